@@ -1,0 +1,49 @@
+#!/usr/bin/env bash
+# Installs every Debian package that the build, the program and the tests use,
+# then configures and builds. Idempotent: apt-get runs only when a package is missing.
+#
+#   scripts/setup.sh            install + build (Release with debug info)
+#   scripts/setup.sh --no-build install only
+set -euo pipefail
+
+# Build tools and libraries.
+BUILD_PACKAGES=(
+  g++ cmake ninja-build ccache pkg-config
+  qt6-base-dev qt6-base-dev-tools libqt6opengl6-dev qt6-serialport-dev qt6-charts-dev
+  libsqlite3-dev libcurl4-openssl-dev zlib1g-dev
+  libgtest-dev libgmock-dev
+)
+# Run-time: Japanese fonts the screens and printouts are drawn with, the Qt platform plugins.
+RUNTIME_PACKAGES=(
+  fonts-ipafont-gothic fonts-ipafont-mincho qt6-qpa-plugins
+)
+# Real peers the tests talk to.
+TEST_PACKAGES=(
+  sqlite3 crudini python3 poppler-utils socat lhasa
+)
+
+ALL=("${BUILD_PACKAGES[@]}" "${RUNTIME_PACKAGES[@]}" "${TEST_PACKAGES[@]}")
+
+missing=()
+for p in "${ALL[@]}"; do
+  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
+    missing+=("$p")
+  fi
+done
+
+if ((${#missing[@]})); then
+  echo "setup: installing ${missing[*]}"
+  SUDO=""
+  if [ "$(id -u)" != 0 ]; then SUDO="sudo"; fi
+  export DEBIAN_FRONTEND=noninteractive
+  $SUDO apt-get update -q
+  $SUDO apt-get install -y -q --no-install-recommends "${missing[@]}"
+fi
+
+[ "${1:-}" = "--no-build" ] && exit 0
+
+top="$(cd "$(dirname "$0")/.." && pwd)"
+build="${VESMAR_BUILD_DIR:-$top/build}"
+jobs="$(nproc)"
+cmake -S "$top" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE="${VESMAR_BUILD_TYPE:-RelWithDebInfo}"
+cmake --build "$build" -j "$jobs"

@@ -1,0 +1,52 @@
+#pragma once
+// Shared test fixtures: a temporary folder per test under the build tree, a fixed clock,
+// helpers to run peer programs (sqlite3, crudini, python3 ...) and to read files as bytes.
+
+#include "platform/rtl/DateUtils.h"
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace vesmar::test {
+
+// A fresh folder, removed when the object goes out of scope (kept with VESMAR_KEEP_TMP=1).
+class TempFolder {
+public:
+  TempFolder();
+  const QString& Path() const { return FPath; }
+  QString File(const QString& name) const { return FPath + u'/' + name; }
+
+private:
+  std::unique_ptr<QTemporaryDir> FDir;
+  QString FPath;
+};
+
+// Fixes "now" for the lifetime of the object.
+class FixedClock {
+public:
+  explicit FixedClock(TDateTime now) { TVesmarClock::SetFixedNow(now); }
+  ~FixedClock() { TVesmarClock::ClearFixedNow(); }
+};
+
+QByteArray ReadBytes(const QString& fileName);
+void WriteBytes(const QString& fileName, const QByteArray& bytes);
+
+struct ProcessResult {
+  int ExitCode = -1;
+  QByteArray Out;
+  QByteArray Err;
+};
+// Runs a program with an argument list (never a shell) and optional standard input.
+ProcessResult RunProgram(const QString& program, const QStringList& args, const QByteArray& input = {},
+                         int timeoutMs = 60000);
+// True when the program is on the PATH; tests that need a peer fail loudly when it is
+// missing, since the set-up script installs every peer.
+bool HasProgram(const QString& program);
+
+}  // namespace vesmar::test
