@@ -1,0 +1,160 @@
+#include "platform/rtl/Cp932.h"
+#include "platform/rtl/StringList.h"
+#include "platform/rtl/SysUtils.h"
+#include "platform/rtl/WidthMap.h"
+
+#include "support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct CpRow {
+  const char* text;  // UTF-8
+  const char* hex;   // CP932 bytes
+};
+
+TEST(Cp932, RoundTripsAndByteLengths) {
+  const CpRow rows[] = {
+      {"A", "41"},
+      {"①", "8740"},
+      {"～", "8160"},          // full-width tilde, the byte pair plain Shift_JIS maps elsewhere
+      {"ｱｲｳ", "b1b2b3"},       // half-width kana are single bytes
+      {"山田", "8e52 9363"},
+      {"髙", "fbfc"},          // an IBM extension
+      {"－", "817c"},
+      {"\\", "5c"},
+      {"ⅰ", "fa40"},
+  };
+  for (const CpRow& r : rows) {
+    const QString s = QString::fromUtf8(r.text);
+    const QByteArray bytes = QByteArray::fromHex(QByteArray(r.hex).replace(' ', ""));
+    EXPECT_EQ(ToCp932(s).toHex(), bytes.toHex()) << r.text;
+    EXPECT_EQ(FromCp932(bytes), s) << r.text;
+    EXPECT_EQ(Cp932Length(s), bytes.size()) << r.text;
+  }
+  // The yen sign is written as 0x5C; unmappable characters become "?".
+  EXPECT_EQ(ToCp932(QStringLiteral("¥100")), QByteArray("\\100"));
+  EXPECT_EQ(ToCp932(QStringLiteral("a😀b")), QByteArray("a?b"));
+  EXPECT_EQ(ToCp932(QString::fromUtf8("\xe2\x82\xac")), QByteArray("?"));  // euro sign
+  // A broken double-byte sequence reads as "?" and the rest survives.
+  EXPECT_EQ(FromCp932(QByteArray::fromHex("41 88 4142")), QStringLiteral("A?AB"));
+  EXPECT_EQ(FromCp932(QByteArray::fromHex("4188")), QStringLiteral("A?"));
+}
+
+TEST(Cp932, CutAtByteLimitOnCharacterBoundary) {
+  const QString s = QStringLiteral("山田ﾀﾛｳ花子");
+  const struct {
+    int bytes;
+    const char* expected;
+  } rows[] = {{0, ""}, {1, ""}, {2, "山"}, {3, "山"}, {4, "山田"}, {5, "山田ﾀ"}, {7, "山田ﾀﾛｳ"}, {8, "山田ﾀﾛｳ"}, {9, "山田ﾀﾛｳ花"}, {10, "山田ﾀﾛｳ花"}, {99, "山田ﾀﾛｳ花子"}};
+  for (const auto& r : rows) EXPECT_EQ(Cp932LeftBytes(s, r.bytes), QString::fromUtf8(r.expected)) << r.bytes;
+}
+
+TEST(WidthMap, FullAndHalfWidth) {
+  const struct {
+    const char* half;
+    const char* full;
+  } rows[] = {
+      {"ABC 123", "ＡＢＣ　１２３"},
+      {"ｶﾞｷﾞｸﾞ", "ガギグ"},
+      {"ﾊﾟﾋﾟﾌﾟﾍﾟﾎﾟ", "パピプペポ"},
+      {"ﾊﾞｳﾞｯﾂﾞ", "バヴッヅ"},
+      {"ｱｲｳｴｵｧｰ", "アイウエオァー"},
+      {"\\", "￥"},
+  };
+  for (const auto& r : rows) {
+    EXPECT_EQ(ToFullWidth(QString::fromUtf8(r.half)), QString::fromUtf8(r.full)) << r.half;
+    EXPECT_EQ(ToHalfWidth(QString::fromUtf8(r.full)), QString::fromUtf8(r.half)) << r.full;
+  }
+  // Hiragana and kanji have no half-width form.
+  EXPECT_EQ(ToHalfWidth(QStringLiteral("やまだ山田")), QStringLiteral("やまだ山田"));
+  // A sound mark after a kana that takes none stays a separate mark.
+  EXPECT_EQ(ToFullWidth(QStringLiteral("ｱﾞ")), QStringLiteral("ア゛"));
+}
+
+struct CommaRow {
+  const char* text;
+  std::vector<const char*> fields;
+};
+
+TEST(StringList, CommaTextReading) {
+  const CommaRow rows[] = {
+      {"a,b,c", {"a", "b", "c"}},
+      {"a b", {"a", "b"}},                          // an unquoted blank ends a field
+      {"\"a b\",c", {"a b", "c"}},
+      {"a,,b", {"a", "", "b"}},
+      {"a,", {"a", ""}},
+      {"  a , b ", {"a", "b"}},
+      {"\"say \"\"hi\"\"\",x", {"say \"hi\"", "x"}},
+      {",,,,2,,定休日", {"", "", "", "", "2", "", "定休日"}},
+      {"", {}},
+      {"\"ab\"cd,e", {"ab", "cd", "e"}},
+  };
+  for (const CommaRow& r : rows) {
+    TStringList l;
+    l.SetCommaText(QString::fromUtf8(r.text));
+    ASSERT_EQ(l.Count(), static_cast<int>(r.fields.size())) << r.text;
+    for (size_t i = 0; i < r.fields.size(); ++i) EXPECT_EQ(l[int(i)], QString::fromUtf8(r.fields[i])) << r.text;
+  }
+}
+
+TEST(StringList, CommaTextWritingQuotesWhatNeedsIt) {
+  TStringList l;
+  for (const char* s : {"ＭＳ Ｐゴシック", "9", "clWindowText", "a,b", "say \"x\"", ""}) l.Add(QString::fromUtf8(s));
+  EXPECT_EQ(l.CommaText(), QString::fromUtf8("\"ＭＳ Ｐゴシック\",9,clWindowText,\"a,b\",\"say \"\"x\"\"\","));
+  TStringList one;
+  one.Add(QString());
+  EXPECT_EQ(one.CommaText(), QStringLiteral("\"\""));
+  TStringList back;
+  back.SetCommaText(l.CommaText());
+  EXPECT_EQ(back.ToQStringList(), l.ToQStringList());
+}
+
+TEST(StringList, NamesValuesAndFiles) {
+  vesmar::test::TempFolder tmp;
+  TStringList l;
+  l.Add(QStringLiteral("ア=あ"));
+  l.Add(QStringLiteral("Key=Value=More"));
+  l.Add(QStringLiteral("plain"));
+  EXPECT_EQ(l.Values(QStringLiteral("key")), QStringLiteral("Value=More"));
+  EXPECT_EQ(l.Names(0), QStringLiteral("ア"));
+  EXPECT_EQ(l.Names(2), QString());
+  EXPECT_EQ(l.IndexOf(QStringLiteral("PLAIN")), 2);
+  l.SetValues(QStringLiteral("Key"), QString());  // an empty value deletes the line
+  EXPECT_EQ(l.Count(), 2);
+  EXPECT_THROW(l.Strings(5), EListError);
+
+  const QString file = tmp.File(QStringLiteral("list.txt"));
+  l.SaveToFile(file);
+  EXPECT_EQ(vesmar::test::ReadBytes(file), ToCp932(QStringLiteral("ア=あ\r\nplain\r\n")));
+  TStringList r;
+  r.LoadFromFile(file);
+  EXPECT_EQ(r.ToQStringList(), l.ToQStringList());
+  EXPECT_THROW(r.LoadFromFile(tmp.File(QStringLiteral("missing.txt"))), EInOutError);
+  EXPECT_THROW(r.SaveToFile(tmp.File(QStringLiteral("no/such/dir/x.txt"))), EInOutError);
+}
+
+TEST(SysUtils, StringAndPathHelpers) {
+  EXPECT_EQ(Trim(QStringLiteral(" \t a b \r\n")), QStringLiteral("a b"));
+  EXPECT_EQ(Trim(QStringLiteral("　全角")), QStringLiteral("　全角"));  // full-width blank is text
+  EXPECT_EQ(Copy(QStringLiteral("abcdef"), 2, 3), QStringLiteral("bcd"));
+  EXPECT_EQ(Copy(QStringLiteral("abc"), 5, 3), QString());
+  EXPECT_EQ(Pos(QStringLiteral("c"), QStringLiteral("abc")), 3);
+  EXPECT_TRUE(SameText(QStringLiteral("GVXRanking"), QStringLiteral("gvxRANKING")));
+  EXPECT_FALSE(SameText(QStringLiteral("ａ"), QStringLiteral("Ａ")));  // only a-z fold
+  EXPECT_EQ(AnsiDequotedStr(QStringLiteral("'it''s'"), u'\''), QStringLiteral("it's"));
+  EXPECT_EQ(QuotedStr(QStringLiteral("it's")), QStringLiteral("'it''s'"));
+  EXPECT_EQ(ExtractFileName(QStringLiteral("C:\\Vesmar\\Database\\Slip.db")), QStringLiteral("Slip.db"));
+  EXPECT_EQ(ExtractFilePath(QStringLiteral("/a/b/c.ini")), QStringLiteral("/a/b/"));
+  EXPECT_EQ(ExtractFileExt(QStringLiteral("/a.b/c")), QString());
+  EXPECT_EQ(ChangeFileExt(QStringLiteral("/a/x.log"), QStringLiteral(".bak")), QStringLiteral("/a/x.bak"));
+  EXPECT_EQ(IncludeTrailingPathDelimiter(QStringLiteral("/a")), QStringLiteral("/a/"));
+  EXPECT_EQ(StringReplaceAll(QStringLiteral("a\r\nb\r\n"), QStringLiteral("\r\n"), QStringLiteral("<BR>")),
+            QStringLiteral("a<BR>b<BR>"));
+  TObject o;
+  EXPECT_EQ(o.ClassName(), QStringLiteral("TObject"));
+  EXPECT_EQ(EConvertError(QStringLiteral("x")).ClassName(), QStringLiteral("EConvertError"));
+}
+
+}  // namespace
