@@ -19,7 +19,8 @@ RUNTIME_PACKAGES=(
 )
 # Real peers the tests talk to.
 TEST_PACKAGES=(
-  sqlite3 crudini python3 poppler-utils socat lhasa
+  sqlite3 crudini python3 poppler-utils socat lhasa zbar-tools zint
+  python3-holidays
 )
 
 ALL=("${BUILD_PACKAGES[@]}" "${RUNTIME_PACKAGES[@]}" "${TEST_PACKAGES[@]}")

@@ -1,3 +1,11 @@
 # Sources of core/model, relative to the library folder.
 list(APPEND VESMAR_CORE_SOURCES
+  model/NumberedObjects.cpp
+  model/AddressClasses.cpp
+  model/ValueTables.cpp
+  model/TaxRules.cpp
+  model/MenuClasses.cpp
+  model/StockClasses.cpp
+  model/CustomerMasters.cpp
+  model/QaBaseObjects.cpp
 )

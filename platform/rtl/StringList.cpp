@@ -331,7 +331,10 @@ void TStringList::LoadFromFile(const QString& fileName) {
 
 void TStringList::SaveToFile(const QString& fileName) const {
   QSaveFile f(NormalizePath(fileName));
-  if (!f.open(QIODevice::WriteOnly) || f.write(ToCp932(Text())) < 0 || !f.commit())
+  // Unbuffered and the count checked: a buffered QSaveFile can commit a file cut short
+  // when the disk fills up.
+  const QByteArray bytes = ToCp932(Text());
+  if (!f.open(QIODevice::WriteOnly | QIODevice::Unbuffered) || f.write(bytes) != bytes.size() || !f.commit())
     throw EInOutError(QStringLiteral("ファイル %1 に書き込めません: %2").arg(fileName, f.errorString()));
 }
 
