@@ -5,6 +5,9 @@ list(APPEND VESMAR_CORE_SOURCES
   model/ValueTables.cpp
   model/TaxRules.cpp
   model/MenuClasses.cpp
+  model/ShopDailyClasses.cpp
+  model/ShopClasses.cpp
+  model/WorkClasses.cpp
   model/StockClasses.cpp
   model/CustomerMasters.cpp
   model/QaBaseObjects.cpp

@@ -1,3 +1,9 @@
 # Sources of core/settings, relative to the library folder.
 list(APPEND VESMAR_CORE_SOURCES
+  settings/EnvironmentKeys.cpp
+  settings/EnvironmentPaths.cpp
+  settings/EnvironmentSecrets.cpp
+  settings/EnvironmentSections.cpp
+  settings/EnvironmentStartup.cpp
+  settings/VesmarEnvironments.cpp
 )

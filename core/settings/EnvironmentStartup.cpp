@@ -1,0 +1,51 @@
+#include "core/settings/EnvironmentStartup.h"
+
+#include "core/settings/VesmarEnvironments.h"
+#include "core/support/LogFile.h"
+#include "core/support/SharedLockFile.h"
+#include "platform/rtl/Formats.h"
+
+#include <QFile>
+
+namespace {
+
+TLogFile* NewLog(const QString& name) {
+  return new TLogFile(IncludeTrailingPathDelimiter(Environment->LogDir) + name);
+}
+
+}  // namespace
+
+void StartStandingObjects() {
+  TVesmarEnvironment& env = *Environment;
+  SharedLockFile = new TSharedLockFile(IncludeTrailingPathDelimiter(env.LockFileDir) + QStringLiteral("Locks.ini"));
+  if (env.DataShared) {
+    // An empty save lock file (an existing one is emptied); a failure is not fatal here,
+    // the slip save reports it when it needs the file.
+    QFile lock(env.SaveLockFileName);
+    if (lock.open(QIODevice::WriteOnly | QIODevice::Truncate)) lock.close();
+  }
+  ErrorLog = NewLog(QStringLiteral("VESMAR_Error.log"));
+  ErrorLog->IgnoreIOErrors = true;
+  if (env.ErrorAction.MaxLogSize > 0) ErrorLog->MaxSize = env.ErrorAction.MaxLogSize;
+  OnlineLog = NewLog(QStringLiteral("VESMAR_Online.log"));
+  if (env.Front.EnabledLog) {
+    FrontLog = NewLog(QStringLiteral("VESMAR_Front.log"));
+    FrontLog->TimeStamp = true;
+  }
+  if (env.ErrorAction.EnabledLog && !env.LoadReport.Messages().isEmpty()) {
+    const QString stamp = FormatDateTime(QStringLiteral("yyyy/mm/dd hh:nn:ss"), Now());
+    for (const QString& m : env.LoadReport.Messages()) ErrorLog->Add(stamp + QStringLiteral(" [設定] ") + m);
+    ErrorLog->Flush();
+  }
+}
+
+void StopStandingObjects() {
+  delete FrontLog;
+  FrontLog = nullptr;
+  delete OnlineLog;
+  OnlineLog = nullptr;
+  delete ErrorLog;
+  ErrorLog = nullptr;
+  delete SharedLockFile;
+  SharedLockFile = nullptr;
+}

@@ -1,0 +1,138 @@
+#include "core/support/DModuleSecure.h"
+
+#include <QMessageAuthenticationCode>
+#include <QRandomGenerator>
+
+QByteArray Pbkdf2Sha256(const QByteArray& password, const QByteArray& salt, int iterations, int dkLen) {
+  QByteArray out;
+  QMessageAuthenticationCode mac(QCryptographicHash::Sha256, password);
+  for (quint32 block = 1; out.size() < dkLen; ++block) {
+    QByteArray counter(4, '\0');
+    counter[0] = static_cast<char>(block >> 24);
+    counter[1] = static_cast<char>(block >> 16);
+    counter[2] = static_cast<char>(block >> 8);
+    counter[3] = static_cast<char>(block);
+    mac.reset();
+    mac.addData(salt);
+    mac.addData(counter);
+    QByteArray u = mac.result();
+    QByteArray t = u;
+    for (int i = 1; i < iterations; ++i) {
+      mac.reset();
+      mac.addData(u);
+      u = mac.result();
+      for (int k = 0; k < t.size(); ++k) t[k] = static_cast<char>(t[k] ^ u[k]);
+    }
+    out += t;
+  }
+  return out.left(dkLen);
+}
+
+TDModuleSecure::TDModuleSecure()
+    : TableStaff_PW(AddComponent<TTable>(QStringLiteral("TableStaff_PW"))),
+      QueryStaff(AddComponent<TQuery>(QStringLiteral("QueryStaff"))) {
+  TableStaff_PW.SetTableName(QStringLiteral("Staff_PW.db"));
+}
+
+TDModuleSecure* GetDModuleSecure() { return GetDataModuleInstance<TDModuleSecure>(); }
+
+void TDModuleSecure::DefineStaffPWTable(TTable& table) {
+  table.FieldDefs().Clear();
+  table.FieldDefs().AddParadox(QStringLiteral("StaffID"), QStringLiteral("S"));
+  table.FieldDefs().AddParadox(QStringLiteral("ShopID"), QStringLiteral("S"));
+  table.FieldDefs().AddParadox(QStringLiteral("Kind"), QStringLiteral("S"));
+  table.FieldDefs().AddParadox(QStringLiteral("Enabled"), QStringLiteral("L"));
+  table.FieldDefs().AddParadox(QStringLiteral("PasswordType"), QStringLiteral("S"));
+  table.FieldDefs().AddParadox(QStringLiteral("Password"), QStringLiteral("A200"));
+  table.FieldDefs().AddParadox(QStringLiteral("Salt"), QStringLiteral("A20"));
+  table.IndexDefs().Clear();
+  table.IndexDefs().Add(QString(), QStringLiteral("StaffID;ShopID;Kind"), ixPrimary);
+}
+
+QString TDModuleSecure::DigestPassword(const QString& password, const QString& salt, int iterations) {
+  const QByteArray dk = Pbkdf2Sha256(password.toUtf8(), salt.toUtf8(), iterations, 32);
+  return QString::number(iterations) + u':' + QString::fromLatin1(dk.toHex());
+}
+
+QString TDModuleSecure::NewSalt() {
+  QByteArray bytes(15, '\0');
+  QRandomGenerator* rng = QRandomGenerator::system();
+  for (auto& b : bytes) b = static_cast<char>(rng->bounded(256));
+  return QString::fromLatin1(bytes.toBase64());
+}
+
+bool TDModuleSecure::DigestMatches(const QString& entry, const QString& salt, const QString& stored) {
+  const int colon = stored.indexOf(u':');
+  if (colon <= 0) return false;
+  bool ok = false;
+  const int iterations = stored.left(colon).toInt(&ok);
+  if (!ok || iterations <= 0 || iterations > 10000000) return false;
+  const QString computed = DigestPassword(entry, salt, iterations);
+  // Constant-time comparison of the digests.
+  if (computed.size() != stored.size()) return false;
+  int diff = 0;
+  for (qsizetype i = 0; i < computed.size(); ++i) diff |= computed[i].unicode() ^ stored[i].unicode();
+  return diff == 0;
+}
+
+bool TDModuleSecure::FindRow(int staffID, int shopID, int kind) {
+  return TableStaff_PW.FindKey({staffID, shopID, kind});
+}
+
+bool TDModuleSecure::CheckStaffPassword(int staffID, int shopID, int kind, const QString& entry,
+                                        bool allowWithoutRow) {
+  TableStaff_PW.Open();
+  struct Closer {
+    TTable& T;
+    ~Closer() { T.Close(); }
+  } closer{TableStaff_PW};
+  if (!FindRow(staffID, shopID, kind)) return allowWithoutRow && entry.isEmpty();
+  const int type = TableStaff_PW.FieldByName(QStringLiteral("PasswordType")).AsInteger();
+  const QString stored = TableStaff_PW.FieldByName(QStringLiteral("Password")).AsString();
+  if (type == PasswordTypePlain) {
+    if (stored != entry) return false;
+    // A password kept as it was typed is rewritten as a digest once it has been proved.
+    try {
+      const QString salt = NewSalt();
+      TableStaff_PW.Edit();
+      TableStaff_PW.FieldByName(QStringLiteral("PasswordType")).SetAsInteger(PasswordTypePbkdf2);
+      TableStaff_PW.FieldByName(QStringLiteral("Salt")).SetAsString(salt);
+      TableStaff_PW.FieldByName(QStringLiteral("Password")).SetAsString(DigestPassword(entry, salt));
+      TableStaff_PW.Post();
+    } catch (const Exception&) {
+      TableStaff_PW.Cancel();
+    }
+    return true;
+  }
+  if (type == PasswordTypePbkdf2)
+    return DigestMatches(entry, TableStaff_PW.FieldByName(QStringLiteral("Salt")).AsString(), stored);
+  return false;
+}
+
+bool TDModuleSecure::SaveStaffPassword(int staffID, int shopID, int kind, const QString& password) {
+  TableStaff_PW.Open();
+  struct Closer {
+    TTable& T;
+    ~Closer() { T.Close(); }
+  } closer{TableStaff_PW};
+  if (FindRow(staffID, shopID, kind)) {
+    TableStaff_PW.Edit();
+  } else {
+    TableStaff_PW.Append();
+    TableStaff_PW.FieldByName(QStringLiteral("StaffID")).SetAsInteger(staffID);
+    TableStaff_PW.FieldByName(QStringLiteral("ShopID")).SetAsInteger(shopID);
+    TableStaff_PW.FieldByName(QStringLiteral("Kind")).SetAsInteger(kind);
+  }
+  try {
+    const QString salt = NewSalt();
+    TableStaff_PW.FieldByName(QStringLiteral("Enabled")).SetAsBoolean(true);
+    TableStaff_PW.FieldByName(QStringLiteral("PasswordType")).SetAsInteger(PasswordTypePbkdf2);
+    TableStaff_PW.FieldByName(QStringLiteral("Salt")).SetAsString(salt);
+    TableStaff_PW.FieldByName(QStringLiteral("Password")).SetAsString(DigestPassword(password, salt));
+    TableStaff_PW.Post();
+    return true;
+  } catch (const Exception&) {
+    TableStaff_PW.Cancel();
+    return false;
+  }
+}

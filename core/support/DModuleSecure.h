@@ -1,0 +1,41 @@
+#pragma once
+// The staff passwords: one row per staff member, shop and kind in Staff_PW.db of the data
+// folder. Passwords are stored as salted PBKDF2-HMAC-SHA256 digests (PasswordType 1);
+// older rows holding the password itself (PasswordType 0) are still accepted, and a plain
+// row that passes a check is rewritten as a digest, so no password stays readable. No
+// operation gives a stored password back.
+
+#include "core/support/DModuleCustom.h"
+#include "platform/db/DbQuery.h"
+#include "platform/db/DbTable.h"
+
+class TDModuleSecure : public TDModuleCustom {
+ public:
+  static constexpr int PasswordTypePlain = 0;
+  static constexpr int PasswordTypePbkdf2 = 1;
+  static constexpr int Pbkdf2Iterations = 100000;
+
+  TDModuleSecure();
+
+  TTable& TableStaff_PW;
+  TQuery& QueryStaff;  // statement set by the staff-password page
+
+  bool CheckStaffPassword(int staffID, int shopID, int kind, const QString& entry, bool allowWithoutRow);
+  bool SaveStaffPassword(int staffID, int shopID, int kind, const QString& password);
+
+  // The field definitions and primary index of Staff_PW.db (for the table definitions).
+  static void DefineStaffPWTable(TTable& table);
+  // "iterations:hex digest" of the password with the salt.
+  static QString DigestPassword(const QString& password, const QString& salt,
+                                int iterations = Pbkdf2Iterations);
+  static QString NewSalt();  // 20 characters (15 random bytes in base64)
+  static bool DigestMatches(const QString& entry, const QString& salt, const QString& stored);
+
+ private:
+  bool FindRow(int staffID, int shopID, int kind);
+};
+
+TDModuleSecure* GetDModuleSecure();
+
+// PBKDF2 with HMAC-SHA256 (RFC 8018), dkLen bytes.
+QByteArray Pbkdf2Sha256(const QByteArray& password, const QByteArray& salt, int iterations, int dkLen);

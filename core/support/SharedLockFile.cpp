@@ -1,0 +1,197 @@
+#include "core/support/SharedLockFile.h"
+
+#include "platform/inifile/IniFiles.h"
+#include "platform/rtl/StringList.h"
+
+#include <QDeadlineTimer>
+#include <QFile>
+#include <QThread>
+
+#include <cerrno>
+#include <climits>
+#include <cstring>
+
+#ifdef Q_OS_UNIX
+#include <fcntl.h>
+#include <unistd.h>
+#else
+#include <QLockFile>
+#endif
+
+namespace {
+
+const QString kDone = QStringLiteral("Done");
+const QString kInShop = QStringLiteral("InShop");
+const QString kReserve = QStringLiteral("Reserve");
+const QString kSerial = QStringLiteral("Serial");
+const QString kNewCustomer = QStringLiteral("NewCustomer");
+const QString kCustomer = QStringLiteral("Customer");
+const QString kSlip = QStringLiteral("Slip");
+const QString kTimeCard = QStringLiteral("TimeCard");
+const QString kStaffDaily = QStringLiteral("StaffDaily");
+
+constexpr int kLockWaitMs = 10000;
+
+[[noreturn]] void Fail(const QString& fileName, const QString& reason) {
+  throw EInOutError(QStringLiteral("ファイル %1 に書き込めません: %2").arg(fileName, reason));
+}
+
+// Exclusive lock on "<Locks.ini>.lck", held for the lifetime of the object.
+class TExclusiveLock {
+public:
+  explicit TExclusiveLock(const QString& iniFileName) {
+    if (iniFileName.isEmpty()) Fail(iniFileName, QStringLiteral("ロックファイルの名前が設定されていません"));
+    const QString lockName = NormalizePath(iniFileName) + QStringLiteral(".lck");
+#ifdef Q_OS_UNIX
+    FFd = ::open(QFile::encodeName(lockName).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+    if (FFd < 0) {
+      const int err = errno;
+      Fail(iniFileName, err == ENOENT || err == ENOTDIR ? QStringLiteral("ロックフォルダがありません")
+                        : err == EACCES || err == EROFS ? QStringLiteral("ロックフォルダに書き込めません")
+                                                        : QString::fromLocal8Bit(std::strerror(err)));
+    }
+    struct flock fl;
+    std::memset(&fl, 0, sizeof fl);
+    fl.l_type = F_WRLCK;
+    fl.l_whence = SEEK_SET;
+#ifdef F_OFD_SETLK
+    // Open-file-description locks also keep two threads of one process apart.
+    const int command = F_OFD_SETLK;
+#else
+    const int command = F_SETLK;
+#endif
+    // Polled rather than blocking, so a PC that hangs while holding the lock gives a clear
+    // error here instead of freezing this one.
+    QDeadlineTimer deadline(kLockWaitMs);
+    while (::fcntl(FFd, command, &fl) != 0) {
+      const int err = errno;
+      if ((err != EACCES && err != EAGAIN && err != EINTR) || deadline.hasExpired()) {
+        ::close(FFd);
+        FFd = -1;
+        Fail(iniFileName, err == EACCES || err == EAGAIN
+                              ? QStringLiteral("他の PC が使用中のため排他ロックを取得できません")
+                              : QString::fromLocal8Bit(std::strerror(err)));
+      }
+      QThread::msleep(1);
+    }
+#else
+    FLock = std::make_unique<QLockFile>(lockName);
+    FLock->setStaleLockTime(30000);
+    if (!FLock->tryLock(kLockWaitMs))
+      Fail(iniFileName, QStringLiteral("他の PC が使用中のため排他ロックを取得できません"));
+#endif
+  }
+  ~TExclusiveLock() {
+#ifdef Q_OS_UNIX
+    if (FFd >= 0) ::close(FFd);  // closing the descriptor releases the lock
+#endif
+  }
+  TExclusiveLock(const TExclusiveLock&) = delete;
+  TExclusiveLock& operator=(const TExclusiveLock&) = delete;
+
+private:
+#ifdef Q_OS_UNIX
+  int FFd = -1;
+#else
+  std::unique_ptr<QLockFile> FLock;
+#endif
+};
+
+}  // namespace
+
+void TSharedLockFile::Exclusive(const std::function<void()>& change) const {
+  TExclusiveLock lock(FileName);
+  change();
+}
+
+// ---- counters ----------------------------------------------------------------------------
+
+int TSharedLockFile::ReadSerial(const QString& section, const QString& key) const {
+  return TIniFile(FileName).ReadInteger(section, key, 0);
+}
+
+void TSharedLockFile::WriteSerial(const QString& section, const QString& key, int value) {
+  Exclusive([&] { TIniFile(FileName).WriteInteger(section, key, value); });
+}
+
+int TSharedLockFile::IncSerial(const QString& section, const QString& key) {
+  int result = 0;
+  Exclusive([&] {
+    TIniFile ini(FileName);
+    const int value = ini.ReadInteger(section, key, 0);
+    ini.WriteInteger(section, key, value < INT_MAX ? value + 1 : value);
+    result = ini.ReadInteger(section, key, 0);
+  });
+  return result;
+}
+
+int TSharedLockFile::GetDoneSerial() const { return ReadSerial(kDone, kSerial); }
+int TSharedLockFile::GetInShopSerial() const { return ReadSerial(kInShop, kSerial); }
+int TSharedLockFile::GetReserveSerial() const { return ReadSerial(kReserve, kSerial); }
+void TSharedLockFile::SetDoneSerial(int value) { WriteSerial(kDone, kSerial, value); }
+void TSharedLockFile::SetInShopSerial(int value) { WriteSerial(kInShop, kSerial, value); }
+void TSharedLockFile::SetReserveSerial(int value) { WriteSerial(kReserve, kSerial, value); }
+int TSharedLockFile::IncDoneSerial() { return IncSerial(kDone, kSerial); }
+int TSharedLockFile::IncInShopSerial() { return IncSerial(kInShop, kSerial); }
+int TSharedLockFile::IncReserveSerial() { return IncSerial(kReserve, kSerial); }
+
+// ---- record locks ------------------------------------------------------------------------
+
+bool TSharedLockFile::SetLock(const QString& section, const QString& key) {
+  Exclusive([&] { TIniFile(FileName).WriteString(section, key, QStringLiteral("1")); });
+  return true;
+}
+
+bool TSharedLockFile::ReleaseLock(const QString& section, const QString& key) {
+  try {
+    Exclusive([&] { TIniFile(FileName).DeleteKey(section, key); });
+  } catch (const Exception&) {
+    // A failed release leaves the key; ClearAll removes it.
+  }
+  return true;
+}
+
+bool TSharedLockFile::IsLocked(const QString& section, const QString& key) const {
+  TStringList keys;
+  TIniFile(FileName).ReadSection(section, keys);
+  return keys.IndexOf(Trim(key)) >= 0;
+}
+
+bool TSharedLockFile::TryLock(const QString& section, const QString& key) {
+  bool taken = false;
+  Exclusive([&] {
+    if (IsLocked(section, key)) return;
+    TIniFile(FileName).WriteString(section, key, QStringLiteral("1"));
+    taken = true;
+  });
+  return taken;
+}
+
+bool TSharedLockFile::LockNewCustomer(int id) { return SetLock(kNewCustomer, IntToStr(id)); }
+bool TSharedLockFile::UnlockNewCustomer(int id) { return ReleaseLock(kNewCustomer, IntToStr(id)); }
+bool TSharedLockFile::IsNewCustomerLocked(int id) const { return IsLocked(kNewCustomer, IntToStr(id)); }
+bool TSharedLockFile::TryLockNewCustomer(int id) { return TryLock(kNewCustomer, IntToStr(id)); }
+bool TSharedLockFile::LockCustomer(int id) { return SetLock(kCustomer, IntToStr(id)); }
+bool TSharedLockFile::UnlockCustomer(int id) { return ReleaseLock(kCustomer, IntToStr(id)); }
+bool TSharedLockFile::IsCustomerLocked(int id) const { return IsLocked(kCustomer, IntToStr(id)); }
+bool TSharedLockFile::TryLockCustomer(int id) { return TryLock(kCustomer, IntToStr(id)); }
+bool TSharedLockFile::LockSlip(const QString& key) { return SetLock(kSlip, key); }
+bool TSharedLockFile::UnlockSlip(const QString& key) { return ReleaseLock(kSlip, key); }
+bool TSharedLockFile::IsSlipLocked(const QString& key) const { return IsLocked(kSlip, key); }
+bool TSharedLockFile::TryLockSlip(const QString& key) { return TryLock(kSlip, key); }
+bool TSharedLockFile::LockTimeCard(int id) { return SetLock(kTimeCard, IntToStr(id)); }
+bool TSharedLockFile::UnlockTimeCard(int id) { return ReleaseLock(kTimeCard, IntToStr(id)); }
+bool TSharedLockFile::IsTimeCardLocked(int id) const { return IsLocked(kTimeCard, IntToStr(id)); }
+bool TSharedLockFile::TryLockTimeCard(int id) { return TryLock(kTimeCard, IntToStr(id)); }
+bool TSharedLockFile::LockStaffDaily(int id) { return SetLock(kStaffDaily, IntToStr(id)); }
+bool TSharedLockFile::UnlockStaffDaily(int id) { return ReleaseLock(kStaffDaily, IntToStr(id)); }
+bool TSharedLockFile::IsStaffDailyLocked(int id) const { return IsLocked(kStaffDaily, IntToStr(id)); }
+bool TSharedLockFile::TryLockStaffDaily(int id) { return TryLock(kStaffDaily, IntToStr(id)); }
+
+void TSharedLockFile::ClearAll() {
+  Exclusive([&] {
+    TIniFile ini(FileName);
+    for (const QString& s : {kDone, kInShop, kNewCustomer, kSlip, kReserve, kCustomer, kTimeCard, kStaffDaily})
+      ini.EraseSection(s);
+  });
+}

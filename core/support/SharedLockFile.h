@@ -1,0 +1,82 @@
+#pragma once
+// Change counters and record locks that the PCs of a shop share in Locks.ini of the lock
+// folder:
+//   [Done] [InShop] [Reserve]   Serial=<counter>, absent = 0
+//   [NewCustomer] [Customer] [Slip] [TimeCard] [StaffDaily]   <record key>=1 while edited
+// Nothing is kept in memory: every call opens the file, so each PC sees the current state.
+//
+// Every change of the file (a counter written or raised, a lock set or released, ClearAll)
+// runs under an exclusive OS lock on the side file "Locks.ini.lck" in the same folder
+// (fcntl record lock; the folder must lie on a file system with working POSIX locks), so
+// two PCs never lose each other's change: a raise reads, writes and reads again inside one
+// lock, and the Try... calls test and set a record lock inside one lock. Reads take no lock:
+// a change replaces the file in one step, so a reader sees the old or the new file whole.
+//
+// Errors: a change that cannot be made (missing or read-only lock folder, lost share, the OS
+// lock not granted within 10 seconds) raises EInOutError naming Locks.ini; releasing a lock
+// never raises. Reads of a missing folder, file or section give 0 and false.
+
+#include "platform/rtl/SysUtils.h"
+
+#include <QString>
+
+#include <functional>
+
+class TSharedLockFile : public TObject {
+public:
+  TSharedLockFile() = default;
+  explicit TSharedLockFile(const QString& fileName) : FileName(fileName) {}
+
+  QString FileName;  // full path of Locks.ini
+
+  int ReadSerial(const QString& section, const QString& key) const;
+  void WriteSerial(const QString& section, const QString& key, int value);
+  // Reads the counter, writes it plus one and returns the value read after the write.
+  int IncSerial(const QString& section, const QString& key);
+
+  int GetDoneSerial() const;
+  int GetInShopSerial() const;
+  int GetReserveSerial() const;
+  void SetDoneSerial(int value);
+  void SetInShopSerial(int value);
+  void SetReserveSerial(int value);
+  int IncDoneSerial();
+  int IncInShopSerial();
+  int IncReserveSerial();
+
+  // Set and release return true; the test looks the key up without regard to case.
+  bool LockNewCustomer(int customerID);
+  bool UnlockNewCustomer(int customerID);
+  bool IsNewCustomerLocked(int customerID) const;
+  bool LockCustomer(int customerID);
+  bool UnlockCustomer(int customerID);
+  bool IsCustomerLocked(int customerID) const;
+  bool LockSlip(const QString& slipKey);
+  bool UnlockSlip(const QString& slipKey);
+  bool IsSlipLocked(const QString& slipKey) const;
+  bool LockTimeCard(int staffID);
+  bool UnlockTimeCard(int staffID);
+  bool IsTimeCardLocked(int staffID) const;
+  bool LockStaffDaily(int staffID);
+  bool UnlockStaffDaily(int staffID);
+  bool IsStaffDailyLocked(int staffID) const;
+
+  // Test and set in one step: true when this call took the lock, false when the record
+  // was already locked.
+  bool TryLockNewCustomer(int customerID);
+  bool TryLockCustomer(int customerID);
+  bool TryLockSlip(const QString& slipKey);
+  bool TryLockTimeCard(int staffID);
+  bool TryLockStaffDaily(int staffID);
+
+  // Erases Done, InShop, NewCustomer, Slip, Reserve, Customer, TimeCard and StaffDaily.
+  void ClearAll();
+
+private:
+  // Runs a change of the file under the exclusive OS lock.
+  void Exclusive(const std::function<void()>& change) const;
+  bool SetLock(const QString& section, const QString& key);
+  bool ReleaseLock(const QString& section, const QString& key);
+  bool IsLocked(const QString& section, const QString& key) const;
+  bool TryLock(const QString& section, const QString& key);
+};

@@ -1,0 +1,313 @@
+#include "platform/db/BatchMove.h"
+
+#include "platform/db/DbQuery.h"
+#include "platform/db/DbTable.h"
+#include "platform/db/SqlTranslator.h"
+#include "platform/rtl/Cp932.h"
+
+#include <sqlite3.h>
+
+#include <QSet>
+
+#include <functional>
+
+namespace {
+
+// Rows of the source, one at a time, with its field definitions (known before the first
+// row is given, types inferred from the first rows where the source cannot say).
+class SourceReader {
+ public:
+  virtual ~SourceReader() = default;
+  TFieldDefs Defs;
+  virtual bool Next(std::vector<QVariant>& row) = 0;
+};
+
+class StatementReader : public SourceReader {
+ public:
+  StatementReader(std::shared_ptr<TDbSession> s, const QString& sql, const QVariantList& params,
+                  const std::vector<TFieldDef>& hints)
+      : FSession(std::move(s)), FSql(sql) {
+    FStmt = FSession->PrepareOwn(sql);
+    const int n = sqlite3_bind_parameter_count(FStmt);
+    for (int i = 1; i <= n; ++i) {
+      const char* pname = sqlite3_bind_parameter_name(FStmt, i);
+      int idx = i;
+      if (pname && pname[0] == '?') idx = QByteArray(pname + 1).toInt();
+      if (idx >= 1 && idx <= params.size()) TDbSession::Bind(FStmt, i, params[idx - 1]);
+    }
+    FCols = sqlite3_column_count(FStmt);
+    std::vector<bool> known(static_cast<size_t>(FCols), false);
+    QSet<QString> used;
+    for (int c = 0; c < FCols; ++c) {
+      QString base = QString::fromUtf8(sqlite3_column_name(FStmt, c));
+      QString name = base;
+      for (int k = 1; used.contains(name.toUpper()); ++k) name = base + QStringLiteral("_%1").arg(k);
+      used.insert(name.toUpper());
+      int size = 0;
+      TFieldType type = TFieldType::ftUnknown;
+      if (const char* decl = sqlite3_column_decltype(FStmt, c))
+        type = FieldTypeFromDeclared(QString::fromUtf8(decl), &size);
+      if (type == TFieldType::ftUnknown && hints.size() == static_cast<size_t>(FCols) &&
+          hints[static_cast<size_t>(c)].DataType != TFieldType::ftUnknown) {
+        type = hints[static_cast<size_t>(c)].DataType;
+        size = hints[static_cast<size_t>(c)].Size;
+      }
+      if (type == TFieldType::ftAutoInc) type = TFieldType::ftInteger;
+      Defs.Add(name, type, size);
+      known[static_cast<size_t>(c)] = type != TFieldType::ftUnknown;
+    }
+    // Types the statement does not declare: from the values of the first rows.
+    const bool anyUnknown = std::find(known.begin(), known.end(), false) != known.end();
+    if (anyUnknown) {
+      std::vector<QVariant> row;
+      while (FAhead.size() < 200 && StepRow(row)) FAhead.push_back(row);
+      for (int c = 0; c < FCols; ++c) {
+        if (known[static_cast<size_t>(c)]) continue;
+        TFieldType type = TFieldType::ftInteger;
+        int maxLen = 0;
+        bool real = false, text = false, blob = false;
+        for (const auto& r : FAhead) {
+          const QVariant& v = r[static_cast<size_t>(c)];
+          if (v.typeId() == QMetaType::Double)
+            real = true;
+          else if (v.typeId() == QMetaType::QString) {
+            text = true;
+            maxLen = std::max(maxLen, Cp932Length(v.toString()));
+          } else if (v.typeId() == QMetaType::QByteArray)
+            blob = true;
+        }
+        int size = 0;
+        if (text) {
+          type = TFieldType::ftString;
+          size = 255;
+          if (maxLen > 255) type = TFieldType::ftMemo, size = 0;
+        } else if (blob)
+          type = TFieldType::ftBlob;
+        else if (real)
+          type = TFieldType::ftFloat;
+        Defs[c].DataType = type;
+        Defs[c].Size = size;
+      }
+      // No statement may be left stepping while the destination is made (DROP TABLE
+      // refuses then): the statement starts again and skips the rows read ahead.
+      const bool exhausted = FDone;
+      sqlite3_reset(FStmt);
+      FSkip = exhausted ? 0 : FAhead.size();
+      FDone = exhausted;
+    }
+  }
+  ~StatementReader() override { sqlite3_finalize(FStmt); }
+  bool Next(std::vector<QVariant>& row) override {
+    if (FAheadPos < FAhead.size()) {
+      row = std::move(FAhead[FAheadPos++]);
+      return true;
+    }
+    if (FAheadPos > 0 && !FAhead.empty()) {
+      FAhead.clear();
+      FAheadPos = 1;  // the rows read ahead are gone; FSkip steps past them
+    }
+    return StepRow(row);
+  }
+
+ private:
+  bool StepRow(std::vector<QVariant>& row) {
+    if (FDone) return false;
+    while (FSkip > 0 && FAheadPos >= FAhead.size()) {
+      --FSkip;
+      if (FSession->Step(FStmt, FSql) != SQLITE_ROW) {
+        FDone = true;
+        return false;
+      }
+    }
+    if (FSession->Step(FStmt, FSql) != SQLITE_ROW) {
+      FDone = true;
+      return false;
+    }
+    row.resize(static_cast<size_t>(FCols));
+    for (int c = 0; c < FCols; ++c) row[static_cast<size_t>(c)] = TDbSession::ColumnValue(FStmt, c);
+    return true;
+  }
+  std::shared_ptr<TDbSession> FSession;
+  QString FSql;
+  sqlite3_stmt* FStmt = nullptr;
+  int FCols = 0;
+  bool FDone = false;
+  std::vector<std::vector<QVariant>> FAhead;
+  size_t FAheadPos = 0;
+  size_t FSkip = 0;
+};
+
+class DataSetReader : public SourceReader {
+ public:
+  explicit DataSetReader(TDataSet& ds) : FDs(ds) {
+    if (!FDs.Active()) FDs.Open();
+    for (int i = 0; i < FDs.FieldCount(); ++i) {
+      const TField& f = FDs.Fields(i);
+      Defs.Add(f.FieldName(), f.DataType() == TFieldType::ftAutoInc ? TFieldType::ftInteger : f.DataType(),
+               f.Size());
+      if (Defs[i].DataType == TFieldType::ftUnknown) Defs[i].DataType = TFieldType::ftFloat;
+    }
+    FDs.First();
+  }
+  bool Next(std::vector<QVariant>& row) override {
+    if (FDs.Eof()) return false;
+    row.resize(static_cast<size_t>(FDs.FieldCount()));
+    for (int i = 0; i < FDs.FieldCount(); ++i) row[static_cast<size_t>(i)] = FDs.Fields(i).Value();
+    FDs.Next();
+    return true;
+  }
+
+ private:
+  TDataSet& FDs;
+};
+
+std::unique_ptr<SourceReader> MakeReader(TDataSet& source) {
+  if (auto* q = dynamic_cast<TQuery*>(&source); q && !q->Filtered()) {
+    auto s = q->Session();
+    TSqlTranslator tr(*s);
+    const TSqlTranslation t = tr.Translate(q->Text());
+    if (!t.IsSelect || t.Statements.size() != 1)
+      throw EDatabaseError(QStringLiteral("%1: 結果を返さない文はコピーできません").arg(q->Name));
+    QVariantList values;
+    for (const QString& n : t.ParamNames) {
+      TParam* p = q->Params().FindParam(n);
+      if (!p || !p->Bound())
+        throw EDatabaseError(QStringLiteral("%1: パラメータ '%2' に値が設定されていません").arg(q->Name, n));
+      values << p->Value();
+    }
+    return std::make_unique<StatementReader>(s, t.Statements.front(), values, t.ColumnHints);
+  }
+  return std::make_unique<DataSetReader>(source);
+}
+
+}  // namespace
+
+int TBatchMove::Execute() {
+  if (!Source || !Destination)
+    throw EDatabaseError(QStringLiteral("バッチ移動の元または先が指定されていません"));
+  FMovedCount = 0;
+  FKeyViolCount = 0;
+  if (Destination->Active()) Destination->Close();
+  auto reader = MakeReader(*Source);
+  auto dest = Destination->Session();
+  TDbTransaction tx(*dest);
+  if (Mode == TBatchMode::batCopy) {
+    Destination->FieldDefs().Clear();
+    for (const TFieldDef& d : reader->Defs) Destination->FieldDefs().Add(d.Name, d.DataType, d.Size);
+    Destination->IndexDefs().Clear();
+    Destination->CreateTable();
+  }
+  const QString real = Destination->RealTableName();
+  const QString ident = dest->TableIdent(real);
+  const auto cols = dest->Columns(real);
+  // Source field -> destination column.
+  std::vector<int> map;
+  for (const TFieldDef& d : reader->Defs) {
+    int at = -1;
+    for (size_t i = 0; i < cols.size(); ++i)
+      if (cols[i].Name.compare(d.Name, Qt::CaseInsensitive) == 0) at = static_cast<int>(i);
+    map.push_back(at);
+  }
+  QStringList pk;
+  std::vector<std::pair<int, int>> pkCols;  // (order, column)
+  for (size_t i = 0; i < cols.size(); ++i)
+    if (cols[i].PrimaryKeyOrder > 0) pkCols.emplace_back(cols[i].PrimaryKeyOrder, static_cast<int>(i));
+  std::sort(pkCols.begin(), pkCols.end());
+  QStringList names, marks;
+  std::vector<int> used;  // source indexes written
+  for (size_t s = 0; s < map.size(); ++s) {
+    if (map[s] < 0) continue;
+    names << TDbSession::QuoteIdent(cols[static_cast<size_t>(map[s])].Name);
+    marks << QStringLiteral("?");
+    used.push_back(static_cast<int>(s));
+  }
+  if (names.isEmpty())
+    throw EDatabaseError(QStringLiteral("テーブル %1 に移すフィールドがありません").arg(real));
+  const bool needKey =
+      Mode == TBatchMode::batUpdate || Mode == TBatchMode::batAppendUpdate || Mode == TBatchMode::batDelete;
+  std::vector<int> keySource;  // source index per key column
+  QStringList keyConds;
+  if (needKey) {
+    if (pkCols.empty()) throw EDatabaseError(QStringLiteral("テーブル %1 には主索引がありません").arg(real));
+    for (const auto& [order, col] : pkCols) {
+      (void)order;
+      int src = -1;
+      for (size_t s = 0; s < map.size(); ++s)
+        if (map[s] == col) src = static_cast<int>(s);
+      if (src < 0)
+        throw EDatabaseError(
+            QStringLiteral("キーのフィールド %1 が元にありません").arg(cols[static_cast<size_t>(col)].Name));
+      keySource.push_back(src);
+      keyConds << TDbSession::QuoteIdent(cols[static_cast<size_t>(col)].Name) + QStringLiteral(" IS ?");
+    }
+  }
+  const QString insertSql =
+      QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(ident, names.join(u','), marks.join(u','));
+  QStringList sets;
+  for (const QString& n : names) sets << n + QStringLiteral("=?");
+  const QString updateSql = QStringLiteral("UPDATE %1 SET %2 WHERE %3")
+                                .arg(ident, sets.join(u','), keyConds.join(QStringLiteral(" AND ")));
+  const QString deleteSql =
+      QStringLiteral("DELETE FROM %1 WHERE %2").arg(ident, keyConds.join(QStringLiteral(" AND ")));
+
+  auto run = [&](const QString& sql, const std::vector<QVariant>& values) -> int {
+    sqlite3_stmt* stmt = dest->Prepare(sql);
+    for (size_t i = 0; i < values.size(); ++i) TDbSession::Bind(stmt, static_cast<int>(i) + 1, values[i]);
+    const int rc = sqlite3_step(stmt);
+    sqlite3_reset(stmt);
+    if (rc != SQLITE_DONE && rc != SQLITE_ROW) {
+      if (rc == SQLITE_CONSTRAINT_UNIQUE || rc == SQLITE_CONSTRAINT_PRIMARYKEY) return -1;
+      dest->RaiseError(rc, sql, real);
+    }
+    return sqlite3_changes(dest->Handle());
+  };
+
+  std::vector<QVariant> row;
+  std::vector<QVariant> values;
+  while ((RecordCount <= 0 || FMovedCount + FKeyViolCount < RecordCount) && reader->Next(row)) {
+    values.clear();
+    for (int s : used) {
+      const auto& c = cols[static_cast<size_t>(map[static_cast<size_t>(s)])];
+      QVariant v = row[static_cast<size_t>(s)];
+      if (c.DataType == TFieldType::ftString && v.typeId() == QMetaType::QString && c.Size > 0 &&
+          v.toString().size() * 2 > c.Size)
+        v = CanonicalFieldValue(c.DataType, c.Size, v, c.Name);
+      values.push_back(v);
+    }
+    std::vector<QVariant> key;
+    for (int s : keySource) key.push_back(row[static_cast<size_t>(s)]);
+    int result = 0;
+    switch (Mode) {
+      case TBatchMode::batCopy:
+      case TBatchMode::batAppend:
+        result = run(insertSql, values);
+        break;
+      case TBatchMode::batUpdate: {
+        std::vector<QVariant> v = values;
+        v.insert(v.end(), key.begin(), key.end());
+        result = run(updateSql, v);
+        break;
+      }
+      case TBatchMode::batAppendUpdate: {
+        std::vector<QVariant> v = values;
+        v.insert(v.end(), key.begin(), key.end());
+        result = run(updateSql, v);
+        if (result == 0) result = run(insertSql, values);
+        break;
+      }
+      case TBatchMode::batDelete:
+        result = run(deleteSql, key);
+        break;
+    }
+    if (result < 0) {
+      ++FKeyViolCount;
+      if (AbortOnKeyViol)
+        throw EDatabaseError(QStringLiteral("テーブル %1: キーが重複しています。").arg(real),
+                             TDbErrorKind::KeyViolation);
+      continue;
+    }
+    if (result > 0) ++FMovedCount;
+  }
+  tx.Commit();
+  return FMovedCount;
+}

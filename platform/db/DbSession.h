@@ -1,0 +1,170 @@
+#pragma once
+// The connection to one data folder: the stand-in for the original's database session.
+//
+// Every data folder holds one SQLite database file, "Vesmar.sqlite" (TDbSession::
+// DatabaseFileName), opened by every PC of the shop. Tables are named as the original's
+// files without ".db" and are found without regard to case. Work tables whose names begin
+// with "~" live in the connection's temporary schema, so each PC (and each thread) has its
+// own. The connection uses the rollback journal (never WAL, which needs one host), a busy
+// time-out, case-sensitive LIKE, the CP932 collation and the dialect's own functions.
+//
+// One connection per data folder and thread: ForFolder gives the calling thread's session,
+// so all data modules of the main thread share one connection and one transaction spans
+// them, while a worker thread gets its own. Statements are never left stepping between
+// calls (a statement left open would hold the database's shared lock and stop the other
+// PCs' writes).
+
+#include "platform/db/DbError.h"
+#include "platform/db/DbField.h"
+
+#include <QHash>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+
+#include <memory>
+#include <vector>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+struct TDbColumnInfo {
+  QString Name;
+  QString Declared;  // declared column type ("CHAR(20)")
+  TFieldType DataType = TFieldType::ftUnknown;
+  int Size = 0;
+  bool NotNull = false;
+  int PrimaryKeyOrder = 0;  // 1-based position in the primary key, 0 when not part of it
+};
+
+struct TDbIndexInfo {
+  QString Name;  // SQLite's name ("sqlite_autoindex_..." for the primary key)
+  QStringList Fields;
+  bool Unique = false;
+  bool Primary = false;
+};
+
+class TDbSession : public std::enable_shared_from_this<TDbSession> {
+ public:
+  static constexpr const char* DatabaseFileName = "Vesmar.sqlite";
+  static constexpr int DefaultBusyTimeoutMs = 15000;
+
+  // The calling thread's session on the folder (made on first use). An empty folder means
+  // the default data folder (SetDefaultFolder).
+  static std::shared_ptr<TDbSession> ForFolder(const QString& folder);
+  static void SetDefaultFolder(const QString& folder);
+  static QString DefaultFolder();
+  // Closes this thread's sessions (tests; a worker thread before it ends). Datasets that
+  // still hold a session keep it open until they are closed.
+  static void ReleaseThreadSessions();
+  static QString NormalizeFolder(const QString& folder);
+
+  // Opens or creates the database of the folder (the folder must exist); a damaged file
+  // raises EDatabaseError (Corrupt) and is left untouched.
+  explicit TDbSession(const QString& folder);
+  // Opens a single-table SQLite file (a table file) as a session of its own.
+  static std::shared_ptr<TDbSession> OpenFile(const QString& fileName, bool create);
+  ~TDbSession();
+  TDbSession(const TDbSession&) = delete;
+  TDbSession& operator=(const TDbSession&) = delete;
+
+  const QString& Folder() const { return FFolder; }
+  const QString& FileName() const { return FFileName; }
+  sqlite3* Handle() const { return FDb; }
+  void SetBusyTimeout(int ms);
+  int BusyTimeout() const { return FBusyTimeoutMs; }
+
+  // ---- statements in SQLite's own dialect (the layer's internal use and callers that
+  // need raw speed); values are always bound.
+  int ExecNative(const QString& sql, const QVariantList& params = {});  // rows changed
+  QVariant SelectValue(const QString& sql, const QVariantList& params = {});
+  std::vector<std::vector<QVariant>> SelectRows(const QString& sql, const QVariantList& params = {});
+  // ---- statements in the original dialect (translated)
+  int ExecSql(const QString& sql, const QVariantList& params = {});
+
+  // ---- catalogue
+  // The real name of a table ("Slip.db", "slip" and "SLIP.DB" all give "Slip"), looked up
+  // in the temporary schema for "~" names; empty when the table does not exist.
+  QString ResolveTableName(const QString& name);
+  bool TableExists(const QString& name) { return !ResolveTableName(name).isEmpty(); }
+  // "Slip.db" -> "Slip"; a path in front is dropped.
+  static QString StripTableName(const QString& name);
+  static bool IsWorkTableName(const QString& name);  // begins with "~"
+  QStringList TableNames(bool withWorkTables = false);
+  // Columns of an existing table (cached until the schema changes); empty when missing.
+  const std::vector<TDbColumnInfo>& Columns(const QString& table);
+  std::vector<TDbIndexInfo> Indexes(const QString& table);
+  // Quoted identifier "x" (inner quotes doubled).
+  static QString QuoteIdent(const QString& name);
+  // The quoted, schema-qualified identifier of an existing table; raises UnknownTable.
+  QString TableIdent(const QString& name);
+  // The quoted name of an existing field of an existing table (names from settings and
+  // captions go through here before they reach SQL text); raises UnknownField.
+  QString FieldIdent(const QString& table, const QString& field);
+  void SchemaChanged();  // drop cached catalogue data after DDL
+
+  // Attaches another data folder's database for statements that read its tables; gives
+  // the schema name to qualify them with. Attached once per connection.
+  QString AttachFolder(const QString& folder);
+
+  // ---- transactions: the outermost one is BEGIN IMMEDIATE, inner ones are savepoints.
+  void StartTransaction();
+  void Commit();
+  void Rollback();
+  bool InTransaction() const { return FDepth > 0; }
+  int TransactionDepth() const { return FDepth; }
+
+  // ---- helpers shared by the datasets
+  // Cached and reset before it is returned. A caller may hold it while it prepares up to a
+  // couple of hundred other statements; longer holders use PrepareOwn.
+  sqlite3_stmt* Prepare(const QString& sql);
+  // A statement of the caller's own, finalized by the caller (sqlite3_finalize).
+  sqlite3_stmt* PrepareOwn(const QString& sql);
+  void Finalize(const QString& sql);
+  [[noreturn]] void RaiseError(int rc, const QString& context, const QString& table = {});
+  static void Bind(sqlite3_stmt* stmt, int index, const QVariant& value);
+  static QVariant ColumnValue(sqlite3_stmt* stmt, int column);
+  // Steps a statement, retrying while the database is busy within the time-out; gives
+  // SQLite's result code (SQLITE_ROW or SQLITE_DONE) or raises.
+  int Step(sqlite3_stmt* stmt, const QString& context);
+
+ private:
+  TDbSession(const QString& folder, const QString& fileName, bool create);
+  void OpenConnection(bool create);
+  void CheckSchemaVersion();
+
+  QString FFolder;
+  QString FFileName;
+  sqlite3* FDb = nullptr;
+  int FBusyTimeoutMs = DefaultBusyTimeoutMs;
+  int FDepth = 0;
+  struct TCachedStatement {
+    sqlite3_stmt* Stmt = nullptr;
+    uint64_t LastUse = 0;
+  };
+  QHash<QString, TCachedStatement> FStatements;
+  uint64_t FUseCounter = 0;
+  QHash<QString, std::vector<TDbColumnInfo>> FColumns;  // key: upper-case real name
+  QHash<QString, QString> FTableNames;                  // upper-case stripped -> schema.name
+  bool FTableNamesLoaded = false;
+  int64_t FSchemaVersion = -1;
+  int64_t FTempSchemaVersion = -1;
+  QHash<QString, QString> FAttached;  // normalized folder -> schema name
+};
+
+// All-or-nothing unit of work: opened by the constructor, ended by Commit(); leaving the
+// scope without Commit rolls back. Nests through savepoints.
+class TDbTransaction {
+ public:
+  explicit TDbTransaction(TDbSession& session);
+  explicit TDbTransaction(const std::shared_ptr<TDbSession>& session) : TDbTransaction(*session) {}
+  ~TDbTransaction();
+  TDbTransaction(const TDbTransaction&) = delete;
+  TDbTransaction& operator=(const TDbTransaction&) = delete;
+  void Commit();
+  void Rollback();
+
+ private:
+  TDbSession& FSession;
+  bool FOpen = true;
+};

@@ -1,0 +1,167 @@
+// The data-module base and the staff passwords on a real data folder.
+#include "core/support/DModuleCustom.h"
+#include "core/support/DModuleSecure.h"
+#include "platform/db/DbQuery.h"
+#include "platform/db/DbTable.h"
+#include "support/TestSupport.h"
+
+namespace vesmar::test {
+namespace {
+
+class TPlainComponent : public TObject {
+ public:
+  QString DatabaseName = QStringLiteral("untouched");
+};
+
+class TDModuleSample : public TDModuleCustom {
+ public:
+  TDModuleSample()
+      : TableTool(AddComponent<TTable>(QStringLiteral("TableTool"))),
+        Other(AddComponent<TPlainComponent>(QStringLiteral("Other"))),
+        QueryTool(AddComponent<TQuery>(QStringLiteral("QueryTool"))) {}
+  TTable& TableTool;
+  TPlainComponent& Other;
+  TQuery& QueryTool;
+};
+
+class TDModuleFailing : public TDModuleCustom {
+ public:
+  static inline int Attempts = 0;
+  void DataModuleCreate() override {
+    TDModuleCustom::DataModuleCreate();
+    if (++Attempts == 1) throw Exception(QStringLiteral("一時領域の取得に失敗しました"));
+  }
+};
+
+struct ProviderScope {
+  explicit ProviderScope(TDataFolderSettings s) {
+    TDModuleCustom::SetDataFolderSettingsProvider([s] { return s; });
+  }
+  ~ProviderScope() {
+    TDModuleCustom::SetDataFolderSettingsProvider({});
+    ResetDataModules();
+    TDbSession::ReleaseThreadSessions();
+  }
+};
+
+TEST(DModuleCustom, PointsItsDatasetsAtTheDataFolder) {
+  TempFolder a, b;
+  {
+    ProviderScope scope({a.Path(), false});
+    auto* m = GetDataModuleInstance<TDModuleSample>();
+    EXPECT_EQ(m->TableTool.DatabaseName(), a.Path());
+    EXPECT_EQ(m->QueryTool.DatabaseName(), a.Path());
+    EXPECT_EQ(m->Other.DatabaseName, QStringLiteral("untouched"));
+    EXPECT_EQ(m->DataFolder, a.Path());
+    EXPECT_EQ(GetSessionDirsText(), QStringLiteral("Session.NetFileDir = \r\nSession.PrivateDir = "));
+    m->SetDatabaseDir(b.Path());
+    EXPECT_EQ(m->TableTool.DatabaseName(), b.Path());
+    EXPECT_EQ(m->QueryTool.DatabaseName(), b.Path());
+    EXPECT_EQ(m->DataFolder, b.Path());
+    EXPECT_EQ(GetDataModuleInstance<TDModuleSample>(), m);
+    EXPECT_EQ(m->FindComponent(QStringLiteral("tabletool")), &m->TableTool);
+  }
+  {
+    ProviderScope scope({a.Path(), true});
+    GetDataModuleInstance<TDModuleSample>();
+    EXPECT_EQ(GetSessionDirsText(), QStringLiteral("Session.NetFileDir = ") + a.Path() +
+                                        QStringLiteral("\r\nSession.PrivateDir = ") + GetSessionTempFolder());
+  }
+}
+
+TEST(DModuleCustom, AFailedCreationIsTriedAgainAndModulesShareOneConnection) {
+  TempFolder a;
+  ProviderScope scope({a.Path(), false});
+  TDModuleFailing::Attempts = 0;
+  EXPECT_THROW(GetDataModuleInstance<TDModuleFailing>(), Exception);
+  auto* m = GetDataModuleInstance<TDModuleFailing>();
+  ASSERT_NE(m, nullptr);
+  EXPECT_EQ(TDModuleFailing::Attempts, 2);
+  auto* sample = GetDataModuleInstance<TDModuleSample>();
+  EXPECT_EQ(m->Session().get(), sample->Session().get());
+  // One transaction spans the modules: work of both is undone together.
+  sample->Session()->ExecSql(QStringLiteral("CREATE TABLE \"Shared.db\" (ID INTEGER)"));
+  {
+    TDbTransaction tx(*m->Session());
+    sample->QueryTool.SetSQLText(QStringLiteral("INSERT INTO \"Shared.db\" VALUES (1)"));
+    sample->QueryTool.ExecSQL();
+  }
+  sample->TableTool.SetTableName(QStringLiteral("shared.DB"));
+  sample->TableTool.Open();
+  EXPECT_EQ(sample->TableTool.RecordCount(), 0);
+  sample->TableTool.Close();
+  ResetDataModules();
+  EXPECT_NE(GetDataModuleInstance<TDModuleSample>(), nullptr);
+}
+
+class StaffPasswords : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    scope = std::make_unique<ProviderScope>(TDataFolderSettings{folder.Path(), false});
+    TTable t(QStringLiteral("Staff_PW.db"));
+    t.SetDatabaseName(folder.Path());
+    TDModuleSecure::DefineStaffPWTable(t);
+    t.CreateTable();
+  }
+  void TearDown() override { scope.reset(); }
+  QString Shell(const QString& sql) {
+    const ProcessResult r =
+        RunProgram(QStringLiteral("sqlite3"), {folder.File(QStringLiteral("Vesmar.sqlite")), sql});
+    return QString::fromUtf8(r.Out).trimmed();
+  }
+  TempFolder folder;
+  std::unique_ptr<ProviderScope> scope;
+};
+
+TEST_F(StaffPasswords, CheckAndSave) {
+  TDModuleSecure* m = GetDModuleSecure();
+  // No row.
+  EXPECT_FALSE(m->CheckStaffPassword(5, 1, 0, QStringLiteral("x"), false));
+  EXPECT_FALSE(m->CheckStaffPassword(5, 1, 0, QString(), false));
+  EXPECT_TRUE(m->CheckStaffPassword(5, 1, 0, QString(), true));
+  EXPECT_FALSE(m->CheckStaffPassword(5, 1, 0, QStringLiteral("x"), true));
+  // An older plain row: case-sensitive, then kept as a digest only.
+  Shell(QStringLiteral("INSERT INTO Staff_PW VALUES (5,1,0,1,0,'abc',NULL)"));
+  EXPECT_FALSE(m->CheckStaffPassword(5, 1, 0, QStringLiteral("ABC"), false));
+  EXPECT_EQ(Shell(QStringLiteral("SELECT PasswordType, Password FROM Staff_PW")), QStringLiteral("0|abc"));
+  EXPECT_TRUE(m->CheckStaffPassword(5, 1, 0, QStringLiteral("abc"), false));
+  EXPECT_EQ(
+      Shell(QStringLiteral("SELECT PasswordType, Password LIKE '100000:%', length(Salt) FROM Staff_PW")),
+      QStringLiteral("1|1|20"));
+  EXPECT_TRUE(m->CheckStaffPassword(5, 1, 0, QStringLiteral("abc"), false));
+  EXPECT_FALSE(m->CheckStaffPassword(5, 1, 0, QStringLiteral("abd"), false));
+  // Saving replaces the row; one row per staff, shop and kind.
+  EXPECT_TRUE(m->SaveStaffPassword(5, 1, 0, QStringLiteral("新しいPW")));
+  EXPECT_TRUE(m->SaveStaffPassword(6, 1, 0, QStringLiteral("other")));
+  EXPECT_EQ(Shell(QStringLiteral("SELECT COUNT(*), SUM(PasswordType), SUM(Enabled) FROM Staff_PW")),
+            QStringLiteral("2|2|2"));
+  EXPECT_TRUE(m->CheckStaffPassword(5, 1, 0, QStringLiteral("新しいPW"), false));
+  EXPECT_FALSE(m->CheckStaffPassword(5, 1, 0, QStringLiteral("abc"), false));
+  EXPECT_FALSE(m->CheckStaffPassword(5, 2, 0, QStringLiteral("新しいPW"), false));
+  EXPECT_EQ(Shell(QStringLiteral(
+                "SELECT COUNT(*) FROM Staff_PW WHERE Password LIKE '%新しいPW%' OR Password LIKE 'other'")),
+            QStringLiteral("0"));
+  // Same password, different salts.
+  EXPECT_EQ(Shell(QStringLiteral("SELECT COUNT(DISTINCT Salt COLLATE BINARY) FROM Staff_PW")),
+            QStringLiteral("2"));
+  // A type the program does not know refuses every entry.
+  Shell(QStringLiteral("UPDATE Staff_PW SET PasswordType=7, Password='other' WHERE StaffID=6"));
+  EXPECT_FALSE(m->CheckStaffPassword(6, 1, 0, QStringLiteral("other"), false));
+  EXPECT_FALSE(m->TableStaff_PW.Active());
+}
+
+TEST_F(StaffPasswords, DigestIsStandardPbkdf2) {
+  ASSERT_TRUE(HasProgram(QStringLiteral("python3")));
+  const QString digest =
+      TDModuleSecure::DigestPassword(QStringLiteral("パス word"), QStringLiteral("c2FsdHNhbHRzYWx0"), 1000);
+  const ProcessResult r = RunProgram(
+      QStringLiteral("python3"),
+      {QStringLiteral("-c"),
+       QStringLiteral("import hashlib;print('1000:'+hashlib.pbkdf2_hmac('sha256','パス word'.encode(),"
+                      "b'c2FsdHNhbHRzYWx0',1000,32).hex())")});
+  EXPECT_EQ(QString::fromUtf8(r.Out).trimmed(), digest);
+  EXPECT_EQ(TDModuleSecure::NewSalt().size(), 20);
+}
+
+}  // namespace
+}  // namespace vesmar::test

@@ -1,0 +1,196 @@
+// Locks.ini: counters and record locks, the file read back by crudini, several processes
+// raising one counter and taking record locks at once, broken files and missing folders.
+#include "core/support/SharedLockFile.h"
+#include "platform/rtl/Cp932.h"
+#include "support/TestSupport.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+using namespace vesmar::test;
+
+namespace {
+
+QString Helper() { return QStringLiteral(VESMAR_LOCK_HELPER); }
+
+// Starts the helper in several processes at once and waits for all of them.
+std::vector<ProcessResult> RunParallel(const std::vector<QStringList>& argLists) {
+  std::vector<std::unique_ptr<QProcess>> procs;
+  for (const QStringList& args : argLists) {
+    procs.push_back(std::make_unique<QProcess>());
+    procs.back()->start(Helper(), args);
+  }
+  std::vector<ProcessResult> results;
+  for (auto& p : procs) {
+    ProcessResult r;
+    if (p->waitForStarted(10000) && p->waitForFinished(240000) && p->exitStatus() == QProcess::NormalExit)
+      r.ExitCode = p->exitCode();
+    r.Out = p->readAllStandardOutput();
+    r.Err = p->readAllStandardError();
+    results.push_back(r);
+  }
+  return results;
+}
+
+}  // namespace
+
+TEST(SharedLockFile, MissingFileThenCountersAndLocks) {
+  TempFolder dir;
+  TSharedLockFile locks;
+  locks.FileName = dir.File(u"Locks.ini"_qs);
+  EXPECT_EQ(locks.GetDoneSerial(), 0);
+  EXPECT_EQ(locks.GetInShopSerial(), 0);
+  EXPECT_EQ(locks.GetReserveSerial(), 0);
+  EXPECT_FALSE(locks.IsSlipLocked(u"20260101123"_qs));
+  EXPECT_FALSE(QFile::exists(locks.FileName));
+
+  EXPECT_EQ(locks.IncReserveSerial(), 1);
+  EXPECT_TRUE(QFile::exists(locks.FileName)) << "the first write creates the file";
+  locks.SetDoneSerial(41);
+  EXPECT_EQ(locks.IncDoneSerial(), 42);
+  EXPECT_EQ(locks.GetDoneSerial(), 42);
+  locks.SetInShopSerial(7);
+  EXPECT_EQ(locks.IncInShopSerial(), 8);
+
+  struct Row {
+    const char* Name;
+    std::function<bool()> Lock, Unlock, IsLocked, TryLock;
+  } rows[] = {
+      {"NewCustomer", [&] { return locks.LockNewCustomer(1001); }, [&] { return locks.UnlockNewCustomer(1001); },
+       [&] { return locks.IsNewCustomerLocked(1001); }, [&] { return locks.TryLockNewCustomer(1001); }},
+      {"Customer", [&] { return locks.LockCustomer(5); }, [&] { return locks.UnlockCustomer(5); },
+       [&] { return locks.IsCustomerLocked(5); }, [&] { return locks.TryLockCustomer(5); }},
+      {"Slip", [&] { return locks.LockSlip(u"20260304abc"_qs); }, [&] { return locks.UnlockSlip(u"20260304abc"_qs); },
+       [&] { return locks.IsSlipLocked(u"20260304ABC"_qs); }, [&] { return locks.TryLockSlip(u"20260304aBc"_qs); }},
+      {"TimeCard", [&] { return locks.LockTimeCard(3); }, [&] { return locks.UnlockTimeCard(3); },
+       [&] { return locks.IsTimeCardLocked(3); }, [&] { return locks.TryLockTimeCard(3); }},
+      {"StaffDaily", [&] { return locks.LockStaffDaily(3); }, [&] { return locks.UnlockStaffDaily(3); },
+       [&] { return locks.IsStaffDailyLocked(3); }, [&] { return locks.TryLockStaffDaily(3); }},
+  };
+  for (const Row& row : rows) {
+    EXPECT_FALSE(row.IsLocked()) << row.Name;
+    EXPECT_TRUE(row.Lock()) << row.Name;
+    EXPECT_TRUE(row.IsLocked()) << row.Name;
+    EXPECT_FALSE(row.TryLock()) << row.Name << ": already locked";
+    EXPECT_TRUE(row.Unlock()) << row.Name;
+    EXPECT_FALSE(row.IsLocked()) << row.Name;
+    EXPECT_TRUE(row.Unlock()) << row.Name << ": releasing a missing lock is still true";
+    EXPECT_TRUE(row.TryLock()) << row.Name;
+    EXPECT_TRUE(row.IsLocked()) << row.Name;
+  }
+  EXPECT_FALSE(locks.IsCustomerLocked(6)) << "another customer";
+  EXPECT_FALSE(locks.IsTimeCardLocked(5)) << "a staff ID is not a customer ID";
+
+  // The file as another tool reads it.
+  const ProcessResult c = RunProgram(u"crudini"_qs, {u"--get"_qs, u"--format=lines"_qs, locks.FileName});
+  ASSERT_EQ(c.ExitCode, 0) << c.Err.toStdString();
+  EXPECT_EQ(QString::fromUtf8(c.Out),
+            u"[ Reserve ] Serial = 1\n[ Done ] Serial = 42\n[ InShop ] Serial = 8\n[ NewCustomer ] 1001 = 1\n"
+            u"[ Customer ] 5 = 1\n[ Slip ] 20260304aBc = 1\n[ TimeCard ] 3 = 1\n[ StaffDaily ] 3 = 1\n"_qs);
+  EXPECT_TRUE(ReadBytes(locks.FileName).startsWith("[Reserve]\r\nSerial=1\r\n\r\n[Done]\r\nSerial=42\r\n"));
+}
+
+TEST(SharedLockFile, ClearAllKeepsOtherSections) {
+  TempFolder dir;
+  TSharedLockFile locks(dir.File(u"Locks.ini"_qs));
+  WriteBytes(locks.FileName, ToCp932(u"[Other]\r\nNote=残す\r\n[Done]\r\nSerial=42\r\n[Slip]\r\nk=1\r\n"_qs));
+  locks.LockCustomer(9);
+  locks.IncReserveSerial();
+  locks.ClearAll();
+  EXPECT_EQ(locks.GetDoneSerial(), 0);
+  EXPECT_EQ(locks.GetReserveSerial(), 0);
+  EXPECT_FALSE(locks.IsCustomerLocked(9));
+  EXPECT_FALSE(locks.IsSlipLocked(u"k"_qs));
+  EXPECT_EQ(ReadBytes(locks.FileName), ToCp932(u"[Other]\r\nNote=残す\r\n"_qs));
+  EXPECT_EQ(locks.IncDoneSerial(), 1) << "after ClearAll the counter starts again from absent";
+}
+
+TEST(SharedLockFile, BrokenFileKeepsCountingForward) {
+  TempFolder dir;
+  TSharedLockFile locks(dir.File(u"Locks.ini"_qs));
+  const QByteArray garbage("\x00\xFF\x81=\x7F", 5);
+  WriteBytes(locks.FileName, QByteArray("[Done]\r\n") + garbage + "\r\nSerial = 41 \r\n[Reserve\r\nSerial=x\r\n" +
+                                 "[InShop]\r\nSerial=abc\r\nno equals here\r\n");
+  EXPECT_EQ(locks.IncDoneSerial(), 42) << "the broken header's key belongs to Done: first one wins";
+  EXPECT_EQ(locks.GetReserveSerial(), 0) << "a broken header is no section";
+  EXPECT_EQ(locks.IncInShopSerial(), 1) << "a value that is not a number reads as 0";
+  EXPECT_EQ(ReadBytes(locks.FileName), QByteArray("[Done]\r\n") + garbage + "\r\nSerial =42\r\n[Reserve\r\nSerial=x\r\n" +
+                                           "[InShop]\r\nSerial=1\r\nno equals here\r\n")
+      << "every other line kept byte for byte";
+  EXPECT_EQ(locks.IncDoneSerial(), 43);
+}
+
+TEST(SharedLockFile, MissingLockFolder) {
+  TempFolder dir;
+  TSharedLockFile locks(dir.File(u"Locks/Locks.ini"_qs));
+  EXPECT_EQ(locks.GetDoneSerial(), 0);
+  EXPECT_FALSE(locks.IsCustomerLocked(1));
+  EXPECT_TRUE(locks.UnlockCustomer(1)) << "a failed release is ignored";
+  const std::vector<std::pair<const char*, std::function<void()>>> writes = {
+      {"IncDoneSerial", [&] { locks.IncDoneSerial(); }},
+      {"SetInShopSerial", [&] { locks.SetInShopSerial(3); }},
+      {"LockSlip", [&] { locks.LockSlip(u"x"_qs); }},
+      {"TryLockCustomer", [&] { locks.TryLockCustomer(1); }},
+      {"ClearAll", [&] { locks.ClearAll(); }},
+  };
+  for (const auto& [name, write] : writes) {
+    try {
+      write();
+      ADD_FAILURE() << name << ": no error";
+    } catch (const EInOutError& e) {
+      EXPECT_TRUE(e.Message().contains(locks.FileName)) << name << ": " << e.what();
+    }
+  }
+  EXPECT_FALSE(QDir(dir.File(u"Locks"_qs)).exists()) << "the folder is not created";
+
+  TSharedLockFile unnamed;
+  EXPECT_EQ(unnamed.GetDoneSerial(), 0);
+  EXPECT_THROW(unnamed.IncDoneSerial(), EInOutError);
+}
+
+TEST(SharedLockFile, ProcessesRaisingOneCounterLoseNothing) {
+  TempFolder dir;
+  const QString file = dir.File(u"Locks.ini"_qs);
+  TSharedLockFile locks(file);
+  locks.SetDoneSerial(100);
+  const int processes = 3, raises = 500;
+  std::vector<QStringList> args(processes, {u"inc"_qs, file, QString::number(raises)});
+  const auto results = RunParallel(args);
+  for (int i = 0; i < processes; ++i)
+    EXPECT_EQ(results[i].ExitCode, 0) << "process " << i << " (4: a raise went backwards) "
+                                      << results[i].Err.toStdString();
+  EXPECT_EQ(locks.GetDoneSerial(), 100 + processes * raises);
+}
+
+TEST(SharedLockFile, RecordLocksSeenAcrossProcesses) {
+  TempFolder dir;
+  const QString file = dir.File(u"Locks.ini"_qs);
+  TSharedLockFile locks(file);
+  ProcessResult r = RunProgram(Helper(), {u"lock"_qs, file, u"20260304153000"_qs});
+  ASSERT_EQ(r.ExitCode, 0) << r.Err.toStdString();
+  EXPECT_TRUE(locks.IsSlipLocked(u"20260304153000"_qs));
+  EXPECT_EQ(RunProgram(Helper(), {u"locked"_qs, file, u"7"_qs}).ExitCode, 1);
+  locks.LockCustomer(7);
+  EXPECT_EQ(RunProgram(Helper(), {u"locked"_qs, file, u"7"_qs}).ExitCode, 0);
+  locks.UnlockCustomer(7);
+  EXPECT_EQ(RunProgram(Helper(), {u"locked"_qs, file, u"7"_qs}).ExitCode, 1);
+
+  // Three processes try the same 100 slip keys at once: each key goes to exactly one.
+  const int keys = 100;
+  const auto results = RunParallel(std::vector<QStringList>(3, {u"trylock"_qs, file, QString::number(keys)}));
+  int taken = 0;
+  for (const ProcessResult& p : results) {
+    EXPECT_EQ(p.ExitCode, 0) << p.Err.toStdString();
+    taken += p.Out.trimmed().toInt();
+  }
+  EXPECT_EQ(taken, keys);
+  for (int i = 0; i < keys; ++i) EXPECT_TRUE(locks.IsSlipLocked(QString::number(i))) << i;
+  EXPECT_TRUE(locks.IsSlipLocked(u"20260304153000"_qs)) << "no lock lost";
+}

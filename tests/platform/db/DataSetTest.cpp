@@ -1,0 +1,339 @@
+// Table datasets, the in-memory dataset and batch moves on a real data folder.
+#include "DbFixture.h"
+
+#include "platform/db/BatchMove.h"
+#include "platform/db/MemDataSet.h"
+#include "platform/rtl/Cp932.h"
+
+namespace vesmar::test {
+namespace {
+
+void MakeStaff(const QString& folder, int rows) {
+  TTable t(QStringLiteral("Staff.db"));
+  t.SetDatabaseName(folder);
+  t.FieldDefs().AddParadox(QStringLiteral("ShopID"), QStringLiteral("S"));
+  t.FieldDefs().AddParadox(QStringLiteral("StaffID"), QStringLiteral("I"));
+  t.FieldDefs().AddParadox(QStringLiteral("Name"), QStringLiteral("A8"));
+  t.FieldDefs().AddParadox(QStringLiteral("Salary"), QStringLiteral("$"));
+  t.FieldDefs().AddParadox(QStringLiteral("Joined"), QStringLiteral("D"));
+  t.FieldDefs().AddParadox(QStringLiteral("Active"), QStringLiteral("L"));
+  t.FieldDefs().AddParadox(QStringLiteral("Memo"), QStringLiteral("M"));
+  t.FieldDefs().AddParadox(QStringLiteral("Photo"), QStringLiteral("G"));
+  t.FieldDefs().AddParadox(QStringLiteral("Rate"), QStringLiteral("N"));
+  t.IndexDefs().Add(QString(), QStringLiteral("ShopID;StaffID"), ixPrimary);
+  t.IndexDefs().Add(QStringLiteral("ByName"), QStringLiteral("Name"), ixCaseInsensitive);
+  t.CreateTable();
+  TDbTransaction tx(t.Session());
+  t.Open();
+  // Added in reverse so that key order differs from the order of adding.
+  for (int i = rows; i >= 1; --i) {
+    t.Append();
+    t.FieldByName(QStringLiteral("ShopID")).SetAsInteger(1 + i % 3);
+    t.FieldByName(QStringLiteral("StaffID")).SetAsInteger(i);
+    t.FieldByName(QStringLiteral("Name")).SetAsString(QStringLiteral("S%1").arg(i, 3, 10, QLatin1Char('0')));
+    t.FieldByName(QStringLiteral("Salary")).SetAsCurrency(Currency(1000 + i));
+    t.FieldByName(QStringLiteral("Joined")).SetAsDateTime(EncodeDate(2020, 1, 1) + i);
+    t.FieldByName(QStringLiteral("Active")).SetAsBoolean(i % 2 == 0);
+    t.Post();
+  }
+  tx.Commit();
+}
+
+TEST(TableDataSet, WalksInKeyOrderBothWaysAcrossChunks) {
+  DbFolder db;
+  MakeStaff(db.Path(), 1500);
+  TTable t(QStringLiteral("STAFF.DB"));
+  t.SetDatabaseName(db.Path());
+  t.Open();
+  EXPECT_EQ(t.RecordCount(), 1500);
+  int n = 0, lastShop = -1, lastStaff = -1;
+  for (t.First(); !t.Eof(); t.Next()) {
+    const int shop = t.FieldByName(QStringLiteral("ShopID")).AsInteger();
+    const int staff = t.FieldByName(QStringLiteral("StaffID")).AsInteger();
+    ASSERT_TRUE(shop > lastShop || (shop == lastShop && staff > lastStaff)) << shop << "/" << staff;
+    lastShop = shop;
+    lastStaff = staff;
+    ++n;
+  }
+  EXPECT_EQ(n, 1500);
+  n = 0;
+  for (t.Last(); !t.Bof(); t.Prior()) ++n;
+  EXPECT_EQ(n, 1500);
+  t.Last();
+  EXPECT_EQ(t.FieldByName(QStringLiteral("ShopID")).AsInteger(), 3);
+  EXPECT_EQ(t.FieldByName(QStringLiteral("StaffID")).AsInteger(), 1499);
+  t.Next();
+  EXPECT_TRUE(t.Eof());
+  // A secondary index by name.
+  t.SetIndexName(QStringLiteral("ByName"));
+  t.First();
+  EXPECT_EQ(t.FieldByName(QStringLiteral("Name")).AsString(), QStringLiteral("S001"));
+  EXPECT_EQ(t.GetIndexNames(), QStringList{QStringLiteral("ByName")});
+}
+
+TEST(TableDataSet, FindsRangesLocatesAndFilters) {
+  DbFolder db;
+  MakeStaff(db.Path(), 30);
+  TTable t(QStringLiteral("Staff.db"));
+  t.SetDatabaseName(db.Path());
+  t.Open();
+  EXPECT_TRUE(t.FindKey({2, 10}));
+  EXPECT_EQ(t.FieldByName(QStringLiteral("Name")).AsString(), QStringLiteral("S010"));
+  t.Next();
+  EXPECT_EQ(t.FieldByName(QStringLiteral("StaffID")).AsInteger(), 13);
+  EXPECT_FALSE(t.FindKey({2, 11}));
+  EXPECT_EQ(t.FieldByName(QStringLiteral("StaffID")).AsInteger(), 13);  // unchanged
+  EXPECT_TRUE(t.FindKey({3}));                                          // partial key: first row of the shop
+  EXPECT_EQ(t.FieldByName(QStringLiteral("StaffID")).AsInteger(), 2);
+  t.FindNearest({2, 11});
+  EXPECT_EQ(t.FieldByName(QStringLiteral("StaffID")).AsInteger(), 13);
+  t.SetRange({2}, {2});
+  EXPECT_EQ(t.RecordCount(), 10);
+  t.Last();
+  EXPECT_EQ(t.FieldByName(QStringLiteral("StaffID")).AsInteger(), 28);
+  t.CancelRange();
+  EXPECT_EQ(t.RecordCount(), 30);
+  EXPECT_TRUE(t.Locate(QStringLiteral("Name;Active"), {QStringLiteral("S020"), true}));
+  EXPECT_EQ(t.FieldByName(QStringLiteral("StaffID")).AsInteger(), 20);
+  EXPECT_TRUE(t.Locate(QStringLiteral("Name"), QStringLiteral("s02"), loCaseInsensitive | loPartialKey));
+  EXPECT_EQ(t.FieldByName(QStringLiteral("StaffID")).AsInteger(), 21);  // first in key order (shop 1)
+  EXPECT_FALSE(t.Locate(QStringLiteral("Name"), QStringLiteral("S099")));
+  t.Filter = QStringLiteral("Active = true AND ShopID=1");
+  t.SetFiltered(true);
+  EXPECT_EQ(t.RecordCount(), 5);
+  t.SetFiltered(false);
+  t.Filter.clear();
+  t.OnFilterRecord = [](TDataSet& ds) {
+    return ds.FieldByName(QStringLiteral("StaffID")).AsInteger() % 10 == 0;
+  };
+  t.SetFiltered(true);
+  QStringList ids;
+  for (t.First(); !t.Eof(); t.Next()) ids << t.FieldByName(QStringLiteral("StaffID")).AsString();
+  EXPECT_EQ(ids.join(u','), QStringLiteral("30,10,20"));
+  EXPECT_EQ(t.RecordCount(), 3);
+}
+
+TEST(TableDataSet, EditsPostsDeletesAndKeepsFieldTypes) {
+  DbFolder db;
+  MakeStaff(db.Path(), 3);
+  TTable t(QStringLiteral("Staff"));
+  t.SetDatabaseName(db.Path());
+  t.Open();
+  ASSERT_TRUE(t.FindKey({2, 1}));
+  t.Edit();
+  // Cut at 8 CP932 bytes on a character boundary: 4 double-byte characters fit, not 4.5.
+  t.FieldByName(QStringLiteral("Name")).SetAsString(QStringLiteral("山田太郎さん"));
+  t.FieldByName(QStringLiteral("Salary")).SetAsFloat(1234.56789);
+  t.FieldByName(QStringLiteral("Memo")).SetAsString(QStringLiteral("長いメモ"));
+  t.FieldByName(QStringLiteral("Photo")).SetAsBytes(QByteArray("\x89PNG\0\1", 6));
+  t.FieldByName(QStringLiteral("Rate")).SetAsFloat(0.125);
+  t.Post();
+  EXPECT_EQ(t.FieldByName(QStringLiteral("Name")).AsString(), QStringLiteral("山田太郎"));
+  t.FieldByName(QStringLiteral("Salary")).DisplayFormat = QStringLiteral(",0.00");
+  EXPECT_EQ(t.FieldByName(QStringLiteral("Salary")).AsCurrency(), Currency::FromRaw(12345679));
+  EXPECT_EQ(t.FieldByName(QStringLiteral("Salary")).DisplayText(), QStringLiteral("1,234.57"));
+  t.FieldByName(QStringLiteral("Joined")).DisplayFormat = QStringLiteral("yyyy/mm/dd");
+  EXPECT_EQ(t.FieldByName(QStringLiteral("Joined")).DisplayText(), QStringLiteral("2020/01/02"));
+  t.FieldByName(QStringLiteral("Active")).OnGetText = [](TField& f, QString& text, bool) {
+    text = f.AsBoolean() ? QStringLiteral("在籍") : QStringLiteral("退職");
+  };
+  EXPECT_EQ(t.FieldByName(QStringLiteral("Active")).DisplayText(), QStringLiteral("退職"));
+  EXPECT_EQ(t.FieldByName(QStringLiteral("Photo")).AsBytes(), QByteArray("\x89PNG\0\1", 6));
+  struct TypeRow {
+    const char* Field;
+    TFieldType Type;
+  };
+  const TypeRow types[] = {{"ShopID", TFieldType::ftSmallint}, {"StaffID", TFieldType::ftInteger},
+                           {"Name", TFieldType::ftString},     {"Salary", TFieldType::ftCurrency},
+                           {"Joined", TFieldType::ftDate},     {"Active", TFieldType::ftBoolean},
+                           {"Memo", TFieldType::ftMemo},       {"Photo", TFieldType::ftGraphic},
+                           {"Rate", TFieldType::ftFloat}};
+  for (const auto& r : types)
+    EXPECT_EQ(t.FieldByName(QString::fromLatin1(r.Field)).DataType(), r.Type) << r.Field;
+  // Setting a field outside Edit, a 16-bit value out of range, an unknown field.
+  EXPECT_THROW(t.FieldByName(QStringLiteral("Name")).SetAsString(QStringLiteral("x")), EDatabaseError);
+  t.Edit();
+  EXPECT_THROW(t.FieldByName(QStringLiteral("ShopID")).SetAsInteger(40000), EDatabaseError);
+  t.Cancel();
+  try {
+    t.FieldByName(QStringLiteral("NoSuchField"));
+    ADD_FAILURE();
+  } catch (const EDatabaseError& e) {
+    EXPECT_EQ(e.Kind(), TDbErrorKind::UnknownField);
+    EXPECT_TRUE(e.Message().contains(QStringLiteral("NoSuchField")));
+  }
+  // A duplicate key is refused and the dataset stays in insert state for Cancel.
+  t.Append();
+  t.FieldByName(QStringLiteral("ShopID")).SetAsInteger(2);
+  t.FieldByName(QStringLiteral("StaffID")).SetAsInteger(1);
+  try {
+    t.Post();
+    ADD_FAILURE();
+  } catch (const EDatabaseError& e) {
+    EXPECT_EQ(e.Kind(), TDbErrorKind::KeyViolation);
+  }
+  EXPECT_EQ(t.State(), TDataSetState::dsInsert);
+  t.Cancel();
+  EXPECT_EQ(t.RecordCount(), 3);
+  // Delete moves to the next row.
+  t.First();
+  t.Delete();
+  EXPECT_EQ(t.RecordCount(), 2);
+  EXPECT_EQ(t.FieldByName(QStringLiteral("StaffID")).AsInteger(), 1);
+  // Empty text is a null field, as a blank Paradox field.
+  t.Edit();
+  t.FieldByName(QStringLiteral("Name")).SetAsString(QString());
+  t.Post();
+  EXPECT_TRUE(t.FieldByName(QStringLiteral("Name")).IsNull());
+  t.Edit();
+  t.FieldByName(QStringLiteral("Salary")).Clear();
+  t.Post();
+  EXPECT_TRUE(t.FieldByName(QStringLiteral("Salary")).IsNull());
+  EXPECT_EQ(t.FieldByName(QStringLiteral("Salary")).AsCurrency(), Currency(0));
+}
+
+TEST(TableDataSet, TableOperations) {
+  DbFolder db;
+  MakeStaff(db.Path(), 5);
+  TTable t(QStringLiteral("Staff.db"));
+  t.SetDatabaseName(db.Path());
+  EXPECT_TRUE(t.Exists());
+  TFieldDefs more;
+  more.AddParadox(QStringLiteral("Name"), QStringLiteral("A8"));
+  more.AddParadox(QStringLiteral("BaseSalary"), QStringLiteral("$"));
+  more.AddParadox(QStringLiteral("Note"), QStringLiteral("A40"));
+  EXPECT_EQ(t.AddFields(more), 2);
+  t.Open();
+  EXPECT_EQ(t.RecordCount(), 5);
+  EXPECT_EQ(t.FieldByName(QStringLiteral("BaseSalary")).DataType(), TFieldType::ftCurrency);
+  t.Close();
+  t.RenameTable(QStringLiteral("Staff_Old.db"));
+  EXPECT_FALSE(db.Session().TableExists(QStringLiteral("Staff")));
+  EXPECT_TRUE(db.Session().TableExists(QStringLiteral("staff_old.DB")));
+  EXPECT_EQ(t.GetIndexNames(), QStringList{QStringLiteral("ByName")});
+  t.EmptyTable();
+  t.Open();
+  EXPECT_EQ(t.RecordCount(), 0);
+  EXPECT_TRUE(t.Eof() && t.Bof());
+  t.Close();
+  t.PackTable();
+  QString report;
+  EXPECT_TRUE(t.CheckIntegrity(&report)) << report.toStdString();
+  t.DeleteTable();
+  EXPECT_FALSE(t.Exists());
+  // A primary index added to a work table after a copy; a duplicate key makes it fail.
+  db.Session().ExecSql(QStringLiteral("CREATE TABLE \"~Tran.db\" (ID INTEGER, V CHAR(4))"));
+  db.Session().ExecSql(QStringLiteral("INSERT INTO \"~Tran.db\" VALUES (2,'b')"));
+  db.Session().ExecSql(QStringLiteral("INSERT INTO \"~Tran.db\" VALUES (1,'a')"));
+  TTable w(QStringLiteral("~Tran.db"));
+  w.SetDatabaseName(db.Path());
+  w.AddIndex(QString(), QStringLiteral("ID"), ixPrimary);
+  w.Open();
+  EXPECT_EQ(w.FieldByName(QStringLiteral("V")).AsString(), QStringLiteral("a"));
+  w.Close();
+  db.Session().ExecSql(QStringLiteral("CREATE TABLE \"~Dup.db\" (ID INTEGER)"));
+  db.Session().ExecSql(QStringLiteral("INSERT INTO \"~Dup.db\" VALUES (1)"));
+  db.Session().ExecSql(QStringLiteral("INSERT INTO \"~Dup.db\" VALUES (1)"));
+  TTable d(QStringLiteral("~Dup.db"));
+  d.SetDatabaseName(db.Path());
+  EXPECT_THROW(d.AddIndex(QString(), QStringLiteral("ID"), ixPrimary), EDatabaseError);
+  d.Open();
+  EXPECT_EQ(d.RecordCount(), 2);  // the table is as it was
+}
+
+TEST(MemDataSet, FieldsAtRunTimeAndAUniqueIndexOnId) {
+  TMemDataSet m;
+  m.AddFieldDef(QStringLiteral("ID"), TFieldType::ftInteger);
+  m.AddFieldDef(QStringLiteral("Caption"), TFieldType::ftString, 10);
+  m.AddIndex(QStringLiteral("Primary"), QStringLiteral("ID"), ixPrimary | ixUnique);
+  m.CreateDataSet();
+  for (int id : {3, 1, 2}) {
+    m.Append();
+    m.FieldByName(QStringLiteral("ID")).SetAsInteger(id);
+    m.FieldByName(QStringLiteral("Caption")).SetAsString(QStringLiteral("c%1").arg(id));
+    m.Post();
+  }
+  m.Append();
+  m.FieldByName(QStringLiteral("ID")).SetAsInteger(2);
+  EXPECT_THROW(m.Post(), EDatabaseError);
+  m.Cancel();
+  QStringList order;
+  for (m.First(); !m.Eof(); m.Next()) order << m.FieldByName(QStringLiteral("ID")).AsString();
+  EXPECT_EQ(order.join(u','), QStringLiteral("1,2,3"));
+  EXPECT_TRUE(m.FindKey({2}));
+  EXPECT_EQ(m.FieldByName(QStringLiteral("Caption")).AsString(), QStringLiteral("c2"));
+  m.AddFieldDef(QStringLiteral("カット"), TFieldType::ftFloat);
+  m.CreateDataSet();
+  EXPECT_EQ(m.RecordCount(), 3);
+  ASSERT_TRUE(m.Locate(QStringLiteral("ID"), 3));
+  EXPECT_TRUE(m.FieldByName(QStringLiteral("カット")).IsNull());
+  m.Edit();
+  m.FieldByName(QStringLiteral("カット")).SetAsFloat(1.5);
+  m.Post();
+  EXPECT_EQ(m.FieldByName(QStringLiteral("カット")).AsFloat(), 1.5);
+  // Without an index rows keep the order of adding.
+  TMemDataSet plain;
+  plain.AddFieldDef(QStringLiteral("ID"), TFieldType::ftInteger);
+  plain.CreateDataSet();
+  for (int id : {3, 1, 2}) {
+    plain.Append();
+    plain.FieldByName(QStringLiteral("ID")).SetAsInteger(id);
+    plain.Post();
+  }
+  order.clear();
+  for (plain.First(); !plain.Eof(); plain.Next()) order << plain.FieldByName(QStringLiteral("ID")).AsString();
+  EXPECT_EQ(order.join(u','), QStringLiteral("3,1,2"));
+}
+
+TEST(BatchMove, CopyAppendAndDeleteModes) {
+  DbFolder db;
+  db.Fill();
+  TQuery q;
+  q.SetDatabaseName(db.Path());
+  q.SetSQLText(QStringLiteral(
+      "SELECT R.CustomerShopID, R.CustomerID, COUNT(R.SlipID) AS CNT, SUM(R.TechSalesWithoutTax) AS Sales, "
+      "MAX(R.\"Date\") AS MaxDate, SUM(R.TechCount)/2 AS Half\r\nFROM \"Slip_R.db\" R WHERE "
+      "R.ShopID>=:SHOPID\r\n"
+      "GROUP BY R.CustomerShopID, R.CustomerID"));
+  q.ParamByName(QStringLiteral("SHOPID")).SetAsInteger(1);
+  TTable dest(QStringLiteral("~c_rank.db"));
+  dest.SetDatabaseName(db.Path());
+  TBatchMove bm;
+  bm.Source = &q;
+  bm.Destination = &dest;
+  bm.Mode = TBatchMode::batCopy;
+  EXPECT_EQ(bm.Execute(), 3);
+  dest.Open();
+  EXPECT_EQ(dest.FieldByName(QStringLiteral("CustomerShopID")).DataType(), TFieldType::ftSmallint);
+  EXPECT_EQ(dest.FieldByName(QStringLiteral("CNT")).DataType(), TFieldType::ftInteger);
+  EXPECT_EQ(dest.FieldByName(QStringLiteral("Sales")).DataType(), TFieldType::ftCurrency);
+  EXPECT_EQ(dest.FieldByName(QStringLiteral("MaxDate")).DataType(), TFieldType::ftDate);
+  EXPECT_EQ(dest.FieldByName(QStringLiteral("Half")).DataType(), TFieldType::ftFloat);
+  dest.Close();
+  // Copy again replaces; append adds; with a primary key, delete mode removes matches.
+  EXPECT_EQ(bm.Execute(), 3);
+  bm.Mode = TBatchMode::batAppend;
+  EXPECT_EQ(bm.Execute(), 3);
+  dest.Open();
+  EXPECT_EQ(dest.RecordCount(), 6);
+  dest.Close();
+  bm.Mode = TBatchMode::batCopy;
+  bm.Execute();
+  dest.AddIndex(QString(), QStringLiteral("CustomerShopID;CustomerID"), ixPrimary);
+  bm.Mode = TBatchMode::batAppend;
+  EXPECT_THROW(bm.Execute(), EDatabaseError);  // every row repeats a key
+  dest.Open();
+  EXPECT_EQ(dest.RecordCount(), 3);  // nothing half-written
+  dest.Close();
+  TQuery one;
+  one.SetDatabaseName(db.Path());
+  one.SetSQLText(QStringLiteral("SELECT CustomerShopID, CustomerID FROM \"Slip_R.db\" WHERE ShopID=2"));
+  bm.Source = &one;
+  bm.Mode = TBatchMode::batDelete;
+  EXPECT_EQ(bm.Execute(), 1);
+  dest.Open();
+  EXPECT_EQ(dest.RecordCount(), 2);
+}
+
+}  // namespace
+}  // namespace vesmar::test

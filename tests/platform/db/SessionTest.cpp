@@ -1,0 +1,352 @@
+// Sessions on real data folders: transactions, two processes, table files, bad input.
+#include "DbFixture.h"
+
+#include "platform/db/TableFile.h"
+
+#include <QCoreApplication>
+#include <QProcess>
+
+#include <thread>
+
+namespace vesmar::test {
+namespace {
+
+QString Count(TDbSession& s, const QString& table) {
+  return QueryText(s, QStringLiteral("SELECT COUNT(*) FROM \"%1\"").arg(table));
+}
+
+TEST(DbTransaction, AFailedRewriteLeavesTheRowsAsTheyWere) {
+  DbFolder db;
+  db.Fill();
+  const QString before =
+      QueryText(db.Session(), QStringLiteral("SELECT * FROM \"Slip_T.db\" ORDER BY \"No\""));
+  try {
+    TDbTransaction tx(db.Session());
+    TQuery del;
+    del.SetDatabaseName(db.Path());
+    del.SetSQLText(QStringLiteral("DELETE FROM \"Slip_T.db\" T WHERE T.ShopID=:SHOPID AND T.SlipID=:SLIPID"));
+    del.ParamByName(QStringLiteral("SHOPID")).SetAsInteger(1);
+    del.ParamByName(QStringLiteral("SLIPID")).SetAsInteger(2);
+    del.ExecSQL();
+    EXPECT_EQ(del.RowsAffected(), 2);
+    TTable t(QStringLiteral("Slip_T.db"));
+    t.SetDatabaseName(db.Path());
+    t.Open();
+    for (int no : {1, 2, 2}) {  // the third line repeats a key: the save fails half-way
+      t.Append();
+      t.FieldByName(QStringLiteral("ShopID")).SetAsInteger(1);
+      t.FieldByName(QStringLiteral("SlipID")).SetAsInteger(2);
+      t.FieldByName(QStringLiteral("No")).SetAsInteger(no);
+      t.FieldByName(QStringLiteral("Count")).SetAsInteger(9);
+      t.Post();
+    }
+    tx.Commit();
+    ADD_FAILURE() << "the save did not fail";
+  } catch (const EDatabaseError& e) {
+    EXPECT_EQ(e.Kind(), TDbErrorKind::KeyViolation);
+  }
+  EXPECT_EQ(QueryText(db.Session(), QStringLiteral("SELECT * FROM \"Slip_T.db\" ORDER BY \"No\"")), before);
+  EXPECT_FALSE(db.Session().InTransaction());
+  // Nesting: an inner unit rolled back keeps the outer one's work.
+  {
+    TDbTransaction outer(db.Session());
+    db.Session().ExecSql(QStringLiteral("DELETE FROM \"Target.db\""));
+    {
+      TDbTransaction inner(db.Session());
+      db.Session().ExecSql(QStringLiteral("DELETE FROM \"Customer.db\""));
+    }
+    outer.Commit();
+  }
+  EXPECT_EQ(Count(db.Session(), QStringLiteral("Target")), QStringLiteral("0"));
+  EXPECT_EQ(Count(db.Session(), QStringLiteral("Customer")), QStringLiteral("3"));
+}
+
+TEST(DbSessionTest, WorkTablesBelongToTheirConnection) {
+  DbFolder db;
+  db.Fill();
+  TDbSession other(db.Path());
+  EXPECT_TRUE(db.Session().TableExists(QStringLiteral("~Work.db")));
+  EXPECT_FALSE(other.TableExists(QStringLiteral("~Work.db")));
+  EXPECT_TRUE(other.TableExists(QStringLiteral("slip_r.DB")));
+  other.ExecSql(QStringLiteral("CREATE TABLE \"~Work.db\" (X INTEGER)"));
+  EXPECT_EQ(Count(other, QStringLiteral("~Work")), QStringLiteral("0"));
+  EXPECT_EQ(Count(db.Session(), QStringLiteral("~Work")), QStringLiteral("2"));
+  EXPECT_EQ(db.Session().SelectValue(QStringLiteral("PRAGMA journal_mode")).toString(),
+            QStringLiteral("delete"));
+}
+
+// The writer run by the two-process test: 150 numbered rows, each number read and
+// written in one transaction, so a lost update would repeat a number.
+TEST(DbChild, DISABLED_Writer) {
+  const QString folder = qEnvironmentVariable("VESMAR_DB_CHILD_FOLDER");
+  const int id = qEnvironmentVariableIntValue("VESMAR_DB_CHILD_ID");
+  ASSERT_FALSE(folder.isEmpty());
+  auto s = TDbSession::ForFolder(folder);
+  ASSERT_FALSE(s->TableExists(QStringLiteral("~Parent.db")));
+  for (int i = 0; i < 150; ++i) {
+    TDbTransaction tx(*s);
+    TQuery q;
+    q.SetDatabaseName(folder);
+    q.SetSQLText(QStringLiteral("SELECT MAX(N) AS M FROM \"Turns.db\""));
+    q.Open();
+    const int next = q.FieldByName(QStringLiteral("M")).AsInteger() + 1;
+    q.Close();
+    TTable t(QStringLiteral("Turns.db"));
+    t.SetDatabaseName(folder);
+    t.Open();
+    t.Append();
+    t.FieldByName(QStringLiteral("N")).SetAsInteger(next);
+    t.FieldByName(QStringLiteral("Writer")).SetAsInteger(id);
+    t.Post();
+    tx.Commit();
+  }
+}
+
+TEST(DbSessionTest, TwoProcessesWriteInTurnsWithoutLosingARow) {
+  DbFolder db;
+  db.Session().ExecSql(
+      QStringLiteral("CREATE TABLE \"Turns.db\" (N INTEGER, Writer SMALLINT, PRIMARY KEY (N))"));
+  db.Session().ExecSql(QStringLiteral("CREATE TABLE \"~Parent.db\" (X INTEGER)"));
+  std::vector<std::unique_ptr<QProcess>> children;
+  for (int id = 1; id <= 2; ++id) {
+    auto p = std::make_unique<QProcess>();
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("VESMAR_DB_CHILD_FOLDER"), db.Path());
+    env.insert(QStringLiteral("VESMAR_DB_CHILD_ID"), QString::number(id));
+    p->setProcessEnvironment(env);
+    p->start(QCoreApplication::applicationFilePath(),
+             {QStringLiteral("--gtest_also_run_disabled_tests"),
+              QStringLiteral("--gtest_filter=DbChild.DISABLED_Writer")});
+    children.push_back(std::move(p));
+  }
+  for (auto& p : children) {
+    ASSERT_TRUE(p->waitForFinished(120000));
+    EXPECT_EQ(p->exitCode(), 0) << p->readAllStandardOutput().toStdString();
+  }
+  EXPECT_EQ(
+      QueryText(db.Session(),
+                QStringLiteral("SELECT COUNT(*), MIN(N), MAX(N), COUNT(DISTINCT Writer) FROM \"Turns.db\"")),
+      QStringLiteral("300|1|300|2"));
+}
+
+TEST(TableFileTest, RoundTripReadByTheSqliteShell) {
+  ASSERT_TRUE(HasProgram(QStringLiteral("sqlite3")));
+  DbFolder db;
+  db.Fill();
+  TempFolder out;
+  const QString file = TTableFile::Export(db.Session(), QStringLiteral("customer.db"), out.Path());
+  EXPECT_EQ(QFileInfo(file).fileName(), QStringLiteral("Customer.db"));
+  const ProcessResult r = RunProgram(
+      QStringLiteral("sqlite3"),
+      {file,
+       QStringLiteral("SELECT count(*), sum(CustomerID), group_concat(FamilyName, ',') FROM Customer")});
+  EXPECT_EQ(r.ExitCode, 0) << r.Err.toStdString();
+  EXPECT_EQ(QString::fromUtf8(r.Out).trimmed(), QStringLiteral("3|33|山田,佐藤,abc"));
+  const ProcessResult schema =
+      RunProgram(QStringLiteral("sqlite3"), {file, QStringLiteral(".schema Customer")});
+  EXPECT_TRUE(schema.Out.contains("CHAR(20)")) << schema.Out.toStdString();
+  EXPECT_EQ(TTableFile::List(out.Path(), QStringLiteral("Cust*")), QStringList{file});
+  EXPECT_TRUE(TTableFile::IsTableFile(file));
+  // Back into another data folder: the same rows, fields and key.
+  DbFolder other;
+  EXPECT_EQ(TTableFile::Import(other.Session(), file), QStringLiteral("Customer"));
+  const QString sql = QStringLiteral("SELECT * FROM \"Customer.db\" ORDER BY ShopID, CustomerID");
+  EXPECT_EQ(QueryText(other.Session(), sql), QueryText(db.Session(), sql));
+  TTable t(QStringLiteral("Customer"));
+  t.SetDatabaseName(other.Path());
+  t.Open();
+  EXPECT_EQ(t.KeyFieldNames(), (QStringList{QStringLiteral("ShopID"), QStringLiteral("CustomerID")}));
+  EXPECT_EQ(t.FieldByName(QStringLiteral("Birthday")).DataType(), TFieldType::ftDate);
+  t.Close();
+  // A family of tables, and a table file used directly as a table.
+  db.Session().ExecSql(QStringLiteral("CREATE TABLE \"Menu_T.db\" (TechID INTEGER, PRIMARY KEY (TechID))"));
+  db.Session().ExecSql(QStringLiteral("CREATE TABLE \"Menu_I.db\" (ItemID INTEGER)"));
+  EXPECT_EQ(TTableFile::ExportFamily(db.Session(), QStringLiteral("Menu_*"), out.Path()).size(), 2);
+  EXPECT_EQ(TTableFile::List(out.Path(), QStringLiteral("Menu_*")).size(), 2);
+  TTable direct;
+  direct.SetTableFileName(file);
+  direct.Open();
+  EXPECT_EQ(direct.RecordCount(), 3);
+}
+
+TEST(DbErrors, BadInputGivesAClearErrorAndWritesNothing) {
+  DbFolder db;
+  db.Fill();
+  struct Row {
+    const char* Name;
+    const char* Sql;
+    TDbErrorKind Kind;
+    const char* Mentions;
+  };
+  const Row rows[] = {
+      {"unknown table", "SELECT * FROM \"NoSuch.db\" N", TDbErrorKind::UnknownTable, "NoSuch"},
+      {"unknown field", "SELECT R.NoSuchField FROM \"Slip_R.db\" R", TDbErrorKind::UnknownField,
+       "NoSuchField"},
+      {"statement that cannot be read", "SELEKT * FROM \"Slip_R.db\"", TDbErrorKind::Syntax, "SELEKT"},
+      {"unclosed quote", "SELECT * FROM \"Slip_R.db\" WHERE ShopID='1", TDbErrorKind::Syntax, "ShopID"},
+      {"broken expression", "SELECT COUNT(* FROM \"Slip_R.db\"", TDbErrorKind::Syntax, "COUNT"},
+      {"second ADD fails, first one undone",
+       "ALTER TABLE \"Slip_R.db\" ADD NewOne SMALLINT, ADD ShopID SMALLINT", TDbErrorKind::Other, "ShopID"},
+  };
+  for (const Row& r : rows) {
+    TQuery q;
+    q.SetDatabaseName(db.Path());
+    q.SetSQLText(QString::fromUtf8(r.Sql));
+    try {
+      if (QString::fromUtf8(r.Sql).startsWith(QLatin1String("ALTER")))
+        q.ExecSQL();
+      else
+        q.Open();
+      ADD_FAILURE() << r.Name << ": no error";
+    } catch (const EDatabaseError& e) {
+      EXPECT_EQ(e.Kind(), r.Kind) << r.Name << ": " << e.what();
+      EXPECT_TRUE(e.Message().contains(QString::fromUtf8(r.Mentions))) << r.Name << ": " << e.what();
+    }
+  }
+  TTable t(QStringLiteral("Slip_R"));
+  t.SetDatabaseName(db.Path());
+  t.Open();
+  EXPECT_EQ(t.FindField(QStringLiteral("NewOne")), nullptr);
+  t.Close();
+  TTable missing(QStringLiteral("Nothing.db"));
+  missing.SetDatabaseName(db.Path());
+  try {
+    missing.Open();
+    ADD_FAILURE();
+  } catch (const EDatabaseError& e) {
+    EXPECT_EQ(e.Kind(), TDbErrorKind::UnknownTable);
+    EXPECT_TRUE(e.Message().contains(QStringLiteral("Nothing.db")));
+  }
+}
+
+TEST(DbErrors, CorruptAndLockedDatabases) {
+  TempFolder folder;
+  const QByteArray garbage = QByteArray("this is not a database file").repeated(200);
+  WriteBytes(folder.File(QString::fromLatin1(TDbSession::DatabaseFileName)), garbage);
+  try {
+    TDbSession s(folder.Path());
+    ADD_FAILURE() << "opened a damaged file";
+  } catch (const EDatabaseError& e) {
+    EXPECT_EQ(e.Kind(), TDbErrorKind::Corrupt);
+    EXPECT_TRUE(e.Message().contains(QStringLiteral("壊れています"))) << e.what();
+  }
+  EXPECT_EQ(ReadBytes(folder.File(QString::fromLatin1(TDbSession::DatabaseFileName))), garbage);
+
+  DbFolder db;
+  db.Fill();
+  TDbSession other(db.Path());
+  other.SetBusyTimeout(200);
+  {
+    TDbTransaction hold(db.Session());
+    db.Session().ExecSql(QStringLiteral("DELETE FROM \"Target.db\""));
+    try {
+      other.ExecSql(QStringLiteral("INSERT INTO \"Target.db\" VALUES (2021, 1, 1)"));
+      ADD_FAILURE() << "wrote past a held lock";
+    } catch (const EDatabaseError& e) {
+      EXPECT_EQ(e.Kind(), TDbErrorKind::Locked);
+      EXPECT_TRUE(e.Message().contains(QStringLiteral("使用中"))) << e.what();
+    }
+  }
+  EXPECT_EQ(QueryText(other, QStringLiteral("SELECT COUNT(*) FROM \"Target.db\"")), QStringLiteral("1"));
+}
+
+TEST(DbSessionTest, CatalogueChecksNamesFromSettings) {
+  DbFolder db;
+  db.Fill();
+  EXPECT_EQ(db.Session().TableIdent(QStringLiteral("slip_r.DB")), QStringLiteral("main.\"Slip_R\""));
+  EXPECT_EQ(db.Session().FieldIdent(QStringLiteral("Slip_R"), QStringLiteral("techcount")),
+            QStringLiteral("\"TechCount\""));
+  EXPECT_THROW(db.Session().FieldIdent(QStringLiteral("Slip_R"), QStringLiteral("x\" OR 1=1 --")),
+               EDatabaseError);
+  EXPECT_THROW(db.Session().TableIdent(QStringLiteral("Slip_R; DROP TABLE x")), EDatabaseError);
+  EXPECT_TRUE(db.Session().TableNames().contains(QStringLiteral("Customer")));
+  EXPECT_FALSE(db.Session().TableNames().contains(QStringLiteral("~Work")));
+}
+
+}  // namespace
+}  // namespace vesmar::test
+
+namespace vesmar::test {
+namespace {
+
+TEST(DbSessionTest, StatementsReadAnotherDataFoldersTables) {
+  DbFolder home, info;
+  info.Fill();
+  home.Session().ExecSql(QStringLiteral("CREATE TABLE \"Slip.db\" (ShopID SMALLINT, CustomerID INTEGER)"));
+  home.Session().ExecSql(QStringLiteral("INSERT INTO \"Slip.db\" VALUES (1, 11)"));
+  const QString sql =
+      QStringLiteral(
+          "SELECT C.FamilyName+\" \"+\"KanaFamilyName\" FROM \"Slip.db\" S, \"%1/Customer.db\" C "
+          "WHERE S.ShopID=C.ShopID AND S.CustomerID=C.CustomerID")
+          .arg(info.Path());
+  EXPECT_EQ(QueryText(home.Session(), sql), QStringLiteral("佐藤 サトウ"));
+  TempFolder empty;
+  try {
+    QueryText(home.Session(), QStringLiteral("SELECT * FROM \"%1/Customer.db\"").arg(empty.Path()));
+    ADD_FAILURE();
+  } catch (const EDatabaseError& e) {
+    EXPECT_TRUE(e.Message().contains(empty.Path())) << e.what();
+  }
+}
+
+TEST(DbSessionTest, OneConnectionPerThread) {
+  DbFolder db;
+  TDbSession* mine = TDbSession::ForFolder(db.Path()).get();
+  EXPECT_EQ(TDbSession::ForFolder(db.Path() + QStringLiteral("/")).get(), mine);
+  TDbSession* theirs = nullptr;
+  std::thread worker([&] {
+    theirs = TDbSession::ForFolder(db.Path()).get();
+    TDbSession::ReleaseThreadSessions();
+  });
+  worker.join();
+  EXPECT_NE(theirs, mine);
+}
+
+TEST(DbSessionTest, TextOrderAndEqualityFollowCp932) {
+  DbFolder db;
+  db.Session().ExecSql(QStringLiteral("CREATE TABLE \"Names.db\" (Name CHAR(20), PRIMARY KEY (Name))"));
+  // CP932 byte order: ASCII, then double-byte characters with lead bytes 0x81-0x9F
+  // (hiragana 0x82.., katakana 0x83.., most kanji), then half-width kana 0xA1-0xDF.
+  const QStringList names{QStringLiteral("漢字"), QStringLiteral("ｶﾅ"),  QStringLiteral("かな"),
+                          QStringLiteral("カナ"), QStringLiteral("abc"), QStringLiteral("ABC"),
+                          QStringLiteral("〜"),   QStringLiteral("～")};
+  for (const QString& n : names)
+    db.Session().ExecSql(QStringLiteral("INSERT INTO \"Names.db\" VALUES (?)"), {n});
+  EXPECT_EQ(QueryText(db.Session(), QStringLiteral("SELECT Name FROM \"Names.db\" ORDER BY Name"))
+                .split(u';')
+                .size(),
+            8);
+  EXPECT_EQ(QueryText(db.Session(),
+                      QStringLiteral("SELECT Name FROM \"Names.db\" WHERE Name NOT LIKE '%〜%' AND Name NOT "
+                                     "LIKE '%～%' ORDER BY Name")),
+            QStringLiteral("ABC;abc;かな;カナ;漢字;ｶﾅ"));
+  TTable t(QStringLiteral("Names"));
+  t.SetDatabaseName(db.Path());
+  t.Open();
+  EXPECT_EQ(t.FieldByName(QStringLiteral("Name")).AsString(), QStringLiteral("ABC"));
+  t.Last();
+  EXPECT_EQ(t.FieldByName(QStringLiteral("Name")).AsString(), QStringLiteral("ｶﾅ"));
+}
+
+TEST(DbSessionTest, AutoIncrementFieldsNumberNewRows) {
+  DbFolder db;
+  TTable t(QStringLiteral("Log_Send.db"));
+  t.SetDatabaseName(db.Path());
+  t.FieldDefs().AddParadox(QStringLiteral("ID"), QStringLiteral("+"));
+  t.FieldDefs().AddParadox(QStringLiteral("Detail"), QStringLiteral("M"));
+  t.IndexDefs().Add(QString(), QStringLiteral("ID"), ixPrimary);
+  t.CreateTable();
+  t.Open();
+  for (int i = 0; i < 3; ++i) {
+    t.Append();
+    t.FieldByName(QStringLiteral("Detail")).SetAsString(QStringLiteral("行%1").arg(i));
+    t.Post();
+  }
+  EXPECT_EQ(t.FieldByName(QStringLiteral("ID")).AsInteger(), 3);
+  EXPECT_EQ(t.FieldByName(QStringLiteral("ID")).DataType(), TFieldType::ftAutoInc);
+  t.Last();
+  EXPECT_EQ(t.FieldByName(QStringLiteral("Detail")).AsString(), QStringLiteral("行2"));
+}
+
+}  // namespace
+}  // namespace vesmar::test

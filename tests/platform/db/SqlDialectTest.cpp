@@ -1,0 +1,306 @@
+// The original dialect's idioms against a small fixture, each with the value the original
+// gives.
+#include "DbFixture.h"
+
+#include "platform/rtl/DateUtils.h"
+
+namespace vesmar::test {
+namespace {
+
+struct IdiomRow {
+  const char* Name;
+  const char* Exec;    // run first through ExecSQL (may be empty)
+  const char* Select;  // then this query
+  QString Expected;    // rows ";", fields "|"
+};
+
+QString Num(double v) { return FloatToStr(v); }
+
+TEST(SqlDialect, IdiomsGiveTheOriginalsResults) {
+  DbFolder db;
+  db.Fill();
+  const int age = static_cast<int>((EncodeDate(2020, 1, 15) - EncodeDate(1985, 5, 20)) / 365);
+  const IdiomRow rows[] = {
+      {"quoted .db name, alias, quoted Date, mm/dd/yyyy", "",
+       "SELECT COUNT(*) FROM \"Slip_R.db\" R WHERE R.\"Date\" BETWEEN '01/01/2020' AND '02/28/2020'", "2"},
+      {"unpadded m/d/yyyy literal", "", "SELECT COUNT(*) FROM \"Slip_R.db\" R WHERE R.\"Date\" > '2/1/2020'",
+       "2"},
+      {"literal with a time at the end of the day", "",
+       "SELECT COUNT(*) FROM \"Slip_R.db\" R WHERE R.\"Date\" BETWEEN '03/01/2020' AND '03/31/2020 23:59:59'",
+       "1"},
+      {".DB in capitals, other case", "", "SELECT COUNT(*) FROM \"SLIP_R.DB\"", "3"},
+      {"bare table name", "", "SELECT COUNT(*) FROM slip_r", "3"},
+      {"~ work table, other case", "", "SELECT COUNT(*) FROM \"~WORK.db\" W", "2"},
+      {"_ prefix", "", "SELECT S.SlipID FROM \"_Slip.db\" S", "7"},
+      {"__ prefix", "", "SELECT COUNT(*) FROM \"__Tmp.db\"", "0"},
+      {"Japanese column and bare Japanese alias", "",
+       "SELECT MAX(D.\"総売上\") AS 最高 FROM \"~Ranking_Shop.db\" D", "4000"},
+      {"reserved words No, Count, Time quoted", "",
+       "SELECT SUM(T.\"Count\"*T.\"No\"), MAX(T.\"Time\") FROM \"Slip_T.db\" T", "4|0.75"},
+      {"reserved words Year, Month quoted", "", "SELECT G.\"Year\"*100+G.\"Month\" FROM \"Target.db\" G",
+       "202003"},
+      {"double-quoted string literal and + on strings", "",
+       "SELECT C.FamilyName+\" \"+C.FirstName AS N FROM \"Customer.db\" C WHERE C.CustomerID=10",
+       "山田 花子"},
+      {"+ with an empty (null) text", "",
+       "SELECT C.FamilyName+\" \"+C.FirstName FROM \"Customer.db\" C WHERE C.CustomerID=11", "佐藤 "},
+      {"+ on numbers stays addition", "", "SELECT R.ShopID+R.SlipID FROM \"Slip_R.db\" R WHERE R.ShopID=2",
+       "3"},
+      {"customer key from CAST AS CHAR(n), no blanks", "",
+       "SELECT CAST(C.ShopID AS CHAR(10))+'-'+CAST(C.CustomerID AS CHAR(20)) FROM \"Customer.db\" C WHERE "
+       "C.CustomerID=10",
+       "1-10"},
+      {"COUNT(DISTINCT CAST AS VARCHAR + '_' + ...)", "",
+       "SELECT COUNT( DISTINCT (CAST(R.ShopID AS VARCHAR(5))+'_'+CAST(R.SlipID AS VARCHAR(10)) )) FROM "
+       "\"Slip_R.db\" R",
+       "3"},
+      {"date - date in days", "", "SELECT MAX(R.\"Date\")-MIN(R.\"Date\") FROM \"Slip_R.db\" R", "76"},
+      {"date + n", "", "SELECT R.\"Date\"+1 FROM \"Slip_R.db\" R WHERE R.ShopID=1 AND R.SlipID=1",
+       Num(EncodeDate(2020, 1, 16))},
+      {"EXTRACT YEAR and MONTH", "",
+       "SELECT EXTRACT(YEAR FROM R.\"Date\")*100+EXTRACT(MONTH FROM R.\"Date\") FROM \"Slip_R.db\" R WHERE "
+       "R.ShopID=2",
+       "202003"},
+      {"EXTRACT DAY, lower case extract", "",
+       "SELECT Extract(MONTH FROM C.BirthDay)*100+EXTRACT(DAY FROM C.Birthday) FROM \"Customer.db\" C WHERE "
+       "C.CustomerID=10",
+       "520"},
+      {"birthdays kept without a year and the no-birthday date", "",
+       "SELECT COUNT(*) FROM \"Customer.db\" C WHERE ( ( C.Birthday<'1/1/1801') OR ( C.Birthday > "
+       "'1/15/1900' ) )",
+       "2"},
+      {"SUBSTRING FROM FOR", "",
+       "SELECT SUBSTRING(C.KanaFamilyName FROM 2 FOR 2) FROM \"Customer.db\" C WHERE C.CustomerID=10",
+       "マダ"},
+      {"SUBSTRING FROM only", "",
+       "SELECT SUBSTRING(C.Email1 FROM 3) FROM \"Customer.db\" C WHERE C.CustomerID=10", "x.jp"},
+      {"TRIM", "",
+       "SELECT TRIM('  ab  '), TRIM(LEADING 'x' FROM 'xxab'), TRIM(TRAILING FROM 'ab  ') FROM \"Target.db\"",
+       "ab|ab|ab"},
+      {"UPPER for caseless match", "",
+       "SELECT COUNT(*) FROM \"Customer.db\" C WHERE UPPER(C.Email1)='B@X.JP'", "1"},
+      {"CAST AS BOOLEAN gives 0/1", "",
+       "SELECT SUM(CAST(CAST(TechCount AS BOOLEAN) AS INT)) FROM \"Slip_R.db\"", "2"},
+      {"CAST(type-1 AS BOOLEAN) flags", "",
+       "SELECT SUM(CAST(CAST(R.CustomerTypeID-1 AS BOOLEAN) AS INTEGER)), SUM(1-CAST(CAST(R.CustomerTypeID-3 "
+       "AS BOOLEAN) "
+       "AS SMALLINT)) FROM \"Slip_R.db\" R",
+       "2|1"},
+      {"CAST boolean AS INT", "", "SELECT SUM(CAST(R.IsClaim AS INT)) FROM \"Slip_R.db\" R", "1"},
+      {"CAST AS INTEGER truncates", "", "SELECT CAST(2.7 AS INTEGER), CAST(-2.7 AS INT) FROM \"Target.db\"",
+       "2|-2"},
+      {"CAST((date - birthday)/365 AS INT) gives the age", "",
+       "SELECT CAST((R.\"Date\" - C.Birthday)/365 AS INT) FROM \"Slip_R.db\" R, \"Customer.db\" C WHERE "
+       "R.ShopID=1 AND "
+       "R.SlipID=1 AND C.CustomerID=10",
+       QString::number(age)},
+      {"CAST AS DATE of a literal", "", "SELECT CAST('03/31/2020' AS DATE) FROM \"Target.db\"",
+       Num(EncodeDate(2020, 3, 31))},
+      {"integer / integer is not truncated", "", "SELECT 7/2, SUM(R.TechCount)/COUNT(*) FROM \"Slip_R.db\" R",
+       QStringLiteral("3.5|") + Num(5.0 / 3.0)},
+      {"x/0 gives null", "", "SELECT MAX(R.TechCount/0) FROM \"Slip_R.db\" R", "NULL"},
+      {"SUM(x/x) counts the non-zero rows", "", "SELECT SUM(R.TechCount/R.TechCount) FROM \"Slip_R.db\" R",
+       "2"},
+      {"cycle: (MAX-MIN)/SUM(x/x)", "",
+       "SELECT (MAX(R.\"Date\")-MIN(R.\"Date\"))/SUM(R.TechCount/R.TechCount) FROM \"Slip_R.db\" R", "38"},
+      {"boolean literals", "",
+       "SELECT COUNT(*) FROM \"Slip_R.db\" R WHERE R.IsClaim=false UNION ALL SELECT COUNT(*) FROM "
+       "\"Slip_R.db\" R WHERE "
+       "R.IsClaim=TRUE",
+       "2;1"},
+      {"IS NULL OR = false", "",
+       "SELECT COUNT(*) FROM \"Slip_R.db\" R WHERE (R.IsClaim IS NULL OR R.IsClaim=false)", "2"},
+      {"DELETE with an alias", "DELETE FROM \"~Work.db\" W WHERE W.ID=1", "SELECT COUNT(*) FROM \"~Work.db\"",
+       "1"},
+      {"UPDATE with an alias and SET A.col", "UPDATE \"~Work.db\" W SET W.\"Caption\"='z' WHERE W.ID=2",
+       "SELECT Caption FROM \"~Work.db\"", "z"},
+      {"several ADD clauses in one ALTER TABLE",
+       "ALTER TABLE \"~Work.db\" ADD Extra1 SMALLINT, ADD Extra2 CHAR(5), ADD Extra3 MONEY",
+       "SELECT COUNT(*) FROM \"~Work.db\" WHERE Extra1 IS NULL AND Extra2 IS NULL AND Extra3 IS NULL", "1"},
+      {"INSERT ... SELECT",
+       "INSERT INTO \"~Work.db\" (ID, Caption) SELECT R.SlipID+100, 'x' FROM \"Slip_R.db\" R WHERE "
+       "R.ShopID=1",
+       "SELECT SUM(ID) FROM \"~Work.db\"", "205"},
+      {"LIKE is case-sensitive", "",
+       "SELECT COUNT(*) FROM \"Customer.db\" C WHERE C.Email1 LIKE 'b%' UNION ALL SELECT COUNT(*) FROM "
+       "\"Customer.db\" C "
+       "WHERE C.Email1 LIKE 'B%'",
+       "0;1"},
+      {"LIKE over a concatenation", "",
+       "SELECT COUNT(*) FROM \"Customer.db\" C WHERE C.FamilyName + C.FirstName LIKE '%田花%'", "1"},
+      {"COUNT(DISTINCT)", "", "SELECT COUNT(DISTINCT R.CustomerShopID) FROM \"Slip_R.db\" R", "2"},
+      {"GROUP BY with HAVING", "",
+       "SELECT R.CustomerShopID,COUNT(R.SlipID) AS CNT FROM \"Slip_R.db\" R GROUP BY R.CustomerShopID HAVING "
+       "COUNT(R.SlipID)>1",
+       "1|2"},
+      {"UNION with ORDER BY", "",
+       "SELECT R.ShopID, R.SlipID FROM \"Slip_R.db\" R WHERE R.ShopID=1 UNION SELECT C.ShopID, C.CustomerID "
+       "FROM "
+       "\"Customer.db\" C WHERE C.ShopID=2 ORDER BY ShopID, SlipID",
+       "1|1;1|2;2|12"},
+      {"LEFT OUTER JOIN with an extra ON condition", "",
+       "SELECT R.SlipID, C.FamilyName FROM \"Slip_R.db\" R LEFT OUTER JOIN \"Customer.db\" C ON "
+       "(R.CustomerShopID=C.ShopID "
+       "AND R.CustomerID=C.CustomerID AND C.ShopID=1) ORDER BY R.ShopID, R.SlipID",
+       "1|山田;2|佐藤;1|NULL"},
+      {"nested LEFT OUTER JOINs in parentheses", "",
+       "SELECT COUNT(*) FROM ( (\"Slip_R.db\" R LEFT OUTER JOIN \"Customer.db\" C ON "
+       "(R.CustomerShopID=C.ShopID AND "
+       "R.CustomerID=C.CustomerID)) LEFT OUTER JOIN \"~Ranking_Shop.db\" K ON (R.ShopID=K.ShopID) )",
+       "3"},
+      {"IN sub-select", "",
+       "SELECT COUNT(*) FROM \"Customer.db\" C WHERE C.CustomerID IN (SELECT R.CustomerID FROM \"Slip_R.db\" "
+       "R WHERE "
+       "R.IsClaim=false)",
+       "2"},
+      {"NOT IN sub-select", "",
+       "SELECT C.CustomerID FROM \"Customer.db\" C WHERE C.CustomerID NOT IN (SELECT R.CustomerID FROM "
+       "\"Slip_R.db\" R "
+       "WHERE R.IsClaim=false)",
+       "12"},
+      {"SELECT DISTINCT(x)", "", "SELECT DISTINCT(R.ShopID) FROM \"Slip_R.db\" R ORDER BY R.ShopID", "1;2"},
+      {"MAX( x) with a blank, implicit join", "",
+       "SELECT MAX( T.\"No\") FROM \"Slip_R.db\" R, \"Slip_T.db\" T WHERE R.ShopID=T.ShopID AND "
+       "R.SlipID=T.SlipID",
+       "2"},
+      {"64-bit arithmetic", "", "SELECT MAX(C.ShopID*10000000000+C.CustomerID) FROM \"Customer.db\" C",
+       "20000000012"},
+      {"negative type counts: SUM(CAST(CAST(type-1 AS BOOLEAN) AS INT)-1)", "",
+       "SELECT SUM(CAST(CAST(R.CustomerTypeID-1 AS BOOLEAN) AS INT)-1) AS NewCNT FROM \"Slip_R.db\" R", "-1"},
+      {"month move flag from EXTRACT inside CAST AS BOOLEAN", "",
+       "SELECT CAST(CAST((EXTRACT(YEAR FROM M1.\"Date\")*100 + EXTRACT(MONTH FROM "
+       "M1.\"Date\"))-(EXTRACT(YEAR FROM "
+       "R.\"Date\")*100 + EXTRACT(MONTH FROM R.\"Date\")) AS BOOLEAN) AS INT) AS Moved FROM \"Slip_R.db\" R, "
+       "\"Slip_R.db\" M1 WHERE R.ShopID=1 AND M1.ShopID=1 ORDER BY R.SlipID, M1.SlipID",
+       "0;1;1;0"},
+      {"UPDATE of a Japanese column through an alias",
+       "UPDATE \"~Ranking_Shop.db\" D SET D.\"総売上\"=0 WHERE D.ShopID=2",
+       "SELECT SUM(\"総売上\") FROM \"~ranking_shop.DB\"", "4000"},
+      {"ranking join: C.*, R.* over mixed-case work tables", "",
+       "SELECT C.*,R.*,K.\"総売上\" FROM ( (\"~RANKING_shop.db\" K LEFT OUTER JOIN \"Slip_R.db\" R ON "
+       "(K.ShopID=R.ShopID)) "
+       "LEFT OUTER JOIN \"Customer.db\" C ON (R.CustomerShopID=C.ShopID AND R.CustomerID=C.CustomerID) ) "
+       "WHERE "
+       "R.SlipID=2",
+       "1|11|佐藤|NULL|サトウ|" + Num(EncodeDate(1800, 7, 7)) + "|B@x.jp|1|2|" +
+           Num(EncodeDate(2020, 2, 10)) + "|1|11|3|3000|0|2|4000"},
+      {"a typeset minus outside quotes, kept inside", "",
+       "SELECT MAX(R.\"Date\") \u2212 MIN(R.\"Date\"), '\u2212' FROM \"Slip_R.db\" R", "76|\u2212"},
+      {"text order is CP932 byte order", "",
+       "SELECT C.KanaFamilyName FROM \"Customer.db\" C ORDER BY C.KanaFamilyName", "アイ;サトウ;ヤマダ"},
+  };
+  for (const IdiomRow& row : rows) {
+    SCOPED_TRACE(row.Name);
+    try {
+      if (row.Exec[0]) {
+        TQuery q;
+        q.SetDatabaseName(db.Path());
+        q.SetSQLText(QString::fromUtf8(row.Exec));
+        q.ExecSQL();
+      }
+      EXPECT_EQ(QueryText(db.Session(), QString::fromUtf8(row.Select)).toStdString(),
+                row.Expected.toStdString())
+          << row.Name;
+    } catch (const Exception& e) {
+      ADD_FAILURE() << row.Name << ": " << e.what();
+    }
+  }
+}
+
+TEST(SqlDialect, ParametersAreBoundByNameWithoutCase) {
+  DbFolder db;
+  db.Fill();
+  TQuery q;
+  q.SetDatabaseName(db.Path());
+  q.SQL().Add(QStringLiteral("SELECT COUNT(*) AS CNT FROM \"Slip_R.db\" R"));
+  q.SQL().Add(
+      QStringLiteral("WHERE R.ShopID=:SHOPID AND R.\"Date\" BETWEEN :START AND :End AND R.ShopID=:ShopId"));
+  ASSERT_EQ(q.Params().Count(), 3);
+  q.ParamByName(QStringLiteral("shopid")).SetAsInteger(1);
+  q.ParamByName(QStringLiteral("START")).SetAsDateTime(EncodeDate(2020, 1, 1));
+  q.ParamByName(QStringLiteral("END")).SetAsDateTime(EncodeDateTime(2020, 1, 31, 23, 59, 59, 999));
+  q.Open();
+  EXPECT_EQ(q.FieldByName(QStringLiteral("CNT")).AsInteger(), 1);
+  // A value that looks like SQL stays a value.
+  TQuery s;
+  s.SetDatabaseName(db.Path());
+  s.SetSQLText(QStringLiteral("SELECT COUNT(*) AS CNT FROM \"Customer.db\" C WHERE C.FamilyName=:NAME"));
+  s.ParamByName(QStringLiteral("NAME")).SetAsString(QStringLiteral("x' OR '1'='1"));
+  s.Open();
+  EXPECT_EQ(s.FieldByName(QStringLiteral("CNT")).AsInteger(), 0);
+  // A parameter without a value is an error naming it.
+  TQuery u;
+  u.SetDatabaseName(db.Path());
+  u.SetSQLText(QStringLiteral("SELECT * FROM \"Customer.db\" WHERE ShopID=:SHOPID"));
+  try {
+    u.Open();
+    ADD_FAILURE() << "no error";
+  } catch (const EDatabaseError& e) {
+    EXPECT_TRUE(e.Message().contains(QStringLiteral("SHOPID"))) << e.what();
+  }
+}
+
+TEST(SqlDialect, DuplicateColumnNamesAndTypesOfResults) {
+  DbFolder db;
+  db.Fill();
+  TQuery q;
+  q.SetDatabaseName(db.Path());
+  q.SetSQLText(
+      QStringLiteral("SELECT C.*, R.*, SUM(R.TechSalesWithoutTax) AS Sales, COUNT(*) AS CNT FROM "
+                     "\"Customer.db\" C, \"Slip_R.db\" R "
+                     "WHERE C.ShopID=R.CustomerShopID AND C.CustomerID=R.CustomerID GROUP BY R.ShopID, "
+                     "R.SlipID ORDER BY R.ShopID, R.SlipID"));
+  q.Open();
+  ASSERT_NE(q.FindField(QStringLiteral("ShopID_1")), nullptr);
+  ASSERT_NE(q.FindField(QStringLiteral("CustomerID_1")), nullptr);
+  q.Last();
+  EXPECT_EQ(q.FieldByName(QStringLiteral("ShopID")).AsInteger(), 2);  // the customer's, first occurrence
+  EXPECT_EQ(q.FieldByName(QStringLiteral("FamilyName")).DataType(), TFieldType::ftString);
+  EXPECT_EQ(q.FieldByName(QStringLiteral("FamilyName")).Size(), 20);
+  EXPECT_EQ(q.FieldByName(QStringLiteral("Date")).DataType(), TFieldType::ftDate);
+  EXPECT_EQ(q.FieldByName(QStringLiteral("Sales")).DataType(), TFieldType::ftCurrency);
+  EXPECT_EQ(q.FieldByName(QStringLiteral("CNT")).DataType(), TFieldType::ftInteger);
+  EXPECT_EQ(q.FieldByName(QStringLiteral("Sales")).AsCurrency(), Currency(1500));
+  EXPECT_EQ(q.RecordCount(), 3);
+  EXPECT_TRUE(q.Locate(QStringLiteral("ShopID_1;SlipID"), {1, 2}));
+  EXPECT_EQ(q.FieldByName(QStringLiteral("FamilyName")).AsString(), QStringLiteral("佐藤"));
+}
+
+TEST(SqlDialect, LiveQueryResultsWriteThrough) {
+  DbFolder db;
+  db.Fill();
+  TQuery q;
+  q.SetDatabaseName(db.Path());
+  q.RequestLive = true;
+  q.SetSQLText(QStringLiteral("SELECT R.* FROM \"Slip_R.db\" R WHERE R.\"Date\" BETWEEN :START AND :END"));
+  q.ParamByName(QStringLiteral("START")).SetAsDate(EncodeDate(2020, 1, 1));
+  q.ParamByName(QStringLiteral("END")).SetAsDate(EncodeDate(2020, 12, 31));
+  q.Open();
+  ASSERT_TRUE(q.CanModify());
+  int n = 0;
+  for (; !q.Eof(); q.Next()) {
+    q.Edit();
+    q.FieldByName(QStringLiteral("CustomerTypeID")).SetAsInteger(9);
+    q.Post();
+    ++n;
+  }
+  EXPECT_EQ(n, 3);
+  EXPECT_EQ(QueryText(db.Session(), QStringLiteral("SELECT SUM(CustomerTypeID) FROM \"Slip_R.db\"")),
+            QStringLiteral("27"));
+  q.First();
+  q.Delete();
+  EXPECT_EQ(QueryText(db.Session(), QStringLiteral("SELECT COUNT(*) FROM \"Slip_R.db\"")),
+            QStringLiteral("2"));
+  TQuery agg;
+  agg.SetDatabaseName(db.Path());
+  agg.RequestLive = true;
+  agg.SetSQLText(QStringLiteral("SELECT COUNT(*) AS N FROM \"Slip_R.db\""));
+  agg.Open();
+  EXPECT_FALSE(agg.CanModify());
+  agg.Edit();
+  agg.FieldByName(QStringLiteral("N")).SetAsInteger(1);
+  EXPECT_THROW(agg.Post(), EDatabaseError);
+}
+
+}  // namespace
+}  // namespace vesmar::test
