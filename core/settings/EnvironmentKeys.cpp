@@ -17,35 +17,49 @@ QString BreaksToBR(const QString& text) {
 
 int KeyValueIndexOf(TKeyKind kind) {
   switch (kind) {
-    case TKeyKind::Bool: return 0;
-    case TKeyKind::Byte: return 1;
+    case TKeyKind::Bool:
+      return 0;
+    case TKeyKind::Byte:
+      return 1;
     case TKeyKind::Int:
-    case TKeyKind::Color: return 2;
-    case TKeyKind::Float5: return 3;
+    case TKeyKind::Color:
+      return 2;
+    case TKeyKind::Float5:
+      return 3;
     case TKeyKind::Float:
     case TKeyKind::Time:
     case TKeyKind::TimeLong:
     case TKeyKind::DateTime:
-    case TKeyKind::DateYmd: return 4;
+    case TKeyKind::DateYmd:
+      return 4;
     case TKeyKind::String:
     case TKeyKind::Text:
     case TKeyKind::TextAnyBR:
     case TKeyKind::Scrambled:
-    case TKeyKind::Path: return 5;
-    case TKeyKind::Set: return 6;
+    case TKeyKind::Path:
+      return 5;
+    case TKeyKind::Set:
+      return 6;
   }
   return 5;
 }
 
 TKeyValue ZeroKeyValue(TKeyKind kind) {
   switch (KeyValueIndexOf(kind)) {
-    case 0: return false;
-    case 1: return uint8_t{0};
-    case 2: return 0;
-    case 3: return 0.0f;
-    case 4: return 0.0;
-    case 6: return TIntSet();
-    default: return QString();
+    case 0:
+      return false;
+    case 1:
+      return uint8_t{0};
+    case 2:
+      return 0;
+    case 3:
+      return 0.0f;
+    case 4:
+      return 0.0;
+    case 6:
+      return TIntSet();
+    default:
+      return QString();
   }
 }
 
@@ -111,36 +125,60 @@ bool DecodeKeyText(TKeyKind kind, const QString& text, int setAccept, TKeyValue&
       value = d;
       return true;
     }
-    case TKeyKind::String: value = text; return true;
-    case TKeyKind::Path: value = NormalizePath(text); return true;
-    case TKeyKind::Text: value = StringReplaceAll(text, QStringLiteral("<BR>"), QStringLiteral("\r\n")); return true;
+    case TKeyKind::String:
+      value = text;
+      return true;
+    case TKeyKind::Path:
+      value = NormalizePath(text);
+      return true;
+    case TKeyKind::Text:
+      value = StringReplaceAll(text, QStringLiteral("<BR>"), QStringLiteral("\r\n"));
+      return true;
     case TKeyKind::TextAnyBR:
       value = StringReplaceAll(text, QStringLiteral("<BR>"), QStringLiteral("\r\n"), true);
       return true;
-    case TKeyKind::Scrambled: value = DecodeStoredPassword(text, TScrambleForm::Slip); return true;
-    case TKeyKind::Set: value = TextToIntSet(text, setAccept); return true;
+    case TKeyKind::Scrambled:
+      value = DecodeStoredPassword(text, TScrambleForm::Slip);
+      return true;
+    case TKeyKind::Set:
+      value = TextToIntSet(text, setAccept);
+      return true;
   }
   return false;
 }
 
 QString EncodeKeyValue(TKeyKind kind, const TKeyValue& value, int setWrite) {
   switch (kind) {
-    case TKeyKind::Bool: return std::get<bool>(value) ? QStringLiteral("1") : QStringLiteral("0");
-    case TKeyKind::Byte: return IntToStr(std::get<uint8_t>(value));
-    case TKeyKind::Int: return IntToStr(std::get<int>(value));
-    case TKeyKind::Color: return ColorToString(std::get<int>(value));
-    case TKeyKind::Float: return FloatToStr(std::get<double>(value));
-    case TKeyKind::Float5: return FormatFloat(QStringLiteral("0.00000"), static_cast<double>(std::get<float>(value)));
-    case TKeyKind::Time: return FormatDateTime(QStringLiteral("hh:nn:ss"), std::get<double>(value));
-    case TKeyKind::TimeLong: return FormatDateTime(FormatSettings().LongTimeFormat, std::get<double>(value));
-    case TKeyKind::DateTime: return DateTimeToStr(std::get<double>(value));
-    case TKeyKind::DateYmd: return FormatDateTime(QStringLiteral("yyyy/mm/dd"), std::get<double>(value));
+    case TKeyKind::Bool:
+      return std::get<bool>(value) ? QStringLiteral("1") : QStringLiteral("0");
+    case TKeyKind::Byte:
+      return IntToStr(std::get<uint8_t>(value));
+    case TKeyKind::Int:
+      return IntToStr(std::get<int>(value));
+    case TKeyKind::Color:
+      return ColorToString(std::get<int>(value));
+    case TKeyKind::Float:
+      return FloatToStr(std::get<double>(value));
+    case TKeyKind::Float5:
+      return FormatFloat(QStringLiteral("0.00000"), static_cast<double>(std::get<float>(value)));
+    case TKeyKind::Time:
+      return FormatDateTime(QStringLiteral("hh:nn:ss"), std::get<double>(value));
+    case TKeyKind::TimeLong:
+      return FormatDateTime(FormatSettings().LongTimeFormat, std::get<double>(value));
+    case TKeyKind::DateTime:
+      return DateTimeToStr(std::get<double>(value));
+    case TKeyKind::DateYmd:
+      return FormatDateTime(QStringLiteral("yyyy/mm/dd"), std::get<double>(value));
     case TKeyKind::String:
-    case TKeyKind::Path: return std::get<QString>(value);
+    case TKeyKind::Path:
+      return std::get<QString>(value);
     case TKeyKind::Text:
-    case TKeyKind::TextAnyBR: return BreaksToBR(std::get<QString>(value));
-    case TKeyKind::Scrambled: return EncodeStoredPassword(std::get<QString>(value), TScrambleForm::Slip);
-    case TKeyKind::Set: return IntSetToText(std::get<TIntSet>(value), setWrite);
+    case TKeyKind::TextAnyBR:
+      return BreaksToBR(std::get<QString>(value));
+    case TKeyKind::Scrambled:
+      return EncodeStoredPassword(std::get<QString>(value), TScrambleForm::Slip);
+    case TKeyKind::Set:
+      return IntSetToText(std::get<TIntSet>(value), setWrite);
   }
   return QString();
 }
@@ -152,7 +190,7 @@ bool ReadKeyText(const TCustomIniFile& ini, const QString& section, const QStrin
 }
 
 QString BadValueMessage(const QString& section, const QString& key, const QString& text, bool secret) {
-  if (secret)
-    return QStringLiteral("設定 [%1] %2 の値を読めないため、既定値を使います。").arg(section, key);
-  return QStringLiteral("設定 [%1] %2 の値 \"%3\" を読めないため、既定値を使います。").arg(section, key, text);
+  if (secret) return QStringLiteral("設定 [%1] %2 の値を読めないため、既定値を使います。").arg(section, key);
+  return QStringLiteral("設定 [%1] %2 の値 \"%3\" を読めないため、既定値を使います。")
+      .arg(section, key, text);
 }

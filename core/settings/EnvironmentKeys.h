@@ -29,22 +29,22 @@
 class TVesmarEnvironment;
 
 enum class TKeyKind : uint8_t {
-  Bool,        // "1" / "0"; read as an integer, non-zero is true
-  Byte,        // integer 0-255
-  Int,         // decimal, "$" or "0x" hexadecimal
-  Float,       // general decimal text, 15 significant digits
-  Float5,      // 32-bit float written "0.00000"
-  String,      // the text as it stands
-  Text,        // multi-line: CR LF stored as "<BR>"
-  TextAnyBR,   // multi-line, "<BR>" recognised in any letter case when read
-  Time,        // h:mm:ss text, written "hh:nn:ss"
-  TimeLong,    // h:mm:ss text, written in the long time format "h:nn:ss"
-  DateTime,    // short date, blank, long time (the time left out at midnight)
-  DateYmd,     // date text written "yyyy/mm/dd"
-  Color,       // identifier ("clGreen") or "$" + eight hexadecimal digits
-  Set,         // comma list of small numbers
-  Scrambled,   // password through the scrambler, "@" after it (see EnvironmentSecrets.h)
-  Path,        // folder or file name; "\" read as "/"
+  Bool,       // "1" / "0"; read as an integer, non-zero is true
+  Byte,       // integer 0-255
+  Int,        // decimal, "$" or "0x" hexadecimal
+  Float,      // general decimal text, 15 significant digits
+  Float5,     // 32-bit float written "0.00000"
+  String,     // the text as it stands
+  Text,       // multi-line: CR LF stored as "<BR>"
+  TextAnyBR,  // multi-line, "<BR>" recognised in any letter case when read
+  Time,       // h:mm:ss text, written "hh:nn:ss"
+  TimeLong,   // h:mm:ss text, written in the long time format "h:nn:ss"
+  DateTime,   // short date, blank, long time (the time left out at midnight)
+  DateYmd,    // date text written "yyyy/mm/dd"
+  Color,      // identifier ("clGreen") or "$" + eight hexadecimal digits
+  Set,        // comma list of small numbers
+  Scrambled,  // password through the scrambler, "@" after it (see EnvironmentSecrets.h)
+  Path,       // folder or file name; "\" read as "/"
 };
 
 enum TKeyFlag : unsigned {
@@ -59,8 +59,8 @@ enum TKeyFlag : unsigned {
 using TKeyValue = std::variant<bool, uint8_t, int, float, double, QString, TIntSet>;
 
 template <class R>
-using TFieldPtr = std::variant<bool R::*, uint8_t R::*, int R::*, float R::*, double R::*, QString R::*,
-                               TIntSet R::*>;
+using TFieldPtr =
+    std::variant<bool R::*, uint8_t R::*, int R::*, float R::*, double R::*, QString R::*, TIntSet R::*>;
 
 template <class R>
 struct TKeyDef {
@@ -83,7 +83,7 @@ struct TKeyTable {
 
 // What the load found wrong, each message once. Secrets are reported by name only.
 class TLoadReport {
-public:
+ public:
   void Add(const QString& message) {
     if (!FSeen.contains(message)) {
       FSeen.insert(message);
@@ -96,7 +96,7 @@ public:
     FMessages.clear();
   }
 
-private:
+ private:
   QSet<QString> FSeen;
   QStringList FMessages;
 };
@@ -205,7 +205,8 @@ QStringList CheckKeyTable(const TKeyTable<R>& table) {
     const QString name = QString::fromUtf16(table.Section) + u'.' + QString::fromUtf16(def.Key);
     if (static_cast<int>(def.Field.index()) != KeyValueIndexOf(def.Kind))
       problems << name + QStringLiteral(": kind and field type differ");
-    if (seen.contains(Trim(QString::fromUtf16(def.Key)).toLower())) problems << name + QStringLiteral(": twice");
+    if (seen.contains(Trim(QString::fromUtf16(def.Key)).toLower()))
+      problems << name + QStringLiteral(": twice");
     seen.insert(Trim(QString::fromUtf16(def.Key)).toLower());
     TKeyValue v;
     if (!def.DefaultFn && !DecodeKeyText(def.Kind, QString::fromUtf16(def.Default), def.SetAccept, v))

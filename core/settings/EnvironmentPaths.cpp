@@ -36,21 +36,27 @@ QString ResolveProgramInFolder(const QString& name, const QString& programDir, Q
   const QString n = NormalizePath(Trim(name));
   if (n.isEmpty()) return fail(QStringLiteral("起動するプログラムが設定されていません。"));
   const QString folder = QFileInfo(NormalizePath(programDir)).canonicalFilePath();
-  if (folder.isEmpty()) return fail(QStringLiteral("プログラムフォルダ「%1」が見つかりません。").arg(programDir));
+  if (folder.isEmpty())
+    return fail(QStringLiteral("プログラムフォルダ「%1」が見つかりません。").arg(programDir));
   // A Windows drive path ("C:/...") can never lie inside the program folder here.
-  if (n.size() >= 2 && n[1] == u':') return fail(QStringLiteral("プログラム「%1」はプログラムフォルダの外にあるため起動できません。").arg(name));
+  if (n.size() >= 2 && n[1] == u':')
+    return fail(
+        QStringLiteral("プログラム「%1」はプログラムフォルダの外にあるため起動できません。").arg(name));
   const QString full = QDir::isAbsolutePath(n) ? n : folder + u'/' + n;
   const QString cleaned = QDir::cleanPath(full);
   if (!IsInside(cleaned, folder))
-    return fail(QStringLiteral("プログラム「%1」はプログラムフォルダの外にあるため起動できません。").arg(name));
+    return fail(
+        QStringLiteral("プログラム「%1」はプログラムフォルダの外にあるため起動できません。").arg(name));
   QStringList candidates{cleaned};
-  if (cleaned.endsWith(QStringLiteral(".exe"), Qt::CaseInsensitive)) candidates << cleaned.left(cleaned.size() - 4);
+  if (cleaned.endsWith(QStringLiteral(".exe"), Qt::CaseInsensitive))
+    candidates << cleaned.left(cleaned.size() - 4);
   for (const QString& c : candidates) {
     const QFileInfo info(c);
     if (!info.exists() || !info.isFile()) continue;
     const QString canonical = info.canonicalFilePath();
     if (!IsInside(canonical, folder))
-      return fail(QStringLiteral("プログラム「%1」はプログラムフォルダの外にあるため起動できません。").arg(name));
+      return fail(
+          QStringLiteral("プログラム「%1」はプログラムフォルダの外にあるため起動できません。").arg(name));
     if (!info.isExecutable()) return fail(QStringLiteral("プログラム「%1」は実行できません。").arg(name));
     if (error) error->clear();
     return canonical;

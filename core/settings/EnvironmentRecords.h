@@ -26,7 +26,7 @@
 
 // A set of small numbers 0-255 (the original's "set of byte").
 class TIntSet {
-public:
+ public:
   TIntSet() = default;
   TIntSet(std::initializer_list<int> members) {
     for (int m : members) Include(m);
@@ -42,7 +42,7 @@ public:
   void Clear() { FBits.reset(); }
   bool operator==(const TIntSet& other) const { return FBits == other.FBits; }
 
-private:
+ private:
   std::bitset<256> FBits;
 };
 
@@ -79,7 +79,7 @@ struct TOfficeEnv {  // [Office]
 
 struct TSecurityEnv {  // [Security]
   bool HideCustomerAccess = false;
-  QString CustomerAccessPassword;  // MD5 digest, 32 hexadecimal digits
+  QString CustomerAccessPassword;       // MD5 digest, 32 hexadecimal digits
   bool CustomerAccessUnlocked = false;  // run time only
 };
 
@@ -159,7 +159,7 @@ struct TAttendanceListEnv {  // [AttendanceList]
 
 // [CameraSystem]: a plain object owned by the settings object.
 class TCameraSystemEnv : public TObject {
-public:
+ public:
   bool Enabled = false;
   QString VideoDeviceName;
   QString PhotoDir;
@@ -514,7 +514,7 @@ struct TScoreEnv {  // [Score]
 };
 
 struct TTargetEnv {  // [TargetNote] and [Target]
-  QString Note;  // values of [TargetNote], sorted by line, each followed by CR LF
+  QString Note;      // values of [TargetNote], sorted by line, each followed by CR LF
   bool InputByShop = false;
 };
 
@@ -598,42 +598,42 @@ struct TItemTotalEnv {  // [ItemTotal], stock-in kinds 0-3 and stock-out kinds 0
 // ---- records whose keys come with the mail, data-exchange, salary, partner and chain
 // sections ----
 
-struct TSendMailEnv {};           // [SendMail]
-struct TSummaryMailEnv {          // [SummaryMail]
-  QString ScoreCaption15;         // captions of score items 15-17, filled by the code using it
+struct TSendMailEnv {};    // [SendMail]
+struct TSummaryMailEnv {   // [SummaryMail]
+  QString ScoreCaption15;  // captions of score items 15-17, filled by the code using it
   QString ScoreCaption16;
   QString ScoreCaption17;
 };
-struct TDMEnv {};                 // [DM]
-struct TCommunicateEnv {};        // [Communicate]
-struct TFTPEnv {};                // [FTP]
-struct TBackupEnv {};             // [Backup]
-struct TExtraDataSendEnv {};      // [ExtraDataSend]
-struct TSupportEnv {};            // [Support]
-struct TSupportMailEnv {};        // [SupportMail]
-struct TOnlineUpdateEnv {};       // [OnlineUpdate]
-struct TSalaryEnv {};             // [Salary]
-struct TSalaryForViveloEnv {};    // [SalaryForVivelo]
-struct TGVXEnv {};                // [GVX]
-struct TGVXRankingEnv {};         // [GVXRanking]
-struct TMarzelEnv {};             // [Marzel], [MarzelItemImport]
-struct TSkyloEnv {};              // [Skylo]
-struct TRivoloEnv {};             // [Rivolo]
-struct TZelvikEnv {};             // [Zelvik]
-struct TUmbrioEnv {};             // [Umbrio]
-struct TTotalForDorvelEnv {};     // [TotalForDorvel]
-struct TReceiptForDorvelEnv {};   // [ReceiptForDORVEL]
-struct TOriginal_1Env {};         // [Original_1]
-struct TOriginal_2Env {};         // [Original_2]
-struct TOriginal_7Env {};         // [Original_7]
-struct TOriginal_12Env {};        // [Original_12]
-struct TOriginal_13Env {};        // [Original_13]
-struct TOriginal_15Env {};        // [Original_15]
-struct TOriginal_16Env {};        // [Original_16]
-struct TOriginal_21Env {};        // [Original_21]
-struct TOriginal_27Env {};        // [Original_27]
-struct TOriginal_MelrinEnv {};    // [Original_Melrin]
-struct TOriginal_CobaltoEnv {};   // [Original_Cobalto]
+struct TDMEnv {};                // [DM]
+struct TCommunicateEnv {};       // [Communicate]
+struct TFTPEnv {};               // [FTP]
+struct TBackupEnv {};            // [Backup]
+struct TExtraDataSendEnv {};     // [ExtraDataSend]
+struct TSupportEnv {};           // [Support]
+struct TSupportMailEnv {};       // [SupportMail]
+struct TOnlineUpdateEnv {};      // [OnlineUpdate]
+struct TSalaryEnv {};            // [Salary]
+struct TSalaryForViveloEnv {};   // [SalaryForVivelo]
+struct TGVXEnv {};               // [GVX]
+struct TGVXRankingEnv {};        // [GVXRanking]
+struct TMarzelEnv {};            // [Marzel], [MarzelItemImport]
+struct TSkyloEnv {};             // [Skylo]
+struct TRivoloEnv {};            // [Rivolo]
+struct TZelvikEnv {};            // [Zelvik]
+struct TUmbrioEnv {};            // [Umbrio]
+struct TTotalForDorvelEnv {};    // [TotalForDorvel]
+struct TReceiptForDorvelEnv {};  // [ReceiptForDORVEL]
+struct TOriginal_1Env {};        // [Original_1]
+struct TOriginal_2Env {};        // [Original_2]
+struct TOriginal_7Env {};        // [Original_7]
+struct TOriginal_12Env {};       // [Original_12]
+struct TOriginal_13Env {};       // [Original_13]
+struct TOriginal_15Env {};       // [Original_15]
+struct TOriginal_16Env {};       // [Original_16]
+struct TOriginal_21Env {};       // [Original_21]
+struct TOriginal_27Env {};       // [Original_27]
+struct TOriginal_MelrinEnv {};   // [Original_Melrin]
+struct TOriginal_CobaltoEnv {};  // [Original_Cobalto]
 
 // The vendor's contact record, read from RiZavore.ini ([VESMAR]); never written.
 struct TRiZavoreEnv {
@@ -648,7 +648,7 @@ struct TRiZavoreEnv {
 
 // [OriginalMenus]: the optional menu entries switched on (entries 0-255).
 class TOriginalMenusEnv : public TObject {
-public:
+ public:
   bool IsEnabled(int entry) const { return Entries.Contains(entry); }
   TIntSet Entries;
 };
@@ -663,7 +663,7 @@ class TTimeCardEnv : public TObject {};
 // A label layout ([PrintLabel] of the main file, or a *.Label file of the label folder);
 // its keys come with the label layouts.
 class TPrintLabelEnv : public TObject {
-public:
+ public:
   QString Name;
   QString Summary;
   QString FileName;

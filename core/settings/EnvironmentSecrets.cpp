@@ -75,19 +75,28 @@ QString DecodeStoredPassword(const QString& stored, TScrambleForm form, bool* pl
   return UnscrambleString(ScrambledBytes(body), PasswordScrambleKey);
 }
 
-QString MaskSecret(const QString& secret) { return secret.isEmpty() ? QString() : QStringLiteral("********"); }
+QString MaskSecret(const QString& secret) {
+  return secret.isEmpty() ? QString() : QStringLiteral("********");
+}
 
 bool IsSecretKey(const QString& section, const QString& key) {
   static const char16_t* const secrets[][2] = {
-      {u"Slip", u"EditPassword"},           {u"Slip", u"FallbackEditPassword"},
-      {u"SendMail", u"SMTPPassword"},       {u"SendMail", u"PopPassword"},
-      {u"AccessControl", u"Password"},      {u"AccessControl", u"HashedPassword"},
-      {u"Security", u"CustomerAccessPassword"}, {u"FTP", u"Password"},
-      {u"SupportMail", u"SMTPPassword"},    {u"GVXRanking", u"VendorPass"},
-      {u"GVXRanking", u"LoginPass"},        {u"Marzel", u"Password"},
+      {u"Slip", u"EditPassword"},
+      {u"Slip", u"FallbackEditPassword"},
+      {u"SendMail", u"SMTPPassword"},
+      {u"SendMail", u"PopPassword"},
+      {u"AccessControl", u"Password"},
+      {u"AccessControl", u"HashedPassword"},
+      {u"Security", u"CustomerAccessPassword"},
+      {u"FTP", u"Password"},
+      {u"SupportMail", u"SMTPPassword"},
+      {u"GVXRanking", u"VendorPass"},
+      {u"GVXRanking", u"LoginPass"},
+      {u"Marzel", u"Password"},
       {u"Skylo", u"Password"},
   };
   for (const auto& s : secrets)
-    if (SameText(section, QString::fromUtf16(s[0])) && SameText(Trim(key), QString::fromUtf16(s[1]))) return true;
+    if (SameText(section, QString::fromUtf16(s[0])) && SameText(Trim(key), QString::fromUtf16(s[1])))
+      return true;
   return false;
 }

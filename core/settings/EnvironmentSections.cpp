@@ -49,21 +49,25 @@ const TKeyTable<TVesmarEnvironment>& TEnvironmentTables::General1() {
 
 const TKeyTable<TVesmarEnvironment>& TEnvironmentTables::Database() {
   using R = TVesmarEnvironment;
-  static const TKeyTable<R> t{
-      u"Database",
-      {
-          {u"DataShared", kBool, &R::DataShared, u"0"},
-          {u"DatabaseDir", kPath, &R::DatabaseDir, u"", 0,
-           [](const R& e, const R&) { return InProgramDir(e, u"Database"); }},
-          {u"LockFileDir", kPath, &R::LockFileDir, u"", 0,
-           [](const R& e, const R&) { return IncludeTrailingPathDelimiter(e.DatabaseDir) + QStringLiteral("Locks"); }},
-          {u"TempDir", kPath, &R::TempDir, u"", 0, [](const R& e, const R&) { return InProgramDir(e, u"Temp"); }},
-          {u"LabelDir", kPath, &R::LabelDir, u"", 0,
-           [](const R& e, const R&) { return InProgramDir(e, u"Labels"); }},
-          {u"LogDir", kPath, &R::LogDir, u"", 0, [](const R& e, const R&) { return InProgramDir(e, u"Logs"); }},
-          {u"PhotoDir", kPath, &R::PhotoDir, u"", 0,
-           [](const R& e, const R&) { return InProgramDir(e, u"Photo"); }},
-      }};
+  static const TKeyTable<R> t{u"Database",
+                              {
+                                  {u"DataShared", kBool, &R::DataShared, u"0"},
+                                  {u"DatabaseDir", kPath, &R::DatabaseDir, u"", 0,
+                                   [](const R& e, const R&) { return InProgramDir(e, u"Database"); }},
+                                  {u"LockFileDir", kPath, &R::LockFileDir, u"", 0,
+                                   [](const R& e, const R&) {
+                                     return IncludeTrailingPathDelimiter(e.DatabaseDir) +
+                                            QStringLiteral("Locks");
+                                   }},
+                                  {u"TempDir", kPath, &R::TempDir, u"", 0,
+                                   [](const R& e, const R&) { return InProgramDir(e, u"Temp"); }},
+                                  {u"LabelDir", kPath, &R::LabelDir, u"", 0,
+                                   [](const R& e, const R&) { return InProgramDir(e, u"Labels"); }},
+                                  {u"LogDir", kPath, &R::LogDir, u"", 0,
+                                   [](const R& e, const R&) { return InProgramDir(e, u"Logs"); }},
+                                  {u"PhotoDir", kPath, &R::PhotoDir, u"", 0,
+                                   [](const R& e, const R&) { return InProgramDir(e, u"Photo"); }},
+                              }};
   return t;
 }
 
@@ -197,19 +201,20 @@ const TKeyTable<TEasySearchCustomerEnv>& TEnvironmentTables::EasySearchCustomer(
 
 const TKeyTable<TNextMemoEnv>& TEnvironmentTables::NextMemo() {
   using R = TNextMemoEnv;
-  static const TKeyTable<R> t{u"NextMemo",
-                              {
-                                  {u"Enabled_Intro", kBool, &R::Enabled_Intro, u"1", S},
-                                  {u"Enabled_Birthday", kBool, &R::Enabled_Birthday, u"1", S},
-                                  {u"Enabled_NearlyBirthday", kBool, &R::Enabled_NearlyBirthday, u"1", S},
-                                  {u"Enabled_ComingOfAgeCeremony", kBool, &R::Enabled_ComingOfAgeCeremony, u"1", S},
-                                  {u"Enabled_MailInput", kBool, &R::Enabled_MailInput, u"0", S},
-                                  {u"Enabled_MailError", kBool, &R::Enabled_MailError, u"1", S},
-                                  {u"Enabled_NoAddress", kBool, &R::Enabled_NoAddress, u"0", S},
-                                  {u"Enabled_NoTel", kBool, &R::Enabled_NoTel, u"0", S},
-                                  {u"Enabled_NoMail", kBool, &R::Enabled_NoMail, u"0", S},
-                                  {u"Enabled_Approach", kBool, &R::Enabled_Approach, u"1", S},
-                              }};
+  static const TKeyTable<R> t{
+      u"NextMemo",
+      {
+          {u"Enabled_Intro", kBool, &R::Enabled_Intro, u"1", S},
+          {u"Enabled_Birthday", kBool, &R::Enabled_Birthday, u"1", S},
+          {u"Enabled_NearlyBirthday", kBool, &R::Enabled_NearlyBirthday, u"1", S},
+          {u"Enabled_ComingOfAgeCeremony", kBool, &R::Enabled_ComingOfAgeCeremony, u"1", S},
+          {u"Enabled_MailInput", kBool, &R::Enabled_MailInput, u"0", S},
+          {u"Enabled_MailError", kBool, &R::Enabled_MailError, u"1", S},
+          {u"Enabled_NoAddress", kBool, &R::Enabled_NoAddress, u"0", S},
+          {u"Enabled_NoTel", kBool, &R::Enabled_NoTel, u"0", S},
+          {u"Enabled_NoMail", kBool, &R::Enabled_NoMail, u"0", S},
+          {u"Enabled_Approach", kBool, &R::Enabled_Approach, u"1", S},
+      }};
   return t;
 }
 
@@ -265,7 +270,8 @@ const TKeyTable<TFingerAuthEnv>& TEnvironmentTables::FingerAuth() {
                                   {u"FixDllVerOnLoad", kBool, &R::FixDllVerOnLoad, u"1"},
                                   {u"FingerDataDir", kPath, &R::FingerDataDir, u"", 0,
                                    [](const TVesmarEnvironment& e, const R&) {
-                                     return IncludeTrailingPathDelimiter(e.ProgramDir) + QStringLiteral("Finger");
+                                     return IncludeTrailingPathDelimiter(e.ProgramDir) +
+                                            QStringLiteral("Finger");
                                    }},
                               }};
   return t;
@@ -290,18 +296,19 @@ const TKeyTable<TMobileImportEnv>& TEnvironmentTables::MobileImport() {
   using R = TMobileImportEnv;
   // The folder and the status switch default to what the infrared receive settings gave
   // (ReadInfraredReceiveSettings fills the record before the section is read).
-  static const TKeyTable<R> t{
-      u"MobileImport",
-      {
-          {u"Enabled", kBool, &R::Enabled, u"0", S},
-          {u"SyncWindows", kBool, &R::SyncWindows, u"1", S},
-          {u"MonitorFolder", kStr, &R::MonitorFolder, u"", S,
-           [](const TVesmarEnvironment&, const R& r) { return r.MonitorFolder; }},
-          {u"MonitorInterval", kInt, &R::MonitorInterval, u"3000", S},
-          {u"LastImportTime", kDateTime, &R::LastImportTime, u"0100/01/01", S},
-          {u"ShowReceiveStatus", kBool, &R::ShowReceiveStatus, u"0", S,
-           [](const TVesmarEnvironment&, const R& r) { return r.ShowReceiveStatus ? QStringLiteral("1") : QStringLiteral("0"); }},
-      }};
+  static const TKeyTable<R> t{u"MobileImport",
+                              {
+                                  {u"Enabled", kBool, &R::Enabled, u"0", S},
+                                  {u"SyncWindows", kBool, &R::SyncWindows, u"1", S},
+                                  {u"MonitorFolder", kStr, &R::MonitorFolder, u"", S,
+                                   [](const TVesmarEnvironment&, const R& r) { return r.MonitorFolder; }},
+                                  {u"MonitorInterval", kInt, &R::MonitorInterval, u"3000", S},
+                                  {u"LastImportTime", kDateTime, &R::LastImportTime, u"0100/01/01", S},
+                                  {u"ShowReceiveStatus", kBool, &R::ShowReceiveStatus, u"0", S,
+                                   [](const TVesmarEnvironment&, const R& r) {
+                                     return r.ShowReceiveStatus ? QStringLiteral("1") : QStringLiteral("0");
+                                   }},
+                              }};
   return t;
 }
 
@@ -608,25 +615,23 @@ const TKeyTable<TErrorActionEnv>& TEnvironmentTables::ErrorAction() {
 
 const TKeyTable<TOldNewTaxInfoEnv>& TEnvironmentTables::OldTaxInfo() {
   using R = TOldNewTaxInfoEnv;
-  static const TKeyTable<R> t{
-      u"OldTaxInfo",
-      {
-          {u"TaxType", kByte, &R::TaxType, u"1", 0,
-           [](const TVesmarEnvironment& e, const R&) { return IntToStr(e.TaxType); }},
-          {u"TaxRate", kFloat, &R::TaxRate, u"0.05"},
-      }};
+  static const TKeyTable<R> t{u"OldTaxInfo",
+                              {
+                                  {u"TaxType", kByte, &R::TaxType, u"1", 0,
+                                   [](const TVesmarEnvironment& e, const R&) { return IntToStr(e.TaxType); }},
+                                  {u"TaxRate", kFloat, &R::TaxRate, u"0.05"},
+                              }};
   return t;
 }
 
 const TKeyTable<TOldNewTaxInfoEnv>& TEnvironmentTables::NewTaxInfo() {
   using R = TOldNewTaxInfoEnv;
-  static const TKeyTable<R> t{
-      u"NewTaxInfo",
-      {
-          {u"TaxType", kByte, &R::TaxType, u"1", 0,
-           [](const TVesmarEnvironment& e, const R&) { return IntToStr(e.TaxType); }},
-          {u"TaxRate", kFloat, &R::TaxRate, u"0.08"},
-      }};
+  static const TKeyTable<R> t{u"NewTaxInfo",
+                              {
+                                  {u"TaxType", kByte, &R::TaxType, u"1", 0,
+                                   [](const TVesmarEnvironment& e, const R&) { return IntToStr(e.TaxType); }},
+                                  {u"TaxRate", kFloat, &R::TaxRate, u"0.08"},
+                              }};
   return t;
 }
 
@@ -647,7 +652,8 @@ const TKeyTable<TGUIEnv>& TEnvironmentTables::GUI() {
                               {
                                   {u"WavDir", kPath, &R::WavDir, u"", 0,
                                    [](const TVesmarEnvironment& e, const R&) {
-                                     return IncludeTrailingPathDelimiter(e.ProgramDir) + QStringLiteral("WAV");
+                                     return IncludeTrailingPathDelimiter(e.ProgramDir) +
+                                            QStringLiteral("WAV");
                                    }},
                                   {u"EnterWaveFileName", kStr, &R::EnterWaveFileName, u"Enter.wav"},
                                   {u"ClickWaveFileName", kStr, &R::ClickWaveFileName, u"Click.wav"},
@@ -970,7 +976,8 @@ const TKeyTable<TNo1OfTodayEnv>& TEnvironmentTables::No1OfToday() {
                                   {u"Perm_LargeCategoryID", kInt, &R::Perm_LargeCategoryID, u"3", S},
                                   {u"GraphicFileName", kStr, &R::GraphicFileName, u"", S,
                                    [](const TVesmarEnvironment& e, const R&) {
-                                     return IncludeTrailingPathDelimiter(e.ProgramDir) + QStringLiteral("no1.bmp");
+                                     return IncludeTrailingPathDelimiter(e.ProgramDir) +
+                                            QStringLiteral("no1.bmp");
                                    }},
                                   {u"StretchGraphic", kBool, &R::StretchGraphic, u"1", S},
                                   {u"TitleColor", kColor, &R::TitleColor, u"clBlack", S},
@@ -1010,20 +1017,20 @@ const TKeyTable<TItemSearchEnv>& TEnvironmentTables::ItemSearch() {
 const TKeyTable<TItemTotalEnv>& TEnvironmentTables::ItemTotal() {
   using R = TItemTotalEnv;
   constexpr unsigned SE = S | kfEmptyIsDefault;
-  static const TKeyTable<R> t{u"ItemTotal",
-                              {
-                                  {u"IncludeSales", kBool, &R::IncludeSales, u"0", S},
-                                  {u"ShowDetail", kBool, &R::ShowDetail, u"0", S},
-                                  {u"CountInKinds", kSet, &R::CountInKinds, u"0,1,2,3", SE, nullptr, 7, 3},
-                                  {u"CountOutKinds", kSet, &R::CountOutKinds, u"0,1,2,3,4,5", SE, nullptr, 7, 5},
-                                  {u"PriceInKinds", kSet, &R::PriceInKinds, u"0", SE, nullptr, 7, 3},
-                                  {u"PriceOutKinds", kSet, &R::PriceOutKinds, u"0,3", SE, nullptr, 7, 5},
-                                  {u"UsedOutKinds", kSet, &R::UsedOutKinds, u"0,3", SE, nullptr, 7, 5},
-                                  {u"VisibleInKinds", kSet, &R::VisibleInKinds, u"0,1,2,3", SE, nullptr, 7, 3},
-                                  {u"VisibleOutKinds", kSet, &R::VisibleOutKinds, u"0,1,2,3,4,5", SE, nullptr, 7,
-                                   5},
-                                  {u"ShowTotal", kBool, &R::ShowTotal, u"1", S},
-                                  {u"StockAtEndDate", kBool, &R::StockAtEndDate, u"0", S},
-                              }};
+  static const TKeyTable<R> t{
+      u"ItemTotal",
+      {
+          {u"IncludeSales", kBool, &R::IncludeSales, u"0", S},
+          {u"ShowDetail", kBool, &R::ShowDetail, u"0", S},
+          {u"CountInKinds", kSet, &R::CountInKinds, u"0,1,2,3", SE, nullptr, 7, 3},
+          {u"CountOutKinds", kSet, &R::CountOutKinds, u"0,1,2,3,4,5", SE, nullptr, 7, 5},
+          {u"PriceInKinds", kSet, &R::PriceInKinds, u"0", SE, nullptr, 7, 3},
+          {u"PriceOutKinds", kSet, &R::PriceOutKinds, u"0,3", SE, nullptr, 7, 5},
+          {u"UsedOutKinds", kSet, &R::UsedOutKinds, u"0,3", SE, nullptr, 7, 5},
+          {u"VisibleInKinds", kSet, &R::VisibleInKinds, u"0,1,2,3", SE, nullptr, 7, 3},
+          {u"VisibleOutKinds", kSet, &R::VisibleOutKinds, u"0,1,2,3,4,5", SE, nullptr, 7, 5},
+          {u"ShowTotal", kBool, &R::ShowTotal, u"1", S},
+          {u"StockAtEndDate", kBool, &R::StockAtEndDate, u"0", S},
+      }};
   return t;
 }

@@ -17,7 +17,8 @@ TLogFile* NewLog(const QString& name) {
 
 void StartStandingObjects() {
   TVesmarEnvironment& env = *Environment;
-  SharedLockFile = new TSharedLockFile(IncludeTrailingPathDelimiter(env.LockFileDir) + QStringLiteral("Locks.ini"));
+  SharedLockFile =
+      new TSharedLockFile(IncludeTrailingPathDelimiter(env.LockFileDir) + QStringLiteral("Locks.ini"));
   if (env.DataShared) {
     // An empty save lock file (an existing one is emptied); a failure is not fatal here,
     // the slip save reports it when it needs the file.

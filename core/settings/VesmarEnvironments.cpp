@@ -1,8 +1,10 @@
 #include "core/settings/VesmarEnvironments.h"
 
+#include "platform/sys/XvWTSUtils.h"
+
 #include "core/settings/EnvironmentSecrets.h"
-#include "core/settings/EnvironmentStartup.h"
 #include "core/settings/EnvironmentSections.h"
+#include "core/settings/EnvironmentStartup.h"
 #include "core/support/XvUtils.h"
 #include "platform/rtl/Cp932.h"
 #include "platform/rtl/Formats.h"
@@ -30,9 +32,8 @@ namespace {
 
 TRemoteSessionProbe RemoteSessionProbe = nullptr;
 
-bool DefaultRemoteSessionProbe() {
-  return !qEnvironmentVariableIsEmpty("SSH_CONNECTION") || !qEnvironmentVariableIsEmpty("XRDP_SESSION");
-}
+// The session probe of the platform layer, read once when the program starts.
+bool DefaultRemoteSessionProbe() { return WTSInfo().RemoteSession; }
 
 // The main INI file of the save procedures.
 QString MainFile(const QString& fileName = QString()) {
@@ -52,18 +53,24 @@ struct TRoleKey {
   const char16_t* Key;
   int Role;
 };
-constexpr TRoleKey RoleKeys[] = {{u"FRONT", akFront},           {u"ADMIN", akAdmin},   {u"OFFICE", akOffice},
-                                 {u"GVX", akGVX},               {u"GOODSSTORE", akGoodsStore},
-                                 {u"SALARY", akSalary},         {u"MARZEL", akMarzel}};
+constexpr TRoleKey RoleKeys[] = {{u"FRONT", akFront},  {u"ADMIN", akAdmin},           {u"OFFICE", akOffice},
+                                 {u"GVX", akGVX},      {u"GOODSSTORE", akGoodsStore}, {u"SALARY", akSalary},
+                                 {u"MARZEL", akMarzel}};
 
 TIntSet RolesOfApplicationType(int type) {
   switch (type) {
-    case 0: return {akFront};
-    case 1: return {akAdmin, akOffice, akSalary};
-    case 2: return {akGoodsStore};
-    case 3: return {akFront, akAdmin, akSalary};
-    case 5: return {akFront, akAdmin, akGVX};
-    default: return {};
+    case 0:
+      return {akFront};
+    case 1:
+      return {akAdmin, akOffice, akSalary};
+    case 2:
+      return {akGoodsStore};
+    case 3:
+      return {akFront, akAdmin, akSalary};
+    case 5:
+      return {akFront, akAdmin, akGVX};
+    default:
+      return {};
   }
 }
 
@@ -159,8 +166,10 @@ void CheckFileLines(const QString& fileName, TLoadReport& report) {
         for (const QString& k : known)
           if (SameText(k, section)) isKnown = true;
         if (!isKnown)
-          report.Add(QStringLiteral("設定ファイルのセクション [%1] はこのプログラムでは使われません (内容はそのまま残します)。")
-                         .arg(section));
+          report.Add(
+              QStringLiteral(
+                  "設定ファイルのセクション [%1] はこのプログラムでは使われません (内容はそのまま残します)。")
+                  .arg(section));
         continue;
       }
     } else if (line.indexOf('=') > 0 && !section.isEmpty()) {
@@ -170,6 +179,12 @@ void CheckFileLines(const QString& fileName, TLoadReport& report) {
                    .arg(i + 1)
                    .arg(section.isEmpty() ? QString() : QStringLiteral(" ([%1] セクション)").arg(section)));
   }
+}
+
+// The settings whose values other keys' defaults use; an empty object before the start-up.
+const TVesmarEnvironment& CurrentEnvironment() {
+  static const TVesmarEnvironment empty;
+  return Environment ? *Environment : empty;
 }
 
 void CreateFolder(const QString& dir) {
@@ -232,15 +247,18 @@ QString MainIniFileNameFromCommandLine(const QStringList& arguments, const QStri
   if (given.isEmpty()) return IncludeTrailingPathDelimiter(programDir) + QStringLiteral("Vesmar_J.ini");
   const QFileInfo info(NormalizePath(given));
   if (!info.exists() || !info.isFile())
-    throw EInOutError(QStringLiteral("コマンドラインの /INI で指定された設定ファイル「%1」が見つかりません。").arg(given));
+    throw EInOutError(
+        QStringLiteral("コマンドラインの /INI で指定された設定ファイル「%1」が見つかりません。").arg(given));
   QFile probe(info.absoluteFilePath());
   if (!probe.open(QIODevice::ReadOnly))
-    throw EInOutError(QStringLiteral("コマンドラインの /INI で指定された設定ファイル「%1」を読み込めません。").arg(given));
+    throw EInOutError(
+        QStringLiteral("コマンドラインの /INI で指定された設定ファイル「%1」を読み込めません。").arg(given));
   return info.canonicalFilePath();
 }
 
 void ProtectSettingsFile(const QString& fileName) {
-  if (QFile::exists(fileName)) QFile::setPermissions(fileName, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+  if (QFile::exists(fileName))
+    QFile::setPermissions(fileName, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
 }
 
 // ---- the load ----
@@ -381,7 +399,10 @@ void LoadEnvironment(TVesmarEnvironment& env) {
 
   // after the main file: the sections with loading routines of their own
   LoadRiZavoreEnv(env.RiZavore, env.ProgramDir);
-  LoadCustomerInfoEnv(env.CustomerInfo);
+  {
+    const TIniFile customerInfo(fileName);  // as LoadCustomerInfoEnv, reporting into this load
+    LoadKeys(customerInfo, T::CustomerInfo(), env.CustomerInfo, env, &report);
+  }
 
   // write-backs of the load
   if (writeRoles)
@@ -393,7 +414,8 @@ void LoadEnvironment(TVesmarEnvironment& env) {
     });
   if (storedOldTaxType <= 0)
     WriteBack(fileName, report, [&](TIniFile& w) {
-      w.WriteString(QStringLiteral("OldTaxInfo"), QStringLiteral("TaxType"), IntToStr(env.OldTaxInfo.TaxType));
+      w.WriteString(QStringLiteral("OldTaxInfo"), QStringLiteral("TaxType"),
+                    IntToStr(env.OldTaxInfo.TaxType));
     });
 
   // folders
@@ -416,14 +438,22 @@ void LoadEnvironment(TVesmarEnvironment& env) {
 
 QString GetRoleName(int role) {
   switch (role) {
-    case akFront: return QStringLiteral("店舗機能");
-    case akAdmin: return QStringLiteral("マスター管理");
-    case akOffice: return QStringLiteral("全店舗表示");
-    case akGVX: return QStringLiteral("GVX対応");
-    case akGoodsStore: return QStringLiteral("POSレジ機能");
-    case akSalary: return QStringLiteral("給与管理");
-    case akMarzel: return QStringLiteral("MARZEL対応");
-    default: return QString();
+    case akFront:
+      return QStringLiteral("店舗機能");
+    case akAdmin:
+      return QStringLiteral("マスター管理");
+    case akOffice:
+      return QStringLiteral("全店舗表示");
+    case akGVX:
+      return QStringLiteral("GVX対応");
+    case akGoodsStore:
+      return QStringLiteral("POSレジ機能");
+    case akSalary:
+      return QStringLiteral("給与管理");
+    case akMarzel:
+      return QStringLiteral("MARZEL対応");
+    default:
+      return QString();
   }
 }
 
@@ -460,35 +490,48 @@ QString GetHistoryLimitName(int historyLoadType) {
 }
 
 QString GetScoreItemName(int item, const TSummaryMailEnv* summaryMail) {
-  static const char16_t* const names[] = {u"技術売上", u"店販売上",   u"総売上",   u"総客数",   u"技術客数",
-                                          u"客単価",   u"スタッフ数", u"パーヘッド", u"クレーム数", u"新規客数",
-                                          u"再来客数", u"固定客数",   u"カラー客", u"パーマ客", u"トリートメント客"};
+  static const char16_t* const names[] = {u"技術売上",   u"店販売上", u"総売上",          u"総客数",
+                                          u"技術客数",   u"客単価",   u"スタッフ数",      u"パーヘッド",
+                                          u"クレーム数", u"新規客数", u"再来客数",        u"固定客数",
+                                          u"カラー客",   u"パーマ客", u"トリートメント客"};
   if (item >= 0 && item < 15) return QString::fromUtf16(names[item]);
   const TSummaryMailEnv* s = summaryMail ? summaryMail : (Environment ? &Environment->SummaryMail : nullptr);
   if (!s) return QString();
   switch (item) {
-    case 15: return s->ScoreCaption15;
-    case 16: return s->ScoreCaption16;
-    case 17: return s->ScoreCaption17;
-    default: return QString();
+    case 15:
+      return s->ScoreCaption15;
+    case 16:
+      return s->ScoreCaption16;
+    case 17:
+      return s->ScoreCaption17;
+    default:
+      return QString();
   }
 }
 
 QString GetSlipLockText(const TSlipEnv& slip) {
   switch (slip.LockType) {
-    case 0: return QStringLiteral("編集禁止機能はは使用しません");
-    case 1: return QStringLiteral("編集禁止を手動で設定します");
+    case 0:
+      return QStringLiteral("編集禁止機能はは使用しません");
+    case 1:
+      return QStringLiteral("編集禁止を手動で設定します");
     case 2:
       switch (slip.TimeLockType) {
-        case 0: return QStringLiteral("日付が本日以外の場合編集禁止にします");
-        case 1: return IntToStr(slip.LockHours) + QStringLiteral("時間以上経過していると編集禁止にします");
-        case 2: return IntToStr(slip.LockDays) + QStringLiteral("日以上経過していると編集禁止にします");
+        case 0:
+          return QStringLiteral("日付が本日以外の場合編集禁止にします");
+        case 1:
+          return IntToStr(slip.LockHours) + QStringLiteral("時間以上経過していると編集禁止にします");
+        case 2:
+          return IntToStr(slip.LockDays) + QStringLiteral("日以上経過していると編集禁止にします");
         case 3:
-          return QStringLiteral("翌日の") + FormatDateTime(QStringLiteral("hh\"時\"nn\"分\""), slip.LockTime) +
+          return QStringLiteral("翌日の") +
+                 FormatDateTime(QStringLiteral("hh\"時\"nn\"分\""), slip.LockTime) +
                  QStringLiteral("を過ぎていると編集禁止にします");
-        default: return QString();
+        default:
+          return QString();
       }
-    default: return QStringLiteral("データ送信したものを自動的に編集禁止にします");
+    default:
+      return QStringLiteral("データ送信したものを自動的に編集禁止にします");
   }
 }
 
@@ -536,8 +579,10 @@ double GetConsumptionTaxRate(TDateTime date) {
 void CheckProgramVersion(const QString& version, bool update) {
   const QString fileName = ExtractFilePath(EnvironmentFileName) + QStringLiteral("ProgramVersion.ini");
   TIniFile ini(fileName);
-  LastProgramVersion = ini.ReadString(QStringLiteral("Program"), QStringLiteral("LastVersion"), QStringLiteral("0"));
-  PreProgramVersion = ini.ReadString(QStringLiteral("Program"), QStringLiteral("PreVersion"), QStringLiteral("0"));
+  LastProgramVersion =
+      ini.ReadString(QStringLiteral("Program"), QStringLiteral("LastVersion"), QStringLiteral("0"));
+  PreProgramVersion =
+      ini.ReadString(QStringLiteral("Program"), QStringLiteral("PreVersion"), QStringLiteral("0"));
   const QString oldLast = LastProgramVersion;
   IsVersionUp = CompareVersions(version, LastProgramVersion) > 0;
   if (IsVersionUp) PreProgramVersion = LastProgramVersion;
@@ -637,7 +682,9 @@ void SavePayDialogEnv(int left, int top, int width, int height) {
   SaveTable(TEnvironmentTables::PayDialog(), TPayDialogEnv{left, top, width, height});
 }
 
-void SaveMoneyDialogEnv(bool sortDesc) { SaveTable(TEnvironmentTables::MoneyDialog(), TMoneyDialogEnv{sortDesc}); }
+void SaveMoneyDialogEnv(bool sortDesc) {
+  SaveTable(TEnvironmentTables::MoneyDialog(), TMoneyDialogEnv{sortDesc});
+}
 
 void SaveOffInputEnv(int divideType) {
   SaveTable(TEnvironmentTables::OffInput(), TOffInputEnv{static_cast<uint8_t>(divideType)});
@@ -651,7 +698,7 @@ void SaveCheapSlipEditorEnv(int fontSize) {
 
 void LoadMenuDialogEnv(TMenuDialogEnv& record) {
   const TIniFile ini(EnvironmentFileName);
-  LoadKeys(ini, TEnvironmentTables::MenuDialog(), record, *Environment, nullptr);
+  LoadKeys(ini, TEnvironmentTables::MenuDialog(), record, CurrentEnvironment(), nullptr);
 }
 
 void SaveMenuDialogEnv(const TMenuDialogEnv& record) { SaveTable(TEnvironmentTables::MenuDialog(), record); }
@@ -659,8 +706,9 @@ void SaveMenuDialogEnv(const TMenuDialogEnv& record) { SaveTable(TEnvironmentTab
 void SaveReceiptEnv(const TReceiptEnv& record) { SaveTable(TEnvironmentTables::Receipt(), record); }
 
 void SaveStaffDistributionEnv(bool enabled, int maxStaffCount, int applyMainStaffToFirst, bool inputByID) {
-  SaveTable(TEnvironmentTables::StaffDistribution(),
-            TStaffDistributionEnv{enabled, maxStaffCount, static_cast<uint8_t>(applyMainStaffToFirst), inputByID});
+  SaveTable(
+      TEnvironmentTables::StaffDistribution(),
+      TStaffDistributionEnv{enabled, maxStaffCount, static_cast<uint8_t>(applyMainStaffToFirst), inputByID});
 }
 
 void SaveCostEnv(const TCostEnv& record, bool withID) {
@@ -676,7 +724,8 @@ Currency GetMorningMoneyPrice() {
   return Currency(static_cast<int64_t>(Environment->Cost.MorningMoneyPrice));
 }
 
-void SaveCustomerEditorEnv(int historySortType, int lastHistoryTab, int historyLoadType, bool allowHistoryEdit) {
+void SaveCustomerEditorEnv(int historySortType, int lastHistoryTab, int historyLoadType,
+                           bool allowHistoryEdit) {
   SaveTable(TEnvironmentTables::CustomerEditor(),
             TCustomerEditorEnv{historySortType, lastHistoryTab, static_cast<uint8_t>(historyLoadType),
                                allowHistoryEdit});
@@ -684,12 +733,16 @@ void SaveCustomerEditorEnv(int historySortType, int lastHistoryTab, int historyL
 
 void LoadCustomerInfoEnv(TCustomerInfoEnv& record) {
   const TIniFile ini(EnvironmentFileName);
-  LoadKeys(ini, TEnvironmentTables::CustomerInfo(), record, *Environment,
+  LoadKeys(ini, TEnvironmentTables::CustomerInfo(), record, CurrentEnvironment(),
            Environment ? &Environment->LoadReport : nullptr);
 }
 
-void SaveCustomerInfoEnv(const TCustomerInfoEnv& record) { SaveTable(TEnvironmentTables::CustomerInfo(), record); }
-void SaveCustomerListEnv(const TCustomerListEnv& record) { SaveTable(TEnvironmentTables::CustomerList(), record); }
+void SaveCustomerInfoEnv(const TCustomerInfoEnv& record) {
+  SaveTable(TEnvironmentTables::CustomerInfo(), record);
+}
+void SaveCustomerListEnv(const TCustomerListEnv& record) {
+  SaveTable(TEnvironmentTables::CustomerList(), record);
+}
 void SaveCustomerSearchResultEnv(const TCustomerSearchResultEnv& record) {
   SaveTable(TEnvironmentTables::CustomerSearchResult(), record);
 }
@@ -698,7 +751,8 @@ void SaveCustomerRankingEnv(const TCustomerRankingEnv& record) {
 }
 
 void SaveReturnRateEnv(int defaultCycleID, TColor fixedFontColor, TColor unFixedFontColor) {
-  SaveTable(TEnvironmentTables::ReturnRate(), TReturnRateEnv{defaultCycleID, fixedFontColor, unFixedFontColor, false});
+  SaveTable(TEnvironmentTables::ReturnRate(),
+            TReturnRateEnv{defaultCycleID, fixedFontColor, unFixedFontColor, false});
 }
 
 void SaveWorkAnalyzeEnv(bool totalByMaster, int rateType) {
@@ -706,7 +760,9 @@ void SaveWorkAnalyzeEnv(bool totalByMaster, int rateType) {
 }
 
 void SaveRankingEnv(const TRankingEnv& record) { SaveTable(TEnvironmentTables::Ranking(), record); }
-void SaveRankingCrewEnv(const TRankingCrewEnv& record) { SaveTable(TEnvironmentTables::RankingCrew(), record); }
+void SaveRankingCrewEnv(const TRankingCrewEnv& record) {
+  SaveTable(TEnvironmentTables::RankingCrew(), record);
+}
 void SaveCompareLastYearEnv(const TCompareLastYearEnv& record) {
   SaveTable(TEnvironmentTables::CompareLastYear(), record);
 }
@@ -714,7 +770,7 @@ void SaveChartEnv(const TChartEnv& record) { SaveTable(TEnvironmentTables::Chart
 
 void LoadStaffMenuTotalEnv(TStaffMenuTotalEnv& record) {
   const TIniFile ini(EnvironmentFileName);
-  LoadKeys(ini, TEnvironmentTables::StaffMenuTotal(), record, *Environment, nullptr);
+  LoadKeys(ini, TEnvironmentTables::StaffMenuTotal(), record, CurrentEnvironment(), nullptr);
 }
 
 void SaveStaffMenuTotalEnv(const TStaffMenuTotalEnv& record) {
@@ -870,8 +926,8 @@ void VisitAll(const std::function<void(const QString&, const QString&, TKeyKind,
 
 }  // namespace
 
-void ForEachEnvironmentKey(
-    const std::function<void(const QString& section, const QString& key, TKeyKind kind, unsigned flags)>& visit) {
+void ForEachEnvironmentKey(const std::function<void(const QString& section, const QString& key, TKeyKind kind,
+                                                    unsigned flags)>& visit) {
   VisitAll(visit, nullptr);
 }
 
@@ -891,15 +947,52 @@ const QStringList& KnownEnvironmentSections() {
         nullptr);
     // Sections read as whole lists, on demand, or by the mail, data-exchange, salary,
     // partner, chain, label and time-card settings.
-    for (const char16_t* name :
-         {u"ApplicationKind", u"Tools", u"TargetNote", u"ShopUseAllMenu_Tech", u"ShopUseAllMenu_Item",
-          u"TotalTaxType", u"NextDayList", u"SendMail", u"SummaryMail", u"DM", u"Communicate", u"FTP", u"Backup",
-          u"ExtraDataSend", u"Support", u"SupportMail", u"OnlineUpdate", u"Salary", u"SalaryForVivelo", u"GVX",
-          u"GVXRanking", u"GVXRanking_UploadURLList", u"Marzel", u"MarzelItemImport", u"Skylo", u"Rivolo",
-          u"Zelvik", u"Umbrio", u"TotalForDorvel", u"ReceiptForDORVEL", u"CardForMorvent", u"OriginalMenus",
-          u"Original_1", u"Original_2", u"Original_7", u"Original_12", u"Original_13", u"Original_15",
-          u"Original_16", u"Original_21", u"Original_27", u"Original_Melrin", u"Original_Cobalto",
-          u"TimeCard", u"TimeCard_ShiftCaptions", u"TimeCard_ShiftMarks"})
+    for (const char16_t* name : {u"ApplicationKind",
+                                 u"Tools",
+                                 u"TargetNote",
+                                 u"ShopUseAllMenu_Tech",
+                                 u"ShopUseAllMenu_Item",
+                                 u"TotalTaxType",
+                                 u"NextDayList",
+                                 u"SendMail",
+                                 u"SummaryMail",
+                                 u"DM",
+                                 u"Communicate",
+                                 u"FTP",
+                                 u"Backup",
+                                 u"ExtraDataSend",
+                                 u"Support",
+                                 u"SupportMail",
+                                 u"OnlineUpdate",
+                                 u"Salary",
+                                 u"SalaryForVivelo",
+                                 u"GVX",
+                                 u"GVXRanking",
+                                 u"GVXRanking_UploadURLList",
+                                 u"Marzel",
+                                 u"MarzelItemImport",
+                                 u"Skylo",
+                                 u"Rivolo",
+                                 u"Zelvik",
+                                 u"Umbrio",
+                                 u"TotalForDorvel",
+                                 u"ReceiptForDORVEL",
+                                 u"CardForMorvent",
+                                 u"OriginalMenus",
+                                 u"Original_1",
+                                 u"Original_2",
+                                 u"Original_7",
+                                 u"Original_12",
+                                 u"Original_13",
+                                 u"Original_15",
+                                 u"Original_16",
+                                 u"Original_21",
+                                 u"Original_27",
+                                 u"Original_Melrin",
+                                 u"Original_Cobalto",
+                                 u"TimeCard",
+                                 u"TimeCard_ShiftCaptions",
+                                 u"TimeCard_ShiftMarks"})
       if (!s.contains(QString::fromUtf16(name), Qt::CaseInsensitive)) s << QString::fromUtf16(name);
     return s;
   }();

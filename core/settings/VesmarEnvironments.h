@@ -50,7 +50,7 @@ enum TApplicationKind : int {
 };
 
 class TVesmarEnvironment : public TObject {
-public:
+ public:
   TVesmarEnvironment();
   ~TVesmarEnvironment() override;
   TVesmarEnvironment(const TVesmarEnvironment&) = delete;
@@ -85,12 +85,12 @@ public:
   // like EditPassword and written only by the setup).
   const QString& FallbackEditPassword() const { return FFallbackEditPassword; }
 
-private:
+ private:
   friend struct TEnvironmentTables;
   double FTaxRate = 0;  // [General] TaxRate
   QString FFallbackEditPassword;
 
-public:
+ public:
   TIntSet ApplicationKinds;
   QString ProductName;
   bool IniExists = false;  // [Debug] Ini_Exists
@@ -294,13 +294,13 @@ QString GetSlipLockText(const TSlipEnv& slip);
 QString GetAccessControlSummary(const TAccessControlEnv& accessControl);
 
 // ---- set texts of the comma-list keys ----
-QString StockInKindsToText(const TIntSet& kinds);   // 0-3 written
-TIntSet TextToStockInKinds(const QString& text);    // 0-7 read
-QString StockOutKindsToText(const TIntSet& kinds);  // 0-5 written
-TIntSet TextToStockOutKinds(const QString& text);   // 0-7 read
-QString SummaryParamsToText(const TIntSet& params); // 0-17 written
-TIntSet TextToSummaryParams(const QString& text);   // 0-31 read
-QString CustomerInfosToText(const TIntSet& infos);  // 0-9
+QString StockInKindsToText(const TIntSet& kinds);    // 0-3 written
+TIntSet TextToStockInKinds(const QString& text);     // 0-7 read
+QString StockOutKindsToText(const TIntSet& kinds);   // 0-5 written
+TIntSet TextToStockOutKinds(const QString& text);    // 0-7 read
+QString SummaryParamsToText(const TIntSet& params);  // 0-17 written
+TIntSet TextToSummaryParams(const QString& text);    // 0-31 read
+QString CustomerInfosToText(const TIntSet& infos);   // 0-9
 TIntSet TextToCustomerInfos(const QString& text);
 QString SlipLoadSectionsToText(const TIntSet& sections);  // 0-9
 TIntSet TextToSlipLoadSections(const QString& text);
@@ -345,7 +345,8 @@ void SaveCardSystemEnv(const TCardSystemEnv& record);
 void SaveCashDrawerEnv(const TCashDrawerEnv& record);
 Currency GetMorningMoneyPrice();
 
-void SaveCustomerEditorEnv(int historySortType, int lastHistoryTab, int historyLoadType, bool allowHistoryEdit);
+void SaveCustomerEditorEnv(int historySortType, int lastHistoryTab, int historyLoadType,
+                           bool allowHistoryEdit);
 void LoadCustomerInfoEnv(TCustomerInfoEnv& record);
 void SaveCustomerInfoEnv(const TCustomerInfoEnv& record);
 void SaveCustomerListEnv(const TCustomerListEnv& record);
@@ -367,8 +368,8 @@ void SaveItemTotalEnv(const TItemTotalEnv& record);
 
 // ---- the key tables, for the tests and for screens that list settings ----
 // Calls visit(section, key, kind, flags) for every key of every table, in load order.
-void ForEachEnvironmentKey(
-    const std::function<void(const QString& section, const QString& key, TKeyKind kind, unsigned flags)>& visit);
+void ForEachEnvironmentKey(const std::function<void(const QString& section, const QString& key, TKeyKind kind,
+                                                    unsigned flags)>& visit);
 // Problems of the tables (a default that does not convert, a kind that does not fit its
 // field, a key twice); empty when all is well.
 QStringList CheckEnvironmentTables();

@@ -24,7 +24,7 @@
 #include <QString>
 
 class TLogFile : public TObject {
-public:
+ public:
   explicit TLogFile(const QString& fileName);
   ~TLogFile() override;
   TLogFile(const TLogFile&) = delete;
@@ -38,14 +38,14 @@ public:
   // Empties an existing file (zero bytes); a missing file is not created.
   void Truncate();
 
-  TStringList Lines;           // added and not yet written
-  QString FileName;            // full path; change it through SetFileName
+  TStringList Lines;  // added and not yet written
+  QString FileName;   // full path; change it through SetFileName
   int FlushCount = 10;
-  int MaxSize = 2097152;       // 2 MiB
+  int MaxSize = 2097152;  // 2 MiB
   bool TimeStamp = false;
   bool IgnoreIOErrors = false;  // swallow the writer's own I/O errors (the error log)
 
-private:
+ private:
   void DoFlush();
   void KeepPendingWithinLimit();
 };

@@ -38,7 +38,7 @@ constexpr int kLockWaitMs = 10000;
 
 // Exclusive lock on "<Locks.ini>.lck", held for the lifetime of the object.
 class TExclusiveLock {
-public:
+ public:
   explicit TExclusiveLock(const QString& iniFileName) {
     if (iniFileName.isEmpty()) Fail(iniFileName, QStringLiteral("ロックファイルの名前が設定されていません"));
     const QString lockName = NormalizePath(iniFileName) + QStringLiteral(".lck");
@@ -89,7 +89,7 @@ public:
   TExclusiveLock(const TExclusiveLock&) = delete;
   TExclusiveLock& operator=(const TExclusiveLock&) = delete;
 
-private:
+ private:
 #ifdef Q_OS_UNIX
   int FFd = -1;
 #else
@@ -191,7 +191,8 @@ bool TSharedLockFile::TryLockStaffDaily(int id) { return TryLock(kStaffDaily, In
 void TSharedLockFile::ClearAll() {
   Exclusive([&] {
     TIniFile ini(FileName);
-    for (const QString& s : {kDone, kInShop, kNewCustomer, kSlip, kReserve, kCustomer, kTimeCard, kStaffDaily})
+    for (const QString& s :
+         {kDone, kInShop, kNewCustomer, kSlip, kReserve, kCustomer, kTimeCard, kStaffDaily})
       ini.EraseSection(s);
   });
 }

@@ -23,7 +23,7 @@
 #include <functional>
 
 class TSharedLockFile : public TObject {
-public:
+ public:
   TSharedLockFile() = default;
   explicit TSharedLockFile(const QString& fileName) : FileName(fileName) {}
 
@@ -72,7 +72,7 @@ public:
   // Erases Done, InShop, NewCustomer, Slip, Reserve, Customer, TimeCard and StaffDaily.
   void ClearAll();
 
-private:
+ private:
   // Runs a change of the file under the exclusive OS lock.
   void Exclusive(const std::function<void()>& change) const;
   bool SetLock(const QString& section, const QString& key);

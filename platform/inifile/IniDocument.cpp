@@ -82,7 +82,8 @@ bool TIniDocument::FindValue(const QString& section, const QString& key, QString
   const QString s = Trim(section), k = Trim(key);
   bool in = false;
   for (const TLine& l : FLines) {
-    if (l.Kind == TKind::Section) in = SameName(l.Name, s);
+    if (l.Kind == TKind::Section)
+      in = SameName(l.Name, s);
     else if (in && l.Kind == TKind::Key && SameName(l.Name, k)) {
       value = ValueText(QByteArrayView(l.Raw).sliced(l.ValueStart));
       return true;
@@ -103,8 +104,10 @@ QStringList TIniDocument::KeyNames(const QString& section) const {
   QStringList names;
   bool in = false;
   for (const TLine& l : FLines) {
-    if (l.Kind == TKind::Section) in = SameName(l.Name, s);
-    else if (in && l.Kind == TKind::Key && !names.contains(l.Name, Qt::CaseInsensitive)) names.append(l.Name);
+    if (l.Kind == TKind::Section)
+      in = SameName(l.Name, s);
+    else if (in && l.Kind == TKind::Key && !names.contains(l.Name, Qt::CaseInsensitive))
+      names.append(l.Name);
   }
   return names;
 }
@@ -157,7 +160,8 @@ bool TIniDocument::DeleteKey(const QString& section, const QString& key) {
   bool in = false, changed = false;
   for (int i = 0; i < FLines.size();) {
     const TLine& l = FLines[i];
-    if (l.Kind == TKind::Section) in = SameName(l.Name, s);
+    if (l.Kind == TKind::Section)
+      in = SameName(l.Name, s);
     else if (in && l.Kind == TKind::Key && SameName(l.Name, k)) {
       FLines.removeAt(i);
       changed = true;

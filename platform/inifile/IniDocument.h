@@ -21,7 +21,7 @@
 #include <QStringList>
 
 class TIniDocument {
-public:
+ public:
   TIniDocument() = default;
   explicit TIniDocument(const QByteArray& bytes);
 
@@ -30,8 +30,8 @@ public:
 
   // The value of the first occurrence, trimmed and without enclosing matching quotes.
   bool FindValue(const QString& section, const QString& key, QString& value) const;
-  QStringList SectionNames() const;                     // file order, each name once
-  QStringList KeyNames(const QString& section) const;   // file order, each name once
+  QStringList SectionNames() const;                    // file order, each name once
+  QStringList KeyNames(const QString& section) const;  // file order, each name once
   bool HasSection(const QString& section) const;
 
   // Each returns true when the document changed.
@@ -42,7 +42,7 @@ public:
   bool DeleteKey(const QString& section, const QString& key);  // every occurrence
   bool EraseSection(const QString& section);                   // every occurrence, whole
 
-private:
+ private:
   enum class TKind { Other, Section, Key };
   struct TLine {
     QByteArray Raw;

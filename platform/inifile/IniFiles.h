@@ -41,7 +41,7 @@
 #include <functional>
 
 class TCustomIniFile : public TObject {
-public:
+ public:
   explicit TCustomIniFile(const QString& fileName);
   const QString& FileName() const { return FFileName; }
 
@@ -71,7 +71,7 @@ public:
   bool SectionExists(const QString& section) const;
   virtual void UpdateFile() = 0;
 
-protected:
+ protected:
   // Gives the current document to a reader.
   virtual void Read(const std::function<void(const TIniDocument&)>& reader) const = 0;
   // Applies a change; the change returns true when it changed the document.
@@ -82,33 +82,33 @@ protected:
   // Replaces the file through a temporary file; raises EInOutError.
   static void SaveBytes(const QString& fileName, const QByteArray& bytes);
 
-private:
+ private:
   QString FFileName;
 };
 
 class TIniFile : public TCustomIniFile {
-public:
+ public:
   explicit TIniFile(const QString& fileName) : TCustomIniFile(fileName) {}
   void UpdateFile() override {}  // every write is already in the file
 
-protected:
+ protected:
   void Read(const std::function<void(const TIniDocument&)>& reader) const override;
   void Modify(const std::function<bool(TIniDocument&)>& change) override;
 };
 
 class TMemIniFile : public TCustomIniFile {
-public:
+ public:
   // Reads the file; a missing file gives an empty document; an unreadable one raises
   // EInOutError.
   explicit TMemIniFile(const QString& fileName);
   void UpdateFile() override;  // writes the document, unknown lines included
   bool Modified() const { return FModified; }
 
-protected:
+ protected:
   void Read(const std::function<void(const TIniDocument&)>& reader) const override;
   void Modify(const std::function<bool(TIniDocument&)>& change) override;
 
-private:
+ private:
   TIniDocument FDocument;
   bool FModified = false;
 };

@@ -82,7 +82,8 @@ bool TDirMonitor::TimerRunning() { return Shared().FindTimer && Shared().FindTim
 int TDirMonitor::ActiveCount() { return static_cast<int>(Shared().Monitors.size()); }
 
 QString TDirMonitor::WatchedPath() const {
-  return QDir(FDirectory.isEmpty() ? QDir::currentPath() : QDir::fromNativeSeparators(FDirectory)).absolutePath();
+  return QDir(FDirectory.isEmpty() ? QDir::currentPath() : QDir::fromNativeSeparators(FDirectory))
+      .absolutePath();
 }
 
 void TDirMonitor::CloseNotification() {
@@ -153,9 +154,11 @@ bool TDirMonitor::Poll() {
   // Re-arm: watch what is new, forget what is gone.
   const QString root = WatchedPath();
   for (auto it = now.cbegin(); it != now.cend(); ++it)
-    if (!FListing.contains(it.key()) && (!it->IsDir || FIncludeSubDir)) FWatcher->addPath(root + u'/' + it.key());
+    if (!FListing.contains(it.key()) && (!it->IsDir || FIncludeSubDir))
+      FWatcher->addPath(root + u'/' + it.key());
   for (auto it = FListing.cbegin(); it != FListing.cend(); ++it)
-    if (!now.contains(it.key()) && (!it->IsDir || FIncludeSubDir)) FWatcher->removePath(root + u'/' + it.key());
+    if (!now.contains(it.key()) && (!it->IsDir || FIncludeSubDir))
+      FWatcher->removePath(root + u'/' + it.key());
   FListing = std::move(now);
   if (!(kinds & FFilter)) return false;
   if (OnChange) OnChange(this);

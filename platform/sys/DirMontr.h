@@ -38,7 +38,7 @@ using TDirMonitorFilter = int;  // a set of TDirMonitorFilterItem
 
 class TDirMonitor : public QObject {
   Q_OBJECT
-public:
+ public:
   explicit TDirMonitor(QObject* owner = nullptr);
   ~TDirMonitor() override;
 
@@ -61,10 +61,10 @@ public:
   static bool TimerRunning();
   static int ActiveCount();
 
-Q_SIGNALS:
+ Q_SIGNALS:
   void Changed(TDirMonitor* sender);
 
-private:
+ private:
   struct TEntry {
     bool IsDir = false;
     qint64 Size = 0;

@@ -15,12 +15,18 @@ QString EscapeValue(const QString& v) {
   QString out;
   for (int i = 0; i < v.size(); ++i) {
     const QChar c = v[i];
-    if (c == u'\\') out += u"\\\\";
-    else if (c == u'\n') out += u"\\n";
-    else if (c == u'\r') out += u"\\r";
-    else if (c == u'\t') out += u"\\t";
-    else if (c == u' ' && i == 0) out += u"\\s";
-    else out += c;
+    if (c == u'\\')
+      out += u"\\\\";
+    else if (c == u'\n')
+      out += u"\\n";
+    else if (c == u'\r')
+      out += u"\\r";
+    else if (c == u'\t')
+      out += u"\\t";
+    else if (c == u' ' && i == 0)
+      out += u"\\s";
+    else
+      out += c;
   }
   return out;
 }
@@ -33,7 +39,11 @@ QString UnescapeValue(const QString& v) {
       continue;
     }
     const QChar n = v[++i];
-    out += n == u'n' ? QChar(u'\n') : n == u'r' ? QChar(u'\r') : n == u't' ? QChar(u'\t') : n == u's' ? QChar(u' ') : n;
+    out += n == u'n'   ? QChar(u'\n')
+           : n == u'r' ? QChar(u'\r')
+           : n == u't' ? QChar(u'\t')
+           : n == u's' ? QChar(u' ')
+                       : n;
   }
   return out;
 }
@@ -63,9 +73,12 @@ bool SplitExec(const QString& exec, QStringList& args) {
   for (int i = 0; i < exec.size(); ++i) {
     const QChar c = exec[i];
     if (quoted) {
-      if (c == u'\\' && i + 1 < exec.size()) cur += exec[++i];
-      else if (c == u'"') quoted = false;
-      else cur += c;
+      if (c == u'\\' && i + 1 < exec.size())
+        cur += exec[++i];
+      else if (c == u'"')
+        quoted = false;
+      else
+        cur += c;
     } else if (c == u'"') {
       quoted = inArg = true;
     } else if (c == u' ' || c == u'\t') {
@@ -112,11 +125,12 @@ void TXvShellLink::SaveToFile(const QString& fileName) {
           << QStringLiteral("X-Vesmar-ShowCommand=") + QString::number(ShowCommand(ShowState));
     const QByteArray bytes = (lines.join(u'\n') + u'\n').toUtf8();
     QSaveFile f(NormalizePath(name));
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Unbuffered) || f.write(bytes) != bytes.size() || !f.commit())
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Unbuffered) || f.write(bytes) != bytes.size() ||
+        !f.commit())
       throw EShellLinkSaveError(QStringLiteral("ショートカットの作成に失敗しました。"));
     // A launcher is started only when it may be executed.
-    QFile::setPermissions(NormalizePath(name), QFile::permissions(NormalizePath(name)) | QFileDevice::ExeOwner |
-                                                   QFileDevice::ExeUser);
+    QFile::setPermissions(NormalizePath(name), QFile::permissions(NormalizePath(name)) |
+                                                   QFileDevice::ExeOwner | QFileDevice::ExeUser);
     FileName = name;
   }
   if (OnAfterSave) OnAfterSave(this, name, continueOn);
@@ -128,7 +142,8 @@ void TXvShellLink::LoadFromFile(const QString& fileName) {
   if (OnBeforeLoad) OnBeforeLoad(this, name, continueOn);
   if (continueOn) {
     QFile f(NormalizePath(name));
-    if (!f.open(QIODevice::ReadOnly)) throw EShellLinkLoadError(QStringLiteral("ショートカットの読み込みに失敗しました。"));
+    if (!f.open(QIODevice::ReadOnly))
+      throw EShellLinkLoadError(QStringLiteral("ショートカットの読み込みに失敗しました。"));
     const QStringList lines = QString::fromUtf8(f.readAll()).split(u'\n');
     QHash<QString, QString> values;
     bool inGroup = false, sawGroup = false;
@@ -151,7 +166,8 @@ void TXvShellLink::LoadFromFile(const QString& fileName) {
       throw EShellLinkResolveError(QStringLiteral("ショートカットの解析に失敗しました。"));
     Path = args.takeFirst();
     for (QString& a : args)
-      if (a.isEmpty() || a.contains(u' ') || a.contains(u'"')) a = u'"' + a.replace(QStringLiteral("\""), QStringLiteral("\\\"")) + u'"';
+      if (a.isEmpty() || a.contains(u' ') || a.contains(u'"'))
+        a = u'"' + a.replace(QStringLiteral("\""), QStringLiteral("\\\"")) + u'"';
     Paramater = args.join(u' ');
     Caption = values.value(QStringLiteral("Comment"));
     WorkDir = values.value(QStringLiteral("Path"));

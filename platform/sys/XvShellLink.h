@@ -29,7 +29,7 @@ enum TShowState { ssNormal, ssMinimized, ssMaximized };
 using TShellLinkFileEvent = std::function<void(TObject* sender, QString& fileName, bool& continueOn)>;
 
 class TXvShellLink : public TObject {
-public:
+ public:
   TXvShellLink() = default;
 
   void SaveToFile(const QString& fileName);

@@ -47,8 +47,8 @@ void TXvWTSInfo::Refresh() {
 
 QString TXvWTSInfo::QueryInfo(int infoClass) const {
   switch (infoClass) {
-    case 0:  // initial program
-    case 3:  // OEM identifier
+    case 0:   // initial program
+    case 3:   // OEM identifier
     case 11:  // client directory
       return QString();
     case 1:

@@ -24,7 +24,7 @@
 bool IsRemoteSession();
 
 class TXvWTSInfo : public TObject {
-public:
+ public:
   TXvWTSInfo();  // RemoteSession := IsRemoteSession, then Refresh
 
   QString ClientName;

@@ -18,8 +18,18 @@
 enum TAlignment { taLeftJustify, taRightJustify, taCenter };
 
 enum TImeMode {
-  imDisable, imClose, imOpen, imDontCare, imSAlpha, imAlpha, imHira, imSKata, imKata, imChinese,
-  imSHanguel, imHanguel
+  imDisable,
+  imClose,
+  imOpen,
+  imDontCare,
+  imSAlpha,
+  imAlpha,
+  imHira,
+  imSKata,
+  imKata,
+  imChinese,
+  imSHanguel,
+  imHanguel
 };
 
 inline void ApplyImeMode(QWidget* widget, TImeMode mode) {

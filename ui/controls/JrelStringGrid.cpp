@@ -219,8 +219,7 @@ void TJrelGridColumns::Update() {
 
 // ---- TPopListBox ---------------------------------------------------------------------
 
-TPopListBox::TPopListBox(TInplaceEdit3D* editor)
-    : QListWidget(nullptr), FEditor(editor) {
+TPopListBox::TPopListBox(TInplaceEdit3D* editor) : QListWidget(nullptr), FEditor(editor) {
   setWindowFlags(Qt::ToolTip | Qt::FramelessWindowHint | Qt::WindowDoesNotAcceptFocus);
   setAttribute(Qt::WA_ShowWithoutActivating);
   setFocusPolicy(Qt::NoFocus);
@@ -309,7 +308,8 @@ void TInplaceEdit3D::SetEditStyle(TEditStyle value) {
 }
 
 void TInplaceEdit3D::PlaceSpinButton() {
-  if (FSpinButton) FSpinButton->setGeometry(width() - FButtonWidth, 2, FButtonWidth, std::max(4, height() - 4));
+  if (FSpinButton)
+    FSpinButton->setGeometry(width() - FButtonWidth, 2, FButtonWidth, std::max(4, height() - 4));
 }
 
 void TInplaceEdit3D::resizeEvent(QResizeEvent* e) {
@@ -323,13 +323,27 @@ void TInplaceEdit3D::UpdateContents() {
   TEditStyle style = esSimple;
   if (column) {
     switch (column->ButtonStyle()) {
-      case cbsSimple: style = esSimple; break;
-      case cbsEllipsis: style = esEllipsis; break;
-      case cbsList: style = esPickList; break;
-      case cbsDropList: style = esFixedList; break;
-      case cbsCheckBox: style = esCheckBox; break;
-      case cbsSpin: style = esSpin; break;
-      case cbsCalendar: style = esCalendar; break;
+      case cbsSimple:
+        style = esSimple;
+        break;
+      case cbsEllipsis:
+        style = esEllipsis;
+        break;
+      case cbsList:
+        style = esPickList;
+        break;
+      case cbsDropList:
+        style = esFixedList;
+        break;
+      case cbsCheckBox:
+        style = esCheckBox;
+        break;
+      case cbsSpin:
+        style = esSpin;
+        break;
+      case cbsCalendar:
+        style = esCalendar;
+        break;
     }
   }
   FUpdating = true;
@@ -337,7 +351,8 @@ void TInplaceEdit3D::UpdateContents() {
   FUpdating = false;
   SetEditStyle(style);
   TInplaceEdit::UpdateContents();  // reads the text through the grid's ReadEditText
-  if (style == esFixedList || style == esPickList) setReadOnly(style == esFixedList || !grid->CanModifyCell());
+  if (style == esFixedList || style == esPickList)
+    setReadOnly(style == esFixedList || !grid->CanModifyCell());
 }
 
 void TInplaceEdit3D::paintEvent(QPaintEvent* e) {
@@ -364,7 +379,8 @@ void TInplaceEdit3D::paintEvent(QPaintEvent* e) {
     const int dot = std::max(1, FButtonWidth / 8);
     const int shift = FPressed ? 1 : 0;
     const int cx = r.center().x() + shift, cy = r.center().y() + shift;
-    for (int i = -1; i <= 1; ++i) p.fillRect(QRect(cx + i * 2 * dot - dot / 2, cy - dot / 2, dot, dot), Qt::black);
+    for (int i = -1; i <= 1; ++i)
+      p.fillRect(QRect(cx + i * 2 * dot - dot / 2, cy - dot / 2, dot, dot), Qt::black);
   } else {
     QStyleOptionButton opt;
     opt.initFrom(this);
@@ -440,16 +456,24 @@ void TInplaceEdit3D::keyPressEvent(QKeyEvent* e) {
   if (FListVisible) {
     switch (e->key()) {
       case Qt::Key_Return:
-      case Qt::Key_Enter: CloseUp(true); return;
-      case Qt::Key_Escape: CloseUp(false); return;
-      case Qt::Key_Up: FPickList->setCurrentRow(std::max(0, FPickList->currentRow() - 1)); return;
+      case Qt::Key_Enter:
+        CloseUp(true);
+        return;
+      case Qt::Key_Escape:
+        CloseUp(false);
+        return;
+      case Qt::Key_Up:
+        FPickList->setCurrentRow(std::max(0, FPickList->currentRow() - 1));
+        return;
       case Qt::Key_Down:
         FPickList->setCurrentRow(std::min(FPickList->count() - 1, FPickList->currentRow() + 1));
         return;
-      default: break;
+      default:
+        break;
     }
   }
-  if (FActiveList && (e->key() == Qt::Key_F4 || (e->key() == Qt::Key_Down && (e->modifiers() & Qt::AltModifier)))) {
+  if (FActiveList &&
+      (e->key() == Qt::Key_F4 || (e->key() == Qt::Key_Down && (e->modifiers() & Qt::AltModifier)))) {
     DropDown();
     return;
   }
@@ -591,7 +615,8 @@ void TInplaceEdit3D::ShowCalendar() {
   const TJrelMonthCalColors colors = column ? column->CalColors() : TJrelMonthCalColors();
   FCal = BuildCalendarPopup(colors, Date);
   FCal.Calendar->OnChange = [this](QObject*) { UpdateCalendarTitle(); };
-  FCal.Calendar->OnMouseUp = [this](QObject*, Qt::MouseButton button, Qt::KeyboardModifiers shift, int x, int y) {
+  FCal.Calendar->OnMouseUp = [this](QObject*, Qt::MouseButton button, Qt::KeyboardModifiers shift, int x,
+                                    int y) {
     int col, row;
     if (button == Qt::LeftButton && shift == Qt::NoModifier && FCal.Calendar->MouseToCell(x, y, col, row) &&
         row > 0 && !FCal.Calendar->GetCellText(col, row).isEmpty())
@@ -832,8 +857,9 @@ void TJrelStringGrid::DrawCell(QPainter& canvas, int col, int row, const QRect& 
       canvas.setFont(column->FixCellFont());
       canvas.drawText(inner, flags(column->FixAlignment(), column->FixAlignmentV()), text);
     } else {
-      const bool highlighted = (state & gdSelected) && (!(state & gdFocused) || (Options() & goDrawFocusSelected) ||
-                                                        (Options() & goRowSelect));
+      const bool highlighted =
+          (state & gdSelected) &&
+          (!(state & gdFocused) || (Options() & goDrawFocusSelected) || (Options() & goRowSelect));
       if (!highlighted) canvas.fillRect(rect, ToQColor(GetCellColor(col, row)));
       if (column->ButtonStyle() == cbsCheckBox) {
         QStyleOptionButton opt;

@@ -36,13 +36,21 @@ class TJrelGridColumns;
 class QToolButton;
 
 enum TInputDataType { dtString, dtInteger };
-enum TJrelColumnButtonStyle { cbsList, cbsDropList, cbsEllipsis, cbsCheckBox, cbsSimple, cbsSpin, cbsCalendar };
+enum TJrelColumnButtonStyle {
+  cbsList,
+  cbsDropList,
+  cbsEllipsis,
+  cbsCheckBox,
+  cbsSimple,
+  cbsSpin,
+  cbsCalendar
+};
 enum TAlignmentV { tavTop, tavCenter, tavBottom };
 enum TJrelDateFormat { dtLong, dtShort };
 enum TJrelGridStyle { mgsNormal, mgsStriped };
 
 class TJrelSpinButtonOption {
-public:
+ public:
   int Increment = 1;
   int MaxValue = 0;
   int MinValue = 0;  // equal MinValue and MaxValue: no limit
@@ -50,7 +58,7 @@ public:
 };
 
 class TJrelGridColumn {
-public:
+ public:
   explicit TJrelGridColumn(TJrelGridColumns* collection);
 
   TAlignment FixAlignment() const { return FFixAlignment; }
@@ -87,7 +95,7 @@ public:
   void Assign(const TObject* source);
   int Index() const;
 
-private:
+ private:
   void Changed();
   void Repaint();
 
@@ -107,7 +115,7 @@ private:
 };
 
 class TJrelGridColumns {
-public:
+ public:
   explicit TJrelGridColumns(TJrelStringGrid* grid);
   ~TJrelGridColumns();
 
@@ -124,7 +132,7 @@ public:
   // Runs after an item was added, removed or changed.
   void Update();
 
-private:
+ private:
   friend class TJrelStringGrid;
   void AddSilently();
   void DeleteSilently(int index);
@@ -138,15 +146,15 @@ class TInplaceEdit3D;
 class TPopListBox : public QListWidget {
   Q_OBJECT
 
-public:
+ public:
   explicit TPopListBox(TInplaceEdit3D* editor);
   int ItemHeight() const { return FItemHeight; }
   void SetItemHeight(int value) { FItemHeight = value; }
 
-protected:
+ protected:
   void mouseReleaseEvent(QMouseEvent* e) override;
 
-private:
+ private:
   TInplaceEdit3D* FEditor;
   int FItemHeight = 11;
 };
@@ -156,7 +164,7 @@ enum TEditStyle { esSimple, esEllipsis, esPickList, esFixedList, esCheckBox, esS
 class TInplaceEdit3D : public TInplaceEdit {
   Q_OBJECT
 
-public:
+ public:
   explicit TInplaceEdit3D(TJrelStringGrid* grid);
   ~TInplaceEdit3D() override;
 
@@ -186,7 +194,7 @@ public:
   void UpdateCalendarTitle();
   void ShowDate();
 
-protected:
+ protected:
   void paintEvent(QPaintEvent* e) override;
   void mousePressEvent(QMouseEvent* e) override;
   void mouseMoveEvent(QMouseEvent* e) override;
@@ -197,7 +205,7 @@ protected:
   void resizeEvent(QResizeEvent* e) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
 
-private:
+ private:
   TJrelStringGrid* JrelGrid() const;
   bool OverButton(const QPoint& p) const;
   void Spin(int direction);
@@ -222,7 +230,7 @@ private:
 class TJrelStringGrid : public TStringGrid {
   Q_OBJECT
 
-public:
+ public:
   using TJrelEditBtnEvent = std::function<void(QObject* Sender, int ACol, int ARow, QString& str)>;
   using TJrelCheckCellEvent = std::function<void(QObject* Sender, int ACol, int ARow, bool Check)>;
 
@@ -260,13 +268,13 @@ public:
   void SetEditText(int col, int row, const QString& value) override { WriteEditText(col, row, value); }
   bool CanEditModify() override { return CanModifyCell(); }
 
-protected:
+ protected:
   void DrawCell(QPainter& canvas, int col, int row, const QRect& rect, TGridDrawState state) override;
   void SizeChanged(int oldColCount, int oldRowCount) override;
   TInplaceEdit* CreateEditor() override;
   void mousePressEvent(QMouseEvent* e) override;
 
-private:
+ private:
   std::unique_ptr<TJrelGridColumns> FGridColumns;
   TJrelGridStyle FGridStyle = mgsNormal;
   TColor FStripeColor = clYellow;

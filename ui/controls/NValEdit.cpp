@@ -244,7 +244,8 @@ long double TNValEditBase::TextToNumber(const QString& text) const {
   QString s = ToHalfWidth(text);
   if (!s.isEmpty()) {
     if (FLeadingChar != u' ') {
-      if (s[0] == FLeadingChar || (FLeadingChar == u'\\' && IsYenOrDollar(s[0]) && s[0] != u'$')) s.remove(0, 1);
+      if (s[0] == FLeadingChar || (FLeadingChar == u'\\' && IsYenOrDollar(s[0]) && s[0] != u'$'))
+        s.remove(0, 1);
     } else if (IsYenOrDollar(s[0])) {
       s.remove(0, 1);
     }
@@ -580,4 +581,6 @@ void TNValEditBase::mouseDoubleClickEvent(QMouseEvent* e) {
 
 TNValEdit::TNValEdit(QWidget* parent) : TNValEditBase(parent) { Loaded(); }
 
-bool TNValEdit::ConvertNumber(const QString& text, long double& value) const { return TryStrToFloat(text, value); }
+bool TNValEdit::ConvertNumber(const QString& text, long double& value) const {
+  return TryStrToFloat(text, value);
+}

@@ -34,7 +34,7 @@ using TKeyPressEvent = std::function<void(QObject* Sender, QChar& Key)>;
 class TNValEditBase : public QLineEdit {
   Q_OBJECT
 
-public:
+ public:
   explicit TNValEditBase(QWidget* parent = nullptr);
 
   int MaxDigits() const { return FMaxDigits; }
@@ -88,7 +88,7 @@ public:
   // Replaces the beep of refused keys (tests count them); empty means QApplication::beep.
   static std::function<void()> BeepHook;
 
-protected:
+ protected:
   long double RawValue() const { return FValue; }
   long double RawSavedValue() const { return FSavedValue; }
   // The writer of the value: applies sign, limits and decimals and renders the text.
@@ -97,9 +97,9 @@ protected:
   void Loaded();
 
   // What the two fields differ in.
-  virtual int MaxDigitsLimit() const = 0;        // highest accepted MaxDigits
-  virtual int FixDecimalLimit() const = 0;       // highest accepted FixDecimal
-  virtual int FreeDecimalLimit() const = 0;      // decimals typed with free decimals, -1 no limit
+  virtual int MaxDigitsLimit() const = 0;    // highest accepted MaxDigits
+  virtual int FixDecimalLimit() const = 0;   // highest accepted FixDecimal
+  virtual int FreeDecimalLimit() const = 0;  // decimals typed with free decimals, -1 no limit
   virtual long double ZeroThresholdFloor() const = 0;
   virtual long double StoreRounding(long double v) const = 0;  // every stored value goes through it
   virtual bool ConvertNumber(const QString& text, long double& value) const = 0;
@@ -116,7 +116,7 @@ protected:
   void mouseDoubleClickEvent(QMouseEvent* e) override;
   void contextMenuEvent(QContextMenuEvent* e) override;
 
-private:
+ private:
   void ComputeLimits(long double& max, long double& min) const;
   void Render();
   void Render(long double r);
@@ -165,13 +165,13 @@ private:
 class TNValEdit : public TNValEditBase {
   Q_OBJECT
 
-public:
+ public:
   explicit TNValEdit(QWidget* parent = nullptr);
 
   long double Value() const { return RawValue(); }
   void SetValue(long double value) { SetRawValue(value); }
 
-protected:
+ protected:
   int MaxDigitsLimit() const override { return 15; }
   int FixDecimalLimit() const override { return MaxDigits() - 1; }
   int FreeDecimalLimit() const override { return -1; }

@@ -9,13 +9,13 @@
 class TNValEditC : public TNValEditBase {
   Q_OBJECT
 
-public:
+ public:
   explicit TNValEditC(QWidget* parent = nullptr);
 
   Currency Value() const { return Currency(RawValue()); }
   void SetValue(Currency value) { SetRawValue(value.ToExtended()); }
 
-protected:
+ protected:
   int MaxDigitsLimit() const override { return 13; }
   int FixDecimalLimit() const override { return std::min(4, MaxDigits() - 1); }
   int FreeDecimalLimit() const override { return 4; }

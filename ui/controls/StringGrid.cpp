@@ -175,9 +175,9 @@ void TCustomGrid::SetOptions(TGridOptions value) {
 void TCustomGrid::SetScrollBars(TScrollStyle value) {
   FScrollBars = value;
   setHorizontalScrollBarPolicy(value == ssHorizontal || value == ssBoth ? Qt::ScrollBarAsNeeded
-                                                                          : Qt::ScrollBarAlwaysOff);
+                                                                        : Qt::ScrollBarAlwaysOff);
   setVerticalScrollBarPolicy(value == ssVertical || value == ssBoth ? Qt::ScrollBarAsNeeded
-                                                                      : Qt::ScrollBarAlwaysOff);
+                                                                    : Qt::ScrollBarAlwaysOff);
   UpdateScrollBars();
 }
 
@@ -239,8 +239,10 @@ bool TCustomGrid::MouseToCell(int x, int y, int& col, int& row) const {
     for (int i = first; i < count; ++i)
       if (step(i)) return;
   };
-  scan(x, FColCount, FFixedCols, FLeftCol, [this](int c) { return ColWidths(c); }, col);
-  scan(y, FRowCount, FFixedRows, FTopRow, [this](int r) { return RowHeights(r); }, row);
+  scan(
+      x, FColCount, FFixedCols, FLeftCol, [this](int c) { return ColWidths(c); }, col);
+  scan(
+      y, FRowCount, FFixedRows, FTopRow, [this](int r) { return RowHeights(r); }, row);
   if (col < 0 || row < 0) {
     col = row = -1;
     return false;
@@ -339,14 +341,16 @@ void TCustomGrid::ScrollToCurrent() {
     if (FRow < FTopRow) {
       SetTopRow(FRow);
     } else {
-      while (FTopRow < FRow && FTopRow < MaxTopRow() && FTopRow + VisibleRowCount() <= FRow) SetTopRow(FTopRow + 1);
+      while (FTopRow < FRow && FTopRow < MaxTopRow() && FTopRow + VisibleRowCount() <= FRow)
+        SetTopRow(FTopRow + 1);
     }
   }
   if (FCol >= FFixedCols) {
     if (FCol < FLeftCol) {
       SetLeftCol(FCol);
     } else {
-      while (FLeftCol < FCol && FLeftCol < MaxLeftCol() && FLeftCol + VisibleColCount() <= FCol) SetLeftCol(FLeftCol + 1);
+      while (FLeftCol < FCol && FLeftCol < MaxLeftCol() && FLeftCol + VisibleColCount() <= FCol)
+        SetLeftCol(FLeftCol + 1);
     }
   }
 }
@@ -480,14 +484,32 @@ void TCustomGrid::keyPressEvent(QKeyEvent* e) {
   int col = FCol, row = FRow;
   const int page = std::max(1, VisibleRowCount());
   switch (key) {
-    case Qt::Key_Up: row -= 1; break;
-    case Qt::Key_Down: row += 1; break;
-    case Qt::Key_Left: col -= 1; break;
-    case Qt::Key_Right: col += 1; break;
-    case Qt::Key_PageUp: row -= page; break;
-    case Qt::Key_PageDown: row += page; break;
-    case Qt::Key_Home: col = FFixedCols; if (e->modifiers() & Qt::ControlModifier) row = FFixedRows; break;
-    case Qt::Key_End: col = FColCount - 1; if (e->modifiers() & Qt::ControlModifier) row = FRowCount - 1; break;
+    case Qt::Key_Up:
+      row -= 1;
+      break;
+    case Qt::Key_Down:
+      row += 1;
+      break;
+    case Qt::Key_Left:
+      col -= 1;
+      break;
+    case Qt::Key_Right:
+      col += 1;
+      break;
+    case Qt::Key_PageUp:
+      row -= page;
+      break;
+    case Qt::Key_PageDown:
+      row += page;
+      break;
+    case Qt::Key_Home:
+      col = FFixedCols;
+      if (e->modifiers() & Qt::ControlModifier) row = FFixedRows;
+      break;
+    case Qt::Key_End:
+      col = FColCount - 1;
+      if (e->modifiers() & Qt::ControlModifier) row = FRowCount - 1;
+      break;
     case Qt::Key_F2:
       ShowEditor();
       return;
@@ -511,8 +533,8 @@ void TCustomGrid::keyPressEvent(QKeyEvent* e) {
       return;
     default: {
       const QString t = e->text();
-      if ((FOptions & goEditing) && !t.isEmpty() && t[0].isPrint() && !(e->modifiers() & Qt::ControlModifier) &&
-          !EditorMode()) {
+      if ((FOptions & goEditing) && !t.isEmpty() && t[0].isPrint() &&
+          !(e->modifiers() & Qt::ControlModifier) && !EditorMode()) {
         ShowEditor();
         if (EditorMode()) {
           QKeyEvent copy(e->type(), e->key(), e->modifiers(), e->text());
@@ -533,7 +555,8 @@ void TCustomGrid::keyPressEvent(QKeyEvent* e) {
     while (!SelectCell(col, row)) {
       col += dc;
       row += dr;
-      if ((dc == 0 && dr == 0) || col < FFixedCols || col >= FColCount || row < FFixedRows || row >= FRowCount)
+      if ((dc == 0 && dr == 0) || col < FFixedCols || col >= FColCount || row < FFixedRows ||
+          row >= FRowCount)
         return;
     }
     FocusCell(col, row);
@@ -596,8 +619,8 @@ void TCustomGrid::paintEvent(QPaintEvent*) {
     p.save();
     p.setClipRect(r);
     if (FDefaultDrawing) {
-      const bool highlighted = (state & gdSelected) &&
-                               (!(state & gdFocused) || (FOptions & goDrawFocusSelected) || selectedRow);
+      const bool highlighted =
+          (state & gdSelected) && (!(state & gdFocused) || (FOptions & goDrawFocusSelected) || selectedRow);
       p.setPen(ToQColor(highlighted ? clHighlightText : clWindowText));
     }
     DrawCell(p, col, row, r, state);
@@ -606,8 +629,10 @@ void TCustomGrid::paintEvent(QPaintEvent*) {
     if (FGridLineWidth > 0) {
       const bool vert = fixed ? (FOptions & goFixedVertLine) : (FOptions & goVertLine);
       const bool horz = fixed ? (FOptions & goFixedHorzLine) : (FOptions & goHorzLine);
-      if (vert) p.fillRect(QRect(r.right() + 1, r.top(), FGridLineWidth, r.height() + FGridLineWidth), lineColor);
-      if (horz) p.fillRect(QRect(r.left(), r.bottom() + 1, r.width() + FGridLineWidth, FGridLineWidth), lineColor);
+      if (vert)
+        p.fillRect(QRect(r.right() + 1, r.top(), FGridLineWidth, r.height() + FGridLineWidth), lineColor);
+      if (horz)
+        p.fillRect(QRect(r.left(), r.bottom() + 1, r.width() + FGridLineWidth, FGridLineWidth), lineColor);
     }
     if ((state & gdFocused) && FDefaultDrawing && !(FOptions & goRowSelect)) {
       QPen pen(Qt::DotLine);
@@ -683,7 +708,8 @@ void TStringGrid::SetEditText(int col, int row, const QString& value) {
 
 void TStringGrid::DrawCell(QPainter& canvas, int col, int row, const QRect& rect, TGridDrawState state) {
   if (DefaultDrawing()) {
-    canvas.drawText(rect.adjusted(2, 2, -2, -2), Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, Cells(col, row));
+    canvas.drawText(rect.adjusted(2, 2, -2, -2), Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine,
+                    Cells(col, row));
   }
   TCustomGrid::DrawCell(canvas, col, row, rect, state);
 }

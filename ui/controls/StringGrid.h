@@ -50,7 +50,7 @@ enum TScrollStyle { ssNone, ssHorizontal, ssVertical, ssBoth };
 class TInplaceEdit : public QLineEdit {
   Q_OBJECT
 
-public:
+ public:
   explicit TInplaceEdit(TCustomGrid* grid);
   TCustomGrid* Grid() const { return FGrid; }
   // Takes the current cell's text (and whatever else a subclass reads from the grid).
@@ -61,27 +61,27 @@ public:
   void SetEditText(const QString& value);
   bool Updating() const { return FUpdating; }
 
-protected:
+ protected:
   void keyPressEvent(QKeyEvent* e) override;
   void focusOutEvent(QFocusEvent* e) override;
   void TextChanged();
 
   bool FUpdating = false;
 
-private:
+ private:
   TCustomGrid* FGrid;
 };
 
 class TCustomGrid : public QAbstractScrollArea {
   Q_OBJECT
 
-public:
+ public:
   using TNotifyEvent = std::function<void(QObject* Sender)>;
   using TSelectCellEvent = std::function<void(QObject* Sender, int ACol, int ARow, bool& CanSelect)>;
   using TDrawCellEvent = std::function<void(QObject* Sender, QPainter& Canvas, int ACol, int ARow,
                                             const QRect& Rect, TGridDrawState State)>;
-  using TMouseEvent = std::function<void(QObject* Sender, Qt::MouseButton Button, Qt::KeyboardModifiers Shift,
-                                         int X, int Y)>;
+  using TMouseEvent =
+      std::function<void(QObject* Sender, Qt::MouseButton Button, Qt::KeyboardModifiers Shift, int X, int Y)>;
   using TKeyEvent = std::function<void(QObject* Sender, int& Key, Qt::KeyboardModifiers Shift)>;
   using TGetEditEvent = std::function<void(QObject* Sender, int ACol, int ARow, QString& Value)>;
   using TSetEditEvent = std::function<void(QObject* Sender, int ACol, int ARow, const QString& Value)>;
@@ -160,7 +160,7 @@ public:
   // Keys the editor passes on to the grid (cell moves, Enter, Esc).
   void EditorKey(QKeyEvent* e) { keyPressEvent(e); }
 
-protected:
+ protected:
   virtual bool SelectCell(int col, int row);
   // Draws a cell's contents; the background was filled when DefaultDrawing is on.
   virtual void DrawCell(QPainter& canvas, int col, int row, const QRect& rect, TGridDrawState state);
@@ -182,7 +182,7 @@ protected:
   void scrollContentsBy(int dx, int dy) override;
   void focusInEvent(QFocusEvent* e) override;
 
-private:
+ private:
   void ChangeSize(int newCols, int newRows);
   void UpdateScrollBars();
   void ScrollToCurrent();
@@ -217,7 +217,7 @@ private:
 class TStringGrid : public TCustomGrid {
   Q_OBJECT
 
-public:
+ public:
   explicit TStringGrid(QWidget* parent = nullptr);
 
   QString Cells(int col, int row) const;
@@ -227,13 +227,13 @@ public:
   QStringList Rows(int row) const;
   QStringList Cols(int col) const;
 
-protected:
+ protected:
   QString GetEditText(int col, int row) override;
   void SetEditText(int col, int row, const QString& value) override;
   void DrawCell(QPainter& canvas, int col, int row, const QRect& rect, TGridDrawState state) override;
   void SizeChanged(int oldColCount, int oldRowCount) override;
 
-private:
+ private:
   struct TCell {
     QString Text;
     void* Object = nullptr;

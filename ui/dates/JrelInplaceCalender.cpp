@@ -122,7 +122,8 @@ void TJrelInplaceCalender::Click() {
   if (!text.isEmpty()) SetDay(text.toInt());
 }
 
-void TJrelInplaceCalender::DrawCell(QPainter& canvas, int col, int row, const QRect& rect, TGridDrawState state) {
+void TJrelInplaceCalender::DrawCell(QPainter& canvas, int col, int row, const QRect& rect,
+                                    TGridDrawState state) {
   const bool current = col == Col() && row == Row();
   if (!current || row == 0) {
     const int weekday = (int(FStartWeek) + col) % 7;
@@ -135,7 +136,8 @@ void TJrelInplaceCalender::DrawCell(QPainter& canvas, int col, int row, const QR
   if (row > 0) {
     const TDateTime today = ::Date();
     const QString text = GetCellText(col, row);
-    if (!text.isEmpty() && YearOf(today) == Year() && MonthOf(today) == Month() && DayOf(today) == text.toInt()) {
+    if (!text.isEmpty() && YearOf(today) == Year() && MonthOf(today) == Month() &&
+        DayOf(today) == text.toInt()) {
       canvas.setPen(QPen(Qt::red, 2));
       canvas.setBrush(Qt::NoBrush);
       canvas.drawRect(rect.adjusted(1, 1, -2, -2));
@@ -265,7 +267,8 @@ TJrelCalendarParts BuildCalendarPopup(const TJrelMonthCalColors& colors, TDateTi
   QFont bold = parts.StatusBar->font();
   bold.setBold(true);
   parts.StatusBar->setFont(bold);
-  parts.StatusBar->SetCaption(QStringLiteral("今日: ") + FormatDateTime(QStringLiteral("gg e/m/d"), ::Date()));
+  parts.StatusBar->SetCaption(QStringLiteral("今日: ") +
+                              FormatDateTime(QStringLiteral("gg e/m/d"), ::Date()));
   parts.StatusBar->setToolTip(QStringLiteral("ここをダブルクリックすると\n今日に移動します。"));
 
   layout->addWidget(parts.TitlePanel);

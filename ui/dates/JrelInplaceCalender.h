@@ -23,7 +23,7 @@ enum TJrelDayWeekName { Sun, Mon, Tue, Wed, Thu, Fri, Sat };
 
 // Colours of a calendar column's drop-down calendar.
 class TJrelMonthCalColors {
-public:
+ public:
   TColor MonthFixedColor = clWhite;
   TColor MonthBackColor = clWhite;
   TColor SaturDayColor = 0xFF0000;
@@ -37,7 +37,7 @@ public:
 class TJrelInplaceCalender : public TCustomGrid {
   Q_OBJECT
 
-public:
+ public:
   using TNotifyEvent = std::function<void(QObject* Sender)>;
 
   explicit TJrelInplaceCalender(QWidget* parent = nullptr);
@@ -70,13 +70,13 @@ public:
 
   TNotifyEvent OnChange;
 
-protected:
+ protected:
   bool SelectCell(int col, int row) override;
   void DrawCell(QPainter& canvas, int col, int row, const QRect& rect, TGridDrawState state) override;
   void Click() override;
   void resizeEvent(QResizeEvent* e) override;
 
-private:
+ private:
   void LayoutMonth();
   void DoChange();
   int MonthLength() const { return DaysInAMonth(Year(), Month()); }
@@ -95,37 +95,37 @@ private:
 class TJrelSpeedButton : public QToolButton {
   Q_OBJECT
 
-public:
+ public:
   explicit TJrelSpeedButton(QWidget* parent = nullptr);
   bool AutoRepeat() const { return autoRepeat(); }
   void SetAutoRepeat(bool value) { setAutoRepeat(value); }
   std::function<void()> OnClick;
 
-private:
+ private:
   void DoClick();
 };
 
 class TJrelPopupPanel : public QFrame {
   Q_OBJECT
 
-public:
+ public:
   explicit TJrelPopupPanel(QWidget* parent = nullptr);
 };
 
 class TJrelStatusPanel : public QFrame {
   Q_OBJECT
 
-public:
+ public:
   explicit TJrelStatusPanel(QWidget* parent = nullptr);
   QString Caption() const { return FCaption; }
   void SetCaption(const QString& value);
   std::function<void()> OnDblClick;
 
-protected:
+ protected:
   void paintEvent(QPaintEvent* e) override;
   void mouseDoubleClickEvent(QMouseEvent* e) override;
 
-private:
+ private:
   QString FCaption;
 };
 

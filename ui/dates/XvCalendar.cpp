@@ -55,7 +55,8 @@ TCalendarCellParams::TCalendarCellParams() {
   Saturday.SetFont({Saturday.Font().Font, clWhite});
   Selected.SetColor(clHighlight);
   Selected.SetFont({Selected.Font().Font, clHighlightText});
-  for (TCalendarCellParam* p : {&Sunday, &Monday, &Tuesday, &Wednesday, &Thursday, &Friday, &Saturday, &Selected})
+  for (TCalendarCellParam* p :
+       {&Sunday, &Monday, &Tuesday, &Wednesday, &Thursday, &Friday, &Saturday, &Selected})
     p->OnChange = [this] {
       if (OnChange) OnChange();
     };

@@ -26,7 +26,7 @@ struct TXvFont {
 
 // The look of one kind of cell. Every setter fires OnChange.
 class TCalendarCellParam {
-public:
+ public:
   TCalendarCellParam();
   TColor HeaderColor() const { return FHeaderColor; }
   void SetHeaderColor(TColor value);
@@ -40,7 +40,7 @@ public:
 
   std::function<void()> OnChange;
 
-private:
+ private:
   void Changed();
   TColor FHeaderColor = clNavy;
   TXvFont FHeaderFont;
@@ -49,7 +49,7 @@ private:
 };
 
 class TCalendarCellParams {
-public:
+ public:
   TCalendarCellParams();
   TCalendarCellParam Sunday, Monday, Tuesday, Wednesday, Thursday, Friday, Saturday, Selected;
   TCalendarCellParam& ForWeekday(int index);  // 0 = Sunday
@@ -59,7 +59,7 @@ public:
 class TXvCalendar : public TCustomGrid {
   Q_OBJECT
 
-public:
+ public:
   using TNotifyEvent = std::function<void(QObject* Sender)>;
 
   explicit TXvCalendar(QWidget* parent = nullptr);
@@ -92,13 +92,13 @@ public:
 
   TNotifyEvent OnChange;
 
-protected:
+ protected:
   bool SelectCell(int col, int row) override;
   void DrawCell(QPainter& canvas, int col, int row, const QRect& rect, TGridDrawState state) override;
   void Click() override;
   void resizeEvent(QResizeEvent* e) override;
 
-private:
+ private:
   void LayoutMonth();
   void SelectedDayChanged();
   void MoveToDay();

@@ -80,7 +80,8 @@ void TDateTimePicker::DropDown() {
   FPopup->adjustSize();
   QPoint at = mapToGlobal(QPoint(0, height()));
   if (const QScreen* s = screen()) {
-    if (at.y() + FPopup->height() > s->availableGeometry().bottom()) at.setY(mapToGlobal(QPoint(0, 0)).y() - FPopup->height());
+    if (at.y() + FPopup->height() > s->availableGeometry().bottom())
+      at.setY(mapToGlobal(QPoint(0, 0)).y() - FPopup->height());
   }
   FPopup->move(at);
   FPopup->show();
@@ -90,11 +91,21 @@ bool TDateTimePicker::eventFilter(QObject* watched, QEvent* event) {
   if (watched == FEdit && event->type() == QEvent::KeyPress) {
     auto* key = static_cast<QKeyEvent*>(event);
     switch (key->key()) {
-      case Qt::Key_Up: UserSetDate(IncDay(FDate, 1)); return true;
-      case Qt::Key_Down: UserSetDate(IncDay(FDate, -1)); return true;
-      case Qt::Key_PageUp: UserSetDate(IncMonth(FDate, 1)); return true;
-      case Qt::Key_PageDown: UserSetDate(IncMonth(FDate, -1)); return true;
-      case Qt::Key_F4: DropDown(); return true;
+      case Qt::Key_Up:
+        UserSetDate(IncDay(FDate, 1));
+        return true;
+      case Qt::Key_Down:
+        UserSetDate(IncDay(FDate, -1));
+        return true;
+      case Qt::Key_PageUp:
+        UserSetDate(IncMonth(FDate, 1));
+        return true;
+      case Qt::Key_PageDown:
+        UserSetDate(IncMonth(FDate, -1));
+        return true;
+      case Qt::Key_F4:
+        DropDown();
+        return true;
       default:
         if (key->key() == Qt::Key_Down && (key->modifiers() & Qt::AltModifier)) {
           DropDown();
@@ -214,7 +225,9 @@ void TXvDatePicker::SetShowCaption(bool value) {
   LabelCaption->setVisible(value);
 }
 
-Qt::Alignment TXvDatePicker::CaptionAlignment() const { return LabelCaption->alignment() & Qt::AlignHorizontal_Mask; }
+Qt::Alignment TXvDatePicker::CaptionAlignment() const {
+  return LabelCaption->alignment() & Qt::AlignHorizontal_Mask;
+}
 
 void TXvDatePicker::SetCaptionAlignment(Qt::Alignment value) {
   LabelCaption->setAlignment((value & Qt::AlignHorizontal_Mask) | Qt::AlignVCenter);
@@ -227,7 +240,9 @@ void TXvDatePicker::ButtonClearClick() {
   SetDate(FBaseDate);
 }
 
-void TXvDatePicker::ButtonToolClick() { PopupTool->popup(ButtonTool->mapToGlobal(QPoint(0, ButtonTool->height()))); }
+void TXvDatePicker::ButtonToolClick() {
+  PopupTool->popup(ButtonTool->mapToGlobal(QPoint(0, ButtonTool->height())));
+}
 
 void TXvDatePicker::BuildToolMenu() {
   PopupTool->clear();

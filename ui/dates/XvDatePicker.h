@@ -25,7 +25,7 @@ class QToolButton;
 class TDateTimePicker : public QWidget {
   Q_OBJECT
 
-public:
+ public:
   using TNotifyEvent = std::function<void(QObject* Sender)>;
 
   explicit TDateTimePicker(QWidget* parent = nullptr);
@@ -42,10 +42,10 @@ public:
   // A change made by the user (keys or the calendar).
   TNotifyEvent OnChange;
 
-protected:
+ protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
 
-private:
+ private:
   void UserSetDate(TDateTime value);
   void ShowText();
 
@@ -60,7 +60,7 @@ private:
 class TXvDatePicker : public QFrame {
   Q_OBJECT
 
-public:
+ public:
   using TNotifyEvent = std::function<void(QObject* Sender)>;
 
   explicit TXvDatePicker(QWidget* parent = nullptr, const QString& name = QStringLiteral("XvDatePicker"));
@@ -98,7 +98,7 @@ public:
   void ButtonToolClick();
   void DTPickerChange();
 
-private:
+ private:
   void BuildToolMenu();
   void ToolItemClick(int days);
 

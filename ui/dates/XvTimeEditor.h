@@ -15,7 +15,7 @@ class QComboBox;
 class TXvTimeEditor : public QFrame {
   Q_OBJECT
 
-public:
+ public:
   using TNotifyEvent = std::function<void(QObject* Sender)>;
 
   explicit TXvTimeEditor(QWidget* parent = nullptr);
@@ -44,7 +44,7 @@ public:
 
   TNotifyEvent OnTimeChange;
 
-private:
+ private:
   void BuildLists();
   void ShowTime();
   void ComboHourChange(int index);

@@ -53,13 +53,16 @@ TEST(SettingsSecrets, EveryPasswordSurvivesTheIniLine) {
   const QString file = dir.File("p.ini");
   QStringList passwords = HardPasswords();
   EXPECT_GE(passwords.size(), 5);
-  passwords << "" << "a" << QStringLiteral("店長の鍵") << QStringLiteral("pass word ") << "@x@" << "\"q\"";
+  passwords << ""
+            << "a" << QStringLiteral("店長の鍵") << QStringLiteral("pass word ") << "@x@"
+            << "\"q\"";
   for (const TScrambleForm form : {TScrambleForm::Slip, TScrambleForm::Mail})
     for (const QString& pw : passwords) {
       const QString stored = EncodeStoredPassword(pw, form);
       TIniFile(file).WriteString("S", "K", stored);
       const QString back = TIniFile(file).ReadString("S", "K", "?");
-      EXPECT_EQ(DecodeStoredPassword(back, form), pw) << pw.toStdString() << " stored as " << stored.toStdString();
+      EXPECT_EQ(DecodeStoredPassword(back, form), pw)
+          << pw.toStdString() << " stored as " << stored.toStdString();
       if (!pw.isEmpty()) {
         EXPECT_FALSE(stored.contains(pw)) << pw.toStdString();
       }
@@ -91,8 +94,12 @@ TEST(SettingsPaths, SerialPortNames) {
   struct Row {
     const char* In;
     const char* Out;
-  } rows[] = {{"COM1", "/dev/ttyS0"}, {"com3", "/dev/ttyS2"},          {" COM12 ", "/dev/ttyS11"},
-              {"\\\\.\\COM10", "/dev/ttyS9"}, {"/dev/ttyUSB0", "/dev/ttyUSB0"}, {"COM0", "COM0"},
+  } rows[] = {{"COM1", "/dev/ttyS0"},
+              {"com3", "/dev/ttyS2"},
+              {" COM12 ", "/dev/ttyS11"},
+              {"\\\\.\\COM10", "/dev/ttyS9"},
+              {"/dev/ttyUSB0", "/dev/ttyUSB0"},
+              {"COM0", "COM0"},
               {"COMX", "COMX"}};
   for (const Row& r : rows) EXPECT_EQ(SerialPortDeviceName(r.In), r.Out) << r.In;
 }
@@ -172,11 +179,12 @@ TEST(SettingsTax, ConsumptionTaxRateByDate) {
   struct Row {
     int Y, M, D;
     double Rate;
-  } rows[] = {{1899, 12, 31, 0.10}, {1900, 1, 1, 0},     {1988, 12, 31, 0},    {1989, 1, 1, 0.03},
-              {1997, 3, 31, 0.03},  {1997, 4, 1, 0.05},  {2014, 3, 31, 0.05},  {2014, 4, 1, 0.08},
+  } rows[] = {{1899, 12, 31, 0.10}, {1900, 1, 1, 0},     {1988, 12, 31, 0},   {1989, 1, 1, 0.03},
+              {1997, 3, 31, 0.03},  {1997, 4, 1, 0.05},  {2014, 3, 31, 0.05}, {2014, 4, 1, 0.08},
               {2019, 9, 30, 0.08},  {2019, 10, 1, 0.10}, {2030, 1, 1, 0.10}};
   for (const Row& r : rows)
-    EXPECT_DOUBLE_EQ(GetConsumptionTaxRate(EncodeDateTime(r.Y, r.M, r.D, 23, 59, 0, 0)), r.Rate) << r.Y << r.M << r.D;
+    EXPECT_DOUBLE_EQ(GetConsumptionTaxRate(EncodeDateTime(r.Y, r.M, r.D, 23, 59, 0, 0)), r.Rate)
+        << r.Y << r.M << r.D;
 }
 
 }  // namespace

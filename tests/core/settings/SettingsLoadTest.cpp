@@ -66,7 +66,8 @@ TEST_F(SettingsLoad, FixtureKeysConvertOrFallBackToTheirDefaults) {
       {"Reserve.UnderGridHeight default", [](auto& e) { return I(e.Reserve.UnderGridHeight); }, "200"},
       {"Reserve.SaveLastSlip", [](auto& e) { return B(e.Reserve.SaveLastSlip); }, "0"},
       {"ShopDaily.DefaultOpenTime", [](auto& e) { return T(e.ShopDaily.DefaultOpenTime); }, "10:30:00"},
-      {"ShopDaily.DefaultCloseTime default", [](auto& e) { return T(e.ShopDaily.DefaultCloseTime); }, "23:00:00"},
+      {"ShopDaily.DefaultCloseTime default", [](auto& e) { return T(e.ShopDaily.DefaultCloseTime); },
+       "23:00:00"},
       {"ShopDaily.IntervalMinutes -5", [](auto& e) { return I(e.ShopDaily.IntervalMinutes); }, "10"},
       {"Slip.LockTime", [](auto& e) { return T(e.Slip.LockTime); }, "18:30:00"},
       // slip
@@ -74,14 +75,17 @@ TEST_F(SettingsLoad, FixtureKeysConvertOrFallBackToTheirDefaults) {
       {"Slip.CompletedColor $ form", [](auto& e) { return C(e.Slip.CompletedColor); }, "clRed"},
       {"Slip.PayDialogWaitSec from General", [](auto& e) { return I(e.Slip.PayDialogWaitSec); }, "25"},
       {"Slip.GiftCaption default", [](auto& e) { return e.Slip.GiftCaption; }, QStringLiteral("商品券")},
-      {"Slip.CustomerTypeOfShopCustomer default", [](auto& e) { return I(e.Slip.CustomerTypeOfShopCustomer); }, "1"},
+      {"Slip.CustomerTypeOfShopCustomer default",
+       [](auto& e) { return I(e.Slip.CustomerTypeOfShopCustomer); }, "1"},
       // colours
       {"ReturnRate.FixedFontColor", [](auto& e) { return C(e.ReturnRate.FixedFontColor); }, "clRed"},
       {"ReturnRate.UnFixedFontColor bad", [](auto& e) { return C(e.ReturnRate.UnFixedFontColor); }, "clGray"},
-      {"CheapSlipEditor.LabelColor default", [](auto& e) { return C(e.CheapSlipEditor.LabelColor); }, "$00BCFCDE"},
+      {"CheapSlipEditor.LabelColor default", [](auto& e) { return C(e.CheapSlipEditor.LabelColor); },
+       "$00BCFCDE"},
       {"No1OfToday.ShopColor default", [](auto& e) { return C(e.No1OfToday.ShopColor); }, "clBlue"},
       // multi-line texts
-      {"Receipt.HeaderText <BR>", [](auto& e) { return e.Receipt.HeaderText; }, QStringLiteral("上の行\r\n下の行")},
+      {"Receipt.HeaderText <BR>", [](auto& e) { return e.Receipt.HeaderText; },
+       QStringLiteral("上の行\r\n下の行")},
       {"Receipt.FooterText default", [](auto& e) { return e.Receipt.FooterText; },
        QStringLiteral("またのご来店をお待ちしております。")},
       {"CardSystem.DefaultMessage <br> any case", [](auto& e) { return e.CardSystem.DefaultMessage; },
@@ -89,7 +93,8 @@ TEST_F(SettingsLoad, FixtureKeysConvertOrFallBackToTheirDefaults) {
       // card system
       {"CardSystem.Rate abc", [](auto& e) { return FormatFloat("0.00000", e.CardSystem.Rate); }, "0.05000"},
       {"CardSystem.PortName", [](auto& e) { return e.CardSystem.PortName; }, "COM3"},
-      {"CardSystem.InfoDatabase from DatabaseDir", [](auto& e) { return e.CardSystem.InfoDatabase; }, tmp + "/data"},
+      {"CardSystem.InfoDatabase from DatabaseDir", [](auto& e) { return e.CardSystem.InfoDatabase; },
+       tmp + "/data"},
       {"CardSystem.UnitName default", [](auto& e) { return e.CardSystem.UnitName; }, QStringLiteral("ﾎﾟｲﾝﾄ")},
       {"CashDrawer.OpenChar default", [](auto& e) { return I(e.CashDrawer.OpenChar); }, "85"},
       {"CashDrawer.CallAppName default", [](auto& e) { return e.CashDrawer.CallAppName; }, "draweropen.exe"},
@@ -98,13 +103,15 @@ TEST_F(SettingsLoad, FixtureKeysConvertOrFallBackToTheirDefaults) {
       {"General.WorkProcessInputType after", [](auto& e) { return I(e.WorkProcessInputType); }, "2"},
       // customers and analyses
       {"Customer.InvalidCheckValue default", [](auto& e) { return I(e.Customer.InvalidCheckValue); }, "1000"},
-      {"CustomerList.DisplayFields default", [](auto& e) { return e.CustomerList.DisplayFields; }, "0,1,2,3,4,5,6,7"},
+      {"CustomerList.DisplayFields default", [](auto& e) { return e.CustomerList.DisplayFields; },
+       "0,1,2,3,4,5,6,7"},
       {"CustomerRanking.ShowTotal missing", [](auto& e) { return B(e.CustomerRanking.ShowTotal); }, "0"},
       {"Chart.ReturnMonths from Ranking", [](auto& e) { return I(e.Chart.ReturnMonths); }, "6"},
       {"Chart.ReturnRateSpan from Ranking", [](auto& e) { return I(e.Chart.ReturnRateSpan); }, "120"},
       {"Chart.LargeCategoryID_Perm", [](auto& e) { return I(e.Chart.LargeCategoryID_Perm); }, "8"},
       {"StaffAdmin.MaxStaffID 99999", [](auto& e) { return I(e.StaffAdmin.MaxStaffID); }, "60000"},
-      {"Maintenance.LastGenerationChecked abc", [](auto& e) { return FloatToStr(e.Maintenance.LastGenerationChecked); }, "0"},
+      {"Maintenance.LastGenerationChecked abc",
+       [](auto& e) { return FloatToStr(e.Maintenance.LastGenerationChecked); }, "0"},
       {"NumberDisplay.CheckInterval $3C", [](auto& e) { return I(e.NumberDisplay.CheckInterval); }, "60"},
       {"NumberDisplay.Modules default", [](auto& e) { return e.NumberDisplay.Modules; }, "Vesmar_N.exe"},
       {"Office.Caption default", [](auto& e) { return e.Office.Caption; }, QStringLiteral("本社")},
@@ -116,7 +123,8 @@ TEST_F(SettingsLoad, FixtureKeysConvertOrFallBackToTheirDefaults) {
        "2013/05/06 7:08:09"},
       {"Target.Note sorted", [](auto& e) { return e.Target.Note; }, "first\r\nsecond\r\n"},
       {"Target.InputByShop default", [](auto& e) { return B(e.Target.InputByShop); }, "1"},
-      {"Tools lines", [](auto& e) { return e.Tools->Text(); }, QStringLiteral("電卓=calc.exe\r\nメモ=notepad.exe\r\n")},
+      {"Tools lines", [](auto& e) { return e.Tools->Text(); },
+       QStringLiteral("電卓=calc.exe\r\nメモ=notepad.exe\r\n")},
       {"Cost.MorningMoneyID", [](auto& e) { return I(e.Cost.MorningMoneyID); }, "7"},
       {"opening float category", [](auto&) { return I(OpeningFloatCostCategoryID); }, "7"},
       {"morning money", [](auto&) { return FormatCurr(",0", GetMorningMoneyPrice()); }, "30,000"},
@@ -183,10 +191,11 @@ TEST_F(SettingsLoad, TaxTypeOfOldDatesIsFixedInTheFileAtFirstStart) {
 TEST_F(SettingsLoad, RolesFromTheApplicationTypeAreWrittenOnce) {
   WriteIniText(QStringLiteral("[General]\nApplicationType=3\n"));
   Start();
-  EXPECT_TRUE(Environment->HasRole(akFront) && Environment->HasRole(akAdmin) && Environment->HasRole(akSalary));
+  EXPECT_TRUE(Environment->HasRole(akFront) && Environment->HasRole(akAdmin) &&
+              Environment->HasRole(akSalary));
   EXPECT_FALSE(Environment->HasRole(akOffice));
   TIniFile ini(IniFile());
-  const char* keys[][2] = {{"FRONT", "1"}, {"ADMIN", "1"}, {"OFFICE", "0"}, {"GVX", "0"},
+  const char* keys[][2] = {{"FRONT", "1"},      {"ADMIN", "1"},  {"OFFICE", "0"}, {"GVX", "0"},
                            {"GOODSSTORE", "0"}, {"SALARY", "1"}, {"MARZEL", "0"}};
   for (auto& k : keys) EXPECT_EQ(ini.ReadString("ApplicationKind", k[0], "?"), k[1]) << k[0];
   WriteIniText(QStringLiteral("[General]\nCompanyID=86\n[ApplicationKind]\nFRONT=1\n"));
@@ -195,8 +204,9 @@ TEST_F(SettingsLoad, RolesFromTheApplicationTypeAreWrittenOnce) {
 }
 
 TEST_F(SettingsLoad, AccessRestrictionOutsideItsShopsIsOffForTheRun) {
-  WriteIniText(QStringLiteral("[ApplicationKind]\nFRONT=1\n[General]\nShopID=3\n[AccessControl]\nEnabled=1\n"
-                              "ApplyShops=1,2\n[Security]\nHideCustomerAccess=1\n"));
+  WriteIniText(
+      QStringLiteral("[ApplicationKind]\nFRONT=1\n[General]\nShopID=3\n[AccessControl]\nEnabled=1\n"
+                     "ApplyShops=1,2\n[Security]\nHideCustomerAccess=1\n"));
   Start();
   EXPECT_FALSE(Environment->AccessControl.Enabled);
   EXPECT_FALSE(Environment->Security.HideCustomerAccess);

@@ -19,21 +19,33 @@ namespace {
 // A different valid value of the key's kind.
 TKeyValue Changed(TKeyKind kind, const TKeyValue& v) {
   switch (kind) {
-    case TKeyKind::Bool: return !std::get<bool>(v);
-    case TKeyKind::Byte: return static_cast<uint8_t>(std::get<uint8_t>(v) + 1);
-    case TKeyKind::Int: return std::get<int>(v) - 3;
-    case TKeyKind::Color: return std::get<int>(v) == clRed ? clBlue : clRed;
-    case TKeyKind::Float: return std::get<double>(v) + 0.25;
-    case TKeyKind::Float5: return std::get<float>(v) + 0.25f;
+    case TKeyKind::Bool:
+      return !std::get<bool>(v);
+    case TKeyKind::Byte:
+      return static_cast<uint8_t>(std::get<uint8_t>(v) + 1);
+    case TKeyKind::Int:
+      return std::get<int>(v) - 3;
+    case TKeyKind::Color:
+      return std::get<int>(v) == clRed ? clBlue : clRed;
+    case TKeyKind::Float:
+      return std::get<double>(v) + 0.25;
+    case TKeyKind::Float5:
+      return std::get<float>(v) + 0.25f;
     case TKeyKind::Time:
-    case TKeyKind::TimeLong: return std::fmod(std::get<double>(v) + 1.0 / 24, 1.0);
-    case TKeyKind::DateTime: return std::get<double>(v) + 1.5;
-    case TKeyKind::DateYmd: return std::floor(std::get<double>(v)) + 400;
+    case TKeyKind::TimeLong:
+      return std::fmod(std::get<double>(v) + 1.0 / 24, 1.0);
+    case TKeyKind::DateTime:
+      return std::get<double>(v) + 1.5;
+    case TKeyKind::DateYmd:
+      return std::floor(std::get<double>(v)) + 400;
     case TKeyKind::Text:
-    case TKeyKind::TextAnyBR: return std::get<QString>(v) + QStringLiteral("\r\n二行目");
-    case TKeyKind::Scrambled: return QStringLiteral("秘密=pw\"");
+    case TKeyKind::TextAnyBR:
+      return std::get<QString>(v) + QStringLiteral("\r\n二行目");
+    case TKeyKind::Scrambled:
+      return QStringLiteral("秘密=pw\"");
     case TKeyKind::String:
-    case TKeyKind::Path: return std::get<QString>(v) + QStringLiteral("ｶﾅ,漢字");
+    case TKeyKind::Path:
+      return std::get<QString>(v) + QStringLiteral("ｶﾅ,漢字");
     case TKeyKind::Set: {
       TIntSet s = std::get<TIntSet>(v);
       s.Contains(1) ? s.Exclude(1) : s.Include(1);
@@ -54,8 +66,7 @@ struct SaveCase {
 // ignore: keys whose read-back the load changes on purpose.
 template <class R>
 SaveCase MakeCase(const char* name, const TKeyTable<R>& table, R& (*record)(TVesmarEnvironment&),
-                  std::function<void(const R&)> save, unsigned required = kfSaved,
-                  QStringList ignore = {}) {
+                  std::function<void(const R&)> save, unsigned required = kfSaved, QStringList ignore = {}) {
   auto saved = std::make_shared<R>();
   SaveCase c;
   c.Name = QString::fromUtf8(name);
@@ -85,13 +96,15 @@ SaveCase MakeCase(const char* name, const TKeyTable<R>& table, R& (*record)(TVes
   return c;
 }
 
-#define REC(member) [](TVesmarEnvironment& e) -> auto& { return e.member; }
+#define REC(member) \
+  [](TVesmarEnvironment & e) -> auto& { return e.member; }
 
 std::vector<SaveCase> AllCases() {
   using T = TEnvironmentTables;
   return {
       MakeCase<TReserveEnv>("SaveReserveEnv", T::Reserve(), REC(Reserve), SaveReserveEnv),
-      MakeCase<TEasySearchCustomerEnv>("SaveEasySearchCustomerEnv", T::EasySearchCustomer(), REC(EasySearchCustomer),
+      MakeCase<TEasySearchCustomerEnv>("SaveEasySearchCustomerEnv", T::EasySearchCustomer(),
+                                       REC(EasySearchCustomer),
                                        [](auto& r) {
                                          SaveEasySearchCustomerEnv(r.Last_Left, r.Last_Top, r.Last_Width,
                                                                    r.Last_Height, r.LastVisitColumnWidth);
@@ -101,14 +114,16 @@ std::vector<SaveCase> AllCases() {
                                    [](auto& r) { SaveAttendanceListEnv(r.LastDay, r.ShowWorkMinutes); }),
       MakeCase<TNumberDisplayEnv>("SaveNumberDisplayEnv", T::NumberDisplay(), REC(NumberDisplay),
                                   SaveNumberDisplayEnv),
-      MakeCase<TMobileImportEnv>("SaveMobileImportEnv", T::MobileImport(), REC(MobileImport), SaveMobileImportEnv),
+      MakeCase<TMobileImportEnv>("SaveMobileImportEnv", T::MobileImport(), REC(MobileImport),
+                                 SaveMobileImportEnv),
       MakeCase<TSlipEnv>("SaveSlipEnv", T::Slip(), REC(Slip), [](auto& r) { SaveSlipEnv(r); }, kfSaved,
                          {"LastSlipLoadSections"}),
-      MakeCase<TSlipEnv>("SaveSlipEnv lock only", T::Slip(), REC(Slip), [](auto& r) { SaveSlipEnv(r, {}, true); },
-                         kfSaved | kfLockGroup),
-      MakeCase<TPayDialogEnv>("SavePayDialogEnv", T::PayDialog(), REC(PayDialog), [](auto& r) {
-        SavePayDialogEnv(r.Last_Left, r.Last_Top, r.Last_Width, r.Last_Height);
-      }),
+      MakeCase<TSlipEnv>(
+          "SaveSlipEnv lock only", T::Slip(), REC(Slip), [](auto& r) { SaveSlipEnv(r, {}, true); },
+          kfSaved | kfLockGroup),
+      MakeCase<TPayDialogEnv>(
+          "SavePayDialogEnv", T::PayDialog(), REC(PayDialog),
+          [](auto& r) { SavePayDialogEnv(r.Last_Left, r.Last_Top, r.Last_Width, r.Last_Height); }),
       MakeCase<TMoneyDialogEnv>("SaveMoneyDialogEnv", T::MoneyDialog(), REC(MoneyDialog),
                                 [](auto& r) { SaveMoneyDialogEnv(r.SortDesc); }),
       MakeCase<TOffInputEnv>("SaveOffInputEnv", T::OffInput(), REC(OffInput),
@@ -117,33 +132,38 @@ std::vector<SaveCase> AllCases() {
                                     [](auto& r) { SaveCheapSlipEditorEnv(r.FontSize); }),
       MakeCase<TMenuDialogEnv>("SaveMenuDialogEnv", T::MenuDialog(), REC(MenuDialog), SaveMenuDialogEnv),
       MakeCase<TReceiptEnv>("SaveReceiptEnv", T::Receipt(), REC(Receipt), SaveReceiptEnv),
-      MakeCase<TStaffDistributionEnv>("SaveStaffDistributionEnv", T::StaffDistribution(), REC(StaffDistribution),
-                                      [](auto& r) {
-                                        SaveStaffDistributionEnv(r.Enabled, r.MaxStaffCount,
-                                                                 r.ApplyMainStaffToFirst, r.InputByID);
-                                      }),
+      MakeCase<TStaffDistributionEnv>(
+          "SaveStaffDistributionEnv", T::StaffDistribution(), REC(StaffDistribution),
+          [](auto& r) {
+            SaveStaffDistributionEnv(r.Enabled, r.MaxStaffCount, r.ApplyMainStaffToFirst, r.InputByID);
+          }),
       MakeCase<TCostEnv>("SaveCostEnv with ID", T::Cost(), REC(Cost), [](auto& r) { SaveCostEnv(r, true); }),
       MakeCase<TCardSystemEnv>("SaveCardSystemEnv", T::CardSystem(), REC(CardSystem), SaveCardSystemEnv),
       MakeCase<TCashDrawerEnv>("SaveCashDrawerEnv", T::CashDrawer(), REC(CashDrawer), SaveCashDrawerEnv),
-      MakeCase<TMaintenanceEnv>("SaveMaintenanceEnv", T::Maintenance(), REC(Maintenance), [](auto& r) {
-        SaveMaintenanceEnv(r.Customer_CustomerKey_Setted, r.LastGenerationChecked);
-      }),
-      MakeCase<TSecurityEnv>("SaveSecurityEnv", T::Security(), REC(Security), [](auto& r) { SaveSecurityEnv(r); }),
+      MakeCase<TMaintenanceEnv>(
+          "SaveMaintenanceEnv", T::Maintenance(), REC(Maintenance),
+          [](auto& r) { SaveMaintenanceEnv(r.Customer_CustomerKey_Setted, r.LastGenerationChecked); }),
+      MakeCase<TSecurityEnv>("SaveSecurityEnv", T::Security(), REC(Security),
+                             [](auto& r) { SaveSecurityEnv(r); }),
       MakeCase<TAccessControlEnv>("SaveAccessControlEnv", T::AccessControl(), REC(AccessControl),
                                   [](auto& r) { SaveAccessControlEnv(r); }, kfSaved,
                                   {"Enabled"}),  // off for this run: the shop is not in ApplyShops
-      MakeCase<TCustomerEditorEnv>("SaveCustomerEditorEnv", T::CustomerEditor(), REC(CustomerEditor), [](auto& r) {
-        SaveCustomerEditorEnv(r.HistorySortType, r.LastHistoryTab, r.HistoryLoadType, r.AllowHistoryEdit);
-      }),
-      MakeCase<TCustomerInfoEnv>("SaveCustomerInfoEnv", T::CustomerInfo(), REC(CustomerInfo), SaveCustomerInfoEnv),
-      MakeCase<TCustomerListEnv>("SaveCustomerListEnv", T::CustomerList(), REC(CustomerList), SaveCustomerListEnv),
+      MakeCase<TCustomerEditorEnv>("SaveCustomerEditorEnv", T::CustomerEditor(), REC(CustomerEditor),
+                                   [](auto& r) {
+                                     SaveCustomerEditorEnv(r.HistorySortType, r.LastHistoryTab,
+                                                           r.HistoryLoadType, r.AllowHistoryEdit);
+                                   }),
+      MakeCase<TCustomerInfoEnv>("SaveCustomerInfoEnv", T::CustomerInfo(), REC(CustomerInfo),
+                                 SaveCustomerInfoEnv),
+      MakeCase<TCustomerListEnv>("SaveCustomerListEnv", T::CustomerList(), REC(CustomerList),
+                                 SaveCustomerListEnv),
       MakeCase<TCustomerSearchResultEnv>("SaveCustomerSearchResultEnv", T::CustomerSearchResult(),
                                          REC(CustomerSearchResult), SaveCustomerSearchResultEnv),
       MakeCase<TCustomerRankingEnv>("SaveCustomerRankingEnv", T::CustomerRanking(), REC(CustomerRanking),
                                     SaveCustomerRankingEnv),
-      MakeCase<TReturnRateEnv>("SaveReturnRateEnv", T::ReturnRate(), REC(ReturnRate), [](auto& r) {
-        SaveReturnRateEnv(r.DefaultCycleID, r.FixedFontColor, r.UnFixedFontColor);
-      }),
+      MakeCase<TReturnRateEnv>(
+          "SaveReturnRateEnv", T::ReturnRate(), REC(ReturnRate),
+          [](auto& r) { SaveReturnRateEnv(r.DefaultCycleID, r.FixedFontColor, r.UnFixedFontColor); }),
       MakeCase<TWorkAnalyzeEnv>("SaveWorkAnalyzeEnv", T::WorkAnalyze(), REC(WorkAnalyze),
                                 [](auto& r) { SaveWorkAnalyzeEnv(r.TotalByMaster, r.RateType); }),
       MakeCase<TRankingEnv>("SaveRankingEnv", T::Ranking(), REC(Ranking), SaveRankingEnv),
@@ -195,9 +215,11 @@ TEST_F(SettingsSave, EachProcedureChangesOnlyItsOwnKeysAndReadsBack) {
     EXPECT_EQ(LinesWithout(before, c.Section, c.Keys), LinesWithout(after, c.Section, c.Keys))
         << c.Name.toStdString();
     TIniFile ini(IniFile());
-    for (const QString& k : c.Keys) EXPECT_TRUE(ini.ValueExists(c.Section, k)) << c.Name.toStdString() << " " << k.toStdString();
+    for (const QString& k : c.Keys)
+      EXPECT_TRUE(ini.ValueExists(c.Section, k)) << c.Name.toStdString() << " " << k.toStdString();
     EXPECT_EQ(QFile::permissions(IniFile()) & (QFileDevice::ReadGroup | QFileDevice::ReadOther),
-              QFileDevice::Permissions()) << c.Name.toStdString();
+              QFileDevice::Permissions())
+        << c.Name.toStdString();
     Start();
     const QStringList bad = c.Mismatches();
     EXPECT_TRUE(bad.isEmpty()) << c.Name.toStdString() << ": " << bad.join("; ").toStdString();

@@ -14,7 +14,7 @@
 namespace vesmar::test {
 
 class SettingsTest : public ::testing::Test {
-protected:
+ protected:
   void SetUp() override;
   void TearDown() override;
 
@@ -32,7 +32,7 @@ protected:
   TempFolder Folder;
   static bool Remote;
 
-private:
+ private:
   QString FSavedCurrent;
 };
 

@@ -63,12 +63,15 @@ TEST(SharedLockFile, MissingFileThenCountersAndLocks) {
     const char* Name;
     std::function<bool()> Lock, Unlock, IsLocked, TryLock;
   } rows[] = {
-      {"NewCustomer", [&] { return locks.LockNewCustomer(1001); }, [&] { return locks.UnlockNewCustomer(1001); },
-       [&] { return locks.IsNewCustomerLocked(1001); }, [&] { return locks.TryLockNewCustomer(1001); }},
+      {"NewCustomer", [&] { return locks.LockNewCustomer(1001); },
+       [&] { return locks.UnlockNewCustomer(1001); }, [&] { return locks.IsNewCustomerLocked(1001); },
+       [&] { return locks.TryLockNewCustomer(1001); }},
       {"Customer", [&] { return locks.LockCustomer(5); }, [&] { return locks.UnlockCustomer(5); },
        [&] { return locks.IsCustomerLocked(5); }, [&] { return locks.TryLockCustomer(5); }},
-      {"Slip", [&] { return locks.LockSlip(u"20260304abc"_qs); }, [&] { return locks.UnlockSlip(u"20260304abc"_qs); },
-       [&] { return locks.IsSlipLocked(u"20260304ABC"_qs); }, [&] { return locks.TryLockSlip(u"20260304aBc"_qs); }},
+      {"Slip", [&] { return locks.LockSlip(u"20260304abc"_qs); },
+       [&] { return locks.UnlockSlip(u"20260304abc"_qs); },
+       [&] { return locks.IsSlipLocked(u"20260304ABC"_qs); },
+       [&] { return locks.TryLockSlip(u"20260304aBc"_qs); }},
       {"TimeCard", [&] { return locks.LockTimeCard(3); }, [&] { return locks.UnlockTimeCard(3); },
        [&] { return locks.IsTimeCardLocked(3); }, [&] { return locks.TryLockTimeCard(3); }},
       {"StaffDaily", [&] { return locks.LockStaffDaily(3); }, [&] { return locks.UnlockStaffDaily(3); },
@@ -116,12 +119,14 @@ TEST(SharedLockFile, BrokenFileKeepsCountingForward) {
   TempFolder dir;
   TSharedLockFile locks(dir.File(u"Locks.ini"_qs));
   const QByteArray garbage("\x00\xFF\x81=\x7F", 5);
-  WriteBytes(locks.FileName, QByteArray("[Done]\r\n") + garbage + "\r\nSerial = 41 \r\n[Reserve\r\nSerial=x\r\n" +
+  WriteBytes(locks.FileName, QByteArray("[Done]\r\n") + garbage +
+                                 "\r\nSerial = 41 \r\n[Reserve\r\nSerial=x\r\n" +
                                  "[InShop]\r\nSerial=abc\r\nno equals here\r\n");
   EXPECT_EQ(locks.IncDoneSerial(), 42) << "the broken header's key belongs to Done: first one wins";
   EXPECT_EQ(locks.GetReserveSerial(), 0) << "a broken header is no section";
   EXPECT_EQ(locks.IncInShopSerial(), 1) << "a value that is not a number reads as 0";
-  EXPECT_EQ(ReadBytes(locks.FileName), QByteArray("[Done]\r\n") + garbage + "\r\nSerial =42\r\n[Reserve\r\nSerial=x\r\n" +
+  EXPECT_EQ(ReadBytes(locks.FileName), QByteArray("[Done]\r\n") + garbage +
+                                           "\r\nSerial =42\r\n[Reserve\r\nSerial=x\r\n" +
                                            "[InShop]\r\nSerial=1\r\nno equals here\r\n")
       << "every other line kept byte for byte";
   EXPECT_EQ(locks.IncDoneSerial(), 43);
@@ -164,8 +169,8 @@ TEST(SharedLockFile, ProcessesRaisingOneCounterLoseNothing) {
   std::vector<QStringList> args(processes, {u"inc"_qs, file, QString::number(raises)});
   const auto results = RunParallel(args);
   for (int i = 0; i < processes; ++i)
-    EXPECT_EQ(results[i].ExitCode, 0) << "process " << i << " (4: a raise went backwards) "
-                                      << results[i].Err.toStdString();
+    EXPECT_EQ(results[i].ExitCode, 0)
+        << "process " << i << " (4: a raise went backwards) " << results[i].Err.toStdString();
   EXPECT_EQ(locks.GetDoneSerial(), 100 + processes * raises);
 }
 

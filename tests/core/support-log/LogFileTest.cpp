@@ -10,8 +10,8 @@
 
 #include <gtest/gtest.h>
 
-#include <csignal>
 #include <sys/resource.h>
+#include <csignal>
 
 using namespace vesmar::test;
 
@@ -21,7 +21,7 @@ QByteArray J(const QString& s) { return ToCp932(s); }
 
 // Limits the size of files this process may write for its lifetime.
 class FileSizeLimit {
-public:
+ public:
   explicit FileSizeLimit(rlim_t bytes) {
     FOldHandler = std::signal(SIGXFSZ, SIG_IGN);
     getrlimit(RLIMIT_FSIZE, &FOld);
@@ -34,7 +34,7 @@ public:
     std::signal(SIGXFSZ, FOldHandler);
   }
 
-private:
+ private:
   rlimit FOld{};
   void (*FOldHandler)(int) = nullptr;
 };
@@ -74,7 +74,8 @@ TEST(LogFile, TimeStampAndLoneLineBreaks) {
   log.Add(u"a\r\nb"_qs);
   log.Add(u" c\rd"_qs);  // a lone CR stays in the line and ends it in the file
   log.Flush();
-  EXPECT_EQ(ReadBytes(dir.File(u"t.log"_qs)), QByteArray("2026/03/04 05:06:07a b\r\n2026/03/04 05:06:07 c\rd\r\n"));
+  EXPECT_EQ(ReadBytes(dir.File(u"t.log"_qs)),
+            QByteArray("2026/03/04 05:06:07a b\r\n2026/03/04 05:06:07 c\rd\r\n"));
 }
 
 TEST(LogFile, FlushKeepsTheFileWithinMaxSize) {
@@ -88,11 +89,17 @@ TEST(LogFile, FlushKeepsTheFileWithinMaxSize) {
       {"oldest line dropped", 12, "aaa\r\nbbb\r\n", {u"ccc"_qs}, "bbb\r\nccc\r\n"},
       {"exactly the limit is kept", 10, "aaa\r\n", {u"bbb"_qs}, "aaa\r\nbbb\r\n"},
       {"several lines dropped", 10, "1\r\n2\r\n3\r\n4\r\n", {u"55555"_qs}, "4\r\n55555\r\n"},
-      {"over-long line cut on a character boundary", 11, "old\r\n", {u"あいうえおか"_qs},
+      {"over-long line cut on a character boundary",
+       11,
+       "old\r\n",
+       {u"あいうえおか"_qs},
        J(u"あいうえ\r\n"_qs)},
       {"over-long line among others", 8, {}, {u"1"_qs, u"abcdefghij"_qs, u"2"_qs}, "2\r\n"},
-      {"existing bytes kept, line ends made CR LF", 100, QByteArray("\xFF\x80\x01\r\nx\ny\rz", 10),
-       {u"新"_qs}, QByteArray("\xFF\x80\x01\r\nx\r\ny\r\nz\r\n", 14) + J(u"新\r\n"_qs)},
+      {"existing bytes kept, line ends made CR LF",
+       100,
+       QByteArray("\xFF\x80\x01\r\nx\ny\rz", 10),
+       {u"新"_qs},
+       QByteArray("\xFF\x80\x01\r\nx\r\ny\r\nz\r\n", 14) + J(u"新\r\n"_qs)},
       {"no room at all", 1, "a\r\n", {u"b"_qs}, ""},
   };
   for (const Row& row : rows) {
@@ -112,7 +119,8 @@ TEST(LogFile, TwoMebibyteCapDropsFromTheTop) {
   const QString file = dir.File(u"VESMAR_Error.log"_qs);
   // 20,971 lines of 100 bytes: 2,097,100 bytes, 52 below the cap.
   QByteArray existing;
-  for (int i = 0; i < 20971; ++i) existing += QByteArray::number(i).rightJustified(8, '0') + QByteArray(90, 'x') + "\r\n";
+  for (int i = 0; i < 20971; ++i)
+    existing += QByteArray::number(i).rightJustified(8, '0') + QByteArray(90, 'x') + "\r\n";
   WriteBytes(file, existing);
   TLogFile log(file);
   for (int i = 0; i < 10; ++i) log.Add(QStringLiteral("new%1").arg(i) + QString(94, u'あ').left(47));

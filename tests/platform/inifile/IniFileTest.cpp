@@ -76,7 +76,8 @@ std::vector<ReadRow> ReadRows() {
   using I = const TCustomIniFile&;
   const QString G = QStringLiteral("General");
   return {
-      {"trimmed value, key with blanks", [=](I f) { return f.ReadString(G, u"Name"_qs, {}); }, u"山田 花子"_qs},
+      {"trimmed value, key with blanks", [=](I f) { return f.ReadString(G, u"Name"_qs, {}); },
+       u"山田 花子"_qs},
       {"section and key without case", [](I f) { return f.ReadString(u"gENERAL"_qs, u"NAME"_qs, {}); },
        u"山田 花子"_qs},
       {"hex with $", [=](I f) { return QString::number(f.ReadInteger(G, u"Hex1"_qs, 0)); }, u"31"_qs},
@@ -121,20 +122,23 @@ std::vector<ReadRow> ReadRows() {
       {"value exists", [=](I f) { return Flag(f.ValueExists(G, u"empty"_qs)); }, u"true"_qs},
       {"value does not exist", [=](I f) { return Flag(f.ValueExists(G, u"Nope"_qs)); }, u"false"_qs},
       {"broken section does not exist", [](I f) { return Flag(f.SectionExists(u"Broken"_qs)); }, u"false"_qs},
-      {"sections", [](I f) {
+      {"sections",
+       [](I f) {
          TStringList l;
          f.ReadSections(l);
          return l.CommaText();
        },
        u"General,評価ゾーン"_qs},
-      {"keys in file order, each once", [=](I f) {
+      {"keys in file order, each once",
+       [=](I f) {
          TStringList l;
          f.ReadSection(G, l);
          return l.CommaText();
        },
        u"Name,Hex1,Hex2,Dec,Bad,Empty,Quoted,Single,Mismatch,Lone,Bool0,Bool5,BoolBad,Float,FloatBad,Date,"
        u"DateBad,Time,Stamp,Dup,Hidden,Later"_qs},
-      {"section values", [](I f) {
+      {"section values",
+       [](I f) {
          TStringList l;
          f.ReadSectionValues(u"評価ゾーン"_qs, l);
          return l.Text();
@@ -176,10 +180,11 @@ TEST(IniFile, WritesKeepOtherLinesAndOrder) {
   ini.WriteString(u"a"_qs, u"X"_qs, u"10"_qs);   // existing key: keeps its spelling
   ini.WriteString(u"A"_qs, u"new"_qs, u"n"_qs);  // new key: after the section's last key
   ini.WriteString(u"b"_qs, u"Y"_qs, u"新"_qs);
-  ini.WriteString(u"C"_qs, u"k"_qs, u"v"_qs);    // new section at the end
+  ini.WriteString(u"C"_qs, u"k"_qs, u"v"_qs);  // new section at the end
   ini.DeleteKey(u"B"_qs, u"Z"_qs);
-  const QByteArray expected = J(u"; top comment\r\n[A]\r\nx=10\r\nnew=n\r\n; comment in A\r\n\r\n[B]\r\n"_qs) +
-                              kGarbage + "\r\n" + J(u"y =新\r\n[Broken\r\n\r\n[C]\r\nk=v\r\n"_qs);
+  const QByteArray expected =
+      J(u"; top comment\r\n[A]\r\nx=10\r\nnew=n\r\n; comment in A\r\n\r\n[B]\r\n"_qs) + kGarbage + "\r\n" +
+      J(u"y =新\r\n[Broken\r\n\r\n[C]\r\nk=v\r\n"_qs);
   EXPECT_EQ(ReadBytes(file).toHex().toStdString(), expected.toHex().toStdString());
 
   ini.EraseSection(u"a"_qs);
@@ -233,11 +238,12 @@ TEST(IniFile, BadNamesAndValues) {
     const char* Name;
     QString Section, Key;
   } rows[] = {
-      {"key with =", u"S"_qs, u"a=b"_qs}, {"empty key", u"S"_qs, u"  "_qs},
-      {"comment key", u"S"_qs, u";k"_qs}, {"section with ]", u"S]"_qs, u"k"_qs},
+      {"key with =", u"S"_qs, u"a=b"_qs},    {"empty key", u"S"_qs, u"  "_qs},
+      {"comment key", u"S"_qs, u";k"_qs},    {"section with ]", u"S]"_qs, u"k"_qs},
       {"empty section", QString(), u"k"_qs}, {"key with line break", u"S"_qs, u"a\nb"_qs},
   };
-  for (const Row& row : rows) EXPECT_THROW(ini.WriteString(row.Section, row.Key, u"v"_qs), EArgumentError) << row.Name;
+  for (const Row& row : rows)
+    EXPECT_THROW(ini.WriteString(row.Section, row.Key, u"v"_qs), EArgumentError) << row.Name;
   // A value cannot add lines of its own.
   ini.WriteString(u"S"_qs, u"k"_qs, u"a\r\n[X]\r\nz=1"_qs);
   EXPECT_EQ(ini.ReadString(u"S"_qs, u"k"_qs, {}), u"a  [X]  z=1"_qs);
@@ -339,17 +345,19 @@ TEST(IniFile, TwoProcessesWritingInTurn) {
   TIniFile ini(file);
   for (int i = 0; i < 10; ++i) {
     ini.WriteString(u"Keys"_qs, QStringLiteral("Parent%1").arg(i), QStringLiteral("親%1").arg(i));
-    const ProcessResult r = RunProgram(QStringLiteral(VESMAR_INI_HELPER),
-                                       {u"write"_qs, file, u"keys"_qs, QStringLiteral("Child%1").arg(i),
-                                        QStringLiteral("子%1").arg(i)});
+    const ProcessResult r = RunProgram(
+        QStringLiteral(VESMAR_INI_HELPER),
+        {u"write"_qs, file, u"keys"_qs, QStringLiteral("Child%1").arg(i), QStringLiteral("子%1").arg(i)});
     ASSERT_EQ(r.ExitCode, 0) << r.Err.toStdString();
   }
   TStringList keys;
   ini.ReadSection(u"Keys"_qs, keys);
   EXPECT_EQ(keys.Count(), 20);
   for (int i = 0; i < 10; ++i) {
-    EXPECT_EQ(ini.ReadString(u"Keys"_qs, QStringLiteral("Parent%1").arg(i), {}), QStringLiteral("親%1").arg(i));
-    EXPECT_EQ(ini.ReadString(u"Keys"_qs, QStringLiteral("Child%1").arg(i), {}), QStringLiteral("子%1").arg(i));
+    EXPECT_EQ(ini.ReadString(u"Keys"_qs, QStringLiteral("Parent%1").arg(i), {}),
+              QStringLiteral("親%1").arg(i));
+    EXPECT_EQ(ini.ReadString(u"Keys"_qs, QStringLiteral("Child%1").arg(i), {}),
+              QStringLiteral("子%1").arg(i));
   }
 }
 
@@ -366,7 +374,7 @@ TEST(MemIniFile, WritesReachTheFileOnlyOnUpdate) {
   EXPECT_EQ(TIniFile(file).ReadString(u"A"_qs, u"x"_qs, {}), u"1"_qs);
   EXPECT_TRUE(mem.Modified());
   mem.UpdateFile();
-  EXPECT_EQ(ReadBytes(file), J(u"; top comment\r\n[A]\r\nx=2\r\n; comment in A\r\n\r\n[B]\r\n"_qs) + kGarbage +
-                                 "\r\n" + J(u"[Broken\r\nz=2\r\n"_qs));
+  EXPECT_EQ(ReadBytes(file), J(u"; top comment\r\n[A]\r\nx=2\r\n; comment in A\r\n\r\n[B]\r\n"_qs) +
+                                 kGarbage + "\r\n" + J(u"[Broken\r\nz=2\r\n"_qs));
   EXPECT_THROW(TMemIniFile(dir.Path()), EInOutError) << "a folder cannot be read as a file";
 }

@@ -4,11 +4,11 @@
 // Exit code 0 on success, 3 when the write raised EInOutError (message on stderr).
 #include "platform/inifile/IniFiles.h"
 
+#include <sys/resource.h>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <sys/resource.h>
 
 int main(int argc, char** argv) {
   if (argc == 6 && std::strcmp(argv[1], "write") == 0) {

@@ -20,10 +20,10 @@ namespace {
 
 // Sets environment variables for the lifetime of the object; null values unset them.
 class EnvScope {
-public:
+ public:
   explicit EnvScope(const std::map<QByteArray, const char*>& vars) {
-    for (const char* name : {"VESMAR_REMOTE_SESSION", "SSH_CONNECTION", "SSH_CLIENT", "XRDP_SESSION", "VNCDESKTOP",
-                             "REMOTEHOST", "VESMAR_REMOTE_CLIENT", "DISPLAY", "SSH_TTY"}) {
+    for (const char* name : {"VESMAR_REMOTE_SESSION", "SSH_CONNECTION", "SSH_CLIENT", "XRDP_SESSION",
+                             "VNCDESKTOP", "REMOTEHOST", "VESMAR_REMOTE_CLIENT", "DISPLAY", "SSH_TTY"}) {
       FSaved[name] = qgetenv(name);
       FHad[name] = qEnvironmentVariableIsSet(name);
       qunsetenv(name);
@@ -33,12 +33,14 @@ public:
   }
   ~EnvScope() {
     for (const auto& [name, value] : FSaved) {
-      if (FHad[name]) qputenv(name.constData(), value);
-      else qunsetenv(name.constData());
+      if (FHad[name])
+        qputenv(name.constData(), value);
+      else
+        qunsetenv(name.constData());
     }
   }
 
-private:
+ private:
   std::map<QByteArray, QByteArray> FSaved;
   std::map<QByteArray, bool> FHad;
 };
@@ -55,13 +57,26 @@ TEST(XvWTSInfo, RemoteSessionFromTheEnvironment) {
     QString Client, StationStart;
   } rows[] = {
       {"local console", {}, false, {}, {}},
-      {"ssh", {{"SSH_CONNECTION", "192.0.2.5 50000 10.0.0.1 22"}, {"SSH_TTY", "/dev/pts/3"}}, true,
-       u"192.0.2.5"_qs, u"ssh:/dev/pts/3"_qs},
-      {"xrdp", {{"XRDP_SESSION", "1"}, {"DISPLAY", ":10.0"}, {"REMOTEHOST", "reception-pc"}}, true,
-       u"reception-pc"_qs, u"xrdp::10.0"_qs},
-      {"override on", {{"VESMAR_REMOTE_SESSION", "1"}, {"VESMAR_REMOTE_CLIENT", "shop2"}}, true, u"shop2"_qs, {}},
-      {"override off beats ssh", {{"VESMAR_REMOTE_SESSION", "0"}, {"SSH_CONNECTION", "192.0.2.5 1 10.0.0.1 22"}},
-       false, {}, {}},
+      {"ssh",
+       {{"SSH_CONNECTION", "192.0.2.5 50000 10.0.0.1 22"}, {"SSH_TTY", "/dev/pts/3"}},
+       true,
+       u"192.0.2.5"_qs,
+       u"ssh:/dev/pts/3"_qs},
+      {"xrdp",
+       {{"XRDP_SESSION", "1"}, {"DISPLAY", ":10.0"}, {"REMOTEHOST", "reception-pc"}},
+       true,
+       u"reception-pc"_qs,
+       u"xrdp::10.0"_qs},
+      {"override on",
+       {{"VESMAR_REMOTE_SESSION", "1"}, {"VESMAR_REMOTE_CLIENT", "shop2"}},
+       true,
+       u"shop2"_qs,
+       {}},
+      {"override off beats ssh",
+       {{"VESMAR_REMOTE_SESSION", "0"}, {"SSH_CONNECTION", "192.0.2.5 1 10.0.0.1 22"}},
+       false,
+       {},
+       {}},
   };
   for (const Row& row : rows) {
     EnvScope env(row.Env);
@@ -71,7 +86,8 @@ TEST(XvWTSInfo, RemoteSessionFromTheEnvironment) {
     EXPECT_EQ(info.ClientName, row.Client) << row.Name;
     EXPECT_TRUE(info.WinStationName.startsWith(row.StationStart)) << row.Name;
     if (!row.Remote) {
-      EXPECT_TRUE(info.UserName.isEmpty() && info.DomainName.isEmpty() && info.WinStationName.isEmpty()) << row.Name;
+      EXPECT_TRUE(info.UserName.isEmpty() && info.DomainName.isEmpty() && info.WinStationName.isEmpty())
+          << row.Name;
     }
     EXPECT_EQ(info.QueryInfo(15), u"Not Supported"_qs) << row.Name;
     EXPECT_EQ(info.QueryInfo(17), QString()) << row.Name;
@@ -188,7 +204,8 @@ TEST(XvShellLink, SavesALauncherThatReadsBack) {
   EXPECT_EQ(v.ExitCode, 0) << v.Out.toStdString() << v.Err.toStdString();
   const QString text = QString::fromUtf8(ReadBytes(file));
   EXPECT_TRUE(text.contains(u"X-Vesmar-ShowCommand=3\n"_qs)) << text.toStdString();
-  EXPECT_TRUE(text.contains(u"Exec=\"/opt/vesmar/Vesmar J\" \"/INI=/srv/shop 1/Vesmar_J.ini\" OffLine 100%%\n"_qs))
+  EXPECT_TRUE(
+      text.contains(u"Exec=\"/opt/vesmar/Vesmar J\" \"/INI=/srv/shop 1/Vesmar_J.ini\" OffLine 100%%\n"_qs))
       << text.toStdString();
 
   TXvShellLink back;
@@ -221,14 +238,17 @@ TEST(XvShellLink, HandlersAndErrors) {
     if (name.endsWith(u"stop.desktop"_qs)) go = false;
     if (name.endsWith(u"old.desktop"_qs)) name = dir.File(u"new.desktop"_qs);
   };
-  link.OnAfterSave = [&](TObject*, QString& name, bool& go) { calls << (go ? u"after "_qs : u"after-stopped "_qs) + QFileInfo(name).fileName(); };
+  link.OnAfterSave = [&](TObject*, QString& name, bool& go) {
+    calls << (go ? u"after "_qs : u"after-stopped "_qs) + QFileInfo(name).fileName();
+  };
   link.SaveToFile(dir.File(u"stop.desktop"_qs));
   EXPECT_FALSE(QFile::exists(dir.File(u"stop.desktop"_qs)));
   link.SaveToFile(dir.File(u"old.desktop"_qs));
   EXPECT_FALSE(QFile::exists(dir.File(u"old.desktop"_qs)));
   EXPECT_TRUE(QFile::exists(dir.File(u"new.desktop"_qs)));
   EXPECT_EQ(link.FileName, dir.File(u"new.desktop"_qs));
-  EXPECT_EQ(calls, (QStringList{u"before"_qs, u"after-stopped stop.desktop"_qs, u"before"_qs, u"after new.desktop"_qs}));
+  EXPECT_EQ(calls, (QStringList{u"before"_qs, u"after-stopped stop.desktop"_qs, u"before"_qs,
+                                u"after new.desktop"_qs}));
 
   calls.clear();
   try {

@@ -181,7 +181,8 @@ TEST(DropDownCalendar, OpeningAndClosingOnAnEmptyCellFillsInToday) {
     TJrelDateFormat Format;
     QString EmptyText, Today;
   };
-  const std::vector<Row> rows = {{dtShort, "  /  /  ", "2024/03/05"}, {dtLong, "    年  月  日", "2024年3月5日"}};
+  const std::vector<Row> rows = {{dtShort, "  /  /  ", "2024/03/05"},
+                                 {dtLong, "    年  月  日", "2024年3月5日"}};
   for (const Row& row : rows) {
     SCOPED_TRACE(row.Today.toStdString());
     CalendarGrid g(row.Format);
@@ -260,8 +261,8 @@ TEST(XvTimeEditor, MinuteRounding) {
     QString Shown;  // empty: no item selected
   };
   const std::vector<Row> rows = {
-      {15, 7, "0分"}, {15, 8, "15分"}, {15, 53, ""}, {15, 45, "45分"}, {10, 25, "20分"},
-      {10, 35, "40分"}, {1, 59, "59分"}, {0, 7, "7分"},
+      {15, 7, "0分"},   {15, 8, "15分"},  {15, 53, ""},    {15, 45, "45分"},
+      {10, 25, "20分"}, {10, 35, "40分"}, {1, 59, "59分"}, {0, 7, "7分"},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(QStringLiteral("%1/%2").arg(row.Interval).arg(row.Minute).toStdString());

@@ -145,10 +145,8 @@ TEST(JrelStringGrid, SpinStaysWithinItsLimits) {
     QString Result;
   };
   const std::vector<Row> rows = {
-      {"up at the top stays", 0, 10, "10", 1, "10"},
-      {"down from the top", 0, 10, "10", -1, "9"},
-      {"down at the bottom stays", 0, 10, "0", -1, "0"},
-      {"no limits below zero", 0, 0, "0", -1, "-1"},
+      {"up at the top stays", 0, 10, "10", 1, "10"},     {"down from the top", 0, 10, "10", -1, "9"},
+      {"down at the bottom stays", 0, 10, "0", -1, "0"}, {"no limits below zero", 0, 0, "0", -1, "-1"},
       {"empty counts from zero", 0, 0, "", 1, "1"},
   };
   for (const Row& row : rows) {
@@ -190,7 +188,8 @@ TEST(JrelStringGrid, ListDropsAboveNearTheScreenBottom) {
     int WindowTop;
     bool Above;
   };
-  const std::vector<Row> rows = {{"near the bottom", screen.bottom() - 120, true}, {"near the top", 10, false}};
+  const std::vector<Row> rows = {{"near the bottom", screen.bottom() - 120, true},
+                                 {"near the top", 10, false}};
   for (const Row& row : rows) {
     SCOPED_TRACE(row.Name);
     GridFixture f;
@@ -246,11 +245,10 @@ TEST(JrelStringGrid, ParseDateText) {
     TDateTime Expected;
   };
   const std::vector<Row> rows = {
-      {"2023/12/01", EncodeDate(2023, 12, 1)},
-      {"2023年7月9日", EncodeDate(2023, 7, 9)},
-      {"24/02/29", EncodeDate(2024, 2, 29)},
-      {"  /  /  ", EncodeDate(2024, 3, 5)},
+      {"2023/12/01", EncodeDate(2023, 12, 1)}, {"2023年7月9日", EncodeDate(2023, 7, 9)},
+      {"24/02/29", EncodeDate(2024, 2, 29)},   {"  /  /  ", EncodeDate(2024, 3, 5)},
       {"abc", EncodeDate(2024, 3, 5)},
   };
-  for (const Row& row : rows) EXPECT_EQ(TJrelStringGrid::ParseDateText(row.Text), row.Expected) << row.Text.toStdString();
+  for (const Row& row : rows)
+    EXPECT_EQ(TJrelStringGrid::ParseDateText(row.Text), row.Expected) << row.Text.toStdString();
 }

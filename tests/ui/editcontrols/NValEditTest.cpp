@@ -18,7 +18,7 @@ namespace {
 
 // Counts refused keys for the lifetime of the object.
 class BeepCounter {
-public:
+ public:
   BeepCounter() {
     TNValEditBase::BeepHook = [this] { ++Count; };
   }
@@ -35,12 +35,24 @@ constexpr char kPaste = 'V';
 
 void PressKey(QWidget* w, char k) {
   switch (k) {
-    case kBackspace: QTest::keyClick(w, Qt::Key_Backspace); break;
-    case kEsc: QTest::keyClick(w, Qt::Key_Escape); break;
-    case kDelete: QTest::keyClick(w, Qt::Key_Delete); break;
-    case kHome: QTest::keyClick(w, Qt::Key_Home); break;
-    case kPaste: QTest::keyClick(w, Qt::Key_V, Qt::ControlModifier); break;
-    default: QTest::keyClick(w, k); break;
+    case kBackspace:
+      QTest::keyClick(w, Qt::Key_Backspace);
+      break;
+    case kEsc:
+      QTest::keyClick(w, Qt::Key_Escape);
+      break;
+    case kDelete:
+      QTest::keyClick(w, Qt::Key_Delete);
+      break;
+    case kHome:
+      QTest::keyClick(w, Qt::Key_Home);
+      break;
+    case kPaste:
+      QTest::keyClick(w, Qt::Key_V, Qt::ControlModifier);
+      break;
+    default:
+      QTest::keyClick(w, k);
+      break;
   }
 }
 
@@ -76,31 +88,48 @@ TEST(NValEdit, KeySequences) {
   auto noNeg = [](TNValEditBase& e) { e.SetPrmtNegative(false); };
   const std::vector<KeyRow> rows = {
       {"point and backspace", nullptr, "12.5\b\b", {"1", "12", "12.", "12.5", "12.", "1"}, 0},
-      {"tenth digit refused", nullptr, "1234567890",
+      {"tenth digit refused",
+       nullptr,
+       "1234567890",
        {"1", "12", "123", "1,234", "12,345", "123,456", "1,234,567", "12,345,678", "123,456,789",
         "123,456,789"},
        1},
-      {"eighth integer digit with two decimals", fix2, "12345678",
-       {"1", "12", "123", "1,234", "12,345", "123,456", "1,234,567", "1,234,567"}, 1},
+      {"eighth integer digit with two decimals",
+       fix2,
+       "12345678",
+       {"1", "12", "123", "1,234", "12,345", "123,456", "1,234,567", "1,234,567"},
+       1},
       {"two decimals, third refused", fix2, "3.145", {"3", "3.", "3.1", "3.14", "3.14"}, 1},
       {"minus toggles the sign", nullptr, "-5-", {"-", "-5", "5"}, 0},
       {"minus then point and decimals", nullptr, "-.5", {"-", "-0.", "-0.5"}, 0},
       {"minus refused without negatives", noNeg, "-5", {"", "5"}, 1},
-      {"point refused with no decimals", [](TNValEditBase& e) { e.SetFixDecimal(0); }, "1.2",
-       {"1", "1", "12"}, 1},
+      {"point refused with no decimals",
+       [](TNValEditBase& e) { e.SetFixDecimal(0); },
+       "1.2",
+       {"1", "1", "12"},
+       1},
       {"second point beeps", nullptr, "1..2", {"1", "1.", "1.", "1.2"}, 1},
       {"zero before the point", nullptr, "0.05", {"", "0.", "0.0", "0.05"}, 0},
       {"lone zeros stay empty", nullptr, "007", {"", "", "7"}, 0},
       {"backspace on a negative number", nullptr, "-12\b\b", {"-", "-1", "-12", "-1", ""}, 0},
       {"backspace on an empty field", nullptr, "\b", {""}, 0},
       {"delete without a selection keeps the value", nullptr, "12\x7f", {"1", "12", "12"}, 0},
-      {"delete clears with DelAllClear", [](TNValEditBase& e) { e.SetDelAllClear(true); }, "12\x7f",
-       {"1", "12", ""}, 0},
+      {"delete clears with DelAllClear",
+       [](TNValEditBase& e) { e.SetDelAllClear(true); },
+       "12\x7f",
+       {"1", "12", ""},
+       0},
       {"home selects, the digit replaces", nullptr, "12H3", {"1", "12", "12", "3"}, 0},
-      {"leading yen sign", [](TNValEditBase& e) { e.SetLeadingChar(u'\\'); }, "1234\b\b\b\b",
-       {"\u00A51", "\u00A512", "\u00A5123", "\u00A51,234", "\u00A5123", "\u00A512", "\u00A51", ""}, 0},
-      {"without separators", [](TNValEditBase& e) { e.SetPutAComma(false); }, "12345",
-       {"1", "12", "123", "1234", "12345"}, 0},
+      {"leading yen sign",
+       [](TNValEditBase& e) { e.SetLeadingChar(u'\\'); },
+       "1234\b\b\b\b",
+       {"\u00A51", "\u00A512", "\u00A5123", "\u00A51,234", "\u00A5123", "\u00A512", "\u00A51", ""},
+       0},
+      {"without separators",
+       [](TNValEditBase& e) { e.SetPutAComma(false); },
+       "12345",
+       {"1", "12", "123", "1234", "12345"},
+       0},
       {"zero display", [](TNValEditBase& e) { e.SetZeroDisplay(true); }, "5\b", {"5", "0"}, 0},
   };
   RunKeyRows(rows, false);
@@ -108,13 +137,25 @@ TEST(NValEdit, KeySequences) {
 
 TEST(NValEdit, MoneyFieldKeySequences) {
   const std::vector<KeyRow> rows = {
-      {"fifth decimal refused", nullptr, "1.23456", {"1", "1.", "1.2", "1.23", "1.234", "1.2345", "1.2345"}, 1},
-      {"thirteen digits at most", [](TNValEditBase& e) { e.SetMaxDigits(13); }, "12345678901234",
+      {"fifth decimal refused",
+       nullptr,
+       "1.23456",
+       {"1", "1.", "1.2", "1.23", "1.234", "1.2345", "1.2345"},
+       1},
+      {"thirteen digits at most",
+       [](TNValEditBase& e) { e.SetMaxDigits(13); },
+       "12345678901234",
        {"1", "12", "123", "1,234", "12,345", "123,456", "1,234,567", "12,345,678", "123,456,789",
         "1,234,567,890", "12,345,678,901", "123,456,789,012", "1,234,567,890,123", "1,234,567,890,123"},
        1},
-      {"yen amount", [](TNValEditBase& e) { e.SetLeadingChar(u'\\'); e.SetFixDecimal(0); }, "-1500.",
-       {"\u00A5-", "\u00A5-1", "\u00A5-15", "\u00A5-150", "\u00A5-1,500", "\u00A5-1,500"}, 1},
+      {"yen amount",
+       [](TNValEditBase& e) {
+         e.SetLeadingChar(u'\\');
+         e.SetFixDecimal(0);
+       },
+       "-1500.",
+       {"\u00A5-", "\u00A5-1", "\u00A5-15", "\u00A5-150", "\u00A5-1,500", "\u00A5-1,500"},
+       1},
   };
   RunKeyRows(rows, true);
 }
@@ -145,7 +186,11 @@ TEST(NValEdit, SetValueShowsTheLimitedValue) {
       {"zero is empty", nullptr, 0, "", 0},
       {"zero display", [](TNValEditBase& e) { e.SetZeroDisplay(true); }, 0, "0", 0},
       {"zero display with yen",
-       [](TNValEditBase& e) { e.SetZeroDisplay(true); e.SetLeadingChar(u'\\'); }, 0, "\u00A50", 0},
+       [](TNValEditBase& e) {
+         e.SetZeroDisplay(true);
+         e.SetLeadingChar(u'\\');
+       },
+       0, "\u00A50", 0},
       {"clamped to the largest value", fix2, 12345678.9L, "9,999,999.99", 9999999.99L},
       {"shown cut, stored whole", fix2, 1.234L, "1.23", 1.234L},
       {"below the zero threshold", fix2, 0.004L, "", 0.004L},
@@ -219,11 +264,20 @@ TEST(NValEdit, PasteReadsTheClipboardText) {
     bool Money;
   };
   const std::vector<Row> rows = {
-      {QString::fromUtf8("１，２３４"), 1234, false}, {"12,34", 0, false}, {"1,234.5", 1234.5L, false},
-      {"abc", 0, false}, {"1234", 1234, false}, {"-123,456", -123456, false},
-      {"1,23,456", 0, false}, {",123", 0, false}, {"1,234.5,6", 0, false},
-      {QString::fromUtf8("\u00A51,000"), 1000, false}, {"$25", 25, false}, {"", 0, false},
-      {QString::fromUtf8("￥２，５００"), 2500, true}, {"3.14159", 3.1416L, true},
+      {QString::fromUtf8("１，２３４"), 1234, false},
+      {"12,34", 0, false},
+      {"1,234.5", 1234.5L, false},
+      {"abc", 0, false},
+      {"1234", 1234, false},
+      {"-123,456", -123456, false},
+      {"1,23,456", 0, false},
+      {",123", 0, false},
+      {"1,234.5,6", 0, false},
+      {QString::fromUtf8("\u00A51,000"), 1000, false},
+      {"$25", 25, false},
+      {"", 0, false},
+      {QString::fromUtf8("￥２，５００"), 2500, true},
+      {"3.14159", 3.1416L, true},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.Clip.toStdString());
