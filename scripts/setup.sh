@@ -9,7 +9,7 @@ set -euo pipefail
 # Build tools and libraries.
 BUILD_PACKAGES=(
   g++ cmake ninja-build ccache pkg-config
-  qt6-base-dev qt6-base-dev-tools libqt6opengl6-dev qt6-serialport-dev qt6-charts-dev
+  qt6-base-dev qt6-base-dev-tools libqt6opengl6-dev qt6-serialport-dev qt6-charts-dev qt6-svg-dev
   libsqlite3-dev libcurl4-openssl-dev zlib1g-dev
   libgtest-dev libgmock-dev
 )

@@ -5,6 +5,7 @@
 #include "core/settings/EnvironmentSecrets.h"
 #include "core/settings/EnvironmentSections.h"
 #include "core/settings/EnvironmentStartup.h"
+#include "core/model/ShopClasses.h"
 #include "core/support/XvUtils.h"
 #include "platform/rtl/Cp932.h"
 #include "platform/rtl/Formats.h"
@@ -722,6 +723,11 @@ void SaveCashDrawerEnv(const TCashDrawerEnv& record) { SaveTable(TEnvironmentTab
 Currency GetMorningMoneyPrice() {
   if (!Environment || Environment->Cost.MorningMoneyType == 0) return Currency();
   return Currency(static_cast<int64_t>(Environment->Cost.MorningMoneyPrice));
+}
+
+bool IsPrepaidEnabled() {
+  if (Environment && Environment->HasRole(akAdmin)) return ShopList && ShopList->HasPrepaidShop();
+  return CurrentShop && CurrentShop->EnabledPrepaid;
 }
 
 void SaveCustomerEditorEnv(int historySortType, int lastHistoryTab, int historyLoadType,

@@ -344,6 +344,9 @@ void SaveCostEnv(const TCostEnv& record, bool withID);
 void SaveCardSystemEnv(const TCardSystemEnv& record);
 void SaveCashDrawerEnv(const TCashDrawerEnv& record);
 Currency GetMorningMoneyPrice();
+// With the ADMIN role: whether any shop of ShopList takes prepaid cards; otherwise the
+// current shop's switch (false without a current shop).
+bool IsPrepaidEnabled();
 
 void SaveCustomerEditorEnv(int historySortType, int lastHistoryTab, int historyLoadType,
                            bool allowHistoryEdit);

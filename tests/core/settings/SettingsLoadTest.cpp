@@ -3,6 +3,7 @@
 
 #include "SettingsTestSupport.h"
 
+#include "core/model/ShopClasses.h"
 #include "core/settings/EnvironmentSecrets.h"
 #include "core/support/LogFile.h"
 #include "core/support/SharedLockFile.h"
@@ -152,6 +153,37 @@ TEST_F(SettingsLoad, SetsAndShopSwitches) {
   EXPECT_TRUE(e.HasRole(akSalary));
   EXPECT_FALSE(e.HasRole(akAdmin));
   EXPECT_EQ(GetRoleSummary(), QStringLiteral("店舗機能 給与管理"));
+}
+
+TEST_F(SettingsLoad, PrepaidFollowsTheShopListOnAnAdminPcElseTheCurrentShop) {
+  WriteIni(FixtureBytes());
+  Start();
+  ShopList->Clear();
+  auto a = TShop::NewWithID(1, QStringLiteral("本店"));
+  auto b = TShop::NewWithID(2, QStringLiteral("駅前店"));
+  b->EnabledPrepaid = true;
+  TShop* shopA = a.get();
+  ShopList->Add(a.release());
+  ShopList->Add(b.release());
+  struct Row {
+    const char* Name;
+    bool Admin;
+    TShop* Current;
+    bool Expected;
+  } rows[] = {
+      {"admin, one shop takes prepaid cards", true, shopA, true},
+      {"shop PC, its own shop does not", false, shopA, false},
+      {"shop PC without a current shop", false, nullptr, false},
+  };
+  TShop* saved = CurrentShop;
+  for (const Row& r : rows) {
+    if (r.Admin) Environment->ApplicationKinds.Include(akAdmin);
+    else Environment->ApplicationKinds.Exclude(akAdmin);
+    CurrentShop = r.Current;
+    EXPECT_EQ(IsPrepaidEnabled(), r.Expected) << r.Name;
+  }
+  CurrentShop = saved;
+  ShopList->Clear();
 }
 
 TEST_F(SettingsLoad, CardSystemIsSwitchedOffInARemoteSessionUnlessAllowed) {
