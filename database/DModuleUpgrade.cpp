@@ -1,0 +1,771 @@
+#include "database/DModuleUpgrade.h"
+
+#include "database/TableCatalogue.h"
+#include "platform/db/DbError.h"
+#include "platform/db/DbField.h"
+#include "platform/db/DbSession.h"
+#include "platform/db/DbTable.h"
+
+#include <QMap>
+
+#include <algorithm>
+#include <cmath>
+#include <set>
+
+namespace {
+
+QString U(const char* text) { return QString::fromUtf8(text); }
+QString Q(const QString& name) { return TDbSession::QuoteIdent(name); }
+
+// SQL text of the customer key of two integer columns: "1-123".
+QString KeySql(const QString& shop, const QString& customer) {
+  return QStringLiteral("(CAST(%1 AS TEXT) || '-' || CAST(%2 AS TEXT))").arg(Q(shop), Q(customer));
+}
+
+// Minutes since midnight of a time value (whole days count 24 hours each).
+long long Minutes(double value) { return static_cast<long long>(std::floor(value * 1440.0 + 1e-6)); }
+
+double ToDouble(const QVariant& v) { return v.isNull() ? 0.0 : v.toDouble(); }
+
+const char* const InShopTables[] = {"_Slip.db",   "_Slip_R.db", "_Slip_V.db", "_Slip_C.db",  "_Slip_AP.db",
+                                    "_Slip_T.db", "_Slip_I.db", "_Slip_W.db", "_Slip_Ms.db", "_Slip_TD.db"};
+
+}  // namespace
+
+const char* const TDModuleUpgrade::TechSnapshotName = "Menu_T_Snapshot";
+const char* const TDModuleUpgrade::ItemSnapshotName = "Menu_I_Snapshot";
+
+TDModuleUpgrade::TDModuleUpgrade(const QString& dataFolder, TLogSink log, TSettings settings)
+    : FSession(TDbSession::ForFolder(dataFolder)),
+      FFolder(dataFolder),
+      FLog(std::move(log)),
+      FSettings(std::move(settings)) {}
+
+void TDModuleUpgrade::Log(const QString& text) const {
+  if (FLog) FLog(text);
+}
+
+void TDModuleUpgrade::ShowWait() const {
+  if (OnShowWait) OnShowWait();
+}
+
+QString TDModuleUpgrade::CustomerKey(int shopID, int customerID) {
+  return QString::number(shopID) + u'-' + QString::number(customerID);
+}
+
+int TDModuleUpgrade::MapOldRelationCode(int code) {
+  switch (code) {
+    case 1:
+      return 9;
+    case 2:
+      return 2;
+    case 3:
+      return 4;
+    case 4:
+      return 1;
+    case 5:
+      return 8;
+    default:
+      return 0;
+  }
+}
+
+bool TDModuleUpgrade::HasField(const QString& table, const QString& field) {
+  for (const auto& c : FSession->Columns(table))
+    if (c.Name.compare(field, Qt::CaseInsensitive) == 0) return true;
+  return false;
+}
+
+bool TDModuleUpgrade::WasAdded(const QString& table, const QString& field) const {
+  return FAdded.contains((TTableCatalogue::BaseName(table) + u'.' + field).toUpper());
+}
+
+QString TDModuleUpgrade::T(const QString& table) { return FSession->TableIdent(table); }
+
+int TDModuleUpgrade::Exec(const QString& sql, const QVariantList& params) {
+  return FSession->ExecNative(sql, params);
+}
+
+// ---------------------------------------------------------------- field additions
+
+std::vector<int> TDModuleUpgrade::UpgradeSteps() {
+  std::set<int> steps;
+  for (const auto& f : TTableCatalogue::AllFields())
+    if (f.Step > 0) steps.insert(f.Step);
+  return {steps.begin(), steps.end()};
+}
+
+bool TDModuleUpgrade::RunAllUpgradeSteps() {
+  bool changed = false;
+  for (int step : UpgradeSteps()) changed = RunUpgradeStep(step) || changed;
+  return changed;
+}
+
+bool TDModuleUpgrade::RunUpgradeStep(int step) {
+  // The tables of the step in catalogue order, each followed by its in-shop copies.
+  std::vector<const TCatalogueTable*> tables;
+  for (const auto& f : TTableCatalogue::AllFields()) {
+    if (f.Step != step) continue;
+    const TCatalogueTable* t = TTableCatalogue::FindTable(U(f.Table));
+    if (!t || std::find(tables.begin(), tables.end(), t) != tables.end()) continue;
+    tables.push_back(t);
+    for (const auto& copy : TTableCatalogue::Tables())
+      if (copy.SameAs && TTableCatalogue::FindTable(U(copy.SameAs)) == t) tables.push_back(&copy);
+  }
+  FAdded.clear();
+  bool changed = false;
+  QString current;
+  try {
+    TDbTransaction tx(*FSession);
+    for (const TCatalogueTable* table : tables) {
+      const QString name = U(table->Name);
+      current = name;
+      if (!FSession->TableExists(name)) continue;  // made later in its current shape
+      Log(U("○") + name + U("を確認しています"));
+      TFieldDefs missing;
+      for (const TCatalogueField* f : TTableCatalogue::Fields(*table))
+        if (f->Step == step && !HasField(name, U(f->Name)))
+          missing.AddParadox(U(f->Name), TTableCatalogue::TypeLetters(*f));
+      if (missing.Count() == 0) {
+        Log(name + U("は最新です"));
+        continue;
+      }
+      ShowWait();
+      TTable tool(name);
+      tool.SetDatabaseName(FFolder);
+      tool.AddFields(missing);
+      for (const auto& d : missing)
+        FAdded.insert((TTableCatalogue::BaseName(name) + u'.' + d.Name).toUpper());
+      Log(name + U("を変更しました"));
+      changed = true;
+    }
+    current.clear();
+    if (changed) RunFills(step);
+    tx.Commit();
+  } catch (const std::exception& e) {
+    FAdded.clear();
+    FSession->SchemaChanged();
+    QStringList names;
+    for (const TCatalogueTable* table : tables) names << U(table->Name);
+    Log(U("●") + (current.isEmpty() ? names.join(u'、') : current) + U("の更新に失敗しました ") +
+        QString::fromUtf8(e.what()));
+    throw;
+  }
+  FSession->SchemaChanged();
+  return changed;
+}
+
+// ---------------------------------------------------------------- fills
+
+void TDModuleUpgrade::RunFills(int step) {
+  switch (step) {
+    case 1:
+      if (WasAdded("Customer.db", "RegisterDate")) FillCustomerDates();
+      if (WasAdded("Customer.db", "DisabledEmailDM")) FillIntroducedStaff();
+      break;
+    case 4:
+      for (const char* t : {"Slip.db", "Slip_R.db"})
+        if (WasAdded(U(t), "IsLocked")) FillSlipFields(U(t));
+      break;
+    case 6:
+      if (WasAdded("Order_I.db", "Date")) {
+        Exec(
+            QStringLiteral(
+                "UPDATE %1 SET \"Date\" = (SELECT o.\"Date\" FROM %2 o WHERE o.\"OrderID\" = %1.\"OrderID\")")
+                .arg(T("Order_I"), T("Order")));
+        Log(U("○Order_I.dbの日付をセットしました"));
+      }
+      break;
+    case 7:
+      // Reservation numbers are per shop: the shop is part of the match.
+      for (const char* t : {"Resev_Mn.db", "Resev_V.db"})
+        if (WasAdded(U(t), "AcceptDate") && FSession->TableExists("Reserved")) {
+          Exec(QStringLiteral("UPDATE %1 SET \"AcceptDate\" = (SELECT r.\"AcceptDate\" FROM %2 r WHERE "
+                              "r.\"ReservedID\" = %1.\"ReservedID\" AND r.\"ShopID\" IS %1.\"ShopID\")")
+                   .arg(T(U(t)), T("Reserved")));
+          Log(U("○") + U(t) + U("の日付をセットしました"));
+        }
+      break;
+    case 8:
+      if (WasAdded("D_Staff_V.db", "ShopID")) {
+        Exec(QStringLiteral("UPDATE %1 SET \"ShopID\" = ?").arg(T("D_Staff_V")), {FSettings.ShopID});
+        Log(U("○D_Staff_V.dbの店舗IDをセットしました"));
+      }
+      break;
+    case 10:
+      if (WasAdded("D_Staff.db", "WorkTime") || WasAdded("D_Staff.db", "WorkMinutes"))
+        FillAttendance(WasAdded("D_Staff.db", "WorkTime"));
+      break;
+    case 12:
+      if (WasAdded("D_Shop.db", "WorkMinutes")) FillShopDayMinutes();
+      break;
+    case 26:
+      if (WasAdded("Stock.db", "UnitMoney")) {
+        Log(U("○Stock.dbのデータを設定しています"));
+        Exec(QStringLiteral("UPDATE %1 SET \"IgnoreTotal\" = 0").arg(T("Stock")));
+        Exec(QStringLiteral("UPDATE %1 SET (\"UnitMoney\", \"TotalIn\", \"TotalOut\") = (SELECT m.\"Cost\", "
+                            "m.\"Cost\" * %1.\"InCount\", m.\"Cost\" * %1.\"OutCount\" FROM %2 m WHERE "
+                            "m.\"ItemID\" = %1.\"ItemID\") WHERE \"ItemID\" IN (SELECT \"ItemID\" FROM %2)")
+                 .arg(T("Stock"), T("Menu_I")));
+        Log(U("○Stock.dbのデータをセットしました"));
+      }
+      break;
+    case 28:
+      for (const char* t : {"Slip.db", "Slip_R.db"})
+        if (WasAdded(U(t), "TaxType")) {
+          Log(U("○") + U(t) + U("のデータを設定しています"));
+          Exec(QStringLiteral("UPDATE %1 SET \"TaxType\" = 1, \"TaxRate\" = 0.05, \"FractionType\" = 0, "
+                              "\"RoundType\" = ?")
+                   .arg(T(U(t))),
+               {FSettings.RoundType});
+        }
+      break;
+    case 32:
+      if (WasAdded("D_Shop.db", "DayOfWeek")) FillShopDayTypes();
+      break;
+    case 34:
+      if (WasAdded("D_Shop.db", "IsHoliday")) {
+        Log(U("○D_Shop.dbのデータを設定しています"));
+        Exec(QStringLiteral(
+                 "UPDATE %1 SET \"IsHoliday\" = 1 WHERE \"Date\" IS NOT NULL AND \"ShopStatus\" >= 3")
+                 .arg(T("D_Shop")));
+      }
+      break;
+    case 35:
+      if (WasAdded("Order.db", "TaxType")) {
+        Log(U("○注文書のデータを設定しています"));
+        Exec(QStringLiteral("UPDATE %1 SET \"TaxType\" = 1, \"TaxRate\" = 0.05, \"FractionType\" = 0, "
+                            "\"RoundType\" = ?")
+                 .arg(T("Order")),
+             {FSettings.RoundType});
+      }
+      break;
+    case 36:
+      if (WasAdded("Work.db", "SortIndex"))
+        Exec(QStringLiteral("UPDATE %1 SET \"SortIndex\" = \"WorkID\"").arg(T("Work")));
+      break;
+    case 39:
+      for (const char* t : {"Slip_R.db", "Slip_V.db"})
+        if (WasAdded(U(t), "CustomerShopID")) {
+          Log(U("○") + U(t) + U("のデータを設定しています"));
+          Exec(QStringLiteral("UPDATE %1 SET \"CustomerShopID\" = \"ShopID\"").arg(T(U(t))));
+        }
+      break;
+    case 42:
+      if (WasAdded("Target.db", "ShopID")) {
+        Log(U("○目標データを更新しています"));
+        Exec(QStringLiteral("UPDATE %1 SET \"ShopID\" = ?").arg(T("Target")), {FSettings.ShopID});
+      }
+      break;
+    case 43:
+      if (WasAdded("Customer.db", "CustomerKey")) {
+        Log(U("○Customer.dbの情報を確認しています"));
+        const auto rows = FSession->SelectRows(
+            QStringLiteral("SELECT rowid, \"Tel1\", \"Tel2\" FROM %1").arg(T("Customer")));
+        auto digits = [](const QVariant& v) {
+          QString out;
+          for (QChar c : v.toString())
+            if (c >= u'0' && c <= u'9') out += c;
+          return out.isEmpty() ? QVariant() : QVariant(out);
+        };
+        for (const auto& r : rows)
+          Exec(QStringLiteral("UPDATE %1 SET \"Tel1ID\" = ?, \"Tel2ID\" = ? WHERE rowid = ?")
+                   .arg(T("Customer")),
+               {digits(r[1]), digits(r[2]), r[0]});
+        Exec(QStringLiteral("UPDATE %1 SET \"CustomerKey\" = %2")
+                 .arg(T("Customer"), KeySql("ShopID", "CustomerID")));
+      }
+      break;
+    case 45:
+      for (const char* t : {"Slip.db", "Slip_R.db"})
+        if (WasAdded(U(t), "CustomerKey")) {
+          Log(U("○") + U(t) + U("の情報を確認しています"));
+          const QString shop =
+              HasField(U(t), "CustomerShopID") ? QStringLiteral("CustomerShopID") : QStringLiteral("ShopID");
+          Exec(QStringLiteral("UPDATE %1 SET \"CustomerKey\" = %2").arg(T(U(t)), KeySql(shop, "CustomerID")));
+        }
+      break;
+    case 53:
+      if (WasAdded("Stock.db", "InKind")) {
+        Log(U("○在庫データを設定しています"));
+        Exec(QStringLiteral("UPDATE %1 SET \"InKind\" = 0").arg(T("Stock")));
+        Exec(QStringLiteral("UPDATE %1 SET \"OutKind\" = 1 WHERE \"SlipID\" > 0").arg(T("Stock")));
+        Exec(QStringLiteral("UPDATE %1 SET \"OutKind\" = 0 WHERE \"SlipID\" IS NULL AND \"OutCount\" > 0")
+                 .arg(T("Stock")));
+      }
+      break;
+    case 54:
+      if (WasAdded("Staff.db", "PrimaryVisitTypeID") && FSession->TableExists("Staff_V"))
+        Exec(QStringLiteral("UPDATE %1 SET \"PrimaryVisitTypeID\" = (SELECT MIN(v.\"VisitTypeID\") FROM %2 v "
+                            "WHERE v.\"StaffID\" = %1.\"StaffID\")")
+                 .arg(T("Staff"), T("Staff_V")));
+      break;
+    case 59:
+      if (WasAdded("DM_List.db", "CustomerShopID")) {
+        Log(U("○DM_List.dbのデータを設定しています"));
+        Exec(QStringLiteral("UPDATE %1 SET \"CustomerShopID\" = \"ShopID\"").arg(T("DM_List")));
+        Exec(QStringLiteral("UPDATE %1 SET \"CustomerKey\" = %2")
+                 .arg(T("DM_List"), KeySql("CustomerShopID", "CustomerID")));
+      }
+      break;
+    case 60:
+      if (WasAdded("Reserved.db", "CustomerShopID")) {
+        Log(U("○Reserved.dbのデータを設定しています"));
+        Exec(QStringLiteral("UPDATE %1 SET \"CustomerShopID\" = \"ShopID\"").arg(T("Reserved")));
+        Exec(QStringLiteral("UPDATE %1 SET \"CustomerKey\" = %2 WHERE \"CustomerID\" > 0")
+                 .arg(T("Reserved"), KeySql("CustomerShopID", "CustomerID")));
+      }
+      break;
+    case 67:
+      if (WasAdded("Shop.db", "PrimaryVisitTypeID")) {
+        Log(U("○Shop.dbのデータを設定しています"));
+        Exec(QStringLiteral("UPDATE %1 SET \"PrimaryVisitTypeID\" = 1").arg(T("Shop")));
+      }
+      break;
+    case 76:
+      if (WasAdded("Slip_V.db", "TechCount")) {
+        Log(U("○Slip_Vのデータを設定しています"));
+        Exec(QStringLiteral(
+                 "UPDATE %1 SET \"TechCount\" = CASE WHEN \"TechSalesWithoutTax\" > 0 THEN 1 ELSE 0 END, "
+                 "\"ItemCount\" = CASE WHEN \"ItemSalesWithoutTax\" > 0 THEN 1 ELSE 0 END, "
+                 "\"CustomerKey\" = %2")
+                 .arg(T("Slip_V"), KeySql("CustomerShopID", "CustomerID")));
+      }
+      break;
+    default:
+      break;
+  }
+}
+
+void TDModuleUpgrade::FillCustomerDates() {
+  if (!FSession->TableExists("Slip_R")) return;
+  Log(U("○Customer.dbの日付を設定しています"));
+  Exec(QStringLiteral(
+           "UPDATE %1 SET (\"RegisterDate\", \"LastDate\") = (SELECT MIN(s.\"Date\"), MAX(s.\"Date\") "
+           "FROM %2 s WHERE s.\"ShopID\" = %1.\"ShopID\" AND s.\"CustomerID\" = %1.\"CustomerID\") "
+           "WHERE EXISTS (SELECT 1 FROM %2 s WHERE s.\"ShopID\" = %1.\"ShopID\" AND "
+           "s.\"CustomerID\" = %1.\"CustomerID\")")
+           .arg(T("Customer"), T("Slip_R")));
+  Log(U("○Customer.dbの日付をセットしました"));
+}
+
+// The staff member who served the introducer at the introducer's last visit before the
+// new customer registered. The introducer is looked up in its own shop (customer numbers
+// are per shop): by the introducer's shop when given, else by the customer's.
+void TDModuleUpgrade::FillIntroducedStaff() {
+  if (!FSession->TableExists("Slip_V")) return;
+  Log(U("○Customer.dbの紹介担当者を設定しています"));
+  const auto customers = FSession->SelectRows(
+      QStringLiteral(
+          "SELECT rowid, \"ShopID\", \"IntroducedShopID\", \"IntroducedCustomerID\", \"RegisterDate\" "
+          "FROM %1 WHERE \"IntroducedCustomerID\" > 0")
+          .arg(T("Customer")));
+  const QString visit =
+      QStringLiteral(
+          "SELECT \"StaffID\" FROM %1 WHERE \"ShopID\" = ? AND \"CustomerID\" = ? AND "
+          "IFNULL(\"IsClaim\", 0) = 0 AND \"Date\" < ? ORDER BY \"Date\" DESC, \"VisitTypeID\" LIMIT 1")
+          .arg(T("Slip_V"));
+  for (const auto& c : customers) {
+    const int shop = c[2].isNull() || c[2].toInt() <= 0 ? c[1].toInt() : c[2].toInt();
+    double reference = ToDouble(c[4]);
+    if (reference < 100) reference = Date();
+    const QVariant staff = FSession->SelectValue(visit, {shop, c[3], reference});
+    if (!staff.isNull() && staff.toInt() > 0)
+      Exec(QStringLiteral("UPDATE %1 SET \"IntroducedStaffID\" = ? WHERE rowid = ?").arg(T("Customer")),
+           {staff, c[0]});
+  }
+}
+
+void TDModuleUpgrade::FillSlipFields(const QString& table) {
+  Log(U("○") + table + U("のデータを設定しています"));
+  const QString slip = T(table);
+  const bool settled = table.toUpper().contains(QStringLiteral("_R."));
+  if (FSession->TableExists("Slip_V")) {
+    // Customer type of the slip: its visit rows other than claims.
+    const QString v = T("Slip_V");
+    Exec(
+        QStringLiteral(
+            "UPDATE %1 SET \"CustomerTypeID\" = (SELECT MAX(v.\"CustomerTypeID\") FROM %2 v WHERE "
+            "v.\"ShopID\" = %1.\"ShopID\" AND v.\"SlipID\" = %1.\"SlipID\" AND IFNULL(v.\"IsClaim\", 0) = 0) "
+            "WHERE EXISTS (SELECT 1 FROM %2 v WHERE v.\"ShopID\" = %1.\"ShopID\" AND "
+            "v.\"SlipID\" = %1.\"SlipID\" AND IFNULL(v.\"IsClaim\", 0) = 0)")
+            .arg(slip, v));
+    Exec(QStringLiteral(
+             "UPDATE %1 SET \"IntroducedType\" = (SELECT c.\"IntroducedType\" FROM %2 c WHERE "
+             "c.\"ShopID\" = %1.\"ShopID\" AND c.\"CustomerID\" = (SELECT MAX(v.\"CustomerID\") FROM %3 v "
+             "WHERE v.\"ShopID\" = %1.\"ShopID\" AND v.\"SlipID\" = %1.\"SlipID\" AND "
+             "IFNULL(v.\"IsClaim\", 0) = 0)) WHERE \"CustomerTypeID\" = 1")
+             .arg(slip, T("Customer"), v));
+  }
+  if (FSession->TableExists("Slip_R")) {
+    // Card sales for pay method 1, cash sales for every other method.
+    Exec(QStringLiteral(
+             "UPDATE %1 SET (\"CardSales\", \"CashSales\") = (SELECT "
+             "CASE WHEN r.\"PayMethod\" = 1 THEN IFNULL(r.\"TotalSalesWithTax\", 0) ELSE 0 END, "
+             "CASE WHEN IFNULL(r.\"PayMethod\", 0) <> 1 THEN IFNULL(r.\"TotalSalesWithTax\", 0) ELSE 0 END "
+             "FROM %2 r WHERE r.\"ShopID\" = %1.\"ShopID\" AND r.\"SlipID\" = %1.\"SlipID\") "
+             "WHERE EXISTS (SELECT 1 FROM %2 r WHERE r.\"ShopID\" = %1.\"ShopID\" AND r.\"SlipID\" = "
+             "%1.\"SlipID\")")
+             .arg(slip, T("Slip_R")));
+  }
+  if (settled) {
+    if (FSession->TableExists("Slip_T"))
+      Exec(QStringLiteral(
+               "UPDATE %1 SET \"TechCount\" = (SELECT COUNT(*) FROM %2 t WHERE t.\"ShopID\" = %1.\"ShopID\" "
+               "AND t.\"SlipID\" = %1.\"SlipID\") WHERE EXISTS (SELECT 1 FROM %2 t WHERE "
+               "t.\"ShopID\" = %1.\"ShopID\" AND t.\"SlipID\" = %1.\"SlipID\")")
+               .arg(slip, T("Slip_T")));
+    if (FSession->TableExists("Slip_I"))
+      Exec(QStringLiteral(
+               "UPDATE %1 SET \"ItemCount\" = (SELECT COUNT(i.\"ItemID\") FROM %2 i WHERE "
+               "i.\"ShopID\" = %1.\"ShopID\" AND i.\"SlipID\" = %1.\"SlipID\") WHERE EXISTS (SELECT 1 FROM "
+               "%2 i WHERE i.\"ShopID\" = %1.\"ShopID\" AND i.\"SlipID\" = %1.\"SlipID\")")
+               .arg(slip, T("Slip_I")));
+  }
+  Exec(QStringLiteral(
+           "UPDATE %1 SET \"Completed_Customer\" = 1, \"Completed_Staff\" = 1, \"Completed_Items\" = 1, "
+           "\"Completed_App\" = 1, \"Completed_Work\" = 1, \"Completed_Else\" = 1, \"IsLocked\" = 0")
+           .arg(slip));
+}
+
+// Minutes worked within the shop's opening hours. A shop that closes after midnight
+// closes on the next day, and so does a staff member whose leaving time is earlier than
+// the coming time.
+void TDModuleUpgrade::FillAttendance(bool firstAddition) {
+  const QString staff = T("D_Staff");
+  if (firstAddition) {
+    Log(U("○D_Staff.dbのデータを調整しています"));
+    Exec(QStringLiteral("UPDATE %1 SET \"InTime\" = CAST(\"InTime\" * 1440 + 0.000001 AS INTEGER) / 1440.0 "
+                        "WHERE \"InTime\" IS NOT NULL")
+             .arg(staff));
+    Exec(QStringLiteral("UPDATE %1 SET \"OutTime\" = CAST(\"OutTime\" * 1440 + 0.000001 AS INTEGER) / 1440.0 "
+                        "WHERE \"OutTime\" IS NOT NULL")
+             .arg(staff));
+    Exec(QStringLiteral("UPDATE %1 SET \"IsNextDay\" = 0, \"HasBlunk\" = 0, \"IsLocked\" = 0").arg(staff));
+  }
+  Log(U("○D_Staff.dbのデータを設定しています"));
+  if (!FSession->TableExists("D_Shop")) return;
+  const auto rows = FSession->SelectRows(
+      QStringLiteral(
+          "SELECT s.rowid, s.\"InTime\", s.\"OutTime\", d.\"OpenTime\", d.\"CloseTime\" FROM %1 s "
+          "JOIN %2 d ON d.\"Date\" = s.\"Date\" AND d.\"ShopID\" = s.\"ShopID\" WHERE s.\"InTime\" IS NOT "
+          "NULL AND s.\"OutTime\" IS NOT NULL AND IFNULL(s.\"Shift\", 0) = 0 AND d.\"OpenTime\" > ? AND "
+          "d.\"CloseTime\" IS NOT NULL")
+          .arg(staff, T("D_Shop")),
+      {1.0 / 86400.0});
+  for (const auto& r : rows) {
+    const double in = ToDouble(r[1]), open = ToDouble(r[3]);
+    double out = ToDouble(r[2]), close = ToDouble(r[4]);
+    if (close < open) close += 1.0;
+    if (out < in) out += 1.0;
+    const double start = std::max(in, open);
+    const double end = std::min(out, close);
+    Exec(QStringLiteral("UPDATE %1 SET \"WorkMinutes\" = ? WHERE rowid = ?").arg(staff),
+         {static_cast<int>(Minutes(end) - Minutes(start)), r[0]});
+  }
+}
+
+void TDModuleUpgrade::FillShopDayMinutes() {
+  Log(U("○D_Shop.dbのデータを設定しています"));
+  const auto rows = FSession->SelectRows(
+      QStringLiteral("SELECT rowid, \"OpenTime\", \"CloseTime\" FROM %1 WHERE \"OpenTime\" IS NOT NULL AND "
+                     "\"CloseTime\" IS NOT NULL")
+          .arg(T("D_Shop")));
+  for (const auto& r : rows) {
+    const long long open = Minutes(ToDouble(r[1]) - std::floor(ToDouble(r[1])));
+    long long close = Minutes(ToDouble(r[2]) - std::floor(ToDouble(r[2])));
+    if (close < open) close += 24 * 60;
+    Exec(QStringLiteral("UPDATE %1 SET \"WorkMinutes\" = ? WHERE rowid = ?").arg(T("D_Shop")),
+         {static_cast<int>(close - open), r[0]});
+  }
+}
+
+void TDModuleUpgrade::FillShopDayTypes() {
+  Log(U("○D_Shop.dbのデータを設定しています"));
+  const auto rows = FSession->SelectRows(
+      QStringLiteral("SELECT rowid, \"Date\" FROM %1 WHERE \"Date\" IS NOT NULL").arg(T("D_Shop")));
+  for (const auto& r : rows) {
+    const TDateTime day = r[1].toDouble();
+    const int type = IsNationalHoliday && IsNationalHoliday(day) ? 1 : 0;
+    Exec(QStringLiteral("UPDATE %1 SET \"DayOfWeek\" = ?, \"DayType\" = ? WHERE rowid = ?").arg(T("D_Shop")),
+         {DayOfWeek(day), type, r[0]});
+  }
+}
+
+// ---------------------------------------------------------------- relations, prepaid
+
+void TDModuleUpgrade::ConvertIntroducedRelations() {
+  TDbTransaction tx(*FSession);
+  if (HasField("Customer", "IntroducedRelationID")) {
+    const auto customers = FSession->SelectRows(
+        QStringLiteral(
+            "SELECT rowid, \"ShopID\", \"CustomerID\", \"IntroducedShopID\", \"IntroducedCustomerID\", "
+            "\"IntroducedRelationID\" FROM %1 WHERE \"IntroducedCustomerID\" > 0 ORDER BY \"ShopID\", "
+            "\"CustomerID\"")
+            .arg(T("Customer")));
+    const QString insert =
+        QStringLiteral(
+            "INSERT INTO %1 (\"ShopID\", \"CustomerID\", \"DestCustomerShopID\", \"DestCustomerID\", "
+            "\"ExCode\", \"RelationType\", \"AutoCaption\", \"Caption\", \"Memo\", \"LastUpdate\") "
+            "VALUES (?, ?, ?, ?, 0, ?, 1, NULL, ?, ?)")
+            .arg(T("Customer_Relation"));
+    for (const auto& c : customers) {
+      const int type = MapOldRelationCode(c[5].toInt());
+      Exec(QStringLiteral("UPDATE %1 SET \"IntroducedRelationID\" = ? WHERE rowid = ?").arg(T("Customer")),
+           {type, c[0]});
+      try {
+        Exec(insert, {c[1], c[2], c[3], c[4], type, U("紹介された"), Now()});
+        Exec(insert, {c[3], c[4], c[1], c[2], type, U("紹介した"), Now()});
+      } catch (const EDatabaseError&) {
+        // A pair already made from the other side: the rest of this customer is skipped.
+      }
+    }
+    Log(U("○顧客データの紹介続柄を変換しました"));
+  }
+  bool slips = false;
+  for (const char* t : {"Slip.db", "Slip_R.db"}) {
+    if (!FSession->TableExists(U(t)) || !HasField(U(t), "IntroducedRelationID")) continue;
+    Exec(
+        QStringLiteral(
+            "UPDATE %1 SET \"IntroducedRelationID\" = CASE \"IntroducedRelationID\" WHEN 1 THEN 9 "
+            "WHEN 2 THEN 2 WHEN 3 THEN 4 WHEN 4 THEN 1 WHEN 5 THEN 8 ELSE \"IntroducedRelationID\" * 100 END "
+            "WHERE \"IntroducedRelationID\" IS NOT NULL")
+            .arg(T(U(t))));
+    slips = true;
+  }
+  if (slips) Log(U("○伝票データの紹介続柄を変換しました"));
+  tx.Commit();
+}
+
+void TDModuleUpgrade::RefreshPrepaidItemTypes() {
+  if (!FSession->TableExists("Prepaid") || !FSession->TableExists("Menu_Prepaid") ||
+      !HasField("Prepaid", "ItemType"))
+    return;
+  TDbTransaction tx(*FSession);
+  Exec(QStringLiteral("UPDATE %1 SET \"ItemType\" = (SELECT m.\"ItemType\" FROM %2 m WHERE m.\"PrepaidID\" = "
+                      "%1.\"PrepaidID\")")
+           .arg(T("Prepaid"), T("Menu_Prepaid")));
+  tx.Commit();
+}
+
+// ---------------------------------------------------------------- checks of every start
+
+bool TDModuleUpgrade::CheckShopCustomer() {
+  Log(U("○店顧客をチェックしています"));
+  const QVariant found = FSession->SelectValue(
+      QStringLiteral("SELECT COUNT(*) FROM %1 WHERE \"ShopID\" = ? AND \"CustomerID\" = 0")
+          .arg(T("Customer")),
+      {FSettings.ShopID});
+  if (found.toInt() > 0) {
+    Log(U("◎店顧客は登録されています"));
+    return false;
+  }
+  try {
+    TDbTransaction tx(*FSession);
+    Exec(QStringLiteral("INSERT INTO %1 (\"ShopID\", \"CustomerID\", \"FamilyName\", \"FirstName\", "
+                        "\"KanaFamilyName\", \"KanaFirstName\", \"Memo\", \"RegisterDate\") VALUES (?, 0, ?, "
+                        "?, ?, ?, ?, ?)")
+             .arg(T("Customer")),
+         {FSettings.ShopID, U("店顧客"), U("（フリー）"), U("みせこきゃく"), U("ふりー"),
+          U("店顧客のデータ\r\nカルテを作成しないお客様に使用してください\r\n例）店販のみの客、子供など"),
+          Date()});
+    tx.Commit();
+  } catch (const EDatabaseError&) {
+    return false;  // the post failed: cancelled, tried again next start
+  }
+  Log(U("○店顧客を追加しました"));
+  return true;
+}
+
+void TDModuleUpgrade::CopyNewMenus(bool tech) {
+  const QString master = tech ? QStringLiteral("Menu_T") : QStringLiteral("Menu_I");
+  const QString list = tech ? QStringLiteral("Menu_TS") : QStringLiteral("Menu_IS");
+  const QString key = tech ? QStringLiteral("TechID") : QStringLiteral("ItemID");
+  const QString snapshot = U(tech ? TechSnapshotName : ItemSnapshotName);
+  if (!FSession->TableExists(master)) return;
+  int posted = 0;
+  if (FSession->TableExists(snapshot) && FSession->TableExists(list)) {
+    QStringList fields{QStringLiteral("Status"), QStringLiteral("Price")};
+    if (tech)
+      fields << QStringLiteral("Minutes");
+    else
+      fields << QStringLiteral("Cost") << QStringLiteral("SupplierID") << QStringLiteral("ForSale")
+             << QStringLiteral("ForInner") << QStringLiteral("WarningCount");
+    QStringList quoted;
+    for (const QString& f : fields) quoted << Q(f);
+    const auto rows =
+        FSession->SelectRows(QStringLiteral("SELECT %1, %2 FROM %3 WHERE %1 NOT IN (SELECT %1 FROM %4 "
+                                            "WHERE %1 IS NOT NULL)")
+                                 .arg(Q(key), quoted.join(u','), T(master), T(snapshot)));
+    // The shop's own row of the key: every shop's list lives in the one table.
+    QStringList sets;
+    for (const QString& f : quoted) sets << f + QStringLiteral(" = excluded.") + f;
+    const QString upsert = QStringLiteral(
+                               "INSERT INTO %1 (\"ShopID\", %2, %3) VALUES (?, ?%4) ON CONFLICT DO UPDATE "
+                               "SET %5")
+                               .arg(T(list), Q(key), quoted.join(u','),
+                                    QStringLiteral(", ?").repeated(fields.size()), sets.join(u','));
+    for (const auto& r : rows) {
+      QVariantList params{FSettings.ShopID};
+      for (const auto& v : r) params << v;
+      try {
+        TDbTransaction tx(*FSession);
+        Exec(upsert, params);
+        tx.Commit();
+        ++posted;
+      } catch (const EDatabaseError&) {
+      }
+    }
+  }
+  try {
+    TDbTransaction tx(*FSession);
+    if (FSession->TableExists(snapshot)) Exec(QStringLiteral("DROP TABLE ") + T(snapshot));
+    Exec(QStringLiteral("CREATE TABLE %1 AS SELECT * FROM %2").arg(Q(snapshot), T(master)));
+    tx.Commit();
+  } catch (const EDatabaseError&) {
+  }
+  FSession->SchemaChanged();
+  if (posted > 0) Log(tech ? U("○新しい技術メニューがありました") : U("○新しい商品メニューがありました"));
+}
+
+void TDModuleUpgrade::CheckNewMenus() {
+  if (FSettings.ShopID <= 0) return;
+  Log(U("○新規メニューのチェックをしています"));
+  if (!FSettings.TechUseAllMenu) CopyNewMenus(true);
+  if (!FSettings.ItemUseAllMenu) CopyNewMenus(false);
+}
+
+void TDModuleUpgrade::CheckCustomerKeys() {
+  const int parts = FSettings.CustomerKeySetted ? 1 : 6;
+  auto part = [&](int i, const QString& sql) {
+    Log(U("○伝票顧客関連のデータを確認しています(%1/%2)").arg(i).arg(parts));
+    try {
+      TDbTransaction tx(*FSession);
+      Exec(sql);
+      tx.Commit();
+    } catch (const EDatabaseError&) {
+    }
+  };
+  auto ident = [&](const char* t) {
+    const QString real = FSession->ResolveTableName(U(t));
+    return real.isEmpty() ? Q(U(t)) : T(U(t));
+  };
+  part(1, QStringLiteral("UPDATE %1 SET \"CustomerKey\" = %2")
+              .arg(ident("Customer"), KeySql("ShopID", "CustomerID")));
+  if (parts == 1) return;
+  int i = 2;
+  for (const char* t : {"Slip", "Slip_R", "Slip_V"})
+    part(i++, QStringLiteral("UPDATE %1 SET \"CustomerShopID\" = \"ShopID\" WHERE \"CustomerShopID\" IS NULL")
+                  .arg(ident(t)));
+  for (const char* t : {"Slip", "Slip_R"})
+    part(i++, QStringLiteral("UPDATE %1 SET \"CustomerKey\" = %2 WHERE \"CustomerKey\" IS NULL")
+                  .arg(ident(t), KeySql("CustomerShopID", "CustomerID")));
+  FSettings.CustomerKeySetted = true;
+}
+
+// Of the introduction memos of one customer that share a special key only the one with
+// the highest number stays visible. Memos of different customers are kept apart.
+void TDModuleUpgrade::CheckIntroMemos() {
+  bool ok = false;
+  const double checked = FSettings.NextMemoIntroChecked.trimmed().toDouble(&ok);
+  if (ok && checked > 0) return;
+  if (!FSession->TableExists("Customer_Next")) return;
+  Log(U("○次回来店メモを調整しています"));
+  TDbTransaction tx(*FSession);
+  const QString next = T("Customer_Next");
+  Exec(QStringLiteral(
+           "UPDATE %1 SET \"Visible\" = 0 WHERE \"SpecialKey\" LIKE 'INTRO_%' AND \"CustomerID\" > 0 AND "
+           "\"No\" < (SELECT MAX(n.\"No\") FROM %1 n WHERE n.\"SpecialKey\" = %1.\"SpecialKey\" AND "
+           "n.\"ShopID\" IS %1.\"ShopID\" AND n.\"CustomerID\" = %1.\"CustomerID\")")
+           .arg(next));
+  tx.Commit();
+  FSettings.NextMemoIntroChecked = QStringLiteral("1");
+}
+
+bool TDModuleUpgrade::CheckCustomerKeyIndex() {
+  Log(U("○顧客インデックスをチェックしています"));
+  bool added = false;
+  for (const char* t : {"Customer.db", "Slip.db", "Slip_R.db"}) {
+    TTable table{U(t)};
+    table.SetDatabaseName(FFolder);
+    if (!table.Exists()) continue;
+    bool has = false;
+    for (const QString& name : table.GetIndexNames())
+      has = has || name.compare("CustomerKey", Qt::CaseInsensitive) == 0;
+    if (has) continue;
+    TDbTransaction tx(*FSession);
+    table.AddIndex(QStringLiteral("CustomerKey"), QStringLiteral("CustomerKey"), ixCaseInsensitive);
+    tx.Commit();
+    added = true;
+  }
+  return added;
+}
+
+// The database is packed as a whole: once any in-shop table is there.
+void TDModuleUpgrade::PackInShopTables() {
+  if (FSettings.ShopID <= 0) return;
+  Log(U("来店中データの調整中..."));
+  try {
+    for (const char* t : InShopTables) {
+      TTable table{U(t)};
+      table.SetDatabaseName(FFolder);
+      if (!table.Exists()) continue;
+      table.PackTable();
+      break;
+    }
+  } catch (const EDatabaseError&) {
+    // Another PC holds the database: packed at a later start.
+  }
+  Log(U("○来店中データを調整しました"));
+}
+
+void TDModuleUpgrade::SwitchTo8PercentMenus() {
+  Log(U("○消費税8%用メニューの確認中"));
+  if (Date() < EncodeDate(2014, 4, 1)) return;
+  struct TKind {
+    const char* Current;
+    const char* Old;
+    const char* New;
+    const char* Caption;
+  };
+  for (const TKind& k : {TKind{"Menu_TS.db", "Menu_TS_5P.db", "Menu_TS_8P.db", "技術"},
+                         TKind{"Menu_IS.db", "Menu_IS_5P.db", "Menu_IS_8P.db", "商品"}}) {
+    if (FSession->TableExists(U(k.New))) {
+      try {
+        TDbTransaction tx(*FSession);
+        TTable table;
+        table.SetDatabaseName(FFolder);
+        if (FSession->TableExists(U(k.Old))) {
+          table.SetTableName(U(k.Old));
+          table.DeleteTable();
+        }
+        if (FSession->TableExists(U(k.Current))) {
+          table.SetTableName(U(k.Current));
+          table.RenameTable(U(k.Old));
+        }
+        table.SetTableName(U(k.New));
+        table.RenameTable(U(k.Current));
+        tx.Commit();
+      } catch (const std::exception& e) {
+        FSession->SchemaChanged();
+        Log(U("●") + U(k.Current) + U("の切り替えに失敗しました ") + QString::fromUtf8(e.what()));
+        throw;
+      }
+      FSession->SchemaChanged();
+      Log(U("○") + U(k.Caption) + U("の8%用メニューを適用しました"));
+    } else if (FSession->TableExists(U(k.Old))) {
+      Log(U("□") + U(k.Caption) + U("の8%用メニューは適用済みです"));
+    }
+  }
+}
+
+void TDModuleUpgrade::RunStartChecks() {
+  RefreshPrepaidItemTypes();
+  CheckShopCustomer();
+  CheckNewMenus();
+  CheckCustomerKeys();
+  CheckIntroMemos();
+  CheckCustomerKeyIndex();
+  PackInShopTables();
+  SwitchTo8PercentMenus();
+}
