@@ -5,3 +5,13 @@ list(APPEND VESMAR_UI_SOURCES
   controls/StringGrid.cpp
   controls/JrelStringGrid.cpp
 )
+list(APPEND VESMAR_UI_SOURCES
+  controls/VesmarDialogs.cpp
+  controls/XvButton.cpp
+  controls/CustomSmallDlg.cpp
+  controls/FrameTool.cpp
+  controls/CheckGroupBox.cpp
+  controls/XvSpinEdit.cpp
+  controls/XvSecureUtils.cpp
+  controls/PasswordDlg.cpp
+)

@@ -1,0 +1,227 @@
+#include "core/settings/VesmarEnvironments.h"
+#include "platform/rtl/Cp932.h"
+#include "support/TestSupport.h"
+#include "ui/controls/VesmarDialogs.h"
+#include "ui/controls/XvSecureUtils.h"
+#include "ui/printing/LRPreview.h"
+#include "ui/printing/VesmarPrintDlg.h"
+#include "ui/printing/VesmarPrinter.h"
+
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPrinter>
+#include <QPushButton>
+#include <QStatusBar>
+
+#include <gtest/gtest.h>
+
+using namespace vesmar::test;
+
+namespace {
+
+std::unique_ptr<QPrinter> PdfPrinter(const QString& fileName) {
+  auto printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
+  printer->setOutputFormat(QPrinter::PdfFormat);
+  printer->setOutputFileName(fileName);
+  return printer;
+}
+
+// A report of ItemCount lines, ten to a page.
+class TFormTestReport : public TFormLRPreview {
+ public:
+  using TFormLRPreview::TFormLRPreview;
+  void MakePages() override {
+    LightRep1.BeginLayout();
+    ItemIndex = 0;
+    do {
+      LightRep1.LayoutPage([this](QPainter& p) { DrawLines(p); });
+    } while (ItemIndex < ItemCount);
+    LightRep1.EndLayout();
+  }
+  void Print() override {
+    TFormLRPreview::Print();
+    LightRep1.BeginPrint();
+    ItemIndex = 0;
+    for (;;) {
+      LightRep1.PrintPage([this](QPainter& p) { DrawLines(p); });
+      if (ItemIndex >= ItemCount) break;
+      LightRep1.NewPage();
+      ++CurrentPage;
+    }
+    LightRep1.EndPrint();
+  }
+
+ private:
+  void DrawLines(QPainter& p) {
+    for (int i = 0; i < 10 && ItemIndex < ItemCount; ++i, ++ItemIndex)
+      p.drawText(40, 60 + i * 30, QStringLiteral("顧客%1").arg(ItemIndex + 1));
+  }
+};
+
+}  // namespace
+
+TEST(ReportPreview, PageButtonsAndStatusText) {
+  struct TRow {
+    const char* Name;
+    int Items;
+    int Pages;
+  };
+  for (const TRow& row : {TRow{"one page", 7, 1}, TRow{"three pages", 25, 3}}) {
+    TempFolder tmp;
+    auto printer = PdfPrinter(tmp.File(QStringLiteral("r.pdf")));
+    TFormTestReport form(printer.get());
+    form.Init();
+    form.ItemCount = row.Items;
+    form.Preview();
+    EXPECT_EQ(form.PageCount, row.Pages) << row.Name;
+    EXPECT_FALSE(form.ButtonPrior->isEnabled()) << row.Name;
+    EXPECT_EQ(form.ButtonNext->isEnabled(), row.Pages > 1) << row.Name;
+    EXPECT_EQ(form.StatusPanel1->text(), QStringLiteral("1ページ目／全%1ページ").arg(row.Pages)) << row.Name;
+    form.ButtonPriorClick();  // on the first page: nothing changes
+    EXPECT_EQ(form.StatusPanel1->text(), QStringLiteral("1ページ目／全%1ページ").arg(row.Pages)) << row.Name;
+    for (int p = 2; p <= row.Pages; ++p) {
+      form.ButtonNext->click();
+      EXPECT_EQ(form.StatusPanel1->text(), QStringLiteral("%1ページ目／全%2ページ").arg(p).arg(row.Pages)) << row.Name;
+      EXPECT_TRUE(form.ButtonPrior->isEnabled()) << row.Name;
+      EXPECT_EQ(form.ButtonNext->isEnabled(), p < row.Pages) << row.Name;
+    }
+    // Printing from the preview prints every page from the first record.
+    form.AskPrintDialog = [](QPrinter&) { return true; };
+    form.ButtonPrintClick();
+    ProcessResult info = RunProgram(QStringLiteral("pdfinfo"), {tmp.File(QStringLiteral("r.pdf"))});
+    EXPECT_TRUE(QString::fromUtf8(info.Out).simplified().contains(QStringLiteral("Pages: %1 ").arg(row.Pages)))
+        << info.Out.constData();
+    ProcessResult text = RunProgram(QStringLiteral("pdftotext"), {tmp.File(QStringLiteral("r.pdf")), QStringLiteral("-")});
+    EXPECT_TRUE(QString::fromUtf8(text.Out).contains(QStringLiteral("顧客%1").arg(row.Items))) << row.Name;
+    EXPECT_TRUE(QString::fromUtf8(text.Out).contains(QStringLiteral("顧客1"))) << row.Name;
+  }
+}
+
+TEST(ReportPreview, TitleAndCaption) {
+  TFormTestReport a;
+  a.Init();
+  EXPECT_EQ(a.LightRep1.Title, QStringLiteral("印刷プレビュー"));
+  TFormTestReport b;
+  b.LightRep1.Title = QStringLiteral("顧客一覧");
+  b.Init();
+  EXPECT_EQ(b.windowTitle(), QStringLiteral("顧客一覧"));
+}
+
+namespace {
+
+class PrintDialogTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!Environment) {
+      Environment = new TVesmarEnvironment();
+      FOwnEnvironment = true;
+    }
+    FSaved = Environment->AccessControl;
+    Environment->AccessControl.Enabled = true;
+    Environment->AccessControl.LockNormalPrinting = true;
+    Environment->AccessControl.LockCustomerPrinting = false;
+    Environment->AccessControl.HashedPassword = HashPasswordText(QStringLiteral("himitsu"));
+    Out = Tmp.File(QStringLiteral("out.pdf"));
+    Printer = PdfPrinter(Out);
+    Dlg = TCustomSmallDlg::Create<TNormalPrintDlg>(Printer.get());
+    Dlg->LogFileName = Tmp.File(QStringLiteral("NormalPrint.log"));
+    Dlg->Param->JobTitle = QStringLiteral("売上日報");
+    Dlg->Param->Orientation = 0;
+    Dlg->OnPrint = [this](TVesmarCustomPrintDlg*, TVesmarPrintParam* param) {
+      ++Calls;
+      if (Fail) throw EPrinterError(QStringLiteral("印刷に失敗しました。"));
+      TVesmarPrinter printer(Printer.get());
+      printer.Title = param->JobTitle;
+      printer.SetOrientation(param->Orientation);
+      printer.SetContentSize(400, 300);
+      printer.Print(false);
+    };
+  }
+  void TearDown() override {
+    delete Dlg;
+    Environment->AccessControl = FSaved;
+    if (FOwnEnvironment) {
+      delete Environment;
+      Environment = nullptr;
+    }
+  }
+  QByteArray Log() const { return ReadBytes(Tmp.File(QStringLiteral("NormalPrint.log"))); }
+  // Runs the dialog: the scripted form answer types the password and clicks a button.
+  bool Run(const QString& password, std::vector<TDialogAnswer> after = {}, int clicks = 1) {
+    Dialogs.Push(TDialogAnswer::FormDriven([&, password, clicks](QDialog&) {
+      Dlg->EBoxPassword->setText(password);
+      for (int i = 0; i < clicks && Dlg->ModalResult() != mrOk; ++i) Dlg->ButtonOKClick();
+      return Dlg->ModalResult() == mrOk ? int(mrOk) : int(mrCancel);
+    }));
+    for (TDialogAnswer& a : after) Dialogs.Push(std::move(a));
+    return Dlg->Execute();
+  }
+
+  TempFolder Tmp;
+  TScriptedDialogs Dialogs;
+  QString Out;
+  std::unique_ptr<QPrinter> Printer;
+  TNormalPrintDlg* Dlg = nullptr;
+  int Calls = 0;
+  bool Fail = false;
+  FixedClock Clock{EncodeDate(2026, 12, 15) + 10.5 / 24};
+
+ private:
+  TAccessControlEnv FSaved;
+  bool FOwnEnvironment = false;
+};
+
+}  // namespace
+
+TEST_F(PrintDialogTest, WrongPasswordRunsNothingAndLogsNothing) {
+  EXPECT_FALSE(Run(QStringLiteral("wrong"), {TDialogAnswer::Message(mrOk)}));  // the refusal message
+  EXPECT_TRUE(Dlg->GroupSecurity->isVisibleTo(Dlg));
+  EXPECT_EQ(Calls, 0);
+  EXPECT_TRUE(Dialogs.Log()[1].Text.contains(QStringLiteral("入力されたパスワードが間違っています。")));
+  EXPECT_TRUE(Log().isEmpty());
+}
+
+TEST_F(PrintDialogTest, RightPasswordPrintsAndLogsOneLine) {
+  EXPECT_TRUE(Run(QStringLiteral("himitsu")));
+  EXPECT_EQ(Calls, 1);
+  EXPECT_FALSE(Dlg->Param->Preview);
+  EXPECT_EQ(Log(), ToCp932(QStringLiteral("2026/12/15 10:30:00 売上日報\r\n")));
+  ProcessResult info = RunProgram(QStringLiteral("pdfinfo"), {Out});
+  EXPECT_TRUE(QString::fromUtf8(info.Out).simplified().contains(QStringLiteral("Pages: 1 "))) << info.Out.constData();
+  EXPECT_TRUE(RunProgram(QStringLiteral("pdftotext"), {Out, QStringLiteral("-")}).Out.contains("売上日報"));
+}
+
+TEST_F(PrintDialogTest, FailedPrintIsReportedNotLoggedAndDialogStaysOpen) {
+  Fail = true;
+  EXPECT_FALSE(Run(QStringLiteral("himitsu"), {TDialogAnswer::Message(mrOk)}));  // the error message
+  EXPECT_EQ(Calls, 1);
+  EXPECT_TRUE(Dialogs.Log()[1].Text.contains(QStringLiteral("印刷に失敗しました。")));
+  EXPECT_TRUE(Log().isEmpty());
+}
+
+TEST_F(PrintDialogTest, LockOffNeedsNoPasswordAndBinsAreNotSupportedOnPdf) {
+  Environment->AccessControl.LockNormalPrinting = false;
+  EXPECT_TRUE(Run(QString()));
+  EXPECT_FALSE(Dlg->GroupSecurity->isVisibleTo(Dlg));
+  EXPECT_EQ(Calls, 1);
+  EXPECT_THROW(Dlg->Printer().GetBinNames(), ENkPrinterNotSupported);
+  EXPECT_FALSE(Dlg->ComboBin->isEnabled());
+  EXPECT_EQ(Dlg->ComboBin->currentIndex(), -1);
+  EXPECT_EQ(Dlg->ComboPrinterName->currentText(), QStringLiteral("PDF"));
+}
+
+TEST_F(PrintDialogTest, CustomerDialogAndFunctionPassword) {
+  Environment->AccessControl.LockCustomerPrinting = true;
+  Dialogs.Push(TDialogAnswer::Input(QStringLiteral("nope")));
+  Dialogs.Push(TDialogAnswer::Input(QStringLiteral("himitsu")));
+  EXPECT_TRUE(AskFunctionPassword());
+  EXPECT_EQ(Dialogs.Log()[0].Caption, QStringLiteral("機能制限"));
+  EXPECT_TRUE(Dialogs.Log()[1].Text.contains(QStringLiteral("入力されたパスワードが間違っています。")));
+  Dialogs.Push(TDialogAnswer::InputCancel());
+  EXPECT_FALSE(AskFunctionPassword());
+  Environment->AccessControl.LockCustomerPrinting = false;
+  EXPECT_TRUE(AskFunctionPassword());
+}

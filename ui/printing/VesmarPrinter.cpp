@@ -1,0 +1,355 @@
+#include "ui/printing/VesmarPrinter.h"
+
+#include "ui/printing/CellPaint.h"
+
+#include <QApplication>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QFontMetrics>
+#include <QHBoxLayout>
+#include <QImage>
+#include <QImageWriter>
+#include <QLabel>
+#include <QPageLayout>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QPushButton>
+#include <QScreen>
+#include <QScrollArea>
+#include <QStatusBar>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+QPrinter& VesmarPrinterDevice() {
+  static QPrinter* printer = new QPrinter(QPrinter::HighResolution);
+  return *printer;
+}
+
+TFittedPage FitPageToPaper(const TPaperGeometry& paper, int contentWidth, int contentHeight) {
+  TFittedPage page{contentWidth, contentHeight, false};
+  if (paper.PageWidth <= 0 || paper.PageHeight <= 0 || paper.ResolutionX <= 0)
+    throw EPrinterError(QStringLiteral("プリンタの用紙サイズを取得できませんでした。"));
+  const double pw = paper.PageWidth, ph = paper.PageHeight;
+  const float ratio = static_cast<float>(paper.ScreenDpi) / static_cast<float>(paper.ResolutionX);
+  const int screenPageWidth = static_cast<int>(Round(static_cast<double>(paper.PageWidth * ratio)));
+  const int neededWidth = static_cast<int>(Round(contentHeight * pw / ph));
+  const int w = neededWidth >= 1 ? std::min(neededWidth, screenPageWidth) : std::max(neededWidth, screenPageWidth);
+  if (w > page.ContentWidth) page.ContentWidth = w;
+  page.ContentHeight = static_cast<int>(Round(page.ContentWidth * ph / pw));
+  if (page.ContentHeight < contentHeight) {
+    // Taller than one page at screen scale: print it smaller rather than lose its bottom.
+    page.Reduced = true;
+    page.ContentWidth = std::max(page.ContentWidth, neededWidth);
+    page.ContentHeight = static_cast<int>(Round(page.ContentWidth * ph / pw));
+    while (page.ContentHeight < contentHeight) {
+      ++page.ContentWidth;
+      page.ContentHeight = static_cast<int>(Round(page.ContentWidth * ph / pw));
+    }
+  }
+  return page;
+}
+
+TVesmarPrinter::TVesmarPrinter(QPrinter* printer) : FPrinter(printer ? printer : &VesmarPrinterDevice()) {
+  TitleFont = QFont();
+  if (TitleFont.pointSizeF() > 0) TitleFont.setPointSizeF(TitleFont.pointSizeF() + 1);
+  TitleFont.setBold(true);
+  SetOrientation(1);
+}
+
+TVesmarPrinter::~TVesmarPrinter() {
+  if (FJob && FJob->isActive()) FJob->end();
+}
+
+int TVesmarPrinter::ScreenDpi() const {
+  QScreen* screen = QGuiApplication::primaryScreen();
+  return screen ? static_cast<int>(Round(screen->logicalDotsPerInchX())) : 96;
+}
+
+void TVesmarPrinter::SetOrientation(int value) {
+  Orientation = value;
+  if (!FPrinter->setPageOrientation(value == 1 ? QPageLayout::Landscape : QPageLayout::Portrait))
+    throw EPrinterError(QStringLiteral("プリンタが用紙方向の設定を受け付けませんでした。"));
+  const QRect area = FPrinter->pageLayout().paintRectPixels(FPrinter->resolution());
+  PageWidth = area.width();
+  PageHeight = area.height();
+  ResolutionX = FPrinter->resolution();
+  ResolutionY = FPrinter->resolution();
+}
+
+void TVesmarPrinter::SetContentWidth(int w) {
+  ContentWidth = w;
+  FitToPaper();
+}
+
+void TVesmarPrinter::SetContentHeight(int h) {
+  ContentHeight = h;
+  FitToPaper();
+}
+
+void TVesmarPrinter::SetContentSize(int w, int h) {
+  ContentWidth = w;
+  ContentHeight = h;
+  FitToPaper();
+}
+
+void TVesmarPrinter::FitToPaper() {
+  const TFittedPage page =
+      FitPageToPaper(TPaperGeometry{PageWidth, PageHeight, ResolutionX, ScreenDpi()}, ContentWidth, ContentHeight);
+  ContentWidth = page.ContentWidth;
+  ContentHeight = page.ContentHeight;
+  Reduced = page.Reduced;
+  Metafile.setBoundingRect(QRect(0, 0, ContentWidth, ContentHeight));
+}
+
+void TVesmarPrinter::ResetLayout() {
+  MarginLeft = MarginTop = MarginRight = MarginBottom = 0;
+  TitleHeight = 48;
+  Color = clWhite;
+}
+
+void DrawTextLines(QPainter& canvas, const QRect& rect, const QString& text) {
+  if (text.isEmpty()) return;
+  QString t = text;
+  t.replace(QLatin1String("\r\n"), QLatin1String("\n")).replace(u'\r', u'\n');
+  const QFontMetrics fm(canvas.font());
+  const QStringList lines = t.split(u'\n');
+  int top = rect.y();
+  for (const QString& line : lines) {
+    if (top + fm.height() > rect.y() + rect.height()) break;
+    canvas.drawText(QRect(rect.x(), top, rect.width(), fm.height()), Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine,
+                    line);
+    top += fm.height();
+  }
+}
+
+void TVesmarPrinter::DrawPage(QPainter& canvas) {
+  if (!ShowTitle) return;
+  canvas.setFont(ScreenPixelFont(TitleFont));
+  canvas.setPen(Qt::black);
+  DrawTextLines(canvas, QRect(MarginLeft, MarginTop, ContentWidth - MarginRight - MarginLeft, TitleHeight), Title);
+}
+
+void TVesmarPrinter::Render() {
+  Metafile = QPicture();
+  QPainter canvas(&Metafile);
+  try {
+    canvas.setFont(ScreenPixelFont(QFont()));
+    canvas.fillRect(QRect(0, 0, ContentWidth, ContentHeight), ToQColor(Color));
+    DrawPage(canvas);
+  } catch (...) {
+    canvas.end();
+    throw;
+  }
+  canvas.end();
+  Metafile.setBoundingRect(QRect(0, 0, ContentWidth, ContentHeight));
+}
+
+bool TVesmarPrinter::Preview() {
+  Render();
+  TFormPreview* form = FormPreview();
+  form->SetPrinter(FPrinter);
+  form->SetMetafile(Metafile, [this](QPainter& canvas) {
+    canvas.setFont(ScreenPixelFont(QFont()));
+    canvas.fillRect(QRect(0, 0, ContentWidth, ContentHeight), ToQColor(Color));
+    DrawPage(canvas);
+  });
+  const bool ok = form->Execute();
+  form->SetMetafile(QPicture());
+  return ok;
+}
+
+void TVesmarPrinter::StretchOnto(QPainter& painter) {
+  if (ContentWidth <= 0 || ContentHeight <= 0) return;
+  // The page is drawn again onto the printer under the stretch, rather than the recorded
+  // picture replayed: a replayed picture sizes its fonts once more for the printer.
+  painter.save();
+  painter.scale(static_cast<double>(PageWidth) / ContentWidth, static_cast<double>(PageHeight) / ContentHeight);
+  painter.setClipRect(QRect(0, 0, ContentWidth, ContentHeight));
+  painter.setFont(ScreenPixelFont(QFont()));
+  painter.fillRect(QRect(0, 0, ContentWidth, ContentHeight), ToQColor(Color));
+  DrawPage(painter);
+  painter.restore();
+}
+
+bool TVesmarPrinter::Print(bool askDialog) {
+  if (askDialog) {
+    QPrintDialog dialog(FPrinter);
+    if (dialog.exec() != QDialog::Accepted) return false;
+  }
+  BeginPrint();
+  try {
+    PrintPage();
+  } catch (...) {
+    FJob->end();
+    FJob.reset();
+    throw;
+  }
+  EndPrint();
+  return true;
+}
+
+void TVesmarPrinter::BeginPrint() {
+  FPrinter->setDocName(Title);
+  FJob = std::make_unique<QPainter>();
+  if (!FJob->begin(FPrinter)) {
+    FJob.reset();
+    throw EPrinterError(QStringLiteral("印刷を開始できませんでした。（%1）").arg(FPrinter->printerName()));
+  }
+}
+
+void TVesmarPrinter::PrintPage() {
+  if (!FJob) throw EPrinterError(QStringLiteral("印刷が開始されていません。"));
+  Render();
+  StretchOnto(*FJob);
+}
+
+void TVesmarPrinter::NewPage() {
+  if (!FJob || !FPrinter->newPage()) throw EPrinterError(QStringLiteral("新しいページを開始できませんでした。"));
+}
+
+void TVesmarPrinter::EndPrint() {
+  if (!FJob) return;
+  const bool ok = FJob->end();
+  FJob.reset();
+  if (!ok || FPrinter->printerState() == QPrinter::Error)
+    throw EPrinterError(QStringLiteral("印刷に失敗しました。（%1）").arg(FPrinter->printerName()));
+}
+
+// ---- preview window ------------------------------------------------------------------
+
+namespace {
+QPushButton* ToolButton(QWidget* parent, const QString& caption, const QString& hint) {
+  auto* b = new QPushButton(caption, parent);
+  b->setFixedSize(75, 65);
+  b->setToolTip(hint);
+  return b;
+}
+}  // namespace
+
+TFormPreview::TFormPreview(QWidget* parent) : QDialog(parent) {
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->setSpacing(0);
+  ToolBar = new QWidget(this);
+  ToolBar->setFixedHeight(65);
+  ToolBar->setAutoFillBackground(true);
+  ToolBar->setStyleSheet(QStringLiteral("background-color: #c0c0c0;"));
+  auto* bar = new QHBoxLayout(ToolBar);
+  bar->setContentsMargins(0, 0, 0, 0);
+  bar->setSpacing(0);
+  ButtonClose = ToolButton(ToolBar, QStringLiteral("閉じる"), QStringLiteral("プレビュー画面を閉じます"));
+  ButtonPrint = ToolButton(ToolBar, QStringLiteral("印刷実行"), QStringLiteral("印刷を実行します"));
+  ButtonSave = ToolButton(ToolBar, QStringLiteral("画像に保存"), QStringLiteral("印刷イメージをファイルに保存します"));
+  bar->addWidget(ButtonClose);
+  bar->addWidget(ButtonPrint);
+  bar->addWidget(ButtonSave);
+  bar->addStretch();
+  layout->addWidget(ToolBar);
+  SCBox = new QScrollArea(this);
+  ImagePreview = new QLabel;
+  ImagePreview->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+  ImagePreview->setContentsMargins(8, 8, 0, 0);
+  SCBox->setWidget(ImagePreview);
+  SCBox->setWidgetResizable(false);
+  layout->addWidget(SCBox, 1);
+  SBar = new QStatusBar(this);
+  layout->addWidget(SBar);
+  connect(ButtonClose, &QPushButton::clicked, this, [this] { ButtonCloseClick(); });
+  connect(ButtonPrint, &QPushButton::clicked, this, [this] { ButtonPrintClick(); });
+  connect(ButtonSave, &QPushButton::clicked, this, [this] { ButtonSaveClick(); });
+  AskPrintDialog = [this](QPrinter& printer) {
+    QPrintDialog dialog(&printer, this);
+    return dialog.exec() == QDialog::Accepted;
+  };
+  AskSaveFileName = [this](const QString& filter) {
+    return QFileDialog::getSaveFileName(this, QStringLiteral("画像に保存"), QString(), filter);
+  };
+  SetTitle(QStringLiteral("印刷プレビュー"));
+}
+
+void TFormPreview::SetTitle(const QString& text) {
+  Title = text;
+  setWindowTitle(text);
+}
+
+void TFormPreview::SetMetafile(const QPicture& m, std::function<void(QPainter&)> drawPage) {
+  FPicture = m;
+  FDrawPage = std::move(drawPage);
+  ImagePreview->setPicture(m);
+  const QRect r = m.boundingRect();
+  ImagePreview->resize(r.width() + 8, r.height() + 8);
+}
+
+bool TFormPreview::Execute() {
+  setWindowState(windowState() | Qt::WindowMaximized);
+  return exec() == QDialog::Accepted;
+}
+
+void TFormPreview::ButtonCloseClick() { close(); }
+
+void TFormPreview::PrintPicture(QPrinter& printer) const {
+  const QRect page = FPicture.boundingRect();
+  printer.setDocName(Title);
+  QPainter painter;
+  if (!painter.begin(&printer))
+    throw EPrinterError(QStringLiteral("印刷を開始できませんでした。（%1）").arg(printer.printerName()));
+  if (page.width() > 0 && page.height() > 0) {
+    const QRect area = printer.pageLayout().paintRectPixels(printer.resolution());
+    painter.scale(static_cast<double>(area.width()) / page.width(), static_cast<double>(area.height()) / page.height());
+    if (FDrawPage)
+      FDrawPage(painter);
+    else
+      painter.drawPicture(0, 0, FPicture);
+  }
+  if (!painter.end() || printer.printerState() == QPrinter::Error)
+    throw EPrinterError(QStringLiteral("印刷に失敗しました。（%1）").arg(printer.printerName()));
+}
+
+void TFormPreview::ButtonPrintClick() {
+  QPrinter& printer = FPrinter ? *FPrinter : VesmarPrinterDevice();
+  if (AskPrintDialog && AskPrintDialog(printer)) PrintPicture(printer);
+}
+
+void TFormPreview::SavePictureToFile(const QString& fileName) const {
+  const QRect page = FPicture.boundingRect();
+  const QString suffix = QFileInfo(fileName).suffix().toLower();
+  if (suffix == QLatin1String("pdf")) {
+    QPdfWriter writer(fileName);
+    writer.setResolution(96);
+    writer.setPageLayout(QPageLayout(QPageSize(QSizeF(page.width(), page.height()) * 72.0 / 96.0, QPageSize::Point),
+                                     QPageLayout::Portrait, QMarginsF(0, 0, 0, 0)));
+    QPainter painter;
+    if (!painter.begin(&writer))
+      throw EInOutError(QStringLiteral("ファイルに保存できませんでした。（%1）").arg(fileName));
+    painter.drawPicture(0, 0, FPicture);
+    painter.end();
+    return;
+  }
+  if (suffix.isEmpty() || !QImageWriter::supportedImageFormats().contains(suffix.toLatin1()))
+    throw EInOutError(QStringLiteral("この形式では保存できません。（%1）").arg(fileName));
+  QImage image(std::max(1, page.width()), std::max(1, page.height()), QImage::Format_RGB32);
+  image.fill(Qt::white);
+  {
+    QPainter painter(&image);
+    painter.drawPicture(0, 0, FPicture);
+  }
+  QImageWriter writer(fileName, suffix.toLatin1());
+  if (!writer.write(image))
+    throw EInOutError(QStringLiteral("ファイルに保存できませんでした。（%1）%2").arg(fileName, writer.errorString()));
+}
+
+void TFormPreview::ButtonSaveClick() {
+  if (!AskSaveFileName) return;
+  const QString fileName = AskSaveFileName(
+      QStringLiteral("PDF (*.pdf);;PNG (*.png);;ビットマップ (*.bmp);;JPEG (*.jpg *.jpeg)"));
+  if (!fileName.isEmpty()) SavePictureToFile(fileName);
+}
+
+TFormPreview* FormPreview() {
+  static TFormPreview* form = nullptr;
+  if (!form) form = new TFormPreview();
+  return form;
+}
