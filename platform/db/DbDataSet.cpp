@@ -155,25 +155,13 @@ bool TDataSet::LastPassing() {
   return true;
 }
 
-bool TDataSet::StepNext() {
-  const bool filtering = FFiltered && OnFilterRecord;
-  QVariant mark;
-  std::vector<QVariant> saved;
-  if (filtering) {
-    mark = DoBookmark();
-    saved = FBuffer;
-  }
-  while (DoNext()) {
-    if (PassesFilter()) return true;
-  }
-  if (filtering) {
-    DoGotoBookmark(mark);
-    FBuffer = saved;
-  }
-  return false;
-}
+bool TDataSet::StepNext() { return Step(true); }
 
-bool TDataSet::StepPrior() {
+bool TDataSet::StepPrior() { return Step(false); }
+
+// One record on in the walk's direction, skipping records the filter refuses; when none is
+// left the dataset stays on the record it was on.
+bool TDataSet::Step(bool forward) {
   const bool filtering = FFiltered && OnFilterRecord;
   QVariant mark;
   std::vector<QVariant> saved;
@@ -181,7 +169,7 @@ bool TDataSet::StepPrior() {
     mark = DoBookmark();
     saved = FBuffer;
   }
-  while (DoPrior()) {
+  while (forward ? DoNext() : DoPrior()) {
     if (PassesFilter()) return true;
   }
   if (filtering) {

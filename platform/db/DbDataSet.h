@@ -155,6 +155,7 @@ class TDataSet : public TObject {
   bool LastPassing();
   bool StepNext();
   bool StepPrior();
+  bool Step(bool forward);
 
   TDataSetState FState = TDataSetState::dsInactive;
   std::vector<std::unique_ptr<TField>> FFields;
