@@ -46,14 +46,7 @@ const QPicture& TLightRep::Page(int index) const {
   return FPages[static_cast<size_t>(index)];
 }
 
-void TLightRep::BeginPrint() {
-  FPrinter->setDocName(Title);
-  FJob = std::make_unique<QPainter>();
-  if (!FJob->begin(FPrinter)) {
-    FJob.reset();
-    throw EPrinterError(QStringLiteral("印刷を開始できませんでした。（%1）").arg(FPrinter->printerName()));
-  }
-}
+void TLightRep::BeginPrint() { FJob = BeginPrinterJob(FPrinter, Title); }
 
 void TLightRep::PrintPage(const TDrawPage& draw) {
   if (!FJob) throw EPrinterError(QStringLiteral("印刷が開始されていません。"));
@@ -67,17 +60,9 @@ void TLightRep::PrintPage(const TDrawPage& draw) {
   FJob->restore();
 }
 
-void TLightRep::NewPage() {
-  if (!FJob || !FPrinter->newPage()) throw EPrinterError(QStringLiteral("新しいページを開始できませんでした。"));
-}
+void TLightRep::NewPage() { NewPrinterPage(FJob.get(), FPrinter); }
 
-void TLightRep::EndPrint() {
-  if (!FJob) return;
-  const bool ok = FJob->end();
-  FJob.reset();
-  if (!ok || FPrinter->printerState() == QPrinter::Error)
-    throw EPrinterError(QStringLiteral("印刷に失敗しました。（%1）").arg(FPrinter->printerName()));
-}
+void TLightRep::EndPrint() { EndPrinterJob(FJob, FPrinter); }
 
 void TLRPreviewControl::ShowPage(int index) {
   if (!FReport || FReport->PageCount() == 0) return;

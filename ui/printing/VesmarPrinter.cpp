@@ -191,14 +191,27 @@ bool TVesmarPrinter::Print(bool askDialog) {
   return true;
 }
 
-void TVesmarPrinter::BeginPrint() {
-  FPrinter->setDocName(Title);
-  FJob = std::make_unique<QPainter>();
-  if (!FJob->begin(FPrinter)) {
-    FJob.reset();
-    throw EPrinterError(QStringLiteral("印刷を開始できませんでした。（%1）").arg(FPrinter->printerName()));
-  }
+std::unique_ptr<QPainter> BeginPrinterJob(QPrinter* printer, const QString& title) {
+  printer->setDocName(title);
+  auto job = std::make_unique<QPainter>();
+  if (!job->begin(printer))
+    throw EPrinterError(QStringLiteral("印刷を開始できませんでした。（%1）").arg(printer->printerName()));
+  return job;
 }
+
+void NewPrinterPage(const QPainter* job, QPrinter* printer) {
+  if (!job || !printer->newPage()) throw EPrinterError(QStringLiteral("新しいページを開始できませんでした。"));
+}
+
+void EndPrinterJob(std::unique_ptr<QPainter>& job, QPrinter* printer) {
+  if (!job) return;
+  const bool ok = job->end();
+  job.reset();
+  if (!ok || printer->printerState() == QPrinter::Error)
+    throw EPrinterError(QStringLiteral("印刷に失敗しました。（%1）").arg(printer->printerName()));
+}
+
+void TVesmarPrinter::BeginPrint() { FJob = BeginPrinterJob(FPrinter, Title); }
 
 void TVesmarPrinter::PrintPage() {
   if (!FJob) throw EPrinterError(QStringLiteral("印刷が開始されていません。"));
@@ -206,17 +219,9 @@ void TVesmarPrinter::PrintPage() {
   StretchOnto(*FJob);
 }
 
-void TVesmarPrinter::NewPage() {
-  if (!FJob || !FPrinter->newPage()) throw EPrinterError(QStringLiteral("新しいページを開始できませんでした。"));
-}
+void TVesmarPrinter::NewPage() { NewPrinterPage(FJob.get(), FPrinter); }
 
-void TVesmarPrinter::EndPrint() {
-  if (!FJob) return;
-  const bool ok = FJob->end();
-  FJob.reset();
-  if (!ok || FPrinter->printerState() == QPrinter::Error)
-    throw EPrinterError(QStringLiteral("印刷に失敗しました。（%1）").arg(FPrinter->printerName()));
-}
+void TVesmarPrinter::EndPrint() { EndPrinterJob(FJob, FPrinter); }
 
 // ---- preview window ------------------------------------------------------------------
 

@@ -34,6 +34,13 @@ VESMAR_DECLARE_EXCEPTION(EPrinterError, Exception)  // no printer, or the printe
 // The program's shared printer (made on first use, high resolution, system default printer).
 QPrinter& VesmarPrinterDevice();
 
+// The print job of the page printer and the report preview: a painter begun on the printer
+// under the document title; each step raises EPrinterError when the printer refuses it.
+std::unique_ptr<QPainter> BeginPrinterJob(QPrinter* printer, const QString& title);
+void NewPrinterPage(const QPainter* job, QPrinter* printer);
+// Ends the job (nothing without one) and raises when the printer reports a failure.
+void EndPrinterJob(std::unique_ptr<QPainter>& job, QPrinter* printer);
+
 // The geometry FitToPaper works from: printable area in printer pixels, printer and screen dpi.
 struct TPaperGeometry {
   int PageWidth = 0;
