@@ -347,6 +347,7 @@ TVesmarMenuList* AllTechMenuList = nullptr;
 TVesmarMenuList* TechMenuList = nullptr;
 TVesmarMenuList* ItemMenuList = nullptr;
 TVesmarSetMenuList* SetMenuList = nullptr;
+TVesmarClaimItemList* ClaimList = nullptr;
 TVisitTypeList* VisitTypeList = nullptr;
 TVisitTypeList* ShopVisitTypeList = nullptr;
 TVesmarCategory* UnclassifiedTechCategory = nullptr;
@@ -366,6 +367,7 @@ struct MenuMasterLists {
     ItemMenuList = new TVesmarMenuList(true);
     ItemMenuList->Categories = ItemCategoryList;
     SetMenuList = new TVesmarSetMenuList(true);
+    ClaimList = new TVesmarClaimItemList(true);
     VisitTypeList = new TVisitTypeList(true);
     ShopVisitTypeList = new TVisitTypeList(false);
     UnclassifiedTechCategory = TVesmarCategory::NewWithID(0, QStringLiteral("未分類")).release();
@@ -382,6 +384,7 @@ struct MenuMasterLists {
     free(ItemMenuList);
     free(AllTechMenuList);
     free(UnclassifiedTechCategory);
+    free(ClaimList);  // claim kinds refer to their categories
     free(TechCategoryList);
     free(ItemCategoryList);
     free(TechLargeCategoryList);
@@ -403,6 +406,7 @@ void ClearMenuMasterLists() {
   AllTechMenuList->Clear();
   UnclassifiedTechCategory->Menus()->Clear();
   UnclassifiedTechCategory->VisitType = nullptr;
+  ClaimList->Clear();
   TechCategoryList->Clear();
   ItemCategoryList->Clear();
   TechLargeCategoryList->Clear();

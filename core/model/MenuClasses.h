@@ -267,6 +267,7 @@ extern TVesmarMenuList* AllTechMenuList;                 // owning: every techni
 extern TVesmarMenuList* TechMenuList;                    // not owning; Categories = TechCategoryList
 extern TVesmarMenuList* ItemMenuList;                    // owning; Categories = ItemCategoryList
 extern TVesmarSetMenuList* SetMenuList;                  // owning
+extern TVesmarClaimItemList* ClaimList;                  // owning: the enabled claim kinds
 extern TVisitTypeList* VisitTypeList;                    // owning
 extern TVisitTypeList* ShopVisitTypeList;                // not owning: the current shop's visit types
 extern TVesmarCategory* UnclassifiedTechCategory;        // "未分類", ID 0

@@ -30,6 +30,8 @@ void TShop::Create() {
   EnabledPrepaid = false;
   EnabledCredit = false;
   PrimaryVisitTypeID = -1;
+  TechMenus = nullptr;
+  ItemMenus = nullptr;
 }
 
 void TShop::Assign(const TNumberedObject* source) {
@@ -51,6 +53,8 @@ void TShop::Assign(const TNumberedObject* source) {
     EnabledCredit = s->EnabledCredit;
     EnabledPrepaid = s->EnabledPrepaid;
     PrimaryVisitTypeID = s->PrimaryVisitTypeID;
+    TechMenus = s->TechMenus;
+    ItemMenus = s->ItemMenus;
   }
   THasAddressObject::Assign(source);
 }

@@ -52,6 +52,10 @@ class TShop : public THasAddressObject {
   bool EnabledPrepaid = false;
   bool EnabledCredit = false;
   int32_t PrimaryVisitTypeID = -1;
+  // The menus and retail items this shop offers: set for the current shop by the master
+  // load to the global TechMenuList and ItemMenuList (not owning); nil on other shops.
+  TVesmarMenuList* TechMenus = nullptr;
+  TVesmarMenuList* ItemMenus = nullptr;
 
  private:
   std::unique_ptr<TStaffList> FActiveStaffList;
@@ -147,6 +151,8 @@ class TCompany : public THasAddressObject {
   TStaffList* ActiveStaff = nullptr;  // the global ActiveStaffList
   TStaffList* AllStaff = nullptr;     // the global AllStaffList
   TShop* HeadShop() const { return FHeadShop.get(); }
+  // True when V_Type.db holds exactly one row (disabled ones counted); set by the master load.
+  bool SingleVisitType = false;
 
  private:
   std::unique_ptr<TShop> FHeadShop;

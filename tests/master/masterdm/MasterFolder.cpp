@@ -1,0 +1,76 @@
+#include "MasterFolder.h"
+
+#include "core/support/DModuleCustom.h"
+#include "database/DModuleNew.h"
+#include "platform/rtl/Cp932.h"
+
+#include <QDir>
+
+namespace vesmar::test {
+
+namespace {
+
+const char* const kMasterTables[] = {
+    "Shop.db",    "Shop_Ex.db",    "Shop_V.db",        "V_Type.db",        "Rank.db",    "Staff.db",
+    "Staff_V.db", "Staff_Shop.db", "Staff_Manager.db", "Staff_Captain.db", "Cate_LT.db", "Cate_LI.db",
+    "Cate_T.db",  "Cate_I.db",     "Supplier.db",      "Menu_T.db",        "Menu_I.db",  "Menu_TS.db",
+    "Menu_IS.db", "Claim.db",      "Location.db",
+};
+
+}  // namespace
+
+QString IniText(bool frontDesk, int shopID, const QString& more) {
+  return QStringLiteral(
+             "[ApplicationKind]\nFRONT=%1\nADMIN=%2\nOFFICE=%2\n"
+             "[General]\nCompanyID=7\nCompanyName=ヴェスマー美容室\nShopID=%3\n"
+             "[Office]\nCaption=本部\n")
+             .arg(frontDesk ? 1 : 0)
+             .arg(frontDesk ? 0 : 1)
+             .arg(shopID) +
+         more;
+}
+
+TMasterFolder::TMasterFolder(const QString& iniText, const QString& existingFolder) {
+  if (existingFolder.isEmpty()) {
+    FTemp = std::make_unique<TempFolder>();
+    FPath = FTemp->Path();
+    QDir(FPath).mkpath(QStringLiteral("Database/Locks"));
+    QDir(FPath).mkpath(QStringLiteral("Logs"));
+    QString text = iniText;
+    text.replace(QStringLiteral("\n"), QStringLiteral("\r\n"));
+    WriteBytes(FPath + QStringLiteral("/Vesmar_J.ini"), ToCp932(text));
+  } else {
+    FPath = existingFolder;
+  }
+  FinalizeEnvironments();
+  InitializeEnvironments({}, FPath);
+  TDModuleCustom::SetDataFolderSettingsProvider([] {
+    TDataFolderSettings s;
+    s.DatabaseDir = Environment->DatabaseDir;
+    s.DataShared = Environment->DataShared;
+    return s;
+  });
+  if (existingFolder.isEmpty()) {
+    TDModuleNew creator(DataFolder(), [](const QString&) {}, {7, 2});
+    for (const char* table : kMasterTables) creator.CreateTableIfMissing(QString::fromLatin1(table));
+  }
+}
+
+TMasterFolder::~TMasterFolder() {
+  ResetDataModules();
+  TDbSession::ReleaseThreadSessions();
+  TDModuleCustom::SetDataFolderSettingsProvider({});
+  FinalizeEnvironments();
+}
+
+TDbSession& TMasterFolder::Session() const { return *TDbSession::ForFolder(DataFolder()); }
+
+void TMasterFolder::Exec(const QString& sql, const QVariantList& params) const {
+  Session().ExecNative(sql, params);
+}
+
+QVariant TMasterFolder::Value(const QString& sql, const QVariantList& params) const {
+  return Session().SelectValue(sql, params);
+}
+
+}  // namespace vesmar::test
