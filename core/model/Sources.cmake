@@ -11,4 +11,8 @@ list(APPEND VESMAR_CORE_SOURCES
   model/StockClasses.cpp
   model/CustomerMasters.cpp
   model/QaBaseObjects.cpp
+  model/CustomerClasses.cpp
+  model/VesmarSlipItems.cpp
+  model/VesmarSlipVisitTypes.cpp
+  model/VesmarSlipClasses.cpp
 )

@@ -5,4 +5,5 @@ list(APPEND VESMAR_CORE_SOURCES
   support/SharedLockFile.cpp
   support/DModuleCustom.cpp
   support/DModuleSecure.cpp
+  support/VesmarUtils.cpp
 )

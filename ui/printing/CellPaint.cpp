@@ -4,8 +4,11 @@
 
 #include <QFontMetrics>
 #include <QGuiApplication>
-#include <QScreen>
+#include <QImage>
+#include <QPaintDevice>
 #include <QPainter>
+#include <QPolygon>
+#include <QScreen>
 
 #include <algorithm>
 #include <cmath>
@@ -248,6 +251,285 @@ void SegmentQuarterPoints(const QPoint& p1, const QPoint& p2, QPoint& q1, QPoint
   q1 = QPoint(p1.x() + sx, p1.y() + sy);
   q3 = QPoint(p1.x() + 3 * sx, p1.y() + 3 * sy);
   mid = QPoint(p1.x() + (p2.x() - p1.x()) / 2, p1.y() + (p2.y() - p1.y()) / 2);
+}
+
+void OffsetSegment(const QPoint& p1, const QPoint& p2, int distance, QPoint& a, QPoint& b) {
+  const int64_t dx = p2.x() - p1.x(), dy = p2.y() - p1.y();
+  const int64_t s = dx * dx + dy * dy;
+  int ox = 0, oy = 0;
+  if (s != 0) {
+    ox = static_cast<int>(Round(static_cast<double>(distance * dy * dy) / static_cast<double>(s)));
+    oy = static_cast<int>(Round(static_cast<double>(distance * dx * dx) / static_cast<double>(s)));
+  }
+  a = QPoint(p1.x() + ox, p1.y() + oy);
+  b = QPoint(p2.x() + ox, p2.y() + oy);
+}
+
+void StretchDrawBitmap(QPainter& canvas, const QRect& r, const QImage& bitmap) {
+  if (bitmap.isNull() || r.width() == 0 || r.height() == 0) return;
+  // Device-independent bits carry no alpha: the blit copies every pixel as it is.
+  QImage bits = bitmap.convertToFormat(QImage::Format_RGB32);
+  const bool mirrorX = r.width() < 0, mirrorY = r.height() < 0;
+  if (mirrorX || mirrorY) bits = bits.mirrored(mirrorX, mirrorY);
+  const QRect target = MakeRect(std::min(r.x(), RectRight(r)), std::min(r.y(), RectBottom(r)),
+                                std::max(r.x(), RectRight(r)), std::max(r.y(), RectBottom(r)));
+  canvas.save();  // the smoothing mode of the canvas comes back afterwards
+  canvas.setRenderHint(QPainter::SmoothPixmapTransform, false);
+  canvas.drawImage(QRectF(target), bits, QRectF(bits.rect()));
+  canvas.restore();
+}
+
+namespace {
+
+int PenWidth(const QPainter& canvas) { return std::max(1, canvas.pen().width()); }
+
+// The arrow head at Tip of the line coming from Base.
+void DrawArrowHead(QPainter& canvas, const QPoint& base, const QPoint& tip, bool filled) {
+  const double len = std::max(12, 4 * PenWidth(canvas));
+  const double dx = tip.x() - base.x(), dy = tip.y() - base.y();
+  const double u1x = 0.866 * dx - 0.5 * dy, u1y = 0.5 * dx + 0.866 * dy;
+  const double u2x = static_cast<double>(Round(0.866 * dx + 0.5 * dy));
+  const double u2y = static_cast<double>(Round(-0.5 * dx + 0.866 * dy));
+  const double n1 = std::hypot(u1x, u1y), n2 = std::hypot(u2x, u2y);
+  if (n1 == 0 || n2 == 0) return;  // no direction to point in
+  const QPoint w1(tip.x() - static_cast<int>(Round(len * u1x / n1)),
+                  tip.y() - static_cast<int>(Round(len * u1y / n1)));
+  const QPoint w2(tip.x() - static_cast<int>(Round(len * u2x / n2)),
+                  tip.y() - static_cast<int>(Round(len * u2y / n2)));
+  if (filled) {
+    canvas.drawPolygon(QPolygon({tip, w1, w2}));
+  } else {
+    canvas.drawLine(tip, w1);
+    canvas.drawLine(tip, w2);
+  }
+}
+
+void DrawLineEnd(QPainter& canvas, const QPoint& other, const QPoint& end, int style) {
+  switch (style) {
+    case leArrow:
+      DrawArrowHead(canvas, other, end, false);
+      break;
+    case leFilledArrow:
+      DrawArrowHead(canvas, other, end, true);
+      break;
+    case leCircle:
+    case leFilledCircle: {
+      const int radius = std::min(8, 2 * PenWidth(canvas));
+      const QBrush saved = canvas.brush();
+      QBrush brush = saved;
+      brush.setStyle(style == leCircle ? Qt::NoBrush : Qt::SolidPattern);
+      canvas.setBrush(brush);
+      canvas.drawEllipse(end, radius, radius);
+      canvas.setBrush(saved);
+      break;
+    }
+    default:
+      break;
+  }
+}
+
+// The canvas's clip rectangle in its own coordinates (the whole device when nothing clips).
+QRect CanvasClipRect(const QPainter& canvas) {
+  if (canvas.hasClipping()) return canvas.clipBoundingRect().toAlignedRect();
+  const QPaintDevice* device = canvas.device();
+  QRect r = device ? QRect(0, 0, device->width(), device->height()) : QRect();
+  if (r.isEmpty()) r = QRect(0, 0, 32767, 32767);  // a recorded picture has no size of its own yet
+  return canvas.combinedTransform().inverted().mapRect(r);
+}
+
+}  // namespace
+
+void DrawArrowLine(QPainter& canvas, const QPoint& from, const QPoint& to, bool filled) {
+  canvas.drawLine(from, to);
+  DrawArrowHead(canvas, from, to, filled);
+}
+
+void DrawLineEnds(QPainter& canvas, const QPoint& p1, const QPoint& p2, int startStyle, int endStyle) {
+  canvas.drawLine(p1, p2);
+  DrawLineEnd(canvas, p2, p1, startStyle);
+  DrawLineEnd(canvas, p1, p2, endStyle);
+}
+
+QRect DrawTextAnchored(QPainter& canvas, const QPoint& p, const QString& text, int anchor) {
+  if (text.isEmpty()) return QRect();
+  QString lines = text;
+  lines.replace(QLatin1String("\r\n"), QLatin1String("\n")).replace(u'\r', u'\n');
+  const QRect area = GrowRect(CanvasClipRect(canvas), -2, -2, -2, -2);
+  const QRect measured = canvas.boundingRect(area, Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap, lines);
+  const int w = measured.width(), h = measured.height();
+  int left = p.x() - w / 2, top = p.y() - h / 2;
+  switch (anchor) {
+    case 1:
+      left = p.x();
+      top = p.y();
+      break;
+    case 2:
+      left = p.x() - w;
+      top = p.y();
+      break;
+    case 3:
+      left = p.x() - w;
+      top = p.y() - h;
+      break;
+    case 4:
+      left = p.x();
+      top = p.y() - h;
+      break;
+    case 5:
+      left = p.x() - w / 2;
+      top = p.y();
+      break;
+    case 6:
+      left = p.x() - w;
+      top = p.y() - h / 2;
+      break;
+    case 7:
+      left = p.x() - w / 2;
+      top = p.y() - h;
+      break;
+    case 8:
+      left = p.x();
+      top = p.y() - h / 2;
+      break;
+    default:
+      break;
+  }
+  const QRect box(left, top, w, h);
+  const QRect frame = GrowRect(box, 2, 2, 2, 2);
+  // Right and bottom are outside the frame, as everywhere in this kit.
+  canvas.drawRect(frame.adjusted(0, 0, -1, -1));
+  canvas.drawText(box, Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, lines);
+  return frame;
+}
+
+// ---- the cell lattice --------------------------------------------------------------------
+
+TGridCanvas::TGridCanvas(QPainter* canvas)
+    : Canvas(canvas), FColWidths(MaxCells, 0), FRowHeights(MaxCells, 0) {
+  FColCount = 5;
+  FRowCount = 5;
+  SetDefaultColWidth(32);
+  SetDefaultRowHeight(32);
+  Margin = 8;
+  LineWidth = 1;
+}
+
+void TGridCanvas::CheckIndex(int index) {
+  if (index < 0 || index >= MaxCells) RaiseListIndexError(index);
+}
+
+void TGridCanvas::SetColCount(int value) {
+  value = std::clamp(value, 0, MaxCells);
+  if (value != FColCount) FColCount = value;
+}
+
+void TGridCanvas::SetRowCount(int value) {
+  value = std::clamp(value, 0, MaxCells);
+  if (value != FRowCount) FRowCount = value;
+}
+
+int TGridCanvas::ColWidths(int index) const {
+  CheckIndex(index);
+  return FColWidths[static_cast<size_t>(index)];
+}
+
+void TGridCanvas::SetColWidths(int index, int value) {
+  CheckIndex(index);
+  FColWidths[static_cast<size_t>(index)] = value;
+}
+
+int TGridCanvas::RowHeights(int index) const {
+  CheckIndex(index);
+  return FRowHeights[static_cast<size_t>(index)];
+}
+
+void TGridCanvas::SetRowHeights(int index, int value) {
+  CheckIndex(index);
+  FRowHeights[static_cast<size_t>(index)] = value;
+}
+
+void TGridCanvas::SetDefaultColWidth(int value) {
+  FDefaultColWidth = value;
+  std::fill(FColWidths.begin(), FColWidths.begin() + FColCount, value);
+}
+
+void TGridCanvas::SetDefaultRowHeight(int value) {
+  FDefaultRowHeight = value;
+  std::fill(FRowHeights.begin(), FRowHeights.begin() + FRowCount, value);
+}
+
+int TGridCanvas::GetTotalWidth() const {
+  int total = LineWidth;
+  for (int c = 0; c < FColCount; ++c) total += FColWidths[static_cast<size_t>(c)] + LineWidth;
+  return total;
+}
+
+int TGridCanvas::GetTotalHeight() const {
+  int total = LineWidth;
+  for (int r = 0; r < FRowCount; ++r) total += FRowHeights[static_cast<size_t>(r)] + LineWidth;
+  return total;
+}
+
+QRect TGridCanvas::CellRect(int aCol, int aRow) const {
+  CheckIndex(aCol);
+  CheckIndex(aRow);
+  int left = Margin + LineWidth, top = Margin + LineWidth;
+  for (int c = 0; c < aCol; ++c) left += FColWidths[static_cast<size_t>(c)] + LineWidth;
+  for (int r = 0; r < aRow; ++r) top += FRowHeights[static_cast<size_t>(r)] + LineWidth;
+  return MakeRect(left, top, left + FColWidths[static_cast<size_t>(aCol)],
+                  top + FRowHeights[static_cast<size_t>(aRow)]);
+}
+
+bool TGridCanvas::IsCellVisible(int aCol, int aRow) const {
+  return aCol >= 0 && aCol < FColCount && aRow >= 0 && aRow < FRowCount &&
+         FColWidths[static_cast<size_t>(aCol)] >= 1 && FRowHeights[static_cast<size_t>(aRow)] > 0;
+}
+
+QRect TGridCanvas::DrawCellPicture(int aCol, int aRow, const QImage* graphic, int layout) {
+  const QRect r = CellRect(aCol, aRow);
+  if (!Canvas) return r;
+  if (!graphic || graphic->isNull()) {
+    Canvas->fillRect(r, Canvas->brush());
+    return r;
+  }
+  switch (layout) {
+    case 0:
+      Canvas->drawImage(r.topLeft(), *graphic);
+      break;
+    case 1:
+      Canvas->drawImage(
+          QPoint(r.x() + (r.width() - graphic->width()) / 2, r.y() + (r.height() - graphic->height()) / 2),
+          *graphic);
+      break;
+    case 2: {
+      // The graphic is first drawn onto a bitmap of its own size (white where it is clear).
+      QImage bitmap(graphic->size(), QImage::Format_RGB32);
+      bitmap.fill(Qt::white);
+      {
+        QPainter p(&bitmap);
+        p.drawImage(0, 0, *graphic);
+      }
+      StretchDrawBitmap(*Canvas, r, bitmap);
+      break;
+    }
+    default:
+      break;
+  }
+  return r;
+}
+
+QPoint TGridCanvas::DrawConnection(int fromCol, int fromRow, int toCol, int toRow, int startStyle,
+                                   int endStyle, bool clipToCells) {
+  const QRect r1 = CellRect(fromCol, fromRow), r2 = CellRect(toCol, toRow);
+  const QPoint c1((r1.x() + RectRight(r1)) / 2, (r1.y() + RectBottom(r1)) / 2);
+  const QPoint c2((r2.x() + RectRight(r2)) / 2, (r2.y() + RectBottom(r2)) / 2);
+  QPoint p1 = c1, p2 = c2;
+  if (clipToCells) {
+    RectBorderPoint(r1, c2, p1);  // leaves the centre where the other centre lies inside
+    RectBorderPoint(r2, c1, p2);
+  }
+  if (Canvas) DrawLineEnds(*Canvas, p1, p2, startStyle, endStyle);
+  return p2;
 }
 
 TObjectInRect* TObjectInRectList::AddObject(const QRect& r, TObject* obj) {

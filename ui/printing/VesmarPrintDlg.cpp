@@ -248,8 +248,12 @@ TVesmarCustomPrintDlg::TVesmarCustomPrintDlg(QPrinter* printer, QWidget* parent)
     c->move(8 + i * 56, 18);
     ColorGroup->addButton(c, i);
   }
+  // The picture draws a portrait sheet (box height / 3) wide and (box width / 3) tall, so the
+  // box is wider than tall, in the proportions of A-series paper (170 : 120, about 1.41 : 1):
+  // a portrait sheet then shows tall and a landscape sheet wide, both shaped like the paper.
   auto* sheet = new TSheetBox(GroupPrinter);
-  sheet->setGeometry(272, 52, 160, 170);
+  sheet->setObjectName(QStringLiteral("PBoxCheck"));
+  sheet->setGeometry(264, 60, 170, 120);
   sheet->OnPaint = [this](QPainter& p, const QRect& clip) {
     PaintSheetPicture(p, clip, ComboPaperSize->currentText(), OrientationGroup->checkedId() == 1,
                       SBoxCount->Value(), RadioColor->isEnabled() && ColorGroup->checkedId() == 1);
@@ -360,6 +364,7 @@ void TVesmarCustomPrintDlg::FillPaperControls() {
   RadioOrientation->setEnabled(true);
   if (auto* b = ColorGroup->button(FSettings.GetColor())) b->setChecked(true);
   FFilling = false;
+  PBoxCheck->update();  // the sheet picture follows the paper and orientation read back
 }
 
 void TVesmarCustomPrintDlg::ComboPrinterNameChange(QObject* sender) {
