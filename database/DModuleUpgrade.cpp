@@ -101,19 +101,67 @@ bool TDModuleUpgrade::RunAllUpgradeSteps() {
   return changed;
 }
 
-bool TDModuleUpgrade::RunUpgradeStep(int step) {
-  // The tables of the step in catalogue order, each followed by its in-shop copies.
+namespace {
+
+// Within one step a table may gain its fields by more than one ALTER statement; each of
+// these fields begins a further statement of its table (the settled table's name stands
+// for its in-shop copies too).
+struct TStatementStart {
+  const char* Table;
+  int Step;
+  const char* Field;
+};
+const TStatementStart StatementStarts[] = {
+    {"Customer.db", 1, "AddressBarcode"},   {"Customer.db", 1, "DisabledEmailDM"},
+    {"Slip.db", 4, "CustomerTypeID"},       {"Slip_R.db", 4, "CustomerTypeID"},
+    {"Reserved.db", 7, "StaffID"},          {"D_Staff.db", 10, "WorkMinutes"},
+    {"Act_DM.db", 33, "Purpose"},           {"Target.db", 42, "TaxType"},
+    {"Customer.db", 44, "ABCGenerationID"}, {"Stock.db", 53, "RefShopID"},
+};
+
+bool StartsStatement(const TCatalogueField& field) {
+  for (const auto& s : StatementStarts)
+    if (s.Step == field.Step && qstrcmp(s.Table, field.Table) == 0 && qstrcmp(s.Field, field.Name) == 0)
+      return true;
+  return false;
+}
+
+// Steps 1 and 9, and the first statement of step 10, check and rebuild their table with
+// lines of their own ("○…を再構築しています" before each statement, a marked last line).
+bool RebuildStyle(int step, int statement) {
+  return step == 1 || step == 9 || (step == 10 && statement == 0);
+}
+
+// The code tables that gain SortIndex in step 61, in the order they are checked.
+const char* const SortIndexTables[] = {
+    "Area.db",          "Cate_I.db",   "Cate_T.db",    "Cate_LI.db",  "Cate_LT.db",  "Job.db",
+    "Location.db",      "Maker.DB",    "HeadPlace.db", "Relation.db", "Supplier.db", "Weather.db",
+    "Reason.db",        "TD_Cate.db",  "TD_Memo.db",   "TD_Rod.db",   "TD_Style.db", "TD_Wait.db",
+    "Customer_Rank.db", "CostKind.db", "D_Items.db",   "Menu_Set.db", "Discount.db"};
+
+}  // namespace
+
+std::vector<const TCatalogueTable*> TDModuleUpgrade::StepTables(int step) {
   std::vector<const TCatalogueTable*> tables;
-  for (const auto& f : TTableCatalogue::AllFields()) {
-    if (f.Step != step) continue;
-    const TCatalogueTable* t = TTableCatalogue::FindTable(U(f.Table));
-    if (!t || std::find(tables.begin(), tables.end(), t) != tables.end()) continue;
+  auto add = [&](const TCatalogueTable* t) {
+    if (!t || std::find(tables.begin(), tables.end(), t) != tables.end()) return;
     tables.push_back(t);
     for (const auto& copy : TTableCatalogue::Tables())
       if (copy.SameAs && TTableCatalogue::FindTable(U(copy.SameAs)) == t) tables.push_back(&copy);
-  }
+  };
+  if (step == 61)
+    for (const char* name : SortIndexTables) add(TTableCatalogue::FindTable(U(name)));
+  for (const auto& f : TTableCatalogue::AllFields())
+    if (f.Step == step) add(TTableCatalogue::FindTable(U(f.Table)));
+  return tables;
+}
+
+bool TDModuleUpgrade::RunUpgradeStep(int step) {
+  // The tables of the step in catalogue order, each followed by its in-shop copies.
+  const std::vector<const TCatalogueTable*> tables = StepTables(step);
   FAdded.clear();
-  bool changed = false;
+  FChangedTables.clear();
+  bool added = false;
   QString current;
   try {
     TDbTransaction tx(*FSession);
@@ -121,30 +169,51 @@ bool TDModuleUpgrade::RunUpgradeStep(int step) {
       const QString name = U(table->Name);
       current = name;
       if (!FSession->TableExists(name)) continue;  // made later in its current shape
-      Log(U("○") + name + U("を確認しています"));
-      TFieldDefs missing;
-      for (const TCatalogueField* f : TTableCatalogue::Fields(*table))
-        if (f->Step == step && !HasField(name, U(f->Name)))
-          missing.AddParadox(U(f->Name), TTableCatalogue::TypeLetters(*f));
-      if (missing.Count() == 0) {
-        Log(name + U("は最新です"));
-        continue;
+      // The step's fields of the table, one list per ALTER statement.
+      std::vector<std::vector<const TCatalogueField*>> statements;
+      for (const TCatalogueField* f : TTableCatalogue::Fields(*table)) {
+        if (f->Step != step) continue;
+        if (statements.empty() || StartsStatement(*f)) statements.emplace_back();
+        statements.back().push_back(f);
       }
-      ShowWait();
-      TTable tool(name);
-      tool.SetDatabaseName(FFolder);
-      tool.AddFields(missing);
-      for (const auto& d : missing)
-        FAdded.insert((TTableCatalogue::BaseName(name) + u'.' + d.Name).toUpper());
-      Log(name + U("を変更しました"));
-      changed = true;
+      if (statements.empty()) statements.emplace_back();  // checked, nothing of this step to add
+      bool rebuilt = false;
+      for (size_t i = 0; i < statements.size(); ++i) {
+        const bool own = RebuildStyle(step, static_cast<int>(i));
+        if (!own || i == 0 || !RebuildStyle(step, static_cast<int>(i) - 1))
+          Log(U("○") + name + U("を確認しています"));
+        TFieldDefs missing;
+        for (const TCatalogueField* f : statements[i])
+          if (!HasField(name, U(f->Name))) missing.AddParadox(U(f->Name), TTableCatalogue::TypeLetters(*f));
+        if (missing.Count() > 0) {
+          ShowWait();
+          if (own) Log(U("○") + name + U("を再構築しています"));
+          TTable tool(name);
+          tool.SetDatabaseName(FFolder);
+          tool.AddFields(missing);
+          for (const auto& d : missing)
+            FAdded.insert((TTableCatalogue::BaseName(name) + u'.' + d.Name).toUpper());
+          FChangedTables.insert(TTableCatalogue::BaseName(name).toUpper());
+          FSession->SchemaChanged();
+          added = true;
+          rebuilt = rebuilt || own;
+          if (!own) Log(name + U("を変更しました"));
+        } else if (!own) {
+          Log(name + U("は最新です"));
+        }
+        const bool lastOwn =
+            own && (i + 1 == statements.size() || !RebuildStyle(step, static_cast<int>(i) + 1));
+        if (lastOwn) Log(rebuilt ? U("○") + name + U("を変更しました") : U("◎") + name + U("は最新です"));
+      }
     }
     current.clear();
-    if (changed) RunFills(step);
+    if (added) RunFills(step);
     tx.Commit();
   } catch (const std::exception& e) {
     FAdded.clear();
+    FChangedTables.clear();
     FSession->SchemaChanged();
+    EndProgress();
     QStringList names;
     for (const TCatalogueTable* table : tables) names << U(table->Name);
     Log(U("●") + (current.isEmpty() ? names.join(u'、') : current) + U("の更新に失敗しました ") +
@@ -152,7 +221,39 @@ bool TDModuleUpgrade::RunUpgradeStep(int step) {
     throw;
   }
   FSession->SchemaChanged();
-  return changed;
+  return added && ReportsChange(step);
+}
+
+// What a step reports as its change, where that is not simply "a field was added".
+bool TDModuleUpgrade::ReportsChange(int step) const {
+  switch (step) {
+    case 11:  // both visit tables
+      return TableChanged("Slip_V.db") && TableChanged("_Slip_V.db");
+    case 42:  // the tax fields, not the shop
+      return WasAdded("Target.db", "TaxType") || WasAdded("Target.db", "TaxRate");
+    case 44:  // the ABC age band and cycle, not the rank and position fields
+      return WasAdded("Customer.db", "ABCGenerationID") || WasAdded("Customer.db", "AvgCycle");
+    case 50:  // the in-shop tables
+      return TableChanged("_Slip_T.db");
+    case 51:
+      return TableChanged("_Slip_I.db");
+    case 76:
+      return TableChanged("_Slip_V.db");
+    default:
+      return true;
+  }
+}
+
+bool TDModuleUpgrade::TableChanged(const QString& table) const {
+  return FChangedTables.contains(TTableCatalogue::BaseName(table).toUpper());
+}
+
+void TDModuleUpgrade::Progress(int maximum, int position) const {
+  if (OnProgress) OnProgress(maximum, position);
+}
+
+void TDModuleUpgrade::EndProgress() const {
+  if (OnProgressEnd) OnProgressEnd();
 }
 
 // ---------------------------------------------------------------- fills
@@ -268,10 +369,14 @@ void TDModuleUpgrade::RunFills(int step) {
             if (c >= u'0' && c <= u'9') out += c;
           return out.isEmpty() ? QVariant() : QVariant(out);
         };
-        for (const auto& r : rows)
+        int done = 0;
+        for (const auto& r : rows) {
           Exec(QStringLiteral("UPDATE %1 SET \"Tel1ID\" = ?, \"Tel2ID\" = ? WHERE rowid = ?")
                    .arg(T("Customer")),
                {digits(r[1]), digits(r[2]), r[0]});
+          Progress(static_cast<int>(rows.size()), ++done);
+        }
+        EndProgress();
         Exec(QStringLiteral("UPDATE %1 SET \"CustomerKey\" = %2")
                  .arg(T("Customer"), KeySql("ShopID", "CustomerID")));
       }
@@ -365,6 +470,7 @@ void TDModuleUpgrade::FillIntroducedStaff() {
           "SELECT \"StaffID\" FROM %1 WHERE \"ShopID\" = ? AND \"CustomerID\" = ? AND "
           "IFNULL(\"IsClaim\", 0) = 0 AND \"Date\" < ? ORDER BY \"Date\" DESC, \"VisitTypeID\" LIMIT 1")
           .arg(T("Slip_V"));
+  int done = 0;
   for (const auto& c : customers) {
     const int shop = c[2].isNull() || c[2].toInt() <= 0 ? c[1].toInt() : c[2].toInt();
     double reference = ToDouble(c[4]);
@@ -373,7 +479,9 @@ void TDModuleUpgrade::FillIntroducedStaff() {
     if (!staff.isNull() && staff.toInt() > 0)
       Exec(QStringLiteral("UPDATE %1 SET \"IntroducedStaffID\" = ? WHERE rowid = ?").arg(T("Customer")),
            {staff, c[0]});
+    Progress(static_cast<int>(customers.size()), ++done);
   }
+  EndProgress();
 }
 
 void TDModuleUpgrade::FillSlipFields(const QString& table) {
@@ -453,6 +561,7 @@ void TDModuleUpgrade::FillAttendance(bool firstAddition) {
           "d.\"CloseTime\" IS NOT NULL")
           .arg(staff, T("D_Shop")),
       {1.0 / 86400.0});
+  int done = 0;
   for (const auto& r : rows) {
     const double in = ToDouble(r[1]), open = ToDouble(r[3]);
     double out = ToDouble(r[2]), close = ToDouble(r[4]);
@@ -462,7 +571,9 @@ void TDModuleUpgrade::FillAttendance(bool firstAddition) {
     const double end = std::min(out, close);
     Exec(QStringLiteral("UPDATE %1 SET \"WorkMinutes\" = ? WHERE rowid = ?").arg(staff),
          {static_cast<int>(Minutes(end) - Minutes(start)), r[0]});
+    Progress(static_cast<int>(rows.size()), ++done);
   }
+  EndProgress();
 }
 
 void TDModuleUpgrade::FillShopDayMinutes() {
@@ -471,25 +582,31 @@ void TDModuleUpgrade::FillShopDayMinutes() {
       QStringLiteral("SELECT rowid, \"OpenTime\", \"CloseTime\" FROM %1 WHERE \"OpenTime\" IS NOT NULL AND "
                      "\"CloseTime\" IS NOT NULL")
           .arg(T("D_Shop")));
+  int done = 0;
   for (const auto& r : rows) {
     const long long open = Minutes(ToDouble(r[1]) - std::floor(ToDouble(r[1])));
     long long close = Minutes(ToDouble(r[2]) - std::floor(ToDouble(r[2])));
     if (close < open) close += 24 * 60;
     Exec(QStringLiteral("UPDATE %1 SET \"WorkMinutes\" = ? WHERE rowid = ?").arg(T("D_Shop")),
          {static_cast<int>(close - open), r[0]});
+    Progress(static_cast<int>(rows.size()), ++done);
   }
+  EndProgress();
 }
 
 void TDModuleUpgrade::FillShopDayTypes() {
   Log(U("○D_Shop.dbのデータを設定しています"));
   const auto rows = FSession->SelectRows(
       QStringLiteral("SELECT rowid, \"Date\" FROM %1 WHERE \"Date\" IS NOT NULL").arg(T("D_Shop")));
+  int done = 0;
   for (const auto& r : rows) {
     const TDateTime day = r[1].toDouble();
     const int type = IsNationalHoliday && IsNationalHoliday(day) ? 1 : 0;
     Exec(QStringLiteral("UPDATE %1 SET \"DayOfWeek\" = ?, \"DayType\" = ? WHERE rowid = ?").arg(T("D_Shop")),
          {DayOfWeek(day), type, r[0]});
+    Progress(static_cast<int>(rows.size()), ++done);
   }
+  EndProgress();
 }
 
 // ---------------------------------------------------------------- relations, prepaid

@@ -24,6 +24,7 @@
 #include <vector>
 
 class TDbSession;
+struct TCatalogueTable;
 
 class TDModuleUpgrade {
  public:
@@ -47,11 +48,17 @@ class TDModuleUpgrade {
   std::function<bool(TDateTime)> IsNationalHoliday;
   // Called before the first change of a step (the maintenance's wait dialog).
   std::function<void()> OnShowWait;
+  // The fills that walk their rows one by one report their progress after each row
+  // (row count, rows done) and call OnProgressEnd when the walk is over.
+  std::function<void(int maximum, int position)> OnProgress;
+  std::function<void()> OnProgressEnd;
 
   // Steps that add fields, in sequence order (those the catalogue marks).
   static std::vector<int> UpgradeSteps();
-  // One upgrade step: its field additions and, for what it added, its fills; true when a
-  // field was added. Raises after logging and rolling back when it fails.
+  // One upgrade step: its field additions and, for what it added, its fills. True when the
+  // step reports a change: a field was added, except that steps 11 (both visit tables),
+  // 42 (the tax fields), 44 (the ABC fields), 50, 51 and 76 (the in-shop table) count only
+  // their own part. Raises after logging and rolling back when it fails.
   bool RunUpgradeStep(int step);
   // Every upgrade step in order (tests, tools); true when any added a field.
   bool RunAllUpgradeSteps();
@@ -84,6 +91,11 @@ class TDModuleUpgrade {
   void ShowWait() const;
   bool HasField(const QString& table, const QString& field);
   bool WasAdded(const QString& table, const QString& field) const;
+  bool TableChanged(const QString& table) const;
+  bool ReportsChange(int step) const;
+  static std::vector<const TCatalogueTable*> StepTables(int step);
+  void Progress(int maximum, int position) const;
+  void EndProgress() const;
   QString T(const QString& table);  // quoted identifier of an existing table
   int Exec(const QString& sql, const QVariantList& params = {});
   void RunFills(int step);
@@ -99,5 +111,6 @@ class TDModuleUpgrade {
   QString FFolder;
   TLogSink FLog;
   TSettings FSettings;
-  QSet<QString> FAdded;  // "TABLE.FIELD" added by the step running now (upper case)
+  QSet<QString> FAdded;          // "TABLE.FIELD" added by the step running now (upper case)
+  QSet<QString> FChangedTables;  // "TABLE" changed by the step running now (upper case)
 };

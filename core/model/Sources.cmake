@@ -11,6 +11,8 @@ list(APPEND VESMAR_CORE_SOURCES
   model/StockClasses.cpp
   model/CustomerMasters.cpp
   model/QaBaseObjects.cpp
+  model/ABCVisitClasses.cpp
+  model/CustomerExInfoClasses.cpp
   model/CustomerClasses.cpp
   model/VesmarSlipItems.cpp
   model/VesmarSlipVisitTypes.cpp

@@ -31,11 +31,13 @@ int KeyValueIndexOf(TKeyKind kind) {
     case TKeyKind::TimeLong:
     case TKeyKind::DateTime:
     case TKeyKind::DateYmd:
+    case TKeyKind::DateOrEmpty:
       return 4;
     case TKeyKind::String:
     case TKeyKind::Text:
     case TKeyKind::TextAnyBR:
     case TKeyKind::Scrambled:
+    case TKeyKind::MailScrambled:
     case TKeyKind::Path:
       return 5;
     case TKeyKind::Set:
@@ -125,6 +127,12 @@ bool DecodeKeyText(TKeyKind kind, const QString& text, int setAccept, TKeyValue&
       value = d;
       return true;
     }
+    case TKeyKind::DateOrEmpty: {
+      // A text that is no date (also an empty one) is the date 0.
+      TDateTime d;
+      value = TryStrToDate(t, d) ? d : 0.0;
+      return true;
+    }
     case TKeyKind::String:
       value = text;
       return true;
@@ -139,6 +147,9 @@ bool DecodeKeyText(TKeyKind kind, const QString& text, int setAccept, TKeyValue&
       return true;
     case TKeyKind::Scrambled:
       value = DecodeStoredPassword(text, TScrambleForm::Slip);
+      return true;
+    case TKeyKind::MailScrambled:
+      value = DecodeStoredPassword(text, TScrambleForm::Mail);
       return true;
     case TKeyKind::Set:
       value = TextToIntSet(text, setAccept);
@@ -169,6 +180,10 @@ QString EncodeKeyValue(TKeyKind kind, const TKeyValue& value, int setWrite) {
       return DateTimeToStr(std::get<double>(value));
     case TKeyKind::DateYmd:
       return FormatDateTime(QStringLiteral("yyyy/mm/dd"), std::get<double>(value));
+    case TKeyKind::DateOrEmpty: {
+      const double d = std::get<double>(value);
+      return d <= 0 ? QString() : DateToStr(d);
+    }
     case TKeyKind::String:
     case TKeyKind::Path:
       return std::get<QString>(value);
@@ -177,6 +192,8 @@ QString EncodeKeyValue(TKeyKind kind, const TKeyValue& value, int setWrite) {
       return BreaksToBR(std::get<QString>(value));
     case TKeyKind::Scrambled:
       return EncodeStoredPassword(std::get<QString>(value), TScrambleForm::Slip);
+    case TKeyKind::MailScrambled:
+      return EncodeStoredPassword(std::get<QString>(value), TScrambleForm::Mail);
     case TKeyKind::Set:
       return IntSetToText(std::get<TIntSet>(value), setWrite);
   }

@@ -29,22 +29,24 @@
 class TVesmarEnvironment;
 
 enum class TKeyKind : uint8_t {
-  Bool,       // "1" / "0"; read as an integer, non-zero is true
-  Byte,       // integer 0-255
-  Int,        // decimal, "$" or "0x" hexadecimal
-  Float,      // general decimal text, 15 significant digits
-  Float5,     // 32-bit float written "0.00000"
-  String,     // the text as it stands
-  Text,       // multi-line: CR LF stored as "<BR>"
-  TextAnyBR,  // multi-line, "<BR>" recognised in any letter case when read
-  Time,       // h:mm:ss text, written "hh:nn:ss"
-  TimeLong,   // h:mm:ss text, written in the long time format "h:nn:ss"
-  DateTime,   // short date, blank, long time (the time left out at midnight)
-  DateYmd,    // date text written "yyyy/mm/dd"
-  Color,      // identifier ("clGreen") or "$" + eight hexadecimal digits
-  Set,        // comma list of small numbers
-  Scrambled,  // password through the scrambler, "@" after it (see EnvironmentSecrets.h)
-  Path,       // folder or file name; "\" read as "/"
+  Bool,           // "1" / "0"; read as an integer, non-zero is true
+  Byte,           // integer 0-255
+  Int,            // decimal, "$" or "0x" hexadecimal
+  Float,          // general decimal text, 15 significant digits
+  Float5,         // 32-bit float written "0.00000"
+  String,         // the text as it stands
+  Text,           // multi-line: CR LF stored as "<BR>"
+  TextAnyBR,      // multi-line, "<BR>" recognised in any letter case when read
+  Time,           // h:mm:ss text, written "hh:nn:ss"
+  TimeLong,       // h:mm:ss text, written in the long time format "h:nn:ss"
+  DateTime,       // short date, blank, long time (the time left out at midnight)
+  DateYmd,        // date text written "yyyy/mm/dd"
+  DateOrEmpty,    // date text in the short date format; empty or unreadable is 0, 0 or less written empty
+  Color,          // identifier ("clGreen") or "$" + eight hexadecimal digits
+  Set,            // comma list of small numbers
+  Scrambled,      // password through the scrambler, "@" after it (see EnvironmentSecrets.h)
+  MailScrambled,  // mail password: "@" + scrambled + "@"; a value without markers is plain text
+  Path,           // folder or file name; "\" read as "/"
 };
 
 enum TKeyFlag : unsigned {
@@ -54,6 +56,7 @@ enum TKeyFlag : unsigned {
   kfWithFlag = 1u << 3,        // written only when the save procedure's flag is set
   kfEmptyIsDefault = 1u << 4,  // sets: an empty value gives the default set
   kfBadIsZero = 1u << 5,       // a value that does not convert gives 0, not the default
+  kfNotRead = 1u << 6,         // the file's value is never read: the field takes the default
 };
 
 using TKeyValue = std::variant<bool, uint8_t, int, float, double, QString, TIntSet>;
@@ -158,12 +161,13 @@ void LoadKeys(const TCustomIniFile& ini, const TKeyTable<R>& table, R& record, c
     const QString key = QString::fromUtf16(def.Key);
     QString text;
     TKeyValue value;
-    if (!ReadKeyText(ini, section, key, text)) {
+    if ((def.Flags & kfNotRead) || !ReadKeyText(ini, section, key, text)) {
       value = KeyDefault(def, env, record);
     } else if (DecodeKeyText(def.Kind, text, def.SetAccept, value)) {
       const bool emptySet = (def.Flags & kfEmptyIsDefault) && std::get_if<TIntSet>(&value) &&
                             std::get<TIntSet>(value).IsEmpty();
-      const bool emptySecret = def.Kind == TKeyKind::Scrambled && std::get<QString>(value).isEmpty();
+      const bool emptySecret = (def.Kind == TKeyKind::Scrambled || def.Kind == TKeyKind::MailScrambled) &&
+                               std::get<QString>(value).isEmpty();
       if (emptySet || emptySecret) value = KeyDefault(def, env, record);
     } else {
       if (Trim(text).isEmpty()) {

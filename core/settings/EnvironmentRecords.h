@@ -10,8 +10,8 @@
 // TStringList::SetCommaText), time and date-time -> TDateTime, colour -> TColor,
 // sets of small numbers -> TIntSet.
 //
-// Records of the mail, data-exchange, salary, partner and chain sections exist so that the
-// settings object can hold them; their keys are added with those sections.
+// The owned objects of the time-card settings (TTimeCardEnv) and of the label layouts
+// (TPrintLabelEnv) have units of their own: TimeCardEnvs.h and PrintLabelEnvs.h.
 
 #include "platform/rtl/Colors.h"
 #include "platform/rtl/DateUtils.h"
@@ -595,45 +595,342 @@ struct TItemTotalEnv {  // [ItemTotal], stock-in kinds 0-3 and stock-out kinds 0
   bool StockAtEndDate = false;
 };
 
-// ---- records whose keys come with the mail, data-exchange, salary, partner and chain
-// sections ----
+// ---- mail and direct-mail sections ----
 
-struct TSendMailEnv {};    // [SendMail]
-struct TSummaryMailEnv {   // [SummaryMail]
+struct TSendMailEnv {  // [SendMail]; LastTime is read and written on its own
+  QString FromName;
+  QString FromAddress;
+  bool EnabledSignature = false;
+  QString Signature;  // line breaks as CR LF
+  QString SMTPServer;
+  int SMTPPortNo = 0;
+  bool SMTPUseSSL = false;
+  bool EnabledSMTPAuth = false;
+  QString SMTPUserName;
+  QString SMTPPassword;  // never log or show it
+  bool EnabledLog = false;
+  bool PopBeforeSMTP = false;
+  QString PopServer;
+  int PopPortNo = 0;
+  bool PopUseSSL = false;
+  QString PopUserName;
+  QString PopPassword;  // never log or show it
+  bool EnabledBCC = false;
+  QString BCC;
+  int MaxLogSize = 0;
+  bool UseDefaultMailer = false;
+  bool UseMAPI = false;
+  bool EncPassword = false;  // informative: the passwords are always written scrambled
+  bool ForceSendBCC = false;
+  int LimitCount = 0;
+  int NeedSpan = 0;
+  bool HidePassword = false;  // the settings dialog shows the passwords masked
+};
+
+struct TSummaryMailEnv {  // [SummaryMail], the daily and monthly sales summary by mail
+  QString LastAddress;
+  TDateTime LastSendDate = 0;
+  int Color_LargeCategoryID = 0;
+  int Perm_LargeCategoryID = 0;
+  int Treatment_LargeCategoryID = 0;
+  TIntSet Params;       // score items (GetScoreItemName)
+  TIntSet MonthParams;  // score items of the monthly summary
+  bool EnabledMonthTotal = false;
   QString ScoreCaption15;  // captions of score items 15-17, filled by the code using it
   QString ScoreCaption16;
   QString ScoreCaption17;
+  uint8_t TaxType = 0;
+  bool EnabledLastYear_Day = false;
+  bool EnabledLastYear_Month = false;
+  int LastYear_Type = 0;
 };
-struct TDMEnv {};                // [DM]
-struct TCommunicateEnv {};       // [Communicate]
-struct TFTPEnv {};               // [FTP]
-struct TBackupEnv {};            // [Backup]
-struct TExtraDataSendEnv {};     // [ExtraDataSend]
-struct TSupportEnv {};           // [Support]
-struct TSupportMailEnv {};       // [SupportMail]
-struct TOnlineUpdateEnv {};      // [OnlineUpdate]
-struct TSalaryEnv {};            // [Salary]
-struct TSalaryForViveloEnv {};   // [SalaryForVivelo]
-struct TGVXEnv {};               // [GVX]
-struct TGVXRankingEnv {};        // [GVXRanking]
-struct TMarzelEnv {};            // [Marzel], [MarzelItemImport]
-struct TSkyloEnv {};             // [Skylo]
-struct TRivoloEnv {};            // [Rivolo]
-struct TZelvikEnv {};            // [Zelvik]
-struct TUmbrioEnv {};            // [Umbrio]
-struct TTotalForDorvelEnv {};    // [TotalForDorvel]
-struct TReceiptForDorvelEnv {};  // [ReceiptForDORVEL]
-struct TOriginal_1Env {};        // [Original_1]
-struct TOriginal_2Env {};        // [Original_2]
-struct TOriginal_7Env {};        // [Original_7]
-struct TOriginal_12Env {};       // [Original_12]
-struct TOriginal_13Env {};       // [Original_13]
-struct TOriginal_15Env {};       // [Original_15]
-struct TOriginal_16Env {};       // [Original_16]
-struct TOriginal_21Env {};       // [Original_21]
-struct TOriginal_27Env {};       // [Original_27]
-struct TOriginal_MelrinEnv {};   // [Original_Melrin]
-struct TOriginal_CobaltoEnv {};  // [Original_Cobalto]
+
+struct TDMEnv {  // [DM], direct mail
+  QString DMDesignFilePath;
+  bool NeedPurpose = false;
+};
+
+// ---- data exchange, support and update sections ----
+// The program names of these sections ([Support] VNCExeName and SupportExe, [OnlineUpdate]
+// UpdateTool, [GVXRanking] SendExeName) are started only through ResolveProgramInFolder, and
+// extra parameters through SplitProgramArguments (EnvironmentPaths.h).
+
+struct TCommunicateEnv {  // [Communicate]
+  bool EnabledSend = false;
+  bool EnabledReceive = false;
+  bool AutoConnect = false;
+  bool AutoDisConnect = false;
+  bool DisabledOnlineMode = false;
+  QString CheckURL;
+  bool SendLog = false;
+  QString DownloadLogFile;
+  int OnlineCheckInterval = 0;
+  bool SendPhoto = false;
+  bool KillMainProgram = false;
+};
+
+struct TFTPEnv {  // [FTP], the data-exchange account
+  QString ServerName;
+  int PortNo = 0;
+  QString UserName;
+  QString Password;  // plain text as the installation writes it; never log or show it
+  bool LogEnabled = false;
+  bool Passive = false;
+  bool Cache = false;
+  int NoopInterval = 0;
+  int Retries = 0;
+  int RetryInterval = 0;
+  int TimeOut = 0;
+};
+
+struct TBackupEnv {  // [Backup]
+  QString BackupDir;
+  QString CopyDir;
+  bool EnabledCopy = false;
+  TDateTime LastBackupTime = 0;
+  int ConfirmType = 0;  // 100 or more: remind after (value - 100) days
+  bool SendPhoto = false;
+};
+
+struct TExtraDataSendEnv {  // [ExtraDataSend]
+  bool Enabled = false;
+  QString Folder;
+};
+
+struct TSupportEnv {  // [Support], remote support
+  QString Host;
+  int Port = 0;
+  int SendInterval = 0;
+  QString VNCExeName;
+  QString SupportExe;
+  bool ShortCutCreated = false;
+};
+
+struct TSupportMailEnv {  // [SupportMail], the PC's environment information to the vendor
+  QString ToAddress;
+  QString FromAddress;
+  QString SMTPServer;
+  int SMTPPort = 0;
+  bool AuthSMTP = false;
+  QString SMTPPassword;  // plain text as the installation writes it; never log or show it
+  QString Subject;
+  bool AttachLogFiles = false;
+};
+
+struct TOnlineUpdateEnv {  // [OnlineUpdate]
+  bool Enabled = false;
+  QString UpdateTool;
+};
+
+// ---- salary, partner and chain sections ----
+
+struct TSalaryEnv {  // [Salary]
+  int ScoreMonthDec = 0;
+  int EndOfScoreTerm = 0;
+  int DecMonthsForReturnRate = 0;
+  int DaysOfReturnRate = 0;
+  int VisitTypeOfReturnRate = 0;
+  QString ScoreDisplayCols;
+  int LastStaffLimitDays = 0;
+  int LargeTechCategoryOfCut = 0;
+  int LargeTechCategoryOfColor = 0;
+  int LargeTechCategoryOfPerm = 0;
+  int LargeTechCategoryOfTreatment = 0;
+  bool ManualStaffCount = false;  // defaults to ForNelva
+  bool ForNelva = false;
+  int ReturnRateAvgMonths = 0;
+  bool ForceSalesToWithoutTax = false;
+  QString SpecialTechMenus;
+  QString SpecialItemMenus;
+};
+
+struct TSalaryForViveloEnv {  // [SalaryForVivelo]
+  QString SpecialItems;
+  double RateOfNormalItem = 0;
+  double RateOfSpecialItem = 0;
+  double RateOfSpecialItemWithOff = 0;
+};
+
+struct TGVXEnv {  // [GVX], team reports of the partner organisation
+  int LargeTechCategoryOfCut = 0;
+  int LargeTechCategoryOfColor = 0;
+  int LargeTechCategoryOfPerm = 0;
+  int LargeTechCategoryOfTreatment = 0;
+  int TechCategoryOfTreatment = 0;
+  int TechCategoryOfStraight = 0;
+  int ReturnMonths = 0;
+  int ReturnRateSpan = 0;
+  QString CommentPath;
+};
+
+// [GVXRanking]: the ranking data that the outside send program SendExeName uploads. The
+// send program reads this section, so its password stays in the form it expects (plain
+// text); the main INI file is readable by its owner only.
+struct TGVXRankingEnv {
+  bool Enabled = false;
+  int LargeCategoryID_Cut = 0;
+  int LargeCategoryID_Color = 0;
+  int LargeCategoryID_Perm = 0;
+  int LargeCategoryID_Treatment = 0;
+  int LargeCategoryID_Straight = 0;
+  int LargeCategoryID_Facial = 0;
+  int LargeCategoryID_Relaxation = 0;
+  QString UploadURL;
+  int VendorID = 0;
+  QString VendorPass;  // never log or show it
+  int CompanyID = 0;
+  int ShopID = 0;
+  QString LogFileName;
+  QString DetailLogFileName;
+  QString SendExeName;
+  QString ExportDir;
+  int DataVersion = 0;
+  bool ShowProgress = false;
+  bool ShowConfirm = false;
+  int AfterMethod = 0;
+  QString MoveFolder;
+  QString RunParams;  // split with SplitProgramArguments, never through a shell
+  int SendCount = 0;
+  bool DeleteDateListBeforeUpdate = false;
+  QString RankingURL;
+  QString LoginName;
+  QString LoginPass;  // never log or show it
+  bool EnabledBrowse = false;
+  bool SendExData = false;
+};
+
+struct TMarzelEnv {  // [Marzel] and [MarzelItemImport] IDChangeValue
+  bool Enabled = false;
+  int LargeCategoryID_Cut = 0;
+  int LargeCategoryID_Color = 0;
+  int LargeCategoryID_Perm = 0;
+  int LargeCategoryID_Treatment = 0;
+  int LargeCategoryID_Straight = 0;
+  int LargeCategoryID_Facial = 0;
+  int LargeCategoryID_Relaxation = 0;
+  QString Host;
+  int Port = 0;
+  bool Passive = false;
+  QString User;
+  QString Password;  // never log or show it
+  QString LogFile;
+  QString Title;
+  QString Folder;
+  QString URL;
+  bool ShowInner = false;
+  int IDChangeValue = 0;
+  bool DefaultSend = false;
+};
+
+struct TSkyloEnv {  // [Skylo]
+  bool Enabled = false;
+  QString Account;
+  QString Password;  // never log or show it
+  QString UploadFolder;
+};
+
+struct TRivoloEnv {  // [Rivolo]
+  bool Enabled = false;
+  bool OutputHeader = false;
+};
+
+struct TZelvikEnv {  // [Zelvik]
+  QString CardIDList;
+  int CardSalesType = 0;
+};
+
+struct TUmbrioEnv {  // [Umbrio]
+  int DecMonthsForReturnRate = 0;
+  int ReturnCycleID = 0;
+};
+
+struct TTotalForDorvelEnv {  // [TotalForDorvel]
+  int LastDay = 0;
+  int DecMonthsForReturnRate = 0;
+  int ReturnRateSpan = 0;
+};
+
+struct TReceiptForDorvelEnv {  // [ReceiptForDORVEL], chosen by [Slip] ReceiptType 3
+  bool Enabled = false;
+  QString PrinterName;
+  QString BinName;
+  QString Footer;  // line breaks as CR LF
+  QString RogoFileName;
+  TColor TitleColor = 0;
+  QString Title;
+  bool PrintAdvice = false;
+  bool PrintSubTotal = false;
+  bool PaperIsA5 = false;
+};
+
+struct TOriginal_1Env {  // [Original_1]
+  int ReturnMonths = 0;
+  int TotalSalesType = 0;
+  bool AddPointOff = false;
+};
+
+struct TOriginal_2Env {  // [Original_2]
+  QString Grid1Cols;
+  QString Grid2Cols;
+  int ReturnDays = 0;
+  int ReturnMonths = 0;
+  int ReturnSalesDays = 0;
+};
+
+struct TOriginal_7Env {  // [Original_7]
+  bool WorkPointFromMaster = false;
+};
+
+struct TOriginal_12Env {  // [Original_12]
+  QString Category_Perm;
+  QString Category_Straight;
+  QString Category_Color;
+  QString Category_Treatment;
+};
+
+struct TOriginal_13Env {  // [Original_13]
+  QString DisplayCols;
+};
+
+struct TOriginal_15Env {  // [Original_15]
+  int CategoryID_Perm = 0;
+  int CategoryID_Color = 0;
+  int CategoryID_Straight = 0;
+  int DecMonthsForReturnRate = 0;
+};
+
+struct TOriginal_16Env {  // [Original_16]
+  QString Category_Perm;
+  QString Category_Straight;
+  QString Category_Color;
+  QString Category_Treatment;
+  QString OmitStaffID;
+};
+
+struct TOriginal_21Env {  // [Original_21]
+  QString DisplayCols;
+};
+
+struct TOriginal_27Env {  // [Original_27]
+  bool IncludeItemSales = false;
+  double PointRate = 0;
+};
+
+// [Original_Melrin]. Colour and treatment have keys of their own (LargeCategoryID_Color,
+// LargeCategoryID_Treatment): reading them from the perm key would give them the perm's
+// category whenever that key is set.
+struct TOriginal_MelrinEnv {
+  int LeafReasonID = 0;
+  int LargeCategoryID_Perma = 0;
+  int LargeCategoryID_Color = 0;
+  int LargeCategoryID_Treatment = 0;
+  int DecMonthsForReturnRate = 0;
+  int DaysOfReturnRate = 0;
+};
+
+struct TOriginal_CobaltoEnv {  // [Original_Cobalto]
+  int ReasonID = 0;
+};
 
 // The vendor's contact record, read from RiZavore.ini ([VESMAR]); never written.
 struct TRiZavoreEnv {
@@ -646,25 +943,21 @@ struct TRiZavoreEnv {
   QString SupportMail;
 };
 
-// [OriginalMenus]: the optional menu entries switched on (entries 0-255).
+// [OriginalMenus]: the optional menu entries of the shop-report menu switched on (0-255):
+// the lines of the section whose key is a number 1-255 with the value 1, the entries of the
+// company number, and entry 5 with [StaffDistribution] Enabled.
 class TOriginalMenusEnv : public TObject {
  public:
   bool IsEnabled(int entry) const { return Entries.Contains(entry); }
   TIntSet Entries;
 };
 
-// [CardForMorvent]: one chain's card settings; its lines come with the chain sections.
-class TCardSystemForMorventEnv : public TObject {};
-
-// [TimeCard], [TimeCard_ShiftCaptions], [TimeCard_ShiftMarks]; filled with the time-card
-// settings.
-class TTimeCardEnv : public TObject {};
-
-// A label layout ([PrintLabel] of the main file, or a *.Label file of the label folder);
-// its keys come with the label layouts.
-class TPrintLabelEnv : public TObject {
+// [CardForMorvent]: one chain's card settings as free name=value lines.
+class TCardSystemForMorventEnv : public TObject {
  public:
-  QString Name;
-  QString Summary;
-  QString FileName;
+  // Clears the list and reads every line of the section of the main INI file (or fileName).
+  void Load(const QString& fileName = QString());
+  // Erases the section and writes every line back, key by key, in list order.
+  void Save(const QString& fileName = QString()) const;
+  TStringList Lines;
 };

@@ -1034,3 +1034,601 @@ const TKeyTable<TItemTotalEnv>& TEnvironmentTables::ItemTotal() {
       }};
   return t;
 }
+
+// ---- time cards and label layouts ----
+
+const TKeyTable<TTimeCardEnv>& TEnvironmentTables::TimeCard() {
+  using R = TTimeCardEnv;
+  static const TKeyTable<R> t{u"TimeCard",
+                              {
+                                  {u"Enabled", kBool, &R::Enabled, u"0"},
+                                  {u"AllowEdit", kBool, &R::AllowEdit, u"0"},
+                                  {u"InTimeRoundType", kByte, &R::InTimeRoundType, u"0"},
+                                  {u"OutTimeRoundType", kByte, &R::OutTimeRoundType, u"0"},
+                                  {u"TimeRoundMinutes", kInt, &R::TimeRoundMinutes, u"0"},
+                                  {u"WorkDayShift", kSet, &R::WorkDayShift, u"0", 0, nullptr, 7, 7},
+                                  {u"FixType", kByte, &R::FixType, u"0"},
+                                  {u"FixBase", kInt, &R::FixBase, u"0"},
+                                  {u"FixedMinutes", kInt, &R::FixedMinutes, u"0"},
+                                  {u"DefaultBlankMinutes", kInt, &R::DefaultBlankMinutes, u"0"},
+                                  {u"EnabledStaffPassword", kBool, &R::EnabledStaffPassword, u"0"},
+                                  {u"AllowMultiSelect", kBool, &R::AllowMultiSelect, u"0"},
+                              }};
+  return t;
+}
+
+// Written by TPrintLabelEnv::SaveToFile, which writes every key.
+const TKeyTable<TPrintLabelEnv>& TEnvironmentTables::PrintLabelLayout() {
+  using R = TPrintLabelEnv;
+  static const TKeyTable<R> t{u"PrintLabel",
+                              {
+                                  {u"MarginLeft", kInt, &R::MarginLeft, u"5", S},
+                                  {u"MarginRight", kInt, &R::MarginRight, u"5", S},
+                                  {u"MarginTop", kInt, &R::MarginTop, u"44", S},
+                                  {u"MarginBottom", kInt, &R::MarginBottom, u"44", S},
+                                  {u"MarginLeft_MM", kInt, &R::MarginLeft_MM, u"10", S},
+                                  {u"MarginRight_MM", kInt, &R::MarginRight_MM, u"10", S},
+                                  {u"MarginTop_MM", kInt, &R::MarginTop_MM, u"10", S},
+                                  {u"MarginBottom_MM", kInt, &R::MarginBottom_MM, u"10", S},
+                                  {u"ColCount", kInt, &R::ColCount, u"3", S},
+                                  {u"RowCount", kInt, &R::RowCount, u"8", S},
+                                  {u"PrintBarcode", kBool, &R::PrintBarcode, u"0", S},
+                                  {u"PrintRect", kBool, &R::PrintRect, u"0", S},
+                                  {u"PrintCustomerID", kBool, &R::PrintCustomerID, u"1", S},
+                                  {u"UseBarcodeFont", kBool, &R::UseBarcodeFont, u"1", S},
+                                  {u"LabelMargin_V", kInt, &R::LabelMargin_V, u"9", S},
+                                  {u"LabelMargin_H", kInt, &R::LabelMargin_H, u"2", S},
+                                  {u"LabelMargin_V_MM", kInt, &R::LabelMargin_V_MM, u"5", S},
+                                  {u"LabelMargin_H_MM", kInt, &R::LabelMargin_H_MM, u"5", S},
+                                  {u"PrintState", kBool, &R::PrintState, u"0", S},
+                                  {u"Summary", kStr, &R::Summary, u"", S},
+                                  {u"DirectToPostCard", kBool, &R::DirectToPostCard, u"0", S},
+                                  {u"PostCardTopMargin", kInt, &R::PostCardTopMargin, u"60", S},
+                                  {u"PostCardLeftMargin", kInt, &R::PostCardLeftMargin, u"10", S},
+                              }};
+  return t;
+}
+
+const TKeyTable<TPrintLabelEnv>& TEnvironmentTables::PrintLabelWrap() {
+  using R = TPrintLabelEnv;
+  static const TKeyTable<R> t{u"PrintLabel", {{u"WrapAtSpace", kBool, &R::WrapAtSpace, u"0", S}}};
+  return t;
+}
+
+// ---- mail and direct mail ----
+
+const TKeyTable<TSendMailEnv>& TEnvironmentTables::SendMail() {
+  using R = TSendMailEnv;
+  constexpr unsigned SS = S | kfSecret;
+  static const TKeyTable<R> t{u"SendMail",
+                              {
+                                  {u"FromName", kStr, &R::FromName, u"", S},
+                                  {u"FromAddress", kStr, &R::FromAddress, u"", S},
+                                  {u"EnabledSignature", kBool, &R::EnabledSignature, u"0", S},
+                                  {u"Signature", kText, &R::Signature, u"", S},
+                                  {u"SMTPServer", kStr, &R::SMTPServer, u"", S},
+                                  {u"SMTPPortNo", kInt, &R::SMTPPortNo, u"25", S},
+                                  {u"SMTPUseSSL", kBool, &R::SMTPUseSSL, u"0", S},
+                                  {u"EnabledSMTPAuth", kBool, &R::EnabledSMTPAuth, u"0", S},
+                                  {u"SMTPUserName", kStr, &R::SMTPUserName, u"", S},
+                                  {u"SMTPPassword", TKeyKind::MailScrambled, &R::SMTPPassword, u"", SS},
+                                  {u"EnabledLog", kBool, &R::EnabledLog, u"0", S},
+                                  {u"PopBeforeSMTP", kBool, &R::PopBeforeSMTP, u"0", S},
+                                  {u"PopServer", kStr, &R::PopServer, u"", S},
+                                  {u"PopPortNo", kInt, &R::PopPortNo, u"110", S},
+                                  {u"PopUseSSL", kBool, &R::PopUseSSL, u"0", S},
+                                  {u"PopUserName", kStr, &R::PopUserName, u"", S},
+                                  {u"PopPassword", TKeyKind::MailScrambled, &R::PopPassword, u"", SS},
+                                  {u"EnabledBCC", kBool, &R::EnabledBCC, u"0", S},
+                                  {u"BCC", kStr, &R::BCC, u"", S},
+                                  {u"MaxLogSize", kInt, &R::MaxLogSize, u"2097152", S},
+                                  {u"UseDefaultMailer", kBool, &R::UseDefaultMailer, u"0", S},
+                                  {u"UseMAPI", kBool, &R::UseMAPI, u"1", S},
+                                  {u"EncPassword", kBool, &R::EncPassword, u"1", S},
+                                  {u"ForceSendBCC", kBool, &R::ForceSendBCC, u"1", S},
+                                  {u"LimitCount", kInt, &R::LimitCount, u"0", S},
+                                  {u"NeedSpan", kInt, &R::NeedSpan, u"0", S},
+                                  // Masked unless the file asks to show them.
+                                  {u"HidePassword", kBool, &R::HidePassword, u"1", S},
+                              }};
+  return t;
+}
+
+const TKeyTable<TSendMailLastTimeEnv>& TEnvironmentTables::SendMailLastTime() {
+  using R = TSendMailLastTimeEnv;
+  static const TKeyTable<R> t{u"SendMail",
+                              {{u"LastTime", kDateTime, &R::LastTime, u"1899/12/30", S | kfBadIsZero}}};
+  return t;
+}
+
+const TKeyTable<TSummaryMailEnv>& TEnvironmentTables::SummaryMail() {
+  using R = TSummaryMailEnv;
+  constexpr unsigned SE = S | kfEmptyIsDefault;
+  static const TKeyTable<R> t{
+      u"SummaryMail",
+      {
+          {u"LastAddress", kStr, &R::LastAddress, u"", S},
+          {u"LastSendDate", TKeyKind::DateOrEmpty, &R::LastSendDate, u"", S},
+          {u"Color_LargeCategoryID", kInt, &R::Color_LargeCategoryID, u"2", S},
+          {u"Perm_LargeCategoryID", kInt, &R::Perm_LargeCategoryID, u"3", S},
+          {u"Treatment_LargeCategoryID", kInt, &R::Treatment_LargeCategoryID, u"4", S},
+          {u"Params", kSet, &R::Params, u"0,1,2,3,4,5,9,10,11,12,13,14", SE, nullptr, 31, 17},
+          {u"MonthParams", kSet, &R::MonthParams, u"0,1,2,3,4,5,9,10,11,12,13,14", SE, nullptr, 31, 17},
+          {u"EnabledMonthTotal", kBool, &R::EnabledMonthTotal, u"0", S},
+          {u"TaxType", kByte, &R::TaxType, u"1", S},
+          {u"EnabledLastYear_Day", kBool, &R::EnabledLastYear_Day, u"0", S},
+          {u"EnabledLastYear_Month", kBool, &R::EnabledLastYear_Month, u"0", S},
+          {u"LastYear_Type", kInt, &R::LastYear_Type, u"0", S},
+      }};
+  return t;
+}
+
+const TKeyTable<TDMEnv>& TEnvironmentTables::DM() {
+  using R = TDMEnv;
+  static const TKeyTable<R> t{u"DM",
+                              {
+                                  {u"DMDesignFilePath", kPath, &R::DMDesignFilePath, u"", 0,
+                                   [](const TVesmarEnvironment& e, const R&) {
+                                     return IncludeTrailingPathDelimiter(e.ProgramDir) + QStringLiteral("DM");
+                                   }},
+                                  {u"NeedPurpose", kBool, &R::NeedPurpose, u"0"},
+                              }};
+  return t;
+}
+
+// ---- data exchange, support and update ----
+
+const TKeyTable<TCommunicateEnv>& TEnvironmentTables::Communicate() {
+  using R = TCommunicateEnv;
+  static const TKeyTable<R> t{u"Communicate",
+                              {
+                                  {u"EnabledSend", kBool, &R::EnabledSend, u"1", S},
+                                  {u"EnabledReceive", kBool, &R::EnabledReceive, u"1", S},
+                                  {u"AutoConnect", kBool, &R::AutoConnect, u"1", S},
+                                  {u"AutoDisConnect", kBool, &R::AutoDisConnect, u"1", S},
+                                  {u"DisabledOnlineMode", kBool, &R::DisabledOnlineMode, u"0", S},
+                                  {u"CheckURL", kStr, &R::CheckURL, VendorEndpoints::StatusCheckURL, S},
+                                  {u"SendLog", kBool, &R::SendLog, u"0", S},
+                                  {u"DownloadLogFile", kStr, &R::DownloadLogFile, u"downlist.txt", S},
+                                  {u"OnlineCheckInterval", kInt, &R::OnlineCheckInterval, u"180", S},
+                                  {u"SendPhoto", kBool, &R::SendPhoto, u"1", S},
+                                  {u"KillMainProgram", kBool, &R::KillMainProgram, u"1"},
+                              }};
+  return t;
+}
+
+// The account (server, port, name, password) comes with the installation and is never
+// written by the program; SaveFTPEnv writes the connection options only.
+const TKeyTable<TFTPEnv>& TEnvironmentTables::FTP() {
+  using R = TFTPEnv;
+  static const TKeyTable<R> t{u"FTP",
+                              {
+                                  {u"ServerName", kStr, &R::ServerName, VendorEndpoints::FTPServer},
+                                  {u"PortNo", kInt, &R::PortNo, u"21"},
+                                  {u"UserName", kStr, &R::UserName, u"VesmarUser"},
+                                  {u"Password", kStr, &R::Password, u"", kfSecret},
+                                  {u"LogEnabled", kBool, &R::LogEnabled, u"1", S},
+                                  {u"Passive", kBool, &R::Passive, u"0", S},
+                                  {u"Cache", kBool, &R::Cache, u"0", S},
+                                  {u"NoopInterval", kInt, &R::NoopInterval, u"30", S},
+                                  {u"Retries", kInt, &R::Retries, u"3", S},
+                                  {u"RetryInterval", kInt, &R::RetryInterval, u"15", S},
+                                  {u"TimeOut", kInt, &R::TimeOut, u"20", S},
+                              }};
+  return t;
+}
+
+const TKeyTable<TBackupEnv>& TEnvironmentTables::Backup() {
+  using R = TBackupEnv;
+  static const TKeyTable<R> t{
+      u"Backup",
+      {
+          {u"BackupDir", kPath, &R::BackupDir, u"", S,
+           [](const TVesmarEnvironment&, const R&) {
+             return ExtractFilePath(EnvironmentFileName) + QStringLiteral("Backup");
+           }},
+          {u"CopyDir", kPath, &R::CopyDir, u"", S},
+          {u"EnabledCopy", kBool, &R::EnabledCopy, u"0", S},
+          {u"LastBackupTime", kDateTime, &R::LastBackupTime, u"1899/12/30", S | kfBadIsZero},
+          {u"ConfirmType", kInt, &R::ConfirmType, u"130", S},
+          {u"SendPhoto", kBool, &R::SendPhoto, u"1", S},
+      }};
+  return t;
+}
+
+const TKeyTable<TExtraDataSendEnv>& TEnvironmentTables::ExtraDataSend() {
+  using R = TExtraDataSendEnv;
+  static const TKeyTable<R> t{u"ExtraDataSend",
+                              {
+                                  {u"Enabled", kBool, &R::Enabled, u"0"},
+                                  {u"Folder", kStr, &R::Folder, u"Update"},
+                              }};
+  return t;
+}
+
+const TKeyTable<TSupportEnv>& TEnvironmentTables::Support() {
+  using R = TSupportEnv;
+  static const TKeyTable<R> t{u"Support",
+                              {
+                                  {u"Host", kStr, &R::Host, VendorEndpoints::SupportHost},
+                                  {u"Port", kInt, &R::Port, u"9660"},
+                                  {u"SendInterval", kInt, &R::SendInterval, u"10"},
+                                  {u"VNCExeName", kStr, &R::VNCExeName, u"WinVNC.exe"},
+                                  {u"SupportExe", kStr, &R::SupportExe, u"", 0,
+                                   [](const TVesmarEnvironment& e, const R&) {
+                                     return e.ProgramDir + QStringLiteral("TeamViewerQS_ja.exe");
+                                   }},
+                                  {u"ShortCutCreated", kBool, &R::ShortCutCreated, u"0"},
+                              }};
+  return t;
+}
+
+const TKeyTable<TSupportMailEnv>& TEnvironmentTables::SupportMail() {
+  using R = TSupportMailEnv;
+  static const TKeyTable<R> t{u"SupportMail",
+                              {
+                                  {u"ToAddress", kStr, &R::ToAddress, VendorEndpoints::SupportMailTo},
+                                  {u"FromAddress", kStr, &R::FromAddress, VendorEndpoints::SupportMailFrom},
+                                  {u"SMTPServer", kStr, &R::SMTPServer, VendorEndpoints::SupportSMTPServer},
+                                  {u"SMTPPort", kInt, &R::SMTPPort, u"587"},
+                                  {u"AuthSMTP", kBool, &R::AuthSMTP, u"1"},
+                                  {u"SMTPPassword", kStr, &R::SMTPPassword, u"", kfSecret},
+                                  {u"Subject", kStr, &R::Subject, u"環境情報"},
+                                  {u"AttachLogFiles", kBool, &R::AttachLogFiles, u"1"},
+                              }};
+  return t;
+}
+
+const TKeyTable<TOnlineUpdateEnv>& TEnvironmentTables::OnlineUpdate() {
+  using R = TOnlineUpdateEnv;
+  static const TKeyTable<R> t{u"OnlineUpdate",
+                              {
+                                  {u"Enabled", kBool, &R::Enabled, u"0"},
+                                  {u"UpdateTool", kStr, &R::UpdateTool, u"vuvodidar.exe"},
+                              }};
+  return t;
+}
+
+// ---- salary, partners and chains ----
+
+const TKeyTable<TSalaryEnv>& TEnvironmentTables::Salary() {
+  using R = TSalaryEnv;
+  static const TKeyTable<R> t{
+      u"Salary",
+      {
+          {u"ScoreMonthDec", kInt, &R::ScoreMonthDec, u"-1", S},
+          {u"EndOfScoreTerm", kInt, &R::EndOfScoreTerm, u"0", S},
+          {u"DecMonthsForReturnRate", kInt, &R::DecMonthsForReturnRate, u"4", S},
+          {u"DaysOfReturnRate", kInt, &R::DaysOfReturnRate, u"120", S},
+          {u"VisitTypeOfReturnRate", kInt, &R::VisitTypeOfReturnRate, u"0", S},
+          {u"ScoreDisplayCols", kStr, &R::ScoreDisplayCols, u"", S},
+          {u"LastStaffLimitDays", kInt, &R::LastStaffLimitDays, u"0", S},
+          {u"LargeTechCategoryOfCut", kInt, &R::LargeTechCategoryOfCut, u"1", S},
+          {u"LargeTechCategoryOfColor", kInt, &R::LargeTechCategoryOfColor, u"2", S},
+          {u"LargeTechCategoryOfPerm", kInt, &R::LargeTechCategoryOfPerm, u"3", S},
+          {u"LargeTechCategoryOfTreatment", kInt, &R::LargeTechCategoryOfTreatment, u"4", S},
+          // ForNelva first: it is the default of ManualStaffCount.
+          {u"ForNelva", kBool, &R::ForNelva, u"0", S},
+          {u"ManualStaffCount", kBool, &R::ManualStaffCount, u"0", S,
+           [](const TVesmarEnvironment&, const R& r) {
+             return r.ForNelva ? QStringLiteral("1") : QStringLiteral("0");
+           }},
+          {u"ReturnRateAvgMonths", kInt, &R::ReturnRateAvgMonths, u"0"},
+          {u"ForceSalesToWithoutTax", kBool, &R::ForceSalesToWithoutTax, u"0"},
+          {u"SpecialTechMenus", kStr, &R::SpecialTechMenus, u""},
+          {u"SpecialItemMenus", kStr, &R::SpecialItemMenus, u""},
+      }};
+  return t;
+}
+
+const TKeyTable<TSalaryForViveloEnv>& TEnvironmentTables::SalaryForVivelo() {
+  using R = TSalaryForViveloEnv;
+  static const TKeyTable<R> t{u"SalaryForVivelo",
+                              {
+                                  {u"SpecialItems", kStr, &R::SpecialItems, u""},
+                                  {u"RateOfNormalItem", kFloat, &R::RateOfNormalItem, u"0.05"},
+                                  {u"RateOfSpecialItem", kFloat, &R::RateOfSpecialItem, u"0.15"},
+                                  {u"RateOfSpecialItemWithOff", kFloat, &R::RateOfSpecialItemWithOff, u"0.1"},
+                              }};
+  return t;
+}
+
+const TKeyTable<TGVXEnv>& TEnvironmentTables::GVX() {
+  using R = TGVXEnv;
+  static const TKeyTable<R> t{
+      u"GVX",
+      {
+          {u"LargeTechCategoryOfCut", kInt, &R::LargeTechCategoryOfCut, u"1"},
+          {u"LargeTechCategoryOfColor", kInt, &R::LargeTechCategoryOfColor, u"2"},
+          {u"LargeTechCategoryOfPerm", kInt, &R::LargeTechCategoryOfPerm, u"3"},
+          {u"LargeTechCategoryOfTreatment", kInt, &R::LargeTechCategoryOfTreatment, u"4"},
+          {u"TechCategoryOfTreatment", kInt, &R::TechCategoryOfTreatment, u"7"},
+          {u"TechCategoryOfStraight", kInt, &R::TechCategoryOfStraight, u"6"},
+          {u"ReturnMonths", kInt, &R::ReturnMonths, u"4"},
+          {u"ReturnRateSpan", kInt, &R::ReturnRateSpan, u"120"},
+          {u"CommentPath", kPath, &R::CommentPath, u"", 0,
+           [](const TVesmarEnvironment& e, const R&) {
+             return IncludeTrailingPathDelimiter(e.ProgramDir) + QStringLiteral("Comments");
+           }},
+      }};
+  return t;
+}
+
+const TKeyTable<TGVXRankingEnv>& TEnvironmentTables::GVXRanking() {
+  using R = TGVXRankingEnv;
+  static const TKeyTable<R> t{
+      u"GVXRanking",
+      {
+          {u"Enabled", kBool, &R::Enabled, u"1", S},
+          {u"LargeCategoryID_Cut", kInt, &R::LargeCategoryID_Cut, u"1", S},
+          {u"LargeCategoryID_Color", kInt, &R::LargeCategoryID_Color, u"2", S},
+          {u"LargeCategoryID_Perm", kInt, &R::LargeCategoryID_Perm, u"3", S},
+          {u"LargeCategoryID_Treatment", kInt, &R::LargeCategoryID_Treatment, u"4", S},
+          {u"LargeCategoryID_Straight", kInt, &R::LargeCategoryID_Straight, u"0", S},
+          {u"LargeCategoryID_Facial", kInt, &R::LargeCategoryID_Facial, u"0", S},
+          {u"LargeCategoryID_Relaxation", kInt, &R::LargeCategoryID_Relaxation, u"0", S},
+          {u"UploadURL", kStr, &R::UploadURL, VendorEndpoints::RankingUploadURL, S},
+          {u"VendorID", kInt, &R::VendorID, u"1", S | kfNotRead},
+          {u"VendorPass", kStr, &R::VendorPass, u"", S | kfSecret},
+          {u"CompanyID", kInt, &R::CompanyID, u"0", S,
+           [](const TVesmarEnvironment& e, const R&) { return IntToStr(e.CompanyID); }},
+          {u"ShopID", kInt, &R::ShopID, u"0", S,
+           [](const TVesmarEnvironment& e, const R&) { return IntToStr(e.ShopID); }},
+          {u"LogFileName", kPath, &R::LogFileName, u"", S,
+           [](const TVesmarEnvironment& e, const R&) {
+             return IncludeTrailingPathDelimiter(e.LogDir) + QStringLiteral("ranking_send.log");
+           }},
+          {u"DetailLogFileName", kPath, &R::DetailLogFileName, u"", S},
+          {u"SendExeName", kStr, &R::SendExeName, u"gvx_send.exe", S},
+          {u"ExportDir", kPath, &R::ExportDir, u"", S,
+           [](const TVesmarEnvironment& e, const R&) {
+             return IncludeTrailingPathDelimiter(e.ProgramDir) + QStringLiteral("upload");
+           }},
+          {u"DataVersion", kInt, &R::DataVersion, u"1", S},
+          {u"ShowProgress", kBool, &R::ShowProgress, u"0", S},
+          {u"ShowConfirm", kBool, &R::ShowConfirm, u"0", S},
+          {u"AfterMethod", kInt, &R::AfterMethod, u"2", S},
+          {u"MoveFolder", kPath, &R::MoveFolder, u"", S,
+           [](const TVesmarEnvironment& e, const R&) {
+             return IncludeTrailingPathDelimiter(e.ProgramDir) + QStringLiteral("upload_done");
+           }},
+          {u"RunParams", kStr, &R::RunParams, u"", S},
+          {u"SendCount", kInt, &R::SendCount, u"0", S},
+          {u"DeleteDateListBeforeUpdate", kBool, &R::DeleteDateListBeforeUpdate, u"1", S},
+          {u"RankingURL", kStr, &R::RankingURL, VendorEndpoints::RankingSiteURL},
+          {u"LoginName", kStr, &R::LoginName, u""},
+          {u"LoginPass", kStr, &R::LoginPass, u"", kfSecret},
+          {u"EnabledBrowse", kBool, &R::EnabledBrowse, u"0"},
+          {u"SendExData", kBool, &R::SendExData, u"1"},
+      }};
+  return t;
+}
+
+const TKeyTable<TMarzelEnv>& TEnvironmentTables::Marzel() {
+  using R = TMarzelEnv;
+  static const TKeyTable<R> t{
+      u"Marzel",
+      {
+          {u"Enabled", kBool, &R::Enabled, u"0"},
+          {u"LargeCategoryID_Cut", kInt, &R::LargeCategoryID_Cut, u"1"},
+          {u"LargeCategoryID_Color", kInt, &R::LargeCategoryID_Color, u"2"},
+          {u"LargeCategoryID_Perm", kInt, &R::LargeCategoryID_Perm, u"3"},
+          {u"LargeCategoryID_Treatment", kInt, &R::LargeCategoryID_Treatment, u"4"},
+          {u"LargeCategoryID_Straight", kInt, &R::LargeCategoryID_Straight, u"0"},
+          {u"LargeCategoryID_Facial", kInt, &R::LargeCategoryID_Facial, u"10"},
+          {u"LargeCategoryID_Relaxation", kInt, &R::LargeCategoryID_Relaxation, u"11"},
+          {u"Host", kStr, &R::Host, u""},
+          {u"Port", kInt, &R::Port, u"21"},
+          {u"Passive", kBool, &R::Passive, u"0", 0,
+           [](const TVesmarEnvironment& e, const R&) {
+             return e.FTP.Passive ? QStringLiteral("1") : QStringLiteral("0");
+           }},
+          {u"User", kStr, &R::User, u""},
+          {u"Password", kStr, &R::Password, u"", kfSecret},
+          {u"LogFile", kStr, &R::LogFile, u""},
+          {u"Title", kStr, &R::Title, u"ランキング"},
+          {u"Folder", kStr, &R::Folder, u""},
+          {u"URL", kStr, &R::URL, u""},
+          {u"ShowInner", kBool, &R::ShowInner, u"1"},
+      }};
+  return t;
+}
+
+const TKeyTable<TMarzelEnv>& TEnvironmentTables::MarzelItemImport() {
+  using R = TMarzelEnv;
+  static const TKeyTable<R> t{u"MarzelItemImport", {{u"IDChangeValue", kInt, &R::IDChangeValue, u"30000"}}};
+  return t;
+}
+
+const TKeyTable<TMarzelEnv>& TEnvironmentTables::MarzelDefaultSend() {
+  using R = TMarzelEnv;
+  static const TKeyTable<R> t{u"Marzel", {{u"DefaultSend", kBool, &R::DefaultSend, u"1"}}};
+  return t;
+}
+
+const TKeyTable<TSkyloEnv>& TEnvironmentTables::Skylo() {
+  using R = TSkyloEnv;
+  static const TKeyTable<R> t{u"Skylo",
+                              {
+                                  {u"Enabled", kBool, &R::Enabled, u"0"},
+                                  {u"Account", kStr, &R::Account, u""},
+                                  {u"Password", kStr, &R::Password, u"", kfSecret},
+                                  {u"UploadFolder", kStr, &R::UploadFolder, u"SkyloUpload"},
+                              }};
+  return t;
+}
+
+const TKeyTable<TRivoloEnv>& TEnvironmentTables::Rivolo() {
+  using R = TRivoloEnv;
+  static const TKeyTable<R> t{u"Rivolo",
+                              {
+                                  {u"Enabled", kBool, &R::Enabled, u"0"},
+                                  {u"OutputHeader", kBool, &R::OutputHeader, u"1"},
+                              }};
+  return t;
+}
+
+const TKeyTable<TZelvikEnv>& TEnvironmentTables::Zelvik() {
+  using R = TZelvikEnv;
+  static const TKeyTable<R> t{u"Zelvik",
+                              {
+                                  {u"CardIDList", kStr, &R::CardIDList, u"701,1200,2701"},
+                                  {u"CardSalesType", kInt, &R::CardSalesType, u"1"},
+                              }};
+  return t;
+}
+
+const TKeyTable<TUmbrioEnv>& TEnvironmentTables::Umbrio() {
+  using R = TUmbrioEnv;
+  static const TKeyTable<R> t{u"Umbrio",
+                              {
+                                  {u"DecMonthsForReturnRate", kInt, &R::DecMonthsForReturnRate, u"4"},
+                                  {u"ReturnCycleID", kInt, &R::ReturnCycleID, u"4"},
+                              }};
+  return t;
+}
+
+const TKeyTable<TTotalForDorvelEnv>& TEnvironmentTables::TotalForDorvel() {
+  using R = TTotalForDorvelEnv;
+  static const TKeyTable<R> t{u"TotalForDorvel",
+                              {
+                                  {u"LastDay", kInt, &R::LastDay, u"0", S},
+                                  {u"DecMonthsForReturnRate", kInt, &R::DecMonthsForReturnRate, u"3"},
+                                  {u"ReturnRateSpan", kInt, &R::ReturnRateSpan, u"90"},
+                              }};
+  return t;
+}
+
+const TKeyTable<TReceiptForDorvelEnv>& TEnvironmentTables::ReceiptForDORVEL() {
+  using R = TReceiptForDorvelEnv;
+  static const TKeyTable<R> t{u"ReceiptForDORVEL",
+                              {
+                                  {u"Enabled", kBool, &R::Enabled, u"0", S},
+                                  {u"PrinterName", kStr, &R::PrinterName, u"", S},
+                                  {u"BinName", kStr, &R::BinName, u"", S},
+                                  {u"Footer", kText, &R::Footer, u"", S},
+                                  {u"RogoFileName", kPath, &R::RogoFileName, u"", S,
+                                   [](const TVesmarEnvironment&, const R&) {
+                                     return ExtractFilePath(EnvironmentFileName) + QStringLiteral("rogo.bmp");
+                                   }},
+                                  {u"TitleColor", kColor, &R::TitleColor, u"clBlack", S},
+                                  {u"Title", kStr, &R::Title, u"フォルテ満足保証", S},
+                                  {u"PrintAdvice", kBool, &R::PrintAdvice, u"1", S},
+                                  {u"PrintSubTotal", kBool, &R::PrintSubTotal, u"1", S},
+                                  {u"PaperIsA5", kBool, &R::PaperIsA5, u"1", S},
+                              }};
+  return t;
+}
+
+const TKeyTable<TOriginal_1Env>& TEnvironmentTables::Original_1() {
+  using R = TOriginal_1Env;
+  static const TKeyTable<R> t{u"Original_1",
+                              {
+                                  {u"ReturnMonths", kInt, &R::ReturnMonths, u"4"},
+                                  {u"TotalSalesType", kInt, &R::TotalSalesType, u"1", 0,
+                                   [](const TVesmarEnvironment& e, const R&) {
+                                     return e.CompanyID == 11 ? QStringLiteral("0") : QStringLiteral("1");
+                                   }},
+                                  {u"AddPointOff", kBool, &R::AddPointOff, u"0"},
+                              }};
+  return t;
+}
+
+const TKeyTable<TOriginal_2Env>& TEnvironmentTables::Original_2() {
+  using R = TOriginal_2Env;
+  static const TKeyTable<R> t{u"Original_2",
+                              {
+                                  {u"Grid1Cols", kStr, &R::Grid1Cols, u"", S},
+                                  {u"Grid2Cols", kStr, &R::Grid2Cols, u"", S},
+                                  {u"ReturnDays", kInt, &R::ReturnDays, u"180"},
+                                  {u"ReturnMonths", kInt, &R::ReturnMonths, u"4"},
+                                  {u"ReturnSalesDays", kInt, &R::ReturnSalesDays, u"120"},
+                              }};
+  return t;
+}
+
+const TKeyTable<TOriginal_7Env>& TEnvironmentTables::Original_7() {
+  using R = TOriginal_7Env;
+  static const TKeyTable<R> t{u"Original_7",
+                              {{u"WorkPointFromMaster", kBool, &R::WorkPointFromMaster, u"0"}}};
+  return t;
+}
+
+const TKeyTable<TOriginal_12Env>& TEnvironmentTables::Original_12() {
+  using R = TOriginal_12Env;
+  static const TKeyTable<R> t{u"Original_12",
+                              {
+                                  {u"Category_Perm", kStr, &R::Category_Perm, u"4,5"},
+                                  {u"Category_Straight", kStr, &R::Category_Straight, u"6"},
+                                  {u"Category_Color", kStr, &R::Category_Color, u"2,3"},
+                                  {u"Category_Treatment", kStr, &R::Category_Treatment, u"7"},
+                              }};
+  return t;
+}
+
+const TKeyTable<TOriginal_13Env>& TEnvironmentTables::Original_13() {
+  using R = TOriginal_13Env;
+  static const TKeyTable<R> t{u"Original_13", {{u"DisplayCols", kStr, &R::DisplayCols, u"", S}}};
+  return t;
+}
+
+const TKeyTable<TOriginal_15Env>& TEnvironmentTables::Original_15() {
+  using R = TOriginal_15Env;
+  static const TKeyTable<R> t{u"Original_15",
+                              {
+                                  {u"CategoryID_Perm", kInt, &R::CategoryID_Perm, u"4"},
+                                  {u"CategoryID_Color", kInt, &R::CategoryID_Color, u"2"},
+                                  {u"CategoryID_Straight", kInt, &R::CategoryID_Straight, u"6"},
+                                  {u"DecMonthsForReturnRate", kInt, &R::DecMonthsForReturnRate, u"3"},
+                              }};
+  return t;
+}
+
+const TKeyTable<TOriginal_16Env>& TEnvironmentTables::Original_16() {
+  using R = TOriginal_16Env;
+  static const TKeyTable<R> t{u"Original_16",
+                              {
+                                  {u"Category_Perm", kStr, &R::Category_Perm, u"3"},
+                                  {u"Category_Straight", kStr, &R::Category_Straight, u"4"},
+                                  {u"Category_Color", kStr, &R::Category_Color, u"2,12"},
+                                  {u"Category_Treatment", kStr, &R::Category_Treatment, u"6"},
+                                  {u"OmitStaffID", kStr, &R::OmitStaffID, u""},
+                              }};
+  return t;
+}
+
+const TKeyTable<TOriginal_21Env>& TEnvironmentTables::Original_21() {
+  using R = TOriginal_21Env;
+  static const TKeyTable<R> t{u"Original_21", {{u"DisplayCols", kStr, &R::DisplayCols, u"", S}}};
+  return t;
+}
+
+const TKeyTable<TOriginal_27Env>& TEnvironmentTables::Original_27() {
+  using R = TOriginal_27Env;
+  static const TKeyTable<R> t{u"Original_27",
+                              {
+                                  {u"IncludeItemSales", kBool, &R::IncludeItemSales, u"1"},
+                                  {u"PointRate", kFloat, &R::PointRate, u"1"},
+                              }};
+  return t;
+}
+
+const TKeyTable<TOriginal_MelrinEnv>& TEnvironmentTables::Original_Melrin() {
+  using R = TOriginal_MelrinEnv;
+  static const TKeyTable<R> t{u"Original_Melrin",
+                              {
+                                  {u"LeafReasonID", kInt, &R::LeafReasonID, u"6"},
+                                  {u"LargeCategoryID_Perma", kInt, &R::LargeCategoryID_Perma, u"3"},
+                                  {u"LargeCategoryID_Color", kInt, &R::LargeCategoryID_Color, u"2"},
+                                  {u"LargeCategoryID_Treatment", kInt, &R::LargeCategoryID_Treatment, u"4"},
+                                  {u"DecMonthsForReturnRate", kInt, &R::DecMonthsForReturnRate, u"3"},
+                                  {u"DaysOfReturnRate", kInt, &R::DaysOfReturnRate, u"90"},
+                              }};
+  return t;
+}
+
+const TKeyTable<TOriginal_CobaltoEnv>& TEnvironmentTables::Original_Cobalto() {
+  using R = TOriginal_CobaltoEnv;
+  static const TKeyTable<R> t{u"Original_Cobalto", {{u"ReasonID", kInt, &R::ReasonID, u"8"}}};
+  return t;
+}

@@ -5,8 +5,15 @@
 
 #include "core/settings/EnvironmentKeys.h"
 #include "core/settings/EnvironmentRecords.h"
+#include "core/settings/PrintLabelEnvs.h"
+#include "core/settings/TimeCardEnvs.h"
 
 class TVesmarEnvironment;
+
+// [SendMail] LastTime, read and written on its own, outside the record.
+struct TSendMailLastTimeEnv {
+  TDateTime LastTime = 0;
+};
 
 struct TEnvironmentTables {
   // Fields of the settings object itself, one table per visit of a section.
@@ -88,4 +95,64 @@ struct TEnvironmentTables {
   static const TKeyTable<TEnabledEnv>& CustomerCategorize();
   static const TKeyTable<TChartEnv>& Chart();
   static const TKeyTable<TCustomerInfoEnv>& CustomerInfo();
+
+  // time cards and label layouts
+  static const TKeyTable<TTimeCardEnv>& TimeCard();
+  static const TKeyTable<TPrintLabelEnv>& PrintLabelLayout();  // MarginLeft to PostCardLeftMargin
+  static const TKeyTable<TPrintLabelEnv>& PrintLabelWrap();    // WrapAtSpace, after the fonts
+
+  // mail and direct mail
+  static const TKeyTable<TSendMailEnv>& SendMail();
+  static const TKeyTable<TSendMailLastTimeEnv>& SendMailLastTime();
+  static const TKeyTable<TSummaryMailEnv>& SummaryMail();
+  static const TKeyTable<TDMEnv>& DM();
+
+  // data exchange, support and update
+  static const TKeyTable<TCommunicateEnv>& Communicate();
+  static const TKeyTable<TFTPEnv>& FTP();
+  static const TKeyTable<TBackupEnv>& Backup();
+  static const TKeyTable<TExtraDataSendEnv>& ExtraDataSend();
+  static const TKeyTable<TSupportEnv>& Support();
+  static const TKeyTable<TSupportMailEnv>& SupportMail();
+  static const TKeyTable<TOnlineUpdateEnv>& OnlineUpdate();
+
+  // salary, partners and chains
+  static const TKeyTable<TSalaryEnv>& Salary();
+  static const TKeyTable<TSalaryForViveloEnv>& SalaryForVivelo();
+  static const TKeyTable<TGVXEnv>& GVX();
+  static const TKeyTable<TGVXRankingEnv>& GVXRanking();
+  static const TKeyTable<TMarzelEnv>& Marzel();             // Enabled to ShowInner
+  static const TKeyTable<TMarzelEnv>& MarzelItemImport();   // IDChangeValue
+  static const TKeyTable<TMarzelEnv>& MarzelDefaultSend();  // [Marzel] DefaultSend
+  static const TKeyTable<TSkyloEnv>& Skylo();
+  static const TKeyTable<TRivoloEnv>& Rivolo();
+  static const TKeyTable<TZelvikEnv>& Zelvik();
+  static const TKeyTable<TUmbrioEnv>& Umbrio();
+  static const TKeyTable<TTotalForDorvelEnv>& TotalForDorvel();
+  static const TKeyTable<TReceiptForDorvelEnv>& ReceiptForDORVEL();
+  static const TKeyTable<TOriginal_1Env>& Original_1();
+  static const TKeyTable<TOriginal_2Env>& Original_2();
+  static const TKeyTable<TOriginal_7Env>& Original_7();
+  static const TKeyTable<TOriginal_12Env>& Original_12();
+  static const TKeyTable<TOriginal_13Env>& Original_13();
+  static const TKeyTable<TOriginal_15Env>& Original_15();
+  static const TKeyTable<TOriginal_16Env>& Original_16();
+  static const TKeyTable<TOriginal_21Env>& Original_21();
+  static const TKeyTable<TOriginal_27Env>& Original_27();
+  static const TKeyTable<TOriginal_MelrinEnv>& Original_Melrin();
+  static const TKeyTable<TOriginal_CobaltoEnv>& Original_Cobalto();
 };
+
+// The endpoints of the vendor and of the partner organisation are installation values: the
+// installation writes them into the main INI file. Until it does, the defaults point into
+// the reserved domain ".example", so nothing is ever sent to a host nobody chose.
+namespace VendorEndpoints {
+inline constexpr const char16_t* StatusCheckURL = u"https://support.vesmar.example/vesmar_chk.php";
+inline constexpr const char16_t* FTPServer = u"ftp.vesmar.example";
+inline constexpr const char16_t* SupportHost = u"support.vesmar.example";
+inline constexpr const char16_t* SupportMailTo = u"support@vesmar.example";
+inline constexpr const char16_t* SupportMailFrom = u"vesmar@vesmar.example";
+inline constexpr const char16_t* SupportSMTPServer = u"smtp.vesmar.example";
+inline constexpr const char16_t* RankingUploadURL = u"https://ranking.gvx.example/upload.php";
+inline constexpr const char16_t* RankingSiteURL = u"https://ranking.gvx.example/";
+}  // namespace VendorEndpoints

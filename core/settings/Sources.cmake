@@ -5,5 +5,7 @@ list(APPEND VESMAR_CORE_SOURCES
   settings/EnvironmentSecrets.cpp
   settings/EnvironmentSections.cpp
   settings/EnvironmentStartup.cpp
+  settings/PrintLabelEnvs.cpp
+  settings/TimeCardEnvs.cpp
   settings/VesmarEnvironments.cpp
 )

@@ -2,10 +2,10 @@
 
 #include "platform/sys/XvWTSUtils.h"
 
+#include "core/model/ShopClasses.h"
 #include "core/settings/EnvironmentSecrets.h"
 #include "core/settings/EnvironmentSections.h"
 #include "core/settings/EnvironmentStartup.h"
-#include "core/model/ShopClasses.h"
 #include "core/support/XvUtils.h"
 #include "platform/rtl/Cp932.h"
 #include "platform/rtl/Formats.h"
@@ -192,6 +192,74 @@ void CreateFolder(const QString& dir) {
   if (!dir.isEmpty()) ForceDirectories(dir);
 }
 
+void LoadBackupKeys(const TCustomIniFile& ini, TBackupEnv& record, const TVesmarEnvironment& env,
+                    TLoadReport* report) {
+  LoadKeys(ini, TEnvironmentTables::Backup(), record, env, report);
+  if (record.ConfirmType >= 200) record.ConfirmType = 130;
+}
+
+void LoadOriginalMenus(const TCustomIniFile& ini, TVesmarEnvironment& env) {
+  TIntSet& entries = env.OriginalMenus->Entries;
+  entries.Clear();
+  TStringList keys;
+  ini.ReadSection(QStringLiteral("OriginalMenus"), keys);
+  for (int i = 0; i < keys.Count(); ++i) {
+    int entry, value;
+    if (!TryStrToInt(Trim(keys[i]), entry) || entry < 1 || entry > 255) continue;
+    if (TryStrToInt(Trim(ini.ReadString(QStringLiteral("OriginalMenus"), keys[i], QString())), value) &&
+        value == 1)
+      entries.Include(entry);
+  }
+  const TIntSet byCompany = OriginalMenuEntriesOfCompany(env.CompanyID);
+  for (int m = 0; m < 256; ++m)
+    if (byCompany.Contains(m)) entries.Include(m);
+  if (env.StaffDistribution.Enabled) entries.Include(5);
+}
+
+// The keys ResetGVXRankingEnv writes, from the settings as loaded.
+void WriteRankingResetKeys(TCustomIniFile& ini, const TVesmarEnvironment& env) {
+  const QString s = QStringLiteral("GVXRanking");
+  ini.WriteString(s, QStringLiteral("VendorID"), QStringLiteral("1"));
+  ini.WriteString(s, QStringLiteral("VendorPass"), env.GVXRanking.VendorPass);
+  ini.WriteString(s, QStringLiteral("CompanyID"), IntToStr(env.CompanyID));
+  ini.WriteString(s, QStringLiteral("LogFileName"),
+                  IncludeTrailingPathDelimiter(env.LogDir) + QStringLiteral("ranking_send.log"));
+  ini.WriteString(s, QStringLiteral("ShopID"), IntToStr(env.ShopID));
+  ini.WriteString(s, QStringLiteral("ExportDir"),
+                  IncludeTrailingPathDelimiter(env.ProgramDir) + QStringLiteral("upload"));
+  ini.WriteString(s, QStringLiteral("MoveFolder"),
+                  IncludeTrailingPathDelimiter(env.ProgramDir) + QStringLiteral("upload_done"));
+  ini.WriteString(s, QStringLiteral("AfterMethod"), QStringLiteral("1"));
+}
+
+// [GVXRanking] at every start: the send program must find the whole section, with this
+// installation's numbers and folders, whatever the file held before.
+void RankingFollowUp(const QString& fileName, TVesmarEnvironment& env, int configured, TLoadReport& report) {
+  const bool disabled = IsRankingUploadDisabledCompany(env.CompanyID);
+  // All keys in memory, then the file replaced once.
+  try {
+    TMemIniFile w(fileName);
+    const QString s = QStringLiteral("GVXRanking");
+    if (configured > -3) {
+      SaveKeys(w, TEnvironmentTables::GVXRanking(), env.GVXRanking);
+      w.WriteString(s, QStringLiteral("Configured"), QStringLiteral("1"));
+    }
+    WriteRankingResetKeys(w, env);
+    w.WriteString(QStringLiteral("GVXRanking_UploadURLList"),
+                  QString::fromUtf16(VendorEndpoints::RankingUploadURL), QStringLiteral("1"));
+    w.WriteString(s, QStringLiteral("VendorID"), QStringLiteral("1"));
+    w.WriteString(s, QStringLiteral("CompanyID"), IntToStr(env.CompanyID));
+    w.WriteString(s, QStringLiteral("ShopID"), IntToStr(env.ShopID));
+    if (disabled) w.WriteString(s, QStringLiteral("UploadURL"), QString());
+    w.UpdateFile();
+    ProtectSettingsFile(fileName);
+  } catch (const Exception& e) {
+    report.Add(QStringLiteral("設定ファイルに書き込めません: %1").arg(e.Message()));
+  }
+  if (disabled) env.GVXRanking.UploadURL.clear();
+  CreateFolder(env.GVXRanking.ExportDir);
+}
+
 }  // namespace
 
 // ---- the settings object ----
@@ -293,6 +361,9 @@ void LoadEnvironment(TVesmarEnvironment& env) {
   LoadKeys(ini, T::ToolBar(), env, env, &report);
   LoadKeys(ini, T::ToolPanel(), env, env, &report);
   LoadKeys(ini, T::General3(), env, env, &report);
+  LoadKeys(ini, T::TimeCard(), *env.TimeCard, env, &report);
+  ReadLines(ini, QStringLiteral("TimeCard_ShiftCaptions"), env.TimeCard->ShiftCaptions);
+  ReadLines(ini, QStringLiteral("TimeCard_ShiftMarks"), env.TimeCard->ShiftMarks);
   env.SaveLockFileName = IncludeTrailingPathDelimiter(env.LockFileDir) + QStringLiteral("save.lck");
   LoadKeys(ini, T::LockFile(), env, env, &report);
   LoadKeys(ini, T::SaveLock(), env, env, &report);
@@ -303,9 +374,11 @@ void LoadEnvironment(TVesmarEnvironment& env) {
   LoadKeys(ini, T::Stock(), env, env, &report);
   ReadLines(ini, QStringLiteral("Tools"), *env.Tools);
   LoadKeys(ini, T::SearchCustomer(), env.SearchCustomer, env, &report);
+  env.DefaultPrintLabelEnv->LoadFromIni(ini, &report);
   env.DefaultPrintLabelEnv->FileName = fileName;
   env.DefaultPrintLabelEnv->Name = QStringLiteral("標準ラベル");
   env.DefaultPrintLabelEnv->Summary = QStringLiteral("標準に使用するラベル");
+  if (PrintLabelEnvs) LoadPrintLabelEnvsFrom(env.LabelDir, *PrintLabelEnvs);
   LoadKeys(ini, T::PrintLabel(), env, env, &report);
   env.CurrentPrintLabelEnv = nullptr;
   if (PrintLabelEnvs) {
@@ -319,6 +392,8 @@ void LoadEnvironment(TVesmarEnvironment& env) {
   LoadKeys(ini, T::TechMenu(), env.TechMenu, env, &report);
   LoadKeys(ini, T::ItemMenu(), env.ItemMenu, env, &report);
   LoadKeys(ini, T::MenuDialog(), env.MenuDialog, env, &report);
+  LoadKeys(ini, T::Communicate(), env.Communicate, env, &report);
+  LoadKeys(ini, T::FTP(), env.FTP, env, &report);
   LoadKeys(ini, T::SlipFallback(), env, env, &report);
   LoadKeys(ini, T::Slip(), env.Slip, env, &report);
   if (env.Slip.ApplyLastTechDetail) env.Slip.LastSlipLoadSections.Include(8);
@@ -336,19 +411,26 @@ void LoadEnvironment(TVesmarEnvironment& env) {
   if (env.ShopDaily.IntervalMinutes <= 0) env.ShopDaily.IntervalMinutes = 10;
   LoadKeys(ini, T::Estimate(), env.Estimate, env, &report);
   LoadKeys(ini, T::SlipCustomerInfo(), env.SlipCustomerInfo, env, &report);
+  LoadKeys(ini, T::Support(), env.Support, env, &report);
   LoadKeys(ini, T::CustomerEditor(), env.CustomerEditor, env, &report);
   LoadKeys(ini, T::CustomerList(), env.CustomerList, env, &report);
+  LoadKeys(ini, T::Salary(), env.Salary, env, &report);
+  LoadKeys(ini, T::GVX(), env.GVX, env, &report);
+  LoadKeys(ini, T::DM(), env.DM, env, &report);
   LoadKeys(ini, T::Ranking(), env.Ranking, env, &report);
   LoadKeys(ini, T::MoneyDialog(), env.MoneyDialog, env, &report);
   LoadKeys(ini, T::AccessControl(), env.AccessControl, env, &report);
   LoadKeys(ini, T::WorkProcess(), env.WorkProcess, env, &report);
   env.WorkProcessInputType = env.WorkProcess.InputType;
   LoadKeys(ini, T::WorkAnalyze(), env.WorkAnalyze, env, &report);
+  LoadKeys(ini, T::ReceiptForDORVEL(), env.ReceiptForDORVEL, env, &report);
   LoadKeys(ini, T::AttendanceList(), env.AttendanceList, env, &report);
+  LoadKeys(ini, T::TotalForDorvel(), env.TotalForDorvel, env, &report);
   LoadKeys(ini, T::StaffDistribution(), env.StaffDistribution, env, &report);
   if (env.StaffDistribution.Enabled) env.Slip.LastSlipLoadSections.Include(9);
   LoadKeys(ini, T::PostNo(), env.PostNo, env, &report);
   LoadKeys(ini, T::ItemAdmin(), env.ItemAdmin, env, &report);
+  LoadKeys(ini, T::Zelvik(), env.Zelvik, env, &report);
   LoadKeys(ini, T::No1OfToday(), env.No1OfToday, env, &report);
   LoadKeys(ini, T::Score(), env.Score, env, &report);
   LoadKeys(ini, T::SlipList(), env.SlipList, env, &report);
@@ -357,32 +439,56 @@ void LoadEnvironment(TVesmarEnvironment& env) {
   OpeningFloatCostCategoryID = env.Cost.MorningMoneyID;
   LoadKeys(ini, T::StaffAdmin(), env.StaffAdmin, env, &report);
   if (env.StaffAdmin.MaxStaffID > 60000) env.StaffAdmin.MaxStaffID = 60000;
+  LoadKeys(ini, T::Umbrio(), env.Umbrio, env, &report);
   LoadKeys(ini, T::PayDialog(), env.PayDialog, env, &report);
   LoadKeys(ini, T::Maintenance(), env.Maintenance, env, &report);
   LoadKeys(ini, T::ABC(), env.ABC, env, &report);
   if (env.CompanyID == 76) env.ABC.Enabled = true;
   LoadKeys(ini, T::Front(), env.Front, env, &report);
+  LoadKeys(ini, T::Marzel(), env.Marzel, env, &report);
+  LoadKeys(ini, T::MarzelItemImport(), env.Marzel, env, &report);
+  LoadKeys(ini, T::MarzelDefaultSend(), env.Marzel, env, &report);
   LoadKeys(ini, T::NextMemo(), env.NextMemo, env, &report);
   LoadKeys(ini, T::Receipt(), env.Receipt, env, &report);
   LoadKeys(ini, T::OffInput(), env.OffInput, env, &report);
   LoadKeys(ini, T::ItemSearch(), env.ItemSearch, env, &report);
+  LoadKeys(ini, T::Skylo(), env.Skylo, env, &report);
   LoadKeys(ini, T::ItemTotal(), env.ItemTotal, env, &report);
   LoadKeys(ini, T::CustomerSearchResult(), env.CustomerSearchResult, env, &report);
   ReadInfraredReceiveSettings(env.MobileImport);
   LoadKeys(ini, T::MobileImport(), env.MobileImport, env, &report);
   LoadKeys(ini, T::CompareLastYear(), env.CompareLastYear, env, &report);
   LoadKeys(ini, T::CheapSlipEditor(), env.CheapSlipEditor, env, &report);
+  LoadKeys(ini, T::SupportMail(), env.SupportMail, env, &report);
   LoadShopSwitches(ini, QStringLiteral("ShopUseAllMenu_Tech"), env.ShopUseAllMenu_Tech, report);
   LoadShopSwitches(ini, QStringLiteral("ShopUseAllMenu_Item"), env.ShopUseAllMenu_Item, report);
   LoadKeys(ini, T::NumberDisplay(), env.NumberDisplay, env, &report);
+  LoadKeys(ini, T::ExtraDataSend(), env.ExtraDataSend, env, &report);
   LoadKeys(ini, T::ShopDailyTotal(), env.ShopDailyTotal, env, &report);
+  LoadKeys(ini, T::Rivolo(), env.Rivolo, env, &report);
+  LoadKeys(ini, T::GVXRanking(), env.GVXRanking, env, &report);
+  const int gvxConfigured = ini.ReadInteger(QStringLiteral("GVXRanking"), QStringLiteral("Configured"), 0);
   LoadKeys(ini, T::EasySearchCustomer(), env.EasySearchCustomer, env, &report);
   LoadKeys(ini, T::Security(), env.Security, env, &report);
   env.Security.CustomerAccessUnlocked = !env.Security.HideCustomerAccess;
   LoadKeys(ini, T::Print(), env.Print, env, &report);
   env.Target.Note = TargetNoteOf(ini);
   LoadKeys(ini, T::Target(), env.Target, env, &report);
+  LoadOriginalMenus(ini, env);
+  LoadKeys(ini, T::Original_1(), env.Original_1, env, &report);
+  LoadKeys(ini, T::Original_2(), env.Original_2, env, &report);
+  LoadKeys(ini, T::Original_7(), env.Original_7, env, &report);
+  LoadKeys(ini, T::Original_12(), env.Original_12, env, &report);
+  LoadKeys(ini, T::Original_15(), env.Original_15, env, &report);
+  LoadKeys(ini, T::Original_16(), env.Original_16, env, &report);
+  LoadKeys(ini, T::Original_21(), env.Original_21, env, &report);
+  LoadKeys(ini, T::Original_13(), env.Original_13, env, &report);
+  LoadKeys(ini, T::Original_Melrin(), env.Original_Melrin, env, &report);
+  LoadKeys(ini, T::Original_Cobalto(), env.Original_Cobalto, env, &report);
+  LoadKeys(ini, T::Original_27(), env.Original_27, env, &report);
+  LoadKeys(ini, T::SalaryForVivelo(), env.SalaryForVivelo, env, &report);
   LoadKeys(ini, T::RankingCrew(), env.RankingCrew, env, &report);
+  LoadKeys(ini, T::OnlineUpdate(), env.OnlineUpdate, env, &report);
   LoadKeys(ini, T::FingerAuth(), env.FingerAuth, env, &report);
 
   // tax of old dates: remember whether the file fixes it, then read it for real
@@ -398,12 +504,22 @@ void LoadEnvironment(TVesmarEnvironment& env) {
   env.TaxChangeDate = EncodeDate(2014, 4, 1);
   file.reset();
 
-  // after the main file: the sections with loading routines of their own
+  // after the main file: the sections with loading routines of their own (each opens the
+  // file anew, as LoadCustomerInfoEnv and the others do, reporting into this load)
+  {
+    const TIniFile sendMail(fileName);
+    LoadKeys(sendMail, T::SendMail(), env.SendMail, env, &report);
+  }
   LoadRiZavoreEnv(env.RiZavore, env.ProgramDir);
   {
-    const TIniFile customerInfo(fileName);  // as LoadCustomerInfoEnv, reporting into this load
+    const TIniFile customerInfo(fileName);
     LoadKeys(customerInfo, T::CustomerInfo(), env.CustomerInfo, env, &report);
   }
+  {
+    const TIniFile backup(fileName);
+    LoadBackupKeys(backup, env.Backup, env, &report);
+  }
+  env.CardForMorvent->Load(fileName);
 
   // write-backs of the load
   if (writeRoles)
@@ -418,6 +534,8 @@ void LoadEnvironment(TVesmarEnvironment& env) {
       w.WriteString(QStringLiteral("OldTaxInfo"), QStringLiteral("TaxType"),
                     IntToStr(env.OldTaxInfo.TaxType));
     });
+
+  RankingFollowUp(fileName, env, gvxConfigured, report);
 
   // folders
   CreateFolder(env.LockFileDir);
@@ -801,6 +919,132 @@ void SaveItemTotalEnv(const TItemTotalEnv& record) {
   SaveTable(ordered, record);
 }
 
+// ---- mail and direct mail ----
+
+void LoadSendMailEnv(TSendMailEnv& record) {
+  const TIniFile ini(EnvironmentFileName);
+  LoadKeys(ini, TEnvironmentTables::SendMail(), record, CurrentEnvironment(), nullptr);
+}
+
+void SaveSendMailEnv(const TSendMailEnv& record) { SaveTable(TEnvironmentTables::SendMail(), record); }
+
+TDateTime LoadSendMailLastTime() {
+  const TIniFile ini(EnvironmentFileName);
+  TSendMailLastTimeEnv r;
+  LoadKeys(ini, TEnvironmentTables::SendMailLastTime(), r, CurrentEnvironment(), nullptr);
+  return r.LastTime;
+}
+
+void SaveSendMailLastTime(TDateTime lastTime) {
+  SaveTable(TEnvironmentTables::SendMailLastTime(), TSendMailLastTimeEnv{lastTime});
+}
+
+void LoadSummaryMailEnv(TSummaryMailEnv& record) {
+  const TIniFile ini(EnvironmentFileName);
+  LoadKeys(ini, TEnvironmentTables::SummaryMail(), record, CurrentEnvironment(), nullptr);
+}
+
+void SaveSummaryMailEnv(const TSummaryMailEnv& record) {
+  SaveTable(TEnvironmentTables::SummaryMail(), record);
+}
+
+// ---- data exchange, support and update ----
+
+void SaveCommunicateEnv(const TCommunicateEnv& record) {
+  SaveTable(TEnvironmentTables::Communicate(), record);
+}
+void SaveFTPEnv(const TFTPEnv& record) { SaveTable(TEnvironmentTables::FTP(), record); }
+
+void LoadBackupEnv(TBackupEnv& record) {
+  const TIniFile ini(EnvironmentFileName);
+  LoadBackupKeys(ini, record, CurrentEnvironment(), nullptr);
+}
+
+void SaveBackupEnv(const TBackupEnv& record) { SaveTable(TEnvironmentTables::Backup(), record); }
+
+// ---- salary, partners and chains ----
+
+void SaveSalaryEnv(const TSalaryEnv& record) { SaveTable(TEnvironmentTables::Salary(), record); }
+
+void SaveGVXRankingEnv(const TGVXRankingEnv& record) {
+  TIniFile ini(EnvironmentFileName);
+  SaveKeys(ini, TEnvironmentTables::GVXRanking(), record);
+  ini.WriteString(QStringLiteral("GVXRanking"), QStringLiteral("Configured"), QStringLiteral("1"));
+  ProtectSettingsFile(ini.FileName());
+}
+
+void ResetGVXRankingEnv() {
+  TIniFile ini(EnvironmentFileName);
+  WriteRankingResetKeys(ini, CurrentEnvironment());
+  ProtectSettingsFile(ini.FileName());
+}
+
+void SaveReceiptForDorvelEnv(const TReceiptForDorvelEnv& record) {
+  TIniFile ini(EnvironmentFileName);
+  SaveKeys(ini, TEnvironmentTables::ReceiptForDORVEL(), record);
+  ini.WriteString(QStringLiteral("Slip"), QStringLiteral("ReceiptType"),
+                  record.Enabled ? QStringLiteral("3") : QStringLiteral("0"));
+  ProtectSettingsFile(ini.FileName());
+}
+
+void SaveTotalForDorvelLastDay(int lastDay) {
+  TTotalForDorvelEnv r;
+  r.LastDay = lastDay;
+  SaveTable(TEnvironmentTables::TotalForDorvel(), r);
+}
+
+void SaveOriginal2Env(const TOriginal_2Env& record) { SaveTable(TEnvironmentTables::Original_2(), record); }
+void SaveOriginal13Env(const TOriginal_13Env& record) {
+  SaveTable(TEnvironmentTables::Original_13(), record);
+}
+void SaveOriginal21Env(const TOriginal_21Env& record) {
+  SaveTable(TEnvironmentTables::Original_21(), record);
+}
+
+bool IsRankingUploadDisabledCompany(int companyID) {
+  static const int companies[] = {4,   7,   17,  31,  36,  38,  39,  40,  43,  49,  50,  66,  76,  100,
+                                  103, 104, 107, 143, 150, 158, 159, 167, 180, 181, 186, 208, 209, 215};
+  for (int c : companies)
+    if (c == companyID) return true;
+  return false;
+}
+
+TIntSet OriginalMenuEntriesOfCompany(int companyID) {
+  struct TCompanyEntries {
+    int Company;
+    TIntSet Entries;
+  };
+  static const TCompanyEntries table[] = {
+      {11, {1}},  {16, {2}},   {19, {21}},  {20, {2, 4}},  {22, {3}},   {32, {18}},  {53, {6}},
+      {55, {5}},  {56, {9}},   {57, {7}},   {58, {7, 11}}, {60, {8}},   {76, {22}},  {79, {12}},
+      {80, {15}}, {86, {13}},  {93, {16}},  {99, {26}},    {100, {19}}, {105, {14}}, {113, {25}},
+      {117, {6}}, {129, {20}}, {130, {24}}, {131, {22}},   {250, {28}},
+  };
+  for (const TCompanyEntries& t : table)
+    if (t.Company == companyID) return t.Entries;
+  return {};
+}
+
+void TCardSystemForMorventEnv::Load(const QString& fileName) {
+  Lines.Clear();
+  const TIniFile ini(MainFile(fileName));
+  ini.ReadSectionValues(QStringLiteral("CardForMorvent"), Lines);
+}
+
+void TCardSystemForMorventEnv::Save(const QString& fileName) const {
+  // Erase and rewrite in memory, then replace the file once: a line that cannot be written
+  // leaves the file as it was.
+  const QString section = QStringLiteral("CardForMorvent");
+  TMemIniFile ini(MainFile(fileName));
+  ini.EraseSection(section);
+  for (int i = 0; i < Lines.Count(); ++i) {
+    const QString name = Trim(Lines.Names(i));
+    if (!name.isEmpty()) ini.WriteString(section, name, Lines.ValueFromIndex(i));
+  }
+  ini.UpdateFile();
+  ProtectSettingsFile(ini.FileName());
+}
+
 // ---- start-up and end ----
 
 void InitializeEnvironments(const QStringList& arguments, const QString& programDir) {
@@ -928,6 +1172,44 @@ void VisitAll(const std::function<void(const QString&, const QString&, TKeyKind,
   VisitTable(T::CustomerCategorize(), visit, problems);
   VisitTable(T::Chart(), visit, problems);
   VisitTable(T::CustomerInfo(), visit, problems);
+  VisitTable(T::TimeCard(), visit, problems);
+  VisitTable(T::PrintLabelLayout(), visit, problems);
+  VisitTable(T::PrintLabelWrap(), visit, problems);
+  VisitTable(T::SendMail(), visit, problems);
+  VisitTable(T::SendMailLastTime(), visit, problems);
+  VisitTable(T::SummaryMail(), visit, problems);
+  VisitTable(T::DM(), visit, problems);
+  VisitTable(T::Communicate(), visit, problems);
+  VisitTable(T::FTP(), visit, problems);
+  VisitTable(T::Backup(), visit, problems);
+  VisitTable(T::ExtraDataSend(), visit, problems);
+  VisitTable(T::Support(), visit, problems);
+  VisitTable(T::SupportMail(), visit, problems);
+  VisitTable(T::OnlineUpdate(), visit, problems);
+  VisitTable(T::Salary(), visit, problems);
+  VisitTable(T::SalaryForVivelo(), visit, problems);
+  VisitTable(T::GVX(), visit, problems);
+  VisitTable(T::GVXRanking(), visit, problems);
+  VisitTable(T::Marzel(), visit, problems);
+  VisitTable(T::MarzelItemImport(), visit, problems);
+  VisitTable(T::MarzelDefaultSend(), visit, problems);
+  VisitTable(T::Skylo(), visit, problems);
+  VisitTable(T::Rivolo(), visit, problems);
+  VisitTable(T::Zelvik(), visit, problems);
+  VisitTable(T::Umbrio(), visit, problems);
+  VisitTable(T::TotalForDorvel(), visit, problems);
+  VisitTable(T::ReceiptForDORVEL(), visit, problems);
+  VisitTable(T::Original_1(), visit, problems);
+  VisitTable(T::Original_2(), visit, problems);
+  VisitTable(T::Original_7(), visit, problems);
+  VisitTable(T::Original_12(), visit, problems);
+  VisitTable(T::Original_13(), visit, problems);
+  VisitTable(T::Original_15(), visit, problems);
+  VisitTable(T::Original_16(), visit, problems);
+  VisitTable(T::Original_21(), visit, problems);
+  VisitTable(T::Original_27(), visit, problems);
+  VisitTable(T::Original_Melrin(), visit, problems);
+  VisitTable(T::Original_Cobalto(), visit, problems);
 }
 
 }  // namespace

@@ -22,6 +22,8 @@
 
 #include "core/settings/EnvironmentKeys.h"
 #include "core/settings/EnvironmentRecords.h"
+#include "core/settings/PrintLabelEnvs.h"
+#include "core/settings/TimeCardEnvs.h"
 #include "platform/rtl/Currency.h"
 #include "platform/rtl/DateUtils.h"
 #include "platform/rtl/StringList.h"
@@ -277,7 +279,11 @@ void FinalizeEnvironments();
 
 // Loads every section of EnvironmentFileName into the object, in the file's order of
 // sections; writes back only what the load itself must write ([ApplicationKind] when it
-// was missing, [OldTaxInfo] TaxType when it was not set).
+// was missing, [OldTaxInfo] TaxType when it was not set, and at every start the whole
+// [GVXRanking] section that the ranking send program reads, with this installation's
+// numbers and folders, plus [GVXRanking_UploadURLList]; the companies of
+// IsRankingUploadDisabledCompany get an empty UploadURL, in the file and in memory).
+// Also fills PrintLabelEnvs from the label folder and creates [GVXRanking] ExportDir.
 void LoadEnvironment(TVesmarEnvironment& env);
 
 // Makes a settings file readable and writable by its owner only.
@@ -368,6 +374,46 @@ void SaveABCEnv(const TABCEnv& record);
 void SaveNo1OfTodayEnv(const TNo1OfTodayEnv& record);
 void SaveItemAdminEnv(const TItemAdminEnv& record);
 void SaveItemTotalEnv(const TItemTotalEnv& record);
+
+// ---- mail and direct mail ----
+// [SendMail] without LastTime. The passwords are written "@" + scrambled + "@" (an empty
+// password as an empty value), whatever EncPassword holds; a stored value without markers
+// reads as plain text. The signature's line breaks are stored as "<BR>".
+void LoadSendMailEnv(TSendMailEnv& record);
+void SaveSendMailEnv(const TSendMailEnv& record);
+TDateTime LoadSendMailLastTime();
+void SaveSendMailLastTime(TDateTime lastTime);
+// [SummaryMail], read on demand by the summary-mail screens.
+void LoadSummaryMailEnv(TSummaryMailEnv& record);
+void SaveSummaryMailEnv(const TSummaryMailEnv& record);
+
+// ---- data exchange, support and update ----
+void SaveCommunicateEnv(const TCommunicateEnv& record);
+// The connection options LogEnabled to TimeOut; the account keys are never written.
+void SaveFTPEnv(const TFTPEnv& record);
+// [Backup]; a ConfirmType of 200 or more reads as 130.
+void LoadBackupEnv(TBackupEnv& record);
+void SaveBackupEnv(const TBackupEnv& record);
+
+// ---- salary, partners and chains ----
+void SaveSalaryEnv(const TSalaryEnv& record);
+// Every saved key of [GVXRanking], then Configured = "1".
+void SaveGVXRankingEnv(const TGVXRankingEnv& record);
+// The keys the send program must find as this installation has them: VendorID 1, the
+// loaded VendorPass, the company and shop numbers of [General], the log file in the log
+// folder, the export and done folders in the program folder and AfterMethod 1. The record
+// in memory keeps the values loaded.
+void ResetGVXRankingEnv();
+// The keys, then [Slip] ReceiptType = 3 when Enabled is on, else 0.
+void SaveReceiptForDorvelEnv(const TReceiptForDorvelEnv& record);
+void SaveTotalForDorvelLastDay(int lastDay);
+void SaveOriginal2Env(const TOriginal_2Env& record);
+void SaveOriginal13Env(const TOriginal_13Env& record);
+void SaveOriginal21Env(const TOriginal_21Env& record);
+// The companies whose ranking upload address is emptied at every start.
+bool IsRankingUploadDisabledCompany(int companyID);
+// The optional menu entries that a company number switches on (empty for most).
+TIntSet OriginalMenuEntriesOfCompany(int companyID);
 
 // ---- the key tables, for the tests and for screens that list settings ----
 // Calls visit(section, key, kind, flags) for every key of every table, in load order.

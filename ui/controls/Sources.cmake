@@ -15,3 +15,6 @@ list(APPEND VESMAR_UI_SOURCES
   controls/XvSecureUtils.cpp
   controls/PasswordDlg.cpp
 )
+list(APPEND VESMAR_UI_SOURCES
+  controls/XvWaitDialog.cpp
+)

@@ -177,8 +177,10 @@ TEST_F(SettingsLoad, PrepaidFollowsTheShopListOnAnAdminPcElseTheCurrentShop) {
   };
   TShop* saved = CurrentShop;
   for (const Row& r : rows) {
-    if (r.Admin) Environment->ApplicationKinds.Include(akAdmin);
-    else Environment->ApplicationKinds.Exclude(akAdmin);
+    if (r.Admin)
+      Environment->ApplicationKinds.Include(akAdmin);
+    else
+      Environment->ApplicationKinds.Exclude(akAdmin);
     CurrentShop = r.Current;
     EXPECT_EQ(IsPrepaidEnabled(), r.Expected) << r.Name;
   }
@@ -278,7 +280,9 @@ TEST_F(SettingsLoad, MissingIniStartsWithDefaultsAndWritesOnlyTheLoadsOwnKeys) {
   EXPECT_TRUE(e.LoadReport.Messages().isEmpty()) << e.LoadReport.Messages().join("\n").toStdString();
   TStringList sections;
   TIniFile(IniFile()).ReadSections(sections);
-  EXPECT_EQ(sections.CommaText(), "ApplicationKind,OldTaxInfo");
+  // the load's own write-backs: the roles, the tax type of old dates, the ranking upload's
+  // section for the send program
+  EXPECT_EQ(sections.CommaText(), "ApplicationKind,OldTaxInfo,GVXRanking,GVXRanking_UploadURLList");
   EXPECT_EQ(QFile::permissions(IniFile()) & 0x0077, QFileDevice::Permissions());  // owner only
   EXPECT_EQ(QFile::permissions(IniFile()) & (QFileDevice::ReadGroup | QFileDevice::ReadOther),
             QFileDevice::Permissions());

@@ -37,11 +37,13 @@ TKeyValue Changed(TKeyKind kind, const TKeyValue& v) {
     case TKeyKind::DateTime:
       return std::get<double>(v) + 1.5;
     case TKeyKind::DateYmd:
+    case TKeyKind::DateOrEmpty:
       return std::floor(std::get<double>(v)) + 400;
     case TKeyKind::Text:
     case TKeyKind::TextAnyBR:
       return std::get<QString>(v) + QStringLiteral("\r\n二行目");
     case TKeyKind::Scrambled:
+    case TKeyKind::MailScrambled:
       return QStringLiteral("秘密=pw\"");
     case TKeyKind::String:
     case TKeyKind::Path:
@@ -178,6 +180,16 @@ std::vector<SaveCase> AllCases() {
       MakeCase<TNo1OfTodayEnv>("SaveNo1OfTodayEnv", T::No1OfToday(), REC(No1OfToday), SaveNo1OfTodayEnv),
       MakeCase<TItemAdminEnv>("SaveItemAdminEnv", T::ItemAdmin(), REC(ItemAdmin), SaveItemAdminEnv),
       MakeCase<TItemTotalEnv>("SaveItemTotalEnv", T::ItemTotal(), REC(ItemTotal), SaveItemTotalEnv),
+      MakeCase<TSendMailEnv>("SaveSendMailEnv", T::SendMail(), REC(SendMail), SaveSendMailEnv),
+      MakeCase<TCommunicateEnv>("SaveCommunicateEnv", T::Communicate(), REC(Communicate), SaveCommunicateEnv),
+      MakeCase<TFTPEnv>("SaveFTPEnv", T::FTP(), REC(FTP), SaveFTPEnv),
+      MakeCase<TBackupEnv>("SaveBackupEnv", T::Backup(), REC(Backup), SaveBackupEnv),
+      MakeCase<TSalaryEnv>("SaveSalaryEnv", T::Salary(), REC(Salary), SaveSalaryEnv),
+      MakeCase<TTotalForDorvelEnv>("SaveTotalForDorvelLastDay", T::TotalForDorvel(), REC(TotalForDorvel),
+                                   [](auto& r) { SaveTotalForDorvelLastDay(r.LastDay); }),
+      MakeCase<TOriginal_2Env>("SaveOriginal2Env", T::Original_2(), REC(Original_2), SaveOriginal2Env),
+      MakeCase<TOriginal_13Env>("SaveOriginal13Env", T::Original_13(), REC(Original_13), SaveOriginal13Env),
+      MakeCase<TOriginal_21Env>("SaveOriginal21Env", T::Original_21(), REC(Original_21), SaveOriginal21Env),
   };
 }
 

@@ -1,0 +1,44 @@
+#!/usr/bin/env bash
+# Takes pictures of the splash and of the main window with its first page under a virtual
+# X server, into <build>/screenshots/ (splash.png, main.png). Builds first when needed.
+# The program grabs its own windows when VESMAR_SCREENSHOT_DIR is set, then ends.
+set -euo pipefail
+top="$(cd "$(dirname "$0")/.." && pwd)"
+build="${VESMAR_BUILD_DIR:-$top/build}"
+program="$build/app/Vesmar_J"
+if [ ! -x "$program" ]; then
+  "$top/scripts/setup.sh"
+fi
+if ! command -v xvfb-run > /dev/null; then
+  echo "screenshots.sh: xvfb-run is missing; scripts/setup.sh installs it (package xvfb)." >&2
+  exit 1
+fi
+
+shots="$build/screenshots"
+work="$build/screenshots-data"
+rm -rf "$work"
+mkdir -p "$shots" "$work/Database" "$work/Logs"
+printf '%s\r\n' \
+  "[Database]" \
+  "DatabaseDir=$work/Database" \
+  "LockFileDir=$work/Database/Locks" \
+  "TempDir=$work/Temp" \
+  "LabelDir=$work/Labels" \
+  "LogDir=$work/Logs" \
+  "PhotoDir=$work/Photo" \
+  "[General]" \
+  "CompanyName=デモサロン" \
+  | iconv -f UTF-8 -t CP932 > "$work/Vesmar_J.ini"
+
+rm -f "$shots/splash.png" "$shots/main.png"
+# A private lock/socket folder, so that a Vesmar_J running on this PC does not count.
+mkdir -p "$work/tmp"
+TMPDIR="$work/tmp" VESMAR_SCREENSHOT_DIR="$shots" VESMAR_REMOTE_SESSION=0 \
+  timeout 300 xvfb-run -a -s "-screen 0 1280x800x24" "$program" "/INI=$work/Vesmar_J.ini"
+for f in splash.png main.png; do
+  if [ ! -s "$shots/$f" ]; then
+    echo "screenshots.sh: $shots/$f was not written" >&2
+    exit 1
+  fi
+done
+echo "screenshots.sh: $shots/splash.png and $shots/main.png"

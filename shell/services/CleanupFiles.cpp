@@ -1,0 +1,276 @@
+#include "shell/services/CleanupFiles.h"
+
+#include "core/settings/VesmarEnvironments.h"
+#include "core/support/LogFile.h"
+#include "platform/inifile/IniFiles.h"
+#include "platform/rtl/DateUtils.h"
+#include "platform/rtl/Formats.h"
+#include "platform/rtl/SysUtils.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+
+namespace {
+
+struct TKindDef {
+  int ID;
+  const char16_t* Caption;
+  const char16_t* Description;
+  bool Checked;
+};
+
+const TKindDef kKinds[] = {
+    {1, u"一時作業ファイル", u"作業用の一時作成ファイル", true},
+    {2, u"受信展開ファイル", u"受信データを展開したファイル", true},
+    {3, u"不要な作業ファイル", u"エラーなどのため残った不要なファイル", true},
+    {4, u"古いバックアップ", u"最新ではない古いバックアップファイル", false},
+    {5, u"受信ファイル", u"受信したそのもののファイル", false},
+};
+
+QString WithDelimiter(const QString& folder) {
+  return folder.isEmpty() ? QString() : IncludeTrailingPathDelimiter(NormalizePath(folder));
+}
+
+// The canonical form of a folder, or empty when it is missing, not a folder or a link.
+QString CanonicalFolder(const QString& folder) {
+  if (folder.isEmpty()) return {};
+  const QFileInfo info(ExcludeTrailingPathDelimiter(folder));
+  if (!info.exists() || !info.isDir() || info.isSymLink()) return {};
+  return info.canonicalFilePath();
+}
+
+bool IsInside(const QString& canonicalPath, const QString& canonicalRoot) {
+  return canonicalPath.startsWith(canonicalRoot + u'/');
+}
+
+bool HasLzhExtension(const QString& path) {
+  return ExtractFileExt(path).compare(QStringLiteral(".lzh"), Qt::CaseInsensitive) == 0;
+}
+
+void Walk(const QString& folder, const QStringList& masks, bool subFolders, QList<TCleanupFile>& out) {
+  QDir dir(folder);
+  const QFileInfoList files =
+      dir.entryInfoList(QDir::Files | QDir::Hidden | QDir::System | QDir::NoSymLinks, QDir::Name);
+  for (const QFileInfo& f : files) {
+    if (f.isSymLink() || !f.isFile()) continue;
+    for (const QString& m : masks) {
+      if (CleanupMaskMatches(m, f.fileName())) {
+        out.append({f.absoluteFilePath(), f.size()});
+        break;
+      }
+    }
+  }
+  if (!subFolders) return;
+  const QFileInfoList dirs =
+      dir.entryInfoList(QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot | QDir::NoSymLinks, QDir::Name);
+  for (const QFileInfo& d : dirs)
+    if (!d.isSymLink()) Walk(d.absoluteFilePath(), masks, true, out);
+}
+
+// A file that may still be deleted: a plain file (no link) inside the root.
+bool SafeToDelete(const QString& path, const QString& canonicalRoot) {
+  const QFileInfo info(path);
+  if (info.isSymLink() || !info.isFile()) return false;
+  const QString parent = QFileInfo(info.absolutePath()).canonicalFilePath();
+  return !parent.isEmpty() && (parent == canonicalRoot || IsInside(parent, canonicalRoot));
+}
+
+}  // namespace
+
+bool CleanupMaskMatches(const QString& mask, const QString& fileName) {
+  QString m = mask;
+  if (m.endsWith(QStringLiteral(".*"))) m.chop(2);
+  if (m.isEmpty() || m == QStringLiteral("*")) return true;
+  const QRegularExpression re(QRegularExpression::wildcardToRegularExpression(m),
+                              QRegularExpression::CaseInsensitiveOption);
+  return re.match(fileName).hasMatch();
+}
+
+QString CleanupSizeText(int64_t bytes) {
+  return FormatFloat(QStringLiteral(",0KB"), static_cast<double>(bytes) / 1024.0);
+}
+
+QString CleanupMessage(int64_t checkedBytes, bool* canConfirm) {
+  if (canConfirm) *canConfirm = checkedBytes >= 1;
+  if (checkedBytes < 1) return QStringLiteral("削除するファイルを選択してください。");
+  return FormatFloat(QStringLiteral(",0"), static_cast<double>(checkedBytes) / 1024.0) +
+         QStringLiteral(" KBの空き容量が増えます。よろしければ「OK」を押してください。");
+}
+
+TCleanupFolders TCleanupFolders::FromEnvironment() {
+  TCleanupFolders f;
+  if (!Environment) return f;
+  f.TempDir = WithDelimiter(Environment->TempDir);
+  f.ProgramDir = WithDelimiter(Environment->ProgramDir);
+  f.LogDir = WithDelimiter(Environment->LogDir);
+  f.DatabaseDir = WithDelimiter(Environment->DatabaseDir);
+  QString backup = Environment->Backup.BackupDir;
+  if (Trim(backup).isEmpty())
+    backup = ExtractFilePath(Environment->EnvironmentFileName) + QStringLiteral("Backup");
+  f.BackupDir = WithDelimiter(backup);
+  return f;
+}
+
+int64_t TCleanupFiles::TotalSize() const {
+  int64_t total = 0;
+  for (const TCleanupFile& f : Files) total += f.Size;
+  return total;
+}
+
+void TCleanupFiles::Assign(const TNumberedObject* source) {
+  if (auto* s = dynamic_cast<const TCleanupFiles*>(source); s && s != this) {
+    Description = s->Description;
+    Folder = s->Folder;
+    Masks = s->Masks;
+    SubFolders = s->SubFolders;
+    Files = s->Files;
+    Checked = s->Checked;
+  }
+  TNumberedObject::Assign(source);
+}
+
+TCleanupFilesList::TCleanupFilesList() {
+  for (const TKindDef& k : kKinds) {
+    auto kind = TCleanupFiles::NewWithID(k.ID, QString::fromUtf16(k.Caption));
+    kind->Description = QString::fromUtf16(k.Description);
+    kind->Checked = k.Checked;
+    Add(kind.release());
+  }
+}
+
+void TCleanupFilesList::CollectFiles(const TCleanupFolders& folders) {
+  FFolders = folders;
+  const QString received =
+      folders.ProgramDir.isEmpty() ? QString() : folders.ProgramDir + QStringLiteral("Received/");
+  for (TCleanupFiles* kind : *this) {
+    kind->Files.clear();
+    switch (kind->ID()) {
+      case 1:
+        kind->Folder = folders.TempDir;
+        kind->Masks = {QStringLiteral("*.*")};
+        kind->SubFolders = false;
+        break;
+      case 2:
+      case 5:
+        kind->Folder = received;
+        kind->Masks = {QStringLiteral("*.*")};
+        kind->SubFolders = true;
+        break;
+      case 3:
+        kind->Folder = folders.ProgramDir;
+        kind->Masks = {QStringLiteral("_QSQ*.*"),
+                       QStringLiteral("Program_Ver_*.*"),
+                       QStringLiteral("Files.txt"),
+                       QStringLiteral("History_*.txt"),
+                       QStringLiteral("Vesmar_Database.ini"),
+                       QStringLiteral("Vesmar_Master.ini")};
+        kind->SubFolders = false;
+        break;
+      case 4:
+        kind->Folder = folders.BackupDir;
+        kind->Masks = {QStringLiteral("VESMAR_BACKUP_*.*")};
+        kind->SubFolders = false;
+        break;
+      default:
+        continue;
+    }
+    const QString root = CanonicalFolder(kind->Folder);
+    if (root.isEmpty() || root == QStringLiteral("/")) continue;
+    if (kind->ID() == 1) {
+      bool guarded = false;
+      for (const QString& other : {folders.ProgramDir, folders.DatabaseDir, folders.LogDir})
+        if (!other.isEmpty() && CanonicalFolder(other) == root) guarded = true;
+      if (guarded) continue;
+    }
+    Walk(root, kind->Masks, kind->SubFolders, kind->Files);
+    if (kind->ID() == 2 || kind->ID() == 5) {
+      const bool wantLzh = kind->ID() == 5;
+      QList<TCleanupFile> kept;
+      for (const TCleanupFile& f : kind->Files)
+        if (HasLzhExtension(f.Path) == wantLzh) kept.append(f);
+      kind->Files = kept;
+    } else if (kind->ID() == 4 && !kind->Files.isEmpty()) {
+      int newest = 0;
+      QDateTime newestTime = QFileInfo(kind->Files[0].Path).lastModified();
+      for (int i = 1; i < kind->Files.size(); ++i) {
+        const QDateTime t = QFileInfo(kind->Files[i].Path).lastModified();
+        if (t > newestTime) {
+          newest = i;
+          newestTime = t;
+        }
+      }
+      kind->Files.removeAt(newest);
+    }
+  }
+}
+
+void TCleanupFilesList::LoadChecks(const QString& iniFileName) {
+  TIniFile ini(iniFileName);
+  for (TCleanupFiles* kind : *this)
+    kind->Checked = ini.ReadBool(QStringLiteral("Cleanup"), QStringLiteral("Cleanup_%1").arg(kind->ID()),
+                                 kind->ID() <= 3);
+}
+
+void TCleanupFilesList::SaveChecks(const QString& iniFileName) const {
+  TIniFile ini(iniFileName);
+  for (TCleanupFiles* kind : *this)
+    ini.WriteBool(QStringLiteral("Cleanup"), QStringLiteral("Cleanup_%1").arg(kind->ID()), kind->Checked);
+}
+
+void TCleanupFilesList::CheckOnly(const QList<int>& ids) {
+  for (TCleanupFiles* kind : *this) kind->Checked = ids.contains(kind->ID());
+}
+
+int64_t TCleanupFilesList::CheckedSize() const {
+  int64_t total = 0;
+  for (TCleanupFiles* kind : *this)
+    if (kind->Checked) total += kind->TotalSize();
+  return total;
+}
+
+bool TCleanupFilesList::DeleteFiles(const QString& logFileName, const QString& logDir,
+                                    const std::function<bool(int, int)>& progress) {
+  QString name = logFileName;
+  if (name.isEmpty())
+    name = WithDelimiter(logDir) + QStringLiteral("Cleanup_") +
+           FormatDateTime(QStringLiteral("yyyymmdd_hhnnss"), Now()) + QStringLiteral(".log");
+  TLogFile log(name);
+  // A log that cannot be written must not stop the deletion halfway.
+  log.IgnoreIOErrors = true;
+  log.Add(QStringLiteral("クリーンアップ"));
+  log.Add(QStringLiteral("------------------"));
+  struct TEntry {
+    QString Path;
+    QString Root;
+  };
+  QList<TEntry> all;
+  for (TCleanupFiles* kind : *this) {
+    if (!kind->Checked) continue;
+    const QString root = CanonicalFolder(kind->Folder);
+    for (const TCleanupFile& f : kind->Files) all.append({f.Path, root});
+  }
+  bool completed = true;
+  for (int i = 0; i < all.size(); ++i) {
+    const TEntry& e = all[i];
+    const bool ok = !e.Root.isEmpty() && SafeToDelete(e.Path, e.Root) && QFile::remove(e.Path);
+    log.Add((ok ? QStringLiteral("○削除成功：") : QStringLiteral("×削除失敗：")) + e.Path);
+    if (progress && !progress(static_cast<int>(all.size()), i + 1)) {
+      completed = false;
+      break;
+    }
+  }
+  log.Add(QString());
+  log.Add(completed ? QStringLiteral("完了しました") : QStringLiteral("中断しました"));
+  log.Flush();
+  return completed;
+}
+
+bool CleanupOnTerminate(const TCleanupFolders& folders) {
+  TCleanupFilesList list;
+  list.CollectFiles(folders);
+  list.CheckOnly({1, 2, 3});
+  return list.DeleteFiles(WithDelimiter(folders.LogDir) + QStringLiteral("Cleanup_OnTerminate.log"),
+                          folders.LogDir);
+}

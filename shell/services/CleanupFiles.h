@@ -1,0 +1,98 @@
+#pragma once
+// The disk clean-up: the files the program leaves behind, in five kinds, each with its own
+// folder and masks (temporary work files, expanded received data, stray work files, old
+// backup archives, raw received archives). The clean-up dialog lets the user choose the
+// kinds; at program end the first three kinds are always deleted.
+//
+// Only files inside the kinds' own folders are touched: links (to files or folders) are
+// neither listed nor followed, and before each deletion the file is checked again to be a
+// plain file that still lies inside its kind's folder, so a folder exchanged for a link
+// meanwhile cannot lead the deletion elsewhere. A kind whose folder is not set, does not
+// exist or is the root folder lists nothing; so does the temporary-files kind when its
+// folder is the program folder, the data folder or the log folder (a setting pointing
+// there would otherwise empty it).
+//
+// Masks are matched without regard to letter case, like the Windows folder listing that
+// the program's files come from; a mask ending in ".*" also matches names without an
+// extension ("*.*" is every file).
+//
+// Every deletion writes a log in CP932 through TLogFile: "クリーンアップ",
+// "------------------", one line per file ("○削除成功：" / "×削除失敗：" and the full
+// path), then an empty line and "完了しました", or "中断しました" when the progress hook
+// asked to stop.
+
+#include "core/model/NumberedObjects.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <cstdint>
+#include <functional>
+
+struct TCleanupFile {
+  QString Path;  // full path
+  int64_t Size = 0;
+};
+
+// The folders the kinds use, each with a trailing delimiter (or empty when not set).
+struct TCleanupFolders {
+  QString TempDir;      // [Database] TempDir
+  QString ProgramDir;   // the program folder
+  QString BackupDir;    // [Backup] BackupDir (default the main INI file's folder + "Backup")
+  QString LogDir;       // [Database] LogDir
+  QString DatabaseDir;  // [Database] DatabaseDir (only to guard the temporary-files kind)
+  static TCleanupFolders FromEnvironment();
+};
+
+class TCleanupFiles : public TNumberedObject {
+  VESMAR_NUMBERED_CLASS(TCleanupFiles)
+ public:
+  QString Description;
+  QString Folder;  // with a trailing delimiter
+  QStringList Masks;
+  bool SubFolders = false;
+  QList<TCleanupFile> Files;
+  bool Checked = false;
+
+  int64_t TotalSize() const;
+  void Assign(const TNumberedObject* source) override;
+
+ protected:
+  TCleanupFiles() = default;
+};
+
+class TCleanupFilesList : public TTypedNumberedList<TCleanupFiles> {
+ public:
+  // The five kinds in ID order, checked by their defaults (1 to 3 on, 4 and 5 off).
+  TCleanupFilesList();
+
+  // Collects the files of every kind anew from the folders.
+  void CollectFiles(const TCleanupFolders& folders);
+  // Sets the checks from [Cleanup] Cleanup_1 ... Cleanup_5 of the INI file.
+  void LoadChecks(const QString& iniFileName);
+  void SaveChecks(const QString& iniFileName) const;
+  // Checks exactly the given kinds.
+  void CheckOnly(const QList<int>& ids);
+  int64_t CheckedSize() const;
+
+  // Deletes the files of the checked kinds in kind order and writes the log (a given file,
+  // else logDir + "Cleanup_yyyymmdd_hhnnss.log"). progress(count, done) runs after each
+  // file; false from it stops the run. True when the run went to its end.
+  bool DeleteFiles(const QString& logFileName, const QString& logDir,
+                   const std::function<bool(int count, int done)>& progress = {});
+
+ private:
+  TCleanupFolders FFolders;
+};
+
+// The silent clean-up at program end: kinds 1 to 3 whatever [Cleanup] says, logged to
+// "Cleanup_OnTerminate.log" in the log folder. True when the deletion ran to its end.
+bool CleanupOnTerminate(const TCleanupFolders& folders);
+
+// ",0KB" of the bytes divided by 1024 (whole kilobytes).
+QString CleanupSizeText(int64_t bytes);
+// The dialog's message for the checked total, and whether OK may be pressed.
+QString CleanupMessage(int64_t checkedBytes, bool* canConfirm = nullptr);
+// Windows-style mask match (see above).
+bool CleanupMaskMatches(const QString& mask, const QString& fileName);

@@ -1,0 +1,52 @@
+#pragma once
+// One running Vesmar_J per PC and installation folder.
+//
+// The instance's name is the full path of the running program with every "\" replaced by
+// "/", so two installation folders run side by side. A lock file in the temporary folder
+// holds the name (QLockFile: a lock whose process has died is taken over, a live one never
+// is); a local server of the same name receives the request of a second start to bring the
+// main window to the front. The socket name is a readable prefix and a hash of the instance
+// name, since a path is no valid socket name.
+//
+// A second start connects to the running one, sends "SHOW" and ends; when the running one
+// has no main window yet (it is still starting) the request is dropped. In a remote
+// session no single-instance check is made (each session runs its own program).
+
+#include <QLocalServer>
+#include <QLockFile>
+#include <QObject>
+#include <QString>
+
+#include <functional>
+#include <memory>
+
+class TVesmarInstance : public QObject {
+  Q_OBJECT
+ public:
+  explicit TVesmarInstance(QObject* parent = nullptr);
+  ~TVesmarInstance() override;
+
+  // The instance name of a program path ("\" replaced by "/").
+  static QString InstanceName(const QString& programPath);
+  // The socket and lock name made from the instance name: "Vesmar_J-" + 16 hex digits.
+  static QString ServerName(const QString& instanceName);
+
+  // True when this process is now the one instance of the path; false when another one
+  // runs (it has been asked to come to the front).
+  bool Acquire(const QString& programPath);
+  // Gives the name up (after the message loop).
+  void Release();
+  bool Acquired() const { return FLock != nullptr; }
+  const QString& Name() const { return FServerName; }
+
+  // Called on the first instance when a second start asks for the main window.
+  std::function<void()> OnBringToFront;
+
+ private:
+  static bool AskRunningToShow(const QString& serverName);
+  void NewConnection();
+
+  QString FServerName;
+  std::unique_ptr<QLockFile> FLock;
+  std::unique_ptr<QLocalServer> FServer;
+};

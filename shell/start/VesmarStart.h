@@ -1,0 +1,38 @@
+#pragma once
+// The program body of Vesmar_J and its command line.
+//
+// Start-up, in this order: the application object; the font substitutions; the settings
+// and the standing logs (the main INI file is the program folder's Vesmar_J.ini or the
+// "/INI=path" of the command line); unless the program runs in a remote session, the
+// single-instance check (a second start brings the running main window to the front and
+// ends); the application title "VESMAR"; the button sounds; the splash, which runs the
+// start-up maintenance and installs the barcode font; the main window; the message loop;
+// after it the instance name is given up and the settings are freed.
+//
+// Command-line switches are recognised with a leading "/" or "-" and letters in any case
+// ("OffLine", "Salary"); "/INI" takes its value in name=value form ("-ini=path" too).
+//
+// Two environment variables serve the scripts and tests and change nothing else:
+//   VESMAR_STARTUP_TRACE=1      one line on standard output at each start-up event
+//                               ("instance: first", "instance: already running",
+//                               "ready", "instance: bring to front")
+//   VESMAR_SCREENSHOT_DIR=dir   saves splash.png and main.png of the windows into dir
+//                               (grabbed from the widgets), then ends the program
+
+#include <QString>
+#include <QStringList>
+
+// True when the arguments (after the program name) hold the switch: "/" or "-" followed by
+// the name, letters compared without regard to case.
+bool FindCmdLineSwitch(const QStringList& arguments, const QString& name);
+// The arguments with an "/INI=" switch of any spelling ("-ini=x", "/Ini=x") written as
+// "/INI=x"; everything else unchanged.
+QStringList NormalizeCommandLine(const QStringList& arguments);
+// The program's arguments after the program name, normalised (set by RunVesmarJ).
+const QStringList& VesmarCommandLine();
+
+// Writes a trace line when VESMAR_STARTUP_TRACE is set.
+void StartupTrace(const QString& text);
+
+// The whole program; gives the exit code.
+int RunVesmarJ(int argc, char** argv);

@@ -1,0 +1,407 @@
+// The start-up maintenance on real data folders: a temporary program folder with its own
+// Vesmar_J.ini, the SQLite database read back with the sqlite3 program, Db_Check.log read
+// back with iconv and the settings with crudini.
+
+#include "database/DModuleMaintenance.h"
+
+#include "core/settings/VesmarEnvironments.h"
+#include "database/DModuleNew.h"
+#include "database/DModuleUpgrade.h"
+#include "database/TableCatalogue.h"
+#include "platform/db/DbSession.h"
+#include "platform/db/DbTable.h"
+#include "platform/rtl/Cp932.h"
+#include "support/TestSupport.h"
+#include "ui/controls/XvWaitDialog.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QProgressBar>
+
+#include <gtest/gtest.h>
+
+#include <set>
+
+namespace {
+
+using vesmar::test::FixedClock;
+using vesmar::test::ReadBytes;
+using vesmar::test::RunProgram;
+using vesmar::test::TempFolder;
+using vesmar::test::WriteBytes;
+
+QString U(const char* text) { return QString::fromUtf8(text); }
+
+class MaintenanceTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    QDir(FDir.Path()).mkpath(QStringLiteral("Database"));
+    QDir(FDir.Path()).mkpath(QStringLiteral("Locks"));
+    const QString ini =
+        QStringLiteral(
+            "[General]\r\nCompanyID=0\r\nShopID=1\r\n[Database]\r\nDatabaseDir=%1/Database\r\n"
+            "LockFileDir=%1/Locks\r\nTempDir=%1/Temp\r\nLogDir=%1/Logs/Check\r\n")
+            .arg(FDir.Path());
+    WriteBytes(FDir.File(QStringLiteral("Vesmar_J.ini")), ini.toUtf8());
+    FinalizeEnvironments();
+    InitializeEnvironments({}, FDir.Path());
+    FSession = TDbSession::ForFolder(Data());
+  }
+  void TearDown() override {
+    FSession.reset();
+    TDbSession::ReleaseThreadSessions();
+    FinalizeEnvironments();
+  }
+
+  QString Data() const { return FDir.File(QStringLiteral("Database")); }
+  QString LogFile() const { return FDir.File(QStringLiteral("Logs/Check/Db_Check.log")); }
+
+  QStringList Sqlite(const QString& sql) const {
+    const auto result =
+        RunProgram(QStringLiteral("sqlite3"),
+                   {QStringLiteral("-batch"), QStringLiteral("-noheader"), QStringLiteral("-separator"),
+                    QStringLiteral("|"), Data() + u'/' + QLatin1String(TDbSession::DatabaseFileName), sql});
+    EXPECT_EQ(result.ExitCode, 0) << result.Err.constData();
+    return QString::fromUtf8(result.Out).split(u'\n', Qt::SkipEmptyParts);
+  }
+  QString One(const QString& sql) const {
+    const QStringList rows = Sqlite(sql);
+    return rows.isEmpty() ? QString() : rows.first();
+  }
+  QStringList Fields(const QString& table) const {
+    QStringList names;
+    for (const QString& row : Sqlite(QStringLiteral("PRAGMA table_info(\"%1\")").arg(table)))
+      names << row.section(u'|', 1, 1);
+    return names;
+  }
+  // Db_Check.log as iconv reads it from CP932, and its raw bytes.
+  QStringList LogFileLines() const {
+    const auto result =
+        RunProgram(QStringLiteral("iconv"), {QStringLiteral("-f"), QStringLiteral("CP932"),
+                                             QStringLiteral("-t"), QStringLiteral("UTF-8"), LogFile()});
+    EXPECT_EQ(result.ExitCode, 0) << result.Err.constData();
+    QString text = QString::fromUtf8(result.Out);
+    EXPECT_TRUE(text.endsWith(QStringLiteral("\r\n")));
+    text.chop(2);
+    return text.split(QStringLiteral("\r\n"));
+  }
+  QString Setting(const char* section, const char* key) const {
+    const auto result = RunProgram(QStringLiteral("crudini"),
+                                   {QStringLiteral("--get"), FDir.File(QStringLiteral("Vesmar_J.ini")),
+                                    QLatin1String(section), QLatin1String(key)});
+    return result.ExitCode == 0 ? QString::fromUtf8(result.Out).trimmed() : QStringLiteral("<none>");
+  }
+
+  void Create(const char* table, TTableShape shape = TTableShape::AsCreated) {
+    TDModuleNew::CreateCatalogueTable(*FSession, *TTableCatalogue::FindTable(U(table)), shape);
+  }
+  // The table in its current shape without the given fields.
+  void CreateWithout(const char* table, const std::set<QString>& omitted) {
+    FSession->ExecNative(QStringLiteral("DROP TABLE IF EXISTS ") +
+                         TDbSession::QuoteIdent(TDbSession::StripTableName(U(table))));
+    FSession->SchemaChanged();
+    const TCatalogueTable& t = *TTableCatalogue::FindTable(U(table));
+    TTable creator;
+    creator.SetDatabaseName(Data());
+    creator.SetTableName(U(table));
+    for (const TCatalogueField* f : TTableCatalogue::Fields(t))
+      if (!omitted.count(U(f->Name)))
+        creator.FieldDefs().AddParadox(U(f->Name), TTableCatalogue::TypeLetters(*f));
+    creator.IndexDefs().Add(QString(), U(t.Primary), ixPrimary | ixUnique);
+    creator.CreateTable();
+    FSession->SchemaChanged();
+  }
+
+  TempFolder FDir;
+  std::shared_ptr<TDbSession> FSession;
+};
+
+// The check lines of a table ("○T を確認しています", "T は最新です" ...), from its first check
+// on (before it, the base tables were looked for).
+QStringList ChecksOf(const QStringList& lines, const QString& table) {
+  QStringList out;
+  bool checking = false;
+  for (const QString& line : lines) {
+    const QString text = line.mid(line.indexOf(u']') + 1);
+    QString rest = text.startsWith(u'○') || text.startsWith(u'◎') ? text.mid(1) : text;
+    if (!rest.startsWith(table)) continue;
+    rest = rest.mid(table.size());
+    checking = checking || rest == U("を確認しています");
+    if (checking && (rest == U("を確認しています") || rest == U("を再構築しています") ||
+                     rest == U("を変更しました") || rest == U("は最新です") || rest == U("を作成しています")))
+      out << text;
+  }
+  return out;
+}
+
+TEST_F(MaintenanceTest, EmptyFolderIsBuiltAndASecondStartChangesNothing) {
+  FixedClock clock(EncodeDate(2024, 5, 1) + 10 / 24.0);
+  ASSERT_FALSE(QFileInfo::exists(FDir.File(QStringLiteral("Logs/Check"))));
+  TStringList list;
+  list.Add(QStringLiteral("old line"));
+  QStringList texts;
+  EXPECT_TRUE(RunDatabaseMaintenance(&list, [&](QObject*, const QString& text) { texts << text; }));
+
+  EXPECT_EQ(Fields(QStringLiteral("Reserved")).size(), 24);
+  for (const char* t : {"Staff_PW", "DM_List", "DM_Mail", "Customer_Relation", "Cate_Count", "Customer"})
+    EXPECT_FALSE(Fields(U(t)).isEmpty()) << t;
+  EXPECT_EQ(One("SELECT COUNT(*) FROM Relation"), "5");
+  EXPECT_EQ(One("SELECT FamilyName FROM Customer WHERE ShopID = 1 AND CustomerID = 0"), U("店顧客"));
+
+  // the log file: CP932, CR LF, the time in brackets before each text, the same lines as
+  // the list, and the texts the caller saw as they were written
+  const QStringList lines = LogFileLines();
+  EXPECT_EQ(lines, list.ToQStringList());
+  ASSERT_EQ(lines.size(), texts.size());
+  const QString stamp = QStringLiteral("[2024/05/01 10:00:00]");
+  for (int i = 0; i < lines.size(); ++i) EXPECT_EQ(lines[i], stamp + texts[i]) << i;
+  EXPECT_EQ(texts.first(), U("データを最新の状態に保守しています…"));
+  for (const char* text :
+       {"○Reserved.dbを追加します", "○Reserved.dbを追加しました", "◎Reserved.dbは最新です",
+        "○Relation.dbにデータを追加しました", "○DM_List.dbを作成しています", "○DM_List.dbを変更しました",
+        "○店顧客を追加しました", "○消費税8%用メニューの確認中", "○Reserved.dbを確認しています",
+        "Reserved.dbを変更しました"})
+    EXPECT_TRUE(texts.contains(U(text))) << text;
+  EXPECT_TRUE(ReadBytes(LogFile()).contains(ToCp932(U("○店顧客を追加しました\r\n"))));
+  EXPECT_EQ(Setting("Maintenance", "Customer_CustomerKey_Setted"), "1");
+  EXPECT_EQ(Setting("Maintenance", "NextMemoIntroChecked"), "1");
+
+  // the second start, without a log list: no change, and the file holds only its lines
+  const QStringList dumpBefore = Sqlite(QStringLiteral(".schema"));
+  FixedClock later(EncodeDate(2024, 5, 2) + 9 / 24.0);
+  EXPECT_FALSE(RunDatabaseMaintenance(nullptr, nullptr));
+  EXPECT_EQ(Sqlite(QStringLiteral(".schema")), dumpBefore);
+  const QStringList second = LogFileLines();
+  bool sawShop = false;
+  for (const QString& line : second) {
+    EXPECT_TRUE(line.startsWith(QStringLiteral("[2024/05/02 09:00:00]"))) << line.toStdString();
+    EXPECT_FALSE(line.contains(U("を追加しました")) || line.contains(U("を変更しました")) ||
+                 line.contains(U("を再構築")))
+        << line.toStdString();
+    sawShop = sawShop || line.endsWith(U("Shop.dbは最新です"));
+  }
+  EXPECT_TRUE(sawShop);
+  EXPECT_TRUE(second.contains(U("[2024/05/02 09:00:00]◎店顧客は登録されています")));
+  EXPECT_TRUE(second.contains(U("[2024/05/02 09:00:00]○伝票顧客関連のデータを確認しています(1/1)")));
+}
+
+// An older data folder: the tables with their first fields and a few rows.
+class OldFolderTest : public MaintenanceTest {
+ protected:
+  void SetUp() override {
+    MaintenanceTest::SetUp();
+    for (const char* t :
+         {"Customer.db", "Slip.db", "_Slip.db", "Slip_R.db", "_Slip_R.db", "Slip_V.db", "_Slip_V.db",
+          "Staff.db", "D_Shop.db", "D_Staff.db", "Reserved.db", "Act_DM.db", "Cust_DM.db"})
+      Create(t);
+    auto x = [&](const char* sql, const QVariantList& p = {}) { FSession->ExecNative(U(sql), p); };
+    x("INSERT INTO Customer (ShopID, CustomerID, FamilyName, IntroducedType, IntroducedShopID, "
+      "IntroducedCustomerID) VALUES (1, 10, 'A', 2, 1, 11), (1, 11, 'B', 0, NULL, NULL)");
+    x("INSERT INTO Slip_R (ShopID, SlipID, Date, CustomerID, PayMethod, TotalSalesWithTax) VALUES "
+      "(1, 1, ?, 10, 1, 5000)",
+      {EncodeDate(2010, 5, 1)});
+    x("INSERT INTO Slip (ShopID, SlipID, Date, CustomerID) VALUES (1, 1, ?, 10)", {EncodeDate(2010, 5, 1)});
+    x("INSERT INTO Staff (StaffID, ShopID) VALUES (1, 1), (2, 1)");
+    // campaigns 1 (e-mail), 2 (telephone) and 3 (post) of shop 1; shop 2 has its own campaign 1
+    x("INSERT INTO Act_DM (ShopID, ActionID, Date, MediaType) VALUES (1, 1, ?, 2), (1, 2, ?, 3), (1, 3, ?, "
+      "1), "
+      "(2, 1, ?, 1)",
+      {EncodeDate(2009, 1, 1), EncodeDate(2009, 2, 1), EncodeDate(2009, 3, 1), EncodeDate(2009, 4, 1)});
+    x("INSERT INTO Cust_DM (ShopID, ActionID, CustomerID, Email1, Email2, Tel1, PostNo1, PostNo2, Address1, "
+      "Address2) VALUES (1, 1, 10, '  ', 'b@example.jp', '03', '100', '0001', 'Tokyo', '1-2'), "
+      "(1, 2, 10, NULL, NULL, '03-1111', NULL, NULL, NULL, NULL), "
+      "(1, 3, 11, NULL, NULL, NULL, '100', '0001', 'Tokyo', '1-2'), "
+      "(2, 1, 12, NULL, NULL, NULL, '200', '0002', 'Osaka', '3'), (1, 9, 13, 'x', NULL, NULL, NULL, NULL, "
+      "NULL, NULL)");
+    FSession->SchemaChanged();
+  }
+};
+
+TEST_F(OldFolderTest, OneStartUpgradesEverything) {
+  FixedClock clock(EncodeDate(2024, 5, 1));
+  TStringList list;
+  EXPECT_TRUE(RunDatabaseMaintenance(&list, nullptr));
+  const QStringList lines = list.ToQStringList();
+  for (const char* t : {"Customer.db", "Slip.db", "_Slip_R.db", "Slip_V.db", "Staff.db", "D_Staff.db",
+                        "Reserved.db", "Act_DM.db"}) {
+    QStringList expected;
+    for (const auto* f : TTableCatalogue::Fields(*TTableCatalogue::FindTable(U(t)))) expected << U(f->Name);
+    EXPECT_EQ(Fields(TDbSession::StripTableName(U(t))), expected) << t;
+  }
+  // the lines of the steps that check their table in their own way, and of step 2
+  struct TRow {
+    const char* Table;
+    QStringList Lines;
+  } rows[] = {
+      {"Staff.db",
+       {U("○Staff.dbを確認しています"), U("○Staff.dbを再構築しています"), U("○Staff.dbを変更しました"),
+        U("○Staff.dbを確認しています"), U("Staff.dbを変更しました")}},
+      {"D_Staff.db",
+       {U("○D_Staff.dbを確認しています"), U("○D_Staff.dbを再構築しています"), U("○D_Staff.dbを変更しました"),
+        U("○D_Staff.dbを確認しています"), U("D_Staff.dbを変更しました")}},
+      {"DM_List.db",
+       {U("○DM_List.dbを確認しています"), U("○DM_List.dbを作成しています"), U("○DM_List.dbを変更しました"),
+        U("○DM_List.dbを確認しています"), U("DM_List.dbを変更しました")}},
+  };
+  for (const TRow& row : rows) {
+    QStringList got = ChecksOf(lines, U(row.Table));
+    EXPECT_EQ(got.mid(0, row.Lines.size()).join(u'/').toStdString(), row.Lines.join(u'/').toStdString())
+        << row.Table;
+  }
+  const QStringList customer = ChecksOf(lines, U("Customer.db"));
+  EXPECT_EQ(customer.mid(0, 5).join(u'/').toStdString(),
+            (QStringList{U("○Customer.dbを確認しています"), U("○Customer.dbを再構築しています"),
+                         U("○Customer.dbを再構築しています"), U("○Customer.dbを再構築しています"),
+                         U("○Customer.dbを変更しました")})
+                .join(u'/')
+                .toStdString());
+  // the old campaign lists of this shop, with the address of each medium
+  EXPECT_EQ(Sqlite("SELECT ShopID, ActionID, CustomerID, Status, Selected, MediaType, ToAddress, "
+                   "CustomerKey FROM DM_List ORDER BY ShopID, ActionID, CustomerID"),
+            (QStringList{"1|1|10|1|1|2|b@example.jp|1-10", "1|2|10|1|1|3|03-1111|1-10",
+                         "1|3|11|1|1|1|100-0001 Tokyo 1-2|1-11"}));
+  EXPECT_EQ(One("SELECT Date FROM DM_List WHERE ActionID = 2"), QString::number(EncodeDate(2009, 2, 1)));
+  // fills, the relation conversion and the checks ran in the same start
+  EXPECT_EQ(One("SELECT CardSales, CashSales FROM Slip_R"), "5000|0");
+  EXPECT_EQ(One("SELECT COUNT(*) FROM Customer_Relation"), "2");
+  EXPECT_EQ(One("SELECT COUNT(*) FROM Staff_Shop"), "2");
+  EXPECT_TRUE(lines.last().endsWith(U("○消費税8%用メニューの確認中"))) << lines.last().toStdString();
+}
+
+TEST_F(OldFolderTest, AFailedStepEndsTheSequenceAndLeavesItsTables) {
+  FixedClock clock(EncodeDate(2024, 5, 1));
+  // the fill of step 4 is refused after its fields were added
+  FSession->ExecNative("CREATE TRIGGER held BEFORE UPDATE ON Slip BEGIN SELECT RAISE(ABORT, 'held'); END");
+  const QStringList slipFields = Fields(QStringLiteral("Slip_R"));
+  const QStringList slipRows = Sqlite(QStringLiteral("SELECT * FROM Slip_R"));
+  TStringList list;
+  EXPECT_ANY_THROW(RunDatabaseMaintenance(&list, nullptr));
+  EXPECT_EQ(Fields(QStringLiteral("Slip_R")), slipFields);
+  EXPECT_EQ(Sqlite(QStringLiteral("SELECT * FROM Slip_R")), slipRows);
+  EXPECT_TRUE(Fields(QStringLiteral("Customer")).contains(QStringLiteral("GenerationID")));  // step 1 kept
+  EXPECT_TRUE(Fields(QStringLiteral("CostKind")).isEmpty());  // step 5 never ran
+  ASSERT_GT(list.Count(), 0);
+  EXPECT_TRUE(list[list.Count() - 1].contains(U("]●"))) << list[list.Count() - 1].toStdString();
+  EXPECT_EQ(Setting("Maintenance", "Customer_CustomerKey_Setted"), "<none>");
+  EXPECT_FALSE(QFileInfo::exists(LogFile()));
+  // the next start does the step again, fill included
+  FSession->ExecNative("DROP TRIGGER held");
+  EXPECT_TRUE(RunDatabaseMaintenance(nullptr, nullptr));
+  EXPECT_EQ(One("SELECT CardSales FROM Slip_R"), "5000");
+  EXPECT_EQ(Setting("Maintenance", "Customer_CustomerKey_Setted"), "1");
+}
+
+// Steps whose change is only one part of what they do.
+TEST_F(MaintenanceTest, StepsReportTheChangeTheirRuleNames) {
+  struct TTableState {
+    const char* Table;
+    std::set<QString> Missing;
+  };
+  struct TRow {
+    const char* Name;
+    int Step;
+    std::vector<TTableState> Tables;
+    bool Reports;
+  } rows[] = {
+      {"11 both visit tables", 11, {{"Slip_V.db", {"TechPointOff"}}, {"_Slip_V.db", {"TechPointOff"}}}, true},
+      {"11 settled only", 11, {{"Slip_V.db", {"TechPointOff"}}, {"_Slip_V.db", {}}}, false},
+      {"11 in-shop only", 11, {{"Slip_V.db", {}}, {"_Slip_V.db", {"ItemPointOff"}}}, false},
+      {"42 shop and tax", 42, {{"Target.db", {"ShopID", "TaxType", "TaxRate"}}}, true},
+      {"42 shop only", 42, {{"Target.db", {"ShopID"}}}, false},
+      {"42 tax only", 42, {{"Target.db", {"TaxType", "TaxRate"}}}, true},
+      {"44 rank fields only", 44, {{"Customer.db", {"RankID", "iArea"}}}, false},
+      {"44 ABC fields", 44, {{"Customer.db", {"ABCGenerationID", "AvgCycle"}}}, true},
+      {"50 settled only", 50, {{"Slip_T.db", {"PrepaidID"}}, {"_Slip_T.db", {}}}, false},
+      {"50 in-shop", 50, {{"Slip_T.db", {}}, {"_Slip_T.db", {"SetMenuID"}}}, true},
+      {"51 settled only", 51, {{"Slip_I.db", {"PrepaidID"}}, {"_Slip_I.db", {}}}, false},
+      {"51 in-shop", 51, {{"Slip_I.db", {"PrepaidID"}}, {"_Slip_I.db", {"PrepaidID"}}}, true},
+      {"76 settled only", 76, {{"Slip_V.db", {"TechCount"}}, {"_Slip_V.db", {}}}, false},
+      {"76 in-shop", 76, {{"Slip_V.db", {}}, {"_Slip_V.db", {"ReasonID"}}}, true},
+      {"76 nothing missing", 76, {{"Slip_V.db", {}}, {"_Slip_V.db", {}}}, false},
+  };
+  for (const TRow& row : rows) {
+    for (const TTableState& t : row.Tables) CreateWithout(t.Table, t.Missing);
+    TDModuleMaintenance module;
+    module.Init();
+    EXPECT_EQ(module.RunStep(row.Step), row.Reports) << row.Name;
+    for (const TTableState& t : row.Tables) {  // every field there, the added ones at the end
+      QStringList expected;
+      for (const auto* f : TTableCatalogue::Fields(*TTableCatalogue::FindTable(U(t.Table))))
+        expected << U(f->Name);
+      QStringList stored = Fields(TDbSession::StripTableName(U(t.Table)));
+      for (const QString& name : t.Missing)
+        EXPECT_EQ(stored.indexOf(name) >= stored.size() - int(t.Missing.size()), true)
+            << row.Name << " " << name.toStdString();
+      expected.sort();
+      stored.sort();
+      EXPECT_EQ(stored.join(u','), expected.join(u',')) << row.Name << " " << t.Table;
+    }
+    TDbSession::ReleaseThreadSessions();
+    FSession = TDbSession::ForFolder(Data());
+  }
+}
+
+TEST_F(MaintenanceTest, AddFieldsAndWorkTables) {
+  Create("Order.db", TTableShape::AsCreated);
+  Create("Slip_T.db", TTableShape::Current);
+  FSession->ExecNative(
+      "INSERT INTO Slip_T (ShopID, SlipID, No, TechID) VALUES (1, 1, 1, 5), (1, 1, 2, 6), "
+      "(1, 2, 1, 5)");
+  TDModuleMaintenance module;
+  QStringList texts;
+  module.OnLog = [&](QObject*, const QString& text) { texts << text; };
+  module.Init();
+  const QString alter = QStringLiteral(
+      "ALTER TABLE \"Order.db\" ADD TaxType SMALLINT, ADD TaxRate FLOAT, ADD FractionType SMALLINT, "
+      "ADD RoundType SMALLINT");
+  EXPECT_TRUE(module.AddFields(QStringLiteral("Order.db"), QStringLiteral("TaxType"), alter));
+  EXPECT_FALSE(module.AddFields(QStringLiteral("Order.db"), QStringLiteral("TaxType"), alter));
+  EXPECT_EQ(texts, (QStringList{U("○Order.dbを確認しています"), U("Order.dbを変更しました"),
+                                U("○Order.dbを確認しています"), U("Order.dbは最新です")}));
+  EXPECT_EQ(Fields(QStringLiteral("Order")).mid(Fields(QStringLiteral("Order")).indexOf("TaxType")),
+            (QStringList{"TaxType", "TaxRate", "FractionType", "RoundType"}));
+  EXPECT_TRUE(module.WaitDialog->Running());  // shown before the change
+  // a work table with its primary index, made again on a second call
+  const QString sql = QStringLiteral(
+      "SELECT ShopID, SlipID, COUNT(*) AS TechCount FROM \"Slip_T.db\" GROUP BY ShopID, SlipID");
+  for (int i = 0; i < 2; ++i)
+    EXPECT_TRUE(
+        module.CopyQueryToTable(QStringLiteral("~Slip_TechCount.db"), sql, QStringLiteral("ShopID;SlipID")));
+  const auto rows =
+      FSession->SelectRows(QStringLiteral("SELECT ShopID, SlipID, TechCount FROM %1 ORDER BY SlipID")
+                               .arg(FSession->TableIdent(QStringLiteral("~Slip_TechCount"))));
+  ASSERT_EQ(rows.size(), 2u);
+  EXPECT_EQ(rows[0][2].toInt(), 2);
+  EXPECT_EQ(rows[1][2].toInt(), 1);
+  EXPECT_ANY_THROW(FSession->ExecNative(QStringLiteral("INSERT INTO %1 (ShopID, SlipID) VALUES (1, 1)")
+                                            .arg(FSession->TableIdent(QStringLiteral("~Slip_TechCount")))));
+}
+
+// The wait dialog appears only when something is done, shows its bar while rows are walked
+// one by one and is closed at the end.
+TEST_F(OldFolderTest, WaitDialogFollowsTheWork) {
+  FixedClock clock(EncodeDate(2024, 5, 1));
+  TDModuleMaintenance module;
+  module.Init();
+  int started = 0, finished = 0, progressShown = 0;
+  module.WaitDialog->OnExecute = [&](TXvWaitDialog*, TXvWaitDlgForm*) { ++started; };
+  QObject::connect(module.WaitDialog->Form()->Gauge, &QProgressBar::valueChanged, [&](int value) {
+    if (value > 0 && module.WaitDialog->WaitType() == wtProgress) ++progressShown;
+  });
+  module.WaitDialog->OnCompleted = [&](TXvWaitDialog*) { ++finished; };
+  EXPECT_TRUE(module.Execute());
+  EXPECT_GE(started, 1);
+  EXPECT_GE(progressShown, 1);  // the introducing staff of step 1 is set customer by customer
+  EXPECT_GE(finished, 2);       // a walk reaching its last row, and the end of the sequence
+  EXPECT_FALSE(module.WaitDialog->Showing());
+  EXPECT_EQ(module.WaitDialog->WaitType(), wtAnimation);
+  // an up-to-date folder shows no dialog at all
+  started = 0;
+  TDModuleMaintenance again;
+  again.Init();
+  again.WaitDialog->OnExecute = [&](TXvWaitDialog*, TXvWaitDlgForm*) { ++started; };
+  EXPECT_FALSE(again.Execute());
+  EXPECT_EQ(started, 0);
+}
+
+}  // namespace

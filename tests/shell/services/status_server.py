@@ -1,0 +1,42 @@
+# A loopback stand-in for the support server's check script. Prints its port, then serves
+# until killed; every request's path and query is appended to the file named by argv[1].
+# The first path part chooses the reply:
+#   /found/...   200 "confirm=found" and "newVersion=2.3.4", one per line
+#   /none/...    200 "confirm=none"
+#   /error/...   500
+#   /slow/...    200 "confirm=none" after 3 seconds
+import http.server
+import sys
+import time
+
+log_name = sys.argv[1]
+
+
+class Handler(http.server.BaseHTTPRequestHandler):
+    protocol_version = "HTTP/1.0"
+
+    def do_GET(self):
+        with open(log_name, "a", encoding="ascii") as log:
+            log.write(self.path + "\n")
+        kind = self.path.split("/")[1] if self.path.count("/") > 1 else ""
+        code, body = 200, b"confirm=none\r\n"
+        if kind == "found":
+            body = b"confirm=found\r\nnewVersion=2.3.4\r\n"
+        elif kind == "error":
+            code, body = 500, b"broken"
+        elif kind == "slow":
+            time.sleep(3)
+        self.send_response(code)
+        self.send_header("Content-Type", "text/plain")
+        self.send_header("Content-Length", str(len(body)))
+        self.end_headers()
+        self.wfile.write(body)
+
+    def log_message(self, *args):
+        pass
+
+
+server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), Handler)
+server.daemon_threads = True
+print(server.server_address[1], flush=True)
+server.serve_forever()

@@ -1,0 +1,244 @@
+// The page base on the offscreen platform, hosted by the main window: the show routine,
+// refused pages, Back, the cover panel, the tool bar and the hint line.
+
+#include "shell/start/FormCustomChild.h"
+
+#include "platform/sys/XvWTSUtils.h"
+#include "shell/start/FormMessage.h"
+#include "shell/start/FormVesmarMain.h"
+#include "support/TestSupport.h"
+
+#include <QApplication>
+#include <QStatusTipEvent>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+QString U(const char* text) { return QString::fromUtf8(text); }
+
+class TTestPage : public TFormCustomChild {
+ public:
+  explicit TTestPage(QWidget* parent) : TFormCustomChild(parent) {}
+  bool Allowed = true;
+  int Refreshes = 0;
+  int Activations = 0;
+  bool FailRefresh = false;
+  bool CanShowPage() override {
+    if (Allowed) return true;
+    NotAvailableText = U("このPCでは使用できません");
+    return false;
+  }
+  void UpdatePage() override {
+    ++Refreshes;
+    if (FailRefresh) throw EInOutError(U("読めません"));
+  }
+  void FormActivate() override {
+    ++Activations;
+    TFormCustomChild::FormActivate();
+  }
+  TXvButton* AddToolButton(const QString& name, int helpContext, int left) {
+    auto* b = new TXvButton(ToolBar);
+    b->setObjectName(name);
+    b->SetCaption(name);
+    b->setGeometry(left, 0, 75, 65);
+    SetHelpContext(b, helpContext);
+    return b;
+  }
+};
+
+class PageBase : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    WTSInfo().RemoteSession = false;
+    Main = std::make_unique<TFormVesmarMain>();
+    Main->Init();
+    Main->resize(900, 600);
+    Main->show();
+  }
+  void TearDown() override {
+    Main.reset();  // frees the pages with it
+    WTSInfo().RemoteSession = false;
+  }
+  TTestPage* NewPage(const char* caption) {
+    // As a page's own constructor does: the caption first, then the second phase.
+    auto* page = new TTestPage(PageHost()->PageParent());
+    page->SetCaption(U(caption));
+    page->Init();
+    return page;
+  }
+  std::unique_ptr<TFormVesmarMain> Main;
+};
+
+TEST_F(PageBase, BackReturnsToTheCallingPageAndRefreshesIt) {
+  TTestPage* a = NewPage("顧客");
+  TTestPage* b = NewPage("伝票");
+  ShowPage(a, nullptr);
+  EXPECT_TRUE(a->isVisible());
+  EXPECT_TRUE(a->ButtonBack->isHidden()) << "no back page, no Back button";
+  EXPECT_EQ(a->Refreshes, 1);
+
+  ShowPage(b, a);
+  EXPECT_TRUE(b->isVisible());
+  EXPECT_FALSE(a->isVisible()) << "one page in front";
+  EXPECT_EQ(ActivePage(), b);
+  EXPECT_EQ(b->ButtonBack->Caption(), U("顧客 へ戻る"));
+  EXPECT_EQ(b->Refreshes, 1);
+  EXPECT_FALSE(b->TipsPending) << "the main window saw the page become active";
+
+  QTest::mouseClick(b->ButtonBack, Qt::LeftButton);
+  EXPECT_TRUE(a->isVisible());
+  EXPECT_FALSE(b->isVisible());
+  EXPECT_EQ(ActivePage(), a);
+  EXPECT_EQ(a->Refreshes, 2) << "the page returned to is refreshed";
+  EXPECT_EQ(a->BackPage(), nullptr) << "A keeps its own back page";
+  EXPECT_EQ(a->Activations, 2);
+
+  // Shown again from another page: the Back button names the new one.
+  TTestPage* c = NewPage("予約");
+  ShowPage(c, nullptr);
+  ShowPage(b, c);
+  EXPECT_EQ(b->ButtonBack->Caption(), U("予約 へ戻る"));
+  b->ButtonBack->Click();
+  EXPECT_EQ(ActivePage(), c);
+}
+
+TEST_F(PageBase, RefusedPageIsNotShownAndTheMessagePageSaysWhy) {
+  TTestPage* a = NewPage("本日");
+  TTestPage* refused = NewPage("給与");
+  refused->Allowed = false;
+  ShowPage(a, nullptr);
+  ShowPage(refused, a);
+  EXPECT_FALSE(refused->isVisible());
+  EXPECT_EQ(refused->Refreshes, 0);
+  TFormMessage* message = GetFormMessage();
+  EXPECT_TRUE(message->isVisible());
+  EXPECT_EQ(ActivePage(), message);
+  EXPECT_EQ(message->LabelMessage->text(), U("このPCでは使用できません"));
+  EXPECT_EQ(message->ButtonBack->Caption(), U("本日 へ戻る"));
+  EXPECT_FALSE(Main->PanelWait->isVisible());
+
+  message->ButtonBack->Click();
+  EXPECT_TRUE(a->isVisible());
+  EXPECT_EQ(a->Refreshes, 2);
+  EXPECT_FALSE(refused->isVisible());
+}
+
+TEST_F(PageBase, CoverPanelFromCreationUntilTheNextShowAndAfterAnError) {
+  TTestPage* a = NewPage("A");
+  EXPECT_TRUE(Main->PanelWait->isVisible()) << "creating a page raises the cover";
+  EXPECT_EQ(Main->PanelWait->text(), U("しばらくお待ちください..."));
+  ShowPage(a, nullptr);
+  EXPECT_FALSE(Main->PanelWait->isVisible());
+
+  TTestPage* failing = NewPage("B");
+  failing->FailRefresh = true;
+  EXPECT_THROW(ShowPage(failing, a), EInOutError);
+  EXPECT_FALSE(Main->PanelWait->isVisible()) << "the cover comes down whatever happens";
+}
+
+TEST_F(PageBase, ToolButtonsSortByHelpContextThenLeftPosition) {
+  TTestPage* a = NewPage("A");
+  TTestPage* b = NewPage("B");
+  b->AddToolButton(QStringLiteral("ButtonX"), 30, 0);
+  b->AddToolButton(QStringLiteral("ButtonY"), 10, 300);
+  b->AddToolButton(QStringLiteral("ButtonZ"), 10, 150);
+  b->AddToolButton(QStringLiteral("ButtonHidden"), 1, 0)->hide();
+  b->SetShowHelpButton(true);
+  ShowPage(a, nullptr);
+  ShowPage(b, a);
+  EXPECT_TRUE(b->ButtonsArranged());
+  QStringList order;
+  int lastX = -1;
+  for (TXvButton* button : b->ToolButtonsInOrder()) {
+    order << button->objectName();
+    EXPECT_GT(button->x(), lastX) << button->objectName().toStdString();
+    lastX = button->x();
+  }
+  EXPECT_EQ(order,
+            (QStringList{QStringLiteral("ButtonBack"), QStringLiteral("ButtonZ"), QStringLiteral("ButtonY"),
+                         QStringLiteral("ButtonX"), QStringLiteral("ButtonHelp")}));
+  EXPECT_EQ(b->ButtonHelp->Caption(), U("説明"));
+  EXPECT_TRUE(b->ToolBar->isVisible());
+  EXPECT_TRUE(b->LabelHint->isVisible());
+}
+
+TEST_F(PageBase, ToolBarWithOnlyHiddenButtonsHidesItselfAndTheHintLine) {
+  TTestPage* a = NewPage("A");
+  ShowPage(a, nullptr);
+  EXPECT_FALSE(a->ToolBar->isVisible());
+  EXPECT_FALSE(a->LabelHint->isVisible());
+  EXPECT_TRUE(a->LabelTitle->isVisible());
+  EXPECT_EQ(a->LabelTitle->text(), U("   A"));
+}
+
+TEST_F(PageBase, HintLineShowsTheLongHintOfTheActivePage) {
+  TTestPage* a = NewPage("A");
+  TTestPage* b = NewPage("B");
+  TXvButton* save = b->AddToolButton(QStringLiteral("ButtonSave"), 5, 0);
+  SetControlHint(save, U("保存|伝票を保存します"));
+  ShowPage(a, nullptr);
+  ShowPage(b, a);
+  EXPECT_TRUE(save->toolTip().isEmpty()) << "tooltips are off while the hint line is on";
+  QStatusTipEvent tip(save->statusTip());
+  QApplication::sendEvent(save, &tip);
+  EXPECT_EQ(b->LabelHint->text(), U("　　伝票を保存します"));
+  EXPECT_TRUE(b->ImageHint->isVisible());
+  QStatusTipEvent leave{QString()};
+  QApplication::sendEvent(save, &leave);
+  EXPECT_EQ(b->LabelHint->text(), U("　　"));
+  EXPECT_FALSE(b->ImageHint->isVisible());
+  b->ApplicationHint(U("短い|長い説明"));
+  EXPECT_EQ(b->LabelHint->text(), U("　　長い説明"));
+
+  // A page that is not active does not follow the hints.
+  b->ButtonBack->Click();
+  a->ApplicationHint(QString());
+  QStatusTipEvent again(save->statusTip());
+  QApplication::sendEvent(save, &again);
+  EXPECT_EQ(b->LabelHint->text(), U("　　長い説明"));
+}
+
+TEST_F(PageBase, RemoteSessionUsesPlainColours) {
+  WTSInfo().RemoteSession = true;
+  struct TColoured : TTestPage {
+    explicit TColoured(QWidget* parent) : TTestPage(parent) {
+      Pink = new QLabel(ClientArea);
+      SetLabelColor(Pink, 0xEDADD9);
+      Other = new QLabel(ClientArea);
+      SetLabelColor(Other, 0x123456);
+    }
+    QLabel* Pink;
+    QLabel* Other;
+  };
+  auto* page = CreateChildPage<TColoured>();
+  EXPECT_EQ(LabelColor(page->Pink), 0xFFFF00);
+  EXPECT_EQ(LabelColor(page->Other), 0x123456);
+  EXPECT_EQ(LabelColor(page->LabelHint), 0x80FFFF);
+  EXPECT_EQ(page->ButtonBack->Color(), clSilver);
+  EXPECT_EQ(page->ToolBar->Color(), clWhite);
+  TTestPage* from = NewPage("A");
+  from->AddToolButton(QStringLiteral("ButtonRun"), 1, 0);
+  ShowPage(from, nullptr);
+  ShowPage(page, from);
+  EXPECT_EQ(page->ButtonBack->Color(), clSilver);
+  EXPECT_EQ(page->ButtonBack->RectColor(), 0xFF0000);
+}
+
+TEST(PageBaseWithoutHost, PagesAreWindowsOfTheirOwn) {
+  WTSInfo().RemoteSession = false;
+  std::unique_ptr<TTestPage> a(CreateChildPage<TTestPage>());
+  std::unique_ptr<TTestPage> b(CreateChildPage<TTestPage>());
+  a->SetCaption(QStringLiteral("A"));
+  ShowPage(a.get(), nullptr);
+  ShowPage(b.get(), a.get());
+  EXPECT_TRUE(b->isVisible());
+  b->ButtonBack->Click();
+  EXPECT_EQ(ActivePage(), a.get());
+  EXPECT_EQ(a->Refreshes, 2);
+}
+
+}  // namespace
