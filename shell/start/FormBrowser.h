@@ -8,7 +8,7 @@
 // Back steps back in the page's own history; with no step left it returns to the page it
 // came from, so the user is never stuck on the page.
 
-#include "shell/start/FormCustomChild.h"
+#include "ui/pages/FormCustomChild.h"
 
 #include <QLabel>
 #include <QTextBrowser>

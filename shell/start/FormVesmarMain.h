@@ -8,7 +8,7 @@
 // the error handler of the application. FormCreate and FormShow are virtual so the command
 // set, timers and shut-down can be added in their own units.
 
-#include "shell/start/FormCustomChild.h"
+#include "ui/pages/FormCustomChild.h"
 
 #include <QLabel>
 #include <QMainWindow>

@@ -1,11 +1,9 @@
 # Sources of shell/start: program start, splash, single instance, page base, main window,
-# system information and the browser page (paths relative to shell/).
+# system information and the browser page; the page base is in ui/pages (paths relative to shell/).
 list(APPEND VESMAR_SHELL_SOURCES
   start/XvWinInfo.cpp
   start/VesmarApplication.cpp
   start/VesmarInstance.cpp
-  start/FormCustomChild.cpp
-  start/FormMessage.cpp
   start/FormBrowser.cpp
   start/FormVesmarMain.cpp
   start/FormSplash.cpp

@@ -1,10 +1,10 @@
 // The page base on the offscreen platform, hosted by the main window: the show routine,
 // refused pages, Back, the cover panel, the tool bar and the hint line.
 
-#include "shell/start/FormCustomChild.h"
+#include "ui/pages/FormCustomChild.h"
 
 #include "platform/sys/XvWTSUtils.h"
-#include "shell/start/FormMessage.h"
+#include "ui/pages/FormMessage.h"
 #include "shell/start/FormVesmarMain.h"
 #include "support/TestSupport.h"
 

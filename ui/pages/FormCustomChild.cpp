@@ -1,8 +1,8 @@
-#include "shell/start/FormCustomChild.h"
+#include "ui/pages/FormCustomChild.h"
 
 #include "core/settings/VesmarEnvironments.h"
 #include "platform/sys/XvWTSUtils.h"
-#include "shell/start/FormMessage.h"
+#include "ui/pages/FormMessage.h"
 
 #include <QEvent>
 #include <QPalette>

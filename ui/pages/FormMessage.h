@@ -3,7 +3,7 @@
 // message label and a Back button to where the request came from, when a page may not be
 // opened on this PC.
 
-#include "shell/start/FormCustomChild.h"
+#include "ui/pages/FormCustomChild.h"
 
 #include <QLabel>
 

@@ -1,4 +1,4 @@
-#include "shell/start/FormMessage.h"
+#include "ui/pages/FormMessage.h"
 
 #include <QVBoxLayout>
 
