@@ -38,14 +38,18 @@ TDModuleMaster::TDModuleMaster()
       TableCate_T(NamedTable(*this, "TableCate_T", "Cate_T.db")),
       TableCate_I(NamedTable(*this, "TableCate_I", "Cate_I.db")),
       TableClaim(NamedTable(*this, "TableClaim", "Claim.db")),
+      TableC_Type(NamedTable(*this, "TableC_Type", "c_type.db")),
       TableCate_LT(NamedTable(*this, "TableCate_LT", "Cate_LT.db")),
       TableCate_LI(NamedTable(*this, "TableCate_LI", "Cate_LI.db")),
       TableSupplier(NamedTable(*this, "TableSupplier", "Supplier.db")),
       TableLoadStaffVisitType(NamedTable(*this, "TableLoadStaffVisitType", "Staff_V.db")),
+      TableWork(NamedTable(*this, "TableWork", "Work.db")),
       TableNumberedList(NamedTable(*this, "TableNumberedList", nullptr)),
       QueryDeleteStaffVisitType(NamedQuery(*this, "QueryDeleteStaffVisitType",
                                            "DELETE FROM \"Staff_V.db\" WHERE StaffID = :STAFFID")),
       TableStaff_V(NamedTable(*this, "TableStaff_V", "Staff_V.db")),
+      TableD_Items(NamedTable(*this, "TableD_Items", "D_Items.DB")),
+      TableGeneration(NamedTable(*this, "TableGeneration", "Generation.db")),
       QueryShop_V(NamedQuery(*this, "QueryShop_V", "SELECT * FROM \"Shop_V.db\"")),
       QueryMenu_TS(NamedQuery(*this, "QueryMenu_TS",
                               "SELECT T.TechID AS MenuID, S.* FROM \"Menu_T.db\" T "
@@ -61,11 +65,17 @@ TDModuleMaster::TDModuleMaster()
       TableShop_V(NamedTable(*this, "TableShop_V", "Shop_V.db")),
       TableMenu_TS(NamedTable(*this, "TableMenu_TS", "Menu_TS.db")),
       TableMenu_IS(NamedTable(*this, "TableMenu_IS", "Menu_IS.db")),
+      TableWork_Gr(NamedTable(*this, "TableWork_Gr", "Work_Gr.db")),
+      TableTD_Cate(NamedTable(*this, "TableTD_Cate", "TD_Cate.db")),
+      TableMenu_Set(NamedTable(*this, "TableMenu_Set", "Menu_Set.db")),
+      TableDiscount(NamedTable(*this, "TableDiscount", "Discount.db")),
       TableShop_EX(NamedTable(*this, "TableShop_EX", "Shop_Ex.db")),
+      TableDistribute_Def(NamedTable(*this, "TableDistribute_Def", "Distribute_Def.db")),
       TableStaff_Shop(NamedTable(*this, "TableStaff_Shop", "Staff_Shop.db")),
       QueryGetID(NamedQuery(*this, "QueryGetID", nullptr)),
       TableStaff_Manager(NamedTable(*this, "TableStaff_Manager", "Staff_Manager.db")),
-      TableStaff_Captain(NamedTable(*this, "TableStaff_Captain", "Staff_Captain.db")) {}
+      TableStaff_Captain(NamedTable(*this, "TableStaff_Captain", "Staff_Captain.db")),
+      TableTool(NamedTable(*this, "TableTool", nullptr)) {}
 
 TDModuleMaster::~TDModuleMaster() = default;
 
@@ -191,6 +201,13 @@ void TDModuleMaster::ClearMasterLists() {
   RankList->Clear();
   WorkCategoryList->Clear();
   WorkCategoryList->DefaultCategory = nullptr;
+  WorkGroupList->Clear();
+  UngroupedWorkList->Clear();
+  WorkList->Clear();
+  TechDetailMaster->ClearCategories();  // they refer to retail categories
+  for (TNumberedList* list : {HeadPlaceList, StyleList, RodList, WaitList, TechMemoList}) list->Clear();
+  ClearCustomerMasterLists();
+  WeatherList->Clear();
   ClearMenuMasterLists();  // menus, claims, categories, visit types, suppliers
   LocationList->Clear();
 }

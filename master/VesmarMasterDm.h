@@ -10,7 +10,7 @@
 // next start. A loader does not catch errors: a missing table or field ends the load at
 // that step, the error goes to the caller, and the module stays made with the lists loaded
 // so far (its loaded flag clear; nothing loads again). Missing tables that a loader
-// tolerates: Shop_V, Shop_Ex, Menu_TS, Menu_IS.
+// tolerates: Shop_V, Shop_Ex, Menu_TS, Menu_IS, Work_Gr, Generation.
 //
 // Record rules shared by every loader and saver:
 //   - Status 0 is an enabled record, any other value a disabled one; savers write 0 or 1.
@@ -35,11 +35,14 @@
 #include "core/model/MenuClasses.h"
 #include "core/model/NumberedObjects.h"
 #include "core/model/ShopClasses.h"
+#include "core/model/WorkClasses.h"
 #include "core/support/DModuleCustom.h"
 #include "platform/db/DbQuery.h"
 #include "platform/db/DbTable.h"
 
 #include <QString>
+
+#include <memory>
 
 class TDModuleMaster : public TDModuleCustom {
  public:
@@ -122,32 +125,74 @@ class TDModuleMaster : public TDModuleCustom {
   int LoadSupplierList();
   int SaveSupplier(TSupplier* supplier);
 
+  // ---- technique menus and retail items: saving and new IDs ----
+  // With [TechMenu] MaxTechID ([ItemMenu] MaxItemID) of 1 or more the largest ID below
+  // it plus one, else the last ID plus one. A proposal for the editor: the caller sets it
+  // on the new record before saving.
+  int GetNewTechID();
+  int GetNewItemID();
+  // The largest value of the ID field below the limit, plus one; 1 when there is none.
+  int GetNextIDBelow(const QString& tableName, const QString& idFieldName, int limit);
+  // The first field of the table's last row in key order, plus one; 1 for an empty table.
+  int GetNextIDOfTable(TTable& table);
+  // The master row with the master-administration role, the current shop's row with the
+  // front-desk role; both in one transaction. True when all it had to write was written.
+  bool SaveTechMenu(TVesmarMenuItem* menu);
+  // False (nothing written) without Menu_TS or a current shop.
+  bool SaveShopTechMenu(TVesmarMenuItem* menu);
+  // The master row only, whatever the roles.
+  bool SaveItemMenu(TVesmarMenuItem* item);
+  // False (nothing written) without Menu_IS or a current shop.
+  bool SaveShopItemMenu(TVesmarMenuItem* item);
+
   // ---- simple code lists ----
   // The generic loader: rows in key order, skipping disabled rows with enabledOnly and,
   // for a shop ID above 0, rows of other shops (all rows when the table has no ShopID).
   int LoadNumberedList(TNumberedList* list, const QString& tableName, int shopID, bool enabledOnly,
                        const QString& idFieldName);
+  // The generic saver of the simple-list pages: a negative ID gets the last ID + 1; writes
+  // the ID field, Caption, and Status and SortIndex where the table has them. The ID, or -1
+  // (the record keeps its old ID).
+  int SaveNumberedListItem(TNumberedObject* record, const QString& tableName, const QString& idFieldName);
+  // A new record (ID, caption, enabled) of the kind's table (SimpleListTables); nil when
+  // the kind has no table or the ID no row.
+  std::unique_ptr<TNumberedObject> GetSimpleListItem(int kind, int id);
   void LoadLocationList();
+  int LoadCustomerTypeList();
+  int LoadAreaList();
+  int LoadJobList();
+  int LoadWeatherList();
+  int LoadReasonList();
+  int LoadCustomerRankList();
+  void LoadTechDetailLists();        // HeadPlace, TD_Style, TD_Rod, TD_Wait, TD_Memo: all shops
+  void LoadStyleAndCodeLists();      // Style_H, Style_C, Style_P, DMType, Costkind
+  void LoadCustomerCategoryLists();  // Generation_ABC, Regular_Tech, SalesRange, Cate_Count, Cate_Sales
+  // The built-in band first, then the enabled rows of Generation.db (when it exists).
+  int LoadGenerationList();
+  // The enabled visit cycles into the list (cleared first, should own its records).
+  int LoadCycleList(TNumberedList* list);
+  void LoadTechDetailCategoryList();
+
+  // ---- work items and work groups ----
+  int LoadWorkList();
+  int LoadWorkGroupList();
+  // A work with ID 0 or less gets the last ID + 1, also as its sort index.
+  bool SaveWork(TVesmarWork* work);
+  // The group's rows rewritten in one transaction; false without Work_Gr.db or on failure.
+  bool SaveWorkGroup(TVesmarWorkGroup* group);
+  bool DeleteWorkGroup(TVesmarWorkGroup* group);
+
+  // ---- set menus, discounts, staff-share rates ----
+  int LoadSetMenuList();
+  // The set's ID once its rows are rewritten (a new set gets the last ID + 1), -1 when
+  // the save failed (nothing changed, the set keeps its old ID).
+  int SaveSetMenu(TVesmarSetMenu* setMenu);
 
   // Load steps whose loaders are not built yet (the start-up order calls them; each is
   // empty until its loader exists).
-  void LoadCustomerTypeList();
-  void LoadAreaList();
-  void LoadJobList();
-  void LoadWeatherList();
-  void LoadReasonList();
-  void LoadWorkList();
-  void LoadWorkGroupList();
   void LoadDailyItemList();
-  void LoadGenerationList();
-  void LoadTechDetailLists();
-  void LoadTechDetailCategoryList();
-  void LoadStyleAndCodeLists();  // Style_H, Style_C, Style_P, DMType, Costkind
-  void LoadSetMenuList();
   void LoadDiscountList();
   void LoadDistributionList();
-  void LoadCustomerRankList();
-  void LoadCustomerCategoryLists();  // Generation_ABC, Regular_Tech, SalesRange, Cate_Count, Cate_Sales
 
   // Empties every global list the module fills, references before owners (the module's
   // reset in tests; a second load starts from empty lists).
@@ -163,13 +208,17 @@ class TDModuleMaster : public TDModuleCustom {
   TTable& TableCate_T;
   TTable& TableCate_I;
   TTable& TableClaim;
+  TTable& TableC_Type;
   TTable& TableCate_LT;
   TTable& TableCate_LI;
   TTable& TableSupplier;
   TTable& TableLoadStaffVisitType;
+  TTable& TableWork;
   TTable& TableNumberedList;
   TQuery& QueryDeleteStaffVisitType;
   TTable& TableStaff_V;
+  TTable& TableD_Items;
+  TTable& TableGeneration;
   TQuery& QueryShop_V;
   TQuery& QueryMenu_TS;
   TQuery& QueryMenu_IS;
@@ -178,14 +227,23 @@ class TDModuleMaster : public TDModuleCustom {
   TTable& TableShop_V;
   TTable& TableMenu_TS;
   TTable& TableMenu_IS;
+  TTable& TableWork_Gr;
+  TTable& TableTD_Cate;
+  TTable& TableMenu_Set;
+  TTable& TableDiscount;
   TTable& TableShop_EX;
+  TTable& TableDistribute_Def;
   TTable& TableStaff_Shop;
   TQuery& QueryGetID;
   TTable& TableStaff_Manager;
   TTable& TableStaff_Captain;
+  TTable& TableTool;
 
   // "SUN" ... "SAT": the prefixes of the weekday time fields of Shop_Ex.
   static const char* const WeekdayFieldPrefixes[7];
+  // The table and ID field of each simple-list kind 0 to 10 (empty: the kind has none).
+  static const char* const SimpleListTables[11];
+  static const char* const SimpleListIDFields[11];
 
  private:
   bool IsFrontDeskPC() const;
@@ -194,6 +252,7 @@ class TDModuleMaster : public TDModuleCustom {
   void LoadStaffLinkShops(const QString& tableName, TTable& table, TShopList* (TStaff::*shops)() const,
                           bool addActive);
   int SaveStaffRows(TStaff* staff, bool isNew);
+  bool WriteShopTechMenu(TVesmarMenuItem* menu);
 
   bool FLoaded = false;
 };

@@ -46,6 +46,20 @@ TGeneration* TGenerationList::FindByAge(int age) const {
   return UnknownGeneration;
 }
 
+void TCycle::Create() {
+  TNumberedObject::Create();
+  MinDays = 0;
+  MaxDays = 0;
+}
+
+void TCycle::Assign(const TNumberedObject* source) {
+  if (auto* s = dynamic_cast<const TCycle*>(source)) {
+    MinDays = s->MinDays;
+    MaxDays = s->MaxDays;
+  }
+  TNumberedObject::Assign(source);
+}
+
 TNumberedObject* TCustomerRankList::FindByCaption(const QString& text) const {
   for (TNumberedObject* rank : *this)
     if (rank->GetCaption() == text) return rank;
@@ -104,6 +118,8 @@ TNumberedList* RegularTechList = nullptr;
 TNumberedList* SalesRangeList = nullptr;
 TNumberedList* CountCategoryList = nullptr;
 TNumberedList* SalesCategoryList = nullptr;
+TNumberedList* DMTypeList = nullptr;
+TNumberedList* CostKindList = nullptr;
 TGeneration* UnknownGeneration = nullptr;
 
 namespace {
@@ -130,11 +146,11 @@ struct CustomerMasterLists {
     delete UnknownGeneration;
     UnknownGeneration = nullptr;
   }
-  static const std::array<TNumberedList**, 11>& Plain() {
-    static const std::array<TNumberedList**, 11> lists = {
-        &AreaList,       &JobList,           &ReasonList,        &HairStyleList,
-        &PermaStyleList, &ColorStyleList,    &ABCGenerationList, &RegularTechList,
-        &SalesRangeList, &CountCategoryList, &SalesCategoryList};
+  static const std::array<TNumberedList**, 13>& Plain() {
+    static const std::array<TNumberedList**, 13> lists = {
+        &AreaList,          &JobList,           &ReasonList,      &HairStyleList,  &PermaStyleList,
+        &ColorStyleList,    &ABCGenerationList, &RegularTechList, &SalesRangeList, &CountCategoryList,
+        &SalesCategoryList, &DMTypeList,        &CostKindList};
     return lists;
   }
 };

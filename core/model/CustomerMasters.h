@@ -41,6 +41,17 @@ class TGenerationList : public TTypedNumberedList<TGeneration> {
   TGeneration* FindByAge(int age) const;
 };
 
+// A visit cycle: the least and the most days between two visits.
+class TCycle : public TNumberedObject {
+  VESMAR_NUMBERED_CLASS(TCycle)
+ public:
+  void Create() override;
+  void Assign(const TNumberedObject* source) override;
+
+  int MinDays = 0;
+  int MaxDays = 0;
+};
+
 class TCustomerRankList : public TNumberedList {
  public:
   using TNumberedList::TNumberedList;
@@ -92,6 +103,8 @@ extern TNumberedList* RegularTechList;    // "Regular_Tech.db"
 extern TNumberedList* SalesRangeList;     // "SalesRange.db"
 extern TNumberedList* CountCategoryList;  // "Cate_Count.db"
 extern TNumberedList* SalesCategoryList;  // "Cate_Sales.db"
+extern TNumberedList* DMTypeList;         // "DMType.db"
+extern TNumberedList* CostKindList;       // "Costkind.db"
 extern TGeneration* UnknownGeneration;    // "不明", ID 0, ages 0 to 0
 
 // Empties every list above (UnknownGeneration stays).
