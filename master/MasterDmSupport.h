@@ -4,6 +4,7 @@
 #include "platform/db/DbDataSet.h"
 #include "platform/db/DbField.h"
 #include "platform/db/DbTable.h"
+#include "core/model/AddressClasses.h"
 #include "platform/rtl/SysUtils.h"
 
 #include <QString>
@@ -88,6 +89,28 @@ inline void SetIDOrClear(TField& field, bool has, int id) {
     field.SetAsInteger(id);
   else
     field.Clear();
+}
+
+// The address fields that shops, staff and suppliers share (post number, address lines,
+// telephones, fax); each table's mail fields differ and stay with its own loader/saver.
+inline void ReadAddressFields(TDataSet& t, TAddress* a) {
+  a->SetPostNo1(t.FieldByName(QStringLiteral("PostNo1")).AsString());
+  a->SetPostNo2(t.FieldByName(QStringLiteral("PostNo2")).AsString());
+  a->SetAddress1(t.FieldByName(QStringLiteral("Address1")).AsString());
+  a->SetAddress2(t.FieldByName(QStringLiteral("Address2")).AsString());
+  a->Tel1 = t.FieldByName(QStringLiteral("Tel1")).AsString();
+  a->Tel2 = t.FieldByName(QStringLiteral("Tel2")).AsString();
+  a->Fax = t.FieldByName(QStringLiteral("Fax")).AsString();
+}
+
+inline void WriteAddressFields(TDataSet& t, const TAddress* a) {
+  t.FieldByName(QStringLiteral("PostNo1")).SetAsString(a->PostNo1());
+  t.FieldByName(QStringLiteral("PostNo2")).SetAsString(a->PostNo2());
+  t.FieldByName(QStringLiteral("Address1")).SetAsString(a->Address1());
+  t.FieldByName(QStringLiteral("Address2")).SetAsString(a->Address2());
+  t.FieldByName(QStringLiteral("Tel1")).SetAsString(a->Tel1);
+  t.FieldByName(QStringLiteral("Tel2")).SetAsString(a->Tel2);
+  t.FieldByName(QStringLiteral("Fax")).SetAsString(a->Fax);
 }
 
 }  // namespace vesmar::master

@@ -54,13 +54,7 @@ int TDModuleMaster::LoadStaffList() {
       // Before the shop: a disabled member must not join its shop's active staff.
       staff->Active = t.FieldByName(F("Status")).AsInteger() == 0;
       TAddress* a = staff->Address();
-      a->SetPostNo1(t.FieldByName(F("PostNo1")).AsString());
-      a->SetPostNo2(t.FieldByName(F("PostNo2")).AsString());
-      a->SetAddress1(t.FieldByName(F("Address1")).AsString());
-      a->SetAddress2(t.FieldByName(F("Address2")).AsString());
-      a->Tel1 = t.FieldByName(F("Tel1")).AsString();
-      a->Tel2 = t.FieldByName(F("Tel2")).AsString();
-      a->Fax = t.FieldByName(F("Fax")).AsString();
+      ReadAddressFields(t, a);
       a->Email1 = t.FieldByName(F("Email1")).AsString();
       a->Email2 = t.FieldByName(F("Email2")).AsString();
       TField& rank = t.FieldByName(F("Rank"));
@@ -256,13 +250,7 @@ int TDModuleMaster::SaveStaffRows(TStaff* staff, bool isNew) {
   t.FieldByName(F("Sexuality")).SetAsInteger(staff->Sexuality);
   SetIDOrClear(t.FieldByName(F("Rank")), staff->Rank, staff->Rank ? staff->Rank->ID() : 0);
   const TAddress* a = staff->Address();
-  t.FieldByName(F("PostNo1")).SetAsString(a->PostNo1());
-  t.FieldByName(F("PostNo2")).SetAsString(a->PostNo2());
-  t.FieldByName(F("Address1")).SetAsString(a->Address1());
-  t.FieldByName(F("Address2")).SetAsString(a->Address2());
-  t.FieldByName(F("Tel1")).SetAsString(a->Tel1);
-  t.FieldByName(F("Tel2")).SetAsString(a->Tel2);
-  t.FieldByName(F("Fax")).SetAsString(a->Fax);
+  WriteAddressFields(t, a);
   t.FieldByName(F("Birthday")).SetAsDateTime(staff->Birthday);
   t.FieldByName(F("BloodType")).SetAsInteger(staff->BloodType);
   t.FieldByName(F("EnteredDate")).SetAsDateTime(staff->EnteredDate);
