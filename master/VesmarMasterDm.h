@@ -137,11 +137,14 @@ class TDModuleMaster : public TDModuleCustom {
   int GetNextIDOfTable(TTable& table);
   // The master row with the master-administration role, the current shop's row with the
   // front-desk role; both in one transaction. True when all it had to write was written.
-  bool SaveTechMenu(TVesmarMenuItem* menu);
+  // With isNew (a menu the editor adds) the ID is taken again inside the transaction, so a
+  // proposal that another PC used meanwhile never overwrites that PC's menu; a failed save
+  // gives the record its old ID back.
+  bool SaveTechMenu(TVesmarMenuItem* menu, bool isNew = false);
   // False (nothing written) without Menu_TS or a current shop.
   bool SaveShopTechMenu(TVesmarMenuItem* menu);
-  // The master row only, whatever the roles.
-  bool SaveItemMenu(TVesmarMenuItem* item);
+  // The master row only, whatever the roles; isNew as for SaveTechMenu.
+  bool SaveItemMenu(TVesmarMenuItem* item, bool isNew = false);
   // False (nothing written) without Menu_IS or a current shop.
   bool SaveShopItemMenu(TVesmarMenuItem* item);
 

@@ -43,6 +43,22 @@ void CheckIdentifier(const QString& name) {
     throw EDatabaseError(QStringLiteral("テーブル名または項目名が正しくありません: ") + name);
 }
 
+// Gives a record its old ID back unless the save went through: a rolled-back save leaves
+// no row under the ID it was given.
+class TKeepOldID {
+ public:
+  explicit TKeepOldID(TNumberedObject* record) : FRecord(record), FOldID(record->ID()) {}
+  ~TKeepOldID() {
+    if (!FSaved) FRecord->SetID(FOldID);
+  }
+  void Saved() { FSaved = true; }
+
+ private:
+  TNumberedObject* FRecord;
+  int FOldID;
+  bool FSaved = false;
+};
+
 }  // namespace
 
 int TDModuleMaster::GetNewTechID() {
@@ -83,11 +99,21 @@ int TDModuleMaster::GetNextIDOfTable(TTable& table) {
   return table.Fields(0).AsInteger() + 1;
 }
 
-bool TDModuleMaster::SaveTechMenu(TVesmarMenuItem* menu) {
+bool TDModuleMaster::SaveTechMenu(TVesmarMenuItem* menu, bool isNew) {
   const bool writeMaster = IsMasterAdminPC();
   const bool writeShop = IsFrontPC() && CurrentShop;
   if (!writeMaster && !writeShop) return false;
+  // BEGIN IMMEDIATE: no other PC writes until the commit, so a new ID taken here stays free.
   TDbTransaction transaction(TableMenu_T.Session());
+  TKeepOldID keepID(menu);
+  if (isNew && writeMaster) {
+    menu->SetID(GetNewTechID());
+    if (TableMenu_T.Session()->TableExists(QStringLiteral("Menu_T.db"))) {
+      OpenTable(TableMenu_T, QStringLiteral("menu_t.db"));
+      TCloseGuard close(TableMenu_T);
+      if (TableMenu_T.FindKey({menu->ID()})) return false;  // no free ID below the limit
+    }
+  }
   bool result = false;
   if (writeMaster) {
     // The menu carries the shop's values when this PC shows its shop's menus.
@@ -129,12 +155,14 @@ bool TDModuleMaster::SaveTechMenu(TVesmarMenuItem* menu) {
     if (!TableMenu_TS.Session()->TableExists(QStringLiteral("Menu_TS.db"))) {
       // No shop rows in this data folder: the master row stays, the result is the shop's.
       transaction.Commit();
+      if (writeMaster) keepID.Saved();
       return false;
     }
     result = WriteShopTechMenu(menu);
     if (!result) return false;  // a failed shop row takes the master row back with it
   }
   transaction.Commit();
+  keepID.Saved();
   return result;
 }
 
@@ -160,12 +188,20 @@ bool TDModuleMaster::WriteShopTechMenu(TVesmarMenuItem* menu) {
   return TryPost(t);
 }
 
-bool TDModuleMaster::SaveItemMenu(TVesmarMenuItem* item) {
+bool TDModuleMaster::SaveItemMenu(TVesmarMenuItem* item, bool isNew) {
+  // BEGIN IMMEDIATE: no other PC writes until the commit, so a new ID taken here stays free.
   TDbTransaction transaction(TableMenu_I.Session());
+  TKeepOldID keepID(item);
+  if (isNew) item->SetID(GetNewItemID());
   OpenTable(TableMenu_I, QStringLiteral("menu_i.db"));
   TCloseGuard close(TableMenu_I);
   TTable& t = TableMenu_I;
-  EditOrAppend(t, {item->ID()});
+  if (isNew) {
+    if (t.FindKey({item->ID()})) return false;  // no free ID below the limit
+    t.Append();
+  } else {
+    EditOrAppend(t, {item->ID()});
+  }
   t.FieldByName(F("ItemID")).SetAsInteger(item->ID());
   if (item->Category()) t.FieldByName(F("CategoryID")).SetAsInteger(item->Category()->ID());
   t.FieldByName(F("Status")).SetAsInteger(item->GetEnabled() ? 0 : 1);
@@ -186,6 +222,7 @@ bool TDModuleMaster::SaveItemMenu(TVesmarMenuItem* item) {
   t.FieldByName(F("PrepaidDoseID")).SetAsInteger(DoseIDOf(item));
   if (!TryPost(t)) return false;
   transaction.Commit();
+  keepID.Saved();
   return true;
 }
 

@@ -70,6 +70,44 @@ TEST(MasterMenuSave, NewMenuAndItemIDs) {
   }
 }
 
+// Two editors (two PCs) take the same proposal before either saves: saving as new takes the
+// ID again under the write lock, so the second menu gets the next ID instead of overwriting
+// the first; a save that fails gives the record its old ID back.
+TEST(MasterMenuSave, NewMenusTakeTheirIDInsideTheSave) {
+  TMasterFolder f(Roles(false, true, 0));
+  TDModuleMaster* m = f.Master();
+  auto first = TVesmarMenuItem::NewWithKind(0);
+  auto second = TVesmarMenuItem::NewWithKind(0);
+  first->SetID(m->GetNewTechID());
+  second->SetID(m->GetNewTechID());
+  ASSERT_EQ(first->ID(), second->ID());
+  first->SetCaption(QStringLiteral("カット"));
+  second->SetCaption(QStringLiteral("カラー"));
+  EXPECT_TRUE(m->SaveTechMenu(first.get(), true));
+  EXPECT_TRUE(m->SaveTechMenu(second.get(), true));
+  EXPECT_NE(first->ID(), second->ID());
+  EXPECT_EQ(f.Value(QStringLiteral("SELECT Caption FROM Menu_T WHERE TechID = ?"), {first->ID()}).toString(),
+            QStringLiteral("カット"));
+  EXPECT_EQ(f.Value(QStringLiteral("SELECT Caption FROM Menu_T WHERE TechID = ?"), {second->ID()}).toString(),
+            QStringLiteral("カラー"));
+
+  auto itemA = TVesmarMenuItem::NewWithKind(1);
+  auto itemB = TVesmarMenuItem::NewWithKind(1);
+  itemA->SetID(m->GetNewItemID());
+  itemB->SetID(m->GetNewItemID());
+  EXPECT_TRUE(m->SaveItemMenu(itemA.get(), true));
+  EXPECT_TRUE(m->SaveItemMenu(itemB.get(), true));
+  EXPECT_NE(itemA->ID(), itemB->ID());
+  EXPECT_EQ(Count(f, QStringLiteral("SELECT COUNT(*) FROM Menu_I")), 2);
+
+  Fail(f, "INSERT", "Menu_I");
+  auto itemC = TVesmarMenuItem::NewWithKind(1);
+  itemC->SetID(77);
+  EXPECT_FALSE(m->SaveItemMenu(itemC.get(), true));
+  EXPECT_EQ(itemC->ID(), 77);
+  EXPECT_EQ(Count(f, QStringLiteral("SELECT COUNT(*) FROM Menu_I")), 2);
+}
+
 TEST(MasterMenuSave, TechMenuRowsFollowThePCsRoles) {
   struct Row {
     const char* Name;
