@@ -2,15 +2,23 @@
 
 #include "core/settings/VesmarEnvironments.h"
 #include "core/support/XvUtils.h"
+#include "platform/rtl/Colors.h"
+#include "platform/sys/XvWTSUtils.h"
 #include "shell/start/FormBrowser.h"
 #include "shell/start/FormSplash.h"
 #include "shell/start/VesmarApplication.h"
+#include "shell/start/VesmarStart.h"
 #include "shell/start/XvWinInfo.h"
+#include "ui/controls/XvButton.h"
 
+#include <QCloseEvent>
 #include <QCoreApplication>
 #include <QEvent>
 #include <QHBoxLayout>
+#include <QMouseEvent>
 #include <QStatusBar>
+#include <QTimer>
+#include <QVBoxLayout>
 
 TFormVesmarMain* FormVesmarMain = nullptr;
 
@@ -23,14 +31,46 @@ TFormVesmarMain::TFormVesmarMain(QWidget* parent) : QMainWindow(parent) {
   layout->setContentsMargins(0, 0, 0, 0);
   layout->setSpacing(0);
   PanelMainButtons = new QWidget(central);
-  PanelMainButtons->setObjectName(QStringLiteral("PanelMainButtons"));
-  PanelMainButtons->hide();  // shown once it holds command buttons
+  PanelMainButtons->setObjectName(QStringLiteral("SCBox"));
+  SCBox = PanelMainButtons;
+  SCBox->setFixedWidth(113);
+  SCBox->setAutoFillBackground(true);
+  QPalette bp = SCBox->palette();
+  bp.setColor(QPalette::Window, ToQColor(TColor(0xD0A8B1)));
+  SCBox->setPalette(bp);
+  SCBox->installEventFilter(this);
   PanelClient = new QWidget(central);
   PanelClient->setObjectName(QStringLiteral("PanelClient"));
   PanelClient->installEventFilter(this);
-  layout->addWidget(PanelMainButtons);
+  PanelTool = new QWidget(central);
+  PanelTool->setObjectName(QStringLiteral("PanelTool"));
+  PanelTool->setFixedWidth(180);
+  PanelTool->setAutoFillBackground(true);
+  PanelTool->setPalette(bp);
+  auto* toolLayout = new QVBoxLayout(PanelTool);
+  toolLayout->setContentsMargins(4, 4, 4, 4);
+  LabelStatus = new QLabel(QStringLiteral("店の状態"), PanelTool);
+  LabelStatus->setObjectName(QStringLiteral("LabelStatus"));
+  LabelStatus->setWordWrap(true);
+  LabelStatus->installEventFilter(this);
+  LabelClock = new QLabel(PanelTool);
+  LabelClock->setObjectName(QStringLiteral("LabelClock"));
+  LabelClock->setWordWrap(true);
+  ButtonCamera = new TXvButton(PanelTool);
+  ButtonCamera->setObjectName(QStringLiteral("ButtonCamera"));
+  ButtonCamera->SetCaption(QStringLiteral("カメラ"));
+  ButtonCamera->setFixedSize(75, 30);
+  ButtonCamera->OnClick = [this](QObject*) { StartCameraProgram(); };
+  ButtonCamera->hide();
+  toolLayout->addWidget(LabelStatus);
+  toolLayout->addWidget(LabelClock);
+  toolLayout->addWidget(ButtonCamera);
+  toolLayout->addStretch(1);
+  layout->addWidget(SCBox);
   layout->addWidget(PanelClient, 1);
+  layout->addWidget(PanelTool);
   setCentralWidget(central);
+  CreateCommandButtons();
 
   PanelWait = new QLabel(QStringLiteral("しばらくお待ちください..."), PanelClient);
   PanelWait->setObjectName(QStringLiteral("PanelWait"));
@@ -44,9 +84,35 @@ TFormVesmarMain::TFormVesmarMain(QWidget* parent) : QMainWindow(parent) {
   PanelWait->setAutoFillBackground(true);
   PanelWait->hide();
 
-  LabelStatus = new QLabel(this);
-  LabelStatus->setObjectName(QStringLiteral("LabelStatus"));
-  statusBar()->addWidget(LabelStatus, 1);
+  SBarPanel0 = new QLabel(this);
+  SBarPanel0->setObjectName(QStringLiteral("SBarPanel0"));
+  SBarPanel0->setFixedWidth(500);
+  SBarPanel1 = new TSBarPanel(this);
+  SBarPanel1->setObjectName(QStringLiteral("SBarPanel1"));
+  SBarPanel2 = new TSBarPanel(this);
+  SBarPanel2->setObjectName(QStringLiteral("SBarPanel2"));
+  SBarPanel3 = new TSBarPanel(this);
+  SBarPanel3->setObjectName(QStringLiteral("SBarPanel3"));
+  SBarPanel4 = new QLabel(this);
+  SBarPanel4->setObjectName(QStringLiteral("SBarPanel4"));
+  SBarPanel4->setFixedWidth(50);
+  statusBar()->setObjectName(QStringLiteral("SBarMain"));
+  statusBar()->addWidget(SBarPanel0);
+  statusBar()->addWidget(SBarPanel1);
+  statusBar()->addWidget(SBarPanel2);
+  statusBar()->addWidget(SBarPanel3);
+  statusBar()->addWidget(SBarPanel4, 1);
+  statusBar()->installEventFilter(this);
+  for (QWidget* w :
+       std::initializer_list<QWidget*>{SBarPanel0, SBarPanel1, SBarPanel2, SBarPanel3, SBarPanel4})
+    w->installEventFilter(this);
+
+  TimerClock = new QTimer(this);
+  TimerClock->setInterval(5000);
+  connect(TimerClock, &QTimer::timeout, this, [this] { TimerClockTimer(); });
+  TimerNumberDisplay = new QTimer(this);
+  connect(TimerNumberDisplay, &QTimer::timeout, this, [this] { TimerNumberDisplayTimer(); });
+  CommandLine = VesmarCommandLine();
   resize(1024, 720);
 }
 
@@ -58,11 +124,36 @@ TFormVesmarMain::~TFormVesmarMain() {
 void TFormVesmarMain::Init() { FormCreate(); }
 
 void TFormVesmarMain::FormCreate() {
-  setWindowTitle(Environment ? Environment->ProductName : QStringLiteral("VESMAR"));
+  // 1. the page hooks
   SetPageHost(this);
   OnPageActivated = [this](QObject* sender) { PageActivated(sender); };
   OnApplicationException = [this](const std::exception& error) { ApplicationEvents1Exception(error); };
-  if (Environment) LabelStatus->setText(Environment->CompanyName);
+  // 2., 3. the version and the caption
+  const QString version = GetFileProductVersion(QCoreApplication::applicationFilePath());
+  if (Environment) CheckProgramVersion(version, true);
+  const QString title = Environment && !Environment->ProductName.isEmpty() ? Environment->ProductName
+                                                                           : QStringLiteral("VESMAR");
+  QGuiApplication::setApplicationDisplayName(title);
+  QString caption = title + QStringLiteral(" Ver.") + version;
+  // 4.
+  SCBoxResize();
+  // 6. the tool panel and the clock
+  SetupToolPanel();
+  // 7. a terminal session
+  if (WTSInfo().RemoteSession) {
+    caption += QStringLiteral(" （ターミナルモード）");
+    ApplyPlainColors();
+  }
+  setWindowTitle(caption);
+  // 8. the buttons
+  ApplyRoleVisibility();
+  ApplyMainButtons();
+  ArrangeMainButtons();
+  // 9.
+  if (Environment) ApplySelfUpdate();
+  // 12. to 20.
+  if (Environment) StartServices();
+  UpdateStatusBar();
 }
 
 void TFormVesmarMain::FormDestroy() {
@@ -73,7 +164,16 @@ void TFormVesmarMain::FormDestroy() {
   }
 }
 
-void TFormVesmarMain::FormShow() { ShowStartPage(); }
+void TFormVesmarMain::FormShow() {
+  // "Salary" opens the salary menu in place of the today page, on a PC with the salary role
+  // (the switch must not open a page that the PC does not offer).
+  if (FindCmdLineSwitch(CommandLine, QStringLiteral("Salary")) && ButtonSalary->Tag == 1 &&
+      HasPageOpener(QStringLiteral("ButtonSalary")))
+    ButtonSalary->Click();
+  else
+    ButtonToday->Click();
+  if (OnTaxChangeCheck) OnTaxChangeCheck();
+}
 
 void TFormVesmarMain::ShowStartPage() {
   TFormBrowser* page = GetFormBrowser();
@@ -81,6 +181,21 @@ void TFormVesmarMain::ShowStartPage() {
   page->SetTitle(QStringLiteral("システム情報"));
   ShowPage(page, nullptr);
   FreeSplash();
+}
+
+void TFormVesmarMain::closeEvent(QCloseEvent* event) {
+  if (FClosed) {
+    event->accept();
+    return;
+  }
+  if (!FormCloseQuery()) {
+    event->ignore();
+    return;
+  }
+  FClosed = true;
+  TimerClock->stop();
+  TimerNumberDisplay->stop();
+  event->accept();
 }
 
 void TFormVesmarMain::showEvent(QShowEvent* event) {
@@ -116,6 +231,17 @@ void TFormVesmarMain::FitPages() {
 
 bool TFormVesmarMain::eventFilter(QObject* watched, QEvent* event) {
   if (watched == PanelClient && event->type() == QEvent::Resize) FitPages();
+  if (watched == SCBox && event->type() == QEvent::Resize) SCBoxResize();
+  if (watched == LabelStatus && event->type() == QEvent::MouseButtonDblClick) LabelStatusDblClick();
+  const bool onStatusBar = watched == statusBar() || watched == SBarPanel0 || watched == SBarPanel1 ||
+                           watched == SBarPanel2 || watched == SBarPanel3 || watched == SBarPanel4;
+  if (onStatusBar && event->type() == QEvent::MouseButtonPress) {
+    auto* me = static_cast<QMouseEvent*>(event);
+    if (me->button() == Qt::RightButton) {
+      ShowPopupStatus(me->globalPosition().toPoint());
+      return true;
+    }
+  }
   return QMainWindow::eventFilter(watched, event);
 }
 

@@ -3,19 +3,44 @@
 // in its client area, one in front at a time, and covers the area with the panel
 // "しばらくお待ちください..." while a page is made or shown.
 //
-// This is the window's frame: the client area with the cover panel, the column for the
-// main command buttons (PanelMainButtons, filled by the command set), the status bar and
-// the error handler of the application. FormCreate and FormShow are virtual so the command
-// set, timers and shut-down can be added in their own units.
+// The frame: the client area with the cover panel, the column of command buttons on the
+// left (SCBox, the same widget as PanelMainButtons), the tool panel on the right with the
+// shop state, the clock and the camera button, the status bar with five panels, and the
+// error handler of the application.
+//
+// Command buttons (FormVesmarMainButtons.cpp): every button is made; the roles decide which
+// are visible, and the tag records that (1 = offered on this PC): only buttons with tag 1
+// take part in [MainButtons] and in the customising dialog. A button opens its page through
+// the opener connected with SetPageOpener; a button without an opener is shown disabled, so
+// a page of a part not built yet never appears as a fake page. ButtonToday opens
+// ShowStartPage and ButtonExit closes the window by default.
+//
+// Background and end (FormVesmarMainClose.cpp): the copy-data receiver (caller numbers go
+// to ShowCallerNumber), the online status object, the caller-ID module timer, the companion
+// programs, and the shut-down sequence of closeEvent (FormCloseQuery). These services start
+// only when the settings object exists (a window made without settings, as by page tests,
+// is a plain frame).
 
+#include "shell/services/CompanionPrograms.h"
 #include "ui/pages/FormCustomChild.h"
 
 #include <QLabel>
 #include <QMainWindow>
+#include <QMap>
 #include <QPointer>
 #include <QWidget>
 
 #include <exception>
+#include <functional>
+#include <vector>
+
+class QMenu;
+class QAction;
+class QTimer;
+class TXvButton;
+class TOnlineStatus;
+class TCopyDataReceiver;
+class TSBarPanel;
 
 class TFormVesmarMain : public QMainWindow, public TPageHost {
   Q_OBJECT
@@ -26,9 +51,100 @@ class TFormVesmarMain : public QMainWindow, public TPageHost {
   void Init();
 
   QWidget* PanelMainButtons = nullptr;  // the column of command buttons
+  QWidget* SCBox = nullptr;             // the same widget
   QWidget* PanelClient = nullptr;       // the pages live here
   QLabel* PanelWait = nullptr;          // the cover panel
-  QLabel* LabelStatus = nullptr;
+  QWidget* PanelTool = nullptr;         // the tool panel on the right
+  QLabel* LabelStatus = nullptr;        // shop state (front desk) or company name
+  QLabel* LabelClock = nullptr;
+  TXvButton* ButtonCamera = nullptr;
+
+  // The command buttons, in help-context order.
+  TXvButton* ButtonToday = nullptr;
+  TXvButton* ButtonFront = nullptr;
+  TXvButton* ButtonPosReg = nullptr;
+  TXvButton* ButtonSlipList = nullptr;
+  TXvButton* ButtonSlipListForPosReg = nullptr;
+  TXvButton* ButtonCustomerList = nullptr;
+  TXvButton* ButtonAnalyze = nullptr;
+  TXvButton* ButtonSalary = nullptr;
+  TXvButton* ButtonDataAdmin = nullptr;
+  TXvButton* ButtonCommunicate = nullptr;
+  TXvButton* ButtonOriginal = nullptr;
+  TXvButton* ButtonApOption = nullptr;
+  TXvButton* ButtonExit = nullptr;
+  const std::vector<TXvButton*>& CommandButtons() const { return FCommandButtons; }
+  TXvButton* CommandButton(const QString& name) const;
+
+  // Status bar: panel 0 text, 1 online, 2 data folder, 3 support, 4 text.
+  QLabel* SBarPanel0 = nullptr;
+  TSBarPanel* SBarPanel1 = nullptr;
+  TSBarPanel* SBarPanel2 = nullptr;
+  TSBarPanel* SBarPanel3 = nullptr;
+  QLabel* SBarPanel4 = nullptr;
+  QMenu* PopupStatus = nullptr;
+  QAction* popCheckOnline = nullptr;
+  QAction* popOffline = nullptr;
+  QAction* popOpenProgramDir = nullptr;
+  QAction* popOpenDatabaseDir = nullptr;
+  QAction* popOpenDatabaseDirWithTool = nullptr;
+  QAction* popOpenConfig = nullptr;
+  QAction* popCheckVersion = nullptr;
+  QAction* popVersion = nullptr;
+  QAction* popDemo = nullptr;
+  QMenu* PopupMainButtons = nullptr;
+  QAction* popCustomizeMainButtons = nullptr;
+
+  QTimer* TimerClock = nullptr;
+  QTimer* TimerNumberDisplay = nullptr;
+  TOnlineStatus* Online = nullptr;        // nullptr without settings
+  TCopyDataReceiver* CopyData = nullptr;  // nullptr without settings
+  TCompanionPrograms Companions;
+
+  // The command line the window acts on ("Salary", "OffLine"); the program's by default.
+  QStringList CommandLine;
+  bool SupportLoaded = false;  // the support library is never loaded in this build
+
+  // Connects the page a command button opens; the button becomes enabled (nullptr: disabled).
+  void SetPageOpener(const QString& buttonName, std::function<void()> opener);
+  bool HasPageOpener(const QString& buttonName) const;
+  // Hooks of parts built elsewhere; each command stays off while its hook is empty.
+  std::function<void(const QString& senderKey, const QString& number)> OnCallerNumber;
+  std::function<void()> OnBackupFromReminder;  // the send dialog's backup (sent as well)
+  std::function<void()> OnSetClosingTimeNow;   // today's shop-day record: closing time = now
+  std::function<void()> OnShowVersion;         // the version dialog
+  std::function<void()> OnShowDemo;            // the demo-data maker
+  std::function<void()> OnTaxChangeCheck;      // the tax-change notice check after the first page
+
+  // The command buttons (FormVesmarMainButtons.cpp).
+  void CreateCommandButtons();
+  void ApplyRoleVisibility();
+  void ApplyMainButtons();
+  void ArrangeMainButtons();
+  void SCBoxResize();
+  void SetupToolPanel();
+  void ApplyPlainColors();
+  void ApplySelfUpdate();
+  void TimerClockTimer();
+  static QString ClockText(TDateTime now);
+  void UpdateStatusBar();
+  QString StatusHint(int panel) const;
+  void UpdatePopupStatus();  // enabled and checked states of the entries
+  void ShowPopupStatus(const QPoint& globalPos);
+  void LabelStatusDblClick();
+  bool CustomizeMainButtons();  // the dialog; true on OK (buttons applied and restacked)
+
+  // Background and end (FormVesmarMainClose.cpp).
+  void StartServices();
+  void ShowCallerNumber(const QString& senderKey, const QString& number);
+  void SetupNumberDisplayTimer();
+  void TimerNumberDisplayTimer();
+  void StartCameraProgram();
+  // The shut-down sequence; false when the user chose to stay.
+  virtual bool FormCloseQuery();
+  void RemindBackup();
+  bool BackupReminderDue() const;
+  void SetClosingTimeNow();
 
   // TPageHost
   QWidget* PageParent() override { return PanelClient; }
@@ -52,12 +168,28 @@ class TFormVesmarMain : public QMainWindow, public TPageHost {
 
  protected:
   void showEvent(QShowEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   void FitPages();
+  TXvButton* AddCommandButton(const char* name, const QString& caption, const QString& hint, int helpContext);
+  std::vector<TXvButton*> FCommandButtons;
+  QMap<QString, std::function<void()>> FPageOpeners;
+  bool FClosed = false;
   QPointer<QWidget> FFrontPage;
   bool FShown = false;
+};
+
+// One owner-drawn image place of the status bar (32 pixels wide): the image number of the
+// shared image list (5/6 online/offline, 8/9 local/shared data, 14/15 support), -1: none.
+class TSBarPanel : public QWidget {
+ public:
+  explicit TSBarPanel(QWidget* parent);
+  int ImageIndex = -1;
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
 };
 
 // The main window, or nullptr.

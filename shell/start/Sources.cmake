@@ -6,6 +6,9 @@ list(APPEND VESMAR_SHELL_SOURCES
   start/VesmarInstance.cpp
   start/FormBrowser.cpp
   start/FormVesmarMain.cpp
+  start/FormVesmarMainButtons.cpp
+  start/FormVesmarMainClose.cpp
+  start/CustomizeMainButtonDlg.cpp
   start/FormSplash.cpp
   start/VesmarStart.cpp
 )

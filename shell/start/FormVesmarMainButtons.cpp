@@ -1,0 +1,373 @@
+// The main window's command buttons, tool panel, clock, status bar and self-update copy.
+
+#include "shell/start/FormVesmarMain.h"
+
+#include "core/settings/VesmarEnvironments.h"
+#include "platform/inifile/IniFiles.h"
+#include "platform/rtl/Colors.h"
+#include "platform/rtl/Formats.h"
+#include "platform/rtl/StringList.h"
+#include "platform/rtl/SysUtils.h"
+#include "shell/services/CheckOnline.h"
+#include "shell/start/CustomizeMainButtonDlg.h"
+#include "ui/controls/VesmarDialogs.h"
+#include "ui/controls/XvButton.h"
+
+#include <QAction>
+#include <QDesktopServices>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QMenu>
+#include <QPainter>
+#include <QTimer>
+#include <QUrl>
+
+#include <algorithm>
+
+namespace {
+
+constexpr int CommandButtonWidth = 75;
+constexpr int CommandButtonHeight = 60;
+constexpr int CommandButtonGap = 6;
+
+QString U(const char* text) { return QString::fromUtf8(text); }
+
+// True when path, cleaned, lies inside folder (a name may not lead out of its folder).
+bool InsideFolder(const QString& folder, const QString& path) {
+  const QString base = QDir::cleanPath(QDir(folder).absolutePath()) + u'/';
+  const QString full = QDir::cleanPath(QDir(folder).absoluteFilePath(path));
+  return full.startsWith(base) && full.size() > base.size();
+}
+
+}  // namespace
+
+TSBarPanel::TSBarPanel(QWidget* parent) : QWidget(parent) { setFixedWidth(32); }
+
+void TSBarPanel::paintEvent(QPaintEvent*) {
+  if (ImageIndex < 0) return;
+  // Stand-ins for the shared images: a filled disc, green/blue when "on", grey when "off".
+  QColor colour;
+  switch (ImageIndex) {
+    case 5:
+    case 14:
+      colour = QColor(0x20, 0xA0, 0x40);
+      break;
+    case 9:
+      colour = QColor(0x30, 0x60, 0xD0);
+      break;
+    default:
+      colour = QColor(0x90, 0x90, 0x90);
+  }
+  QPainter p(this);
+  p.setRenderHint(QPainter::Antialiasing);
+  const int size = std::min(16, height() - 2);
+  p.setBrush(colour);
+  p.setPen(Qt::NoPen);
+  p.drawEllipse((width() - size) / 2, 1, size, size);
+}
+
+TXvButton* TFormVesmarMain::AddCommandButton(const char* name, const QString& caption, const QString& hint,
+                                             int helpContext) {
+  auto* b = new TXvButton(SCBox);
+  b->setObjectName(QString::fromLatin1(name));
+  b->SetCaption(caption);
+  b->setToolTip(hint);
+  SetHelpContext(b, helpContext);
+  // The place in the designed column; ArrangeMainButtons closes the gaps of hidden ones.
+  const int index = static_cast<int>(FCommandButtons.size());
+  b->setGeometry((113 - CommandButtonWidth) / 2, 8 + index * (CommandButtonHeight + CommandButtonGap),
+                 CommandButtonWidth, CommandButtonHeight);
+  b->setEnabled(false);
+  const QString key = b->objectName();
+  b->OnClick = [this, key](QObject*) {
+    auto it = FPageOpeners.constFind(key);
+    if (it != FPageOpeners.constEnd() && *it) (*it)();
+  };
+  FCommandButtons.push_back(b);
+  return b;
+}
+
+void TFormVesmarMain::CreateCommandButtons() {
+  ButtonToday = AddCommandButton("ButtonToday", U("今日のお店"), U("現在のお店の概要を表示します"), 0);
+  ButtonFront = AddCommandButton("ButtonFront", U("受付と予約"), U("受付と予約管理の画面を表示します"), 10);
+  ButtonPosReg = AddCommandButton("ButtonPosReg", U("レジ"), U("レジ画面を表示します"), 11);
+  ButtonSlipList = AddCommandButton("ButtonSlipList", U("伝票一覧"), U("伝票の一覧を表示します"), 20);
+  ButtonSlipListForPosReg =
+      AddCommandButton("ButtonSlipListForPosReg", U("伝票一覧"), U("伝票の一覧を表示します"), 21);
+  ButtonCustomerList = AddCommandButton("ButtonCustomerList", U("顧客管理"),
+                                        U("顧客の一覧表示や、検索、分析などを行います"), 30);
+  ButtonAnalyze = AddCommandButton("ButtonAnalyze", U("集計と分析"), U("データの集計や分析を行います"), 40);
+  ButtonSalary =
+      AddCommandButton("ButtonSalary", U("給与管理"), U("給与計算やシミュレーションを行います"), 50);
+  ButtonDataAdmin =
+      AddCommandButton("ButtonDataAdmin", U("データ管理"),
+                       U("メニューや商品の管理および各種マスターデータの管理などを行います"), 60);
+  ButtonCommunicate =
+      AddCommandButton("ButtonCommunicate", U("データ送受信"), U("データの送受信を行います"), 70);
+  ButtonOriginal =
+      AddCommandButton("ButtonOriginal", U("オリジナル"), U("お店ごとのオリジナル分析などを行います"), 80);
+  ButtonApOption = AddCommandButton("ButtonApOption", U("オプション"),
+                                    U("動作環境の設定やデータの修復などを行います"), 90);
+  ButtonExit = AddCommandButton("ButtonExit", U("終了"), U("プログラムを終了します"), 100);
+
+  SetPageOpener(QStringLiteral("ButtonToday"), [this] { ShowStartPage(); });
+  SetPageOpener(QStringLiteral("ButtonExit"), [this] { close(); });
+
+  PopupMainButtons = new QMenu(this);
+  popCustomizeMainButtons = PopupMainButtons->addAction(U("ボタンのカスタマイズ..."));
+  connect(popCustomizeMainButtons, &QAction::triggered, this, [this] { CustomizeMainButtons(); });
+  SCBox->setContextMenuPolicy(Qt::CustomContextMenu);
+  connect(SCBox, &QWidget::customContextMenuRequested, this,
+          [this](const QPoint& pos) { PopupMainButtons->popup(SCBox->mapToGlobal(pos)); });
+
+  PopupStatus = new QMenu(this);
+  popCheckOnline = PopupStatus->addAction(U("オンラインの確認"));
+  popOffline = PopupStatus->addAction(U("オフライン"));
+  popOffline->setCheckable(true);
+  popOpenProgramDir = PopupStatus->addAction(U("プログラムフォルダを開く"));
+  popOpenDatabaseDir = PopupStatus->addAction(U("データベースフォルダを開く"));
+  popOpenDatabaseDirWithTool = PopupStatus->addAction(U("データベースツールを起動"));
+  popOpenConfig = PopupStatus->addAction(U("設定ファイルを開く"));
+  popCheckVersion = PopupStatus->addAction(U("最新バージョンの確認..."));
+  popVersion = PopupStatus->addAction(U("バージョン情報..."));
+  popDemo = PopupStatus->addAction(U("デモデータ作成"));
+  connect(popCheckOnline, &QAction::triggered, this, [this] {
+    if (Online) Online->CheckOnline();
+  });
+  connect(popCheckVersion, &QAction::triggered, this, [this] {
+    if (Online) Online->CheckOnline();
+  });
+  connect(popOffline, &QAction::triggered, this, [this] {
+    if (!Online) return;
+    Online->ToggleOfflineMode();
+    if (Environment) Environment->Communicate.DisabledOnlineMode = Online->Settings.DisabledOnlineMode;
+    UpdateStatusBar();
+  });
+  connect(popOpenProgramDir, &QAction::triggered, this, [] {
+    if (Environment) QDesktopServices::openUrl(QUrl::fromLocalFile(Environment->ProgramDir));
+  });
+  connect(popOpenDatabaseDir, &QAction::triggered, this, [] {
+    if (Environment) QDesktopServices::openUrl(QUrl::fromLocalFile(Environment->DatabaseDir));
+  });
+  connect(popOpenDatabaseDirWithTool, &QAction::triggered, this, [this] {
+    if (Environment) Companions.StartDatabaseTool(Environment->DatabaseDir);
+  });
+  connect(popOpenConfig, &QAction::triggered, this, [] {
+    if (!Environment || !QFileInfo::exists(Environment->EnvironmentFileName)) {
+      ShowMessage(U("設定ファイルが見つかりません"));
+      return;
+    }
+    QDesktopServices::openUrl(QUrl::fromLocalFile(Environment->EnvironmentFileName));
+  });
+  connect(popVersion, &QAction::triggered, this, [this] {
+    if (OnShowVersion) OnShowVersion();
+  });
+  connect(popDemo, &QAction::triggered, this, [this] {
+    if (OnShowDemo) OnShowDemo();
+  });
+}
+
+TXvButton* TFormVesmarMain::CommandButton(const QString& name) const {
+  for (TXvButton* b : FCommandButtons)
+    if (b->objectName() == name) return b;
+  return nullptr;
+}
+
+void TFormVesmarMain::SetPageOpener(const QString& buttonName, std::function<void()> opener) {
+  TXvButton* b = CommandButton(buttonName);
+  if (!b) return;
+  if (opener)
+    FPageOpeners.insert(buttonName, std::move(opener));
+  else
+    FPageOpeners.remove(buttonName);
+  b->setEnabled(FPageOpeners.contains(buttonName));
+}
+
+bool TFormVesmarMain::HasPageOpener(const QString& buttonName) const {
+  return FPageOpeners.contains(buttonName);
+}
+
+void TFormVesmarMain::ApplyRoleVisibility() {
+  auto role = [](int r) { return Environment && Environment->HasRole(r); };
+  ButtonFront->setVisible(role(akFront));
+  ButtonPosReg->setVisible(role(akGoodsStore));
+  ButtonSlipListForPosReg->setVisible(role(akGoodsStore));
+  ButtonSlipList->setVisible(ButtonSlipListForPosReg->isHidden());
+  ButtonSalary->setVisible(role(akSalary));
+  ButtonOriginal->setVisible(!role(akGoodsStore));
+  ButtonCustomerList->setVisible(!Environment || Environment->CustomerList.Enabled);
+  PanelTool->setVisible(true);
+  for (TXvButton* b : FCommandButtons) b->Tag = b->isHidden() ? 0 : 1;
+  SCBox->setVisible(true);
+}
+
+void TFormVesmarMain::ApplyMainButtons() {
+  if (Environment) {
+    const std::unique_ptr<TIniFile> ini = Environment->CreateIniFile();
+    for (TXvButton* b : FCommandButtons)
+      if (b->Tag == 1)
+        b->setVisible(ini->ReadBool(QStringLiteral("MainButtons"), b->objectName(), !b->isHidden()));
+  }
+  ButtonFront->SetCaption(!Environment || Environment->Front.ShowReserve ? U("受付と予約") : U("受付"));
+}
+
+void TFormVesmarMain::ArrangeMainButtons() {
+  std::vector<TXvButton*> shown;
+  for (TXvButton* b : FCommandButtons)
+    if (!b->isHidden()) shown.push_back(b);
+  std::stable_sort(shown.begin(), shown.end(),
+                   [](TXvButton* a, TXvButton* b) { return HelpContextOf(a) < HelpContextOf(b); });
+  for (size_t i = 1; i < shown.size(); ++i) {
+    const TXvButton* before = shown[i - 1];
+    shown[i]->move(shown[i]->x(), before->y() + before->height() + CommandButtonGap);
+  }
+  SCBoxResize();
+}
+
+void TFormVesmarMain::SCBoxResize() {
+  SCBox->setMinimumWidth(ButtonToday->width() + 16);
+  for (TXvButton* b : FCommandButtons) b->move((SCBox->width() - b->width()) / 2, b->y());
+}
+
+void TFormVesmarMain::SetupToolPanel() {
+  const bool front = Environment && Environment->HasRole(akFront);
+  if (front) {
+    LabelStatus->setText(U("店舗 ") + IntToStr(Environment->ShopID));
+  } else {
+    LabelStatus->setText(Environment ? Environment->CompanyName : U("店の状態"));
+  }
+  TimerClockTimer();
+  TimerClock->start();
+}
+
+void TFormVesmarMain::ApplyPlainColors() {
+  auto paint = [](QWidget* w, TColor colour) {
+    QPalette p = w->palette();
+    p.setColor(QPalette::Window, ToQColor(colour));
+    w->setPalette(p);
+    w->setAutoFillBackground(true);
+  };
+  paint(SCBox, TColor(0x808080));
+  paint(PanelWait, TColor(0x00FFFF));
+  paint(PanelTool, TColor(0xFFFFFF));
+  paint(LabelClock, TColor(0xFF0000));
+  paint(LabelStatus, TColor(0x800000));
+  for (QLabel* l : {LabelClock, LabelStatus}) {
+    QPalette p = l->palette();
+    p.setColor(QPalette::WindowText, Qt::white);
+    l->setPalette(p);
+  }
+  for (TXvButton* b : findChildren<TXvButton*>()) {
+    b->SetColor(clSilver);
+    b->SetFocusColor(TColor(0xFF0000));
+    TXvButtonFont f = b->Font();
+    f.Color = clWhite;
+    b->SetFont(f);
+    b->SetRectColor(TColor(0xFF0000));
+    b->SetFocusRectColor(TColor(0x800000));
+  }
+}
+
+void TFormVesmarMain::ApplySelfUpdate() {
+  const QString programDir = Environment->ProgramDir;
+  TIniFile update(IncludeTrailingPathDelimiter(programDir) + QStringLiteral("update.ini"));
+  try {
+    if (update.ReadBool(QStringLiteral("Self"), QStringLiteral("Enabled"), false)) {
+      const QString listFile =
+          update.ReadString(QStringLiteral("Self"), QStringLiteral("ListFile"), QString());
+      if (!listFile.isEmpty() && QFileInfo(listFile).isFile()) {
+        TStringList list;
+        list.LoadFromFile(listFile);
+        const QString sourceDir = QFileInfo(listFile).absolutePath();
+        for (int i = 0; i < list.Count(); ++i) {
+          const QString name = list.Names(i);
+          const QString target = list.ValueFromIndex(i);
+          // Both names stay inside their folders: the list cannot copy over other files.
+          if (name.isEmpty() || target.isEmpty() || !InsideFolder(sourceDir, name) ||
+              !InsideFolder(programDir, target))
+            continue;
+          const QString from = QDir(sourceDir).absoluteFilePath(name);
+          const QString to = QDir(programDir).absoluteFilePath(target);
+          if (!QFileInfo(from).isFile()) continue;
+          QFile::remove(to);
+          QFile::copy(from, to);
+        }
+      }
+    }
+    update.WriteString(QStringLiteral("Self"), QStringLiteral("Enabled"), QStringLiteral("0"));
+    update.WriteString(QStringLiteral("Self"), QStringLiteral("ListFile"), QString());
+  } catch (const EInOutError&) {
+    // A program folder that cannot be written: the copy waits for the next start.
+  }
+}
+
+QString TFormVesmarMain::ClockText(TDateTime now) {
+  return FormatDateTime(U("yyyy\"年\"m\"月\"d\"日(\"ddd\") \"hh\"時\"nn\"分\""), now);
+}
+
+void TFormVesmarMain::TimerClockTimer() { LabelClock->setText(ClockText(Now())); }
+
+void TFormVesmarMain::UpdateStatusBar() {
+  const bool online = Online && Online->Online();
+  SBarPanel1->ImageIndex = online ? 5 : 6;
+  SBarPanel2->ImageIndex = Environment && Environment->DataShared ? 9 : 8;
+  SBarPanel3->ImageIndex = SupportLoaded ? (online ? 14 : 15) : -1;
+  SBarPanel1->setToolTip(StatusHint(1));
+  SBarPanel2->setToolTip(StatusHint(2));
+  SBarPanel1->update();
+  SBarPanel2->update();
+  SBarPanel3->update();
+}
+
+QString TFormVesmarMain::StatusHint(int panel) const {
+  if (panel == 1) return Online && Online->Online() ? U("オンライン中") : U("オフライン");
+  if (panel == 2) {
+    QString hint = U("データ：") + (Environment ? Environment->DatabaseDir : QString());
+    if (Environment && Environment->DataShared) hint += U("\n共有中");
+    return hint;
+  }
+  return {};
+}
+
+void TFormVesmarMain::UpdatePopupStatus() {
+  const bool withSettings = Environment != nullptr;
+  popCheckOnline->setEnabled(Online != nullptr);
+  popCheckVersion->setEnabled(Online != nullptr);
+  popOffline->setEnabled(Online != nullptr);
+  popOffline->setChecked(Online && Online->Settings.DisabledOnlineMode);
+  popOpenProgramDir->setEnabled(withSettings);
+  popOpenDatabaseDir->setEnabled(withSettings);
+  popOpenDatabaseDirWithTool->setEnabled(withSettings && Companions.HasDatabaseTool());
+  popOpenConfig->setEnabled(true);
+  popVersion->setEnabled(static_cast<bool>(OnShowVersion));
+  popDemo->setEnabled(static_cast<bool>(OnShowDemo));
+}
+
+void TFormVesmarMain::ShowPopupStatus(const QPoint& globalPos) {
+  UpdatePopupStatus();
+  PopupStatus->popup(globalPos);
+}
+
+void TFormVesmarMain::LabelStatusDblClick() {
+  if (!Environment || Environment->HasRole(akFront)) return;
+  QString name = Environment->CompanyName;
+  if (!Dialogs().InputQuery(U("会社名"), U("会社名を入力してください"), name)) return;
+  Environment->CompanyName = name;
+  LabelStatus->setText(name);
+  Environment->WriteString(QStringLiteral("General"), QStringLiteral("CompanyName"), name);
+}
+
+bool TFormVesmarMain::CustomizeMainButtons() {
+  if (!Environment) return false;
+  TCustomizeMainButtonDlg* dlg = GetCustomizeMainButtonDlg();
+  dlg->Build(QList<TXvButton*>(FCommandButtons.begin(), FCommandButtons.end()),
+             Environment->EnvironmentFileName);
+  if (!dlg->Execute(Environment->EnvironmentFileName)) return false;
+  // Buttons switched on again come back before the stacking.
+  for (TXvButton* b : FCommandButtons)
+    if (b->Tag == 1) b->show();
+  ApplyMainButtons();
+  ArrangeMainButtons();
+  return true;
+}
