@@ -22,58 +22,6 @@ const QString CameraProgramName = QStringLiteral("Vesmar_P.exe");
 const QString SendFilesCleanerName = QStringLiteral("del_sendfiles.exe");
 const QString DatabaseToolProgramName = QStringLiteral("Xv_Query.exe");
 
-namespace {
-
-bool SameProgramName(const QString& candidate, const QString& wanted) {
-  if (candidate.isEmpty()) return false;
-  if (candidate.compare(wanted, Qt::CaseInsensitive) == 0) return true;
-  if (wanted.endsWith(QStringLiteral(".exe"), Qt::CaseInsensitive))
-    return candidate.compare(wanted.left(wanted.size() - 4), Qt::CaseInsensitive) == 0;
-  return false;
-}
-
-bool IsScriptInterpreter(const QString& name) {
-  static const QStringList interpreters{QStringLiteral("sh"),      QStringLiteral("bash"),
-                                        QStringLiteral("dash"),    QStringLiteral("perl"),
-                                        QStringLiteral("python3"), QStringLiteral("python")};
-  return interpreters.contains(name);
-}
-
-// The program file names a running process is known by.
-QStringList ProcessNames(const QString& pidDir) {
-  QStringList names;
-  const QString exe = QFile::symLinkTarget(pidDir + QStringLiteral("/exe"));
-  const QString exeName = QFileInfo(exe).fileName();
-  if (!exeName.isEmpty()) names << exeName;
-  QFile cmd(pidDir + QStringLiteral("/cmdline"));
-  if (cmd.open(QIODevice::ReadOnly)) {
-    const QList<QByteArray> argv = cmd.read(8192).split('\0');
-    if (!argv.isEmpty()) {
-      const QString arg0 = QFileInfo(QString::fromLocal8Bit(argv[0])).fileName();
-      if (!arg0.isEmpty()) names << arg0;
-      if (argv.size() > 1 && (IsScriptInterpreter(exeName) || IsScriptInterpreter(arg0)))
-        names << QFileInfo(QString::fromLocal8Bit(argv[1])).fileName();
-    }
-  }
-  return names;
-}
-
-}  // namespace
-
-bool IsProcessRunning(const QString& fileName) {
-  const QString wanted = ExtractFileName(NormalizePath(Trim(fileName)));
-  if (wanted.isEmpty()) return false;
-  const QStringList pids = QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
-  for (const QString& pid : pids) {
-    bool numeric = false;
-    pid.toLongLong(&numeric);
-    if (!numeric) continue;
-    for (const QString& name : ProcessNames(QStringLiteral("/proc/") + pid))
-      if (SameProgramName(name, wanted)) return true;
-  }
-  return false;
-}
-
 bool ReceiveDue(const QString& lastDateText, TDateTime today) {
   TDateTime last = 0;
   if (!TryStrToDate(Trim(lastDateText), last)) last = today;
@@ -160,7 +108,7 @@ void TCompanionPrograms::TerminateCameraProgram() {
   // The ID may have been given to another process since: end it only while it still runs
   // the camera program (a script is known by its interpreter, so its command line counts).
   const QString dir = QStringLiteral("/proc/") + QString::number(FCameraProcess);
-  const QStringList names = ProcessNames(dir);
+  const QStringList names = ProcessProgramNames(dir);
   if (names.contains(QFileInfo(FCameraPath).fileName())) kill(static_cast<pid_t>(FCameraProcess), SIGTERM);
 #endif
   FCameraProcess = 0;

@@ -20,16 +20,12 @@
 // otherwise end without anything happening).
 
 #include "platform/rtl/DateUtils.h"
+#include "shell/start/XvWinInfo.h"  // IsProcessRunning
 
 #include <QString>
 #include <QStringList>
 
 #include <functional>
-
-// True when a running process's program file name equals fileName, letters compared
-// without regard to case; "Vesmar_N.exe" also matches a program "Vesmar_N". A script is
-// known by its own name as well as by its interpreter's.
-bool IsProcessRunning(const QString& fileName);
 
 // The receiver's rule at close: true when the date text ([Receive] LastDate) lies 7 or
 // more whole days from today in either direction. A text that is not a date counts as

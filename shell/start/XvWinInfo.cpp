@@ -1,5 +1,7 @@
 #include "shell/start/XvWinInfo.h"
 
+#include "platform/rtl/SysUtils.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -252,16 +254,54 @@ TProcessList::TProcessList(const QString& procRoot) {
   }
 }
 
-bool IsProcessRunning(const QString& name, const QString& procRoot) {
-  const QString wanted = QFileInfo(Trim(name)).fileName();
-  if (wanted.isEmpty()) return false;
-  QString stem;
-  if (wanted.endsWith(QStringLiteral(".exe"), Qt::CaseInsensitive)) stem = wanted.chopped(4);
-  const TXvProcessList list(procRoot);
-  for (int i = 0; i < list.Count(); ++i) {
-    const QString& exe = list.Items(i).ExeFile;
-    if (SameText(exe, wanted) || (!stem.isEmpty() && SameText(exe, stem))) return true;
+namespace {
+
+bool SameProgramName(const QString& candidate, const QString& wanted) {
+  if (candidate.isEmpty()) return false;
+  if (candidate.compare(wanted, Qt::CaseInsensitive) == 0) return true;
+  if (wanted.endsWith(QStringLiteral(".exe"), Qt::CaseInsensitive))
+    return candidate.compare(wanted.left(wanted.size() - 4), Qt::CaseInsensitive) == 0;
+  return false;
+}
+
+bool IsScriptInterpreter(const QString& name) {
+  static const QStringList interpreters{QStringLiteral("sh"),      QStringLiteral("bash"),
+                                        QStringLiteral("dash"),    QStringLiteral("perl"),
+                                        QStringLiteral("python3"), QStringLiteral("python")};
+  return interpreters.contains(name);
+}
+
+QStringList ProcessNamesOf(const QString& pidDir) {
+  QStringList names;
+  const QString exe = QFile::symLinkTarget(pidDir + QStringLiteral("/exe"));
+  const QString exeName = QFileInfo(exe).fileName();
+  if (!exeName.isEmpty()) names << exeName;
+  QFile cmd(pidDir + QStringLiteral("/cmdline"));
+  if (cmd.open(QIODevice::ReadOnly)) {
+    const QList<QByteArray> argv = cmd.read(8192).split('\0');
+    if (!argv.isEmpty()) {
+      const QString arg0 = QFileInfo(QString::fromLocal8Bit(argv[0])).fileName();
+      if (!arg0.isEmpty()) names << arg0;
+      if (argv.size() > 1 && (IsScriptInterpreter(exeName) || IsScriptInterpreter(arg0)))
+        names << QFileInfo(QString::fromLocal8Bit(argv[1])).fileName();
+    }
   }
+  return names;
+}
+
+}  // namespace
+
+QStringList ProcessProgramNames(const QString& pidDir) { return ProcessNamesOf(pidDir); }
+
+bool IsProcessRunning(const QString& name, const QString& procRoot) {
+  const QString wanted = ExtractFileName(NormalizePath(Trim(name)));
+  if (wanted.isEmpty()) return false;
+  const TXvProcessList list(procRoot);
+  for (int i = 0; i < list.Count(); ++i)
+    if (SameProgramName(list.Items(i).ExeFile, wanted)) return true;
+  for (int i = 0; i < list.Count(); ++i)
+    for (const QString& n : ProcessNamesOf(procRoot + u'/' + QString::number(list.Items(i).ProcessID)))
+      if (SameProgramName(n, wanted)) return true;
   return false;
 }
 

@@ -132,10 +132,13 @@ class TProcessList : public TObject {
   QList<int> ProcessIDs;
 };
 
-// True when a running process's executable file name equals name, letters compared without
+// True when a running process's program file name equals name, letters compared without
 // regard to case. A Windows name "X.exe" also finds the program "X", as the program names
-// of the settings do.
+// of the settings do; a script is known by its own name as well as by its interpreter's.
 bool IsProcessRunning(const QString& name, const QString& procRoot = QStringLiteral("/proc"));
+// The program file names one process (its /proc/<pid> folder) is known by: the executable,
+// the command's first word, and a script's name when the program is an interpreter.
+QStringList ProcessProgramNames(const QString& pidDir);
 
 // ---- disk and network ----
 
