@@ -175,6 +175,7 @@ void TDModuleMaster::LoadLocationList() {
 
 void TDModuleMaster::ClearMasterLists() {
   // References first, then the records they point at.
+  ClearStaffRegistrations();
   CurrentShop = nullptr;
   if (Company) {
     Company->HeadShop()->StaffList()->Clear();

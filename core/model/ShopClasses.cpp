@@ -275,6 +275,7 @@ struct TShopGlobals {
   std::unique_ptr<TStaffList> AllStaff = std::make_unique<TStaffList>(true);
   std::unique_ptr<TStaffList> ActiveStaff = std::make_unique<TStaffList>(false);
   std::unique_ptr<TStaffList> ShopStaff = std::make_unique<TStaffList>(false);
+  std::unique_ptr<TStaffList> Working = std::make_unique<TStaffList>(false);
   std::unique_ptr<TNumberedList> Ranks = std::make_unique<TNumberedList>(true);
   std::unique_ptr<TNumberedList> Locations = std::make_unique<TNumberedList>(true);
   std::unique_ptr<TNumberedList> Weathers = std::make_unique<TNumberedList>(true);
@@ -287,6 +288,7 @@ struct TShopGlobals {
     AllStaffList = AllStaff.get();
     ActiveStaffList = ActiveStaff.get();
     ShopStaffList = ShopStaff.get();
+    WorkingStaffs = Working.get();
     RankList = Ranks.get();
     LocationList = Locations.get();
     WeatherList = Weathers.get();
@@ -301,6 +303,9 @@ struct TShopGlobals {
     CurrentShop = nullptr;
     ActiveStaff.reset();
     ShopStaff.reset();
+    Working->OnChange = nullptr;
+    Working.reset();
+    WorkingStaffs = nullptr;
     Shops.reset();  // shops before staff: a shop's lists only refer to members
     AllStaff.reset();
   }
@@ -313,6 +318,7 @@ TShopList* ShopList = nullptr;
 TStaffList* AllStaffList = nullptr;
 TStaffList* ActiveStaffList = nullptr;
 TStaffList* ShopStaffList = nullptr;
+TStaffList* WorkingStaffs = nullptr;
 TShop* CurrentShop = nullptr;
 TNumberedList* RankList = nullptr;
 TNumberedList* LocationList = nullptr;
@@ -334,3 +340,8 @@ TShopDailyData* TodayShopData() {
 }
 
 bool RegisterStaffByVisitType(TStaff* staff) { return VisitTypeStaffs()->RegisterStaffByVisitType(staff); }
+
+void ClearStaffRegistrations() {
+  WorkingStaffs->Clear();
+  Globals.VisitTypeStaffs.reset();
+}

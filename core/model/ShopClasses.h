@@ -202,3 +202,10 @@ TVisitTypeStaffList* VisitTypeStaffs();
 TShopDailyData* TodayShopData();
 // RegisterStaffByVisitType of VisitTypeStaffs.
 bool RegisterStaffByVisitType(TStaff* staff);
+// The staff members in the shop now (not owning; a second member with the same ID is
+// refused), empty at start. The front desk adds and removes members; OnChange tells the
+// main window.
+extern TStaffList* WorkingStaffs;
+// Empties the working staff and forgets the per-visit-type staff lists (made again on next
+// use): both refer to staff records, so this runs before the master lists are cleared.
+void ClearStaffRegistrations();

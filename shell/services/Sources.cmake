@@ -5,4 +5,5 @@ list(APPEND VESMAR_SHELL_SOURCES
   services/CompanionPrograms.cpp
   services/CleanupFiles.cpp
   services/CleanupDlg.cpp
+  services/MobileImport.cpp
 )

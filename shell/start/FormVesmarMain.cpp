@@ -1,5 +1,6 @@
 #include "shell/start/FormVesmarMain.h"
 
+#include "core/model/ShopClasses.h"
 #include "core/settings/VesmarEnvironments.h"
 #include "core/support/XvUtils.h"
 #include "platform/rtl/Colors.h"
@@ -62,10 +63,12 @@ TFormVesmarMain::TFormVesmarMain(QWidget* parent) : QMainWindow(parent) {
   ButtonCamera->setFixedSize(75, 30);
   ButtonCamera->OnClick = [this](QObject*) { StartCameraProgram(); };
   ButtonCamera->hide();
+  CreateToolSheets();
   toolLayout->addWidget(LabelStatus);
   toolLayout->addWidget(LabelClock);
+  toolLayout->addWidget(ImageMarzel, 0, Qt::AlignHCenter);
   toolLayout->addWidget(ButtonCamera);
-  toolLayout->addStretch(1);
+  toolLayout->addWidget(PageTools, 1);
   layout->addWidget(SCBox);
   layout->addWidget(PanelClient, 1);
   layout->addWidget(PanelTool);
@@ -137,6 +140,15 @@ void TFormVesmarMain::FormCreate() {
   QString caption = title + QStringLiteral(" Ver.") + version;
   // 4.
   SCBoxResize();
+  // 5. the master data and the working staff. A data folder that cannot be read is told
+  // like any other error; the window still opens, so the options and repairs stay reachable.
+  if (Environment) {
+    try {
+      LoadWorkingStaff();
+    } catch (const std::exception& error) {
+      DispatchApplicationException(error);
+    }
+  }
   // 6. the tool panel and the clock
   SetupToolPanel();
   // 7. a terminal session
@@ -149,8 +161,11 @@ void TFormVesmarMain::FormCreate() {
   ApplyRoleVisibility();
   ApplyMainButtons();
   ArrangeMainButtons();
-  // 9.
-  if (Environment) ApplySelfUpdate();
+  // 9., 10.
+  if (Environment) {
+    ApplySelfUpdate();
+    SetupHelp();
+  }
   // 12. to 20.
   if (Environment) StartServices();
   UpdateStatusBar();
@@ -162,6 +177,9 @@ void TFormVesmarMain::FormDestroy() {
     OnPageActivated = nullptr;
     OnApplicationException = nullptr;
   }
+  if (WorkingStaffs && FWorkingStaffHooked) WorkingStaffs->OnChange = nullptr;
+  FWorkingStaffHooked = false;
+  if (HTMLHelp1) OnHelpContext = nullptr;
 }
 
 void TFormVesmarMain::FormShow() {
@@ -233,8 +251,13 @@ bool TFormVesmarMain::eventFilter(QObject* watched, QEvent* event) {
   if (watched == PanelClient && event->type() == QEvent::Resize) FitPages();
   if (watched == SCBox && event->type() == QEvent::Resize) SCBoxResize();
   if (watched == LabelStatus && event->type() == QEvent::MouseButtonDblClick) LabelStatusDblClick();
+  if (watched == ImageMarzel && event->type() == QEvent::MouseButtonDblClick) ImageMarzelDblClick();
   const bool onStatusBar = watched == statusBar() || watched == SBarPanel0 || watched == SBarPanel1 ||
                            watched == SBarPanel2 || watched == SBarPanel3 || watched == SBarPanel4;
+  if (onStatusBar && event->type() == QEvent::MouseButtonDblClick) {
+    SBarMainDblClick();
+    return true;
+  }
   if (onStatusBar && event->type() == QEvent::MouseButtonPress) {
     auto* me = static_cast<QMouseEvent*>(event);
     if (me->button() == Qt::RightButton) {
@@ -243,10 +266,6 @@ bool TFormVesmarMain::eventFilter(QObject* watched, QEvent* event) {
     }
   }
   return QMainWindow::eventFilter(watched, event);
-}
-
-void TFormVesmarMain::PageActivated(QObject* Sender) {
-  if (auto* page = qobject_cast<TFormCustomChild*>(Sender)) page->TipsPending = false;
 }
 
 void TFormVesmarMain::BringToFront() {

@@ -36,7 +36,13 @@
 
 class QMenu;
 class QAction;
+class QTabWidget;
+class QTextBrowser;
 class QTimer;
+class TFrameTool;
+class THTMLHelp;
+class TMobileImport;
+class TStaff;
 class TXvButton;
 class TOnlineStatus;
 class TCopyDataReceiver;
@@ -57,7 +63,26 @@ class TFormVesmarMain : public QMainWindow, public TPageHost {
   QWidget* PanelTool = nullptr;         // the tool panel on the right
   QLabel* LabelStatus = nullptr;        // shop state (front desk) or company name
   QLabel* LabelClock = nullptr;
+  QLabel* ImageMarzel = nullptr;  // the outside aggregation service (double-click opens it)
   TXvButton* ButtonCamera = nullptr;
+  // The tool sheets. Their frames come from the customer and front-desk parts, which place
+  // them in the sheets and set these pointers; until then the sheets stay empty.
+  QTabWidget* PageTools = nullptr;
+  QWidget* SheetCustomerTool = nullptr;  // "顧客"
+  QWidget* SheetShopTool = nullptr;      // "店舗"
+  QTabWidget* PageShop = nullptr;
+  QWidget* SheetReserve = nullptr;   // "予約"
+  QWidget* SheetStaff = nullptr;     // "スタッフ"
+  QWidget* SheetDateTool = nullptr;  // "日付"
+  QWidget* SheetTips = nullptr;      // "ヒント"
+  QTextBrowser* BrowserTips = nullptr;
+  TFrameTool* FrameCustomer1 = nullptr;
+  TFrameTool* FrameCustomerInfo1 = nullptr;
+  TFrameTool* FrameReserve1 = nullptr;
+  TFrameTool* FrameWorkingStaffs = nullptr;
+  TFrameTool* FrameCalendar1 = nullptr;
+  THTMLHelp* HTMLHelp1 = nullptr;
+  TMobileImport* MobileImport = nullptr;  // the vCard import from the watched folder
 
   // The command buttons, in help-context order.
   TXvButton* ButtonToday = nullptr;
@@ -134,6 +159,22 @@ class TFormVesmarMain : public QMainWindow, public TPageHost {
   void LabelStatusDblClick();
   bool CustomizeMainButtons();  // the dialog; true on OK (buttons applied and restacked)
 
+  // The tool panel's sheets, the working staff, tips, shortcuts (FormVesmarMainTools.cpp).
+  void CreateToolSheets();
+  void LoadWorkingStaff();  // the master data, the staff of the current shop
+  void WorkingStaffChanged();
+  static QString WorkingStaffTitle(int count);  // "店内のスタッフ（%d人）"
+  // The working-staff frame's row image: 7 for a member of another shop, else -1 (none).
+  int StaffImageIndex(const TStaff* staff) const;
+  // True when the tips folder holds the page; the tips browser shows it (else a blank page).
+  bool LoadTipsPage(const QString& Key);
+  QString TipsFolder() const;  // "Vesmar_Tp.dll" in the program folder
+  void SetupHelp();
+  void CreateSupportShortcuts();
+  QString SessionDirsText() const;  // what the status bar's double-click shows
+  void SBarMainDblClick();
+  void ImageMarzelDblClick();
+
   // Background and end (FormVesmarMainClose.cpp).
   void StartServices();
   void ShowCallerNumber(const QString& senderKey, const QString& number);
@@ -171,12 +212,17 @@ class TFormVesmarMain : public QMainWindow, public TPageHost {
   void closeEvent(QCloseEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
 
+ Q_SIGNALS:
+  // The working staff changed; the working-staff frame sets its row count to Count.
+  void WorkingStaffsChanged(int Count);
+
  private:
   void FitPages();
   TXvButton* AddCommandButton(const char* name, const QString& caption, const QString& hint, int helpContext);
   std::vector<TXvButton*> FCommandButtons;
   QMap<QString, std::function<void()>> FPageOpeners;
   bool FClosed = false;
+  bool FWorkingStaffHooked = false;  // WorkingStaffs->OnChange is this window's
   QPointer<QWidget> FFrontPage;
   bool FShown = false;
 };

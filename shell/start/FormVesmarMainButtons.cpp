@@ -2,6 +2,7 @@
 
 #include "shell/start/FormVesmarMain.h"
 
+#include "core/model/ShopClasses.h"
 #include "core/settings/VesmarEnvironments.h"
 #include "platform/inifile/IniFiles.h"
 #include "platform/rtl/Colors.h"
@@ -10,6 +11,7 @@
 #include "platform/rtl/SysUtils.h"
 #include "shell/services/CheckOnline.h"
 #include "shell/start/CustomizeMainButtonDlg.h"
+#include "ui/controls/FrameTool.h"
 #include "ui/controls/VesmarDialogs.h"
 #include "ui/controls/XvButton.h"
 
@@ -20,6 +22,7 @@
 #include <QFileInfo>
 #include <QMenu>
 #include <QPainter>
+#include <QTabWidget>
 #include <QTimer>
 #include <QUrl>
 
@@ -231,14 +234,23 @@ void TFormVesmarMain::SCBoxResize() {
 }
 
 void TFormVesmarMain::SetupToolPanel() {
-  const bool front = Environment && Environment->HasRole(akFront);
-  if (front) {
-    LabelStatus->setText(U("店舗 ") + IntToStr(Environment->ShopID));
-  } else {
-    LabelStatus->setText(Environment ? Environment->CompanyName : U("店の状態"));
-  }
   TimerClockTimer();
   TimerClock->start();
+  if (!Environment) return;
+  if (Environment->HasRole(akFront)) {
+    SheetCustomerTool->setVisible(true);
+    if (FrameCustomerInfo1) FrameCustomerInfo1->setVisible(Environment->EnabledCustomerInfo);
+    LabelStatus->setText(CurrentShop ? CurrentShop->GetCaption() : U("店舗 ") + IntToStr(Environment->ShopID));
+  } else {
+    if (FrameCustomerInfo1) FrameCustomerInfo1->hide();
+    // The customer sheet goes last, without its tab.
+    const QString caption = PageTools->tabText(PageTools->indexOf(SheetCustomerTool));
+    PageTools->removeTab(PageTools->indexOf(SheetCustomerTool));
+    PageTools->addTab(SheetCustomerTool, caption);
+    PageTools->setTabVisible(PageTools->indexOf(SheetCustomerTool), false);
+    LabelStatus->setText(Environment->CompanyName);
+  }
+  ImageMarzel->setVisible(Environment->HasMarzelRole());
 }
 
 void TFormVesmarMain::ApplyPlainColors() {

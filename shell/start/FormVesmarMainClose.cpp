@@ -3,6 +3,7 @@
 
 #include "shell/start/FormVesmarMain.h"
 
+#include "core/model/ShopClasses.h"
 #include "core/settings/VesmarEnvironments.h"
 #include "core/support/LogFile.h"
 #include "core/support/XvUtils.h"
@@ -11,6 +12,7 @@
 #include "shell/services/CheckOnline.h"
 #include "shell/services/CleanupFiles.h"
 #include "shell/services/CopyDataChannel.h"
+#include "shell/services/MobileImport.h"
 #include "ui/controls/VesmarDialogs.h"
 #include "ui/controls/XvButton.h"
 
@@ -45,6 +47,11 @@ void TFormVesmarMain::StartServices() {
   Environment->Communicate.DisabledOnlineMode = Online->Settings.DisabledOnlineMode;
   Online->ProgramVersion = GetFileProductVersion(QCoreApplication::applicationFilePath());
   Online->StartUpdate = [this] { return Companions.StartReceiverOnRequest(); };
+  Online->CurrentShopCaption = [](QString& caption) {
+    if (!CurrentShop) return false;
+    caption = CurrentShop->GetCaption();
+    return true;
+  };
   connect(Online, &TOnlineStatus::OnlineChanged, this, [this](bool) { UpdateStatusBar(); });
   connect(Online, &TOnlineStatus::QuitRequested, this, [this] {
     // An update was started: the message loop ends at once, without the closing sequence.
@@ -56,10 +63,17 @@ void TFormVesmarMain::StartServices() {
   // 13. the camera
   ButtonCamera->setVisible(Environment->CameraSystem && Environment->CameraSystem->Enabled);
 
+  // 14. the vCard import; its customer-side hooks come with the customer part
+  MobileImport = new TMobileImport(this);
+  MobileImport->Setup(Environment->MobileImport);
+
   // 15. caller-ID modules
   if (Environment->NumberDisplay.Enabled && Environment->NumberDisplay.RunModuleOnStart)
     Companions.StartNumberDisplayModules(Environment->NumberDisplay.Modules);
   SetupNumberDisplayTimer();
+
+  // 16.
+  CreateSupportShortcuts();
 
   // 17., 18.
   if (Environment->OnlineUpdate.Enabled) Companions.StartUpdateTool(Environment->OnlineUpdate.UpdateTool);

@@ -109,6 +109,9 @@ class TFormCustomChild : public QWidget {
   virtual void ApplyAltColors();
   virtual void UpdatePage() {}
   virtual QString GetPageKey() const { return objectName(); }
+  // True for the pages that work on the customer at the counter (the reception page and the
+  // reservation books): the main window brings its customer sheet forward for them.
+  virtual bool UsesCustomerTool() const { return false; }
   // False (after setting NotAvailableText) when the page may not be opened on this PC.
   virtual bool CanShowPage() { return true; }
 

@@ -3,30 +3,11 @@
 #include "core/support/DModuleCustom.h"
 #include "database/DModuleNew.h"
 #include "platform/rtl/Cp932.h"
+#include "support/MasterTables.h"
 
 #include <QDir>
 
 namespace vesmar::test {
-
-namespace {
-
-const char* const kMasterTables[] = {
-    "Shop.db",          "Shop_Ex.db",        "Shop_V.db",       "V_Type.db",
-    "Rank.db",          "Staff.db",          "Staff_V.db",      "Staff_Shop.db",
-    "Staff_Manager.db", "Staff_Captain.db",  "Cate_LT.db",      "Cate_LI.db",
-    "Cate_T.db",        "Cate_I.db",         "Supplier.db",     "Menu_T.db",
-    "Menu_I.db",        "Menu_TS.db",        "Menu_IS.db",      "Claim.db",
-    "Location.db",      "c_type.db",         "Area.db",         "Job.db",
-    "Weather.db",       "Reason.db",         "Work.db",         "Work_Gr.db",
-    "D_Items.db",       "Generation.db",     "HeadPlace.db",    "TD_Style.db",
-    "TD_Rod.db",        "TD_Wait.db",        "TD_Memo.db",      "TD_Cate.db",
-    "Style_H.db",       "Style_C.db",        "Style_P.db",      "DMType.db",
-    "CostKind.db",      "Menu_Set.db",       "Discount.db",     "Distribute_Def.db",
-    "Customer_Rank.db", "Generation_ABC.db", "Regular_Tech.db", "SalesRange.db",
-    "Cate_Count.db",    "Cate_Sales.db",     "Cycle.db",
-};
-
-}  // namespace
 
 QString IniText(bool frontDesk, int shopID, const QString& more) {
   return QStringLiteral(

@@ -5,8 +5,10 @@
 
 #include "shell/start/FormVesmarMain.h"
 
+#include "core/model/ShopClasses.h"
 #include "core/settings/VesmarEnvironments.h"
 #include "core/support/DModuleCustom.h"
+#include "database/DModuleNew.h"
 #include "platform/db/DbSession.h"
 #include "platform/rtl/Cp932.h"
 #include "platform/rtl/DateUtils.h"
@@ -16,16 +18,21 @@
 #include "shell/start/CustomizeMainButtonDlg.h"
 #include "shell/start/FormSplash.h"
 #include "shell/start/VesmarStart.h"
+#include "support/MasterTables.h"
 #include "support/TestSupport.h"
+#include "ui/controls/FrameTool.h"
 #include "ui/controls/VesmarDialogs.h"
 #include "ui/controls/XvButton.h"
+#include "ui/help/ApplicationHelp.h"
 
 #include <QAction>
 #include <QCheckBox>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QTabWidget>
 #include <QTest>
+#include <QTextBrowser>
 #include <QTimer>
 
 #include <algorithm>
@@ -64,7 +71,9 @@ class MainWindow : public ::testing::Test {
     const QString ini =
         QStringLiteral(
             "[Database]\r\nDatabaseDir=%1/Data\r\nLockFileDir=%1/Data/Locks\r\nTempDir=%1/Temp\r\n"
-            "LabelDir=%1/Labels\r\nLogDir=%1/Logs\r\nPhotoDir=%1/Photo\r\n[GVXRanking]\r\nEnabled=0\r\n")
+            "LabelDir=%1/Labels\r\nLogDir=%1/Logs\r\nPhotoDir=%1/Photo\r\n[GVXRanking]\r\nEnabled=0\r\n"
+            // No status request leaves the machine; the online tests use their own server.
+            "[Communicate]\r\nCheckURL=\r\n")
             .arg(Folder.Path()) +
         extra;
     WriteBytes(IniFile(), ToCp932(ini));
@@ -72,6 +81,11 @@ class MainWindow : public ::testing::Test {
     TDModuleCustom::SetDataFolderSettingsProvider([] {
       return TDataFolderSettings{Environment->DatabaseDir, Environment->DataShared};
     });
+    // The tables the start-up makes: the window loads the master data from them.
+    TDModuleNew creator(Environment->DatabaseDir, [](const QString&) {},
+                        {Environment->CompanyID, Environment->ShopID});
+    for (const char* table : vesmar::test::kMasterTables)
+      creator.CreateTableIfMissing(QString::fromLatin1(table));
   }
   TFormVesmarMain& Make(const QStringList& commandLine = {}) {
     Main = std::make_unique<TFormVesmarMain>();
@@ -436,6 +450,194 @@ TEST_F(MainWindow, ShutDownReceiveRuleAndUpdateStarted) {
     EXPECT_EQ(QFileInfo::exists(args), r.received) << r.name;
     TearDown();
   }
+}
+
+// Shops 1 and 2; staff 1 and 2 work in shop 1, 3 left it (deleted), 4 works in shop 2.
+void AddShopsAndStaff() {
+  TDbSession& db = *TDbSession::ForFolder(Environment->DatabaseDir);
+  db.ExecNative(QStringLiteral("DELETE FROM Shop"));
+  db.ExecNative(QStringLiteral("DELETE FROM Staff"));
+  db.ExecNative(QStringLiteral(
+      "INSERT INTO Shop (ShopID, ShopName, Status) VALUES (1, '渋谷店', 0), (2, '新宿店', 0)"));
+  db.ExecNative(
+      QStringLiteral("INSERT INTO Staff (StaffID, ShopID, Status, FamilyName, FirstName) VALUES "
+                     "(1, 1, 0, '山田', '花子'), (2, 1, 0, '佐藤', '一郎'), (3, 1, 1, '鈴木', '次郎'), "
+                     "(4, 2, 0, '田中', '三郎')"));
+}
+
+QList<int> WorkingStaffIDs() {
+  QList<int> ids;
+  for (TStaff* staff : *WorkingStaffs) ids << staff->ID();
+  return ids;
+}
+
+TEST_F(MainWindow, ToolPanelShowsTheShopAndTheWorkingStaff) {
+  struct Row {
+    const char* name;
+    bool front;
+    int shopID;
+    bool timeCards;
+    QString label;
+    QList<int> working;
+  } rows[] = {
+      {"front desk", true, 1, false, U("渋谷店"), {1, 2}},
+      {"front desk with time cards", true, 1, true, U("渋谷店"), {}},
+      {"front desk of a shop not in the table", true, 9, false, U("店舗 9"), {}},
+      {"head office (all shops)", false, 1, false, U("サロン本社"), {1, 2, 4}},
+  };
+  for (const Row& r : rows) {
+    Load(QStringLiteral("[General]\r\nCompanyName=サロン本社\r\nShopID=%1\r\n[TimeCard]\r\nEnabled=%2\r\n"
+                        "[ApplicationKind]\r\nFRONT=%3\r\nADMIN=%4\r\nOFFICE=%4\r\n")
+             .arg(r.shopID)
+             .arg(r.timeCards ? 1 : 0)
+             .arg(r.front ? 1 : 0)
+             .arg(r.front ? 0 : 1));
+    AddShopsAndStaff();
+    TFormVesmarMain& main = Make();
+    EXPECT_EQ(main.LabelStatus->text(), r.label) << r.name;
+    EXPECT_EQ(WorkingStaffIDs(), r.working) << r.name;
+    const int customerTab = main.PageTools->indexOf(main.SheetCustomerTool);
+    EXPECT_EQ(main.PageTools->isTabVisible(customerTab), r.front) << r.name;
+    EXPECT_EQ(customerTab, r.front ? 0 : main.PageTools->count() - 1) << r.name;
+    if (r.front && r.shopID == 1) {
+      // The status report names the current shop.
+      QString caption;
+      ASSERT_TRUE(main.Online->CurrentShopCaption(caption));
+      EXPECT_EQ(caption, U("渋谷店"));
+    }
+    TearDown();
+  }
+}
+
+TEST_F(MainWindow, WorkingStaffChangesReachTheFrameAndHelpStaffGetTheirImage) {
+  Load(QStringLiteral("[ApplicationKind]\r\nFRONT=1\r\n"));
+  AddShopsAndStaff();
+  TFormVesmarMain& main = Make();
+  TFrameTool frame;
+  main.FrameWorkingStaffs = &frame;
+  QList<int> counts;
+  QObject::connect(&main, &TFormVesmarMain::WorkingStaffsChanged, [&counts](int count) { counts << count; });
+  TStaff* helper = ActiveStaffList->FindByID(4);
+  ASSERT_NE(helper, nullptr);
+  WorkingStaffs->Add(helper);
+  EXPECT_EQ(counts, QList<int>{3});
+  EXPECT_EQ(frame.Title(), U("店内のスタッフ（3人）"));
+  EXPECT_EQ(main.StaffImageIndex(helper), 7);
+  EXPECT_EQ(main.StaffImageIndex(ActiveStaffList->FindByID(1)), -1);
+  // The helper is offered in the staff lists of the shop's visit types from now on.
+  EXPECT_TRUE(VisitTypeStaffs()->AllStaff()->FindByID(4) != nullptr);
+  main.FrameWorkingStaffs = nullptr;
+  // A window that is gone no longer hears of the list.
+  Main.reset();
+  WorkingStaffs->Remove(helper);
+  EXPECT_EQ(counts, QList<int>{3});
+}
+
+class TTipsTestPage : public TFormCustomChild {
+ public:
+  TTipsTestPage(const char* key, bool customerTool) : FCustomerTool(customerTool) {
+    setObjectName(QString::fromLatin1(key));
+  }
+  bool UsesCustomerTool() const override { return FCustomerTool; }
+
+ private:
+  bool FCustomerTool;
+};
+
+TEST_F(MainWindow, ToolSheetFollowsThePageAndItsTips) {
+  const QString tips = QDir(ProgramDir()).filePath(QStringLiteral("Vesmar_Tp.dll"));
+  QDir().mkpath(tips);
+  WriteBytes(tips + QStringLiteral("/TFormWithTips.htm"), QByteArray("<p>Tip of the page</p>"));
+  WriteBytes(Folder.File(QStringLiteral("outside.htm")), QByteArray("<p>outside</p>"));
+  Load(QStringLiteral("[ApplicationKind]\r\nFRONT=1\r\n"));
+  TFormVesmarMain& main = Make();
+  struct Row {
+    const char* key;
+    bool customerTool;
+    QWidget* TFormVesmarMain::*sheet;
+  } rows[] = {
+      {"TFormWithTips", false, &TFormVesmarMain::SheetTips},
+      {"TFormWithoutTips", false, &TFormVesmarMain::SheetDateTool},
+      {"TFormFrontLike", true, &TFormVesmarMain::SheetCustomerTool},
+      {"../outside", false, &TFormVesmarMain::SheetDateTool},
+  };
+  for (const Row& r : rows) {
+    TTipsTestPage page(r.key, r.customerTool);
+    main.PageActivated(&page);
+    EXPECT_EQ(main.PageTools->currentWidget(), main.*(r.sheet)) << r.key;
+    EXPECT_FALSE(page.TipsPending) << r.key;
+    EXPECT_EQ(main.BrowserTips->toPlainText().contains(QStringLiteral("Tip of the page")),
+              main.*(r.sheet) == main.SheetTips)
+        << r.key;
+    EXPECT_FALSE(main.BrowserTips->toPlainText().contains(QStringLiteral("outside"))) << r.key;
+    // Only the first activation picks the tips sheet.
+    main.PageTools->setCurrentWidget(main.SheetShopTool);
+    main.PageActivated(&page);
+    EXPECT_EQ(main.PageTools->currentWidget(), r.customerTool ? main.SheetCustomerTool : main.SheetShopTool)
+        << r.key;
+  }
+  QObject other;
+  main.PageActivated(&other);
+  EXPECT_EQ(main.PageTools->currentWidget(), main.SheetShopTool);
+}
+
+TEST_F(MainWindow, SupportShortcutsAreMadeOnce) {
+  const QByteArray oldHome = qgetenv("HOME"), oldData = qgetenv("XDG_DATA_HOME"),
+                   oldConfig = qgetenv("XDG_CONFIG_HOME");
+  const QString home = Folder.File(QStringLiteral("home"));
+  QDir().mkpath(home);
+  qputenv("HOME", home.toUtf8());
+  qputenv("XDG_DATA_HOME", (home + QStringLiteral("/.local/share")).toUtf8());
+  qputenv("XDG_CONFIG_HOME", (home + QStringLiteral("/.config")).toUtf8());
+  const QString desktop = home + U("/Desktop/オンラインサポート.desktop");
+  const QString menu = home + U("/.local/share/applications/VESMAR/オンラインサポート.desktop");
+
+  // Without a support program nothing is made and nothing is marked.
+  Load(QStringLiteral("[Support]\r\nSupportExe=\r\n"));
+  Make();
+  EXPECT_FALSE(QFileInfo::exists(desktop));
+  EXPECT_EQ(Crudini(IniFile(), "Support", "ShortCutCreated"), QString());
+  TearDown();
+
+  Load(QStringLiteral("[Support]\r\nSupportExe=support.sh\r\n"));
+  Make();
+  EXPECT_TRUE(QFileInfo::exists(desktop));
+  EXPECT_TRUE(QFileInfo::exists(menu));
+  EXPECT_TRUE(
+      FromCp932(ReadBytes(desktop)).contains(QDir(ProgramDir()).filePath(QStringLiteral("support.sh"))));
+  EXPECT_EQ(Crudini(IniFile(), "Support", "ShortCutCreated"), QStringLiteral("1"));
+  TearDown();
+  // The next start leaves a removed shortcut removed.
+  QFile::remove(desktop);
+  InitializeEnvironments(NormalizeCommandLine({QStringLiteral("-ini=") + IniFile()}), ProgramDir());
+  TDModuleCustom::SetDataFolderSettingsProvider([] {
+    return TDataFolderSettings{Environment->DatabaseDir, Environment->DataShared};
+  });
+  Make();
+  EXPECT_FALSE(QFileInfo::exists(desktop));
+
+  qputenv("HOME", oldHome);
+  oldData.isNull() ? qunsetenv("XDG_DATA_HOME") : qputenv("XDG_DATA_HOME", oldData);
+  oldConfig.isNull() ? qunsetenv("XDG_CONFIG_HOME") : qputenv("XDG_CONFIG_HOME", oldConfig);
+}
+
+TEST_F(MainWindow, HelpStatusBarDoubleClickAndTheServicePicture) {
+  Load(QStringLiteral("[ApplicationKind]\r\nMARZEL=1\r\n"));
+  TFormVesmarMain& main = Make();
+  EXPECT_EQ(ApplicationHelp().HelpFile, QDir(ProgramDir()).filePath(QStringLiteral("Vesmar_J.chm")));
+  EXPECT_TRUE(static_cast<bool>(OnHelpContext));
+  EXPECT_FALSE(main.ImageMarzel->isHidden());
+  TScriptedDialogs dialogs;
+  dialogs.Push(TDialogAnswer::Message(mrOk));
+  QTest::mouseDClick(main.SBarPanel0, Qt::LeftButton);
+  ASSERT_EQ(dialogs.Log().size(), 1);
+  EXPECT_TRUE(dialogs.Last().Text.startsWith(QStringLiteral("Session.NetFileDir")))
+      << dialogs.Last().Text.toStdString();
+  TearDown();
+  Load();
+  EXPECT_TRUE(Make().ImageMarzel->isHidden());
+  Main.reset();
+  EXPECT_FALSE(static_cast<bool>(OnHelpContext));
 }
 
 }  // namespace

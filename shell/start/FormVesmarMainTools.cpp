@@ -1,0 +1,189 @@
+// The main window's tool sheets, the working staff, the tips pages, the help system, the
+// remote-support shortcuts and the small status-bar and picture commands.
+
+#include "shell/start/FormVesmarMain.h"
+
+#include "core/model/ShopClasses.h"
+#include "core/settings/VesmarEnvironments.h"
+#include "core/support/DModuleCustom.h"
+#include "core/support/LogFile.h"
+#include "master/VesmarMasterDm.h"
+#include "platform/rtl/Formats.h"
+#include "platform/rtl/SysUtils.h"
+#include "shell/start/VesmarApplication.h"
+#include "ui/controls/FrameTool.h"
+#include "ui/controls/VesmarDialogs.h"
+#include "ui/forms/FormUtility.h"
+#include "ui/help/ApplicationHelp.h"
+#include "ui/help/HTMLHelp.h"
+
+#include <QCoreApplication>
+#include <QDesktopServices>
+#include <QDir>
+#include <QFileInfo>
+#include <QPainter>
+#include <QTabWidget>
+#include <QTextBrowser>
+#include <QUrl>
+#include <QVBoxLayout>
+
+namespace {
+
+QString U(const char* text) { return QString::fromUtf8(text); }
+
+QWidget* NewSheet(QTabWidget* owner, const char* name, const QString& caption) {
+  auto* sheet = new QWidget(owner);
+  sheet->setObjectName(QString::fromLatin1(name));
+  auto* layout = new QVBoxLayout(sheet);
+  layout->setContentsMargins(0, 0, 0, 0);
+  owner->addTab(sheet, caption);
+  return sheet;
+}
+
+// A stand-in for the service's picture: its title on a white disc.
+QPixmap MarzelPicture() {
+  QPixmap picture(48, 48);
+  picture.fill(Qt::transparent);
+  QPainter p(&picture);
+  p.setRenderHint(QPainter::Antialiasing);
+  p.setBrush(Qt::white);
+  p.setPen(QColor(0x80, 0x40, 0x20));
+  p.drawEllipse(1, 1, 46, 46);
+  p.drawText(picture.rect(), Qt::AlignCenter, QStringLiteral("M"));
+  return picture;
+}
+
+}  // namespace
+
+void TFormVesmarMain::CreateToolSheets() {
+  ImageMarzel = new QLabel(PanelTool);
+  ImageMarzel->setObjectName(QStringLiteral("ImageMarzel"));
+  ImageMarzel->setPixmap(MarzelPicture());
+  ImageMarzel->setCursor(Qt::PointingHandCursor);
+  ImageMarzel->installEventFilter(this);
+  ImageMarzel->hide();
+
+  PageTools = new QTabWidget(PanelTool);
+  PageTools->setObjectName(QStringLiteral("PageTools"));
+  SheetCustomerTool = NewSheet(PageTools, "SheetCustomerTool", U("顧客"));
+  SheetShopTool = NewSheet(PageTools, "SheetShopTool", U("店舗"));
+  PageShop = new QTabWidget(SheetShopTool);
+  PageShop->setObjectName(QStringLiteral("PageShop"));
+  SheetShopTool->layout()->addWidget(PageShop);
+  SheetReserve = NewSheet(PageShop, "SheetReserve", U("予約"));
+  SheetStaff = NewSheet(PageShop, "SheetStaff", U("スタッフ"));
+  SheetDateTool = NewSheet(PageTools, "SheetDateTool", U("日付"));
+  SheetTips = NewSheet(PageTools, "SheetTips", U("ヒント"));
+  BrowserTips = new QTextBrowser(SheetTips);
+  BrowserTips->setObjectName(QStringLiteral("BrowserTips"));
+  BrowserTips->setOpenLinks(false);  // a tips page is read, not browsed
+  SheetTips->layout()->addWidget(BrowserTips);
+}
+
+void TFormVesmarMain::LoadWorkingStaff() {
+  GetDModuleMaster();
+  if (CurrentShop) {
+    const bool byTimeCard = Environment->TimeCard && Environment->TimeCard->Enabled;
+    for (TStaff* staff : *CurrentShop->ActiveStaffList()) {
+      RegisterStaffByVisitType(staff);
+      // With time cards the staff join the list by clocking in.
+      if (!byTimeCard) WorkingStaffs->Add(staff);
+    }
+  }
+  WorkingStaffs->OnChange = [this](TObject*) { WorkingStaffChanged(); };
+  FWorkingStaffHooked = true;
+  WorkingStaffChanged();
+}
+
+void TFormVesmarMain::WorkingStaffChanged() {
+  const int count = WorkingStaffs->Count();
+  if (FrameWorkingStaffs) FrameWorkingStaffs->SetTitle(WorkingStaffTitle(count));
+  for (TStaff* staff : *WorkingStaffs) RegisterStaffByVisitType(staff);
+  Q_EMIT WorkingStaffsChanged(count);
+}
+
+QString TFormVesmarMain::WorkingStaffTitle(int count) {
+  return U("店内のスタッフ（") + IntToStr(count) + U("人）");
+}
+
+int TFormVesmarMain::StaffImageIndex(const TStaff* staff) const {
+  return staff && staff->Shop() != CurrentShop ? 7 : -1;
+}
+
+QString TFormVesmarMain::TipsFolder() const {
+  // The tips library of the original program is a folder of HTML pages here, named like it.
+  const QString dir = Environment ? Environment->ProgramDir : QCoreApplication::applicationDirPath();
+  return QDir(dir).filePath(QStringLiteral("Vesmar_Tp.dll"));
+}
+
+bool TFormVesmarMain::LoadTipsPage(const QString& Key) {
+  QString page;
+  // A key is a page name: anything that could lead out of the folder is no page.
+  const bool plainName = !Key.isEmpty() && !Key.contains(u'/') && !Key.contains(u'\\') &&
+                         Key != QStringLiteral(".") && Key != QStringLiteral("..");
+  if (plainName && QFileInfo(TipsFolder()).isDir()) {
+    const QDir folder(TipsFolder());
+    for (const QString& name : {Key, Key + QStringLiteral(".htm"), Key + QStringLiteral(".html")}) {
+      const QFileInfo info(folder.filePath(name));
+      if (info.isFile() && !info.isSymLink()) {
+        page = info.absoluteFilePath();
+        break;
+      }
+    }
+  }
+  if (page.isEmpty()) {
+    BrowserTips->clear();
+    return false;
+  }
+  BrowserTips->setSource(QUrl::fromLocalFile(page));
+  return true;
+}
+
+void TFormVesmarMain::PageActivated(QObject* Sender) {
+  auto* page = qobject_cast<TFormCustomChild*>(Sender);
+  if (!page) {
+    PageTools->setCurrentWidget(SheetShopTool);
+    return;
+  }
+  if (page->TipsPending) {
+    PageTools->setCurrentWidget(LoadTipsPage(page->GetPageKey()) ? SheetTips : SheetDateTool);
+    page->TipsPending = false;
+  }
+  if (page->UsesCustomerTool()) PageTools->setCurrentWidget(SheetCustomerTool);
+}
+
+void TFormVesmarMain::SetupHelp() {
+  // Help requests go to the program's HTML help, a folder named like the help file.
+  ApplicationHelp().HelpFile = QDir(Environment->ProgramDir).filePath(QStringLiteral("Vesmar_J.chm"));
+  HTMLHelp1 = new THTMLHelp(this);
+  HTMLHelp1->Loaded();
+  OnHelpContext = [](int context) { ApplicationHelp().HelpContext(context); };
+}
+
+void TFormVesmarMain::CreateSupportShortcuts() {
+  if (Environment->Support.ShortCutCreated) return;
+  // Without a remote-support program there is nothing to start: the shortcuts wait until
+  // one is set.
+  const QString program = Environment->Support.SupportExe;
+  if (program.isEmpty()) return;
+  const QString path = QDir(Environment->ProgramDir).absoluteFilePath(program);
+  try {
+    CreateShortcut(QStringLiteral("DESKTOP"), U("オンラインサポート"), path, QString());
+    CreateShortcut(QStringLiteral("VESMAR\\"), U("オンラインサポート"), path, QString());
+  } catch (const Exception& e) {
+    // No shortcut this time; the next start tries again.
+    AddErrorLogLine(QStringLiteral(" [") + e.ClassName() + QStringLiteral("] ") + e.Message());
+    return;
+  }
+  Environment->Support.ShortCutCreated = true;
+  Environment->WriteString(QStringLiteral("Support"), QStringLiteral("ShortCutCreated"), QStringLiteral("1"));
+}
+
+QString TFormVesmarMain::SessionDirsText() const { return GetSessionDirsText(); }
+
+void TFormVesmarMain::SBarMainDblClick() { ShowMessage(SessionDirsText()); }
+
+void TFormVesmarMain::ImageMarzelDblClick() {
+  if (!Environment || Environment->Marzel.URL.isEmpty()) return;
+  QDesktopServices::openUrl(QUrl::fromUserInput(Environment->Marzel.URL));
+}
