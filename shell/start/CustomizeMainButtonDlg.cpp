@@ -46,7 +46,8 @@ void TCustomizeMainButtonDlg::Build(const QList<TXvButton*>& buttons, const QStr
 }
 
 void TCustomizeMainButtonDlg::LayoutItems() {
-  const int boxWidth = SCBoxButtons->viewport()->width();
+  // The box's own width: its viewport has no size of its own until the dialog was shown.
+  const int boxWidth = SCBoxButtons->width();
   int left = 8, top = 8, bottom = 8;
   for (TCheckAndButton* item : Items) {
     item->move(left, top);
@@ -57,7 +58,7 @@ void TCustomizeMainButtonDlg::LayoutItems() {
       top = bottom + 4;
     }
   }
-  SCBoxButtonsArea->resize(boxWidth, bottom + 8);
+  SCBoxButtonsArea->resize(boxWidth - 2 * SCBoxButtons->frameWidth(), bottom + 8);
 }
 
 bool TCustomizeMainButtonDlg::Execute(const QString& iniFileName) {

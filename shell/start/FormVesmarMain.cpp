@@ -17,6 +17,7 @@
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QMouseEvent>
+#include <QScrollArea>
 #include <QStatusBar>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -31,15 +32,24 @@ TFormVesmarMain::TFormVesmarMain(QWidget* parent) : QMainWindow(parent) {
   auto* layout = new QHBoxLayout(central);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->setSpacing(0);
-  PanelMainButtons = new QWidget(central);
-  PanelMainButtons->setObjectName(QStringLiteral("SCBox"));
-  SCBox = PanelMainButtons;
+  // The button column scrolls: with many roles the buttons are taller than a small screen.
+  auto* box = new QScrollArea(central);
+  box->setObjectName(QStringLiteral("SCBox"));
+  box->setFrameShape(QFrame::NoFrame);
+  box->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  box->setWidgetResizable(false);
+  SCBox = box;
+  PanelMainButtons = new QWidget();
+  PanelMainButtons->setObjectName(QStringLiteral("PanelMainButtons"));
+  box->setWidget(PanelMainButtons);
   SCBox->setFixedWidth(113);
-  SCBox->setAutoFillBackground(true);
   QPalette bp = SCBox->palette();
   bp.setColor(QPalette::Window, ToQColor(TColor(0xD0A8B1)));
-  SCBox->setPalette(bp);
-  SCBox->installEventFilter(this);
+  for (QWidget* w : std::initializer_list<QWidget*>{SCBox, box->viewport(), PanelMainButtons}) {
+    w->setAutoFillBackground(true);
+    w->setPalette(bp);
+  }
+  box->viewport()->installEventFilter(this);
   PanelClient = new QWidget(central);
   PanelClient->setObjectName(QStringLiteral("PanelClient"));
   PanelClient->installEventFilter(this);
@@ -249,7 +259,7 @@ void TFormVesmarMain::FitPages() {
 
 bool TFormVesmarMain::eventFilter(QObject* watched, QEvent* event) {
   if (watched == PanelClient && event->type() == QEvent::Resize) FitPages();
-  if (watched == SCBox && event->type() == QEvent::Resize) SCBoxResize();
+  if (SCBox && watched == SCBox->viewport() && event->type() == QEvent::Resize) SCBoxResize();
   if (watched == LabelStatus && event->type() == QEvent::MouseButtonDblClick) LabelStatusDblClick();
   if (watched == ImageMarzel && event->type() == QEvent::MouseButtonDblClick) ImageMarzelDblClick();
   const bool onStatusBar = watched == statusBar() || watched == SBarPanel0 || watched == SBarPanel1 ||

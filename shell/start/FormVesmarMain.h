@@ -4,7 +4,7 @@
 // "しばらくお待ちください..." while a page is made or shown.
 //
 // The frame: the client area with the cover panel, the column of command buttons on the
-// left (SCBox, the same widget as PanelMainButtons), the tool panel on the right with the
+// left (SCBox, a scroll box around PanelMainButtons), the tool panel on the right with the
 // shop state, the clock and the camera button, the status bar with five panels, and the
 // error handler of the application.
 //
@@ -36,6 +36,7 @@
 
 class QMenu;
 class QAction;
+class QScrollArea;
 class QTabWidget;
 class QTextBrowser;
 class QTimer;
@@ -56,8 +57,8 @@ class TFormVesmarMain : public QMainWindow, public TPageHost {
   // Second phase: FormCreate.
   void Init();
 
-  QWidget* PanelMainButtons = nullptr;  // the column of command buttons
-  QWidget* SCBox = nullptr;             // the same widget
+  QScrollArea* SCBox = nullptr;         // the scrolling box of the command buttons
+  QWidget* PanelMainButtons = nullptr;  // the column inside it, the buttons' parent
   QWidget* PanelClient = nullptr;       // the pages live here
   QLabel* PanelWait = nullptr;          // the cover panel
   QWidget* PanelTool = nullptr;         // the tool panel on the right

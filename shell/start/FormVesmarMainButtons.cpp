@@ -11,6 +11,7 @@
 #include "platform/rtl/SysUtils.h"
 #include "shell/services/CheckOnline.h"
 #include "shell/start/CustomizeMainButtonDlg.h"
+#include "shell/start/VesmarApplication.h"
 #include "ui/controls/FrameTool.h"
 #include "ui/controls/VesmarDialogs.h"
 #include "ui/controls/XvButton.h"
@@ -22,6 +23,7 @@
 #include <QFileInfo>
 #include <QMenu>
 #include <QPainter>
+#include <QScrollArea>
 #include <QTabWidget>
 #include <QTimer>
 #include <QUrl>
@@ -72,7 +74,7 @@ void TSBarPanel::paintEvent(QPaintEvent*) {
 
 TXvButton* TFormVesmarMain::AddCommandButton(const char* name, const QString& caption, const QString& hint,
                                              int helpContext) {
-  auto* b = new TXvButton(SCBox);
+  auto* b = new TXvButton(PanelMainButtons);
   b->setObjectName(QString::fromLatin1(name));
   b->SetCaption(caption);
   b->setToolTip(hint);
@@ -120,9 +122,9 @@ void TFormVesmarMain::CreateCommandButtons() {
   PopupMainButtons = new QMenu(this);
   popCustomizeMainButtons = PopupMainButtons->addAction(U("ボタンのカスタマイズ..."));
   connect(popCustomizeMainButtons, &QAction::triggered, this, [this] { CustomizeMainButtons(); });
-  SCBox->setContextMenuPolicy(Qt::CustomContextMenu);
-  connect(SCBox, &QWidget::customContextMenuRequested, this,
-          [this](const QPoint& pos) { PopupMainButtons->popup(SCBox->mapToGlobal(pos)); });
+  PanelMainButtons->setContextMenuPolicy(Qt::CustomContextMenu);
+  connect(PanelMainButtons, &QWidget::customContextMenuRequested, this,
+          [this](const QPoint& pos) { PopupMainButtons->popup(PanelMainButtons->mapToGlobal(pos)); });
 
   PopupStatus = new QMenu(this);
   popCheckOnline = PopupStatus->addAction(U("オンラインの確認"));
@@ -229,8 +231,15 @@ void TFormVesmarMain::ArrangeMainButtons() {
 }
 
 void TFormVesmarMain::SCBoxResize() {
-  SCBox->setMinimumWidth(ButtonToday->width() + 16);
-  for (TXvButton* b : FCommandButtons) b->move((SCBox->width() - b->width()) / 2, b->y());
+  // 113 pixels as designed, never narrower than the first button plus 16.
+  SCBox->setFixedWidth(std::max(113, ButtonToday->width() + 16));
+  // The column is as wide as the visible box and as tall as its lowest shown button.
+  const int width = SCBox->viewport()->width();
+  int bottom = 0;
+  for (TXvButton* b : FCommandButtons)
+    if (!b->isHidden()) bottom = std::max(bottom, b->y() + b->height());
+  PanelMainButtons->resize(width, bottom + 8);
+  for (TXvButton* b : FCommandButtons) b->move((PanelMainButtons->width() - b->width()) / 2, b->y());
 }
 
 void TFormVesmarMain::SetupToolPanel() {
@@ -240,7 +249,8 @@ void TFormVesmarMain::SetupToolPanel() {
   if (Environment->HasRole(akFront)) {
     SheetCustomerTool->setVisible(true);
     if (FrameCustomerInfo1) FrameCustomerInfo1->setVisible(Environment->EnabledCustomerInfo);
-    LabelStatus->setText(CurrentShop ? CurrentShop->GetCaption() : U("店舗 ") + IntToStr(Environment->ShopID));
+    LabelStatus->setText(CurrentShop ? CurrentShop->GetCaption()
+                                     : U("店舗 ") + IntToStr(Environment->ShopID));
   } else {
     if (FrameCustomerInfo1) FrameCustomerInfo1->hide();
     // The customer sheet goes last, without its tab.
@@ -261,6 +271,8 @@ void TFormVesmarMain::ApplyPlainColors() {
     w->setAutoFillBackground(true);
   };
   paint(SCBox, TColor(0x808080));
+  paint(SCBox->viewport(), TColor(0x808080));
+  paint(PanelMainButtons, TColor(0x808080));
   paint(PanelWait, TColor(0x00FFFF));
   paint(PanelTool, TColor(0xFFFFFF));
   paint(LabelClock, TColor(0xFF0000));
@@ -302,8 +314,16 @@ void TFormVesmarMain::ApplySelfUpdate() {
           const QString from = QDir(sourceDir).absoluteFilePath(name);
           const QString to = QDir(programDir).absoluteFilePath(target);
           if (!QFileInfo(from).isFile()) continue;
-          QFile::remove(to);
-          QFile::copy(from, to);
+          // The new file is copied beside the old one first: a copy that fails half-way
+          // leaves the old program file in place.
+          const QString part = to + QStringLiteral(".update");
+          QFile::remove(part);
+          const bool copied = QFile::copy(from, part);
+          if (!copied || (QFile::exists(to) && !QFile::remove(to)) || !QFile::rename(part, to)) {
+            QFile::remove(part);
+            AddErrorLogLine(QStringLiteral(" [TFormVesmarMain.ApplySelfUpdate] ") +
+                            U("更新ファイルをコピーできません: ") + QDir::toNativeSeparators(to));
+          }
         }
       }
     }

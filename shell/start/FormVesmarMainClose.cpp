@@ -141,8 +141,8 @@ bool TFormVesmarMain::FormCloseQuery() {
   if (!Environment) return true;
   // 1. the backup question comes first, while the program is still fully open
   RemindBackup();
-  // 2.
-  if (Environment->ShowCloseDialog) {
+  // 2. asked only where today's shop-day record can take the time: a "Yes" must set it
+  if (Environment->ShowCloseDialog && OnSetClosingTimeNow) {
     const int answer =
         Dialogs().MessageDlg(U("VESMARを終了します。\r\n\r\n現在の時刻を閉店時刻に設定しますか？\r\n\r\n"
                                "設定する場合は「はい」を、設定せずに終了する場合は「いいえ」を、\r\n"

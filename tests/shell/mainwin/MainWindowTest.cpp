@@ -30,6 +30,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTabWidget>
 #include <QTest>
 #include <QTextBrowser>
@@ -183,7 +185,7 @@ TEST_F(MainWindow, MainButtonsHideAndTheRestCloseUp) {
         << shown[i]->objectName().toStdString();
     EXPECT_GT(HelpContextOf(shown[i]), HelpContextOf(shown[i - 1]));
   }
-  for (TXvButton* b : shown) EXPECT_EQ(b->x(), (main.SCBox->width() - b->width()) / 2);
+  for (TXvButton* b : shown) EXPECT_EQ(b->x(), (main.PanelMainButtons->width() - b->width()) / 2);
   EXPECT_EQ(main.ButtonToday->y(), 8);
 
   // The customising dialog: switch the customer button off, the analysis one on again.
@@ -192,6 +194,10 @@ TEST_F(MainWindow, MainButtonsHideAndTheRestCloseUp) {
     dlg.findChild<QCheckBox*>(QStringLiteral("CheckButtonCustomerList"))->setChecked(false);
     dlg.findChild<QCheckBox*>(QStringLiteral("CheckButtonAnalyze"))->setChecked(true);
     EXPECT_EQ(dlg.findChild<QCheckBox*>(QStringLiteral("CheckButtonSalary")), nullptr);
+    // Four items to a row in the 404-pixel box, 4 pixels apart, from 8,8.
+    const auto& items = static_cast<TCustomizeMainButtonDlg&>(dlg).Items;
+    const QPoint places[] = {{8, 8}, {95, 8}, {182, 8}, {269, 8}, {8, 101}, {95, 101}};
+    for (int i = 0; i < 6; ++i) EXPECT_EQ(items[i]->pos(), places[i]) << i;
     return static_cast<int>(mrOk);
   }));
   ASSERT_TRUE(main.CustomizeMainButtons());
@@ -200,6 +206,22 @@ TEST_F(MainWindow, MainButtonsHideAndTheRestCloseUp) {
   EXPECT_TRUE(main.ButtonCustomerList->isHidden());
   EXPECT_FALSE(main.ButtonAnalyze->isHidden());
   EXPECT_EQ(main.ButtonAnalyze->y(), main.ButtonFront->y() + main.ButtonFront->height() + 6);
+}
+
+TEST_F(MainWindow, ButtonColumnScrollsOnASmallScreen) {
+  Load();
+  Environment->ApplicationKinds = TIntSet{akFront, akGoodsStore, akSalary};
+  TFormVesmarMain& main = Make();
+  main.resize(1024, 600);
+  main.show();
+  QCoreApplication::processEvents();
+  EXPECT_EQ(main.SCBox->width(), 113);
+  // Every shown button lies inside the column, and the column scrolls to reach the last one.
+  EXPECT_GE(main.PanelMainButtons->height(), main.ButtonExit->y() + main.ButtonExit->height());
+  EXPECT_LT(main.SCBox->viewport()->height(), main.ButtonExit->y() + main.ButtonExit->height());
+  EXPECT_GT(main.SCBox->verticalScrollBar()->maximum(), 0);
+  main.SCBox->ensureWidgetVisible(main.ButtonExit);
+  EXPECT_TRUE(main.ButtonExit->visibleRegion().boundingRect().height() > 0);
 }
 
 TEST_F(MainWindow, SalarySwitchOpensTheSalaryMenuOnlyWithTheRole) {
@@ -297,8 +319,12 @@ TEST_F(MainWindow, SelfUpdateCopiesOnlyInsideTheFolders) {
   QDir().mkpath(src);
   WriteBytes(src + QStringLiteral("/new.dat"), "new");
   WriteBytes(src + QStringLiteral("/list.txt"),
-             "new.dat=Vesmar_Tp.dat\r\nnew.dat=../outside.dat\r\n../Vesmar.ini=stolen.ini\r\n");
+             "new.dat=Vesmar_Tp.dat\r\nnew.dat=../outside.dat\r\n../Vesmar.ini=stolen.ini\r\n"
+             "new.dat=busy\r\n");
   WriteBytes(QDir(ProgramDir()).filePath(QStringLiteral("Vesmar_Tp.dat")), "old");
+  // A target that cannot be replaced (here a folder holding a file) stays as it was.
+  QDir(ProgramDir()).mkpath(QStringLiteral("busy"));
+  WriteBytes(QDir(ProgramDir()).filePath(QStringLiteral("busy/inside.dat")), "kept");
   WriteBytes(QDir(ProgramDir()).filePath(QStringLiteral("update.ini")),
              ("[Self]\r\nEnabled=1\r\nListFile=" + src + "/list.txt\r\n").toUtf8());
   Load();
@@ -306,6 +332,10 @@ TEST_F(MainWindow, SelfUpdateCopiesOnlyInsideTheFolders) {
   EXPECT_EQ(ReadBytes(QDir(ProgramDir()).filePath(QStringLiteral("Vesmar_Tp.dat"))), QByteArray("new"));
   EXPECT_FALSE(QFileInfo::exists(Folder.File(QStringLiteral("outside.dat"))));
   EXPECT_FALSE(QFileInfo::exists(QDir(ProgramDir()).filePath(QStringLiteral("stolen.ini"))));
+  EXPECT_EQ(ReadBytes(QDir(ProgramDir()).filePath(QStringLiteral("busy/inside.dat"))), QByteArray("kept"));
+  EXPECT_FALSE(QFileInfo::exists(QDir(ProgramDir()).filePath(QStringLiteral("busy.update"))));
+  EXPECT_TRUE(FromCp932(ReadBytes(Folder.File(QStringLiteral("Logs/VESMAR_Error.log"))))
+                  .contains(U("更新ファイルをコピーできません")));
   const QString update = QDir(ProgramDir()).filePath(QStringLiteral("update.ini"));
   EXPECT_EQ(Crudini(update, "Self", "Enabled"), QStringLiteral("0"));
   EXPECT_EQ(Crudini(update, "Self", "ListFile"), QString());
@@ -428,7 +458,9 @@ TEST_F(MainWindow, ShutDownReceiveRuleAndUpdateStarted) {
       {"six days", "2026/12/09", false, false, true},
       {"seven days", "2026/12/08", false, true, true},
       {"not a date", "15.12.2026", false, false, true},
-      {"update started", "2026/12/15", true, false, false},
+      // The accepted update ends the program at once: no closing sequence, not even the
+      // receive that is due.
+      {"update started", "2026/12/08", true, false, false},
   };
   FakeProgram("zovuze");
   for (const Row& r : rows) {
@@ -438,7 +470,10 @@ TEST_F(MainWindow, ShutDownReceiveRuleAndUpdateStarted) {
     WriteBytes(work, "x");
     Load(QStringLiteral("[Receive]\r\nLastDate=") + QString::fromLatin1(r.lastDate) + QStringLiteral("\r\n"));
     TFormVesmarMain& main = Make();
-    UpdateStarted = r.updateStarted;
+    if (r.updateStarted) {
+      UpdateStarted = true;
+      Q_EMIT main.Online->QuitRequested();
+    }
     EXPECT_TRUE(main.close()) << r.name;
     EXPECT_EQ(!QFileInfo::exists(work), r.cleaned) << r.name;
     EXPECT_EQ(Crudini(IniFile(), "Receive", "LastDate"),
