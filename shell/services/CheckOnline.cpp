@@ -67,7 +67,9 @@ bool IsHTTPAddress(const QString& address) {
 }
 
 QString AdapterAddressOfFirstInterface() {
+  // The PC's network adapters: the loopback interface is not one.
   QList<QNetworkInterface> all = QNetworkInterface::allInterfaces();
+  all.removeIf([](const QNetworkInterface& i) { return i.flags().testFlag(QNetworkInterface::IsLoopBack); });
   if (all.isEmpty()) return {};
   std::stable_sort(all.begin(), all.end(), [](const QNetworkInterface& a, const QNetworkInterface& b) {
     return a.index() < b.index();
@@ -89,7 +91,8 @@ bool CommandLineHasSwitch(const QStringList& arguments, const QString& name) {
 
 bool WaitForOnlineChecks(int timeoutMs) {
   std::unique_lock<std::mutex> lock(gRunningMutex);
-  return gRunningChanged.wait_for(lock, std::chrono::milliseconds(timeoutMs), [] { return gRunning == 0; });
+  return gRunningChanged.wait_for(lock, std::chrono::milliseconds(std::max(timeoutMs, 0)),
+                                  [] { return gRunning == 0; });
 }
 
 QString HTTPResultLine(const QByteArray& encodedAddress, int statusCode, const QString& statusLine,
@@ -277,8 +280,11 @@ void TOnlineStatus::SendStatus(int status) {
 }
 
 void TOnlineStatus::CheckOnlineResult(const QString& address, bool reachable, const QString& resultLine) {
-  FOnline = reachable;
   if (Log) Log->Add(resultLine);
+  // Offline mode was switched on while the request was on its way: the answer must not
+  // bring the PC back online, restart the reports or offer an update.
+  if (Settings.DisabledOnlineMode) return;
+  FOnline = reachable;
   if (reachable) {
     Response.Clear();
     QString text = resultLine;
@@ -304,6 +310,7 @@ void TOnlineStatus::CheckOnlineResult(const QString& address, bool reachable, co
 }
 
 void TOnlineStatus::StatusReportResult(const QString&, bool reachable, const QString&) {
+  if (Settings.DisabledOnlineMode) return;  // as in CheckOnlineResult
   SetOnline(reachable);
   Q_EMIT StatusReportFinished(reachable);
 }

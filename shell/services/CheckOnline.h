@@ -14,7 +14,15 @@
 // Each request runs on its own worker thread (TCheckOnlineThread, freeing itself); the
 // result reaches the owner on the main thread through a queued signal, so the online flag,
 // the log and the window are touched by the main thread only, and a result that arrives
-// after its owner was destroyed is dropped by Qt.
+// after its owner was destroyed is dropped by Qt. A result that arrives while online mode
+// is off (staff chose "オフライン" while the request was on its way) changes nothing: the PC
+// stays offline, the status timer stays off and no update is offered. Only the start-up
+// check's line still goes to the online log, since the request did go out and was answered.
+//
+// The shut-down stops the status timer and sends "status=2" on a worker like any report;
+// after the message loop the program waits for that worker at most
+// kLastStatusReportWaitMs (WaitForOnlineChecks), so a server that answers within that time
+// still gets the report, and one that does not never holds the end up for longer.
 //
 // A request that fails before any reply (no connection, time-out) counts as unreachable
 // like a reply outside 200-299: the PC shows offline and, after the start-up request, the
@@ -51,14 +59,17 @@ QByteArray EncodeOnlineAddress(const QString& address);
 QByteArray EncodeQueryValue(const QString& value);
 // True when the first four characters, upper-cased, are "HTTP".
 bool IsHTTPAddress(const QString& address);
-// "00-1a-2b-..." of the first entry of the system's interface list (by interface index);
+// "00-1a-2b-..." of the first network adapter (by interface index, loopback left out);
 // empty when that entry has no physical address.
 QString AdapterAddressOfFirstInterface();
 // True when the command line (program name excluded) holds the switch: "/" or "-"
 // followed by the name in any letter case ("/OffLine", "-offline").
 bool CommandLineHasSwitch(const QStringList& arguments, const QString& name);
-// Waits up to timeoutMs for running checks to end (the shut-down lets its last report go).
+// Waits up to timeoutMs (a value below 0 counts as 0) for every running check to end;
+// true when none runs any more. Blocks the calling thread and delivers no result.
 bool WaitForOnlineChecks(int timeoutMs);
+// How long the program end waits for its last status report at most.
+constexpr int kLastStatusReportWaitMs = 2000;
 
 // One request: the address as given and its encoded form (the one sent).
 struct TOnlineRequest {

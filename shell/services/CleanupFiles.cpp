@@ -41,6 +41,31 @@ QString CanonicalFolder(const QString& folder) {
   return info.canonicalFilePath();
 }
 
+#ifdef Q_OS_WIN
+constexpr Qt::CaseSensitivity kPathCase = Qt::CaseInsensitive;
+#else
+constexpr Qt::CaseSensitivity kPathCase = Qt::CaseSensitive;
+#endif
+
+// The forms a folder is known by, without a trailing delimiter: made absolute and cleaned,
+// and resolved through links when it exists.
+QStringList FolderForms(const QString& folder) {
+  if (Trim(folder).isEmpty()) return {};
+  const QString clean = QDir::cleanPath(QFileInfo(folder).absoluteFilePath());
+  QStringList forms{clean};
+  const QString canonical = QFileInfo(clean).canonicalFilePath();
+  if (!canonical.isEmpty() && canonical.compare(clean, kPathCase) != 0) forms << canonical;
+  return forms;
+}
+
+bool IsSameOrAncestor(const QString& ancestor, const QString& path) {
+  if (path.compare(ancestor, kPathCase) == 0) return true;
+  return path.startsWith(ancestor.endsWith(u'/') ? ancestor : ancestor + u'/', kPathCase);
+}
+
+// The kinds that take every file of their folder.
+bool TakesEveryFile(int kindID) { return kindID == 1 || kindID == 2 || kindID == 5; }
+
 bool IsInside(const QString& canonicalPath, const QString& canonicalRoot) {
   return canonicalPath.startsWith(canonicalRoot + u'/');
 }
@@ -79,6 +104,25 @@ bool SafeToDelete(const QString& path, const QString& canonicalRoot) {
 
 }  // namespace
 
+QString CleanupHomeFolder() { return WithDelimiter(QDir::homePath()); }
+
+bool CleanupFolderIsGuarded(const QString& folder, const QStringList& guarded) {
+  const QStringList forms = FolderForms(folder);
+  for (const QString& other : guarded)
+    for (const QString& g : FolderForms(other))
+      for (const QString& f : forms)
+        if (IsSameOrAncestor(f, g)) return true;
+  return false;
+}
+
+QStringList TCleanupFolders::GuardedFolders() const {
+  QStringList out;
+  for (const QString* f : {&ProgramDir, &DatabaseDir, &LogDir, &PhotoDir, &CameraPhotoDir, &LabelDir,
+                           &LockFileDir, &BackupDir, &IniDir, &HomeDir})
+    if (!Trim(*f).isEmpty()) out << *f;
+  return out;
+}
+
 bool CleanupMaskMatches(const QString& mask, const QString& fileName) {
   QString m = mask;
   if (m.endsWith(QStringLiteral(".*"))) m.chop(2);
@@ -106,6 +150,11 @@ TCleanupFolders TCleanupFolders::FromEnvironment() {
   f.ProgramDir = WithDelimiter(Environment->ProgramDir);
   f.LogDir = WithDelimiter(Environment->LogDir);
   f.DatabaseDir = WithDelimiter(Environment->DatabaseDir);
+  f.PhotoDir = WithDelimiter(Environment->PhotoDir);
+  if (Environment->CameraSystem) f.CameraPhotoDir = WithDelimiter(Environment->CameraSystem->PhotoDir);
+  f.LabelDir = WithDelimiter(Environment->LabelDir);
+  f.LockFileDir = WithDelimiter(Environment->LockFileDir);
+  f.IniDir = WithDelimiter(ExtractFilePath(Environment->EnvironmentFileName));
   QString backup = Environment->Backup.BackupDir;
   if (Trim(backup).isEmpty())
     backup = ExtractFilePath(Environment->EnvironmentFileName) + QStringLiteral("Backup");
@@ -144,6 +193,7 @@ void TCleanupFilesList::CollectFiles(const TCleanupFolders& folders) {
   FFolders = folders;
   const QString received =
       folders.ProgramDir.isEmpty() ? QString() : folders.ProgramDir + QStringLiteral("Received/");
+  const QStringList guarded = folders.GuardedFolders();
   for (TCleanupFiles* kind : *this) {
     kind->Files.clear();
     switch (kind->ID()) {
@@ -178,12 +228,7 @@ void TCleanupFilesList::CollectFiles(const TCleanupFolders& folders) {
     }
     const QString root = CanonicalFolder(kind->Folder);
     if (root.isEmpty() || root == QStringLiteral("/")) continue;
-    if (kind->ID() == 1) {
-      bool guarded = false;
-      for (const QString& other : {folders.ProgramDir, folders.DatabaseDir, folders.LogDir})
-        if (!other.isEmpty() && CanonicalFolder(other) == root) guarded = true;
-      if (guarded) continue;
-    }
+    if (TakesEveryFile(kind->ID()) && CleanupFolderIsGuarded(kind->Folder, guarded)) continue;
     Walk(root, kind->Masks, kind->SubFolders, kind->Files);
     if (kind->ID() == 2 || kind->ID() == 5) {
       const bool wantLzh = kind->ID() == 5;

@@ -8,9 +8,13 @@
 // neither listed nor followed, and before each deletion the file is checked again to be a
 // plain file that still lies inside its kind's folder, so a folder exchanged for a link
 // meanwhile cannot lead the deletion elsewhere. A kind whose folder is not set, does not
-// exist or is the root folder lists nothing; so does the temporary-files kind when its
-// folder is the program folder, the data folder or the log folder (a setting pointing
-// there would otherwise empty it).
+// exist or is the root folder lists nothing. The kinds that take every file ("*.*": the
+// temporary files and both received kinds) also list nothing when their folder is, or
+// contains, one of the folders the program keeps its own files in: the program, data, log,
+// photo, label, lock and backup folders, the folder of the main INI file, and the user's
+// home folder itself. A setting pointing there would otherwise empty it at every close.
+// Paths are compared both as given (made absolute and cleaned) and resolved through links,
+// so a link to the data folder is refused too.
 //
 // Masks are matched without regard to letter case, like the Windows folder listing that
 // the program's files come from; a mask ending in ".*" also matches names without an
@@ -35,15 +39,31 @@ struct TCleanupFile {
   int64_t Size = 0;
 };
 
-// The folders the kinds use, each with a trailing delimiter (or empty when not set).
+// The user's home folder with a trailing delimiter.
+QString CleanupHomeFolder();
+
+// The folders the kinds use, each with a trailing delimiter (or empty when not set), and
+// the folders no kind taking every file may be or contain.
 struct TCleanupFolders {
-  QString TempDir;      // [Database] TempDir
-  QString ProgramDir;   // the program folder
-  QString BackupDir;    // [Backup] BackupDir (default the main INI file's folder + "Backup")
-  QString LogDir;       // [Database] LogDir
-  QString DatabaseDir;  // [Database] DatabaseDir (only to guard the temporary-files kind)
+  QString TempDir;     // [Database] TempDir
+  QString ProgramDir;  // the program folder
+  QString BackupDir;   // [Backup] BackupDir (default the main INI file's folder + "Backup")
+  QString LogDir;      // [Database] LogDir
+  // Only guarded:
+  QString DatabaseDir;     // [Database] DatabaseDir
+  QString PhotoDir;        // [Database] PhotoDir
+  QString CameraPhotoDir;  // [CameraSystem] PhotoDir
+  QString LabelDir;        // [Database] LabelDir
+  QString LockFileDir;     // [Database] LockFileDir
+  QString IniDir;          // the main INI file's folder
+  QString HomeDir = CleanupHomeFolder();
   static TCleanupFolders FromEnvironment();
+  // Every folder above that is set, the temporary folder excepted.
+  QStringList GuardedFolders() const;
 };
+
+// True when folder is, or contains, one of the guarded folders (see above).
+bool CleanupFolderIsGuarded(const QString& folder, const QStringList& guarded);
 
 class TCleanupFiles : public TNumberedObject {
   VESMAR_NUMBERED_CLASS(TCleanupFiles)

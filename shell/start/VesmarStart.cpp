@@ -4,6 +4,7 @@
 #include "core/support/DModuleCustom.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/sys/XvWTSUtils.h"
+#include "shell/services/CheckOnline.h"
 #include "shell/start/FormSplash.h"
 #include "shell/start/FormVesmarMain.h"
 #include "shell/start/VesmarApplication.h"
@@ -127,6 +128,8 @@ int RunVesmarJ(int argc, char** argv) {
 
   // 6. the message loop
   const int result = app.exec();
+  // Let the "status=2" report of the close go out, a couple of seconds at most.
+  WaitForOnlineChecks(kLastStatusReportWaitMs);
 
   delete main;
   FreeSplash();

@@ -289,12 +289,107 @@ TEST_F(CheckOnlineTest, OfflineModeSendsNothing) {
 }
 
 TEST_F(CheckOnlineTest, AResultAfterItsOwnerIsGoneIsDropped) {
+  // The window closes while its start-up check waits for the slow server: the handler
+  // would log the line and write the status file, so neither may appear.
   Status->Settings.CheckURL = Server.Url(QStringLiteral("slow"));
   Status->CheckOnline();
-  Status.reset();  // the window closed while the request runs
+  Status.reset();
   ASSERT_TRUE(WaitForOnlineChecks(15000));
-  QCoreApplication::processEvents();  // the queued result finds no receiver
-  SUCCEED();
+  QCoreApplication::processEvents();       // the queued result finds no receiver
+  EXPECT_EQ(Server.Requests().size(), 1);  // the request did go out and was answered
+  EXPECT_TRUE(LogLines().isEmpty());
+  EXPECT_FALSE(QFile::exists(Folder.File(QStringLiteral("response_status.txt"))));
+
+  // The same on the worker itself: a receiver deleted while its request runs never gets
+  // its callback, while one still alive gets the same result.
+  bool ran = false;
+  QString seen;
+  auto gone = std::make_unique<QObject>();
+  QObject alive;
+  const QString url = Server.Url(QStringLiteral("slow"));
+  TCheckOnlineThread* thread =
+      TCheckOnlineThread::Create({url, EncodeOnlineAddress(url)}, 10000, gone.get(),
+                                 [&](const QString&, bool, const QString&) { ran = true; });
+  QObject::connect(thread, &TCheckOnlineThread::Result, &alive,
+                   [&](const QString&, bool, const QString& line) { seen = line; });
+  gone.reset();
+  ASSERT_TRUE(WaitForOnlineChecks(15000));
+  QCoreApplication::processEvents();
+  EXPECT_TRUE(seen.endsWith(QStringLiteral(" : confirm=none"))) << seen.toStdString();
+  EXPECT_FALSE(ran);
+}
+
+TEST_F(CheckOnlineTest, AnAnswerArrivingAfterGoingOfflineIsDropped) {
+  // Staff pick "オフライン" while a request is on its way. A result is delivered through the
+  // main loop only, so switching before the loop runs again always comes first.
+  struct Row {
+    const char* Name;
+    const char* Kind;  // the server's reply
+    bool Report;       // a status report (after being online); else the start-up check
+  };
+  const Row rows[] = {
+      {"start-up check", "slow", false},
+      {"start-up check offering an update", "found", false},
+      {"status report", "slow", true},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.Name);
+    Status->Settings.DisabledOnlineMode = false;
+    if (r.Report) {
+      ASSERT_TRUE(RunCheck(Server.Url(QStringLiteral("none"))));
+      ASSERT_TRUE(Status->Online());
+    }
+    QFile::remove(Folder.File(QStringLiteral("requests.txt")));
+    QFile::remove(Folder.File(QStringLiteral("response_status.txt")));
+    Log->Flush();
+    Log->Truncate();
+    Status->Settings.CheckURL = Server.Url(QString::fromLatin1(r.Kind));
+    QSignalSpy changed(Status.get(), &TOnlineStatus::OnlineChanged);
+    QSignalSpy checked(Status.get(), &TOnlineStatus::CheckOnlineFinished);
+    QSignalSpy reported(Status.get(), &TOnlineStatus::StatusReportFinished);
+    if (r.Report)
+      Status->TimerStatusTimer();
+    else
+      Status->CheckOnline();
+    Status->ToggleOfflineMode();
+    ASSERT_TRUE(Status->Settings.DisabledOnlineMode);
+    ASSERT_TRUE(WaitForOnlineChecks(15000));
+    QCoreApplication::processEvents();
+
+    EXPECT_EQ(Server.Requests().size(), 1);  // answered, and nothing sent after it
+    EXPECT_FALSE(Status->Online());
+    for (const QList<QVariant>& c : changed) EXPECT_FALSE(c.first().toBool());
+    EXPECT_EQ(checked.count() + reported.count(), 0);
+    EXPECT_FALSE(Status->TimerStatus->isActive());
+    EXPECT_FALSE(Status->UpdateFound);
+    EXPECT_FALSE(QFile::exists(Folder.File(QStringLiteral("response_status.txt"))));
+    EXPECT_TRUE(Dialogs.Log().isEmpty());  // no update offer
+    // The start-up check's answer is still logged; a report never is.
+    const QStringList log = LogLines();
+    ASSERT_EQ(log.size(), r.Report ? 0 : 1);
+    if (!r.Report) {
+      EXPECT_TRUE(log[0].startsWith(QStringLiteral("○ "))) << log[0].toStdString();
+    }
+  }
+}
+
+TEST_F(CheckOnlineTest, TheLastReportGetsABoundedWaitAtTheEnd) {
+  ASSERT_TRUE(RunCheck(Server.Url(QStringLiteral("none"))));
+  QFile::remove(Folder.File(QStringLiteral("requests.txt")));
+  // Closing: the timer stops and "status=2" goes out; the program end waits for it, then
+  // the window is gone.
+  Status->StopStatusReporting();
+  WaitForOnlineChecks(kLastStatusReportWaitMs);
+  Status.reset();
+  const QStringList requests = Server.Requests();
+  ASSERT_EQ(requests.size(), 1);
+  EXPECT_TRUE(requests[0].contains(QStringLiteral("&status=2&"))) << requests[0].toStdString();
+
+  // A server slower than the wait (3 seconds) does not hold the end up: the wait gives up.
+  Status = std::make_unique<TOnlineStatus>();
+  Status->Settings.CheckURL = Server.Url(QStringLiteral("slow"));
+  Status->StopStatusReporting();
+  EXPECT_FALSE(WaitForOnlineChecks(kLastStatusReportWaitMs));
 }
 
 TEST_F(CheckOnlineTest, HostAddressIsCheckedByConnecting) {

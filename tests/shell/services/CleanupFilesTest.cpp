@@ -16,6 +16,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 using namespace vesmar::test;
 
 namespace {
@@ -193,6 +195,90 @@ TEST_F(CleanupTest, EdgeCasesOfTheRun) {
   EXPECT_EQ(lines[4], QStringLiteral("中断しました"));
   list.CollectFiles(Folders);
   EXPECT_EQ(list.FindByID(3)->Files.size(), 5);
+}
+
+TEST_F(CleanupTest, KindsTakingEveryFileRefuseTheProgramsOwnFolders) {
+  const QString R = Root.Path() + u'/';
+  Folders.PhotoDir = R + QStringLiteral("Photo/");
+  Folders.CameraPhotoDir = R + QStringLiteral("Camera/");
+  Folders.LabelDir = P + QStringLiteral("Labels/");
+  Folders.LockFileDir = P + QStringLiteral("Database/Locks/");
+  Folders.IniDir = R + QStringLiteral("Ini/");
+  Folders.HomeDir = R + QStringLiteral("Home/");
+  // One file in every guarded folder; none of them may ever go.
+  QStringList keep{P + QStringLiteral("keep.txt"), P + QStringLiteral("Database/Slip.db")};
+  for (const QString* dir : {&Folders.LogDir, &Folders.PhotoDir, &Folders.CameraPhotoDir, &Folders.LabelDir,
+                             &Folders.LockFileDir, &Folders.BackupDir, &Folders.IniDir, &Folders.HomeDir}) {
+    QDir().mkpath(*dir);
+    keep << *dir + QStringLiteral("keep.dat");
+    File(keep.last(), 10);
+  }
+  QDir().mkpath(R + QStringLiteral("RealData"));
+  keep << R + QStringLiteral("RealData/Customer.db");
+  File(keep.last(), 10);
+  QFile::link(R + QStringLiteral("RealData"), R + QStringLiteral("DataLink"));
+  QFile::link(P, R + QStringLiteral("via"));
+
+  struct Row {
+    const char* Name;
+    std::function<void(TCleanupFolders&)> Adjust;
+    bool TempListed;
+    bool ReceivedListed;
+  };
+  auto temp = [&](const QString& dir) { return [dir](TCleanupFolders& f) { f.TempDir = dir; }; };
+  const Row rows[] = {
+      {"the program folder", temp(P), false, true},
+      {"the data folder", temp(P + QStringLiteral("Database/")), false, true},
+      {"the log folder", temp(P + QStringLiteral("Logs/")), false, true},
+      {"the photo folder", temp(R + QStringLiteral("Photo/")), false, true},
+      {"the camera's photo folder", temp(R + QStringLiteral("Camera/")), false, true},
+      {"the label folder", temp(P + QStringLiteral("Labels/")), false, true},
+      {"the lock folder", temp(P + QStringLiteral("Database/Locks/")), false, true},
+      {"the backup folder", temp(P + QStringLiteral("Backup/")), false, true},
+      {"the INI file's folder", temp(R + QStringLiteral("Ini/")), false, true},
+      {"the home folder", temp(R + QStringLiteral("Home/")), false, true},
+      {"a folder above them all", temp(R), false, true},
+      {"a dotted path to the data folder", temp(P + QStringLiteral("Temp/../Database/")), false, true},
+      {"the data folder through a linked parent", temp(R + QStringLiteral("via/Database/")), false, true},
+      {"the target of a linked data folder",
+       [&](TCleanupFolders& f) {
+         f.DatabaseDir = R + QStringLiteral("DataLink/");
+         f.TempDir = R + QStringLiteral("RealData/");
+       },
+       false, true},
+      {"the data folder inside the received folder",
+       [&](TCleanupFolders& f) {
+         f.DatabaseDir = P + QStringLiteral("Received/Honsha/");
+         f.TempDir = P + QStringLiteral("Temp/");
+       },
+       true, false},
+      {"a folder inside the program folder", temp(P + QStringLiteral("Temp/")), true, true},
+      {"a folder inside the home folder", temp(R + QStringLiteral("Home/tmp/")), true, true},
+      {"a folder beside them", temp(R + QStringLiteral("Other/")), true, true},
+      {"a name that only begins like the program folder's", temp(R + QStringLiteral("Prog/")), true, true},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.Name);
+    TCleanupFolders folders = Folders;
+    r.Adjust(folders);
+    QDir().mkpath(folders.TempDir);
+    const QString marker = folders.TempDir + QStringLiteral("zz_marker.tmp");
+    File(marker, 10);
+    const QStringList received{P + QStringLiteral("Received/zz_received.txt"),
+                               P + QStringLiteral("Received/Honsha/b.dat")};
+    for (const QString& f : received) File(f, 10);
+    TCleanupFilesList list;
+    list.CollectFiles(folders);
+    EXPECT_EQ(list.FindByID(1)->Files.isEmpty(), !r.TempListed);
+    EXPECT_EQ(list.FindByID(2)->Files.isEmpty(), !r.ReceivedListed);
+
+    // The silent run at close deletes exactly what was listed.
+    EXPECT_TRUE(CleanupOnTerminate(folders));
+    EXPECT_EQ(QFile::exists(marker), !r.TempListed);
+    for (const QString& f : received) EXPECT_EQ(QFile::exists(f), !r.ReceivedListed) << f.toStdString();
+    for (const QString& k : keep) EXPECT_TRUE(QFile::exists(k)) << k.toStdString();
+    QFile::remove(marker);
+  }
 }
 
 TEST_F(CleanupTest, ProgramEndDeletesTheFirstThreeKindsWhateverIsChecked) {
