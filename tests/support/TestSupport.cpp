@@ -1,5 +1,9 @@
 #include "support/TestSupport.h"
 
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QThread>
+
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -31,7 +35,8 @@ void WriteBytes(const QString& fileName, const QByteArray& bytes) {
   f.write(bytes);
 }
 
-ProcessResult RunProgram(const QString& program, const QStringList& args, const QByteArray& input, int timeoutMs) {
+ProcessResult RunProgram(const QString& program, const QStringList& args, const QByteArray& input,
+                         int timeoutMs) {
   ProcessResult r;
   QProcess p;
   p.start(program, args);
@@ -54,5 +59,15 @@ ProcessResult RunProgram(const QString& program, const QStringList& args, const 
 }
 
 bool HasProgram(const QString& program) { return !QStandardPaths::findExecutable(program).isEmpty(); }
+
+bool WaitUntil(const std::function<bool()>& condition, int timeoutMs) {
+  QDeadlineTimer deadline(timeoutMs);
+  while (!condition()) {
+    if (deadline.hasExpired()) return false;
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    QThread::msleep(5);
+  }
+  return true;
+}
 
 }  // namespace vesmar::test

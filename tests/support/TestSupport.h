@@ -2,6 +2,7 @@
 // Shared test fixtures: a temporary folder per test under the build tree, a fixed clock,
 // helpers to run peer programs (sqlite3, crudini, python3 ...) and to read files as bytes.
 
+#include <functional>
 #include "platform/rtl/DateUtils.h"
 
 #include <QByteArray>
@@ -17,19 +18,19 @@ namespace vesmar::test {
 
 // A fresh folder, removed when the object goes out of scope (kept with VESMAR_KEEP_TMP=1).
 class TempFolder {
-public:
+ public:
   TempFolder();
   const QString& Path() const { return FPath; }
   QString File(const QString& name) const { return FPath + u'/' + name; }
 
-private:
+ private:
   std::unique_ptr<QTemporaryDir> FDir;
   QString FPath;
 };
 
 // Fixes "now" for the lifetime of the object.
 class FixedClock {
-public:
+ public:
   explicit FixedClock(TDateTime now) { TVesmarClock::SetFixedNow(now); }
   ~FixedClock() { TVesmarClock::ClearFixedNow(); }
 };
@@ -48,5 +49,9 @@ ProcessResult RunProgram(const QString& program, const QStringList& args, const 
 // True when the program is on the PATH; tests that need a peer fail loudly when it is
 // missing, since the set-up script installs every peer.
 bool HasProgram(const QString& program);
+
+// Runs the event loop until the condition holds (true) or the time is up (false). Use it in
+// EXPECT_TRUE/ASSERT_TRUE: QTest's QTRY_ macros report to QTest, not to the test framework.
+bool WaitUntil(const std::function<bool()>& condition, int timeoutMs = 10000);
 
 }  // namespace vesmar::test

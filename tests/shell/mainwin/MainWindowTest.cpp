@@ -19,6 +19,7 @@
 #include "shell/start/FormSplash.h"
 #include "shell/start/VesmarStart.h"
 #include "support/MasterTables.h"
+#include "support/StatusServer.h"
 #include "support/TestSupport.h"
 #include "ui/controls/FrameTool.h"
 #include "ui/controls/VesmarDialogs.h"
@@ -36,6 +37,7 @@
 #include <QTest>
 #include <QTextBrowser>
 #include <QTimer>
+#include <QUrl>
 
 #include <algorithm>
 #include <future>
@@ -49,6 +51,7 @@ using vesmar::test::FixedClock;
 using vesmar::test::ReadBytes;
 using vesmar::test::RunProgram;
 using vesmar::test::TempFolder;
+using vesmar::test::WaitUntil;
 using vesmar::test::WriteBytes;
 
 QString U(const char* text) { return QString::fromUtf8(text); }
@@ -73,10 +76,11 @@ class MainWindow : public ::testing::Test {
     const QString ini =
         QStringLiteral(
             "[Database]\r\nDatabaseDir=%1/Data\r\nLockFileDir=%1/Data/Locks\r\nTempDir=%1/Temp\r\n"
-            "LabelDir=%1/Labels\r\nLogDir=%1/Logs\r\nPhotoDir=%1/Photo\r\n[GVXRanking]\r\nEnabled=0\r\n"
-            // No status request leaves the machine; the online tests use their own server.
-            "[Communicate]\r\nCheckURL=\r\n")
+            "LabelDir=%1/Labels\r\nLogDir=%1/Logs\r\nPhotoDir=%1/Photo\r\n[GVXRanking]\r\nEnabled=0\r\n")
             .arg(Folder.Path()) +
+        // No status request leaves the machine unless a test names its own loopback server.
+        (extra.contains(QStringLiteral("CheckURL=")) ? QString()
+                                                     : QStringLiteral("[Communicate]\r\nCheckURL=\r\n")) +
         extra;
     WriteBytes(IniFile(), ToCp932(ini));
     InitializeEnvironments(NormalizeCommandLine({QStringLiteral("-ini=") + IniFile()}), ProgramDir());
@@ -356,7 +360,8 @@ TEST_F(MainWindow, CallerNumbersReachTheHandOffAndOthersAreShown) {
            SendCallerNumber(dir, 9, QStringLiteral("09011112222")) &&
            SendCopyData(dir, 0x8041, 7, QByteArray("x\0", 2));
   });
-  QTRY_VERIFY_WITH_TIMEOUT(sent.wait_for(std::chrono::milliseconds(0)) == std::future_status::ready, 10000);
+  ASSERT_TRUE(
+      WaitUntil([&] { return sent.wait_for(std::chrono::milliseconds(0)) == std::future_status::ready; }));
   EXPECT_TRUE(sent.get());
   EXPECT_EQ(got, (QStringList{QStringLiteral("7:0312345678"), QStringLiteral("9:09011112222")}));
   ASSERT_EQ(dialogs.Log().size(), 1);
@@ -442,7 +447,7 @@ TEST_F(MainWindow, ShutDownCancelKeepsTheProgramOpen) {
   EXPECT_TRUE(QFileInfo::exists(Folder.File(QStringLiteral("Logs/Cleanup_OnTerminate.log"))));
   EXPECT_EQ(Crudini(IniFile(), "Receive", "LastDate"), QStringLiteral("2026/12/15"));
   const QString args = QDir(ProgramDir()).filePath(QStringLiteral("zovuze.args"));
-  QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(args) && !ReadBytes(args).isEmpty(), 10000);
+  ASSERT_TRUE(WaitUntil([&] { return QFileInfo::exists(args) && !ReadBytes(args).isEmpty(); }));
   EXPECT_EQ(ReadBytes(args).trimmed(), QByteArray("/A"));
 }
 
@@ -479,7 +484,9 @@ TEST_F(MainWindow, ShutDownReceiveRuleAndUpdateStarted) {
     EXPECT_EQ(Crudini(IniFile(), "Receive", "LastDate"),
               r.received ? QStringLiteral("2026/12/15") : QString::fromLatin1(r.lastDate))
         << r.name;
-    if (r.received) QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(args), 10000);
+    if (r.received) {
+      EXPECT_TRUE(WaitUntil([&] { return QFileInfo::exists(args); })) << r.name;
+    }
     Main.reset();
     QTest::qWait(r.received ? 0 : 200);
     EXPECT_EQ(QFileInfo::exists(args), r.received) << r.name;
@@ -504,6 +511,29 @@ QList<int> WorkingStaffIDs() {
   QList<int> ids;
   for (TStaff* staff : *WorkingStaffs) ids << staff->ID();
   return ids;
+}
+
+TEST_F(MainWindow, StatusReportsNameTheShopAndTheCloseSendsTheLastOne) {
+  for (const char* v : {"http_proxy", "https_proxy", "HTTP_PROXY", "HTTPS_PROXY", "all_proxy", "ALL_PROXY"})
+    qunsetenv(v);
+  vesmar::test::StatusServer server(Folder.File(QStringLiteral("requests.log")));
+  ASSERT_GT(server.Port(), 0) << "python3 status server did not start";
+  Load(QStringLiteral("[ApplicationKind]\r\nFRONT=1\r\n[Communicate]\r\nCheckURL=") +
+       server.Url(QStringLiteral("none")) + QStringLiteral("\r\n"));
+  AddShopsAndStaff();
+  TFormVesmarMain& main = Make();
+  ASSERT_TRUE(WaitUntil([&] { return main.Online->Online(); }));
+  EXPECT_TRUE(main.close());
+  EXPECT_TRUE(WaitForOnlineChecks(5000));
+  const QStringList requests = server.Requests();
+  // The start's check, the report "online" and the close's report "offline", each naming
+  // the current shop.
+  ASSERT_GE(requests.size(), 3) << requests.join(u'\n').toStdString();
+  EXPECT_TRUE(requests.first().contains(QStringLiteral("&cmd=confirm&"))) << requests.first().toStdString();
+  EXPECT_TRUE(requests.last().contains(QStringLiteral("&status=2&"))) << requests.last().toStdString();
+  const QString shop =
+      QStringLiteral("shopName=") + QString::fromLatin1(QUrl::toPercentEncoding(U("渋谷店")));
+  for (const QString& r : requests) EXPECT_TRUE(r.contains(shop)) << r.toStdString();
 }
 
 TEST_F(MainWindow, ToolPanelShowsTheShopAndTheWorkingStaff) {

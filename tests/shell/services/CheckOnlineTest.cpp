@@ -2,6 +2,7 @@
 
 #include "core/support/LogFile.h"
 #include "platform/rtl/Cp932.h"
+#include "support/StatusServer.h"
 #include "support/TestSupport.h"
 #include "ui/controls/VesmarDialogs.h"
 
@@ -19,33 +20,6 @@
 using namespace vesmar::test;
 
 namespace {
-
-class StatusServer {
- public:
-  explicit StatusServer(const QString& logFile) : FLog(logFile) {
-    FProcess.start(QStringLiteral("python3"), {qEnvironmentVariable("VESMAR_SOURCE_DIR") +
-                                                   QStringLiteral("/tests/shell/services/status_server.py"),
-                                               logFile});
-    if (FProcess.waitForStarted(10000) && FProcess.waitForReadyRead(10000))
-      FPort = FProcess.readLine().trimmed().toInt();
-  }
-  ~StatusServer() {
-    FProcess.kill();
-    FProcess.waitForFinished(5000);
-  }
-  int Port() const { return FPort; }
-  QString Url(const QString& kind) const {
-    return QStringLiteral("http://127.0.0.1:%1/%2/vesmar_chk.php").arg(FPort).arg(kind);
-  }
-  QStringList Requests() const {
-    return QString::fromLatin1(ReadBytes(FLog)).split(u'\n', Qt::SkipEmptyParts);
-  }
-
- private:
-  QString FLog;
-  QProcess FProcess;
-  int FPort = 0;
-};
 
 int ClosedPort() {
   QTcpServer probe;
