@@ -65,6 +65,9 @@ void TFormVesmarMain::CreateToolSheets() {
 
   PageTools = new QTabWidget(PanelTool);
   PageTools->setObjectName(QStringLiteral("PageTools"));
+  // Four short tabs side by side in the narrow panel, without scroll arrows.
+  PageTools->setUsesScrollButtons(false);
+  PageTools->setStyleSheet(QStringLiteral("QTabBar::tab { padding: 3px 5px; }"));
   SheetCustomerTool = NewSheet(PageTools, "SheetCustomerTool", U("顧客"));
   SheetShopTool = NewSheet(PageTools, "SheetShopTool", U("店舗"));
   PageShop = new QTabWidget(SheetShopTool);
