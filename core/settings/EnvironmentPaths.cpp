@@ -19,15 +19,6 @@ QString SerialPortDeviceName(const QString& setting) {
   return s;
 }
 
-namespace {
-
-bool IsInside(const QString& path, const QString& folder) {
-  const QString f = folder.endsWith(u'/') ? folder : folder + u'/';
-  return path.startsWith(f);
-}
-
-}  // namespace
-
 QString ResolveProgramInFolder(const QString& name, const QString& programDir, QString* error) {
   auto fail = [&](const QString& message) {
     if (error) *error = message;
@@ -44,7 +35,7 @@ QString ResolveProgramInFolder(const QString& name, const QString& programDir, Q
         QStringLiteral("プログラム「%1」はプログラムフォルダの外にあるため起動できません。").arg(name));
   const QString full = QDir::isAbsolutePath(n) ? n : folder + u'/' + n;
   const QString cleaned = QDir::cleanPath(full);
-  if (!IsInside(cleaned, folder))
+  if (!IsPathInside(cleaned, folder))
     return fail(
         QStringLiteral("プログラム「%1」はプログラムフォルダの外にあるため起動できません。").arg(name));
   QStringList candidates{cleaned};
@@ -54,7 +45,7 @@ QString ResolveProgramInFolder(const QString& name, const QString& programDir, Q
     const QFileInfo info(c);
     if (!info.exists() || !info.isFile()) continue;
     const QString canonical = info.canonicalFilePath();
-    if (!IsInside(canonical, folder))
+    if (!IsPathInside(canonical, folder))
       return fail(
           QStringLiteral("プログラム「%1」はプログラムフォルダの外にあるため起動できません。").arg(name));
     if (!info.isExecutable()) return fail(QStringLiteral("プログラム「%1」は実行できません。").arg(name));

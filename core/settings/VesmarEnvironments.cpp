@@ -6,6 +6,7 @@
 #include "core/settings/EnvironmentSecrets.h"
 #include "core/settings/EnvironmentSections.h"
 #include "core/settings/EnvironmentStartup.h"
+#include "core/support/LogFile.h"
 #include "core/support/XvUtils.h"
 #include "platform/rtl/Cp932.h"
 #include "platform/rtl/Formats.h"
@@ -15,8 +16,8 @@
 #include <QFile>
 #include <QFileInfo>
 
-// ---- globals ----
-TVesmarEnvironment* Environment = nullptr;
+    // ---- globals ----
+    TVesmarEnvironment* Environment = nullptr;
 QString EnvironmentFileName;
 QString SendListFileName;
 TSharedLockFile* SharedLockFile = nullptr;
@@ -28,6 +29,12 @@ QString LastProgramVersion;
 QString PreProgramVersion;
 bool IsVersionUp = false;
 int OpeningFloatCostCategoryID = 1;
+
+void AddErrorLogLine(const QString& textAfterTime) {
+  if (!ErrorLog) return;
+  ErrorLog->Add(FormatDateTime(QStringLiteral("yyyy/mm/dd hh:nn:ss"), Now()) + textAfterTime);
+  ErrorLog->Flush();  // the error log never raises (IgnoreIOErrors)
+}
 
 namespace {
 

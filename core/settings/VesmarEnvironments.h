@@ -248,6 +248,9 @@ extern QString SendListFileName;
 extern TSharedLockFile* SharedLockFile;
 extern TStringList* PrintLabelEnvs;  // owns its TPrintLabelEnv objects
 extern TLogFile* ErrorLog;
+// Appends the time "yyyy/mm/dd hh:nn:ss" followed by the text to the error log and writes
+// it out at once; nothing happens before the logs exist.
+void AddErrorLogLine(const QString& textAfterTime);
 extern TLogFile* OnlineLog;
 extern TLogFile* FrontLog;  // only when [Front] EnabledLog
 extern QString LastProgramVersion;

@@ -4,9 +4,9 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <cxxabi.h>
 #include <cmath>
 #include <cstdlib>
-#include <cxxabi.h>
 #include <limits>
 #include <typeinfo>
 
@@ -71,10 +71,14 @@ bool ParseInt64(const QString& text, int64_t& out, int64_t lo, int64_t hi) {
   for (; i < n; ++i) {
     const char16_t c = text[i].unicode();
     int d;
-    if (c >= '0' && c <= '9') d = c - '0';
-    else if (base == 16 && c >= 'a' && c <= 'f') d = c - 'a' + 10;
-    else if (base == 16 && c >= 'A' && c <= 'F') d = c - 'A' + 10;
-    else return false;
+    if (c >= '0' && c <= '9')
+      d = c - '0';
+    else if (base == 16 && c >= 'a' && c <= 'f')
+      d = c - 'a' + 10;
+    else if (base == 16 && c >= 'A' && c <= 'F')
+      d = c - 'A' + 10;
+    else
+      return false;
     acc = acc * base + d;
     if (acc > (static_cast<unsigned __int128>(1) << 64)) return false;
   }
@@ -132,17 +136,26 @@ bool TryStrToFloat(const QString& text, long double& value) {
   const int n = t.size();
   if (t[i] == u'+' || t[i] == u'-') ++i;
   int digits = 0;
-  while (i < n && t[i].isDigit() && t[i].unicode() < 128) { ++i; ++digits; }
+  while (i < n && t[i].isDigit() && t[i].unicode() < 128) {
+    ++i;
+    ++digits;
+  }
   if (i < n && t[i] == u'.') {
     ++i;
-    while (i < n && t[i].unicode() >= '0' && t[i].unicode() <= '9') { ++i; ++digits; }
+    while (i < n && t[i].unicode() >= '0' && t[i].unicode() <= '9') {
+      ++i;
+      ++digits;
+    }
   }
   if (digits == 0) return false;
   if (i < n && (t[i] == u'e' || t[i] == u'E')) {
     ++i;
     if (i < n && (t[i] == u'+' || t[i] == u'-')) ++i;
     int ed = 0;
-    while (i < n && t[i].unicode() >= '0' && t[i].unicode() <= '9') { ++i; ++ed; }
+    while (i < n && t[i].unicode() >= '0' && t[i].unicode() <= '9') {
+      ++i;
+      ++ed;
+    }
     if (ed == 0) return false;
   }
   if (i != n) return false;
@@ -371,6 +384,16 @@ QString NormalizePath(const QString& path) {
   QString p = path;
   p.replace(u'\\', u'/');
   return p;
+}
+
+bool IsPathInside(const QString& path, const QString& folder) {
+#ifdef Q_OS_WIN
+  constexpr Qt::CaseSensitivity kCase = Qt::CaseInsensitive;
+#else
+  constexpr Qt::CaseSensitivity kCase = Qt::CaseSensitive;
+#endif
+  const QString base = folder.endsWith(u'/') ? folder : folder + u'/';
+  return path.size() > base.size() && path.startsWith(base, kCase);
 }
 
 bool FileExists(const QString& fileName) {

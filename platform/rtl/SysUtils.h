@@ -13,7 +13,7 @@
 // Root of every class that can be referenced as "any object" (related objects of records,
 // objects attached to list entries). ClassName gives the C++ class name, e.g. "TShop".
 class TObject {
-public:
+ public:
   virtual ~TObject() = default;
   QString ClassName() const;
 };
@@ -23,21 +23,21 @@ QString DemangleTypeName(const char* mangled);
 
 // Base of every error the program raises; Message is shown to the staff as it stands.
 class Exception : public std::exception {
-public:
+ public:
   explicit Exception(QString message);
   const QString& Message() const { return FMessage; }
   void SetMessage(const QString& message);
   QString ClassName() const;
   const char* what() const noexcept override { return FUtf8.constData(); }
 
-private:
+ private:
   QString FMessage;
   QByteArray FUtf8;
 };
 
-#define VESMAR_DECLARE_EXCEPTION(Name, Base)                   \
-  class Name : public Base {                                   \
-  public:                                                      \
+#define VESMAR_DECLARE_EXCEPTION(Name, Base)                     \
+  class Name : public Base {                                     \
+   public:                                                       \
     explicit Name(QString message) : Base(std::move(message)) {} \
   };
 
@@ -102,7 +102,7 @@ QString AnsiLowerCase(const QString& s);
 bool AnsiSameText(const QString& a, const QString& b);
 int AnsiCompareText(const QString& a, const QString& b);
 int AnsiCompareStr(const QString& a, const QString& b);
-QString QuotedStr(const QString& s);                    // 'it''s'
+QString QuotedStr(const QString& s);  // 'it''s'
 QString AnsiQuotedStr(const QString& s, QChar quote);
 // Removes the quotes of a quoted text (doubled quotes become single); a text that does not
 // start with the quote is returned unchanged.
@@ -121,10 +121,14 @@ QString ExcludeTrailingPathDelimiter(const QString& path);
 QString ExtractFilePath(const QString& fileName);  // with the trailing delimiter
 QString ExtractFileDir(const QString& fileName);   // without it
 QString ExtractFileName(const QString& fileName);
-QString ExtractFileExt(const QString& fileName);   // with the dot
+QString ExtractFileExt(const QString& fileName);  // with the dot
 QString ChangeFileExt(const QString& fileName, const QString& ext);
 // Turns "\" into "/" so a Windows-style relative name works on this platform.
 QString NormalizePath(const QString& path);
+// True when Path lies below Folder (Folder itself is not below itself). Both are compared as
+// given, so callers pass cleaned absolute or canonical paths; letters compare as the file
+// system does (with case here).
+bool IsPathInside(const QString& path, const QString& folder);
 bool FileExists(const QString& fileName);
 bool DirectoryExists(const QString& dir);
 bool ForceDirectories(const QString& dir);

@@ -59,16 +59,11 @@ QStringList FolderForms(const QString& folder) {
 }
 
 bool IsSameOrAncestor(const QString& ancestor, const QString& path) {
-  if (path.compare(ancestor, kPathCase) == 0) return true;
-  return path.startsWith(ancestor.endsWith(u'/') ? ancestor : ancestor + u'/', kPathCase);
+  return path.compare(ancestor, kPathCase) == 0 || IsPathInside(path, ancestor);
 }
 
 // The kinds that take every file of their folder.
 bool TakesEveryFile(int kindID) { return kindID == 1 || kindID == 2 || kindID == 5; }
-
-bool IsInside(const QString& canonicalPath, const QString& canonicalRoot) {
-  return canonicalPath.startsWith(canonicalRoot + u'/');
-}
 
 bool HasLzhExtension(const QString& path) {
   return ExtractFileExt(path).compare(QStringLiteral(".lzh"), Qt::CaseInsensitive) == 0;
@@ -99,7 +94,7 @@ bool SafeToDelete(const QString& path, const QString& canonicalRoot) {
   const QFileInfo info(path);
   if (info.isSymLink() || !info.isFile()) return false;
   const QString parent = QFileInfo(info.absolutePath()).canonicalFilePath();
-  return !parent.isEmpty() && (parent == canonicalRoot || IsInside(parent, canonicalRoot));
+  return !parent.isEmpty() && (parent == canonicalRoot || IsPathInside(parent, canonicalRoot));
 }
 
 }  // namespace

@@ -24,9 +24,7 @@ int64_t WholeSeconds(TDateTime value) { return std::llround(value * SecsPerDay);
 QString WatchedFolder(const QString& folder) { return QDir::fromNativeSeparators(folder); }
 
 void LogError(const QString& where, const QString& text) {
-  if (!ErrorLog) return;
-  ErrorLog->Add(FormatDateTime(QStringLiteral("yyyy/mm/dd hh:nn:ss"), Now()) + QStringLiteral(" [") + where +
-                QStringLiteral("] ") + text);
+  AddErrorLogLine(QStringLiteral(" [") + where + QStringLiteral("] ") + text);
 }
 
 }  // namespace

@@ -40,9 +40,8 @@ QString U(const char* text) { return QString::fromUtf8(text); }
 
 // True when path, cleaned, lies inside folder (a name may not lead out of its folder).
 bool InsideFolder(const QString& folder, const QString& path) {
-  const QString base = QDir::cleanPath(QDir(folder).absolutePath()) + u'/';
-  const QString full = QDir::cleanPath(QDir(folder).absoluteFilePath(path));
-  return full.startsWith(base) && full.size() > base.size();
+  return IsPathInside(QDir::cleanPath(QDir(folder).absoluteFilePath(path)),
+                      QDir::cleanPath(QDir(folder).absolutePath()));
 }
 
 }  // namespace

@@ -34,12 +34,6 @@ QString ErrorMessage(const std::exception& error) {
   return QString::fromLocal8Bit(error.what());
 }
 
-void AddErrorLogLine(const QString& textAfterTime) {
-  if (!ErrorLog) return;
-  ErrorLog->Add(FormatDateTime(QStringLiteral("yyyy/mm/dd hh:nn:ss"), Now()) + textAfterTime);
-  ErrorLog->Flush();  // the error log never raises (IgnoreIOErrors)
-}
-
 void HandleApplicationException(const std::exception& error) {
   if (dynamic_cast<const EAbort*>(&error)) return;
   const QString message = ErrorMessage(error);

@@ -30,6 +30,3 @@ void DispatchApplicationException(const std::exception& error);
 QString ErrorClassName(const std::exception& error);
 // The message shown and logged.
 QString ErrorMessage(const std::exception& error);
-// Appends the time "yyyy/mm/dd hh:nn:ss" followed by the text to the error log and writes
-// it out at once; nothing happens before the logs exist.
-void AddErrorLogLine(const QString& textAfterTime);

@@ -81,7 +81,7 @@ bool THelpBook::Open(const QString& path, QString& error) {
 bool THelpBook::Contains(const QString& absolute) const {
   if (FRoot.isEmpty()) return false;
   const QString canonical = QFileInfo(absolute).canonicalFilePath();
-  return !canonical.isEmpty() && canonical.startsWith(FRoot + u'/');
+  return !canonical.isEmpty() && IsPathInside(canonical, FRoot);
 }
 
 QString THelpBook::TopicFile(const QString& relative) const {

@@ -1,5 +1,6 @@
 #include "ui/help/HelpViewer.h"
 
+#include "platform/rtl/SysUtils.h"
 #include "ui/help/HelpBook.h"
 
 #include <QDir>
@@ -25,7 +26,7 @@ QVariant THelpBrowser::loadResource(int type, const QUrl& name) {
   if (url.isRelative()) url = source().resolved(name);
   if (!url.isLocalFile() || FRoot.isEmpty()) return QVariant();
   const QString canonical = QFileInfo(url.toLocalFile()).canonicalFilePath();
-  if (canonical.isEmpty() || !canonical.startsWith(FRoot + u'/')) return QVariant();
+  if (canonical.isEmpty() || !IsPathInside(canonical, FRoot)) return QVariant();
   QFile file(canonical);
   if (!file.open(QIODevice::ReadOnly)) return QVariant();
   const QByteArray bytes = file.readAll();
