@@ -1,18 +1,75 @@
 # One small function per kind of target, so every folder's CMakeLists.txt is a few
 # declarative lines.
+#
+# Build-time choices (a cold build on 2 cores is the budget CI keeps):
+# - unity builds: each library and each test set compiles in batches of its units, so the Qt
+#   and standard headers are parsed once a batch rather than once a unit. File-local helpers
+#   therefore need names of their own within a library (prefix them with the unit's name).
+# - two precompiled headers in all: one that every library and program reuses, one for the
+#   tests (REUSE_FROM), instead of one per target.
+# - the tests of one code folder link into one program (tests_<folder>); each
+#   vesmar_add_test() is an object library of its own and one ctest entry that runs that
+#   program on its own suites, so ctest still runs the sets apart and in parallel.
+# - lld links when it is installed (VESMAR_USE_LLD).
+
+option(VESMAR_UNITY_BUILD "Compile libraries and tests in unity batches" ON)
+set(VESMAR_UNITY_BATCH_SIZE 12 CACHE STRING "Units per unity batch")
+option(VESMAR_USE_LLD "Link with lld when it is installed" ON)
 
 set(VESMAR_WARNINGS -Wall -Wextra -Wno-unused-parameter)
+set(VESMAR_DEFINITIONS QT_NO_KEYWORDS QT_NO_CAST_FROM_BYTEARRAY)
 set(VESMAR_PCH_HEADERS
   <QString> <QStringList> <QByteArray> <QList> <QHash> <QMap> <QVector> <QDebug>
-  <memory> <vector> <string> <functional> <stdexcept> <algorithm> <cstdint>)
+  <QObject> <QVariant> <QDateTime> <QFile> <QDir>
+  <memory> <vector> <string> <functional> <stdexcept> <algorithm> <cstdint> <optional>)
+set(VESMAR_TEST_PCH_HEADERS ${VESMAR_PCH_HEADERS} <gtest/gtest.h> <QTemporaryDir> <QCoreApplication>)
 
 set(VESMAR_LIBRARIES "" CACHE INTERNAL "")
 set(VESMAR_TESTS "" CACHE INTERNAL "")
+set(VESMAR_TEST_PROGRAMS "" CACHE INTERNAL "")
+
+if(VESMAR_USE_LLD)
+  find_program(VESMAR_LLD NAMES ld.lld lld)
+  if(VESMAR_LLD)
+    include(CheckCXXSourceCompiles)
+    set(CMAKE_REQUIRED_LINK_OPTIONS -fuse-ld=lld)
+    check_cxx_source_compiles("int main() { return 0; }" VESMAR_LLD_WORKS)
+    unset(CMAKE_REQUIRED_LINK_OPTIONS)
+    if(VESMAR_LLD_WORKS)
+      add_link_options(-fuse-ld=lld)
+    endif()
+  endif()
+endif()
+
+function(_vesmar_flags target)
+  target_compile_options(${target} PRIVATE ${VESMAR_WARNINGS})
+  target_compile_definitions(${target} PRIVATE ${VESMAR_DEFINITIONS})
+endfunction()
+
+function(_vesmar_unity target)
+  if(VESMAR_UNITY_BUILD)
+    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${VESMAR_UNITY_BATCH_SIZE})
+  endif()
+endfunction()
+
+# The two shared precompiled headers. Their targets carry the same flags as the targets that
+# reuse them, and link Qt Core so that they see the same Qt definitions.
+file(WRITE ${PROJECT_BINARY_DIR}/generated/vesmar_pch.cpp "// Owner of the shared precompiled header.\n")
+add_library(vesmar_pch OBJECT ${PROJECT_BINARY_DIR}/generated/vesmar_pch.cpp)
+target_link_libraries(vesmar_pch PRIVATE Qt6::Core)
+_vesmar_flags(vesmar_pch)
+target_precompile_headers(vesmar_pch PRIVATE ${VESMAR_PCH_HEADERS})
+
+file(WRITE ${PROJECT_BINARY_DIR}/generated/vesmar_test_pch.cpp "// Owner of the tests' precompiled header.\n")
+add_library(vesmar_test_pch OBJECT ${PROJECT_BINARY_DIR}/generated/vesmar_test_pch.cpp)
+target_link_libraries(vesmar_test_pch PRIVATE Qt6::Core GTest::gtest)
+_vesmar_flags(vesmar_test_pch)
+target_precompile_headers(vesmar_test_pch PRIVATE ${VESMAR_TEST_PCH_HEADERS})
 
 function(_vesmar_common target)
-  target_compile_options(${target} PRIVATE ${VESMAR_WARNINGS})
-  target_compile_definitions(${target} PRIVATE QT_NO_KEYWORDS QT_NO_CAST_FROM_BYTEARRAY)
-  target_precompile_headers(${target} PRIVATE ${VESMAR_PCH_HEADERS})
+  _vesmar_flags(${target})
+  target_precompile_headers(${target} REUSE_FROM vesmar_pch)
+  _vesmar_unity(${target})
 endfunction()
 
 # vesmar_add_library(NAME <name> SOURCES <files...> DEPENDS <targets...>)
@@ -35,18 +92,75 @@ function(vesmar_add_program)
 endfunction()
 
 # vesmar_add_test(NAME <name> SOURCES <files...> DEPENDS <targets...> [LABELS ...] [TIMEOUT s])
-# A GoogleTest program run by ctest. Every test runs headless (offscreen Qt platform) with
-# its own temporary folder under the build tree.
+# A set of GoogleTest suites, run by ctest as the test <name>. <name> is an object library
+# (so target_compile_definitions and add_dependencies on it work as on any target); its
+# objects link into the test program of its code folder, tests_<folder>, and ctest runs that
+# program on the suites of these sources only. Every test runs headless (offscreen Qt
+# platform) with its own temporary folder under the build tree.
+# Suite names (the first argument of TEST and TEST_F) must be unique in the project.
 function(vesmar_add_test)
   cmake_parse_arguments(A "" "NAME;TIMEOUT" "SOURCES;DEPENDS;LABELS" ${ARGN})
-  add_executable(${A_NAME} ${A_SOURCES})
-  target_link_libraries(${A_NAME} PRIVATE ${A_DEPENDS} vesmar_testsupport GTest::gtest GTest::gmock)
+  file(RELATIVE_PATH rel ${PROJECT_SOURCE_DIR}/tests ${CMAKE_CURRENT_SOURCE_DIR})
+  string(REGEX REPLACE "/.*" "" folder "${rel}")
+  set(program tests_${folder})
+
+  # A source shared by two sets of one folder (a fixture) is compiled once.
+  get_property(claimed GLOBAL PROPERTY VESMAR_TEST_SOURCES_${folder})
+  set(sources "")
+  set(suites "")
+  foreach(src IN LISTS A_SOURCES)
+    get_filename_component(abs ${src} ABSOLUTE)
+    file(STRINGS ${abs} lines REGEX "^[ \t]*TEST(_F)?[ \t]*\\(")
+    foreach(line IN LISTS lines)
+      if(line MATCHES "TEST(_F)?[ \t]*\\([ \t]*([A-Za-z_][A-Za-z0-9_]*)")
+        list(APPEND suites ${CMAKE_MATCH_2})
+      endif()
+    endforeach()
+    if(NOT abs IN_LIST claimed)
+      list(APPEND sources ${abs})
+      list(APPEND claimed ${abs})
+    endif()
+  endforeach()
+  set_property(GLOBAL PROPERTY VESMAR_TEST_SOURCES_${folder} ${claimed})
+  list(REMOVE_DUPLICATES suites)
+  if(NOT suites)
+    message(FATAL_ERROR "vesmar_add_test(${A_NAME}): no TEST or TEST_F in its sources")
+  endif()
+  # Two sets of one program with a suite of the same name would run each other's tests, and
+  # two fixtures of that name would be one class to the linker.
+  foreach(suite IN LISTS suites)
+    get_property(owner GLOBAL PROPERTY VESMAR_TEST_SUITE_${folder}_${suite})
+    if(owner AND NOT owner STREQUAL A_NAME)
+      message(FATAL_ERROR "Test suite ${suite} is declared by ${owner} and by ${A_NAME}: "
+                          "give one of them a name of its own.")
+    endif()
+    set_property(GLOBAL PROPERTY VESMAR_TEST_SUITE_${folder}_${suite} ${A_NAME})
+  endforeach()
+
+  if(NOT sources)
+    set(sources ${PROJECT_BINARY_DIR}/generated/vesmar_test_pch.cpp)
+  endif()
+  add_library(${A_NAME} OBJECT ${sources})
+  target_link_libraries(${A_NAME} PUBLIC ${A_DEPENDS} vesmar_testsupport GTest::gtest GTest::gmock)
   target_include_directories(${A_NAME} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
-  _vesmar_common(${A_NAME})
+  _vesmar_flags(${A_NAME})
+  # A fixture class in an anonymous namespace is a base of its tests; in a unity batch GCC
+  # warns about that, though each unit's anonymous namespace stays its own.
+  target_compile_options(${A_NAME} PRIVATE -Wno-subobject-linkage)
+  target_precompile_headers(${A_NAME} REUSE_FROM vesmar_test_pch)
+  _vesmar_unity(${A_NAME})
+
+  get_property(sets GLOBAL PROPERTY VESMAR_TEST_SETS_${folder})
+  if(NOT sets)
+    set(VESMAR_TEST_PROGRAMS ${VESMAR_TEST_PROGRAMS} ${folder} CACHE INTERNAL "")
+  endif()
+  set_property(GLOBAL APPEND PROPERTY VESMAR_TEST_SETS_${folder} ${A_NAME})
+
   if(NOT A_TIMEOUT)
     set(A_TIMEOUT 300)
   endif()
-  add_test(NAME ${A_NAME} COMMAND ${A_NAME})
+  list(JOIN suites ".*:" filter)
+  add_test(NAME ${A_NAME} COMMAND ${program} "--gtest_filter=${filter}.*")
   set_tests_properties(${A_NAME} PROPERTIES
     TIMEOUT ${A_TIMEOUT}
     LABELS "${A_LABELS}"
@@ -54,10 +168,22 @@ function(vesmar_add_test)
   set(VESMAR_TESTS ${VESMAR_TESTS} ${A_NAME} CACHE INTERNAL "")
 endfunction()
 
+# Called once after every test folder: one program per code folder from its sets.
+function(vesmar_link_test_programs)
+  foreach(folder IN LISTS VESMAR_TEST_PROGRAMS)
+    get_property(sets GLOBAL PROPERTY VESMAR_TEST_SETS_${folder})
+    # Object libraries linked directly bring their objects and their usage requirements.
+    add_executable(tests_${folder} ${PROJECT_BINARY_DIR}/generated/vesmar_test_pch.cpp)
+    target_link_libraries(tests_${folder} PRIVATE ${sets})
+  endforeach()
+endfunction()
+
 function(vesmar_print_summary)
   list(LENGTH VESMAR_LIBRARIES nlib)
   list(LENGTH VESMAR_TESTS ntest)
+  list(LENGTH VESMAR_TEST_PROGRAMS nprog)
   message(STATUS "Vesmar ${PROJECT_VERSION}: Qt ${Qt6_VERSION}, SQLite ${SQLite3_VERSION}, "
-                 "curl ${CURL_VERSION_STRING}, zlib ${ZLIB_VERSION_STRING}, ccache: ${VESMAR_CCACHE}")
-  message(STATUS "Vesmar: ${nlib} libraries (${VESMAR_LIBRARIES}), ${ntest} test programs")
+                 "curl ${CURL_VERSION_STRING}, zlib ${ZLIB_VERSION_STRING}, ccache: ${VESMAR_CCACHE}, "
+                 "lld: ${VESMAR_LLD_WORKS}, unity: ${VESMAR_UNITY_BUILD}")
+  message(STATUS "Vesmar: ${nlib} libraries (${VESMAR_LIBRARIES}), ${ntest} test sets in ${nprog} test programs")
 endfunction()

@@ -1,4 +1,5 @@
 #include "database/DModuleMaintenance.h"
+#include "platform/rtl/TextLiterals.h"
 
 #include "core/dates/DateUtilsFromCalEx.h"
 #include "core/settings/VesmarEnvironments.h"
@@ -15,7 +16,6 @@
 
 namespace {
 
-QString U(const char* text) { return QString::fromUtf8(text); }
 
 QString MessageOf(const std::exception& e) {
   if (const auto* ex = dynamic_cast<const Exception*>(&e)) return ex->Message();

@@ -1,16 +1,11 @@
 #include "database/DModuleNew.h"
+#include "platform/rtl/TextLiterals.h"
 
 #include "platform/db/DbError.h"
 #include "platform/db/DbSession.h"
 #include "platform/db/DbTable.h"
 
 #include <optional>
-
-namespace {
-
-QString U(const char* text) { return QString::fromUtf8(text); }
-
-}  // namespace
 
 TDModuleNew::TDModuleNew(const QString& dataFolder, TLogSink log, TSettings settings)
     : FSession(TDbSession::ForFolder(dataFolder)), FLog(std::move(log)), FSettings(settings) {}

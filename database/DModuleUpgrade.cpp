@@ -1,4 +1,5 @@
 #include "database/DModuleUpgrade.h"
+#include "platform/rtl/TextLiterals.h"
 
 #include "database/TableCatalogue.h"
 #include "platform/db/DbError.h"
@@ -14,7 +15,6 @@
 
 namespace {
 
-QString U(const char* text) { return QString::fromUtf8(text); }
 QString Q(const QString& name) { return TDbSession::QuoteIdent(name); }
 
 // SQL text of the customer key of two integer columns: "1-123".

@@ -1,16 +1,11 @@
 // Visit types (v_type.db) with the visit types of every shop (Shop_V.db), large
 // categories (Cate_LT, Cate_LI), categories (Cate_T, Cate_I) and claim kinds (Claim.db).
 #include "core/settings/VesmarEnvironments.h"
+#include "platform/rtl/TextLiterals.h"
 #include "master/MasterDmSupport.h"
 #include "master/VesmarMasterDm.h"
 
 using namespace vesmar::master;
-
-namespace {
-
-QString F(const char* name) { return QString::fromLatin1(name); }
-
-}  // namespace
 
 void TDModuleMaster::LoadVisitTypeList() {
   ShopVisitTypeList->Clear();

@@ -3,18 +3,13 @@
 // age bands (Generation.db), the visit cycles (Cycle.db) and the treatment-detail
 // categories (TD_Cate.db); the generic simple-list saver and the lookup by list kind.
 #include "core/model/CustomerMasters.h"
+#include "platform/rtl/TextLiterals.h"
 #include "core/model/WorkClasses.h"
 #include "core/settings/VesmarEnvironments.h"
 #include "master/MasterDmSupport.h"
 #include "master/VesmarMasterDm.h"
 
 using namespace vesmar::master;
-
-namespace {
-
-QString F(const char* name) { return QString::fromLatin1(name); }
-
-}  // namespace
 
 // Indexed by simple-list kind; an empty name is a kind without a table.
 const char* const TDModuleMaster::SimpleListTables[11] = {

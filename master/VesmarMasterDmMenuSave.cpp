@@ -14,6 +14,7 @@
 // and takes the master Status from the menu's Status flag; a menu that has no master row
 // yet is written with its own values.
 #include "core/settings/VesmarEnvironments.h"
+#include "platform/rtl/TextLiterals.h"
 #include "master/MasterDmSupport.h"
 #include "master/VesmarMasterDm.h"
 
@@ -23,7 +24,6 @@ using namespace vesmar::master;
 
 namespace {
 
-QString F(const char* name) { return QString::fromLatin1(name); }
 
 bool IsMasterAdminPC() { return Environment && Environment->HasRole(akAdmin); }
 bool IsFrontPC() { return Environment && Environment->HasRole(akFront); }

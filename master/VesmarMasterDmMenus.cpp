@@ -6,6 +6,7 @@
 // supplier. A null column of a shop row means "as the master". A master menu that is
 // disabled stays disabled in every shop.
 #include "core/settings/VesmarEnvironments.h"
+#include "platform/rtl/TextLiterals.h"
 #include "master/MasterDmSupport.h"
 #include "master/VesmarMasterDm.h"
 
@@ -13,7 +14,6 @@ using namespace vesmar::master;
 
 namespace {
 
-QString F(const char* name) { return QString::fromLatin1(name); }
 
 void SetBarcodeOrMake(TVesmarMenuItem* menu, const QString& stored) {
   menu->Barcode = stored;

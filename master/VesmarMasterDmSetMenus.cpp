@@ -1,15 +1,10 @@
 // Set menus (Menu_Set.db, key SetMenuID;No): one row per member, the set's caption, status
 // and order repeated on every row and read from its first.
 #include "master/MasterDmSupport.h"
+#include "platform/rtl/TextLiterals.h"
 #include "master/VesmarMasterDm.h"
 
 using namespace vesmar::master;
-
-namespace {
-
-QString F(const char* name) { return QString::fromLatin1(name); }
-
-}  // namespace
 
 int TDModuleMaster::LoadSetMenuList() {
   SetMenuList->Clear();

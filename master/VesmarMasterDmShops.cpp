@@ -1,6 +1,7 @@
 // Shops: shop.db, with each shop's holiday rules and weekly opening hours in Shop_Ex.db
 // and its visit types in Shop_V.db.
 #include "core/settings/VesmarEnvironments.h"
+#include "platform/rtl/TextLiterals.h"
 #include "master/MasterDmSupport.h"
 #include "master/VesmarMasterDm.h"
 #include "platform/rtl/DateUtils.h"
@@ -9,7 +10,6 @@ using namespace vesmar::master;
 
 namespace {
 
-QString F(const char* name) { return QString::fromLatin1(name); }
 
 QString WeekdayField(int dayOfWeek, const char* suffix) {
   return QString::fromLatin1(TDModuleMaster::WeekdayFieldPrefixes[dayOfWeek - 1]) +

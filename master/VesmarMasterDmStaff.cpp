@@ -1,6 +1,7 @@
 // Staff and ranks: staff.db with its link tables Staff_V (visit types), Staff_Shop (shops
 // whose screens also show the member), Staff_Manager and Staff_Captain; rank.db.
 #include "core/settings/VesmarEnvironments.h"
+#include "platform/rtl/TextLiterals.h"
 #include "master/MasterDmSupport.h"
 #include "master/VesmarMasterDm.h"
 
@@ -13,7 +14,6 @@ using namespace vesmar::master;
 
 namespace {
 
-QString F(const char* name) { return QString::fromLatin1(name); }
 
 // StaffID is a 16-bit column in staff.db and in every table that refers to a member.
 constexpr int kLargestStaffID = 32767;

@@ -1,16 +1,11 @@
 // Work items (Work.db) and work groups (Work_Gr.db: one row per work of a group, the
 // group's caption and status repeated on every row).
 #include "core/model/WorkClasses.h"
+#include "platform/rtl/TextLiterals.h"
 #include "master/MasterDmSupport.h"
 #include "master/VesmarMasterDm.h"
 
 using namespace vesmar::master;
-
-namespace {
-
-QString F(const char* name) { return QString::fromLatin1(name); }
-
-}  // namespace
 
 int TDModuleMaster::LoadWorkList() {
   WorkList->Clear();

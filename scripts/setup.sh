@@ -2,13 +2,13 @@
 # Installs every Debian package that the build, the program and the tests use,
 # then configures and builds. Idempotent: apt-get runs only when a package is missing.
 #
-#   scripts/setup.sh            install + build (Release with debug info)
+#   scripts/setup.sh            install + build (Release; VESMAR_BUILD_TYPE=RelWithDebInfo for a debugger)
 #   scripts/setup.sh --no-build install only
 set -euo pipefail
 
 # Build tools and libraries.
 BUILD_PACKAGES=(
-  g++ cmake ninja-build ccache pkg-config
+  g++ cmake ninja-build ccache pkg-config lld
   qt6-base-dev qt6-base-dev-tools libqt6opengl6-dev qt6-serialport-dev qt6-charts-dev qt6-svg-dev
   libsqlite3-dev libcurl4-openssl-dev zlib1g-dev
   libgtest-dev libgmock-dev
@@ -46,5 +46,5 @@ fi
 top="$(cd "$(dirname "$0")/.." && pwd)"
 build="${VESMAR_BUILD_DIR:-$top/build}"
 jobs="$(nproc)"
-cmake -S "$top" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE="${VESMAR_BUILD_TYPE:-RelWithDebInfo}"
+cmake -S "$top" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE="${VESMAR_BUILD_TYPE:-Release}"
 cmake --build "$build" -j "$jobs"

@@ -25,7 +25,7 @@ struct TCustomerSettings {
   int InvalidCheckValue = 1000;
 };
 
-TCustomerSettings Settings() {
+TCustomerSettings CustomerSettings() {
   TCustomerSettings s;
   if (!Environment) return s;
   const TNextMemoEnv& m = Environment->NextMemo;
@@ -264,7 +264,7 @@ void TCustomer::AddNextMemoNotice(const QString& key, const QString& text) {
 }
 
 bool TCustomer::BuildBirthdayNotices(TDateTime date) {
-  const TCustomerSettings s = Settings();
+  const TCustomerSettings s = CustomerSettings();
   bool added = false;
   int y, m, d;
   DecodeDate(date, y, m, d);
@@ -316,7 +316,7 @@ void AddMemo(TCustomerNextMemoList* memos, const QString& key, const QString& te
 }  // namespace
 
 void TCustomer::BuildMailNotices() {
-  const TCustomerSettings s = Settings();
+  const TCustomerSettings s = CustomerSettings();
   const bool hasMail = !Address()->GetEmail().isEmpty();
   if (s.MailInput) {
     const QString key = MakeMailInputMemoKey(1);
@@ -330,7 +330,7 @@ void TCustomer::BuildMailNotices() {
 }
 
 void TCustomer::BuildContactNotices() {
-  const TCustomerSettings s = Settings();
+  const TCustomerSettings s = CustomerSettings();
   if (s.NoAddress) {
     const QString key = MakeNoAddressMemoKey();
     if (!FNextMemos->FindByKey(key) && Trim(Address()->GetFullAddress()).isEmpty())
@@ -469,7 +469,7 @@ void InitShopCustomer() {
   c->FirstName = QStringLiteral("（フリー）");
   c->KanaFamilyName = QStringLiteral("てんぽきゃく");
   c->KanaFirstName.clear();
-  c->Sexuality = static_cast<uint8_t>(Settings().DefaultSexuality);
+  c->Sexuality = static_cast<uint8_t>(CustomerSettings().DefaultSexuality);
   c->Birthday = TCustomer::NoBirthday;
   c->Area = nullptr;
   c->Job = nullptr;
@@ -492,7 +492,7 @@ int NoteMaxCustomerID(int id) {
 }
 
 bool IsPlausibleCustomerID(int id) {
-  const TCustomerSettings s = Settings();
+  const TCustomerSettings s = CustomerSettings();
   if (s.NewCustomerIDMethod != 0 || s.InvalidCheckValue < 1) return true;
   if (id < 0) return false;
   return static_cast<int64_t>(id) < static_cast<int64_t>(NotedMaxCustomerID) + s.InvalidCheckValue;

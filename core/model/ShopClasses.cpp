@@ -182,26 +182,26 @@ QString TStaff::GetWorkShopsText() const {
 }
 
 namespace {
-int Sign(int64_t v) { return v < 0 ? -1 : (v > 0 ? 1 : 0); }
+int ShopSign(int64_t v) { return v < 0 ? -1 : (v > 0 ? 1 : 0); }
 }  // namespace
 
 int CompareStaff(const TNumberedObject* a, const TNumberedObject* b) {
   const auto* sa = static_cast<const TStaff*>(a);
   const auto* sb = static_cast<const TStaff*>(b);
-  if (int c = Sign(int64_t{sa->SortIndex()} - sb->SortIndex())) return c;
+  if (int c = ShopSign(int64_t{sa->SortIndex()} - sb->SortIndex())) return c;
   if (sa->Rank && sb->Rank) {
-    if (int c = Sign(int64_t{sa->Rank->ID()} - sb->Rank->ID())) return c;
+    if (int c = ShopSign(int64_t{sa->Rank->ID()} - sb->Rank->ID())) return c;
   } else if (sa->Rank || sb->Rank) {
     return sa->Rank ? -1 : 1;  // members without rank come after the ranked ones
   }
-  return Sign(int64_t{sa->ID()} - sb->ID());
+  return ShopSign(int64_t{sa->ID()} - sb->ID());
 }
 
 int CompareStaffByPlace(const TNumberedObject* a, const TNumberedObject* b) {
   const auto* sa = static_cast<const TStaff*>(a);
   const auto* sb = static_cast<const TStaff*>(b);
   if (sa->IsEverywhere != sb->IsEverywhere) return sa->IsEverywhere ? 1 : -1;
-  return Sign(int64_t{sa->ID()} - sb->ID());
+  return ShopSign(int64_t{sa->ID()} - sb->ID());
 }
 
 // ---- company ------------------------------------------------------------------------------

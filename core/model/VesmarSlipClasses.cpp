@@ -28,7 +28,7 @@ struct TSlipSettings {
   int RoundType = 0;
 };
 
-TSlipSettings Settings() {
+TSlipSettings SlipSettings() {
   TSlipSettings s;
   if (!Environment) return s;
   const TSlipEnv& e = Environment->Slip;
@@ -112,7 +112,7 @@ TVesmarSlip::~TVesmarSlip() {
 
 void TVesmarSlip::Create() {
   TNumberedObject::Create();
-  const TSlipSettings s = Settings();
+  const TSlipSettings s = SlipSettings();
   FID = -1;
   const TDateTime now = Now();
   const TDateTime today = ::Date();
@@ -264,7 +264,7 @@ void TVesmarSlip::SetStatus(int status) {
 bool TVesmarSlip::UpdateLocked(bool store) {
   bool locked = false;
   if (IsSettled()) {
-    const TSlipSettings s = Settings();
+    const TSlipSettings s = SlipSettings();
     switch (s.LockType) {
       case 1:
         locked = IsLocked;
@@ -402,7 +402,7 @@ QString TVesmarSlip::GetPayMethodText() const {
   else if (CardSales > zero)
     text = QStringLiteral("カード");
   if (SpecialOff > zero) {
-    const TSlipSettings s = Settings();
+    const TSlipSettings s = SlipSettings();
     text = text.isEmpty() ? s.GiftCaption : text + u'/' + s.GiftShortCaption;
   }
   return text;
@@ -539,7 +539,7 @@ bool TVesmarSlip::IsSectionCompleted(int section) {
 }
 
 bool TVesmarSlip::IsCompleted() {
-  const TSlipSettings s = Settings();
+  const TSlipSettings s = SlipSettings();
   if (s.CompletedType != 2) return Completed;
   for (int section = 0; section <= 5; ++section)
     if (s.CompletedCheckSections.Contains(section) && !IsSectionCompleted(section)) return false;
@@ -586,7 +586,7 @@ int TVesmarSlip::UpdateApproachSales() {
 }
 
 void TVesmarSlip::ApplyMainStaffToLines() {
-  const int mode = Settings().ApplyMainStaffToFirst;
+  const int mode = SlipSettings().ApplyMainStaffToFirst;
   const bool techs = mode == 1 || mode == 2;
   const bool items = mode == 1 || mode == 3;
   if (!techs && !items) return;

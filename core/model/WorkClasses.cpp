@@ -3,7 +3,7 @@
 #include "core/model/ShopClasses.h"
 
 namespace {
-int Sign(int64_t v) { return v < 0 ? -1 : (v > 0 ? 1 : 0); }
+int WorkSign(int64_t v) { return v < 0 ? -1 : (v > 0 ? 1 : 0); }
 }  // namespace
 
 // ---- works --------------------------------------------------------------------------------
@@ -60,8 +60,8 @@ void TVesmarStaffWork::Assign(const TNumberedObject* source) {
 
 void TVesmarWorkList::Sort() {
   TNumberedList::Sort([](const TNumberedObject* a, const TNumberedObject* b) {
-    if (int c = Sign(int64_t{a->SortIndex()} - b->SortIndex())) return c;
-    return Sign(int64_t{a->ID()} - b->ID());
+    if (int c = WorkSign(int64_t{a->SortIndex()} - b->SortIndex())) return c;
+    return WorkSign(int64_t{a->ID()} - b->ID());
   });
 }
 

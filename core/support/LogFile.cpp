@@ -37,7 +37,7 @@ QByteArray LeftCp932Bytes(const QByteArray& line, qsizetype maxBytes) {
   return line.left(i);
 }
 
-[[noreturn]] void Fail(const QString& fileName, const QString& reason) {
+[[noreturn]] void LogFail(const QString& fileName, const QString& reason) {
   throw EInOutError(QStringLiteral("ログファイル %1 に書き込めません: %2").arg(fileName, reason));
 }
 
@@ -82,7 +82,7 @@ void TLogFile::DoFlush() {
   QList<QByteArray> lines;
   if (QFileInfo::exists(path)) {
     QFile in(path);
-    if (!in.open(QIODevice::ReadOnly)) Fail(FileName, in.errorString());
+    if (!in.open(QIODevice::ReadOnly)) LogFail(FileName, in.errorString());
     lines = SplitLines(in.readAll());
   }
   for (int i = 0; i < Lines.Count(); ++i) lines.append(ToCp932(Lines[i]));
@@ -106,17 +106,17 @@ void TLogFile::DoFlush() {
 
   const QString dir = ExtractFileDir(path);
   if (dir.isEmpty() || !ForceDirectories(dir))
-    Fail(FileName, QStringLiteral("フォルダ %1 を作成できません").arg(dir));
+    LogFail(FileName, QStringLiteral("フォルダ %1 を作成できません").arg(dir));
   QSaveFile f(path);
-  if (!f.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) Fail(FileName, f.errorString());
+  if (!f.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) LogFail(FileName, f.errorString());
   if (f.write(out) != out.size()) {
     const QString reason = f.error() != QFileDevice::NoError
                                ? f.errorString()
                                : QStringLiteral("書き込みが途中で止まりました (空き容量を確認してください)");
     f.cancelWriting();
-    Fail(FileName, reason);
+    LogFail(FileName, reason);
   }
-  if (!f.commit()) Fail(FileName, f.errorString());
+  if (!f.commit()) LogFail(FileName, f.errorString());
   Lines.Clear();
 }
 
@@ -133,7 +133,7 @@ void TLogFile::Truncate() {
   const QString path = NormalizePath(FileName);
   if (!QFileInfo::exists(path)) return;
   QFile f(path);
-  if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate)) Fail(FileName, f.errorString());
+  if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate)) LogFail(FileName, f.errorString());
 }
 
 void TruncateLogFile(const QString& fileName) {

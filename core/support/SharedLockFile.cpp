@@ -32,7 +32,7 @@ const QString kStaffDaily = QStringLiteral("StaffDaily");
 
 constexpr int kLockWaitMs = 10000;
 
-[[noreturn]] void Fail(const QString& fileName, const QString& reason) {
+[[noreturn]] void LockFail(const QString& fileName, const QString& reason) {
   throw EInOutError(QStringLiteral("ファイル %1 に書き込めません: %2").arg(fileName, reason));
 }
 
@@ -40,13 +40,13 @@ constexpr int kLockWaitMs = 10000;
 class TExclusiveLock {
  public:
   explicit TExclusiveLock(const QString& iniFileName) {
-    if (iniFileName.isEmpty()) Fail(iniFileName, QStringLiteral("ロックファイルの名前が設定されていません"));
+    if (iniFileName.isEmpty()) LockFail(iniFileName, QStringLiteral("ロックファイルの名前が設定されていません"));
     const QString lockName = NormalizePath(iniFileName) + QStringLiteral(".lck");
 #ifdef Q_OS_UNIX
     FFd = ::open(QFile::encodeName(lockName).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
     if (FFd < 0) {
       const int err = errno;
-      Fail(iniFileName, err == ENOENT || err == ENOTDIR ? QStringLiteral("ロックフォルダがありません")
+      LockFail(iniFileName, err == ENOENT || err == ENOTDIR ? QStringLiteral("ロックフォルダがありません")
                         : err == EACCES || err == EROFS ? QStringLiteral("ロックフォルダに書き込めません")
                                                         : QString::fromLocal8Bit(std::strerror(err)));
     }
@@ -68,7 +68,7 @@ class TExclusiveLock {
       if ((err != EACCES && err != EAGAIN && err != EINTR) || deadline.hasExpired()) {
         ::close(FFd);
         FFd = -1;
-        Fail(iniFileName, err == EACCES || err == EAGAIN
+        LockFail(iniFileName, err == EACCES || err == EAGAIN
                               ? QStringLiteral("他の PC が使用中のため排他ロックを取得できません")
                               : QString::fromLocal8Bit(std::strerror(err)));
       }
@@ -78,7 +78,7 @@ class TExclusiveLock {
     FLock = std::make_unique<QLockFile>(lockName);
     FLock->setStaleLockTime(30000);
     if (!FLock->tryLock(kLockWaitMs))
-      Fail(iniFileName, QStringLiteral("他の PC が使用中のため排他ロックを取得できません"));
+      LockFail(iniFileName, QStringLiteral("他の PC が使用中のため排他ロックを取得できません"));
 #endif
   }
   ~TExclusiveLock() {

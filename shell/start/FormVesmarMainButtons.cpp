@@ -1,6 +1,7 @@
 // The main window's command buttons, tool panel, clock, status bar and self-update copy.
 
 #include "shell/start/FormVesmarMain.h"
+#include "platform/rtl/TextLiterals.h"
 
 #include "core/model/ShopClasses.h"
 #include "core/settings/VesmarEnvironments.h"
@@ -36,7 +37,6 @@ constexpr int CommandButtonWidth = 75;
 constexpr int CommandButtonHeight = 60;
 constexpr int CommandButtonGap = 6;
 
-QString U(const char* text) { return QString::fromUtf8(text); }
 
 // True when path, cleaned, lies inside folder (a name may not lead out of its folder).
 bool InsideFolder(const QString& folder, const QString& path) {

@@ -2,6 +2,7 @@
 // status, the caller-ID module timer, the companion programs and the shut-down sequence.
 
 #include "shell/start/FormVesmarMain.h"
+#include "platform/rtl/TextLiterals.h"
 
 #include "core/model/ShopClasses.h"
 #include "core/settings/VesmarEnvironments.h"
@@ -22,12 +23,6 @@
 #include <QTimer>
 
 #include <cmath>
-
-namespace {
-
-QString U(const char* text) { return QString::fromUtf8(text); }
-
-}  // namespace
 
 void TFormVesmarMain::StartServices() {
   Companions = TCompanionPrograms::FromEnvironment();

@@ -2,6 +2,7 @@
 // remote-support shortcuts and the small status-bar and picture commands.
 
 #include "shell/start/FormVesmarMain.h"
+#include "platform/rtl/TextLiterals.h"
 
 #include "core/model/ShopClasses.h"
 #include "core/settings/VesmarEnvironments.h"
@@ -29,7 +30,6 @@
 
 namespace {
 
-QString U(const char* text) { return QString::fromUtf8(text); }
 
 QWidget* NewSheet(QTabWidget* owner, const char* name, const QString& caption) {
   auto* sheet = new QWidget(owner);

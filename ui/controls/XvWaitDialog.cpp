@@ -1,4 +1,5 @@
 #include "ui/controls/XvWaitDialog.h"
+#include "platform/rtl/TextLiterals.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -11,7 +12,6 @@
 
 namespace {
 
-QString U(const char* text) { return QString::fromUtf8(text); }
 
 QString ColorName(TColor color) { return ToQColor(color).name(); }
 

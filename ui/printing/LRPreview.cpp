@@ -71,7 +71,7 @@ void TLRPreviewControl::ShowPage(int index) {
 }
 
 namespace {
-QPushButton* ToolButton(QWidget* parent, const QString& caption, const QString& hint) {
+QPushButton* PreviewToolButton(QWidget* parent, const QString& caption, const QString& hint) {
   auto* b = new QPushButton(caption, parent);
   b->setFixedSize(75, 65);
   b->setToolTip(hint);
@@ -90,10 +90,10 @@ TFormLRPreview::TFormLRPreview(QPrinter* printer, QWidget* parent) : QDialog(par
   auto* bar = new QHBoxLayout(ToolBar);
   bar->setContentsMargins(0, 0, 0, 0);
   bar->setSpacing(0);
-  ButtonClose = ToolButton(ToolBar, QStringLiteral("閉じる"), QStringLiteral("プレビュー画面を閉じます"));
-  ButtonPrint = ToolButton(ToolBar, QStringLiteral("印刷実行"), QStringLiteral("印刷を実行します"));
-  ButtonPrior = ToolButton(ToolBar, QStringLiteral("前ページ"), QStringLiteral("前のページを表示します"));
-  ButtonNext = ToolButton(ToolBar, QStringLiteral("次ページ"), QStringLiteral("次のページを表示します"));
+  ButtonClose = PreviewToolButton(ToolBar, QStringLiteral("閉じる"), QStringLiteral("プレビュー画面を閉じます"));
+  ButtonPrint = PreviewToolButton(ToolBar, QStringLiteral("印刷実行"), QStringLiteral("印刷を実行します"));
+  ButtonPrior = PreviewToolButton(ToolBar, QStringLiteral("前ページ"), QStringLiteral("前のページを表示します"));
+  ButtonNext = PreviewToolButton(ToolBar, QStringLiteral("次ページ"), QStringLiteral("次のページを表示します"));
   for (QPushButton* b : {ButtonClose, ButtonPrint, ButtonPrior, ButtonNext}) bar->addWidget(b);
   bar->addStretch();
   layout->addWidget(ToolBar);

@@ -1,4 +1,5 @@
 #include "core/support/XvUtils.h"
+#include "platform/rtl/TextLiterals.h"
 
 #include "VesmarVersion.h"
 #include "platform/rtl/Cp932.h"
@@ -11,7 +12,6 @@
 
 namespace {
 
-QString U(const char* utf8) { return QString::fromUtf8(utf8); }
 
 TEST(KanaTable, LinesInTheirOrder) {
   TStringList table;

@@ -2,6 +2,7 @@
 // shape it is created in, and the rows of the catalogue agree with each other.
 
 #include "database/TableCatalogue.h"
+#include "platform/rtl/TextLiterals.h"
 
 #include "CatalogueExpectations.h"
 
@@ -12,7 +13,6 @@
 
 namespace {
 
-QString U(const char* text) { return QString::fromUtf8(text); }
 
 QString FieldList(const TCatalogueTable& table, TTableShape shape) {
   QStringList parts;

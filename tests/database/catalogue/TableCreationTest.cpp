@@ -2,6 +2,7 @@
 // folder, read back with the sqlite3 program.
 
 #include "database/DModuleNew.h"
+#include "platform/rtl/TextLiterals.h"
 
 #include "CatalogueExpectations.h"
 #include "support/TestSupport.h"
@@ -19,7 +20,6 @@ namespace {
 using vesmar::test::RunProgram;
 using vesmar::test::TempFolder;
 
-QString U(const char* text) { return QString::fromUtf8(text); }
 
 // Runs statements with the sqlite3 program on the folder's database; rows as lines of
 // "|"-separated values.

@@ -3,6 +3,7 @@
 // back with iconv and the settings with crudini.
 
 #include "database/DModuleMaintenance.h"
+#include "platform/rtl/TextLiterals.h"
 
 #include "core/settings/VesmarEnvironments.h"
 #include "database/DModuleNew.h"
@@ -30,7 +31,6 @@ using vesmar::test::RunProgram;
 using vesmar::test::TempFolder;
 using vesmar::test::WriteBytes;
 
-QString U(const char* text) { return QString::fromUtf8(text); }
 
 class MaintenanceTest : public ::testing::Test {
  protected:

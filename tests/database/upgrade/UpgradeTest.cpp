@@ -2,6 +2,7 @@
 // the tables' first fields only, upgraded and read back with the sqlite3 program.
 
 #include "database/DModuleUpgrade.h"
+#include "platform/rtl/TextLiterals.h"
 
 #include "database/DModuleNew.h"
 #include "database/TableCatalogue.h"
@@ -18,7 +19,6 @@ using vesmar::test::FixedClock;
 using vesmar::test::RunProgram;
 using vesmar::test::TempFolder;
 
-QString U(const char* text) { return QString::fromUtf8(text); }
 
 QStringList Sqlite(const QString& folder, const QString& sql) {
   const auto result =

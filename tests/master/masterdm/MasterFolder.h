@@ -32,6 +32,7 @@ class TMasterFolder {
   // A statement in SQLite's own dialect on the data folder (tables named without ".db").
   void Exec(const QString& sql, const QVariantList& params = {}) const;
   QVariant Value(const QString& sql, const QVariantList& params = {}) const;
+  int Count(const QString& sql) const { return Value(sql).toInt(); }
   // The module, made (and loaded) on first use.
   TDModuleMaster* Master() const { return GetDModuleMaster(); }
 

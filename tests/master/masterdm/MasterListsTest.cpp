@@ -11,8 +11,6 @@
 namespace vesmar::test {
 namespace {
 
-int Count(const TMasterFolder& f, const QString& sql) { return f.Value(sql).toInt(); }
-
 QString Roles(bool front, bool admin, int shopID, const QString& more = QString()) {
   return QStringLiteral(
              "[ApplicationKind]\nFRONT=%1\nADMIN=%2\n"
@@ -98,14 +96,14 @@ TEST(MasterMenuSave, NewMenusTakeTheirIDInsideTheSave) {
   EXPECT_TRUE(m->SaveItemMenu(itemA.get(), true));
   EXPECT_TRUE(m->SaveItemMenu(itemB.get(), true));
   EXPECT_NE(itemA->ID(), itemB->ID());
-  EXPECT_EQ(Count(f, QStringLiteral("SELECT COUNT(*) FROM Menu_I")), 2);
+  EXPECT_EQ(f.Count(QStringLiteral("SELECT COUNT(*) FROM Menu_I")), 2);
 
   Fail(f, "INSERT", "Menu_I");
   auto itemC = TVesmarMenuItem::NewWithKind(1);
   itemC->SetID(77);
   EXPECT_FALSE(m->SaveItemMenu(itemC.get(), true));
   EXPECT_EQ(itemC->ID(), 77);
-  EXPECT_EQ(Count(f, QStringLiteral("SELECT COUNT(*) FROM Menu_I")), 2);
+  EXPECT_EQ(f.Count(QStringLiteral("SELECT COUNT(*) FROM Menu_I")), 2);
 }
 
 TEST(MasterMenuSave, TechMenuRowsFollowThePCsRoles) {
@@ -133,8 +131,8 @@ TEST(MasterMenuSave, TechMenuRowsFollowThePCsRoles) {
     menu->SetSortIndex(-1);
     menu->PrepaidMax = 5;
     EXPECT_EQ(m->SaveTechMenu(menu.get()), row.Result);
-    EXPECT_EQ(Count(f, QStringLiteral("SELECT COUNT(*) FROM Menu_T")), row.MasterRows);
-    EXPECT_EQ(Count(f, QStringLiteral("SELECT COUNT(*) FROM Menu_TS WHERE ShopID = 1 AND TechID = 1")),
+    EXPECT_EQ(f.Count(QStringLiteral("SELECT COUNT(*) FROM Menu_T")), row.MasterRows);
+    EXPECT_EQ(f.Count(QStringLiteral("SELECT COUNT(*) FROM Menu_TS WHERE ShopID = 1 AND TechID = 1")),
               row.ShopRows);
     if (row.MasterRows) {
       // A negative sort index becomes the ID, on the record too; no dose menu gives -1.
@@ -161,7 +159,7 @@ TEST(MasterMenuSave, BothRolesShopRowFailingTakesTheMasterRowBack) {
   EXPECT_FALSE(m->SaveTechMenu(menu));
   EXPECT_EQ(f.Value(QStringLiteral("SELECT Caption FROM Menu_T WHERE TechID = 3")).toString(),
             QStringLiteral("カット"));
-  EXPECT_EQ(Count(f, QStringLiteral("SELECT COUNT(*) FROM Menu_TS")), 0);
+  EXPECT_EQ(f.Count(QStringLiteral("SELECT COUNT(*) FROM Menu_TS")), 0);
 }
 
 TEST(MasterMenuSave, BothRolesWithoutShopMenuTableWriteTheMasterRow) {
@@ -173,7 +171,7 @@ TEST(MasterMenuSave, BothRolesWithoutShopMenuTableWriteTheMasterRow) {
   menu->SetID(1);
   menu->SetCaption(QStringLiteral("カット"));
   EXPECT_FALSE(m->SaveTechMenu(menu.get()));  // the shop row's result
-  EXPECT_EQ(Count(f, QStringLiteral("SELECT COUNT(*) FROM Menu_T WHERE TechID = 1")), 1);
+  EXPECT_EQ(f.Count(QStringLiteral("SELECT COUNT(*) FROM Menu_T WHERE TechID = 1")), 1);
 }
 
 TEST(MasterMenuSave, BothRolesWithShopMenusKeepTheMasterValuesOfOtherShops) {
@@ -236,8 +234,8 @@ TEST(MasterMenuSave, ShopRowsNeedACurrentShop) {
   CurrentShop = nullptr;
   EXPECT_FALSE(m->SaveShopItemMenu(item.get()));
   EXPECT_FALSE(m->SaveShopTechMenu(item.get()));
-  EXPECT_EQ(Count(f, QStringLiteral("SELECT COUNT(*) FROM Menu_IS")), 0);
-  EXPECT_EQ(Count(f, QStringLiteral("SELECT COUNT(*) FROM Menu_TS")), 0);
+  EXPECT_EQ(f.Count(QStringLiteral("SELECT COUNT(*) FROM Menu_IS")), 0);
+  EXPECT_EQ(f.Count(QStringLiteral("SELECT COUNT(*) FROM Menu_TS")), 0);
 }
 
 TEST(MasterCodeLists, LoadersWithNullsDisabledRowsAndShops) {
@@ -369,7 +367,7 @@ TEST(MasterCodeLists, SimpleListLookupAndSaver) {
   EXPECT_EQ(m->SaveNumberedListItem(failing.get(), QStringLiteral("Reason.db"), QStringLiteral("ReasonID")),
             -1);
   EXPECT_EQ(failing->ID(), -1);
-  EXPECT_EQ(Count(f, QStringLiteral("SELECT COUNT(*) FROM Reason")), 3);
+  EXPECT_EQ(f.Count(QStringLiteral("SELECT COUNT(*) FROM Reason")), 3);
 }
 
 TEST(MasterWorks, LoadSaveAndGroups) {
@@ -408,7 +406,7 @@ TEST(MasterWorks, LoadSaveAndGroups) {
   group->Works()->AddItem(work.get(), false);
   EXPECT_TRUE(m->SaveWorkGroup(group.get()));
   EXPECT_EQ(group->ID(), 3);
-  EXPECT_EQ(Count(f, QStringLiteral("SELECT COUNT(*) FROM Work_Gr WHERE GroupID = 3 AND Caption = '仕上げ'")),
+  EXPECT_EQ(f.Count(QStringLiteral("SELECT COUNT(*) FROM Work_Gr WHERE GroupID = 3 AND Caption = '仕上げ'")),
             2);
 
   // A save that fails on its second row leaves the stored group as it was.
@@ -418,13 +416,13 @@ TEST(MasterWorks, LoadSaveAndGroups) {
       QStringLiteral("CREATE TRIGGER FailSecond BEFORE INSERT ON Work_Gr WHEN NEW.WorkID = 8 "
                      "BEGIN SELECT RAISE(ABORT, 'disk full'); END"));
   EXPECT_FALSE(m->SaveWorkGroup(basic));
-  EXPECT_EQ(Count(f, QStringLiteral("SELECT COUNT(*) FROM Work_Gr WHERE GroupID = 1")), 3);
+  EXPECT_EQ(f.Count(QStringLiteral("SELECT COUNT(*) FROM Work_Gr WHERE GroupID = 1")), 3);
   f.Exec(QStringLiteral("DROP TRIGGER FailSecond"));
 
   // A group without works loses every row.
   basic->Works()->Clear();
   EXPECT_TRUE(m->SaveWorkGroup(basic));
-  EXPECT_EQ(Count(f, QStringLiteral("SELECT COUNT(*) FROM Work_Gr WHERE GroupID = 1")), 0);
+  EXPECT_EQ(f.Count(QStringLiteral("SELECT COUNT(*) FROM Work_Gr WHERE GroupID = 1")), 0);
 
   // A failing work post keeps the new record's old ID.
   Fail(f, "INSERT", "Work");
@@ -458,8 +456,8 @@ TEST(MasterSetMenus, LoadAndSave) {
   // Three members saved with ID 4: exactly rows No 0, 1, 2.
   set->Menus()->AddItem(ItemMenuList->FindByID(1), true);
   EXPECT_EQ(m->SaveSetMenu(set), 4);
-  EXPECT_EQ(Count(f, QStringLiteral("SELECT COUNT(*) FROM Menu_Set WHERE SetMenuID = 4")), 3);
-  EXPECT_EQ(Count(f, QStringLiteral("SELECT SUM(No) FROM Menu_Set WHERE SetMenuID = 4")), 3);
+  EXPECT_EQ(f.Count(QStringLiteral("SELECT COUNT(*) FROM Menu_Set WHERE SetMenuID = 4")), 3);
+  EXPECT_EQ(f.Count(QStringLiteral("SELECT SUM(No) FROM Menu_Set WHERE SetMenuID = 4")), 3);
   EXPECT_EQ(f.Value(QStringLiteral("SELECT ItemType FROM Menu_Set WHERE SetMenuID = 4 AND No = 2")).toInt(),
             1);
 
@@ -474,7 +472,7 @@ TEST(MasterSetMenus, LoadAndSave) {
                      "RAISE(ABORT, 'x'); END"));
   set->SetCaption(QStringLiteral("変更"));
   EXPECT_EQ(m->SaveSetMenu(set), -1);
-  EXPECT_EQ(Count(f, QStringLiteral(
+  EXPECT_EQ(f.Count(QStringLiteral(
                          "SELECT COUNT(*) FROM Menu_Set WHERE SetMenuID = 4 AND Caption = 'カット＋カラー'")),
             3);
 }

@@ -9,8 +9,6 @@
 namespace vesmar::test {
 namespace {
 
-int Count(const TMasterFolder& f, const QString& sql) { return f.Value(sql).toInt(); }
-
 TEST(MasterSave, NewStaffIDs) {
   struct Row {
     const char* Name;
@@ -55,10 +53,10 @@ TEST(MasterSave, StaffSaveWritesItsLinksAndTakesNewIDsInItsTransaction) {
   hanako->ManagedShops()->Add(ShopList->FindByID(1));
   EXPECT_EQ(m->SaveStaff(hanako.get()), 1);
   EXPECT_EQ(f.Value(QStringLiteral("SELECT ShopID FROM Staff WHERE StaffID = 1")).toInt(), 1);
-  EXPECT_EQ(Count(f, QStringLiteral("SELECT COUNT(*) FROM Staff_V WHERE StaffID = 1 AND VisitTypeID = 2")),
+  EXPECT_EQ(f.Count(QStringLiteral("SELECT COUNT(*) FROM Staff_V WHERE StaffID = 1 AND VisitTypeID = 2")),
             1);
-  EXPECT_EQ(Count(f, QStringLiteral("SELECT COUNT(*) FROM Staff_Shop WHERE StaffID = 1 AND ShopID = 2")), 1);
-  EXPECT_EQ(Count(f, QStringLiteral("SELECT COUNT(*) FROM Staff_Manager WHERE StaffID = 1")), 1);
+  EXPECT_EQ(f.Count(QStringLiteral("SELECT COUNT(*) FROM Staff_Shop WHERE StaffID = 1 AND ShopID = 2")), 1);
+  EXPECT_EQ(f.Count(QStringLiteral("SELECT COUNT(*) FROM Staff_Manager WHERE StaffID = 1")), 1);
 
   // No shop: ShopID and CompanyID cleared; an empty shop list leaves no link rows.
   hanako->SetShop(nullptr);
@@ -67,7 +65,7 @@ TEST(MasterSave, StaffSaveWritesItsLinksAndTakesNewIDsInItsTransaction) {
   EXPECT_EQ(m->SaveStaff(hanako.get()), 1);
   EXPECT_TRUE(f.Value(QStringLiteral("SELECT ShopID FROM Staff WHERE StaffID = 1")).isNull());
   EXPECT_TRUE(f.Value(QStringLiteral("SELECT CompanyID FROM Staff WHERE StaffID = 1")).isNull());
-  EXPECT_EQ(Count(f, QStringLiteral("SELECT COUNT(*) FROM Staff_Shop WHERE StaffID = 1")), 0);
+  EXPECT_EQ(f.Count(QStringLiteral("SELECT COUNT(*) FROM Staff_Shop WHERE StaffID = 1")), 0);
 
   // The staff editor's proposal was taken meanwhile by another PC: a new member never
   // overwrites that one, it gets the next free ID.
@@ -107,7 +105,7 @@ TEST(MasterSave, StaffSaveThatFailsOnALinkTableWritesNothing) {
   EXPECT_EQ(m->SaveStaff(member), -1);
   EXPECT_EQ(f.Value(QStringLiteral("SELECT FamilyName FROM Staff WHERE StaffID = 5")).toString(),
             QStringLiteral("山田"));
-  EXPECT_EQ(Count(f, QStringLiteral("SELECT COUNT(*) FROM Staff_Shop WHERE StaffID = 5")), 1);
+  EXPECT_EQ(f.Count(QStringLiteral("SELECT COUNT(*) FROM Staff_Shop WHERE StaffID = 5")), 1);
 
   // A new member whose save fails keeps no ID of a row that was rolled back.
   auto fresh = TStaff::New();
@@ -115,7 +113,7 @@ TEST(MasterSave, StaffSaveThatFailsOnALinkTableWritesNothing) {
   fresh->CaptainShops()->Add(ShopList->FindByID(1));
   EXPECT_EQ(m->SaveStaff(fresh.get()), -1);
   EXPECT_EQ(fresh->ID(), 0);
-  EXPECT_EQ(Count(f, QStringLiteral("SELECT COUNT(*) FROM Staff")), 1);
+  EXPECT_EQ(f.Count(QStringLiteral("SELECT COUNT(*) FROM Staff")), 1);
 }
 
 class ShopSaveTest : public ::testing::Test {
@@ -130,7 +128,7 @@ class ShopSaveTest : public ::testing::Test {
     Shop = ShopList->FindByID(1);
   }
   int ShopVRows(int shop) {
-    return Count(F, QStringLiteral("SELECT COUNT(*) FROM Shop_V WHERE ShopID = %1").arg(shop));
+    return F.Count(QStringLiteral("SELECT COUNT(*) FROM Shop_V WHERE ShopID = %1").arg(shop));
   }
 
   TMasterFolder F{IniText(false, 1)};
@@ -172,7 +170,7 @@ TEST_F(ShopSaveTest, SavesTheShopWithItsVisitTypesAndExtraData) {
   EXPECT_EQ(fresh->ID(), 2);
   EXPECT_EQ(ShopVRows(2), 0);
   EXPECT_TRUE(F.Value(QStringLiteral("SELECT PrimaryVisitTypeID FROM Shop WHERE ShopID = 2")).isNull());
-  EXPECT_EQ(Count(F, QStringLiteral("SELECT COUNT(*) FROM Shop_Ex WHERE ShopID = 2")), 1);
+  EXPECT_EQ(F.Count(QStringLiteral("SELECT COUNT(*) FROM Shop_Ex WHERE ShopID = 2")), 1);
 
   fresh->SetSortIndex(1);
   EXPECT_EQ(M->SaveShopSortIndex(fresh.get()), 0);
@@ -209,7 +207,7 @@ TEST_F(ShopSaveTest, ASaveThatFailsOnALaterTableRollsTheWholeSaveBack) {
           "CREATE TRIGGER FailNew BEFORE INSERT ON Shop_Ex BEGIN SELECT RAISE(ABORT, 'x'); END"));
     EXPECT_EQ(M->SaveShop(fresh.get()), -1);
     EXPECT_EQ(fresh->ID(), 0);
-    EXPECT_EQ(Count(F, QStringLiteral("SELECT COUNT(*) FROM Shop")), 1);
+    EXPECT_EQ(F.Count(QStringLiteral("SELECT COUNT(*) FROM Shop")), 1);
     F.Exec(QStringLiteral("DROP TRIGGER IF EXISTS Fail"));
     F.Exec(QStringLiteral("DROP TRIGGER IF EXISTS FailNew"));
   }
@@ -223,14 +221,14 @@ TEST_F(ShopSaveTest, ASaveThatFailsOnALaterTableRollsTheWholeSaveBack) {
 TEST_F(ShopSaveTest, DeleteRemovesTheShopsRowsTogetherOrNone) {
   F.Exec(QStringLiteral("CREATE TRIGGER Fail BEFORE DELETE ON Shop_Ex BEGIN SELECT RAISE(ABORT, 'x'); END"));
   EXPECT_FALSE(M->DeleteShop(Shop));
-  EXPECT_EQ(Count(F, QStringLiteral("SELECT COUNT(*) FROM Shop")), 1);
+  EXPECT_EQ(F.Count(QStringLiteral("SELECT COUNT(*) FROM Shop")), 1);
   EXPECT_EQ(ShopVRows(1), 1);
-  EXPECT_EQ(Count(F, QStringLiteral("SELECT COUNT(*) FROM Shop_Ex")), 1);
+  EXPECT_EQ(F.Count(QStringLiteral("SELECT COUNT(*) FROM Shop_Ex")), 1);
   F.Exec(QStringLiteral("DROP TRIGGER Fail"));
   EXPECT_TRUE(M->DeleteShop(Shop));
-  EXPECT_EQ(Count(F, QStringLiteral("SELECT COUNT(*) FROM Shop")), 0);
+  EXPECT_EQ(F.Count(QStringLiteral("SELECT COUNT(*) FROM Shop")), 0);
   EXPECT_EQ(ShopVRows(1), 0);
-  EXPECT_EQ(Count(F, QStringLiteral("SELECT COUNT(*) FROM Shop_Ex")), 0);
+  EXPECT_EQ(F.Count(QStringLiteral("SELECT COUNT(*) FROM Shop_Ex")), 0);
   EXPECT_FALSE(M->DeleteShop(Shop));  // no row
   EXPECT_EQ(M->DeleteShopExtra(Shop), 0);
 }
@@ -256,7 +254,7 @@ TEST(MasterSave, NumberedRecordsCategoriesAndSuppliers) {
   EXPECT_EQ(f.Value(QStringLiteral("SELECT LargeCategoryID FROM Cate_T WHERE CategoryID = 1")).toInt(), 3);
   EXPECT_EQ(f.Value(QStringLiteral("SELECT Status FROM Cate_T WHERE CategoryID = 1")).toInt(), 1);
   EXPECT_EQ(m->SaveCategory(category.get(), true), 1);
-  EXPECT_EQ(Count(f, QStringLiteral("SELECT COUNT(*) FROM Cate_I")), 1);
+  EXPECT_EQ(f.Count(QStringLiteral("SELECT COUNT(*) FROM Cate_I")), 1);
 
   auto large = TVesmarLargeCategory::New();
   large->SetID(-1);

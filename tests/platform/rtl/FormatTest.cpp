@@ -52,14 +52,14 @@ TEST(FormatFloat, CurrencyIsExact) {
   EXPECT_EQ(FormatCurr(QStringLiteral(",0"), Currency(-0.5)), QStringLiteral("-1"));
 }
 
-struct DateRow {
+struct FormatDateRow {
   const char* format;
   const char* expected;
 };
 
 TEST(FormatDateTime, Patterns) {
   const TDateTime v = EncodeDateTime(2019, 5, 1, 14, 5, 9, 7);  // a Wednesday
-  const DateRow rows[] = {
+  const FormatDateRow rows[] = {
       {"yyyy/mm/dd", "2019/05/01"},
       {"yyyy/mm/dd hh:nn:ss", "2019/05/01 14:05:09"},
       {"hh:nn", "14:05"},
@@ -84,7 +84,7 @@ TEST(FormatDateTime, Patterns) {
       {"tt", "14:05:09"},
       {"mmm mmmm", "5 5月"},
   };
-  for (const DateRow& r : rows)
+  for (const FormatDateRow& r : rows)
     EXPECT_EQ(FormatDateTime(QString::fromUtf8(r.format), v), QString::fromUtf8(r.expected)) << r.format;
 }
 

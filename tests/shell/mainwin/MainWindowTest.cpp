@@ -4,6 +4,7 @@
 // scripted answers.
 
 #include "shell/start/FormVesmarMain.h"
+#include "platform/rtl/TextLiterals.h"
 
 #include "core/model/ShopClasses.h"
 #include "core/settings/VesmarEnvironments.h"
@@ -54,7 +55,6 @@ using vesmar::test::TempFolder;
 using vesmar::test::WaitUntil;
 using vesmar::test::WriteBytes;
 
-QString U(const char* text) { return QString::fromUtf8(text); }
 
 QStringList ShownButtons(const TFormVesmarMain& main) {
   QStringList names;

@@ -2,6 +2,7 @@
 // to the calling page once the history is used up.
 
 #include "shell/start/FormBrowser.h"
+#include "platform/rtl/TextLiterals.h"
 
 #include "platform/sys/XvWTSUtils.h"
 #include "shell/start/FormVesmarMain.h"
@@ -18,7 +19,6 @@ namespace {
 using vesmar::test::TempFolder;
 using vesmar::test::WriteBytes;
 
-QString U(const char* text) { return QString::fromUtf8(text); }
 
 class TCallingPage : public TFormCustomChild {
  public:

@@ -2,6 +2,7 @@
 // refused pages, Back, the cover panel, the tool bar and the hint line.
 
 #include "ui/pages/FormCustomChild.h"
+#include "platform/rtl/TextLiterals.h"
 
 #include "platform/sys/XvWTSUtils.h"
 #include "ui/pages/FormMessage.h"
@@ -18,7 +19,6 @@
 
 namespace {
 
-QString U(const char* text) { return QString::fromUtf8(text); }
 
 class TTestPage : public TFormCustomChild {
  public:

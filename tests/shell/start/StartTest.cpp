@@ -3,6 +3,7 @@
 // errors that no page caught.
 
 #include "shell/start/FormSplash.h"
+#include "platform/rtl/TextLiterals.h"
 #include "shell/start/VesmarApplication.h"
 #include "shell/start/VesmarStart.h"
 
@@ -26,7 +27,6 @@ using vesmar::test::ReadBytes;
 using vesmar::test::TempFolder;
 using vesmar::test::WriteBytes;
 
-QString U(const char* text) { return QString::fromUtf8(text); }
 
 TEST(CommandLine, Switches) {
   struct Row {

@@ -3,6 +3,7 @@
 // machine where their result is certain (the test's own process, the loopback interface).
 
 #include "shell/start/XvWinInfo.h"
+#include "platform/rtl/TextLiterals.h"
 
 #include "support/TestSupport.h"
 
@@ -21,7 +22,6 @@ namespace {
 using vesmar::test::TempFolder;
 using vesmar::test::WriteBytes;
 
-QString U(const char* text) { return QString::fromUtf8(text); }
 
 // A /proc/<pid>/stat line: fields 3 (state) to 44 after the name, with the ones the list
 // reads set: ppid 4, utime 14, stime 15, priority 18, nice 19, threads 20, start 22,

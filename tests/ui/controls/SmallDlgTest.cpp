@@ -28,7 +28,7 @@ struct RemoteSession {
   bool Saved;
 };
 
-TColor PixelAt(QWidget& w, int x, int y) { return FromQColor(w.grab().toImage().pixelColor(x, y)); }
+TColor SmallDlgPixelAt(QWidget& w, int x, int y) { return FromQColor(w.grab().toImage().pixelColor(x, y)); }
 
 }  // namespace
 
@@ -71,8 +71,8 @@ TEST(CustomSmallDlg, StripedBackgroundAndLayout) {
   EXPECT_EQ(dlg->ButtonOK->geometry(), QRect(254, 4, 83, 25));
   EXPECT_EQ(dlg->ButtonCancel->geometry(), QRect(350, 4, 83, 25));
   for (int y = 42; y < 100; ++y)
-    EXPECT_EQ(PixelAt(*dlg, 200, y), y % 6 < 4 ? 0xF3F3F3 : 0xEAEAEA) << "y=" << y;
-  EXPECT_EQ(PixelAt(*dlg, 290, 473 - 33 + 16), 0xFFE6E6) << "OK at rest";
+    EXPECT_EQ(SmallDlgPixelAt(*dlg, 200, y), y % 6 < 4 ? 0xF3F3F3 : 0xEAEAEA) << "y=" << y;
+  EXPECT_EQ(SmallDlgPixelAt(*dlg, 290, 473 - 33 + 16), 0xFFE6E6) << "OK at rest";
 }
 
 TEST(CustomSmallDlg, PlainColoursInARemoteSession) {
@@ -85,8 +85,8 @@ TEST(CustomSmallDlg, PlainColoursInARemoteSession) {
     EXPECT_EQ(b->FocusColor(), clBlue);
     EXPECT_EQ(b->FocusRectColor(), clNavy);
   }
-  EXPECT_EQ(PixelAt(*dlg, 200, 60), clWhite) << "no stripes";
-  EXPECT_EQ(PixelAt(*dlg, 290, 473 - 33 + 16), clSilver);
+  EXPECT_EQ(SmallDlgPixelAt(*dlg, 200, 60), clWhite) << "no stripes";
+  EXPECT_EQ(SmallDlgPixelAt(*dlg, 290, 473 - 33 + 16), clSilver);
   TFrameTool frame;
   frame.Init();
   EXPECT_EQ(frame.Color(), clSilver);

@@ -13,7 +13,7 @@
 
 namespace {
 
-TColor PixelAt(QWidget* w, const QPoint& p) { return FromQColor(w->grab().toImage().pixelColor(p)); }
+TColor SlipGridPixelAt(QWidget* w, const QPoint& p) { return FromQColor(w->grab().toImage().pixelColor(p)); }
 
 QString RowText(const TStringGrid& g, int row) { return g.Rows(row).join(u'|'); }
 
@@ -315,10 +315,10 @@ TEST_F(SlipGrids, Painters) {
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&grid));
   QWidget* vp = grid.viewport();
   auto corner = [&](int col, int row) { return grid.CellRect(col, row).topLeft() + QPoint(1, 1); };
-  EXPECT_EQ(PixelAt(vp, corner(6, 0)), clGridHeader);
-  EXPECT_EQ(PixelAt(vp, corner(1, 2)), clGridFixed);
-  EXPECT_EQ(PixelAt(vp, corner(8, 2)), clWhite);
-  EXPECT_EQ(PixelAt(vp, corner(5, 2)), 0x0000FF) << "the claim's visit kind";
+  EXPECT_EQ(SlipGridPixelAt(vp, corner(6, 0)), clGridHeader);
+  EXPECT_EQ(SlipGridPixelAt(vp, corner(1, 2)), clGridFixed);
+  EXPECT_EQ(SlipGridPixelAt(vp, corner(8, 2)), clWhite);
+  EXPECT_EQ(SlipGridPixelAt(vp, corner(5, 2)), 0x0000FF) << "the claim's visit kind";
   // The nomination mark at the top-left corner of the nominated stylist's cell.
   const QImage shot = vp->grab().toImage();
   const QRect mark(grid.CellRect(5, 1).topLeft(), QSize(17, 17));
@@ -335,7 +335,7 @@ TEST_F(SlipGrids, Painters) {
   EXPECT_EQ(coloured, 0) << "no staff, no mark";
   // The palette is read at each paint.
   clGridHeader = 0x00FF00;
-  EXPECT_EQ(PixelAt(vp, corner(6, 0)), 0x00FF00);
+  EXPECT_EQ(SlipGridPixelAt(vp, corner(6, 0)), 0x00FF00);
   ResetPalette();
 
   TShopResult result;
@@ -347,14 +347,14 @@ TEST_F(SlipGrids, Painters) {
   totals.show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&totals));
   QWidget* tvp = totals.viewport();
-  EXPECT_EQ(PixelAt(tvp, totals.CellRect(1, 0).topLeft() + QPoint(1, 1)), clGridHeaderLight);
-  EXPECT_EQ(PixelAt(tvp, totals.CellRect(0, 2).topLeft() + QPoint(1, 1)), clGridRowLabel);
-  EXPECT_EQ(PixelAt(tvp, totals.CellRect(2, 3).topLeft() + QPoint(1, 1)), clWhite);
+  EXPECT_EQ(SlipGridPixelAt(tvp, totals.CellRect(1, 0).topLeft() + QPoint(1, 1)), clGridHeaderLight);
+  EXPECT_EQ(SlipGridPixelAt(tvp, totals.CellRect(0, 2).topLeft() + QPoint(1, 1)), clGridRowLabel);
+  EXPECT_EQ(SlipGridPixelAt(tvp, totals.CellRect(2, 3).topLeft() + QPoint(1, 1)), clWhite);
   // A click on a row makes it the current row, painted as such.
   QTest::mouseClick(tvp, Qt::LeftButton, {}, totals.CellRect(0, 3).center());
   EXPECT_EQ(totals.Row(), 3);
-  EXPECT_EQ(PixelAt(tvp, totals.CellRect(2, 3).topLeft() + QPoint(1, 1)), clGridCurrentRow);
-  EXPECT_EQ(PixelAt(tvp, totals.CellRect(0, 3).topLeft() + QPoint(1, 1)), clGridCurrentRow);
+  EXPECT_EQ(SlipGridPixelAt(tvp, totals.CellRect(2, 3).topLeft() + QPoint(1, 1)), clGridCurrentRow);
+  EXPECT_EQ(SlipGridPixelAt(tvp, totals.CellRect(0, 3).topLeft() + QPoint(1, 1)), clGridCurrentRow);
 }
 
 }  // namespace

@@ -22,7 +22,7 @@ using namespace vesmar::test;
 
 namespace {
 
-std::unique_ptr<QPrinter> PdfPrinter(const QString& fileName) {
+std::unique_ptr<QPrinter> ReportPdfPrinter(const QString& fileName) {
   auto printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
   printer->setOutputFormat(QPrinter::PdfFormat);
   printer->setOutputFileName(fileName);
@@ -71,7 +71,7 @@ TEST(ReportPreview, PageButtonsAndStatusText) {
   };
   for (const TRow& row : {TRow{"one page", 7, 1}, TRow{"three pages", 25, 3}}) {
     TempFolder tmp;
-    auto printer = PdfPrinter(tmp.File(QStringLiteral("r.pdf")));
+    auto printer = ReportPdfPrinter(tmp.File(QStringLiteral("r.pdf")));
     TFormTestReport form(printer.get());
     form.Init();
     form.ItemCount = row.Items;
@@ -125,7 +125,7 @@ class PrintDialogTest : public ::testing::Test {
     Environment->AccessControl.LockCustomerPrinting = false;
     Environment->AccessControl.HashedPassword = HashPasswordText(QStringLiteral("himitsu"));
     Out = Tmp.File(QStringLiteral("out.pdf"));
-    Printer = PdfPrinter(Out);
+    Printer = ReportPdfPrinter(Out);
     Dlg = TCustomSmallDlg::Create<TNormalPrintDlg>(Printer.get());
     Dlg->LogFileName = Tmp.File(QStringLiteral("NormalPrint.log"));
     Dlg->Param->JobTitle = QStringLiteral("売上日報");

@@ -2,6 +2,7 @@
 // progress reaching its maximum, cancelled by its button, closed by "完了".
 
 #include "ui/controls/XvWaitDialog.h"
+#include "platform/rtl/TextLiterals.h"
 
 #include <QImage>
 #include <QLabel>
@@ -13,7 +14,6 @@
 
 namespace {
 
-QString U(const char* text) { return QString::fromUtf8(text); }
 
 struct TEvents {
   int Completed = 0, Aborted = 0, Done = 0, Executed = 0;
