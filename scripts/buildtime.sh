@@ -8,6 +8,7 @@
 #   scripts/buildtime.sh 2 --no-test
 #   VESMAR_BUILDTIME_DIR=dir scripts/buildtime.sh   keep the clone and build in dir
 #   VESMAR_BUILDTIME_REF=commit scripts/buildtime.sh another commit than HEAD
+#   VESMAR_BUILDTIME_CPUS=2-3 scripts/buildtime.sh   pin to these cores (default: the last N)
 #
 # The packages must be installed already (scripts/setup.sh --no-build).
 set -euo pipefail
@@ -26,7 +27,7 @@ last=$(nproc)
 last=$((last - 1))
 first=$((last - cores + 1))
 ((first < 0)) && first=0
-pin=(taskset -c "$first-$last")
+pin=(taskset -c "${VESMAR_BUILDTIME_CPUS:-$first-$last}")
 command -v taskset > /dev/null || pin=()
 
 export CCACHE_DISABLE=1
