@@ -1,6 +1,7 @@
 #include "CustomerFolder.h"
 
 #include "core/model/CustomerMasters.h"
+#include "core/model/MenuClasses.h"
 #include "core/model/ShopClasses.h"
 #include "core/settings/VesmarEnvironments.h"
 #include "core/support/DModuleCustom.h"
@@ -17,7 +18,7 @@ const char* const kCustomerFolderTables[] = {
     "Customer.db",          "Customer_Backup.db",      "Customer_Relation.db", "Customer_Tech.db",
     "Customer_Next.db",     "Customer_DeadAddress.db", "Customer_Category.db", "Customer_Prepaid.db",
     "Customer_Photo.db",    "Cust_Pt.db",              "Slip.db",              "Slip_R.db",
-    "Cate_Count.db",        "Cate_Sales.db",
+    "Cate_Count.db",        "Cate_Sales.db",           "Slip_T.db",            "Slip_I.db",
 };
 
 void CustomerFolderMasters(int currentShop) {
@@ -79,6 +80,8 @@ TCustomerFolder::~TCustomerFolder() {
   TDbSession::ReleaseThreadSessions();
   ExtractedCustomers->Clear();
   ClearCustomerMasterLists();
+  AllTechMenuList->Clear();
+  ItemMenuList->Clear();
   CurrentShop = nullptr;
   ShopList->Clear();
   TDModuleCustom::SetDataFolderSettingsProvider({});

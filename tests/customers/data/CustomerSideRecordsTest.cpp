@@ -3,7 +3,9 @@
 #include "CustomerFolder.h"
 
 #include "core/model/CustomerMasters.h"
+#include "core/model/MenuClasses.h"
 #include "core/model/ShopClasses.h"
+#include "core/model/VesmarSlipClasses.h"
 #include "platform/rtl/DateUtils.h"
 
 namespace vesmar::test {
@@ -160,6 +162,101 @@ TEST(CustomerSideTechs, ReplacedOnSaveAndFollowTheMaster) {
   EXPECT_EQ(loaded->RegularTechs()->Count(), 1);
   ASSERT_EQ(m->SaveCustomer(loaded.get(), false), 5);
   EXPECT_EQ(f.Value(QStringLiteral("SELECT COUNT(*) FROM Customer_Tech")).toInt(), 1);
+}
+
+TEST(CustomerSideMemos, SettledSlipHidesShownMemosAndMovesTheirText) {
+  TCustomerFolder f;
+  TDModuleCustomer* m = f.Module();
+  auto c = CustomerFolderCustomer(1, 5, QStringLiteral("山田"));
+  ASSERT_EQ(m->SaveCustomer(c.get(), false, true), 5);
+  struct Row {
+    const char* caption;
+    uint8_t method;
+  };
+  for (const Row& row : {Row{"ずっと", 0}, Row{"隠す", 1}, Row{"特記へ", 2}}) {
+    auto memo = CustomerSideMemo(QString::fromUtf8(row.caption));
+    memo->MethodOnNextTime = row.method;
+    ASSERT_GT(m->SaveNextMemo(c.get(), memo.get(), nullptr), 0);
+  }
+  auto slip = TVesmarSlip::New();
+  slip->SetID(321);
+  slip->Shop = ShopList->FindByID(1);
+  auto copy = TCustomer::New();
+  ASSERT_TRUE(m->LoadCustomer(1, 5, copy.get()));
+  slip->SetCustomer(std::move(copy));
+  EXPECT_EQ(m->SaveNextMemosOfSlip(slip.get()), 2);
+  EXPECT_EQ(slip->Customer()->Memo, QStringLiteral("\r\n特記へ"));
+  // The moved text is stored with the customer, so it is not lost with the hidden memo.
+  EXPECT_EQ(f.Value(QStringLiteral("SELECT Memo FROM Customer WHERE CustomerID = 5")).toString(),
+            QStringLiteral("\r\n特記へ"));
+  EXPECT_EQ(f.Value(QStringLiteral("SELECT COUNT(*) FROM Customer_Next WHERE Visible = 0 AND NextSlipID = 321 "
+                                   "AND NextSlipShopID = 1")).toInt(),
+            2);
+  EXPECT_EQ(f.Value(QStringLiteral("SELECT Visible FROM Customer_Next WHERE MethodOnNextTime = 0")).toInt(), 1);
+  EXPECT_EQ(m->SaveNextMemosOfSlip(slip.get()), 0);  // all hidden or kept now
+  EXPECT_EQ(f.Value(QStringLiteral("SELECT COUNT(*) FROM Customer_Next")).toInt(), 3);
+}
+
+TEST(CustomerSideMemos, ApproachNoticesFromTheLastVisitTable) {
+  TCustomerFolder f;
+  TDModuleCustomer* m = f.Module();
+  auto c = CustomerFolderCustomer(1, 5, QStringLiteral("山田"));
+  ASSERT_EQ(m->SaveCustomer(c.get(), false, true), 5);
+  f.Exec(QStringLiteral("CREATE TEMP TABLE \"~Customer_Ap\" (CustomerKey TEXT, ItemType INTEGER, ApCount INTEGER, "
+                        "ApSales REAL)"));
+  f.Exec(QStringLiteral("INSERT INTO \"~Customer_Ap\" VALUES ('1-5', 0, 2, 12000), ('1-5', 1, 1, 3500), "
+                        "('1-6', 0, 9, 1)"));
+  TCustomerNextMemoList memos;
+  m->LoadNextMemos(c.get(), &memos);
+  ASSERT_EQ(memos.Count(), 2);
+  EXPECT_EQ(memos.GetItem(0)->SpecialKey, QStringLiteral("APPROACH_0"));
+  EXPECT_EQ(memos.GetItem(0)->Caption, QStringLiteral("技術APがありました ( 2件 ¥12,000 )"));
+  EXPECT_EQ(memos.GetItem(0)->ImageIndex, 40);
+  EXPECT_EQ(memos.GetItem(1)->Caption, QStringLiteral("商品APがありました ( 1件 ¥3,500 )"));
+  EXPECT_EQ(memos.GetItem(1)->ImageIndex, 41);
+}
+
+TEST(CustomerSidePrepaids, CoursesNewestFirstAndTheirUses) {
+  TCustomerFolder f;
+  TDModuleCustomer* m = f.Module();
+  auto menu = TVesmarMenuItem::NewWithKind(0);
+  menu->SetID(11);
+  menu->SetCaption(QStringLiteral("カット回数券"));
+  AllTechMenuList->Add(menu.release());
+  auto goods = TVesmarMenuItem::NewWithKind(1);
+  goods->SetID(21);
+  goods->SetCaption(QStringLiteral("トリートメント券"));
+  ItemMenuList->Add(goods.release());
+  auto c = CustomerFolderCustomer(1, 5, QStringLiteral("山田"));
+  ASSERT_EQ(m->SaveCustomer(c.get(), false, true), 5);
+  f.Exec(QStringLiteral("INSERT INTO Customer_Prepaid (ShopID, PrepaidID, No, ItemType, MenuID, Status, UsedValue, "
+                        "CustomerShopID, CustomerID, Date, SlipID) VALUES "
+                        "(1, 1, 1, 0, 11, 0, 2, 1, 5, ?, 100), (1, 2, 1, 1, 21, 1, 5, 1, 5, ?, 101), "
+                        "(1, 3, 1, 0, 99, 0, 0, 1, 5, ?, 102)"),
+         {EncodeDate(2026, 1, 5), EncodeDate(2026, 3, 1), EncodeDate(2026, 4, 1)});
+  auto loaded = TCustomer::New();
+  ASSERT_TRUE(m->LoadCustomer(1, 5, loaded.get()));
+  ASSERT_EQ(loaded->Menus()->Count(), 2);  // the course of a deleted menu is left out
+  TVesmarMenuItem* newest = loaded->Menus()->GetItem(0);
+  EXPECT_EQ(newest->ID(), 21);
+  EXPECT_EQ(newest->ItemType, 1);
+  EXPECT_FALSE(newest->GetEnabled());  // status 1
+  EXPECT_EQ(newest->PrepaidUsedCount, 5);
+  EXPECT_EQ(newest->Tag, 101);
+  EXPECT_TRUE(loaded->Menus()->GetItem(1)->GetEnabled());
+
+  f.Exec(QStringLiteral("INSERT INTO Slip_I (ShopID, SlipID, No, ItemID, Price, Off, PrepaidID, PrepaidNo, Date) VALUES "
+                        "(1, 200, 1, 21, 0, 0, 2, 2, ?), (1, 201, 1, 21, 0, 0, 2, 2, ?), (1, 202, 1, 21, 0, 0, 2, 1, ?)"),
+         {EncodeDate(2026, 3, 20), EncodeDate(2026, 3, 10), EncodeDate(2026, 3, 1)});
+  f.Exec(QStringLiteral("INSERT INTO Slip_T (ShopID, SlipID, No, TechID, Price, Off, PrepaidID, PrepaidNo, Date) VALUES "
+                        "(1, 300, 1, 11, 0, 0, 2, 2, ?)"),
+         {EncodeDate(2026, 3, 15)});
+  std::unique_ptr<TVesmarSlipItemList> uses(m->GetPrepaidUses(1, 2, 1));
+  ASSERT_EQ(uses->Count(), 2);  // goods lines only, and only those that used the course
+  EXPECT_EQ(uses->GetItem(0)->Tag, 201);
+  EXPECT_EQ(uses->GetItem(0)->ID(), 21);
+  EXPECT_TRUE(uses->GetItem(0)->Memo.startsWith(QStringLiteral("2026年03月10日(")));
+  EXPECT_EQ(uses->GetItem(1)->Tag, 200);
 }
 
 }  // namespace
