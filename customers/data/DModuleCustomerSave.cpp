@@ -408,8 +408,11 @@ bool TDModuleCustomer::DeleteCustomer(TCustomer* customer) {
   const QString photoDir = Environment ? Environment->PhotoDir : QString();
   if (!photoDir.isEmpty()) {
     const QString root = QFileInfo(photoDir).canonicalFilePath();
-    for (const QString& relative : photoFiles) {
-      const QString file = QFileInfo(QDir(photoDir).filePath(NormalizePath(relative))).canonicalFilePath();
+    for (QString relative : photoFiles) {
+      // FolderName is relative to the photo folder (empty for a file directly in it).
+      relative = NormalizePath(relative);
+      while (relative.startsWith(u'/')) relative.remove(0, 1);
+      const QString file = QFileInfo(QDir(photoDir).filePath(relative)).canonicalFilePath();
       if (!root.isEmpty() && !file.isEmpty() && IsPathInside(file, root)) QFile::remove(file);
     }
   }

@@ -52,8 +52,8 @@ class TDModuleCustomer : public TDModuleCustom {
   TDModuleCustomer();
   ~TDModuleCustomer() override;
 
-  // Creation: the base's, then the walk-in customer of the current shop and, once a day on
-  // a counter PC, nothing else (the age-band update belongs to the bulk maintenance).
+  // Creation: the base's, then the walk-in customer of the current shop (a failure is
+  // logged and the module is made all the same).
   void DataModuleCreate() override;
 
   // ---- records ----

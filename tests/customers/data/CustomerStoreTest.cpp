@@ -254,9 +254,10 @@ TEST(CustomerStoreDelete, ArchivesWithNextNumberAndDeletesEverything) {
   f.Exec(QStringLiteral("INSERT INTO Cust_Pt (ShopID, CustomerID, No) VALUES (1, 7, 1)"));
   QDir(f.File(QStringLiteral("Photo"))).mkpath(QStringLiteral("1-7"));
   WriteBytes(f.File(QStringLiteral("Photo/1-7/a.jpg")), "jpeg");
+  WriteBytes(f.File(QStringLiteral("Photo/b.jpg")), "jpeg");
   WriteBytes(f.File(QStringLiteral("outside.txt")), "keep");
   f.Exec(QStringLiteral("INSERT INTO Customer_Photo (ShopID, CustomerID, No, FolderName, FileName) VALUES "
-                        "(1, 7, 1, '1-7', 'a.jpg'), (1, 7, 2, '1-7', '../../outside.txt')"));
+                        "(1, 7, 1, '1-7\\', 'a.jpg'), (1, 7, 2, '', 'b.jpg'), (1, 7, 3, '1-7', '../../outside.txt')"));
   auto next = TCustomerNextMemo::New();
   next->SetCaption(QStringLiteral("次回はカラー"));
   ASSERT_EQ(m->SaveNextMemo(c.get(), next.get(), nullptr), 1);
@@ -270,6 +271,7 @@ TEST(CustomerStoreDelete, ArchivesWithNextNumberAndDeletesEverything) {
     EXPECT_EQ(CustomerStoreCount(f, QStringLiteral("SELECT COUNT(*) FROM ") + QLatin1String(table)), 0) << table;
   EXPECT_EQ(CustomerStoreCount(f, QStringLiteral("SELECT COUNT(*) FROM Customer_Next WHERE CustomerID = 7")), 0);
   EXPECT_FALSE(QFile::exists(f.File(QStringLiteral("Photo/1-7/a.jpg"))));
+  EXPECT_FALSE(QFile::exists(f.File(QStringLiteral("Photo/b.jpg"))));
   EXPECT_TRUE(QFile::exists(f.File(QStringLiteral("outside.txt"))));  // a path out of the photo folder is left
 
   EXPECT_FALSE(m->DeleteCustomer(c.get()));
@@ -304,6 +306,32 @@ TEST(CustomerStoreShopCustomer, EachShopGetsItsOwnWalkInRowOnce) {
     ResetDataModules();
     f.Module();
     EXPECT_EQ(CustomerStoreCount(f, QStringLiteral("SELECT COUNT(*) FROM Customer WHERE CustomerID = 0")), 2);
+  }
+}
+
+TEST(CustomerStoreFirstVisitSlip, CarriesTheAttributesAsLastSaved) {
+  TCustomerFolder f;
+  TDModuleCustomer* m = f.Module();
+  auto introducer = CustomerFolderCustomer(1, 1, QStringLiteral("佐藤"));
+  ASSERT_EQ(m->SaveCustomer(introducer.get(), false, true), 1);
+  for (const char* table : {"Slip", "Slip_R"})
+    f.Exec(QStringLiteral("INSERT INTO %1 (ShopID, SlipID, CustomerID, IsNewCustomer, AreaID) VALUES "
+                          "(1, 10, 5, 1, 9), (1, 11, 5, 0, 9)")
+               .arg(QLatin1String(table)));
+  auto c = CustomerFolderCustomer(1, 5, QStringLiteral("山田"));
+  c->Area = AreaList->FindByID(3);
+  c->IntroducedType = 2;
+  c->IntroducedCustomer = introducer.get();
+  c->IntroducedRelationID = 4;
+  ASSERT_EQ(m->SaveCustomer(c.get(), false, true), 5);
+  for (const char* table : {"Slip", "Slip_R"}) {
+    SCOPED_TRACE(table);
+    const QString t = QLatin1String(table);
+    EXPECT_EQ(f.Value(QStringLiteral("SELECT AreaID FROM %1 WHERE SlipID = 10").arg(t)).toInt(), 3);
+    EXPECT_EQ(f.Value(QStringLiteral("SELECT JobID FROM %1 WHERE SlipID = 10").arg(t)).toInt(), 0);  // 0, not empty
+    EXPECT_EQ(f.Value(QStringLiteral("SELECT IntroducedCustomerID FROM %1 WHERE SlipID = 10").arg(t)).toInt(), 1);
+    EXPECT_EQ(f.Value(QStringLiteral("SELECT IntroducedRelationID FROM %1 WHERE SlipID = 10").arg(t)).toInt(), 4);
+    EXPECT_EQ(f.Value(QStringLiteral("SELECT AreaID FROM %1 WHERE SlipID = 11").arg(t)).toInt(), 9);  // not the first visit
   }
 }
 
