@@ -32,7 +32,12 @@
 //
 // Next-visit memos with a special key are matched by (customer, key); only the referral
 // notices ("INTRO_" keys) are matched across customers, so that a referral moves to the new
-// introducer when a customer's introducer changes.
+// introducer when a customer's introducer changes. A memo moved into the customer's notes
+// by a settled slip (handling 2) is stored in Customer.db at once, inside the slip's save.
+//
+// Not here: the last-visit tables and lookups, the highest-number watermark set at
+// creation, the daily age-band update and the postal address code have units of their own;
+// the address code is stored as the customer holds it.
 
 #include "core/model/CustomerClasses.h"
 #include "core/support/DModuleCustom.h"
