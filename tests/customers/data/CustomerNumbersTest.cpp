@@ -68,7 +68,9 @@ TEST(CustomerNumbersNew, ProposalsAsATable) {
     for (int id : row.reserved) SharedLockFile->LockNewCustomer(id);
     const int got = row.kana ? m->GetNewCustomerIDByKana(QString::fromUtf8(row.kana), 1) : m->GetNewCustomerID(1);
     EXPECT_EQ(got, row.expected);
-    if (Environment->DataShared && got > 0) EXPECT_TRUE(SharedLockFile->IsNewCustomerLocked(got));
+    if (Environment->DataShared && got > 0) {
+      EXPECT_TRUE(SharedLockFile->IsNewCustomerLocked(got));
+    }
   }
 }
 
