@@ -473,7 +473,7 @@ const TCatalogueField CatalogueFields[] = {
     {"Customer_Next.db", "CompletedDate", 'D', 0, 0},
     {"Customer_Next.db", "NextSlipShopID", 'S', 0, 0},
     {"Customer_Next.db", "NextSlipID", 'I', 0, 0},
-    {"Customer_Next.db", "SpecialKey", 'A', 20, 0},
+    {"Customer_Next.db", "SpecialKey", 'A', 40, 0},
     {"Customer_Next.db", "LastUpdate", 'D', 0, 0},
 
     {"Customer_DeadAddress.db", "ShopID", 'S', 0, 0},

@@ -62,7 +62,7 @@ const TExpectedTable Expected[] = {
     {"Customer_Next.db", "ShopID;CustomerID;InputShopID;No",
      "ShopID S, CustomerID I, InputShopID S, No I, Status S, Category S, Visible L, ImageIndex S, "
      "MethodOnNextTime S, Caption A200, Importance S, Priority S, RegisterDate D, EnabledLimit L, LimitDate "
-     "D, Completed L, CompletedDate D, NextSlipShopID S, NextSlipID I, SpecialKey A20, LastUpdate D"},
+     "D, Completed L, CompletedDate D, NextSlipShopID S, NextSlipID I, SpecialKey A40, LastUpdate D"},
     {"Customer_DeadAddress.db", "ShopID;CustomerID;MailNo;No",
      "ShopID S, CustomerID I, MailNo S, No I, Method S, Date D, Email A100"},
     {"Customer_Category.db", "ShopID;CustomerID;StartDate",

@@ -1,0 +1,70 @@
+#pragma once
+// Small helpers shared by the units of the customer data module.
+
+#include "core/model/NumberedObjects.h"
+#include "platform/db/DbDataSet.h"
+#include "platform/db/DbField.h"
+#include "platform/db/DbTable.h"
+#include "platform/rtl/SysUtils.h"
+
+#include <QString>
+
+namespace vesmar::customers {
+
+inline QString F(const char* latin1) { return QString::fromLatin1(latin1); }
+
+// Closes a dataset when the scope ends; a pending edit is cancelled first, so a save that
+// failed half-way posts nothing.
+class TCustomerCloseGuard {
+ public:
+  explicit TCustomerCloseGuard(TDataSet& dataSet) : FDataSet(dataSet) {}
+  ~TCustomerCloseGuard() {
+    try {
+      if (FDataSet.State() == TDataSetState::dsEdit || FDataSet.State() == TDataSetState::dsInsert)
+        FDataSet.Cancel();
+      FDataSet.Close();
+    } catch (...) {
+      // nothing left to undo
+    }
+  }
+  TCustomerCloseGuard(const TCustomerCloseGuard&) = delete;
+  TCustomerCloseGuard& operator=(const TCustomerCloseGuard&) = delete;
+
+ private:
+  TDataSet& FDataSet;
+};
+
+// Opens the table on the name in primary-key order.
+inline void OpenCustomerTable(TTable& table, const QString& tableName) {
+  table.Close();
+  table.SetTableName(tableName);
+  table.SetIndexName(QString());
+  table.SetIndexFieldNames(QString());
+  table.Open();
+}
+
+// The record's ID, or null without a record.
+inline void SetIDOrNull(TField& field, const TNumberedObject* record) {
+  if (record)
+    field.SetAsInteger(record->ID());
+  else
+    field.Clear();
+}
+
+// The field's integer, or the default when it is missing or null.
+inline int FieldIntOr(TDataSet& dataSet, const char* name, int fallback) {
+  TField* f = dataSet.FindField(F(name));
+  return (!f || f->IsNull()) ? fallback : f->AsInteger();
+}
+
+// The master record with the field's ID; nil when the field is missing, null or unknown.
+inline TNumberedObject* FindMaster(const TNumberedList* list, TDataSet& dataSet, const char* name) {
+  TField* f = dataSet.FindField(F(name));
+  if (!list || !f || f->IsNull()) return nullptr;
+  return list->FindByID(f->AsInteger());
+}
+
+// Writes the text of a failed customer operation to the error log.
+void LogCustomerError(const QString& operation, const std::exception& error);
+
+}  // namespace vesmar::customers

@@ -1,0 +1,420 @@
+// Loading, searching, saving, archiving and deleting whole customers.
+#include "customers/data/VesmarCustomerDm.h"
+
+#include "core/model/ShopClasses.h"
+#include "core/settings/VesmarEnvironments.h"
+#include "core/support/SharedLockFile.h"
+#include "core/support/XvUtils.h"
+#include "customers/data/CustomerDmSupport.h"
+#include "customers/editor/CustomerRelation.h"
+#include "platform/db/DbSession.h"
+#include "platform/rtl/DateUtils.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+using vesmar::customers::F;
+using vesmar::customers::OpenCustomerTable;
+using vesmar::customers::SetIDOrNull;
+using vesmar::customers::TCustomerCloseGuard;
+
+namespace {
+
+// Customers that a full list refused (another entry had the number): kept until the end of
+// the run like the holding list, so the pointer handed out stays valid.
+std::vector<std::unique_ptr<TCustomer>>& CustomerSaveRefused() {
+  static std::vector<std::unique_ptr<TCustomer>> refused;
+  return refused;
+}
+
+bool CustomerSaveShared() { return Environment && Environment->DataShared && SharedLockFile; }
+
+// The bound of the free-number search for a number: 99,999, or the end of its kana block.
+// A last-visit date below 30 is not set.
+bool CustomerSaveDateSet(TDateTime date) { return date > 30; }
+
+int CustomerSaveSearchBound(int id) { return id < 100000 ? 99999 : (id / 10000 + 1) * 10000 - 1; }
+
+}  // namespace
+
+bool TDModuleCustomer::CustomerRowExists(int shopID, int customerID) {
+  return Session()
+      ->SelectValue(QStringLiteral("SELECT COUNT(*) FROM Customer WHERE ShopID = ? AND CustomerID = ?"),
+                    {shopID, customerID})
+      .toInt() > 0;
+}
+
+// ---- reading ---------------------------------------------------------------------------------
+
+TCustomer* TDModuleCustomer::GetCustomer(int shopID, int customerID, TNumberedList* list, bool addToList) {
+  QueryCheckFindCustomer.Close();
+  QueryCheckFindCustomer.SetSQLText(
+      QStringLiteral("SELECT C.* FROM \"Customer.db\" C WHERE C.ShopID=%1 AND C.CustomerID=%2")
+          .arg(shopID)
+          .arg(customerID));
+  TCustomer* customer = nullptr;
+  {
+    TCustomerCloseGuard close(QueryCheckFindCustomer);
+    QueryCheckFindCustomer.Open();
+    if (!QueryCheckFindCustomer.IsEmpty()) customer = ReadCustomer(QueryCheckFindCustomer, 1);
+  }
+  if (customer && addToList) {
+    TNumberedList* target = list ? list : ExtractedCustomers;
+    if (!target || target->Add(customer) < 0) CustomerSaveRefused().emplace_back(customer);
+  }
+  return customer;
+}
+
+bool TDModuleCustomer::LoadCustomer(int shopID, int customerID, TCustomer* customer) {
+  TTable& t = TableCustomerSearch;
+  OpenCustomerTable(t, QStringLiteral("Customer.db"));
+  TCustomerCloseGuard close(t);
+  if (!t.FindKey({customerID, shopID})) return false;
+  ReadCustomerFields(t, customer, 0);
+  LoadCustomerCategory(customer, Date());
+  LoadCustomerTechs(customer);
+  LoadNextMemos(customer, customer->NextMemos());
+  customer->BuildBirthdayNotices(Date());
+  LoadDeadAddresses(customer);
+  LoadCustomerPrepaids(customer);
+  customer->BuildMailNotices();
+  customer->BuildContactNotices();
+  return true;
+}
+
+int TDModuleCustomer::GetIntroducedCustomers(int shopID, int customerID, TCustomerList* list) {
+  list->Clear();
+  TQuery& q = QueryGetIntroduceCustomerList;
+  q.Close();
+  q.ParamByName(F("SHOPID")).SetAsInteger(shopID);
+  q.ParamByName(F("CUSTOMERID")).SetAsInteger(customerID);
+  TCustomerCloseGuard close(q);
+  q.Open();
+  for (q.First(); !q.Eof(); q.Next())
+    if (TCustomer* c = ReadCustomer(q, 0))
+      if (list->Add(c) < 0) CustomerSaveRefused().emplace_back(c);
+  return list->Count();
+}
+
+int TDModuleCustomer::SearchCustomers(const QStringList& sql, TCustomerList* list) {
+  struct LightReadScope {
+    LightReadScope() { TDModuleCustomer::LightRead = true; }
+    ~LightReadScope() { TDModuleCustomer::LightRead = false; }
+  } light;
+  TQuery& q = QueryCustomerList;
+  q.Close();
+  q.SetSQLText(sql.join(QStringLiteral("\n")));
+  TCustomerCloseGuard close(q);
+  q.Open();
+  list->Clear();
+  TField* key = q.FindField(F("CustomerKey"));
+  for (q.First(); !q.Eof(); q.Next()) {
+    const QString k = (key && !key->IsNull()) ? Trim(key->AsString()) : QString();
+    if (!k.isEmpty() && list->FindByKey(k)) continue;
+    if (TCustomer* c = ReadCustomer(q, 0))
+      if (list->Add(c) < 0) CustomerSaveRefused().emplace_back(c);
+  }
+  return list->Count();
+}
+
+// ---- saving ----------------------------------------------------------------------------------
+
+int TDModuleCustomer::SaveCustomer(TCustomer* customer, bool toBackup, bool isNew) {
+  const int oldID = customer->ID();
+  const int shopID = CustomerShopID(customer);
+  int result = -1;
+  try {
+    TDbTransaction transaction(TableCustomer.Session());
+    if (toBackup) {
+      result = WriteCustomerRow(customer, true, false);
+    } else {
+      QStringList unused;
+      result = SaveCustomerRows(customer, isNew, unused);
+    }
+    transaction.Commit();
+  } catch (const std::exception& e) {
+    vesmar::customers::LogCustomerError(
+        QStringLiteral("顧客の保存 (%1-%2)").arg(shopID).arg(customer->ID()), e);
+    result = -1;
+  }
+  try {
+    TableCustomer.Close();
+  } catch (...) {
+  }
+  TableCustomer.SetTableName(QStringLiteral("Customer.db"));
+  if (result < 0) {
+    // Rolled back: no row holds a number taken by this save.
+    if (customer->ID() != oldID) {
+      if (CustomerSaveShared()) SharedLockFile->UnlockNewCustomer(customer->ID());
+      customer->SetID(oldID);
+    }
+    return -1;
+  }
+  if (!toBackup) NoteMaxCustomerID(result);
+  if (CustomerSaveShared()) {
+    SharedLockFile->UnlockNewCustomer(result);
+    if (oldID != result && oldID > 0) SharedLockFile->UnlockNewCustomer(oldID);
+  }
+  return result;
+}
+
+int TDModuleCustomer::SaveCustomerRows(TCustomer* customer, bool isNew, QStringList& photoFiles) {
+  (void)photoFiles;
+  const int shopID = CustomerShopID(customer);
+  if (isNew && CustomerRowExists(shopID, customer->ID())) {
+    // The number was stored meanwhile (another PC, a gap filled): take the next free one
+    // rather than write over that customer. The walk-in customer has no other number.
+    if (customer->ID() == 0) throw Exception(QStringLiteral("店舗客は既に登録されています"));
+    const int number = TakeFreeNumber(shopID, customer->ID() + 1);
+    if (number <= 0) throw Exception(QStringLiteral("空いている顧客番号がありません"));
+    customer->SetID(number);
+  }
+  const int result = WriteCustomerRow(customer, false, isNew);
+  if (customer->IntroducedType == 2 && customer->IntroducedCustomer) SaveIntroducerLinks(customer);
+  UpdateNewCustomerSlips(customer);
+  if (SaveCustomerTechs(customer) < customer->RegularTechs()->Count())
+    throw Exception(QStringLiteral("定期技術を保存できませんでした"));
+  if (SaveCustomerCategory(customer) < 0) throw Exception(QStringLiteral("評価区分を保存できませんでした"));
+  return result;
+}
+
+int TDModuleCustomer::TakeFreeNumber(int shopID, int startID) {
+  return GetFreeCustomerID(shopID, startID, CustomerSaveSearchBound(startID));
+}
+
+int TDModuleCustomer::WriteCustomerRow(TCustomer* customer, bool toBackup, bool isNew) {
+  const int shopID = CustomerShopID(customer);
+  TTable& t = TableCustomer;
+  OpenCustomerTable(t, toBackup ? QStringLiteral("Customer_Backup.db") : QStringLiteral("Customer.db"));
+  TCustomerCloseGuard close(t);
+  bool newRow = true;
+  int backupNo = 0;
+  if (toBackup) {
+    backupNo = GetNextBackupNo(customer);
+    t.Append();
+  } else if (!isNew && t.FindKey({customer->ID(), shopID})) {
+    newRow = false;
+    t.Edit();
+  } else {
+    t.Append();
+  }
+  auto field = [&](const char* name) -> TField& { return t.FieldByName(F(name)); };
+  auto optional = [&](const char* name) { return t.FindField(F(name)); };
+  field("CustomerID").SetAsInteger(customer->ID());
+  field("ShopID").SetAsInteger(shopID);
+  if (toBackup) field("No").SetAsInteger(backupNo);
+  const TAddress* a = customer->Address();
+  field("FamilyName").SetAsString(customer->FamilyName);
+  field("FirstName").SetAsString(customer->FirstName);
+  field("KanaFamilyName").SetAsString(customer->KanaFamilyName);
+  field("KanaFirstName").SetAsString(customer->KanaFirstName);
+  field("Sexuality").SetAsInteger(customer->Sexuality);
+  field("PostNo1").SetAsString(a->PostNo1());
+  field("PostNo2").SetAsString(a->PostNo2());
+  field("Address1").SetAsString(a->Address1());
+  field("Address2").SetAsString(a->Address2());
+  field("Tel1").SetAsString(a->Tel1);
+  field("Tel2").SetAsString(a->Tel2);
+  field("Fax").SetAsString(a->Fax);
+  field("Email1").SetAsString(a->Email1);
+  field("Email2").SetAsString(a->Email2);
+  field("Birthday").SetAsDateTime(customer->Birthday);
+  field("BloodType").SetAsInteger(customer->BloodType);
+  field("Married").SetAsBoolean(customer->Married);
+  SetIDOrNull(field("AreaID"), customer->Area);
+  SetIDOrNull(field("JobID"), customer->Job);
+  SetIDOrNull(field("ReasonID"), customer->Reason);
+  SetIDOrNull(field("HairStyleID"), customer->HairStyle);
+  SetIDOrNull(field("PermaStyleID"), customer->PermaStyle);
+  SetIDOrNull(field("ColorStyleID"), customer->ColorStyle);
+  SetIDOrNull(field("LastShopID"), customer->LastShop);
+
+  field("IntroducedType").SetAsInteger(customer->IntroducedType);
+  field("IntroducedShopID").Clear();
+  field("IntroducedCustomerID").Clear();
+  field("IntroducedStaffID").Clear();
+  if (TField* relation = optional("IntroducedRelationID")) relation->Clear();
+  if (customer->IntroducedType == 1 && customer->IntroducedStaff) {
+    SetIDOrNull(field("IntroducedShopID"), customer->IntroducedStaff->Shop());
+    field("IntroducedStaffID").SetAsInteger(customer->IntroducedStaff->ID());
+  } else if (customer->IntroducedType == 2 && customer->IntroducedCustomer) {
+    field("IntroducedShopID").SetAsInteger(CustomerShopID(customer->IntroducedCustomer));
+    field("IntroducedCustomerID").SetAsInteger(customer->IntroducedCustomer->ID());
+    if (customer->IntroducedStaff) field("IntroducedStaffID").SetAsInteger(customer->IntroducedStaff->ID());
+    if (TField* relation = optional("IntroducedRelationID")) relation->SetAsInteger(customer->IntroducedRelationID);
+  }
+  if (TField* generation = optional("GenerationID")) SetIDOrNull(*generation, customer->Generation);
+  field("Memo").SetAsString(customer->Memo);
+  if (TField* registerDate = optional("RegisterDate"); registerDate && CustomerSaveDateSet(customer->LastDate)) {
+    if (newRow) registerDate->SetAsDateTime(customer->LastDate);
+    field("LastDate").SetAsDateTime(customer->LastDate);
+  }
+  if (TField* code = optional("AddressBarcode")) code->SetAsString(a->AddressBarcode);
+  if (TField* email = optional("DisabledEmailDM")) {
+    email->SetAsBoolean(customer->DisabledEmailDM);
+    field("DisabledLetterDM").SetAsBoolean(customer->DisabledLetterDM);
+  }
+  if (TField* lastUpdate = optional("LastUpdate")) lastUpdate->SetAsDateTime(Date());
+  if (TField* key = optional("CustomerKey")) {
+    key->SetAsString(QStringLiteral("%1-%2").arg(shopID).arg(customer->ID()));
+    field("Tel1ID").SetAsString(ExtractDigits(a->Tel1));
+    field("Tel2ID").SetAsString(ExtractDigits(a->Tel2));
+    field("DefaultPhotoID").SetAsInteger(customer->DefaultPhotoID);
+    field("FrontPhotoID").SetAsInteger(customer->FrontPhotoID);
+    field("SidePhotoID").SetAsInteger(customer->SidePhotoID);
+    field("BackPhotoID").SetAsInteger(customer->BackPhotoID);
+  }
+  if (TField* rank = optional("RankID")) SetIDOrNull(*rank, customer->Rank);
+  if (TField* abc = optional("ABCGenerationID")) SetIDOrNull(*abc, customer->ABCGeneration);
+  t.Post();
+  return customer->ID();
+}
+
+void TDModuleCustomer::SaveIntroducerLinks(TCustomer* customer) {
+  TCustomer* introducer = customer->IntroducedCustomer;
+  auto relation = TCustomerRelation::NewFor(customer, customer->IntroducedRelationID, introducer);
+  relation->Memo = QStringLiteral("紹介された");
+  if (!SaveRelation(relation.get())) throw Exception(QStringLiteral("紹介者との関係を保存できませんでした"));
+  auto reverse = relation->CreateReverse();
+  reverse->Memo = QStringLiteral("紹介した");
+  if (!SaveRelation(reverse.get())) throw Exception(QStringLiteral("紹介者との関係を保存できませんでした"));
+  auto memo = TCustomerNextMemo::New();
+  memo->SpecialKey = MakeIntroMemoKey(CustomerShopID(customer), customer->ID());
+  memo->SetCaption(customer->FamilyName + QStringLiteral(" ") + customer->FirstName + QStringLiteral(" 様を紹介"));
+  memo->ImageIndex = 7;
+  if (SaveNextMemoOfCustomer(CustomerShopID(introducer), introducer->ID(), memo.get(), nullptr) < 0)
+    throw Exception(QStringLiteral("紹介のメモを保存できませんでした"));
+}
+
+int TDModuleCustomer::GetNextBackupNo(TCustomer* customer) {
+  TQuery& q = QueryBackupTool;
+  q.Close();
+  q.SetSQLText(QStringLiteral("SELECT MAX(B.\"No\") AS MaxNo FROM \"Customer_Backup.db\" B "
+                              "WHERE B.CustomerID=:CUSTOMERID AND B.ShopID=:SHOPID"));
+  q.ParamByName(F("SHOPID")).SetAsInteger(CustomerShopID(customer));
+  q.ParamByName(F("CUSTOMERID")).SetAsInteger(customer->ID());
+  TCustomerCloseGuard close(q);
+  q.Open();
+  TField& maxNo = q.FieldByName(F("MaxNo"));
+  return (q.IsEmpty() || maxNo.IsNull()) ? 1 : maxNo.AsInteger() + 1;
+}
+
+void TDModuleCustomer::UpdateNewCustomerSlips(TCustomer* customer) {
+  // The first-visit slip carries the customer's attributes as last saved, for the
+  // analyses over the slip tables. A missing table or column leaves that table alone.
+  auto session = Session();
+  const int shopID = CustomerShopID(customer);
+  for (const QString& table : {QStringLiteral("Slip"), QStringLiteral("Slip_R")}) {
+    try {
+      const QString real = session->ResolveTableName(table);
+      if (real.isEmpty()) continue;
+      QStringList columns;
+      for (const TDbColumnInfo& c : session->Columns(real)) columns << c.Name.toUpper();
+      if (!columns.contains(QStringLiteral("ISNEWCUSTOMER"))) continue;
+      QStringList sets;
+      QVariantList params;
+      auto set = [&](const char* name, const QVariant& value) {
+        if (!columns.contains(QString::fromLatin1(name).toUpper())) return;
+        sets << QString::fromLatin1(name) + QStringLiteral(" = ?");
+        params << value;
+      };
+      auto idOrZero = [](const TNumberedObject* o) { return o ? o->ID() : 0; };
+      set("GenerationID", idOrZero(customer->Generation));
+      set("JobID", idOrZero(customer->Job));
+      set("AreaID", idOrZero(customer->Area));
+      set("ReasonID", idOrZero(customer->Reason));
+      set("IntroducedType", customer->IntroducedType);
+      QVariant introShop, introCustomer, introStaff, introRelation;
+      if (customer->IntroducedType == 1 && customer->IntroducedStaff) {
+        if (customer->IntroducedStaff->Shop()) introShop = customer->IntroducedStaff->Shop()->ID();
+        introStaff = customer->IntroducedStaff->ID();
+      } else if (customer->IntroducedType == 2 && customer->IntroducedCustomer) {
+        introShop = CustomerShopID(customer->IntroducedCustomer);
+        introCustomer = customer->IntroducedCustomer->ID();
+        if (customer->IntroducedStaff) introStaff = customer->IntroducedStaff->ID();
+        introRelation = customer->IntroducedRelationID;
+      }
+      set("IntroducedShopID", introShop);
+      set("IntroducedCustomerID", introCustomer);
+      set("IntroducedStaffID", introStaff);
+      set("IntroducedRelationID", introRelation);
+      params << shopID << customer->ID();
+      session->ExecNative(QStringLiteral("UPDATE %1 SET %2 WHERE ShopID = ? AND CustomerID = ? AND IsNewCustomer = 1")
+                              .arg(TDbSession::QuoteIdent(real), sets.join(QStringLiteral(", "))),
+                          params);
+    } catch (const std::exception& e) {
+      vesmar::customers::LogCustomerError(QStringLiteral("新規来店伝票の更新"), e);
+      return;
+    }
+  }
+}
+
+// ---- deleting --------------------------------------------------------------------------------
+
+bool TDModuleCustomer::DeleteCustomerPoints(TCustomer* customer) {
+  try {
+    if (!Session()->TableExists(QStringLiteral("Cust_Pt"))) return true;
+    TQuery& q = QueryDeleteCustomerPoint;
+    q.Close();
+    q.ParamByName(F("SHOPID")).SetAsInteger(CustomerShopID(customer));
+    q.ParamByName(F("CUSTOMERID")).SetAsInteger(customer->ID());
+    q.ExecSQL();
+    return true;
+  } catch (const std::exception& e) {
+    vesmar::customers::LogCustomerError(QStringLiteral("顧客ポイントの削除"), e);
+    return false;
+  }
+}
+
+void TDModuleCustomer::DeleteCustomerRows(TCustomer* customer, QStringList& photoFiles) {
+  auto session = Session();
+  const int shopID = CustomerShopID(customer);
+  const int id = customer->ID();
+  const QVariantList key{shopID, id};
+  if (session->TableExists(QStringLiteral("Cust_Pt")))
+    session->ExecNative(QStringLiteral("DELETE FROM Cust_Pt WHERE ShopID = ? AND CustomerID = ?"), key);
+  session->ExecNative(QStringLiteral("DELETE FROM Customer_Relation WHERE (ShopID = ? AND CustomerID = ?) OR "
+                                     "(DestCustomerShopID = ? AND DestCustomerID = ?)"),
+                      {shopID, id, shopID, id});
+  session->ExecNative(QStringLiteral("DELETE FROM Customer_Tech WHERE ShopID = ? AND CustomerID = ?"), key);
+  session->ExecNative(QStringLiteral("DELETE FROM Customer_Next WHERE ShopID = ? AND CustomerID = ?"), key);
+  if (session->TableExists(QStringLiteral("Customer_Photo"))) {
+    for (const auto& row : session->SelectRows(
+             QStringLiteral("SELECT FolderName, FileName FROM Customer_Photo WHERE ShopID = ? AND CustomerID = ?"), key))
+      photoFiles << row[0].toString() + u'/' + row[1].toString();
+    session->ExecNative(QStringLiteral("DELETE FROM Customer_Photo WHERE ShopID = ? AND CustomerID = ?"), key);
+  }
+}
+
+bool TDModuleCustomer::DeleteCustomer(TCustomer* customer) {
+  QStringList photoFiles;
+  bool found = false;
+  try {
+    // The archive copy, the side rows and the row go together or not at all.
+    TDbTransaction transaction(TableCustomer.Session());
+    WriteCustomerRow(customer, true, false);
+    DeleteCustomerRows(customer, photoFiles);
+    found = Session()->ExecNative(QStringLiteral("DELETE FROM Customer WHERE ShopID = ? AND CustomerID = ?"),
+                                  {CustomerShopID(customer), customer->ID()}) > 0;
+    transaction.Commit();
+  } catch (const std::exception& e) {
+    vesmar::customers::LogCustomerError(
+        QStringLiteral("顧客の削除 (%1-%2)").arg(CustomerShopID(customer)).arg(customer->ID()), e);
+    TableCustomer.SetTableName(QStringLiteral("Customer.db"));
+    return false;
+  }
+  TableCustomer.SetTableName(QStringLiteral("Customer.db"));
+  // Picture files go only once the rows are gone for good, and only inside the photo folder.
+  const QString photoDir = Environment ? Environment->PhotoDir : QString();
+  if (!photoDir.isEmpty()) {
+    const QString root = QFileInfo(photoDir).canonicalFilePath();
+    for (QString relative : photoFiles) {
+      // FolderName is relative to the photo folder (empty for a file directly in it).
+      relative = NormalizePath(relative);
+      while (relative.startsWith(u'/')) relative.remove(0, 1);
+      const QString file = QFileInfo(QDir(photoDir).filePath(relative)).canonicalFilePath();
+      if (!root.isEmpty() && !file.isEmpty() && IsPathInside(file, root)) QFile::remove(file);
+    }
+  }
+  return found;
+}

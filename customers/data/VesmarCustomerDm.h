@@ -1,0 +1,172 @@
+#pragma once
+// The customer data module: the one object through which pages and dialogs read and write
+// customers (Customer.db) and their side records: the archive of deleted customers
+// (Customer_Backup.db), relations (Customer_Relation.db), regular techniques
+// (Customer_Tech.db), evaluation categories (Customer_Category.db), next-visit memos
+// (Customer_Next.db), undeliverable mail addresses (Customer_DeadAddress.db) and the
+// prepaid courses bought (Customer_Prepaid.db, written with the slips).
+//
+// A customer is identified by (shop, number); number 0 is the walk-in customer of a shop,
+// which the module makes sure exists for the current shop when it is created.
+//
+// Writing
+// -------
+// Every save runs inside one transaction (TDbTransaction: BEGIN IMMEDIATE, so no other PC
+// writes in between): SaveCustomer posts the customer row first, then its relations, the
+// referral notice on the introducer, its regular techniques and categories and the
+// first-visit slip rows; any failure rolls all of it back, writes the engine's text to the
+// error log and gives -1. DeleteCustomer archives the customer, then deletes the row and
+// everything that belongs to it in one transaction, and removes its photo files only after
+// the commit; a failed archive copy stops it.
+//
+// New customers are saved with IsNew: the number is checked again inside the save's
+// transaction and, when a row of the shop already holds it (another PC was faster, or a
+// gap number was filled meanwhile), the next number that is neither stored nor reserved is
+// taken instead; an existing customer is never written over. The result (and the
+// customer's ID) is the number really used, so the caller shows that one.
+//
+// Reservations of proposed numbers ([NewCustomer] of Locks.ini, only with a shared data
+// folder) are taken with the lock file's test-and-set, so two PCs never reserve the same
+// number. They are released by the save, or by ReleaseNewCustomerID when a proposal is
+// dropped.
+//
+// Next-visit memos with a special key are matched by (customer, key); only the referral
+// notices ("INTRO_" keys) are matched across customers, so that a referral moves to the new
+// introducer when a customer's introducer changes. A memo moved into the customer's notes
+// by a settled slip (handling 2) is stored in Customer.db at once, inside the slip's save.
+//
+// Not here: the last-visit tables and lookups, the highest-number watermark set at
+// creation, the daily age-band update and the postal address code have units of their own;
+// the address code is stored as the customer holds it.
+
+#include "core/model/CustomerClasses.h"
+#include "core/support/DModuleCustom.h"
+#include "platform/db/DbQuery.h"
+#include "platform/db/DbTable.h"
+
+#include <QString>
+#include <QStringList>
+
+class TCustomerRelation;
+class TCustomerRelationList;
+class TVesmarSlip;
+class TVesmarSlipItemList;
+
+class TDModuleCustomer : public TDModuleCustom {
+ public:
+  TDModuleCustomer();
+  ~TDModuleCustomer() override;
+
+  // Creation: the base's, then the walk-in customer of the current shop (a failure is
+  // logged and the module is made all the same).
+  void DataModuleCreate() override;
+
+  // ---- records ----
+  // A new customer from the current row; nil when CustomerID is empty. Depth 0 also reads
+  // the introducing customer. Next-visit memos and birthday notices are loaded.
+  TCustomer* ReadCustomer(TDataSet& dataSet, int depth);
+  // Fills the customer from the current row; false (customer untouched) when CustomerID
+  // is empty.
+  bool ReadCustomerFields(TDataSet& dataSet, TCustomer* customer, int depth);
+  // The walk-in customer (current shop, 0) has a row; true when it was there or was stored.
+  bool EnsureShopCustomer();
+
+  // ---- loading and saving ----
+  TCustomer* GetCustomer(int shopID, int customerID, TNumberedList* list, bool addToList);
+  bool LoadCustomer(int shopID, int customerID, TCustomer* customer);
+  int GetIntroducedCustomers(int shopID, int customerID, TCustomerList* list);
+  // Runs a statement that selects customer rows; one entry per customer key.
+  int SearchCustomers(const QStringList& sql, TCustomerList* list);
+  // The customer's number, -1 on failure (nothing written then). IsNew: insert only, see
+  // the header comment.
+  int SaveCustomer(TCustomer* customer, bool toBackup, bool isNew = false);
+  int GetNextBackupNo(TCustomer* customer);
+  void UpdateNewCustomerSlips(TCustomer* customer);
+  bool DeleteCustomer(TCustomer* customer);
+  bool DeleteCustomerPoints(TCustomer* customer);
+
+  // ---- numbers ----
+  int GetNewCustomerID(int shopID);
+  int GetNewCustomerIDByKana(const QString& kana, int shopID);
+  // The first number from StartID up that the shop has no row for and (shared data) that
+  // is not reserved; 0 when the search reaches MaxID without one. With shared data the
+  // number found is reserved in the same step.
+  int GetFreeCustomerID(int shopID, int startID, int maxID);
+  bool FindBlankCustomerIDs(int shopID, int fromID, int toID, int maxCount, QStringList& list);
+  // Reserves a number the user chose (a gap number); false when another PC holds it or
+  // the shop has a row with it. Always true without shared data unless the row exists.
+  bool ReserveNewCustomerID(int shopID, int customerID);
+  // Gives up a proposed number (shared data only).
+  void ReleaseNewCustomerID(int customerID);
+
+  // ---- relations ----
+  bool SaveRelation(TCustomerRelation* relation);
+  bool DeleteRelation(TCustomerRelation* relation);
+  void LoadRelations(TCustomer* customer, TCustomerRelationList* list);
+  void LoadRelationsOfRelated(TCustomerRelationList* relations, TCustomerRelationList* list);
+  int DeleteRelations(TCustomer* customer);
+
+  // ---- regular techniques and categories ----
+  int LoadCustomerTechs(TCustomer* customer);
+  int SaveCustomerTechs(TCustomer* customer);
+  int DeleteCustomerTechs(TCustomer* customer);
+  int LoadCustomerCategory(TCustomer* customer, TDateTime date);
+  int SaveCustomerCategory(TCustomer* customer);
+  int UpdateAllCustomerCategories();
+
+  // ---- next-visit memos ----
+  void LoadNextMemos(TCustomer* customer, TCustomerNextMemoList* list);
+  int SaveNextMemo(TCustomer* customer, TCustomerNextMemo* memo, TVesmarSlip* nextSlip);
+  int SaveNextMemoOfCustomer(int shopID, int customerID, TCustomerNextMemo* memo, TVesmarSlip* nextSlip);
+  int DeleteNextMemo(TCustomer* customer, TCustomerNextMemo* memo);
+  int DeleteNextMemos(TCustomer* customer);
+  int SaveNextMemosOfSlip(TVesmarSlip* slip);
+  void AddApproachMemos(TCustomer* customer, TCustomerNextMemoList* list);
+
+  // ---- undeliverable addresses and prepaid courses ----
+  bool AddDeadAddress(TCustomer* customer, int mailNo);
+  bool UpdateMailAddress(TCustomer* customer, int mailNo);
+  int LoadDeadAddresses(TCustomer* customer);
+  bool DeleteDeadAddress(TCustomer* customer, TDeadMailAddress* deadAddress);
+  // Fills Menus() (made owning here) with copies of the courses, newest first.
+  int LoadCustomerPrepaids(TCustomer* customer);
+  TVesmarSlipItemList* GetPrepaidUses(int shopID, int prepaidID, uint8_t itemType);
+
+  // Set by the customer searches for the time of one search.
+  static bool LightRead;
+
+  TQuery& QueryCustomerList;
+  TQuery& QueryCheckFindCustomer;
+  TTable& TableCustomer;
+  TQuery& QueryGetNewCustomerID;
+  TQuery& QueryGetNewCustomerID_Kana;
+  TTable& TableCustomerSearch;
+  TQuery& QueryGetIntroduceCustomerList;
+  TQuery& QueryDeleteCustomerPoint;
+  TQuery& QueryBackupTool;
+  TTable& TableSlip;
+  TQuery& QueryTool;
+  TTable& TableCustomer_Relation;
+  TTable& TableCustomer_Tech;
+  TTable& TableCustomer_Category;
+  TTable& TableCustomer_Next;
+  TTable& TableCustomer_DeadAddress;
+  TQuery& QueryCategory;
+
+ private:
+  int SaveCustomerRows(TCustomer* customer, bool isNew, QStringList& photoFiles);
+  int WriteCustomerRow(TCustomer* customer, bool toBackup, bool isNew);
+  void SaveIntroducerLinks(TCustomer* customer);
+  int TakeFreeNumber(int shopID, int startID);
+  bool CustomerRowExists(int shopID, int customerID);
+  void DeleteCustomerRows(TCustomer* customer, QStringList& photoFiles);
+  int WriteCategoryPeriod(int shopID, int customerID, const QString& customerKey, int countID, int salesID,
+                          bool hasStored, TDateTime storedStart, const QString& memo);
+  bool ReadCategoryOfDay(const QString& customerKey, TDateTime date, int& countID, int& salesID,
+                         TDateTime& startDate);
+};
+
+TDModuleCustomer* GetDModuleCustomer();
+
+// The shop a customer is stored under: its own, else the current shop; 0 without either.
+int CustomerShopID(const TCustomer* customer);
