@@ -156,6 +156,9 @@ int TDModuleLastVisit::BuildCustomerLastVisitData() {
 
 int TDModuleLastVisit::UpdateLastVisit(TVesmarSlip* slip) {
   if (!slip || !slip->Customer() || slip->Customer()->ID() == 0) return 0;
+  // Only today's visits are brought in between rebuilds: a slip of an earlier day may not
+  // be the customer's latest visit, and the next rebuild places it.
+  if (std::floor(slip->Date) != std::floor(::Date())) return 0;
   int count = 0;
   TableTool->Close();
   TableTool->SetTableName(LastVisitTableShop);

@@ -49,8 +49,10 @@ class TDModuleLastVisit : public TDModuleCustom {
   // error log; the tables of the later steps keep their contents).
   int BuildCustomerLastVisitData();
   // Writes the marked visit types of a settled slip of today into the visit tables; gives
-  // the number of rows stored in ~CustomerLastVisit.db. 0 for a slip without customer or of
-  // the shop customer. A missing ~CustomerLastVisit.db raises.
+  // the number of rows stored in ~CustomerLastVisit.db. 0 (nothing written) for a slip
+  // without customer, of the shop customer or of another day. A missing
+  // ~CustomerLastVisit.db raises; a failure on ~CustomerLastVisit_All.db goes to the error
+  // log only.
   int UpdateLastVisit(TVesmarSlip* slip);
 
   TCustomerVisitController* VisitController() const { return FVisitController.get(); }
