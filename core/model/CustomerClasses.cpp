@@ -74,6 +74,7 @@ void TCustomer::Create() {
   FIntroducedCustomers = std::make_unique<TCustomerList>(true);
   HairStyle = PermaStyle = ColorStyle = nullptr;
   LastShop = nullptr;
+  LastVisitStaff = nullptr;
   Generation = nullptr;
   BirthYear = 0;
   IntroducedRelationID = 0;
@@ -118,6 +119,7 @@ void TCustomer::Assign(const TNumberedObject* source) {
     PermaStyle = s->PermaStyle;
     ColorStyle = s->ColorStyle;
     LastShop = s->LastShop;
+    LastVisitStaff = s->LastVisitStaff;
     Generation = s->Generation;
     BirthYear = s->BirthYear;
     IntroducedRelationID = s->IntroducedRelationID;

@@ -136,6 +136,7 @@ class TCustomer : public THasAddressObject {
   TNumberedObject* PermaStyle = nullptr;
   TNumberedObject* ColorStyle = nullptr;
   TShop* LastShop = nullptr;
+  TStaff* LastVisitStaff = nullptr;  // staff member of the last visit (the last-visit lookups)
   TGeneration* Generation = nullptr;
   int BirthYear = 0;
   uint8_t IntroducedRelationID = 0;

@@ -1,0 +1,183 @@
+#include "customers/data/CustomerLookup.h"
+
+#include "core/model/CustomerClasses.h"
+#include "core/model/MenuClasses.h"
+#include "core/model/ShopClasses.h"
+#include "core/settings/VesmarEnvironments.h"
+#include "core/support/DModuleCustom.h"
+#include "platform/db/DbQuery.h"
+#include "platform/db/DbTable.h"
+#include "platform/rtl/Formats.h"
+#include "platform/rtl/SysUtils.h"
+
+#include <cmath>
+
+namespace {
+
+int LookupShopIDOf(const TCustomer* customer) { return customer->Shop ? customer->Shop->ID() : 0; }
+
+QString LookupText(const TQuery& q, const char* name) {
+  TField* f = q.FindField(QString::fromLatin1(name));
+  return f ? f->AsString() : QString();
+}
+
+}  // namespace
+
+// ---- TCustomerVisitController ----------------------------------------------------------------
+
+void TCustomerVisitController::BeginLookup() {
+  if (!Ready) return;
+  if (TableCustomerLastVisit && !TableCustomerLastVisit->Active()) {
+    TableCustomerLastVisit->Open();
+    FOpenedHere = true;
+  }
+  if (QueryLastVisit) QueryLastVisit->Close();
+}
+
+void TCustomerVisitController::EndLookup() {
+  if (!Ready) return;
+  if (TableCustomerLastVisit) TableCustomerLastVisit->Close();
+  if (QueryLastVisit) QueryLastVisit->Close();
+  FOpenedHere = false;
+}
+
+void TCustomerVisitController::FillLastVisit(TCustomer* customer, const TVisitType* visitType, bool inCurrentShop) {
+  if (!Ready || !customer || !TableCustomerLastVisit) return;
+  TTable& table = *TableCustomerLastVisit;
+  const bool openHere = !table.Active();
+  if (openHere) table.Open();
+  const int customerShopID = LookupShopIDOf(customer);
+  const int shopID = Shop ? Shop->ID() : 0;
+  bool found = false;
+  if (inCurrentShop && visitType)
+    found = table.Locate(QStringLiteral("ShopID;VisitTypeID;CustomerShopID;CustomerID"),
+                         {shopID, visitType->ID(), customerShopID, customer->ID()});
+  else if (inCurrentShop)
+    found = table.Locate(QStringLiteral("ShopID;CustomerShopID;CustomerID"), {shopID, customerShopID, customer->ID()});
+  else if (visitType)
+    found = table.Locate(QStringLiteral("VisitTypeID;CustomerShopID;CustomerID"),
+                         {visitType->ID(), customerShopID, customer->ID()});
+  else
+    found = table.Locate(QStringLiteral("CustomerShopID;CustomerID"), {customerShopID, customer->ID()});
+  if (found) {
+    customer->LastVisitStaff = AllStaffList->FindByID(table.FieldByName(QStringLiteral("StaffID")).AsInteger());
+    if (table.FieldByName(QStringLiteral("StaffID")).IsNull()) customer->LastVisitStaff = nullptr;
+    customer->LastDate = table.FieldByName(QStringLiteral("Date")).AsDateTime();
+    customer->LastShop = ShopList->FindByID(table.FieldByName(QStringLiteral("ShopID")).AsInteger());
+  }
+  if (openHere) table.Close();
+}
+
+void TCustomerVisitController::FillLastVisitTexts(TCustomer* customer) {
+  if (!Ready || !customer || !QueryLastVisit) return;
+  TStringList* texts = customer->LastStaffs();
+  texts->Clear();
+  TQuery& q = *QueryLastVisit;
+  q.Close();
+  q.ParamByName(QStringLiteral("SHOPID")).SetAsInteger(LookupShopIDOf(customer));
+  q.ParamByName(QStringLiteral("CUSTOMERID")).SetAsInteger(customer->ID());
+  q.Open();
+  const bool elapsed = Environment && Environment->Slip.ShowElapsedDays;
+  for (q.First(); !q.Eof(); q.Next()) {
+    QString text;
+    TField& staffID = q.FieldByName(QStringLiteral("StaffID"));
+    if (!staffID.IsNull())
+      if (const TStaff* staff = AllStaffList->FindByID(staffID.AsInteger())) text = staff->GetFullName() + u' ';
+    const TDateTime date = q.FieldByName(QStringLiteral("Date")).AsDateTime();
+    text += FormatDateTime(QStringLiteral("yyyy/m/d"), date);
+    if (elapsed)
+      text += QStringLiteral("（") + QString::number(DaysBetween(std::floor(Now()), std::floor(date))) +
+              QStringLiteral("日前）");
+    texts->SetValues(QString::number(q.FieldByName(QStringLiteral("VisitTypeID")).AsInteger()), text);
+  }
+  q.Close();
+}
+
+// ---- lookups ---------------------------------------------------------------------------------
+
+int GetLastStaffID(int shopID, int customerID, const TVisitType* visitType, TDateTime date) {
+  TQuery q;
+  q.SetDatabaseName(TDModuleCustom::DataFolderSettings().DatabaseDir);
+  q.SetSQLText(
+      QStringLiteral("SELECT StaffID, \"Date\", VisitTypeID FROM \"Slip_V.db\" WHERE ShopID = :SHOPID AND "
+                     "CustomerID = :CUSTOMERID AND \"Date\" < :DATE AND VisitTypeID BETWEEN :TYPEFROM AND :TYPETO "
+                     "ORDER BY \"Date\" DESC, VisitTypeID"));
+  q.ParamByName(QStringLiteral("SHOPID")).SetAsInteger(shopID);
+  q.ParamByName(QStringLiteral("CUSTOMERID")).SetAsInteger(customerID);
+  // "Before the date" is before its day: a visit earlier on the same day does not count.
+  q.ParamByName(QStringLiteral("DATE")).SetAsDate(std::floor(date));
+  q.ParamByName(QStringLiteral("TYPEFROM")).SetAsInteger(visitType ? visitType->ID() : 0);
+  q.ParamByName(QStringLiteral("TYPETO")).SetAsInteger(visitType ? visitType->ID() : 9999);
+  int result = -1;
+  try {
+    q.Open();
+    q.First();
+    if (!q.Eof() && !q.FieldByName(QStringLiteral("StaffID")).IsNull())
+      result = q.FieldByName(QStringLiteral("StaffID")).AsInteger();
+  } catch (...) {
+    q.Close();
+    throw;
+  }
+  q.Close();
+  return result;
+}
+
+int GetLastStaffIDOfCustomer(const TCustomer* customer, const TVisitType* visitType, TDateTime date) {
+  if (!customer) return -1;
+  return GetLastStaffID(LookupShopIDOf(customer), customer->ID(), visitType, date);
+}
+
+int InitMaxCustomerID(int shopID) {
+  if (shopID <= 0) shopID = CurrentShop ? CurrentShop->ID() : 0;
+  TQuery q;
+  q.SetDatabaseName(TDModuleCustom::DataFolderSettings().DatabaseDir);
+  q.SetSQLText(QStringLiteral("SELECT MAX(CustomerID) AS MaxID FROM \"Customer.db\" WHERE ShopID = :SHOPID"));
+  q.ParamByName(QStringLiteral("SHOPID")).SetAsInteger(shopID);
+  q.Open();
+  TField& field = q.FieldByName(QStringLiteral("MaxID"));
+  const int maxID = field.IsNull() ? 0 : field.AsInteger();
+  q.Close();
+  NoteMaxCustomerID(maxID);
+  return maxID;
+}
+
+std::unique_ptr<TCustomer> FindCustomerByTelID(const QString& telID, const QString& dataFolder) {
+  // A query of this call only, on the calling thread's own connection: nothing of a data
+  // module is touched, so a worker thread may call it.
+  TQuery q;
+  q.SetDatabaseName(dataFolder.isEmpty() ? TDModuleCustom::DataFolderSettings().DatabaseDir : dataFolder);
+  q.SetSQLText(
+      QStringLiteral("SELECT * FROM \"Customer.db\" WHERE Tel1ID = :TEL1ID OR Tel2ID = :TEL2ID "
+                     "ORDER BY CustomerID, ShopID"));
+  q.ParamByName(QStringLiteral("TEL1ID")).SetAsString(telID);
+  q.ParamByName(QStringLiteral("TEL2ID")).SetAsString(telID);
+  std::unique_ptr<TCustomer> customer;
+  try {
+    q.Open();
+    q.First();
+    if (!q.Eof() && !q.FieldByName(QStringLiteral("CustomerID")).IsNull()) {
+      customer = TCustomer::New();
+      customer->Shop = ShopList->FindByID(q.FieldByName(QStringLiteral("ShopID")).AsInteger());
+      customer->SetID(q.FieldByName(QStringLiteral("CustomerID")).AsInteger());
+      customer->FamilyName = LookupText(q, "FamilyName");
+      customer->FirstName = LookupText(q, "FirstName");
+      customer->KanaFamilyName = LookupText(q, "KanaFamilyName");
+      customer->KanaFirstName = LookupText(q, "KanaFirstName");
+      customer->Sexuality = static_cast<uint8_t>(q.FieldByName(QStringLiteral("Sexuality")).AsInteger());
+      customer->Address()->Tel1 = Trim(LookupText(q, "Tel1"));
+      customer->Address()->Tel2 = Trim(LookupText(q, "Tel2"));
+      customer->Address()->Fax = Trim(LookupText(q, "Fax"));
+      customer->Address()->Email1 = Trim(LookupText(q, "Email1"));
+      customer->Address()->Email2 = Trim(LookupText(q, "Email2"));
+      TField& birthday = q.FieldByName(QStringLiteral("Birthday"));
+      const TDateTime b = birthday.IsNull() ? 0 : birthday.AsDateTime();
+      customer->SetBirthday(b > TCustomer::NoBirthday ? b : TCustomer::NoBirthday);
+      customer->Memo = LookupText(q, "Memo");
+    }
+  } catch (...) {
+    q.Close();
+    throw;
+  }
+  q.Close();
+  return customer;
+}

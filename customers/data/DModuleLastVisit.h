@@ -1,0 +1,78 @@
+#pragma once
+// The last-visit work tables of the customers: when, where and with which staff each
+// customer last came, per visit type, and the approach totals of the last year, without
+// scanning the slip history.
+//
+//   ~CustomerLastVisit_0.db    latest visit date per shop and customer
+//   ~CustomerLastVisit_1.db    latest visit date per customer over all shops
+//   ~CustomerLastVisit.db      the Slip_V rows of each customer's latest visit at each shop
+//                              (no claims), plus CustomerKey; grows by today's settled slips
+//   ~CustomerLastVisit_All.db  the same over all shops: what the quick search and the
+//                              customer search show (TCustomerVisitController)
+//   ~Customer_Ap.db            approach count, sales and latest date of the last year per
+//                              customer key and item type
+//
+// Work tables live in the connection's temporary schema, so each PC builds its own from
+// the shared slip tables: BuildCustomerLastVisitData runs when the module is made (once per
+// run) and on demand. A visit type row whose IsClaim is blank counts as no claim.
+//
+// Between rebuilds, UpdateLastVisit brings both visit tables up to date with a settled slip
+// of today: ~CustomerLastVisit.db gets (or has updated) one row per marked visit type, and
+// ~CustomerLastVisit_All.db is made to show what a rebuild would show: the slip's rows
+// (claims left out) replace the customer's rows of earlier days. Saving the same slip again
+// updates the same rows.
+//
+// The module belongs to the customer data: TDModuleCustomer makes it from its creation
+// handler (GetDModuleLastVisit) and forwards its two operations.
+
+#include "core/support/DModuleCustom.h"
+#include "platform/db/BatchMove.h"
+#include "platform/db/DbQuery.h"
+#include "platform/db/DbTable.h"
+
+#include <functional>
+#include <memory>
+
+class TCustomerVisitController;
+class TVesmarSlip;
+
+class TDModuleLastVisit : public TDModuleCustom {
+ public:
+  TDModuleLastVisit();
+  ~TDModuleLastVisit() override;
+
+  // The data-folder set-up, the visit controller, the rebuild; the controller is Ready
+  // when the rebuild succeeded (never changed afterwards).
+  void DataModuleCreate() override;
+
+  // Rebuilds the five tables in order; 0, or -1 when a step failed (the error goes to the
+  // error log; the tables of the later steps keep their contents).
+  int BuildCustomerLastVisitData();
+  // Writes the marked visit types of a settled slip of today into the visit tables; gives
+  // the number of rows stored in ~CustomerLastVisit.db. 0 (nothing written) for a slip
+  // without customer, of the shop customer or of another day. A missing
+  // ~CustomerLastVisit.db raises; a failure on ~CustomerLastVisit_All.db goes to the error
+  // log only.
+  int UpdateLastVisit(TVesmarSlip* slip);
+
+  TCustomerVisitController* VisitController() const { return FVisitController.get(); }
+
+  // ---- components ----
+  TQuery* QueryTool = nullptr;
+  TBatchMove BMCustomerLastVisit;  // copy mode: QueryTool into TableCustomerLastVisit
+  // After the rebuild: ~CustomerLastVisit_All.db, read by the visit controller.
+  TTable* TableCustomerLastVisit = nullptr;
+  TTable* TableTool = nullptr;
+  TQuery* QueryLastVisit = nullptr;
+
+ private:
+  void CopyIntoWorkTable(const QString& sql, const QString& table, const QString& primary,
+                         const std::function<void(TQuery&)>& bind = {});
+  void UpdateAllShopsLastVisit(TVesmarSlip* slip);
+
+  std::unique_ptr<TCustomerVisitController> FVisitController;
+};
+
+TDModuleLastVisit* GetDModuleLastVisit();
+// The controller of the one module (made with it).
+TCustomerVisitController* GetCustomerVisitController();

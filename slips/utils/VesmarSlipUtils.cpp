@@ -1,0 +1,235 @@
+#include "slips/utils/VesmarSlipUtils.h"
+
+#include "core/model/TaxRules.h"
+#include "core/model/VesmarSlipClasses.h"
+#include "core/model/WorkClasses.h"
+#include "platform/rtl/Formats.h"
+
+namespace {
+
+QString SlipUtilsCaption(const TNumberedObject* record) { return record ? record->GetCaption() : QString(); }
+
+QString SlipUtilsYen(Currency amount) { return FormatFloat(QStringLiteral("0"), amount.ToDouble()); }
+
+QString SlipUtilsLineText(const TVesmarSlipItem* line) {
+  return QString::number(line->ID()) + u' ' + line->GetCaption() + u' ' + SlipUtilsYen(line->Price) + u' ' +
+         QString::number(line->Count) + u' ' + SlipUtilsYen(line->GetAmount()) + u' ' + SlipUtilsYen(line->Off) +
+         u' ' + SlipUtilsYen(line->GetNetAmount());
+}
+
+const QString& SlipUtilsHyphens() {
+  static const QString line(31, u'-');
+  return line;
+}
+
+}  // namespace
+
+bool DumpSlip(const TVesmarSlip* slip, TStringList* lines) {
+  lines->Clear();
+  if (!slip) return true;
+  auto add = [lines](const QString& name, const QString& value) { lines->Add(name + u'=' + value); };
+  lines->Add(QStringLiteral("[Slip]"));
+  add(QStringLiteral("ID"), QString::number(slip->ID()));
+  add(QStringLiteral("Shop"), SlipUtilsCaption(slip->Shop));
+  add(QStringLiteral("Customer"), SlipUtilsCaption(slip->Customer()));
+  add(QStringLiteral("CustomerType"), SlipUtilsCaption(slip->GetCustomerType()));
+  add(QStringLiteral("Date"), FormatDateTime(QStringLiteral("yyyy/mm/dd"), slip->Date));
+  add(QStringLiteral("InTime"), FormatDateTime(QStringLiteral("yyyy/mm/dd hh:nn"), slip->InTime));
+  add(QStringLiteral("OutTime"), FormatDateTime(QStringLiteral("yyyy/mm/dd hh:nn"), slip->OutTime));
+  add(QStringLiteral("Memo"), slip->Memo);
+  add(QStringLiteral("TechSalesWithoutTax"), SlipUtilsYen(slip->GetSales(4)));
+  add(QStringLiteral("ItemSalesWithoutTax"), SlipUtilsYen(slip->GetSales(5)));
+  add(QStringLiteral("TotalSalesWithoutTax"), SlipUtilsYen(slip->GetSales(1)));
+  add(QStringLiteral("Tax"), SlipUtilsYen(slip->GetSales(2)));
+  add(QStringLiteral("TotalSalesWithTax"), SlipUtilsYen(slip->GetSales(3)));
+  add(QStringLiteral("TotalPrice"), SlipUtilsYen(slip->GetSales(6)));
+  add(QStringLiteral("TotalOff"), SlipUtilsYen(slip->GetSales(7)));
+  add(QStringLiteral("ReceivedMoney"), SlipUtilsYen(slip->ReceivedMoney));
+  add(QStringLiteral("BackMoney"), SlipUtilsYen(slip->GetChange()));
+  add(QStringLiteral("SlipStaff"), SlipUtilsCaption(slip->SlipStaff));
+  add(QStringLiteral("PayMethod"), slip->GetPayMethodText());
+  add(QStringLiteral("CashSales"), SlipUtilsYen(slip->GetCashSales()));
+  add(QStringLiteral("CardSales"), SlipUtilsYen(slip->GetCardSales()));
+  add(QStringLiteral("TaxType"), GetTaxTypeName(slip->TaxType, 0));
+  add(QStringLiteral("TaxRate"), FormatFloat(QStringLiteral(".00000000"), slip->TaxRate));
+  add(QStringLiteral("FractionType"), QString::number(slip->FractionType));
+  add(QStringLiteral("RoundType"), QString::number(slip->RoundType));
+  add(QStringLiteral("Reason"), SlipUtilsCaption(slip->Reason));
+  add(QStringLiteral("Generation"), SlipUtilsCaption(slip->Generation));
+
+  int i = 0;
+  for (const TVesmarSlipVisitType* visitType : *slip->VisitTypes()) {
+    lines->Add(QStringLiteral("[VisitType-") + QString::number(i++) + u']');
+    add(QStringLiteral("VisitType"), visitType->GetCaption());
+    const bool enabled = visitType->GetEnabled();
+    add(QStringLiteral("Enabled"), enabled ? QStringLiteral("True") : QStringLiteral("False"));
+    if (enabled) {
+      add(QStringLiteral("CustomerType"), SlipUtilsCaption(visitType->CustomerType));
+      add(QStringLiteral("Staff"), SlipUtilsCaption(visitType->Staff));
+      add(QStringLiteral("Named"), SlipUtilsCaption(visitType->NamedStaff));
+    }
+  }
+
+  lines->Add(QStringLiteral("[Techs]"));
+  i = 0;
+  for (const TVesmarSlipItem* line : *slip->Techs()) add(QString::number(i++), SlipUtilsLineText(line));
+  lines->Add(QStringLiteral("[Items]"));
+  i = 0;
+  for (const TVesmarSlipItem* line : *slip->Items()) add(QString::number(i++), SlipUtilsLineText(line));
+
+  lines->Add(QStringLiteral("[Approach]"));
+  i = 0;
+  for (const TVesmarApproachItem* approach : *slip->Approaches()) {
+    const int position = i++;
+    if (!approach->Staff) continue;
+    const int menuID = approach->MenuItem ? approach->MenuItem->ID() : approach->ID();
+    add(QString::number(position), QString::number(menuID) + u' ' + approach->Staff->GetCaption() + u' ' +
+                                       SlipUtilsYen(approach->ApSales) + u' ' + QString::number(approach->ApCount));
+  }
+
+  lines->Add(QStringLiteral("[Works]"));
+  for (const TVesmarStaffWork* work : *slip->Works()) {
+    if (!work->Staff) continue;
+    add(work->GetCaption() + u'[' + QString::number(work->ID()) + u']', work->Staff->GetCaption());
+  }
+
+  lines->Add(QStringLiteral("[Editor]"));
+  add(QStringLiteral("EditMemo"), slip->EditMemo);
+  return true;
+}
+
+QString GetSlipDumpText(const TVesmarSlip* slip) {
+  TStringList lines;
+  DumpSlip(slip, &lines);
+  return lines.Text();
+}
+
+QString GetCheckStatusText(int status) {
+  switch (status) {
+    case 0: return QStringLiteral("新規作成");
+    case 1: return QStringLiteral("未更新");
+    case 2: return QStringLiteral("更新");
+    case 3: return QStringLiteral("削除");
+    default: return QString();
+  }
+}
+
+// ---- TVesmarSlipSnapshot ---------------------------------------------------------------------
+
+void TVesmarSlipSnapshot::Assign(const TNumberedObject* source) {
+  if (auto* s = dynamic_cast<const TVesmarSlipSnapshot*>(source)) {
+    ShopID = s->ShopID;
+    InShop = s->InShop;
+  }
+  TNumberedObject::Assign(source);
+}
+
+// ---- TVesmarSlipCheckList --------------------------------------------------------------------
+
+TVesmarSlipSnapshot* TVesmarSlipCheckList::FindSnapshot(int shopID, int slipID, bool inShop) const {
+  for (TVesmarSlipSnapshot* snapshot : *this)
+    if (snapshot->ID() == slipID && snapshot->ShopID == shopID && snapshot->InShop == inShop) return snapshot;
+  return nullptr;
+}
+
+namespace {
+int SlipUtilsShopID(const TVesmarSlip* slip) { return slip->Shop ? slip->Shop->ID() : 0; }
+}  // namespace
+
+uint8_t TVesmarSlipCheckList::CheckSlip(TVesmarSlip* slip, bool inShop) {
+  const QString dump = GetSlipDumpText(slip);
+  TVesmarSlipSnapshot* snapshot = FindSnapshot(SlipUtilsShopID(slip), slip->ID(), inShop);
+  if (!snapshot) {
+    auto made = TVesmarSlipSnapshot::NewWithID(slip->ID(), dump);
+    made->ShopID = SlipUtilsShopID(slip);
+    made->InShop = inShop;
+    AddItem(made.release(), false);
+    DoCheck(1, QString(), dump, slip, inShop);
+    return 1;
+  }
+  if (snapshot->GetCaption() == dump) return 1;
+  const QString before = snapshot->GetCaption();
+  snapshot->SetCaption(dump);
+  DoCheck(2, before, dump, slip, inShop);
+  return 2;
+}
+
+uint8_t TVesmarSlipCheckList::AddNewSlip(TVesmarSlip* slip, bool inShop) {
+  const QString dump = GetSlipDumpText(slip);
+  // A number can come round again in one run (the highest slip deleted, then a new one
+  // saved): the new slip's state replaces the old one's, so its next save is compared
+  // with itself.
+  if (TVesmarSlipSnapshot* snapshot = FindSnapshot(SlipUtilsShopID(slip), slip->ID(), inShop)) {
+    snapshot->SetCaption(dump);
+  } else {
+    auto made = TVesmarSlipSnapshot::NewWithID(slip->ID(), dump);
+    made->ShopID = SlipUtilsShopID(slip);
+    made->InShop = inShop;
+    AddItem(made.release(), false);
+  }
+  DoCheck(0, QString(), dump, slip, inShop);
+  return 0;
+}
+
+uint8_t TVesmarSlipCheckList::RemoveSlip(TVesmarSlip* slip, bool inShop) {
+  const QString dump = GetSlipDumpText(slip);
+  const TVesmarSlipSnapshot* snapshot = FindSnapshot(SlipUtilsShopID(slip), slip->ID(), inShop);
+  const QString text = snapshot ? snapshot->GetCaption() : dump;
+  DoCheck(3, text, text, slip, inShop);
+  return 3;
+}
+
+void TVesmarSlipCheckList::DoCheck(uint8_t status, const QString& source, const QString& dest, TVesmarSlip* slip,
+                                   bool inShop) {
+  if (OnCheck) OnCheck(this, status, source, dest, slip, inShop);
+}
+
+bool TVesmarSlipCheckList::SaveToFile(const QString& fileName) const {
+  TStringList lines;
+  int i = 0;
+  for (const TVesmarSlipSnapshot* snapshot : *this) {
+    lines.Add(SlipUtilsHyphens());
+    lines.Add(QString::number(i++));
+    TStringList text;
+    text.SetText(snapshot->GetCaption());
+    lines.AddStrings(text);
+    lines.Add(SlipUtilsHyphens());
+  }
+  try {
+    lines.SaveToFile(fileName);
+    return true;
+  } catch (const std::exception&) {
+    return false;
+  }
+}
+
+// ---- TVesmarSlipUpdateLog --------------------------------------------------------------------
+
+void TVesmarSlipUpdateLog::Create() {
+  TNumberedObject::Create();
+  No = 0;
+  LogVersion = 0;
+  UpdateTime = 0;
+  Status = 0;
+  FSource = std::make_unique<TStringList>();
+  FDest = std::make_unique<TStringList>();
+}
+
+void TVesmarSlipUpdateLog::Assign(const TNumberedObject* source) {
+  if (auto* s = dynamic_cast<const TVesmarSlipUpdateLog*>(source)) {
+    No = s->No;
+    LogVersion = s->LogVersion;
+    UpdateTime = s->UpdateTime;
+    Status = s->Status;
+    FSource->Assign(*s->FSource);
+    FDest->Assign(*s->FDest);
+  }
+  TNumberedObject::Assign(source);
+}
+
+void TVesmarSlipUpdateLogList::SortByNo(bool descending) {
+  Sort([descending](const TNumberedObject* a, const TNumberedObject* b) {
+    const int d = static_cast<const TVesmarSlipUpdateLog*>(a)->No - static_cast<const TVesmarSlipUpdateLog*>(b)->No;
+    return descending ? -d : d;
+  });
+}

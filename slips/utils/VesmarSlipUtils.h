@@ -1,0 +1,103 @@
+#pragma once
+// The slip dump, the slip check list and the change-log records read back from Slip_Log.
+//
+// The slip dump (DumpSlip) is a sectioned name=value text of one slip: "[Slip]" with its
+// header values and amounts (whole yen, format "0"), "[VisitType-<i>]" per visit type,
+// "[Techs]", "[Items]", "[Approach]", "[Works]" and "[Editor]". The check list compares
+// dumps, the change log stores them (Source: before, Dest: after), the deleted-slip export
+// reads them back.
+//
+// The check list keeps one snapshot per slip this run has loaded (settled) or saved, with
+// the dump it had then. A snapshot belongs to one table set (in-shop or settled), one shop
+// and one slip number: in-shop slip 57 and settled slip 57, or slip 57 of two shops, are
+// different slips and never compared with each other. Dumps are compared exactly, so an
+// edit that only changes the case of a letter is still a change.
+//
+// Check status (GetCheckStatusText): 0 "新規作成" a slip without number was saved; 1 "未更新"
+// first seen or saved unchanged (never logged); 2 "更新" saved with a changed dump; 3 "削除"
+// a settled slip was deleted outside a save.
+
+#include "core/model/NumberedObjects.h"
+#include "platform/rtl/DateUtils.h"
+#include "platform/rtl/StringList.h"
+
+#include <QString>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+
+class TVesmarSlip;
+
+// Fills Lines (emptied first) with the dump of the slip; true.
+bool DumpSlip(const TVesmarSlip* slip, TStringList* lines);
+// The dump as one text (the lines, each followed by CR LF).
+QString GetSlipDumpText(const TVesmarSlip* slip);
+// 0 "新規作成", 1 "未更新", 2 "更新", 3 "削除"; any other value an empty text.
+QString GetCheckStatusText(int status);
+
+// One snapshot of the check list: ID = the slip number, Caption = the dump text.
+class TVesmarSlipSnapshot : public TNumberedObject {
+  VESMAR_NUMBERED_CLASS(TVesmarSlipSnapshot)
+ public:
+  void Assign(const TNumberedObject* source) override;
+
+  int ShopID = 0;
+  bool InShop = false;
+};
+
+class TVesmarSlipCheckList : public TTypedNumberedList<TVesmarSlipSnapshot> {
+ public:
+  // Sender, Status, Source (dump before), Dest (dump after), Slip, InShop (the table set).
+  using TCheckEvent = std::function<void(TObject* sender, uint8_t status, const QString& source,
+                                         const QString& dest, TVesmarSlip* slip, bool inShop)>;
+
+  TVesmarSlipCheckList() : TTypedNumberedList(true) {}
+
+  // First sight of the slip: a snapshot is taken, status 1 is raised (empty Source). Known
+  // and unchanged: 1, nothing raised. Changed: the snapshot takes the new dump, 2 is raised
+  // with the old and new dumps. Gives the status.
+  uint8_t CheckSlip(TVesmarSlip* slip, bool inShop = false);
+  // A slip saved for the first time (it has its new number now): its snapshot is the dump,
+  // replacing what an earlier slip of the same number left; 0 is raised. Gives 0.
+  uint8_t AddNewSlip(TVesmarSlip* slip, bool inShop = false);
+  // A deleted slip: 3 is raised with the snapshot's dump (the current dump when the slip
+  // has none) as both texts; the snapshot stays. Gives 3.
+  uint8_t RemoveSlip(TVesmarSlip* slip, bool inShop = false);
+  // The snapshot of a slip; nil when there is none.
+  TVesmarSlipSnapshot* FindSnapshot(int shopID, int slipID, bool inShop) const;
+  // Per snapshot at position i: 31 hyphens, i, the dump lines, 31 hyphens. False when the
+  // file could not be written (nothing raised).
+  bool SaveToFile(const QString& fileName) const;
+
+  TCheckEvent OnCheck;
+
+ private:
+  void DoCheck(uint8_t status, const QString& source, const QString& dest, TVesmarSlip* slip, bool inShop);
+};
+
+// One row of the change log Slip_Log read back: ID = the slip number.
+class TVesmarSlipUpdateLog : public TNumberedObject {
+  VESMAR_NUMBERED_CLASS(TVesmarSlipUpdateLog)
+ public:
+  void Create() override;
+  void Assign(const TNumberedObject* source) override;
+
+  int No = 0;
+  int LogVersion = 0;
+  TDateTime UpdateTime = 0;
+  uint8_t Status = 0;
+  TStringList* Source() const { return FSource.get(); }
+  TStringList* Dest() const { return FDest.get(); }
+
+ private:
+  std::unique_ptr<TStringList> FSource;
+  std::unique_ptr<TStringList> FDest;
+};
+
+class TVesmarSlipUpdateLogList : public TTypedNumberedList<TVesmarSlipUpdateLog> {
+ public:
+  TVesmarSlipUpdateLogList() : TTypedNumberedList(true) {}
+  // By No, ascending or descending (entries of equal No keep no fixed order).
+  void SortByNo(bool descending);
+};

@@ -1,0 +1,245 @@
+// The last-visit work tables: the rebuild from a fixture of visit-type rows, the update by
+// today's slips, and the visit controller's lookups over them.
+#include "slips/storage/SlipStorageFolder.h"
+
+#include "core/model/CustomerMasters.h"
+#include "core/settings/VesmarEnvironments.h"
+#include "core/support/DModuleCustom.h"
+#include "customers/data/CustomerLookup.h"
+#include "customers/data/DModuleLastVisit.h"
+
+#include <vector>
+
+namespace vesmar::test {
+namespace {
+
+const TDateTime LastVisitToday = EncodeDate(2026, 3, 10);
+const TDateTime LastVisitD1 = EncodeDate(2026, 1, 5);
+const TDateTime LastVisitD2 = EncodeDate(2026, 2, 10);
+const TDateTime LastVisitD3 = EncodeDate(2026, 3, 1);
+
+struct LastVisitSlipV {
+  int ShopID, SlipID, VisitTypeID;
+  TDateTime Date;
+  int CustomerShopID, CustomerID;
+  QVariant StaffID;
+  QVariant IsClaim;
+};
+
+void LastVisitInsert(TSlipStorageFolder& f, const LastVisitSlipV& r) {
+  f.Session().ExecNative(QStringLiteral("INSERT INTO Slip_V (ShopID, SlipID, VisitTypeID, Status, \"Date\", "
+                                        "CustomerShopID, CustomerID, StaffID, IsClaim, CustomerKey) "
+                                        "VALUES (?, ?, ?, 0, ?, ?, ?, ?, ?, 'stale')"),
+                         {r.ShopID, r.SlipID, r.VisitTypeID, r.Date, r.CustomerShopID, r.CustomerID, r.StaffID, r.IsClaim});
+}
+
+// Masters and the fixture of visits:
+//   10: a plain visit, then a claim as its latest visit          -> no rows
+//   11: one slip with two visit types                            -> both rows
+//   12: shop 1 earlier, shop 2 later (staff no longer listed)    -> per shop; over all: shop 2
+//   13: a visit whose claim flag is blank                        -> counts as a visit
+//    0: the shop customer                                        -> never
+class LastVisitTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    Shop1 = f.AddShop(1, QStringLiteral("銀座店"));
+    Shop2 = f.AddShop(2, QStringLiteral("新宿店"));
+    Cut = f.AddVisitType(1, QStringLiteral("カット"));
+    Color = f.AddVisitType(2, QStringLiteral("カラー"));
+    Hanako = f.AddStaff(3, QStringLiteral("山田"), QStringLiteral("花子"));
+    Jiro = f.AddStaff(4, QStringLiteral("佐藤"), QStringLiteral("次郎"));
+    const std::vector<LastVisitSlipV> rows = {
+        {1, 1, 1, LastVisitD1, 1, 10, 3, 0},         {1, 2, 1, LastVisitD2, 1, 10, 3, 1},
+        {1, 3, 1, LastVisitD2, 1, 11, 3, 0},         {1, 3, 2, LastVisitD2, 1, 11, 4, 0},
+        {1, 4, 1, LastVisitD1, 1, 12, 3, 0},         {2, 1, 1, LastVisitD3, 1, 12, 99, 0},
+        {1, 6, 1, LastVisitD2, 1, 13, 4, QVariant()}, {1, 5, 1, LastVisitD3, 1, 0, 3, 0},
+    };
+    for (const auto& r : rows) LastVisitInsert(f, r);
+    f.Session().ExecNative(QStringLiteral(
+        "INSERT INTO Slip_R (ShopID, SlipID, CustomerKey) VALUES (1, 3, '1-11'), (1, 7, '1-11')"));
+    f.Session().ExecNative(QStringLiteral(
+        "INSERT INTO Slip_Ap (ShopID, SlipID, ItemType, ApCount, ApSales, \"Date\") VALUES "
+        "(1, 3, 0, 1, 3000, ?), (1, 3, 0, 2, 1000, ?), (1, 3, 1, 1, 500, ?), (1, 7, 0, 1, 9999, ?)"),
+        {LastVisitD2, LastVisitD2, LastVisitD2, EncodeDate(2025, 3, 9)});
+  }
+  void TearDown() override { ResetDataModules(); }
+
+  std::unique_ptr<TCustomer> Customer(int id) {
+    auto c = TCustomer::New();
+    c->SetID(id);
+    c->Shop = Shop1;
+    c->LastDate = 5;  // "unchanged" marker
+    return c;
+  }
+  // ShopID, SlipID, VisitTypeID, CustomerID and StaffID of a work table, in key order.
+  std::vector<std::vector<int>> Rows(const QString& table) {
+    std::vector<std::vector<int>> rows;
+    for (const auto& r : f.Session().SelectRows(
+             QStringLiteral("SELECT ShopID, SlipID, VisitTypeID, CustomerID, StaffID FROM \"%1\" "
+                            "ORDER BY ShopID, SlipID, VisitTypeID")
+                 .arg(table)))
+      rows.push_back({r[0].toInt(), r[1].toInt(), r[2].toInt(), r[3].toInt(), r[4].toInt()});
+    return rows;
+  }
+  std::unique_ptr<TVesmarSlip> TodaysSlip(int slipID, int customerID, TStaff* staff, bool claim) {
+    auto slip = TVesmarSlip::New();
+    slip->SetID(slipID);
+    slip->Shop = Shop1;
+    slip->SetCustomer(Customer(customerID));
+    slip->SetDate(LastVisitToday);
+    TVesmarSlipVisitType* cut = slip->VisitTypes()->GetItem(0);
+    cut->SetEnabled(true);
+    cut->SetStaff(staff);
+    cut->IsClaim = claim;
+    return slip;
+  }
+
+  FixedClock Clock{LastVisitToday + 0.5};
+  TSlipStorageFolder f;
+  TShop* Shop1 = nullptr;
+  TShop* Shop2 = nullptr;
+  TVisitType* Cut = nullptr;
+  TVisitType* Color = nullptr;
+  TStaff* Hanako = nullptr;
+  TStaff* Jiro = nullptr;
+};
+
+TEST_F(LastVisitTest, RebuildKeepsTheLatestNonClaimVisit) {
+  TDModuleLastVisit* m = GetDModuleLastVisit();
+  ASSERT_TRUE(m->VisitController()->Ready);
+  EXPECT_EQ(Rows(QStringLiteral("~CustomerLastVisit")),
+            (std::vector<std::vector<int>>{
+                {1, 3, 1, 11, 3}, {1, 3, 2, 11, 4}, {1, 4, 1, 12, 3}, {1, 6, 1, 13, 4}, {2, 1, 1, 12, 99}}));
+  EXPECT_EQ(Rows(QStringLiteral("~CustomerLastVisit_All")),
+            (std::vector<std::vector<int>>{{1, 3, 1, 11, 3}, {1, 3, 2, 11, 4}, {1, 6, 1, 13, 4}, {2, 1, 1, 12, 99}}));
+  EXPECT_EQ(f.Value(QStringLiteral("SELECT CustomerKey FROM \"~CustomerLastVisit\" WHERE CustomerID = 12 AND ShopID = 2"))
+                .toString(),
+            QStringLiteral("1-12"));
+  EXPECT_EQ(f.Value(QStringLiteral("SELECT COUNT(*) FROM \"~CustomerLastVisit_0\"")).toInt(), 6);
+  EXPECT_DOUBLE_EQ(
+      f.Value(QStringLiteral("SELECT LastDate FROM \"~CustomerLastVisit_1\" WHERE CustomerID = 10")).toDouble(),
+      LastVisitD2);
+  // Approaches of the last year only.
+  const auto ap = f.Session().SelectRows(QStringLiteral(
+      "SELECT CustomerKey, ItemType, ApCount, ApSales, LastApDate FROM \"~Customer_Ap\" ORDER BY ItemType"));
+  ASSERT_EQ(ap.size(), 2u);
+  EXPECT_EQ(ap[0][0].toString(), QStringLiteral("1-11"));
+  EXPECT_EQ(ap[0][2].toInt(), 3);
+  EXPECT_DOUBLE_EQ(ap[0][3].toDouble(), 4000);
+  EXPECT_DOUBLE_EQ(ap[0][4].toDouble(), LastVisitD2);
+  EXPECT_EQ(ap[1][2].toInt(), 1);
+  EXPECT_EQ(m->TableCustomerLastVisit->TableName(), QStringLiteral("~CustomerLastVisit_All.db"));
+}
+
+TEST_F(LastVisitTest, FillLastVisitTakesTheFirstRowInKeyOrder) {
+  TCustomerVisitController* c = GetCustomerVisitController();
+  c->BeginLookup();
+  struct Row {
+    const char* Name;
+    int CustomerID;
+    TVisitType* VisitType;
+    TStaff* Staff;
+    TDateTime Date;
+    TShop* Shop;
+  };
+  const std::vector<Row> rows = {
+      {"two visit types: the lower", 11, nullptr, Hanako, LastVisitD2, Shop1},
+      {"the given visit type", 11, Color, Jiro, LastVisitD2, Shop1},
+      {"latest at another shop, staff not listed", 12, nullptr, nullptr, LastVisitD3, Shop2},
+      {"latest visit a claim: unchanged", 10, nullptr, nullptr, 5, nullptr},
+      {"blank claim flag counts as a visit", 13, nullptr, Jiro, LastVisitD2, Shop1},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.Name);
+    auto customer = Customer(row.CustomerID);
+    c->FillLastVisit(customer.get(), row.VisitType, false);
+    EXPECT_EQ(customer->LastVisitStaff, row.Staff);
+    EXPECT_DOUBLE_EQ(customer->LastDate, row.Date);
+    EXPECT_EQ(customer->LastShop, row.Shop);
+  }
+  c->Shop = Shop1;
+  auto twelve = Customer(12);
+  c->FillLastVisit(twelve.get(), nullptr, true);  // its latest visit was at shop 2
+  EXPECT_DOUBLE_EQ(twelve->LastDate, 5);
+  c->EndLookup();
+}
+
+TEST_F(LastVisitTest, FillLastVisitTextsKeepsTheLatestVisitPerType) {
+  TCustomerVisitController* c = GetCustomerVisitController();
+  c->BeginLookup();
+  auto eleven = Customer(11);
+  c->FillLastVisitTexts(eleven.get());
+  EXPECT_EQ(eleven->LastStaffs()->Text(), QStringLiteral("1=山田 花子 2026/2/10\r\n2=佐藤 次郎 2026/2/10\r\n"));
+  auto twelve = Customer(12);
+  twelve->LastStaffs()->Add(QStringLiteral("old"));
+  c->FillLastVisitTexts(twelve.get());
+  EXPECT_EQ(twelve->LastStaffs()->Text(), QStringLiteral("1=2026/3/1\r\n"));
+  Environment->Slip.ShowElapsedDays = true;
+  c->FillLastVisitTexts(twelve.get());
+  EXPECT_EQ(twelve->LastStaffs()->Text(), QStringLiteral("1=2026/3/1（9日前）\r\n"));
+  c->EndLookup();
+}
+
+TEST_F(LastVisitTest, TodaysSlipUpdatesTheSameRowsAndTheSearchSeesIt) {
+  TDModuleLastVisit* m = GetDModuleLastVisit();
+  auto slip = TodaysSlip(9, 11, Jiro, false);
+  EXPECT_EQ(m->UpdateLastVisit(slip.get()), 1);
+  slip->VisitTypes()->GetItem(0)->SetStaff(Hanako);  // edited and saved again
+  EXPECT_EQ(m->UpdateLastVisit(slip.get()), 1);
+  const auto shopRows = Rows(QStringLiteral("~CustomerLastVisit"));
+  EXPECT_EQ(std::count(shopRows.begin(), shopRows.end(), std::vector<int>{1, 9, 1, 11, 3}), 1);
+  EXPECT_EQ(shopRows.size(), 6u);
+  EXPECT_EQ(f.Value(QStringLiteral("SELECT CustomerKey FROM \"~CustomerLastVisit\" WHERE SlipID = 9")).toString(),
+            QStringLiteral("1-11"));
+  // Over all shops the slip replaces the customer's earlier day.
+  EXPECT_EQ(Rows(QStringLiteral("~CustomerLastVisit_All")),
+            (std::vector<std::vector<int>>{{1, 6, 1, 13, 4}, {1, 9, 1, 11, 3}, {2, 1, 1, 12, 99}}));
+  auto customer = Customer(11);
+  GetCustomerVisitController()->FillLastVisit(customer.get(), nullptr, false);
+  EXPECT_DOUBLE_EQ(customer->LastDate, LastVisitToday);
+  EXPECT_EQ(customer->LastVisitStaff, Hanako);
+
+  // A claim today: written to the per-shop table, and over all shops the customer's latest
+  // visit is now a claim, as after a rebuild.
+  auto claim = TodaysSlip(10, 13, Jiro, true);
+  EXPECT_EQ(m->UpdateLastVisit(claim.get()), 1);
+  EXPECT_EQ(f.Value(QStringLiteral("SELECT IsClaim FROM \"~CustomerLastVisit\" WHERE SlipID = 10")).toInt(), 1);
+  EXPECT_EQ(f.Value(QStringLiteral("SELECT COUNT(*) FROM \"~CustomerLastVisit_All\" WHERE CustomerID = 13")).toInt(), 0);
+}
+
+TEST_F(LastVisitTest, SlipsThatChangeNothing) {
+  TDModuleLastVisit* m = GetDModuleLastVisit();
+  const auto before = Rows(QStringLiteral("~CustomerLastVisit"));
+  const auto beforeAll = Rows(QStringLiteral("~CustomerLastVisit_All"));
+  auto yesterday = TodaysSlip(11, 12, Jiro, false);
+  yesterday->SetDate(LastVisitToday - 1);
+  EXPECT_EQ(m->UpdateLastVisit(yesterday.get()), 0);
+  auto walkIn = TodaysSlip(12, 0, Jiro, false);
+  EXPECT_EQ(m->UpdateLastVisit(walkIn.get()), 0);
+  auto unmarked = TodaysSlip(13, 12, Jiro, false);
+  unmarked->VisitTypes()->GetItem(0)->SetEnabled(false);
+  EXPECT_EQ(m->UpdateLastVisit(unmarked.get()), 0);
+  EXPECT_EQ(m->UpdateLastVisit(nullptr), 0);
+  EXPECT_EQ(Rows(QStringLiteral("~CustomerLastVisit")), before);
+  EXPECT_EQ(Rows(QStringLiteral("~CustomerLastVisit_All")), beforeAll);
+}
+
+TEST_F(LastVisitTest, FailedRebuildLeavesEveryCustomerUnchanged) {
+  f.Session().ExecNative(QStringLiteral("DROP TABLE Slip_V"));
+  f.Session().SchemaChanged();
+  TDModuleLastVisit* m = GetDModuleLastVisit();
+  TCustomerVisitController* c = m->VisitController();
+  EXPECT_FALSE(c->Ready);
+  EXPECT_EQ(m->BuildCustomerLastVisitData(), -1);
+  c->BeginLookup();
+  auto customer = Customer(11);
+  customer->LastStaffs()->Add(QStringLiteral("kept"));
+  c->FillLastVisit(customer.get(), nullptr, false);
+  c->FillLastVisitTexts(customer.get());
+  c->EndLookup();
+  EXPECT_DOUBLE_EQ(customer->LastDate, 5);
+  EXPECT_EQ(customer->LastStaffs()->Text(), QStringLiteral("kept\r\n"));
+}
+
+}  // namespace
+}  // namespace vesmar::test
