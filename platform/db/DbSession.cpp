@@ -445,9 +445,10 @@ void TDbSession::RaiseDamaged(const QString& detail) {
   throw EDatabaseError(SessionDamageMessage(FFileName), TDbErrorKind::Corrupt, SQLITE_CORRUPT, detail);
 }
 
-// SQLite's quick check reads every page of the file and checks the b-trees: some 0.1 s for
-// a hundred thousand slips' lines on a local disk (see bench/db). It runs once per file and
-// program run, before the first write, so starting and reading cost nothing more.
+// SQLite's quick check reads every page of the file and checks the b-trees: 0.35 s for a
+// million slip lines (60 MB) with the file in the system's cache (bench/db: "check"), the
+// time to read the file otherwise. It runs once per file while the program holds it open,
+// before the first write, so starting and reading cost nothing more.
 void TDbSession::CheckForDamage() {
   if (WritesStopped()) RaiseDamaged(QStringLiteral("damage found before: %1").arg(FFileName));
   FChecking = true;
