@@ -251,6 +251,9 @@ int TBatchMove::Execute() {
       QStringLiteral("DELETE FROM %1 WHERE %2").arg(ident, keyConds.join(QStringLiteral(" AND ")));
 
   auto run = [&](const QString& sql, const std::vector<QVariant>& values) -> int {
+    // Stepped here rather than through the session (a repeated key is counted, not raised):
+    // a file found damaged meanwhile refuses the write all the same.
+    if (dest->WritesStopped()) dest->CheckForDamage();
     sqlite3_stmt* stmt = dest->Prepare(sql);
     for (size_t i = 0; i < values.size(); ++i) TDbSession::Bind(stmt, static_cast<int>(i) + 1, values[i]);
     const int rc = sqlite3_step(stmt);

@@ -184,76 +184,67 @@ void TQuery::DoOpen() {
   }
   const int cols = sqlite3_column_count(stmt);
   const int first = t.LiveTable.isEmpty() ? 0 : 1;
-  FRows.clear();
-  FIds.clear();
+  const int fieldCount = cols - first;
+  // Field types: declared types of plain columns, the translator's hints for expressions,
+  // otherwise the kind of the values (watched while the rows are read).
+  std::vector<TFieldType> types(static_cast<size_t>(fieldCount), TFieldType::ftUnknown);
+  std::vector<int> sizes(static_cast<size_t>(fieldCount), 0);
+  std::vector<TDbColumnStats> stats(static_cast<size_t>(fieldCount));
+  std::vector<TDbColumnStats*> watched;
+  for (int c = first; c < cols; ++c) {
+    const size_t f = static_cast<size_t>(c - first);
+    const char* decl = sqlite3_column_decltype(stmt, c);
+    if (decl) types[f] = FieldTypeFromDeclared(QString::fromUtf8(decl), &sizes[f]);
+    if (types[f] == TFieldType::ftUnknown && t.ColumnHints.size() == static_cast<size_t>(fieldCount) &&
+        t.ColumnHints[f].DataType != TFieldType::ftUnknown) {
+      types[f] = t.ColumnHints[f].DataType;
+      sizes[f] = t.ColumnHints[f].Size;
+    }
+    // Expression columns are watched even when their kind is known: an integer expression
+    // may need 64 bits.
+    if (!decl && (types[f] == TFieldType::ftUnknown || types[f] == TFieldType::ftInteger)) {
+      if (watched.empty()) watched.assign(static_cast<size_t>(fieldCount), nullptr);
+      watched[f] = &stats[f];
+    }
+  }
+  FRows.Reset(fieldCount);
+  FRowIds.clear();
   try {
     while (s->Step(stmt, sql) == SQLITE_ROW) {
-      Row row(static_cast<size_t>(cols - first));
-      for (int c = first; c < cols; ++c)
-        row[static_cast<size_t>(c - first)] = TDbSession::ColumnValue(stmt, c);
-      FIds.push_back(first ? sqlite3_column_int64(stmt, 0) : FNextId++);
-      FRows.push_back(std::move(row));
+      FRows.AppendFromStatement(stmt, first, watched);
+      if (first) FRowIds.push_back(sqlite3_column_int64(stmt, 0));
     }
   } catch (...) {
     sqlite3_reset(stmt);
-    FRows.clear();
-    FIds.clear();
+    FRows.Reset(0);
+    FRowIds.clear();
     throw;
   }
-  // Field names and types: declared types of plain columns, the translator's hints for
-  // aggregates, otherwise the kind of the values.
   QSet<QString> used;
   FLiveTable = t.LiveTable;
   FLiveColumns.clear();
+  FLiveKeyFields.clear();
   const auto* liveCols = FLiveTable.isEmpty() ? nullptr : &s->Columns(FLiveTable);
   for (int c = first; c < cols; ++c) {
+    const size_t f = static_cast<size_t>(c - first);
     QString base = QString::fromUtf8(sqlite3_column_name(stmt, c));
     QString name = base;
     for (int k = 1; used.contains(name.toUpper()); ++k) name = base + QStringLiteral("_%1").arg(k);
     used.insert(name.toUpper());
-    int size = 0;
-    TFieldType type = TFieldType::ftUnknown;
-    if (const char* decl = sqlite3_column_decltype(stmt, c))
-      type = FieldTypeFromDeclared(QString::fromUtf8(decl), &size);
-    const size_t hintIndex = static_cast<size_t>(c - first);
-    if (type == TFieldType::ftUnknown && t.ColumnHints.size() == static_cast<size_t>(cols - first) &&
-        t.ColumnHints[hintIndex].DataType != TFieldType::ftUnknown) {
-      type = t.ColumnHints[hintIndex].DataType;
-      size = t.ColumnHints[hintIndex].Size;
-    }
+    TFieldType type = types[f];
+    int size = sizes[f];
+    const TDbColumnStats& st = stats[f];
+    if (type == TFieldType::ftInteger && st.Big) type = TFieldType::ftLargeint;
     if (type == TFieldType::ftUnknown) {
-      int maxLen = 0;
-      bool anyReal = false, anyText = false, anyBlob = false, anyInt = false, big = false;
-      for (const auto& row : FRows) {
-        const QVariant& v = row[hintIndex];
-        switch (v.typeId()) {
-          case QMetaType::LongLong:
-            anyInt = true;
-            big = big || v.toLongLong() > INT32_MAX || v.toLongLong() < INT32_MIN;
-            break;
-          case QMetaType::Double:
-            anyReal = true;
-            break;
-          case QMetaType::QString:
-            anyText = true;
-            maxLen = std::max(maxLen, Cp932Length(v.toString()));
-            break;
-          case QMetaType::QByteArray:
-            anyBlob = true;
-            break;
-          default:
-            break;
-        }
-      }
-      if (anyText) {
-        type = maxLen > 255 ? TFieldType::ftMemo : TFieldType::ftString;
-        size = maxLen > 255 ? 0 : std::max(maxLen, 1);
-      } else if (anyBlob)
+      if (st.AnyText) {
+        type = st.MaxCp932 > 255 ? TFieldType::ftMemo : TFieldType::ftString;
+        size = st.MaxCp932 > 255 ? 0 : std::max(st.MaxCp932, 1);
+      } else if (st.AnyBlob)
         type = TFieldType::ftBlob;
-      else if (anyReal)
+      else if (st.AnyReal)
         type = TFieldType::ftFloat;
-      else if (anyInt)
-        type = big ? TFieldType::ftLargeint : TFieldType::ftInteger;
+      else if (st.AnyInt)
+        type = st.Big ? TFieldType::ftLargeint : TFieldType::ftInteger;
       else
         type = TFieldType::ftInteger;
     }
@@ -267,9 +258,86 @@ void TQuery::DoOpen() {
     }
     FLiveColumns.push_back(liveColumn);
   }
+  if (liveCols) {
+    // The primary key's fields, so a row is checked by its key as well as its number (a
+    // number another PC's delete freed may have gone to a new row).
+    for (const auto& col : *liveCols) {
+      if (col.PrimaryKeyOrder <= 0) continue;
+      for (size_t f = 0; f < FLiveColumns.size(); ++f)
+        if (FLiveColumns[f].compare(col.Name, Qt::CaseInsensitive) == 0) {
+          FLiveKeyFields.push_back(static_cast<int>(f));
+          break;
+        }
+    }
+  }
   sqlite3_reset(stmt);
   if (Filtered() && !Filter.trimmed().isEmpty()) s->Finalize(sql);
   FPos = -1;
+}
+
+void TQuery::DoClose() {
+  FRows.Reset(0);
+  FRowIds.clear();
+  FRowIds.shrink_to_fit();
+  FPos = -1;
+}
+
+void TQuery::Load(int pos) {
+  FPos = pos;
+  Row& buf = Buffer();
+  if (static_cast<int>(buf.size()) != FieldCount()) buf.resize(static_cast<size_t>(FieldCount()));
+  FRows.Read(pos, buf);
+}
+
+bool TQuery::DoFirst() {
+  if (FRows.Count() == 0) return false;
+  Load(0);
+  return true;
+}
+
+bool TQuery::DoLast() {
+  if (FRows.Count() == 0) return false;
+  Load(FRows.Count() - 1);
+  return true;
+}
+
+bool TQuery::DoNext() {
+  if (FPos < 0 || FPos + 1 >= FRows.Count()) return false;
+  Load(FPos + 1);
+  return true;
+}
+
+bool TQuery::DoPrior() {
+  if (FPos <= 0) return false;
+  Load(FPos - 1);
+  return true;
+}
+
+int TQuery::DoRecordCount() {
+  if (Filtered() && OnFilterRecord) return TDataSet::DoRecordCount();
+  return FRows.Count();
+}
+
+// A bookmark is the row's number in the table for a live result (rows come and go), its
+// position for any other (whose rows never change).
+QVariant TQuery::DoBookmark() {
+  if (FPos < 0) return QVariant();
+  return QVariant::fromValue<qint64>(FLiveTable.isEmpty() ? FPos : FRowIds[static_cast<size_t>(FPos)]);
+}
+
+bool TQuery::DoGotoBookmark(const QVariant& bookmark) {
+  const qint64 id = bookmark.toLongLong();
+  if (FLiveTable.isEmpty()) {
+    if (id < 0 || id >= FRows.Count()) return false;
+    Load(static_cast<int>(id));
+    return true;
+  }
+  for (size_t i = 0; i < FRowIds.size(); ++i)
+    if (FRowIds[i] == id) {
+      Load(static_cast<int>(i));
+      return true;
+    }
+  return false;
 }
 
 void TQuery::DoFilterChanged() {
@@ -279,11 +347,57 @@ void TQuery::DoFilterChanged() {
   Open();
 }
 
-void TQuery::WriteRow(bool inserting, int rowIndex, Row& row) {
+void TQuery::CheckLive() const {
   if (FLiveTable.isEmpty())
     throw EDatabaseError(
         QStringLiteral("%1: この問い合わせの結果は変更できません").arg(ObjectNameForMessages()),
         TDbErrorKind::ReadOnly);
+}
+
+void TQuery::RaiseRowGone() const {
+  throw EDatabaseError(QStringLiteral("テーブル %1: レコードは他のパソコンで削除されました").arg(FLiveTable));
+}
+
+QString TQuery::LiveRowCondition(int rowIndex, const Row& keyValues, QVariantList& params) {
+  QString cond = QStringLiteral("rowid=?");
+  params << QVariant::fromValue<qint64>(FRowIds[static_cast<size_t>(rowIndex)]);
+  for (int f : FLiveKeyFields) {
+    cond += QStringLiteral(" AND %1 IS ?").arg(TDbSession::QuoteIdent(FLiveColumns[static_cast<size_t>(f)]));
+    params << keyValues[static_cast<size_t>(f)];
+  }
+  return cond;
+}
+
+bool TQuery::RereadLiveRow(int rowIndex, Row& row) {
+  auto s = Session();
+  QStringList names;
+  std::vector<size_t> fields;
+  for (size_t i = 0; i < FLiveColumns.size(); ++i) {
+    if (FLiveColumns[i].isEmpty()) continue;
+    names << TDbSession::QuoteIdent(FLiveColumns[i]);
+    fields.push_back(i);
+  }
+  QVariantList params;
+  const QString cond = LiveRowCondition(rowIndex, row, params);
+  const auto rows = s->SelectRows(QStringLiteral("SELECT %1 FROM %2 WHERE %3")
+                                      .arg(names.isEmpty() ? QStringLiteral("1") : names.join(u','),
+                                           s->TableIdent(FLiveTable), cond),
+                                  params);
+  if (rows.empty()) return false;
+  for (size_t k = 0; k < fields.size(); ++k) row[fields[k]] = rows.front()[k];
+  return true;
+}
+
+void TQuery::DoRefreshCurrent() {
+  if (FLiveTable.isEmpty() || FPos < 0) return;
+  Row row = Buffer();
+  if (!RereadLiveRow(FPos, row)) RaiseRowGone();
+  FRows.Replace(FPos, row);
+  Buffer() = std::move(row);
+}
+
+void TQuery::DoPost(bool inserting) {
+  CheckLive();
   auto s = Session();
   const QString ident = s->TableIdent(FLiveTable);
   const auto& cols = s->Columns(FLiveTable);
@@ -292,6 +406,7 @@ void TQuery::WriteRow(bool inserting, int rowIndex, Row& row) {
       if (c.Name.compare(name, Qt::CaseInsensitive) == 0) return &c;
     return nullptr;
   };
+  Row row = Buffer();
   QStringList names, marks, sets;
   QVariantList params;
   for (size_t i = 0; i < FLiveColumns.size(); ++i) {
@@ -316,24 +431,40 @@ void TQuery::WriteRow(bool inserting, int rowIndex, Row& row) {
                                   : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
                                         .arg(ident, names.join(u','), marks.join(u',')),
                   params);
-    FPendingId = sqlite3_last_insert_rowid(s->Handle());
-  } else if (!sets.isEmpty()) {
-    params << QVariant::fromValue<qint64>(FIds[static_cast<size_t>(rowIndex)]);
-    if (s->ExecNative(QStringLiteral("UPDATE %1 SET %2 WHERE rowid=?").arg(ident, sets.join(u',')), params) ==
-        0)
-      throw EDatabaseError(
-          QStringLiteral("テーブル %1: レコードは他のパソコンで削除されました").arg(FLiveTable));
+    const int at = FRows.Count();
+    FRows.Insert(at, row);
+    FRowIds.push_back(sqlite3_last_insert_rowid(s->Handle()));
+    Load(at);
+    return;
   }
+  // The row as it was read before the edit: its number and its key.
+  Row old(row.size());
+  for (size_t i = 0; i < row.size(); ++i) old[i] = OldValueOf(static_cast<int>(i));
+  if (sets.isEmpty()) {
+    Row check = old;
+    if (!RereadLiveRow(FPos, check)) RaiseRowGone();
+  } else {
+    const QString cond = LiveRowCondition(FPos, old, params);
+    if (s->ExecNative(QStringLiteral("UPDATE %1 SET %2 WHERE %3").arg(ident, sets.join(u','), cond), params) == 0)
+      RaiseRowGone();
+  }
+  FRows.Replace(FPos, row);
+  Load(FPos);
 }
 
-void TQuery::RemoveRow(int rowIndex) {
-  if (FLiveTable.isEmpty())
-    throw EDatabaseError(
-        QStringLiteral("%1: この問い合わせの結果は変更できません").arg(ObjectNameForMessages()),
-        TDbErrorKind::ReadOnly);
+bool TQuery::DoDelete() {
+  CheckLive();
   auto s = Session();
-  s->ExecNative(QStringLiteral("DELETE FROM %1 WHERE rowid=?").arg(s->TableIdent(FLiveTable)),
-                {QVariant::fromValue<qint64>(FIds[static_cast<size_t>(rowIndex)])});
+  QVariantList params;
+  const QString cond = LiveRowCondition(FPos, Buffer(), params);
+  // A row another PC deleted meanwhile is gone either way; one that took its number is kept.
+  s->ExecNative(QStringLiteral("DELETE FROM %1 WHERE %2").arg(s->TableIdent(FLiveTable), cond), params);
+  FRows.Erase(FPos);
+  FRowIds.erase(FRowIds.begin() + FPos);
+  if (FRows.Count() == 0) {
+    FPos = -1;
+    return false;
+  }
+  Load(std::min(FPos, FRows.Count() - 1));
+  return true;
 }
-
-void TQuery::DoRefreshCurrent() {}

@@ -1,16 +1,21 @@
 #pragma once
 // Query dataset: a statement of the original's local SQL, held as lines (SQL), with
 // named parameters (":SHOPID", matched without case) bound by type, never spliced into
-// the text. Open runs a SELECT and keeps its rows (Locate, Prior and RecordCount work on
-// them); ExecSQL runs any other statement (an ALTER TABLE with several clauses runs as one
-// unit) and gives RowsAffected. With RequestLive, the rows of a SELECT over one table can
-// be edited, appended and deleted, and the changes go to that table.
+// the text. Open runs a SELECT to its end and keeps its rows compactly (TDbRowStore), so
+// no statement stays open between calls (other PCs can write meanwhile) while Locate,
+// Prior, bookmarks and RecordCount work on the rows; ExecSQL runs any other statement (an
+// ALTER TABLE with several clauses runs as one unit) and gives RowsAffected. With
+// RequestLive, the rows of a SELECT over one table can be edited, appended and deleted,
+// and the changes go to that table: the row is read again from the table before an edit
+// and checked by its row number and key before it is written, so a row another PC changed
+// is edited as it now stands and one it deleted is reported, never overwritten.
 //
 // Result columns are named as the original names them: a name that occurs twice
 // (C.*, R.* with the same column) becomes "Name", "Name_1", "Name_2" ...; a name alone
 // (FieldByName) finds its first occurrence.
 
-#include "platform/db/DbRowsDataSet.h"
+#include "platform/db/DbDataSet.h"
+#include "platform/db/DbRowStore.h"
 #include "platform/db/DbSession.h"
 #include "platform/rtl/StringList.h"
 
@@ -98,9 +103,10 @@ class TParams {
 // The parameter names of a statement in order of first use (upper-case).
 QStringList SqlParamNames(const QString& sql);
 
-class TQuery : public TRowsDataSet {
+class TQuery : public TDataSet {
  public:
   TQuery();
+  int RecNo() const { return FPos + 1; }  // 1-based, 0 when empty
   TStringList& SQL() { return FSQL; }
   const TStringList& SQL() const { return FSQL; }
   QString Text() const;  // the lines joined with CR LF
@@ -121,15 +127,31 @@ class TQuery : public TRowsDataSet {
 
  protected:
   void DoOpen() override;
+  void DoClose() override;
+  bool DoFirst() override;
+  bool DoLast() override;
+  bool DoNext() override;
+  bool DoPrior() override;
+  void DoPost(bool inserting) override;
+  bool DoDelete() override;
+  QVariant DoBookmark() override;
+  bool DoGotoBookmark(const QVariant& bookmark) override;
+  int DoRecordCount() override;
   void DoFilterChanged() override;
-  void WriteRow(bool inserting, int rowIndex, Row& row) override;
-  void RemoveRow(int rowIndex) override;
   void DoRefreshCurrent() override;
   QString ObjectNameForMessages() const override;
 
  private:
+  using Row = std::vector<QVariant>;
   void SyncParams();
   QVariantList BoundValues(const QStringList& names);
+  void Load(int pos);
+  void CheckLive() const;
+  // The live row's key condition ("rowid=? AND key columns IS ?") with its values.
+  QString LiveRowCondition(int rowIndex, const Row& keyValues, QVariantList& params);
+  // Reads the live columns of the row again into row; false when it is gone.
+  bool RereadLiveRow(int rowIndex, Row& row);
+  [[noreturn]] void RaiseRowGone() const;
 
   TStringList FSQL;
   TParams FParams;
@@ -138,4 +160,8 @@ class TQuery : public TRowsDataSet {
   int FRowsAffected = 0;
   QString FLiveTable;
   std::vector<QString> FLiveColumns;  // per field: the table column it writes, empty when none
+  std::vector<int> FLiveKeyFields;    // fields holding the live table's primary key
+  TDbRowStore FRows;
+  std::vector<qint64> FRowIds;  // live results: the table's row number of each row
+  int FPos = -1;
 };

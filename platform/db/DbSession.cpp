@@ -11,7 +11,12 @@
 
 #include <sqlite3.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <map>
+#include <set>
 
 namespace {
 
@@ -31,6 +36,38 @@ SessionMap& ThreadSessions() {
 }
 
 QString Utf8Message(sqlite3* db) { return db ? QString::fromUtf8(sqlite3_errmsg(db)) : QString(); }
+
+// Files this program has checked for damage, and files it found damaged: shared by every
+// connection and thread, so one finding stops every write to that file.
+// A file stays checked while this program holds a connection to it.
+struct SessionFileRegistry {
+  QMutex Mutex;
+  std::set<QString> Checked;
+  std::set<QString> Damaged;
+  std::map<QString, int> Open;
+};
+SessionFileRegistry& SessionFiles() {
+  static SessionFileRegistry r;
+  return r;
+}
+bool SessionFileIn(const std::set<QString>& set, const QString& file) {
+  QMutexLocker lock(&SessionFiles().Mutex);
+  return set.count(file) > 0;
+}
+void SessionFileAdd(std::set<QString>& set, const QString& file) {
+  QMutexLocker lock(&SessionFiles().Mutex);
+  set.insert(file);
+}
+
+QString SessionDamageMessage(const QString& file) {
+  return QStringLiteral(
+             "データベースファイル %1 が壊れています。これ以上壊れないよう、データの保存を止めました。"
+             "プログラムを終了し、バックアップからデータを戻してください。")
+      .arg(QDir::toNativeSeparators(file));
+}
+
+// SQLite's application id in the header of the databases this layer makes ("VSMR").
+constexpr int kSessionApplicationId = 0x56534D52;
 
 QString ShortStatement(const QString& sql) {
   QString s = sql.simplified();
@@ -56,7 +93,7 @@ std::shared_ptr<TDbSession> TDbSession::ForFolder(const QString& folder) {
   auto& sessions = ThreadSessions();
   auto it = sessions.find(f);
   if (it != sessions.end()) return it->second;
-  auto session = std::shared_ptr<TDbSession>(new TDbSession(f, QDir(f).filePath(DatabaseFileName), true));
+  auto session = std::shared_ptr<TDbSession>(new TDbSession(f, QDir(f).filePath(DatabaseFileName), true, true));
   sessions.emplace(f, session);
   return session;
 }
@@ -74,35 +111,107 @@ QString TDbSession::DefaultFolder() {
 void TDbSession::ReleaseThreadSessions() { ThreadSessions().clear(); }
 
 TDbSession::TDbSession(const QString& folder)
-    : TDbSession(NormalizeFolder(folder), QDir(NormalizeFolder(folder)).filePath(DatabaseFileName), true) {}
+    : TDbSession(NormalizeFolder(folder), QDir(NormalizeFolder(folder)).filePath(DatabaseFileName), true,
+                 true) {}
 
-TDbSession::TDbSession(const QString& folder, const QString& fileName, bool create)
-    : FFolder(folder), FFileName(fileName) {
+TDbSession::TDbSession(const QString& folder, const QString& fileName, bool create, bool folderDatabase)
+    : FFolder(folder), FFileName(fileName), FFolderDatabase(folderDatabase) {
   OpenConnection(create);
 }
 
 std::shared_ptr<TDbSession> TDbSession::OpenFile(const QString& fileName, bool create) {
   const QString abs = QFileInfo(fileName).absoluteFilePath();
-  return std::shared_ptr<TDbSession>(new TDbSession(QFileInfo(abs).absolutePath(), abs, create));
+  return std::shared_ptr<TDbSession>(new TDbSession(QFileInfo(abs).absolutePath(), abs, create, false));
+}
+
+bool TDbSession::CreateSharedFile(const QString& fileName) {
+  const int fd = ::open(QFile::encodeName(fileName).constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+  if (fd < 0) return false;
+  ::close(fd);
+  return true;
+}
+
+void TDbSession::CopyModeAndGroup(const QString& like, const QString& fileName) {
+  struct stat st {};
+  const QByteArray target = QFile::encodeName(fileName);
+  if (::stat(QFile::encodeName(like).constData(), &st) != 0) return;
+  // Best effort: a group the user is not a member of cannot be kept.
+  if (::chown(target.constData(), static_cast<uid_t>(-1), st.st_gid) != 0) {
+  }
+  if (::chmod(target.constData(), st.st_mode & 07777) != 0) {
+  }
+}
+
+// A new database is made under a name of its own and takes its real name only once its
+// header is written, so another PC never opens it half made, and an empty file under the
+// real name is always damage (a file cut short), never a folder to start afresh.
+void TDbSession::CreateDatabaseFile() {
+  const QString temp =
+      FFileName + QStringLiteral(".new-%1-%2").arg(::getpid()).arg(reinterpret_cast<quintptr>(this), 0, 16);
+  const QByteArray tempPath = QFile::encodeName(temp);
+  ::unlink(tempPath.constData());
+  if (!CreateSharedFile(temp)) {
+    const int err = errno;
+    throw EDatabaseError(
+        QStringLiteral("データフォルダ %1 にデータベースを作れません。フォルダへの書き込み権限を確かめてください。")
+            .arg(QDir::toNativeSeparators(FFolder)),
+        err == ENOSPC ? TDbErrorKind::DiskFull : TDbErrorKind::ReadOnly, 0, QString::fromLocal8Bit(strerror(err)));
+  }
+  sqlite3* db = nullptr;
+  int rc = sqlite3_open_v2(tempPath.constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
+  if (rc == SQLITE_OK)
+    rc = sqlite3_exec(db, QStringLiteral("PRAGMA application_id=%1").arg(kSessionApplicationId).toUtf8().constData(),
+                      nullptr, nullptr, nullptr);
+  const QString engine = Utf8Message(db);
+  sqlite3_close_v2(db);
+  if (rc != SQLITE_OK) {
+    ::unlink(tempPath.constData());
+    throw EDatabaseError(
+        QStringLiteral("データフォルダ %1 にデータベースを作れません。フォルダへの書き込み権限と空き容量を確かめてください。")
+            .arg(QDir::toNativeSeparators(FFolder)),
+        (rc & 0xFF) == SQLITE_FULL ? TDbErrorKind::DiskFull : TDbErrorKind::ReadOnly, rc, engine);
+  }
+  const QByteArray path = QFile::encodeName(FFileName);
+  // link() fails when another PC made the database meanwhile: theirs is used.
+  if (::link(tempPath.constData(), path.constData()) != 0 && errno != EEXIST) {
+    // A file system without hard links: renamed unless the database appeared meanwhile.
+    if (!QFileInfo::exists(FFileName)) ::rename(tempPath.constData(), path.constData());
+  }
+  ::unlink(tempPath.constData());
 }
 
 void TDbSession::OpenConnection(bool create) {
   if (!QFileInfo(FFolder).isDir())
-    throw EDatabaseError(QStringLiteral("データフォルダ %1 が見つかりません").arg(FFolder),
-                         TDbErrorKind::Other);
+    throw EDatabaseError(
+        QStringLiteral("データフォルダ %1 が見つかりません。設定のデータフォルダと、ネットワークにつながっているかを"
+                       "確かめてください。")
+            .arg(QDir::toNativeSeparators(FFolder)),
+        TDbErrorKind::Missing);
   if (!create && !QFileInfo::exists(FFileName))
     throw EDatabaseError(QStringLiteral("テーブルファイル %1 が見つかりません").arg(FFileName),
                          TDbErrorKind::UnknownTable);
+  if (create) {
+    const QFileInfo info(FFileName);
+    if (!info.exists()) {
+      CreateDatabaseFile();
+    } else if (FFolderDatabase && info.isFile() && info.size() == 0) {
+      SessionFileAdd(SessionFiles().Damaged, FFileName);
+      throw EDatabaseError(SessionDamageMessage(FFileName), TDbErrorKind::Corrupt, SQLITE_NOTADB,
+                           QStringLiteral("the database file is empty (0 bytes): %1").arg(FFileName));
+    }
+  }
   const QByteArray path = QFile::encodeName(FFileName);
   int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX;
   if (create) flags |= SQLITE_OPEN_CREATE;
   int rc = sqlite3_open_v2(path.constData(), &FDb, flags, nullptr);
   if (rc != SQLITE_OK) {
-    const QString msg = Utf8Message(FDb);
-    sqlite3_close_v2(FDb);
-    FDb = nullptr;
-    throw EDatabaseError(QStringLiteral("データベース %1 を開けません: %2").arg(FFileName, msg),
-                         TDbErrorKind::Other, rc);
+    try {
+      RaiseError(rc, QString());
+    } catch (...) {
+      sqlite3_close_v2(FDb);
+      FDb = nullptr;
+      throw;
+    }
   }
   sqlite3_extended_result_codes(FDb, 1);
   sqlite3_busy_timeout(FDb, FBusyTimeoutMs);
@@ -117,6 +226,8 @@ void TDbSession::OpenConnection(bool create) {
     ExecNative(QStringLiteral("PRAGMA case_sensitive_like=ON"));
     ExecNative(QStringLiteral("PRAGMA foreign_keys=OFF"));
     ExecNative(QStringLiteral("PRAGMA synchronous=FULL"));
+    QMutexLocker lock(&SessionFiles().Mutex);
+    ++SessionFiles().Open[FFileName];
   } catch (...) {
     for (const auto& e : std::as_const(FStatements)) sqlite3_finalize(e.Stmt);
     FStatements.clear();
@@ -132,6 +243,13 @@ TDbSession::~TDbSession() {
   if (FDb) {
     if (FDepth > 0) sqlite3_exec(FDb, "ROLLBACK", nullptr, nullptr, nullptr);
     sqlite3_close_v2(FDb);
+    QMutexLocker lock(&SessionFiles().Mutex);
+    auto& open = SessionFiles().Open;
+    auto it = open.find(FFileName);
+    if (it != open.end() && --it->second <= 0) {
+      open.erase(it);
+      SessionFiles().Checked.erase(FFileName);
+    }
   }
 }
 
@@ -142,22 +260,52 @@ void TDbSession::SetBusyTimeout(int ms) {
 
 // ---- errors -------------------------------------------------------------------------------
 
+// Failures the staff can act on get a message that says what to do; the engine's text and
+// the statement go to the detail (the error log).
 void TDbSession::RaiseError(int rc, const QString& context, const QString& table) {
   const int primary = rc & 0xFF;
   const QString msg = Utf8Message(FDb);
   const QString where = table.isEmpty() ? QString() : QStringLiteral("テーブル %1: ").arg(table);
   const QString stmt = context.isEmpty() ? QString() : QStringLiteral("\n(%1)").arg(ShortStatement(context));
+  const QString detail = QStringLiteral("%1 (%2) %3: %4").arg(msg).arg(rc).arg(FFileName, ShortStatement(context));
+  const QString file = QDir::toNativeSeparators(FFileName);
+  const QString folder = QDir::toNativeSeparators(FFolder);
   if (rc == SQLITE_CONSTRAINT_UNIQUE || rc == SQLITE_CONSTRAINT_PRIMARYKEY)
     throw EDatabaseError(QStringLiteral("%1キーが重複しています。%2").arg(where, stmt),
-                         TDbErrorKind::KeyViolation, rc);
+                         TDbErrorKind::KeyViolation, rc, detail);
   if (primary == SQLITE_BUSY || primary == SQLITE_LOCKED)
     throw EDatabaseError(
-        QStringLiteral("%1データベースは他のパソコンで使用中です。しばらくしてからやり直してください。%2")
-            .arg(where, stmt),
-        TDbErrorKind::Locked, rc);
-  if (primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB)
-    throw EDatabaseError(QStringLiteral("データベースファイル %1 が壊れています (%2)").arg(FFileName, msg),
-                         TDbErrorKind::Corrupt, rc);
+        QStringLiteral("%1データベースは他のパソコンで使用中です。しばらくしてからやり直してください。").arg(where),
+        TDbErrorKind::Locked, rc, detail);
+  if (primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB) {
+    SessionFileAdd(SessionFiles().Damaged, FFileName);
+    throw EDatabaseError(SessionDamageMessage(FFileName), TDbErrorKind::Corrupt, rc, detail);
+  }
+  if (primary == SQLITE_READONLY || primary == SQLITE_PERM ||
+      (primary == SQLITE_CANTOPEN && QFileInfo(FFolder).isDir() && !QFileInfo(FFolder).isWritable()))
+    throw EDatabaseError(
+        QStringLiteral("%1データフォルダ %2 に書き込めません。このパソコンのユーザーに、フォルダとその中のファイルへの"
+                       "書き込み権限があるか (共有フォルダの設定) を確かめてください。")
+            .arg(where, folder),
+        TDbErrorKind::ReadOnly, rc, detail);
+  if (primary == SQLITE_FULL)
+    throw EDatabaseError(
+        QStringLiteral("%1ディスクの空き容量が足りないため、データを保存できませんでした。不要なファイルを消すなどして"
+                       "空き容量を増やしてから、やり直してください。")
+            .arg(where),
+        TDbErrorKind::DiskFull, rc, detail);
+  if (primary == SQLITE_CANTOPEN)
+    throw EDatabaseError(
+        QStringLiteral("データベースファイル %1 を開けません。データフォルダがあるか、ネットワークにつながっているかを"
+                       "確かめてください。")
+            .arg(file),
+        TDbErrorKind::Missing, rc, detail);
+  if (primary == SQLITE_IOERR)
+    throw EDatabaseError(
+        QStringLiteral("%1データベースファイル %2 の読み書きに失敗しました。ネットワークとディスクを確かめてから、"
+                       "やり直してください。")
+            .arg(where, file),
+        TDbErrorKind::Other, rc, detail);
   if (msg.startsWith(QLatin1String("no such table:")))
     throw EDatabaseError(QStringLiteral("テーブル %1 が見つかりません%2").arg(msg.mid(14).trimmed(), stmt),
                          TDbErrorKind::UnknownTable, rc);
@@ -283,7 +431,74 @@ QVariant TDbSession::ColumnValue(sqlite3_stmt* stmt, int column) {
   }
 }
 
+// ---- damage ----------------------------------------------------------------------------
+
+bool TDbSession::WritesStopped() const { return SessionFileIn(SessionFiles().Damaged, FFileName); }
+
+void TDbSession::ForgetCheckedFiles() {
+  QMutexLocker lock(&SessionFiles().Mutex);
+  SessionFiles().Checked.clear();
+}
+
+void TDbSession::RaiseDamaged(const QString& detail) {
+  SessionFileAdd(SessionFiles().Damaged, FFileName);
+  throw EDatabaseError(SessionDamageMessage(FFileName), TDbErrorKind::Corrupt, SQLITE_CORRUPT, detail);
+}
+
+// SQLite's quick check reads every page of the file and checks the b-trees: 0.35 s for a
+// million slip lines (60 MB) with the file in the system's cache (bench/db: "check"), the
+// time to read the file otherwise. It runs once per file while the program holds it open,
+// before the first write, so starting and reading cost nothing more.
+void TDbSession::CheckForDamage() {
+  if (WritesStopped()) RaiseDamaged(QStringLiteral("damage found before: %1").arg(FFileName));
+  FChecking = true;
+  QStringList findings;
+  try {
+    sqlite3_stmt* stmt = PrepareOwn(QStringLiteral("PRAGMA main.quick_check(20)"));
+    int rc;
+    while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+      const QString line = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0)));
+      if (line != QLatin1String("ok")) findings << line;
+    }
+    const QString engine = Utf8Message(FDb);
+    sqlite3_finalize(stmt);
+    if (rc != SQLITE_DONE) {
+      FChecking = false;
+      const int primary = rc & 0xFF;
+      if (primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB)
+        RaiseDamaged(QStringLiteral("quick_check: %1 (%2) %3").arg(engine).arg(rc).arg(FFileName));
+      RaiseError(rc, QStringLiteral("PRAGMA main.quick_check"));
+    }
+  } catch (...) {
+    FChecking = false;
+    throw;
+  }
+  FChecking = false;
+  if (!findings.isEmpty())
+    RaiseDamaged(QStringLiteral("quick_check %1: %2").arg(FFileName, findings.join(QStringLiteral("; "))));
+  FChecked = true;
+  SessionFileAdd(SessionFiles().Checked, FFileName);
+}
+
+// Before a statement that writes: the damage check, once; refused while damage is known.
+// The layer's own pragmas and ATTACH do not write the file's data.
+void TDbSession::BeforeWrite(sqlite3_stmt* stmt) {
+  if (FChecking || sqlite3_stmt_readonly(stmt)) return;
+  const char* sql = sqlite3_sql(stmt);
+  if (sql && (qstrnicmp(sql, "PRAGMA", 6) == 0 || qstrnicmp(sql, "ATTACH", 6) == 0 ||
+              qstrnicmp(sql, "DETACH", 6) == 0))
+    return;
+  if (WritesStopped()) RaiseDamaged(QStringLiteral("write refused after damage was found: %1").arg(QString::fromUtf8(sql)));
+  if (!FChecked) {
+    if (SessionFileIn(SessionFiles().Checked, FFileName))
+      FChecked = true;
+    else
+      CheckForDamage();
+  }
+}
+
 int TDbSession::Step(sqlite3_stmt* stmt, const QString& context) {
+  BeforeWrite(stmt);
   const int rc = sqlite3_step(stmt);
   if (rc == SQLITE_ROW || rc == SQLITE_DONE) return rc;
   sqlite3_reset(stmt);
@@ -503,7 +718,9 @@ QString TDbSession::AttachFolder(const QString& folder) {
 
 void TDbSession::StartTransaction() {
   if (FDepth == 0)
-    ExecNative(QStringLiteral("BEGIN IMMEDIATE"));
+    // While the file is known to be damaged a transaction may still read; its writes are
+    // refused one by one.
+    ExecNative(WritesStopped() ? QStringLiteral("BEGIN") : QStringLiteral("BEGIN IMMEDIATE"));
   else
     ExecNative(QStringLiteral("SAVEPOINT vz_sp%1").arg(FDepth));
   ++FDepth;

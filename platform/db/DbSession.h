@@ -60,7 +60,8 @@ class TDbSession : public std::enable_shared_from_this<TDbSession> {
   static QString NormalizeFolder(const QString& folder);
 
   // Opens or creates the database of the folder (the folder must exist); a damaged file
-  // raises EDatabaseError (Corrupt) and is left untouched.
+  // raises EDatabaseError (Corrupt) and is left untouched. A new database is made whole
+  // (its header written) before it takes its name, so an empty file is always damage.
   explicit TDbSession(const QString& folder);
   // Opens a single-table SQLite file (a table file) as a session of its own.
   static std::shared_ptr<TDbSession> OpenFile(const QString& fileName, bool create);
@@ -125,12 +126,31 @@ class TDbSession : public std::enable_shared_from_this<TDbSession> {
   static void Bind(sqlite3_stmt* stmt, int index, const QVariant& value);
   static QVariant ColumnValue(sqlite3_stmt* stmt, int column);
   // Steps a statement, retrying while the database is busy within the time-out; gives
-  // SQLite's result code (SQLITE_ROW or SQLITE_DONE) or raises.
+  // SQLite's result code (SQLITE_ROW or SQLITE_DONE) or raises. A statement that writes
+  // runs the damage check first (once per file and program run) and is refused while the
+  // file is known to be damaged.
   int Step(sqlite3_stmt* stmt, const QString& context);
 
+  // ---- damage
+  // Reads the whole file (SQLite's quick check); raises Corrupt and stops every write to
+  // the file when it finds damage. Runs by itself before the first write.
+  void CheckForDamage();
+  // Whether this program has found the file damaged (writes are refused then).
+  bool WritesStopped() const;
+  static void ForgetCheckedFiles();  // benchmarks: check again
+
+  // Creates an empty file for the shared folders: mode 0666 minus the umask (SQLite's own
+  // files would take 0644 whatever the umask). False when it exists or cannot be made.
+  static bool CreateSharedFile(const QString& fileName);
+  // Gives fileName the mode and group of like (a file that replaces another keeps them).
+  static void CopyModeAndGroup(const QString& like, const QString& fileName);
+
  private:
-  TDbSession(const QString& folder, const QString& fileName, bool create);
+  TDbSession(const QString& folder, const QString& fileName, bool create, bool folderDatabase);
   void OpenConnection(bool create);
+  void CreateDatabaseFile();
+  [[noreturn]] void RaiseDamaged(const QString& detail);
+  void BeforeWrite(sqlite3_stmt* stmt);
   void CheckSchemaVersion();
 
   QString FFolder;
@@ -138,6 +158,9 @@ class TDbSession : public std::enable_shared_from_this<TDbSession> {
   sqlite3* FDb = nullptr;
   int FBusyTimeoutMs = DefaultBusyTimeoutMs;
   int FDepth = 0;
+  bool FFolderDatabase = false;  // the folder's database (not a table file)
+  bool FChecked = false;         // the damage check has passed for this connection
+  bool FChecking = false;
   struct TCachedStatement {
     sqlite3_stmt* Stmt = nullptr;
     uint64_t LastUse = 0;

@@ -304,8 +304,11 @@ class Translator {
   }
 
   void ScanTables(const QString& verb) {
-    // fromList[depth]: inside a FROM list at that parenthesis depth.
+    // fromList[depth]: inside a FROM list at that parenthesis depth; onCond[depth]: inside
+    // a join's ON condition of that list, which ends at a comma or a JOIN of its own depth
+    // (the list goes on) or at WHERE, GROUP ... (the list ends).
     std::vector<bool> fromList(static_cast<size_t>(Size() + 2), false);
+    std::vector<bool> onCond(static_cast<size_t>(Size() + 2), false);
     bool expect = false;  // the next identifier is a table
     bool needsAs = false;
     bool creating = false;
@@ -336,11 +339,15 @@ class Translator {
               fn == QLatin1String("TRIM"))
             continue;
           fromList[d] = true;
+          onCond[d] = false;
           expect = true;
           needsAs = verb == QLatin1String("DELETE") && d == 0;
         } else if (t.Value == QLatin1String("JOIN")) {
           expect = true;
           fromList[d] = true;
+          onCond[d] = false;
+        } else if (t.Value == QLatin1String("ON") && verb != QLatin1String("CREATE") && fromList[d]) {
+          onCond[d] = true;
         } else if (t.Value == QLatin1String("INTO") && (verb == QLatin1String("INSERT"))) {
           expect = true;
         } else if (t.Value == QLatin1String("UPDATE") && d == 0 && verb == QLatin1String("UPDATE")) {
@@ -361,10 +368,12 @@ class Translator {
                    t.Value == QLatin1String("SET") || t.Value == QLatin1String("VALUES") ||
                    t.Value == QLatin1String("SELECT") || t.Value == QLatin1String("LIMIT")) {
           fromList[d] = false;
+          onCond[d] = false;
         }
       } else if (IsOp(t, ",") && fromList[d]) {
+        onCond[d] = false;
         expect = true;
-      } else if (IsOp(t, "(") && fromList[d]) {
+      } else if (IsOp(t, "(") && fromList[d] && !onCond[d]) {
         const int k = NextSig(i);
         if (k >= 0 && !IsKw(At(k), "SELECT")) {
           fromList[d + 1] = true;
@@ -376,7 +385,7 @@ class Translator {
         fromList[d + 1] = false;
       } else if (IsOp(t, ")")) {
         // an alias may follow a parenthesised sub-select in a FROM list
-        if (fromList[d]) {
+        if (fromList[d] && !onCond[d]) {
           const int k = NextSig(i);
           if (k >= 0 && At(k).Kind == TK::Ident && !Keywords().contains(At(k).Value)) {
             TableRef ref;
@@ -906,8 +915,187 @@ class Translator {
           }
         }
       }
+      if (hint.DataType == TFieldType::ftUnknown) hint.DataType = KindType(ExprKind(sig, 0, sig.size()));
       out.ColumnHints.push_back(hint);
     }
+  }
+
+  // ---- types of expressions -------------------------------------------------------------
+  // The numeric kind of an expression of the select list from what its operands declare:
+  // money stays money through arithmetic with numbers (money x number, money / number,
+  // money +- number), integers stay integers except through "/", COUNT is an integer.
+  // Anything else (dates, texts, functions of our own, parameters) is not clear: the
+  // values decide then.
+  enum class EK { Unknown, Null, Int, Float, Money };
+
+  static TFieldType KindType(EK k) {
+    switch (k) {
+      case EK::Int:
+        return TFieldType::ftInteger;
+      case EK::Float:
+        return TFieldType::ftFloat;
+      case EK::Money:
+        return TFieldType::ftCurrency;
+      default:
+        return TFieldType::ftUnknown;
+    }
+  }
+
+  static EK KindOfField(TFieldType t) {
+    switch (t) {
+      case TFieldType::ftSmallint:
+      case TFieldType::ftInteger:
+      case TFieldType::ftLargeint:
+      case TFieldType::ftWord:
+      case TFieldType::ftAutoInc:
+      case TFieldType::ftBoolean:
+        return EK::Int;
+      case TFieldType::ftFloat:
+        return EK::Float;
+      case TFieldType::ftCurrency:
+        return EK::Money;
+      default:
+        return EK::Unknown;
+    }
+  }
+
+  // The kind that several alternatives (CASE branches, COALESCE arguments) share.
+  static EK CommonKind(EK a, EK b) {
+    if (a == EK::Null) return b;
+    if (b == EK::Null) return a;
+    if (a == EK::Unknown || b == EK::Unknown) return EK::Unknown;
+    if (a == b) return a;
+    if (a == EK::Money || b == EK::Money) return EK::Money;
+    return EK::Float;
+  }
+
+  static EK ArithmeticKind(EK a, const QString& op, EK b) {
+    if (a == EK::Null || b == EK::Null) return EK::Null;
+    if (a == EK::Unknown || b == EK::Unknown) return EK::Unknown;
+    if (op == QLatin1String("/")) {
+      if (a == EK::Money && b != EK::Money) return EK::Money;
+      return EK::Float;
+    }
+    if (op == QLatin1String("*")) {
+      if ((a == EK::Money) != (b == EK::Money)) return EK::Money;
+      if (a == EK::Money) return EK::Float;
+      return a == EK::Int && b == EK::Int ? EK::Int : EK::Float;
+    }
+    // + and -
+    if (a == EK::Money || b == EK::Money) return EK::Money;
+    return a == EK::Int && b == EK::Int ? EK::Int : EK::Float;
+  }
+
+  // sig[from, to): the significant tokens of an expression.
+  EK ExprKind(const std::vector<int>& sig, size_t from, size_t to) {
+    while (to - from >= 2 && IsOp(At(sig[from]), "(") && At(sig[from]).Match == sig[to - 1]) {
+      ++from;
+      --to;
+    }
+    if (from >= to) return EK::Unknown;
+    const size_t n = to - from;
+    const Tok& first = At(sig[from]);
+    if (n == 1) {
+      if (first.Kind == TK::Number)
+        return first.Text.contains(u'.') || first.Text.contains(u'e') || first.Text.contains(u'E') ? EK::Float
+                                                                                                  : EK::Int;
+      if (IsKw(first, "NULL")) return EK::Null;
+      if (first.Kind == TK::Ident || first.Kind == TK::QIdent) {
+        const TDbColumnInfo* c = FindColumn(QString(), first.Value);
+        return c ? KindOfField(c->DataType) : EK::Unknown;
+      }
+      return EK::Unknown;
+    }
+    if (n == 3 && IsOp(At(sig[from + 1]), ".")) {
+      const TDbColumnInfo* c = FindColumn(first.Value, At(sig[from + 2]).Value);
+      return c ? KindOfField(c->DataType) : EK::Unknown;
+    }
+    // Binary operators outside parentheses and CASE: the last of the lowest precedence
+    // (+ and - before * and /) splits the expression.
+    const int depth = first.Depth;
+    int caseLevel = 0;
+    size_t split = to, splitMul = to;
+    for (size_t k = from; k < to; ++k) {
+      const Tok& t = At(sig[k]);
+      if (t.Depth != depth) continue;
+      if (IsKw(t, "CASE")) ++caseLevel;
+      if (IsKw(t, "END")) --caseLevel;
+      if (caseLevel > 0 || t.Kind != TK::Op || k == from) continue;
+      const Tok& prev = At(sig[k - 1]);
+      const bool unaryPosition = prev.Kind == TK::Op && !IsOp(prev, ")");
+      if ((IsOp(t, "+") || IsOp(t, "-")) && !unaryPosition) split = k;
+      if ((IsOp(t, "*") || IsOp(t, "/")) && !unaryPosition) splitMul = k;
+      if (IsOp(t, "||") || IsOp(t, "=") || IsOp(t, "<") || IsOp(t, ">") || IsOp(t, "<=") || IsOp(t, ">=") ||
+          IsOp(t, "<>") || IsOp(t, "!="))
+        return EK::Unknown;
+    }
+    if (split == to) split = splitMul;
+    if (split != to)
+      return ArithmeticKind(ExprKind(sig, from, split), At(sig[split]).Text, ExprKind(sig, split + 1, to));
+    if (IsOp(first, "-") || IsOp(first, "+")) return ExprKind(sig, from + 1, to);
+    // CASE ... THEN a ... ELSE b END: what the branches share.
+    if (IsKw(first, "CASE") && IsKw(At(sig[to - 1]), "END")) {
+      EK kind = EK::Null;
+      int level = 0;
+      size_t start = to;
+      bool any = false;
+      for (size_t k = from + 1; k + 1 < to; ++k) {
+        const Tok& t = At(sig[k]);
+        if (t.Depth == depth && IsKw(t, "CASE")) ++level;
+        if (t.Depth == depth && IsKw(t, "END")) --level;
+        if (level > 0 || t.Depth != depth) continue;
+        const bool opens = IsKw(t, "THEN") || IsKw(t, "ELSE");
+        const bool closes = IsKw(t, "WHEN") || IsKw(t, "ELSE");
+        if (closes && start != to) {
+          kind = CommonKind(kind, ExprKind(sig, start, k));
+          any = true;
+          start = to;
+        }
+        if (opens) start = k + 1;
+      }
+      if (start != to) {
+        kind = CommonKind(kind, ExprKind(sig, start, to - 1));
+        any = true;
+      }
+      return any ? kind : EK::Unknown;
+    }
+    // Function calls.
+    if (first.Kind == TK::Ident && IsOp(At(sig[from + 1]), "(") && At(sig[from + 1]).Match == sig[to - 1]) {
+      const QString& fn = first.Value;
+      size_t innerFrom = from + 2;
+      const size_t innerTo = to - 1;
+      if (innerFrom < innerTo && (IsKw(At(sig[innerFrom]), "DISTINCT") || IsKw(At(sig[innerFrom]), "ALL")))
+        ++innerFrom;
+      if (fn == QLatin1String("COUNT")) return EK::Int;
+      if (fn == QLatin1String("AVG")) return EK::Float;
+      if (fn == QLatin1String("SUM") || fn == QLatin1String("MIN") || fn == QLatin1String("MAX") ||
+          fn == QLatin1String("ABS")) {
+        const EK k = ExprKind(sig, innerFrom, innerTo);
+        return k == EK::Null ? EK::Unknown : k;
+      }
+      if (fn == QLatin1String("COALESCE") || fn == QLatin1String("IFNULL")) {
+        EK kind = EK::Null;
+        size_t start = innerFrom;
+        const int inner = At(sig[from + 1]).Depth + 1;
+        for (size_t k = innerFrom; k <= innerTo; ++k) {
+          if (k == innerTo || (At(sig[k]).Depth == inner && IsOp(At(sig[k]), ","))) {
+            kind = CommonKind(kind, ExprKind(sig, start, k));
+            start = k + 1;
+          }
+        }
+        return kind == EK::Null ? EK::Unknown : kind;
+      }
+      if (fn == QLatin1String("CAST") && innerTo - innerFrom >= 3) {
+        for (size_t k = innerTo - 1; k > innerFrom; --k) {
+          if (At(sig[k]).Depth == At(sig[from + 1]).Depth + 1 && IsKw(At(sig[k]), "AS")) {
+            QString type;
+            for (size_t j = k + 1; j < innerTo; ++j) type += At(sig[j]).Text + u' ';
+            return KindOfField(FieldTypeFromDeclared(type.trimmed()));
+          }
+        }
+      }
+    }
+    return EK::Unknown;
   }
 
   // ---- statements ---------------------------------------------------------------------

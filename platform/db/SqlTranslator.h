@@ -39,7 +39,8 @@ struct TSqlTranslation {
   // "__vz_rowid" of the statement.
   QString LiveTable;
   // Per result column of a SELECT, the type of the column it takes over (a bare column,
-  // or SUM/MIN/MAX of one); ftUnknown where it cannot tell.
+  // or SUM/MIN/MAX of one), or of an expression from its operands' types (money x number
+  // is money, COUNT an integer, "/" of integers a float); ftUnknown where it cannot tell.
   std::vector<TFieldDef> ColumnHints;
 };
 

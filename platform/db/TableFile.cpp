@@ -104,6 +104,9 @@ QString Export(TDbSession& session, const QString& table, const QString& folder)
   const QString target = FileNameFor(folder, real);
   const QString temp = target + QStringLiteral(".tmp");
   QFile::remove(temp);
+  // Made by us rather than by SQLite, so it takes 0666 minus the umask (backup and archive
+  // folders may be shared).
+  TDbSession::CreateSharedFile(temp);
   const QString schema = real.startsWith(u'~') ? QStringLiteral("temp") : QStringLiteral("main");
   const TableShape shape = ShapeOf(session, schema, real);
   {
@@ -114,6 +117,8 @@ QString Export(TDbSession& session, const QString& table, const QString& folder)
                            .arg(TDbSession::QuoteIdent(real), ColumnList(shape), schema));
     tx.Commit();
   }
+  // A file replaced keeps its mode and group.
+  if (QFileInfo::exists(target)) TDbSession::CopyModeAndGroup(target, temp);
   QFile::remove(target);
   if (!QFile::rename(temp, target)) {
     QFile::remove(temp);

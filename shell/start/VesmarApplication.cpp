@@ -2,6 +2,7 @@
 
 #include "core/settings/VesmarEnvironments.h"
 #include "core/support/LogFile.h"
+#include "platform/db/DbError.h"
 #include "platform/rtl/DateUtils.h"
 #include "platform/rtl/Formats.h"
 #include "platform/rtl/SysUtils.h"
@@ -37,7 +38,11 @@ QString ErrorMessage(const std::exception& error) {
 void HandleApplicationException(const std::exception& error) {
   if (dynamic_cast<const EAbort*>(&error)) return;
   const QString message = ErrorMessage(error);
-  AddErrorLogLine(QStringLiteral(" [") + ErrorClassName(error) + QStringLiteral("] ") + message);
+  // The engine's text and the statement of a data-layer error go to the log only.
+  QString logged = message;
+  if (const auto* db = dynamic_cast<const EDatabaseError*>(&error); db && !db->Detail().isEmpty())
+    logged += QStringLiteral(" [") + db->Detail().simplified() + u']';
+  AddErrorLogLine(QStringLiteral(" [") + ErrorClassName(error) + QStringLiteral("] ") + logged);
   try {
     Dialogs().MessageDlg(message, TMsgDlgType::mtError, mbOK);
   } catch (...) {

@@ -5,6 +5,8 @@
 #include "platform/db/MemDataSet.h"
 #include "platform/rtl/Cp932.h"
 
+#include <cstring>
+
 namespace vesmar::test {
 namespace {
 
@@ -333,6 +335,66 @@ TEST(BatchMove, CopyAppendAndDeleteModes) {
   EXPECT_EQ(bm.Execute(), 1);
   dest.Open();
   EXPECT_EQ(dest.RecordCount(), 2);
+}
+
+// A query's rows are held compactly: every value comes back as the engine gives it (edge
+// values included), and the walk both ways, bookmarks, Locate and RecordCount work over
+// many rows.
+TEST(QueryDataSet, HoldsEveryValueAsTheEngineGivesIt) {
+  DbFolder db;
+  TDbSession& s = db.Session();
+  s.ExecNative(QStringLiteral("CREATE TABLE \"Vals\" (N INTEGER, V, T TEXT)"));
+  const QVariantList edge = {QVariant(),
+                             QVariant::fromValue<qint64>(0),
+                             QVariant::fromValue<qint64>(-1),
+                             QVariant::fromValue<qint64>(INT64_MAX),
+                             QVariant::fromValue<qint64>(INT64_MIN),
+                             QVariant::fromValue<qint64>(int64_t(1) << 60),
+                             QVariant(0.0),
+                             QVariant(-0.0),
+                             QVariant(45000.0),
+                             QVariant(-3.0),
+                             QVariant(0.1),
+                             QVariant(9007199254740993.0 * 4),
+                             QVariant(-1e300),
+                             QVariant(QString()),
+                             QVariant(QStringLiteral("カット・カラー ｶﾅ 〜")),
+                             QVariant(QByteArray("\0\1\2", 3)),
+                             QVariant(QByteArray())};
+  TDbTransaction tx(s);
+  for (int i = 0; i < 20000; ++i)
+    s.ExecNative(QStringLiteral("INSERT INTO \"Vals\" VALUES (?, ?, ?)"),
+                 {i, edge[i % edge.size()], i % 7 == 0 ? QVariant() : QVariant(QStringLiteral("行%1").arg(i))});
+  tx.Commit();
+  const auto expected = s.SelectRows(QStringLiteral("SELECT N, V, T FROM \"Vals\" ORDER BY N"));
+  TQuery q;
+  q.SetDatabaseName(db.Path());
+  q.SetSQLText(QStringLiteral("SELECT N, V, T FROM \"Vals\" ORDER BY N"));
+  q.Open();
+  ASSERT_EQ(q.RecordCount(), 20000);
+  auto same = [](const QVariant& a, const QVariant& b) {
+    if (a.isNull() || b.isNull()) return a.isNull() == b.isNull();
+    if (a.typeId() != b.typeId()) return false;
+    if (a.typeId() == QMetaType::Double)
+      return std::memcmp(a.constData(), b.constData(), sizeof(double)) == 0;  // -0.0 stays -0.0
+    return a == b;
+  };
+  int row = 0;
+  for (; !q.Eof(); q.Next(), ++row)
+    for (int c = 0; c < 3; ++c)
+      ASSERT_TRUE(same(q.Fields(c).Value(), expected[static_cast<size_t>(row)][static_cast<size_t>(c)]))
+          << "row " << row << " column " << c << ": " << q.Fields(c).AsString().toStdString();
+  EXPECT_EQ(row, 20000);
+  int back = 0;
+  for (q.Last(); !q.Bof(); q.Prior()) ++back;
+  EXPECT_EQ(back, 20000);
+  ASSERT_TRUE(q.Locate(QStringLiteral("N"), 12345));
+  const QVariant mark = q.GetBookmark();
+  q.First();
+  ASSERT_TRUE(q.GotoBookmark(mark));
+  EXPECT_EQ(q.FieldByName(QStringLiteral("N")).AsInteger(), 12345);
+  EXPECT_EQ(q.FieldByName(QStringLiteral("T")).AsString(), QStringLiteral("行12345"));
+  EXPECT_EQ(q.RecNo(), 12346);
 }
 
 }  // namespace

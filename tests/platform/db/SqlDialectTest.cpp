@@ -148,6 +148,28 @@ TEST(SqlDialect, IdiomsGiveTheOriginalsResults) {
        "(R.CustomerShopID=C.ShopID AND "
        "R.CustomerID=C.CustomerID)) LEFT OUTER JOIN \"~Ranking_Shop.db\" K ON (R.ShopID=K.ShopID) )",
        "3"},
+      {"comma-joined table after a bracketed ON", "",
+       "SELECT R.SlipID, C.FamilyName, G.\"Month\" FROM \"Slip_R.db\" R LEFT OUTER JOIN \"Customer.db\" C ON "
+       "(R.CustomerShopID=C.ShopID AND R.CustomerID=C.CustomerID), \"Target.db\" G WHERE R.ShopID=2",
+       "1|abc|3"},
+      {"comma-joined table after an ON without brackets", "",
+       "SELECT R.SlipID, C.FamilyName, G.\"Month\" FROM \"Slip_R.db\" R LEFT OUTER JOIN \"Customer.db\" C ON "
+       "R.CustomerShopID=C.ShopID AND R.CustomerID=C.CustomerID, \"Target.db\" G WHERE R.ShopID=2",
+       "1|abc|3"},
+      {"several joins, then a comma-joined table", "",
+       "SELECT K.\"総売上\", G.\"Year\" FROM \"Slip_R.db\" R LEFT OUTER JOIN \"Customer.db\" C ON "
+       "(R.CustomerShopID=C.ShopID AND R.CustomerID=C.CustomerID) LEFT OUTER JOIN \"~Ranking_Shop.db\" K ON "
+       "R.ShopID=K.ShopID, \"Target.db\" G WHERE R.ShopID=2",
+       "1500|2020"},
+      {"sub-select inside ON, then a comma-joined table", "",
+       "SELECT R.SlipID, C.FamilyName, G.\"Month\" FROM \"Slip_R.db\" R LEFT OUTER JOIN \"Customer.db\" C ON "
+       "(R.CustomerID=C.CustomerID AND C.ShopID IN (SELECT S.ShopID FROM \"_Slip.db\" S WHERE S.SlipID=7)), "
+       "\"Target.db\" G WHERE R.ShopID=1 ORDER BY R.SlipID",
+       "1|山田|3;2|佐藤|3"},
+      {"comma-joined tables before a join keep working", "",
+       "SELECT COUNT(*) FROM \"Target.db\" G, \"Slip_R.db\" R LEFT OUTER JOIN \"Customer.db\" C ON "
+       "(R.CustomerShopID=C.ShopID AND R.CustomerID=C.CustomerID) WHERE C.FamilyName=\"佐藤\"",
+       "1"},
       {"IN sub-select", "",
        "SELECT COUNT(*) FROM \"Customer.db\" C WHERE C.CustomerID IN (SELECT R.CustomerID FROM \"Slip_R.db\" "
        "R WHERE "
@@ -300,6 +322,112 @@ TEST(SqlDialect, LiveQueryResultsWriteThrough) {
   agg.Edit();
   agg.FieldByName(QStringLiteral("N")).SetAsInteger(1);
   EXPECT_THROW(agg.Post(), EDatabaseError);
+}
+
+// Expression columns take the type their operands declare, whatever the rows hold (an
+// empty result included), so money keeps its format and AsCurrency.
+TEST(SqlDialect, ExpressionColumnsTakeTheirOperandsTypes) {
+  DbFolder db;
+  db.Fill();
+  struct Row {
+    const char* Expr;
+    TFieldType Type;
+  };
+  const Row rows[] = {
+      {"SUM(T.Price*T.\"Count\")", TFieldType::ftCurrency},
+      {"T.Price*T.\"Count\"", TFieldType::ftCurrency},
+      {"T.\"Count\"*T.Price", TFieldType::ftCurrency},
+      {"T.Price*1.08", TFieldType::ftCurrency},
+      {"-T.Price", TFieldType::ftCurrency},
+      {"(T.Price+T.Price)*2", TFieldType::ftCurrency},
+      {"SUM(T.Price)/COUNT(*)", TFieldType::ftCurrency},
+      {"CASE WHEN T.\"No\"=1 THEN T.Price ELSE 0 END", TFieldType::ftCurrency},
+      {"SUM(CASE WHEN T.\"No\"=1 THEN T.Price*T.\"Count\" ELSE 0 END)", TFieldType::ftCurrency},
+      {"COUNT(*)", TFieldType::ftInteger},
+      {"COUNT(*)*2", TFieldType::ftInteger},
+      {"COUNT(DISTINCT T.SlipID)+1", TFieldType::ftInteger},
+      {"T.\"Count\"+T.\"No\"", TFieldType::ftInteger},
+      {"SUM(CASE WHEN T.\"No\"=1 THEN 1 ELSE 0 END)", TFieldType::ftInteger},
+      {"T.\"Count\"/2", TFieldType::ftFloat},
+      {"T.Price/T.Price", TFieldType::ftFloat},
+  };
+  for (const char* where : {"", " WHERE T.ShopID=99"}) {
+    for (const Row& r : rows) {
+      const QString sql =
+          QStringLiteral("SELECT %1 AS X FROM \"Slip_T.db\" T%2").arg(QString::fromUtf8(r.Expr), QString::fromUtf8(where));
+      SCOPED_TRACE(sql.toStdString());
+      TQuery q;
+      q.SetDatabaseName(db.Path());
+      q.SetSQLText(sql);
+      try {
+        q.Open();
+      } catch (const Exception& e) {
+        ADD_FAILURE() << e.what();
+        continue;
+      }
+      EXPECT_EQ(FieldTypeName(q.FieldByName(QStringLiteral("X")).DataType()).toStdString(),
+                FieldTypeName(r.Type).toStdString());
+    }
+  }
+  TQuery q;
+  q.SetDatabaseName(db.Path());
+  q.SetSQLText(QStringLiteral("SELECT SUM(T.Price*T.\"Count\") AS Sales, COUNT(*) AS CNT FROM \"Slip_T.db\" T"));
+  q.Open();
+  TField& sales = q.FieldByName(QStringLiteral("Sales"));
+  EXPECT_EQ(sales.AsCurrency(), Currency(3000));
+  sales.DisplayFormat = QStringLiteral("#,##0");
+  EXPECT_EQ(sales.DisplayText(), QStringLiteral("3,000"));
+  EXPECT_EQ(q.FieldByName(QStringLiteral("CNT")).AsString(), QStringLiteral("2"));
+}
+
+// A live result re-reads its row before an edit and checks it before the post: a row that
+// another PC changed is edited as it now stands, one it deleted (or replaced under the
+// same row number) is reported, never overwritten.
+TEST(SqlDialect, LiveQueryRereadsTheRowBeforeEditAndPost) {
+  DbFolder db;
+  db.Fill();
+  TDbSession other(db.Path());  // another PC
+  TQuery q;
+  q.SetDatabaseName(db.Path());
+  q.RequestLive = true;
+  q.SetSQLText(QStringLiteral("SELECT R.ShopID, R.SlipID, R.TechCount FROM \"Slip_R.db\" R ORDER BY R.ShopID, R.SlipID"));
+  q.Open();
+  ASSERT_TRUE(q.CanModify());
+  EXPECT_EQ(q.FieldByName(QStringLiteral("TechCount")).AsInteger(), 0);
+  other.ExecSql(QStringLiteral("UPDATE \"Slip_R.db\" SET TechCount=5 WHERE ShopID=1 AND SlipID=1"));
+  q.Edit();
+  EXPECT_EQ(q.FieldByName(QStringLiteral("TechCount")).AsInteger(), 5);
+  q.FieldByName(QStringLiteral("TechCount")).SetAsInteger(q.FieldByName(QStringLiteral("TechCount")).AsInteger() + 1);
+  q.Post();
+  EXPECT_EQ(QueryText(other, QStringLiteral("SELECT TechCount FROM \"Slip_R.db\" WHERE ShopID=1 AND SlipID=1")),
+            QStringLiteral("6"));
+
+  // Deleted before the edit.
+  q.Next();
+  other.ExecSql(QStringLiteral("DELETE FROM \"Slip_R.db\" WHERE ShopID=1 AND SlipID=2"));
+  try {
+    q.Edit();
+    ADD_FAILURE() << "edited a row another PC deleted";
+  } catch (const EDatabaseError& e) {
+    EXPECT_TRUE(e.Message().contains(QStringLiteral("削除されました"))) << e.what();
+  }
+  EXPECT_EQ(q.State(), TDataSetState::dsBrowse);
+
+  // Replaced between the edit and the post: the last row's number goes to a new row.
+  q.Last();
+  q.Edit();
+  other.ExecSql(QStringLiteral("DELETE FROM \"Slip_R.db\" WHERE ShopID=2 AND SlipID=1"));
+  other.ExecSql(QStringLiteral("INSERT INTO \"Slip_R.db\" (ShopID, SlipID, TechCount) VALUES (2, 5, 1)"));
+  q.FieldByName(QStringLiteral("TechCount")).SetAsInteger(9);
+  try {
+    q.Post();
+    ADD_FAILURE() << "posted over a row another PC replaced";
+  } catch (const EDatabaseError& e) {
+    EXPECT_TRUE(e.Message().contains(QStringLiteral("削除されました"))) << e.what();
+  }
+  q.Cancel();
+  EXPECT_EQ(QueryText(other, QStringLiteral("SELECT ShopID, SlipID, TechCount FROM \"Slip_R.db\" ORDER BY ShopID, SlipID")),
+            QStringLiteral("1|1|6;2|5|1"));
 }
 
 }  // namespace

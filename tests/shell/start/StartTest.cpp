@@ -9,6 +9,7 @@
 
 #include "core/settings/VesmarEnvironments.h"
 #include "core/support/DModuleCustom.h"
+#include "platform/db/DbError.h"
 #include "platform/db/DbSession.h"
 #include "platform/rtl/Cp932.h"
 #include "platform/sys/XvWTSUtils.h"
@@ -142,6 +143,15 @@ TEST_F(Start, UnhandledErrorIsLoggedAndShown) {
   EXPECT_EQ(dialogs.Log().size(), 2);
   EXPECT_EQ(ErrorLogText(), U("2024/05/01 10:20:30 [EInOutError] ファイル「a.db」を読み込めません\r\n"
                               "2024/05/01 10:20:30 [std::runtime_error] disk full\r\n"));
+
+  // A data-layer error: the dialog has the Japanese message, the log its engine detail too.
+  dialogs.Push(TDialogAnswer::Message(mrOk));
+  HandleApplicationException(EDatabaseError(U("データベースは他のパソコンで使用中です。"), TDbErrorKind::Locked, 5,
+                                            U("database is locked (5)\nINSERT INTO x")));
+  EXPECT_EQ(dialogs.Last().Text, U("データベースは他のパソコンで使用中です。"));
+  EXPECT_TRUE(ErrorLogText().endsWith(
+      U("[EDatabaseError] データベースは他のパソコンで使用中です。 [database is locked (5) INSERT INTO x]\r\n")))
+      << ErrorLogText().toStdString();
 }
 
 TEST_F(Start, ErrorHandlerNeverRaisesWhenNoDialogCanBeShown) {

@@ -1,0 +1,117 @@
+// Shared data and lock folders used by PCs whose users differ: the files the program makes
+// there take 0666 minus the umask and keep their mode and group when another user replaces
+// them, so a second user (another PC) can write them. Run as root, the second user is
+// "nobody" in a set-group-ID folder of the group "nogroup"; otherwise the test is skipped.
+#include "core/support/LogFile.h"
+#include "core/support/SharedLockFile.h"
+#include "platform/db/DbSession.h"
+#include "support/TestSupport.h"
+
+#include <QDir>
+#include <QFile>
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+using namespace vesmar::test;
+
+namespace {
+
+constexpr unsigned kSharedFolderNobody = 65534;
+
+struct SharedFolderMode {
+  unsigned Mode = 0;
+  unsigned Group = 0;
+};
+
+SharedFolderMode SharedFolderModeOf(const QString& file) {
+  struct stat st {};
+  if (::stat(QFile::encodeName(file).constData(), &st) != 0) return {};
+  return {static_cast<unsigned>(st.st_mode & 07777), static_cast<unsigned>(st.st_gid)};
+}
+
+bool SharedFolderPrepare(const QString& dir) {
+  const QByteArray d = QFile::encodeName(dir);
+  return QDir().mkpath(dir) && ::chown(d.constData(), 0, kSharedFolderNobody) == 0 &&
+         ::chmod(d.constData(), 02775) == 0;
+}
+
+ProcessResult SharedFolderAsNobody(const QString& program, const QStringList& args) {
+  return RunProgram(QStringLiteral("setpriv"),
+                    QStringList{QStringLiteral("--reuid=65534"), QStringLiteral("--regid=65534"),
+                                QStringLiteral("--clear-groups"), program} +
+                        args);
+}
+
+class SharedFolderUmask {
+ public:
+  explicit SharedFolderUmask(mode_t mask) : FOld(::umask(mask)) {}
+  ~SharedFolderUmask() { ::umask(FOld); }
+
+ private:
+  mode_t FOld;
+};
+
+}  // namespace
+
+TEST(SharedFolder, FilesTheProgramMakesStayWritableForASecondUser) {
+  if (::geteuid() != 0)
+    GTEST_SKIP() << "a second process as another user needs root (setpriv to the user nobody)";
+  if (!HasProgram(QStringLiteral("setpriv")) || !HasProgram(QStringLiteral("sqlite3")))
+    GTEST_SKIP() << "setpriv (util-linux) or sqlite3 is not installed";
+  TempFolder top;
+  ASSERT_EQ(::chmod(QFile::encodeName(top.Path()).constData(), 0755), 0);
+  const QString data = top.File(QStringLiteral("Database"));
+  const QString locks = data + QStringLiteral("/Locks");
+  ASSERT_TRUE(SharedFolderPrepare(data));
+  ASSERT_TRUE(SharedFolderPrepare(locks));
+  SharedFolderUmask mask(002);
+
+  const QString db = data + u'/' + QLatin1String(TDbSession::DatabaseFileName);
+  const QString journal = db + QStringLiteral("-journal");
+  const QString lockIni = locks + QStringLiteral("/Locks.ini");
+  const QString log = data + QStringLiteral("/VESMAR_Error.log");
+  SharedFolderMode journalMode;
+  {
+    TDbSession s(data);
+    s.ExecSql(QStringLiteral("CREATE TABLE \"Small.db\" (ID INTEGER)"));
+    TDbTransaction tx(s);
+    s.ExecSql(QStringLiteral("INSERT INTO \"Small.db\" VALUES (1)"));
+    journalMode = SharedFolderModeOf(journal);  // the journal exists while the transaction writes
+    tx.Commit();
+  }
+  TSharedLockFile(lockIni).IncDoneSerial();
+  {
+    TLogFile l(log);
+    l.Add(QStringLiteral("一行目"));
+    l.Flush();
+  }
+  struct Row {
+    const char* Name;
+    SharedFolderMode Got;
+  };
+  const Row rows[] = {{"Vesmar.sqlite", SharedFolderModeOf(db)},
+                      {"its journal", journalMode},
+                      {"Locks.ini", SharedFolderModeOf(lockIni)},
+                      {"Locks.ini.lck", SharedFolderModeOf(lockIni + QStringLiteral(".lck"))},
+                      {"a shared log", SharedFolderModeOf(log)}};
+  for (const Row& r : rows) {
+    EXPECT_EQ(r.Got.Mode, 0664u) << r.Name << std::oct << " mode " << r.Got.Mode;
+    EXPECT_EQ(r.Got.Group, kSharedFolderNobody) << r.Name;
+  }
+
+  // The second user writes each of them.
+  ProcessResult w = SharedFolderAsNobody(QStringLiteral("sqlite3"), {db, QStringLiteral("INSERT INTO Small VALUES (2)")});
+  EXPECT_EQ(w.ExitCode, 0) << w.Err.toStdString();
+  w = SharedFolderAsNobody(QStringLiteral(VESMAR_LOCK_HELPER), {QStringLiteral("inc"), lockIni, QStringLiteral("2")});
+  EXPECT_EQ(w.ExitCode, 0) << w.Err.toStdString();
+  EXPECT_EQ(TSharedLockFile(lockIni).GetDoneSerial(), 3);
+  // A file the second user replaced keeps its mode and group, so the first can write it.
+  EXPECT_EQ(SharedFolderModeOf(lockIni).Mode, 0664u);
+  EXPECT_EQ(SharedFolderModeOf(lockIni).Group, kSharedFolderNobody);
+  TDbSession s(data);
+  s.ExecSql(QStringLiteral("INSERT INTO \"Small.db\" VALUES (3)"));
+  EXPECT_EQ(s.SelectValue(QStringLiteral("SELECT SUM(ID) FROM \"Small\"")).toInt(), 6);
+}

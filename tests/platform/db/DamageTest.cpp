@@ -1,0 +1,251 @@
+// Damaged, read-only, full and missing databases: refused before anything is written, with
+// a Japanese message that says what to do; the engine's text and the statement go to the
+// error's detail (the error log), never to the message the staff see.
+#include "DbFixture.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+
+#include <sqlite3.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <random>
+
+namespace vesmar::test {
+namespace {
+
+QString DamageDbFile(const TempFolder& folder) {
+  return folder.File(QString::fromLatin1(TDbSession::DatabaseFileName));
+}
+
+// A database of a few MB: a large table "Lines" and a small one "Small" made first, so its
+// pages lie at the start of the file.
+void DamageMakeFolder(const QString& folder) {
+  TDbSession s(folder);
+  s.ExecSql(QStringLiteral("CREATE TABLE \"Small.db\" (ID INTEGER)"));
+  s.ExecSql(QStringLiteral("CREATE TABLE \"Lines.db\" (ID INTEGER, Caption CHAR(80), PRIMARY KEY (ID))"));
+  TDbTransaction tx(s);
+  for (int i = 0; i < 30000; ++i)
+    s.ExecNative(QStringLiteral("INSERT INTO \"Lines\" VALUES (?, ?)"),
+                 {i, QStringLiteral("明細 %1 カット カラー パーマ トリートメント").arg(i)});
+  tx.Commit();
+}
+
+QByteArray DamageGarbage(int size) {
+  std::mt19937 rng(1234);
+  QByteArray g(size, '\0');
+  for (char& c : g) c = static_cast<char>(rng() & 0xFF);
+  return g;
+}
+
+// Overwrites 64 KB in the middle of the file, in place (the header stays as it was).
+void DamageMiddle(const QString& file) {
+  QFile f(file);
+  ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+  const qint64 mid = f.size() / 2 / 4096 * 4096;
+  ASSERT_GT(mid, 256 * 1024);
+  f.seek(mid);
+  f.write(DamageGarbage(64 * 1024));
+  f.close();
+}
+
+void DamageExpectMessage(const EDatabaseError& e) {
+  EXPECT_EQ(e.Kind(), TDbErrorKind::Corrupt) << e.what();
+  EXPECT_TRUE(e.Message().contains(QStringLiteral("壊れています"))) << e.what();
+  EXPECT_TRUE(e.Message().contains(QStringLiteral("バックアップ"))) << e.what();
+  EXPECT_FALSE(e.Message().contains(QLatin1String("malformed"))) << e.what();
+  EXPECT_FALSE(e.Message().contains(QLatin1String("INSERT"))) << e.what();
+}
+
+TEST(DbDamage, AFolderDamagedInItsMiddleIsRefusedBeforeAnyWrite) {
+  TempFolder folder;
+  DamageMakeFolder(folder.Path());
+  DamageMiddle(DamageDbFile(folder));
+  const QByteArray before = ReadBytes(DamageDbFile(folder));
+  bool refused = false;
+  try {
+    TDbSession s(folder.Path());
+    s.ExecSql(QStringLiteral("INSERT INTO \"Small.db\" VALUES (1)"));
+  } catch (const EDatabaseError& e) {
+    refused = true;
+    DamageExpectMessage(e);
+  }
+  EXPECT_TRUE(refused) << "wrote into a damaged database";
+  // A table dataset's write is refused as well.
+  try {
+    TTable t(QStringLiteral("Small"));
+    t.SetDatabaseName(folder.Path());
+    t.Open();
+    t.Append();
+    t.FieldByName(QStringLiteral("ID")).SetAsInteger(2);
+    t.Post();
+    ADD_FAILURE() << "a table dataset wrote into a damaged database";
+  } catch (const EDatabaseError& e) {
+    DamageExpectMessage(e);
+  }
+  TDbSession::ReleaseThreadSessions();
+  EXPECT_TRUE(ReadBytes(DamageDbFile(folder)) == before) << "the damaged file was written";
+}
+
+TEST(DbDamage, AnEmptyDatabaseFileIsDamageNotANewFolder) {
+  TempFolder folder;
+  WriteBytes(DamageDbFile(folder), QByteArray());
+  try {
+    TDbSession s(folder.Path());
+    s.ExecSql(QStringLiteral("CREATE TABLE \"Small.db\" (ID INTEGER)"));
+    ADD_FAILURE() << "an empty database file was taken for a new folder";
+  } catch (const EDatabaseError& e) {
+    DamageExpectMessage(e);
+  }
+  EXPECT_EQ(QFileInfo(DamageDbFile(folder)).size(), 0);
+  // A folder without a database gets a new one that stays a database even when nothing
+  // was written to it before it was closed.
+  TempFolder fresh;
+  { TDbSession s(fresh.Path()); }
+  EXPECT_GT(QFileInfo(DamageDbFile(fresh)).size(), 0);
+  TDbSession again(fresh.Path());
+  again.ExecSql(QStringLiteral("CREATE TABLE \"Small.db\" (ID INTEGER)"));
+  EXPECT_TRUE(again.TableExists(QStringLiteral("Small")));
+}
+
+TEST(DbDamage, DamageFoundLaterStopsEveryWrite) {
+  TempFolder folder;
+  DamageMakeFolder(folder.Path());
+  TDbSession s(folder.Path());
+  s.ExecSql(QStringLiteral("INSERT INTO \"Small.db\" VALUES (1)"));
+  DamageMiddle(DamageDbFile(folder));
+  sqlite3_db_release_memory(s.Handle());
+  const QByteArray before = ReadBytes(DamageDbFile(folder));
+  try {
+    s.SelectValue(QStringLiteral("SELECT SUM(length(Caption)) FROM \"Lines\""));
+    ADD_FAILURE() << "read through damaged pages";
+  } catch (const EDatabaseError& e) {
+    DamageExpectMessage(e);
+  }
+  try {
+    s.ExecSql(QStringLiteral("INSERT INTO \"Small.db\" VALUES (2)"));
+    ADD_FAILURE() << "wrote after damage was found";
+  } catch (const EDatabaseError& e) {
+    DamageExpectMessage(e);
+  }
+  // Another connection of this program to the same file is stopped too.
+  try {
+    TDbSession other(folder.Path());
+    other.ExecSql(QStringLiteral("INSERT INTO \"Small.db\" VALUES (3)"));
+    ADD_FAILURE() << "a second connection wrote after damage was found";
+  } catch (const EDatabaseError& e) {
+    DamageExpectMessage(e);
+  }
+  // What is intact can still be read.
+  EXPECT_EQ(s.SelectValue(QStringLiteral("SELECT COUNT(*) FROM \"Small\"")).toInt(), 1);
+  EXPECT_TRUE(ReadBytes(DamageDbFile(folder)) == before) << "the damaged file was written";
+}
+
+// ---- engine errors as the staff see them -------------------------------------------------
+
+void DbErrorsExpectClean(const EDatabaseError& e, TDbErrorKind kind, const QString& says) {
+  EXPECT_EQ(e.Kind(), kind) << e.what();
+  EXPECT_TRUE(e.Message().contains(says)) << e.what();
+  for (const char* engine : {"PRAGMA", "INSERT", "readonly", "attempt", "disk is full", "database", "SQL"})
+    EXPECT_FALSE(e.Message().contains(QLatin1String(engine))) << engine << ": " << e.what();
+  EXPECT_FALSE(e.Detail().isEmpty()) << e.what();
+}
+
+// The child run by the read-only test as another user: writes into a folder it may only read.
+TEST(DbErrorsChild, DISABLED_ReadOnlyWriter) {
+  const QString folder = qEnvironmentVariable("VESMAR_DB_CHILD_FOLDER");
+  ASSERT_FALSE(folder.isEmpty());
+  try {
+    TDbSession s(folder);
+    s.ExecSql(QStringLiteral("INSERT INTO \"Small.db\" VALUES (9)"));
+    ADD_FAILURE() << "wrote into a read-only folder";
+  } catch (const EDatabaseError& e) {
+    DbErrorsExpectClean(e, TDbErrorKind::ReadOnly, QStringLiteral("書き込めません"));
+  }
+}
+
+TEST(DbErrors, ReadOnlyFolderGivesAJapaneseMessage) {
+  TempFolder folder;
+  {
+    TDbSession s(folder.Path());
+    s.ExecSql(QStringLiteral("CREATE TABLE \"Small.db\" (ID INTEGER)"));
+  }
+  const QByteArray before = ReadBytes(DamageDbFile(folder));
+  if (::geteuid() == 0) {
+    // Root writes everywhere: the writer runs as "nobody" in a folder it may only read.
+    if (!HasProgram(QStringLiteral("setpriv"))) GTEST_SKIP() << "setpriv (util-linux) is not installed";
+    ASSERT_EQ(::chmod(QFile::encodeName(folder.Path()).constData(), 0755), 0);
+    ASSERT_EQ(::chmod(QFile::encodeName(DamageDbFile(folder)).constData(), 0644), 0);
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("VESMAR_DB_CHILD_FOLDER"), folder.Path());
+    env.insert(QStringLiteral("HOME"), QStringLiteral("/tmp"));
+    p.setProcessEnvironment(env);
+    p.start(QStringLiteral("setpriv"),
+            {QStringLiteral("--reuid=65534"), QStringLiteral("--regid=65534"), QStringLiteral("--clear-groups"),
+             QCoreApplication::applicationFilePath(), QStringLiteral("--gtest_also_run_disabled_tests"),
+             QStringLiteral("--gtest_filter=DbErrorsChild.DISABLED_ReadOnlyWriter")});
+    ASSERT_TRUE(p.waitForFinished(60000));
+    EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardOutput().toStdString() << p.readAllStandardError().toStdString();
+  } else {
+    ASSERT_EQ(::chmod(QFile::encodeName(DamageDbFile(folder)).constData(), 0444), 0);
+    ASSERT_EQ(::chmod(QFile::encodeName(folder.Path()).constData(), 0555), 0);
+    qputenv("VESMAR_DB_CHILD_FOLDER", folder.Path().toLocal8Bit());
+    try {
+      TDbSession s(folder.Path());
+      s.ExecSql(QStringLiteral("INSERT INTO \"Small.db\" VALUES (9)"));
+      ADD_FAILURE() << "wrote into a read-only folder";
+    } catch (const EDatabaseError& e) {
+      DbErrorsExpectClean(e, TDbErrorKind::ReadOnly, QStringLiteral("書き込めません"));
+    }
+    ::chmod(QFile::encodeName(folder.Path()).constData(), 0755);
+  }
+  EXPECT_TRUE(ReadBytes(DamageDbFile(folder)) == before);
+}
+
+TEST(DbErrors, LockedFullAndMissingGiveJapaneseMessages) {
+  DbFolder db;
+  db.Fill();
+  TDbSession other(db.Path());
+  other.SetBusyTimeout(200);
+  {
+    TDbTransaction hold(db.Session());
+    db.Session().ExecSql(QStringLiteral("DELETE FROM \"Target.db\""));
+    try {
+      other.ExecSql(QStringLiteral("INSERT INTO \"Target.db\" VALUES (2021, 1, 1)"));
+      ADD_FAILURE() << "wrote past a held lock";
+    } catch (const EDatabaseError& e) {
+      DbErrorsExpectClean(e, TDbErrorKind::Locked, QStringLiteral("使用中"));
+      EXPECT_TRUE(e.Detail().contains(QLatin1String("locked"))) << e.Detail().toStdString();
+    }
+  }
+  // A full disk: the database may not grow past its pages.
+  db.Session().ExecNative(QStringLiteral("CREATE TABLE \"Big\" (X TEXT)"));
+  const int pages = db.Session().SelectValue(QStringLiteral("PRAGMA page_count")).toInt();
+  db.Session().SelectValue(QStringLiteral("PRAGMA max_page_count=%1").arg(pages + 2));
+  try {
+    TDbTransaction tx(db.Session());
+    for (int i = 0; i < 100; ++i)
+      db.Session().ExecNative(QStringLiteral("INSERT INTO \"Big\" VALUES (?)"), {QString(4000, u'x')});
+    tx.Commit();
+    ADD_FAILURE() << "wrote past a full disk";
+  } catch (const EDatabaseError& e) {
+    DbErrorsExpectClean(e, TDbErrorKind::DiskFull, QStringLiteral("空き容量"));
+  }
+  EXPECT_EQ(db.Session().SelectValue(QStringLiteral("SELECT COUNT(*) FROM \"Big\"")).toInt(), 0);
+  // A data folder that is not there (a network drive not connected).
+  try {
+    TDbSession missing(db.Path() + QStringLiteral("/NoSuchFolder"));
+    ADD_FAILURE() << "opened a missing folder";
+  } catch (const EDatabaseError& e) {
+    EXPECT_EQ(e.Kind(), TDbErrorKind::Missing) << e.what();
+    EXPECT_TRUE(e.Message().contains(QStringLiteral("見つかりません"))) << e.what();
+    EXPECT_TRUE(e.Message().contains(QStringLiteral("確かめて"))) << e.what();
+  }
+}
+
+}  // namespace
+}  // namespace vesmar::test
