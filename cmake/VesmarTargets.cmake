@@ -16,13 +16,14 @@ option(VESMAR_UNITY_BUILD "Compile libraries and tests in unity batches" ON)
 set(VESMAR_UNITY_BATCH_SIZE 12 CACHE STRING "Units per unity batch")
 option(VESMAR_USE_LLD "Link with lld when it is installed" ON)
 
-set(VESMAR_WARNINGS -Wall -Wextra -Wno-unused-parameter)
+set(VESMAR_WARNINGS -Wall -Wextra -Wno-unused-parameter -Winvalid-pch)
 set(VESMAR_DEFINITIONS QT_NO_KEYWORDS QT_NO_CAST_FROM_BYTEARRAY)
 set(VESMAR_PCH_HEADERS
   <QString> <QStringList> <QByteArray> <QList> <QHash> <QMap> <QVector> <QDebug>
-  <QObject> <QVariant> <QDateTime> <QFile> <QDir>
+  <QObject> <QVariant> <QDateTime> <QFile> <QDir> <QFileInfo>
+  <QWidget> <QPainter> <QApplication> <QLabel> <QPushButton> <QLayout>
   <memory> <vector> <string> <functional> <stdexcept> <algorithm> <cstdint> <optional>)
-set(VESMAR_TEST_PCH_HEADERS ${VESMAR_PCH_HEADERS} <gtest/gtest.h> <QTemporaryDir> <QCoreApplication>)
+set(VESMAR_TEST_PCH_HEADERS ${VESMAR_PCH_HEADERS} <gtest/gtest.h> <QTemporaryDir> <QProcess>)
 
 set(VESMAR_LIBRARIES "" CACHE INTERNAL "")
 set(VESMAR_TESTS "" CACHE INTERNAL "")
@@ -52,6 +53,31 @@ function(_vesmar_test_optimisation target)
   target_compile_options(${target} PRIVATE $<$<CONFIG:Release,RelWithDebInfo>:-O1>)
 endfunction()
 
+# moc runs only for targets whose sources (or their headers of the same name, which is what
+# moc looks at) declare Q_OBJECT, Q_GADGET or Q_NAMESPACE: an empty moc unit still costs a
+# compile with the precompiled header.
+function(_vesmar_automoc target)
+  set(needs_moc OFF)
+  foreach(src IN LISTS ARGN)
+    get_filename_component(abs ${src} ABSOLUTE)
+    get_filename_component(dir ${abs} DIRECTORY)
+    get_filename_component(base ${abs} NAME_WE)
+    foreach(candidate ${abs} ${dir}/${base}.h)
+      if(EXISTS ${candidate})
+        file(STRINGS ${candidate} hits REGEX "Q_OBJECT|Q_GADGET|Q_NAMESPACE")
+        if(hits)
+          set(needs_moc ON)
+          break()
+        endif()
+      endif()
+    endforeach()
+    if(needs_moc)
+      break()
+    endif()
+  endforeach()
+  set_target_properties(${target} PROPERTIES AUTOMOC ${needs_moc})
+endfunction()
+
 function(_vesmar_unity target)
   if(VESMAR_UNITY_BUILD)
     set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${VESMAR_UNITY_BATCH_SIZE})
@@ -59,16 +85,25 @@ function(_vesmar_unity target)
 endfunction()
 
 # The two shared precompiled headers. Their targets carry the same flags as the targets that
-# reuse them, and link Qt Core so that they see the same Qt definitions.
+# reuse them, and of the Qt definitions only QT_CORE_LIB, which every target has: GCC takes a
+# precompiled header only where each macro defined when it was made is defined alike, and
+# more Qt module macros (QT_WIDGETS_LIB ...) in a target do not matter, as the headers in it
+# do not read them. So they link Qt Core and see the Gui and Widgets headers by include path
+# alone; QtTest stays out (its headers read QT_WIDGETS_LIB and a per-target
+# QT_TESTCASE_BUILDDIR). -Winvalid-pch reports a target that cannot take its header.
 file(WRITE ${PROJECT_BINARY_DIR}/generated/vesmar_pch.cpp "// Owner of the shared precompiled header.\n")
 add_library(vesmar_pch OBJECT ${PROJECT_BINARY_DIR}/generated/vesmar_pch.cpp)
 target_link_libraries(vesmar_pch PRIVATE Qt6::Core)
+target_include_directories(vesmar_pch PRIVATE $<TARGET_PROPERTY:Qt6::Widgets,INTERFACE_INCLUDE_DIRECTORIES>)
+set_target_properties(vesmar_pch PROPERTIES AUTOMOC OFF)
 _vesmar_flags(vesmar_pch)
 target_precompile_headers(vesmar_pch PRIVATE ${VESMAR_PCH_HEADERS})
 
 file(WRITE ${PROJECT_BINARY_DIR}/generated/vesmar_test_pch.cpp "// Owner of the tests' precompiled header.\n")
 add_library(vesmar_test_pch OBJECT ${PROJECT_BINARY_DIR}/generated/vesmar_test_pch.cpp)
 target_link_libraries(vesmar_test_pch PRIVATE Qt6::Core GTest::gtest)
+target_include_directories(vesmar_test_pch PRIVATE $<TARGET_PROPERTY:Qt6::Widgets,INTERFACE_INCLUDE_DIRECTORIES>)
+set_target_properties(vesmar_test_pch PROPERTIES AUTOMOC OFF)
 _vesmar_flags(vesmar_test_pch)
 _vesmar_test_optimisation(vesmar_test_pch)
 target_precompile_headers(vesmar_test_pch PRIVATE ${VESMAR_TEST_PCH_HEADERS})
@@ -87,6 +122,7 @@ function(vesmar_add_library)
   target_include_directories(${A_NAME} PUBLIC ${PROJECT_SOURCE_DIR} ${PROJECT_BINARY_DIR}/generated)
   target_link_libraries(${A_NAME} PUBLIC ${A_DEPENDS})
   _vesmar_common(${A_NAME})
+  _vesmar_automoc(${A_NAME} ${A_SOURCES})
   set(VESMAR_LIBRARIES ${VESMAR_LIBRARIES} ${A_NAME} CACHE INTERNAL "")
 endfunction()
 
@@ -96,6 +132,7 @@ function(vesmar_add_program)
   add_executable(${A_NAME} ${A_SOURCES})
   target_link_libraries(${A_NAME} PRIVATE ${A_DEPENDS})
   _vesmar_common(${A_NAME})
+  _vesmar_automoc(${A_NAME} ${A_SOURCES})
 endfunction()
 
 # vesmar_add_test(NAME <name> SOURCES <files...> DEPENDS <targets...> [LABELS ...] [TIMEOUT s])
@@ -157,6 +194,7 @@ function(vesmar_add_test)
   _vesmar_test_optimisation(${A_NAME})
   target_precompile_headers(${A_NAME} REUSE_FROM vesmar_test_pch)
   _vesmar_unity(${A_NAME})
+  _vesmar_automoc(${A_NAME} ${sources})
 
   get_property(sets GLOBAL PROPERTY VESMAR_TEST_SETS_${folder})
   if(NOT sets)
@@ -183,6 +221,7 @@ function(vesmar_link_test_programs)
     # Object libraries linked directly bring their objects and their usage requirements.
     add_executable(tests_${folder} ${PROJECT_BINARY_DIR}/generated/vesmar_test_pch.cpp)
     target_link_libraries(tests_${folder} PRIVATE ${sets})
+    set_target_properties(tests_${folder} PROPERTIES AUTOMOC OFF)
   endforeach()
 endfunction()
 
