@@ -18,6 +18,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <vector>
 
 namespace {
@@ -61,9 +62,17 @@ bool StartBenchExec(sqlite3* db, const char* sql) {
   return false;
 }
 
+// The text columns' collation; the generated texts are ASCII, whose CP932 bytes are their
+// UTF-8 bytes, so plain byte order is the program's order for them.
+int StartBenchCompare(void*, int n1, const void* a, int n2, const void* b) {
+  const int c = std::memcmp(a, b, static_cast<size_t>(std::min(n1, n2)));
+  return c != 0 ? c : n1 - n2;
+}
+
 bool StartBenchFill(const QString& file, int customers) {
   sqlite3* db = nullptr;
   if (sqlite3_open(file.toUtf8().constData(), &db) != SQLITE_OK) return false;
+  sqlite3_create_collation(db, "CP932", SQLITE_UTF8, nullptr, StartBenchCompare);
   bool ok = StartBenchExec(db, "BEGIN");
   auto insert = [&](const char* sql, int count, auto bind) {
     sqlite3_stmt* st = nullptr;
