@@ -30,6 +30,13 @@ double ToDouble(const QVariant& v) { return v.isNull() ? 0.0 : v.toDouble(); }
 const char* const InShopTables[] = {"_Slip.db",   "_Slip_R.db", "_Slip_V.db", "_Slip_C.db",  "_Slip_AP.db",
                                     "_Slip_T.db", "_Slip_I.db", "_Slip_W.db", "_Slip_Ms.db", "_Slip_TD.db"};
 
+// The quoted column names of a table, in table order, comma-separated.
+QString UpgradeColumnList(TDbSession& session, const QString& table) {
+  QStringList names;
+  for (const auto& c : session.Columns(table)) names << Q(c.Name);
+  return names.join(u',');
+}
+
 }  // namespace
 
 const char* const TDModuleUpgrade::TechSnapshotName = "Menu_T_Snapshot";
@@ -659,9 +666,11 @@ void TDModuleUpgrade::RefreshPrepaidItemTypes() {
       !HasField("Prepaid", "ItemType"))
     return;
   TDbTransaction tx(*FSession);
-  Exec(QStringLiteral("UPDATE %1 SET \"ItemType\" = (SELECT m.\"ItemType\" FROM %2 m WHERE m.\"PrepaidID\" = "
-                      "%1.\"PrepaidID\")")
-           .arg(T("Prepaid"), T("Menu_Prepaid")));
+  // Only the rows whose kind differs from their menu's are written.
+  const QString kind =
+      QStringLiteral("(SELECT m.\"ItemType\" FROM %2 m WHERE m.\"PrepaidID\" = %1.\"PrepaidID\")")
+          .arg(T("Prepaid"), T("Menu_Prepaid"));
+  Exec(QStringLiteral("UPDATE %1 SET \"ItemType\" = %2 WHERE \"ItemType\" IS NOT %2").arg(T("Prepaid"), kind));
   tx.Commit();
 }
 
@@ -767,7 +776,8 @@ void TDModuleUpgrade::CheckCustomerKeys() {
     const QString real = FSession->ResolveTableName(U(t));
     return real.isEmpty() ? Q(U(t)) : T(U(t));
   };
-  part(1, QStringLiteral("UPDATE %1 SET \"CustomerKey\" = %2")
+  // Only the rows whose key differs are written: a start on a settled folder writes nothing.
+  part(1, QStringLiteral("UPDATE %1 SET \"CustomerKey\" = %2 WHERE \"CustomerKey\" IS NOT %2")
               .arg(ident("Customer"), KeySql("ShopID", "CustomerID")));
   if (parts == 1) return;
   int i = 2;
@@ -818,20 +828,39 @@ bool TDModuleUpgrade::CheckCustomerKeyIndex() {
   return added;
 }
 
-// The database is packed as a whole: once any in-shop table is there.
+// The in-shop tables are packed one by one, never the database file as a whole: SQLite
+// reuses the space of deleted rows by itself, and a VACUUM would rewrite all the settled
+// data, write a journal the size of the file and hold every other PC out meanwhile. A table
+// that holds rows is rewritten in place (its rows copied out and back in one transaction,
+// rowids kept), which compacts its own pages and keeps its structure and indexes; an empty
+// table needs nothing. The cost follows the in-shop rows alone.
 void TDModuleUpgrade::PackInShopTables() {
   if (FSettings.ShopID <= 0) return;
   Log(U("来店中データの調整中..."));
+  const QString copy = QStringLiteral("temp.\"UpgradeInShopPack\"");
   try {
     for (const char* t : InShopTables) {
-      TTable table{U(t)};
-      table.SetDatabaseName(FFolder);
-      if (!table.Exists()) continue;
-      table.PackTable();
-      break;
+      if (!FSession->TableExists(U(t))) continue;
+      const QString table = T(U(t));
+      if (FSession->SelectValue(QStringLiteral("SELECT EXISTS (SELECT 1 FROM %1)").arg(table)).toInt() == 0)
+        continue;
+      TDbTransaction tx(*FSession);
+      FSession->ExecNative(QStringLiteral("DROP TABLE IF EXISTS ") + copy);
+      FSession->ExecNative(QStringLiteral("CREATE TABLE %1 AS SELECT rowid AS \"UpgradeRowID\", * FROM %2")
+                               .arg(copy, table));
+      FSession->ExecNative(QStringLiteral("DELETE FROM ") + table);
+      FSession->ExecNative(
+          QStringLiteral("INSERT INTO %1 (rowid, %2) SELECT \"UpgradeRowID\", %2 FROM %3 ORDER BY 1")
+              .arg(table, UpgradeColumnList(*FSession, U(t)), copy));
+      FSession->ExecNative(QStringLiteral("DROP TABLE ") + copy);
+      tx.Commit();
     }
   } catch (const EDatabaseError&) {
-    // Another PC holds the database: packed at a later start.
+    // Another PC is writing: the tables left are packed at a later start.
+    try {
+      FSession->ExecNative(QStringLiteral("DROP TABLE IF EXISTS ") + copy);
+    } catch (const EDatabaseError&) {
+    }
   }
   Log(U("○来店中データを調整しました"));
 }

@@ -2,6 +2,9 @@
 
 #include "core/model/CustomerMasters.h"
 #include "core/model/ShopDailyClasses.h"
+#include "core/model/VesmarDiscounts.h"
+#include "core/model/VesmarTechStaffs.h"
+#include "core/model/VesmarValueItems.h"
 #include "core/model/WorkClasses.h"
 #include "core/settings/VesmarEnvironments.h"
 #include "master/MasterDmSupport.h"
@@ -209,8 +212,12 @@ void TDModuleMaster::ClearMasterLists() {
   for (TNumberedList* list : {HeadPlaceList, StyleList, RodList, WaitList, TechMemoList}) list->Clear();
   ClearCustomerMasterLists();
   WeatherList->Clear();
+  DiscountList->Clear();  // the discounts refer to the categories
   ClearMenuMasterLists();  // menus, claims, categories, visit types, suppliers
   LocationList->Clear();
+  ValueItems->Clear();
+  AllValueItems->Clear();
+  DistributionList->Clear();
 }
 
 TDModuleMaster* GetDModuleMaster() {

@@ -191,11 +191,16 @@ class TDModuleMaster : public TDModuleCustom {
   // the save failed (nothing changed, the set keeps its old ID).
   int SaveSetMenu(TVesmarSetMenu* setMenu);
 
-  // Load steps whose loaders are not built yet (the start-up order calls them; each is
-  // empty until its loader exists).
-  void LoadDailyItemList();
-  void LoadDiscountList();
+  // Every discount of every shop, in key order, all statuses; gives the count.
+  int LoadDiscountList();
+  // DistributionList for [StaffDistribution] MaxStaffCount staff counts, each position's
+  // rate from its Distribute_Def.db row (0 without one).
   void LoadDistributionList();
+
+  // ---- staff daily report items ----
+  // Every D_Items.DB row into AllValueItems (emptied first), the enabled ones also into
+  // ValueItems, which is sorted by sort index; gives the count of the enabled items.
+  int LoadDailyItemList();
 
   // Empties every global list the module fills, references before owners (the module's
   // reset in tests; a second load starts from empty lists).

@@ -17,4 +17,7 @@ list(APPEND VESMAR_CORE_SOURCES
   model/VesmarSlipItems.cpp
   model/VesmarSlipVisitTypes.cpp
   model/VesmarSlipClasses.cpp
+  model/VesmarValueItems.cpp
+  model/VesmarDiscounts.cpp
+  model/VesmarTechStaffs.cpp
 )

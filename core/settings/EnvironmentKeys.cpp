@@ -206,6 +206,22 @@ bool ReadKeyText(const TCustomIniFile& ini, const QString& section, const QStrin
   return true;
 }
 
+bool KeyIntRange(unsigned flags, int& low, int& high) {
+  low = 0;
+  if (flags & kfShortId) {
+    high = 32767;
+    return true;
+  }
+  return false;
+}
+
+QString RangeMessage(const QString& section, const QString& key, const QString& text, int low, int high) {
+  return QStringLiteral("設定 [%1] %2 の値 \"%3\" は %4 から %5 の範囲にないため、既定値を使います。")
+      .arg(section, key, Trim(text))
+      .arg(low)
+      .arg(high);
+}
+
 QString BadValueMessage(const QString& section, const QString& key, const QString& text, bool secret) {
   if (secret) return QStringLiteral("設定 [%1] %2 の値を読めないため、既定値を使います。").arg(section, key);
   return QStringLiteral("設定 [%1] %2 の値 \"%3\" を読めないため、既定値を使います。")

@@ -12,7 +12,9 @@
 //   - an empty value takes the default, except for texts (an empty text is a value) and sets
 //     (an empty set, unless the key says kfEmptyIsDefault);
 //   - a value that does not convert takes the default (kfBadIsZero: 0) and is reported once
-//     to the load report; a secret's value is never put into a report.
+//     to the load report; a secret's value is never put into a report;
+//   - an integer outside the range its flags give (kfShortId) takes the default
+//     and is reported the same way.
 // Writing a key: the text of the field's value in the key's format.
 
 #include "core/settings/EnvironmentRecords.h"
@@ -57,7 +59,13 @@ enum TKeyFlag : unsigned {
   kfEmptyIsDefault = 1u << 4,  // sets: an empty value gives the default set
   kfBadIsZero = 1u << 5,       // a value that does not convert gives 0, not the default
   kfNotRead = 1u << 6,         // the file's value is never read: the field takes the default
+  kfShortId = 1u << 7,         // integers: a shop ID of the tables' 16-bit fields, 0 to 32767
 };
+
+// The range an integer key's flags allow; false when the flags set none.
+bool KeyIntRange(unsigned flags, int& low, int& high);
+// The message for a value outside the key's range.
+QString RangeMessage(const QString& section, const QString& key, const QString& text, int low, int high);
 
 using TKeyValue = std::variant<bool, uint8_t, int, float, double, QString, TIntSet>;
 
@@ -164,6 +172,12 @@ void LoadKeys(const TCustomIniFile& ini, const TKeyTable<R>& table, R& record, c
     if ((def.Flags & kfNotRead) || !ReadKeyText(ini, section, key, text)) {
       value = KeyDefault(def, env, record);
     } else if (DecodeKeyText(def.Kind, text, def.SetAccept, value)) {
+      int low = 0, high = 0;
+      if (const int* n = std::get_if<int>(&value); n && KeyIntRange(def.Flags, low, high) &&
+                                                  (*n < low || *n > high)) {
+        if (report) report->Add(RangeMessage(section, key, text, low, high));
+        value = KeyDefault(def, env, record);
+      }
       const bool emptySet = (def.Flags & kfEmptyIsDefault) && std::get_if<TIntSet>(&value) &&
                             std::get<TIntSet>(value).IsEmpty();
       const bool emptySecret = (def.Kind == TKeyKind::Scrambled || def.Kind == TKeyKind::MailScrambled) &&

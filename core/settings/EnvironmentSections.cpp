@@ -78,7 +78,7 @@ const TKeyTable<TVesmarEnvironment>& TEnvironmentTables::General2() {
                                   {u"ForceWorkDir", kBool, &R::ForceWorkDir, u"1"},
                                   {u"CompanyID", kInt, &R::CompanyID, u"0"},
                                   {u"CompanyName", kStr, &R::CompanyName, u"(未設定)"},
-                                  {u"ShopID", kInt, &R::ShopID, u"1"},
+                                  {u"ShopID", kInt, &R::ShopID, u"1", kfShortId},
                                   {u"TaxType", kByte, &R::TaxType, u"1"},
                                   {u"TaxRate", kFloat, &R::FTaxRate, u"0.08"},
                                   {u"FractionType", kByte, &R::FractionType, u"0"},
@@ -1372,7 +1372,7 @@ const TKeyTable<TGVXRankingEnv>& TEnvironmentTables::GVXRanking() {
           {u"VendorPass", kStr, &R::VendorPass, u"", S | kfSecret},
           {u"CompanyID", kInt, &R::CompanyID, u"0", S,
            [](const TVesmarEnvironment& e, const R&) { return IntToStr(e.CompanyID); }},
-          {u"ShopID", kInt, &R::ShopID, u"0", S,
+          {u"ShopID", kInt, &R::ShopID, u"0", S | kfShortId,
            [](const TVesmarEnvironment& e, const R&) { return IntToStr(e.ShopID); }},
           {u"LogFileName", kPath, &R::LogFileName, u"", S,
            [](const TVesmarEnvironment& e, const R&) {

@@ -1,5 +1,7 @@
 #include "core/settings/VesmarEnvironments.h"
 
+#include "platform/inifile/IniDocument.h"
+
 #include "platform/sys/XvWTSUtils.h"
 
 #include "core/model/ShopClasses.h"
@@ -164,6 +166,13 @@ void CheckFileLines(const QString& fileName, TLoadReport& report) {
   for (int i = 0; i < lines.size(); ++i) {
     QByteArray raw = lines[i];
     if (raw.endsWith('\r')) raw.chop(1);
+    if (TIniDocument::IsOverlongLine(raw)) {
+      report.Add(QStringLiteral("設定ファイルの %1 行目は長すぎる (%2 バイト) ため無視しました。この行を削除するか、"
+                                "正しい設定ファイルに置き換えてください。")
+                     .arg(i + 1)
+                     .arg(raw.size()));
+      continue;
+    }
     const QByteArray line = raw.trimmed();
     if (line.isEmpty() || line.startsWith(';')) continue;
     if (line.startsWith('[')) {
@@ -320,7 +329,12 @@ bool IsRemoteSessionForSettings() {
 QString MainIniFileNameFromCommandLine(const QStringList& arguments, const QString& programDir) {
   TStringList params(arguments);
   const QString given = Trim(params.Values(QStringLiteral("/INI")));
-  if (given.isEmpty()) return IncludeTrailingPathDelimiter(programDir) + QStringLiteral("Vesmar_J.ini");
+  if (params.IndexOfName(QStringLiteral("/INI")) < 0)
+    return IncludeTrailingPathDelimiter(programDir) + QStringLiteral("Vesmar_J.ini");
+  // "/INI=" without a name is a slip of the command line, not a wish for the defaults.
+  if (given.isEmpty())
+    throw EInOutError(QStringLiteral(
+        "コマンドラインの /INI に設定ファイルが指定されていません。/INI=設定ファイルの場所 の形で指定してください。"));
   const QFileInfo info(NormalizePath(given));
   if (!info.exists() || !info.isFile())
     throw EInOutError(
@@ -1244,6 +1258,7 @@ const QStringList& KnownEnvironmentSections() {
     // partner, chain, label and time-card settings.
     for (const char16_t* name : {u"ApplicationKind",
                                  u"Tools",
+                                 u"MainButtons",  // the main window's command buttons
                                  u"TargetNote",
                                  u"ShopUseAllMenu_Tech",
                                  u"ShopUseAllMenu_Item",

@@ -24,6 +24,8 @@ QString ValueText(QByteArrayView bytes) {
 
 }  // namespace
 
+bool TIniDocument::IsOverlongLine(const QByteArray& raw) { return raw.size() > MaxLineBytes; }
+
 TIniDocument::TIniDocument(const QByteArray& bytes) {
   qsizetype start = 0;
   while (start < bytes.size()) {
@@ -39,6 +41,8 @@ TIniDocument::TIniDocument(const QByteArray& bytes) {
 TIniDocument::TLine TIniDocument::ParseLine(const QByteArray& raw) {
   TLine line;
   line.Raw = raw;
+  // A line beyond the limit is no setting: kept as it stands, never decoded.
+  if (raw.size() > MaxLineBytes) return line;
   qsizetype i = 0;
   while (i < raw.size() && (raw[i] == ' ' || raw[i] == '\t')) ++i;
   if (i >= raw.size() || raw[i] == ';') return line;

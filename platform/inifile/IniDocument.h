@@ -12,6 +12,8 @@
 //   - everything else is kept as an unknown line: blank lines, comments (";" first),
 //     lines without "=", keys before the first section, "[name" without "]", a section
 //     or key name that is not valid CP932 text (a line of binary garbage);
+//   - a line longer than MaxLineBytes (64 KiB) is kept as an unknown line without being
+//     decoded, so one huge line costs no more than copying it;
 //   - sections and keys are matched without regard to case; when a name occurs twice,
 //     the first occurrence wins, as on Windows. Two sections of one name read as one.
 
@@ -22,6 +24,10 @@
 
 class TIniDocument {
  public:
+  static constexpr qsizetype MaxLineBytes = 64 * 1024;
+  // True for a line (without its line end) that the reader leaves unread.
+  static bool IsOverlongLine(const QByteArray& raw);
+
   TIniDocument() = default;
   explicit TIniDocument(const QByteArray& bytes);
 

@@ -1,5 +1,6 @@
 #include "shell/start/FormSplash.h"
 
+#include "core/settings/PrintLabelEnvs.h"
 #include "core/settings/VesmarEnvironments.h"
 #include "core/support/XvUtils.h"
 #include "database/DModuleMaintenance.h"
@@ -54,6 +55,16 @@ QLabel* NewLabel(QWidget* parent, const char* name, const QRect& geometry) {
   l->setObjectName(QString::fromLatin1(name));
   l->setGeometry(geometry);
   return l;
+}
+
+// True when a label layout prints its barcode with the barcode font.
+bool SplashBarcodeFontConfigured() {
+  auto uses = [](const TPrintLabelEnv* e) { return e && e->PrintBarcode && e->UseBarcodeFont; };
+  if (uses(Environment->DefaultPrintLabelEnv.get()) || uses(Environment->CurrentPrintLabelEnv)) return true;
+  if (PrintLabelEnvs)
+    for (int i = 0; i < PrintLabelEnvs->Count(); ++i)
+      if (uses(dynamic_cast<const TPrintLabelEnv*>(PrintLabelEnvs->Objects(i)))) return true;
+  return false;
 }
 
 }  // namespace
@@ -177,7 +188,14 @@ void InstallBarcodeFont() {
     if (!Environment->BarcodeFont) Environment->BarcodeFont = std::make_unique<QFont>();
     Environment->BarcodeFont->setFamily(kBarcodeFontFace);
   } else {
-    AddErrorLogLine(QStringLiteral(" フォントのインストールに失敗しました[") + kBarcodeFontFile + u']');
+    // The font is optional: barcodes are drawn without it. A note goes to the error log
+    // only where a label layout would print with it, and once per run.
+    static bool noted = false;
+    if (!noted && SplashBarcodeFontConfigured()) {
+      noted = true;
+      AddErrorLogLine(QStringLiteral(" [注意] フォントのインストールに失敗しました[") + kBarcodeFontFile +
+                      QStringLiteral("] (ラベルのバーコードはフォントを使わずに印刷します)"));
+    }
     Environment->BarcodeFontName.clear();
   }
 }

@@ -14,6 +14,7 @@
 
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QDir>
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QMouseEvent>
@@ -150,13 +151,15 @@ void TFormVesmarMain::FormCreate() {
   QString caption = title + QStringLiteral(" Ver.") + version;
   // 4.
   SCBoxResize();
-  // 5. the master data and the working staff. A data folder that cannot be read is told
-  // like any other error; the window still opens, so the options and repairs stay reachable.
-  if (Environment) {
+  // 5. the master data and the working staff. A data folder that cannot be used is told
+  // once (a failed maintenance has told it already: the master load is not tried again);
+  // the window still opens, says so, and keeps the options and repairs reachable.
+  if (Environment && DataFolderFailure().isEmpty()) {
     try {
       LoadWorkingStaff();
     } catch (const std::exception& error) {
       DispatchApplicationException(error);
+      SetDataFolderFailure(ErrorMessage(error));
     }
   }
   // 6. the tool panel and the clock
@@ -205,8 +208,14 @@ void TFormVesmarMain::FormShow() {
 
 void TFormVesmarMain::ShowStartPage() {
   TFormBrowser* page = GetFormBrowser();
-  page->WebBrowser->setHtml(SystemInformationHtml());
-  page->SetTitle(QStringLiteral("システム情報"));
+  if (FDataFolderFailure.isEmpty()) {
+    page->WebBrowser->setHtml(SystemInformationHtml());
+    page->SetTitle(QStringLiteral("システム情報"));
+  } else {
+    page->WebBrowser->setHtml(DataFolderFailureHtml(Environment ? Environment->DatabaseDir : QString(),
+                                                    FDataFolderFailure));
+    page->SetTitle(QStringLiteral("データフォルダを使用できません"));
+  }
   ShowPage(page, nullptr);
   FreeSplash();
 }
@@ -287,6 +296,15 @@ void TFormVesmarMain::BringToFront() {
 
 void TFormVesmarMain::ApplicationEvents1Exception(const std::exception& error) {
   HandleApplicationException(error);
+}
+
+QString DataFolderFailureHtml(const QString& folder, const QString& message) {
+  return QStringLiteral(
+             "<h2>データフォルダを使用できません</h2><p>データフォルダ「%1」のデータを読み込めなかったため、"
+             "データを使う機能は使用できません。</p><p>%2</p><p>設定ファイルの [Database] DatabaseDir "
+             "が正しいフォルダを指しているか確かめてください。フォルダが正しい場合は、バックアップからデータを"
+             "戻すか、サポートに連絡してください。その後、プログラムを起動し直してください。</p>")
+      .arg(QDir::toNativeSeparators(folder).toHtmlEscaped(), message.toHtmlEscaped());
 }
 
 QString SystemInformationHtml() {

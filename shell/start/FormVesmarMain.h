@@ -184,6 +184,9 @@ class TFormVesmarMain : public QMainWindow, public TPageHost {
   void StartCameraProgram();
   // The shut-down sequence; false when the user chose to stay.
   virtual bool FormCloseQuery();
+  // The shut-down sequence without its questions (the session ends: log-out, shut-down of
+  // the PC), then the window closes.
+  void CloseWithoutQuestions();
   void RemindBackup();
   bool BackupReminderDue() const;
   void SetClosingTimeNow();
@@ -205,8 +208,17 @@ class TFormVesmarMain : public QMainWindow, public TPageHost {
   virtual void FormCreate();
   virtual void FormShow();
   virtual void FormDestroy();
-  // The page shown first (the today pages take this over).
+  // The page shown first (the today pages take this over). When the data folder cannot be
+  // used, it says so and what to do.
   virtual void ShowStartPage();
+
+  // The data folder could not be used at start (the maintenance or the master load failed,
+  // the error already shown once): the status bar and the start page say so, and the
+  // commands that need data stay off. Empty while the data folder is usable.
+  void SetDataFolderFailure(const QString& message);
+  const QString& DataFolderFailure() const { return FDataFolderFailure; }
+  // False for the commands that work without data (today's page, options, exit).
+  static bool CommandNeedsData(const QString& buttonName);
 
  protected:
   void showEvent(QShowEvent* event) override;
@@ -222,7 +234,10 @@ class TFormVesmarMain : public QMainWindow, public TPageHost {
   TXvButton* AddCommandButton(const char* name, const QString& caption, const QString& hint, int helpContext);
   std::vector<TXvButton*> FCommandButtons;
   QMap<QString, std::function<void()>> FPageOpeners;
+  void ApplyCommandEnabled(TXvButton* button);
   bool FClosed = false;
+  bool FNoQuestions = false;
+  QString FDataFolderFailure;
   bool FWorkingStaffHooked = false;  // WorkingStaffs->OnChange is this window's
   QPointer<QWidget> FFrontPage;
   bool FShown = false;
@@ -241,6 +256,9 @@ class TSBarPanel : public QWidget {
 
 // The main window, or nullptr.
 extern TFormVesmarMain* FormVesmarMain;
+
+// The start page's text when the data folder cannot be used: which folder, the error, what to do.
+QString DataFolderFailureHtml(const QString& folder, const QString& message);
 
 // The system facts as a small HTML document (the start page until the today pages exist).
 QString SystemInformationHtml();

@@ -185,7 +185,30 @@ void TFormVesmarMain::SetPageOpener(const QString& buttonName, std::function<voi
     FPageOpeners.insert(buttonName, std::move(opener));
   else
     FPageOpeners.remove(buttonName);
-  b->setEnabled(FPageOpeners.contains(buttonName));
+  ApplyCommandEnabled(b);
+}
+
+bool TFormVesmarMain::CommandNeedsData(const QString& buttonName) {
+  return buttonName != QLatin1String("ButtonToday") && buttonName != QLatin1String("ButtonApOption") &&
+         buttonName != QLatin1String("ButtonExit");
+}
+
+void TFormVesmarMain::ApplyCommandEnabled(TXvButton* button) {
+  const QString name = button->objectName();
+  button->setEnabled(FPageOpeners.contains(name) && (FDataFolderFailure.isEmpty() || !CommandNeedsData(name)));
+}
+
+void TFormVesmarMain::SetDataFolderFailure(const QString& message) {
+  FDataFolderFailure = message;
+  for (TXvButton* b : FCommandButtons) ApplyCommandEnabled(b);
+  if (message.isEmpty()) {
+    SBarPanel0->clear();
+    SBarPanel0->setToolTip(QString());
+    return;
+  }
+  SBarPanel0->setText(U("データフォルダを使用できません: ") +
+                      QDir::toNativeSeparators(Environment ? Environment->DatabaseDir : QString()));
+  SBarPanel0->setToolTip(message);
 }
 
 bool TFormVesmarMain::HasPageOpener(const QString& buttonName) const {
@@ -237,7 +260,9 @@ void TFormVesmarMain::SCBoxResize() {
   int bottom = 0;
   for (TXvButton* b : FCommandButtons)
     if (!b->isHidden()) bottom = std::max(bottom, b->y() + b->height());
-  PanelMainButtons->resize(width, bottom + 8);
+  // Never shorter than the box: the customising menu is reached from anywhere in the
+  // column, even with every button hidden.
+  PanelMainButtons->resize(width, std::max(bottom + 8, SCBox->viewport()->height()));
   for (TXvButton* b : FCommandButtons) b->move((PanelMainButtons->width() - b->width()) / 2, b->y());
 }
 

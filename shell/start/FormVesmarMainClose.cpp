@@ -132,12 +132,17 @@ void TFormVesmarMain::SetClosingTimeNow() {
   if (OnSetClosingTimeNow) OnSetClosingTimeNow();
 }
 
+void TFormVesmarMain::CloseWithoutQuestions() {
+  FNoQuestions = true;
+  close();
+}
+
 bool TFormVesmarMain::FormCloseQuery() {
   if (!Environment) return true;
   // 1. the backup question comes first, while the program is still fully open
-  RemindBackup();
+  if (!FNoQuestions) RemindBackup();
   // 2. asked only where today's shop-day record can take the time: a "Yes" must set it
-  if (Environment->ShowCloseDialog && OnSetClosingTimeNow) {
+  if (!FNoQuestions && Environment->ShowCloseDialog && OnSetClosingTimeNow) {
     const int answer =
         Dialogs().MessageDlg(U("VESMARを終了します。\r\n\r\n現在の時刻を閉店時刻に設定しますか？\r\n\r\n"
                                "設定する場合は「はい」を、設定せずに終了する場合は「いいえ」を、\r\n"

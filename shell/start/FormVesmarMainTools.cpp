@@ -4,6 +4,8 @@
 #include "shell/start/FormVesmarMain.h"
 #include "platform/rtl/TextLiterals.h"
 
+#include "platform/db/DbSession.h"
+
 #include "core/model/ShopClasses.h"
 #include "core/settings/VesmarEnvironments.h"
 #include "core/support/DModuleCustom.h"
@@ -182,7 +184,25 @@ void TFormVesmarMain::CreateSupportShortcuts() {
   Environment->WriteString(QStringLiteral("Support"), QStringLiteral("ShortCutCreated"), QStringLiteral("1"));
 }
 
-QString TFormVesmarMain::SessionDirsText() const { return GetSessionDirsText(); }
+// The folders this program works in (there is no database engine session whose control
+// and private folders could be shown): the database file, the lock folder shared by the
+// PCs, and this PC's work folders.
+QString TFormVesmarMain::SessionDirsText() const {
+  if (!Environment) return QStringLiteral("設定が読み込まれていません");
+  auto native = [](const QString& path) { return QDir::toNativeSeparators(path); };
+  QString temp;
+  try {
+    temp = GetSessionTempFolder();
+  } catch (const Exception&) {
+    temp = QStringLiteral("(取得できません)");
+  }
+  return QStringLiteral("データベース = ") +
+         native(IncludeTrailingPathDelimiter(Environment->DatabaseDir) +
+                QLatin1String(TDbSession::DatabaseFileName)) +
+         (Environment->DataShared ? QStringLiteral(" (共有)") : QString()) + QStringLiteral("\r\nロックフォルダ = ") +
+         native(Environment->LockFileDir) + QStringLiteral("\r\n作業フォルダ = ") + native(Environment->TempDir) +
+         QStringLiteral("\r\n一時フォルダ = ") + native(temp);
+}
 
 void TFormVesmarMain::SBarMainDblClick() { ShowMessage(SessionDirsText()); }
 

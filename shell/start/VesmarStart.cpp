@@ -2,6 +2,8 @@
 
 #include "core/settings/VesmarEnvironments.h"
 #include "core/support/DModuleCustom.h"
+#include "platform/db/DbSession.h"
+#include "platform/inifile/IniFiles.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/sys/XvWTSUtils.h"
 #include "shell/services/CheckOnline.h"
@@ -14,9 +16,17 @@
 #include "ui/printing/PrintFonts.h"
 
 #include <QDir>
+#include <QFileInfo>
+#include <QSocketNotifier>
 #include <QTimer>
 
 #include <cstdio>
+
+#ifdef Q_OS_UNIX
+#include <fcntl.h>
+#include <signal.h>
+#include <unistd.h>
+#endif
 
 namespace {
 
@@ -29,7 +39,80 @@ void SaveGrab(QWidget* widget, const QString& name) {
   widget->grab().save(QDir(dir).filePath(name));
 }
 
+// True when this installation has been used before: its version file, the maintenance
+// flags of its INI file or the maintenance log of an earlier start.
+bool StartHasHistory() {
+  const TVesmarEnvironment& env = *Environment;
+  if (QFileInfo::exists(ExtractFilePath(env.EnvironmentFileName) + QStringLiteral("ProgramVersion.ini")))
+    return true;
+  if (QFileInfo::exists(IncludeTrailingPathDelimiter(env.LogDir) + QStringLiteral("Db_Check.log"))) return true;
+  try {
+    if (TIniFile(env.EnvironmentFileName).SectionExists(QStringLiteral("Maintenance"))) return true;
+  } catch (const Exception&) {
+  }
+  return false;
+}
+
+#ifdef Q_OS_UNIX
+// SIGTERM and SIGHUP (log-out, shut-down of the PC) arrive on a pipe and are handled in the
+// message loop; a second signal, or a closing sequence that does not end in time, ends the
+// program the default way.
+int GStartSignalPipe[2] = {-1, -1};
+constexpr unsigned kStartSignalCloseSeconds = 20;
+
+extern "C" void StartSignalHandler(int signal) {
+  const char c = static_cast<char>(signal);
+  if (GStartSignalPipe[1] >= 0) (void)!::write(GStartSignalPipe[1], &c, 1);
+}
+
+void StartWatchSignals(TFormVesmarMain* main) {
+  if (::pipe(GStartSignalPipe) != 0) return;
+  for (int fd : GStartSignalPipe) {
+    ::fcntl(fd, F_SETFD, FD_CLOEXEC);
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK);
+  }
+  auto* notifier = new QSocketNotifier(GStartSignalPipe[0], QSocketNotifier::Read, main);
+  QObject::connect(notifier, &QSocketNotifier::activated, main, [main, notifier] {
+    char c = 0;
+    while (::read(GStartSignalPipe[0], &c, 1) > 0) {
+    }
+    notifier->setEnabled(false);
+    struct sigaction dfl {};
+    dfl.sa_handler = SIG_DFL;
+    ::sigaction(SIGTERM, &dfl, nullptr);
+    ::sigaction(SIGHUP, &dfl, nullptr);
+    ::alarm(kStartSignalCloseSeconds);  // SIGALRM ends a closing sequence that hangs
+    StartupTrace(QStringLiteral("signal: closing"));
+    main->CloseWithoutQuestions();
+    // A modal dialog's own loop ends too: the closing goes on whatever was open.
+    QCoreApplication::exit(0);
+  });
+  struct sigaction sa {};
+  sa.sa_handler = StartSignalHandler;
+  sigemptyset(&sa.sa_mask);
+  sa.sa_flags = SA_RESTART;
+  ::sigaction(SIGTERM, &sa, nullptr);
+  ::sigaction(SIGHUP, &sa, nullptr);
+}
+#endif
+
 }  // namespace
+
+bool ConfirmDataFolder() {
+  if (!Environment) return true;
+  const QString folder = Environment->DatabaseDir;
+  if (QFileInfo::exists(IncludeTrailingPathDelimiter(folder) + QLatin1String(TDbSession::DatabaseFileName)))
+    return true;
+  if (!StartHasHistory()) return true;  // a new installation: its data folder is made
+  const QString text =
+      QStringLiteral(
+          "データフォルダ「%1」にデータがありません。\r\n\r\n"
+          "設定ファイル「%2」の [Database] DatabaseDir が正しいフォルダを指しているか確かめてください。\r\n\r\n"
+          "このフォルダに新しい空のデータを作成して起動しますか？\r\n"
+          "（作成しない場合は「いいえ」を押してください。プログラムを終了します）")
+          .arg(QDir::toNativeSeparators(folder), QDir::toNativeSeparators(Environment->EnvironmentFileName));
+  return Dialogs().MessageDlg(text, TMsgDlgType::mtConfirmation, mbYes | mbNo) == mrYes;
+}
 
 bool FindCmdLineSwitch(const QStringList& arguments, const QString& name) {
   for (const QString& a : arguments)
@@ -99,20 +182,36 @@ int RunVesmarJ(int argc, char** argv) {
   SetDefaultButtonSounds(Environment->GUI.WavDir, Environment->GUI.EnterWaveFileName,
                          Environment->GUI.ClickWaveFileName);
 
+  // A data folder without data where the installation has been used: asked before an
+  // empty one is made.
+  if (!ConfirmDataFolder()) {
+    StartupTrace(QStringLiteral("data folder: not created"));
+    instance.Release();
+    FinalizeEnvironments();
+    return 1;
+  }
+
   // 4. the splash and its steps
   FormSplash = new TFormSplash();
   FormSplash->show();
   QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+  QString dataFolderFailure;
   try {
     FormSplash->FormActivate();
   } catch (const std::exception& e) {
+    // Shown once here; the window then says the data folder cannot be used.
     DispatchApplicationException(e);
+    if (!dynamic_cast<const EAbort*>(&e)) dataFolderFailure = ErrorMessage(e);
   }
   SaveGrab(FormSplash, QStringLiteral("splash.png"));
 
   // 5. the main window
   auto* main = new TFormVesmarMain();
+  if (!dataFolderFailure.isEmpty()) main->SetDataFolderFailure(dataFolderFailure);
   main->Init();
+#ifdef Q_OS_UNIX
+  StartWatchSignals(main);
+#endif
   instance.OnBringToFront = [main] {
     StartupTrace(QStringLiteral("instance: bring to front"));
     main->BringToFront();

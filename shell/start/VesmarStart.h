@@ -7,7 +7,8 @@
 // single-instance check (a second start brings the running main window to the front and
 // ends); the application title "VESMAR"; the button sounds; the splash, which runs the
 // start-up maintenance and installs the barcode font; the main window; the message loop;
-// after it the instance name is given up and the settings are freed.
+// after it the instance name is given up and the settings are freed. SIGTERM and SIGHUP
+// run the closing sequence without its questions (ended by SIGALRM after 20 s at most).
 //
 // Command-line switches are recognised with a leading "/" or "-" and letters in any case
 // ("OffLine", "Salary"); "/INI" takes its value in name=value form ("-ini=path" too).
@@ -15,7 +16,8 @@
 // Two environment variables serve the scripts and tests and change nothing else:
 //   VESMAR_STARTUP_TRACE=1      one line on standard output at each start-up event
 //                               ("instance: first", "instance: already running",
-//                               "ready", "instance: bring to front")
+//                               "ready", "instance: bring to front", "signal: closing",
+//                               "data folder: not created")
 //   VESMAR_SCREENSHOT_DIR=dir   saves splash.png and main.png of the windows into dir
 //                               (grabbed from the widgets), then ends the program
 
@@ -30,6 +32,11 @@ bool FindCmdLineSwitch(const QStringList& arguments, const QString& name);
 QStringList NormalizeCommandLine(const QStringList& arguments);
 // The program's arguments after the program name, normalised (set by RunVesmarJ).
 const QStringList& VesmarCommandLine();
+
+// False when the data folder holds no database although the installation has been used
+// before (its version file, the maintenance flags of its INI, an earlier maintenance log)
+// and the staff chose not to make a new, empty one; the question names the folder.
+bool ConfirmDataFolder();
 
 // Writes a trace line when VESMAR_STARTUP_TRACE is set.
 void StartupTrace(const QString& text);

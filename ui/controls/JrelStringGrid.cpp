@@ -213,7 +213,9 @@ void TJrelGridColumns::Assign(const TJrelGridColumns& source) {
 
 void TJrelGridColumns::Update() {
   if (!Synchronize || !FGrid) return;
-  if (FGrid->ColCount() != Count() && Count() > 0) FGrid->SetColCount(Count());
+  // With every column removed the grid goes down to its least width (one column), which
+  // then gets a fresh column of its own: grid and columns never disagree.
+  if (FGrid->ColCount() != Count()) FGrid->SetColCount(Count());
   FGrid->InvalidateGrid();
 }
 
@@ -769,8 +771,8 @@ void TJrelStringGrid::WriteEditText(int col, int row, QString value) {
     if (value == QStringLiteral("-")) {
       value = QStringLiteral("-0");
     } else {
-      int64_t v = 0;
-      if (TryStrToInt64(value, v)) {
+      int v = 0;  // a 32-bit integer, as the column's values are read
+      if (TryStrToInt(value, v)) {
         value = IntToStr(v);
       } else {
         // Refused: the cell keeps its text, the editor takes it back and the caret goes
@@ -835,6 +837,15 @@ void TJrelStringGrid::mousePressEvent(QMouseEvent* e) {
   TStringGrid::mousePressEvent(e);
 }
 
+QString TJrelStringGrid::FixedCellText(int col, int row) const {
+  QString text = Cells(col, row);
+  const TJrelGridColumn* column = ColumnOf(col);
+  if (!text.isEmpty() || !column) return text;
+  if (row == 0) return column->Caption();
+  if (FFixAutoNum && row >= FixedRows()) return IntToStr(row - FixedRows() + 1);
+  return text;
+}
+
 void TJrelStringGrid::DrawCell(QPainter& canvas, int col, int row, const QRect& rect, TGridDrawState state) {
   TJrelGridColumn* column = ColumnOf(col);
   if (column) {
@@ -847,13 +858,7 @@ void TJrelStringGrid::DrawCell(QPainter& canvas, int col, int row, const QRect& 
       return f;
     };
     if (fixed) {
-      QString text = Cells(col, row);
-      if (text.isEmpty()) {
-        if (row == 0)
-          text = column->Caption();
-        else if (FFixAutoNum && row >= FixedRows())
-          text = IntToStr(row - FixedRows() + 1);
-      }
+      const QString text = FixedCellText(col, row);
       canvas.setFont(column->FixCellFont());
       canvas.drawText(inner, flags(column->FixAlignment(), column->FixAlignmentV()), text);
     } else {

@@ -251,6 +251,9 @@ class TJrelStringGrid : public TStringGrid {
 
   TJrelGridColumn* ColumnOf(int col) const;
   TColor GetCellColor(int col, int row) const;
+  // The text a fixed cell shows: its own text, else the column caption in row 0, else the
+  // row number (counted from the first data row) when FixAutoNum is on.
+  QString FixedCellText(int col, int row) const;
   TInplaceEdit3D* Editor() const { return static_cast<TInplaceEdit3D*>(InplaceEditor()); }
 
   QString ReadEditText(int col, int row);

@@ -170,6 +170,17 @@ int TPrinterSettings::GetColor() const { return FPrinter.colorMode() == QPrinter
 
 void TPrinterSettings::SetColor(int value) { FPrinter.setColorMode(value == 1 ? QPrinter::Color : QPrinter::GrayScale); }
 
+bool TPrinterSettings::CanSetCopies() const {
+  if (FPrinter.outputFormat() == QPrinter::PdfFormat) return true;
+  return !QPrinterInfo(FPrinter).isNull();
+}
+
+bool TPrinterSettings::CanSetColor() const {
+  if (FPrinter.outputFormat() == QPrinter::PdfFormat) return true;
+  const QPrinterInfo info(FPrinter);
+  return !info.isNull() && info.supportedColorModes().contains(QPrinter::Color);
+}
+
 // ---- parameter object ------------------------------------------------------------------
 
 void TVesmarPrintParam::Create(const TPrinterSettings& printer) {
@@ -311,6 +322,10 @@ void TVesmarCustomPrintDlg::ApplyParam() {
   const QStringList names = FSettings.PrinterNames();
   const int found = names.indexOf(Param->PrinterName);
   if (found >= 0) FSettings.SetIndex(found);
+  // The printer is read again: what it can do decides the controls below, whatever the
+  // parameters held from an earlier printer.
+  Param->CanSetCopies = FSettings.CanSetCopies();
+  Param->CanSetColor = FSettings.CanSetColor();
   try {
     if (FSettings.GetPaperSizeNames().size() > Param->PaperIndex && Param->PaperIndex >= 0)
       FSettings.SetPaperSizeIndex(Param->PaperIndex);

@@ -53,8 +53,11 @@ class TPrinterSettings {
   void SetCopies(int copies);
   int GetColor() const;
   void SetColor(int value);
-  bool CanSetCopies() const { return true; }  // Qt makes the copies when the driver cannot
-  bool CanSetColor() const { return true; }
+  // What the current printer can do, asked of Qt's printer information: copies on any
+  // printer there is (Qt makes them when the driver cannot) and on PDF output; colour where
+  // the printer offers the colour mode, and on PDF output. Without a printer, neither.
+  bool CanSetCopies() const;
+  bool CanSetColor() const;
   QPrinter& Printer() const { return FPrinter; }
 
  private:

@@ -378,8 +378,10 @@ TEST_F(SettingsLoad, IniParameterReplacesTheMainFile) {
     EXPECT_EQ(Environment, nullptr) << r.Name;
     EXPECT_FALSE(QFile::exists(r.Value + "/Vesmar_J.ini")) << r.Name;
   }
-  // an empty value means the program folder's file
-  EXPECT_EQ(MainIniFileNameFromCommandLine({"/INI="}, Folder.Path()), Folder.File("Vesmar_J.ini"));
+  // no switch means the program folder's file; a switch without a name is refused
+  EXPECT_EQ(MainIniFileNameFromCommandLine({"OffLine"}, Folder.Path()), Folder.File("Vesmar_J.ini"));
+  for (const char* empty : {"/INI=", "/INI= "})
+    EXPECT_THROW(MainIniFileNameFromCommandLine({QString::fromLatin1(empty)}, Folder.Path()), EInOutError) << empty;
 }
 
 TEST_F(SettingsLoad, StandingLogsAndSaveLock) {

@@ -293,6 +293,57 @@ TEST_F(UpgradeTest, PackingOnlyOnAShopPc) {
   EXPECT_EQ(One(FDir.Path(), "SELECT COUNT(*) FROM Slip_R"), "3");
 }
 
+// The checks of every start write only what differs: a settled folder is not rewritten,
+// and the in-shop packing never rewrites the database file as a whole.
+TEST_F(UpgradeTest, EveryStartTouchesOnlyWhatNeedsIt) {
+  for (const char* t : {"Prepaid.db", "Menu_Prepaid.db"})
+    TDModuleNew::CreateCatalogueTable(*FSession, *TTableCatalogue::FindTable(U(t)), TTableShape::Current);
+  Upgrade().RunAllUpgradeSteps();
+  auto x = [&](const QString& sql) { FSession->ExecNative(sql); };
+  x("INSERT INTO Menu_Prepaid (PrepaidID, ItemType) VALUES (1, 2), (2, 1)");
+  x("INSERT INTO Prepaid (ShopID, PrepaidNo, PrepaidID, ItemType) VALUES (1, 1, 1, 0), (1, 2, 2, 1), (1, 3, 1, 2)");
+  x("CREATE TABLE UpgradeWrites (Name TEXT)");
+  for (const char* t : {"Customer", "Prepaid"})
+    x(QStringLiteral("CREATE TRIGGER \"UpgradeWrites_%1\" AFTER UPDATE ON \"%1\" BEGIN INSERT INTO UpgradeWrites "
+                     "VALUES ('%1'); END")
+          .arg(U(t)));
+  auto writes = [&](const char* t) {
+    return One(FDir.Path(), QStringLiteral("SELECT COUNT(*) FROM UpgradeWrites WHERE Name = '%1'").arg(U(t)));
+  };
+
+  x("UPDATE Customer SET CustomerKey = NULL WHERE ShopID = 2");
+  x("DELETE FROM UpgradeWrites");
+  TDModuleUpgrade::TSettings settings{1, 0};
+  settings.CustomerKeySetted = true;
+  auto first = Upgrade(settings);
+  first.CheckCustomerKeys();
+  first.RefreshPrepaidItemTypes();
+  EXPECT_EQ(writes("Customer"), "1") << "only the key that is wrong";
+  EXPECT_EQ(writes("Prepaid"), "1") << "only the record whose kind differs";
+  EXPECT_EQ(Sqlite(FDir.Path(), "SELECT PrepaidNo, ItemType FROM Prepaid ORDER BY PrepaidNo"),
+            (QStringList{"1|2", "2|1", "3|2"}));
+  x("DELETE FROM UpgradeWrites");
+  auto second = Upgrade(settings);
+  second.CheckCustomerKeys();
+  second.RefreshPrepaidItemTypes();
+  EXPECT_EQ(writes("Customer"), "0");
+  EXPECT_EQ(writes("Prepaid"), "0");
+  EXPECT_EQ(One(FDir.Path(), "SELECT CustomerKey FROM Customer WHERE ShopID = 2 AND CustomerID = 10"), "2-10");
+
+  // Settled rows written and deleted leave free pages; in-shop rows are waiting to be paid.
+  x("INSERT INTO Slip_R (ShopID, SlipID, CustomerID) WITH RECURSIVE n(i) AS (SELECT 100 UNION ALL SELECT i + 1 "
+    "FROM n WHERE i < 3000) SELECT 1, i, 10 FROM n");
+  x("DELETE FROM Slip_R WHERE SlipID >= 100");
+  x("INSERT INTO _Slip (ShopID, SlipID, CustomerID) VALUES (1, 7, 10), (1, 9, 11)");
+  const QString inShop = One(FDir.Path(), "SELECT group_concat(rowid || ':' || SlipID, ',') FROM _Slip");
+  const int freePages = One(FDir.Path(), "PRAGMA freelist_count").toInt();
+  ASSERT_GT(freePages, 10);
+  Upgrade(settings).PackInShopTables();
+  EXPECT_EQ(One(FDir.Path(), "PRAGMA freelist_count").toInt(), freePages) << "the file was not vacuumed";
+  EXPECT_EQ(One(FDir.Path(), "SELECT group_concat(rowid || ':' || SlipID, ',') FROM _Slip"), inShop);
+  EXPECT_EQ(One(FDir.Path(), "SELECT COUNT(*) FROM Slip_R"), "3");
+}
+
 // The 8% switch with a set clock.
 class MenuSwitchTest : public ::testing::Test {
  protected:

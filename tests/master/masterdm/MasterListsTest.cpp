@@ -4,6 +4,9 @@
 #include "MasterFolder.h"
 
 #include "core/model/CustomerMasters.h"
+#include "core/model/VesmarDiscounts.h"
+#include "core/model/VesmarTechStaffs.h"
+#include "core/model/VesmarValueItems.h"
 #include "core/model/WorkClasses.h"
 
 #include <vector>
@@ -430,6 +433,86 @@ TEST(MasterWorks, LoadSaveAndGroups) {
   failing->SetID(0);
   EXPECT_FALSE(m->SaveWork(failing.get()));
   EXPECT_EQ(failing->ID(), 0);
+}
+
+TEST(MasterDailyItems, AllItemsAndTheEnabledOnesBySortIndex) {
+  TMasterFolder f(IniText(false, 1));
+  AddSortIndex(f, "D_Items.DB");
+  f.Exec(QStringLiteral(
+      "INSERT INTO D_Items (ItemID, Caption, DataType, Status, SortIndex) VALUES (1, '指名数', 0, 0, 3), "
+      "(2, '店販率', 1, 0, 0), (3, '旧項目', 2, 1, 1), (4, '研修', 3, 0, NULL)"));
+  TDModuleMaster* m = f.Master();
+  ASSERT_EQ(AllValueItems->Count(), 4);
+  EXPECT_FALSE(AllValueItems->FindByID(3)->GetEnabled()) << "a deleted item stays in the whole list";
+  EXPECT_EQ(AllValueItems->FindByID(2)->DataType, vtFloat);
+  EXPECT_EQ(AllValueItems->FindByID(4)->DataType, vtBoolean);
+  std::vector<int> order;
+  for (const TVesmarValueItem* item : *ValueItems) order.push_back(item->ID());
+  EXPECT_EQ(order, (std::vector<int>{2, 1, 4})) << "sort index 0 or empty gives the ID";
+
+  // A second load starts from empty lists.
+  f.Exec(QStringLiteral("DELETE FROM D_Items WHERE ItemID = 1"));
+  EXPECT_EQ(m->LoadDailyItemList(), 2);
+  EXPECT_EQ(AllValueItems->Count(), 3);
+}
+
+TEST(MasterDiscounts, EveryShopsDiscountsWithTheirCategories) {
+  TMasterFolder f(IniText(false, 1));
+  AddSortIndex(f, "Discount.db");
+  f.Exec(QStringLiteral("INSERT INTO Cate_T (CategoryID, Caption, Status) VALUES (3, 'カット', 0), (5, 'カラー', 0)"));
+  f.Exec(QStringLiteral("INSERT INTO Cate_I (CategoryID, Caption, Status) VALUES (1, 'ヘアケア', 0)"));
+  f.Exec(QStringLiteral(
+             "INSERT INTO Discount (ShopID, DiscountID, Status, Caption, DataType, Data, SortIndex) VALUES "
+             "(1, 1, 0, '学割', 0, ?, 0), (2, 1, 1, '平日割', 0, ?, 4), (2, 2, 0, '壊れた', 0, 'xyz', 0)"),
+         {QStringLiteral("[TVesmarDiscount]\r\nApplyTech=1\r\nApplyItem=0\r\nDiscountRate=15\r\n"
+                         "TechCategories=3,99,\r\nItemCategories=\r\n"),
+          QStringLiteral("[TVesmarDiscount]\r\nApplyTech=1\r\nApplyItem=1\r\nDiscountRate=10\r\n"
+                         "TechCategories=3,5,\r\nItemCategories=1,\r\n")});
+  f.Master();
+  ASSERT_EQ(DiscountList->Count(), 3) << "all shops, all statuses";
+  TVesmarDiscount* student = DiscountList->GetItem(0);
+  EXPECT_EQ(student->GetCaption(), QStringLiteral("学割"));
+  EXPECT_EQ(student->DiscountRate, 15);
+  EXPECT_TRUE(student->AppliesTo(TVesmarDiscount::akTech));
+  EXPECT_FALSE(student->AppliesTo(TVesmarDiscount::akItem));
+  ASSERT_EQ(student->TechCategories()->Count(), 1) << "category 99 is gone";
+  EXPECT_EQ(student->TechCategories()->GetItem(0), TechCategoryList->FindByID(3));
+  EXPECT_EQ(student->GetDescription(), QStringLiteral("[技術]カット "));
+  TVesmarDiscount* weekday = DiscountList->GetItem(1);
+  EXPECT_FALSE(weekday->GetEnabled());
+  EXPECT_EQ(weekday->SortIndex(), 4);
+  EXPECT_EQ(weekday->GetDescription(), QStringLiteral("[技術]全て[商品]全て"));
+  TVesmarDiscount* broken = DiscountList->GetItem(2);
+  EXPECT_EQ(broken->ApplyTo, 0) << "a text without its header applies to nothing";
+  EXPECT_FALSE(broken->HasTargets());
+  EXPECT_EQ(broken->SortIndex(), 2);
+
+  // The text form round trip.
+  TStringList lines;
+  student->SaveToStrings(&lines);
+  EXPECT_EQ(lines.Text(), QStringLiteral("[TVesmarDiscount]\r\nApplyTech=1\r\nApplyItem=0\r\nDiscountRate=15\r\n"
+                                         "TechCategories=3,\r\nItemCategories=\r\n"));
+  auto copy = TVesmarDiscount::New();
+  EXPECT_EQ(copy->GetDescription(), QStringLiteral("[技術]全て[商品]全て"));
+  copy->LoadFromStrings(&lines);
+  EXPECT_EQ(copy->DiscountRate, 15);
+  EXPECT_TRUE(copy->HasTargets());
+}
+
+TEST(MasterDistributions, RatesByStaffCountAndPosition) {
+  TMasterFolder f(IniText(false, 1, QStringLiteral("[StaffDistribution]\nMaxStaffCount=3\n")));
+  f.Exec(QStringLiteral("INSERT INTO Distribute_Def (StaffCount, No, Rate) VALUES (2, 1, 0.6), (2, 2, 0.4), "
+                        "(5, 1, 1.0)"));
+  f.Master();
+  ASSERT_EQ(DistributionList->Count(), 3);
+  EXPECT_EQ(DistributionList->GetItem(2)->Rates()->Count(), 3);
+  EXPECT_DOUBLE_EQ(GetShareRate(2, 1), 0.6);
+  EXPECT_DOUBLE_EQ(DistributionList->FindByID(2)->Rates()->GetTotalRate(), 1.0);
+  EXPECT_EQ(GetShareRate(1, 1), 0.0) << "no row: the default rate";
+  EXPECT_EQ(GetShareRate(5, 1), 0.0) << "above MaxStaffCount there is no distribution";
+  EXPECT_EQ(GetShareAmount(2, 1, Currency(1001)), Currency::FromRaw(6006000));
+  DistributionList->FindByID(2)->SetID(2);
+  EXPECT_EQ(GetShareRate(2, 1), 0.0) << "setting the staff count anew resets its rates";
 }
 
 TEST(MasterSetMenus, LoadAndSave) {

@@ -181,6 +181,8 @@ TEST_F(MainWindow, MainButtonsHideAndTheRestCloseUp) {
             (QStringList{"ButtonToday", "ButtonFront", "ButtonCustomerList", "ButtonDataAdmin",
                          "ButtonCommunicate", "ButtonOriginal", "ButtonApOption", "ButtonExit"}));
   EXPECT_EQ(main.ButtonFront->Caption(), U("受付"));
+  for (const QString& m : Environment->LoadReport.Messages())
+    EXPECT_FALSE(m.contains(QStringLiteral("[MainButtons]"))) << m.toStdString();
   std::vector<TXvButton*> shown;
   for (TXvButton* b : main.CommandButtons())
     if (!b->isHidden()) shown.push_back(b);
@@ -210,6 +212,25 @@ TEST_F(MainWindow, MainButtonsHideAndTheRestCloseUp) {
   EXPECT_TRUE(main.ButtonCustomerList->isHidden());
   EXPECT_FALSE(main.ButtonAnalyze->isHidden());
   EXPECT_EQ(main.ButtonAnalyze->y(), main.ButtonFront->y() + main.ButtonFront->height() + 6);
+}
+
+TEST_F(MainWindow, EveryButtonHiddenKeepsTheCustomisingMenuInTheWholeColumn) {
+  QString hidden = QStringLiteral("[MainButtons]\r\n");
+  for (const char* name : {"ButtonToday", "ButtonFront", "ButtonPosReg", "ButtonSlipList", "ButtonSlipListForPosReg",
+                           "ButtonCustomerList", "ButtonAnalyze", "ButtonSalary", "ButtonDataAdmin",
+                           "ButtonCommunicate", "ButtonOriginal", "ButtonApOption", "ButtonExit"})
+    hidden += QString::fromLatin1(name) + QStringLiteral("=0\r\n");
+  Load(hidden);
+  TFormVesmarMain& main = Make();
+  main.resize(1024, 700);
+  main.show();
+  QCoreApplication::processEvents();
+  EXPECT_TRUE(ShownButtons(main).isEmpty());
+  EXPECT_GE(main.PanelMainButtons->height(), main.SCBox->viewport()->height());
+  // A right click low in the column lands on the panel that offers the menu.
+  const QPoint low(main.SCBox->viewport()->width() / 2, main.SCBox->viewport()->height() - 20);
+  EXPECT_EQ(main.SCBox->viewport()->childAt(low), main.PanelMainButtons);
+  EXPECT_EQ(main.PanelMainButtons->contextMenuPolicy(), Qt::CustomContextMenu);
 }
 
 TEST_F(MainWindow, ButtonColumnScrollsOnASmallScreen) {
@@ -696,8 +717,15 @@ TEST_F(MainWindow, HelpStatusBarDoubleClickAndTheServicePicture) {
   dialogs.Push(TDialogAnswer::Message(mrOk));
   QTest::mouseDClick(main.SBarPanel0, Qt::LeftButton);
   ASSERT_EQ(dialogs.Log().size(), 1);
-  EXPECT_TRUE(dialogs.Last().Text.startsWith(QStringLiteral("Session.NetFileDir")))
-      << dialogs.Last().Text.toStdString();
+  // The folders this program works in, with their values.
+  const QString text = dialogs.Last().Text;
+  EXPECT_TRUE(text.contains(U("データベース = ") + QDir::toNativeSeparators(Folder.File("Data/Vesmar.sqlite"))))
+      << text.toStdString();
+  EXPECT_TRUE(text.contains(U("ロックフォルダ = ") + QDir::toNativeSeparators(Folder.File("Data/Locks"))))
+      << text.toStdString();
+  EXPECT_TRUE(text.contains(U("作業フォルダ = ") + QDir::toNativeSeparators(Folder.File("Temp"))))
+      << text.toStdString();
+  EXPECT_FALSE(text.contains(QStringLiteral("= \r\n"))) << "no empty value";
   TearDown();
   Load();
   EXPECT_TRUE(Make().ImageMarzel->isHidden());

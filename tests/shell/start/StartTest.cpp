@@ -7,6 +7,7 @@
 #include "shell/start/VesmarApplication.h"
 #include "shell/start/VesmarStart.h"
 
+#include "core/settings/PrintLabelEnvs.h"
 #include "core/settings/VesmarEnvironments.h"
 #include "core/support/DModuleCustom.h"
 #include "platform/db/DbError.h"
@@ -106,9 +107,16 @@ TEST_F(Start, SplashRunsTheMaintenanceOncePerStartAndTheFontEveryTime) {
       QFile::exists(Folder.File(QStringLiteral("Data/") + QLatin1String(TDbSession::DatabaseFileName))));
   EXPECT_EQ(FormSplash->LabelMsg->text(), U("アプリケーションを起動しています…"));
 
-  // No "PBbarcd.TTF" in the program folder: one error-log line, no barcode font.
+  // No "PBbarcd.TTF" in the program folder and no label printing with it: no barcode
+  // font, and nothing in the error log.
   EXPECT_TRUE(Environment->BarcodeFontName.isEmpty());
-  EXPECT_EQ(ErrorLogText(), U("2024/05/01 10:20:30 フォントのインストールに失敗しました[PBbarcd.TTF]\r\n"));
+  EXPECT_EQ(ErrorLogText(), QString());
+  // A label layout that prints its barcode with the font: one note, once per run.
+  Environment->DefaultPrintLabelEnv->PrintBarcode = true;
+  InstallBarcodeFont();
+  InstallBarcodeFont();
+  EXPECT_EQ(ErrorLogText(), U("2024/05/01 10:20:30 [注意] フォントのインストールに失敗しました[PBbarcd.TTF] "
+                              "(ラベルのバーコードはフォントを使わずに印刷します)\r\n"));
 
   // A second activation: the font is installed again, the maintenance is not run again.
   QFile::remove(CheckLog());

@@ -1,6 +1,7 @@
 // The typed-column string grid driven through its in-place editor and the mouse.
 #include "ui/controls/JrelStringGrid.h"
 
+#include "platform/rtl/Colors.h"
 #include "support/TestSupport.h"
 
 #include <QApplication>
@@ -89,6 +90,66 @@ TEST(JrelStringGrid, ColumnsFollowTheColumnCount) {
   EXPECT_EQ(grid.ColCount(), 9);
   grid.SetColCount(3);
   EXPECT_EQ(grid.GridColumns().Count(), 3);
+}
+
+TEST(JrelStringGrid, RemovingEveryColumnLeavesGridAndColumnsAgreeing) {
+  TJrelStringGrid grid;
+  grid.GridColumns().Items(2)->SetCaption(QStringLiteral("金額"));
+  grid.GridColumns().Clear();
+  // The grid cannot go below one column; that column gets a fresh description.
+  EXPECT_EQ(grid.ColCount(), 1);
+  ASSERT_EQ(grid.GridColumns().Count(), 1);
+  EXPECT_NE(grid.GridColumns().Items(0)->Caption(), QStringLiteral("金額"));
+  grid.GridColumns().Add();
+  EXPECT_EQ(grid.ColCount(), 2);
+}
+
+TEST(JrelStringGrid, IntegerColumnKeepsToThirtyTwoBits) {
+  struct Row {
+    const char* Keys;
+    QString Cell;
+  };
+  const std::vector<Row> rows = {
+      {"2147483647", "2147483647"},
+      {"21474836470", "2147483647"},  // the eleventh digit is refused
+      {"-2147483648", "-2147483648"},
+      {"-21474836489", "-2147483648"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.Keys);
+    GridFixture f;
+    f.Grid.GridColumns().Items(1)->DataType = dtInteger;
+    TInplaceEdit3D* editor = f.OpenEditor(1, 1);
+    QTest::keyClicks(editor, QString::fromLatin1(row.Keys));
+    EXPECT_EQ(f.Grid.Cells(1, 1), row.Cell);
+  }
+}
+
+// What the grid draws, read back from its pixels: header captions, row numbers, stripes.
+TEST(JrelStringGrid, DrawsCaptionsRowNumbersAndStripes) {
+  GridFixture f;
+  f.Grid.GridColumns().Items(1)->SetCaption(QStringLiteral("氏名"));
+  f.Grid.SetGridStyle(mgsStriped);
+  f.Grid.SetStripeColor(TColor(0x00FFFF));  // yellow
+  auto image = [&] { return f.Grid.viewport()->grab().toImage(); };
+  auto inked = [](const QImage& img, const QRect& cell) {
+    int dark = 0;
+    const QRect r = cell.adjusted(3, 3, -3, -3);
+    for (int y = r.top(); y <= r.bottom(); ++y)
+      for (int x = r.left(); x <= r.right(); ++x) dark += qGray(img.pixel(x, y)) < 110 ? 1 : 0;
+    return dark;
+  };
+  QImage img = image();
+  EXPECT_GT(inked(img, f.Grid.CellRect(1, 0)), 5) << "the caption is drawn";
+  EXPECT_EQ(inked(img, f.Grid.CellRect(2, 0)), 0) << "an empty caption draws nothing";
+  EXPECT_EQ(inked(img, f.Grid.CellRect(0, 2)), 0) << "no row numbers unless asked";
+  f.Grid.SetFixAutoNum(true);
+  img = image();
+  EXPECT_GT(inked(img, f.Grid.CellRect(0, 2)), 3) << "row number 2";
+  // Stripes: even rows in the stripe colour, odd rows in the grid's colour.
+  const QPoint inside(4, 4);
+  EXPECT_EQ(QColor(img.pixel(f.Grid.CellRect(2, 2).topLeft() + inside)), QColor(Qt::yellow));
+  EXPECT_EQ(QColor(img.pixel(f.Grid.CellRect(2, 3).topLeft() + inside)), ToQColor(f.Grid.Color()));
 }
 
 TEST(JrelStringGrid, ButtonStyleSetsTheDataType) {

@@ -213,6 +213,29 @@ TEST_F(PrintDialogTest, LockOffNeedsNoPasswordAndBinsAreNotSupportedOnPdf) {
   EXPECT_EQ(Dlg->ComboPrinterName->currentText(), QStringLiteral("PDF"));
 }
 
+TEST_F(PrintDialogTest, CapabilitiesAreAskedOfThePrinter) {
+  // PDF output takes copies and colour.
+  EXPECT_TRUE(Dlg->Printer().CanSetCopies());
+  EXPECT_TRUE(Dlg->Printer().CanSetColor());
+  // A native printer that is not there can do neither; the dialog reads the printer again
+  // whatever the parameters held before.
+  QPrinter native(QPrinter::HighResolution);
+  native.setOutputFormat(QPrinter::NativeFormat);
+  native.setPrinterName(QStringLiteral("VesmarNoSuchPrinter"));
+  if (native.outputFormat() != QPrinter::NativeFormat) GTEST_SKIP() << "no native printing on this platform";
+  TPrinterSettings settings(native);
+  EXPECT_FALSE(settings.CanSetCopies());
+  EXPECT_FALSE(settings.CanSetColor());
+  auto* dlg = TCustomSmallDlg::Create<TNormalPrintDlg>(&native);
+  dlg->Param->CanSetColor = true;
+  dlg->Param->CanSetCopies = true;
+  dlg->ApplyParam();
+  EXPECT_FALSE(dlg->Param->CanSetColor);
+  EXPECT_FALSE(dlg->Param->CanSetCopies);
+  EXPECT_FALSE(dlg->RadioColor->isEnabled());
+  delete dlg;
+}
+
 TEST_F(PrintDialogTest, CustomerDialogAndFunctionPassword) {
   Environment->AccessControl.LockCustomerPrinting = true;
   Dialogs.Push(TDialogAnswer::Input(QStringLiteral("nope")));

@@ -1,0 +1,82 @@
+// Vesmar_J for the start-up tests: the program itself, run as a child process of the test,
+// with a dialog service that prints every question on standard output and answers it from
+// VESMAR_DRIVER_ANSWERS (modal results separated by commas, taken in order; when they run
+// out the question gets No, Cancel or OK, in that order of preference). With
+// VESMAR_DRIVER_REPORT=1 the main window is described once it is shown:
+//   "window: status=<first status panel>"
+//   "window: page=<text of the page in front>"
+//   "window: enabled=<names of the enabled command buttons>"
+// and then closed, unless VESMAR_DRIVER_STAY=1 keeps it open.
+
+#include "shell/start/FormVesmarMain.h"
+#include "shell/start/VesmarStart.h"
+#include "ui/controls/VesmarDialogs.h"
+#include "ui/controls/XvButton.h"
+
+#include <QCoreApplication>
+#include <QTextBrowser>
+#include <QTimer>
+
+#include <cstdio>
+
+namespace {
+
+void DriverPrint(const QString& line) {
+  QString text = line;
+  text.replace(QStringLiteral("\r\n"), QStringLiteral(" / "));
+  text.replace(u'\n', u' ');
+  std::fputs((text + u'\n').toUtf8().constData(), stdout);
+  std::fflush(stdout);
+}
+
+class TDriverDialogs : public TDialogService {
+ public:
+  TDriverDialogs() {
+    for (const QString& a : qEnvironmentVariable("VESMAR_DRIVER_ANSWERS").split(u',', Qt::SkipEmptyParts))
+      FAnswers << a.trimmed().toInt();
+  }
+  int MessageDlg(const QString& text, TMsgDlgType, TMsgDlgButtons buttons, const QString&) override {
+    DriverPrint(QStringLiteral("dialog: ") + text);
+    if (!FAnswers.isEmpty()) return FAnswers.takeFirst();
+    if (buttons & mbNo) return mrNo;
+    if (buttons & mbCancel) return mrCancel;
+    return mrOk;
+  }
+
+ private:
+  QList<int> FAnswers;
+};
+
+void DriverReport() {
+  TFormVesmarMain* main = FormVesmarMain;
+  DriverPrint(QStringLiteral("window: status=") + main->SBarPanel0->text());
+  QString page;
+  if (QWidget* front = main->FrontPage())
+    if (auto* browser = front->findChild<QTextBrowser*>()) page = browser->toPlainText();
+  DriverPrint(QStringLiteral("window: page=") + page);
+  QStringList enabled;
+  for (TXvButton* b : main->PanelMainButtons->findChildren<TXvButton*>())
+    if (b->isEnabled()) enabled << b->objectName();
+  enabled.sort();
+  DriverPrint(QStringLiteral("window: enabled=") + enabled.join(u','));
+  if (qEnvironmentVariableIsEmpty("VESMAR_DRIVER_STAY")) main->close();
+}
+
+void DriverStartup() {
+  static TDriverDialogs dialogs;
+  SetDialogService(&dialogs);
+  if (qEnvironmentVariableIsEmpty("VESMAR_DRIVER_REPORT")) return;
+  auto* timer = new QTimer(QCoreApplication::instance());
+  QObject::connect(timer, &QTimer::timeout, timer, [timer] {
+    if (!FormVesmarMain || !FormVesmarMain->isVisible() || !FormVesmarMain->FrontPage()) return;
+    timer->stop();
+    DriverReport();
+  });
+  timer->start(100);
+}
+
+}  // namespace
+
+Q_COREAPP_STARTUP_FUNCTION(DriverStartup)
+
+int main(int argc, char** argv) { return RunVesmarJ(argc, argv); }
