@@ -273,10 +273,19 @@ void TFormNumberDisplayConfig::ShowDisplaySettings() {
   SBoxWindowAnimateTime->setEnabled(FConfig.AnimateEnabled);
 }
 
+// The window controls as edited so far: showing the display settings again after a colour
+// or font choice must not undo them.
+void TFormNumberDisplayConfig::KeepWindowControls() {
+  FConfig.StoreLastState = CBoxStoreLastState->isChecked();
+  FConfig.AnimateEnabled = CBoxEnabledWindowAnimate->isChecked();
+  FConfig.AnimateTime = SBoxWindowAnimateTime->value();
+}
+
 void TFormNumberDisplayConfig::ButtonBrowseBackColorClick() {
   TColor color = FConfig.BackColor;
   if (!Dialogs().SelectColor(U("背景色"), color)) return;
   FConfig.BackColor = color;
+  KeepWindowControls();
   ShowDisplaySettings();
 }
 
@@ -286,6 +295,7 @@ void TFormNumberDisplayConfig::ButtonBrowseFontClick() {
   if (!FontChooser || !FontChooser(font, this)) return;
   FConfig.FontName = font.family();
   FConfig.FontSize = font.pointSize();
+  KeepWindowControls();
   ShowDisplaySettings();
 }
 

@@ -85,6 +85,7 @@ class TFormNumberDisplayConfig : public QDialog {
   void BuildSheetAction();
   void BuildSheetPort();
   void BuildSheetInterface();
+  void KeepWindowControls();
   void BrowseFile(QLineEdit* field, bool save, const char* filter, const QString& extension);
 
   TNumberDisplayConfig FConfig;
