@@ -155,7 +155,7 @@ class TCommTransThread {
   std::deque<QByteArray> FBlocks;
   int FWaitingBytes = 0;
   int FBusy = 0;
-  bool FTerminated = false;
+  std::atomic<bool> FTerminated{false};
   std::atomic<bool> FAbort{false};
 };
 

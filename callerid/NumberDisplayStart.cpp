@@ -1,6 +1,7 @@
 #include "callerid/NumberDisplayStart.h"
 
 #include "callerid/NumberDisplayConfigFm.h"
+#include "callerid/NumberDisplayLogViewerFm.h"
 #include "callerid/TelNumberDisplayFm.h"
 #include "platform/rtl/TextLiterals.h"
 #include "platform/sys/VesmarInstance.h"
@@ -53,6 +54,7 @@ int RunVesmarN(int argc, char** argv) {
   if (!QSystemTrayIcon::isSystemTrayAvailable()) form.ShowNumber();
   NumberDisplayTrace("ready");
   const int result = app.exec();
+  ResetLogViewer();
   instance.Release();
   return result;
 }

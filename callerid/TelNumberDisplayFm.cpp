@@ -19,6 +19,8 @@
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QGuiApplication>
+#include <QSessionManager>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -89,6 +91,9 @@ TFormTelNumberDisplay::TFormTelNumberDisplay(const TNumberDisplayStart& start, Q
   BuildControls();
   CommX1 = new TCommX(this);
   CommX1->OnReceive = [this](TCustomCommX* sender, int size) { CommX1Receive(sender, size); };
+  // The end of the desktop session lets the window close (and the program end).
+  if (auto* gui = qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
+    connect(gui, &QGuiApplication::commitDataRequest, this, [this] { FExitAllowed = true; });
 }
 
 TFormTelNumberDisplay::~TFormTelNumberDisplay() {

@@ -49,7 +49,7 @@ void TXvTaskTray::Notify(TNotify what) {
   }
   FTray->setIcon(FIcon);
   FTray->setToolTip(ShownText());
-  if (FEnabled) FTray->show();
+  if (FEnabled && !FIcon.isNull()) FTray->show();
   FAdded = true;
 }
 

@@ -151,6 +151,25 @@ TEST(MonitorPhoneBook, LookupWithoutCaseAndRegistrationSortedWithoutDuplicates) 
   EXPECT_EQ(saved, U("0311111111=鈴木\r\n0322222222=田中\r\n0399999999=山田\r\nabc123=佐藤\r\n"));
 }
 
+// ---- hand-off by command ----
+
+TEST(MonitorHandOff, CommandGetsTheNumberAsItsOneArgument) {
+  CallerIdMonitor m({}, false);
+  const QString script = m.Tmp.File(QStringLiteral("call.sh"));
+  const QString out = m.Tmp.File(QStringLiteral("args.txt"));
+  WriteBytes(script, (QStringLiteral("#!/bin/sh\nprintf '%s|' \"$#\" \"$@\" > '") + out + QStringLiteral("'\n")).toUtf8());
+  QFile::setPermissions(script, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+  TIniFile ini(m.IniFile());
+  ini.WriteInteger(QStringLiteral("NumberDisplay"), QStringLiteral("ActionType"), 2);
+  ini.WriteString(QStringLiteral("NumberDisplay"), QStringLiteral("CommandName"), script);
+  m.Create();
+  const QString number = QStringLiteral("03;touch$(x)'1");
+  m.Form->HandleNumber(number);
+  ASSERT_TRUE(vesmar::test::WaitUntil([&] { return ReadBytes(out).endsWith('|'); }, 10000));
+  EXPECT_EQ(QString::fromUtf8(ReadBytes(out)), QStringLiteral("1|") + number + u'|');
+  EXPECT_EQ(m.LogLines(), QStringList{U("電話着信 ") + number});
+}
+
 // ---- settings dialog ----
 
 TEST(MonitorConfigDialog, ChangeFlagsAsATable) {
