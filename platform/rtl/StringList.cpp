@@ -211,7 +211,10 @@ QString TStringList::GetDelimited(QChar delimiter, QChar quote, bool strict) con
 void TStringList::SetDelimited(const QString& text, QChar delimiter, QChar quote, bool strict) {
   const bool wasSorted = Sorted;
   QList<Item> items;
-  const int n = text.size();
+  // The text ends at a NUL character, as the original's null-terminated text did; without
+  // that a NUL outside quotes would end no field and the loop would never leave it.
+  const int nul = static_cast<int>(text.indexOf(QChar(u'\0')));
+  const int n = nul < 0 ? static_cast<int>(text.size()) : nul;
   int p = 0;
   auto isSkip = [&](int i) { return i < n && text[i].unicode() >= 1 && text[i].unicode() <= ' '; };
   if (!strict)

@@ -1,7 +1,6 @@
 # Sources of shell/services, relative to the shell folder.
 list(APPEND VESMAR_SHELL_SOURCES
   services/CheckOnline.cpp
-  services/CopyDataChannel.cpp
   services/CompanionPrograms.cpp
   services/CleanupFiles.cpp
   services/CleanupDlg.cpp

@@ -12,7 +12,7 @@
 #include "platform/rtl/SysUtils.h"
 #include "shell/services/CheckOnline.h"
 #include "shell/services/CleanupFiles.h"
-#include "shell/services/CopyDataChannel.h"
+#include "platform/sys/CopyDataChannel.h"
 #include "shell/services/MobileImport.h"
 #include "ui/controls/VesmarDialogs.h"
 #include "ui/controls/XvButton.h"

@@ -3,7 +3,6 @@
 list(APPEND VESMAR_SHELL_SOURCES
   start/XvWinInfo.cpp
   start/VesmarApplication.cpp
-  start/VesmarInstance.cpp
   start/FormBrowser.cpp
   start/FormVesmarMain.cpp
   start/FormVesmarMainButtons.cpp

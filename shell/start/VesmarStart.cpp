@@ -10,7 +10,7 @@
 #include "shell/start/FormSplash.h"
 #include "shell/start/FormVesmarMain.h"
 #include "shell/start/VesmarApplication.h"
-#include "shell/start/VesmarInstance.h"
+#include "platform/sys/VesmarInstance.h"
 #include "ui/controls/VesmarDialogs.h"
 #include "ui/controls/XvButton.h"
 #include "ui/printing/PrintFonts.h"

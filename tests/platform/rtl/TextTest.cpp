@@ -97,6 +97,10 @@ TEST(StringList, CommaTextReading) {
     ASSERT_EQ(l.Count(), static_cast<int>(r.fields.size())) << r.text;
     for (size_t i = 0; i < r.fields.size(); ++i) EXPECT_EQ(l[int(i)], QString::fromUtf8(r.fields[i])) << r.text;
   }
+  // A NUL ends the text (it used to end no field and never let the reading stop).
+  TStringList nul;
+  nul.SetCommaText(QStringLiteral("a,b") + QChar(u'\0') + QStringLiteral(" x,c"));
+  EXPECT_EQ(nul.ToQStringList(), (QStringList{QStringLiteral("a"), QStringLiteral("b")}));
 }
 
 TEST(StringList, CommaTextWritingQuotesWhatNeedsIt) {

@@ -15,7 +15,7 @@
 #include "platform/rtl/DateUtils.h"
 #include "platform/sys/XvWTSUtils.h"
 #include "shell/services/CheckOnline.h"
-#include "shell/services/CopyDataChannel.h"
+#include "platform/sys/CopyDataChannel.h"
 #include "shell/start/CustomizeMainButtonDlg.h"
 #include "shell/start/FormSplash.h"
 #include "shell/start/VesmarStart.h"

@@ -1,4 +1,4 @@
-#include "shell/services/CopyDataChannel.h"
+#include "platform/sys/CopyDataChannel.h"
 
 #include "support/TestSupport.h"
 

@@ -1,5 +1,6 @@
 #pragma once
-// One running Vesmar_J per PC and installation folder.
+// One running program per PC and installation folder (Vesmar_J, and the caller-ID monitor
+// Vesmar_N under a name prefix of its own).
 //
 // The instance's name is the full path of the running program with every "\" replaced by
 // "/", so two installation folders run side by side. A lock file in the temporary folder
@@ -28,12 +29,12 @@ class TVesmarInstance : public QObject {
 
   // The instance name of a program path ("\" replaced by "/").
   static QString InstanceName(const QString& programPath);
-  // The socket and lock name made from the instance name: "Vesmar_J-" + 16 hex digits.
-  static QString ServerName(const QString& instanceName);
+  // The socket and lock name made from the instance name: prefix + "-" + 16 hex digits.
+  static QString ServerName(const QString& instanceName, const QString& prefix = QStringLiteral("Vesmar_J"));
 
   // True when this process is now the one instance of the path; false when another one
   // runs (it has been asked to come to the front).
-  bool Acquire(const QString& programPath);
+  bool Acquire(const QString& programPath, const QString& prefix = QStringLiteral("Vesmar_J"));
   // Gives the name up (after the message loop).
   void Release();
   bool Acquired() const { return FLock != nullptr; }

@@ -1,4 +1,4 @@
-#include "shell/start/VesmarInstance.h"
+#include "platform/sys/VesmarInstance.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -22,9 +22,9 @@ QString TVesmarInstance::InstanceName(const QString& programPath) {
   return name;
 }
 
-QString TVesmarInstance::ServerName(const QString& instanceName) {
+QString TVesmarInstance::ServerName(const QString& instanceName, const QString& prefix) {
   const QByteArray hash = QCryptographicHash::hash(instanceName.toUtf8(), QCryptographicHash::Sha1).toHex();
-  return QStringLiteral("Vesmar_J-") + QString::fromLatin1(hash.left(16));
+  return prefix + u'-' + QString::fromLatin1(hash.left(16));
 }
 
 bool TVesmarInstance::AskRunningToShow(const QString& serverName) {
@@ -38,9 +38,9 @@ bool TVesmarInstance::AskRunningToShow(const QString& serverName) {
   return true;
 }
 
-bool TVesmarInstance::Acquire(const QString& programPath) {
+bool TVesmarInstance::Acquire(const QString& programPath, const QString& prefix) {
   Release();
-  FServerName = ServerName(InstanceName(programPath));
+  FServerName = ServerName(InstanceName(programPath), prefix);
   auto lock = std::make_unique<QLockFile>(QDir::temp().filePath(FServerName + QStringLiteral(".lock")));
   lock->setStaleLockTime(0);  // a live owner keeps its lock however long it runs
   if (!lock->tryLock(0)) {

@@ -1,0 +1,166 @@
+// The serial component on a socat pty pair: open and close, blocks of writes, receive
+// events on the main thread, the setting errors.
+
+#include "callerid/CommX.h"
+#include "callerid/CallerIdPty.h"
+#include "platform/rtl/TextLiterals.h"
+#include "support/TestSupport.h"
+
+#include <QCoreApplication>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using vesmar::test::CallerIdPtyPair;
+using vesmar::test::TempFolder;
+using vesmar::test::WaitUntil;
+
+class CommXPort : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    Pty = std::make_unique<CallerIdPtyPair>(Tmp.Path());
+    ASSERT_TRUE(Pty->Ready()) << "socat made no pty pair";
+    Comm.SetDevicePath(Pty->Device);
+    Comm.SetFlowCtrl(cfcNone);
+  }
+  TempFolder Tmp;
+  std::unique_ptr<CallerIdPtyPair> Pty;
+  TCommX Comm;
+};
+
+QString CommXMessageOf(const std::function<void()>& action) {
+  try {
+    action();
+  } catch (const ECommError& e) {
+    return e.Message();
+  }
+  return QString();
+}
+
+TEST_F(CommXPort, OpenTwiceRaisesAndCloseTwiceIsHarmless) {
+  Comm.Open();
+  EXPECT_TRUE(Comm.Active());
+  EXPECT_GE(Comm.Handle(), 0);
+  EXPECT_EQ(CommXMessageOf([&] { Comm.Open(); }), U("ポートは、すでにオープンされています"));
+  EXPECT_TRUE(Comm.Active());
+  Comm.Close();
+  EXPECT_FALSE(Comm.Active());
+  EXPECT_EQ(Comm.Handle(), -1);
+  Comm.Close();
+  EXPECT_FALSE(Comm.Active());
+  EXPECT_FALSE(Comm.Write("x", 1));
+  char c;
+  EXPECT_EQ(Comm.Read(&c, 1), -1);
+  // and it opens again
+  Comm.Open();
+  EXPECT_TRUE(Comm.Active());
+}
+
+TEST_F(CommXPort, WritesInBlocksOfBufLenTransInOrder) {
+  Comm.SetBufLenTrans(2048);
+  Comm.Open();
+  QList<int> blocks;
+  Comm.OnBlockQueued = [&](int size) { blocks.append(size); };
+  QByteArray data(5000, '\0');
+  for (int i = 0; i < data.size(); ++i) data[i] = static_cast<char>((i * 7 + i / 256) & 0xFF);
+  ASSERT_TRUE(Comm.Write(data));
+  EXPECT_EQ(blocks, (QList<int>{2048, 2048, 904}));
+  EXPECT_EQ(Pty->Receive(5000), data);
+  EXPECT_TRUE(Comm.Write(nullptr, 0));
+  EXPECT_TRUE(Comm.SendByte(0x06));
+  EXPECT_EQ(Pty->Receive(1), QByteArray(1, '\x06'));
+}
+
+TEST_F(CommXPort, ManyBlocksWaitForRoomAndCloseLeavesNoWriter) {
+  Comm.SetBufLenTrans(64);
+  Comm.Open();
+  QByteArray data(64 * 100, 'a');  // beyond the 32 queued blocks
+  ASSERT_TRUE(Comm.Write(data));
+  EXPECT_LE(Comm.QueuedBlocks(), 32);
+  EXPECT_EQ(Pty->Receive(data.size()).size(), data.size());
+  // Closing with blocks still queued ends the send thread before the device closes.
+  ASSERT_TRUE(Comm.Write(QByteArray(64 * 20, 'b')));
+  Comm.Close();
+  EXPECT_EQ(Comm.QueuedBlocks(), 0);
+}
+
+TEST_F(CommXPort, FarEndBytesRaiseOnReceiveOnTheMainThread) {
+  Comm.Open();
+  QByteArray got;
+  bool onMain = true;
+  int events = 0;
+  Comm.OnReceive = [&](TCustomCommX* sender, int size) {
+    ++events;
+    onMain = onMain && QThread::currentThread() == QCoreApplication::instance()->thread();
+    EXPECT_EQ(sender, &Comm);
+    EXPECT_GT(size, 0);
+    QByteArray block(size, '\0');
+    const int n = sender->Read(block.data(), size);
+    got.append(block.left(n));
+  };
+  Pty->Send(QByteArrayLiteral("[FSKSTART]\r"));
+  ASSERT_TRUE(WaitUntil([&] { return got.size() >= 11; }, 5000));
+  EXPECT_EQ(got, QByteArrayLiteral("[FSKSTART]\r"));
+  EXPECT_GE(events, 1);
+  EXPECT_TRUE(onMain);
+  Comm.Close();
+}
+
+TEST_F(CommXPort, SettingErrorsLeaveThePortClosed) {
+  struct Row {
+    const char* name;
+    std::function<void(TCommX&)> set;
+    const char* message;
+  };
+  const Row rows[] = {
+      {"missing device", [](TCommX& c) { c.SetDevicePath(QStringLiteral("/nonexistent/tty")); },
+       "ポートをオープンできませんでした"},
+      {"1.5 stop bits", [](TCommX& c) { c.SetStopBit(csb1p5); }, "通信ストップビット数の設定でエラーが発生しました"},
+      {"no buffer", [](TCommX& c) { c.SetBufLenTrans(0); }, "通信用ポートのバッファを準備できませんでした"},
+  };
+  for (const Row& row : rows) {
+    TCommX comm;
+    comm.SetDevicePath(Pty->Device);
+    comm.SetFlowCtrl(cfcNone);
+    row.set(comm);
+    EXPECT_EQ(CommXMessageOf([&] { comm.Open(); }), U(row.message)) << row.name;
+    EXPECT_FALSE(comm.Active()) << row.name;
+  }
+  EXPECT_EQ(CommXMessageOf([&] { Comm.SetBitRate(9); }), U("通信速度の設定でエラーが発生しました"));
+}
+
+TEST_F(CommXPort, DevicePathWhileOpenReopensOnTheNewDevice) {
+  Comm.Open();
+  TempFolder other;
+  CallerIdPtyPair second(other.Path());
+  ASSERT_TRUE(second.Ready());
+  Comm.SetDevicePath(second.Device);
+  EXPECT_TRUE(Comm.Active());
+  ASSERT_TRUE(Comm.Write(QByteArrayLiteral("xyz")));
+  EXPECT_EQ(second.Receive(3), QByteArrayLiteral("xyz"));
+  Comm.Close();
+  Comm.SetPortNo(5);  // closed: only stored
+  EXPECT_FALSE(Comm.Active());
+  EXPECT_EQ(Comm.PortNo(), 5);
+}
+
+TEST(CommXNames, CharacterTimeAndDeviceNames) {
+  const struct {
+    int rate;
+    int ms;
+  } rows[] = {{38400, 1}, {9600, 2}, {1200, 9}, {300, 34}, {115200, 1}};
+  for (const auto& row : rows) EXPECT_EQ(TCustomCommX::CharTimeOf(row.rate), row.ms) << row.rate;
+  EXPECT_EQ(TCustomCommX::PortDeviceName(1), QStringLiteral("/dev/ttyS0"));
+  EXPECT_EQ(TCustomCommX::PortDeviceName(3), QStringLiteral("/dev/ttyS2"));
+  TCommX comm;
+  EXPECT_EQ(comm.BitRate(), 9600);
+  EXPECT_EQ(comm.BufLenTrans(), 2048);
+  EXPECT_EQ(comm.FlowCtrl(), cfcRtsCts);
+  EXPECT_EQ(comm.DeviceName(), QStringLiteral("/dev/ttyS0"));
+  comm.SetDevicePath(QStringLiteral("/dev/ttyUSB0"));
+  EXPECT_EQ(comm.DeviceName(), QStringLiteral("/dev/ttyUSB0"));
+}
+
+}  // namespace
