@@ -211,8 +211,19 @@ int main(int argc, char** argv) {
     child->start(QCoreApplication::applicationFilePath(), {F("--child"), folder});
     children.push_back(std::move(child));
   }
-  QThread::msleep(1500);
+  // Measure only once the contenders are saving (each first builds its last-visit tables).
+  std::shared_ptr<TDbSession> session = TDbSession::ForFolder(Environment->DatabaseDir);
+  const int before = session->SelectValue(F("SELECT COUNT(*) FROM Slip")).toInt();
+  QElapsedTimer ready;
+  ready.start();
+  while (session->SelectValue(F("SELECT COUNT(*) FROM Slip")).toInt() < before + 30 && ready.elapsed() < 120000)
+    QThread::msleep(50);
+  const int contendStart = session->SelectValue(F("SELECT COUNT(*) FROM Slip")).toInt();
+  QElapsedTimer contend;
+  contend.start();
   std::printf("settled save of a 10-line slip, 3 contending: median %.2f ms (50 saves)\n", SlipBenchTimeSaves(m, 50));
+  const int contendSaves = session->SelectValue(F("SELECT COUNT(*) FROM Slip")).toInt() - contendStart;
+  std::printf("  (all 4 processes together: %d saves in %.1f s)\n", contendSaves, contend.elapsed() / 1000.0);
   QFile stop(folder + F("/stop"));
   stop.open(QIODevice::WriteOnly);
   stop.close();
