@@ -230,6 +230,12 @@ int TDModuleSlip::DoSaveSlip(TVesmarSlip* slip, bool inShop,
   bool committed = false;
   Saving = true;
   try {
+    if (!inShop && slip->Customer() && slip->Customer()->ID() > 0) {
+      // The customer modules build their work tables when they are made: never inside the
+      // save's transaction, whose rollback would take the tables with it.
+      GetDModuleCustomer();
+      GetDModuleLastVisit();
+    }
     std::shared_ptr<TDbSession> session = Session();
     TDbTransaction transaction(*session);
     const int shopID = SlipSaveShopID(slip);

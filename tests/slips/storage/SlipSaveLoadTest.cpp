@@ -329,6 +329,57 @@ TEST_F(SlipSaveLoadTest, LoadFallsBackForMissingTaxSettings) {
   EXPECT_EQ(dm->CheckList()->FindSnapshot(1, 99, false), nullptr);
 }
 
+TEST_F(SlipSaveLoadTest, SettlingAnInShopSlipIsOneTransaction) {
+  TDModuleSlip* dm = GetDModuleSlip();
+  auto slip = Masters.NewSlip(Folder, Date());
+  const int inShopID = dm->SaveSlip(slip.get(), true);
+  ASSERT_GT(inShopID, 0);
+  slip->SetID(-1);
+  // The ledger row fails: the settled slip is not stored and the in-shop slip stays.
+  Dialogs.Push(TDialogAnswer::Message(mrOk));
+  EXPECT_EQ(dm->SettleInShopSlip(slip.get(), inShopID,
+                                 [](TVesmarSlip*, int) { throw EDatabaseError(F("ledger row refused")); }),
+            -1);
+  EXPECT_EQ(slip->ID(), -1);
+  EXPECT_EQ(Value(F("SELECT COUNT(*) FROM Slip")).toInt(), 0);
+  EXPECT_EQ(Value(F("SELECT COUNT(*) FROM _Slip_T")).toInt(), 1);
+  int ledgerFor = 0;
+  dm->ShowSaveErrors = false;
+  EXPECT_EQ(dm->SettleInShopSlip(slip.get(), inShopID, [&ledgerFor](TVesmarSlip*, int id) { ledgerFor = id; }), 1)
+      << dm->LastSaveError.toStdString();
+  dm->ShowSaveErrors = true;
+  EXPECT_EQ(ledgerFor, 1);
+  EXPECT_EQ(Value(F("SELECT COUNT(*) FROM Slip_T")).toInt(), 1);
+  EXPECT_EQ(Value(F("SELECT COUNT(*) FROM _Slip")).toInt() + Value(F("SELECT COUNT(*) FROM _Slip_T")).toInt(), 0);
+}
+
+TEST_F(SlipSaveLoadTest, HeaderListsAndHistory) {
+  TDModuleSlip* dm = GetDModuleSlip();
+  // 20 settled slips of customer 25, one a month back from today.
+  for (int i = 0; i < 20; ++i) {
+    auto slip = Masters.NewSlip(Folder, IncMonth(Date(), -2 * i));
+    ASSERT_GT(dm->SaveSlip(slip.get(), false), 0);
+  }
+  auto customer = TCustomer::New();
+  customer->SetID(25);
+  customer->Shop = Masters.Shop;
+  TVesmarSlipList list(true);
+  dm->GetSlipHeaderListForCustomer(customer.get(), &list, 2);
+  ASSERT_EQ(list.Count(), 10);
+  EXPECT_DOUBLE_EQ(list.GetItem(0)->Date, Date());  // newest first
+  EXPECT_TRUE(list.GetItem(0)->SummaryLoaded);
+  EXPECT_EQ(list.GetItem(0)->GetSales(1), Currency(8500));
+  EXPECT_TRUE(list.GetItem(0)->VisitTypes()->GetItem(0)->GetEnabled());
+  dm->GetSlipHeaderListForCustomer(customer.get(), &list, 5);
+  EXPECT_EQ(list.Count(), 13);  // months 0, 2, ... 24: today back to the same day two years ago
+  dm->GetSlipHeaderList(1, &list, Date(), false, false, AllSlipLoadParts);
+  ASSERT_EQ(list.Count(), 1);
+  EXPECT_EQ(list.GetItem(0)->Techs()->Count(), 1);
+  dm->LoadSlipHistory(customer.get(), &list);
+  EXPECT_EQ(list.Count(), 20);
+  EXPECT_EQ(list.GetItem(0)->Items()->Count(), 1);
+}
+
 // ---- shared data folder: counters, contention, three processes ----------------------------
 
 const QString SlipSharedIni = SlipSaveIni + F("[Database]\r\nDataShared=1\r\n[SaveLock]\r\nMaxTryCount=2000\r\nInterval=5\r\n");
