@@ -340,6 +340,7 @@ class TVesmarSlip : public TNumberedObject {
   TNumberedObject* CustomerRank = nullptr;
   int TechCount = 0;
   int ItemCount = 0;
+  int ReserveID = 0;  // the reservation the slip came from (ReserveID column), 0 none
   QString EditMemo;
   Currency SpecialOff;  // paid by gift voucher (商品券)
   std::array<bool, 6> CompletedSections{};

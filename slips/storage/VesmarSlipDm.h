@@ -46,7 +46,38 @@
 #include <functional>
 #include <memory>
 
+class TCustomer;
 class TVesmarSlip;
+class TVesmarSlipList;
+class TVesmarClaimItemList;
+
+// The parts of a slip that LoadSlip reads (element n is bit n).
+enum TSlipLoadPart : uint8_t {
+  lpHeader = 0,
+  lpCustomer = 1,
+  lpLastSlips = 2,
+  lpLines = 3,
+  lpVisitTypes = 4,
+  lpClaims = 5,
+  lpApproaches = 6,
+  lpWorks = 7,
+  lpTechDetail = 8,
+  lpMenuStaffs = 9,
+};
+struct TSlipLoadParts {
+  uint16_t Bits = 0;
+  constexpr TSlipLoadParts() = default;
+  constexpr explicit TSlipLoadParts(uint16_t bits) : Bits(bits) {}
+  constexpr bool Contains(int element) const { return element >= 0 && element < 16 && (Bits >> element) & 1U; }
+  constexpr TSlipLoadParts With(int element) const {
+    return TSlipLoadParts(static_cast<uint16_t>(Bits | (1U << element)));
+  }
+};
+// Every part: what every caller passes.
+inline constexpr TSlipLoadParts AllSlipLoadParts{0x3FF};
+
+// How much of a customer's history the header list reads ([CustomerEditor] HistoryLoadType).
+using THistoryRange = uint8_t;
 
 // The ten tables that make up one stored slip.
 enum class TSlipTablePart : uint8_t {
@@ -102,6 +133,69 @@ class TDModuleSlip : public TDModuleCustom {
   // The SlipID a log row of the slip carries (the number, negated for an in-shop slip).
   static int SlipLogID(int slipID, bool inShop) { return inShop ? -slipID : slipID; }
 
+  // ---- saving (VesmarSlipDmSave.cpp) ----
+  // Stores the whole slip in one transaction under the save lock. The slip's number when the
+  // save was committed; -1 when nothing was stored: the lock was refused (message shown) or
+  // the save failed (message shown, LastSaveError says why). After a failure the slip keeps
+  // its number, update count, status and course numbers of before the call.
+  int SaveSlip(TVesmarSlip* slip, bool inShop);
+  // Settles an in-shop slip in one transaction: the settled save of Slip (a new settled
+  // number when it has none), the removal of the in-shop rows of InShopSlipID, and then
+  // AlsoInTransaction (the settlement's point-ledger row; may be empty), which gets the
+  // settled number. Any failure rolls all three back and keeps the in-shop slip. The
+  // settled number, or -1 as SaveSlip.
+  int SettleInShopSlip(TVesmarSlip* slip, int inShopSlipID,
+                       const std::function<void(TVesmarSlip* slip, int settledID)>& alsoInTransaction = {});
+  QString LastSaveError;
+  // This PC's last seen values of the change counters (raised by its own saves).
+  int LastInShopSerial = 0;
+  int LastDoneSerial = 0;
+  // False turns the failure messages of SaveSlip off (batch tools that report by themselves).
+  bool ShowSaveErrors = true;
+
+  // Row writers: each raises when a row cannot be written, so the save rolls back.
+  int SaveSlipSummary(TVesmarSlip* slip, bool inShop);
+  void SaveVisitTypes(TVesmarSlip* slip, bool inShop);
+  int SavePrepaids(TVesmarSlip* slip, bool inShop);
+  void SaveSlipLines(TVesmarSlip* slip, bool inShop);
+  void SaveApproaches(TVesmarSlip* slip, bool inShop);
+  void SaveClaims(TVesmarSlip* slip, bool inShop);
+  void SaveWorks(TVesmarSlip* slip, bool inShop);
+  void SaveTechDetails(TVesmarSlip* slip, bool inShop);
+  void SaveMenuStaffs(TVesmarSlip* slip, bool inShop);
+  void SaveCustomerAttributes(TVesmarSlip* slip);
+  int GetNewPrepaidID(int shopID);
+  // Recomputes one course's consumption from the settled lines that use it: technique lines
+  // for a technique course, goods lines for a goods course.
+  void UpdatePrepaidUsage(int shopID, int prepaidID);
+  // Called inside the save's transaction after the rows (tests make a writer fail with it).
+  std::function<void(TVesmarSlip* slip, bool inShop)> OnSaveRowsWritten;
+
+  // ---- deleting and header lists (VesmarSlipDmDelete.cpp) ----
+  // A user deletion runs in its own transaction (all or nothing); inside a save it is part
+  // of the save's transaction. True when every row went.
+  bool DeleteSlip(TVesmarSlip* slip, bool keepPoints, bool inShop);
+  bool DeleteSlipRows(int shopID, int slipID, bool keepPoints, bool inShop);
+  void GetSlipHeaderList(int shopID, TVesmarSlipList* list, TDateTime date, bool inShop, bool withLastSlips,
+                         TSlipLoadParts parts);
+  void GetSlipHeaderListForCustomer(TCustomer* customer, TVesmarSlipList* list, THistoryRange range);
+
+  // ---- loading (VesmarSlipDmLoad.cpp) ----
+  bool LoadSlip(int shopID, int slipID, TVesmarSlip* slip, bool inShop, TSlipLoadParts parts = AllSlipLoadParts);
+  int LoadLastSlips(TVesmarSlip* slip, bool useToday);
+  int LoadSlipsBySQL(const QString& sqlText, TVesmarSlipList* list);
+  int LoadClaimsOfSlip(TVesmarSlip* slip, TVesmarClaimItemList* claims);
+  int LoadSlipLines(TVesmarSlip* slip, bool inShop);
+  int LoadSlipVisitTypes(TVesmarSlip* slip, bool inShop);
+  int LoadSlipClaims(TVesmarSlip* slip, bool inShop);
+  int LoadSlipApproaches(TVesmarSlip* slip, bool inShop);
+  int LoadSlipWorks(TVesmarSlip* slip, bool inShop);
+  int LoadSlipTechDetail(TVesmarSlip* slip, bool inShop);
+  int LoadSlipMenuStaffs(TVesmarSlip* slip, bool inShop);
+  // Every settled slip of the customer with its lines, approaches and (claim visits) claims.
+  void LoadSlipHistory(TCustomer* customer, TVesmarSlipList* list);
+  void LoadSlipHistoryOfCustomer(TVesmarSlip* slip);
+
   // ---- components ----
   TTable* TableSlip = nullptr;
   TTable* Table_Slip = nullptr;
@@ -144,6 +238,11 @@ class TDModuleSlip : public TDModuleCustom {
 
  private:
   bool TryOpenSaveLock(const QString& fileName);
+  int DoSaveSlip(TVesmarSlip* slip, bool inShop, const std::function<void(TVesmarSlip*, int)>& alsoInTransaction);
+  void WriteSlipHeader(TVesmarSlip* slip, bool inShop);
+  void ReadSlipHeaders(TDataSet& header, TVesmarSlipList* list, THistoryRange range, bool inShop,
+                       bool withLastSlips, bool withLines);
+  void ApplySlipTaxColumns(TDataSet& row, TVesmarSlip* slip);
   int NextSlipLogNo(int shopID, int logSlipID);
 
   std::array<std::array<TTable*, 2>, SlipTablePartCount> FSlipTables{};

@@ -23,6 +23,9 @@ void SlipStorageEmptyMasters() {
   AllStaffList->Clear();
   WorkList->Clear();
   ExtractedCustomers->Clear();
+  ClaimList->Clear();
+  TechDetailMaster->ClearCategories();
+  TechMemoList->Clear();
   ClearMenuMasterLists();
   ClearCustomerMasterLists();
 }
@@ -31,7 +34,8 @@ const char* const SlipStorageTables[] = {
     "Slip.db",   "Slip_R.db",   "Slip_V.db",  "Slip_T.db",   "Slip_I.db",   "Slip_C.db",   "Slip_Ap.db",
     "Slip_W.db", "Slip_TD.db",  "Slip_Ms.db", "_Slip.db",    "_Slip_R.db",  "_Slip_V.db",  "_Slip_T.db",
     "_Slip_I.db", "_Slip_C.db", "_Slip_Ap.db", "_Slip_W.db", "_Slip_TD.db", "_Slip_Ms.db", "Slip_Log.db",
-    "Customer.db", "Customer_Prepaid.db"};
+    "Customer.db", "Customer_Prepaid.db", "Customer_Next.db", "Cust_Pt.db",
+    "Customer_Category.db", "Customer_Tech.db", "Customer_DeadAddress.db", "Customer_Relation.db"};
 
 }  // namespace
 

@@ -1,0 +1,846 @@
+// Saving a slip: the header row and every child row, rewritten inside one transaction under
+// the save lock.
+//
+// All or nothing: every row writer raises when a row cannot be posted, and any error inside
+// the transaction rolls the whole save back, so the tables keep the slip as it was. A
+// failed save gives the slip object back its number, update count, status, customer
+// LastDate and course numbers of before the call, so a retry never takes a number that
+// another PC has used meanwhile. The caller gets -1; the staff get a message once, the
+// engine's text goes to LastSaveError.
+//
+// Courses: re-saving a settled slip keeps its purchase rows in Customer_Prepaid (the
+// rewrite does not delete them) and updates them in place while the shop sells courses;
+// the values of the sale (style, maximum) stay as sold. A course sold on a goods line keeps
+// its number in the line row (PrepaidID, PrepaidNo 1) like a technique course, so a re-save
+// finds it again. Goods courses count their uses on goods lines.
+//
+// The change counters of Locks.ini are raised after the transaction, inside the lock; the
+// check list hears of the slip only after a commit.
+#include "slips/storage/VesmarSlipDm.h"
+
+#include "core/model/CustomerMasters.h"
+#include "core/model/TaxRules.h"
+#include "core/model/VesmarSlipClasses.h"
+#include "core/settings/VesmarEnvironments.h"
+#include "core/support/SharedLockFile.h"
+#include "customers/data/DModuleLastVisit.h"
+#include "customers/data/VesmarCustomerDm.h"
+#include "platform/db/DbError.h"
+#include "platform/rtl/DateUtils.h"
+#include "platform/rtl/TextLiterals.h"
+#include "slips/utils/VesmarTechStaffs.h"
+#include "ui/controls/VesmarDialogs.h"
+
+#include <QRandomGenerator>
+
+#include <cmath>
+#include <vector>
+
+namespace {
+
+TField& SlipSaveField(TDataSet& t, const char* name) { return t.FieldByName(F(name)); }
+bool SlipSaveHas(TDataSet& t, const char* name) { return t.FindField(F(name)) != nullptr; }
+void SlipSaveInt(TDataSet& t, const char* name, int64_t value) { SlipSaveField(t, name).SetAsInteger(value); }
+void SlipSaveMoney(TDataSet& t, const char* name, Currency value) { SlipSaveField(t, name).SetAsCurrency(value); }
+void SlipSaveDate(TDataSet& t, const char* name, TDateTime value) { SlipSaveField(t, name).SetAsDateTime(value); }
+void SlipSaveBool(TDataSet& t, const char* name, bool value) { SlipSaveField(t, name).SetAsBoolean(value); }
+void SlipSaveText(TDataSet& t, const char* name, const QString& value) { SlipSaveField(t, name).SetAsString(value); }
+void SlipSaveNull(TDataSet& t, const char* name) { SlipSaveField(t, name).Clear(); }
+template <class T>
+void SlipSaveRef(TDataSet& t, const char* name, const T* record) {
+  if (record) SlipSaveInt(t, name, record->ID());
+}
+template <class T>
+int SlipSaveIDOr0(const T* record) {
+  return record ? record->ID() : 0;
+}
+
+int SlipSaveShopID(const TVesmarSlip* slip) { return slip->Shop ? slip->Shop->ID() : 0; }
+int SlipSaveCustomerShopID(const TVesmarSlip* slip) {
+  const TCustomer* c = slip->Customer();
+  return c && c->Shop ? c->Shop->ID() : SlipSaveShopID(slip);
+}
+QString SlipSaveCustomerKey(const TVesmarSlip* slip) {
+  return QString::number(SlipSaveCustomerShopID(slip)) + u'-' + QString::number(slip->Customer()->ID());
+}
+bool SlipSaveIsShopCustomer(const TVesmarSlip* slip) { return !slip->Customer() || slip->Customer()->ID() == 0; }
+bool SlipSaveDayAfter(TDateTime date, TDateTime base) { return std::floor(date) > std::floor(base); }
+
+// Posts the row; a row that cannot be posted is cancelled and the error goes on, so the save
+// rolls back instead of committing a slip with a row missing.
+void SlipSavePost(TDataSet& t) {
+  try {
+    t.Post();
+  } catch (...) {
+    t.Cancel();
+    throw;
+  }
+}
+
+// The columns every slip row of the header and summary tables shares.
+void SlipSaveCustomerColumns(TDataSet& t, const TVesmarSlip* slip) {
+  const TCustomer* c = slip->Customer();
+  SlipSaveInt(t, "CustomerID", c ? c->ID() : 0);
+  if (c && SlipSaveHas(t, "CustomerShopID")) SlipSaveInt(t, "CustomerShopID", SlipSaveCustomerShopID(slip));
+  SlipSaveInt(t, "AreaID", c ? SlipSaveIDOr0(c->Area) : 0);
+  SlipSaveInt(t, "JobID", c ? SlipSaveIDOr0(c->Job) : 0);
+  if (c && c->LastDate > 30)
+    SlipSaveDate(t, "LastDate", c->LastDate);
+  else
+    SlipSaveNull(t, "LastDate");
+  SlipSaveBool(t, "IsShopCustomer", SlipSaveIsShopCustomer(slip));
+}
+
+// StaffID, NamedStaffID, LastStaffID, LastNamedStaffID and NextDate from the first enabled
+// visit type (a column whose staff member is not there keeps what the row had).
+void SlipSaveVisitTypeColumns(TDataSet& t, const TVesmarSlip* slip) {
+  const TVesmarSlipVisitType* vt = slip->GetFirstEnabledVisitType();
+  if (!vt) return;
+  SlipSaveRef(t, "StaffID", vt->Staff);
+  SlipSaveRef(t, "NamedStaffID", vt->NamedStaff);
+  if (const TVesmarSlipVisitType* pv = vt->PreviousVisit) {
+    SlipSaveRef(t, "LastStaffID", pv->Staff);
+    SlipSaveRef(t, "LastNamedStaffID", pv->NamedStaff);
+  }
+  if (SlipSaveDayAfter(vt->NextDate, slip->Date))
+    SlipSaveDate(t, "NextDate", vt->NextDate);
+  else
+    SlipSaveNull(t, "NextDate");
+}
+
+// IntroducedType ... IntroducedRelationID emptied, then filled for a new customer's first
+// visit or the walk-in customer.
+void SlipSaveIntroducerColumns(TDataSet& t, const TCustomer* c, bool fill) {
+  for (const char* name : {"IntroducedType", "IntroducedShopID", "IntroducedCustomerID", "IntroducedStaffID",
+                           "IntroducedRelationID"})
+    SlipSaveNull(t, name);
+  if (!fill || !c) return;
+  SlipSaveInt(t, "IntroducedType", c->IntroducedType);
+  if (c->IntroducedType == 1 && c->IntroducedStaff) {
+    SlipSaveRef(t, "IntroducedShopID", c->IntroducedStaff->Shop());
+    SlipSaveInt(t, "IntroducedStaffID", c->IntroducedStaff->ID());
+  } else if (c->IntroducedType == 2 && c->IntroducedCustomer) {
+    const TCustomer* by = c->IntroducedCustomer;
+    if (by->Shop) SlipSaveInt(t, "IntroducedShopID", by->Shop->ID());
+    SlipSaveInt(t, "IntroducedCustomerID", by->ID());
+    SlipSaveRef(t, "IntroducedStaffID", c->IntroducedStaff);
+    SlipSaveInt(t, "IntroducedRelationID", c->IntroducedRelationID);
+  }
+}
+
+void SlipSaveCustomerTypeColumns(TDataSet& t, TVesmarSlip* slip, const TCustomerType* ct) {
+  SlipSaveInt(t, "CustomerTypeID", ct->ID());
+  if (ct->ID() == 1 && slip->Customer()) SlipSaveInt(t, "IntroducedType", slip->Customer()->IntroducedType);
+  const char* const sections[6] = {"Completed_Customer", "Completed_Staff", "Completed_Items",
+                                   "Completed_App",      "Completed_Work",  "Completed_Else"};
+  for (int i = 0; i < 6; ++i) SlipSaveBool(t, sections[i], slip->IsSectionCompleted(i));
+  SlipSaveBool(t, "IsLocked", slip->IsLocked);
+  SlipSaveMoney(t, "CashSales", slip->GetCashSales());
+  SlipSaveMoney(t, "CardSales", slip->GetCardSales());
+  SlipSaveMoney(t, "SpecialOff", slip->GetSpecialOff());
+}
+
+void SlipSaveLaterColumns(TDataSet& t, TVesmarSlip* slip, bool summary) {
+  const TCustomer* c = slip->Customer();
+  if (SlipSaveHas(t, "TaxType")) {
+    SlipSaveInt(t, "TaxType", slip->TaxType);
+    SlipSaveField(t, "TaxRate").SetAsFloat(slip->TaxRate);
+    SlipSaveInt(t, "FractionType", slip->FractionType);
+    SlipSaveInt(t, "RoundType", slip->RoundType);
+  }
+  if (SlipSaveHas(t, "IsNewCustomer")) {
+    SlipSaveBool(t, "IsNewCustomer", slip->IsNewCustomer);
+    SlipSaveIntroducerColumns(t, c, slip->IsNewCustomer || SlipSaveIsShopCustomer(slip));
+  }
+  if (summary && SlipSaveHas(t, "IsClaim")) SlipSaveBool(t, "IsClaim", slip->IsClaim());
+  if (SlipSaveHas(t, "CustomerCaption")) {
+    SlipSaveText(t, "CustomerCaption", slip->GetCustomerName());
+    SlipSaveText(t, "KeepLabel", slip->KeepLabel);
+    SlipSaveBool(t, "IsReserved", slip->IsReserved);
+    SlipSaveDate(t, "StartTime", slip->StartTime);
+    SlipSaveDate(t, "EndTime", slip->EndTime);
+  }
+  if (SlipSaveHas(t, "CustomerKey")) {
+    if (c)
+      SlipSaveText(t, "CustomerKey", SlipSaveCustomerKey(slip));
+    else
+      SlipSaveNull(t, "CustomerKey");
+    SlipSaveInt(t, "CustomerRankID", SlipSaveIDOr0(slip->CustomerRank));
+  }
+}
+
+QString SlipSaveLargeColumn(const char* prefix, int id) {
+  return F(prefix) + QStringLiteral("%1").arg(id, 2, 10, QLatin1Char('0'));
+}
+
+// Line members the save may change, to give back after a failed save.
+struct SlipSaveLineState {
+  TVesmarSlipItem* Line;
+  int PrepaidRefID;
+  TVesmarSlipItem* SourceLine;
+  int No;
+};
+
+const TSlipEnv* SlipSaveEnv() { return Environment ? &Environment->Slip : nullptr; }
+
+QString SlipSaveErrorText(const std::exception& e) {
+  if (auto* db = dynamic_cast<const EDatabaseError*>(&e)) return db->Message();
+  return QString::fromLocal8Bit(e.what());
+}
+
+}  // namespace
+
+// ---- the save ------------------------------------------------------------------------------
+
+int TDModuleSlip::SaveSlip(TVesmarSlip* slip, bool inShop) { return DoSaveSlip(slip, inShop, {}); }
+
+int TDModuleSlip::SettleInShopSlip(TVesmarSlip* slip, int inShopSlipID,
+                                   const std::function<void(TVesmarSlip*, int)>& alsoInTransaction) {
+  return DoSaveSlip(slip, false, [this, slip, inShopSlipID, &alsoInTransaction](TVesmarSlip* saved, int settledID) {
+    if (inShopSlipID > 0 && !DeleteSlipRows(SlipSaveShopID(slip), inShopSlipID, true, true))
+      throw EDatabaseError(U("来店中の伝票を削除できませんでした。"));
+    if (alsoInTransaction) alsoInTransaction(saved, settledID);
+  });
+}
+
+int TDModuleSlip::DoSaveSlip(TVesmarSlip* slip, bool inShop,
+                             const std::function<void(TVesmarSlip*, int)>& alsoInTransaction) {
+  LastSaveError.clear();
+  if (!slip) return -1;
+  bool waited = false;
+  if (!AcquireSaveLock(waited)) {
+    LastSaveError = U("現在他で書き込み中です。しばらくしてから再度試してください");
+    if (ShowSaveErrors) ShowMessage(LastSaveError);
+    return -1;
+  }
+  // What a failed save gives back.
+  const int oldID = slip->ID();
+  const int oldUpdateCount = slip->UpdateCount;
+  const int oldStatus = slip->Status();
+  const TDateTime oldLastDate = slip->Customer() ? slip->Customer()->LastDate : 0;
+  std::vector<SlipSaveLineState> lineStates;
+  for (TVesmarSlipItemList* lines : {slip->Techs(), slip->Items()})
+    for (int i = 0; i < lines->Count(); ++i) {
+      TVesmarSlipItem* line = lines->GetItem(i);
+      lineStates.push_back({line, line->PrepaidRefID, line->SourceLine, line->No});
+    }
+
+  int result = -1;
+  bool isNew = false;
+  bool committed = false;
+  Saving = true;
+  try {
+    if (!inShop && slip->Customer() && slip->Customer()->ID() > 0) {
+      // The customer modules build their work tables when they are made: never inside the
+      // save's transaction, whose rollback would take the tables with it.
+      GetDModuleCustomer();
+      GetDModuleLastVisit();
+    }
+    std::shared_ptr<TDbSession> session = Session();
+    TDbTransaction transaction(*session);
+    const int shopID = SlipSaveShopID(slip);
+    if (slip->ID() <= 0) {
+      isNew = true;
+      TQuery& q = *QueryTool;
+      q.Close();
+      q.SetSQLText(inShop ? F("SELECT MAX(SlipID) AS SlipID FROM \"_Slip.db\" WHERE ShopID=:SHOPID")
+                          : F("SELECT MAX(SlipID) AS SlipID FROM \"Slip.db\" WHERE ShopID=:SHOPID"));
+      q.ParamByName(F("SHOPID")).SetAsInteger(shopID);
+      q.Open();
+      TField& max = q.FieldByName(F("SlipID"));
+      int newID = (max.IsNull() ? 0 : max.AsInteger()) + 1;
+      q.Close();
+      if (inShop) newID += static_cast<int>(QRandomGenerator::global()->bounded(300));
+      slip->SetID(newID);
+    } else {
+      slip->UpdateCount = slip->UpdateCount + 1;
+    }
+    if (!DeleteSlip(slip, true, inShop)) throw EDatabaseError(U("伝票の古い行を削除できませんでした。"));
+    WriteSlipHeader(slip, inShop);
+    result = slip->ID();
+
+    if (TCustomer* c = slip->Customer(); c && c->ID() > 0) {
+      c->LastDate = slip->Date;
+      if (!inShop) {
+        GetDModuleCustomer()->SaveNextMemosOfSlip(slip);
+        if (std::floor(slip->Date) == std::floor(Date())) GetDModuleLastVisit()->UpdateLastVisit(slip);
+      }
+    }
+    SaveSlipSummary(slip, inShop);
+    SaveVisitTypes(slip, inShop);
+    if (!inShop) SavePrepaids(slip, inShop);
+    SaveSlipLines(slip, inShop);
+    SaveApproaches(slip, inShop);
+    SaveClaims(slip, inShop);
+    SaveWorks(slip, inShop);
+    SaveTechDetails(slip, inShop);
+    SaveMenuStaffs(slip, inShop);
+    if (slip->IsNewCustomer) SaveCustomerAttributes(slip);
+    if (OnSaveRowsWritten) OnSaveRowsWritten(slip, inShop);
+    if (!inShop) {
+      // Stock movements of the goods ([Stock] DecStockBySlip) belong to the goods data
+      // module, which writes them through the same connection.
+      slip->SetStatus(3);
+    }
+    if (alsoInTransaction) alsoInTransaction(slip, result);
+    transaction.Commit();
+    committed = true;
+    slip->SummaryLoaded = false;
+  } catch (const std::exception& e) {
+    result = -1;
+    LastSaveError = SlipSaveErrorText(e);
+    AddErrorLogLine(F(" [SaveSlip] ") + LastSaveError);
+    slip->SetID(oldID);
+    slip->UpdateCount = oldUpdateCount;
+    if (slip->Status() != oldStatus) slip->SetStatus(oldStatus);
+    if (slip->Customer()) slip->Customer()->LastDate = oldLastDate;
+    for (const SlipSaveLineState& s : lineStates) {
+      s.Line->PrepaidRefID = s.PrepaidRefID;
+      s.Line->SourceLine = s.SourceLine;
+      s.Line->No = s.No;
+    }
+    for (int part = 0; part < SlipTablePartCount; ++part)
+      for (bool set : {false, true}) SlipTable(static_cast<TSlipTablePart>(part), set).Close();
+    TableCustomer->Close();
+    TableCustomerPrepaid->Close();
+  }
+
+  if (committed) {
+    try {
+      if (TSharedLockFile* locks = SharedLockFile) {
+        const int serial = inShop ? locks->IncInShopSerial() : locks->IncDoneSerial();
+        if (inShop)
+          LastInShopSerial = serial;
+        else
+          LastDoneSerial = serial;
+        if (waited) {
+          locks->IncInShopSerial();
+          locks->IncDoneSerial();
+        }
+      }
+    } catch (const std::exception&) {
+      // The slip is stored; the other PCs see it at their next reload.
+    }
+  }
+  ReleaseSaveLock();
+  Saving = false;
+
+  if (committed) {
+    const TSlipEnv* env = SlipSaveEnv();
+    if (!env || env->EnabledUpdateLog) {
+      if (isNew)
+        CheckList()->AddNewSlip(slip, inShop);
+      else
+        CheckList()->CheckSlip(slip, inShop);
+    }
+  } else if (ShowSaveErrors) {
+    ShowError(U("伝票を保存できませんでした。伝票は保存前の状態のままです。もう一度保存してください。"));
+  }
+  return result;
+}
+
+// ---- header row ----------------------------------------------------------------------------
+
+void TDModuleSlip::WriteSlipHeader(TVesmarSlip* slip, bool inShop) {
+  TTable& t = SlipTable(TSlipTablePart::Slip, inShop);
+  t.Open();
+  t.Append();
+  const TCustomer* c = slip->Customer();
+  SlipSaveInt(t, "ShopID", SlipSaveShopID(slip));
+  SlipSaveInt(t, "SlipID", slip->ID());
+  SlipSaveDate(t, "Date", slip->Date);
+  SlipSaveInt(t, "Status", slip->Status());
+  SlipSaveCustomerColumns(t, slip);
+  SlipSaveDate(t, "InTime", slip->InTime);
+  SlipSaveDate(t, "OutTime", slip->OutTime);
+  SlipSaveDate(t, "Stay", slip->GetStayTime());
+  SlipSaveInt(t, "PayMethod", slip->PayMethod);
+  SlipSaveMoney(t, "ReceivedMoney", slip->ReceivedMoney);
+  SlipSaveDate(t, "LastUpdate", Date());
+  SlipSaveInt(t, "UpdateCount", slip->UpdateCount);
+  if (slip->ReserveID > 0) SlipSaveInt(t, "ReserveID", slip->ReserveID);
+  SlipSaveRef(t, "SlipStaffID", slip->SlipStaff);
+  SlipSaveText(t, "Memo", slip->Memo);
+  if (SlipSaveHas(t, "ReasonID")) {
+    SlipSaveInt(t, "ReasonID", SlipSaveIDOr0(slip->Reason));
+    SlipSaveInt(t, "GenerationID", SlipSaveIDOr0(slip->Generation));
+    SlipSaveBool(t, "Completed", slip->IsCompleted());
+  }
+  if (SlipSaveHas(t, "CustomerTypeID")) {
+    if (const TCustomerType* ct = slip->GetCustomerType()) {
+      SlipSaveCustomerTypeColumns(t, slip, ct);
+      SlipSaveVisitTypeColumns(t, slip);
+    }
+  }
+  SlipSaveLaterColumns(t, slip, false);
+  if (SlipSaveHas(t, "Sexuality") && c) SlipSaveInt(t, "Sexuality", c->Sexuality);
+  SlipSavePost(t);
+  t.Close();
+}
+
+// ---- summary and visit types ---------------------------------------------------------------
+
+int TDModuleSlip::SaveSlipSummary(TVesmarSlip* slip, bool inShop) {
+  TTable& t = SlipTable(TSlipTablePart::Slip_R, inShop);
+  t.Open();
+  const int shopID = SlipSaveShopID(slip);
+  if (t.FindKey({shopID, slip->ID()}))
+    t.Edit();
+  else
+    t.Append();
+  const TCustomer* c = slip->Customer();
+  SlipSaveInt(t, "ShopID", shopID);
+  SlipSaveInt(t, "SlipID", slip->ID());
+  SlipSaveDate(t, "Date", slip->Date);
+  SlipSaveInt(t, "Status", slip->Status());
+  SlipSaveCustomerColumns(t, slip);
+  if (c) SlipSaveInt(t, "Sexuality", c->Sexuality);
+  SlipSaveInt(t, "PayMethod", slip->PayMethod);
+  SlipSaveMoney(t, "TechSalesWithoutTax", slip->GetSales(4));
+  SlipSaveMoney(t, "ItemSalesWithoutTax", slip->GetSales(5));
+  SlipSaveMoney(t, "TotalSalesWithoutTax", slip->GetSales(1));
+  SlipSaveMoney(t, "Tax", slip->GetSales(2));
+  SlipSaveMoney(t, "TotalSalesWithTax", slip->GetSales(3));
+  SlipSaveDate(t, "LastUpdate", Date());
+  SlipSaveDate(t, "InTime", slip->InTime);
+  SlipSaveDate(t, "OutTime", slip->OutTime);
+  if (TechLargeCategoryList)
+    for (int i = 0; i < TechLargeCategoryList->Count(); ++i) {
+      const int id = TechLargeCategoryList->GetItem(i)->ID();
+      if (TField* f = t.FindField(SlipSaveLargeColumn("LargeTechCategory_", id)))
+        f->SetAsInteger(slip->CountTechsInLargeCategory(id));
+    }
+  if (ItemLargeCategoryList)
+    for (int i = 0; i < ItemLargeCategoryList->Count(); ++i) {
+      const int id = ItemLargeCategoryList->GetItem(i)->ID();
+      if (TField* f = t.FindField(SlipSaveLargeColumn("LargeItemCategory_", id)))
+        f->SetAsInteger(slip->CountItemsInLargeCategory(id));
+    }
+  if (SlipSaveHas(t, "ReasonID")) {
+    SlipSaveInt(t, "ReasonID", SlipSaveIDOr0(slip->Reason));
+    SlipSaveInt(t, "GenerationID", SlipSaveIDOr0(slip->Generation));
+    SlipSaveBool(t, "Completed", slip->IsCompleted());
+    SlipSaveInt(t, "SlipStaffID", SlipSaveIDOr0(slip->SlipStaff));
+  }
+  if (SlipSaveHas(t, "CustomerTypeID")) {
+    if (const TCustomerType* ct = slip->GetCustomerType()) {
+      SlipSaveCustomerTypeColumns(t, slip, ct);
+      SlipSaveInt(t, "TechCount", slip->Techs()->Count());
+      SlipSaveInt(t, "ItemCount", slip->Items()->Count());
+      SlipSaveVisitTypeColumns(t, slip);
+    }
+  }
+  SlipSaveLaterColumns(t, slip, true);
+  int age = 0;
+  if (c && c->ID() != 0) age = GetAge(c->Birthday, slip->Date);
+  if (age < 1 || age > 110) age = 0;
+  if (age == 0 && slip->Generation) age = slip->Generation->MinAge;
+  SlipSaveInt(t, "TechType", age);
+  SlipSavePost(t);
+  t.Close();
+  return slip->ID();
+}
+
+void TDModuleSlip::SaveVisitTypes(TVesmarSlip* slip, bool inShop) {
+  TTable& t = SlipTable(TSlipTablePart::Slip_V, inShop);
+  t.Open();
+  const TCustomer* c = slip->Customer();
+  const bool pointOff = SlipSaveHas(t, "TechPointOff") && SlipSaveEnv() && SlipSaveEnv()->InputPointOff;
+  for (int i = 0; i < slip->VisitTypes()->Count(); ++i) {
+    const TVesmarSlipVisitType* vt = slip->VisitTypes()->GetItem(i);
+    if (!vt->GetEnabled()) continue;
+    t.Append();
+    SlipSaveInt(t, "ShopID", SlipSaveShopID(slip));
+    SlipSaveInt(t, "SlipID", slip->ID());
+    SlipSaveInt(t, "VisitTypeID", vt->ID());
+    SlipSaveInt(t, "Status", 0);
+    SlipSaveDate(t, "Date", slip->Date);
+    SlipSaveRef(t, "CustomerTypeID", vt->CustomerType);
+    SlipSaveRef(t, "StaffID", vt->Staff);
+    SlipSaveRef(t, "NamedStaffID", vt->NamedStaff);
+    SlipSaveBool(t, "IsClaim", vt->IsClaim);
+    SlipSaveMoney(t, "TechSalesWithoutTax", vt->GetSales(1));
+    SlipSaveMoney(t, "ItemSalesWithoutTax", vt->GetSales(2));
+    if (const TVesmarSlip* prev = vt->PreviousSlip(); prev && prev->ID() > 0) {
+      if (const TVesmarSlipVisitType* pv = prev->VisitTypes()->FindByID(vt->ID())) {
+        SlipSaveDate(t, "LastDate", prev->Date);
+        SlipSaveRef(t, "LastStaffID", pv->Staff);
+        SlipSaveRef(t, "LastNamedStaffID", pv->NamedStaff);
+      }
+    }
+    if (SlipSaveDayAfter(vt->NextDate, slip->Date)) SlipSaveDate(t, "NextDate", vt->NextDate);
+    if (c) {
+      SlipSaveInt(t, "CustomerID", c->ID());
+      SlipSaveBool(t, "IsShopCustomer", c->ID() == 0);
+      SlipSaveInt(t, "CustomerShopID", SlipSaveCustomerShopID(slip));
+    }
+    if (pointOff) {
+      SlipSaveMoney(t, "TechPointOff", vt->TechPointOff);
+      SlipSaveMoney(t, "ItemPointOff", vt->ItemPointOff);
+    }
+    if (slip->ReserveID > 0) SlipSaveInt(t, "ReserveID", slip->ReserveID);
+    if (SlipSaveHas(t, "TechCount")) {
+      SlipSaveInt(t, "TechCount", vt->GetTechLineCount());
+      SlipSaveInt(t, "ItemCount", vt->GetItemCount());
+    }
+    if (SlipSaveHas(t, "TaxType")) {
+      SlipSaveInt(t, "TaxType", slip->TaxType);
+      SlipSaveField(t, "TaxRate").SetAsFloat(slip->TaxRate);
+    }
+    if (SlipSaveHas(t, "CustomerKey") && c) {
+      SlipSaveText(t, "CustomerKey", SlipSaveCustomerKey(slip));
+      SlipSaveInt(t, "Sexuality", c->Sexuality);
+    }
+    if (SlipSaveHas(t, "ReasonID") && slip->Reason) SlipSaveInt(t, "ReasonID", slip->Reason->ID());
+    SlipSavePost(t);
+  }
+  t.Close();
+}
+
+// ---- lines and courses ---------------------------------------------------------------------
+
+void TDModuleSlip::SaveSlipLines(TVesmarSlip* slip, bool inShop) {
+  const int shopID = SlipSaveShopID(slip);
+  for (int kind = 0; kind < 2; ++kind) {
+    TTable& t = SlipTable(kind == 0 ? TSlipTablePart::Slip_T : TSlipTablePart::Slip_I, inShop);
+    TVesmarSlipItemList* lines = kind == 0 ? slip->Techs() : slip->Items();
+    t.Open();
+    for (int i = 0; i < lines->Count(); ++i) {
+      TVesmarSlipItem* line = lines->GetItem(i);
+      t.Append();
+      SlipSaveInt(t, "ShopID", shopID);
+      SlipSaveInt(t, "SlipID", slip->ID());
+      SlipSaveInt(t, "No", i);
+      SlipSaveInt(t, "Status", 0);
+      SlipSaveInt(t, kind == 0 ? "TechID" : "ItemID", line->ID());
+      SlipSaveMoney(t, "Price", line->Price);
+      if (kind == 1) {
+        SlipSaveInt(t, "Count", line->Count);
+        SlipSaveMoney(t, "TotalPrice", RoundCurrencyToYen(line->Price * line->Count));
+      }
+      SlipSaveMoney(t, "Off", line->Off);
+      SlipSaveMoney(t, "SalesWithoutTax", line->GetNetAmount());
+      SlipSaveMoney(t, "Tax", line->GetTax());
+      SlipSaveMoney(t, "SalesWithTax", line->GetTotal());
+      if (const TVesmarCategory* category = line->Category()) {
+        SlipSaveInt(t, "CategoryID", category->ID());
+        SlipSaveRef(t, "LargeCategoryID", category->LargeCategory);
+        if (const TVisitType* visitType = category->VisitType) {
+          SlipSaveInt(t, "VisitTypeID", visitType->ID());
+          const TVesmarSlipVisitType* vt = slip->VisitTypes()->FindByID(visitType->ID());
+          if (vt && vt->GetEnabled() && vt->Staff) SlipSaveInt(t, "StaffID", vt->Staff->ID());
+        }
+      }
+      SlipSaveDate(t, "Date", slip->Date);
+      SlipSaveRef(t, "SetMenuID", line->SetMenu);
+      if (line->PrepaidItemType == 2 && line->PrepaidRefID <= 0 && line->SourceLine)
+        line->PrepaidRefID = line->SourceLine->PrepaidRefID;
+      if (line->PrepaidItemType != 0) {
+        SlipSaveInt(t, "PrepaidID", line->PrepaidRefID);
+        SlipSaveInt(t, "PrepaidNo", line->PrepaidItemType);
+      }
+      SlipSavePost(t);
+      line->No = i;
+    }
+    t.Close();
+  }
+  if (!inShop)
+    for (TVesmarSlipItemList* lines : {slip->Techs(), slip->Items()})
+      for (int i = 0; i < lines->Count(); ++i)
+        if (lines->GetItem(i)->PrepaidRefID > 0) UpdatePrepaidUsage(shopID, lines->GetItem(i)->PrepaidRefID);
+}
+
+int TDModuleSlip::SavePrepaids(TVesmarSlip* slip, bool inShop) {
+  if (inShop) return 0;
+  const int shopID = SlipSaveShopID(slip);
+  const bool selling = slip->Shop && slip->Shop->EnabledPrepaid;
+  TTable& t = *TableCustomerPrepaid;
+  t.Open();
+  int written = 0;
+  const TCustomer* c = slip->Customer();
+  for (int kind = 0; kind < 2; ++kind) {
+    TVesmarSlipItemList* lines = kind == 0 ? slip->Techs() : slip->Items();
+    for (int i = 0; i < lines->Count(); ++i) {
+      TVesmarSlipItem* line = lines->GetItem(i);
+      if (line->PrepaidItemType != 1) continue;
+      bool usedHere = false;
+      if (line->PrepaidRefID <= 0) {
+        // A course is sold only while the shop sells courses; a course sold before keeps
+        // its row whatever the switch says now.
+        if (!selling) continue;
+        line->PrepaidRefID = GetNewPrepaidID(shopID);
+        for (int j = 0; j < lines->Count(); ++j) {
+          TVesmarSlipItem* user = lines->GetItem(j);
+          if (user->PrepaidItemType == 2 && line->PrepaidDose && user->ID() == line->PrepaidDose->ID()) {
+            user->SourceLine = line;
+            usedHere = true;
+          }
+        }
+      }
+      const bool found = t.FindKey({shopID, line->PrepaidRefID, i});
+      if (found) {
+        t.Edit();
+      } else {
+        t.Append();
+        SlipSaveInt(t, "ShopID", shopID);
+        SlipSaveInt(t, "PrepaidID", line->PrepaidRefID);
+        SlipSaveInt(t, "No", i);
+      }
+      SlipSaveInt(t, "PrepaidType", 1);
+      SlipSaveInt(t, "Status", line->PrepaidFinished ? 1 : 0);
+      SlipSaveInt(t, "ItemType", line->ItemType);
+      SlipSaveInt(t, "MenuID", line->ID());
+      SlipSaveInt(t, "SlipID", slip->ID());
+      SlipSaveText(t, "MenuName", line->GetCaption());
+      if (c) {
+        SlipSaveInt(t, "CustomerShopID", SlipSaveCustomerShopID(slip));
+        SlipSaveInt(t, "CustomerID", c->ID());
+        SlipSaveText(t, "CustomerKey", SlipSaveCustomerKey(slip));
+        SlipSaveText(t, "CustomerName", c->GetFullName());
+      }
+      SlipSaveDate(t, "Date", slip->Date);
+      SlipSaveDate(t, "ExpireDate", 0);
+      if (!found) {
+        // The values of the sale; a re-save keeps them as sold.
+        SlipSaveInt(t, "PrepaidStyle", line->PrepaidStyle);
+        SlipSaveInt(t, "MaxValue", line->PrepaidMax);
+        SlipSaveInt(t, "UsedValue", line->PrepaidUsedCount);
+      }
+      if (usedHere) {
+        SlipSaveInt(t, "UsedValue", 1);
+        SlipSaveDate(t, "LastUsed", slip->Date);
+      }
+      SlipSaveMoney(t, "SalesWithoutTax", line->GetNetAmount());
+      SlipSaveMoney(t, "Tax", line->GetTax());
+      SlipSaveMoney(t, "SalesWithTax", line->GetTotal());
+      SlipSaveInt(t, "TaxType", slip->TaxType);
+      SlipSaveField(t, "TaxRate").SetAsFloat(slip->TaxRate);
+      SlipSaveDate(t, "LastUpdate", Date());
+      SlipSavePost(t);
+      ++written;
+    }
+  }
+  t.Close();
+  return written;
+}
+
+int TDModuleSlip::GetNewPrepaidID(int shopID) {
+  TQuery& q = *QueryTool;
+  q.Close();
+  q.SetSQLText(F("SELECT MAX(P.PrepaidID) AS MaxID FROM \"Customer_Prepaid.db\" P WHERE P.ShopID= :SHOPID AND "
+                 "P.PrepaidType=1"));
+  q.ParamByName(F("SHOPID")).SetAsInteger(shopID);
+  q.Open();
+  TField& max = q.FieldByName(F("MaxID"));
+  const int id = (max.IsNull() ? 0 : max.AsInteger()) + 1;
+  q.Close();
+  return id;
+}
+
+void TDModuleSlip::UpdatePrepaidUsage(int shopID, int prepaidID) {
+  TTable& t = *TableCustomerPrepaid;
+  const bool wasOpen = t.Active();
+  t.Open();
+  if (!t.Locate(F("ShopID;PrepaidID"), {shopID, prepaidID})) {
+    if (!wasOpen) t.Close();
+    return;
+  }
+  const bool goods = t.FieldByName(F("ItemType")).AsInteger() == 1;
+  TQuery& q = *QueryUpdatePrepaid;
+  q.Close();
+  q.SetSQLText(goods ? F("SELECT SUM(T.Price * T.\"Count\") AS UsedPrice,SUM(T.\"Count\") AS UsedCount,"
+                         "MAX(T.\"Date\") AS LastUsed FROM \"Slip_I.db\" T\r\n"
+                         "WHERE T.ShopID=:SHOPID AND T.PrepaidID=:PREPAIDID AND T.PrepaidNo=2")
+                     : F("SELECT SUM(T.Price) AS UsedPrice,COUNT(*) AS UsedCount,MAX(T.\"Date\") AS LastUsed FROM "
+                         "\"Slip_T.db\" T\r\nWHERE T.ShopID=:SHOPID AND T.PrepaidID=:PREPAIDID AND T.PrepaidNo=2"));
+  q.ParamByName(F("SHOPID")).SetAsInteger(shopID);
+  q.ParamByName(F("PREPAIDID")).SetAsInteger(prepaidID);
+  q.Open();
+  const Currency usedPrice = RoundCurrencyToYen(q.FieldByName(F("UsedPrice")).AsCurrency());
+  const int usedCount = q.FieldByName(F("UsedCount")).AsInteger();
+  TField& lastUsedField = q.FieldByName(F("LastUsed"));
+  const bool hasLastUsed = !lastUsedField.IsNull();
+  const TDateTime lastUsed = hasLastUsed ? lastUsedField.AsDateTime() : 0;
+  q.Close();
+  const int style = t.FieldByName(F("PrepaidStyle")).AsInteger();
+  double used = 0;
+  if (style == 0) used = usedCount;
+  if (style == 1) used = usedPrice.ToDouble();
+  t.Edit();
+  t.FieldByName(F("UsedValue")).SetAsFloat(used);
+  t.FieldByName(F("Status")).SetAsInteger(t.FieldByName(F("MaxValue")).AsFloat() <= used ? 1 : 0);
+  if (hasLastUsed)
+    t.FieldByName(F("LastUsed")).SetAsDateTime(lastUsed);
+  else
+    t.FieldByName(F("LastUsed")).Clear();
+  t.FieldByName(F("LastUpdate")).SetAsDateTime(Date());
+  SlipSavePost(t);
+  if (!wasOpen) t.Close();
+}
+
+// ---- approaches, claims, works, details, staff shares ---------------------------------------
+
+void TDModuleSlip::SaveApproaches(TVesmarSlip* slip, bool inShop) {
+  TTable& t = SlipTable(TSlipTablePart::Slip_Ap, inShop);
+  t.Open();
+  for (int i = 0; i < slip->Approaches()->Count(); ++i) {
+    const TVesmarApproachItem* ap = slip->Approaches()->GetItem(i);
+    if (!ap->Staff) continue;
+    t.Append();
+    SlipSaveInt(t, "ShopID", SlipSaveShopID(slip));
+    SlipSaveInt(t, "SlipID", slip->ID());
+    if (const TVesmarMenuItem* menu = ap->MenuItem) {
+      SlipSaveInt(t, "ItemType", menu->ItemType);
+      SlipSaveInt(t, "MenuID", menu->ID());
+      if (const TVesmarCategory* category = menu->Category()) {
+        SlipSaveRef(t, "VisitTypeID", category->VisitType);
+        SlipSaveInt(t, "CategoryID", category->ID());
+      }
+    }
+    SlipSaveInt(t, "StaffID", ap->Staff->ID());
+    SlipSaveInt(t, "ApCount", ap->ApCount);
+    SlipSaveMoney(t, "ApSales", ap->ApSales);
+    SlipSaveDate(t, "Date", slip->Date);
+    SlipSavePost(t);
+  }
+  t.Close();
+}
+
+void TDModuleSlip::SaveClaims(TVesmarSlip* slip, bool inShop) {
+  TTable& t = SlipTable(TSlipTablePart::Slip_C, inShop);
+  t.Open();
+  for (int i = 0; i < slip->VisitTypes()->Count(); ++i) {
+    const TVesmarSlipVisitType* vt = slip->VisitTypes()->GetItem(i);
+    if (!vt->IsClaim) continue;
+    for (int j = 0; j < vt->Claims()->Count(); ++j) {
+      const TVesmarClaimItem* claim = vt->Claims()->GetItem(j);
+      t.Append();
+      SlipSaveInt(t, "ShopID", SlipSaveShopID(slip));
+      SlipSaveInt(t, "SlipID", slip->ID());
+      SlipSaveInt(t, "ClaimID", claim->ID());
+      SlipSaveInt(t, "VisitTypeID", vt->ID());
+      SlipSaveRef(t, "StaffID", vt->Staff);
+      if (vt->PreviousVisit) SlipSaveRef(t, "LastStaffID", vt->PreviousVisit->Staff);
+      SlipSaveDate(t, "Date", slip->Date);
+      SlipSaveText(t, "Memo", claim->Memo);
+      SlipSavePost(t);
+    }
+  }
+  t.Close();
+}
+
+void TDModuleSlip::SaveWorks(TVesmarSlip* slip, bool inShop) {
+  TTable& t = SlipTable(TSlipTablePart::Slip_W, inShop);
+  t.Open();
+  for (int i = 0; i < slip->Works()->Count(); ++i) {
+    const TVesmarStaffWork* work = slip->Works()->GetItem(i);
+    if (!work->Staff) continue;
+    t.Append();
+    SlipSaveInt(t, "ShopID", SlipSaveShopID(slip));
+    SlipSaveInt(t, "SlipID", slip->ID());
+    SlipSaveInt(t, "WorkID", work->ID());
+    SlipSaveRef(t, "VisitTypeID", work->VisitType);
+    SlipSaveRef(t, "CategoryID", work->Category);
+    SlipSaveInt(t, "StaffID", work->Staff->ID());
+    SlipSaveField(t, "Point").SetAsFloat(work->Point);
+    SlipSaveMoney(t, "Price", work->Price);
+    SlipSaveInt(t, "Minutes", work->Minutes);
+    SlipSaveDate(t, "Date", slip->Date);
+    SlipSavePost(t);
+  }
+  t.Close();
+}
+
+void TDModuleSlip::SaveTechDetails(TVesmarSlip* slip, bool inShop) {
+  TTable& t = SlipTable(TSlipTablePart::Slip_TD, inShop);
+  t.Open();
+  const TVesmarTechDetail* detail = slip->TechDetail();
+  for (int c = 0; c < detail->GetCategoryCount(); ++c) {
+    const TVesmarTechDetailCategory* category = detail->GetCategory(c);
+    const TVesmarTechDetailItemList* lists[5] = {category->Liquids(), category->Waits(), category->Rods(),
+                                                 category->Memos(), category->Styles()};
+    for (int option = 0; option < 5; ++option) {
+      for (int i = 0; i < lists[option]->Count(); ++i) {
+        const TVesmarTechDetailItem* item = lists[option]->GetItem(i);
+        t.Append();
+        SlipSaveInt(t, "ShopID", SlipSaveShopID(slip));
+        SlipSaveInt(t, "SlipID", slip->ID());
+        SlipSaveInt(t, "CategoryID", category->ID());
+        SlipSaveInt(t, "Option", option);
+        SlipSaveInt(t, "TechDetailID", i);
+        SlipSaveRef(t, "PlaceID", item->Place);
+        SlipSaveRef(t, "StyleID", item->Style);
+        SlipSaveRef(t, "ToolID", item->Tool);
+        SlipSaveInt(t, "Value", item->Value);
+        SlipSaveRef(t, "StaffID", item->Staff);
+        SlipSaveText(t, "Memo", item->Memo);
+        SlipSaveDate(t, "Date", slip->Date);
+        SlipSavePost(t);
+      }
+    }
+  }
+  t.Close();
+}
+
+void TDModuleSlip::SaveMenuStaffs(TVesmarSlip* slip, bool inShop) {
+  TTable& t = SlipTable(TSlipTablePart::Slip_MS, inShop);
+  t.Open();
+  const bool byNet = !SlipSaveEnv() || SlipSaveEnv()->ItemSalesToDistributedSales;
+  for (int kind = 0; kind < 2; ++kind) {
+    const TVesmarSlipItemList* lines = kind == 0 ? slip->Techs() : slip->Items();
+    for (int no = 0; no < lines->Count(); ++no) {
+      const TVesmarSlipItem* line = lines->GetItem(no);
+      const int k = line->GetStaffCount();
+      if (k == 0) continue;
+      const Currency base =
+          PriceForTaxMode(slip->TaxType, 0, byNet ? line->GetNetAmount() : line->Price, slip->TaxRate);
+      int ordinal = 0;
+      for (size_t j = 0; j < line->Staffs.size(); ++j) {
+        const TStaff* staff = line->Staffs[j];
+        if (!staff) continue;
+        ++ordinal;  // the ordinal among the filled slots: slots 0 and 2 are positions 1 and 2
+        t.Append();
+        SlipSaveInt(t, "ShopID", SlipSaveShopID(slip));
+        SlipSaveInt(t, "SlipID", slip->ID());
+        SlipSaveInt(t, "ItemType", kind);
+        SlipSaveInt(t, "No", no);
+        SlipSaveInt(t, "StaffNo", static_cast<int>(j));
+        SlipSaveInt(t, "StaffCount", k);
+        SlipSaveInt(t, "MenuID", line->ID());
+        SlipSaveMoney(t, "MenuSales", base);
+        SlipSaveField(t, "Rate").SetAsFloat(GetShareRate(k, ordinal));
+        SlipSaveInt(t, "StaffID", staff->ID());
+        SlipSaveMoney(t, "StaffSales", GetShareAmount(k, ordinal, base));
+        SlipSaveDate(t, "Date", slip->Date);
+        SlipSavePost(t);
+      }
+    }
+  }
+  t.Close();
+}
+
+void TDModuleSlip::SaveCustomerAttributes(TVesmarSlip* slip) {
+  const TCustomer* c = slip->Customer();
+  if (!c) return;
+  const int shopID = slip->Shop ? slip->Shop->ID() : (CurrentShop ? CurrentShop->ID() : 0);
+  TTable& t = *TableCustomer;
+  t.Open();
+  if (!t.Locate(F("CustomerID;ShopID"), {c->ID(), shopID})) {
+    t.Close();
+    return;
+  }
+  t.Edit();
+  if (c->Reason)
+    SlipSaveInt(t, "ReasonID", c->Reason->ID());
+  else
+    SlipSaveNull(t, "ReasonID");
+  SlipSaveIntroducerColumns(t, c, true);
+  SlipSaveInt(t, "IntroducedType", c->IntroducedType);
+  SlipSaveInt(t, "AreaID", SlipSaveIDOr0(c->Area));
+  SlipSaveInt(t, "JobID", SlipSaveIDOr0(c->Job));
+  SlipSaveInt(t, "GenerationID", SlipSaveIDOr0(c->Generation));
+  SlipSaveInt(t, "Sexuality", c->Sexuality);
+  SlipSaveDate(t, "RegisterDate", slip->Date);
+  SlipSavePost(t);
+  t.Close();
+}

@@ -1,0 +1,467 @@
+// Saving, loading and deleting whole slips on a real data folder.
+#include "SlipStorageFolder.h"
+
+#include "core/model/CustomerMasters.h"
+#include "core/model/WorkClasses.h"
+#include "core/settings/VesmarEnvironments.h"
+#include "core/support/SharedLockFile.h"
+#include "customers/data/VesmarCustomerDm.h"
+#include "platform/rtl/Currency.h"
+#include "platform/rtl/TextLiterals.h"
+#include "slips/storage/VesmarSlipDm.h"
+#include "slips/utils/VesmarSlipUtils.h"
+#include "slips/utils/VesmarTechStaffs.h"
+#include "ui/controls/VesmarDialogs.h"
+
+#include <QCoreApplication>
+#include <QProcess>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <set>
+#include <thread>
+
+namespace vesmar::test {
+namespace {
+
+// Masters: shop 1 selling courses, two visit types, staff 3, 4 and 6, a cut in category 11
+// (large category 1, visit type 1), a ten-use course (102) for the dose menu 103, goods 201,
+// a work, a claim kind and a technique-detail category with a memo phrase.
+struct SlipSaveMasters {
+  explicit SlipSaveMasters(TSlipStorageFolder& f) {
+    Shop = f.AddShop(1, U("銀座店"));
+    Shop->EnabledPrepaid = true;
+    f.AddCustomerType(1, U("新規"));
+    Repeat = f.AddCustomerType(2, U("再来"));
+    Hanako = f.AddStaff(3, U("山田"), U("花子"));
+    Jiro = f.AddStaff(4, U("佐藤"), U("次郎"));
+    Saburo = f.AddStaff(6, U("鈴木"), U("三郎"));
+    Cut = f.AddVisitType(1, U("カット"));
+    f.AddVisitType(2, U("カラー"));
+    auto large = TVesmarLargeCategory::NewWithID(1, U("カット"));
+    TechLargeCategoryList->AddItem(large.get(), false);
+    auto category = TVesmarCategory::NewWithID(11, U("カット"));
+    category->LargeCategory = large.release();
+    category->VisitType = Cut;
+    Category = category.get();
+    TechCategoryList->AddItem(category.release(), false);
+    CutMenu = f.AddMenu(101, U("カット"), "5000", 0);
+    CutMenu->SetCategory(Category);
+    Course = f.AddMenu(102, U("10回券"), "30000", 0);
+    Dose = f.AddMenu(103, U("トリートメント"), "3000", 0);
+    Course->PrepaidItemType = 1;
+    Course->PrepaidMax = 10;
+    Course->PrepaidDose = Dose;
+    Course->PrepaidDoseID = 103;
+    Dose->PrepaidItemType = 2;
+    Shampoo = f.AddMenu(201, U("シャンプー剤"), "2000", 1);
+    WorkList->AddItem(TVesmarWork::NewWithID(5, U("シャンプー")).release(), false);
+    ClaimList->AddItem(TVesmarClaimItem::NewWithID(8, U("仕上がり")).release(), false);
+    TechMemoList->AddItem(TNumberedObject::NewWithID(2, U("根元から")).release(), false);
+    TechDetailMaster->AddCategory(TVesmarTechDetailCategory::NewWithID(11, U("カット")).release());
+    InitDistributionList(3);
+    DistributionList->FindByStaffCount(2)->Rates()->FindByPosition(1)->Rate = 0.6;
+    DistributionList->FindByStaffCount(2)->Rates()->FindByPosition(2)->Rate = 0.4;
+  }
+  ~SlipSaveMasters() { InitDistributionList(0); }
+
+  // A full slip of customer 25 (stored in Customer.db) dated the given day.
+  std::unique_ptr<TVesmarSlip> NewSlip(TSlipStorageFolder& f, TDateTime date) const {
+    f.Session().ExecNative(F("INSERT OR IGNORE INTO Customer (ShopID, CustomerID, FamilyName, FirstName) "
+                             "VALUES (1, 25, ?, ?)"),
+                           {U("鈴木"), U("一郎")});
+    auto slip = TVesmarSlip::New();
+    slip->Shop = Shop;
+    auto customer = TCustomer::New();
+    customer->SetID(25);
+    customer->Shop = Shop;
+    customer->FamilyName = U("鈴木");
+    customer->FirstName = U("一郎");
+    slip->SetCustomer(std::move(customer));
+    slip->SetDate(date);
+    slip->InTime = date + 10.0 / 24;
+    slip->OutTime = date + 11.5 / 24;
+    slip->Memo = U("次回はカラー");
+    TVesmarSlipVisitType* cut = slip->VisitTypes()->GetItem(0);
+    cut->SetEnabled(true);
+    cut->CustomerType = Repeat;
+    cut->SetStaff(Hanako);
+    TVesmarSlipVisitType* color = slip->VisitTypes()->GetItem(1);
+    color->IsClaim = true;
+    auto claim = TVesmarClaimItem::NewWithID(8, U("仕上がり"));
+    claim->Memo = U("毛先が重い");
+    color->Claims()->AddItem(claim.release(), false);
+    TVesmarSlipItem* line = slip->Techs()->GetItem(slip->Techs()->AddMenu(CutMenu));
+    line->Off = Currency(500);
+    line->Staffs[0] = Hanako;
+    line->Staffs[2] = Saburo;
+    slip->Items()->GetItem(slip->Items()->AddMenu(Shampoo))->Count = 2;
+    slip->Approaches()->AddMenuItem(CutMenu);
+    slip->Approaches()->AddMenuItem(Shampoo)->Staff = Jiro;
+    slip->Works()->GetItem(0)->Staff = Jiro;
+    TVesmarTechDetailCategory* detail = slip->TechDetail()->AddCategory(TVesmarTechDetailCategory::NewWithID(11, U("カット")).release());
+    detail->AddMemo(TechMemoList->GetItem(0))->Staff = Hanako;
+    slip->SlipStaff = Jiro;
+    slip->Generation = UnknownGeneration;  // a slip always has an age band; none is "不明"
+    slip->ReceivedMoney = Currency(20000);
+    slip->SetCashSales(slip->GetSales(3));
+    return slip;
+  }
+
+  TShop* Shop = nullptr;
+  TCustomerType* Repeat = nullptr;
+  TStaff *Hanako = nullptr, *Jiro = nullptr, *Saburo = nullptr;
+  TVisitType* Cut = nullptr;
+  TVesmarCategory* Category = nullptr;
+  TVesmarMenuItem *CutMenu = nullptr, *Course = nullptr, *Dose = nullptr, *Shampoo = nullptr;
+};
+
+const QString SlipSaveIni = F("[Slip]\r\nEnabledUpdateLog=1\r\nItemSalesToDistributedSales=1\r\n"
+                              "[StaffDistribution]\r\nEnabled=1\r\nMaxStaffCount=3\r\n");
+
+class SlipSaveLoadTest : public ::testing::Test {
+ protected:
+  SlipSaveLoadTest() : Folder(SlipSaveIni), Masters(Folder) {}
+  QVariant Value(const QString& sql, const QVariantList& params = {}) const { return Folder.Value(sql, params); }
+  int Count(const QString& table, int slipID) const {
+    return Value(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE ShopID = 1 AND SlipID = ?").arg(table), {slipID}).toInt();
+  }
+
+  TSlipStorageFolder Folder;
+  SlipSaveMasters Masters;
+  TScriptedDialogs Dialogs;
+};
+
+TEST_F(SlipSaveLoadTest, FullSlipRoundTripAndNumbering) {
+  auto slip = Masters.NewSlip(Folder, EncodeDate(2018, 5, 10));
+  TDModuleSlip* dm = GetDModuleSlip();
+  ASSERT_EQ(dm->SaveSlip(slip.get(), false), 1) << dm->LastSaveError.toStdString();
+  EXPECT_EQ(slip->Status(), 3);
+  EXPECT_EQ(slip->UpdateCount, 0);
+
+  // Stored columns of every part.
+  EXPECT_EQ(Value(F("SELECT CustomerID || '/' || CustomerKey || '/' || Memo FROM Slip WHERE SlipID = 1")).toString(),
+            U("25/1-25/次回はカラー"));
+  EXPECT_EQ(Value(F("SELECT LargeTechCategory_01 FROM Slip_R WHERE SlipID = 1")).toInt(), 1);
+  EXPECT_EQ(Value(F("SELECT TechCount FROM Slip_V WHERE SlipID = 1 AND VisitTypeID = 1")).toInt(), 1);
+  EXPECT_EQ(Count(F("Slip_V"), 1), 1);  // the claim visit type is not enabled
+  EXPECT_EQ(Value(F("SELECT VisitTypeID || '/' || StaffID FROM Slip_T WHERE SlipID = 1")).toString(), F("1/3"));
+  EXPECT_EQ(Value(F("SELECT \"Count\" || '/' || TotalPrice FROM Slip_I WHERE SlipID = 1")).toString(), F("2/4000"));
+  EXPECT_EQ(Value(F("SELECT Memo FROM Slip_C WHERE SlipID = 1")).toString(), U("毛先が重い"));
+  EXPECT_EQ(Count(F("Slip_Ap"), 1), 1);  // the approach without staff writes no row
+  EXPECT_EQ(Count(F("Slip_W"), 1), 1);
+  EXPECT_EQ(Value(F("SELECT \"Option\" || '/' || ToolID FROM Slip_TD WHERE SlipID = 1")).toString(), F("3/2"));
+  // Staff in slots 0 and 2 are positions 1 and 2 of two: 0.6 and 0.4 of the net 4,500.
+  const auto shares = Folder.Session().SelectRows(
+      F("SELECT StaffNo, StaffCount, Rate, StaffSales FROM Slip_Ms WHERE SlipID = 1 ORDER BY StaffNo"));
+  ASSERT_EQ(shares.size(), 2u);
+  EXPECT_EQ(shares[1][0].toInt(), 2);
+  EXPECT_EQ(shares[1][1].toInt(), 2);
+  EXPECT_DOUBLE_EQ(shares[0][2].toDouble(), 0.6);
+  EXPECT_DOUBLE_EQ(shares[0][3].toDouble() + shares[1][3].toDouble(), 4500.0);
+  EXPECT_DOUBLE_EQ(shares[1][3].toDouble(), 1800.0);
+
+  // Loaded back, the dump is the same.
+  auto loaded = TVesmarSlip::New();
+  ASSERT_TRUE(dm->LoadSlip(1, 1, loaded.get(), false));
+  EXPECT_EQ(GetSlipDumpText(loaded.get()).toStdString(), GetSlipDumpText(slip.get()).toStdString());
+  ASSERT_EQ(loaded->Techs()->Count(), 1);
+  EXPECT_EQ(loaded->Techs()->GetItem(0)->Staffs[2], Masters.Saburo);
+  EXPECT_EQ(loaded->VisitTypes()->GetItem(1)->Claims()->Count(), 0);  // not enabled: no claim flag read
+  EXPECT_EQ(loaded->TechDetail()->FindCategoryByID(11)->Memos()->Count(), 1);
+
+  // A re-save rewrites every row and raises the update count; the next new slip is 2.
+  ASSERT_EQ(dm->SaveSlip(loaded.get(), false), 1);
+  EXPECT_EQ(loaded->UpdateCount, 1);
+  EXPECT_EQ(Count(F("Slip_T"), 1), 1);
+  auto second = Masters.NewSlip(Folder, EncodeDate(2018, 5, 11));
+  EXPECT_EQ(dm->SaveSlip(second.get(), false), 2);
+
+  // In-shop numbers lie within 1 to 300 above the highest.
+  for (int highest : {0, 1000}) {
+    if (highest) Folder.Session().ExecNative(F("UPDATE _Slip SET SlipID = 1000 WHERE ShopID = 1"));
+    auto inShop = Masters.NewSlip(Folder, Date());
+    const int id = dm->SaveSlip(inShop.get(), true);
+    EXPECT_GE(id, highest + 1);
+    EXPECT_LE(id, highest + 300);
+    EXPECT_EQ(inShop->Status(), 0);
+  }
+  EXPECT_EQ(Dialogs.Log().size(), 0);
+}
+
+TEST_F(SlipSaveLoadTest, AFailedWriterRollsBackAndKeepsNumberAndCount) {
+  TDModuleSlip* dm = GetDModuleSlip();
+  auto slip = Masters.NewSlip(Folder, EncodeDate(2018, 5, 10));
+  ASSERT_EQ(dm->SaveSlip(slip.get(), false), 1);
+  slip->Memo = U("変更");
+  slip->Techs()->Clear();
+  dm->OnSaveRowsWritten = [](TVesmarSlip*, bool) { throw EDatabaseError(F("disk full")); };
+  Dialogs.Push(TDialogAnswer::Message(mrOk));
+  EXPECT_EQ(dm->SaveSlip(slip.get(), false), -1);
+  EXPECT_EQ(dm->LastSaveError, F("disk full"));
+  EXPECT_EQ(Dialogs.Log().size(), 1);
+  EXPECT_EQ(slip->ID(), 1);
+  EXPECT_EQ(slip->UpdateCount, 0);
+  EXPECT_EQ(Value(F("SELECT Memo FROM Slip WHERE SlipID = 1")).toString(), U("次回はカラー"));
+  EXPECT_EQ(Count(F("Slip_T"), 1), 1);
+  EXPECT_EQ(Value(F("SELECT COUNT(*) FROM Slip_Log WHERE Status = 2")).toInt(), 0);  // nothing logged
+
+  // A new slip whose save fails stays unnumbered.
+  auto fresh = Masters.NewSlip(Folder, EncodeDate(2018, 5, 12));
+  Dialogs.Push(TDialogAnswer::Message(mrOk));
+  EXPECT_EQ(dm->SaveSlip(fresh.get(), false), -1);
+  EXPECT_EQ(fresh->ID(), -1);
+  EXPECT_EQ(fresh->Status(), 0);
+  EXPECT_EQ(Value(F("SELECT COUNT(*) FROM Slip")).toInt(), 1);
+  dm->OnSaveRowsWritten = nullptr;
+  EXPECT_EQ(dm->SaveSlip(fresh.get(), false), 2);
+}
+
+TEST_F(SlipSaveLoadTest, MemosHiddenBySettledSaveAndShownAgainAfterDeletion) {
+  Folder.Session().ExecNative(F("INSERT INTO Customer_Next (ShopID, CustomerID, InputShopID, \"No\", Visible, "
+                                "MethodOnNextTime, Caption) VALUES (1, 25, 1, 1, 1, 1, ?)"),
+                              {U("前髪を短めに")});
+  TDModuleSlip* dm = GetDModuleSlip();
+  auto slip = Masters.NewSlip(Folder, EncodeDate(2018, 5, 10));
+  ASSERT_TRUE(GetDModuleCustomer()->LoadCustomer(1, 25, slip->Customer()));
+  ASSERT_EQ(dm->SaveSlip(slip.get(), false), 1);
+  EXPECT_EQ(Value(F("SELECT Visible || '/' || NextSlipID FROM Customer_Next")).toString(), F("0/1"));
+  Folder.Session().ExecNative(F("INSERT INTO Cust_Pt (ShopID, CustomerID, \"No\", NippouID, StaffID) VALUES (1, 25, 1, 1, 1)"));
+
+  // A deletion inside a save keeps points and logs nothing; a user deletion logs "削除".
+  auto loaded = TVesmarSlip::New();
+  ASSERT_TRUE(dm->LoadSlip(1, 1, loaded.get(), false));
+  ASSERT_TRUE(dm->SaveSlip(loaded.get(), false) > 0);
+  EXPECT_EQ(Value(F("SELECT COUNT(*) FROM Slip_Log WHERE Status = 3")).toInt(), 0);
+  ASSERT_TRUE(dm->DeleteSlip(loaded.get(), false, false));
+  EXPECT_EQ(Value(F("SELECT Visible || '/' || NextSlipID FROM Customer_Next")).toString(), F("1/0"));
+  EXPECT_EQ(Value(F("SELECT COUNT(*) FROM Cust_Pt")).toInt(), 0);
+  EXPECT_EQ(Value(F("SELECT COUNT(*) FROM Slip_Log WHERE Status = 3 AND Source = Dest")).toInt(), 1);
+  for (const char* table : {"Slip", "Slip_R", "Slip_V", "Slip_T", "Slip_I", "Slip_C", "Slip_Ap", "Slip_W",
+                            "Slip_TD", "Slip_Ms"})
+    EXPECT_EQ(Count(F(table), 1), 0) << table;
+}
+
+TEST_F(SlipSaveLoadTest, CourseSoldAndUsedOnOneSlipAndKeptOnResave) {
+  TDModuleSlip* dm = GetDModuleSlip();
+  auto slip = Masters.NewSlip(Folder, EncodeDate(2018, 5, 10));
+  slip->Techs()->AddMenu(Masters.Course);
+  slip->Techs()->AddMenu(Masters.Dose);
+  ASSERT_EQ(dm->SaveSlip(slip.get(), false), 1);
+  EXPECT_EQ(Value(F("SELECT PrepaidID || '/' || MaxValue || '/' || UsedValue || '/' || Status || '/' || "
+                    "(LastUsed = ?) FROM Customer_Prepaid"),
+                  {EncodeDate(2018, 5, 10)})
+                .toString(),
+            F("1/10/1/0/1"));
+  EXPECT_EQ(Value(F("SELECT PrepaidID || '/' || PrepaidNo FROM Slip_T WHERE TechID = 103")).toString(), F("1/2"));
+  EXPECT_TRUE(Value(F("SELECT PrepaidID IS NULL AND PrepaidNo IS NULL FROM Slip_T WHERE TechID = 101")).toBool());
+
+  // The shop stops selling courses; a re-save keeps the course as sold.
+  Masters.Shop->EnabledPrepaid = false;
+  Masters.Course->PrepaidMax = 5;
+  auto loaded = TVesmarSlip::New();
+  ASSERT_TRUE(dm->LoadSlip(1, 1, loaded.get(), false));
+  ASSERT_EQ(dm->SaveSlip(loaded.get(), false), 1);
+  EXPECT_EQ(Value(F("SELECT COUNT(*) || '/' || MAX(MaxValue) || '/' || MAX(UsedValue) FROM Customer_Prepaid")).toString(),
+            F("1/10/1"));
+
+  // A second slip uses the course; deleting it gives the use back.
+  auto user = Masters.NewSlip(Folder, EncodeDate(2018, 6, 1));
+  user->Techs()->GetItem(user->Techs()->AddMenu(Masters.Dose))->PrepaidRefID = 1;
+  ASSERT_EQ(dm->SaveSlip(user.get(), false), 2);
+  EXPECT_EQ(Value(F("SELECT UsedValue FROM Customer_Prepaid")).toInt(), 2);
+  ASSERT_TRUE(dm->DeleteSlip(user.get(), true, false));
+  EXPECT_EQ(Value(F("SELECT UsedValue FROM Customer_Prepaid")).toInt(), 1);
+}
+
+TEST_F(SlipSaveLoadTest, GoodsCourseCountsItsUsesOnGoodsLines) {
+  Masters.Shampoo->PrepaidItemType = 2;
+  auto goodsCourse = Folder.AddMenu(202, U("シャンプー5本券"), "8000", 1);
+  goodsCourse->PrepaidItemType = 1;
+  goodsCourse->PrepaidMax = 5;
+  goodsCourse->PrepaidDose = Masters.Shampoo;
+  TDModuleSlip* dm = GetDModuleSlip();
+  auto slip = Masters.NewSlip(Folder, EncodeDate(2018, 5, 10));  // holds two shampoos
+  slip->Items()->Insert(0, TVesmarSlipItem::NewFromMenu(goodsCourse).release());
+  ASSERT_EQ(dm->SaveSlip(slip.get(), false), 1);
+  EXPECT_EQ(Value(F("SELECT ItemType || '/' || UsedValue FROM Customer_Prepaid")).toString(), F("1/2"));
+  // The selling goods row keeps its course number, so a re-save finds it again.
+  auto loaded = TVesmarSlip::New();
+  ASSERT_TRUE(dm->LoadSlip(1, 1, loaded.get(), false));
+  ASSERT_EQ(dm->SaveSlip(loaded.get(), false), 1);
+  EXPECT_EQ(Value(F("SELECT COUNT(*) FROM Customer_Prepaid")).toInt(), 1);
+}
+
+struct SlipLoadFallbackRow {
+  const char* Name;
+  QVariant TaxType, TaxRate, RoundType;
+  int WantTaxType;
+  double WantRate;
+  int WantRound;
+};
+
+TEST_F(SlipSaveLoadTest, LoadFallsBackForMissingTaxSettings) {
+  TDModuleSlip* dm = GetDModuleSlip();
+  auto slip = Masters.NewSlip(Folder, EncodeDate(2015, 6, 1));
+  ASSERT_EQ(dm->SaveSlip(slip.get(), false), 1);
+  const int generalTax = Environment->TaxType;
+  const int generalRound = Environment->RoundType;
+  const SlipLoadFallbackRow rows[] = {
+      {"stored", 2, 0.1, 3, 2, 0.1, 3},
+      {"tax type null", QVariant(), 0.08, 0, generalTax, 0.08, 0},
+      {"tax type 3", 3, 0.08, 0, generalTax, 0.08, 0},
+      {"round type 7", 1, 0.08, 7, 1, 0.08, generalRound},
+      {"round type null", 1, 0.08, QVariant(), 1, 0.08, generalRound},
+      {"rate null, 2015-06-01", 1, QVariant(), 0, 1, 0.08, 0},
+  };
+  for (const SlipLoadFallbackRow& row : rows) {
+    Folder.Session().ExecNative(F("UPDATE Slip SET TaxType = ?, TaxRate = ?, RoundType = ? WHERE SlipID = 1"),
+                                {row.TaxType, row.TaxRate, row.RoundType});
+    auto loaded = TVesmarSlip::New();
+    ASSERT_TRUE(dm->LoadSlip(1, 1, loaded.get(), false)) << row.Name;
+    EXPECT_EQ(loaded->TaxType, row.WantTaxType) << row.Name;
+    EXPECT_DOUBLE_EQ(loaded->TaxRate, row.WantRate) << row.Name;
+    EXPECT_EQ(loaded->RoundType, row.WantRound) << row.Name;
+  }
+  auto missing = TVesmarSlip::New();
+  EXPECT_FALSE(dm->LoadSlip(1, 99, missing.get(), false));
+  EXPECT_EQ(dm->CheckList()->FindSnapshot(1, 99, false), nullptr);
+}
+
+TEST_F(SlipSaveLoadTest, SettlingAnInShopSlipIsOneTransaction) {
+  TDModuleSlip* dm = GetDModuleSlip();
+  auto slip = Masters.NewSlip(Folder, Date());
+  const int inShopID = dm->SaveSlip(slip.get(), true);
+  ASSERT_GT(inShopID, 0);
+  slip->SetID(-1);
+  // The ledger row fails: the settled slip is not stored and the in-shop slip stays.
+  Dialogs.Push(TDialogAnswer::Message(mrOk));
+  EXPECT_EQ(dm->SettleInShopSlip(slip.get(), inShopID,
+                                 [](TVesmarSlip*, int) { throw EDatabaseError(F("ledger row refused")); }),
+            -1);
+  EXPECT_EQ(slip->ID(), -1);
+  EXPECT_EQ(Value(F("SELECT COUNT(*) FROM Slip")).toInt(), 0);
+  EXPECT_EQ(Value(F("SELECT COUNT(*) FROM _Slip_T")).toInt(), 1);
+  int ledgerFor = 0;
+  dm->ShowSaveErrors = false;
+  EXPECT_EQ(dm->SettleInShopSlip(slip.get(), inShopID, [&ledgerFor](TVesmarSlip*, int id) { ledgerFor = id; }), 1)
+      << dm->LastSaveError.toStdString();
+  dm->ShowSaveErrors = true;
+  EXPECT_EQ(ledgerFor, 1);
+  EXPECT_EQ(Value(F("SELECT COUNT(*) FROM Slip_T")).toInt(), 1);
+  EXPECT_EQ(Value(F("SELECT COUNT(*) FROM _Slip")).toInt() + Value(F("SELECT COUNT(*) FROM _Slip_T")).toInt(), 0);
+}
+
+TEST_F(SlipSaveLoadTest, HeaderListsAndHistory) {
+  TDModuleSlip* dm = GetDModuleSlip();
+  // 20 settled slips of customer 25, one a month back from today.
+  for (int i = 0; i < 20; ++i) {
+    auto slip = Masters.NewSlip(Folder, IncMonth(Date(), -2 * i));
+    ASSERT_GT(dm->SaveSlip(slip.get(), false), 0);
+  }
+  auto customer = TCustomer::New();
+  customer->SetID(25);
+  customer->Shop = Masters.Shop;
+  TVesmarSlipList list(true);
+  dm->GetSlipHeaderListForCustomer(customer.get(), &list, 2);
+  ASSERT_EQ(list.Count(), 10);
+  EXPECT_DOUBLE_EQ(list.GetItem(0)->Date, Date());  // newest first
+  EXPECT_TRUE(list.GetItem(0)->SummaryLoaded);
+  EXPECT_EQ(list.GetItem(0)->GetSales(1), Currency(8500));
+  EXPECT_TRUE(list.GetItem(0)->VisitTypes()->GetItem(0)->GetEnabled());
+  dm->GetSlipHeaderListForCustomer(customer.get(), &list, 5);
+  EXPECT_EQ(list.Count(), 13);  // months 0, 2, ... 24: today back to the same day two years ago
+  dm->GetSlipHeaderList(1, &list, Date(), false, false, AllSlipLoadParts);
+  ASSERT_EQ(list.Count(), 1);
+  EXPECT_EQ(list.GetItem(0)->Techs()->Count(), 1);
+  dm->LoadSlipHistory(customer.get(), &list);
+  EXPECT_EQ(list.Count(), 20);
+  EXPECT_EQ(list.GetItem(0)->Items()->Count(), 1);
+}
+
+// ---- shared data folder: counters, contention, three processes ----------------------------
+
+const QString SlipSharedIni = SlipSaveIni + F("[Database]\r\nDataShared=1\r\n[SaveLock]\r\nMaxTryCount=2000\r\nInterval=5\r\n");
+
+TEST(SlipSaveShared, CountersAfterPlainAndContendedSave) {
+  TSlipStorageFolder f(SlipSharedIni);
+  SlipSaveMasters masters(f);
+  TDModuleSlip* dm = GetDModuleSlip();
+  auto slip = masters.NewSlip(f, EncodeDate(2018, 5, 10));
+  ASSERT_EQ(dm->SaveSlip(slip.get(), false), 1);
+  EXPECT_EQ(SharedLockFile->GetDoneSerial(), 1);
+  EXPECT_EQ(SharedLockFile->GetInShopSerial(), 0);
+  EXPECT_EQ(dm->LastDoneSerial, 1);
+
+  // Another holder of save.lck lets go after a while: the save waits, then raises its own
+  // counter twice and the other once.
+  const int fd = ::open(Environment->SaveLockFileName.toLocal8Bit().constData(), O_RDWR);
+  ASSERT_GE(fd, 0);
+  struct flock lock {};
+  lock.l_type = F_WRLCK;
+  ASSERT_EQ(::fcntl(fd, F_OFD_SETLK, &lock), 0);
+  std::thread release([fd] {
+    ::usleep(100 * 1000);
+    ::close(fd);
+  });
+  const int id = dm->SaveSlip(slip.get(), true);
+  release.join();
+  EXPECT_GT(id, 0);
+  EXPECT_EQ(SharedLockFile->GetInShopSerial(), 2);
+  EXPECT_EQ(SharedLockFile->GetDoneSerial(), 2);
+  EXPECT_EQ(dm->LastInShopSerial, 1);
+}
+
+// The child role: 100 new settled slips into shop 1 of the parent's folder.
+TEST(SlipSaveSharedChild, SavesHundredSlips) {
+  const QString folder = qEnvironmentVariable("VESMAR_SLIPSAVE_CHILD");
+  if (folder.isEmpty()) GTEST_SKIP() << "the child role of SlipSaveShared";
+  TSlipStorageFolder f(QString(), folder);
+  SlipSaveMasters masters(f);
+  for (int i = 0; i < 100; ++i) {
+    auto slip = masters.NewSlip(f, EncodeDate(2018, 5, 10) + i % 7);
+    slip->Memo = qEnvironmentVariable("VESMAR_SLIPSAVE_TAG") + QString::number(i);
+    ASSERT_GT(GetDModuleSlip()->SaveSlip(slip.get(), false), 0) << GetDModuleSlip()->LastSaveError.toStdString();
+  }
+}
+
+TEST(SlipSaveShared, ThreeProcessesSaveIntoOneShop) {
+  TSlipStorageFolder f(SlipSharedIni);
+  SlipSaveMasters masters(f);
+  masters.NewSlip(f, Date());  // the customer row
+  std::vector<std::unique_ptr<QProcess>> children;
+  for (int p = 0; p < 3; ++p) {
+    auto child = std::make_unique<QProcess>();
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(F("VESMAR_SLIPSAVE_CHILD"), f.Path());
+    env.insert(F("VESMAR_SLIPSAVE_TAG"), QString(QChar(u'A' + p)));
+    child->setProcessEnvironment(env);
+    child->setProcessChannelMode(QProcess::MergedChannels);
+    child->start(QCoreApplication::applicationFilePath(), {F("--gtest_filter=SlipSaveSharedChild.SavesHundredSlips")});
+    children.push_back(std::move(child));
+  }
+  for (auto& child : children) {
+    ASSERT_TRUE(child->waitForFinished(240000));
+    EXPECT_EQ(child->exitCode(), 0) << child->readAll().toStdString();
+  }
+  EXPECT_EQ(f.Value(F("SELECT COUNT(*) FROM Slip")).toInt(), 300);
+  EXPECT_EQ(f.Value(F("SELECT COUNT(DISTINCT SlipID) FROM Slip")).toInt(), 300);
+  EXPECT_EQ(f.Value(F("SELECT MAX(SlipID) FROM Slip")).toInt(), 300);
+  EXPECT_EQ(f.Value(F("SELECT COUNT(DISTINCT Memo) FROM Slip")).toInt(), 300);
+  EXPECT_EQ(f.Value(F("SELECT COUNT(*) FROM Slip_T")).toInt(), 300);
+  TDModuleSlip* dm = GetDModuleSlip();
+  for (int id = 1; id <= 300; ++id) {
+    auto loaded = TVesmarSlip::New();
+    ASSERT_TRUE(dm->LoadSlip(1, id, loaded.get(), false)) << id;
+    auto reference = masters.NewSlip(f, loaded->Date);
+    reference->Memo = loaded->Memo;
+    reference->SetID(id);
+    reference->SetStatus(3);
+    reference->UpdateCount = loaded->UpdateCount;
+    ASSERT_EQ(GetSlipDumpText(loaded.get()).toStdString(), GetSlipDumpText(reference.get()).toStdString()) << id;
+  }
+}
+
+}  // namespace
+}  // namespace vesmar::test
