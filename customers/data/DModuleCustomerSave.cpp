@@ -96,7 +96,7 @@ int TDModuleCustomer::GetIntroducedCustomers(int shopID, int customerID, TCustom
   return list->Count();
 }
 
-int TDModuleCustomer::SearchCustomers(const QStringList& sql, TCustomerList* list) {
+int TDModuleCustomer::SearchCustomers(const QStringList& sql, TCustomerList* list, const QVariantMap& params) {
   struct LightReadScope {
     LightReadScope() { TDModuleCustomer::LightRead = true; }
     ~LightReadScope() { TDModuleCustomer::LightRead = false; }
@@ -104,6 +104,12 @@ int TDModuleCustomer::SearchCustomers(const QStringList& sql, TCustomerList* lis
   TQuery& q = QueryCustomerList;
   q.Close();
   q.SetSQLText(sql.join(QStringLiteral("\n")));
+  for (auto it = params.cbegin(); it != params.cend(); ++it) {
+    if (it.value().typeId() == QMetaType::QString)
+      q.ParamByName(it.key()).SetAsString(it.value().toString());
+    else
+      q.ParamByName(it.key()).SetValue(it.value());
+  }
   TCustomerCloseGuard close(q);
   q.Open();
   list->Clear();
