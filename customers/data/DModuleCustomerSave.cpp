@@ -117,8 +117,9 @@ int TDModuleCustomer::SearchCustomers(const QStringList& sql, TCustomerList* lis
   for (q.First(); !q.Eof(); q.Next()) {
     const QString k = (key && !key->IsNull()) ? Trim(key->AsString()) : QString();
     if (!k.isEmpty() && list->FindByKey(k)) continue;
-    if (TCustomer* c = ReadCustomer(q, 0))
-      if (list->Add(c) < 0) CustomerSaveRefused().emplace_back(c);
+    // One entry per customer key: customers of two shops with the same number are both
+    // listed (an all-shops search), so the list is not kept unique by number.
+    if (TCustomer* c = ReadCustomer(q, 0)) list->AddItem(c, false);
   }
   return list->Count();
 }
