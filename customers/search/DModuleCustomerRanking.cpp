@@ -16,6 +16,7 @@
 #include "platform/rtl/SysUtils.h"
 #include "platform/rtl/TextLiterals.h"
 
+#include <QCursor>
 #include <QGuiApplication>
 
 namespace {

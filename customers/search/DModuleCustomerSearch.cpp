@@ -14,6 +14,7 @@
 #include "platform/rtl/TextLiterals.h"
 #include "ui/printing/VesmarPrintDlg.h"
 
+#include <QCursor>
 #include <QGuiApplication>
 
 namespace {
