@@ -163,34 +163,45 @@ bool MoveSlipsToCustomer(TDModuleSlip& module, const TCustomer* from, const TCus
 
 bool MoveSlipsOfSelection(TDModuleSlip& module, const QStringList& keySelect, const QVariantMap& params,
                           const TCustomer* to) {
-  const QString select = keySelect.join(u'\n');
+  // The selection is read once, before anything moves, so a selection over the slip tables
+  // themselves still names the same customers for every table.
+  TQuery select;
+  select.SetDatabaseName(module.DataFolder);
+  select.SetSQLText(keySelect.join(u'\n'));
+  for (auto it = params.cbegin(); it != params.cend(); ++it) {
+    if (it.value().typeId() == QMetaType::QString)
+      select.ParamByName(it.key()).SetAsString(it.value().toString());
+    else
+      select.ParamByName(it.key()).SetValue(it.value());
+  }
+  select.Open();
+  QStringList keys;
+  for (select.First(); !select.Eof(); select.Next())
+    if (!select.Fields(0).IsNull()) keys << select.Fields(0).AsString().trimmed();
+  select.Close();
+  keys.removeDuplicates();
+
+  std::shared_ptr<TDbSession> session = module.Session();
   const int toShop = SlipQueryShopOf(to), toID = to->ID();
-  TDbTransaction transaction(module.Session());
-  const auto run = [&](const QString& sql, bool withKey) {
-    TQuery q;
-    q.SetDatabaseName(module.DataFolder);
-    q.SetSQLText(sql);
-    q.ParamByName(F("TOSHOPID")).SetAsInteger(toShop);
-    q.ParamByName(F("TOID")).SetAsInteger(toID);
-    q.ParamByName(F("TOSHOPCUSTOMER")).SetAsBoolean(toID == 0);
-    if (withKey) q.ParamByName(F("TOKEY")).SetAsString(QStringLiteral("%1-%2").arg(toShop).arg(toID));
-    for (auto it = params.cbegin(); it != params.cend(); ++it) {
-      if (it.value().typeId() == QMetaType::QString)
-        q.ParamByName(it.key()).SetAsString(it.value().toString());
-      else
-        q.ParamByName(it.key()).SetValue(it.value());
-    }
-    q.ExecSQL();
-  };
-  for (const char* table : {"Slip.db", "Slip_R.db"})
-    run(F("UPDATE \"%1\" SET CustomerShopID=:TOSHOPID, CustomerID=:TOID, IsShopCustomer=:TOSHOPCUSTOMER, "
-          "CustomerKey=:TOKEY\nWHERE CustomerKey IN (%2)")
-            .arg(F(table), select),
-        true);
-  run(F("UPDATE \"Slip_V.db\" SET CustomerShopID=:TOSHOPID, CustomerID=:TOID, IsShopCustomer=:TOSHOPCUSTOMER\n"
-        "WHERE CAST(CustomerShopID AS VARCHAR(5))+'-'+CAST(CustomerID AS VARCHAR(20)) IN (%1)")
-          .arg(select),
-      false);
+  const QString toKey = QStringLiteral("%1-%2").arg(toShop).arg(toID);
+  const int walkIn = toID == 0 ? 1 : 0;
+  TDbTransaction transaction(session);
+  constexpr int chunk = 400;
+  for (int first = 0; first < keys.size(); first += chunk) {
+    const QStringList part = keys.mid(first, chunk);
+    QVariantList values;
+    for (const QString& k : part) values << k;
+    const QString marks = QStringList(QList<QString>(part.size(), F("?"))).join(u',');
+    for (const char* table : {"Slip.db", "Slip_R.db"})
+      session->ExecSql(F("UPDATE \"%1\" SET CustomerShopID=?, CustomerID=?, IsShopCustomer=?, CustomerKey=?\n"
+                         "WHERE CustomerKey IN (%2)")
+                           .arg(F(table), marks),
+                       QVariantList{toShop, toID, walkIn, toKey} + values);
+    session->ExecSql(F("UPDATE \"Slip_V.db\" SET CustomerShopID=?, CustomerID=?, IsShopCustomer=?\n"
+                       "WHERE CAST(CustomerShopID AS VARCHAR(5))+'-'+CAST(CustomerID AS VARCHAR(20)) IN (%1)")
+                         .arg(marks),
+                     QVariantList{toShop, toID, walkIn} + values);
+  }
   transaction.Commit();
   return true;
 }

@@ -7,7 +7,8 @@
 //
 // MoveSlipsToCustomer runs all of its updates in one transaction (the settled slip tables,
 // the introductions and the customer's prepaid courses), so a failure leaves every table as
-// it was. MoveSlipsOfSelection likewise, for the customers a key statement selects.
+// it was. MoveSlipsOfSelection likewise, for the customers a key statement selects (read
+// once, before anything moves).
 
 #include "slips/storage/VesmarSlipDm.h"
 
