@@ -6,12 +6,14 @@
 #include "platform/db/DbField.h"
 #include "platform/db/DbTable.h"
 #include "platform/rtl/SysUtils.h"
+#include "platform/rtl/TextLiterals.h"
 
 #include <QString>
 
 namespace vesmar::customers {
 
-inline QString F(const char* latin1) { return QString::fromLatin1(latin1); }
+// The project's own F("Name") (TextLiterals.h), so units of one unity batch agree on it.
+using ::F;
 
 // Closes a dataset when the scope ends; a pending edit is cancelled first, so a save that
 // failed half-way posts nothing.

@@ -96,7 +96,7 @@ int TDModuleCustomer::GetIntroducedCustomers(int shopID, int customerID, TCustom
   return list->Count();
 }
 
-int TDModuleCustomer::SearchCustomers(const QStringList& sql, TCustomerList* list) {
+int TDModuleCustomer::SearchCustomers(const QStringList& sql, TCustomerList* list, const QVariantMap& params) {
   struct LightReadScope {
     LightReadScope() { TDModuleCustomer::LightRead = true; }
     ~LightReadScope() { TDModuleCustomer::LightRead = false; }
@@ -104,6 +104,12 @@ int TDModuleCustomer::SearchCustomers(const QStringList& sql, TCustomerList* lis
   TQuery& q = QueryCustomerList;
   q.Close();
   q.SetSQLText(sql.join(QStringLiteral("\n")));
+  for (auto it = params.cbegin(); it != params.cend(); ++it) {
+    if (it.value().typeId() == QMetaType::QString)
+      q.ParamByName(it.key()).SetAsString(it.value().toString());
+    else
+      q.ParamByName(it.key()).SetValue(it.value());
+  }
   TCustomerCloseGuard close(q);
   q.Open();
   list->Clear();
@@ -111,8 +117,9 @@ int TDModuleCustomer::SearchCustomers(const QStringList& sql, TCustomerList* lis
   for (q.First(); !q.Eof(); q.Next()) {
     const QString k = (key && !key->IsNull()) ? Trim(key->AsString()) : QString();
     if (!k.isEmpty() && list->FindByKey(k)) continue;
-    if (TCustomer* c = ReadCustomer(q, 0))
-      if (list->Add(c) < 0) CustomerSaveRefused().emplace_back(c);
+    // One entry per customer key: customers of two shops with the same number are both
+    // listed (an all-shops search), so the list is not kept unique by number.
+    if (TCustomer* c = ReadCustomer(q, 0)) list->AddItem(c, false);
   }
   return list->Count();
 }

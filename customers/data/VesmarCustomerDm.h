@@ -46,9 +46,17 @@
 
 #include <QString>
 #include <QStringList>
+#include <QVariantMap>
 
+class TCustomerExInfoList;
+class TCustomerRankingItemList;
 class TCustomerRelation;
 class TCustomerRelationList;
+class TCustomerSearchOption;
+class TCustomerSearchResult;
+class TCustomerSearchResultList;
+class TShop;
+class TVisitType;
 class TVesmarSlip;
 class TVesmarSlipItemList;
 
@@ -75,8 +83,9 @@ class TDModuleCustomer : public TDModuleCustom {
   TCustomer* GetCustomer(int shopID, int customerID, TNumberedList* list, bool addToList);
   bool LoadCustomer(int shopID, int customerID, TCustomer* customer);
   int GetIntroducedCustomers(int shopID, int customerID, TCustomerList* list);
-  // Runs a statement that selects customer rows; one entry per customer key.
-  int SearchCustomers(const QStringList& sql, TCustomerList* list);
+  // Runs a statement that selects customer rows; one entry per customer key. Params: the
+  // values of its named parameters (a search option's GetSQLParams).
+  int SearchCustomers(const QStringList& sql, TCustomerList* list, const QVariantMap& params = {});
   // The customer's number, -1 on failure (nothing written then). IsNew: insert only, see
   // the header comment.
   int SaveCustomer(TCustomer* customer, bool toBackup, bool isNew = false);
@@ -131,6 +140,31 @@ class TDModuleCustomer : public TDModuleCustom {
   // Fills Menus() (made owning here) with copies of the courses, newest first.
   int LoadCustomerPrepaids(TCustomer* customer);
   TVesmarSlipItemList* GetPrepaidUses(int shopID, int prepaidID, uint8_t itemType);
+
+  // ---- searches, stored results, ranks and exports (customers/search) ----
+  // The work tables ~cust_ser_pre_01 and ~cust_intro for the option; every caller that
+  // runs a generated search calls it first. They are this connection's own.
+  void PrepareSearchTables(TCustomerSearchOption* option);
+  void AddSearchCounts(TCustomerSearchResult* result);
+  // Runs the result's condition into its customers (work tables first); Loaded := true.
+  int RunSearch(TCustomerSearchResult* result);
+  bool SetCustomerRank(TCustomer* customer, TNumberedObject* rank);
+  void ClearCustomerRanks(TShop* shop);
+  void ExportCustomersToTable(const QStringList& sql, const QString& tableName, const QVariantMap& params = {});
+  // The Rivolo CSV; -1 (nothing written) when the function password is refused.
+  int ExportCustomerCSV(const QString& fileName);
+  int DeleteCustomersBySQL(const QStringList& sql, const QString& backupTableName, const QVariantMap& params = {});
+  int SaveSearchResult(TCustomerSearchResult* result);
+  bool LoadSearchResult(int searchID, TCustomerSearchResult* result, bool loadCustomers);
+  int LoadSearchResultList(TCustomerSearchResultList* list);
+  int DeleteSearchResult(TCustomerSearchResult* result);
+
+  // ---- visit queries and ranking data (customers/search) ----
+  int LoadCustomerExInfos(const QStringList& sql, TCustomerExInfoList* list, TVisitType* visitType);
+  void FillLastDM(TCustomerExInfoList* list);
+  void FillLastVisitOfType(TCustomerExInfoList* list, TVisitType* visitType);
+  bool BuildRankingTables(int shopID, int visitTypeID, TDateTime startDate, TDateTime endDate, bool withTechs);
+  int LoadRankingItems(TCustomerRankingItemList* list, TShop* shop, bool withTechs);
 
   // Set by the customer searches for the time of one search.
   static bool LightRead;
