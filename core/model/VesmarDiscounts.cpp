@@ -1,5 +1,9 @@
 #include "core/model/VesmarDiscounts.h"
 
+#include "core/model/VesmarSlipClasses.h"
+
+#include <cmath>
+
 #include "platform/rtl/SysUtils.h"
 
 TVesmarDiscountList* DiscountList = nullptr;
@@ -135,4 +139,24 @@ bool TVesmarDiscount::HasTargets() const {
   if (ApplyTo == 0) return false;
   if (AppliesTo(akTech)) return FTechCategories->Count() > 0;
   return FItemCategories->Count() > 0;
+}
+
+Currency TVesmarDiscount::ApplyToSlip(TVesmarSlip* slip) const {
+  Currency sum;
+  if (!slip) return sum;
+  for (int kind = 0; kind < 2; ++kind) {
+    if (!(ApplyTo & (kind == 0 ? akTech : akItem))) continue;
+    const TVesmarSlipItemList* lines = kind == 0 ? slip->Techs() : slip->Items();
+    const TVesmarCategoryList* categories = kind == 0 ? FTechCategories.get() : FItemCategories.get();
+    for (int i = 0; i < lines->Count(); ++i) {
+      TVesmarSlipItem* line = lines->GetItem(i);
+      if (!line->Category() || !categories->FindByID(line->Category()->ID())) continue;
+      const Currency amount = line->GetAmount();
+      // amount x rate / 100 in 1/10000 yen, halves to even.
+      line->Off = Currency::FromRaw(static_cast<int64_t>(
+          std::nearbyintl(static_cast<long double>(amount.Raw()) * DiscountRate / 100.0L)));
+      sum += line->Off;
+    }
+  }
+  return sum;
 }

@@ -15,9 +15,12 @@
 
 #include "core/model/MenuClasses.h"
 #include "core/model/NumberedObjects.h"
+#include "platform/rtl/Currency.h"
 #include "platform/rtl/StringList.h"
 
 #include <memory>
+
+class TVesmarSlip;
 
 class TVesmarDiscount : public TNumberedObject {
   VESMAR_NUMBERED_CLASS(TVesmarDiscount)
@@ -41,6 +44,9 @@ class TVesmarDiscount : public TNumberedObject {
   bool HasTargets() const;
 
   bool AppliesTo(TApplyKind kind) const { return (ApplyTo & kind) != 0; }
+  // Sets the discount of every matching line of the slip (amount x rate / 100 in four
+  // decimals, halves to even); gives the sum of the discounts set.
+  virtual Currency ApplyToSlip(TVesmarSlip* slip) const;
 
   uint8_t ApplyTo = 0;
   int DiscountRate = 0;

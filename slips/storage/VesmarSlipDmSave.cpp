@@ -28,7 +28,7 @@
 #include "platform/db/DbError.h"
 #include "platform/rtl/DateUtils.h"
 #include "platform/rtl/TextLiterals.h"
-#include "slips/utils/VesmarTechStaffs.h"
+#include "core/model/VesmarTechStaffs.h"
 #include "ui/controls/VesmarDialogs.h"
 
 #include <QRandomGenerator>

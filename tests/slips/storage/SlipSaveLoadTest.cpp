@@ -10,7 +10,7 @@
 #include "platform/rtl/TextLiterals.h"
 #include "slips/storage/VesmarSlipDm.h"
 #include "slips/utils/VesmarSlipUtils.h"
-#include "slips/utils/VesmarTechStaffs.h"
+#include "core/model/VesmarTechStaffs.h"
 #include "ui/controls/VesmarDialogs.h"
 
 #include <QCoreApplication>
@@ -61,8 +61,8 @@ struct SlipSaveMasters {
     TechMemoList->AddItem(TNumberedObject::NewWithID(2, U("根元から")).release(), false);
     TechDetailMaster->AddCategory(TVesmarTechDetailCategory::NewWithID(11, U("カット")).release());
     InitDistributionList(3);
-    DistributionList->FindByStaffCount(2)->Rates()->FindByPosition(1)->Rate = 0.6;
-    DistributionList->FindByStaffCount(2)->Rates()->FindByPosition(2)->Rate = 0.4;
+    DistributionList->FindByID(2)->Rates()->FindByID(1)->Rate = 0.6;
+    DistributionList->FindByID(2)->Rates()->FindByID(2)->Rate = 0.4;
   }
   ~SlipSaveMasters() { InitDistributionList(0); }
 

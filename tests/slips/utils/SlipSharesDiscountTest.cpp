@@ -3,17 +3,17 @@
 #include "core/model/VesmarSlipClasses.h"
 #include "platform/rtl/Currency.h"
 #include "platform/rtl/TextLiterals.h"
-#include "slips/utils/VesmarDiscount.h"
-#include "slips/utils/VesmarTechStaffs.h"
+#include "core/model/VesmarDiscounts.h"
+#include "core/model/VesmarTechStaffs.h"
 
 #include <gtest/gtest.h>
 
 namespace {
 
 void SlipSharesSetRates(int staffCount, std::initializer_list<double> rates) {
-  TDistribution* d = DistributionList->FindByStaffCount(staffCount);
+  TDistribution* d = DistributionList->FindByID(staffCount);
   int position = 1;
-  for (double rate : rates) d->Rates()->FindByPosition(position++)->Rate = rate;
+  for (double rate : rates) d->Rates()->FindByID(position++)->Rate = rate;
 }
 
 struct SlipShareRow {
@@ -48,9 +48,9 @@ TEST(SlipSharesDistribution, SharesByStaffCountAndPosition) {
   Currency thirds;
   for (int p = 1; p <= 3; ++p) thirds += GetShareAmount(3, p, Currency(1000));
   EXPECT_EQ(thirds, StrToCurrDef(F("999.9999"), Currency()));
-  EXPECT_NEAR(DistributionList->FindByStaffCount(2)->Rates()->GetTotalRate(), 1.0, 1e-9);
+  EXPECT_NEAR(DistributionList->FindByID(2)->Rates()->GetTotalRate(), 1.0, 1e-9);
   // A new staff count resets the rates.
-  DistributionList->FindByStaffCount(2)->SetID(2);
+  DistributionList->FindByID(2)->SetID(2);
   EXPECT_EQ(GetShareRate(2, 1), 0);
   InitDistributionList(0);
 }
@@ -90,7 +90,7 @@ TEST_F(SlipDiscountTest, TextFormDescriptionAndTargets) {
   // An unknown ID is dropped.
   text.SetStrings(4, F("TechCategories=3,99,"));
   back->LoadFromStrings(&text);
-  EXPECT_EQ(back->ApplyTo, TVesmarDiscount::ApplyTech | TVesmarDiscount::ApplyItem);
+  EXPECT_EQ(back->ApplyTo, TVesmarDiscount::akTech | TVesmarDiscount::akItem);
   EXPECT_EQ(back->DiscountRate, 15);
   ASSERT_EQ(back->TechCategories()->Count(), 1);
   EXPECT_EQ(back->TechCategories()->GetItem(0)->ID(), 3);
@@ -134,7 +134,7 @@ TEST_F(SlipDiscountTest, AppliesToMatchingLinesOnly) {
 
   auto d = TVesmarDiscount::New();
   d->DiscountRate = 15;
-  d->ApplyTo = TVesmarDiscount::ApplyTech;
+  d->ApplyTo = TVesmarDiscount::akTech;
   d->TechCategories()->Clear();
   d->TechCategories()->AddItem(Tech[0], false);
   EXPECT_EQ(d->ApplyToSlip(slip.get()), StrToCurrDef(F("185.1"), Currency()));
