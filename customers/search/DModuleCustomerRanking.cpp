@@ -6,6 +6,7 @@
 // tables (~c_rank, ~c_intro, ~c_staff, ~c_cnt, ~c_tech) and ~LastDM are this connection's
 // own, so PCs ranking at the same time never read each other's.
 #include "customers/data/VesmarCustomerDm.h"
+#include "customers/search/SearchCopy.h"
 
 #include "core/model/CustomerExInfoClasses.h"
 #include "core/model/MenuClasses.h"
@@ -30,21 +31,10 @@ QString RankingNamed(const QString& amount, const QString& alias) {
   return F("(CASE WHEN %2.NamedStaffID IS NOT NULL AND %2.NamedStaffID<>0 THEN %1 ELSE 0 END)").arg(amount, alias);
 }
 
+
 void RankingCopy(const QString& folder, const QString& sql, const QString& table,
                  const std::function<void(TQuery&)>& bind) {
-  TQuery query;
-  query.SetDatabaseName(folder);
-  query.SetSQLText(sql);
-  if (bind) bind(query);
-  TTable target;
-  target.SetDatabaseName(folder);
-  target.SetTableName(table);
-  TBatchMove move;
-  move.Mode = TBatchMode::batCopy;
-  move.Source = &query;
-  move.Destination = &target;
-  move.Execute();
-  query.Close();
+  SearchCopyToTable(folder, sql, table, QString(), bind);
 }
 
 TDateTime RankingDate(TDataSet& ds, const char* name) {

@@ -7,6 +7,7 @@
 #include "core/settings/VesmarEnvironments.h"
 #include "customers/data/CustomerDmSupport.h"
 #include "customers/search/VesmarSearch.h"
+#include "customers/search/SearchCopy.h"
 #include "platform/db/BatchMove.h"
 #include "platform/db/DbError.h"
 #include "platform/rtl/Formats.h"
@@ -24,26 +25,6 @@ const QString SearchDmIntroTable = QStringLiteral("~cust_intro.db");
 
 int SearchDmCurrentShopID() { return CurrentShop ? CurrentShop->ID() : 0; }
 
-// Copies the rows of the statement into a new table of that name (replacing it) and gives
-// it the primary index.
-int SearchDmCopy(const QString& folder, const QString& sql, const QString& table, const QString& primary,
-                 const std::function<void(TQuery&)>& bind = {}) {
-  TQuery query;
-  query.SetDatabaseName(folder);
-  query.SetSQLText(sql);
-  if (bind) bind(query);
-  TTable target;
-  target.SetDatabaseName(folder);
-  target.SetTableName(table);
-  TBatchMove move;
-  move.Mode = TBatchMode::batCopy;
-  move.Source = &query;
-  move.Destination = &target;
-  const int moved = move.Execute();
-  query.Close();
-  if (!primary.isEmpty()) target.AddIndex(QString(), primary, ixPrimary | ixUnique);
-  return moved;
-}
 
 void SearchDmBind(TQuery& q, const QVariantMap& params) {
   for (auto it = params.cbegin(); it != params.cend(); ++it) {
@@ -86,6 +67,27 @@ QString SearchDmText(TDataSet& ds, const char* name) {
 
 }  // namespace
 
+// Copies the rows of the statement into a new table of that name (replacing it) and gives
+// it the primary index.
+int SearchCopyToTable(const QString& folder, const QString& sql, const QString& table, const QString& primary,
+                      const std::function<void(TQuery&)>& bind) {
+  TQuery query;
+  query.SetDatabaseName(folder);
+  query.SetSQLText(sql);
+  if (bind) bind(query);
+  TTable target;
+  target.SetDatabaseName(folder);
+  target.SetTableName(table);
+  TBatchMove move;
+  move.Mode = TBatchMode::batCopy;
+  move.Source = &query;
+  move.Destination = &target;
+  const int moved = move.Execute();
+  query.Close();
+  if (!primary.isEmpty()) target.AddIndex(QString(), primary, ixPrimary | ixUnique);
+  return moved;
+}
+
 // ---- work tables -----------------------------------------------------------------------------
 
 void TDModuleCustomer::PrepareSearchTables(TCustomerSearchOption* option) {
@@ -120,9 +122,9 @@ void TDModuleCustomer::PrepareSearchTables(TCustomerSearchOption* option) {
         q.ParamByName(F("HIGHSHOP")).SetAsInteger(high);
       };
     }
-    SearchDmCopy(folder, sql, SearchDmVisitCountTable, F("ShopID;CustomerID"), bind);
+    SearchCopyToTable(folder, sql, SearchDmVisitCountTable, F("ShopID;CustomerID"), bind);
   }
-  SearchDmCopy(folder,
+  SearchCopyToTable(folder,
                F("SELECT C.IntroducedShopID AS ShopID, C.IntroducedCustomerID AS CustomerID, "
                  "CAST(C.IntroducedShopID AS VARCHAR(5)) + '-' + CAST(C.IntroducedCustomerID AS VARCHAR(10)) "
                  "AS CustomerKey, COUNT(*) AS IntroduceCount FROM \"Customer.db\" C "
@@ -198,7 +200,7 @@ void TDModuleCustomer::ClearCustomerRanks(TShop* shop) {
 void TDModuleCustomer::ExportCustomersToTable(const QStringList& sql, const QString& tableName,
                                               const QVariantMap& params) {
   SearchDmWaitCursor wait;
-  SearchDmCopy(DataFolder, sql.join(u'\n'), tableName, F("CustomerID;ShopID"),
+  SearchCopyToTable(DataFolder, sql.join(u'\n'), tableName, F("CustomerID;ShopID"),
                [&params](TQuery& q) { SearchDmBind(q, params); });
 }
 
@@ -256,7 +258,7 @@ int TDModuleCustomer::DeleteCustomersBySQL(const QStringList& sql, const QString
                                            const QVariantMap& params) {
   const QString folder = DataFolder;
   if (!backupTableName.isEmpty())
-    SearchDmCopy(folder, sql.join(u'\n'), backupTableName, QString(),
+    SearchCopyToTable(folder, sql.join(u'\n'), backupTableName, QString(),
                  [&params](TQuery& q) { SearchDmBind(q, params); });
   TQuery source;
   source.SetDatabaseName(folder);
