@@ -161,6 +161,18 @@ bool MoveSlipsToCustomer(TDModuleSlip& module, const TCustomer* from, const TCus
   return true;
 }
 
+int DeleteSlipsOfCustomer(TDModuleSlip& module, const TCustomer* customer) {
+  if (!customer) return 0;
+  std::shared_ptr<TDbSession> session = module.Session();
+  const auto slips = session->SelectRows(
+      F("SELECT ShopID, SlipID FROM %1 WHERE CustomerShopID=? AND CustomerID=?").arg(session->TableIdent(F("Slip"))),
+      {SlipQueryShopOf(customer), customer->ID()});
+  int deleted = 0;
+  for (const auto& row : slips)
+    if (module.DeleteSlipRows(row[0].toInt(), row[1].toInt(), false, false)) ++deleted;
+  return deleted;
+}
+
 bool MoveSlipsOfSelection(TDModuleSlip& module, const QStringList& keySelect, const QVariantMap& params,
                           const TCustomer* to) {
   // The selection is read once, before anything moves, so a selection over the slip tables

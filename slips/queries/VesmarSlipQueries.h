@@ -36,6 +36,9 @@ bool MoveSlipsToCustomer(TDModuleSlip& module, const TCustomer* fromCustomer, co
 // KeySelect: a statement selecting customer keys; Params: its bound values.
 bool MoveSlipsOfSelection(TDModuleSlip& module, const QStringList& keySelect, const QVariantMap& params,
                           const TCustomer* toCustomer);
+// Deletes every settled slip of the customer (each in its own transaction, points with it);
+// the check list and the change log are not told. Gives the number of slips deleted.
+int DeleteSlipsOfCustomer(TDModuleSlip& module, const TCustomer* customer);
 // Appends the slip's date ("yyyy/mm/dd") to Modified_Date.txt in the program folder; a date
 // of 0 or less is looked up. False (nothing written) when there is no date.
 bool AddModifiedDate(TDModuleSlip& module, int shopID, int slipID, TDateTime date);

@@ -137,6 +137,20 @@ TEST_F(SlipQueriesTest, MovingTheSlipsOfASelection) {
   EXPECT_EQ(f.Value(QStringLiteral("SELECT CustomerID FROM Slip_R WHERE SlipID=1")).toInt(), 7);
 }
 
+TEST_F(SlipQueriesTest, DeletingTheSlipsOfACustomerLeavesTheOthers) {
+  AddSlip(1, EncodeDate(2026, 1, 5), 7);
+  AddSlip(2, EncodeDate(2026, 2, 5), 8);
+  AddSlip(3, EncodeDate(2026, 2, 9), 7);
+  auto seven = Customer(7);
+  EXPECT_EQ(DeleteSlipsOfCustomer(*GetDModuleSlip(), seven.get()), 2);
+  EXPECT_EQ(f.Value(QStringLiteral("SELECT COUNT(*) FROM Slip")).toInt(), 1);
+  EXPECT_EQ(f.Value(QStringLiteral("SELECT COUNT(*) FROM Slip_R WHERE CustomerID=7")).toInt(), 0);
+  EXPECT_EQ(f.Value(QStringLiteral("SELECT COUNT(*) FROM Slip_V WHERE CustomerID=7")).toInt(), 0);
+  EXPECT_EQ(f.Value(QStringLiteral("SELECT CustomerID FROM Slip_R")).toInt(), 8);
+  EXPECT_EQ(f.Value(QStringLiteral("SELECT COUNT(*) FROM Slip_Log")).toInt(), 0) << "no change-log rows";
+  EXPECT_EQ(DeleteSlipsOfCustomer(*GetDModuleSlip(), seven.get()), 0);
+}
+
 TEST_F(SlipQueriesTest, DeletedSlipsFromTheChangeLog) {
   AddSlip(10, EncodeDate(2026, 1, 5), 7);
   AddSlip(14, EncodeDate(2026, 1, 25), 7);
