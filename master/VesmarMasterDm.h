@@ -44,6 +44,9 @@
 
 #include <memory>
 
+class TVesmarDiscount;
+class TVesmarValueItem;
+
 class TDModuleMaster : public TDModuleCustom {
  public:
   TDModuleMaster();
@@ -191,16 +194,30 @@ class TDModuleMaster : public TDModuleCustom {
   // the save failed (nothing changed, the set keeps its old ID).
   int SaveSetMenu(TVesmarSetMenu* setMenu);
 
-  // Every discount of every shop, in key order, all statuses; gives the count.
+  // Every discount of every shop, in key order, all statuses, each with its ShopID; gives
+  // the count.
   int LoadDiscountList();
+  // The discount's ID once its row is written, -1 otherwise (nothing written; a new
+  // discount keeps its old ID). A stored discount is written under its own shop, so
+  // editing another shop's discount never touches the current shop's rows; a new one
+  // (ShopID 0 or less) goes to the current shop with that shop's last DiscountID + 1, and
+  // without a current shop nothing is written.
+  int SaveDiscount(TVesmarDiscount* discount);
   // DistributionList for [StaffDistribution] MaxStaffCount staff counts, each position's
   // rate from its Distribute_Def.db row (0 without one).
   void LoadDistributionList();
+  // Distribute_Def.db emptied and rewritten from DistributionList, one row per staff count
+  // and position, in one transaction: false (the stored rows unchanged) when any row fails.
+  bool SaveDistributions();
 
   // ---- staff daily report items ----
   // Every D_Items.DB row into AllValueItems (emptied first), the enabled ones also into
   // ValueItems, which is sorted by sort index; gives the count of the enabled items.
   int LoadDailyItemList();
+  // The item's ID once its row is written (ID 0 or less: the last ItemID + 1), -1 otherwise
+  // (the item keeps its old ID). Writes ItemID, Status, Caption and DataType; the sort
+  // index is not written.
+  int SaveDailyItem(TVesmarValueItem* item);
 
   // Empties every global list the module fills, references before owners (the module's
   // reset in tests; a second load starts from empty lists).

@@ -89,6 +89,7 @@ void TVesmarDiscount::Assign(const TNumberedObject* source) {
   if (const auto* s = dynamic_cast<const TVesmarDiscount*>(source); s && s != this) {
     ApplyTo = s->ApplyTo;
     DiscountRate = s->DiscountRate;
+    ShopID = s->ShopID;
     DiscountsChooseAll(FTechCategories.get(), s->TechCategories());
     DiscountsChooseAll(FItemCategories.get(), s->ItemCategories());
   }

@@ -30,7 +30,7 @@ class TVesmarDiscount : public TNumberedObject {
 
   // Applies to both kinds at rate 0, with every category of the two global lists chosen.
   void Create() override;
-  // From another discount: ApplyTo, DiscountRate and the two category lists (as
+  // From another discount: ApplyTo, DiscountRate, ShopID and the two category lists (as
   // references), then the inherited fields; from any other record only the inherited ones.
   void Assign(const TNumberedObject* source) override;
   // "[技術]" + "全て" or the chosen captions (each followed by a blank), when technique
@@ -50,6 +50,9 @@ class TVesmarDiscount : public TNumberedObject {
 
   uint8_t ApplyTo = 0;
   int DiscountRate = 0;
+  // The shop whose row holds the discount (Discount.db is keyed ShopID;DiscountID); 0 or
+  // less for a discount not stored yet, which is saved under the current shop.
+  int ShopID = 0;
   TVesmarCategoryList* TechCategories() const { return FTechCategories.get(); }  // not owning
   TVesmarCategoryList* ItemCategories() const { return FItemCategories.get(); }  // not owning
 
