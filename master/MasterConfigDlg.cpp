@@ -10,7 +10,8 @@ TMasterConfigDlg::TMasterConfigDlg(QWidget* parent) : TCustomSmallDlg(parent) {
   setObjectName(QStringLiteral("MasterConfigDlg"));
   setWindowTitle(QStringLiteral("マスター管理設定"));
   resize(380, 170);
-  LabelWarning = new QLabel(QStringLiteral("変更すると動作に支障が出る場合があります。通常は変更しないでください"), this);
+  LabelWarning = new QLabel(
+      QStringLiteral("変更すると動作に支障が出る場合があります。通常は変更しないでください"), this);
   LabelWarning->setObjectName(QStringLiteral("LabelWarning"));
   LabelWarning->setWordWrap(true);
 }

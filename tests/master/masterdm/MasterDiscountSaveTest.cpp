@@ -17,21 +17,25 @@ QString DiscountSaveShopPC(int shopID) {
 }
 
 void DiscountSaveShops(const TMasterFolder& f) {
-  f.Exec(QStringLiteral("INSERT INTO Shop (ShopID, ShopName) VALUES (1, '本店'), (2, '駅前店'), (3, '北店')"));
+  f.Exec(
+      QStringLiteral("INSERT INTO Shop (ShopID, ShopName) VALUES (1, '本店'), (2, '駅前店'), (3, '北店')"));
 }
 
 // Every Discount.db row as "shop/id/caption/status", in key order.
 QStringList DiscountSaveRows(const TMasterFolder& f) {
-  return f.Value(QStringLiteral("SELECT group_concat(Row, ' ') FROM (SELECT ShopID || '/' || DiscountID || '/' || "
-                                "Caption || '/' || Status AS Row FROM Discount ORDER BY ShopID, DiscountID)"))
+  return f
+      .Value(
+          QStringLiteral("SELECT group_concat(Row, ' ') FROM (SELECT ShopID || '/' || DiscountID || '/' || "
+                         "Caption || '/' || Status AS Row FROM Discount ORDER BY ShopID, DiscountID)"))
       .toString()
       .split(u' ', Qt::SkipEmptyParts);
 }
 
 TEST(MasterDistributionSave, RewritesEveryRateInOneTransaction) {
   TMasterFolder f(DiscountSaveShopPC(1));
-  f.Exec(QStringLiteral("INSERT INTO Distribute_Def (StaffCount, No, Rate) VALUES (2, 1, 0.7), (2, 2, 0.3), "
-                        "(6, 1, 1.0)"));
+  f.Exec(
+      QStringLiteral("INSERT INTO Distribute_Def (StaffCount, No, Rate) VALUES (2, 1, 0.7), (2, 2, 0.3), "
+                     "(6, 1, 1.0)"));
   TDModuleMaster* m = f.Master();
   ASSERT_EQ(DistributionList->Count(), 4);
   DistributionList->FindByID(3)->Rates()->FindByID(1)->Rate = 0.5;
@@ -39,20 +43,25 @@ TEST(MasterDistributionSave, RewritesEveryRateInOneTransaction) {
   EXPECT_EQ(f.Count(QStringLiteral("SELECT COUNT(*) FROM Distribute_Def")), 10) << "1 + 2 + 3 + 4 rows";
   EXPECT_EQ(f.Count(QStringLiteral("SELECT COUNT(*) FROM Distribute_Def WHERE StaffCount = 6")), 0)
       << "rows beyond MaxStaffCount are gone";
-  EXPECT_EQ(f.Count(QStringLiteral("SELECT COUNT(*) FROM Distribute_Def WHERE No > StaffCount OR No < 1")), 0);
-  EXPECT_DOUBLE_EQ(f.Value(QStringLiteral("SELECT Rate FROM Distribute_Def WHERE StaffCount = 2 AND No = 1")).toDouble(),
-                   0.7);
-  EXPECT_DOUBLE_EQ(f.Value(QStringLiteral("SELECT Rate FROM Distribute_Def WHERE StaffCount = 3 AND No = 1")).toDouble(),
-                   0.5);
+  EXPECT_EQ(f.Count(QStringLiteral("SELECT COUNT(*) FROM Distribute_Def WHERE No > StaffCount OR No < 1")),
+            0);
+  EXPECT_DOUBLE_EQ(
+      f.Value(QStringLiteral("SELECT Rate FROM Distribute_Def WHERE StaffCount = 2 AND No = 1")).toDouble(),
+      0.7);
+  EXPECT_DOUBLE_EQ(
+      f.Value(QStringLiteral("SELECT Rate FROM Distribute_Def WHERE StaffCount = 3 AND No = 1")).toDouble(),
+      0.5);
 
   // A row failing half-way: the ten stored rows stay as they were.
-  f.Exec(QStringLiteral("CREATE TRIGGER FailRate BEFORE INSERT ON Distribute_Def WHEN NEW.StaffCount = 3 AND "
-                        "NEW.No = 2 BEGIN SELECT RAISE(ABORT, 'disk full'); END"));
+  f.Exec(
+      QStringLiteral("CREATE TRIGGER FailRate BEFORE INSERT ON Distribute_Def WHEN NEW.StaffCount = 3 AND "
+                     "NEW.No = 2 BEGIN SELECT RAISE(ABORT, 'disk full'); END"));
   DistributionList->FindByID(2)->Rates()->FindByID(1)->Rate = 0.9;
   EXPECT_FALSE(m->SaveDistributions());
   EXPECT_EQ(f.Count(QStringLiteral("SELECT COUNT(*) FROM Distribute_Def")), 10);
-  EXPECT_DOUBLE_EQ(f.Value(QStringLiteral("SELECT Rate FROM Distribute_Def WHERE StaffCount = 2 AND No = 1")).toDouble(),
-                   0.7);
+  EXPECT_DOUBLE_EQ(
+      f.Value(QStringLiteral("SELECT Rate FROM Distribute_Def WHERE StaffCount = 2 AND No = 1")).toDouble(),
+      0.7);
 
   // The saved rates load back.
   f.Exec(QStringLiteral("DROP TRIGGER FailRate"));
@@ -64,9 +73,10 @@ TEST(MasterDistributionSave, RewritesEveryRateInOneTransaction) {
 TEST(MasterDiscountSave, NewIDsPerShopAndOtherShopsDiscountsUnderTheirOwnShop) {
   TMasterFolder f(DiscountSaveShopPC(2));
   DiscountSaveShops(f);
-  f.Exec(QStringLiteral("INSERT INTO Discount (ShopID, DiscountID, Status, Caption, DataType, Data) VALUES "
-                        "(1, 1, 0, '本店割', 0, ''), (1, 7, 0, '本店割7', 0, ''), (2, 1, 0, '学割', 0, ''), "
-                        "(2, 2, 0, '平日割', 0, ''), (3, 9, 0, '北店割', 0, '')"));
+  f.Exec(
+      QStringLiteral("INSERT INTO Discount (ShopID, DiscountID, Status, Caption, DataType, Data) VALUES "
+                     "(1, 1, 0, '本店割', 0, ''), (1, 7, 0, '本店割7', 0, ''), (2, 1, 0, '学割', 0, ''), "
+                     "(2, 2, 0, '平日割', 0, ''), (3, 9, 0, '北店割', 0, '')"));
   TDModuleMaster* m = f.Master();
   ASSERT_EQ(CurrentShop->ID(), 2);
   ASSERT_EQ(DiscountList->Count(), 5);
@@ -76,9 +86,10 @@ TEST(MasterDiscountSave, NewIDsPerShopAndOtherShopsDiscountsUnderTheirOwnShop) {
   fresh->DiscountRate = 20;
   EXPECT_EQ(m->SaveDiscount(fresh.get()), 3);
   EXPECT_EQ(fresh->ShopID, 2);
-  EXPECT_EQ(f.Value(QStringLiteral("SELECT Data FROM Discount WHERE ShopID = 2 AND DiscountID = 3")).toString(),
-            QStringLiteral("[TVesmarDiscount]\r\nApplyTech=1\r\nApplyItem=1\r\nDiscountRate=20\r\n"
-                           "TechCategories=\r\nItemCategories=\r\n"));
+  EXPECT_EQ(
+      f.Value(QStringLiteral("SELECT Data FROM Discount WHERE ShopID = 2 AND DiscountID = 3")).toString(),
+      QStringLiteral("[TVesmarDiscount]\r\nApplyTech=1\r\nApplyItem=1\r\nDiscountRate=20\r\n"
+                     "TechCategories=\r\nItemCategories=\r\n"));
 
   // Editing other shops' discounts (one sharing an ID with a shop 2 discount) writes their
   // own rows; the current shop's rows stay as they were.
@@ -109,7 +120,8 @@ TEST(MasterDiscountSave, NewIDsPerShopAndOtherShopsDiscountsUnderTheirOwnShop) {
   EXPECT_EQ(after.size(), 6) << after.join(u' ').toStdString();
 
   // A failing post writes nothing and gives a new discount its old ID back.
-  f.Exec(QStringLiteral("CREATE TRIGGER FailDiscount BEFORE INSERT ON Discount BEGIN SELECT RAISE(ABORT, 'x'); END"));
+  f.Exec(QStringLiteral(
+      "CREATE TRIGGER FailDiscount BEFORE INSERT ON Discount BEGIN SELECT RAISE(ABORT, 'x'); END"));
   auto failing = TVesmarDiscount::NewWithID(0, QStringLiteral("失敗"));
   EXPECT_EQ(m->SaveDiscount(failing.get()), -1);
   EXPECT_EQ(failing->ID(), 0);
@@ -135,8 +147,9 @@ TEST(MasterDiscountSave, WithoutACurrentShopANewDiscountWritesNothing) {
 
 TEST(MasterDailyItemSave, NewIDsEditsAndFailures) {
   TMasterFolder f(DiscountSaveShopPC(1));
-  f.Exec(QStringLiteral("INSERT INTO D_Items (ItemID, Caption, DataType, Status) VALUES (1, '指名数', 0, 0), "
-                        "(12, '店販率', 1, 0)"));
+  f.Exec(
+      QStringLiteral("INSERT INTO D_Items (ItemID, Caption, DataType, Status) VALUES (1, '指名数', 0, 0), "
+                     "(12, '店販率', 1, 0)"));
   TDModuleMaster* m = f.Master();
   auto fresh = TVesmarValueItem::NewWithID(0, QStringLiteral("研修"));
   fresh->DataType = vtBoolean;
@@ -145,12 +158,15 @@ TEST(MasterDailyItemSave, NewIDsEditsAndFailures) {
   rate->SetEnabled(false);
   rate->SetCaption(QStringLiteral("旧店販率"));
   EXPECT_EQ(m->SaveDailyItem(rate), 12);
-  EXPECT_EQ(f.Value(QStringLiteral("SELECT Caption || '/' || Status || '/' || DataType FROM D_Items WHERE ItemID = "
-                                   "12")).toString(),
-            QStringLiteral("旧店販率/1/1"));
+  EXPECT_EQ(
+      f.Value(QStringLiteral("SELECT Caption || '/' || Status || '/' || DataType FROM D_Items WHERE ItemID = "
+                             "12"))
+          .toString(),
+      QStringLiteral("旧店販率/1/1"));
   EXPECT_EQ(f.Value(QStringLiteral("SELECT DataType FROM D_Items WHERE ItemID = 13")).toInt(), vtBoolean);
 
-  f.Exec(QStringLiteral("CREATE TRIGGER FailItem BEFORE INSERT ON D_Items BEGIN SELECT RAISE(ABORT, 'x'); END"));
+  f.Exec(
+      QStringLiteral("CREATE TRIGGER FailItem BEFORE INSERT ON D_Items BEGIN SELECT RAISE(ABORT, 'x'); END"));
   auto failing = TVesmarValueItem::NewWithID(-1, QStringLiteral("失敗"));
   EXPECT_EQ(m->SaveDailyItem(failing.get()), -1);
   EXPECT_EQ(failing->ID(), -1);
