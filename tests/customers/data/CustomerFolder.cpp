@@ -1,4 +1,5 @@
 #include "CustomerFolder.h"
+#include "support/Installation.h"
 
 #include "core/model/CustomerMasters.h"
 #include "core/model/MenuClasses.h"
@@ -51,23 +52,12 @@ TCustomerFolder::TCustomerFolder(const QString& iniMore, int currentShop, const 
   if (existingFolder.isEmpty()) {
     FTemp = std::make_unique<TempFolder>();
     FPath = FTemp->Path();
-    QDir(FPath).mkpath(QStringLiteral("Database/Locks"));
-    QDir(FPath).mkpath(QStringLiteral("Logs"));
-    QDir(FPath).mkpath(QStringLiteral("Photo"));
-    QString text = QStringLiteral("[General]\nShopID=%1\n").arg(currentShop) + iniMore;
-    text.replace(QStringLiteral("\n"), QStringLiteral("\r\n"));
-    WriteBytes(FPath + QStringLiteral("/Vesmar_J.ini"), ToCp932(text));
+    WriteInstallation(FPath, QStringLiteral("[General]\nShopID=%1\n").arg(currentShop) + iniMore,
+                      {QStringLiteral("Photo")});
   } else {
     FPath = existingFolder;
   }
-  FinalizeEnvironments();
-  InitializeEnvironments({}, FPath);
-  TDModuleCustom::SetDataFolderSettingsProvider([] {
-    TDataFolderSettings s;
-    s.DatabaseDir = Environment->DatabaseDir;
-    s.DataShared = Environment->DataShared;
-    return s;
-  });
+  LoadInstallationSettings(FPath);
   CustomerFolderMasters(currentShop);
   if (existingFolder.isEmpty()) {
     TDModuleNew creator(DataFolder(), [](const QString&) {}, {7, currentShop});

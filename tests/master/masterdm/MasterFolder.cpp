@@ -1,4 +1,5 @@
 #include "MasterFolder.h"
+#include "support/Installation.h"
 
 #include "core/support/DModuleCustom.h"
 #include "database/DModuleNew.h"
@@ -24,22 +25,11 @@ TMasterFolder::TMasterFolder(const QString& iniText, const QString& existingFold
   if (existingFolder.isEmpty()) {
     FTemp = std::make_unique<TempFolder>();
     FPath = FTemp->Path();
-    QDir(FPath).mkpath(QStringLiteral("Database/Locks"));
-    QDir(FPath).mkpath(QStringLiteral("Logs"));
-    QString text = iniText;
-    text.replace(QStringLiteral("\n"), QStringLiteral("\r\n"));
-    WriteBytes(FPath + QStringLiteral("/Vesmar_J.ini"), ToCp932(text));
+    WriteInstallation(FPath, iniText);
   } else {
     FPath = existingFolder;
   }
-  FinalizeEnvironments();
-  InitializeEnvironments({}, FPath);
-  TDModuleCustom::SetDataFolderSettingsProvider([] {
-    TDataFolderSettings s;
-    s.DatabaseDir = Environment->DatabaseDir;
-    s.DataShared = Environment->DataShared;
-    return s;
-  });
+  LoadInstallationSettings(FPath);
   if (existingFolder.isEmpty()) {
     TDModuleNew creator(DataFolder(), [](const QString&) {}, {7, 2});
     for (const char* table : kMasterTables) creator.CreateTableIfMissing(QString::fromLatin1(table));

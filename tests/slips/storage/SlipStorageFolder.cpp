@@ -1,4 +1,5 @@
 #include "SlipStorageFolder.h"
+#include "support/Installation.h"
 
 #include "core/model/CustomerMasters.h"
 #include "core/model/WorkClasses.h"
@@ -45,22 +46,11 @@ TSlipStorageFolder::TSlipStorageFolder(const QString& moreIni, const QString& ex
   if (existingFolder.isEmpty()) {
     FTemp = std::make_unique<TempFolder>();
     FPath = FTemp->Path();
-    QDir(FPath).mkpath(QStringLiteral("Database/Locks"));
-    QDir(FPath).mkpath(QStringLiteral("Logs"));
-    QString text = QStringLiteral("[General]\nCompanyID=7\nShopID=1\n") + moreIni;
-    text.replace(QStringLiteral("\n"), QStringLiteral("\r\n"));
-    WriteBytes(FPath + QStringLiteral("/Vesmar_J.ini"), ToCp932(text));
+    WriteInstallation(FPath, QStringLiteral("[General]\nCompanyID=7\nShopID=1\n") + moreIni);
   } else {
     FPath = existingFolder;
   }
-  FinalizeEnvironments();
-  InitializeEnvironments({}, FPath);
-  TDModuleCustom::SetDataFolderSettingsProvider([] {
-    TDataFolderSettings s;
-    s.DatabaseDir = Environment->DatabaseDir;
-    s.DataShared = Environment->DataShared;
-    return s;
-  });
+  LoadInstallationSettings(FPath);
   InitShopCustomer();
   if (existingFolder.isEmpty()) {
     TDModuleNew creator(DataFolder(), [](const QString&) {}, {7, 1});
