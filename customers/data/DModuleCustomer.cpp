@@ -32,6 +32,7 @@ QString CustomerDmText(TDataSet& ds, const char* name) {
 }  // namespace
 
 bool TDModuleCustomer::LightRead = false;
+bool TDModuleCustomer::DeferNextMemos = false;
 
 namespace vesmar::customers {
 void LogCustomerError(const QString& operation, const std::exception& error) {
@@ -97,10 +98,12 @@ TCustomer* TDModuleCustomer::ReadCustomer(TDataSet& dataSet, int depth) {
   if (!id || id->IsNull()) return nullptr;
   auto customer = TCustomer::New();
   ReadCustomerFields(dataSet, customer.get(), depth);
-  try {
-    LoadNextMemos(customer.get(), customer->NextMemos());
-  } catch (const std::exception& e) {
-    vesmar::customers::LogCustomerError(QStringLiteral("次回来店メモの読み込み"), e);
+  if (!DeferNextMemos) {
+    try {
+      LoadNextMemos(customer.get(), customer->NextMemos());
+    } catch (const std::exception& e) {
+      vesmar::customers::LogCustomerError(QStringLiteral("次回来店メモの読み込み"), e);
+    }
   }
   customer->BuildBirthdayNotices(Date());
   return customer.release();

@@ -10,6 +10,9 @@
 #include "platform/rtl/DateUtils.h"
 #include "platform/rtl/Formats.h"
 
+#include <QHash>
+#include <QSet>
+
 using vesmar::customers::F;
 using vesmar::customers::OpenCustomerTable;
 using vesmar::customers::TCustomerCloseGuard;
@@ -22,6 +25,34 @@ int CustomerNextInputShop() { return CurrentShop ? CurrentShop->ID() : 0; }
 // to the new introducer when the introducer changes.
 bool CustomerNextMovesBetweenCustomers(const QString& key) { return key.startsWith(QStringLiteral("INTRO_")); }
 
+// From this many customers on, their memos are read shop by shop instead of one by one.
+constexpr int CustomerNextBatchMinimum = 64;
+
+// One Customer_Next row (No, Visible, ImageIndex, MethodOnNextTime, Caption, RegisterDate,
+// SpecialKey from column `first` on) as a memo.
+std::unique_ptr<TCustomerNextMemo> CustomerNextMemoFromRow(const std::vector<QVariant>& row, int first) {
+  auto memo = TCustomerNextMemo::New();
+  memo->No = row[first].toInt();
+  memo->Visible = row[first + 1].isNull() || row[first + 1].toInt() != 0;
+  memo->ImageIndex = row[first + 2].isNull() ? -1 : row[first + 2].toInt();
+  memo->MethodOnNextTime = static_cast<uint8_t>(row[first + 3].toInt());
+  memo->SetCaption(row[first + 4].toString());
+  memo->RegisterDate = row[first + 5].toDouble();
+  memo->SpecialKey = row[first + 6].toString();
+  return memo;
+}
+
+// The notice of approach sales (technique 0, goods otherwise) of the approach work table.
+std::unique_ptr<TCustomerNextMemo> CustomerApproachMemo(int itemType, int count, double sales) {
+  auto memo = TCustomerNextMemo::New();
+  memo->SpecialKey = QStringLiteral("APPROACH_") + QString::number(itemType);
+  memo->SetCaption(Format(itemType == 0 ? QStringLiteral("技術APがありました ( %d件 %m )")
+                                        : QStringLiteral("商品APがありました ( %d件 %m )"),
+                          {count, Currency(sales)}));
+  memo->ImageIndex = itemType == 0 ? 40 : 41;
+  return memo;
+}
+
 }  // namespace
 
 void TDModuleCustomer::LoadNextMemos(TCustomer* customer, TCustomerNextMemoList* list) {
@@ -30,18 +61,55 @@ void TDModuleCustomer::LoadNextMemos(TCustomer* customer, TCustomerNextMemoList*
                      "FROM Customer_Next WHERE ShopID = ? AND CustomerID = ? ORDER BY InputShopID, No"),
       {CustomerShopID(customer), customer->ID()});
   list->Clear();
-  for (const auto& row : rows) {
-    auto memo = TCustomerNextMemo::New();
-    memo->No = row[0].toInt();
-    memo->Visible = row[1].isNull() || row[1].toInt() != 0;
-    memo->ImageIndex = row[2].isNull() ? -1 : row[2].toInt();
-    memo->MethodOnNextTime = static_cast<uint8_t>(row[3].toInt());
-    memo->SetCaption(row[4].toString());
-    memo->RegisterDate = row[5].toDouble();
-    memo->SpecialKey = row[6].toString();
-    list->Add(memo.release());
-  }
+  for (const auto& row : rows) list->Add(CustomerNextMemoFromRow(row, 0).release());
   if (!Environment || Environment->NextMemo.Enabled_Approach) AddApproachMemos(customer, list);
+}
+
+void TDModuleCustomer::LoadNextMemosOfCustomers(const QList<TCustomer*>& customers) {
+  // A handful of customers: one statement each is cheaper than reading the shops' memos.
+  if (customers.size() < CustomerNextBatchMinimum) {
+    for (TCustomer* c : customers) {
+      try {
+        LoadNextMemos(c, c->NextMemos());
+      } catch (const std::exception& e) {
+        vesmar::customers::LogCustomerError(QStringLiteral("次回来店メモの読み込み"), e);
+      }
+    }
+    return;
+  }
+  try {
+    QHash<QPair<int, int>, TCustomer*> byNumber;
+    QSet<int> shops;
+    for (TCustomer* c : customers) {
+      c->NextMemos()->Clear();
+      const int shop = CustomerShopID(c);
+      byNumber.insert({shop, c->ID()}, c);
+      shops.insert(shop);
+    }
+    // Shop numbers are integers of our own list, so the IN list holds nothing from outside.
+    QStringList shopList;
+    for (int shop : shops) shopList << QString::number(shop);
+    const auto rows = Session()->SelectRows(
+        QStringLiteral("SELECT ShopID, CustomerID, No, Visible, ImageIndex, MethodOnNextTime, Caption, RegisterDate, "
+                       "SpecialKey FROM Customer_Next WHERE ShopID IN (%1) ORDER BY ShopID, CustomerID, InputShopID, No")
+            .arg(shopList.join(u',')));
+    for (const auto& row : rows) {
+      TCustomer* c = byNumber.value({row[0].toInt(), row[1].toInt()});
+      if (c) c->NextMemos()->Add(CustomerNextMemoFromRow(row, 2).release());
+    }
+    if (Environment && !Environment->NextMemo.Enabled_Approach) return;
+    auto session = Session();
+    if (!session->TableExists(QStringLiteral("~Customer_Ap"))) return;
+    QHash<QString, TCustomer*> byKey;
+    for (TCustomer* c : customers) byKey.insert(c->GetCustomerKey(), c);
+    for (const auto& row :
+         session->SelectRows(QStringLiteral("SELECT CustomerKey, ItemType, ApCount, ApSales FROM \"~Customer_Ap\""))) {
+      if (TCustomer* c = byKey.value(row[0].toString()))
+        c->NextMemos()->Add(CustomerApproachMemo(row[1].toInt(), row[2].toInt(), row[3].toDouble()).release());
+    }
+  } catch (const std::exception& e) {
+    vesmar::customers::LogCustomerError(QStringLiteral("次回来店メモの読み込み"), e);
+  }
 }
 
 void TDModuleCustomer::AddApproachMemos(TCustomer* customer, TCustomerNextMemoList* list) {
@@ -50,17 +118,8 @@ void TDModuleCustomer::AddApproachMemos(TCustomer* customer, TCustomerNextMemoLi
   const auto rows = session->SelectRows(
       QStringLiteral("SELECT ItemType, ApCount, ApSales FROM \"~Customer_Ap\" WHERE CustomerKey = ?"),
       {customer->GetCustomerKey()});
-  for (const auto& row : rows) {
-    const int itemType = row[0].toInt();
-    auto memo = TCustomerNextMemo::New();
-    memo->SpecialKey = QStringLiteral("APPROACH_") + QString::number(itemType);
-    const Currency sales = Currency(row[2].toDouble());
-    memo->SetCaption(Format(itemType == 0 ? QStringLiteral("技術APがありました ( %d件 %m )")
-                                          : QStringLiteral("商品APがありました ( %d件 %m )"),
-                            {row[1].toInt(), sales}));
-    memo->ImageIndex = itemType == 0 ? 40 : 41;
-    list->Add(memo.release());
-  }
+  for (const auto& row : rows)
+    list->Add(CustomerApproachMemo(row[0].toInt(), row[1].toInt(), row[2].toDouble()).release());
 }
 
 int TDModuleCustomer::SaveNextMemo(TCustomer* customer, TCustomerNextMemo* memo, TVesmarSlip* nextSlip) {

@@ -12,6 +12,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QSet>
 
 using vesmar::customers::F;
 using vesmar::customers::OpenCustomerTable;
@@ -98,8 +99,8 @@ int TDModuleCustomer::GetIntroducedCustomers(int shopID, int customerID, TCustom
 
 int TDModuleCustomer::SearchCustomers(const QStringList& sql, TCustomerList* list, const QVariantMap& params) {
   struct LightReadScope {
-    LightReadScope() { TDModuleCustomer::LightRead = true; }
-    ~LightReadScope() { TDModuleCustomer::LightRead = false; }
+    LightReadScope() { TDModuleCustomer::LightRead = TDModuleCustomer::DeferNextMemos = true; }
+    ~LightReadScope() { TDModuleCustomer::LightRead = TDModuleCustomer::DeferNextMemos = false; }
   } light;
   TQuery& q = QueryCustomerList;
   q.Close();
@@ -114,13 +115,22 @@ int TDModuleCustomer::SearchCustomers(const QStringList& sql, TCustomerList* lis
   q.Open();
   list->Clear();
   TField* key = q.FindField(F("CustomerKey"));
+  // Keys already listed, upper-cased as FindByKey compares them: a set instead of a walk of
+  // the list per row, so a search of many thousand customers stays linear.
+  QSet<QString> listed;
+  QList<TCustomer*> read;
   for (q.First(); !q.Eof(); q.Next()) {
     const QString k = (key && !key->IsNull()) ? Trim(key->AsString()) : QString();
-    if (!k.isEmpty() && list->FindByKey(k)) continue;
+    if (!k.isEmpty() && listed.contains(k.toUpper())) continue;
     // One entry per customer key: customers of two shops with the same number are both
     // listed (an all-shops search), so the list is not kept unique by number.
-    if (TCustomer* c = ReadCustomer(q, 0)) list->AddItem(c, false);
+    if (TCustomer* c = ReadCustomer(q, 0)) {
+      list->AddItem(c, false);
+      listed.insert(c->GetCustomerKey().toUpper());
+      read.append(c);
+    }
   }
+  LoadNextMemosOfCustomers(read);
   return list->Count();
 }
 

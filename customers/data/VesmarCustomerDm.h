@@ -125,6 +125,9 @@ class TDModuleCustomer : public TDModuleCustom {
 
   // ---- next-visit memos ----
   void LoadNextMemos(TCustomer* customer, TCustomerNextMemoList* list);
+  // The same for many customers at once (a search's results): a few statements in all
+  // instead of one or two per customer; each customer gets the memos LoadNextMemos gives.
+  void LoadNextMemosOfCustomers(const QList<TCustomer*>& customers);
   int SaveNextMemo(TCustomer* customer, TCustomerNextMemo* memo, TVesmarSlip* nextSlip);
   int SaveNextMemoOfCustomer(int shopID, int customerID, TCustomerNextMemo* memo, TVesmarSlip* nextSlip);
   int DeleteNextMemo(TCustomer* customer, TCustomerNextMemo* memo);
@@ -168,6 +171,9 @@ class TDModuleCustomer : public TDModuleCustom {
 
   // Set by the customer searches for the time of one search.
   static bool LightRead;
+  // Set while a search reads many customers: ReadCustomer leaves the next-visit memos to one
+  // LoadNextMemosOfCustomers call after the walk.
+  static bool DeferNextMemos;
 
   TQuery& QueryCustomerList;
   TQuery& QueryCheckFindCustomer;

@@ -216,6 +216,50 @@ TEST(CustomerSideMemos, ApproachNoticesFromTheLastVisitTable) {
   EXPECT_EQ(memos.GetItem(1)->ImageIndex, 41);
 }
 
+// A search reads the memos of all its customers together; each customer must get exactly
+// what reading it alone gives, in the same order, with shops and numbers kept apart.
+TEST(CustomerSideMemos, SearchResultsGetTheMemosOfTheirOwnCustomer) {
+  TCustomerFolder f;
+  TDModuleCustomer* m = f.Module();
+  std::vector<std::unique_ptr<TCustomer>> customers;
+  for (int shop : {1, 2})
+    for (int id = 1; id <= 33; ++id) {
+      auto c = CustomerFolderCustomer(shop, id, QStringLiteral("客%1").arg(id));
+      ASSERT_EQ(m->SaveCustomer(c.get(), false, true), id);
+      customers.push_back(std::move(c));
+    }
+  // Memos entered at both shops (numbered per input shop), some customers with none.
+  for (int input : {2, 1}) {
+    CurrentShop = ShopList->FindByID(input);
+    for (const auto& c : customers)
+      if (c->ID() % 3 != 0)
+        m->SaveNextMemo(c.get(), CustomerSideMemo(QStringLiteral("%1-%2 店%3").arg(CustomerShopID(c.get())).arg(c->ID()).arg(input)).get(),
+                        nullptr);
+  }
+  CurrentShop = ShopList->FindByID(1);
+  f.Exec(QStringLiteral("CREATE TEMP TABLE \"~Customer_Ap\" (CustomerKey TEXT, ItemType INTEGER, ApCount INTEGER, "
+                        "ApSales REAL)"));
+  f.Exec(QStringLiteral("INSERT INTO \"~Customer_Ap\" VALUES ('1-5', 0, 2, 12000), ('2-5', 1, 1, 3500)"));
+  const auto captions = [](TCustomerNextMemoList* list) {
+    QStringList out;
+    for (int i = 0; i < list->Count(); ++i) out << list->GetItem(i)->Caption + u'/' + QString::number(list->GetItem(i)->No);
+    return out;
+  };
+  // All 66 (read together) and a handful (read one by one) give the same as a single read.
+  for (const QString& where : {QStringLiteral(""), QStringLiteral(" AND C.CustomerID < 4")}) {
+    TCustomerList found;
+    m->SearchCustomers({QStringLiteral("SELECT C.* FROM \"Customer.db\" C WHERE C.CustomerID > 0") + where}, &found);
+    ASSERT_EQ(found.Count(), where.isEmpty() ? 66 : 6) << qPrintable(where);
+    for (int i = 0; i < found.Count(); ++i) {
+      TCustomer* c = found.GetItem(i);
+      TCustomerNextMemoList alone;
+      m->LoadNextMemos(c, &alone);
+      EXPECT_EQ(captions(c->NextMemos()), captions(&alone)) << qPrintable(c->GetCustomerKey());
+      EXPECT_EQ(c->NextMemos()->Count(), (c->ID() % 3 ? 2 : 0) + (c->ID() == 5 ? 1 : 0)) << qPrintable(c->GetCustomerKey());
+    }
+  }
+}
+
 TEST(CustomerSidePrepaids, CoursesNewestFirstAndTheirUses) {
   TCustomerFolder f;
   TDModuleCustomer* m = f.Module();
