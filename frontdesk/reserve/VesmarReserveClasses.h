@@ -12,9 +12,12 @@
 // Program-wide lists (made when the program starts, freed when it ends): ReserveTimes,
 // DayReserves, ReservePermissions, ReserveGroups.
 
+#include "core/model/CustomerClasses.h"
 #include "core/model/MenuClasses.h"
 #include "core/model/NumberedObjects.h"
 #include "core/model/ShopClasses.h"
+#include "core/model/VesmarSlipClasses.h"
+#include "platform/rtl/DateUtils.h"
 #include "platform/rtl/SysUtils.h"
 
 #include <QString>
@@ -22,10 +25,6 @@
 #include <cstdint>
 #include <memory>
 
-class TCustomer;
-class TVesmarSlip;
-class TVesmarSlipVisitType;
-class TVesmarSlipVisitTypeList;
 class TReserveGroup;
 
 // 0 "予約中", 1 "来店済", any other value the empty text.

@@ -142,7 +142,7 @@ void TDModuleReserve::LoadDayReserves(TReserveItemList* list, TDateTime date) {
       memo->SpecialKey = QStringLiteral("NEXTRESERVE");
       memo->SetCaption(QStringLiteral("次回予約で登録"));
       memo->ImageIndex = 56;
-      reserve->Customer()->NextMemos()->AddItem(memo.release(), false);
+      reserve->Customer()->NextMemos()->Add(memo.release());
     }
     LoadReserveMenus(reserve.get());
     LoadReserveVisitTypes(reserve.get());

@@ -110,11 +110,11 @@ int TimeCardsWholeMinutes(TDateTime duration) {
 
 QString FormatDurationHM(TDateTime duration) {
   const int m = TimeCardsWholeMinutes(duration);
-  return QString::number(m / 60) + u':' + FormatFloat(QStringLiteral("00"), m % 60);
+  return QString::number(m / 60) + u':' + FormatFloat(QStringLiteral("00"), static_cast<double>(m % 60));
 }
 
 QString FormatMinutesHM(int minutes, const QString& hourFormat, const QString& minuteFormat) {
-  return FormatFloat(hourFormat, minutes / 60) + FormatFloat(minuteFormat, minutes % 60);
+  return FormatFloat(hourFormat, static_cast<double>(minutes / 60)) + FormatFloat(minuteFormat, static_cast<double>(minutes % 60));
 }
 
 double DurationToHours(TDateTime duration) { return TimeCardsWholeMinutes(duration) / 60.0; }

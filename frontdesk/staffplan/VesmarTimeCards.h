@@ -12,6 +12,7 @@
 // schedule module (VesmarScheduleDm.h) the plans.
 
 #include "core/model/NumberedObjects.h"
+#include "platform/rtl/DateUtils.h"
 #include "platform/rtl/StringList.h"
 #include "platform/rtl/SysUtils.h"
 

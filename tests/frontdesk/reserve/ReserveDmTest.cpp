@@ -7,6 +7,7 @@
 
 #include "core/model/VesmarSlipClasses.h"
 #include "core/support/SharedLockFile.h"
+#include "frontdesk/staffplan/VesmarTimeCards.h"
 #include "platform/rtl/DateUtils.h"
 
 #include <QCoreApplication>
@@ -182,10 +183,11 @@ TEST(ReserveDm, PreviousSlipsMarkedOnlyWhenAsked) {
     EXPECT_EQ(f.Value(QStringLiteral("SELECT SourceSlipID FROM Reserved WHERE ReservedID = 1")).toInt(), linked ? 7 : -1)
         << row.Name;
     EXPECT_TRUE(f.Value(QStringLiteral("SELECT NextDate FROM Slip_V WHERE SlipID = 8")).isNull()) << row.Name;
-    if (row.CustomerID > 0)
+    if (row.CustomerID > 0) {
       EXPECT_EQ(f.Value(QStringLiteral("SELECT CustomerKey FROM Reserved WHERE ReservedID = 1")).toString(),
                 QStringLiteral("1-25"))
           << row.Name;
+    }
   }
 }
 

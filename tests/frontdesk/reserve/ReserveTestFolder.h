@@ -15,6 +15,7 @@
 #include "core/settings/VesmarEnvironments.h"
 #include "core/support/DModuleCustom.h"
 #include "database/DModuleNew.h"
+#include "database/DModuleUpgrade.h"
 #include "platform/db/DbSession.h"
 #include "platform/rtl/Currency.h"
 
@@ -62,6 +63,9 @@ class TReserveTestFolder {
                                 "Schedule_Staff.db", "Slip.db", "Slip_R.db", "Slip_V.db", "Slip_T.db", "Slip_I.db",
                                 "Customer.db", "Customer_Next.db", "Customer_Prepaid.db"})
         creator.CreateTableIfMissing(QString::fromLatin1(table));
+      // The columns later versions added (StaffID, GroupID, CustomerKey, SourceSlipID ...).
+      TDModuleUpgrade upgrade(Environment->DatabaseDir, [](const QString&) {}, {1, 0});
+      upgrade.RunAllUpgradeSteps();
     }
     AddShop(1, QStringLiteral("本店"));
   }
