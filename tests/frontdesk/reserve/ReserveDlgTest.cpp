@@ -163,6 +163,31 @@ TEST_F(ReserveDlgTest, WarnsOfAStaffMemberPlannedOff) {
   EXPECT_TRUE(warning.Text.endsWith(QStringLiteral("\r\n\r\nこの予約を保存しますか？")));
 }
 
+TEST_F(ReserveDlgTest, TotalMinutesVisitAndUnknownCustomer) {
+  auto r = NewReserve(10, 0);
+  bool visit = false;
+  Dialogs.Push(TDialogAnswer::FormDriven([&](QDialog& form) {
+    auto& dlg = static_cast<TReserveDlg&>(form);
+    EXPECT_FALSE(dlg.ButtonVisit->isHidden());
+    // One visit type in the shop: the total is that visit type's minutes.
+    dlg.SpinTotalMinutes->setValue(70);
+    EXPECT_EQ(r->VisitTypes()->FindByID(1)->Minutes, 70);
+    EXPECT_EQ(dlg.VisitTypeBoxes()[0].SpinMinutes->value(), 70);
+    // A number the shop does not hold is refused and changes nothing.
+    dlg.RadioRegistered->click();
+    dlg.EditCustomerID->setText(QStringLiteral("4711"));
+    Dialogs.Push(TDialogAnswer::Message(mrOk));
+    dlg.EditCustomerIDEnter();
+    EXPECT_EQ(Dialogs.Last().Text, QStringLiteral("番号 4711 の顧客は登録されていません"));
+    EXPECT_EQ(r->Customer()->FamilyName, QStringLiteral("田中"));
+    dlg.ButtonVisit->Click();
+    return dlg.ModalResult();
+  }));
+  EXPECT_TRUE(GetReserveDlg()->ExecuteWithVisit(r.get(), visit));
+  EXPECT_TRUE(visit) << "closed by 来店 without the checks of OK";
+  EXPECT_EQ(r->Minutes, 70);
+}
+
 class ReserveDlgGroupTest : public ReserveDlgTest {
  protected:
   ReserveDlgGroupTest() : ReserveDlgTest(1) {}
