@@ -194,8 +194,10 @@ TReserveDlg::TReserveDlg(QWidget* parent) : TCustomSmallDlg(parent) {
   connect(ComboStatus, &QComboBox::activated, this, [this] { ComboStatusChange(); });
   connect(RadioRegistered, &QRadioButton::clicked, this, [this] { RadioCustomerClick(false); });
   connect(RadioNew, &QRadioButton::clicked, this, [this] { RadioCustomerClick(true); });
-  for (QLineEdit* e : {EditKanaFamilyName, EditKanaFirstName, EditFamilyName, EditFirstName, EditTel})
+  for (QLineEdit* e : {EditKanaFamilyName, EditKanaFirstName, EditFamilyName, EditFirstName, EditTel}) {
     connect(e, &QLineEdit::textEdited, this, [this] { NewCustomerEditChange(); });
+    connect(e, &QLineEdit::returnPressed, this, [this] { focusNextChild(); });
+  }
   connect(ComboSex, &QComboBox::activated, this, [this] { NewCustomerEditChange(); });
   connect(EditCustomerID, &QLineEdit::returnPressed, this, [this] { EditCustomerIDEnter(); });
   connect(EditTelSearch, &QLineEdit::returnPressed, this, [this] { EditTelSearchEnter(); });

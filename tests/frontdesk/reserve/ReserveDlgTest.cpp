@@ -5,7 +5,9 @@
 #include "ReserveTestFolder.h"
 
 #include "core/model/VesmarSlipClasses.h"
+#include "frontdesk/reserve/VesmarReserveDm.h"
 #include "frontdesk/staffplan/VesmarScheduleDm.h"
+#include "slips/storage/VesmarSlipDm.h"
 #include "platform/rtl/DateUtils.h"
 #include "ui/controls/VesmarDialogs.h"
 
@@ -14,7 +16,8 @@
 namespace vesmar::test {
 namespace {
 
-const QString ReserveDlgIni = QStringLiteral("[Reserve]\nStartTime=9:00:00\nEndTime=21:00:00\nSpan=10\nTableType=%1\n");
+const QString ReserveDlgIni =
+    QStringLiteral("[Reserve]\nStartTime=9:00:00\nEndTime=21:00:00\nSpan=10\nTableType=%1\nSaveLastSlip=1\n");
 
 class ReserveDlgTest : public ::testing::Test {
  protected:
@@ -186,6 +189,52 @@ TEST_F(ReserveDlgTest, TotalMinutesVisitAndUnknownCustomer) {
   EXPECT_TRUE(GetReserveDlg()->ExecuteWithVisit(r.get(), visit));
   EXPECT_TRUE(visit) << "closed by 来店 without the checks of OK";
   EXPECT_EQ(r->Minutes, 70);
+}
+
+// A registered customer's previous visit: shown, taken over by "<< 前回と同じ" (each menu
+// once, the staff), and marked with the reservation when it is stored.
+TEST_F(ReserveDlgTest, PreviousVisitTakenOverAndMarked) {
+  TVesmarCategory* category = F.AddCategory(11, QStringLiteral("カット"), Cut);
+  TVesmarMenuItem* cutMenu = F.AddMenu(101, QStringLiteral("カット"), category, 40);
+  TVesmarMenuItem* shampoo = F.AddMenu(102, QStringLiteral("シャンプー"), category, 10);
+  auto customer = TCustomer::New();
+  customer->SetID(25);
+  customer->Shop = CurrentShop;
+  customer->FamilyName = QStringLiteral("山本");
+  auto previous = TVesmarSlip::New();
+  previous->SetDate(EncodeDate(2026, 11, 20));
+  previous->AssignCustomer(customer.get());
+  for (TVesmarMenuItem* m : {cutMenu, shampoo, cutMenu}) previous->Techs()->AddMenu(m);
+  previous->VisitTypes()->FindByID(1)->SetEnabled(true);
+  previous->VisitTypes()->FindByID(1)->SetStaff(Stylist);
+  const int slipID = GetDModuleSlip()->SaveSlip(previous.get(), false);
+  ASSERT_GT(slipID, 0) << GetDModuleSlip()->LastSaveError.toStdString();
+
+  auto r = TReserveItem::New();
+  r->Date = EncodeDate(2026, 12, 20);
+  r->SetTime(EncodeTime(11, 0, 0, 0));
+  r->AssignCustomer(customer.get());
+  r->VisitTypes()->FindByID(1)->SetEnabled(true);
+  EXPECT_TRUE(Run(r.get(), [&](TReserveDlg& dlg) {
+    EXPECT_EQ(dlg.TreeLastVisit->topLevelItemCount(), 1);
+    EXPECT_TRUE(dlg.ButtonLastVisit->isEnabled());
+    EXPECT_EQ(dlg.TreeLastVisit->topLevelItem(0)->child(1)->text(0), QStringLiteral("佐藤 一郎"));
+    dlg.ButtonLastVisit->Click();
+    EXPECT_EQ(dlg.GridMenu->rowCount(), 3) << "two menus and the empty row";
+    EXPECT_EQ(dlg.SpinTotalMinutes->value(), 50);
+    dlg.ButtonOK->Click();
+    return dlg.ModalResult();
+  }));
+  ASSERT_EQ(r->Menus()->Count(), 2) << "each menu of the previous visit once";
+  EXPECT_EQ(r->VisitTypes()->FindByID(1)->Staff, Stylist);
+  EXPECT_EQ(r->VisitTypes()->FindByID(1)->Tag, 1);
+  EXPECT_EQ(static_cast<int>(r->VisitTypes()->FindByID(1)->Data), slipID);
+
+  ASSERT_EQ(GetDModuleReserve()->SaveReserve(r.get()), 1);
+  EXPECT_EQ(F.Value(QStringLiteral("SELECT ReserveID FROM Slip_V WHERE SlipID = ?"), {slipID}).toInt(), 1);
+  EXPECT_DOUBLE_EQ(F.Value(QStringLiteral("SELECT NextDate FROM Slip WHERE SlipID = ?"), {slipID}).toDouble(),
+                   EncodeDate(2026, 12, 20));
+  EXPECT_EQ(F.Value(QStringLiteral("SELECT SourceSlipID FROM Reserved WHERE ReservedID = 1")).toInt(), slipID);
 }
 
 class ReserveDlgGroupTest : public ReserveDlgTest {

@@ -59,9 +59,11 @@ class TReserveTestFolder {
     InitShopCustomer();
     if (existingFolder.isEmpty()) {
       TDModuleNew creator(Environment->DatabaseDir, [](const QString&) {}, {7, 1});
-      for (const char* table : {"Reserved.db", "Resev_Mn.db", "Resev_V.db", "Staff_Rs.db", "Resev_Gr.db",
-                                "Schedule_Staff.db", "Slip.db", "Slip_R.db", "Slip_V.db", "Slip_T.db", "Slip_I.db",
-                                "Customer.db", "Customer_Next.db", "Customer_Prepaid.db"})
+      for (const char* table :
+           {"Reserved.db", "Resev_Mn.db", "Resev_V.db", "Staff_Rs.db", "Resev_Gr.db", "Schedule_Staff.db", "Slip.db",
+            "Slip_R.db", "Slip_V.db", "Slip_T.db", "Slip_I.db", "Slip_C.db", "Slip_Ap.db", "Slip_W.db", "Slip_TD.db",
+            "Slip_Ms.db", "Slip_Log.db", "Customer.db", "Customer_Next.db", "Customer_Prepaid.db", "Cust_Pt.db",
+            "Customer_Category.db", "Customer_Tech.db", "Customer_DeadAddress.db", "Customer_Relation.db"})
         creator.CreateTableIfMissing(QString::fromLatin1(table));
       // The columns later versions added (StaffID, GroupID, CustomerKey, SourceSlipID ...).
       TDModuleUpgrade upgrade(Environment->DatabaseDir, [](const QString&) {}, {1, 0});
