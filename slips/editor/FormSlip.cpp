@@ -115,6 +115,8 @@ TSlipEditor::TSlipEditor(QWidget* parent, const QString& name)
     *pages[i] = new QWidget(PageControl);
     PageControl->addTab(*pages[i], captions[i]);
   }
+  // The active tab's caption in bold.
+  PageControl->setStyleSheet(QStringLiteral("QTabBar::tab:selected { font-weight: bold; }"));
   connect(PageControl, &QTabWidget::currentChanged, this, [this](int index) { PageControlChange(index); });
 
   // The change history.

@@ -56,6 +56,12 @@ TIntroDlg::TIntroDlg(QWidget* parent) : TCustomSmallDlg(parent), FCustomer(TCust
   ButtonSearch->setObjectName(QStringLiteral("ButtonSearch"));
   ButtonSearch->SetCaption(QStringLiteral("検索"));
   ButtonSearch->setGeometry(300, 48, 80, 26);
+  ButtonOtherShop = new TXvButton(CGroupIntro);
+  ButtonOtherShop->setObjectName(QStringLiteral("ButtonOtherShop"));
+  ButtonOtherShop->SetCaption(QStringLiteral("他店舗"));
+  ButtonOtherShop->setGeometry(300, 116, 80, 26);
+  ButtonOtherShop->OnClick = [this](QObject*) { ButtonOtherShopClick(); };
+  ButtonOtherShop->hide();
   LabelRelation = new QLabel(QStringLiteral("続柄"), CGroupIntro);
   LabelRelation->setGeometry(12, 90, 60, 20);
   ComboRelation = new QComboBox(CGroupIntro);
@@ -169,6 +175,13 @@ void TIntroDlg::ButtonSearchClick() {
   FCustomer->IntroducedCustomer = found;
   const int staffID = GetLastStaffIDOfCustomer(found, nullptr, Date());
   FCustomer->IntroducedStaff = staffID >= 1 && AllStaffList ? AllStaffList->FindByID(staffID) : nullptr;
+  ShowIntroduced();
+}
+
+void TIntroDlg::ButtonOtherShopClick() {
+  StaffDlg()->MultiSelect = false;
+  if (!StaffDlg()->Execute()) return;
+  FCustomer->IntroducedStaff = StaffDlg()->SelectedStaff;
   ShowIntroduced();
 }
 

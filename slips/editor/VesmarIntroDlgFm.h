@@ -37,6 +37,7 @@ class TIntroDlg : public TCustomSmallDlg {
   void CGroupIntroCheck();
   void RadioKindClick(int kind);
   void ButtonSearchClick();
+  void ButtonOtherShopClick();
   void ComboRelationChange();
   void ComboStaffChange();
   void FillCombos();
@@ -46,6 +47,7 @@ class TIntroDlg : public TCustomSmallDlg {
   QRadioButton* RadioCustomer = nullptr;  // "他の顧客から紹介" (tag 2)
   QLabel* LabelName = nullptr;
   TXvButton* ButtonSearch = nullptr;  // "検索"
+  TXvButton* ButtonOtherShop = nullptr;  // "他店舗" (hidden): the staff picker for the referring staff
   QLabel* LabelRelation = nullptr;    // "続柄"
   QComboBox* ComboRelation = nullptr;
   QLabel* LabelStaff = nullptr;  // "紹介担当"

@@ -282,5 +282,33 @@ TEST(MenuSelectDlg, ConfigDialogWritesCategoryKeysAndResetsBounds) {
   EXPECT_EQ(Environment->MenuDialog.GridType, 1);
 }
 
+// The shop's own switch decides whether a retail item is offered, and leaves the master
+// record as it is for the rest of the run.
+TEST(MenuSelectDlg, ShopViewOfAnItemDecidesWithoutChangingTheMaster) {
+  MenuSelectWorld w;
+  TVesmarMenuItem* shampoo = w.f.AddMenu(301, QStringLiteral("シャンプー剤"), "2000", 1);
+  TVesmarMenuItem* liquid = w.f.AddMenu(302, QStringLiteral("薬剤"), "500", 1);
+  liquid->ForInner = true;
+  liquid->ForSale = false;
+  TMenuSelectDlg* dlg = MenuSelectDlg();
+  auto own = TVesmarMenuItem::NewWithKind(1);
+  own->SetID(301);
+  own->SetEnabled(false);
+  dlg->ShopItems->AddItem(own.get(), true);
+  struct Row {
+    int Kind;
+    TVesmarMenuItem* Menu;
+    bool Selectable;
+  };
+  for (const Row& row : {Row{1, shampoo, false}, Row{1, liquid, false}, Row{2, liquid, true}, Row{2, shampoo, false}}) {
+    dlg->MenuKind = static_cast<uint8_t>(row.Kind);
+    EXPECT_EQ(dlg->IsMenuSelectable(row.Menu), row.Selectable) << row.Kind << " " << row.Menu->ID();
+  }
+  EXPECT_TRUE(shampoo->GetEnabled()) << "the master record keeps its own switch";
+  dlg->ShopItems->Clear();
+  dlg->MenuKind = 1;
+  EXPECT_TRUE(dlg->IsMenuSelectable(shampoo));
+}
+
 }  // namespace
 }  // namespace vesmar::test
