@@ -130,6 +130,33 @@ TEST(MenuSelectDlg, PickingOrderTogglingAndAFreshSelectionEachCall) {
   EXPECT_EQ(AllTechMenuList->FindByID(101)->GetCaption(), QStringLiteral("カット")) << "nothing freed";
 }
 
+TEST(MenuSelectDlg, HeaderClicksSortAndTurnTheDirection) {
+  MenuSelectWorld w;
+  TScriptedDialogs dialogs;
+  dialogs.Push(MenuSelectDrive(
+      [](TMenuSelectDlg& d) {
+        TStringGrid* g = d.GridList;
+        auto column = [g](int col) {
+          QStringList cells;
+          for (int r = 1; r < g->RowCount(); ++r) cells << g->Cells(col, r);
+          return cells;
+        };
+        TMenuSelectDlg::ListSortDesc = false;
+        MenuSelectClickRow(g, 0, 2);
+        EXPECT_EQ(column(0), (QStringList{QStringLiteral("102"), QStringLiteral("103"), QStringLiteral("101")}));
+        MenuSelectClickRow(g, 0, 2);
+        EXPECT_EQ(column(0), (QStringList{QStringLiteral("101"), QStringLiteral("103"), QStringLiteral("102")}));
+        EXPECT_EQ(TMenuSelectDlg::ListSortColumn, 2);
+        EXPECT_TRUE(d.SelectedMenus->IsEmpty()) << "a header click picks nothing";
+        MenuSelectClickRow(g, 0, 0);
+        EXPECT_EQ(column(0), (QStringList{QStringLiteral("101"), QStringLiteral("102"), QStringLiteral("103")}));
+      },
+      false));
+  MenuSelectDlg()->Execute(0, nullptr, false);
+  TMenuSelectDlg::ListSortDesc = false;
+  TMenuSelectDlg::ListSortColumn = 0;
+}
+
 TEST(MenuSelectDlg, CategoryVisibilityRules) {
   struct Row {
     const char* Name;

@@ -390,6 +390,41 @@ TEST(SlipConfigDialog, DrawerCharacterAndTheGroupsOfTheFullMask) {
   FreeSlipConfigDlgs();
 }
 
+TEST(SlipConfigDialog, DrawerTestAndTheLabelColour) {
+  TSlipStorageFolder f(QStringLiteral("[Front]\nUseCheapEditor=1\n[CashDrawer]\nPortName=COM3\n"));
+  TSlipConfigDlg* dlg = SlipConfigDlg();
+  QList<QPair<QString, int>> sent;
+  dlg->SendDrawerByte = [&sent](const QString& port, uint8_t code) {
+    sent.append({port, code});
+    return true;
+  };
+  TScriptedDialogs dialogs;
+  dialogs.Push(SlipDialogsDrive([&](QDialog&) {
+    EXPECT_TRUE(dlg->PageControl->isTabVisible(dlg->PageControl->indexOf(dlg->PageCheap)));
+    dlg->CBoxDrawerEnabled->setChecked(true);
+    QTest::mouseClick(dlg->ButtonTest, Qt::LeftButton);
+    ASSERT_EQ(sent.size(), 1);
+    EXPECT_EQ(sent[0], (QPair<QString, int>{QStringLiteral("COM3"), 0x55}));
+    dlg->DrawerTypeButtons->button(1)->click();
+    dlg->EditCallAppName->setText(QStringLiteral("draweropen.exe"));
+    dialogs.Push(TDialogAnswer::Message(mrOk));
+    QTest::mouseClick(dlg->ButtonTest, Qt::LeftButton);
+    EXPECT_EQ(dialogs.Last().Text, QStringLiteral("「") + Environment->ProgramDir +
+                                       QStringLiteral("draweropen.exe」\r\nは存在しません。"));
+    dialogs.Push(TDialogAnswer::Choice(TDialogKind::Color, QStringLiteral("$00112233")));
+    QTest::mouseClick(dlg->LabelCheapColor, Qt::LeftButton);
+    EXPECT_EQ(dlg->CheapLabelColor, TColor(0x00112233));
+    dialogs.Push(TDialogAnswer::Message(mrYes));
+    QTest::mouseClick(dlg->ButtonOK, Qt::LeftButton);
+  }));
+  ASSERT_TRUE(dlg->Execute(0));
+  EXPECT_EQ(dlg->GroupMask(), 31);
+  EXPECT_EQ(SlipDialogsIniValue(QStringLiteral("CheapSlipEditor"), QStringLiteral("LabelColor")), QStringLiteral("$00112233"));
+  EXPECT_EQ(SlipDialogsIniValue(QStringLiteral("CashDrawer"), QStringLiteral("SystemType")), QStringLiteral("1"));
+  EXPECT_EQ(Environment->CheapSlipEditor.LabelColor, TColor(0x00112233));
+  FreeSlipConfigDlgs();
+}
+
 TEST(SlipCalcConfigDialog, RateBoxFollowsTheSettingAndDefaultsStillApply) {
   TSlipStorageFolder f(QStringLiteral("[General]\nTaxRate=0.1\nTaxType=2\nFractionType=1\nRoundType=2\n[Slip]\nEnabledTaxRateChange=0\n"));
   auto slip = TVesmarSlip::New();
