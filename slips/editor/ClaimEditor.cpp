@@ -148,11 +148,13 @@ void TClaimEditor::GridClaimDrawCell(QPainter& p, int col, int row, const QRect&
       break;
     case 1:
       p.fillRect(rect, ToQColor(0xF8B1D8));
-      p.drawText(rect.adjusted(2, 0, -2, 0), Qt::AlignLeft | Qt::AlignVCenter, text.isEmpty() ? text : QLatin1Char(' ') + text);
+      p.drawText(rect.adjusted(2, 0, -2, 0), Qt::AlignLeft | Qt::AlignVCenter,
+                 text.isEmpty() ? text : QLatin1Char(' ') + text);
       break;
     case 2:
       p.fillRect(rect, Qt::white);
-      if (!text.isEmpty() && text != QStringLiteral("0")) p.drawText(rect, Qt::AlignCenter, QStringLiteral("○"));
+      if (!text.isEmpty() && text != QStringLiteral("0"))
+        p.drawText(rect, Qt::AlignCenter, QStringLiteral("○"));
       break;
     default:
       p.fillRect(rect, Qt::white);

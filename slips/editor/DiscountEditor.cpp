@@ -28,7 +28,8 @@ void DiscountEditorFill(QListWidget* box, const TVesmarCategoryList* all, const 
 
 }  // namespace
 
-TDiscountEditor::TDiscountEditor(QWidget* parent) : TCustomSmallDlg(parent), FDiscount(TVesmarDiscount::New()) {
+TDiscountEditor::TDiscountEditor(QWidget* parent)
+    : TCustomSmallDlg(parent), FDiscount(TVesmarDiscount::New()) {
   setObjectName(QStringLiteral("DiscountEditor"));
   setWindowTitle(QStringLiteral("値引設定"));
   resize(472, 473);
@@ -54,7 +55,8 @@ TDiscountEditor::TDiscountEditor(QWidget* parent) : TCustomSmallDlg(parent), FDi
   CLBoxTech->setGeometry(8, 22, 196, 210);
   ButtonTechAll = DiscountEditorButton(CGroupTech, QStringLiteral("ButtonTechAll"), QStringLiteral("全選択"));
   ButtonTechAll->setGeometry(8, 240, 94, 26);
-  ButtonTechNone = DiscountEditorButton(CGroupTech, QStringLiteral("ButtonTechNone"), QStringLiteral("全解除"));
+  ButtonTechNone =
+      DiscountEditorButton(CGroupTech, QStringLiteral("ButtonTechNone"), QStringLiteral("全解除"));
   ButtonTechNone->setGeometry(110, 240, 94, 26);
   CGroupItem = new TCheckGroupBox(QStringLiteral("店販メニュー"), target);
   CGroupItem->setObjectName(QStringLiteral("CGroupItem"));
@@ -64,14 +66,16 @@ TDiscountEditor::TDiscountEditor(QWidget* parent) : TCustomSmallDlg(parent), FDi
   CLBoxItem->setGeometry(8, 22, 196, 210);
   ButtonItemAll = DiscountEditorButton(CGroupItem, QStringLiteral("ButtonItemAll"), QStringLiteral("全選択"));
   ButtonItemAll->setGeometry(8, 240, 94, 26);
-  ButtonItemNone = DiscountEditorButton(CGroupItem, QStringLiteral("ButtonItemNone"), QStringLiteral("全解除"));
+  ButtonItemNone =
+      DiscountEditorButton(CGroupItem, QStringLiteral("ButtonItemNone"), QStringLiteral("全解除"));
   ButtonItemNone->setGeometry(110, 240, 94, 26);
 
   ButtonTechAll->OnClick = [this](QObject*) { SelectAll(CLBoxTech, true); };
   ButtonTechNone->OnClick = [this](QObject*) { SelectAll(CLBoxTech, false); };
   ButtonItemAll->OnClick = [this](QObject*) { SelectAll(CLBoxItem, true); };
   ButtonItemNone->OnClick = [this](QObject*) { SelectAll(CLBoxItem, false); };
-  connect(EditName, &QLineEdit::textEdited, this, [this](const QString& text) { FDiscount->SetCaption(text); });
+  connect(EditName, &QLineEdit::textEdited, this,
+          [this](const QString& text) { FDiscount->SetCaption(text); });
   connect(EditRate, &QSpinBox::valueChanged, this, [this](int value) { FDiscount->DiscountRate = value; });
   // The rate takes digits only: no input method there.
   EditRate->setAttribute(Qt::WA_InputMethodEnabled, false);
@@ -121,7 +125,8 @@ bool TDiscountEditor::Execute(TVesmarDiscount* discount) {
   return true;
 }
 
-void TDiscountEditor::ReadCategories(QListWidget* box, TVesmarCategoryList* into, const TVesmarCategoryList* from) {
+void TDiscountEditor::ReadCategories(QListWidget* box, TVesmarCategoryList* into,
+                                     const TVesmarCategoryList* from) {
   into->Clear();
   for (int i = 0; i < box->count(); ++i) {
     if (box->item(i)->checkState() != Qt::Checked) continue;

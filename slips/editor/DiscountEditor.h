@@ -27,8 +27,8 @@ class TDiscountEditor : public TCustomSmallDlg {
   void ButtonOKClick();
   void SelectAll(QListWidget* box, bool checked);
 
-  QLineEdit* EditName = nullptr;      // "値引名称："
-  QSpinBox* EditRate = nullptr;       // "値引率：" ... "％"
+  QLineEdit* EditName = nullptr;         // "値引名称："
+  QSpinBox* EditRate = nullptr;          // "値引率：" ... "％"
   TCheckGroupBox* CGroupTech = nullptr;  // "技術メニュー"
   TCheckGroupBox* CGroupItem = nullptr;  // "店販メニュー"
   QListWidget* CLBoxTech = nullptr;

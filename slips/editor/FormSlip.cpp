@@ -72,9 +72,9 @@ void SetSlipEditorHandOver(TSlipEditorHandOver* handOver) { FormSlipHandOver = h
 TSlipEditorHandOver* GetSlipEditorHandOver() { return FormSlipHandOver; }
 
 const QStringList& TSlipEditor::PageCaptions() {
-  static const QStringList captions{QStringLiteral("伝票明細"), QStringLiteral("アプローチ"),
-                                    QStringLiteral("作業担当者"), QStringLiteral("その他"),
-                                    QStringLiteral("施術詳細"),  QStringLiteral("修正履歴"),
+  static const QStringList captions{QStringLiteral("伝票明細"),        QStringLiteral("アプローチ"),
+                                    QStringLiteral("作業担当者"),      QStringLiteral("その他"),
+                                    QStringLiteral("施術詳細"),        QStringLiteral("修正履歴"),
                                     QStringLiteral("メニュー別担当者")};
   return captions;
 }
@@ -108,7 +108,7 @@ TSlipEditor::TSlipEditor(QWidget* parent, const QString& name)
   PageControl = new QTabWidget(this);
   PageControl->setObjectName(QStringLiteral("PageControl"));
   PageControl->setGeometry(8, 38, width() - 16, height() - 38 - 48);
-  QWidget** pages[] = {&PageLines, &PageApproach, &PageWorks, &PageOther,
+  QWidget** pages[] = {&PageLines,      &PageApproach,  &PageWorks,     &PageOther,
                        &PageTechDetail, &PageUpdateLog, &PageMenuStaffs};
   const QStringList& captions = PageCaptions();
   for (int i = 0; i < captions.size(); ++i) {
@@ -192,9 +192,11 @@ TSlipEditor::TSlipEditor(QWidget* parent, const QString& name)
   PopupDebug = new QMenu(this);
   PopupDebug->addAction(QStringLiteral("LoadLog"), this, [this] { MenuLoadLogClick(); });
   PopupDebug->addAction(QStringLiteral("SlipInfomation"), this, [this] { MenuSlipInfomationClick(); });
-  PopupDebug->addAction(QStringLiteral("Save SlipInfomation"), this, [this] { MenuSaveSlipInfomationClick(); });
+  PopupDebug->addAction(QStringLiteral("Save SlipInfomation"), this,
+                        [this] { MenuSaveSlipInfomationClick(); });
 
-  FPointPanelEnabled = Environment && Environment->CardSystem.Enabled && Environment->CardSystem.SystemType == 4;
+  FPointPanelEnabled =
+      Environment && Environment->CardSystem.Enabled && Environment->CardSystem.SystemType == 4;
   if (WTSInfo().RemoteSession) ApplyPlainColors();
 }
 
@@ -455,8 +457,9 @@ bool TSlipEditor::TakeLock(const QString& key) {
     if (!SharedLockFile->TryLockSlip(key)) return false;
   } catch (const std::exception& e) {
     FormSlipLogError(QStringLiteral("TSlipEditor.CheckEditable"), QString::fromUtf8(e.what()));
-    ShowError(QStringLiteral("ロックファイル(Locks.ini)に書き込めないため、伝票を読み取り専用で開きます。\r\n"
-                             "ロックフォルダの設定と接続を確認してください。"));
+    ShowError(
+        QStringLiteral("ロックファイル(Locks.ini)に書き込めないため、伝票を読み取り専用で開きます。\r\n"
+                       "ロックフォルダの設定と接続を確認してください。"));
     return false;
   }
   FLockKey = key;
@@ -501,7 +504,8 @@ void TSlipEditor::CheckEditable() {
 void TSlipEditor::SetReadOnly(bool flag) {
   FReadOnly = flag;
   LabelReadOnly->setVisible(flag);
-  for (QWidget* w : std::initializer_list<QWidget*>{ComboStatus, DBoxDate, CBoxCompleted, CBoxLocked, ButtonOK})
+  for (QWidget* w :
+       std::initializer_list<QWidget*>{ComboStatus, DBoxDate, CBoxCompleted, CBoxLocked, ButtonOK})
     w->setEnabled(!flag);
   for (const QPointer<QWidget>& w : FReadOnlyControls)
     if (w) w->setEnabled(!flag);
@@ -523,9 +527,9 @@ void TSlipEditor::SetCustomerChangeEnabled(bool enabled) { FCustomerChangeEnable
 void TSlipEditor::ButtonUnlockClick() {
   if (!FSlip) return;
   QString entry;
-  if (!Dialogs().InputQuery(QStringLiteral("パスワードの入力"),
-                            QStringLiteral("編集するにはパスワードが必要です\r\nパスワードを入力してください"), entry,
-                            true))
+  if (!Dialogs().InputQuery(
+          QStringLiteral("パスワードの入力"),
+          QStringLiteral("編集するにはパスワードが必要です\r\nパスワードを入力してください"), entry, true))
     return;
   const QString password = Environment ? Environment->Slip.EditPassword : QString();
   // No password set: nothing unlocks the slip.
@@ -622,7 +626,9 @@ void TSlipEditor::RefreshUpdateLogs() {
   int row = 1;
   for (const TVesmarSlipUpdateLog* log : *FUpdateLogs) {
     g->SetCells(0, row, IntToStr(log->No));
-    g->SetCells(1, row, FormatDateTime(QStringLiteral("yyyy\"年\"mm\"月\"dd\"日\" hh\"時\"nn\"分\"ss\"秒\""), log->UpdateTime));
+    g->SetCells(1, row,
+                FormatDateTime(QStringLiteral("yyyy\"年\"mm\"月\"dd\"日\" hh\"時\"nn\"分\"ss\"秒\""),
+                               log->UpdateTime));
     g->SetCells(2, row, GetCheckStatusText(log->Status));
     g->SetCells(3, row, QString());
     g->SetObjects(0, row, const_cast<TVesmarSlipUpdateLog*>(log));

@@ -56,7 +56,8 @@ int MenuSelStockOf(const TVesmarMenuItem* menu, bool& has) {
 
 void MenuSelFill(QPainter& p, const QRect& r, TColor color) { p.fillRect(r, ToQColor(color)); }
 
-void MenuSelText(QPainter& p, const QRect& r, const QString& text, Qt::Alignment align, TColor color, bool bold) {
+void MenuSelText(QPainter& p, const QRect& r, const QString& text, Qt::Alignment align, TColor color,
+                 bool bold) {
   QFont f = p.font();
   f.setBold(bold);
   p.setFont(f);
@@ -185,7 +186,8 @@ TMenuSelectDlg::~TMenuSelectDlg() {
   // The retail items point at this dialog's stock records.
   if (ItemMenuList)
     for (TVesmarMenuItem* item : *ItemMenuList)
-      if (item->RelativeObject() && StockList->IndexOf(dynamic_cast<TNumberedObject*>(item->RelativeObject())) >= 0)
+      if (item->RelativeObject() &&
+          StockList->IndexOf(dynamic_cast<TNumberedObject*>(item->RelativeObject())) >= 0)
         item->SetRelativeObject(nullptr);
 }
 
@@ -263,7 +265,8 @@ bool TMenuSelectDlg::Execute(int kind, TVesmarCategory* initialCategory, bool wi
   for (TVesmarCategoryList* categories : {TechCategoryList, ItemCategoryList})
     for (TVesmarCategory* category : *categories) category->Menus()->SortBySortIndex();
   ShopItems->Clear();
-  if ((MenuKind == 1 || MenuKind == 2) && CurrentShop) GetDModuleMaster()->LoadShopItemMenus(CurrentShop, ShopItems.get());
+  if ((MenuKind == 1 || MenuKind == 2) && CurrentShop)
+    GetDModuleMaster()->LoadShopItemMenus(CurrentShop, ShopItems.get());
 
   ApplyVisitTypeStyle();
 
@@ -618,8 +621,9 @@ void TMenuSelectDlg::ShowCardGrid(int visitTypeID) {
       for (int i = 0; i < menus->Count(); ++i) {
         TVesmarMenuItem* m = menus->GetItem(i);
         if (!IsMenuSelectable(m)) continue;
-        const QString text = MenuKind == 2 ? m->GetCaption()
-                                           : m->GetCaption() + QLatin1Char('\n') + FormatCurr(QStringLiteral("%m"), m->Price);
+        const QString text =
+            MenuKind == 2 ? m->GetCaption()
+                          : m->GetCaption() + QLatin1Char('\n') + FormatCurr(QStringLiteral("%m"), m->Price);
         cells.push_back({col, row, text, m});
         ++col;
         if (col >= cols && i < menus->Count() - 1) {

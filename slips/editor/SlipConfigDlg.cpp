@@ -71,7 +71,8 @@ TSlipCalcConfigDlg::TSlipCalcConfigDlg(QWidget* parent) : TCustomSmallDlg(parent
   resize(472, 400);
   RGroupTaxType = new QGroupBox(QStringLiteral("消費税の種別"), this);
   RGroupTaxType->setGeometry(12, 50, 220, 90);
-  TaxTypeButtons = SlipConfigRadioGroup(RGroupTaxType, {GetTaxTypeName(0, 0), GetTaxTypeName(1, 0), GetTaxTypeName(2, 0)});
+  TaxTypeButtons =
+      SlipConfigRadioGroup(RGroupTaxType, {GetTaxTypeName(0, 0), GetTaxTypeName(1, 0), GetTaxTypeName(2, 0)});
   SlipConfigLabel(this, QStringLiteral("税率："), 12, 148, 50);
   EditTaxRate = new QDoubleSpinBox(this);
   EditTaxRate->setObjectName(QStringLiteral("EditTaxRate"));
@@ -81,8 +82,8 @@ TSlipCalcConfigDlg::TSlipCalcConfigDlg(QWidget* parent) : TCustomSmallDlg(parent
   SlipConfigLabel(this, QStringLiteral("%"), 136, 148, 20);
   RGroupFraction = new QGroupBox(QStringLiteral("小数点以下"), this);
   RGroupFraction->setGeometry(12, 176, 220, 90);
-  FractionButtons =
-      SlipConfigRadioGroup(RGroupFraction, {GetFractionTypeName(0), GetFractionTypeName(1), GetFractionTypeName(2)});
+  FractionButtons = SlipConfigRadioGroup(
+      RGroupFraction, {GetFractionTypeName(0), GetFractionTypeName(1), GetFractionTypeName(2)});
   RGroupRound = new QGroupBox(QStringLiteral("金額の丸め方"), this);
   RGroupRound->setGeometry(240, 50, 220, 180);
   QStringList rounds{QStringLiteral("そのまま")};
@@ -137,7 +138,8 @@ bool TSlipCalcConfigDlg::Execute(TVesmarSlip* slip) {
   LabelDefaultTaxType->setText(GetTaxTypeName(Environment->TaxType, 0));
   LabelDefaultTaxRate->setText(FormatFloat(QStringLiteral("0%"), GetConsumptionTaxRate(Date()) * 100.0));
   LabelDefaultFraction->setText(GetFractionTypeName(Environment->FractionType));
-  LabelDefaultRound->setText(Environment->RoundType == 0 ? QString() : GetRoundTypeName(Environment->RoundType));
+  LabelDefaultRound->setText(Environment->RoundType == 0 ? QString()
+                                                         : GetRoundTypeName(Environment->RoundType));
   RGroupTaxType->setEnabled(Environment->Slip.EnabledTaxTypeChange);
   EditTaxRate->setEnabled(Environment->Slip.EnabledTaxRateChange);
   ShowValues();
@@ -166,10 +168,11 @@ TSlipConfigDlg::TSlipConfigDlg(QWidget* parent) : TCustomSmallDlg(parent) {
   SendDrawerByte = SlipConfigWriteDrawerByte;
   PageControl = new QTabWidget(this);
   PageControl->setGeometry(8, 48, 544, 430);
-  for (auto [page, caption] : {std::pair{&PageGeneral, QStringLiteral("全般")}, std::pair{&PageCalc, QStringLiteral("計算")},
-                               std::pair{&PageCard, QStringLiteral("カードシステム")},
-                               std::pair{&PageDrawer, QStringLiteral("キャッシュドロア")},
-                               std::pair{&PageCheap, QStringLiteral("簡易精算画面")}}) {
+  for (auto [page, caption] :
+       {std::pair{&PageGeneral, QStringLiteral("全般")}, std::pair{&PageCalc, QStringLiteral("計算")},
+        std::pair{&PageCard, QStringLiteral("カードシステム")},
+        std::pair{&PageDrawer, QStringLiteral("キャッシュドロア")},
+        std::pair{&PageCheap, QStringLiteral("簡易精算画面")}}) {
     *page = new QWidget();
     PageControl->addTab(*page, caption);
   }
@@ -177,21 +180,24 @@ TSlipConfigDlg::TSlipConfigDlg(QWidget* parent) : TCustomSmallDlg(parent) {
   // 全般
   SlipConfigLabel(PageGeneral, QStringLiteral("レシート"), 8, 10, 70);
   ComboReceiptType = new QComboBox(PageGeneral);
-  ComboReceiptType->addItems({QStringLiteral("使用しない"), QStringLiteral("通常の表示"), QStringLiteral("値引きを別に表示"),
-                              QStringLiteral("A5サイズ"), QStringLiteral("ハガキサイズ")});
+  ComboReceiptType->addItems({QStringLiteral("使用しない"), QStringLiteral("通常の表示"),
+                              QStringLiteral("値引きを別に表示"), QStringLiteral("A5サイズ"),
+                              QStringLiteral("ハガキサイズ")});
   ComboReceiptType->setGeometry(80, 8, 150, 22);
   SlipConfigLabel(PageGeneral, QStringLiteral("※レシートプリンタが必要です"), 236, 10, 200);
   SlipConfigLabel(PageGeneral, QStringLiteral("入力完了"), 8, 38, 70);
   ComboCompletedType = new QComboBox(PageGeneral);
   ComboCompletedType->setObjectName(QStringLiteral("ComboCompletedType"));
-  ComboCompletedType->addItems({QStringLiteral("表示しない"), QStringLiteral("手動入力"), QStringLiteral("自動判別")});
+  ComboCompletedType->addItems(
+      {QStringLiteral("表示しない"), QStringLiteral("手動入力"), QStringLiteral("自動判別")});
   ComboCompletedType->setGeometry(80, 36, 150, 22);
   GroupCompletedSections = new QGroupBox(QStringLiteral("入力完了の判断基準"), PageGeneral);
   GroupCompletedSections->setGeometry(8, 64, 222, 150);
   CLBoxCompletedSections = new QListWidget(GroupCompletedSections);
   CLBoxCompletedSections->setGeometry(8, 18, 206, 124);
-  for (const QString& s : {QStringLiteral("顧客"), QStringLiteral("担当者"), QStringLiteral("明細"),
-                           QStringLiteral("アプローチ"), QStringLiteral("作業担当"), QStringLiteral("その他")}) {
+  for (const QString& s :
+       {QStringLiteral("顧客"), QStringLiteral("担当者"), QStringLiteral("明細"),
+        QStringLiteral("アプローチ"), QStringLiteral("作業担当"), QStringLiteral("その他")}) {
     auto* item = new QListWidgetItem(s, CLBoxCompletedSections);
     item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
     item->setCheckState(Qt::Unchecked);
@@ -209,7 +215,8 @@ TSlipConfigDlg::TSlipConfigDlg(QWidget* parent) : TCustomSmallDlg(parent) {
   LabelWaitSecUnit = SlipConfigLabel(PageGeneral, QStringLiteral("秒"), 476, 90, 20);
   auto* renew = new QGroupBox(QStringLiteral("失客の設定"), PageGeneral);
   renew->setGeometry(240, 120, 290, 70);
-  auto* renewText = SlipConfigLabel(renew, QStringLiteral("以下の月数来店していない顧客が再来した時は新規に戻す"), 8, 18, 280);
+  auto* renewText = SlipConfigLabel(
+      renew, QStringLiteral("以下の月数来店していない顧客が再来した時は新規に戻す"), 8, 18, 280);
   renewText->setWordWrap(true);
   EditRenewMonths = new QSpinBox(renew);
   EditRenewMonths->setRange(0, 999);
@@ -279,8 +286,8 @@ TSlipConfigDlg::TSlipConfigDlg(QWidget* parent) : TCustomSmallDlg(parent) {
   GroupDrawer->setGeometry(8, 32, 524, 220);
   auto* drawerType = new QGroupBox(GroupDrawer);
   drawerType->setGeometry(8, 8, 250, 64);
-  DrawerTypeButtons =
-      SlipConfigRadioGroup(drawerType, {QStringLiteral("COMポートを制御"), QStringLiteral("外部モジュールを呼び出す")});
+  DrawerTypeButtons = SlipConfigRadioGroup(
+      drawerType, {QStringLiteral("COMポートを制御"), QStringLiteral("外部モジュールを呼び出す")});
   SlipConfigLabel(GroupDrawer, QStringLiteral("接続ポート"), 8, 84, 80);
   ComboDrawerPort = new QComboBox(GroupDrawer);
   ComboDrawerPort->setEditable(true);
@@ -364,10 +371,11 @@ void TSlipConfigDlg::UpdateEnabled() {
 
 void TSlipConfigDlg::ShowOpenCharCode() {
   const QString text = EditOpenChar->text();
-  LabelOpenCharCode->setText(text.isEmpty() ? QString()
-                                            : QStringLiteral("$") + QString::number(text.at(0).unicode() & 0xFF, 16)
-                                                                        .toUpper()
-                                                                        .rightJustified(2, QLatin1Char('0')));
+  LabelOpenCharCode->setText(text.isEmpty()
+                                 ? QString()
+                                 : QStringLiteral("$") + QString::number(text.at(0).unicode() & 0xFF, 16)
+                                                             .toUpper()
+                                                             .rightJustified(2, QLatin1Char('0')));
 }
 
 bool TSlipConfigDlg::Execute(int groupMask) {
@@ -404,7 +412,8 @@ void TSlipConfigDlg::ShowPages() {
   ComboReceiptType->setCurrentIndex(Slip.ReceiptType);
   ComboCompletedType->setCurrentIndex(Slip.CompletedType);
   for (int i = 0; i < CLBoxCompletedSections->count(); ++i)
-    CLBoxCompletedSections->item(i)->setCheckState(Slip.CompletedCheckSections.Contains(i) ? Qt::Checked : Qt::Unchecked);
+    CLBoxCompletedSections->item(i)->setCheckState(Slip.CompletedCheckSections.Contains(i) ? Qt::Checked
+                                                                                           : Qt::Unchecked);
   EditCompletedColor->setText(ColorToString(Slip.CompletedColor));
   CBoxPayDialog->setChecked(Slip.EnabledPayDialog);
   EditWaitSec->setValue(Slip.PayDialogWaitSec);
@@ -416,7 +425,8 @@ void TSlipConfigDlg::ShowPages() {
 
   CBoxCardEnabled->setChecked(CardSystem.Enabled);
   ComboCardPort->setCurrentText(CardSystem.PortName);
-  MemoDefaultMessage->setPlainText(QString(CardSystem.DefaultMessage).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
+  MemoDefaultMessage->setPlainText(
+      QString(CardSystem.DefaultMessage).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
   CBoxSelectMessage->setChecked(CardSystem.SelectMessage);
   CBoxPrintDate->setChecked(CardSystem.PrintDate);
   const QStringList ids = CardSystem.VisitTypeForPoint.split(QLatin1Char(','), Qt::SkipEmptyParts);
@@ -461,7 +471,8 @@ void TSlipConfigDlg::ReadPages() {
 
   CardSystem.Enabled = CBoxCardEnabled->isChecked();
   CardSystem.PortName = ComboCardPort->currentText().trimmed();
-  CardSystem.DefaultMessage = MemoDefaultMessage->toPlainText().replace(QStringLiteral("\n"), QStringLiteral("\r\n"));
+  CardSystem.DefaultMessage =
+      MemoDefaultMessage->toPlainText().replace(QStringLiteral("\n"), QStringLiteral("\r\n"));
   CardSystem.SelectMessage = CBoxSelectMessage->isChecked();
   CardSystem.PrintDate = CBoxPrintDate->isChecked();
   QStringList ticked;
@@ -504,17 +515,21 @@ void TSlipConfigDlg::ButtonOKClick() {
   Environment->FractionType = GeneralFractionType;
   if (FMask & 1) {
     SaveSlipEnv(Environment->Slip);
-    Environment->WriteString(QStringLiteral("WorkProcess"), QStringLiteral("InputType"), IntToStr(WorkProcess.InputType));
+    Environment->WriteString(QStringLiteral("WorkProcess"), QStringLiteral("InputType"),
+                             IntToStr(WorkProcess.InputType));
   }
   if (FMask & 2) {
-    Environment->WriteString(QStringLiteral("General"), QStringLiteral("RoundType"), IntToStr(GeneralRoundType));
-    Environment->WriteString(QStringLiteral("General"), QStringLiteral("FractionType"), IntToStr(GeneralFractionType));
+    Environment->WriteString(QStringLiteral("General"), QStringLiteral("RoundType"),
+                             IntToStr(GeneralRoundType));
+    Environment->WriteString(QStringLiteral("General"), QStringLiteral("FractionType"),
+                             IntToStr(GeneralFractionType));
   }
   if (FMask & 4) SaveCardSystemEnv(Environment->CardSystem);
   if (FMask & 8) SaveCashDrawerEnv(Environment->CashDrawer);
   if (FMask & 16) {
     SaveCheapSlipEditorEnv(CheapFontSize);
-    Environment->WriteString(QStringLiteral("CheapSlipEditor"), QStringLiteral("LabelColor"), ColorToString(CheapLabelColor));
+    Environment->WriteString(QStringLiteral("CheapSlipEditor"), QStringLiteral("LabelColor"),
+                             ColorToString(CheapLabelColor));
   }
   done(mrOk);
 }
@@ -536,7 +551,8 @@ void TSlipConfigDlg::ButtonTestClick() {
               QStringLiteral("は存在しません。"));
     return;
   }
-  if (!QProcess::startDetached(program, {})) ShowError(QStringLiteral("「") + program + QStringLiteral("」を起動できませんでした。"));
+  if (!QProcess::startDetached(program, {}))
+    ShowError(QStringLiteral("「") + program + QStringLiteral("」を起動できませんでした。"));
 }
 
 // ---- the single instances ----

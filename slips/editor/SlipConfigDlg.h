@@ -102,43 +102,43 @@ class TSlipConfigDlg : public TCustomSmallDlg {
   QWidget* PageDrawer = nullptr;   // "キャッシュドロア"
   QWidget* PageCheap = nullptr;    // "簡易精算画面"
 
-  QComboBox* ComboReceiptType = nullptr;      // "レシート"
-  QComboBox* ComboCompletedType = nullptr;    // "入力完了"
+  QComboBox* ComboReceiptType = nullptr;        // "レシート"
+  QComboBox* ComboCompletedType = nullptr;      // "入力完了"
   QGroupBox* GroupCompletedSections = nullptr;  // "入力完了の判断基準"
   QListWidget* CLBoxCompletedSections = nullptr;
-  QLineEdit* EditCompletedColor = nullptr;    // "入力完了の色"
-  QCheckBox* CBoxPayDialog = nullptr;         // "清算ダイアログを表示する"
-  QLabel* LabelWaitSec = nullptr;             // "清算ダイアログの待ち時間"
+  QLineEdit* EditCompletedColor = nullptr;  // "入力完了の色"
+  QCheckBox* CBoxPayDialog = nullptr;       // "清算ダイアログを表示する"
+  QLabel* LabelWaitSec = nullptr;           // "清算ダイアログの待ち時間"
   QSpinBox* EditWaitSec = nullptr;
-  QLabel* LabelWaitSecUnit = nullptr;         // "秒"
-  QSpinBox* EditRenewMonths = nullptr;        // "失客の設定"
-  QComboBox* ComboWorkInputType = nullptr;    // "作業の入力方法"
+  QLabel* LabelWaitSecUnit = nullptr;       // "秒"
+  QSpinBox* EditRenewMonths = nullptr;      // "失客の設定"
+  QComboBox* ComboWorkInputType = nullptr;  // "作業の入力方法"
 
-  QComboBox* ComboRoundType = nullptr;        // "金額の丸め方"
-  QComboBox* ComboFractionType = nullptr;     // "小数点以下"
-  QCheckBox* CBoxTaxRateChange = nullptr;     // "伝票の税率変更を許可する"
+  QComboBox* ComboRoundType = nullptr;     // "金額の丸め方"
+  QComboBox* ComboFractionType = nullptr;  // "小数点以下"
+  QCheckBox* CBoxTaxRateChange = nullptr;  // "伝票の税率変更を許可する"
 
-  QCheckBox* CBoxCardEnabled = nullptr;       // "カードシステムを使用する"
+  QCheckBox* CBoxCardEnabled = nullptr;  // "カードシステムを使用する"
   QGroupBox* GroupCard = nullptr;
-  QComboBox* ComboCardPort = nullptr;         // "接続ポート"
+  QComboBox* ComboCardPort = nullptr;            // "接続ポート"
   QPlainTextEdit* MemoDefaultMessage = nullptr;  // "標準のメッセージ"
-  QCheckBox* CBoxSelectMessage = nullptr;     // "メッセージを選択可能にする"
-  QCheckBox* CBoxPrintDate = nullptr;         // "日付を印刷する"
-  QListWidget* CLBoxVisitTypes = nullptr;     // "ポイントに含める来店種別"
-  QDoubleSpinBox* EditPointRate = nullptr;    // "ポイント＝売上金額×"
-  QLineEdit* EditUnitName = nullptr;          // "ポイントの単位"
+  QCheckBox* CBoxSelectMessage = nullptr;        // "メッセージを選択可能にする"
+  QCheckBox* CBoxPrintDate = nullptr;            // "日付を印刷する"
+  QListWidget* CLBoxVisitTypes = nullptr;        // "ポイントに含める来店種別"
+  QDoubleSpinBox* EditPointRate = nullptr;       // "ポイント＝売上金額×"
+  QLineEdit* EditUnitName = nullptr;             // "ポイントの単位"
 
-  QCheckBox* CBoxDrawerEnabled = nullptr;     // "キャッシュドロアを使用する"
+  QCheckBox* CBoxDrawerEnabled = nullptr;  // "キャッシュドロアを使用する"
   QGroupBox* GroupDrawer = nullptr;
   QComboBox* ComboDrawerPort = nullptr;       // "接続ポート"
   QButtonGroup* DrawerTypeButtons = nullptr;  // "COMポートを制御" / "外部モジュールを呼び出す"
   QLineEdit* EditOpenChar = nullptr;          // "制御文字"
   QLabel* LabelOpenCharCode = nullptr;
-  QLineEdit* EditCallAppName = nullptr;       // "外部モジュールのファイル名"
-  TXvButton* ButtonTest = nullptr;            // "テスト"
+  QLineEdit* EditCallAppName = nullptr;  // "外部モジュールのファイル名"
+  TXvButton* ButtonTest = nullptr;       // "テスト"
 
-  QLabel* LabelCheapColor = nullptr;          // "ラベルの色：" swatch
-  QSpinBox* EditCheapFontSize = nullptr;      // "フォントサイズ："
+  QLabel* LabelCheapColor = nullptr;      // "ラベルの色：" swatch
+  QSpinBox* EditCheapFontSize = nullptr;  // "フォントサイズ："
 
  protected:
   void FormCreate() override;

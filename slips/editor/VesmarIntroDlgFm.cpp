@@ -21,7 +21,8 @@ TIntroCustomerPicker& IntroPickerSlot() {
 
 TCustomer* IntroDefaultPicker(const TCustomer*) {
   QString text;
-  if (!Dialogs().InputQuery(QStringLiteral("紹介者の検索"), QStringLiteral("紹介者の顧客IDを入力してください"), text))
+  if (!Dialogs().InputQuery(QStringLiteral("紹介者の検索"),
+                            QStringLiteral("紹介者の顧客IDを入力してください"), text))
     return nullptr;
   const int id = StrToIntDef(text.trimmed(), -1);
   if (id < 1) {
@@ -131,7 +132,8 @@ void TIntroDlg::ShowIntroduced() {
       LabelStaff->show();
       ComboStaff->show();
       ComboRelation->setCurrentIndex(ComboRelation->findData(static_cast<int>(c->IntroducedRelationID)));
-      ComboStaff->setCurrentIndex(std::max(0, ComboStaff->findData(QVariant::fromValue<void*>(c->IntroducedStaff))));
+      ComboStaff->setCurrentIndex(
+          std::max(0, ComboStaff->findData(QVariant::fromValue<void*>(c->IntroducedStaff))));
       break;
     }
     default:

@@ -46,9 +46,9 @@ class TIntroDlg : public TCustomSmallDlg {
   QRadioButton* RadioStaff = nullptr;     // "スタッフから紹介" (tag 1)
   QRadioButton* RadioCustomer = nullptr;  // "他の顧客から紹介" (tag 2)
   QLabel* LabelName = nullptr;
-  TXvButton* ButtonSearch = nullptr;  // "検索"
+  TXvButton* ButtonSearch = nullptr;     // "検索"
   TXvButton* ButtonOtherShop = nullptr;  // "他店舗" (hidden): the staff picker for the referring staff
-  QLabel* LabelRelation = nullptr;    // "続柄"
+  QLabel* LabelRelation = nullptr;       // "続柄"
   QComboBox* ComboRelation = nullptr;
   QLabel* LabelStaff = nullptr;  // "紹介担当"
   QComboBox* ComboStaff = nullptr;

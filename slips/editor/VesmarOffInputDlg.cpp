@@ -190,7 +190,8 @@ bool TOffInputDlg::HandleKey(QKeyEvent* event) {
 void TOffInputDlg::keyPressEvent(QKeyEvent* event) { HandleKey(event); }
 
 bool TOffInputDlg::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == EditValue && event->type() == QEvent::KeyPress) return HandleKey(static_cast<QKeyEvent*>(event));
+  if (watched == EditValue && event->type() == QEvent::KeyPress)
+    return HandleKey(static_cast<QKeyEvent*>(event));
   return TCustomSmallDlg::eventFilter(watched, event);
 }
 

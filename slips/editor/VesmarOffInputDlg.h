@@ -48,11 +48,11 @@ class TOffInputDlg : public TCustomSmallDlg {
   QLabel* LabelSource = nullptr;
   QLineEdit* EditValue = nullptr;
   std::array<TXvButton*, 11> DigitButtons{};  // [10] is "00"
-  TXvButton* ButtonYen = nullptr;              // "円引き(+,-)"
-  TXvButton* ButtonPercent = nullptr;          // "％引き(E)"
-  QGroupBox* RGroupDivideType = nullptr;       // "分配方法"
-  QRadioButton* RadioEqual = nullptr;          // "等分"
-  QRadioButton* RadioRatio = nullptr;          // "比率"
+  TXvButton* ButtonYen = nullptr;             // "円引き(+,-)"
+  TXvButton* ButtonPercent = nullptr;         // "％引き(E)"
+  QGroupBox* RGroupDivideType = nullptr;      // "分配方法"
+  QRadioButton* RadioEqual = nullptr;         // "等分"
+  QRadioButton* RadioRatio = nullptr;         // "比率"
 
  protected:
   void FormCreate() override;

@@ -32,9 +32,10 @@ class GoodsStockFolder {
   }
   void Row(int shop, int stockID, int item, TDateTime date, int in, int out, bool ignoreTotal = false) {
     TDbSession::ForFolder(Environment->DatabaseDir)
-        ->ExecNative(QStringLiteral("INSERT INTO Stock (ShopID, StockID, ItemID, Status, \"Date\", InCount, OutCount, "
-                                    "IgnoreTotal) VALUES (?,?,?,0,?,?,?,?)"),
-                     {shop, stockID, item, date, in, out, ignoreTotal ? 1 : 0});
+        ->ExecNative(
+            QStringLiteral("INSERT INTO Stock (ShopID, StockID, ItemID, Status, \"Date\", InCount, OutCount, "
+                           "IgnoreTotal) VALUES (?,?,?,0,?,?,?,?)"),
+            {shop, stockID, item, date, in, out, ignoreTotal ? 1 : 0});
   }
   TempFolder Temp;
 };
@@ -48,7 +49,7 @@ TEST(GoodsStockList, StockIsTheJournalUpToTheDayOfTheShops) {
   f.Row(1, 4, 1, day + 1, 0, 4);           // after the day: not yet
   f.Row(2, 1, 1, day - 3, 50, 0);          // another shop
   f.Row(2, 2, 2, day - 3, 7, 0);
-  f.Row(1, 5, 9, day - 3, 1, 0);           // an item no longer in the master list
+  f.Row(1, 5, 9, day - 3, 1, 0);  // an item no longer in the master list
   TVesmarStockHistoryList list;
   GetDModuleItems()->LoadStockList(&list, 1, 1, day);
   ASSERT_EQ(list.Count(), 2) << "items without rows get no movement";

@@ -103,7 +103,8 @@ TEST(MenuSelectDlg, PickingOrderTogglingAndAFreshSelectionEachCall) {
                   (QStringList{QStringLiteral("101"), QStringLiteral("カット"), QStringLiteral("5,000")}));
         EXPECT_EQ(g->ColWidths(3), -1) << "no stock column for techniques";
         for (int row : {1, 2, 1, 1}) MenuSelectClickRow(g, row);
-        EXPECT_EQ(MenuSelectIDs(d.SelectedMenus.get()), (QList<int>{102, 101})) << "a menu picked again goes last";
+        EXPECT_EQ(MenuSelectIDs(d.SelectedMenus.get()), (QList<int>{102, 101}))
+            << "a menu picked again goes last";
         d.PageControl->setCurrentWidget(d.PageSetMenu);
         TStringGrid* s = d.GridSetMenu;
         ASSERT_EQ(s->RowCount(), 2);
@@ -143,13 +144,16 @@ TEST(MenuSelectDlg, HeaderClicksSortAndTurnTheDirection) {
         };
         TMenuSelectDlg::ListSortDesc = false;
         MenuSelectClickRow(g, 0, 2);
-        EXPECT_EQ(column(0), (QStringList{QStringLiteral("102"), QStringLiteral("103"), QStringLiteral("101")}));
+        EXPECT_EQ(column(0),
+                  (QStringList{QStringLiteral("102"), QStringLiteral("103"), QStringLiteral("101")}));
         MenuSelectClickRow(g, 0, 2);
-        EXPECT_EQ(column(0), (QStringList{QStringLiteral("101"), QStringLiteral("103"), QStringLiteral("102")}));
+        EXPECT_EQ(column(0),
+                  (QStringList{QStringLiteral("101"), QStringLiteral("103"), QStringLiteral("102")}));
         EXPECT_EQ(TMenuSelectDlg::ListSortColumn, 2);
         EXPECT_TRUE(d.SelectedMenus->IsEmpty()) << "a header click picks nothing";
         MenuSelectClickRow(g, 0, 0);
-        EXPECT_EQ(column(0), (QStringList{QStringLiteral("101"), QStringLiteral("102"), QStringLiteral("103")}));
+        EXPECT_EQ(column(0),
+                  (QStringList{QStringLiteral("101"), QStringLiteral("102"), QStringLiteral("103")}));
       },
       false));
   MenuSelectDlg()->Execute(0, nullptr, false);
@@ -166,7 +170,9 @@ TEST(MenuSelectDlg, CategoryVisibilityRules) {
   const Row rows[] = {
       {"empty hidden", "", {QStringLiteral("カット")}},
       {"empty shown", "[MenuDialog]\nInvisibleEmpty=0\n", {QStringLiteral("カット"), QStringLiteral("空")}},
-      {"switched off by its key", "[MenuDialog]\nInvisibleEmpty=0\n[TechMenuDialogCategory]\n10=0\n", {QStringLiteral("空")}},
+      {"switched off by its key",
+       "[MenuDialog]\nInvisibleEmpty=0\n[TechMenuDialogCategory]\n10=0\n",
+       {QStringLiteral("空")}},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.Name);
@@ -219,7 +225,8 @@ TEST(MenuSelectDlg, VisitTypeButtonsAndTabs) {
           EXPECT_TRUE(d.TabVisitType->isHidden());
           ASSERT_EQ(d.VisitTypeButtons.size(), 2u);
           EXPECT_EQ(d.VisitTypeButtons[0]->Caption(), QStringLiteral("カット"));
-          EXPECT_TRUE(d.VisitTypeButtons[1]->Caption().contains(QLatin1Char('\n'))) << "a wide caption on two lines";
+          EXPECT_TRUE(d.VisitTypeButtons[1]->Caption().contains(QLatin1Char('\n')))
+              << "a wide caption on two lines";
           EXPECT_EQ(d.VisitTypeButtons[1]->geometry().size(), QSize(75, 65));
           EXPECT_EQ(d.VisitTypeButtons[0]->y(), 13);
           EXPECT_EQ(d.VisitTypeButtons[1]->y(), 13 + 65 + 8);
@@ -234,7 +241,8 @@ TEST(MenuSelectDlg, VisitTypeButtonsAndTabs) {
     MenuSelectWorld w(QStringLiteral("[MenuDialog]\nShowVisitTypeOnSimple=0\n"));
     w.Shop->VisitTypes()->Remove(w.Color);
     TScriptedDialogs dialogs;
-    dialogs.Push(MenuSelectDrive([](TMenuSelectDlg& d) { EXPECT_TRUE(d.ScrollBoxVisitType->isHidden()); }, false));
+    dialogs.Push(
+        MenuSelectDrive([](TMenuSelectDlg& d) { EXPECT_TRUE(d.ScrollBoxVisitType->isHidden()); }, false));
     MenuSelectDlg()->Execute(0, nullptr, false);
   }
   {
@@ -264,21 +272,21 @@ TEST(MenuSelectDlg, SavedBoundsComeBackOnTheScreen) {
        QRect(8, 20, 500, 450)},
       {"below the screen", "[MenuDialog]\nLastLeft=30\nLastTop=99999\nLastWidth=500\nLastHeight=450\n",
        QRect(30, 8, 500, 450)},
-      {"never saved", "", QRect((screen.width() - 783) / 2 < 1 ? 8 : (screen.width() - 783) / 2,
-                                (screen.height() - 606) / 2 < 1 ? 8 : (screen.height() - 606) / 2, 783, 606)},
+      {"never saved", "",
+       QRect((screen.width() - 783) / 2 < 1 ? 8 : (screen.width() - 783) / 2,
+             (screen.height() - 606) / 2 < 1 ? 8 : (screen.height() - 606) / 2, 783, 606)},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.Name);
     MenuSelectWorld w(QString::fromLatin1(row.Ini));
     TScriptedDialogs dialogs;
     dialogs.Push(MenuSelectDrive(
-        [&](TMenuSelectDlg& d) {
-          EXPECT_EQ(QRect(d.x(), d.y(), d.width(), d.height()), row.Expected);
-        },
+        [&](TMenuSelectDlg& d) { EXPECT_EQ(QRect(d.x(), d.y(), d.width(), d.height()), row.Expected); },
         true));
     ASSERT_TRUE(MenuSelectDlg()->Execute(0, nullptr, false));
     const TIniFile ini(Environment->EnvironmentFileName);
-    EXPECT_EQ(ini.ReadInteger(QStringLiteral("MenuDialog"), QStringLiteral("LastLeft"), -5), row.Expected.x());
+    EXPECT_EQ(ini.ReadInteger(QStringLiteral("MenuDialog"), QStringLiteral("LastLeft"), -5),
+              row.Expected.x());
     EXPECT_EQ(ini.ReadInteger(QStringLiteral("MenuDialog"), QStringLiteral("LastWidth"), -5),
               std::max(400, row.Expected.width()));
   }
@@ -327,7 +335,8 @@ TEST(MenuSelectDlg, ShopViewOfAnItemDecidesWithoutChangingTheMaster) {
     TVesmarMenuItem* Menu;
     bool Selectable;
   };
-  for (const Row& row : {Row{1, shampoo, false}, Row{1, liquid, false}, Row{2, liquid, true}, Row{2, shampoo, false}}) {
+  for (const Row& row :
+       {Row{1, shampoo, false}, Row{1, liquid, false}, Row{2, liquid, true}, Row{2, shampoo, false}}) {
     dlg->MenuKind = static_cast<uint8_t>(row.Kind);
     EXPECT_EQ(dlg->IsMenuSelectable(row.Menu), row.Selectable) << row.Kind << " " << row.Menu->ID();
   }

@@ -58,7 +58,14 @@ TEST(SlipOffInputDlg, KeypadYenAndPercent) {
       {"10 % of 1,999", {"Button1", "Button0", "ButtonPercent"}, false, "1999", 199, 1, 10, true, "1,999"},
       {"Enter closes in percent", {"Button5", "key:Enter"}, true, "2000", 100, 1, 5, true, "2,000"},
       {"keypad 9 and +", {"key:9", "key:Plus"}, false, "2000", 9, 0, 0, true, "2,000"},
-      {"+ ignored with the choice shown", {"Button3", "key:Plus", "ButtonCancel"}, true, "2000", 0, 0, 0, false,
+      {"+ ignored with the choice shown",
+       {"Button3", "key:Plus", "ButtonCancel"},
+       true,
+       "2000",
+       0,
+       0,
+       0,
+       false,
        "2,000"},
   };
   for (const Row& row : rows) {
@@ -100,7 +107,8 @@ TEST(SlipOffInputDlg, PercentAboveHundredIsRefusedAndDivideTypeSavedOnlyByYen) {
   TScriptedDialogs dialogs;
   // 150 % is refused with a message; the window stays; equal shares, then percent 15.
   dialogs.Push(SlipDialogsDrive([&](QDialog&) {
-    for (const char* b : {"Button1", "Button5", "Button0"}) QTest::mouseClick(dlg->findChild<TXvButton*>(b), Qt::LeftButton);
+    for (const char* b : {"Button1", "Button5", "Button0"})
+      QTest::mouseClick(dlg->findChild<TXvButton*>(b), Qt::LeftButton);
     dialogs.Push(TDialogAnswer::Message(mrOk));
     QTest::mouseClick(dlg->ButtonPercent, Qt::LeftButton);
     EXPECT_EQ(dlg->ModalResult(), mrNone);
@@ -112,12 +120,14 @@ TEST(SlipOffInputDlg, PercentAboveHundredIsRefusedAndDivideTypeSavedOnlyByYen) {
   ASSERT_TRUE(dlg->Execute(Currency(3000), Currency()));
   EXPECT_EQ(dlg->Value, Currency(450));
   EXPECT_EQ(dlg->DivideType, 0);
-  EXPECT_EQ(SlipDialogsIniValue(QStringLiteral("OffInput"), QStringLiteral("DivideType")), QStringLiteral("1"))
+  EXPECT_EQ(SlipDialogsIniValue(QStringLiteral("OffInput"), QStringLiteral("DivideType")),
+            QStringLiteral("1"))
       << "the percent result writes nothing";
   dialogs.Push(SlipDialogsDrive([&](QDialog&) { QTest::mouseClick(dlg->ButtonOK, Qt::LeftButton); }));
   ASSERT_TRUE(dlg->Execute(Currency(3000), Currency(300)));
   EXPECT_EQ(dlg->Value, Currency(300));
-  EXPECT_EQ(SlipDialogsIniValue(QStringLiteral("OffInput"), QStringLiteral("DivideType")), QStringLiteral("0"));
+  EXPECT_EQ(SlipDialogsIniValue(QStringLiteral("OffInput"), QStringLiteral("DivideType")),
+            QStringLiteral("0"));
   FreeOffInputDlg();
 }
 
@@ -182,7 +192,8 @@ struct SlipClaimWorld {
     for (int id : {10, 11, 12}) {
       auto c = TVesmarCategory::NewWithVisitType(Visit);
       c->SetID(id);
-      c->SetCaption(id == 10 ? QStringLiteral("カット") : (id == 11 ? QStringLiteral("カラー") : QStringLiteral("空")));
+      c->SetCaption(id == 10 ? QStringLiteral("カット")
+                             : (id == 11 ? QStringLiteral("カラー") : QStringLiteral("空")));
       TechCategoryList->AddItem(c.release(), false);
     }
     for (int id : {1, 2, 3}) {
@@ -278,7 +289,8 @@ TEST(SlipDiscountEditor, RefusesWhatCannotBeSavedAndKeepsTheOtherGroup) {
     ok("値引率が不正です");
     ed->EditRate->setValue(30);
     QTest::mouseClick(ed->ButtonItemNone, Qt::LeftButton);
-    for (int i = 0; i < ed->CLBoxTech->count(); ++i) EXPECT_EQ(ed->CLBoxTech->item(i)->checkState(), Qt::Checked);
+    for (int i = 0; i < ed->CLBoxTech->count(); ++i)
+      EXPECT_EQ(ed->CLBoxTech->item(i)->checkState(), Qt::Checked);
     QTest::mouseClick(ed->ButtonTechNone, Qt::LeftButton);
     ok("対象の選択に誤りがあります");
     ed->EditName->clear();
@@ -310,7 +322,9 @@ TEST(SlipConfigDialog, CardOptionsShowAndSaveOnlyTheCardSystem) {
   TSlipStorageFolder f(QStringLiteral("[CardSystem]\nVisitTypeForPoint=\n[Slip]\nCompletedType=2\n"));
   for (int id : {1, 2, 3}) f.AddVisitType(id, QStringLiteral("種別%1").arg(id));
   TSlipConfigDlg* dlg = SlipConfigDlg();
-  const auto slipSection = [] { return SlipDialogsIniValue(QStringLiteral("Slip"), QStringLiteral("CompletedType")); };
+  const auto slipSection = [] {
+    return SlipDialogsIniValue(QStringLiteral("Slip"), QStringLiteral("CompletedType"));
+  };
   struct Row {
     const char* Name;
     int Untick;  // row of the visit-type list to untick, -1 none
@@ -330,11 +344,13 @@ TEST(SlipConfigDialog, CardOptionsShowAndSaveOnlyTheCardSystem) {
       dlg->CBoxCardEnabled->setChecked(true);
       if (row.Untick >= 0) dlg->CLBoxVisitTypes->item(row.Untick)->setCheckState(Qt::Unchecked);
       // Cancel of the confirmation keeps the dialog open and saves nothing.
-      const QString stored = SlipDialogsIniValue(QStringLiteral("CardSystem"), QStringLiteral("VisitTypeForPoint"));
+      const QString stored =
+          SlipDialogsIniValue(QStringLiteral("CardSystem"), QStringLiteral("VisitTypeForPoint"));
       dialogs.Push(TDialogAnswer::Message(mrCancel));
       QTest::mouseClick(dlg->ButtonOK, Qt::LeftButton);
       EXPECT_EQ(dlg->ModalResult(), mrNone);
-      EXPECT_EQ(SlipDialogsIniValue(QStringLiteral("CardSystem"), QStringLiteral("VisitTypeForPoint")), stored);
+      EXPECT_EQ(SlipDialogsIniValue(QStringLiteral("CardSystem"), QStringLiteral("VisitTypeForPoint")),
+                stored);
       dialogs.Push(TDialogAnswer::Message(mrYes));
       QTest::mouseClick(dlg->ButtonOK, Qt::LeftButton);
       EXPECT_EQ(dialogs.Last().Text, QStringLiteral("設定を保存します。よろしいですか？"));
@@ -342,11 +358,14 @@ TEST(SlipConfigDialog, CardOptionsShowAndSaveOnlyTheCardSystem) {
     ASSERT_TRUE(dlg->Execute(4));
     EXPECT_EQ(SlipDialogsIniValue(QStringLiteral("CardSystem"), QStringLiteral("VisitTypeForPoint")),
               QString::fromLatin1(row.Stored));
-    EXPECT_EQ(SlipDialogsIniValue(QStringLiteral("CardSystem"), QStringLiteral("Enabled")), QStringLiteral("1"));
+    EXPECT_EQ(SlipDialogsIniValue(QStringLiteral("CardSystem"), QStringLiteral("Enabled")),
+              QStringLiteral("1"));
     EXPECT_EQ(Environment->CardSystem.VisitTypeForPoint, QString::fromLatin1(row.Stored));
     EXPECT_EQ(slipSection(), QStringLiteral("2")) << "[Slip] is not written by the card options";
-    EXPECT_EQ(SlipDialogsIniValue(QStringLiteral("CashDrawer"), QStringLiteral("Enabled")), QStringLiteral("<none>"));
-    EXPECT_EQ(SlipDialogsIniValue(QStringLiteral("General"), QStringLiteral("RoundType")), QStringLiteral("<none>"));
+    EXPECT_EQ(SlipDialogsIniValue(QStringLiteral("CashDrawer"), QStringLiteral("Enabled")),
+              QStringLiteral("<none>"));
+    EXPECT_EQ(SlipDialogsIniValue(QStringLiteral("General"), QStringLiteral("RoundType")),
+              QStringLiteral("<none>"));
   }
   // Stored IDs tick only their visit types on the next opening.
   TScriptedDialogs dialogs;
@@ -382,11 +401,14 @@ TEST(SlipConfigDialog, DrawerCharacterAndTheGroupsOfTheFullMask) {
   }));
   ASSERT_TRUE(dlg->Execute(0));
   EXPECT_EQ(dlg->GroupMask(), 15);
-  EXPECT_EQ(SlipDialogsIniValue(QStringLiteral("CashDrawer"), QStringLiteral("OpenChar")), QStringLiteral("0"));
-  EXPECT_EQ(SlipDialogsIniValue(QStringLiteral("Slip"), QStringLiteral("CompletedType")), QStringLiteral("2"));
+  EXPECT_EQ(SlipDialogsIniValue(QStringLiteral("CashDrawer"), QStringLiteral("OpenChar")),
+            QStringLiteral("0"));
+  EXPECT_EQ(SlipDialogsIniValue(QStringLiteral("Slip"), QStringLiteral("CompletedType")),
+            QStringLiteral("2"));
   EXPECT_EQ(SlipDialogsIniValue(QStringLiteral("General"), QStringLiteral("RoundType")), QStringLiteral("3"));
   EXPECT_EQ(Environment->RoundType, 3);
-  EXPECT_EQ(SlipDialogsIniValue(QStringLiteral("CheapSlipEditor"), QStringLiteral("FontSize")), QStringLiteral("<none>"));
+  EXPECT_EQ(SlipDialogsIniValue(QStringLiteral("CheapSlipEditor"), QStringLiteral("FontSize")),
+            QStringLiteral("<none>"));
   FreeSlipConfigDlgs();
 }
 
@@ -419,14 +441,17 @@ TEST(SlipConfigDialog, DrawerTestAndTheLabelColour) {
   }));
   ASSERT_TRUE(dlg->Execute(0));
   EXPECT_EQ(dlg->GroupMask(), 31);
-  EXPECT_EQ(SlipDialogsIniValue(QStringLiteral("CheapSlipEditor"), QStringLiteral("LabelColor")), QStringLiteral("$00112233"));
-  EXPECT_EQ(SlipDialogsIniValue(QStringLiteral("CashDrawer"), QStringLiteral("SystemType")), QStringLiteral("1"));
+  EXPECT_EQ(SlipDialogsIniValue(QStringLiteral("CheapSlipEditor"), QStringLiteral("LabelColor")),
+            QStringLiteral("$00112233"));
+  EXPECT_EQ(SlipDialogsIniValue(QStringLiteral("CashDrawer"), QStringLiteral("SystemType")),
+            QStringLiteral("1"));
   EXPECT_EQ(Environment->CheapSlipEditor.LabelColor, TColor(0x00112233));
   FreeSlipConfigDlgs();
 }
 
 TEST(SlipCalcConfigDialog, RateBoxFollowsTheSettingAndDefaultsStillApply) {
-  TSlipStorageFolder f(QStringLiteral("[General]\nTaxRate=0.1\nTaxType=2\nFractionType=1\nRoundType=2\n[Slip]\nEnabledTaxRateChange=0\n"));
+  TSlipStorageFolder f(QStringLiteral(
+      "[General]\nTaxRate=0.1\nTaxType=2\nFractionType=1\nRoundType=2\n[Slip]\nEnabledTaxRateChange=0\n"));
   auto slip = TVesmarSlip::New();
   slip->TaxType = 1;
   slip->TaxRate = 0.05;

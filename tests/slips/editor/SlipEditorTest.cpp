@@ -280,7 +280,8 @@ TEST(SlipEditorWindow, OkPathsHandOverToCheckerAndPayDialog) {
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.Name);
-    SlipEditorWorld w(QString::fromLatin1(row.PayDialog ? "[Slip]\nEnabledPayDialog=1\n" : "[Slip]\nEnabledPayDialog=0\n"));
+    SlipEditorWorld w(
+        QString::fromLatin1(row.PayDialog ? "[Slip]\nEnabledPayDialog=1\n" : "[Slip]\nEnabledPayDialog=0\n"));
     auto slip = w.MakeSlip(row.Status);
     slip->SetID(57);
     SlipEditorRecorder recorder;
@@ -331,7 +332,8 @@ TEST(SlipEditorWindow, SettlingLeavesTheInShopRowsToTheCaller) {
   const int settledID = GetDModuleSlip()->SettleInShopSlip(slip.get(), SlipEditor()->InShopSlipID());
   ASSERT_GT(settledID, 0);
   EXPECT_EQ(inShopRows(), 0);
-  EXPECT_EQ(w.Folder.Value(QStringLiteral("SELECT COUNT(*) FROM Slip WHERE SlipID=?"), {settledID}).toInt(), 1);
+  EXPECT_EQ(w.Folder.Value(QStringLiteral("SELECT COUNT(*) FROM Slip WHERE SlipID=?"), {settledID}).toInt(),
+            1);
   SlipEditor()->SetHandOver(nullptr);
 }
 
@@ -413,8 +415,10 @@ TEST(SlipEditorWindow, ChangeHistoryFromTheLogRows) {
   };
   const Expect cases[] = {
       {slip.get(),
-       {{QStringLiteral("1"), QStringLiteral("2024年05月01日 09時05分07秒"), QStringLiteral("新規作成"), QString()},
-        {QStringLiteral("2"), QStringLiteral("2024年05月02日 18時30分00秒"), QStringLiteral("更新"), QString()}}},
+       {{QStringLiteral("1"), QStringLiteral("2024年05月01日 09時05分07秒"), QStringLiteral("新規作成"),
+         QString()},
+        {QStringLiteral("2"), QStringLiteral("2024年05月02日 18時30分00秒"), QStringLiteral("更新"),
+         QString()}}},
       {other.get(), {{QString(), QString(), QString(), QString()}}},
   };
   for (const Expect& c : cases) {
@@ -433,8 +437,9 @@ TEST(SlipEditorWindow, ChangeHistoryFromTheLogRows) {
                     (std::vector<int>{48, 180, 100, 200}));
           ASSERT_EQ(g->RowCount(), c.Rows.size() + 1);
           for (int r = 0; r < c.Rows.size(); ++r)
-            EXPECT_EQ((QStringList{g->Cells(0, r + 1), g->Cells(1, r + 1), g->Cells(2, r + 1), g->Cells(3, r + 1)}),
-                      c.Rows[r]);
+            EXPECT_EQ(
+                (QStringList{g->Cells(0, r + 1), g->Cells(1, r + 1), g->Cells(2, r + 1), g->Cells(3, r + 1)}),
+                c.Rows[r]);
         },
         "ButtonCancel"));
     SlipEditor()->EditSlip(c.Slip);
