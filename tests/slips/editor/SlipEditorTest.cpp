@@ -5,6 +5,7 @@
 
 #include "core/settings/VesmarEnvironments.h"
 #include "core/support/SharedLockFile.h"
+#include "platform/inifile/IniFiles.h"
 #include "slips/editor/FormSlip.h"
 #include "slips/storage/VesmarSlipDm.h"
 #include "ui/controls/VesmarDialogs.h"
@@ -444,6 +445,42 @@ TEST(SlipEditorWindow, ChangeHistoryFromTheLogRows) {
         "ButtonCancel"));
     SlipEditor()->EditSlip(c.Slip);
     EXPECT_EQ(dialogs.Pending(), 0);
+  }
+}
+
+// OK writes the staff-share input mode back; Cancel writes nothing. The check boxes and the
+// status box set the slip's flags; the point panel follows the point-only card system.
+TEST(SlipEditorWindow, OkWritesTheWindowSettingsAndTheBoxesSetTheSlip) {
+  SlipEditorWorld w(QStringLiteral(
+      "[StaffDistribution]\nEnabled=1\nInputByID=0\n[Slip]\nCompletedType=1\nLockType=1\n"
+      "[CardSystem]\nEnabled=1\nSystemType=4\n"));
+  auto slip = w.MakeSlip(3);
+  const auto inputByID = [] {
+    const TIniFile ini(Environment->EnvironmentFileName);
+    return ini.ReadString(QStringLiteral("StaffDistribution"), QStringLiteral("InputByID"), QString());
+  };
+  for (const char* button : {"ButtonCancel", "ButtonOK"}) {
+    SCOPED_TRACE(button);
+    TScriptedDialogs dialogs;
+    dialogs.Push(SlipEditorDrive(
+        [&](TSlipEditor& ed) {
+          EXPECT_TRUE(ed.PointPanelEnabled());
+          EXPECT_FALSE(ed.PanelPoint->isHidden());
+          ed.CBoxInputByID->setChecked(true);
+          QTest::mouseClick(ed.CBoxLocked, Qt::LeftButton);
+          QTest::mouseClick(ed.CBoxCompleted, Qt::LeftButton);
+          ed.ComboStatus->setCurrentIndex(4);
+          Q_EMIT ed.ComboStatus->activated(4);
+        },
+        button));
+    slip->IsLocked = false;
+    slip->Completed = false;
+    SlipEditor()->EditSlip(slip.get());
+    EXPECT_TRUE(slip->IsLocked);
+    EXPECT_TRUE(slip->Completed);
+    EXPECT_EQ(slip->Status(), 4);
+    slip->SetStatus(3);
+    EXPECT_EQ(inputByID(), QString::fromLatin1(QByteArray(button) == "ButtonOK" ? "1" : "0"));
   }
 }
 
