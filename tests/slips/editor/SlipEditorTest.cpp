@@ -10,6 +10,7 @@
 #include "slips/storage/VesmarSlipDm.h"
 #include "ui/controls/VesmarDialogs.h"
 
+#include <QLineEdit>
 #include <QTest>
 
 #include <functional>
@@ -451,9 +452,9 @@ TEST(SlipEditorWindow, ChangeHistoryFromTheLogRows) {
 // OK writes the staff-share input mode back; Cancel writes nothing. The check boxes and the
 // status box set the slip's flags; the point panel follows the point-only card system.
 TEST(SlipEditorWindow, OkWritesTheWindowSettingsAndTheBoxesSetTheSlip) {
-  SlipEditorWorld w(QStringLiteral(
-      "[StaffDistribution]\nEnabled=1\nInputByID=0\n[Slip]\nCompletedType=1\nLockType=1\n"
-      "[CardSystem]\nEnabled=1\nSystemType=4\n"));
+  SlipEditorWorld w(
+      QStringLiteral("[StaffDistribution]\nEnabled=1\nInputByID=0\n[Slip]\nCompletedType=1\nLockType=1\n"
+                     "[CardSystem]\nEnabled=1\nSystemType=4\n"));
   auto slip = w.MakeSlip(3);
   const auto inputByID = [] {
     const TIniFile ini(Environment->EnvironmentFileName);
@@ -481,6 +482,40 @@ TEST(SlipEditorWindow, OkWritesTheWindowSettingsAndTheBoxesSetTheSlip) {
     EXPECT_EQ(slip->Status(), 4);
     slip->SetStatus(3);
     EXPECT_EQ(inputByID(), QString::fromLatin1(QByteArray(button) == "ButtonOK" ? "1" : "0"));
+  }
+}
+
+// Controls and grids that the tabs register follow the read-only state.
+TEST(SlipEditorWindow, RegisteredControlsFollowTheReadOnlyState) {
+  SlipEditorWorld w(QStringLiteral("[Database]\nDataShared=1\n"));
+  auto unlocked = w.MakeSlip(3);
+  auto locked = w.MakeSlip(3);
+  locked->InTime = Now() + 0.01;
+  locked->SetCustomer(nullptr);
+  SharedLockFile->LockSlip(locked->GetDateCustomerKey());
+  TSlipEditor* ed = SlipEditor();
+  auto* memo = new QLineEdit(ed->PageOther);
+  auto* grid = new TStringGrid(ed->PageLines);
+  grid->SetOptions(grid->Options() | goEditing);
+  auto* viewOnly = new TStringGrid(ed->PageLines);  // never editable: stays so
+  ed->AddReadOnlyControl(memo);
+  ed->AddEditGrid(grid);
+  ed->AddEditGrid(viewOnly);
+  struct Row {
+    TVesmarSlip* Slip;
+    bool ReadOnly;
+  };
+  for (const Row& row : {Row{locked.get(), true}, Row{unlocked.get(), false}, Row{locked.get(), true}}) {
+    TScriptedDialogs dialogs;
+    dialogs.Push(SlipEditorDrive(
+        [&](TSlipEditor& e) {
+          EXPECT_EQ(e.IsReadOnly(), row.ReadOnly);
+          EXPECT_EQ(memo->isEnabled(), !row.ReadOnly);
+          EXPECT_EQ((grid->Options() & goEditing) != 0, !row.ReadOnly);
+          EXPECT_EQ(viewOnly->Options() & goEditing, 0u);
+        },
+        "ButtonCancel"));
+    ed->EditSlip(row.Slip);
   }
 }
 
