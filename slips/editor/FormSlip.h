@@ -1,0 +1,224 @@
+#pragma once
+// TSlipEditor: the full sales-slip editor, one modal window in which every part of a slip is
+// shown and, where allowed, edited. Three identical instances exist side by side so that a
+// past slip can be opened from inside an open editor:
+//   SlipEditor()     the reception page (settlement of an in-shop slip), slip lists, stock list
+//   SlipViewer()     read-only display of settled slips
+//   SubSlipEditor()  editing a past slip from the customer panel and the customer editor
+//
+// Entry points (the caller keeps the slip alive and, after true, saves it itself):
+//   EditSlip(slip)      edit (or view, when the read-only rules say so); true on OK
+//   ShowSlip(slip)      view only; never takes or releases a record lock; always false
+//   EditSlipList(list)  browse a list of settled slips; saves a slip when asked to
+//
+// Settling an in-shop slip (status 1 or 2) from the reception page:
+//   TSlipEditor* ed = SlipEditor();
+//   ed->LoadLog()->Assign(...);                  // optional: the slip module's load log
+//   if (ed->EditSlip(slip)) {
+//     // slip->ID() is now -1 and ed->InShopSlipID() is the in-shop number it had; the
+//     // in-shop rows are still stored. Save the settled slip and remove those rows in one
+//     // step (TDModuleSlip::SettleInShopSlip(slip, ed->InShopSlipID(), ...)); when that
+//     // fails, put the number back (slip->SetID(ed->InShopSlipID())): the visit is kept.
+//   } else if (!ed->IsReadOnly()) {
+//     // Cancel: the caller may store the typed in-shop slip back.
+//   }
+// The editor itself never deletes the in-shop rows: a settlement whose save then fails
+// loses nothing.
+//
+// The slip checker and the pay dialog are reached through TSlipEditorHandOver, which the
+// counter road installs at start (SetSlipEditorHandOver); each editor may also be given
+// its own (SetHandOver, used by tests). Without one, the check passes and no payment is
+// asked.
+//
+// Read-only rules (CheckEditable, after each binding):
+//   1. [Slip] ReadOnly                       -> read-only, "編集は許可されていません"
+//   2. data folder not shared                -> read-only when the slip's shop is not the
+//                                               current shop, "他店舗の伝票のため変更は出来ません"
+//   3. data folder shared                    -> the slip's date-and-customer key in [Slip]
+//      of Locks.ini: present -> read-only, "他で編集中のため変更は出来ません"; absent -> this
+//      editor writes it (test and set in one step) and keeps it as its own key
+//   4. still editable and the time lock applies -> read-only, "編集は禁止されています", the
+//      unlock button shown and the own key removed again; the unlock button asks for
+//      [Slip] EditPassword (an empty setting never unlocks) and takes the key again
+// The key this editor wrote is removed on every way out (OK, Cancel, an error inside the
+// window, the next slip of a list); a key written by another PC is never removed.
+//
+// The tabs: "伝票明細", "アプローチ", "作業担当者", "その他", "施術詳細", "修正履歴",
+// "メニュー別担当者". This unit builds the window frame, the buttons, the status and date
+// controls, the read-only switch and the change-history tab. The line, visit-type, customer,
+// work and detail tabs fill their pages (Page...) and register their input controls with
+// AddReadOnlyControl / AddEditGrid so that the read-only switch reaches them; their
+// refreshers are the Refresh... hooks below.
+
+#include "core/model/VesmarSlipClasses.h"
+#include "platform/rtl/StringList.h"
+#include "slips/utils/VesmarSlipUtils.h"
+#include "ui/controls/StringGrid.h"
+#include "ui/controls/XvButton.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QPointer>
+#include <QTabWidget>
+
+#include <memory>
+#include <vector>
+
+class QMenu;
+class TXvDatePicker;
+
+// What the editor hands over to the settlement dialogs of the counter.
+class TSlipEditorHandOver {
+ public:
+  virtual ~TSlipEditorHandOver() = default;
+  // The slip checker: true when the slip may be saved (no finding, or the user chose to
+  // save anyway).
+  virtual bool CheckSlip(TVesmarSlip* slip) = 0;
+  // The pay dialog for a new payment (payment, change, drawer, receipt): true on OK.
+  virtual bool PayNewSlip(TVesmarSlip* slip) = 0;
+};
+
+// The hand-over every editor uses unless it was given its own; nil: none installed (the
+// check passes, no payment is asked). Not owned.
+void SetSlipEditorHandOver(TSlipEditorHandOver* handOver);
+TSlipEditorHandOver* GetSlipEditorHandOver();
+
+class TSlipEditor : public TXvModalForm {
+  Q_OBJECT
+ public:
+  explicit TSlipEditor(QWidget* parent = nullptr, const QString& name = QStringLiteral("SlipEditor"));
+  ~TSlipEditor() override;
+
+  // ---- entry points ----
+  bool EditSlip(TVesmarSlip* slip);
+  bool ShowSlip(TVesmarSlip* slip);
+  void EditSlipList(TVesmarSlipList* list);
+
+  // ---- state read by callers ----
+  bool IsReadOnly() const { return FReadOnly; }
+  TVesmarSlip* Slip() const { return FSlip; }
+  // After OK on an in-shop slip: the in-shop number the slip had (its ID is then -1);
+  // -1 otherwise.
+  int InShopSlipID() const { return FInShopSlipID; }
+  // The load log the caller hands in before the call (shown by the hidden "LoadLog" item).
+  TStringList* LoadLog() const { return FLoadLog.get(); }
+  TVesmarSlipUpdateLogList* UpdateLogs() const { return FUpdateLogs.get(); }
+  // The record key this editor holds in Locks.ini; empty when it holds none.
+  const QString& HeldLockKey() const { return FLockKey; }
+  bool PointPanelEnabled() const { return FPointPanelEnabled; }
+
+  void SetHandOver(TSlipEditorHandOver* handOver) { FHandOver = handOver; }
+
+  // ---- the steps of one use ----
+  void SetSlip(TVesmarSlip* slip);
+  void CheckEditable();
+  void SetReadOnly(bool flag);
+  void ReleaseSlip();
+  void RefreshAll();
+  void RefreshActivePage();
+  void RefreshUpdateLogs();
+
+  // ---- handlers ----
+  void ButtonOKClick();
+  void ButtonCancelClick();
+  void ButtonUnlockClick();
+  void ButtonPriorClick();
+  void ButtonNextClick();
+  void ComboStatusChange();
+  void CBoxCompletedClick();
+  void CBoxLockedClick();
+  void PageControlChange(int index);
+  void MenuLoadLogClick();
+  void MenuSlipInfomationClick();
+  void MenuSaveSlipInfomationClick();
+
+  // ---- hooks of the tabs (empty until a tab's contents exist) ----
+  virtual void RefreshCustomer() {}
+  virtual void RefreshVisitTypeArea() {}
+  virtual void RefreshVisitTypes() {}
+  virtual void RefreshLines() {}
+  virtual void RefreshApproach() {}
+  virtual void RefreshWorks() {}
+  virtual void RefreshOther() {}
+  virtual void RefreshTechDetail() {}
+  virtual void RefreshMenuStaffs() {}
+  // Called at the end of ReleaseSlip (the customer's visit figures when [ABC] Enabled).
+  virtual void ApplyVisitFigures() {}
+
+  // Input controls enabled exactly while not read-only; grids that lose in-place editing
+  // while read-only.
+  void AddReadOnlyControl(QWidget* control);
+  void AddEditGrid(TCustomGrid* grid);
+
+  // ---- components ----
+  QLabel* LabelStatus = nullptr;
+  QComboBox* ComboStatus = nullptr;
+  QLabel* LabelDate = nullptr;
+  TXvDatePicker* DBoxDate = nullptr;
+  QTabWidget* PageControl = nullptr;
+  QWidget* PageLines = nullptr;       // "伝票明細"
+  QWidget* PageApproach = nullptr;    // "アプローチ"
+  QWidget* PageWorks = nullptr;       // "作業担当者"
+  QWidget* PageOther = nullptr;       // "その他"
+  QWidget* PageTechDetail = nullptr;  // "施術詳細"
+  QWidget* PageUpdateLog = nullptr;   // "修正履歴"
+  QWidget* PageMenuStaffs = nullptr;  // "メニュー別担当者"
+  TStringGrid* GridUpdateLog = nullptr;
+  QWidget* PanelPoint = nullptr;
+  QCheckBox* CBoxInputByID = nullptr;  // "IDで入力する" of the staff-per-menu tab
+  QLabel* LabelSetMenuNote = nullptr;  // "※青はセットメニュー"
+  QLabel* LabelPrepaidNote = nullptr;  // "※緑はプリペイドメニュー"
+  QLabel* LabelReadOnly = nullptr;
+  QLabel* LabelCompleted = nullptr;
+  QCheckBox* CBoxCompleted = nullptr;  // "入力完了"
+  QCheckBox* CBoxLocked = nullptr;     // "編集を禁止する"
+  TXvButton* ButtonUnlock = nullptr;   // "編集禁止の解除"
+  TXvButton* ButtonPrior = nullptr;    // "前の伝票"
+  TXvButton* ButtonNext = nullptr;     // "次の伝票"
+  TXvButton* ButtonOK = nullptr;
+  TXvButton* ButtonCancel = nullptr;
+  QMenu* PopupDebug = nullptr;  // hidden diagnostics
+
+  // The tab captions in page order.
+  static const QStringList& PageCaptions();
+
+ private:
+  bool CheckSlipWith();
+  bool PayNewSlipWith();
+  bool TakeLock(const QString& key);
+  void DropLock();
+  bool LoadCurrentOfList();
+  void BrowseTo(bool next);
+  int RunModal();
+  void SetCustomerChangeEnabled(bool enabled);
+  void ApplyPlainColors();
+
+  TVesmarSlip* FSlip = nullptr;  // not owned
+  bool FReadOnly = false;
+  TVesmarSlipList* FSlipList = nullptr;  // not owned
+  std::unique_ptr<TVesmarSlipUpdateLogList> FUpdateLogs;
+  std::unique_ptr<TStringList> FLoadLog;
+  std::unique_ptr<TStringList> FTraceLog;
+  bool FPointPanelEnabled = false;
+  bool FHasSetMenu = false;
+  bool FHasPrepaid = false;
+  bool FBinding = false;
+  bool FCustomerChangeEnabled = true;
+  int FInShopSlipID = -1;
+  QString FLockKey;  // the key this editor wrote into Locks.ini
+  TSlipEditorHandOver* FHandOver = nullptr;
+  std::vector<QPointer<QWidget>> FReadOnlyControls;
+  std::vector<QPointer<TCustomGrid>> FEditGrids;
+  std::vector<bool> FGridEditing;
+};
+
+// The slip page under its other name.
+using TFormSlip = TSlipEditor;
+
+// The three instances, each made on first use (owner: the application).
+TSlipEditor* SlipEditor();
+TSlipEditor* SlipViewer();
+TSlipEditor* SubSlipEditor();
+// Frees the three (tests).
+void FreeSlipEditors();
