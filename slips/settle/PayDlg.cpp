@@ -235,10 +235,14 @@ void TPayDlg::SetSlip(TVesmarSlip* slip) {
 void TPayDlg::UpdateAmounts(QLineEdit* changed) {
   if (FUpdating || !Slip) return;
   Currency gift, cash, card, received;
-  // A text that is not a number leaves the figures as they are.
+  // A text that is not a number leaves the other figures as they are; OK waits until every
+  // box holds a number, so a mistyped box is never stored as 0.
   if (!ReadAmount(EditGift, gift) || !ReadAmount(EditCash, cash) || !ReadAmount(EditCard, card) ||
-      !ReadAmount(EditReceived, received))
+      !ReadAmount(EditReceived, received)) {
+    LabelChange->clear();
+    ButtonOK->setEnabled(false);
     return;
+  }
   FUpdating = true;
   AmountDue = TotalWithTax - gift;
   LabelAmountDue->setText(FormatCurr(QStringLiteral(",0"), AmountDue));

@@ -96,8 +96,10 @@ class TPayDlg : public QDialog {
   QPushButton* ButtonCancel;
   QTimer* TimerCountDown;
 
- protected:
+  // Cancel, Esc and the title bar: closes with OK once the payment was taken.
   void reject() override;
+
+ protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:

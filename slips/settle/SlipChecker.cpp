@@ -21,6 +21,7 @@
 
 void TSlipCheckList::AddCheck(const QString& caption, const QString& message, uint8_t level) {
   auto item = TSlipCheckItem::New();
+  item->SetID(Count() + 1);  // the list keeps one record per ID: findings are numbered
   item->Caption = caption;
   item->Message = message;
   item->Level = level;

@@ -1,0 +1,128 @@
+// The point ledger on a real data folder.
+#include "cards/data/DModuleCard.h"
+#include "cards/data/VesmarCardData.h"
+
+#include "core/model/CustomerClasses.h"
+#include "core/model/ShopClasses.h"
+#include "core/model/VesmarSlipClasses.h"
+#include "database/DModuleNew.h"
+#include "platform/db/DbSession.h"
+#include "platform/rtl/TextLiterals.h"
+#include "support/Installation.h"
+
+namespace vesmar::test {
+namespace {
+
+class PointLedgerFixture : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    WriteInstallation(Folder.Path(), F("[General]\nCompanyID=7\nShopID=1\n"));
+    LoadInstallationSettings(Folder.Path());
+    TDModuleNew creator(Environment->DatabaseDir, [](const QString&) {}, {7, 1});
+    for (const char* table : {"Customer.db", "Cust_Pt.db"}) creator.CreateTableIfMissing(QString::fromLatin1(table));
+    Shop = TShop::NewWithID(1, U("銀座店")).release();
+    ShopList->AddItem(Shop, false);
+    CurrentShop = Shop;
+    InitShopCustomer();
+    Session().ExecNative(F("INSERT INTO Customer (ShopID, CustomerID, FamilyName, FirstName, KanaFamilyName) "
+                           "VALUES (1, 25, ?, ?, ?), (1, 26, ?, ?, ?)"),
+                         {U("鈴木"), U("一郎"), U("ｽｽﾞｷ"), U("田中"), U("花"), U("ﾀﾅｶ")});
+  }
+  void TearDown() override {
+    ResetDataModules();
+    TDbSession::ReleaseThreadSessions();
+    TDModuleCustom::SetDataFolderSettingsProvider({});
+    FinalizeEnvironments();
+    if (ShopCustomer) ShopCustomer->Shop = nullptr;
+    CurrentShop = nullptr;
+    ShopList->Clear();
+    CardDataSettings() = TCardDataSettings();
+  }
+  TDbSession& Session() const { return *TDbSession::ForFolder(Environment->DatabaseDir); }
+  QVariant Value(const QString& sql) const { return Session().SelectValue(sql); }
+
+  std::unique_ptr<TVesmarCardData> CardOf(int customerID, int slipID, int use, int add, int total) {
+    auto card = TVesmarCardData::New();
+    EXPECT_TRUE(GetDModuleCard()->LoadCustomer(1, customerID, card.get()));
+    card->SlipID = slipID;
+    card->UsePoint = use;
+    card->AddPoint = add;
+    card->TotalPoint = total;
+    return card;
+  }
+
+  TempFolder Folder;
+  TShop* Shop = nullptr;
+};
+
+TEST_F(PointLedgerFixture, NumbersRunPerCustomerAndASecondSaveEditsTheRow) {
+  TDModuleCard* dm = GetDModuleCard();
+  auto other = CardOf(26, 7, 0, 5, 5);
+  ASSERT_TRUE(dm->AppendPointHistory(other.get()));
+  EXPECT_EQ(other->HistoryNo, 1);
+
+  auto card = CardOf(25, 8, 0, 20, 20);
+  EXPECT_EQ(card->CustomerName, U("鈴木 一郎"));
+  ASSERT_TRUE(dm->AppendPointHistory(card.get())) << dm->LastError.toStdString();
+  EXPECT_EQ(card->HistoryNo, 1);  // the other customer's row does not count
+  EXPECT_TRUE(card->Saved);
+  card->UsePoint = 10;
+  card->TotalPoint = 10;
+  ASSERT_TRUE(dm->AppendPointHistory(card.get()));
+  EXPECT_EQ(card->HistoryNo, 1);
+  EXPECT_EQ(Value(F("SELECT COUNT(*) FROM Cust_Pt WHERE CustomerID = 25")).toInt(), 1);
+  EXPECT_EQ(Value(F("SELECT UsePoint FROM Cust_Pt WHERE CustomerID = 25")).toInt(), 10);
+  EXPECT_EQ(Value(F("SELECT StaffID FROM Cust_Pt WHERE CustomerID = 25")).toInt(), 1);  // the card's shop
+  EXPECT_EQ(Value(F("SELECT NippouID FROM Cust_Pt WHERE CustomerID = 25")).toInt(), 8);
+
+  auto next = CardOf(25, 9, 0, 30, 40);
+  ASSERT_TRUE(dm->AppendPointHistory(next.get()));
+  EXPECT_EQ(next->HistoryNo, 2);
+  // A record whose row has gone gets a new number instead of editing nothing.
+  Session().ExecNative(F("DELETE FROM Cust_Pt WHERE CustomerID = 25 AND \"No\" = 1"));
+  ASSERT_TRUE(dm->AppendPointHistory(card.get()));
+  EXPECT_EQ(card->HistoryNo, 3);
+
+  auto total = TVesmarCardData::New();
+  ASSERT_TRUE(dm->LoadCustomer(1, 25, total.get()));
+  dm->LoadTotalPoint(total.get());
+  EXPECT_EQ(total->CurrentPoint, 10);  // the row with the highest number
+  ASSERT_TRUE(dm->LoadCustomer(1, 26, total.get()));
+  Session().ExecNative(F("DELETE FROM Cust_Pt WHERE CustomerID = 26"));
+  dm->LoadTotalPoint(total.get());
+  EXPECT_EQ(total->CurrentPoint, 0);
+  EXPECT_FALSE(dm->LoadCustomer(1, 99, total.get()));
+  EXPECT_EQ(total->CustomerID, 0);
+}
+
+TEST_F(PointLedgerFixture, ReopeningASlipShowsThePointsAsStored) {
+  TDModuleCard* dm = GetDModuleCard();
+  auto card = CardOf(25, 12, 10, 20, 120);
+  ASSERT_TRUE(dm->AppendPointHistory(card.get()));
+  auto slip = TVesmarSlip::New();
+  slip->Shop = Shop;
+  slip->SetID(12);
+  auto reopened = TVesmarCardData::New();
+  ASSERT_TRUE(dm->LoadPointsOfSlip(slip.get(), reopened.get()));
+  EXPECT_EQ(reopened->CurrentPoint, 110);
+  EXPECT_EQ(reopened->UsePoint, 10);
+  EXPECT_EQ(reopened->AddPoint, 20);
+  EXPECT_EQ(reopened->HistoryNo, 1);
+  slip->SetID(13);
+  EXPECT_FALSE(dm->LoadPointsOfSlip(slip.get(), reopened.get()));
+  EXPECT_EQ(reopened->HistoryNo, 0);
+}
+
+TEST_F(PointLedgerFixture, AFailedWriteReportsFalseAndKeepsTheRecord) {
+  TDModuleCard* dm = GetDModuleCard();
+  auto card = CardOf(25, 8, 0, 20, 20);
+  Session().ExecNative(F("DROP TABLE Cust_Pt"));
+  Session().SchemaChanged();
+  EXPECT_FALSE(dm->AppendPointHistory(card.get()));
+  EXPECT_FALSE(card->Saved);
+  EXPECT_EQ(card->HistoryNo, 0);
+  EXPECT_FALSE(dm->LastError.isEmpty());
+}
+
+}  // namespace
+}  // namespace vesmar::test
