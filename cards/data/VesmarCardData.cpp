@@ -14,6 +14,12 @@ TCardDataSettings& CardDataSettings() {
   return settings;
 }
 
+void InitCardDataSettings() {
+  if (Environment) CardDataSettings().DefaultPointRate = Environment->CardSystem.Rate;
+}
+
+void FinalizeCardDataSettings() { CardDataSettings().PointUnitName.clear(); }
+
 // ---- TCardData -------------------------------------------------------------------------------
 
 TCardData::TCardData()

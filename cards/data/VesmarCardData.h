@@ -41,6 +41,10 @@ struct TCardDataSettings {
   QString PointUnitName;             // set by TVesmarCardData::Clear
 };
 TCardDataSettings& CardDataSettings();
+// At program start, after the settings are loaded: DefaultPointRate := [CardSystem] Rate.
+void InitCardDataSettings();
+// At program end: the unit name is emptied.
+void FinalizeCardDataSettings();
 
 class TCardData : public TObject {
  public:

@@ -110,6 +110,11 @@ TEST_F(PointLedgerFixture, ReopeningASlipShowsThePointsAsStored) {
   EXPECT_EQ(reopened->HistoryNo, 1);
   slip->SetID(13);
   EXPECT_FALSE(dm->LoadPointsOfSlip(slip.get(), reopened.get()));
+  // The rows of a slip are found by an index, not by a scan of the ledger.
+  const auto plan = Session().SelectRows(
+      F("EXPLAIN QUERY PLAN SELECT * FROM Cust_Pt WHERE StaffID = 1 AND NippouID = 12"));
+  ASSERT_FALSE(plan.empty());
+  EXPECT_TRUE(plan.back().back().toString().contains(F("USING INDEX"))) << plan.back().back().toString().toStdString();
   EXPECT_EQ(reopened->HistoryNo, 0);
 }
 
