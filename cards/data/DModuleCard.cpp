@@ -6,6 +6,9 @@
 #include "core/model/VesmarSlipClasses.h"
 #include "core/settings/VesmarEnvironments.h"
 #include "platform/db/DbError.h"
+#include "core/model/MenuClasses.h"
+#include "platform/rtl/Formats.h"
+#include "platform/rtl/StringList.h"
 #include "platform/rtl/TextLiterals.h"
 
 #include <cmath>
@@ -136,4 +139,65 @@ QString TDModuleCard::GetCustomerName(int shopID, int customerID) {
                           {shopID, customerID});
   if (rows.empty()) return QString();
   return rows.front()[0].toString() + u' ' + rows.front()[1].toString();
+}
+
+bool TDModuleCard::BuildLastStaffLines(TVesmarCardData* card) {
+  TStringList* lines = card->ExtraLines();
+  lines->Clear();
+  if (!VisitTypeList) return false;
+  std::shared_ptr<TDbSession> session = Session();
+  const QString visits = session->TableIdent(F("Slip_V"));
+  const int shopID = CardCustomerShopID(card);
+  const int customerID = card->Customer()->ID();
+  const auto latest = session->SelectRows(
+      QStringLiteral("SELECT VisitTypeID, MAX(\"Date\") FROM %1 WHERE CustomerShopID = ? AND CustomerID = ? "
+                     "GROUP BY VisitTypeID")
+          .arg(visits),
+      {shopID, customerID});
+  for (int i = 0; i < VisitTypeList->Count(); ++i) {
+    const TVisitType* vt = VisitTypeList->GetItem(i);
+    lines->Add(vt->GetCaption() + QStringLiteral("担当者"));
+    QVariant date;
+    for (const auto& row : latest)
+      if (row[0].toInt() == vt->ID()) date = row[1];
+    if (date.isNull()) {
+      lines->Add(QStringLiteral("　"));
+      continue;
+    }
+    const QVariant staffID = session->SelectValue(
+        QStringLiteral("SELECT StaffID FROM %1 WHERE CustomerShopID = ? AND CustomerID = ? AND VisitTypeID = ? "
+                       "AND \"Date\" = ? ORDER BY SlipID DESC LIMIT 1")
+            .arg(visits),
+        {shopID, customerID, vt->ID(), date});
+    const TStaff* staff = AllStaffList && !staffID.isNull() ? AllStaffList->FindByID(staffID.toInt()) : nullptr;
+    lines->Add(QStringLiteral("　") + (staff ? staff->GetFullName() : QString()) + u'（' +
+               FormatDateTime(QStringLiteral("yy/mm/dd"), date.toDouble()) + u'）');
+  }
+  return lines->Count() > 0;
+}
+
+QString TDModuleCard::BuildSlipStampText(int shopID, int slipID) {
+  std::shared_ptr<TDbSession> session = Session();
+  const auto rows = session->SelectRows(
+      QStringLiteral("SELECT CustomerID, \"Date\", LargeTechCategory_01, LargeTechCategory_02, LargeTechCategory_03 "
+                     "FROM %1 WHERE ShopID = ? AND SlipID = ?")
+          .arg(session->TableIdent(F("Slip_R"))),
+      {shopID, slipID});
+  if (rows.empty()) return QString();
+  const auto& row = rows.front();
+  TStringList lines;
+  lines.Add(QStringLiteral("CustomerID=") + QString::number(row[0].toInt()));
+  lines.Add(QStringLiteral("Date=") + FormatDateTime(QStringLiteral("yyyy/mm/dd"), row[1].toDouble()));
+  lines.Add(QStringLiteral("Cut=") + QString::number(row[2].toInt()));
+  lines.Add(QStringLiteral("Color=") + QString::number(row[3].toInt()));
+  const int perms = row[4].toInt();
+  const bool straight =
+      perms > 0 && session
+                       ->SelectValue(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE ShopID = ? AND SlipID = ? AND "
+                                                    "LargeCategoryID = 4")
+                                         .arg(session->TableIdent(F("Slip_T"))),
+                                     {shopID, slipID})
+                       .toInt() > 0;
+  lines.Add(straight ? QStringLiteral("Straight=1") : QStringLiteral("Perm=") + QString::number(perms));
+  return lines.Text();
 }

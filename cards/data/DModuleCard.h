@@ -43,6 +43,14 @@ class TDModuleCard : public TDModuleCustom {
   int NextPointNo(int shopID, int customerID);
   // Family name + " " + first name of the customer, empty when there is no such customer.
   QString GetCustomerName(int shopID, int customerID);
+  // ExtraLines := two lines per master visit type: caption + "担当者", then "　" + the staff
+  // member of the customer's latest visit of that type + "（yy/mm/dd）", or "　" alone
+  // without such a visit. True when lines were built.
+  bool BuildLastStaffLines(TVesmarCardData* card);
+  // The settled slip's stamp lines "CustomerID=", "Date=yyyy/mm/dd", "Cut=", "Color=" and
+  // "Perm=" (or "Straight=1" when the slip has perms and a technique of large category 4),
+  // from its summary row; empty when there is no such slip.
+  QString BuildSlipStampText(int shopID, int slipID);
 
   QString LastError;  // the engine's text of the last failed write
 
