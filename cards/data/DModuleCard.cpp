@@ -2,11 +2,11 @@
 
 #include "cards/data/VesmarCardData.h"
 #include "core/model/CustomerClasses.h"
+#include "core/model/MenuClasses.h"
 #include "core/model/ShopClasses.h"
 #include "core/model/VesmarSlipClasses.h"
 #include "core/settings/VesmarEnvironments.h"
 #include "platform/db/DbError.h"
-#include "core/model/MenuClasses.h"
 #include "platform/rtl/Formats.h"
 #include "platform/rtl/StringList.h"
 #include "platform/rtl/TextLiterals.h"
@@ -26,8 +26,9 @@ bool TDModuleCard::LoadCustomer(int shopID, int customerID, TVesmarCardData* car
   if (Environment) card->CompanyID = Environment->CompanyID;
   std::shared_ptr<TDbSession> session = Session();
   const auto rows = session->SelectRows(
-      QStringLiteral("SELECT ShopID, CustomerID, FamilyName, FirstName, KanaFamilyName, KanaFirstName FROM %1 "
-                     "WHERE ShopID = ? AND CustomerID = ?")
+      QStringLiteral(
+          "SELECT ShopID, CustomerID, FamilyName, FirstName, KanaFamilyName, KanaFirstName FROM %1 "
+          "WHERE ShopID = ? AND CustomerID = ?")
           .arg(session->TableIdent(F("Customer"))),
       {shopID, customerID});
   if (rows.empty()) return false;
@@ -49,7 +50,8 @@ bool TDModuleCard::LoadCustomer(int shopID, int customerID, TVesmarCardData* car
 bool TDModuleCard::LoadTotalPoint(TVesmarCardData* card) {
   std::shared_ptr<TDbSession> session = Session();
   const QVariant total = session->SelectValue(
-      QStringLiteral("SELECT TotalPoint FROM %1 WHERE ShopID = ? AND CustomerID = ? ORDER BY \"No\" DESC LIMIT 1")
+      QStringLiteral(
+          "SELECT TotalPoint FROM %1 WHERE ShopID = ? AND CustomerID = ? ORDER BY \"No\" DESC LIMIT 1")
           .arg(session->TableIdent(F("Cust_PT"))),
       {CardCustomerShopID(card), card->Customer()->ID()});
   card->CurrentPoint = total.isNull() ? 0 : total.toInt();
@@ -62,8 +64,9 @@ bool TDModuleCard::LoadPointsOfSlip(TVesmarSlip* slip, TVesmarCardData* card) {
   if (!slip) return false;
   std::shared_ptr<TDbSession> session = Session();
   const auto rows = session->SelectRows(
-      QStringLiteral("SELECT TotalPoint, AddPoint, UsePoint, \"No\" FROM %1 WHERE StaffID = ? AND NippouID = ? "
-                     "ORDER BY \"No\" DESC LIMIT 1")
+      QStringLiteral(
+          "SELECT TotalPoint, AddPoint, UsePoint, \"No\" FROM %1 WHERE StaffID = ? AND NippouID = ? "
+          "ORDER BY \"No\" DESC LIMIT 1")
           .arg(session->TableIdent(F("Cust_PT"))),
       {slip->Shop ? slip->Shop->ID() : 0, slip->ID()});
   if (rows.empty()) return false;
@@ -78,10 +81,10 @@ bool TDModuleCard::LoadPointsOfSlip(TVesmarSlip* slip, TVesmarCardData* card) {
 
 int TDModuleCard::NextPointNo(int shopID, int customerID) {
   std::shared_ptr<TDbSession> session = Session();
-  const QVariant max = session->SelectValue(
-      QStringLiteral("SELECT MAX(\"No\") FROM %1 WHERE ShopID = ? AND CustomerID = ?")
-          .arg(session->TableIdent(F("Cust_PT"))),
-      {shopID, customerID});
+  const QVariant max =
+      session->SelectValue(QStringLiteral("SELECT MAX(\"No\") FROM %1 WHERE ShopID = ? AND CustomerID = ?")
+                               .arg(session->TableIdent(F("Cust_PT"))),
+                           {shopID, customerID});
   return (max.isNull() ? 0 : max.toInt()) + 1;
 }
 
@@ -89,8 +92,12 @@ bool TDModuleCard::AppendPointHistory(TVesmarCardData* card) {
   LastError.clear();
   const int shopID = CardCustomerShopID(card);
   const int customerID = card->Customer()->ID();
-  const QVariantList values = {std::floor(card->VisitDate), card->UsePoint, card->AddPoint, card->TotalPoint,
-                               card->SlipID,                card->ShopID};
+  const QVariantList values = {std::floor(card->VisitDate),
+                               card->UsePoint,
+                               card->AddPoint,
+                               card->TotalPoint,
+                               card->SlipID,
+                               card->ShopID};
   // A clash on the key (another PC took the number meanwhile) tries the next number.
   for (int attempt = 0; attempt < 3; ++attempt) {
     try {
@@ -112,10 +119,11 @@ bool TDModuleCard::AppendPointHistory(TVesmarCardData* card) {
         no = NextPointNo(shopID, customerID);
         QVariantList params = {shopID, customerID, no};
         params << values;
-        session->ExecNative(QStringLiteral("INSERT INTO %1 (ShopID, CustomerID, \"No\", \"Date\", UsePoint, AddPoint, "
-                                           "TotalPoint, NippouID, StaffID) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)")
-                                .arg(table),
-                            params);
+        session->ExecNative(
+            QStringLiteral("INSERT INTO %1 (ShopID, CustomerID, \"No\", \"Date\", UsePoint, AddPoint, "
+                           "TotalPoint, NippouID, StaffID) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)")
+                .arg(table),
+            params);
       }
       transaction.Commit();
       card->HistoryNo = no;
@@ -133,10 +141,10 @@ bool TDModuleCard::AppendPointHistory(TVesmarCardData* card) {
 
 QString TDModuleCard::GetCustomerName(int shopID, int customerID) {
   std::shared_ptr<TDbSession> session = Session();
-  const auto rows =
-      session->SelectRows(QStringLiteral("SELECT FamilyName, FirstName FROM %1 WHERE ShopID = ? AND CustomerID = ?")
-                              .arg(session->TableIdent(F("Customer"))),
-                          {shopID, customerID});
+  const auto rows = session->SelectRows(
+      QStringLiteral("SELECT FamilyName, FirstName FROM %1 WHERE ShopID = ? AND CustomerID = ?")
+          .arg(session->TableIdent(F("Customer"))),
+      {shopID, customerID});
   if (rows.empty()) return QString();
   return rows.front()[0].toString() + u' ' + rows.front()[1].toString();
 }
@@ -165,11 +173,13 @@ bool TDModuleCard::BuildLastStaffLines(TVesmarCardData* card) {
       continue;
     }
     const QVariant staffID = session->SelectValue(
-        QStringLiteral("SELECT StaffID FROM %1 WHERE CustomerShopID = ? AND CustomerID = ? AND VisitTypeID = ? "
-                       "AND \"Date\" = ? ORDER BY SlipID DESC LIMIT 1")
+        QStringLiteral(
+            "SELECT StaffID FROM %1 WHERE CustomerShopID = ? AND CustomerID = ? AND VisitTypeID = ? "
+            "AND \"Date\" = ? ORDER BY SlipID DESC LIMIT 1")
             .arg(visits),
         {shopID, customerID, vt->ID(), date});
-    const TStaff* staff = AllStaffList && !staffID.isNull() ? AllStaffList->FindByID(staffID.toInt()) : nullptr;
+    const TStaff* staff =
+        AllStaffList && !staffID.isNull() ? AllStaffList->FindByID(staffID.toInt()) : nullptr;
     lines->Add(QStringLiteral("　") + (staff ? staff->GetFullName() : QString()) + u'（' +
                FormatDateTime(QStringLiteral("yy/mm/dd"), date.toDouble()) + u'）');
   }
@@ -179,8 +189,9 @@ bool TDModuleCard::BuildLastStaffLines(TVesmarCardData* card) {
 QString TDModuleCard::BuildSlipStampText(int shopID, int slipID) {
   std::shared_ptr<TDbSession> session = Session();
   const auto rows = session->SelectRows(
-      QStringLiteral("SELECT CustomerID, \"Date\", LargeTechCategory_01, LargeTechCategory_02, LargeTechCategory_03 "
-                     "FROM %1 WHERE ShopID = ? AND SlipID = ?")
+      QStringLiteral(
+          "SELECT CustomerID, \"Date\", LargeTechCategory_01, LargeTechCategory_02, LargeTechCategory_03 "
+          "FROM %1 WHERE ShopID = ? AND SlipID = ?")
           .arg(session->TableIdent(F("Slip_R"))),
       {shopID, slipID});
   if (rows.empty()) return QString();
@@ -192,12 +203,12 @@ QString TDModuleCard::BuildSlipStampText(int shopID, int slipID) {
   lines.Add(QStringLiteral("Color=") + QString::number(row[3].toInt()));
   const int perms = row[4].toInt();
   const bool straight =
-      perms > 0 && session
-                       ->SelectValue(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE ShopID = ? AND SlipID = ? AND "
-                                                    "LargeCategoryID = 4")
-                                         .arg(session->TableIdent(F("Slip_T"))),
-                                     {shopID, slipID})
-                       .toInt() > 0;
+      perms > 0 &&
+      session->SelectValue(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE ShopID = ? AND SlipID = ? AND "
+                                          "LargeCategoryID = 4")
+                               .arg(session->TableIdent(F("Slip_T"))),
+                           {shopID, slipID})
+              .toInt() > 0;
   lines.Add(straight ? QStringLiteral("Straight=1") : QStringLiteral("Perm=") + QString::number(perms));
   return lines.Text();
 }

@@ -34,11 +34,11 @@ class TVesmarSlip;
 
 // The values every card record and card layout shares.
 struct TCardDataSettings {
-  float DefaultPointRate = 0.05f;    // set at start from [CardSystem] Rate
-  Currency DefaultPerSales = 2000;   // not changed
-  uint8_t PointRoundType = 0;        // set by TVesmarCardData::Clear
-  int PrintWidth = 26;               // bytes per printed card line; set by the card panels
-  QString PointUnitName;             // set by TVesmarCardData::Clear
+  float DefaultPointRate = 0.05f;   // set at start from [CardSystem] Rate
+  Currency DefaultPerSales = 2000;  // not changed
+  uint8_t PointRoundType = 0;       // set by TVesmarCardData::Clear
+  int PrintWidth = 26;              // bytes per printed card line; set by the card panels
+  QString PointUnitName;            // set by TVesmarCardData::Clear
 };
 TCardDataSettings& CardDataSettings();
 // At program start, after the settings are loaded: DefaultPointRate := [CardSystem] Rate.
@@ -68,7 +68,7 @@ class TCardData : public TObject {
   static QString MakePrintRule(const QString& text);
 
   int CompanyID = 0;
-  int ShopID = 0;       // the shop at which the card is handled
+  int ShopID = 0;  // the shop at which the card is handled
   int CustomerID = 0;
   QString CustomerName;
   TDateTime VisitDate = 0;
@@ -79,9 +79,9 @@ class TCardData : public TObject {
   float Rate = 0;
   Currency Sales;
   TStringList* Messages() const { return FMessages.get(); }
-  bool Saved = false;        // stored as a ledger row
+  bool Saved = false;  // stored as a ledger row
   TStringList* PrintLines() const { return FPrintLines.get(); }
-  int HistoryNo = 0;         // No of the ledger row holding this record, 0 while none
+  int HistoryNo = 0;  // No of the ledger row holding this record, 0 while none
   TStringList* ExtraLines() const { return FExtraLines.get(); }
   int SlipID = 0;
   Currency PerSales;

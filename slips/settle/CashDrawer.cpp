@@ -43,8 +43,9 @@ void TCashDrawerPort::Write(const QByteArray& bytes) {
   if (!FPort) throw ECashDrawerError(QStringLiteral("キャッシュドロアのポートが開いていません。"), FDevice);
   const bool ok = FPort->write(bytes) == bytes.size() && FPort->waitForBytesWritten(3000);
   if (!ok && FPort->bytesToWrite() > 0)
-    throw ECashDrawerError(QStringLiteral("キャッシュドロアへ送信できませんでした。\r\n接続を確認してください。"),
-                           FDevice + QStringLiteral(": ") + FPort->errorString());
+    throw ECashDrawerError(
+        QStringLiteral("キャッシュドロアへ送信できませんでした。\r\n接続を確認してください。"),
+        FDevice + QStringLiteral(": ") + FPort->errorString());
 }
 
 void TCashDrawerPort::Close() {
@@ -62,11 +63,12 @@ void OpenCashDrawer(const TCashDrawerEnv& env, const QString& programDir,
     QString error;
     const QString program = ResolveProgramInFolder(env.CallAppName, programDir, &error);
     if (program.isEmpty())
-      throw ECashDrawerError(QStringLiteral("キャッシュドロアを開くプログラムを起動できませんでした。\r\n") + error,
-                             env.CallAppName);
+      throw ECashDrawerError(
+          QStringLiteral("キャッシュドロアを開くプログラムを起動できませんでした。\r\n") + error,
+          env.CallAppName);
     if (!QProcess::startDetached(program, {}))
-      throw ECashDrawerError(QStringLiteral("キャッシュドロアを開くプログラムを起動できませんでした。\r\n") + program,
-                             program);
+      throw ECashDrawerError(
+          QStringLiteral("キャッシュドロアを開くプログラムを起動できませんでした。\r\n") + program, program);
     return;
   }
   TCashDrawerPort port(env.PortName);

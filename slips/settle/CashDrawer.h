@@ -24,7 +24,8 @@ struct TCashDrawerEnv;
 
 class ECashDrawerError : public Exception {
  public:
-  ECashDrawerError(QString message, QString detail) : Exception(std::move(message)), FDetail(std::move(detail)) {}
+  ECashDrawerError(QString message, QString detail)
+      : Exception(std::move(message)), FDetail(std::move(detail)) {}
   const QString& Detail() const { return FDetail; }
 
  private:

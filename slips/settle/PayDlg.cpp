@@ -163,7 +163,9 @@ bool TPayDlg::ReadAmount(const QLineEdit* edit, Currency& value) {
   return TryStrToCurr(text, value);
 }
 
-void TPayDlg::WriteAmount(QLineEdit* edit, Currency value) { edit->setText(FormatCurr(QStringLiteral(",0"), value)); }
+void TPayDlg::WriteAmount(QLineEdit* edit, Currency value) {
+  edit->setText(FormatCurr(QStringLiteral(",0"), value));
+}
 
 bool TPayDlg::eventFilter(QObject* watched, QEvent* event) {
   if (event->type() == QEvent::KeyPress) {
@@ -193,8 +195,9 @@ void TPayDlg::SetSlip(TVesmarSlip* slip) {
       ComboStaff->addItem(staff->GetFullName(), staff->ID());
     }
   const TCustomer* customer = slip->Customer();
-  LabelCustomer->setText(!customer || customer->IsShopCustomer() ? QStringLiteral("上様")
-                                                                 : customer->GetFullName() + QStringLiteral(" 様"));
+  LabelCustomer->setText(!customer || customer->IsShopCustomer()
+                             ? QStringLiteral("上様")
+                             : customer->GetFullName() + QStringLiteral(" 様"));
   LabelSubTotal->setText(PayDlgMoney(slip->GetSales(3) - slip->GetSales(2)));
   switch (slip->TaxType) {
     case 1:
@@ -225,7 +228,8 @@ void TPayDlg::SetSlip(TVesmarSlip* slip) {
   const int staffIndex = slip->SlipStaff ? ComboStaff->findData(slip->SlipStaff->ID()) : 0;
   ComboStaff->setCurrentIndex(staffIndex > 0 ? staffIndex : 0);
   const TSlipEnv* env = PayDlgSlipEnv();
-  const QString giftCaption = env && !env->GiftCaption.isEmpty() ? env->GiftCaption : QStringLiteral("商品券");
+  const QString giftCaption =
+      env && !env->GiftCaption.isEmpty() ? env->GiftCaption : QStringLiteral("商品券");
   LabelGiftCaption->setText(giftCaption + QStringLiteral("支払"));
   PanelGift->setVisible((env && env->EnabledGift) || slip->GetSpecialOff() > Currency(0));
   FUpdating = false;

@@ -54,7 +54,8 @@ QString ReceiptDateText(const TVesmarSlip* slip) {
 
 // ---- A5 receipt ------------------------------------------------------------------------------
 
-TFormReceiptForDorvel::TFormReceiptForDorvel(QPrinter* printer, QWidget* parent) : TFormLRPreview(printer, parent) {
+TFormReceiptForDorvel::TFormReceiptForDorvel(QPrinter* printer, QWidget* parent)
+    : TFormLRPreview(printer, parent) {
   setWindowTitle(QStringLiteral("レシート"));
   LightRep1.Title = QStringLiteral("レシート");
   LightRep1.Width = 559;
@@ -99,26 +100,33 @@ void TFormReceiptForDorvel::SetSlip(TVesmarSlip* slip) {
       Rows.push_back(row);
     }
     if (subTotals) {
-      Rows.push_back({QString(), QStringLiteral("小計"), QString(), QString(), QString(), ReceiptYen(lines->GetAmountTotal())});
-      Rows.push_back({QString(), QStringLiteral("値引"), QString(), QString(), QString(), ReceiptYen(lines->GetDiscountTotal())});
-      Rows.push_back({QString(), QStringLiteral("合計"), QString(), QString(), QString(), ReceiptYen(lines->GetNetTotal())});
+      Rows.push_back({QString(), QStringLiteral("小計"), QString(), QString(), QString(),
+                      ReceiptYen(lines->GetAmountTotal())});
+      Rows.push_back({QString(), QStringLiteral("値引"), QString(), QString(), QString(),
+                      ReceiptYen(lines->GetDiscountTotal())});
+      Rows.push_back({QString(), QStringLiteral("合計"), QString(), QString(), QString(),
+                      ReceiptYen(lines->GetNetTotal())});
       if (slip->TaxType == 2)
         Rows.push_back({QString(), QStringLiteral("（内消費税）"), QString(), QString(), QString(),
                         ReceiptBracketed(lines->GetTax())});
       Rows.back().Rule = true;
     }
   }
-  Rows.push_back({QStringLiteral(" "), QStringLiteral("合計"), QString(), QString(), QString(), ReceiptYen(slip->GetSales(1))});
+  Rows.push_back({QStringLiteral(" "), QStringLiteral("合計"), QString(), QString(), QString(),
+                  ReceiptYen(slip->GetSales(1))});
   if (slip->TaxType == 2) {
     Rows.push_back({QString(), QStringLiteral("（内消費税）"), QString(), QString(), QString(),
                     ReceiptBracketed(slip->GetSales(2)), true});
   } else {
-    Rows.push_back({QString(), QStringLiteral("消費税"), QString(), QString(), QString(), ReceiptYen(slip->GetSales(2)), true});
-    Rows.push_back(
-        {QString(), QStringLiteral("お支払い金額"), QString(), QString(), QString(), ReceiptYen(slip->GetSales(3)), true});
+    Rows.push_back({QString(), QStringLiteral("消費税"), QString(), QString(), QString(),
+                    ReceiptYen(slip->GetSales(2)), true});
+    Rows.push_back({QString(), QStringLiteral("お支払い金額"), QString(), QString(), QString(),
+                    ReceiptYen(slip->GetSales(3)), true});
   }
-  Rows.push_back({QString(), QStringLiteral("お預り"), QString(), QString(), QString(), ReceiptYen(slip->ReceivedMoney)});
-  Rows.push_back({QString(), QStringLiteral("お　釣"), QString(), QString(), QString(), ReceiptYen(slip->GetChange())});
+  Rows.push_back({QString(), QStringLiteral("お預り"), QString(), QString(), QString(),
+                  ReceiptYen(slip->ReceivedMoney)});
+  Rows.push_back(
+      {QString(), QStringLiteral("お　釣"), QString(), QString(), QString(), ReceiptYen(slip->GetChange())});
 
   StaffText = QStringLiteral("レジ担当：") + (slip->SlipStaff ? slip->SlipStaff->GetFullName() : QString());
   NoText = QStringLiteral("No.") + QStringLiteral("%1").arg(slip->ID(), 10, 10, QLatin1Char('0'));
@@ -183,10 +191,14 @@ void TFormReceiptForDorvel::DrawPage(QPainter& canvas) const {
   const int firstRowY = y;
   for (const TReceiptRow& row : Rows) {
     if (!row.Category.trimmed().isEmpty()) ReceiptHalfRule(canvas, left, left + categoryWidth, y);
-    if (categoryWidth > 0) canvas.drawText(QRect(left, y, categoryWidth, rowHeight), Qt::AlignLeft | Qt::AlignVCenter, row.Category);
-    canvas.drawText(QRect(captionX, y, countX - captionX, rowHeight), Qt::AlignLeft | Qt::AlignVCenter, row.Caption);
+    if (categoryWidth > 0)
+      canvas.drawText(QRect(left, y, categoryWidth, rowHeight), Qt::AlignLeft | Qt::AlignVCenter,
+                      row.Category);
+    canvas.drawText(QRect(captionX, y, countX - captionX, rowHeight), Qt::AlignLeft | Qt::AlignVCenter,
+                    row.Caption);
     canvas.drawText(QRect(countX, y, 36, rowHeight), Qt::AlignRight | Qt::AlignVCenter, row.Count);
-    canvas.drawText(QRect(amountX, y, right - amountX, rowHeight), Qt::AlignRight | Qt::AlignVCenter, row.Amount);
+    canvas.drawText(QRect(amountX, y, right - amountX, rowHeight), Qt::AlignRight | Qt::AlignVCenter,
+                    row.Amount);
     y += rowHeight;
     if (row.Rule) ReceiptHalfRule(canvas, captionX, right, y);
   }
@@ -202,10 +214,13 @@ void TFormReceiptForDorvel::DrawPage(QPainter& canvas) const {
     canvas.setFont(ReceiptFont(11));
     const int half = (right - left) / 2;
     canvas.drawText(QRect(left, y, half, 16), Qt::AlignLeft, QStringLiteral("本日のおすすめヘアケア剤"));
-    canvas.drawText(QRect(left + half, y, half, 16), Qt::AlignLeft, QStringLiteral("本日のおすすめスタイリング剤"));
+    canvas.drawText(QRect(left + half, y, half, 16), Qt::AlignLeft,
+                    QStringLiteral("本日のおすすめスタイリング剤"));
     y += 18;
-    const QStringList care = {QStringLiteral("シャンプー"), QStringLiteral("トリートメント"), QStringLiteral("その他")};
-    const QStringList styling = {QStringLiteral("ベース"), QStringLiteral("メイク"), QStringLiteral("フィニッシュ")};
+    const QStringList care = {QStringLiteral("シャンプー"), QStringLiteral("トリートメント"),
+                              QStringLiteral("その他")};
+    const QStringList styling = {QStringLiteral("ベース"), QStringLiteral("メイク"),
+                                 QStringLiteral("フィニッシュ")};
     for (int i = 0; i < 3; ++i) {
       canvas.drawText(QRect(left, y, half, 16), Qt::AlignLeft, care[i]);
       canvas.drawText(QRect(left + half, y, half, 16), Qt::AlignLeft, styling[i]);
@@ -216,7 +231,8 @@ void TFormReceiptForDorvel::DrawPage(QPainter& canvas) const {
     y += 8;
   }
   canvas.setFont(ReceiptFont(12, true));
-  canvas.drawText(QRect(left, y, right - left, 18), Qt::AlignHCenter, QStringLiteral("またのお越しをお待ちしております"));
+  canvas.drawText(QRect(left, y, right - left, 18), Qt::AlignHCenter,
+                  QStringLiteral("またのお越しをお待ちしております"));
   y += 22;
   canvas.setFont(ReceiptFont(11));
   for (const QString& line : env.Footer.split(QStringLiteral("\r\n"))) {
@@ -246,7 +262,8 @@ void TFormReceiptForDorvel::Print() {
 
 // ---- post-card-size receipt ------------------------------------------------------------------
 
-TFormReceiptLetterSize::TFormReceiptLetterSize(QPrinter* printer, QWidget* parent) : TFormLRPreview(printer, parent) {
+TFormReceiptLetterSize::TFormReceiptLetterSize(QPrinter* printer, QWidget* parent)
+    : TFormLRPreview(printer, parent) {
   setWindowTitle(QStringLiteral("レシート"));
   LightRep1.Title = QStringLiteral("レシート");
   LightRep1.Width = 378;
@@ -258,8 +275,8 @@ TFormReceiptLetterSize::TFormReceiptLetterSize(QPrinter* printer, QWidget* paren
 QString TFormReceiptLetterSize::ReplaceTags(const QString& text) const {
   QString out = text;
   const TCustomer* customer = Slip ? Slip->Customer() : nullptr;
-  out.replace(QStringLiteral("#顧客名#"), !customer || customer->IsShopCustomer() ? QStringLiteral("上")
-                                                                                  : customer->GetFullName());
+  out.replace(QStringLiteral("#顧客名#"),
+              !customer || customer->IsShopCustomer() ? QStringLiteral("上") : customer->GetFullName());
   const TStaff* staff = ReceiptFirstStaff(Slip);
   out.replace(QStringLiteral("#担当者#"), staff ? staff->GetFullName() : QString());
   out.replace(QStringLiteral("<BR>"), QStringLiteral("\r\n"), Qt::CaseInsensitive);
@@ -285,10 +302,11 @@ void TFormReceiptLetterSize::SetSlip(TVesmarSlip* slip) {
   for (int i = 0; i < slip->Techs()->Count(); ++i) {
     const TVesmarSlipItem* line = slip->Techs()->GetItem(i);
     if (env.TotalOffOnly)
-      Rows.push_back({QString(), line->GetCaption(), QStringLiteral("1"), QString(), QString(), ReceiptYen(line->Price)});
+      Rows.push_back({QString(), line->GetCaption(), QStringLiteral("1"), QString(), QString(),
+                      ReceiptYen(line->Price)});
     else
-      Rows.push_back({QString(), line->GetCaption(), QStringLiteral("1"), ReceiptYen(line->Price), ReceiptYen(line->Off),
-                      ReceiptYen(line->GetNetAmount())});
+      Rows.push_back({QString(), line->GetCaption(), QStringLiteral("1"), ReceiptYen(line->Price),
+                      ReceiptYen(line->Off), ReceiptYen(line->GetNetAmount())});
   }
   for (int i = 0; i < slip->Items()->Count(); ++i) {
     const TVesmarSlipItem* line = slip->Items()->GetItem(i);
@@ -296,8 +314,9 @@ void TFormReceiptLetterSize::SetSlip(TVesmarSlip* slip) {
       Rows.push_back({QString(), line->GetCaption(), QString::number(line->Count), QString(), QString(),
                       ReceiptYen(line->GetAmount())});
     else
-      Rows.push_back({QString(), line->GetCaption(), QString::number(line->Count), ReceiptYen(line->GetAmount()),
-                      ReceiptYen(line->Off), ReceiptYen(line->GetNetAmount())});
+      Rows.push_back({QString(), line->GetCaption(), QString::number(line->Count),
+                      ReceiptYen(line->GetAmount()), ReceiptYen(line->Off),
+                      ReceiptYen(line->GetNetAmount())});
   }
   if (!Rows.empty()) Rows.back().Rule = true;
   auto total = [this](const QString& caption, const QString& amount, bool rule = false) {
@@ -312,7 +331,8 @@ void TFormReceiptLetterSize::SetSlip(TVesmarSlip* slip) {
     if (!env.OffWithTax) total(QStringLiteral("値引計"), ReceiptYen(slip->GetSales(7)));
     total(QStringLiteral("小計"), ReceiptYen(slip->GetSales(1)));
     total(QStringLiteral("消費税"), ReceiptYen(slip->GetSales(2)));
-    if (env.OffWithTax) total(QStringLiteral("値引計"), ReceiptYen(slip->GetSales(7) * (1.0 + slip->TaxRate)));
+    if (env.OffWithTax)
+      total(QStringLiteral("値引計"), ReceiptYen(slip->GetSales(7) * (1.0 + slip->TaxRate)));
     total(QStringLiteral("お支払合計"), ReceiptYen(slip->GetSales(3)), true);
   }
   total(QStringLiteral("お預かり"), ReceiptYen(slip->ReceivedMoney));

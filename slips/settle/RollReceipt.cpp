@@ -43,7 +43,8 @@ class TRollReceiptWriter {
     QString text = RollReceiptCaption(line->GetCaption(), Column);
     if (Receipt.NoPrintMinus && line->Price < Currency(0)) return text;
     const Currency amount = ReceiptType == 2 ? line->GetAmount() : line->GetNetAmount();
-    return text + Format(QStringLiteral("%3d"), {line->Count}) + Format(QStringLiteral("%8s"), {RollReceiptYen(amount)});
+    return text + Format(QStringLiteral("%3d"), {line->Count}) +
+           Format(QStringLiteral("%8s"), {RollReceiptYen(amount)});
   }
   QString DiscountLine(const TVesmarSlipItem* line) const {
     const QString caption = QStringLiteral("値引き");
@@ -104,7 +105,8 @@ void TRollReceiptWriter::Write() {
   TVesmarSlipVisitTypeList* visitTypes = slip->VisitTypes();
   for (int i = 0; i < visitTypes->Count(); ++i) {
     const TVesmarSlipVisitType* vt = visitTypes->GetItem(i);
-    if (vt->GetEnabled() && vt->Staff) Line(RollReceiptIndent + QStringLiteral("  担当者:") + vt->Staff->GetFullName());
+    if (vt->GetEnabled() && vt->Staff)
+      Line(RollReceiptIndent + QStringLiteral("  担当者:") + vt->Staff->GetFullName());
   }
   Rule();
 
@@ -138,7 +140,8 @@ void TRollReceiptWriter::Write() {
   Line(TotalLine(QStringLiteral("お預り"), slip->ReceivedMoney));
   Line(TotalLine(QStringLiteral("お　釣"), slip->GetChange()));
   Line(QString());
-  if (slip->SlipStaff) Line(RollReceiptIndent + QStringLiteral("  レジ担当者:") + slip->SlipStaff->GetFullName());
+  if (slip->SlipStaff)
+    Line(RollReceiptIndent + QStringLiteral("  レジ担当者:") + slip->SlipStaff->GetFullName());
 
   if (Environment) {
     const QString messageFile = Environment->ProgramDir + QStringLiteral("message.txt");
@@ -153,7 +156,8 @@ void TRollReceiptWriter::Write() {
     }
   }
   Line(QString());
-  Line(RollReceiptIndent + QStringLiteral("No.") + QStringLiteral("%1").arg(slip->ID(), 10, 10, QLatin1Char('0')));
+  Line(RollReceiptIndent + QStringLiteral("No.") +
+       QStringLiteral("%1").arg(slip->ID(), 10, 10, QLatin1Char('0')));
   Line(QString());
   Line(QString());
   Channel.Close();

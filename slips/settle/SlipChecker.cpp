@@ -107,7 +107,8 @@ bool TSlipCheckerDlg::CheckSlip() {
 
   const double day = std::floor(slip->Date);
   const double today = std::floor(Date());
-  if (day < EncodeDate(1985, 10, 16)) list.AddCheck(QStringLiteral("日付"), QStringLiteral("日付を確認してください"), 2);
+  if (day < EncodeDate(1985, 10, 16))
+    list.AddCheck(QStringLiteral("日付"), QStringLiteral("日付を確認してください"), 2);
   if (day > today) list.AddCheck(QStringLiteral("日付"), QStringLiteral("日付を確認してください"), 2);
   if (slip->Status() == 1 && day != today)
     list.AddCheck(QStringLiteral("日付"), QStringLiteral("日付が今日の日付ではありません"), 3);
@@ -119,8 +120,9 @@ bool TSlipCheckerDlg::CheckSlip() {
       if (!category || !category->VisitType) continue;
       const TVesmarSlipVisitType* vt = SlipCheckerVisitTypeOf(slip, category->VisitType);
       if (vt && !vt->GetEnabled())
-        list.AddCheck(line->GetCaption(),
-                      QStringLiteral("「") + vt->GetCaption() + QStringLiteral("」にチェックを入れてください"), 3);
+        list.AddCheck(
+            line->GetCaption(),
+            QStringLiteral("「") + vt->GetCaption() + QStringLiteral("」にチェックを入れてください"), 3);
     }
 
   TVesmarSlipVisitTypeList* visitTypes = slip->VisitTypes();
@@ -158,14 +160,16 @@ void TSlipCheckerDlg::ShowFindings() {
   if (level >= 3) {
     ButtonOK->setEnabled(false);
     LabelHeader->setStyleSheet(QStringLiteral("color: #ff0000;"));
-    LabelHeader->setText(QStringLiteral("入力が必要な項目で未入力の項目があります。\r\n\r\n"
-                                        "「キャンセル」ボタンを押して再度入力してください。"));
+    LabelHeader->setText(
+        QStringLiteral("入力が必要な項目で未入力の項目があります。\r\n\r\n"
+                       "「キャンセル」ボタンを押して再度入力してください。"));
   } else {
     ButtonOK->setEnabled(true);
     LabelHeader->setStyleSheet(QStringLiteral("color: #0000ff;"));
-    LabelHeader->setText(QStringLiteral("いくつかの項目で不正な入力がある可能性があります。\r\n\r\n"
-                                        "再入力する場合は「キャンセル」ボタンを押してください。\r\n"
-                                        "このまま保存する場合は「保存する」ボタンを押してください。"));
+    LabelHeader->setText(
+        QStringLiteral("いくつかの項目で不正な入力がある可能性があります。\r\n\r\n"
+                       "再入力する場合は「キャンセル」ボタンを押してください。\r\n"
+                       "このまま保存する場合は「保存する」ボタンを押してください。"));
   }
 }
 

@@ -24,8 +24,10 @@ TSettleResult SettleInShopSlip(TVesmarSlip* slip, TVesmarCardData* card, int inS
     if (!card) return;
     card->SlipID = settledID;
     if (!GetDModuleCard()->AppendPointHistory(card))
-      throw EDatabaseError(QStringLiteral("ポイント履歴を保存できませんでした。"), TDbErrorKind::Other, 0,
-                           GetDModuleCard()->LastError);
+      throw EDatabaseError(
+          QStringLiteral("ポイント履歴を保存できませんでした。\r\n"
+                         "伝票は清算されずに来店中のまま残っています。もう一度清算してください。"),
+          TDbErrorKind::Other, 0, GetDModuleCard()->LastError);
     (void)saved;
   });
   if (settled <= 0) {

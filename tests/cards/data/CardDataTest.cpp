@@ -102,7 +102,7 @@ TEST_F(CardDataPointFixture, PrintLinesOfThePlainCard) {
   card.Messages()->Add(U("またどうぞ"));
   const QString text = card.BuildPrintLines();
   const QStringList lines = text.split(F("\r\n"));
-  ASSERT_EQ(lines.size(), 11);  // ten lines, each ended by CR LF
+  ASSERT_EQ(lines.size(), 11);                                // ten lines, each ended by CR LF
   EXPECT_EQ(lines[0], QString(7, u' ') + U("鈴木 一郎 様"));  // 12 bytes of 26
   EXPECT_EQ(lines[1], U("顧客ID:25"));
   EXPECT_EQ(lines[2], U("来店日:2024/3/5"));
@@ -124,7 +124,8 @@ TEST_F(CardDataPointFixture, StaffLinesOfTheSlip) {
 
   auto slip = TVesmarSlip::New();
   slip->VisitTypes()->Clear();
-  for (TVisitType* master : {cut.get(), color.get()}) slip->VisitTypes()->Add(TVesmarSlipVisitType::NewFrom(master).release());
+  for (TVisitType* master : {cut.get(), color.get()})
+    slip->VisitTypes()->Add(TVesmarSlipVisitType::NewFrom(master).release());
   slip->VisitTypes()->GetItem(0)->SetEnabled(true);
   slip->VisitTypes()->GetItem(0)->SetStaff(hanako.get());
   slip->VisitTypes()->GetItem(1)->SetEnabled(true);

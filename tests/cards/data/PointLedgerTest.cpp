@@ -20,7 +20,8 @@ class PointLedgerFixture : public ::testing::Test {
     WriteInstallation(Folder.Path(), F("[General]\nCompanyID=7\nShopID=1\n"));
     LoadInstallationSettings(Folder.Path());
     TDModuleNew creator(Environment->DatabaseDir, [](const QString&) {}, {7, 1});
-    for (const char* table : {"Customer.db", "Cust_Pt.db", "Slip_R.db", "Slip_V.db", "Slip_T.db"}) creator.CreateTableIfMissing(QString::fromLatin1(table));
+    for (const char* table : {"Customer.db", "Cust_Pt.db", "Slip_R.db", "Slip_V.db", "Slip_T.db"})
+      creator.CreateTableIfMissing(QString::fromLatin1(table));
     Shop = TShop::NewWithID(1, U("銀座店")).release();
     ShopList->AddItem(Shop, false);
     CurrentShop = Shop;
@@ -115,10 +116,11 @@ TEST_F(PointLedgerFixture, ReopeningASlipShowsThePointsAsStored) {
   slip->SetID(13);
   EXPECT_FALSE(dm->LoadPointsOfSlip(slip.get(), reopened.get()));
   // The rows of a slip are found by an index, not by a scan of the ledger.
-  const auto plan = Session().SelectRows(
-      F("EXPLAIN QUERY PLAN SELECT * FROM Cust_Pt WHERE StaffID = 1 AND NippouID = 12"));
+  const auto plan =
+      Session().SelectRows(F("EXPLAIN QUERY PLAN SELECT * FROM Cust_Pt WHERE StaffID = 1 AND NippouID = 12"));
   ASSERT_FALSE(plan.empty());
-  EXPECT_TRUE(plan.back().back().toString().contains(F("USING INDEX"))) << plan.back().back().toString().toStdString();
+  EXPECT_TRUE(plan.back().back().toString().contains(F("USING INDEX")))
+      << plan.back().back().toString().toStdString();
   EXPECT_EQ(reopened->HistoryNo, 0);
 }
 
@@ -131,6 +133,35 @@ TEST_F(PointLedgerFixture, AFailedWriteReportsFalseAndKeepsTheRecord) {
   EXPECT_FALSE(card->Saved);
   EXPECT_EQ(card->HistoryNo, 0);
   EXPECT_FALSE(dm->LastError.isEmpty());
+}
+
+TEST_F(PointLedgerFixture, SalesAmountByThePointSettings) {
+  struct Row {
+    const char* Name;
+    int PointTaxType, SalesForPointType, TaxType;
+    const char* Want;
+  } rows[] = {
+      {"with tax, slip total, tax added", 2, 1, 1, "5500"},
+      {"with tax, technique sales, tax added", 2, 0, 1, "5500"},
+      {"with tax, technique sales, tax included", 2, 0, 2, "5000"},
+      {"without tax, slip sales, tax added", 1, 1, 1, "5000"},
+      {"without tax, technique sales, tax included", 1, 0, 2, "4545.4545"},
+  };
+  auto menu = TVesmarMenuItem::NewWithKind(0);
+  menu->SetID(101);
+  menu->Price = 5000;
+  for (const Row& row : rows) {
+    Environment->CardSystem.PointTaxType = static_cast<uint8_t>(row.PointTaxType);
+    Environment->CardSystem.SalesForPointType = static_cast<uint8_t>(row.SalesForPointType);
+    auto slip = TVesmarSlip::New();
+    slip->Shop = Shop;
+    slip->Techs()->AddMenu(menu.get());
+    slip->TaxType = static_cast<uint8_t>(row.TaxType);
+    slip->TaxRate = 0.1;
+    auto card = TVesmarCardData::New();
+    card->SetSlip(slip.get());
+    EXPECT_EQ(CurrToStr(card->Sales), QString::fromLatin1(row.Want)) << row.Name;
+  }
 }
 
 TEST_F(PointLedgerFixture, LastStaffPerVisitTypeAndTheStampTextOfASlip) {
@@ -146,28 +177,33 @@ TEST_F(PointLedgerFixture, LastStaffPerVisitTypeAndTheStampTextOfASlip) {
   AllStaffList->AddItem(jiro.release(), false);
   // Cuts on 2024-05-01 (花子) and 2024-06-01 (slips 8 and 9 of that day: 次郎 on the later);
   // a colour on 2024-03-10 (花子); no perm.
-  const QVariantList visits = {EncodeDate(2024, 5, 1), 7, 1, 3, EncodeDate(2024, 6, 1), 8, 1, 3,
+  const QVariantList visits = {EncodeDate(2024, 5, 1), 7, 1, 3, EncodeDate(2024, 6, 1),  8, 1, 3,
                                EncodeDate(2024, 6, 1), 9, 1, 4, EncodeDate(2024, 3, 10), 5, 2, 3};
   for (int i = 0; i < visits.size(); i += 4)
-    Session().ExecNative(F("INSERT INTO Slip_V (ShopID, SlipID, VisitTypeID, StaffID, \"Date\", CustomerShopID, "
-                           "CustomerID) VALUES (1, ?, ?, ?, ?, 1, 25)"),
-                         {visits[i + 1], visits[i + 2], visits[i + 3], visits[i]});
+    Session().ExecNative(
+        F("INSERT INTO Slip_V (ShopID, SlipID, VisitTypeID, StaffID, \"Date\", CustomerShopID, "
+          "CustomerID) VALUES (1, ?, ?, ?, ?, 1, 25)"),
+        {visits[i + 1], visits[i + 2], visits[i + 3], visits[i]});
   TDModuleCard* dm = GetDModuleCard();
   auto card = TVesmarCardData::New();
   ASSERT_TRUE(dm->LoadCustomer(1, 25, card.get()));
   ASSERT_TRUE(dm->BuildLastStaffLines(card.get()));
   EXPECT_EQ(card->ExtraLines()->ToQStringList(),
-            QStringList({U("カット担当者"), U("　佐藤 次郎（24/06/01）"), U("カラー担当者"), U("　山田 花子（24/03/10）"),
-                         U("パーマ担当者"), U("　")}));
+            QStringList({U("カット担当者"), U("　佐藤 次郎（24/06/01）"), U("カラー担当者"),
+                         U("　山田 花子（24/03/10）"), U("パーマ担当者"), U("　")}));
 
   // Slip 9: two perms and a straightening (large category 4) give "Straight=1" and no perm line.
-  Session().ExecNative(F("INSERT INTO Slip_R (ShopID, SlipID, CustomerID, \"Date\", LargeTechCategory_01, "
-                         "LargeTechCategory_02, LargeTechCategory_03) VALUES (1, 9, 25, ?, 1, 0, 2), (1, 10, 25, ?, 0, 1, 2)"),
-                       {EncodeDate(2024, 6, 1), EncodeDate(2024, 6, 2)});
-  Session().ExecNative(F("INSERT INTO Slip_T (ShopID, SlipID, \"No\", LargeCategoryID) VALUES (1, 9, 1, 3), (1, 9, 2, 3), "
-                         "(1, 9, 3, 4), (1, 10, 1, 3)"));
-  EXPECT_EQ(dm->BuildSlipStampText(1, 9), F("CustomerID=25\r\nDate=2024/06/01\r\nCut=1\r\nColor=0\r\nStraight=1\r\n"));
-  EXPECT_EQ(dm->BuildSlipStampText(1, 10), F("CustomerID=25\r\nDate=2024/06/02\r\nCut=0\r\nColor=1\r\nPerm=2\r\n"));
+  Session().ExecNative(
+      F("INSERT INTO Slip_R (ShopID, SlipID, CustomerID, \"Date\", LargeTechCategory_01, "
+        "LargeTechCategory_02, LargeTechCategory_03) VALUES (1, 9, 25, ?, 1, 0, 2), (1, 10, 25, ?, 0, 1, 2)"),
+      {EncodeDate(2024, 6, 1), EncodeDate(2024, 6, 2)});
+  Session().ExecNative(
+      F("INSERT INTO Slip_T (ShopID, SlipID, \"No\", LargeCategoryID) VALUES (1, 9, 1, 3), (1, 9, 2, 3), "
+        "(1, 9, 3, 4), (1, 10, 1, 3)"));
+  EXPECT_EQ(dm->BuildSlipStampText(1, 9),
+            F("CustomerID=25\r\nDate=2024/06/01\r\nCut=1\r\nColor=0\r\nStraight=1\r\n"));
+  EXPECT_EQ(dm->BuildSlipStampText(1, 10),
+            F("CustomerID=25\r\nDate=2024/06/02\r\nCut=0\r\nColor=1\r\nPerm=2\r\n"));
   EXPECT_TRUE(dm->BuildSlipStampText(1, 11).isEmpty());
 }
 

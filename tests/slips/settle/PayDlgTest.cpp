@@ -58,19 +58,19 @@ struct PayDlgRow {
 
 TEST_F(PayDlgFixture, AmountsAsTyped) {
   const PayDlgRow rows[] = {
-      {"card, 3,000 in cash, 5,000 received", 1, nullptr, "3000", nullptr, "5000", F("3000"), F("7,000"), F("10,000"),
-       PayDlgYen("2,000"), true, true},
-      {"card, 3,000 in cash, 2,000 received", 1, nullptr, "3000", nullptr, "2000", F("3000"), F("7,000"), F("10,000"),
-       QString(), true, false},
-      {"card, the whole amount on the card", 1, nullptr, nullptr, nullptr, nullptr, F("0"), F("10,000"), F("10,000"),
-       PayDlgYen("0"), false, true},
-      {"cash, gift of 1,000, 10,000 received", 0, "1000", nullptr, nullptr, "10,000", F("9,000"), F("0"), F("9,000"),
-       PayDlgYen("1,000"), true, true},
+      {"card, 3,000 in cash, 5,000 received", 1, nullptr, "3000", nullptr, "5000", F("3000"), F("7,000"),
+       F("10,000"), PayDlgYen("2,000"), true, true},
+      {"card, 3,000 in cash, 2,000 received", 1, nullptr, "3000", nullptr, "2000", F("3000"), F("7,000"),
+       F("10,000"), QString(), true, false},
+      {"card, the whole amount on the card", 1, nullptr, nullptr, nullptr, nullptr, F("0"), F("10,000"),
+       F("10,000"), PayDlgYen("0"), false, true},
+      {"cash, gift of 1,000, 10,000 received", 0, "1000", nullptr, nullptr, "10,000", F("9,000"), F("0"),
+       F("9,000"), PayDlgYen("1,000"), true, true},
       {"card, gift of 1,000 after 3,000 cash", 1, "1000", "3000", nullptr, "3000", F("3,000"), F("6,000"),
        F("9,000"), PayDlgYen("0"), true, true},
       // A box that holds no number keeps the other figures and OK stays off until it does.
-      {"not a number in the cash box", 0, nullptr, "abc", nullptr, "10000", F("abc"), F("0"), F("10,000"), QString(),
-       true, false},
+      {"not a number in the cash box", 0, nullptr, "abc", nullptr, "10000", F("abc"), F("0"), F("10,000"),
+       QString(), true, false},
   };
   TPayDlg* dlg = PayDlg();
   for (const PayDlgRow& row : rows) {
@@ -121,7 +121,8 @@ TEST_F(PayDlgFixture, OKStoresThePaymentAndClosesAfterTheCountdown) {
   }));
   const TDateTime before = Now();
   EXPECT_TRUE(dlg->Execute(slip.get(), false));
-  EXPECT_EQ(labels, QStringList({U("3秒後に閉じます"), U("2秒後に閉じます"), U("1秒後に閉じます"), U("0秒後に閉じます")}));
+  EXPECT_EQ(labels, QStringList({U("3秒後に閉じます"), U("2秒後に閉じます"), U("1秒後に閉じます"),
+                                 U("0秒後に閉じます")}));
   EXPECT_FALSE(cancelDuringCountdown);
   EXPECT_EQ(paid, 1);
   EXPECT_FALSE(dlg->OnPaid);

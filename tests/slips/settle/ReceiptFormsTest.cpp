@@ -50,10 +50,11 @@ TEST_F(ReceiptFormsFixture, A5Receipt) {
   form->SetSlip(slip.get());
   form->Print();
   const QString text = PdfText();
-  for (const char* want : {"フォルテ満足保証", "2024年06月12日（水）", "鈴木 一郎 様 本日はご来店誠にありがとうございました。",
-                           "本日の担当は山田 花子 でした。", "本日の明細", "ヘアメニュー", "お買い上げ商品", "カット",
-                           "5,000", "4,000", "8,500", "お支払い金額", "10,000", "レジ担当：佐藤 次郎", "No.0000000057",
-                           "お手入れアドバイス", "フィニッシュ", "またのお越しをお待ちしております", "銀座店 03-1111-2222"})
+  for (const char* want :
+       {"フォルテ満足保証", "2024年06月12日（水）", "鈴木 一郎 様 本日はご来店誠にありがとうございました。",
+        "本日の担当は山田 花子 でした。", "本日の明細", "ヘアメニュー", "お買い上げ商品", "カット", "5,000",
+        "4,000", "8,500", "お支払い金額", "10,000", "レジ担当：佐藤 次郎", "No.0000000057",
+        "お手入れアドバイス", "フィニッシュ", "またのお越しをお待ちしております", "銀座店 03-1111-2222"})
     EXPECT_TRUE(text.contains(U(want).replace(QChar(0x3000), u' '))) << want << "\n" << text.toStdString();
   // The rows: the technical group with its sub-totals, the retail group, then the totals.
   const auto& rows = form->Rows;
@@ -83,9 +84,9 @@ TEST_F(ReceiptFormsFixture, PostCardReceipt) {
   form->SetSlip(slip.get());
   form->Print();
   const QString text = PdfText();
-  for (const char* want : {"領　収　証", "鈴木 一郎様本日はご来店誠にありがとうございました。", "本日の担当は山田 花子でした。",
-                           "本日の明細", "摘要", "定価", "値引", "定価計", "9,000", "値引計", "お支払合計", "お預かり",
-                           "またのご来店をお待ちしております。"})
+  for (const char* want : {"領　収　証", "鈴木 一郎様本日はご来店誠にありがとうございました。",
+                           "本日の担当は山田 花子でした。", "本日の明細", "摘要", "定価", "値引", "定価計",
+                           "9,000", "値引計", "お支払合計", "お預かり", "またのご来店をお待ちしております。"})
     EXPECT_TRUE(text.contains(U(want).replace(QChar(0x3000), u' '))) << want << "\n" << text.toStdString();
 
   // Only totals and the shop customer.

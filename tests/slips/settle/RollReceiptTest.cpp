@@ -56,7 +56,8 @@ TEST_F(RollReceiptFixture, CaptionsAreCutOnCharacterBoundaries) {
   } rows[] = {
       {"20 single bytes to 18", F("ABCDEFGHIJKLMNOPQRST"), 18, F("ABCDEFGHIJKLMNOPQR")},
       {"ten kanji to nine", U("一二三四五六七八九十"), 18, U("一二三四五六七八九")},
-      {"byte 18 a lead byte: cut to 17", F("A") + U("一二三四五六七八九"), 18, F("A") + U("一二三四五六七八")},
+      {"byte 18 a lead byte: cut to 17", F("A") + U("一二三四五六七八九"), 18,
+       F("A") + U("一二三四五六七八")},
       {"short caption padded", U("カット"), 18, U("カット") + QString(12, u' ')},
       {"wide column", F("ABCDEFGHIJKLMNOPQRSTUVWXYZ0123"), 28, F("ABCDEFGHIJKLMNOPQRSTUVWXYZ01")},
   };
@@ -67,7 +68,8 @@ TEST_F(RollReceiptFixture, CaptionsAreCutOnCharacterBoundaries) {
 }
 
 TEST_F(RollReceiptFixture, LinesOfTheNormalReceipt) {
-  WriteBytes(QDir(Environment->ProgramDir).filePath(F("message.txt")), ToCp932(U("ポイント2倍デー\r\n毎月12日")));
+  WriteBytes(QDir(Environment->ProgramDir).filePath(F("message.txt")),
+             ToCp932(U("ポイント2倍デー\r\n毎月12日")));
   Environment->Slip.ReceiptType = 1;
   auto slip = Slip();
   const QStringList lines = Print(slip.get());
@@ -91,7 +93,8 @@ TEST_F(RollReceiptFixture, LinesOfTheNormalReceipt) {
   EXPECT_EQ(lines[subTotal], indent + RollReceiptCaption(U("小　計"), 18) + F("      8,500"));
   EXPECT_TRUE(lines[subTotal + 1].startsWith(indent + U("消費税")));
   EXPECT_TRUE(lines[subTotal + 2].startsWith(indent + U("合　計")));
-  EXPECT_EQ(Cp932Length(lines[subTotal]), Cp932Length(indent + RollReceiptCaption(U("カット"), 18) + F("  1   4,500")));
+  EXPECT_EQ(Cp932Length(lines[subTotal]),
+            Cp932Length(indent + RollReceiptCaption(U("カット"), 18) + F("  1   4,500")));
   EXPECT_TRUE(lines.contains(indent + RollReceiptCaption(U("お預り"), 18) + F("     10,000")));
   EXPECT_TRUE(lines.contains(indent + U("  レジ担当者:佐藤 次郎")));
   EXPECT_TRUE(lines.contains(indent + U("ポイント2倍デー")));

@@ -30,30 +30,32 @@ TEST_F(SlipCheckerFixture, FindingsByCase) {
   const TDateTime today = EncodeDate(2024, 6, 12);
   const SlipCheckerRow rows[] = {
       {"complete slip of today", [](TVesmarSlip&, SettleMasters&) {}, 0, QString(), QString()},
-      {"no customer", [](TVesmarSlip& s, SettleMasters&) { s.SetCustomer(nullptr); }, 3, U("顧客"), U("未入力です")},
+      {"no customer", [](TVesmarSlip& s, SettleMasters&) { s.SetCustomer(nullptr); }, 3, U("顧客"),
+       U("未入力です")},
       {"date in the future", [today](TVesmarSlip& s, SettleMasters&) { s.SetDate(today + 1); }, 2, U("日付"),
        U("日付を確認してください")},
-      {"date before 1985-10-16", [](TVesmarSlip& s, SettleMasters&) { s.SetDate(EncodeDate(1985, 10, 15)); }, 2,
-       U("日付"), U("日付を確認してください")},
+      {"date before 1985-10-16", [](TVesmarSlip& s, SettleMasters&) { s.SetDate(EncodeDate(1985, 10, 15)); },
+       2, U("日付"), U("日付を確認してください")},
       {"waiting slip of yesterday",
        [today](TVesmarSlip& s, SettleMasters&) {
          s.SetDate(today - 1);
          s.SetStatus(1);
        },
        3, U("日付"), U("日付が今日の日付ではありません")},
-      {"waiting slip of today", [](TVesmarSlip& s, SettleMasters&) { s.SetStatus(1); }, 0, QString(), QString()},
+      {"waiting slip of today", [](TVesmarSlip& s, SettleMasters&) { s.SetStatus(1); }, 0, QString(),
+       QString()},
       {"line of an unticked visit type",
        [](TVesmarSlip& s, SettleMasters& m) { s.Techs()->AddMenu(m.ColorMenu); }, 3, U("カラー"),
        U("「カラー」にチェックを入れてください")},
       {"staff no longer in the shop",
-       [](TVesmarSlip& s, SettleMasters& m) { s.VisitTypes()->GetItem(0)->SetStaff(m.Jiro); }, 1, U("佐藤 次郎"),
-       U("この担当者は現在店にいません")},
+       [](TVesmarSlip& s, SettleMasters& m) { s.VisitTypes()->GetItem(0)->SetStaff(m.Jiro); }, 1,
+       U("佐藤 次郎"), U("この担当者は現在店にいません")},
       {"ticked visit type without staff",
        [](TVesmarSlip& s, SettleMasters&) { s.VisitTypes()->GetItem(0)->SetStaff(nullptr); }, 3, U("カット"),
        U("担当者を選択してください")},
       {"ticked visit type without customer type",
-       [](TVesmarSlip& s, SettleMasters&) { s.VisitTypes()->GetItem(0)->CustomerType = nullptr; }, 3, U("カット"),
-       U("種別を選択してください")},
+       [](TVesmarSlip& s, SettleMasters&) { s.VisitTypes()->GetItem(0)->CustomerType = nullptr; }, 3,
+       U("カット"), U("種別を選択してください")},
       {"shop customer with a prepaid line",
        [](TVesmarSlip& s, SettleMasters& m) {
          s.AssignCustomer(ShopCustomer);
@@ -74,7 +76,9 @@ TEST_F(SlipCheckerFixture, FindingsByCase) {
     bool found = false;
     for (int i = 0; i < list->Count(); ++i) {
       const TSlipCheckItem* item = list->GetItem(i);
-      if (item->Level == row.WantLevel && item->Caption == row.WantCaption && item->Message == row.WantMessage) found = true;
+      if (item->Level == row.WantLevel && item->Caption == row.WantCaption &&
+          item->Message == row.WantMessage)
+        found = true;
     }
     EXPECT_TRUE(found) << row.Name;
     dlg->ShowFindings();

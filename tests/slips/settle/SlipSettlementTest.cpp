@@ -56,7 +56,8 @@ TEST_F(SlipSettlementFixture, SettledSlipInShopRowsAndLedgerRowCommitTogether) {
   EXPECT_EQ(InShopRows(), 0);
   EXPECT_EQ(Value(F("SELECT COUNT(*) FROM _Slip WHERE SlipID = %1").arg(inShopID)).toInt(), 0);
   // The ledger row points at the settled number.
-  EXPECT_EQ(Value(F("SELECT NippouID || '/' || StaffID || '/' || TotalPoint || '/' || \"No\" FROM Cust_Pt")).toString(),
+  EXPECT_EQ(Value(F("SELECT NippouID || '/' || StaffID || '/' || TotalPoint || '/' || \"No\" FROM Cust_Pt"))
+                .toString(),
             F("1/1/120/1"));
   EXPECT_TRUE(card->Saved);
   EXPECT_EQ(card->HistoryNo, 1);
@@ -81,8 +82,9 @@ TEST_F(SlipSettlementFixture, AFailureHalfWayKeepsTheInShopSlipAndNoLedgerRow) {
        [dm] { dm->OnSaveRowsWritten = nullptr; }},
       {"the ledger row cannot be written",
        [this] {
-         Folder.Session().ExecNative(F("CREATE TRIGGER Cust_Pt_Refuse BEFORE INSERT ON Cust_Pt BEGIN "
-                                       "SELECT RAISE(ABORT, 'ledger refused'); END"));
+         Folder.Session().ExecNative(
+             F("CREATE TRIGGER Cust_Pt_Refuse BEFORE INSERT ON Cust_Pt BEGIN "
+               "SELECT RAISE(ABORT, 'ledger refused'); END"));
        },
        [this] { Folder.Session().ExecNative(F("DROP TRIGGER Cust_Pt_Refuse")); }},
   };
