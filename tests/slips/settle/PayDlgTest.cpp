@@ -7,9 +7,11 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QTest>
 #include <QTimer>
 
@@ -193,6 +195,39 @@ TEST_F(PayDlgFixture, EditingAPaymentAndTheBoxesShown) {
     return int(mrCancel);
   }));
   EXPECT_FALSE(dlg->Execute(plain.get(), false));
+}
+
+TEST_F(PayDlgFixture, BoundsComeBackOnTheScreenAndAreKept) {
+  const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+  struct Row {
+    const char* Name;
+    TPayDialogEnv Saved;
+    QRect Want;
+  } rows[] = {
+      {"nothing saved: centred, at least 424 x 570",
+       {0, 0, 0, 0},
+       QRect((screen.width() - 424) / 2, (screen.height() - std::min(570, screen.height())) / 2, 424,
+             std::min(570, screen.height()))},
+      {"beyond the screen: back to 0",
+       {screen.width() + 10, screen.height() + 10, 500, 580},
+       QRect(0, 0, 500, std::min(580, screen.height()))},
+      {"on the screen: kept", {20, 30, 430, 571}, QRect(20, 30, 430, std::min(571, screen.height()))},
+  };
+  TPayDlg* dlg = PayDlg();
+  for (const Row& row : rows) {
+    Environment->PayDialog = row.Saved;
+    auto slip = Slip();
+    QRect shown;
+    Dialogs.Push(TDialogAnswer::FormDriven([&](QDialog&) {
+      shown = dlg->geometry();
+      return int(mrCancel);
+    }));
+    dlg->Execute(slip.get(), false);
+    EXPECT_EQ(shown, row.Want) << row.Name;
+    EXPECT_EQ(Environment->ReadString(F("PayDialog"), F("Last_Width"), QString()),
+              QString::number(row.Want.width()))
+        << row.Name;
+  }
 }
 
 }  // namespace
