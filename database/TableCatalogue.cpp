@@ -2066,6 +2066,9 @@ const TCatalogueIndex CatalogueIndexes[] = {
     {"Slip.db", "ByDate", "Date;ShopID", 0},
     {"Slip.db", "ByCustomer", "CustomerShopID;CustomerID", 0},
 
+    // The point-ledger rows of one slip (the card data module and the slip deletion).
+    {"Cust_Pt.db", "BySlip", "StaffID;NippouID", 0},
+
     {"Slip_R.db", "CustomerKey", "CustomerKey", cixCaseInsensitive},
     {"Slip_R.db", "ByDate", "Date;ShopID", 0},
     {"Slip_R.db", "ByCustomer", "CustomerShopID;CustomerID", 0},

@@ -1,0 +1,62 @@
+#pragma once
+// The card data module: the point ledger "Cust_PT.db" and the customer behind a card.
+//
+// The ledger holds one row per point transaction of a customer, keyed (ShopID, CustomerID,
+// No): No runs per customer from 1, and the customer's current total is TotalPoint of the
+// row with the highest No. NippouID is the slip of the transaction and StaffID the shop at
+// which the card was handled (a shop number despite the column's name); the rows of one slip
+// are (StaffID = the slip's shop, NippouID = the slip's ID), the pair by which the slip data
+// module deletes them with the slip.
+//
+// Numbering: a new row takes the highest No + 1 inside the write transaction that inserts it
+// (its own, or a savepoint inside the caller's, as in a settlement), and the key is unique,
+// so two PCs never store the same number; a clash on the key is retried with the next one.
+//
+// Every operation reads through this thread's connection and keeps nothing open between
+// calls. A write that fails gives false (the error goes to the error log), nothing is
+// shown: the calling page decides what the staff see.
+
+#include "core/support/DModuleCustom.h"
+
+#include <QString>
+
+class TCardData;
+class TVesmarCardData;
+class TVesmarSlip;
+
+class TDModuleCard : public TDModuleCustom {
+ public:
+  // The customer row (shop, ID) into the card's Customer, ShopID, CustomerID and
+  // CustomerName, after Clear; false (the card as Clear left it) when there is no such row.
+  bool LoadCustomer(int shopID, int customerID, TVesmarCardData* card);
+  // CurrentPoint := the customer's current total (0 without a row); true.
+  bool LoadTotalPoint(TVesmarCardData* card);
+  // Clear and SetSlip (the points the slip gives), then the slip's ledger row, when there is
+  // one, as stored: CurrentPoint = TotalPoint - AddPoint + UsePoint, UsePoint, AddPoint and
+  // HistoryNo of the row. True when the row was found.
+  bool LoadPointsOfSlip(TVesmarSlip* slip, TVesmarCardData* card);
+  // Stores the card as a ledger row: the row of HistoryNo when it exists is edited,
+  // otherwise a row with the next No is added and HistoryNo set to it. Saved := true on
+  // success. False when the row could not be written (HistoryNo and Saved as before).
+  bool AppendPointHistory(TVesmarCardData* card);
+  // The highest No of the customer + 1 (1 for the first row).
+  int NextPointNo(int shopID, int customerID);
+  // Family name + " " + first name of the customer, empty when there is no such customer.
+  QString GetCustomerName(int shopID, int customerID);
+  // ExtraLines := two lines per master visit type: caption + "担当者", then "　" + the staff
+  // member of the customer's latest visit of that type + "（yy/mm/dd）", or "　" alone
+  // without such a visit. True when lines were built.
+  bool BuildLastStaffLines(TVesmarCardData* card);
+  // The settled slip's stamp lines "CustomerID=", "Date=yyyy/mm/dd", "Cut=", "Color=" and
+  // "Perm=" (or "Straight=1" when the slip has perms and a technique of large category 4),
+  // from its summary row; empty when there is no such slip.
+  QString BuildSlipStampText(int shopID, int slipID);
+
+  QString LastError;  // the engine's text of the last failed write
+
+ private:
+  static int CardCustomerShopID(const TVesmarCardData* card);
+};
+
+// The one card data module, made on first use.
+TDModuleCard* GetDModuleCard();

@@ -1,0 +1,147 @@
+// The point arithmetic and the card print lines of one card record.
+#include "cards/data/VesmarCardData.h"
+
+#include "core/model/ShopClasses.h"
+#include "core/model/VesmarSlipClasses.h"
+#include "platform/rtl/Cp932.h"
+#include "platform/rtl/TextLiterals.h"
+#include "support/TestSupport.h"
+
+namespace vesmar::test {
+namespace {
+
+struct CardPointRow {
+  const char* Name;
+  bool PerStep;
+  const char* Sales;
+  float Rate;
+  int RoundType;
+  int PerSales;
+  int PerSalesPoint;
+  int Want;
+};
+
+class CardDataPointFixture : public ::testing::Test {
+ protected:
+  void TearDown() override { CardDataSettings() = TCardDataSettings(); }
+};
+
+TEST_F(CardDataPointFixture, AddedPointsByModeAndRoundType) {
+  const CardPointRow rows[] = {
+      {"2000 x 0.05 truncated", false, "2000", 0.05f, 0, 0, 0, 100},
+      {"2000 x 0.05 ceiling goes one up", false, "2000", 0.05f, 1, 0, 0, 101},
+      {"2000 x 0.05 nearest", false, "2000", 0.05f, 2, 0, 0, 100},
+      {"1990 x 0.05 truncated", false, "1990", 0.05f, 0, 0, 0, 99},
+      {"1990 x 0.05 ceiling", false, "1990", 0.05f, 1, 0, 0, 100},
+      {"1990 x 0.05 nearest", false, "1990", 0.05f, 2, 0, 0, 100},
+      {"round type above 2 is nearest", false, "1990", 0.05f, 5, 0, 0, 100},
+      {"no sales", false, "0", 0.05f, 1, 0, 0, 1},
+      {"per step 3999 of 2000", true, "3999", 0, 0, 2000, 1, 1},
+      {"per step 4000 of 2000", true, "4000", 0, 0, 2000, 1, 2},
+      {"per step 4000 of 2000, 3 points a step", true, "4000", 0, 0, 2000, 3, 6},
+      {"per step 0 gives nothing", true, "4000", 0, 0, 0, 1, 0},
+      {"per step, step below zero", true, "4000", 0, 0, -1, 1, 0},
+  };
+  for (const CardPointRow& row : rows) {
+    TCardData card;
+    card.Init();
+    CardDataSettings().PointRoundType = static_cast<uint8_t>(row.RoundType);
+    card.PerSalesMode = row.PerStep;
+    card.Sales = StrToCurrDef(QString::fromLatin1(row.Sales), Currency());
+    card.Rate = row.Rate;
+    card.PerSales = row.PerSales;
+    card.PerSalesPoint = row.PerSalesPoint;
+    card.CalcAddPoint();
+    EXPECT_EQ(card.AddPoint, row.Want) << row.Name;
+  }
+}
+
+TEST_F(CardDataPointFixture, TotalsBothWays) {
+  TCardData card;
+  card.Init();
+  card.CurrentPoint = 110;
+  card.UsePoint = 10;
+  card.AddPoint = 20;
+  card.CalcTotalPoint();
+  EXPECT_EQ(card.TotalPoint, 120);
+  card.TotalPoint = 150;
+  card.CalcAddFromTotal();
+  EXPECT_EQ(card.AddPoint, 50);
+}
+
+TEST_F(CardDataPointFixture, PrintTextCentredInBytes) {
+  struct Row {
+    const char* Name;
+    QString Text;
+    int Blanks;
+  } rows[] = {
+      {"26 bytes unchanged", QString(26, u'a'), 0},
+      {"longer unchanged", QString(30, u'a'), 0},
+      {"25 bytes get no blank", QString(25, u'a'), 0},
+      {"two kanji and the honorific: 7 bytes, 9 blanks", U("山田 様"), 9},
+  };
+  for (const Row& row : rows) {
+    const QString out = TCardData::CenterPrintText(row.Text);
+    EXPECT_EQ(out, QString(row.Blanks, u' ') + row.Text) << row.Name;
+  }
+  EXPECT_EQ(TCardData::MakePrintRule(F("-")), QString(26, u'-'));
+  EXPECT_EQ(TCardData::MakePrintRule(U("＝")), QString(13, QChar(0xFF1D)));
+  CardDataSettings().PrintWidth = 18;
+  EXPECT_EQ(TCardData::MakePrintRule(F("-=")), F("-=-=-=-=-=-=-=-=-="));
+}
+
+TEST_F(CardDataPointFixture, PrintLinesOfThePlainCard) {
+  TCardData card;
+  card.Init();
+  CardDataSettings().PointUnitName = F("pt");
+  card.CustomerName = U("鈴木 一郎");
+  card.CustomerID = 25;
+  card.VisitDate = EncodeDate(2024, 3, 5);
+  card.TotalPoint = 120;
+  card.ExtraLines()->Add(U("担当者：山田 花子"));
+  card.Messages()->Add(U("またどうぞ"));
+  const QString text = card.BuildPrintLines();
+  const QStringList lines = text.split(F("\r\n"));
+  ASSERT_EQ(lines.size(), 11);                                // ten lines, each ended by CR LF
+  EXPECT_EQ(lines[0], QString(7, u' ') + U("鈴木 一郎 様"));  // 12 bytes of 26
+  EXPECT_EQ(lines[1], U("顧客ID:25"));
+  EXPECT_EQ(lines[2], U("来店日:2024/3/5"));
+  EXPECT_EQ(lines[3], U(" 担当者：山田 花子"));
+  EXPECT_EQ(lines[4], QString(26, u'-'));
+  EXPECT_EQ(lines[6], U("現在ﾎﾟｲﾝﾄ:   120pt"));
+  EXPECT_EQ(lines[9], U("またどうぞ"));
+}
+
+TEST_F(CardDataPointFixture, StaffLinesOfTheSlip) {
+  auto cut = TVisitType::NewWithID(1, U("カット"));
+  auto color = TVisitType::NewWithID(2, U("カラー"));
+  auto hanako = TStaff::NewWithID(3, QString());
+  hanako->FamilyName = U("山田");
+  hanako->FirstName = U("花子");
+  auto jiro = TStaff::NewWithID(4, QString());
+  jiro->FamilyName = U("佐藤");
+  jiro->FirstName = U("次郎");
+
+  auto slip = TVesmarSlip::New();
+  slip->VisitTypes()->Clear();
+  for (TVisitType* master : {cut.get(), color.get()})
+    slip->VisitTypes()->Add(TVesmarSlipVisitType::NewFrom(master).release());
+  slip->VisitTypes()->GetItem(0)->SetEnabled(true);
+  slip->VisitTypes()->GetItem(0)->SetStaff(hanako.get());
+  slip->VisitTypes()->GetItem(1)->SetEnabled(true);
+  slip->VisitTypes()->GetItem(1)->SetStaff(jiro.get());
+  auto card = TVesmarCardData::New();
+  card->SetSlip(slip.get());
+  ASSERT_EQ(card->ExtraLines()->Count(), 2);
+  EXPECT_EQ(card->ExtraLines()->Strings(0), U("カット担当者：山田 花子"));
+  EXPECT_EQ(card->ExtraLines()->Strings(1), U("カラー担当者：佐藤 次郎"));
+
+  slip->VisitTypes()->Delete(1);
+  card->SetSlip(slip.get());
+  ASSERT_EQ(card->ExtraLines()->Count(), 1);
+  EXPECT_EQ(card->ExtraLines()->Strings(0), U("担当者：山田 花子"));
+  slip->VisitTypes()->Clear();
+}
+
+}  // namespace
+}  // namespace vesmar::test

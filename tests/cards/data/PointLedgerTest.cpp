@@ -1,0 +1,211 @@
+// The point ledger on a real data folder.
+#include "cards/data/DModuleCard.h"
+#include "cards/data/VesmarCardData.h"
+
+#include "core/model/CustomerClasses.h"
+#include "core/model/MenuClasses.h"
+#include "core/model/ShopClasses.h"
+#include "core/model/VesmarSlipClasses.h"
+#include "database/DModuleNew.h"
+#include "platform/db/DbSession.h"
+#include "platform/rtl/TextLiterals.h"
+#include "support/Installation.h"
+
+namespace vesmar::test {
+namespace {
+
+class PointLedgerFixture : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    WriteInstallation(Folder.Path(), F("[General]\nCompanyID=7\nShopID=1\n"));
+    LoadInstallationSettings(Folder.Path());
+    TDModuleNew creator(Environment->DatabaseDir, [](const QString&) {}, {7, 1});
+    for (const char* table : {"Customer.db", "Cust_Pt.db", "Slip_R.db", "Slip_V.db", "Slip_T.db"})
+      creator.CreateTableIfMissing(QString::fromLatin1(table));
+    Shop = TShop::NewWithID(1, U("銀座店")).release();
+    ShopList->AddItem(Shop, false);
+    CurrentShop = Shop;
+    InitShopCustomer();
+    Session().ExecNative(F("INSERT INTO Customer (ShopID, CustomerID, FamilyName, FirstName, KanaFamilyName) "
+                           "VALUES (1, 25, ?, ?, ?), (1, 26, ?, ?, ?)"),
+                         {U("鈴木"), U("一郎"), U("ｽｽﾞｷ"), U("田中"), U("花"), U("ﾀﾅｶ")});
+  }
+  void TearDown() override {
+    ResetDataModules();
+    TDbSession::ReleaseThreadSessions();
+    TDModuleCustom::SetDataFolderSettingsProvider({});
+    FinalizeEnvironments();
+    if (ShopCustomer) ShopCustomer->Shop = nullptr;
+    CurrentShop = nullptr;
+    ShopList->Clear();
+    ClearMenuMasterLists();
+    VisitTypeList->Clear();
+    AllStaffList->Clear();
+    CardDataSettings() = TCardDataSettings();
+  }
+  TDbSession& Session() const { return *TDbSession::ForFolder(Environment->DatabaseDir); }
+  QVariant Value(const QString& sql) const { return Session().SelectValue(sql); }
+
+  std::unique_ptr<TVesmarCardData> CardOf(int customerID, int slipID, int use, int add, int total) {
+    auto card = TVesmarCardData::New();
+    EXPECT_TRUE(GetDModuleCard()->LoadCustomer(1, customerID, card.get()));
+    card->SlipID = slipID;
+    card->UsePoint = use;
+    card->AddPoint = add;
+    card->TotalPoint = total;
+    return card;
+  }
+
+  TempFolder Folder;
+  TShop* Shop = nullptr;
+};
+
+TEST_F(PointLedgerFixture, NumbersRunPerCustomerAndASecondSaveEditsTheRow) {
+  TDModuleCard* dm = GetDModuleCard();
+  auto other = CardOf(26, 7, 0, 5, 5);
+  ASSERT_TRUE(dm->AppendPointHistory(other.get()));
+  EXPECT_EQ(other->HistoryNo, 1);
+
+  auto card = CardOf(25, 8, 0, 20, 20);
+  EXPECT_EQ(card->CustomerName, U("鈴木 一郎"));
+  ASSERT_TRUE(dm->AppendPointHistory(card.get())) << dm->LastError.toStdString();
+  EXPECT_EQ(card->HistoryNo, 1);  // the other customer's row does not count
+  EXPECT_TRUE(card->Saved);
+  card->UsePoint = 10;
+  card->TotalPoint = 10;
+  ASSERT_TRUE(dm->AppendPointHistory(card.get()));
+  EXPECT_EQ(card->HistoryNo, 1);
+  EXPECT_EQ(Value(F("SELECT COUNT(*) FROM Cust_Pt WHERE CustomerID = 25")).toInt(), 1);
+  EXPECT_EQ(Value(F("SELECT UsePoint FROM Cust_Pt WHERE CustomerID = 25")).toInt(), 10);
+  EXPECT_EQ(Value(F("SELECT StaffID FROM Cust_Pt WHERE CustomerID = 25")).toInt(), 1);  // the card's shop
+  EXPECT_EQ(Value(F("SELECT NippouID FROM Cust_Pt WHERE CustomerID = 25")).toInt(), 8);
+
+  auto next = CardOf(25, 9, 0, 30, 40);
+  ASSERT_TRUE(dm->AppendPointHistory(next.get()));
+  EXPECT_EQ(next->HistoryNo, 2);
+  // A record whose row has gone gets a new number instead of editing nothing.
+  Session().ExecNative(F("DELETE FROM Cust_Pt WHERE CustomerID = 25 AND \"No\" = 1"));
+  ASSERT_TRUE(dm->AppendPointHistory(card.get()));
+  EXPECT_EQ(card->HistoryNo, 3);
+
+  auto total = TVesmarCardData::New();
+  ASSERT_TRUE(dm->LoadCustomer(1, 25, total.get()));
+  dm->LoadTotalPoint(total.get());
+  EXPECT_EQ(total->CurrentPoint, 10);  // the row with the highest number
+  ASSERT_TRUE(dm->LoadCustomer(1, 26, total.get()));
+  Session().ExecNative(F("DELETE FROM Cust_Pt WHERE CustomerID = 26"));
+  dm->LoadTotalPoint(total.get());
+  EXPECT_EQ(total->CurrentPoint, 0);
+  EXPECT_FALSE(dm->LoadCustomer(1, 99, total.get()));
+  EXPECT_EQ(total->CustomerID, 0);
+}
+
+TEST_F(PointLedgerFixture, ReopeningASlipShowsThePointsAsStored) {
+  TDModuleCard* dm = GetDModuleCard();
+  auto card = CardOf(25, 12, 10, 20, 120);
+  ASSERT_TRUE(dm->AppendPointHistory(card.get()));
+  auto slip = TVesmarSlip::New();
+  slip->Shop = Shop;
+  slip->SetID(12);
+  auto reopened = TVesmarCardData::New();
+  ASSERT_TRUE(dm->LoadPointsOfSlip(slip.get(), reopened.get()));
+  EXPECT_EQ(reopened->CurrentPoint, 110);
+  EXPECT_EQ(reopened->UsePoint, 10);
+  EXPECT_EQ(reopened->AddPoint, 20);
+  EXPECT_EQ(reopened->HistoryNo, 1);
+  slip->SetID(13);
+  EXPECT_FALSE(dm->LoadPointsOfSlip(slip.get(), reopened.get()));
+  // The rows of a slip are found by an index, not by a scan of the ledger.
+  const auto plan =
+      Session().SelectRows(F("EXPLAIN QUERY PLAN SELECT * FROM Cust_Pt WHERE StaffID = 1 AND NippouID = 12"));
+  ASSERT_FALSE(plan.empty());
+  EXPECT_TRUE(plan.back().back().toString().contains(F("USING INDEX")))
+      << plan.back().back().toString().toStdString();
+  EXPECT_EQ(reopened->HistoryNo, 0);
+}
+
+TEST_F(PointLedgerFixture, AFailedWriteReportsFalseAndKeepsTheRecord) {
+  TDModuleCard* dm = GetDModuleCard();
+  auto card = CardOf(25, 8, 0, 20, 20);
+  Session().ExecNative(F("DROP TABLE Cust_Pt"));
+  Session().SchemaChanged();
+  EXPECT_FALSE(dm->AppendPointHistory(card.get()));
+  EXPECT_FALSE(card->Saved);
+  EXPECT_EQ(card->HistoryNo, 0);
+  EXPECT_FALSE(dm->LastError.isEmpty());
+}
+
+TEST_F(PointLedgerFixture, SalesAmountByThePointSettings) {
+  struct Row {
+    const char* Name;
+    int PointTaxType, SalesForPointType, TaxType;
+    const char* Want;
+  } rows[] = {
+      {"with tax, slip total, tax added", 2, 1, 1, "5500"},
+      {"with tax, technique sales, tax added", 2, 0, 1, "5500"},
+      {"with tax, technique sales, tax included", 2, 0, 2, "5000"},
+      {"without tax, slip sales, tax added", 1, 1, 1, "5000"},
+      {"without tax, technique sales, tax included", 1, 0, 2, "4545.4545"},
+  };
+  auto menu = TVesmarMenuItem::NewWithKind(0);
+  menu->SetID(101);
+  menu->Price = 5000;
+  for (const Row& row : rows) {
+    Environment->CardSystem.PointTaxType = static_cast<uint8_t>(row.PointTaxType);
+    Environment->CardSystem.SalesForPointType = static_cast<uint8_t>(row.SalesForPointType);
+    auto slip = TVesmarSlip::New();
+    slip->Shop = Shop;
+    slip->Techs()->AddMenu(menu.get());
+    slip->TaxType = static_cast<uint8_t>(row.TaxType);
+    slip->TaxRate = 0.1;
+    auto card = TVesmarCardData::New();
+    card->SetSlip(slip.get());
+    EXPECT_EQ(CurrToStr(card->Sales), QString::fromLatin1(row.Want)) << row.Name;
+  }
+}
+
+TEST_F(PointLedgerFixture, LastStaffPerVisitTypeAndTheStampTextOfASlip) {
+  for (auto [id, caption] : {std::pair{1, "カット"}, std::pair{2, "カラー"}, std::pair{3, "パーマ"}})
+    VisitTypeList->AddItem(TVisitType::NewWithID(id, U(caption)).release(), false);
+  auto hanako = TStaff::NewWithID(3, QString());
+  hanako->FamilyName = U("山田");
+  hanako->FirstName = U("花子");
+  AllStaffList->AddItem(hanako.release(), false);
+  auto jiro = TStaff::NewWithID(4, QString());
+  jiro->FamilyName = U("佐藤");
+  jiro->FirstName = U("次郎");
+  AllStaffList->AddItem(jiro.release(), false);
+  // Cuts on 2024-05-01 (花子) and 2024-06-01 (slips 8 and 9 of that day: 次郎 on the later);
+  // a colour on 2024-03-10 (花子); no perm.
+  const QVariantList visits = {EncodeDate(2024, 5, 1), 7, 1, 3, EncodeDate(2024, 6, 1),  8, 1, 3,
+                               EncodeDate(2024, 6, 1), 9, 1, 4, EncodeDate(2024, 3, 10), 5, 2, 3};
+  for (int i = 0; i < visits.size(); i += 4)
+    Session().ExecNative(
+        F("INSERT INTO Slip_V (ShopID, SlipID, VisitTypeID, StaffID, \"Date\", CustomerShopID, "
+          "CustomerID) VALUES (1, ?, ?, ?, ?, 1, 25)"),
+        {visits[i + 1], visits[i + 2], visits[i + 3], visits[i]});
+  TDModuleCard* dm = GetDModuleCard();
+  auto card = TVesmarCardData::New();
+  ASSERT_TRUE(dm->LoadCustomer(1, 25, card.get()));
+  ASSERT_TRUE(dm->BuildLastStaffLines(card.get()));
+  EXPECT_EQ(card->ExtraLines()->ToQStringList(),
+            QStringList({U("カット担当者"), U("　佐藤 次郎（24/06/01）"), U("カラー担当者"),
+                         U("　山田 花子（24/03/10）"), U("パーマ担当者"), U("　")}));
+
+  // Slip 9: two perms and a straightening (large category 4) give "Straight=1" and no perm line.
+  Session().ExecNative(
+      F("INSERT INTO Slip_R (ShopID, SlipID, CustomerID, \"Date\", LargeTechCategory_01, "
+        "LargeTechCategory_02, LargeTechCategory_03) VALUES (1, 9, 25, ?, 1, 0, 2), (1, 10, 25, ?, 0, 1, 2)"),
+      {EncodeDate(2024, 6, 1), EncodeDate(2024, 6, 2)});
+  Session().ExecNative(
+      F("INSERT INTO Slip_T (ShopID, SlipID, \"No\", LargeCategoryID) VALUES (1, 9, 1, 3), (1, 9, 2, 3), "
+        "(1, 9, 3, 4), (1, 10, 1, 3)"));
+  EXPECT_EQ(dm->BuildSlipStampText(1, 9),
+            F("CustomerID=25\r\nDate=2024/06/01\r\nCut=1\r\nColor=0\r\nStraight=1\r\n"));
+  EXPECT_EQ(dm->BuildSlipStampText(1, 10),
+            F("CustomerID=25\r\nDate=2024/06/02\r\nCut=0\r\nColor=1\r\nPerm=2\r\n"));
+  EXPECT_TRUE(dm->BuildSlipStampText(1, 11).isEmpty());
+}
+
+}  // namespace
+}  // namespace vesmar::test
