@@ -93,7 +93,7 @@ TEST(SlipOffInputDlg, KeypadYenAndPercent) {
     if (ok) {
       EXPECT_EQ(dlg->Value, Currency(static_cast<long long>(row.Value)));
       EXPECT_EQ(dlg->OffMode, row.Mode);
-      if (row.Mode == 1) EXPECT_EQ(dlg->OffRate, row.Rate);
+      if (row.Mode == 1) { EXPECT_EQ(dlg->OffRate, row.Rate); }
     }
     EXPECT_EQ(dlg->LabelSource->text(), QString::fromLatin1(row.Label));
   }

@@ -158,7 +158,7 @@ TEST(SlipEditorWindow, ReadOnlyRulesAndTheRecordLock) {
           [&](TSlipEditor& ed) {
             EXPECT_EQ(ed.IsReadOnly(), row.ReadOnly);
             EXPECT_EQ(!ed.LabelReadOnly->isHidden(), row.ReadOnly);
-            if (row.ReadOnly) EXPECT_EQ(ed.LabelReadOnly->text(), QString::fromUtf8(row.Note));
+            if (row.ReadOnly) { EXPECT_EQ(ed.LabelReadOnly->text(), QString::fromUtf8(row.Note)); }
             EXPECT_EQ(ed.ButtonOK->isEnabled(), !row.ReadOnly);
             EXPECT_EQ(ed.ComboStatus->isEnabled(), !row.ReadOnly);
             EXPECT_EQ(w.KeyInLocks(key), row.KeyDuring);
@@ -168,7 +168,7 @@ TEST(SlipEditorWindow, ReadOnlyRulesAndTheRecordLock) {
       SlipEditor()->EditSlip(slip.get());
       EXPECT_EQ(w.KeyInLocks(key), row.KeyAfter);
     }
-    if (!Environment->DataShared) EXPECT_EQ(QFile::exists(w.LocksIni()), hadFile) << "no lock file touched";
+    if (!Environment->DataShared) { EXPECT_EQ(QFile::exists(w.LocksIni()), hadFile) << "no lock file touched"; }
   }
 }
 
@@ -302,7 +302,7 @@ TEST(SlipEditorWindow, OkPathsHandOverToCheckerAndPayDialog) {
     EXPECT_EQ(SlipEditor()->EditSlip(slip.get()), row.Closed);
     EXPECT_EQ(stayedOpen, !row.Closed);
     EXPECT_EQ(recorder.Calls.join(QLatin1Char(',')), QString::fromLatin1(row.Calls));
-    if (!recorder.Calls.isEmpty()) EXPECT_EQ(recorder.Seen, slip.get());
+    if (!recorder.Calls.isEmpty()) { EXPECT_EQ(recorder.Seen, slip.get()); }
     const bool settled = row.Closed && (row.Status == 1 || row.Status == 2);
     EXPECT_EQ(slip->ID(), settled ? -1 : 57);
     EXPECT_EQ(SlipEditor()->InShopSlipID(), settled ? 57 : -1);
@@ -520,7 +520,7 @@ TEST(SlipEditorWindow, RegisteredControlsFollowTheReadOnlyState) {
 }
 
 TEST(SlipEditorWindow, ThreeInstances) {
-  SlipEditorWorld w(QString());
+  SlipEditorWorld w{QString()};
   EXPECT_EQ(SlipEditor(), SlipEditor());
   EXPECT_NE(SlipEditor(), SlipViewer());
   EXPECT_NE(SlipViewer(), SubSlipEditor());
