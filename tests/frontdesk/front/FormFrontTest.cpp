@@ -12,6 +12,7 @@
 #include "platform/sys/DirMontr.h"
 #include "slips/storage/VesmarSlipDm.h"
 #include "ui/controls/VesmarDialogs.h"
+#include "ui/forms/FormUtility.h"
 
 #include <QCoreApplication>
 #include <QProcess>
@@ -311,6 +312,97 @@ TEST(FormFrontCheckIn, SearchChoosesACustomerWhoIsCheckedIn) {
   EXPECT_EQ(f.Folder.Value(F("SELECT Status || '/' || CustomerID FROM _Slip")).toString(), F("1/25"));
   // This PC's own save: recorded as known, so the watch reloads nothing.
   EXPECT_EQ(KnownInShopSerial, SharedLockFile->GetInShopSerial());
+}
+
+// Selecting a slip loads its customer's previous visits for the customer panel without
+// handing their staff over to the slip on screen.
+TEST(FormFrontSelect, LastSlipsAreLoadedForDisplayOnly) {
+  FrontFixture f;
+  auto earlier = f.NewSlip(25, f.Shop, f.Saburo, 10);
+  earlier->SetDate(kFrontToday - 20);
+  f.Save(std::move(earlier), false);
+  auto waiting = f.NewSlip(25, f.Shop, f.Jiro, 12);
+  waiting->SetStatus(1);
+  f.Save(std::move(waiting), true);
+  auto page = NewFrontPage();
+  ShowPage(page.get(), nullptr);
+  TVesmarSlip* selected = nullptr;
+  page->FOnInShopSelect = [&](QObject*, TVesmarSlip* slip) { selected = slip; };
+  const QRect cell = page->GridInShop->CellRect(3, 1);
+  ASSERT_FALSE(cell.isEmpty());
+  QTest::mouseClick(page->GridInShop->viewport(), Qt::LeftButton, {}, cell.center());
+  ASSERT_NE(selected, nullptr);
+  EXPECT_EQ(selected, InShopSlipList->GetItem(0));
+  EXPECT_TRUE(selected->LastLoaded);
+  EXPECT_TRUE(selected->HistoryLoaded);
+  const TVesmarSlipVisitType* cut = selected->VisitTypes()->GetItem(0);
+  ASSERT_NE(cut->PreviousSlip(), nullptr);
+  EXPECT_EQ(cut->Staff, f.Jiro);  // not the previous visit's staff
+  EXPECT_TRUE(TakeOverPreviousVisit);
+
+  // A click on a header cell sorts; a row without slip selects nothing.
+  const QRect header = page->GridInShop->CellRect(5, 0);
+  QTest::mouseClick(page->GridInShop->viewport(), Qt::LeftButton, {}, header.center());
+  EXPECT_EQ(InShopSortColumn, 5);
+}
+
+// Drawing: the sorted header column, the claim and the other-shop cells.
+TEST(FormFrontSelect, CellColours) {
+  FrontFixture f;
+  auto add = [&](int id, int customer, TShop* shop) {
+    auto slip = f.NewSlip(customer, shop, f.Hanako, 10 + id);
+    slip->SetID(id);
+    DoneSlipList->AddItem(slip.release(), false);
+    return DoneSlipList->GetItem(DoneSlipList->Count() - 1);
+  };
+  add(1, 25, f.Shop);
+  add(2, 31, f.Other)->VisitTypes()->GetItem(0)->IsClaim = true;
+  FrontListsStale = false;
+  auto page = NewFrontPage();
+  page->resize(900, 500);
+  page->show();
+  page->SetActiveGrid(page->GridInShop);
+  page->SortDone(1);
+  QCoreApplication::processEvents();
+  const QImage image = page->GridDone->viewport()->grab().toImage();
+  auto colourAt = [&](int col, int row) {
+    const QRect r = page->GridDone->CellRect(col, row);
+    return image.pixelColor(r.right() - 2, r.top() + 2);
+  };
+  struct Row {
+    const char* Name;
+    int Col, Cell;
+    TColor Colour;
+  };
+  const Row rows[] = {
+      {"sorted header", 1, 0, 0x800000},
+      {"other header", 3, 0, clGridHeader},
+      {"claim visit", 5, 2, 0x0000FF},
+      {"served visit", 5, 1, clWhite},
+      {"other shop", 2, 2, clGridFixed},
+      {"own shop", 2, 1, clGridFixedGreen},
+      {"name", 4, 1, clGridRowLabel},
+  };
+  for (const Row& r : rows) EXPECT_EQ(colourAt(r.Col, r.Cell), ToQColor(r.Colour)) << r.Name;
+  DoneSlipList->Clear();
+}
+
+// "施術中" in the in-shop menu switches the stored status between 1 and 2.
+TEST(FormFrontSelect, WorkingSwitchIsStored) {
+  FrontFixture f;
+  auto waiting = f.NewSlip(25, f.Shop, f.Jiro, 12);
+  waiting->SetStatus(1);
+  const int id = f.Save(std::move(waiting), true);
+  auto page = NewFrontPage();
+  ShowPage(page.get(), nullptr);
+  page->GridInShop->SetRow(1);
+  for (int expected : {2, 1}) {
+    page->PopupInShopPopup();
+    EXPECT_EQ(page->popInShopWorking->isChecked(), expected == 1);
+    page->popInShopWorkingClick();
+    EXPECT_EQ(f.Folder.Value(F("SELECT Status FROM _Slip WHERE SlipID = ?"), {id}).toInt(), expected);
+    EXPECT_EQ(page->GridInShop->Cells(6, 1), GetSlipStatusName(expected));
+  }
 }
 
 // ---- the lock-folder watch ----------------------------------------------------------------
