@@ -44,7 +44,6 @@ bool FrontDataShared() { return Environment && Environment->DataShared; }
 bool FrontEnabledLog() { return Environment && Environment->Front.EnabledLog && FrontLog; }
 int FrontShopID() { return CurrentShop ? CurrentShop->ID() : (Environment ? Environment->ShopID : 0); }
 
-QString FrontTimeText(TDateTime t) { return FormatDateTime(QStringLiteral("hh\"時\"nn\"分\""), t); }
 
 int FrontVisitKindCount() { return ShopVisitTypeList ? ShopVisitTypeList->Count() : 0; }
 
@@ -433,8 +432,9 @@ void TFormFront::ApplyCustomerParamCaptions(TStringGrid* grid, int column) {
     TVesmarSlip* slip = RowSlip(grid, row);
     if (!slip) continue;
     const TCustomer* c = slip->Customer();
-    if (!c || c->IsShopCustomer()) {
-      QString text = GetSexName(c ? c->Sexuality : 2) + QStringLiteral("性 ");
+    if (!c) continue;
+    if (c->IsShopCustomer()) {
+      QString text = GetSexName(c->Sexuality) + QStringLiteral("性 ");
       if (slip->Generation) text += slip->Generation->GetCaption() + QStringLiteral(" ");
       grid->SetCells(column, row, text);
     } else if (slip->CustomerRank) {
