@@ -117,7 +117,8 @@ class TFormFront : public TFormCustomChild {
   // The customer editor: edits the customer; true on OK (the caller stores it).
   std::function<bool(TCustomer* customer)> OnEditCustomer;
   // The quick customer search: fills the chosen customer and gives the action chosen with
-  // it (TFrontSearchAction); fsaNone when the search was closed without one.
+  // it (TFrontSearchAction); fsaNone when the search was closed without one. "伝票作成"
+  // (fsaNewSlip) needs the slip editor and does nothing until it is connected.
   std::function<int(TCustomer* customer)> OnSearchCustomer;
   // The reservation book of [Reserve] TableType, shown with this page as back target.
   std::function<void(QWidget* backPage)> OnShowReserveBook;
