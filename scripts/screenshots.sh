@@ -2,6 +2,9 @@
 # Takes pictures of the splash and of the main window with its first page under a virtual
 # X server, into <build>/screenshots/ (splash.png, main.png). Builds first when needed.
 # The program grabs its own windows when VESMAR_SCREENSHOT_DIR is set, then ends.
+# The installation is a front-desk PC, so the first page is the reception page; a first
+# start makes the data folder, scripts/seed_demo_day.py fills it with one shop day, and the
+# second start takes the pictures.
 set -euo pipefail
 top="$(cd "$(dirname "$0")/.." && pwd)"
 build="${VESMAR_BUILD_DIR:-$top/build}"
@@ -33,8 +36,17 @@ printf '%s\r\n' \
 rm -f "$shots/splash.png" "$shots/main.png"
 # A private lock/socket folder, so that a Vesmar_J running on this PC does not count.
 mkdir -p "$work/tmp"
-TMPDIR="$work/tmp" VESMAR_SCREENSHOT_DIR="$shots" VESMAR_REMOTE_SESSION=0 \
-  timeout 300 xvfb-run -a -s "-screen 0 1280x800x24" "$program" "/INI=$work/Vesmar_J.ini"
+run_program() {
+  TMPDIR="$work/tmp" VESMAR_SCREENSHOT_DIR="$1" VESMAR_REMOTE_SESSION=0 \
+    timeout 300 xvfb-run -a -s "-screen 0 1280x800x24" "$program" "/INI=$work/Vesmar_J.ini"
+}
+run_program "$work/first"
+if [ ! -s "$work/Database/Vesmar.sqlite" ]; then
+  echo "screenshots.sh: the first start made no data folder ($work/Database)" >&2
+  exit 1
+fi
+python3 "$top/scripts/seed_demo_day.py" "$work/Database/Vesmar.sqlite"
+run_program "$shots"
 for f in splash.png main.png; do
   if [ ! -s "$shots/$f" ]; then
     echo "screenshots.sh: $shots/$f was not written" >&2

@@ -750,3 +750,29 @@ void TVesmarSlipList::Changed() {
   }
   TTypedNumberedList::Changed();
 }
+
+// ---- program-wide slip state of the counter --------------------------------------------------
+
+TVesmarSlipList* InShopSlipList = nullptr;
+TVesmarSlipList* DoneSlipList = nullptr;
+bool TakeOverPreviousVisit = true;
+bool FrontListsStale = true;
+int KnownInShopSerial = 0;
+int KnownDoneSerial = 0;
+int KnownReserveSerial = 0;
+
+namespace {
+struct TSlipCounterLists {
+  TSlipCounterLists() {
+    InShopSlipList = new TVesmarSlipList(true);
+    DoneSlipList = new TVesmarSlipList(true);
+  }
+  ~TSlipCounterLists() {
+    delete InShopSlipList;
+    InShopSlipList = nullptr;
+    delete DoneSlipList;
+    DoneSlipList = nullptr;
+  }
+};
+TSlipCounterLists gSlipCounterLists;
+}  // namespace

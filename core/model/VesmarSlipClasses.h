@@ -168,7 +168,8 @@ class TVesmarSlipVisitType : public TVisitType {
   // Takes ownership; with a slip, SetPreviousVisit with its visit type of the same ID.
   void SetPreviousSlip(std::unique_ptr<TVesmarSlip> slip);
   // Hand-over from the previous visit: its visit data, customer type advanced (renewal
-  // after [Slip] MonthOfRenewCustomer months), NextDate := this slip's date.
+  // after [Slip] MonthOfRenewCustomer months), NextDate := this slip's date. While
+  // TakeOverPreviousVisit is off only the reference is recorded.
   void SetPreviousVisit(TVesmarSlipVisitType* previous);
   void AssignVisitData(const TVesmarSlipVisitType* source);
 
@@ -408,3 +409,23 @@ Currency RoundAmount(int roundType, Currency value);
 int GetTaxTypeOfSlip(const TVesmarSlip* slip);
 // The slip's TaxRate, or the consumption-tax rate of today without a slip.
 double GetTaxRateOfSlip(const TVesmarSlip* slip);
+
+// ---- program-wide slip state of the counter --------------------------------------------------
+
+// Today's in-shop and today's settled slips of the current shop as the reception page loaded
+// them. Both own their slips (Delete frees a slip, Extract does not); made when the unit
+// starts, freed at its end.
+extern TVesmarSlipList* InShopSlipList;
+extern TVesmarSlipList* DoneSlipList;
+// True while setting a slip visit type's previous visit also takes over that visit's staff
+// and customer type (true at start); false: the previous visit is only recorded.
+extern bool TakeOverPreviousVisit;
+// Set by the pages that change today's slips behind the reception page's back; the
+// reception page reloads both lists at its next refresh and clears it. True at start.
+extern bool FrontListsStale;
+// The Serial of [InShop], [Done] and [Reserve] of Locks.ini that this PC saw or wrote last
+// (0 at start). A save by this PC records the value it raised, so it does not reload its
+// own change.
+extern int KnownInShopSerial;
+extern int KnownDoneSerial;
+extern int KnownReserveSerial;

@@ -123,7 +123,7 @@ void TVesmarSlipVisitType::AssignVisitData(const TVesmarSlipVisitType* source) {
 
 void TVesmarSlipVisitType::SetPreviousVisit(TVesmarSlipVisitType* previous) {
   PreviousVisit = previous;
-  if (!previous) return;
+  if (!previous || !TakeOverPreviousVisit) return;
   AssignVisitData(previous);
   if (!ApplyLastNamed()) SetNominatedStaff(nullptr);
   CustomerType = NextCustomerType(previous->CustomerType);

@@ -35,7 +35,6 @@ TReserveTimeList* ReserveTimes = ReserveGlobalList<TReserveTimeList>();
 TReserveItemList* DayReserves = ReserveGlobalList<TReserveItemList>();
 TReservePermissionList* ReservePermissions = ReserveGlobalList<TReservePermissionList>();
 TReserveGroupList* ReserveGroups = ReserveGlobalList<TReserveGroupList>();
-int KnownReserveSerial = 0;
 
 QString GetReserveStatusCaption(int status) {
   switch (status) {

@@ -170,5 +170,5 @@ extern TReserveTimeList* ReserveTimes;              // owning
 extern TReserveItemList* DayReserves;              // owning
 extern TReservePermissionList* ReservePermissions;  // owning
 extern TReserveGroupList* ReserveGroups;            // owning
-// The last [Reserve] Serial of Locks.ini seen or written by this PC.
-extern int KnownReserveSerial;
+// KnownReserveSerial (the last [Reserve] Serial of Locks.ini seen or written by this PC)
+// is declared with the other counters in core/model/VesmarSlipClasses.h.

@@ -201,7 +201,11 @@ void TFormVesmarMain::FormShow() {
   if (FindCmdLineSwitch(CommandLine, QStringLiteral("Salary")) && ButtonSalary->Tag == 1 &&
       HasPageOpener(QStringLiteral("ButtonSalary")))
     ButtonSalary->Click();
-  else
+  else if (ButtonFront->Tag == 1 && ButtonFront->isEnabled() && Environment && Environment->HasRole(akFront)) {
+    // The counter's home is the reception page.
+    ButtonFront->Click();
+    FreeSplash();
+  } else
     ButtonToday->Click();
   if (OnTaxChangeCheck) OnTaxChangeCheck();
 }

@@ -48,6 +48,7 @@ class TXvButton;
 class TOnlineStatus;
 class TCopyDataReceiver;
 class TSBarPanel;
+class TVesmarSlip;
 
 class TFormVesmarMain : public QMainWindow, public TPageHost {
   Q_OBJECT
@@ -141,6 +142,14 @@ class TFormVesmarMain : public QMainWindow, public TPageHost {
   std::function<void()> OnShowVersion;         // the version dialog
   std::function<void()> OnShowDemo;            // the demo-data maker
   std::function<void()> OnTaxChangeCheck;      // the tax-change notice check after the first page
+  // The customer information panel of the tool panel: shows the customer of a slip chosen
+  // on the reception page (empty until the panel is built; the page then fires nothing).
+  std::function<void(TVesmarSlip* slip)> OnShowCustomerOfSlip;
+
+  // The reception page (FormVesmarMainFront.cpp): shown through the show routine, its two
+  // selection events pointed at the customer-panel refresh. A front-desk PC shows it first.
+  void ShowFrontPage();
+  void CustomerPanelRefresh(QObject* Sender, TVesmarSlip* Slip);
 
   // The command buttons (FormVesmarMainButtons.cpp).
   void CreateCommandButtons();

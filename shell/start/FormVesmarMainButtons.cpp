@@ -116,6 +116,7 @@ void TFormVesmarMain::CreateCommandButtons() {
   ButtonExit = AddCommandButton("ButtonExit", U("終了"), U("プログラムを終了します"), 100);
 
   SetPageOpener(QStringLiteral("ButtonToday"), [this] { ShowStartPage(); });
+  SetPageOpener(QStringLiteral("ButtonFront"), [this] { ShowFrontPage(); });
   SetPageOpener(QStringLiteral("ButtonExit"), [this] { close(); });
 
   PopupMainButtons = new QMenu(this);

@@ -8,6 +8,7 @@ list(APPEND VESMAR_SHELL_SOURCES
   start/FormVesmarMainButtons.cpp
   start/FormVesmarMainClose.cpp
   start/FormVesmarMainTools.cpp
+  start/FormVesmarMainFront.cpp
   start/CustomizeMainButtonDlg.cpp
   start/FormSplash.cpp
   start/VesmarStart.cpp

@@ -309,10 +309,11 @@ int TDModuleSlip::DoSaveSlip(TVesmarSlip* slip, bool inShop,
     try {
       if (TSharedLockFile* locks = SharedLockFile) {
         const int serial = inShop ? locks->IncInShopSerial() : locks->IncDoneSerial();
+        // Recorded as seen, so this PC's reception page does not reload for its own save.
         if (inShop)
-          LastInShopSerial = serial;
+          LastInShopSerial = KnownInShopSerial = serial;
         else
-          LastDoneSerial = serial;
+          LastDoneSerial = KnownDoneSerial = serial;
         if (waited) {
           locks->IncInShopSerial();
           locks->IncDoneSerial();

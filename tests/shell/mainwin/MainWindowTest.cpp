@@ -4,6 +4,7 @@
 // scripted answers.
 
 #include "shell/start/FormVesmarMain.h"
+#include "frontdesk/front/FormFront.h"
 #include "platform/rtl/TextLiterals.h"
 
 #include "core/model/ShopClasses.h"
@@ -162,9 +163,9 @@ TEST_F(MainWindow, RolesDecideTheButtonsAndTheirTags) {
     EXPECT_EQ(ShownButtons(main), expected) << r.name;
     for (TXvButton* b : main.CommandButtons())
       EXPECT_EQ(b->Tag, b->isHidden() ? 0 : 1) << r.name << " " << b->objectName().toStdString();
-    // No page of another part is connected here: only the today page and the exit work.
+    // Only the pages built so far are connected: today, the reception page and the exit.
     for (TXvButton* b : main.CommandButtons())
-      EXPECT_EQ(b->isEnabled(), b == main.ButtonToday || b == main.ButtonExit)
+      EXPECT_EQ(b->isEnabled(), b == main.ButtonToday || b == main.ButtonFront || b == main.ButtonExit)
           << r.name << " " << b->objectName().toStdString();
     Main.reset();
   }
@@ -253,27 +254,44 @@ TEST_F(MainWindow, SalarySwitchOpensTheSalaryMenuOnlyWithTheRole) {
   struct Row {
     const char* name;
     QStringList args;
-    bool salaryRole;
-    bool salaryOpened;
+    TIntSet roles;
+    const char* opened;  // the page shown first
   } rows[] = {
-      {"/Salary with role", {QStringLiteral("/Salary")}, true, true},
-      {"-salary with role", {QStringLiteral("-salary")}, true, true},
-      {"no switch", {}, true, false},
-      {"/Salary without role", {QStringLiteral("/Salary")}, false, false},
+      {"/Salary with role", {QStringLiteral("/Salary")}, {akSalary}, "salary"},
+      {"-salary with role", {QStringLiteral("-salary")}, {akSalary}, "salary"},
+      {"no switch", {}, {akSalary}, "today"},
+      {"/Salary without role", {QStringLiteral("/Salary")}, {}, "today"},
+      {"front desk", {}, {akFront}, "front"},
+      {"front desk and /Salary with role", {QStringLiteral("/Salary")}, {akFront, akSalary}, "salary"},
   };
   Load();
   for (const Row& r : rows) {
-    Environment->ApplicationKinds = r.salaryRole ? TIntSet{akSalary} : TIntSet();
+    Environment->ApplicationKinds = r.roles;
     TFormVesmarMain& main = Make(r.args);
-    int salary = 0, today = 0;
+    int salary = 0, today = 0, front = 0;
     main.SetPageOpener(QStringLiteral("ButtonSalary"), [&] { ++salary; });
     main.SetPageOpener(QStringLiteral("ButtonToday"), [&] { ++today; });
+    main.SetPageOpener(QStringLiteral("ButtonFront"), [&] { ++front; });
     EXPECT_TRUE(main.ButtonSalary->isEnabled());
     main.FormShow();
-    EXPECT_EQ(salary, r.salaryOpened ? 1 : 0) << r.name;
-    EXPECT_EQ(today, r.salaryOpened ? 0 : 1) << r.name;
+    EXPECT_EQ(salary, QLatin1String(r.opened) == QLatin1String("salary") ? 1 : 0) << r.name;
+    EXPECT_EQ(today, QLatin1String(r.opened) == QLatin1String("today") ? 1 : 0) << r.name;
+    EXPECT_EQ(front, QLatin1String(r.opened) == QLatin1String("front") ? 1 : 0) << r.name;
     Main.reset();
   }
+}
+
+// The command button "受付と予約" opens the reception page through the show routine.
+TEST_F(MainWindow, FrontButtonShowsTheReceptionPage) {
+  Load();
+  Environment->ApplicationKinds = TIntSet{akFront};
+  TFormVesmarMain& main = Make();
+  ASSERT_TRUE(main.ButtonFront->isEnabled());
+  main.ButtonFront->Click();
+  EXPECT_EQ(main.FrontPage(), GetFormFront());
+  EXPECT_EQ(ActivePage(), GetFormFront());
+  EXPECT_FALSE(GetFormFront()->FOnInShopSelect);  // no customer panel yet
+  Main.reset();
 }
 
 TEST_F(MainWindow, OffLineSwitchAndStatusBar) {

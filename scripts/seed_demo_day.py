@@ -1,0 +1,100 @@
+#!/usr/bin/env python3
+"""Fills a data folder that Vesmar_J has created with one small shop day for pictures and
+trials: shop 1 with two visit types, three staff members, three menus, four customers, three
+slips settled today and three customers in the shop now.
+
+    scripts/seed_demo_day.py <data folder>/Vesmar.sqlite
+
+Dates are day numbers since 1899-12-30 and times fractions of a day, as the program stores
+them; text columns use the program's CP932 collation, registered here for the writes. Rows
+are replaced, so a second run leaves the same day.
+"""
+import datetime
+import sqlite3
+import sys
+
+MASTERS = """
+INSERT OR REPLACE INTO Shop (ShopID, CompanyID, ShopName, Status, SortIndex) VALUES (1, 0, '銀座本店', 0, 1);
+INSERT OR REPLACE INTO Shop_V (ShopID, VisitTypeID) VALUES (1, 1), (1, 2);
+INSERT OR REPLACE INTO V_Type (VisitTypeID, Caption, Status, SortIndex, ParentID)
+  VALUES (1, 'カット', 0, 1, 0), (2, 'カラー', 0, 2, 0);
+INSERT OR REPLACE INTO Staff (StaffID, CompanyID, ShopID, Status, FamilyName, FirstName, SortIndex)
+  VALUES (3, 0, 1, 0, '山田', '花子', 1), (4, 0, 1, 0, '佐藤', '次郎', 2), (6, 0, 1, 0, '鈴木', '三郎', 3);
+INSERT OR REPLACE INTO Staff_Shop (StaffID, ShopID) VALUES (3, 1), (4, 1), (6, 1);
+INSERT OR REPLACE INTO Staff_V (StaffID, VisitTypeID) VALUES (3, 1), (4, 1), (4, 2), (6, 2);
+INSERT OR REPLACE INTO Cate_LT (LargeCategoryID, VisitTypeID, Caption, Status, SortIndex)
+  VALUES (1, 1, 'カット', 0, 1), (2, 2, 'カラー', 0, 2);
+INSERT OR REPLACE INTO Cate_T (CategoryID, VisitTypeID, LargeCategoryID, Caption, Status, SortIndex)
+  VALUES (11, 1, 1, 'カット', 0, 1), (21, 2, 2, 'カラー', 0, 2);
+INSERT OR REPLACE INTO Menu_T (TechID, Status, Caption, Price, CategoryID, Minutes, SortIndex)
+  VALUES (101, 0, 'カット', 5000, 11, 60, 1), (102, 0, 'シャンプー・ブロー', 2000, 11, 30, 2),
+         (201, 0, 'カラー', 6000, 21, 90, 3);
+INSERT OR REPLACE INTO Customer (CustomerID, ShopID, FamilyName, FirstName, KanaFamilyName, KanaFirstName, Sexuality)
+  VALUES (25, 1, '鈴木', '一郎', 'スズキ', 'イチロウ', 0), (26, 1, '田中', '美咲', 'タナカ', 'ミサキ', 1),
+         (27, 1, '佐々木', '恵', 'ササキ', 'メグミ', 1), (28, 1, '高橋', '健', 'タカハシ', 'ケン', 0);
+"""
+
+PRICES = {101: 5000, 102: 2000, 201: 6000}
+VISIT_OF_MENU = {101: 1, 102: 1, 201: 2}
+
+
+def at(hour, minute=0):
+    return (hour * 60 + minute) / 1440.0
+
+
+# (table prefix: "" settled, "_" in the shop; slip, status, customer (0 walk-in), in, out,
+#  (visit type, staff) pairs, menus)
+SLIPS = [
+    ("", 1, 3, 25, at(10), at(11, 5), [(1, 3)], [101]),
+    ("", 2, 3, 0, at(10, 40), at(11, 30), [(1, 4)], [102]),
+    ("", 3, 3, 26, at(11, 15), at(13), [(1, 3), (2, 6)], [101, 201]),
+    ("_", 57, 2, 27, at(13, 10), at(13, 10), [(2, 4)], [201]),
+    ("_", 58, 1, 28, at(13, 40), at(13, 40), [(1, 3)], [101]),
+    ("_", 59, 1, 0, at(13, 55), at(13, 55), [], []),
+]
+
+
+def cp932(a, b):
+    x, y = a.encode("cp932", "replace"), b.encode("cp932", "replace")
+    return (x > y) - (x < y)
+
+
+def main():
+    if len(sys.argv) != 2:
+        sys.exit("usage: seed_demo_day.py <data folder>/Vesmar.sqlite")
+    today = (datetime.date.today() - datetime.date(1899, 12, 30)).days
+    con = sqlite3.connect(sys.argv[1])
+    con.create_collation("CP932", cp932)
+    with con:
+        con.executescript(MASTERS)
+        for p, sid, status, cust, tin, tout, visits, menus in SLIPS:
+            tech = sum(PRICES[m] for m in menus)
+            tax = round(tech * 0.1)
+            con.execute(
+                f'INSERT OR REPLACE INTO "{p}Slip" (ShopID, SlipID, "Date", Status, CustomerID, CustomerShopID, '
+                "InTime, OutTime, PayMethod, CashSales, TaxType, TaxRate) VALUES (1, ?, ?, ?, ?, 1, ?, ?, 0, ?, 1, 0.1)",
+                (sid, today, status, cust, tin, tout, tech + tax))
+            con.execute(
+                f'INSERT OR REPLACE INTO "{p}Slip_R" (ShopID, SlipID, "Date", Status, CustomerID, CustomerShopID, '
+                "InTime, OutTime, PayMethod, TechSalesWithoutTax, ItemSalesWithoutTax, TotalSalesWithoutTax, Tax, "
+                "TotalSalesWithTax, CashSales, CardSales, SpecialOff, TaxType, TaxRate, TechCount, ItemCount) "
+                "VALUES (1, ?, ?, ?, ?, 1, ?, ?, 0, ?, 0, ?, ?, ?, ?, 0, 0, 1, 0.1, ?, 0)",
+                (sid, today, status, cust, tin, tout, tech, tech, tax, tech + tax, tech + tax, len(menus)))
+            for vt, staff in visits:
+                con.execute(
+                    f'INSERT OR REPLACE INTO "{p}Slip_V" (ShopID, SlipID, VisitTypeID, Status, "Date", StaffID, '
+                    "NamedStaffID, IsClaim, CustomerID, CustomerShopID) VALUES (1, ?, ?, ?, ?, ?, 0, 0, ?, 1)",
+                    (sid, vt, status, today, staff, cust))
+            for no, menu in enumerate(menus, 1):
+                price, vt = PRICES[menu], VISIT_OF_MENU[menu]
+                con.execute(
+                    f'INSERT OR REPLACE INTO "{p}Slip_T" (ShopID, SlipID, No, Status, TechID, Price, Off, '
+                    "SalesWithoutTax, Tax, SalesWithTax, CategoryID, LargeCategoryID, VisitTypeID, StaffID, \"Date\") "
+                    "VALUES (1, ?, ?, ?, ?, ?, 0, ?, ?, ?, ?, ?, ?, ?, ?)",
+                    (sid, no, status, menu, price, price, round(price * 0.1), price + round(price * 0.1),
+                     21 if vt == 2 else 11, vt, vt, dict(visits).get(vt, 0), today))
+    con.close()
+
+
+if __name__ == "__main__":
+    main()

@@ -1,0 +1,508 @@
+// The reception page on a real data folder: its two lists, their sort keys, the totals
+// captions, the customer attributes, check-in, and the lock-folder watch against a second
+// process that settles slips on the same folder.
+#include "frontdesk/front/FormFront.h"
+#include "slips/storage/SlipStorageFolder.h"
+
+#include "core/model/CustomerMasters.h"
+#include "core/settings/VesmarEnvironments.h"
+#include "core/support/SharedLockFile.h"
+#include "platform/rtl/Currency.h"
+#include "platform/rtl/TextLiterals.h"
+#include "platform/sys/DirMontr.h"
+#include "slips/storage/VesmarSlipDm.h"
+#include "ui/controls/VesmarDialogs.h"
+#include "ui/forms/FormUtility.h"
+
+#include <QCoreApplication>
+#include <QProcess>
+#include <QTest>
+
+namespace vesmar::test {
+namespace {
+
+const TDateTime kFrontToday = EncodeDate(2024, 6, 3);
+
+// Shop 1 with two visit types, staff 3, 4 and 6, a cut menu; customer 25 of shop 1 and
+// customer 31 of shop 2 in Customer.db; the walk-in customer row of shop 1.
+struct FrontFixture {
+  explicit FrontFixture(const QString& ini = QString(), const QString& existing = QString())
+      : Clock(kFrontToday + 0.5), Folder(ini, existing) {
+    Shop = Folder.AddShop(1, U("銀座店"));
+    Other = Folder.AddShop(2, U("渋谷店"));
+    Folder.AddCustomerType(1, U("新規"));
+    Hanako = Folder.AddStaff(3, U("山田"), U("花子"));
+    Jiro = Folder.AddStaff(4, U("佐藤"), U("次郎"));
+    Saburo = Folder.AddStaff(6, U("鈴木"), U("三郎"));
+    Cut = Folder.AddVisitType(1, U("カット"));
+    Folder.AddVisitType(2, U("カラー"));
+    CutMenu = Folder.AddMenu(101, U("カット"), "5000", 0);
+    if (existing.isEmpty()) {
+      Folder.Session().ExecNative(F("INSERT OR IGNORE INTO Customer (ShopID, CustomerID, FamilyName, FirstName, "
+                                    "KanaFamilyName, KanaFirstName) VALUES (1, 25, ?, ?, ?, ?), (2, 31, ?, ?, ?, ?), "
+                                    "(1, 0, ?, '', '', '')"),
+                                  {U("鈴木"), U("一郎"), U("スズキ"), U("イチロウ"), U("青木"), U("花"), U("アオキ"),
+                                   U("ハナ"), U("店舗客")});
+    }
+    InShopSlipList->Clear();
+    DoneSlipList->Clear();
+    FrontListsStale = true;
+    KnownInShopSerial = KnownDoneSerial = KnownReserveSerial = 0;
+  }
+  ~FrontFixture() {
+    InShopSlipList->Clear();
+    DoneSlipList->Clear();
+  }
+
+  // A slip of today for a customer of the given shop (0: the walk-in customer), the cut
+  // served by the staff member (nil: none).
+  std::unique_ptr<TVesmarSlip> NewSlip(int customerID, TShop* customerShop, TStaff* staff, int hour) {
+    auto slip = TVesmarSlip::New();
+    slip->Shop = Shop;
+    slip->SetDate(kFrontToday);
+    if (customerID > 0) {
+      auto c = TCustomer::New();
+      c->SetID(customerID);
+      c->Shop = customerShop;
+      c->FamilyName = customerID == 25 ? U("鈴木") : U("青木");
+      c->FirstName = customerID == 25 ? U("一郎") : U("花");
+      c->KanaFamilyName = customerID == 25 ? U("スズキ") : U("アオキ");
+      slip->SetCustomer(std::move(c));
+    }
+    slip->InTime = kFrontToday + hour / 24.0;
+    slip->OutTime = slip->InTime + 1.0 / 24;
+    TVesmarSlipVisitType* cut = slip->VisitTypes()->GetItem(0);
+    cut->SetEnabled(true);
+    cut->SetStaff(staff);
+    slip->Techs()->AddMenu(CutMenu);
+    slip->SetCashSales(slip->GetSales(3));
+    return slip;
+  }
+  int Save(std::unique_ptr<TVesmarSlip> slip, bool inShop) {
+    const int id = GetDModuleSlip()->SaveSlip(slip.get(), inShop);
+    EXPECT_GT(id, 0) << GetDModuleSlip()->LastSaveError.toStdString();
+    return id;
+  }
+
+  FixedClock Clock;
+  TSlipStorageFolder Folder;
+  TShop *Shop = nullptr, *Other = nullptr;
+  TStaff *Hanako = nullptr, *Jiro = nullptr, *Saburo = nullptr;
+  TVisitType* Cut = nullptr;
+  TVesmarMenuItem* CutMenu = nullptr;
+  TScriptedDialogs Dialogs;
+};
+
+QStringList FrontRow(const TStringGrid* grid, int row) {
+  QStringList cells;
+  for (int col = 0; col < grid->ColCount(); ++col) cells << grid->Cells(col, row);
+  return cells;
+}
+
+QList<int> FrontListIDs(const TVesmarSlipList* list) {
+  QList<int> ids;
+  for (TVesmarSlip* slip : *list) ids << slip->ID();
+  return ids;
+}
+
+// A fresh page each test: the accessor's page lives for the program's run.
+std::unique_ptr<TFormFront> NewFrontPage() {
+  auto page = std::make_unique<TFormFront>();
+  page->Init();
+  return page;
+}
+
+TEST(FormFrontLists, ColumnsCellsAndTheShopColumn) {
+  FrontFixture f;
+  f.Save(f.NewSlip(25, f.Shop, f.Hanako, 10), false);  // settled 1
+  f.Save(f.NewSlip(0, nullptr, nullptr, 11), false);   // settled 2, walk-in without staff
+  auto waiting = f.NewSlip(25, f.Shop, f.Jiro, 12);
+  waiting->SetStatus(1);
+  f.Save(std::move(waiting), true);
+
+  auto page = NewFrontPage();
+  ShowPage(page.get(), nullptr);
+  TStringGrid* in = page->GridInShop;
+  EXPECT_EQ(FrontRow(in, 0), (QStringList{QString(), U("顧客店舗"), U("顧客ID"), U("顧客名"), QString(), U("来店時刻"),
+                                          U("状態"), U("カット"), U("カラー"), QString()}));
+  EXPECT_EQ(FrontRow(in, 1), (QStringList{F("1"), QString(), F("25"), U("鈴木 一郎"), QString(), U("12時00分"),
+                                          U("施術待ち"), U("佐藤 次郎"), QString(), U("カット ")}));
+  EXPECT_EQ(in->ColWidths(1), -1);  // no row names another shop
+
+  TStringGrid* done = page->GridDone;
+  ASSERT_EQ(done->RowCount(), 3);
+  EXPECT_EQ(done->Cells(1, 0), U("伝票No"));
+  EXPECT_EQ(FrontRow(done, 1).mid(0, 7),
+            (QStringList{F("1"), F("1"), QString(), F("25"), U("鈴木 一郎"), U("山田 花子"), QString()}));
+  EXPECT_EQ(done->Cells(3, 2), QString());  // the walk-in customer has no number
+  EXPECT_EQ(done->Cells(5, 2), QString());
+  EXPECT_EQ(done->ColWidths(2), -1);
+
+  // A customer of another shop shows the shop column; a slip without customer reads "??".
+  f.Save(f.NewSlip(31, f.Other, f.Saburo, 13), false);
+  FrontListsStale = true;
+  ShowPage(page.get(), nullptr);
+  ASSERT_EQ(done->RowCount(), 4);
+  EXPECT_EQ(done->Cells(2, 3), U("渋谷店"));
+  EXPECT_GT(done->ColWidths(2), 0);
+  DoneSlipList->GetItem(0)->SetCustomer(nullptr);
+  page->RefreshDone();
+  EXPECT_EQ(done->Cells(3, 1), F("??"));
+
+  // The buttons of the slip editor wait for it and say so.
+  EXPECT_FALSE(page->ButtonAddInShop->isEnabled());
+  EXPECT_FALSE(page->ButtonEdit->isEnabled());
+  EXPECT_TRUE(ControlHint(page->ButtonAddInShop).contains(U("伝票の入力画面")));
+}
+
+TEST(FormFrontLists, WithoutInShopListTheSettledListIsActive) {
+  FrontFixture f(F("[Front]\r\nShowInShop=0\r\nShowReserve=0\r\n"));
+  auto page = NewFrontPage();
+  EXPECT_TRUE(page->PanelInShop->isHidden());
+  EXPECT_TRUE(page->ButtonAddDone->isHidden());
+  EXPECT_TRUE(page->ButtonSep1->isHidden());
+  EXPECT_TRUE(page->ButtonReserve->isHidden());
+  EXPECT_EQ(page->ButtonAddInShop->Caption(), U("精算"));
+  EXPECT_EQ(page->Caption(), U("受付"));
+  EXPECT_EQ(page->FActiveGrid, page->GridDone);
+  EXPECT_EQ(page->ButtonDel->Caption(), U("伝票削除"));
+}
+
+TEST(FormFrontLists, AnUnsharedFolderReloadsOnlyWhenMarkedStale) {
+  FrontFixture f;
+  f.Save(f.NewSlip(25, f.Shop, f.Hanako, 10), false);
+  auto page = NewFrontPage();
+  ShowPage(page.get(), nullptr);
+  ASSERT_EQ(DoneSlipList->Count(), 1);
+  f.Save(f.NewSlip(0, nullptr, nullptr, 11), false);
+  ShowPage(page.get(), nullptr);
+  EXPECT_EQ(DoneSlipList->Count(), 1);
+  FrontListsStale = true;
+  ShowPage(page.get(), nullptr);
+  EXPECT_EQ(DoneSlipList->Count(), 2);
+  EXPECT_FALSE(FrontListsStale);
+}
+
+// Sorting: visit-type columns put the higher staff ID first and slips without staff last;
+// the other keys ascend.
+TEST(FormFrontSort, KeysOfBothLists) {
+  FrontFixture f;
+  auto add = [&](TVesmarSlipList* list, int id, int customer, TStaff* staff, int hour) {
+    auto slip = f.NewSlip(customer, f.Shop, staff, hour);
+    slip->SetID(id);
+    list->AddItem(slip.release(), false);
+  };
+  add(InShopSlipList, 11, 25, f.Jiro, 9);
+  add(InShopSlipList, 12, 0, nullptr, 8);
+  add(InShopSlipList, 13, 31, f.Saburo, 10);
+  add(InShopSlipList, 14, 25, f.Hanako, 11);
+  add(DoneSlipList, 21, 31, nullptr, 12);
+  add(DoneSlipList, 22, 25, f.Hanako, 9);
+  add(DoneSlipList, 23, 0, f.Saburo, 10);
+  DoneSlipList->GetItem(0)->Techs()->GetItem(0)->Count = 2;  // 10,000 yen
+
+  auto page = NewFrontPage();
+  struct Row {
+    const char* Name;
+    bool InShop;
+    int Column;
+    QList<int> Order;
+  };
+  const Row rows[] = {
+      {"in-shop staff of the cut, higher first", true, 7, {13, 11, 14, 12}},
+      {"in-shop in time", true, 5, {12, 11, 13, 14}},
+      {"in-shop customer ID", true, 2, {12, 11, 14, 13}},
+      {"settled staff of the cut, higher first", false, 5, {23, 22, 21}},
+      {"settled slip number", false, 1, {21, 22, 23}},
+      {"settled technique sales", false, 7, {22, 23, 21}},
+  };
+  for (const Row& r : rows) {
+    // Ties keep no order: only the rows whose keys differ are compared.
+    if (r.InShop) {
+      page->SortInShop(r.Column);
+      QList<int> ids = FrontListIDs(InShopSlipList);
+      if (r.Column == 2) std::sort(ids.begin() + 1, ids.begin() + 3);  // two slips of customer 25
+      EXPECT_EQ(ids, r.Order) << r.Name;
+      EXPECT_EQ(page->GridInShop->Cells(0, 1), F("1")) << r.Name;
+      EXPECT_EQ(static_cast<TVesmarSlip*>(page->GridInShop->Objects(0, 1))->ID(), r.Order.first()) << r.Name;
+    } else {
+      page->SortDone(r.Column);
+      QList<int> ids = FrontListIDs(DoneSlipList);
+      if (r.Column == 7) std::sort(ids.begin(), ids.begin() + 2);  // equal 5,000 yen
+      EXPECT_EQ(ids, r.Order) << r.Name;
+      EXPECT_EQ(static_cast<TVesmarSlip*>(page->GridDone->Objects(0, 3))->ID(), r.Order.last()) << r.Name;
+    }
+  }
+  EXPECT_EQ(InShopSortColumn, 2);
+  EXPECT_EQ(DoneSortColumn, 7);
+}
+
+// The totals: counts, sums and the captions by today's tax type.
+TEST(FormFrontTotals, CaptionsFollowTodaysTaxType) {
+  struct Row {
+    const char* TaxType;
+    QString Tech, Entry;
+  };
+  const Row rows[] = {{"2", U("技術売上(込)"), U("（内税入力）")}, {"1", U("技術売上(抜)"), U("（外税入力）")}};
+  for (const Row& r : rows) {
+    FrontFixture f(F("[NewTaxInfo]\r\nTaxType=") + F(r.TaxType) + F("\r\n"));
+    f.Save(f.NewSlip(25, f.Shop, f.Hanako, 10), false);
+    f.Save(f.NewSlip(0, nullptr, nullptr, 11), false);
+    auto page = NewFrontPage();
+    ShowPage(page.get(), nullptr);
+    EXPECT_EQ(page->LabelTechCaption->text(), r.Tech) << r.TaxType;
+    EXPECT_EQ(page->LabelItemCaption->text(), r.Tech == U("技術売上(込)") ? U("店販売上(込)") : U("店販売上(抜)"));
+    EXPECT_EQ(page->LabelTaxEntry->text(), r.Entry);
+    EXPECT_EQ(page->LabelCount->text(), U("2 人 "));
+    EXPECT_TRUE(page->LabelTechSales->text().contains(F("10,000"))) << page->LabelTechSales->text().toStdString();
+    EXPECT_EQ(page->LabelTaxCaption->text(), U("消 費 税"));
+  }
+}
+
+TEST(FormFrontTotals, CustomerAttributesInTheNameColumn) {
+  FrontFixture f(F("[Front]\r\nCustomerParamToCaption=1\r\n"));
+  auto twenties = TGeneration::NewWithID(2, U("20代"));
+  TGeneration* generation = twenties.get();
+  GenerationList->AddItem(twenties.release(), false);
+  auto vip = TNumberedObject::NewWithID(5, U("VIP"));
+  TNumberedObject* rank = vip.get();
+  CustomerRankList->AddItem(vip.release(), false);
+
+  auto walkIn = f.NewSlip(0, nullptr, nullptr, 10);
+  walkIn->Customer()->Sexuality = 1;
+  walkIn->Generation = generation;
+  walkIn->SetID(1);
+  auto regular = f.NewSlip(25, f.Shop, f.Hanako, 11);
+  regular->CustomerRank = rank;
+  regular->SetID(2);
+  DoneSlipList->AddItem(walkIn.release(), false);
+  DoneSlipList->AddItem(regular.release(), false);
+  FrontListsStale = false;
+  auto page = NewFrontPage();
+  page->RefreshDone();
+  EXPECT_EQ(page->GridDone->Cells(4, 1), U("女性 20代 "));
+  EXPECT_EQ(page->GridDone->Cells(4, 2), U("鈴木 一郎[VIP]"));
+  // A sort refills the grid with plain names.
+  page->SortDone(1);
+  EXPECT_EQ(page->GridDone->Cells(4, 2), U("鈴木 一郎"));
+  DoneSlipList->Clear();
+  CustomerRankList->Clear();
+  GenerationList->Clear();
+}
+
+// Check-in through the customer search: a new in-shop slip with status 1, stored, listed.
+TEST(FormFrontCheckIn, SearchChoosesACustomerWhoIsCheckedIn) {
+  FrontFixture f;
+  auto page = NewFrontPage();
+  ShowPage(page.get(), nullptr);
+  EXPECT_FALSE(page->ButtonSearchCustomer->isEnabled());
+  page->OnSearchCustomer = [&](TCustomer* c) {
+    EXPECT_TRUE(page->FBusy);
+    c->SetID(25);
+    c->Shop = f.Shop;
+    return int(fsaCheckIn);
+  };
+  page->UpdateHookButtons();
+  ASSERT_TRUE(page->ButtonSearchCustomer->isEnabled());
+  page->ButtonSearchCustomer->Click();
+  EXPECT_FALSE(page->FBusy);
+  ASSERT_EQ(InShopSlipList->Count(), 1);
+  EXPECT_EQ(page->GridInShop->Cells(3, 1), U("鈴木 一郎"));
+  EXPECT_EQ(page->GridInShop->Cells(6, 1), U("施術待ち"));
+  EXPECT_EQ(f.Folder.Value(F("SELECT Status || '/' || CustomerID FROM _Slip")).toString(), F("1/25"));
+  // This PC's own save: recorded as known, so the watch reloads nothing.
+  EXPECT_EQ(KnownInShopSerial, SharedLockFile->GetInShopSerial());
+}
+
+// Selecting a slip loads its customer's previous visits for the customer panel without
+// handing their staff over to the slip on screen.
+TEST(FormFrontSelect, LastSlipsAreLoadedForDisplayOnly) {
+  FrontFixture f;
+  auto earlier = f.NewSlip(25, f.Shop, f.Saburo, 10);
+  earlier->SetDate(kFrontToday - 20);
+  f.Save(std::move(earlier), false);
+  auto waiting = f.NewSlip(25, f.Shop, f.Jiro, 12);
+  waiting->SetStatus(1);
+  f.Save(std::move(waiting), true);
+  auto page = NewFrontPage();
+  ShowPage(page.get(), nullptr);
+  TVesmarSlip* selected = nullptr;
+  page->FOnInShopSelect = [&](QObject*, TVesmarSlip* slip) { selected = slip; };
+  const QRect cell = page->GridInShop->CellRect(3, 1);
+  ASSERT_FALSE(cell.isEmpty());
+  QTest::mouseClick(page->GridInShop->viewport(), Qt::LeftButton, {}, cell.center());
+  ASSERT_NE(selected, nullptr);
+  EXPECT_EQ(selected, InShopSlipList->GetItem(0));
+  EXPECT_TRUE(selected->LastLoaded);
+  EXPECT_TRUE(selected->HistoryLoaded);
+  const TVesmarSlipVisitType* cut = selected->VisitTypes()->GetItem(0);
+  ASSERT_NE(cut->PreviousSlip(), nullptr);
+  EXPECT_EQ(cut->Staff, f.Jiro);  // not the previous visit's staff
+  EXPECT_TRUE(TakeOverPreviousVisit);
+
+  // A click on a header cell sorts; a row without slip selects nothing.
+  const QRect header = page->GridInShop->CellRect(5, 0);
+  QTest::mouseClick(page->GridInShop->viewport(), Qt::LeftButton, {}, header.center());
+  EXPECT_EQ(InShopSortColumn, 5);
+}
+
+// Drawing: the sorted header column, the claim and the other-shop cells.
+TEST(FormFrontSelect, CellColours) {
+  FrontFixture f;
+  auto add = [&](int id, int customer, TShop* shop) {
+    auto slip = f.NewSlip(customer, shop, f.Hanako, 10 + id);
+    slip->SetID(id);
+    DoneSlipList->AddItem(slip.release(), false);
+    return DoneSlipList->GetItem(DoneSlipList->Count() - 1);
+  };
+  add(1, 25, f.Shop);
+  add(2, 31, f.Other)->VisitTypes()->GetItem(0)->IsClaim = true;
+  FrontListsStale = false;
+  auto page = NewFrontPage();
+  page->resize(900, 500);
+  page->show();
+  page->SetActiveGrid(page->GridInShop);
+  page->SortDone(1);
+  QCoreApplication::processEvents();
+  const QImage image = page->GridDone->viewport()->grab().toImage();
+  auto colourAt = [&](int col, int row) {
+    const QRect r = page->GridDone->CellRect(col, row);
+    return image.pixelColor(r.right() - 2, r.top() + 2);
+  };
+  struct Row {
+    const char* Name;
+    int Col, Cell;
+    TColor Colour;
+  };
+  const Row rows[] = {
+      {"sorted header", 1, 0, 0x800000},
+      {"other header", 3, 0, clGridHeader},
+      {"claim visit", 5, 2, 0x0000FF},
+      {"served visit", 5, 1, clWhite},
+      {"other shop", 2, 2, clGridFixed},
+      {"own shop", 2, 1, clGridFixedGreen},
+      {"name", 4, 1, clGridRowLabel},
+  };
+  for (const Row& r : rows) EXPECT_EQ(colourAt(r.Col, r.Cell), ToQColor(r.Colour)) << r.Name;
+  DoneSlipList->Clear();
+}
+
+// "施術中" in the in-shop menu switches the stored status between 1 and 2.
+TEST(FormFrontSelect, WorkingSwitchIsStored) {
+  FrontFixture f;
+  auto waiting = f.NewSlip(25, f.Shop, f.Jiro, 12);
+  waiting->SetStatus(1);
+  const int id = f.Save(std::move(waiting), true);
+  auto page = NewFrontPage();
+  ShowPage(page.get(), nullptr);
+  page->GridInShop->SetRow(1);
+  for (int expected : {2, 1}) {
+    page->PopupInShopPopup();
+    EXPECT_EQ(page->popInShopWorking->isChecked(), expected == 1);
+    page->popInShopWorkingClick();
+    EXPECT_EQ(f.Folder.Value(F("SELECT Status FROM _Slip WHERE SlipID = ?"), {id}).toInt(), expected);
+    EXPECT_EQ(page->GridInShop->Cells(6, 1), GetSlipStatusName(expected));
+  }
+}
+
+// ---- the lock-folder watch ----------------------------------------------------------------
+
+const QString FrontSharedIni = F("[Database]\r\nDataShared=1\r\n[LockFile]\r\nCheckInterval=50\r\n");
+
+// The child role: another PC settles one slip (walk-in, staff 6) on the parent's folder.
+TEST(FormFrontOtherPC, SettlesOneSlip) {
+  const QString folder = qEnvironmentVariable("VESMAR_FRONT_CHILD");
+  if (folder.isEmpty()) GTEST_SKIP() << "the child role of FormFrontWatch";
+  FrontFixture f(FrontSharedIni, folder);
+  ASSERT_GT(f.Save(f.NewSlip(0, nullptr, f.Saburo, 14), false), 0);
+}
+
+void FrontRunOtherPC(const QString& folder) {
+  QProcess child;
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert(F("VESMAR_FRONT_CHILD"), folder);
+  child.setProcessEnvironment(env);
+  child.setProcessChannelMode(QProcess::MergedChannels);
+  child.start(QCoreApplication::applicationFilePath(), {F("--gtest_filter=FormFrontOtherPC.SettlesOneSlip")});
+  ASSERT_TRUE(child.waitForFinished(120000));
+  ASSERT_EQ(child.exitCode(), 0) << child.readAll().toStdString();
+}
+
+TEST(FormFrontWatch, AnotherPCsSettlementReloadsTheSettledList) {
+  FrontFixture f(FrontSharedIni);
+  f.Save(f.NewSlip(25, f.Shop, f.Hanako, 10), false);
+  auto page = NewFrontPage();
+  ShowPage(page.get(), nullptr);
+  ASSERT_EQ(DoneSlipList->Count(), 1);
+  ASSERT_TRUE(page->DMonitorLock->Active());
+  FrontRunOtherPC(f.Folder.Path());
+  EXPECT_TRUE(WaitUntil([&] {
+    TDirMonitor::PollAll();
+    return DoneSlipList->Count() == 2;
+  }));
+  EXPECT_EQ(page->GridDone->RowCount(), 3);
+  EXPECT_EQ(page->GridDone->Cells(5, 2), U("鈴木 三郎"));
+  EXPECT_EQ(KnownDoneSerial, SharedLockFile->GetDoneSerial());
+  EXPECT_TRUE(page->LabelInShop->text().contains(U("最終更新時刻")));
+
+  // Not the active page: no watch.
+  page->FormDeactivate();
+  EXPECT_FALSE(page->DMonitorLock->Active());
+}
+
+TEST(FormFrontWatch, WhileBusyTheChangeWaitsForTheEditorToClose) {
+  FrontFixture f(FrontSharedIni);
+  auto page = NewFrontPage();
+  ShowPage(page.get(), nullptr);
+  const int known = KnownDoneSerial;
+  page->FBusy = true;  // an editor opened by the page is showing
+  FrontRunOtherPC(f.Folder.Path());
+  page->DMonitorLockChange();
+  EXPECT_EQ(DoneSlipList->Count(), 0);
+  EXPECT_TRUE(page->FReloadPending);
+  EXPECT_EQ(page->FPendingChanges, int(fpcDone));
+  EXPECT_EQ(KnownDoneSerial, known);
+  page->FBusy = false;  // the editor closed
+  page->ApplyPendingReload();
+  EXPECT_FALSE(page->FReloadPending);
+  EXPECT_EQ(DoneSlipList->Count(), 1);
+  EXPECT_EQ(page->GridDone->RowCount(), 2);
+}
+
+TEST(FormFrontWatch, ThisPCsOwnSaveDoesNotReloadAndAResetCounterDoes) {
+  FrontFixture f(FrontSharedIni);
+  auto page = NewFrontPage();
+  ShowPage(page.get(), nullptr);
+  f.Save(f.NewSlip(25, f.Shop, f.Hanako, 10), false);  // this PC, outside the page's lists
+  page->DMonitorLockChange();
+  EXPECT_EQ(DoneSlipList->Count(), 0);
+
+  // Locks.ini replaced by one with a lower counter (cleared on another PC): a change too.
+  TSharedLockFile other(SharedLockFile->FileName);
+  other.SetDoneSerial(0);
+  page->DMonitorLockChange();
+  EXPECT_EQ(DoneSlipList->Count(), 1);
+  EXPECT_EQ(KnownDoneSerial, 0);
+}
+
+// Cancelling a visit removes the in-shop slip only once it is gone from the tables.
+TEST(FormFrontCheckIn, CancelledVisitLeavesListAndTables) {
+  FrontFixture f;
+  auto waiting = f.NewSlip(25, f.Shop, f.Jiro, 12);
+  waiting->SetStatus(1);
+  f.Save(std::move(waiting), true);
+  auto page = NewFrontPage();
+  ShowPage(page.get(), nullptr);
+  ASSERT_EQ(InShopSlipList->Count(), 1);
+  page->GridInShop->SetRow(1);
+  const int serial = SharedLockFile->GetInShopSerial();
+  f.Dialogs.Push(TDialogAnswer::Message(mrYes));
+  page->ButtonDel->Click();
+  EXPECT_EQ(f.Dialogs.Last().Text, U("来店を取り消します。よろしいですか？"));
+  EXPECT_EQ(InShopSlipList->Count(), 0);
+  EXPECT_EQ(f.Folder.Value(F("SELECT COUNT(*) FROM _Slip")).toInt(), 0);
+  EXPECT_EQ(SharedLockFile->GetInShopSerial(), serial + 1);
+}
+
+}  // namespace
+}  // namespace vesmar::test
