@@ -104,8 +104,8 @@ int main(int argc, char** argv) {
     std::printf("%s\n", r.DataFolder.toUtf8().constData());
     std::printf("shops %d, staff %d, menus %d, items %d, customers %d\n", r.Shops, r.Staff, r.TechMenus, r.Items,
                 r.Customers);
-    std::printf("settled slips %d with %d lines, in-shop slips %d, reservations %d\n", r.Slips, r.SlipLines,
-                r.InShopSlips, r.Reservations);
+    std::printf("settled slips %d with %d lines, prepaid courses sold %d, in-shop slips %d, reservations %d\n",
+                r.Slips, r.SlipLines, r.Courses, r.InShopSlips, r.Reservations);
     std::printf("masters %.1f s, customers %.1f s (%.0f /s), slips %.1f s (%.0f slips/s, %.0f lines/s)\n",
                 r.MasterSeconds, r.CustomerSeconds, r.Customers / std::max(0.001, r.CustomerSeconds), r.SlipSeconds,
                 r.Slips / std::max(0.001, r.SlipSeconds), r.SlipLines / std::max(0.001, r.SlipSeconds));

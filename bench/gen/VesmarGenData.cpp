@@ -93,6 +93,8 @@ struct TGenDataCustomer {
   TDateTime First = 0;
   TDateTime LastDate = 0;  // the visit before the one being saved
   int Visits = 0;
+  int CourseID = 0;    // the prepaid course bought (its number at the shop), 0 none
+  int CourseLeft = 0;  // uses left on it
 };
 
 struct TGenDataVisit {
@@ -138,6 +140,10 @@ class TGenDataRun {
   std::vector<int> TechMenuSource;              // index into GenDataTechMenus
   std::vector<TVesmarMenuItem*> Items;
   std::vector<int> ItemSource;
+  TVesmarMenuItem* CourseMenu = nullptr;  // a course of head spas, and one use of it
+  TVesmarMenuItem* DoseMenu = nullptr;
+  TVesmarSlipItem* SoldCourse = nullptr;  // the course line of the slip being filled
+  bool UsesCourse = false;
   std::vector<TNumberedObject*> Areas;
   std::vector<TNumberedObject*> Jobs;
   TVesmarDiscount* FirstVisitDiscount = nullptr;  // of shop 1; other shops use their own
@@ -194,6 +200,7 @@ void TGenDataRun::WriteMasters(TGenDataReport& report) {
     shop->ShampooChairs = R.Between(2, 4);
     shop->FloorSpace = R.Between(15, 40) * 3.3;
     shop->Parking = R.Between(0, 4);
+    shop->EnabledPrepaid = true;
     if (m->SaveShop(shop.get()) < 0) GenDataFail(QStringLiteral("店舗を保存できません。"));
     shops.push_back(std::move(shop));
   }
@@ -282,6 +289,26 @@ void TGenDataRun::WriteMasters(TGenDataReport& report) {
     if (!m->SaveTechMenu(menu.get(), true)) GenDataFail(QStringLiteral("技術メニューを保存できません。"));
     menus.push_back(std::move(menu));
   }
+  // A prepaid course: five head spas for the price of about four, each use a line of its own.
+  {
+    auto dose = TVesmarMenuItem::NewWithKind(0);
+    dose->SetCaption(QStringLiteral("ヘッドスパ（回数券）"));
+    dose->Price = Currency(0);
+    dose->Minutes = 30;
+    dose->PrepaidItemType = 2;
+    dose->SetCategory(techCategories[4].get());
+    if (!m->SaveTechMenu(dose.get(), true)) GenDataFail(QStringLiteral("回数券のメニューを保存できません。"));
+    auto course = TVesmarMenuItem::NewWithKind(0);
+    course->SetCaption(QStringLiteral("ヘッドスパ回数券 5回"));
+    course->Price = Currency(16500);
+    course->PrepaidItemType = 1;
+    course->PrepaidMax = 5;
+    course->PrepaidDose = dose.get();
+    course->SetCategory(techCategories[4].get());
+    if (!m->SaveTechMenu(course.get(), true)) GenDataFail(QStringLiteral("回数券を保存できません。"));
+    menus.push_back(std::move(course));
+    menus.push_back(std::move(dose));
+  }
   for (int i = 0; i < O.Items; ++i) {
     const TGenDataMenu& d = GenDataItems[static_cast<size_t>(i) % GenDataItemCount];
     auto item = TVesmarMenuItem::NewWithKind(1);
@@ -294,7 +321,7 @@ void TGenDataRun::WriteMasters(TGenDataReport& report) {
     if (!m->SaveItemMenu(item.get(), true)) GenDataFail(QStringLiteral("商品を保存できません。"));
     menus.push_back(std::move(item));
   }
-  report.TechMenus = O.TechMenus;
+  report.TechMenus = O.TechMenus + 2;
   report.Items = O.Items;
   // Records that refer to others go first.
   menus.clear();
@@ -325,8 +352,15 @@ void TGenDataRun::LoadMasters() {
     if (HairStaff[s].empty()) GenDataFail(QStringLiteral("店舗にヘアのスタッフがいません。"));
   // Menus in ID order are the order they were saved in.
   for (int i = 0; i < AllTechMenuList->Count(); ++i) {
-    TechMenus.push_back(AllTechMenuList->GetItem(i));
-    TechMenuSource.push_back(i % static_cast<int>(GenDataTechMenuCount));
+    TVesmarMenuItem* menu = AllTechMenuList->GetItem(i);
+    if (menu->PrepaidItemType == 1) {
+      CourseMenu = menu;
+    } else if (menu->PrepaidItemType == 2) {
+      DoseMenu = menu;
+    } else {
+      TechMenuSource.push_back(static_cast<int>(TechMenus.size() % GenDataTechMenuCount));
+      TechMenus.push_back(menu);
+    }
   }
   for (int i = 0; i < ItemMenuList->Count(); ++i) {
     Items.push_back(ItemMenuList->GetItem(i));
@@ -538,6 +572,24 @@ void TGenDataRun::FillSlip(TVesmarSlip* slip, TGenDataCustomer& c, TDateTime tim
     if (!line->Staffs.empty()) line->Staffs[0] = staff;
     minutes += menu->Minutes;
   }
+  // Head-spa courses: now and then a regular buys one (and has the first spa), and uses it on
+  // most later hair visits until it is used up.
+  SoldCourse = nullptr;
+  UsesCourse = false;
+  if (settled && !nails && CourseMenu && DoseMenu) {
+    auto addLine = [&](TVesmarMenuItem* menu) {
+      TVesmarSlipItem* line = slip->Techs()->GetItem(slip->Techs()->AddMenu(menu));
+      if (!line->Staffs.empty()) line->Staffs[0] = staff;
+      return line;
+    };
+    if (c.CourseLeft > 0 && R.Chance(0.7)) {
+      addLine(DoseMenu)->PrepaidRefID = c.CourseID;
+      UsesCourse = true;
+    } else if (c.CourseID == 0 && !firstVisit && R.Chance(0.03)) {
+      SoldCourse = addLine(CourseMenu);
+      addLine(DoseMenu);
+    }
+  }
   if (!Items.empty() && R.Chance(0.3)) {
     const int count = R.Chance(0.8) ? 1 : 2;
     for (int n = 0; n < count; ++n) {
@@ -620,6 +672,13 @@ void TGenDataRun::WriteSlips(TGenDataReport& report) {
       if (dm->SaveSlip(slip.get(), false) < 0)
         GenDataFail(QStringLiteral("伝票を保存できません: %1").arg(dm->LastSaveError));
       counters.Saved();
+      if (SoldCourse && SoldCourse->PrepaidRefID > 0) {
+        c.CourseID = SoldCourse->PrepaidRefID;
+        c.CourseLeft = CourseMenu->PrepaidMax - 1;
+        ++report.Courses;
+      } else if (UsesCourse) {
+        --c.CourseLeft;
+      }
       lines += slipLines;
       ++report.Slips;
       c.LastDate = std::floor(v.Time);

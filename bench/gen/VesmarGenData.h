@@ -3,7 +3,8 @@
 // whose data folder holds an invented but plausible salon: shops, staff, visit types,
 // categories, technique menus and retail items with tax-inclusive prices, customers with
 // kana names, birthdays, addresses and telephone numbers, and years of settled slips with
-// several visit types, discounts and cash or card payment, plus today's in-shop slips.
+// several visit types, discounts, prepaid head-spa courses and cash or card payment, plus
+// today's in-shop slips.
 //
 // Everything is written through the program's own data modules, exactly as the program
 // writes it: the start-up maintenance makes the tables, the master data module saves the
@@ -57,6 +58,7 @@ struct TGenDataReport {
   int Slips = 0;       // settled
   int SlipLines = 0;   // settled technique and goods lines
   int InShopSlips = 0;
+  int Courses = 0;     // prepaid courses sold
   int Reservations = 0;
   int64_t Rows = 0;    // rows of every table of the data folder at the end
   double MasterSeconds = 0;

@@ -120,6 +120,8 @@ class GenDataSlips : public ::testing::Test {
     Folder = new TempFolder();
     TGenDataOptions o = GenDataTestOptions(3);
     o.SlipLog = true;
+    o.Customers = 150;  // long enough for courses to be used again
+    o.Days = 150;
     Report = GenerateSalonFolder(Folder->Path(), o);
   }
   static void TearDownTestSuite() {
@@ -150,8 +152,12 @@ TEST_F(GenDataSlips, EverySlipLoadsBackAsTheCheckListSawItSaved) {
   int lines = 0;
   int firstVisits = 0;
   for (const auto& [shop, id] : keys) {
+    // Without the previous visits: handed over, they give the visit types that are not
+    // enabled their own customer types, and the slip's customer type is the highest of all
+    // visit types; the generator saves a slip without them.
     auto slip = TVesmarSlip::New();
-    ASSERT_TRUE(dm->LoadSlip(shop, id, slip.get(), false)) << shop << "-" << id;
+    ASSERT_TRUE(dm->LoadSlip(shop, id, slip.get(), false, TSlipLoadParts(AllSlipLoadParts.Bits & ~(1U << lpLastSlips))))
+        << shop << "-" << id;
     EXPECT_EQ(slip->Status(), 3);
     EXPECT_GE(slip->Techs()->Count(), 1);
     lines += slip->Techs()->Count() + slip->Items()->Count();
@@ -180,6 +186,18 @@ TEST_F(GenDataSlips, EverySlipLoadsBackAsTheCheckListSawItSaved) {
             0);
 }
 
+TEST_F(GenDataSlips, PrepaidCoursesCountTheirUses) {
+  GenDataTestOpen open(Folder->Path());
+  ASSERT_GT(Report.Courses, 0);
+  EXPECT_EQ(open.Int(QStringLiteral("SELECT COUNT(*) FROM Customer_Prepaid")), Report.Courses);
+  // Each course's used count is its use lines (the first one on the slip that sold it).
+  EXPECT_EQ(open.Int(QStringLiteral("SELECT COUNT(*) FROM Customer_Prepaid P WHERE P.UsedValue <> (SELECT COUNT(*) "
+                                    "FROM Slip_T T WHERE T.ShopID=P.ShopID AND T.PrepaidID=P.PrepaidID AND "
+                                    "T.PrepaidNo=2) OR P.UsedValue < 1 OR P.UsedValue > P.MaxValue")),
+            0);
+  EXPECT_GT(open.Int(QStringLiteral("SELECT MAX(UsedValue) FROM Customer_Prepaid")), 1);
+}
+
 TEST_F(GenDataSlips, TodaysInShopSlipsLoadFromTheInShopTables) {
   GenDataTestOpen open(Folder->Path());
   ASSERT_EQ(Report.InShopSlips, 4);
@@ -205,9 +223,9 @@ TEST_F(GenDataSlips, CountersAndNextNumbersFollowTheData) {
     const int customers = open.Int(QStringLiteral("SELECT COUNT(*) FROM Customer WHERE ShopID=? AND CustomerID>0"), {shop});
     EXPECT_EQ(GetDModuleCustomer()->GetNewCustomerID(shop), customers + 1) << shop;
   }
-  EXPECT_EQ(Report.Customers, 80);
+  EXPECT_EQ(Report.Customers, 150);
   EXPECT_EQ(GetDModuleMaster()->GetNewStaffID(), 7);
-  EXPECT_EQ(GetDModuleMaster()->GetNewTechID(), 27);
+  EXPECT_EQ(GetDModuleMaster()->GetNewTechID(), 29);  // and the course with its use
   EXPECT_EQ(GetDModuleMaster()->GetNewItemID(), 6);
 
   // The next slip the program saves at shop 1 takes the number after the generated ones and
