@@ -8,7 +8,9 @@
 // to date (every probe answers "は最新です"), as a whole and step by step, and the creation of
 // the master, customer and slip data modules: the steps whose cost differs between the small
 // and the large folder are the ones that grow with the rows. The last start's Db_Check.log
-// is checked to hold no change.
+// is checked to hold no change. The first write of a connection runs the data layer's damage
+// check (PRAGMA quick_check) over the whole file: it is timed on its own, and in the step
+// table it falls to the first step that writes.
 //
 //   bench_start <Vesmar_J> [--runs N] [--root DIR] [--large DIR] [--no-large]
 //     --root DIR   where the folders are made (kept; a generated folder is reused)
@@ -110,6 +112,7 @@ struct TStartBenchSteps {
   double Whole = 0;                // RunDatabaseMaintenance, median
   std::map<int, double> Steps;     // step (0: the base tables) -> ms
   double Master = 0, Customer = 0, LastVisit = 0, Slip = 0;
+  double DamageCheck = 0;  // the quick check a connection runs before its first write
 };
 
 // The maintenance and the module creation in this process, on the folder.
@@ -134,6 +137,13 @@ TStartBenchSteps StartBenchInProcess(const QString& dir) {
     whole.push_back(t.nsecsElapsed() / 1e6);
   }
   r.Whole = StartBenchMedian(whole);
+  {
+    TDbSession::ReleaseThreadSessions();
+    QElapsedTimer t;
+    t.start();
+    TDbSession::ForFolder(Environment->DatabaseDir)->SelectValue(QStringLiteral("PRAGMA main.quick_check(20)"));
+    r.DamageCheck = t.nsecsElapsed() / 1e6;
+  }
   {
     TDbSession::ReleaseThreadSessions();
     TDModuleMaintenance m;
@@ -252,9 +262,11 @@ int main(int argc, char** argv) {
   }
   for (TFolder& f : folders) {
     f.Steps = StartBenchInProcess(f.Dir);
-    std::printf("%s: maintenance on an up-to-date folder %.0f ms; data modules: master %.0f ms, customer %.0f ms, "
-                "last visits %.0f ms, slip %.0f ms\n",
-                f.Name, f.Steps.Whole, f.Steps.Master, f.Steps.Customer, f.Steps.LastVisit, f.Steps.Slip);
+    std::printf("%s: maintenance on an up-to-date folder %.0f ms (of which the damage check before the first write, "
+                "PRAGMA quick_check, %.0f ms); data modules: master %.0f ms, customer %.0f ms, last visits %.0f ms, "
+                "slip %.0f ms\n",
+                f.Name, f.Steps.Whole, f.Steps.DamageCheck, f.Steps.Master, f.Steps.Customer, f.Steps.LastVisit,
+                f.Steps.Slip);
     std::fflush(stdout);
   }
   // The steps that cost most on the largest folder, beside their cost on the others.
