@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, makes a demo data folder of its own under the build tree
-# and starts Vesmar_J on it. Extra arguments go to the program ("-Salary", "-OffLine" ...).
+# Installs what is missing, builds, makes a demo salon under the build tree on the first run
+# (2 shops, 12 staff, 2,000 customers, 90 days of slips and today's in-shop slips, made by
+# bench/gen's vesmar_gendata through the program's own data modules), and starts Vesmar_J on
+# it; later runs reuse it. Extra arguments go to the program ("-Salary", "-OffLine" ...).
 #
 #   scripts/run.sh                 build and start
 #   VESMAR_BUILD_DIR=dir scripts/run.sh   another build tree
@@ -25,22 +27,21 @@ if [ ! -x "$program" ]; then
   exit 1
 fi
 
-# The demo installation: every folder of the INI points into build/demo.
-demo="$build/demo"
-mkdir -p "$demo/Database" "$demo/Logs"
+# The demo installation: Vesmar_J.ini and every folder of it lie in build/demo-salon. The
+# marker file is written once the generator has finished, so a run that was stopped while the
+# folder was being made starts it again from nothing.
+demo="$build/demo-salon"
 ini="$demo/Vesmar_J.ini"
-if [ ! -f "$ini" ]; then
-  printf '%s\r\n' \
-    "[Database]" \
-    "DatabaseDir=$demo/Database" \
-    "LockFileDir=$demo/Database/Locks" \
-    "TempDir=$demo/Temp" \
-    "LabelDir=$demo/Labels" \
-    "LogDir=$demo/Logs" \
-    "PhotoDir=$demo/Photo" \
-    "[General]" \
-    "CompanyName=デモサロン" \
-    | iconv -f UTF-8 -t CP932 > "$ini"
+if [ ! -f "$demo/.generated" ]; then
+  gendata="$build/bench/gen/vesmar_gendata"
+  if [ ! -x "$gendata" ]; then
+    echo "run.sh: $gendata was not built (see the build output above)." >&2
+    exit 1
+  fi
+  rm -rf "$demo"
+  echo "run.sh: making the demo salon in $demo (first run only)"
+  QT_QPA_PLATFORM=offscreen "$gendata" --small "$demo"
+  touch "$demo/.generated"
 fi
 echo "run.sh: starting $program on $demo"
 exec "$program" "/INI=$ini" "$@"

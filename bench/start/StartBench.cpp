@@ -1,42 +1,69 @@
-// The start of Vesmar_J on a large data folder against an empty one: makes two
-// installations, lets the program make the tables of each (a first start), fills one with
-// N customers and 10 N slip lines (default 100,000 and 1,000,000, with a slip per four
-// lines and a prepaid record per ten customers), then times further starts of the real
-// program up to its "ready" trace, each ended by SIGTERM, and prints the medians.
+// The start of Vesmar_J, from the program's start to its main window shown (its "ready"
+// trace), on three installations: an empty one (the first start makes the tables), the small
+// demo folder of scripts/run.sh and a large folder (100,000 customers, about 1,000,000
+// settled slip lines over three years), both made by the salon data generator. Each start
+// is ended by SIGTERM; the median of the runs is printed.
 //
-//   bench_start <Vesmar_J> [customers] [runs] [folder]   (folder kept when given)
+// Then, in this process on the same folders, the start-up maintenance on a folder that is up
+// to date (every probe answers "は最新です"), as a whole and step by step, and the creation of
+// the master, customer and slip data modules: the steps whose cost differs between the small
+// and the large folder are the ones that grow with the rows. The last start's Db_Check.log
+// is checked to hold no change. The first write of a connection runs the data layer's damage
+// check (PRAGMA quick_check) over the whole file: it is timed on its own, and in the step
+// table it falls to the first step that writes.
+//
+//   bench_start <Vesmar_J> [--runs N] [--root DIR] [--large DIR] [--no-large]
+//     --root DIR   where the folders are made (kept; a generated folder is reused)
+//     --large DIR  the large folder (generated there when it holds no data)
+//     --no-large   the empty and small folders only
 
-#include <QCoreApplication>
+#include "bench/gen/VesmarGenData.h"
+#include "core/settings/VesmarEnvironments.h"
+#include "core/support/DModuleCustom.h"
+#include "customers/data/DModuleLastVisit.h"
+#include "customers/data/VesmarCustomerDm.h"
+#include "database/DModuleMaintenance.h"
+#include "database/DModuleNew.h"
+#include "master/VesmarMasterDm.h"
+#include "platform/db/DbSession.h"
+#include "platform/rtl/Cp932.h"
+#include "slips/storage/VesmarSlipDm.h"
+
+#include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
-#include <QFileInfo>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 
-#include <sqlite3.h>
-
 #include <algorithm>
 #include <cstdio>
-#include <cstring>
+#include <map>
 #include <vector>
 
 namespace {
 
-QString StartBenchIni(const QString& dir) {
+QString StartBenchEmptyIni(const QString& dir) {
   return QStringLiteral(
-             "[Database]\r\nDatabaseDir=%1/Data\r\nLockFileDir=%1/Data/Locks\r\nTempDir=%1/Temp\r\n"
+             "[Database]\r\nDatabaseDir=%1/Database\r\nLockFileDir=%1/Database/Locks\r\nTempDir=%1/Temp\r\n"
              "LabelDir=%1/Labels\r\nLogDir=%1/Logs\r\nPhotoDir=%1/Photo\r\n")
       .arg(dir);
 }
 
+double StartBenchMedian(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  return v.empty() ? -1 : v[v.size() / 2];
+}
+
 // One start up to "ready", in milliseconds; -1 when it did not get there.
-qint64 StartBenchRun(const QString& program, const QString& dir) {
+double StartBenchRun(const QString& program, const QString& dir) {
   QProcess p;
   QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
   env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
   env.insert(QStringLiteral("VESMAR_STARTUP_TRACE"), QStringLiteral("1"));
   env.insert(QStringLiteral("VESMAR_REMOTE_SESSION"), QStringLiteral("1"));
+  QDir().mkpath(dir + QStringLiteral("/tmp"));
   env.insert(QStringLiteral("TMPDIR"), dir + QStringLiteral("/tmp"));
   p.setProcessEnvironment(env);
   QElapsedTimer t;
@@ -44,124 +71,217 @@ qint64 StartBenchRun(const QString& program, const QString& dir) {
   p.start(program, {QStringLiteral("/INI=") + dir + QStringLiteral("/Vesmar_J.ini")});
   QByteArray out;
   while (!out.contains("ready\n")) {
-    if (!p.waitForReadyRead(600000)) return -1;
+    if (!p.waitForReadyRead(600000)) {
+      std::fprintf(stderr, "%s: no \"ready\" (%s)\n%s\n", qPrintable(program), out.constData(),
+                   p.readAllStandardError().constData());
+      return -1;
+    }
     out += p.readAllStandardOutput();
   }
-  const qint64 ms = t.elapsed();
+  const double ms = t.nsecsElapsed() / 1e6;
   p.terminate();
   if (!p.waitForFinished(60000)) p.kill();
   p.waitForFinished(10000);
   return ms;
 }
 
-bool StartBenchExec(sqlite3* db, const char* sql) {
-  char* error = nullptr;
-  if (sqlite3_exec(db, sql, nullptr, nullptr, &error) == SQLITE_OK) return true;
-  std::fprintf(stderr, "%s: %s\n", sql, error ? error : "?");
-  sqlite3_free(error);
-  return false;
+// The lines of the last maintenance log that report a change (anything but a probe and
+// "は最新です"), and how many lines it has.
+void StartBenchCheckLog(const QString& dir, const char* name) {
+  QFile file(dir + QStringLiteral("/Logs/Db_Check.log"));
+  if (!file.open(QIODevice::ReadOnly)) {
+    std::printf("%s: no Db_Check.log\n", name);
+    return;
+  }
+  const QStringList lines = FromCp932(file.readAll()).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+  int upToDate = 0;
+  QStringList changes;
+  for (const QString& line : lines) {
+    if (line.endsWith(QStringLiteral("は最新です")))
+      ++upToDate;
+    else if (line.contains(QStringLiteral("を変更しました")) || line.contains(QStringLiteral("を追加しました")) ||
+             line.contains(QStringLiteral("●")))
+      changes << line;
+  }
+  std::printf("%s: Db_Check.log %d lines, %d \"は最新です\", %d changes\n", name, static_cast<int>(lines.size()), upToDate,
+              static_cast<int>(changes.size()));
+  for (const QString& line : changes.mid(0, 5)) std::printf("    %s\n", line.toUtf8().constData());
 }
 
-// The text columns' collation; the generated texts are ASCII, whose CP932 bytes are their
-// UTF-8 bytes, so plain byte order is the program's order for them.
-int StartBenchCompare(void*, int n1, const void* a, int n2, const void* b) {
-  const int c = std::memcmp(a, b, static_cast<size_t>(std::min(n1, n2)));
-  return c != 0 ? c : n1 - n2;
-}
+struct TStartBenchSteps {
+  double Whole = 0;                // RunDatabaseMaintenance, median
+  std::map<int, double> Steps;     // step (0: the base tables) -> ms
+  double Master = 0, Customer = 0, LastVisit = 0, Slip = 0;
+  double DamageCheck = 0;  // the quick check a connection runs before its first write
+};
 
-bool StartBenchFill(const QString& file, int customers) {
-  sqlite3* db = nullptr;
-  if (sqlite3_open(file.toUtf8().constData(), &db) != SQLITE_OK) return false;
-  sqlite3_create_collation(db, "CP932", SQLITE_UTF8, nullptr, StartBenchCompare);
-  bool ok = StartBenchExec(db, "BEGIN");
-  auto insert = [&](const char* sql, int count, auto bind) {
-    sqlite3_stmt* st = nullptr;
-    if (!ok || sqlite3_prepare_v2(db, sql, -1, &st, nullptr) != SQLITE_OK) {
-      std::fprintf(stderr, "%s: %s\n", sql, sqlite3_errmsg(db));
-      ok = false;
-      return;
+// The maintenance and the module creation in this process, on the folder.
+TStartBenchSteps StartBenchInProcess(const QString& dir) {
+  TStartBenchSteps r;
+  SetRemoteSessionProbe([] { return false; });
+  InitializeEnvironments({QStringLiteral("/INI=") + dir + QStringLiteral("/Vesmar_J.ini")});
+  TDModuleCustom::SetDataFolderSettingsProvider([] {
+    TDataFolderSettings s;
+    s.DatabaseDir = Environment->DatabaseDir;
+    s.DataShared = Environment->DataShared;
+    return s;
+  });
+  InitShopCustomer();
+  std::vector<double> whole;
+  for (int i = 0; i < 3; ++i) {
+    TDbSession::ReleaseThreadSessions();
+    TDbSession::ForgetCheckedFiles();
+    QElapsedTimer t;
+    t.start();
+    RunDatabaseMaintenance(nullptr, {});
+    whole.push_back(t.nsecsElapsed() / 1e6);
+  }
+  r.Whole = StartBenchMedian(whole);
+  {
+    TDbSession::ReleaseThreadSessions();
+    QElapsedTimer t;
+    t.start();
+    TDbSession::ForFolder(Environment->DatabaseDir)->SelectValue(QStringLiteral("PRAGMA main.quick_check(20)"));
+    r.DamageCheck = t.nsecsElapsed() / 1e6;
+  }
+  {
+    TDbSession::ReleaseThreadSessions();
+    TDModuleMaintenance m;
+    m.Init();
+    QElapsedTimer t;
+    t.start();
+    m.DModuleNew()->CreateBaseTables();
+    r.Steps[0] = t.nsecsElapsed() / 1e6;
+    for (int step = 1; step <= 83; ++step) {
+      t.start();
+      m.RunStep(step);
+      r.Steps[step] = t.nsecsElapsed() / 1e6;
     }
-    for (int i = 1; i <= count && ok; ++i) {
-      bind(st, i);
-      if (sqlite3_step(st) != SQLITE_DONE) {
-        std::fprintf(stderr, "%s: %s\n", sql, sqlite3_errmsg(db));
-        ok = false;
-      }
-      sqlite3_reset(st);
-    }
-    sqlite3_finalize(st);
-  };
-  insert("INSERT INTO Customer (ShopID, CustomerID, FamilyName, FirstName, CustomerKey, RegisterDate) "
-         "VALUES (1, ?1, 'Family', 'First', '1-' || ?1, 40000 + ?1 % 5000)",
-         customers, [](sqlite3_stmt* st, int i) { sqlite3_bind_int(st, 1, i); });
-  const int lines = customers * 10;
-  insert("INSERT INTO Slip (ShopID, SlipID, Date, CustomerID, CustomerShopID, CustomerKey) VALUES "
-         "(1, ?1, 40000 + ?1 % 5000, ?2, 1, '1-' || ?2)",
-         lines / 4, [customers](sqlite3_stmt* st, int i) {
-           sqlite3_bind_int(st, 1, i);
-           sqlite3_bind_int(st, 2, 1 + i % customers);
-         });
-  insert("INSERT INTO Slip_T (ShopID, SlipID, No, TechID, Price, Date) VALUES (1, ?1, ?2, ?3, 3000, "
-         "40000 + ?1 % 5000)",
-         lines, [](sqlite3_stmt* st, int i) {
-           sqlite3_bind_int(st, 1, 1 + (i - 1) / 4);
-           sqlite3_bind_int(st, 2, 1 + (i - 1) % 4);
-           sqlite3_bind_int(st, 3, 1 + i % 50);
-         });
-  insert("INSERT INTO Menu_Prepaid (PrepaidID, ItemType) VALUES (?1, 1)", 10,
-         [](sqlite3_stmt* st, int i) { sqlite3_bind_int(st, 1, i); });
-  insert("INSERT INTO Prepaid (ShopID, PrepaidNo, PrepaidID, ItemType) VALUES (1, ?1, 1 + ?1 % 10, 1)",
-         customers / 10, [](sqlite3_stmt* st, int i) { sqlite3_bind_int(st, 1, i); });
-  ok = ok && StartBenchExec(db, "COMMIT");
-  sqlite3_close(db);
-  return ok;
+  }
+  ResetDataModules();
+  TDbSession::ReleaseThreadSessions();
+  QElapsedTimer t;
+  t.start();
+  GetDModuleMaster();
+  r.Master = t.nsecsElapsed() / 1e6;
+  t.start();
+  GetDModuleCustomer();
+  r.Customer = t.nsecsElapsed() / 1e6;
+  t.start();
+  GetDModuleLastVisit();  // made once a run: it builds the last-visit work tables
+  r.LastVisit = t.nsecsElapsed() / 1e6;
+  t.start();
+  GetDModuleSlip();
+  r.Slip = t.nsecsElapsed() / 1e6;
+  ResetDataModules();
+  TDbSession::ReleaseThreadSessions();
+  TDModuleCustom::SetDataFolderSettingsProvider({});
+  FinalizeEnvironments();
+  SetRemoteSessionProbe(nullptr);
+  return r;
 }
 
-qint64 StartBenchMedian(std::vector<qint64> v) {
-  std::sort(v.begin(), v.end());
-  return v.empty() ? -1 : v[v.size() / 2];
+bool StartBenchHasData(const QString& dir) {
+  return QFile::exists(dir + QStringLiteral("/Database/Vesmar.sqlite"));
+}
+
+// Generates the folder unless it holds data; false when that failed.
+bool StartBenchGenerate(const QString& dir, const TGenDataOptions& options, const char* name) {
+  if (StartBenchHasData(dir)) return true;
+  try {
+    const TGenDataReport r = GenerateSalonFolder(dir, options);
+    std::printf("%s: generated %d customers, %d slips with %d lines, %lld rows in %.1f s (%.0f rows/s, %.0f slips/s)\n",
+                name, r.Customers, r.Slips, r.SlipLines, static_cast<long long>(r.Rows), r.TotalSeconds,
+                r.Rows / std::max(0.001, r.TotalSeconds), r.Slips / std::max(0.001, r.SlipSeconds));
+    std::fflush(stdout);
+    return true;
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "%s: %s\n", name, e.what());
+    return false;
+  }
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  QCoreApplication app(argc, argv);
+  qputenv("QT_QPA_PLATFORM", "offscreen");
+  QApplication app(argc, argv);
   const QStringList args = app.arguments();
   if (args.size() < 2) {
-    std::fprintf(stderr, "bench_start <Vesmar_J> [customers] [runs] [folder]\n");
+    std::fprintf(stderr, "bench_start <Vesmar_J> [--runs N] [--root DIR] [--large DIR] [--no-large]\n");
     return 2;
   }
   const QString program = args[1];
-  const int customers = args.size() > 2 ? args[2].toInt() : 100000;
-  const int runs = args.size() > 3 ? args[3].toInt() : 3;
+  int runs = 5;
+  QString root, large;
+  bool withLarge = true;
+  for (int i = 2; i < args.size(); ++i) {
+    if (args[i] == QLatin1String("--runs") && i + 1 < args.size())
+      runs = args[++i].toInt();
+    else if (args[i] == QLatin1String("--root") && i + 1 < args.size())
+      root = args[++i];
+    else if (args[i] == QLatin1String("--large") && i + 1 < args.size())
+      large = args[++i];
+    else if (args[i] == QLatin1String("--no-large"))
+      withLarge = false;
+  }
   QTemporaryDir temp;
-  const QString root = args.size() > 4 ? args[4] : temp.path();
-  std::vector<qint64> times[2];
-  const char* names[2] = {"empty", "large"};
-  for (int k = 0; k < 2; ++k) {
-    const QString dir = root + u'/' + QLatin1String(names[k]);
-    const bool made = QFile::exists(dir + QStringLiteral("/Data/Vesmar.sqlite"));
-    QDir().mkpath(dir + QStringLiteral("/tmp"));
-    QDir().mkpath(dir + QStringLiteral("/Data"));
+  if (root.isEmpty()) root = temp.path();
+
+  struct TFolder {
+    const char* Name;
+    QString Dir;
+    std::vector<double> Starts;
+    TStartBenchSteps Steps;
+  };
+  std::vector<TFolder> folders{{"empty", root + QStringLiteral("/empty"), {}, {}},
+                               {"small", root + QStringLiteral("/small"), {}, {}}};
+  if (withLarge) folders.push_back({"large", large.isEmpty() ? root + QStringLiteral("/large") : large, {}, {}});
+
+  // The empty installation: its first start makes the tables.
+  {
+    const QString dir = folders[0].Dir;
+    const bool made = StartBenchHasData(dir);
+    QDir().mkpath(dir + QStringLiteral("/Database/Locks"));
     QFile ini(dir + QStringLiteral("/Vesmar_J.ini"));
-    if (!ini.open(QIODevice::WriteOnly) || ini.write(StartBenchIni(dir).toUtf8()) < 0) return 1;
+    if (!ini.open(QIODevice::WriteOnly) || ini.write(StartBenchEmptyIni(dir).toUtf8()) < 0) return 1;
     ini.close();
-    if (!made) {
-      const qint64 first = StartBenchRun(program, dir);
-      std::printf("%s: first start (tables made) %lld ms\n", names[k], static_cast<long long>(first));
-      if (k == 1) {
-        QElapsedTimer t;
-        t.start();
-        if (!StartBenchFill(dir + QStringLiteral("/Data/Vesmar.sqlite"), customers)) return 1;
-        std::printf("large: %d customers, %d slip lines written in %lld ms\n", customers, customers * 10,
-                    static_cast<long long>(t.elapsed()));
-      }
-    }
-    for (int r = 0; r < runs; ++r) times[k].push_back(StartBenchRun(program, dir));
-    const qint64 size = QFileInfo(dir + QStringLiteral("/Data/Vesmar.sqlite")).size();
-    std::printf("%s: start to ready, median of %d: %lld ms (database %lld MB)\n", names[k], runs,
-                static_cast<long long>(StartBenchMedian(times[k])), static_cast<long long>(size >> 20));
+    if (!made) std::printf("empty: first start (tables made) %.0f ms\n", StartBenchRun(program, dir));
+  }
+  if (!StartBenchGenerate(folders[1].Dir, SmallDemoOptions(), "small")) return 1;
+  if (withLarge && !StartBenchGenerate(folders[2].Dir, LargeFolderOptions(), "large")) return 1;
+
+  for (TFolder& f : folders) {
+    for (int r = 0; r < runs; ++r) f.Starts.push_back(StartBenchRun(program, f.Dir));
+    const qint64 size = QFileInfo(f.Dir + QStringLiteral("/Database/Vesmar.sqlite")).size();
+    std::printf("%s: start to main window, median of %d: %.0f ms (min %.0f; database %lld MB)\n", f.Name, runs,
+                StartBenchMedian(f.Starts), *std::min_element(f.Starts.begin(), f.Starts.end()),
+                static_cast<long long>(size >> 20));
+    StartBenchCheckLog(f.Dir, f.Name);
     std::fflush(stdout);
+  }
+  for (TFolder& f : folders) {
+    f.Steps = StartBenchInProcess(f.Dir);
+    std::printf("%s: maintenance on an up-to-date folder %.0f ms (of which the damage check before the first write, "
+                "PRAGMA quick_check, %.0f ms); data modules: master %.0f ms, customer %.0f ms, last visits %.0f ms, "
+                "slip %.0f ms\n",
+                f.Name, f.Steps.Whole, f.Steps.DamageCheck, f.Steps.Master, f.Steps.Customer, f.Steps.LastVisit,
+                f.Steps.Slip);
+    std::fflush(stdout);
+  }
+  // The steps that cost most on the largest folder, beside their cost on the others.
+  const TFolder& last = folders.back();
+  std::vector<std::pair<double, int>> order;
+  for (const auto& [step, ms] : last.Steps.Steps) order.emplace_back(ms, step);
+  std::sort(order.rbegin(), order.rend());
+  std::printf("maintenance steps, costliest on %s first (ms):\n  step", last.Name);
+  for (const TFolder& f : folders) std::printf("  %8s", f.Name);
+  std::printf("\n");
+  for (size_t i = 0; i < std::min<size_t>(12, order.size()); ++i) {
+    const int step = order[i].second;
+    std::printf("  %4d", step);
+    for (const TFolder& f : folders) std::printf("  %8.1f", f.Steps.Steps.at(step));
+    std::printf("\n");
   }
   return 0;
 }

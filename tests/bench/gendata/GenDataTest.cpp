@@ -1,0 +1,243 @@
+// The salon data generator on small folders: the same seed and clock give the same tables;
+// every generated slip loads back through the slip module as it was saved (the check list's
+// dump in the change log); the counters of Locks.ini and the next new numbers follow the
+// generated data; a folder that holds data is refused.
+#include "bench/gen/VesmarGenData.h"
+#include "support/Installation.h"
+#include "support/TestSupport.h"
+
+#include "core/model/ShopClasses.h"
+#include "core/model/VesmarSlipClasses.h"
+#include "core/settings/VesmarEnvironments.h"
+#include "core/support/DModuleCustom.h"
+#include "core/support/SharedLockFile.h"
+#include "customers/data/VesmarCustomerDm.h"
+#include "master/VesmarMasterDm.h"
+#include "platform/db/DbSession.h"
+#include "slips/storage/VesmarSlipDm.h"
+#include "slips/utils/VesmarSlipUtils.h"
+
+#include <QCryptographicHash>
+
+#include <cmath>
+#include <stdexcept>
+#include <vector>
+
+namespace vesmar::test {
+namespace {
+
+const TDateTime GenDataTestNow = EncodeDateTime(2026, 3, 10, 15, 30, 0, 0);
+
+TGenDataOptions GenDataTestOptions(uint64_t seed) {
+  TGenDataOptions o;
+  o.Seed = seed;
+  o.Shops = 2;
+  o.StaffPerShop = 3;
+  o.TechMenus = 26;  // beyond the built-in list: numbered repeats
+  o.Items = 5;
+  o.Customers = 80;
+  o.Days = 60;
+  o.InShopSlips = 2;
+  o.BatchSize = 50;  // several batches
+  o.Now = GenDataTestNow;
+  return o;
+}
+
+// Opens the generated installation again (settings and data modules), as the program would.
+class GenDataTestOpen {
+ public:
+  explicit GenDataTestOpen(const QString& folder) {
+    SetRemoteSessionProbe([] { return false; });
+    LoadInstallationSettings(folder);
+    InitShopCustomer();
+    GetDModuleMaster();
+  }
+  ~GenDataTestOpen() {
+    ResetDataModules();
+    TDbSession::ReleaseThreadSessions();
+    TDModuleCustom::SetDataFolderSettingsProvider({});
+    FinalizeEnvironments();
+    SetRemoteSessionProbe(nullptr);
+  }
+  TDbSession& Session() const { return *TDbSession::ForFolder(Environment->DatabaseDir); }
+  int Int(const QString& sql, const QVariantList& params = {}) const { return Session().SelectValue(sql, params).toInt(); }
+};
+
+// Every row of every table, each table in rowid order, hashed; values with their types.
+QByteArray GenDataTestDigest(const QString& folder) {
+  GenDataTestOpen open(folder);
+  TDbSession& s = open.Session();
+  QCryptographicHash hash(QCryptographicHash::Sha256);
+  QStringList tables = s.TableNames(false);
+  tables.sort();
+  for (const QString& table : tables) {
+    hash.addData(table.toUtf8());
+    const int rows = open.Int(QStringLiteral("SELECT COUNT(*) FROM \"%1\"").arg(table));
+    hash.addData(QByteArray::number(rows));
+    // The rows through SQLite's own text of each row, so every column and type counts.
+    const QString columns = s.SelectValue(QStringLiteral("SELECT group_concat('quote(\"' || name || '\")', \" || ',' || \") "
+                                                         "FROM pragma_table_info('%1')")
+                                              .arg(table))
+                                .toString();
+    if (columns.isEmpty()) continue;
+    const QString all = s.SelectValue(QStringLiteral("SELECT group_concat(r, char(10)) FROM (SELECT %1 AS r FROM \"%2\" "
+                                                     "ORDER BY rowid)")
+                                          .arg(columns, table))
+                            .toString();
+    hash.addData(all.toUtf8());
+  }
+  return hash.result();
+}
+
+TEST(GenDataFolder, SameSeedAndClockGiveTheSameTablesAnotherSeedOthers) {
+  TempFolder a, b, c;
+  const TGenDataReport ra = GenerateSalonFolder(a.Path(), GenDataTestOptions(7));
+  const TGenDataReport rb = GenerateSalonFolder(b.Path(), GenDataTestOptions(7));
+  GenerateSalonFolder(c.Path(), GenDataTestOptions(8));
+  ASSERT_GT(ra.Slips, 40);
+  EXPECT_EQ(ra.Rows, rb.Rows);
+  const QByteArray da = GenDataTestDigest(a.Path());
+  EXPECT_EQ(da, GenDataTestDigest(b.Path()));
+  EXPECT_NE(da, GenDataTestDigest(c.Path()));
+}
+
+TEST(GenDataFolder, RefusesAFolderThatHoldsData) {
+  TempFolder f;
+  TGenDataOptions o = GenDataTestOptions(1);
+  o.Customers = 3;
+  o.Days = 5;
+  GenerateSalonFolder(f.Path(), o);
+  EXPECT_THROW(GenerateSalonFolder(f.Path(), o), std::runtime_error);
+  GenDataTestOpen open(f.Path());
+  EXPECT_EQ(open.Int(QStringLiteral("SELECT COUNT(*) FROM Customer WHERE CustomerID>0")), 3);
+}
+
+// A folder generated with the change log on: its rows hold the dump the check list took of
+// each slip when it was saved.
+class GenDataSlips : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    Folder = new TempFolder();
+    TGenDataOptions o = GenDataTestOptions(3);
+    o.SlipLog = true;
+    o.Customers = 150;  // long enough for courses to be used again
+    o.Days = 150;
+    Report = GenerateSalonFolder(Folder->Path(), o);
+  }
+  static void TearDownTestSuite() {
+    delete Folder;
+    Folder = nullptr;
+  }
+  static TempFolder* Folder;
+  static TGenDataReport Report;
+};
+TempFolder* GenDataSlips::Folder = nullptr;
+TGenDataReport GenDataSlips::Report;
+
+TEST_F(GenDataSlips, EverySlipLoadsBackAsTheCheckListSawItSaved) {
+  GenDataTestOpen open(Folder->Path());
+  TDModuleSlip* dm = GetDModuleSlip();
+  ASSERT_EQ(open.Int(QStringLiteral("SELECT COUNT(*) FROM Slip")), Report.Slips);
+  ASSERT_EQ(open.Int(QStringLiteral("SELECT COUNT(*) FROM Slip_Log")), Report.Slips);
+  std::vector<std::pair<int, int>> keys;
+  {
+    TDbSession& s = open.Session();
+    const int n = Report.Slips;
+    for (int i = 0; i < n; ++i) {
+      const QVariant shop = s.SelectValue(QStringLiteral("SELECT ShopID FROM Slip ORDER BY ShopID, SlipID LIMIT 1 OFFSET ?"), {i});
+      const QVariant id = s.SelectValue(QStringLiteral("SELECT SlipID FROM Slip ORDER BY ShopID, SlipID LIMIT 1 OFFSET ?"), {i});
+      keys.emplace_back(shop.toInt(), id.toInt());
+    }
+  }
+  int lines = 0;
+  int firstVisits = 0;
+  for (const auto& [shop, id] : keys) {
+    // Without the previous visits: handed over, they give the visit types that are not
+    // enabled their own customer types, and the slip's customer type is the highest of all
+    // visit types; the generator saves a slip without them.
+    auto slip = TVesmarSlip::New();
+    ASSERT_TRUE(dm->LoadSlip(shop, id, slip.get(), false, TSlipLoadParts(AllSlipLoadParts.Bits & ~(1U << lpLastSlips))))
+        << shop << "-" << id;
+    EXPECT_EQ(slip->Status(), 3);
+    EXPECT_GE(slip->Techs()->Count(), 1);
+    lines += slip->Techs()->Count() + slip->Items()->Count();
+    if (slip->IsNewCustomer) ++firstVisits;
+    TVesmarSlipUpdateLogList logs;
+    ASSERT_EQ(dm->LoadSlipLogs(slip.get(), &logs), 1) << shop << "-" << id;
+    EXPECT_EQ(logs.GetItem(0)->Status, 0);
+    // The dump of the slip as saved (the log row's destination) is the dump of it loaded.
+    TStringList loaded;
+    DumpSlip(slip.get(), &loaded);
+    EXPECT_EQ(logs.GetItem(0)->Dest()->Text().toStdString(), loaded.Text().toStdString()) << shop << "-" << id;
+    // Payment balances: cash or card covers the total.
+    EXPECT_EQ(slip->GetCashSales() + slip->GetCardSales(), slip->GetSales(3)) << shop << "-" << id;
+  }
+  EXPECT_EQ(lines, Report.SlipLines);
+  EXPECT_GT(firstVisits, 0);
+  // The summary and visit-type rows the module wrote for each slip.
+  EXPECT_EQ(open.Int(QStringLiteral("SELECT COUNT(*) FROM Slip_R")), Report.Slips);
+  EXPECT_EQ(open.Int(QStringLiteral("SELECT COUNT(*) FROM Slip S WHERE NOT EXISTS (SELECT 1 FROM Slip_V V WHERE "
+                                    "V.ShopID=S.ShopID AND V.SlipID=S.SlipID)")),
+            0);
+  // A customer's first settled slip is marked as the first visit and gave the register date.
+  EXPECT_EQ(open.Int(QStringLiteral("SELECT COUNT(*) FROM Customer C WHERE C.CustomerID>0 AND C.RegisterDate IS NULL "
+                                    "AND EXISTS (SELECT 1 FROM Slip S WHERE S.CustomerShopID=C.ShopID AND "
+                                    "S.CustomerID=C.CustomerID)")),
+            0);
+}
+
+TEST_F(GenDataSlips, PrepaidCoursesCountTheirUses) {
+  GenDataTestOpen open(Folder->Path());
+  ASSERT_GT(Report.Courses, 0);
+  EXPECT_EQ(open.Int(QStringLiteral("SELECT COUNT(*) FROM Customer_Prepaid")), Report.Courses);
+  // Each course's used count is its use lines (the first one on the slip that sold it).
+  EXPECT_EQ(open.Int(QStringLiteral("SELECT COUNT(*) FROM Customer_Prepaid P WHERE P.UsedValue <> (SELECT COUNT(*) "
+                                    "FROM Slip_T T WHERE T.ShopID=P.ShopID AND T.PrepaidID=P.PrepaidID AND "
+                                    "T.PrepaidNo=2) OR P.UsedValue < 1 OR P.UsedValue > P.MaxValue")),
+            0);
+  EXPECT_GT(open.Int(QStringLiteral("SELECT MAX(UsedValue) FROM Customer_Prepaid")), 1);
+}
+
+TEST_F(GenDataSlips, TodaysInShopSlipsLoadFromTheInShopTables) {
+  GenDataTestOpen open(Folder->Path());
+  ASSERT_EQ(Report.InShopSlips, 4);
+  TDbSession& s = open.Session();
+  for (int i = 0; i < Report.InShopSlips; ++i) {
+    const int shop = s.SelectValue(QStringLiteral("SELECT ShopID FROM _Slip ORDER BY ShopID, SlipID LIMIT 1 OFFSET ?"), {i}).toInt();
+    const int id = s.SelectValue(QStringLiteral("SELECT SlipID FROM _Slip ORDER BY ShopID, SlipID LIMIT 1 OFFSET ?"), {i}).toInt();
+    auto slip = TVesmarSlip::New();
+    ASSERT_TRUE(GetDModuleSlip()->LoadSlip(shop, id, slip.get(), true));
+    EXPECT_EQ(std::floor(slip->Date), std::floor(GenDataTestNow));
+    EXPECT_LT(slip->Status(), 3);
+    EXPECT_LE(slip->InTime, GenDataTestNow);
+    EXPECT_GE(slip->Techs()->Count(), 1);
+  }
+}
+
+TEST_F(GenDataSlips, CountersAndNextNumbersFollowTheData) {
+  GenDataTestOpen open(Folder->Path());
+  TSharedLockFile locks(Environment->LockFileDir + QStringLiteral("/Locks.ini"));
+  EXPECT_EQ(locks.GetDoneSerial(), Report.Slips);
+  EXPECT_EQ(locks.GetInShopSerial(), Report.InShopSlips);
+  for (int shop = 1; shop <= 2; ++shop) {
+    const int customers = open.Int(QStringLiteral("SELECT COUNT(*) FROM Customer WHERE ShopID=? AND CustomerID>0"), {shop});
+    EXPECT_EQ(GetDModuleCustomer()->GetNewCustomerID(shop), customers + 1) << shop;
+  }
+  EXPECT_EQ(Report.Customers, 150);
+  EXPECT_EQ(GetDModuleMaster()->GetNewStaffID(), 7);
+  EXPECT_EQ(GetDModuleMaster()->GetNewTechID(), 29);  // and the course with its use
+  EXPECT_EQ(GetDModuleMaster()->GetNewItemID(), 6);
+
+  // The next slip the program saves at shop 1 takes the number after the generated ones and
+  // raises the counter once more.
+  const int highest = open.Int(QStringLiteral("SELECT MAX(SlipID) FROM Slip WHERE ShopID=1"));
+  auto slip = TVesmarSlip::New();
+  slip->Shop = ShopList->FindByID(1);
+  slip->SetDate(std::floor(GenDataTestNow));
+  GetDModuleSlip()->ShowSaveErrors = false;
+  EXPECT_EQ(GetDModuleSlip()->SaveSlip(slip.get(), false), highest + 1);
+  EXPECT_EQ(locks.GetDoneSerial(), Report.Slips + 1);
+}
+
+}  // namespace
+}  // namespace vesmar::test
