@@ -81,7 +81,8 @@ QString BarcodeZintBars(const QString& data, bool& refused) {
   QStringList rows;
   for (const QString& line : QString::fromLatin1(r.Out).split(u'\n', Qt::SkipEmptyParts)) {
     QString bits;
-    for (QChar c : QString(line).remove(u' ')) {
+    const QString hex = QString(line).remove(u' ');
+    for (QChar c : hex) {
       const int v = QString(c).toInt(nullptr, 16);
       for (int b = 3; b >= 0; --b) bits += (v >> b) & 1 ? u'1' : u'0';
     }
