@@ -6,6 +6,7 @@
 #include "core/support/XvUtils.h"
 #include "customers/address/KanaUtils.h"
 #include "customers/data/VesmarCustomerDm.h"
+#include "customers/quicksearch/EasySearchCustomerDlg.h"
 #include "platform/rtl/Cp932.h"
 #include "platform/rtl/TextLiterals.h"
 #include "ui/controls/VesmarDialogs.h"
@@ -194,19 +195,8 @@ void TRegistCustomerDlg::ButtonCheckCustomerNameClick() {
     ShowWarning(U("名前を入力してください"));
     return;
   }
-  // The quick search dialog is not built yet: the same statement finds namesakes.
-  TCustomerList found;
-  GetDModuleCustomer()->SearchCustomers(
-      {QStringLiteral("SELECT C.* FROM \"Customer.db\" C"),
-       QStringLiteral("WHERE C.FamilyName = :FAMILY AND C.FirstName = :FIRST")},
-      &found, {{QStringLiteral("FAMILY"), FCustomer->FamilyName}, {QStringLiteral("FIRST"), FCustomer->FirstName}});
-  if (found.Count() == 0) {
-    ShowMessage(U("同じ名前の顧客は登録されていません"));
-    return;
-  }
-  QString text = U("同じ名前の顧客が登録されています。\r\n");
-  for (int i = 0; i < found.Count(); ++i) text += found.GetItem(i)->GetCaption().trimmed() + QStringLiteral("\r\n");
-  ShowMessage(text);
+  // The user sees the customers of the same name in the quick search.
+  EasySearchCustomerDlg()->ExecuteWithWord(name);
 }
 
 void TRegistCustomerDlg::ButtonOKClick() {
