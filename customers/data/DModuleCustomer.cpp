@@ -5,6 +5,7 @@
 #include "core/model/ShopClasses.h"
 #include "core/settings/VesmarEnvironments.h"
 #include "customers/data/CustomerDmSupport.h"
+#include "customers/postal/PostNoDm.h"
 #include "platform/rtl/DateUtils.h"
 
 using vesmar::customers::F;
@@ -39,6 +40,14 @@ void LogCustomerError(const QString& operation, const std::exception& error) {
   AddErrorLogLine(QStringLiteral(" ") + operation + QStringLiteral(": ") + QString::fromUtf8(error.what()));
 }
 }  // namespace vesmar::customers
+
+QString CustomerAddressCode(const TAddress& address) {
+  try {
+    return GetDModulePostNo()->MakeAddressCode(address.GetPostNo(), address.GetFullAddress());
+  } catch (const std::exception&) {
+    return {};  // an invalid postal code has no address code
+  }
+}
 
 int CustomerShopID(const TCustomer* customer) {
   if (customer && customer->Shop) return customer->Shop->ID();
@@ -81,6 +90,7 @@ TDModuleCustomer::~TDModuleCustomer() = default;
 
 void TDModuleCustomer::DataModuleCreate() {
   TDModuleCustom::DataModuleCreate();
+  GetDModulePostNo()->SetDatabaseName(DataFolder);
   try {
     EnsureShopCustomer();
   } catch (const std::exception& e) {
@@ -169,8 +179,7 @@ bool TDModuleCustomer::ReadCustomerFields(TDataSet& ds, TCustomer* c, int depth)
   }
   if (LightRead) return true;
 
-  // The address code of the postal barcode is worked out by the postal-code module when
-  // the customer is saved; a read keeps what is stored.
+  if (a->AddressBarcode.isEmpty()) a->AddressBarcode = CustomerAddressCode(*a);
   c->HairStyle = FindMaster(HairStyleList, ds, "HairStyleID");
   c->PermaStyle = FindMaster(PermaStyleList, ds, "PermaStyleID");
   c->ColorStyle = FindMaster(ColorStyleList, ds, "ColorStyleID");

@@ -266,7 +266,10 @@ int TDModuleCustomer::WriteCustomerRow(TCustomer* customer, bool toBackup, bool 
     if (newRow) registerDate->SetAsDateTime(customer->LastDate);
     field("LastDate").SetAsDateTime(customer->LastDate);
   }
-  if (TField* code = optional("AddressBarcode")) code->SetAsString(a->AddressBarcode);
+  if (TField* code = optional("AddressBarcode")) {
+    if (a->AddressBarcode.isEmpty()) customer->Address()->AddressBarcode = CustomerAddressCode(*a);
+    code->SetAsString(a->AddressBarcode);
+  }
   if (TField* email = optional("DisabledEmailDM")) {
     email->SetAsBoolean(customer->DisabledEmailDM);
     field("DisabledLetterDM").SetAsBoolean(customer->DisabledLetterDM);

@@ -35,9 +35,17 @@
 // introducer when a customer's introducer changes. A memo moved into the customer's notes
 // by a settled slip (handling 2) is stored in Customer.db at once, inside the slip's save.
 //
+// The address code of the postal customer barcode is built by the postal-code module
+// (customers/postal) when a record is read or saved without one.
+//
+// Bulk maintenance (customers/maintenance) walks every customer row of every shop: address
+// codes, age bands, telephone keys, birthdays, referral notices and mail addresses. The
+// birthday and mail runs append a report to their own log in the log folder; the reports
+// name customers with their birthdays and mail addresses, so the files are the PC user's
+// alone (mode 0600).
+//
 // Not here: the last-visit tables and lookups, the highest-number watermark set at
-// creation, the daily age-band update and the postal address code have units of their own;
-// the address code is stored as the customer holds it.
+// creation and the daily age-band update have units of their own.
 
 #include "core/model/CustomerClasses.h"
 #include "core/support/DModuleCustom.h"
@@ -48,6 +56,9 @@
 #include <QStringList>
 #include <QVariantMap>
 
+#include <functional>
+#include <memory>
+
 class TCustomerExInfoList;
 class TCustomerRankingItemList;
 class TCustomerRelation;
@@ -57,6 +68,7 @@ class TCustomerSearchResult;
 class TCustomerSearchResultList;
 class TShop;
 class TVisitType;
+class TXvWaitDialog;
 class TVesmarSlip;
 class TVesmarSlipItemList;
 
@@ -169,6 +181,19 @@ class TDModuleCustomer : public TDModuleCustom {
   bool BuildRankingTables(int shopID, int visitTypeID, TDateTime startDate, TDateTime endDate, bool withTechs);
   int LoadRankingItems(TCustomerRankingItemList* list, TShop* shop, bool withTechs);
 
+  // ---- bulk maintenance (customers/maintenance); counts are of rows posted
+  int ResetAddressBarcodes();
+  int UpdateGenerations(bool withProgress);
+  int ResetTelIDs(bool withProgress);
+  void RegulateBirthday();
+  int RebuildIntroductionMemos();
+  void GetMailAddressRules(QStringList& lines);
+  int ResetMailAddress(QStringList* lines);
+  void DeleteMailAddress(const QStringList& addresses, QStringList* lines);
+  // The progress dialogs of the runs: with an abort button, and without.
+  TXvWaitDialog& WaitDialog();
+  TXvWaitDialog& WaitDialog2();
+
   // Set by the customer searches for the time of one search.
   static bool LightRead;
   // Set while a search reads many customers: ReadCustomer leaves the next-visit memos to one
@@ -194,6 +219,12 @@ class TDModuleCustomer : public TDModuleCustom {
   TQuery& QueryCategory;
 
  private:
+  // Walks every row of Customer.db (edit and post in perRow); progress on dialog when
+  // given, stopping after the row on which abort was reported. Gives the rows walked.
+  int WalkCustomerRows(TXvWaitDialog* dialog, const std::function<void(TTable&)>& perRow);
+  std::shared_ptr<TXvWaitDialog> FWaitDialog;
+  std::shared_ptr<TXvWaitDialog> FWaitDialog2;
+
   int SaveCustomerRows(TCustomer* customer, bool isNew, QStringList& photoFiles);
   int WriteCustomerRow(TCustomer* customer, bool toBackup, bool isNew);
   void SaveIntroducerLinks(TCustomer* customer);
@@ -207,6 +238,20 @@ class TDModuleCustomer : public TDModuleCustom {
 };
 
 TDModuleCustomer* GetDModuleCustomer();
+
+// The address code of the postal customer barcode for the address; empty when it has none
+// (no postal-code table, an invalid postal code).
+QString CustomerAddressCode(const TAddress& address);
+
+// Mail-address corrections of the bulk maintenance.
+// The half-width form; empty without an "@" or with nothing after it; "," after the "@"
+// become ".".
+QString NormalizeMailAddress(const QString& address);
+// Replaces the old domain by the new one in the part after the "@" (without regard to
+// case) when it occurs there; true when it did.
+bool ReplaceMailDomain(QString& address, const QString& oldDomain, const QString& newDomain);
+// The address after the first carrier-domain change that applied (at most one).
+QString RenameCarrierDomains(const QString& address);
 
 // The shop a customer is stored under: its own, else the current shop; 0 without either.
 int CustomerShopID(const TCustomer* customer);

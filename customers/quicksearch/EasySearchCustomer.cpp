@@ -1,0 +1,77 @@
+#include "customers/quicksearch/EasySearchCustomer.h"
+
+#include "core/support/XvUtils.h"
+#include "platform/rtl/SysUtils.h"
+#include "platform/rtl/TextLiterals.h"
+
+QString NormalizeNumberText(const QString& text) {
+  QString s = text;
+  for (QChar& c : s)
+    if (c >= QChar(0xFF10) && c <= QChar(0xFF19)) c = QChar(u'0' + (c.unicode() - 0xFF10));
+  s.replace(U("ー"), QStringLiteral("-"));
+  s.replace(U("－"), QStringLiteral("-"));
+  return s;
+}
+
+bool IsDigitText(const QString& text) {
+  for (QChar c : text)
+    if (c < u'0' || c > u'9') return false;
+  return true;
+}
+
+int ClassifySearchWord(QString& word) {
+  word = NormalizeNumberText(word);
+  bool ok = false;
+  const qlonglong number = word.trimmed().toLongLong(&ok);
+  if (ok && number > 0 && !word.startsWith(u'0') && IsDigitText(word.trimmed())) return swCustomerID;
+  if (Trim(word).isEmpty()) return swNone;
+  if (word.contains(u'-') || word.startsWith(u'0')) {
+    if (IsDigitText(QString(word).remove(u'-'))) return swTel;
+  }
+  return IsHiraganaText(word) ? swKana : swName;  // the full-width space counts as hiragana
+}
+
+TEasySearchStatement MakeEasySearchStatement(const QString& typed, int shopID) {
+  TEasySearchStatement st;
+  QString word = typed;
+  st.Kind = ClassifySearchWord(word);
+  if (st.Kind == swNone) return st;
+  QString where = shopID > 0 ? QStringLiteral("C.ShopID=%1 AND ").arg(shopID) : QString();
+  auto nameCondition = [&](const char* familyField, const char* givenField, const QString& family,
+                           const QString& given) {
+    st.Params.insert(QStringLiteral("NAME1"), family + u'%');
+    if (!given.isEmpty()) {
+      st.Params.insert(QStringLiteral("NAME2"), given + u'%');
+      return QStringLiteral(" C.%1 LIKE :NAME1 AND C.%2 LIKE :NAME2").arg(F(familyField), F(givenField));
+    }
+    return QStringLiteral(" C.%1+C.%2 LIKE :NAME1").arg(F(familyField), F(givenField));
+  };
+  switch (st.Kind) {
+    case swCustomerID:
+      where += QStringLiteral(" C.CustomerID=%1").arg(word.trimmed().toLongLong());
+      break;
+    case swName: {
+      QString family, given;
+      SplitName(word, family, given, false);
+      where += nameCondition("FamilyName", "FirstName", family, given);
+      break;
+    }
+    case swKana: {
+      QString family, given;
+      SplitKanaName(word, family, given, false);
+      where += nameCondition("KanaFamilyName", "KanaFirstName", family, given);
+      break;
+    }
+    case swTel: {
+      const QString digits = QString(word).remove(u'-');
+      st.Params.insert(QStringLiteral("TEL1"), u'%' + word + u'%');
+      st.Params.insert(QStringLiteral("TEL2"), u'%' + digits + u'%');
+      where += QStringLiteral(
+          " ((C.Tel1 + \" \" + C.Tel2 LIKE :TEL1) OR ( C.Tel1 + \" \" + C.Tel2 LIKE :TEL2 ) OR "
+          "( C.Tel1ID + \" \" + C.Tel2ID LIKE :TEL2 ))");
+      break;
+    }
+  }
+  st.SQL << QStringLiteral("SELECT C.* FROM \"Customer.db\" C") << QStringLiteral("WHERE ") + where;
+  return st;
+}

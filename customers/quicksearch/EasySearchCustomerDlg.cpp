@@ -1,0 +1,348 @@
+#include "customers/quicksearch/EasySearchCustomerDlg.h"
+
+#include "core/model/CustomerClasses.h"
+#include "core/model/MenuClasses.h"
+#include "core/model/ShopClasses.h"
+#include "core/settings/VesmarEnvironments.h"
+#include "customers/data/CustomerLookup.h"
+#include "customers/data/DModuleLastVisit.h"
+#include "customers/data/VesmarCustomerDm.h"
+#include "customers/quicksearch/EasySearchCustomer.h"
+#include "platform/rtl/Cp932.h"
+#include "platform/rtl/Formats.h"
+#include "platform/rtl/StringList.h"
+#include "platform/rtl/TextLiterals.h"
+#include "ui/controls/VesmarDialogs.h"
+
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace {
+
+const char* const EasySearchActionCaptions[] = {"情報表示", "来店", "予約", "伝票作成"};
+
+bool EasySearchMasked() {
+  return Environment && Environment->Security.HideCustomerAccess && !Environment->Security.CustomerAccessUnlocked;
+}
+
+// ASCII letters without regard to case, every other byte by its code (CP932).
+int EasySearchCompareText(const QString& a, const QString& b) {
+  const QByteArray x = ToCp932(a).toUpper(), y = ToCp932(b).toUpper();
+  const int c = std::memcmp(x.constData(), y.constData(), static_cast<size_t>(std::min(x.size(), y.size())));
+  if (c != 0) return c < 0 ? -1 : 1;
+  return x.size() < y.size() ? -1 : (x.size() > y.size() ? 1 : 0);
+}
+
+QString EasySearchLastVisit(const TCustomer* c) {
+  QString text;
+  if (c->LastVisitStaff) text = c->LastVisitStaff->GetFullName() + u' ';
+  if (c->LastDate > 0) {
+    text += FormatDateTime(QStringLiteral("yyyy/mm/dd"), c->LastDate);
+    if (Environment && Environment->Slip.ShowElapsedDays)
+      text += U("（") + QString::number(static_cast<int>(Date() - std::floor(c->LastDate))) + U("日前）");
+  }
+  return text;
+}
+
+}  // namespace
+
+TEasySearchCustomerDlg::TEasySearchCustomerDlg(QWidget* parent)
+    : TXvModalForm(parent), FCustomers(std::make_unique<TCustomerList>()) {
+  setObjectName(F("EasySearchCustomerDlg"));
+  setWindowTitle(U("顧客検索"));
+  resize(696, 487);
+  auto* root = new QVBoxLayout(this);
+  auto* top = new QHBoxLayout();
+  EBoxSearchWord_Auto = new QLineEdit(this);
+  EBoxSearchWord_Auto->setObjectName(F("EBoxSearchWord_Auto"));
+  ComboShop = new QComboBox(this);
+  ButtonSearch = new TXvButton(this);
+  ButtonSearch->SetCaption(U("検索実行"));
+  ButtonClear = new TXvButton(this);
+  ButtonClear->SetCaption(U("条件クリア"));
+  for (TXvButton* b : {ButtonSearch, ButtonClear}) b->setFixedSize(90, 25);
+  top->addWidget(EBoxSearchWord_Auto, 1);
+  top->addWidget(ComboShop);
+  top->addWidget(ButtonSearch);
+  top->addWidget(ButtonClear);
+  root->addLayout(top);
+  ListCustomer = new QTreeWidget(this);
+  ListCustomer->setObjectName(F("ListCustomer"));
+  ListCustomer->setRootIsDecorated(false);
+  ListCustomer->header()->setSectionsClickable(true);
+  root->addWidget(ListCustomer, 1);
+  LabelCount = new QLabel(this);
+  root->addWidget(LabelCount);
+  auto* bottom = new QWidget(this);
+  bottom->setObjectName(F("PanelBottom"));
+  bottom->setFixedHeight(36);
+  ButtonOK = new TXvButton(bottom);
+  ButtonOK->SetCaption(F("OK"));
+  ButtonOK->setGeometry(500, 5, 83, 25);
+  ButtonCancel = new TXvButton(bottom);
+  ButtonCancel->SetCaption(U("キャンセル"));
+  ButtonCancel->setGeometry(590, 5, 83, 25);
+  root->addWidget(bottom);
+
+  ButtonSearch->OnClick = [this](QObject*) { ButtonSearchClick(); };
+  ButtonClear->OnClick = [this](QObject*) { ButtonClearClick(); };
+  ButtonOK->OnClick = [this](QObject*) {
+    if (!SelectedCustomer) return;
+    done(mrOk);
+  };
+  ButtonCancel->OnClick = [this](QObject*) { done(mrCancel); };
+  connect(EBoxSearchWord_Auto, &QLineEdit::returnPressed, this, [this] { ButtonSearchClick(); });
+  connect(ListCustomer, &QTreeWidget::itemSelectionChanged, this, [this] { SelectionChanged(); });
+  connect(ListCustomer, &QTreeWidget::itemDoubleClicked, this, [this] {
+    if (!SelectedCustomer) return;
+    ChosenAction = 0;
+    done(mrOk);
+  });
+  connect(ListCustomer->header(), &QHeaderView::sectionClicked, this, [this](int column) {
+    if (column >= 0 && column < FColumnTags.size()) SortByTag(FColumnTags.at(column));
+  });
+}
+
+TEasySearchCustomerDlg::~TEasySearchCustomerDlg() = default;
+
+TEasySearchCustomerDlg* EasySearchCustomerDlg() {
+  static QPointer<TEasySearchCustomerDlg> dialog;
+  if (!dialog) {
+    dialog = new TEasySearchCustomerDlg();
+    if (auto* app = QCoreApplication::instance())
+      QObject::connect(app, &QCoreApplication::aboutToQuit, dialog.data(), &QObject::deleteLater);
+  }
+  return dialog;
+}
+
+bool TEasySearchCustomerDlg::Execute() { return Run(QString(), {}); }
+
+bool TEasySearchCustomerDlg::ExecuteWithActions(const QSet<int>& actions, int& action) {
+  const bool ok = Run(QString(), actions);
+  action = ChosenAction;
+  return ok;
+}
+
+bool TEasySearchCustomerDlg::ExecuteWithWord(const QString& word) { return Run(word, {}); }
+
+bool TEasySearchCustomerDlg::ExecuteWithWordAndActions(const QString& word, const QSet<int>& actions, int& action) {
+  const bool ok = Run(word, actions);
+  action = ChosenAction;
+  return ok;
+}
+
+bool TEasySearchCustomerDlg::Run(const QString& word, const QSet<int>& actions) {
+  ChosenAction = 0;
+  Actions = actions;
+  ButtonClearClick();
+  MakeActionButtons();
+  if (!word.isEmpty()) {
+    EBoxSearchWord_Auto->setText(word);
+    ButtonSearchClick();
+  }
+  EBoxSearchWord_Auto->setFocus();
+  return ShowModal() == mrOk && SelectedCustomer;
+}
+
+void TEasySearchCustomerDlg::MakeActionButtons() {
+  for (TXvButton* b : ActionButtons) delete b;
+  ActionButtons.clear();
+  ButtonOK->setVisible(Actions.isEmpty());
+  int right = ButtonOK->x() + ButtonOK->width();
+  for (int a = 0; a <= 3; ++a) {
+    if (!Actions.contains(a)) continue;
+    auto* b = new TXvButton(ButtonOK->parentWidget());
+    b->setObjectName(QStringLiteral("ButtonAction%1").arg(a));
+    b->SetCaption(U(EasySearchActionCaptions[a]));
+    b->setGeometry(right - ButtonOK->width(), ButtonOK->y(), ButtonOK->width(), ButtonOK->height());
+    b->setEnabled(false);
+    b->show();
+    right -= ButtonOK->width() + 8;
+    b->OnClick = [this, a](QObject*) {
+      ChosenAction = a;
+      if (a != 0 && SelectedCustomer) done(mrOk);
+    };
+    ActionButtons << b;
+  }
+}
+
+void TEasySearchCustomerDlg::ButtonClearClick() {
+  EBoxSearchWord_Auto->clear();
+  FCustomers->Clear();
+  SelectedCustomer = nullptr;
+  ListCustomer->clear();
+  LabelCount->clear();
+  const QSignalBlocker block(ComboShop);
+  ComboShop->clear();
+  int own = Environment ? Environment->ShopID : 1;
+  if (own < 1 && CurrentShop) own = CurrentShop->ID();
+  if (ShopList)
+    for (int i = 0; i < ShopList->Count(); ++i) {
+      TShop* s = ShopList->GetItem(i);
+      if (!s->GetEnabled()) continue;
+      ComboShop->addItem(s->GetCaption(), s->ID());
+      if (s->ID() == own) ComboShop->setCurrentIndex(ComboShop->count() - 1);
+    }
+  ComboShop->addItem(U("全店舗"), 0);
+  SelectionChanged();
+}
+
+void TEasySearchCustomerDlg::LayoutColumns() {
+  ListCustomer->clear();
+  FColumnTags.clear();
+  QStringList captions;
+  QList<int> widths;
+  auto add = [&](const QString& caption, int width, int tag) {
+    captions << caption;
+    widths << width;
+    FColumnTags << tag;
+  };
+  const int lastWidth =
+      Environment ? Environment->ReadString(F("EasySearchCustomer"), F("LastVisitColumnWidth"), F("160")).toInt() : 160;
+  add(U("店舗"), 80, 1);
+  add(F("ID"), 60, 2);
+  add(U("名前"), 80, 3);
+  add(U("ふりがな"), 100, 4);
+  TVisitTypeList* types = SearchShop ? SearchShop->VisitTypes() : VisitTypeList;
+  if (SingleVisitType) {
+    add(U("前回来店"), lastWidth, 11);
+  } else if (types) {
+    for (int i = 0; i < types->Count(); ++i)
+      add(U("前回(") + types->GetItem(i)->GetCaption() + u')', lastWidth, 21 + i);
+  }
+  add(U("電話番号"), 80, 5);
+  add(U("住所"), 160, 6);
+  add(U("備考"), 200, 7);
+  ListCustomer->setHeaderLabels(captions);
+  for (int i = 0; i < widths.size(); ++i) ListCustomer->setColumnWidth(i, widths.at(i));
+}
+
+void TEasySearchCustomerDlg::ButtonSearchClick() {
+  const int shopID = ComboShop->currentData().toInt();
+  SearchShop = (shopID > 0 && ShopList) ? ShopList->FindByID(shopID) : nullptr;
+  const TEasySearchStatement st = MakeEasySearchStatement(EBoxSearchWord_Auto->text(), SearchShop ? shopID : 0);
+  if (st.Kind == swNone) {
+    ShowWarning(U("検索条件を再入力してください"));
+    return;
+  }
+  FCustomers->Clear();
+  SelectedCustomer = nullptr;
+  TVisitTypeList* types = SearchShop ? SearchShop->VisitTypes() : VisitTypeList;
+  SingleVisitType = !types || types->Count() == 1;
+  LayoutColumns();
+  GetDModuleCustomer()->SearchCustomers(st.SQL, FCustomers.get(), st.Params);
+  if (TCustomerVisitController* visits = GetCustomerVisitController()) {
+    visits->Shop = SearchShop;
+    visits->BeginLookup();
+    for (int i = 0; i < FCustomers->Count(); ++i) {
+      if (SingleVisitType)
+        visits->FillLastVisit(FCustomers->GetItem(i), nullptr, false);
+      else
+        visits->FillLastVisitTexts(FCustomers->GetItem(i));
+    }
+    visits->EndLookup();
+  }
+  if (FSortTag >= 0) {
+    const bool descending = FSortDescending;
+    FSortDescending = !descending;  // SortByTag toggles back
+    SortByTag(FSortTag);
+  } else {
+    FillList();
+  }
+  LabelCount->setText(QString::number(FCustomers->Count()) + U("人の顧客が見つかりました"));
+}
+
+void TEasySearchCustomerDlg::FillList() {
+  ListCustomer->clear();
+  const bool masked = EasySearchMasked();
+  const QString mask = QStringLiteral("**********");
+  TVisitTypeList* types = SearchShop ? SearchShop->VisitTypes() : VisitTypeList;
+  for (int i = 0; i < FCustomers->Count(); ++i) {
+    TCustomer* c = FCustomers->GetItem(i);
+    QStringList cells;
+    cells << (c->Shop ? c->Shop->GetCaption() : QStringLiteral("?")) << QString::number(c->ID())
+          << c->FamilyName + u' ' + c->FirstName << c->KanaFamilyName + u' ' + c->KanaFirstName;
+    if (SingleVisitType) {
+      cells << EasySearchLastVisit(c);
+    } else if (types) {
+      for (int t = 0; t < types->Count(); ++t) cells << c->LastStaffs()->Values(QString::number(types->GetItem(t)->ID()));
+    }
+    const QString tel = c->Address()->Tel1;
+    const QString address = c->Address()->GetFullAddress().trimmed();
+    cells << (masked && !tel.isEmpty() ? mask : tel) << (masked && !address.isEmpty() ? mask : address)
+          << QString(c->Memo).replace(QStringLiteral("\r\n"), QStringLiteral(" ")).replace(u'\n', u' ');
+    auto* item = new QTreeWidgetItem(ListCustomer, cells);
+    item->setData(0, Qt::UserRole, i);
+  }
+  ListCustomer->clearSelection();
+  SelectedCustomer = nullptr;
+  SelectionChanged();
+}
+
+void TEasySearchCustomerDlg::SortByTag(int tag) {
+  FSortDescending = (tag == FSortTag) ? !FSortDescending : false;
+  FSortTag = tag;
+  const int column = static_cast<int>(FColumnTags.indexOf(tag));
+  TVisitTypeList* types = SearchShop ? SearchShop->VisitTypes() : VisitTypeList;
+  auto key = [&](const TCustomer* c, const TCustomer* d) -> int {
+    auto num = [](long long a, long long b) { return a < b ? -1 : (a > b ? 1 : 0); };
+    switch (tag) {
+      case 1:
+        return num(c->Shop ? c->Shop->ID() : 0, d->Shop ? d->Shop->ID() : 0);
+      case 2:
+        return num(c->ID(), d->ID());
+      case 3:
+        return EasySearchCompareText(c->FamilyName + u' ' + c->FirstName, d->FamilyName + u' ' + d->FirstName);
+      case 4:
+        return EasySearchCompareText(c->KanaFamilyName + u' ' + c->KanaFirstName,
+                                     d->KanaFamilyName + u' ' + d->KanaFirstName);
+      case 5:
+        return EasySearchCompareText(c->Address()->Tel1, d->Address()->Tel1);
+      case 6:
+        return EasySearchCompareText(c->Address()->GetFullAddress(), d->Address()->GetFullAddress());
+      case 7:
+        return EasySearchCompareText(c->Memo, d->Memo);
+      case 11: {
+        const int s = num(c->LastVisitStaff ? c->LastVisitStaff->ID() : -1, d->LastVisitStaff ? d->LastVisitStaff->ID() : -1);
+        return s != 0 ? s : num(static_cast<long long>(std::floor(c->LastDate)), static_cast<long long>(std::floor(d->LastDate)));
+      }
+      default:
+        if (tag >= 21 && types && tag - 21 < types->Count()) {
+          const QString id = QString::number(types->GetItem(tag - 21)->ID());
+          return EasySearchCompareText(c->LastStaffs()->Values(id), d->LastStaffs()->Values(id));
+        }
+        return 0;
+    }
+  };
+  if (column < 0 && tag != 11) {
+    FillList();
+    return;
+  }
+  std::vector<TCustomer*> order;
+  for (int i = 0; i < FCustomers->Count(); ++i) order.push_back(FCustomers->GetItem(i));
+  std::stable_sort(order.begin(), order.end(), [&](const TCustomer* a, const TCustomer* b) {
+    const int k = key(a, b);
+    return FSortDescending ? k > 0 : k < 0;
+  });
+  for (int i = 0; i < static_cast<int>(order.size()); ++i) FCustomers->Move(FCustomers->IndexOf(order[i]), i);
+  FillList();
+  if (column >= 0)
+    ListCustomer->header()->setSortIndicator(column, FSortDescending ? Qt::DescendingOrder : Qt::AscendingOrder);
+  ListCustomer->header()->setSortIndicatorShown(column >= 0);
+}
+
+void TEasySearchCustomerDlg::SelectionChanged() {
+  const QList<QTreeWidgetItem*> items = ListCustomer->selectedItems();
+  SelectedCustomer = items.isEmpty() ? nullptr : FCustomers->GetItem(items.front()->data(0, Qt::UserRole).toInt());
+  ButtonOK->setEnabled(SelectedCustomer != nullptr);
+  for (TXvButton* b : ActionButtons) b->setEnabled(SelectedCustomer != nullptr);
+}

@@ -1,0 +1,227 @@
+// Postal codes: validation, the import of the postal service's CSV file (CP932, made by
+// iconv), lookups with the candidate menu, and the old table kept when an import fails.
+#include "../data/CustomerFolder.h"
+
+#include "customers/postal/PostNoDm.h"
+#include "customers/postal/SelectStateDlgFm.h"
+#include "platform/rtl/Cp932.h"
+#include "ui/controls/VesmarDialogs.h"
+#include "ui/controls/XvWaitDialog.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
+#include <QTimer>
+
+namespace vesmar::test {
+namespace {
+
+QString PostNoFixture() {
+  return qEnvironmentVariable("VESMAR_SOURCE_DIR") + QStringLiteral("/tests/customers/postal/fixtures/KEN_ALL_SAMPLE.CSV");
+}
+
+// A CSV file in CP932 made by iconv from UTF-8 lines.
+void PostNoWriteCsv(const QString& fileName, const QStringList& lines) {
+  const ProcessResult r = RunProgram(QStringLiteral("iconv"), {QStringLiteral("-f"), QStringLiteral("UTF-8"),
+                                                               QStringLiteral("-t"), QStringLiteral("CP932")},
+                                     (lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n")).toUtf8());
+  ASSERT_EQ(r.ExitCode, 0) << r.Err.toStdString();
+  WriteBytes(fileName, r.Out);
+}
+
+QStringList PostNoColumn(TCustomerFolder& f, const char* sql) {
+  QStringList out;
+  for (const auto& r : f.Session().SelectRows(QString::fromUtf8(sql))) out << r[0].toString();
+  return out;
+}
+
+void PostNoImportAll(const QString& file = PostNoFixture()) { GetDModulePostNo()->ImportPostNo(file, false); }
+
+TEST(PostNoValidation, CodesAndMessages) {
+  struct Row {
+    const char* In;
+    const char* Out;    // the code after validation
+    const char* Error;  // the message raised, or nullptr
+  } rows[] = {
+      {"123-4567", "1234567", nullptr},
+      {"100", "100", nullptr},
+      {"12", "12", "少なくとも3桁入力してください"},
+      {"1-2", "12", "少なくとも3桁入力してください"},
+      {"000", "000", "不正な郵便番号です"},
+      {"abc", "abc", "不正な郵便番号です"},
+      {" 123", " 123", "不正な郵便番号です"},
+  };
+  for (const Row& r : rows) {
+    QString code = QString::fromUtf8(r.In);
+    try {
+      TDModulePostNo::ValidatePostNo(code);
+      EXPECT_EQ(r.Error, nullptr) << r.In;
+    } catch (const EPostNoException& e) {
+      ASSERT_NE(r.Error, nullptr) << r.In << ": " << e.what();
+      EXPECT_STREQ(e.what(), r.Error) << r.In;
+    }
+    EXPECT_EQ(code, QString::fromUtf8(r.Out)) << r.In;
+  }
+}
+
+TEST(PostNoImport, KantoOnlyKeepsLineNumbersAndSplitsBrackets) {
+  TCustomerFolder f;
+  TScriptedDialogs dialogs;
+  QStringList offered;
+  dialogs.Push(TDialogAnswer::FormDriven([&](QDialog& form) {
+    auto& d = static_cast<TSelectStateDlg&>(form);
+    for (int i = 0; i < d.CLBoxState->count(); ++i) offered << d.CLBoxState->item(i)->text();
+    d.ComboAreaSelect->setCurrentIndex(0);  // none: OK is refused
+    d.ComboAreaSelectChange();
+    EXPECT_FALSE(d.ButtonOK->isEnabled());
+    d.ComboAreaSelect->setCurrentIndex(d.ComboAreaSelect->findText(QStringLiteral("関東")));
+    d.ComboAreaSelectChange();
+    EXPECT_TRUE(d.ButtonOK->isEnabled());
+    return int(mrOk);
+  }));
+  GetDModulePostNo()->ImportPostNo(PostNoFixture(), true);
+  EXPECT_EQ(dialogs.Pending(), 0);
+  ASSERT_EQ(offered.size(), 47);
+  EXPECT_EQ(offered.front(), QStringLiteral("北海道"));
+  EXPECT_EQ(offered.back(), QStringLiteral("沖縄県"));
+
+  // Hokkaido (line 1) and Osaka (line 6) are left out; the serial numbers are the lines'.
+  EXPECT_EQ(PostNoColumn(f, "SELECT SerialNo FROM P_No ORDER BY SerialNo").join(u','),
+            QStringLiteral("2,3,4,5,7,8,9,10"));
+  const auto row = [&](int serial, const char* field) {
+    return f.Value(QStringLiteral("SELECT \"%1\" FROM P_No WHERE SerialNo = ?").arg(QString::fromLatin1(field)),
+                   {serial});
+  };
+  EXPECT_EQ(row(5, "Town").toString(), QStringLiteral("本町"));
+  EXPECT_EQ(row(5, "Town2").toString(), QStringLiteral("（１～３丁目）"));
+  EXPECT_EQ(row(5, "StateCode").toInt(), 14);
+  EXPECT_EQ(row(5, "CityCode").toInt(), 14101);
+  EXPECT_EQ(row(5, "KanaTown").toString(), QStringLiteral("ﾎﾝﾁｮｳ(1-3ﾁｮｳﾒ)"));
+  EXPECT_EQ(row(5, "HasChoume").toInt(), 1);
+  EXPECT_EQ(row(5, "PostNo_Int").toInt(), 2300001);
+  // An opening bracket without its closing one takes the rest; a closing one alone stays.
+  EXPECT_EQ(row(8, "Town").toString(), QStringLiteral("大手町"));
+  EXPECT_EQ(row(8, "Town2").toString(), QStringLiteral("（１丁目"));
+  EXPECT_EQ(row(9, "Town").toString(), QStringLiteral("２丁目）"));
+  EXPECT_TRUE(row(9, "Town2").isNull());
+  EXPECT_EQ(row(9, "HasMultiPostNo").toInt(), 1);
+  EXPECT_EQ(row(10, "StateCode").toInt(), 19);
+  EXPECT_EQ(row(10, "UpdateStatus").toInt(), 2);
+  EXPECT_EQ(row(10, "UpdateReason").toInt(), 3);
+  EXPECT_EQ(row(10, "OldPostNo").toString(), QStringLiteral("400  "));
+  EXPECT_FALSE(f.Session().TableExists(QStringLiteral("P_No_Import")));
+  bool indexed = false;
+  for (const TDbIndexInfo& i : f.Session().Indexes(QStringLiteral("P_No")))
+    indexed = indexed || i.Fields == QStringList{QStringLiteral("PostNo")};
+  EXPECT_TRUE(indexed);
+
+  QStringList states;
+  EXPECT_EQ(GetDModulePostNo()->GetStateList(states), 3);
+  states.sort();
+  EXPECT_EQ(states, (QStringList{QStringLiteral("山梨県"), QStringLiteral("東京都"), QStringLiteral("神奈川県")}));
+
+  // Cancel in the prefecture dialog changes nothing.
+  dialogs.Push(TDialogAnswer::Form(mrCancel));
+  PostNoWriteCsv(f.File(QStringLiteral("other.csv")), {QStringLiteral(
+      "\"47201\",\"900  \",\"9000001\",\"ｵｷﾅﾜｹﾝ\",\"ﾅﾊｼ\",\"ｺｳｴﾝ\",\"沖縄県\",\"那覇市\",\"公園\",0,0,0,0,0,0")});
+  GetDModulePostNo()->ImportPostNo(f.File(QStringLiteral("other.csv")), true);
+  EXPECT_EQ(f.Value(QStringLiteral("SELECT COUNT(*) FROM P_No")).toInt(), 8);
+}
+
+TEST(PostNoLookup, AddressesCandidatesAndTheMenu) {
+  TCustomerFolder f;
+  TDModulePostNo* m = GetDModulePostNo();
+  EXPECT_EQ(m->GetAddressOfPostNo(QStringLiteral("230-0001")), QString());  // no table yet
+  EXPECT_FALSE(m->PopupAddressesOfPostNo(QStringLiteral("2300001"), nullptr, AllPostNoAddressParts));
+  PostNoImportAll();
+
+  EXPECT_EQ(m->GetAddressOfPostNo(QStringLiteral("230-0001")), QStringLiteral("神奈川県横浜市鶴見区本町１～３丁目"));
+  EXPECT_EQ(m->GetAddressOfPostNo(QStringLiteral("23000019")), QStringLiteral("神奈川県横浜市鶴見区本町１～３丁目"));
+  EXPECT_EQ(m->GetAddressOfPostNo(QStringLiteral("105-0011")), QStringLiteral("東京都港区芝公園"));  // その他 dropped
+  EXPECT_EQ(m->GetAddressOfPostNo(QStringLiteral("1000005")), QString());  // two town areas
+  EXPECT_THROW(m->GetAddressOfPostNo(QStringLiteral("12")), EPostNoException);
+
+  struct Selected {
+    QString Post1, Post2, Address;
+    int Calls = 0;
+  } got;
+  m->OnSelectAddress = [&](TDModulePostNo*, const QString& p1, const QString& p2, const QString& address) {
+    got = {p1, p2, address, got.Calls + 1};
+  };
+  QLineEdit edit;
+  // One match fills the caller's fields without a menu, with the parts asked for.
+  EXPECT_TRUE(m->PopupAddressesOfPostNo(QStringLiteral("230-0001"), &edit, apCity | apTown));
+  EXPECT_EQ(got.Calls, 1);
+  EXPECT_EQ(got.Post1, QStringLiteral("230"));
+  EXPECT_EQ(got.Post2, QStringLiteral("0001"));
+  EXPECT_EQ(got.Address, QStringLiteral("横浜市鶴見区本町１～３丁目"));
+
+  // A prefix matches every code that begins with it; the menu lists them in code order.
+  EXPECT_TRUE(m->PopupAddressesOfPostNo(QStringLiteral("100"), &edit, apTown));
+  EXPECT_EQ(got.Calls, 1);
+  QStringList captions;
+  for (QAction* a : m->PopupAddress()->actions()) captions << a->text();
+  EXPECT_EQ(captions, (QStringList{QStringLiteral("100-0001 千代田"), QStringLiteral("100-0004 大手町１丁目"),
+                                   QStringLiteral("100-0004 ２丁目）"), QStringLiteral("100-0005 丸の内次のビルを除く"),
+                                   QStringLiteral("100-0005 丸の内")}));
+  m->PopupAddress()->actions().at(3)->trigger();
+  EXPECT_EQ(got.Calls, 2);
+  EXPECT_EQ(got.Post1 + u'-' + got.Post2, QStringLiteral("100-0005"));
+  EXPECT_EQ(got.Address, QStringLiteral("丸の内次のビルを除く"));
+  m->PopupAddress()->hide();
+
+  // By address text: the text is a value, never part of the statement.
+  EXPECT_TRUE(m->PopupPostNosOfAddress(QStringLiteral("芝公園"), &edit, AllPostNoAddressParts));
+  EXPECT_EQ(got.Calls, 3);
+  EXPECT_EQ(got.Post1 + got.Post2, QStringLiteral("1050011"));
+  EXPECT_TRUE(m->PopupPostNosOfAddress(QStringLiteral("本町"), &edit, AllPostNoAddressParts));
+  EXPECT_EQ(m->PopupAddress()->actions().size(), 3);  // 神奈川, 大阪, 山梨
+  m->PopupAddress()->hide();
+  EXPECT_FALSE(m->PopupPostNosOfAddress(QStringLiteral("x' OR '1'='1"), &edit, AllPostNoAddressParts));
+  EXPECT_EQ(got.Calls, 3);
+}
+
+TEST(PostNoImportFailure, BadLineUnreadableFileAndAbortKeepTheOldTable) {
+  TCustomerFolder f;
+  PostNoImportAll();
+  const int before = f.Value(QStringLiteral("SELECT COUNT(*) FROM P_No")).toInt();
+  ASSERT_EQ(before, 10);
+  const QString good = QStringLiteral(
+      "\"47201\",\"900  \",\"9000001\",\"ｵｷﾅﾜｹﾝ\",\"ﾅﾊｼ\",\"ｺｳｴﾝ\",\"沖縄県\",\"那覇市\",\"公園\",0,0,0,0,0,0");
+  const QString bad = QStringLiteral("\"47201\",\"900  \",\"9000002\",\"ｵｷﾅﾜｹﾝ\",\"ﾅﾊｼ\",\"ｺｳｴﾝ\",\"沖縄県\",\"那覇市\",\"公園\",0,0,0,0,0");
+  PostNoWriteCsv(f.File(QStringLiteral("bad.csv")), {good, good, bad});
+  try {
+    GetDModulePostNo()->ImportPostNo(f.File(QStringLiteral("bad.csv")), false);
+    ADD_FAILURE() << "a line with 14 values was accepted";
+  } catch (const std::exception& e) {
+    EXPECT_TRUE(QString::fromUtf8(e.what()).contains(QStringLiteral("3 行目"))) << e.what();
+  }
+  EXPECT_EQ(f.Value(QStringLiteral("SELECT COUNT(*) FROM P_No")).toInt(), before);
+  EXPECT_FALSE(f.Session().TableExists(QStringLiteral("P_No_Import")));
+
+  EXPECT_THROW(GetDModulePostNo()->ImportPostNo(f.File(QStringLiteral("missing.csv")), false), Exception);
+  EXPECT_EQ(f.Value(QStringLiteral("SELECT COUNT(*) FROM P_No")).toInt(), before);
+
+  // Abort pressed while the first lines are read.
+  QStringList many;
+  for (int i = 0; i < 50; ++i) many << good;
+  PostNoWriteCsv(f.File(QStringLiteral("many.csv")), many);
+  TScriptedDialogs dialogs;
+  dialogs.Push(TDialogAnswer::Message(mrOk));
+  QTimer::singleShot(0, [] { GetDModulePostNo()->WaitDialog().Abort(true); });
+  GetDModulePostNo()->ImportPostNo(f.File(QStringLiteral("many.csv")), false);
+  EXPECT_EQ(dialogs.Pending(), 0);
+  EXPECT_TRUE(dialogs.Last().Text.contains(QStringLiteral("中断"))) << dialogs.Last().Text.toStdString();
+  EXPECT_EQ(f.Value(QStringLiteral("SELECT COUNT(*) FROM P_No")).toInt(), before);
+  EXPECT_FALSE(f.Session().TableExists(QStringLiteral("P_No_Import")));
+
+  // A file that reads whole replaces the table; empty lines add no row.
+  PostNoWriteCsv(f.File(QStringLiteral("new.csv")), {good, QString(), good});
+  GetDModulePostNo()->ImportPostNo(f.File(QStringLiteral("new.csv")), false);
+  EXPECT_EQ(PostNoColumn(f, "SELECT SerialNo FROM P_No ORDER BY SerialNo").join(u','), QStringLiteral("1,3"));
+}
+
+}  // namespace
+}  // namespace vesmar::test
