@@ -3,6 +3,8 @@
 #include "shell/start/FormVesmarMain.h"
 #include "platform/rtl/TextLiterals.h"
 
+#include "master/menus/FormTechAdmin.h"
+
 #include "core/model/ShopClasses.h"
 #include "core/settings/VesmarEnvironments.h"
 #include "platform/inifile/IniFiles.h"
@@ -117,6 +119,8 @@ void TFormVesmarMain::CreateCommandButtons() {
 
   SetPageOpener(QStringLiteral("ButtonToday"), [this] { ShowStartPage(); });
   SetPageOpener(QStringLiteral("ButtonExit"), [this] { close(); });
+  // Until the data administration hub is there, the button opens the technique menu page.
+  SetPageOpener(QStringLiteral("ButtonDataAdmin"), [] { ShowPage(GetFormTechAdmin(), nullptr); });
 
   PopupMainButtons = new QMenu(this);
   popCustomizeMainButtons = PopupMainButtons->addAction(U("ボタンのカスタマイズ..."));

@@ -162,9 +162,9 @@ TEST_F(MainWindow, RolesDecideTheButtonsAndTheirTags) {
     EXPECT_EQ(ShownButtons(main), expected) << r.name;
     for (TXvButton* b : main.CommandButtons())
       EXPECT_EQ(b->Tag, b->isHidden() ? 0 : 1) << r.name << " " << b->objectName().toStdString();
-    // No page of another part is connected here: only the today page and the exit work.
+    // Only the today page, the master pages and the exit are connected so far.
     for (TXvButton* b : main.CommandButtons())
-      EXPECT_EQ(b->isEnabled(), b == main.ButtonToday || b == main.ButtonExit)
+      EXPECT_EQ(b->isEnabled(), b == main.ButtonToday || b == main.ButtonExit || b == main.ButtonDataAdmin)
           << r.name << " " << b->objectName().toStdString();
     Main.reset();
   }
