@@ -370,7 +370,7 @@ void TFormTechAdmin::DrawTechCell(QPainter& p, int col, int row, const QRect& r)
 }
 
 bool TFormTechAdmin::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == GridTech->viewport() && event->type() == QEvent::MouseMove) {
+  if (GridTech && watched == GridTech->viewport() && event->type() == QEvent::MouseMove) {
     const QPoint p = static_cast<QMouseEvent*>(event)->position().toPoint();
     GridMouseMove(p.x(), p.y());
   }
