@@ -18,6 +18,7 @@
 #include <QInputMethodEvent>
 #include <QTest>
 
+#include <functional>
 #include <memory>
 
 namespace vesmar::test {
@@ -50,8 +51,12 @@ inline QString MenuPagesAdminIni() {
 // The data folder, and every page and dialog of the menus freed before it goes.
 class TMenuPagesFolder {
  public:
-  explicit TMenuPagesFolder(const QString& ini = MenuPagesAdminIni(), bool seed = true) : F(ini) {
-    if (seed) MenuPagesSeed(F);
+  // More rows go in before the master data is loaded.
+  explicit TMenuPagesFolder(const QString& ini = MenuPagesAdminIni(),
+                            const std::function<void(const TMasterFolder&)>& more = {})
+      : F(ini) {
+    MenuPagesSeed(F);
+    if (more) more(F);
     F.Master();
   }
   ~TMenuPagesFolder() {
