@@ -3,7 +3,7 @@
 #include "shell/start/FormVesmarMain.h"
 #include "platform/rtl/TextLiterals.h"
 
-#include "master/menus/FormTechAdmin.h"
+#include "master/admin/FormDataAdmin.h"
 
 #include "core/model/ShopClasses.h"
 #include "core/settings/VesmarEnvironments.h"
@@ -119,8 +119,7 @@ void TFormVesmarMain::CreateCommandButtons() {
 
   SetPageOpener(QStringLiteral("ButtonToday"), [this] { ShowStartPage(); });
   SetPageOpener(QStringLiteral("ButtonExit"), [this] { close(); });
-  // Until the data administration hub is there, the button opens the technique menu page.
-  SetPageOpener(QStringLiteral("ButtonDataAdmin"), [] { ShowPage(GetFormTechAdmin(), nullptr); });
+  SetPageOpener(QStringLiteral("ButtonDataAdmin"), [] { ShowPage(GetFormDataAdmin(), nullptr); });
 
   PopupMainButtons = new QMenu(this);
   popCustomizeMainButtons = PopupMainButtons->addAction(U("ボタンのカスタマイズ..."));
