@@ -2,6 +2,7 @@
 
 #include "core/model/MenuClasses.h"
 #include "core/settings/VesmarEnvironments.h"
+#include "master/discounts/FormDiscountAdmin.h"
 #include "master/lists/FormMasterAdmin2.h"
 #include "master/menus/FormSetMenuAdmin.h"
 #include "master/menus/FormTechAdmin.h"
@@ -30,6 +31,7 @@ QMap<QString, TDataAdminPageAccessor>& DataAdminPages() {
   static QMap<QString, TDataAdminPageAccessor> pages = {
       {QStringLiteral("ButtonTechAdmin"), [] { return static_cast<TFormCustomChild*>(GetFormTechAdmin()); }},
       {QStringLiteral("ButtonSetMenuAdmin"), [] { return static_cast<TFormCustomChild*>(GetFormSetMenuAdmin()); }},
+      {QStringLiteral("ButtonDiscountAdmin"), [] { return static_cast<TFormCustomChild*>(GetFormDiscountAdmin()); }},
       {QStringLiteral("ButtonMaster"), [] { return static_cast<TFormCustomChild*>(GetFormMasterAdmin2()); }},
   };
   return pages;

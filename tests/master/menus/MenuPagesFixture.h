@@ -1,10 +1,13 @@
 #pragma once
 // A data folder with visit types, technique categories, menus, shops and their own menu
-// rows for the menu pages, and the pages and dialogs freed at the end of each test (they
+// rows for the master pages, and the pages and dialogs freed at the end of each test (they
 // are single instances that hold references to the master records of that test).
 
 #include "../masterdm/MasterFolder.h"
 
+#include "master/admin/FormDataAdmin.h"
+#include "master/discounts/FormDiscountAdmin.h"
+#include "master/lists/FormMasterAdmin2.h"
 #include "master/menus/FormMenuList.h"
 #include "master/menus/FormSetMenuAdmin.h"
 #include "master/menus/FormTechAdmin.h"
@@ -67,6 +70,11 @@ class TMenuPagesFolder {
     delete GetSetMenuDlg();
     delete GetTechPrintDlg();
     delete GetFormTechListPrint();
+    delete GetFormMasterAdmin2();
+    delete GetFormDiscountAdmin();
+    delete GetFormDataAdmin();
+    SetDiscountEditor({});
+    SetItemCountPicker({});
     SetSelectMenusHook({});
     SetDiscountInputHook({});
   }
