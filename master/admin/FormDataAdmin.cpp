@@ -30,8 +30,10 @@ struct TDataAdminGroup {
 QMap<QString, TDataAdminPageAccessor>& DataAdminPages() {
   static QMap<QString, TDataAdminPageAccessor> pages = {
       {QStringLiteral("ButtonTechAdmin"), [] { return static_cast<TFormCustomChild*>(GetFormTechAdmin()); }},
-      {QStringLiteral("ButtonSetMenuAdmin"), [] { return static_cast<TFormCustomChild*>(GetFormSetMenuAdmin()); }},
-      {QStringLiteral("ButtonDiscountAdmin"), [] { return static_cast<TFormCustomChild*>(GetFormDiscountAdmin()); }},
+      {QStringLiteral("ButtonSetMenuAdmin"),
+       [] { return static_cast<TFormCustomChild*>(GetFormSetMenuAdmin()); }},
+      {QStringLiteral("ButtonDiscountAdmin"),
+       [] { return static_cast<TFormCustomChild*>(GetFormDiscountAdmin()); }},
       {QStringLiteral("ButtonMaster"), [] { return static_cast<TFormCustomChild*>(GetFormMasterAdmin2()); }},
   };
   return pages;
@@ -60,8 +62,9 @@ TFormDataAdmin::TFormDataAdmin(QWidget* parent) : TFormCustomChild(parent) {
   SetCaption(QStringLiteral("データ管理"));
   auto* layout = new QVBoxLayout(ClientArea);
   layout->setContentsMargins(16, 8, 16, 8);
-  LabelInfo = new QLabel(QStringLiteral("各データの管理を行います\r\n表示したいデータを下の一覧から選択してください"),
-                         ClientArea);
+  LabelInfo =
+      new QLabel(QStringLiteral("各データの管理を行います\r\n表示したいデータを下の一覧から選択してください"),
+                 ClientArea);
   LabelInfo->setObjectName(QStringLiteral("LabelInfo"));
   layout->addWidget(LabelInfo);
   const TDataAdminGroup groups[] = {
@@ -142,10 +145,11 @@ void TFormDataAdmin::UpdatePage() {
     bool shown = true;
     if (name == QLatin1String("ButtonTechAdmin") || name == QLatin1String("ButtonWorkList")) shown = !goods;
     if (name == QLatin1String("ButtonBarcodePrint")) shown = goods;
-    if (name == QLatin1String("ButtonEstimateAdmin") || name == QLatin1String("ButtonEstimateTotal")) shown = admin;
+    if (name == QLatin1String("ButtonEstimateAdmin") || name == QLatin1String("ButtonEstimateTotal"))
+      shown = admin;
     b->setVisible(shown);
     b->setEnabled(name == QLatin1String("ButtonBarcodePrint") ? static_cast<bool>(DataAdminItemCountPicker())
-                                                               : DataAdminPages().contains(name));
+                                                              : DataAdminPages().contains(name));
   }
 }
 

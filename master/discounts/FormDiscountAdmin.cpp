@@ -21,8 +21,8 @@ std::function<bool(TVesmarDiscount*)>& DiscountAdminEditor() {
   return editor;
 }
 
-TXvButton* DiscountAdminButton(TFormCustomChild* page, const char* name, const QString& caption, const QString& hint,
-                               int helpContext) {
+TXvButton* DiscountAdminButton(TFormCustomChild* page, const char* name, const QString& caption,
+                               const QString& hint, int helpContext) {
   auto* b = new TXvButton(page->ToolBar);
   b->setObjectName(QString::fromLatin1(name));
   b->SetCaption(caption);
@@ -38,15 +38,19 @@ void DiscountAdminSaveFailed() {
 
 }  // namespace
 
-void SetDiscountEditor(std::function<bool(TVesmarDiscount*)> editor) { DiscountAdminEditor() = std::move(editor); }
+void SetDiscountEditor(std::function<bool(TVesmarDiscount*)> editor) {
+  DiscountAdminEditor() = std::move(editor);
+}
 
 TFormDiscountAdmin::TFormDiscountAdmin(QWidget* parent) : TFormCustomChild(parent) {
   setObjectName(QStringLiteral("FormDiscountAdmin"));
   SetCaption(QStringLiteral("値引登録管理"));
-  ButtonAdd = DiscountAdminButton(this, "ButtonAdd", QStringLiteral("追加"), QStringLiteral("技術メニューを新しく追加します"), 1);
+  ButtonAdd = DiscountAdminButton(this, "ButtonAdd", QStringLiteral("追加"),
+                                  QStringLiteral("技術メニューを新しく追加します"), 1);
   ButtonEdit = DiscountAdminButton(this, "ButtonEdit", QStringLiteral("編集"),
                                    QStringLiteral("選択した技術の詳細情報を表示します"), 2);
-  ButtonDelete = DiscountAdminButton(this, "ButtonDelete", QStringLiteral("削除"), QStringLiteral("選択した技術を削除します"), 3);
+  ButtonDelete = DiscountAdminButton(this, "ButtonDelete", QStringLiteral("削除"),
+                                     QStringLiteral("選択した技術を削除します"), 3);
   ButtonAdd->OnClick = [this](QObject*) { ButtonAddClick(); };
   ButtonEdit->OnClick = [this](QObject*) { ButtonEditClick(); };
   ButtonDelete->OnClick = [this](QObject*) { ButtonDeleteClick(); };
@@ -92,7 +96,8 @@ void TFormDiscountAdmin::FillGrid() {
       GridDiscount->SetCells(c, r, QString());
       GridDiscount->SetObjects(c, r, nullptr);
     }
-  const QString headers[4] = {QStringLiteral("ID"), QStringLiteral("名称"), QStringLiteral("値引率"), QStringLiteral("対象")};
+  const QString headers[4] = {QStringLiteral("ID"), QStringLiteral("名称"), QStringLiteral("値引率"),
+                              QStringLiteral("対象")};
   for (int c = 0; c < 4; ++c) GridDiscount->SetCells(c, 0, headers[c]);
   GridDiscount->SetColWidths(0, 48);
   GridDiscount->SetColWidths(1, 120);
@@ -186,8 +191,9 @@ void TFormDiscountAdmin::ButtonEditClick() {
 void TFormDiscountAdmin::ButtonDeleteClick() {
   TVesmarDiscount* d = CurrentDiscount();
   if (!d) return;
-  const QString text = QStringLiteral("「") + d->GetCaption() + QStringLiteral("」を") + ButtonDelete->Caption() +
-                       QStringLiteral("します。") + QStringLiteral("\r\n") + QStringLiteral("よろしいですか？");
+  const QString text = QStringLiteral("「") + d->GetCaption() + QStringLiteral("」を") +
+                       ButtonDelete->Caption() + QStringLiteral("します。") + QStringLiteral("\r\n") +
+                       QStringLiteral("よろしいですか？");
   if (Dialogs().MessageDlg(text, TMsgDlgType::mtInformation, mbYes | mbCancel) != mrYes) return;
   d->SetEnabled(!d->GetEnabled());
   if (GetDModuleMaster()->SaveDiscount(d) < 0) {

@@ -41,7 +41,8 @@ TFormMasterAdmin2::TFormMasterAdmin2(QWidget* parent) : TFormCustomChild(parent)
   setObjectName(QStringLiteral("FormMasterAdmin2"));
   SetCaption(QStringLiteral("マスターデータ管理"));
   auto* layout = new QVBoxLayout(ClientArea);
-  LabelReadOnly = new QLabel(QStringLiteral("　変更はできません。変更するときは本社プログラムで行ってください。"), ClientArea);
+  LabelReadOnly = new QLabel(
+      QStringLiteral("　変更はできません。変更するときは本社プログラムで行ってください。"), ClientArea);
   LabelReadOnly->setObjectName(QStringLiteral("LabelReadOnly"));
   QPalette pal = LabelReadOnly->palette();
   pal.setColor(QPalette::WindowText, ToQColor(clRed));
@@ -58,21 +59,27 @@ TFormMasterAdmin2::TFormMasterAdmin2(QWidget* parent) : TFormCustomChild(parent)
   AreaListEditor = NewFrame(customers, 1, QStringLiteral("地区"), QStringLiteral("顧客の地区を入力します。"));
   JobListEditor = NewFrame(customers, 2, QStringLiteral("職業"), QStringLiteral("顧客の職業を管理します。"));
   ReasonListEditor = NewFrame(customers, 4, QStringLiteral("来店動機"), QString());
-  GenerationListEditor = NewFrame(customers, 6, QStringLiteral("年代"), QStringLiteral("顧客の年代を入力します"));
+  GenerationListEditor =
+      NewFrame(customers, 6, QStringLiteral("年代"), QStringLiteral("顧客の年代を入力します"));
   CostKindEditor = NewFrame(shops, 3, QStringLiteral("経費摘要項目"),
                             QStringLiteral("経費入力時に使用する摘要項目の管理を行います"));
   WeatherListEditor = NewFrame(shops, 5, QStringLiteral("天気"), QString());
   GenerationListEditor->FixedFirst = true;
-  AreaListEditor->OnDeleteItem = [this](QObject*, TNumberedObject* item, const QString&) { DeleteArea(item); };
+  AreaListEditor->OnDeleteItem = [this](QObject*, TNumberedObject* item, const QString&) {
+    DeleteArea(item);
+  };
 }
 
-TFrameNumberedList* TFormMasterAdmin2::NewFrame(QWidget* sheet, int tag, const QString& title, const QString& hint) {
+TFrameNumberedList* TFormMasterAdmin2::NewFrame(QWidget* sheet, int tag, const QString& title,
+                                                const QString& hint) {
   auto* frame = new TFrameNumberedList(sheet);
   frame->Tag = tag;
   frame->SetTitle(title);
   if (!hint.isEmpty()) SetControlHint(frame, hint);
   sheet->layout()->addWidget(frame);
-  frame->OnAddItem = [this, frame](QObject*, TNumberedObject*, const QString& caption) { AddItem(frame, caption); };
+  frame->OnAddItem = [this, frame](QObject*, TNumberedObject*, const QString& caption) {
+    AddItem(frame, caption);
+  };
   frame->OnEditItem = [this, frame](QObject*, TNumberedObject* item, const QString& caption) {
     EditItem(frame, item, caption);
   };
@@ -81,7 +88,8 @@ TFrameNumberedList* TFormMasterAdmin2::NewFrame(QWidget* sheet, int tag, const Q
 }
 
 QList<TFrameNumberedList*> TFormMasterAdmin2::Frames() const {
-  return {AreaListEditor, JobListEditor, CostKindEditor, ReasonListEditor, WeatherListEditor, GenerationListEditor};
+  return {AreaListEditor,   JobListEditor,     CostKindEditor,
+          ReasonListEditor, WeatherListEditor, GenerationListEditor};
 }
 
 void TFormMasterAdmin2::RefreshPage() {
@@ -111,7 +119,8 @@ void TFormMasterAdmin2::UpdatePage() {
 bool TFormMasterAdmin2::Save(TFrameNumberedList* frame, TNumberedObject* item) {
   if (frame == GenerationListEditor && item->ID() == 0) return true;  // the built-in band has no row
   const TMasterAdmin2Table& t = MasterAdmin2Tables[frame->Tag];
-  return GetDModuleMaster()->SaveNumberedListItem(item, QString::fromLatin1(t.Table), QString::fromLatin1(t.IDField)) >= 0;
+  return GetDModuleMaster()->SaveNumberedListItem(item, QString::fromLatin1(t.Table),
+                                                  QString::fromLatin1(t.IDField)) >= 0;
 }
 
 void TFormMasterAdmin2::AddItem(TFrameNumberedList* frame, const QString& caption) {
@@ -158,7 +167,8 @@ void TFormMasterAdmin2::IndexChange(TFrameNumberedList* frame) {
   if (!frame->List()) return;
   bool saved = true;
   for (TNumberedObject* item : *frame->List()) saved = Save(frame, item) && saved;
-  if (!saved) ShowError(QStringLiteral("表示順序を保存できませんでした。しばらくしてからもう一度行ってください。"));
+  if (!saved)
+    ShowError(QStringLiteral("表示順序を保存できませんでした。しばらくしてからもう一度行ってください。"));
 }
 
 TFormMasterAdmin2* GetFormMasterAdmin2() {

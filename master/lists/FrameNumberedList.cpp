@@ -81,9 +81,8 @@ TNumberedObject* TFrameNumberedList::SelectedItem() const {
 
 void TFrameNumberedList::ButtonAddClick() {
   QString text;
-  if (!Dialogs().InputQuery(FTitle + QStringLiteral("の追加"), QStringLiteral("新しい") + FTitle +
-                                                                  QStringLiteral("を入力してください"),
-                            text))
+  if (!Dialogs().InputQuery(FTitle + QStringLiteral("の追加"),
+                            QStringLiteral("新しい") + FTitle + QStringLiteral("を入力してください"), text))
     return;
   if (OnAddItem) OnAddItem(this, nullptr, text);
   RefreshList();
@@ -93,7 +92,8 @@ void TFrameNumberedList::ButtonEditClick() {
   TNumberedObject* item = SelectedItem();
   if (!item) return;
   QString text = LBoxItems->currentItem()->text();
-  if (!Dialogs().InputQuery(FTitle + QStringLiteral("の修正"), QStringLiteral("新しい項目名を入力してください"), text))
+  if (!Dialogs().InputQuery(FTitle + QStringLiteral("の修正"),
+                            QStringLiteral("新しい項目名を入力してください"), text))
     return;
   if (OnEditItem) OnEditItem(this, item, text);
   RefreshList();
@@ -102,8 +102,9 @@ void TFrameNumberedList::ButtonEditClick() {
 void TFrameNumberedList::ButtonDeleteClick() {
   TNumberedObject* item = SelectedItem();
   if (!item) return;
-  if (Dialogs().MessageDlg(QStringLiteral("「") + item->GetCaption() + QStringLiteral("」を削除します。よろしいですか？"),
-                           TMsgDlgType::mtInformation, mbYes | mbCancel) != mrYes)
+  if (Dialogs().MessageDlg(
+          QStringLiteral("「") + item->GetCaption() + QStringLiteral("」を削除します。よろしいですか？"),
+          TMsgDlgType::mtInformation, mbYes | mbCancel) != mrYes)
     return;
   if (OnDeleteItem) OnDeleteItem(this, item, QString());
   RefreshList();

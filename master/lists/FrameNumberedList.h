@@ -13,7 +13,8 @@
 class QLabel;
 class QListWidget;
 
-using TNumberedItemModifyEvent = std::function<void(QObject* Sender, TNumberedObject* AItem, const QString& ACaption)>;
+using TNumberedItemModifyEvent =
+    std::function<void(QObject* Sender, TNumberedObject* AItem, const QString& ACaption)>;
 
 class TFrameNumberedList : public QWidget {
   Q_OBJECT

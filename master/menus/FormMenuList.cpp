@@ -25,8 +25,8 @@ namespace {
 constexpr TColor MenuListNameColor = 0xBCFCDE;
 constexpr TColor MenuListUnusedColor = 0xEAEAEA;
 
-TXvButton* MenuListToolButton(TFormCustomChild* page, const char* name, const QString& caption, const QString& hint,
-                              int helpContext) {
+TXvButton* MenuListToolButton(TFormCustomChild* page, const char* name, const QString& caption,
+                              const QString& hint, int helpContext) {
   auto* b = new TXvButton(page->ToolBar);
   b->setObjectName(QString::fromLatin1(name));
   b->SetCaption(caption);
@@ -262,8 +262,9 @@ void TFormMenuList::ButtonEditClick() {
 void TFormMenuList::ButtonDeleteClick() {
   TVesmarMenuItem* menu = CurrentMenu();
   if (!menu) return;
-  if (Dialogs().MessageDlg(QStringLiteral("「") + menu->GetCaption() + QStringLiteral("」を削除します。よろしいですか？"),
-                           TMsgDlgType::mtInformation, mbYes | mbCancel) != mrYes)
+  if (Dialogs().MessageDlg(
+          QStringLiteral("「") + menu->GetCaption() + QStringLiteral("」を削除します。よろしいですか？"),
+          TMsgDlgType::mtInformation, mbYes | mbCancel) != mrYes)
     return;
   menu->SetEnabled(false);
   if (!GetDModuleMaster()->SaveTechMenu(menu)) {

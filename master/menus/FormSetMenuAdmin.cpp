@@ -27,7 +27,8 @@ constexpr TColor SetMenuDisabledText = 0x808080;
 
 QString SetMenuMoney(Currency value) { return FormatCurr(QStringLiteral(",0"), value); }
 
-TXvButton* SetMenuButton(QWidget* parent, const char* name, const QString& caption, int x, int y, int w = 72) {
+TXvButton* SetMenuButton(QWidget* parent, const char* name, const QString& caption, int x, int y,
+                         int w = 72) {
   auto* b = new TXvButton(parent);
   b->setObjectName(QString::fromLatin1(name));
   b->SetCaption(caption);
@@ -37,8 +38,8 @@ TXvButton* SetMenuButton(QWidget* parent, const char* name, const QString& capti
   return b;
 }
 
-TXvButton* SetMenuToolButton(TFormCustomChild* page, const char* name, const QString& caption, const QString& hint,
-                             int helpContext) {
+TXvButton* SetMenuToolButton(TFormCustomChild* page, const char* name, const QString& caption,
+                             const QString& hint, int helpContext) {
   auto* b = new TXvButton(page->ToolBar);
   b->setObjectName(QString::fromLatin1(name));
   b->SetCaption(caption);
@@ -188,7 +189,8 @@ void TSetMenuDlg::UpdateSummary() {
   lines << QStringLiteral("　　　　　値引額：") + amount(cost - price);
   if (cost != Currency(0))
     lines << QStringLiteral("　　　　　値引率：") +
-                 QStringLiteral("%1").arg(FormatFloat(QStringLiteral("0.#"), (cost - price) / cost * 100.0) + u'%', 8);
+                 QStringLiteral("%1").arg(
+                     FormatFloat(QStringLiteral("0.#"), (cost - price) / cost * 100.0) + u'%', 8);
   MemoInfo->setPlainText(lines.join(u'\n'));
 }
 
@@ -279,10 +281,12 @@ TSetMenuDlg* GetSetMenuDlg() {
 TFormSetMenuAdmin::TFormSetMenuAdmin(QWidget* parent) : TFormCustomChild(parent) {
   setObjectName(QStringLiteral("FormSetMenuAdmin"));
   SetCaption(QStringLiteral("セットメニュー管理"));
-  ButtonAdd = SetMenuToolButton(this, "ButtonAdd", QStringLiteral("追加"), QStringLiteral("技術メニューを新しく追加します"), 1);
+  ButtonAdd = SetMenuToolButton(this, "ButtonAdd", QStringLiteral("追加"),
+                                QStringLiteral("技術メニューを新しく追加します"), 1);
   ButtonEdit = SetMenuToolButton(this, "ButtonEdit", QStringLiteral("編集"),
                                  QStringLiteral("選択した技術の詳細情報を表示します"), 2);
-  ButtonDelete = SetMenuToolButton(this, "ButtonDelete", QStringLiteral("削除"), QStringLiteral("選択した技術を削除します"), 3);
+  ButtonDelete = SetMenuToolButton(this, "ButtonDelete", QStringLiteral("削除"),
+                                   QStringLiteral("選択した技術を削除します"), 3);
   for (int i = 0; i < 2; ++i) {
     auto* spacer = new TXvButton(ToolBar);
     spacer->resize(12, 65);
@@ -296,7 +300,8 @@ TFormSetMenuAdmin::TFormSetMenuAdmin(QWidget* parent) : TFormCustomChild(parent)
   layout->setContentsMargins(8, 8, 8, 8);
   auto* sheet = new QLabel(QStringLiteral("　セットメニュー　"), ClientArea);
   layout->addWidget(sheet);
-  LabelReadOnly = new QLabel(QStringLiteral("　変更はできません。変更するときは本社プログラムで行ってください。"), ClientArea);
+  LabelReadOnly = new QLabel(
+      QStringLiteral("　変更はできません。変更するときは本社プログラムで行ってください。"), ClientArea);
   LabelReadOnly->setObjectName(QStringLiteral("LabelReadOnly"));
   QPalette pal = LabelReadOnly->palette();
   pal.setColor(QPalette::WindowText, ToQColor(clRed));
@@ -424,7 +429,8 @@ void TFormSetMenuAdmin::ButtonAddClick() {
   if (!dlg->Execute(set.get())) return;
   // A new set (ID 0) takes its ID inside the save's transaction.
   if (GetDModuleMaster()->SaveSetMenu(set.get()) < 0) {
-    ShowError(QStringLiteral("セットメニューを保存できませんでした。しばらくしてからもう一度行ってください。"));
+    ShowError(
+        QStringLiteral("セットメニューを保存できませんでした。しばらくしてからもう一度行ってください。"));
     return;
   }
   SetMenuList->AddItem(set.release(), false);
@@ -441,7 +447,8 @@ void TFormSetMenuAdmin::ButtonEditClick() {
   if (!dlg->Execute(s)) return;
   if (GetDModuleMaster()->SaveSetMenu(s) < 0) {
     s->Assign(before.get());
-    ShowError(QStringLiteral("セットメニューを保存できませんでした。しばらくしてからもう一度行ってください。"));
+    ShowError(
+        QStringLiteral("セットメニューを保存できませんでした。しばらくしてからもう一度行ってください。"));
   }
   FillSetMenuGrid();
 }
@@ -449,13 +456,15 @@ void TFormSetMenuAdmin::ButtonEditClick() {
 void TFormSetMenuAdmin::ButtonDeleteClick() {
   TVesmarSetMenu* s = CurrentSetMenu();
   if (!s || !CanEdit()) return;
-  const QString text = QStringLiteral("「") + s->GetCaption() + QStringLiteral("」を") + ButtonDelete->Caption() +
-                       QStringLiteral("します。") + QStringLiteral("\r\n") + QStringLiteral("よろしいですか？");
+  const QString text = QStringLiteral("「") + s->GetCaption() + QStringLiteral("」を") +
+                       ButtonDelete->Caption() + QStringLiteral("します。") + QStringLiteral("\r\n") +
+                       QStringLiteral("よろしいですか？");
   if (Dialogs().MessageDlg(text, TMsgDlgType::mtInformation, mbYes | mbCancel) != mrYes) return;
   s->SetEnabled(!s->GetEnabled());
   if (GetDModuleMaster()->SaveSetMenu(s) < 0) {
     s->SetEnabled(!s->GetEnabled());
-    ShowError(QStringLiteral("セットメニューを保存できませんでした。しばらくしてからもう一度行ってください。"));
+    ShowError(
+        QStringLiteral("セットメニューを保存できませんでした。しばらくしてからもう一度行ってください。"));
   }
   FillSetMenuGrid();
 }

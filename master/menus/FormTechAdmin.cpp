@@ -36,8 +36,8 @@ constexpr TColor TechAdminDisabledText = 0x808080;
 
 bool TechAdminRole(int role) { return Environment && Environment->HasRole(role); }
 
-TXvButton* TechAdminToolButton(TFormCustomChild* page, const char* name, const QString& caption, const QString& hint,
-                               int helpContext) {
+TXvButton* TechAdminToolButton(TFormCustomChild* page, const char* name, const QString& caption,
+                               const QString& hint, int helpContext) {
   auto* b = new TXvButton(page->ToolBar);
   b->setObjectName(QString::fromLatin1(name));
   b->SetCaption(caption);
@@ -56,11 +56,16 @@ void TechAdminSpacer(TFormCustomChild* page, int helpContext) {
 
 int TechAdminCompare(const TVesmarMenuItem* a, const TVesmarMenuItem* b, int column) {
   switch (column) {
-    case 1: return CompareText(a->GetCaption(), b->GetCaption());
-    case 2: return a->Price < b->Price ? -1 : (b->Price < a->Price ? 1 : 0);
-    case 3: return a->Minutes - b->Minutes;
-    case 4: return CompareText(a->Memo, b->Memo);
-    default: return 0;
+    case 1:
+      return CompareText(a->GetCaption(), b->GetCaption());
+    case 2:
+      return a->Price < b->Price ? -1 : (b->Price < a->Price ? 1 : 0);
+    case 3:
+      return a->Minutes - b->Minutes;
+    case 4:
+      return CompareText(a->Memo, b->Memo);
+    default:
+      return 0;
   }
 }
 
@@ -70,7 +75,9 @@ int TechAdminBySortIndex(const TNumberedObject* a, const TNumberedObject* b) {
 }
 
 void TechAdminSaveFailed() {
-  ShowError(QStringLiteral("技術メニューを保存できませんでした。\r\n他のPCで保存中の可能性があります。しばらくしてからもう一度行ってください。"));
+  ShowError(
+      QStringLiteral("技術メニューを保存できませんでした。\r\n他のPCで保存中の可能性があります。しばらくして"
+                     "からもう一度行ってください。"));
 }
 
 }  // namespace
@@ -94,8 +101,9 @@ TFormTechAdmin::TFormTechAdmin(QWidget* parent) : TFormCustomChild(parent) {
   ButtonDown = TechAdminToolButton(this, "ButtonDown", QStringLiteral("下へ"),
                                    QStringLiteral("選択したメニューの表示順序を下にします"), 8);
   ButtonDown->Tag = 1;
-  ButtonCopy = TechAdminToolButton(this, "ButtonCopy", QStringLiteral("技術の複製"),
-                                   QStringLiteral("選択しているメニューをコピーして新しいメニューを作成します"), 9);
+  ButtonCopy =
+      TechAdminToolButton(this, "ButtonCopy", QStringLiteral("技術の複製"),
+                          QStringLiteral("選択しているメニューをコピーして新しいメニューを作成します"), 9);
   TechAdminSpacer(this, 10);
   ButtonShopList = TechAdminToolButton(this, "ButtonShopList", QStringLiteral("店舗別一覧"),
                                        QStringLiteral("店舗別のメニュー使用状況を表示します"), 11);
@@ -290,8 +298,8 @@ void TFormTechAdmin::SortTechMenus(int column) {
       category->Menus()->Sort(TechAdminBySortIndex);
     else
       category->Menus()->Sort([this, column](const TNumberedObject* a, const TNumberedObject* b) {
-        const int r = TechAdminCompare(static_cast<const TVesmarMenuItem*>(a), static_cast<const TVesmarMenuItem*>(b),
-                                       column);
+        const int r = TechAdminCompare(static_cast<const TVesmarMenuItem*>(a),
+                                       static_cast<const TVesmarMenuItem*>(b), column);
         return FDescending ? -r : r;
       });
   }

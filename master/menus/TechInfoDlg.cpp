@@ -13,8 +13,8 @@
 
 #include <QAction>
 #include <QCheckBox>
-#include <QCoreApplication>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QGroupBox>
 #include <QKeyEvent>
 #include <QLabel>
@@ -63,7 +63,8 @@ void TechInfoLock(QWidget* control, bool editable) {
 // The entered amount: "," and the yen signs removed, then a whole number.
 int TechInfoAmount(const QString& entered) {
   QString text = entered;
-  for (const QString& sign : {QStringLiteral(","), QStringLiteral("\\"), QStringLiteral("￥"), QStringLiteral("¥")})
+  for (const QString& sign :
+       {QStringLiteral(","), QStringLiteral("\\"), QStringLiteral("￥"), QStringLiteral("¥")})
     text.remove(sign);
   text = Trim(text);
   int value = 0;
@@ -84,12 +85,15 @@ double RoundPriceFraction(double value, int fractionType) {
       std::fesetround(mode);
       return r;
     }
-    case 2: return std::ceil(v);
-    default: return std::trunc(v);
+    case 2:
+      return std::ceil(v);
+    default:
+      return std::trunc(v);
   }
 }
 
-TTechInfoDlg::TTechInfoDlg(QWidget* parent) : TCustomSmallDlg(parent), FMenu(TVesmarMenuItem::NewWithKind(0)) {
+TTechInfoDlg::TTechInfoDlg(QWidget* parent)
+    : TCustomSmallDlg(parent), FMenu(TVesmarMenuItem::NewWithKind(0)) {
   setObjectName(QStringLiteral("TechInfoDlg"));
   setWindowTitle(QStringLiteral("技術"));
   resize(472, 470);
@@ -322,10 +326,18 @@ void TTechInfoDlg::ControlChange(int tag) {
       FCategory = i >= 0 ? static_cast<TVesmarCategory*>(ItemObject(ComboCategory, i)) : nullptr;
       break;
     }
-    case 3: FMenu->SetCaption(EBoxCaption->text()); break;
-    case 4: FMenu->Price = EBoxPrice->Value(); break;
-    case 5: FMenu->Minutes = SBoxMinutes->Value(); break;
-    case 6: FMenu->Memo = EBoxMemo->text(); break;
+    case 3:
+      FMenu->SetCaption(EBoxCaption->text());
+      break;
+    case 4:
+      FMenu->Price = EBoxPrice->Value();
+      break;
+    case 5:
+      FMenu->Minutes = SBoxMinutes->Value();
+      break;
+    case 6:
+      FMenu->Memo = EBoxMemo->text();
+      break;
     case 7:
       FMenu->PrepaidItemType = static_cast<uint8_t>(std::max(0, ComboPrepaid->currentIndex()));
       LoadPrepaidControls();
@@ -336,8 +348,11 @@ void TTechInfoDlg::ControlChange(int tag) {
       FMenu->PrepaidDoseID = FMenu->PrepaidDose ? FMenu->PrepaidDose->ID() : -1;
       break;
     }
-    case 9: FMenu->PrepaidMax = SBoxPrepaidMax->Value(); break;
-    default: break;
+    case 9:
+      FMenu->PrepaidMax = SBoxPrepaidMax->Value();
+      break;
+    default:
+      break;
   }
 }
 
@@ -346,12 +361,17 @@ void TTechInfoDlg::PriceToolClick(int tag) {
   const int fraction = Environment ? Environment->FractionType : 0;
   const double price = FMenu->Price.ToDouble();
   switch (tag) {
-    case 1: FMenu->Price = Currency(RoundPriceFraction(price * (1.0 + rate), fraction)); break;
-    case 2: FMenu->Price = Currency(RoundPriceFraction(price / (1.0 + rate), fraction)); break;
+    case 1:
+      FMenu->Price = Currency(RoundPriceFraction(price * (1.0 + rate), fraction));
+      break;
+    case 2:
+      FMenu->Price = Currency(RoundPriceFraction(price / (1.0 + rate), fraction));
+      break;
     case 3:
     case 4: {
       QString text = QStringLiteral("0");
-      if (!Dialogs().InputQuery(QStringLiteral("金額の指定"), QStringLiteral("金額を入力してください"), text)) return;
+      if (!Dialogs().InputQuery(QStringLiteral("金額の指定"), QStringLiteral("金額を入力してください"), text))
+        return;
       const int amount = TechInfoAmount(text);
       if (amount <= 0) return;
       FMenu->Price = tag == 3 ? FMenu->Price + Currency(amount) : FMenu->Price - Currency(amount);
@@ -363,7 +383,8 @@ void TTechInfoDlg::PriceToolClick(int tag) {
       FMenu->Price = FMenu->Price - discount;
       break;
     }
-    default: return;
+    default:
+      return;
   }
   LoadControls();
 }
@@ -371,8 +392,8 @@ void TTechInfoDlg::PriceToolClick(int tag) {
 void TTechInfoDlg::ButtonBarcodeClick() { EBoxBarcode->setText(FMenu->MakeBarcode()); }
 
 QList<QWidget*> TTechInfoDlg::EnterOrder() const {
-  return {CBoxEnabled, ComboCategory, EBoxCaption, EBoxPrice, SBoxMinutes, EBoxMemo,
-          EBoxBarcode, ComboPrepaid,  ComboPrepaidDose, SBoxPrepaidMax};
+  return {CBoxEnabled, ComboCategory, EBoxCaption,  EBoxPrice,        SBoxMinutes,
+          EBoxMemo,    EBoxBarcode,   ComboPrepaid, ComboPrepaidDose, SBoxPrepaidMax};
 }
 
 void TTechInfoDlg::EnterPressed(QWidget* control) {
@@ -386,8 +407,8 @@ void TTechInfoDlg::EnterPressed(QWidget* control) {
       return;
     }
   }
-  if (Dialogs().MessageDlg(QStringLiteral("このメニューを保存します。よろしいですか？"), TMsgDlgType::mtInformation,
-                           mbYes | mbCancel) == mrYes) {
+  if (Dialogs().MessageDlg(QStringLiteral("このメニューを保存します。よろしいですか？"),
+                           TMsgDlgType::mtInformation, mbYes | mbCancel) == mrYes) {
     SetModalResult(mrOk);
     done(mrOk);
   }

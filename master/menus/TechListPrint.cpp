@@ -34,9 +34,7 @@ QFont TechPrintFont(int pixelSize, bool bold = false) {
   return f;
 }
 
-void TechPrintCheckList(QListWidget* list) {
-  list->clear();
-}
+void TechPrintCheckList(QListWidget* list) { list->clear(); }
 
 void TechPrintAddCheck(QListWidget* list, const QString& caption, int id, bool checked) {
   auto* item = new QListWidgetItem(caption, list);
@@ -48,13 +46,15 @@ void TechPrintAddCheck(QListWidget* list, const QString& caption, int id, bool c
 void TechPrintCheckedIDs(const QListWidget* list, TStringList& ids) {
   ids.Clear();
   for (int i = 0; i < list->count(); ++i)
-    if (list->item(i)->checkState() == Qt::Checked) ids.Add(QString::number(list->item(i)->data(Qt::UserRole).toInt()));
+    if (list->item(i)->checkState() == Qt::Checked)
+      ids.Add(QString::number(list->item(i)->data(Qt::UserRole).toInt()));
 }
 
 }  // namespace
 
 QString GetShopMenuPriceText(TTable* shopTable, const TVesmarMenuItem* menu, int shopID) {
-  if (!shopTable || !shopTable->Active() || !shopTable->FindKey({shopID, menu->ID()})) return TechPrintMoney(menu->Price);
+  if (!shopTable || !shopTable->Active() || !shopTable->FindKey({shopID, menu->ID()}))
+    return TechPrintMoney(menu->Price);
   const TField& status = shopTable->FieldByName(QStringLiteral("Status"));
   if (!status.IsNull() && status.AsInteger() > 0) return QString();
   const TField& price = shopTable->FieldByName(QStringLiteral("Price"));
@@ -106,7 +106,8 @@ void TTechPrintDlg::FillLists() {
   if (ShopList)
     for (TShop* s : *ShopList)
       if (s->GetEnabled())
-        TechPrintAddCheck(CLBoxShop, s->GetCaption(), s->ID(), TechParam()->ShopIDs.IndexOf(QString::number(s->ID())) >= 0);
+        TechPrintAddCheck(CLBoxShop, s->GetCaption(), s->ID(),
+                          TechParam()->ShopIDs.IndexOf(QString::number(s->ID())) >= 0);
 }
 
 void TTechPrintDlg::ApplyParam() {
@@ -207,8 +208,9 @@ void TFormTechListPrint::DrawPage(QPainter& p, int pageNo, int pageCount) {
   y += TechPrintTitleHeight;
   p.setFont(TechPrintFont(11));
   p.drawText(QRect(left, y, 560, TechPrintSubTitleHeight), Qt::AlignLeft | Qt::AlignVCenter, FHeadingText);
-  p.drawText(QRect(left + 560, y, 160, TechPrintSubTitleHeight), Qt::AlignRight | Qt::AlignVCenter,
-             FormatDateTime(QStringLiteral("yyyy\"年\"m\"月\"d\"日（\"ddd\"）\""), Date()) + QStringLiteral("出力"));
+  p.drawText(
+      QRect(left + 560, y, 160, TechPrintSubTitleHeight), Qt::AlignRight | Qt::AlignVCenter,
+      FormatDateTime(QStringLiteral("yyyy\"年\"m\"月\"d\"日（\"ddd\"）\""), Date()) + QStringLiteral("出力"));
   y += TechPrintSubTitleHeight;
   // Column header band.
   const QString captions[3] = {QStringLiteral("ID"), QStringLiteral("名称"), QStringLiteral("価格")};
@@ -241,8 +243,8 @@ void TFormTechListPrint::DrawPage(QPainter& p, int pageNo, int pageCount) {
           texts[2] = TechPrintMoney(m->Price);
           for (int s = 0; s < 5; ++s)
             if (FShopTags[s] > 0)
-              texts[3 + s] = GetShopMenuPriceText(FShopTableOpen ? &GetDModuleMaster()->TableMenuFilter : nullptr, m,
-                                                  FShopTags[s]);
+              texts[3 + s] = GetShopMenuPriceText(
+                  FShopTableOpen ? &GetDModuleMaster()->TableMenuFilter : nullptr, m, FShopTags[s]);
           ++FNextIndex;
         }
       }
@@ -251,7 +253,8 @@ void TFormTechListPrint::DrawPage(QPainter& p, int pageNo, int pageCount) {
         // One coloured band: only the ID item keeps its left border.
         p.fillRect(rowRect, ToQColor(TechPrintHeadingColor));
         p.drawRect(rowRect);
-        p.drawLine(left + TechPrintColumnWidths[0], y, left + TechPrintColumnWidths[0], y + TechPrintRowHeight);
+        p.drawLine(left + TechPrintColumnWidths[0], y, left + TechPrintColumnWidths[0],
+                   y + TechPrintRowHeight);
         p.drawText(QRect(left + TechPrintColumnWidths[0] + 3, y, width, TechPrintRowHeight),
                    Qt::AlignLeft | Qt::AlignVCenter, texts[1]);
         continue;
@@ -262,7 +265,8 @@ void TFormTechListPrint::DrawPage(QPainter& p, int pageNo, int pageCount) {
         p.fillRect(r, Qt::white);
         p.drawRect(r);
         const bool number = c == 0 || c >= 2;
-        p.drawText(r.adjusted(3, 0, -3, 0), (number ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter, texts[c]);
+        p.drawText(r.adjusted(3, 0, -3, 0), (number ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter,
+                   texts[c]);
         x += TechPrintColumnWidths[c];
       }
     }

@@ -26,14 +26,16 @@ bool TDModuleTechDetail::SaveStyle(TNumberedObject* item) {
 int TDModuleTechDetail::GetNextID(const QString& tableName, const QString& idFieldName) {
   // Names come from this unit's own constants only.
   QueryTool.Close();
-  QueryTool.SetSQLText(QStringLiteral("SELECT MAX(D.\"%1\") AS MaxID FROM \"%2\" D").arg(idFieldName, tableName));
+  QueryTool.SetSQLText(
+      QStringLiteral("SELECT MAX(D.\"%1\") AS MaxID FROM \"%2\" D").arg(idFieldName, tableName));
   QueryTool.Open();
   TCloseGuard close(QueryTool);
   const TField& max = QueryTool.FieldByName(QStringLiteral("MaxID"));
   return QueryTool.IsEmpty() || max.IsNull() ? 1 : max.AsInteger() + 1;
 }
 
-bool TDModuleTechDetail::SaveItem(TNumberedObject* item, const QString& tableName, const QString& idFieldName) {
+bool TDModuleTechDetail::SaveItem(TNumberedObject* item, const QString& tableName,
+                                  const QString& idFieldName) {
   const int shopID = CurrentShop ? CurrentShop->ID() : 0;
   TDbTransaction transaction(TableTool.Session());
   const int oldID = item->ID();

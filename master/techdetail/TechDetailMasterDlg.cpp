@@ -59,11 +59,13 @@ TTechDetailMasterDlg::TTechDetailMasterDlg(QWidget* parent) : TCustomSmallDlg(pa
     FAdd[c]->OnClick = [this, column](QObject*) { ButtonAddClick(column); };
     FDelete[c]->OnClick = [this, column](QObject*) { ButtonDeleteClick(column); };
     FEdit[c]->OnClick = [this, column](QObject*) { ButtonEditClick(column); };
-    connect(FBoxes[c], &QListWidget::currentRowChanged, this, [this, column](int row) { SelectItem(column, row); });
+    connect(FBoxes[c], &QListWidget::currentRowChanged, this,
+            [this, column](int row) { SelectItem(column, row); });
   }
-  auto* note = new QLabel(QStringLiteral("※「編集」で項目名を変更すると過去に入力した項目の名前も変更されます。\n"
-                                         "新しい項目は追加し、いらなくなった項目は削除するようにしてください。"),
-                          this);
+  auto* note =
+      new QLabel(QStringLiteral("※「編集」で項目名を変更すると過去に入力した項目の名前も変更されます。\n"
+                                "新しい項目は追加し、いらなくなった項目は削除するようにしてください。"),
+                 this);
   note->setGeometry(16, 324, 590, 36);
   connect(CBoxShowDeleted, &QCheckBox::clicked, this, [this] { RefreshLists(); });
 }
@@ -76,11 +78,16 @@ void TTechDetailMasterDlg::FormCreate() {
 
 TNumberedList* TTechDetailMasterDlg::ListOf(int column) const {
   switch (column) {
-    case 1: return RodList;
-    case 2: return WaitList;
-    case 3: return TechMemoList;
-    case 4: return StyleList;
-    default: return nullptr;
+    case 1:
+      return RodList;
+    case 2:
+      return WaitList;
+    case 3:
+      return TechMemoList;
+    case 4:
+      return StyleList;
+    default:
+      return nullptr;
   }
 }
 
@@ -111,7 +118,8 @@ void TTechDetailMasterDlg::RefreshLists() {
         if (!item->GetEnabled() && !showDeleted) continue;
         auto* entry = new QListWidgetItem(u' ' + item->GetCaption(), box);
         entry->setData(Qt::UserRole, QVariant::fromValue(static_cast<void*>(item)));
-        if (!item->GetEnabled()) entry->setForeground(palette().color(QPalette::Disabled, QPalette::WindowText));
+        if (!item->GetEnabled())
+          entry->setForeground(palette().color(QPalette::Disabled, QPalette::WindowText));
       }
     SelectItem(c, -1);
   }
@@ -130,17 +138,23 @@ void TTechDetailMasterDlg::SelectItem(int column, int row) {
   }
   const TNumberedObject* item = SelectedItem(column);
   DeleteButton(column)->setEnabled(item && !ReadOnly());
-  DeleteButton(column)->SetCaption(item && !item->GetEnabled() ? QStringLiteral("復元") : QStringLiteral("削除"));
+  DeleteButton(column)->SetCaption(item && !item->GetEnabled() ? QStringLiteral("復元")
+                                                               : QStringLiteral("削除"));
 }
 
 bool TTechDetailMasterDlg::Save(int column, TNumberedObject* item) {
   TDModuleTechDetail* m = GetDModuleTechDetail();
   switch (column) {
-    case 1: return m->SaveRod(item);
-    case 2: return m->SaveWait(item);
-    case 3: return m->SaveMemo(item);
-    case 4: return m->SaveStyle(item);
-    default: return false;
+    case 1:
+      return m->SaveRod(item);
+    case 2:
+      return m->SaveWait(item);
+    case 3:
+      return m->SaveMemo(item);
+    case 4:
+      return m->SaveStyle(item);
+    default:
+      return false;
   }
 }
 
@@ -158,8 +172,9 @@ void TTechDetailMasterDlg::ButtonDeleteClick(int column) {
   TNumberedObject* item = SelectedItem(column);
   if (!item || ReadOnly()) return;
   const QString text = QStringLiteral("「") + item->GetCaption() + QStringLiteral("」を") +
-                       (item->GetEnabled() ? QStringLiteral("削除") : QStringLiteral("復元")) + QStringLiteral("します。") +
-                       QStringLiteral("\r\n") + QStringLiteral("よろしいですか？");
+                       (item->GetEnabled() ? QStringLiteral("削除") : QStringLiteral("復元")) +
+                       QStringLiteral("します。") + QStringLiteral("\r\n") +
+                       QStringLiteral("よろしいですか？");
   if (Dialogs().MessageDlg(text, TMsgDlgType::mtInformation, mbYes | mbCancel) != mrYes) return;
   item->SetEnabled(!item->GetEnabled());
   if (!Save(column, item)) item->SetEnabled(!item->GetEnabled());
@@ -170,7 +185,9 @@ void TTechDetailMasterDlg::ButtonEditClick(int column) {
   TNumberedObject* item = SelectedItem(column);
   if (!item || ReadOnly()) return;
   QString text = item->GetCaption();
-  if (!Dialogs().InputQuery(QStringLiteral("項目名の変更"), QStringLiteral("新しい項目名を入力してください"), text)) return;
+  if (!Dialogs().InputQuery(QStringLiteral("項目名の変更"), QStringLiteral("新しい項目名を入力してください"),
+                            text))
+    return;
   const QString old = item->GetCaption();
   item->SetCaption(text);
   if (!Save(column, item)) item->SetCaption(old);

@@ -4,8 +4,8 @@
 
 #include "master/admin/FormDataAdmin.h"
 
-#include <QLabel>
 #include <QFile>
+#include <QLabel>
 #include <QPrinter>
 #include <QRegularExpression>
 
@@ -71,8 +71,9 @@ TEST(DataAdminHub, PagesGoBackToTheHub) {
 TEST(DataAdminHub, LabelsArePrintedAsManyTimesAsAsked) {
   ASSERT_TRUE(HasProgram(QStringLiteral("pdfinfo")));
   TMenuPagesFolder folder(MenuPagesAdminIni(), [](const TMasterFolder& f) {
-    f.Exec(QStringLiteral("INSERT INTO Menu_I (ItemID, Caption, Price, Status) VALUES (1, 'シャンプーA', 2000, 0), "
-                          "(2, 'オイルB', 3000, 0), (3, 'ワックスC', 1500, 0)"));
+    f.Exec(QStringLiteral(
+        "INSERT INTO Menu_I (ItemID, Caption, Price, Status) VALUES (1, 'シャンプーA', 2000, 0), "
+        "(2, 'オイルB', 3000, 0), (3, 'ワックスC', 1500, 0)"));
   });
   TFormDataAdmin* hub = GetFormDataAdmin();
   TempFolder tmp;
@@ -100,7 +101,8 @@ TEST(DataAdminHub, LabelsArePrintedAsManyTimesAsAsked) {
     }
     const QString info = QString::fromUtf8(RunProgram(QStringLiteral("pdfinfo"), {pdf}).Out);
     EXPECT_TRUE(info.contains(QRegularExpression(QStringLiteral("Pages:\\s+4\\b")))) << info.toStdString();
-    const QString text = QString::fromUtf8(RunProgram(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")}).Out);
+    const QString text =
+        QString::fromUtf8(RunProgram(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")}).Out);
     EXPECT_EQ(text.count(QStringLiteral("シャンプーA")), 3);
     EXPECT_EQ(text.count(QStringLiteral("ワックスC")), 1);
     EXPECT_EQ(text.count(QStringLiteral("オイルB")), 0);

@@ -12,8 +12,9 @@ namespace {
 
 TEST(DiscountAdminPage, RowsGreyDeletedOnesDeleteRestoreAndAdd) {
   TMenuPagesFolder folder(IniText(true, 1), [](const TMasterFolder& f) {
-    f.Exec(QStringLiteral("INSERT INTO Discount (ShopID, DiscountID, Status, Caption, DataType, Data) VALUES "
-                          "(1, 1, 0, '学割', 0, ''), (1, 2, 1, '旧割引', 0, '')"));
+    f.Exec(
+        QStringLiteral("INSERT INTO Discount (ShopID, DiscountID, Status, Caption, DataType, Data) VALUES "
+                       "(1, 1, 0, '学割', 0, ''), (1, 2, 1, '旧割引', 0, '')"));
   });
   TFormDiscountAdmin* page = GetFormDiscountAdmin();
   ShowPage(page, nullptr);
@@ -41,7 +42,8 @@ TEST(DiscountAdminPage, RowsGreyDeletedOnesDeleteRestoreAndAdd) {
   page->RefreshPage();
   EXPECT_TRUE(page->ButtonAdd->isEnabled());
   page->ButtonAddClick();
-  EXPECT_EQ(folder.F.Value(QStringLiteral("SELECT Caption FROM Discount WHERE ShopID = 1 AND DiscountID = 3")).toString(),
+  EXPECT_EQ(folder.F.Value(QStringLiteral("SELECT Caption FROM Discount WHERE ShopID = 1 AND DiscountID = 3"))
+                .toString(),
             QStringLiteral("新しい値引項目"));
   EXPECT_EQ(grid->Cells(2, 3), QStringLiteral("15％"));
   SetDiscountEditor({});

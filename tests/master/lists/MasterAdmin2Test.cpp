@@ -26,8 +26,9 @@ TFormMasterAdmin2* MasterAdmin2Open() {
 
 TEST(MasterAdmin2Page, AddMoveAndDeleteAreas) {
   TMenuPagesFolder folder(MenuPagesAdminIni(), [](const TMasterFolder& f) {
-    f.Exec(QStringLiteral("INSERT INTO Area (AreaID, Caption, Status, SortIndex) VALUES (1, '北区', 0, 1), "
-                          "(2, '南区', 0, 2), (4, '東区', 0, 3)"));
+    f.Exec(
+        QStringLiteral("INSERT INTO Area (AreaID, Caption, Status, SortIndex) VALUES (1, '北区', 0, 1), "
+                       "(2, '南区', 0, 2), (4, '東区', 0, 3)"));
   });
   TFormMasterAdmin2* page = MasterAdmin2Open();
   TFrameNumberedList* areas = page->AreaListEditor;
@@ -39,7 +40,8 @@ TEST(MasterAdmin2Page, AddMoveAndDeleteAreas) {
   areas->ButtonAddClick();
   EXPECT_EQ(dialogs.Last().Caption, QStringLiteral("地区の追加"));
   EXPECT_EQ(dialogs.Last().Text, QStringLiteral("新しい地区を入力してください"));
-  EXPECT_EQ(folder.F.Value(QStringLiteral("SELECT Caption FROM Area WHERE AreaID = 5")).toString(), QStringLiteral("西区"));
+  EXPECT_EQ(folder.F.Value(QStringLiteral("SELECT Caption FROM Area WHERE AreaID = 5")).toString(),
+            QStringLiteral("西区"));
   EXPECT_EQ(MasterAdmin2Captions(areas).last(), QStringLiteral("西区"));
 
   // The third moves up: every row is written again with its new place.
@@ -47,10 +49,12 @@ TEST(MasterAdmin2Page, AddMoveAndDeleteAreas) {
   areas->ButtonMoveClick(-1);
   EXPECT_EQ(MasterAdmin2Captions(areas), (QStringList{"北区", "東区", "南区", "西区"}));
   EXPECT_EQ(areas->LBoxItems->currentRow(), 1);
-  EXPECT_EQ(folder.F.Value(QStringLiteral("SELECT group_concat(AreaID, ',') FROM (SELECT AreaID FROM Area ORDER BY "
-                                          "SortIndex)"))
-                .toString(),
-            QStringLiteral("1,4,2,5"));
+  EXPECT_EQ(
+      folder.F
+          .Value(QStringLiteral("SELECT group_concat(AreaID, ',') FROM (SELECT AreaID FROM Area ORDER BY "
+                                "SortIndex)"))
+          .toString(),
+      QStringLiteral("1,4,2,5"));
   // Up on the first and down on the last do nothing.
   areas->LBoxItems->setCurrentRow(0);
   areas->ButtonMoveClick(-1);
@@ -63,16 +67,19 @@ TEST(MasterAdmin2Page, AddMoveAndDeleteAreas) {
   dialogs.Push(TDialogAnswer::Message(mrYes));
   areas->ButtonDeleteClick();
   EXPECT_EQ(dialogs.Last().Text, QStringLiteral("「北区」を削除します。よろしいですか？"));
-  EXPECT_EQ(folder.F.Value(QStringLiteral("SELECT Caption || '/' || Status FROM Area WHERE AreaID = 1")).toString(),
-            QStringLiteral("北区/1"));
+  EXPECT_EQ(
+      folder.F.Value(QStringLiteral("SELECT Caption || '/' || Status FROM Area WHERE AreaID = 1")).toString(),
+      QStringLiteral("北区/1"));
   EXPECT_EQ(dialogs.Pending(), 0);
 }
 
 TEST(MasterAdmin2Page, BuiltInRecordsStayAsTheyAre) {
   TMenuPagesFolder folder(MenuPagesAdminIni(), [](const TMasterFolder& f) {
-    f.Exec(QStringLiteral("INSERT INTO CostKind (CostKindID, Caption, Status) VALUES (1, '仕入', 0), (2, '雑費', 0)"));
-    f.Exec(QStringLiteral("INSERT INTO Generation (GenerationID, Caption, Status) VALUES "
-                          "(1, '10代', 0), (2, '20代', 0)"));
+    f.Exec(QStringLiteral(
+        "INSERT INTO CostKind (CostKindID, Caption, Status) VALUES (1, '仕入', 0), (2, '雑費', 0)"));
+    f.Exec(
+        QStringLiteral("INSERT INTO Generation (GenerationID, Caption, Status) VALUES "
+                       "(1, '10代', 0), (2, '20代', 0)"));
   });
   TFormMasterAdmin2* page = MasterAdmin2Open();
   TScriptedDialogs dialogs;

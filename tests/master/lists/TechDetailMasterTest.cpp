@@ -17,7 +17,8 @@ QString TechDetailFrontAdminIni() {
 
 TEST(TechDetailMaster, AddDisableRestoreAndRenameByShopAndID) {
   TMenuPagesFolder folder(TechDetailFrontAdminIni(), [](const TMasterFolder& f) {
-    f.Exec(QStringLiteral("INSERT INTO TD_Wait (ShopID, WaitID, Caption, Status) VALUES (2, 1, '駅前の10分', 0)"));
+    f.Exec(QStringLiteral(
+        "INSERT INTO TD_Wait (ShopID, WaitID, Caption, Status) VALUES (2, 1, '駅前の10分', 0)"));
   });
   TTechDetailMasterDlg* dlg = GetTechDetailMasterDlg();
   TScriptedDialogs dialogs;
@@ -28,7 +29,8 @@ TEST(TechDetailMaster, AddDisableRestoreAndRenameByShopAndID) {
     dialogs.Push(TDialogAnswer::Input(QStringLiteral("細ロット")));
     dlg->ButtonAddClick(1);
     EXPECT_EQ(dialogs.Last().Caption, QStringLiteral("新しいロットの追加"));
-    EXPECT_EQ(folder.F.Value(QStringLiteral("SELECT RodID FROM TD_Rod WHERE Caption = '細ロット'")).toInt(), 1);
+    EXPECT_EQ(folder.F.Value(QStringLiteral("SELECT RodID FROM TD_Rod WHERE Caption = '細ロット'")).toInt(),
+              1);
     EXPECT_EQ(folder.F.Value(QStringLiteral("SELECT ShopID FROM TD_Rod WHERE RodID = 1")).toInt(), 1);
     EXPECT_EQ(dlg->ListBox(1)->count(), 1);
     // Disable: gone from the list, back grey with "復元" when deleted ones are shown.
@@ -52,9 +54,11 @@ TEST(TechDetailMaster, AddDisableRestoreAndRenameByShopAndID) {
     dlg->SelectItem(2, dlg->ListBox(2)->count() - 1);
     dialogs.Push(TDialogAnswer::Input(QStringLiteral("20分")));
     dlg->ButtonEditClick(2);
-    EXPECT_EQ(folder.F.Value(QStringLiteral("SELECT Caption FROM TD_Wait WHERE ShopID = 1 AND WaitID = 2")).toString(),
+    EXPECT_EQ(folder.F.Value(QStringLiteral("SELECT Caption FROM TD_Wait WHERE ShopID = 1 AND WaitID = 2"))
+                  .toString(),
               QStringLiteral("20分"));
-    EXPECT_EQ(folder.F.Value(QStringLiteral("SELECT Caption FROM TD_Wait WHERE ShopID = 2 AND WaitID = 1")).toString(),
+    EXPECT_EQ(folder.F.Value(QStringLiteral("SELECT Caption FROM TD_Wait WHERE ShopID = 2 AND WaitID = 1"))
+                  .toString(),
               QStringLiteral("駅前の10分"));
     EXPECT_EQ(folder.F.Count(QStringLiteral("SELECT COUNT(*) FROM TD_Wait")), 2);
     return int(mrOk);

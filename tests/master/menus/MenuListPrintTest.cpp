@@ -83,7 +83,8 @@ int MenuPrintHeadingPixels(const TempFolder& tmp, const QString& pdf, int page) 
   for (int y = 0; y < image.height(); ++y)
     for (int x = 0; x < image.width(); ++x) {
       const QColor c = image.pixelColor(x, y);
-      if (std::abs(c.red() - 0xAE) < 6 && std::abs(c.green() - 0xF4) < 6 && std::abs(c.blue() - 0x9F) < 6) ++n;
+      if (std::abs(c.red() - 0xAE) < 6 && std::abs(c.green() - 0xF4) < 6 && std::abs(c.blue() - 0x9F) < 6)
+        ++n;
     }
   return n;
 }
@@ -116,17 +117,20 @@ TEST(TechListPrint, HeadingsFortyRowsAPageAndTheFooter) {
   ASSERT_EQ(TechCategoryList->FindByID(1)->Menus()->Count(), 39);
 
   const QString pdf = tmp.File(QStringLiteral("list.pdf"));
-  MenuPrintRun(pdf, {QStringLiteral("1"), QStringLiteral("2")}, {QStringLiteral("2"), QStringLiteral("1"), QStringLiteral("9")});
+  MenuPrintRun(pdf, {QStringLiteral("1"), QStringLiteral("2")},
+               {QStringLiteral("2"), QStringLiteral("1"), QStringLiteral("9")});
   ASSERT_EQ(MenuPrintPages(pdf), 2);
   const QString page1 = MenuPrintText(pdf, 1);
   const QString page2 = MenuPrintText(pdf, 2);
   EXPECT_TRUE(page1.contains(QStringLiteral("技術メニュー一覧")));
   EXPECT_TRUE(page1.contains(QStringLiteral("カット カラー"))) << "the heading text names the categories";
   EXPECT_TRUE(page1.contains(QStringLiteral("出力")));
-  for (const char* title : {"駅前店", "本店", "?????"}) EXPECT_TRUE(page1.contains(QString::fromUtf8(title))) << title;
+  for (const char* title : {"駅前店", "本店", "?????"})
+    EXPECT_TRUE(page1.contains(QString::fromUtf8(title))) << title;
   EXPECT_TRUE(page1.contains(QStringLiteral("メニュー135")));
   EXPECT_TRUE(page1.contains(QStringLiteral("カラー")));
-  EXPECT_FALSE(page1.contains(QStringLiteral("リタッチ"))) << "the heading ends page 1, its menu opens page 2";
+  EXPECT_FALSE(page1.contains(QStringLiteral("リタッチ")))
+      << "the heading ends page 1, its menu opens page 2";
   EXPECT_TRUE(page2.contains(QStringLiteral("リタッチ")));
   // The footer "- n -" (the text layer may drop the narrow blanks).
   EXPECT_TRUE(page1.contains(QRegularExpression(QStringLiteral("-\\s*1\\s*-"))));
@@ -154,8 +158,9 @@ TEST(TechListPrint, HeadingsFortyRowsAPageAndTheFooter) {
 
 TEST(TechListPrint, TheDialogTakesFiveShopsInListOrderAndRefusesSix) {
   TMenuPagesFolder folder(MenuPagesAdminIni(), [](const TMasterFolder& f) {
-    f.Exec(QStringLiteral("INSERT INTO Shop (ShopID, ShopName, Status) VALUES (4, 'D', 0), (5, 'E', 0), "
-                          "(6, 'F', 0), (7, 'G', 0)"));
+    f.Exec(
+        QStringLiteral("INSERT INTO Shop (ShopID, ShopName, Status) VALUES (4, 'D', 0), (5, 'E', 0), "
+                       "(6, 'F', 0), (7, 'G', 0)"));
   });
   TTechPrintDlg* dlg = GetTechPrintDlg();
   EXPECT_EQ(dlg->windowTitle(), QStringLiteral("技術メニュー印刷"));

@@ -32,17 +32,21 @@ namespace {
 // 2 "駅前店" and 3 "北店" (disabled). Shop 1 offers menus 1 (at 4,800), 2 and 4, shop 2
 // does not offer menu 1.
 inline void MenuPagesSeed(const TMasterFolder& f) {
-  f.Exec(QStringLiteral("INSERT INTO Shop (ShopID, ShopName, Status) VALUES (1, '本店', 0), (2, '駅前店', 0), "
-                        "(3, '北店', 1)"));
-  f.Exec(QStringLiteral("INSERT INTO V_Type (VisitTypeID, Caption, Status, SortIndex) VALUES (1, 'ヘア', 0, 1)"));
-  f.Exec(QStringLiteral("INSERT INTO Cate_T (CategoryID, VisitTypeID, Caption, Status, SortIndex) VALUES "
-                        "(1, 1, 'カット', 0, 1), (2, 1, 'カラー', 0, 2), (3, 1, 'パーマ', 1, 3)"));
+  f.Exec(
+      QStringLiteral("INSERT INTO Shop (ShopID, ShopName, Status) VALUES (1, '本店', 0), (2, '駅前店', 0), "
+                     "(3, '北店', 1)"));
+  f.Exec(QStringLiteral(
+      "INSERT INTO V_Type (VisitTypeID, Caption, Status, SortIndex) VALUES (1, 'ヘア', 0, 1)"));
+  f.Exec(
+      QStringLiteral("INSERT INTO Cate_T (CategoryID, VisitTypeID, Caption, Status, SortIndex) VALUES "
+                     "(1, 1, 'カット', 0, 1), (2, 1, 'カラー', 0, 2), (3, 1, 'パーマ', 1, 3)"));
   f.Exec(QStringLiteral(
       "INSERT INTO Menu_T (TechID, CategoryID, Caption, Price, Minutes, Memo, Status, SortIndex) VALUES "
       "(1, 1, 'ロング', 5000, 60, 'b', 0, 1), (2, 1, 'カット', 4000, 30, 'a', 0, 2), "
       "(3, 1, 'ショート', 4500, 45, 'c', 1, 3), (4, 2, 'リタッチ', 3000, 40, '', 0, 4)"));
-  f.Exec(QStringLiteral("INSERT INTO Menu_TS (ShopID, TechID, Status, Price) VALUES "
-                        "(1, 1, 0, 4800), (1, 2, 0, NULL), (1, 4, 0, 3000), (2, 1, 1, 5000)"));
+  f.Exec(
+      QStringLiteral("INSERT INTO Menu_TS (ShopID, TechID, Status, Price) VALUES "
+                     "(1, 1, 0, 4800), (1, 2, 0, NULL), (1, 4, 0, 3000), (2, 1, 1, 5000)"));
 }
 
 inline QString MenuPagesAdminIni() {

@@ -123,7 +123,8 @@ TEST(SetMenuPage, AddDeleteAndRestoreAreSaved) {
   }));
   page->ButtonAddClick();
   EXPECT_EQ(folder.F.Count(QStringLiteral("SELECT COUNT(*) FROM Menu_Set WHERE SetMenuID = 1")), 2);
-  EXPECT_EQ(folder.F.Value(QStringLiteral("SELECT SUM(Price) FROM Menu_Set WHERE SetMenuID = 1")).toInt(), 6500);
+  EXPECT_EQ(folder.F.Value(QStringLiteral("SELECT SUM(Price) FROM Menu_Set WHERE SetMenuID = 1")).toInt(),
+            6500);
   TStringGrid* grid = page->GridSetMenu;
   EXPECT_EQ(grid->Rows(1), (QStringList{"1", "カット＋カラー", "6,500", "ロング＋リタッチ"}));
 
@@ -132,7 +133,8 @@ TEST(SetMenuPage, AddDeleteAndRestoreAreSaved) {
   dialogs.Push(TDialogAnswer::Message(mrYes));
   page->ButtonDeleteClick();
   EXPECT_EQ(dialogs.Last().Text, QStringLiteral("「カット＋カラー」を削除します。\r\nよろしいですか？"));
-  EXPECT_EQ(folder.F.Count(QStringLiteral("SELECT COUNT(*) FROM Menu_Set WHERE SetMenuID = 1 AND Status = 1")), 2)
+  EXPECT_EQ(
+      folder.F.Count(QStringLiteral("SELECT COUNT(*) FROM Menu_Set WHERE SetMenuID = 1 AND Status = 1")), 2)
       << "kept with the disabled status";
   EXPECT_EQ(grid->Objects(0, 1), nullptr) << "hidden from the list";
   page->CBoxShowDeleted->setChecked(true);
@@ -148,13 +150,15 @@ TEST(SetMenuPage, AddDeleteAndRestoreAreSaved) {
 
 TEST(SetMenuPage, WithoutTheMasterRoleItIsReadOnly) {
   TMenuPagesFolder folder(IniText(true, 1), [](const TMasterFolder& f) {
-    f.Exec(QStringLiteral("INSERT INTO Menu_Set (SetMenuID, No, Status, Caption, ItemType, MenuID, Price) VALUES "
-                          "(1, 0, 0, 'セット', 0, 1, 4000)"));
+    f.Exec(QStringLiteral(
+        "INSERT INTO Menu_Set (SetMenuID, No, Status, Caption, ItemType, MenuID, Price) VALUES "
+        "(1, 0, 0, 'セット', 0, 1, 4000)"));
   });
   TFormSetMenuAdmin* page = GetFormSetMenuAdmin();
   ShowPage(page, nullptr);
   EXPECT_FALSE(page->LabelReadOnly->isHidden());
-  EXPECT_EQ(page->LabelReadOnly->text(), QStringLiteral("　変更はできません。変更するときは本社プログラムで行ってください。"));
+  EXPECT_EQ(page->LabelReadOnly->text(),
+            QStringLiteral("　変更はできません。変更するときは本社プログラムで行ってください。"));
   EXPECT_FALSE(page->ButtonAdd->isEnabled());
   EXPECT_FALSE(page->ButtonDelete->isEnabled());
   TScriptedDialogs dialogs;

@@ -67,7 +67,8 @@ TEST(TechAdminPage, HeaderSortsAlternateAndReorderingNeedsTheStoredOrder) {
   EXPECT_FALSE(page->ButtonDown->isEnabled());
   EXPECT_EQ(folder.F.Value(QStringLiteral("SELECT SortIndex FROM Menu_T WHERE TechID = 1")).toInt(), 2);
   EXPECT_EQ(folder.F.Value(QStringLiteral("SELECT SortIndex FROM Menu_T WHERE TechID = 2")).toInt(), 1);
-  EXPECT_LT(TechMenuList->IndexOf(TechMenuList->FindByID(2)), TechMenuList->IndexOf(TechMenuList->FindByID(1)));
+  EXPECT_LT(TechMenuList->IndexOf(TechMenuList->FindByID(2)),
+            TechMenuList->IndexOf(TechMenuList->FindByID(1)));
 }
 
 TEST(TechAdminPage, DeleteAndRestoreFollowTheRow) {
@@ -175,8 +176,9 @@ TEST(TechAdminPage, AddAndCopySaveNewMenusWithTheirOwnIDs) {
   EXPECT_EQ(folder.F.Count(QStringLiteral("SELECT COUNT(*) FROM Menu_T")), 5);
   dialogs.Push(TDialogAnswer::Form(mrOk));
   page->ButtonCopyClick();
-  EXPECT_EQ(folder.F.Value(QStringLiteral("SELECT Caption || '/' || Price || '/' || Minutes || '/' || CategoryID "
-                                          "FROM Menu_T WHERE TechID = 6"))
+  EXPECT_EQ(folder.F
+                .Value(QStringLiteral("SELECT Caption || '/' || Price || '/' || Minutes || '/' || CategoryID "
+                                      "FROM Menu_T WHERE TechID = 6"))
                 .toString(),
             QStringLiteral("リタッチ/3000/40/2"));
   EXPECT_EQ(TechMenuList->Count(), 6);
@@ -232,7 +234,8 @@ TEST(TechAdminConcurrency, TwoPCsAddingAMenuAtOnceKeepBoth) {
     env.insert(QStringLiteral("VESMAR_TECHADMIN_NAME"), QString::fromLatin1(name));
     p->setProcessEnvironment(env);
     p->setProcessChannelMode(QProcess::MergedChannels);
-    p->start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=TechAdminChild.AddsAMenu")});
+    p->start(QCoreApplication::applicationFilePath(),
+             {QStringLiteral("--gtest_filter=TechAdminChild.AddsAMenu")});
     ASSERT_TRUE(p->waitForStarted(30000));
     children.push_back(std::move(p));
   }

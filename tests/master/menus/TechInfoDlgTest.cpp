@@ -51,7 +51,8 @@ TEST(TechInfoDlgModes, EachModeLocksTheRightControls) {
       const bool editable = (c.Modes >> mode) & 1;
       EXPECT_EQ(TechInfoEditable(c.Widget), editable) << c.Name << " mode " << mode;
       if (qobject_cast<QLineEdit*>(c.Widget) || qobject_cast<QComboBox*>(c.Widget)) {
-        EXPECT_EQ(c.Widget->palette().color(QPalette::Base), editable ? ToQColor(clWindow) : ToQColor(0xFFE6E6))
+        EXPECT_EQ(c.Widget->palette().color(QPalette::Base),
+                  editable ? ToQColor(clWindow) : ToQColor(0xFFE6E6))
             << c.Name << " mode " << mode;
       }
     }
@@ -100,7 +101,9 @@ TEST(TechInfoDlgPriceTools, TaxAmountsAndTheFractionTypes) {
     menu->Price = Currency(row.Price);
     dlg->SetMenu(menu.get());
     TScriptedDialogs dialogs;
-    if (row.Input) dialogs.Push(*row.Input ? TDialogAnswer::Input(QString::fromUtf8(row.Input)) : TDialogAnswer::InputCancel());
+    if (row.Input)
+      dialogs.Push(*row.Input ? TDialogAnswer::Input(QString::fromUtf8(row.Input))
+                              : TDialogAnswer::InputCancel());
     dlg->PriceToolClick(row.Tag);
     EXPECT_EQ(dlg->WorkingCopy()->Price, Currency(row.Expected));
     EXPECT_EQ(dlg->EBoxPrice->Value(), Currency(row.Expected)) << "the controls show the new price";
@@ -147,7 +150,7 @@ TEST(TechInfoDlgPriceTools, RoundPriceFractionRules) {
     int Type;
     double Expected;
   };
-  const Row rows[] = {{1000.5, 1, 1000}, {1001.5, 1, 1002}, {1000.6, 1, 1001}, {1000.99, 0, 1000},
+  const Row rows[] = {{1000.5, 1, 1000},    {1001.5, 1, 1002},     {1000.6, 1, 1001}, {1000.99, 0, 1000},
                       {1000.0001, 2, 1001}, {1000.00001, 2, 1000}, {1000.99, 7, 1000}};
   for (const Row& row : rows)
     EXPECT_EQ(RoundPriceFraction(row.Value, row.Type), row.Expected) << row.Value << " type " << row.Type;
@@ -198,8 +201,8 @@ TEST(TechInfoDlgPrepaid, TheKindShowsTheDoseAndTheMaximum) {
   for (const int kind : {1, 0, 2, 1}) {
     dlg->ComboPrepaid->setCurrentIndex(kind);
     EXPECT_EQ(dlg->WorkingCopy()->PrepaidItemType, kind);
-    for (QWidget* w : std::initializer_list<QWidget*>{dlg->ComboPrepaidDose, dlg->SBoxPrepaidMax, dlg->LabelPrepaidDose,
-                                                      dlg->LabelPrepaidMax})
+    for (QWidget* w : std::initializer_list<QWidget*>{dlg->ComboPrepaidDose, dlg->SBoxPrepaidMax,
+                                                      dlg->LabelPrepaidDose, dlg->LabelPrepaidMax})
       EXPECT_EQ(!w->isHidden(), kind == 1) << "kind " << kind;
   }
   ASSERT_EQ(dlg->ComboPrepaidDose->count(), 2);
