@@ -78,7 +78,8 @@ TDModuleMaster::TDModuleMaster()
       QueryGetID(NamedQuery(*this, "QueryGetID", nullptr)),
       TableStaff_Manager(NamedTable(*this, "TableStaff_Manager", "Staff_Manager.db")),
       TableStaff_Captain(NamedTable(*this, "TableStaff_Captain", "Staff_Captain.db")),
-      TableTool(NamedTable(*this, "TableTool", nullptr)) {}
+      TableTool(NamedTable(*this, "TableTool", nullptr)),
+      TableMenuFilter(NamedTable(*this, "TableMenuFilter", nullptr)) {}
 
 TDModuleMaster::~TDModuleMaster() = default;
 

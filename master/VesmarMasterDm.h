@@ -263,6 +263,9 @@ class TDModuleMaster : public TDModuleCustom {
   TTable& TableStaff_Manager;
   TTable& TableStaff_Captain;
   TTable& TableTool;
+  // Not used by the module's own code: the menu list per shop and the menu list print set
+  // it to a shop table (Menu_TS.db) and look the shops' rows up by key.
+  TTable& TableMenuFilter;
 
   // "SUN" ... "SAT": the prefixes of the weekday time fields of Shop_Ex.
   static const char* const WeekdayFieldPrefixes[7];

@@ -3,6 +3,8 @@
 #include "shell/start/FormVesmarMain.h"
 #include "platform/rtl/TextLiterals.h"
 
+#include "master/admin/FormDataAdmin.h"
+
 #include "core/model/ShopClasses.h"
 #include "core/settings/VesmarEnvironments.h"
 #include "platform/inifile/IniFiles.h"
@@ -118,6 +120,7 @@ void TFormVesmarMain::CreateCommandButtons() {
   SetPageOpener(QStringLiteral("ButtonToday"), [this] { ShowStartPage(); });
   SetPageOpener(QStringLiteral("ButtonFront"), [this] { ShowFrontPage(); });
   SetPageOpener(QStringLiteral("ButtonExit"), [this] { close(); });
+  SetPageOpener(QStringLiteral("ButtonDataAdmin"), [] { ShowPage(GetFormDataAdmin(), nullptr); });
 
   PopupMainButtons = new QMenu(this);
   popCustomizeMainButtons = PopupMainButtons->addAction(U("ボタンのカスタマイズ..."));

@@ -163,9 +163,11 @@ TEST_F(MainWindow, RolesDecideTheButtonsAndTheirTags) {
     EXPECT_EQ(ShownButtons(main), expected) << r.name;
     for (TXvButton* b : main.CommandButtons())
       EXPECT_EQ(b->Tag, b->isHidden() ? 0 : 1) << r.name << " " << b->objectName().toStdString();
-    // Only the pages built so far are connected: today, the reception page and the exit.
+    // Only the pages built so far are connected: today, the reception page, the master pages
+    // and the exit.
     for (TXvButton* b : main.CommandButtons())
-      EXPECT_EQ(b->isEnabled(), b == main.ButtonToday || b == main.ButtonFront || b == main.ButtonExit)
+      EXPECT_EQ(b->isEnabled(), b == main.ButtonToday || b == main.ButtonFront || b == main.ButtonExit ||
+                                    b == main.ButtonDataAdmin)
           << r.name << " " << b->objectName().toStdString();
     Main.reset();
   }
