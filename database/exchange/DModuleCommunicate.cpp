@@ -150,6 +150,8 @@ void TDModuleCommunicate::ExtractTables(QStringList& files, bool withPhotos) {
   for (int i = 0; i < maker.UpdateFiles.Count(); ++i) {
     const QString name = maker.UpdateFiles.Names(i);
     try {
+      // Both statements first: a name the catalogue refuses stops the table before any file.
+      const QString deleteSql = maker.MakeDeleteSQL(i);
       const TUpdateSelect select = maker.MakeSelectSQL(i);
       TQuery query;
       query.SetDatabaseName(DataFolder);
@@ -174,7 +176,7 @@ void TDModuleCommunicate::ExtractTables(QStringList& files, bool withPhotos) {
       move.Execute();
       query.Close();
       TStringList sql;
-      sql.Add(maker.MakeDeleteSQL(i));
+      sql.Add(deleteSql);
       sql.SaveToFile(OutputDir + base + QStringLiteral(".sql"));
       files.append(OutputDir + base + QStringLiteral(".*"));
       if (withPhotos && base.compare(QStringLiteral("Customer_Photo"), Qt::CaseInsensitive) == 0 && Environment &&
@@ -415,17 +417,21 @@ void TDModuleCommunicate::SetupFTP(TFtpClient& ftp) {
   ftp.Account.Passive = Environment->FTP.Passive;
   ftp.Account.UseTls = Environment->ReadString(QStringLiteral("FTP"), QStringLiteral("UseTLS"), QStringLiteral("0")) == u"1";
   if (Environment->FTP.TimeOut > 0) ftp.Timeouts.ConnectMs = Environment->FTP.TimeOut * 1000;
-  ftp.Timeouts.TotalMs = 0;  // an archive may take long; the connect limit still holds
+  ftp.Timeouts.TotalMs = 60 * 60 * 1000;  // an archive may take long; the connect limit still holds
 }
 
 void TDModuleCommunicate::UploadArchive(TFtpClient& ftp, const QString& base, const QString& folder,
                                         const QString& fileName) {
   ftp.ChangeDir(base);
-  bool found = false;
+  // The folder as the server spells it (its names may be case-sensitive).
+  QString target;
   for (const QString& name : ftp.List())
-    if (name.compare(folder, Qt::CaseInsensitive) == 0) found = true;
-  if (!found) ftp.MakeDir(folder);
-  ftp.ChangeDir(folder);
+    if (target.isEmpty() && name.compare(folder, Qt::CaseInsensitive) == 0) target = name;
+  if (target.isEmpty()) {
+    ftp.MakeDir(folder);
+    target = folder;
+  }
+  ftp.ChangeDir(target);
   ftp.Store(fileName, QFileInfo(fileName).fileName());
 }
 
@@ -447,6 +453,8 @@ QStringList TDModuleCommunicate::ApplyUpdateArchive(const QString& archiveName) 
     const QString name = list.Names(i), kind = list.ValueFromIndex(i).trimmed();
     if (name.contains(u'/') || name.contains(u'\\') || name.contains(QStringLiteral("..")))
       throw EUpdateFileError(QStringLiteral("受信したファイル一覧に不正な名前 %1 があります。").arg(name));
+    // A table announced but not packed failed at the sender: there is nothing of it to apply.
+    if (!QFile::exists(work + u'/' + name)) continue;
     if (kind == u"e" && name.endsWith(QStringLiteral(".sql"), Qt::CaseInsensitive)) {
       TStringList sql;
       sql.LoadFromFile(work + u'/' + name);

@@ -93,7 +93,9 @@ TUpdateSelect TVesmarUpdateFileMaker::MakeSelectSQL(int index) {
     s.WholeTable = true;
     if (whole > 0 && !FPendingAllSend.contains(key)) FPendingAllSend.append(key);
   } else if (TTableCatalogue::BaseName(table).compare(QStringLiteral("Cust_pt"), Qt::CaseInsensitive) == 0) {
-    s.SQL = from + QStringLiteral("D.\"StaffID\" = :SHOPID AND D.\"Date\" BETWEEN :START AND :END");
+    // Point records go by their own day, whatever date fields the settings list. The table
+    // has no staff column: the shop selects them like every other table.
+    s.SQL = from + QStringLiteral("D.\"ShopID\" = :SHOPID AND D.\"Date\" BETWEEN :START AND :END");
     s.Params = {ShopID, std::floor(StartDate), std::floor(EndDate)};
   } else {
     QStringList any;
@@ -108,7 +110,10 @@ TUpdateSelect TVesmarUpdateFileMaker::MakeSelectSQL(int index) {
 
 QString TVesmarUpdateFileMaker::MakeDeleteSQL(int index) const {
   const QString table = CheckedTableName(UpdateFiles.Names(index));
-  const QStringList fields = FieldsOf(UpdateFiles.ValueFromIndex(index));
+  QStringList fields = FieldsOf(UpdateFiles.ValueFromIndex(index));
+  // Point records were selected by their day: the receiving side deletes the same rows.
+  if (!fields.isEmpty() && TTableCatalogue::BaseName(table).compare(QStringLiteral("Cust_pt"), Qt::CaseInsensitive) == 0)
+    fields = QStringList{QStringLiteral("Date")};
   QString sql = QStringLiteral("DELETE FROM %1 D WHERE (D.\"ShopID\" = %2)")
                     .arg(TDbSession::QuoteIdent(table))
                     .arg(ShopID);

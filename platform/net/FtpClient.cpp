@@ -202,4 +202,9 @@ void TFtpClient::Quit() {
   }
 }
 
-TFtpClient::~TFtpClient() { Quit(); }
+TFtpClient::~TFtpClient() {
+  // The owner's call-backs may be gone already: the good-bye goes unlogged.
+  OnProtocolLine = nullptr;
+  OnProgress = nullptr;
+  Quit();
+}

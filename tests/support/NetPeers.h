@@ -15,6 +15,9 @@ class PythonPeer {
     // Debian's interpreter, which has the peers' packages, before any other on the PATH.
     const QString python =
         QFile::exists(QStringLiteral("/usr/bin/python3")) ? QStringLiteral("/usr/bin/python3") : QStringLiteral("python3");
+    // A folder that outlives the test: an earlier fixture may have left the test program in
+    // a temporary folder that is gone by now, and the FTP server checks its own folder.
+    FProcess.setWorkingDirectory(qEnvironmentVariable("VESMAR_SOURCE_DIR") + QStringLiteral("/tests/support"));
     FProcess.start(python, QStringList{qEnvironmentVariable("VESMAR_SOURCE_DIR") + QStringLiteral("/tests/support/") +
                                        script} + args);
     if (FProcess.waitForStarted(10000) && FProcess.waitForReadyRead(20000))
