@@ -5,6 +5,7 @@
 
 #include "core/model/ShopClasses.h"
 #include "core/settings/VesmarEnvironments.h"
+#include "database/exchange/FormCommunicate.h"
 #include "platform/inifile/IniFiles.h"
 #include "platform/rtl/Colors.h"
 #include "platform/rtl/Formats.h"
@@ -117,6 +118,12 @@ void TFormVesmarMain::CreateCommandButtons() {
 
   SetPageOpener(QStringLiteral("ButtonToday"), [this] { ShowStartPage(); });
   SetPageOpener(QStringLiteral("ButtonExit"), [this] { close(); });
+  SetPageOpener(QStringLiteral("ButtonCommunicate"), [this] {
+    TFormCommunicate* page = GetFormCommunicate();
+    // Receiving ends this program without the closing questions; the receiver restarts it.
+    page->OnQuitForReceive = [this] { CloseWithoutQuestions(); };
+    ShowPage(page, ActivePage());
+  });
 
   PopupMainButtons = new QMenu(this);
   popCustomizeMainButtons = PopupMainButtons->addAction(U("ボタンのカスタマイズ..."));

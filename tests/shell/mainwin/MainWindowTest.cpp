@@ -162,9 +162,10 @@ TEST_F(MainWindow, RolesDecideTheButtonsAndTheirTags) {
     EXPECT_EQ(ShownButtons(main), expected) << r.name;
     for (TXvButton* b : main.CommandButtons())
       EXPECT_EQ(b->Tag, b->isHidden() ? 0 : 1) << r.name << " " << b->objectName().toStdString();
-    // No page of another part is connected here: only the today page and the exit work.
+    // Of the other parts' pages only the data exchange is connected here: with the today
+    // page and the exit, those buttons work.
     for (TXvButton* b : main.CommandButtons())
-      EXPECT_EQ(b->isEnabled(), b == main.ButtonToday || b == main.ButtonExit)
+      EXPECT_EQ(b->isEnabled(), b == main.ButtonToday || b == main.ButtonExit || b == main.ButtonCommunicate)
           << r.name << " " << b->objectName().toStdString();
     Main.reset();
   }
@@ -466,7 +467,7 @@ TEST_F(MainWindow, ShutDownCancelKeepsTheProgramOpen) {
   EXPECT_EQ(backups, 0);
   EXPECT_FALSE(QFileInfo::exists(work));
   EXPECT_TRUE(QFileInfo::exists(Folder.File(QStringLiteral("Logs/Cleanup_OnTerminate.log"))));
-  EXPECT_EQ(Crudini(IniFile(), "Receive", "LastDate"), QStringLiteral("2026/12/15"));
+  EXPECT_EQ(Crudini(IniFile(), "Receive", "LastDate"), QStringLiteral("2026-12-15"));
   const QString args = QDir(ProgramDir()).filePath(QStringLiteral("zovuze.args"));
   ASSERT_TRUE(WaitUntil([&] { return QFileInfo::exists(args) && !ReadBytes(args).isEmpty(); }));
   EXPECT_EQ(ReadBytes(args).trimmed(), QByteArray("/A"));
@@ -503,7 +504,7 @@ TEST_F(MainWindow, ShutDownReceiveRuleAndUpdateStarted) {
     EXPECT_TRUE(main.close()) << r.name;
     EXPECT_EQ(!QFileInfo::exists(work), r.cleaned) << r.name;
     EXPECT_EQ(Crudini(IniFile(), "Receive", "LastDate"),
-              r.received ? QStringLiteral("2026/12/15") : QString::fromLatin1(r.lastDate))
+              r.received ? QStringLiteral("2026-12-15") : QString::fromLatin1(r.lastDate))
         << r.name;
     if (r.received) {
       EXPECT_TRUE(WaitUntil([&] { return QFileInfo::exists(args); })) << r.name;
