@@ -102,7 +102,8 @@ QByteArray MaskIniSecrets(const QByteArray& iniBytes) {
   const QString text = FromCp932(iniBytes);
   QStringList lines = text.split(QStringLiteral("\n"));
   QString section;
-  static const QRegularExpression secretName(QStringLiteral("pass|pwd|secret|password"),
+  // Keys named like a password ("...Password", "...Pass", "...Pwd"), not "Passive" and the like.
+  static const QRegularExpression secretName(QStringLiteral("password|passwd|(pass|pwd|secret)$"),
                                              QRegularExpression::CaseInsensitiveOption);
   for (QString& line : lines) {
     const QString t = line.trimmed();

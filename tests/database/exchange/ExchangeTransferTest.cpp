@@ -70,6 +70,7 @@ TEST(ExchangeTransfer, ArchiveIsReadByLhasaAndUploadedIntoTheShopFolder) {
       EXPECT_FALSE(one.Out.contains("ftp-secret-77")) << one.Out.constData();
       EXPECT_FALSE(one.Out.contains("mail-secret-88"));
       EXPECT_TRUE(one.Out.contains("UserName=shop1"));
+      EXPECT_TRUE(one.Out.contains("Passive=1"));  // not a secret for all its name
     }
     if (e.Name == u"Slip.db") {
       EXPECT_EQ(one.Out, ReadBytes(GetDModuleCommunicate()->OutputDir + QStringLiteral("Slip.db")));
