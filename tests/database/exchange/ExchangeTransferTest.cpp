@@ -19,7 +19,14 @@
 
 #include <gtest/gtest.h>
 
-using namespace vesmar::test;
+using vesmar::test::ExchangeFolder;
+using vesmar::test::TempFolder;
+using vesmar::test::FtpPeer;
+using vesmar::test::SmtpPeer;
+using vesmar::test::RunProgram;
+using vesmar::test::ProcessResult;
+using vesmar::test::ReadBytes;
+using vesmar::test::WriteBytes;
 
 namespace {
 

@@ -14,7 +14,8 @@
 
 #include <gtest/gtest.h>
 
-using namespace vesmar::test;
+using vesmar::test::ExchangeFolder;
+using vesmar::test::FixedClock;
 
 namespace {
 

@@ -15,7 +15,8 @@
 
 #include <set>
 
-using namespace vesmar::test;
+using vesmar::test::ExchangeFolder;
+using vesmar::test::LoadInstallationSettings;
 
 namespace {
 

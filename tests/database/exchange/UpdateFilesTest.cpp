@@ -11,7 +11,8 @@
 
 #include <gtest/gtest.h>
 
-using namespace vesmar::test;
+using vesmar::test::ExchangeFolder;
+using vesmar::test::ReadBytes;
 
 namespace {
 

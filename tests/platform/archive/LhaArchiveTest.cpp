@@ -9,7 +9,12 @@
 
 #include <gtest/gtest.h>
 
-using namespace vesmar::test;
+using vesmar::test::TempFolder;
+using vesmar::test::ReadBytes;
+using vesmar::test::WriteBytes;
+using vesmar::test::RunProgram;
+using vesmar::test::ProcessResult;
+using vesmar::test::HasProgram;
 
 namespace {
 

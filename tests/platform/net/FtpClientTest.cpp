@@ -8,7 +8,10 @@
 
 #include <gtest/gtest.h>
 
-using namespace vesmar::test;
+using vesmar::test::TempFolder;
+using vesmar::test::ReadBytes;
+using vesmar::test::WriteBytes;
+using vesmar::test::FtpPeer;
 
 namespace {
 

@@ -10,7 +10,11 @@
 
 #include <gtest/gtest.h>
 
-using namespace vesmar::test;
+using vesmar::test::TempFolder;
+using vesmar::test::ReadBytes;
+using vesmar::test::RunProgram;
+using vesmar::test::ProcessResult;
+using vesmar::test::SmtpPeer;
 
 namespace {
 
