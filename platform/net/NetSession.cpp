@@ -30,6 +30,12 @@ TNetSession::TNetSession() {
 
 TNetSession::~TNetSession() { curl_easy_cleanup(static_cast<CURL*>(FHandle)); }
 
+void TNetSession::CloseConnection() {
+  curl_easy_cleanup(static_cast<CURL*>(FHandle));
+  FHandle = curl_easy_init();
+  if (!FHandle) throw ENetError(QStringLiteral("通信の準備ができませんでした。"), CURLE_FAILED_INIT);
+}
+
 void* TNetSession::Prepare(const char* protocols) {
   CURL* h = static_cast<CURL*>(FHandle);
   curl_easy_reset(h);

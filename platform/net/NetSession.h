@@ -57,6 +57,9 @@ class TNetSession : public TObject {
   // The last transfer's connected peer address ("" when none).
   QString PeerAddress() const;
   void* Handle() const { return FHandle; }
+  // Closes the connection the handle keeps (a protocol's good-bye is sent) and starts a
+  // fresh handle.
+  void CloseConnection();
 
  private:
   void* FHandle = nullptr;  // CURL*

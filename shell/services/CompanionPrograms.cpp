@@ -8,6 +8,7 @@
 #include "ui/controls/VesmarDialogs.h"
 
 #include <QCoreApplication>
+#include <QDate>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -24,7 +25,12 @@ const QString DatabaseToolProgramName = QStringLiteral("Xv_Query.exe");
 
 bool ReceiveDue(const QString& lastDateText, TDateTime today) {
   TDateTime last = 0;
-  if (!TryStrToDate(Trim(lastDateText), last)) last = today;
+  // Written as yyyy-mm-dd; older files hold the PC's short date format.
+  const QDate iso = QDate::fromString(Trim(lastDateText), Qt::ISODate);
+  if (iso.isValid())
+    last = FromQDate(iso);
+  else if (!TryStrToDate(Trim(lastDateText), last))
+    last = today;
   return DaysBetween(last, today) >= 7;
 }
 
@@ -135,6 +141,6 @@ bool TCompanionPrograms::RunReceiveAtClose() const {
   if (!IsReceiveDue()) return false;
   if (!StartProgram(ReceiverProgramName, {QStringLiteral("/A")})) return false;
   TIniFile ini(IniFileName);
-  ini.WriteString(QStringLiteral("Receive"), QStringLiteral("LastDate"), DateToStr(Date()));
+  ini.WriteString(QStringLiteral("Receive"), QStringLiteral("LastDate"), ToQDate(Date()).toString(Qt::ISODate));
   return true;
 }

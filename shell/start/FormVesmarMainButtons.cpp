@@ -7,6 +7,7 @@
 
 #include "core/model/ShopClasses.h"
 #include "core/settings/VesmarEnvironments.h"
+#include "database/exchange/FormCommunicate.h"
 #include "platform/inifile/IniFiles.h"
 #include "platform/rtl/Colors.h"
 #include "platform/rtl/Formats.h"
@@ -121,6 +122,12 @@ void TFormVesmarMain::CreateCommandButtons() {
   SetPageOpener(QStringLiteral("ButtonFront"), [this] { ShowFrontPage(); });
   SetPageOpener(QStringLiteral("ButtonExit"), [this] { close(); });
   SetPageOpener(QStringLiteral("ButtonDataAdmin"), [] { ShowPage(GetFormDataAdmin(), nullptr); });
+  SetPageOpener(QStringLiteral("ButtonCommunicate"), [this] {
+    TFormCommunicate* page = GetFormCommunicate();
+    // Receiving ends this program without the closing questions; the receiver restarts it.
+    page->OnQuitForReceive = [this] { CloseWithoutQuestions(); };
+    ShowPage(page, ActivePage());
+  });
 
   PopupMainButtons = new QMenu(this);
   popCustomizeMainButtons = PopupMainButtons->addAction(U("ボタンのカスタマイズ..."));

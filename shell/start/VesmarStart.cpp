@@ -2,6 +2,7 @@
 
 #include "core/settings/VesmarEnvironments.h"
 #include "core/support/DModuleCustom.h"
+#include "database/exchange/SendDlg.h"
 #include "platform/db/DbSession.h"
 #include "platform/inifile/IniFiles.h"
 #include "platform/rtl/SysUtils.h"
@@ -209,6 +210,8 @@ int RunVesmarJ(int argc, char** argv) {
   auto* main = new TFormVesmarMain();
   if (!dataFolderFailure.isEmpty()) main->SetDataFolderFailure(dataFolderFailure);
   main->Init();
+  // The backup reminder at shut-down runs the send dialog's backup and sends it.
+  main->OnBackupFromReminder = [] { GetSendDlg()->ExecuteBackupFromReminder(true); };
 #ifdef Q_OS_UNIX
   StartWatchSignals(main);
 #endif
@@ -221,7 +224,8 @@ int RunVesmarJ(int argc, char** argv) {
   if (!qEnvironmentVariableIsEmpty("VESMAR_SCREENSHOT_DIR")) {
     QTimer::singleShot(1500, main, [main] {
       SaveGrab(main, QStringLiteral("main.png"));
-      main->close();
+      // An unattended run: no closing questions (the backup reminder among them).
+      main->CloseWithoutQuestions();
     });
   }
 

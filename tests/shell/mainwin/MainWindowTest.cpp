@@ -163,11 +163,11 @@ TEST_F(MainWindow, RolesDecideTheButtonsAndTheirTags) {
     EXPECT_EQ(ShownButtons(main), expected) << r.name;
     for (TXvButton* b : main.CommandButtons())
       EXPECT_EQ(b->Tag, b->isHidden() ? 0 : 1) << r.name << " " << b->objectName().toStdString();
-    // Only the pages built so far are connected: today, the reception page, the master pages
-    // and the exit.
+    // Only the pages built so far are connected: today, the reception page, the master pages,
+    // the data exchange and the exit.
     for (TXvButton* b : main.CommandButtons())
       EXPECT_EQ(b->isEnabled(), b == main.ButtonToday || b == main.ButtonFront || b == main.ButtonExit ||
-                                    b == main.ButtonDataAdmin)
+                                    b == main.ButtonDataAdmin || b == main.ButtonCommunicate)
           << r.name << " " << b->objectName().toStdString();
     Main.reset();
   }
@@ -486,7 +486,7 @@ TEST_F(MainWindow, ShutDownCancelKeepsTheProgramOpen) {
   EXPECT_EQ(backups, 0);
   EXPECT_FALSE(QFileInfo::exists(work));
   EXPECT_TRUE(QFileInfo::exists(Folder.File(QStringLiteral("Logs/Cleanup_OnTerminate.log"))));
-  EXPECT_EQ(Crudini(IniFile(), "Receive", "LastDate"), QStringLiteral("2026/12/15"));
+  EXPECT_EQ(Crudini(IniFile(), "Receive", "LastDate"), QStringLiteral("2026-12-15"));
   const QString args = QDir(ProgramDir()).filePath(QStringLiteral("zovuze.args"));
   ASSERT_TRUE(WaitUntil([&] { return QFileInfo::exists(args) && !ReadBytes(args).isEmpty(); }));
   EXPECT_EQ(ReadBytes(args).trimmed(), QByteArray("/A"));
@@ -523,7 +523,7 @@ TEST_F(MainWindow, ShutDownReceiveRuleAndUpdateStarted) {
     EXPECT_TRUE(main.close()) << r.name;
     EXPECT_EQ(!QFileInfo::exists(work), r.cleaned) << r.name;
     EXPECT_EQ(Crudini(IniFile(), "Receive", "LastDate"),
-              r.received ? QStringLiteral("2026/12/15") : QString::fromLatin1(r.lastDate))
+              r.received ? QStringLiteral("2026-12-15") : QString::fromLatin1(r.lastDate))
         << r.name;
     if (r.received) {
       EXPECT_TRUE(WaitUntil([&] { return QFileInfo::exists(args); })) << r.name;

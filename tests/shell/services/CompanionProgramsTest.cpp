@@ -139,6 +139,8 @@ TEST(ReceiveRule, SevenDaysEitherWay) {
   const Row rows[] = {
       {"six days ago", QStringLiteral("2026/12/09"), false},
       {"seven days ago", QStringLiteral("2026/12/08"), true},
+      {"six days ago, locale-free form", QStringLiteral("2026-12-09"), false},
+      {"seven days ago, locale-free form", QStringLiteral("2026-12-08"), true},
       {"seven days ahead", QStringLiteral("2026/12/22"), true},
       {"today", QStringLiteral("2026/12/15"), false},
       {"the default", QStringLiteral("2000/1/1"), true},
@@ -164,7 +166,8 @@ TEST_F(CompanionTest, ReceiveAtCloseStartsWithSlashAAndRewritesTheDate) {
        QStringLiteral("import configparser,sys; c=configparser.ConfigParser(); c.read(sys.argv[1]); "
                       "print(c['Receive']['LastDate'])"),
        Programs.IniFileName});
-  EXPECT_EQ(r.Out.trimmed(), QByteArray("2026/12/15")) << r.Err.toStdString();
+  // Written in a locale-free form.
+  EXPECT_EQ(r.Out.trimmed(), QByteArray("2026-12-15")) << r.Err.toStdString();
 
   // Without a receiver nothing starts and the date stays, so the next close tries again.
   QFile::remove(ProgramDir + QStringLiteral("/zovuze"));

@@ -59,7 +59,8 @@ void DriverReport() {
     if (b->isEnabled()) enabled << b->objectName();
   enabled.sort();
   DriverPrint(QStringLiteral("window: enabled=") + enabled.join(u','));
-  if (qEnvironmentVariableIsEmpty("VESMAR_DRIVER_STAY")) main->close();
+  // Unattended: no closing questions (the backup reminder among them).
+  if (qEnvironmentVariableIsEmpty("VESMAR_DRIVER_STAY")) main->CloseWithoutQuestions();
 }
 
 void DriverStartup() {

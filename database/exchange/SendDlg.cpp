@@ -1,0 +1,559 @@
+#include "database/exchange/SendDlg.h"
+
+#include "core/model/ShopClasses.h"
+#include "core/settings/VesmarEnvironments.h"
+#include "database/exchange/DModuleCommunicate.h"
+#include "platform/archive/LhaArchive.h"
+#include "platform/net/FtpClient.h"
+#include "platform/rtl/Formats.h"
+#include "ui/controls/VesmarDialogs.h"
+#include "ui/dates/XvDatePicker.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QDesktopServices>
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QLabel>
+#include <QProgressBar>
+#include <QRadioButton>
+#include <QStackedWidget>
+#include <QUrl>
+#include <QVBoxLayout>
+
+#include <cmath>
+
+namespace {
+
+QString SendDlgTime() { return FormatDateTime(QStringLiteral("yyyy/mm/dd hh:nn:ss"), Now()); }
+QString SendDlgStamp() { return FormatDateTime(QStringLiteral("yyyymmdd_hhnnss"), Now()); }
+QString SendDlgDay(TDateTime d) { return FormatDateTime(QStringLiteral("yyyy\"年\"m\"月\"d\"日\""), d); }
+
+void SendDlgColor(QLabel* label, const char* color) {
+  label->setStyleSheet(QStringLiteral("color: %1;").arg(QLatin1String(color)));
+}
+
+QLabel* SendDlgLabel(QWidget* parent, const char* name, const QString& text = {}) {
+  auto* l = new QLabel(text, parent);
+  l->setObjectName(QLatin1String(name));
+  return l;
+}
+
+}  // namespace
+
+TSendDlg* GetSendDlg() {
+  static TSendDlg* dlg = nullptr;
+  if (!dlg) dlg = TCustomSmallDlg::Create<TSendDlg>();
+  return dlg;
+}
+
+TSendDlg::TSendDlg(QWidget* parent) : TCustomSmallDlg(parent) {
+  setObjectName(QStringLiteral("SendDlg"));
+  setWindowTitle(QStringLiteral("データの送信"));
+  resize(520, 360);
+  PageMain = new QStackedWidget(this);
+  PageMain->setObjectName(QStringLiteral("PageMain"));
+  PageMain->setGeometry(8, 60, 504, 240);
+
+  SheetStart = new QWidget;
+  SheetStart->setObjectName(QStringLiteral("SheetStart"));
+  DBoxStart = new TXvDatePicker(SheetStart, QStringLiteral("DBoxStart"));
+  DBoxStart->setGeometry(16, 8, 220, 26);
+  DBoxEnd = new TXvDatePicker(SheetStart, QStringLiteral("DBoxEnd"));
+  DBoxEnd->setGeometry(16, 40, 220, 26);
+  LabelDateInfo = SendDlgLabel(SheetStart, "LabelDateInfo");
+  LabelDateInfo->setGeometry(16, 80, 470, 80);
+  LabelDateInfo->setWordWrap(true);
+  DBoxStart->SetDate(Date());
+  DBoxEnd->SetDate(Date());
+  DBoxStart->DTPicker->OnChange = [this](QObject*) { CheckPeriod(); };
+  DBoxEnd->DTPicker->OnChange = [this](QObject*) { CheckPeriod(); };
+
+  SheetStartMaster = new QWidget;
+  SheetStartMaster->setObjectName(QStringLiteral("SheetStartMaster"));
+  RadioMasterType0 = new QRadioButton(QStringLiteral("本社からのデータとして他店舗でも受信できるようにする"), SheetStartMaster);
+  RadioMasterType0->setObjectName(QStringLiteral("RadioMasterType0"));
+  RadioMasterType0->setGeometry(16, 40, 440, 22);
+  RadioMasterType1 = new QRadioButton(QStringLiteral("本社のデータを更新する"), SheetStartMaster);
+  RadioMasterType1->setObjectName(QStringLiteral("RadioMasterType1"));
+  RadioMasterType1->setGeometry(16, 66, 440, 22);
+
+  SheetStartBackup = new QWidget;
+  SheetStartBackup->setObjectName(QStringLiteral("SheetStartBackup"));
+  LabelLastBackup = SendDlgLabel(SheetStartBackup, "LabelLastBackup");
+  LabelLastBackup->setGeometry(16, 8, 470, 22);
+  CBoxOpenBackupFolder = new QCheckBox(QStringLiteral("バックアップ先のフォルダを開く"), SheetStartBackup);
+  CBoxOpenBackupFolder->setObjectName(QStringLiteral("CBoxOpenBackupFolder"));
+  CBoxOpenBackupFolder->setGeometry(48, 104, 400, 22);
+  CBoxCopy = new QCheckBox(QStringLiteral("バックアップファイルをコピーする"), SheetStartBackup);
+  CBoxCopy->setObjectName(QStringLiteral("CBoxCopy"));
+  CBoxCopy->setGeometry(48, 128, 400, 22);
+  LabelBackupTarget = SendDlgLabel(SheetStartBackup, "LabelBackupTarget");
+  LabelBackupTarget->setGeometry(68, 150, 400, 20);
+  CBoxShowConfirm = new QCheckBox(QStringLiteral("バックアップの確認を表示する"), SheetStartBackup);
+  CBoxShowConfirm->setObjectName(QStringLiteral("CBoxShowConfirm"));
+  CBoxShowConfirm->setGeometry(48, 172, 400, 22);
+  CBoxSendPhoto = new QCheckBox(QStringLiteral("写真ファイルを含める"), SheetStartBackup);
+  CBoxSendPhoto->setObjectName(QStringLiteral("CBoxSendPhoto"));
+  CBoxSendPhoto->setGeometry(48, 196, 400, 22);
+
+  SheetProgress = new QWidget;
+  SheetProgress->setObjectName(QStringLiteral("SheetProgress"));
+  auto* progress = new QVBoxLayout(SheetProgress);
+  PanelMakeUpdate = new QWidget(SheetProgress);
+  auto* l1 = new QHBoxLayout(PanelMakeUpdate);
+  l1->addWidget(new QLabel(QStringLiteral("更新データの作成")));
+  GaugeMakeUpdateData = new QProgressBar;
+  l1->addWidget(GaugeMakeUpdateData);
+  LabelMakeUpdateResult = SendDlgLabel(PanelMakeUpdate, "LabelMakeUpdateResult");
+  l1->addWidget(LabelMakeUpdateResult);
+  progress->addWidget(PanelMakeUpdate);
+  auto* panelArchive = new QWidget(SheetProgress);
+  auto* l2 = new QHBoxLayout(panelArchive);
+  LabelMakeArchive = SendDlgLabel(panelArchive, "LabelMakeArchive");
+  l2->addWidget(LabelMakeArchive);
+  GaugeMakeArchive = new QProgressBar;
+  l2->addWidget(GaugeMakeArchive);
+  LabelMakeArchiveResult = SendDlgLabel(panelArchive, "LabelMakeArchiveResult");
+  l2->addWidget(LabelMakeArchiveResult);
+  progress->addWidget(panelArchive);
+  PanelSendData = new QWidget(SheetProgress);
+  auto* l3 = new QHBoxLayout(PanelSendData);
+  l3->addWidget(new QLabel(QStringLiteral("データの送信")));
+  GaugeUpload = new QProgressBar;
+  l3->addWidget(GaugeUpload);
+  LabelUploadResult = SendDlgLabel(PanelSendData, "LabelUploadResult");
+  l3->addWidget(LabelUploadResult);
+  progress->addWidget(PanelSendData);
+  LabelUploadStatus = SendDlgLabel(SheetProgress, "LabelUploadStatus");
+  progress->addWidget(LabelUploadStatus);
+  LabelFileName = SendDlgLabel(SheetProgress, "LabelFileName");
+  progress->addWidget(LabelFileName);
+  LabelFilePath = SendDlgLabel(SheetProgress, "LabelFilePath");
+  progress->addWidget(LabelFilePath);
+  LabelWait = SendDlgLabel(SheetProgress, "LabelWait");
+  progress->addWidget(LabelWait);
+  LabelResult = SendDlgLabel(SheetProgress, "LabelResult");
+  progress->addWidget(LabelResult);
+
+  for (QWidget* w : {SheetStart, SheetStartMaster, SheetStartBackup, SheetProgress}) PageMain->addWidget(w);
+  CBoxSend = new QCheckBox(this);
+  CBoxSend->setObjectName(QStringLiteral("CBoxSend"));
+}
+
+void TSendDlg::FormShow() {
+  TCustomSmallDlg::FormShow();
+  SetHeaderText(QStringLiteral("データの送信を行います"));
+  if (AutoRun) {
+    Run();
+    SetModalResult(mrOk);
+    done(mrOk);
+  }
+}
+
+void TSendDlg::SetPageMode(int mode) {
+  PageMode = mode;
+  ButtonOK->SetModalResult(mrNone);
+  ButtonOK->OnClick = [this](QObject*) { ButtonOKClick(); };
+  const QString shop = QStringLiteral("Shop_%1").arg(Environment->ShopID);
+  switch (mode) {
+    case 0:
+      PageMain->setCurrentWidget(SheetStart);
+      FTPFolder = shop;
+      Kind = 1;
+      LabelMakeArchive->setText(QStringLiteral("送信データの作成"));
+      ButtonOK->SetCaption(QStringLiteral("送信実行"));
+      CBoxSend->setText(QStringLiteral("データを送信する"));
+      CBoxSend->setParent(SheetStart);
+      CBoxSend->setGeometry(264, 2, 220, 22);
+      break;
+    case 1:
+      PageMain->setCurrentWidget(SheetStartMaster);
+      Kind = 2;
+      LabelMakeArchive->setText(QStringLiteral("マスターの作成"));
+      ButtonOK->SetCaption(QStringLiteral("送信実行"));
+      CBoxSend->setText(QStringLiteral("データを送信する"));
+      CBoxSend->setParent(SheetStartMaster);
+      CBoxSend->setGeometry(264, 2, 220, 22);
+      break;
+    default:
+      PageMain->setCurrentWidget(SheetStartBackup);
+      FTPFolder = QStringLiteral("RiZavore");
+      Kind = 7;
+      LabelMakeArchive->setText(QStringLiteral("バックアップの作成"));
+      ButtonOK->SetCaption(QStringLiteral("実行"));
+      CBoxSend->setText(QStringLiteral("バックアップを送信する"));
+      CBoxSend->setParent(SheetStartBackup);
+      CBoxSend->setGeometry(48, 80, 400, 22);
+      break;
+  }
+  CBoxSend->show();
+}
+
+void TSendDlg::InitControls() {
+  ButtonOK->Tag = 1;
+  ButtonOK->setEnabled(true);
+  ButtonCancel->setVisible(true);
+  CBoxSend->setChecked(true);
+  CBoxOpenBackupFolder->setChecked(false);
+  const TBackupEnv& backup = Environment->Backup;
+  CBoxCopy->setChecked(backup.EnabledCopy);
+  LabelBackupTarget->setVisible(backup.EnabledCopy);
+  LabelBackupTarget->setText(backup.CopyDir);
+  CBoxSendPhoto->setChecked(backup.SendPhoto);
+  LabelLastBackup->setText(backup.LastBackupTime > 100
+                               ? QStringLiteral("前回のバックアップ：") +
+                                     FormatDateTime(QStringLiteral("yyyy\"年\"m\"月\"d\"日(\"ddd\") \"h\"時\"n\"分\""),
+                                                    backup.LastBackupTime)
+                               : QStringLiteral("バックアップは実行されていません"));
+  CBoxShowConfirm->setChecked(backup.ConfirmType >= 101);
+  SpinConfirmDays = backup.ConfirmType >= 101 ? (backup.ConfirmType - 100 >= 100 ? 30 : backup.ConfirmType - 100) : 0;
+  LogLines.clear();
+  CheckPeriod();
+}
+
+void TSendDlg::CheckPeriod() {
+  const TDateTime s = std::floor(DBoxStart->Date()), e = std::floor(DBoxEnd->Date());
+  if (s > e) {
+    PeriodText = QStringLiteral("期間の指定が不正です。");
+    SendDlgColor(LabelDateInfo, "red");
+    LabelDateInfo->setText(PeriodText + QStringLiteral("\n\n期間を再度指定してください。"));
+    if (PageMode == 0) ButtonOK->setEnabled(false);
+    return;
+  }
+  PeriodText = s == e ? SendDlgDay(s) + QStringLiteral("の更新データを送信します。")
+                      : SendDlgDay(s) + QStringLiteral("から") + SendDlgDay(e) + QStringLiteral("までの更新データを送信します。");
+  SendDlgColor(LabelDateInfo, "blue");
+  LabelDateInfo->setText(PeriodText + QStringLiteral("\n\nよろしければ「送信実行」ボタンを押してください。"));
+  ButtonOK->setEnabled(true);
+}
+
+bool TSendDlg::Execute(int pageMode) {
+  SetPageMode(pageMode);
+  InitControls();
+  const int result = ShowModal();
+  if (!LogLines.isEmpty()) WriteSendLog(result == mrOk ? 0 : 1);
+  return result == mrOk;
+}
+
+bool TSendDlg::ExecuteSendData() { return Execute(0); }
+
+bool TSendDlg::ExecuteSendDataRange(TDateTime startDate, TDateTime endDate) {
+  DBoxStart->SetDate(startDate);
+  DBoxEnd->SetDate(endDate);
+  return Execute(0);
+}
+
+bool TSendDlg::ExecuteMaster(bool showMasterType) {
+  RadioMasterType0->setChecked(true);
+  RadioMasterType0->setVisible(showMasterType);
+  RadioMasterType1->setVisible(showMasterType);
+  return Execute(1);
+}
+
+bool TSendDlg::ExecuteBackup() {
+  const bool ok = Execute(2);
+  if (!LogLines.isEmpty()) {
+    TStringList lines(LogLines);
+    lines.SaveToFile(IncludeTrailingPathDelimiter(Environment->LogDir) + QStringLiteral("Backup.log"));
+  }
+  SaveBackupEnv(Environment->Backup);
+  return ok;
+}
+
+bool TSendDlg::ExecuteBackupFromReminder(bool send) {
+  AutoRun = true;
+  SetPageMode(2);
+  InitControls();
+  CBoxSend->setChecked(send);
+  const int result = ShowModal();
+  AutoRun = false;
+  if (!LogLines.isEmpty()) {
+    WriteSendLog(result == mrOk ? 0 : 1);
+    TStringList lines(LogLines);
+    lines.SaveToFile(IncludeTrailingPathDelimiter(Environment->LogDir) + QStringLiteral("Backup.log"));
+  }
+  SaveBackupEnv(Environment->Backup);
+  return result == mrOk;
+}
+
+void TSendDlg::ButtonOKClick() {
+  if (ButtonOK->Tag == 1) {
+    ButtonOK->setEnabled(false);
+    try {
+      Run();
+    } catch (const std::exception& e) {
+      // Extraction or packing failed outside the per-table guard: the user may retry.
+      ButtonOK->Tag = 1;
+      ButtonOK->setEnabled(true);
+      throw;
+    }
+    ButtonOK->setEnabled(true);
+    return;
+  }
+  if (PageMode == 2 && CBoxOpenBackupFolder->isChecked())
+    QDesktopServices::openUrl(QUrl::fromLocalFile(Environment->Backup.BackupDir));
+  SetModalResult(mrOk);
+  done(mrOk);
+}
+
+void TSendDlg::AddProgramFiles(QStringList& files, const QString& baseDir) {
+  const QString program = Environment->ProgramDir;
+  auto add = [&](const QString& path) {
+    files.append(baseDir.isEmpty() ? path : QDir(baseDir).relativeFilePath(path));
+  };
+  add(GetDModuleCommunicate()->WriteProgramInfo(program));
+  add(program + QStringLiteral("*.ini"));
+  add(program + QStringLiteral("*.txt"));
+  if (Environment->Communicate.SendLog) add(IncludeTrailingPathDelimiter(Environment->LogDir) + QStringLiteral("*.log"));
+}
+
+void TSendDlg::PackArchive(const QString& archive, const QStringList& entries, const QString& baseDir) {
+  auto archiver = GetDModuleCommunicate()->NewArchiver(archive);
+  archiver->BaseDir = baseDir;
+  archiver->StoreRelativePaths = !baseDir.isEmpty();
+  const int total = static_cast<int>(archiver->ResolveFiles(entries).size());
+  GaugeMakeArchive->setMaximum(std::max(1, total));
+  GaugeMakeArchive->setValue(0);
+  archiver->OnProgress = [this](const QString& name, bool&) {
+    LogLines.append(u'\t' + name);
+    GaugeMakeArchive->setValue(GaugeMakeArchive->value() + 1);
+  };
+  try {
+    archiver->Pack(entries);
+  } catch (const ELhaError&) {
+    LabelMakeArchiveResult->setText(QStringLiteral("中断"));
+    throw;
+  }
+  GaugeMakeArchive->setValue(GaugeMakeArchive->maximum());
+  LabelMakeArchiveResult->setText(QStringLiteral("完了"));
+}
+
+QString TSendDlg::MakeDataArchive(TDateTime startDate, TDateTime endDate) {
+  TDModuleCommunicate* dm = GetDModuleCommunicate();
+  const int shop = CurrentShop ? CurrentShop->ID() : Environment->ShopID;
+  const QString archive = dm->OutputDir + QStringLiteral("VESMAR_DATA_%1_").arg(shop) + SendDlgStamp() + QStringLiteral("_V2.Lzh");
+  QStringList files;
+  dm->MakeUpdateData(files, startDate, endDate);
+  AddProgramFiles(files, {});
+  LogLines << QString() << QStringLiteral("更新ファイル名：") + QFileInfo(archive).fileName()
+           << QStringLiteral("更新ファイルの圧縮 (") + SendDlgTime() + u')';
+  PackArchive(archive, files, {});
+  return archive;
+}
+
+QString TSendDlg::MakeMasterArchive() {
+  TDModuleCommunicate* dm = GetDModuleCommunicate();
+  LabelMakeArchiveResult->setText(QStringLiteral("送信データ作成中..."));
+  const QString archive = dm->OutputDir + QStringLiteral("VESMAR_MASTER_") + SendDlgStamp() + QStringLiteral("_V2.Lzh");
+  QStringList files;
+  dm->MakeMasterFileList(files);
+  AddProgramFiles(files, {});
+  LogLines << QString() << QStringLiteral("更新ファイル名：") + QFileInfo(archive).fileName()
+           << QStringLiteral("更新ファイルの圧縮 (") + SendDlgTime() + u')';
+  PackArchive(archive, files, {});
+  return archive;
+}
+
+QString TSendDlg::MakeBackupArchive() {
+  TBackupEnv& backup = Environment->Backup;
+  QString dir = backup.BackupDir.isEmpty() ? ExtractFilePath(Environment->EnvironmentFileName) + QStringLiteral("Backup")
+                                           : backup.BackupDir;
+  QDir().mkpath(dir);
+  const QString archive = IncludeTrailingPathDelimiter(dir) + QStringLiteral("VESMAR_BACKUP_%1_").arg(Environment->ShopID) +
+                          SendDlgStamp() + QStringLiteral(".lzh");
+  const QString base = Environment->ProgramDir;
+  // The data folder's database and its table files (the original's masks), then the logs.
+  QStringList files;
+  const QString data = QDir(base).relativeFilePath(Environment->DatabaseDir);
+  for (const char* mask : {"*.db", "*.mb", "*.px", "*.qbe", "*.sql", "*.tv", "*.val", "*.x*", "*.y*", "*.sqlite"})
+    files.append(data + u'/' + QLatin1String(mask));
+  files.append(QStringLiteral("Logs/*.log"));
+  if (backup.SendPhoto) {
+    for (const char* folder : {"Photo", "Labels", "DM"}) {
+      QDirIterator it(base + QLatin1String(folder), QDir::Files, QDirIterator::Subdirectories);
+      while (it.hasNext()) files.append(QDir(base).relativeFilePath(it.next()));
+    }
+  }
+  AddProgramFiles(files, base);
+  files.append(Environment->Communicate.DownloadLogFile.isEmpty() ? QStringLiteral("downlist.txt")
+                                                                  : Environment->Communicate.DownloadLogFile);
+  LogLines << QString() << QStringLiteral("バックアップファイル名：") + QFileInfo(archive).fileName()
+           << QStringLiteral("バックアップファイルの圧縮 (") + SendDlgTime() + u')';
+  PackArchive(archive, files, base);
+  backup.LastBackupTime = Now();
+  return archive;
+}
+
+void TSendDlg::AddDownloadListLine(const QString& serverFolder, const QString& archive) {
+  const QString name = Environment->Communicate.DownloadLogFile.isEmpty() ? QStringLiteral("downlist.txt")
+                                                                          : Environment->Communicate.DownloadLogFile;
+  const QString file = Environment->ProgramDir + QFileInfo(name).fileName();
+  TStringList lines;
+  if (QFile::exists(file)) lines.LoadFromFile(file);
+  lines.Add(QStringLiteral("/Customers/Customer_%1/").arg(Environment->CompanyID) + serverFolder + u'/' +
+            QFileInfo(archive).fileName());
+  lines.SaveToFile(file);
+}
+
+void TSendDlg::CopyBackup() {
+  TBackupEnv& backup = Environment->Backup;
+  for (;;) {
+    const QString target = IncludeTrailingPathDelimiter(backup.CopyDir) + QFileInfo(SendFileName).fileName();
+    QFile::remove(target);
+    if (!backup.CopyDir.isEmpty() && QFile::copy(SendFileName, target)) return;
+    if (Dialogs().MessageDlg(QStringLiteral("コピーに失敗しました。出力先を確認してください\n\n"
+                                            "出力先を変更する場合は「はい」をコピーを中断する場合は「中止」を押してください"),
+                             TMsgDlgType::mtWarning, mbYes | mbAbort) != mrYes)
+      return;
+    QString chosen = QStringLiteral("Vesmar_.lzh");
+    if (!Dialogs().SaveFileDialog(QStringLiteral("バックアップのコピー先"),
+                                  QStringLiteral("バックアップファイル(*.lzh)|*.lzh|すべてのファイル|*.*"), chosen))
+      return;
+    backup.CopyDir = QFileInfo(chosen).absolutePath();
+    LabelBackupTarget->setText(backup.CopyDir);
+  }
+}
+
+bool TSendDlg::Run() {
+  TDModuleCommunicate* dm = GetDModuleCommunicate();
+  PageMain->setCurrentWidget(SheetProgress);
+  for (QProgressBar* g : {GaugeMakeUpdateData, GaugeMakeArchive, GaugeUpload}) g->setValue(0);
+  for (QLabel* l : {LabelMakeUpdateResult, LabelMakeArchiveResult, LabelUploadResult, LabelResult}) l->clear();
+  LabelWait->setText(QStringLiteral("しばらくお待ちください．．．"));
+  PanelMakeUpdate->setVisible(PageMode == 0);
+  PanelSendData->setVisible(CBoxSend->isChecked());
+  ButtonOK->setEnabled(false);
+  LogLines.clear();
+  QString extraArchive;
+  const TDateTime start = std::floor(DBoxStart->Date()), end = std::floor(DBoxEnd->Date());
+  const bool send = CBoxSend->isChecked();
+
+  if (PageMode == 0) {
+    LogLines << PeriodText << QStringLiteral("更新データの抽出 (") + SendDlgTime() + u')';
+    dm->OnProgress = [this](TVesmarUpdateFileMaker* maker, int index, bool failed) {
+      GaugeMakeUpdateData->setMaximum(maker->UpdateFiles.Count());
+      GaugeMakeUpdateData->setValue(index + 1);
+      if (index + 1 == maker->UpdateFiles.Count()) LabelMakeUpdateResult->setText(QStringLiteral("完了"));
+      LogLines.append(QStringLiteral("\t") + (failed ? QStringLiteral("× ") : QStringLiteral("○ ")) + maker->UpdateFiles.Names(index));
+    };
+    try {
+      SendFileName = MakeDataArchive(start, end);
+    } catch (...) {
+      dm->OnProgress = nullptr;
+      throw;
+    }
+    dm->OnProgress = nullptr;
+    AddDownloadListLine(FTPFolder, SendFileName);
+    if (Environment->ExtraDataSend.Enabled) {
+      const QString folder = Environment->ExtraDataSend.Folder.isEmpty() ? QStringLiteral("Update") : Environment->ExtraDataSend.Folder;
+      const int shop = CurrentShop ? CurrentShop->ID() : Environment->ShopID;
+      extraArchive = dm->OutputDir + QStringLiteral("VESMAR_DATA_%1_").arg(shop) + SendDlgStamp() + QStringLiteral("_Ex.Lzh");
+      QStringList files;
+      dm->MakeExtraUpdateData(files, start, end);
+      PackArchive(extraArchive, files, {});
+      AddDownloadListLine(folder, extraArchive);
+    }
+  } else if (PageMode == 1) {
+    LogLines << QStringLiteral("送信データの作成 (") + SendDlgTime() + u')';
+    SendFileName = MakeMasterArchive();
+    FTPFolder = RadioMasterType0->isChecked() ? QStringLiteral("Honsha") : QStringLiteral("Shop_%1").arg(Environment->ShopID);
+    AddDownloadListLine(FTPFolder, SendFileName);
+  } else {
+    TBackupEnv& backup = Environment->Backup;
+    backup.EnabledCopy = CBoxCopy->isChecked();
+    backup.ConfirmType = CBoxShowConfirm->isChecked() && SpinConfirmDays > 0 ? SpinConfirmDays + 100 : 0;
+    backup.SendPhoto = CBoxSendPhoto->isChecked();
+    LogLines << QStringLiteral("バックアップの作成 (") + SendDlgTime() + u')';
+    SendFileName = MakeBackupArchive();
+    if (backup.EnabledCopy) CopyBackup();
+  }
+  LabelFileName->setText(QStringLiteral("ファイル名：") + QFileInfo(SendFileName).fileName());
+  LabelFilePath->setText(QStringLiteral("フォルダ名：") + QFileInfo(SendFileName).absolutePath());
+  ButtonOK->SetCaption(QStringLiteral("完了"));
+
+  if (!send) {
+    ButtonOK->Tag = 2;
+    SendDlgColor(LabelResult, "blue");
+    LabelResult->setText(PageMode == 2 ? QStringLiteral("バックアップ作成は完了しました。\n「完了」ボタンを押してください。")
+                                       : QStringLiteral("データ作成は完了しました。\n「完了」ボタンを押してください。"));
+    LabelWait->clear();
+    ButtonCancel->setVisible(false);
+    dm->UpdateFileMaker().DiscardAllSendCounts();
+    ButtonOK->setEnabled(true);
+    return false;
+  }
+
+  LogLines << QString() << QStringLiteral("FTP通信の開始 (") + SendDlgTime() + u')';
+  bool ok = false;
+  {
+    TFtpClient ftp;
+    TDModuleCommunicate::SetupFTP(ftp);
+    const bool logProtocol = Environment->FTP.LogEnabled;
+    ftp.OnProtocolLine = [this, logProtocol](const QString& line) {
+      if (logProtocol) LogLines.append(u'\t' + line);
+      LabelUploadStatus->setText(line);
+    };
+    ftp.OnProgress = [this](qint64 done, qint64 total) {
+      GaugeUpload->setMaximum(static_cast<int>(std::max<qint64>(1, total / 1024)));
+      GaugeUpload->setValue(static_cast<int>(done / 1024));
+    };
+    AutoDialConnect();
+    try {
+      ftp.Connect();
+      if (!logProtocol) LogLines.append(u'\t' + ftp.Account.Host + QStringLiteral("への接続完了 (") + SendDlgTime() + u')');
+      const QString base = QStringLiteral("Customers/Customer_%1").arg(Environment->CompanyID);
+      TDModuleCommunicate::UploadArchive(ftp, base, FTPFolder, SendFileName);
+      LabelUploadResult->setText(QStringLiteral("完了"));
+      LabelUploadResult->setToolTip(QString());
+      if (!extraArchive.isEmpty()) {
+        const QString folder = Environment->ExtraDataSend.Folder.isEmpty() ? QStringLiteral("Update") : Environment->ExtraDataSend.Folder;
+        TDModuleCommunicate::UploadArchive(ftp, u'/' + base, folder, extraArchive);
+      }
+      ok = true;
+    } catch (const std::exception& e) {
+      LabelUploadResult->setText(QStringLiteral("エラー"));
+      const auto* ex = dynamic_cast<const Exception*>(&e);
+      LabelUploadResult->setToolTip(ex ? ex->Message() : QString::fromUtf8(e.what()));
+      if (ex) LogLines.append(u'\t' + ex->Message());
+    }
+    ftp.Quit();
+    if (!logProtocol) LogLines.append(u'\t' + ftp.Account.Host + QStringLiteral("から切断 (") + SendDlgTime() + u')');
+  }
+  if (ok) {
+    // Only now has the whole table reached the head office.
+    dm->UpdateFileMaker().CommitAllSendCounts();
+    ButtonOK->SetCaption(QStringLiteral("完了"));
+    ButtonOK->Tag = 2;
+    SendDlgColor(LabelResult, "blue");
+    LabelResult->setText(QStringLiteral("データ送信は完了しました。\n「完了」ボタンを押してください。"));
+    ButtonCancel->setVisible(false);
+  } else {
+    dm->UpdateFileMaker().DiscardAllSendCounts();
+    ButtonOK->SetCaption(QStringLiteral("再試行"));
+    ButtonOK->Tag = 1;
+    SendDlgColor(LabelResult, "red");
+    LabelResult->setText(QStringLiteral("データ送信に失敗しました。\n「再試行」ボタンを押して再度実行するか、\n"
+                                        "「キャンセル」を押して後で再度実行してみてください。"));
+  }
+  LabelWait->clear();
+  LabelUploadStatus->clear();
+  AutoDialHangup();
+  ButtonOK->setEnabled(true);
+  return ok;
+}
+
+bool TSendDlg::WriteSendLog(int status) {
+  if (!CurrentShop && Environment->ShopID <= 0) return false;
+  TVesmarSendLogItem item;
+  item.ShopID = CurrentShop ? CurrentShop->ID() : Environment->ShopID;
+  item.Kind = Kind;
+  item.FileName = QFileInfo(SendFileName).fileName();
+  item.Status = status;
+  item.Detail = LogLines;
+  item.StartDate = std::floor(DBoxStart->Date());
+  item.EndDate = std::floor(DBoxEnd->Date());
+  return GetDModuleCommunicate()->AddSendLog(item) > 0;
+}

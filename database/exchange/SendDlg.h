@@ -1,0 +1,101 @@
+#pragma once
+// TSendDlg: the one dialog that makes and sends a PC's archives: the update data of a
+// period, the master data and a full backup. A run extracts the data (TDModuleCommunicate),
+// packs an LHA archive, appends its server path to the download list, optionally uploads it
+// to the head-office FTP server into "Customers/Customer_<company>/<folder>", and keeps a
+// log of every step; the log goes to "Log_Send.db" (and, for a backup, Backup.log).
+//
+// A failed upload leaves "再試行" on the OK button; the retry makes a new archive under a
+// new time stamp. The whole-table counters of Vesmar_R.ini are lowered only after an upload
+// that succeeded.
+
+#include "platform/rtl/DateUtils.h"
+#include "ui/controls/CustomSmallDlg.h"
+
+#include <QStringList>
+
+class QCheckBox;
+class QLabel;
+class QProgressBar;
+class QRadioButton;
+class QStackedWidget;
+class TXvDatePicker;
+
+class TSendDlg : public TCustomSmallDlg {
+  Q_OBJECT
+ public:
+  explicit TSendDlg(QWidget* parent = nullptr);
+
+  bool ExecuteSendData();
+  bool ExecuteSendDataRange(TDateTime startDate, TDateTime endDate);
+  bool ExecuteMaster(bool showMasterType);
+  bool ExecuteBackup();
+  bool ExecuteBackupFromReminder(bool send);
+  bool Execute(int pageMode);
+  // One run of the current mode; true when the upload succeeded.
+  bool Run();
+
+  // Controls, named as the program names them.
+  QStackedWidget* PageMain = nullptr;
+  QWidget* SheetStart = nullptr;
+  QWidget* SheetStartMaster = nullptr;
+  QWidget* SheetStartBackup = nullptr;
+  QWidget* SheetProgress = nullptr;
+  TXvDatePicker* DBoxStart = nullptr;
+  TXvDatePicker* DBoxEnd = nullptr;
+  QLabel* LabelDateInfo = nullptr;
+  QRadioButton* RadioMasterType0 = nullptr;
+  QRadioButton* RadioMasterType1 = nullptr;
+  QCheckBox* CBoxSend = nullptr;
+  QCheckBox* CBoxOpenBackupFolder = nullptr;
+  QCheckBox* CBoxCopy = nullptr;
+  QCheckBox* CBoxShowConfirm = nullptr;
+  QCheckBox* CBoxSendPhoto = nullptr;
+  QLabel* LabelLastBackup = nullptr;
+  QLabel* LabelBackupTarget = nullptr;
+  QLabel* LabelMakeArchive = nullptr;
+  QLabel* LabelMakeArchiveResult = nullptr;
+  QLabel* LabelMakeUpdateResult = nullptr;
+  QLabel* LabelUploadResult = nullptr;
+  QLabel* LabelUploadStatus = nullptr;
+  QLabel* LabelFileName = nullptr;
+  QLabel* LabelFilePath = nullptr;
+  QLabel* LabelWait = nullptr;
+  QLabel* LabelResult = nullptr;
+  QProgressBar* GaugeMakeUpdateData = nullptr;
+  QProgressBar* GaugeMakeArchive = nullptr;
+  QProgressBar* GaugeUpload = nullptr;
+  QWidget* PanelMakeUpdate = nullptr;
+  QWidget* PanelSendData = nullptr;
+  int SpinConfirmDays = 30;
+
+  // State of the last run.
+  int PageMode = 0;
+  int Kind = 1;
+  QString SendFileName;
+  QStringList LogLines;
+  QString PeriodText;
+  QString FTPFolder;
+  bool AutoRun = false;
+  int OkTag() const { return ButtonOK->Tag; }
+
+  void ButtonOKClick();
+  void CheckPeriod();
+
+ protected:
+  void FormShow() override;
+
+ private:
+  void SetPageMode(int mode);
+  void InitControls();
+  QString MakeDataArchive(TDateTime startDate, TDateTime endDate);
+  QString MakeMasterArchive();
+  QString MakeBackupArchive();
+  void PackArchive(const QString& archive, const QStringList& entries, const QString& baseDir);
+  void AddProgramFiles(QStringList& files, const QString& baseDir);
+  void AddDownloadListLine(const QString& serverFolder, const QString& archive);
+  bool WriteSendLog(int status);
+  void CopyBackup();
+};
+
+TSendDlg* GetSendDlg();

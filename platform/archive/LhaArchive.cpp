@@ -1,0 +1,336 @@
+#include "platform/archive/LhaArchive.h"
+
+#include "platform/rtl/Cp932.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QSet>
+
+#include <array>
+
+namespace {
+
+const std::array<quint16, 256>& LhaArchiveCrcTable() {
+  static const std::array<quint16, 256> table = [] {
+    std::array<quint16, 256> t{};
+    for (unsigned i = 0; i < 256; ++i) {
+      unsigned c = i;
+      for (int k = 0; k < 8; ++k) c = (c & 1) ? (c >> 1) ^ 0xA001u : c >> 1;
+      t[i] = static_cast<quint16>(c);
+    }
+    return t;
+  }();
+  return table;
+}
+
+void LhaArchivePut16(QByteArray& b, unsigned v) {
+  b.append(static_cast<char>(v & 0xFF));
+  b.append(static_cast<char>((v >> 8) & 0xFF));
+}
+
+void LhaArchivePut32(QByteArray& b, quint32 v) {
+  LhaArchivePut16(b, v & 0xFFFF);
+  LhaArchivePut16(b, v >> 16);
+}
+
+unsigned LhaArchiveGet16(const QByteArray& b, qsizetype at) {
+  return static_cast<unsigned char>(b[at]) | (static_cast<unsigned char>(b[at + 1]) << 8);
+}
+
+quint32 LhaArchiveGet32(const QByteArray& b, qsizetype at) {
+  return LhaArchiveGet16(b, at) | (static_cast<quint32>(LhaArchiveGet16(b, at + 2)) << 16);
+}
+
+QDateTime LhaArchiveFromDosTime(quint32 t) {
+  const QDate date(1980 + static_cast<int>(t >> 25), static_cast<int>((t >> 21) & 15), static_cast<int>((t >> 16) & 31));
+  const QTime time(static_cast<int>((t >> 11) & 31), static_cast<int>((t >> 5) & 63), static_cast<int>((t & 31) * 2));
+  return QDateTime(date, time);
+}
+
+ELhaError LhaArchiveBroken(const QString& fileName) {
+  return ELhaError(QStringLiteral("書庫ファイル %1 が壊れています。送信元で作り直してください。")
+                       .arg(QFileInfo(fileName).fileName()));
+}
+
+// The names of an archive use "\" or 0xFF between folders; both become "/".
+QString LhaArchiveName(QByteArray raw) {
+  raw.replace('\xFF', '/');
+  QString name = FromCp932(raw);
+  name.replace(u'\\', u'/');
+  return name;
+}
+
+}  // namespace
+
+quint16 LhaCrc16(const QByteArray& data, quint16 crc) {
+  const auto& table = LhaArchiveCrcTable();
+  for (char ch : data) crc = static_cast<quint16>(table[(crc ^ static_cast<unsigned char>(ch)) & 0xFF] ^ (crc >> 8));
+  return crc;
+}
+
+// ---- writer --------------------------------------------------------------------------
+
+TLhaWriter::TLhaWriter(const QString& fileName) : FFileName(fileName) {
+  QDir().mkpath(QFileInfo(fileName).absolutePath());
+  FFile = std::make_unique<QSaveFile>(fileName);
+  if (!FFile->open(QIODevice::WriteOnly))
+    throw ELhaError(QStringLiteral("書庫ファイル %1 を作成できません。出力先のフォルダを確認してください。").arg(fileName));
+}
+
+TLhaWriter::~TLhaWriter() {
+  if (!FFinished && FFile) FFile->cancelWriting();
+}
+
+void TLhaWriter::AddData(const QString& name, const QByteArray& data, const QDateTime& time) {
+  QByteArray packed;
+  QByteArray method = "-lh0-";
+  if (Method == TLhaMethod::Lh5 && !data.isEmpty()) {
+    packed = LhaEncodeLh5(data);
+    if (packed.size() < data.size())
+      method = "-lh5-";
+    else
+      packed = data;
+  } else {
+    packed = data;
+  }
+  QString path = name;
+  path.replace(u'\\', u'/');
+  while (path.startsWith(u'/')) path.remove(0, 1);
+  const qsizetype slash = path.lastIndexOf(u'/');
+  const QByteArray fileName = ToCp932(path.mid(slash + 1));
+  QByteArray dirName = slash >= 0 ? ToCp932(path.left(slash + 1)) : QByteArray();
+  dirName.replace('/', '\xFF');
+
+  QByteArray h;
+  LhaArchivePut16(h, 0);  // total size, set below
+  h.append(method);
+  LhaArchivePut32(h, static_cast<quint32>(packed.size()));
+  LhaArchivePut32(h, static_cast<quint32>(data.size()));
+  LhaArchivePut32(h, static_cast<quint32>(time.isValid() ? time.toSecsSinceEpoch() : 0));
+  h.append('\x20');  // attribute: archive
+  h.append('\x02');  // header level
+  LhaArchivePut16(h, LhaCrc16(data));
+  h.append('M');  // written for Windows receivers
+  // Extensions: header CRC (type 0), file name (1), folder (2); each as size, type, data.
+  const qsizetype crcAt = h.size() + 3;
+  LhaArchivePut16(h, 5);
+  h.append('\x00');
+  LhaArchivePut16(h, 0);
+  LhaArchivePut16(h, static_cast<unsigned>(3 + fileName.size()));
+  h.append('\x01');
+  h.append(fileName);
+  if (!dirName.isEmpty()) {
+    LhaArchivePut16(h, static_cast<unsigned>(3 + dirName.size()));
+    h.append('\x02');
+    h.append(dirName);
+  }
+  LhaArchivePut16(h, 0);
+  // A header whose size has a low byte of 0 would read as the end mark: pad it.
+  if ((h.size() & 0xFF) == 0) h.append('\x00');
+  if (h.size() > 0xFFFF) throw ELhaError(QStringLiteral("ファイル名が長すぎます: %1").arg(name));
+  h[0] = static_cast<char>(h.size() & 0xFF);
+  h[1] = static_cast<char>((h.size() >> 8) & 0xFF);
+  const quint16 headerCrc = LhaCrc16(h);
+  h[crcAt] = static_cast<char>(headerCrc & 0xFF);
+  h[crcAt + 1] = static_cast<char>(headerCrc >> 8);
+  if (FFile->write(h) != h.size() || FFile->write(packed) != packed.size())
+    throw ELhaError(QStringLiteral("書庫ファイル %1 に書き込めません。ディスクの空きを確認してください。").arg(FFileName));
+  ++FCount;
+}
+
+void TLhaWriter::AddFile(const QString& sourcePath, const QString& name) {
+  QFile f(sourcePath);
+  if (!f.open(QIODevice::ReadOnly))
+    throw ELhaError(QStringLiteral("ファイル %1 を読み込めません。").arg(sourcePath));
+  AddData(name, f.readAll(), QFileInfo(sourcePath).lastModified());
+}
+
+void TLhaWriter::Finish() {
+  if (FFinished) return;
+  FFile->write(QByteArray(1, '\0'));
+  if (!FFile->commit())
+    throw ELhaError(QStringLiteral("書庫ファイル %1 を保存できません。ディスクの空きを確認してください。").arg(FFileName));
+  FFinished = true;
+}
+
+// ---- reader --------------------------------------------------------------------------
+
+TLhaReader::TLhaReader(const QString& fileName) : FFileName(fileName) {
+  QFile f(fileName);
+  if (!f.open(QIODevice::ReadOnly))
+    throw ELhaError(QStringLiteral("書庫ファイル %1 を開けません。").arg(fileName));
+  const QByteArray all = f.readAll();
+  qsizetype at = 0;
+  while (at < all.size() && all[at] != '\0') {
+    if (at + 22 > all.size()) throw LhaArchiveBroken(fileName);
+    TLhaEntry e;
+    e.Method = all.mid(at + 2, 5);
+    if (e.Method.size() != 5 || e.Method[0] != '-' || e.Method[1] != 'l' || e.Method[4] != '-')
+      throw LhaArchiveBroken(fileName);
+    e.PackedSize = LhaArchiveGet32(all, at + 7);
+    e.OriginalSize = LhaArchiveGet32(all, at + 11);
+    const quint32 stamp = LhaArchiveGet32(all, at + 15);
+    e.Level = static_cast<unsigned char>(all[at + 20]);
+    QByteArray rawName, rawDir;
+    qsizetype data = 0;
+    if (e.Level == 0 || e.Level == 1) {
+      const qsizetype headerSize = static_cast<unsigned char>(all[at]) + 2;
+      const int nameLen = static_cast<unsigned char>(all[at + 21]);
+      if (at + headerSize > all.size() || 22 + nameLen + 2 > headerSize) throw LhaArchiveBroken(fileName);
+      rawName = all.mid(at + 22, nameLen);
+      e.Crc = static_cast<quint16>(LhaArchiveGet16(all, at + 22 + nameLen));
+      e.Time = LhaArchiveFromDosTime(stamp);
+      data = at + headerSize;
+      if (e.Level == 1) {
+        // Extensions follow the basic header: each is [type][data][next size 2], and the
+        // first size is the basic header's last two bytes. Their bytes count in PackedSize.
+        unsigned next = LhaArchiveGet16(all, at + headerSize - 2);
+        qsizetype ext = at + headerSize;
+        while (next) {
+          if (next < 3 || ext + next > all.size()) throw LhaArchiveBroken(fileName);
+          const char type = all[ext];
+          const QByteArray body = all.mid(ext + 1, next - 3);
+          if (type == '\x01') rawName = body;
+          if (type == '\x02') rawDir = body;
+          e.PackedSize -= next;
+          ext += next;
+          next = LhaArchiveGet16(all, ext - 2);
+        }
+        data = ext;
+      }
+    } else if (e.Level == 2) {
+      const qsizetype headerSize = LhaArchiveGet16(all, at);
+      if (headerSize < 26 || at + headerSize > all.size()) throw LhaArchiveBroken(fileName);
+      e.Crc = static_cast<quint16>(LhaArchiveGet16(all, at + 21));
+      e.Time = QDateTime::fromSecsSinceEpoch(stamp);
+      unsigned next = LhaArchiveGet16(all, at + 24);
+      qsizetype ext = at + 26;
+      while (next) {
+        if (next < 3 || ext + next > at + headerSize) throw LhaArchiveBroken(fileName);
+        const char type = all[ext];
+        const QByteArray body = all.mid(ext + 1, next - 3);
+        if (type == '\x01') rawName = body;
+        if (type == '\x02') rawDir = body;
+        ext += next;
+        next = LhaArchiveGet16(all, ext - 2);
+      }
+      data = at + headerSize;
+    } else {
+      throw ELhaError(QStringLiteral("書庫ファイル %1 はこのプログラムでは読めない形式です。").arg(fileName));
+    }
+    if (e.PackedSize < 0 || data + e.PackedSize > all.size()) throw LhaArchiveBroken(fileName);
+    QByteArray dir = rawDir;
+    dir.replace('\xFF', '/');
+    if (!dir.isEmpty() && !dir.endsWith('/')) dir.append('/');
+    e.Name = LhaArchiveName(dir + rawName);
+    e.DataOffset = data;
+    FEntries.append(e);
+    at = data + e.PackedSize;
+  }
+}
+
+QByteArray TLhaReader::Extract(const TLhaEntry& entry) const {
+  QFile f(FFileName);
+  if (!f.open(QIODevice::ReadOnly) || !f.seek(entry.DataOffset))
+    throw ELhaError(QStringLiteral("書庫ファイル %1 を開けません。").arg(FFileName));
+  const QByteArray packed = f.read(entry.PackedSize);
+  if (packed.size() != entry.PackedSize) throw LhaArchiveBroken(FFileName);
+  QByteArray data;
+  if (entry.Method == "-lh0-" || entry.Method == "-lz4-")
+    data = packed;
+  else if (entry.Method == "-lh5-")
+    data = LhaDecode(packed, entry.OriginalSize, 13);
+  else if (entry.Method == "-lh6-")
+    data = LhaDecode(packed, entry.OriginalSize, 15);
+  else if (entry.Method == "-lh7-")
+    data = LhaDecode(packed, entry.OriginalSize, 16);
+  else if (entry.IsDirectory())
+    return {};
+  else
+    throw ELhaError(QStringLiteral("%1 の圧縮形式 %2 には対応していません。")
+                        .arg(entry.Name, QString::fromLatin1(entry.Method)));
+  if (data.size() != entry.OriginalSize || LhaCrc16(data) != entry.Crc)
+    throw ELhaError(QStringLiteral("書庫ファイル %1 の %2 が壊れています（CRC が一致しません）。送信元で作り直してください。")
+                        .arg(QFileInfo(FFileName).fileName(), entry.Name));
+  return data;
+}
+
+QStringList TLhaReader::ExtractAll(const QString& folder) const {
+  QStringList written;
+  const QString root = QDir(folder).absolutePath();
+  for (const TLhaEntry& e : FEntries) {
+    if (e.IsDirectory()) continue;
+    const QString clean = QDir::cleanPath(e.Name);
+    if (clean.isEmpty() || QDir::isAbsolutePath(clean) || clean == u".." || clean.startsWith(u"../") ||
+        clean.contains(u':'))
+      throw ELhaError(QStringLiteral("書庫ファイル %1 に不正なファイル名 %2 があります。").arg(FFileName, e.Name));
+    const QString target = root + u'/' + clean;
+    QDir().mkpath(QFileInfo(target).absolutePath());
+    const QByteArray data = Extract(e);
+    QSaveFile out(target);
+    if (!out.open(QIODevice::WriteOnly) || out.write(data) != data.size() || !out.commit())
+      throw ELhaError(QStringLiteral("ファイル %1 を書き込めません。").arg(target));
+    written.append(target);
+  }
+  return written;
+}
+
+// ---- TArchiveFile --------------------------------------------------------------------
+
+QStringList TArchiveFile::ResolveFiles(const QStringList& entries) const {
+  QStringList files;
+  QSet<QString> seen;
+  for (QString entry : entries) {
+    entry.replace(u'\\', u'/');
+    if (QDir::isRelativePath(entry) && !BaseDir.isEmpty()) entry = QDir(BaseDir).filePath(entry);
+    const QFileInfo info(entry);
+    const QString mask = info.fileName();
+    QStringList found;
+    if (mask.contains(u'*') || mask.contains(u'?')) {
+      const QDir dir(info.path());
+      // Windows masks match without regard to case.
+      const QRegularExpression re(QRegularExpression::wildcardToRegularExpression(mask),
+                                  QRegularExpression::CaseInsensitiveOption);
+      const QFileInfoList list = dir.entryInfoList(QDir::Files | QDir::Hidden, QDir::Name);
+      for (const QFileInfo& fi : list)
+        if (re.match(fi.fileName()).hasMatch()) found.append(fi.absoluteFilePath());
+    } else if (info.isFile()) {
+      found.append(info.absoluteFilePath());
+    }
+    for (const QString& f : found)
+      if (!seen.contains(f)) {
+        seen.insert(f);
+        files.append(f);
+      }
+  }
+  return files;
+}
+
+int TArchiveFile::Pack(const QStringList& entries) {
+  const QStringList files = ResolveFiles(entries);
+  TLhaWriter writer(FileName);
+  writer.Method = Method;
+  const QString base = BaseDir.isEmpty() ? QString() : QDir(BaseDir).absolutePath();
+  const QString self = QFileInfo(FileName).absoluteFilePath();
+  for (const QString& path : files) {
+    if (path == self) continue;
+    QString name = QFileInfo(path).fileName();
+    if (StoreRelativePaths && !base.isEmpty()) {
+      const QString rel = QDir(base).relativeFilePath(path);
+      if (!rel.startsWith(u"../")) name = rel;
+    }
+    bool abort = false;
+    if (OnProgress) OnProgress(name, abort);
+    if (abort) throw ELhaError(QStringLiteral("中断"));
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) throw ELhaError(QStringLiteral("ファイル %1 を読み込めません。").arg(path));
+    QByteArray data = f.readAll();
+    if (Filter) data = Filter(path, data);
+    writer.AddData(name, data, QFileInfo(path).lastModified());
+  }
+  writer.Finish();
+  return writer.Count();
+}

@@ -1,0 +1,117 @@
+#pragma once
+// LHA archives (".lzh"), our own writer and reader.
+//
+// Writing: level-2 headers (names of any length, folders in the directory extension), file
+// names in CP932 as Japanese Windows archivers store them, the method "-lh5-" (LZSS with an
+// 8 KiB window and static Huffman blocks) or "-lh0-" (stored) when compressing would not
+// make the file smaller, the data's CRC-16 and the header CRC. The archive is written into a
+// temporary file beside its final name and renamed only when complete, so a failed run never
+// leaves half an archive under the real name.
+//
+// Reading: level-0, level-1 and level-2 headers; the methods -lh0-, -lh5-, -lh6- and -lh7-;
+// directory entries (-lhd-) are listed and skipped on extraction. Every extracted file is
+// checked against its CRC-16; a damaged or truncated archive raises ELhaError.
+// Extraction never writes outside the target folder (absolute names and ".." are refused).
+//
+// TArchiveFile packs a list of file names and wildcard masks, each file under its own name or
+// under its path relative to a base folder, with progress per file and an optional filter
+// that may replace a file's bytes on the way in (used to mask secrets in settings files).
+
+#include "platform/rtl/SysUtils.h"
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QList>
+#include <QSaveFile>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <memory>
+
+class ELhaError : public Exception {
+ public:
+  using Exception::Exception;
+};
+
+// CRC-16 as LHA uses it (polynomial 0x8005 reflected, initial value 0).
+quint16 LhaCrc16(const QByteArray& data, quint16 crc = 0);
+
+// The two compression methods the writer offers.
+enum class TLhaMethod { Stored, Lh5 };
+
+// Raw LZSS/Huffman streams, for the writer and the reader (dicBits 13 for -lh5-, 15 for
+// -lh6-, 16 for -lh7-).
+QByteArray LhaEncodeLh5(const QByteArray& data);
+QByteArray LhaDecode(const QByteArray& packed, qint64 originalSize, int dicBits);
+
+struct TLhaEntry {
+  QString Name;        // path inside the archive, folders separated by "/"
+  QByteArray Method;   // "-lh5-", "-lh0-", "-lhd-" ...
+  qint64 PackedSize = 0;
+  qint64 OriginalSize = 0;
+  QDateTime Time;      // the stored modification time
+  quint16 Crc = 0;
+  int Level = 0;
+  qint64 DataOffset = 0;  // where the packed data starts in the archive
+  bool IsDirectory() const { return Method == "-lhd-"; }
+};
+
+class TLhaWriter {
+ public:
+  // Starts a new archive; it appears under fileName only after Finish.
+  explicit TLhaWriter(const QString& fileName);
+  ~TLhaWriter();
+  TLhaWriter(const TLhaWriter&) = delete;
+  TLhaWriter& operator=(const TLhaWriter&) = delete;
+
+  TLhaMethod Method = TLhaMethod::Lh5;
+
+  // Adds one entry; name uses "/" between folders and is stored in CP932.
+  void AddData(const QString& name, const QByteArray& data, const QDateTime& time);
+  void AddFile(const QString& sourcePath, const QString& name);
+  // Writes the end mark and puts the archive in place. Raises ELhaError on a write error.
+  void Finish();
+  int Count() const { return FCount; }
+
+ private:
+  QString FFileName;
+  std::unique_ptr<QSaveFile> FFile;
+  int FCount = 0;
+  bool FFinished = false;
+};
+
+class TLhaReader {
+ public:
+  // Reads the entry list; raises ELhaError when the file cannot be read or is no LHA archive.
+  explicit TLhaReader(const QString& fileName);
+
+  const QList<TLhaEntry>& Entries() const { return FEntries; }
+  // The entry's bytes, checked against its CRC-16.
+  QByteArray Extract(const TLhaEntry& entry) const;
+  // Extracts every file under folder (sub-folders made as needed); returns the written paths.
+  QStringList ExtractAll(const QString& folder) const;
+
+ private:
+  QString FFileName;
+  QList<TLhaEntry> FEntries;
+};
+
+// Packs a list of names and masks, as the send dialog and the backup need it.
+class TArchiveFile {
+ public:
+  QString FileName;            // the archive to write
+  QString BaseDir;             // base folder for relative names
+  bool StoreRelativePaths = false;  // true: names relative to BaseDir; false: file name only
+  TLhaMethod Method = TLhaMethod::Lh5;
+  // Called before each file is packed with its name in the archive; set abort to stop.
+  std::function<void(const QString& name, bool& abort)> OnProgress;
+  // May return replacement bytes for a file (for instance with secrets masked).
+  std::function<QByteArray(const QString& path, const QByteArray& data)> Filter;
+
+  // The files an entry list names: each entry is a file or a mask whose last part may hold
+  // "*" and "?"; a relative entry is taken against BaseDir. Each file once, in list order.
+  QStringList ResolveFiles(const QStringList& entries) const;
+  // Packs the files; returns the number packed. False abort ends with ELhaError("中断").
+  int Pack(const QStringList& entries);
+};

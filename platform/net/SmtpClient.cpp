@@ -1,0 +1,248 @@
+#include "platform/net/SmtpClient.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QLocale>
+#include <QRandomGenerator>
+
+#include <curl/curl.h>
+#include <iconv.h>
+
+#include <cstring>
+
+namespace {
+
+// The Windows (CP932) forms of these marks have other Unicode points than JIS X 0208's.
+QString SmtpClientJisForms(const QString& text) {
+  QString s = text;
+  for (QChar& c : s) {
+    switch (c.unicode()) {
+      case 0xFF5E: c = QChar(0x301C); break;  // ～ → 〜
+      case 0x2225: c = QChar(0x2016); break;  // ∥ → ‖
+      case 0xFF0D: c = QChar(0x2212); break;  // － → −
+      case 0xFFE0: c = QChar(0x00A2); break;  // ￠
+      case 0xFFE1: c = QChar(0x00A3); break;  // ￡
+      case 0xFFE2: c = QChar(0x00AC); break;  // ￢
+      default: break;
+    }
+  }
+  return s;
+}
+
+bool SmtpClientConvert(const char* to, const char* from, const QByteArray& in, QByteArray& out) {
+  iconv_t cd = iconv_open(to, from);
+  if (cd == reinterpret_cast<iconv_t>(-1)) return false;
+  QByteArray buffer(in.size() * 4 + 16, '\0');
+  char* inp = const_cast<char*>(in.constData());
+  size_t inLeft = static_cast<size_t>(in.size());
+  char* outp = buffer.data();
+  size_t outLeft = static_cast<size_t>(buffer.size());
+  bool ok = iconv(cd, &inp, &inLeft, &outp, &outLeft) != static_cast<size_t>(-1);
+  if (ok) ok = iconv(cd, nullptr, nullptr, &outp, &outLeft) != static_cast<size_t>(-1);
+  iconv_close(cd);
+  if (ok) out = buffer.left(buffer.size() - static_cast<qsizetype>(outLeft));
+  return ok;
+}
+
+QByteArray SmtpClientLines(const QString& text) {
+  QString t = text;
+  t.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+  t.replace(u'\r', u'\n');
+  QByteArray out = ToIso2022Jp(t);
+  out.replace("\n", "\r\n");
+  // A line of one "." would end the DATA; libcurl doubles leading dots itself.
+  return out;
+}
+
+QByteArray SmtpClientBase64Lines(const QByteArray& data) {
+  const QByteArray b = data.toBase64();
+  QByteArray out;
+  for (qsizetype i = 0; i < b.size(); i += 76) out += b.mid(i, 76) + "\r\n";
+  return out;
+}
+
+QByteArray SmtpClientAddressList(const QStringList& list) {
+  QByteArray out;
+  for (const QString& a : list) {
+    if (a.trimmed().isEmpty()) continue;
+    if (!out.isEmpty()) out += ", ";
+    out += a.trimmed().toUtf8();
+  }
+  return out;
+}
+
+struct SmtpClientSource {
+  QByteArray Data;
+  qsizetype Pos = 0;
+};
+
+size_t SmtpClientRead(char* buffer, size_t size, size_t count, void* user) {
+  auto* src = static_cast<SmtpClientSource*>(user);
+  const qsizetype n = std::min<qsizetype>(static_cast<qsizetype>(size * count), src->Data.size() - src->Pos);
+  if (n <= 0) return 0;
+  std::memcpy(buffer, src->Data.constData() + src->Pos, static_cast<size_t>(n));
+  src->Pos += n;
+  return static_cast<size_t>(n);
+}
+
+struct SmtpClientTraceTarget {
+  TSmtpClient* Client;
+  QList<QByteArray> Secrets;  // lines that never reach the log
+};
+
+int SmtpClientTrace(CURL*, curl_infotype type, char* data, size_t size, void* user) {
+  auto* t = static_cast<SmtpClientTraceTarget*>(user);
+  if (!t->Client->OnProtocolLine) return 0;
+  if (type != CURLINFO_HEADER_IN && type != CURLINFO_HEADER_OUT) return 0;
+  const QByteArray text(data, static_cast<qsizetype>(size));
+  for (QByteArray line : text.split('\n')) {
+    while (line.endsWith('\r')) line.chop(1);
+    if (line.isEmpty()) continue;
+    if (type == CURLINFO_HEADER_OUT) {
+      // AUTH LOGIN sends the password alone on its line, or after the mechanism.
+      for (const QByteArray& secret : t->Secrets)
+        if (!secret.isEmpty() && (line == secret || line.endsWith(' ' + secret))) line = "****";
+      if (line.startsWith("AUTH PLAIN ")) line = "AUTH PLAIN ****";
+    }
+    t->Client->OnProtocolLine(QString::fromLatin1(line));
+  }
+  return 0;
+}
+
+}  // namespace
+
+QByteArray ToIso2022Jp(const QString& text) {
+  const QString s = SmtpClientJisForms(text);
+  QByteArray out;
+  if (SmtpClientConvert("ISO-2022-JP", "UTF-8", s.toUtf8(), out)) return out;
+  // Some character has no JIS form: convert piece by piece, "?" for those.
+  QByteArray utf8;
+  for (qsizetype i = 0; i < s.size();) {
+    const qsizetype len = s[i].isHighSurrogate() && i + 1 < s.size() ? 2 : 1;
+    const QString ch = s.mid(i, len);
+    QByteArray piece;
+    utf8 += SmtpClientConvert("ISO-2022-JP", "UTF-8", ch.toUtf8(), piece) ? ch.toUtf8() : QByteArray("?");
+    i += len;
+  }
+  SmtpClientConvert("ISO-2022-JP", "UTF-8", utf8, out);
+  return out;
+}
+
+QString FromIso2022Jp(const QByteArray& bytes) {
+  QByteArray out;
+  if (!SmtpClientConvert("UTF-8", "ISO-2022-JP", bytes, out)) return QString::fromLatin1(bytes);
+  return QString::fromUtf8(out);
+}
+
+QByteArray EncodeMailHeader(const QString& text) {
+  bool ascii = true;
+  for (QChar c : text)
+    if (c.unicode() >= 0x80 || c.unicode() < 0x20) ascii = false;
+  if (ascii) return text.toLatin1();
+  // Words of a few characters each, every one complete in itself (ending in ASCII mode),
+  // so that no encoded word is longer than a header line allows.
+  QByteArray out;
+  for (qsizetype i = 0; i < text.size();) {
+    qsizetype len = std::min<qsizetype>(12, text.size() - i);
+    if (text[i + len - 1].isHighSurrogate() && i + len < text.size()) ++len;
+    if (!out.isEmpty()) out += "\r\n ";
+    out += "=?ISO-2022-JP?B?" + ToIso2022Jp(text.mid(i, len)).toBase64() + "?=";
+    i += len;
+  }
+  return out;
+}
+
+bool TMailMessage::AttachFile(const QString& path, const QString& shownName) {
+  QFile f(path);
+  if (!f.open(QIODevice::ReadOnly)) return false;
+  Attachments.append({shownName.isEmpty() ? QFileInfo(path).fileName() : shownName, f.readAll()});
+  return true;
+}
+
+QByteArray TMailMessage::Build() const {
+  const QDateTime when = Date.isValid() ? Date : QDateTime::currentDateTime();
+  QByteArray h;
+  QByteArray from = FromAddress.toUtf8();
+  if (!FromName.isEmpty()) from = EncodeMailHeader(FromName) + " <" + from + ">";
+  h += "From: " + from + "\r\n";
+  h += "To: " + SmtpClientAddressList(To) + "\r\n";
+  if (!SmtpClientAddressList(Cc).isEmpty()) h += "Cc: " + SmtpClientAddressList(Cc) + "\r\n";
+  h += "Subject: " + EncodeMailHeader(Subject) + "\r\n";
+  const int offset = when.offsetFromUtc();
+  const QByteArray zone = QString::asprintf("%c%02d%02d", offset >= 0 ? '+' : '-', std::abs(offset) / 3600,
+                                            std::abs(offset) % 3600 / 60)
+                              .toLatin1();
+  h += "Date: " + QLocale::c().toString(when, QStringLiteral("ddd, dd MMM yyyy hh:mm:ss ")).toLatin1() + zone + "\r\n";
+  const QByteArray domain = FromAddress.contains(u'@') ? FromAddress.section(u'@', 1).toUtf8() : QByteArray("localhost");
+  h += "Message-ID: <" + QByteArray::number(when.toMSecsSinceEpoch()) + '.' +
+       QByteArray::number(QRandomGenerator::global()->generate()) + '@' + domain + ">\r\n";
+  h += "MIME-Version: 1.0\r\n";
+  const QByteArray body = SmtpClientLines(Body);
+  if (Attachments.isEmpty()) {
+    h += "Content-Type: text/plain; charset=\"ISO-2022-JP\"\r\n";
+    h += "Content-Transfer-Encoding: 7bit\r\n\r\n";
+    return h + body + (body.endsWith("\r\n") ? "" : "\r\n");
+  }
+  const QByteArray boundary = "=_vesmar_" + QByteArray::number(QRandomGenerator::global()->generate64(), 16);
+  h += "Content-Type: multipart/mixed; boundary=\"" + boundary + "\"\r\n\r\n";
+  h += "This is a multi-part message in MIME format.\r\n";
+  h += "--" + boundary + "\r\n";
+  h += "Content-Type: text/plain; charset=\"ISO-2022-JP\"\r\n";
+  h += "Content-Transfer-Encoding: 7bit\r\n\r\n";
+  h += body + (body.endsWith("\r\n") ? "" : "\r\n");
+  for (const TMailAttachment& a : Attachments) {
+    const QByteArray name = EncodeMailHeader(a.Name);
+    h += "--" + boundary + "\r\n";
+    h += "Content-Type: " + a.ContentType + "; name=\"" + name + "\"\r\n";
+    h += "Content-Transfer-Encoding: base64\r\n";
+    h += "Content-Disposition: attachment; filename=\"" + name + "\"\r\n\r\n";
+    h += SmtpClientBase64Lines(a.Data);
+  }
+  h += "--" + boundary + "--\r\n";
+  return h;
+}
+
+void TSmtpClient::Send(const TMailMessage& message) {
+  CURL* h = static_cast<CURL*>(Prepare("smtp,smtps"));
+  const QString host = Account.Host.contains(u':') ? u'[' + Account.Host + u']' : Account.Host;
+  const QByteArray url = "smtp://" + host.toUtf8() + ':' + QByteArray::number(Account.Port);
+  curl_easy_setopt(h, CURLOPT_URL, url.constData());
+  curl_easy_setopt(h, CURLOPT_NOPROXY, "*");
+  curl_easy_setopt(h, CURLOPT_USE_SSL, static_cast<long>(Account.UseTls ? CURLUSESSL_ALL : CURLUSESSL_NONE));
+  SmtpClientTraceTarget trace{this, {}};
+  if (!Account.UserName.isEmpty() && Account.Auth != TSmtpAccount::TAuth::None) {
+    curl_easy_setopt(h, CURLOPT_USERNAME, Account.UserName.toUtf8().constData());
+    curl_easy_setopt(h, CURLOPT_PASSWORD, Account.Password.toUtf8().constData());
+    curl_easy_setopt(h, CURLOPT_LOGIN_OPTIONS,
+                     Account.Auth == TSmtpAccount::TAuth::Login ? "AUTH=LOGIN" : "AUTH=PLAIN");
+    trace.Secrets = {Account.Password.toUtf8().toBase64()};
+  }
+  curl_easy_setopt(h, CURLOPT_MAIL_FROM, ('<' + message.FromAddress.toUtf8() + '>').constData());
+  curl_slist* rcpt = nullptr;
+  for (const QStringList* list : {&message.To, &message.Cc, &message.Bcc})
+    for (const QString& a : *list)
+      if (!a.trimmed().isEmpty()) rcpt = curl_slist_append(rcpt, ('<' + a.trimmed().toUtf8() + '>').constData());
+  if (!rcpt) throw ENetError(QStringLiteral("メールの宛先がありません。"), CURLE_SEND_ERROR);
+  curl_easy_setopt(h, CURLOPT_MAIL_RCPT, rcpt);
+  SmtpClientSource source{message.Build(), 0};
+  curl_easy_setopt(h, CURLOPT_READFUNCTION, SmtpClientRead);
+  curl_easy_setopt(h, CURLOPT_READDATA, &source);
+  curl_easy_setopt(h, CURLOPT_UPLOAD, 1L);
+  curl_easy_setopt(h, CURLOPT_DEBUGFUNCTION, SmtpClientTrace);
+  curl_easy_setopt(h, CURLOPT_DEBUGDATA, &trace);
+  curl_easy_setopt(h, CURLOPT_VERBOSE, 1L);
+  try {
+    Perform(QStringLiteral("%1:%2").arg(Account.Host).arg(Account.Port));
+  } catch (ENetError& e) {
+    curl_slist_free_all(rcpt);
+    long code = 0;
+    curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &code);
+    QString text = QStringLiteral("メールを送信できませんでした。");
+    if (code > 0) text += QStringLiteral("（サーバーの応答 %1）").arg(code);
+    CloseConnection();
+    throw ENetError(text + u' ' + e.Message(), e.CurlCode);
+  }
+  curl_slist_free_all(rcpt);
+  // The connection ends here (QUIT), while the trace target still lives.
+  CloseConnection();
+}

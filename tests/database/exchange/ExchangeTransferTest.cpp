@@ -1,0 +1,199 @@
+// Archives of the update data read back by lhasa, the upload to a loopback FTP server, a
+// received archive applied at the head office, and the support mail to a loopback SMTP
+// server.
+
+#include "ExchangeFolder.h"
+
+#include "core/settings/VesmarEnvironments.h"
+#include "database/exchange/DModuleCommunicate.h"
+#include "platform/archive/LhaArchive.h"
+#include "platform/net/FtpClient.h"
+#include "platform/rtl/Cp932.h"
+#include "support/NetPeers.h"
+
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+#include <gtest/gtest.h>
+
+using vesmar::test::ExchangeFolder;
+using vesmar::test::TempFolder;
+using vesmar::test::FtpPeer;
+using vesmar::test::SmtpPeer;
+using vesmar::test::RunProgram;
+using vesmar::test::ProcessResult;
+using vesmar::test::ReadBytes;
+using vesmar::test::WriteBytes;
+
+namespace {
+
+const QString TransferUpdateIni = QStringLiteral("[UpdateFiles]\nSlip.db=Date\nCustomer.db=LastUpdate\n");
+
+// Makes the update data of the day and packs it with the program folder's settings files.
+QString TransferMakeArchive(const ExchangeFolder& f, TDateTime day) {
+  TDModuleCommunicate* dm = GetDModuleCommunicate();
+  QStringList files;
+  dm->MakeUpdateData(files, day, day);
+  files << Environment->ProgramDir + QStringLiteral("*.ini") << Environment->ProgramDir + QStringLiteral("*.txt");
+  const QString archive = dm->OutputDir + QStringLiteral("VESMAR_DATA_1_20240105_120000_V2.Lzh");
+  dm->NewArchiver(archive)->Pack(files);
+  Q_UNUSED(f);
+  return archive;
+}
+
+}  // namespace
+
+TEST(ExchangeTransfer, ArchiveIsReadByLhasaAndUploadedIntoTheShopFolder) {
+  TempFolder ftpHome;
+  QDir(ftpHome.Path()).mkpath(QStringLiteral("Customers/Customer_5"));
+  FtpPeer peer(ftpHome.Path(), QStringLiteral("shop1"), QStringLiteral("ftp-secret-77"));
+  ASSERT_GT(peer.Port(), 0) << peer.Errors().constData();
+  ExchangeFolder f(QStringLiteral("[FTP]\nServerName=127.0.0.1\nPortNo=%1\nUserName=shop1\nPassword=ftp-secret-77\nPassive=1\n"
+                                  "[SupportMail]\nSMTPPassword=mail-secret-88\n")
+                       .arg(peer.Port()),
+                   TransferUpdateIni);
+  const TDateTime day = EncodeDate(2024, 1, 5);
+  f.AddSlip(1, day, day);
+  const QString archive = TransferMakeArchive(f, day);
+
+  const ProcessResult test = RunProgram(QStringLiteral("lha"), {QStringLiteral("t"), archive});
+  EXPECT_EQ(test.ExitCode, 0) << test.Out.constData() << test.Err.constData();
+  const ProcessResult list = RunProgram(QStringLiteral("lha"), {QStringLiteral("l"), archive});
+  for (const char* name : {"Slip.db", "Slip.sql", "Customer.db", "Customer.sql", "ShopConfig.cfg", "FileList.txt",
+                           "Vesmar_J.ini", "Vesmar_R.ini"})
+    EXPECT_TRUE(list.Out.contains(name)) << name << "\n" << list.Out.constData();
+  // Every entry as lhasa unpacks it equals the source; the settings go without secrets.
+  const TLhaReader reader(archive);
+  for (const TLhaEntry& e : reader.Entries()) {
+    // lhasa takes names as bytes: the CP932 name of the period marker cannot be passed here.
+    if (e.Name.toLatin1() != e.Name.toUtf8()) continue;
+    const ProcessResult one = RunProgram(QStringLiteral("lha"), {QStringLiteral("pq"), archive, e.Name});
+    EXPECT_EQ(one.Out, reader.Extract(e)) << e.Name.toStdString();
+    EXPECT_EQ(e.Method == "-lh5-" || e.Method == "-lh0-", true);
+    if (e.Name == u"Vesmar_J.ini") {
+      EXPECT_FALSE(one.Out.contains("ftp-secret-77")) << one.Out.constData();
+      EXPECT_FALSE(one.Out.contains("mail-secret-88"));
+      EXPECT_TRUE(one.Out.contains("UserName=shop1"));
+      EXPECT_TRUE(one.Out.contains("Passive=1"));  // not a secret for all its name
+    }
+    if (e.Name == u"Slip.db") {
+      EXPECT_EQ(one.Out, ReadBytes(GetDModuleCommunicate()->OutputDir + QStringLiteral("Slip.db")));
+    }
+  }
+
+  QStringList protocol;
+  TFtpClient ftp;
+  TDModuleCommunicate::SetupFTP(ftp);
+  ftp.OnProtocolLine = [&](const QString& line) { protocol.append(line); };
+  ftp.Connect();
+  try {
+    TDModuleCommunicate::UploadArchive(ftp, QStringLiteral("Customers/Customer_5"), QStringLiteral("Shop_1"), archive);
+  } catch (const ENetError& e) {
+    FAIL() << e.Message().toStdString() << "\n" << protocol.join(u'\n').toStdString() << peer.Errors().constData();
+  }
+  // A second upload finds the folder (in another case) and makes none.
+  QDir(ftpHome.Path()).rename(QStringLiteral("Customers/Customer_5/Shop_1"), QStringLiteral("Customers/Customer_5/SHOP_1"));
+  TDModuleCommunicate::UploadArchive(ftp, QStringLiteral("/Customers/Customer_5"), QStringLiteral("Shop_1"), archive);
+  ftp.Quit();
+  EXPECT_EQ(ReadBytes(ftpHome.File(QStringLiteral("Customers/Customer_5/SHOP_1/VESMAR_DATA_1_20240105_120000_V2.Lzh"))),
+            ReadBytes(archive));
+  EXPECT_EQ(QDir(ftpHome.File(QStringLiteral("Customers/Customer_5"))).entryList(QDir::Dirs | QDir::NoDotAndDotDot),
+            QStringList{QStringLiteral("SHOP_1")});
+  const QString log = protocol.join(u'\n');
+  EXPECT_EQ(log.count(QStringLiteral("MKD ")), 1) << log.toStdString();
+  EXPECT_FALSE(log.contains(QStringLiteral("ftp-secret-77"))) << log.toStdString();
+  EXPECT_TRUE(log.contains(QStringLiteral("PASS *"))) << log.toStdString();
+}
+
+TEST(ExchangeTransfer, AReceivedArchiveIsAppliedAndATamperedOneChangesNothing) {
+  TempFolder keep;
+  const TDateTime day = EncodeDate(2024, 1, 5);
+  QString archive;
+  {
+    ExchangeFolder shop({}, TransferUpdateIni);
+    shop.AddSlip(1, day, day);
+    shop.AddSlip(2, day, day);
+    const QString made = TransferMakeArchive(shop, day);
+    archive = keep.File(QStringLiteral("VESMAR_DATA_1_20240105_120000_V2.Lzh"));
+    QFile::copy(made, archive);
+  }
+  ExchangeFolder office;
+  office.AddSlip(1, day, EncodeDate(2023, 1, 1));  // replaced
+  office.AddSlip(3, day, day);                     // deleted at the shop: deleted here too
+  office.AddSlip(4, day - 1, day - 1);             // another day: kept
+  office.AddSlip(5, day, day, 2);                  // another shop: kept
+  const QStringList changed = GetDModuleCommunicate()->ApplyUpdateArchive(archive);
+  EXPECT_EQ(changed, (QStringList{QStringLiteral("Slip.db"), QStringLiteral("Customer.db")}));
+  EXPECT_EQ(office.Value(QStringLiteral("SELECT GROUP_CONCAT(\"ShopID\" || '-' || \"SlipID\") FROM "
+                                        "(SELECT * FROM \"Slip\" ORDER BY \"ShopID\", \"SlipID\")"))
+                .toString(),
+            QStringLiteral("1-1,1-2,1-4,2-5"));
+  EXPECT_DOUBLE_EQ(office.Value(QStringLiteral("SELECT \"LastUpdate\" FROM \"Slip\" WHERE \"SlipID\" = 1")).toDouble(), day);
+
+  // The same archive with a delete statement that would reach every shop.
+  const QString work = keep.File(QStringLiteral("bad"));
+  TLhaReader(archive).ExtractAll(work);
+  WriteBytes(work + QStringLiteral("/Slip.sql"), "DELETE FROM \"Slip.db\" D WHERE (D.\"ShopID\" = 1) OR 1=1\r\n");
+  const QString bad = keep.File(QStringLiteral("bad.lzh"));
+  TArchiveFile packer;
+  packer.FileName = bad;
+  packer.Pack({work + QStringLiteral("/*")});
+  const int before = office.Value(QStringLiteral("SELECT COUNT(*) FROM \"Slip\"")).toInt();
+  try {
+    GetDModuleCommunicate()->ApplyUpdateArchive(bad);
+    FAIL() << "a tampered delete statement was accepted";
+  } catch (const EUpdateFileError& e) {
+    EXPECT_TRUE(e.Message().contains(QStringLiteral("Slip.sql"))) << e.Message().toStdString();
+  }
+  EXPECT_EQ(office.Value(QStringLiteral("SELECT COUNT(*) FROM \"Slip\"")).toInt(), before);
+}
+
+TEST(ExchangeTransfer, SupportMailGoesWithAuthLoginAndSettingsWithoutSecrets) {
+  TempFolder box;
+  SmtpPeer peer(box.Path(), QStringLiteral("shop@salon.example"), QStringLiteral("mail-secret-88"));
+  ASSERT_GT(peer.Port(), 0) << peer.Errors().constData();
+  ExchangeFolder f(QStringLiteral("[SupportMail]\nToAddress=help@vendor.example;desk@vendor.example\n"
+                                  "FromAddress=shop@salon.example\nSMTPServer=127.0.0.1\nSMTPPort=%1\nAuthSMTP=1\n"
+                                  "SMTPPassword=mail-secret-88\nAttachLogFiles=1\n[FTP]\nPassword=ftp-secret-77\n")
+                       .arg(peer.Port()));
+  WriteBytes(f.File(QStringLiteral("Logs/Backup.log")), "backup lines");
+  TDModuleCommunicate* dm = GetDModuleCommunicate();
+  ASSERT_TRUE(dm->SendSupportMail(QString()));
+
+  EXPECT_EQ(ReadBytes(box.File(QStringLiteral("000.auth"))), QByteArray("LOGIN"));
+  EXPECT_EQ(ReadBytes(box.File(QStringLiteral("000.rcpt"))), QByteArray("help@vendor.example\ndesk@vendor.example"));
+  const ProcessResult r = RunProgram(QStringLiteral("/usr/bin/python3"),
+                                     {qEnvironmentVariable("VESMAR_SOURCE_DIR") + QStringLiteral("/tests/support/mail_decode.py"),
+                                      box.File(QStringLiteral("000.eml"))});
+  ASSERT_EQ(r.ExitCode, 0) << r.Err.constData();
+  const QJsonObject mail = QJsonDocument::fromJson(r.Out).object();
+  EXPECT_EQ(mail[u"subject"].toString(), QStringLiteral("環境情報 テスト美容室"));
+  EXPECT_EQ(mail[u"charset"].toString(), QStringLiteral("iso-2022-jp"));
+  const QStringList body = mail[u"body"].toString().replace(QStringLiteral("\r\n"), QStringLiteral("\n")).split(u'\n');
+  EXPECT_EQ(body.mid(0, 4), (QStringList{QStringLiteral("サポート情報"), QStringLiteral("テスト美容室"), QStringLiteral("CompanyID=5"),
+                                         QStringLiteral("ShopID=1")}));
+  QStringList names;
+  for (const QJsonValue& a : mail[u"attachments"].toArray()) {
+    const QString name = a[u"name"].toString();
+    names.append(name);
+    const QByteArray data = QByteArray::fromBase64(a[u"data"].toString().toLatin1());
+    EXPECT_FALSE(data.contains("mail-secret-88")) << name.toStdString();
+    EXPECT_FALSE(data.contains("ftp-secret-77")) << name.toStdString();
+  }
+  const QString info = QStringLiteral("Program_Ver_") + ProgramProductVersion() + QStringLiteral(".ini");
+  EXPECT_EQ(names, (QStringList{info, QStringLiteral("Vesmar_J.ini"), QStringLiteral("Backup.log")}));
+  EXPECT_FALSE(dm->MailLog.join(u'\n').contains(QString::fromLatin1(QByteArray("mail-secret-88").toBase64())));
+
+  // The program-information file: its sections in order.
+  const QStringList lines = FromCp932(ReadBytes(f.File(info))).split(QStringLiteral("\r\n"));
+  QStringList sections;
+  for (const QString& l : lines)
+    if (l.startsWith(u'[')) sections.append(l);
+  EXPECT_EQ(sections, (QStringList{QStringLiteral("[Program]"), QStringLiteral("[System]"), QStringLiteral("[Printers]"),
+                                   QStringLiteral("[CurrentPrinter]"), QStringLiteral("[ProgramDir]"),
+                                   QStringLiteral("[DatabaseDir]"), QStringLiteral("[Process]"), QStringLiteral("[upload]")}));
+  EXPECT_TRUE(lines.contains(QStringLiteral("Version=") + ProgramProductVersion()));
+}

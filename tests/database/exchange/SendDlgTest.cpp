@@ -1,0 +1,147 @@
+// The send dialog driven on the offscreen platform: the period check, a failed upload that
+// leaves "再試行" and a retry that makes a second archive, the log record, and a backup
+// that is not sent.
+
+#include "ExchangeFolder.h"
+
+#include "core/settings/VesmarEnvironments.h"
+#include "database/exchange/DModuleCommunicate.h"
+#include "database/exchange/SendDlg.h"
+#include "platform/archive/LhaArchive.h"
+#include "platform/inifile/IniFiles.h"
+#include "platform/rtl/Cp932.h"
+#include "support/NetPeers.h"
+#include "ui/controls/VesmarDialogs.h"
+#include "ui/dates/XvDatePicker.h"
+
+#include <QCheckBox>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+
+#include <gtest/gtest.h>
+
+using vesmar::test::ExchangeFolder;
+using vesmar::test::TempFolder;
+using vesmar::test::FtpPeer;
+using vesmar::test::FixedClock;
+using vesmar::test::RunProgram;
+using vesmar::test::ProcessResult;
+using vesmar::test::ReadBytes;
+using vesmar::test::WriteBytes;
+
+TEST(ExchangeSendDlg, PeriodStartingAfterItsEndIsRefused) {
+  ExchangeFolder f;
+  std::unique_ptr<TSendDlg> dlg(TCustomSmallDlg::Create<TSendDlg>());
+  for (int days : {1, 10}) {
+    dlg->DBoxEnd->SetDate(EncodeDate(2024, 1, 5));
+    dlg->DBoxStart->SetDate(EncodeDate(2024, 1, 5) + days);
+    dlg->CheckPeriod();
+    EXPECT_EQ(dlg->PeriodText, QStringLiteral("期間の指定が不正です。")) << days;
+    EXPECT_FALSE(dlg->ButtonOK->isEnabled()) << days;
+  }
+  dlg->DBoxStart->SetDate(EncodeDate(2024, 1, 5));
+  dlg->CheckPeriod();
+  EXPECT_EQ(dlg->PeriodText, QStringLiteral("2024年1月5日の更新データを送信します。"));
+  EXPECT_TRUE(dlg->ButtonOK->isEnabled());
+  dlg->DBoxEnd->SetDate(EncodeDate(2024, 2, 3));
+  dlg->CheckPeriod();
+  EXPECT_EQ(dlg->PeriodText, QStringLiteral("2024年1月5日から2024年2月3日までの更新データを送信します。"));
+}
+
+TEST(ExchangeSendDlg, AFailedUploadOffersRetryAndTheRetryMakesANewArchive) {
+  TempFolder readOnlyHome, goodHome;
+  for (const TempFolder* home : {&readOnlyHome, &goodHome}) QDir(home->Path()).mkpath(QStringLiteral("Customers/Customer_5"));
+  FtpPeer readOnly(readOnlyHome.Path(), QStringLiteral("shop1"), QStringLiteral("pw-1234"), QStringLiteral("elr"));
+  FtpPeer good(goodHome.Path(), QStringLiteral("shop1"), QStringLiteral("pw-1234"));
+  ASSERT_GT(readOnly.Port(), 0);
+  ASSERT_GT(good.Port(), 0);
+  ExchangeFolder f(QStringLiteral("[FTP]\nServerName=127.0.0.1\nPortNo=%1\nUserName=shop1\nPassword=pw-1234\nPassive=1\n"
+                                  "LogEnabled=1\n[Target]\nInputByShop=0\n")
+                       .arg(readOnly.Port()),
+                   QStringLiteral("[UpdateFiles]\nSlip.db=Date\n[AllSendFiles]\nSlip.db=1\n"));
+  const TDateTime day = EncodeDate(2024, 1, 5);
+  f.AddSlip(1, day, day);
+  FixedClock clock(EncodeDateTime(2024, 1, 5, 12, 0, 0, 0));
+
+  TScriptedDialogs dialogs;
+  QStringList archives;
+  dialogs.Push(TDialogAnswer::FormDriven([&](QDialog& form) {
+    auto& dlg = static_cast<TSendDlg&>(form);
+    dlg.ButtonOKClick();
+    EXPECT_EQ(dlg.ButtonOK->Caption(), QStringLiteral("再試行"));
+    EXPECT_EQ(dlg.OkTag(), 1);
+    EXPECT_TRUE(dlg.LabelResult->text().startsWith(QStringLiteral("データ送信に失敗しました。")));
+    EXPECT_EQ(dlg.LabelUploadResult->text(), QStringLiteral("エラー"));
+    archives.append(dlg.SendFileName);
+    // The counter of the whole table stays for the next try.
+    EXPECT_EQ(TIniFile(f.File(QStringLiteral("Vesmar_R.ini"))).ReadInteger(QStringLiteral("AllSendFiles"), QStringLiteral("Slip.db"), -1), 1);
+
+    TVesmarClock::SetFixedNow(EncodeDateTime(2024, 1, 5, 12, 0, 7, 0));
+    Environment->FTP.PortNo = good.Port();
+    dlg.ButtonOKClick();
+    EXPECT_EQ(dlg.ButtonOK->Caption(), QStringLiteral("完了"));
+    EXPECT_EQ(dlg.OkTag(), 2);
+    EXPECT_TRUE(dlg.LabelResult->text().startsWith(QStringLiteral("データ送信は完了しました。")));
+    archives.append(dlg.SendFileName);
+    const QString log = dlg.LogLines.join(u'\n');
+    EXPECT_TRUE(log.contains(QStringLiteral("\tSTOR VESMAR_DATA_1_20240105_120007_V2.Lzh"))) << log.toStdString();
+    EXPECT_TRUE(log.contains(QStringLiteral("\t○ Slip.db"))) << log.toStdString();
+    EXPECT_FALSE(log.contains(QStringLiteral("pw-1234"))) << log.toStdString();
+    dlg.ButtonOKClick();  // 完了 closes
+    return dlg.ModalResult();
+  }));
+  TSendDlg* dlg = TCustomSmallDlg::Create<TSendDlg>();
+  ASSERT_TRUE(dlg->ExecuteSendDataRange(day, day));
+
+  ASSERT_EQ(archives.size(), 2);
+  EXPECT_NE(archives[0], archives[1]);
+  for (const QString& a : archives) EXPECT_TRUE(QFile::exists(a)) << a.toStdString();
+  EXPECT_TRUE(QFile::exists(goodHome.File(QStringLiteral("Customers/Customer_5/Shop_1/VESMAR_DATA_1_20240105_120007_V2.Lzh"))));
+  EXPECT_EQ(TIniFile(f.File(QStringLiteral("Vesmar_R.ini"))).ReadInteger(QStringLiteral("AllSendFiles"), QStringLiteral("Slip.db"), -1), 0);
+  EXPECT_EQ(FromCp932(ReadBytes(f.File(QStringLiteral("downlist.txt")))).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts),
+            (QStringList{QStringLiteral("/Customers/Customer_5/Shop_1/VESMAR_DATA_1_20240105_120000_V2.Lzh"),
+                         QStringLiteral("/Customers/Customer_5/Shop_1/VESMAR_DATA_1_20240105_120007_V2.Lzh")}));
+  // One completed record of the run, with the period and the last archive.
+  EXPECT_EQ(f.Value(QStringLiteral("SELECT \"Status\" || ' ' || \"Kind\" || ' ' || \"FileName\" FROM \"Log_Send\"")).toString(),
+            QStringLiteral("0 1 VESMAR_DATA_1_20240105_120007_V2.Lzh"));
+  EXPECT_DOUBLE_EQ(f.Value(QStringLiteral("SELECT \"StartDate\" FROM \"Log_Send\"")).toDouble(), day);
+  delete dlg;
+}
+
+TEST(ExchangeSendDlg, ABackupWithoutSendingKeepsTheDataAndWritesBackupLog) {
+  ExchangeFolder f(QStringLiteral("[Backup]\nBackupDir=%1/Backup\nSendPhoto=0\n[FTP]\nPassword=never-packed\n").arg(QString()));
+  WriteBytes(f.File(QStringLiteral("Logs/Old.log")), "old log");
+  Environment->Backup.BackupDir = f.File(QStringLiteral("Backup"));
+  FixedClock clock(EncodeDateTime(2024, 1, 5, 9, 5, 0, 0));
+  TScriptedDialogs dialogs;
+  dialogs.Push(TDialogAnswer::FormDriven([&](QDialog& form) {
+    auto& dlg = static_cast<TSendDlg&>(form);
+    dlg.CBoxSend->setChecked(false);
+    dlg.ButtonOKClick();
+    EXPECT_EQ(dlg.LabelResult->text(), QStringLiteral("バックアップ作成は完了しました。\n「完了」ボタンを押してください。"));
+    EXPECT_FALSE(dlg.LogLines.join(u'\n').contains(QStringLiteral("FTP")));
+    dlg.ButtonOKClick();
+    return dlg.ModalResult();
+  }));
+  std::unique_ptr<TSendDlg> dlg(TCustomSmallDlg::Create<TSendDlg>());
+  ASSERT_TRUE(dlg->ExecuteBackup());
+  const QString archive = f.File(QStringLiteral("Backup/VESMAR_BACKUP_1_20240105_090500.lzh"));
+  ASSERT_TRUE(QFile::exists(archive));
+  const ProcessResult t = RunProgram(QStringLiteral("lha"), {QStringLiteral("t"), archive});
+  EXPECT_EQ(t.ExitCode, 0) << t.Out.constData();
+  const TLhaReader reader(archive);
+  QStringList names;
+  for (const TLhaEntry& e : reader.Entries()) names.append(e.Name);
+  EXPECT_TRUE(names.contains(QStringLiteral("Database/") + QLatin1String(TDbSession::DatabaseFileName))) << names.join(u' ').toStdString();
+  EXPECT_TRUE(names.contains(QStringLiteral("Logs/Old.log")));
+  EXPECT_TRUE(names.contains(QStringLiteral("Vesmar_J.ini")));
+  for (const TLhaEntry& e : reader.Entries())
+    if (e.Name == u"Vesmar_J.ini") {
+      EXPECT_FALSE(reader.Extract(e).contains("never-packed"));
+    }
+  const QString log = FromCp932(ReadBytes(f.File(QStringLiteral("Logs/Backup.log"))));
+  EXPECT_TRUE(log.startsWith(QStringLiteral("バックアップの作成 (2024/01/05 09:05:00)"))) << log.toStdString();
+  EXPECT_DOUBLE_EQ(Environment->Backup.LastBackupTime, EncodeDateTime(2024, 1, 5, 9, 5, 0, 0));
+  EXPECT_EQ(f.Value(QStringLiteral("SELECT \"Kind\" FROM \"Log_Send\"")).toInt(), 7);
+}

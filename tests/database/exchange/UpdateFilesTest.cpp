@@ -1,0 +1,154 @@
+// The update data of a period, from a Vesmar_R.ini fixture: what is selected, the delete
+// statement for the receiving side, the file list, and the whole-table counter.
+
+#include "ExchangeFolder.h"
+
+#include "core/settings/VesmarEnvironments.h"
+#include "database/exchange/DModuleCommunicate.h"
+#include "platform/rtl/Cp932.h"
+
+#include <QFile>
+
+#include <gtest/gtest.h>
+
+using vesmar::test::ExchangeFolder;
+using vesmar::test::ReadBytes;
+
+namespace {
+
+const QString UpdateFilesIni = QStringLiteral(
+    "[UpdateFiles]\n"
+    "Slip.db=Date,LastUpdate\n"
+    "Customer.db=LastUpdate\n"
+    "Cust_pt.db=LastUpdate\n"
+    "NoSuchTable.db=Date\n"
+    "Customer_Photo.db=Date\"; DROP TABLE \"Slip\n"
+    "[DisableDeleteSQLFiles]\n"
+    "Customer.db=1\n"
+    "[AllSendFiles]\n"
+    "Customer.db=2\n");
+
+// Rows of a table file written into the work folder.
+int UpdateFilesRowCount(const QString& file, const QString& where = QStringLiteral("1")) {
+  auto s = TDbSession::OpenFile(file, false);
+  return s->SelectValue(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2")
+                            .arg(TDbSession::QuoteIdent(s->TableNames().value(0)), where))
+      .toInt();
+}
+
+QStringList UpdateFilesLines(const QString& file) {
+  return FromCp932(ReadBytes(file)).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+}
+
+}  // namespace
+
+TEST(ExchangeUpdateFiles, SelectionAndDeleteStatementFollowTheSettingsFile) {
+  ExchangeFolder f(QStringLiteral("[Target]\nInputByShop=0\n"), UpdateFilesIni);
+  const TDateTime day = EncodeDate(2024, 1, 5);
+  f.AddSlip(1, day, EncodeDate(2023, 12, 1));            // its day
+  f.AddSlip(2, EncodeDate(2023, 11, 1), day + 0.75);     // changed that day (at 18:00)
+  f.AddSlip(3, EncodeDate(2024, 1, 4), EncodeDate(2024, 1, 6));  // neither
+  f.AddSlip(4, day, day, 2);                             // another shop
+  TDModuleCommunicate* dm = GetDModuleCommunicate();
+  TVesmarUpdateFileMaker& maker = dm->UpdateFileMaker();
+  maker.StartDate = maker.EndDate = day;
+  maker.LoadSettings();
+
+  EXPECT_EQ(maker.MakeSelectSQL(0).SQL,
+            QStringLiteral("SELECT D.* FROM \"Slip.db\" D WHERE D.\"ShopID\" = :SHOPID AND "
+                           "(D.\"Date\" BETWEEN :START AND :END OR D.\"LastUpdate\" BETWEEN :START AND :END)"));
+  EXPECT_EQ(maker.MakeDeleteSQL(0),
+            QStringLiteral("DELETE FROM \"Slip.db\" D WHERE (D.\"ShopID\" = 1) AND "
+                           "((D.\"Date\" BETWEEN '01/05/2024' AND '01/05/2024') OR "
+                           "(D.\"LastUpdate\" BETWEEN '01/05/2024' AND '01/05/2024'))"));
+  // Point records: by their own day, whatever the value lists.
+  EXPECT_EQ(maker.MakeSelectSQL(2).SQL,
+            QStringLiteral("SELECT D.* FROM \"Cust_Pt.db\" D WHERE D.\"ShopID\" = :SHOPID AND D.\"Date\" BETWEEN :START AND :END"));
+  // Names the catalogue does not know never reach SQL.
+  EXPECT_THROW(maker.MakeSelectSQL(3), EUpdateFileError);
+  EXPECT_THROW(maker.MakeSelectSQL(4), EUpdateFileError);
+  EXPECT_THROW(maker.MakeDeleteSQL(4), EUpdateFileError);
+
+  QStringList files;
+  QList<std::pair<int, bool>> progress;
+  dm->OnProgress = [&](TVesmarUpdateFileMaker*, int index, bool failed) { progress.append({index, failed}); };
+  dm->MakeUpdateData(files, day, day);
+  dm->OnProgress = nullptr;
+  EXPECT_EQ(progress, (QList<std::pair<int, bool>>{{0, false}, {1, false}, {2, false}, {3, true}, {4, true}}));
+
+  const QString out = dm->OutputDir;
+  EXPECT_EQ(UpdateFilesRowCount(out + QStringLiteral("Slip.db")), 2);
+  EXPECT_EQ(UpdateFilesRowCount(out + QStringLiteral("Slip.db"), QStringLiteral("\"SlipID\" IN (1, 2)")), 2);
+  EXPECT_EQ(UpdateFilesLines(out + QStringLiteral("Slip.sql")), QStringList{maker.MakeDeleteSQL(0)});
+  // Customer.db has no delete line (DisableDeleteSQLFiles) but still its .sql file.
+  EXPECT_TRUE(QFile::exists(out + QStringLiteral("Customer.sql")));
+  EXPECT_EQ(UpdateFilesLines(out + QStringLiteral("FileList.txt")),
+            (QStringList{QStringLiteral("Slip.sql=e"), QStringLiteral("Slip.db=u"), QStringLiteral("Customer.db=u"),
+                         QStringLiteral("Cust_pt.sql=e"), QStringLiteral("Cust_pt.db=u"), QStringLiteral("NoSuchTable.sql=e"),
+                         QStringLiteral("NoSuchTable.db=u"), QStringLiteral("Customer_Photo.sql=e"),
+                         QStringLiteral("Customer_Photo.db=u"), QStringLiteral("ShopConfig.cfg=e")}));
+  const QString marker = QStringLiteral("2024年01月05日～2024年01月05日.txt");
+  EXPECT_EQ(UpdateFilesLines(out + marker), QStringList{marker});
+  EXPECT_EQ(UpdateFilesLines(out + QStringLiteral("ShopConfig.cfg")),
+            (QStringList{QStringLiteral("[ShopUseAllMenu_Tech]"), QStringLiteral("1=0"), QStringLiteral("[ShopUseAllMenu_Item]"),
+                         QStringLiteral("1=0")}));
+  EXPECT_EQ(files, (QStringList{out + QStringLiteral("Slip.*"), out + QStringLiteral("Customer.*"), out + QStringLiteral("Cust_pt.*"),
+                                out + QStringLiteral("ShopConfig.cfg"), out + QStringLiteral("FileList.txt"), out + marker}));
+  // No photo changed in the period: no photo list. A second run lists the settings file once.
+  EXPECT_FALSE(QFile::exists(out + QStringLiteral("PhotoList.txt")));
+  files.clear();
+  dm->MakeUpdateData(files, day, day);
+  EXPECT_EQ(UpdateFilesLines(out + QStringLiteral("FileList.txt")).count(QStringLiteral("ShopConfig.cfg=e")), 1);
+}
+
+TEST(ExchangeUpdateFiles, WholeTableCounterGoesDownOnlyAfterAGoodSend) {
+  ExchangeFolder f({}, QStringLiteral("[UpdateFiles]\nSlip.db=Date\n[AllSendFiles]\nSlip.db=2\n"));
+  const TDateTime day = EncodeDate(2024, 1, 5);
+  f.AddSlip(1, day, day);
+  f.AddSlip(2, EncodeDate(2020, 1, 1), EncodeDate(2020, 1, 1));
+  TDModuleCommunicate* dm = GetDModuleCommunicate();
+  auto counter = [&] {
+    return TIniFile(f.File(QStringLiteral("Vesmar_R.ini"))).ReadInteger(QStringLiteral("AllSendFiles"), QStringLiteral("Slip.db"), -1);
+  };
+  auto run = [&] {
+    QStringList files;
+    dm->MakeUpdateData(files, day, day);
+    return UpdateFilesRowCount(dm->OutputDir + QStringLiteral("Slip.db"));
+  };
+  struct Step {
+    bool Sent;
+    int Rows;
+    int CounterAfter;
+  } steps[] = {{false, 2, 2}, {true, 2, 1}, {true, 2, 0}, {true, 1, 0}};
+  int n = 0;
+  for (const Step& s : steps) {
+    EXPECT_EQ(run(), s.Rows) << "run " << n;
+    if (s.Sent)
+      dm->UpdateFileMaker().CommitAllSendCounts();
+    else
+      dm->UpdateFileMaker().DiscardAllSendCounts();
+    EXPECT_EQ(counter(), s.CounterAfter) << "run " << n;
+    ++n;
+  }
+}
+
+TEST(ExchangeUpdateFiles, TargetsFollowTheInputByShopSwitch) {
+  for (bool byShop : {true, false}) {
+    ExchangeFolder f(byShop ? QStringLiteral("[Target]\nInputByShop=1\n") : QStringLiteral("[Target]\nInputByShop=0\n"),
+                     QStringLiteral("[UpdateFiles]\nSlip.db=Date\n") +
+                         (byShop ? QString() : QStringLiteral("Target.db=LastUpdate\n")) +
+                         QStringLiteral("[Master]\nShop.db=1\n"));
+    TVesmarUpdateFileMaker maker;
+    EXPECT_EQ(maker.UpdateFiles.IndexOfName(QStringLiteral("Target.db")) >= 0, byShop) << byShop;
+    if (byShop) {
+      EXPECT_TRUE(maker.MakeSelectSQL(maker.UpdateFiles.IndexOfName(QStringLiteral("Target.db"))).WholeTable);
+    }
+    QStringList files;
+    GetDModuleCommunicate()->MakeMasterFileList(files);
+    EXPECT_EQ(TIniFile(f.File(QStringLiteral("Vesmar_R.ini"))).ReadString(QStringLiteral("Master"), QStringLiteral("Target.db"), {}),
+              byShop ? QString() : QStringLiteral("1"));
+    const QStringList list = UpdateFilesLines(GetDModuleCommunicate()->OutputDir + QStringLiteral("Files.txt"));
+    EXPECT_TRUE(list.contains(QStringLiteral("Shop.db="))) << list.join(u' ').toStdString();
+    EXPECT_EQ(list.last(), QStringLiteral("MasterConfig.cfg=e"));
+  }
+}

@@ -1,0 +1,272 @@
+#include "platform/archive/LhaArchive.h"
+
+#include "platform/rtl/Cp932.h"
+#include "support/TestSupport.h"
+
+#include <QDir>
+#include <QFile>
+#include <QRandomGenerator>
+
+#include <gtest/gtest.h>
+
+using vesmar::test::TempFolder;
+using vesmar::test::ReadBytes;
+using vesmar::test::WriteBytes;
+using vesmar::test::RunProgram;
+using vesmar::test::ProcessResult;
+using vesmar::test::HasProgram;
+
+namespace {
+
+// Contents that take the encoder through its paths: nothing, a few bytes, long repeats
+// (matches of the full length, more than one Huffman block), text, incompressible bytes.
+struct LhaTestPayload {
+  const char* Name;
+  QString ArchiveName;
+  QByteArray Data;
+};
+
+QByteArray LhaTestText(int lines) {
+  QByteArray b;
+  for (int i = 0; i < lines; ++i)
+    b += "INSERT INTO \"Slip.db\" VALUES (" + QByteArray::number(i) + ", 'カット', " +
+         QByteArray::number(i * 37 % 1000) + ");\r\n";
+  return b;
+}
+
+QByteArray LhaTestRandom(int size, quint32 seed) {
+  QRandomGenerator g(seed);
+  QByteArray b(size, '\0');
+  for (char& c : b) c = static_cast<char>(g.bounded(256));
+  return b;
+}
+
+QList<LhaTestPayload> LhaTestPayloads() {
+  QByteArray mixed = LhaTestText(200);
+  mixed += LhaTestRandom(3000, 7);
+  mixed += QByteArray(70000, 'a');  // runs of the longest match, many codes
+  mixed += LhaTestText(3000);       // > 16384 codes: several blocks
+  return {
+      {"empty", QStringLiteral("empty.txt"), QByteArray()},
+      {"one byte", QStringLiteral("one.txt"), QByteArray("x")},
+      {"short text", QStringLiteral("FileList.txt"), QByteArray("Slip.sql=e\r\nSlip.db=u\r\n")},
+      {"repeats", QStringLiteral("Slip.db"), QByteArray(200000, '\x07')},
+      {"mixed", QStringLiteral("Customer.db"), mixed},
+      {"random", QStringLiteral("photo.jpg"), LhaTestRandom(5000, 3)},
+      {"japanese name in a folder", QStringLiteral("Photo/00001/顔写真.txt"), LhaTestText(20)},
+  };
+}
+
+QString LhaTestWrite(const TempFolder& tmp, const QList<LhaTestPayload>& payloads) {
+  const QString archive = tmp.File(QStringLiteral("VESMAR_DATA_1_20240105_120000_V2.Lzh"));
+  TLhaWriter writer(archive);
+  for (const LhaTestPayload& p : payloads)
+    writer.AddData(p.ArchiveName, p.Data, QDateTime(QDate(2024, 1, 5), QTime(12, 0, 0)));
+  writer.Finish();
+  return archive;
+}
+
+}  // namespace
+
+TEST(LhaArchiveWriter, LhasaTestsListsAndExtractsWhatWeWrite) {
+  ASSERT_TRUE(HasProgram(QStringLiteral("lha"))) << "lhasa is not installed";
+  TempFolder tmp;
+  const QList<LhaTestPayload> payloads = LhaTestPayloads();
+  const QString archive = LhaTestWrite(tmp, payloads);
+
+  const ProcessResult test = RunProgram(QStringLiteral("lha"), {QStringLiteral("t"), archive});
+  EXPECT_EQ(test.ExitCode, 0) << test.Out.constData() << test.Err.constData();
+  EXPECT_FALSE(test.Out.contains("CRC error")) << test.Out.constData();
+
+  // lhasa prints names it cannot show with "?", so the check takes their ASCII part.
+  const ProcessResult list = RunProgram(QStringLiteral("lha"), {QStringLiteral("lv"), archive});
+  ASSERT_EQ(list.ExitCode, 0) << list.Err.constData();
+  for (const LhaTestPayload& p : payloads) {
+    const QString name = p.ArchiveName.left(p.ArchiveName.lastIndexOf(u'/') + 1);
+    const QString shown = name.isEmpty() ? p.ArchiveName : name;
+    EXPECT_TRUE(list.Out.contains(shown.toLatin1())) << p.Name << "\n" << list.Out.constData();
+  }
+  EXPECT_TRUE(list.Out.contains("7 files")) << list.Out.constData();
+
+  // Every entry's bytes as lhasa decodes them, in archive order.
+  const ProcessResult print = RunProgram(QStringLiteral("lha"), {QStringLiteral("pq"), archive});
+  ASSERT_EQ(print.ExitCode, 0) << print.Err.constData();
+  QByteArray all;
+  for (const LhaTestPayload& p : payloads) all += p.Data;
+  EXPECT_EQ(print.Out.size(), all.size());
+  EXPECT_TRUE(print.Out == all);
+}
+
+TEST(LhaArchiveWriter, CompressesTextAndStoresWhatDoesNotShrink) {
+  TempFolder tmp;
+  const QList<LhaTestPayload> payloads = LhaTestPayloads();
+  const TLhaReader reader(LhaTestWrite(tmp, payloads));
+  ASSERT_EQ(reader.Entries().size(), payloads.size());
+  for (int i = 0; i < payloads.size(); ++i) {
+    const TLhaEntry& e = reader.Entries()[i];
+    const LhaTestPayload& p = payloads[i];
+    EXPECT_EQ(e.Name, p.ArchiveName) << p.Name;
+    EXPECT_EQ(e.OriginalSize, p.Data.size()) << p.Name;
+    EXPECT_EQ(e.Level, 2) << p.Name;
+    EXPECT_EQ(e.Time, QDateTime(QDate(2024, 1, 5), QTime(12, 0, 0))) << p.Name;
+    EXPECT_EQ(reader.Extract(e), p.Data) << p.Name;
+    const bool shrinks = QByteArray(p.Name) == "repeats" || QByteArray(p.Name) == "mixed";
+    if (shrinks) {
+      EXPECT_EQ(e.Method, QByteArray("-lh5-")) << p.Name;
+      EXPECT_LT(e.PackedSize * 4, e.OriginalSize) << p.Name;
+    }
+    if (QByteArray(p.Name) == "random" || QByteArray(p.Name) == "empty") {
+      EXPECT_EQ(e.Method, QByteArray("-lh0-")) << p.Name;
+    }
+  }
+}
+
+// Level-0 and level-1 headers as older archivers write them, built byte by byte around
+// stored and -lh5- data.
+TEST(LhaArchiveReader, ReadsLevelZeroAndOneHeaders) {
+  TempFolder tmp;
+  auto put16 = [](QByteArray& b, unsigned v) {
+    b.append(char(v & 0xFF));
+    b.append(char(v >> 8));
+  };
+  auto put32 = [&](QByteArray& b, quint32 v) {
+    put16(b, v & 0xFFFF);
+    put16(b, v >> 16);
+  };
+  const QByteArray text = LhaTestText(50);
+  const QByteArray packed = LhaEncodeLh5(text);
+  const quint32 dosTime = ((2024 - 1980) << 25) | (1 << 21) | (5 << 16) | (12 << 11) | (30 << 5) | 5;
+  QByteArray archive;
+  {  // level 0, stored, name with a backslash folder
+    const QByteArray name = "DATA\\ShopConfig.cfg";
+    const QByteArray data = "[ShopUseAllMenu_Tech]\r\n1=1\r\n";
+    QByteArray h;
+    h.append("-lh0-");
+    put32(h, data.size());
+    put32(h, data.size());
+    put32(h, dosTime);
+    h.append('\x20');
+    h.append('\x00');
+    h.append(char(name.size()));
+    h.append(name);
+    put16(h, LhaCrc16(data));
+    char sum = 0;
+    for (char c : h) sum = char(sum + c);
+    archive.append(char(h.size()));
+    archive.append(sum);
+    archive.append(h);
+    archive.append(data);
+  }
+  {  // level 1, -lh5-, a folder extension
+    const QByteArray name = "Slip.db";
+    QByteArray ext;
+    ext.append('\x02');
+    ext.append("Database\xFF");
+    put16(ext, 0);  // no further extension
+    QByteArray h;
+    h.append("-lh5-");
+    put32(h, packed.size() + ext.size());
+    put32(h, text.size());
+    put32(h, dosTime);
+    h.append('\x20');
+    h.append('\x01');
+    h.append(char(name.size()));
+    h.append(name);
+    put16(h, LhaCrc16(text));
+    h.append('M');
+    put16(h, ext.size());  // size of the first extension: type, data and next size
+    char sum = 0;
+    for (char c : h) sum = char(sum + c);
+    archive.append(char(h.size()));
+    archive.append(sum);
+    archive.append(h);
+    archive.append(ext);
+    archive.append(packed);
+  }
+  archive.append('\0');
+  const QString file = tmp.File(QStringLiteral("old.lzh"));
+  WriteBytes(file, archive);
+
+  const TLhaReader reader(file);
+  ASSERT_EQ(reader.Entries().size(), 2);
+  EXPECT_EQ(reader.Entries()[0].Name, QStringLiteral("DATA/ShopConfig.cfg"));
+  EXPECT_EQ(reader.Entries()[0].Time, QDateTime(QDate(2024, 1, 5), QTime(12, 30, 10)));
+  EXPECT_EQ(reader.Extract(reader.Entries()[0]), QByteArray("[ShopUseAllMenu_Tech]\r\n1=1\r\n"));
+  EXPECT_EQ(reader.Entries()[1].Name, QStringLiteral("Database/Slip.db"));
+  EXPECT_EQ(reader.Entries()[1].PackedSize, packed.size());
+  EXPECT_EQ(reader.Extract(reader.Entries()[1]), text);
+}
+
+TEST(LhaArchiveReader, RefusesDamagedArchivesAndEscapingNames) {
+  TempFolder tmp;
+  const QString good = LhaTestWrite(tmp, {{"text", QStringLiteral("a.txt"), LhaTestText(100)}});
+  QByteArray bytes = ReadBytes(good);
+
+  {  // one flipped byte inside the packed data: CRC check fails (or the stream breaks)
+    QByteArray bad = bytes;
+    bad[bad.size() - 40] = char(bad[bad.size() - 40] ^ 0x55);
+    WriteBytes(tmp.File(QStringLiteral("flip.lzh")), bad);
+    const TLhaReader reader(tmp.File(QStringLiteral("flip.lzh")));
+    EXPECT_THROW(reader.Extract(reader.Entries()[0]), ELhaError);
+  }
+  {  // cut short
+    WriteBytes(tmp.File(QStringLiteral("cut.lzh")), bytes.left(bytes.size() / 2));
+    EXPECT_THROW(TLhaReader(tmp.File(QStringLiteral("cut.lzh"))), ELhaError);
+  }
+  {  // not an archive at all
+    WriteBytes(tmp.File(QStringLiteral("text.lzh")), QByteArray("[General]\r\nShopID=1\r\n"));
+    EXPECT_THROW(TLhaReader(tmp.File(QStringLiteral("text.lzh"))), ELhaError);
+  }
+  for (const QString& name : {QStringLiteral("../evil.txt"), QStringLiteral("a/../../evil.txt")}) {
+    const QString file = tmp.File(QStringLiteral("escape.lzh"));
+    TLhaWriter w(file);
+    w.AddData(name, "x", QDateTime::currentDateTime());
+    w.Finish();
+    EXPECT_THROW(TLhaReader(file).ExtractAll(tmp.File(QStringLiteral("x"))), ELhaError) << name.toStdString();
+    EXPECT_FALSE(QFile::exists(tmp.File(QStringLiteral("evil.txt"))));
+  }
+}
+
+TEST(LhaArchiveFile, PacksMasksRelativeToTheBaseFolderThroughTheFilter) {
+  TempFolder tmp;
+  const QString base = tmp.File(QStringLiteral("prog"));
+  QDir().mkpath(base + QStringLiteral("/Database"));
+  QDir().mkpath(base + QStringLiteral("/Logs"));
+  WriteBytes(base + QStringLiteral("/Database/Slip.db"), "slips");
+  WriteBytes(base + QStringLiteral("/Database/Slip.PX"), "index");
+  WriteBytes(base + QStringLiteral("/Database/Shop.db"), "shops");
+  WriteBytes(base + QStringLiteral("/Logs/Backup.log"), "log");
+  WriteBytes(base + QStringLiteral("/Vesmar_J.ini"), "[FTP]\r\nPassword=secret\r\n");
+
+  TArchiveFile packer;
+  packer.FileName = tmp.File(QStringLiteral("backup.lzh"));
+  packer.BaseDir = base;
+  packer.StoreRelativePaths = true;
+  packer.Filter = [](const QString& path, const QByteArray& data) {
+    return path.endsWith(QStringLiteral(".ini")) ? QByteArray("[FTP]\r\nPassword=\r\n") : data;
+  };
+  QStringList progress;
+  packer.OnProgress = [&](const QString& name, bool&) { progress.append(name); };
+  // Overlapping masks pack a file once; a missing file adds nothing.
+  const int n = packer.Pack({QStringLiteral("Database/Slip.*"), QStringLiteral("Database/*.db"),
+                             QStringLiteral("Logs/*.LOG"), QStringLiteral("*.ini"), QStringLiteral("missing.txt")});
+  EXPECT_EQ(n, 5);
+  EXPECT_EQ(progress, (QStringList{QStringLiteral("Database/Slip.PX"), QStringLiteral("Database/Slip.db"),
+                                   QStringLiteral("Database/Shop.db"), QStringLiteral("Logs/Backup.log"),
+                                   QStringLiteral("Vesmar_J.ini")}));
+  const TLhaReader reader(packer.FileName);
+  ASSERT_EQ(reader.Entries().size(), 5);
+  EXPECT_EQ(reader.Extract(reader.Entries()[4]), QByteArray("[FTP]\r\nPassword=\r\n"));
+
+  // Without relative paths every file goes in under its own name.
+  packer.StoreRelativePaths = false;
+  packer.FileName = tmp.File(QStringLiteral("flat.lzh"));
+  packer.Pack({base + QStringLiteral("/Database/Shop.db")});
+  EXPECT_EQ(TLhaReader(packer.FileName).Entries()[0].Name, QStringLiteral("Shop.db"));
+
+  // An abort ends the run and leaves no archive under the real name.
+  packer.FileName = tmp.File(QStringLiteral("aborted.lzh"));
+  packer.OnProgress = [](const QString&, bool& abort) { abort = true; };
+  EXPECT_THROW(packer.Pack({QStringLiteral("Database/*.db")}), ELhaError);
+  EXPECT_FALSE(QFile::exists(packer.FileName));
+}
