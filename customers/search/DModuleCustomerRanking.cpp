@@ -17,6 +17,8 @@
 #include "platform/rtl/SysUtils.h"
 #include "platform/rtl/TextLiterals.h"
 
+#include <QHash>
+#include <QSet>
 #include <QCursor>
 #include <QGuiApplication>
 
@@ -81,6 +83,7 @@ int TDModuleCustomer::LoadCustomerExInfos(const QStringList& sql, TCustomerExInf
   vesmar::customers::TCustomerCloseGuard close(q);
   q.Open();
   list->Clear();
+  QHash<int, int> rowOfID;
   for (q.First(); !q.Eof(); q.Next()) {
     TCustomer* customer = ReadCustomer(q, 0);
     if (!customer) continue;
@@ -89,18 +92,14 @@ int TDModuleCustomer::LoadCustomerExInfos(const QStringList& sql, TCustomerExInf
     info->NextDate = RankingDate(q, "NextDate");
     info->LastVisitDate = RankingDate(q, "LastVisitDate");
     info->SetEnabled(info->GetDateState() != 1);
-    TCustomerExInfo* old = nullptr;
-    int index = -1;
-    for (int i = 0; i < list->Count(); ++i)
-      if (list->GetItem(i)->ID() == info->ID()) {
-        old = list->GetItem(i);
-        index = i;
-        break;
-      }
-    if (!old)
+    // The row of each customer number in the list, instead of a walk of the list per row.
+    const auto found = rowOfID.constFind(info->ID());
+    if (found == rowOfID.cend()) {
+      rowOfID.insert(info->ID(), list->Count());
       list->Add(info.release());
-    else if (!(Trunc(old->VisitDate) > Trunc(info->VisitDate)))
-      list->SetItem(index, info.release());
+    } else if (!(Trunc(list->GetItem(*found)->VisitDate) > Trunc(info->VisitDate))) {
+      list->SetItem(*found, info.release());
+    }
   }
   FillLastDM(list);
   FillLastVisitOfType(list, visitType);
@@ -277,6 +276,9 @@ int TDModuleCustomer::LoadRankingItems(TCustomerRankingItemList* list, TShop* sh
                  "WHERE R.CustomerShopID=:SHOPID"));
   q.ParamByName(F("SHOPID")).SetAsInteger(shopID);
   q.Open();
+  // One item per customer number, as the numbered list keeps them; the numbers seen are kept
+  // in a set, so a ranking of many thousand customers is not a walk of the list per row.
+  QSet<int> listed;
   for (q.First(); !q.Eof(); q.Next()) {
     auto item = TCustomerRankingItem::New();
     ReadCustomerFields(q, item.get(), 0);
@@ -303,7 +305,9 @@ int TDModuleCustomer::LoadRankingItems(TCustomerRankingItemList* list, TShop* sh
           item->Menus()->Add(menu);
       techs.Close();
     }
-    list->Add(item.release());
+    if (listed.contains(item->ID())) continue;
+    listed.insert(item->ID());
+    list->AddItem(item.release(), false);
   }
   return list->Count();
 }
