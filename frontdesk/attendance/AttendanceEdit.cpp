@@ -41,7 +41,6 @@ TAttendanceEditResult EditAttendanceCard(TTimeCard* card) {
   TTimeCardDlg* dlg = GetTimeCardDlg();
   if (!dlg->ExecuteTimeCard(card)) return TAttendanceEditResult::Cancelled;
   card->Assign(dlg->Card());
-  card->UpdateEnabled();
   if (!GetAttendanceRecords()->SaveTimeCard(card)) {
     AttendanceEditSaveFailed();
     return TAttendanceEditResult::Failed;

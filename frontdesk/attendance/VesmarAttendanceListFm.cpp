@@ -478,7 +478,7 @@ void TFormAttendanceList::UpdateButtons() {
 }
 
 void TFormAttendanceList::ButtonEditClick() {
-  if (!ButtonEdit->isEnabled() && DetailCard(GridDetail->Row())) return;
+  if (!ButtonEdit->isEnabled()) return;
   if (!AttendanceEditAllowed()) {
     ShowMessage(QStringLiteral("タイムカードの編集は制限されています"));
     return;

@@ -10,6 +10,7 @@
 
 #include "frontdesk/staffplan/VesmarScheduleDm.h"
 #include "frontdesk/staffplan/VesmarTimeCardDlg.h"
+#include "core/support/SharedLockFile.h"
 #include "ui/controls/VesmarDialogs.h"
 
 #include <QProcess>
@@ -21,7 +22,7 @@ namespace {
 
 class AttendancePagesTest : public ::testing::Test {
  protected:
-  AttendancePagesTest() {
+  explicit AttendancePagesTest(const QString& ini = QString()) : F(ini) {
     Environment->ApplicationKinds = TIntSet{akFront};
     Sato = F.AddStaff(3, QStringLiteral("佐藤"), QStringLiteral("一郎"));
     Suzuki = F.AddStaff(4, QStringLiteral("鈴木"), QStringLiteral("花子"));
@@ -238,6 +239,32 @@ TEST_F(AttendancePagesTest, ScheduleMarksAndPopupSave) {
   EXPECT_EQ(g->RowCount(), 2);
   EXPECT_EQ(g->ColCount(), 32);
   EXPECT_EQ(g->Cells(1, 1), QString());
+}
+
+class AttendancePagesSharedTest : public AttendancePagesTest {
+ protected:
+  AttendancePagesSharedTest() : AttendancePagesTest(QStringLiteral("[Database]\nDataShared=1\n")) {}
+};
+
+TEST_F(AttendancePagesSharedTest, ClearingRespectsTheTimeCardLock) {
+  F.AddShopDay(Monday, 1, false);
+  F.AddCard(Monday, 1, 3, 0, 0, 900, 1800, 0);
+  std::unique_ptr<TFormDailyAttendanceList> page(CreateChildPage<TFormDailyAttendanceList>());
+  page->SetDate(Monday);
+  page->GridTimeCard->SetRow(1);
+  // Another PC has the staff member's card open: nothing is cleared.
+  SharedLockFile->LockTimeCard(3);
+  Dialogs.Push(TDialogAnswer::Message(mrYes));
+  Dialogs.Push(TDialogAnswer::Message(mrOk));
+  page->ButtonDelClick();
+  EXPECT_EQ(Dialogs.Last().Text, QStringLiteral("他で編集中のため変更は出来ません"));
+  EXPECT_EQ(F.Value(QStringLiteral("SELECT COUNT(*) FROM D_Staff WHERE InTime > 0")).toInt(), 1);
+  EXPECT_TRUE(SharedLockFile->IsTimeCardLocked(3)) << "the other PC's lock stays";
+  SharedLockFile->UnlockTimeCard(3);
+  Dialogs.Push(TDialogAnswer::Message(mrYes));
+  page->ButtonDelClick();
+  EXPECT_EQ(F.Value(QStringLiteral("SELECT COUNT(*) FROM D_Staff WHERE InTime > 0")).toInt(), 0);
+  EXPECT_FALSE(SharedLockFile->IsTimeCardLocked(3)) << "released after the clearing";
 }
 
 }  // namespace
