@@ -1,0 +1,83 @@
+#pragma once
+// TFormStaffSchedule ("スタッフ出勤予定"): the staff plans of one month as a grid of staff
+// members by days, each cell the mark of the planned shift ("○" for a day without a plan,
+// "-" on the shop's closed days). A right click on a cell picks a shift from PopupShift;
+// "詳細" or a double click opens the plan in the time-card dialog. Both store the plan at
+// once; a plan that cannot be written is reported and the month is read again, so the grid
+// always shows what is stored.
+//
+// Editing is allowed on a front-desk PC for its own shop and on an administration PC for
+// any single shop; never for all shops. The month moves with ButtonPrevMonth /
+// ButtonNextMonth or SetMonth.
+
+#include "frontdesk/staffplan/VesmarTimeCards.h"
+#include "ui/controls/StringGrid.h"
+#include "ui/pages/FormCustomChild.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QListWidget>
+#include <QMenu>
+
+#include <memory>
+
+class TShop;
+class TShopDailyDataList;
+class TStaffList;
+
+class TFormStaffSchedule : public TFormCustomChild {
+  Q_OBJECT
+ public:
+  explicit TFormStaffSchedule(QWidget* parent = nullptr);
+  ~TFormStaffSchedule() override;
+
+  void SetMonth(int year, int month);
+  void SetShop(TShop* shop);  // nil: all shops
+  TShop* ShownShop() const { return FShop; }
+  TDailyStaffScheduleList* Plans() const { return FPlans.get(); }
+
+  void InitControls();
+  void ShopChanged();
+  void UpdateEditButton();
+  void LoadData();
+  void FillGrid();
+  int FindStaffRow(int staffID) const;
+  // The plan of the selected staff cell of a day (a new one, not Enabled, for an empty
+  // cell; the caller then owns it until it joins the day's plans); nil without such a cell.
+  TStaffSchedule* GetSelectedSchedule(std::unique_ptr<TStaffSchedule>& made) const;
+  void ShowShiftMenuAt(int col, int row);
+  void PopupShiftItemClick(int shift);
+  void ButtonEditClick();
+  QString ExportFileName() const;
+  void ButtonExportClick();
+  void ButtonPrintClick();
+  void RefreshPage() override;
+
+  TXvButton* ButtonPrevMonth = nullptr;
+  QLabel* LabelMonth = nullptr;
+  TXvButton* ButtonNextMonth = nullptr;
+  QComboBox* ComboShop = nullptr;
+  TStringGrid* GridSchedule = nullptr;
+  TXvButton* ButtonEdit = nullptr;
+  TXvButton* ButtonPrint = nullptr;
+  TXvButton* ButtonExport = nullptr;
+  QMenu* PopupShift = nullptr;
+  QListWidget* LBoxSample = nullptr;
+
+ protected:
+  void FormCreate() override;
+
+ private:
+  void StorePlan(TStaffSchedule* plan, std::unique_ptr<TStaffSchedule>& made);
+  void DrawCell(QPainter& canvas, int col, int row, const QRect& rect);
+  int FYear = 2000;
+  int FMonth = 1;
+  TDateTime FStart = 0;
+  TDateTime FEnd = 0;
+  TShop* FShop = nullptr;
+  TStaffList* FStaffs = nullptr;  // not owned
+  std::unique_ptr<TDailyStaffScheduleList> FPlans;
+  std::unique_ptr<TShopDailyDataList> FDays;
+};
+
+TFormStaffSchedule* GetFormStaffSchedule();
