@@ -28,7 +28,7 @@ class TStaffDailyValue : public TNumberedObject {
   static std::unique_ptr<TStaffDailyValue> NewValue(TStaff* staff, TVesmarValueItem* item);
   void Assign(const TNumberedObject* source) override;
 
-  int DataType() const { return Item ? Item->DataType : vtInteger; }
+  int DataType() const { return Item ? static_cast<int>(Item->DataType) : static_cast<int>(vtInteger); }
   // Integer as a plain number, decimal as a float text, text as it is, yes/no "TRUE"/"FALSE".
   QString GetValueText() const;
   // Integer items read the text as an integer (0 when it is not one); decimal items convert

@@ -47,9 +47,12 @@ TEST(AttendanceRows, CellsOfACardRow) {
     FillAttendanceCells(card.get(), shopDay.get(), false, cells);
     ASSERT_EQ(cells.size(), acColumnCount) << row.Name;
     for (int c = 0; c < 8; ++c)
-      if (QString::fromUtf8(row.Cells[c]) != QStringLiteral("*"))
+      if (QString::fromUtf8(row.Cells[c]) != QStringLiteral("*")) {
         EXPECT_EQ(cells[c + 1], QString::fromUtf8(row.Cells[c])) << row.Name << " column " << c + 1;
-    if (row.Shift == 1) EXPECT_TRUE(cells[acAttendance].isEmpty()) << "no attendance name for a day off";
+      }
+    if (row.Shift == 1) {
+      EXPECT_TRUE(cells[acAttendance].isEmpty()) << "no attendance name for a day off";
+    }
   }
 
   // A staff member without an entry shows nothing but "定休日" on a closed day.
@@ -93,7 +96,9 @@ TEST(AttendanceRows, PeriodsOfAClosingDayNeverOverlap) {
     for (int m = 1; m <= 12; ++m) {
       TDateTime start = 0, end = 0;
       ComputeAttendancePeriod(2024, m, closing, start, end);
-      if (prevEnd > 0) EXPECT_EQ(start, prevEnd + 1) << "closing day " << closing << " month " << m;
+      if (prevEnd > 0) {
+        EXPECT_EQ(start, prevEnd + 1) << "closing day " << closing << " month " << m;
+      }
       EXPECT_LE(start, end);
       prevEnd = end;
     }

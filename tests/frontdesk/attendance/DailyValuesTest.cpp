@@ -70,8 +70,9 @@ TEST_F(DailyValuesTest, ValuesStoredPerDataTypeAndUpdated) {
     // Only the field of the item's type is written.
     for (const QString& other : {QStringLiteral("Value_Integer"), QStringLiteral("Value_Float"),
                                  QStringLiteral("Value_String"), QStringLiteral("Value_Bool")})
-      if (other != row.Column)
+      if (other != row.Column) {
         EXPECT_TRUE(F.Value(QStringLiteral("SELECT ") + other + where).isNull()) << other.toStdString();
+      }
     EXPECT_EQ(value->GetValueText(), row.Shown);
   }
   auto flag = TStaffDailyValue::NewValue(Staff, Flag);
