@@ -156,6 +156,8 @@ class TFormVesmarMain : public QMainWindow, public TPageHost {
   void ShowTodayPage();
   void CreateStaffFrames();
   void ConnectTodayHooks();  // the closing time written into today's shop-day record
+  // Ends the program without the shut-down sequence (the receiver took over).
+  void CloseWithoutClosingSteps();
 
   // The command buttons (FormVesmarMainButtons.cpp).
   void CreateCommandButtons();

@@ -46,6 +46,13 @@ void TFormVesmarMain::ConnectTodayHooks() {
   };
 }
 
+void TFormVesmarMain::CloseWithoutClosingSteps() {
+  FClosed = true;
+  TimerClock->stop();
+  TimerNumberDisplay->stop();
+  close();
+}
+
 void TFormVesmarMain::ShowTodayPage() {
   if (Environment && Environment->HasRole(akFront)) {
     TFormVesmarToday* page = GetFormVesmarToday();
@@ -53,7 +60,7 @@ void TFormVesmarMain::ShowTodayPage() {
   } else {
     TFormVesmarTodayOffice* page = GetFormVesmarTodayOffice();
     page->OnStartReceiver = [this] { return Companions.StartReceiverOnRequest(); };
-    page->OnQuitProgram = [this] { CloseWithoutQuestions(); };
+    page->OnQuitProgram = [this] { CloseWithoutClosingSteps(); };
     ShowPage(page, nullptr);
   }
   FreeSplash();

@@ -21,9 +21,18 @@ namespace {
 
 const TDateTime kTodayDmDay = EncodeDate(2026, 12, 15);
 
+// The shop opens 10:00 to 19:00 on every weekday.
+void TodayDmOpeningHours() {
+  for (TShopOpenTerm* term : *CurrentShop->OpenTerms()) {
+    term->SetOpenTime(EncodeTime(10, 0, 0, 0));
+    term->SetCloseTime(EncodeTime(19, 0, 0, 0));
+  }
+}
+
 TEST(TodayDmShopDay, MissingRowGivesMasterDefaultsPlusStoredStaffCounts) {
   FixedClock clock(kTodayDmDay + 0.5);
   TTodayTestFolder f;
+  TodayDmOpeningHours();
   TVisitType* hair = f.AddVisitType(1, QStringLiteral("ヘア"));
   TVisitType* nail = f.AddVisitType(2, QStringLiteral("ネイル"));
   f.AddStaff(3, QStringLiteral("佐藤"), QStringLiteral("一郎"), nail);
@@ -46,6 +55,7 @@ TEST(TodayDmShopDay, MissingRowGivesMasterDefaultsPlusStoredStaffCounts) {
 TEST(TodayDmShopDay, SavedDaysKeepTheirFieldsAndClosedDaysLoseTheirTimes) {
   FixedClock clock(kTodayDmDay + 0.5);
   TTodayTestFolder f;
+  TodayDmOpeningHours();
   WeatherList->AddItem(TNumberedObject::NewWithID(5, QStringLiteral("晴れ")).release(), false);
   TDModuleToday* dm = GetDModuleToday();
 
@@ -83,6 +93,7 @@ TEST(TodayDmShopDay, SavedDaysKeepTheirFieldsAndClosedDaysLoseTheirTimes) {
   EXPECT_EQ(f.Value(QStringLiteral("SELECT WorkMinutes FROM D_Shop")).toInt(), 540);
   EXPECT_EQ(f.Value(QStringLiteral("SELECT IsHoliday FROM D_Shop")).toInt(), 0);
   EXPECT_TRUE(f.Value(QStringLiteral("SELECT WeatherID FROM D_Shop")).isNull());
+  WeatherList->Clear();
 }
 
 TEST(TodayDmShopDay, SavingTheDayRewritesItsTimeCardsInOneUnit) {

@@ -37,6 +37,7 @@ class TTodayPageFixture {
     Dialogs.OnUnscripted = [](const QString& q) { ADD_FAILURE() << "unscripted: " << q.toStdString(); };
   }
   ~TTodayPageFixture() {
+    FreeStaffDlg();  // it keeps the shop chosen last, which ends with the folder
     TodayTimeCards->Clear();
     WorkingStaffs->Clear();
   }
