@@ -192,13 +192,15 @@ void TShopHolidayList::SetRulesText(const QString& text) {
 
 // ---- shop result --------------------------------------------------------------------------
 
-// Zeroes the figures; HasSlips and TaxType belong to whoever fills the record.
+// Zeroes the figures; HasSlips, TaxType and TaxRate belong to whoever fills the record.
 void TShopResult::Clear() {
   const bool hasSlips = HasSlips;
   const int taxType = TaxType;
+  const double taxRate = TaxRate;
   *this = TShopResult();
   HasSlips = hasSlips;
   TaxType = taxType;
+  TaxRate = taxRate;
 }
 
 void TShopResult::Assign(const TShopResult* source) {
@@ -241,6 +243,8 @@ void TShopDailyData::Assign(const TNumberedObject* source) {
     IsHoliday = s->IsHoliday;
     Closed = s->Closed;
     SalesWeight = s->SalesWeight;
+    Weather = s->Weather;
+    DayType = s->DayType;
     if (s->FStaffCounts) {
       FStaffCounts = std::make_unique<TValueLine>(s->FStaffCounts->Keys, false);
       FStaffCounts->MatchByObject = s->FStaffCounts->MatchByObject;
@@ -271,6 +275,11 @@ void TShopDailyData::Reset() {
   IsHoliday = IsNationalHoliday(Date);
   Closed = false;
   SalesWeight = 1.0;
+  Weather = nullptr;
+  {
+    const int weekday = ::DayOfWeek(Date);
+    DayType = IsHoliday || weekday == 1 || weekday == 7 ? 1 : 0;
+  }
   FResult->Clear();
   Recalculate();
 }

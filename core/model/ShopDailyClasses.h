@@ -102,7 +102,8 @@ class TShopResult : public TObject {
   int32_t CardCount = 0;
   int32_t CashCount = 0;
   bool HasSlips = false;
-  int TaxType = 0;  // the tax type the figures are shown in (0, 1 or 2)
+  int TaxType = 0;      // the tax type the figures are shown in (0, 1 or 2)
+  double TaxRate = 0;   // the rate that converts between the figures with and without tax
 };
 
 class TShopDailyData : public TNumberedObject {
@@ -144,6 +145,10 @@ class TShopDailyData : public TNumberedObject {
   bool IsHoliday = false;
   bool Closed = false;
   double SalesWeight = 1.0;
+  // The day's weather (an entry of WeatherList, not owned; nil when none is set) and its
+  // kind: 0 a weekday, 1 a Saturday, Sunday or public holiday (set by Reset).
+  TNumberedObject* Weather = nullptr;
+  uint8_t DayType = 0;
   TShopResult* Result() const { return FResult.get(); }
 
  private:

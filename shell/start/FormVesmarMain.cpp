@@ -164,6 +164,7 @@ void TFormVesmarMain::FormCreate() {
   }
   // 6. the tool panel and the clock
   SetupToolPanel();
+  if (Environment && DataFolderFailure().isEmpty()) ConnectTodayHooks();
   // 7. a terminal session
   if (WTSInfo().RemoteSession) {
     caption += QStringLiteral(" （ターミナルモード）");
@@ -211,6 +212,10 @@ void TFormVesmarMain::FormShow() {
 }
 
 void TFormVesmarMain::ShowStartPage() {
+  if (FDataFolderFailure.isEmpty() && Environment) {
+    ShowTodayPage();
+    return;
+  }
   TFormBrowser* page = GetFormBrowser();
   if (FDataFolderFailure.isEmpty()) {
     page->WebBrowser->setHtml(SystemInformationHtml());

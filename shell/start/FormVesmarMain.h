@@ -151,6 +151,14 @@ class TFormVesmarMain : public QMainWindow, public TPageHost {
   void ShowFrontPage();
   void CustomerPanelRefresh(QObject* Sender, TVesmarSlip* Slip);
 
+  // The today pages and the staff and calendar frames (FormVesmarMainToday.cpp). The today
+  // button shows the shop's today page on a front-desk PC, the head-office page elsewhere.
+  void ShowTodayPage();
+  void CreateStaffFrames();
+  void ConnectTodayHooks();  // the closing time written into today's shop-day record
+  // Ends the program without the shut-down sequence (the receiver took over).
+  void CloseWithoutClosingSteps();
+
   // The command buttons (FormVesmarMainButtons.cpp).
   void CreateCommandButtons();
   void ApplyRoleVisibility();

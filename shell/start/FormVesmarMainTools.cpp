@@ -79,6 +79,7 @@ void TFormVesmarMain::CreateToolSheets() {
   SheetStaff = NewSheet(PageShop, "SheetStaff", U("スタッフ"));
   SheetDateTool = NewSheet(PageTools, "SheetDateTool", U("日付"));
   SheetTips = NewSheet(PageTools, "SheetTips", U("ヒント"));
+  CreateStaffFrames();
   BrowserTips = new QTextBrowser(SheetTips);
   BrowserTips->setObjectName(QStringLiteral("BrowserTips"));
   BrowserTips->setOpenLinks(false);  // a tips page is read, not browsed

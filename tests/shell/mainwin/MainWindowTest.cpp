@@ -5,6 +5,7 @@
 
 #include "shell/start/FormVesmarMain.h"
 #include "frontdesk/front/FormFront.h"
+#include "frontdesk/today/VesmarTodayOfficeFm.h"
 #include "platform/rtl/TextLiterals.h"
 
 #include "core/model/ShopClasses.h"
@@ -751,6 +752,50 @@ TEST_F(MainWindow, HelpStatusBarDoubleClickAndTheServicePicture) {
   EXPECT_TRUE(Make().ImageMarzel->isHidden());
   Main.reset();
   EXPECT_FALSE(static_cast<bool>(OnHelpContext));
+}
+
+// The closing-time question writes the time into today's shop-day record; the head
+// office's "受信" starts the receiver from the program folder and ends the program only then.
+TEST_F(MainWindow, ClosingTimeAndReceiveOfTheTodayPages) {
+  FixedClock clock(EncodeDate(2026, 12, 15) + EncodeTime(18, 45, 0, 0));
+  Load(QStringLiteral("[General]\r\nShowCloseDialog=1\r\n[Communicate]\r\nEnabledReceive=1\r\n"
+                      "[ApplicationKind]\r\nFRONT=0\r\nOFFICE=1\r\n"));
+  TDModuleNew creator(Environment->DatabaseDir, [](const QString&) {}, {Environment->CompanyID, Environment->ShopID});
+  for (const char* table : {"D_Shop.db", "D_Staff.db", "D_Visit.db", "Schedule_Staff.db", "Slip.db", "Slip_R.db",
+                            "Cost.db", "Coin_Cnt.db"})
+    creator.CreateTableIfMissing(QString::fromLatin1(table));
+  AddShopsAndStaff();
+  TFormVesmarMain& main = Make();
+  ASSERT_NE(CurrentShop, nullptr);
+  TScriptedDialogs dialogs;
+  dialogs.OnUnscripted = [](const QString& q) { ADD_FAILURE() << q.toStdString(); };
+
+  // No receiver in the program folder: the error is told and the program stays.
+  main.show();
+  main.ShowTodayPage();
+  TFormVesmarTodayOffice* office = GetFormVesmarTodayOffice();
+  ASSERT_EQ(main.FrontPage(), office);
+  dialogs.Push(TDialogAnswer::Message(mrOk));
+  office->ButtonRecv->Click();
+  EXPECT_TRUE(dialogs.Last().Text.contains(QStringLiteral("zovuze.exe")));
+  EXPECT_TRUE(main.isVisible());
+
+  dialogs.Push(TDialogAnswer::Message(mrYes));
+  EXPECT_TRUE(main.FormCloseQuery());
+  TDbSession& db = *TDbSession::ForFolder(Environment->DatabaseDir);
+  const double closeTime = db.SelectValue(QStringLiteral("SELECT CloseTime FROM D_Shop WHERE ShopID=? AND \"Date\"=?"),
+                                          {CurrentShop->ID(), EncodeDate(2026, 12, 15)})
+                               .toDouble();
+  EXPECT_NEAR(closeTime, EncodeTime(18, 45, 0, 0), 1e-6);
+
+  // With the receiver: started with its arguments, then the window closes without its
+  // closing steps (no question, no weekly receive).
+  FakeProgram("zovuze");
+  office->ButtonRecv->Click();
+  const QString args = QDir(ProgramDir()).filePath(QStringLiteral("zovuze.args"));
+  ASSERT_TRUE(WaitUntil([&] { return QFileInfo::exists(args) && !ReadBytes(args).isEmpty(); }));
+  EXPECT_EQ(ReadBytes(args).trimmed(), (QStringLiteral("/H /Host=") + QCoreApplication::applicationFilePath()).toUtf8());
+  EXPECT_FALSE(main.isVisible());
 }
 
 }  // namespace

@@ -1,0 +1,276 @@
+// The day-records module on a real data folder: shop days with their defaults and staff
+// counts, the day saved with its time cards in one unit, cards per day and per staff
+// member, and the slip figures, whose counts are counts of slips.
+#include "frontdesk/today/VesmarTodayDm.h"
+
+#include "frontdesk/today/TodayTestFolder.h"
+
+#include "analyses/VesmarAnalyzes.h"
+#include "core/model/ShopDailyClasses.h"
+#include "frontdesk/staffplan/VesmarScheduleDm.h"
+#include "frontdesk/staffplan/VesmarTimeCards.h"
+#include "platform/rtl/DateUtils.h"
+#include "platform/rtl/Formats.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace vesmar::test {
+namespace {
+
+const TDateTime kTodayDmDay = EncodeDate(2026, 12, 15);
+
+// The shop opens 10:00 to 19:00 on every weekday.
+void TodayDmOpeningHours() {
+  for (TShopOpenTerm* term : *CurrentShop->OpenTerms()) {
+    term->SetOpenTime(EncodeTime(10, 0, 0, 0));
+    term->SetCloseTime(EncodeTime(19, 0, 0, 0));
+  }
+}
+
+TEST(TodayDmShopDay, MissingRowGivesMasterDefaultsPlusStoredStaffCounts) {
+  FixedClock clock(kTodayDmDay + 0.5);
+  TTodayTestFolder f;
+  TodayDmOpeningHours();
+  TVisitType* hair = f.AddVisitType(1, QStringLiteral("ヘア"));
+  TVisitType* nail = f.AddVisitType(2, QStringLiteral("ネイル"));
+  f.AddStaff(3, QStringLiteral("佐藤"), QStringLiteral("一郎"), nail);
+  f.AddStaff(4, QStringLiteral("鈴木"), QStringLiteral("花子"), nail);
+  CurrentShop->VisitTypes()->Add(hair);
+  CurrentShop->VisitTypes()->Add(nail);
+  f.Session().ExecNative(
+      QStringLiteral("INSERT INTO D_Visit (ShopID, \"Date\", VisitTypeID, Count_Staff) VALUES (1, ?, 1, 2.5)"),
+      {kTodayDmDay});
+
+  auto day = TShopDailyData::NewForShop(CurrentShop, kTodayDmDay);
+  day->OpenTime = 0;
+  EXPECT_FALSE(GetDModuleToday()->LoadShopDay(day.get()));
+  EXPECT_EQ(FormatDateTime(QStringLiteral("hh:nn"), day->OpenTime), QStringLiteral("10:00")) << "the weekday's term";
+  EXPECT_EQ(FormatDateTime(QStringLiteral("hh:nn"), day->CloseTime), QStringLiteral("19:00"));
+  EXPECT_DOUBLE_EQ(day->StaffCounts()->GetValue(hair), 2.5) << "the stored count";
+  EXPECT_DOUBLE_EQ(day->StaffCounts()->GetValue(nail), 2.0) << "the master's count where none is stored";
+}
+
+TEST(TodayDmShopDay, SavedDaysKeepTheirFieldsAndClosedDaysLoseTheirTimes) {
+  FixedClock clock(kTodayDmDay + 0.5);
+  TTodayTestFolder f;
+  TodayDmOpeningHours();
+  WeatherList->AddItem(TNumberedObject::NewWithID(5, QStringLiteral("晴れ")).release(), false);
+  TDModuleToday* dm = GetDModuleToday();
+
+  auto day = TShopDailyData::NewForShop(CurrentShop, kTodayDmDay);
+  day->SetEnabled(true);
+  day->Weather = WeatherList->FindByID(5);
+  day->DayType = 1;
+  day->SalesWeight = 1.5;
+  ASSERT_TRUE(dm->SaveShopDay(day.get()));
+  EXPECT_EQ(f.Value(QStringLiteral("SELECT WorkMinutes FROM D_Shop")).toInt(), 540);
+  EXPECT_EQ(f.Value(QStringLiteral("SELECT DayOfWeek FROM D_Shop")).toInt(), DayOfWeek(kTodayDmDay));
+
+  auto read = TShopDailyData::NewForShop(CurrentShop, kTodayDmDay);
+  ASSERT_TRUE(dm->LoadShopDay(read.get()));
+  EXPECT_TRUE(read->GetEnabled());
+  ASSERT_NE(read->Weather, nullptr);
+  EXPECT_EQ(read->Weather->ID(), 5);
+  EXPECT_EQ(read->DayType, 1);
+  EXPECT_DOUBLE_EQ(read->SalesWeight, 1.5);
+
+  // Closed: the flag with empty times; the minutes stay.
+  day->SetClosed(true);
+  ASSERT_TRUE(dm->SaveShopDay(day.get()));
+  EXPECT_EQ(f.Value(QStringLiteral("SELECT COUNT(*) FROM D_Shop")).toInt(), 1) << "the row is edited";
+  EXPECT_EQ(f.Value(QStringLiteral("SELECT IsHoliday FROM D_Shop")).toInt(), 1);
+  EXPECT_TRUE(f.Value(QStringLiteral("SELECT OpenTime FROM D_Shop")).isNull());
+  EXPECT_TRUE(f.Value(QStringLiteral("SELECT CloseTime FROM D_Shop")).isNull());
+  EXPECT_EQ(f.Value(QStringLiteral("SELECT WorkMinutes FROM D_Shop")).toInt(), 540);
+  // Open with both times at 00:00: no opening minutes, so the stored minutes stay too.
+  day->SetClosed(false);
+  day->OpenTime = 0;
+  day->CloseTime = 0;
+  day->Weather = nullptr;
+  ASSERT_TRUE(dm->SaveShopDay(day.get()));
+  EXPECT_EQ(f.Value(QStringLiteral("SELECT WorkMinutes FROM D_Shop")).toInt(), 540);
+  EXPECT_EQ(f.Value(QStringLiteral("SELECT IsHoliday FROM D_Shop")).toInt(), 0);
+  EXPECT_TRUE(f.Value(QStringLiteral("SELECT WeatherID FROM D_Shop")).isNull());
+  WeatherList->Clear();
+}
+
+TEST(TodayDmShopDay, SavingTheDayRewritesItsTimeCardsInOneUnit) {
+  FixedClock clock(kTodayDmDay + 0.5);
+  TTodayTestFolder f;
+  TStaff* planned = f.AddStaff(3, QStringLiteral("佐藤"), QStringLiteral("一郎"));
+  TStaff* worked = f.AddStaff(4, QStringLiteral("鈴木"), QStringLiteral("花子"));
+  auto plan = TStaffSchedule::NewSchedule(planned, kTodayDmDay);
+  plan->SetShift(1);
+  plan->Memo = QStringLiteral("午前のみ");
+  ASSERT_EQ(GetDModuleSchedule()->SaveSchedule(plan.get()), 0);
+  TDModuleToday* dm = GetDModuleToday();
+  auto card = TTimeCard::NewCard(worked, kTodayDmDay);
+  card->SetInTime(EncodeTime(9, 0, 0, 0));
+  card->SetOutTime(EncodeTime(20, 0, 0, 0));
+  card->BlunkMinutes = 0;
+  ASSERT_TRUE(dm->SaveTimeCard(card.get()));
+
+  auto day = TShopDailyData::NewForShop(CurrentShop, kTodayDmDay);
+  day->OpenTime = EncodeTime(10, 0, 0, 0);
+  day->CloseTime = EncodeTime(18, 0, 0, 0);
+  ASSERT_TRUE(dm->SaveShopDay(day.get()));
+  EXPECT_EQ(f.Value(QStringLiteral("SELECT COUNT(*) FROM D_Staff")).toInt(), 2) << "every staff member of the shop";
+  EXPECT_EQ(f.Value(QStringLiteral("SELECT Shift FROM D_Staff WHERE StaffID=3")).toInt(), 1) << "from the plan";
+  EXPECT_EQ(f.Value(QStringLiteral("SELECT Memo FROM D_Staff WHERE StaffID=3")).toString(), QStringLiteral("午前のみ"));
+  const int cut = f.Value(QStringLiteral("SELECT WorkMinutes FROM D_Staff WHERE StaffID=4")).toInt();
+  EXPECT_GT(cut, 0);
+  EXPECT_LE(cut, 480) << "worked minutes follow the day's new opening hours";
+
+  // A card that cannot be written leaves the whole day as it was.
+  f.Session().ExecNative(QStringLiteral(
+      "CREATE TRIGGER refuse_cards BEFORE UPDATE ON D_Staff BEGIN SELECT RAISE(ABORT, 'refused'); END"));
+  day->SetClosed(true);
+  EXPECT_FALSE(dm->SaveShopDay(day.get()));
+  EXPECT_EQ(f.Value(QStringLiteral("SELECT IsHoliday FROM D_Shop")).toInt(), 0) << "the day row rolled back";
+  f.Session().ExecNative(QStringLiteral("DROP TRIGGER refuse_cards"));
+  EXPECT_TRUE(dm->SaveShopDay(day.get())) << "the module is usable again";
+}
+
+TEST(TodayDmTimeCards, DayCardsAndStaffCardsOverARange) {
+  FixedClock clock(kTodayDmDay + 0.5);
+  TTodayTestFolder f;
+  TStaff* own = f.AddStaff(3, QStringLiteral("佐藤"), QStringLiteral("一郎"));
+  TShop* branch = f.AddShop(2, QStringLiteral("支店"));
+  TStaff* helper = TStaff::NewWithID(9, QString()).release();
+  helper->FamilyName = QStringLiteral("田中");
+  helper->SetShop(branch);
+  AllStaffList->AddItem(helper, false);
+  TStaff* other = TStaff::NewWithID(10, QString()).release();
+  other->SetShop(branch);
+  AllStaffList->AddItem(other, false);
+  TDModuleToday* dm = GetDModuleToday();
+
+  auto help = TTimeCard::NewCard(helper, kTodayDmDay);
+  help->SetInTime(EncodeTime(11, 0, 0, 0));
+  ASSERT_TRUE(dm->SaveTimeCard(help.get()));
+  TTimeCardList cards;
+  EXPECT_EQ(dm->LoadDayTimeCards(nullptr, &cards, kTodayDmDay), 1);
+  ASSERT_EQ(cards.Count(), 2) << "the shop's member and the help staff with a row here, not the branch's other";
+  EXPECT_EQ(cards.GetItem(0)->Staff, own);
+  EXPECT_EQ(cards.GetItem(1)->Staff, helper);
+  EXPECT_TRUE(cards.GetItem(1)->IsInShop());
+
+  // 31 days, a closed day without a row marked, a day with a row enabled.
+  const TDateTime first = EncodeDate(2026, 12, 1);
+  f.Session().ExecNative(
+      QStringLiteral("INSERT INTO D_Shop (\"Date\", ShopID, Enabled, IsHoliday) VALUES (?, 1, 1, 1)"), {first + 4});
+  auto worked = TTimeCard::NewCard(own, first + 9);
+  worked->SetInTime(EncodeTime(9, 30, 0, 0));
+  ASSERT_TRUE(dm->SaveTimeCard(worked.get()));
+  dm->LoadStaffTimeCards(CurrentShop, own, first, first + 30, &cards, true);
+  ASSERT_EQ(cards.Count(), 31);
+  EXPECT_FALSE(cards.GetItem(0)->GetEnabled());
+  EXPECT_TRUE(cards.GetItem(9)->GetEnabled());
+  EXPECT_EQ(MinuteOfDay(cards.GetItem(9)->InTime()), 9 * 60 + 30);
+  EXPECT_EQ(cards.GetItem(4)->Shift(), 2);
+  EXPECT_EQ(cards.GetItem(4)->Attendance, 3);
+  EXPECT_EQ(cards.GetItem(5)->Attendance, 0);
+  dm->LoadStaffTimeCards(CurrentShop, own, first + 3, first, &cards, false);
+  ASSERT_EQ(cards.Count(), 1) << "an end before the start still gives the start";
+  EXPECT_EQ(std::floor(cards.GetItem(0)->Date), first + 3);
+
+  TStaffList staffs(false);
+  dm->LoadStaffsOfTerm(0, 9999, first, kTodayDmDay, &staffs);
+  EXPECT_EQ(staffs.Count(), 2) << "each member once";
+}
+
+struct TTodayDmResultCase {
+  const char* name;
+  int taxType;
+  double rate;
+  Currency techWithout, techWith, totalWithout, cashWith, cashWithout, cardWithout;
+};
+
+TEST(TodayDmSlipFigures, ShopResultConvertsByTaxTypeAndCountsSlips) {
+  FixedClock clock(kTodayDmDay + 0.5);
+  TTodayTestFolder f;
+  // Counts with values other than 0 and 1: a slip counts once.
+  f.AddSlip({1, 1, kTodayDmDay, 10800, 0, 10800, 800, 10800, 0, 10800, 3, 0});
+  f.AddSlip({1, 2, kTodayDmDay, 0, 2160, 2160, 160, 2160, 2160, 0, 0, 2});
+  f.AddSlip({1, 3, kTodayDmDay, 5400, 1080, 6480, 480, 6480, 6480, 0, 2, 4});
+  f.AddSlip({1, 4, kTodayDmDay + 1, 999, 0, 999, 0, 999, 999, 0, 1, 0});
+  f.AddSlip({2, 1, kTodayDmDay, 777, 0, 777, 0, 777, 777, 0, 1, 0});
+  const TTodayDmResultCase cases[] = {
+      {"inclusive", 2, 0.08, Currency(15000), Currency(16200), Currency(18000), Currency(8640), Currency(8000),
+       Currency(10000)},
+      {"exclusive", 1, 0.10, Currency(16200), Currency(17820), Currency(19440), Currency(8640), Currency(7854.5455),
+       Currency(9818.1818)},
+  };
+  for (const auto& c : cases) {
+    TShopResult r;
+    r.TaxType = c.taxType;
+    r.TaxRate = c.rate;
+    ASSERT_TRUE(GetDModuleToday()->LoadShopResult(1, &r, kTodayDmDay)) << c.name;
+    EXPECT_EQ(r.CustomerCount, 3) << c.name;
+    EXPECT_EQ(r.TechCustomerCount, 2) << c.name;
+    EXPECT_EQ(r.ItemCustomerCount, 2) << c.name;
+    EXPECT_EQ(r.CardCount, 1) << c.name;
+    EXPECT_EQ(r.CashCount, 2) << c.name;
+    EXPECT_EQ(r.TechSalesWithoutTax, c.techWithout) << c.name;
+    EXPECT_EQ(r.TechSalesWithTax, c.techWith) << c.name;
+    EXPECT_EQ(r.TotalSalesWithoutTax, c.totalWithout) << c.name;
+    EXPECT_EQ(r.CashSalesWithTax, c.cashWith) << c.name << ": the cash column, not the total";
+    EXPECT_EQ(r.CardSalesWithTax, Currency(10800)) << c.name;
+    EXPECT_EQ(r.CashSalesWithoutTax, c.cashWithout) << c.name;
+    EXPECT_EQ(r.CardSalesWithoutTax, c.cardWithout) << c.name;
+    EXPECT_EQ(r.TaxType, c.taxType) << c.name << ": kept";
+    EXPECT_DOUBLE_EQ(r.TaxRate, c.rate) << c.name;
+  }
+  TShopResult none;
+  none.TaxType = 1;
+  none.TaxRate = 0.1;
+  none.CustomerCount = 9;
+  EXPECT_TRUE(GetDModuleToday()->LoadShopResult(3, &none, kTodayDmDay)) << "the count row exists";
+  EXPECT_EQ(none.CustomerCount, 0);
+  EXPECT_EQ(none.TotalSalesWithTax, Currency());
+}
+
+TEST(TodayDmSlipFigures, ShopTotalsCountTechSlipsAndFallBackToTheLegalTax) {
+  FixedClock clock(kTodayDmDay + 0.5);
+  TTodayTestFolder f;
+  TShop* branch = f.AddShop(2, QStringLiteral("支店"));
+  TShop* third = f.AddShop(3, QStringLiteral("三号店"));
+  (void)branch;
+  (void)third;
+  const TDateTime first = EncodeDate(2026, 12, 1);
+  f.AddSlip({1, 1, first, 3000, 0, 3000, 0, 3000, 3000, 0, 0, 1, 1, 0.0});
+  f.AddSlip({1, 2, first + 3, 4000, 0, 4000, 0, 4000, 4000, 0, 3, 0, 1, 0.0});
+  f.AddSlip({1, 3, first + 5, 5000, 500, 5500, 0, 5500, 5500, 0, 2, 1, 1, 0.0});
+  f.AddSlip({2, 1, first, 1000, 0, 1000, 0, 1000, 1000, 0, 5, 0, 3, 1.5});
+  f.AddSlip({2, 2, EncodeDate(2027, 1, 1), 1000, 0, 1000, 0, 1000, 1000, 0, 5, 0, 3, 0.08});
+  TTotalDetailList totals;
+  GetDModuleToday()->LoadShopTotals(&totals, first, EncodeDate(2026, 12, 31));
+  ASSERT_EQ(totals.Count(), 3);
+  TTotalDetail* main = totals.FindByID(1);
+  EXPECT_EQ(main->GetCaption(), QStringLiteral("本店"));
+  EXPECT_EQ(main->GroupCustomerCount, 3);
+  EXPECT_EQ(main->TechCount, 2) << "TechCount 0, 3, 2: two slips with technique";
+  EXPECT_EQ(main->TotalSales, Currency(12500));
+  EXPECT_DOUBLE_EQ(main->TaxRate, 0.10) << "a stored 0.0 gives the legal rate";
+  EXPECT_EQ(main->TaxType, 1);
+  TTotalDetail* second = totals.FindByID(2);
+  EXPECT_EQ(second->GroupCustomerCount, 1);
+  EXPECT_DOUBLE_EQ(second->TaxRate, 0.10) << "a stored 1.5 gives the legal rate";
+  EXPECT_EQ(second->TaxType, Environment->GetTaxTypeOfDate(EncodeDate(2026, 12, 31))) << "type 3 is no type";
+  EXPECT_EQ(totals.FindByID(3)->GroupCustomerCount, 0) << "a shop without slips keeps a zero item";
+  EXPECT_EQ(main->GetAverageTechSales(), Currency(6000));
+}
+
+TEST(TodayDmSlipFigures, LastSlipDateIgnoresFutureSlips) {
+  FixedClock clock(kTodayDmDay + 0.5);
+  TTodayTestFolder f;
+  f.AddSlip({1, 1, kTodayDmDay - 3});
+  f.AddSlip({1, 2, kTodayDmDay + 2});
+  EXPECT_EQ(GetDModuleToday()->GetLastSlipDate(1), kTodayDmDay - 3);
+  EXPECT_EQ(GetDModuleToday()->GetLastSlipDate(2), -1);
+}
+
+}  // namespace
+}  // namespace vesmar::test
