@@ -139,8 +139,12 @@ bool TDModuleCard::AppendPointHistory(TVesmarCardData* card) {
   return false;
 }
 
-QString TDModuleCard::GetCustomerName(int shopID, int customerID) {
-  std::shared_ptr<TDbSession> session = Session();
+std::shared_ptr<TDbSession> TDModuleCard::SessionOf(const QString& infoFolder) const {
+  return infoFolder.isEmpty() ? Session() : TDbSession::ForFolder(infoFolder);
+}
+
+QString TDModuleCard::GetCustomerName(int shopID, int customerID, const QString& infoFolder) {
+  std::shared_ptr<TDbSession> session = SessionOf(infoFolder);
   const auto rows = session->SelectRows(
       QStringLiteral("SELECT FamilyName, FirstName FROM %1 WHERE ShopID = ? AND CustomerID = ?")
           .arg(session->TableIdent(F("Customer"))),
@@ -186,8 +190,8 @@ bool TDModuleCard::BuildLastStaffLines(TVesmarCardData* card) {
   return lines->Count() > 0;
 }
 
-QString TDModuleCard::BuildSlipStampText(int shopID, int slipID) {
-  std::shared_ptr<TDbSession> session = Session();
+QString TDModuleCard::BuildSlipStampText(int shopID, int slipID, const QString& infoFolder) {
+  std::shared_ptr<TDbSession> session = SessionOf(infoFolder);
   const auto rows = session->SelectRows(
       QStringLiteral(
           "SELECT CustomerID, \"Date\", LargeTechCategory_01, LargeTechCategory_02, LargeTechCategory_03 "

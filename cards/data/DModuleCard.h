@@ -42,19 +42,22 @@ class TDModuleCard : public TDModuleCustom {
   // The highest No of the customer + 1 (1 for the first row).
   int NextPointNo(int shopID, int customerID);
   // Family name + " " + first name of the customer, empty when there is no such customer.
-  QString GetCustomerName(int shopID, int customerID);
+  // infoFolder: read from the shared information database in that folder instead of the
+  // module's own data folder.
+  QString GetCustomerName(int shopID, int customerID, const QString& infoFolder = QString());
   // ExtraLines := two lines per master visit type: caption + "担当者", then "　" + the staff
   // member of the customer's latest visit of that type + "（yy/mm/dd）", or "　" alone
   // without such a visit. True when lines were built.
   bool BuildLastStaffLines(TVesmarCardData* card);
   // The settled slip's stamp lines "CustomerID=", "Date=yyyy/mm/dd", "Cut=", "Color=" and
   // "Perm=" (or "Straight=1" when the slip has perms and a technique of large category 4),
-  // from its summary row; empty when there is no such slip.
-  QString BuildSlipStampText(int shopID, int slipID);
+  // from its summary row; empty when there is no such slip. infoFolder as above.
+  QString BuildSlipStampText(int shopID, int slipID, const QString& infoFolder = QString());
 
   QString LastError;  // the engine's text of the last failed write
 
  private:
+  std::shared_ptr<TDbSession> SessionOf(const QString& infoFolder) const;
   static int CardCustomerShopID(const TVesmarCardData* card);
 };
 

@@ -368,6 +368,8 @@ struct TCardSystemEnv {  // [CardSystem], the point card
   QString InfoURL;
   QString InfoDatabase;
   QString InfoServerAddress;
+  int InfoServerPort = 6666;
+  int InfoServerTimeout = 3000;  // ms to wait for the reply line
   int TerminateWaitMSec = 0;
   bool PrintCompanyID = false;
   bool PrintShopID = false;

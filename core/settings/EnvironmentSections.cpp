@@ -572,6 +572,8 @@ const TKeyTable<TCardSystemEnv>& TEnvironmentTables::CardSystem() {
           {u"InfoDatabase", kStr, &R::InfoDatabase, u"", S,
            [](const TVesmarEnvironment& e, const R&) { return e.DatabaseDir; }},
           {u"InfoServerAddress", kStr, &R::InfoServerAddress, u"localhost", S},
+          {u"InfoServerPort", kInt, &R::InfoServerPort, u"6666", S},
+          {u"InfoServerTimeout", kInt, &R::InfoServerTimeout, u"3000", S},
           {u"TerminateWaitMSec", kInt, &R::TerminateWaitMSec, u"3000", S},
           {u"PrintCompanyID", kBool, &R::PrintCompanyID, u"0", S},
           {u"PrintShopID", kBool, &R::PrintShopID, u"1", S},

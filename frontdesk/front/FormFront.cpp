@@ -9,6 +9,7 @@
 #include "platform/rtl/Formats.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/sys/DirMontr.h"
+#include "slips/editor/FormSlip.h"
 #include "slips/storage/VesmarSlipDm.h"
 #include "ui/controls/VesmarDialogs.h"
 #include "ui/forms/FormUtility.h"
@@ -33,8 +34,6 @@ namespace {
 // Columns of the in-shop grid before the visit types, and of the settled grid (layout 0).
 constexpr int kFrontInShopFirstVisitCol = 7;
 constexpr int kFrontDoneFirstVisitCol = 5;
-
-const char* const kFrontNotBuiltEditor = "伝票の入力画面が組み込まれるまで使用できません";
 
 bool FrontShowInShop() { return !Environment || Environment->Front.ShowInShop; }
 bool FrontShowReserve() { return !Environment || Environment->Front.ShowReserve; }
@@ -128,6 +127,10 @@ TFormFront::TFormFront(QWidget* parent) : TFormCustomChild(parent) {
   SetControlHint(ButtonCustomerInfo, QStringLiteral("顧客の情報を表示します"));
   SetControlHint(ButtonSearchCustomer, QStringLiteral("顧客を検索して処理を選択します"));
   ButtonDel->OnClick = [this](QObject*) { ButtonDelClick(); };
+  ButtonAddInShop->OnClick = [this](QObject*) { ButtonAddInShopClick(); };
+  ButtonAddDone->OnClick = [this](QObject*) { ButtonAddDoneClick(); };
+  ButtonEdit->OnClick = [this](QObject*) { ButtonEditClick(); };
+  ButtonEditSlipDetail->OnClick = [this](QObject*) { ButtonEditSlipDetailClick(); };
   ButtonReserve->OnClick = [this](QObject*) { ButtonReserveClick(); };
   ButtonCustomerInfo->OnClick = [this](QObject*) { ButtonCustomerInfoClick(); };
   ButtonSearchCustomer->OnClick = [this](QObject*) { ButtonSearchCustomerClick(); };
@@ -248,7 +251,19 @@ TFormFront::TFormFront(QWidget* parent) : TFormCustomChild(parent) {
   popDoneCustomer = PopupDone->addAction(QStringLiteral("顧客の情報"));
   connect(popDoneDelete, &QAction::triggered, this, [this] { ButtonDelClick(); });
   connect(popDoneCustomer, &QAction::triggered, this, [this] { ButtonCustomerInfoClick(); });
-  for (QAction* a : {popInShopAdd, popInShopSettle, popDoneEdit, popDoneDetail}) a->setEnabled(false);
+  connect(popInShopAdd, &QAction::triggered, this, [this] { ButtonAddInShopClick(); });
+  connect(popInShopSettle, &QAction::triggered, this, [this] {
+    SetActiveGrid(GridInShop);
+    ButtonEditClick();
+  });
+  connect(popDoneEdit, &QAction::triggered, this, [this] {
+    SetActiveGrid(GridDone);
+    ButtonEditClick();
+  });
+  connect(popDoneDetail, &QAction::triggered, this, [this] {
+    SetActiveGrid(GridDone);
+    ButtonEditSlipDetailClick();
+  });
 
   for (TStringGrid* grid : {GridInShop, GridDone}) {
     grid->SetDefaultDrawing(false);
@@ -260,6 +275,12 @@ TFormFront::TFormFront(QWidget* parent) : TFormCustomChild(parent) {
                               TGridDrawState) { GridDrawCell(static_cast<TStringGrid*>(sender), canvas, col, row, rect); };
     grid->OnMouseDown = [this](QObject* sender, Qt::MouseButton button, Qt::KeyboardModifiers, int x, int y) {
       if (button == Qt::LeftButton) GridMouseDown(static_cast<TStringGrid*>(sender), x, y);
+    };
+    grid->OnDblClick = [this, grid](QObject*) {
+      if (SelectedSlip(grid)) {
+        SetActiveGrid(grid);
+        ButtonEditClick();
+      }
     };
     grid->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(grid, &QWidget::customContextMenuRequested, this, [this, grid](const QPoint& pos) {
@@ -313,12 +334,10 @@ void TFormFront::ShowNotBuilt(TXvButton* button, const QString& hint) {
 }
 
 void TFormFront::UpdateHookButtons() {
-  // The buttons that open the slip editor wait for it.
-  ShowNotBuilt(ButtonAddInShop, QString::fromUtf8(kFrontNotBuiltEditor));
-  ShowNotBuilt(ButtonAddDone, QString::fromUtf8(kFrontNotBuiltEditor));
-  ShowNotBuilt(ButtonEditSlipDetail, QString::fromUtf8(kFrontNotBuiltEditor));
-  // "清算" opens the editor; "伝票編集" as well.
-  ShowNotBuilt(ButtonEdit, QString::fromUtf8(kFrontNotBuiltEditor));
+  // The buttons that open the slip editor.
+  for (TXvButton* b : {ButtonAddInShop, ButtonAddDone, ButtonEditSlipDetail, ButtonEdit}) b->setEnabled(true);
+  SetControlHint(ButtonEdit, QStringLiteral("選択した伝票を清算または編集します"));
+  SetControlHint(ButtonEditSlipDetail, QStringLiteral("選択した伝票を詳しく編集します"));
   ButtonCustomerInfo->setEnabled(bool(OnEditCustomer));
   SetControlHint(ButtonCustomerInfo, OnEditCustomer ? QStringLiteral("顧客の情報を表示します")
                                                     : QStringLiteral("顧客の編集画面が組み込まれるまで使用できません"));
@@ -685,6 +704,7 @@ void TFormFront::GridMouseDown(TStringGrid* grid, int x, int y) {
   grid->SetRow(row);
   grid->InvalidateGrid();
   TVesmarSlip* slip = RowSlip(grid, row);
+  PassSlipToCardSystem(grid, slip);
   if (grid == GridInShop) {
     grid->setFocus();
     SelectInShop(slip);
@@ -943,6 +963,20 @@ void TFormFront::ButtonSearchCustomerClick() {
     case fsaReserve:
       if (OnShowReserveBook) OnShowReserveBook(this);
       break;
+    case fsaNewSlip: {
+      // Always the full editor; no text in the edit memo.
+      auto slip = TVesmarSlip::New();
+      slip->SetDate(Date());
+      slip->AssignCustomer(customer.get());
+      TSlipEditor* editor = Editor();
+      if (RunEditor(slip.get()) && GetDModuleSlip()->SaveSlip(slip.get(), false) > 0) {
+        RecordPoints(editor, slip.get());
+        DoneSlipList->AddItem(slip.release(), false);
+        RefreshDone();
+      }
+      FBusy = false;
+      break;
+    }
     default:
       break;
   }

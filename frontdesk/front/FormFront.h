@@ -33,6 +33,9 @@ class QMenu;
 class QAction;
 class QSplitter;
 class TDirMonitor;
+class IFrameCardSystem;
+class TSlipEditor;
+class TVesmarCardData;
 
 // The actions of the quick customer search.
 enum TFrontSearchAction : int { fsaNone = 0, fsaShowInfo = 1, fsaCheckIn = 2, fsaReserve = 3, fsaNewSlip = 4 };
@@ -158,6 +161,21 @@ class TFormFront : public TFormCustomChild {
   static TVesmarSlip* RowSlip(const TStringGrid* grid, int row);
   TVesmarSlip* SelectedSlip(const TStringGrid* grid) const;
 
+  // ---- reception operations (FormFrontOperations.cpp) ----
+  // The card panel (not owned; nil: none). Registers CardRead as its card-read event.
+  void SetCardSystem(IFrameCardSystem* cardSystem);
+  IFrameCardSystem* CardSystem() const;
+  // Writes a settled slip for the customer (nil: the shop customer) through the editor;
+  // true when it was stored.
+  bool AddSlipForCustomer(const TCustomer* customer);
+  void CardRead(QObject* Sender, TVesmarCardData* CardData);
+  void ButtonAddInShopClick();
+  void ButtonAddDoneClick();
+  void ButtonEditClick();
+  void ButtonEditSlipDetailClick();
+  // The slip editor the page uses (SlipEditor() unless a test sets another).
+  std::function<TSlipEditor*()> OnGetSlipEditor;
+
   // ---- handlers ----
   void FormCreate() override;
   void FormActivate() override;
@@ -178,6 +196,18 @@ class TFormFront : public TFormCustomChild {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
+  TSlipEditor* Editor() const;
+  // Opens the editor on the slip with FBusy set; true on OK.
+  bool RunEditor(TVesmarSlip* slip);
+  void AfterEditor();
+  void RecordPoints(TSlipEditor* editor, TVesmarSlip* slip);
+  void ReleaseNewCustomerLock(const TVesmarSlip* slip);
+  void EditSelectedSlip(bool writeMemo, bool showAgain);
+  void ShowAgain();
+  void PassSlipToCardSystem(TStringGrid* grid, TVesmarSlip* slip);
+  void SelectGridRow(TStringGrid* grid, TVesmarSlip* slip);
+  QPointer<QWidget> FCardPanel;           // guards FCardSystem
+  IFrameCardSystem* FCardSystem = nullptr;  // not owned
   void ReloadInShopList();
   void ReloadDoneList();
   void WriteFrontLog(const QString& text);

@@ -1,5 +1,8 @@
 #include "slips/editor/FormSlip.h"
 
+#include "slips/editor/SlipEditorLines.h"
+#include "slips/editor/SlipEditorStaffs.h"
+
 #include "core/model/CustomerClasses.h"
 #include "core/settings/VesmarEnvironments.h"
 #include "core/support/SharedLockFile.h"
@@ -197,6 +200,8 @@ TSlipEditor::TSlipEditor(QWidget* parent, const QString& name)
 
   FPointPanelEnabled =
       Environment && Environment->CardSystem.Enabled && Environment->CardSystem.SystemType == 4;
+  FLines = new TSlipLinesTab(this);
+  FStaffs = new TSlipStaffTabs(this);
   if (WTSInfo().RemoteSession) ApplyPlainColors();
 }
 

@@ -67,6 +67,9 @@
 
 class QMenu;
 class TXvDatePicker;
+class TSlipLinesTab;
+class TSlipStaffTabs;
+class TVesmarCardData;
 
 // What the editor hands over to the settlement dialogs of the counter.
 class TSlipEditorHandOver {
@@ -107,6 +110,13 @@ class TSlipEditor : public TXvModalForm {
   // The record key this editor holds in Locks.ini; empty when it holds none.
   const QString& HeldLockKey() const { return FLockKey; }
   bool PointPanelEnabled() const { return FPointPanelEnabled; }
+  // The card record of the point panel (the points the settlement records); nil before the
+  // line tab exists.
+  TVesmarCardData* GetCardDataOfSlip() const;
+  // The line tab "伝票明細" (lines, discounts, totals, payment, points).
+  TSlipLinesTab* Lines() const { return FLines; }
+  // The visit-type area, the staff-per-menu and the approach tabs.
+  TSlipStaffTabs* Staffs() const { return FStaffs; }
 
   void SetHandOver(TSlipEditorHandOver* handOver) { FHandOver = handOver; }
 
@@ -135,14 +145,14 @@ class TSlipEditor : public TXvModalForm {
 
   // ---- hooks of the tabs (empty until a tab's contents exist) ----
   virtual void RefreshCustomer() {}
-  virtual void RefreshVisitTypeArea() {}
-  virtual void RefreshVisitTypes() {}
-  virtual void RefreshLines() {}
-  virtual void RefreshApproach() {}
+  virtual void RefreshVisitTypeArea();  // SlipEditorStaffs.cpp
+  virtual void RefreshVisitTypes();  // SlipEditorStaffs.cpp
+  virtual void RefreshLines();  // the line tab (SlipEditorLines.cpp)
+  virtual void RefreshApproach();  // SlipEditorStaffs.cpp
   virtual void RefreshWorks() {}
   virtual void RefreshOther() {}
   virtual void RefreshTechDetail() {}
-  virtual void RefreshMenuStaffs() {}
+  virtual void RefreshMenuStaffs();  // SlipEditorStaffs.cpp
   // Called at the end of ReleaseSlip (the customer's visit figures when [ABC] Enabled).
   virtual void ApplyVisitFigures() {}
 
@@ -208,6 +218,8 @@ class TSlipEditor : public TXvModalForm {
   int FInShopSlipID = -1;
   QString FLockKey;  // the key this editor wrote into Locks.ini
   TSlipEditorHandOver* FHandOver = nullptr;
+  TSlipLinesTab* FLines = nullptr;    // child object of the editor
+  TSlipStaffTabs* FStaffs = nullptr;  // child object of the editor
   std::vector<QPointer<QWidget>> FReadOnlyControls;
   std::vector<QPointer<TCustomGrid>> FEditGrids;
   std::vector<bool> FGridEditing;

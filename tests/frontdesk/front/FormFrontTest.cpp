@@ -149,10 +149,9 @@ TEST(FormFrontLists, ColumnsCellsAndTheShopColumn) {
   page->RefreshDone();
   EXPECT_EQ(done->Cells(3, 1), F("??"));
 
-  // The buttons of the slip editor wait for it and say so.
-  EXPECT_FALSE(page->ButtonAddInShop->isEnabled());
-  EXPECT_FALSE(page->ButtonEdit->isEnabled());
-  EXPECT_TRUE(ControlHint(page->ButtonAddInShop).contains(U("伝票の入力画面")));
+  // The buttons of the slip editor are connected to it.
+  EXPECT_TRUE(page->ButtonAddInShop->isEnabled());
+  EXPECT_TRUE(page->ButtonEdit->isEnabled());
 }
 
 TEST(FormFrontLists, WithoutInShopListTheSettledListIsActive) {

@@ -1,0 +1,258 @@
+// The counter road through the pages on a real data folder: a card read checks the
+// customer in, the next read of the same card settles the visit in the slip editor, and the
+// settlement leaves one settled slip, no in-shop rows and the point-ledger row of the new
+// settled number; another PC's reception page follows. Also: a cancelled settlement keeps
+// what was typed, a settled customer's card only selects the row, a deletion takes the
+// ledger rows with it.
+#include "../../slips/settle/SettleMasters.h"
+
+#include "cards/data/DModuleCard.h"
+#include "cards/data/VesmarCardData.h"
+#include "cards/panel/VesmarFrameCardSystemIntf.h"
+#include "core/settings/VesmarEnvironments.h"
+#include "core/support/SharedLockFile.h"
+#include "frontdesk/front/FormFront.h"
+#include "frontdesk/front/VesmarCustomerActionDlg.h"
+#include "platform/sys/DirMontr.h"
+#include "slips/editor/FormSlip.h"
+#include "slips/editor/SlipEditorLines.h"
+#include "slips/settle/PayDlg.h"
+#include "slips/storage/VesmarSlipDm.h"
+#include "ui/controls/VesmarDialogs.h"
+
+#include <QCoreApplication>
+#include <QProcess>
+#include <QTest>
+
+namespace vesmar::test {
+namespace {
+
+const TDateTime kRoadToday = EncodeDate(2026, 12, 15);
+const QString kRoadIni = F("[CardSystem]\r\nEnabled=1\r\nSystemType=4\r\nRate=0.01\r\n[Database]\r\nDataShared=1\r\n"
+                           "[LockFile]\r\nCheckInterval=50\r\n");
+
+// A card panel whose card reads the test makes; it records what the page asks of it.
+class RoadCardPanel : public QWidget, public IFrameCardSystem {
+ public:
+  TCardReadEvent GetOnCardRead() const override { return FOnCardRead; }
+  void SetOnCardRead(TCardReadEvent event) override { FOnCardRead = std::move(event); }
+  TCustomerEnteredEvent GetOnCustomerEntered() const override { return {}; }
+  void SetOnCustomerEntered(TCustomerEnteredEvent) override {}
+  void EjectCard(bool track) override { Calls << (track ? F("eject") : F("eject-untracked")); }
+  bool ClearCard() override {
+    Calls << F("clear");
+    return true;
+  }
+  bool SetSlip(TVesmarSlip* slip) override {
+    if (!slip) return false;
+    Calls << F("slip %1").arg(slip->ID());
+    return true;
+  }
+  bool IsBlankCard() override { return false; }
+  void CloseDevice() override {}
+  QWidget* PanelWidget() override { return this; }
+
+  // A card of the customer is read.
+  void Read(int customerID) {
+    Card = TVesmarCardData::New();
+    GetDModuleCard()->LoadCustomer(1, customerID, Card.get());
+    ASSERT_TRUE(bool(FOnCardRead));
+    FOnCardRead(this, Card.get());
+  }
+
+  QStringList Calls;
+  std::unique_ptr<TVesmarCardData> Card;
+
+ private:
+  TCardReadEvent FOnCardRead;
+};
+
+struct RoadWorld {
+  explicit RoadWorld(const QString& existing = QString())
+      : Clock(kRoadToday + 10.0 / 24), Folder(kRoadIni, existing), Masters(Folder) {
+    InitCardDataSettings();
+    Folder.Session().ExecNative(F("INSERT OR IGNORE INTO Customer (ShopID, CustomerID, FamilyName, FirstName) "
+                                  "VALUES (1, 25, ?, ?), (1, 0, ?, '')"),
+                                {U("鈴木"), U("一郎"), U("店舗客")});
+    InShopSlipList->Clear();
+    DoneSlipList->Clear();
+    FrontListsStale = true;
+    KnownInShopSerial = KnownDoneSerial = KnownReserveSerial = 0;
+    Page = std::make_unique<TFormFront>();
+    Page->Init();
+    ShowPage(Page.get(), nullptr);
+    Page->SetCardSystem(&Panel);
+  }
+  ~RoadWorld() {
+    Page.reset();
+    FreeSlipEditors();
+    InShopSlipList->Clear();
+    DoneSlipList->Clear();
+    CardDataSettings() = TCardDataSettings();
+  }
+  int Count(const char* sql) const { return Folder.Value(QString::fromLatin1(sql)).toInt(); }
+
+  FixedClock Clock;
+  TSlipStorageFolder Folder;
+  SettleMasters Masters;
+  TScriptedDialogs Dialogs;
+  RoadCardPanel Panel;
+  std::unique_ptr<TFormFront> Page;
+};
+
+// The editor's modal use: fill the visit (cut by 花子, one cut line), check the point
+// panel, then click the button.
+TDialogAnswer RoadEditorDrive(RoadWorld& w, const char* closeWith, int* addedPoints = nullptr) {
+  return TDialogAnswer::FormDriven([&w, closeWith, addedPoints](QDialog& form) {
+    auto& ed = static_cast<TSlipEditor&>(form);
+    ed.show();
+    TVesmarSlip* slip = ed.Slip();
+    EXPECT_EQ(slip->EditMemo, U("受付:来店中編集"));
+    TVesmarSlipVisitType* cut = slip->VisitTypes()->GetItem(0);
+    cut->SetEnabled(true);
+    cut->SetStaff(w.Masters.Hanako);
+    cut->CustomerType = w.Masters.Repeat;
+    ed.Lines()->AddMenus(0, {w.Masters.CutMenu});
+    ed.Lines()->RefreshLines();
+    EXPECT_EQ(ed.Lines()->GridTech->Cells(1, 1), U("カット"));
+    if (addedPoints) *addedPoints = ed.GetCardDataOfSlip()->AddPoint;
+    QTest::mouseClick(ed.findChild<TXvButton*>(QString::fromLatin1(closeWith)), Qt::LeftButton);
+    ed.hide();
+    return ed.ModalResult() == mrNone ? int(mrCancel) : ed.ModalResult();
+  });
+}
+
+TDialogAnswer RoadActionDrive(const char* button) {
+  return TDialogAnswer::FormDriven([button](QDialog& form) {
+    auto* b = form.findChild<TXvButton*>(QString::fromLatin1(button));
+    EXPECT_NE(b, nullptr) << button;
+    if (b) QTest::mouseClick(b, Qt::LeftButton);
+    return static_cast<TXvModalForm&>(form).ModalResult();
+  });
+}
+
+// The pay dialog: 10,000 yen received, OK, the countdown run out.
+TDialogAnswer RoadPayDrive() {
+  return TDialogAnswer::FormDriven([](QDialog&) {
+    TPayDlg* dlg = PayDlg();
+    dlg->EditReceived->selectAll();
+    QTest::keyClicks(dlg->EditReceived, F("10000"));
+    dlg->ButtonOK->click();
+    for (int tick = 0; tick < 10 && dlg->result() != QDialog::Accepted; ++tick) dlg->TimerCountDownTimer();
+    return dlg->result();
+  });
+}
+
+// Check-in by card, then settlement by the same card. Gives the points the slip added.
+int RunCounterRoad(RoadWorld& w) {
+  w.Dialogs.Push(RoadActionDrive("ButtonCheckIn"));
+  w.Panel.Read(25);
+  EXPECT_EQ(InShopSlipList->Count(), 1);
+  EXPECT_EQ(w.Panel.Calls.value(0), F("eject"));
+  EXPECT_EQ(w.Count("SELECT COUNT(*) FROM _Slip"), 1);
+
+  int added = -1;
+  w.Dialogs.Push(RoadEditorDrive(w, "ButtonOK", &added));
+  w.Dialogs.Push(RoadPayDrive());
+  w.Panel.Read(25);  // in the shop: the settlement starts at once
+  return added;
+}
+
+TEST(CounterRoad, CheckInSettleAndTheLedgerRowOfTheSettledNumber) {
+  RoadWorld w;
+  // Customer 25 has 40 points.
+  auto earlier = TVesmarCardData::New();
+  ASSERT_TRUE(GetDModuleCard()->LoadCustomer(1, 25, earlier.get()));
+  earlier->SlipID = 900;
+  earlier->AddPoint = earlier->TotalPoint = 40;
+  ASSERT_TRUE(GetDModuleCard()->AppendPointHistory(earlier.get()));
+  const int inShopSerial = SharedLockFile->GetInShopSerial();
+  const int doneSerial = SharedLockFile->GetDoneSerial();
+
+  const int added = RunCounterRoad(w);
+  EXPECT_EQ(w.Folder.Value(F("SELECT ReceivedMoney FROM Slip")).toInt(), 10000);
+  EXPECT_EQ(added, 50);  // 1 % of the cut
+  EXPECT_EQ(w.Dialogs.Pending(), 0);
+  ASSERT_EQ(DoneSlipList->Count(), 1);
+  EXPECT_EQ(InShopSlipList->Count(), 0);
+  const int settled = DoneSlipList->GetItem(0)->ID();
+  EXPECT_GT(settled, 0);
+  EXPECT_EQ(w.Count("SELECT COUNT(*) FROM Slip"), 1);
+  EXPECT_EQ(w.Count("SELECT COUNT(*) FROM _Slip") + w.Count("SELECT COUNT(*) FROM _Slip_T") +
+                w.Count("SELECT COUNT(*) FROM _Slip_V"),
+            0);
+  EXPECT_EQ(w.Folder.Value(F("SELECT TotalPoint FROM Cust_Pt WHERE NippouID = ?"), {settled}).toInt(), 90);
+  EXPECT_GT(SharedLockFile->GetInShopSerial(), inShopSerial);
+  EXPECT_GT(SharedLockFile->GetDoneSerial(), doneSerial);
+  EXPECT_EQ(w.Page->FActiveGrid, w.Page->GridDone);
+  EXPECT_EQ(TFormFront::RowSlip(w.Page->GridDone, w.Page->GridDone->Row())->ID(), settled);
+
+  // The settled customer's card only selects the row: no dialog, no editor.
+  w.Page->SetActiveGrid(w.Page->GridInShop);
+  w.Panel.Read(25);
+  EXPECT_EQ(w.Page->FActiveGrid, w.Page->GridDone);
+  EXPECT_EQ(w.Dialogs.Pending(), 0);
+  EXPECT_EQ(w.Count("SELECT COUNT(*) FROM Slip"), 1);
+
+  // A click on the settled row hands the slip to the card panel.
+  w.Panel.Calls.clear();
+  const QRect cell = w.Page->GridDone->CellRect(1, 1);
+  QTest::mouseClick(w.Page->GridDone->viewport(), Qt::LeftButton, {}, cell.center());
+  EXPECT_EQ(w.Panel.Calls, QStringList{F("slip %1").arg(settled)});
+
+  // Deleting the settled slip takes its ledger row with it.
+  w.Dialogs.Push(TDialogAnswer::Message(mrYes));
+  w.Page->ButtonDelClick();
+  EXPECT_EQ(DoneSlipList->Count(), 0);
+  EXPECT_EQ(w.Folder.Value(F("SELECT COUNT(*) FROM Cust_Pt WHERE NippouID = ?"), {settled}).toInt(), 0);
+  EXPECT_EQ(w.Count("SELECT COUNT(*) FROM Cust_Pt"), 1);  // the earlier visit's row stays
+}
+
+TEST(CounterRoad, ACancelledSettlementStoresWhatWasTyped) {
+  RoadWorld w;
+  w.Dialogs.Push(RoadActionDrive("ButtonCheckIn"));
+  w.Panel.Read(25);
+  ASSERT_EQ(InShopSlipList->Count(), 1);
+  w.Dialogs.Push(RoadEditorDrive(w, "ButtonCancel"));
+  w.Page->SetActiveGrid(w.Page->GridInShop);
+  w.Page->GridInShop->SetRow(1);
+  w.Page->ButtonEditClick();
+  EXPECT_EQ(w.Dialogs.Pending(), 0);
+  EXPECT_EQ(InShopSlipList->Count(), 1);
+  EXPECT_EQ(DoneSlipList->Count(), 0);
+  EXPECT_EQ(w.Count("SELECT COUNT(*) FROM Slip"), 0);
+  EXPECT_EQ(w.Count("SELECT COUNT(*) FROM _Slip_T"), 1);  // the typed cut line
+  EXPECT_EQ(w.Count("SELECT COUNT(*) FROM Cust_Pt"), 0);
+  EXPECT_FALSE(w.Page->FBusy);
+}
+
+// The child role: the counter PC runs the road on the parent's folder.
+TEST(CounterRoadOtherPC, RunsTheRoad) {
+  const QString folder = qEnvironmentVariable("VESMAR_ROAD_CHILD");
+  if (folder.isEmpty()) GTEST_SKIP() << "the child role of CounterRoad.AnotherPCsPageFollows";
+  RoadWorld w(folder);
+  RunCounterRoad(w);
+  ASSERT_EQ(DoneSlipList->Count(), 1);
+}
+
+TEST(CounterRoad, AnotherPCsPageFollows) {
+  RoadWorld w;
+  ASSERT_TRUE(w.Page->DMonitorLock->Active());
+  QProcess child;
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert(F("VESMAR_ROAD_CHILD"), w.Folder.Path());
+  child.setProcessEnvironment(env);
+  child.setProcessChannelMode(QProcess::MergedChannels);
+  child.start(QCoreApplication::applicationFilePath(), {F("--gtest_filter=CounterRoadOtherPC.RunsTheRoad")});
+  ASSERT_TRUE(child.waitForFinished(120000));
+  ASSERT_EQ(child.exitCode(), 0) << child.readAll().toStdString();
+  EXPECT_TRUE(WaitUntil([&] {
+    TDirMonitor::PollAll();
+    return DoneSlipList->Count() == 1 && InShopSlipList->Count() == 0;
+  }));
+  EXPECT_EQ(w.Page->GridDone->RowCount(), 2);
+  EXPECT_EQ(w.Page->GridDone->Cells(4, 1), U("鈴木 一郎"));
+}
+
+}  // namespace
+}  // namespace vesmar::test
