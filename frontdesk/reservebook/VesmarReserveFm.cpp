@@ -235,6 +235,7 @@ TFormReserve::TFormReserve(QWidget* parent) : TFormCustomChild(parent) {
   ButtonPrevDay->OnClick = [this](QObject*) { SetShownDate(ShownDate() - 1); };
   ButtonPrevStaff->OnClick = [this](QObject*) { MoveStaff(-1); };
   ButtonNextStaff->OnClick = [this](QObject*) { MoveStaff(1); };
+  DatePicker->setDate(ToQDate(Date()));
   connect(DatePicker, &QDateEdit::dateChanged, this, [this] { ReloadDay(); });
   connect(ComboTime, QOverload<int>::of(&QComboBox::activated), this, [this](int index) {
     auto* t = static_cast<TReserveTime*>(ComboTime->itemData(index).value<void*>());
