@@ -164,6 +164,7 @@ void TFormVesmarMain::FormCreate() {
   }
   // 6. the tool panel and the clock
   SetupToolPanel();
+  SetupReservePanels();
   // 7. a terminal session
   if (WTSInfo().RemoteSession) {
     caption += QStringLiteral(" （ターミナルモード）");

@@ -47,6 +47,7 @@ class TStaff;
 class TXvButton;
 class TOnlineStatus;
 class TCopyDataReceiver;
+class TFrameReserve;
 class TSBarPanel;
 class TVesmarSlip;
 
@@ -150,6 +151,12 @@ class TFormVesmarMain : public QMainWindow, public TPageHost {
   // selection events pointed at the customer-panel refresh. A front-desk PC shows it first.
   void ShowFrontPage();
   void CustomerPanelRefresh(QObject* Sender, TVesmarSlip* Slip);
+
+  // The reservation side (FormVesmarMainReserve.cpp): the list panel on the shop sheet's
+  // reservation tab, the book of [Reserve] TableType, the caller-ID pop-ups.
+  TFrameReserve* FrameReserve = nullptr;
+  void SetupReservePanels();
+  void ShowReserveBook(QWidget* backPage);
 
   // The command buttons (FormVesmarMainButtons.cpp).
   void CreateCommandButtons();

@@ -9,6 +9,7 @@ list(APPEND VESMAR_SHELL_SOURCES
   start/FormVesmarMainClose.cpp
   start/FormVesmarMainTools.cpp
   start/FormVesmarMainFront.cpp
+  start/FormVesmarMainReserve.cpp
   start/CustomizeMainButtonDlg.cpp
   start/FormSplash.cpp
   start/VesmarStart.cpp
