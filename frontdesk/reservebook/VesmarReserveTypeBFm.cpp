@@ -26,8 +26,12 @@ TXvButton* ReserveTypeBButton(QWidget* parent, const char* name, const QString& 
   auto* b = new TXvButton(parent);
   b->setObjectName(QString::fromLatin1(name));
   b->SetCaption(caption);
-  b->resize(width, height);
-  if (order > 0) SetHelpContext(b, order);
+  if (order > 0) {
+    b->resize(width, height);
+    SetHelpContext(b, order);
+  } else {
+    b->setFixedSize(width, height);  // a button of the top panel's layout
+  }
   if (!hint.isEmpty()) SetControlHint(b, hint);
   return b;
 }
