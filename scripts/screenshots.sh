@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Takes pictures of the splash and of the main window with its first page under a virtual
+# Takes pictures of the splash, of the main window with its first page and of both reservation
+# books (reserve_a.png by staff, reserve_b.png by groups) under a virtual
 # X server, into <build>/screenshots/ (splash.png, main.png). Builds first when needed.
 # The program grabs its own windows when VESMAR_SCREENSHOT_DIR is set, then ends.
 # The installation is a front-desk PC, so the first page is the reception page; a first

@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Fills a data folder that Vesmar_J has created with one small shop day for pictures and
 trials: shop 1 with two visit types, three staff members, three menus, four customers, three
-slips settled today and three customers in the shop now.
+slips settled today, three customers in the shop now and five reservations of today.
 
     scripts/seed_demo_day.py <data folder>/Vesmar.sqlite
 
@@ -54,6 +54,19 @@ SLIPS = [
 ]
 
 
+# Today's reservations: (number, customer, family name, time, (visit type, staff, minutes),
+# group). Reservation columns: Yamada 2, Sato 1, Suzuki 1; one group per visit type.
+RESERVES = [
+    (1, 25, "高橋", at(10), [(1, 3, 60)], 1),
+    (2, 26, "伊藤", at(10, 30), [(1, 3, 30), (2, 6, 60)], 1),
+    (3, -1, "渡辺", at(11), [(1, 4, 60)], 1),
+    (4, 27, "小林", at(14), [(2, 6, 90)], 2),
+    (5, 28, "加藤", at(15, 30), [(1, 3, 30)], 1),
+]
+PERMISSIONS = [(3, 2, 0), (4, 1, 1), (6, 1, 2)]
+GROUPS = [(1, 3, "カット"), (1, 4, "カット"), (2, 6, "カラー")]
+
+
 def cp932(a, b):
     x, y = a.encode("cp932", "replace"), b.encode("cp932", "replace")
     return (x > y) - (x < y)
@@ -93,6 +106,17 @@ def main():
                     "VALUES (1, ?, ?, ?, ?, ?, 0, ?, ?, ?, ?, ?, ?, ?, ?)",
                     (sid, no, status, menu, price, price, round(price * 0.1), price + round(price * 0.1),
                      21 if vt == 2 else 11, vt, vt, dict(visits).get(vt, 0), today))
+        con.executemany("INSERT OR REPLACE INTO Staff_Rs (StaffID, MaxCount, SortIndex) VALUES (?, ?, ?)", PERMISSIONS)
+        con.executemany("INSERT OR REPLACE INTO Resev_Gr (GroupID, StaffID, Caption, Status) VALUES (?, ?, ?, 0)", GROUPS)
+        for rid, cust, name, time, parts, group in RESERVES:
+            minutes = sum(m for _, _, m in parts)
+            con.execute("INSERT OR REPLACE INTO Reserved (ShopID, ReservedID, Status, \"Date\", \"Time\", CustomerID, "
+                        "FamilyName, FirstName, Sexuality, Minutes, AcceptDate, GroupID, StaffID, CustomerShopID) "
+                        "VALUES (1, ?, 0, ?, ?, ?, ?, '', 1, ?, ?, ?, ?, 1)",
+                        (rid, today, time, cust, name, minutes, today, group, parts[0][1]))
+            for vt, staff, m in parts:
+                con.execute("INSERT OR REPLACE INTO Resev_V (ShopID, ReservedID, VisitTypeID, Status, \"Date\", StaffID, "
+                            "NamedStaffID, Minutes) VALUES (1, ?, ?, 0, ?, ?, 0, ?)", (rid, vt, today, staff, m))
     con.close()
 
 

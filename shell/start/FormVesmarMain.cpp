@@ -165,6 +165,7 @@ void TFormVesmarMain::FormCreate() {
   // 6. the tool panel and the clock
   SetupToolPanel();
   if (Environment && DataFolderFailure().isEmpty()) ConnectTodayHooks();
+  SetupReservePanels();
   // 7. a terminal session
   if (WTSInfo().RemoteSession) {
     caption += QStringLiteral(" （ターミナルモード）");

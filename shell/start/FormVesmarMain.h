@@ -47,6 +47,7 @@ class TStaff;
 class TXvButton;
 class TOnlineStatus;
 class TCopyDataReceiver;
+class TFrameReserve;
 class TSBarPanel;
 class TVesmarSlip;
 
@@ -158,6 +159,11 @@ class TFormVesmarMain : public QMainWindow, public TPageHost {
   void ConnectTodayHooks();  // the closing time written into today's shop-day record
   // Ends the program without the shut-down sequence (the receiver took over).
   void CloseWithoutClosingSteps();
+  // The reservation side (FormVesmarMainReserve.cpp): the list panel on the shop sheet's
+  // reservation tab, the book of [Reserve] TableType, the caller-ID pop-ups.
+  TFrameReserve* FrameReserve = nullptr;
+  void SetupReservePanels();
+  void ShowReserveBook(QWidget* backPage);
 
   // The command buttons (FormVesmarMainButtons.cpp).
   void CreateCommandButtons();

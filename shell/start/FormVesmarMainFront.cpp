@@ -6,6 +6,10 @@
 
 void TFormVesmarMain::ShowFrontPage() {
   TFormFront* page = GetFormFront();
+  if (!page->OnShowReserveBook) {
+    page->OnShowReserveBook = [this](QWidget* back) { ShowReserveBook(back); };
+    page->UpdateHookButtons();
+  }
   ShowPage(page, nullptr);
   if (OnShowCustomerOfSlip) {
     page->FOnInShopSelect = [this](QObject* sender, TVesmarSlip* slip) { CustomerPanelRefresh(sender, slip); };

@@ -10,6 +10,7 @@ list(APPEND VESMAR_SHELL_SOURCES
   start/FormVesmarMainTools.cpp
   start/FormVesmarMainFront.cpp
   start/FormVesmarMainToday.cpp
+  start/FormVesmarMainReserve.cpp
   start/CustomizeMainButtonDlg.cpp
   start/FormSplash.cpp
   start/VesmarStart.cpp

@@ -224,6 +224,17 @@ int RunVesmarJ(int argc, char** argv) {
   if (!qEnvironmentVariableIsEmpty("VESMAR_SCREENSHOT_DIR")) {
     QTimer::singleShot(1500, main, [main] {
       SaveGrab(main, QStringLiteral("main.png"));
+      // Both reservation books of today.
+      if (Environment && main->DataFolderFailure().isEmpty()) {
+        const uint8_t tableType = Environment->Reserve.TableType;
+        for (uint8_t type : {uint8_t(0), uint8_t(1)}) {
+          Environment->Reserve.TableType = type;
+          main->ShowReserveBook(nullptr);
+          QCoreApplication::processEvents();
+          SaveGrab(main, type == 0 ? QStringLiteral("reserve_a.png") : QStringLiteral("reserve_b.png"));
+        }
+        Environment->Reserve.TableType = tableType;
+      }
       // An unattended run: no closing questions (the backup reminder among them).
       main->CloseWithoutQuestions();
     });

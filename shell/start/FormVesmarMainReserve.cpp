@@ -1,0 +1,62 @@
+// The main window and the reservation side: the list panel on the reservation tab of the
+// shop sheet (reloaded each time the tab is chosen), the reservation book of [Reserve]
+// TableType with its settings page, and the caller-ID pop-ups fed by the copy-data channel.
+#include "shell/start/FormVesmarMain.h"
+
+#include "core/settings/VesmarEnvironments.h"
+#include "frontdesk/callerid/VesmarNumberDisplayFm.h"
+#include "frontdesk/front/FormFront.h"
+#include "frontdesk/reserve/VesmarReserveDlg.h"
+#include "frontdesk/reservebook/VesmarReserveConfigFm.h"
+#include "frontdesk/reservebook/VesmarReserveFm.h"
+#include "frontdesk/reservebook/VesmarReserveTypeBFm.h"
+#include "frontdesk/reservelist/VesmarReserveListFrame.h"
+
+#include <QTabWidget>
+
+void TFormVesmarMain::SetupReservePanels() {
+  TReserveDlg::OnPrepareCountGrid = [](QTableWidget* grid) { PrepareReserveCountTable(grid); };
+  if (!OnCallerNumber)
+    OnCallerNumber = [](const QString& senderKey, const QString& number) {
+      NumberDisplayController()->ShowNumber(senderKey, number);
+    };
+  NumberDisplayController()->OnFormCreated = [this](TFormNumberDisplay* form) {
+    form->OnCheckIn = [this](const TCustomer* customer) {
+      ShowFrontPage();
+      GetFormFront()->CheckInCustomer(customer);
+    };
+    form->OnReserve = [this](const TCustomer* customer) {
+      ShowReserveBook(GetFormFront());
+      GetFormReserve()->AddReserveForCustomer(customer);
+    };
+  };
+  if (!SheetReserve || !PageShop || !Environment || !DataFolderFailure().isEmpty()) return;
+  FrameReserve = new TFrameReserve(SheetReserve);
+  FrameReserve->Init();
+  SheetReserve->layout()->addWidget(FrameReserve);
+  FrameReserve->FOnVisit = [this](QObject*) {
+    if (ActivePage() == GetFormFront()) ShowFrontPage();
+  };
+  connect(PageShop, &QTabWidget::currentChanged, FrameReserve, [this](int index) {
+    if (PageShop->widget(index) == SheetReserve) FrameReserve->RefreshList();
+  });
+}
+
+void TFormVesmarMain::ShowReserveBook(QWidget* backPage) {
+  auto showConfig = [](QWidget* back) { ShowPage(GetFormReserveConfig(), back); };
+  if (Environment && Environment->Reserve.TableType != 0) {
+    TFormReserveTypeB* page = GetFormReserveTypeB();
+    page->OnShowConfig = showConfig;
+    page->OnShowFront = [this] { ShowFrontPage(); };
+    ShowPage(page, backPage);
+    return;
+  }
+  TFormReserve* page = GetFormReserve();
+  page->OnShowConfig = showConfig;
+  page->OnShowFront = [this] { ShowFrontPage(); };
+  if (OnShowCustomerOfSlip)
+    page->OnReserveSelect = [this](QObject* sender, TVesmarSlip* slip) { CustomerPanelRefresh(sender, slip); };
+  else
+    page->OnReserveSelect = nullptr;
+  ShowPage(page, backPage);
+}

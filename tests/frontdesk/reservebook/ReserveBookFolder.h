@@ -1,0 +1,83 @@
+#pragma once
+// The reservation test folder with the in-shop slip tables as well, two visit types (cut,
+// colour), three staff members and helpers that store reservations for today.
+#include "../reserve/ReserveTestFolder.h"
+
+#include "core/model/VesmarSlipClasses.h"
+#include "frontdesk/reserve/VesmarReserveDlg.h"
+#include "frontdesk/reserve/VesmarReserveDm.h"
+#include "platform/rtl/DateUtils.h"
+#include "ui/controls/VesmarDialogs.h"
+
+#include <gtest/gtest.h>
+
+namespace vesmar::test {
+
+inline const QString ReserveBookIni =
+    QStringLiteral("[Reserve]\nStartTime=9:00:00\nEndTime=21:00:00\nSpan=10\nRowsPerTime=5\nTableType=%1\n");
+
+class TReserveBookFolder : public TReserveTestFolder {
+ public:
+  explicit TReserveBookFolder(int tableType = 0) : TReserveTestFolder(ReserveBookIni.arg(tableType)) {
+    TDModuleNew creator(Environment->DatabaseDir, [](const QString&) {}, {7, 1});
+    for (const char* table : {"_Slip.db", "_Slip_R.db", "_Slip_V.db", "_Slip_C.db", "_Slip_AP.db", "_Slip_T.db",
+                              "_Slip_I.db", "_Slip_W.db", "_Slip_Ms.db", "_Slip_TD.db"})
+      creator.CreateTableIfMissing(QString::fromLatin1(table));
+    TDModuleUpgrade upgrade(Environment->DatabaseDir, [](const QString&) {}, {1, 0});
+    upgrade.RunAllUpgradeSteps();
+    Cut = AddVisitType(1, QStringLiteral("カット"));
+    Color = AddVisitType(2, QStringLiteral("カラー"));
+    Hanako = AddStaff(3, QStringLiteral("山田"), QStringLiteral("花子"), Cut);
+    Jiro = AddStaff(4, QStringLiteral("佐藤"), QStringLiteral("次郎"), Color);
+    Saburo = AddStaff(6, QStringLiteral("鈴木"), QStringLiteral("三郎"), Cut);
+    FrontListsStale = false;
+    Dialogs.OnUnscripted = [](const QString& what) { ADD_FAILURE() << "unscripted: " << what.toStdString(); };
+    delete GetReserveDlg();
+  }
+  ~TReserveBookFolder() {
+    delete GetReserveDlg();
+    DayReserves->Clear();
+    ReservePermissions->Clear();
+    ReserveGroups->Clear();
+  }
+  void Permit(TStaff* staff, int maxCount) {
+    auto p = TReservePermission::NewWithID(staff->ID(), QString());
+    p->Staff = staff;
+    p->MaxCount = maxCount;
+    GetDModuleReserve()->SavePermission(p.get());
+  }
+  // A reservation of a new customer; each pair (visit type, staff, minutes) is enabled.
+  struct TPart {
+    TVisitType* Type;
+    TStaff* Staff;
+    int Minutes;
+  };
+  int StoreReserve(const QString& name, int h, int m, std::initializer_list<TPart> parts, TDateTime date = 0,
+                   TReserveGroup* group = nullptr, TStaff* groupStaff = nullptr) {
+    auto r = TReserveItem::New();
+    r->Date = date > 0 ? date : Date();
+    r->SetTime(EncodeTime(h, m, 0, 0));
+    r->Customer()->SetID(-1);
+    r->Customer()->FamilyName = name;
+    for (const TPart& p : parts) {
+      TVesmarSlipVisitType* vt = r->VisitTypes()->FindByID(p.Type->ID());
+      vt->SetEnabled(true);
+      vt->SetStaff(p.Staff);
+      vt->Minutes = p.Minutes;
+    }
+    r->CalcMinutes();
+    r->Group = group;
+    r->Staff = groupStaff;
+    return GetDModuleReserve()->SaveReserve(r.get());
+  }
+  int InShopSlipCount() const { return Value(QStringLiteral("SELECT COUNT(*) FROM \"_Slip\"")).toInt(); }
+
+  TScriptedDialogs Dialogs;
+  TVisitType* Cut = nullptr;
+  TVisitType* Color = nullptr;
+  TStaff* Hanako = nullptr;
+  TStaff* Jiro = nullptr;
+  TStaff* Saburo = nullptr;
+};
+
+}  // namespace vesmar::test
