@@ -95,6 +95,7 @@ TEST(CategoryAdminPage, AddCategoryAndToggleItsVisibility) {
   dialogs.Push(TDialogAnswer::FormDriven([](QDialog& form) {
     auto& dlg = static_cast<TCategoryDlg&>(form);
     EXPECT_FALSE(dlg.ComboLargeCategory->isHidden());
+    dlg.ComboVisitType->setCurrentIndex(0);      // ヘア
     dlg.ComboLargeCategory->setCurrentIndex(1);  // その他
     dlg.EBoxCaption->setText(QString());         // an empty name is accepted
     return static_cast<int>(mrOk);
@@ -106,7 +107,7 @@ TEST(CategoryAdminPage, AddCategoryAndToggleItsVisibility) {
   EXPECT_EQ(grid->Cells(2, 4), QStringLiteral("ヘア"));
 
   // Category 3 is disabled: grey, and "表示/非表示" enables it again.
-  MenuPagesClickCell(grid, 1, 3);
+  grid->SetRow(3);
   EXPECT_EQ(page->CellTextColor(grid, 3), static_cast<TColor>(0x808080));
   page->ButtonShowHideCategoryClick(1);
   EXPECT_EQ(page->CellTextColor(grid, 3), static_cast<TColor>(clBlack));

@@ -102,7 +102,7 @@ TEST(WorkListPage, WorkAddedFromCategorySheetAndIDNeverEditable) {
   EXPECT_EQ(folder.F.Value(QStringLiteral("SELECT CategoryID || '/' || VisitTypeID || '/' || Price FROM Work "
                                           "WHERE WorkID = 4"))
                 .toString(),
-            QStringLiteral("2/1/2000.0"));
+            QStringLiteral("2/1/2000"));
   EXPECT_EQ(MenuPagesColumn(page->GridCategoryWork, 1), (QStringList{"塗布"}));
   page->PageControl->setCurrentIndex(0);
   EXPECT_EQ(MenuPagesColumn(page->GridWork, 1).last(), QStringLiteral("塗布"));
