@@ -2,7 +2,9 @@
 
 #include "core/model/MenuClasses.h"
 #include "core/settings/VesmarEnvironments.h"
+#include "master/categories/FormMasterAdmin.h"
 #include "master/discounts/FormDiscountAdmin.h"
+#include "master/works/FormWorkList.h"
 #include "master/lists/FormMasterAdmin2.h"
 #include "master/menus/FormSetMenuAdmin.h"
 #include "master/menus/FormTechAdmin.h"
@@ -35,6 +37,8 @@ QMap<QString, TDataAdminPageAccessor>& DataAdminPages() {
       {QStringLiteral("ButtonDiscountAdmin"),
        [] { return static_cast<TFormCustomChild*>(GetFormDiscountAdmin()); }},
       {QStringLiteral("ButtonMaster"), [] { return static_cast<TFormCustomChild*>(GetFormMasterAdmin2()); }},
+      {QStringLiteral("ButtonMasterAdmin"), [] { return static_cast<TFormCustomChild*>(GetFormMasterAdmin()); }},
+      {QStringLiteral("ButtonWorkList"), [] { return static_cast<TFormCustomChild*>(GetFormWorkList()); }},
   };
   return pages;
 }
