@@ -10,6 +10,7 @@
 #include "core/settings/VesmarEnvironments.h"
 #include "core/support/DModuleCustom.h"
 #include "core/support/LogFile.h"
+#include "database/aggregation/MarzelImportItem.h"
 #include "master/VesmarMasterDm.h"
 #include "platform/rtl/Formats.h"
 #include "platform/rtl/SysUtils.h"
@@ -87,7 +88,10 @@ void TFormVesmarMain::CreateToolSheets() {
 }
 
 void TFormVesmarMain::LoadWorkingStaff() {
-  GetDModuleMaster();
+  TDModuleMaster* master = GetDModuleMaster();
+  // The catalogue import of the aggregation service saves through the master data module.
+  SetMarzelImportSavers({[master](TVesmarCategory* c) { return master->SaveCategory(c, true); },
+                         [master](TVesmarMenuItem* i) { return master->SaveItemMenu(i); }});
   if (CurrentShop) {
     const bool byTimeCard = Environment->TimeCard && Environment->TimeCard->Enabled;
     for (TStaff* staff : *CurrentShop->ActiveStaffList()) {

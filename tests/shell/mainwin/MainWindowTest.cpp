@@ -12,6 +12,7 @@
 #include "core/settings/VesmarEnvironments.h"
 #include "core/support/DModuleCustom.h"
 #include "database/DModuleNew.h"
+#include "database/aggregation/MarzelImportItem.h"
 #include "platform/db/DbSession.h"
 #include "platform/rtl/Cp932.h"
 #include "platform/rtl/DateUtils.h"
@@ -734,6 +735,8 @@ TEST_F(MainWindow, HelpStatusBarDoubleClickAndTheServicePicture) {
   EXPECT_EQ(ApplicationHelp().HelpFile, QDir(ProgramDir()).filePath(QStringLiteral("Vesmar_J.chm")));
   EXPECT_TRUE(static_cast<bool>(OnHelpContext));
   EXPECT_FALSE(main.ImageMarzel->isHidden());
+  // The catalogue import saves through the master data module the window loaded.
+  EXPECT_TRUE(MarzelImportSavers().SaveCategory && MarzelImportSavers().SaveItemMenu);
   TScriptedDialogs dialogs;
   dialogs.Push(TDialogAnswer::Message(mrOk));
   QTest::mouseDClick(main.SBarPanel0, Qt::LeftButton);
