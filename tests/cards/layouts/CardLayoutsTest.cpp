@@ -1,5 +1,6 @@
 // The chain card layouts, their point rules and the Carnow stamps.
 #include "cards/layouts/CardLayouts.h"
+#include "cards/serial/CarnowCardPrint.h"
 
 #include "core/model/CustomerClasses.h"
 #include "core/model/ShopClasses.h"
@@ -254,6 +255,40 @@ TEST_F(CardLayoutsFixture, CarnowStamps) {
   EXPECT_EQ(list.Items(0)->CustomerID, 20);
   list.Delete(0);
   EXPECT_EQ(list.Items(0)->CustomerID, 5) << "ascending again after a change";
+}
+
+TEST_F(CardLayoutsFixture, CarnowPrintBalancesAndANewCard) {
+  TCardDataForFenwin2List history;
+  const struct {
+    int Day;
+    bool Perm, Cut;
+  } visits[] = {{5, true, false}, {12, false, true}, {20, false, false}};
+  for (const auto& v : visits) {
+    auto stamp = std::make_unique<TCardDataForFenwin2>();
+    stamp->CustomerID = 25;
+    stamp->CustomerName = U("鈴木");
+    stamp->Date = EncodeDate(2024, 3, v.Day);
+    stamp->Perm = v.Perm;
+    stamp->Cut = v.Cut;
+    stamp->CalcStamp();
+    history.Add(std::move(stamp));
+  }
+  TCardDataForFenwin2* current = history.Items(2);
+  EXPECT_EQ(CarnowCardPrintText(history, nullptr, false), QString());
+  const QStringList all = Lines(CarnowCardPrintText(history, current, false));
+  ASSERT_EQ(all.size(), 9);
+  EXPECT_EQ(all[0], U("ID:    25 鈴木 様"));
+  EXPECT_EQ(all[1], U("発 行 日：2024/03/05"));
+  EXPECT_EQ(all[2], U("有効期限：2025/03/04"));
+  EXPECT_EQ(all[4], U("日付  値引  残高  ﾎﾟｲﾝﾄ"));  // widths in bytes
+  EXPECT_EQ(all.mid(6), QStringList({F("0305  1000  9000  0002"), F("0312  0500  8500  0003"), F("0320  0000  8500  0003")}));
+
+  current->Cut = true;
+  current->CalcStamp();
+  const QStringList fresh = Lines(CarnowCardPrintText(history, current, true));
+  ASSERT_EQ(fresh.size(), 7);
+  EXPECT_EQ(fresh[1], U("発 行 日：2024/03/20"));
+  EXPECT_EQ(fresh[6], F("0320  0500  9500  0001"));
 }
 
 }  // namespace
