@@ -1,0 +1,295 @@
+// The chain card layouts, their point rules and the Carnow stamps.
+#include "cards/layouts/CardLayouts.h"
+#include "cards/serial/CarnowCardPrint.h"
+
+#include "core/model/CustomerClasses.h"
+#include "core/model/ShopClasses.h"
+#include "core/model/VesmarSlipClasses.h"
+#include "platform/rtl/Cp932.h"
+#include "platform/rtl/Formats.h"
+#include "platform/rtl/TextLiterals.h"
+#include "support/Installation.h"
+
+#include <typeinfo>
+
+namespace vesmar::test {
+namespace {
+
+class CardLayoutsFixture : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    WriteInstallation(Folder.Path(), U("[General]\nCompanyID=1\nShopID=7\n"
+                                       "[CardSystem]\nPrintCompanyID=0\nPrintShopID=1\nPrintNextDate=1\n"
+                                       "[CardForMorvent]\n30=割引\n0=無料\n45=\n10= ドリンク \n"));
+    LoadInstallationSettings(Folder.Path());
+    CardDataSettings().PrintWidth = 26;
+    Cut = TVisitType::NewWithID(1, U("カット"));
+    Color = TVisitType::NewWithID(2, U("カラー"));
+    Staff = TStaff::NewWithID(3, QString());
+    Staff->FamilyName = U("山田");
+    Staff->FirstName = U("花子");
+    Slip = TVesmarSlip::New();
+    Slip->VisitTypes()->Clear();
+    for (TVisitType* master : {Cut.get(), Color.get()})
+      Slip->VisitTypes()->Add(TVesmarSlipVisitType::NewFrom(master).release());
+    Slip->VisitTypes()->GetItem(0)->SetEnabled(true);
+    Slip->VisitTypes()->GetItem(0)->SetStaff(Staff.get());
+    Slip->Date = EncodeDate(2024, 1, 10);
+  }
+  void TearDown() override {
+    Slip->VisitTypes()->Clear();
+    FinalizeEnvironments();
+    CardDataSettings() = TCardDataSettings();
+  }
+  static QStringList Lines(const QString& text) {
+    QStringList lines = text.split(F("\r\n"));
+    if (!lines.isEmpty() && lines.back().isEmpty()) lines.removeLast();
+    return lines;
+  }
+  template <class T>
+  std::unique_ptr<T> CardFor(bool withSlip) {
+    auto card = NewCardData<T>();
+    card->CustomerID = 123;
+    card->CustomerName = U("鈴木 一郎");
+    card->VisitDate = EncodeDate(2024, 1, 10);
+    if (withSlip) card->Slip = Slip.get();
+    return card;
+  }
+
+  TempFolder Folder;
+  std::unique_ptr<TVisitType> Cut, Color;
+  std::unique_ptr<TStaff> Staff;
+  std::unique_ptr<TVesmarSlip> Slip;
+};
+
+TEST_F(CardLayoutsFixture, ChoiceByCardDataType) {
+  struct Row {
+    int Type;
+    const std::type_info& Serial;
+    const std::type_info& Vendor;
+  } rows[] = {
+      {0, typeid(TVesmarCardData), typeid(TCardDataForLisbane)},
+      {1, typeid(TCardDataForTulu), typeid(TCardDataForLisbane)},
+      {2, typeid(TCardDataForFenwin), typeid(TCardDataForLisbane)},
+      {3, typeid(TCardDataForLisbane), typeid(TCardDataForLisbane)},
+      {4, typeid(TVesmarCardData), typeid(TCardDataForVandry)},
+      {5, typeid(TCardDataForBrix), typeid(TCardDataForLisbane)},
+      {6, typeid(TVesmarCardData), typeid(TCardDataForMorvent)},
+      {7, typeid(TCardDataForOstrel), typeid(TCardDataForLisbane)},
+      {8, typeid(TCardDataForTalqo), typeid(TCardDataForTalqo)},
+      {9, typeid(TVesmarCardData), typeid(TCardDataForDunio)},
+      {10, typeid(TVesmarCardData), typeid(TCardDataForUlmo)},
+      {11, typeid(TVesmarCardData), typeid(TCardDataForLisbane)},
+  };
+  for (const Row& row : rows) {
+    auto serial = CreateSerialPanelCardData(row.Type);
+    auto vendor = CreateVendorPanelCardData(row.Type);
+    EXPECT_EQ(typeid(*serial), row.Serial) << row.Type;
+    EXPECT_EQ(typeid(*vendor), row.Vendor) << row.Type;
+    EXPECT_EQ(serial->ShopID, 7) << "Clear ran";
+  }
+}
+
+TEST_F(CardLayoutsFixture, LisbaneLinesAndTheStaffCut) {
+  auto card = CardFor<TCardDataForLisbane>(true);
+  card->CurrentPoint = 100;
+  card->UsePoint = 10;
+  card->AddPoint = 25;
+  card->TotalPoint = 115;
+  card->Messages()->Add(U("またのご来店をお待ちしております。"));  // 34 bytes
+  Slip->VisitTypes()->GetItem(0)->NextDate = EncodeDate(2024, 2, 10);
+  const QStringList lines = Lines(card->BuildPrintLines());
+  const QStringList want = {
+      U("ID:007-000123"),
+      QString(7, u' ') + U("鈴木 一郎 様"),
+      U("来店日:2024/1/10"),
+      U("担当者:山田"),
+      QString(26, u'-'),
+      U("前回ポイント: 100P"),
+      U("使用ポイント:  10P"),
+      U("追加ポイント:  25P"),
+      QString(26, u'-'),
+      U("現在ポイント: 115P"),
+      QString(26, u'-'),
+      U("次回: 2024/2/10"),
+      U("またのご来店をお待ちしてお"),
+  };
+  EXPECT_EQ(lines, want);
+
+  // A twelve-character family name is cut to (26 - 7) div 2 = 9 characters.
+  Staff->FamilyName = U("一二三四五六七八九十百千");
+  EXPECT_EQ(Lines(card->BuildPrintLines()).at(3), U("担当者:一二三四五六七八九"));
+  // A disabled first visit type prints a blank name.
+  Slip->VisitTypes()->GetItem(0)->SetEnabled(false);
+  EXPECT_EQ(Lines(card->BuildPrintLines()).at(3), U("担当者: "));
+}
+
+TEST_F(CardLayoutsFixture, MorventBenefitsFromTheSettings) {
+  auto card = CardFor<TCardDataForMorvent>(true);
+  card->AddPoint = 40;
+  card->CalcAddPoint();
+  EXPECT_EQ(card->AddPoint, 40) << "no point arithmetic";
+  ASSERT_EQ(card->BenefitLines()->Count(), 2);
+  EXPECT_EQ(card->BenefitLines()->Strings(0), U("2月9日まで割引"));
+  EXPECT_EQ(card->BenefitLines()->Strings(1), U("1月20日までドリンク"));
+  TStringList none;
+  TCardDataForMorvent::BuildBenefitLines(&none, 0);
+  EXPECT_EQ(none.Count(), 0);
+  const QStringList lines = Lines(card->BuildPrintLines());
+  EXPECT_EQ(lines.mid(4, 4), QStringList({QString(26, u'-'), U("2月9日まで割引"), U("1月20日までドリンク"), QString(26, u'-')}));
+}
+
+TEST_F(CardLayoutsFixture, QuillonCoursesPairAndReservationBonus) {
+  auto quillon = CardFor<TCardDataForQuillon>(false);
+  quillon->Sales = 10000;
+  quillon->SetCardType(2);
+  EXPECT_EQ(quillon->AddPoint, 200);  // one point per 50 yen
+  auto due = CardFor<TCardDataForQuillon>(false);
+  due->Sales = 10000;
+  due->IsPair = true;
+  due->SetCardType(0);
+  EXPECT_EQ(due->AddPoint, 3 * quillon->AddPoint);
+  due->IsPair = false;
+  due->CalcAddPoint();
+  EXPECT_EQ(due->AddPoint, 2 * quillon->AddPoint);
+
+  struct Row {
+    uint8_t Type;
+    int Bonus;
+  } rows[] = {{0, 100}, {1, 100}, {2, 50}};
+  for (const Row& row : rows) {
+    auto card = CardFor<TCardDataForQuillon>(false);
+    card->Sales = 1000;
+    card->CurrentPoint = 30;
+    card->SetReserve(true);
+    card->SetCardType(row.Type);
+    card->CalcTotalPoint();
+    EXPECT_EQ(card->ReservePoint, row.Bonus) << int(row.Type);
+    EXPECT_EQ(card->TotalPoint, 30 + card->AddPoint + row.Bonus) << int(row.Type);
+    const QString added = U(" 追加ポイント:") + QString::number(card->AddPoint + row.Bonus).rightJustified(4, u' ') + u'P';
+    EXPECT_TRUE(Lines(card->BuildPrintLines()).contains(added)) << int(row.Type);
+  }
+
+  auto colors = CardFor<TCardDataForQuillon>(false);
+  colors->SetCardType(1);
+  colors->InitDate = EncodeDate(2024, 1, 31);
+  colors->SetColorCustomerType(0);
+  EXPECT_EQ(FormatDateTime(F("yyyy/mm/dd"), colors->GetExpiryDate()), F("2024/07/30"));
+  EXPECT_EQ(colors->ColorTotalCount, 7);
+  colors->SetColorCustomerType(1);
+  EXPECT_EQ(colors->ColorTotalCount, 14);
+  EXPECT_EQ(colors->GetCourseName(), U("club colors(1年)"));
+  const QStringList lines = Lines(colors->BuildPrintLines());
+  EXPECT_EQ(lines.at(0), U(" 顧客ID：000123"));
+  EXPECT_TRUE(lines.contains(U(" 使用回数:0回/14回")));
+  EXPECT_TRUE(lines.contains(U(" 有効期限:2025/1/30")));
+}
+
+TEST_F(CardLayoutsFixture, OstrelTextCutAt240Bytes) {
+  struct Row {
+    const char* Name;
+    QString Last;
+    int WantBytes;
+  } rows[] = {
+      {"single bytes end at 240", F("xxxx"), 240},
+      {"a double-byte character at byte 240 is left out", U("ああ"), 239},
+  };
+  for (const Row& row : rows) {
+    auto card = CardFor<TCardDataForOstrel>(false);
+    card->SetSlip(Slip.get());
+    card->CustomerName = U("鈴木 一郎");
+    card->CustomerID = 123;
+    int remaining = 239 - Cp932Length(card->BuildPrintLines());  // message lines up to byte 239
+    ASSERT_GT(remaining, 24) << row.Name;
+    while (remaining > 24) {
+      card->Messages()->Add(QString(20, u'.'));
+      remaining -= 22;
+    }
+    card->Messages()->Add(QString(remaining - 2, u'.'));
+    card->Messages()->Add(row.Last);
+    const QString text = card->BuildPrintLines();
+    EXPECT_EQ(Cp932Length(text), row.WantBytes) << row.Name;
+    EXPECT_TRUE(text.startsWith(U("No.007-123\r\n鈴木 一郎 様\r\n来店日 2024/1/10\r\n担当 山田\r\n"))) << row.Name;
+  }
+}
+
+TEST_F(CardLayoutsFixture, CarnowStamps) {
+  TCardDataForFenwin2 stamp;
+  EXPECT_TRUE(stamp.Valid);
+  EXPECT_EQ(stamp.ShopID, 7);
+  EXPECT_EQ(stamp.Date, Date());
+  stamp.Perm = true;
+  stamp.Straight = true;
+  stamp.CalcStamp();
+  EXPECT_EQ(stamp.Off, 3000);
+  EXPECT_EQ(stamp.Point, 6);
+  EXPECT_EQ(stamp.MenusText(), F(",Perm,Straight"));
+  stamp.CustomerID = 25;
+  stamp.CustomerName = U("鈴木");
+  stamp.Date = EncodeDate(2024, 1, 10);
+  const QString text = stamp.GetText();
+  EXPECT_TRUE(text.startsWith(U("ID:25 鈴木 ") + FormatDateTime(FormatSettings().ShortDateFormat, stamp.Date)));
+  EXPECT_TRUE(text.endsWith(U(" [,Perm,Straight] ") + QChar(0xA5) + U("3,000 6")));
+  EXPECT_EQ(ToCp932(text).right(8), QByteArray("\\3,000 6"));
+  stamp.Cut = true;
+  stamp.Color = true;
+  stamp.CalcStamp();
+  EXPECT_EQ(stamp.Off, 4000);
+  EXPECT_EQ(stamp.Point, 8);
+
+  TCardDataForFenwin2List list;
+  EXPECT_EQ(list.FirstDate(), Date());
+  for (int day : {20, 5, 12}) {
+    auto s = std::make_unique<TCardDataForFenwin2>();
+    s->Date = EncodeDate(2024, 1, day) + 0.5;
+    s->CustomerID = day;
+    list.Add(std::move(s));
+  }
+  ASSERT_EQ(list.Count(), 3);
+  EXPECT_EQ(list.Items(0)->CustomerID, 5);
+  EXPECT_EQ(list.Items(2)->CustomerID, 20);
+  EXPECT_EQ(list.FindByDate(EncodeDate(2024, 1, 12))->CustomerID, 12);
+  EXPECT_EQ(list.FindByDate(EncodeDate(2024, 1, 13)), nullptr);
+  EXPECT_EQ(FormatDateTime(F("yyyy/mm/dd"), list.ExpiryDate()), F("2025/01/04"));
+  list.SortByDate(true);
+  EXPECT_EQ(list.Items(0)->CustomerID, 20);
+  list.Delete(0);
+  EXPECT_EQ(list.Items(0)->CustomerID, 5) << "ascending again after a change";
+}
+
+TEST_F(CardLayoutsFixture, CarnowPrintBalancesAndANewCard) {
+  TCardDataForFenwin2List history;
+  const struct {
+    int Day;
+    bool Perm, Cut;
+  } visits[] = {{5, true, false}, {12, false, true}, {20, false, false}};
+  for (const auto& v : visits) {
+    auto stamp = std::make_unique<TCardDataForFenwin2>();
+    stamp->CustomerID = 25;
+    stamp->CustomerName = U("鈴木");
+    stamp->Date = EncodeDate(2024, 3, v.Day);
+    stamp->Perm = v.Perm;
+    stamp->Cut = v.Cut;
+    stamp->CalcStamp();
+    history.Add(std::move(stamp));
+  }
+  TCardDataForFenwin2* current = history.Items(2);
+  EXPECT_EQ(CarnowCardPrintText(history, nullptr, false), QString());
+  const QStringList all = Lines(CarnowCardPrintText(history, current, false));
+  ASSERT_EQ(all.size(), 9);
+  EXPECT_EQ(all[0], U("ID:    25 鈴木 様"));
+  EXPECT_EQ(all[1], U("発 行 日：2024/03/05"));
+  EXPECT_EQ(all[2], U("有効期限：2025/03/04"));
+  EXPECT_EQ(all[4], U("日付  値引  残高  ﾎﾟｲﾝﾄ"));  // widths in bytes
+  EXPECT_EQ(all.mid(6), QStringList({F("0305  1000  9000  0002"), F("0312  0500  8500  0003"), F("0320  0000  8500  0003")}));
+
+  current->Cut = true;
+  current->CalcStamp();
+  const QStringList fresh = Lines(CarnowCardPrintText(history, current, true));
+  ASSERT_EQ(fresh.size(), 7);
+  EXPECT_EQ(fresh[1], U("発 行 日：2024/03/20"));
+  EXPECT_EQ(fresh[6], F("0320  0500  9500  0001"));
+}
+
+}  // namespace
+}  // namespace vesmar::test
