@@ -2,6 +2,7 @@
 
 #include "core/model/ShopClasses.h"
 #include "core/model/ShopDailyClasses.h"
+#include "core/settings/VesmarEnvironments.h"
 #include "frontdesk/staffplan/VesmarScheduleDm.h"
 
 #include <cmath>

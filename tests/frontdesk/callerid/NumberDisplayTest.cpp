@@ -40,7 +40,9 @@ class NumberDisplayTest : public ::testing::Test {
     monitor.join();
     EXPECT_TRUE(sent);
     TFormNumberDisplay* form = NumberDisplayController()->Find(QString::number(sender));
-    if (form) EXPECT_TRUE(QTest::qWaitFor([&] { return !form->LookupRunning(); }, 5000));
+    if (form) {
+      EXPECT_TRUE(QTest::qWaitFor([&] { return !form->LookupRunning(); }, 5000));
+    }
     QCoreApplication::processEvents();
     return form;
   }
