@@ -76,6 +76,13 @@ QString CardLayoutPointLine(const QString& label, int width, int value, const QS
   return label + QString::number(value).rightJustified(width, u' ') + suffix;
 }
 
+// The previous, used and added points, right-justified in `width` digits.
+void CardLayoutAddPointLines(TStringList& lines, int width, int previous, int used, int added) {
+  lines.Add(CardLayoutPointLine(QStringLiteral("前回ポイント:"), width, previous, QStringLiteral("P")));
+  lines.Add(CardLayoutPointLine(QStringLiteral("使用ポイント:"), width, used, QStringLiteral("P")));
+  lines.Add(CardLayoutPointLine(QStringLiteral("追加ポイント:"), width, added, QStringLiteral("P")));
+}
+
 // The next reservation's day and time, or the first visit type's next-visit date.
 void CardLayoutAddNextVisit(TStringList& lines, TVesmarSlip* slip, bool onlyAfterSlipDate) {
   if (!slip || !CardLayoutEnv().PrintNextDate) return;
@@ -156,9 +163,7 @@ QString TCardDataForLisbane::BuildPrintLines() {
   lines.Add(CardLayoutVisitLine(*this));
   if (Slip) lines.Add(CardLayoutStaffLineOf(CardLayoutFirstVisitType(Slip), CardLayoutEnv().StaffCaption));
   lines.Add(CardLayoutRule());
-  lines.Add(CardLayoutPointLine(QStringLiteral("前回ポイント:"), 4, CurrentPoint, QStringLiteral("P")));
-  lines.Add(CardLayoutPointLine(QStringLiteral("使用ポイント:"), 4, UsePoint, QStringLiteral("P")));
-  lines.Add(CardLayoutPointLine(QStringLiteral("追加ポイント:"), 4, AddPoint, QStringLiteral("P")));
+  CardLayoutAddPointLines(lines, 4, CurrentPoint, UsePoint, AddPoint);
   lines.Add(CardLayoutRule());
   lines.Add(CardLayoutPointLine(QStringLiteral("現在ポイント:"), 4, TotalPoint, QStringLiteral("P")));
   lines.Add(CardLayoutRule());
@@ -276,9 +281,7 @@ QString TCardDataForDunio::BuildPrintLines() {
   lines.Add(CardLayoutVisitLine(*this));
   if (Slip) lines.Add(CardLayoutStaffLineOf(CardLayoutFirstVisitType(Slip), CardLayoutEnv().StaffCaption));
   if (CardLayoutEnv().PrintPointDetail) {
-    lines.Add(CardLayoutPointLine(QStringLiteral("前回ポイント:"), 3, CurrentPoint, QStringLiteral("P")));
-    lines.Add(CardLayoutPointLine(QStringLiteral("使用ポイント:"), 3, UsePoint, QStringLiteral("P")));
-    lines.Add(CardLayoutPointLine(QStringLiteral("追加ポイント:"), 3, AddPoint, QStringLiteral("P")));
+    CardLayoutAddPointLines(lines, 3, CurrentPoint, UsePoint, AddPoint);
   }
   lines.Add(CardLayoutPointLine(QStringLiteral("合計ポイント:"), 3, TotalPoint, QStringLiteral("P")));
   CardLayoutAddNextVisit(lines, Slip, false);
@@ -311,9 +314,7 @@ QString TCardDataForUlmo::BuildPrintLines() {
       }
     }
   }
-  lines.Add(CardLayoutPointLine(QStringLiteral("前回ポイント:"), 4, CurrentPoint, QStringLiteral("P")));
-  lines.Add(CardLayoutPointLine(QStringLiteral("使用ポイント:"), 4, UsePoint, QStringLiteral("P")));
-  lines.Add(CardLayoutPointLine(QStringLiteral("追加ポイント:"), 4, AddPoint, QStringLiteral("P")));
+  CardLayoutAddPointLines(lines, 4, CurrentPoint, UsePoint, AddPoint);
   lines.Add(CardLayoutRule());
   lines.Add(CardLayoutPointLine(QStringLiteral("現在ポイント:"), 4, TotalPoint, QStringLiteral("P")));
   lines.Add(CardLayoutRule());
@@ -515,9 +516,7 @@ QString TCardDataForQuillon::BuildPrintLines() {
     lines.Add(CardLayoutStaffLineOf(CardLayoutFirstVisitType(Slip), QStringLiteral("担当者")));
   }
   lines.Add(CardLayoutRule());
-  lines.Add(CardLayoutPointLine(QStringLiteral("前回ポイント:"), 4, CurrentPoint, QStringLiteral("P")));
-  lines.Add(CardLayoutPointLine(QStringLiteral("使用ポイント:"), 4, UsePoint, QStringLiteral("P")));
-  lines.Add(CardLayoutPointLine(QStringLiteral("追加ポイント:"), 4, AddPoint + ReservePoint, QStringLiteral("P")));
+  CardLayoutAddPointLines(lines, 4, CurrentPoint, UsePoint, AddPoint + ReservePoint);
   lines.Add(CardLayoutRule());
   lines.Add(CardLayoutPointLine(QStringLiteral("現在ポイント:"), 4, TotalPoint, QStringLiteral("P")));
   lines.Add(CardLayoutRule());
