@@ -27,16 +27,6 @@ long long Minutes(double value) { return static_cast<long long>(std::floor(value
 
 double ToDouble(const QVariant& v) { return v.isNull() ? 0.0 : v.toDouble(); }
 
-const char* const InShopTables[] = {"_Slip.db",   "_Slip_R.db", "_Slip_V.db", "_Slip_C.db",  "_Slip_AP.db",
-                                    "_Slip_T.db", "_Slip_I.db", "_Slip_W.db", "_Slip_Ms.db", "_Slip_TD.db"};
-
-// The quoted column names of a table, in table order, comma-separated.
-QString UpgradeColumnList(TDbSession& session, const QString& table) {
-  QStringList names;
-  for (const auto& c : session.Columns(table)) names << Q(c.Name);
-  return names.join(u',');
-}
-
 }  // namespace
 
 const char* const TDModuleUpgrade::TechSnapshotName = "Menu_T_Snapshot";
@@ -91,6 +81,13 @@ QString TDModuleUpgrade::T(const QString& table) { return FSession->TableIdent(t
 
 int TDModuleUpgrade::Exec(const QString& sql, const QVariantList& params) {
   return FSession->ExecNative(sql, params);
+}
+
+// Whether a row of the table meets the condition: an update that would change nothing is
+// not run (it is still a write, and waits for the damage check).
+bool TDModuleUpgrade::AnyRow(const QString& table, const QString& condition) {
+  return FSession->SelectValue(QStringLiteral("SELECT EXISTS (SELECT 1 FROM %1 WHERE %2)").arg(table, condition))
+             .toInt() != 0;
 }
 
 // ---------------------------------------------------------------- field additions
@@ -665,12 +662,14 @@ void TDModuleUpgrade::RefreshPrepaidItemTypes() {
   if (!FSession->TableExists("Prepaid") || !FSession->TableExists("Menu_Prepaid") ||
       !HasField("Prepaid", "ItemType"))
     return;
-  TDbTransaction tx(*FSession);
   // Only the rows whose kind differs from their menu's are written.
   const QString kind =
       QStringLiteral("(SELECT m.\"ItemType\" FROM %2 m WHERE m.\"PrepaidID\" = %1.\"PrepaidID\")")
           .arg(T("Prepaid"), T("Menu_Prepaid"));
-  Exec(QStringLiteral("UPDATE %1 SET \"ItemType\" = %2 WHERE \"ItemType\" IS NOT %2").arg(T("Prepaid"), kind));
+  const QString differs = QStringLiteral("\"ItemType\" IS NOT %1").arg(kind);
+  if (!AnyRow(T("Prepaid"), differs)) return;
+  TDbTransaction tx(*FSession);
+  Exec(QStringLiteral("UPDATE %1 SET \"ItemType\" = %2 WHERE %3").arg(T("Prepaid"), kind, differs));
   tx.Commit();
 }
 
@@ -743,11 +742,22 @@ void TDModuleUpgrade::CopyNewMenus(bool tech) {
       }
     }
   }
+  // The snapshot is made again only when its numbers differ from the master's (new menus
+  // are found by number): a start with nothing new writes nothing.
   try {
-    TDbTransaction tx(*FSession);
-    if (FSession->TableExists(snapshot)) Exec(QStringLiteral("DROP TABLE ") + T(snapshot));
-    Exec(QStringLiteral("CREATE TABLE %1 AS SELECT * FROM %2").arg(Q(snapshot), T(master)));
-    tx.Commit();
+    bool same = false;
+    if (posted == 0 && FSession->TableExists(snapshot))
+      same = FSession->SelectValue(QStringLiteral("SELECT NOT EXISTS (SELECT 1 FROM %2 WHERE %1 NOT IN (SELECT %1 "
+                                                  "FROM %3 WHERE %1 IS NOT NULL)) AND NOT EXISTS (SELECT 1 FROM %3 "
+                                                  "WHERE %1 NOT IN (SELECT %1 FROM %2 WHERE %1 IS NOT NULL))")
+                                       .arg(Q(key), T(master), T(snapshot)))
+                 .toInt() == 1;
+    if (!same) {
+      TDbTransaction tx(*FSession);
+      if (FSession->TableExists(snapshot)) Exec(QStringLiteral("DROP TABLE ") + T(snapshot));
+      Exec(QStringLiteral("CREATE TABLE %1 AS SELECT * FROM %2").arg(Q(snapshot), T(master)));
+      tx.Commit();
+    }
   } catch (const EDatabaseError&) {
   }
   FSession->SchemaChanged();
@@ -763,11 +773,13 @@ void TDModuleUpgrade::CheckNewMenus() {
 
 void TDModuleUpgrade::CheckCustomerKeys() {
   const int parts = FSettings.CustomerKeySetted ? 1 : 6;
-  auto part = [&](int i, const QString& sql) {
+  // Each update is run only when a row needs it.
+  auto part = [&](int i, const QString& table, const QString& set, const QString& condition) {
     Log(U("○伝票顧客関連のデータを確認しています(%1/%2)").arg(i).arg(parts));
     try {
+      if (!AnyRow(table, condition)) return;
       TDbTransaction tx(*FSession);
-      Exec(sql);
+      Exec(QStringLiteral("UPDATE %1 SET %2 WHERE %3").arg(table, set, condition));
       tx.Commit();
     } catch (const EDatabaseError&) {
     }
@@ -777,16 +789,16 @@ void TDModuleUpgrade::CheckCustomerKeys() {
     return real.isEmpty() ? Q(U(t)) : T(U(t));
   };
   // Only the rows whose key differs are written: a start on a settled folder writes nothing.
-  part(1, QStringLiteral("UPDATE %1 SET \"CustomerKey\" = %2 WHERE \"CustomerKey\" IS NOT %2")
-              .arg(ident("Customer"), KeySql("ShopID", "CustomerID")));
+  const QString key = KeySql("ShopID", "CustomerID");
+  part(1, ident("Customer"), QStringLiteral("\"CustomerKey\" = ") + key,
+       QStringLiteral("\"CustomerKey\" IS NOT ") + key);
   if (parts == 1) return;
   int i = 2;
   for (const char* t : {"Slip", "Slip_R", "Slip_V"})
-    part(i++, QStringLiteral("UPDATE %1 SET \"CustomerShopID\" = \"ShopID\" WHERE \"CustomerShopID\" IS NULL")
-                  .arg(ident(t)));
+    part(i++, ident(t), QStringLiteral("\"CustomerShopID\" = \"ShopID\""), QStringLiteral("\"CustomerShopID\" IS NULL"));
   for (const char* t : {"Slip", "Slip_R"})
-    part(i++, QStringLiteral("UPDATE %1 SET \"CustomerKey\" = %2 WHERE \"CustomerKey\" IS NULL")
-                  .arg(ident(t), KeySql("CustomerShopID", "CustomerID")));
+    part(i++, ident(t), QStringLiteral("\"CustomerKey\" = ") + KeySql("CustomerShopID", "CustomerID"),
+         QStringLiteral("\"CustomerKey\" IS NULL"));
   FSettings.CustomerKeySetted = true;
 }
 
@@ -828,40 +840,14 @@ bool TDModuleUpgrade::CheckCustomerKeyIndex() {
   return added;
 }
 
-// The in-shop tables are packed one by one, never the database file as a whole: SQLite
-// reuses the space of deleted rows by itself, and a VACUUM would rewrite all the settled
-// data, write a journal the size of the file and hold every other PC out meanwhile. A table
-// that holds rows is rewritten in place (its rows copied out and back in one transaction,
-// rowids kept), which compacts its own pages and keeps its structure and indexes; an empty
-// table needs nothing. The cost follows the in-shop rows alone.
+// Packing the in-shop tables: a table of the original's files kept its deleted records
+// until it was packed. SQLite reuses the space of deleted rows by itself, so there is
+// nothing to pack: the tables are left as they are (a rewrite would only write the same
+// rows again, and a VACUUM would rewrite all the settled data and hold every other PC out
+// meanwhile). The step keeps its lines in the log.
 void TDModuleUpgrade::PackInShopTables() {
   if (FSettings.ShopID <= 0) return;
   Log(U("来店中データの調整中..."));
-  const QString copy = QStringLiteral("temp.\"UpgradeInShopPack\"");
-  try {
-    for (const char* t : InShopTables) {
-      if (!FSession->TableExists(U(t))) continue;
-      const QString table = T(U(t));
-      if (FSession->SelectValue(QStringLiteral("SELECT EXISTS (SELECT 1 FROM %1)").arg(table)).toInt() == 0)
-        continue;
-      TDbTransaction tx(*FSession);
-      FSession->ExecNative(QStringLiteral("DROP TABLE IF EXISTS ") + copy);
-      FSession->ExecNative(QStringLiteral("CREATE TABLE %1 AS SELECT rowid AS \"UpgradeRowID\", * FROM %2")
-                               .arg(copy, table));
-      FSession->ExecNative(QStringLiteral("DELETE FROM ") + table);
-      FSession->ExecNative(
-          QStringLiteral("INSERT INTO %1 (rowid, %2) SELECT \"UpgradeRowID\", %2 FROM %3 ORDER BY 1")
-              .arg(table, UpgradeColumnList(*FSession, U(t)), copy));
-      FSession->ExecNative(QStringLiteral("DROP TABLE ") + copy);
-      tx.Commit();
-    }
-  } catch (const EDatabaseError&) {
-    // Another PC is writing: the tables left are packed at a later start.
-    try {
-      FSession->ExecNative(QStringLiteral("DROP TABLE IF EXISTS ") + copy);
-    } catch (const EDatabaseError&) {
-    }
-  }
   Log(U("○来店中データを調整しました"));
 }
 

@@ -98,6 +98,7 @@ class TDModuleUpgrade {
   void EndProgress() const;
   QString T(const QString& table);  // quoted identifier of an existing table
   int Exec(const QString& sql, const QVariantList& params = {});
+  bool AnyRow(const QString& table, const QString& condition);
   void RunFills(int step);
   void FillCustomerDates();
   void FillIntroducedStaff();

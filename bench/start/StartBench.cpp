@@ -8,9 +8,9 @@
 // to date (every probe answers "は最新です"), as a whole and step by step, and the creation of
 // the master, customer and slip data modules: the steps whose cost differs between the small
 // and the large folder are the ones that grow with the rows. The last start's Db_Check.log
-// is checked to hold no change. The first write of a connection runs the data layer's damage
-// check (PRAGMA quick_check) over the whole file: it is timed on its own, and in the step
-// table it falls to the first step that writes.
+// is checked to hold no change. The data layer's damage check (PRAGMA quick_check over the
+// whole file) runs in the background from the start and the first write waits for it; an
+// up-to-date maintenance writes nothing, so it waits for none. The check is timed on its own.
 //
 //   bench_start <Vesmar_J> [--runs N] [--root DIR] [--large DIR] [--no-large]
 //     --root DIR   where the folders are made (kept; a generated folder is reused)
@@ -262,8 +262,8 @@ int main(int argc, char** argv) {
   }
   for (TFolder& f : folders) {
     f.Steps = StartBenchInProcess(f.Dir);
-    std::printf("%s: maintenance on an up-to-date folder %.0f ms (of which the damage check before the first write, "
-                "PRAGMA quick_check, %.0f ms); data modules: master %.0f ms, customer %.0f ms, last visits %.0f ms, "
+    std::printf("%s: maintenance on an up-to-date folder %.0f ms (the damage check, PRAGMA quick_check, in the "
+                "background: %.0f ms); data modules: master %.0f ms, customer %.0f ms, last visits %.0f ms, "
                 "slip %.0f ms\n",
                 f.Name, f.Steps.Whole, f.Steps.DamageCheck, f.Steps.Master, f.Steps.Customer, f.Steps.LastVisit,
                 f.Steps.Slip);

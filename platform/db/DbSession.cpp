@@ -8,6 +8,7 @@
 #include <QFileInfo>
 #include <QMutex>
 #include <QThread>
+#include <QWaitCondition>
 
 #include <sqlite3.h>
 
@@ -15,8 +16,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <map>
 #include <set>
+#include <thread>
 
 namespace {
 
@@ -44,6 +47,8 @@ struct SessionFileRegistry {
   QMutex Mutex;
   std::set<QString> Checked;
   std::set<QString> Damaged;
+  std::set<QString> Checking;  // a background check is reading the file
+  QWaitCondition CheckDone;    // signalled whenever a background check ends
   std::map<QString, int> Open;
 };
 SessionFileRegistry& SessionFiles() {
@@ -64,6 +69,67 @@ QString SessionDamageMessage(const QString& file) {
              "データベースファイル %1 が壊れています。これ以上壊れないよう、データの保存を止めました。"
              "プログラムを終了し、バックアップからデータを戻してください。")
       .arg(QDir::toNativeSeparators(file));
+}
+
+// The background damage checks: each on a read-only connection of its own. At the end
+// of the program a check still reading is interrupted and waited for.
+struct SessionBackgroundChecks {
+  QMutex Mutex;
+  std::vector<std::thread> Threads;
+  std::set<sqlite3*> Running;
+  ~SessionBackgroundChecks() {
+    {
+      QMutexLocker lock(&Mutex);
+      for (sqlite3* db : Running) sqlite3_interrupt(db);
+    }
+    for (auto& t : Threads)
+      if (t.joinable()) t.join();
+  }
+};
+SessionBackgroundChecks& BackgroundChecks() {
+  SessionFiles();  // made first, so it outlives the checks' threads
+  static SessionBackgroundChecks checks;
+  return checks;
+}
+
+// The quick check on its own connection: "ok", the findings, or an empty list when the
+// check could not run (busy, interrupted, cannot open): the first write then checks itself.
+enum class TSessionCheckResult { Intact, Damaged, NotRun };
+TSessionCheckResult SessionQuickCheck(const QString& fileName, QStringList& findings) {
+  sqlite3* db = nullptr;
+  const QByteArray path = QFile::encodeName(fileName);
+  if (sqlite3_open_v2(path.constData(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK) {
+    sqlite3_close_v2(db);
+    return TSessionCheckResult::NotRun;
+  }
+  {
+    QMutexLocker lock(&BackgroundChecks().Mutex);
+    BackgroundChecks().Running.insert(db);
+  }
+  sqlite3_busy_timeout(db, TDbSession::DefaultBusyTimeoutMs);
+  TSessionCheckResult result = TSessionCheckResult::NotRun;
+  sqlite3_stmt* stmt = nullptr;
+  int rc = sqlite3_prepare_v2(db, "PRAGMA main.quick_check(20)", -1, &stmt, nullptr);
+  if (rc == SQLITE_OK) {
+    while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+      const QString line = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0)));
+      if (line != QLatin1String("ok")) findings << line;
+    }
+  }
+  const int primary = rc & 0xFF;
+  if (rc == SQLITE_DONE)
+    result = findings.isEmpty() ? TSessionCheckResult::Intact : TSessionCheckResult::Damaged;
+  else if (primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB) {
+    findings << QString::fromUtf8(sqlite3_errmsg(db));
+    result = TSessionCheckResult::Damaged;
+  }
+  sqlite3_finalize(stmt);
+  {
+    QMutexLocker lock(&BackgroundChecks().Mutex);
+    BackgroundChecks().Running.erase(db);
+  }
+  sqlite3_close_v2(db);
+  return result;
 }
 
 // SQLite's application id in the header of the databases this layer makes ("VSMR").
@@ -480,14 +546,52 @@ void TDbSession::CheckForDamage() {
   SessionFileAdd(SessionFiles().Checked, FFileName);
 }
 
+// The start of the program runs the check in the background, so neither the start nor an
+// up-to-date maintenance waits for it; a write that comes first waits for its end.
+void TDbSession::StartDamageCheckInBackground(const QString& folder) {
+  const QString fileName = QDir(NormalizeFolder(folder.isEmpty() ? DefaultFolder() : folder))
+                               .filePath(QLatin1String(DatabaseFileName));
+  if (!QFileInfo(fileName).isFile()) return;
+  auto& files = SessionFiles();
+  {
+    QMutexLocker lock(&files.Mutex);
+    if (files.Checked.count(fileName) || files.Damaged.count(fileName) || files.Checking.count(fileName)) return;
+    files.Checking.insert(fileName);
+  }
+  auto& checks = BackgroundChecks();
+  QMutexLocker lock(&checks.Mutex);
+  checks.Threads.emplace_back([fileName] {
+    QStringList findings;
+    const TSessionCheckResult result = SessionQuickCheck(fileName, findings);
+    auto& files = SessionFiles();
+    QMutexLocker lock(&files.Mutex);
+    files.Checking.erase(fileName);
+    // A file stays checked while the program holds a connection to it.
+    if (result == TSessionCheckResult::Intact && files.Open.count(fileName)) files.Checked.insert(fileName);
+    if (result == TSessionCheckResult::Damaged) {
+      files.Damaged.insert(fileName);
+      qWarning("damage check of %s: %s", qPrintable(fileName), qPrintable(findings.join(QStringLiteral("; "))));
+    }
+    files.CheckDone.wakeAll();
+  });
+}
+
+void TDbSession::WaitForBackgroundCheck(const QString& fileName) {
+  auto& files = SessionFiles();
+  QMutexLocker lock(&files.Mutex);
+  while (files.Checking.count(fileName)) files.CheckDone.wait(&files.Mutex);
+}
+
 // Before a statement that writes: the damage check, once; refused while damage is known.
-// The layer's own pragmas and ATTACH do not write the file's data.
+// The layer's own pragmas, ATTACH and the start of a transaction do not write the file's
+// data (an up-to-date maintenance begins its steps' transactions and writes nothing).
 void TDbSession::BeforeWrite(sqlite3_stmt* stmt) {
   if (FChecking || sqlite3_stmt_readonly(stmt)) return;
   const char* sql = sqlite3_sql(stmt);
   if (sql && (qstrnicmp(sql, "PRAGMA", 6) == 0 || qstrnicmp(sql, "ATTACH", 6) == 0 ||
-              qstrnicmp(sql, "DETACH", 6) == 0))
+              qstrnicmp(sql, "DETACH", 6) == 0 || qstrnicmp(sql, "BEGIN", 5) == 0))
     return;
+  if (!FChecked) WaitForBackgroundCheck(FFileName);
   if (WritesStopped()) RaiseDamaged(QStringLiteral("write refused after damage was found: %1").arg(QString::fromUtf8(sql)));
   if (!FChecked) {
     if (SessionFileIn(SessionFiles().Checked, FFileName))

@@ -138,6 +138,11 @@ class TDbSession : public std::enable_shared_from_this<TDbSession> {
   // Whether this program has found the file damaged (writes are refused then).
   bool WritesStopped() const;
   static void ForgetCheckedFiles();  // benchmarks: check again
+  // Runs the check of the folder's database on a read-only connection of its own in the
+  // background (once per program run); a write that comes before its end waits for it, and
+  // damage it finds stops every write as the check before a write does.
+  static void StartDamageCheckInBackground(const QString& folder);
+  static void WaitForBackgroundCheck(const QString& fileName);
 
   // Creates an empty file for the shared folders: mode 0666 minus the umask (SQLite's own
   // files would take 0644 whatever the umask). False when it exists or cannot be made.

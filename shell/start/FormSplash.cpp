@@ -4,11 +4,13 @@
 #include "core/settings/VesmarEnvironments.h"
 #include "core/support/XvUtils.h"
 #include "database/DModuleMaintenance.h"
+#include "platform/db/DbSession.h"
 #include "platform/rtl/WidthMap.h"
 #include "platform/sys/XvWTSUtils.h"
 #include "shell/start/VesmarApplication.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFileInfo>
 #include <QFontDatabase>
 #include <QGuiApplication>
@@ -147,6 +149,13 @@ void TFormSplash::FormActivate() {
     repaint();
     if (!FMaintenanceDone) {
       FMaintenanceDone = true;
+      // The damage check reads the whole file: in the background, so that the start does
+      // not wait for it; the first write waits for its end.
+      if (Environment && !Environment->DatabaseDir.isEmpty() &&
+          QFileInfo::exists(QDir(Environment->DatabaseDir).filePath(QLatin1String(TDbSession::DatabaseFileName)))) {
+        TDbSession::ForFolder(Environment->DatabaseDir);
+        TDbSession::StartDamageCheckInBackground(Environment->DatabaseDir);
+      }
       changed = RunDatabaseMaintenance(
           FLog.get(), [this](QObject* sender, const QString& text) { SetProgressText(sender, text); });
     }

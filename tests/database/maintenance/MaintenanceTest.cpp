@@ -183,6 +183,20 @@ TEST_F(MaintenanceTest, EmptyFolderIsBuiltAndASecondStartChangesNothing) {
   EXPECT_TRUE(sawShop);
   EXPECT_TRUE(second.contains(U("[2024/05/02 09:00:00]◎店顧客は登録されています")));
   EXPECT_TRUE(second.contains(U("[2024/05/02 09:00:00]○伝票顧客関連のデータを確認しています(1/1)")));
+
+  // A start on an up-to-date folder writes nothing (so it never waits for the damage check):
+  // the file's change counter stays as it was, with in-shop rows and a menu taken in before.
+  FSession->ExecNative(QStringLiteral("INSERT INTO _Slip (ShopID, SlipID, CustomerID) VALUES (1, 7, 10)"));
+  FSession->ExecNative(QStringLiteral("INSERT INTO Menu_T (TechID, Status, Price) VALUES (90, 0, 3000)"));
+  RunDatabaseMaintenance(nullptr, nullptr);
+  auto changeCounter = [&] {
+    QFile f(QDir(Data()).filePath(QLatin1String(TDbSession::DatabaseFileName)));
+    return f.open(QIODevice::ReadOnly) ? f.read(28).mid(24) : QByteArray();
+  };
+  const QByteArray counter = changeCounter();
+  ASSERT_EQ(counter.size(), 4);
+  RunDatabaseMaintenance(nullptr, nullptr);
+  EXPECT_EQ(changeCounter(), counter) << "an up-to-date start wrote into the database";
 }
 
 // An older data folder: the tables with their first fields and a few rows.

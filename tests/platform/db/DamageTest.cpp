@@ -144,6 +144,41 @@ TEST(DbDamage, DamageFoundLaterStopsEveryWrite) {
   EXPECT_TRUE(ReadBytes(DamageDbFile(folder)) == before) << "the damaged file was written";
 }
 
+// The start runs the check in the background: beginning a transaction writes nothing and
+// waits for no check (an up-to-date maintenance only begins and ends its steps'
+// transactions); the first write waits for the background check and is refused on damage.
+TEST(DbDamage, TheBackgroundCheckStopsTheFirstWrite) {
+  TempFolder folder;
+  DamageMakeFolder(folder.Path());
+  DamageMiddle(DamageDbFile(folder));
+  const QByteArray before = ReadBytes(DamageDbFile(folder));
+  {
+    TDbSession s(folder.Path());
+    {
+      TDbTransaction tx(s);
+      EXPECT_EQ(s.SelectValue(QStringLiteral("SELECT COUNT(*) FROM \"Small\"")).toInt(), 0);
+      tx.Commit();
+    }
+    TDbSession::StartDamageCheckInBackground(folder.Path());
+    try {
+      s.ExecSql(QStringLiteral("INSERT INTO \"Small.db\" VALUES (1)"));
+      ADD_FAILURE() << "wrote into a damaged database";
+    } catch (const EDatabaseError& e) {
+      DamageExpectMessage(e);
+    }
+  }
+  EXPECT_TRUE(ReadBytes(DamageDbFile(folder)) == before) << "the damaged file was written";
+
+  TempFolder intact;
+  DamageMakeFolder(intact.Path());
+  TDbSession s(intact.Path());
+  TDbSession::StartDamageCheckInBackground(intact.Path());
+  s.ExecSql(QStringLiteral("INSERT INTO \"Small.db\" VALUES (1)"));
+  TDbSession::WaitForBackgroundCheck(DamageDbFile(intact));
+  s.ExecSql(QStringLiteral("INSERT INTO \"Small.db\" VALUES (2)"));
+  EXPECT_EQ(s.SelectValue(QStringLiteral("SELECT COUNT(*) FROM \"Small\"")).toInt(), 2);
+}
+
 // ---- engine errors as the staff see them -------------------------------------------------
 
 void DbErrorsExpectClean(const EDatabaseError& e, TDbErrorKind kind, const QString& says) {
