@@ -154,6 +154,7 @@ int TMarzelItemImport::RunImport() {
   try {
     TDbTransaction transaction(session);
     const int c = UpdateCategories(categories);
+    if (OnCategoriesUpdated) OnCategoriesUpdated();
     const int i = UpdateItems(items);
     transaction.Commit();
     FCaptionUndo.clear();
@@ -222,7 +223,11 @@ int TMarzelItemImport::UpdateCategories(const std::vector<TMarzelCsvRecord>& cat
 int TMarzelItemImport::UpdateItems(const std::vector<TMarzelCsvRecord>& items) {
   Log.Add(QStringLiteral("----- 商品データのインポート -----"));
   int count = 0;
+  const int lines = static_cast<int>(items.size());
+  int line = 0;
+  if (OnProgress) OnProgress(lines, 0);
   for (const auto& r : items) {
+    if (OnProgress) OnProgress(lines, ++line);
     const int catalogueID = MarzelPositiveInt(r.Field(0));
     if (catalogueID < 1) continue;  // a header or a line without an item
     const int id = catalogueID - IDChangeValue;

@@ -64,6 +64,9 @@ class TMarzelItemImport {
   TSupplier* Supplier = nullptr;                  // for added items
   TStringList Log;
   int SkippedCount = 0;
+  // The wizard's views: the map once the categories are done, the items' progress by line.
+  std::function<void()> OnCategoriesUpdated;
+  std::function<void(int maximum, int position)> OnProgress;
 
   // The codes and names of the category file after its header ("code:name" lines).
   QStringList SourceCategories() const;

@@ -1,6 +1,7 @@
 // The catalogue import from CP932 CSV files into the retail master data of a real data folder,
 // saved through the master data module.
 #include "database/aggregation/MarzelImportItem.h"
+#include "database/aggregation/MarzelImportItemDlg.h"
 
 #include "MarzelTestSupport.h"
 
@@ -8,6 +9,17 @@
 #include "master/VesmarMasterDm.h"
 #include "platform/inifile/IniFiles.h"
 #include "platform/rtl/Cp932.h"
+
+#include "ui/controls/VesmarDialogs.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QSpinBox>
+#include <QStackedWidget>
+#include <QTableWidget>
 
 #include <gtest/gtest.h>
 
@@ -178,4 +190,64 @@ TEST(MarzelImport, FailedSaveRollsBackTablesListsAndMap) {
   EXPECT_EQ(ItemCategoryList->FindByID(4)->GetCaption(), QStringLiteral("シャンプー"));
   EXPECT_EQ(ItemMenuList->FindByID(1)->GetCaption(), QStringLiteral("旧名"));
   EXPECT_EQ(f.Import.CategoryMap.Values(QStringLiteral("C2")), QStringLiteral("0"));
+}
+
+// The wizard offscreen: files, the map typed into its editor, the options, the run with the
+// map shown, and the restart notice; a missing file and a cancel that is asked about.
+TEST(MarzelImportDlg, WizardRunsTheImportAndKeepsTheMap) {
+  MarzelImportFixture f(kMarzelCategories, QStringLiteral("30001,C1,,,新しい名前,1200\n30010,C2,,,追加,1500\n"));
+  TScriptedDialogs dialogs;
+  TMarzelImportItemDlg* dlg = GetMarzelImportItemDlg();
+  dlg->LogFileName = f.Import.LogFileName;
+  QStringList seen;
+  dialogs.Push(TDialogAnswer::FormDriven([&](QDialog&) {
+    EXPECT_EQ(dlg->PageMain->currentWidget(), dlg->SheetStart);
+    EXPECT_FALSE(dlg->ButtonBack->isVisibleTo(dlg));
+    dlg->EBoxMarzelCategoryFileName->setText(f.Import.CategoryFileName + QStringLiteral(".missing"));
+    dlg->EBoxMarzelItemFileName->setText(f.Import.ItemFileName);
+    dlg->ButtonOK->Click();  // "どちらかあるいは両方のファイルが見つかりません"
+    EXPECT_EQ(dlg->PageMain->currentWidget(), dlg->SheetStart);
+    dlg->EBoxMarzelCategoryFileName->setText(f.Import.CategoryFileName);
+    dlg->ButtonOK->Click();
+    EXPECT_EQ(dlg->PageMain->currentWidget(), dlg->SheetCategoryMap);
+    for (int i = 0; i < dlg->LBoxSrc->count(); ++i) seen << dlg->LBoxSrc->item(i)->text();
+    EXPECT_EQ(dlg->VLCategoryMap->rowCount(), 2);
+    EXPECT_EQ(dlg->VLCategoryMap->item(0, 0)->text(), QStringLiteral("C1"));
+    EXPECT_FALSE(dlg->VLCategoryMap->item(0, 0)->flags() & Qt::ItemIsEditable);
+    dlg->VLCategoryMap->item(0, 1)->setText(QStringLiteral("4"));
+    dlg->ButtonOK->Click();
+    EXPECT_EQ(dlg->PageMain->currentWidget(), dlg->SheetOption);
+    EXPECT_EQ(dlg->SBoxIDMinus->value(), 30000);
+    dlg->ButtonOK->Click();
+    EXPECT_TRUE(dlg->LabelConfirm->text().contains(QStringLiteral("インポートを開始します")));
+    dlg->ButtonCancel->Click();  // asked, and answered Cancel: the wizard stays
+    EXPECT_EQ(dlg->PageMain->currentWidget(), dlg->SheetConfirm);
+    dlg->ButtonOK->Click();  // the run
+    EXPECT_EQ(dlg->PageMain->currentWidget(), dlg->SheetRun);
+    EXPECT_EQ(dlg->ButtonOK->Caption(), QStringLiteral("完了"));
+    EXPECT_FALSE(dlg->ButtonCancel->isEnabled());
+    EXPECT_TRUE(dlg->MemoLog->toPlainText().contains(QStringLiteral("追加:10:追加")));
+    EXPECT_EQ(dlg->ProgressBar->value(), dlg->ProgressBar->maximum());
+    dlg->ButtonOK->Click();
+    return dlg->ModalResult();
+  }));
+  dialogs.Push(TDialogAnswer::Message(mrOk));      // the missing file
+  dialogs.Push(TDialogAnswer::Message(mrCancel));  // "処理が完了していませんが終了してよろしいですか?"
+  dialogs.Push(TDialogAnswer::Message(mrOk));      // the map after the categories
+  dialogs.Push(TDialogAnswer::Message(mrOk));      // the restart notice
+  EXPECT_EQ(dlg->Execute(), mrOk);
+  EXPECT_EQ(dialogs.Pending(), 0);
+  EXPECT_EQ(seen, (QStringList{QStringLiteral("C1:ヘア ケア"), QStringLiteral("C2:スタイリング剤")}));
+  QStringList texts;
+  for (const auto& q : dialogs.Log()) texts << q.Text;
+  ASSERT_EQ(texts.size(), 5);
+  EXPECT_EQ(texts[1], QStringLiteral("どちらかあるいは両方のファイルが見つかりません"));
+  EXPECT_TRUE(texts[3].startsWith(QStringLiteral("C1=4\r\nC2="))) << texts[3].toStdString();
+  EXPECT_TRUE(texts[4].startsWith(QStringLiteral("データのインポートを有効にするには")));
+  EXPECT_EQ(f.Folder.Value(QStringLiteral("SELECT Caption FROM Cate_I WHERE CategoryID = 4")).toString(),
+            QStringLiteral("ヘア ケア"));
+  const int added = TIniFile(EnvironmentFileName).ReadInteger(QStringLiteral("MarzelCategoryMap"), QStringLiteral("C2"), 0);
+  EXPECT_GT(added, 4);
+  EXPECT_EQ(f.Folder.Value(QStringLiteral("SELECT CategoryID FROM Menu_I WHERE ItemID = 10")).toInt(), added);
+  EXPECT_TRUE(FromCp932(ReadBytes(f.Import.LogFileName)).contains(QStringLiteral("追加:10:追加")));
 }
