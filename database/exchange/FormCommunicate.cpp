@@ -1,5 +1,7 @@
 #include "database/exchange/FormCommunicate.h"
 
+#include "database/exchange/CommunicateConfigDlg.h"
+
 #include "core/model/ShopClasses.h"
 #include "core/settings/VesmarEnvironments.h"
 #include "database/exchange/DModuleCommunicate.h"
@@ -141,6 +143,9 @@ TFormCommunicate::TFormCommunicate(QWidget* parent) : TFormCustomChild(parent) {
     if (OnSendMail) OnSendMail();
   };
   ButtonRecv->OnClick = [this](QObject*) { ButtonRecvClick(); };
+  ButtonCommunicateConfig->OnClick = [this](QObject*) {
+    if (GetCommunicateConfigDlg()->Execute()) RefreshPage();
+  };
 }
 
 QString TFormCommunicate::ReceivedFileKind(const QString& fileName) {

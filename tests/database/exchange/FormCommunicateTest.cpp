@@ -4,11 +4,17 @@
 #include "ExchangeFolder.h"
 
 #include "core/settings/VesmarEnvironments.h"
+#include "core/model/ShopClasses.h"
+#include "database/exchange/CommunicateConfigDlg.h"
 #include "database/exchange/DModuleCommunicate.h"
 #include "database/exchange/FormCommunicate.h"
 #include "platform/inifile/IniFiles.h"
+#include "ui/controls/VesmarDialogs.h"
 
 #include <QCheckBox>
+#include <QListWidget>
+#include <QSpinBox>
+#include <QTabWidget>
 #include <QPlainTextEdit>
 #include <QTableWidget>
 
@@ -105,4 +111,55 @@ TEST(ExchangeFormCommunicate, ReceiveStartsTheReceiverAndStoresAPlainDate) {
   EXPECT_TRUE(quit);
   EXPECT_EQ(TIniFile(Environment->EnvironmentFileName).ReadString(QStringLiteral("Receive"), QStringLiteral("LastDate"), {}),
             QStringLiteral("2024-03-09"));
+}
+
+// The settings dialog from the page's button: copies shown, this PC's own shop not offered
+// as another's, OK saving [Communicate], [FTP] and the chosen shops, Cancel saving nothing.
+TEST(ExchangeCommunicateConfig, OkSavesTheCopiesAndTheOtherShopsCancelNothing) {
+  ExchangeFolder f(QStringLiteral("[ApplicationKind]\nFRONT=1\n[FTP]\nServerName=ftp.example.jp\nPassword=secret\n"
+                                  "Passive=0\n[ExtraReceiveFolder]\nShop_2=駅前店\nShop_1=本店\n"));
+  ASSERT_NE(ShopList, nullptr);
+  ShopList->AddItem(TShop::NewWithID(1, QStringLiteral("本店")).release(), false);
+  ShopList->AddItem(TShop::NewWithID(2, QStringLiteral("駅前店")).release(), false);
+  ShopList->AddItem(TShop::NewWithID(3, QStringLiteral("北口店")).release(), false);
+  std::unique_ptr<TFormCommunicate> page(CreateChildPage<TFormCommunicate>());
+  TScriptedDialogs dialogs;
+  auto drive = [&](bool ok) {
+    dialogs.Push(TDialogAnswer::FormDriven([ok](QDialog& form) {
+      auto& d = static_cast<TCommunicateConfigDlg&>(form);
+      EXPECT_EQ(d.PageMain->currentIndex(), 0);
+      EXPECT_FALSE(d.CBoxPASV->isChecked());
+      QListWidget* shops = d.CLBoxExtraReceive;
+      EXPECT_TRUE(shops->isEnabled());
+      EXPECT_EQ(shops->count(), 3);
+      EXPECT_FALSE(shops->item(0)->flags() & Qt::ItemIsEnabled) << "the PC's own shop";
+      EXPECT_EQ(shops->item(0)->checkState(), Qt::Unchecked);
+      EXPECT_EQ(shops->item(1)->checkState(), Qt::Checked);
+      d.CBoxPASV->setChecked(true);
+      d.SBoxRetry->setValue(5);
+      shops->item(2)->setCheckState(Qt::Checked);
+      d.ButtonOK->Click();
+      return ok ? mrOk : mrCancel;
+    }));
+  };
+  drive(false);
+  page->ButtonCommunicateConfig->Click();
+  TIniFile ini(EnvironmentFileName);
+  EXPECT_FALSE(Environment->FTP.Passive);
+  EXPECT_EQ(ini.ReadString(QStringLiteral("FTP"), QStringLiteral("Passive"), QString()), QStringLiteral("0"));
+  EXPECT_FALSE(ini.ReadString(QStringLiteral("ExtraReceiveFolder"), QStringLiteral("Shop_1"), QString()).isEmpty());
+
+  drive(true);
+  page->ButtonCommunicateConfig->Click();
+  EXPECT_EQ(dialogs.Pending(), 0);
+  const TIniFile after(EnvironmentFileName);
+  EXPECT_TRUE(Environment->FTP.Passive);
+  EXPECT_TRUE(after.ReadBool(QStringLiteral("FTP"), QStringLiteral("Passive"), false));
+  EXPECT_EQ(after.ReadInteger(QStringLiteral("FTP"), QStringLiteral("Retries"), 0), 5);
+  EXPECT_EQ(after.ReadString(QStringLiteral("FTP"), QStringLiteral("Password"), QString()), QStringLiteral("secret"));
+  TStringList keys;
+  after.ReadSection(QStringLiteral("ExtraReceiveFolder"), keys);
+  EXPECT_EQ(keys.ToQStringList(), (QStringList{QStringLiteral("Shop_2"), QStringLiteral("Shop_3")}));
+  EXPECT_EQ(after.ReadString(QStringLiteral("ExtraReceiveFolder"), QStringLiteral("Shop_3"), QString()),
+            QStringLiteral("北口店"));
 }
