@@ -92,11 +92,13 @@ TFrameCustomerInfo::TFrameCustomerInfo(QWidget* parent) : TFrameTool(parent) {
   PageControl = new QTabWidget(this);
   auto* other = new QWidget(PageControl);
   auto* ov = new QVBoxLayout(other);
-  ov->addWidget(new QLabel(QStringLiteral("特記事項"), other));
+  LabelSpecial = new QLabel(QStringLiteral("特記事項"), other);
+  ov->addWidget(LabelSpecial);
   MemoSpecial = new QPlainTextEdit(other);
   MemoSpecial->setReadOnly(true);
   ov->addWidget(MemoSpecial);
-  ov->addWidget(new QLabel(QStringLiteral("その他の情報"), other));
+  LabelOther = new QLabel(QStringLiteral("その他の情報"), other);
+  ov->addWidget(LabelOther);
   MemoOther = new QPlainTextEdit(other);
   MemoOther->setReadOnly(true);
   ov->addWidget(MemoOther);
@@ -317,7 +319,7 @@ QTreeWidgetItem* TFrameCustomerInfo::AddNode(QTreeWidgetItem* parent, QTreeWidge
 
 void TFrameCustomerInfo::RefreshAll() {
   const bool has = FSlip != nullptr;
-  for (QWidget* w : std::initializer_list<QWidget*>{TreeLast, LabelKana, MemoSpecial, MemoOther, PanelPhotoTool,
+  for (QWidget* w : std::initializer_list<QWidget*>{TreeLast, LabelKana, LabelSpecial, MemoSpecial, LabelOther, MemoOther, PanelPhotoTool,
                                                      ImageMainPhoto, PanelHistoryTool, TreeHistory})
     w->setVisible(has);
   LabelNextMemo->hide();

@@ -70,7 +70,9 @@ class TFrameCustomerInfo : public TFrameTool {
 
   QLabel* LabelKana = nullptr;
   QTabWidget* PageControl = nullptr;  // "他", "前回", "写真", "履歴"
+  QLabel* LabelSpecial = nullptr;
   QPlainTextEdit* MemoSpecial = nullptr;  // "特記事項"
+  QLabel* LabelOther = nullptr;
   QPlainTextEdit* MemoOther = nullptr;    // "その他の情報"
   QWidget* SheetLast = nullptr;
   QWidget* PanelLastTool = nullptr;
