@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Takes pictures of the splash, of the main window with its first page and of both reservation
 # books (reserve_a.png by staff, reserve_b.png by groups) under a virtual
-# X server, into <build>/screenshots/ (splash.png, main.png). Builds first when needed.
+# X server, into <build>/screenshots/. Builds first when needed.
 # The program grabs its own windows when VESMAR_SCREENSHOT_DIR is set, then ends.
 # The installation is a front-desk PC, so the first page is the reception page; a first
 # start makes the data folder, scripts/seed_demo_day.py fills it with one shop day, and the
@@ -34,7 +34,8 @@ printf '%s\r\n' \
   "CompanyName=デモサロン" \
   | iconv -f UTF-8 -t CP932 > "$work/Vesmar_J.ini"
 
-rm -f "$shots/splash.png" "$shots/main.png"
+pictures="splash.png main.png reserve_a.png reserve_b.png"
+for f in $pictures; do rm -f "$shots/$f"; done
 # A private lock/socket folder, so that a Vesmar_J running on this PC does not count.
 mkdir -p "$work/tmp"
 run_program() {
@@ -48,10 +49,10 @@ if [ ! -s "$work/Database/Vesmar.sqlite" ]; then
 fi
 python3 "$top/scripts/seed_demo_day.py" "$work/Database/Vesmar.sqlite"
 run_program "$shots"
-for f in splash.png main.png; do
+for f in $pictures; do
   if [ ! -s "$shots/$f" ]; then
     echo "screenshots.sh: $shots/$f was not written" >&2
     exit 1
   fi
 done
-echo "screenshots.sh: $shots/splash.png and $shots/main.png"
+echo "screenshots.sh: $(for f in $pictures; do printf '%s ' "$shots/$f"; done)"

@@ -9,10 +9,24 @@
 #include "core/model/VesmarSlipClasses.h"
 #include "core/model/WorkClasses.h"
 #include "core/settings/VesmarEnvironments.h"
+#include "customers/photos/VesmarPhotoDm.h"
+#include "customers/photos/VesmarPhotos.h"
 #include "frontdesk/info/VesmarABCDm.h"
+#include "frontdesk/info/VesmarCustomerNextMemoViewerFm.h"
+#include "frontdesk/reserve/VesmarReserveClasses.h"
 #include "platform/rtl/Formats.h"
 #include "platform/rtl/StringList.h"
+#include "slips/editor/FormSlip.h"
+#include "slips/storage/VesmarSlipDm.h"
+#include "ui/controls/VesmarDialogs.h"
+#include "ui/controls/XvButton.h"
+#include "ui/pages/FormCustomChild.h"
 
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QImageReader>
+#include <QMenu>
+#include <QScrollBar>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -20,14 +34,48 @@
 
 namespace {
 
-const TCustomerInfoEnv& InfoFrameEnv() {
-  static const TCustomerInfoEnv defaults = [] {
+TCustomerInfoEnv& InfoFrameEnv() {
+  static TCustomerInfoEnv defaults = [] {
     TCustomerInfoEnv e;
     e.Last_ShowCurrentShopName = e.History_ShowTech = e.History_ShowItem = e.History_NewIsFirst =
         e.History_ShowCurrentShopName = true;
     return e;
   }();
   return Environment ? Environment->CustomerInfo : defaults;
+}
+
+TXvButton* InfoFrameToolButton(QWidget* parent, const char* name, const QString& caption, const QString& hint) {
+  auto* b = new TXvButton(parent);
+  b->setObjectName(QString::fromLatin1(name));
+  b->SetCaption(caption);
+  b->setFixedSize(64, 22);
+  SetControlHint(b, hint);
+  return b;
+}
+
+QWidget* InfoFrameToolPanel(QWidget* parent, std::initializer_list<QWidget*> controls) {
+  auto* panel = new QWidget(parent);
+  auto* h = new QHBoxLayout(panel);
+  h->setContentsMargins(0, 0, 0, 0);
+  h->setSpacing(2);
+  for (QWidget* c : controls) {
+    c->setParent(panel);
+    h->addWidget(c);
+  }
+  h->addStretch(1);
+  return panel;
+}
+
+// A picture scaled into the width of the panel, or an empty frame.
+void InfoFrameShowPicture(QLabel* frame, const QString& fileName) {
+  QImageReader reader(fileName);
+  reader.setAutoTransform(true);
+  const QImage image = fileName.isEmpty() ? QImage() : reader.read();
+  if (image.isNull()) {
+    frame->clear();
+    return;
+  }
+  frame->setPixmap(QPixmap::fromImage(image.scaledToWidth(160, Qt::SmoothTransformation)));
 }
 
 }  // namespace
@@ -44,38 +92,218 @@ TFrameCustomerInfo::TFrameCustomerInfo(QWidget* parent) : TFrameTool(parent) {
   PageControl = new QTabWidget(this);
   auto* other = new QWidget(PageControl);
   auto* ov = new QVBoxLayout(other);
-  ov->addWidget(new QLabel(QStringLiteral("特記事項"), other));
+  LabelSpecial = new QLabel(QStringLiteral("特記事項"), other);
+  ov->addWidget(LabelSpecial);
   MemoSpecial = new QPlainTextEdit(other);
   MemoSpecial->setReadOnly(true);
   ov->addWidget(MemoSpecial);
-  ov->addWidget(new QLabel(QStringLiteral("その他の情報"), other));
+  LabelOther = new QLabel(QStringLiteral("その他の情報"), other);
+  ov->addWidget(LabelOther);
   MemoOther = new QPlainTextEdit(other);
   MemoOther->setReadOnly(true);
   ov->addWidget(MemoOther);
   PageControl->addTab(other, QStringLiteral("他"));
-  TreeLast = new QTreeWidget(PageControl);
+
+  SheetLast = new QWidget(PageControl);
+  ButtonLastOption = InfoFrameToolButton(SheetLast, "ButtonLastOption", QStringLiteral("オプション"),
+                                         QStringLiteral("表示オプションを設定します"));
+  ButtonLastSlip = InfoFrameToolButton(SheetLast, "ButtonLastSlip", QStringLiteral("伝票"),
+                                       QStringLiteral("前回の伝票を表示します"));
+  PanelLastTool = InfoFrameToolPanel(SheetLast, {ButtonLastOption, ButtonLastSlip});
+  TreeLast = new QTreeWidget(SheetLast);
+  TreeLast->setObjectName(QStringLiteral("TreeLast"));
   TreeLast->setHeaderHidden(true);
-  PageControl->addTab(TreeLast, QStringLiteral("前回"));
-  TreeHistory = new QTreeWidget(PageControl);
+  auto* lv = new QVBoxLayout(SheetLast);
+  lv->setContentsMargins(0, 0, 0, 0);
+  lv->addWidget(PanelLastTool);
+  lv->addWidget(TreeLast, 1);
+  PageControl->addTab(SheetLast, QStringLiteral("前回"));
+
+  SheetPhoto = new QWidget(PageControl);
+  CheckAllPhotos = new QCheckBox(QStringLiteral("全ての写真を表示"), SheetPhoto);
+  CheckAllPhotos->setObjectName(QStringLiteral("CheckAllPhotos"));
+  PanelPhotoTool = InfoFrameToolPanel(SheetPhoto, {CheckAllPhotos});
+  ImageMainPhoto = new QLabel(SheetPhoto);
+  ImageMainPhoto->setObjectName(QStringLiteral("ImageMainPhoto"));
+  ImageMainPhoto->setAlignment(Qt::AlignCenter);
+  ImageMainPhoto->setMinimumHeight(120);
+  ScrollPhotos = new QScrollArea(SheetPhoto);
+  ScrollPhotos->setObjectName(QStringLiteral("ScrollPhotos"));
+  ScrollPhotos->setWidgetResizable(true);
+  auto* pv = new QVBoxLayout(SheetPhoto);
+  pv->setContentsMargins(0, 0, 0, 0);
+  pv->addWidget(PanelPhotoTool);
+  pv->addWidget(ImageMainPhoto);
+  pv->addWidget(ScrollPhotos, 1);
+  PageControl->addTab(SheetPhoto, QStringLiteral("写真"));
+  connect(CheckAllPhotos, &QCheckBox::clicked, this, [this] { ShowAllPhotos(); });
+
+  SheetHistory = new QWidget(PageControl);
+  ButtonHistoryOption = InfoFrameToolButton(SheetHistory, "ButtonHistoryOption", QStringLiteral("オプション"),
+                                            QStringLiteral("表示オプションを設定します"));
+  ButtonHistorySlip = InfoFrameToolButton(SheetHistory, "ButtonHistorySlip", QStringLiteral("伝票"),
+                                          QStringLiteral("選択した履歴の伝票を表示します"));
+  PanelHistoryTool = InfoFrameToolPanel(SheetHistory, {ButtonHistoryOption, ButtonHistorySlip});
+  TreeHistory = new QTreeWidget(SheetHistory);
+  TreeHistory->setObjectName(QStringLiteral("TreeHistory"));
   TreeHistory->setHeaderHidden(true);
-  PageControl->addTab(TreeHistory, QStringLiteral("履歴"));
+  auto* hv = new QVBoxLayout(SheetHistory);
+  hv->setContentsMargins(0, 0, 0, 0);
+  hv->addWidget(PanelHistoryTool);
+  hv->addWidget(TreeHistory, 1);
+  PageControl->addTab(SheetHistory, QStringLiteral("履歴"));
+
+  TCustomerInfoEnv& env = InfoFrameEnv();
+  PopupLast = new QMenu(this);
+  popLastApproach = AddOption(PopupLast, QStringLiteral("アプローチを表示"), &env.Last_ShowApproach, true);
+  popLastPrice = AddOption(PopupLast, QStringLiteral("メニュー料金を表示"), &env.Last_ShowPrice, true);
+  popLastShopName = AddOption(PopupLast, QStringLiteral("自店舗の場合も店舗名を表示"), &env.Last_ShowCurrentShopName, true);
+  popLastMemo = AddOption(PopupLast, QStringLiteral("メモを表示"), &env.Last_ShowMemo, true);
+  PopupHistory = new QMenu(this);
+  popHistoryTech = AddOption(PopupHistory, QStringLiteral("技術メニューを表示"), &env.History_ShowTech, false);
+  popHistoryItem = AddOption(PopupHistory, QStringLiteral("店販メニューを表示"), &env.History_ShowItem, false);
+  popHistoryStaff = AddOption(PopupHistory, QStringLiteral("担当者を表示"), &env.History_ShowStaff, false);
+  popHistoryStaff->setVisible(false);
+  popHistoryApproach = AddOption(PopupHistory, QStringLiteral("アプローチを表示"), &env.History_ShowApproach, false);
+  popHistoryPrice = AddOption(PopupHistory, QStringLiteral("メニュー料金を表示"), &env.History_ShowPrice, false);
+  popHistoryShopName =
+      AddOption(PopupHistory, QStringLiteral("自店舗の場合も店舗名を表示"), &env.History_ShowCurrentShopName, false);
+  popHistoryMemo = AddOption(PopupHistory, QStringLiteral("メモを表示"), &env.History_ShowMemo, false);
+  PopupHistory->addSeparator();
+  popHistoryOldFirst = PopupHistory->addAction(QStringLiteral("日付の古い順に表示"));
+  popHistoryNewFirst = PopupHistory->addAction(QStringLiteral("日付の新しい順に表示"));
+  for (QAction* a : {popHistoryOldFirst, popHistoryNewFirst}) {
+    a->setCheckable(true);
+    connect(a, &QAction::triggered, this, [this, a] {
+      InfoFrameEnv().History_NewIsFirst = a == popHistoryNewFirst;
+      popHistoryNewFirst->setChecked(a == popHistoryNewFirst);
+      popHistoryOldFirst->setChecked(a == popHistoryOldFirst);
+      OptionChosen(false);
+    });
+  }
+  connect(PopupLast, &QMenu::aboutToShow, this, [this] { PopupLastPopup(); });
+  connect(PopupHistory, &QMenu::aboutToShow, this, [this] { PopupHistoryPopup(); });
+  ButtonLastOption->OnClick = [this](QObject*) {
+    PopupLast->popup(ButtonLastOption->mapToGlobal(QPoint(0, ButtonLastOption->height())));
+  };
+  ButtonHistoryOption->OnClick = [this](QObject*) {
+    PopupHistory->popup(ButtonHistoryOption->mapToGlobal(QPoint(0, ButtonHistoryOption->height())));
+  };
+  ButtonLastSlip->OnClick = [this](QObject*) { OpenSelectedSlip(); };
+  ButtonHistorySlip->OnClick = [this](QObject*) { OpenSelectedSlip(); };
+  PopupTree = new QMenu(this);
+  connect(PopupTree->addAction(QStringLiteral("伝票を開く...")), &QAction::triggered, this, [this] { OpenSelectedSlip(); });
+  for (QTreeWidget* tree : {TreeLast, TreeHistory}) {
+    tree->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(tree, &QWidget::customContextMenuRequested, this, [this, tree](const QPoint& pos) {
+      if (QTreeWidgetItem* node = tree->itemAt(pos)) tree->setCurrentItem(node);
+      PopupTree->popup(tree->viewport()->mapToGlobal(pos));
+    });
+  }
   v->addWidget(PageControl, 1);
   MemoFigures = new QPlainTextEdit(this);
   MemoFigures->setReadOnly(true);
   MemoFigures->setVisible(Environment && Environment->ABC.Enabled);
   v->addWidget(MemoFigures);
   LabelNextMemo = new QLabel(QStringLiteral("来店時メモがあります ..."), this);
+  LabelNextMemo->setObjectName(QStringLiteral("LabelNextMemo"));
+  LabelNextMemo->setCursor(Qt::PointingHandCursor);
+  LabelNextMemo->installEventFilter(this);
   LabelNextMemo->hide();
   LabelPoint = new QLabel(this);
+  LabelPoint->setObjectName(QStringLiteral("LabelPoint"));
+  LabelPoint->installEventFilter(this);
   LabelPoint->hide();
   v->addWidget(LabelNextMemo);
   v->addWidget(LabelPoint);
   connect(PageControl, &QTabWidget::currentChanged, this, [this] { RefreshAll(); });
+  FPhotoFiles = std::make_unique<TPhotoFileList>();
+  WatchSlipLists();
+  RefreshAll();
+}
+
+TFrameCustomerInfo::~TFrameCustomerInfo() {
+  for (auto& unwatch : FUnwatch) unwatch();
 }
 
 void TFrameCustomerInfo::SetSlip(TVesmarSlip* slip) {
   FSlip = slip;
+  FSlipOwner = nullptr;
+  FSlipMemos = slip && slip->Customer() ? slip->Customer()->NextMemos() : nullptr;
+  if (slip && DayReserves)
+    for (const TReserveItem* reserve : *DayReserves)
+      if (reserve->WorkSlip() == slip) FSlipOwner = reserve;
   RefreshAll();
+}
+
+void TFrameCustomerInfo::WatchSlipLists() {
+  auto watch = [this](TNumberedList* list) {
+    if (!list) return;
+    auto previous = list->OnNotify;
+    list->OnNotify = [this, previous](TObject* sender, TNumberedObject* item, TListNotification action) {
+      if (action == lnDeleted) SlipListNotice(item);
+      if (previous) previous(sender, item, action);
+    };
+    FUnwatch.push_back([list, previous] { list->OnNotify = previous; });
+  };
+  watch(InShopSlipList);
+  watch(DoneSlipList);
+  watch(DayReserves);
+}
+
+void TFrameCustomerInfo::SlipListNotice(const TNumberedObject* item) {
+  // Identity only: the record may already be freed.
+  if (!item || (item != FSlip && item != FSlipOwner)) return;
+  if (NextMemoViewerExists() && FSlipMemos && NextMemoViewer()->Memos() == FSlipMemos) NextMemoViewer()->Forget();
+  SetSlip(nullptr);
+}
+
+bool TFrameCustomerInfo::eventFilter(QObject* watched, QEvent* event) {
+  if ((watched == LabelNextMemo || watched == LabelPoint) && event->type() == QEvent::MouseButtonRelease) {
+    ShowNextMemos();
+    return true;
+  }
+  return TFrameTool::eventFilter(watched, event);
+}
+
+void TFrameCustomerInfo::ShowNextMemos() {
+  if (FSlip && FSlip->Customer()) NextMemoViewer()->ShowMemos(FSlip->Customer()->NextMemos());
+}
+
+QAction* TFrameCustomerInfo::AddOption(QMenu* menu, const QString& caption, bool* value, bool last) {
+  QAction* a = menu->addAction(caption);
+  a->setCheckable(true);
+  a->setData(QVariant::fromValue<void*>(value));
+  connect(a, &QAction::triggered, this, [this, a, value, last](bool checked) {
+    *value = checked;
+    a->setChecked(checked);
+    OptionChosen(last);
+  });
+  return a;
+}
+
+void TFrameCustomerInfo::OptionChosen(bool last) {
+  if (Environment) {
+    try {
+      SaveCustomerInfoEnv(Environment->CustomerInfo);
+    } catch (const std::exception& e) {
+      AddErrorLogLine(QStringLiteral(" [TFrameCustomerInfo.SaveOptions] ") + QString::fromUtf8(e.what()));
+    }
+  }
+  if (last) ShowLastVisit();
+  else ShowHistory();
+}
+
+void TFrameCustomerInfo::PopupLastPopup() {
+  for (QAction* a : PopupLast->actions())
+    if (auto* value = static_cast<bool*>(a->data().value<void*>())) a->setChecked(*value);
+}
+
+void TFrameCustomerInfo::PopupHistoryPopup() {
+  for (QAction* a : PopupHistory->actions())
+    if (auto* value = static_cast<bool*>(a->data().value<void*>())) a->setChecked(*value);
+  popHistoryOldFirst->setChecked(!InfoFrameEnv().History_NewIsFirst);
+  popHistoryNewFirst->setChecked(InfoFrameEnv().History_NewIsFirst);
 }
 
 QString TFrameCustomerInfo::TreeDateText(double date) {
@@ -91,7 +319,9 @@ QTreeWidgetItem* TFrameCustomerInfo::AddNode(QTreeWidgetItem* parent, QTreeWidge
 
 void TFrameCustomerInfo::RefreshAll() {
   const bool has = FSlip != nullptr;
-  for (QWidget* w : std::initializer_list<QWidget*>{TreeLast, LabelKana, MemoSpecial, MemoOther, TreeHistory}) w->setVisible(has);
+  for (QWidget* w : std::initializer_list<QWidget*>{TreeLast, LabelKana, LabelSpecial, MemoSpecial, LabelOther, MemoOther, PanelPhotoTool,
+                                                     ImageMainPhoto, PanelHistoryTool, TreeHistory})
+    w->setVisible(has);
   LabelNextMemo->hide();
   LabelPoint->hide();
   if (!has) {
@@ -100,6 +330,9 @@ void TFrameCustomerInfo::RefreshAll() {
     TreeLast->clear();
     TreeHistory->clear();
     MemoFigures->clear();
+    FPhotoFiles->Clear();
+    ImageMainPhoto->clear();
+    ShowAllPhotos();
     return;
   }
   const TCustomer* c = FSlip->Customer();
@@ -107,6 +340,7 @@ void TFrameCustomerInfo::RefreshAll() {
   ShowGeneral();
   ShowLastVisit();
   ShowHistory();
+  ShowPhotos();
   ShowVisitFigures();
   if (c && c->NextMemos()->GetVisibleCount() > 0) LabelNextMemo->show();
   ShowPoints();
@@ -141,6 +375,7 @@ void TFrameCustomerInfo::ShowLastVisit() {
     const TVesmarSlip* last = visit->PreviousSlip();
     if (!last) continue;
     QTreeWidgetItem* root = AddNode(nullptr, TreeLast, visit->GetCaption(), 0);
+    root->setData(0, Qt::UserRole, QVariant::fromValue<void*>(visit->PreviousSlip()));
     AddNode(root, nullptr, TreeDateText(last->Date), 1);
     if (Environment && Environment->Slip.ShowElapsedDays)
       AddNode(root, nullptr, QString::number(int(std::floor(Now()) - std::floor(last->Date))) + QStringLiteral(" 日経過"), 10);
@@ -193,6 +428,80 @@ void TFrameCustomerInfo::ShowHistory() {
   }
   TreeHistory->expandAll();
   if (TreeHistory->topLevelItemCount() > 0) TreeHistory->setCurrentItem(TreeHistory->topLevelItem(0));
+}
+
+void TFrameCustomerInfo::ShowPhotos() {
+  FPhotoFiles->Clear();
+  const TCustomer* c = FSlip ? FSlip->Customer() : nullptr;
+  // Without its photos the panel still shows the rest; the error log keeps why.
+  if (c && c->ID() > 0 && !c->IsShopCustomer()) try {
+      GetDModulePhoto()->LoadPhotoFiles(c, FPhotoFiles.get());
+    } catch (const std::exception& e) {
+      FPhotoFiles->Clear();
+      AddErrorLogLine(QStringLiteral(" [TFrameCustomerInfo.ShowPhotos] ") + QString::fromUtf8(e.what()));
+    }
+  const int count = FPhotoFiles->Count();
+  CheckAllPhotos->setText(QStringLiteral("全て表示(%1枚)").arg(count));
+  if (count == 0) {
+    ImageMainPhoto->clear();
+    PanelPhotoTool->setEnabled(false);
+  } else {
+    const TPhotoFile* main = static_cast<const TPhotoFile*>(FPhotoFiles->FindByID(c->DefaultPhotoID));
+    if (!main) main = FPhotoFiles->GetItem(0);
+    InfoFrameShowPicture(ImageMainPhoto, main->FileName());
+    PanelPhotoTool->setEnabled(true);
+  }
+  ShowAllPhotos();
+}
+
+void TFrameCustomerInfo::ShowAllPhotos() {
+  ScrollPhotos->hide();
+  for (QLabel* frame : FPhotoFrames) delete frame;
+  FPhotoFrames.clear();
+  delete ScrollPhotos->takeWidget();
+  auto* box = new QWidget;
+  auto* v = new QVBoxLayout(box);
+  v->setContentsMargins(0, 0, 0, 0);
+  if (CheckAllPhotos->isChecked())
+    for (int i = 0; i < FPhotoFiles->Count(); ++i) {
+      auto* frame = new QLabel(box);
+      frame->setAlignment(Qt::AlignCenter);
+      InfoFrameShowPicture(frame, FPhotoFiles->GetItem(i)->FileName());
+      v->addWidget(frame);
+      FPhotoFrames.push_back(frame);
+    }
+  v->addStretch(1);
+  ScrollPhotos->setWidget(box);
+  ScrollPhotos->verticalScrollBar()->setValue(0);
+  ScrollPhotos->setVisible(FSlip != nullptr);
+}
+
+TVesmarSlip* TFrameCustomerInfo::SelectedTreeSlip() const {
+  QTreeWidget* tree = PageControl->currentWidget() == SheetLast      ? TreeLast
+                      : PageControl->currentWidget() == SheetHistory ? TreeHistory
+                                                                     : nullptr;
+  if (!tree || !FSlip) return nullptr;
+  QTreeWidgetItem* node = tree->currentItem();
+  while (node && node->parent()) node = node->parent();
+  return node ? static_cast<TVesmarSlip*>(node->data(0, Qt::UserRole).value<void*>()) : nullptr;
+}
+
+void TFrameCustomerInfo::OpenSelectedSlip() {
+  const TVesmarSlip* source = SelectedTreeSlip();
+  if (!source) return;
+  const int shopID = source->Shop ? source->Shop->ID() : (FSlip->Shop ? FSlip->Shop->ID() : 0);
+  auto slip = TVesmarSlip::New();
+  if (!GetDModuleSlip()->LoadSlip(shopID, source->ID(), slip.get(), false)) {
+    ShowError(QStringLiteral("伝票を読み込めませんでした。伝票が削除されていないか確かめてください。"));
+    return;
+  }
+  if (Environment && Environment->CustomerEditor.AllowHistoryEdit) {
+    slip->EditMemo = QStringLiteral("顧客情報ツール:編集");
+    if (SubSlipEditor()->EditSlip(slip.get()) && GetDModuleSlip()->SaveSlip(slip.get(), false) < 0)
+      ShowError(QStringLiteral("伝票を保存できませんでした。しばらくしてから再度試してください。"));
+  } else {
+    SlipViewer()->ShowSlip(slip.get());
+  }
 }
 
 void TFrameCustomerInfo::ShowVisitFigures() {

@@ -5,12 +5,14 @@
 #include "core/model/CustomerClasses.h"
 #include "core/model/VesmarSlipClasses.h"
 #include "core/settings/VesmarEnvironments.h"
+#include "core/support/SharedLockFile.h"
 #include "customers/data/VesmarCustomerDm.h"
 #include "frontdesk/reserve/VesmarReserveDlg.h"
 #include "frontdesk/reserve/VesmarReserveDm.h"
 #include "frontdesk/staffplan/VesmarScheduleDm.h"
 #include "platform/rtl/DateUtils.h"
 #include "platform/rtl/Formats.h"
+#include "platform/sys/DirMontr.h"
 #include "slips/storage/VesmarSlipDm.h"
 #include "ui/controls/VesmarDialogs.h"
 #include "ui/forms/FormUtility.h"
@@ -200,8 +202,7 @@ TFormReserve::TFormReserve(QWidget* parent) : TFormCustomChild(parent) {
                                  QStringLiteral("現在の顧客リストにDMを作成します"));
   sep1->setEnabled(false);
   sep2->setEnabled(false);
-  // The campaign editor belongs to the mail part; the button waits for it.
-  ButtonDM->setEnabled(false);
+  ButtonDM->OnClick = [this](QObject*) { ButtonDMClick(); };
   ButtonAdd->OnClick = [this](QObject*) { ButtonAddClick(); };
   ButtonDelete->OnClick = [this](QObject*) { ButtonDeleteClick(); };
   ButtonEdit->OnClick = [this](QObject*) { ButtonEditClick(); };
@@ -328,12 +329,80 @@ TFormReserve::TFormReserve(QWidget* parent) : TFormCustomChild(parent) {
     if (reserve) reserve->Tag = 1;
     GridList->InvalidateGrid();
   };
+
+  DMonitorLock = new TDirMonitor(this);
+  DMonitorLock->setObjectName(QStringLiteral("DMonitorLock"));
+  DMonitorLock->SetIncludeSubDir(false);
+  DMonitorLock->SetFilter(dmfFileName | dmfSize | dmfLastWrite);
+  DMonitorLock->OnChange = [this](TDirMonitor*) { DMonitorLockChange(); };
+  UpdateHookButtons();
 }
 
 TFormReserve::~TFormReserve() = default;
 
+void TFormReserve::FormCreate() {
+  TFormCustomChild::FormCreate();
+  FBusy = false;
+  FReloadPending = false;
+  DMonitorLock->SetActive(false);
+  DMonitorLock->SetDirectory(Environment ? Environment->LockFileDir : QString());
+  DMonitorLock->SetInterval(Environment && Environment->CheckInterval > 0 ? Environment->CheckInterval : 2000);
+  LabelUpdate->clear();
+}
+
+void TFormReserve::UpdateHookButtons() {
+  ButtonCustomer->setEnabled(bool(OnEditCustomer));
+  SetControlHint(ButtonCustomer, OnEditCustomer ? QStringLiteral("顧客の情報を表示します")
+                                                : QStringLiteral("顧客の情報を表示します（顧客情報の画面が組み込まれていません）"));
+  ButtonDM->setEnabled(bool(OnMakeDM));
+  SetControlHint(ButtonDM, OnMakeDM ? QStringLiteral("現在の顧客リストにDMを作成します")
+                                    : QStringLiteral("現在の顧客リストにDMを作成します（DMの画面が組み込まれていません）"));
+}
+
+// ---- lock-folder watch -------------------------------------------------------------------
+
+void TFormReserve::FormActivate() {
+  TFormCustomChild::FormActivate();
+  if (Environment && Environment->DataShared) DMonitorLock->SetActive(true);
+}
+
+void TFormReserve::FormDeactivate() {
+  DMonitorLock->SetActive(false);
+  TFormCustomChild::FormDeactivate();
+}
+
+void TFormReserve::DMonitorLockChange() {
+  if (FMonitorBusy) return;
+  FMonitorBusy = true;
+  try {
+    CheckReserveSerial();
+  } catch (const std::exception& e) {
+    AddErrorLogLine(QStringLiteral(" [TFormReserve.CheckReserveSerial] ") + QString::fromUtf8(e.what()));
+  }
+  LabelUpdate->setText(QStringLiteral("（最終更新時刻：") + FormatDateTime(QStringLiteral("hh\"時\"nn\"分\"ss\"秒\""), Now()) +
+                       QStringLiteral("）"));
+  FMonitorBusy = false;
+}
+
+void TFormReserve::CheckReserveSerial() {
+  if (!SharedLockFile) return;
+  const int serial = SharedLockFile->GetReserveSerial();
+  FReloadPending = false;
+  FPendingChanges = 0;
+  // Any difference is a change: a counter raised by another PC, or one reset with Locks.ini.
+  if (serial == KnownReserveSerial) return;
+  if (FBusy) {
+    FPendingChanges = 4;
+    FReloadPending = true;
+    return;
+  }
+  ReloadDay();
+  KnownReserveSerial = serial;
+}
+
 void TFormReserve::RefreshPage() {
   TFormCustomChild::RefreshPage();
+  UpdateHookButtons();
   ReloadDay();
 }
 
@@ -691,7 +760,11 @@ void TFormReserve::MoveStaff(int step) {
 
 void TFormReserve::ApplyPendingReload() {
   FReloadPending = false;
-  if (FPendingChanges & 4) ReloadDay();
+  if (FPendingChanges & 4) {
+    ReloadDay();
+    // The reload shows every change up to now; a later one is seen at the next watch.
+    if (SharedLockFile) KnownReserveSerial = SharedLockFile->GetReserveSerial();
+  }
   FPendingChanges = 0;
 }
 
@@ -844,6 +917,25 @@ void TFormReserve::ButtonCustomerClick() {
   ApplyPendingReload();
 }
 
+QString TFormReserve::DMCaption() const {
+  return FormatDateTime(QStringLiteral("yyyy\"年\"m\"月\"d\"日(\"ddd\")\""), ShownDate()) + QStringLiteral("の予約客へのDM");
+}
+
+void TFormReserve::ButtonDMClick() {
+  if (!OnMakeDM) return;
+  std::vector<const TCustomer*> customers;
+  for (const TReserveItem* reserve : *DayReserves) customers.push_back(reserve->Customer());
+  FBusy = true;
+  try {
+    OnMakeDM(DMCaption(), customers);
+  } catch (...) {
+    FBusy = false;
+    ApplyPendingReload();
+    throw;
+  }
+  FBusy = false;
+  ApplyPendingReload();
+}
 
 TFormReserve* GetFormReserve() {
   static QPointer<TFormReserve> page;

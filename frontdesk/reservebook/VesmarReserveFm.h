@@ -10,6 +10,16 @@
 //
 // A visit is made only on the reservation's own day: a new in-shop slip filled from the
 // reservation with status 1, FrontListsStale set, the reservation kept as visited.
+//
+// Keeping in step with the other PCs: while the page is the active page on a shared data
+// folder ([Database] DataShared) it watches the lock folder; when [Reserve] Serial of
+// Locks.ini differs from the value this PC saw last (KnownReserveSerial) the day is reloaded.
+// This PC's own saves record the value they raised, so they cause no reload. While a dialog
+// of the page is open the change is only remembered and applied once it has closed.
+//
+// The customer editor and the campaign editor of the direct mail come with their parts,
+// which fill OnEditCustomer and OnMakeDM; while a hook is empty its button is disabled and
+// its hint says why (UpdateHookButtons after setting one).
 
 #include "frontdesk/reserve/VesmarReserveClasses.h"
 #include "frontdesk/staffplan/VesmarTimeCards.h"
@@ -23,8 +33,10 @@
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 class QTableWidget;
+class TDirMonitor;
 
 class TFormReserve : public TFormCustomChild {
   Q_OBJECT
@@ -60,6 +72,15 @@ class TFormReserve : public TFormCustomChild {
   std::function<bool(TCustomer* customer)> OnEditCustomer;  // the customer editor; true on OK
   std::function<void(QWidget* backPage)> OnShowConfig;      // the settings page
   std::function<void()> OnShowFront;                        // the reception page after a visit
+  // The direct-mail campaign of the day's customers: the caption and copies of the customers
+  // (the caller owns neither); the campaign editor and its save belong to the mail part.
+  std::function<void(const QString& caption, const std::vector<const TCustomer*>& customers)> OnMakeDM;
+  void UpdateHookButtons();
+  bool UsesCustomerTool() const override { return true; }
+
+  // The lock-folder watcher.
+  TDirMonitor* DMonitorLock = nullptr;
+  bool FMonitorBusy = false;
 
   bool FBusy = false;
   bool FReloadPending = false;
@@ -86,11 +107,19 @@ class TFormReserve : public TFormCustomChild {
   void ScrollToReserve(const TReserveItem* reserve);
   void MoveStaff(int step);
   void ApplyPendingReload();
+  void CheckReserveSerial();
+  void DMonitorLockChange();
+  void FormCreate() override;
+  void FormActivate() override;
+  void FormDeactivate() override;
+  // "yyyy年m月d日(ddd)の予約客へのDM" of the shown date.
+  QString DMCaption() const;
 
   void ButtonAddClick();
   void ButtonDeleteClick();
   void ButtonEditClick();
   void ButtonCustomerClick();
+  void ButtonDMClick();
   void ButtonNowClick();
   void AddReserveForCustomer(const TCustomer* customer);
   // The visit of a reservation: refused on another day (false); else a new in-shop slip.

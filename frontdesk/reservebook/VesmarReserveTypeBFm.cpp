@@ -3,12 +3,14 @@
 
 #include "core/model/CustomerClasses.h"
 #include "core/settings/VesmarEnvironments.h"
+#include "core/support/SharedLockFile.h"
 #include "customers/data/VesmarCustomerDm.h"
 #include "frontdesk/reserve/VesmarReserveDlg.h"
 #include "frontdesk/reserve/VesmarReserveDm.h"
 #include "frontdesk/reservebook/VesmarReserveFm.h"
 #include "platform/rtl/DateUtils.h"
 #include "platform/rtl/Formats.h"
+#include "platform/sys/DirMontr.h"
 #include "ui/controls/VesmarDialogs.h"
 #include "ui/forms/FormUtility.h"
 
@@ -80,6 +82,7 @@ TFormReserveTypeB::TFormReserveTypeB(QWidget* parent) : TFormCustomChild(parent)
     topLayout->addWidget(w);
   topLayout->addStretch(1);
   topLayout->addWidget(LabelUpdate);
+  topLayout->addSpacing(16);
   ButtonNow->OnClick = [this](QObject*) { ButtonNowClick(); };
   ButtonNextDay->OnClick = [this](QObject*) { SetShownDate(ShownDate() + 1); };
   ButtonPrevDay->OnClick = [this](QObject*) { SetShownDate(ShownDate() - 1); };
@@ -124,10 +127,72 @@ TFormReserveTypeB::TFormReserveTypeB(QWidget* parent) : TFormCustomChild(parent)
     DrawCell(c, col, row, r);
   };
   GridReserve->OnDblClick = [this](QObject*) { ButtonEditClick(); };
+
+  DMonitorLock = new TDirMonitor(this);
+  DMonitorLock->setObjectName(QStringLiteral("DMonitorLock"));
+  DMonitorLock->SetIncludeSubDir(false);
+  DMonitorLock->SetFilter(dmfFileName | dmfSize | dmfLastWrite);
+  DMonitorLock->OnChange = [this](TDirMonitor*) { DMonitorLockChange(); };
+  UpdateHookButtons();
+}
+
+void TFormReserveTypeB::FormCreate() {
+  TFormCustomChild::FormCreate();
+  FBusy = false;
+  FReloadPending = false;
+  DMonitorLock->SetActive(false);
+  DMonitorLock->SetDirectory(Environment ? Environment->LockFileDir : QString());
+  DMonitorLock->SetInterval(Environment && Environment->CheckInterval > 0 ? Environment->CheckInterval : 2000);
+  LabelUpdate->clear();
+}
+
+void TFormReserveTypeB::UpdateHookButtons() {
+  ButtonCustomer->setEnabled(bool(OnEditCustomer));
+  SetControlHint(ButtonCustomer, OnEditCustomer ? QStringLiteral("顧客の情報を表示します")
+                                                : QStringLiteral("顧客の情報を表示します（顧客情報の画面が組み込まれていません）"));
+}
+
+void TFormReserveTypeB::FormActivate() {
+  TFormCustomChild::FormActivate();
+  if (Environment && Environment->DataShared) DMonitorLock->SetActive(true);
+}
+
+void TFormReserveTypeB::FormDeactivate() {
+  DMonitorLock->SetActive(false);
+  TFormCustomChild::FormDeactivate();
+}
+
+void TFormReserveTypeB::DMonitorLockChange() {
+  if (FMonitorBusy) return;
+  FMonitorBusy = true;
+  try {
+    CheckReserveSerial();
+  } catch (const std::exception& e) {
+    AddErrorLogLine(QStringLiteral(" [TFormReserveTypeB.CheckReserveSerial] ") + QString::fromUtf8(e.what()));
+  }
+  LabelUpdate->setText(QStringLiteral("（最終更新時刻：") + FormatDateTime(QStringLiteral("hh\"時\"nn\"分\"ss\"秒\""), Now()) +
+                       QStringLiteral("）"));
+  FMonitorBusy = false;
+}
+
+void TFormReserveTypeB::CheckReserveSerial() {
+  if (!SharedLockFile) return;
+  const int serial = SharedLockFile->GetReserveSerial();
+  FReloadPending = false;
+  FPendingChanges = 0;
+  if (serial == KnownReserveSerial) return;
+  if (FBusy) {
+    FPendingChanges = 4;
+    FReloadPending = true;
+    return;
+  }
+  Reload();
+  KnownReserveSerial = serial;
 }
 
 void TFormReserveTypeB::RefreshPage() {
   TFormCustomChild::RefreshPage();
+  UpdateHookButtons();
   Reload();
 }
 
@@ -306,7 +371,10 @@ void TFormReserveTypeB::ShowGroupOf(const TReserveItem* reserve) {
 
 void TFormReserveTypeB::ApplyPendingReload() {
   FReloadPending = false;
-  if (FPendingChanges & 4) Reload();
+  if (FPendingChanges & 4) {
+    Reload();
+    if (SharedLockFile) KnownReserveSerial = SharedLockFile->GetReserveSerial();
+  }
   FPendingChanges = 0;
 }
 

@@ -4,6 +4,9 @@
 // rows per time slot, one reservation per row, in time order. A reservation that finds no
 // free row of its slot is not shown (it stays in DayReserves and in the tables). A visit
 // writes an in-shop slip for the reservation's staff member and deletes the reservation.
+//
+// The lock-folder watch, the deferred reload and the customer-editor hook work as in the
+// book by staff (VesmarReserveFm.h).
 
 #include "frontdesk/reserve/VesmarReserveClasses.h"
 #include "ui/controls/StringGrid.h"
@@ -16,6 +19,8 @@
 #include <QTabWidget>
 
 #include <functional>
+
+class TDirMonitor;
 
 class TFormReserveTypeB : public TFormCustomChild {
   Q_OBJECT
@@ -42,6 +47,10 @@ class TFormReserveTypeB : public TFormCustomChild {
   std::function<bool(TCustomer* customer)> OnEditCustomer;
   std::function<void(QWidget* backPage)> OnShowConfig;
   std::function<void()> OnShowFront;
+  void UpdateHookButtons();
+
+  TDirMonitor* DMonitorLock = nullptr;
+  bool FMonitorBusy = false;
 
   bool FBusy = false;
   bool FReloadPending = false;
@@ -62,6 +71,11 @@ class TFormReserveTypeB : public TFormCustomChild {
   bool SelectReserveRow(const TReserveItem* reserve);
   void ShowGroupOf(const TReserveItem* reserve);
   void ApplyPendingReload();
+  void CheckReserveSerial();
+  void DMonitorLockChange();
+  void FormCreate() override;
+  void FormActivate() override;
+  void FormDeactivate() override;
 
   void ButtonAddClick();
   void ButtonDeleteClick();

@@ -48,6 +48,8 @@ class TXvButton;
 class TOnlineStatus;
 class TCopyDataReceiver;
 class TFrameReserve;
+class TFrameCustomerInfo;
+class IFrameCardSystem;
 class TSBarPanel;
 class TVesmarSlip;
 
@@ -151,6 +153,13 @@ class TFormVesmarMain : public QMainWindow, public TPageHost {
   // selection events pointed at the customer-panel refresh. A front-desk PC shows it first.
   void ShowFrontPage();
   void CustomerPanelRefresh(QObject* Sender, TVesmarSlip* Slip);
+  // The customer information panel on the customer sheet (OnShowCustomerOfSlip shows a
+  // slip's customer in it) and, on a front-desk PC with [CardSystem] Enabled, the card panel
+  // of [CardSystem] SystemType on the tool panel, made once at start.
+  void SetupFrontPanels();
+  TFrameCustomerInfo* FrameCustomerInfo = nullptr;
+  // The card panel (nil: none); the tool panel owns it, the pages only hold it.
+  IFrameCardSystem* CardSystem() const;
 
   // The today pages and the staff and calendar frames (FormVesmarMainToday.cpp). The today
   // button shows the shop's today page on a front-desk PC, the head-office page elsewhere.
@@ -264,6 +273,8 @@ class TFormVesmarMain : public QMainWindow, public TPageHost {
   bool FWorkingStaffHooked = false;  // WorkingStaffs->OnChange is this window's
   QPointer<QWidget> FFrontPage;
   bool FShown = false;
+  IFrameCardSystem* FCardSystem = nullptr;  // guarded by FCardPanel
+  QPointer<QWidget> FCardPanel;
 };
 
 // One owner-drawn image place of the status bar (32 pixels wide): the image number of the

@@ -1,8 +1,51 @@
 // The main window and the reception page: the command button "受付と予約" ("受付") opens it
-// through the show routine, and the page's selection events reach the customer panel.
+// through the show routine, hands it the card panel, and the page's selection events reach
+// the customer information panel.
 #include "shell/start/FormVesmarMain.h"
 
+#include "cards/panel/CardSystemChoice.h"
+#include "core/model/CustomerClasses.h"
+#include "core/model/VesmarSlipClasses.h"
+#include "core/settings/VesmarEnvironments.h"
 #include "frontdesk/front/FormFront.h"
+#include "frontdesk/info/VesmarCustomerInfoFrame.h"
+#include "frontdesk/info/VesmarCustomerNextMemoViewerFm.h"
+
+#include <QBoxLayout>
+#include <QTabWidget>
+
+void TFormVesmarMain::SetupFrontPanels() {
+  if (!FrameCustomerInfo && SheetCustomerTool) {
+    FrameCustomerInfo = new TFrameCustomerInfo(SheetCustomerTool);
+    FrameCustomerInfo->Init();
+    if (auto* box = qobject_cast<QBoxLayout*>(SheetCustomerTool->layout())) box->addWidget(FrameCustomerInfo, 1);
+    else SheetCustomerTool->layout()->addWidget(FrameCustomerInfo);
+    FrameCustomerInfo1 = FrameCustomerInfo;
+    OnShowCustomerOfSlip = [this](TVesmarSlip* slip) {
+      // A failure is not shown: the counter goes on, the error log keeps it.
+      try {
+        FrameCustomerInfo->SetSlip(slip);
+      } catch (const std::exception&) {
+        QString line = QStringLiteral(" [TFormVesmarMain.SlipSelectProc]");
+        if (slip && slip->Customer()) line += QStringLiteral(" ") + slip->Customer()->GetCaption();
+        AddErrorLogLine(line);
+      }
+    };
+  }
+  // The card panel: once, on a usable data folder, below the clock and above the tool sheets.
+  if (!FCardPanel && Environment && DataFolderFailure().isEmpty()) {
+    if (IFrameCardSystem* cards = CreateCardSystem(PanelTool)) {
+      FCardSystem = cards;
+      FCardPanel = cards->PanelWidget();
+      if (auto* box = qobject_cast<QBoxLayout*>(PanelTool->layout())) {
+        const int at = PageTools ? box->indexOf(PageTools) : -1;
+        box->insertWidget(at < 0 ? box->count() : at, FCardPanel);
+      }
+    }
+  }
+}
+
+IFrameCardSystem* TFormVesmarMain::CardSystem() const { return FCardPanel ? FCardSystem : nullptr; }
 
 void TFormVesmarMain::ShowFrontPage() {
   TFormFront* page = GetFormFront();
@@ -10,7 +53,13 @@ void TFormVesmarMain::ShowFrontPage() {
     page->OnShowReserveBook = [this](QWidget* back) { ShowReserveBook(back); };
     page->UpdateHookButtons();
   }
-  ShowPage(page, nullptr);
+  if (!page->OnShowNextMemos)
+    page->OnShowNextMemos = [](TCustomer* customer, bool show) {
+      if (show) NextMemoViewer()->ShowMemos(customer ? customer->NextMemos() : nullptr);
+      else if (NextMemoViewerExists() && NextMemoViewer()->isVisible())
+        NextMemoViewer()->SetMemos(customer ? customer->NextMemos() : nullptr);
+    };
+  page->SetCardSystem(CardSystem());
   if (OnShowCustomerOfSlip) {
     page->FOnInShopSelect = [this](QObject* sender, TVesmarSlip* slip) { CustomerPanelRefresh(sender, slip); };
     page->FOnDoneSelect = page->FOnInShopSelect;
@@ -18,6 +67,7 @@ void TFormVesmarMain::ShowFrontPage() {
     page->FOnInShopSelect = nullptr;
     page->FOnDoneSelect = nullptr;
   }
+  ShowPage(page, nullptr);
 }
 
 void TFormVesmarMain::CustomerPanelRefresh(QObject*, TVesmarSlip* Slip) {

@@ -3,6 +3,8 @@
 #include "core/settings/VesmarEnvironments.h"
 #include "core/support/DModuleCustom.h"
 #include "database/exchange/SendDlg.h"
+#include "frontdesk/front/FormFront.h"
+#include "frontdesk/reservebook/VesmarReserveTypeBFm.h"
 #include "platform/db/DbSession.h"
 #include "platform/inifile/IniFiles.h"
 #include "platform/rtl/SysUtils.h"
@@ -21,6 +23,7 @@
 #include <QSocketNotifier>
 #include <QTimer>
 
+#include <algorithm>
 #include <cstdio>
 
 #ifdef Q_OS_UNIX
@@ -223,6 +226,13 @@ int RunVesmarJ(int argc, char** argv) {
   StartupTrace(QStringLiteral("ready"));
   if (!qEnvironmentVariableIsEmpty("VESMAR_SCREENSHOT_DIR")) {
     QTimer::singleShot(1500, main, [main] {
+      // The reception page with its first customer in the customer information panel.
+      if (main->FrontPage() == GetFormFront() && GetFormFront()->GridInShop->RowCount() > 1) {
+        TFormFront* front = GetFormFront();
+        front->GridInShop->SetRow(1);
+        front->SelectInShop(TFormFront::RowSlip(front->GridInShop, 1));
+        QCoreApplication::processEvents();
+      }
       SaveGrab(main, QStringLiteral("main.png"));
       // Both reservation books of today.
       if (Environment && main->DataFolderFailure().isEmpty()) {
@@ -230,6 +240,15 @@ int RunVesmarJ(int argc, char** argv) {
         for (uint8_t type : {uint8_t(0), uint8_t(1)}) {
           Environment->Reserve.TableType = type;
           main->ShowReserveBook(nullptr);
+          if (type == 1) {
+            // The group book from the first row that holds a reservation.
+            TStringGrid* grid = GetFormReserveTypeB()->GridReserve;
+            for (int row = 1; row < grid->RowCount(); ++row)
+              if (!grid->Cells(3, row).isEmpty()) {
+                grid->SetTopRow(std::max(1, row - 1));
+                break;
+              }
+          }
           QCoreApplication::processEvents();
           SaveGrab(main, type == 0 ? QStringLiteral("reserve_a.png") : QStringLiteral("reserve_b.png"));
         }

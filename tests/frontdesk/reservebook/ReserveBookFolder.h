@@ -18,7 +18,8 @@ inline const QString ReserveBookIni =
 
 class TReserveBookFolder : public TReserveTestFolder {
  public:
-  explicit TReserveBookFolder(int tableType = 0) : TReserveTestFolder(ReserveBookIni.arg(tableType)) {
+  explicit TReserveBookFolder(int tableType = 0, const QString& moreIni = QString())
+      : TReserveTestFolder(ReserveBookIni.arg(tableType) + moreIni) {
     TDModuleNew creator(Environment->DatabaseDir, [](const QString&) {}, {7, 1});
     for (const char* table : {"_Slip.db", "_Slip_R.db", "_Slip_V.db", "_Slip_C.db", "_Slip_AP.db", "_Slip_T.db",
                               "_Slip_I.db", "_Slip_W.db", "_Slip_Ms.db", "_Slip_TD.db"})

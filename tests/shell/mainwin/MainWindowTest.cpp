@@ -4,7 +4,11 @@
 // scripted answers.
 
 #include "shell/start/FormVesmarMain.h"
+#include "cards/panel/VesmarFrameCardSystemIntf.h"
+#include "core/model/CustomerClasses.h"
+#include "core/model/VesmarSlipClasses.h"
 #include "frontdesk/front/FormFront.h"
+#include "frontdesk/info/VesmarCustomerInfoFrame.h"
 #include "frontdesk/today/VesmarTodayOfficeFm.h"
 #include "platform/rtl/TextLiterals.h"
 
@@ -31,6 +35,7 @@
 #include "ui/help/ApplicationHelp.h"
 
 #include <QAction>
+#include <QBoxLayout>
 #include <QCheckBox>
 #include <QDir>
 #include <QFile>
@@ -294,7 +299,76 @@ TEST_F(MainWindow, FrontButtonShowsTheReceptionPage) {
   main.ButtonFront->Click();
   EXPECT_EQ(main.FrontPage(), GetFormFront());
   EXPECT_EQ(ActivePage(), GetFormFront());
-  EXPECT_FALSE(GetFormFront()->FOnInShopSelect);  // no customer panel yet
+  EXPECT_TRUE(GetFormFront()->FOnInShopSelect);  // the customer panel follows the lists
+  Main.reset();
+}
+
+// The card panel of [CardSystem] SystemType: made once at start on a front-desk PC with the
+// card system on, placed on the tool panel above the tool sheets and handed to the reception
+// page each time it is shown.
+TEST_F(MainWindow, CardPanelByTheSettingsReachesTheReceptionPage) {
+  struct Row {
+    const char* name;
+    bool front;
+    bool enabled;
+    bool remote;
+    bool panel;
+  } rows[] = {
+      {"front desk, point-only panel", true, true, false, true},
+      {"card system off", true, false, false, false},
+      {"not a front-desk PC", false, true, false, false},
+      {"remote session without EnabledOnTerminal", true, true, true, false},
+  };
+  for (const Row& r : rows) {
+    WTSInfo().RemoteSession = r.remote;
+    if (r.remote) SetRemoteSessionProbe([] { return true; });
+    else SetRemoteSessionProbe([] { return false; });
+    Load(QStringLiteral("[CardSystem]\r\nEnabled=%1\r\nSystemType=4\r\n[ApplicationKind]\r\nFRONT=%2\r\nADMIN=%3\r\n")
+             .arg(r.enabled ? 1 : 0)
+             .arg(r.front ? 1 : 0)
+             .arg(r.front ? 0 : 1));
+    TFormVesmarMain& main = Make();
+    IFrameCardSystem* cards = main.CardSystem();
+    EXPECT_EQ(cards != nullptr, r.panel) << r.name;
+    if (cards) {
+      QWidget* panel = cards->PanelWidget();
+      EXPECT_EQ(panel->parentWidget(), main.PanelTool) << r.name;
+      auto* box = static_cast<QBoxLayout*>(main.PanelTool->layout());
+      EXPECT_EQ(box->indexOf(panel) + 1, box->indexOf(main.PageTools)) << r.name;
+    }
+    if (r.front) {
+      main.ShowFrontPage();
+      EXPECT_EQ(GetFormFront()->CardSystem(), cards) << r.name;
+    }
+    TearDown();
+    WTSInfo().RemoteSession = false;
+    SetRemoteSessionProbe(nullptr);
+  }
+}
+
+// A slip chosen on the reception page shows its customer in the panel of the customer sheet.
+TEST_F(MainWindow, TheReceptionPagesSelectionReachesTheCustomerPanel) {
+  Load(QStringLiteral("[ApplicationKind]\r\nFRONT=1\r\n[ToolPanel]\r\nEnabledCustomerInfo=1\r\n"));
+  TDModuleNew creator(Environment->DatabaseDir, [](const QString&) {}, {Environment->CompanyID, Environment->ShopID});
+  creator.CreateTableIfMissing(QStringLiteral("Customer_Photo.db"));
+  TFormVesmarMain& main = Make();
+  ASSERT_NE(main.FrameCustomerInfo, nullptr);
+  EXPECT_EQ(main.FrameCustomerInfo->parentWidget(), main.SheetCustomerTool);
+  EXPECT_EQ(main.FrameCustomerInfo1, main.FrameCustomerInfo);
+  main.ShowFrontPage();
+  auto slip = TVesmarSlip::New();
+  auto customer = TCustomer::New();
+  customer->SetID(25);
+  customer->FamilyName = U("鈴木");
+  customer->FirstName = U("一郎");
+  slip->SetCustomer(std::move(customer));
+  slip->LastLoaded = slip->HistoryLoaded = true;
+  ASSERT_TRUE(GetFormFront()->FOnDoneSelect);
+  GetFormFront()->FOnDoneSelect(GetFormFront(), slip.get());
+  EXPECT_EQ(main.FrameCustomerInfo->Slip(), slip.get());
+  EXPECT_EQ(main.FrameCustomerInfo->Title(), U("鈴木 一郎"));
+  main.CustomerPanelRefresh(nullptr, nullptr);
+  EXPECT_EQ(main.FrameCustomerInfo->Slip(), nullptr);
   Main.reset();
 }
 
