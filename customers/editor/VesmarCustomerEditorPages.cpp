@@ -757,7 +757,7 @@ void TCustomerEditor::ButtonAddRelationClick() {
     return;
   }
   auto reverse = relation->CreateReverse();
-  FRelations->Add(relation.release());
+  FRelations->AddItem(relation.release(), false);
   FRelations->SortByRelatedID(false);
   dm->SaveRelation(reverse.get());
   RelationRowsRefresh();
@@ -868,7 +868,7 @@ void TCustomerEditor::ButtonAddPhotoClick() {
     return;
   }
   TPhotoFile* added = photo.get();
-  FPhotos->Add(photo.release());
+  FPhotos->AddItem(photo.release(), false);
   FPhotos->SortPhotos();
   if (FPhotos->Count() == 1 || dlg->CBoxDefault->isChecked()) FCustomer->DefaultPhotoID = added->ID();
   SetPhotoPage(1);
@@ -916,7 +916,7 @@ int TCustomerEditor::AddDroppedFiles(const QStringList& fileNames) {
       QFile::remove(photo->FileName());
       continue;
     }
-    FPhotos->Add(photo.release());
+    FPhotos->AddItem(photo.release(), false);
     ++added;
   }
   if (added == 0) return 0;
