@@ -163,6 +163,7 @@ void TFormVesmarMain::FormCreate() {
     }
   }
   // 6. the tool panel and the clock
+  SetupCustomerPanels();
   SetupToolPanel();
   if (Environment && DataFolderFailure().isEmpty()) ConnectTodayHooks();
   SetupReservePanels();

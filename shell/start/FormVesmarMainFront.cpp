@@ -10,6 +10,7 @@ void TFormVesmarMain::ShowFrontPage() {
     page->OnShowReserveBook = [this](QWidget* back) { ShowReserveBook(back); };
     page->UpdateHookButtons();
   }
+  ConnectCustomerTool(page);
   ShowPage(page, nullptr);
   if (OnShowCustomerOfSlip) {
     page->FOnInShopSelect = [this](QObject* sender, TVesmarSlip* slip) { CustomerPanelRefresh(sender, slip); };
