@@ -4,7 +4,9 @@
 // scripted answers.
 
 #include "shell/start/FormVesmarMain.h"
+#include "customers/frames/VesmarCustomerFrame.h"
 #include "frontdesk/front/FormFront.h"
+#include "frontdesk/info/VesmarCustomerInfoFrame.h"
 #include "frontdesk/today/VesmarTodayOfficeFm.h"
 #include "platform/rtl/TextLiterals.h"
 
@@ -294,7 +296,17 @@ TEST_F(MainWindow, FrontButtonShowsTheReceptionPage) {
   main.ButtonFront->Click();
   EXPECT_EQ(main.FrontPage(), GetFormFront());
   EXPECT_EQ(ActivePage(), GetFormFront());
-  EXPECT_FALSE(GetFormFront()->FOnInShopSelect);  // no customer panel yet
+  // The customer sheet's information panel follows the page's selection, and the page's
+  // customer tool is the customer editor.
+  ASSERT_TRUE(GetFormFront()->FOnInShopSelect);
+  auto* info = dynamic_cast<TFrameCustomerInfo*>(main.FrameCustomerInfo1);
+  ASSERT_NE(info, nullptr);
+  auto slip = TVesmarSlip::New();
+  GetFormFront()->FOnInShopSelect(GetFormFront(), slip.get());
+  EXPECT_EQ(info->Slip(), slip.get());
+  info->SetSlip(nullptr);
+  EXPECT_TRUE(GetFormFront()->OnEditCustomer);
+  EXPECT_NE(dynamic_cast<TFrameCustomer*>(main.FrameCustomer1), nullptr);
   Main.reset();
 }
 
