@@ -1,10 +1,12 @@
 #include "core/support/SharedLockFile.h"
 
 #include "platform/inifile/IniFiles.h"
+#include "platform/rtl/Formats.h"
 #include "platform/rtl/StringList.h"
 
 #include <QDeadlineTimer>
 #include <QFile>
+#include <QSysInfo>
 #include <QThread>
 
 #include <cerrno>
@@ -187,6 +189,36 @@ bool TSharedLockFile::LockStaffDaily(int id) { return SetLock(kStaffDaily, IntTo
 bool TSharedLockFile::UnlockStaffDaily(int id) { return ReleaseLock(kStaffDaily, IntToStr(id)); }
 bool TSharedLockFile::IsStaffDailyLocked(int id) const { return IsLocked(kStaffDaily, IntToStr(id)); }
 bool TSharedLockFile::TryLockStaffDaily(int id) { return TryLock(kStaffDaily, IntToStr(id)); }
+
+bool TSharedLockFile::TryLockCustomerAs(int id, const QString& value) {
+  bool taken = false;
+  Exclusive([&] {
+    if (IsLocked(kCustomer, IntToStr(id))) return;
+    TIniFile(FileName).WriteString(kCustomer, IntToStr(id), value);
+    taken = true;
+  });
+  return taken;
+}
+
+QString TSharedLockFile::CustomerLockValue(int id) const {
+  if (!IsLocked(kCustomer, IntToStr(id))) return QString();
+  const QString value = TIniFile(FileName).ReadString(kCustomer, IntToStr(id), QString());
+  return value.isEmpty() ? QStringLiteral("1") : value;
+}
+
+QString TSharedLockFile::HolderName() {
+  QString name = QSysInfo::machineHostName().left(63);
+  name.remove(u',');
+  return name.isEmpty() ? QStringLiteral("PC") : name;
+}
+
+QString TSharedLockFile::HolderValue(double now) {
+  return HolderName() + u',' + FormatDateTime(QStringLiteral("yyyy/mm/dd hh:nn:ss"), now);
+}
+
+bool TSharedLockFile::IsOwnValue(const QString& value) {
+  return value.section(u',', 0, 0).compare(HolderName(), Qt::CaseInsensitive) == 0 && value.contains(u',');
+}
 
 void TSharedLockFile::ClearAll() {
   Exclusive([&] {

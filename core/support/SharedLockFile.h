@@ -69,6 +69,19 @@ class TSharedLockFile : public TObject {
   bool TryLockTimeCard(int staffID);
   bool TryLockStaffDaily(int staffID);
 
+  // Record locks that name their holder: the value is "<PC>,yyyy/mm/dd hh:nn:ss" instead of
+  // "1", so a lock can be told apart from this PC's own and its age read. Test and set in
+  // one step, as TryLockCustomer.
+  bool TryLockCustomerAs(int customerID, const QString& value);
+  // The value of the customer's key; empty when it is not locked.
+  QString CustomerLockValue(int customerID) const;
+  // The name of this PC in the values above.
+  static QString HolderName();
+  // A value for this PC at the time.
+  static QString HolderValue(double now);
+  // True when the value names this PC.
+  static bool IsOwnValue(const QString& value);
+
   // Erases Done, InShop, NewCustomer, Slip, Reserve, Customer, TimeCard and StaffDaily.
   void ClearAll();
 

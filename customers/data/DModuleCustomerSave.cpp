@@ -36,6 +36,20 @@ bool CustomerSaveDateSet(TDateTime date) { return date > 30; }
 
 int CustomerSaveSearchBound(int id) { return id < 100000 ? 99999 : (id / 10000 + 1) * 10000 - 1; }
 
+// Why an existing customer may not be written now; empty when it may. [Customer] ReadOnly
+// forbids changing stored customers on this PC; a record lock of another PC ([Customer] of
+// Locks.ini, taken by its customer editor) forbids it while that PC has the record open.
+QString CustomerSaveRefusal(const TCustomer* customer, int shopID, bool isNew, bool toBackup) {
+  if (isNew || toBackup || !Environment) return QString();
+  if (Environment->Customer.ReadOnly) return QStringLiteral("顧客情報の変更は設定で禁止されています");
+  if (CustomerSaveShared() && CurrentShop && shopID == CurrentShop->ID()) {
+    const QString holder = SharedLockFile->CustomerLockValue(customer->ID());
+    if (!holder.isEmpty() && !TSharedLockFile::IsOwnValue(holder))
+      return QStringLiteral("他のPCで編集中の顧客です (%1)").arg(holder);
+  }
+  return QString();
+}
+
 }  // namespace
 
 bool TDModuleCustomer::CustomerRowExists(int shopID, int customerID) {
@@ -139,6 +153,11 @@ int TDModuleCustomer::SearchCustomers(const QStringList& sql, TCustomerList* lis
 int TDModuleCustomer::SaveCustomer(TCustomer* customer, bool toBackup, bool isNew) {
   const int oldID = customer->ID();
   const int shopID = CustomerShopID(customer);
+  if (const QString refusal = CustomerSaveRefusal(customer, shopID, isNew, toBackup); !refusal.isEmpty()) {
+    vesmar::customers::LogCustomerError(QStringLiteral("顧客の保存 (%1-%2)").arg(shopID).arg(oldID),
+                                        Exception(refusal));
+    return -1;
+  }
   int result = -1;
   try {
     TDbTransaction transaction(TableCustomer.Session());
@@ -171,6 +190,10 @@ int TDModuleCustomer::SaveCustomer(TCustomer* customer, bool toBackup, bool isNe
   if (CustomerSaveShared()) {
     SharedLockFile->UnlockNewCustomer(result);
     if (oldID != result && oldID > 0) SharedLockFile->UnlockNewCustomer(oldID);
+    // The customer editor's record lock of this PC ends with the save it was held for.
+    if (!toBackup && CurrentShop && shopID == CurrentShop->ID() &&
+        TSharedLockFile::IsOwnValue(SharedLockFile->CustomerLockValue(result)))
+      SharedLockFile->UnlockCustomer(result);
   }
   return result;
 }

@@ -163,6 +163,7 @@ void TFormVesmarMain::FormCreate() {
     }
   }
   // 6. the tool panel and the clock
+  SetupCustomerPanels();  // the customer box first, above the information panel
   SetupFrontPanels();
   SetupToolPanel();
   if (Environment && DataFolderFailure().isEmpty()) ConnectTodayHooks();

@@ -52,6 +52,7 @@ class TFrameCustomerInfo;
 class IFrameCardSystem;
 class TSBarPanel;
 class TVesmarSlip;
+class TFormFront;
 
 class TFormVesmarMain : public QMainWindow, public TPageHost {
   Q_OBJECT
@@ -148,6 +149,13 @@ class TFormVesmarMain : public QMainWindow, public TPageHost {
   // The customer information panel of the tool panel: shows the customer of a slip chosen
   // on the reception page (empty until the panel is built; the page then fires nothing).
   std::function<void(TVesmarSlip* slip)> OnShowCustomerOfSlip;
+
+  // The customer side (FormVesmarMainCustomer.cpp): the customer box and the customer
+  // information panel on the customer sheet, the customer editor's hooks, the reception
+  // page's customer tool and the watched-folder vCard import.
+  void SetupCustomerPanels();
+  void ConnectCustomerTool(TFormFront* page);
+  void ConnectMobileImport();
 
   // The reception page (FormVesmarMainFront.cpp): shown through the show routine, its two
   // selection events pointed at the customer-panel refresh. A front-desk PC shows it first.

@@ -60,6 +60,7 @@ void TFormVesmarMain::StartServices() {
 
   // 14. the vCard import; its customer-side hooks come with the customer part
   MobileImport = new TMobileImport(this);
+  ConnectMobileImport();
   MobileImport->Setup(Environment->MobileImport);
 
   // 15. caller-ID modules

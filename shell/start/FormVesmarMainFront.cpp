@@ -60,6 +60,7 @@ void TFormVesmarMain::ShowFrontPage() {
         NextMemoViewer()->SetMemos(customer ? customer->NextMemos() : nullptr);
     };
   page->SetCardSystem(CardSystem());
+  ConnectCustomerTool(page);
   if (OnShowCustomerOfSlip) {
     page->FOnInShopSelect = [this](QObject* sender, TVesmarSlip* slip) { CustomerPanelRefresh(sender, slip); };
     page->FOnDoneSelect = page->FOnInShopSelect;

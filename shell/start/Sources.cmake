@@ -11,6 +11,7 @@ list(APPEND VESMAR_SHELL_SOURCES
   start/FormVesmarMainFront.cpp
   start/FormVesmarMainToday.cpp
   start/FormVesmarMainReserve.cpp
+  start/FormVesmarMainCustomer.cpp
   start/CustomizeMainButtonDlg.cpp
   start/FormSplash.cpp
   start/VesmarStart.cpp

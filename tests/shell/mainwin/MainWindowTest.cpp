@@ -7,6 +7,7 @@
 #include "cards/panel/VesmarFrameCardSystemIntf.h"
 #include "core/model/CustomerClasses.h"
 #include "core/model/VesmarSlipClasses.h"
+#include "customers/frames/VesmarCustomerFrame.h"
 #include "frontdesk/front/FormFront.h"
 #include "frontdesk/info/VesmarCustomerInfoFrame.h"
 #include "frontdesk/today/VesmarTodayOfficeFm.h"
@@ -299,7 +300,17 @@ TEST_F(MainWindow, FrontButtonShowsTheReceptionPage) {
   main.ButtonFront->Click();
   EXPECT_EQ(main.FrontPage(), GetFormFront());
   EXPECT_EQ(ActivePage(), GetFormFront());
-  EXPECT_TRUE(GetFormFront()->FOnInShopSelect);  // the customer panel follows the lists
+  // The customer sheet's information panel follows the page's selection, and the page's
+  // customer tool is the customer editor.
+  ASSERT_TRUE(GetFormFront()->FOnInShopSelect);
+  auto* info = dynamic_cast<TFrameCustomerInfo*>(main.FrameCustomerInfo1);
+  ASSERT_NE(info, nullptr);
+  auto slip = TVesmarSlip::New();
+  GetFormFront()->FOnInShopSelect(GetFormFront(), slip.get());
+  EXPECT_EQ(info->Slip(), slip.get());
+  info->SetSlip(nullptr);
+  EXPECT_TRUE(GetFormFront()->OnEditCustomer);
+  EXPECT_NE(dynamic_cast<TFrameCustomer*>(main.FrameCustomer1), nullptr);
   Main.reset();
 }
 
