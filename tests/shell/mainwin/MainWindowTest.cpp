@@ -166,10 +166,11 @@ TEST_F(MainWindow, RolesDecideTheButtonsAndTheirTags) {
     for (TXvButton* b : main.CommandButtons())
       EXPECT_EQ(b->Tag, b->isHidden() ? 0 : 1) << r.name << " " << b->objectName().toStdString();
     // Only the pages built so far are connected: today, the reception page, the master pages,
-    // the data exchange and the exit.
+    // the data exchange, the options and the exit.
     for (TXvButton* b : main.CommandButtons())
       EXPECT_EQ(b->isEnabled(), b == main.ButtonToday || b == main.ButtonFront || b == main.ButtonExit ||
-                                    b == main.ButtonDataAdmin || b == main.ButtonCommunicate)
+                                    b == main.ButtonDataAdmin || b == main.ButtonCommunicate ||
+                                    b == main.ButtonApOption)
           << r.name << " " << b->objectName().toStdString();
     Main.reset();
   }
@@ -312,7 +313,7 @@ TEST_F(MainWindow, OffLineSwitchAndStatusBar) {
     main.UpdatePopupStatus();
     EXPECT_TRUE(main.popOffline->isChecked());
     EXPECT_FALSE(main.popOpenDatabaseDirWithTool->isEnabled());  // no Xv_Query in the folder
-    EXPECT_FALSE(main.popVersion->isEnabled());
+    EXPECT_TRUE(main.popVersion->isEnabled());  // the version dialog is connected
     EXPECT_FALSE(main.popDemo->isEnabled());
     // The INI file keeps its value.
     EXPECT_EQ(Crudini(IniFile(), "Communicate", "DisabledOnlineMode"), QString());
