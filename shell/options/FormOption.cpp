@@ -91,7 +91,7 @@ bool OptionConfirm(const QString& text) {
   return Dialogs().MessageDlg(text, TMsgDlgType::mtInformation, mbYes | mbCancel) == mrYes;
 }
 
-TFormOption* FormOptionInstance = nullptr;
+QPointer<TFormOption> FormOptionInstance;
 
 }  // namespace
 
@@ -265,7 +265,8 @@ void TFormOption::ButtonNumberDisplayConfigClick() {
 void TFormOption::ButtonClick(const QString& name) {
   const auto command = OptionCommands().constFind(name);
   if (command != OptionCommands().constEnd()) {
-    if (name == QLatin1String("ButtonSlipUtility") && !AllowDestructiveCommand()) return;
+    const bool destructive = name == QLatin1String("ButtonSlipUtility") || name == QLatin1String("ButtonForTaxChange");
+    if (destructive && !AllowDestructiveCommand()) return;
     (*command)();
     return;
   }

@@ -7,7 +7,7 @@
 // name); until then their buttons stay disabled and their hint says so.
 //
 // The destructive commands (clearing every lock of the lock file, the repair program, the
-// menu conversion and the slip maintenance) run only on a PC with the master-administration
+// menu conversion, the slip maintenance and the tax re-pricing) run only on a PC with the master-administration
 // role or after the access-restriction password; a PC with neither is refused. Before the
 // repair program or the menu conversion takes over, the tables they change are copied as
 // table files into the data folder's "Backup" folder (OptionBackupTables).
@@ -58,13 +58,14 @@ class TFormOption : public TFormCustomChild {
   // "Backup" folder ("Option_yyyymmdd_hhnnss"); gives the folder, empty on failure (shown).
   static QString OptionBackupTables(const QString& mask);
 
-  // Ends the program without the closing steps (the main window's by default).
+  // Ends the program without the closing steps (the main window's by default); the tax
+  // re-pricing calls it when its change needs a restart.
   std::function<void()> OnQuitProgram;
+  void QuitProgram();
   // The caller-ID settings were stored: the main window sets its module timer up again.
   std::function<void()> OnNumberDisplayChanged;
 
  private:
-  void QuitProgram();
   QList<TXvButton*> FButtons;
 };
 

@@ -17,6 +17,7 @@
 #include "platform/rtl/Cp932.h"
 #include "platform/rtl/DateUtils.h"
 #include "platform/sys/XvWTSUtils.h"
+#include "shell/options/FormOption.h"
 #include "shell/services/CheckOnline.h"
 #include "platform/sys/CopyDataChannel.h"
 #include "shell/start/CustomizeMainButtonDlg.h"
@@ -800,6 +801,24 @@ TEST_F(MainWindow, ClosingTimeAndReceiveOfTheTodayPages) {
   ASSERT_TRUE(WaitUntil([&] { return QFileInfo::exists(args) && !ReadBytes(args).isEmpty(); }));
   EXPECT_EQ(ReadBytes(args).trimmed(), (QStringLiteral("/H /Host=") + QCoreApplication::applicationFilePath()).toUtf8());
   EXPECT_FALSE(main.isVisible());
+}
+
+TEST_F(MainWindow, OptionsRepairEndsTheProgramWithoutTheClosingSteps) {
+  Load(QStringLiteral("[ApplicationKind]\r\nFRONT=1\r\nADMIN=1\r\n[General]\r\nShowCloseDialog=1\r\n"));
+  TFormVesmarMain& main = Make();
+  TScriptedDialogs dialogs;
+  dialogs.OnUnscripted = [](const QString& q) { ADD_FAILURE() << q.toStdString(); };
+  FakeProgram("ZUVodaz");
+  main.show();
+  ASSERT_TRUE(main.ButtonApOption->isEnabled());
+  main.ButtonApOption->Click();
+  auto* hub = qobject_cast<TFormOption*>(main.FrontPage());
+  ASSERT_NE(hub, nullptr);
+  hub->ButtonClick(QStringLiteral("ButtonTableRebuild"));  // a local folder: no question
+  const QString args = QDir(ProgramDir()).filePath(QStringLiteral("ZUVodaz.args"));
+  ASSERT_TRUE(WaitUntil([&] { return QFileInfo::exists(args) && !ReadBytes(args).isEmpty(); }));
+  EXPECT_TRUE(UpdateStarted);
+  EXPECT_FALSE(main.isVisible()) << "closed without the closing-time question";
 }
 
 }  // namespace
