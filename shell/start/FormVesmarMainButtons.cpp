@@ -13,6 +13,8 @@
 #include "platform/rtl/Formats.h"
 #include "platform/rtl/StringList.h"
 #include "platform/rtl/SysUtils.h"
+#include "shell/options/FormOption.h"
+#include "shell/options/VersionHistory.h"
 #include "shell/services/CheckOnline.h"
 #include "shell/start/CustomizeMainButtonDlg.h"
 #include "shell/start/VesmarApplication.h"
@@ -122,6 +124,13 @@ void TFormVesmarMain::CreateCommandButtons() {
   SetPageOpener(QStringLiteral("ButtonFront"), [this] { ShowFrontPage(); });
   SetPageOpener(QStringLiteral("ButtonExit"), [this] { close(); });
   SetPageOpener(QStringLiteral("ButtonDataAdmin"), [] { ShowPage(GetFormDataAdmin(), nullptr); });
+  SetPageOpener(QStringLiteral("ButtonApOption"), [this] {
+    TFormOption* page = GetFormOption();
+    page->OnQuitProgram = [this] { CloseWithoutClosingSteps(); };
+    page->OnNumberDisplayChanged = [this] { SetupNumberDisplayTimer(); };
+    ShowPage(page, ActivePage());
+  });
+  OnShowVersion = [] { GetVersionDlg()->Execute(); };
   SetPageOpener(QStringLiteral("ButtonCommunicate"), [this] {
     TFormCommunicate* page = GetFormCommunicate();
     // Receiving ends this program without the closing questions; the receiver restarts it.

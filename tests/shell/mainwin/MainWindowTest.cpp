@@ -22,6 +22,7 @@
 #include "platform/rtl/Cp932.h"
 #include "platform/rtl/DateUtils.h"
 #include "platform/sys/XvWTSUtils.h"
+#include "shell/options/FormOption.h"
 #include "shell/services/CheckOnline.h"
 #include "platform/sys/CopyDataChannel.h"
 #include "shell/start/CustomizeMainButtonDlg.h"
@@ -172,10 +173,11 @@ TEST_F(MainWindow, RolesDecideTheButtonsAndTheirTags) {
     for (TXvButton* b : main.CommandButtons())
       EXPECT_EQ(b->Tag, b->isHidden() ? 0 : 1) << r.name << " " << b->objectName().toStdString();
     // Only the pages built so far are connected: today, the reception page, the master pages,
-    // the data exchange and the exit.
+    // the data exchange, the options and the exit.
     for (TXvButton* b : main.CommandButtons())
       EXPECT_EQ(b->isEnabled(), b == main.ButtonToday || b == main.ButtonFront || b == main.ButtonExit ||
-                                    b == main.ButtonDataAdmin || b == main.ButtonCommunicate)
+                                    b == main.ButtonDataAdmin || b == main.ButtonCommunicate ||
+                                    b == main.ButtonApOption)
           << r.name << " " << b->objectName().toStdString();
     Main.reset();
   }
@@ -397,7 +399,7 @@ TEST_F(MainWindow, OffLineSwitchAndStatusBar) {
     main.UpdatePopupStatus();
     EXPECT_TRUE(main.popOffline->isChecked());
     EXPECT_FALSE(main.popOpenDatabaseDirWithTool->isEnabled());  // no Xv_Query in the folder
-    EXPECT_FALSE(main.popVersion->isEnabled());
+    EXPECT_TRUE(main.popVersion->isEnabled());  // the version dialog is connected
     EXPECT_FALSE(main.popDemo->isEnabled());
     // The INI file keeps its value.
     EXPECT_EQ(Crudini(IniFile(), "Communicate", "DisabledOnlineMode"), QString());
@@ -884,6 +886,24 @@ TEST_F(MainWindow, ClosingTimeAndReceiveOfTheTodayPages) {
   ASSERT_TRUE(WaitUntil([&] { return QFileInfo::exists(args) && !ReadBytes(args).isEmpty(); }));
   EXPECT_EQ(ReadBytes(args).trimmed(), (QStringLiteral("/H /Host=") + QCoreApplication::applicationFilePath()).toUtf8());
   EXPECT_FALSE(main.isVisible());
+}
+
+TEST_F(MainWindow, OptionsRepairEndsTheProgramWithoutTheClosingSteps) {
+  Load(QStringLiteral("[ApplicationKind]\r\nFRONT=1\r\nADMIN=1\r\n[General]\r\nShowCloseDialog=1\r\n"));
+  TFormVesmarMain& main = Make();
+  TScriptedDialogs dialogs;
+  dialogs.OnUnscripted = [](const QString& q) { ADD_FAILURE() << q.toStdString(); };
+  FakeProgram("ZUVodaz");
+  main.show();
+  ASSERT_TRUE(main.ButtonApOption->isEnabled());
+  main.ButtonApOption->Click();
+  auto* hub = qobject_cast<TFormOption*>(main.FrontPage());
+  ASSERT_NE(hub, nullptr);
+  hub->ButtonClick(QStringLiteral("ButtonTableRebuild"));  // a local folder: no question
+  const QString args = QDir(ProgramDir()).filePath(QStringLiteral("ZUVodaz.args"));
+  ASSERT_TRUE(WaitUntil([&] { return QFileInfo::exists(args) && !ReadBytes(args).isEmpty(); }));
+  EXPECT_TRUE(UpdateStarted);
+  EXPECT_FALSE(main.isVisible()) << "closed without the closing-time question";
 }
 
 }  // namespace

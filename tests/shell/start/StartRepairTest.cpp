@@ -175,7 +175,8 @@ TEST_F(StartRepair, DamagedDataFolderIsToldOnceAndTheWindowSaysSo) {
       << run.Out.constData();
   EXPECT_TRUE(run.Text().contains(StartRepairU("window: page=データフォルダを使用できません")))
       << run.Out.constData();
-  EXPECT_TRUE(run.Out.contains("window: enabled=ButtonExit,ButtonToday\n")) << run.Out.constData();
+  // Only the commands that work without data: the options, the exit and the start page.
+  EXPECT_TRUE(run.Out.contains("window: enabled=ButtonApOption,ButtonExit,ButtonToday\n")) << run.Out.constData();
   EXPECT_EQ(ReadBytes(DataFile()), QByteArray(8192, 'x')) << "the damaged file is left as it was";
 }
 
