@@ -4,6 +4,7 @@
 #include "platform/rtl/TextLiterals.h"
 
 #include "master/admin/FormDataAdmin.h"
+#include "customers/admin/FormCustomerAdmin.h"
 
 #include "core/model/ShopClasses.h"
 #include "core/settings/VesmarEnvironments.h"
@@ -122,6 +123,7 @@ void TFormVesmarMain::CreateCommandButtons() {
   SetPageOpener(QStringLiteral("ButtonFront"), [this] { ShowFrontPage(); });
   SetPageOpener(QStringLiteral("ButtonExit"), [this] { close(); });
   SetPageOpener(QStringLiteral("ButtonDataAdmin"), [] { ShowPage(GetFormDataAdmin(), nullptr); });
+  SetPageOpener(QStringLiteral("ButtonCustomerList"), [] { ShowPage(GetFormCustomerAdmin(), nullptr); });
   SetPageOpener(QStringLiteral("ButtonCommunicate"), [this] {
     TFormCommunicate* page = GetFormCommunicate();
     // Receiving ends this program without the closing questions; the receiver restarts it.
