@@ -25,6 +25,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
+#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
@@ -125,8 +126,6 @@ QLabel* ScdLabel(const QString& text) { return new QLabel(text); }
 // A date below 30 means "not set".
 TDateTime ScdShownDate(TDateTime value) { return value < 30 ? Date() : value; }
 
-std::unique_ptr<TSearchCustomerDlg> GScdDialog;
-
 }  // namespace
 
 void SearchCustomerTermOf(int item, int monthOffset, TDateTime today, TDateTime& first, TDateTime& last) {
@@ -162,8 +161,9 @@ void SearchCustomerTermOf(int item, int monthOffset, TDateTime today, TDateTime&
 }
 
 TSearchCustomerDlg* SearchCustomerDlg() {
-  if (!GScdDialog) GScdDialog.reset(TCustomSmallDlg::Create<TSearchCustomerDlg>(nullptr));
-  return GScdDialog.get();
+  static QPointer<TSearchCustomerDlg> dialog;
+  if (!dialog) dialog = TCustomSmallDlg::Create<TSearchCustomerDlg>(nullptr);
+  return dialog;
 }
 
 TSearchCustomerDlg::TSearchCustomerDlg(QWidget* parent) : TCustomSmallDlg(parent) {
