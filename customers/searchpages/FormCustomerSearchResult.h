@@ -30,7 +30,9 @@ class TFormCustomerSearchResult : public TFormCustomChild {
   explicit TFormCustomerSearchResult(QWidget* parent = nullptr);
   ~TFormCustomerSearchResult() override;
 
-  void AddResult(TCustomerSearchResult* result);  // the page owns it from now on
+  // The page owns the result from now on. When it is open already, or a result with the
+  // same stored ID is, that tab is selected instead (and a second copy is freed).
+  void AddResult(TCustomerSearchResult* result);
   bool NewSearch();
   bool RepeatSearch();
   void ShowResult();
