@@ -20,7 +20,7 @@ RUNTIME_PACKAGES=(
 # Real peers the tests talk to.
 TEST_PACKAGES=(
   sqlite3 crudini python3 poppler-utils socat lhasa zbar-tools zint
-  python3-holidays python3-pyftpdlib python3-aiosmtpd desktop-file-utils xvfb xauth
+  python3-holidays python3-pyftpdlib python3-aiosmtpd dovecot-pop3d desktop-file-utils xvfb xauth
 )
 
 ALL=("${BUILD_PACKAGES[@]}" "${RUNTIME_PACKAGES[@]}" "${TEST_PACKAGES[@]}")

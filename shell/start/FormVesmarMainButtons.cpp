@@ -4,6 +4,7 @@
 #include "platform/rtl/TextLiterals.h"
 
 #include "master/admin/FormDataAdmin.h"
+#include "customers/admin/FormCustomerAdmin.h"
 
 #include "core/model/ShopClasses.h"
 #include "core/settings/VesmarEnvironments.h"
@@ -131,6 +132,7 @@ void TFormVesmarMain::CreateCommandButtons() {
     ShowPage(page, ActivePage());
   });
   OnShowVersion = [] { GetVersionDlg()->Execute(); };
+  SetPageOpener(QStringLiteral("ButtonCustomerList"), [] { ShowPage(GetFormCustomerAdmin(), nullptr); });
   SetPageOpener(QStringLiteral("ButtonCommunicate"), [this] {
     TFormCommunicate* page = GetFormCommunicate();
     // Receiving ends this program without the closing questions; the receiver restarts it.

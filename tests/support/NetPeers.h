@@ -53,3 +53,131 @@ class SmtpPeer : public PythonPeer {
 };
 
 }  // namespace vesmar::test
+
+#include <QDir>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <pwd.h>
+#include <unistd.h>
+
+namespace vesmar::test {
+
+// POP3: Debian's dovecot on a loopback port chosen at run time, one user with a Maildir.
+// Messages are put into the mailbox with AddMessage before the client connects. Running as
+// root, the mailbox belongs to "nobody"; otherwise the server runs as the test's own user.
+class Pop3Peer {
+ public:
+  Pop3Peer(const QString& user, const QString& password) {
+    if (!FDir.isValid() || !QFile::exists(QStringLiteral("/usr/sbin/dovecot"))) return;
+    const QString d = FDir.path();
+    // The server's own users must reach the mailbox and the password file.
+    QFile::setPermissions(d, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadGroup |
+                                 QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther);
+    for (const char* sub : {"run", "state", "home/Maildir/new", "home/Maildir/cur", "home/Maildir/tmp"})
+      QDir().mkpath(d + u'/' + QString::fromLatin1(sub));
+    const bool root = ::getuid() == 0;
+    FUid = root ? 65534 : ::getuid();
+    FGid = root ? 65534 : ::getgid();
+    {
+      QTcpServer probe;  // a free port; the server takes it a moment later
+      if (!probe.listen(QHostAddress::LocalHost, 0)) return;
+      FPort = probe.serverPort();
+    }
+    QFile users(d + QStringLiteral("/users"));
+    users.open(QIODevice::WriteOnly);
+    users.write((user + QStringLiteral(":{PLAIN}") + password + QStringLiteral("::::::\n")).toUtf8());
+    users.close();
+    QString conf = QStringLiteral(
+                       "protocols = pop3\nlisten = 127.0.0.1\nbase_dir = %1/run\nstate_dir = %1/state\n"
+                       "log_path = %1/dovecot.log\nssl = no\ndisable_plaintext_auth = no\n"
+                       "auth_mechanisms = plain login\nmail_location = maildir:%1/home/Maildir\n"
+                       "first_valid_uid = 1\nfirst_valid_gid = 1\n"
+                       "passdb {\n  driver = passwd-file\n  args = scheme=PLAIN username_format=%u %1/users\n}\n"
+                       "userdb {\n  driver = static\n  args = uid=%3 gid=%4 home=%1/home\n}\n"
+                       "service pop3-login {\n  inet_listener pop3 {\n    port = %2\n  }\n"
+                       "  inet_listener pop3s {\n    port = 0\n  }\n}\n")
+                       .arg(d)
+                       .arg(FPort)
+                       .arg(FUid)
+                       .arg(FGid);
+    if (!root) {
+      const passwd* pw = ::getpwuid(::getuid());
+      const QString name = pw ? QString::fromLocal8Bit(pw->pw_name) : QString();
+      conf += QStringLiteral("default_internal_user = %1\ndefault_login_user = %1\n").arg(name);
+    }
+    QFile file(d + QStringLiteral("/dovecot.conf"));
+    file.open(QIODevice::WriteOnly);
+    file.write(conf.toUtf8());
+    file.close();
+    Chown(d + QStringLiteral("/home"));
+    for (const char* sub : {"home/Maildir", "home/Maildir/new", "home/Maildir/cur", "home/Maildir/tmp"})
+      Chown(d + u'/' + QString::fromLatin1(sub));
+    FProcess.start(QStringLiteral("/usr/sbin/dovecot"), {QStringLiteral("-F"), QStringLiteral("-c"), d + QStringLiteral("/dovecot.conf")});
+    if (!FProcess.waitForStarted(10000)) {
+      FPort = 0;
+      return;
+    }
+    for (int i = 0; i < 100; ++i) {  // until the listener answers
+      QTcpSocket s;
+      s.connectToHost(QHostAddress::LocalHost, static_cast<quint16>(FPort));
+      if (s.waitForConnected(200) && s.waitForReadyRead(2000) && s.readAll().startsWith("+OK")) {
+        FReady = true;
+        return;
+      }
+      QThread::msleep(100);
+    }
+    FPort = 0;
+  }
+  ~Pop3Peer() {
+    if (FProcess.state() != QProcess::NotRunning) {
+      FProcess.terminate();
+      if (!FProcess.waitForFinished(10000)) FProcess.kill();
+      FProcess.waitForFinished(5000);
+    }
+  }
+  Pop3Peer(const Pop3Peer&) = delete;
+  Pop3Peer& operator=(const Pop3Peer&) = delete;
+  int Port() const { return FReady ? FPort : 0; }
+  QString Log() const {
+    QFile f(FDir.path() + QStringLiteral("/dovecot.log"));
+    return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+  }
+  // Puts a message (CR LF or LF line ends) into the mailbox's "new" folder.
+  void AddMessage(const QByteArray& message) {
+    const QString name = QStringLiteral("%1/home/Maildir/new/%2.M%3P1.vesmar")
+                             .arg(FDir.path())
+                             .arg(1700000000 + FCount)
+                             .arg(FCount);
+    ++FCount;
+    QFile f(name);
+    f.open(QIODevice::WriteOnly);
+    QByteArray text = message;
+    text.replace("\r\n", "\n");  // Maildir files keep LF; the server sends CR LF
+    f.write(text);
+    f.close();
+    Chown(name);
+  }
+  // The messages still in the mailbox (new and cur).
+  int MessageCount() const {
+    const QString d = FDir.path() + QStringLiteral("/home/Maildir/");
+    return static_cast<int>(QDir(d + QStringLiteral("new")).entryList(QDir::Files).size() +
+                            QDir(d + QStringLiteral("cur")).entryList(QDir::Files).size());
+  }
+
+ private:
+  void Chown(const QString& path) const {
+    if (::getuid() == 0) (void)::chown(QFile::encodeName(path).constData(), FUid, FGid);
+  }
+  QTemporaryDir FDir;
+  QProcess FProcess;
+  int FPort = 0;
+  bool FReady = false;
+  int FCount = 0;
+  uid_t FUid = 0;
+  gid_t FGid = 0;
+};
+
+}  // namespace vesmar::test

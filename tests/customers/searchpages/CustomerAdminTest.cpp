@@ -1,0 +1,208 @@
+// The customer administration hub and the mail-address check wizard; the wizard reads a
+// real POP3 mailbox (dovecot on loopback) holding delivery-failure reports.
+#include "../search/SearchFolder.h"
+
+#include "core/settings/VesmarEnvironments.h"
+#include "customers/admin/FormCustomerAdmin.h"
+#include "customers/admin/MailAddressCheckWizard.h"
+#include "customers/data/DModuleLastVisit.h"
+#include "customers/searchpages/FormCustomerSearchResult.h"
+#include "customers/searchpages/SearchCustomerDlg.h"
+#include "support/NetPeers.h"
+#include "support/TestSupport.h"
+#include "ui/controls/StringGrid.h"
+#include "ui/controls/VesmarDialogs.h"
+
+#include <QLabel>
+#include <QRadioButton>
+#include <QStackedWidget>
+#include <QTabBar>
+
+namespace vesmar::test {
+namespace {
+
+QByteArray CadBounce(const QByteArray& sender, const QByteArray& recipient, const QByteArray& status) {
+  return "From: " + sender + "\r\nTo: shop@salon.example\r\nSubject: Undelivered Mail Returned to Sender\r\n"
+         "MIME-Version: 1.0\r\nContent-Type: multipart/report; report-type=delivery-status; boundary=\"B\"\r\n\r\n"
+         "--B\r\nContent-Type: text/plain\r\n\r\nThis is the mail system.\r\n\r\n"
+         "--B\r\nContent-Type: message/delivery-status\r\n\r\nReporting-MTA: dns; mx.example\r\n\r\n"
+         "Final-Recipient: rfc822; <" + recipient + ">\r\nAction: failed\r\nStatus: " + status +
+         "\r\nDiagnostic-Code: smtp; 550 5.1.1 user unknown\r\n\r\n--B--\r\n";
+}
+
+class CustomerAdminTest : public ::testing::Test {
+ protected:
+  void SetUp() override { dialogs.OnUnscripted = [](const QString& what) { ADD_FAILURE() << what.toStdString(); }; }
+  void TearDown() override {
+    TMailAddressCheckWizard::OnCollectBounces = nullptr;
+    delete GetMailAddressCheckWizard();
+    delete GetFormCustomerAdmin();
+    delete GetFormCustomerSearchResult();
+    delete SearchCustomerDlg();
+  }
+  void SetMail(int id, const QVariant& email1, const QVariant& email2) {
+    f.Exec(QStringLiteral("UPDATE Customer SET Email1 = ?, Email2 = ? WHERE ShopID = 1 AND CustomerID = ?"), {email1, email2, id});
+  }
+  QVariant Mail(int id, const char* column) {
+    return f.Value(QStringLiteral("SELECT %1 FROM Customer WHERE ShopID = 1 AND CustomerID = ?").arg(QString::fromLatin1(column)), {id});
+  }
+  TSearchFolder f;
+  TScriptedDialogs dialogs;
+};
+
+TEST(CustomerAdminBounce, ReportsAreRecognisedOrdinaryMailIsNot) {
+  struct Row {
+    QByteArray message;
+    QString address;
+  } rows[] = {
+      {CadBounce("MAILER-DAEMON@mx.example", "Hanako@Mail.Example", "5.1.1"), QStringLiteral("hanako@mail.example")},
+      {CadBounce("\"Mail Delivery\" <mailer-daemon@mx.example>", "x@y.example", "4.2.2"), QString()},  // only delayed
+      {CadBounce("friend@mail.example", "x@y.example", "5.1.1"), QString()},  // not from a mailer
+      {"From: postmaster@mx.example\r\n\r\nFinal-Recipient: rfc822;z@y.example\r\n", QStringLiteral("z@y.example")},
+  };
+  for (const Row& r : rows) EXPECT_EQ(BouncedAddressOf(r.message), r.address) << r.message.left(60).constData();
+}
+
+TEST_F(CustomerAdminTest, WizardDeletesEachBouncedAddressOnceFromItsOwnField) {
+  Pop3Peer peer(QStringLiteral("shop@salon.example"), QStringLiteral("pop-pw-3"));
+  ASSERT_GT(peer.Port(), 0) << peer.Log().toStdString();
+  for (int id = 1; id <= 4; ++id) f.AddCustomer(1, id);
+  SetMail(1, QStringLiteral("keep@mail.example"), QStringLiteral("gone@mail.example"));  // bounced in Email2
+  SetMail(2, QStringLiteral("UPPER@MAIL.EXAMPLE"), QVariant());                            // upper case in Email1
+  SetMail(3, QStringLiteral("moved@mail.example"), QVariant());  // corrected by another PC before processing
+  SetMail(4, QStringLiteral("fix@mail.example"), QVariant());    // corrected in the grid
+  peer.AddMessage(CadBounce("MAILER-DAEMON@mx.example", "gone@mail.example", "5.1.1"));
+  peer.AddMessage("From: friend@mail.example\r\nSubject: hello\r\n\r\nFinal-Recipient: rfc822; keep@mail.example\r\n");
+  peer.AddMessage(CadBounce("MAILER-DAEMON@mx.example", "upper@mail.example", "5.1.1"));
+  peer.AddMessage(CadBounce("MAILER-DAEMON@mx.example", "gone@mail.example", "5.1.1"));  // bounced again
+  peer.AddMessage(CadBounce("MAILER-DAEMON@mx.example", "moved@mail.example", "5.1.1"));
+  peer.AddMessage(CadBounce("MAILER-DAEMON@mx.example", "fix@mail.example", "5.1.1"));
+  Environment->SendMail.PopServer = QStringLiteral("127.0.0.1");
+  Environment->SendMail.PopPortNo = peer.Port();
+  Environment->SendMail.PopUserName = QStringLiteral("shop@salon.example");
+  Environment->SendMail.PopPassword = QStringLiteral("pop-pw-3");
+
+  TMailAddressCheckWizard* w = GetMailAddressCheckWizard();
+  w->ShowSheet(w->SheetSelect);
+  EXPECT_TRUE(w->RadioCheckErrorMail->isChecked());
+  w->ButtonNextClick();
+  ASSERT_EQ(w->Pages->currentWidget(), w->SheetErrorMail);
+  ASSERT_EQ(w->Customers()->Count(), 4);
+  EXPECT_TRUE(w->LabelMailInfo->text().startsWith(QStringLiteral("4件のエラーメールが見つかりました。")));
+  struct Entry {
+    int id, field;
+  } expected[] = {{1, 2}, {2, 1}, {3, 1}, {4, 1}};
+  for (int i = 0; i < 4; ++i) {
+    EXPECT_EQ(w->Customers()->GetItem(i)->ID(), expected[i].id);
+    EXPECT_EQ(w->Customers()->GetItem(i)->Tag, expected[i].field);
+  }
+  EXPECT_EQ(w->GridMail->Cells(5, 1), QStringLiteral("削除します"));
+  w->CorrectAddress(4, QStringLiteral("fix@mail.example"));  // the same text: nothing changes
+  EXPECT_TRUE(w->Customers()->GetItem(3)->GetEnabled());
+  w->CorrectAddress(4, QStringLiteral("fixed@mail.example"));
+  EXPECT_EQ(w->GridMail->Cells(5, 4), QStringLiteral("修正しました"));
+  SetMail(3, QStringLiteral("new@mail.example"), QVariant());
+
+  dialogs.Push(TDialogAnswer::Message(mrYes));
+  w->ButtonNextClick();
+  ASSERT_EQ(w->Pages->currentWidget(), w->SheetDone);
+  EXPECT_EQ(Mail(1, "Email1").toString(), QStringLiteral("keep@mail.example"));
+  EXPECT_TRUE(Mail(1, "Email2").isNull());
+  EXPECT_TRUE(Mail(2, "Email1").isNull());
+  EXPECT_EQ(Mail(3, "Email1").toString(), QStringLiteral("new@mail.example"));
+  EXPECT_EQ(Mail(4, "Email1").toString(), QStringLiteral("fixed@mail.example"));
+  const QVariant deadRows = f.Value(QStringLiteral("SELECT COUNT(*) FROM Customer_DeadAddress"));
+  EXPECT_EQ(deadRows.toInt(), 2);
+  EXPECT_EQ(f.Value(QStringLiteral("SELECT Email FROM Customer_DeadAddress WHERE CustomerID = 1")).toString(),
+            QStringLiteral("gone@mail.example"));
+  EXPECT_EQ(w->ResultLines().size(), 3);
+  EXPECT_EQ(peer.MessageCount(), 6);  // the reports stay in the mailbox
+}
+
+TEST_F(CustomerAdminTest, WizardWithoutBouncesAndUnmarkedRows) {
+  f.AddCustomer(1, 1);
+  SetMail(1, QStringLiteral("a@mail.example"), QVariant());
+  TMailAddressCheckWizard* w = GetMailAddressCheckWizard();
+  TMailAddressCheckWizard::OnCollectBounces = [] { return QStringList(); };
+  w->ShowSheet(w->SheetErrorMail);
+  EXPECT_EQ(w->LabelMailInfo->text(), QStringLiteral("エラーメールは見つかりませんでした"));
+  EXPECT_EQ(w->GridMail->RowCount(), 2);
+  EXPECT_FALSE(w->ButtonNext->isEnabled());
+  TMailAddressCheckWizard::OnCollectBounces = [] { return QStringList{QStringLiteral("a@mail.example")}; };
+  w->ShowSheet(w->SheetErrorMail);
+  EXPECT_TRUE(w->ButtonNext->isEnabled());
+  w->ToggleMark(1);
+  EXPECT_FALSE(w->ButtonNext->isEnabled());
+  EXPECT_EQ(w->GridMail->Cells(0, 1), QStringLiteral("0"));
+}
+
+TEST_F(CustomerAdminTest, RivoloExportGoldenFile) {
+  Environment->Rivolo.Enabled = true;
+  f.AddCustomer(1, 1);
+  f.AddCustomer(1, 2);
+  f.Exec(QStringLiteral("UPDATE Customer SET FamilyName = '山田', FirstName = '花子', KanaFamilyName = 'やまだ', "
+                        "KanaFirstName = 'はなこ', PostNo1 = '100', PostNo2 = '0001', Address1 = '東京都千代田区1-1', "
+                        "Address2 = '\"ハイツ\",101', Tel1 = '03-1234-5678', Email1 = 'hanako@mail.example', "
+                        "Sexuality = 1 WHERE CustomerID = 1"));
+  f.Exec(QStringLiteral("UPDATE Customer SET FamilyName = '佐藤', FirstName = '①', Sexuality = 0 WHERE CustomerID = 2"));
+  f.AddSlip({1, 1, EncodeDate(2026, 3, 1), 1, 1});
+  f.AddSlip({1, 2, EncodeDate(2026, 2, 1), 1, 2});
+  ASSERT_EQ(GetDModuleLastVisit()->BuildCustomerLastVisitData(), 0);
+  TFormCustomerAdmin* hub = GetFormCustomerAdmin();
+  hub->UpdatePage();
+  EXPECT_FALSE(hub->Button(QStringLiteral("ButtonExportRivolo"))->isHidden());
+  const QString file = f.File(QStringLiteral("rivolo.csv"));
+  dialogs.Push(TDialogAnswer::FormDriven([](QDialog& form) {
+    auto& d = static_cast<TSearchCustomerDlg&>(form);
+    d.GroupVisitDate->setChecked(false);
+    d.GroupVisitDate->clicked(false);
+    return int(mrOk);
+  }));
+  dialogs.Push(TDialogAnswer::Choice(TDialogKind::SaveFile, file));
+  dialogs.Push(TDialogAnswer::Message(mrOk));
+  hub->ButtonClick(QStringLiteral("ButtonExportRivolo"));
+  EXPECT_EQ(dialogs.Last().Text, QStringLiteral("出力しました"));
+  const QByteArray golden = ReadBytes(qEnvironmentVariable("VESMAR_SOURCE_DIR") +
+                                      QStringLiteral("/tests/customers/searchpages/golden/rivolo_export.csv"));
+  ASSERT_FALSE(golden.isEmpty());
+  EXPECT_EQ(ReadBytes(file), golden) << ReadBytes(file).toHex().constData();
+
+  Environment->Rivolo.Enabled = false;
+  hub->UpdatePage();
+  EXPECT_TRUE(hub->Button(QStringLiteral("ButtonExportRivolo"))->isHidden());
+}
+
+TEST_F(CustomerAdminTest, ConfirmationsAndTheSearchButton) {
+  f.AddCustomer(1, 1);
+  f.Exec(QStringLiteral("UPDATE Customer SET Tel1 = '03-1111', Tel1ID = 'x' WHERE CustomerID = 1"));
+  TFormCustomerAdmin* hub = GetFormCustomerAdmin();
+  for (const char* name : {"ButtonBarcodeReset", "ButtonResetGeneration", "ButtonRegulateBirthday", "ButtonResetNextMemo",
+                           "ButtonResetTelID"}) {
+    dialogs.Push(TDialogAnswer::Message(mrCancel));
+    EXPECT_FALSE(hub->ConfirmAndRun(QString::fromLatin1(name))) << name;
+    EXPECT_TRUE(dialogs.Last().Text.endsWith(QStringLiteral("\r\n\r\nよろしいですか？"))) << name;
+  }
+  EXPECT_EQ(f.Value(QStringLiteral("SELECT Tel1ID FROM Customer WHERE CustomerID = 1")).toString(), QStringLiteral("x"));
+  // Without an opener the pages of other folders stay disabled.
+  EXPECT_FALSE(hub->Button(QStringLiteral("ButtonCustomerRanking"))->isEnabled());
+  int kind = -1;
+  SetCustomerAdminOpener(QStringLiteral("ButtonCustomerNextTime"), [&kind](TFormCustomerAdmin*) { kind = 1; });
+  hub->UpdatePage();
+  hub->Button(QStringLiteral("ButtonCustomerNextTime"))->Click();
+  EXPECT_EQ(kind, 1);
+  SetCustomerAdminOpener(QStringLiteral("ButtonCustomerNextTime"), nullptr);
+
+  // The search page with no open result starts a new search at once; cancelled, it stays empty.
+  Environment->CustomerList.Enabled = true;
+  dialogs.Push(TDialogAnswer::Form(mrCancel));
+  hub->ButtonSearchCustomerClick();
+  EXPECT_EQ(GetFormCustomerSearchResult()->TabsMain->count(), 0);
+  EXPECT_EQ(dialogs.Pending(), 0);
+  auto open = TCustomerSearchResult::New();
+  GetFormCustomerSearchResult()->AddResult(open.release());
+  hub->ButtonSearchCustomerClick();  // a result is open: no dialog
+  EXPECT_EQ(GetFormCustomerSearchResult()->TabsMain->count(), 1);
+}
+
+}  // namespace
+}  // namespace vesmar::test

@@ -1,0 +1,81 @@
+#include "platform/net/Pop3Client.h"
+
+#include "support/NetPeers.h"
+
+#include <gtest/gtest.h>
+
+using vesmar::test::Pop3Peer;
+
+namespace {
+
+QByteArray Pop3ClientTestMessage(int n, const QByteArray& body) {
+  return "From: a@shop.example\r\nTo: b@shop.example\r\nSubject: m" + QByteArray::number(n) +
+         "\r\nMessage-ID: <m" + QByteArray::number(n) + "@shop.example>\r\n\r\n" + body;
+}
+
+TPop3Client* Pop3ClientTestConnect(TPop3Client& client, int port, const QString& password, QStringList* log) {
+  client.Account.Host = QStringLiteral("127.0.0.1");
+  client.Account.Port = port;
+  client.Account.UserName = QStringLiteral("bounce@shop.example");
+  client.Account.Password = password;
+  if (log) client.OnProtocolLine = [log](const QString& line) { *log << line; };
+  return &client;
+}
+
+}  // namespace
+
+TEST(Pop3ClientMailbox, ListsRetrievesAndDeletesOnlyAtQuit) {
+  Pop3Peer peer(QStringLiteral("bounce@shop.example"), QStringLiteral("pop-pw-7"));
+  peer.AddMessage(Pop3ClientTestMessage(1, "first\r\n"));
+  // A line that starts with a dot is stuffed by the server and must come back as sent.
+  peer.AddMessage(Pop3ClientTestMessage(2, "second\r\n.dotted line\r\n"));
+  ASSERT_GT(peer.Port(), 0) << peer.Log().toStdString();
+
+  QStringList log;
+  {
+    TPop3Client client;
+    Pop3ClientTestConnect(client, peer.Port(), QStringLiteral("pop-pw-7"), &log);
+    client.Connect();
+    const QList<TPop3MessageInfo> list = client.List();
+    ASSERT_EQ(list.size(), 2);
+    EXPECT_EQ(list[0].Number, 1);
+    EXPECT_GT(list[1].Size, 0);
+    const QByteArray second = client.Retrieve(2);
+    EXPECT_TRUE(second.contains("Subject: m2\r\n")) << second.constData();
+    EXPECT_TRUE(second.contains("\r\n.dotted line\r\n")) << second.constData();
+    EXPECT_FALSE(second.contains("..dotted"));
+    client.Delete(1);
+    EXPECT_EQ(peer.MessageCount(), 2);  // marked only
+    client.Quit();
+  }
+  EXPECT_EQ(peer.MessageCount(), 1);
+  const QString all = log.join(u'\n');
+  EXPECT_FALSE(all.contains(QStringLiteral("pop-pw-7"))) << all.toStdString();
+
+  TPop3Client again;
+  Pop3ClientTestConnect(again, peer.Port(), QStringLiteral("pop-pw-7"), nullptr);
+  const QList<TPop3MessageInfo> rest = again.List();
+  ASSERT_EQ(rest.size(), 1);
+  EXPECT_TRUE(again.Retrieve(rest[0].Number).contains("Subject: m2"));
+}
+
+TEST(Pop3ClientMailbox, RefusedLoginAndClosedPortRaise) {
+  Pop3Peer peer(QStringLiteral("bounce@shop.example"), QStringLiteral("pop-pw-7"));
+  ASSERT_GT(peer.Port(), 0) << peer.Log().toStdString();
+  TPop3Client wrong;
+  Pop3ClientTestConnect(wrong, peer.Port(), QStringLiteral("not-it"), nullptr);
+  EXPECT_THROW(wrong.Connect(), ENetError);
+  EXPECT_FALSE(wrong.Connected());
+
+  TPop3Client closed;
+  Pop3ClientTestConnect(closed, 1, QStringLiteral("x"), nullptr);
+  closed.Timeouts.ConnectMs = 2000;
+  EXPECT_THROW(closed.List(), ENetError);
+}
+
+TEST(Pop3ClientLog, SecretsAreMasked) {
+  EXPECT_EQ(Pop3ProtocolLogText(QStringLiteral("PASS secret\r\n")), QStringLiteral("PASS ******"));
+  EXPECT_EQ(Pop3ProtocolLogText(QStringLiteral("AUTH PLAIN AGJvdW5jZQBwdw==")),
+            QStringLiteral("AUTH PLAIN ****************"));
+  EXPECT_EQ(Pop3ProtocolLogText(QStringLiteral("+OK Logged in.\r\n")), QStringLiteral("+OK Logged in."));
+}
