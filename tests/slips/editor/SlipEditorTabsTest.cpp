@@ -5,6 +5,9 @@
 #include "core/model/CustomerMasters.h"
 #include "core/model/WorkClasses.h"
 #include "core/settings/VesmarEnvironments.h"
+#include "database/DModuleNew.h"
+#include "database/DModuleUpgrade.h"
+#include "frontdesk/front/SlipEditorFrontServices.h"
 #include "frontdesk/reserve/VesmarReserveClasses.h"
 #include "slips/editor/FormSlip.h"
 #include "slips/editor/SlipEditorCustomer.h"
@@ -307,6 +310,34 @@ TEST(SlipTabsNextVisit, BookingProposesNextMonthAndStoresWithTheSettledNumber) {
   EXPECT_EQ(slip->ReserveID, 0);
   for (TVesmarSlipVisitType* vt : *slip->VisitTypes()) EXPECT_EQ(vt->NextDate, 0.0);
   EXPECT_FALSE(other->LabelNoReserve->isHidden());
+}
+
+TEST(SlipTabsNextVisit, TheFrontDeskStoresTheBookedReservationWithTheSettledNumberAndDeletesIt) {
+  SlipTabsWorld w;
+  TDModuleNew creator(w.Folder.DataFolder(), [](const QString&) {}, {7, 1});
+  for (const char* table : {"Reserved.db", "Resev_Mn.db", "Resev_V.db"}) creator.CreateTableIfMissing(QString::fromLatin1(table));
+  TDModuleUpgrade(w.Folder.DataFolder(), [](const QString&) {}, {1, 0}).RunAllUpgradeSteps();  // SourceSlipID ...
+  InstallSlipEditorFrontServices(nullptr);
+  SlipEditorServices().EditReserve = [](TReserveItem*) { return true; };  // the dialog's OK
+  auto slip = w.Masters.NewSlip(w.Folder, EncodeDate(2024, 1, 31));
+  TSlipEditor* ed = w.Bind(slip.get());
+  ed->Other()->ShowElse();
+  ed->Other()->ButtonReserveClick();
+  ASSERT_NE(slip->Reservation(), nullptr);
+  EXPECT_EQ(slip->Reservation()->Customer()->ID(), 25);
+  EXPECT_EQ(ed->Other()->LabelReserveText->text(), U("2024年02月29日(木)\r\nカット:山田 花子\r\n"));
+  EXPECT_EQ(w.Folder.Value(F("SELECT COUNT(*) FROM Reserved")).toInt(), 0);
+
+  const int settled = GetDModuleSlip()->SaveSlip(slip.get(), false);
+  ASSERT_GT(settled, 0);
+  ASSERT_GT(slip->ReserveID, 0);
+  EXPECT_EQ(w.Folder.Value(F("SELECT SourceSlipID FROM Reserved WHERE ReservedID=?"), {slip->ReserveID}).toInt(), settled);
+  EXPECT_EQ(w.Folder.Value(F("SELECT COUNT(*) FROM Resev_V WHERE ReservedID=?"), {slip->ReserveID}).toInt(), 1);
+
+  w.Dialogs.Push(TDialogAnswer::Message(mrYes));
+  ed->Other()->ButtonDeleteReserveClick();
+  EXPECT_EQ(w.Folder.Value(F("SELECT COUNT(*) FROM Reserved")).toInt(), 0);
+  EXPECT_EQ(w.Folder.Value(F("SELECT COUNT(*) FROM Resev_V")).toInt(), 0);
 }
 
 TEST(SlipTabsNextVisit, AReservationBookedInACancelledEditorIsDropped) {
