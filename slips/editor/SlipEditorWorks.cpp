@@ -145,6 +145,7 @@ TSlipWorkTabs::TSlipWorkTabs(TSlipEditor* editor) : QObject(editor), FEditor(edi
     CBoxShowStaffList->setChecked(true);
   }
   PanelStaffList->setFixedWidth(CBoxShowStaffList->isChecked() ? 185 : 0);
+  editor->PageControl->setTabVisible(editor->PageControl->indexOf(page), WorksEnabled());
 }
 
 TVesmarSlip* TSlipWorkTabs::Slip() const { return FEditor->Slip(); }
