@@ -289,6 +289,16 @@ class TVesmarSlip : public TNumberedObject {
     FReservationOwner.reset(reservation.release());
     FReservation = typed;
   }
+  // The same for a caller that holds the record by its base class; typed is the same object
+  // seen as a reservation.
+  void SetReservationRecord(std::unique_ptr<TNumberedObject> owner, TReserveItem* typed) {
+    FReservation = owner ? typed : nullptr;
+    FReservationOwner = std::move(owner);
+  }
+  TNumberedObject* ReservationRecord() const { return FReservationOwner.get(); }
+  // The reservation was booked or changed in a slip editor and waits for the slip's next
+  // settled save, which stores it with the settled number as its source slip.
+  bool ReservationToStore = false;
 
   // ---- owned parts (never nil once Create has run) ----
   TVesmarSlipItemList* Techs() const { return FTechs.get(); }

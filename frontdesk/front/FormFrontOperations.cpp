@@ -11,6 +11,7 @@
 #include "core/support/LogFile.h"
 #include "core/support/SharedLockFile.h"
 #include "customers/data/VesmarCustomerDm.h"
+#include "frontdesk/front/SlipEditorFrontServices.h"
 #include "frontdesk/front/VesmarCustomerActionDlg.h"
 #include "platform/rtl/DateUtils.h"
 #include "slips/editor/FormSlip.h"
@@ -57,6 +58,7 @@ IFrameCardSystem* TFormFront::CardSystem() const { return FCardPanel ? FCardSyst
 
 bool TFormFront::RunEditor(TVesmarSlip* slip) {
   InstallCounterHandOver();
+  InstallSlipEditorFrontServices(this);
   FBusy = true;
   try {
     return Editor()->EditSlip(slip);

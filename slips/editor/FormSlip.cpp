@@ -1,7 +1,10 @@
 #include "slips/editor/FormSlip.h"
 
+#include "slips/editor/SlipEditorCustomer.h"
 #include "slips/editor/SlipEditorLines.h"
+#include "slips/editor/SlipEditorOther.h"
 #include "slips/editor/SlipEditorStaffs.h"
+#include "slips/editor/SlipEditorWorks.h"
 
 #include "core/model/CustomerClasses.h"
 #include "core/settings/VesmarEnvironments.h"
@@ -89,7 +92,7 @@ TSlipEditor::TSlipEditor(QWidget* parent, const QString& name)
       FTraceLog(std::make_unique<TStringList>()) {
   setObjectName(name);
   setWindowTitle(QStringLiteral("伝票入力"));
-  resize(1000, 700);
+  resize(1000, 800);
   setSizeGripEnabled(true);
 
   LabelStatus = new QLabel(QStringLiteral("状態："), this);
@@ -202,6 +205,12 @@ TSlipEditor::TSlipEditor(QWidget* parent, const QString& name)
       Environment && Environment->CardSystem.Enabled && Environment->CardSystem.SystemType == 4;
   FLines = new TSlipLinesTab(this);
   FStaffs = new TSlipStaffTabs(this);
+  // The customer panel sits between the header and the visit-type area.
+  FCustomer = new TSlipCustomerPanel(this);
+  FStaffs->ScrollVisitTypes->move(FStaffs->ScrollVisitTypes->x(), FStaffs->ScrollVisitTypes->y() + 96);
+  PageControl->setGeometry(PageControl->x(), PageControl->y() + 96, PageControl->width(), PageControl->height() - 96);
+  FWorks = new TSlipWorkTabs(this);
+  FOther = new TSlipOtherTabs(this);
   if (WTSInfo().RemoteSession) ApplyPlainColors();
 }
 
@@ -255,13 +264,16 @@ bool TSlipEditor::EditSlip(TVesmarSlip* slip) {
   ButtonOK->show();
   ButtonPrior->hide();
   ButtonNext->hide();
+  FOther->BeginUse();
   int result = mrCancel;
   try {
     result = RunModal();
   } catch (...) {
+    FOther->EndUse(false);
     ReleaseSlip();
     throw;
   }
+  FOther->EndUse(result == mrOk);
   ReleaseSlip();
   if (result != mrOk) return false;
   if (Environment) {
@@ -427,6 +439,7 @@ void TSlipEditor::RefreshAll() {
   LabelSetMenuNote->setVisible(FHasSetMenu);
   LabelPrepaidNote->setVisible(FHasPrepaid);
   RefreshVisitTypeArea();
+  if (FCustomer) FCustomer->UseCompactPanel(FSlip && FSlip->VisitTypes()->Count() == 1);
   RefreshCustomer();
   RefreshVisitTypes();
   RefreshActivePage();
@@ -527,7 +540,11 @@ void TSlipEditor::SetReadOnly(bool flag) {
     SetCustomerChangeEnabled(!(Environment && Environment->Slip.EnabledCustomerLock && FSlip->Status() > 0));
 }
 
-void TSlipEditor::SetCustomerChangeEnabled(bool enabled) { FCustomerChangeEnabled = enabled; }
+void TSlipEditor::SetCustomerChangeEnabled(bool enabled) {
+  FCustomerChangeEnabled = enabled;
+  if (FCustomer) FCustomer->SetCustomerChangeEnabled(enabled);
+  FTraceLog->Add(QStringLiteral("SetCustomerChangeEnabled : ") + (enabled ? QStringLiteral("True") : QStringLiteral("False")));
+}
 
 void TSlipEditor::ButtonUnlockClick() {
   if (!FSlip) return;

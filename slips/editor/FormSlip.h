@@ -69,6 +69,9 @@ class QMenu;
 class TXvDatePicker;
 class TSlipLinesTab;
 class TSlipStaffTabs;
+class TSlipCustomerPanel;
+class TSlipWorkTabs;
+class TSlipOtherTabs;
 class TVesmarCardData;
 
 // What the editor hands over to the settlement dialogs of the counter.
@@ -117,6 +120,10 @@ class TSlipEditor : public TXvModalForm {
   TSlipLinesTab* Lines() const { return FLines; }
   // The visit-type area, the staff-per-menu and the approach tabs.
   TSlipStaffTabs* Staffs() const { return FStaffs; }
+  // The customer panel, the work-process tab, and the "その他" and "施術詳細" tabs.
+  TSlipCustomerPanel* CustomerPanel() const { return FCustomer; }
+  TSlipWorkTabs* Works() const { return FWorks; }
+  TSlipOtherTabs* Other() const { return FOther; }
 
   void SetHandOver(TSlipEditorHandOver* handOver) { FHandOver = handOver; }
 
@@ -144,22 +151,25 @@ class TSlipEditor : public TXvModalForm {
   void MenuSaveSlipInfomationClick();
 
   // ---- hooks of the tabs (empty until a tab's contents exist) ----
-  virtual void RefreshCustomer() {}
+  virtual void RefreshCustomer();  // SlipEditorCustomer.cpp
   virtual void RefreshVisitTypeArea();  // SlipEditorStaffs.cpp
   virtual void RefreshVisitTypes();  // SlipEditorStaffs.cpp
   virtual void RefreshLines();  // the line tab (SlipEditorLines.cpp)
   virtual void RefreshApproach();  // SlipEditorStaffs.cpp
-  virtual void RefreshWorks() {}
-  virtual void RefreshOther() {}
-  virtual void RefreshTechDetail() {}
+  virtual void RefreshWorks();       // SlipEditorWorks.cpp
+  virtual void RefreshOther();       // SlipEditorOther.cpp
+  virtual void RefreshTechDetail();  // SlipEditorOther.cpp
   virtual void RefreshMenuStaffs();  // SlipEditorStaffs.cpp
   // Called at the end of ReleaseSlip (the customer's visit figures when [ABC] Enabled).
-  virtual void ApplyVisitFigures() {}
+  virtual void ApplyVisitFigures();  // SlipEditorCustomer.cpp
 
   // Input controls enabled exactly while not read-only; grids that lose in-place editing
   // while read-only.
   void AddReadOnlyControl(QWidget* control);
   void AddEditGrid(TCustomGrid* grid);
+  // The customer choice (ID box, "新規", "検索", shop customer, sex, caption); "変更" is
+  // shown while it is off.
+  void SetCustomerChangeEnabled(bool enabled);
 
   // ---- components ----
   QLabel* LabelStatus = nullptr;
@@ -201,7 +211,6 @@ class TSlipEditor : public TXvModalForm {
   bool LoadCurrentOfList();
   void BrowseTo(bool next);
   int RunModal();
-  void SetCustomerChangeEnabled(bool enabled);
   void ApplyPlainColors();
 
   TVesmarSlip* FSlip = nullptr;  // not owned
@@ -220,6 +229,9 @@ class TSlipEditor : public TXvModalForm {
   TSlipEditorHandOver* FHandOver = nullptr;
   TSlipLinesTab* FLines = nullptr;    // child object of the editor
   TSlipStaffTabs* FStaffs = nullptr;  // child object of the editor
+  TSlipCustomerPanel* FCustomer = nullptr;
+  TSlipWorkTabs* FWorks = nullptr;
+  TSlipOtherTabs* FOther = nullptr;
   std::vector<QPointer<QWidget>> FReadOnlyControls;
   std::vector<QPointer<TCustomGrid>> FEditGrids;
   std::vector<bool> FGridEditing;

@@ -18,6 +18,8 @@
 // check list hears of the slip only after a commit.
 #include "slips/storage/VesmarSlipDm.h"
 
+#include "slips/editor/SlipEditorServices.h"
+
 #include "core/model/CustomerMasters.h"
 #include "core/model/TaxRules.h"
 #include "core/model/VesmarSlipClasses.h"
@@ -334,6 +336,8 @@ int TDModuleSlip::DoSaveSlip(TVesmarSlip* slip, bool inShop,
       else
         CheckList()->CheckSlip(slip, inShop);
     }
+    // A next reservation booked in the editor is stored now, with the settled number.
+    if (!inShop) StoreNextReserveOfSlip(slip);
   } else if (ShowSaveErrors) {
     ShowError(U("伝票を保存できませんでした。伝票は保存前の状態のままです。もう一度保存してください。"));
   }
