@@ -44,7 +44,9 @@ TEST(DataAdminHub, ButtonsFollowTheRoles) {
     EXPECT_EQ(!hub->Button(QStringLiteral("ButtonEstimateTotal"))->isHidden(), row.Admin);
     EXPECT_FALSE(hub->Button(QStringLiteral("ButtonStaffAdmin"))->isHidden());
     // Pages not built yet are disabled; the menu pages are there.
-    EXPECT_FALSE(hub->Button(QStringLiteral("ButtonStaffAdmin"))->isEnabled());
+    EXPECT_FALSE(hub->Button(QStringLiteral("ButtonCost"))->isEnabled());
+    EXPECT_TRUE(hub->Button(QStringLiteral("ButtonStaffAdmin"))->isEnabled());
+    EXPECT_TRUE(hub->Button(QStringLiteral("ButtonShopAdmin"))->isEnabled());
     EXPECT_TRUE(hub->Button(QStringLiteral("ButtonSetMenuAdmin"))->isEnabled());
     delete hub;
   }

@@ -1,0 +1,54 @@
+#include "shell/start/MasterHooks.h"
+
+#include "core/model/MenuClasses.h"
+#include "customers/postal/PostNoDm.h"
+#include "master/common/MasterPostNo.h"
+#include "master/discounts/FormDiscountAdmin.h"
+#include "master/menus/MenuDialogHooks.h"
+#include "shell/fingerprint/FormFingerAuth.h"
+#include "slips/editor/DiscountEditor.h"
+#include "slips/editor/MenuSelectDlg.h"
+#include "slips/editor/VesmarOffInputDlg.h"
+
+namespace {
+
+// The postal module's look-up with the editor's apply as its choice handler; false
+// (the editor falls back) when its table does not exist or holds nothing for the text.
+bool MasterHooksPostal(bool byCode, const QString& text, QWidget* anchor, const TMasterPostNoApply& apply) {
+  TDModulePostNo* module = GetDModulePostNo();
+  if (!module || !module->PostNoTableExists()) return false;
+  module->OnSelectAddress = [apply](TDModulePostNo*, const QString& p1, const QString& p2, const QString& address) {
+    apply(p1, p2, address);
+  };
+  return byCode ? module->PopupAddressesOfPostNo(text, anchor, AllPostNoAddressParts)
+                : module->PopupPostNosOfAddress(text, anchor, AllPostNoAddressParts);
+}
+
+}  // namespace
+
+void InstallMasterHooks() {
+  SetSelectMenusHook([](int kind, QList<TVesmarMenuItem*>& picked) {
+    TMenuSelectDlg* dlg = MenuSelectDlg();
+    if (!dlg->Execute(kind, nullptr, false)) return false;
+    picked.clear();
+    for (TVesmarMenuItem* m : *dlg->SelectedMenus) picked << m;
+    return true;
+  });
+  SetDiscountInputHook([](Currency amount, Currency& discount) {
+    TOffInputDlg* dlg = OffInputDlg();
+    dlg->SetDivideTypeVisible(false);
+    if (!dlg->Execute(amount, discount)) return false;
+    discount = dlg->Value;
+    return true;
+  });
+  SetDiscountEditor([](TVesmarDiscount* discount) { return DiscountEditor()->Execute(discount); });
+  TMasterPostNoModule postal;
+  postal.AddressesOfPostNo = [](const QString& code, QWidget* anchor, const TMasterPostNoApply& apply) {
+    return MasterHooksPostal(true, code, anchor, apply);
+  };
+  postal.PostNosOfAddress = [](const QString& address, QWidget* anchor, const TMasterPostNoApply& apply) {
+    return MasterHooksPostal(false, address, anchor, apply);
+  };
+  SetMasterPostNoModule(std::move(postal));
+  InstallStaffFingerprintHooks();
+}

@@ -1,0 +1,5 @@
+#pragma once
+// The dialogs that the master pages borrow from folders built after theirs, installed at
+// start: the slip pages' menu picker, discount keypad and discount editor, the customer
+// part's postal-code look-ups, and the fingerprint enrolment of the staff page.
+void InstallMasterHooks();
