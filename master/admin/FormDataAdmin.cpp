@@ -7,6 +7,8 @@
 #include "master/works/FormWorkList.h"
 #include "master/shops/FormShopAdmin.h"
 #include "master/staff/FormStaffAdmin.h"
+#include "master/suppliers/FormSupplierAdmin.h"
+#include "master/shopdays/FormShopDailyList.h"
 #include "master/lists/FormMasterAdmin2.h"
 #include "master/menus/FormSetMenuAdmin.h"
 #include "master/menus/FormTechAdmin.h"
@@ -43,6 +45,9 @@ QMap<QString, TDataAdminPageAccessor>& DataAdminPages() {
       {QStringLiteral("ButtonWorkList"), [] { return static_cast<TFormCustomChild*>(GetFormWorkList()); }},
       {QStringLiteral("ButtonStaffAdmin"), [] { return static_cast<TFormCustomChild*>(GetFormStaffAdmin()); }},
       {QStringLiteral("ButtonShopAdmin"), [] { return static_cast<TFormCustomChild*>(GetFormShopAdmin()); }},
+      {QStringLiteral("ButtonShopDaily"), [] { return static_cast<TFormCustomChild*>(GetFormShopDailyList()); }},
+      {QStringLiteral("ButtonSupplierAdmin"),
+       [] { return static_cast<TFormCustomChild*>(GetFormSupplierAdmin()); }},
   };
   return pages;
 }

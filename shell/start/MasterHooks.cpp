@@ -2,9 +2,11 @@
 
 #include "core/model/MenuClasses.h"
 #include "customers/postal/PostNoDm.h"
+#include "frontdesk/today/VesmarTodayDm.h"
 #include "master/common/MasterPostNo.h"
 #include "master/discounts/FormDiscountAdmin.h"
 #include "master/menus/MenuDialogHooks.h"
+#include "master/shopdays/FormShopDailyList.h"
 #include "shell/fingerprint/FormFingerAuth.h"
 #include "slips/editor/DiscountEditor.h"
 #include "slips/editor/MenuSelectDlg.h"
@@ -51,4 +53,9 @@ void InstallMasterHooks() {
   };
   SetMasterPostNoModule(std::move(postal));
   InstallStaffFingerprintHooks();
+  // The day editor of the back office is not built yet: the list shows and exports the days.
+  TShopDailyHooks days;
+  days.LoadShopDays = [](TShopDailyDataList* list) { GetDModuleToday()->LoadShopDays(list, true); };
+  days.SaveShopDay = [](TShopDailyData* day) { return GetDModuleToday()->SaveShopDay(day); };
+  SetShopDailyHooks(std::move(days));
 }

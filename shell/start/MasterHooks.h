@@ -1,5 +1,6 @@
 #pragma once
 // The dialogs that the master pages borrow from folders built after theirs, installed at
 // start: the slip pages' menu picker, discount keypad and discount editor, the customer
-// part's postal-code look-ups, and the fingerprint enrolment of the staff page.
+// part's postal-code look-ups, the fingerprint enrolment of the staff page and the front
+// desk's stored shop days.
 void InstallMasterHooks();

@@ -56,7 +56,9 @@ TEST(DataAdminHub, PagesGoBackToTheHub) {
   TMenuPagesFolder folder;
   TFormDataAdmin* hub = GetFormDataAdmin();
   ShowPage(hub, nullptr);
-  for (const char* name : {"ButtonTechAdmin", "ButtonSetMenuAdmin"}) {
+  for (const char* name : {"ButtonTechAdmin", "ButtonSetMenuAdmin", "ButtonMasterAdmin", "ButtonDiscountAdmin",
+                           "ButtonMaster", "ButtonWorkList", "ButtonStaffAdmin", "ButtonShopAdmin",
+                           "ButtonSupplierAdmin", "ButtonShopDaily"}) {
     SCOPED_TRACE(name);
     QTest::mouseClick(hub->Button(QString::fromLatin1(name)), Qt::LeftButton);
     auto* page = qobject_cast<TFormCustomChild*>(ActivePage());

@@ -14,6 +14,8 @@
 #include "master/staff/FormStaffAdmin.h"
 #include "master/staff/FormStaffPasswordAdmin.h"
 #include "master/staff/StaffEditor.h"
+#include "master/shopdays/FormShopDailyList.h"
+#include "master/suppliers/FormSupplierAdmin.h"
 #include "platform/rtl/DateUtils.h"
 #include "ui/controls/StringGrid.h"
 #include "ui/controls/VesmarDialogs.h"
@@ -72,7 +74,11 @@ class TStaffPagesFolder {
     delete GetStaffEditor();
     delete GetFormStaffPasswordAdmin();
     delete GetFormStaffAdmin();
+    delete GetFormSupplierAdmin();
+    delete GetSupplierEditor();
+    delete GetFormShopDailyList();
     FreeListDialog();
+    SetShopDailyHooks({});
     SetStaffFingerprintHooks({});
     SetMasterPostNoModule({});
   }
