@@ -2,11 +2,16 @@
 
 #include "core/model/MenuClasses.h"
 #include "customers/postal/PostNoDm.h"
+#include "frontdesk/attendance/VesmarAttendanceListFm.h"
+#include "frontdesk/attendance/VesmarAttendanceListOfDayFm.h"
+#include "frontdesk/attendance/VesmarStaffScheduleListFm.h"
 #include "frontdesk/today/VesmarTodayDm.h"
+#include "master/admin/FormDataAdmin.h"
 #include "master/common/MasterPostNo.h"
 #include "master/discounts/FormDiscountAdmin.h"
 #include "master/menus/MenuDialogHooks.h"
 #include "master/shopdays/FormShopDailyList.h"
+#include "master/staff/FormStaffAdmin.h"
 #include "shell/fingerprint/FormFingerAuth.h"
 #include "slips/editor/DiscountEditor.h"
 #include "slips/editor/MenuSelectDlg.h"
@@ -58,4 +63,11 @@ void InstallMasterHooks() {
   days.LoadShopDays = [](TShopDailyDataList* list) { GetDModuleToday()->LoadShopDays(list, true); };
   days.SaveShopDay = [](TShopDailyData* day) { return GetDModuleToday()->SaveShopDay(day); };
   SetShopDailyHooks(std::move(days));
+  // The front desk's attendance pages on the data-administration hub and the staff page.
+  SetDataAdminPage(QStringLiteral("ButtonAttendanceList"),
+                   [] { return static_cast<TFormCustomChild*>(GetFormAttendanceList()); });
+  SetDataAdminPage(QStringLiteral("ButtonDailyAttendanceList"),
+                   [] { return static_cast<TFormCustomChild*>(GetFormDailyAttendanceList()); });
+  SetDataAdminPage(QStringLiteral("ButtonSchedule"), [] { return static_cast<TFormCustomChild*>(GetFormStaffSchedule()); });
+  SetStaffAttendancePage([] { return static_cast<TFormCustomChild*>(GetFormAttendanceList()); });
 }

@@ -2,6 +2,7 @@
 // discount keypad, the fingerprint enrolment of the staff page.
 #include "../../master/staff/StaffPagesFixture.h"
 
+#include "master/admin/FormDataAdmin.h"
 #include "master/discounts/FormDiscountAdmin.h"
 #include "master/menus/MenuDialogHooks.h"
 #include "shell/start/MasterHooks.h"
@@ -25,9 +26,13 @@ TEST(MasterHooksAtStart, SlipDialogsAndEnrolmentAreInstalled) {
   ShowPage(page, nullptr);
   EXPECT_FALSE(page->ButtonFinger->isHidden());
   EXPECT_TRUE(page->ButtonFinger->isEnabled());
+  EXPECT_TRUE(page->ButtonAttendance->isEnabled());
   SetSelectMenusHook({});
   SetDiscountInputHook({});
   SetDiscountEditor({});
+  SetStaffAttendancePage({});
+  for (const char* name : {"ButtonAttendanceList", "ButtonDailyAttendanceList", "ButtonSchedule"})
+    SetDataAdminPage(QString::fromLatin1(name), {});
 }
 
 }  // namespace
