@@ -275,6 +275,23 @@ void TDModuleCommunicate::WriteMasterConfig(TStringList& lines, QStringList& fil
   files.append(name);
 }
 
+// The staff's personal numbers never leave the PC in a master archive: the exported table
+// file keeps the column, emptied.
+void TDModuleCommunicate::ClearPersonalNumbers(TDbSession& session, const QString& tableFile) {
+  if (QFileInfo(tableFile).completeBaseName().compare(QStringLiteral("Staff"), Qt::CaseInsensitive) != 0) return;
+  session.ExecNative(QStringLiteral("ATTACH DATABASE ? AS vz_mask"), {tableFile});
+  try {
+    bool hasColumn = false;
+    for (const auto& row : session.SelectRows(QStringLiteral("SELECT name FROM pragma_table_info('Staff', 'vz_mask')")))
+      if (!row.empty() && row[0].toString().compare(QStringLiteral("MyNumber"), Qt::CaseInsensitive) == 0) hasColumn = true;
+    if (hasColumn) session.ExecNative(QStringLiteral("UPDATE vz_mask.\"Staff\" SET \"MyNumber\" = NULL"));
+  } catch (...) {
+    session.ExecNative(QStringLiteral("DETACH DATABASE vz_mask"));
+    throw;
+  }
+  session.ExecNative(QStringLiteral("DETACH DATABASE vz_mask"));
+}
+
 bool TDModuleCommunicate::MakeMasterFileList(QStringList& files) {
   files.clear();
   TStringList fileList;
@@ -307,6 +324,7 @@ bool TDModuleCommunicate::MakeMasterFileList(QStringList& files) {
     }
     if (!session->TableExists(table)) continue;
     const QString file = TTableFile::Export(*session, table, OutputDir);
+    ClearPersonalNumbers(*session, file);
     files.append(file);
     fileList.Add(QFileInfo(file).fileName() + u'=');
   }

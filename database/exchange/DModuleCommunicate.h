@@ -49,6 +49,8 @@ class TDModuleCommunicate : public TDModuleCustom {
   void MakeUpdateData(QStringList& files, TDateTime startDate, TDateTime endDate);
   void MakeExtraUpdateData(QStringList& files, TDateTime startDate, TDateTime endDate);
   bool MakeMasterFileList(QStringList& files);
+  // Empties Staff.MyNumber in an exported Staff table file (nothing for other tables).
+  static void ClearPersonalNumbers(TDbSession& session, const QString& tableFile);
   void AddPhotoFiles(QStringList& files, TDateTime startDate, TDateTime endDate);
   void WriteShopConfig(TStringList& lines, QStringList& files);
   void WriteMasterConfig(TStringList& lines, QStringList& files);

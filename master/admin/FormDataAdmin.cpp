@@ -5,6 +5,10 @@
 #include "master/categories/FormMasterAdmin.h"
 #include "master/discounts/FormDiscountAdmin.h"
 #include "master/works/FormWorkList.h"
+#include "master/shops/FormShopAdmin.h"
+#include "master/staff/FormStaffAdmin.h"
+#include "master/suppliers/FormSupplierAdmin.h"
+#include "master/shopdays/FormShopDailyList.h"
 #include "master/lists/FormMasterAdmin2.h"
 #include "master/menus/FormSetMenuAdmin.h"
 #include "master/menus/FormTechAdmin.h"
@@ -39,6 +43,11 @@ QMap<QString, TDataAdminPageAccessor>& DataAdminPages() {
       {QStringLiteral("ButtonMaster"), [] { return static_cast<TFormCustomChild*>(GetFormMasterAdmin2()); }},
       {QStringLiteral("ButtonMasterAdmin"), [] { return static_cast<TFormCustomChild*>(GetFormMasterAdmin()); }},
       {QStringLiteral("ButtonWorkList"), [] { return static_cast<TFormCustomChild*>(GetFormWorkList()); }},
+      {QStringLiteral("ButtonStaffAdmin"), [] { return static_cast<TFormCustomChild*>(GetFormStaffAdmin()); }},
+      {QStringLiteral("ButtonShopAdmin"), [] { return static_cast<TFormCustomChild*>(GetFormShopAdmin()); }},
+      {QStringLiteral("ButtonShopDaily"), [] { return static_cast<TFormCustomChild*>(GetFormShopDailyList()); }},
+      {QStringLiteral("ButtonSupplierAdmin"),
+       [] { return static_cast<TFormCustomChild*>(GetFormSupplierAdmin()); }},
   };
   return pages;
 }

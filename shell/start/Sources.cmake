@@ -15,4 +15,5 @@ list(APPEND VESMAR_SHELL_SOURCES
   start/CustomizeMainButtonDlg.cpp
   start/FormSplash.cpp
   start/VesmarStart.cpp
+  start/MasterHooks.cpp
 )

@@ -12,6 +12,7 @@
 #include "shell/services/CheckOnline.h"
 #include "shell/start/FormSplash.h"
 #include "shell/start/FormVesmarMain.h"
+#include "shell/start/MasterHooks.h"
 #include "shell/start/VesmarApplication.h"
 #include "platform/sys/VesmarInstance.h"
 #include "ui/controls/VesmarDialogs.h"
@@ -168,6 +169,8 @@ int RunVesmarJ(int argc, char** argv) {
     }
     return s;
   });
+
+  InstallMasterHooks();
 
   // 1. one instance per PC and installation folder, except in a remote session
   TVesmarInstance instance;

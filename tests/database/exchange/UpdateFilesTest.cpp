@@ -4,6 +4,7 @@
 #include "ExchangeFolder.h"
 
 #include "core/settings/VesmarEnvironments.h"
+#include "database/DModuleNew.h"
 #include "database/exchange/DModuleCommunicate.h"
 #include "platform/rtl/Cp932.h"
 
@@ -152,3 +153,27 @@ TEST(ExchangeUpdateFiles, TargetsFollowTheInputByShopSwitch) {
     EXPECT_EQ(list.last(), QStringLiteral("MasterConfig.cfg=e"));
   }
 }
+
+namespace vesmar::test {
+namespace {
+
+TEST(ExchangeMasterFiles, StaffGoesWithoutPersonalNumbers) {
+  ExchangeFolder f({}, QStringLiteral("[Master]\nShop.db=1\nStaff.db=1\n"));
+  TDModuleNew creator(Environment->DatabaseDir, [](const QString&) {}, {5, 1});
+  creator.CreateTableIfMissing(QStringLiteral("Staff.db"));
+  f.Exec(QStringLiteral("INSERT INTO Staff (StaffID, ShopID, FamilyName, MyNumber) VALUES (1, 1, '山田', '123456789012')"));
+  QStringList files;
+  ASSERT_TRUE(GetDModuleCommunicate()->MakeMasterFileList(files));
+  const QString staffFile = GetDModuleCommunicate()->OutputDir + QStringLiteral("Staff.db");
+  ASSERT_TRUE(files.contains(staffFile)) << files.join(u' ').toStdString();
+  f.Session().ExecNative(QStringLiteral("ATTACH DATABASE ? AS vz_check"), {staffFile});
+  EXPECT_EQ(f.Session().SelectValue(QStringLiteral("SELECT FamilyName FROM vz_check.Staff")).toString(),
+            QStringLiteral("山田"));
+  EXPECT_TRUE(f.Session().SelectValue(QStringLiteral("SELECT MyNumber FROM vz_check.Staff")).isNull());
+  f.Session().ExecNative(QStringLiteral("DETACH DATABASE vz_check"));
+  // The data folder keeps the number.
+  EXPECT_EQ(f.Value(QStringLiteral("SELECT MyNumber FROM Staff")).toString(), QStringLiteral("123456789012"));
+}
+
+}  // namespace
+}  // namespace vesmar::test

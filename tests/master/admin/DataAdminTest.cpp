@@ -44,7 +44,9 @@ TEST(DataAdminHub, ButtonsFollowTheRoles) {
     EXPECT_EQ(!hub->Button(QStringLiteral("ButtonEstimateTotal"))->isHidden(), row.Admin);
     EXPECT_FALSE(hub->Button(QStringLiteral("ButtonStaffAdmin"))->isHidden());
     // Pages not built yet are disabled; the menu pages are there.
-    EXPECT_FALSE(hub->Button(QStringLiteral("ButtonStaffAdmin"))->isEnabled());
+    EXPECT_FALSE(hub->Button(QStringLiteral("ButtonCost"))->isEnabled());
+    EXPECT_TRUE(hub->Button(QStringLiteral("ButtonStaffAdmin"))->isEnabled());
+    EXPECT_TRUE(hub->Button(QStringLiteral("ButtonShopAdmin"))->isEnabled());
     EXPECT_TRUE(hub->Button(QStringLiteral("ButtonSetMenuAdmin"))->isEnabled());
     delete hub;
   }
@@ -54,7 +56,9 @@ TEST(DataAdminHub, PagesGoBackToTheHub) {
   TMenuPagesFolder folder;
   TFormDataAdmin* hub = GetFormDataAdmin();
   ShowPage(hub, nullptr);
-  for (const char* name : {"ButtonTechAdmin", "ButtonSetMenuAdmin"}) {
+  for (const char* name : {"ButtonTechAdmin", "ButtonSetMenuAdmin", "ButtonMasterAdmin", "ButtonDiscountAdmin",
+                           "ButtonMaster", "ButtonWorkList", "ButtonStaffAdmin", "ButtonShopAdmin",
+                           "ButtonSupplierAdmin", "ButtonShopDaily"}) {
     SCOPED_TRACE(name);
     QTest::mouseClick(hub->Button(QString::fromLatin1(name)), Qt::LeftButton);
     auto* page = qobject_cast<TFormCustomChild*>(ActivePage());

@@ -14,6 +14,13 @@
 #include "master/menus/MenuDialogHooks.h"
 #include "master/menus/TechInfoDlg.h"
 #include "master/menus/TechListPrint.h"
+#include "master/categories/FormMasterAdmin.h"
+#include "master/shopdays/FormShopDailyList.h"
+#include "master/works/FormWorkList.h"
+#include "master/shops/FormShopAdmin.h"
+#include "master/shops/ShopEditor.h"
+#include "master/staff/FormStaffAdmin.h"
+#include "master/suppliers/FormSupplierAdmin.h"
 #include "ui/controls/StringGrid.h"
 #include "ui/controls/VesmarDialogs.h"
 
@@ -77,6 +84,13 @@ class TMenuPagesFolder {
     delete GetFormMasterAdmin2();
     delete GetFormDiscountAdmin();
     delete GetFormDataAdmin();
+    delete GetFormShopAdmin();
+    delete GetShopEditor();
+    delete GetFormStaffAdmin();
+    delete GetFormSupplierAdmin();
+    delete GetFormShopDailyList();
+    delete GetFormMasterAdmin();
+    delete GetFormWorkList();
     SetDiscountEditor({});
     SetItemCountPicker({});
     SetSelectMenusHook({});

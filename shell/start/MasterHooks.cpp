@@ -1,0 +1,73 @@
+#include "shell/start/MasterHooks.h"
+
+#include "core/model/MenuClasses.h"
+#include "customers/postal/PostNoDm.h"
+#include "frontdesk/attendance/VesmarAttendanceListFm.h"
+#include "frontdesk/attendance/VesmarAttendanceListOfDayFm.h"
+#include "frontdesk/attendance/VesmarStaffScheduleListFm.h"
+#include "frontdesk/today/VesmarTodayDm.h"
+#include "master/admin/FormDataAdmin.h"
+#include "master/common/MasterPostNo.h"
+#include "master/discounts/FormDiscountAdmin.h"
+#include "master/menus/MenuDialogHooks.h"
+#include "master/shopdays/FormShopDailyList.h"
+#include "master/staff/FormStaffAdmin.h"
+#include "shell/fingerprint/FormFingerAuth.h"
+#include "slips/editor/DiscountEditor.h"
+#include "slips/editor/MenuSelectDlg.h"
+#include "slips/editor/VesmarOffInputDlg.h"
+
+namespace {
+
+// The postal module's look-up with the editor's apply as its choice handler; false
+// (the editor falls back) when its table does not exist or holds nothing for the text.
+bool MasterHooksPostal(bool byCode, const QString& text, QWidget* anchor, const TMasterPostNoApply& apply) {
+  TDModulePostNo* module = GetDModulePostNo();
+  if (!module || !module->PostNoTableExists()) return false;
+  module->OnSelectAddress = [apply](TDModulePostNo*, const QString& p1, const QString& p2, const QString& address) {
+    apply(p1, p2, address);
+  };
+  return byCode ? module->PopupAddressesOfPostNo(text, anchor, AllPostNoAddressParts)
+                : module->PopupPostNosOfAddress(text, anchor, AllPostNoAddressParts);
+}
+
+}  // namespace
+
+void InstallMasterHooks() {
+  SetSelectMenusHook([](int kind, QList<TVesmarMenuItem*>& picked) {
+    TMenuSelectDlg* dlg = MenuSelectDlg();
+    if (!dlg->Execute(kind, nullptr, false)) return false;
+    picked.clear();
+    for (TVesmarMenuItem* m : *dlg->SelectedMenus) picked << m;
+    return true;
+  });
+  SetDiscountInputHook([](Currency amount, Currency& discount) {
+    TOffInputDlg* dlg = OffInputDlg();
+    dlg->SetDivideTypeVisible(false);
+    if (!dlg->Execute(amount, discount)) return false;
+    discount = dlg->Value;
+    return true;
+  });
+  SetDiscountEditor([](TVesmarDiscount* discount) { return DiscountEditor()->Execute(discount); });
+  TMasterPostNoModule postal;
+  postal.AddressesOfPostNo = [](const QString& code, QWidget* anchor, const TMasterPostNoApply& apply) {
+    return MasterHooksPostal(true, code, anchor, apply);
+  };
+  postal.PostNosOfAddress = [](const QString& address, QWidget* anchor, const TMasterPostNoApply& apply) {
+    return MasterHooksPostal(false, address, anchor, apply);
+  };
+  SetMasterPostNoModule(std::move(postal));
+  InstallStaffFingerprintHooks();
+  // The day editor of the back office is not built yet: the list shows and exports the days.
+  TShopDailyHooks days;
+  days.LoadShopDays = [](TShopDailyDataList* list) { GetDModuleToday()->LoadShopDays(list, true); };
+  days.SaveShopDay = [](TShopDailyData* day) { return GetDModuleToday()->SaveShopDay(day); };
+  SetShopDailyHooks(std::move(days));
+  // The front desk's attendance pages on the data-administration hub and the staff page.
+  SetDataAdminPage(QStringLiteral("ButtonAttendanceList"),
+                   [] { return static_cast<TFormCustomChild*>(GetFormAttendanceList()); });
+  SetDataAdminPage(QStringLiteral("ButtonDailyAttendanceList"),
+                   [] { return static_cast<TFormCustomChild*>(GetFormDailyAttendanceList()); });
+  SetDataAdminPage(QStringLiteral("ButtonSchedule"), [] { return static_cast<TFormCustomChild*>(GetFormStaffSchedule()); });
+  SetStaffAttendancePage([] { return static_cast<TFormCustomChild*>(GetFormAttendanceList()); });
+}

@@ -1,0 +1,39 @@
+// The dialogs installed into the master pages at start: the slip pages' menu picker and
+// discount keypad, the fingerprint enrolment of the staff page.
+#include "../../master/staff/StaffPagesFixture.h"
+
+#include "master/admin/FormDataAdmin.h"
+#include "master/discounts/FormDiscountAdmin.h"
+#include "master/menus/MenuDialogHooks.h"
+#include "shell/start/MasterHooks.h"
+
+namespace vesmar::test {
+namespace {
+
+TEST(MasterHooksAtStart, SlipDialogsAndEnrolmentAreInstalled) {
+  TStaffPagesFolder folder(StaffPagesIni(true, true, QStringLiteral("[FingerAuth]\nEnabled=1\n")));
+  SetSelectMenusHook({});
+  SetDiscountInputHook({});
+  EXPECT_FALSE(HasDiscountInput());
+  InstallMasterHooks();
+  EXPECT_TRUE(HasDiscountInput());
+  TScriptedDialogs dialogs;
+  dialogs.Push(TDialogAnswer::Form(mrCancel));
+  QList<TVesmarMenuItem*> picked;
+  EXPECT_FALSE(SelectMenus(0, picked));
+  EXPECT_EQ(dialogs.Last().Text, QStringLiteral("TMenuSelectDlg"));
+  TFormStaffAdmin* page = GetFormStaffAdmin();
+  ShowPage(page, nullptr);
+  EXPECT_FALSE(page->ButtonFinger->isHidden());
+  EXPECT_TRUE(page->ButtonFinger->isEnabled());
+  EXPECT_TRUE(page->ButtonAttendance->isEnabled());
+  SetSelectMenusHook({});
+  SetDiscountInputHook({});
+  SetDiscountEditor({});
+  SetStaffAttendancePage({});
+  for (const char* name : {"ButtonAttendanceList", "ButtonDailyAttendanceList", "ButtonSchedule"})
+    SetDataAdminPage(QString::fromLatin1(name), {});
+}
+
+}  // namespace
+}  // namespace vesmar::test
