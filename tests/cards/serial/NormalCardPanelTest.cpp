@@ -124,6 +124,7 @@ class NormalCardPanelFixture : public ::testing::Test {
   // A panel waiting for a card, its card-read events counted.
   void StartWaiting() {
     Panel = std::make_unique<TFrameNormalCardSystem>();
+    Panel->Init();
     Panel->SetOnCardRead([this](QObject*, TVesmarCardData*) { ++CardReads; });
     ASSERT_TRUE(Device->RunUntil([&] { return Panel->Message() == U("カードを挿入してください。"); }));
   }
