@@ -19,8 +19,15 @@
 #include "core/support/DModuleCustom.h"
 
 #include <QString>
+#include <QVariant>
+
+#include <vector>
 
 class TCardData;
+class TCardDataForFenwin2;
+class TCardDataForFenwin2List;
+class TCardDataForQuillon;
+class TCustomer;
 class TVesmarCardData;
 class TVesmarSlip;
 
@@ -54,11 +61,32 @@ class TDModuleCard : public TDModuleCustom {
   // from its summary row; empty when there is no such slip. infoFolder as above.
   QString BuildSlipStampText(int shopID, int slipID, const QString& infoFolder = QString());
 
+  // ---- the Carnow stamp card "Card_Wq.db" (ShopID, CustomerID, Date; Status 0 open, 1 closed)
+  // Stores the stamp of its shop, customer and day (edited when that day has a row); with
+  // closeFirst every stamp of the customer is closed first, in the same transaction.
+  // 0 stored, -1 failed.
+  int SaveStamp(const TCardDataForFenwin2* stamp, bool closeFirst);
+  // The customer's open stamps of the shop, in ascending date, into the emptied list.
+  void LoadStamps(int shopID, int customerID, TCardDataForFenwin2List* list);
+
+  // ---- the course card "Card_Quillon.db" (ShopID, CustomerID, No as the ledger)
+  bool SaveCourseCard(TCardDataForQuillon* card);
+  // Clear and SetSlip, then the slip's course-card row (shop of the slip, SlipID) as stored.
+  bool LoadCourseCardOfSlip(TVesmarSlip* slip, TCardDataForQuillon* card);
+  // The customer's latest course-card row: its total becomes CurrentPoint, its course,
+  // term, counts, registration date and (for club due) partner are taken over.
+  bool LoadLastCourseCard(TCardDataForQuillon* card);
+
   QString LastError;  // the engine's text of the last failed write
 
  private:
   std::shared_ptr<TDbSession> SessionOf(const QString& infoFolder) const;
   static int CardCustomerShopID(const TVesmarCardData* card);
+  // Creates the stamp and course-card tables of the data folder when they are missing.
+  void EnsureCardTables();
+  // The customer row into customer (reset to the shop customer first); false when missing.
+  bool LoadCustomerRecord(int shopID, int customerID, TCustomer* customer);
+  void TakeCourseRow(const std::vector<QVariant>& row, TCardDataForQuillon* card, bool last);
 };
 
 // The one card data module, made on first use.

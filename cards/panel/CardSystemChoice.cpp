@@ -1,6 +1,7 @@
 #include "cards/panel/CardSystemChoice.h"
 
 #include "cards/panel/VesmarPointSystemFrame.h"
+#include "cards/serial/CarnowCardSystemFrame.h"
 #include "cards/serial/NormalCardSystemFrame.h"
 #include "core/settings/VesmarEnvironments.h"
 
@@ -20,6 +21,7 @@ std::map<TCardPanelKind, TCardPanelMaker>& CardChoiceMakers() {
   static std::map<TCardPanelKind, TCardPanelMaker> makers{
       {TCardPanelKind::Point, &CardChoiceMake<TFramePointSystem>},
       {TCardPanelKind::Normal, &CardChoiceMake<TFrameNormalCardSystem>},
+      {TCardPanelKind::Carnow, &CardChoiceMake<TFrameCarnowCardSystem>},
   };
   return makers;
 }
