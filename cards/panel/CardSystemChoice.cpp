@@ -3,6 +3,7 @@
 #include "cards/panel/VesmarPointSystemFrame.h"
 #include "cards/serial/CarnowCardSystemFrame.h"
 #include "cards/serial/NormalCardSystemFrame.h"
+#include "cards/vendor/ZarirCardSystemFrame.h"
 #include "core/settings/VesmarEnvironments.h"
 
 #include <map>
@@ -22,6 +23,7 @@ std::map<TCardPanelKind, TCardPanelMaker>& CardChoiceMakers() {
       {TCardPanelKind::Point, &CardChoiceMake<TFramePointSystem>},
       {TCardPanelKind::Normal, &CardChoiceMake<TFrameNormalCardSystem>},
       {TCardPanelKind::Carnow, &CardChoiceMake<TFrameCarnowCardSystem>},
+      {TCardPanelKind::Zarir, &CardChoiceMake<TFrameZarirCardSystem>},
   };
   return makers;
 }

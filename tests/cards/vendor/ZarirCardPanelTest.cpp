@@ -1,0 +1,179 @@
+// The vendor-library point-card panel against the device simulator, on a real data folder.
+#include "../../slips/settle/SettleMasters.h"
+
+#include "cards/data/DModuleCard.h"
+#include "cards/data/VesmarCardData.h"
+#include "cards/panel/CardSystemChoice.h"
+#include "cards/serial/CardRW.h"
+#include "cards/vendor/CrwSimulator.h"
+#include "cards/vendor/ZarirCardSystemFrame.h"
+#include "core/settings/VesmarEnvironments.h"
+#include "ui/controls/VesmarDialogs.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QListWidget>
+#include <QSpinBox>
+
+namespace vesmar::test {
+namespace {
+
+bool ZarirPanelRunUntil(const std::function<bool()>& condition, int timeoutMs = 5000) {
+  QElapsedTimer t;
+  t.start();
+  while (!condition() && t.elapsed() < timeoutMs) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+  return condition();
+}
+
+class ZarirCardPanelFixture : public ::testing::Test {
+ protected:
+  explicit ZarirCardPanelFixture(const QString& moreIni = QString())
+      : Folder(F("[CardSystem]\nEnabled=1\nSystemType=2\n") + moreIni), Masters(Folder) {
+    TEjectCheckThread::PauseMs = 5;
+    SetCrwLibraryProvider([sim = Sim](QString*) { return sim; });
+    Masters.NewSlip(Folder, Date());  // stores customer 25
+  }
+  ~ZarirCardPanelFixture() override {
+    Panel.reset();
+    SetCrwLibraryProvider({});
+    TEjectCheckThread::PauseMs = 100;
+    CardDataSettings() = TCardDataSettings();
+  }
+  void MakePanel() {
+    Panel = std::make_unique<TFrameZarirCardSystem>();
+    Panel->SetOnCardRead([this](QObject*, TVesmarCardData*) { ++Reads; });
+    Panel->Init();
+    ASSERT_TRUE(ZarirPanelRunUntil([&] { return Sim->WaitRunning(); }));
+  }
+  // Puts a card in and waits for the panel's card-read event.
+  void Insert(const QString& payload) {
+    const int before = Reads;
+    Sim->InsertCard(payload.isNull() ? QByteArray() : (SerialCardVendorTag() + F("01") + payload).toLatin1());
+    ASSERT_TRUE(ZarirPanelRunUntil([&] { return Reads > before; }));
+  }
+  // Ejects, takes the card, and waits for the wait for the next card.
+  void EjectAndTake() {
+    Panel->EjectCard(true);
+    Sim->TakeCard();
+    ASSERT_TRUE(ZarirPanelRunUntil([&] { return !Panel->EjectWatchRunning() && Sim->WaitRunning(); }));
+  }
+  static QString Payload(int shop, int customer) {
+    return F("2024/05/01") + F("%1").arg(Environment->CompanyID, 5, 10, QChar(u'0')) + F("%1").arg(shop, 5, 10, QChar(u'0')) +
+           F("%1").arg(customer, 10, 10, QChar(u'0')) + u'@';
+  }
+
+  std::shared_ptr<TCrwSimulator> Sim = std::make_shared<TCrwSimulator>();
+  TSlipStorageFolder Folder;
+  SettleMasters Masters;
+  std::unique_ptr<TFrameZarirCardSystem> Panel;
+  int Reads = 0;
+};
+
+TEST_F(ZarirCardPanelFixture, CardsReadBlankOwnAndOthers) {
+  MakePanel();
+  EXPECT_EQ(Panel->LabelMsg->text(), U("カード待機中"));
+  struct Row {
+    const char* Name;
+    QString Payload;
+    bool Blank;
+    int Customer;  // shown in VBoxCustomerID
+  };
+  const Row rows[] = {
+      {"empty payload", QString(), true, 0},
+      {"own card", Payload(1, 25), false, 25},
+      {"customer 0", Payload(1, 0), true, 0},
+      {"card of another shop", Payload(2, 25), false, 0},
+  };
+  for (const Row& row : rows) {
+    Insert(row.Payload);
+    EXPECT_EQ(Panel->IsBlankCard(), row.Blank) << row.Name;
+    EXPECT_EQ(Panel->VBoxCustomerID->value(), row.Customer) << row.Name;
+    EXPECT_EQ(Panel->ButtonRun->isEnabled(), true) << row.Name;  // a card is inside
+    if (row.Customer) EXPECT_EQ(Panel->LabelCustomer->text(), U("鈴木 一郎 様"));
+    EjectAndTake();
+  }
+  EXPECT_EQ(Reads, 4);  // the event fires for every card
+}
+
+TEST_F(ZarirCardPanelFixture, WriteRecordsTheLedgerAfterTheMagneticData) {
+  MakePanel();
+  Insert(Payload(1, 25));
+  Panel->VBoxAddPoint->setValue(30);
+  EXPECT_EQ(Panel->VBoxTotalPoint->value(), 30);
+  Panel->VBoxTotalPoint->setValue(50);  // the added points follow, not the used ones
+  EXPECT_EQ(Panel->VBoxAddPoint->value(), 50);
+  EXPECT_EQ(Panel->VBoxUsePoint->value(), 0);
+  Panel->ButtonRunClick();
+  const QByteArray written = Sim->CardData();
+  EXPECT_EQ(written.left(10), (SerialCardVendorTag() + F("01")).toLatin1());
+  EXPECT_EQ(written.mid(25), QByteArray("000010000000025@"));
+  EXPECT_FALSE(Sim->CardFace().isEmpty());
+  EXPECT_EQ(Folder.Value(F("SELECT TotalPoint FROM Cust_Pt WHERE CustomerID = 25")).toInt(), 50);
+  Sim->TakeCard();
+  ASSERT_TRUE(ZarirPanelRunUntil([&] { return Sim->WaitRunning(); }));
+
+  // A write the device refuses raises its error and records nothing.
+  Insert(Payload(1, 25));
+  Sim->DeviceError(F("CRWWriteMSData"), 7);
+  Panel->VBoxAddPoint->setValue(5);
+  EXPECT_THROW(Panel->ButtonRunClick(), ECardReaderWriterError);
+  EXPECT_EQ(Folder.Value(F("SELECT COUNT(*) FROM Cust_Pt")).toInt(), 1);
+}
+
+TEST_F(ZarirCardPanelFixture, MessageListKeepsOrderChecksAndOddTextsAcrossStarts) {
+  MakePanel();
+  TScriptedDialogs dialogs;
+  for (const QString& text : {U("次回ご来店=10%引き"), U("[毎月]20日は; ポイント2倍"), U("ありがとう")}) {
+    dialogs.Push(TDialogAnswer::Input(text));
+    Panel->MessageAddClick();
+  }
+  EXPECT_TRUE(dialogs.Last().Text.contains(U("全角9文字")));
+  Panel->CLBoxMessage->setCurrentRow(2);
+  Panel->MessageUpClick();
+  Panel->MessageUseClick();  // "ありがとう" unchecked
+  Panel.reset();
+
+  MakePanel();
+  ASSERT_EQ(Panel->CLBoxMessage->count(), 3);
+  EXPECT_EQ(Panel->CLBoxMessage->item(0)->text(), U("次回ご来店=10%引き"));
+  EXPECT_EQ(Panel->CLBoxMessage->item(1)->text(), U("ありがとう"));
+  EXPECT_EQ(Panel->CLBoxMessage->item(2)->text(), U("[毎月]20日は; ポイント2倍"));
+  EXPECT_EQ(Panel->CheckedMessages(), QStringList({U("次回ご来店=10%引き"), U("[毎月]20日は; ポイント2倍")}));
+}
+
+class ZarirCardPanelTalqoFixture : public ZarirCardPanelFixture {
+ protected:
+  ZarirCardPanelTalqoFixture() : ZarirCardPanelFixture(F("CardDataType=8\n")) {}
+};
+
+TEST_F(ZarirCardPanelTalqoFixture, TalqoLinesAllowTwelveFullWidthCharacters) {
+  MakePanel();
+  EXPECT_EQ(CardDataSettings().PrintWidth, 24);
+  TScriptedDialogs dialogs;
+  dialogs.Push(TDialogAnswer::Input(U("メモ")));
+  Panel->MessageAddClick();
+  EXPECT_TRUE(dialogs.Last().Text.contains(U("全角12文字"))) << dialogs.Last().Text.toStdString();
+}
+
+TEST_F(ZarirCardPanelFixture, WithoutTheLibraryThePanelSaysSoAndSlipsStillShow) {
+  SetCrwLibraryProvider([](QString* error) -> std::shared_ptr<ICrwLibrary> {
+    LoadCrwLibrary(error);  // the real loader's message (no such library here)
+    if (error && error->isEmpty()) *error = F("POSCRW");
+    return nullptr;
+  });
+  QWidget tools;
+  IFrameCardSystem* panel = CreateCardSystem(&tools);
+  auto* frame = dynamic_cast<TFrameZarirCardSystem*>(panel);
+  ASSERT_NE(frame, nullptr);
+  EXPECT_TRUE(frame->LabelMsg->text().startsWith(U("現在使用できません"))) << frame->LabelMsg->text().toStdString();
+  EXPECT_TRUE(frame->LabelMsg->text().contains(F("POSCRW")));
+  EXPECT_FALSE(frame->ButtonRun->isEnabled());
+  auto slip = Masters.NewSlip(Folder, Date());
+  slip->SetID(3);
+  EXPECT_TRUE(panel->SetSlip(slip.get()));
+  EXPECT_EQ(frame->VBoxCustomerID->value(), 25);
+  EXPECT_GT(frame->VBoxAddPoint->value(), 0);
+}
+
+}  // namespace
+}  // namespace vesmar::test
