@@ -4,6 +4,7 @@
 #include "cards/serial/CarnowCardSystemFrame.h"
 #include "cards/serial/NormalCardSystemFrame.h"
 #include "cards/vendor/ZarirCardSystemFrame.h"
+#include "cards/vendor/ZarirCardSystemFrameForQuillon.h"
 #include "core/settings/VesmarEnvironments.h"
 
 #include <map>
@@ -24,6 +25,7 @@ std::map<TCardPanelKind, TCardPanelMaker>& CardChoiceMakers() {
       {TCardPanelKind::Normal, &CardChoiceMake<TFrameNormalCardSystem>},
       {TCardPanelKind::Carnow, &CardChoiceMake<TFrameCarnowCardSystem>},
       {TCardPanelKind::Zarir, &CardChoiceMake<TFrameZarirCardSystem>},
+      {TCardPanelKind::ZarirForQuillon, &CardChoiceMake<TFrameZarirCardSystemForQuillon>},
   };
   return makers;
 }

@@ -6,11 +6,17 @@
 #include "cards/panel/CardSystemChoice.h"
 #include "cards/serial/CardRW.h"
 #include "cards/vendor/CrwSimulator.h"
+#include "cards/vendor/CardForQuillonInitDateDlg.h"
 #include "cards/vendor/ZarirCardSystemFrame.h"
+#include "cards/vendor/ZarirCardSystemFrameForQuillon.h"
+#include "cards/layouts/CardLayouts.h"
 #include "core/settings/VesmarEnvironments.h"
 #include "ui/controls/VesmarDialogs.h"
 
+#include <QCalendarWidget>
+#include <QCheckBox>
 #include <QCoreApplication>
+#include <QRadioButton>
 #include <QElapsedTimer>
 #include <QListWidget>
 #include <QSpinBox>
@@ -27,8 +33,8 @@ bool ZarirPanelRunUntil(const std::function<bool()>& condition, int timeoutMs = 
 
 class ZarirCardPanelFixture : public ::testing::Test {
  protected:
-  explicit ZarirCardPanelFixture(const QString& moreIni = QString())
-      : Folder(F("[CardSystem]\nEnabled=1\nSystemType=2\n") + moreIni), Masters(Folder) {
+  explicit ZarirCardPanelFixture(const QString& moreIni = QString(), int systemType = 2)
+      : Folder(F("[CardSystem]\nEnabled=1\nSystemType=%1\n").arg(systemType) + moreIni), Masters(Folder) {
     TEjectCheckThread::PauseMs = 5;
     SetCrwLibraryProvider([sim = Sim](QString*) { return sim; });
     Masters.NewSlip(Folder, Date());  // stores customer 25
@@ -57,9 +63,9 @@ class ZarirCardPanelFixture : public ::testing::Test {
     Sim->TakeCard();
     ASSERT_TRUE(ZarirPanelRunUntil([&] { return !Panel->EjectWatchRunning() && Sim->WaitRunning(); }));
   }
-  static QString Payload(int shop, int customer) {
+  static QString Payload(int shop, int customer, const QString& course = QString()) {
     return F("2024/05/01") + F("%1").arg(Environment->CompanyID, 5, 10, QChar(u'0')) + F("%1").arg(shop, 5, 10, QChar(u'0')) +
-           F("%1").arg(customer, 10, 10, QChar(u'0')) + u'@';
+           F("%1").arg(customer, 10, 10, QChar(u'0')) + course + u'@';
   }
 
   std::shared_ptr<TCrwSimulator> Sim = std::make_shared<TCrwSimulator>();
@@ -173,6 +179,85 @@ TEST_F(ZarirCardPanelFixture, WithoutTheLibraryThePanelSaysSoAndSlipsStillShow) 
   EXPECT_TRUE(panel->SetSlip(slip.get()));
   EXPECT_EQ(frame->VBoxCustomerID->value(), 25);
   EXPECT_GT(frame->VBoxAddPoint->value(), 0);
+}
+
+
+TEST(QuillonInitDate, EndOfValidityByTermAndShortMonths) {
+  struct Row {
+    int Term;
+    QDate Registered;
+    QString Shown;
+  } rows[] = {
+      {0, QDate(2024, 4, 10), U("使用期限：2024/10/09")},
+      {1, QDate(2024, 4, 10), U("使用期限：2025/04/09")},
+      {0, QDate(2024, 3, 31), U("使用期限：2024/09/29")},
+  };
+  TScriptedDialogs dialogs;
+  for (const Row& row : rows) {
+    QString shown;
+    dialogs.Push(TDialogAnswer::FormDriven([&](QDialog& form) {
+      shown = static_cast<TInitDateDlg&>(form).LabelLimit->text();
+      static_cast<TInitDateDlg&>(form).Calendar->setSelectedDate(QDate(2024, 5, 1));  // a click in the calendar
+      return int(mrOk);
+    }));
+    TDateTime date = FromQDate(row.Registered);
+    ASSERT_TRUE(InitDateDlg()->Execute(row.Term, date));
+    EXPECT_EQ(shown, row.Shown) << row.Registered.toString().toStdString();
+    EXPECT_EQ(ToQDate(date), QDate(2024, 5, 1));
+  }
+}
+
+class QuillonCardPanelFixture : public ZarirCardPanelFixture {
+ protected:
+  QuillonCardPanelFixture() : ZarirCardPanelFixture(QString(), 3) {}
+  void MakeCoursePanel() {
+    Course = std::make_unique<TFrameZarirCardSystemForQuillon>();
+    Course->SetOnCardRead([this](QObject*, TVesmarCardData*) { ++Reads; });
+    Course->Init();
+    ASSERT_TRUE(ZarirPanelRunUntil([&] { return Sim->WaitRunning(); }));
+  }
+  ~QuillonCardPanelFixture() override { Course.reset(); }
+  std::unique_ptr<TFrameZarirCardSystemForQuillon> Course;
+};
+
+TEST_F(QuillonCardPanelFixture, ColorsCardShowsItsPanelAndTheWriteStoresTheCourse) {
+  MakeCoursePanel();
+  EXPECT_EQ(CardDataSettings().PrintWidth, 18);
+  const int before = Reads;
+  Sim->InsertCard((SerialCardVendorTag() + F("01") + Payload(1, 25, F("01"))).toLatin1());
+  ASSERT_TRUE(ZarirPanelRunUntil([&] { return Reads > before; }));
+  EXPECT_EQ(Course->CardData()->CardType, 1);
+  EXPECT_TRUE(Course->RadioColors->isChecked());
+  EXPECT_TRUE(Course->PanelColors->isVisibleTo(Course.get()));
+  EXPECT_FALSE(Course->PanelDue->isVisibleTo(Course.get()));
+  EXPECT_TRUE(Course->LabelLimit->text().startsWith(U("使用期限 ")));
+  Course->RadioYear->click();
+  EXPECT_EQ(Course->LabelCount->text(), U("回/14回"));
+
+  // Reservation bonus: the box greys and fills the reserved points.
+  Course->CBoxReservePoint->click();
+  EXPECT_TRUE(Course->VBoxReservePoint->isEnabled());
+  EXPECT_EQ(Course->VBoxReservePoint->value(), 100);
+  Course->CBoxReservePoint->click();
+  EXPECT_FALSE(Course->VBoxReservePoint->isEnabled());
+  EXPECT_EQ(Course->VBoxReservePoint->value(), 0);
+
+  Course->VBoxAddPoint->setValue(20);
+  Course->ButtonRunClick();
+  EXPECT_EQ(Sim->CardData().right(3), QByteArray("01@"));
+  EXPECT_EQ(Folder.Value(F("SELECT CardType FROM Card_Quillon WHERE CustomerID = 25")).toInt(), 1);
+  EXPECT_EQ(Folder.Value(F("SELECT ColorCustomerType FROM Card_Quillon WHERE CustomerID = 25")).toInt(), 1);
+  // After the eject the figures come back with the course "quillon".
+  EXPECT_EQ(Course->CardData()->CardType, 2);
+  EXPECT_TRUE(Course->RadioQuillon->isChecked());
+  Sim->TakeCard();
+  ASSERT_TRUE(ZarirPanelRunUntil([&] { return !Course->EjectWatchRunning() && Sim->WaitRunning(); }));
+
+  // The card read again brings the stored course state back.
+  Sim->InsertCard((SerialCardVendorTag() + F("01") + Payload(1, 25, F("01"))).toLatin1());
+  ASSERT_TRUE(ZarirPanelRunUntil([&] { return Reads > before + 1; }));
+  EXPECT_EQ(Course->CardData()->CurrentPoint, 20);
+  EXPECT_EQ(Course->CardData()->ColorTotalCount, 14);
 }
 
 }  // namespace
