@@ -9,6 +9,7 @@
 #include "core/settings/VesmarEnvironments.h"
 #include "platform/db/DbError.h"
 #include "platform/db/DbTable.h"
+#include "platform/rtl/Cp932.h"
 #include "platform/rtl/Formats.h"
 #include "platform/rtl/StringList.h"
 #include "platform/rtl/TextLiterals.h"
@@ -488,4 +489,31 @@ bool TDModuleCard::LoadLastCourseCard(TCardDataForQuillon* card) {
   if (rows.empty()) return false;
   TakeCourseRow(rows.front(), card, true);
   return true;
+}
+
+void TDModuleCard::BuildVisitHistory(TVesmarCardData* card, TStringList* lines, int n) {
+  lines->Clear();
+  if (n <= 0) return;
+  static const int order[] = {3, 2, 1, 4, 5};
+  std::shared_ptr<TDbSession> session = Session();
+  const auto rows = session->SelectRows(
+      QStringLiteral("SELECT \"Date\", TechSalesWithoutTax, LargeTechCategory_03, LargeTechCategory_02, "
+                     "LargeTechCategory_01, LargeTechCategory_04, LargeTechCategory_05 FROM %1 "
+                     "WHERE CustomerShopID = ? AND CustomerID = ? AND COALESCE(IsClaim, 0) = 0 AND COALESCE(TechCount, 0) > 0 "
+                     "ORDER BY \"Date\" DESC, SlipID DESC LIMIT ?")
+          .arg(session->TableIdent(F("Slip_R"))),
+      {CardCustomerShopID(card), card->Customer()->ID(), n});
+  for (const auto& row : rows) {
+    QString name;
+    for (int i = 0; i < 5; ++i) {
+      if (row[2 + i].toInt() <= 0) continue;
+      const TVesmarLargeCategory* category = TechLargeCategoryList ? TechLargeCategoryList->FindByID(order[i]) : nullptr;
+      name = category ? category->GetCaption() : QString();
+      if (Cp932Length(name) >= 7) name = Cp932LeftBytes(name, 6);
+      break;
+    }
+    lines->Add(FormatDateTime(QStringLiteral("mm/dd"), row[0].toDouble()) + u' ' +
+               Format(QStringLiteral("%-6s"), {name}) +
+               Format(QStringLiteral("%6s"), {FormatFloat(QStringLiteral(",0"), row[1].toDouble())}));
+  }
 }

@@ -28,6 +28,7 @@ class TCardDataForFenwin2;
 class TCardDataForFenwin2List;
 class TCardDataForQuillon;
 class TCustomer;
+class TStringList;
 class TVesmarCardData;
 class TVesmarSlip;
 
@@ -56,6 +57,11 @@ class TDModuleCard : public TDModuleCustom {
   // member of the customer's latest visit of that type + "（yy/mm/dd）", or "　" alone
   // without such a visit. True when lines were built.
   bool BuildLastStaffLines(TVesmarCardData* card);
+  // lines := the customer's latest n settled technique visits (no claims), newest first:
+  // "mm/dd" + " " + the naming category ("%-6s") + the sales without tax (",0", "%6s").
+  // The naming category is the first of the large technique categories 3, 2, 1, 4, 5 that
+  // the slip counts, its caption cut to 6 bytes.
+  void BuildVisitHistory(TVesmarCardData* card, TStringList* lines, int n);
   // The settled slip's stamp lines "CustomerID=", "Date=yyyy/mm/dd", "Cut=", "Color=" and
   // "Perm=" (or "Straight=1" when the slip has perms and a technique of large category 4),
   // from its summary row; empty when there is no such slip. infoFolder as above.

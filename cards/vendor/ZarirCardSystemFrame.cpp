@@ -273,6 +273,8 @@ void TFrameZarirCardSystem::LoadPointsForSlip(TVesmarSlip* slip) {
     module->LoadTotalPoint(FCardData.get());
   }
   if (type == 1) module->BuildLastStaffLines(FCardData.get());
+  if (auto* vandry = dynamic_cast<TCardDataForVandry*>(FCardData.get()))
+    module->BuildVisitHistory(vandry, vandry->HistoryLines(), 4);
 }
 
 bool TFrameZarirCardSystem::SetSlip(TVesmarSlip* Slip) {
