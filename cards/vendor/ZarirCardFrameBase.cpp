@@ -21,27 +21,31 @@ TEjectCheckThread::~TEjectCheckThread() {
   if (FThread.joinable()) FThread.join();
 }
 
-void TEjectCheckThread::Stop() { FStop = true; }
+void TEjectCheckThread::Stop() { FState->Stop = true; }
 
 void TEjectCheckThread::Start(QObject* context, std::function<void()> done) {
-  FRunning = true;
+  FState->Running = true;
   QPointer<QObject> guard(context);
-  FThread = std::thread([this, guard, done = std::move(done)] {
-    for (int i = 0; i < MaxTries && !FStop; ++i) {
+  FThread = std::thread([reader = FReader, state = FState, guard, done = std::move(done)] {
+    for (int i = 0; i < MaxTries && !state->Stop; ++i) {
       try {
-        FReader->CardOut();
+        reader->CardOut();
       } catch (const std::exception&) {
         break;  // the card has been taken, or none is left
       }
       std::this_thread::sleep_for(std::chrono::milliseconds(PauseMs));
     }
-    if (!FStop && guard)
-      QMetaObject::invokeMethod(guard.data(), [this, done] {
-        FRunning = false;
-        if (!FStop) done();
-      }, Qt::QueuedConnection);
-    else
-      FRunning = false;
+    if (state->Stop || !guard) {
+      state->Running = false;
+      return;
+    }
+    QMetaObject::invokeMethod(
+        guard.data(),
+        [state, done] {
+          state->Running = false;
+          if (!state->Stop) done();
+        },
+        Qt::QueuedConnection);
   });
 }
 

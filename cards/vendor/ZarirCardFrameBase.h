@@ -26,15 +26,19 @@ class TEjectCheckThread {
   // Runs the watch; done is called on the main thread (unless the watch was stopped).
   void Start(QObject* context, std::function<void()> done);
   void Stop();
-  bool Running() const { return FRunning; }
+  bool Running() const { return FState->Running; }
 
   static int MaxTries;   // 1200 tries
   static int PauseMs;    // 100 ms between tries
 
  private:
+  // Shared with the report queued to the main thread, which may run after this object is gone.
+  struct TState {
+    std::atomic<bool> Stop{false};
+    std::atomic<bool> Running{false};
+  };
   std::shared_ptr<ICardReaderWriter> FReader;
-  std::atomic<bool> FStop{false};
-  std::atomic<bool> FRunning{false};
+  std::shared_ptr<TState> FState = std::make_shared<TState>();
   std::thread FThread;
 };
 

@@ -7,6 +7,7 @@
 #include "cards/serial/CardRW.h"
 #include "cards/vendor/CrwSimulator.h"
 #include "cards/vendor/CardForQuillonInitDateDlg.h"
+#include "cards/vendor/ZarirCardSystemConfigDlg.h"
 #include "cards/vendor/ZarirCardSystemFrame.h"
 #include "cards/vendor/ZarirCardSystemFrameForQuillon.h"
 #include "cards/layouts/CardLayouts.h"
@@ -18,6 +19,7 @@
 #include <QCoreApplication>
 #include <QRadioButton>
 #include <QElapsedTimer>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QSpinBox>
 
@@ -258,6 +260,34 @@ TEST_F(QuillonCardPanelFixture, ColorsCardShowsItsPanelAndTheWriteStoresTheCours
   ASSERT_TRUE(ZarirPanelRunUntil([&] { return Reads > before + 1; }));
   EXPECT_EQ(Course->CardData()->CurrentPoint, 20);
   EXPECT_EQ(Course->CardData()->ColorTotalCount, 14);
+}
+
+
+TEST_F(ZarirCardPanelFixture, SettingsDialogSavesOnOkAndRefusesBadDays) {
+  struct Row {
+    const char* Lines;
+    bool Refused;
+  } rows[] = {{"30=割引\n45=ドリンク", false}, {"0=無料", true}, {"abc=1", true}, {"10", true}};
+  for (const Row& row : rows)
+    EXPECT_EQ(TZarirConfigDlg::CheckMorventLines(U(row.Lines)).startsWith(U("0より大きい数値で入力してください:")), row.Refused)
+        << row.Lines;
+
+  TScriptedDialogs dialogs;
+  dialogs.Push(TDialogAnswer::FormDriven([](QDialog& form) {
+    auto& dlg = static_cast<TZarirConfigDlg&>(form);
+    dlg.EditPrintX->setValue(12);
+    dlg.EditDeviceName->setText(F("USB1"));
+    return int(mrOk);
+  }));
+  ASSERT_TRUE(ZarirConfigDlg()->Execute());
+  EXPECT_EQ(Environment->CardSystem.PrintX, 12);
+  EXPECT_EQ(Environment->ReadString(F("CardSystem"), F("DeviceName"), QString()), F("USB1"));
+  dialogs.Push(TDialogAnswer::FormDriven([](QDialog& form) {
+    static_cast<TZarirConfigDlg&>(form).EditPrintX->setValue(99);
+    return int(mrCancel);
+  }));
+  EXPECT_FALSE(ZarirConfigDlg()->Execute());
+  EXPECT_EQ(Environment->CardSystem.PrintX, 12);
 }
 
 }  // namespace
