@@ -302,7 +302,7 @@ void TFrameNormalCardSystem::MenuCardOptionClick() {
 bool TFrameNormalCardSystem::SetSlip(TVesmarSlip* Slip) {
   if (!Slip) return false;
   FSlip = Slip;
-  GetDModuleCard()->LoadPointsOfSlip(Slip, FCardData.get());
+  if (!GetDModuleCard()->LoadPointsOfSlip(Slip, FCardData.get())) GetDModuleCard()->LoadTotalPoint(FCardData.get());
   ShowFigures();
   return true;
 }

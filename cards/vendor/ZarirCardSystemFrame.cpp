@@ -266,12 +266,7 @@ void TFrameZarirCardSystem::LoadPointsForSlip(TVesmarSlip* slip) {
   TDModuleCard* module = GetDModuleCard();
   const int type = ZarirCardDataType();
   if (type == 6) return;
-  const bool found = module->LoadPointsOfSlip(slip, FCardData.get());
-  if (!found) {
-    FCardData->Clear();
-    FCardData->SetSlip(slip);
-    module->LoadTotalPoint(FCardData.get());
-  }
+  if (!module->LoadPointsOfSlip(slip, FCardData.get())) module->LoadTotalPoint(FCardData.get());
   if (type == 1) module->BuildLastStaffLines(FCardData.get());
   if (auto* vandry = dynamic_cast<TCardDataForVandry*>(FCardData.get()))
     module->BuildVisitHistory(vandry, vandry->HistoryLines(), 4);
