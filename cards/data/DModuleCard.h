@@ -19,8 +19,16 @@
 #include "core/support/DModuleCustom.h"
 
 #include <QString>
+#include <QVariant>
+
+#include <vector>
 
 class TCardData;
+class TCardDataForFenwin2;
+class TCardDataForFenwin2List;
+class TCardDataForQuillon;
+class TCustomer;
+class TStringList;
 class TVesmarCardData;
 class TVesmarSlip;
 
@@ -49,16 +57,42 @@ class TDModuleCard : public TDModuleCustom {
   // member of the customer's latest visit of that type + "（yy/mm/dd）", or "　" alone
   // without such a visit. True when lines were built.
   bool BuildLastStaffLines(TVesmarCardData* card);
+  // lines := the customer's latest n settled technique visits (no claims), newest first:
+  // "mm/dd" + " " + the naming category ("%-6s") + the sales without tax (",0", "%6s").
+  // The naming category is the first of the large technique categories 3, 2, 1, 4, 5 that
+  // the slip counts, its caption cut to 6 bytes.
+  void BuildVisitHistory(TVesmarCardData* card, TStringList* lines, int n);
   // The settled slip's stamp lines "CustomerID=", "Date=yyyy/mm/dd", "Cut=", "Color=" and
   // "Perm=" (or "Straight=1" when the slip has perms and a technique of large category 4),
   // from its summary row; empty when there is no such slip. infoFolder as above.
   QString BuildSlipStampText(int shopID, int slipID, const QString& infoFolder = QString());
+
+  // ---- the Carnow stamp card "Card_Wq.db" (ShopID, CustomerID, Date; Status 0 open, 1 closed)
+  // Stores the stamp of its shop, customer and day (edited when that day has a row); with
+  // closeFirst every stamp of the customer is closed first, in the same transaction.
+  // 0 stored, -1 failed.
+  int SaveStamp(const TCardDataForFenwin2* stamp, bool closeFirst);
+  // The customer's open stamps of the shop, in ascending date, into the emptied list.
+  void LoadStamps(int shopID, int customerID, TCardDataForFenwin2List* list);
+
+  // ---- the course card "Card_Quillon.db" (ShopID, CustomerID, No as the ledger)
+  bool SaveCourseCard(TCardDataForQuillon* card);
+  // Clear and SetSlip, then the slip's course-card row (shop of the slip, SlipID) as stored.
+  bool LoadCourseCardOfSlip(TVesmarSlip* slip, TCardDataForQuillon* card);
+  // The customer's latest course-card row: its total becomes CurrentPoint, its course,
+  // term, counts, registration date and (for club due) partner are taken over.
+  bool LoadLastCourseCard(TCardDataForQuillon* card);
 
   QString LastError;  // the engine's text of the last failed write
 
  private:
   std::shared_ptr<TDbSession> SessionOf(const QString& infoFolder) const;
   static int CardCustomerShopID(const TVesmarCardData* card);
+  // Creates the stamp and course-card tables of the data folder when they are missing.
+  void EnsureCardTables();
+  // The customer row into customer (reset to the shop customer first); false when missing.
+  bool LoadCustomerRecord(int shopID, int customerID, TCustomer* customer);
+  void TakeCourseRow(const std::vector<QVariant>& row, TCardDataForQuillon* card, bool last);
 };
 
 // The one card data module, made on first use.

@@ -1,19 +1,32 @@
 #include "cards/panel/CardSystemChoice.h"
 
 #include "cards/panel/VesmarPointSystemFrame.h"
+#include "cards/serial/CarnowCardSystemFrame.h"
+#include "cards/serial/NormalCardSystemFrame.h"
+#include "cards/vendor/ZarirCardSystemFrame.h"
+#include "cards/vendor/ZarirCardSystemFrameForQuillon.h"
 #include "core/settings/VesmarEnvironments.h"
 
 #include <map>
 
 namespace {
 
+// Constructs the panel, then runs its start (the second phase of a tool frame).
+template <class T>
+IFrameCardSystem* CardChoiceMake(QWidget* parent) {
+  auto* frame = new T(parent);
+  frame->Init();
+  return frame;
+}
+
 std::map<TCardPanelKind, TCardPanelMaker>& CardChoiceMakers() {
   static std::map<TCardPanelKind, TCardPanelMaker> makers{
-      {TCardPanelKind::Point, [](QWidget* parent) -> IFrameCardSystem* {
-         auto* frame = new TFramePointSystem(parent);
-         frame->Init();
-         return frame;
-       }}};
+      {TCardPanelKind::Point, &CardChoiceMake<TFramePointSystem>},
+      {TCardPanelKind::Normal, &CardChoiceMake<TFrameNormalCardSystem>},
+      {TCardPanelKind::Carnow, &CardChoiceMake<TFrameCarnowCardSystem>},
+      {TCardPanelKind::Zarir, &CardChoiceMake<TFrameZarirCardSystem>},
+      {TCardPanelKind::ZarirForQuillon, &CardChoiceMake<TFrameZarirCardSystemForQuillon>},
+  };
   return makers;
 }
 

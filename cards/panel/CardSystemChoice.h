@@ -8,9 +8,9 @@
 //      3 the course-card panel, 4 the point-only panel, any other value the standard
 //      serial panel (which, for a value other than 0, stays hidden and opens no device).
 //
-// The panels of the device families live in their own units and register a maker here
-// (RegisterCardPanelMaker) before the main window starts; the point-only panel is always
-// available. A kind without a registered maker gives no panel.
+// Every kind has its maker here; RegisterCardPanelMaker replaces one (a build or a test
+// with another panel). A kind without a maker gives no panel. The makers construct the
+// panel and then run its start (Init).
 
 #include "cards/panel/VesmarFrameCardSystemIntf.h"
 

@@ -3,63 +3,119 @@
 #include "cards/data/DModuleCard.h"
 #include "cards/layouts/CardLayouts.h"
 #include "core/model/CustomerClasses.h"
-#include "core/settings/EnvironmentPaths.h"
+#include "core/model/VesmarSlipClasses.h"
 #include "core/settings/VesmarEnvironments.h"
+#include "platform/rtl/Cp932.h"
+#include "platform/rtl/Formats.h"
+#include "ui/controls/VesmarDialogs.h"
 
+#include <QDoubleSpinBox>
+#include <QElapsedTimer>
 #include <QGridLayout>
-#include <QLabel>
+#include <QKeyEvent>
+#include <QMenu>
 #include <QPlainTextEdit>
-#include <QPushButton>
-#include <QSerialPort>
 #include <QSpinBox>
-#include <QTimer>
+#include <QVBoxLayout>
 
 namespace {
 
-QSpinBox* NormalPanelSpin(QWidget* parent, int low) {
+std::function<void()>& NormalPanelOptionsOpener() {
+  static std::function<void()> opener;
+  return opener;
+}
+
+QSpinBox* NormalPanelSpin(QWidget* parent, const QString& name, int low) {
   auto* box = new QSpinBox(parent);
+  box->setObjectName(name);
   box->setRange(low, 99999999);
   return box;
 }
 
+TXvButton* NormalPanelButton(QWidget* parent, const QString& name, const QString& caption) {
+  auto* button = new TXvButton(parent);
+  button->setObjectName(name);
+  button->SetCaption(caption);
+  return button;
+}
+
 }  // namespace
 
-TFrameNormalCardSystem::TFrameNormalCardSystem(QWidget* parent)
-    : TSerialCardPanel(parent), FCardData(CreateSerialPanelCardData(Environment ? Environment->CardSystem.CardDataType : 0)) {
-  setWindowTitle(QStringLiteral("カードシステム"));
-  resize(180, 272);
-  auto* grid = new QGridLayout(this);
-  LabelMsg = new QLabel(this);
-  LabelCustomer = new QLabel(this);
-  LabelCurrentPoint = new QLabel(this);
-  VBoxCustomerID = NormalPanelSpin(this, 0);
-  VBoxUsePoint = NormalPanelSpin(this, -99999999);
-  VBoxAddPoint = NormalPanelSpin(this, -99999999);
-  VBoxSales = NormalPanelSpin(this, -99999999);
-  VBoxTotalPoint = NormalPanelSpin(this, -99999999);
-  MemoMsg = new QPlainTextEdit(this);
-  ButtonReset = new QPushButton(QStringLiteral("リセット"), this);
-  ButtonRun = new QPushButton(QStringLiteral("書込み"), this);
-  int row = 0;
-  grid->addWidget(LabelCustomer, row++, 0, 1, 2);
-  grid->addWidget(new QLabel(QStringLiteral("現在ポイント"), this), row, 0);
-  grid->addWidget(LabelCurrentPoint, row++, 1);
-  grid->addWidget(new QLabel(QStringLiteral("売上"), this), row, 0);
-  grid->addWidget(VBoxSales, row++, 1);
-  grid->addWidget(new QLabel(QStringLiteral("使用ポイント"), this), row, 0);
-  grid->addWidget(VBoxUsePoint, row++, 1);
-  grid->addWidget(new QLabel(QStringLiteral("追加ポイント"), this), row, 0);
-  grid->addWidget(VBoxAddPoint, row++, 1);
-  grid->addWidget(new QLabel(QStringLiteral("合計ポイント"), this), row, 0);
-  grid->addWidget(VBoxTotalPoint, row++, 1);
-  grid->addWidget(VBoxCustomerID, row++, 0, 1, 2);
-  grid->addWidget(MemoMsg, row++, 0, 1, 2);
-  grid->addWidget(ButtonReset, row, 0);
-  grid->addWidget(ButtonRun, row++, 1);
-  grid->addWidget(LabelMsg, row++, 0, 1, 2);
+void SetCardOptionsOpener(std::function<void()> opener) { NormalPanelOptionsOpener() = std::move(opener); }
 
-  connect(ButtonReset, &QPushButton::clicked, this, [this] { ButtonResetClick(); });
-  connect(ButtonRun, &QPushButton::clicked, this, [this] { ButtonRunClick(); });
+TFrameNormalCardSystem::TFrameNormalCardSystem(QWidget* parent)
+    : TSerialCardFrame(parent, 150),
+      FCardData(CreateSerialPanelCardData(Environment ? Environment->CardSystem.CardDataType : 0)) {
+  setObjectName(QStringLiteral("FrameNormalCardSystem"));
+  setFixedSize(180, 272);
+  auto* body = new QWidget(this);
+  auto* grid = new QGridLayout(body);
+  grid->setContentsMargins(2, 2, 2, 2);
+  LabelCustomer = new QLabel(body);
+  LabelCurrentPoint = new QLabel(body);
+  VBoxCustomerID = NormalPanelSpin(body, QStringLiteral("VBoxCustomerID"), 0);
+  VBoxCustomerID->setGroupSeparatorShown(false);
+  VBoxUsePoint = NormalPanelSpin(body, QStringLiteral("VBoxUsePoint"), -99999999);
+  VBoxAddPoint = NormalPanelSpin(body, QStringLiteral("VBoxAddPoint"), -99999999);
+  VBoxSales = NormalPanelSpin(body, QStringLiteral("VBoxSales"), -99999999);
+  VBoxSales->setGroupSeparatorShown(true);
+  VBoxRate = new QDoubleSpinBox(body);
+  VBoxRate->setObjectName(QStringLiteral("VBoxRate"));
+  VBoxRate->setDecimals(3);
+  VBoxRate->setRange(0, 100);
+  VBoxTotalPoint = NormalPanelSpin(body, QStringLiteral("VBoxTotalPoint"), -99999999);
+  MemoMsg = new QPlainTextEdit(body);
+  ButtonReset = NormalPanelButton(body, QStringLiteral("ButtonReset"), QStringLiteral("リセット"));
+  ButtonRun = NormalPanelButton(body, QStringLiteral("ButtonRun"), QStringLiteral("書込み"));
+  ButtonOption = NormalPanelButton(body, QStringLiteral("ButtonOption"), QStringLiteral("操作"));
+  int row = 0;
+  grid->addWidget(VBoxCustomerID, row, 0);
+  grid->addWidget(LabelCustomer, row++, 1, 1, 2);
+  grid->addWidget(new QLabel(QStringLiteral("現在ポイント"), body), row, 0);
+  grid->addWidget(LabelCurrentPoint, row++, 1, 1, 2);
+  grid->addWidget(new QLabel(QStringLiteral("売上"), body), row, 0);
+  grid->addWidget(VBoxSales, row, 1);
+  grid->addWidget(new QLabel(QStringLiteral("×率"), body), row, 2);
+  grid->addWidget(VBoxRate, row++, 3);
+  grid->addWidget(new QLabel(QStringLiteral("使用ポイント"), body), row, 0);
+  grid->addWidget(VBoxUsePoint, row++, 1);
+  grid->addWidget(new QLabel(QStringLiteral("追加ポイント"), body), row, 0);
+  grid->addWidget(VBoxAddPoint, row++, 1);
+  grid->addWidget(new QLabel(QStringLiteral("合計ポイント"), body), row, 0);
+  grid->addWidget(VBoxTotalPoint, row++, 1);
+  grid->addWidget(MemoMsg, row++, 0, 1, 4);
+  grid->addWidget(ButtonReset, row, 0);
+  grid->addWidget(ButtonRun, row, 1);
+  grid->addWidget(ButtonOption, row++, 2, 1, 2);
+  grid->addWidget(LabelStatusIcon, row, 0);
+  grid->addWidget(LabelMsg, row++, 1, 1, 3);
+  auto* outer = new QVBoxLayout(this);
+  outer->setContentsMargins(0, 20, 0, 0);
+  outer->addWidget(body);
+
+  PopupCard = new QMenu(this);
+  PopupCard->addAction(QStringLiteral("リセット"), this, [this] { ButtonResetClick(); });
+  PopupCard->addAction(QStringLiteral("取り出し"), this, [this] { MenuEjectClick(); });
+  PopupCard->addSeparator();
+  PopupCard->addAction(QStringLiteral("クリア"), this, [this] { MenuClearClick(); });
+  QAction* preview = PopupCard->addAction(QStringLiteral("印刷プレビュー"), this, [this] { ShowMessage(MenuPreviewClick()); });
+  preview->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_P));
+  PopupCard->addSeparator();
+  PopupCard->addAction(QStringLiteral("クリーニング"), this, [this] { MenuCleaningClick(); })->setObjectName(QStringLiteral("MenuCleaning"));
+  QMenu* special = PopupCard->addMenu(QStringLiteral("特殊"));
+  special->addAction(QStringLiteral("ポートを閉じる"), this, [this] { MenuClosePortClick(); });
+  special->addAction(QStringLiteral("ポートを開きなおす"), this, [this] { MenuReopenPortClick(); });
+  special->addAction(QStringLiteral("データ保存"), this, [this] { MenuSaveDataClick(); });
+  PopupCard->addSeparator();
+  PopupCard->addAction(QStringLiteral("カードオプション..."), this, [this] { MenuCardOptionClick(); });
+  setContextMenuPolicy(Qt::CustomContextMenu);
+  connect(this, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) { PopupCard->popup(mapToGlobal(at)); });
+
+  ButtonReset->OnClick = [this](QObject*) { ButtonResetClick(); };
+  ButtonRun->OnClick = [this](QObject*) { ButtonRunClick(); };
+  ButtonOption->OnClick = [this](QObject*) {
+    PopupCard->popup(ButtonOption->mapToGlobal(QPoint(0, ButtonOption->height())));
+  };
   connect(VBoxUsePoint, &QSpinBox::valueChanged, this, [this](int v) {
     if (FShowing) return;
     FCardData->UsePoint = v;
@@ -79,25 +135,16 @@ TFrameNormalCardSystem::TFrameNormalCardSystem(QWidget* parent)
     FCardData->CalcAddPoint();
     VBoxAddPoint->setValue(FCardData->AddPoint);
   });
+  connect(VBoxRate, &QDoubleSpinBox::valueChanged, this, [this](double v) {
+    if (FShowing) return;
+    FCardData->Rate = static_cast<float>(v);
+    FCardData->CalcAddPoint();
+    VBoxAddPoint->setValue(FCardData->AddPoint);
+  });
   connect(MemoMsg, &QPlainTextEdit::textChanged, this, [this] {
     if (!FShowing) FCardData->Messages()->SetText(MemoMsg->toPlainText());
   });
-
-  FReceiveTimer = new QTimer(this);
-  FReceiveTimer->setInterval(100);
-  connect(FReceiveTimer, &QTimer::timeout, this, [this] { ReceiveTimerTick(); });
-  FPollTimer = new QTimer(this);
-  FPollTimer->setInterval(150);
-  connect(FPollTimer, &QTimer::timeout, this, [this] { PollTimerTick(); });
-
-  FRecv.OnAck = [this] { SendByte(CardCtl::ENQ); };
-  FRecv.OnNak = [this] { HandleNak(); };
-  FRecv.OnResponse = [this](const TCardResponse& response) { HandleResponse(response); };
-  FRecv.OnFrameError = [this](const QString& message) {
-    SetMessage(message);
-    SetControlsEnabled(true);
-  };
-  Start();
+  VBoxCustomerID->installEventFilter(this);
 }
 
 TFrameNormalCardSystem::~TFrameNormalCardSystem() {
@@ -106,106 +153,109 @@ TFrameNormalCardSystem::~TFrameNormalCardSystem() {
   CloseDevice();
 }
 
+void TFrameNormalCardSystem::Loaded() {
+  TSerialCardFrame::Loaded();
+  Start();
+}
+
+void TFrameNormalCardSystem::DisableAllButOption() {
+  for (QWidget* w : findChildren<QWidget*>())
+    if (w != ButtonOption && w != PanelTitle && w != ButtonResize && !PanelTitle->isAncestorOf(w) &&
+        !w->isAncestorOf(ButtonOption))
+      w->setEnabled(false);
+}
+
 void TFrameNormalCardSystem::Start() {
   CardDataSettings().PrintWidth = 26;
-  FReceiveTimer->stop();
-  FPollTimer->stop();
+  StopPolling();
   SetMessage(QString());
   CloseDevice();
   FActive = true;
+  for (QWidget* w : findChildren<QWidget*>()) w->setEnabled(true);
   const TCardSystemEnv* env = Environment ? &Environment->CardSystem : nullptr;
   if (!env || !env->Enabled || env->SystemType != 0) {
     ClearFigures();
-    setEnabled(false);
+    DisableAllButOption();
     hide();
     return;
   }
-  setEnabled(true);
-  FPort = new QSerialPort(this);
-  FPort->setPortName(SerialPortDeviceName(env->PortName.isEmpty() ? QStringLiteral("COM1") : env->PortName));
-  connect(FPort, &QSerialPort::readyRead, this, [this] {
-    FBuffers[FCurrent] += FJoiner.CompleteSjisChunk(FPort->readAll());
-  });
-  if (!FPort->open(QIODevice::ReadWrite)) {
+  if (!OpenPort()) {
     ClearFigures();
-    SetControlsEnabled(false);
-    ButtonReset->setEnabled(false);
+    DisableAllButOption();
     SetMessage(QStringLiteral("カードリーダーのポートを開けません。接続と[CardSystem] PortNameの設定を確認してください。"));
+    LabelMsg->setEnabled(true);
     show();
     return;
   }
-  FBuffers[0].clear();
-  FBuffers[1].clear();
-  FCurrent = 0;
-  FReceiveTimer->start();
+  StartReceiveTimer();
   SendInit();
   ClearFigures();
   show();
 }
 
 void TFrameNormalCardSystem::CloseDevice() {
-  FActive = false;
   FSlip = nullptr;
-  FReceiveTimer->stop();
-  FPollTimer->stop();
-  if (FPort) {
-    FPort->disconnect(this);
-    FPort->close();
-    FPort->deleteLater();
-    FPort = nullptr;
-  }
-}
-
-void TFrameNormalCardSystem::SetMessage(const QString& text) {
-  FMessage = text;
-  LabelMsg->setText(text);
-}
-
-void TFrameNormalCardSystem::SetHasCard(bool value) {
-  FHasCard = value;
-  if (value) SetMessage(QStringLiteral("カードあり"));
+  TSerialCardFrame::CloseDevice();
 }
 
 void TFrameNormalCardSystem::SetControlsEnabled(bool on) {
   for (QWidget* w : {static_cast<QWidget*>(VBoxCustomerID), static_cast<QWidget*>(VBoxAddPoint),
-                     static_cast<QWidget*>(VBoxSales), static_cast<QWidget*>(VBoxTotalPoint),
-                     static_cast<QWidget*>(MemoMsg), static_cast<QWidget*>(ButtonRun)})
+                     static_cast<QWidget*>(VBoxSales), static_cast<QWidget*>(VBoxRate),
+                     static_cast<QWidget*>(VBoxTotalPoint), static_cast<QWidget*>(MemoMsg)})
     w->setEnabled(on);
+  for (QAction* a : PopupCard->actions())
+    if (a->objectName() == QStringLiteral("MenuCleaning")) a->setEnabled(on);
 }
 
-void TFrameNormalCardSystem::SendByte(uint8_t b) {
-  if (FPort && FPort->isOpen()) FPort->write(QByteArray(1, static_cast<char>(b)));
+bool TFrameNormalCardSystem::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == VBoxCustomerID && event->type() == QEvent::KeyPress) {
+    const int key = static_cast<QKeyEvent*>(event)->key();
+    if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+      VBoxCustomerIDEnter();
+      return true;
+    }
+  }
+  return TSerialCardFrame::eventFilter(watched, event);
 }
 
-void TFrameNormalCardSystem::Send() {
-  SetControlsEnabled(false);
-  if (FPort && FPort->isOpen()) FPort->write(FRW.Buffer.Bytes());
-}
-
-void TFrameNormalCardSystem::SendInit() {
-  FRW.InitCommand(true, true);
-  Send();
-}
-
-void TFrameNormalCardSystem::SendRead() {
-  FPending = CardCmd::Read;
-  FRW.ReadCommand();
-  Send();
+void TFrameNormalCardSystem::VBoxCustomerIDEnter() {
+  const int id = VBoxCustomerID->value();
+  TVesmarSlip* slip = DoneSlipList ? DoneSlipList->FindByCustomerID(id) : nullptr;
+  if (slip) {
+    SetSlip(slip);
+  } else {
+    const int shop = Environment ? Environment->ShopID : 0;
+    if (GetDModuleCard()->LoadCustomer(shop, id, FCardData.get())) GetDModuleCard()->LoadTotalPoint(FCardData.get());
+  }
+  if (FOnCustomerEntered) FOnCustomerEntered(this, FCardData->Customer());
+  ShowFigures();
 }
 
 void TFrameNormalCardSystem::ButtonResetClick() { SendInit(); }
 
-void TFrameNormalCardSystem::EjectCard(bool track) {
-  if (track) FPending = CardCmd::Eject;
-  FRW.EjectCommand();
-  Send();
-}
-
 bool TFrameNormalCardSystem::ClearCard() {
-  FPending = 0xBB;
+  FPending = CardStep::Clear;
   FRW.WriteCommand(QString());
   Send();
   return true;
+}
+
+void TFrameNormalCardSystem::MenuClearClick() {
+  if (ConfirmYesCancel(QStringLiteral("カード内容を消去します。よろしいですか？"))) ClearCard();
+}
+
+QString TFrameNormalCardSystem::MenuPreviewClick() {
+  FCardData->Messages()->SetText(MemoMsg->toPlainText());
+  const QString text = FCardData->BuildPrintLines();
+  return text + QStringLiteral("----------\r\nサイズ:") + QString::number(Cp932Length(text)) +
+         QStringLiteral("\r\n(240以内)");
+}
+
+void TFrameNormalCardSystem::MenuCleaningClick() {
+  if (Dialogs().MessageDlg(QStringLiteral("カードリーダのクリーニングを行います。\r\nクリーニングカードを準備して、OKボタンを押してください。\r\n"
+                                          "クリーニングはカードを裏返しにして2回行ってください。"),
+                           TMsgDlgType::mtConfirmation, mbOK | mbCancel) == mrOk)
+    CleaningRun();
 }
 
 void TFrameNormalCardSystem::CleaningRun() {
@@ -215,18 +265,51 @@ void TFrameNormalCardSystem::CleaningRun() {
   Send();
 }
 
-bool TFrameNormalCardSystem::SetSlip(TVesmarSlip* slip) {
-  if (!slip) return false;
-  FSlip = slip;
-  FCardData->SetSlip(slip);
-  GetDModuleCard()->LoadPointsOfSlip(slip, FCardData.get());
+void TFrameNormalCardSystem::MenuReopenPortClick() {
+  CloseDevice();
+  Start();
+}
+
+void TFrameNormalCardSystem::MenuSaveDataClick() {
+  const TVesmarCardData* c = FCardData.get();
+  const QString text = QStringLiteral("CompanyID=%1\r\nShopID=%2\r\nCustomerID=%3\r\nCustomerName=%4\r\n\r\n"
+                                      "CurrentPoint=%5\r\nUsePoint=%6\r\nAddPoint=%7\r\nTotalPoint=%8\r\n\r\n"
+                                      "No=%9\r\nSlipID=%10\r\n")
+                           .arg(c->CompanyID)
+                           .arg(c->ShopID)
+                           .arg(c->CustomerID)
+                           .arg(c->CustomerName)
+                           .arg(c->CurrentPoint)
+                           .arg(c->UsePoint)
+                           .arg(c->AddPoint)
+                           .arg(c->TotalPoint)
+                           .arg(c->HistoryNo)
+                           .arg(c->SlipID);
+  if (!ConfirmYesNo(text + QStringLiteral("保存しますか？"))) return;
+  QElapsedTimer timer;
+  timer.start();
+  if (!GetDModuleCard()->AppendPointHistory(FCardData.get())) {
+    ShowError(QStringLiteral("ポイント履歴を保存できませんでした。もう一度保存してください。"));
+    return;
+  }
+  ShowMessage(QStringLiteral("Saved ... ") + FormatFloat(QStringLiteral(",0[ms]"), static_cast<double>(timer.elapsed())));
+}
+
+void TFrameNormalCardSystem::MenuCardOptionClick() {
+  if (NormalPanelOptionsOpener()) NormalPanelOptionsOpener()();
+}
+
+bool TFrameNormalCardSystem::SetSlip(TVesmarSlip* Slip) {
+  if (!Slip) return false;
+  FSlip = Slip;
+  if (!GetDModuleCard()->LoadPointsOfSlip(Slip, FCardData.get())) GetDModuleCard()->LoadTotalPoint(FCardData.get());
   ShowFigures();
   return true;
 }
 
 void TFrameNormalCardSystem::ButtonRunClick() {
   if (VBoxCustomerID->value() <= 0) return;
-  FPending = 0xAA;
+  FPending = CardStep::WriteThenPrint;
   FCardData->Messages()->SetText(MemoMsg->toPlainText());
   const int company = Environment ? Environment->CompanyID : 0;
   const int shop = Environment ? Environment->ShopID : 0;
@@ -234,57 +317,11 @@ void TFrameNormalCardSystem::ButtonRunClick() {
   Send();
 }
 
-void TFrameNormalCardSystem::ReceiveTimerTick() {
-  if (!FActive) return;
-  if (FBuffers[FCurrent].isEmpty()) {
-    if (FJoiner.Pending()) FBuffers[FCurrent] = FJoiner.Flush();
-    if (FBuffers[FCurrent].isEmpty()) {
-      // A frame that stops half-way is dropped after a second of silence.
-      if (FRecv.Receiving && ++FSilentTicks >= 10) {
-        FSilentTicks = 0;
-        FRecv.Abort();
-      }
-      return;
-    }
-  }
-  FSilentTicks = 0;
-  const int filled = FCurrent;
-  FCurrent = 1 - FCurrent;
-  const QByteArray bytes = FBuffers[filled];
-  FBuffers[filled].clear();
-  FRecv.ReceiveText(bytes);
-}
-
-void TFrameNormalCardSystem::PollTimerTick() {
-  if (FActive) SendByte(CardCtl::ENQ);
-}
-
-void TFrameNormalCardSystem::HandleNak() {
-  if (FRW.LastCommand == CardCmd::Write) {
-    FPending = 0;
-    SetMessage(QStringLiteral("カードへの書込みが受け付けられませんでした。カードを入れ直して、もう一度書込みしてください。"));
-  } else {
-    SetMessage(QStringLiteral("カードリーダーがコマンドを受け付けませんでした（") + TCardRW::CommandName(FRW.LastCommand) +
-               QStringLiteral("）。リセットしてください。"));
-  }
-  FPollTimer->stop();
-  SetControlsEnabled(true);
-}
-
-void TFrameNormalCardSystem::ErrorStep(const TCardResponse& response) {
-  FPollTimer->stop();
-  if (FRW.LastCommand == CardCmd::Write && FPending == 0xAA) FPending = 0;
-  SetMessage(QStringLiteral("エラー:(") + response.GetDescription() + u')');
-  QTimer::singleShot(1000, this, [this] {
-    if (FActive) SendInit();
-  });
-}
-
 void TFrameNormalCardSystem::HandleResponse(const TCardResponse& response) {
   if (response.GetCardState() == 3) {
     SetMessage(QStringLiteral("カード残留"));
-    FHasCard = false;
-    SendByte(CardCtl::ENQ);
+    SetHasCard(false);
+    SendEnq();
     return;
   }
   const int exec = response.GetExecState();
@@ -294,44 +331,43 @@ void TFrameNormalCardSystem::HandleResponse(const TCardResponse& response) {
       break;
     case CardCmd::Read:
       if (exec == 1) {
-        FPollTimer->stop();
+        StopPolling();
         if (FPending == CardCmd::Read) ProcessReadCard(response);
         SetControlsEnabled(true);
       } else if (exec == 3) {
         SetMessage(QStringLiteral("コマンド実行中"));
-        FPollTimer->start();
+        StartPolling();
       } else if (exec == 4) {
-        FHasCard = false;
+        SetHasCard(false);
         SetMessage(QStringLiteral("カードを挿入してください。"));
-        FPollTimer->start();
+        StartPolling();
       } else {
         ErrorStep(response);
       }
       break;
     case CardCmd::Write:
       if (exec == 1) {
-        FPollTimer->stop();
+        StopPolling();
         WriteDone();
-        SetControlsEnabled(true);
       } else if (exec == 3) {
-        FPollTimer->start();
+        StartPolling();
       } else {
         ErrorStep(response);
       }
       break;
     case CardCmd::Print:
       if (exec == 1) {
-        FPollTimer->stop();
+        StopPolling();
         SetMessage(QStringLiteral("印字完了"));
         EjectCard(true);
       } else if (exec == 3) {
-        FPollTimer->start();
+        StartPolling();
         SetMessage(QStringLiteral("印字中"));
       }
       break;
     case CardCmd::Eject:
       if (exec == 1) {
-        FPollTimer->stop();
+        StopPolling();
         SetMessage(QStringLiteral("カード排出完了"));
         if (FPending == CardCmd::Cleaning) {
           FSecondPass = 1;
@@ -340,29 +376,28 @@ void TFrameNormalCardSystem::HandleResponse(const TCardResponse& response) {
         } else {
           SendRead();
         }
-        SetControlsEnabled(true);
       } else if (exec == 3) {
-        FPollTimer->start();
+        StartPolling();
       }
       break;
     case CardCmd::Cleaning:
       if (exec == 1) {
-        FPollTimer->stop();
+        StopPolling();
         SetMessage(QStringLiteral("クリーニング終了"));
         EjectCard(FSecondPass == 1);
       } else if (exec == 3) {
         SetMessage(QStringLiteral("クリーニング中"));
-        FPollTimer->start();
+        StartPolling();
       } else if (exec == 4) {
         SetMessage(QStringLiteral("クリーニングカード挿入待ち"));
-        FPollTimer->start();
+        StartPolling();
       } else {
         ErrorStep(response);
       }
       break;
     case CardCmd::Cancel:
       if (exec == 1) {
-        FPollTimer->stop();
+        StopPolling();
         SetControlsEnabled(true);
       }
       break;
@@ -396,7 +431,7 @@ void TFrameNormalCardSystem::ProcessReadCard(const TCardResponse& response) {
 
 void TFrameNormalCardSystem::WriteDone() {
   SetMessage(QStringLiteral("書き込み完了"));
-  if (FPending == 0xAA) {
+  if (FPending == CardStep::WriteThenPrint) {
     // The device holds the card's new record: now the ledger row and the default message.
     if (!GetDModuleCard()->AppendPointHistory(FCardData.get()))
       SetMessage(QStringLiteral("ポイント履歴を保存できませんでした。カードは書き込まれています。"));
@@ -406,11 +441,13 @@ void TFrameNormalCardSystem::WriteDone() {
     }
     FRW.PrintCommand(FCardData->BuildPrintLines());
     Send();
-  } else if (FPending == 0xBB) {
+  } else if (FPending == CardStep::Clear) {
     QStringList blanks;
     for (int i = 0; i < 13; ++i) blanks.append(QStringLiteral(" "));
     FRW.PrintCommand(blanks.join(QStringLiteral("\r\n")));
     Send();
+  } else {
+    SetControlsEnabled(true);
   }
 }
 
@@ -427,6 +464,7 @@ void TFrameNormalCardSystem::ShowFigures() {
   LabelCustomer->setText(FCardData->Customer()->GetFullName() + QStringLiteral(" 様"));
   LabelCurrentPoint->setText(QString::number(FCardData->CurrentPoint) + CardDataSettings().PointUnitName);
   VBoxSales->setValue(static_cast<int>(FCardData->Sales.ToDouble()));
+  VBoxRate->setValue(FCardData->Rate);
   VBoxUsePoint->setValue(FCardData->UsePoint);
   VBoxAddPoint->setValue(FCardData->AddPoint);
   FShowing = false;
@@ -436,6 +474,7 @@ void TFrameNormalCardSystem::ShowFigures() {
 void TFrameNormalCardSystem::ClearFigures() {
   FShowing = true;
   for (QSpinBox* box : {VBoxCustomerID, VBoxUsePoint, VBoxAddPoint, VBoxSales, VBoxTotalPoint}) box->setValue(0);
+  VBoxRate->setValue(0);
   LabelCustomer->clear();
   LabelCurrentPoint->clear();
   MemoMsg->setPlainText(Environment ? Environment->CardSystem.DefaultMessage : QString());

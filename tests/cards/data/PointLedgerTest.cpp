@@ -207,5 +207,26 @@ TEST_F(PointLedgerFixture, LastStaffPerVisitTypeAndTheStampTextOfASlip) {
   EXPECT_TRUE(dm->BuildSlipStampText(1, 11).isEmpty());
 }
 
+
+TEST_F(PointLedgerFixture, VisitHistoryNamesEachVisitByItsFirstCategory) {
+  const char* captions[] = {"カット", "カラー", "パーマ", "ストレート", "ヘッドスパ施術"};
+  for (int id = 1; id <= 5; ++id)
+    TechLargeCategoryList->AddItem(TVesmarLargeCategory::NewWithID(id, U(captions[id - 1])).release(), false);
+  // Slip 20: only category 5; 21: categories 1 and 3; 22 a claim; 23 goods only; 24 older.
+  Session().ExecNative(
+      F("INSERT INTO Slip_R (ShopID, SlipID, CustomerShopID, CustomerID, \"Date\", TechCount, IsClaim, "
+        "TechSalesWithoutTax, LargeTechCategory_01, LargeTechCategory_03, LargeTechCategory_05) VALUES "
+        "(1, 20, 1, 25, ?, 1, 0, 5000, 0, 0, 1), (1, 21, 1, 25, ?, 2, 0, 12000, 1, 1, 0), "
+        "(1, 22, 1, 25, ?, 1, 1, 3000, 1, 0, 0), (1, 23, 1, 25, ?, 0, 0, 0, 0, 0, 0), "
+        "(1, 24, 1, 25, ?, 1, 0, 4000, 1, 0, 0), (1, 25, 1, 26, ?, 1, 0, 4000, 1, 0, 0)"),
+      {EncodeDate(2024, 7, 1), EncodeDate(2024, 7, 5), EncodeDate(2024, 7, 9), EncodeDate(2024, 7, 10),
+       EncodeDate(2024, 6, 1), EncodeDate(2024, 7, 11)});
+  auto card = TVesmarCardData::New();
+  ASSERT_TRUE(GetDModuleCard()->LoadCustomer(1, 25, card.get()));
+  TStringList lines;
+  GetDModuleCard()->BuildVisitHistory(card.get(), &lines, 2);  // widths in CP932 bytes
+  EXPECT_EQ(lines.ToQStringList(), QStringList({U("07/05 パーマ12,000"), U("07/01 ヘッド 5,000")}));
+}
+
 }  // namespace
 }  // namespace vesmar::test

@@ -5,6 +5,7 @@
 #include "cards/data/VesmarCardData.h"
 #include "cards/panel/CardSystemChoice.h"
 #include "cards/panel/VesmarPointSystemFrame.h"
+#include "cards/serial/NormalCardSystemFrame.h"
 #include "core/settings/EnvironmentRecords.h"
 #include "ui/controls/NValEdit.h"
 #include "ui/controls/NValEditC.h"
@@ -107,6 +108,19 @@ TEST_F(CardPanelPointFixture, SaveWithoutACustomerRecordsNothing) {
   frame.ButtonRunClick();
   EXPECT_EQ(frame.LabelMsg->text(), U("顧客IDが指定されていません"));
   EXPECT_EQ(Folder.Value(F("SELECT COUNT(*) FROM Cust_Pt")).toInt(), 0);
+}
+
+TEST(CardPanelChoice, OtherSystemTypesGiveAHiddenStandardPanelWithoutPort) {
+  TSlipStorageFolder folder(F("[CardSystem]\nEnabled=1\nSystemType=7\nPortName=/nonexistent/tty\n"));
+  QWidget tools;
+  IFrameCardSystem* panel = CreateCardSystem(&tools);
+  auto* frame = dynamic_cast<TFrameNormalCardSystem*>(panel);
+  ASSERT_NE(frame, nullptr);
+  EXPECT_EQ(frame->Title(), U("カードシステム"));
+  EXPECT_TRUE(frame->isHidden());
+  EXPECT_FALSE(frame->PortOpen());
+  EXPECT_FALSE(frame->ButtonRun->isEnabled());
+  EXPECT_TRUE(frame->ButtonOption->isEnabled());
 }
 
 }  // namespace
