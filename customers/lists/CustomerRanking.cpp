@@ -453,7 +453,9 @@ void TFormCustomerRanking::ButtonRunClick() {
   GetTaxTypeOfPeriod(*GetDModuleSlip(), shopID, shopID, DBoxStartDate->Date(), DBoxEndDate->Date(), 0,
                      taxType, FTaxRate);
   FStoredTaxType = 2;
-  // A new run keeps the direction the user chose.
+  // A new run keeps the direction the user chose; a click on the header of the order shown
+  // then reverses it.
+  PrevSortColumn = SortColumn;
   SortItems();
   ShowRanking();
 }
@@ -652,6 +654,7 @@ void TFormCustomerRanking::SelectRange(int mode, int first, int last) {
   if (mode == 3) from = first, to = last;
   FRangeStart = from;
   FRangeEnd = to;
+  FRangeMode = mode;
   for (int rank = from; rank <= to; ++rank) {
     const int i = rank - 1;
     if (i < 0 || i >= FShownItems.size()) continue;
@@ -689,7 +692,7 @@ QList<QStringList> TFormCustomerRanking::PrintRows(bool withTotal) const {
 
 bool TFormCustomerRanking::ExportRange(const QString& fileName) {
   // Modes 0 to 2 start with the title row; mode 3 holds only its ranks.
-  const int from = GetRankingSelectDlg()->Mode() == 3 ? FRangeStart : 0;
+  const int from = FRangeMode == 3 ? FRangeStart : 0;
   TByteSet columns;
   for (int c = 0; c < ColCount; ++c)
     if (GridRanking->ColWidths(c) >= 0) columns.set(static_cast<size_t>(c));

@@ -165,6 +165,7 @@ class TFormCustomerRanking : public TFormCustomChild {
   std::unique_ptr<TCustomerList> FSelected;
   int FRangeStart = -1;
   int FRangeEnd = -1;
+  int FRangeMode = 0;
   int FColWidths[ColCount] = {};
 };
 
