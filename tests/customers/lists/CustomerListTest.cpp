@@ -2,7 +2,13 @@
 // customer list.
 #include "ListsFolder.h"
 
+#include "customers/lists/CustomerListForm.h"
 #include "customers/lists/CustomerListPrint.h"
+#include "ui/controls/StringGrid.h"
+
+#include <QLabel>
+#include <QTabBar>
+#include <QTabWidget>
 #include "customers/lists/CustomerListQueries.h"
 
 #include "core/settings/VesmarEnvironments.h"
@@ -148,6 +154,42 @@ TEST(CustomerListPrint, FortyOneCustomersOnTwoNumberedPagesMasked) {
   EXPECT_FALSE(only.contains(QRegularExpression(QStringLiteral("-\\s*1\\s*-"))));
   EXPECT_FALSE(only.contains(QStringLiteral("03-0000-0001")));
   EXPECT_FALSE(only.contains(QStringLiteral("値1")));
+}
+
+}  // namespace
+}  // namespace vesmar::test
+
+namespace vesmar::test {
+namespace {
+
+TEST_F(CustomerListSql, PageTabsCacheAndColumns) {
+  Environment->CustomerList.DisplayFields = QString();
+  TFormCustomerList page;
+  page.Init();
+  EXPECT_EQ(page.LabelStatusKana->text(), QStringLiteral("「あ」で始まる顧客 : 1 人"));
+  for (int c = 3; c < TFormCustomerList::ColCount; ++c) EXPECT_EQ(page.GridKana->ColWidths(c), -1) << c;
+  EXPECT_EQ(page.GridKana->ColWidths(1), 100);
+  page.TabsKana->setCurrentIndex(page.TabsKana->count() - 3);  // や
+  EXPECT_EQ(page.LabelStatusKana->text(), QStringLiteral("「や」で始まる顧客 : 2 人"));
+  EXPECT_EQ(page.GridKana->Cells(0, 1), QStringLiteral("2"));
+  page.TabsKana2Change();  // the same sub-tab again: a second list for it
+  EXPECT_EQ(page.KanaListCount(), 3);
+  // A new customer goes into the first list of its character only.
+  auto c = TCustomer::New();
+  c->SetID(20);
+  c->KanaFamilyName = QStringLiteral("やの");
+  ASSERT_TRUE(page.AddToKanaList(c.get()));
+  EXPECT_EQ(page.KanaList(QStringLiteral("や"))->Count(), 3);
+  EXPECT_EQ(page.CurrentList()->Count(), 2);
+  c->KanaFamilyName = QStringLiteral("ヤノ");
+  EXPECT_FALSE(page.AddToKanaList(c.get()));
+  // The incomplete tab with kinds 0 and 5.
+  page.SetCompleteParams({0, 5});
+  page.PageCustomer->setCurrentWidget(page.SheetNotComplete);
+  EXPECT_EQ(page.LabelCheckInfo->text(), QStringLiteral("名前 電話番号 が未入力の顧客 : 3 人"));
+  EXPECT_EQ(Environment->CustomerList.CompleteCheckParams, QStringLiteral("0,5"));
+  page.PageCustomer->setCurrentWidget(page.SheetID);
+  EXPECT_EQ(page.LabelStatusID->text(), QStringLiteral("ID番号順顧客一覧 : 6 人"));
 }
 
 }  // namespace
