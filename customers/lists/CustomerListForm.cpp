@@ -10,6 +10,7 @@
 #include "customers/lists/CustomerDeleteDlg.h"
 #include "customers/lists/CustomerListHooks.h"
 #include "customers/lists/CustomerListQueries.h"
+#include "customers/quicksearch/CustomerIDDlg.h"
 #include "customers/quicksearch/CustomerMask.h"
 #include "customers/quicksearch/EasySearchCustomerDlg.h"
 #include "platform/rtl/Formats.h"
@@ -99,6 +100,7 @@ TFormCustomerList::TFormCustomerList(QWidget* parent)
   ButtonEditCustomer = tool("顧客編集");
   ButtonDelCustomer = tool("顧客の削除");
   ButtonEasySearchCustomer = tool("簡易検索");
+  ButtonSearchID = tool("顧客IDで開く");
   ButtonSearchCustomer = tool("操作");
   ButtonSelectFields = tool("項目選択");
 
@@ -106,6 +108,7 @@ TFormCustomerList::TFormCustomerList(QWidget* parent)
   ButtonEditCustomer->OnClick = [this](QObject*) { ButtonEditCustomerClick(); };
   ButtonDelCustomer->OnClick = [this](QObject*) { ButtonDelCustomerClick(); };
   ButtonEasySearchCustomer->OnClick = [this](QObject*) { ButtonEasySearchCustomerClick(); };
+  ButtonSearchID->OnClick = [this](QObject*) { ButtonSearchIDClick(); };
   ButtonSearchCustomer->OnClick = [this](QObject*) { ButtonSearchCustomerClick(); };
   ButtonSelectFields->OnClick = [this](QObject*) {
     CLBoxField->setMaximumWidth(CLBoxField->maximumWidth() < 11 ? 160 : 0);
@@ -381,6 +384,23 @@ void TFormCustomerList::ButtonEasySearchCustomerClick() {
   search->Customers()->ExtractCustomer(chosen);
   GetDModuleCustomer()->LoadCustomer(chosen->Shop ? chosen->Shop->ID() : 0, chosen->ID(), chosen);
   EditAndSave(chosen, nullptr, 0);
+}
+
+void TFormCustomerList::ButtonSearchIDClick() {
+  int number = 0;
+  TCustomerIDDlg* dlg = GetCustomerIDDlg();
+  if (!dlg->Execute(number, FShop)) return;
+  TShop* shop = dlg->SelectedShop;
+  auto customer = TCustomer::New();
+  if (!GetDModuleCustomer()->LoadCustomer(shop ? shop->ID() : 0, number, customer.get())) {
+    ShowMessage(QStringLiteral("指定した顧客は見つかりませんでした\r\n店舗：") +
+                (shop ? shop->GetCaption() : QString()) + QStringLiteral("  顧客ID：") +
+                QString::number(number));
+    return;
+  }
+  if (!CustomerListHooks().EditCustomer || !CustomerListHooks().EditCustomer(customer.get())) return;
+  if (GetDModuleCustomer()->SaveCustomer(customer.get(), false) < 1)
+    ShowError(QStringLiteral("保存に失敗しました"));
 }
 
 void TFormCustomerList::ButtonSearchCustomerClick() {

@@ -48,6 +48,7 @@ class TFormCustomerList : public TFormCustomChild {
   void ButtonEditCustomerClick();
   void ButtonDelCustomerClick();
   void ButtonEasySearchCustomerClick();
+  void ButtonSearchIDClick();
   void ButtonSearchCustomerClick();
   void popImportClick();
   void ComboShopChange();
@@ -87,6 +88,7 @@ class TFormCustomerList : public TFormCustomChild {
   TXvButton* ButtonEditCustomer = nullptr;
   TXvButton* ButtonDelCustomer = nullptr;
   TXvButton* ButtonEasySearchCustomer = nullptr;
+  TXvButton* ButtonSearchID = nullptr;
   TXvButton* ButtonSearchCustomer = nullptr;
   TXvButton* ButtonSelectFields = nullptr;
 
