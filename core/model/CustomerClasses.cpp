@@ -108,6 +108,7 @@ void TCustomer::Assign(const TNumberedObject* source) {
     BloodType = s->BloodType;
     Married = s->Married;
     Memo = s->Memo;
+    ListValue = s->ListValue;
     Shop = s->Shop;
     CustomerType = s->CustomerType;
     LastDate = s->LastDate;

@@ -152,6 +152,9 @@ class TCustomer : public THasAddressObject {
   int AvgCycle = 0;
   TNumberedObject* CountCategory = nullptr;
   TNumberedObject* SalesCategory = nullptr;
+  // A value a list hands on with the customer (the ranking figure beside a name on the
+  // address report and in a direct-mail campaign); not stored.
+  QString ListValue;
 
  private:
   std::unique_ptr<TCustomerList> FIntroducedCustomers;

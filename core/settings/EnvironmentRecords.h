@@ -81,6 +81,7 @@ struct TSecurityEnv {  // [Security]
   bool HideCustomerAccess = false;
   QString CustomerAccessPassword;       // MD5 digest, 32 hexadecimal digits
   bool CustomerAccessUnlocked = false;  // run time only
+  bool HideCustomerTel = false;         // hidden information includes the telephone numbers
 };
 
 struct TAccessControlEnv {  // [AccessControl]

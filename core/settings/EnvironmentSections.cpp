@@ -682,6 +682,7 @@ const TKeyTable<TSecurityEnv>& TEnvironmentTables::Security() {
       {
           {u"HideCustomerAccess", kBool, &R::HideCustomerAccess, u"0", S},
           {u"CustomerAccessPassword", kStr, &R::CustomerAccessPassword, u"", S | kfSecret},
+          {u"HideCustomerTel", kBool, &R::HideCustomerTel, u"0", S},
       }};
   return t;
 }

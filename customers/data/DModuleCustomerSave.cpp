@@ -433,10 +433,21 @@ bool TDModuleCustomer::DeleteCustomer(TCustomer* customer) {
   QStringList photoFiles;
   bool found = false;
   try {
+    found = DeleteCustomer(customer, &photoFiles);
+  } catch (const std::exception&) {
+    return false;  // logged, nothing changed
+  }
+  RemoveCustomerPhotoFiles(photoFiles);
+  return found;
+}
+
+bool TDModuleCustomer::DeleteCustomer(TCustomer* customer, QStringList* photoFiles) {
+  bool found = false;
+  try {
     // The archive copy, the side rows and the row go together or not at all.
     TDbTransaction transaction(TableCustomer.Session());
     WriteCustomerRow(customer, true, false);
-    DeleteCustomerRows(customer, photoFiles);
+    DeleteCustomerRows(customer, *photoFiles);
     found = Session()->ExecNative(QStringLiteral("DELETE FROM Customer WHERE ShopID = ? AND CustomerID = ?"),
                                   {CustomerShopID(customer), customer->ID()}) > 0;
     transaction.Commit();
@@ -444,20 +455,23 @@ bool TDModuleCustomer::DeleteCustomer(TCustomer* customer) {
     vesmar::customers::LogCustomerError(
         QStringLiteral("顧客の削除 (%1-%2)").arg(CustomerShopID(customer)).arg(customer->ID()), e);
     TableCustomer.SetTableName(QStringLiteral("Customer.db"));
-    return false;
+    photoFiles->clear();
+    throw;
   }
   TableCustomer.SetTableName(QStringLiteral("Customer.db"));
+  return found;
+}
+
+void TDModuleCustomer::RemoveCustomerPhotoFiles(const QStringList& photoFiles) {
   // Picture files go only once the rows are gone for good, and only inside the photo folder.
   const QString photoDir = Environment ? Environment->PhotoDir : QString();
-  if (!photoDir.isEmpty()) {
-    const QString root = QFileInfo(photoDir).canonicalFilePath();
-    for (QString relative : photoFiles) {
-      // FolderName is relative to the photo folder (empty for a file directly in it).
-      relative = NormalizePath(relative);
-      while (relative.startsWith(u'/')) relative.remove(0, 1);
-      const QString file = QFileInfo(QDir(photoDir).filePath(relative)).canonicalFilePath();
-      if (!root.isEmpty() && !file.isEmpty() && IsPathInside(file, root)) QFile::remove(file);
-    }
+  if (photoDir.isEmpty()) return;
+  const QString root = QFileInfo(photoDir).canonicalFilePath();
+  for (QString relative : photoFiles) {
+    // FolderName is relative to the photo folder (empty for a file directly in it).
+    relative = NormalizePath(relative);
+    while (relative.startsWith(u'/')) relative.remove(0, 1);
+    const QString file = QFileInfo(QDir(photoDir).filePath(relative)).canonicalFilePath();
+    if (!root.isEmpty() && !file.isEmpty() && IsPathInside(file, root)) QFile::remove(file);
   }
-  return found;
 }

@@ -104,6 +104,11 @@ class TDModuleCustomer : public TDModuleCustom {
   int GetNextBackupNo(TCustomer* customer);
   void UpdateNewCustomerSlips(TCustomer* customer);
   bool DeleteCustomer(TCustomer* customer);
+  // The same inside a caller's transaction: a failure raises (after logging) so that the
+  // caller rolls back, and the photo files to remove are appended to PhotoFiles instead of
+  // being removed; the caller hands them to RemoveCustomerPhotoFiles after its commit.
+  bool DeleteCustomer(TCustomer* customer, QStringList* photoFiles);
+  void RemoveCustomerPhotoFiles(const QStringList& photoFiles);
   bool DeleteCustomerPoints(TCustomer* customer);
 
   // ---- numbers ----

@@ -1,5 +1,7 @@
 #include "customers/quicksearch/EasySearchCustomerDlg.h"
 
+#include "customers/quicksearch/CustomerMask.h"
+
 #include "core/model/CustomerClasses.h"
 #include "core/model/MenuClasses.h"
 #include "core/model/ShopClasses.h"
@@ -29,10 +31,6 @@
 namespace {
 
 const char* const EasySearchActionCaptions[] = {"情報表示", "来店", "予約", "伝票作成"};
-
-bool EasySearchMasked() {
-  return Environment && Environment->Security.HideCustomerAccess && !Environment->Security.CustomerAccessUnlocked;
-}
 
 // ASCII letters without regard to case, every other byte by its code (CP932).
 int EasySearchCompareText(const QString& a, const QString& b) {
@@ -263,8 +261,6 @@ void TEasySearchCustomerDlg::ButtonSearchClick() {
 
 void TEasySearchCustomerDlg::FillList() {
   ListCustomer->clear();
-  const bool masked = EasySearchMasked();
-  const QString mask = QStringLiteral("**********");
   TVisitTypeList* types = SearchShop ? SearchShop->VisitTypes() : VisitTypeList;
   for (int i = 0; i < FCustomers->Count(); ++i) {
     TCustomer* c = FCustomers->GetItem(i);
@@ -278,7 +274,7 @@ void TEasySearchCustomerDlg::FillList() {
     }
     const QString tel = c->Address()->Tel1;
     const QString address = c->Address()->GetFullAddress().trimmed();
-    cells << (masked && !tel.isEmpty() ? mask : tel) << (masked && !address.isEmpty() ? mask : address)
+    cells << CustomerDetailText(TCustomerDetail::Tel, tel) << CustomerDetailText(TCustomerDetail::Address, address)
           << QString(c->Memo).replace(QStringLiteral("\r\n"), QStringLiteral(" ")).replace(u'\n', u' ');
     auto* item = new QTreeWidgetItem(ListCustomer, cells);
     item->setData(0, Qt::UserRole, i);

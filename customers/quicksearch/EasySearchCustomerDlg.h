@@ -5,8 +5,8 @@
 // clicked column (a second click reverses) and hands back the chosen customer and, with
 // action buttons, the action chosen.
 //
-// Hidden customer information ([Security] HideCustomerAccess while not unlocked) masks the
-// address and the telephone number in the list.
+// Hidden customer information (CustomerMask.h) masks the address in the list, and the
+// telephone number where [Security] HideCustomerTel asks.
 //
 // Built: the automatic layout (EasySearchMode 0). Not yet: the layout with explicit choices,
 // "顧客情報を見る" (the customer editor is not built), the window's stored size and position,

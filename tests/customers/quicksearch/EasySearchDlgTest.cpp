@@ -85,6 +85,7 @@ TEST(EasySearchDlg, CountSortActionsAndMasking) {
 
   // Hidden customer information masks the telephone and the address; all shops searched.
   Environment->Security.HideCustomerAccess = true;
+  Environment->Security.HideCustomerTel = true;
   Environment->Security.CustomerAccessUnlocked = false;
   QStringList tels;
   EXPECT_FALSE(EasyDlgRun(

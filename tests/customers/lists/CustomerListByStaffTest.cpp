@@ -1,0 +1,136 @@
+// The lists by staff: the statement of each condition run on a folder, the result line and
+// the tick rules.
+#include "ListsFolder.h"
+
+#include "core/model/CustomerExInfoClasses.h"
+#include "customers/data/DModuleLastVisit.h"
+#include "customers/lists/CustomerListByStaff.h"
+#include "customers/lists/CustomerListQueries.h"
+#include "ui/controls/StringGrid.h"
+
+#include <QComboBox>
+#include <QRadioButton>
+
+namespace vesmar::test {
+namespace {
+
+class CustomerListByStaffTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    for (int id = 1; id <= 4; ++id) f.Add({1, id, QStringLiteral("客%1").arg(id)});
+    f.Add({2, 9, QStringLiteral("他店客")});  // a customer of shop 2 who came to shop 1
+    // Visits on 2026-03-01 with the planned next visit: 1 nominated and new, due yesterday;
+    // 2 free and returning, due today; 3 free and regular with staff 5, due next week, and
+    // back on 03-05; 4 a colour visit only.
+    const auto visit = [this](int shop, int slip, int id, int day, int staff, QVariant named, int type,
+                              int visitType, TDateTime next) {
+      SearchSlip s{1, slip, EncodeDate(2026, 3, day), shop, id};
+      s.StaffID = staff, s.NamedStaffID = named, s.CustomerTypeID = type, s.VisitTypeID = visitType;
+      f.AddSlip(s);
+      f.Exec(QStringLiteral("UPDATE Slip_V SET NextDate=? WHERE ShopID=1 AND SlipID=?"), {next, slip});
+    };
+    visit(1, 1, 1, 1, 3, 3, 1, 1, SearchToday - 1);
+    visit(1, 2, 2, 1, 3, QVariant(), 2, 1, SearchToday);
+    visit(1, 3, 3, 1, 5, QVariant(), 3, 1, SearchToday + 7);
+    visit(1, 4, 3, 5, 5, QVariant(), 3, 1, 0);
+    visit(1, 5, 4, 1, 3, QVariant(), 1, 2, SearchToday);
+    visit(2, 6, 9, 1, 3, QVariant(), 1, 1, SearchToday);
+    GetDModuleLastVisit()->BuildCustomerLastVisitData();
+  }
+  QList<int> Run(const TCustomerListByStaffQuery& q) {
+    TCustomerExInfoList list;
+    f.Module()->LoadCustomerExInfos(CustomerListByStaffSQL(q), &list, f.Cut);
+    QList<int> ids;
+    for (const TCustomerExInfo* i : list) ids << i->ID();
+    std::sort(ids.begin(), ids.end());
+    return ids;
+  }
+  TListsFolder f;
+};
+
+TEST_F(CustomerListByStaffTest, ConditionsOnAFolder) {
+  TCustomerListByStaffQuery q;
+  q.ShopID = 1;
+  q.ByNextDate = false;
+  q.StartDate = EncodeDate(2026, 3, 1);
+  q.EndDate = EncodeDate(2026, 3, 1);
+  q.VisitTypeID = 1;
+  const QStringList sql = CustomerListByStaffSQL(q);
+  EXPECT_EQ(sql.value(3), QStringLiteral(" AND V1.ShopID=1"));
+  EXPECT_EQ(sql.value(4), QStringLiteral(" AND V1.\"Date\" BETWEEN '03/01/2026' AND '03/01/2026'"));
+  EXPECT_EQ(sql.value(5), QStringLiteral(" AND V1.VisitTypeID=1"));
+  struct Row {
+    int mode;
+    QList<int> ids;
+  } rows[] = {{0, {1, 2, 3, 9}}, {1, {1}}, {2, {2, 3, 9}}, {3, {1, 9}}, {4, {2}}, {5, {3}}};
+  for (const Row& r : rows) {
+    q.NamedMode = r.mode;
+    EXPECT_EQ(Run(q), r.ids) << "mode " << r.mode;
+  }
+  q.NamedMode = 0;
+  q.StaffID = 5;
+  EXPECT_EQ(Run(q), (QList<int>{3}));
+  q.StaffID = -1;
+  q.ShopID = 0;
+  EXPECT_EQ(Run(q), (QList<int>{1, 2, 3, 9})) << "every shop: the one slip shop here";
+  q.ShopID = 1;
+  q.ByNextDate = true;  // planned between yesterday and today
+  q.StartDate = SearchToday - 1;
+  q.EndDate = SearchToday;
+  EXPECT_EQ(Run(q), (QList<int>{1, 2, 9}));
+}
+
+TEST_F(CustomerListByStaffTest, PageStatesTicksAndTitle) {
+  TFormCustomerListByStaff page;
+  page.Init();
+  page.SetDates(EncodeDate(2026, 3, 1), EncodeDate(2026, 3, 1));
+  page.SetDateKind(0);
+  page.LoadList();
+  ASSERT_EQ(page.Infos()->Count(), 4);
+  const auto row = [&page](int id) {
+    for (int r = 1; r < page.GridInfo->RowCount(); ++r)
+      if (page.GridInfo->Cells(2, r) == QString::number(id)) return r;
+    return -1;
+  };
+  // 3 came again: the later date shows, it is not ticked, it counts as a return.
+  EXPECT_EQ(page.GridInfo->Cells(7, row(3)), QStringLiteral("2026年03月05日(木)"));
+  EXPECT_EQ(page.GridInfo->Cells(0, row(3)), QString());
+  EXPECT_EQ(page.GridInfo->Cells(0, row(1)), QStringLiteral("○"));
+  EXPECT_EQ(page.GridInfo->Cells(1, row(9)), QStringLiteral("新宿店"));
+  EXPECT_EQ(page.GridInfo->ColWidths(1), 64) << "another shop's customer shows the column";
+  EXPECT_TRUE(page.LabelResult->text().contains(QStringLiteral("以後来店：1人")));
+  EXPECT_TRUE(page.LabelResult->text().contains(QStringLiteral("入力率:100%)")))
+      << page.LabelResult->text().toStdString();
+  page.popSelectClick(1);  // overdue: 1 only (2 is due today)
+  EXPECT_EQ(page.CheckedRows().size(), 1);
+  EXPECT_EQ(page.CheckedRows().value(0)->ID(), 1);
+  page.popSelectClick(13);
+  EXPECT_EQ(page.CheckedRows().size(), 3);
+  EXPECT_EQ(page.BuildTitle(), QStringLiteral("2026年3月1日～2026年3月1日に来店したカットの顧客"));
+  // Sorting by the last visit, ascending: those who did not come back first.
+  TFormCustomerListByStaff::SortDescending = true;
+  page.SortByColumn(7);
+  EXPECT_EQ(page.Infos()->GetItem(3)->ID(), 3);
+}
+
+TEST(CustomerListByStaffResult, ReturnRateAndEmptyList) {
+  TCustomerExInfoList rows;
+  for (int i = 0; i < 8; ++i) {
+    auto info = TCustomerExInfo::New();
+    info->VisitDate = EncodeDate(2026, 3, 1);
+    info->LastVisitDate = i < 3 ? EncodeDate(2026, 3, 4) : info->VisitDate;
+    info->NextDate = i < 4 ? EncodeDate(2026, 4, 1) : 0;
+    rows.AddItem(info.release(), false);
+  }
+  EXPECT_EQ(
+      CustomerListByStaffResultText(rows, true),
+      QStringLiteral("  顧客数：8人 次回来店入力済み：4人(入力率:50%)　以後来店：3人（戻り率：37.5%）"));
+  EXPECT_EQ(CustomerListByStaffResultText(rows, false),
+            QStringLiteral("  顧客数：8人　以後来店：3人（戻り率：37.5%）"));
+  TCustomerExInfoList none;
+  EXPECT_EQ(CustomerListByStaffResultText(none, true),
+            QStringLiteral("  顧客数：0人 次回来店入力済み：0人(入力率:--)　以後来店：0人"));
+}
+
+}  // namespace
+}  // namespace vesmar::test

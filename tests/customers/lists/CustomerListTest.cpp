@@ -1,0 +1,196 @@
+// The statements of the customer management page run on a small folder, and the printed
+// customer list.
+#include "ListsFolder.h"
+
+#include "customers/lists/CustomerListForm.h"
+#include "customers/lists/CustomerListPrint.h"
+#include "ui/controls/StringGrid.h"
+
+#include <QLabel>
+#include <QTabBar>
+#include <QTabWidget>
+#include "customers/lists/CustomerListQueries.h"
+
+#include "core/settings/VesmarEnvironments.h"
+
+#include <QPrinter>
+#include <QRegularExpression>
+
+namespace vesmar::test {
+namespace {
+
+QList<int> ListTestIDs(const QStringList& sql) {
+  TCustomerList list;
+  GetDModuleCustomer()->SearchCustomers(sql, &list);
+  QList<int> ids;
+  for (const TCustomer* c : list) ids << c->ID();
+  return ids;
+}
+
+class CustomerListSql : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const QString tel = QStringLiteral("03-1111-2222");
+    f.Add({1, 1, "山田", "花子", "やまだ", "はなこ", tel, "", "100", "0001", "東京都", "a@b.jp",
+           EncodeDate(1980, 5, 1)});
+    f.Add({1, 2, "矢口", "一郎", "やぐち", "いちろう", "", "", "100", "", "東京都", "",
+           EncodeDate(1900, 1, 31)});
+    f.Add({1, 3, "山本", "", "ヤマモト", "", "", "090-1", "", "", "", "", EncodeDate(1900, 2, 1)});
+    f.Add({1, 4, "", "", "んどう", "", tel});
+    f.Add({1, 5, "安部", "", "あべ", "", tel, "", "100", "0002", "大阪府"});
+    f.Add({2, 6, "山口", "", "やまぐち", "", tel});  // another shop
+  }
+  TListsFolder f;
+};
+
+TEST_F(CustomerListSql, KanaAndNumberTabs) {
+  // Katakana, "ん" and the other shop are never on a kana tab; the reading orders.
+  EXPECT_EQ(ListTestIDs(KanaCustomerListSQL(1, QStringLiteral("や"))), (QList<int>{2, 1}));
+  EXPECT_EQ(ListTestIDs(KanaCustomerListSQL(1, QStringLiteral("ん"))), (QList<int>{4}))
+      << "a statement of its own would find it, but no sub-tab asks for it";
+  EXPECT_FALSE(KanaRowCharacters(QStringLiteral("わ")).contains(QStringLiteral("ん")));
+  EXPECT_EQ(KanaRowCharacters(QStringLiteral("や")), (QStringList{"や", "ゆ", "よ"}));
+  int subTabs = 0;
+  for (const QString& row : KanaRowTabs()) subTabs += KanaRowCharacters(row).size();
+  EXPECT_EQ(subTabs, 44);
+  EXPECT_EQ(ListTestIDs(KanaCustomerListSQL(1, QStringLiteral("x' OR 1=1 --"))), QList<int>{});
+  EXPECT_EQ(ListTestIDs(IDCustomerListSQL(1)), (QList<int>{0, 1, 2, 3, 4, 5}));
+}
+
+TEST_F(CustomerListSql, IncompleteKinds) {
+  struct Row {
+    QList<int> kinds;
+    QList<int> ids;
+    const char* caption;
+  } rows[] = {
+      {{0, 5}, {0, 2, 4}, "名前 電話番号 が未入力の顧客"},  // 0 and 2: a name without any telephone
+      {{2}, {0, 2, 4, 5}, "誕生日 が未入力の顧客"},         // 1900-01-31 is none, 1900-02-01 is one
+      {{3}, {0, 2, 3, 4}, "郵便番号 が未入力の顧客"},
+      {{6}, {0, 2, 3, 4, 5}, "メールアドレス が未入力の顧客"},
+      {{}, {0, 1, 2, 3, 4, 5}, ""},  // no kind: every customer of the shop
+  };
+  for (const Row& r : rows) {
+    EXPECT_EQ(ListTestIDs(IncompleteCustomerListSQL(1, r.kinds)), r.ids) << r.caption;
+    EXPECT_EQ(IncompleteListCaption(r.kinds), QString::fromUtf8(r.caption));
+  }
+  EXPECT_EQ(IncompleteCustomerListSQL(1, {0, 5}),
+            (QStringList{"SELECT C.* FROM \"Customer.db\" C WHERE C.ShopID=1", " AND (",
+                         "( COALESCE(C.FamilyName,\"\")=\"\" AND COALESCE(C.FirstName,\"\")=\"\" )", " OR ",
+                         "( COALESCE(C.Tel1,\"\")=\"\" AND COALESCE(C.Tel2,\"\")=\"\" )", ")",
+                         "ORDER BY C.CustomerID"}));
+  EXPECT_EQ(ParseCompleteCheckParams(QString()), (QList<int>{0, 1, 4, 5}));
+  EXPECT_EQ(ParseCompleteCheckParams(QStringLiteral("6,2,9,-1,x,2")), (QList<int>{2, 6}));
+  EXPECT_EQ(CompleteCheckParamsText({6, 0}), QStringLiteral("0,6"));
+}
+
+// ---- the report ----
+
+QString ListPrintText(const QString& pdf, int page) {
+  const ProcessResult r = RunProgram(QStringLiteral("pdftotext"),
+                                     {QStringLiteral("-layout"), QStringLiteral("-f"), QString::number(page),
+                                      QStringLiteral("-l"), QString::number(page), pdf, QStringLiteral("-")});
+  return QString::fromUtf8(r.Out);
+}
+
+int ListPrintPages(const QString& pdf) {
+  const ProcessResult r = RunProgram(QStringLiteral("pdfinfo"), {pdf});
+  const QRegularExpressionMatch m =
+      QRegularExpression(QStringLiteral("Pages:\\s+(\\d+)")).match(QString::fromUtf8(r.Out));
+  return m.hasMatch() ? m.captured(1).toInt() : -1;
+}
+
+void ListPrintRun(const QString& pdf, TCustomerList& customers, bool withValue) {
+  QPrinter printer(QPrinter::HighResolution);
+  printer.setOutputFormat(QPrinter::PdfFormat);
+  printer.setOutputFileName(pdf);
+  TFormCustomerListPrint report(&printer);
+  report.Init();
+  report.FTitle = QStringLiteral("顧客ランキング");
+  report.FSubTitle = QStringLiteral("41人の顧客");
+  report.FShowListValue = withValue;
+  report.SetCustomers(&customers);
+  report.Print();
+  EXPECT_TRUE(report.PrintLog().contains(QStringLiteral("顧客数：%1").arg(customers.Count())));
+}
+
+TEST(CustomerListPrint, FortyOneCustomersOnTwoNumberedPagesMasked) {
+  ASSERT_TRUE(HasProgram(QStringLiteral("pdftotext")));
+  TListsFolder f;
+  TempFolder tmp;
+  TCustomerList customers;
+  for (int i = 1; i <= 41; ++i) {
+    TCustomer* c = TCustomer::New().release();
+    customers.AddItem(c, false);
+    c->SetID(i);
+    c->FamilyName = QStringLiteral("顧客%1").arg(i);
+    c->Address()->Tel1 = QStringLiteral("03-0000-%1").arg(i, 4, 10, QLatin1Char('0'));
+    c->Address()->SetAddress1(QStringLiteral("東京都港区"));
+    c->ListValue = QStringLiteral("値%1").arg(i);
+  }
+  Environment->Security.HideCustomerAccess = true;
+  Environment->Security.CustomerAccessUnlocked = false;
+  const QString pdf = tmp.File(QStringLiteral("list.pdf"));
+  ListPrintRun(pdf, customers, true);
+  ASSERT_EQ(ListPrintPages(pdf), 2);
+  const QString page1 = ListPrintText(pdf, 1), page2 = ListPrintText(pdf, 2);
+  EXPECT_TRUE(page1.contains(QRegularExpression(QStringLiteral("-\\s*1\\s*-"))));
+  EXPECT_TRUE(page2.contains(QRegularExpression(QStringLiteral("-\\s*2\\s*-"))));
+  EXPECT_TRUE(page1.contains(QStringLiteral("顧客40"))) << "40 lines a page";
+  EXPECT_FALSE(page1.contains(QStringLiteral("顧客41")));
+  EXPECT_TRUE(page2.contains(QStringLiteral("顧客41")));
+  EXPECT_TRUE(page1.contains(QStringLiteral("備考"))) << "the value column's heading without a caption";
+  EXPECT_TRUE(page2.contains(QStringLiteral("値41")));
+  EXPECT_FALSE(page1.contains(QStringLiteral("東京都"))) << "the address is hidden";
+  EXPECT_TRUE(page1.contains(QStringLiteral("03-0000-0001"))) << "the telephone only where the setting asks";
+  for (const TCustomer* c : customers) EXPECT_EQ(c->Tag, 1);
+
+  Environment->Security.HideCustomerTel = true;
+  TCustomerList one;
+  one.AddItem(customers.GetItem(0), true);
+  const QString small = tmp.File(QStringLiteral("one.pdf"));
+  ListPrintRun(small, one, false);
+  ASSERT_EQ(ListPrintPages(small), 1);
+  const QString only = ListPrintText(small, 1);
+  EXPECT_FALSE(only.contains(QRegularExpression(QStringLiteral("-\\s*1\\s*-"))));
+  EXPECT_FALSE(only.contains(QStringLiteral("03-0000-0001")));
+  EXPECT_FALSE(only.contains(QStringLiteral("値1")));
+}
+
+}  // namespace
+}  // namespace vesmar::test
+
+namespace vesmar::test {
+namespace {
+
+TEST_F(CustomerListSql, PageTabsCacheAndColumns) {
+  Environment->CustomerList.DisplayFields = QString();
+  TFormCustomerList page;
+  page.Init();
+  EXPECT_EQ(page.LabelStatusKana->text(), QStringLiteral("「あ」で始まる顧客 : 1 人"));
+  for (int c = 3; c < TFormCustomerList::ColCount; ++c) EXPECT_EQ(page.GridKana->ColWidths(c), -1) << c;
+  EXPECT_EQ(page.GridKana->ColWidths(1), 100);
+  page.TabsKana->setCurrentIndex(page.TabsKana->count() - 3);  // や
+  EXPECT_EQ(page.LabelStatusKana->text(), QStringLiteral("「や」で始まる顧客 : 2 人"));
+  EXPECT_EQ(page.GridKana->Cells(0, 1), QStringLiteral("2"));
+  page.TabsKana2Change();  // the same sub-tab again: a second list for it
+  EXPECT_EQ(page.KanaListCount(), 3);
+  // A new customer goes into the first list of its character only.
+  auto c = TCustomer::New();
+  c->SetID(20);
+  c->KanaFamilyName = QStringLiteral("やの");
+  ASSERT_TRUE(page.AddToKanaList(c.get()));
+  EXPECT_EQ(page.KanaList(QStringLiteral("や"))->Count(), 3);
+  EXPECT_EQ(page.CurrentList()->Count(), 2);
+  c->KanaFamilyName = QStringLiteral("ヤノ");
+  EXPECT_FALSE(page.AddToKanaList(c.get()));
+  // The incomplete tab with kinds 0 and 5.
+  page.SetCompleteParams({0, 5});
+  page.PageCustomer->setCurrentWidget(page.SheetNotComplete);
+  EXPECT_EQ(page.LabelCheckInfo->text(), QStringLiteral("名前 電話番号 が未入力の顧客 : 3 人"));
+  EXPECT_EQ(Environment->CustomerList.CompleteCheckParams, QStringLiteral("0,5"));
+  page.PageCustomer->setCurrentWidget(page.SheetID);
+  EXPECT_EQ(page.LabelStatusID->text(), QStringLiteral("ID番号順顧客一覧 : 6 人"));
+}
+
+}  // namespace
+}  // namespace vesmar::test

@@ -1,0 +1,193 @@
+// The ranking page: order and tie-breaks, runs and header clicks, filters, the total row of
+// the figures print and the exports of a chosen range.
+#include "ListsFolder.h"
+
+#include "core/model/CustomerExInfoClasses.h"
+#include "core/settings/VesmarEnvironments.h"
+#include "customers/lists/CustomerRanking.h"
+#include "platform/rtl/Cp932.h"
+#include "ui/controls/StringGrid.h"
+#include "ui/dates/XvDatePicker.h"
+
+#include <QComboBox>
+#include <QFile>
+
+namespace vesmar::test {
+namespace {
+
+TCustomerRankingItem* RankingTestItem(TCustomerRankingItemList& list, int id, int visits, int tech) {
+  auto* item = TCustomerRankingItem::New().release();
+  item->SetID(id);
+  item->Shop = nullptr;
+  item->FamilyName = QStringLiteral("客%1").arg(id);
+  item->VisitCount = visits;
+  item->TechSales = Currency(tech);
+  list.AddItem(item, false);
+  return item;
+}
+
+TEST(CustomerRankingCompare, ColumnsAndTieBreaks) {
+  TCustomerRankingItemList list(true);
+  TCustomerRankingItem* a = RankingTestItem(list, 1, 3, 5000);
+  TCustomerRankingItem* b = RankingTestItem(list, 2, 2, 5000);
+  TCustomerRankingItem* c = RankingTestItem(list, 3, 3, 7000);
+  TCustomerRankingItem* d = RankingTestItem(list, 4, 3, 5000);
+  d->TechSales = Currency(5000.4);  // less than half a yen more than a
+  a->Address()->SetAddress1(QStringLiteral("東京都"));
+  b->Address()->SetAddress1(QStringLiteral("大阪府"));
+  struct Row {
+    const char* name;
+    TCustomerRankingItem *x, *y;
+    int column;
+    int sign;
+  } rows[] = {
+      {"equal technique sales: the visit count decides", a, b, 4, 1},
+      {"equal visits by visit count: technique sales decide", a, c, 3, -1},
+      {"half a yen is no difference: visits, then the number", a, d, 4, -1},
+      {"visits", a, b, 3, 1},
+      {"names", b, a, 2, 1},
+      {"the address by its real text", a, b, 23, 1},  // 東 (0x93 8C) after 大 (0x91 E5)
+      {"a last staff member sorts above none", a, b, 14, 1},
+      {"equal figures still differ by the customer", b, b, 14, 0},
+  };
+  auto staff = TStaff::New();
+  a->Staff = staff.get();
+  for (const Row& r : rows) {
+    const int got = CompareRankingItems(r.x, r.y, r.column);
+    if (r.sign == 0)
+      EXPECT_EQ(got, 0) << r.name;
+    else
+      EXPECT_EQ(got > 0 ? 1 : -1, r.sign) << r.name;
+  }
+  a->Staff = nullptr;
+}
+
+class CustomerRankingPage : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    // Customers 1 to 4: visits 3, 2, 2, 1 in the period; 2 and 3 tie on visits, 3 has the
+    // higher technique sales. The last visit of 2 was with staff 5, the others with 3.
+    for (int id = 1; id <= 4; ++id)
+      f.Add({1, id, QStringLiteral("客%1").arg(id), "", "", "", QStringLiteral("03-%1").arg(id), "", "100",
+             "0001", QStringLiteral("東京都%1").arg(id), QStringLiteral("c%1@x.jp").arg(id)});
+    int slip = 1;
+    const auto visit = [&](int id, int day, int tech, int staff) {
+      SearchSlip s{1, slip++, EncodeDate(2026, 2, day), 1, id};
+      s.TechSales = tech;
+      s.StaffID = staff;
+      f.AddSlip(s);
+    };
+    visit(1, 1, 1000, 3), visit(1, 2, 1000, 3), visit(1, 3, 1000, 3);
+    visit(2, 1, 1000, 3), visit(2, 5, 1000, 5);
+    visit(3, 1, 3000, 3), visit(3, 2, 3000, 3);
+    visit(4, 1, 500, 3);
+    Environment->Security.HideCustomerAccess = true;
+    Environment->Security.CustomerAccessUnlocked = false;
+    page = std::make_unique<TFormCustomerRanking>();
+    page->Init();
+    page->ComboTaxType->setCurrentIndex(1);  // with tax, as stored
+    page->DBoxStartDate->SetDate(EncodeDate(2026, 1, 1));
+  }
+  QList<int> Order() const {
+    QList<int> ids;
+    for (const TCustomerRankingItem* i : page->ShownItems()) ids << i->ID();
+    return ids;
+  }
+  QStringList Csv(const QString& file) const {
+    QFile f(file);
+    EXPECT_TRUE(f.open(QIODevice::ReadOnly));
+    return FromCp932(f.readAll()).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+  }
+  TListsFolder f;
+  TempFolder tmp;
+  std::unique_ptr<TFormCustomerRanking> page;
+};
+
+TEST_F(CustomerRankingPage, RunsKeepTheOrderHeadersToggleIt) {
+  page->ButtonRunClick();
+  EXPECT_EQ(Order(), (QList<int>{1, 3, 2, 4})) << "visits, largest first; the tie by technique sales";
+  page->ButtonRunClick();
+  EXPECT_EQ(Order(), (QList<int>{1, 3, 2, 4})) << "a second run keeps the direction";
+  page->SortByColumn(3);
+  page->ShowRanking();
+  EXPECT_EQ(Order(), (QList<int>{4, 2, 3, 1})) << "the same header again reverses";
+  page->SortByColumn(4);
+  page->ShowRanking();
+  EXPECT_EQ(Order(), (QList<int>{3, 1, 2, 4})) << "another header starts largest first";
+  EXPECT_EQ(page->LabelSort->text(), QStringLiteral("ランキング項目：技術売上[内税]"));
+  EXPECT_EQ(page->GridRanking->Cells(0, 1), QStringLiteral("1"));
+  EXPECT_EQ(page->GridRanking->Cells(4, 1), QStringLiteral("6,000"));
+  EXPECT_EQ(page->AllItems()->GetItem(0)->ListValue, QStringLiteral("6,000"));
+  // Masks in the grid; the telephone only where the setting asks.
+  EXPECT_EQ(page->GridRanking->Cells(22, 1), QStringLiteral("***"));
+  EXPECT_EQ(page->GridRanking->Cells(23, 1), QStringLiteral("**********"));
+  EXPECT_EQ(page->GridRanking->Cells(25, 1), QStringLiteral("**********"));
+  EXPECT_EQ(page->GridRanking->Cells(24, 1), QStringLiteral("03-3"));
+  page->SortByColumn(23);  // by the real addresses while they are hidden
+  page->ShowRanking();
+  EXPECT_EQ(Order(), (QList<int>{4, 3, 2, 1}));
+}
+
+TEST_F(CustomerRankingPage, StaffFilterRenumbersAndTheTotalRow) {
+  page->ButtonRunClick();
+  page->ComboStaff->setCurrentIndex(page->ComboStaff->findText(QStringLiteral("山田 花子")));
+  EXPECT_EQ(Order(), (QList<int>{1, 3, 4})) << "2's last visit was with another staff member";
+  EXPECT_EQ(page->GridRanking->Cells(0, 2), QStringLiteral("2"));
+  EXPECT_EQ(page->GridRanking->Cells(1, 2), QStringLiteral("3"));
+  EXPECT_EQ(page->LabelResult->text(), QStringLiteral("3人の顧客"));
+  page->SelectRange(0, 1, -1);
+  EXPECT_EQ(page->Selected()->Count(), 3);
+  const QList<QStringList> rows = page->PrintRows(true);
+  ASSERT_EQ(rows.size(), 5);
+  const QStringList& total = rows.last();
+  EXPECT_EQ(total[2], QStringLiteral("合計"));
+  EXPECT_EQ(total[3], QStringLiteral("6"));
+  EXPECT_EQ(total[4], QStringLiteral("9,500"));
+  EXPECT_EQ(total[12], QStringLiteral("-"));
+  page->SelectRange(3, 2, 3);
+  EXPECT_EQ(page->PrintRows(false).size(), 3) << "the title row and ranks 2 and 3";
+
+  page->ComboStaff->setCurrentIndex(0);
+  page->AllItems()->Clear();
+  page->ShowRanking();
+  EXPECT_EQ(page->GridRanking->RowCount(), 2) << "one empty data row";
+  EXPECT_EQ(page->LabelResult->text(), QStringLiteral("0人の顧客"));
+}
+
+TEST_F(CustomerRankingPage, ExportsHoldTheChosenRowsMasked) {
+  page->ButtonRunClick();
+  page->GridRanking->SetRow(2);
+  struct Row {
+    int mode, first, last;
+    QStringList firstCells;  // first cell of each line
+  } rows[] = {
+      {0, 1, -1, {"順位", "1", "2", "3", "4"}},
+      {1, 1, 2, {"順位", "1", "2"}},
+      {2, 1, -1, {"順位", "1", "2"}},  // down to the current row 2
+      {3, 2, 3, {"2", "3"}},           // no title row
+      {3, 9, 12, {}},
+  };
+  for (const Row& r : rows) {
+    page->SelectRange(r.mode, r.first, r.last);
+    const QString file = tmp.File(QStringLiteral("r%1.csv").arg(r.mode));
+    QFile::remove(file);
+    ASSERT_TRUE(page->ExportRange(file)) << r.mode;
+    QStringList firsts;
+    const QStringList lines = Csv(file);
+    for (const QString& line : lines) firsts << line.section(u',', 0, 0).remove(u'"');
+    EXPECT_EQ(firsts, r.firstCells) << "mode " << r.mode;
+    for (const QString& line : lines)
+      EXPECT_FALSE(line.contains(QStringLiteral("東京都"))) << line.toStdString();
+  }
+  // The table file: the chosen rows only, as shown.
+  page->SelectRange(1, 1, 2);
+  const QString db = tmp.File(QStringLiteral("rank.db"));
+  ASSERT_TRUE(page->ExportRange(db));
+  auto session = TDbSession::OpenFile(db, false);
+  EXPECT_EQ(session->SelectValue(QStringLiteral("SELECT COUNT(*) FROM rank")).toInt(), 2);
+  EXPECT_EQ(session->SelectValue(QStringLiteral("SELECT \"住所\" FROM rank LIMIT 1")).toString(),
+            QStringLiteral("**********"));
+}
+
+}  // namespace
+}  // namespace vesmar::test
