@@ -1,6 +1,11 @@
 #include "shell/start/MasterHooks.h"
 
 #include "core/model/MenuClasses.h"
+#include "database/aggregation/MarzelImportItemDlg.h"
+#include "frontdesk/reservebook/VesmarReserveConfigFm.h"
+#include "master/staff/FormStaffPasswordAdmin.h"
+#include "shell/options/FormOption.h"
+#include "ui/pages/FormCustomChild.h"
 #include "customers/postal/PostNoDm.h"
 #include "frontdesk/attendance/VesmarAttendanceListFm.h"
 #include "frontdesk/attendance/VesmarAttendanceListOfDayFm.h"
@@ -70,4 +75,12 @@ void InstallMasterHooks() {
                    [] { return static_cast<TFormCustomChild*>(GetFormDailyAttendanceList()); });
   SetDataAdminPage(QStringLiteral("ButtonSchedule"), [] { return static_cast<TFormCustomChild*>(GetFormStaffSchedule()); });
   SetStaffAttendancePage([] { return static_cast<TFormCustomChild*>(GetFormAttendanceList()); });
+  // The options hub's commands built in other folders; the pages come back to the hub.
+  SetOptionCommand(QStringLiteral("ButtonMarzelItemImport"), [] { GetMarzelImportItemDlg()->Execute(); });
+  SetOptionCommand(QStringLiteral("ButtonStaffPasswordAdmin"),
+                   [] { ShowPage(GetFormStaffPasswordAdmin(), GetFormOption()); });
+  SetOptionCommand(QStringLiteral("ButtonReserveConfig"), [] { ShowPage(GetFormReserveConfig(), GetFormOption()); });
+  SetOptionCommand(QStringLiteral("ButtonRegisterFingerPrint"), [] {
+    if (TFormFingerAuth* page = GetFormFingerAuth()) page->ExecuteRegister();
+  });
 }
