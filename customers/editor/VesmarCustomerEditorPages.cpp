@@ -80,14 +80,6 @@ void CustPgHeader(TStringGrid* grid, const QStringList& captions, const QList<in
   }
 }
 
-void CustPgClearRows(TStringGrid* grid) {
-  for (int r = 1; r < grid->RowCount(); ++r)
-    for (int c = 0; c < grid->ColCount(); ++c) {
-      grid->SetCells(c, r, QString());
-      grid->SetObjects(c, r, nullptr);
-    }
-  grid->SetRowCount(2);
-}
 
 QString CustPgMoney(Currency value) { return FormatFloat(QStringLiteral(",0"), value.ToDouble()); }
 

@@ -121,7 +121,7 @@ TEST_F(CarnowCardPanelFixture, SlipNumbersCardsOfOthersAndRefusedWrites) {
     SlipInfo = row.Answer;
     Panel->NBoxSlipIDEnter();
     EXPECT_EQ(Panel->CurrentRow() ? Panel->CurrentRow()->CustomerID : 0, row.Customer) << row.Name;
-    if (Panel->CurrentRow()) EXPECT_EQ(Panel->CurrentRow()->Perm, row.Perm) << row.Name;
+    if (Panel->CurrentRow()) { EXPECT_EQ(Panel->CurrentRow()->Perm, row.Perm) << row.Name; }
   }
   // The slip of the current customer on another day keeps the current row and sets its flags.
   SlipInfo = F("CustomerID=123,Date=2020/01/01,Cut=1");

@@ -97,7 +97,7 @@ TEST_F(ZarirCardPanelFixture, CardsReadBlankOwnAndOthers) {
     EXPECT_EQ(Panel->IsBlankCard(), row.Blank) << row.Name;
     EXPECT_EQ(Panel->VBoxCustomerID->value(), row.Customer) << row.Name;
     EXPECT_EQ(Panel->ButtonRun->isEnabled(), true) << row.Name;  // a card is inside
-    if (row.Customer) EXPECT_EQ(Panel->LabelCustomer->text(), U("鈴木 一郎 様"));
+    if (row.Customer) { EXPECT_EQ(Panel->LabelCustomer->text(), U("鈴木 一郎 様")); }
     EjectAndTake();
   }
   EXPECT_EQ(Reads, 4);  // the event fires for every card

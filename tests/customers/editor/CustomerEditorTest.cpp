@@ -79,7 +79,7 @@ TEST(CustomerEditorMode, DecisionTableAndLocksIni) {
     CustEdTestAddCustomer(f, row.CustomerShop, 5);
     auto editor = std::make_unique<TCustomerEditor>();
     TScriptedDialogs dialogs;
-    if (row.OtherPcKey) ASSERT_TRUE(SharedLockFile->TryLockCustomerAs(5, otherKey));
+    if (row.OtherPcKey) { ASSERT_TRUE(SharedLockFile->TryLockCustomerAs(5, otherKey)); }
     auto customer = CustEdTestLoad(row.CustomerShop, 5);
     bool okEnabled = false;
     QString keyWhileOpen;

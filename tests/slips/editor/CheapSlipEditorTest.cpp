@@ -92,7 +92,7 @@ TEST(CheapSlipEditorTotals, TaxRowsByTaxTypeAndTheChange) {
     EXPECT_EQ(w.Editor->GridTotal->Cells(0, 2), QString::fromUtf8(row.Row2)) << row.TaxType;
     EXPECT_EQ(w.Editor->GridTotal->Cells(0, 3), QString::fromUtf8(row.Row3)) << row.TaxType;
     EXPECT_EQ(w.Editor->GridTotal->Cells(0, 4), U("合計")) << row.TaxType;
-    if (row.TaxType == 2) EXPECT_TRUE(w.Editor->GridTotal->Cells(1, 3).startsWith(U("（"))) << row.TaxType;
+    if (row.TaxType == 2) { EXPECT_TRUE(w.Editor->GridTotal->Cells(1, 3).startsWith(U("（"))) << row.TaxType; }
     // Received money below the total leaves the change empty; enough shows it.
     w.Editor->EBoxReceived->setText(F("1000"));
     w.Editor->EBoxReceivedChange();
