@@ -17,11 +17,6 @@
 namespace {
 
 
-QString MessageOf(const std::exception& e) {
-  if (const auto* ex = dynamic_cast<const Exception*>(&e)) return ex->Message();
-  return QString::fromUtf8(e.what());
-}
-
 TVesmarEnvironment& Env() {
   if (!Environment) throw Exception(U("設定が読み込まれていません"));
   return *Environment;
@@ -158,7 +153,7 @@ bool TDModuleMaintenance::Execute() {
     SaveSettings();
     WriteLogFile();
   } catch (const std::exception& e) {
-    if (!FFailureLogged) Log(U("●") + MessageOf(e));
+    if (!FFailureLogged) Log(U("●") + ExceptionMessage(e));
     WaitDialog->Finish(false);
     throw;
   }

@@ -42,8 +42,7 @@ QString MarzelDlgMessage(const std::exception& e) {
   if (const auto* db = dynamic_cast<const EDatabaseError*>(&e); db && !db->Detail().isEmpty())
     AddErrorLogLine(QStringLiteral(" [TMarzelImportItemDlg] ") + db->Message() + QStringLiteral(" [") +
                     db->Detail().simplified() + u']');
-  if (const auto* ex = dynamic_cast<const Exception*>(&e)) return ex->Message();
-  return QString::fromUtf8(e.what());
+  return ExceptionMessage(e);
 }
 
 // The file chooser's filter in the form "name|pattern;name|pattern".
@@ -166,7 +165,6 @@ void TMarzelImportItemDlg::ResetButtons() {
 }
 
 int TMarzelImportItemDlg::Execute() {
-  FFinished = false;
   ResetButtons();
   LoadSettings();
   MemoLog->clear();
@@ -218,7 +216,6 @@ void TMarzelImportItemDlg::UpdatePage() {
   } else if (sheet == SheetRun) {
     ButtonOK->setEnabled(false);
     const int count = RunImport();
-    FFinished = true;
     ButtonOK->setEnabled(true);
     ButtonOK->SetCaption(QStringLiteral("完了"));
     ButtonOK->SetModalResult(count > 0 ? mrOk : mrIgnore);

@@ -72,7 +72,6 @@ class TMarzelImportItemDlg : public TCustomSmallDlg {
   void ResetButtons();
   void ShowSheet(QWidget* sheet);
   void FillImport(TMarzelItemImport& import) const;
-  bool FFinished = false;
 };
 
 TMarzelImportItemDlg* GetMarzelImportItemDlg();

@@ -415,3 +415,8 @@ bool RenameFile(const QString& oldName, const QString& newName) {
   if (QFileInfo::exists(to)) return false;
   return QFile::rename(NormalizePath(oldName), to);
 }
+
+QString ExceptionMessage(const std::exception& e) {
+  if (const auto* ex = dynamic_cast<const Exception*>(&e)) return ex->Message();
+  return QString::fromUtf8(e.what());
+}

@@ -35,6 +35,9 @@ class Exception : public std::exception {
   QByteArray FUtf8;
 };
 
+// What the staff are shown of an error: an Exception's message, else the error's text.
+QString ExceptionMessage(const std::exception& e);
+
 #define VESMAR_DECLARE_EXCEPTION(Name, Base)                     \
   class Name : public Base {                                     \
    public:                                                       \

@@ -30,10 +30,7 @@ QString ErrorClassName(const std::exception& error) {
   return DemangleTypeName(typeid(error).name());
 }
 
-QString ErrorMessage(const std::exception& error) {
-  if (const auto* e = dynamic_cast<const Exception*>(&error)) return e->Message();
-  return QString::fromLocal8Bit(error.what());
-}
+QString ErrorMessage(const std::exception& error) { return ExceptionMessage(error); }
 
 void HandleApplicationException(const std::exception& error) {
   if (dynamic_cast<const EAbort*>(&error)) return;
