@@ -32,6 +32,35 @@
 
 class TDbSession;
 
+// The ten operations of a slip maintenance run, in the numbering of the wizard's bits.
+enum class TSlipMaintenanceKind : int {
+  smMenuCategory = 0,
+  smCustomerType = 1,
+  smDetailDate = 2,
+  smStock = 3,
+  smCustomerInfo = 4,
+  smWork = 5,
+  smStaff = 6,
+  smTaxType = 7,
+  smNextDate = 8,
+  smTaxRate = 9,
+};
+
+// A set of kinds: bit n is kind n.
+using TSlipMaintenanceKinds = unsigned;
+constexpr TSlipMaintenanceKinds SlipMaintenanceBit(TSlipMaintenanceKind kind) {
+  return 1u << static_cast<int>(kind);
+}
+
+struct TSlipMaintenanceOptions {
+  int TaxType = 0;   // 0 no change, 1 to exclusive tax, 2 to inclusive tax
+  int TaxRate = -1;  // new rate in whole percent, -1 no change
+};
+
+// The display name of a kind; for a value outside 0 to 9, Name is left as it is.
+void GetSlipMaintenanceName(int kind, QString& name);
+QString GetSlipMaintenanceName(TSlipMaintenanceKind kind);
+
 class TDModuleUtility : public TDModuleCustom {
  public:
   using TUtilityProgressEvent = std::function<void(TObject* sender, int position, int max, const QString& caption)>;
@@ -56,6 +85,31 @@ class TDModuleUtility : public TDModuleCustom {
   void BuildVisitCycles(TDateTime startDate);
   // "Slip.db", "Slip_R.db" or "Slip_V.db"; gives the rows changed.
   int UpdateNextDates(const QString& tableName, TDateTime startDate, TDateTime endDate);
+
+  // ---- slip maintenance run ----
+  // Runs the chosen operations over the period in their fixed order and announces each step
+  // through OnStepProgress (position, number of steps counted, caption). An error ends the
+  // run at that step and reaches the caller; the steps before it keep their changes.
+  void RunSlipMaintenance(TSlipMaintenanceKinds kinds, const TSlipMaintenanceOptions& options,
+                          TDateTime startDate, TDateTime endDate);
+  // The number of steps a run of these kinds counts.
+  static int SlipMaintenanceStepCount(TSlipMaintenanceKinds kinds);
+
+  // ---- menu categories on the slips ----
+  void UpdateTechCategories(TDateTime startDate, TDateTime endDate);
+  void UpdateItemCategories(TDateTime startDate, TDateTime endDate);
+  void UpdateSummaryCategories(TDateTime startDate, TDateTime endDate);
+
+  // ---- customer types and customer data on the slips ----
+  void ResetCustomerTypes(TDateTime startDate, TDateTime endDate);
+  void UpdateSlipCustomerInfo(TDateTime startDate, TDateTime endDate);
+
+  // ---- detail dates, stock, work rows and staff ----
+  void UpdateDetailDates(const QString& tableName, const QString& dateField, TDateTime startDate,
+                         TDateTime endDate);
+  void ResaveSlipStock(TDateTime startDate, TDateTime endDate);
+  void UpdateWorkData(TDateTime startDate, TDateTime endDate);
+  void UpdateStaff(TDateTime startDate, TDateTime endDate);
 
   // The shop the PC works for.
   static int CurrentShopID();
