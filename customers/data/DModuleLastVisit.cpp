@@ -116,8 +116,11 @@ int TDModuleLastVisit::BuildCustomerLastVisitData() {
     CopyIntoWorkTable(QStringLiteral("SELECT ShopID, CustomerShopID, CustomerID, MAX(\"Date\") AS LastDate "
                                      "FROM \"Slip_V.db\" GROUP BY ShopID, CustomerShopID, CustomerID"),
                       LastVisitTable0, QStringLiteral("ShopID;CustomerShopID;CustomerID"));
-    CopyIntoWorkTable(QStringLiteral("SELECT CustomerShopID, CustomerID, MAX(\"Date\") AS LastDate "
-                                     "FROM \"Slip_V.db\" GROUP BY CustomerShopID, CustomerID"),
+    // The latest visit over all shops is the latest of the shops' latest visits, so both are
+    // taken from the smaller tables built before them: the same rows as from Slip_V, which
+    // is read only twice (its GROUP BY over the customer index was the slowest step).
+    CopyIntoWorkTable(QStringLiteral("SELECT CustomerShopID, CustomerID, MAX(LastDate) AS LastDate "
+                                     "FROM \"~CustomerLastVisit_0.db\" GROUP BY CustomerShopID, CustomerID"),
                       LastVisitTable1, QStringLiteral("CustomerShopID;CustomerID"));
     const QString columns = LastVisitSlipVColumns(*session);
     const QString key = QStringLiteral(
@@ -129,11 +132,11 @@ int TDModuleLastVisit::BuildCustomerLastVisitData() {
                                      "V.CustomerID > 0 AND %3")
                           .arg(columns, key, notClaim),
                       LastVisitTableShop, LastVisitSlipKey);
-    CopyIntoWorkTable(QStringLiteral("SELECT %1, %2 FROM \"Slip_V.db\" V, \"~CustomerLastVisit_1.db\" L "
-                                     "WHERE V.CustomerShopID = L.CustomerShopID AND "
-                                     "V.CustomerID = L.CustomerID AND V.\"Date\" = L.LastDate AND "
-                                     "V.CustomerID > 0 AND %3")
-                          .arg(columns, key, notClaim),
+    // A visit on a customer's latest day over all shops is also the latest of its own shop,
+    // so it is a row of the shop table just built (claims and the shop customer left out there too).
+    CopyIntoWorkTable(QStringLiteral("SELECT S.* FROM \"~CustomerLastVisit.db\" S, \"~CustomerLastVisit_1.db\" L "
+                                     "WHERE S.CustomerShopID = L.CustomerShopID AND "
+                                     "S.CustomerID = L.CustomerID AND S.\"Date\" = L.LastDate"),
                       LastVisitTableAll, LastVisitSlipKey);
     TableCustomerLastVisit->Close();
     const TDateTime start = IncYear(::Date(), -1);

@@ -24,8 +24,15 @@ class SourceReader {
 
 class StatementReader : public SourceReader {
  public:
+  // What becomes of a statement whose first rows were read ahead for their types.
+  enum class TAhead {
+    Reset,      // reset; it runs again and skips those rows (the destination must be dropped)
+    KeepGoing,  // it goes on stepping
+    ReadAll,    // all its rows are read now (it reads the destination, which is replaced)
+  };
+  // ClearWay is called before the first rows are read ahead, with the statement's text.
   StatementReader(std::shared_ptr<TDbSession> s, const QString& sql, const QVariantList& params,
-                  const std::vector<TFieldDef>& hints)
+                  const std::vector<TFieldDef>& hints, const std::function<TAhead(const QString&)>& clearWay)
       : FSession(std::move(s)), FSql(sql) {
     FStmt = FSession->PrepareOwn(sql);
     const int n = sqlite3_bind_parameter_count(FStmt);
@@ -58,9 +65,10 @@ class StatementReader : public SourceReader {
     }
     // Types the statement does not declare: from the values of the first rows.
     const bool anyUnknown = std::find(known.begin(), known.end(), false) != known.end();
-    if (anyUnknown) {
+    const TAhead ahead = clearWay ? clearWay(FSql) : TAhead::Reset;
+    if (anyUnknown || ahead == TAhead::ReadAll) {
       std::vector<QVariant> row;
-      while (FAhead.size() < 200 && StepRow(row)) FAhead.push_back(row);
+      while ((ahead == TAhead::ReadAll || FAhead.size() < 200) && StepRow(row)) FAhead.push_back(row);
       for (int c = 0; c < FCols; ++c) {
         if (known[static_cast<size_t>(c)]) continue;
         TFieldType type = TFieldType::ftInteger;
@@ -88,8 +96,10 @@ class StatementReader : public SourceReader {
         Defs[c].DataType = type;
         Defs[c].Size = size;
       }
-      // No statement may be left stepping while the destination is made (DROP TABLE
-      // refuses then): the statement starts again and skips the rows read ahead.
+      // No statement may be left stepping while the destination is dropped (DROP TABLE
+      // refuses then): unless that was done already, the statement starts again and skips
+      // the rows read ahead.
+      if (ahead == TAhead::KeepGoing) return;
       const bool exhausted = FDone;
       sqlite3_reset(FStmt);
       FSkip = exhausted ? 0 : FAhead.size();
@@ -161,7 +171,8 @@ class DataSetReader : public SourceReader {
   TDataSet& FDs;
 };
 
-std::unique_ptr<SourceReader> MakeReader(TDataSet& source) {
+std::unique_ptr<SourceReader> MakeReader(TDataSet& source,
+                                         const std::function<StatementReader::TAhead(const QString&)>& clearWay) {
   if (auto* q = dynamic_cast<TQuery*>(&source); q && !q->Filtered()) {
     auto s = q->Session();
     TSqlTranslator tr(*s);
@@ -175,7 +186,7 @@ std::unique_ptr<SourceReader> MakeReader(TDataSet& source) {
         throw EDatabaseError(QStringLiteral("%1: パラメータ '%2' に値が設定されていません").arg(q->Name, n));
       values << p->Value();
     }
-    return std::make_unique<StatementReader>(s, t.Statements.front(), values, t.ColumnHints);
+    return std::make_unique<StatementReader>(s, t.Statements.front(), values, t.ColumnHints, clearWay);
   }
   return std::make_unique<DataSetReader>(source);
 }
@@ -188,9 +199,26 @@ int TBatchMove::Execute() {
   FMovedCount = 0;
   FKeyViolCount = 0;
   if (Destination->Active()) Destination->Close();
-  auto reader = MakeReader(*Source);
   auto dest = Destination->Session();
   TDbTransaction tx(*dest);
+  // A copy over a statement whose column types must be read from its first rows: the old
+  // destination is dropped (inside the transaction) before those rows are read, so that the
+  // statement can go on stepping instead of running a second time. A statement that reads
+  // the destination itself is read whole first (run again, it would read the new, empty
+  // table). Other modes drop nothing, so their statement always goes on.
+  using TAhead = StatementReader::TAhead;
+  const auto clearWay = [&](const QString& sql) {
+    if (Mode != TBatchMode::batCopy) return TAhead::KeepGoing;
+    auto* q = dynamic_cast<TQuery*>(Source);
+    if (!q || q->Session() != dest) return TAhead::Reset;
+    const QString existing = dest->ResolveTableName(TDbSession::StripTableName(Destination->TableName()));
+    if (existing.isEmpty()) return TAhead::KeepGoing;
+    if (sql.contains(existing, Qt::CaseInsensitive)) return TAhead::ReadAll;
+    dest->ExecNative(QStringLiteral("DROP TABLE ") + dest->TableIdent(existing));
+    dest->SchemaChanged();
+    return TAhead::KeepGoing;
+  };
+  auto reader = MakeReader(*Source, clearWay);
   if (Mode == TBatchMode::batCopy) {
     Destination->FieldDefs().Clear();
     for (const TFieldDef& d : reader->Defs) Destination->FieldDefs().Add(d.Name, d.DataType, d.Size);

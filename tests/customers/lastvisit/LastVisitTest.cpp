@@ -112,6 +112,15 @@ TEST_F(LastVisitTest, RebuildKeepsTheLatestNonClaimVisit) {
                 {1, 3, 1, 11, 3}, {1, 3, 2, 11, 4}, {1, 4, 1, 12, 3}, {1, 6, 1, 13, 4}, {2, 1, 1, 12, 99}}));
   EXPECT_EQ(Rows(QStringLiteral("~CustomerLastVisit_All")),
             (std::vector<std::vector<int>>{{1, 3, 1, 11, 3}, {1, 3, 2, 11, 4}, {1, 6, 1, 13, 4}, {2, 1, 1, 12, 99}}));
+  // Both tables have the same columns, of the same types.
+  const auto shopColumns = f.Session().Columns(QStringLiteral("~CustomerLastVisit"));
+  const auto allColumns = f.Session().Columns(QStringLiteral("~CustomerLastVisit_All"));
+  ASSERT_EQ(shopColumns.size(), allColumns.size());
+  for (size_t i = 0; i < shopColumns.size(); ++i) {
+    EXPECT_EQ(allColumns[i].Name, shopColumns[i].Name);
+    EXPECT_EQ(allColumns[i].DataType, shopColumns[i].DataType) << shopColumns[i].Name.toStdString();
+    EXPECT_EQ(allColumns[i].Size, shopColumns[i].Size) << shopColumns[i].Name.toStdString();
+  }
   EXPECT_EQ(f.Value(QStringLiteral("SELECT CustomerKey FROM \"~CustomerLastVisit\" WHERE CustomerID = 12 AND ShopID = 2"))
                 .toString(),
             QStringLiteral("1-12"));

@@ -337,6 +337,52 @@ TEST(BatchMove, CopyAppendAndDeleteModes) {
   EXPECT_EQ(dest.RecordCount(), 2);
 }
 
+// A copy whose column types come from the first rows reads the statement once: rows in an
+// order that differs from run to run still arrive each exactly once, over an existing
+// destination; a copy whose statement reads the destination itself copies the old rows
+// (it used to find the new, empty table).
+TEST(BatchMove, CopyOfUndeclaredColumnsReadsTheStatementOnce) {
+  DbFolder db;
+  TDbSession& s = db.Session();
+  s.ExecNative(QStringLiteral("CREATE TABLE \"Src\" (N INTEGER)"));
+  {
+    TDbTransaction tx(s);
+    for (int i = 0; i < 1000; ++i) s.ExecNative(QStringLiteral("INSERT INTO \"Src\" VALUES (?)"), {i});
+    tx.Commit();
+  }
+  TQuery q;
+  q.SetDatabaseName(db.Path());
+  q.SetSQLText(QStringLiteral("SELECT N, N || '-' || N AS K FROM \"Src\" ORDER BY random()"));
+  TTable dest(QStringLiteral("~copy_once.db"));
+  dest.SetDatabaseName(db.Path());
+  TBatchMove bm;
+  bm.Source = &q;
+  bm.Destination = &dest;
+  bm.Mode = TBatchMode::batCopy;
+  const auto distinctRows = [&] {
+    return s.SelectValue(QStringLiteral("SELECT COUNT(DISTINCT N) FROM temp.\"~copy_once\"")).toInt();
+  };
+  for (int run = 0; run < 2; ++run) {  // the second copy replaces an existing destination
+    EXPECT_EQ(bm.Execute(), 1000);
+    EXPECT_EQ(distinctRows(), 1000);
+  }
+  dest.Open();
+  EXPECT_EQ(dest.FieldByName(QStringLiteral("K")).DataType(), TFieldType::ftString);
+  dest.Close();
+
+  // The statement reads the destination: the old rows are read before they are replaced.
+  TQuery self;
+  self.SetDatabaseName(db.Path());
+  self.SetSQLText(QStringLiteral("SELECT N, K || '' AS K FROM \"~copy_once.db\" WHERE N < 300 ORDER BY random()"));
+  bm.Source = &self;
+  EXPECT_EQ(bm.Execute(), 300);
+  EXPECT_EQ(distinctRows(), 300);
+  // The same with declared columns only.
+  self.SetSQLText(QStringLiteral("SELECT N FROM \"~copy_once.db\" WHERE N < 100"));
+  EXPECT_EQ(bm.Execute(), 100);
+  EXPECT_EQ(distinctRows(), 100);
+}
+
 // A query's rows are held compactly: every value comes back as the engine gives it (edge
 // values included), and the walk both ways, bookmarks, Locate and RecordCount work over
 // many rows.
