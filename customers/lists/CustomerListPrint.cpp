@@ -196,11 +196,11 @@ QString CustomerReportLogTime() {
   return QStringLiteral("日時：") + FormatDateTime(QStringLiteral("yyyy/mm/dd hh:nn:ss"), Now());
 }
 
-bool SaveCustomerReportLog(const QStringList& lines, const QString& fileName) {
+bool SaveCustomerReportLog(const QStringList& lines, const QString& fileName, QFileDevice::Permissions permissions) {
   if (!Environment || Environment->LogDir.isEmpty()) return false;
   QFile file(QDir(Environment->LogDir).filePath(fileName));
   if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) return false;
-  file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+  file.setPermissions(permissions);
   file.write(ToCp932(lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n")));
   return file.error() == QFileDevice::NoError;
 }

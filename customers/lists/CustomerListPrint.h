@@ -12,6 +12,7 @@
 
 #include "ui/printing/LRPreview.h"
 
+#include <QFileDevice>
 #include <QString>
 #include <QStringList>
 
@@ -59,5 +60,7 @@ TFormCustomerListPrint* GetFormCustomerListPrint();
 
 // The print-log lines shared by the customer reports: "日時：..." and the rule.
 QString CustomerReportLogTime();
-// Saves the lines as the named file in the log folder (owner-only); false when it cannot.
-bool SaveCustomerReportLog(const QStringList& lines, const QString& fileName);
+// Saves the lines as the named file in the log folder (owner-only unless told); false when
+// it cannot.
+bool SaveCustomerReportLog(const QStringList& lines, const QString& fileName,
+                           QFileDevice::Permissions permissions = QFileDevice::ReadOwner | QFileDevice::WriteOwner);

@@ -9,6 +9,7 @@
 #include "customers/data/VesmarCustomerDm.h"
 #include "customers/lists/CustomerListHooks.h"
 #include "customers/lists/CustomerListPrint.h"
+#include "customers/lists/CustomerRankingPrint.h"
 #include "customers/quicksearch/CustomerMask.h"
 #include "customers/search/VesmarSearch.h"
 #include "platform/db/DbSession.h"
@@ -227,6 +228,10 @@ QString TFormCustomerRanking::ColumnTitle(int column) {
 
 bool TFormCustomerRanking::IsMoneyColumn(int c) { return (c >= 4 && c <= 10) || c == 17 || c == 18; }
 
+bool TFormCustomerRanking::IsTextColumn(int c) {
+  return c == 2 || c == 13 || c == 14 || c == 15 || c == 19 || (c >= 21 && c <= 26);
+}
+
 TFormCustomerRanking::TFormCustomerRanking(QWidget* parent)
     : TFormCustomChild(parent),
       FAllItems(std::make_unique<TCustomerRankingItemList>(true)),
@@ -275,6 +280,9 @@ TFormCustomerRanking::TFormCustomerRanking(QWidget* parent)
   GridRanking = new TStringGrid(ClientArea);
   GridRanking->setObjectName(QStringLiteral("GridRanking"));
   body->addWidget(GridRanking, 1);
+  GridForPrint = new TStringGrid(ClientArea);
+  GridForPrint->setObjectName(QStringLiteral("GridForPrint"));
+  GridForPrint->setVisible(false);
   CLBox1 = new QListWidget(ClientArea);
   CLBox1->setMaximumWidth(0);
   body->addWidget(CLBox1);
@@ -289,6 +297,7 @@ TFormCustomerRanking::TFormCustomerRanking(QWidget* parent)
   ButtonEditCustomer = tool("顧客編集", "ButtonEditCustomer");
   ButtonDM = tool("DM作成", "ButtonDM");
   ButtonPreview = tool("プレビュー", "ButtonPreview");
+  ButtonPrint = tool("印刷", "ButtonPrint");
   ButtonSelectFields = tool("項目選択", "ButtonSelectFields");
   ButtonExport = tool("エクスポート", "ButtonExport");
   ButtonSaveAsSearchResult = tool("検索で保存", "ButtonSaveAsSearchResult");
@@ -302,6 +311,7 @@ TFormCustomerRanking::TFormCustomerRanking(QWidget* parent)
   connect(ButtonEditCustomer, &TXvButton::clicked, this, [this] { ButtonEditCustomerClick(); });
   connect(ButtonDM, &TXvButton::clicked, this, [this] { ButtonDMClick(); });
   connect(ButtonPreview, &TXvButton::clicked, this, [this] { ButtonPreviewClick(); });
+  connect(ButtonPrint, &TXvButton::clicked, this, [this] { ButtonPrintClick(); });
   connect(ButtonExport, &TXvButton::clicked, this, [this] { ButtonExportClick(); });
   connect(ButtonSaveAsSearchResult, &TXvButton::clicked, this, [this] { ButtonSaveAsSearchResultClick(); });
   connect(ButtonSelectFields, &TXvButton::clicked, this,
@@ -816,17 +826,93 @@ void TFormCustomerRanking::ButtonSaveAsSearchResultClick() {
   GetDModuleCustomer()->SaveSearchResult(&result);
 }
 
+QString TFormCustomerRanking::ConditionText() const {
+  return QStringLiteral("（来店種別:") + ComboVisitType->currentText() + QStringLiteral("  スタッフ:") +
+         ComboStaff->currentText() + QStringLiteral("）");
+}
+
 void TFormCustomerRanking::ButtonPreviewClick() {
   if (!SelectCustomers()) return;
   TFormCustomerListPrint* report = GetFormCustomerListPrint();
   report->FTitle = Caption();
-  report->FSubTitle = LabelResult->text() + QStringLiteral("（来店種別:") + ComboVisitType->currentText() +
-                      QStringLiteral("  スタッフ:") + ComboStaff->currentText() + QStringLiteral("）");
+  report->FSubTitle = LabelResult->text() + ConditionText();
   report->FShowListValue = true;
   report->FListValueCaption = GetSortTitle();
   report->SetCustomers(FSelected.get());
   report->ExecutePreview();
   report->FShowListValue = false;
+}
+
+void TFormCustomerRanking::ButtonPrintClick() {
+  if (!SelectCustomers()) return;
+  // The dialog asks for the function password itself where the setting locks customer
+  // printing (TCustomerPrintDlg), before the preview and before the print.
+  TCustomerRankingPrintDlg* dlg = GetCustomerRankingPrintDlg();
+  dlg->LogFileName = Environment && !Environment->LogDir.isEmpty()
+                         ? IncludeTrailingPathDelimiter(Environment->LogDir) + QStringLiteral("CustomerPrint.log")
+                         : QString();
+  dlg->Param->Orientation = 0;
+  dlg->Param->JobTitle = Title();
+  dlg->OnPreview = [this](TVesmarCustomPrintDlg* sender, TVesmarPrintParam* param) { PrintRanking(sender, param); };
+  dlg->OnPrint = dlg->OnPreview;
+  QStringList titles;
+  for (int i = 0; i < CLBox1->count(); ++i) titles << CLBox1->item(i)->text();
+  dlg->SetFieldItems(titles);
+  dlg->SetFixedCount(3);
+  dlg->SetTotalEnabled(true);
+  const TCustomerRankingEnv& env = Environment ? Environment->CustomerRanking : TCustomerRankingEnv();
+  dlg->SetPrintType(env.PrintType);
+  dlg->SetShowTotal(env.ShowTotal);
+  dlg->SetPrintCols(env.PrintCols);
+  dlg->Execute();
+}
+
+void TFormCustomerRanking::PrintRanking(TVesmarCustomPrintDlg* sender, TVesmarPrintParam* param) {
+  auto* dlg = static_cast<TCustomerRankingPrintDlg*>(sender);
+  const QString subTitle = LabelResult->text() + ConditionText();
+  if (dlg->PrintType() == 0) {
+    TFormCustomerListPrint* report = GetFormCustomerListPrint();
+    report->FTitle = Caption();
+    report->FSubTitle = subTitle;
+    report->FShowListValue = true;
+    report->FListValueCaption = GetSortTitle();
+    report->SetCustomers(FSelected.get());
+    struct RankingValueColumnOff {
+      TFormCustomerListPrint* Report;
+      ~RankingValueColumnOff() { Report->FShowListValue = false; }
+    } off{report};
+    if (param->Preview)
+      report->Preview();
+    else
+      report->Print();
+  } else {
+    // The total row follows the choice made in the dialog for this print.
+    CopyToPrintGrid(dlg->GetShowTotal());
+    TFormCustomerRankingPrint* report = GetFormCustomerRankingPrint();
+    report->FTitle = Caption();
+    report->FSubTitle = subTitle;
+    report->SetGrid(GridForPrint);
+    report->SetPrintCols(dlg->GetPrintCols());
+    report->SetShowRankNo(true);
+    if (param->Preview)
+      report->Preview();
+    else
+      report->Print();
+  }
+  if (Environment) {
+    Environment->CustomerRanking.PrintType = static_cast<uint8_t>(dlg->PrintType());
+    Environment->CustomerRanking.ShowTotal = dlg->GetShowTotal();
+    Environment->CustomerRanking.PrintCols = dlg->GetPrintCols();
+    SaveCustomerRankingEnv(Environment->CustomerRanking);
+  }
+}
+
+void TFormCustomerRanking::CopyToPrintGrid(bool showTotal) {
+  const QList<QStringList> rows = PrintRows(showTotal);
+  GridForPrint->SetColCount(GridRanking->ColCount());
+  GridForPrint->SetRowCount(static_cast<int>(rows.size()));
+  for (int r = 0; r < rows.size(); ++r)
+    for (int c = 0; c < GridForPrint->ColCount(); ++c) GridForPrint->SetCells(c, r, rows[r].value(c));
 }
 
 TFormCustomerRanking* GetFormCustomerRanking() {

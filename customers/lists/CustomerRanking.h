@@ -14,6 +14,11 @@
 //
 // TRankingSelectDlg "顧客の選択" chooses the range: all, the first N, down to the current
 // row, or the ranks from–to.
+//
+// Printing ("印刷") runs the ranking's print dialog (CustomerRankingPrint.h): the address
+// list of the chosen range with the sort figure as its value column, or the figures
+// report of the chosen columns with rank numbers and, when asked, a total row. The print
+// type, the total and the columns chosen are kept in [CustomerRanking].
 
 #include "ui/controls/CustomSmallDlg.h"
 #include "ui/pages/FormCustomChild.h"
@@ -38,6 +43,8 @@ class TNumberedObject;
 class TShop;
 class TStaff;
 class TStringGrid;
+class TVesmarCustomPrintDlg;
+class TVesmarPrintParam;
 class TXvDatePicker;
 
 // The comparison of two ranking rows for the column, with the tie-break (technique sales
@@ -88,6 +95,12 @@ class TFormCustomerRanking : public TFormCustomChild {
   void ButtonEditCustomerClick();
   void ButtonDMClick();
   void ButtonPreviewClick();
+  void ButtonPrintClick();
+  // The print dialog's preview and print: the address list (print type 0) or the figures
+  // report (1) of the chosen range; then the dialog's choice is stored.
+  void PrintRanking(TVesmarCustomPrintDlg* sender, TVesmarPrintParam* param);
+  // GridForPrint: the title row and the rows of the chosen range, and the total row.
+  void CopyToPrintGrid(bool showTotal);
   void ButtonExportClick();
   void ButtonSaveAsSearchResultClick();
   void ButtonClearCustomerRankClick();
@@ -110,6 +123,9 @@ class TFormCustomerRanking : public TFormCustomChild {
   QString GetSortTitle() const;
   static QString ColumnTitle(int column);
   static bool IsMoneyColumn(int column);
+  static bool IsTextColumn(int column);
+  // "（来店種別:... スタッフ:...）" after the count on both reports.
+  QString ConditionText() const;
 
   TCustomerRankingItemList* AllItems() const { return FAllItems.get(); }
   const QList<TCustomerRankingItem*>& ShownItems() const { return FShownItems; }
@@ -135,12 +151,14 @@ class TFormCustomerRanking : public TFormCustomChild {
   TXvButton* ButtonEditCustomer = nullptr;
   TXvButton* ButtonDM = nullptr;
   TXvButton* ButtonPreview = nullptr;
+  TXvButton* ButtonPrint = nullptr;
   TXvButton* ButtonSelectFields = nullptr;
   TXvButton* ButtonExport = nullptr;
   TXvButton* ButtonSaveAsSearchResult = nullptr;
   QLabel* LabelResult = nullptr;
   QLabel* LabelSort = nullptr;
   TStringGrid* GridRanking = nullptr;
+  TStringGrid* GridForPrint = nullptr;  // hidden: the rows of the figures report
   QListWidget* CLBox1 = nullptr;
   QMenu* PopupTool = nullptr;
   QMenu* popApplyCustomerRankOnce = nullptr;
