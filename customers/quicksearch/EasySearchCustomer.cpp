@@ -79,3 +79,55 @@ TEasySearchStatement MakeEasySearchStatement(const QString& typed, int shopID) {
   st.SQL << QStringLiteral("SELECT C.* FROM \"Customer.db\" C") << QStringLiteral("WHERE ") + where;
   return st;
 }
+
+TEasySearchStatement MakeEasySearchChoiceStatement(const QString& word, int target, int method, int sex, int shopID) {
+  TEasySearchStatement st;
+  st.Kind = swName;
+  QStringList conditions;
+  if (sex == essMale) conditions << QStringLiteral("(Sexuality=0)");
+  if (sex == essFemale) conditions << QStringLiteral("(Sexuality=1)");
+  QString family, given;
+  SplitName(word, family, given, false);
+  // The test of one field with one part, its pattern bound under the name; empty for a
+  // blank part.
+  auto test = [&](const QString& field, const QString& part, const QString& name) -> QString {
+    if (Trim(part).isEmpty()) return QString();
+    switch (method) {
+      case esmExact:
+        st.Params.insert(name, part);
+        return QStringLiteral("(%1=:%2)").arg(field, name);
+      case esmContains:
+        st.Params.insert(name, u'%' + part + u'%');
+        break;
+      default:
+        st.Params.insert(name, part + u'%');
+        break;
+    }
+    return QStringLiteral("(%1 LIKE :%2)").arg(field, name);
+  };
+  auto add = [&](const QString& condition) {
+    if (!condition.isEmpty()) conditions << condition;
+  };
+  switch (target) {
+    case estTel: {
+      const QString tel1 = test(QStringLiteral("Tel1"), family, QStringLiteral("WORD1"));
+      if (!tel1.isEmpty()) add(u'(' + tel1 + QStringLiteral(" OR ") + test(QStringLiteral("Tel2"), family, QStringLiteral("WORD1")) + u')');
+      break;
+    }
+    case estName:
+      add(test(QStringLiteral("FamilyName"), family, QStringLiteral("WORD1")));
+      add(test(QStringLiteral("FirstName"), given, QStringLiteral("WORD2")));
+      break;
+    default:
+      add(test(QStringLiteral("KanaFamilyName"), family, QStringLiteral("WORD1")));
+      add(test(QStringLiteral("KanaFirstName"), given, QStringLiteral("WORD2")));
+      break;
+  }
+  conditions << QStringLiteral("(ShopID=%1)").arg(shopID);
+  st.SQL << QStringLiteral("SELECT * FROM \"Customer.db\"") << QStringLiteral("WHERE ");
+  for (int i = 0; i < conditions.size(); ++i) {
+    if (i > 0) st.SQL << QStringLiteral("AND");
+    st.SQL << conditions.at(i);
+  }
+  return st;
+}

@@ -30,3 +30,13 @@ struct TEasySearchStatement {
 // The statement of the automatic search for a word; shopID 0 searches every shop. Kind
 // swNone (nothing to search) gives no lines.
 TEasySearchStatement MakeEasySearchStatement(const QString& word, int shopID);
+
+// The layout with explicit choices: what is searched, how and for which sex.
+enum TEasySearchTarget : int { estKana = 0, estName = 1, estTel = 2 };
+enum TEasySearchMethod : int { esmExact = 0, esmStartsWith = 1, esmContains = 2 };
+enum TEasySearchSex : int { essBoth = 0, essMale = 1, essFemale = 2 };
+
+// The statement of the layout with explicit choices, over the one shop: the conditions on
+// lines of their own with "AND" lines between them; a blank part of the word gives no
+// condition. The parts travel as parameters (:WORD1, :WORD2).
+TEasySearchStatement MakeEasySearchChoiceStatement(const QString& word, int target, int method, int sex, int shopID);

@@ -17,12 +17,14 @@
 #include "ui/controls/VesmarDialogs.h"
 
 #include <QComboBox>
+#include <QGroupBox>
 #include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
+#include <QRadioButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
@@ -60,16 +62,56 @@ TEasySearchCustomerDlg::TEasySearchCustomerDlg(QWidget* parent)
   resize(696, 487);
   auto* root = new QVBoxLayout(this);
   auto* top = new QHBoxLayout();
-  EBoxSearchWord_Auto = new QLineEdit(this);
+  PanelAuto = new QWidget(this);
+  PanelAuto->setObjectName(F("PanelAuto"));
+  auto* autoRow = new QHBoxLayout(PanelAuto);
+  autoRow->setContentsMargins(0, 0, 0, 0);
+  EBoxSearchWord_Auto = new QLineEdit(PanelAuto);
   EBoxSearchWord_Auto->setObjectName(F("EBoxSearchWord_Auto"));
-  ComboShop = new QComboBox(this);
+  ComboShop = new QComboBox(PanelAuto);
+  autoRow->addWidget(EBoxSearchWord_Auto, 1);
+  autoRow->addWidget(ComboShop);
+
+  PanelSelect = new QWidget(this);
+  PanelSelect->setObjectName(F("PanelSelect"));
+  auto* selectRow = new QHBoxLayout(PanelSelect);
+  selectRow->setContentsMargins(0, 0, 0, 0);
+  auto* wordBox = new QVBoxLayout();
+  wordBox->addWidget(new QLabel(U("検索文字"), PanelSelect));
+  EBoxSearchWord = new QLineEdit(PanelSelect);
+  EBoxSearchWord->setObjectName(F("EBoxSearchWord"));
+  wordBox->addWidget(EBoxSearchWord);
+  selectRow->addLayout(wordBox, 1);
+  auto group = [&](QGroupBox*& box, QRadioButton* (&radios)[3], const char* name, const char* title,
+                   const char* const (&captions)[3]) {
+    box = new QGroupBox(U(title), PanelSelect);
+    box->setObjectName(F(name));
+    auto* v = new QVBoxLayout(box);
+    v->setContentsMargins(4, 2, 4, 2);
+    for (int i = 0; i < 3; ++i) {
+      radios[i] = new QRadioButton(U(captions[i]), box);
+      radios[i]->setObjectName(QStringLiteral("%1_%2").arg(F(name)).arg(i));
+      v->addWidget(radios[i]);
+    }
+    selectRow->addWidget(box);
+  };
+  static const char* const targets[3] = {"ふりがな", "名前（漢字）", "電話番号"};
+  static const char* const methods[3] = {"完全一致", "指定の文字から始まる", "指定の文字を含む"};
+  static const char* const sexes[3] = {"両方", "男性", "女性"};
+  group(RadioGroupTarget, RadioTarget, "RadioGroupTarget", "検索対象", targets);
+  group(RadioGroupMethod, RadioMethod, "RadioGroupMethod", "検索方法", methods);
+  group(RadioGroupSex, RadioSex, "RadioGroupSex", "性別", sexes);
+  for (int i = 0; i < 3; ++i)
+    connect(RadioTarget[i], &QRadioButton::toggled, this, [this, i](bool on) {
+      if (on) TargetChanged(i);
+    });
   ButtonSearch = new TXvButton(this);
   ButtonSearch->SetCaption(U("検索実行"));
   ButtonClear = new TXvButton(this);
   ButtonClear->SetCaption(U("条件クリア"));
   for (TXvButton* b : {ButtonSearch, ButtonClear}) b->setFixedSize(90, 25);
-  top->addWidget(EBoxSearchWord_Auto, 1);
-  top->addWidget(ComboShop);
+  top->addWidget(PanelAuto, 1);
+  top->addWidget(PanelSelect, 1);
   top->addWidget(ButtonSearch);
   top->addWidget(ButtonClear);
   root->addLayout(top);
@@ -99,6 +141,7 @@ TEasySearchCustomerDlg::TEasySearchCustomerDlg(QWidget* parent)
   };
   ButtonCancel->OnClick = [this](QObject*) { done(mrCancel); };
   connect(EBoxSearchWord_Auto, &QLineEdit::returnPressed, this, [this] { ButtonSearchClick(); });
+  connect(EBoxSearchWord, &QLineEdit::returnPressed, this, [this] { ButtonSearchClick(); });
   connect(ListCustomer, &QTreeWidget::itemSelectionChanged, this, [this] { SelectionChanged(); });
   connect(ListCustomer, &QTreeWidget::itemDoubleClicked, this, [this] {
     if (!SelectedCustomer) return;
@@ -144,10 +187,10 @@ bool TEasySearchCustomerDlg::Run(const QString& word, const QSet<int>& actions) 
   ButtonClearClick();
   MakeActionButtons();
   if (!word.isEmpty()) {
-    EBoxSearchWord_Auto->setText(word);
+    ActiveSearchBox()->setText(word);
     ButtonSearchClick();
   }
-  EBoxSearchWord_Auto->setFocus();
+  ActiveSearchBox()->setFocus();
   return ShowModal() == mrOk && SelectedCustomer;
 }
 
@@ -173,8 +216,68 @@ void TEasySearchCustomerDlg::MakeActionButtons() {
   }
 }
 
+QLineEdit* TEasySearchCustomerDlg::ActiveSearchBox() const {
+  return FChoiceLayout ? EBoxSearchWord : EBoxSearchWord_Auto;
+}
+
+void TEasySearchCustomerDlg::ResetLayout() {
+  FChoiceLayout = Environment && Environment->SearchCustomer.EasySearchMode != 0;
+  PanelAuto->setVisible(!FChoiceLayout);
+  PanelSelect->setVisible(FChoiceLayout);
+  if (!FChoiceLayout) return;
+  RadioMethod[esmStartsWith]->setChecked(true);
+  RadioSex[essBoth]->setChecked(true);
+  if (RadioTarget[estKana]->isChecked())
+    TargetChanged(estKana);
+  else
+    RadioTarget[estKana]->setChecked(true);
+}
+
+void TEasySearchCustomerDlg::TargetChanged(int target) {
+  EBoxSearchWord->setToolTip(U("検索文字を入力してください"));
+  EBoxSearchWord->setAttribute(Qt::WA_InputMethodEnabled, true);
+  EBoxSearchWord->setInputMethodHints(Qt::ImhNone);
+  switch (target) {
+    case estKana:
+      EBoxSearchWord->setToolTip(U("検索したい文字をかなで入力してください。\n"
+                                   "姓と名の間に空白を入れると、姓と名に分けて検索します。\n"
+                                   "例）やまだ　はなこ"));
+      break;
+    case estName:
+      EBoxSearchWord->setToolTip(U("検索したい文字を漢字で入力してください。\n"
+                                   "姓と名の間に空白を入れると、姓と名に分けて検索します。\n"
+                                   "例）山田　花子"));
+      break;
+    default:
+      EBoxSearchWord->setAttribute(Qt::WA_InputMethodEnabled, false);
+      EBoxSearchWord->setInputMethodHints(Qt::ImhDialableCharactersOnly);
+      break;
+  }
+}
+
+void TEasySearchCustomerDlg::SearchWithChoices() {
+  int target = estKana, method = esmStartsWith, sex = essBoth;
+  for (int i = 0; i < 3; ++i) {
+    if (RadioTarget[i]->isChecked()) target = i;
+    if (RadioMethod[i]->isChecked()) method = i;
+    if (RadioSex[i]->isChecked()) sex = i;
+  }
+  int shopID = CurrentShop ? CurrentShop->ID() : (Environment ? Environment->ShopID : 1);
+  const TEasySearchStatement st = MakeEasySearchChoiceStatement(EBoxSearchWord->text(), target, method, sex, shopID);
+  FCustomers->Clear();
+  SelectedCustomer = nullptr;
+  SearchShop = ShopList ? ShopList->FindByID(shopID) : nullptr;
+  TVisitTypeList* types = SearchShop ? SearchShop->VisitTypes() : VisitTypeList;
+  SingleVisitType = !types || types->Count() == 1;
+  LayoutColumns();
+  GetDModuleCustomer()->SearchCustomers(st.SQL, FCustomers.get(), st.Params);
+  FillList();
+  LabelCount->setText(QString::number(FCustomers->Count()) + U("人の顧客が見つかりました"));
+}
+
 void TEasySearchCustomerDlg::ButtonClearClick() {
   EBoxSearchWord_Auto->clear();
+  EBoxSearchWord->clear();
   FCustomers->Clear();
   SelectedCustomer = nullptr;
   ListCustomer->clear();
@@ -192,6 +295,7 @@ void TEasySearchCustomerDlg::ButtonClearClick() {
     }
   ComboShop->addItem(U("全店舗"), 0);
   SelectionChanged();
+  ResetLayout();
 }
 
 void TEasySearchCustomerDlg::LayoutColumns() {
@@ -225,6 +329,10 @@ void TEasySearchCustomerDlg::LayoutColumns() {
 }
 
 void TEasySearchCustomerDlg::ButtonSearchClick() {
+  if (FChoiceLayout) {
+    SearchWithChoices();
+    return;
+  }
   const int shopID = ComboShop->currentData().toInt();
   SearchShop = (shopID > 0 && ShopList) ? ShopList->FindByID(shopID) : nullptr;
   const TEasySearchStatement st = MakeEasySearchStatement(EBoxSearchWord_Auto->text(), SearchShop ? shopID : 0);

@@ -8,9 +8,12 @@
 // Hidden customer information (CustomerMask.h) masks the address in the list, and the
 // telephone number where [Security] HideCustomerTel asks.
 //
-// Built: the automatic layout (EasySearchMode 0). Not yet: the layout with explicit choices,
-// "顧客情報を見る" (the customer editor is not built), the window's stored size and position,
-// and TCustomerIDDlg.
+// Two layouts by [SearchCustomer] EasySearchMode: 0 the automatic box with the shop list
+// (PanelAuto), anything else the older layout with explicit choices of what is searched,
+// how and for which sex, over the current shop only (PanelSelect); "検索実行" and
+// "条件クリア" serve both.
+//
+// Not yet: "顧客情報を見る" and the window's stored size and position.
 
 #include "ui/controls/XvButton.h"
 
@@ -20,6 +23,8 @@
 #include <memory>
 
 class QComboBox;
+class QGroupBox;
+class QRadioButton;
 class QLabel;
 class QLineEdit;
 class QTreeWidget;
@@ -45,8 +50,19 @@ class TEasySearchCustomerDlg : public TXvModalForm {
   TShop* SearchShop = nullptr;
   bool SingleVisitType = true;
 
+  QWidget* PanelAuto = nullptr;
   QLineEdit* EBoxSearchWord_Auto = nullptr;
   QComboBox* ComboShop = nullptr;
+  // The layout with explicit choices: the box "検索文字" and the three choices, each in the
+  // order of TEasySearchTarget, TEasySearchMethod and TEasySearchSex.
+  QWidget* PanelSelect = nullptr;
+  QLineEdit* EBoxSearchWord = nullptr;
+  QGroupBox* RadioGroupTarget = nullptr;
+  QGroupBox* RadioGroupMethod = nullptr;
+  QGroupBox* RadioGroupSex = nullptr;
+  QRadioButton* RadioTarget[3] = {nullptr, nullptr, nullptr};
+  QRadioButton* RadioMethod[3] = {nullptr, nullptr, nullptr};
+  QRadioButton* RadioSex[3] = {nullptr, nullptr, nullptr};
   TXvButton* ButtonSearch = nullptr;
   TXvButton* ButtonClear = nullptr;
   QTreeWidget* ListCustomer = nullptr;
@@ -56,6 +72,8 @@ class TEasySearchCustomerDlg : public TXvModalForm {
 
   void ButtonSearchClick();
   void ButtonClearClick();
+  // The layout of the search (EasySearchMode): false for the automatic one.
+  bool ChoiceLayout() const { return FChoiceLayout; }
   // Sorts by the column with that tag; the same tag again reverses the order.
   void SortByTag(int tag);
   int SortTag() const { return FSortTag; }
@@ -67,11 +85,16 @@ class TEasySearchCustomerDlg : public TXvModalForm {
   void FillList();
   void MakeActionButtons();
   void SelectionChanged();
+  void ResetLayout();
+  void TargetChanged(int target);
+  void SearchWithChoices();
+  QLineEdit* ActiveSearchBox() const;
 
   std::unique_ptr<TCustomerList> FCustomers;
   QList<int> FColumnTags;
   int FSortTag = -1;
   bool FSortDescending = false;
+  bool FChoiceLayout = false;
 };
 
 TEasySearchCustomerDlg* EasySearchCustomerDlg();

@@ -456,7 +456,7 @@ void TFrameCustomerInfo::ShowPhotos() {
 
 void TFrameCustomerInfo::ShowAllPhotos() {
   ScrollPhotos->hide();
-  for (QLabel* frame : FPhotoFrames) delete frame;
+  for (TPhotoFrame* frame : FPhotoFrames) delete frame;
   FPhotoFrames.clear();
   delete ScrollPhotos->takeWidget();
   auto* box = new QWidget;
@@ -464,9 +464,9 @@ void TFrameCustomerInfo::ShowAllPhotos() {
   v->setContentsMargins(0, 0, 0, 0);
   if (CheckAllPhotos->isChecked())
     for (int i = 0; i < FPhotoFiles->Count(); ++i) {
-      auto* frame = new QLabel(box);
-      frame->setAlignment(Qt::AlignCenter);
-      InfoFrameShowPicture(frame, FPhotoFiles->GetItem(i)->FileName());
+      auto* frame = new TPhotoFrame(box);
+      frame->ImagePhoto->setFixedSize(160, 120);
+      frame->SetPhotoFile(FPhotoFiles->GetItem(i));
       v->addWidget(frame);
       FPhotoFrames.push_back(frame);
     }

@@ -19,6 +19,7 @@
 // of the day. When one of those lists frees it, the panel empties itself (and the next-memo
 // viewer drops that customer's memos) instead of reading freed memory at the next refresh.
 
+#include "customers/photos/VesmarPhotoFrame.h"
 #include "ui/controls/FrameTool.h"
 
 #include <QCheckBox>
@@ -110,7 +111,7 @@ class TFrameCustomerInfo : public TFrameTool {
   QAction* popHistoryOldFirst = nullptr;  // "日付の古い順に表示"
   QAction* popHistoryNewFirst = nullptr;  // "日付の新しい順に表示"
   // The photo frames of the all-photos view, in list order.
-  const std::vector<QLabel*>& PhotoFrames() const { return FPhotoFrames; }
+  const std::vector<TPhotoFrame*>& PhotoFrames() const { return FPhotoFrames; }
   const TPhotoFileList* PhotoFiles() const { return FPhotoFiles.get(); }
 
  protected:
@@ -128,6 +129,6 @@ class TFrameCustomerInfo : public TFrameTool {
   const TNumberedObject* FSlipOwner = nullptr;    // the reservation holding FSlip, or nil
   const TCustomerNextMemoList* FSlipMemos = nullptr;
   std::unique_ptr<TPhotoFileList> FPhotoFiles;
-  std::vector<QLabel*> FPhotoFrames;
+  std::vector<TPhotoFrame*> FPhotoFrames;
   std::vector<std::function<void()>> FUnwatch;
 };

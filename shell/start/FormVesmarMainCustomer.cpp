@@ -13,6 +13,7 @@
 #include "customers/editor/CustomerEditorSupport.h"
 #include "customers/editor/VesmarCustomerEditorFm.h"
 #include "customers/frames/VesmarCustomerFrame.h"
+#include "customers/photos/FormGraphicFileEditor.h"
 #include "frontdesk/front/FormFront.h"
 #include "frontdesk/info/VesmarABCDm.h"
 #include "frontdesk/info/VesmarCustomerInfoFrame.h"
@@ -69,6 +70,7 @@ void MainCustomerConnectEditor() {
     return GetDModuleABC()->CalcCustomer(shopID, customerID, termKind, figures);
   };
   hooks.OpenUrl = [](const QString& url) { QDesktopServices::openUrl(QUrl(url)); };
+  hooks.EditPhoto = EditPhotoFile;
 }
 
 TvCardImportResult MainCustomerRunvCard(const QString& fileName) {

@@ -88,13 +88,13 @@ TEST(CustomerInfoPanel, PhotosMainFirstAndTheAllPhotosView) {
   EXPECT_TRUE(frame.PhotoFrames().empty());
   QTest::mouseClick(frame.CheckAllPhotos, Qt::LeftButton);
   ASSERT_EQ(frame.PhotoFrames().size(), 2u);
-  for (const QLabel* f : frame.PhotoFrames()) EXPECT_TRUE(PanelWorld::Middle(f).isValid());
+  for (const TPhotoFrame* f : frame.PhotoFrames()) EXPECT_TRUE(PanelWorld::Middle(f->ImagePhoto).isValid());
 
   // Without a main photo the first of the list; without photos an empty, disabled view.
   slip->Customer()->DefaultPhotoID = -1;
   frame.RefreshAll();
   EXPECT_EQ(PanelWorld::Middle(frame.ImageMainPhoto),
-            PanelWorld::Middle(frame.PhotoFrames().front()));
+            PanelWorld::Middle(frame.PhotoFrames().front()->ImagePhoto));
   auto other = w.NewSlip(kPanelToday, 26);
   frame.SetSlip(other.get());
   EXPECT_EQ(frame.CheckAllPhotos->text(), U("全て表示(0枚)"));
