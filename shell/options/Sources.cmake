@@ -7,4 +7,6 @@ list(APPEND VESMAR_SHELL_SOURCES
   options/ReceiptConfigDlg.cpp
   options/VersionHistory.cpp
   options/OptionConfigDlgs.cpp
+  options/MenuAdjustDlg.cpp
+  options/ConvWorkDlg.cpp
 )

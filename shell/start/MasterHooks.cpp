@@ -5,6 +5,7 @@
 #include "frontdesk/reservebook/VesmarReserveConfigFm.h"
 #include "master/staff/FormStaffPasswordAdmin.h"
 #include "shell/options/FormOption.h"
+#include "shell/options/MenuAdjustEntry.h"
 #include "ui/pages/FormCustomChild.h"
 #include "customers/postal/PostNoDm.h"
 #include "frontdesk/attendance/VesmarAttendanceListFm.h"
@@ -83,4 +84,5 @@ void InstallMasterHooks() {
   SetOptionCommand(QStringLiteral("ButtonRegisterFingerPrint"), [] {
     if (TFormFingerAuth* page = GetFormFingerAuth()) page->ExecuteRegister();
   });
+  SetOptionCommand(QStringLiteral("ButtonForTaxChange"), ExecuteMenuAdjustFromOptions);
 }
