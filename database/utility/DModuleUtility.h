@@ -78,7 +78,8 @@ class TDModuleUtility : public TDModuleCustom {
   static QString MaskedDemoTel(const QString& value);
   static QString MaskedDemoMail(const QString& value);
   static int DemoDateShiftDays(TDateTime latestSlip, TDateTime today);
-  // The tables ShiftDates changes (the entries of [UpdateFiles]), for the backup before it.
+  // The tables ShiftDates changes (the entries of [UpdateFiles] with date fields), for the
+  // backup before it; raises on a table name the catalogue does not know.
   static QStringList DemoShiftTables();
 
   // The shop the PC works for.

@@ -18,6 +18,7 @@
 #include "core/model/ShopClasses.h"
 #include "database/exchange/VesmarUpdateFileMaker.h"
 #include "platform/db/DbSession.h"
+#include "platform/rtl/Cp932.h"
 
 #include <QVariant>
 
@@ -128,7 +129,7 @@ int TDModuleUtility::MaskCustomers() {
       last = row[0].toLongLong();
       const QString postNo = row[5].toString() + row[6].toString();
       QString address;
-      if (postNo.size() >= 7 && AddressOfPostNo) address = AddressOfPostNo(postNo);
+      if (postNo.size() >= 7 && AddressOfPostNo) address = Cp932LeftBytes(AddressOfPostNo(postNo), 60);  // alpha 60
       const QString tel = MaskedDemoTel(row[7].toString());
       const QString mail = row[9].toString().isEmpty() ? row[10].toString() : row[9].toString();
       QVariantList values{MaskedDemoName(row[1].toString()),
@@ -160,8 +161,11 @@ int TDModuleUtility::MaskCustomers() {
 QStringList TDModuleUtility::DemoShiftTables() {
   TVesmarUpdateFileMaker maker;
   QStringList tables;
-  for (int i = 0; i < maker.UpdateFiles.Count(); ++i)
-    tables << TVesmarUpdateFileMaker::CheckedTableName(maker.UpdateFiles.Names(i));
+  for (int i = 0; i < maker.UpdateFiles.Count(); ++i) {
+    const QString table = TVesmarUpdateFileMaker::CheckedTableName(maker.UpdateFiles.Names(i));
+    if (!TVesmarUpdateFileMaker::FieldsOf(maker.UpdateFiles.ValueFromIndex(i)).isEmpty() && !tables.contains(table))
+      tables << table;
+  }
   return tables;
 }
 
@@ -177,8 +181,9 @@ int TDModuleUtility::ShiftDates() {
   for (int i = 0; i < maker.UpdateFiles.Count(); ++i) {
     TUtilityDemoShift entry;
     const QString table = TVesmarUpdateFileMaker::CheckedTableName(maker.UpdateFiles.Names(i));
-    entry.Table = db.TableIdent(table);
-    for (const QString& field : TVesmarUpdateFileMaker::FieldsOf(maker.UpdateFiles.ValueFromIndex(i)))
+    const QStringList fields = TVesmarUpdateFileMaker::FieldsOf(maker.UpdateFiles.ValueFromIndex(i));
+    if (!fields.isEmpty()) entry.Table = db.TableIdent(table);  // an entry without fields changes nothing
+    for (const QString& field : fields)
       entry.Fields << db.FieldIdent(table, TVesmarUpdateFileMaker::CheckedFieldName(table, field));
     entries.push_back(std::move(entry));
   }
