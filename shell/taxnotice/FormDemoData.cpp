@@ -109,6 +109,13 @@ QString TFormDemoData::BackupDemoTables(const QStringList& tables) {
 }
 
 void TFormDemoData::RunOperation(const QStringList& tables, const std::function<void()>& operation) {
+  // The wait dialog lets events through between rows: a click meanwhile starts nothing.
+  if (FRunning) return;
+  FRunning = true;
+  struct TDemoDataRunningScope {
+    bool& Flag;
+    ~TDemoDataRunningScope() { Flag = false; }
+  } running{FRunning};
   FLastBackupFolder.clear();
   if (Dialogs().MessageDlg(QStringLiteral("この操作を実行するとデータは元に戻せません。\r\n\r\n実行しますか？"),
                            TMsgDlgType::mtInformation, mbYes | mbNo) != mrYes)

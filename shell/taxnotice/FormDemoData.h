@@ -55,6 +55,7 @@ class TFormDemoData : public TCustomSmallDlg {
   // Asks, backs the tables up, runs the operation under the wait dialog.
   void RunOperation(const QStringList& tables, const std::function<void()>& operation);
   QString FLastBackupFolder;
+  bool FRunning = false;
 };
 
 TFormDemoData* GetFormDemoData();

@@ -6,7 +6,6 @@
 #include "platform/rtl/Formats.h"
 #include "ui/controls/XvButton.h"
 
-#include <QApplication>
 #include <QCheckBox>
 #include <QFont>
 #include <QHBoxLayout>
