@@ -27,6 +27,7 @@
 #include "platform/rtl/DateUtils.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 
@@ -110,6 +111,29 @@ class TDModuleUtility : public TDModuleCustom {
   void ResaveSlipStock(TDateTime startDate, TDateTime endDate);
   void UpdateWorkData(TDateTime startDate, TDateTime endDate);
   void UpdateStaff(TDateTime startDate, TDateTime endDate);
+  // ---- demonstration data (DModuleUtilityDemo.cpp) ----
+  // Each turns the data folder's own data into harmless demonstration data in place, one
+  // transaction per operation, and reports every row with its caption and "（ n / total ）".
+  // Customer names, addresses, telephone numbers and mail addresses masked; the town of the
+  // postal code comes from AddressOfPostNo (none set: the address becomes empty).
+  std::function<QString(const QString& postNo)> AddressOfPostNo;
+  int MaskCustomers();
+  // Every date field listed in [UpdateFiles] of Vesmar_R.ini moved by whole weeks so that the
+  // latest slip lies within the last seven days; gives the days moved (0: nothing changed).
+  int ShiftDates();
+  // Random area, reason for coming and age band on the reference rows and their slips.
+  int RandomizeSlipCustomerData();
+  // One day record and one staff-count record per day of the current shop from 2000-01-01.
+  int FillShopDays();
+  int FillDailyStaffCounts();
+  // The masking rules and the week shift, one value at a time.
+  static QString MaskedDemoName(const QString& value);
+  static QString MaskedDemoTel(const QString& value);
+  static QString MaskedDemoMail(const QString& value);
+  static int DemoDateShiftDays(TDateTime latestSlip, TDateTime today);
+  // The tables ShiftDates changes (the entries of [UpdateFiles] with date fields), for the
+  // backup before it; raises on a table name the catalogue does not know.
+  static QStringList DemoShiftTables();
 
   // The shop the PC works for.
   static int CurrentShopID();

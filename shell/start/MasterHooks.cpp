@@ -6,6 +6,7 @@
 #include "master/staff/FormStaffPasswordAdmin.h"
 #include "shell/options/FormOption.h"
 #include "shell/options/MenuAdjustEntry.h"
+#include "shell/taxnotice/FormTaxInformation.h"
 #include "ui/pages/FormCustomChild.h"
 #include "customers/postal/PostNoDm.h"
 #include "frontdesk/attendance/VesmarAttendanceListFm.h"
@@ -85,4 +86,6 @@ void InstallMasterHooks() {
     if (TFormFingerAuth* page = GetFormFingerAuth()) page->ExecuteRegister();
   });
   SetOptionCommand(QStringLiteral("ButtonForTaxChange"), ExecuteMenuAdjustFromOptions);
+  // The notice only opens the dialog; the dialog's own message asks for the restart.
+  SetTaxNoticeMenuAdjust([] { ExecuteMenuAdjustDialog(); });
 }

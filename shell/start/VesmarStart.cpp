@@ -14,6 +14,7 @@
 #include "shell/start/FormVesmarMain.h"
 #include "shell/start/MasterHooks.h"
 #include "shell/start/VesmarApplication.h"
+#include "shell/taxnotice/TaxNoticeHooks.h"
 #include "platform/sys/VesmarInstance.h"
 #include "ui/controls/VesmarDialogs.h"
 #include "ui/controls/XvButton.h"
@@ -218,6 +219,8 @@ int RunVesmarJ(int argc, char** argv) {
   main->Init();
   // The backup reminder at shut-down runs the send dialog's backup and sends it.
   main->OnBackupFromReminder = [] { GetSendDlg()->ExecuteBackupFromReminder(true); };
+  // The status-bar entry of the demo-data maker and the tax-change notice after the first page.
+  InstallTaxNoticeHooks(main);
 #ifdef Q_OS_UNIX
   StartWatchSignals(main);
 #endif
