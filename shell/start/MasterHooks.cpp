@@ -2,6 +2,7 @@
 
 #include "core/model/MenuClasses.h"
 #include "database/aggregation/MarzelImportItemDlg.h"
+#include "database/utility/DModuleUtility.h"
 #include "frontdesk/reservebook/VesmarReserveConfigFm.h"
 #include "master/staff/FormStaffPasswordAdmin.h"
 #include "shell/options/FormOption.h"
@@ -21,6 +22,7 @@
 #include "slips/editor/DiscountEditor.h"
 #include "slips/editor/MenuSelectDlg.h"
 #include "slips/editor/VesmarOffInputDlg.h"
+#include "slips/storage/VesmarSlipDm.h"
 
 namespace {
 
@@ -82,5 +84,9 @@ void InstallMasterHooks() {
   SetOptionCommand(QStringLiteral("ButtonReserveConfig"), [] { ShowPage(GetFormReserveConfig(), GetFormOption()); });
   SetOptionCommand(QStringLiteral("ButtonRegisterFingerPrint"), [] {
     if (TFormFingerAuth* page = GetFormFingerAuth()) page->ExecuteRegister();
+  });
+  // The slip maintenance loads settled slips through the slip store.
+  TDModuleUtility::SetSlipLoader([](int shopID, int slipID, TVesmarSlip* slip) {
+    return GetDModuleSlip()->LoadSlip(shopID, slipID, slip, false, AllSlipLoadParts);
   });
 }
