@@ -15,7 +15,14 @@
 //
 // Every step runs in one transaction of the data folder, so an error leaves that step's
 // tables as they were and reaches the caller (the steps already done stay done). A row whose
-// write fails is left as it was, reported with "<table>の変換エラー" and the walk goes on.
+// write fails is left as it was (the tax conversions report it with "<table>の変換エラー")
+// and the walk goes on; a row write that fails for any reason but a key clash or a value out
+// of range ends the step.
+//
+// The repairs report progress after every walked row, so each walk ends at its maximum.
+// The detail dates change only on the child rows of the slips dated in the period; a child
+// row without its slip keeps its date and is counted in OrphanDetailRows (and written to the
+// error log).
 //
 // A slip stored with tax type 0 (no tax) is left out of the input method change altogether
 // (header, reference row and lines), so that it never ends with a new type over amounts of
