@@ -1,7 +1,9 @@
 #pragma once
 // TDModuleUtility: the repair and conversion work on stored sales slips that runs only on
-// request (the slip maintenance). This unit holds the module, its progress events and the
-// tax and visit-cycle conversions:
+// request (the slip maintenance): the module, its progress events, the tax and visit-cycle
+// conversions (DModuleUtility.cpp), the repairs of the copies on the slips (categories,
+// customer types and data, detail dates, stock, work rows, staff: DModuleUtility*.cpp) and
+// the maintenance run (DModuleUtilityRun.cpp).
 //
 //   ChangeTaxRate      another tax rate on the slips of a period, the reference rows' tax
 //                      recomputed (exclusive: whole yen cut off; inclusive: four decimals)
@@ -12,8 +14,15 @@
 //                      a cycle of the visit
 //
 // Every step runs in one transaction of the data folder, so an error leaves that step's
-// table as it was and reaches the caller (the steps already done stay done). A row whose
-// write fails is left as it was, reported with "<table>の変換エラー" and the walk goes on.
+// tables as they were and reaches the caller (the steps already done stay done). A row whose
+// write fails is left as it was (the tax conversions report it with "<table>の変換エラー")
+// and the walk goes on; a row write that fails for any reason but a key clash or a value out
+// of range ends the step.
+//
+// The repairs report progress after every walked row, so each walk ends at its maximum.
+// The detail dates change only on the child rows of the slips dated in the period; a child
+// row without its slip keeps its date and is counted in OrphanDetailRows (and written to the
+// error log).
 //
 // A slip stored with tax type 0 (no tax) is left out of the input method change altogether
 // (header, reference row and lines), so that it never ends with a new type over amounts of
@@ -32,6 +41,7 @@
 #include <functional>
 
 class TDbSession;
+class TVesmarSlip;
 
 // The ten operations of a slip maintenance run, in the numbering of the wizard's bits.
 enum class TSlipMaintenanceKind : int {
@@ -100,10 +110,20 @@ class TDModuleUtility : public TDModuleCustom {
   void UpdateTechCategories(TDateTime startDate, TDateTime endDate);
   void UpdateItemCategories(TDateTime startDate, TDateTime endDate);
   void UpdateSummaryCategories(TDateTime startDate, TDateTime endDate);
+  // The work tables of the category columns: "~Cate_LTP" and "~Cate_LIP" (one row and one
+  // "Cate_nnn" column per large category), then "~Slip_LCTC" and "~Slip_LCIC" (per slip of
+  // the period: the line count and the lines or quantities per large category).
+  void BuildCategoryPivots();
+  void BuildSlipTechCategoryCounts(TDateTime startDate, TDateTime endDate);
+  void BuildSlipItemCategoryCounts(TDateTime startDate, TDateTime endDate);
+  QString TechCategoryColumns;  // "Cate_000,Cate_001,..." of "~Cate_LTP"
+  QString ItemCategoryColumns;  // the same of "~Cate_LIP"
 
   // ---- customer types and customer data on the slips ----
   void ResetCustomerTypes(TDateTime startDate, TDateTime endDate);
   void UpdateSlipCustomerInfo(TDateTime startDate, TDateTime endDate);
+  // One of "Slip.db", "Slip_R.db" and "Slip_V.db".
+  void UpdateCustomerInfo(const QString& tableName, TDateTime startDate, TDateTime endDate);
 
   // ---- detail dates, stock, work rows and staff ----
   void UpdateDetailDates(const QString& tableName, const QString& dateField, TDateTime startDate,
@@ -134,6 +154,15 @@ class TDModuleUtility : public TDModuleCustom {
   // The tables ShiftDates changes (the entries of [UpdateFiles] with date fields), for the
   // backup before it; raises on a table name the catalogue does not know.
   static QStringList DemoShiftTables();
+
+  // Child rows whose slip is missing from "Slip.db", found by UpdateDetailDates (they keep
+  // their date and are written to the error log). RunSlipMaintenance sets it to 0 first.
+  int OrphanDetailRows = 0;
+
+  // Loads a settled slip with all its parts; false when the slip does not exist. The slip
+  // store lives above this library, so the program sets it at start.
+  using TUtilitySlipLoader = std::function<bool(int shopID, int slipID, TVesmarSlip* slip)>;
+  static void SetSlipLoader(TUtilitySlipLoader loader);
 
   // The shop the PC works for.
   static int CurrentShopID();

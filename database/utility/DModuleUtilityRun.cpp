@@ -48,6 +48,7 @@ void TDModuleUtility::RunSlipMaintenance(TSlipMaintenanceKinds kinds, const TSli
   using K = TSlipMaintenanceKind;
   const int steps = SlipMaintenanceStepCount(kinds);
   int position = 0;
+  OrphanDetailRows = 0;
   const auto step = [&](const char* caption, const std::function<void()>& work) {
     DoStepProgress(position, steps, QString::fromUtf8(caption));
     work();

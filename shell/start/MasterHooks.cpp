@@ -2,6 +2,7 @@
 
 #include "core/model/MenuClasses.h"
 #include "database/aggregation/MarzelImportItemDlg.h"
+#include "database/utility/DModuleUtility.h"
 #include "frontdesk/reservebook/VesmarReserveConfigFm.h"
 #include "master/staff/FormStaffPasswordAdmin.h"
 #include "shell/options/FormOption.h"
@@ -23,6 +24,7 @@
 #include "slips/editor/DiscountEditor.h"
 #include "slips/editor/MenuSelectDlg.h"
 #include "slips/editor/VesmarOffInputDlg.h"
+#include "slips/storage/VesmarSlipDm.h"
 
 namespace {
 
@@ -88,4 +90,8 @@ void InstallMasterHooks() {
   SetOptionCommand(QStringLiteral("ButtonForTaxChange"), ExecuteMenuAdjustFromOptions);
   // The notice only opens the dialog; the dialog's own message asks for the restart.
   SetTaxNoticeMenuAdjust([] { ExecuteMenuAdjustDialog(); });
+  // The slip maintenance loads settled slips through the slip store.
+  TDModuleUtility::SetSlipLoader([](int shopID, int slipID, TVesmarSlip* slip) {
+    return GetDModuleSlip()->LoadSlip(shopID, slipID, slip, false, AllSlipLoadParts);
+  });
 }

@@ -24,9 +24,12 @@ class UtilityRun : public ::testing::Test {
     WriteInstallation(Temp.Path(), QStringLiteral("[General]\nCompanyID=7\nShopID=1\n"));
     LoadInstallationSettings(Temp.Path());
     TDModuleNew creator(Environment->DatabaseDir, [](const QString&) {}, {7, 1});
-    for (const char* t : {"Slip.db", "Slip_R.db", "Slip_V.db", "Slip_T.db", "Slip_I.db"})
+    for (const char* t : {"Slip.db", "Slip_R.db", "Slip_V.db", "Slip_T.db", "Slip_I.db", "Slip_Ap.db", "Slip_W.db",
+                          "Slip_C.db", "Menu_T.db", "Menu_I.db", "Cate_T.db", "Cate_I.db", "Cate_LT.db", "Cate_LI.db",
+                          "Customer.db", "Work.db", "Stock.db"})
       creator.CreateTableIfMissing(QString::fromLatin1(t));
     Module = GetDModuleUtility();
+    TDModuleUtility::SetSlipLoader([](int, int, TVesmarSlip*) { return false; });
     Module->OnStepProgress = [this](TObject*, int position, int max, const QString& caption) {
       Steps.push_back({position, max});
       Captions.push_back(caption);
@@ -34,11 +37,15 @@ class UtilityRun : public ::testing::Test {
   }
   void TearDown() override {
     Module->OnStepProgress = {};
+    TDModuleUtility::SetSlipLoader({});
     ResetDataModules();
     TDbSession::ReleaseThreadSessions();
     TDModuleCustom::SetDataFolderSettingsProvider({});
     FinalizeEnvironments();
   }
+  TDbSession& Db() const { return *TDbSession::ForFolder(Environment->DatabaseDir); }
+  QVariant Value(const QString& sql) const { return Db().SelectValue(sql); }
+
   TempFolder Temp;
   TDModuleUtility* Module = nullptr;
   std::vector<std::pair<int, int>> Steps;
@@ -80,6 +87,42 @@ TEST_F(UtilityRun, TaxStepsCountEvenWhenTheirOptionKeepsThemFromRunning) {
   EXPECT_EQ(Captions[1], QStringLiteral("消費税設定の再設定中..."));
   EXPECT_EQ(Steps[0], std::make_pair(0, 6));
   EXPECT_EQ(Steps[1], std::make_pair(1, 6));
+}
+
+TEST_F(UtilityRun, AllKindsAnnounceEighteenOfTheTwentyTwoStepsInTheirFixedOrder) {
+  Module->RunSlipMaintenance(0x3FF, {1, 10}, 0.0, Date());
+  const QStringList expected = {
+      QStringLiteral("技術メニューカテゴリの調整中..."),       QStringLiteral("店販メニューカテゴリの調整中..."),
+      QStringLiteral("カテゴリ参照の調整中..."),               QStringLiteral("顧客種別の調整中..."),
+      QStringLiteral("参照テーブルの日付を調整中..."),         QStringLiteral("来店種別テーブルの日付を調整中..."),
+      QStringLiteral("技術明細テーブルの日付を調整中..."),     QStringLiteral("店販明細テーブルの日付を調整中..."),
+      QStringLiteral("作業テーブルの日付を調整中..."),         QStringLiteral("アプローチテーブルの日付を調整中..."),
+      QStringLiteral("クレームテーブルの日付を調整中..."),     QStringLiteral("商品在庫の再設定中..."),
+      QStringLiteral("伝票顧客情報の再設定中..."),             QStringLiteral("作業データの再設定中..."),
+      QStringLiteral("伝票担当者情報の再設定中..."),           QStringLiteral("消費税率の再設定中..."),
+      QStringLiteral("消費税設定の再設定中..."),               QStringLiteral("次回予定日の自動設定中..."),
+  };
+  EXPECT_EQ(Captions, expected);
+  ASSERT_EQ(Steps.size(), 18u);
+  for (size_t i = 0; i < Steps.size(); ++i) EXPECT_EQ(Steps[i], std::make_pair(static_cast<int>(i), 22)) << i;
+}
+
+TEST_F(UtilityRun, AnErrorStopsTheLaterStepsAndTheEarlierOnesStayCommitted) {
+  using K = TSlipMaintenanceKind;
+  const TDateTime day = EncodeDate(2026, 4, 10);
+  Db().ExecNative(QStringLiteral("INSERT INTO Slip_V (ShopID, SlipID, VisitTypeID, CustomerShopID, CustomerID, "
+                                 "CustomerTypeID, StaffID, \"Date\") VALUES (1,1,1,1,50,3,12,?)"),
+                  {day});
+  Db().ExecNative(QStringLiteral("INSERT INTO Slip (ShopID, SlipID, StaffID, \"Date\") VALUES (1,1,0,?)"), {day});
+  Db().ExecNative(QStringLiteral("DROP TABLE Work"));
+  Db().SchemaChanged();
+  const TSlipMaintenanceKinds kinds =
+      SlipMaintenanceBit(K::smCustomerType) | SlipMaintenanceBit(K::smWork) | SlipMaintenanceBit(K::smStaff);
+  EXPECT_ANY_THROW(Module->RunSlipMaintenance(kinds, {}, day, day));
+  EXPECT_EQ(Captions, (QStringList{QStringLiteral("顧客種別の調整中..."), QStringLiteral("作業データの再設定中...")}));
+  EXPECT_EQ(Value(QStringLiteral("SELECT CustomerTypeID FROM Slip_V")).toInt(), 1) << "the step before stays done";
+  EXPECT_EQ(Value(QStringLiteral("SELECT StaffID FROM Slip")).toInt(), 0) << "the step after never ran";
+  EXPECT_FALSE(Db().InTransaction());
 }
 
 }  // namespace
