@@ -7,4 +7,5 @@ list(APPEND VESMAR_SHELL_SOURCES
   options/ReceiptConfigDlg.cpp
   options/VersionHistory.cpp
   options/OptionConfigDlgs.cpp
+  options/SlipUtilityDlg.cpp
 )

@@ -5,6 +5,7 @@
 #include "frontdesk/reservebook/VesmarReserveConfigFm.h"
 #include "master/staff/FormStaffPasswordAdmin.h"
 #include "shell/options/FormOption.h"
+#include "shell/options/SlipUtilityDlg.h"
 #include "ui/pages/FormCustomChild.h"
 #include "customers/postal/PostNoDm.h"
 #include "frontdesk/attendance/VesmarAttendanceListFm.h"
@@ -80,6 +81,7 @@ void InstallMasterHooks() {
   SetOptionCommand(QStringLiteral("ButtonStaffPasswordAdmin"),
                    [] { ShowPage(GetFormStaffPasswordAdmin(), GetFormOption()); });
   SetOptionCommand(QStringLiteral("ButtonReserveConfig"), [] { ShowPage(GetFormReserveConfig(), GetFormOption()); });
+  SetOptionCommand(QStringLiteral("ButtonSlipUtility"), [] { GetSlipUtilityDlg()->Execute(); });
   SetOptionCommand(QStringLiteral("ButtonRegisterFingerPrint"), [] {
     if (TFormFingerAuth* page = GetFormFingerAuth()) page->ExecuteRegister();
   });
