@@ -184,13 +184,15 @@ bool TFormOption::AllowDestructiveCommand() {
   return false;
 }
 
-QString TFormOption::OptionBackupTables(const QString& mask) {
+QString TFormOption::OptionBackupTables(const QString& mask) { return OptionBackupTables(QStringList{mask}); }
+
+QString TFormOption::OptionBackupTables(const QStringList& masks) {
   if (!Environment) return {};
   const QString folder = IncludeTrailingPathDelimiter(Environment->DatabaseDir) + QStringLiteral("Backup/Option_") +
                          FormatDateTime(QStringLiteral("yyyymmdd_hhnnss"), Now());
   try {
     if (!QDir().mkpath(folder)) throw Exception(QStringLiteral("cannot create ") + folder);
-    TTableFile::ExportFamily(*TDbSession::ForFolder(Environment->DatabaseDir), mask, folder);
+    for (const QString& mask : masks) TTableFile::ExportFamily(*TDbSession::ForFolder(Environment->DatabaseDir), mask, folder);
     return folder;
   } catch (const std::exception& e) {
     AddErrorLogLine(QStringLiteral(" backup before an irreversible run: ") + QString::fromUtf8(e.what()));

@@ -57,6 +57,8 @@ class TFormOption : public TFormCustomChild {
   // Copies the tables whose names match the mask into a new folder below the data folder's
   // "Backup" folder ("Option_yyyymmdd_hhnnss"); gives the folder, empty on failure (shown).
   static QString OptionBackupTables(const QString& mask);
+  // The same for the tables of several masks, into one folder.
+  static QString OptionBackupTables(const QStringList& masks);
 
   // Ends the program without the closing steps (the main window's by default); the tax
   // re-pricing calls it when its change needs a restart.

@@ -9,4 +9,5 @@ list(APPEND VESMAR_SHELL_SOURCES
   options/OptionConfigDlgs.cpp
   options/MenuAdjustDlg.cpp
   options/ConvWorkDlg.cpp
+  options/SlipUtilityDlg.cpp
 )

@@ -8,6 +8,7 @@
 #include "shell/options/FormOption.h"
 #include "shell/options/MenuAdjustEntry.h"
 #include "shell/taxnotice/FormTaxInformation.h"
+#include "shell/options/SlipUtilityDlg.h"
 #include "ui/pages/FormCustomChild.h"
 #include "customers/postal/PostNoDm.h"
 #include "frontdesk/attendance/VesmarAttendanceListFm.h"
@@ -84,6 +85,7 @@ void InstallMasterHooks() {
   SetOptionCommand(QStringLiteral("ButtonStaffPasswordAdmin"),
                    [] { ShowPage(GetFormStaffPasswordAdmin(), GetFormOption()); });
   SetOptionCommand(QStringLiteral("ButtonReserveConfig"), [] { ShowPage(GetFormReserveConfig(), GetFormOption()); });
+  SetOptionCommand(QStringLiteral("ButtonSlipUtility"), [] { GetSlipUtilityDlg()->Execute(); });
   SetOptionCommand(QStringLiteral("ButtonRegisterFingerPrint"), [] {
     if (TFormFingerAuth* page = GetFormFingerAuth()) page->ExecuteRegister();
   });
