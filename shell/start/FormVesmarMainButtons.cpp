@@ -16,6 +16,7 @@
 #include "platform/rtl/SysUtils.h"
 #include "shell/options/FormOption.h"
 #include "shell/options/VersionHistory.h"
+#include "shell/original/FormOriginalMenu.h"
 #include "shell/services/CheckOnline.h"
 #include "shell/start/CustomizeMainButtonDlg.h"
 #include "shell/start/VesmarApplication.h"
@@ -133,6 +134,7 @@ void TFormVesmarMain::CreateCommandButtons() {
   });
   OnShowVersion = [] { GetVersionDlg()->Execute(); };
   SetPageOpener(QStringLiteral("ButtonCustomerList"), [] { ShowPage(GetFormCustomerAdmin(), nullptr); });
+  SetPageOpener(QStringLiteral("ButtonOriginal"), [] { ShowPage(GetFormOriginalMenu(), nullptr); });
   SetPageOpener(QStringLiteral("ButtonCommunicate"), [this] {
     TFormCommunicate* page = GetFormCommunicate();
     // Receiving ends this program without the closing questions; the receiver restarts it.

@@ -1,0 +1,287 @@
+// The shop-report menu: which panels the settings show, the report buttons that wait for
+// their pages, the pages it opens itself, and the two ranking panels with their addresses
+// and the partner login.
+
+#include "shell/original/FormOriginalMenu.h"
+
+#include "core/settings/VesmarEnvironments.h"
+#include "core/support/DModuleCustom.h"
+#include "customers/lists/CustomerListByStaff.h"
+#include "database/DModuleNew.h"
+#include "platform/db/DbSession.h"
+#include "platform/rtl/DateUtils.h"
+#include "platform/rtl/TextLiterals.h"
+#include "shell/start/FormBrowser.h"
+#include "shell/start/FormVesmarMain.h"
+#include "support/Installation.h"
+#include "support/MasterTables.h"
+#include "support/TestSupport.h"
+#include "ui/controls/VesmarDialogs.h"
+#include "ui/dates/XvDatePicker.h"
+
+#include <QCheckBox>
+#include <QDir>
+#include <QLabel>
+#include <QRadioButton>
+#include <QTest>
+#include <QUrl>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+using namespace vesmar::test;
+
+namespace {
+
+// An installation with the given INI lines after [ApplicationKind] and [General].
+class TOriginalMenuFolder {
+ public:
+  explicit TOriginalMenuFolder(const QString& moreIni = QString(), int companyID = 7, const QString& roles = QString()) {
+    WriteInstallation(FTemp.Path(), QStringLiteral("[ApplicationKind]\nFRONT=1\n%1[General]\nCompanyID=%2\nShopID=1\n")
+                                            .arg(roles)
+                                            .arg(companyID) +
+                                        moreIni);
+    LoadInstallationSettings(FTemp.Path());
+    Dialogs.OnUnscripted = [](const QString& q) { ADD_FAILURE() << "unscripted dialog: " << q.toStdString(); };
+  }
+  ~TOriginalMenuFolder() {
+    ResetDataModules();
+    TDbSession::ReleaseThreadSessions();
+    TDModuleCustom::SetDataFolderSettingsProvider({});
+    FinalizeEnvironments();
+  }
+  TOriginalMenuFolder(const TOriginalMenuFolder&) = delete;
+  TOriginalMenuFolder& operator=(const TOriginalMenuFolder&) = delete;
+
+  // The menu page shown, with the addresses it hands to the web browser recorded.
+  TFormOriginalMenu* Show() {
+    TFormOriginalMenu* page = GetFormOriginalMenu();
+    page->OnOpenUrl = [this](const QUrl& url) {
+      Opened << url;
+      return true;
+    };
+    ShowPage(page, nullptr);
+    return page;
+  }
+
+  TScriptedDialogs Dialogs;
+  QList<QUrl> Opened;
+
+ private:
+  TempFolder FTemp;
+};
+
+QList<int> OriginalMenuShownPanels(const TFormOriginalMenu* page) {
+  QList<int> shown;
+  for (int n = 1; n <= TFormOriginalMenu::MenuCount; ++n)
+    if (!page->PanelOriginal(n)->isHidden()) shown << n;
+  return shown;
+}
+
+class TOriginalMenuReport : public TFormCustomChild {
+ public:
+  explicit TOriginalMenuReport(QWidget* parent) : TFormCustomChild(parent) { SetCaption(U("スタッフ集計")); }
+};
+
+void OriginalMenuClick(TXvButton* button) {
+  ASSERT_NE(button, nullptr);
+  ASSERT_TRUE(button->isVisible()) << button->objectName().toStdString();
+  QTest::mouseClick(button, Qt::LeftButton);
+}
+
+TEST(OriginalMenuRules, PanelsByMenuNumbersAndCompany) {
+  struct Row {
+    const char* name;
+    QList<int> enabled;
+    int company;
+    QList<int> shown;
+  };
+  const Row rows[] = {
+      {"nothing switched on", {}, 7, {}},
+      {"numbers as switched on", {1, 3, 28}, 7, {1, 3, 28}},
+      {"numbers outside the panels", {0, 29, 255, 4}, 7, {4}},
+      {"company 168 swaps 5 for 25", {5}, 168, {25}},
+      {"company 168 without 5 still sees 25", {2}, 168, {2, 25}},
+      {"another company keeps 5", {5}, 169, {5}},
+      {"26 hides 23", {23, 26}, 7, {26}},
+      {"23 alone stays", {23}, 7, {23}},
+  };
+  for (const Row& r : rows)
+    EXPECT_EQ(TFormOriginalMenu::VisiblePanels(r.enabled, r.company), r.shown) << r.name;
+}
+
+TEST(OriginalMenuRules, PartnerLoginText) {
+  EXPECT_EQ(TFormOriginalMenu::RankingLoginText(QString(), QStringLiteral("pw"), true), QString());
+  EXPECT_EQ(TFormOriginalMenu::RankingLoginText(QStringLiteral("salon01"), QStringLiteral("pw-9876"), true),
+            U("ログインID：salon01\nパスワード：pw-9876\n\nを使用してログインしてください"));
+  const QString masked = TFormOriginalMenu::RankingLoginText(QStringLiteral("salon01"), QStringLiteral("pw-9876"), false);
+  EXPECT_FALSE(masked.contains(QStringLiteral("pw-9876")));
+  EXPECT_TRUE(masked.contains(U("ログインID：salon01")));
+}
+
+TEST(OriginalMenuPage, PanelsFollowTheIniKeys) {
+  {
+    TOriginalMenuFolder folder;
+    TFormOriginalMenu* page = folder.Show();
+    EXPECT_EQ(page->Caption(), U("オリジナル分析"));
+    EXPECT_EQ(OriginalMenuShownPanels(page), QList<int>()) << "no [OriginalMenus] key";
+    EXPECT_TRUE(page->PanelMarzelRanking->isHidden());
+    EXPECT_TRUE(page->PanelRanking->isHidden()) << "EnabledBrowse is off by default";
+  }
+  {
+    TOriginalMenuFolder folder(QStringLiteral("[OriginalMenus]\n4=1\n5=1\n3=0\n23=1\n26=1\n40=1\n"), 168);
+    TFormOriginalMenu* page = folder.Show();
+    EXPECT_EQ(OriginalMenuShownPanels(page), (QList<int>{4, 25, 26}));
+  }
+}
+
+TEST(OriginalMenuPage, ReportButtonsWaitForTheirPages) {
+  TOriginalMenuFolder folder(QStringLiteral("[OriginalMenus]\n18=1\n26=1\n"));
+  TFormOriginalMenu* page = folder.Show();
+  const QList<TXvButton*> buttons = page->PanelButtons(18);
+  ASSERT_EQ(buttons.size(), 4);
+  EXPECT_EQ(buttons[1]->Caption(), U("スタッフ集計"));
+  for (TXvButton* b : buttons) {
+    EXPECT_TRUE(b->isVisible()) << b->objectName().toStdString();
+    EXPECT_FALSE(b->isEnabled()) << b->objectName().toStdString();
+    EXPECT_TRUE(ControlHint(b).contains(U("まだ使用できません"))) << b->objectName().toStdString();
+  }
+
+  // One page serves the staff totals of three chains.
+  TOriginalMenuReport* report = CreateChildPage<TOriginalMenuReport>();
+  SetOriginalReportPage(QStringLiteral("TFormStaffTotal_Melrin"), [report] { return report; });
+  for (TXvButton* b : {buttons[1], page->PanelButtons(23)[0], page->PanelButtons(26)[0]}) {
+    EXPECT_TRUE(b->isEnabled()) << b->objectName().toStdString();
+    EXPECT_EQ(ControlHint(b), U("スタッフ集計を表示します")) << b->objectName().toStdString();
+  }
+  EXPECT_FALSE(buttons[0]->isEnabled());
+  EXPECT_FALSE(page->PanelButtons(26)[1]->isEnabled());
+  OriginalMenuClick(buttons[1]);
+  EXPECT_EQ(ActivePage(), report);
+  EXPECT_EQ(report->BackPage(), page);
+
+  SetOriginalReportPage(QStringLiteral("TFormStaffTotal_Melrin"), {});
+  EXPECT_FALSE(buttons[1]->isEnabled());
+  EXPECT_TRUE(ControlHint(buttons[1]).contains(U("まだ使用できません")));
+  delete report;
+}
+
+TEST(OriginalMenuPage, QzxRankingFromTheDataFolder) {
+  TOriginalMenuFolder folder(QStringLiteral("[OriginalMenus]\n10=1\n"));
+  const QString file = QDir(Environment->DatabaseDir).filePath(QStringLiteral("HTML/Qzx-index.htm"));
+  QDir().mkpath(QFileInfo(file).path());
+  WriteBytes(file, "<html><body><p>Qzx weekly</p></body></html>");
+  TFormOriginalMenu* page = folder.Show();
+  TXvButton* qzx = page->PanelButtons(10)[0];
+  EXPECT_TRUE(qzx->isEnabled());
+  EXPECT_FALSE(page->PanelButtons(10)[1]->isEnabled()) << "the shop totals are not built";
+  OriginalMenuClick(qzx);
+  TFormBrowser* browser = GetFormBrowser();
+  EXPECT_EQ(ActivePage(), browser);
+  EXPECT_EQ(browser->Title(), U("Qzxランキング"));
+  EXPECT_EQ(browser->WebBrowser->source(), QUrl::fromLocalFile(file));
+  EXPECT_TRUE(browser->WebBrowser->toPlainText().contains(QStringLiteral("Qzx weekly")));
+  EXPECT_EQ(browser->BackPage(), page);
+}
+
+TEST(OriginalMenuPage, PlannedVisitsAWeekAhead) {
+  TOriginalMenuFolder folder(QStringLiteral("[OriginalMenus]\n20=1\n"));
+  TDModuleNew creator(Environment->DatabaseDir, [](const QString&) {}, {7, 1});
+  creator.CreateBaseTables();
+  creator.CreateAllTableGroups();
+  TVesmarClock::SetFixedNow(EncodeDateTime(2026, 3, 10, 9, 30, 0, 0));
+  TFormOriginalMenu* page = folder.Show();
+  TFormCustomerListByStaff* list = GetFormCustomerListByStaff();
+  list->SetDateKind(0);
+  OriginalMenuClick(page->PanelButtons(20)[1]);
+  EXPECT_EQ(ActivePage(), list);
+  EXPECT_EQ(list->BackPage(), page);
+  EXPECT_TRUE(list->RadioNextDate->isChecked());
+  EXPECT_EQ(list->DBoxStartDate->Date(), EncodeDate(2026, 3, 17));
+  EXPECT_EQ(list->DBoxEndDate->Date(), EncodeDate(2026, 3, 17));
+  EXPECT_FALSE(page->PanelButtons(20)[0]->isEnabled()) << "the slip list of the chain is not built";
+  TVesmarClock::ClearFixedNow();
+}
+
+TEST(OriginalMenuPage, OutsideAggregationRanking) {
+  const QString address = QStringLiteral("https://salon01:pw-9876@rank.example.jp/r?shop=1");
+  {
+    TOriginalMenuFolder folder(
+        QStringLiteral("[Marzel]\nTitle=週間ランキング\nURL=%1\n").arg(address), 7, QStringLiteral("MARZEL=1\n"));
+    TFormOriginalMenu* page = folder.Show();
+    EXPECT_FALSE(page->PanelMarzelRanking->isHidden());
+    EXPECT_EQ(page->ButtonMarzelRanking->Caption(), U("週間ランキング"));
+    OriginalMenuClick(page->ButtonMarzelRanking);
+    TFormBrowser* browser = GetFormBrowser();
+    EXPECT_EQ(ActivePage(), browser);
+    EXPECT_EQ(browser->Title(), U("ランキング"));
+    EXPECT_EQ(browser->BackPage(), page);
+    EXPECT_TRUE(browser->WebBrowser->toPlainText().contains(QStringLiteral("rank.example.jp")));
+    for (const QString& shown : {browser->WebBrowser->toPlainText(), browser->StatusBar->text()})
+      EXPECT_FALSE(shown.contains(QStringLiteral("pw-9876"))) << shown.toStdString();
+    EXPECT_TRUE(folder.Opened.isEmpty());
+  }
+  {
+    TOriginalMenuFolder folder(QStringLiteral("[Marzel]\nShowInner=0\nURL=%1\n").arg(address), 7,
+                               QStringLiteral("MARZEL=1\n"));
+    TFormOriginalMenu* page = folder.Show();
+    EXPECT_EQ(page->ButtonMarzelRanking->Caption(), U("ランキング"));
+    OriginalMenuClick(page->ButtonMarzelRanking);
+    EXPECT_EQ(folder.Opened, QList<QUrl>{QUrl(address)});
+  }
+  {
+    TOriginalMenuFolder folder(QStringLiteral("[Marzel]\nShowInner=0\n"), 7, QStringLiteral("MARZEL=1\n"));
+    TFormOriginalMenu* page = folder.Show();
+    folder.Dialogs.Push(TDialogAnswer::Message(mrOk));
+    OriginalMenuClick(page->ButtonMarzelRanking);
+    EXPECT_TRUE(folder.Opened.isEmpty());
+    ASSERT_EQ(folder.Dialogs.Log().size(), 1);
+    EXPECT_TRUE(folder.Dialogs.Last().Text.contains(QStringLiteral("[Marzel] URL")));
+  }
+}
+
+TEST(OriginalMenuPage, PartnerRankingAndItsLogin) {
+  const QString login = QStringLiteral("[GVXRanking]\nEnabledBrowse=1\nRankingURL=https://gvx.example.jp/rank\n");
+  {
+    TOriginalMenuFolder folder(login + QStringLiteral("LoginName=salon01\nLoginPass=pw-9876\n"));
+    TFormOriginalMenu* page = folder.Show();
+    ASSERT_FALSE(page->PanelRanking->isHidden());
+    EXPECT_TRUE(page->LabelRankingInfo->text().contains(U("ログインID：salon01")));
+    EXPECT_FALSE(page->LabelRankingInfo->text().contains(QStringLiteral("pw-9876")));
+    page->CheckShowPassword->setChecked(true);
+    EXPECT_TRUE(page->LabelRankingInfo->text().contains(U("パスワード：pw-9876")));
+    page->RefreshPage();
+    EXPECT_FALSE(page->LabelRankingInfo->text().contains(QStringLiteral("pw-9876"))) << "masked at each showing";
+    OriginalMenuClick(page->ButtonRanking);
+    EXPECT_EQ(folder.Opened, QList<QUrl>{QUrl(QStringLiteral("https://gvx.example.jp/rank"))});
+  }
+  {
+    TOriginalMenuFolder folder(login + QStringLiteral("LoginPass=pw-9876\n"));
+    TFormOriginalMenu* page = folder.Show();
+    EXPECT_FALSE(page->PanelRanking->isHidden());
+    EXPECT_EQ(page->LabelRankingInfo->text(), QString()) << "no login name";
+    EXPECT_TRUE(page->CheckShowPassword->isHidden());
+  }
+  {
+    TOriginalMenuFolder folder(QStringLiteral("[GVXRanking]\nEnabled=0\nEnabledBrowse=1\nLoginName=salon01\n"));
+    TFormOriginalMenu* page = folder.Show();
+    EXPECT_TRUE(page->PanelRanking->isHidden());
+    EXPECT_EQ(page->LabelRankingInfo->text(), QString());
+  }
+}
+
+TEST(OriginalMenuPage, OpenedByTheMainWindow) {
+  TOriginalMenuFolder folder;
+  TDModuleNew creator(Environment->DatabaseDir, [](const QString&) {}, {7, 1});
+  for (const char* table : kMasterTables) creator.CreateTableIfMissing(QString::fromLatin1(table));
+  auto main = std::make_unique<TFormVesmarMain>();
+  main->Init();
+  main->show();
+  ASSERT_TRUE(main->ButtonOriginal->isEnabled());
+  QTest::mouseClick(main->ButtonOriginal, Qt::LeftButton);
+  EXPECT_EQ(ActivePage(), GetFormOriginalMenu());
+  main.reset();
+}
+
+}  // namespace
