@@ -50,7 +50,10 @@ const QMap<QString, QString>& CadQuestions() {
 }  // namespace
 
 void SetCustomerAdminOpener(const QString& buttonName, std::function<void(TFormCustomerAdmin*)> opener) {
-  CadOpeners()[buttonName] = std::move(opener);
+  if (!opener)
+    CadOpeners().remove(buttonName);
+  else
+    CadOpeners()[buttonName] = std::move(opener);
 }
 
 TFormCustomerAdmin* GetFormCustomerAdmin() {

@@ -5,7 +5,18 @@
 #include "database/utility/DModuleUtility.h"
 #include "frontdesk/reservebook/VesmarReserveConfigFm.h"
 #include "master/staff/FormStaffPasswordAdmin.h"
+#include "customers/admin/FormCustomerAdmin.h"
+#include "customers/editor/VesmarCustomerEditorFm.h"
+#include "customers/lists/CustomerDeleteDlg.h"
+#include "customers/lists/CustomerListByStaff.h"
+#include "customers/lists/CustomerListForm.h"
+#include "customers/lists/CustomerListHooks.h"
+#include "customers/lists/CustomerRanking.h"
+#include "customers/search/VesmarSearch.h"
+#include "customers/searchpages/FormCustomerSearchResult.h"
 #include "shell/options/FormOption.h"
+
+#include <utility>
 #include "shell/options/MenuAdjustEntry.h"
 #include "shell/taxnotice/FormTaxInformation.h"
 #include "shell/options/SlipUtilityDlg.h"
@@ -41,9 +52,33 @@ bool MasterHooksPostal(bool byCode, const QString& text, QWidget* anchor, const 
                 : module->PopupPostNosOfAddress(text, anchor, AllPostNoAddressParts);
 }
 
+// The customer hub's list pages, and what those pages open of other folders.
+void InstallCustomerListHooks() {
+  SetCustomerAdminOpener(QStringLiteral("ButtonCustomerList"),
+                         [](TFormCustomerAdmin* hub) { ShowPage(GetFormCustomerList(), hub); });
+  SetCustomerAdminOpener(QStringLiteral("ButtonCustomerRanking"),
+                         [](TFormCustomerAdmin* hub) { ShowPage(GetFormCustomerRanking(), hub); });
+  for (const auto& [button, dateKind] : {std::pair{"ButtonCustomerListByStaff", 0}, std::pair{"ButtonCustomerNextTime", 1}})
+    SetCustomerAdminOpener(QString::fromLatin1(button), [dateKind](TFormCustomerAdmin* hub) {
+      TFormCustomerListByStaff* page = GetFormCustomerListByStaff();
+      page->SetDateKind(dateKind);
+      ShowPage(page, hub);
+    });
+  SetCustomerAdminOpener(QStringLiteral("ButtonCleanCustomer"),
+                         [](TFormCustomerAdmin*) { GetCustomerMaintenanceDlg()->Execute(); });
+  TCustomerListHooks& lists = CustomerListHooks();
+  lists.EditCustomer = [](TCustomer* customer) { return CustomerEditor()->Execute(customer, false); };
+  lists.DetailedSearch = [](QWidget* backPage) {
+    TFormCustomerSearchResult* page = GetFormCustomerSearchResult();
+    ShowPage(page, backPage);
+    if (ActivePage() == page && page->OpenResults()->Count() == 0) page->NewSearch();
+  };
+}
+
 }  // namespace
 
 void InstallMasterHooks() {
+  InstallCustomerListHooks();
   SetSelectMenusHook([](int kind, QList<TVesmarMenuItem*>& picked) {
     TMenuSelectDlg* dlg = MenuSelectDlg();
     if (!dlg->Execute(kind, nullptr, false)) return false;

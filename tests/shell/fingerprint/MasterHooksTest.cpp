@@ -2,6 +2,8 @@
 // discount keypad, the fingerprint enrolment of the staff page.
 #include "../../master/staff/StaffPagesFixture.h"
 
+#include "customers/admin/FormCustomerAdmin.h"
+#include "customers/lists/CustomerListHooks.h"
 #include "master/admin/FormDataAdmin.h"
 #include "master/discounts/FormDiscountAdmin.h"
 #include "master/menus/MenuDialogHooks.h"
@@ -27,6 +29,29 @@ TEST(MasterHooksAtStart, SlipDialogsAndEnrolmentAreInstalled) {
   EXPECT_FALSE(page->ButtonFinger->isHidden());
   EXPECT_TRUE(page->ButtonFinger->isEnabled());
   EXPECT_TRUE(page->ButtonAttendance->isEnabled());
+  SetSelectMenusHook({});
+  SetDiscountInputHook({});
+  SetDiscountEditor({});
+  SetStaffAttendancePage({});
+  for (const char* name : {"ButtonAttendanceList", "ButtonDailyAttendanceList", "ButtonSchedule"})
+    SetDataAdminPage(QString::fromLatin1(name), {});
+}
+
+// The customer hub reaches the list pages, and those reach the editor and the search.
+TEST(MasterHooksAtStart, CustomerHubOpensTheListPages) {
+  TStaffPagesFolder folder(StaffPagesIni(true, true, QString()));
+  InstallMasterHooks();
+  TFormCustomerAdmin* hub = GetFormCustomerAdmin();
+  hub->UpdatePage();
+  for (const char* name : {"ButtonCustomerList", "ButtonCustomerRanking", "ButtonCustomerListByStaff",
+                           "ButtonCustomerNextTime", "ButtonCleanCustomer"})
+    EXPECT_TRUE(hub->Button(QString::fromLatin1(name))->isEnabled()) << name;
+  EXPECT_TRUE(static_cast<bool>(CustomerListHooks().EditCustomer));
+  EXPECT_TRUE(static_cast<bool>(CustomerListHooks().DetailedSearch));
+  for (const char* name : {"ButtonCustomerList", "ButtonCustomerRanking", "ButtonCustomerListByStaff",
+                           "ButtonCustomerNextTime", "ButtonCleanCustomer"})
+    SetCustomerAdminOpener(QString::fromLatin1(name), {});
+  CustomerListHooks() = {};
   SetSelectMenusHook({});
   SetDiscountInputHook({});
   SetDiscountEditor({});
