@@ -13,9 +13,12 @@
 #include "platform/rtl/Cp932.h"
 #include "platform/rtl/Formats.h"
 #include "platform/rtl/StringList.h"
+#include "platform/rtl/SysUtils.h"
 #include "platform/rtl/TextLiterals.h"
 #include "ui/controls/VesmarDialogs.h"
 
+#include <QGuiApplication>
+#include <QScreen>
 #include <QComboBox>
 #include <QGroupBox>
 #include <QCoreApplication>
@@ -131,6 +134,11 @@ TEasySearchCustomerDlg::TEasySearchCustomerDlg(QWidget* parent)
   ButtonCancel = new TXvButton(bottom);
   ButtonCancel->SetCaption(U("キャンセル"));
   ButtonCancel->setGeometry(590, 5, 83, 25);
+  ButtonShowInfo = new TXvButton(bottom);
+  ButtonShowInfo->setObjectName(F("ButtonShowInfo"));
+  ButtonShowInfo->SetCaption(U("顧客情報を見る"));
+  ButtonShowInfo->setGeometry(8, 5, 120, 25);
+  ButtonShowInfo->setVisible(false);
   root->addWidget(bottom);
 
   ButtonSearch->OnClick = [this](QObject*) { ButtonSearchClick(); };
@@ -140,6 +148,7 @@ TEasySearchCustomerDlg::TEasySearchCustomerDlg(QWidget* parent)
     done(mrOk);
   };
   ButtonCancel->OnClick = [this](QObject*) { done(mrCancel); };
+  ButtonShowInfo->OnClick = [this](QObject*) { ShowSelectedCustomer(); };
   connect(EBoxSearchWord_Auto, &QLineEdit::returnPressed, this, [this] { ButtonSearchClick(); });
   connect(EBoxSearchWord, &QLineEdit::returnPressed, this, [this] { ButtonSearchClick(); });
   connect(ListCustomer, &QTreeWidget::itemSelectionChanged, this, [this] { SelectionChanged(); });
@@ -154,6 +163,15 @@ TEasySearchCustomerDlg::TEasySearchCustomerDlg(QWidget* parent)
 }
 
 TEasySearchCustomerDlg::~TEasySearchCustomerDlg() = default;
+
+namespace {
+std::function<bool(TCustomer*)>& EasySearchEditor() {
+  static std::function<bool(TCustomer*)> edit;
+  return edit;
+}
+}  // namespace
+
+void SetEasySearchCustomerEditor(std::function<bool(TCustomer* customer)> edit) { EasySearchEditor() = std::move(edit); }
 
 TEasySearchCustomerDlg* EasySearchCustomerDlg() {
   static QPointer<TEasySearchCustomerDlg> dialog;
@@ -173,7 +191,12 @@ bool TEasySearchCustomerDlg::ExecuteWithActions(const QSet<int>& actions, int& a
   return ok;
 }
 
-bool TEasySearchCustomerDlg::ExecuteWithWord(const QString& word) { return Run(word, {}); }
+bool TEasySearchCustomerDlg::ExecuteWithWord(const QString& word, bool showInfoButton) {
+  FShowInfoButton = showInfoButton;
+  const bool ok = Run(word, {});
+  FShowInfoButton = false;
+  return ok;
+}
 
 bool TEasySearchCustomerDlg::ExecuteWithWordAndActions(const QString& word, const QSet<int>& actions, int& action) {
   const bool ok = Run(word, actions);
@@ -190,8 +213,55 @@ bool TEasySearchCustomerDlg::Run(const QString& word, const QSet<int>& actions) 
     ActiveSearchBox()->setText(word);
     ButtonSearchClick();
   }
+  ButtonShowInfo->setVisible(FShowInfoButton && static_cast<bool>(EasySearchEditor()));
   ActiveSearchBox()->setFocus();
-  return ShowModal() == mrOk && SelectedCustomer;
+  RestoreBounds();
+  const bool ok = ShowModal() == mrOk && SelectedCustomer;
+  StoreBounds();
+  return ok;
+}
+
+void TEasySearchCustomerDlg::ShowSelectedCustomer() {
+  const auto& edit = EasySearchEditor();
+  // A customer without a shop ("?" in the list) cannot be read again.
+  if (!SelectedCustomer || !SelectedCustomer->Shop || !edit) return;
+  auto customer = TCustomer::New();
+  TDModuleCustomer* dm = GetDModuleCustomer();
+  if (!dm->LoadCustomer(SelectedCustomer->Shop->ID(), SelectedCustomer->ID(), customer.get())) {
+    ShowError(U("顧客情報を読み込めませんでした。\r\n他のパソコンで削除された可能性があります。"));
+    return;
+  }
+  if (!edit(customer.get())) return;
+  if (dm->SaveCustomer(customer.get(), false) < 1) ShowError(U("保存に失敗しました"));
+}
+
+void TEasySearchCustomerDlg::RestoreBounds() {
+  const TEasySearchCustomerEnv bounds = Environment ? Environment->EasySearchCustomer : TEasySearchCustomerEnv();
+  QScreen* screen = QGuiApplication::primaryScreen();
+  const QRect area = screen ? screen->availableGeometry() : QRect(0, 0, 1024, 768);
+  const int w = std::max(bounds.Last_Width, 696);
+  const int h = std::min(std::max(bounds.Last_Height, 487), area.height());
+  int left = bounds.Last_Left < 1 ? (area.width() - w) / 2 : bounds.Last_Left;
+  if (left > area.width() || left < 0) left = 0;
+  int top = bounds.Last_Top < 1 ? (area.height() - h) / 2 : bounds.Last_Top;
+  if (top > area.height() || top < 0) top = 0;
+  setGeometry(left, top, w, h);
+}
+
+void TEasySearchCustomerDlg::StoreBounds() {
+  if (!Environment) return;
+  // The width of "前回来店", or of the widest last-visit column per visit type.
+  int lastVisitWidth = 0;
+  for (int i = 0; i < FColumnTags.size(); ++i)
+    if (FColumnTags.at(i) == 11 || FColumnTags.at(i) > 20) lastVisitWidth = std::max(lastVisitWidth, ListCustomer->columnWidth(i));
+  try {
+    const TEasySearchCustomerEnv bounds{x(), y(), width(), height(), std::max(lastVisitWidth, 160)};
+    SaveEasySearchCustomerEnv(bounds.Last_Left, bounds.Last_Top, bounds.Last_Width, bounds.Last_Height,
+                              bounds.LastVisitColumnWidth);
+    Environment->EasySearchCustomer = bounds;  // the next opening of this run uses them too
+  } catch (const std::exception& e) {
+    AddErrorLogLine(QStringLiteral(" [TEasySearchCustomerDlg.StoreBounds] ") + ExceptionMessage(e));
+  }
 }
 
 void TEasySearchCustomerDlg::MakeActionButtons() {
@@ -209,8 +279,9 @@ void TEasySearchCustomerDlg::MakeActionButtons() {
     b->show();
     right -= ButtonOK->width() + 8;
     b->OnClick = [this, a](QObject*) {
+      // Action 0 (information) closes like a double click: the caller opens the record.
       ChosenAction = a;
-      if (a != 0 && SelectedCustomer) done(mrOk);
+      if (SelectedCustomer) done(mrOk);
     };
     ActionButtons << b;
   }

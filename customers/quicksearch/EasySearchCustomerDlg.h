@@ -13,13 +13,18 @@
 // how and for which sex, over the current shop only (PanelSelect); "検索実行" and
 // "条件クリア" serve both.
 //
-// Not yet: "顧客情報を見る" and the window's stored size and position.
+// "顧客情報を見る" (shown when ExecuteWithWord asks for it) opens the selected customer, read
+// again in full, in the customer editor connected with SetEasySearchCustomerEditor, and
+// saves it after OK; the action 0 button closes like a double click, and the caller opens
+// the record. The window keeps its position, size
+// and last-visit column width in [EasySearchCustomer].
 
 #include "ui/controls/XvButton.h"
 
 #include <QList>
 #include <QSet>
 
+#include <functional>
 #include <memory>
 
 class QComboBox;
@@ -32,6 +37,9 @@ class TCustomer;
 class TCustomerList;
 class TShop;
 
+// The customer editor the dialog opens (true on OK; the dialog then saves the customer).
+void SetEasySearchCustomerEditor(std::function<bool(TCustomer* customer)> edit);
+
 class TEasySearchCustomerDlg : public TXvModalForm {
  public:
   explicit TEasySearchCustomerDlg(QWidget* parent = nullptr);
@@ -39,7 +47,7 @@ class TEasySearchCustomerDlg : public TXvModalForm {
 
   bool Execute();
   bool ExecuteWithActions(const QSet<int>& actions, int& action);
-  bool ExecuteWithWord(const QString& word);
+  bool ExecuteWithWord(const QString& word, bool showInfoButton = false);
   bool ExecuteWithWordAndActions(const QString& word, const QSet<int>& actions, int& action);
 
   TCustomerList* Customers() const { return FCustomers.get(); }
@@ -69,6 +77,10 @@ class TEasySearchCustomerDlg : public TXvModalForm {
   QLabel* LabelCount = nullptr;
   TXvButton* ButtonOK = nullptr;
   TXvButton* ButtonCancel = nullptr;
+  TXvButton* ButtonShowInfo = nullptr;  // "顧客情報を見る"
+
+  // The selected customer in the editor, saved after OK.
+  void ShowSelectedCustomer();
 
   void ButtonSearchClick();
   void ButtonClearClick();
@@ -89,12 +101,15 @@ class TEasySearchCustomerDlg : public TXvModalForm {
   void TargetChanged(int target);
   void SearchWithChoices();
   QLineEdit* ActiveSearchBox() const;
+  void RestoreBounds();
+  void StoreBounds();
 
   std::unique_ptr<TCustomerList> FCustomers;
   QList<int> FColumnTags;
   int FSortTag = -1;
   bool FSortDescending = false;
   bool FChoiceLayout = false;
+  bool FShowInfoButton = false;
 };
 
 TEasySearchCustomerDlg* EasySearchCustomerDlg();

@@ -4,6 +4,8 @@
 // and the vCard import of the watched folder.
 #include "shell/start/FormVesmarMain.h"
 
+#include "customers/quicksearch/EasySearchCustomerDlg.h"
+
 #include "core/model/CustomerClasses.h"
 #include "core/model/ShopClasses.h"
 #include "core/model/VesmarSlipClasses.h"
@@ -71,6 +73,7 @@ void MainCustomerConnectEditor() {
   };
   hooks.OpenUrl = [](const QString& url) { QDesktopServices::openUrl(QUrl(url)); };
   hooks.EditPhoto = EditPhotoFile;
+  SetEasySearchCustomerEditor([](TCustomer* customer) { return CustomerEditor()->Execute(customer, false); });
 }
 
 TvCardImportResult MainCustomerRunvCard(const QString& fileName) {

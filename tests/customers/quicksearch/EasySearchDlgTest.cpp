@@ -107,5 +107,52 @@ TEST(EasySearchDlg, CountSortActionsAndMasking) {
   Environment->Security.HideCustomerAccess = false;
 }
 
+// "顧客情報を見る": shown only when asked for and an editor is connected; it opens the
+// customer read in full and saves what the editor changed. The window's bounds are kept.
+TEST(EasySearchDlg, ShowInfoEditsAndSavesAndTheBoundsAreKept) {
+  TCustomerFolder f;
+  f.Module();
+  f.Exec(QStringLiteral("DELETE FROM Customer"));
+  EasyDlgAdd(f, 1, 30, "山田", "やまだ", "03-1111-1111");
+  TScriptedDialogs dialogs;
+  QString edited;
+  SetEasySearchCustomerEditor([&edited](TCustomer* customer) {
+    edited = customer->Address()->Address1();  // read in full: the address the list masks or leaves out
+    customer->FirstName = QStringLiteral("次郎");
+    return true;
+  });
+  bool visible = false;
+  dialogs.Push(TDialogAnswer::FormDriven([&](QDialog& form) {
+    auto& d = static_cast<TEasySearchCustomerDlg&>(form);
+    visible = d.ButtonShowInfo->isVisibleTo(&d);
+    d.ListCustomer->setCurrentItem(d.ListCustomer->topLevelItem(0));
+    d.ButtonShowInfo->Click();
+    d.resize(800, 500);
+    return int(mrCancel);
+  }));
+  EasySearchCustomerDlg()->ExecuteWithWord(QStringLiteral("やまだ"), true);
+  EXPECT_TRUE(visible);
+  EXPECT_EQ(edited, QStringLiteral("本町1"));
+  EXPECT_EQ(f.Value(QStringLiteral("SELECT FirstName FROM Customer WHERE CustomerID = 30")).toString(),
+            QStringLiteral("次郎"));
+  EXPECT_EQ(Environment->ReadString(QStringLiteral("EasySearchCustomer"), QStringLiteral("Last_Width"), QString()),
+            QStringLiteral("800"));
+  EXPECT_EQ(Environment->EasySearchCustomer.Last_Width, 800);
+  EXPECT_EQ(Environment->ReadString(QStringLiteral("EasySearchCustomer"), QStringLiteral("LastVisitColumnWidth"), QString()),
+            QStringLiteral("160"));
+
+  // Not asked for: hidden. The stored width is at least 696.
+  int width = 0;
+  dialogs.Push(TDialogAnswer::FormDriven([&](QDialog& form) {
+    visible = static_cast<TEasySearchCustomerDlg&>(form).ButtonShowInfo->isVisibleTo(&form);
+    width = form.width();
+    return int(mrCancel);
+  }));
+  EasySearchCustomerDlg()->ExecuteWithWord(QStringLiteral("やまだ"));
+  EXPECT_FALSE(visible);
+  EXPECT_EQ(width, 800);
+  SetEasySearchCustomerEditor({});
+}
+
 }  // namespace
 }  // namespace vesmar::test
