@@ -114,14 +114,8 @@ void TFormCustomerListPrint::DrawPage(QPainter& p, int pageNo, int pageCount, bo
       x += ListPrintColumnWidths[c];
     }
   }
-  if (logging)
-    FLog << QStringLiteral("%1 ページ目印刷終了（CurrentIndex=%2 MaxCount=%3）")
-                .arg(pageNo)
-                .arg(FCurrentIndex)
-                .arg(FCustomerListCount);
-  if (pageCount >= 2)
-    p.drawText(QRect(left, y + 8, width, ListPrintSubTitleHeight), Qt::AlignCenter,
-               QStringLiteral("- %1 -").arg(pageNo));
+  EndCustomerReportPage(p, logging ? &FLog : nullptr, QRect(left, y + 8, width, ListPrintSubTitleHeight), pageNo,
+                        pageCount, FCurrentIndex, FCustomerListCount);
 }
 
 void TFormCustomerListPrint::MakePages() {
@@ -149,18 +143,9 @@ void TFormCustomerListPrint::Print() {
               FormatFloat(QStringLiteral(",0"), static_cast<double>(FCustomerListCount))
        << QString(40, u'=') << QStringLiteral("印刷開始");
   LightRep1.Title = FTitle;
-  LightRep1.BeginPrint();
   FCurrentIndex = 0;
-  for (int page = 1; page <= pages; ++page) {
-    if (page > 1) {
-      FLog << QStringLiteral("改ページ");
-      LightRep1.NewPage();
-    }
-    LightRep1.PrintPage([this, page, pages](QPainter& p) { DrawPage(p, page, pages, true); });
-    CurrentPage = page;
-  }
-  LightRep1.EndPrint();
-  FLog << QStringLiteral("印刷終了");
+  PrintCustomerReportPages(LightRep1, FLog, pages, CurrentPage,
+                           [this, pages](QPainter& p, int page) { DrawPage(p, page, pages, true); });
   if (Environment && Environment->CustomerListPrint.EnabledLog)
     SaveCustomerReportLog(FLog, QStringLiteral("CustomerListPrint_") +
                                     FormatDateTime(QStringLiteral("yyyymmdd_hhnnss"), Now()) +
@@ -194,6 +179,28 @@ TFormCustomerListPrint* GetFormCustomerListPrint() {
 
 QString CustomerReportLogTime() {
   return QStringLiteral("日時：") + FormatDateTime(QStringLiteral("yyyy/mm/dd hh:nn:ss"), Now());
+}
+
+void PrintCustomerReportPages(TLightRep& rep, QStringList& log, int pages, int& currentPage,
+                              const std::function<void(QPainter&, int)>& draw) {
+  rep.BeginPrint();
+  for (int page = 1; page <= pages; ++page) {
+    if (page > 1) {
+      log << QStringLiteral("改ページ");
+      rep.NewPage();
+    }
+    rep.PrintPage([&draw, page](QPainter& p) { draw(p, page); });
+    currentPage = page;
+  }
+  rep.EndPrint();
+  log << QStringLiteral("印刷終了");
+}
+
+void EndCustomerReportPage(QPainter& p, QStringList* log, const QRect& footer, int pageNo, int pageCount,
+                           int currentIndex, int count) {
+  if (log)
+    *log << QStringLiteral("%1 ページ目印刷終了（CurrentIndex=%2 MaxCount=%3）").arg(pageNo).arg(currentIndex).arg(count);
+  if (pageCount >= 2) p.drawText(footer, Qt::AlignCenter, QStringLiteral("- %1 -").arg(pageNo));
 }
 
 bool SaveCustomerReportLog(const QStringList& lines, const QString& fileName, QFileDevice::Permissions permissions) {

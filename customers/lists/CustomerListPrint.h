@@ -16,6 +16,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 class TCustomer;
 class TCustomerList;
 
@@ -60,6 +62,14 @@ TFormCustomerListPrint* GetFormCustomerListPrint();
 
 // The print-log lines shared by the customer reports: "日時：..." and the rule.
 QString CustomerReportLogTime();
+// Prints the pages of a customer report: "改ページ" goes into the log before each further
+// page and "印刷終了" after the last; draw(painter, page) draws one page.
+void PrintCustomerReportPages(TLightRep& rep, QStringList& log, int pages, int& currentPage,
+                              const std::function<void(QPainter&, int)>& draw);
+// The end of a page: its log line (log given when printing) and, for a report of two or
+// more pages, "- n -" in the footer.
+void EndCustomerReportPage(QPainter& p, QStringList* log, const QRect& footer, int pageNo, int pageCount,
+                           int currentIndex, int count);
 // Saves the lines as the named file in the log folder (owner-only unless told); false when
 // it cannot.
 bool SaveCustomerReportLog(const QStringList& lines, const QString& fileName,

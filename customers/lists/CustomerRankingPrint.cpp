@@ -266,14 +266,8 @@ void TFormCustomerRankingPrint::DrawPage(QPainter& p, int pageNo, int pageCount,
       x += RankPrintColumnWidths[c];
     }
   }
-  if (logging)
-    FLog << QStringLiteral("%1 ページ目印刷終了（CurrentIndex=%2 MaxCount=%3）")
-                .arg(pageNo)
-                .arg(FCurrentIndex)
-                .arg(FCustomerListCount);
-  if (pageCount >= 2)
-    p.drawText(QRect(left, y + 8, width, RankPrintSubTitleHeight), Qt::AlignCenter,
-               QStringLiteral("- %1 -").arg(pageNo));
+  EndCustomerReportPage(p, logging ? &FLog : nullptr, QRect(left, y + 8, width, RankPrintSubTitleHeight), pageNo,
+                        pageCount, FCurrentIndex, FCustomerListCount);
 }
 
 void TFormCustomerRankingPrint::MakePages() {
@@ -299,18 +293,9 @@ void TFormCustomerRankingPrint::Print() {
   FLog << QStringLiteral("========== 顧客ランキング印刷ログ ==========") << CustomerReportLogTime()
        << QString(40, u'=') << QStringLiteral("印刷開始");
   LightRep1.Title = FTitle;
-  LightRep1.BeginPrint();
   FCurrentIndex = 1;
-  for (int page = 1; page <= pages; ++page) {
-    if (page > 1) {
-      FLog << QStringLiteral("改ページ");
-      LightRep1.NewPage();
-    }
-    LightRep1.PrintPage([this, page, pages](QPainter& p) { DrawPage(p, page, pages, true); });
-    CurrentPage = page;
-  }
-  LightRep1.EndPrint();
-  FLog << QStringLiteral("印刷終了");
+  PrintCustomerReportPages(LightRep1, FLog, pages, CurrentPage,
+                           [this, pages](QPainter& p, int page) { DrawPage(p, page, pages, true); });
   if (Environment && Environment->CustomerListPrint.EnabledLog)
     SaveCustomerReportLog(FLog,
                           QStringLiteral("CustomerRankingListPrint_") +

@@ -68,11 +68,7 @@ void UtilCatUpdateRows(TDModuleUtility& module, TDbSession& db, const QHash<int,
       QVariantList values;
       if (!approach) values << found->LargeCategoryID;
       values << found->CategoryID << found->VisitTypeID << row[0];
-      try {
-        db.ExecNative(update, values);
-      } catch (const std::exception& e) {
-        if (!UtilityRowSkippable(e)) throw;
-      }
+      UtilityWriteRow(db, update, values);
     }
     module.DoProgress(position, max, text);
   }
@@ -268,12 +264,8 @@ void TDModuleUtility::UpdateSummaryCategories(TDateTime startDate, TDateTime end
     if (const auto i = itemCounts.find(key); i != itemCounts.end()) put("ItemCount", "LargeItemCategory_", i->second);
     if (!sets.isEmpty()) {
       values << row[0];
-      try {
-        db.ExecNative(QStringLiteral("UPDATE %1 SET %2 WHERE rowid = ?").arg(ident, sets.join(QStringLiteral(", "))),
+      UtilityWriteRow(db, QStringLiteral("UPDATE %1 SET %2 WHERE rowid = ?").arg(ident, sets.join(QStringLiteral(", "))),
                       values);
-      } catch (const std::exception& e) {
-        if (!UtilityRowSkippable(e)) throw;
-      }
     }
     DoProgress(position, max, caption);
   }

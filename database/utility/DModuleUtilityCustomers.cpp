@@ -85,25 +85,16 @@ void TDModuleUtility::ResetCustomerTypes(TDateTime startDate, TDateTime endDate)
     for (const auto& row : rows) {
       ++position;
       const int type = counter.Next(UtilityRowInt(row[4]), UtilityRowInt(row[5]), UtilityRowInt(row[3]));
-      bool posted = true;
-      try {
-        db.ExecNative(QStringLiteral("UPDATE %1 SET CustomerTypeID = ? WHERE rowid = ?").arg(visits), {type, row[0]});
-      } catch (const std::exception& e) {
-        if (!UtilityRowSkippable(e)) throw;
-        posted = false;
-      }
+      const bool posted = UtilityWriteRow(
+          db, QStringLiteral("UPDATE %1 SET CustomerTypeID = ? WHERE rowid = ?").arg(visits), {type, row[0]});
       // A slip header is only raised: it ends with the highest type of its visit kinds.
       if (posted)
-        for (const QString& table : {slips, summaries}) {
-          try {
-            db.ExecNative(QStringLiteral("UPDATE %1 SET CustomerTypeID = ? WHERE ShopID = ? AND SlipID = ? "
+        for (const QString& table : {slips, summaries})
+          UtilityWriteRow(db,
+                          QStringLiteral("UPDATE %1 SET CustomerTypeID = ? WHERE ShopID = ? AND SlipID = ? "
                                          "AND COALESCE(CustomerTypeID, 0) < ?")
                               .arg(table),
                           {type, row[1], row[2], type});
-          } catch (const std::exception& e) {
-            if (!UtilityRowSkippable(e)) throw;
-          }
-        }
       DoProgress(position, max, caption);
     }
   } catch (...) {
@@ -168,12 +159,8 @@ void TDModuleUtility::UpdateCustomerInfo(const QString& tableName, TDateTime sta
         values << c[6] << UtilCustTechType(c[7], row[4].toDouble(), c[4]);
       }
       values << row[0];
-      try {
-        db.ExecNative(QStringLiteral("UPDATE %1 SET %2 WHERE rowid = ?").arg(ident, sets.join(QStringLiteral(", "))),
+      UtilityWriteRow(db, QStringLiteral("UPDATE %1 SET %2 WHERE rowid = ?").arg(ident, sets.join(QStringLiteral(", "))),
                       values);
-      } catch (const std::exception& e) {
-        if (!UtilityRowSkippable(e)) throw;
-      }
     }
     DoProgress(position, max, caption);
   }

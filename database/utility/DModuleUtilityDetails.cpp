@@ -79,11 +79,7 @@ void UtilDetailUpdateStaffRows(TUtilDetailStaffWalk& walk, const char* table,
     if (!found.empty()) {
       const auto& v = found.front();
       const QVariantList values = lines ? QVariantList{v[0], row[0]} : QVariantList{v[0], v[1], v[0], v[1], row[0]};
-      try {
-        db.ExecNative(update, values);
-      } catch (const std::exception& e) {
-        if (!UtilityRowSkippable(e)) throw;
-      }
+      UtilityWriteRow(db, update, values);
     }
     walk.Module.DoProgress(walk.Position, walk.Max, caption);
   }
@@ -126,11 +122,7 @@ void TDModuleUtility::UpdateDetailDates(const QString& tableName, const QString&
     } else {
       const QVariant& slipDate = row[1];
       if (!slipDate.isNull() && slipDate.toDouble() > 0 && (row[2].isNull() || row[2].toDouble() != slipDate.toDouble())) {
-        try {
-          db.ExecNative(update, {slipDate, row[0]});
-        } catch (const std::exception& e) {
-          if (!UtilityRowSkippable(e)) throw;
-        }
+        UtilityWriteRow(db, update, {slipDate, row[0]});
       }
     }
     DoProgress(position, max, caption);
@@ -195,11 +187,7 @@ void TDModuleUtility::UpdateWorkData(TDateTime startDate, TDateTime endDate) {
     ++position;
     const auto found = row[1].isNull() ? works.end() : works.find(row[1].toInt());
     if (found != works.end()) {
-      try {
-        db.ExecNative(update, {(*found)[1], (*found)[2], (*found)[3], row[0]});
-      } catch (const std::exception& e) {
-        if (!UtilityRowSkippable(e)) throw;
-      }
+      UtilityWriteRow(db, update, {(*found)[1], (*found)[2], (*found)[3], row[0]});
     }
     DoProgress(position, max, caption);
   }

@@ -3,6 +3,7 @@
 // which write failures of a single row are skipped.
 
 #include "platform/db/DbError.h"
+#include "platform/db/DbSession.h"
 #include "platform/rtl/DateUtils.h"
 #include "platform/rtl/SysUtils.h"
 
@@ -26,6 +27,17 @@ inline QVariantList UtilityRowPeriod(TDateTime startDate, TDateTime endDate) {
 inline bool UtilityRowSkippable(const std::exception& e) {
   const auto* db = dynamic_cast<const EDatabaseError*>(&e);
   return db && (db->Kind() == TDbErrorKind::KeyViolation || db->Kind() == TDbErrorKind::Range);
+}
+
+// One row's write: false when it was skipped (UtilityRowSkippable), any other error raised.
+inline bool UtilityWriteRow(TDbSession& db, const QString& sql, const QVariantList& values) {
+  try {
+    db.ExecNative(sql, values);
+    return true;
+  } catch (const std::exception& e) {
+    if (!UtilityRowSkippable(e)) throw;
+    return false;
+  }
 }
 
 // The error log's text of an error: the message and, for the engine, its own text.
