@@ -198,7 +198,8 @@ void TPayDlg::SetSlip(TVesmarSlip* slip) {
   LabelCustomer->setText(!customer || customer->IsShopCustomer()
                              ? QStringLiteral("上様")
                              : customer->GetFullName() + QStringLiteral(" 様"));
-  LabelSubTotal->setText(PayDlgMoney(slip->GetSales(3) - slip->GetSales(2)));
+  // The slip's sales (kind 1): with the tax included, the price with its tax.
+  LabelSubTotal->setText(PayDlgMoney(slip->GetSales(1)));
   switch (slip->TaxType) {
     case 1:
       LabelTaxCaption->setText(QStringLiteral("消費税"));
