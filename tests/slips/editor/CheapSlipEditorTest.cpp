@@ -88,6 +88,7 @@ TEST(CheapSlipEditorCells, TheBulkDiscountStartsFromTheTechniqueAmount) {
   w.Dialogs.Push(TDialogAnswer::FormDriven([&](QDialog&) {
     TOffInputDlg* dlg = OffInputDlg();
     source = dlg->LabelSource->text();
+    EXPECT_TRUE(dlg->DivideTypeVisible()) << "a bulk discount in yen asks how to divide it";
     dlg->Value = Currency(10);
     QTest::mouseClick(dlg->ButtonPercent, Qt::LeftButton);
     return dlg->ModalResult();

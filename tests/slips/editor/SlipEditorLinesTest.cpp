@@ -125,6 +125,7 @@ TEST_F(SlipLinesFixture, TheBulkDiscountOfAKindStartsFromThatKindsAmount) {
     Dialogs.Push(TDialogAnswer::FormDriven([&](QDialog&) {
       TOffInputDlg* dlg = OffInputDlg();
       source = dlg->LabelSource->text();
+      EXPECT_TRUE(dlg->DivideTypeVisible()) << "a bulk discount in yen asks how to divide it";
       dlg->Value = Currency(10);
       QTest::mouseClick(dlg->ButtonPercent, Qt::LeftButton);  // 10 %
       return dlg->ModalResult();
