@@ -29,6 +29,16 @@ TQuery& NamedQuery(TDModuleMaster& m, const char* name, const char* sql) {
   return q;
 }
 
+// The staff the counter offers: the active members of the PC's shop (its home staff and
+// those shown there), in staff order. The head office's shop holds every active member.
+void FillShopStaffList() {
+  ShopStaffList->Clear();
+  if (!CurrentShop) return;
+  const TStaffList* shopStaff = CurrentShop->ActiveStaffList();
+  for (TStaff* staff : *ActiveStaffList)
+    if (shopStaff->FindByID(staff->ID())) ShopStaffList->AddItem(staff, false);
+}
+
 }  // namespace
 
 TDModuleMaster::TDModuleMaster()
@@ -132,6 +142,7 @@ void TDModuleMaster::LoadAllMasters() {
   LoadCustomerRankList();
   LoadCustomerCategoryLists();
   LoadCompany();
+  FillShopStaffList();
   FLoaded = true;
 }
 

@@ -4,6 +4,7 @@
 
 #include <QCalendarWidget>
 #include <QPointer>
+#include "ui/controls/VesmarDialogs.h"
 
 namespace {
 QPointer<TInitDateDlg> InitDateDlgInstance;

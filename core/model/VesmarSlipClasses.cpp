@@ -125,8 +125,10 @@ void TVesmarSlip::Create() {
   FItems = std::make_unique<TVesmarSlipItemList>();
   FItems->Slip = this;
   Memo.clear();
-  InTime = TimeOf(now);
-  OutTime = TimeOf(now);
+  // The arrival and leaving times carry their day, as the editor's time boxes and the pay
+  // dialog write them: a stored slip and its change log show when, not only what time.
+  InTime = now;
+  OutTime = now;
   FVisitTypes = std::make_unique<TVesmarSlipVisitTypeList>();
   FVisitTypes->Slip = this;
   FVisitTypes->AddFrom(ShopVisitTypeList);

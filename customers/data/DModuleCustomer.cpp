@@ -5,6 +5,7 @@
 #include "core/model/ShopClasses.h"
 #include "core/settings/VesmarEnvironments.h"
 #include "customers/data/CustomerDmSupport.h"
+#include "customers/data/CustomerLookup.h"
 #include "customers/postal/PostNoDm.h"
 #include "platform/rtl/DateUtils.h"
 
@@ -96,6 +97,13 @@ void TDModuleCustomer::DataModuleCreate() {
   } catch (const std::exception& e) {
     // The module is made all the same; the walk-in row is tried again at the next start.
     vesmar::customers::LogCustomerError(QStringLiteral("店舗客の確認"), e);
+  }
+  // The shop's highest number is the mark that typed numbers are checked against; without
+  // it every number above the margin, the proposed one too, would be questioned.
+  try {
+    InitMaxCustomerID(0);
+  } catch (const std::exception& e) {
+    vesmar::customers::LogCustomerError(QStringLiteral("顧客番号の最大値の取得"), e);
   }
 }
 

@@ -285,9 +285,14 @@ int TDModuleCustomer::WriteCustomerRow(TCustomer* customer, bool toBackup, bool 
   }
   if (TField* generation = optional("GenerationID")) SetIDOrNull(*generation, customer->Generation);
   field("Memo").SetAsString(customer->Memo);
-  if (TField* registerDate = optional("RegisterDate"); registerDate && CustomerSaveDateSet(customer->LastDate)) {
-    if (newRow) registerDate->SetAsDateTime(customer->LastDate);
-    field("LastDate").SetAsDateTime(customer->LastDate);
+  if (TField* registerDate = optional("RegisterDate")) {
+    if (CustomerSaveDateSet(customer->LastDate)) {
+      if (newRow) registerDate->SetAsDateTime(customer->LastDate);
+      field("LastDate").SetAsDateTime(customer->LastDate);
+    } else if (newRow && !toBackup) {
+      // Registered before any visit: today is the day of registration.
+      registerDate->SetAsDateTime(Date());
+    }
   }
   if (TField* code = optional("AddressBarcode")) {
     if (a->AddressBarcode.isEmpty()) customer->Address()->AddressBarcode = CustomerAddressCode(*a);

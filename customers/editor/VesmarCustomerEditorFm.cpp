@@ -27,6 +27,7 @@
 #include "ui/controls/StringGrid.h"
 #include "ui/controls/VesmarDialogs.h"
 #include "ui/controls/XvSpinEdit.h"
+#include "ui/forms/FormUtility.h"
 #include "ui/forms/StaffDlg.h"
 
 #include <QAction>
@@ -124,6 +125,10 @@ TCustomerEditor::TCustomerEditor(QWidget* parent) : TXvModalForm(parent) {
   BuildABCPage();
   BuildPrepaidPage();
   connect(PageCustomer, &QTabWidget::currentChanged, this, [this](int) { PageCustomerChange(); });
+  for (const char* name : {"PageCustomer", "PageHistory", "PageAction"})
+    if (auto* pages = findChild<QTabWidget*>(QString::fromLatin1(name)))
+      TFormUtility::SetTabPainter(pages, [this](QPainter& canvas, QTabWidget* control, int index, const QRect& rect,
+                                                bool active) { PageCustomerDrawTab(canvas, control, index, rect, active); });
   for (QComboBox* c : findChildren<QComboBox*>()) c->setMaxVisibleItems(CustEdDropDownCount);
   if (IsRemoteSession()) ApplyPlainColors();
 }
@@ -153,6 +158,7 @@ void TCustomerEditor::BuildTopPanel() {
   EBoxFirstName = CustEdWidget<QLineEdit>(p, "EBoxFirstName", 196, 56, 110);
   RadioSexuality = CustEdWidget<TXvRadioGroup>(p, "RadioSexuality", 8, 82, 160, 44);
   RadioSexuality->setTitle(QStringLiteral("性別"));
+  RadioSexuality->SetColumns(2);
   RadioSexuality->SetItems({QStringLiteral("男性"), QStringLiteral("女性")});
   GroupBirthday = CustEdWidget<TCheckGroupBox>(p, "GroupBirthday", 316, 4, 320, 100);
   GroupBirthday->setTitle(QStringLiteral("生年月日"));

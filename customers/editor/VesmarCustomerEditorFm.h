@@ -45,6 +45,8 @@ class QMenu;
 class QPlainTextEdit;
 class QRadioButton;
 class QScrollArea;
+class QPainter;
+class QRect;
 class QTabWidget;
 class TABCVisitParam;
 class TCheckGroupBox;
@@ -260,6 +262,9 @@ class TCustomerEditor : public TXvModalForm {
   void CBoxYearTypeClick();
   void IntroduceClick(int kind);
   void PageCustomerChange();
+  // The tabs of the three page controls (PageCustomer, PageHistory, PageAction): the form's
+  // colour, the caption centred, bold on the active tab.
+  void PageCustomerDrawTab(QPainter& canvas, QTabWidget* control, int tabIndex, const QRect& rect, bool active);
   void SetReadOnly(bool flag);
   void ShowCustomer();
   void ShowBirthday();

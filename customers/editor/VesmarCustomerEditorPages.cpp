@@ -18,6 +18,7 @@
 #include "platform/rtl/Currency.h"
 #include "platform/rtl/Formats.h"
 #include "ui/controls/StringGrid.h"
+#include "ui/forms/FormUtility.h"
 #include "ui/controls/VesmarDialogs.h"
 
 #include <QApplication>
@@ -74,6 +75,11 @@ void CustPgHeader(TStringGrid* grid, const QStringList& captions, const QList<in
   grid->SetRowCount(2);
   grid->SetFixedRows(1);
   grid->SetFixedCols(fixedCols);
+  // The data row left of an earlier customer goes.
+  for (int c = 0; c < captions.size(); ++c) {
+    grid->SetCells(c, 1, QString());
+    grid->SetObjects(c, 1, nullptr);
+  }
   for (int c = 0; c < captions.size(); ++c) {
     grid->SetCells(c, 0, captions[c]);
     if (c < widths.size()) grid->SetColWidths(c, widths[c]);
@@ -326,6 +332,11 @@ void TCustomerEditor::ShowLastStaffs() {
       GridLastStaffs->SetCells(2, i + 1, FormatDateTime(QStringLiteral("yyyy\"年\"m\"月\"d\"日\""), last->Date));
     }
   }
+}
+
+void TCustomerEditor::PageCustomerDrawTab(QPainter& canvas, QTabWidget* control, int tabIndex, const QRect& rect,
+                                          bool active) {
+  FormUtility()->TabDrawCentered(canvas, control, tabIndex, rect, active);
 }
 
 void TCustomerEditor::ShowNextMemos() {

@@ -205,6 +205,9 @@ class TFormFront : public TFormCustomChild {
   void EditSelectedSlip(bool writeMemo, bool showAgain);
   void ShowAgain();
   void PassSlipToCardSystem(TStringGrid* grid, TVesmarSlip* slip);
+  // A listed slip (its header only) is loaded whole before the card panel gets it, when the
+  // points count only some visit types; false when the load found no slip.
+  bool LoadWholeSlipForCards(TVesmarSlip* slip, bool inShop);
   void SelectGridRow(TStringGrid* grid, TVesmarSlip* slip);
   QPointer<QWidget> FCardPanel;           // guards FCardSystem
   IFrameCardSystem* FCardSystem = nullptr;  // not owned

@@ -102,10 +102,22 @@ void TFormFront::SelectGridRow(TStringGrid* grid, TVesmarSlip* slip) {
     }
 }
 
+bool TFormFront::LoadWholeSlipForCards(TVesmarSlip* slip, bool inShop) {
+  // The lists hold headers; points counted by visit type need the slip's lines.
+  if (!slip->SummaryLoaded || !Environment || Environment->CardSystem.VisitTypeForPoint.isEmpty()) return true;
+  return GetDModuleSlip()->LoadSlip(FrontOpsSlipShopID(slip), slip->ID(), slip, inShop, AllSlipLoadParts);
+}
+
 void TFormFront::PassSlipToCardSystem(TStringGrid* grid, TVesmarSlip* slip) {
   IFrameCardSystem* cards = CardSystem();
   if (!cards || !slip || !Environment || !Environment->CardSystem.Enabled) return;
-  if (grid == GridDone || Environment->CardSystem.SystemType == 4) cards->SetSlip(slip);
+  if (grid != GridDone && Environment->CardSystem.SystemType != 4) return;
+  try {
+    if (LoadWholeSlipForCards(slip, grid == GridInShop)) cards->SetSlip(slip);
+  } catch (const std::exception& e) {
+    AddErrorLogLine(QStringLiteral(" [TFormFront.GridDoneSelectCell] カードデータの表示エラー ") +
+                    QString::fromUtf8(e.what()));
+  }
 }
 
 // ---- "来店" / "精算" (without the in-shop list) ---------------------------------------------
@@ -260,8 +272,7 @@ void TFormFront::CardRead(QObject*, TVesmarCardData* CardData) {
   if (cards && cards->IsBlankCard()) {
     TVesmarSlip* slip = FActiveGrid == GridDone ? SelectedSlip(GridDone) : nullptr;
     if (!slip) return;
-    if (!slip->SummaryLoaded && Environment && !Environment->CardSystem.VisitTypeForPoint.isEmpty())
-      GetDModuleSlip()->LoadSlip(FrontOpsSlipShopID(slip), slip->ID(), slip, false, AllSlipLoadParts);
+    LoadWholeSlipForCards(slip, false);
     cards->SetSlip(slip);
     return;
   }

@@ -208,19 +208,43 @@ void TFormOption::ButtonClearLockClick() {
   if (SharedLockFile) SharedLockFile->ClearAll();
 }
 
-void TFormOption::ButtonTableRebuildClick() {
-  if (!Environment || !AllowDestructiveCommand()) return;
-  if (Environment->DataShared &&
-      !OptionConfirm(QStringLiteral("データ修復を実行する場合は全てのマシンのプログラムを閉じておかなければなりません。"
-                                    "\r\n\r\nデータ修復を実行してよろしいですか？")))
-    return;
-  if (OptionBackupTables(QStringLiteral("*")).isEmpty()) return;
+bool TFormOption::HandOverToProgram(const QString& program, const QStringList& arguments, const QString& what,
+                                    const QStringList& backupMasks) {
   const TCompanionPrograms programs = TCompanionPrograms::FromEnvironment();
-  programs.StartProgram(QStringLiteral("ZUVodaz.exe"),
-                        {programs.ProgramDir + QStringLiteral("rebuild.txt"), programs.ExecutablePath,
-                         QStringLiteral("/C")});
+  // Checked before anything is copied: without the program nothing happens, and the
+  // program keeps running.
+  if (!programs.ProgramExists(program)) {
+    ShowError(QStringLiteral("%1のプログラム「%2」がプログラムフォルダにないため、%1を実行できません。\r\n"
+                             "プログラムフォルダ：%3\r\nプログラムを入れ直すか、サポートにお問い合わせください。")
+                  .arg(what, program, programs.ProgramDir));
+    return false;
+  }
+  if (OptionBackupTables(backupMasks).isEmpty()) return false;
+  QString error;
+  if (!programs.StartProgram(program, arguments, &error)) {
+    AddErrorLogLine(QStringLiteral(" [TFormOption] ") + error);
+    ShowError(QStringLiteral("%1のプログラム「%2」を起動できませんでした。\r\n%1は行っていません。").arg(what, program));
+    return false;
+  }
   UpdateStarted = true;
   QuitProgram();
+  return true;
+}
+
+void TFormOption::ButtonTableRebuildClick() {
+  if (!Environment || !AllowDestructiveCommand()) return;
+  // The repair ends the program: asked on an unshared folder too.
+  const QString question =
+      Environment->DataShared
+          ? QStringLiteral("データ修復を実行する場合は全てのマシンのプログラムを閉じておかなければなりません。"
+                           "\r\n\r\nデータ修復を実行してよろしいですか？")
+          : QStringLiteral("データ修復を実行すると、プログラムを終了して修復プログラムを起動します。"
+                           "\r\n\r\nデータ修復を実行してよろしいですか？");
+  if (!OptionConfirm(question)) return;
+  const TCompanionPrograms programs = TCompanionPrograms::FromEnvironment();
+  HandOverToProgram(QStringLiteral("ZUVodaz.exe"),
+                    {programs.ProgramDir + QStringLiteral("rebuild.txt"), programs.ExecutablePath, QStringLiteral("/C")},
+                    QStringLiteral("データ修復"), {QStringLiteral("*")});
 }
 
 void TFormOption::ButtonMenuConvertClick() {
@@ -234,11 +258,9 @@ void TFormOption::ButtonMenuConvertClick() {
       !OptionConfirm(QStringLiteral("データ変換を実行する場合は全てのマシンのプログラムを閉じておかなければなりません。"
                                     "\r\n\r\nデータ変換を実行してよろしいですか？")))
     return;
-  if (OptionBackupTables(QStringLiteral("Menu*")).isEmpty()) return;
-  const TCompanionPrograms programs = TCompanionPrograms::FromEnvironment();
-  programs.StartProgram(QStringLiteral("mn_0404.exe"), {QStringLiteral("/HOST=") + programs.ExecutablePath});
-  UpdateStarted = true;
-  QuitProgram();
+  HandOverToProgram(QStringLiteral("mn_0404.exe"),
+                    {QStringLiteral("/HOST=") + TCompanionPrograms::FromEnvironment().ExecutablePath},
+                    QStringLiteral("メニュー変換"), {QStringLiteral("Menu*")});
 }
 
 void TFormOption::ButtonReceiptForDorvelClick() {

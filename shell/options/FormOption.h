@@ -15,7 +15,8 @@
 // The repair and the menu conversion start their programs from the program folder with
 // argument lists (TCompanionPrograms), set the update-started flag and end the program at
 // once, without the closing questions (OnQuitProgram; by default the main window's
-// CloseWithoutClosingSteps). A program that is missing only makes its start fail.
+// CloseWithoutClosingSteps). The repair asks first also on an unshared folder. A program
+// that is not installed, or does not start, is said and the program keeps running.
 
 #include "ui/pages/FormCustomChild.h"
 
@@ -59,6 +60,12 @@ class TFormOption : public TFormCustomChild {
   static QString OptionBackupTables(const QString& mask);
   // The same for the tables of several masks, into one folder.
   static QString OptionBackupTables(const QStringList& masks);
+
+  // Repair and menu conversion: when the program is in the program folder, backs up the
+  // tables of the masks, starts it, sets the update-started flag and ends the program; a
+  // missing program, a failed backup or start is shown and the program keeps running.
+  bool HandOverToProgram(const QString& program, const QStringList& arguments, const QString& what,
+                         const QStringList& backupMasks);
 
   // Ends the program without the closing steps (the main window's by default); the tax
   // re-pricing calls it when its change needs a restart.

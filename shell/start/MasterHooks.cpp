@@ -35,6 +35,7 @@
 #include "shell/fingerprint/FormFingerAuth.h"
 #include "slips/editor/DiscountEditor.h"
 #include "slips/editor/MenuSelectDlg.h"
+#include "slips/editor/SlipConfigDlg.h"
 #include "slips/editor/VesmarOffInputDlg.h"
 #include "slips/storage/VesmarSlipDm.h"
 
@@ -127,6 +128,9 @@ void InstallMasterHooks() {
   SetOptionCommand(QStringLiteral("ButtonForTaxChange"), ExecuteMenuAdjustFromOptions);
   // The notice only opens the dialog; the dialog's own message asks for the restart.
   SetTaxNoticeMenuAdjust([] { ExecuteMenuAdjustDialog(); });
+  // The slip settings of the options hub (receipts, completion, card system, drawer), all
+  // groups.
+  SetOptionCommand(QStringLiteral("ButtonSlipConfig"), [] { SlipConfigDlg()->Execute(0); });
   // The slip maintenance loads settled slips through the slip store.
   TDModuleUtility::SetSlipLoader([](int shopID, int slipID, TVesmarSlip* slip) {
     return GetDModuleSlip()->LoadSlip(shopID, slipID, slip, false, AllSlipLoadParts);

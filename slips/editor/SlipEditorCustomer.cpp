@@ -292,7 +292,8 @@ void TSlipCustomerPanel::ShowHeader() {
     LabelSex->setText(GetSexName(c->Sexuality) + QStringLiteral("性"));
     ShowCombo(ComboArea, c->Area);
     ShowCombo(ComboJob, c->Job);
-    if (c->LastDate > 30 && c->LastDate < Now())
+    // The walk-in customer has no visits of its own (its LastDate is when it was made).
+    if (!c->IsShopCustomer() && c->LastDate > 30 && c->LastDate < Now())
       LabelLastVisit->setText(QStringLiteral("前回 ") + FormatDateTime(QStringLiteral("yyyy\"年\"m\"月\"d\"日\" dddd"), c->LastDate));
     else
       LabelLastVisit->clear();

@@ -648,7 +648,8 @@ void TSlipLinesTab::ButtonAllOffClick(int kind) {
   if (!slip || !lines) return;
   TOffInputDlg* dlg = OffInputDlg();
   dlg->SetDivideTypeVisible(true);
-  if (!dlg->Execute(slip->GetSales(6), Currency())) return;
+  // The amount before discounts of the lines it discounts: this kind's, not the slip's.
+  if (!dlg->Execute(lines->GetAmountTotal(), Currency())) return;
   try {
     if (dlg->OffMode == 1)
       lines->ApplyDiscountRate(dlg->OffRate);

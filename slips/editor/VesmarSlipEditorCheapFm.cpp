@@ -620,7 +620,8 @@ void TCheapSlipEditor::ButtonAllOffClick() {
   if (!FSlip) return;
   TOffInputDlg* dlg = OffInputDlg();
   dlg->SetDivideTypeVisible(true);
-  if (!dlg->Execute(FSlip->GetSales(6), Currency())) return;
+  // The technique lines' amount before discounts: they are what it discounts.
+  if (!dlg->Execute(FSlip->Techs()->GetAmountTotal(), Currency())) return;
   if (dlg->OffMode == 1)
     FSlip->Techs()->ApplyDiscountRate(dlg->OffRate);
   else

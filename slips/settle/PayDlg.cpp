@@ -10,6 +10,7 @@
 #include "slips/settle/ReceiptForms.h"
 #include "slips/settle/RollReceipt.h"
 #include "ui/controls/VesmarDialogs.h"
+#include "ui/printing/VesmarPrinter.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -198,7 +199,8 @@ void TPayDlg::SetSlip(TVesmarSlip* slip) {
   LabelCustomer->setText(!customer || customer->IsShopCustomer()
                              ? QStringLiteral("上様")
                              : customer->GetFullName() + QStringLiteral(" 様"));
-  LabelSubTotal->setText(PayDlgMoney(slip->GetSales(3) - slip->GetSales(2)));
+  // The slip's sales (kind 1): with the tax included, the price with its tax.
+  LabelSubTotal->setText(PayDlgMoney(slip->GetSales(1)));
   switch (slip->TaxType) {
     case 1:
       LabelTaxCaption->setText(QStringLiteral("消費税"));
@@ -370,25 +372,55 @@ void TPayDlg::OpenCashDrawer() {
   }
 }
 
+bool TPayDlg::AskReceiptPreview() {
+  return Dialogs().MessageDlg(QStringLiteral("レシートを印刷できるプリンタがありません。\r\n\r\n"
+                                             "レシートのプレビューを表示しますか？\r\n"
+                                             "（プレビューからPDFファイルに保存できます）"),
+                              TMsgDlgType::mtConfirmation, mbYes | mbNo) == mrYes;
+}
+
 void TPayDlg::PrintReceipt() {
   const int type = Environment ? Environment->Slip.ReceiptType : 0;
+  // The countdown waits while a preview is open.
+  const bool counting = TimerCountDown->isActive();
+  TimerCountDown->stop();
   try {
+    TFormLRPreview* form = nullptr;
+    QString formName;
     if (type == 3) {
-      TFormReceiptForDorvel* form = ReceiptForDorvelForm();
-      form->SetSlip(Slip);
-      form->Print();
+      TFormReceiptForDorvel* dorvel = ReceiptForDorvelForm();
+      dorvel->SetSlip(Slip);
+      form = dorvel;
+      formName = QStringLiteral("TFormReceiptForDorvel");
     } else if (type == 4) {
       Environment->Receipt.OffWithTax = CheckOffWithTax->isChecked();
-      TFormReceiptLetterSize* form = ReceiptLetterSizeForm();
-      form->SetSlip(Slip);
+      TFormReceiptLetterSize* letter = ReceiptLetterSizeForm();
+      letter->SetSlip(Slip);
+      form = letter;
+      formName = QStringLiteral("TFormReceiptLetterSize");
+    }
+    if (form && PrinterAvailable(*form->LightRep1.Printer())) {
       form->Print();
+    } else if (form) {
+      if (AskReceiptPreview()) {
+        form->Preview();
+        Dialogs().ExecForm(*form, formName);
+      }
     } else {
-      PrintRollReceipt(Slip, Environment && Environment->Slip.ReceiptIsWide);
+      const bool wide = Environment && Environment->Slip.ReceiptIsWide;
+      if (!PrintRollReceipt(Slip, wide) && AskReceiptPreview()) {
+        TFormPreview* preview = FormPreview();
+        preview->SetTitle(QStringLiteral("レシート"));
+        preview->SetMetafile(RollReceiptPicture(Slip, wide));
+        preview->Execute();
+        preview->SetMetafile(QPicture());
+      }
     }
   } catch (const std::exception& e) {
     AddErrorLogLine(QStringLiteral(" [TPayDlg.PrintReceipt] ") + QString::fromUtf8(e.what()));
     ShowError(QStringLiteral("レシートを印刷できませんでした。\r\nプリンタの電源と用紙を確認してください。"));
   }
+  if (counting) TimerCountDown->start();
 }
 
 void TPayDlg::RestoreBounds() {

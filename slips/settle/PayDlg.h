@@ -49,7 +49,10 @@ class TPayDlg : public QDialog {
   void UpdateAmounts(QLineEdit* changed);
   void StorePayment();
   void OpenCashDrawer();
+  // Prints the receipt of [Slip] ReceiptType; with no printer installed it offers the
+  // preview, from which the receipt can be saved as PDF.
   void PrintReceipt();
+  bool AskReceiptPreview();
   void ButtonOKClick();
   void TimerCountDownTimer();
   void ComboPayMethodChange();

@@ -8,6 +8,9 @@
 #include <QPainter>
 #include <QPrinter>
 
+#include <algorithm>
+#include <functional>
+
 void TRecordingTextChannel::SetFont(const QString& name, int size, bool bold) {
   FFont.FontName = name;
   FFont.Size = size;
@@ -37,27 +40,55 @@ void TPrinterPageTextChannel::WriteLine(const QString& text) {
   FLines.push_back(line);
 }
 
-void TPrinterPageTextChannel::Close() {
-  FPrinter->setPageOrientation(QPageLayout::Portrait);
-  std::unique_ptr<QPainter> job = BeginPrinterJob(FPrinter, FTitle);
-  const QRect area = FPrinter->pageLayout().paintRectPixels(FPrinter->resolution());
-  int y = 0;
-  for (const TReceiptTextLine& line : FLines) {
+namespace {
+
+// Draws the lines top to bottom, each in its own font measured on the device; newPage, when
+// given, starts a new page before a line that would pass pageHeight. Gives the size drawn
+// (widest line, height of the lines).
+QSize DrawReceiptLines(QPainter& canvas, QPaintDevice* device, const std::vector<TReceiptTextLine>& lines,
+                       int pageHeight, const std::function<void()>& newPage) {
+  int y = 0, width = 0, height = 0;
+  for (const TReceiptTextLine& line : lines) {
     QFont font(line.FontName);
     font.setPointSize(line.Size > 0 ? line.Size : 9);
     font.setBold(line.Bold);
     font.setStyleHint(QFont::TypeWriter);
-    job->setFont(font);
-    const QFontMetrics metrics(font, FPrinter);
-    if (y + metrics.height() > area.height() && y > 0) {
-      NewPrinterPage(job.get(), FPrinter);
+    canvas.setFont(font);
+    const QFontMetrics metrics(font, device);
+    if (newPage && y + metrics.height() > pageHeight && y > 0) {
+      newPage();
       y = 0;
     }
-    job->drawText(QPoint(0, y + metrics.ascent()), line.Text);
+    canvas.drawText(QPoint(0, y + metrics.ascent()), line.Text);
     y += metrics.height();
+    height += metrics.height();
+    width = std::max(width, metrics.horizontalAdvance(line.Text));
   }
+  return {width, height};
+}
+
+}  // namespace
+
+void TPrinterPageTextChannel::Close() {
+  FPrinter->setPageOrientation(QPageLayout::Portrait);
+  std::unique_ptr<QPainter> job = BeginPrinterJob(FPrinter, FTitle);
+  const QRect area = FPrinter->pageLayout().paintRectPixels(FPrinter->resolution());
+  DrawReceiptLines(*job, FPrinter, FLines, area.height(), [&] { NewPrinterPage(job.get(), FPrinter); });
   FLines.clear();
   EndPrinterJob(job, FPrinter);
+}
+
+bool TPrinterPageTextChannel::CanPrint() const { return PrinterAvailable(*FPrinter); }
+
+QPicture ReceiptLinesPicture(const std::vector<TReceiptTextLine>& lines) {
+  QPicture picture;
+  QSize size;
+  {
+    QPainter canvas(&picture);
+    size = DrawReceiptLines(canvas, &picture, lines, 0, {});
+  }
+  picture.setBoundingRect(QRect(QPoint(0, 0), size.expandedTo(QSize(1, 1))));
+  return picture;
 }
 
 TReceiptChannelFactory& RollReceiptChannelFactory() {

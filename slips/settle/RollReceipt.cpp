@@ -176,7 +176,15 @@ void WriteRollReceipt(const TVesmarSlip* slip, bool wide, TPrinterTextChannel& c
   TRollReceiptWriter(slip, wide, channel).Write();
 }
 
-void PrintRollReceipt(const TVesmarSlip* slip, bool wide) {
+bool PrintRollReceipt(const TVesmarSlip* slip, bool wide) {
   std::unique_ptr<TPrinterTextChannel> channel = RollReceiptChannelFactory()();
+  if (!channel->CanPrint()) return false;
   WriteRollReceipt(slip, wide, *channel);
+  return true;
+}
+
+QPicture RollReceiptPicture(const TVesmarSlip* slip, bool wide) {
+  TRecordingTextChannel lines;
+  WriteRollReceipt(slip, wide, lines);
+  return ReceiptLinesPicture(lines.Lines);
 }

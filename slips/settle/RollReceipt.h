@@ -12,6 +12,7 @@
 // ShowTotalPriceAndOff, SeparateItemOff; extra lines from "message.txt" in the program
 // folder (CP932) near the end.
 
+#include <QPicture>
 #include <QString>
 #include <QStringList>
 
@@ -20,8 +21,11 @@ class TVesmarSlip;
 
 // Writes the receipt of the slip to the channel and closes it.
 void WriteRollReceipt(const TVesmarSlip* slip, bool wide, TPrinterTextChannel& channel);
-// The receipt on a channel of RollReceiptChannelFactory().
-void PrintRollReceipt(const TVesmarSlip* slip, bool wide);
+// The receipt on a channel of RollReceiptChannelFactory(); false, with nothing written,
+// when that channel cannot print (no printer installed).
+bool PrintRollReceipt(const TVesmarSlip* slip, bool wide);
+// The receipt as one page at screen scale, for the preview.
+QPicture RollReceiptPicture(const TVesmarSlip* slip, bool wide);
 
 // The caption padded with blanks to the column, or cut to it on a character boundary.
 QString RollReceiptCaption(const QString& caption, int column);

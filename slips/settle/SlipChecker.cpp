@@ -169,7 +169,7 @@ void TSlipCheckerDlg::ShowFindings() {
     LabelHeader->setText(
         QStringLiteral("いくつかの項目で不正な入力がある可能性があります。\r\n\r\n"
                        "再入力する場合は「キャンセル」ボタンを押してください。\r\n"
-                       "このまま保存する場合は「保存する」ボタンを押してください。"));
+                       "このまま保存する場合は「OK」ボタンを押してください。"));
   }
 }
 

@@ -131,6 +131,9 @@ bool TDModuleSlip::LoadSlip(int shopID, int slipID, TVesmarSlip* slip, bool inSh
         c->Shop = ShopList->FindByID(customerShopID);
         if (parts.Contains(lpCustomer) || slip->IsLastSlip)
           GetDModuleCustomer()->LoadCustomer(customerShopID, val("CustomerID").AsInteger(), c);
+        // The customer's visit before this slip, as the row keeps it (the record itself
+        // holds no last visit; without this the copy kept the walk-in customer's "now").
+        c->LastDate = val("LastDate").IsNull() ? 0 : val("LastDate").AsDateTime();
         if (!slip->IsLastSlip) c->BuildBirthdayNotices(slip->Date);
       }
       slip->SetStatus(val("Status").AsInteger());

@@ -19,6 +19,7 @@
 #include <QFontMetrics>
 #include <QListWidget>
 #include <QMouseEvent>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QStandardPaths>
 #include <QStyledItemDelegate>
@@ -575,6 +576,47 @@ void TFormUtility::TabDrawCentered(QPainter& canvas, QWidget* control, int tabIn
   canvas.setFont(font);
   canvas.drawText(rect, Qt::AlignHCenter | Qt::TextSingleLine | (active ? Qt::AlignVCenter : Qt::AlignBottom),
                   text);
+}
+
+namespace {
+
+// Paints the tabs of a tab bar through the page control's painter, in place of the style.
+class TTabBarPainter : public QObject {
+ public:
+  TTabBarPainter(QTabWidget* control, TFormUtility::TDrawTabEvent drawTab)
+      : QObject(control->tabBar()), FControl(control), FDrawTab(std::move(drawTab)) {}
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() != QEvent::Paint || !FDrawTab) return QObject::eventFilter(watched, event);
+    QTabBar* bar = FControl->tabBar();
+    const QRect dirty = static_cast<QPaintEvent*>(event)->rect();
+    QPainter canvas(bar);
+    for (int i = 0; i < bar->count(); ++i) {
+      const QRect rect = bar->tabRect(i);
+      if (!bar->isTabVisible(i) || !rect.intersects(dirty)) continue;
+      canvas.save();
+      FDrawTab(canvas, FControl, i, rect, i == bar->currentIndex());
+      canvas.restore();
+    }
+    return true;
+  }
+
+ private:
+  QTabWidget* FControl;
+  TFormUtility::TDrawTabEvent FDrawTab;
+};
+
+}  // namespace
+
+void TFormUtility::SetTabPainter(QTabWidget* control, TDrawTabEvent drawTab) {
+  QTabBar* bar = control->tabBar();
+  // The bar measures its tabs with its own font: bold, so the active caption fits.
+  QFont font = control->font();
+  font.setBold(true);
+  bar->setFont(font);
+  bar->installEventFilter(new TTabBarPainter(control, std::move(drawTab)));
+  bar->update();
 }
 
 namespace {

@@ -27,11 +27,13 @@
 
 #include <bitset>
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 class QComboBox;
 class QListWidget;
 class QPainter;
+class QTabWidget;
 class QWidget;
 class TDataSet;
 class TField;
@@ -209,6 +211,12 @@ class TFormUtility : public QObject {
   // vertically, for the active tab; at the bottom for the others). Control is a QTabBar or
   // a QTabWidget.
   void TabDrawCentered(QPainter& canvas, QWidget* control, int tabIndex, const QRect& rect, bool active);
+  // The tabs of the page control are drawn by drawTab (the control, the tab's index, its
+  // rectangle in the tab bar, whether it is the current tab) in place of the style's; the
+  // tabs are sized for a bold caption.
+  using TDrawTabEvent =
+      std::function<void(QPainter& canvas, QTabWidget* control, int tabIndex, const QRect& rect, bool active)>;
+  static void SetTabPainter(QTabWidget* control, TDrawTabEvent drawTab);
 
   // The combo becomes a picture chooser: "(未指定)" (object -1), then one entry per image
   // (object = image index), painted by ImageComboDrawItem.

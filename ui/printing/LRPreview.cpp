@@ -3,9 +3,14 @@
 #include "ui/printing/CellPaint.h"
 #include "ui/printing/VesmarPrinter.h"
 
+#include <QFileDialog>
+#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPageLayout>
+#include <QPageSize>
 #include <QPainter>
+#include <QPdfWriter>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPushButton>
@@ -94,7 +99,8 @@ TFormLRPreview::TFormLRPreview(QPrinter* printer, QWidget* parent) : QDialog(par
   ButtonPrint = PreviewToolButton(ToolBar, QStringLiteral("印刷実行"), QStringLiteral("印刷を実行します"));
   ButtonPrior = PreviewToolButton(ToolBar, QStringLiteral("前ページ"), QStringLiteral("前のページを表示します"));
   ButtonNext = PreviewToolButton(ToolBar, QStringLiteral("次ページ"), QStringLiteral("次のページを表示します"));
-  for (QPushButton* b : {ButtonClose, ButtonPrint, ButtonPrior, ButtonNext}) bar->addWidget(b);
+  ButtonSave = PreviewToolButton(ToolBar, QStringLiteral("PDF保存"), QStringLiteral("印刷イメージをPDFファイルに保存します"));
+  for (QPushButton* b : {ButtonClose, ButtonPrint, ButtonPrior, ButtonNext, ButtonSave}) bar->addWidget(b);
   bar->addStretch();
   layout->addWidget(ToolBar);
   SCBox = new QScrollArea(this);
@@ -115,9 +121,13 @@ TFormLRPreview::TFormLRPreview(QPrinter* printer, QWidget* parent) : QDialog(par
   connect(ButtonPrint, &QPushButton::clicked, this, [this] { ButtonPrintClick(); });
   connect(ButtonPrior, &QPushButton::clicked, this, [this] { ButtonPriorClick(); });
   connect(ButtonNext, &QPushButton::clicked, this, [this] { ButtonNextClick(); });
+  connect(ButtonSave, &QPushButton::clicked, this, [this] { ButtonSaveClick(); });
   AskPrintDialog = [this](QPrinter& p) {
     QPrintDialog dialog(&p, this);
     return dialog.exec() == QDialog::Accepted;
+  };
+  AskSaveFileName = [this](const QString& filter) {
+    return QFileDialog::getSaveFileName(this, QStringLiteral("PDF保存"), QString(), filter);
   };
 }
 
@@ -175,6 +185,31 @@ void TFormLRPreview::SetPageCount(int n) {
 
 void TFormLRPreview::ButtonPrintClick() {
   if (AskPrintDialog && AskPrintDialog(*LightRep1.Printer())) Print();
+}
+
+void TFormLRPreview::ButtonSaveClick() {
+  if (!AskSaveFileName) return;
+  QString fileName = AskSaveFileName(QStringLiteral("PDF (*.pdf)"));
+  if (fileName.isEmpty()) return;
+  if (QFileInfo(fileName).suffix().isEmpty()) fileName += QStringLiteral(".pdf");
+  SavePagesToPdf(fileName);
+}
+
+void TFormLRPreview::SavePagesToPdf(const QString& fileName) const {
+  // The pages are laid out in screen pixels: at 96 dpi one pixel is one unit of the file.
+  QPdfWriter writer(fileName);
+  writer.setResolution(96);
+  writer.setTitle(LightRep1.Title);
+  writer.setPageLayout(QPageLayout(QPageSize(QSizeF(LightRep1.Width, LightRep1.Height) * 72.0 / 96.0, QPageSize::Point),
+                                   QPageLayout::Portrait, QMarginsF(0, 0, 0, 0)));
+  QPainter painter;
+  if (!painter.begin(&writer))
+    throw EInOutError(QStringLiteral("ファイルに保存できませんでした。（%1）").arg(fileName));
+  for (int i = 0; i < LightRep1.PageCount(); ++i) {
+    if (i > 0) writer.newPage();
+    painter.drawPicture(0, 0, LightRep1.Page(i));
+  }
+  if (!painter.end()) throw EInOutError(QStringLiteral("ファイルに保存できませんでした。（%1）").arg(fileName));
 }
 
 void TFormLRPreview::ButtonPriorClick() {

@@ -92,17 +92,24 @@ class TFormLRPreview : public QDialog {
   void FormShow();
   void ButtonCloseClick() { close(); }
   void ButtonPrintClick();
+  void ButtonSaveClick();
+  // Writes the laid-out pages into a PDF file, one page each; raises EInOutError when the
+  // file cannot be written.
+  void SavePagesToPdf(const QString& fileName) const;
   void ButtonPriorClick();
   void ButtonNextClick();
 
   // The print question, replaceable by the dialog service and by tests.
   std::function<bool(QPrinter& printer)> AskPrintDialog;
+  // The file the pages go to ("PDF保存"), empty when the user cancelled.
+  std::function<QString(const QString& filter)> AskSaveFileName;
 
   QWidget* ToolBar;
   QPushButton* ButtonClose;
   QPushButton* ButtonPrint;
   QPushButton* ButtonPrior;
   QPushButton* ButtonNext;
+  QPushButton* ButtonSave;
   QStatusBar* SBar;
   QLabel* StatusPanel1;
   QLabel* StatusPanel2;

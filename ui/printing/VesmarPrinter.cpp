@@ -1,5 +1,6 @@
 #include "ui/printing/VesmarPrinter.h"
 
+#include "ui/controls/VesmarDialogs.h"
 #include "ui/printing/CellPaint.h"
 
 #include <QApplication>
@@ -15,6 +16,7 @@
 #include <QPdfWriter>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QPrinterInfo>
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollArea>
@@ -26,6 +28,18 @@
 QPrinter& VesmarPrinterDevice() {
   static QPrinter* printer = new QPrinter(QPrinter::HighResolution);
   return *printer;
+}
+
+std::function<QStringList()>& PrinterNamesSource() {
+  static std::function<QStringList()> source = [] { return QPrinterInfo::availablePrinterNames(); };
+  return source;
+}
+
+bool PrinterAvailable(const QPrinter& printer) {
+  // Without a printer of the system Qt turns a printer into a PDF writer with no file: only
+  // one given a file can print.
+  if (printer.outputFormat() == QPrinter::PdfFormat && !printer.outputFileName().isEmpty()) return true;
+  return PrinterNamesSource() && !PrinterNamesSource()().isEmpty();
 }
 
 TFittedPage FitPageToPaper(const TPaperGeometry& paper, int contentWidth, int contentHeight) {
@@ -290,7 +304,7 @@ void TFormPreview::SetMetafile(const QPicture& m, std::function<void(QPainter&)>
 
 bool TFormPreview::Execute() {
   setWindowState(windowState() | Qt::WindowMaximized);
-  return exec() == QDialog::Accepted;
+  return Dialogs().ExecForm(*this, QStringLiteral("TFormPreview")) == QDialog::Accepted;
 }
 
 void TFormPreview::ButtonCloseClick() { close(); }

@@ -17,6 +17,7 @@
 #include <QFont>
 #include <QPicture>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <memory>
@@ -33,6 +34,11 @@ VESMAR_DECLARE_EXCEPTION(EPrinterError, Exception)  // no printer, or the printe
 
 // The program's shared printer (made on first use, high resolution, system default printer).
 QPrinter& VesmarPrinterDevice();
+// The printers installed on this PC (QPrinterInfo's list; tests put their own list here).
+std::function<QStringList()>& PrinterNamesSource();
+// Whether a print on the printer can go anywhere: a PDF output with its file name, a
+// printer of the system only while one is installed.
+bool PrinterAvailable(const QPrinter& printer);
 
 // The print job of the page printer and the report preview: a painter begun on the printer
 // under the document title; each step raises EPrinterError when the printer refuses it.
@@ -125,6 +131,7 @@ class TFormPreview : public QDialog {
   void SetTitle(const QString& text);
   // The page to show; drawPage, when given, draws the same page again for printing.
   void SetMetafile(const QPicture& m, std::function<void(QPainter&)> drawPage = {});
+  // Shown maximized through the dialog service.
   bool Execute();
   // Writes the shown page in the format the file name's suffix names: PDF for ".pdf",
   // otherwise an image format Qt writes (png, bmp, jpg ...); an unknown suffix raises.

@@ -12,6 +12,8 @@
 #include <QTreeWidget>
 
 #include <functional>
+#include <QCheckBox>
+#include <QStackedWidget>
 
 namespace vesmar::test {
 namespace {

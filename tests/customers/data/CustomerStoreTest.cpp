@@ -241,6 +241,24 @@ TEST(CustomerStoreRegisterDate, SetOnceFromTheLastVisit) {
             EncodeDate(2026, 6, 1));
 }
 
+// A customer registered before any visit (no last visit yet) is registered today; the
+// date stays at later saves, and the last-visit column stays empty until a visit.
+TEST(CustomerStoreRegisterDate, ANewCustomerWithoutVisitsIsRegisteredToday) {
+  FixedClock clock(EncodeDate(2026, 4, 10) + 0.6);
+  TCustomerFolder f;
+  auto c = CustomerFolderCustomer(1, 4, QStringLiteral("田中"));
+  ASSERT_EQ(c->LastDate, 0.0);
+  ASSERT_EQ(f.Module()->SaveCustomer(c.get(), false, true), 4);
+  TVesmarClock::SetFixedNow(EncodeDate(2026, 4, 12) + 0.4);
+  ASSERT_EQ(f.Module()->SaveCustomer(c.get(), false), 4);
+  EXPECT_EQ(f.Value(QStringLiteral("SELECT RegisterDate FROM Customer WHERE CustomerID = 4")).toDouble(),
+            EncodeDate(2026, 4, 10));
+  EXPECT_TRUE(f.Value(QStringLiteral("SELECT LastDate FROM Customer WHERE CustomerID = 4")).isNull());
+  // An archive copy is no registration: it keeps what the customer had.
+  ASSERT_EQ(f.Module()->SaveCustomer(c.get(), true), 4);
+  EXPECT_TRUE(f.Value(QStringLiteral("SELECT RegisterDate FROM Customer_Backup WHERE CustomerID = 4")).isNull());
+}
+
 TEST(CustomerStoreDelete, ArchivesWithNextNumberAndDeletesEverything) {
   TCustomerFolder f;
   TDModuleCustomer* m = f.Module();

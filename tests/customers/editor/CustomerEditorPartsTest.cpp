@@ -25,6 +25,7 @@
 #include <QListWidget>
 #include <QRadioButton>
 #include <QTreeWidget>
+#include <QCheckBox>
 
 namespace vesmar::test {
 namespace {

@@ -22,6 +22,9 @@
 #include <QCoreApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QImage>
+#include <QRadioButton>
+#include <QTabBar>
 #include <QTabWidget>
 
 #include <functional>
@@ -379,6 +382,118 @@ TEST(CustomerEditorHistory, YearLimitsTrimOnlyWhenTheLoadedSlipsReachBeyond) {
     EXPECT_EQ(TrimHistoryList(&list, r.Limit, today), r.Trimmed) << r.Name;
     EXPECT_EQ(list.Count(), r.Left) << r.Name;
   }
+}
+
+// ---- the look of the general page and the tabs ------------------------------------------------
+
+// The rows of a rendered rectangle that hold text (dark pixels): first and last, -1 when none.
+std::pair<int, int> CustEdTestTextRows(const QImage& image, const QRect& rect) {
+  int first = -1, last = -1;
+  for (int y = rect.top(); y <= rect.bottom(); ++y)
+    for (int x = rect.left(); x <= rect.right(); ++x)
+      if (qGray(image.pixel(x, y)) < 100) {
+        if (first < 0) first = y;
+        last = y;
+        break;
+      }
+  return {first, last};
+}
+
+TEST(CustomerEditorLook, TheSexBoxShowsBothChoicesAndTheTabsAreDrawnCentred) {
+  TCustomerFolder f;
+  f.Exec(QStringLiteral("INSERT INTO Customer (ShopID, CustomerID, FamilyName, FirstName, Sexuality) "
+                        "VALUES (1, 5, '山田', '花子', 1)"));
+  auto editor = std::make_unique<TCustomerEditor>();
+  TScriptedDialogs dialogs;
+  auto customer = CustEdTestLoad(1, 5);
+  CustEdTestRun(dialogs, *editor, customer.get(), [&](TCustomerEditor& e) {
+    e.show();
+    QCoreApplication::processEvents();
+    // 性別: both choices whole inside the box, the customer's one ticked.
+    const QList<QRadioButton*> radios = e.RadioSexuality->findChildren<QRadioButton*>();
+    EXPECT_EQ(radios.size(), 2);
+    for (QRadioButton* r : radios) {
+      SCOPED_TRACE(r->text().toStdString());
+      EXPECT_TRUE(r->isVisible());
+      EXPECT_TRUE(e.RadioSexuality->contentsRect().contains(r->geometry())) << r->y() << " " << r->height();
+      EXPECT_GE(r->height(), r->sizeHint().height());
+      EXPECT_GE(r->width(), r->sizeHint().width());
+    }
+    EXPECT_EQ(e.RadioSexuality->ItemIndex(), 1);
+
+    // The tabs of the three page controls: the form's colour behind a centred caption, the
+    // active one centred in its tab, the others at its foot.
+    for (const char* name : {"PageCustomer", "PageHistory", "PageAction"}) {
+      SCOPED_TRACE(name);
+      auto* pages = e.findChild<QTabWidget*>(QString::fromLatin1(name));
+      if (!pages) {
+        ADD_FAILURE() << "no page control";
+        continue;
+      }
+      QTabBar* bar = pages->tabBar();
+      bar->resize(bar->sizeHint());
+      const QImage image = bar->grab().toImage();
+      const QColor back = pages->palette().color(QPalette::Window);
+      for (int i = 0; i < bar->count(); ++i) {
+        if (!bar->isTabVisible(i)) continue;
+        SCOPED_TRACE(bar->tabText(i).toStdString());
+        const QRect tab = bar->tabRect(i);
+        EXPECT_FALSE(tab.isEmpty());
+        EXPECT_EQ(QColor(image.pixel(tab.left() + 1, tab.top() + 1)), back);
+        EXPECT_EQ(QColor(image.pixel(tab.right() - 1, tab.top() + 1)), back);
+        const auto [top, bottom] = CustEdTestTextRows(image, tab);
+        EXPECT_GE(top, 0) << "no caption drawn";
+        if (i == bar->currentIndex())
+          EXPECT_LE(std::abs((top + bottom) - (tab.top() + tab.bottom())), 4) << top << "-" << bottom;
+        else
+          EXPECT_GE(bottom, tab.bottom() - 4) << top << "-" << bottom;
+      }
+    }
+    return int(mrCancel);
+  });
+}
+
+// "前回担当者" belongs to the customer shown: a customer without earlier slips, or a new one,
+// never shows the previous customer's rows.
+TEST(CustomerEditorLastStaffs, ANewCustomerDoesNotShowThePreviousCustomersStaff) {
+  TCustomerFolder f;
+  CustEdTestAddCustomer(f, 1, 5);
+  CustEdTestAddCustomer(f, 1, 6, QStringLiteral("佐藤"));
+  TVisitType* cut = TVisitType::NewWithID(1, QStringLiteral("カット")).release();
+  VisitTypeList->AddItem(cut, false);  // owned by the master list
+  ShopVisitTypeList->AddItem(cut, false);
+  auto staff = TStaff::NewWithID(3, QString());
+  staff->FamilyName = QStringLiteral("山田");
+  staff->FirstName = QStringLiteral("花子");
+  CustomerEditorHooks().LoadLastSlips = [&](TVesmarSlip* slip) {
+    if (slip->Customer()->ID() != 5) return;
+    auto last = TVesmarSlip::New();
+    last->SetDate(EncodeDate(2026, 11, 1));
+    last->VisitTypes()->GetItem(0)->SetStaff(staff.get());
+    slip->VisitTypes()->GetItem(0)->SetPreviousSlip(std::move(last));
+  };
+  auto editor = std::make_unique<TCustomerEditor>();
+  TScriptedDialogs dialogs;
+  auto rowOf = [&](TCustomer* c) {
+    QStringList cells;
+    CustEdTestRun(dialogs, *editor, c, [&](TCustomerEditor& e) {
+      cells = e.GridLastStaffs->Rows(1);
+      return int(mrCancel);
+    });
+    return cells;
+  };
+  auto five = CustEdTestLoad(1, 5);
+  EXPECT_EQ(rowOf(five.get()), QStringList({QStringLiteral("カット"), QStringLiteral("山田 花子"),
+                                           QStringLiteral("2026年11月1日")}));
+  auto six = CustEdTestLoad(1, 6);
+  EXPECT_EQ(rowOf(six.get()), QStringList({QStringLiteral("カット"), QString(), QString()}));
+  EXPECT_EQ(rowOf(five.get()).value(1), QStringLiteral("山田 花子"));
+  auto unnumbered = TCustomer::New();
+  EXPECT_EQ(rowOf(unnumbered.get()), QStringList({QString(), QString(), QString()}));
+
+  CustomerEditorHooks().LoadLastSlips = {};
+  ShopVisitTypeList->Clear();
+  VisitTypeList->Clear();
 }
 
 }  // namespace vesmar::test

@@ -66,6 +66,34 @@ TEST(RegistCustomerDlg, NextNumberExistingNumberRefusedAndTheNameWritten) {
   EXPECT_EQ(f.Value(QStringLiteral("SELECT COUNT(*) FROM Customer WHERE ShopID = 1 AND CustomerID = 7")).toInt(), 0);
 }
 
+// The customer module notes the shop's highest number when it starts, so the number the
+// dialog proposes after 1,500 stored customers passes the plausibility check quietly, and
+// only a number far above the stored ones is questioned.
+TEST(RegistCustomerDlg, TheProposedNumberIsNeverQuestionedAndATypoIs) {
+  TCustomerFolder f;
+  RegistAddCustomer(f, 1500);
+  TScriptedDialogs dialogs;
+  auto customer = TCustomer::New();
+  EXPECT_TRUE(RegistRun(dialogs, customer.get(), [](TRegistCustomerDlg& d) {
+    EXPECT_EQ(d.EBoxCustomerID->text(), QStringLiteral("1501"));
+    d.EBoxFamilyName->setText(QStringLiteral("山田"));
+    d.ButtonOK->Click();
+  }));
+  EXPECT_EQ(dialogs.Log().size(), 1) << "no question for the proposed number";
+  EXPECT_EQ(customer->ID(), 1501);
+
+  auto typo = TCustomer::New();
+  EXPECT_FALSE(RegistRun(
+      dialogs, typo.get(),
+      [](TRegistCustomerDlg& d) {
+        d.EBoxCustomerID->setText(QStringLiteral("15010"));
+        d.ButtonOK->Click();  // "大きすぎる", answered No: the proposed number is back
+        EXPECT_EQ(d.EBoxCustomerID->text(), QStringLiteral("1501"));
+      },
+      {mrNo}));
+  EXPECT_TRUE(dialogs.Log().last().Text.contains(QStringLiteral("大きすぎる")));
+}
+
 TEST(RegistCustomerDlg, NumbersByReadingNeedAnId) {
   TCustomerFolder f(QStringLiteral("[Customer]\nNewCustomerIDMethod=1\n"));
   TScriptedDialogs dialogs;

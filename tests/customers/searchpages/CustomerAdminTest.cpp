@@ -17,6 +17,8 @@
 #include <QRadioButton>
 #include <QStackedWidget>
 #include <QTabBar>
+#include <QGroupBox>
+#include "customers/search/VesmarSearch.h"
 
 namespace vesmar::test {
 namespace {

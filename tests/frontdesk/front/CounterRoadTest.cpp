@@ -46,9 +46,10 @@ class RoadCardPanel : public QWidget, public IFrameCardSystem {
   bool SetSlip(TVesmarSlip* slip) override {
     if (!slip) return false;
     Calls << F("slip %1").arg(slip->ID());
+    Handed << F("%1 lines%2").arg(slip->Techs()->Count()).arg(slip->SummaryLoaded ? F(", header only") : QString());
     return true;
   }
-  bool IsBlankCard() override { return false; }
+  bool IsBlankCard() override { return Blank; }
   void CloseDevice() override {}
   QWidget* PanelWidget() override { return this; }
 
@@ -61,6 +62,8 @@ class RoadCardPanel : public QWidget, public IFrameCardSystem {
   }
 
   QStringList Calls;
+  QStringList Handed;  // what each slip handed over held
+  bool Blank = false;
   std::unique_ptr<TVesmarCardData> Card;
 
  private:
@@ -224,6 +227,51 @@ TEST(CounterRoad, ACancelledSettlementStoresWhatWasTyped) {
   EXPECT_EQ(w.Count("SELECT COUNT(*) FROM _Slip_T"), 1);  // the typed cut line
   EXPECT_EQ(w.Count("SELECT COUNT(*) FROM Cust_Pt"), 0);
   EXPECT_FALSE(w.Page->FBusy);
+}
+
+// The lists hold slip headers; the card panel counts points by visit type from the lines, so
+// a slip handed to it (a clicked row, or the selected settled row when a blank card is read)
+// is loaded whole first while [CardSystem] VisitTypeForPoint names visit types.
+TEST(CounterRoad, TheCardPanelGetsTheWholeSlipOfAListedRow) {
+  RoadWorld w;
+  auto settled = w.Masters.NewSlip(w.Folder, kRoadToday);
+  ASSERT_GT(GetDModuleSlip()->SaveSlip(settled.get(), false), 0);
+  auto waiting = w.Masters.NewSlip(w.Folder, kRoadToday);
+  waiting->SetStatus(1);
+  ASSERT_GT(GetDModuleSlip()->SaveSlip(waiting.get(), true), 0);
+  auto click = [&](TStringGrid* grid) {  // on the name of the first row
+    const QRect cell = grid->CellRect(grid == w.Page->GridDone ? 4 : 3, 1);
+    ASSERT_FALSE(cell.isEmpty());
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, cell.center());
+  };
+  auto reload = [&] {
+    FrontListsStale = true;
+    ShowPage(w.Page.get(), nullptr);
+    ASSERT_EQ(DoneSlipList->Count(), 1);
+    ASSERT_EQ(InShopSlipList->Count(), 1);
+    ASSERT_TRUE(DoneSlipList->GetItem(0)->SummaryLoaded);
+    w.Panel.Handed.clear();
+  };
+
+  Environment->CardSystem.VisitTypeForPoint = F("1");
+  reload();
+  click(w.Page->GridDone);
+  click(w.Page->GridInShop);  // the in-shop list too, with the panel of system type 4
+  EXPECT_EQ(w.Panel.Handed, QStringList({F("1 lines"), F("1 lines")}));
+
+  reload();
+  w.Page->SetActiveGrid(w.Page->GridDone);
+  w.Page->GridDone->SetRow(1);
+  w.Panel.Blank = true;
+  w.Panel.Read(25);
+  EXPECT_EQ(w.Panel.Handed, QStringList{F("1 lines")});
+  w.Panel.Blank = false;
+
+  // Points of every visit type: the header's stored totals are enough.
+  Environment->CardSystem.VisitTypeForPoint.clear();
+  reload();
+  click(w.Page->GridDone);
+  EXPECT_EQ(w.Panel.Handed, QStringList{F("0 lines, header only")});
 }
 
 // The child role: the counter PC runs the road on the parent's folder.

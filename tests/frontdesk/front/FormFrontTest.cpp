@@ -309,6 +309,9 @@ TEST(FormFrontCheckIn, SearchChoosesACustomerWhoIsCheckedIn) {
   EXPECT_EQ(page->GridInShop->Cells(3, 1), U("鈴木 一郎"));
   EXPECT_EQ(page->GridInShop->Cells(6, 1), U("施術待ち"));
   EXPECT_EQ(f.Folder.Value(F("SELECT Status || '/' || CustomerID FROM _Slip")).toString(), F("1/25"));
+  // The arrival is stored with its day, and the change log says so.
+  EXPECT_DOUBLE_EQ(f.Folder.Value(F("SELECT InTime FROM _Slip")).toDouble(), kFrontToday + 0.5);
+  EXPECT_TRUE(f.Folder.Value(F("SELECT Dest FROM Slip_Log")).toString().contains(F("InTime=2024/06/03 12:00")));
   // This PC's own save: recorded as known, so the watch reloads nothing.
   EXPECT_EQ(KnownInShopSerial, SharedLockFile->GetInShopSerial());
 }

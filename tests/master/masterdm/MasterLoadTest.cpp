@@ -247,6 +247,35 @@ TEST(MasterLoad, StaffWithRanksLinksAndPrimaryVisitTypes) {
   EXPECT_EQ(Company->HeadShop()->ActiveStaffList()->Count(), 3);
 }
 
+// Loads the masters of a folder with four staff members and gives the IDs of the shop's
+// staff list. 10: enabled, shop 1. 11: disabled, shop 1, shown in shop 2. 12: enabled, no
+// shop, shown in shop 2, no rank. 13: enabled, shop 2, ranked.
+QList<int> ShopStaffAfterLoad(bool frontDesk, int shopID) {
+  TMasterFolder f(IniText(frontDesk, shopID));
+  AddShops(f);
+  AddVisitTypes(f);
+  f.Exec(QStringLiteral("INSERT INTO Rank (RankID, Caption, Category, SortIndex) VALUES (1, 'トップ', 3, 2)"));
+  f.Exec(QStringLiteral(
+      "INSERT INTO Staff (StaffID, ShopID, Status, FamilyName, FirstName, Rank, SortIndex) VALUES "
+      "(10, 1, 0, '山田', '花子', NULL, 0), (11, 1, 1, '佐藤', '一郎', 1, 1), "
+      "(12, NULL, 0, '鈴木', '次郎', NULL, 1), (13, 2, 0, '高橋', '三郎', 1, 1)"));
+  f.Exec(QStringLiteral("INSERT INTO Staff_Shop (StaffID, ShopID) VALUES (11, 2), (12, 2)"));
+  f.Master();
+  QList<int> ids;
+  for (TStaff* staff : *ShopStaffList) ids << staff->ID();
+  return ids;
+}
+
+// The shop's staff list is what the counter offers (the pay dialog's register staff, the
+// reservation settings and book, the reservation dialog's taker): the active members of the
+// PC's shop, home or shown there, in staff order; the head office gets every active member.
+TEST(MasterLoad, TheShopStaffListHoldsTheActiveStaffOfThePCsShop) {
+  EXPECT_EQ(ShopStaffAfterLoad(true, 1), QList<int>({10})) << "shop 1: its enabled member only";
+  EXPECT_EQ(ShopStaffAfterLoad(true, 2), QList<int>({13, 12})) << "shop 2: its own member and the one shown there";
+  EXPECT_EQ(ShopStaffAfterLoad(false, 1), QList<int>({13, 12, 10})) << "head office: every active member";
+  EXPECT_EQ(ShopStaffAfterLoad(true, 9), QList<int>()) << "a shop the table does not hold";
+}
+
 TEST(MasterLoad, CategoriesAndClaimKinds) {
   TMasterFolder f(IniText(false, 1));
   AddVisitTypes(f);

@@ -6,6 +6,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QTextEdit>
+#include "ui/controls/NValEdit.h"
+#include "ui/controls/NValEditC.h"
 
 namespace vesmar::test {
 namespace {

@@ -17,6 +17,8 @@
 #include <QThread>
 
 #include <vector>
+#include "ui/controls/NValEdit.h"
+#include "ui/controls/NValEditC.h"
 
 namespace vesmar::test {
 namespace {

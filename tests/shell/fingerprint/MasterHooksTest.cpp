@@ -7,7 +7,12 @@
 #include "master/admin/FormDataAdmin.h"
 #include "master/discounts/FormDiscountAdmin.h"
 #include "master/menus/MenuDialogHooks.h"
+#include "shell/options/FormOption.h"
 #include "shell/start/MasterHooks.h"
+#include "slips/editor/SlipConfigDlg.h"
+
+#include <QComboBox>
+#include <QTest>
 
 namespace vesmar::test {
 namespace {
@@ -58,6 +63,34 @@ TEST(MasterHooksAtStart, CustomerHubOpensTheListPages) {
   SetStaffAttendancePage({});
   for (const char* name : {"ButtonAttendanceList", "ButtonDailyAttendanceList", "ButtonSchedule"})
     SetDataAdminPage(QString::fromLatin1(name), {});
+}
+
+// Receipts are switched on in the slip settings of the options hub ("伝票設定", "レシート");
+// then "レシート設定" offers the layout of the receipt chosen.
+TEST(MasterHooksAtStart, TheOptionsHubSwitchesReceiptsOn) {
+  TStaffPagesFolder folder(StaffPagesIni(true, true, QString()));
+  InstallMasterHooks();
+  auto hub = std::make_unique<TFormOption>();
+  hub->Init();
+  hub->UpdatePage();
+  ASSERT_TRUE(hub->Button(QStringLiteral("ButtonSlipConfig"))->isEnabled());
+  TScriptedDialogs dialogs;
+  dialogs.Push(TDialogAnswer::FormDriven([&dialogs](QDialog& form) {
+    TSlipConfigDlg* dlg = SlipConfigDlg();
+    EXPECT_EQ(&form, dlg);
+    form.show();
+    dlg->ComboReceiptType->setCurrentIndex(3);  // "A5サイズ"
+    dialogs.Push(TDialogAnswer::Message(mrYes));
+    QTest::mouseClick(dlg->ButtonOK, Qt::LeftButton);
+    form.hide();
+    return dlg->ModalResult();
+  }));
+  hub->ButtonClick(QStringLiteral("ButtonSlipConfig"));
+  EXPECT_EQ(Environment->Slip.ReceiptType, 3);
+  dialogs.Push(TDialogAnswer::Form(mrCancel));
+  hub->ButtonClick(QStringLiteral("ButtonReceiptForDorvel"));
+  EXPECT_EQ(dialogs.Last().Text, QStringLiteral("TDorvelReceiptConfigDlg"));
+  SetOptionCommand(QStringLiteral("ButtonSlipConfig"), {});
 }
 
 }  // namespace

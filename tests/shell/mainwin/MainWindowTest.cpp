@@ -900,7 +900,8 @@ TEST_F(MainWindow, OptionsRepairEndsTheProgramWithoutTheClosingSteps) {
   main.ButtonApOption->Click();
   auto* hub = qobject_cast<TFormOption*>(main.FrontPage());
   ASSERT_NE(hub, nullptr);
-  hub->ButtonClick(QStringLiteral("ButtonTableRebuild"));  // a local folder: no question
+  dialogs.Push(TDialogAnswer::Message(mrYes));  // the repair asks before it ends the program
+  hub->ButtonClick(QStringLiteral("ButtonTableRebuild"));
   const QString args = QDir(ProgramDir()).filePath(QStringLiteral("ZUVodaz.args"));
   ASSERT_TRUE(WaitUntil([&] { return QFileInfo::exists(args) && !ReadBytes(args).isEmpty(); }));
   EXPECT_TRUE(UpdateStarted);

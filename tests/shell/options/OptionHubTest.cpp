@@ -111,11 +111,36 @@ TEST_F(OptionHub, RepairBacksUpStartsTheProgramAndQuitsAtOnce) {
   EXPECT_TRUE(BackupFiles().contains(QStringLiteral("Shop.db"))) << BackupFiles().join(u' ').toStdString();
 }
 
-TEST_F(OptionHub, RepairOnALocalFolderAsksNothingAndAMissingProgramStillQuits) {
+// Repair ends the program, so it asks on an unshared folder too; a repair or conversion
+// program that is not installed is said, and the program keeps running with nothing backed up.
+TEST_F(OptionHub, RepairAsksFirstAndAMissingProgramKeepsTheProgramRunning) {
   TOptionFolder folder;
   Make();
-  Page->ButtonClick(QStringLiteral("ButtonTableRebuild"));  // no question scripted
-  EXPECT_EQ(folder.Dialogs.Log().size(), 0);
+  folder.Dialogs.Push(TDialogAnswer::Message(mrCancel));
+  Page->ButtonClick(QStringLiteral("ButtonTableRebuild"));
+  ASSERT_EQ(folder.Dialogs.Log().size(), 1);
+  EXPECT_TRUE(folder.Dialogs.Last().Text.contains(QStringLiteral("データ修復を実行してよろしいですか？")));
+  EXPECT_EQ(Quits, 0);
+
+  folder.Dialogs.Push(TDialogAnswer::Message(mrYes));
+  folder.Dialogs.Push(TDialogAnswer::Message(mrOk));
+  Page->ButtonClick(QStringLiteral("ButtonTableRebuild"));
+  EXPECT_EQ(folder.Dialogs.Last().Type, TMsgDlgType::mtError);
+  EXPECT_TRUE(folder.Dialogs.Last().Text.contains(QStringLiteral("ZUVodaz.exe"))) << folder.Dialogs.Last().Text.toStdString();
+  EXPECT_FALSE(UpdateStarted);
+  EXPECT_EQ(Quits, 0);
+  EXPECT_TRUE(BackupFiles().isEmpty());
+
+  folder.Dialogs.Push(TDialogAnswer::Message(mrYes));
+  folder.Dialogs.Push(TDialogAnswer::Message(mrOk));
+  Page->ButtonClick(QStringLiteral("ButtonMenuConvert"));
+  EXPECT_TRUE(folder.Dialogs.Last().Text.contains(QStringLiteral("mn_0404.exe")));
+  EXPECT_EQ(Quits, 0);
+
+  folder.Recorder(QStringLiteral("ZUVodaz"));
+  folder.Dialogs.Push(TDialogAnswer::Message(mrYes));
+  Page->ButtonClick(QStringLiteral("ButtonTableRebuild"));
+  EXPECT_NE(folder.Recorded(QStringLiteral("ZUVodaz")).value(0), QStringLiteral("<not started>"));
   EXPECT_TRUE(UpdateStarted);
   EXPECT_EQ(Quits, 1);
 }

@@ -4,11 +4,13 @@
 
 #include "core/model/ShopClasses.h"
 #include "slips/editor/FormSlip.h"
+#include "slips/editor/VesmarOffInputDlg.h"
 #include "slips/editor/VesmarSlipEditorCheapFm.h"
 #include "slips/settle/SlipSettlement.h"
 #include "slips/storage/VesmarSlipDm.h"
 #include "ui/controls/VesmarDialogs.h"
 
+#include <QLabel>
 #include <QTest>
 
 namespace vesmar::test {
@@ -73,6 +75,29 @@ TEST(CheapSlipEditorCells, TypedAmountsAreWholeYenAndOtherTextIsIgnored) {
   EXPECT_EQ(w.Editor->GridItem->Cells(6, 1), F("5,000"));
   EXPECT_EQ(w.Editor->GridItemTotal->Cells(3, 0), F("3"));
   EXPECT_EQ(w.Editor->GridTechTotal->Cells(4, 0), F("1,000"));
+}
+
+// "全値引" of the technique part starts from the technique lines' amount and leaves the goods.
+TEST(CheapSlipEditorCells, TheBulkDiscountStartsFromTheTechniqueAmount) {
+  CheapEditorWorld w;
+  auto slip = w.Masters.NewSlip(w.Folder, Date());  // a cut of 5,000
+  slip->Items()->GetItem(slip->Items()->AddMenu(w.Masters.Goods))->Count = 2;
+  w.Editor->PrepareLayout();
+  w.Editor->SetSlip(slip.get());
+  QString source;
+  w.Dialogs.Push(TDialogAnswer::FormDriven([&](QDialog&) {
+    TOffInputDlg* dlg = OffInputDlg();
+    source = dlg->LabelSource->text();
+    EXPECT_TRUE(dlg->DivideTypeVisible()) << "a bulk discount in yen asks how to divide it";
+    dlg->Value = Currency(10);
+    QTest::mouseClick(dlg->ButtonPercent, Qt::LeftButton);
+    return dlg->ModalResult();
+  }));
+  w.Editor->ButtonAllOffClick();
+  EXPECT_EQ(source, F("5,000"));
+  EXPECT_EQ(slip->Techs()->GetDiscountTotal(), Currency(500));
+  EXPECT_EQ(slip->Items()->GetDiscountTotal(), Currency());
+  FreeOffInputDlg();
 }
 
 TEST(CheapSlipEditorTotals, TaxRowsByTaxTypeAndTheChange) {

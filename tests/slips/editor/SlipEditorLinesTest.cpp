@@ -7,13 +7,16 @@
 #include "core/model/VesmarDiscounts.h"
 #include "slips/editor/FormSlip.h"
 #include "slips/editor/SlipEditorLines.h"
+#include "slips/editor/VesmarOffInputDlg.h"
 #include "ui/controls/NValEdit.h"
 #include "ui/controls/VesmarDialogs.h"
 #include "ui/forms/ListDialog.h"
 #include "platform/rtl/Formats.h"
 #include "platform/rtl/WidthMap.h"
 
+#include <QLabel>
 #include <QListWidget>
+#include <QTest>
 
 namespace vesmar::test {
 namespace {
@@ -103,6 +106,36 @@ TEST_F(SlipLinesFixture, ThePredefinedDiscountOfTheTechniqueButtonAlsoCoversGood
   EXPECT_EQ(slip->Items()->GetItem(0)->Off, Currency(200));
   EXPECT_EQ(lines->GridItem->Cells(5, 1), F("200"));
   EXPECT_EQ(lines->GridItemTotal->Cells(6, 0), F("1,800"));
+}
+
+// "全値引" of a kind discounts the lines of that kind: the amount it starts from is theirs,
+// not the whole slip's.
+TEST_F(SlipLinesFixture, TheBulkDiscountOfAKindStartsFromThatKindsAmount) {
+  auto slip = Masters.NewSlip(Folder, Date());  // a cut of 5,000
+  slip->Items()->GetItem(slip->Items()->AddMenu(Masters.Goods))->Count = 2;  // 2 x 2,000
+  TSlipLinesTab* lines = Bind(slip.get());
+  struct Row {
+    int Kind;
+    QString WantSource;
+    Currency WantTechOff, WantItemOff;
+  } rows[] = {{0, F("5,000"), Currency(500), Currency()}, {1, F("4,000"), Currency(500), Currency(400)}};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.Kind);
+    QString source;
+    Dialogs.Push(TDialogAnswer::FormDriven([&](QDialog&) {
+      TOffInputDlg* dlg = OffInputDlg();
+      source = dlg->LabelSource->text();
+      EXPECT_TRUE(dlg->DivideTypeVisible()) << "a bulk discount in yen asks how to divide it";
+      dlg->Value = Currency(10);
+      QTest::mouseClick(dlg->ButtonPercent, Qt::LeftButton);  // 10 %
+      return dlg->ModalResult();
+    }));
+    lines->ButtonAllOffClick(row.Kind);
+    EXPECT_EQ(source, row.WantSource);
+    EXPECT_EQ(slip->Techs()->GetDiscountTotal(), row.WantTechOff);
+    EXPECT_EQ(slip->Items()->GetDiscountTotal(), row.WantItemOff);
+  }
+  FreeOffInputDlg();
 }
 
 TEST_F(SlipLinesFixture, TotalsByTaxTypeAndAnEmptySlip) {

@@ -9,6 +9,7 @@
 #include "database/DModuleUpgrade.h"
 #include "frontdesk/front/SlipEditorFrontServices.h"
 #include "frontdesk/reserve/VesmarReserveClasses.h"
+#include "platform/rtl/Formats.h"
 #include "slips/editor/FormSlip.h"
 #include "slips/editor/SlipEditorCustomer.h"
 #include "slips/editor/SlipEditorOther.h"
@@ -226,6 +227,27 @@ TEST(SlipTabsCustomer, TheShopCustomerReadsReferralAndDisablesTheFigures) {
   EXPECT_EQ(panel->ButtonDetail->Caption(), U("紹介"));
   EXPECT_FALSE(panel->ButtonABC->isEnabled());
   EXPECT_TRUE(panel->CBoxShopCustomer->isChecked());
+}
+
+// "前回" is the customer's visit before this slip, as the slip's row keeps it: a slip read
+// back from the tables (a check-in being settled) shows that day, never the day it is read;
+// the walk-in customer has no visits of its own.
+TEST(SlipTabsCustomer, TheLastVisitLineShowsTheVisitBeforeThisSlip) {
+  FixedClock clock(EncodeDate(2026, 12, 15) + 0.5);
+  SlipTabsWorld w;
+  auto checkedIn = w.Masters.NewSlip(w.Folder, Date());
+  checkedIn->Customer()->LastDate = EncodeDate(2026, 11, 1);
+  checkedIn->SetStatus(1);
+  ASSERT_GT(GetDModuleSlip()->SaveSlip(checkedIn.get(), true), 0);
+  auto read = TVesmarSlip::New();
+  ASSERT_TRUE(GetDModuleSlip()->LoadSlip(1, checkedIn->ID(), read.get(), true, AllSlipLoadParts));
+  auto walkIn = w.Masters.NewSlip(w.Folder, Date(), 0);
+  walkIn->AssignCustomer(ShopCustomer);
+  TVesmarClock::SetFixedNow(EncodeDate(2026, 12, 15) + 0.51);  // the editor opens a little later
+  TSlipCustomerPanel* panel = w.Bind(read.get())->CustomerPanel();
+  EXPECT_EQ(panel->LabelLastVisit->text(), U("前回 2026年11月1日 日曜日"));
+  panel = w.Bind(walkIn.get())->CustomerPanel();
+  EXPECT_EQ(panel->LabelLastVisit->text(), QString());
 }
 
 // ---- next visit ---------------------------------------------------------------------------------

@@ -98,6 +98,40 @@ TEST_F(PayDlgFixture, AmountsAsTyped) {
   }
 }
 
+// "料金小計" is the slip's sales (kind 1): with the tax included that is the price the
+// customer pays, with the tax added it is the amount before tax.
+TEST_F(PayDlgFixture, TheSubtotalTaxAndTotalByTaxType) {
+  struct Row {
+    const char* Name;
+    uint8_t TaxType;
+    double Rate;
+    int Price;
+    QString WantSubTotal, WantTaxCaption, WantTax, WantTotal;
+  } rows[] = {
+      {"tax included", 2, 0.1, 5500, PayDlgYen("11,000"), U("（消費税）"), U("（") + PayDlgYen("1,000") + U("）"),
+       PayDlgYen("11,000")},
+      {"tax added", 1, 0.1, 5000, PayDlgYen("10,000"), U("消費税"), PayDlgYen("1,000"), PayDlgYen("11,000")},
+      {"no tax", 0, 0.0, 5000, PayDlgYen("10,000"), QString(), QString(), PayDlgYen("10,000")},
+  };
+  TPayDlg* dlg = PayDlg();
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.Name);
+    auto slip = Masters.NewSlip(Folder, Date());
+    slip->TaxType = row.TaxType;
+    slip->TaxRate = row.Rate;
+    slip->Techs()->GetItem(0)->Price = Currency(row.Price);
+    slip->Techs()->GetItem(0)->Count = 2;
+    Dialogs.Push(TDialogAnswer::FormDriven([&](QDialog&) {
+      EXPECT_EQ(dlg->LabelSubTotal->text(), row.WantSubTotal);
+      EXPECT_EQ(dlg->LabelTaxCaption->text(), row.WantTaxCaption);
+      EXPECT_EQ(dlg->LabelTax->text(), row.WantTax);
+      EXPECT_EQ(dlg->LabelTotal->text(), row.WantTotal);
+      return int(mrCancel);
+    }));
+    dlg->Execute(slip.get(), false);
+  }
+}
+
 TEST_F(PayDlgFixture, OKStoresThePaymentAndClosesAfterTheCountdown) {
   Environment->Slip.PayDialogWaitSec = 3;
   auto slip = Slip();

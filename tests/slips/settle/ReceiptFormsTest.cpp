@@ -2,10 +2,15 @@
 #include "SettleMasters.h"
 
 #include "core/settings/VesmarEnvironments.h"
+#include "slips/settle/PayDlg.h"
 #include "slips/settle/ReceiptForms.h"
+#include "ui/controls/VesmarDialogs.h"
 #include "ui/printing/VesmarPrinter.h"
 
+#include <QCheckBox>
+#include <QFile>
 #include <QPrinter>
+#include <QPrinterInfo>
 
 namespace vesmar::test {
 namespace {
@@ -97,6 +102,57 @@ TEST_F(ReceiptFormsFixture, PostCardReceipt) {
   EXPECT_EQ(form->ColumnCaptions.size(), 3);
   EXPECT_EQ(form->Rows[0].Amount, F("5,000"));  // the unit price, no list price
   EXPECT_TRUE(form->Rows[0].ListPrice.isEmpty());
+}
+
+// With no printer installed the pay dialog asks once whether to show the receipt; the
+// preview shows the receipt of the slip and saves it as PDF. No error is shown either way.
+TEST_F(ReceiptFormsFixture, WithoutAPrinterTheReceiptIsPreviewedAndSavedAsPdf) {
+  VesmarPrinterDevice().setOutputFileName(QString());  // as Qt leaves it when no printer is installed
+  PrinterNamesSource() = [] { return QStringList(); };
+  struct Row {
+    const char* Name;
+    uint8_t ReceiptType;
+    int Answer;
+    const char* Form;  // the preview shown, nullptr none
+    const char* Want;  // a text of the saved PDF
+  } rows[] = {
+      {"roll receipt", 1, mrYes, "TFormPreview", "[000000025]"},
+      {"A5 receipt", 3, mrYes, "TFormReceiptForDorvel", "本日の明細"},
+      {"post-card receipt, preview declined", 4, mrNo, nullptr, nullptr},
+  };
+  auto slip = Slip();
+  TPayDlg* dlg = PayDlg();
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.Name);
+    QFile::remove(Pdf);
+    Environment->Slip.ReceiptType = row.ReceiptType;
+    TScriptedDialogs dialogs;
+    dialogs.Push(TDialogAnswer::Message(row.Answer));
+    if (row.Form)
+      dialogs.Push(TDialogAnswer::FormDriven([this](QDialog& form) {
+        if (auto* single = qobject_cast<TFormPreview*>(&form))
+          single->SavePictureToFile(Pdf);
+        else
+          static_cast<TFormLRPreview&>(form).SavePagesToPdf(Pdf);
+        return int(mrOk);
+      }));
+    dlg->SetSlip(slip.get());
+    dlg->PrintReceipt();
+    EXPECT_EQ(dialogs.Pending(), 0);
+    ASSERT_GE(dialogs.Log().size(), 1);
+    EXPECT_EQ(dialogs.Log().at(0).Type, TMsgDlgType::mtConfirmation);
+    EXPECT_TRUE(dialogs.Log().at(0).Text.contains(U("プリンタがありません")));
+    if (!row.Form) {
+      EXPECT_EQ(dialogs.Log().size(), 1);
+      EXPECT_FALSE(QFile::exists(Pdf));
+      continue;
+    }
+    EXPECT_EQ(dialogs.Log().at(1).Text, F(row.Form));
+    const QString text = PdfText();
+    EXPECT_TRUE(text.contains(U(row.Want))) << text.toStdString();
+    EXPECT_TRUE(text.contains(U("鈴木 一郎"))) << text.toStdString();
+  }
+  PrinterNamesSource() = [] { return QPrinterInfo::availablePrinterNames(); };
 }
 
 }  // namespace

@@ -113,11 +113,15 @@ TEST_F(SlipCheckerFixture, WhatTheDialogLetsThrough) {
   // Information only: shown, OK saves, Cancel goes back.
   slip->VisitTypes()->GetItem(0)->SetStaff(Masters.Jiro);
   bool okEnabled = false;
+  QString header;
   dialogs.Push(TDialogAnswer::FormDriven([&](QDialog&) {
     okEnabled = dlg->ButtonOK->isEnabled();
+    header = dlg->LabelHeader->text();
     return int(mrOk);
   }));
   EXPECT_TRUE(dlg->Execute(slip.get()));
+  // The text names the button that saves as the button reads.
+  EXPECT_TRUE(header.contains(U("「") + dlg->ButtonOK->text() + U("」ボタンを押して"))) << header.toStdString();
   EXPECT_TRUE(okEnabled);
   EXPECT_EQ(dialogs.Last().Text, F("TSlipCheckerDlg"));
   dialogs.Push(TDialogAnswer::Form(mrCancel));
