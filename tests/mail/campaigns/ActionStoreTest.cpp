@@ -143,23 +143,21 @@ TEST_F(ActionStore, MailIsStoredForEmailOnlyAndDroppedWhenTheMediumChanges) {
   EXPECT_EQ(F.Rows(QStringLiteral("SELECT Caption, PlainText, ForHandyTel, Body FROM DM_Mail")),
             QStringList{QStringLiteral("#顧客名#様へ|0|1|一行目\r\n二行目\r\n")});
   EXPECT_EQ(ListRows(1, 1), QStringList{QStringLiteral("1|10|1|0|1-10|second@example.jp|送信記録")});
-  TDMAction loaded;
-  loaded.Create();
-  loaded.SetID(1);
-  loaded.Shop = ShopList->FindByID(1);
-  F.Module()->LoadDMMail(&loaded);
-  EXPECT_EQ(loaded.MailContent()->Body()->ToQStringList(),
+  auto loaded = TDMAction::New();  // of the current shop
+  loaded->SetID(1);
+  F.Module()->LoadDMMail(loaded.get());
+  EXPECT_EQ(loaded->MailContent()->Body()->ToQStringList(),
             (QStringList{QStringLiteral("一行目"), QStringLiteral("二行目")}));
-  EXPECT_FALSE(loaded.MailContent()->PlainText);
+  EXPECT_FALSE(loaded->MailContent()->PlainText);
 
   a->MediaType = dmTelephone;
   ASSERT_EQ(F.Module()->SaveDMAction(a.get()), 1);
   EXPECT_EQ(F.Value(QStringLiteral("SELECT COUNT(*) FROM DM_Mail")).toInt(), 0);
   EXPECT_EQ(ListRows(1, 1),
             QStringList{QStringLiteral("1|10|1|0|1-10|03-0000-0000|<null>")});  // no text off e-mail
-  F.Module()->LoadDMMail(&loaded);
-  EXPECT_TRUE(loaded.MailContent()->GetCaption().isEmpty());
-  EXPECT_TRUE(loaded.MailContent()->PlainText);
+  F.Module()->LoadDMMail(loaded.get());
+  EXPECT_TRUE(loaded->MailContent()->GetCaption().isEmpty());
+  EXPECT_TRUE(loaded->MailContent()->PlainText);
 }
 
 TEST_F(ActionStore, RecipientsOfTwoShopsWithOneNumberAreBothKeptAndLoaded) {
