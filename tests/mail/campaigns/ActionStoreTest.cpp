@@ -150,13 +150,16 @@ TEST_F(ActionStore, MailIsStoredForEmailOnlyAndDroppedWhenTheMediumChanges) {
             (QStringList{QStringLiteral("一行目"), QStringLiteral("二行目")}));
   EXPECT_FALSE(loaded->MailContent()->PlainText);
 
-  a->MediaType = dmTelephone;
+  a->MediaType = dmPostCard;
   ASSERT_EQ(F.Module()->SaveDMAction(a.get()), 1);
   EXPECT_EQ(F.Value(QStringLiteral("SELECT COUNT(*) FROM DM_Mail")).toInt(), 0);
   EXPECT_EQ(ListRows(1, 1),
-            QStringList{QStringLiteral("1|10|1|0|1-10|03-0000-0000|<null>")});  // no text off e-mail
+            QStringList{QStringLiteral("1|10|1|0|1-10|100-0001 東京都 1-2|<null>")});  // no text off e-mail
   F.Module()->LoadDMMail(loaded.get());
   EXPECT_TRUE(loaded->MailContent()->GetCaption().isEmpty());
+  a->MediaType = dmTelephone;
+  ASSERT_EQ(F.Module()->SaveDMAction(a.get()), 1);
+  EXPECT_EQ(F.Value(QStringLiteral("SELECT ToAddress FROM DM_List")).toString(), QStringLiteral("03-0000-0000"));
   EXPECT_TRUE(loaded->MailContent()->PlainText);
 }
 
