@@ -413,7 +413,8 @@ int TDModuleAction::LoadDMActionHeaderList(TDMActionList* list, TShop* shop, TDa
   for (q.First(); !q.Eof(); q.Next()) {
     auto campaign = TDMAction::New();
     ReadDMAction(campaign.get(), q);
-    if (TField* f = q.FindField(F("ShopID")); (!f || f->IsNull()) && shop) campaign->Shop = shop;
+    // A row that names no shop (none, or 0) belongs to the shop asked for.
+    if (ActionDmInt(q, "ShopID") == 0) campaign->Shop = shop;
     if (withMail) LoadDMMail(campaign.get());
     {
       auto lock = list->Lock();

@@ -68,11 +68,13 @@ class TDModuleAction : public TDModuleCustom {
   bool SaveDMMail(TDMAction* campaign);
   // Deletes the campaign's mail row; a failure is logged and ignored.
   void DeleteDMMail(TDMAction* campaign);
-  // Fills the campaign from the Act_DM row the dataset stands on.
+  // Fills the campaign from the Act_DM row the dataset stands on; a shop the shop list does
+  // not hold becomes this PC's shop.
   void ReadDMAction(TDMAction* campaign, TDataSet& row);
   // Clears the list and adds the shop's campaigns (shop 0 without one) dated from start to
-  // end, both days included, in number order, each with its mail and without recipients;
-  // stops after the campaign for which stop answers true. Gives the number added.
+  // end, both days included, in number order, each with its mail and without recipients
+  // (the shop given is the shop of each); stops after the campaign for which stop answers
+  // true. Gives the number added.
   int LoadDMActionHeaderList(TDMActionList* list, TShop* shop, TDateTime start, TDateTime end,
                              const std::function<bool()>& stop = {});
   // Every campaign of the shop.

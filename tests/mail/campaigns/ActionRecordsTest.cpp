@@ -7,6 +7,7 @@
 #include "core/model/ShopClasses.h"
 #include "core/model/TaxRules.h"
 #include "core/settings/VesmarEnvironments.h"
+#include "core/support/VesmarUtils.h"
 
 #include <QFileInfo>
 
@@ -47,7 +48,55 @@ TEST(ActionRecords, ANewCampaignHasItsDefaults) {
   for (TDateTime d : {a->Date, a->StartDate, a->EndDate}) EXPECT_EQ(d, EncodeDate(2024, 6, 3));
   EXPECT_EQ(a->CreateTime, EncodeDateTime(2024, 6, 3, 10, 30, 0, 0));
   EXPECT_EQ(a->MediaType, dmPostCard);
+  EXPECT_EQ(a->Status + a->Result + a->OutputCount + a->ListCount, 0);
+  EXPECT_FALSE(a->Marked);
+  EXPECT_EQ(a->OutputTime, 0);
+  EXPECT_EQ(TMailContent::New()->ShopID, 0);
   EXPECT_TRUE(TMailAddressItem::New()->IsMobile);
+  EXPECT_EQ(DMActionShopID(a.get()), 0);  // no current shop: stored under shop 0
+  EXPECT_EQ(DMActionShopID(nullptr), 0);
+}
+
+// Every record copies its own fields only from its own class; from another record it takes
+// the numbered fields, and from nothing (or itself) nothing.
+TEST(ActionRecords, AssignTakesOnlyWhatTheSourceHas) {
+  auto plain = TNumberedObject::NewWithID(9, QStringLiteral("元"));
+  auto campaign = TDMAction::New();
+  campaign->Memo = QStringLiteral("残す");
+  campaign->Customers()->AddItem(TCustomer::New().get(), true);
+  auto content = TMailContent::New();
+  content->Body()->Add(QStringLiteral("本文"));
+  auto result = TDMActionResult::New(nullptr);
+  result->VisitDate = 45000;
+  auto address = TMailAddressItem::New();
+  address->MailAddress = QStringLiteral("a@example.jp");
+  TNumberedObject* records[] = {campaign.get(), content.get(), result.get(), address.get()};
+  for (TNumberedObject* r : records) {
+    r->Assign(nullptr);
+    r->Assign(r);
+    r->Assign(plain.get());
+    EXPECT_EQ(r->ID(), 9);
+    EXPECT_EQ(r->GetCaption(), QStringLiteral("元"));
+  }
+  EXPECT_EQ(campaign->Memo, QStringLiteral("残す"));
+  EXPECT_EQ(campaign->Customers()->Count(), 1);
+  EXPECT_EQ(content->Body()->Count(), 1);
+  EXPECT_EQ(result->VisitDate, 45000);
+  EXPECT_EQ(address->MailAddress, QStringLiteral("a@example.jp"));
+  auto copy = TMailAddressItem::New();
+  address->IsMobile = false;
+  address->Memo = QStringLiteral("備考");
+  address->ShopID = 2;
+  copy->Assign(address.get());
+  EXPECT_EQ(copy->MailAddress + copy->Memo, QStringLiteral("a@example.jp備考"));
+  EXPECT_FALSE(copy->IsMobile);
+  EXPECT_EQ(copy->ShopID, 2);
+  EXPECT_EQ(copy->ID(), 9);
+  content->PlainText = false;
+  content->Clear();
+  EXPECT_TRUE(content->PlainText && content->ForHandyTel);
+  EXPECT_EQ(content->Body()->Count(), 0);
+  EXPECT_EQ(content->GetCaption(), QString());
 }
 
 TEST(ActionRecords, ExpandMailTextTableOfCases) {
@@ -198,6 +247,11 @@ TEST(ActionRecords, MailPhrasesLiveBesideTheMainIniFile) {
   EXPECT_EQ(LoadMailContentWords(&read), 2);
   EXPECT_EQ(read.ToQStringList(), words.ToQStringList());
   EXPECT_TRUE(ReadBytes(file).contains("[MailContent]"));
+  // without a main INI file (a tool, a test) the phrase store's own file
+  const QString main = EnvironmentFileName;
+  EnvironmentFileName.clear();
+  EXPECT_EQ(MailContentWordsFileName(), FixedWordGallery().FileName());
+  EnvironmentFileName = main;
 }
 
 }  // namespace

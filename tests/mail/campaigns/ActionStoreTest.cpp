@@ -90,6 +90,18 @@ TEST_F(ActionStore, AFirstSaveStoresNoEndDateWhichLoadsAsToday) {
             EncodeDate(2024, 7, 31));
 }
 
+TEST_F(ActionStore, ACampaignWithoutAShopIsStoredAndFoundUnderShopZero) {
+  auto a = Campaign(1, {{1, 10}});
+  a->Shop = nullptr;
+  ASSERT_EQ(F.Module()->SaveDMAction(a.get()), 1);
+  EXPECT_EQ(F.Rows(QStringLiteral("SELECT ShopID, ActionID FROM Act_DM")), QStringList{QStringLiteral("0|1")});
+  EXPECT_EQ(ListRows(0, 1).size(), 1);
+  TDMActionList list(true);
+  EXPECT_EQ(F.Module()->LoadDMActions(&list, nullptr), 1);
+  EXPECT_EQ(list.GetItem(0)->Shop, nullptr);  // saved again, it stays shop 0's
+  EXPECT_EQ(F.Module()->LoadDMActions(&list, ShopList->FindByID(1)), 0);
+}
+
 TEST_F(ActionStore, FieldsRoundTripAndAMissingStartDateLoadsAsTheCampaignDate) {
   auto a = Campaign(1, {});
   a->MainStaff = F.Staff;
