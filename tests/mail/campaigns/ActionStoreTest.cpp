@@ -412,5 +412,22 @@ TEST_F(ActionStore, AddressBookEntriesAreNumberedPerShopAndStoredUnderTheirShop)
             QStringList{QStringLiteral("1|1")});
 }
 
+TEST_F(ActionStore, NewEntriesTakeThisPCsShopBeforeTheInstallationsShop) {
+  // a head-office PC works as its head shop (2 here) while its installation names shop 1
+  TShop* const installed = CurrentShop;
+  CurrentShop = ShopList->FindByID(2);
+  auto atHead = TMailAddressItem::New();
+  atHead->MailAddress = QStringLiteral("a@example.jp");
+  EXPECT_EQ(F.Module()->SaveMailAddress(atHead.get()), 1);
+  EXPECT_EQ(atHead->ShopID, 2);
+  CurrentShop = nullptr;  // no shop chosen yet: the installation's
+  auto plain = TMailAddressItem::New();
+  plain->MailAddress = QStringLiteral("b@example.jp");
+  EXPECT_EQ(F.Module()->SaveMailAddress(plain.get()), 1);
+  CurrentShop = installed;
+  EXPECT_EQ(F.Rows(QStringLiteral("SELECT ShopID, MailAddress FROM Mail_Adr ORDER BY ShopID")),
+            (QStringList{QStringLiteral("1|b@example.jp"), QStringLiteral("2|a@example.jp")}));
+}
+
 }  // namespace
 }  // namespace vesmar::test
