@@ -119,6 +119,7 @@ TEST_F(ActionStore, FieldsRoundTripAndAMissingStartDateLoadsAsTheCampaignDate) {
   a->ListCount = 30;
   a->OutputCount = 20;
   a->OutputTime = EncodeDateTime(2024, 6, 5, 12, 0, 0, 0);
+  a->UpdateTime = EncodeDateTime(2024, 6, 9, 18, 0, 0, 0);
   ASSERT_EQ(F.Module()->SaveDMAction(a.get()), 1);
   F.Exec(QStringLiteral("UPDATE Act_DM SET StartDate = NULL, MainStaffID = 99"));
   TDMActionList list(true);
@@ -137,7 +138,31 @@ TEST_F(ActionStore, FieldsRoundTripAndAMissingStartDateLoadsAsTheCampaignDate) {
   EXPECT_EQ(b->Picture.pixelColor(1, 1), QColor(Qt::red));
   EXPECT_EQ(b->ListCount + b->OutputCount, 50);
   EXPECT_EQ(b->OutputTime, a->OutputTime);
+  EXPECT_EQ(b->UpdateTime, a->UpdateTime);
   EXPECT_EQ(b->CreateTime, EncodeDateTime(2024, 6, 10, 9, 0, 0, 0));
+}
+
+// A folder whose Act_DM predates the design, purpose, password, count and time columns.
+TEST_F(ActionStore, ACampaignTableOfTheOlderLayoutSavesAndLoadsWithoutTheLaterColumns) {
+  for (const char* column : {"DesignFileName", "Design", "DesignType", "Purpose", "EditPassword", "ListCount",
+                             "OutputCount", "CreateTime", "UpdateTime", "OutputTime"})
+    F.Exec(QStringLiteral("ALTER TABLE Act_DM DROP COLUMN %1").arg(QLatin1String(column)));
+  auto a = Campaign(1, {{1, 10}});
+  a->Purpose = QStringLiteral("誕生月の案内");
+  a->DesignFileName = QStringLiteral("DM/a.dpd");
+  a->ListCount = 30;
+  a->Memo = QStringLiteral("備考");
+  a->Marked = true;
+  ASSERT_EQ(F.Module()->SaveDMAction(a.get()), 1);
+  F.Exec(QStringLiteral("UPDATE Act_DM SET Enabled = NULL"));  // unmarked when not set
+  TDMActionList list(true);
+  ASSERT_EQ(F.Module()->LoadDMActions(&list, ShopList->FindByID(1)), 1);
+  const TDMAction* b = list.GetItem(0);
+  EXPECT_FALSE(b->Marked);
+  EXPECT_EQ(b->GetCaption() + b->Memo, QStringLiteral("春のご案内備考"));
+  EXPECT_EQ(b->Purpose + b->DesignFileName, QString());
+  EXPECT_EQ(b->ListCount, 0);
+  EXPECT_EQ(b->CreateTime, 0);
 }
 
 TEST_F(ActionStore, MailIsStoredForEmailOnlyAndDroppedWhenTheMediumChanges) {
@@ -173,6 +198,29 @@ TEST_F(ActionStore, MailIsStoredForEmailOnlyAndDroppedWhenTheMediumChanges) {
   ASSERT_EQ(F.Module()->SaveDMAction(a.get()), 1);
   EXPECT_EQ(F.Value(QStringLiteral("SELECT ToAddress FROM DM_List")).toString(), QStringLiteral("03-0000-0000"));
   EXPECT_TRUE(loaded->MailContent()->PlainText);
+}
+
+TEST_F(ActionStore, RecipientsAndMailAreReplacedAndDeletedOnTheirOwn) {
+  auto a = Campaign(1, {{1, 10}, {1, 11}}, dmEmail);
+  a->MailContent()->SetCaption(QStringLiteral("旧"));
+  auto other = Campaign(2, {{2, 10}}, dmEmail);
+  ASSERT_EQ(F.Module()->SaveDMAction(a.get()), 1);
+  ASSERT_EQ(F.Module()->SaveDMAction(other.get()), 1);
+  a->Customers()->Clear();
+  a->Customers()->AddItem(F.Customer(1, 12).get(), true);
+  EXPECT_EQ(F.Module()->SaveDMCustomers(a.get()), 1);
+  EXPECT_EQ(ListRows(1, 1), QStringList{QStringLiteral("1|12|1|0|1-12|<null>|<null>")});
+  a->MailContent()->SetCaption(QStringLiteral("新"));
+  EXPECT_TRUE(F.Module()->SaveDMMail(a.get()));
+  EXPECT_EQ(F.Rows(QStringLiteral("SELECT ShopID, Caption FROM DM_Mail ORDER BY ShopID")),
+            (QStringList{QStringLiteral("1|新"), QStringLiteral("2|<null>")}));
+  F.Module()->DeleteDMCustomers(a.get());
+  F.Module()->DeleteDMMail(a.get());
+  EXPECT_EQ(F.Rows(QStringLiteral("SELECT ShopID FROM DM_List")), QStringList{QStringLiteral("2")});
+  EXPECT_EQ(F.Rows(QStringLiteral("SELECT ShopID FROM DM_Mail")), QStringList{QStringLiteral("2")});
+  EXPECT_EQ(F.Module()->SaveDMCustomers(nullptr), -1);
+  EXPECT_FALSE(F.Module()->SaveDMMail(nullptr));
+  EXPECT_EQ(F.Module()->SaveDMAction(nullptr), -1);
 }
 
 TEST_F(ActionStore, RecipientsOfTwoShopsWithOneNumberAreBothKeptAndLoaded) {
@@ -388,6 +436,23 @@ TEST_F(ActionStore, AStandardTemplateSavedBecomesANewUserTemplate) {
   EXPECT_EQ(F.Rows(QStringLiteral("SELECT ShopID, Caption FROM Con_Mail ORDER BY ShopID")),
             (QStringList{QStringLiteral("1|改"), QStringLiteral("2|二号店の改")}));
   EXPECT_TRUE(user.GetItem(0)->PlainText && user.GetItem(0)->ForHandyTel);  // the flags keep their defaults
+}
+
+TEST_F(ActionStore, AtCreationTheProgramListsHoldTheUserTemplatesAndTheAddressBook) {
+  F.Exec(QStringLiteral("INSERT INTO Con_Mail_Pub (ShopID, ContentID, Caption, Body) VALUES (0, 5, '標準', 'b')"));
+  F.Exec(QStringLiteral("INSERT INTO Con_Mail (ShopID, ContentID, Caption, Body) VALUES (1, 2, '自店の', 'x')"));
+  F.Exec(QStringLiteral(
+      "INSERT INTO Mail_Adr (ShopID, AddressID, Caption, MailAddress, IsMobile) VALUES (1, 3, '本部', 'h@example.jp', 0)"));
+  F.Module()->DataModuleCreate();
+  ASSERT_EQ(MailTemplates->Count(), 1);
+  EXPECT_EQ(MailTemplates->GetItem(0)->GetCaption(), QStringLiteral("自店の"));
+  ASSERT_EQ(MailAddresses->Count(), 1);
+  EXPECT_EQ(MailAddresses->GetItem(0)->ID(), 3);
+  // a folder without those tables starts with empty lists
+  F.Exec(QStringLiteral("DROP TABLE Con_Mail"));
+  F.Exec(QStringLiteral("DROP TABLE Mail_Adr"));
+  F.Module()->DataModuleCreate();
+  EXPECT_EQ(MailTemplates->Count() + MailAddresses->Count(), 0);
 }
 
 TEST_F(ActionStore, AddressBookEntriesAreNumberedPerShopAndStoredUnderTheirShop) {
