@@ -186,6 +186,9 @@ TEST_F(ActionStore, MailIsStoredForEmailOnlyAndDroppedWhenTheMediumChanges) {
   EXPECT_EQ(loaded->MailContent()->Body()->ToQStringList(),
             (QStringList{QStringLiteral("一行目"), QStringLiteral("二行目")}));
   EXPECT_FALSE(loaded->MailContent()->PlainText);
+  F.Exec(QStringLiteral("UPDATE DM_Mail SET PlainText = NULL, ForHandyTel = NULL"));  // unset: plain, for mobiles
+  F.Module()->LoadDMMail(loaded.get());
+  EXPECT_TRUE(loaded->MailContent()->PlainText && loaded->MailContent()->ForHandyTel);
 
   a->MediaType = dmPostCard;
   ASSERT_EQ(F.Module()->SaveDMAction(a.get()), 1);
@@ -436,6 +439,15 @@ TEST_F(ActionStore, AStandardTemplateSavedBecomesANewUserTemplate) {
   EXPECT_EQ(F.Rows(QStringLiteral("SELECT ShopID, Caption FROM Con_Mail ORDER BY ShopID")),
             (QStringList{QStringLiteral("1|改"), QStringLiteral("2|二号店の改")}));
   EXPECT_TRUE(user.GetItem(0)->PlainText && user.GetItem(0)->ForHandyTel);  // the flags keep their defaults
+  // number 0 is new too; a numbered template of no shop is this shop's
+  auto zero = TMailContent::New();
+  zero->SetID(0);
+  EXPECT_EQ(F.Module()->SaveMailTemplate(zero.get()), 2);
+  auto shopless = TMailContent::New();
+  shopless->SetID(9);
+  EXPECT_EQ(F.Module()->SaveMailTemplate(shopless.get()), 9);
+  EXPECT_EQ(F.Rows(QStringLiteral("SELECT ContentID FROM Con_Mail WHERE ShopID = 1 ORDER BY ContentID")),
+            (QStringList{QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("9")}));
 }
 
 TEST_F(ActionStore, AtCreationTheProgramListsHoldTheUserTemplatesAndTheAddressBook) {
@@ -458,7 +470,13 @@ TEST_F(ActionStore, AtCreationTheProgramListsHoldTheUserTemplatesAndTheAddressBo
 TEST_F(ActionStore, AddressBookEntriesAreNumberedPerShopAndStoredUnderTheirShop) {
   F.Exec(
       QStringLiteral("INSERT INTO Mail_Adr (ShopID, AddressID, Caption, MailAddress, IsMobile) VALUES "
-                     "(2, 4, '二号店', 'b@example.jp', 0)"));
+                     "(2, 4, '二号店', 'b@example.jp', 0), (3, 1, '未設定', 'c@example.jp', NULL)"));
+  {
+    TMailAddressList unset(true);
+    ASSERT_EQ(F.Module()->LoadMailAddresses(&unset), 2);
+    EXPECT_FALSE(unset.GetItem(1)->IsMobile);  // a stored entry without the flag is not mobile
+  }
+  F.Exec(QStringLiteral("DELETE FROM Mail_Adr WHERE ShopID = 3"));
   auto item = TMailAddressItem::New();
   item->SetCaption(QStringLiteral("本部"));
   item->MailAddress = QStringLiteral("hq@example.jp");
