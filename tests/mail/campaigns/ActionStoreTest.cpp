@@ -503,6 +503,11 @@ TEST_F(ActionStore, NewEntriesTakeThisPCsShopBeforeTheInstallationsShop) {
   atHead->MailAddress = QStringLiteral("a@example.jp");
   EXPECT_EQ(F.Module()->SaveMailAddress(atHead.get()), 1);
   EXPECT_EQ(atHead->ShopID, 2);
+  auto shop1s = TMailContent::New();  // another shop's template stays that shop's
+  shop1s->SetID(4);
+  shop1s->ShopID = 1;
+  EXPECT_EQ(F.Module()->SaveMailTemplate(shop1s.get()), 4);
+  EXPECT_EQ(F.Rows(QStringLiteral("SELECT ShopID, ContentID FROM Con_Mail")), QStringList{QStringLiteral("1|4")});
   CurrentShop = nullptr;  // no shop chosen yet: the installation's
   auto plain = TMailAddressItem::New();
   plain->MailAddress = QStringLiteral("b@example.jp");
