@@ -89,6 +89,9 @@ TEST_F(AddressBook, AdditionsEditsAndDeletionsAreStoredAndCancelStillShowsThem) 
   DriveAddressForm<TMailAddressDlg>(Dialogs, [this](TMailAddressDlg& d) {
     ASSERT_EQ(d.ListVAddress->topLevelItemCount(), 1);
     EXPECT_EQ(d.ListVAddress->topLevelItem(0)->text(1), QStringLiteral("hq@example.jp"));
+    for (const QWidget* w : {static_cast<QWidget*>(d.ListVAddress), static_cast<QWidget*>(d.ButtonAddressBook)})
+      EXPECT_TRUE(d.rect().contains(QRect(w->mapTo(&d, QPoint()), w->size())))  // not cut off
+          << w->objectName().toStdString();
     // an addition: a new mobile entry named "新しい宛先"
     DriveAddressForm<TMailAddressItemDlg>(Dialogs, [](TMailAddressItemDlg& e) {
       EXPECT_EQ(e.EBoxCaption->text(), QStringLiteral("新しい宛先"));
@@ -98,6 +101,7 @@ TEST_F(AddressBook, AdditionsEditsAndDeletionsAreStoredAndCancelStillShowsThem) 
     d.ButtonAddressBook->Click();
     ASSERT_EQ(d.ListVAddress->topLevelItemCount(), 2);
     EXPECT_EQ(d.GetSelected()->MailAddress, QStringLiteral("new@example.jp"));
+    EXPECT_TRUE(d.ListVAddress->updatesEnabled());  // the refilled list paints again
     // an edit of the first entry
     SelectFirst(d);
     DriveAddressForm<TMailAddressItemDlg>(Dialogs, [](TMailAddressItemDlg& e) {
