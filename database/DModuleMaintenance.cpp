@@ -198,6 +198,10 @@ bool TDModuleMaintenance::RunStep(int step) {
       return creator.CreateTableGroup13();
     case 27:
       return upgrade.CheckShopCustomer();
+    case 59: {
+      const bool added = upgrade.RunUpgradeStep(59);
+      return upgrade.WidenCampaignListKey() || added;
+    }
     case 62: {
       const bool added = upgrade.RunUpgradeStep(62);
       upgrade.RefreshPrepaidItemTypes();  // at every start

@@ -840,6 +840,62 @@ bool TDModuleUpgrade::CheckCustomerKeyIndex() {
   return added;
 }
 
+bool TDModuleUpgrade::WidenCampaignListKey() {
+  const QString name = U("DM_List.db");
+  if (!FSession->TableExists(name) || !HasField(name, U("CustomerShopID"))) return false;
+  QStringList key;
+  std::vector<std::pair<int, QString>> order;
+  for (const auto& c : FSession->Columns(name))
+    if (c.PrimaryKeyOrder > 0) order.emplace_back(c.PrimaryKeyOrder, c.Name.toUpper());
+  std::sort(order.begin(), order.end());
+  for (const auto& o : order) key << o.second;
+  const QStringList wide{U("SHOPID"), U("ACTIONID"), U("CUSTOMERSHOPID"), U("CUSTOMERID")};
+  if (key == wide) return false;
+  Log(U("○") + name + U("のキーを変更しています"));
+  ShowWait();
+  const QString real = FSession->ResolveTableName(name);
+  const QString work = real + U("_Widen");
+  try {
+    TDbTransaction tx(*FSession);
+    TTable old(real);
+    old.SetDatabaseName(FFolder);
+    old.LoadDefinitions();
+    TTable widened(work);
+    widened.SetDatabaseName(FFolder);
+    widened.FieldDefs() = old.FieldDefs();
+    for (const auto& d : old.IndexDefs())
+      if (!(d.Options & ixPrimary) && d.Name.compare(U("ByCustomer"), Qt::CaseInsensitive) != 0)
+        widened.IndexDefs().Add(d.Name, d.Fields, d.Options);
+    widened.IndexDefs().Add(QString(), U("ShopID;ActionID;CustomerShopID;CustomerID"), ixPrimary | ixUnique);
+    widened.IndexDefs().Add(U("ByCustomer"), U("CustomerShopID;CustomerID"), 0);
+    widened.CreateTable();
+    // Every row is copied; a row without its customer's shop takes the campaign's.
+    QStringList columns, values;
+    for (const auto& c : FSession->Columns(real)) {
+      columns << Q(c.Name);
+      values << (c.Name.compare(U("CustomerShopID"), Qt::CaseInsensitive) == 0
+                     ? U("COALESCE(\"CustomerShopID\", \"ShopID\")")
+                     : Q(c.Name));
+    }
+    Exec(U("INSERT INTO %1 (%2) SELECT %3 FROM %4")
+             .arg(T(work), columns.join(u','), values.join(u','), T(real)));
+    if (HasField(work, U("CustomerKey")))
+      Exec(U("UPDATE %1 SET \"CustomerKey\" = %2 WHERE \"CustomerKey\" IS NULL")
+               .arg(T(work), KeySql("CustomerShopID", "CustomerID")));
+    old.DeleteTable();
+    FSession->SchemaChanged();
+    widened.RenameTable(real);
+    tx.Commit();
+  } catch (const std::exception& e) {
+    FSession->SchemaChanged();
+    Log(U("●") + name + U("の更新に失敗しました ") + QString::fromUtf8(e.what()));
+    throw;
+  }
+  FSession->SchemaChanged();
+  Log(U("○") + name + U("を変更しました"));
+  return true;
+}
+
 // Packing the in-shop tables: a table of the original's files kept its deleted records
 // until it was packed. SQLite reuses the space of deleted rows by itself, so there is
 // nothing to pack: the tables are left as they are (a rewrite would only write the same

@@ -74,6 +74,12 @@ class TDModuleUpgrade {
   void CheckCustomerKeys();      // customer keys of customers and slips
   void CheckIntroMemos();        // duplicate introduction memos hidden
   bool CheckCustomerKeyIndex();  // the CustomerKey index; true when one was added
+  // DM_List.db keyed (ShopID, ActionID, CustomerShopID, CustomerID), so recipients of two
+  // shops with one number are both kept, with the index ByCustomer (CustomerShopID,
+  // CustomerID) for the campaigns of a customer. The older table, keyed without the
+  // customer's shop, is rebuilt in one transaction once its CustomerShopID is there (step
+  // 59), a missing customer shop taken from the campaign's; true when it was rebuilt.
+  bool WidenCampaignListKey();
   void PackInShopTables();       // the ten in-shop tables
   void SwitchTo8PercentMenus();  // from 2014-04-01 the 8% menu lists
 

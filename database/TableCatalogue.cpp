@@ -110,6 +110,8 @@ const TCatalogueTable CatalogueTables[] = {
     {"Mail_Folder.db", "ShopID;FolderID", TTableOrigin::Created, nullptr},
     {"Mail_Adr.db", "ShopID;AddressID", TTableOrigin::Created, nullptr},
     {"Con_Mail_Pub", "", TTableOrigin::Created, nullptr},
+    // Created with this key; once step 59 has added CustomerShopID, the maintenance widens
+    // it to ShopID;ActionID;CustomerShopID;CustomerID (TDModuleUpgrade::WidenCampaignListKey).
     {"DM_List.db", "ShopID;ActionID;CustomerID", TTableOrigin::MaintenanceStep, nullptr},
     {"DM_Mail.db", "ShopID;ActionID", TTableOrigin::MaintenanceStep, nullptr},
     // base tables of the installation

@@ -122,22 +122,27 @@ namespace {
 
 // The key the phrase becomes, or an error naming it when an INI key cannot hold it.
 QString PhraseKey(const QString& phrase) {
-  const QString key = Trim(phrase);
-  bool control = false;
-  for (QChar c : key)
-    if (c.unicode() < 0x20 && c != u'\t') control = true;
-  if (key.contains(u'=') || key.startsWith(u'[') || key.startsWith(u';') || control)
-    throw EArgumentError(
-        QStringLiteral(
-            "定型文「%1」は保存できません。「=」や改行を含む文、「[」「;」で始まる文は登録できません。")
-            .arg(phrase));
-  return key;
+  const QString refusal = TFixedWordGallery::PhraseRefusal(phrase);
+  if (!refusal.isEmpty()) throw EArgumentError(refusal);
+  return Trim(phrase);
 }
 
 std::unique_ptr<TFixedWordGallery> GGallery;
 QString GGalleryFile;
 
 }  // namespace
+
+QString TFixedWordGallery::PhraseRefusal(const QString& phrase) {
+  const QString key = Trim(phrase);
+  bool control = false;
+  for (QChar c : key)
+    if (c.unicode() < 0x20 && c != u'\t') control = true;
+  if (key.contains(u'=') || key.startsWith(u'[') || key.startsWith(u';') || control)
+    return QStringLiteral(
+               "定型文「%1」は保存できません。「=」や改行を含む文、「[」「;」で始まる文は登録できません。")
+        .arg(phrase);
+  return {};
+}
 
 TFixedWordGallery::TFixedWordGallery(const QString& fileName) : FFileName(fileName) {
   FCategories.Add(QStringLiteral("メール文章=MailContent"));

@@ -129,6 +129,9 @@ class TFixedWordGallery : public TObject {
   // EArgumentError before anything is written, so the stored phrases stay as they were;
   // a write the system refuses raises EInOutError.
   int SaveWords(const QString& section, const TStringList& strings) const;
+  // The message that refuses a phrase an INI key cannot hold (the one SaveWords raises);
+  // empty when the phrase can be stored.
+  static QString PhraseRefusal(const QString& phrase);
 
  private:
   QString FFileName;

@@ -6,6 +6,7 @@
 #include "frontdesk/reservebook/VesmarReserveConfigFm.h"
 #include "master/staff/FormStaffPasswordAdmin.h"
 #include "customers/admin/FormCustomerAdmin.h"
+#include "customers/editor/CustomerEditorSupport.h"
 #include "customers/editor/VesmarCustomerEditorFm.h"
 #include "customers/lists/CustomerDeleteDlg.h"
 #include "customers/lists/CustomerListByStaff.h"
@@ -26,6 +27,9 @@
 #include "frontdesk/attendance/VesmarAttendanceListOfDayFm.h"
 #include "frontdesk/attendance/VesmarStaffScheduleListFm.h"
 #include "frontdesk/today/VesmarTodayDm.h"
+#include "mail/campaigns/FixedWordGalleryEditorFm.h"
+#include "mail/campaigns/VesmarActionDM.h"
+#include "mail/campaigns/VesmarActions.h"
 #include "master/admin/FormDataAdmin.h"
 #include "master/common/MasterPostNo.h"
 #include "master/discounts/FormDiscountAdmin.h"
@@ -34,6 +38,7 @@
 #include "master/staff/FormStaffAdmin.h"
 #include "shell/fingerprint/FormFingerAuth.h"
 #include "slips/editor/DiscountEditor.h"
+#include "slips/editor/SlipEditorOther.h"
 #include "slips/editor/MenuSelectDlg.h"
 #include "slips/editor/SlipConfigDlg.h"
 #include "slips/editor/VesmarOffInputDlg.h"
@@ -76,10 +81,28 @@ void InstallCustomerListHooks() {
   };
 }
 
+// The direct-mail parts that other folders reach: the fixed-phrase editor (customer editor,
+// slip editor) and the campaigns that reached a customer (the customer editor's DM page).
+void InstallMailCampaignHooks() {
+  auto editFixedWords = [](const QString& caption) { GetFixedWordGalleryEditor()->Execute(caption); };
+  CustomerEditorHooks().EditFixedWords = editFixedWords;
+  SetSlipFixedWordEditor(editFixedWords);
+  CustomerEditorHooks().LoadDMRows = [](TCustomer* customer) {
+    TDMActionList campaigns(true);
+    GetDModuleAction()->LoadDMActionListOfCustomer(customer, &campaigns);
+    QList<TCustomerDMRow> rows;
+    for (TDMAction* a : campaigns)
+      rows.append({a->Date, a->GetCaption(), a->Status, a->DMType ? a->DMType->GetCaption() : QString(),
+                   a->MediaType, a->Memo, a->ID()});
+    return rows;
+  };
+}
+
 }  // namespace
 
 void InstallMasterHooks() {
   InstallCustomerListHooks();
+  InstallMailCampaignHooks();
   SetSelectMenusHook([](int kind, QList<TVesmarMenuItem*>& picked) {
     TMenuSelectDlg* dlg = MenuSelectDlg();
     if (!dlg->Execute(kind, nullptr, false)) return false;

@@ -25,6 +25,11 @@
 
 namespace {
 
+std::function<void(const QString&)>& SlipFixedWordEditor() {
+  static std::function<void(const QString&)> editor;
+  return editor;
+}
+
 const char* const kOtherGridNames[5] = {"GridLiquids", "GridWaits", "GridRods", "GridMemo", "GridStyle"};
 const char* const kOtherPanelCaptions[5] = {"薬液", "待ち時間", "ロット", "メモ", "スタイル"};
 
@@ -311,7 +316,11 @@ void TSlipOtherTabs::NextDateChanged(int visitTypeID) {
 
 void TSlipOtherTabs::ButtonFixedWordClick() {
   PopupFixedWord->clear();
-  PopupFixedWord->addAction(QStringLiteral("定型文の追加と削除..."));
+  QAction* edit = PopupFixedWord->addAction(QStringLiteral("定型文の追加と削除..."));
+  connect(edit, &QAction::triggered, this, [] {
+    if (SlipFixedWordEditor()) SlipFixedWordEditor()(QStringLiteral("伝票メモ"));
+  });
+  edit->setEnabled(bool(SlipFixedWordEditor()));
   PopupFixedWord->addSeparator();
   TStringList words;
   FixedWordGallery().LoadWords(QStringLiteral("Slip"), words);
@@ -613,4 +622,8 @@ void TSlipEditor::RefreshOther() {
 
 void TSlipEditor::RefreshTechDetail() {
   if (FOther) FOther->ShowTechDetailTabs();
+}
+
+void SetSlipFixedWordEditor(std::function<void(const QString& caption)> editor) {
+  SlipFixedWordEditor() = std::move(editor);
 }

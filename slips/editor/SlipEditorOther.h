@@ -27,6 +27,7 @@
 #include <QTabBar>
 
 #include <array>
+#include <functional>
 #include <vector>
 
 class QMenu;
@@ -112,3 +113,7 @@ class TSlipOtherTabs : public QObject {
   const void* FReserveAtStart = nullptr;
   bool FReserveToStoreAtStart = false;
 };
+
+// The fixed-phrase editor the slip memo's "定型文の追加と削除..." opens, on a category caption
+// ("伝票メモ"); the shell sets it at start. Without it the entry is disabled.
+void SetSlipFixedWordEditor(std::function<void(const QString& caption)> editor);

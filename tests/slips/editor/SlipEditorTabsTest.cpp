@@ -19,6 +19,9 @@
 #include "ui/controls/VesmarDialogs.h"
 #include "ui/dates/XvDatePicker.h"
 
+#include <QAction>
+#include <QMenu>
+
 namespace vesmar::test {
 namespace {
 
@@ -378,6 +381,30 @@ TEST(SlipTabsNextVisit, AReservationBookedInACancelledEditorIsDropped) {
   slip->SetID(-1);
   ASSERT_GT(GetDModuleSlip()->SaveSlip(slip.get(), false), 0);
   EXPECT_TRUE(book.Stored.empty());
+}
+
+// The memo's phrase menu opens the phrase editor set at start on the slip memo's phrases;
+// without one its entry is disabled.
+TEST(SlipTabsOther, ThePhraseMenuOpensThePhraseEditorSetAtStart) {
+  SlipTabsWorld w;
+  auto slip = w.Masters.NewSlip(w.Folder, EncodeDate(2024, 5, 10));
+  TSlipOtherTabs* other = w.Bind(slip.get())->Other();
+  auto entry = [&] {
+    other->ButtonFixedWordClick();
+    other->PopupFixedWord->hide();
+    QAction* first = other->PopupFixedWord->actions().value(0);
+    EXPECT_EQ(first ? first->text() : QString(), U("定型文の追加と削除..."));
+    return first;
+  };
+  SetSlipFixedWordEditor({});
+  EXPECT_FALSE(entry()->isEnabled());
+  QStringList opened;
+  SetSlipFixedWordEditor([&](const QString& caption) { opened << caption; });
+  QAction* edit = entry();
+  ASSERT_TRUE(edit->isEnabled());
+  edit->trigger();
+  SetSlipFixedWordEditor({});
+  EXPECT_EQ(opened, QStringList{U("伝票メモ")});
 }
 
 TEST(SlipTabsNextVisit, APickerBeforeTheSlipDateIsEmpty) {
