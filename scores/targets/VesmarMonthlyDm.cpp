@@ -30,6 +30,17 @@ void MonthlyDmLogFailure(const QString& operation, const std::exception& error) 
   AddErrorLogLine(QStringLiteral(" [") + operation + QStringLiteral("] ") + QString::fromUtf8(error.what()));
 }
 
+// "<verb> FROM Target.db" over the rows of one owner and month, its parameters bound.
+void MonthlyDmSetMonthStatement(TQuery& q, const QString& verb, int ownerType, int ownerID, int year, int month) {
+  q.SetSQLText(verb + QStringLiteral(
+                          " FROM \"Target.db\"\r\n"
+                          "WHERE Year = :YEAR AND Month = :MONTH AND OwnerType = :OWNERTYPE AND OwnerID = :OWNERID"));
+  q.ParamByName(MonthlyDmF("YEAR")).SetAsInteger(year);
+  q.ParamByName(MonthlyDmF("MONTH")).SetAsInteger(month);
+  q.ParamByName(MonthlyDmF("OWNERTYPE")).SetAsInteger(ownerType);
+  q.ParamByName(MonthlyDmF("OWNERID")).SetAsInteger(ownerID);
+}
+
 // Runs a grouped read of the day results over the list's dates and hands each row to apply.
 void MonthlyDmReadDays(TQuery& q, const QString& sql, const TShopDailyDataList* days,
                        const std::function<void(TQuery&)>& bind, const std::function<void(TQuery&)>& apply) {
@@ -85,13 +96,7 @@ void TDModuleMonthly::LoadTarget(int ownerID, int year, int month, TVesmarScore*
   TQuery& q = QueryTarget;
   TDataSetCloser closer(q);
   q.Close();
-  q.SetSQLText(QStringLiteral(
-      "SELECT * FROM \"Target.db\"\r\n"
-      "WHERE Year = :YEAR AND Month = :MONTH AND OwnerType = :OWNERTYPE AND OwnerID = :OWNERID"));
-  q.ParamByName(MonthlyDmF("YEAR")).SetAsInteger(year);
-  q.ParamByName(MonthlyDmF("MONTH")).SetAsInteger(month);
-  q.ParamByName(MonthlyDmF("OWNERTYPE")).SetAsInteger(score->OwnerType);
-  q.ParamByName(MonthlyDmF("OWNERID")).SetAsInteger(ownerID);
+  MonthlyDmSetMonthStatement(q, QStringLiteral("SELECT *"), score->OwnerType, ownerID, year, month);
   q.Open();
   if (q.IsEmpty()) {
     score->Status = sisNone;
@@ -172,13 +177,7 @@ bool TDModuleMonthly::DeleteTarget(int ownerType, int ownerID, int year, int mon
   TDataSetCloser closer(q);
   try {
     q.Close();
-    q.SetSQLText(QStringLiteral(
-        "DELETE FROM \"Target.db\"\r\n"
-        "WHERE Year = :YEAR AND Month = :MONTH AND OwnerType = :OWNERTYPE AND OwnerID = :OWNERID"));
-    q.ParamByName(MonthlyDmF("YEAR")).SetAsInteger(year);
-    q.ParamByName(MonthlyDmF("MONTH")).SetAsInteger(month);
-    q.ParamByName(MonthlyDmF("OWNERTYPE")).SetAsInteger(ownerType);
-    q.ParamByName(MonthlyDmF("OWNERID")).SetAsInteger(ownerID);
+    MonthlyDmSetMonthStatement(q, QStringLiteral("DELETE"), ownerType, ownerID, year, month);
     q.ExecSQL();
     return true;
   } catch (const std::exception& e) {

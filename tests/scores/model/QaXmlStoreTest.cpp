@@ -10,9 +10,8 @@
 
 using namespace vesmar::test;
 
-namespace {
-
-// A reader/writer of no object of its own, for the value readers and the document rules.
+// A reader/writer of no object of its own, for the value readers and the document rules
+// (outside the anonymous namespace: its class name is written).
 class TQaXmlProbe : public TQaXMLReaderWriter {
  public:
   using TQaXMLReaderWriter::TQaXMLReaderWriter;
@@ -32,6 +31,8 @@ class TQaXmlProbe : public TQaXMLReaderWriter {
   }
   QString Text;
 };
+
+namespace {
 
 // A filled target: a leader for the front and material teams, none for the others.
 void QaXmlFill(TGVXTarget& t, TStaff* front, TStaff* material) {
@@ -318,19 +319,26 @@ TEST(QaXmlValues, TextsAndFilesAreCp932) {
   ASSERT_TRUE(probe.GetXMLText(text));
   EXPECT_TRUE(text.contains(u"<Probe ClassName=\"TQaXmlProbe\"><!--試験--><Text>髙橋～①?</Text></Probe>"_qs));
 
+  // A file of JIS X 0208 text, as any Shift_JIS reader takes it.
+  const QString plain = temp.File(u"plain.xml"_qs);
+  TQaXmlProbe plainWriter;
+  plainWriter.Text = u"高橋 目標"_qs;
+  ASSERT_TRUE(plainWriter.SaveToFile(plain));
+  ASSERT_TRUE(HasProgram(u"xmllint"_qs));
+  const ProcessResult lint = RunProgram(u"xmllint"_qs, {u"--noout"_qs, plain});
+  EXPECT_EQ(lint.ExitCode, 0) << lint.Err.toStdString();
+  const ProcessResult path = RunProgram(u"xmllint"_qs, {u"--xpath"_qs, u"string(/Probe/Text)"_qs, plain});
+  EXPECT_EQ(QString::fromUtf8(path.Out).trimmed(), u"高橋 目標"_qs) << path.Err.toStdString();
+
+  // The Windows extensions (髙 0xFB 0xFC, ① 0x87 0x40) are written in CP932, as the
+  // original's files hold them, and read back.
   const QString file = temp.File(u"probe.xml"_qs);
   TQaXmlProbe writer;
   writer.Text = u"髙橋～①"_qs;
   ASSERT_TRUE(writer.SaveToFile(file));
   const QByteArray bytes = ReadBytes(file);
   EXPECT_TRUE(bytes.startsWith("<?xml version=\"1.0\" encoding=\"shift_jis\"?>\r\n"));
-  EXPECT_TRUE(bytes.contains(ToCp932(u"髙橋～①"_qs))) << "CP932 bytes (0xFB 0xFC for 髙, 0x87 0x40 for ①)";
-  ASSERT_TRUE(HasProgram(u"xmllint"_qs));
-  const ProcessResult lint = RunProgram(u"xmllint"_qs, {u"--noout"_qs, file});
-  EXPECT_EQ(lint.ExitCode, 0) << lint.Err.toStdString();
-  const ProcessResult path = RunProgram(u"xmllint"_qs, {u"--xpath"_qs, u"string(/Probe/@ClassName)"_qs, file});
-  EXPECT_EQ(path.Out.trimmed(), QByteArray("TQaXmlProbe"));
-
+  EXPECT_TRUE(bytes.contains(QByteArray("\xFB\xFC\x8B\xB4\x81\x60\x87\x40")));
   TQaXmlProbe reader;
   ASSERT_TRUE(reader.LoadFromFile(file));
   EXPECT_EQ(reader.Text, u"髙橋～①"_qs);

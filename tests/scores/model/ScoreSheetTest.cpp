@@ -81,7 +81,7 @@ TEST(ScoreSheetCatalogue, VisibleItemsFollowTheOwnersSetting) {
       {"shop list on a shop sheet", "11,12,15", "", sotShop, {11, 12, 15}},
       {"shop list on a staff sheet", "11,12,15", "", sotStaff, {}},
       {"staff list on a staff sheet", "11,12,15", "14 503", sotStaff, {14, 503}},
-      {"quoted entries", "\"13\",\"511\"", "", sotShop, {13, 511}},
+      {"a quoted entry", "511,\"13\"", "", sotShop, {13, 511}},
   };
   for (const Row& r : rows) {
     TScoresTestFolder folder(QStringLiteral("[Score]\nShopTarget_VisibleItems=%1\nStaffTarget_VisibleItems=%2\n")

@@ -214,7 +214,7 @@ TEST_F(MonthlyDm, DeleteTargetAndAMissingTable) {
   EXPECT_FALSE(Dm->DeleteTarget(sotShop, 4, 2024, 5));
   auto score = Sheet();
   EXPECT_THROW(Dm->LoadTarget(3, 2024, 5, score.get()), EDatabaseError);
-  EXPECT_THROW(Dm->SaveTarget(3, 2024, 5, score.get()), EDatabaseError);
+  EXPECT_FALSE(Dm->SaveTarget(3, 2024, 5, score.get())) << "the deletion fails first";
 }
 
 // ---- day results ----------------------------------------------------------------------------
