@@ -12,7 +12,7 @@
 //
 // Leaders refer to staff members of the global staff list and are never owned.
 
-#include "analyses/VesmarAnalyzes.h"
+#include "analyses/base/VesmarAnalyzes.h"
 #include "core/model/NumberedObjects.h"
 #include "platform/rtl/Currency.h"
 #include "platform/rtl/SysUtils.h"

@@ -4,6 +4,8 @@
 #include "scores/ScoresTestFolder.h"
 #include "scores/model/VesmarGVXClasses.h"
 
+#include "core/model/CustomerMasters.h"
+
 #include <cfloat>
 #include <cmath>
 #include <random>
@@ -148,6 +150,9 @@ TEST(GVXTargetModel, SoftPercentMatchesTheExtendedHardware) {
 }
 
 TEST(GVXTargetModel, TotalsRowsAndList) {
+  CustomerTypeList->Clear();
+  for (int id : {1, 2, 3})
+    CustomerTypeList->AddItem(TCustomerType::NewWithID(id, QStringLiteral("種別%1").arg(id)).release(), false);
   TGVXTotalList list;
   EXPECT_EQ(list.FindOrAdd(0, true), nullptr);
   EXPECT_EQ(list.FindOrAdd(-3, true), nullptr);
@@ -165,8 +170,13 @@ TEST(GVXTargetModel, TotalsRowsAndList) {
   row->TechApCount = 4;
   row->TechSales = Currency(5000);
   row->TechCount = 2;
+  ASSERT_NE(row->GetCustomerTypeDetail(2), nullptr) << "a new row has the customer-type details";
+  row->GetCustomerTypeDetail(2)->CustomerCount = 6;
+  EXPECT_EQ(row->GetCustomerTypeDetail(9), nullptr);
   auto copy = TGVXTotal::New();
   copy->Assign(row);
+  EXPECT_EQ(copy->TechSales, Currency(5000)) << "the base's figures";
+  EXPECT_EQ(copy->GetCustomerTypeCount(2), 6);
   EXPECT_EQ(copy->ID(), 5);
   EXPECT_EQ(copy->ItemApSales, Currency(100));
   EXPECT_EQ(copy->TechApSales, Currency(200));
@@ -179,4 +189,7 @@ TEST(GVXTargetModel, TotalsRowsAndList) {
   EXPECT_EQ(row->TechApCount, 0);
   EXPECT_EQ(row->TechSales, Currency()) << "the base's totals too";
   EXPECT_EQ(row->TechCount, 0);
+  EXPECT_EQ(row->GetCustomerTypeCount(2), 0);
+  EXPECT_EQ(copy->ItemApCount, 3) << "the copy is its own";
+  CustomerTypeList->Clear();
 }
