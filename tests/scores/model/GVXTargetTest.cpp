@@ -99,6 +99,9 @@ TEST(GVXTargetModel, CompareWithAverage) {
       {95.9, 100, 95, 2},  {96, 100, 96, 1},   {100, 100, 100, 1}, {105, 100, 104, 1}, {106, 100, 105, 1},
       {107, 100, 107, 0},  {110, 100, 110, 0}, {0, 100, 0, 2},     {-0.5, 100, 0, 2},  {-5, 100, -5, -1},
       {5, 0, 0, -1},       {5, -1, 0, -1},     {1e300, 1e-300, std::numeric_limits<int64_t>::max(), 0},
+      {HUGE_VAL, 100, std::numeric_limits<int64_t>::max(), 0},
+      {-HUGE_VAL, 100, -std::numeric_limits<int64_t>::max(), -1},
+      {100, HUGE_VAL, 0, 2},
   };
   for (const Row& r : rows) {
     EXPECT_EQ(CompareWithAverage(r.Value, r.Average), r.Grade) << r.Value << " / " << r.Average;

@@ -349,6 +349,15 @@ TEST(QaXmlValues, TextsAndFilesAreCp932) {
   TQaXmlProbe utf8Reader;
   ASSERT_TRUE(utf8Reader.LoadFromFile(utf8));
   EXPECT_EQ(utf8Reader.Text, u"髙橋"_qs);
+  // Undeclared files: valid UTF-8 is read as UTF-8, anything else as CP932.
+  const QString bare = temp.File(u"bare.xml"_qs);
+  WriteBytes(bare, QByteArray("<Probe><Text>") + u"髙橋"_qs.toUtf8() + QByteArray("</Text></Probe>"));
+  TQaXmlProbe bareReader;
+  ASSERT_TRUE(bareReader.LoadFromFile(bare));
+  EXPECT_EQ(bareReader.Text, u"髙橋"_qs);
+  WriteBytes(bare, QByteArray("<Probe><Text>\xFB\xFC\x8B\xB4</Text></Probe>"));
+  ASSERT_TRUE(bareReader.LoadFromFile(bare));
+  EXPECT_EQ(bareReader.Text, u"髙橋"_qs);
   TQaXmlProbe missing;
   missing.Text = u"keep"_qs;
   EXPECT_FALSE(missing.LoadFromFile(temp.File(u"none.xml"_qs)));

@@ -8,6 +8,7 @@
 
 #include <QSet>
 
+#include <limits>
 #include <vector>
 
 using namespace vesmar::test;
@@ -192,6 +193,10 @@ TEST(ScoreSheetItems, ConversionsAndAFailedConversionLeavesTheItem) {
       {"word to boolean", TScoreVariant(u"false"), svtBoolean, TScoreVariant(false)},
       {"date text to date", TScoreVariant(u"2004/03/05"), svtDate, TScoreVariant::FromDate(EncodeDate(2004, 3, 5))},
       {"type above 6 keeps the value", TScoreVariant(u"abc"), 9, TScoreVariant(u"abc")},
+      {"integer 1 to boolean", TScoreVariant(1), svtBoolean, TScoreVariant(true)},
+      {"integer 0 to boolean", TScoreVariant(0), svtBoolean, TScoreVariant(false)},
+      {"currency 0 to boolean", TScoreVariant(Currency()), svtBoolean, TScoreVariant(false)},
+      {"currency 0.0001 to boolean", TScoreVariant(Currency::FromRaw(1)), svtBoolean, TScoreVariant(true)},
   };
   for (const Row& r : rows) {
     auto i = TVesmarGeneralItem::NewItem(1, u"x"_qs, svtString, r.From);
@@ -200,6 +205,10 @@ TEST(ScoreSheetItems, ConversionsAndAFailedConversionLeavesTheItem) {
     EXPECT_EQ(i->GetValue(), r.Expected) << r.Name;
   }
   EXPECT_THROW(TScoreVariant(3.0e9).AsInteger(), EVariantError) << "beyond 32 bits";
+  EXPECT_THROW(TScoreVariant(2147483647.5).AsInteger(), EVariantError) << "rounds to 2^31";
+  EXPECT_EQ(TScoreVariant(-2147483648.5).AsInteger(), std::numeric_limits<int32_t>::min()) << "half to even";
+  EXPECT_THROW(TScoreVariant(u"abc").AsDate(), EVariantError);
+  EXPECT_DOUBLE_EQ(TScoreVariant(u"38051.5").AsDate(), 38051.5) << "a number is a date too";
 }
 
 TEST(ScoreSheetItems, CaptionsCompareAsCp932BytesWithAsciiLettersCaseFree) {
@@ -218,6 +227,8 @@ TEST(ScoreSheetItems, CaptionsCompareAsCp932BytesWithAsciiLettersCaseFree) {
   TVesmarGeneralItemList list;
   list.AddItem(1, u"ア"_qs, svtInteger, TScoreVariant(1));
   ASSERT_NE(list.FindByCaption(u"ヂ"_qs), nullptr);
+  // Both ends of the letter range: "Z" and "A" fold, "[" and "@" next to them do not.
+  EXPECT_EQ(ScoreCaptionKey(u"AZ@[az"_qs), QByteArray("az@[az"));
   // A second item of the same ID is appended; lookups find the first.
   list.AddItem(1, u"イ"_qs, svtInteger, TScoreVariant(2));
   list.AddItem(2, u"ア"_qs, svtInteger, TScoreVariant(3));
@@ -268,6 +279,16 @@ TEST(ScoreSheet, CreationTaxAndAssign) {
   score->DoChange();
   EXPECT_EQ(fired, 1);
   EXPECT_EQ(sender, score.get());
+
+  // Assigned from itself the sheet keeps its items and values.
+  score->Assign(score.get());
+  ASSERT_EQ(score->Items()->Count(), 67);
+  EXPECT_EQ(score->GetInteger(u"客数"_qs), 1);
+}
+
+TEST(ScoreSheet, WithoutSettingsTheTaxTypeIsOne) {
+  auto score = TVesmarScore::New();
+  EXPECT_EQ(score->TaxType, 1);
 }
 
 TEST(ScoreSheetMonths, YearMonthKeysAndCaptions) {
