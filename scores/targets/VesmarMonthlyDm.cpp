@@ -62,18 +62,19 @@ void MonthlyDmClearDays(const TShopDailyDataList* days) {
   for (TShopDailyData* day : *days) day->Result()->Clear();
 }
 
-// The shop or staff condition of a results statement and its parameters.
+// The shop or staff condition of a results statement and its parameters. The shop is a
+// range even for one shop: "ShopID = ?" leads SQLite to the slip key (every slip the shop
+// ever had) instead of the date index, many times slower over years of slips.
 QString MonthlyDmOwnerCondition(bool staffRows) {
   return staffRows ? QStringLiteral("StaffID = :STAFFID AND ShopID BETWEEN :STARTSHOPID AND :ENDSHOPID")
-                   : QStringLiteral("ShopID = :STARTSHOPID");
+                   : QStringLiteral("ShopID BETWEEN :STARTSHOPID AND :ENDSHOPID");
 }
 
 std::function<void(TQuery&)> MonthlyDmOwnerParams(bool staffRows, int staffID, int firstShopID, int lastShopID) {
   return [=](TQuery& q) {
     q.ParamByName(MonthlyDmF("STARTSHOPID")).SetAsInteger(firstShopID);
-    if (!staffRows) return;
-    q.ParamByName(MonthlyDmF("STAFFID")).SetAsInteger(staffID);
     q.ParamByName(MonthlyDmF("ENDSHOPID")).SetAsInteger(lastShopID);
+    if (staffRows) q.ParamByName(MonthlyDmF("STAFFID")).SetAsInteger(staffID);
   };
 }
 
