@@ -280,9 +280,15 @@ TEST(ScoreSheet, CreationTaxAndAssign) {
   EXPECT_EQ(fired, 1);
   EXPECT_EQ(sender, score.get());
 
-  // Assigned from itself the sheet keeps its items and values.
+  // Assigned from itself the sheet keeps its items and values; from a plain numbered record
+  // it takes the record's ID and keeps the rest.
   score->Assign(score.get());
   ASSERT_EQ(score->Items()->Count(), 67);
+  EXPECT_EQ(score->GetInteger(u"客数"_qs), 1);
+  auto plain = TNumberedObject::NewWithID(12, u"x"_qs);
+  score->Assign(plain.get());
+  EXPECT_EQ(score->ID(), 12);
+  EXPECT_EQ(score->Status, sisDone);
   EXPECT_EQ(score->GetInteger(u"客数"_qs), 1);
 }
 
