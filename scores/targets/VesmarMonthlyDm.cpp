@@ -72,7 +72,7 @@ QString MonthlyDmOwnerCondition(bool staffRows) {
 
 std::function<void(TQuery&)> MonthlyDmOwnerParams(bool staffRows, int staffID, int firstShopID, int lastShopID) {
   return [=](TQuery& q) {
-    {}
+    q.ParamByName(MonthlyDmF("STARTSHOPID")).SetAsInteger(firstShopID);
     q.ParamByName(MonthlyDmF("ENDSHOPID")).SetAsInteger(lastShopID);
     if (staffRows) q.ParamByName(MonthlyDmF("STAFFID")).SetAsInteger(staffID);
   };
