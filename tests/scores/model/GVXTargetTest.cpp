@@ -102,6 +102,9 @@ TEST(GVXTargetModel, CompareWithAverage) {
       {HUGE_VAL, 100, std::numeric_limits<int64_t>::max(), 0},
       {-HUGE_VAL, 100, -std::numeric_limits<int64_t>::max(), -1},
       {100, HUGE_VAL, 0, 2},
+      // 2^63 / 100 × 100 is exactly 2^63, one past the largest integer.
+      {std::ldexp(1, 63), 100, std::numeric_limits<int64_t>::max(), 0},
+      {-std::ldexp(1, 63), 100, -std::numeric_limits<int64_t>::max(), -1},
   };
   for (const Row& r : rows) {
     EXPECT_EQ(CompareWithAverage(r.Value, r.Average), r.Grade) << r.Value << " / " << r.Average;
@@ -109,6 +112,7 @@ TEST(GVXTargetModel, CompareWithAverage) {
     EXPECT_EQ(TruncatedPercentSoft(r.Value, r.Average), r.Percent) << r.Value << " / " << r.Average;
   }
   EXPECT_EQ(CompareWithAverage(std::nan(""), 100), -1);
+  EXPECT_EQ(TruncatedPercentSoft(std::nan(""), 100), 0);
 }
 
 // The integer emulation gives the x87 extended result on quotients near whole percentages,

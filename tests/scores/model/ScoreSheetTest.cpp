@@ -322,6 +322,8 @@ TEST(ScoreSheetMonths, YearMonthKeysAndCaptions) {
   date = 7;
   EXPECT_FALSE(YearMonthToDate(202413, date));
   EXPECT_EQ(date, 7) << "unchanged";
+  EXPECT_FALSE(YearMonthToDate(1000001, date)) << "year 10000 has no date";
+  EXPECT_EQ(date, 7);
 
   EXPECT_EQ(GetInputStatusCaption(0), u"未入力"_qs);
   EXPECT_EQ(GetInputStatusCaption(1), u"入力中"_qs);
