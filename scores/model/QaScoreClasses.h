@@ -53,7 +53,7 @@ class TQaScoreItem : public TObject {
   uint8_t Kind = qskNumber;
 };
 
-// A list of objects that frees them only when it owns them (the original's object list).
+// A list of objects that frees them only when it owns them.
 template <class T>
 class TQaObjectList : public TObject {
  public:

@@ -128,7 +128,7 @@ void TGVXTarget::Assign(const TObject* source) {
 }
 
 void TGVXTarget::CalcEducationCounts() {
-  // Count × rate / 100 in extended precision, as the original's expression ran.
+  // Count × rate / 100 in extended precision.
   const auto count = [this](double rate) {
     return static_cast<int>(Round(static_cast<long double>(CustomerCount) * rate / 100.0L));
   };

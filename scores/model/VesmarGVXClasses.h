@@ -148,8 +148,8 @@ class TGVXTotalList : public TTypedNumberedList<TGVXTotal> {
 
 // The grade of a figure against an average: -1 when the average is not above 0 or the
 // percentage is negative; else by P = value / average × 100 truncated toward zero:
-// 0..95 → 2 (below), 96..105 → 1 (level), 106 and above → 0 (above). P is computed as the
-// original computed it, in 64-bit-mantissa arithmetic with each step rounded to nearest, so
+// 0..95 → 2 (below), 96..105 → 1 (level), 106 and above → 0 (above). P is computed
+// in 64-bit-mantissa arithmetic with each step rounded to nearest, so
 // a whole percentage can come out just below itself (105 against 100 gives P = 104).
 int CompareWithAverage(double value, double average);
 // P of CompareWithAverage (saturated to the int64 range); 0 for an average not above 0.

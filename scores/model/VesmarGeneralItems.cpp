@@ -39,7 +39,7 @@ QString GeneralItemsTypeName(TScoreVariant::TType type) {
   return QStringLiteral("文字列");
 }
 
-// A text read as the original's variants read one: a number, else the boolean words.
+// A text read as a number, else the boolean words.
 bool GeneralItemsTextToDouble(const QString& text, double& value) { return TryStrToFloat(text, value); }
 
 }  // namespace

@@ -6,14 +6,14 @@
 // 6 integer shown as plain text. The value is a small variant (TScoreVariant) whose own type
 // follows the value type once SetValueType has converted it; CreateItem stores the value
 // type without converting, so a new catalogue item holds an integer 0 whatever its type.
-// Conversions follow the original's variants: numbers to integers round half to even, a
+// Conversions: numbers to integers round half to even, a
 // boolean is -1 or 0 as a number and "True"/"False" as text, a text converts to a number
 // only when it reads as one; a value that does not convert raises EVariantError and leaves
 // the item as it was.
 //
 // Captions are found byte by byte in their CP932 form, the bytes of the ASCII letters
 // compared without case wherever they stand, the second byte of a double-byte character
-// included (so "ア" 0x83 0x41 and "ヂ" 0x83 0x61 are one caption, as on the original).
+// included (so "ア" 0x83 0x41 and "ヂ" 0x83 0x61 are one caption).
 
 #include "core/model/NumberedObjects.h"
 #include "platform/rtl/Currency.h"

@@ -331,7 +331,7 @@ TEST(QaXmlValues, TextsAndFilesAreCp932) {
   EXPECT_EQ(QString::fromUtf8(path.Out).trimmed(), u"高橋 目標"_qs) << path.Err.toStdString();
 
   // The Windows extensions (髙 0xFB 0xFC, ① 0x87 0x40) are written in CP932, as the
-  // original's files hold them, and read back.
+  // stored files hold them, and read back.
   const QString file = temp.File(u"probe.xml"_qs);
   TQaXmlProbe writer;
   writer.Text = u"髙橋～①"_qs;
