@@ -12,10 +12,7 @@ TQaBaseObject* TQaBaseObject::NewInstance() const { return New().release(); }
 
 void TQaBaseObject::Create() { SpecialKey.clear(); }
 
-void TQaBaseObject::AssignError(const TObject* source) const {
-  throw EAssignError((source ? source->ClassName() : QStringLiteral("nil")) + QStringLiteral(" を ") +
-                     ClassName() + QStringLiteral(" に代入できません"));
-}
+void TQaBaseObject::AssignError(const TObject* source) const { RaiseAssignError(source, this); }
 
 void TQaBaseObject::Assign(const TObject* source) {
   auto* s = dynamic_cast<const TQaBaseObject*>(source);

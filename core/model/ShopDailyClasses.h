@@ -77,9 +77,13 @@ class TShopHolidayList : public TTypedNumberedList<TShopHolidayItem> {
   void SetRulesText(const QString& text);
 };
 
-// Figures of one shop for a day or a term.
+// Figures of one shop (or staff member) for a day or a term. The day results of the monthly
+// targets module fill TechCustomerCount (technique customers), CustomerCount (customers:
+// slips less claims), the three sales without tax, the approach sales (TechApSales 総AP売上,
+// ItemApSales 商品AP売上), a staff member's distributed sales and HasData.
 class TShopResult : public TObject {
  public:
+  // Every figure zero and HasData off; HasSlips, TaxType and TaxRate stay.
   void Clear();
   void Assign(const TShopResult* source);
   // TotalSalesWithoutTax / CustomerCount; 0 when the count is below 1.
@@ -101,7 +105,13 @@ class TShopResult : public TObject {
   int32_t ItemCustomerCount = 0;
   int32_t CardCount = 0;
   int32_t CashCount = 0;
+  Currency TechApSales;
+  Currency ItemApSales;
+  Currency DistTechSales;
+  Currency DistItemSales;
+  Currency DistTotalSales;
   bool HasSlips = false;
+  bool HasData = false;  // a results read stored the day's figures (Clear turns it off)
   int TaxType = 0;      // the tax type the figures are shown in (0, 1 or 2)
   double TaxRate = 0;   // the rate that converts between the figures with and without tax
 };

@@ -84,3 +84,11 @@ void ResetDataModules() {
   NetFileDir().clear();
   PrivateDir().clear();
 }
+
+TDataSetCloser::~TDataSetCloser() {
+  try {
+    if (FDataSet.State() == TDataSetState::dsEdit || FDataSet.State() == TDataSetState::dsInsert) FDataSet.Cancel();
+    FDataSet.Close();
+  } catch (...) {
+  }
+}

@@ -68,6 +68,19 @@ class TDModuleCustom : public TObject {
   std::vector<std::pair<QString, std::unique_ptr<TObject>>> FComponents;
 };
 
+// Closes a dataset of a module when an operation ends, also when it raised; a row left in
+// edit or insert state is cancelled first (never posted by the close).
+class TDataSetCloser {
+ public:
+  explicit TDataSetCloser(TDataSet& dataSet) : FDataSet(dataSet) {}
+  ~TDataSetCloser();
+  TDataSetCloser(const TDataSetCloser&) = delete;
+  TDataSetCloser& operator=(const TDataSetCloser&) = delete;
+
+ private:
+  TDataSet& FDataSet;
+};
+
 // The session's folder of the shared control file and its folder for private work files,
 // set by SetDatabaseDir when the data folder is shared (the SQLite engine needs neither;
 // the texts remain for the main window's status display).

@@ -33,6 +33,11 @@ void RaiseListIndexError(int index) {
   throw EListError(QStringLiteral("リストのインデックスが範囲を超えています (%1)").arg(index));
 }
 
+void RaiseAssignError(const TObject* source, const TObject* target) {
+  throw EAssignError((source ? source->ClassName() : QStringLiteral("nil")) + QStringLiteral(" を ") +
+                     (target ? target->ClassName() : QStringLiteral("nil")) + QStringLiteral(" に代入できません"));
+}
+
 // ---- numbers -------------------------------------------------------------------------
 
 int64_t Round(double value) { return static_cast<int64_t>(std::nearbyint(value)); }

@@ -53,6 +53,8 @@ VESMAR_DECLARE_EXCEPTION(EAbort, Exception)          // silent stop of an operat
 
 // Raises EListError with the list index message.
 [[noreturn]] void RaiseListIndexError(int index);
+// Raises EAssignError: "<source class> を <target class> に代入できません" (nil for no source).
+[[noreturn]] void RaiseAssignError(const TObject* source, const TObject* target);
 
 // ---- numbers -------------------------------------------------------------------------
 
