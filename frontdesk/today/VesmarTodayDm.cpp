@@ -1,6 +1,6 @@
 #include "frontdesk/today/VesmarTodayDm.h"
 
-#include "analyses/VesmarAnalyzes.h"
+#include "analyses/base/VesmarAnalyzes.h"
 #include "core/model/ShopClasses.h"
 #include "core/model/ShopDailyClasses.h"
 #include "core/model/ValueTables.h"

@@ -1,6 +1,6 @@
 #include "frontdesk/today/VesmarTodayOfficeFm.h"
 
-#include "analyses/VesmarAnalyzes.h"
+#include "analyses/base/VesmarAnalyzes.h"
 #include "core/model/ShopClasses.h"
 #include "core/model/TaxRules.h"
 #include "core/settings/VesmarEnvironments.h"

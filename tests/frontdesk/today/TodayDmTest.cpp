@@ -5,7 +5,7 @@
 
 #include "frontdesk/today/TodayTestFolder.h"
 
-#include "analyses/VesmarAnalyzes.h"
+#include "analyses/base/VesmarAnalyzes.h"
 #include "core/model/ShopDailyClasses.h"
 #include "frontdesk/staffplan/VesmarScheduleDm.h"
 #include "frontdesk/staffplan/VesmarTimeCards.h"
