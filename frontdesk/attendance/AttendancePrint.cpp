@@ -1,25 +1,13 @@
 #include "frontdesk/attendance/AttendancePrint.h"
 
+#include "analyses/base/VesmarCustomTermAnalyzeFm.h"
 #include "ui/printing/VesmarPrintDlg.h"
 
 #include <QPainter>
 
 void PrintAttendanceGrid(QPrinter* printer, bool preview, const QString& title, TStringGrid* grid, int orientation,
                          const TGridCellDrawEvent& cellFormat, const TGridDrawEvent& afterDraw) {
-  TVesmarGridPrinter p(printer);
-  p.Title = title;
-  p.SetOrientation(orientation);
-  if (afterDraw)
-    p.AddGrid(QString(), grid, cellFormat, afterDraw);
-  else {
-    p.OnDrawCell = cellFormat;
-    p.SetGrid(grid);
-  }
-  if (afterDraw) p.AutoSize();
-  if (preview)
-    p.Preview();
-  else
-    p.Print();
+  PrintGridReport(printer, preview, orientation, title, grid, cellFormat, afterDraw);
 }
 
 void RunAttendanceGridPrint(const QString& title, TStringGrid* grid, int orientation,
