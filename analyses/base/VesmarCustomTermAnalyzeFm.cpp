@@ -83,6 +83,22 @@ QLabel* TermAnalyzeLabel(QWidget* parent, const char* name, const QString& capti
   return l;
 }
 
+// A caption and a drop-down list on a panel of their own.
+QWidget* TermAnalyzeSelector(QWidget* parent, const char* panelName, const char* labelName, const QString& caption,
+                             const char* comboName, int comboWidth, QLabel*& label, QComboBox*& combo) {
+  auto* panel = new QWidget(parent);
+  panel->setObjectName(QString::fromLatin1(panelName));
+  auto* layout = new QHBoxLayout(panel);
+  layout->setContentsMargins(0, 0, 0, 0);
+  label = TermAnalyzeLabel(panel, labelName, caption);
+  combo = new QComboBox(panel);
+  combo->setObjectName(QString::fromLatin1(comboName));
+  combo->setMinimumWidth(comboWidth);
+  layout->addWidget(label);
+  layout->addWidget(combo);
+  return panel;
+}
+
 TDateTimePicker* TermAnalyzePicker(QWidget* parent, const char* name) {
   auto* p = new TDateTimePicker(parent);
   p->setObjectName(QString::fromLatin1(name));
@@ -210,26 +226,10 @@ TFormCustomTermAnalyze::TFormCustomTermAnalyze(QWidget* parent) : TFormCustomChi
   PanelAnalyzeOption->setObjectName(QStringLiteral("PanelAnalyzeOption"));
   auto* option = new QHBoxLayout(PanelAnalyzeOption);
   option->setContentsMargins(8, 2, 8, 2);
-  PanelOffice = new QWidget(PanelAnalyzeOption);
-  PanelOffice->setObjectName(QStringLiteral("PanelOffice"));
-  auto* office = new QHBoxLayout(PanelOffice);
-  office->setContentsMargins(0, 0, 0, 0);
-  LabelShop = TermAnalyzeLabel(PanelOffice, "LabelShop", QStringLiteral("店舗"));
-  ComboShop = new QComboBox(PanelOffice);
-  ComboShop->setObjectName(QStringLiteral("ComboShop"));
-  ComboShop->setMinimumWidth(180);
-  office->addWidget(LabelShop);
-  office->addWidget(ComboShop);
-  PanelTax = new QWidget(PanelAnalyzeOption);
-  PanelTax->setObjectName(QStringLiteral("PanelTax"));
-  auto* tax = new QHBoxLayout(PanelTax);
-  tax->setContentsMargins(0, 0, 0, 0);
-  LabelTaxTypeCaption = TermAnalyzeLabel(PanelTax, "LabelTaxTypeCaption", QStringLiteral("金額"));
-  ComboTaxType = new QComboBox(PanelTax);
-  ComboTaxType->setObjectName(QStringLiteral("ComboTaxType"));
-  ComboTaxType->setMinimumWidth(100);
-  tax->addWidget(LabelTaxTypeCaption);
-  tax->addWidget(ComboTaxType);
+  PanelOffice = TermAnalyzeSelector(PanelAnalyzeOption, "PanelOffice", "LabelShop", QStringLiteral("店舗"), "ComboShop", 180,
+                                    LabelShop, ComboShop);
+  PanelTax = TermAnalyzeSelector(PanelAnalyzeOption, "PanelTax", "LabelTaxTypeCaption", QStringLiteral("金額"),
+                                 "ComboTaxType", 100, LabelTaxTypeCaption, ComboTaxType);
   option->addWidget(PanelOffice);
   option->addStretch();
   option->addWidget(PanelTax);

@@ -10,6 +10,19 @@ void PrintAttendanceGrid(QPrinter* printer, bool preview, const QString& title, 
   PrintGridReport(printer, preview, orientation, title, grid, cellFormat, afterDraw);
 }
 
+bool FormatAttendancePrintHeader(int col, int row, TCellParam& p, bool rightColumn) {
+  if (row == 0) {
+    p.Color = 0xFF9A9A;
+    p.HorzAlign = 1;
+    p.Font.setBold(true);
+    return true;
+  }
+  if (col != 0) return false;
+  p.Color = 0x80F5F9;
+  if (rightColumn) p.HorzAlign = 2;
+  return true;
+}
+
 void RunAttendanceGridPrint(const QString& title, TStringGrid* grid, int orientation,
                             const TGridCellDrawEvent& cellFormat, const TGridDrawEvent& afterDraw) {
   TNormalPrintDlg* dlg = NormalPrintDlg();

@@ -490,15 +490,7 @@ void TFormAttendanceList::PrintReport(TVesmarCustomPrintDlg* Sender, TVesmarPrin
   if (!DetailShown()) {
     PrintGridReport(printer, Param, FormatDateTime(QStringLiteral("yyyy\"年\"mm\"月度勤怠一覧\""), month), GridList,
                     [](TStringGrid*, QPainter&, int col, int row, TCellParam& p) {
-                      if (row == 0) {
-                        p.Color = 0xFF9A9A;
-                        p.HorzAlign = 1;
-                        p.Font.setBold(true);
-                      } else if (col == 0) {
-                        p.Color = 0x80F5F9;
-                      } else {
-                        p.HorzAlign = 2;
-                      }
+                      if (!FormatAttendancePrintHeader(col, row, p, false)) p.HorzAlign = 2;
                     });
     return;
   }
@@ -508,16 +500,8 @@ void TFormAttendanceList::PrintReport(TVesmarCustomPrintDlg* Sender, TVesmarPrin
     if (FStaff->Shop()) title += QStringLiteral(" （") + FStaff->Shop()->GetCaption() + QStringLiteral("）");
   }
   PrintGridReport(printer, Param, title, GridDetail, [](TStringGrid*, QPainter&, int col, int row, TCellParam& p) {
-    if (row == 0) {
-      p.Color = 0xFF9A9A;
-      p.HorzAlign = 1;
-      p.Font.setBold(true);
-    } else if (col == 0) {
-      p.Color = 0x80F5F9;
+    if (!FormatAttendancePrintHeader(col, row, p, true) && col != acShift && col != acWorkMinutes && col != acAttendance)
       p.HorzAlign = 2;
-    } else if (col != acShift && col != acWorkMinutes && col != acAttendance) {
-      p.HorzAlign = 2;
-    }
   });
 }
 
