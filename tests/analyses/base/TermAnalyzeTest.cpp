@@ -402,6 +402,23 @@ TEST_F(TermAnalyzeTest, ShopSelectorByRole) {
     EXPECT_EQ(p->ComboShop->isEnabled(), r.Enabled);
     EXPECT_EQ(p->ComboShop->maxVisibleItems(), 20);
   }
+  // This PC at the branch: the shop role analyses the branch; without it, the first enabled
+  // shop (本店), not the PC's own.
+  CurrentShop = ShopList->FindByID(3);
+  struct Current {
+    TIntSet Roles;
+    int Shop;
+    const char* Entry;
+  } current[] = {{TIntSet{akFront}, 3, "支店"}, {TIntSet{}, 2, "本店"}, {TIntSet{akOffice}, 2, "本店"}};
+  for (const Current& c : current) {
+    Environment->ApplicationKinds = c.Roles;
+    TTermTestPage* p = Make();
+    ASSERT_NE(p->Shop, nullptr) << c.Entry;
+    EXPECT_EQ(p->Shop->ID(), c.Shop) << c.Entry;
+    EXPECT_EQ(p->ComboShop->currentText(), QString::fromUtf8(c.Entry));
+    EXPECT_EQ(p->StartShopID, c.Shop);
+  }
+  CurrentShop = ShopList->FindByID(2);
   // The selector changes the shop only on a PC with the all-shops role.
   Environment->ApplicationKinds = TIntSet{akOffice};
   TTermTestPage* p = Make();
