@@ -508,6 +508,31 @@ TEST_F(TermAnalyzeTest, NoTaxDisplayHidesThePanelAndLooksNothingUp) {
   EXPECT_EQ(Ini(QStringLiteral("TotalTaxType"), QStringLiteral("FormCustomTermAnalyze")), QStringLiteral("?"));
 }
 
+// A page that overrides no hook: all shops offered last, the current month, landscape.
+class TPlainTermPage : public TFormCustomTermAnalyze {};
+
+TEST_F(TermAnalyzeTest, APageWithTheDefaultHooksAndNoLookupInstalled) {
+  Environment->ApplicationKinds = TIntSet{akOffice};
+  auto plain = std::make_unique<TPlainTermPage>();
+  plain->Init();
+  ASSERT_EQ(plain->ComboShop->count(), 3);
+  EXPECT_EQ(plain->ComboShop->itemText(2), QStringLiteral("全店合計"));
+  EXPECT_EQ(plain->StartDate, EncodeDate(2024, 5, 1));
+  EXPECT_EQ(plain->PrintOrientation, 1);
+  plain.reset();
+
+  // Without the slips' lookup: the settings' type of the start date and the legal rate,
+  // reported as matching the settings only when it does.
+  SetPeriodTaxLookup({});
+  uint8_t type = 9;
+  double rate = 0;
+  EXPECT_FALSE(LookUpPeriodTax(0, 9999, EncodeDate(2024, 5, 1), EncodeDate(2024, 5, 31), 0, type, rate));
+  EXPECT_EQ(type, 1);
+  EXPECT_DOUBLE_EQ(rate, 0.10);
+  EXPECT_TRUE(LookUpPeriodTax(0, 9999, EncodeDate(2017, 5, 1), EncodeDate(2017, 5, 31), 0, type, rate));
+  EXPECT_DOUBLE_EQ(rate, 0.08);
+}
+
 TEST_F(TermAnalyzeTest, TitlesOfTheModes) {
   Environment->ApplicationKinds = TIntSet{akOffice};
   TTermTestPage* p = Make();
