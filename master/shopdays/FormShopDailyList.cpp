@@ -92,7 +92,14 @@ void TFormShopDailyList::BuildDays() {
   FDays->Build(DateOf(StartDate), DateOf(EndDate));
   FDays->SetShop(Shop);
   for (TShopDailyData* day : *FDays) day->Recalculate(Shop);
-  if (ShopDailyInstalled().LoadShopDays) ShopDailyInstalled().LoadShopDays(FDays.get());
+  // A day file that cannot be read leaves the days as the shop's rules give them; the
+  // engine's text goes to the error log.
+  if (!ShopDailyInstalled().LoadShopDays) return;
+  try {
+    ShopDailyInstalled().LoadShopDays(FDays.get());
+  } catch (const std::exception& e) {
+    AddErrorLogLine(QStringLiteral(" [お店の設定] ") + QString::fromUtf8(e.what()));
+  }
 }
 
 void TFormShopDailyList::TermChanged() {

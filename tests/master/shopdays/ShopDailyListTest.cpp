@@ -76,6 +76,20 @@ TEST(ShopDailyList, MonthUnderTheTwoLevelHeader) {
   EXPECT_EQ(page->Title(), QStringLiteral("2024年2月の駅前店"));
 }
 
+// A day file that cannot be read: the month still shows, from the shop's own rules.
+TEST(ShopDailyList, UnreadableDaysShowTheShopsRules) {
+  TStaffPagesFolder folder(StaffPagesIni(true, true));
+  TShopDailyHooks hooks;
+  hooks.LoadShopDays = [](TShopDailyDataList*) { throw std::runtime_error("no such table: D_Shop"); };
+  SetShopDailyHooks(hooks);
+  TFormShopDailyList* page = GetFormShopDailyList();
+  ShowPage(page, nullptr);
+  page->SetMonth(2024, 1);
+  EXPECT_EQ(page->GridDaily->RowCount(), 33);
+  EXPECT_EQ(page->GridDaily->Cells(1, 3), QStringLiteral("営業日"));
+  SetShopDailyHooks({});
+}
+
 TEST(ShopDailyList, EditNeedsTheFrontDeskRoleAndAnEditor) {
   struct Row {
     const char* Name;
