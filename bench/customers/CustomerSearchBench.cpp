@@ -7,6 +7,7 @@
 //
 //   bench_customer_search [customers] [slips] [folder]   (a given folder is kept and reused)
 
+#include "bench/common/BenchShell.h"
 #include "core/model/MenuClasses.h"
 #include "core/model/ShopClasses.h"
 #include "core/model/CustomerExInfoClasses.h"
@@ -60,20 +61,6 @@ void BenchGenerate(TDbSession& s, int customers, int slips) {
                  {shop, slip, date, customer, key, slip % 50 == 0 ? 1 : 0, staff, sales});
   }
   tx.Commit();
-}
-
-// Seconds of the statement in the sqlite3 shell, rows read back through its output.
-double BenchShell(const QString& file, const QString& sql, int& rows) {
-  QElapsedTimer t;
-  t.start();
-  QProcess p;
-  p.start(QStringLiteral("sqlite3"), {file, sql});
-  p.waitForFinished(-1);
-  const double seconds = t.elapsed() / 1000.0;
-  rows = static_cast<int>(p.readAllStandardOutput().count('\n'));
-  const QByteArray error = p.readAllStandardError();
-  if (!error.isEmpty()) std::fprintf(stderr, "sqlite3: %s\n", error.constData());
-  return seconds;
 }
 
 void BenchReport(const char* name, double ours, int ourRows, double shell, int shellRows) {

@@ -1,5 +1,6 @@
 #include "bench/gen/VesmarGenData.h"
 
+#include "bench/gen/GenDataAnalyses.h"
 #include "bench/gen/GenDataNames.h"
 #include "core/model/CustomerClasses.h"
 #include "core/model/CustomerMasters.h"
@@ -323,6 +324,7 @@ void TGenDataRun::WriteMasters(TGenDataReport& report) {
   }
   report.TechMenus = O.TechMenus + 2;
   report.Items = O.Items;
+  GenDataWriteAnalysisMasters(O.Seed);
   // Records that refer to others go first.
   menus.clear();
   staff.clear();
@@ -389,6 +391,7 @@ std::unique_ptr<TCustomer> TGenDataRun::MakeCustomer(const TGenDataCustomer& c) 
   if (c.Area >= 0) customer->Area = Areas[static_cast<size_t>(c.Area)];
   if (c.Job >= 0) customer->Job = Jobs[static_cast<size_t>(c.Job)];
   customer->LastDate = c.LastDate;
+  GenDataAnalysisCustomer(customer.get(), O.Seed);
   return customer;
 }
 
@@ -620,6 +623,7 @@ void TGenDataRun::FillSlip(TVesmarSlip* slip, TGenDataCustomer& c, TDateTime tim
     }
     slip->CheckPayment(true);
   }
+  GenDataAnalysisSlip(slip, O.Seed, settled);
 }
 
 // The change counters of Locks.ini, raised once per batch instead of once per slip: the
@@ -826,6 +830,7 @@ TGenDataReport GenerateSalonFolder(const QString& folder, const TGenDataOptions&
   run.PlanVisits(report);
   run.WriteSlips(report);
   run.WriteInShopSlips(report);
+  GenDataWriteAnalysisDays(Date() - (options.Days - 1), Date(), options.Seed);
   report.Reservations = run.WriteReservations();
   report.SlipSeconds = t.elapsed() / 1000.0;
 

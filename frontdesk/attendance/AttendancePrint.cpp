@@ -1,25 +1,26 @@
 #include "frontdesk/attendance/AttendancePrint.h"
 
+#include "analyses/base/VesmarCustomTermAnalyzeFm.h"
 #include "ui/printing/VesmarPrintDlg.h"
 
 #include <QPainter>
 
 void PrintAttendanceGrid(QPrinter* printer, bool preview, const QString& title, TStringGrid* grid, int orientation,
                          const TGridCellDrawEvent& cellFormat, const TGridDrawEvent& afterDraw) {
-  TVesmarGridPrinter p(printer);
-  p.Title = title;
-  p.SetOrientation(orientation);
-  if (afterDraw)
-    p.AddGrid(QString(), grid, cellFormat, afterDraw);
-  else {
-    p.OnDrawCell = cellFormat;
-    p.SetGrid(grid);
+  PrintGridReport(printer, preview, orientation, title, grid, cellFormat, afterDraw);
+}
+
+bool FormatAttendancePrintHeader(int col, int row, TCellParam& p, bool rightColumn) {
+  if (row == 0) {
+    p.Color = 0xFF9A9A;
+    p.HorzAlign = 1;
+    p.Font.setBold(true);
+    return true;
   }
-  if (afterDraw) p.AutoSize();
-  if (preview)
-    p.Preview();
-  else
-    p.Print();
+  if (col != 0) return false;
+  p.Color = 0x80F5F9;
+  if (rightColumn) p.HorzAlign = 2;
+  return true;
 }
 
 void RunAttendanceGridPrint(const QString& title, TStringGrid* grid, int orientation,

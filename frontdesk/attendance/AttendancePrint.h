@@ -15,6 +15,10 @@ void RunAttendanceGridPrint(const QString& title, TStringGrid* grid, int orienta
 void PrintAttendanceGrid(QPrinter* printer, bool preview, const QString& title, TStringGrid* grid, int orientation,
                          const TGridCellDrawEvent& cellFormat, const TGridDrawEvent& afterDraw = {});
 
+// The printed header row ($FF9A9A, centred, bold) and date or name column ($80F5F9, right
+// aligned with rightColumn) of the attendance grids; false for the other cells.
+bool FormatAttendancePrintHeader(int col, int row, TCellParam& p, bool rightColumn);
+
 // Draws one screen cell of the attendance grids: background, then the text single-line,
 // centred vertically; align 0 left with a leading blank, 1 centred, 2 right with a
 // trailing blank.

@@ -12,6 +12,7 @@
 #include "platform/rtl/Formats.h"
 #include "ui/controls/VesmarDialogs.h"
 #include "ui/forms/FormUtility.h"
+#include "ui/printing/VesmarPrintDlg.h"
 
 #include <QHBoxLayout>
 #include <QPainter>
@@ -59,7 +60,7 @@ int MonthOfDate(TDateTime date) {
 }  // namespace
 
 TFormAttendanceList::TFormAttendanceList(QWidget* parent)
-    : TFormCustomChild(parent),
+    : TFormCustomTermAnalyze(parent),
       FStaffs(std::make_unique<TStaffList>(false)),
       FDays(std::make_unique<TShopDailyDataList>(true)) {
   setObjectName(QStringLiteral("FormAttendanceList"));
@@ -67,26 +68,17 @@ TFormAttendanceList::TFormAttendanceList(QWidget* parent)
   ButtonEdit = MonthListToolButton(ToolBar, "ButtonEdit", QStringLiteral("修正"), 1);
   ButtonDel = MonthListToolButton(ToolBar, "ButtonDel", QStringLiteral("取り消し"), 2);
   XvButton3 = MonthListToolButton(ToolBar, "XvButton3", QStringLiteral("日勤表"), 3);
-  ButtonPrint = MonthListToolButton(ToolBar, "ButtonPrint", QStringLiteral("印刷"), 4);
-  ButtonExport = MonthListToolButton(ToolBar, "ButtonExport", QStringLiteral("CSV出力"), 5);
+  SetHelpContext(ButtonPrint, 4);
+  ButtonExport->SetCaption(QStringLiteral("CSV出力"));
+  SetHelpContext(ButtonExport, 5);
   ButtonEdit->OnClick = [this](QObject*) { ButtonEditClick(); };
   ButtonDel->OnClick = [this](QObject*) { ButtonDelClick(); };
   XvButton3->OnClick = [this](QObject*) { XvButton3Click(); };
-  ButtonPrint->OnClick = [this](QObject*) { ButtonPrintClick(); };
-  ButtonExport->OnClick = [this](QObject*) { ButtonExportClick(); };
 
-  TermPanel = new QWidget(ClientArea);
-  auto* term = new QHBoxLayout(TermPanel);
-  ButtonPrevMonth = new TXvButton(TermPanel);
-  ButtonPrevMonth->SetCaption(QStringLiteral("前の月"));
-  LabelMonth = new QLabel(TermPanel);
-  ButtonNextMonth = new TXvButton(TermPanel);
-  ButtonNextMonth->SetCaption(QStringLiteral("次の月"));
-  ComboShop = new QComboBox(TermPanel);
-  ComboShop->setObjectName(QStringLiteral("ComboShop"));
-  PanelLastDay = new QWidget(TermPanel);
+  // The closing day and the attendance period it gives, above the sheets.
+  PanelLastDay = new QWidget(ClientArea);
   auto* last = new QHBoxLayout(PanelLastDay);
-  last->setContentsMargins(0, 0, 0, 0);
+  last->setContentsMargins(8, 0, 0, 0);
   last->addWidget(new QLabel(QStringLiteral("締日："), PanelLastDay));
   RadioLastDayNormal = new QRadioButton(QStringLiteral("月末"), PanelLastDay);
   RadioLastDayOther = new QRadioButton(QStringLiteral("月末以外"), PanelLastDay);
@@ -96,20 +88,13 @@ TFormAttendanceList::TFormAttendanceList(QWidget* parent)
   ButtonApplyLastDate = new TXvButton(PanelLastDay);
   ButtonApplyLastDate->SetCaption(QStringLiteral("適用"));
   SetControlHint(ButtonApplyLastDate, QStringLiteral("締め日の設定を適用します"));
+  LabelMonth = new QLabel(PanelLastDay);
   for (QWidget* w : std::initializer_list<QWidget*>{RadioLastDayNormal, RadioLastDayOther, SBoxLastDay, LabelLastDay,
-                                                    ButtonApplyLastDate})
+                                                    ButtonApplyLastDate, LabelMonth})
     last->addWidget(w);
-  for (QWidget* w : std::initializer_list<QWidget*>{ButtonPrevMonth, LabelMonth, ButtonNextMonth, ComboShop,
-                                                    PanelLastDay})
-    term->addWidget(w);
-  term->addStretch();
-  ButtonPrevMonth->OnClick = [this](QObject*) { SetMonth(FMonth == 1 ? FYear - 1 : FYear, FMonth == 1 ? 12 : FMonth - 1); };
-  ButtonNextMonth->OnClick = [this](QObject*) { SetMonth(FMonth == 12 ? FYear + 1 : FYear, FMonth == 12 ? 1 : FMonth + 1); };
+  last->addStretch();
   connect(RadioLastDayNormal, &QRadioButton::toggled, this, [this](bool) { RadioLastDayNormalClick(); });
   ButtonApplyLastDate->OnClick = [this](QObject*) { ButtonApplyLastDateClick(); };
-  connect(ComboShop, qOverload<int>(&QComboBox::activated), this, [this](int i) {
-    SetShop(i >= 0 ? static_cast<TShop*>(ItemObject(ComboShop, i)) : nullptr);
-  });
 
   PageMain = new QTabWidget(ClientArea);
   SheetStaff = new QWidget;
@@ -166,38 +151,26 @@ TFormAttendanceList::TFormAttendanceList(QWidget* parent)
 
   auto* client = new QVBoxLayout(ClientArea);
   client->setContentsMargins(0, 0, 0, 0);
-  client->addWidget(TermPanel);
+  client->addWidget(PanelLastDay);
   client->addWidget(PageMain, 1);
 }
 
 TFormAttendanceList::~TFormAttendanceList() = default;
 
-void TFormAttendanceList::FormCreate() {
-  TFormCustomChild::FormCreate();
-  InitControls();
-}
-
 void TFormAttendanceList::InitControls() {
   FFilling = true;
   ComboDataType->setCurrentIndex(0);
-  ComboShop->clear();
-  if (ShopList)
-    for (TShop* shop : *ShopList)
-      if (shop->GetEnabled()) AddItemObject(ComboShop, shop->GetCaption(), shop);
   FFilling = false;
+  AllowAllShops = false;
+  TFormCustomTermAnalyze::InitControls();
+  SetTermMode(1);
   PageMain->setCurrentWidget(SheetStaff);
   LoadClosingDay();
+  SetTaxType(0);
   const TTimeCardEnv* tc = Environment ? Environment->TimeCard.get() : nullptr;
   const bool rounding = tc && (tc->InTimeRoundType != 0 || tc->OutTimeRoundType != 0);
   LabelMsg->setVisible(rounding);
   if (rounding) LabelMsg->setText(QStringLiteral("　勤務時間の計算方法：") + tc->GetTimeRoundText());
-  int y = 0, m = 0, d = 0;
-  DecodeDate(Date(), y, m, d);
-  FYear = y;
-  FMonth = m;
-  FShop = CurrentShop;
-  SelectItemObject(ComboShop, FShop, false);
-  ShopChanged();
 }
 
 void TFormAttendanceList::LoadClosingDay() {
@@ -224,45 +197,32 @@ void TFormAttendanceList::ButtonApplyLastDateClick() {
 
 void TFormAttendanceList::ComputePeriod() {
   const int lastDay = RadioLastDayOther->isChecked() ? SBoxLastDay->value() : 0;
-  ComputeAttendancePeriod(FYear, FMonth, lastDay, FStart, FEnd);
-}
-
-void TFormAttendanceList::SetMonth(int year, int month) {
-  FYear = year;
-  FMonth = month;
-  TermChanged();
-}
-
-void TFormAttendanceList::SetShop(TShop* shop) {
-  FShop = shop ? shop : CurrentShop;
-  SelectItemObject(ComboShop, FShop, false);
-  ShopChanged();
+  ComputeAttendancePeriod(YearOf(StartDate), MonthOf(StartDate), lastDay, FStart, FEnd);
 }
 
 void TFormAttendanceList::ShopChanged() {
+  TFormCustomTermAnalyze::ShopChanged();
   UpdateButtons();
   TermChanged();
 }
 
 void TFormAttendanceList::TermChanged() {
   ComputePeriod();
-  LabelMonth->setText(FormatDateTime(QStringLiteral("yyyy\"年\"mm\"月\""), EncodeDate(FYear, FMonth, 1)) +
-                      QStringLiteral("（") + FormatDateTime(QStringLiteral("m\"/\"d"), FStart) + QStringLiteral("～") +
+  LabelMonth->setText(QStringLiteral("（") + FormatDateTime(QStringLiteral("m\"/\"d"), FStart) + QStringLiteral("～") +
                       FormatDateTime(QStringLiteral("m\"/\"d"), FEnd) + QStringLiteral("）"));
   FDays->Clear();
-  FDays->SetShop(FShop);
+  FDays->SetShop(Shop);
   FDays->Build(FStart, FEnd);
   try {
     GetAttendanceRecords()->LoadShopDays(FDays.get());
   } catch (const std::exception& e) {
     AddErrorLogLine(QStringLiteral(" [勤怠管理] ") + QString::fromUtf8(e.what()));
   }
-  LoadData();
+  TFormCustomTermAnalyze::TermChanged();
 }
 
 void TFormAttendanceList::LoadData() {
-  SetTitle(FormatDateTime(QStringLiteral("yyyy\"年\"mm\"月度勤怠管理\""), EncodeDate(FYear, FMonth, 1)) +
-           (FShop ? QStringLiteral("（") + FShop->GetCaption() + QStringLiteral("）") : QString()));
+  TFormCustomTermAnalyze::LoadData();
   try {
     BuildGrids();
     FillList();
@@ -284,16 +244,16 @@ TTimeCardList* TFormAttendanceList::CardsOf(const TStaff* staff) const {
 bool TFormAttendanceList::DetailShown() const { return PageMain->currentWidget() == SheetStaff; }
 
 void TFormAttendanceList::BuildGrids() {
-  const int shopID = FShop ? FShop->ID() : 0;
-  GetAttendanceRecords()->LoadStaffsOfTerm(FShop ? shopID : 0, FShop ? shopID : 32767, FStart, FEnd, FStaffs.get());
-  const TStaffList* members = FShop ? FShop->StaffList() : ActiveStaffList;
+  const int shopID = Shop ? Shop->ID() : 0;
+  GetAttendanceRecords()->LoadStaffsOfTerm(Shop ? shopID : 0, Shop ? shopID : 32767, FStart, FEnd, FStaffs.get());
+  const TStaffList* members = Shop ? Shop->StaffList() : ActiveStaffList;
   if (members)
     for (TStaff* staff : *members)
       if (!FStaffs->FindByID(staff->ID())) FStaffs->AddItem(staff, false);
   FStaffs->Sort([](const TNumberedObject* a, const TNumberedObject* b) { return a->ID() - b->ID(); });
 
   const int days = static_cast<int>(std::floor(FEnd) - std::floor(FStart)) + 1;
-  const TDateTime month = EncodeDate(FYear, FMonth, 1);
+  const TDateTime month = Month();
   MonthListClearGrid(GridDetail);
   GridDetail->SetColCount(acColumnCount);
   GridDetail->SetRowCount(std::max(3, days + 2));
@@ -358,7 +318,7 @@ void TFormAttendanceList::FillList() {
   TAttendanceRecords* records = GetAttendanceRecords();
   for (TStaff* staff : *FStaffs) {
     auto list = std::make_unique<TTimeCardList>(true);
-    records->LoadStaffTimeCards(FShop, staff, FStart, FEnd, list.get(), true);
+    records->LoadStaffTimeCards(Shop, staff, FStart, FEnd, list.get(), true);
     FCardLists.push_back(std::move(list));
     FCardListStaffIDs.push_back(staff->ID());
   }
@@ -470,7 +430,7 @@ void TFormAttendanceList::UpdateButtons() {
   if (DetailShown()) {
     enabled = DetailCard(GridDetail->Row()) != nullptr;
     if (enabled && !(Environment && Environment->HasRole(akAdmin)) && CurrentShop && CurrentShop->ID() > 0 &&
-        (!FShop || CurrentShop->ID() != FShop->ID()))
+        (!Shop || CurrentShop->ID() != Shop->ID()))
       enabled = false;
   }
   ButtonEdit->setEnabled(enabled);
@@ -491,7 +451,7 @@ void TFormAttendanceList::ButtonEditClick() {
     const TDateTime date = MonthListDateOfID(MonthListTagValue(GridDetail->Objects(0, row)));
     if (date <= 0 || !FStaff) return;
     made = TTimeCard::NewCard(FStaff, date);
-    made->Shop = FShop;
+    made->Shop = Shop;
     card = made.get();
   }
   const TAttendanceEditResult result = EditAttendanceCard(card);
@@ -520,20 +480,18 @@ void TFormAttendanceList::ButtonDelClick() {
 }
 
 void TFormAttendanceList::ButtonPrintClick() {
-  const TDateTime month = EncodeDate(FYear, FMonth, 1);
+  PrintOrientation = DetailShown() ? 0 : 1;
+  TFormCustomTermAnalyze::ButtonPrintClick();
+}
+
+void TFormAttendanceList::PrintReport(TVesmarCustomPrintDlg* Sender, TVesmarPrintParam* Param) {
+  QPrinter* printer = &Sender->Printer().Printer();
+  const TDateTime month = Month();
   if (!DetailShown()) {
-    RunAttendanceGridPrint(FormatDateTime(QStringLiteral("yyyy\"年\"mm\"月度勤怠一覧\""), month), GridList, 1,
-                           [](TStringGrid*, QPainter&, int col, int row, TCellParam& p) {
-                             if (row == 0) {
-                               p.Color = 0xFF9A9A;
-                               p.HorzAlign = 1;
-                               p.Font.setBold(true);
-                             } else if (col == 0) {
-                               p.Color = 0x80F5F9;
-                             } else {
-                               p.HorzAlign = 2;
-                             }
-                           });
+    PrintGridReport(printer, Param, FormatDateTime(QStringLiteral("yyyy\"年\"mm\"月度勤怠一覧\""), month), GridList,
+                    [](TStringGrid*, QPainter&, int col, int row, TCellParam& p) {
+                      if (!FormatAttendancePrintHeader(col, row, p, false)) p.HorzAlign = 2;
+                    });
     return;
   }
   QString title = FormatDateTime(QStringLiteral("yyyy\"年\"mm\"月度勤怠管理表\""), month);
@@ -541,22 +499,14 @@ void TFormAttendanceList::ButtonPrintClick() {
     title += QStringLiteral("\r\n") + FStaff->GetFullName();
     if (FStaff->Shop()) title += QStringLiteral(" （") + FStaff->Shop()->GetCaption() + QStringLiteral("）");
   }
-  RunAttendanceGridPrint(title, GridDetail, 0, [](TStringGrid*, QPainter&, int col, int row, TCellParam& p) {
-    if (row == 0) {
-      p.Color = 0xFF9A9A;
-      p.HorzAlign = 1;
-      p.Font.setBold(true);
-    } else if (col == 0) {
-      p.Color = 0x80F5F9;
+  PrintGridReport(printer, Param, title, GridDetail, [](TStringGrid*, QPainter&, int col, int row, TCellParam& p) {
+    if (!FormatAttendancePrintHeader(col, row, p, true) && col != acShift && col != acWorkMinutes && col != acAttendance)
       p.HorzAlign = 2;
-    } else if (col != acShift && col != acWorkMinutes && col != acAttendance) {
-      p.HorzAlign = 2;
-    }
   });
 }
 
 QString TFormAttendanceList::ExportFileName() const {
-  const TDateTime month = EncodeDate(FYear, FMonth, 1);
+  const TDateTime month = Month();
   if (!DetailShown()) return FormatDateTime(QStringLiteral("yyyy\"年\"mm\"月度勤怠一覧\""), month) + QStringLiteral(".csv");
   QString name = FormatDateTime(QStringLiteral("yyyy\"年\"mm\"月度勤怠管理表\""), month);
   if (FStaff) {
@@ -566,18 +516,14 @@ QString TFormAttendanceList::ExportFileName() const {
   return name + QStringLiteral(".csv");
 }
 
-void TFormAttendanceList::ButtonExportClick() {
-  QString fileName = ExportFileName();
-  if (!Dialogs().SaveFileDialog(QStringLiteral("CSV出力"), QStringLiteral("CSVファイル (*.csv)|*.csv"), fileName))
-    return;
-  if (ExportGridToCsv(DetailShown() ? GridDetail : GridList, fileName) != 0)
-    ShowError(QStringLiteral("CSVファイルを書き込めませんでした。\r\n保存先のフォルダと空き容量を確かめてください。"));
+void TFormAttendanceList::ExportCSV(const QString& fileName) {
+  ExportGridFile(DetailShown() ? GridDetail : GridList, fileName);
 }
 
 void TFormAttendanceList::XvButton3Click() { ShowPage(GetFormDailyAttendanceList(), this); }
 
 void TFormAttendanceList::RefreshPage() {
-  TFormCustomChild::RefreshPage();
+  TFormCustomTermAnalyze::RefreshPage();
   TermChanged();
 }
 

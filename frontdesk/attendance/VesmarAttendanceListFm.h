@@ -9,12 +9,14 @@
 // the previous month's closing day up to this month's: consecutive periods never share a
 // day. The summary counts as present only the cards on which the staff member came in.
 //
-// The page carries its own month and shop selector (TermPanel); the month moves with
-// ButtonPrevMonth / ButtonNextMonth or SetMonth.
+// A period page in one-month mode without tax display and without "全店合計": the month
+// and the shop are the base's (its bands, SetMonth, SetShop); the attendance period computed
+// from the month and the closing day shows beside the closing-day choice (LabelMonth). Print
+// and export through the base's buttons, of the sheet shown.
 
+#include "analyses/base/VesmarCustomTermAnalyzeFm.h"
 #include "frontdesk/staffplan/VesmarTimeCards.h"
 #include "ui/controls/StringGrid.h"
-#include "ui/pages/FormCustomChild.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -31,16 +33,14 @@ class TShopDailyDataList;
 class TStaff;
 class TStaffList;
 
-class TFormAttendanceList : public TFormCustomChild {
+class TFormAttendanceList : public TFormCustomTermAnalyze {
   Q_OBJECT
  public:
   explicit TFormAttendanceList(QWidget* parent = nullptr);
   ~TFormAttendanceList() override;
 
-  void SetMonth(int year, int month);
-  void SetShop(TShop* shop);
   void SelectStaff(TStaff* staff);
-  TShop* ShownShop() const { return FShop; }
+  TShop* ShownShop() const { return Shop; }
   TStaff* SelectedStaff() const { return FStaff; }
   TDateTime PeriodStart() const { return FStart; }
   TDateTime PeriodEnd() const { return FEnd; }
@@ -48,14 +48,14 @@ class TFormAttendanceList : public TFormCustomChild {
   TTimeCardList* CardsOf(const TStaff* staff) const;
   bool DetailShown() const;
 
-  void InitControls();
+  void InitControls() override;
   void LoadClosingDay();
   void RadioLastDayNormalClick();
   void ButtonApplyLastDateClick();
   void ComputePeriod();
-  void TermChanged();
-  void ShopChanged();
-  void LoadData();
+  void TermChanged() override;
+  void ShopChanged() override;
+  void LoadData() override;
   void BuildGrids();
   void FillList();
   void ShowStaff();
@@ -65,18 +65,17 @@ class TFormAttendanceList : public TFormCustomChild {
   void ComboStaffChange();
   void ButtonEditClick();
   void ButtonDelClick();
-  void ButtonPrintClick();
+  // Landscape for the list sheet, portrait for the detail sheet, then the base's print.
+  void ButtonPrintClick() override;
+  void PrintReport(TVesmarCustomPrintDlg* Sender, TVesmarPrintParam* Param) override;
   // The file name proposed for the shown sheet's CSV.
   QString ExportFileName() const;
-  void ButtonExportClick();
+  QString GetExportFileName() override { return ExportFileName(); }
+  void ExportCSV(const QString& fileName) override;
   void XvButton3Click();
   void RefreshPage() override;
 
-  QWidget* TermPanel = nullptr;
-  TXvButton* ButtonPrevMonth = nullptr;
-  QLabel* LabelMonth = nullptr;
-  TXvButton* ButtonNextMonth = nullptr;
-  QComboBox* ComboShop = nullptr;
+  QLabel* LabelMonth = nullptr;  // the attendance period
   QWidget* PanelLastDay = nullptr;
   QRadioButton* RadioLastDayNormal = nullptr;
   QRadioButton* RadioLastDayOther = nullptr;
@@ -95,22 +94,15 @@ class TFormAttendanceList : public TFormCustomChild {
   TXvButton* ButtonEdit = nullptr;
   TXvButton* ButtonDel = nullptr;
   TXvButton* XvButton3 = nullptr;
-  TXvButton* ButtonPrint = nullptr;
-  TXvButton* ButtonExport = nullptr;
-
- protected:
-  void FormCreate() override;
 
  private:
   TShopDailyData* ShopDayOf(TDateTime date) const;
   TTimeCard* DetailCard(int row) const;
   void DrawDetailCell(QPainter& canvas, int col, int row, const QRect& rect);
   void DrawListCell(QPainter& canvas, int col, int row, const QRect& rect);
-  int FYear = 2000;
-  int FMonth = 1;
-  TDateTime FStart = 0;
+  TDateTime Month() const { return StartOfTheMonth(StartDate); }
+  TDateTime FStart = 0;  // the attendance period
   TDateTime FEnd = 0;
-  TShop* FShop = nullptr;
   TStaff* FStaff = nullptr;
   std::unique_ptr<TStaffList> FStaffs;
   std::unique_ptr<TShopDailyDataList> FDays;

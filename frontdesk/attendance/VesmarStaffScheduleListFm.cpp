@@ -11,6 +11,7 @@
 #include "platform/rtl/Formats.h"
 #include "ui/controls/VesmarDialogs.h"
 #include "ui/forms/FormUtility.h"
+#include "ui/printing/VesmarPrintDlg.h"
 
 #include <QHBoxLayout>
 #include <QPainter>
@@ -38,35 +39,17 @@ void ScheduleListPlanFailed() {
 }  // namespace
 
 TFormStaffSchedule::TFormStaffSchedule(QWidget* parent)
-    : TFormCustomChild(parent),
+    : TFormCustomTermAnalyze(parent),
       FPlans(std::make_unique<TDailyStaffScheduleList>(true)),
       FDays(std::make_unique<TShopDailyDataList>(true)) {
   setObjectName(QStringLiteral("FormStaffSchedule"));
   SetCaption(QStringLiteral("スタッフ出勤予定"));
   ButtonEdit = ScheduleListToolButton(ToolBar, "ButtonEdit", QStringLiteral("詳細"), 1);
   SetControlHint(ButtonEdit, QStringLiteral("予定の詳細を表示します"));
-  ButtonPrint = ScheduleListToolButton(ToolBar, "ButtonPrint", QStringLiteral("印刷"), 2);
-  ButtonExport = ScheduleListToolButton(ToolBar, "ButtonExport", QStringLiteral("CSV出力"), 3);
   ButtonEdit->OnClick = [this](QObject*) { ButtonEditClick(); };
-  ButtonPrint->OnClick = [this](QObject*) { ButtonPrintClick(); };
-  ButtonExport->OnClick = [this](QObject*) { ButtonExportClick(); };
-
-  auto* term = new QHBoxLayout;
-  ButtonPrevMonth = new TXvButton(ClientArea);
-  ButtonPrevMonth->SetCaption(QStringLiteral("前の月"));
-  LabelMonth = new QLabel(ClientArea);
-  ButtonNextMonth = new TXvButton(ClientArea);
-  ButtonNextMonth->SetCaption(QStringLiteral("次の月"));
-  ComboShop = new QComboBox(ClientArea);
-  ComboShop->setObjectName(QStringLiteral("ComboShop"));
-  for (QWidget* w : std::initializer_list<QWidget*>{ButtonPrevMonth, LabelMonth, ButtonNextMonth, ComboShop})
-    term->addWidget(w);
-  term->addStretch();
-  ButtonPrevMonth->OnClick = [this](QObject*) { SetMonth(FMonth == 1 ? FYear - 1 : FYear, FMonth == 1 ? 12 : FMonth - 1); };
-  ButtonNextMonth->OnClick = [this](QObject*) { SetMonth(FMonth == 12 ? FYear + 1 : FYear, FMonth == 12 ? 1 : FMonth + 1); };
-  connect(ComboShop, qOverload<int>(&QComboBox::activated), this, [this](int i) {
-    SetShop(i >= 0 ? static_cast<TShop*>(ItemObject(ComboShop, i)) : nullptr);
-  });
+  SetHelpContext(ButtonPrint, 2);
+  ButtonExport->SetCaption(QStringLiteral("CSV出力"));
+  SetHelpContext(ButtonExport, 3);
 
   GridSchedule = new TStringGrid(ClientArea);
   GridSchedule->setObjectName(QStringLiteral("GridSchedule"));
@@ -92,18 +75,14 @@ TFormStaffSchedule::TFormStaffSchedule(QWidget* parent)
   body->addWidget(LBoxSample);
   auto* client = new QVBoxLayout(ClientArea);
   client->setContentsMargins(0, 0, 0, 0);
-  client->addLayout(term);
   client->addLayout(body, 1);
 }
 
 TFormStaffSchedule::~TFormStaffSchedule() = default;
 
-void TFormStaffSchedule::FormCreate() {
-  TFormCustomChild::FormCreate();
-  InitControls();
-}
-
 void TFormStaffSchedule::InitControls() {
+  TFormCustomTermAnalyze::InitControls();
+  SetTermMode(1);
   PopupShift->clear();
   LBoxSample->clear();
   for (int shift = 0; shift < 8; ++shift) {
@@ -112,45 +91,20 @@ void TFormStaffSchedule::InitControls() {
     connect(item, &QAction::triggered, this, [this, shift] { PopupShiftItemClick(shift); });
     LBoxSample->addItem(GetShiftMark(shift) + QStringLiteral("…") + GetShiftCaption(shift));
   }
-  ComboShop->clear();
-  ComboShop->addItem(QStringLiteral("全店舗"));
-  if (ShopList)
-    for (TShop* shop : *ShopList)
-      if (shop->GetEnabled()) AddItemObject(ComboShop, shop->GetCaption(), shop);
-  int y = 0, m = 0, d = 0;
-  DecodeDate(Date(), y, m, d);
-  FYear = y;
-  FMonth = m;
-  FShop = CurrentShop;
-  SelectItemObject(ComboShop, FShop, false);
-  ShopChanged();
-}
-
-void TFormStaffSchedule::SetMonth(int year, int month) {
-  FYear = year;
-  FMonth = month;
-  LoadData();
-}
-
-void TFormStaffSchedule::SetShop(TShop* shop) {
-  FShop = shop;
-  if (shop)
-    SelectItemObject(ComboShop, shop, false);
-  else
-    ComboShop->setCurrentIndex(0);
-  ShopChanged();
+  SetTaxType(0);
 }
 
 void TFormStaffSchedule::ShopChanged() {
-  FStaffs = FShop ? FShop->StaffList() : ActiveStaffList;
+  TFormCustomTermAnalyze::ShopChanged();
+  FStaffs = Shop ? Shop->StaffList() : ActiveStaffList;
   UpdateEditButton();
   LoadData();
 }
 
 void TFormStaffSchedule::UpdateEditButton() {
   bool enabled = false;
-  if (FShop && Environment) {
-    if (Environment->HasRole(akFront) && FShop == CurrentShop)
+  if (Shop && Environment) {
+    if (Environment->HasRole(akFront) && Shop == CurrentShop)
       enabled = true;
     else
       enabled = Environment->HasRole(akAdmin);
@@ -159,17 +113,15 @@ void TFormStaffSchedule::UpdateEditButton() {
 }
 
 void TFormStaffSchedule::LoadData() {
-  FStart = EncodeDate(FYear, FMonth, 1);
-  FEnd = EncodeDate(FYear, FMonth, DaysInAMonth(FYear, FMonth));
-  SetTitle(FormatDateTime(QStringLiteral("yyyy\"年\"mm\"月\""), FStart) + (FShop ? FShop->GetCaption() : QStringLiteral("全店舗")) +
-           QStringLiteral("スタッフ出勤予定"));
-  LabelMonth->setText(FormatDateTime(QStringLiteral("yyyy\"年\"mm\"月\""), FStart));
+  TFormCustomTermAnalyze::LoadData();
+  FStart = DateOf(StartDate);
+  FEnd = DateOf(EndDate);
   FDays->Clear();
-  FDays->SetShop(FShop);
+  FDays->SetShop(Shop);
   FDays->Build(FStart, FEnd);
   try {
     GetAttendanceRecords()->LoadShopDays(FDays.get());
-    GetDModuleSchedule()->LoadRange(FPlans.get(), FShop, FStart, FEnd);
+    GetDModuleSchedule()->LoadRange(FPlans.get(), Shop, FStart, FEnd);
   } catch (const std::exception& e) {
     AddErrorLogLine(QStringLiteral(" [スタッフ出勤予定] ") + QString::fromUtf8(e.what()));
     FPlans->BuildRange(nullptr, FStart, FEnd);
@@ -237,7 +189,7 @@ TStaffSchedule* TFormStaffSchedule::GetSelectedSchedule(std::unique_ptr<TStaffSc
   auto* day = static_cast<TDailyStaffSchedule*>(GridSchedule->Objects(col, 0));
   if (!staff || !day) return nullptr;
   made = TStaffSchedule::NewSchedule(staff, day->Date);
-  made->Shop = FShop;
+  made->Shop = Shop;
   made->SetEnabled(false);
   made->SetShift(day->Tag == 1 ? 2 : 0);
   return made.get();
@@ -286,38 +238,30 @@ void TFormStaffSchedule::ButtonEditClick() {
   StorePlan(plan, made);
 }
 
-QString TFormStaffSchedule::ExportFileName() const { return Title() + QStringLiteral(".csv"); }
+void TFormStaffSchedule::ExportCSV(const QString& fileName) { ExportGridFile(GridSchedule, fileName); }
 
-void TFormStaffSchedule::ButtonExportClick() {
-  QString fileName = ExportFileName();
-  if (!Dialogs().SaveFileDialog(QStringLiteral("CSV出力"), QStringLiteral("CSVファイル (*.csv)|*.csv"), fileName))
-    return;
-  if (ExportGridToCsv(GridSchedule, fileName) != 0)
-    ShowError(QStringLiteral("CSVファイルを書き込めませんでした。\r\n保存先のフォルダと空き容量を確かめてください。"));
-}
-
-void TFormStaffSchedule::ButtonPrintClick() {
-  RunAttendanceGridPrint(Title(), GridSchedule, 1,
-                         [](TStringGrid* grid, QPainter& canvas, int col, int row, TCellParam& p) {
-                           canvas.setPen(ToQColor(clBlack));
-                           if (row == 0) {
-                             auto* day = static_cast<TDailyStaffSchedule*>(grid->Objects(col, 0));
-                             p.Color = day && day->Tag == 1 ? 0xB3B8FD : 0xFFB9B9;
-                             p.HorzAlign = 1;
-                           } else if (col == 0) {
-                             p.Color = 0x80F5F9;
-                           } else {
-                             p.HorzAlign = 1;
-                             auto* plan = static_cast<TStaffSchedule*>(grid->Objects(col, row));
-                             const int shift = plan ? plan->Shift() : -1;
-                             const TColor font = shift == 1 ? clRed : shift == 2 ? 0x808080 : shift == 3 ? clBlue : clBlack;
-                             canvas.setPen(ToQColor(font));
-                           }
-                         });
+void TFormStaffSchedule::PrintReport(TVesmarCustomPrintDlg* Sender, TVesmarPrintParam* Param) {
+  PrintGridReport(&Sender->Printer().Printer(), Param, Title(), GridSchedule,
+                  [](TStringGrid* grid, QPainter& canvas, int col, int row, TCellParam& p) {
+                    canvas.setPen(ToQColor(clBlack));
+                    if (row == 0) {
+                      auto* day = static_cast<TDailyStaffSchedule*>(grid->Objects(col, 0));
+                      p.Color = day && day->Tag == 1 ? 0xB3B8FD : 0xFFB9B9;
+                      p.HorzAlign = 1;
+                    } else if (col == 0) {
+                      p.Color = 0x80F5F9;
+                    } else {
+                      p.HorzAlign = 1;
+                      auto* plan = static_cast<TStaffSchedule*>(grid->Objects(col, row));
+                      const int shift = plan ? plan->Shift() : -1;
+                      const TColor font = shift == 1 ? clRed : shift == 2 ? 0x808080 : shift == 3 ? clBlue : clBlack;
+                      canvas.setPen(ToQColor(font));
+                    }
+                  });
 }
 
 void TFormStaffSchedule::RefreshPage() {
-  TFormCustomChild::RefreshPage();
+  TFormCustomTermAnalyze::RefreshPage();
   LoadData();
 }
 

@@ -7,12 +7,13 @@
 // always shows what is stored.
 //
 // Editing is allowed on a front-desk PC for its own shop and on an administration PC for
-// any single shop; never for all shops. The month moves with ButtonPrevMonth /
-// ButtonNextMonth or SetMonth.
+// any single shop; never for all shops. A period page in one-month mode without tax
+// display: the month and the shop are the base's (its bands, SetMonth); print and export
+// through the base's buttons.
 
+#include "analyses/base/VesmarCustomTermAnalyzeFm.h"
 #include "frontdesk/staffplan/VesmarTimeCards.h"
 #include "ui/controls/StringGrid.h"
-#include "ui/pages/FormCustomChild.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -25,21 +26,19 @@ class TShop;
 class TShopDailyDataList;
 class TStaffList;
 
-class TFormStaffSchedule : public TFormCustomChild {
+class TFormStaffSchedule : public TFormCustomTermAnalyze {
   Q_OBJECT
  public:
   explicit TFormStaffSchedule(QWidget* parent = nullptr);
   ~TFormStaffSchedule() override;
 
-  void SetMonth(int year, int month);
-  void SetShop(TShop* shop);  // nil: all shops
-  TShop* ShownShop() const { return FShop; }
+  TShop* ShownShop() const { return Shop; }  // nil: all shops
   TDailyStaffScheduleList* Plans() const { return FPlans.get(); }
 
-  void InitControls();
-  void ShopChanged();
+  void InitControls() override;
+  void ShopChanged() override;
   void UpdateEditButton();
-  void LoadData();
+  void LoadData() override;
   void FillGrid();
   int FindStaffRow(int staffID) const;
   // The plan of the selected staff cell of a day (a new one, not Enabled, for an empty
@@ -48,33 +47,20 @@ class TFormStaffSchedule : public TFormCustomChild {
   void ShowShiftMenuAt(int col, int row);
   void PopupShiftItemClick(int shift);
   void ButtonEditClick();
-  QString ExportFileName() const;
-  void ButtonExportClick();
-  void ButtonPrintClick();
+  void PrintReport(TVesmarCustomPrintDlg* Sender, TVesmarPrintParam* Param) override;
+  void ExportCSV(const QString& fileName) override;
   void RefreshPage() override;
 
-  TXvButton* ButtonPrevMonth = nullptr;
-  QLabel* LabelMonth = nullptr;
-  TXvButton* ButtonNextMonth = nullptr;
-  QComboBox* ComboShop = nullptr;
   TStringGrid* GridSchedule = nullptr;
   TXvButton* ButtonEdit = nullptr;
-  TXvButton* ButtonPrint = nullptr;
-  TXvButton* ButtonExport = nullptr;
   QMenu* PopupShift = nullptr;
   QListWidget* LBoxSample = nullptr;
-
- protected:
-  void FormCreate() override;
 
  private:
   void StorePlan(TStaffSchedule* plan, std::unique_ptr<TStaffSchedule>& made);
   void DrawCell(QPainter& canvas, int col, int row, const QRect& rect);
-  int FYear = 2000;
-  int FMonth = 1;
-  TDateTime FStart = 0;
+  TDateTime FStart = 0;  // the days of the month shown
   TDateTime FEnd = 0;
-  TShop* FShop = nullptr;
   TStaffList* FStaffs = nullptr;  // not owned
   std::unique_ptr<TDailyStaffScheduleList> FPlans;
   std::unique_ptr<TShopDailyDataList> FDays;

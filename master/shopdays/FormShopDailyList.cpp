@@ -11,10 +11,6 @@
 #include "ui/printing/VesmarGridPrinter.h"
 #include "ui/printing/VesmarPrintDlg.h"
 
-#include <QComboBox>
-#include <QDate>
-#include <QHBoxLayout>
-#include <QLabel>
 #include <QPainter>
 #include <QPointer>
 #include <QVBoxLayout>
@@ -28,44 +24,26 @@ TShopDailyHooks& ShopDailyInstalled() {
 
 bool ShopDailyRole(int role) { return Environment && Environment->HasRole(role); }
 
-TXvButton* ShopDailyButton(TFormCustomChild* page, const char* name, const QString& caption, const QString& hint) {
-  auto* b = new TXvButton(page->ToolBar);
-  b->setObjectName(QString::fromLatin1(name));
-  b->SetCaption(caption);
-  b->resize(75, 65);
-  if (!hint.isEmpty()) SetControlHint(b, hint);
-  return b;
-}
-
-QString ShopDailyMonthText(int year, int month) { return QStringLiteral("%1年%2月").arg(year).arg(month); }
+QString ShopDailyMonthText(TDateTime date) { return FormatDateTime(QStringLiteral("yyyy\"年\"m\"月\""), date); }
 
 }  // namespace
 
 void SetShopDailyHooks(TShopDailyHooks hooks) { ShopDailyInstalled() = std::move(hooks); }
 
 TFormShopDailyList::TFormShopDailyList(QWidget* parent)
-    : TFormCustomChild(parent), FDays(std::make_unique<TShopDailyDataList>(true)) {
+    : TFormCustomTermAnalyze(parent), FDays(std::make_unique<TShopDailyDataList>(true)) {
   setObjectName(QStringLiteral("FormShopDailyList"));
   SetCaption(QStringLiteral("お店の設定"));
-  ButtonPrevMonth = ShopDailyButton(this, "ButtonPrevMonth", QStringLiteral("前月"), QStringLiteral("前の月を表示します"));
-  ButtonNextMonth = ShopDailyButton(this, "ButtonNextMonth", QStringLiteral("翌月"), QStringLiteral("次の月を表示します"));
-  ButtonEdit = ShopDailyButton(this, "ButtonEdit", QStringLiteral("編集"), QStringLiteral("選択している日付のデータを編集します"));
+  ButtonEdit = new TXvButton(ToolBar);
+  ButtonEdit->setObjectName(QStringLiteral("ButtonEdit"));
+  ButtonEdit->SetCaption(QStringLiteral("編集"));
+  ButtonEdit->resize(75, 65);
+  SetControlHint(ButtonEdit, QStringLiteral("選択している日付のデータを編集します"));
   ButtonEdit->Tag = 1;
-  ButtonPrint = ShopDailyButton(this, "ButtonPrint", QStringLiteral("印刷"), QStringLiteral("一覧を印刷します"));
-  ButtonExport = ShopDailyButton(this, "ButtonExport", QStringLiteral("エクスポート"), QStringLiteral("一覧をファイルに出力します"));
-  ButtonPrevMonth->OnClick = [this](QObject*) { SetMonth(FMonth == 1 ? FYear - 1 : FYear, FMonth == 1 ? 12 : FMonth - 1); };
-  ButtonNextMonth->OnClick = [this](QObject*) { SetMonth(FMonth == 12 ? FYear + 1 : FYear, FMonth == 12 ? 1 : FMonth + 1); };
   ButtonEdit->OnClick = [this](QObject*) { ButtonEditClick(); };
-  ButtonPrint->OnClick = [this](QObject*) { ButtonPrintClick(); };
-  ButtonExport->OnClick = [this](QObject*) { ButtonExportClick(); };
 
   auto* layout = new QVBoxLayout(ClientArea);
-  auto* top = new QHBoxLayout;
-  ComboShop = new QComboBox(ClientArea);
-  ComboShop->setObjectName(QStringLiteral("ComboShop"));
-  top->addWidget(ComboShop);
-  top->addStretch();
-  layout->addLayout(top);
+  layout->setContentsMargins(0, 0, 0, 0);
   GridDaily = new TStringGrid(ClientArea);
   GridDaily->setObjectName(QStringLiteral("GridDaily"));
   GridDaily->SetFixedCols(1);
@@ -84,70 +62,58 @@ TFormShopDailyList::TFormShopDailyList(QWidget* parent)
   GridDaily->OnDblClick = [this](QObject*) {
     if (ButtonEdit->isEnabled()) ButtonEditClick();
   };
-  InitControls();
-  connect(ComboShop, &QComboBox::currentIndexChanged, this, [this] { ShopChanged(); });
 }
 
 TFormShopDailyList::~TFormShopDailyList() = default;
 
+// One shop, one month, no all-shops entry; the page shows no amounts, so no tax display.
 void TFormShopDailyList::InitControls() {
-  const QSignalBlocker block(ComboShop);
-  ComboShop->clear();
-  if (ShopList)
-    for (TShop* s : *ShopList)
-      if (s->GetEnabled()) AddItemObject(ComboShop, s->GetCaption(), s);
-  ComboShop->setCurrentIndex(ComboShop->count() ? 0 : -1);
-  if (ShopDailyRole(akFront) && CurrentShop)
-    for (int i = 0; i < ComboShop->count(); ++i)
-      if (ItemObject(ComboShop, i) == CurrentShop) ComboShop->setCurrentIndex(i);
-  ComboShop->setVisible(ShopDailyRole(akOffice));
-  const QDate today = QDate::currentDate();
-  FYear = today.year();
-  FMonth = today.month();
-}
-
-TShop* TFormShopDailyList::Shop() const { return static_cast<TShop*>(ItemObject(ComboShop, ComboShop->currentIndex())); }
-
-void TFormShopDailyList::RefreshPage() {
-  TermChanged();
-  TFormCustomChild::RefreshPage();
+  AllowAllShops = false;
+  SetTermMode(1);
+  TFormCustomTermAnalyze::InitControls();
+  SetTaxType(0);
+  PrintOrientation = 0;
 }
 
 void TFormShopDailyList::UpdatePage() {
   ButtonEdit->setEnabled(ShopDailyRole(akFront) && static_cast<bool>(ShopDailyInstalled().EditShopDay));
 }
 
-void TFormShopDailyList::SetMonth(int year, int month) {
-  FYear = year;
-  FMonth = month;
+void TFormShopDailyList::ShopChanged() {
+  TFormCustomTermAnalyze::ShopChanged();
+  FDays->SetShop(Shop);
   TermChanged();
 }
 
-void TFormShopDailyList::ShopChanged() { TermChanged(); }
+void TFormShopDailyList::BuildDays() {
+  FDays->Clear();
+  FDays->Shop = Shop;
+  if (!Shop) return;
+  FDays->Build(DateOf(StartDate), DateOf(EndDate));
+  FDays->SetShop(Shop);
+  for (TShopDailyData* day : *FDays) day->Recalculate(Shop);
+  // A day file that cannot be read leaves the days as the shop's rules give them; the
+  // engine's text goes to the error log.
+  if (!ShopDailyInstalled().LoadShopDays) return;
+  try {
+    ShopDailyInstalled().LoadShopDays(FDays.get());
+  } catch (const std::exception& e) {
+    AddErrorLogLine(QStringLiteral(" [お店の設定] ") + QString::fromUtf8(e.what()));
+  }
+}
 
 void TFormShopDailyList::TermChanged() {
-  FDays->Clear();
-  TShop* shop = Shop();
-  FDays->Shop = shop;
-  if (shop) {
-    const TDateTime first = EncodeDate(FYear, FMonth, 1);
-    const TDateTime last = EncodeDate(FYear, FMonth, DaysInAMonth(FYear, FMonth));
-    FDays->Build(first, last);
-    FDays->SetShop(shop);
-    for (TShopDailyData* day : *FDays) day->Recalculate(shop);
-    if (ShopDailyInstalled().LoadShopDays) ShopDailyInstalled().LoadShopDays(FDays.get());
-  }
-  UpdateTitle();
-  LoadData();
+  BuildDays();
+  TFormCustomTermAnalyze::TermChanged();
 }
 
 void TFormShopDailyList::UpdateTitle() {
-  TShop* shop = Shop();
-  SetTitle(ShopDailyMonthText(FYear, FMonth) + (shop ? QStringLiteral("の") + shop->GetCaption() : QString()));
+  SetTitle(ShopDailyMonthText(StartDate) + (Shop ? QStringLiteral("の") + Shop->GetCaption() : QString()));
 }
 
 void TFormShopDailyList::LoadData() {
-  TShop* shop = Shop();
+  TFormCustomTermAnalyze::LoadData();
+  TShop* shop = Shop;
   const int visitTypes = shop ? shop->VisitTypes()->Count() : 0;
   GridDaily->SetColCount(7 + visitTypes);
   GridDaily->SetRowCount(std::max(3, FDays->Count() + 2));
@@ -157,7 +123,7 @@ void TFormShopDailyList::LoadData() {
       GridDaily->SetCells(c, r, QString());
       GridDaily->SetObjects(c, r, nullptr);
     }
-  GridDaily->SetCells(0, 0, ShopDailyMonthText(FYear, FMonth));
+  GridDaily->SetCells(0, 0, ShopDailyMonthText(StartDate));
   if (visitTypes) GridDaily->SetCells(7, 0, QStringLiteral("スタッフ数"));
   const char* heads[] = {"状態", "開店時刻", "閉店時刻", "営業時間", "売上比率", "天気"};
   for (int c = 0; c < 6; ++c) GridDaily->SetCells(c + 1, 1, QString::fromUtf8(heads[c]));
@@ -237,45 +203,27 @@ void TFormShopDailyList::ButtonEditClick() {
   LoadData();
 }
 
-void TFormShopDailyList::ButtonExportClick() {
-  QString fileName = Title() + QStringLiteral(".csv");
-  if (!Dialogs().SaveFileDialog(QStringLiteral("エクスポート"),
-                                QStringLiteral("CSVファイル(*.csv)|*.csv|XMLファイル(*.xml)|*.xml|全てのファイル|*.*"),
-                                fileName))
-    return;
-  if (ExportGridToCsv(GridDaily, fileName) != 0) ShowError(QStringLiteral("ファイルに書き込めませんでした。\r\n") + fileName);
-}
+void TFormShopDailyList::ExportCSV(const QString& fileName) { ExportGridFile(GridDaily, fileName); }
 
-void TFormShopDailyList::ButtonPrintClick() {
-  TNormalPrintDlg* dlg = NormalPrintDlg();
-  const QString title = Title();
-  dlg->Param->Orientation = 0;
-  dlg->Param->JobTitle = title;
-  auto run = [this, title](TVesmarCustomPrintDlg* sender, TVesmarPrintParam* param) {
-    TVesmarGridPrinter p(&sender->Printer().Printer());
-    p.Title = title;
-    p.SetOrientation(param->Orientation);
-    p.OnDrawCell = [](TStringGrid*, QPainter&, int col, int row, TCellParam& cell) {
-      if (row < 2) {
-        cell.Color = clGridHeader;
-        cell.Font.setBold(true);
-        cell.HorzAlign = 1;
-      } else if (col == 0) {
-        cell.Color = 0x80F5F9;
-        cell.HorzAlign = 2;
-      }
-    };
-    p.SetGrid(GridDaily);
-    if (param->Preview)
-      p.Preview();
-    else
-      p.Print();
+void TFormShopDailyList::PrintReport(TVesmarCustomPrintDlg* Sender, TVesmarPrintParam* Param) {
+  TVesmarGridPrinter p(&Sender->Printer().Printer());
+  p.Title = Title();
+  p.SetOrientation(Param->Orientation);
+  p.OnDrawCell = [](TStringGrid*, QPainter&, int col, int row, TCellParam& cell) {
+    if (row < 2) {
+      cell.Color = clGridHeader;
+      cell.Font.setBold(true);
+      cell.HorzAlign = 1;
+    } else if (col == 0) {
+      cell.Color = 0x80F5F9;
+      cell.HorzAlign = 2;
+    }
   };
-  dlg->OnPrint = run;
-  dlg->OnPreview = run;
-  dlg->Execute();
-  dlg->OnPrint = nullptr;
-  dlg->OnPreview = nullptr;
+  p.SetGrid(GridDaily);
+  if (Param->Preview)
+    p.Preview();
+  else
+    p.Print();
 }
 
 TFormShopDailyList* GetFormShopDailyList() {

@@ -8,17 +8,16 @@
 // here at start (SetShopDailyHooks). Without a loader the days show what the shop's own
 // rules give; without an editor "編集" stays disabled.
 //
-// The page keeps its own month navigation, shop selector (shown only with the all-shops
-// role; no all-shops entry), print and export.
+// A period page of one month: the base's month navigation, shop selector (shown only with
+// the all-shops role; no all-shops entry), print and export. The page shows no amounts, so
+// the tax display is not offered.
 
-#include "ui/pages/FormCustomChild.h"
+#include "analyses/base/VesmarCustomTermAnalyzeFm.h"
 
 #include <functional>
 #include <memory>
 
-class QComboBox;
 class QPainter;
-class TShop;
 class TShopDailyData;
 class TShopDailyDataList;
 class TStringGrid;
@@ -30,42 +29,31 @@ struct TShopDailyHooks {
 };
 void SetShopDailyHooks(TShopDailyHooks hooks);
 
-class TFormShopDailyList : public TFormCustomChild {
+class TFormShopDailyList : public TFormCustomTermAnalyze {
   Q_OBJECT
  public:
   explicit TFormShopDailyList(QWidget* parent = nullptr);
   ~TFormShopDailyList() override;
 
-  void RefreshPage() override;
   void UpdatePage() override;
-  void InitControls();
-  void SetMonth(int year, int month);
-  void TermChanged();
-  void ShopChanged();
-  void LoadData();
-  void UpdateTitle();
+  void InitControls() override;
+  void TermChanged() override;
+  void ShopChanged() override;
+  void LoadData() override;
+  void UpdateTitle() override;
+  void PrintReport(TVesmarCustomPrintDlg* Sender, TVesmarPrintParam* Param) override;
+  void ExportCSV(const QString& fileName) override;
   void ButtonEditClick();
-  void ButtonExportClick();
-  void ButtonPrintClick();
-  TShop* Shop() const;
   TShopDailyDataList* Days() const { return FDays.get(); }
-  int Year() const { return FYear; }
-  int Month() const { return FMonth; }
 
-  QComboBox* ComboShop = nullptr;
   TStringGrid* GridDaily = nullptr;
   TXvButton* ButtonEdit = nullptr;
-  TXvButton* ButtonPrint = nullptr;
-  TXvButton* ButtonExport = nullptr;
-  TXvButton* ButtonPrevMonth = nullptr;
-  TXvButton* ButtonNextMonth = nullptr;
 
  private:
   void GridDailyDrawCell(QPainter& p, int col, int row, const QRect& r);
+  void BuildDays();
 
   std::unique_ptr<TShopDailyDataList> FDays;
-  int FYear = 0;
-  int FMonth = 0;
 };
 
 TFormShopDailyList* GetFormShopDailyList();

@@ -4,9 +4,12 @@
 #include "core/settings/VesmarEnvironments.h"
 #include "platform/db/DbQuery.h"
 #include "platform/rtl/DateUtils.h"
+#include "platform/rtl/Formats.h"
 #include "ui/controls/CheckGroupBox.h"
 #include "ui/controls/StringGrid.h"
+#include "ui/controls/VesmarDialogs.h"
 #include "ui/dates/XvDatePicker.h"
+#include "ui/printing/VesmarPrintDlg.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -142,31 +145,10 @@ void FreeSummaryMailConfigDlg() { delete SummaryMailConfigDlgInstance.data(); }
 
 // ---- the log page ----
 
-TFormSummaryMailLog::TFormSummaryMailLog(QWidget* parent) : TFormCustomChild(parent) {
+TFormSummaryMailLog::TFormSummaryMailLog(QWidget* parent) : TFormCustomTermAnalyze(parent) {
   setObjectName(QStringLiteral("FormSummaryMailLog"));
   SetCaption(QStringLiteral("成績メール履歴"));
   auto* layout = new QVBoxLayout(ClientArea);
-  auto* top = new QHBoxLayout;
-  top->addWidget(new QLabel(QStringLiteral("店舗："), ClientArea));
-  ComboShop = new QComboBox(ClientArea);
-  ComboShop->setObjectName(QStringLiteral("ComboShop"));
-  top->addWidget(ComboShop);
-  DBoxStart = new TDateTimePicker(ClientArea);
-  DBoxStart->setObjectName(QStringLiteral("DBoxStart"));
-  DBoxEnd = new TDateTimePicker(ClientArea);
-  DBoxEnd->setObjectName(QStringLiteral("DBoxEnd"));
-  top->addWidget(new QLabel(QStringLiteral("期間："), ClientArea));
-  top->addWidget(DBoxStart);
-  top->addWidget(new QLabel(QStringLiteral("～"), ClientArea));
-  top->addWidget(DBoxEnd);
-  ButtonShow = new TXvButton(ClientArea);
-  ButtonShow->setObjectName(QStringLiteral("ButtonShow"));
-  ButtonShow->SetCaption(QStringLiteral("表示"));
-  ButtonShow->setFixedSize(70, 26);
-  ButtonShow->OnClick = [this](QObject*) { LoadData(); };
-  top->addWidget(ButtonShow);
-  top->addStretch();
-  layout->addLayout(top);
   GridLog = new TStringGrid(ClientArea);
   GridLog->setObjectName(QStringLiteral("GridLog"));
   GridLog->SetOptions(GridLog->Options() | goRowSelect);
@@ -178,23 +160,21 @@ TFormSummaryMailLog::TFormSummaryMailLog(QWidget* parent) : TFormCustomChild(par
   layout->addWidget(MemoBody, 1);
 }
 
-void TFormSummaryMailLog::FormCreate() {
-  TFormCustomChild::FormCreate();
-  ComboShop->clear();
-  if (ShopList)
-    for (int i = 0; i < ShopList->Count(); ++i) {
-      TShop* shop = (*ShopList)[i];
-      ComboShop->addItem(shop->GetCaption(), shop->ID());
-      if (shop == CurrentShop) ComboShop->setCurrentIndex(i);
-    }
-  DBoxStart->SetDate(StartOfTheMonth(Date()));
-  DBoxEnd->SetDate(Date());
+void TFormSummaryMailLog::InitControls() {
+  TFormCustomTermAnalyze::InitControls();
+  SetTaxType(0);
 }
 
-int TFormSummaryMailLog::ShopID() const {
-  if (ComboShop->currentIndex() >= 0) return ComboShop->currentData().toInt();
-  return CurrentShop ? CurrentShop->ID() : 0;
+void TFormSummaryMailLog::ShopChanged() {
+  TFormCustomTermAnalyze::ShopChanged();
+  LoadData();
 }
+
+void TFormSummaryMailLog::PrintReport(TVesmarCustomPrintDlg* Sender, TVesmarPrintParam* Param) {
+  PrintGridReport(&Sender->Printer().Printer(), Param, Title(), GridLog);
+}
+
+void TFormSummaryMailLog::ExportCSV(const QString& fileName) { ExportGridFile(GridLog, fileName); }
 
 void TFormSummaryMailLog::ShowBodyOfRow(int row) {
   if (row >= 1 && row < GridLog->RowCount())
@@ -204,13 +184,16 @@ void TFormSummaryMailLog::ShowBodyOfRow(int row) {
 }
 
 void TFormSummaryMailLog::LoadData() {
+  TFormCustomTermAnalyze::LoadData();
   TQuery q;
   q.SetDatabaseName(Environment ? Environment->DatabaseDir : QString());
-  q.SetSQLText(QStringLiteral("SELECT * FROM \"SummaryMailLog.db\" S WHERE S.ShopID=:SHOPID AND S.\"Time\" BETWEEN "
-                              ":START AND :END ORDER BY S.\"Time\""));
-  q.ParamByName(QStringLiteral("SHOPID")).SetAsInteger(ShopID());
-  q.ParamByName(QStringLiteral("START")).SetAsDateTime(DateOf(DBoxStart->Date()));
-  q.ParamByName(QStringLiteral("END")).SetAsDateTime(DateOf(DBoxEnd->Date()) + 1 - 1.0 / 86400000.0);
+  q.SetSQLText(QStringLiteral("SELECT * FROM \"SummaryMailLog.db\" S WHERE S.ShopID BETWEEN :STARTSHOPID AND :ENDSHOPID "
+                              "AND S.\"Time\" BETWEEN :START AND :END ORDER BY S.\"Time\""));
+  q.ParamByName(QStringLiteral("STARTSHOPID")).SetAsInteger(StartShopID);
+  q.ParamByName(QStringLiteral("ENDSHOPID")).SetAsInteger(EndShopID);
+  // "Time" holds the moment of sending: the end day is taken whole.
+  q.ParamByName(QStringLiteral("START")).SetAsDateTime(DateOf(StartDate));
+  q.ParamByName(QStringLiteral("END")).SetAsDateTime(EndOfTheDay(EndDate));
   q.Open();
   struct Row {
     QString Cells[5];

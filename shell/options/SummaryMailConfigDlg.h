@@ -5,11 +5,12 @@
 //
 // The check lists hold the summary figure names in their order, an empty name left out;
 // the stored sets hold line numbers (bit n = line n), so the lines after an empty name shift.
-// The log page chooses its shop and period itself (shop, start and end above the grid).
+// The log page is a period page (free range, no tax display): shop and period are the
+// base's; "全店合計" lists the mails of every shop. It prints and exports its grid.
 
+#include "analyses/base/VesmarCustomTermAnalyzeFm.h"
 #include "core/settings/EnvironmentRecords.h"
 #include "ui/controls/CustomSmallDlg.h"
-#include "ui/pages/FormCustomChild.h"
 
 class QCheckBox;
 class QComboBox;
@@ -40,21 +41,19 @@ class TSummaryMailConfigDlg : public TCustomSmallDlg {
   void StoreControls();
 };
 
-class TFormSummaryMailLog : public TFormCustomChild {
+class TFormSummaryMailLog : public TFormCustomTermAnalyze {
   Q_OBJECT
  public:
   explicit TFormSummaryMailLog(QWidget* parent = nullptr);
-  QComboBox* ComboShop = nullptr;
-  TDateTimePicker* DBoxStart = nullptr;
-  TDateTimePicker* DBoxEnd = nullptr;
-  TXvButton* ButtonShow = nullptr;
   TStringGrid* GridLog = nullptr;
   QPlainTextEdit* MemoBody = nullptr;
 
-  int ShopID() const;
-  void LoadData();
+  void InitControls() override;
+  void ShopChanged() override;
+  void LoadData() override;
+  void PrintReport(TVesmarCustomPrintDlg* Sender, TVesmarPrintParam* Param) override;
+  void ExportCSV(const QString& fileName) override;
   void ShowBodyOfRow(int row);
-  void FormCreate() override;
 };
 
 TSummaryMailConfigDlg* GetSummaryMailConfigDlg();

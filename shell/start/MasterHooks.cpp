@@ -16,6 +16,7 @@
 #include "customers/search/VesmarSearch.h"
 #include "customers/searchpages/FormCustomerSearchResult.h"
 #include "shell/options/FormOption.h"
+#include "shell/start/AnalysisHooks.h"
 
 #include <utility>
 #include "shell/options/MenuAdjustEntry.h"
@@ -127,6 +128,7 @@ void InstallMasterHooks() {
   };
   SetMasterPostNoModule(std::move(postal));
   InstallStaffFingerprintHooks();
+  InstallAnalysisHooks();
   // The day editor of the back office is not built yet: the list shows and exports the days.
   TShopDailyHooks days;
   days.LoadShopDays = [](TShopDailyDataList* list) { GetDModuleToday()->LoadShopDays(list, true); };

@@ -16,4 +16,5 @@ list(APPEND VESMAR_SHELL_SOURCES
   start/FormSplash.cpp
   start/VesmarStart.cpp
   start/MasterHooks.cpp
+  start/AnalysisHooks.cpp
 )

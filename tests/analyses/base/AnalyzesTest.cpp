@@ -123,6 +123,13 @@ TEST(AnalyzesTotalDetail, WithoutCustomerTypesAndFindOrAdd) {
   a->SumCustomerTypes();
   EXPECT_EQ(a->GroupCustomerCount, 0);
   EXPECT_EQ(a->GetAverageSales().Raw(), 0) << "no customers: 0, not an error";
+  // One technique customer and one customer: the totals themselves.
+  a->TechCount = 1;
+  a->TechSales = Currency(5000);
+  a->GroupCustomerCount = 1;
+  a->TotalSales = Currency(7000);
+  EXPECT_EQ(a->GetAverageTechSales().Raw(), Currency(5000).Raw());
+  EXPECT_EQ(a->GetAverageSales().Raw(), Currency(7000).Raw());
   EXPECT_EQ(a->ID(), 7);
   EXPECT_EQ(a->TaxType, 0);
   EXPECT_EQ(list.FindOrAdd(7), a);
@@ -219,6 +226,16 @@ TEST_F(AnalyzesItems, AssignCopiesTheConditionByReference) {
   EXPECT_EQ(copy->VisitType, Nail.get()) << "the source's visit type, not the first category's";
   copy->Categories()->Clear();
   EXPECT_EQ(source->Categories()->Count(), 1) << "lists of its own";
+
+  // Assigned onto an item with a condition of its own: that condition is replaced.
+  auto target = TLargeCategoryAnalyzeItem::New();
+  target->Categories()->AddItem(C(1), false);
+  target->OmitCategories()->AddItem(C(4), false);
+  target->Assign(source.get());
+  ASSERT_EQ(target->Categories()->Count(), 1);
+  EXPECT_EQ(target->Categories()->GetItem(0), C(2));
+  ASSERT_EQ(target->OmitCategories()->Count(), 1);
+  EXPECT_EQ(target->OmitCategories()->GetItem(0), C(3));
 }
 
 TEST(AnalyzesDays, RangeAcrossTheLeapDay) {
@@ -249,11 +266,15 @@ TEST(AnalyzesDays, RangeAcrossTheLeapDay) {
   days.BuildRange(EncodeDate(2024, 3, 5), EncodeDate(2024, 3, 5) + 0.99);
   EXPECT_EQ(days.Count(), 1);
   EXPECT_EQ(TDateItem::NewForDate(EncodeDate(1, 1, 1) - 1)->ID(), 0) << "no yyyymmdd before the year 1";
+  EXPECT_EQ(TDateItem::NewForDate(EncodeDate(1, 1, 1))->ID(), 10101);
+  EXPECT_EQ(TDateItem::NewForDate(EncodeDate(9999, 12, 31))->ID(), 99991231);
 }
 
 TEST(AnalyzesShopTax, UnlistedAndListedShops) {
   TShopTaxInfoList list;
   auto info = TShopTaxInfo::NewWithID(2, QString());
+  EXPECT_EQ(info->TaxType, 0) << "no tax until the shop's is read";
+  EXPECT_EQ(info->TaxRate, 0.0);
   info->TaxType = 2;
   info->TaxRate = 0.1;
   list.AddItem(info.release(), false);

@@ -6,7 +6,11 @@
 #include "support/Installation.h"
 #include "support/TestSupport.h"
 
+#include "analyses/base/VesmarAnalyzes.h"
+#include "core/model/CustomerMasters.h"
+#include "core/model/MenuClasses.h"
 #include "core/model/ShopClasses.h"
+#include "core/model/WorkClasses.h"
 #include "core/model/VesmarSlipClasses.h"
 #include "core/settings/VesmarEnvironments.h"
 #include "core/support/DModuleCustom.h"
@@ -237,6 +241,61 @@ TEST_F(GenDataSlips, CountersAndNextNumbersFollowTheData) {
   GetDModuleSlip()->ShowSaveErrors = false;
   EXPECT_EQ(GetDModuleSlip()->SaveSlip(slip.get(), false), highest + 1);
   EXPECT_EQ(locks.GetDoneSerial(), Report.Slips + 1);
+}
+
+// What the analyses read: the masters of cycles, reasons, weather, claims, works and analysis
+// items; reasons on customers and their slips, claim slips, work lines, approaches; a day
+// record with weather and staff per shop and day.
+TEST_F(GenDataSlips, WhatTheAnalysesRead) {
+  GenDataTestOpen open(Folder->Path());
+  auto count = [&](const char* sql) { return open.Int(QString::fromUtf8(sql)); };
+  TCycleList cycles;
+  ASSERT_EQ(GetDModuleMaster()->LoadCycleList(&cycles), 6);
+  EXPECT_EQ(cycles.GetItem(0)->MaxDays, 31);
+  EXPECT_EQ(cycles.GetItem(5)->GetCaption(), QStringLiteral("1年"));
+  EXPECT_EQ(count("SELECT COUNT(*) FROM Cycle C WHERE C.MinDays > C.MaxDays OR C.MinDays <> (SELECT COALESCE(MAX(P.MaxDays), "
+                  "0) + 1 FROM Cycle P WHERE P.CycleID = C.CycleID - 1)"),
+            0)
+      << "bands one after the other";
+  EXPECT_EQ(ReasonList->Count(), 7);
+  EXPECT_EQ(WeatherList->Count(), 4);
+  EXPECT_EQ(ClaimList->Count(), 4);
+  EXPECT_EQ(WorkList->Count(), 6);
+  EXPECT_EQ(count("SELECT COUNT(DISTINCT ID) FROM Ana_LC"), 2);
+  EXPECT_EQ(count("SELECT COUNT(*) FROM Ana_LC WHERE ID=1"), 2) << "one row per target category";
+
+  // Most customers have a reason, and every slip carries its customer's.
+  const int customers = count("SELECT COUNT(*) FROM Customer WHERE CustomerID>0");
+  const int withReason = count("SELECT COUNT(*) FROM Customer WHERE CustomerID>0 AND ReasonID > 0");
+  EXPECT_GT(withReason, customers * 7 / 10);
+  EXPECT_LT(withReason, customers);
+  EXPECT_EQ(count("SELECT COUNT(*) FROM Slip_R R JOIN Customer C ON C.ShopID=R.CustomerShopID AND "
+                  "C.CustomerID=R.CustomerID WHERE COALESCE(R.ReasonID, 0) <> COALESCE(C.ReasonID, 0)"),
+            0);
+  // Claims: a claim slip has its claim rows, booked to a kind of the master.
+  const int claimSlips = count("SELECT COUNT(*) FROM Slip_R WHERE IsClaim=1");
+  EXPECT_GT(claimSlips, 0);
+  EXPECT_EQ(count("SELECT COUNT(DISTINCT ShopID * 100000 + SlipID) FROM Slip_C"), claimSlips);
+  EXPECT_EQ(count("SELECT COUNT(*) FROM Slip_C WHERE ClaimID NOT IN (SELECT ClaimID FROM Claim)"), 0);
+  // Work lines of the slip's own staff member, for works of the slip's categories.
+  EXPECT_GT(count("SELECT COUNT(*) FROM Slip_W"), Report.Slips / 2);
+  EXPECT_EQ(count("SELECT COUNT(*) FROM Slip_W W WHERE NOT EXISTS (SELECT 1 FROM Slip_V V WHERE V.ShopID=W.ShopID AND "
+                  "V.SlipID=W.SlipID AND V.StaffID=W.StaffID) OR W.WorkID NOT IN (SELECT WorkID FROM Work)"),
+            0);
+  EXPECT_EQ(count("SELECT COUNT(*) FROM Slip_W W WHERE NOT EXISTS (SELECT 1 FROM Slip_T T JOIN Work K ON "
+                  "K.WorkID=W.WorkID WHERE T.ShopID=W.ShopID AND T.SlipID=W.SlipID AND T.CategoryID=K.CategoryID)"),
+            0);
+  const int approaches = count("SELECT COUNT(*) FROM Slip_Ap");
+  EXPECT_GT(approaches, Report.Slips / 20);
+  EXPECT_LT(approaches, Report.Slips / 4);
+  // A day record per shop and day, with weather, and staff counts within the shop's staff.
+  EXPECT_EQ(count("SELECT COUNT(*) FROM D_Shop"), 2 * 150);
+  EXPECT_EQ(count("SELECT COUNT(*) FROM D_Shop WHERE WeatherID IS NULL"), 0);
+  EXPECT_GT(count("SELECT COUNT(DISTINCT WeatherID) FROM D_Shop"), 2);
+  EXPECT_GT(count("SELECT COUNT(*) FROM D_Visit WHERE Count_Staff > 0"), 0);
+  EXPECT_EQ(count("SELECT COUNT(*) FROM D_Visit V WHERE V.Count_Staff < 0 OR V.Count_Staff > (SELECT COUNT(*) FROM "
+                  "Staff S WHERE S.ShopID=V.ShopID)"),
+            0);
 }
 
 }  // namespace

@@ -58,9 +58,36 @@ TEST(ShopDailyList, MonthUnderTheTwoLevelHeader) {
 
   // Another shop: the same month with its own visit types.
   page->ComboShop->setCurrentIndex(page->ComboShop->findText(QStringLiteral("駅前店")));
+  page->ComboShopChange();
   EXPECT_EQ(g->Cells(0, 0), QStringLiteral("2024年1月"));
   EXPECT_EQ(g->ColCount(), 8);
   EXPECT_EQ(g->Cells(1, 2), QStringLiteral("営業日"));
+  EXPECT_EQ(page->Title(), QStringLiteral("2024年1月の駅前店"));
+  EXPECT_EQ(page->ComboShop->findText(QStringLiteral("全店合計")), -1) << "one shop at a time";
+  EXPECT_FALSE(page->PanelTax->isVisibleTo(page)) << "no amounts, no tax display";
+  EXPECT_EQ(page->PrintOrientation, 0);
+
+  // The period band's next month: February of the leap year, 29 days.
+  page->ButtonPrevMonthClick(page->ButtonNextMonth);
+  EXPECT_EQ(g->Cells(0, 0), QStringLiteral("2024年2月"));
+  EXPECT_EQ(g->RowCount(), 31);
+  EXPECT_EQ(g->Cells(0, 30), QStringLiteral("29日(木)"));
+  EXPECT_EQ(page->Days()->Count(), 29);
+  EXPECT_EQ(page->Title(), QStringLiteral("2024年2月の駅前店"));
+}
+
+// A day file that cannot be read: the month still shows, from the shop's own rules.
+TEST(ShopDailyList, UnreadableDaysShowTheShopsRules) {
+  TStaffPagesFolder folder(StaffPagesIni(true, true));
+  TShopDailyHooks hooks;
+  hooks.LoadShopDays = [](TShopDailyDataList*) { throw std::runtime_error("no such table: D_Shop"); };
+  SetShopDailyHooks(hooks);
+  TFormShopDailyList* page = GetFormShopDailyList();
+  ShowPage(page, nullptr);
+  page->SetMonth(2024, 1);
+  EXPECT_EQ(page->GridDaily->RowCount(), 33);
+  EXPECT_EQ(page->GridDaily->Cells(1, 3), QStringLiteral("営業日"));
+  SetShopDailyHooks({});
 }
 
 TEST(ShopDailyList, EditNeedsTheFrontDeskRoleAndAnEditor) {

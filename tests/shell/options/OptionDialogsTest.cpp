@@ -4,6 +4,7 @@
 
 #include "OptionFolder.h"
 
+#include "core/model/ShopClasses.h"
 #include "core/model/VesmarTechStaffs.h"
 #include "master/VesmarMasterDm.h"
 #include "platform/rtl/Cp932.h"
@@ -238,21 +239,22 @@ TEST(OptionSummaryMail, LogListsThePeriodsMailsAndShowsTheChosenBody) {
                        "VALUES (?, ?, ?, ?, ?, ?, ?)"),
         {i == 2 ? 2 : 1, i + 1, day + i + 0.75, QStringLiteral("成績 %1").arg(i), QStringLiteral("a@example.jp"),
          day + i, QStringLiteral("本文%1").arg(i)});
+  auto shop = TShop::NewWithID(1, QStringLiteral("本店"));
   auto* page = CreateChildPage<TFormSummaryMailLog>();
-  page->ComboShop->clear();
-  page->ComboShop->addItem(QStringLiteral("本店"), 1);
-  page->DBoxStart->SetDate(day);
-  page->DBoxEnd->SetDate(day + 1);
-  page->LoadData();
+  EXPECT_FALSE(page->PanelTax->isVisibleTo(page)) << "no tax display";
+  page->SetShop(shop.get());
+  page->SetTerm(day, day + 1);  // the end day whole
   ASSERT_EQ(page->GridLog->RowCount(), 3);
   EXPECT_EQ(page->GridLog->Cells(0, 1), QStringLiteral("2026年12月01日（火）18時00分"));
   EXPECT_EQ(page->GridLog->Cells(2, 2), QStringLiteral("成績 1"));
   EXPECT_EQ(page->MemoBody->toPlainText(), QStringLiteral("本文0"));
   page->ShowBodyOfRow(2);
   EXPECT_EQ(page->MemoBody->toPlainText(), QStringLiteral("本文1"));
-  page->DBoxStart->SetDate(day + 10);
-  page->DBoxEnd->SetDate(day + 11);
-  page->LoadData();
+  page->SetShop(nullptr);  // 全店合計
+  page->SetTerm(day, day + 2);
+  ASSERT_EQ(page->GridLog->RowCount(), 4);
+  EXPECT_EQ(page->GridLog->Cells(2, 3), QStringLiteral("成績 2")) << "the other shop's mail";
+  page->SetTerm(day + 10, day + 11);
   EXPECT_EQ(page->GridLog->RowCount(), 2) << "one empty data row";
   EXPECT_EQ(page->GridLog->Cells(1, 1), QString());
   EXPECT_TRUE(page->MemoBody->toPlainText().isEmpty());

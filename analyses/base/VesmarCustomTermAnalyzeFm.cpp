@@ -1,0 +1,713 @@
+#include "analyses/base/VesmarCustomTermAnalyzeFm.h"
+
+#include "core/model/ShopClasses.h"
+#include "core/model/TaxRules.h"
+#include "core/settings/VesmarEnvironments.h"
+#include "platform/rtl/Formats.h"
+#include "platform/rtl/StringList.h"
+#include "ui/controls/StringGrid.h"
+#include "ui/controls/VesmarDialogs.h"
+#include "ui/controls/XvWaitDialog.h"
+#include "ui/dates/XvDatePicker.h"
+#include "ui/forms/FormUtility.h"
+#include "ui/printing/VesmarPrintDlg.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QCursor>
+#include <QEvent>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMenu>
+#include <QPainter>
+#include <QTabBar>
+#include <QVBoxLayout>
+
+#include <cmath>
+#include <utility>
+
+namespace {
+
+TPeriodTaxLookup& TermAnalyzeTaxLookup() {
+  static TPeriodTaxLookup lookup;
+  return lookup;
+}
+
+bool TermAnalyzeRole(int role) { return Environment && Environment->HasRole(role); }
+
+// The hourglass for the scope, put back also when an exception passes.
+class TTermAnalyzeWaitCursor {
+ public:
+  TTermAnalyzeWaitCursor() {
+    if (qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
+      QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+      FOn = true;
+    }
+  }
+  ~TTermAnalyzeWaitCursor() {
+    if (FOn) QGuiApplication::restoreOverrideCursor();
+  }
+  TTermAnalyzeWaitCursor(const TTermAnalyzeWaitCursor&) = delete;
+  TTermAnalyzeWaitCursor& operator=(const TTermAnalyzeWaitCursor&) = delete;
+
+ private:
+  bool FOn = false;
+};
+
+TXvButton* TermAnalyzeButton(QWidget* parent, const char* name, const QString& caption, int tag, int width) {
+  auto* b = new TXvButton(parent);
+  b->setObjectName(QString::fromLatin1(name));
+  b->SetCaption(caption);
+  b->Tag = tag;
+  b->resize(width, 26);
+  return b;
+}
+
+TXvButton* TermAnalyzeToolButton(QWidget* toolBar, const char* name, const QString& caption, const QString& hint,
+                                 int order) {
+  auto* b = new TXvButton(toolBar);
+  b->setObjectName(QString::fromLatin1(name));
+  b->SetCaption(caption);
+  b->resize(75, 65);
+  SetControlHint(b, hint);
+  SetHelpContext(b, order);
+  return b;
+}
+
+QLabel* TermAnalyzeLabel(QWidget* parent, const char* name, const QString& caption) {
+  auto* l = new QLabel(caption, parent);
+  l->setObjectName(QString::fromLatin1(name));
+  return l;
+}
+
+// A caption and a drop-down list on a panel of their own.
+QWidget* TermAnalyzeSelector(QWidget* parent, const char* panelName, const char* labelName, const QString& caption,
+                             const char* comboName, int comboWidth, QLabel*& label, QComboBox*& combo) {
+  auto* panel = new QWidget(parent);
+  panel->setObjectName(QString::fromLatin1(panelName));
+  auto* layout = new QHBoxLayout(panel);
+  layout->setContentsMargins(0, 0, 0, 0);
+  label = TermAnalyzeLabel(panel, labelName, caption);
+  combo = new QComboBox(panel);
+  combo->setObjectName(QString::fromLatin1(comboName));
+  combo->setMinimumWidth(comboWidth);
+  layout->addWidget(label);
+  layout->addWidget(combo);
+  return panel;
+}
+
+TDateTimePicker* TermAnalyzePicker(QWidget* parent, const char* name) {
+  auto* p = new TDateTimePicker(parent);
+  p->setObjectName(QString::fromLatin1(name));
+  p->SetFormat(QStringLiteral("yyyy/mm/dd(ddd)"));
+  p->resize(124, 24);
+  return p;
+}
+
+// The end of a month (23:59:59.999 of its last day).
+TDateTime TermAnalyzeMonthEnd(TDateTime date) { return EndOfTheDay(EndOfTheMonth(date)); }
+
+// Monday of the week of the date (weeks run Monday to Sunday).
+TDateTime TermAnalyzeMonday(TDateTime date) { return DateOf(date) - (DayOfWeek(date) + 5) % 7; }
+
+const char* const kMonthPopupTag = "VesmarMonthPopupTag";
+const char* const kTermAnalyzeTabPainter = "VesmarTermAnalyzeTabPainter";  // a tab bar painted by the page
+
+// Tool buttons of the base after a page's own (lower help-context numbers go first).
+constexpr int kTermAnalyzeToolOrder = 9000;
+// A load taking longer than this shows the wait dialog during the page's next load.
+constexpr double kTermAnalyzeSlowLoadSeconds = 1.0;
+
+}  // namespace
+
+// ---- the period tax lookup ------------------------------------------------------------------
+
+void SetPeriodTaxLookup(TPeriodTaxLookup lookup) { TermAnalyzeTaxLookup() = std::move(lookup); }
+
+bool PeriodTaxLookupInstalled() { return static_cast<bool>(TermAnalyzeTaxLookup()); }
+
+bool LookUpPeriodTax(int startShopID, int endShopID, TDateTime startDate, TDateTime endDate, uint8_t mode,
+                     uint8_t& taxType, double& taxRate) {
+  if (const TPeriodTaxLookup& lookup = TermAnalyzeTaxLookup())
+    return lookup(startShopID, endShopID, startDate, endDate, mode, taxType, taxRate);
+  taxType = static_cast<uint8_t>(Environment ? Environment->GetTaxTypeOfDate(startDate) : 1);
+  taxRate = GetConsumptionTaxRate(startDate);
+  return Environment && taxRate == Environment->GetTaxRate();
+}
+
+void PrintGridReport(QPrinter* printer, const TVesmarPrintParam* param, const QString& title, TStringGrid* grid,
+                     const TGridCellDrawEvent& cellFormat, const TGridDrawEvent& afterDraw) {
+  PrintGridReport(printer, param->Preview, param->Orientation, title, grid, cellFormat, afterDraw);
+}
+
+void PrintGridReport(QPrinter* printer, bool preview, int orientation, const QString& title, TStringGrid* grid,
+                     const TGridCellDrawEvent& cellFormat, const TGridDrawEvent& afterDraw) {
+  TVesmarGridPrinter p(printer);
+  p.Title = title;
+  p.SetOrientation(orientation);
+  if (afterDraw) {
+    p.AddGrid(QString(), grid, cellFormat, afterDraw);
+    p.AutoSize();
+  } else {
+    p.OnDrawCell = cellFormat;
+    p.SetGrid(grid);
+  }
+  if (preview)
+    p.Preview();
+  else
+    p.Print();
+}
+
+TDateTime EndOfTheDay(TDateTime date) { return ComposeDateTime(DateOf(date), EncodeTime(23, 59, 59, 999)); }
+
+// ---- the page ---------------------------------------------------------------------------------
+
+TFormCustomTermAnalyze::TFormCustomTermAnalyze(QWidget* parent) : TFormCustomChild(parent) {
+  setObjectName(QStringLiteral("FormCustomTermAnalyze"));
+  SetCaption(QStringLiteral("成績表"));
+
+  ButtonPreview = TermAnalyzeToolButton(ToolBar, "ButtonPreview", QStringLiteral("プレビュー"),
+                                        QStringLiteral("印刷イメージを表示します"), kTermAnalyzeToolOrder);
+  ButtonPreview->hide();
+  ButtonPrint = TermAnalyzeToolButton(ToolBar, "ButtonPrint", QStringLiteral("印刷"), QStringLiteral("印刷します"),
+                                      kTermAnalyzeToolOrder + 1);
+  ButtonExport = TermAnalyzeToolButton(ToolBar, "ButtonExport", QStringLiteral("エクスポート"),
+                                       QStringLiteral("表をファイルに出力します"), kTermAnalyzeToolOrder + 2);
+  ButtonPrint->OnClick = [this](QObject*) { ButtonPrintClick(); };
+  ButtonExport->OnClick = [this](QObject*) { ButtonExportClick(); };
+
+  // The bands above the page's own area.
+  QWidget* frame = ClientArea;
+  PanelTerm = new QWidget(frame);
+  PanelTerm->setObjectName(QStringLiteral("PanelTerm"));
+  PanelTerm->setFixedHeight(32);
+  LabelTermTitle = TermAnalyzeLabel(PanelTerm, "LabelTermTitle", QStringLiteral("集計期間　開始日"));
+  LabelTermTitle->setGeometry(8, 4, 100, 24);
+  DBoxStartDate = TermAnalyzePicker(PanelTerm, "DBoxStartDate");
+  LabelTermEnd = TermAnalyzeLabel(PanelTerm, "LabelTermEnd", QStringLiteral("～　終了日"));
+  LabelTermEnd->setGeometry(236, 4, 60, 24);
+  DBoxEndDate = TermAnalyzePicker(PanelTerm, "DBoxEndDate");
+  DBoxEndDate->move(296, 4);
+  ButtonPrevMonth = TermAnalyzeButton(PanelTerm, "ButtonPrevMonth", QString(), 0, 72);
+  ButtonNextMonth = TermAnalyzeButton(PanelTerm, "ButtonNextMonth", QString(), 1, 80);
+  ButtonMonthDirect = TermAnalyzeButton(PanelTerm, "ButtonMonthDirect", QStringLiteral("直接指定"), 0, 92);
+  DBoxStartDate->OnChange = [this](QObject* sender) { DBoxStartDateCloseUp(sender); };
+  DBoxEndDate->OnChange = [this](QObject* sender) { DBoxStartDateCloseUp(sender); };
+  ButtonPrevMonth->OnClick = [this](QObject* sender) { ButtonPrevMonthClick(sender); };
+  ButtonNextMonth->OnClick = [this](QObject* sender) { ButtonPrevMonthClick(sender); };
+  ButtonMonthDirect->OnClick = [this](QObject*) { ButtonMonthDirectClick(); };
+
+  PanelTermMonthRange = new QWidget(frame);
+  PanelTermMonthRange->setObjectName(QStringLiteral("PanelTermMonthRange"));
+  PanelTermMonthRange->setFixedHeight(32);
+  auto* range = new QHBoxLayout(PanelTermMonthRange);
+  range->setContentsMargins(8, 3, 8, 3);
+  LabelMonthRangeCaption = TermAnalyzeLabel(PanelTermMonthRange, "LabelMonthRangeCaption", QStringLiteral("集計期間"));
+  ButtonStartMonth = TermAnalyzeButton(PanelTermMonthRange, "ButtonStartMonth", QStringLiteral("月を指定"), 1, 92);
+  LabelMonthRangeSep = TermAnalyzeLabel(PanelTermMonthRange, "LabelMonthRangeSep", QStringLiteral("～"));
+  ButtonEndMonth = TermAnalyzeButton(PanelTermMonthRange, "ButtonEndMonth", QStringLiteral("月を指定"), 2, 92);
+  ButtonPrevYear = TermAnalyzeButton(PanelTermMonthRange, "ButtonPrevYear", QStringLiteral("1年戻る"), -1, 72);
+  ButtonNextYear = TermAnalyzeButton(PanelTermMonthRange, "ButtonNextYear", QStringLiteral("1年進む"), 1, 72);
+  for (QWidget* w : std::initializer_list<QWidget*>{LabelMonthRangeCaption, ButtonStartMonth, LabelMonthRangeSep,
+                                                    ButtonEndMonth, ButtonPrevYear, ButtonNextYear}) {
+    if (auto* b = qobject_cast<TXvButton*>(w)) b->setFixedSize(b->size());
+    range->addWidget(w);
+  }
+  range->addStretch();
+  for (TXvButton* b : {ButtonStartMonth, ButtonEndMonth})
+    b->OnClick = [this](QObject* sender) { ButtonStartMonthClick(sender); };
+  for (TXvButton* b : {ButtonPrevYear, ButtonNextYear})
+    b->OnClick = [this](QObject* sender) { ButtonPrevYearClick(sender); };
+
+  PanelAnalyzeOption = new QWidget(frame);
+  PanelAnalyzeOption->setObjectName(QStringLiteral("PanelAnalyzeOption"));
+  auto* option = new QHBoxLayout(PanelAnalyzeOption);
+  option->setContentsMargins(8, 2, 8, 2);
+  PanelOffice = TermAnalyzeSelector(PanelAnalyzeOption, "PanelOffice", "LabelShop", QStringLiteral("店舗"), "ComboShop", 180,
+                                    LabelShop, ComboShop);
+  PanelTax = TermAnalyzeSelector(PanelAnalyzeOption, "PanelTax", "LabelTaxTypeCaption", QStringLiteral("金額"),
+                                 "ComboTaxType", 100, LabelTaxTypeCaption, ComboTaxType);
+  option->addWidget(PanelOffice);
+  option->addStretch();
+  option->addWidget(PanelTax);
+  connect(ComboShop, qOverload<int>(&QComboBox::activated), this, [this](int) { ComboShopChange(); });
+  connect(ComboTaxType, qOverload<int>(&QComboBox::activated), this, [this](int) { ComboTaxTypeChange(); });
+
+  PopupMonth = new QMenu(this);
+  PopupMonth->setObjectName(QStringLiteral("PopupMonth"));
+
+  auto* bands = new QVBoxLayout(frame);
+  bands->setContentsMargins(0, 0, 0, 0);
+  bands->setSpacing(0);
+  bands->addWidget(PanelTerm);
+  bands->addWidget(PanelTermMonthRange);
+  bands->addWidget(PanelAnalyzeOption);
+  // From here on ClientArea is the page's own area, below the bands.
+  ClientArea = new QWidget(frame);
+  ClientArea->setObjectName(QStringLiteral("TermClientArea"));
+  bands->addWidget(ClientArea, 1);
+}
+
+TFormCustomTermAnalyze::~TFormCustomTermAnalyze() = default;
+
+void TFormCustomTermAnalyze::Loaded() {
+  TFormCustomChild::Loaded();
+  SetTermMode(0);
+}
+
+void TFormCustomTermAnalyze::FormCreate() {
+  TFormCustomChild::FormCreate();
+  AllowAllShops = true;
+  AllShopsFirst = false;
+  PrintOrientation = 1;
+  const TDateTime today = Date();
+  if (TermMode == 3) {
+    StartDate = EncodeDate(YearOf(today), 1, 1);
+    EndDate = EndOfTheDay(EncodeDate(YearOf(today), 12, 31));
+  } else {
+    StartDate = StartOfTheMonth(today);
+    EndDate = TermAnalyzeMonthEnd(today);
+  }
+  InitControls();
+  SetTerm(StartDate, EndDate);
+  InstallTabPainter();
+}
+
+void TFormCustomTermAnalyze::RefreshPage() { TFormCustomChild::RefreshPage(); }
+
+void TFormCustomTermAnalyze::InitControls() {
+  Initializing = true;
+  const bool office = TermAnalyzeRole(akOffice);
+  PanelOffice->setVisible(office);
+  ComboShop->setEnabled(false);
+  TStringList shops;
+  if (ShopList)
+    ShopList->FillStrings(&shops, AllowAllShops ? QStringLiteral("全店合計") : QString(), AllShopsFirst, true);
+  {
+    const QSignalBlocker block(ComboShop);
+    AssignItems(ComboShop, shops);
+  }
+  if (TermAnalyzeRole(akFront)) {
+    SetShop(CurrentShop);
+    SelectItemObject(ComboShop, CurrentShop, false);
+  } else {
+    Shop = nullptr;
+    if (ComboShop->count() > 0) {
+      ComboShop->setCurrentIndex(0);
+      SetShop(static_cast<TShop*>(ItemObject(ComboShop, 0)));
+    }
+  }
+  ComboShop->setEnabled(office);
+  ComboShop->setMaxVisibleItems(ComboDropDownCount);
+  UpdateOptionBand();
+  ComboTaxType->clear();
+  AddItemObject(ComboTaxType, GetTaxTypeName(1, 1) + QStringLiteral("表示"), ListNumberObject(1));
+  AddItemObject(ComboTaxType, GetTaxTypeName(2, 2) + QStringLiteral("表示"), ListNumberObject(2));
+  SetTaxType(static_cast<uint8_t>(GetTotalTaxType(objectName())));
+  Initializing = false;
+}
+
+void TFormCustomTermAnalyze::TermChanged() {
+  TTermAnalyzeWaitCursor cursor;
+  if (TermMode == 1) {
+    ButtonMonthDirect->SetCaption(MonthText(StartDate));
+  } else if (TermMode == 3) {
+    ButtonStartMonth->SetCaption(MonthText(StartDate));
+    ButtonEndMonth->SetCaption(MonthText(EndDate));
+  }
+  if (TaxType != 0) LookUpPeriodTax(StartShopID, EndShopID, StartDate, EndDate, 0, PeriodTaxType, PeriodTaxRate);
+  SetControlHint(LabelTaxTypeCaption, QStringLiteral("この期間の入力は") + GetTaxTypeName(PeriodTaxType, 2) +
+                                          QStringLiteral("（") + FormatFloat(QStringLiteral("0.#%"), PeriodTaxRate * 100) +
+                                          QStringLiteral("）です"));
+  RunLoadData();
+}
+
+void TFormCustomTermAnalyze::LoadData() { UpdateTitle(); }
+
+void TFormCustomTermAnalyze::RunLoadData() {
+  TTermAnalyzeWaitCursor cursor;
+  std::unique_ptr<TXvWaitDialog> wait;
+  if (FLastLoadSeconds > kTermAnalyzeSlowLoadSeconds && qobject_cast<QApplication*>(QCoreApplication::instance())) {
+    wait = std::make_unique<TXvWaitDialog>();
+    wait->SetWaitType(wtAnimation);
+    wait->Msg = QStringLiteral("集計しています。しばらくお待ちください...");
+    wait->Start();
+    FWaitShown = true;
+  }
+  struct TEnd {
+    TFormCustomTermAnalyze* Page;
+    TDateTime Start;
+    TXvWaitDialog* Wait;
+    ~TEnd() {
+      Page->FLastLoadSeconds = (Now() - Start) * 86400.0;
+      Page->FWaitShown = false;
+      if (Wait) Wait->Finish(true);
+    }
+  } end{this, Now(), wait.get()};
+  LoadData();
+}
+
+void TFormCustomTermAnalyze::ShopChanged() { UpdateTitle(); }
+
+void TFormCustomTermAnalyze::TaxTypeChanged() {
+  if (!Initializing) RunLoadData();
+}
+
+QString TFormCustomTermAnalyze::MonthText(TDateTime date) const {
+  return FormatDateTime(QStringLiteral("yyyy\"年\"m\"月\""), date);
+}
+
+QString TFormCustomTermAnalyze::DayText(TDateTime date) const {
+  return FormatDateTime(QStringLiteral("yyyy\"年\"m\"月\"d\"日\""), date);
+}
+
+void TFormCustomTermAnalyze::UpdateTitle() {
+  QString period;
+  if (TermMode == 1)
+    period = MonthText(StartDate);
+  else if (TermMode == 2)
+    period = DayText(StartDate);
+  else
+    period = DayText(StartDate) + QStringLiteral("～") + DayText(EndDate);
+  QString title = QStringLiteral("  ") + period + QStringLiteral("の") + (Shop ? Shop->GetCaption() : QStringLiteral("全店合計"));
+  if (TaxType != 0) title += u'[' + GetTaxTypeName(TaxType, 2) + u']';
+  SetTitle(title);
+}
+
+void TFormCustomTermAnalyze::PrintReport(TVesmarCustomPrintDlg*, TVesmarPrintParam*) {}
+
+QString TFormCustomTermAnalyze::GetExportFileName() { return Title() + QStringLiteral(".csv"); }
+
+void TFormCustomTermAnalyze::ExportCSV(const QString&) {}
+
+bool TFormCustomTermAnalyze::ExportGridFile(TStringGrid* grid, const QString& fileName) {
+  if (ExportGridToCsv(grid, fileName) == 0) return true;
+  ShowError(QStringLiteral("CSVファイルを書き込めませんでした。\r\n保存先のフォルダと空き容量を確かめてください。\r\n") +
+            fileName);
+  return false;
+}
+
+// ---- operations -------------------------------------------------------------------------------
+
+void TFormCustomTermAnalyze::SetShop(TShop* shop) {
+  if (Shop && shop && Shop->ID() == shop->ID()) return;
+  Shop = shop;
+  StartShopID = shop ? shop->ID() : 0;
+  EndShopID = shop ? shop->ID() : 9999;
+  {
+    const QSignalBlocker block(ComboShop);
+    SelectItemObject(ComboShop, shop, false);
+  }
+  ShopChanged();
+}
+
+void TFormCustomTermAnalyze::SetStartDate(TDateTime date) {
+  if (SameDate(date, StartDate)) return;
+  StartDate = date;
+  DBoxStartDate->SetDate(date);
+  if (TermMode == 2) EndDate = StartDate;
+  TermChanged();
+}
+
+void TFormCustomTermAnalyze::SetEndDate(TDateTime date) {
+  if (TermMode == 2 || SameDate(date, EndDate)) return;
+  EndDate = date;
+  DBoxEndDate->SetDate(date);
+  TermChanged();
+}
+
+void TFormCustomTermAnalyze::SetTerm(TDateTime start, TDateTime end) {
+  if (start > 0) {
+    StartDate = start;
+    DBoxStartDate->SetDate(start);
+  }
+  if (end > 0) {
+    EndDate = end;
+    DBoxEndDate->SetDate(end);
+  }
+  TermChanged();
+}
+
+void TFormCustomTermAnalyze::SetTermMode(uint8_t mode) {
+  TermMode = mode;
+  const bool range = mode == 3;
+  PanelTerm->setVisible(!range);
+  PanelTermMonthRange->setVisible(range);
+  if (range) return;
+  const bool free = mode == 0;
+  LabelTermTitle->setVisible(free);
+  LabelTermEnd->setVisible(free);
+  DBoxEndDate->setVisible(free);
+  DBoxStartDate->setVisible(mode != 1);
+  ButtonMonthDirect->setVisible(mode != 2);
+  const bool day = mode == 2;
+  ButtonPrevMonth->SetCaption(day ? QStringLiteral("前の日") : QStringLiteral("1ヶ月戻る"));
+  ButtonNextMonth->SetCaption(day ? QStringLiteral("次の日") : QStringLiteral("1ヶ月進む"));
+  const int y = 3;
+  if (free) {
+    DBoxStartDate->move(108, 4);
+    ButtonPrevMonth->move(424, y);
+    ButtonNextMonth->move(500, y);
+    ButtonMonthDirect->move(584, y);
+  } else if (mode == 1) {
+    ButtonPrevMonth->move(8, y);
+    ButtonNextMonth->move(180, y);
+    ButtonMonthDirect->move(84, y);
+    ButtonMonthDirect->SetCaption(MonthText(StartDate));
+  } else {
+    ButtonPrevMonth->move(24, y);
+    DBoxStartDate->move(100, 4);
+    ButtonNextMonth->move(228, y);
+  }
+}
+
+void TFormCustomTermAnalyze::SetTaxType(uint8_t type) {
+  if (type != TaxType) {
+    TaxType = type;
+    const QSignalBlocker block(ComboTaxType);
+    ComboTaxType->setCurrentIndex(-1);
+    for (int i = 0; i < ComboTaxType->count(); ++i)
+      if (ItemData(ComboTaxType, i) == type) ComboTaxType->setCurrentIndex(i);
+    if (!Initializing) StoreTaxType();
+    TaxTypeChanged();
+  }
+  PanelTax->setVisible(TaxType != 0);
+  UpdateOptionBand();
+}
+
+void TFormCustomTermAnalyze::UpdateOptionBand() {
+  // A band with neither selector takes no room.
+  PanelAnalyzeOption->setVisible(!PanelOffice->isHidden() || !PanelTax->isHidden());
+}
+
+void TFormCustomTermAnalyze::StoreTaxType() const {
+  if (Environment) SetTotalTaxType(objectName(), TaxType);
+}
+
+void TFormCustomTermAnalyze::SetMonthRange(int startYear, int startMonth, int endYear, int endMonth) {
+  if (TermMode != 3) return;
+  const TDateTime first = EncodeDate(startYear, startMonth, 1);
+  const TDateTime last = IncMonth(EncodeDate(endYear, endMonth, 1), 1) - 1;
+  SetTerm(first, last);
+}
+
+void TFormCustomTermAnalyze::SetMonth(int year, int month) {
+  const TDateTime first = EncodeDate(year, month, 1);
+  SetTerm(first, TermAnalyzeMonthEnd(first));
+}
+
+Currency TFormCustomTermAnalyze::ToDisplayAmount(Currency amount) const {
+  return PriceForTaxMode(PeriodTaxType, TaxType, amount, PeriodTaxRate);
+}
+
+// ---- handlers ---------------------------------------------------------------------------------
+
+void TFormCustomTermAnalyze::ComboShopChange() {
+  if (!ComboShop->isEnabled() || !TermAnalyzeRole(akOffice)) return;
+  const int index = ComboShop->currentIndex();
+  if (index < 0) return;
+  SetShop(static_cast<TShop*>(ItemObject(ComboShop, index)));
+}
+
+void TFormCustomTermAnalyze::ComboTaxTypeChange() {
+  const int index = ComboTaxType->currentIndex();
+  if (index >= 0) SetTaxType(static_cast<uint8_t>(ItemData(ComboTaxType, index)));
+}
+
+void TFormCustomTermAnalyze::DBoxStartDateCloseUp(QObject* Sender) {
+  if (Sender == DBoxStartDate)
+    SetStartDate(DBoxStartDate->Date());
+  else if (Sender == DBoxEndDate)
+    SetEndDate(DBoxEndDate->Date());
+}
+
+void TFormCustomTermAnalyze::ButtonPrevMonthClick(QObject* Sender) {
+  auto* button = qobject_cast<TXvButton*>(Sender);
+  const int step = button && button->Tag == 1 ? 1 : -1;
+  if (TermMode == 2) {
+    SetStartDate(StartDate + step);
+    return;
+  }
+  const bool monthEnd = SameDate(EndDate, EndOfTheMonth(EndDate));
+  TDateTime start = IncMonth(StartDate, step);
+  TDateTime end = IncMonth(EndDate, step);
+  if (monthEnd) end = TermAnalyzeMonthEnd(end);
+  SetTerm(start, end);
+}
+
+void TFormCustomTermAnalyze::ButtonMonthDirectClick() {
+  BuildMonthPopup(YearOf(StartDate));
+  ShowPopupUnder(ButtonMonthDirect);
+}
+
+void TFormCustomTermAnalyze::ButtonStartMonthClick(QObject* Sender) {
+  auto* button = qobject_cast<TXvButton*>(Sender);
+  if (!button) return;
+  BuildMonthPopup(YearOf(button->Tag == 2 ? EndDate : StartDate));
+  ShowPopupUnder(button);
+}
+
+void TFormCustomTermAnalyze::ButtonPrevYearClick(QObject* Sender) {
+  auto* button = qobject_cast<TXvButton*>(Sender);
+  const int years = button ? button->Tag : 0;
+  const TDateTime start = IncYear(StartDate, years);
+  const TDateTime end = IncYear(EndDate, years);
+  SetMonthRange(YearOf(start), MonthOf(start), YearOf(end), MonthOf(end));
+}
+
+void TFormCustomTermAnalyze::ButtonPrintClick() {
+  TNormalPrintDlg* dlg = NormalPrintDlg();
+  dlg->Param->Orientation = PrintOrientation;
+  dlg->Param->JobTitle = Title();
+  const TVesmarPrintEvent run = [this](TVesmarCustomPrintDlg* sender, TVesmarPrintParam* param) {
+    PrintReport(sender, param);
+  };
+  dlg->OnPrint = run;
+  dlg->OnPreview = run;
+  struct TUnbind {
+    TNormalPrintDlg* Dlg;
+    ~TUnbind() {
+      Dlg->OnPrint = nullptr;
+      Dlg->OnPreview = nullptr;
+    }
+  } unbind{dlg};
+  dlg->Execute();
+}
+
+void TFormCustomTermAnalyze::ButtonExportClick() {
+  // A shop or page name with a path separator would otherwise propose a folder.
+  QString fileName = GetExportFileName();
+  fileName.replace(u'/', u'／').replace(u'\\', u'＼');
+  if (!Dialogs().SaveFileDialog(QStringLiteral("エクスポート"),
+                                QStringLiteral("CSVファイル(*.csv)|*.csv|XMLファイル(*.xml)|*.xml|全てのファイル|*.*"),
+                                fileName))
+    return;
+  if (QFileInfo(fileName).suffix().isEmpty()) fileName += QStringLiteral(".csv");
+  ExportCSV(fileName);
+}
+
+// ---- the period menu --------------------------------------------------------------------------
+
+int TFormCustomTermAnalyze::MonthPopupTag(const QAction* item) { return item ? item->property(kMonthPopupTag).toInt() : -1; }
+
+QString TFormCustomTermAnalyze::MonthPopupHint(const QAction* item) { return item ? item->statusTip() : QString(); }
+
+void TFormCustomTermAnalyze::BuildMonthPopup(int year) {
+  // The entry clicked may be the one that asks for the rebuild: it goes when control is back.
+  for (QAction* item : PopupMonth->actions()) {
+    PopupMonth->removeAction(item);
+    item->deleteLater();
+  }
+  const int offset = TermMode == 3 ? 10 : 0;
+  auto add = [&](const QString& caption, const QString& hint, int tag) {
+    QAction* item = caption == QLatin1String("-") ? PopupMonth->addSeparator() : PopupMonth->addAction(caption);
+    item->setStatusTip(hint);
+    item->setProperty(kMonthPopupTag, tag + offset);
+    if (!item->isSeparator()) connect(item, &QAction::triggered, this, [this, item] { PopupMonthItemClick(item); });
+  };
+  for (int month = 1; month <= 12; ++month) {
+    const TDateTime first = EncodeDate(year, month, 1);
+    add(MonthText(first), FormatDateTime(QStringLiteral("yyyy/mm/dd"), first), 0);
+  }
+  add(QStringLiteral("-"), QString(), 0);
+  add(QStringLiteral("前の年"), QString::number(year - 1), 1);
+  add(QStringLiteral("次の年"), QString::number(year + 1), 1);
+  add(QStringLiteral("-"), QString(), 0);
+  add(QStringLiteral("本日"), QString(), 2);
+  add(QStringLiteral("昨日"), QString(), 3);
+  add(QStringLiteral("今週"), QString(), 4);
+  add(QStringLiteral("先週"), QString(), 5);
+  add(QStringLiteral("今月"), QString(), 6);
+  add(QStringLiteral("先月"), QString(), 7);
+}
+
+void TFormCustomTermAnalyze::ShowPopupUnder(QWidget* button) {
+  FPopupComponent = button;
+  PopupMonth->popup(button->mapToGlobal(QPoint(0, button->height())));
+}
+
+void TFormCustomTermAnalyze::PopupMonthItemClick(QAction* item) {
+  if (!item) return;
+  // The menu may be rebuilt below: take what the entry says first.
+  const int tag = MonthPopupTag(item);
+  const QString hint = MonthPopupHint(item);
+  ApplyPopupChoice(tag, hint);
+}
+
+void TFormCustomTermAnalyze::ApplyPopupChoice(int tag, const QString& hint) {
+  const bool sideOnly = tag >= 10;
+  const int choice = sideOnly ? tag - 10 : tag;
+  if (choice == 1) {
+    bool ok = false;
+    const int year = hint.toInt(&ok);
+    BuildMonthPopup(ok ? year : 2002);
+    ShowPopupUnder(sideOnly && FPopupComponent ? FPopupComponent : ButtonMonthDirect);
+    return;
+  }
+  const TDateTime today = Date();
+  TDateTime start = 0, end = 0;
+  switch (choice) {
+    case 0: {
+      TDateTime first = 0;
+      if (!TryStrToDate(hint, first)) return;
+      start = StartOfTheMonth(first);
+      end = TermAnalyzeMonthEnd(first);
+      break;
+    }
+    case 2:
+      start = end = today;
+      break;
+    case 3:
+      start = end = today - 1;
+      break;
+    case 4:
+      start = TermAnalyzeMonday(today);
+      end = EndOfTheDay(start + 6);
+      break;
+    case 5:
+      start = TermAnalyzeMonday(today) - 7;
+      end = EndOfTheDay(start + 6);
+      break;
+    case 6:
+      start = StartOfTheMonth(today);
+      end = TermAnalyzeMonthEnd(today);
+      break;
+    case 7:
+      start = StartOfTheMonth(IncMonth(StartOfTheMonth(today), -1));
+      end = TermAnalyzeMonthEnd(start);
+      break;
+    default:
+      return;
+  }
+  if (!sideOnly)
+    SetTerm(start, end);
+  else if (FPopupComponent == ButtonStartMonth)
+    SetTerm(start, 0);
+  else
+    SetTerm(0, end);
+}
+
+// ---- tabs ---------------------------------------------------------------------------------------
+
+void TFormCustomTermAnalyze::InstallTabPainter() {
+  for (QTabBar* bar : findChildren<QTabBar*>()) {
+    if (bar->property(kTermAnalyzeTabPainter).toBool()) continue;
+    bar->setProperty(kTermAnalyzeTabPainter, true);
+    bar->setCursor(Qt::PointingHandCursor);
+    bar->installEventFilter(this);
+  }
+}
+
+bool TFormCustomTermAnalyze::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::Paint && watched->property(kTermAnalyzeTabPainter).toBool()) {
+    auto* bar = static_cast<QTabBar*>(watched);
+    QPainter canvas(bar);
+    for (int i = 0; i < bar->count(); ++i)
+      FormUtility()->TabDrawCentered(canvas, bar, i, bar->tabRect(i), i == bar->currentIndex());
+    return true;
+  }
+  return TFormCustomChild::eventFilter(watched, event);
+}

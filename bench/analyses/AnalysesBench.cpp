@@ -1,0 +1,229 @@
+// The analyses on the large folder (100,000 customers, about 1,000,000 slip lines), each
+// case a call of the program's module or page beside one hand-written statement that the
+// sqlite3 shell runs on the same file: the two must give the same figures (checked, and
+// printed when they differ), then both are timed, interleaved round by round, and the
+// medians and their ratio printed with the machine's load.
+//
+//   bench_analyses [--large DIR | --root DIR] [--rounds N] [--repeats N] [--case TEXT]
+//     --large DIR   the large folder (made there by the generator when it holds no data)
+//     --root DIR    where to make it when --large is not given (DIR/large); default: a
+//                   temporary folder, removed afterwards
+//     --rounds N    rounds of the interleaved timing (5)
+//     --repeats N   calls (and shell runs) per round, one figure a call (20)
+//     --case TEXT   only the cases whose name holds the text
+//
+// A case is one row of the table in main(): its name, the call (giving its figures as rows
+// of "|"-joined text, as the shell prints them) and the statement. Analyses built later add
+// their rows. The shell's figure is one run of the statement without the shell's own start
+// (see bench/common/BenchShell.h); the call's figure is one call in this process.
+
+#include "analyses/base/VesmarCustomTermAnalyzeFm.h"
+#include "bench/common/BenchShell.h"
+#include "bench/gen/VesmarGenData.h"
+#include "core/model/ShopClasses.h"
+#include "core/settings/VesmarEnvironments.h"
+#include "core/support/DModuleCustom.h"
+#include "master/VesmarMasterDm.h"
+#include "platform/db/DbSession.h"
+#include "shell/start/AnalysisHooks.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <functional>
+#include <vector>
+
+namespace {
+
+struct TAnalysesBenchCase {
+  QString Name;
+  std::function<QStringList()> Call;
+  QString Sql;
+};
+
+double AnalysesBenchMedian(std::vector<double> values) {
+  if (values.empty()) return 0;
+  std::sort(values.begin(), values.end());
+  const size_t n = values.size();
+  return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+// Numbers are compared as numbers (the shell prints 0.1 where the program holds
+// 0.1000000000000000055...), every other field as text.
+bool AnalysesBenchSameField(const QString& a, const QString& b) {
+  bool okA = false, okB = false;
+  const double x = a.toDouble(&okA), y = b.toDouble(&okB);
+  if (okA && okB) return std::fabs(x - y) <= 1e-9 * std::max(1.0, std::fabs(x));
+  return a == b;
+}
+
+bool AnalysesBenchSameRows(const QStringList& ours, const QStringList& shell) {
+  if (ours.size() != shell.size()) return false;
+  for (int r = 0; r < ours.size(); ++r) {
+    const QStringList a = ours[r].split(u'|'), b = shell[r].split(u'|');
+    if (a.size() != b.size()) return false;
+    for (int c = 0; c < a.size(); ++c)
+      if (!AnalysesBenchSameField(a[c], b[c])) return false;
+  }
+  return true;
+}
+
+QString AnalysesBenchDate(TDateTime value) { return QString::number(value, 'f', 10); }
+
+// The period tax lookup as one statement: the slip counts of types 1 and 2 decide (equal:
+// the type the settings give the start date), the highest rate of the types 0 to 2 (none:
+// the legal rate of the start date).
+QString AnalysesBenchTaxSql(int startShop, int endShop, TDateTime start, TDateTime end) {
+  const int inForce = Environment->GetTaxTypeOfDate(start);
+  return QStringLiteral(
+             "SELECT CASE WHEN SUM(S.TaxType=1) > SUM(S.TaxType=2) THEN 1 WHEN SUM(S.TaxType=2) > SUM(S.TaxType=1) "
+             "THEN 2 ELSE %1 END, COALESCE(MAX(CASE WHEN S.TaxType IN (0,1,2) THEN S.TaxRate END), %2) FROM Slip S "
+             "WHERE S.ShopID BETWEEN %3 AND %4 AND S.\"Date\" BETWEEN %5 AND %6")
+      .arg(inForce)
+      .arg(QString::number(GetConsumptionTaxRate(start), 'g', 17))
+      .arg(startShop)
+      .arg(endShop)
+      .arg(AnalysesBenchDate(start), AnalysesBenchDate(end));
+}
+
+QString AnalysesBenchTaxRow(uint8_t type, double rate) {
+  return QStringLiteral("%1|%2").arg(type).arg(QString::number(rate, 'g', 17));
+}
+
+// A period page that loads nothing of its own: what every TermChanged of a page costs the base.
+class TAnalysesBenchPage : public TFormCustomTermAnalyze {
+ public:
+  using TFormCustomTermAnalyze::TFormCustomTermAnalyze;
+};
+
+bool AnalysesBenchHasData(const QString& dir) {
+  return QFile::exists(dir + QStringLiteral("/Database/Vesmar.sqlite"));
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  qputenv("QT_QPA_PLATFORM", "offscreen");
+  QApplication app(argc, argv);
+  const QStringList args = app.arguments();
+  QString large, root, only;
+  int rounds = 5, repeats = 20;
+  for (int i = 1; i < args.size(); ++i) {
+    const bool more = i + 1 < args.size();
+    if (args[i] == QLatin1String("--large") && more)
+      large = args[++i];
+    else if (args[i] == QLatin1String("--root") && more)
+      root = args[++i];
+    else if (args[i] == QLatin1String("--rounds") && more)
+      rounds = std::max(1, args[++i].toInt());
+    else if (args[i] == QLatin1String("--repeats") && more)
+      repeats = std::max(1, args[++i].toInt());
+    else if (args[i] == QLatin1String("--case") && more)
+      only = args[++i];
+    else {
+      std::fprintf(stderr, "bench_analyses [--large DIR | --root DIR] [--rounds N] [--repeats N] [--case TEXT]\n");
+      return 2;
+    }
+  }
+  QTemporaryDir temp;
+  if (large.isEmpty()) large = (root.isEmpty() ? temp.path() : root) + QStringLiteral("/large");
+  if (!AnalysesBenchHasData(large)) {
+    try {
+      const TGenDataReport r = GenerateSalonFolder(large, LargeFolderOptions());
+      std::printf("generated %d customers, %d slips with %d lines in %.1f s\n", r.Customers, r.Slips, r.SlipLines,
+                  r.TotalSeconds);
+    } catch (const std::exception& e) {
+      std::fprintf(stderr, "bench_analyses: %s\n", e.what());
+      return 1;
+    }
+  }
+
+  SetRemoteSessionProbe([] { return false; });
+  InitializeEnvironments({QStringLiteral("/INI=") + large + QStringLiteral("/Vesmar_J.ini")});
+  TDModuleCustom::SetDataFolderSettingsProvider([] {
+    TDataFolderSettings s;
+    s.DatabaseDir = Environment->DatabaseDir;
+    s.DataShared = Environment->DataShared;
+    return s;
+  });
+  GetDModuleMaster();
+  InstallAnalysisHooks();
+  const QString file = Environment->DatabaseDir + u'/' + QString::fromLatin1(TDbSession::DatabaseFileName);
+  std::shared_ptr<TDbSession> session = TDbSession::ForFolder(Environment->DatabaseDir);
+
+  // The periods: the last whole month of the folder's slips, and the twelve months to its end.
+  const TDateTime lastSlip = session->SelectValue(QStringLiteral("SELECT MAX(\"Date\") FROM Slip")).toDouble();
+  const TDateTime monthStart = StartOfTheMonth(IncMonth(lastSlip, -1));
+  const TDateTime monthEnd = EndOfTheDay(EndOfTheMonth(monthStart));
+  const TDateTime yearStart = IncMonth(monthStart, -11);
+  const int oneShop = ShopList && !ShopList->IsEmpty() ? ShopList->GetItem(0)->ID() : 1;
+
+  TAnalysesBenchPage* page = CreateChildPage<TAnalysesBenchPage>();
+  page->SetTaxType(1);
+
+  std::vector<TAnalysesBenchCase> cases;
+  struct TPeriod {
+    const char* Name;
+    TDateTime Start, End;
+  };
+  for (const TPeriod& period : {TPeriod{"1ヶ月", monthStart, monthEnd}, TPeriod{"1年", yearStart, monthEnd}})
+    for (const bool all : {true, false}) {
+      const int startShop = all ? 0 : oneShop, endShop = all ? 9999 : oneShop;
+      const TDateTime start = period.Start, end = period.End;
+      cases.push_back({QStringLiteral("税区分の判定 %1 %2").arg(QString::fromUtf8(period.Name), all ? QStringLiteral("全店") : QStringLiteral("1店")),
+                       [=] {
+                         uint8_t type = 0;
+                         double rate = 0;
+                         LookUpPeriodTax(startShop, endShop, start, end, 0, type, rate);
+                         return QStringList{AnalysesBenchTaxRow(type, rate)};
+                       },
+                       AnalysesBenchTaxSql(startShop, endShop, start, end)});
+    }
+  cases.push_back({QStringLiteral("期間ページの期間変更 1年 全店"),
+                   [=] {
+                     page->SetShop(nullptr);
+                     page->SetTerm(yearStart, monthEnd);
+                     return QStringList{AnalysesBenchTaxRow(page->PeriodTaxType, page->PeriodTaxRate)};
+                   },
+                   AnalysesBenchTaxSql(0, 9999, yearStart, monthEnd)});
+
+  const qint64 slips = session->SelectValue(QStringLiteral("SELECT COUNT(*) FROM Slip")).toLongLong();
+  std::printf("%s: %lld slips; %d rounds of %d calls; load %s\n", large.toUtf8().constData(),
+              static_cast<long long>(slips), rounds, repeats, BenchLoadAverage().toUtf8().constData());
+  std::printf("%-34s %12s %12s %7s  %s\n", "case", "module ms", "sqlite3 ms", "ratio", "figures");
+  int differ = 0;
+  for (const TAnalysesBenchCase& c : cases) {
+    if (!only.isEmpty() && !c.Name.contains(only)) continue;
+    const QStringList ours = c.Call();
+    const TBenchShellRun first = RunShellStatement(file, c.Sql);
+    const bool same = first.Error.isEmpty() && AnalysesBenchSameRows(ours, first.Rows);
+    std::vector<double> module, shell;
+    for (int r = 0; r < rounds; ++r) {
+      QElapsedTimer t;
+      t.start();
+      for (int k = 0; k < repeats; ++k) c.Call();
+      module.push_back(t.nsecsElapsed() / 1e6 / repeats);
+      shell.push_back(RunShellStatement(file, c.Sql, repeats - 1).StatementSeconds * 1000);
+    }
+    const double m = AnalysesBenchMedian(module), s = AnalysesBenchMedian(shell);
+    std::printf("%-34s %12.3f %12.3f %7.2f  %s\n", c.Name.toUtf8().constData(), m, s, s > 0 ? m / s : 0.0,
+                same ? qPrintable(QStringLiteral("same (") + ours.join(u' ') + u')')
+                     : qPrintable(QStringLiteral("DIFFER: ") + ours.join(u' ') + QStringLiteral(" / ") +
+                                  first.Rows.join(u' ') + u' ' + first.Error));
+    std::fflush(stdout);
+    if (!same) ++differ;
+  }
+  std::printf("load %s\n", BenchLoadAverage().toUtf8().constData());
+  delete page;
+  ResetDataModules();
+  TDbSession::ReleaseThreadSessions();
+  TDModuleCustom::SetDataFolderSettingsProvider({});
+  FinalizeEnvironments();
+  return differ == 0 ? 0 : 3;
+}

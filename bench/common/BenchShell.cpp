@@ -1,0 +1,80 @@
+#include "bench/common/BenchShell.h"
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QMap>
+#include <QProcess>
+
+#include <algorithm>
+#include <cstdio>
+#include <vector>
+
+namespace {
+
+struct TBenchShellOutput {
+  QByteArray Out, Err;
+  double Seconds = 0;
+};
+
+TBenchShellOutput BenchShellProcess(const QString& file, const QByteArray& input) {
+  TBenchShellOutput r;
+  QElapsedTimer t;
+  t.start();
+  QProcess p;
+  p.start(QStringLiteral("sqlite3"), {QStringLiteral("-bail"), file});
+  p.write(input);
+  p.closeWriteChannel();
+  p.waitForFinished(-1);
+  r.Seconds = t.elapsed() / 1000.0;
+  r.Out = p.readAllStandardOutput();
+  r.Err = p.readAllStandardError();
+  return r;
+}
+
+// A shell that opens the file and reads its schema, nothing more: the least of five.
+double BenchShellOpenSeconds(const QString& file) {
+  static QMap<QString, double> known;
+  if (known.contains(file)) return known.value(file);
+  std::vector<double> runs;
+  for (int i = 0; i < 5; ++i)
+    runs.push_back(BenchShellProcess(file, QByteArrayLiteral("SELECT count(*) FROM sqlite_master;\n")).Seconds);
+  const double least = *std::min_element(runs.begin(), runs.end());
+  known.insert(file, least);
+  return least;
+}
+
+}  // namespace
+
+TBenchShellRun RunShellStatement(const QString& file, const QString& sql, int repeats) {
+  QByteArray statement = sql.trimmed().toUtf8();
+  if (!statement.endsWith(';')) statement += ';';
+  statement += '\n';
+  QByteArray input = statement;
+  if (repeats > 0) {
+    input += ".output /dev/null\n";
+    for (int i = 0; i < repeats; ++i) input += statement;
+  }
+  const TBenchShellOutput out = BenchShellProcess(file, input);
+  TBenchShellRun run;
+  run.WallSeconds = out.Seconds;
+  run.Error = QString::fromUtf8(out.Err).trimmed();
+  QString text = QString::fromUtf8(out.Out);
+  if (text.endsWith(u'\n')) text.chop(1);
+  if (!text.isEmpty()) run.Rows = text.split(u'\n');
+  if (repeats > 0)
+    run.StatementSeconds = std::max(0.0, out.Seconds - BenchShellOpenSeconds(file)) / (1 + repeats);
+  return run;
+}
+
+double BenchShell(const QString& file, const QString& sql, int& rows) {
+  const TBenchShellRun run = RunShellStatement(file, sql);
+  rows = static_cast<int>(run.Rows.size());
+  if (!run.Error.isEmpty()) std::fprintf(stderr, "sqlite3: %s\n", run.Error.toUtf8().constData());
+  return run.WallSeconds;
+}
+
+QString BenchLoadAverage() {
+  QFile f(QStringLiteral("/proc/loadavg"));
+  if (!f.open(QIODevice::ReadOnly)) return QStringLiteral("?");
+  return QString::fromLatin1(f.readAll()).section(u' ', 0, 2);
+}

@@ -1,0 +1,31 @@
+#pragma once
+// The benchmarks' anchor: one hand-written statement run by the sqlite3 shell on the same
+// database file as the program's own call. The shell prints the rows as lines, columns
+// joined by "|" (its default list mode), so the figures can be compared with the program's.
+//
+// Text columns of the program's tables sort with its CP932 collation, which the shell does
+// not know: a hand statement compares or groups text with COLLATE BINARY.
+//
+// Two figures: the whole shell process (its start included, as a user running the statement
+// would wait for it), and one run of the statement alone: the shell runs it 1 + repeats
+// times (the first printed, the others into /dev/null) and the wall time of a shell that
+// only opens the file is taken off, divided by the runs.
+
+#include <QString>
+#include <QStringList>
+
+struct TBenchShellRun {
+  QStringList Rows;             // the first run's output lines
+  double WallSeconds = 0;       // the whole process
+  double StatementSeconds = 0;  // one run of the statement (0 without repeats)
+  QString Error;                // what the shell wrote to its error stream
+};
+
+TBenchShellRun RunShellStatement(const QString& file, const QString& sql, int repeats = 0);
+
+// The seconds of the statement in the shell, its start included, and the number of rows it
+// printed; the shell's errors go to the standard error stream.
+double BenchShell(const QString& file, const QString& sql, int& rows);
+
+// The 1-, 5- and 15-minute load averages of the machine, as /proc/loadavg gives them.
+QString BenchLoadAverage();

@@ -1,0 +1,12 @@
+#include "shell/start/AnalysisHooks.h"
+
+#include "analyses/base/VesmarCustomTermAnalyzeFm.h"
+#include "slips/queries/VesmarSlipQueries.h"
+#include "slips/storage/VesmarSlipDm.h"
+
+void InstallAnalysisHooks() {
+  SetPeriodTaxLookup([](int startShopID, int endShopID, TDateTime startDate, TDateTime endDate, uint8_t mode,
+                        uint8_t& taxType, double& taxRate) {
+    return GetTaxTypeOfPeriod(*GetDModuleSlip(), startShopID, endShopID, startDate, endDate, mode, taxType, taxRate);
+  });
+}

@@ -1,0 +1,4 @@
+#pragma once
+// What the period pages (analyses/base, a library below the slips) borrow from the slips:
+// the period tax lookup over the settled slips (GetTaxTypeOfPeriod), installed at start.
+void InstallAnalysisHooks();
