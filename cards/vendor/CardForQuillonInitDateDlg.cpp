@@ -1,6 +1,7 @@
 #include "cards/vendor/CardForQuillonInitDateDlg.h"
 
 #include "platform/rtl/Formats.h"
+#include "ui/controls/VesmarDialogs.h"
 
 #include <QCalendarWidget>
 #include <QPointer>

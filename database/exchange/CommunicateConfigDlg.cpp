@@ -3,6 +3,7 @@
 #include "core/model/ShopClasses.h"
 #include "core/settings/VesmarEnvironments.h"
 #include "platform/inifile/IniFiles.h"
+#include "ui/controls/VesmarDialogs.h"
 
 #include <QCheckBox>
 #include <QCoreApplication>

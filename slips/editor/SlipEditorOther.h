@@ -14,6 +14,7 @@
 // reservation from the book (after a question) and drops a waiting one; both clear every
 // next-visit date of the slip.
 
+#include "core/model/NumberedObjects.h"
 #include "ui/controls/StringGrid.h"
 #include "ui/controls/XvButton.h"
 
