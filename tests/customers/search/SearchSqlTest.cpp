@@ -303,10 +303,11 @@ TEST_F(SearchSqlTest, CustomerFieldsAndVisitMatchesSelectTheExpectedCustomers) {
          o.Generation = band;
        },
        SqlHead + SqlShop + "(C.GenerationID=6)", {"1-1"}},
-      {"an age range",
+      {"an age range, an age band left chosen",
        [&](TSearchFolder&, TCustomerSearchOption& o) {
          noDate(o);
          o.AgeInfo.SearchType = 2;
+         o.Generation = band;
          o.AgeInfo.StartAge = 30, o.AgeInfo.EndAge = 39;
        },
        SqlHead + SqlShop + "(C.BirthDay BETWEEN '03/11/1986' AND '03/10/1996')", {"1-2"}},
