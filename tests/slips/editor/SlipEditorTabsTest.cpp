@@ -9,6 +9,7 @@
 #include "database/DModuleUpgrade.h"
 #include "frontdesk/front/SlipEditorFrontServices.h"
 #include "frontdesk/reserve/VesmarReserveClasses.h"
+#include "platform/rtl/Formats.h"
 #include "slips/editor/FormSlip.h"
 #include "slips/editor/SlipEditorCustomer.h"
 #include "slips/editor/SlipEditorOther.h"
