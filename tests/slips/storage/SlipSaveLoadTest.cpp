@@ -145,6 +145,7 @@ TEST_F(SlipSaveLoadTest, FullSlipRoundTripAndNumbering) {
   EXPECT_EQ(Value(F("SELECT CustomerID || '/' || CustomerKey || '/' || Memo FROM Slip WHERE SlipID = 1")).toString(),
             U("25/1-25/次回はカラー"));
   EXPECT_EQ(Value(F("SELECT LargeTechCategory_01 FROM Slip_R WHERE SlipID = 1")).toInt(), 1);
+  EXPECT_EQ(Value(F("SELECT ItemCount FROM Slip_R WHERE SlipID = 1")).toInt(), 1);  // one goods line
   EXPECT_EQ(Value(F("SELECT TechCount FROM Slip_V WHERE SlipID = 1 AND VisitTypeID = 1")).toInt(), 1);
   EXPECT_EQ(Count(F("Slip_V"), 1), 1);  // the claim visit type is not enabled
   EXPECT_EQ(Value(F("SELECT VisitTypeID || '/' || StaffID FROM Slip_T WHERE SlipID = 1")).toString(), F("1/3"));
@@ -445,6 +446,38 @@ TEST_F(SlipSaveLoadTest, WhatEachSetWritesBesideTheSlip) {
   }
 }
 
+// A slip without a customer stores the walk-in columns, no customer shop and no last date.
+TEST_F(SlipSaveLoadTest, SlipWithoutACustomer) {
+  auto slip = Masters.NewSlip(Folder, EncodeDate(2018, 5, 10));
+  slip->SetCustomer(nullptr);
+  const int id = GetDModuleSlip()->SaveSlip(slip.get(), false);
+  ASSERT_GT(id, 0) << GetDModuleSlip()->LastSaveError.toStdString();
+  EXPECT_EQ(Value(F("SELECT CustomerID || '/' || AreaID || '/' || JobID || '/' || (LastDate IS NULL) || '/' || "
+                    "(IsShopCustomer <> 0) || '/' || (CustomerShopID IS NULL) || '/' || (Sexuality IS NULL) "
+                    "FROM Slip WHERE SlipID = ?"),
+                  {id})
+                .toString(),
+            F("0/0/0/1/1/1/1"));
+}
+
+// The summary row keeps the customer's age on the slip's day; an age below 1 or above 110
+// is taken as unknown and the slip's age band gives its lowest age instead.
+TEST_F(SlipSaveLoadTest, SummaryAgeOfTheCustomer) {
+  const struct {
+    int BornYear;
+    int Want;  // -1: the age band's lowest age
+  } rows[] = {{1988, 30}, {1908, 110}, {1907, -1}, {2018, -1}};
+  for (const auto& row : rows) {
+    auto slip = Masters.NewSlip(Folder, EncodeDate(2018, 5, 10));
+    slip->Customer()->Birthday = EncodeDate(row.BornYear, 5, 1);
+    const int id = GetDModuleSlip()->SaveSlip(slip.get(), false);
+    ASSERT_GT(id, 0);
+    EXPECT_EQ(Value(F("SELECT TechType FROM Slip_R WHERE SlipID = ?"), {id}).toInt(),
+              row.Want < 0 ? UnknownGeneration->MinAge : row.Want)
+        << row.BornYear;
+  }
+}
+
 struct SlipLoadFallbackRow {
   const char* Name;
   QVariant TaxType, TaxRate, RoundType;
@@ -493,6 +526,7 @@ TEST_F(SlipSaveLoadTest, SettlingAnInShopSlipIsOneTransaction) {
                                  [](TVesmarSlip*, int) { throw EDatabaseError(F("ledger row refused")); }),
             -1);
   EXPECT_EQ(slip->ID(), -1);
+  EXPECT_EQ(slip->Status(), 0);  // the settled status is given back with the number
   EXPECT_EQ(Value(F("SELECT COUNT(*) FROM Slip")).toInt(), 0);
   EXPECT_EQ(Value(F("SELECT COUNT(*) FROM _Slip_T")).toInt(), 1);
   int ledgerFor = 0;
@@ -563,6 +597,15 @@ TEST(SlipSaveShared, CountersAfterPlainAndContendedSave) {
   EXPECT_EQ(SharedLockFile->GetInShopSerial(), 2);
   EXPECT_EQ(SharedLockFile->GetDoneSerial(), 2);
   EXPECT_EQ(dm->LastInShopSerial, 1);
+
+  // A save that stored nothing tells no other PC to reload.
+  dm->OnSaveRowsWritten = [](TVesmarSlip*, bool) { throw EDatabaseError(F("disk full")); };
+  dm->ShowSaveErrors = false;
+  EXPECT_EQ(dm->SaveSlip(slip.get(), false), -1);
+  dm->ShowSaveErrors = true;
+  dm->OnSaveRowsWritten = nullptr;
+  EXPECT_EQ(SharedLockFile->GetInShopSerial(), 2);
+  EXPECT_EQ(SharedLockFile->GetDoneSerial(), 2);
 }
 
 // The child role: 100 new settled slips into shop 1 of the parent's folder.
