@@ -171,6 +171,21 @@ TEST_F(PayDlgFixture, CloseAtOnceDuringTheCountdown) {
   EXPECT_EQ(slip->ReceivedMoney, Currency(10000));
 }
 
+// Choosing the pay method in the dialog splits the amount again.
+TEST_F(PayDlgFixture, PayMethodChosenInTheDialog) {
+  auto slip = Slip();
+  TPayDlg* dlg = PayDlg();
+  Dialogs.Push(TDialogAnswer::FormDriven([&](QDialog&) {
+    EXPECT_EQ(dlg->EditCash->text(), F("10,000"));
+    dlg->ComboPayMethod->setCurrentIndex(1);
+    EXPECT_EQ(dlg->EditCash->text(), F("0"));
+    EXPECT_EQ(dlg->EditCard->text(), F("10,000"));
+    EXPECT_FALSE(dlg->EditReceived->isEnabled());
+    return int(mrCancel);
+  }));
+  EXPECT_FALSE(dlg->Execute(slip.get(), false));
+}
+
 TEST_F(PayDlgFixture, ATakenPaymentIsNeverReportedAsCancelled) {
   Environment->Slip.PayDialogWaitSec = 5;
   auto slip = Slip();
