@@ -5,6 +5,7 @@
 #include "core/model/VesmarSlipClasses.h"
 #include "platform/rtl/Cp932.h"
 #include "platform/rtl/TextLiterals.h"
+#include "support/Installation.h"
 #include "support/TestSupport.h"
 
 namespace vesmar::test {
@@ -141,6 +142,46 @@ TEST_F(CardDataPointFixture, StaffLinesOfTheSlip) {
   ASSERT_EQ(card->ExtraLines()->Count(), 1);
   EXPECT_EQ(card->ExtraLines()->Strings(0), U("担当者：山田 花子"));
   slip->VisitTypes()->Clear();
+}
+
+// The amount that earns points, by the card settings and the slip's tax type: kind 1 sales
+// 5000, kind 3 total 5500, kind 4 technique sales 3000, tax rate 10%.
+TEST_F(CardDataPointFixture, SalesThatEarnPointsByTaxSettings) {
+  TempFolder folder;
+  WriteInstallation(folder.Path(), F("[General]\nCompanyID=7\nShopID=1\n"));
+  LoadInstallationSettings(folder.Path());
+  struct Row {
+    const char* Name;
+    int PointTaxType, SalesForPointType, SlipTaxType;
+    const char* Want;
+  } rows[] = {
+      {"with tax, all sales: the total", 2, 1, 1, "5500"},
+      {"with tax, all sales on an inclusive slip: the total", 2, 1, 2, "5500"},
+      {"with tax, technique on a tax-added slip: tax put on", 2, 0, 1, "3300"},
+      {"with tax, technique on an inclusive slip: as stored", 2, 0, 2, "3000"},
+      {"without tax, all sales: the sales", 1, 1, 1, "5000"},
+      {"without tax, technique on a tax-added slip: as stored", 1, 0, 1, "3000"},
+      {"without tax, technique on an inclusive slip: tax taken off", 1, 0, 2, "2727.2727"},
+      {"without tax, all sales on an inclusive slip: tax taken off", 1, 1, 2, "4545.4545"},
+      {"type 0 counts as without tax", 0, 1, 2, "4545.4545"},
+  };
+  for (const Row& row : rows) {
+    Environment->CardSystem.PointTaxType = static_cast<uint8_t>(row.PointTaxType);
+    Environment->CardSystem.SalesForPointType = static_cast<uint8_t>(row.SalesForPointType);
+    auto slip = TVesmarSlip::New();
+    slip->AutoCalc = false;
+    slip->TaxType = static_cast<uint8_t>(row.SlipTaxType);
+    slip->TaxRate = 0.1;
+    slip->TotalSalesWithoutTax = Currency(5000);
+    slip->Tax = Currency(500);
+    slip->TotalSalesWithTax = Currency(5500);
+    slip->TechSalesWithoutTax = Currency(3000);
+    slip->ItemSalesWithoutTax = Currency(2000);
+    auto card = TVesmarCardData::New();
+    card->SetSlip(slip.get());
+    EXPECT_EQ(card->Sales, StrToCurrDef(QString::fromLatin1(row.Want), Currency())) << row.Name;
+  }
+  FinalizeEnvironments();
 }
 
 }  // namespace

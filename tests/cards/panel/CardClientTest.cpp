@@ -2,6 +2,7 @@
 #include "cards/panel/VesmarCardSystemClientFm.h"
 
 #include "core/settings/VesmarEnvironments.h"
+#include "platform/rtl/TextLiterals.h"
 #include "support/TestSupport.h"
 
 #include <QComboBox>

@@ -4,6 +4,7 @@
 
 #include "SerialCardTestDevice.h"
 #include "platform/rtl/Cp932.h"
+#include "platform/rtl/Formats.h"
 #include "ui/controls/VesmarDialogs.h"
 
 #include <QCheckBox>

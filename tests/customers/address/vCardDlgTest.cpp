@@ -5,8 +5,10 @@
 #include "customers/address/VesmarvCardDlgfm.h"
 #include "ui/controls/VesmarDialogs.h"
 
+#include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QStackedWidget>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTreeWidget>

@@ -15,6 +15,7 @@
 #include "customers/quicksearch/EasySearchCustomerDlg.h"
 #include "ui/controls/VesmarDialogs.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QFile>

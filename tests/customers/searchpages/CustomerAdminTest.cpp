@@ -7,12 +7,14 @@
 #include "customers/admin/MailAddressCheckWizard.h"
 #include "customers/data/DModuleLastVisit.h"
 #include "customers/searchpages/FormCustomerSearchResult.h"
+#include "customers/search/VesmarSearch.h"
 #include "customers/searchpages/SearchCustomerDlg.h"
 #include "support/NetPeers.h"
 #include "support/TestSupport.h"
 #include "ui/controls/StringGrid.h"
 #include "ui/controls/VesmarDialogs.h"
 
+#include <QGroupBox>
 #include <QLabel>
 #include <QRadioButton>
 #include <QStackedWidget>

@@ -28,6 +28,9 @@ TEST(AttendanceRows, CellsOfACardRow) {
       {"break inside opening hours", 0, 0, 900, 1830, 60, false,
        {"通常勤務", "9:00", "18:30", "60分", "8:30", "10:00", "19:00", "7:30"}},
       {"absent", 0, 5, 0, 0, 0, false, {"通常勤務", "-", "-", "-", "-", "10:00", "19:00", ""}},
+      {"day-off mark on a work shift", 0, 3, 900, 1800, 0, false, {"通常勤務", "-", "-", "-", "-", "10:00", "19:00", "8:00"}},
+      {"late and left early", 0, 1, 1030, 1700, 0, false,
+       {"通常勤務", "10:30", "17:00", "", "6:30", "10:00", "19:00", "6:30"}},
       {"closed day", 0, 0, 900, 1800, 0, true, {"通常勤務", "9:00", "18:00", "", "9:00", "定休日", "", ""}},
   };
   for (const TAttendanceRowCase& row : rows) {
@@ -38,7 +41,7 @@ TEST(AttendanceRows, CellsOfACardRow) {
     if (row.Out) card->SetOutTime(EncodeTime(row.Out / 100, row.Out % 100, 0, 0));
     card->BlunkMinutes = row.Break;
     card->UpdateEnabled();
-    if (row.Attendance == 5) card->SetEnabled(true);  // a stored absence
+    if (row.Attendance == 5 || row.Attendance == 3) card->SetEnabled(true);  // a stored absence or day-off mark
     auto shopDay = TShopDailyData::NewForShop(CurrentShop, day);
     shopDay->SetClosed(row.Closed);
     shopDay->OpenTime = EncodeTime(10, 0, 0, 0);

@@ -70,6 +70,14 @@ TEST_F(PayDlgFixture, AmountsAsTyped) {
        F("9,000"), PayDlgYen("1,000"), true, true},
       {"card, gift of 1,000 after 3,000 cash", 1, "1000", "3000", nullptr, "3000", F("3,000"), F("6,000"),
        F("9,000"), PayDlgYen("0"), true, true},
+      // Typing in the card box moves the rest to cash; the money received is asked for
+      // whenever some cash is paid, also with the card method.
+      {"cash, 4,000 on the card", 0, nullptr, nullptr, "4000", "6000", F("6,000"), F("4000"), F("10,000"),
+       PayDlgYen("0"), true, true},
+      {"card, 1 in cash, 1 received", 1, nullptr, "1", nullptr, "1", F("1"), F("9,999"), F("10,000"),
+       PayDlgYen("0"), true, true},
+      {"cash, all on the card", 0, nullptr, nullptr, "10000", "0", F("0"), F("10000"), F("10,000"),
+       PayDlgYen("0"), true, true},
       // A box that holds no number keeps the other figures and OK stays off until it does.
       {"not a number in the cash box", 0, nullptr, "abc", nullptr, "10000", F("abc"), F("0"), F("10,000"),
        QString(), true, false},
@@ -169,6 +177,47 @@ TEST_F(PayDlgFixture, OKStoresThePaymentAndClosesAfterTheCountdown) {
   EXPECT_EQ(slip->GetChange(), Currency(2000));
   EXPECT_EQ(slip->SlipStaff, Masters.Hanako);
   EXPECT_GE(slip->OutTime, before);
+}
+
+// "すぐ閉じる" during the countdown closes with OK at once and takes nothing again.
+TEST_F(PayDlgFixture, CloseAtOnceDuringTheCountdown) {
+  Environment->Slip.PayDialogWaitSec = 3;
+  auto slip = Slip();
+  TPayDlg* dlg = PayDlg();
+  int paid = 0;
+  dlg->OnPaid = [&paid](TPayDlg*) { ++paid; };
+  QString label;
+  bool stillRunning = true;
+  Dialogs.Push(TDialogAnswer::FormDriven([&](QDialog&) {
+    Type(dlg->EditReceived, F("10000"));
+    dlg->ButtonOK->click();
+    dlg->TimerCountDownTimer();
+    Type(dlg->EditReceived, F("20000"));  // not taken again
+    dlg->ButtonOK->click();
+    label = dlg->LabelCountDown->text();
+    stillRunning = dlg->TimerCountDown->isActive();
+    return dlg->result();
+  }));
+  EXPECT_TRUE(dlg->Execute(slip.get(), false));
+  EXPECT_EQ(label, U("2秒後に閉じます"));
+  EXPECT_FALSE(stillRunning);
+  EXPECT_EQ(paid, 1);
+  EXPECT_EQ(slip->ReceivedMoney, Currency(10000));
+}
+
+// Choosing the pay method in the dialog splits the amount again.
+TEST_F(PayDlgFixture, PayMethodChosenInTheDialog) {
+  auto slip = Slip();
+  TPayDlg* dlg = PayDlg();
+  Dialogs.Push(TDialogAnswer::FormDriven([&](QDialog&) {
+    EXPECT_EQ(dlg->EditCash->text(), F("10,000"));
+    dlg->ComboPayMethod->setCurrentIndex(1);
+    EXPECT_EQ(dlg->EditCash->text(), F("0"));
+    EXPECT_EQ(dlg->EditCard->text(), F("10,000"));
+    EXPECT_FALSE(dlg->EditReceived->isEnabled());
+    return int(mrCancel);
+  }));
+  EXPECT_FALSE(dlg->Execute(slip.get(), false));
 }
 
 TEST_F(PayDlgFixture, ATakenPaymentIsNeverReportedAsCancelled) {

@@ -5,6 +5,7 @@
 #include "core/model/WorkClasses.h"
 #include "core/settings/VesmarEnvironments.h"
 #include "core/support/SharedLockFile.h"
+#include "customers/data/DModuleLastVisit.h"
 #include "customers/data/VesmarCustomerDm.h"
 #include "platform/rtl/Currency.h"
 #include "platform/rtl/TextLiterals.h"
@@ -144,6 +145,7 @@ TEST_F(SlipSaveLoadTest, FullSlipRoundTripAndNumbering) {
   EXPECT_EQ(Value(F("SELECT CustomerID || '/' || CustomerKey || '/' || Memo FROM Slip WHERE SlipID = 1")).toString(),
             U("25/1-25/次回はカラー"));
   EXPECT_EQ(Value(F("SELECT LargeTechCategory_01 FROM Slip_R WHERE SlipID = 1")).toInt(), 1);
+  EXPECT_EQ(Value(F("SELECT ItemCount FROM Slip_R WHERE SlipID = 1")).toInt(), 1);  // one goods line
   EXPECT_EQ(Value(F("SELECT TechCount FROM Slip_V WHERE SlipID = 1 AND VisitTypeID = 1")).toInt(), 1);
   EXPECT_EQ(Count(F("Slip_V"), 1), 1);  // the claim visit type is not enabled
   EXPECT_EQ(Value(F("SELECT VisitTypeID || '/' || StaffID FROM Slip_T WHERE SlipID = 1")).toString(), F("1/3"));
@@ -293,6 +295,189 @@ TEST_F(SlipSaveLoadTest, GoodsCourseCountsItsUsesOnGoodsLines) {
   EXPECT_EQ(Value(F("SELECT COUNT(*) FROM Customer_Prepaid")).toInt(), 1);
 }
 
+// The header's dates and staff: the next visit only when after the slip's day, the customer's
+// last visit only when set (a value above 30), the previous visit's staff as the last staff.
+TEST_F(SlipSaveLoadTest, HeaderNextAndLastDatesAndLastStaff) {
+  struct Row {
+    const char* Name;
+    TDateTime Next, Last;
+    bool WantNext, WantLast;
+  };
+  const TDateTime day = EncodeDate(2018, 5, 10);
+  const Row rows[] = {
+      {"next day, last date 31", day + 1, 31, true, true},
+      {"same day at a later hour, last date 30", day + 0.9, 30, false, false},
+      {"the day before, no last date", day - 1, 0, false, false},
+      {"no next date", 0, day - 40, false, true},
+  };
+  TDModuleSlip* dm = GetDModuleSlip();
+  for (const Row& row : rows) {
+    auto slip = Masters.NewSlip(Folder, day);
+    slip->VisitTypes()->GetItem(0)->NextDate = row.Next;
+    slip->Customer()->LastDate = row.Last;
+    const int id = dm->SaveSlip(slip.get(), false);
+    ASSERT_GT(id, 0) << row.Name;
+    EXPECT_EQ(Value(F("SELECT NextDate IS NOT NULL FROM Slip WHERE SlipID = ?"), {id}).toBool(), row.WantNext)
+        << row.Name;
+    EXPECT_EQ(Value(F("SELECT NextDate IS NOT NULL FROM Slip_V WHERE SlipID = ? AND VisitTypeID = 1"), {id}).toBool(),
+              row.WantNext)
+        << row.Name;
+    if (row.WantNext) {
+      EXPECT_TRUE(Value(F("SELECT NextDate = ? FROM Slip WHERE SlipID = ?"), {row.Next, id}).toBool()) << row.Name;
+    }
+    EXPECT_EQ(Value(F("SELECT LastDate IS NOT NULL FROM Slip WHERE SlipID = ?"), {id}).toBool(), row.WantLast)
+        << row.Name;
+    if (row.WantLast) {
+      EXPECT_TRUE(Value(F("SELECT LastDate = ? FROM Slip WHERE SlipID = ?"), {row.Last, id}).toBool()) << row.Name;
+    }
+    EXPECT_DOUBLE_EQ(slip->Customer()->LastDate, day) << row.Name;  // the copy takes the slip's day
+  }
+
+  // The previous visit's staff become the last staff; nominated staff go to their own columns.
+  auto previous = Masters.NewSlip(Folder, day - 30);
+  previous->VisitTypes()->GetItem(0)->SetStaff(Masters.Jiro);
+  previous->VisitTypes()->GetItem(0)->SetNominatedStaff(Masters.Saburo);
+  auto slip = Masters.NewSlip(Folder, day);
+  slip->VisitTypes()->GetItem(0)->SetNominatedStaff(Masters.Jiro);
+  slip->VisitTypes()->GetItem(0)->PreviousVisit = previous->VisitTypes()->GetItem(0);
+  const int id = dm->SaveSlip(slip.get(), false);
+  ASSERT_GT(id, 0);
+  EXPECT_EQ(Value(F("SELECT StaffID || '/' || NamedStaffID || '/' || LastStaffID || '/' || LastNamedStaffID "
+                    "FROM Slip WHERE SlipID = ?"),
+                  {id})
+                .toString(),
+            F("3/4/4/6"));
+
+  // Without an enabled visit type no staff and no next date are written.
+  auto bare = Masters.NewSlip(Folder, day);
+  bare->VisitTypes()->GetItem(0)->SetEnabled(false);
+  bare->VisitTypes()->GetItem(0)->NextDate = day + 5;
+  const int bareID = dm->SaveSlip(bare.get(), false);
+  ASSERT_GT(bareID, 0);
+  EXPECT_TRUE(Value(F("SELECT StaffID IS NULL AND NamedStaffID IS NULL AND NextDate IS NULL FROM Slip "
+                      "WHERE SlipID = ?"),
+                    {bareID})
+                  .toBool());
+}
+
+// Who introduced a customer is stored for a new customer's first visit and for the walk-in
+// customer only; a staff introduction and a customer introduction fill different columns.
+TEST_F(SlipSaveLoadTest, IntroducerColumnsOfNewCustomers) {
+  auto introducer = TCustomer::New();
+  introducer->SetID(30);
+  introducer->Shop = Masters.Shop;
+  struct Row {
+    const char* Name;
+    bool NewCustomer;
+    uint8_t Kind;
+    bool ByStaff, ByCustomer;
+    const char* Want;  // type/staff/customer/relation
+  };
+  const Row rows[] = {
+      {"staff introduction", true, 1, true, false, "1/4//"},
+      {"staff introduction without the staff member", true, 1, false, false, "1///"},
+      {"customer introduction with a staff member", true, 2, true, true, "2/4/30/3"},
+      {"customer introduction without a customer", true, 2, true, false, "2///"},
+      {"a repeat customer", false, 2, true, true, "///"},
+  };
+  TDModuleSlip* dm = GetDModuleSlip();
+  for (const Row& row : rows) {
+    auto slip = Masters.NewSlip(Folder, EncodeDate(2018, 5, 10));
+    slip->IsNewCustomer = row.NewCustomer;
+    TCustomer* c = slip->Customer();
+    c->IntroducedType = row.Kind;
+    c->IntroducedStaff = row.ByStaff ? Masters.Jiro : nullptr;
+    c->IntroducedCustomer = row.ByCustomer ? introducer.get() : nullptr;
+    c->IntroducedRelationID = 3;
+    const int id = dm->SaveSlip(slip.get(), false);
+    ASSERT_GT(id, 0) << row.Name;
+    EXPECT_EQ(Value(F("SELECT IFNULL(IntroducedType, '') || '/' || IFNULL(IntroducedStaffID, '') || '/' || "
+                      "IFNULL(IntroducedCustomerID, '') || '/' || IFNULL(IntroducedRelationID, '') FROM Slip "
+                      "WHERE SlipID = ?"),
+                    {id})
+                  .toString(),
+              F(row.Want))
+        << row.Name;
+  }
+}
+
+// An in-shop save leaves the customer's memos and last visits, the courses and the slip's
+// status alone and only moves the customer copy's last date; a settled save hides the memos
+// and writes the last visit only for a slip of today.
+TEST_F(SlipSaveLoadTest, WhatEachSetWritesBesideTheSlip) {
+  // The last-visit table is built at its module's start from the visits stored so far: one
+  // earlier visit of another customer, so the table starts with a row.
+  Folder.Session().ExecNative(F("INSERT INTO Slip_V (ShopID, SlipID, VisitTypeID, \"Date\", CustomerShopID, "
+                                "CustomerID, IsClaim) VALUES (1, 900, 1, ?, 1, 26, 0)"),
+                              {EncodeDate(2018, 1, 5)});
+  GetDModuleLastVisit();
+  struct Row {
+    const char* Name;
+    bool InShop;
+    int DaysBack;
+    int WantVisible;
+    bool WantLastVisit;
+    int WantCourses, WantStatus;
+  };
+  const Row rows[] = {
+      {"in shop, today", true, 0, 1, false, 0, 0},
+      {"settled, yesterday", false, 1, 0, false, 1, 3},
+      {"settled, today", false, 0, 0, true, 1, 3},
+  };
+  TDModuleSlip* dm = GetDModuleSlip();
+  for (const Row& row : rows) {
+    Folder.Session().ExecNative(F("DELETE FROM Customer_Next"));
+    Folder.Session().ExecNative(F("DELETE FROM Customer_Prepaid"));
+    Folder.Session().ExecNative(F("DELETE FROM \"~CustomerLastVisit\" WHERE CustomerID = 25"));
+    Folder.Session().ExecNative(F("INSERT INTO Customer_Next (ShopID, CustomerID, InputShopID, \"No\", Visible, "
+                                  "MethodOnNextTime, Caption) VALUES (1, 25, 1, 1, 1, 1, ?)"),
+                                {U("前髪を短めに")});
+    auto slip = Masters.NewSlip(Folder, Date() - row.DaysBack);
+    ASSERT_TRUE(GetDModuleCustomer()->LoadCustomer(1, 25, slip->Customer())) << row.Name;
+    slip->Techs()->AddMenu(Masters.Course);
+    ASSERT_GT(dm->SaveSlip(slip.get(), row.InShop), 0) << row.Name;
+    EXPECT_EQ(Value(F("SELECT Visible FROM Customer_Next")).toInt(), row.WantVisible) << row.Name;
+    EXPECT_EQ(Value(F("SELECT COUNT(*) > 0 FROM \"~CustomerLastVisit\" WHERE CustomerID = 25")).toBool(),
+              row.WantLastVisit)
+        << row.Name;
+    EXPECT_EQ(Value(F("SELECT COUNT(*) FROM Customer_Prepaid")).toInt(), row.WantCourses) << row.Name;
+    EXPECT_EQ(slip->Status(), row.WantStatus) << row.Name;
+    EXPECT_DOUBLE_EQ(slip->Customer()->LastDate, slip->Date) << row.Name;
+  }
+}
+
+// A slip without a customer stores the walk-in columns, no customer shop and no last date.
+TEST_F(SlipSaveLoadTest, SlipWithoutACustomer) {
+  auto slip = Masters.NewSlip(Folder, EncodeDate(2018, 5, 10));
+  slip->SetCustomer(nullptr);
+  const int id = GetDModuleSlip()->SaveSlip(slip.get(), false);
+  ASSERT_GT(id, 0) << GetDModuleSlip()->LastSaveError.toStdString();
+  EXPECT_EQ(Value(F("SELECT CustomerID || '/' || AreaID || '/' || JobID || '/' || (LastDate IS NULL) || '/' || "
+                    "(IsShopCustomer <> 0) || '/' || (CustomerShopID IS NULL) || '/' || (Sexuality IS NULL) "
+                    "FROM Slip WHERE SlipID = ?"),
+                  {id})
+                .toString(),
+            F("0/0/0/1/1/1/1"));
+}
+
+// The summary row keeps the customer's age on the slip's day; an age below 1 or above 110
+// is taken as unknown and the slip's age band gives its lowest age instead.
+TEST_F(SlipSaveLoadTest, SummaryAgeOfTheCustomer) {
+  const struct {
+    int BornYear;
+    int Want;  // -1: the age band's lowest age
+  } rows[] = {{1988, 30}, {1908, 110}, {1907, -1}, {2018, -1}};
+  for (const auto& row : rows) {
+    auto slip = Masters.NewSlip(Folder, EncodeDate(2018, 5, 10));
+    slip->Customer()->Birthday = EncodeDate(row.BornYear, 5, 1);
+    const int id = GetDModuleSlip()->SaveSlip(slip.get(), false);
+    ASSERT_GT(id, 0);
+    EXPECT_EQ(Value(F("SELECT TechType FROM Slip_R WHERE SlipID = ?"), {id}).toInt(),
+              row.Want < 0 ? UnknownGeneration->MinAge : row.Want)
+        << row.BornYear;
+  }
+}
+
 struct SlipLoadFallbackRow {
   const char* Name;
   QVariant TaxType, TaxRate, RoundType;
@@ -341,6 +526,7 @@ TEST_F(SlipSaveLoadTest, SettlingAnInShopSlipIsOneTransaction) {
                                  [](TVesmarSlip*, int) { throw EDatabaseError(F("ledger row refused")); }),
             -1);
   EXPECT_EQ(slip->ID(), -1);
+  EXPECT_EQ(slip->Status(), 0);  // the settled status is given back with the number
   EXPECT_EQ(Value(F("SELECT COUNT(*) FROM Slip")).toInt(), 0);
   EXPECT_EQ(Value(F("SELECT COUNT(*) FROM _Slip_T")).toInt(), 1);
   int ledgerFor = 0;
@@ -411,6 +597,15 @@ TEST(SlipSaveShared, CountersAfterPlainAndContendedSave) {
   EXPECT_EQ(SharedLockFile->GetInShopSerial(), 2);
   EXPECT_EQ(SharedLockFile->GetDoneSerial(), 2);
   EXPECT_EQ(dm->LastInShopSerial, 1);
+
+  // A save that stored nothing tells no other PC to reload.
+  dm->OnSaveRowsWritten = [](TVesmarSlip*, bool) { throw EDatabaseError(F("disk full")); };
+  dm->ShowSaveErrors = false;
+  EXPECT_EQ(dm->SaveSlip(slip.get(), false), -1);
+  dm->ShowSaveErrors = true;
+  dm->OnSaveRowsWritten = nullptr;
+  EXPECT_EQ(SharedLockFile->GetInShopSerial(), 2);
+  EXPECT_EQ(SharedLockFile->GetDoneSerial(), 2);
 }
 
 // The child role: 100 new settled slips into shop 1 of the parent's folder.
