@@ -212,8 +212,10 @@ bool TDModuleMaintenance::RunStep(int step) {
     case 80:
       CheckIntroMemos();
       return false;
-    case 81:
-      return upgrade.CheckCustomerKeyIndex();
+    case 81: {
+      const bool keyIndex = upgrade.CheckCustomerKeyIndex();
+      return upgrade.CheckCatalogueIndexes() || keyIndex;
+    }
     case 82:
       upgrade.PackInShopTables();
       return false;

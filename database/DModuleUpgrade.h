@@ -74,6 +74,9 @@ class TDModuleUpgrade {
   void CheckCustomerKeys();      // customer keys of customers and slips
   void CheckIntroMemos();        // duplicate introduction memos hidden
   bool CheckCustomerKeyIndex();  // the CustomerKey index; true when one was added
+  // The catalogue's secondary indexes that a table made before they were added lacks;
+  // true when one was added.
+  bool CheckCatalogueIndexes();
   void PackInShopTables();       // the ten in-shop tables
   void SwitchTo8PercentMenus();  // from 2014-04-01 the 8% menu lists
 
