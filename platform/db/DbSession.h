@@ -35,7 +35,15 @@ struct TDbColumnInfo {
   int Size = 0;
   bool NotNull = false;
   int PrimaryKeyOrder = 0;  // 1-based position in the primary key, 0 when not part of it
+  // SQLite's affinity of the declared type: 'I' integer, 'T' text, 'B' blob, 'R' real,
+  // 'N' numeric (DATE, MONEY, BOOLEAN ... store a whole number as an integer).
+  char Affinity = 'N';
 };
+
+// The value SQLite stores for a value given to a column of that affinity (what reading
+// the row back gives): a whole real number in an integer or numeric column becomes an
+// integer, an integer in a real column a real.
+QVariant StoredColumnValue(char affinity, const QVariant& value);
 
 struct TDbIndexInfo {
   QString Name;  // SQLite's name ("sqlite_autoindex_..." for the primary key)
@@ -93,7 +101,13 @@ class TDbSession : public std::enable_shared_from_this<TDbSession> {
   static bool IsWorkTableName(const QString& name);  // begins with "~"
   QStringList TableNames(bool withWorkTables = false);
   // Columns of an existing table (cached until the schema changes); empty when missing.
+  // The reference holds until the next catalogue call.
   const std::vector<TDbColumnInfo>& Columns(const QString& table);
+  // The same for a name ResolveTableName has just given.
+  const std::vector<TDbColumnInfo>& ColumnsOfResolved(const QString& realName);
+  // Changes whenever the cached catalogue is dropped (what was read from it before may be
+  // out of date); no two connections of the program give the same value.
+  uint64_t CatalogueGeneration() const { return FCatalogueGeneration; }
   std::vector<TDbIndexInfo> Indexes(const QString& table);
   // Quoted identifier "x" (inner quotes doubled).
   static QString QuoteIdent(const QString& name);
@@ -157,6 +171,8 @@ class TDbSession : public std::enable_shared_from_this<TDbSession> {
   [[noreturn]] void RaiseDamaged(const QString& detail);
   void BeforeWrite(sqlite3_stmt* stmt);
   void CheckSchemaVersion();
+  void ClearCatalogue();
+  void NoteSchemaStatement(sqlite3_stmt* stmt);
 
   QString FFolder;
   QString FFileName;
@@ -175,8 +191,14 @@ class TDbSession : public std::enable_shared_from_this<TDbSession> {
   QHash<QString, std::vector<TDbColumnInfo>> FColumns;  // key: upper-case real name
   QHash<QString, QString> FTableNames;                  // upper-case stripped -> schema.name
   bool FTableNamesLoaded = false;
+  // The catalogue cache: valid while main's schema version is FSchemaVersion and this
+  // connection ran no statement that changes a schema (FCatalogueStale). Inside a write
+  // transaction no other connection can change main, so it is checked once per transaction.
   int64_t FSchemaVersion = -1;
-  int64_t FTempSchemaVersion = -1;
+  bool FCatalogueStale = false;
+  bool FCatalogueHeld = false;     // checked in the current write transaction
+  bool FWriteTransaction = false;  // the outermost transaction began IMMEDIATE
+  uint64_t FCatalogueGeneration = 0;
   QHash<QString, QString> FAttached;  // normalized folder -> schema name
 };
 

@@ -125,17 +125,32 @@ QString TTable::IndexSqlName(const QString& indexName) const {
 
 // ---- open and the order -------------------------------------------------------------------
 
+// The fields of the last opening are kept while the table is the same one of the same
+// connection and the catalogue has not changed since: a data module that opens its tables
+// for every save builds them once.
 void TTable::DoOpen() {
   auto s = EnsureSession();
-  FIdent = Ident();
-  FReal = RealTableName();
-  FCols = s->Columns(FReal);
-  QStringList sel{QStringLiteral("rowid")};
-  for (const auto& c : FCols) {
-    AddField(c.Name, c.DataType, c.Size).Required = c.NotNull;
-    sel << TDbSession::QuoteIdent(c.Name);
+  const QString real = RealTableName();
+  if (real.isEmpty())
+    throw EDatabaseError(QStringLiteral("テーブル %1 が見つかりません").arg(FTableName),
+                         TDbErrorKind::UnknownTable);
+  const bool same = FieldCount() > 0 && FFieldsGeneration == s->CatalogueGeneration() && real == FReal;
+  if (!same) {
+    ClearFields();
+    FReal = real;
+    FIdent = (real.startsWith(u'~') ? QStringLiteral("temp.") : QStringLiteral("main.")) +
+             TDbSession::QuoteIdent(real);
+    FCols = s->ColumnsOfResolved(FReal);
+    QStringList sel{QStringLiteral("rowid")};
+    FHasAutoInc = false;
+    for (const auto& c : FCols) {
+      AddField(c.Name, c.DataType, c.Size).Required = c.NotNull;
+      sel << TDbSession::QuoteIdent(c.Name);
+      FHasAutoInc = FHasAutoInc || c.DataType == TFieldType::ftAutoInc;
+    }
+    FSelect = sel.join(u',');
+    FFieldsGeneration = s->CatalogueGeneration();
   }
-  FSelect = sel.join(u',');
   ResolveOrder();
   DoFilterChanged();
   FChunk.clear();
@@ -559,7 +574,13 @@ void TTable::DoPost(bool inserting) {
                              e.EngineCode());
       throw;
     }
-    ReloadByRowId(sqlite3_last_insert_rowid(FSession->Handle()));
+    const qint64 rowid = sqlite3_last_insert_rowid(FSession->Handle());
+    // An autoincrement value is the engine's: the row is read back. Otherwise the row is
+    // what was written, as SQLite stores it.
+    if (FHasAutoInc)
+      ReloadByRowId(rowid);
+    else
+      StandOnWrittenRow(rowid);
     return;
   }
   const qint64 rowid = FChunk[static_cast<size_t>(FPos)][0].toLongLong();
@@ -587,7 +608,22 @@ void TTable::DoPost(bool inserting) {
       throw EDatabaseError(
           QStringLiteral("テーブル %1: レコードは他のパソコンで削除されました").arg(FTableName));
   }
-  ReloadByRowId(rowid);
+  // The row was read again just before the edit (DoRefreshCurrent): with the changes
+  // written it is the buffer.
+  StandOnWrittenRow(rowid);
+}
+
+void TTable::StandOnWrittenRow(qint64 rowid) {
+  auto& buf = Buffer();
+  Row row(FCols.size() + 1);
+  row[0] = QVariant::fromValue<qint64>(rowid);
+  for (size_t i = 0; i < FCols.size(); ++i) {
+    buf[i] = StoredColumnValue(FCols[i].Affinity, buf[i]);
+    row[i + 1] = buf[i];
+  }
+  FChunk.clear();
+  FChunk.push_back(std::move(row));
+  FPos = 0;
 }
 
 bool TTable::DoDelete() {
