@@ -14,8 +14,9 @@
 // its number in the line row (PrepaidID, PrepaidNo 1) like a technique course, so a re-save
 // finds it again. Goods courses count their uses on goods lines.
 //
-// The change counters of Locks.ini are raised after the transaction, inside the lock; the
-// check list hears of the slip only after a commit.
+// The change counters of Locks.ini are raised after the transaction, inside the lock. The
+// change-log row is written inside the transaction; the check list keeps the slip's new
+// text only after a commit.
 #include "slips/storage/VesmarSlipDm.h"
 
 #include "slips/editor/SlipEditorServices.h"
@@ -230,6 +231,9 @@ int TDModuleSlip::DoSaveSlip(TVesmarSlip* slip, bool inShop,
   int result = -1;
   bool isNew = false;
   bool committed = false;
+  const TSlipEnv* env = SlipSaveEnv();
+  const bool logging = !env || env->EnabledUpdateLog;
+  TVesmarSlipCheckList::TPendingCheck logCheck;
   Saving = true;
   try {
     if (!inShop && slip->Customer() && slip->Customer()->ID() > 0) {
@@ -285,8 +289,15 @@ int TDModuleSlip::DoSaveSlip(TVesmarSlip* slip, bool inShop,
       slip->SetStatus(3);
     }
     if (alsoInTransaction) alsoInTransaction(slip, result);
+    // The change-log row belongs to the save's transaction: a slip and its row are stored
+    // together or not at all. The check list keeps the new text only after the commit.
+    if (logging) {
+      logCheck = CheckList()->PrepareSave(slip, inShop, isNew);
+      CheckList()->RaiseCheck(logCheck, slip);
+    }
     transaction.Commit();
     committed = true;
+    if (logging) CheckList()->CommitSave(logCheck);
     slip->SummaryLoaded = false;
   } catch (const std::exception& e) {
     result = -1;
@@ -329,13 +340,6 @@ int TDModuleSlip::DoSaveSlip(TVesmarSlip* slip, bool inShop,
   Saving = false;
 
   if (committed) {
-    const TSlipEnv* env = SlipSaveEnv();
-    if (!env || env->EnabledUpdateLog) {
-      if (isNew)
-        CheckList()->AddNewSlip(slip, inShop);
-      else
-        CheckList()->CheckSlip(slip, inShop);
-    }
     // A next reservation booked in the editor is stored now, with the settled number.
     if (!inShop) StoreNextReserveOfSlip(slip);
   } else if (ShowSaveErrors) {
