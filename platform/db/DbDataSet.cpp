@@ -92,12 +92,15 @@ TField& TDataSet::AddField(const QString& name, TFieldType type, int size) {
   FFields.push_back(std::make_unique<TField>(this, index, name, type, size));
   const QString key = name.toUpper();
   if (!FFieldIndex.contains(key)) FFieldIndex.insert(key, index);
+  // The spelling leads to the field the case-blind lookup gives (the first of that name).
+  if (!FFieldExact.contains(name)) FFieldExact.insert(name, FFieldIndex.value(key));
   return *FFields.back();
 }
 
 void TDataSet::ClearFields() {
   FFields.clear();
   FFieldIndex.clear();
+  FFieldExact.clear();
 }
 
 TField& TDataSet::Fields(int index) const {
@@ -106,6 +109,9 @@ TField& TDataSet::Fields(int index) const {
 }
 
 TField* TDataSet::FindField(const QString& name) const {
+  // Callers mostly spell the name as the field does: found without upper-casing it.
+  if (auto exact = FFieldExact.constFind(name); exact != FFieldExact.cend())
+    return FFields[static_cast<size_t>(exact.value())].get();
   auto it = FFieldIndex.find(name.toUpper());
   if (it == FFieldIndex.end()) return nullptr;
   return FFields[static_cast<size_t>(it.value())].get();

@@ -179,6 +179,7 @@ class TDataSet : public TObject {
   TDataSetState FState = TDataSetState::dsInactive;
   std::vector<std::unique_ptr<TField>> FFields;
   QHash<QString, int> FFieldIndex;  // upper-case name -> index
+  QHash<QString, int> FFieldExact;  // the name as the field has it -> index (the usual spelling)
   TFieldDefs FFieldDefs;
   std::vector<QVariant> FBuffer;
   std::vector<QVariant> FOldBuffer;

@@ -352,6 +352,8 @@ TDbSession::~TDbSession() {
   }
 }
 
+void TDbSession::Interrupt() { sqlite3_interrupt(FDb); }
+
 void TDbSession::SetBusyTimeout(int ms) {
   FBusyTimeoutMs = ms;
   sqlite3_busy_timeout(FDb, ms);
@@ -886,11 +888,11 @@ QString TDbSession::AttachFolder(const QString& folder) {
 
 // ---- transactions -------------------------------------------------------------------------
 
-void TDbSession::StartTransaction() {
+void TDbSession::StartTransaction(TWrites writes) {
   if (FDepth == 0) {
     // While the file is known to be damaged a transaction may still read; its writes are
     // refused one by one.
-    FWriteTransaction = !WritesStopped();
+    FWriteTransaction = writes == TWrites::DataFile && !WritesStopped();
     FCatalogueHeld = false;
     ExecNative(FWriteTransaction ? QStringLiteral("BEGIN IMMEDIATE") : QStringLiteral("BEGIN"));
   } else
@@ -923,7 +925,9 @@ void TDbSession::Rollback() {
   SchemaChanged();
 }
 
-TDbTransaction::TDbTransaction(TDbSession& session) : FSession(session) { FSession.StartTransaction(); }
+TDbTransaction::TDbTransaction(TDbSession& session, TDbSession::TWrites writes) : FSession(session) {
+  FSession.StartTransaction(writes);
+}
 
 TDbTransaction::~TDbTransaction() {
   if (FOpen) {

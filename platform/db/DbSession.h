@@ -82,6 +82,9 @@ class TDbSession : public std::enable_shared_from_this<TDbSession> {
   sqlite3* Handle() const { return FDb; }
   void SetBusyTimeout(int ms);
   int BusyTimeout() const { return FBusyTimeoutMs; }
+  // Stops the statement this connection is running (callable from another thread): it
+  // raises as an interrupted statement.
+  void Interrupt();
 
   // ---- statements in SQLite's own dialect (the layer's internal use and callers that
   // need raw speed); values are always bound.
@@ -123,7 +126,11 @@ class TDbSession : public std::enable_shared_from_this<TDbSession> {
   QString AttachFolder(const QString& folder);
 
   // ---- transactions: the outermost one is BEGIN IMMEDIATE, inner ones are savepoints.
-  void StartTransaction();
+  // One that writes only this connection's work tables begins without taking the data
+  // file's write lock: the file is only read, and held only while it is read, so the other
+  // PCs (and this program's other connections) go on saving meanwhile.
+  enum class TWrites { DataFile, WorkTablesOnly };
+  void StartTransaction(TWrites writes = TWrites::DataFile);
   void Commit();
   void Rollback();
   bool InTransaction() const { return FDepth > 0; }
@@ -206,8 +213,10 @@ class TDbSession : public std::enable_shared_from_this<TDbSession> {
 // scope without Commit rolls back. Nests through savepoints.
 class TDbTransaction {
  public:
-  explicit TDbTransaction(TDbSession& session);
-  explicit TDbTransaction(const std::shared_ptr<TDbSession>& session) : TDbTransaction(*session) {}
+  explicit TDbTransaction(TDbSession& session, TDbSession::TWrites writes = TDbSession::TWrites::DataFile);
+  explicit TDbTransaction(const std::shared_ptr<TDbSession>& session,
+                          TDbSession::TWrites writes = TDbSession::TWrites::DataFile)
+      : TDbTransaction(*session, writes) {}
   ~TDbTransaction();
   TDbTransaction(const TDbTransaction&) = delete;
   TDbTransaction& operator=(const TDbTransaction&) = delete;

@@ -114,6 +114,9 @@ class TTable : public TDataSet {
   QString FReal;
   QString FIdent;
   std::vector<TDbColumnInfo> FCols;
+  QStringList FQuotedCols;
+  // INSERT and UPDATE statements by the fields they write ("I"/"U", then per column).
+  QHash<QByteArray, QString> FWriteSql;
   bool FHasAutoInc = false;
   // The catalogue generation (of its connection) the fields were made for.
   uint64_t FFieldsGeneration = 0;
