@@ -9,7 +9,13 @@ namespace {
 
 QString SlipUtilsCaption(const TNumberedObject* record) { return record ? record->GetCaption() : QString(); }
 
-QString SlipUtilsYen(Currency amount) { return FormatFloat(QStringLiteral("0"), amount.ToDouble()); }
+// Whole yen, half away from zero: FormatFloat("0") of the amount, worked out on the
+// amount's own four decimals (a dump is written at every save).
+QString SlipUtilsYen(Currency amount) {
+  const int64_t raw = amount.Raw();
+  const int64_t yen = raw >= 0 ? (raw + 5000) / 10000 : -((5000 - raw) / 10000);
+  return QString::number(yen);
+}
 
 QString SlipUtilsLineText(const TVesmarSlipItem* line) {
   return QString::number(line->ID()) + u' ' + line->GetCaption() + u' ' + SlipUtilsYen(line->Price) + u' ' +
