@@ -234,13 +234,15 @@ int TDModuleSlip::DoSaveSlip(TVesmarSlip* slip, bool inShop,
   const TSlipEnv* env = SlipSaveEnv();
   const bool logging = !env || env->EnabledUpdateLog;
   TVesmarSlipCheckList::TPendingCheck logCheck;
+  bool lastVisitAfterCommit = false;
   Saving = true;
   try {
     if (!inShop && slip->Customer() && slip->Customer()->ID() > 0) {
       // The customer modules build their work tables when they are made: never inside the
-      // save's transaction, whose rollback would take the tables with it.
+      // save's transaction, whose rollback would take the tables with it. While the
+      // last-visit tables are being built in the background the save does not wait for them.
       GetDModuleCustomer();
-      GetDModuleLastVisit();
+      if (!LastVisitBuildPending()) GetDModuleLastVisit();
     }
     std::shared_ptr<TDbSession> session = Session();
     TDbTransaction transaction(*session);
@@ -269,7 +271,12 @@ int TDModuleSlip::DoSaveSlip(TVesmarSlip* slip, bool inShop,
       c->LastDate = slip->Date;
       if (!inShop) {
         GetDModuleCustomer()->SaveNextMemosOfSlip(slip);
-        if (std::floor(slip->Date) == std::floor(Date())) GetDModuleLastVisit()->UpdateLastVisit(slip);
+        if (std::floor(slip->Date) == std::floor(Date())) {
+          if (LastVisitBuildPending())
+            lastVisitAfterCommit = true;  // the build takes the stored slip in
+          else
+            GetDModuleLastVisit()->UpdateLastVisit(slip);
+        }
       }
     }
     SaveSlipSummary(slip, inShop);
@@ -318,6 +325,14 @@ int TDModuleSlip::DoSaveSlip(TVesmarSlip* slip, bool inShop,
     TableCustomerPrepaid->Close();
   }
 
+  if (committed && lastVisitAfterCommit) {
+    try {
+      NoteLastVisitOfSlip(slip);
+    } catch (const std::exception& e) {
+      // The slip is stored; the last-visit tables show it after their next build.
+      AddErrorLogLine(F(" [SaveSlip] ") + QString::fromUtf8(e.what()));
+    }
+  }
   if (committed) {
     try {
       if (TSharedLockFile* locks = SharedLockFile) {
