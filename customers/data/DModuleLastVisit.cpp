@@ -134,7 +134,9 @@ void LastVisitWriteRow(TTable& table, const TLastVisitSlipRows& slip, const TLas
 // One step of the build: the rows of the statement copied into a new work table, then its
 // primary index.
 void LastVisitCopy(TQuery& query, TTable& table, TBatchMove& move, const QString& sql, const QString& name,
-                   const QString& primary, const std::function<void(TQuery&)>& bind = {}) {
+                   const QString& primary, const std::function<void(TQuery&)>& bind = {},
+                   const std::function<void()>& beforeStep = {}) {
+  if (beforeStep) beforeStep();
   query.Close();
   query.SetSQLText(sql);
   if (bind) bind(query);
@@ -147,18 +149,20 @@ void LastVisitCopy(TQuery& query, TTable& table, TBatchMove& move, const QString
 
 // The five tables, in order, with the given components (move: copy mode from query into
 // table); table is left on ~CustomerLastVisit_All.db.
-void LastVisitBuildTables(TDbSession& session, TQuery& query, TTable& table, TBatchMove& move) {
+// beforeStep runs before each of them (the background build steps aside there).
+void LastVisitBuildTables(TDbSession& session, TQuery& query, TTable& table, TBatchMove& move,
+                          const std::function<void()>& beforeStep = {}) {
   LastVisitCopy(query, table, move,
                 QStringLiteral("SELECT ShopID, CustomerShopID, CustomerID, MAX(\"Date\") AS LastDate "
                                "FROM \"Slip_V.db\" GROUP BY ShopID, CustomerShopID, CustomerID"),
-                LastVisitTable0, QStringLiteral("ShopID;CustomerShopID;CustomerID"));
+                LastVisitTable0, QStringLiteral("ShopID;CustomerShopID;CustomerID"), {}, beforeStep);
   // The latest visit over all shops is the latest of the shops' latest visits, so both are
   // taken from the smaller tables built before them: the same rows as from Slip_V, which
   // is read only twice (its GROUP BY over the customer index was the slowest step).
   LastVisitCopy(query, table, move,
                 QStringLiteral("SELECT CustomerShopID, CustomerID, MAX(LastDate) AS LastDate "
                                "FROM \"~CustomerLastVisit_0.db\" GROUP BY CustomerShopID, CustomerID"),
-                LastVisitTable1, QStringLiteral("CustomerShopID;CustomerID"));
+                LastVisitTable1, QStringLiteral("CustomerShopID;CustomerID"), {}, beforeStep);
   const QString columns = LastVisitSlipVColumns(session);
   const QString key = QStringLiteral(
       "CAST(V.CustomerShopID AS VARCHAR(10)) + '-' + CAST(V.CustomerID AS VARCHAR(20)) AS CustomerKey");
@@ -169,14 +173,14 @@ void LastVisitBuildTables(TDbSession& session, TQuery& query, TTable& table, TBa
                                "V.CustomerID = L.CustomerID AND V.\"Date\" = L.LastDate AND "
                                "V.CustomerID > 0 AND %3")
                     .arg(columns, key, notClaim),
-                LastVisitTableShop, LastVisitSlipKey);
+                LastVisitTableShop, LastVisitSlipKey, {}, beforeStep);
   // A visit on a customer's latest day over all shops is also the latest of its own shop,
   // so it is a row of the shop table just built (claims and the shop customer left out there too).
   LastVisitCopy(query, table, move,
                 QStringLiteral("SELECT S.* FROM \"~CustomerLastVisit.db\" S, \"~CustomerLastVisit_1.db\" L "
                                "WHERE S.CustomerShopID = L.CustomerShopID AND "
                                "S.CustomerID = L.CustomerID AND S.\"Date\" = L.LastDate"),
-                LastVisitTableAll, LastVisitSlipKey);
+                LastVisitTableAll, LastVisitSlipKey, {}, beforeStep);
   table.Close();
   const TDateTime start = IncYear(::Date(), -1);
   LastVisitCopy(
@@ -186,7 +190,7 @@ void LastVisitBuildTables(TDbSession& session, TQuery& query, TTable& table, TBa
                      "WHERE A.ShopID = R.ShopID AND A.SlipID = R.SlipID AND A.\"Date\" >= :STARTDATE "
                      "GROUP BY R.CustomerKey, A.ItemType"),
       LastVisitTableAp, QStringLiteral("CustomerKey;ItemType"),
-      [start](TQuery& q) { q.ParamByName(QStringLiteral("STARTDATE")).SetAsDate(start); });
+      [start](TQuery& q) { q.ParamByName(QStringLiteral("STARTDATE")).SetAsDate(start); }, beforeStep);
   table.Close();
   table.SetTableName(LastVisitTableAll);
 }
@@ -208,18 +212,25 @@ struct TLastVisitBackground {
   QString Error;
   TDbSession* Connection = nullptr;  // the build's own, while it runs (interrupted at the end)
   std::vector<TLastVisitSlipRows> Pending;
+  // Saves under way (TLastVisitBuildHold): the build steps aside until they have ended.
+  int Holds = 0;
+  bool Restart = false;  // a save came while the build ran: it starts again
+  bool Stopping = false;
+  QWaitCondition HoldsEnded;
 
   // Ends a build still running (the end of the program, a reset) and forgets it.
   void Stop() {
     {
       QMutexLocker lock(&Mutex);
+      Stopping = true;
       if (Connection) Connection->Interrupt();
+      HoldsEnded.wakeAll();
     }
     if (Worker.joinable()) Worker.join();
     QMutexLocker lock(&Mutex);
     if (!FileName.isEmpty()) QFile::remove(FileName);
     FileName.clear();
-    Started = Finished = Succeeded = false;
+    Started = Finished = Succeeded = Restart = Stopping = false;
     Pending.clear();
   }
   ~TLastVisitBackground() { Stop(); }
@@ -242,21 +253,43 @@ void LastVisitBackgroundBuild(const QString& folder, const QString& fileName) {
       QMutexLocker lock(&bg.Mutex);
       bg.Connection = session.get();
     }
-    {
-      TQuery query;
-      query.SetDatabaseName(folder);
-      TTable table;
-      table.SetDatabaseName(folder);
-      TBatchMove move;
-      move.Mode = TBatchMode::batCopy;
-      move.Source = &query;
-      move.Destination = &table;
-      LastVisitBuildTables(*session, query, table, move);
+    // A reader holds back the commit of every writer of the file, so while a save is under
+    // way the build reads nothing: a step running when it begins is stopped, and the build
+    // starts again once the saves have ended (the slips saved meanwhile are in its rows).
+    struct TStepAside {};
+    const auto beforeStep = [&bg] {
+      QMutexLocker lock(&bg.Mutex);
+      if (bg.Restart || bg.Holds > 0) throw TStepAside();
+    };
+    for (;;) {
+      try {
+        {
+          TQuery query;
+          query.SetDatabaseName(folder);
+          TTable table;
+          table.SetDatabaseName(folder);
+          TBatchMove move;
+          move.Mode = TBatchMode::batCopy;
+          move.Source = &query;
+          move.Destination = &table;
+          LastVisitBuildTables(*session, query, table, move, beforeStep);
+        }
+        beforeStep();
+        session->ExecNative(QStringLiteral("VACUUM temp INTO ?"), {fileName});
+        ok = true;
+        break;
+      } catch (...) {
+        QMutexLocker lock(&bg.Mutex);
+        if (bg.Stopping || (!bg.Restart && bg.Holds == 0)) throw;
+        while (bg.Holds > 0 && !bg.Stopping) bg.HoldsEnded.wait(&bg.Mutex);
+        if (bg.Stopping) throw;
+        bg.Restart = false;
+      }
     }
-    session->ExecNative(QStringLiteral("VACUUM temp INTO ?"), {fileName});
-    ok = true;
   } catch (const std::exception& e) {
     error = QString::fromUtf8(e.what());
+  } catch (...) {
+    error = QStringLiteral("中断されました");
   }
   {
     QMutexLocker lock(&bg.Mutex);
@@ -542,4 +575,20 @@ void NoteLastVisitOfSlip(TVesmarSlip* slip) {
     }
   }
   GetDModuleLastVisit()->UpdateLastVisit(slip);
+}
+
+TLastVisitBuildHold::TLastVisitBuildHold() {
+  TLastVisitBackground& bg = LastVisitBackground();
+  QMutexLocker lock(&bg.Mutex);
+  ++bg.Holds;
+  if (bg.Started && !bg.Finished) {
+    bg.Restart = true;
+    if (bg.Connection) bg.Connection->Interrupt();
+  }
+}
+
+TLastVisitBuildHold::~TLastVisitBuildHold() {
+  TLastVisitBackground& bg = LastVisitBackground();
+  QMutexLocker lock(&bg.Mutex);
+  if (--bg.Holds == 0) bg.HoldsEnded.wakeAll();
 }

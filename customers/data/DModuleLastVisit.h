@@ -96,6 +96,16 @@ void StartLastVisitBuildInBackground();
 // True from the start of the background build until the module has taken it over: the
 // tables are not there yet, and a settled save notes its slip instead of writing it.
 bool LastVisitBuildPending();
+// Held by a save while it writes the data file: a background build reads nothing meanwhile
+// (a reader would hold back the save's commit). A step it is running is stopped, and the
+// build starts again once no save holds it.
+class TLastVisitBuildHold {
+ public:
+  TLastVisitBuildHold();
+  ~TLastVisitBuildHold();
+  TLastVisitBuildHold(const TLastVisitBuildHold&) = delete;
+  TLastVisitBuildHold& operator=(const TLastVisitBuildHold&) = delete;
+};
 // Waits until the background build has ended (tests and benchmarks; it is not taken over).
 void WaitForLastVisitBuildInBackground();
 // A settled slip of today, stored: written into the tables now when they are there, noted

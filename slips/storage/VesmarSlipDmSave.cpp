@@ -245,6 +245,7 @@ int TDModuleSlip::DoSaveSlip(TVesmarSlip* slip, bool inShop,
       if (!LastVisitBuildPending()) GetDModuleLastVisit();
     }
     std::shared_ptr<TDbSession> session = Session();
+    const TLastVisitBuildHold buildHold;  // the background build reads nothing meanwhile
     TDbTransaction transaction(*session);
     const int shopID = SlipSaveShopID(slip);
     if (slip->ID() <= 0) {

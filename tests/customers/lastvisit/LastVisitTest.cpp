@@ -11,6 +11,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QThread>
 
 #include <vector>
 
@@ -306,6 +307,26 @@ TEST_F(LastVisitTest, ASettlementDuringTheBackgroundBuildIsInTheTablesTakenOver)
   auto next = TodaysSlip(21, 13, Hanako, false);
   ASSERT_EQ(slips->SaveSlip(next.get(), false), 21);
   EXPECT_EQ(f.Value(QStringLiteral("SELECT StaffID FROM \"~CustomerLastVisit_All\" WHERE CustomerID = 13")).toInt(), 3);
+}
+
+// While a save holds it, the background build reads nothing (a reader would hold back the
+// save's commit): its file stays empty however long the hold lasts; once the hold ends it
+// builds, and its tables are those of a build here.
+TEST_F(LastVisitTest, TheBackgroundBuildStepsAsideWhileASaveHoldsIt) {
+  {
+    const TLastVisitBuildHold hold;
+    StartLastVisitBuildInBackground();
+    const QStringList files = LastVisitScratchFiles();
+    ASSERT_EQ(files.size(), 1);
+    QThread::msleep(400);
+    EXPECT_EQ(QFileInfo(QDir(QDir::tempPath()).filePath(files[0])).size(), 0);
+  }
+  WaitForLastVisitBuildInBackground();
+  TDModuleLastVisit* m = GetDModuleLastVisit();
+  EXPECT_TRUE(m->VisitController()->Ready);
+  const QStringList taken = LastVisitTablesText(f.Session());
+  ASSERT_EQ(m->BuildCustomerLastVisitData(), 0);
+  EXPECT_EQ(taken, LastVisitTablesText(f.Session()));
 }
 
 TEST_F(LastVisitTest, FailedRebuildLeavesEveryCustomerUnchanged) {
