@@ -52,13 +52,13 @@ bool DatabaseStatisticsNeeded(TDbSession& session) {
                             .toLongLong();
     if (rows < StatisticsSmallTable) continue;
     if (!stat) return true;
-    const QString measured =
-        session
-            .SelectValue(QStringLiteral("SELECT stat FROM main.sqlite_stat1 WHERE tbl = ? COLLATE NOCASE LIMIT 1"),
-                         {session.ResolveTableName(table)})
-            .toString();
-    const qint64 then = measured.section(u' ', 0, 0).toLongLong();
-    if (measured.isEmpty() || rows > 2 * then + StatisticsSmallTable) return true;
+    // A sampled measure gives each index its own estimate of the rows, some far below the
+    // count: the largest of them stands for the table.
+    const QVariant measured = session.SelectValue(
+        QStringLiteral("SELECT MAX(CAST(substr(stat, 1, instr(stat || ' ', ' ') - 1) AS INTEGER)) "
+                       "FROM main.sqlite_stat1 WHERE tbl = ? COLLATE NOCASE"),
+        {session.ResolveTableName(table)});
+    if (measured.isNull() || rows > 2 * measured.toLongLong() + StatisticsSmallTable) return true;
   }
   return false;
 }

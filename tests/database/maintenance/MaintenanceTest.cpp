@@ -457,6 +457,12 @@ TEST_F(MaintenanceTest, StatisticsAreTakenWhenMissingOrOld) {
   EXPECT_FALSE(DatabaseStatisticsNeeded(*FSession));
   EXPECT_EQ(One("SELECT stat FROM sqlite_stat1 WHERE tbl = 'Slip_R' AND idx IS NOT NULL LIMIT 1").section(u' ', 0, 0),
             "3001");
+  // A sample's estimates differ from index to index: the table is judged by the largest.
+  FSession->ExecNative(QStringLiteral("UPDATE sqlite_stat1 SET stat = '900 3' WHERE tbl = 'Slip_R' AND rowid IN "
+                                      "(SELECT MIN(rowid) FROM sqlite_stat1 WHERE tbl = 'Slip_R')"));
+  EXPECT_FALSE(DatabaseStatisticsNeeded(*FSession));
+  FSession->ExecNative(QStringLiteral("UPDATE sqlite_stat1 SET stat = '900' WHERE tbl = 'Slip_R'"));
+  EXPECT_TRUE(DatabaseStatisticsNeeded(*FSession));
 }
 
 }  // namespace
