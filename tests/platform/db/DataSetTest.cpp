@@ -531,6 +531,55 @@ TEST(BatchMove, CopyOfUndeclaredColumnsReadsTheStatementOnce) {
   EXPECT_EQ(distinctRows(), 100);
 }
 
+// A copy within one connection runs in the engine, and still writes what a dataset would:
+// a text longer than its alpha field is cut to the field's CP932 bytes on a character
+// boundary, other values as they are; the translated statement of a query follows the
+// tables it reads when they are made again with other types.
+TEST(BatchMove, CopyInTheEngineCutsAlphaFieldsAndFollowsTheCatalogue) {
+  DbFolder db;
+  TDbSession& s = db.Session();
+  TTable src(QStringLiteral("Src.db"));
+  src.SetDatabaseName(db.Path());
+  src.FieldDefs().AddParadox(QStringLiteral("Name"), QStringLiteral("A5"));
+  src.FieldDefs().AddParadox(QStringLiteral("N"), QStringLiteral("I"));
+  src.CreateTable();
+  // Written past the dataset, as another program or an older version may have left them.
+  s.ExecNative(QStringLiteral("INSERT INTO \"Src\" VALUES ('あいうえ', 1), ('abcdefg', 2), ('ab', 3), (NULL, 4)"));
+  TQuery q;
+  q.SetDatabaseName(db.Path());
+  q.SetSQLText(QStringLiteral("SELECT Name, N FROM \"Src.db\" ORDER BY N"));
+  TTable dest(QStringLiteral("~cut.db"));
+  dest.SetDatabaseName(db.Path());
+  TBatchMove bm;
+  bm.Source = &q;
+  bm.Destination = &dest;
+  bm.Mode = TBatchMode::batCopy;
+  EXPECT_EQ(bm.Execute(), 4);
+  EXPECT_EQ(QueryText(s, QStringLiteral("SELECT Name, N FROM temp.\"~cut\" ORDER BY N")),
+            QStringLiteral("あい|1;abcde|2;ab|3;NULL|4"));
+
+  TQuery sum;
+  sum.SetDatabaseName(db.Path());
+  const QString text = QStringLiteral("SELECT A + B AS X FROM \"Pair.db\"");
+  auto run = [&] {
+    sum.Close();
+    sum.SetSQLText(text);
+    sum.Open();
+    const QString x = sum.FieldByName(QStringLiteral("X")).AsString();
+    sum.Close();
+    return x;
+  };
+  for (const char* type : {"I", "A4"}) {
+    TTable pair(QStringLiteral("Pair.db"));
+    pair.SetDatabaseName(db.Path());
+    pair.FieldDefs().AddParadox(QStringLiteral("A"), QString::fromLatin1(type));
+    pair.FieldDefs().AddParadox(QStringLiteral("B"), QString::fromLatin1(type));
+    pair.CreateTable();
+    s.ExecNative(QStringLiteral("INSERT INTO \"Pair\" VALUES (1, 2)"));
+    EXPECT_EQ(run(), QLatin1String(type[0] == 'I' ? "3" : "12")) << type;
+  }
+}
+
 // A query's rows are held compactly: every value comes back as the engine gives it (edge
 // values included), and the walk both ways, bookmarks, Locate and RecordCount work over
 // many rows.
