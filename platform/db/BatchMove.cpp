@@ -22,6 +22,18 @@ class SourceReader {
   virtual bool Next(std::vector<QVariant>& row) = 0;
 };
 
+// The values of a translated statement bound to its parameters ("?NNN" names the value's
+// place; a plain "?" takes its own).
+void BindNumbered(sqlite3_stmt* stmt, const QVariantList& params) {
+  const int n = sqlite3_bind_parameter_count(stmt);
+  for (int i = 1; i <= n; ++i) {
+    const char* pname = sqlite3_bind_parameter_name(stmt, i);
+    int idx = i;
+    if (pname && pname[0] == '?') idx = QByteArray(pname + 1).toInt();
+    if (idx >= 1 && idx <= params.size()) TDbSession::Bind(stmt, i, params[idx - 1]);
+  }
+}
+
 class StatementReader : public SourceReader {
  public:
   // What becomes of a statement whose first rows were read ahead for their types.
@@ -35,13 +47,7 @@ class StatementReader : public SourceReader {
                   const std::vector<TFieldDef>& hints, const std::function<TAhead(const QString&)>& clearWay)
       : FSession(std::move(s)), FSql(sql), FParams(params) {
     FStmt = FSession->PrepareOwn(sql);
-    const int n = sqlite3_bind_parameter_count(FStmt);
-    for (int i = 1; i <= n; ++i) {
-      const char* pname = sqlite3_bind_parameter_name(FStmt, i);
-      int idx = i;
-      if (pname && pname[0] == '?') idx = QByteArray(pname + 1).toInt();
-      if (idx >= 1 && idx <= params.size()) TDbSession::Bind(FStmt, i, params[idx - 1]);
-    }
+    BindNumbered(FStmt, params);
     FCols = sqlite3_column_count(FStmt);
     std::vector<bool> known(static_cast<size_t>(FCols), false);
     QSet<QString> used;
@@ -323,14 +329,7 @@ int TBatchMove::Execute() {
                               .arg(sourceNames.join(u','), statement->Sql(), ident, names.join(u','), exprs.join(u','));
       sqlite3_stmt* stmt = dest->PrepareOwn(sql);
       try {
-        const QVariantList& params = statement->Params();
-        const int n = sqlite3_bind_parameter_count(stmt);
-        for (int i = 1; i <= n; ++i) {
-          const char* pname = sqlite3_bind_parameter_name(stmt, i);
-          int idx = i;
-          if (pname && pname[0] == '?') idx = QByteArray(pname + 1).toInt();
-          if (idx >= 1 && idx <= params.size()) TDbSession::Bind(stmt, i, params[idx - 1]);
-        }
+        BindNumbered(stmt, statement->Params());
         reader.reset();  // its statement is done with before the copy runs
         dest->Step(stmt, sql);
         FMovedCount = sqlite3_changes(dest->Handle());
