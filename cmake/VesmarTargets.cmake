@@ -91,7 +91,10 @@ endfunction()
 # do not read them. So they link Qt Core and see the Gui and Widgets headers by include path
 # alone; QtTest stays out (its headers read QT_WIDGETS_LIB and a per-target
 # QT_TESTCASE_BUILDDIR). -Winvalid-pch reports a target that cannot take its header.
-file(WRITE ${PROJECT_BINARY_DIR}/generated/vesmar_pch.cpp "// Owner of the shared precompiled header.\n")
+# The owner files are written only when their text differs (file(CONFIGURE) leaves an
+# unchanged file alone), so configuring again rebuilds nothing.
+file(CONFIGURE OUTPUT ${PROJECT_BINARY_DIR}/generated/vesmar_pch.cpp
+     CONTENT "// Owner of the shared precompiled header.\n")
 add_library(vesmar_pch OBJECT ${PROJECT_BINARY_DIR}/generated/vesmar_pch.cpp)
 target_link_libraries(vesmar_pch PRIVATE Qt6::Core)
 target_include_directories(vesmar_pch PRIVATE $<TARGET_PROPERTY:Qt6::Widgets,INTERFACE_INCLUDE_DIRECTORIES>)
@@ -99,7 +102,8 @@ set_target_properties(vesmar_pch PROPERTIES AUTOMOC OFF)
 _vesmar_flags(vesmar_pch)
 target_precompile_headers(vesmar_pch PRIVATE ${VESMAR_PCH_HEADERS})
 
-file(WRITE ${PROJECT_BINARY_DIR}/generated/vesmar_test_pch.cpp "// Owner of the tests' precompiled header.\n")
+file(CONFIGURE OUTPUT ${PROJECT_BINARY_DIR}/generated/vesmar_test_pch.cpp
+     CONTENT "// Owner of the tests' precompiled header.\n")
 add_library(vesmar_test_pch OBJECT ${PROJECT_BINARY_DIR}/generated/vesmar_test_pch.cpp)
 target_link_libraries(vesmar_test_pch PRIVATE Qt6::Core GTest::gtest)
 target_include_directories(vesmar_test_pch PRIVATE $<TARGET_PROPERTY:Qt6::Widgets,INTERFACE_INCLUDE_DIRECTORIES>)

@@ -1,4 +1,6 @@
 #include "database/DModuleMaintenance.h"
+
+#include "database/DatabaseStatistics.h"
 #include "platform/rtl/TextLiterals.h"
 
 #include "core/dates/DateUtilsFromCalEx.h"
@@ -150,6 +152,7 @@ bool TDModuleMaintenance::Execute() {
     changed = FNew->CreateBaseTables() || changed;
     for (int step = 1; step <= 77; ++step) changed = RunStep(step) || changed;
     for (int step = 78; step <= 83; ++step) RunStep(step);
+    CheckStatistics();
     SaveSettings();
     WriteLogFile();
   } catch (const std::exception& e) {
@@ -216,8 +219,10 @@ bool TDModuleMaintenance::RunStep(int step) {
     case 80:
       CheckIntroMemos();
       return false;
-    case 81:
-      return upgrade.CheckCustomerKeyIndex();
+    case 81: {
+      const bool keyIndex = upgrade.CheckCustomerKeyIndex();
+      return upgrade.CheckCatalogueIndexes() || keyIndex;
+    }
     case 82:
       upgrade.PackInShopTables();
       return false;
@@ -308,6 +313,19 @@ void TDModuleMaintenance::SaveSettings() {
   TVesmarEnvironment& env = Env();
   env.Maintenance.Customer_CustomerKey_Setted = FUpgrade->Settings().CustomerKeySetted;
   SaveMaintenanceEnv(env.Maintenance.Customer_CustomerKey_Setted, env.Maintenance.LastGenerationChecked);
+}
+
+// The planner's statistics, brought up to date in the background when they are missing or
+// old (the search's plans depend on them); judging them only reads.
+void TDModuleMaintenance::CheckStatistics() {
+  try {
+    if (!DatabaseStatisticsNeeded(*Session())) return;
+  } catch (const std::exception& e) {
+    AddErrorLogLine(U(" [統計情報] ") + ExceptionMessage(e));  // the start goes on without them
+    return;
+  }
+  Log(U("○統計情報を更新します"));
+  StartDatabaseStatisticsInBackground(DataFolder);
 }
 
 // Db_Check.log holds the lines of the last start only; a failure to write it is ignored.

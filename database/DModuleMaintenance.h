@@ -58,6 +58,9 @@ class TDModuleMaintenance : public TDModuleCustom {
   bool AddFields(const QString& TableName, const QString& ProbeField, const QString& AlterSQL);
   // Writes the log line "[yyyy/mm/dd hh:nn:ss]" + Text, after handing Text to OnLog.
   void Log(const QString& Text);
+  // After the steps: the planner's statistics judged, and updated in the background when
+  // they are missing or old ("○統計情報を更新します").
+  void CheckStatistics();
   // Starts the wait dialog when it is not shown yet.
   void ShowWait();
   // Makes (or replaces) the work table with the query's result; a primary index on

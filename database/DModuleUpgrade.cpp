@@ -896,6 +896,43 @@ bool TDModuleUpgrade::WidenCampaignListKey() {
   return true;
 }
 
+// A folder made before an index joined the catalogue gets it here, on every table that
+// holds its fields; an up-to-date folder only reads its index lists.
+bool TDModuleUpgrade::CheckCatalogueIndexes() {
+  bool added = false;
+  for (const TCatalogueTable& entry : TTableCatalogue::Tables()) {
+    const auto indexes = TTableCatalogue::Indexes(entry, TTableShape::Current);
+    if (indexes.empty()) continue;
+    const QString name = U(entry.Name);
+    if (!FSession->TableExists(name)) continue;
+    TTable table{name};
+    table.SetDatabaseName(FFolder);
+    QStringList present = table.GetIndexNames();
+    const std::vector<TDbColumnInfo> columns =
+        FSession->Columns(name);  // a copy: adding an index drops the cache
+    for (const TCatalogueIndex* index : indexes) {
+      const QString indexName = U(index->Name);
+      if (present.contains(indexName, Qt::CaseInsensitive)) continue;
+      bool complete = true;
+      for (const QString& field : U(index->Fields).split(u';', Qt::SkipEmptyParts))
+        complete = complete && std::any_of(columns.begin(), columns.end(), [&](const TDbColumnInfo& c) {
+                     return c.Name.compare(field, Qt::CaseInsensitive) == 0;
+                   });
+      if (!complete) continue;
+      unsigned options = 0;
+      if (index->Options & cixUnique) options |= ixUnique;
+      if (index->Options & cixCaseInsensitive) options |= ixCaseInsensitive;
+      TDbTransaction tx(*FSession);
+      table.AddIndex(indexName, U(index->Fields), options);
+      tx.Commit();
+      present << indexName;
+      Log(U("○") + name + U("の索引") + indexName + U("を追加しました"));
+      added = true;
+    }
+  }
+  return added;
+}
+
 // Packing the in-shop tables: a table of the original's files kept its deleted records
 // until it was packed. SQLite reuses the space of deleted rows by itself, so there is
 // nothing to pack: the tables are left as they are (a rewrite would only write the same
@@ -954,6 +991,7 @@ void TDModuleUpgrade::RunStartChecks() {
   CheckCustomerKeys();
   CheckIntroMemos();
   CheckCustomerKeyIndex();
+  CheckCatalogueIndexes();
   PackInShopTables();
   SwitchTo8PercentMenus();
 }

@@ -80,6 +80,9 @@ class TDModuleUpgrade {
   // customer's shop, is rebuilt in one transaction once its CustomerShopID is there (step
   // 59), a missing customer shop taken from the campaign's; true when it was rebuilt.
   bool WidenCampaignListKey();
+  // The catalogue's secondary indexes that a table made before they were added lacks;
+  // true when one was added.
+  bool CheckCatalogueIndexes();
   void PackInShopTables();       // the ten in-shop tables
   void SwitchTo8PercentMenus();  // from 2014-04-01 the 8% menu lists
 

@@ -2081,8 +2081,12 @@ const TCatalogueIndex CatalogueIndexes[] = {
 
     {"Slip_T.db", "ByDate", "Date;ShopID", 0},
     {"Slip_T.db", "ByStaff", "StaffID;Date", 0},
+    // The lines that use one prepaid course: every settled save of a course line counts
+    // them again.
+    {"Slip_T.db", "ByPrepaid", "ShopID;PrepaidID", 0},
     {"Slip_I.db", "ByDate", "Date;ShopID", 0},
     {"Slip_I.db", "ByItem", "ItemID;Date", 0},
+    {"Slip_I.db", "ByPrepaid", "ShopID;PrepaidID", 0},
     {"Slip_C.db", "BySlip", "ShopID;SlipID", 0},
     {"Slip_C.db", "ByDate", "Date;ShopID", 0},
     {"Slip_Ap.db", "BySlip", "ShopID;SlipID", 0},

@@ -3,7 +3,8 @@
 // then times (a) the default search (the last three months at the current shop), (b) a
 // visit-count search (at least 3 visits in the period) and (c) the ranking data of a year,
 // each through the customer data module and as one hand-written statement giving the same
-// rows in the sqlite3 shell on the same file (its figure includes starting the shell).
+// rows in the sqlite3 shell on the same file (its figure includes starting the shell), on a
+// folder with the planner's statistics (taken when missing).
 //
 //   bench_customer_search [customers] [slips] [folder]   (a given folder is kept and reused)
 
@@ -16,6 +17,7 @@
 #include "customers/data/VesmarCustomerDm.h"
 #include "customers/search/VesmarSearch.h"
 #include "database/DModuleNew.h"
+#include "database/DatabaseStatistics.h"
 #include "platform/db/DbSession.h"
 #include "platform/rtl/Cp932.h"
 
@@ -103,6 +105,13 @@ int main(int argc, char** argv) {
     t.start();
     BenchGenerate(*session, customers, slips);
     std::printf("generated %d customers, %d slips in %.1f s\n", customers, slips, t.elapsed() / 1000.0);
+  }
+  // The searches are timed on a folder with the planner's statistics, as the start-up
+  // maintenance keeps them.
+  if (DatabaseStatisticsNeeded(*session)) {
+    t.start();
+    UpdateDatabaseStatistics(*session, 0);
+    std::printf("statistics taken in %.1f s\n", t.elapsed() / 1000.0);
   }
   TDModuleCustomer* m = GetDModuleCustomer();
   const QString period = QStringLiteral("%1 AND %2").arg(BenchToday - 90).arg(BenchToday);

@@ -14,6 +14,7 @@
 #include "customers/data/DModuleLastVisit.h"
 #include "customers/data/VesmarCustomerDm.h"
 #include "database/DModuleMaintenance.h"
+#include "database/DatabaseStatistics.h"
 #include "master/VesmarMasterDm.h"
 #include "platform/db/DbSession.h"
 #include "platform/rtl/Cp932.h"
@@ -835,6 +836,8 @@ TGenDataReport GenerateSalonFolder(const QString& folder, const TGenDataOptions&
   report.SlipSeconds = t.elapsed() / 1000.0;
 
   std::shared_ptr<TDbSession> session = TDbSession::ForFolder(Environment->DatabaseDir);
+  // The planner's statistics over every row, as a folder in use keeps them.
+  UpdateDatabaseStatistics(*session, 0);
   for (const QString& table : session->TableNames(false))
     report.Rows += session->SelectValue(QStringLiteral("SELECT COUNT(*) FROM \"%1\"").arg(table)).toLongLong();
   report.TotalSeconds = total.elapsed() / 1000.0;

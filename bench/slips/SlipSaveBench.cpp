@@ -1,13 +1,31 @@
-// Slip saving and loading on a large data folder: generates a folder with N settled slip
-// lines (default 1,000,000: 100,000 slips of 10 lines, with their header, summary and
-// visit-type rows, by plain SQL inserts), then times
-//   (a) the settled save of a new 10-line slip, alone (median of 50),
+// Slip saving and loading, each figure beside its anchor: SQLite writing the same rows (the
+// rows the module stored for a slip, written again as a new slip with the same deletions by
+// key and the same change-log row) in one transaction on the same file, through its C API on
+// a connection of its own. Saves and anchors are interleaved; medians; the machine's load is
+// printed with each figure.
+//
+// Two kinds of folder:
+//   bench_slips [lines] [folder]       a folder of N settled slip lines (default 1,000,000:
+//                                      100,000 slips of 10 lines, by plain SQL inserts), masters
+//                                      in memory; the folder is kept when given
+//   bench_slips --salon <root>         a salon made by bench/gen (vesmar_gendata): its masters
+//                                      are loaded as the program loads them, the slip uses a
+//                                      prepaid course of one of its customers, and the first
+//                                      settled save after a start is timed (the start-up
+//                                      maintenance, the background damage check and last-visit
+//                                      build as Vesmar_J starts them; the save follows once the
+//                                      damage check has ended); the saves stay in the folder
+// then times
+//   (a) the settled save of a new 10-line slip, alone (median of 50), and the anchor,
 //   (b) the same while 3 other processes save slips into the same shop ([Database]
-//       DataShared=1, [SaveLock] Interval=10 ms),
+//       DataShared, [SaveLock] Interval 10 ms), and the anchor meanwhile,
 //   (c) LoadSlip of stored slips with all parts (median of 200).
 //
-//   bench_slips [lines] [folder]     (the folder is kept when given, made and removed if not)
-//   bench_slips --child <folder>     (a contending process: saves until <folder>/stop exists)
+//   --alone (after the other arguments): (a) only, for profiles (valgrind --tool=callgrind
+//       --toggle-collect='*SlipBenchSave*' or '*TSlipBenchAnchor::Run*' counts each side)
+//
+//   bench_slips --child <folder>       a contending process: saves until <folder>/stop exists
+//   bench_slips --child-salon <root>   the same on a salon
 
 #include "core/model/CustomerMasters.h"
 #include "core/model/MenuClasses.h"
@@ -16,7 +34,11 @@
 #include "core/model/WorkClasses.h"
 #include "core/settings/VesmarEnvironments.h"
 #include "core/support/DModuleCustom.h"
+#include "customers/data/DModuleLastVisit.h"
+#include "database/DModuleMaintenance.h"
 #include "database/DModuleNew.h"
+#include "master/VesmarMasterDm.h"
+#include "platform/db/DbFunctions.h"
 #include "platform/db/DbSession.h"
 #include "platform/rtl/Cp932.h"
 #include "platform/rtl/DateUtils.h"
@@ -31,9 +53,13 @@
 #include <QTemporaryDir>
 #include <QThread>
 
+#include <sqlite3.h>
+
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
+#include <stdexcept>
 #include <vector>
 
 namespace {
@@ -45,11 +71,237 @@ const char* const SlipBenchTables[] = {
     "Customer.db", "Customer_Prepaid.db", "Customer_Next.db", "Cust_Pt.db", "Customer_Category.db",
     "Customer_Tech.db", "Customer_DeadAddress.db", "Customer_Relation.db"};
 
-struct SlipBenchMasters {
-  TShop* Shop = nullptr;
-  std::vector<TVesmarMenuItem*> Menus;
-  TStaff* Staff = nullptr;
+// The settled tables of one slip, in the order the module rewrites them.
+const char* const SlipBenchSlipParts[] = {"Slip",   "Slip_R",  "Slip_V", "Slip_T",  "Slip_I",
+                                          "Slip_C", "Slip_Ap", "Slip_W", "Slip_TD", "Slip_MS"};
+
+QString SlipBenchLoad() {
+  double load[3] = {0, 0, 0};
+  if (getloadavg(load, 3) < 0) return F("load ?");
+  return QStringLiteral("load %1 %2 %3")
+      .arg(load[0], 0, 'f', 1)
+      .arg(load[1], 0, 'f', 1)
+      .arg(load[2], 0, 'f', 1);
+}
+
+double SlipBenchMedian(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  return v.empty() ? 0 : v[v.size() / 2];
+}
+
+// ---- the anchor ------------------------------------------------------------------------------
+
+// SQLite alone, writing the rows of a stored slip again as a new slip: the number read, the
+// ten deletions by key, every row inserted, the course rows the slip uses counted and
+// updated, the change-log row numbered and inserted; one transaction, the connection set as
+// the layer sets its own (rollback journal, synchronous FULL, the CP932 collation).
+class TSlipBenchAnchor {
+ public:
+  TSlipBenchAnchor(const QString& fileName, int shopID, int slipID) : FShopID(shopID) {
+    if (sqlite3_open_v2(QFile::encodeName(fileName).constData(), &FDb, SQLITE_OPEN_READWRITE, nullptr) !=
+        SQLITE_OK)
+      throw std::runtime_error("anchor: cannot open the database");
+    RegisterDbFunctions(FDb);
+    sqlite3_busy_timeout(FDb, 60000);
+    Exec("PRAGMA journal_mode=DELETE");
+    Exec("PRAGMA synchronous=FULL");
+    for (const char* part : SlipBenchSlipParts) Capture(QString::fromLatin1(part), "SlipID", slipID);
+    Capture(F("Slip_Log"), "SlipID", slipID, true);
+    const auto courses =
+        Rows(F("SELECT DISTINCT PrepaidID FROM Slip_T WHERE ShopID=? AND SlipID=? AND PrepaidID>0"),
+             {shopID, slipID});
+    for (const auto& row : courses) FCourses.push_back(row[0].toInt());
+    FMax = Prepare(F("SELECT MAX(SlipID) FROM Slip WHERE ShopID=?"));
+    FLogNo = Prepare(F("SELECT MAX(\"No\") FROM Slip_Log WHERE ShopID=? AND SlipID=?"));
+    FCourseSum =
+        Prepare(F("SELECT SUM(Price), COUNT(*), MAX(\"Date\") FROM Slip_T WHERE ShopID=? AND PrepaidID=? "
+                  "AND PrepaidNo=2"));
+    FCourseSet =
+        Prepare(F("UPDATE Customer_Prepaid SET UsedValue=?, LastUsed=? WHERE ShopID=? AND PrepaidID=?"));
+  }
+  ~TSlipBenchAnchor() {
+    for (sqlite3_stmt* s : FStatements) sqlite3_finalize(s);
+    sqlite3_close_v2(FDb);
+  }
+  TSlipBenchAnchor(const TSlipBenchAnchor&) = delete;
+  TSlipBenchAnchor& operator=(const TSlipBenchAnchor&) = delete;
+
+  int RowCount() const {
+    size_t n = FCourses.size();
+    for (const TPart& p : FParts) n += p.Rows.size();
+    return static_cast<int>(n);
+  }
+
+  // Milliseconds of one new slip.
+  double Run() {
+    QElapsedTimer t;
+    t.start();
+    Exec("BEGIN IMMEDIATE");
+    const int id = Value(FMax, {FShopID}).toInt() + 1;
+    for (TPart& p : FParts) {
+      if (p.Delete) Step(p.Delete, {FShopID, id});
+      for (auto row : p.Rows) {
+        row[static_cast<size_t>(p.SlipColumn)] = id;
+        if (p.IsLog) row[static_cast<size_t>(p.NoColumn)] = Value(FLogNo, {FShopID, id}).toInt() + 1;
+        Step(p.Insert, QVariantList(row.begin(), row.end()));
+      }
+    }
+    for (int course : FCourses) {
+      sqlite3_reset(FCourseSum);
+      Bind(FCourseSum, {FShopID, course});
+      QVariant used, last;
+      if (sqlite3_step(FCourseSum) == SQLITE_ROW) {
+        used = TDbSession::ColumnValue(FCourseSum, 1);
+        last = TDbSession::ColumnValue(FCourseSum, 2);
+      }
+      sqlite3_reset(FCourseSum);
+      Step(FCourseSet, {used, last, FShopID, course});
+    }
+    Exec("COMMIT");
+    return t.nsecsElapsed() / 1e6;
+  }
+
+ private:
+  struct TPart {
+    sqlite3_stmt* Delete = nullptr;
+    sqlite3_stmt* Insert = nullptr;
+    int SlipColumn = 0;
+    int NoColumn = -1;
+    bool IsLog = false;
+    std::vector<std::vector<QVariant>> Rows;
+  };
+
+  void Capture(const QString& table, const char* slipColumn, int slipID, bool log = false) {
+    TPart p;
+    p.IsLog = log;
+    const auto columns = Rows(QStringLiteral("PRAGMA table_info(\"%1\")").arg(table), {});
+    QStringList names, marks;
+    for (size_t i = 0; i < columns.size(); ++i) {
+      const QString name = columns[i][1].toString();
+      if (name.compare(QLatin1String(slipColumn), Qt::CaseInsensitive) == 0)
+        p.SlipColumn = static_cast<int>(i);
+      if (name.compare(QLatin1String("No"), Qt::CaseInsensitive) == 0) p.NoColumn = static_cast<int>(i);
+      names << TDbSession::QuoteIdent(name);
+      marks << F("?");
+    }
+    p.Rows =
+        Rows(QStringLiteral("SELECT %1 FROM \"%2\" WHERE ShopID=? AND SlipID=?").arg(names.join(u','), table),
+             {FShopID, slipID});
+    if (!log) p.Delete = Prepare(QStringLiteral("DELETE FROM \"%1\" WHERE ShopID=? AND SlipID=?").arg(table));
+    p.Insert = Prepare(
+        QStringLiteral("INSERT INTO \"%1\" (%2) VALUES (%3)").arg(table, names.join(u','), marks.join(u',')));
+    FParts.push_back(std::move(p));
+  }
+  sqlite3_stmt* Prepare(const QString& sql) {
+    sqlite3_stmt* s = nullptr;
+    const QByteArray u = sql.toUtf8();
+    if (sqlite3_prepare_v3(FDb, u.constData(), -1, SQLITE_PREPARE_PERSISTENT, &s, nullptr) != SQLITE_OK)
+      throw std::runtime_error(std::string("anchor: ") + sqlite3_errmsg(FDb));
+    FStatements.push_back(s);
+    return s;
+  }
+  static void Bind(sqlite3_stmt* s, const QVariantList& values) {
+    for (int i = 0; i < values.size(); ++i) TDbSession::Bind(s, i + 1, values[i]);
+  }
+  void Step(sqlite3_stmt* s, const QVariantList& values) {
+    sqlite3_reset(s);
+    Bind(s, values);
+    const int rc = sqlite3_step(s);
+    sqlite3_reset(s);
+    if (rc != SQLITE_DONE) throw std::runtime_error(std::string("anchor: ") + sqlite3_errmsg(FDb));
+  }
+  QVariant Value(sqlite3_stmt* s, const QVariantList& values) {
+    sqlite3_reset(s);
+    Bind(s, values);
+    QVariant v;
+    if (sqlite3_step(s) == SQLITE_ROW) v = TDbSession::ColumnValue(s, 0);
+    sqlite3_reset(s);
+    return v;
+  }
+  std::vector<std::vector<QVariant>> Rows(const QString& sql, const QVariantList& values) {
+    sqlite3_stmt* s = nullptr;
+    const QByteArray u = sql.toUtf8();
+    if (sqlite3_prepare_v2(FDb, u.constData(), -1, &s, nullptr) != SQLITE_OK)
+      throw std::runtime_error(std::string("anchor: ") + sqlite3_errmsg(FDb));
+    Bind(s, values);
+    std::vector<std::vector<QVariant>> rows;
+    while (sqlite3_step(s) == SQLITE_ROW) {
+      std::vector<QVariant> row(static_cast<size_t>(sqlite3_column_count(s)));
+      for (size_t c = 0; c < row.size(); ++c) row[c] = TDbSession::ColumnValue(s, static_cast<int>(c));
+      rows.push_back(std::move(row));
+    }
+    sqlite3_finalize(s);
+    return rows;
+  }
+  void Exec(const char* sql) {
+    if (sqlite3_exec(FDb, sql, nullptr, nullptr, nullptr) != SQLITE_OK)
+      throw std::runtime_error(std::string("anchor: ") + sqlite3_errmsg(FDb));
+  }
+
+  sqlite3* FDb = nullptr;
+  int FShopID;
+  std::vector<TPart> FParts;
+  std::vector<int> FCourses;
+  std::vector<sqlite3_stmt*> FStatements;
+  sqlite3_stmt* FMax = nullptr;
+  sqlite3_stmt* FLogNo = nullptr;
+  sqlite3_stmt* FCourseSum = nullptr;
+  sqlite3_stmt* FCourseSet = nullptr;
 };
+
+// ---- slips -----------------------------------------------------------------------------------
+
+// What a bench slip is made of.
+struct TSlipBenchMasters {
+  TShop* Shop = nullptr;
+  TStaff* Staff = nullptr;
+  std::vector<TVesmarMenuItem*> Techs;  // 8 in all: the last one uses the course when there is one
+  std::vector<TVesmarMenuItem*> Goods;  // 2
+  int CustomerID = 1;
+  int CustomerShopID = 1;
+  TVesmarMenuItem* Dose = nullptr;  // the course's use, with its course number
+  int CourseID = 0;
+  TDateTime Date = 0;
+};
+
+std::unique_ptr<TVesmarSlip> SlipBenchSlip(const TSlipBenchMasters& m, int customerID) {
+  auto slip = TVesmarSlip::New();
+  slip->Shop = m.Shop;
+  auto c = TCustomer::New();
+  c->SetID(customerID);
+  c->Shop = ShopList->FindByID(m.CustomerShopID);
+  if (!c->Shop) c->Shop = m.Shop;
+  c->FamilyName = U("鈴木");
+  c->FirstName = U("一郎");
+  slip->SetCustomer(std::move(c));
+  slip->SetDate(m.Date);
+  slip->InTime = slip->Date + 0.4;
+  slip->OutTime = slip->Date + 0.45;
+  TVesmarSlipVisitType* vt = slip->VisitTypes()->GetItem(0);
+  vt->SetEnabled(true);
+  vt->SetStaff(m.Staff);
+  auto add = [&](TVesmarMenuItem* menu) {
+    TVesmarSlipItemList* list = menu->ItemType == 0 ? slip->Techs() : slip->Items();
+    TVesmarSlipItem* line = list->GetItem(list->AddMenu(menu));
+    if (!line->Staffs.empty()) line->Staffs[0] = m.Staff;
+    slip->Approaches()->AddMenuItem(menu)->Staff = m.Staff;
+    return line;
+  };
+  for (TVesmarMenuItem* menu : m.Techs) add(menu);
+  if (m.Dose && m.CourseID > 0) add(m.Dose)->PrepaidRefID = m.CourseID;
+  for (TVesmarMenuItem* menu : m.Goods) add(menu);
+  return slip;
+}
+
+int SlipBenchSave(const TSlipBenchMasters& m, int customerID) {
+  auto slip = SlipBenchSlip(m, customerID);
+  const int id = GetDModuleSlip()->SaveSlip(slip.get(), false);
+  if (id <= 0)
+    std::fprintf(stderr, "save failed: %s\n", GetDModuleSlip()->LastSaveError.toUtf8().constData());
+  return id;
+}
+
+// ---- a folder of plain-SQL slips ---------------------------------------------------------------
 
 void SlipBenchStart(const QString& folder, bool create) {
   if (create) {
@@ -77,8 +329,8 @@ void SlipBenchStart(const QString& folder, bool create) {
   }
 }
 
-SlipBenchMasters SlipBenchMakeMasters() {
-  SlipBenchMasters m;
+TSlipBenchMasters SlipBenchMakeMasters() {
+  TSlipBenchMasters m;
   m.Shop = TShop::NewWithID(1, U("銀座店")).release();
   ShopList->AddItem(m.Shop, false);
   CurrentShop = m.Shop;
@@ -96,34 +348,11 @@ SlipBenchMasters SlipBenchMakeMasters() {
     menu->SetID(100 + i);
     menu->SetCaption(U("メニュー") + QString::number(i));
     menu->Price = Currency(1000 + 500 * i);
-    m.Menus.push_back(menu.get());
+    (i < 8 ? m.Techs : m.Goods).push_back(menu.get());
     (i < 8 ? AllTechMenuList : ItemMenuList)->AddItem(menu.release(), false);
   }
+  m.Date = EncodeDate(2024, 3, 1);
   return m;
-}
-
-std::unique_ptr<TVesmarSlip> SlipBenchSlip(const SlipBenchMasters& m, int customerID) {
-  auto slip = TVesmarSlip::New();
-  slip->Shop = m.Shop;
-  auto c = TCustomer::New();
-  c->SetID(customerID);
-  c->Shop = m.Shop;
-  c->FamilyName = U("鈴木");
-  c->FirstName = U("一郎");
-  slip->SetCustomer(std::move(c));
-  slip->SetDate(EncodeDate(2024, 3, 1));
-  slip->InTime = slip->Date + 0.4;
-  slip->OutTime = slip->Date + 0.45;
-  TVesmarSlipVisitType* vt = slip->VisitTypes()->GetItem(0);
-  vt->SetEnabled(true);
-  vt->SetStaff(m.Staff);
-  for (TVesmarMenuItem* menu : m.Menus) {
-    TVesmarSlipItemList* list = menu->ItemType == 0 ? slip->Techs() : slip->Items();
-    TVesmarSlipItem* line = list->GetItem(list->AddMenu(menu));
-    if (!line->Staffs.empty()) line->Staffs[0] = m.Staff;
-    slip->Approaches()->AddMenuItem(menu)->Staff = m.Staff;
-  }
-  return slip;
 }
 
 void SlipBenchGenerate(int lines) {
@@ -154,33 +383,218 @@ void SlipBenchGenerate(int lines) {
   tx.Commit();
 }
 
-double SlipBenchMedian(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  return v.empty() ? 0 : v[v.size() / 2];
+// ---- a generated salon -------------------------------------------------------------------------
+
+// The settings and the data folder as Vesmar_J takes them, the save lock of a shared folder.
+void SlipBenchStartSalon(const QString& root) {
+  SetRemoteSessionProbe([] { return false; });
+  InitializeEnvironments({}, root);
+  Environment->DataShared = true;
+  Environment->MaxTryCount = 2000;
+  Environment->Interval = 10;
+  QFile lock(Environment->SaveLockFileName);
+  if (lock.open(QIODevice::WriteOnly)) lock.close();
+  TDModuleCustom::SetDataFolderSettingsProvider([] {
+    TDataFolderSettings s;
+    s.DatabaseDir = Environment->DatabaseDir;
+    s.DataShared = Environment->DataShared;
+    return s;
+  });
+  InitShopCustomer();
 }
 
-double SlipBenchTimeSaves(const SlipBenchMasters& m, int count) {
-  std::vector<double> ms;
-  for (int i = 0; i < count; ++i) {
-    auto slip = SlipBenchSlip(m, 1 + i % 5000);
-    QElapsedTimer t;
-    t.start();
-    if (GetDModuleSlip()->SaveSlip(slip.get(), false) <= 0) std::fprintf(stderr, "save failed\n");
-    ms.push_back(t.nsecsElapsed() / 1e6);
+// The masters as the program loads them; a customer of the PC's shop who holds a head-spa
+// course with uses left (the slip uses it once more), eight techniques, two goods.
+TSlipBenchMasters SlipBenchSalonMasters() {
+  GetDModuleMaster();
+  TSlipBenchMasters m;
+  m.Shop = CurrentShop ? CurrentShop : ShopList->First();
+  if (!m.Shop) throw std::runtime_error("the salon has no shop");
+  for (TStaff* s : *AllStaffList)
+    if (s->Shop() == m.Shop) {
+      m.Staff = s;
+      break;
+    }
+  for (TVesmarMenuItem* menu : *AllTechMenuList) {
+    if (menu->PrepaidItemType == 2) m.Dose = menu;
+    if (menu->PrepaidItemType == 0 && m.Techs.size() < (m.Dose ? 7u : 8u)) m.Techs.push_back(menu);
   }
-  return SlipBenchMedian(ms);
+  for (TVesmarMenuItem* menu : *ItemMenuList)
+    if (m.Goods.size() < 2) m.Goods.push_back(menu);
+  const auto rows =
+      TDbSession::ForFolder(Environment->DatabaseDir)
+          ->SelectRows(F("SELECT PrepaidID, CustomerShopID, CustomerID FROM Customer_Prepaid WHERE "
+                         "ShopID=? AND PrepaidType=1 AND CustomerID>0 ORDER BY UsedValue, PrepaidID "
+                         "LIMIT 1"),
+                       {m.Shop->ID()});
+  if (!rows.empty() && m.Dose) {
+    m.CourseID = rows[0][0].toInt();
+    m.CustomerShopID = rows[0][1].toInt();
+    m.CustomerID = rows[0][2].toInt();
+    if (m.Techs.size() > 7) m.Techs.resize(7);
+  } else {
+    m.CustomerShopID = m.Shop->ID();
+  }
+  m.Date = Date();
+  return m;
 }
 
-int SlipBenchChild(const QString& folder) {
-  SlipBenchStart(folder, false);
-  SlipBenchMasters m = SlipBenchMakeMasters();
+// ---- the runs ----------------------------------------------------------------------------------
+
+int SlipBenchChild(const QString& folder, bool salon) {
+  TSlipBenchMasters m;
+  if (salon) {
+    SlipBenchStartSalon(folder);
+    RunDatabaseMaintenance(nullptr, {});
+    m = SlipBenchSalonMasters();
+  } else {
+    SlipBenchStart(folder, false);
+    m = SlipBenchMakeMasters();
+  }
   GetDModuleSlip()->ShowSaveErrors = false;
   int i = 0;
-  while (!QFile::exists(folder + F("/stop"))) {
-    auto slip = SlipBenchSlip(m, 1 + (i++ % 5000));
-    GetDModuleSlip()->SaveSlip(slip.get(), false);
-  }
+  while (!QFile::exists(folder + F("/stop"))) SlipBenchSave(m, salon ? m.CustomerID : 1 + (i++ % 5000));
   ResetDataModules();
+  return 0;
+}
+
+// Saves and anchors by turns; prints both medians and their ratio.
+void SlipBenchSavesBesideAnchor(const char* what, const TSlipBenchMasters& m, TSlipBenchAnchor& anchor,
+                                int count, bool salon, double* anchorAlone) {
+  std::vector<double> saves, anchors;
+  for (int i = 0; i < count; ++i) {
+    QElapsedTimer t;
+    t.start();
+    SlipBenchSave(m, salon ? m.CustomerID : 1 + i % 5000);
+    saves.push_back(t.nsecsElapsed() / 1e6);
+    anchors.push_back(anchor.Run());
+  }
+  const double save = SlipBenchMedian(saves), a = SlipBenchMedian(anchors);
+  if (anchorAlone && *anchorAlone <= 0) *anchorAlone = a;
+  const double base = anchorAlone && *anchorAlone > 0 ? *anchorAlone : a;
+  std::printf(
+      "settled save of a 10-line slip, %-12s median %7.2f ms   anchor %7.2f ms   ratio %.2f to the anchor "
+      "alone (%d saves, %s)\n",
+      what, save, a, save / base, count, SlipBenchLoad().toUtf8().constData());
+  std::fflush(stdout);
+}
+
+void SlipBenchContended(const QString& folder, bool salon, const TSlipBenchMasters& m,
+                        TSlipBenchAnchor& anchor, double* anchorAlone) {
+  QFile::remove(folder + F("/stop"));
+  std::vector<std::unique_ptr<QProcess>> children;
+  for (int p = 0; p < 3; ++p) {
+    auto child = std::make_unique<QProcess>();
+    child->start(QCoreApplication::applicationFilePath(),
+                 {salon ? F("--child-salon") : F("--child"), folder});
+    children.push_back(std::move(child));
+  }
+  // Measured only once the contenders are saving.
+  std::shared_ptr<TDbSession> session = TDbSession::ForFolder(Environment->DatabaseDir);
+  auto count = [&] { return session->SelectValue(F("SELECT COUNT(*) FROM Slip")).toInt(); };
+  const int before = count();
+  QElapsedTimer ready;
+  ready.start();
+  while (count() < before + 30 && ready.elapsed() < 180000) QThread::msleep(50);
+  const int contendStart = count();
+  QElapsedTimer contend;
+  contend.start();
+  SlipBenchSavesBesideAnchor("3 contending", m, anchor, 50, salon, anchorAlone);
+  std::printf("  (all 4 processes together: %d saves in %.1f s)\n", count() - contendStart,
+              contend.elapsed() / 1000.0);
+  QFile stop(folder + F("/stop"));
+  stop.open(QIODevice::WriteOnly);
+  stop.close();
+  for (auto& child : children) child->waitForFinished(60000);
+  QFile::remove(folder + F("/stop"));
+}
+
+void SlipBenchLoads() {
+  std::vector<double> loads;
+  auto session = TDbSession::ForFolder(Environment->DatabaseDir);
+  const int shop = CurrentShop ? CurrentShop->ID() : 1;
+  const int maxID = session->SelectValue(F("SELECT MAX(SlipID) FROM Slip WHERE ShopID=?"), {shop}).toInt();
+  for (int i = 0; i < 200; ++i) {
+    auto slip = TVesmarSlip::New();
+    QElapsedTimer lt;
+    lt.start();
+    GetDModuleSlip()->LoadSlip(shop, 1 + (i * 997) % std::max(1, maxID), slip.get(), false);
+    loads.push_back(lt.nsecsElapsed() / 1e6);
+  }
+  std::printf("LoadSlip, all parts:                          median %.2f ms (200 loads, %s)\n",
+              SlipBenchMedian(loads), SlipBenchLoad().toUtf8().constData());
+}
+
+bool SlipBenchAloneOnly = false;
+
+int SlipBenchSalon(const QString& root) {
+  QElapsedTimer t;
+  t.start();
+  SlipBenchStartSalon(root);
+  const QString folder = Environment->DatabaseDir;
+  const QString file = QDir(folder).filePath(QLatin1String(TDbSession::DatabaseFileName));
+  // As Vesmar_J's splash: the connection, the damage check in the background, the maintenance;
+  // the masters; then, once the main window is up, the last-visit build in the background.
+  TDbSession::ForFolder(folder);
+  TDbSession::StartDamageCheckInBackground(folder);
+  RunDatabaseMaintenance(nullptr, {});
+  TSlipBenchMasters m = SlipBenchSalonMasters();
+  StartLastVisitBuildInBackground();
+  const double started = t.nsecsElapsed() / 1e6;
+  TDbSession::WaitForBackgroundCheck(file);
+  const double checked = t.nsecsElapsed() / 1e6;
+  GetDModuleSlip()->ShowSaveErrors = false;
+  QElapsedTimer first;
+  first.start();
+  const int firstID = SlipBenchSave(m, m.CustomerID);
+  const double firstMs = first.nsecsElapsed() / 1e6;
+  std::printf("start (maintenance, masters) %.0f ms; background damage check ended at %.0f ms\n", started,
+              checked);
+  std::printf("first settled save after a start:            %7.2f ms (customer %d-%d, course %d; %s)\n",
+              firstMs, m.CustomerShopID, m.CustomerID, m.CourseID, SlipBenchLoad().toUtf8().constData());
+  std::fflush(stdout);
+  if (firstID <= 0) return 1;
+  GetDModuleLastVisit();  // the background build taken over before the figures
+  TSlipBenchAnchor anchor(file, m.Shop->ID(), firstID);
+  std::printf("the anchor writes %d rows\n", anchor.RowCount());
+  for (int i = 0; i < 5; ++i) {
+    SlipBenchSave(m, m.CustomerID);
+    anchor.Run();
+  }
+  double alone = 0;
+  SlipBenchSavesBesideAnchor("alone", m, anchor, 50, true, &alone);
+  if (SlipBenchAloneOnly) return 0;
+  SlipBenchContended(root, true, m, anchor, &alone);
+  SlipBenchLoads();
+  ResetDataModules();
+  TDbSession::ReleaseThreadSessions();
+  return 0;
+}
+
+int SlipBenchPlain(int lines, const QString& folder) {
+  SlipBenchStart(folder, true);
+  TSlipBenchMasters m = SlipBenchMakeMasters();
+  QElapsedTimer t;
+  t.start();
+  SlipBenchGenerate(lines);
+  std::printf("generated %d slip lines in %.1f s\n", lines, t.elapsed() / 1000.0);
+  GetDModuleSlip()->ShowSaveErrors = false;
+  const int templateID = SlipBenchSave(m, 1);
+  if (templateID <= 0) return 1;
+  const QString file = QDir(Environment->DatabaseDir).filePath(QLatin1String(TDbSession::DatabaseFileName));
+  TSlipBenchAnchor anchor(file, 1, templateID);
+  std::printf("the anchor writes %d rows\n", anchor.RowCount());
+  for (int i = 0; i < 5; ++i) {
+    SlipBenchSave(m, 1 + i);
+    anchor.Run();
+  }
+  double alone = 0;
+  SlipBenchSavesBesideAnchor("alone", m, anchor, 50, false, &alone);
+  if (SlipBenchAloneOnly) return 0;
+  SlipBenchContended(folder, false, m, anchor, &alone);
+  SlipBenchLoads();
+  ResetDataModules();
+  TDbSession::ReleaseThreadSessions();
   return 0;
 }
 
@@ -189,57 +603,17 @@ int SlipBenchChild(const QString& folder) {
 int main(int argc, char** argv) {
   qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
-  const QStringList args = app.arguments();
-  if (args.size() >= 3 && args[1] == F("--child")) return SlipBenchChild(args[2]);
-  const int lines = args.size() > 1 ? args[1].toInt() : 1000000;
-  QTemporaryDir temp;
-  const QString folder = args.size() > 2 ? args[2] : temp.path();
-  SlipBenchStart(folder, true);
-  SlipBenchMasters m = SlipBenchMakeMasters();
-  QElapsedTimer t;
-  t.start();
-  SlipBenchGenerate(lines);
-  std::printf("generated %d slip lines in %.1f s\n", lines, t.elapsed() / 1000.0);
-  GetDModuleSlip()->ShowSaveErrors = false;
-  SlipBenchTimeSaves(m, 5);  // warm up
-  std::printf("settled save of a 10-line slip, alone:        median %.2f ms (50 saves)\n", SlipBenchTimeSaves(m, 50));
-
-  QFile::remove(folder + F("/stop"));
-  std::vector<std::unique_ptr<QProcess>> children;
-  for (int p = 0; p < 3; ++p) {
-    auto child = std::make_unique<QProcess>();
-    child->start(QCoreApplication::applicationFilePath(), {F("--child"), folder});
-    children.push_back(std::move(child));
+  QStringList args = app.arguments();
+  SlipBenchAloneOnly = args.removeAll(F("--alone")) > 0;
+  try {
+    if (args.size() >= 3 && args[1] == F("--child")) return SlipBenchChild(args[2], false);
+    if (args.size() >= 3 && args[1] == F("--child-salon")) return SlipBenchChild(args[2], true);
+    if (args.size() >= 3 && args[1] == F("--salon")) return SlipBenchSalon(args[2]);
+    const int lines = args.size() > 1 ? args[1].toInt() : 1000000;
+    QTemporaryDir temp;
+    return SlipBenchPlain(lines, args.size() > 2 ? args[2] : temp.path());
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "bench_slips: %s\n", e.what());
+    return 1;
   }
-  // Measure only once the contenders are saving (each first builds its last-visit tables).
-  std::shared_ptr<TDbSession> session = TDbSession::ForFolder(Environment->DatabaseDir);
-  const int before = session->SelectValue(F("SELECT COUNT(*) FROM Slip")).toInt();
-  QElapsedTimer ready;
-  ready.start();
-  while (session->SelectValue(F("SELECT COUNT(*) FROM Slip")).toInt() < before + 30 && ready.elapsed() < 120000)
-    QThread::msleep(50);
-  const int contendStart = session->SelectValue(F("SELECT COUNT(*) FROM Slip")).toInt();
-  QElapsedTimer contend;
-  contend.start();
-  std::printf("settled save of a 10-line slip, 3 contending: median %.2f ms (50 saves)\n", SlipBenchTimeSaves(m, 50));
-  const int contendSaves = session->SelectValue(F("SELECT COUNT(*) FROM Slip")).toInt() - contendStart;
-  std::printf("  (all 4 processes together: %d saves in %.1f s)\n", contendSaves, contend.elapsed() / 1000.0);
-  QFile stop(folder + F("/stop"));
-  stop.open(QIODevice::WriteOnly);
-  stop.close();
-  for (auto& child : children) child->waitForFinished(60000);
-
-  std::vector<double> loads;
-  const int maxID = TDbSession::ForFolder(Environment->DatabaseDir)->SelectValue(F("SELECT MAX(SlipID) FROM Slip")).toInt();
-  for (int i = 0; i < 200; ++i) {
-    auto slip = TVesmarSlip::New();
-    QElapsedTimer lt;
-    lt.start();
-    GetDModuleSlip()->LoadSlip(1, 1 + (i * 997) % maxID, slip.get(), false);
-    loads.push_back(lt.nsecsElapsed() / 1e6);
-  }
-  std::printf("LoadSlip, all parts:                          median %.2f ms (200 loads)\n", SlipBenchMedian(loads));
-  ResetDataModules();
-  TDbSession::ReleaseThreadSessions();
-  return 0;
 }

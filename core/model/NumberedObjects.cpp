@@ -3,7 +3,16 @@
 #include <QStringList>
 
 #include <algorithm>
+#include <atomic>
 #include <typeinfo>
+
+namespace {
+// Raised whenever a record that has been in a list's index by ID changes its ID: every
+// index built before is stale then. Records of any thread may change.
+std::atomic<uint64_t> NumberedIndexEpoch{1};
+// Below this many records a walk is as fast as the index.
+constexpr qsizetype NumberedIndexFrom = 16;
+}  // namespace
 
 // ---- TNumberedObject -----------------------------------------------------------------
 
@@ -25,8 +34,13 @@ TNumberedObject::~TNumberedObject() {
   if (OwnsRelativeObject && FRelativeObject) delete FRelativeObject;
 }
 
+void TNumberedObject::ChangeID(int value) {
+  if (FIndexed && value != FID) NumberedIndexEpoch.fetch_add(1, std::memory_order_relaxed);
+  FID = value;
+}
+
 void TNumberedObject::Create() {
-  FID = 0;
+  ChangeID(0);
   FRelativeObject = nullptr;
   Tag = 0;
   FSortIndex = -1;
@@ -43,7 +57,7 @@ void TNumberedObject::CreateWithID(int id, const QString& caption) {
   SetCaption(caption);
 }
 
-void TNumberedObject::SetID(int value) { FID = value; }
+void TNumberedObject::SetID(int value) { ChangeID(value); }
 QString TNumberedObject::GetCaption() const { return FCaption; }
 void TNumberedObject::SetCaption(const QString& value) { FCaption = value; }
 bool TNumberedObject::GetEnabled() const { return FEnabled; }
@@ -62,7 +76,7 @@ void TNumberedObject::SetSortIndex(int value) {
 
 void TNumberedObject::Assign(const TNumberedObject* source) {
   if (!source || source == this) return;
-  FID = source->FID;
+  ChangeID(source->FID);
   FCaption = source->GetCaption();
   FEnabled = source->GetEnabled();
   // A related object this record owned is freed before the reference is replaced.
@@ -103,6 +117,7 @@ void TNumberedList::SetItem(int index, TNumberedObject* item) {
   if (index < 0 || index >= Count()) RaiseListIndexError(index);
   TNumberedObject* old = FItems[index];
   if (old == item) return;
+  DropIndex();
   FItems[index] = item;
   if (old) Notify(old, lnDeleted);
   if (item) Notify(item, lnAdded);
@@ -114,6 +129,11 @@ int TNumberedList::IndexOf(const TNumberedObject* item) const {
 
 void TNumberedList::Insert(int index, TNumberedObject* item) {
   if (index < 0 || index > Count()) RaiseListIndexError(index);
+  if (index == Count()) {
+    AppendItem(item);
+    return;
+  }
+  DropIndex();
   FItems.insert(index, item);
   if (item) Notify(item, lnAdded);
 }
@@ -121,12 +141,17 @@ void TNumberedList::Insert(int index, TNumberedObject* item) {
 int TNumberedList::AppendItem(TNumberedObject* item) {
   const int index = Count();
   FItems.append(item);
+  if (FIndexBuilt && item) {
+    item->FIndexed = true;
+    if (!FIndex.contains(item->ID())) FIndex.insert(item->ID(), item);
+  }
   if (item) Notify(item, lnAdded);
   return index;
 }
 
 void TNumberedList::Delete(int index) {
   if (index < 0 || index >= Count()) RaiseListIndexError(index);
+  DropIndex();
   TNumberedObject* item = FItems.takeAt(index);
   if (item) Notify(item, lnDeleted);
 }
@@ -134,6 +159,7 @@ void TNumberedList::Delete(int index) {
 TNumberedObject* TNumberedList::Extract(TNumberedObject* item) {
   const int index = IndexOf(item);
   if (index < 0 || !item) return nullptr;
+  DropIndex();
   FItems.removeAt(index);
   Notify(item, lnExtracted);
   return item;
@@ -152,6 +178,7 @@ void TNumberedList::Clear() {
 void TNumberedList::Exchange(int a, int b) {
   if (a < 0 || a >= Count()) RaiseListIndexError(a);
   if (b < 0 || b >= Count()) RaiseListIndexError(b);
+  DropIndex();
   FItems.swapItemsAt(a, b);
 }
 
@@ -159,10 +186,12 @@ void TNumberedList::Move(int from, int to) {
   if (from == to) return;
   if (from < 0 || from >= Count()) RaiseListIndexError(from);
   if (to < 0 || to >= Count()) RaiseListIndexError(to);
+  DropIndex();
   FItems.move(from, to);
 }
 
 void TNumberedList::Sort(const std::function<int(const TNumberedObject*, const TNumberedObject*)>& compare) {
+  DropIndex();
   std::sort(FItems.begin(), FItems.end(),
             [&compare](const TNumberedObject* a, const TNumberedObject* b) { return compare(a, b) < 0; });
 }
@@ -188,10 +217,35 @@ int TNumberedList::Add(TNumberedObject* item) {
   return AppendItem(item);
 }
 
+int TNumberedList::Add(std::unique_ptr<TNumberedObject> item) {
+  if (!FOwnsObjects)
+    throw EArgumentError(QStringLiteral("Add: レコードを引き取れるのは所有するリストだけです"));
+  const int index = Add(item.get());
+  if (index >= 0) item.release();
+  return index;
+}
+
+void TNumberedList::BuildIndex() const {
+  // The epoch is read first: an ID changed while the index is built makes it stale.
+  FIndexEpoch = NumberedIndexEpoch.load(std::memory_order_relaxed);
+  FIndex.clear();
+  FIndex.reserve(FItems.size());
+  for (TNumberedObject* item : FItems) {
+    if (!item) continue;
+    item->FIndexed = true;
+    if (!FIndex.contains(item->ID())) FIndex.insert(item->ID(), item);
+  }
+  FIndexBuilt = true;
+}
+
 TNumberedObject* TNumberedList::FindByID(int id) const {
-  for (TNumberedObject* item : FItems)
-    if (item && item->ID() == id) return item;
-  return nullptr;
+  if (FItems.size() < NumberedIndexFrom) {
+    for (TNumberedObject* item : FItems)
+      if (item && item->ID() == id) return item;
+    return nullptr;
+  }
+  if (!FIndexBuilt || FIndexEpoch != NumberedIndexEpoch.load(std::memory_order_relaxed)) BuildIndex();
+  return FIndex.value(id, nullptr);
 }
 
 int TNumberedList::AddRefsFrom(const TNumberedList* other) {

@@ -50,10 +50,18 @@
 // Destroying a list frees its owned records without notices (no handler runs while the
 // list is half destroyed).
 // TTypedNumberedList<T> gives a derived list typed accessors and range-for.
+//
+// Finding by number. A list of more than a few records keeps an index by ID, so FindByID
+// and Add (which refuses a second record of an ID) do not walk the list. The index is
+// built at the first lookup, kept up to date by appends and dropped by every other change
+// of the list; a record that sits in an indexed list and changes its ID (SetID, Assign,
+// Create) drops the indexes too, so a lookup never misses a record under its current ID.
+// The answer is the one a walk gives: the record of that ID with the lowest index.
 
 #include "platform/rtl/StringList.h"
 #include "platform/rtl/SysUtils.h"
 
+#include <QHash>
 #include <QList>
 #include <QString>
 
@@ -148,6 +156,13 @@ class TNumberedObject : public TObject {
   int FSortIndex = -1;
   QString FCaption;
   bool FEnabled = true;
+  // Every change of FID goes through here: a record that has been in a list's index by ID
+  // makes the indexes build again.
+  void ChangeID(int value);
+
+ private:
+  friend class TNumberedList;
+  bool FIndexed = false;  // has been in a list's index by ID (never reset)
 };
 
 enum TListNotification { lnAdded, lnExtracted, lnDeleted };
@@ -201,6 +216,13 @@ class TNumberedList : public TObject {
   // -1 without any change for nil or for an ID already present (the caller keeps a refused
   // record); else appends the reference, which an owning list then owns.
   int Add(TNumberedObject* item);
+  // The same for a record the caller hands over to an owning list: taken over when added,
+  // freed when refused. A list that does not own its records raises EArgumentError.
+  int Add(std::unique_ptr<TNumberedObject> item);
+  template <class T>
+  int Add(std::unique_ptr<T> item) {
+    return Add(std::unique_ptr<TNumberedObject>(std::move(item)));
+  }
   TNumberedObject* FindByID(int id) const;
   int AddRefsFrom(const TNumberedList* other);
   void AssignRefs(const TNumberedList* other);
@@ -236,8 +258,16 @@ class TNumberedList : public TObject {
   int AppendItem(TNumberedObject* item);
 
  private:
+  void DropIndex() { FIndexBuilt = false; }
+  void BuildIndex() const;
+
   QList<TNumberedObject*> FItems;
   bool FOwnsObjects = true;
+  // The index by ID (first record of each ID), valid while FIndexBuilt and no indexed record
+  // changed its ID since FIndexEpoch.
+  mutable QHash<int, TNumberedObject*> FIndex;
+  mutable uint64_t FIndexEpoch = 0;
+  mutable bool FIndexBuilt = false;
 };
 
 // Typed accessors for a list of one record class T (T derives from TNumberedObject):

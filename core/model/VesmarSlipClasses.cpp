@@ -113,7 +113,7 @@ TVesmarSlip::~TVesmarSlip() {
 void TVesmarSlip::Create() {
   TNumberedObject::Create();
   const TSlipSettings s = SlipSettings();
-  FID = -1;
+  ChangeID(-1);
   const TDateTime now = Now();
   const TDateTime today = ::Date();
 

@@ -8,7 +8,19 @@
 #include "platform/db/DbError.h"
 #include "platform/db/DbSession.h"
 
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QMutex>
+#include <QWaitCondition>
+
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cmath>
+#include <thread>
+#include <vector>
 
 namespace {
 
@@ -44,31 +56,263 @@ QString LastVisitSlipVColumns(TDbSession& session) {
   return names.join(QStringLiteral(", "));
 }
 
-// One visit-type row of the slip into the table (on the row found or appended).
-void LastVisitWriteRow(TTable& table, const TVesmarSlip* slip, const TVesmarSlipVisitType* visitType) {
+}  // namespace
+
+// What a settled slip writes into the visit tables: one row per marked visit type, in the
+// order of the slip's list. Kept apart from the slip so that a save during the background
+// build can be written once the tables are there.
+struct TLastVisitSlipRows {
+  int ShopID = 0;
+  int SlipID = 0;
+  int CustomerShopID = 0;
+  int CustomerID = 0;
+  bool IsShopCustomer = false;
+  QString CustomerKey;
+  TDateTime Date = 0;
+  struct TRow {
+    int VisitTypeID = 0;
+    QVariant CustomerTypeID, StaffID, NamedStaffID;
+    bool IsClaim = false;
+    double TechSales = 0;
+    double ItemSales = 0;
+  };
+  std::vector<TRow> Rows;
+};
+
+namespace {
+
+TLastVisitSlipRows LastVisitRowsOfSlip(const TVesmarSlip* slip) {
+  TLastVisitSlipRows r;
   const TCustomer* customer = slip->Customer();
-  const int shopID = slip->Shop ? slip->Shop->ID() : 0;
-  if (table.Locate(LastVisitSlipKey, {shopID, slip->ID(), visitType->ID()})) {
+  r.ShopID = slip->Shop ? slip->Shop->ID() : 0;
+  r.SlipID = slip->ID();
+  r.CustomerID = customer->ID();
+  r.CustomerShopID = customer->Shop ? customer->Shop->ID() : r.ShopID;
+  r.IsShopCustomer = customer->IsShopCustomer();
+  r.CustomerKey = customer->GetCustomerKey();
+  r.Date = slip->Date;
+  for (const TVesmarSlipVisitType* visitType : *slip->VisitTypes()) {
+    if (!visitType->GetEnabled()) continue;
+    TLastVisitSlipRows::TRow row;
+    row.VisitTypeID = visitType->ID();
+    row.CustomerTypeID = LastVisitID(visitType->CustomerType);
+    row.StaffID = LastVisitID(visitType->Staff);
+    row.NamedStaffID = LastVisitID(visitType->NamedStaff);
+    row.IsClaim = visitType->IsClaim;
+    row.TechSales = visitType->GetSales(1).ToDouble();
+    row.ItemSales = visitType->GetSales(2).ToDouble();
+    r.Rows.push_back(row);
+  }
+  return r;
+}
+
+// One visit-type row of the slip into the table (on the row found or appended).
+void LastVisitWriteRow(TTable& table, const TLastVisitSlipRows& slip, const TLastVisitSlipRows::TRow& row) {
+  if (table.Locate(LastVisitSlipKey, {slip.ShopID, slip.SlipID, row.VisitTypeID})) {
     table.Edit();
   } else {
     table.Append();
-    LastVisitSet(table, QStringLiteral("ShopID"), shopID);
-    LastVisitSet(table, QStringLiteral("SlipID"), slip->ID());
-    LastVisitSet(table, QStringLiteral("VisitTypeID"), visitType->ID());
+    LastVisitSet(table, QStringLiteral("ShopID"), slip.ShopID);
+    LastVisitSet(table, QStringLiteral("SlipID"), slip.SlipID);
+    LastVisitSet(table, QStringLiteral("VisitTypeID"), row.VisitTypeID);
   }
   LastVisitSet(table, QStringLiteral("Status"), 0);
-  LastVisitSet(table, QStringLiteral("Date"), slip->Date);
-  LastVisitSet(table, QStringLiteral("CustomerTypeID"), LastVisitID(visitType->CustomerType));
-  LastVisitSet(table, QStringLiteral("StaffID"), LastVisitID(visitType->Staff));
-  LastVisitSet(table, QStringLiteral("NamedStaffID"), LastVisitID(visitType->NamedStaff));
-  LastVisitSet(table, QStringLiteral("IsClaim"), visitType->IsClaim ? 1 : 0);
-  LastVisitSet(table, QStringLiteral("TechSalesWithoutTax"), visitType->GetSales(1).ToDouble());
-  LastVisitSet(table, QStringLiteral("ItemSalesWithoutTax"), visitType->GetSales(2).ToDouble());
-  LastVisitSet(table, QStringLiteral("CustomerID"), customer->ID());
-  LastVisitSet(table, QStringLiteral("IsShopCustomer"), customer->IsShopCustomer() ? 1 : 0);
-  LastVisitSet(table, QStringLiteral("CustomerShopID"), customer->Shop ? customer->Shop->ID() : shopID);
-  LastVisitSet(table, QStringLiteral("CustomerKey"), customer->GetCustomerKey());
+  LastVisitSet(table, QStringLiteral("Date"), slip.Date);
+  LastVisitSet(table, QStringLiteral("CustomerTypeID"), row.CustomerTypeID);
+  LastVisitSet(table, QStringLiteral("StaffID"), row.StaffID);
+  LastVisitSet(table, QStringLiteral("NamedStaffID"), row.NamedStaffID);
+  LastVisitSet(table, QStringLiteral("IsClaim"), row.IsClaim ? 1 : 0);
+  LastVisitSet(table, QStringLiteral("TechSalesWithoutTax"), row.TechSales);
+  LastVisitSet(table, QStringLiteral("ItemSalesWithoutTax"), row.ItemSales);
+  LastVisitSet(table, QStringLiteral("CustomerID"), slip.CustomerID);
+  LastVisitSet(table, QStringLiteral("IsShopCustomer"), slip.IsShopCustomer ? 1 : 0);
+  LastVisitSet(table, QStringLiteral("CustomerShopID"), slip.CustomerShopID);
+  LastVisitSet(table, QStringLiteral("CustomerKey"), slip.CustomerKey);
   table.Post();
+}
+
+// One step of the build: the rows of the statement copied into a new work table, then its
+// primary index.
+void LastVisitCopy(TQuery& query, TTable& table, TBatchMove& move, const QString& sql, const QString& name,
+                   const QString& primary, const std::function<void(TQuery&)>& bind = {},
+                   const std::function<void()>& beforeStep = {}) {
+  if (beforeStep) beforeStep();
+  query.Close();
+  query.SetSQLText(sql);
+  if (bind) bind(query);
+  table.Close();
+  table.SetTableName(name);
+  move.Execute();
+  query.Close();
+  table.AddIndex(QString(), primary, ixPrimary | ixUnique);
+}
+
+// The five tables, in order, with the given components (move: copy mode from query into
+// table); table is left on ~CustomerLastVisit_All.db.
+// beforeStep runs before each of them (the background build steps aside there).
+void LastVisitBuildTables(TDbSession& session, TQuery& query, TTable& table, TBatchMove& move,
+                          const std::function<void()>& beforeStep = {}) {
+  LastVisitCopy(query, table, move,
+                QStringLiteral("SELECT ShopID, CustomerShopID, CustomerID, MAX(\"Date\") AS LastDate "
+                               "FROM \"Slip_V.db\" GROUP BY ShopID, CustomerShopID, CustomerID"),
+                LastVisitTable0, QStringLiteral("ShopID;CustomerShopID;CustomerID"), {}, beforeStep);
+  // The latest visit over all shops is the latest of the shops' latest visits, so both are
+  // taken from the smaller tables built before them: the same rows as from Slip_V, which
+  // is read only twice (its GROUP BY over the customer index was the slowest step).
+  LastVisitCopy(query, table, move,
+                QStringLiteral("SELECT CustomerShopID, CustomerID, MAX(LastDate) AS LastDate "
+                               "FROM \"~CustomerLastVisit_0.db\" GROUP BY CustomerShopID, CustomerID"),
+                LastVisitTable1, QStringLiteral("CustomerShopID;CustomerID"), {}, beforeStep);
+  const QString columns = LastVisitSlipVColumns(session);
+  const QString key = QStringLiteral(
+      "CAST(V.CustomerShopID AS VARCHAR(10)) + '-' + CAST(V.CustomerID AS VARCHAR(20)) AS CustomerKey");
+  const QString notClaim = QStringLiteral("(V.IsClaim IS NULL OR V.IsClaim = FALSE)");
+  LastVisitCopy(query, table, move,
+                QStringLiteral("SELECT %1, %2 FROM \"Slip_V.db\" V, \"~CustomerLastVisit_0.db\" L "
+                               "WHERE V.ShopID = L.ShopID AND V.CustomerShopID = L.CustomerShopID AND "
+                               "V.CustomerID = L.CustomerID AND V.\"Date\" = L.LastDate AND "
+                               "V.CustomerID > 0 AND %3")
+                    .arg(columns, key, notClaim),
+                LastVisitTableShop, LastVisitSlipKey, {}, beforeStep);
+  // A visit on a customer's latest day over all shops is also the latest of its own shop,
+  // so it is a row of the shop table just built (claims and the shop customer left out there too).
+  LastVisitCopy(query, table, move,
+                QStringLiteral("SELECT S.* FROM \"~CustomerLastVisit.db\" S, \"~CustomerLastVisit_1.db\" L "
+                               "WHERE S.CustomerShopID = L.CustomerShopID AND "
+                               "S.CustomerID = L.CustomerID AND S.\"Date\" = L.LastDate"),
+                LastVisitTableAll, LastVisitSlipKey, {}, beforeStep);
+  table.Close();
+  const TDateTime start = IncYear(::Date(), -1);
+  LastVisitCopy(
+      query, table, move,
+      QStringLiteral("SELECT R.CustomerKey, A.ItemType, SUM(A.ApCount) AS ApCount, SUM(A.ApSales) AS ApSales, "
+                     "MAX(A.\"Date\") AS LastApDate FROM \"Slip_Ap.db\" A, \"Slip_R.db\" R "
+                     "WHERE A.ShopID = R.ShopID AND A.SlipID = R.SlipID AND A.\"Date\" >= :STARTDATE "
+                     "GROUP BY R.CustomerKey, A.ItemType"),
+      LastVisitTableAp, QStringLiteral("CustomerKey;ItemType"),
+      [start](TQuery& q) { q.ParamByName(QStringLiteral("STARTDATE")).SetAsDate(start); }, beforeStep);
+  table.Close();
+  table.SetTableName(LastVisitTableAll);
+}
+
+// ---- the background build --------------------------------------------------------------------
+
+// The module of this run while it exists (main thread).
+TDModuleLastVisit* LastVisitModule = nullptr;
+
+struct TLastVisitBackground {
+  QMutex Mutex;
+  QWaitCondition Done;
+  std::thread Worker;
+  bool Started = false;  // until the module takes the build over
+  bool Finished = false;
+  bool Succeeded = false;
+  QString Folder;
+  QString FileName;  // the owner-only file the tables are copied into
+  QString Error;
+  TDbSession* Connection = nullptr;  // the build's own, while it runs (interrupted at the end)
+  std::vector<TLastVisitSlipRows> Pending;
+  // Saves under way (TLastVisitBuildHold): the build steps aside until they have ended.
+  int Holds = 0;
+  bool Restart = false;  // a save came while the build ran: it starts again
+  bool Stopping = false;
+  QWaitCondition HoldsEnded;
+
+  // Ends a build still running (the end of the program, a reset) and forgets it.
+  void Stop() {
+    {
+      QMutexLocker lock(&Mutex);
+      Stopping = true;
+      if (Connection) Connection->Interrupt();
+      HoldsEnded.wakeAll();
+    }
+    if (Worker.joinable()) Worker.join();
+    QMutexLocker lock(&Mutex);
+    if (!FileName.isEmpty()) QFile::remove(FileName);
+    FileName.clear();
+    Started = Finished = Succeeded = Restart = Stopping = false;
+    Pending.clear();
+  }
+  ~TLastVisitBackground() { Stop(); }
+};
+
+TLastVisitBackground& LastVisitBackground() {
+  static TLastVisitBackground background;
+  return background;
+}
+
+// The worker: the five tables in its own connection's temporary schema, then that schema
+// copied into the file. It writes nothing of the data folder's.
+void LastVisitBackgroundBuild(const QString& folder, const QString& fileName) {
+  TLastVisitBackground& bg = LastVisitBackground();
+  bool ok = false;
+  QString error;
+  try {
+    std::shared_ptr<TDbSession> session = TDbSession::ForFolder(folder);
+    {
+      QMutexLocker lock(&bg.Mutex);
+      bg.Connection = session.get();
+    }
+    // A reader holds back the commit of every writer of the file, so while a save is under
+    // way the build reads nothing: a step running when it begins is stopped, and the build
+    // starts again once the saves have ended (the slips saved meanwhile are in its rows).
+    struct TStepAside {};
+    const auto beforeStep = [&bg] {
+      QMutexLocker lock(&bg.Mutex);
+      if (bg.Restart || bg.Holds > 0) throw TStepAside();
+    };
+    for (;;) {
+      try {
+        {
+          TQuery query;
+          query.SetDatabaseName(folder);
+          TTable table;
+          table.SetDatabaseName(folder);
+          TBatchMove move;
+          move.Mode = TBatchMode::batCopy;
+          move.Source = &query;
+          move.Destination = &table;
+          LastVisitBuildTables(*session, query, table, move, beforeStep);
+        }
+        beforeStep();
+        session->ExecNative(QStringLiteral("VACUUM temp INTO ?"), {fileName});
+        ok = true;
+        break;
+      } catch (...) {
+        QMutexLocker lock(&bg.Mutex);
+        if (bg.Stopping || (!bg.Restart && bg.Holds == 0)) throw;
+        while (bg.Holds > 0 && !bg.Stopping) bg.HoldsEnded.wait(&bg.Mutex);
+        if (bg.Stopping) throw;
+        bg.Restart = false;
+      }
+    }
+  } catch (const std::exception& e) {
+    error = QString::fromUtf8(e.what());
+  } catch (...) {
+    error = QStringLiteral("中断されました");
+  }
+  {
+    QMutexLocker lock(&bg.Mutex);
+    bg.Connection = nullptr;
+  }
+  TDbSession::ReleaseThreadSessions();
+  {
+    QMutexLocker lock(&bg.Mutex);
+    bg.Finished = true;
+    bg.Succeeded = ok;
+    bg.Error = error;
+    bg.Done.wakeAll();
+  }
+  // Taken over as soon as the program is idle (unless a reader took it over first).
+  if (QCoreApplication* app = QCoreApplication::instance())
+    QMetaObject::invokeMethod(
+        app,
+        [] {
+          if (!LastVisitModule && LastVisitBuildPending() &&
+              !TDbSession::ForFolder(LastVisitBackground().Folder)->InTransaction())
+            GetDModuleLastVisit();
+        },
+        Qt::QueuedConnection);
 }
 
 }  // namespace
@@ -87,68 +331,23 @@ TDModuleLastVisit::TDModuleLastVisit() {
   BMCustomerLastVisit.Destination = TableCustomerLastVisit;
 }
 
-TDModuleLastVisit::~TDModuleLastVisit() = default;
+TDModuleLastVisit::~TDModuleLastVisit() {
+  if (LastVisitModule == this) LastVisitModule = nullptr;
+}
 
 void TDModuleLastVisit::DataModuleCreate() {
   TDModuleCustom::DataModuleCreate();
+  LastVisitModule = this;
   FVisitController = std::make_unique<TCustomerVisitController>();
   FVisitController->Shop = CurrentShop;
   FVisitController->TableCustomerLastVisit = TableCustomerLastVisit;
   FVisitController->QueryLastVisit = QueryLastVisit;
-  FVisitController->Ready = BuildCustomerLastVisitData() >= 0;
-}
-
-void TDModuleLastVisit::CopyIntoWorkTable(const QString& sql, const QString& table, const QString& primary,
-                                          const std::function<void(TQuery&)>& bind) {
-  QueryTool->Close();
-  QueryTool->SetSQLText(sql);
-  if (bind) bind(*QueryTool);
-  TableCustomerLastVisit->Close();
-  TableCustomerLastVisit->SetTableName(table);
-  BMCustomerLastVisit.Execute();
-  QueryTool->Close();
-  TableCustomerLastVisit->AddIndex(QString(), primary, ixPrimary | ixUnique);
+  FVisitController->Ready = TakeOverBackgroundBuild() || BuildCustomerLastVisitData() >= 0;
 }
 
 int TDModuleLastVisit::BuildCustomerLastVisitData() {
   try {
-    std::shared_ptr<TDbSession> session = Session();
-    CopyIntoWorkTable(QStringLiteral("SELECT ShopID, CustomerShopID, CustomerID, MAX(\"Date\") AS LastDate "
-                                     "FROM \"Slip_V.db\" GROUP BY ShopID, CustomerShopID, CustomerID"),
-                      LastVisitTable0, QStringLiteral("ShopID;CustomerShopID;CustomerID"));
-    // The latest visit over all shops is the latest of the shops' latest visits, so both are
-    // taken from the smaller tables built before them: the same rows as from Slip_V, which
-    // is read only twice (its GROUP BY over the customer index was the slowest step).
-    CopyIntoWorkTable(QStringLiteral("SELECT CustomerShopID, CustomerID, MAX(LastDate) AS LastDate "
-                                     "FROM \"~CustomerLastVisit_0.db\" GROUP BY CustomerShopID, CustomerID"),
-                      LastVisitTable1, QStringLiteral("CustomerShopID;CustomerID"));
-    const QString columns = LastVisitSlipVColumns(*session);
-    const QString key = QStringLiteral(
-        "CAST(V.CustomerShopID AS VARCHAR(10)) + '-' + CAST(V.CustomerID AS VARCHAR(20)) AS CustomerKey");
-    const QString notClaim = QStringLiteral("(V.IsClaim IS NULL OR V.IsClaim = FALSE)");
-    CopyIntoWorkTable(QStringLiteral("SELECT %1, %2 FROM \"Slip_V.db\" V, \"~CustomerLastVisit_0.db\" L "
-                                     "WHERE V.ShopID = L.ShopID AND V.CustomerShopID = L.CustomerShopID AND "
-                                     "V.CustomerID = L.CustomerID AND V.\"Date\" = L.LastDate AND "
-                                     "V.CustomerID > 0 AND %3")
-                          .arg(columns, key, notClaim),
-                      LastVisitTableShop, LastVisitSlipKey);
-    // A visit on a customer's latest day over all shops is also the latest of its own shop,
-    // so it is a row of the shop table just built (claims and the shop customer left out there too).
-    CopyIntoWorkTable(QStringLiteral("SELECT S.* FROM \"~CustomerLastVisit.db\" S, \"~CustomerLastVisit_1.db\" L "
-                                     "WHERE S.CustomerShopID = L.CustomerShopID AND "
-                                     "S.CustomerID = L.CustomerID AND S.\"Date\" = L.LastDate"),
-                      LastVisitTableAll, LastVisitSlipKey);
-    TableCustomerLastVisit->Close();
-    const TDateTime start = IncYear(::Date(), -1);
-    CopyIntoWorkTable(
-        QStringLiteral("SELECT R.CustomerKey, A.ItemType, SUM(A.ApCount) AS ApCount, SUM(A.ApSales) AS ApSales, "
-                       "MAX(A.\"Date\") AS LastApDate FROM \"Slip_Ap.db\" A, \"Slip_R.db\" R "
-                       "WHERE A.ShopID = R.ShopID AND A.SlipID = R.SlipID AND A.\"Date\" >= :STARTDATE "
-                       "GROUP BY R.CustomerKey, A.ItemType"),
-        LastVisitTableAp, QStringLiteral("CustomerKey;ItemType"),
-        [start](TQuery& q) { q.ParamByName(QStringLiteral("STARTDATE")).SetAsDate(start); });
-    TableCustomerLastVisit->Close();
-    TableCustomerLastVisit->SetTableName(LastVisitTableAll);
+    LastVisitBuildTables(*Session(), *QueryTool, *TableCustomerLastVisit, BMCustomerLastVisit);
     return 0;
   } catch (const std::exception& e) {
     QueryTool->Close();
@@ -157,20 +356,104 @@ int TDModuleLastVisit::BuildCustomerLastVisitData() {
   }
 }
 
+// The background build's tables copied into this connection's temporary schema (a copy
+// within the engine, a small part of the build's time), then the slips saved meanwhile.
+bool TDModuleLastVisit::TakeOverBackgroundBuild() {
+  TLastVisitBackground& bg = LastVisitBackground();
+  {
+    QMutexLocker lock(&bg.Mutex);
+    if (!bg.Started) return false;
+    while (!bg.Finished) bg.Done.wait(&bg.Mutex);
+  }
+  if (bg.Worker.joinable()) bg.Worker.join();
+  std::vector<TLastVisitSlipRows> pending;
+  QString fileName, error;
+  bool built = false;
+  {
+    QMutexLocker lock(&bg.Mutex);
+    pending.swap(bg.Pending);
+    fileName = bg.FileName;
+    error = bg.Error;
+    built = bg.Succeeded;
+    bg.Started = false;
+    bg.FileName.clear();
+  }
+  struct TRemove {
+    QString File;
+    ~TRemove() {
+      if (!File.isEmpty()) QFile::remove(File);
+    }
+  } remove{fileName};
+  if (!built) {
+    AddErrorLogLine(QStringLiteral(" [TDModuleLastVisit.BuildCustomerLastVisitData] ") + error);
+    return false;
+  }
+  std::shared_ptr<TDbSession> session = Session();
+  // A file cannot be attached inside a transaction: the module builds by itself then.
+  if (session->InTransaction()) return false;
+  const QString schema = QStringLiteral("vz_lastvisit");
+  try {
+    session->ExecNative(QStringLiteral("ATTACH DATABASE ? AS %1").arg(schema), {fileName});
+  } catch (const std::exception& e) {
+    AddErrorLogLine(QStringLiteral(" [TDModuleLastVisit.TakeOver] ") + QString::fromUtf8(e.what()));
+    return false;
+  }
+  bool copied = false;
+  try {
+    for (const QString& table : {LastVisitTable0, LastVisitTable1, LastVisitTableShop, LastVisitTableAll,
+                                 LastVisitTableAp}) {
+      const QString name = TDbSession::StripTableName(table);
+      const QString create =
+          session
+              ->SelectValue(QStringLiteral("SELECT sql FROM %1.sqlite_master WHERE type = 'table' AND name = ?").arg(schema),
+                            {name})
+              .toString();
+      if (!create.startsWith(QLatin1String("CREATE TABLE "), Qt::CaseInsensitive))
+        throw EDatabaseError(QStringLiteral("テーブル %1 が作られていません").arg(table), TDbErrorKind::UnknownTable);
+      if (session->TableExists(table)) session->ExecNative(QStringLiteral("DROP TABLE ") + session->TableIdent(table));
+      session->ExecNative(QStringLiteral("CREATE TABLE temp.") + create.mid(13));
+      session->ExecNative(QStringLiteral("INSERT INTO temp.%1 SELECT * FROM %2.%1")
+                              .arg(TDbSession::QuoteIdent(name), schema));
+    }
+    copied = true;
+  } catch (const std::exception& e) {
+    AddErrorLogLine(QStringLiteral(" [TDModuleLastVisit.TakeOver] ") + QString::fromUtf8(e.what()));
+  }
+  try {
+    session->ExecNative(QStringLiteral("DETACH DATABASE %1").arg(schema));
+  } catch (const std::exception&) {
+  }
+  session->SchemaChanged();
+  if (!copied) return false;
+  TableCustomerLastVisit->Close();
+  TableCustomerLastVisit->SetTableName(LastVisitTableAll);
+  for (const TLastVisitSlipRows& rows : pending) {
+    try {
+      WriteSlipRows(rows);
+    } catch (const std::exception& e) {
+      AddErrorLogLine(QStringLiteral(" [TDModuleLastVisit.UpdateLastVisit] ") + QString::fromUtf8(e.what()));
+    }
+  }
+  return true;
+}
+
 int TDModuleLastVisit::UpdateLastVisit(TVesmarSlip* slip) {
   if (!slip || !slip->Customer() || slip->Customer()->ID() == 0) return 0;
   // Only today's visits are brought in between rebuilds: a slip of an earlier day may not
   // be the customer's latest visit, and the next rebuild places it.
   if (std::floor(slip->Date) != std::floor(::Date())) return 0;
+  return WriteSlipRows(LastVisitRowsOfSlip(slip));
+}
+
+int TDModuleLastVisit::WriteSlipRows(const TLastVisitSlipRows& rows) {
   int count = 0;
   TableTool->Close();
   TableTool->SetTableName(LastVisitTableShop);
   TableTool->Open();
   try {
-    for (const TVesmarSlipVisitType* visitType : *slip->VisitTypes()) {
-      if (!visitType->GetEnabled()) continue;
+    for (const TLastVisitSlipRows::TRow& row : rows.Rows) {
       try {
-        LastVisitWriteRow(*TableTool, slip, visitType);
+        LastVisitWriteRow(*TableTool, rows, row);
         ++count;
       } catch (const std::exception&) {
         if (TableTool->State() != TDataSetState::dsBrowse) TableTool->Cancel();
@@ -182,7 +465,7 @@ int TDModuleLastVisit::UpdateLastVisit(TVesmarSlip* slip) {
   }
   TableTool->Close();
   try {
-    UpdateAllShopsLastVisit(slip);
+    UpdateAllShopsLastVisit(rows);
   } catch (const std::exception& e) {
     // The search shows the earlier visit until the next rebuild; the slip is stored.
     AddErrorLogLine(QStringLiteral(" [TDModuleLastVisit.UpdateLastVisit] ") + QString::fromUtf8(e.what()));
@@ -192,35 +475,30 @@ int TDModuleLastVisit::UpdateLastVisit(TVesmarSlip* slip) {
 
 // ~CustomerLastVisit_All.db shows each customer's latest visit over all shops: the slip,
 // when it is the customer's latest, replaces the rows of the customer's earlier days.
-void TDModuleLastVisit::UpdateAllShopsLastVisit(TVesmarSlip* slip) {
+void TDModuleLastVisit::UpdateAllShopsLastVisit(const TLastVisitSlipRows& rows) {
   std::shared_ptr<TDbSession> session = Session();
   if (!session->TableExists(LastVisitTableAll)) return;
-  bool marked = false;
-  for (const TVesmarSlipVisitType* visitType : *slip->VisitTypes()) marked = marked || visitType->GetEnabled();
-  if (!marked) return;
-  const TCustomer* customer = slip->Customer();
-  const int shopID = slip->Shop ? slip->Shop->ID() : 0;
-  const int customerShopID = customer->Shop ? customer->Shop->ID() : shopID;
-  const TDateTime day = std::floor(slip->Date);
+  if (rows.Rows.empty()) return;
+  const TDateTime day = std::floor(rows.Date);
   const QString table = session->TableIdent(LastVisitTableAll);
-  TDbTransaction transaction(*session);
+  TDbTransaction transaction(*session, TDbSession::TWrites::WorkTablesOnly);
   const QVariant later = session->SelectValue(
       QStringLiteral("SELECT COUNT(*) FROM %1 WHERE CustomerShopID = ? AND CustomerID = ? AND \"Date\" >= ? "
                      "AND NOT (ShopID = ? AND SlipID = ?)")
           .arg(table),
-      {customerShopID, customer->ID(), day + 1, shopID, slip->ID()});
+      {rows.CustomerShopID, rows.CustomerID, day + 1, rows.ShopID, rows.SlipID});
   if (later.toInt() > 0) return;  // a later visit stays the latest
   session->ExecNative(
       QStringLiteral("DELETE FROM %1 WHERE (CustomerShopID = ? AND CustomerID = ? AND \"Date\" < ?) OR "
                      "(ShopID = ? AND SlipID = ?)")
           .arg(table),
-      {customerShopID, customer->ID(), day, shopID, slip->ID()});
+      {rows.CustomerShopID, rows.CustomerID, day, rows.ShopID, rows.SlipID});
   TableTool->Close();
   TableTool->SetTableName(LastVisitTableAll);
   TableTool->Open();
   try {
-    for (const TVesmarSlipVisitType* visitType : *slip->VisitTypes())
-      if (visitType->GetEnabled() && !visitType->IsClaim) LastVisitWriteRow(*TableTool, slip, visitType);
+    for (const TLastVisitSlipRows::TRow& row : rows.Rows)
+      if (!row.IsClaim) LastVisitWriteRow(*TableTool, rows, row);
   } catch (...) {
     if (TableTool->State() != TDataSetState::dsBrowse && TableTool->Active()) TableTool->Cancel();
     TableTool->Close();
@@ -233,3 +511,84 @@ void TDModuleLastVisit::UpdateAllShopsLastVisit(TVesmarSlip* slip) {
 TDModuleLastVisit* GetDModuleLastVisit() { return GetDataModuleInstance<TDModuleLastVisit>(); }
 
 TCustomerVisitController* GetCustomerVisitController() { return GetDModuleLastVisit()->VisitController(); }
+
+void StartLastVisitBuildInBackground() {
+  if (LastVisitModule) return;
+  TLastVisitBackground& bg = LastVisitBackground();
+  if (bg.Worker.joinable()) {
+    QMutexLocker lock(&bg.Mutex);
+    if (bg.Started) return;
+  }
+  if (bg.Worker.joinable()) bg.Worker.join();
+  QString folder = TDModuleCustom::DataFolderSettings().DatabaseDir;
+  if (folder.isEmpty()) folder = TDbSession::DefaultFolder();
+  if (folder.isEmpty()) return;
+  folder = TDbSession::NormalizeFolder(folder);
+  if (!QFileInfo::exists(QDir(folder).filePath(QLatin1String(TDbSession::DatabaseFileName)))) return;
+  // The copy names customers: a file of this user alone, made empty here (the engine
+  // copies into an empty file).
+  static int serial = 0;
+  const QString fileName = QDir(QDir::tempPath())
+                               .filePath(QStringLiteral("Vesmar_LastVisit_%1_%2.sqlite")
+                                             .arg(QCoreApplication::applicationPid())
+                                             .arg(++serial));
+  const int fd = ::open(QFile::encodeName(fileName).constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+  if (fd < 0) return;  // the module builds by itself when it is made
+  ::close(fd);
+  QMutexLocker lock(&bg.Mutex);
+  bg.Started = true;
+  bg.Finished = false;
+  bg.Succeeded = false;
+  bg.Folder = folder;
+  bg.FileName = fileName;
+  bg.Error.clear();
+  bg.Pending.clear();
+  bg.Worker = std::thread(LastVisitBackgroundBuild, folder, fileName);
+  static bool resetRegistered = false;
+  if (!resetRegistered) {
+    resetRegistered = true;
+    RegisterDataModuleReset([] { LastVisitBackground().Stop(); });
+  }
+}
+
+bool LastVisitBuildPending() {
+  TLastVisitBackground& bg = LastVisitBackground();
+  QMutexLocker lock(&bg.Mutex);
+  return bg.Started;
+}
+
+void WaitForLastVisitBuildInBackground() {
+  TLastVisitBackground& bg = LastVisitBackground();
+  QMutexLocker lock(&bg.Mutex);
+  while (bg.Started && !bg.Finished) bg.Done.wait(&bg.Mutex);
+}
+
+void NoteLastVisitOfSlip(TVesmarSlip* slip) {
+  if (!slip || !slip->Customer() || slip->Customer()->ID() == 0) return;
+  if (std::floor(slip->Date) != std::floor(::Date())) return;
+  {
+    TLastVisitBackground& bg = LastVisitBackground();
+    QMutexLocker lock(&bg.Mutex);
+    if (bg.Started) {
+      bg.Pending.push_back(LastVisitRowsOfSlip(slip));
+      return;
+    }
+  }
+  GetDModuleLastVisit()->UpdateLastVisit(slip);
+}
+
+TLastVisitBuildHold::TLastVisitBuildHold() {
+  TLastVisitBackground& bg = LastVisitBackground();
+  QMutexLocker lock(&bg.Mutex);
+  ++bg.Holds;
+  if (bg.Started && !bg.Finished) {
+    bg.Restart = true;
+    if (bg.Connection) bg.Connection->Interrupt();
+  }
+}
+
+TLastVisitBuildHold::~TLastVisitBuildHold() {
+  TLastVisitBackground& bg = LastVisitBackground();
+  QMutexLocker lock(&bg.Mutex);
+  if (--bg.Holds == 0) bg.HoldsEnded.wakeAll();
+}

@@ -16,6 +16,18 @@
 // the shared slip tables: BuildCustomerLastVisitData runs when the module is made (once per
 // run) and on demand. A visit type row whose IsClaim is blank counts as no claim.
 //
+// Built in the background. Vesmar_J starts the build once its main window is up
+// (StartLastVisitBuildInBackground): a thread builds the five tables on a connection of its
+// own, in that connection's temporary schema, and copies them into a private file of the
+// temporary folder (owner-only: it names customers). The module, when it is made on the
+// main thread, waits for that build instead of building, copies the tables into its own
+// connection and removes the file; the end of the build also makes the module by itself
+// when the program is idle. A settled save of today while the build runs does not wait for
+// it: the slip's rows are noted (NoteLastVisitOfSlip) and written into the tables once they
+// are taken over, so the tables are what a build after that save would give. A build that
+// failed, or a module made inside a transaction (which cannot attach the file), builds at
+// once as before.
+//
 // Between rebuilds, UpdateLastVisit brings both visit tables up to date with a settled slip
 // of today: ~CustomerLastVisit.db gets (or has updated) one row per marked visit type, and
 // ~CustomerLastVisit_All.db is made to show what a rebuild would show: the slip's rows
@@ -35,6 +47,7 @@
 
 class TCustomerVisitController;
 class TVesmarSlip;
+struct TLastVisitSlipRows;
 
 class TDModuleLastVisit : public TDModuleCustom {
  public:
@@ -66,13 +79,37 @@ class TDModuleLastVisit : public TDModuleCustom {
   TQuery* QueryLastVisit = nullptr;
 
  private:
-  void CopyIntoWorkTable(const QString& sql, const QString& table, const QString& primary,
-                         const std::function<void(TQuery&)>& bind = {});
-  void UpdateAllShopsLastVisit(TVesmarSlip* slip);
+  int WriteSlipRows(const TLastVisitSlipRows& rows);
+  void UpdateAllShopsLastVisit(const TLastVisitSlipRows& rows);
+  // The tables of the background build copied into this connection; false when there was
+  // none to take over or it could not be taken over.
+  bool TakeOverBackgroundBuild();
 
   std::unique_ptr<TCustomerVisitController> FVisitController;
 };
 
 TDModuleLastVisit* GetDModuleLastVisit();
+
+// Starts the background build (main thread, once per run; nothing when the module exists or
+// the data folder has no database).
+void StartLastVisitBuildInBackground();
+// True from the start of the background build until the module has taken it over: the
+// tables are not there yet, and a settled save notes its slip instead of writing it.
+bool LastVisitBuildPending();
+// Held by a save while it writes the data file: a background build reads nothing meanwhile
+// (a reader would hold back the save's commit). A step it is running is stopped, and the
+// build starts again once no save holds it.
+class TLastVisitBuildHold {
+ public:
+  TLastVisitBuildHold();
+  ~TLastVisitBuildHold();
+  TLastVisitBuildHold(const TLastVisitBuildHold&) = delete;
+  TLastVisitBuildHold& operator=(const TLastVisitBuildHold&) = delete;
+};
+// Waits until the background build has ended (tests and benchmarks; it is not taken over).
+void WaitForLastVisitBuildInBackground();
+// A settled slip of today, stored: written into the tables now when they are there, noted
+// for the take-over while the background build runs.
+void NoteLastVisitOfSlip(TVesmarSlip* slip);
 // The controller of the one module (made with it).
 TCustomerVisitController* GetCustomerVisitController();

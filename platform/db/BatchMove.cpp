@@ -22,6 +22,18 @@ class SourceReader {
   virtual bool Next(std::vector<QVariant>& row) = 0;
 };
 
+// The values of a translated statement bound to its parameters ("?NNN" names the value's
+// place; a plain "?" takes its own).
+void BindNumbered(sqlite3_stmt* stmt, const QVariantList& params) {
+  const int n = sqlite3_bind_parameter_count(stmt);
+  for (int i = 1; i <= n; ++i) {
+    const char* pname = sqlite3_bind_parameter_name(stmt, i);
+    int idx = i;
+    if (pname && pname[0] == '?') idx = QByteArray(pname + 1).toInt();
+    if (idx >= 1 && idx <= params.size()) TDbSession::Bind(stmt, i, params[idx - 1]);
+  }
+}
+
 class StatementReader : public SourceReader {
  public:
   // What becomes of a statement whose first rows were read ahead for their types.
@@ -33,15 +45,9 @@ class StatementReader : public SourceReader {
   // ClearWay is called before the first rows are read ahead, with the statement's text.
   StatementReader(std::shared_ptr<TDbSession> s, const QString& sql, const QVariantList& params,
                   const std::vector<TFieldDef>& hints, const std::function<TAhead(const QString&)>& clearWay)
-      : FSession(std::move(s)), FSql(sql) {
+      : FSession(std::move(s)), FSql(sql), FParams(params) {
     FStmt = FSession->PrepareOwn(sql);
-    const int n = sqlite3_bind_parameter_count(FStmt);
-    for (int i = 1; i <= n; ++i) {
-      const char* pname = sqlite3_bind_parameter_name(FStmt, i);
-      int idx = i;
-      if (pname && pname[0] == '?') idx = QByteArray(pname + 1).toInt();
-      if (idx >= 1 && idx <= params.size()) TDbSession::Bind(FStmt, i, params[idx - 1]);
-    }
+    BindNumbered(FStmt, params);
     FCols = sqlite3_column_count(FStmt);
     std::vector<bool> known(static_cast<size_t>(FCols), false);
     QSet<QString> used;
@@ -107,6 +113,11 @@ class StatementReader : public SourceReader {
     }
   }
   ~StatementReader() override { sqlite3_finalize(FStmt); }
+  // Nothing was read ahead: the statement can run again as it stands (its values bound as
+  // they are), inside an INSERT of the engine's own.
+  bool Untouched() const { return !FDone && FAhead.empty() && FSkip == 0 && !FStepped; }
+  const QString& Sql() const { return FSql; }
+  const QVariantList& Params() const { return FParams; }
   bool Next(std::vector<QVariant>& row) override {
     if (FAheadPos < FAhead.size()) {
       row = std::move(FAhead[FAheadPos++]);
@@ -121,6 +132,7 @@ class StatementReader : public SourceReader {
 
  private:
   bool StepRow(std::vector<QVariant>& row) {
+    FStepped = true;
     if (FDone) return false;
     while (FSkip > 0 && FAheadPos >= FAhead.size()) {
       --FSkip;
@@ -139,6 +151,8 @@ class StatementReader : public SourceReader {
   }
   std::shared_ptr<TDbSession> FSession;
   QString FSql;
+  QVariantList FParams;
+  bool FStepped = false;
   sqlite3_stmt* FStmt = nullptr;
   int FCols = 0;
   bool FDone = false;
@@ -200,7 +214,10 @@ int TBatchMove::Execute() {
   FKeyViolCount = 0;
   if (Destination->Active()) Destination->Close();
   auto dest = Destination->Session();
-  TDbTransaction tx(*dest);
+  // Into a work table only this connection's own schema is written.
+  TDbTransaction tx(*dest, TDbSession::IsWorkTableName(Destination->TableName())
+                               ? TDbSession::TWrites::WorkTablesOnly
+                               : TDbSession::TWrites::DataFile);
   // A copy over a statement whose column types must be read from its first rows: the old
   // destination is dropped (inside the transaction) before those rows are read, so that the
   // statement can go on stepping instead of running a second time. A statement that reads
@@ -292,6 +309,39 @@ int TBatchMove::Execute() {
     }
     return sqlite3_changes(dest->Handle());
   };
+
+  // A copy of a statement of the same connection into the new table it made: one INSERT of
+  // the engine's own, the rows never leaving it (alpha fields cut as a dataset cuts them).
+  if (Mode == TBatchMode::batCopy && RecordCount <= 0) {
+    auto* statement = dynamic_cast<StatementReader*>(reader.get());
+    auto* query = dynamic_cast<TQuery*>(Source);
+    if (statement && statement->Untouched() && query && query->Session() == dest &&
+        used.size() == static_cast<size_t>(reader->Defs.Count())) {
+      QStringList sourceNames, exprs;
+      for (size_t s = 0; s < used.size(); ++s) {
+        const QString name = QStringLiteral("vz_c%1").arg(s);
+        sourceNames << name;
+        const auto& c = cols[static_cast<size_t>(map[static_cast<size_t>(used[s])])];
+        exprs << (c.DataType == TFieldType::ftString && c.Size > 0 ? QStringLiteral("vz_cut(%1,%2)").arg(name).arg(c.Size)
+                                                                   : name);
+      }
+      const QString sql = QStringLiteral("WITH vz_source(%1) AS (%2) INSERT INTO %3 (%4) SELECT %5 FROM vz_source")
+                              .arg(sourceNames.join(u','), statement->Sql(), ident, names.join(u','), exprs.join(u','));
+      sqlite3_stmt* stmt = dest->PrepareOwn(sql);
+      try {
+        BindNumbered(stmt, statement->Params());
+        reader.reset();  // its statement is done with before the copy runs
+        dest->Step(stmt, sql);
+        FMovedCount = sqlite3_changes(dest->Handle());
+      } catch (...) {
+        sqlite3_finalize(stmt);
+        throw;
+      }
+      sqlite3_finalize(stmt);
+      tx.Commit();
+      return FMovedCount;
+    }
+  }
 
   std::vector<QVariant> row;
   std::vector<QVariant> values;

@@ -34,6 +34,7 @@ void TDataSet::CheckBrowse() {
 }
 
 void TDataSet::SetEmptyPosition() {
+  FPositionPending = false;
   FHasRecord = false;
   FEof = true;
   FBof = true;
@@ -41,6 +42,7 @@ void TDataSet::SetEmptyPosition() {
 }
 
 void TDataSet::SetPositioned() {
+  FPositionPending = false;
   FHasRecord = true;
   FEof = false;
   FBof = false;
@@ -50,10 +52,15 @@ void TDataSet::SetPositioned() {
 
 void TDataSet::Open() {
   if (Active()) return;
-  ClearFields();
   DoOpen();
   FState = TDataSetState::dsBrowse;
   FBuffer.assign(FFields.size(), QVariant());
+  FHasRecord = false;
+  FEof = FBof = true;
+  if (DefersFirstRead()) {
+    FPositionPending = true;
+    return;
+  }
   try {
     First();
   } catch (...) {
@@ -63,11 +70,17 @@ void TDataSet::Open() {
   }
 }
 
+void TDataSet::ReadFirstRecord() {
+  FPositionPending = false;
+  First();
+}
+
 void TDataSet::Close() {
   if (!Active()) return;
   if (FState == TDataSetState::dsEdit || FState == TDataSetState::dsInsert) Cancel();
   DoClose();
   FState = TDataSetState::dsInactive;
+  FPositionPending = false;
   FHasRecord = false;
   FEof = FBof = true;
   FBuffer.clear();
@@ -79,12 +92,15 @@ TField& TDataSet::AddField(const QString& name, TFieldType type, int size) {
   FFields.push_back(std::make_unique<TField>(this, index, name, type, size));
   const QString key = name.toUpper();
   if (!FFieldIndex.contains(key)) FFieldIndex.insert(key, index);
+  // The spelling leads to the field the case-blind lookup gives (the first of that name).
+  if (!FFieldExact.contains(name)) FFieldExact.insert(name, FFieldIndex.value(key));
   return *FFields.back();
 }
 
 void TDataSet::ClearFields() {
   FFields.clear();
   FFieldIndex.clear();
+  FFieldExact.clear();
 }
 
 TField& TDataSet::Fields(int index) const {
@@ -93,6 +109,9 @@ TField& TDataSet::Fields(int index) const {
 }
 
 TField* TDataSet::FindField(const QString& name) const {
+  // Callers mostly spell the name as the field does: found without upper-casing it.
+  if (auto exact = FFieldExact.constFind(name); exact != FFieldExact.cend())
+    return FFields[static_cast<size_t>(exact.value())].get();
   auto it = FFieldIndex.find(name.toUpper());
   if (it == FFieldIndex.end()) return nullptr;
   return FFields[static_cast<size_t>(it.value())].get();
@@ -113,6 +132,7 @@ QStringList TDataSet::FieldNames() const {
 }
 
 const QVariant& TDataSet::CurrentValue(int index) const {
+  SettlePosition();
   if (index < 0 || static_cast<size_t>(index) >= FBuffer.size()) return NullVariant();
   return FBuffer[static_cast<size_t>(index)];
 }
@@ -181,6 +201,7 @@ bool TDataSet::Step(bool forward) {
 
 void TDataSet::First() {
   CheckBrowse();
+  FPositionPending = false;
   if (FirstPassing()) {
     FHasRecord = true;
     FBof = true;
@@ -192,6 +213,7 @@ void TDataSet::First() {
 
 void TDataSet::Last() {
   CheckBrowse();
+  FPositionPending = false;
   if (LastPassing()) {
     FHasRecord = true;
     FEof = true;
@@ -203,6 +225,7 @@ void TDataSet::Last() {
 
 void TDataSet::Next() {
   CheckBrowse();
+  SettlePosition();
   if (!FHasRecord) {
     FEof = true;
     return;
@@ -217,6 +240,7 @@ void TDataSet::Next() {
 
 void TDataSet::Prior() {
   CheckBrowse();
+  SettlePosition();
   if (!FHasRecord) {
     FBof = true;
     return;
@@ -230,12 +254,14 @@ void TDataSet::Prior() {
 }
 
 void TDataSet::MoveBy(int distance) {
+  SettlePosition();
   for (; distance > 0 && !FEof; --distance) Next();
   for (; distance < 0 && !FBof; ++distance) Prior();
 }
 
 int TDataSet::RecordCount() {
   CheckActive();
+  SettlePosition();
   return DoRecordCount();
 }
 
@@ -255,7 +281,7 @@ int TDataSet::DoRecordCount() {
 
 void TDataSet::Refresh() {
   CheckBrowse();
-  if (!FHasRecord) {
+  if (FPositionPending || !FHasRecord) {
     First();
     return;
   }
@@ -269,6 +295,7 @@ void TDataSet::Refresh() {
 
 QVariant TDataSet::GetBookmark() {
   CheckActive();
+  SettlePosition();
   if (!FHasRecord) return QVariant();
   return DoBookmark();
 }
@@ -277,6 +304,7 @@ bool TDataSet::GotoBookmark(const QVariant& bookmark) {
   CheckBrowse();
   if (!bookmark.isValid()) return false;
   if (!DoGotoBookmark(bookmark)) return false;
+  FPositionPending = false;
   FHasRecord = true;
   FEof = FBof = false;
   return true;
@@ -335,6 +363,7 @@ bool TDataSet::Locate(const QString& keyFields, const QVariantList& values, unsi
   const QVariant mark = FHasRecord ? DoBookmark() : QVariant();
   const std::vector<QVariant> saved = FBuffer;
   if (DoLocate(fields, values, options)) {
+    FPositionPending = false;
     FHasRecord = true;
     FEof = FBof = false;
     return true;
@@ -367,6 +396,7 @@ void TDataSet::Insert() {
 void TDataSet::Edit() {
   CheckActive();
   if (FState == TDataSetState::dsEdit || FState == TDataSetState::dsInsert) return;
+  SettlePosition();
   if (!FHasRecord) {
     Insert();
     return;
@@ -388,6 +418,7 @@ void TDataSet::Post() {
   const bool inserting = FState == TDataSetState::dsInsert;
   DoPost(inserting);
   FState = TDataSetState::dsBrowse;
+  FPositionPending = false;
   FHasRecord = true;
   FEof = FBof = false;
   FModified = false;
@@ -416,6 +447,7 @@ void TDataSet::Delete() {
     return;
   }
   if (FState == TDataSetState::dsEdit) Cancel();
+  SettlePosition();
   if (!FHasRecord)
     throw EDatabaseError(QStringLiteral("%1: 削除するレコードがありません").arg(DisplayName()));
   bool has = DoDelete();

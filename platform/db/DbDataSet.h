@@ -47,9 +47,18 @@ class TDataSet : public TObject {
   void Next();
   void Prior();
   void MoveBy(int distance);
-  bool Eof() const { return FEof; }
-  bool Bof() const { return FBof; }
-  bool IsEmpty() const { return !FHasRecord; }
+  bool Eof() const {
+    SettlePosition();
+    return FEof;
+  }
+  bool Bof() const {
+    SettlePosition();
+    return FBof;
+  }
+  bool IsEmpty() const {
+    SettlePosition();
+    return !FHasRecord;
+  }
   virtual int RecordCount();
   // Re-reads the rows (keeps the position on the same key where the cursor can).
   virtual void Refresh();
@@ -107,8 +116,12 @@ class TDataSet : public TObject {
 
  protected:
   // ---- cursor hooks -------------------------------------------------------------------
-  // Opens the cursor and creates the fields (AddField); does not move.
+  // Opens the cursor and creates the fields (AddField, after ClearFields unless the fields
+  // of the last opening still fit); does not move.
   virtual void DoOpen() = 0;
+  // True when Open may leave the first read until something needs the current record:
+  // an append, a find, a locate or a range then costs no read of the first rows.
+  virtual bool DefersFirstRead() const { return false; }
   virtual void DoClose() = 0;
   // Each move loads the row into Buffer() and returns true, or returns false and leaves
   // the buffer and the position unchanged.
@@ -151,6 +164,12 @@ class TDataSet : public TObject {
   QString FDatabaseName;
 
  private:
+  // Open without the first read: the first record is read when a move, a field value or
+  // the position (Eof, Bof, IsEmpty, RecordCount ...) is asked for in browse state.
+  void SettlePosition() const {
+    if (FPositionPending && FState == TDataSetState::dsBrowse) const_cast<TDataSet*>(this)->ReadFirstRecord();
+  }
+  void ReadFirstRecord();
   bool FirstPassing();
   bool LastPassing();
   bool StepNext();
@@ -160,6 +179,7 @@ class TDataSet : public TObject {
   TDataSetState FState = TDataSetState::dsInactive;
   std::vector<std::unique_ptr<TField>> FFields;
   QHash<QString, int> FFieldIndex;  // upper-case name -> index
+  QHash<QString, int> FFieldExact;  // the name as the field has it -> index (the usual spelling)
   TFieldDefs FFieldDefs;
   std::vector<QVariant> FBuffer;
   std::vector<QVariant> FOldBuffer;
@@ -168,6 +188,7 @@ class TDataSet : public TObject {
   bool FEof = true;
   bool FBof = true;
   bool FHasRecord = false;
+  bool FPositionPending = false;  // opened; the first record not read yet
   bool FModified = false;
   bool FFiltered = false;
   int FDisableCount = 0;

@@ -161,6 +161,25 @@ void FnCastChar(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
   sqlite3_result_text(ctx, utf8.constData(), static_cast<int>(utf8.size()), SQLITE_TRANSIENT);
 }
 
+// A text cut to n CP932 bytes on a character boundary, as a dataset cuts what it writes
+// into an alpha field; any other value as it is.
+void FnCut(sqlite3_context* ctx, int, sqlite3_value** argv) {
+  sqlite3_value* v = argv[0];
+  const int n = sqlite3_value_int(argv[1]);
+  if (sqlite3_value_type(v) != SQLITE_TEXT || n <= 0 || sqlite3_value_bytes(v) <= n) {
+    sqlite3_result_value(ctx, v);
+    return;
+  }
+  const QString text =
+      QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_value_text(v)), sqlite3_value_bytes(v));
+  if (Cp932Length(text) <= n) {
+    sqlite3_result_value(ctx, v);
+    return;
+  }
+  const QByteArray utf8 = Cp932LeftBytes(text, n).toUtf8();
+  sqlite3_result_text(ctx, utf8.constData(), static_cast<int>(utf8.size()), SQLITE_TRANSIENT);
+}
+
 }  // namespace
 
 int CompareCp932Utf8(QByteArrayView a, QByteArrayView b) {
@@ -230,4 +249,5 @@ void RegisterDbFunctions(sqlite3* db) {
   sqlite3_create_function(db, "vz_timestamp", 1, flags, nullptr, FnCastTimestamp, nullptr, nullptr);
   sqlite3_create_function(db, "vz_char", 1, flags, nullptr, FnCastChar, nullptr, nullptr);
   sqlite3_create_function(db, "vz_char", 2, flags, nullptr, FnCastChar, nullptr, nullptr);
+  sqlite3_create_function(db, "vz_cut", 2, flags, nullptr, FnCut, nullptr, nullptr);
 }

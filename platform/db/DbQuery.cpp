@@ -162,6 +162,7 @@ void TQuery::ExecSQL() {
 }
 
 void TQuery::DoOpen() {
+  ClearFields();
   auto s = Session();
   TSqlTranslator tr(*s);
   TSqlTranslation t = tr.Translate(Text(), RequestLive);

@@ -135,6 +135,20 @@ TSessionCheckResult SessionQuickCheck(const QString& fileName, QStringList& find
 // SQLite's application id in the header of the databases this layer makes ("VSMR").
 constexpr int kSessionApplicationId = 0x56534D52;
 
+// SQLite's rules for the affinity of a declared column type, in their order.
+char SessionAffinity(const QString& declared) {
+  const QString d = declared.toUpper();
+  if (d.contains(QLatin1String("INT"))) return 'I';
+  if (d.contains(QLatin1String("CHAR")) || d.contains(QLatin1String("CLOB")) ||
+      d.contains(QLatin1String("TEXT")))
+    return 'T';
+  if (d.contains(QLatin1String("BLOB")) || d.isEmpty()) return 'B';
+  if (d.contains(QLatin1String("REAL")) || d.contains(QLatin1String("FLOA")) ||
+      d.contains(QLatin1String("DOUB")))
+    return 'R';
+  return 'N';
+}
+
 QString ShortStatement(const QString& sql) {
   QString s = sql.simplified();
   if (s.size() > 300) s = s.left(300) + QStringLiteral("...");
@@ -142,6 +156,25 @@ QString ShortStatement(const QString& sql) {
 }
 
 }  // namespace
+
+QVariant StoredColumnValue(char affinity, const QVariant& value) {
+  if (!value.isValid() || value.isNull()) return value;
+  const int type = value.typeId();
+  if ((affinity == 'I' || affinity == 'N') && (type == QMetaType::Double || type == QMetaType::Float)) {
+    // As SQLite decides that a real is a whole number it can keep as an integer.
+    const double r = value.toDouble();
+    if (r == 0.0) return QVariant::fromValue<qint64>(0);
+    if (r > -2251799813685248.0 && r < 2251799813685248.0) {
+      const qint64 i = static_cast<qint64>(r);
+      if (static_cast<double>(i) == r) return QVariant::fromValue<qint64>(i);
+    }
+    return value;
+  }
+  if (affinity == 'R' && type != QMetaType::Double && type != QMetaType::QString &&
+      type != QMetaType::QByteArray && value.canConvert<double>())
+    return QVariant(value.toDouble());
+  return value;
+}
 
 // ---- thread sessions --------------------------------------------------------------------
 
@@ -318,6 +351,8 @@ TDbSession::~TDbSession() {
     }
   }
 }
+
+void TDbSession::Interrupt() { sqlite3_interrupt(FDb); }
 
 void TDbSession::SetBusyTimeout(int ms) {
   FBusyTimeoutMs = ms;
@@ -604,6 +639,7 @@ void TDbSession::BeforeWrite(sqlite3_stmt* stmt) {
 int TDbSession::Step(sqlite3_stmt* stmt, const QString& context) {
   BeforeWrite(stmt);
   const int rc = sqlite3_step(stmt);
+  if (rc == SQLITE_DONE && !sqlite3_stmt_readonly(stmt)) NoteSchemaStatement(stmt);
   if (rc == SQLITE_ROW || rc == SQLITE_DONE) return rc;
   sqlite3_reset(stmt);
   RaiseError(rc, context);
@@ -700,21 +736,49 @@ QString TDbSession::QuoteIdent(const QString& name) {
   return u'"' + n + u'"';
 }
 
+// The temporary schema belongs to this connection alone, so its changes are this
+// connection's own statements (NoteSchemaStatement); main's can also come from another PC.
 void TDbSession::CheckSchemaVersion() {
-  const int64_t mainVersion = SelectValue(QStringLiteral("PRAGMA main.schema_version")).toLongLong();
-  const int64_t tempVersion = SelectValue(QStringLiteral("PRAGMA temp.schema_version")).toLongLong();
-  if (mainVersion != FSchemaVersion || tempVersion != FTempSchemaVersion) {
-    FSchemaVersion = mainVersion;
-    FTempSchemaVersion = tempVersion;
-    FTableNamesLoaded = false;
-    FColumns.clear();
+  if (FCatalogueStale) {
+    FCatalogueStale = false;
+    FCatalogueHeld = false;
+    ClearCatalogue();
+    FSchemaVersion = -1;
   }
+  if (FCatalogueHeld) return;
+  const int64_t mainVersion = SelectValue(QStringLiteral("PRAGMA main.schema_version")).toLongLong();
+  if (mainVersion != FSchemaVersion) {
+    FSchemaVersion = mainVersion;
+    ClearCatalogue();
+  }
+  if (FDepth > 0 && FWriteTransaction) FCatalogueHeld = true;
+}
+
+void TDbSession::ClearCatalogue() {
+  // Numbered across every connection of the program, so that two connections never give
+  // the same number.
+  static std::atomic<uint64_t> generations{0};
+  FTableNamesLoaded = false;
+  FColumns.clear();
+  FCatalogueGeneration = ++generations;
 }
 
 void TDbSession::SchemaChanged() {
-  FTableNamesLoaded = false;
-  FColumns.clear();
+  ClearCatalogue();
   FSchemaVersion = -1;
+  FCatalogueHeld = false;
+  FCatalogueStale = false;
+}
+
+// After a statement of this connection that changes a schema (its own tables, indexes or
+// work tables): the cached catalogue is dropped at the next catalogue call (not now, so a
+// caller's reference to the columns read before stays valid until then).
+void TDbSession::NoteSchemaStatement(sqlite3_stmt* stmt) {
+  const char* sql = sqlite3_sql(stmt);
+  if (!sql) return;
+  while (*sql == ' ' || *sql == '\t' || *sql == '\r' || *sql == '\n') ++sql;
+  if (qstrnicmp(sql, "CREATE", 6) == 0 || qstrnicmp(sql, "DROP", 4) == 0 || qstrnicmp(sql, "ALTER", 5) == 0)
+    FCatalogueStale = true;
 }
 
 QString TDbSession::ResolveTableName(const QString& name) {
@@ -752,8 +816,11 @@ QString TDbSession::TableIdent(const QString& name) {
 }
 
 const std::vector<TDbColumnInfo>& TDbSession::Columns(const QString& table) {
+  return ColumnsOfResolved(ResolveTableName(table));
+}
+
+const std::vector<TDbColumnInfo>& TDbSession::ColumnsOfResolved(const QString& real) {
   static const std::vector<TDbColumnInfo> none;
-  const QString real = ResolveTableName(table);
   if (real.isEmpty()) return none;
   const QString key = real.toUpper();
   auto it = FColumns.find(key);
@@ -768,6 +835,7 @@ const std::vector<TDbColumnInfo>& TDbSession::Columns(const QString& table) {
     c.DataType = FieldTypeFromDeclared(c.Declared, &c.Size);
     c.NotNull = row[3].toLongLong() != 0;
     c.PrimaryKeyOrder = static_cast<int>(row[5].toLongLong());
+    c.Affinity = SessionAffinity(c.Declared);
     cols.push_back(c);
   }
   return FColumns.insert(key, cols).value();
@@ -820,12 +888,14 @@ QString TDbSession::AttachFolder(const QString& folder) {
 
 // ---- transactions -------------------------------------------------------------------------
 
-void TDbSession::StartTransaction() {
-  if (FDepth == 0)
+void TDbSession::StartTransaction(TWrites writes) {
+  if (FDepth == 0) {
     // While the file is known to be damaged a transaction may still read; its writes are
     // refused one by one.
-    ExecNative(WritesStopped() ? QStringLiteral("BEGIN") : QStringLiteral("BEGIN IMMEDIATE"));
-  else
+    FWriteTransaction = writes == TWrites::DataFile && !WritesStopped();
+    FCatalogueHeld = false;
+    ExecNative(FWriteTransaction ? QStringLiteral("BEGIN IMMEDIATE") : QStringLiteral("BEGIN"));
+  } else
     ExecNative(QStringLiteral("SAVEPOINT vz_sp%1").arg(FDepth));
   ++FDepth;
 }
@@ -834,6 +904,7 @@ void TDbSession::Commit() {
   if (FDepth <= 0) throw EDatabaseError(QStringLiteral("トランザクションが開始されていません"));
   if (FDepth == 1) {
     ExecNative(QStringLiteral("COMMIT"));
+    FCatalogueHeld = false;
   } else {
     ExecNative(QStringLiteral("RELEASE vz_sp%1").arg(FDepth - 1));
   }
@@ -854,7 +925,9 @@ void TDbSession::Rollback() {
   SchemaChanged();
 }
 
-TDbTransaction::TDbTransaction(TDbSession& session) : FSession(session) { FSession.StartTransaction(); }
+TDbTransaction::TDbTransaction(TDbSession& session, TDbSession::TWrites writes) : FSession(session) {
+  FSession.StartTransaction(writes);
+}
 
 TDbTransaction::~TDbTransaction() {
   if (FOpen) {

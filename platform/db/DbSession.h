@@ -35,7 +35,15 @@ struct TDbColumnInfo {
   int Size = 0;
   bool NotNull = false;
   int PrimaryKeyOrder = 0;  // 1-based position in the primary key, 0 when not part of it
+  // SQLite's affinity of the declared type: 'I' integer, 'T' text, 'B' blob, 'R' real,
+  // 'N' numeric (DATE, MONEY, BOOLEAN ... store a whole number as an integer).
+  char Affinity = 'N';
 };
+
+// The value SQLite stores for a value given to a column of that affinity (what reading
+// the row back gives): a whole real number in an integer or numeric column becomes an
+// integer, an integer in a real column a real.
+QVariant StoredColumnValue(char affinity, const QVariant& value);
 
 struct TDbIndexInfo {
   QString Name;  // SQLite's name ("sqlite_autoindex_..." for the primary key)
@@ -74,6 +82,9 @@ class TDbSession : public std::enable_shared_from_this<TDbSession> {
   sqlite3* Handle() const { return FDb; }
   void SetBusyTimeout(int ms);
   int BusyTimeout() const { return FBusyTimeoutMs; }
+  // Stops the statement this connection is running (callable from another thread): it
+  // raises as an interrupted statement.
+  void Interrupt();
 
   // ---- statements in SQLite's own dialect (the layer's internal use and callers that
   // need raw speed); values are always bound.
@@ -93,7 +104,13 @@ class TDbSession : public std::enable_shared_from_this<TDbSession> {
   static bool IsWorkTableName(const QString& name);  // begins with "~"
   QStringList TableNames(bool withWorkTables = false);
   // Columns of an existing table (cached until the schema changes); empty when missing.
+  // The reference holds until the next catalogue call.
   const std::vector<TDbColumnInfo>& Columns(const QString& table);
+  // The same for a name ResolveTableName has just given.
+  const std::vector<TDbColumnInfo>& ColumnsOfResolved(const QString& realName);
+  // Changes whenever the cached catalogue is dropped (what was read from it before may be
+  // out of date); no two connections of the program give the same value.
+  uint64_t CatalogueGeneration() const { return FCatalogueGeneration; }
   std::vector<TDbIndexInfo> Indexes(const QString& table);
   // Quoted identifier "x" (inner quotes doubled).
   static QString QuoteIdent(const QString& name);
@@ -109,7 +126,11 @@ class TDbSession : public std::enable_shared_from_this<TDbSession> {
   QString AttachFolder(const QString& folder);
 
   // ---- transactions: the outermost one is BEGIN IMMEDIATE, inner ones are savepoints.
-  void StartTransaction();
+  // One that writes only this connection's work tables begins without taking the data
+  // file's write lock: the file is only read, and held only while it is read, so the other
+  // PCs (and this program's other connections) go on saving meanwhile.
+  enum class TWrites { DataFile, WorkTablesOnly };
+  void StartTransaction(TWrites writes = TWrites::DataFile);
   void Commit();
   void Rollback();
   bool InTransaction() const { return FDepth > 0; }
@@ -157,6 +178,8 @@ class TDbSession : public std::enable_shared_from_this<TDbSession> {
   [[noreturn]] void RaiseDamaged(const QString& detail);
   void BeforeWrite(sqlite3_stmt* stmt);
   void CheckSchemaVersion();
+  void ClearCatalogue();
+  void NoteSchemaStatement(sqlite3_stmt* stmt);
 
   QString FFolder;
   QString FFileName;
@@ -175,8 +198,14 @@ class TDbSession : public std::enable_shared_from_this<TDbSession> {
   QHash<QString, std::vector<TDbColumnInfo>> FColumns;  // key: upper-case real name
   QHash<QString, QString> FTableNames;                  // upper-case stripped -> schema.name
   bool FTableNamesLoaded = false;
+  // The catalogue cache: valid while main's schema version is FSchemaVersion and this
+  // connection ran no statement that changes a schema (FCatalogueStale). Inside a write
+  // transaction no other connection can change main, so it is checked once per transaction.
   int64_t FSchemaVersion = -1;
-  int64_t FTempSchemaVersion = -1;
+  bool FCatalogueStale = false;
+  bool FCatalogueHeld = false;     // checked in the current write transaction
+  bool FWriteTransaction = false;  // the outermost transaction began IMMEDIATE
+  uint64_t FCatalogueGeneration = 0;
   QHash<QString, QString> FAttached;  // normalized folder -> schema name
 };
 
@@ -184,8 +213,10 @@ class TDbSession : public std::enable_shared_from_this<TDbSession> {
 // scope without Commit rolls back. Nests through savepoints.
 class TDbTransaction {
  public:
-  explicit TDbTransaction(TDbSession& session);
-  explicit TDbTransaction(const std::shared_ptr<TDbSession>& session) : TDbTransaction(*session) {}
+  explicit TDbTransaction(TDbSession& session, TDbSession::TWrites writes = TDbSession::TWrites::DataFile);
+  explicit TDbTransaction(const std::shared_ptr<TDbSession>& session,
+                          TDbSession::TWrites writes = TDbSession::TWrites::DataFile)
+      : TDbTransaction(*session, writes) {}
   ~TDbTransaction();
   TDbTransaction(const TDbTransaction&) = delete;
   TDbTransaction& operator=(const TDbTransaction&) = delete;

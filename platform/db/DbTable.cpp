@@ -125,17 +125,35 @@ QString TTable::IndexSqlName(const QString& indexName) const {
 
 // ---- open and the order -------------------------------------------------------------------
 
+// The fields of the last opening are kept while the table is the same one of the same
+// connection and the catalogue has not changed since: a data module that opens its tables
+// for every save builds them once.
 void TTable::DoOpen() {
   auto s = EnsureSession();
-  FIdent = Ident();
-  FReal = RealTableName();
-  FCols = s->Columns(FReal);
-  QStringList sel{QStringLiteral("rowid")};
-  for (const auto& c : FCols) {
-    AddField(c.Name, c.DataType, c.Size).Required = c.NotNull;
-    sel << TDbSession::QuoteIdent(c.Name);
+  const QString real = RealTableName();
+  if (real.isEmpty())
+    throw EDatabaseError(QStringLiteral("テーブル %1 が見つかりません").arg(FTableName),
+                         TDbErrorKind::UnknownTable);
+  const bool same = FieldCount() > 0 && FFieldsGeneration == s->CatalogueGeneration() && real == FReal;
+  if (!same) {
+    ClearFields();
+    FReal = real;
+    FIdent = (real.startsWith(u'~') ? QStringLiteral("temp.") : QStringLiteral("main.")) +
+             TDbSession::QuoteIdent(real);
+    FCols = s->ColumnsOfResolved(FReal);
+    QStringList sel{QStringLiteral("rowid")};
+    FHasAutoInc = false;
+    FQuotedCols.clear();
+    FWriteSql.clear();
+    for (const auto& c : FCols) {
+      AddField(c.Name, c.DataType, c.Size).Required = c.NotNull;
+      FQuotedCols << TDbSession::QuoteIdent(c.Name);
+      sel << FQuotedCols.back();
+      FHasAutoInc = FHasAutoInc || c.DataType == TFieldType::ftAutoInc;
+    }
+    FSelect = sel.join(u',');
+    FFieldsGeneration = s->CatalogueGeneration();
   }
-  FSelect = sel.join(u',');
   ResolveOrder();
   DoFilterChanged();
   FChunk.clear();
@@ -532,25 +550,33 @@ void TTable::DoPost(bool inserting) {
     if (!IsNullValue(buf[i]))
       buf[i] = CanonicalFieldValue(FCols[i].DataType, FCols[i].Size, buf[i], FCols[i].Name);
   if (inserting) {
-    QStringList cols, vals;
+    // The statement depends on which fields are set: made once per set of fields.
+    QByteArray shape(static_cast<qsizetype>(FCols.size()) + 1, 'n');
+    shape[0] = 'I';
     QVariantList params;
     for (size_t i = 0; i < FCols.size(); ++i) {
-      const QString col = TDbSession::QuoteIdent(FCols[i].Name);
       if (IsNullValue(buf[i])) {
-        if (FCols[i].DataType == TFieldType::ftAutoInc) {
-          cols << col;
-          vals << QStringLiteral("(SELECT COALESCE(MAX(%1),0)+1 FROM %2)").arg(col, FIdent);
-        }
+        if (FCols[i].DataType == TFieldType::ftAutoInc) shape[static_cast<qsizetype>(i) + 1] = 'a';
         continue;
       }
-      cols << col;
-      vals << QStringLiteral("?");
+      shape[static_cast<qsizetype>(i) + 1] = 'v';
       params << buf[i];
     }
-    const QString sql =
-        cols.isEmpty()
-            ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(FIdent)
-            : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(FIdent, cols.join(u','), vals.join(u','));
+    QString& sql = FWriteSql[shape];
+    if (sql.isEmpty()) {
+      QStringList cols, vals;
+      for (size_t i = 0; i < FCols.size(); ++i) {
+        const char kind = shape[static_cast<qsizetype>(i) + 1];
+        if (kind == 'n') continue;
+        const QString& col = FQuotedCols[static_cast<qsizetype>(i)];
+        cols << col;
+        vals << (kind == 'a' ? QStringLiteral("(SELECT COALESCE(MAX(%1),0)+1 FROM %2)").arg(col, FIdent)
+                             : QStringLiteral("?"));
+      }
+      sql = cols.isEmpty()
+                ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(FIdent)
+                : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(FIdent, cols.join(u','), vals.join(u','));
+    }
     try {
       FSession->ExecNative(sql, params);
     } catch (EDatabaseError& e) {
@@ -559,24 +585,39 @@ void TTable::DoPost(bool inserting) {
                              e.EngineCode());
       throw;
     }
-    ReloadByRowId(sqlite3_last_insert_rowid(FSession->Handle()));
+    const qint64 rowid = sqlite3_last_insert_rowid(FSession->Handle());
+    // An autoincrement value is the engine's: the row is read back. Otherwise the row is
+    // what was written, as SQLite stores it.
+    if (FHasAutoInc)
+      ReloadByRowId(rowid);
+    else
+      StandOnWrittenRow(rowid);
     return;
   }
   const qint64 rowid = FChunk[static_cast<size_t>(FPos)][0].toLongLong();
-  QStringList sets;
+  QByteArray shape(static_cast<qsizetype>(FCols.size()) + 1, 'n');
+  shape[0] = 'U';
   QVariantList params;
+  bool any = false;
   for (size_t i = 0; i < FCols.size(); ++i) {
     const QVariant& old = OldValueOf(static_cast<int>(i));
     if (buf[i] == old && IsNullValue(buf[i]) == IsNullValue(old)) continue;
-    sets << TDbSession::QuoteIdent(FCols[i].Name) + QStringLiteral("=?");
+    shape[static_cast<qsizetype>(i) + 1] = 'v';
     params << buf[i];
+    any = true;
   }
-  if (!sets.isEmpty()) {
+  if (any) {
+    QString& sql = FWriteSql[shape];
+    if (sql.isEmpty()) {
+      QStringList sets;
+      for (size_t i = 0; i < FCols.size(); ++i)
+        if (shape[static_cast<qsizetype>(i) + 1] == 'v') sets << FQuotedCols[static_cast<qsizetype>(i)] + QStringLiteral("=?");
+      sql = QStringLiteral("UPDATE %1 SET %2 WHERE rowid=?").arg(FIdent, sets.join(u','));
+    }
     params << QVariant::fromValue<qint64>(rowid);
     int changed = 0;
     try {
-      changed = FSession->ExecNative(
-          QStringLiteral("UPDATE %1 SET %2 WHERE rowid=?").arg(FIdent, sets.join(u',')), params);
+      changed = FSession->ExecNative(sql, params);
     } catch (EDatabaseError& e) {
       if (e.Kind() == TDbErrorKind::KeyViolation)
         throw EDatabaseError(QStringLiteral("テーブル %1: キーが重複しています。").arg(FTableName), e.Kind(),
@@ -587,7 +628,22 @@ void TTable::DoPost(bool inserting) {
       throw EDatabaseError(
           QStringLiteral("テーブル %1: レコードは他のパソコンで削除されました").arg(FTableName));
   }
-  ReloadByRowId(rowid);
+  // The row was read again just before the edit (DoRefreshCurrent): with the changes
+  // written it is the buffer.
+  StandOnWrittenRow(rowid);
+}
+
+void TTable::StandOnWrittenRow(qint64 rowid) {
+  auto& buf = Buffer();
+  Row row(FCols.size() + 1);
+  row[0] = QVariant::fromValue<qint64>(rowid);
+  for (size_t i = 0; i < FCols.size(); ++i) {
+    buf[i] = StoredColumnValue(FCols[i].Affinity, buf[i]);
+    row[i + 1] = buf[i];
+  }
+  FChunk.clear();
+  FChunk.push_back(std::move(row));
+  FPos = 0;
 }
 
 bool TTable::DoDelete() {
@@ -629,7 +685,7 @@ void TTable::CreateTable() {
       (work ? QStringLiteral("temp.") : QStringLiteral("main.")) + TDbSession::QuoteIdent(name);
   QStringList pk;
   if (const TIndexDef* p = FIndexDefs.Primary()) pk = SplitFieldNames(p->Fields);
-  TDbTransaction tx(*s);
+  TDbTransaction tx(*s, work ? TDbSession::TWrites::WorkTablesOnly : TDbSession::TWrites::DataFile);
   const QString existing = s->ResolveTableName(name);
   if (!existing.isEmpty()) s->ExecNative(QStringLiteral("DROP TABLE ") + s->TableIdent(existing));
   s->ExecNative(BuildCreateTableSql(qualified, FieldDefs(), pk));
@@ -726,7 +782,7 @@ void TTable::AddIndex(const QString& name, const QString& fields, unsigned optio
       defs.Add(c.Name, c.DataType == TFieldType::ftUnknown ? TFieldType::ftFloat : c.DataType, c.Size);
     QStringList pk = SplitFieldNames(fields);
     const QString tmp = QStringLiteral("vz_rebuild_") + QString::number(QDateTime::currentMSecsSinceEpoch());
-    TDbTransaction tx(*s);
+    TDbTransaction tx(*s, work ? TDbSession::TWrites::WorkTablesOnly : TDbSession::TWrites::DataFile);
     const auto indexes = s->SelectRows(
         QStringLiteral(
             "SELECT sql FROM %1sqlite_master WHERE type='index' AND tbl_name=? AND sql IS NOT NULL")

@@ -83,6 +83,7 @@ class TTable : public TDataSet {
   QVariant DoBookmark() override;
   bool DoGotoBookmark(const QVariant& bookmark) override;
   void DoFilterChanged() override;
+  bool DefersFirstRead() const override { return true; }
   QString ObjectNameForMessages() const override;
 
  private:
@@ -99,6 +100,8 @@ class TTable : public TDataSet {
   void SetChunk(std::vector<Row> rows, int pos);
   void LoadBuffer();
   bool ReloadByRowId(qint64 rowid);
+  // After a post: the cursor stands on the row just written, which is the buffer.
+  void StandOnWrittenRow(qint64 rowid);
   QString IndexSqlName(const QString& indexName) const;
   QVariant KeyValue(int orderPos, const QVariant& v) const;
 
@@ -111,6 +114,12 @@ class TTable : public TDataSet {
   QString FReal;
   QString FIdent;
   std::vector<TDbColumnInfo> FCols;
+  QStringList FQuotedCols;
+  // INSERT and UPDATE statements by the fields they write ("I"/"U", then per column).
+  QHash<QByteArray, QString> FWriteSql;
+  bool FHasAutoInc = false;
+  // The catalogue generation (of its connection) the fields were made for.
+  uint64_t FFieldsGeneration = 0;
   std::vector<int> FOrder;  // field indexes of the order
   QString FSelect;          // "rowid,"a","b"..."
   QVariantList FRangeStart, FRangeEnd;

@@ -35,6 +35,7 @@ void TMemDataSet::CreateDataSet() {
 }
 
 void TMemDataSet::DoOpen() {
+  ClearFields();
   for (const TFieldDef& d : FieldDefs()) AddField(d.Name, d.DataType, d.Size);
   FRows.clear();
   FIds.clear();

@@ -4,6 +4,7 @@
 #include "platform/db/DbSession.h"
 #include "platform/rtl/SysUtils.h"
 
+#include <QHash>
 #include <QSet>
 
 #include <functional>
@@ -1233,9 +1234,28 @@ QString DialectTypeToColumnType(const QString& dialectType) {
   return decl;
 }
 
+// A statement the program runs again and again (a query component opened at every save)
+// is translated once: the translation is kept per thread while the catalogue it was made
+// against stays (a table or column changed makes every kept translation go).
 TSqlTranslation TSqlTranslator::Translate(const QString& sql, bool live) {
+  struct TKept {
+    uint64_t Generation = 0;
+    QHash<QString, TSqlTranslation> Translations;
+  };
+  thread_local TKept kept;
+  FSession.ResolveTableName(QString());  // the catalogue checked, its generation current
+  if (kept.Generation != FSession.CatalogueGeneration() || kept.Translations.size() > 500) {
+    kept.Translations.clear();
+    kept.Generation = FSession.CatalogueGeneration();
+  }
+  const QString key = (live ? QStringLiteral("L") : QStringLiteral("S")) + sql;
+  if (auto it = kept.Translations.constFind(key); it != kept.Translations.cend()) return it.value();
   Translator t(FSession, sql);
-  return t.Run(live);
+  TSqlTranslation result = t.Run(live);
+  // The translation may have changed the catalogue itself (it is read, never written, but
+  // a check may have dropped it): kept only against the generation it was made on.
+  if (kept.Generation == FSession.CatalogueGeneration()) kept.Translations.insert(key, result);
+  return result;
 }
 
 QString TSqlTranslator::TranslateCondition(const QString& condition, const QString& table) {

@@ -2,6 +2,7 @@
 
 #include "core/settings/VesmarEnvironments.h"
 #include "core/support/DModuleCustom.h"
+#include "customers/data/DModuleLastVisit.h"
 #include "database/exchange/SendDlg.h"
 #include "frontdesk/front/FormFront.h"
 #include "frontdesk/reservebook/VesmarReserveTypeBFm.h"
@@ -230,6 +231,9 @@ int RunVesmarJ(int argc, char** argv) {
   };
   main->showMaximized();
   StartupTrace(QStringLiteral("ready"));
+  // The customers' last-visit tables are built in the background once the window is up,
+  // so neither the start nor the first settlement waits for them.
+  if (main->DataFolderFailure().isEmpty()) QTimer::singleShot(0, main, [] { StartLastVisitBuildInBackground(); });
   if (!qEnvironmentVariableIsEmpty("VESMAR_SCREENSHOT_DIR")) {
     QTimer::singleShot(1500, main, [main] {
       // The reception page with its first customer in the customer information panel.

@@ -20,11 +20,14 @@ namespace {
 const char* const SlipDeleteTables[] = {"Slip_T.db",  "Slip_I.db", "Slip_V.db",  "Slip_R.db",  "Slip_AP.db",
                                         "Slip_C.db",  "Slip_W.db", "Slip_TD.db", "Slip_MS.db", "Slip.db"};
 
-QString SlipDeleteStatement(const QString& table, int shopID, int slipID) {
-  return QStringLiteral("DELETE FROM \"%1\" D WHERE (D.ShopID=%2) AND (D.SlipID=%3)")
-      .arg(table)
-      .arg(shopID)
-      .arg(slipID);
+// Removes the rows of one slip from a table: one statement per table, its text the same
+// for every slip (the numbers are bound), so it is prepared once per connection.
+void SlipDeleteRows(TDbSession& session, const QString& table, const char* shopColumn, const char* slipColumn,
+                    int shopID, int slipID) {
+  session.ExecNative(
+      QStringLiteral("DELETE FROM %1 WHERE %2=? AND %3=?")
+          .arg(session.TableIdent(table), QLatin1String(shopColumn), QLatin1String(slipColumn)),
+      {shopID, slipID});
 }
 
 bool SlipDeleteLogEnabled() { return !Environment || Environment->Slip.EnabledUpdateLog; }
@@ -45,7 +48,7 @@ bool TDModuleSlip::DeleteSlipRows(int shopID, int slipID, bool keepPoints, bool 
     TDbTransaction transaction(*session);
     if (inShop) {
       for (const char* table : SlipDeleteTables)
-        session->ExecSql(SlipDeleteStatement(u'_' + F(table), shopID, slipID));
+        SlipDeleteRows(*session, u'_' + F(table), "ShopID", "SlipID", shopID, slipID);
       transaction.Commit();
       return true;
     }
@@ -57,21 +60,21 @@ bool TDModuleSlip::DeleteSlipRows(int shopID, int slipID, bool keepPoints, bool 
           {shopID, slipID});
       for (const auto& row : rows) prepaidIDs.insert(row[0].toInt());
     }
-    for (const char* table : SlipDeleteTables) session->ExecSql(SlipDeleteStatement(F(table), shopID, slipID));
+    for (const char* table : SlipDeleteTables)
+      SlipDeleteRows(*session, F(table), "ShopID", "SlipID", shopID, slipID);
     // A rewrite keeps the purchase rows: the save updates them in place.
     if (!Saving && session->TableExists(F("Customer_Prepaid")))
-      session->ExecSql(SlipDeleteStatement(F("Customer_Prepaid.db"), shopID, slipID));
+      SlipDeleteRows(*session, F("Customer_Prepaid"), "ShopID", "SlipID", shopID, slipID);
     if (Environment && Environment->DecStockBySlip && session->TableExists(F("Stock")))
-      session->ExecSql(SlipDeleteStatement(F("Stock.db"), shopID, slipID));
+      SlipDeleteRows(*session, F("Stock"), "ShopID", "SlipID", shopID, slipID);
     if (session->TableExists(F("Customer_Next")))
-      session->ExecSql(QStringLiteral("UPDATE \"Customer_Next.db\" SET Visible=TRUE, NextSlipShopID=0, NextSlipID=0 "
-                                      "WHERE (NextSlipShopID=%1) AND (NextSlipID=%2)")
-                           .arg(shopID)
-                           .arg(slipID));
+      session->ExecNative(QStringLiteral("UPDATE %1 SET Visible=1, NextSlipShopID=0, NextSlipID=0 "
+                                         "WHERE NextSlipShopID=? AND NextSlipID=?")
+                              .arg(session->TableIdent(F("Customer_Next"))),
+                          {shopID, slipID});
     for (int id : prepaidIDs) UpdatePrepaidUsage(shopID, id);
     if (!keepPoints && session->TableExists(F("Cust_Pt")))
-      session->ExecSql(
-          QStringLiteral("DELETE FROM \"Cust_Pt.db\" D WHERE (D.StaffID=%1) AND (D.NippouID=%2)").arg(shopID).arg(slipID));
+      SlipDeleteRows(*session, F("Cust_Pt"), "StaffID", "NippouID", shopID, slipID);
     transaction.Commit();
     return true;
   } catch (const std::exception& e) {

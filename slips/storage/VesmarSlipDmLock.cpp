@@ -7,6 +7,13 @@
 // closed, also when the process dies. It reaches the server of an NFS or SMB mount as a
 // byte-range lock. Where the file system does not know OFD locks, flock is used.
 // Windows: the file is opened with no sharing, as the original does.
+//
+// Waiting. The attempts are [SaveLock] Interval ms apart, but within each pause a close of
+// the lock file on this machine (another process of this PC giving the lock back) ends the
+// wait for one more attempt at once (inotify), so a waiting process takes its turn instead
+// of missing the moment between two saves of a process that saves again at once. The pauses,
+// their number and the time before a refusal stay as they are; closes on other machines
+// are not seen and end no pause.
 #include "slips/storage/VesmarSlipDm.h"
 
 #include "core/settings/VesmarEnvironments.h"
@@ -18,8 +25,77 @@
 #else
 #include <cerrno>
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/file.h>
 #include <unistd.h>
+#endif
+#ifdef Q_OS_LINUX
+#include <sys/inotify.h>
+#endif
+
+#include <QElapsedTimer>
+
+namespace {
+
+// Watches the lock file for closes while a process waits for it; without inotify (or when
+// the watch cannot be set) every pause is a plain sleep.
+class TSaveLockWatch {
+ public:
+  explicit TSaveLockWatch(const QString& fileName) {
+#ifdef Q_OS_LINUX
+    FFd = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    if (FFd >= 0 && inotify_add_watch(FFd, fileName.toLocal8Bit().constData(), IN_CLOSE_WRITE | IN_CLOSE_NOWRITE) < 0) {
+      ::close(FFd);
+      FFd = -1;
+    }
+#else
+    (void)fileName;
+#endif
+  }
+  ~TSaveLockWatch() {
+#ifndef Q_OS_WIN
+    if (FFd >= 0) ::close(FFd);
+#endif
+  }
+  TSaveLockWatch(const TSaveLockWatch&) = delete;
+  TSaveLockWatch& operator=(const TSaveLockWatch&) = delete;
+
+  // Waits up to ms; true when the file was closed meanwhile (then worth another attempt).
+  bool WaitForClose(int ms) {
+#ifdef Q_OS_LINUX
+    if (FFd >= 0) {
+      pollfd p{FFd, POLLIN, 0};
+      if (::poll(&p, 1, ms) <= 0) return false;
+      char buffer[4096];
+      while (::read(FFd, buffer, sizeof buffer) > 0) {
+      }
+      return true;
+    }
+#endif
+    QThread::msleep(static_cast<unsigned long>(std::max(0, ms)));
+    return false;
+  }
+
+ private:
+  int FFd = -1;
+};
+
+}  // namespace
+
+#ifndef Q_OS_WIN
+namespace {
+// The lock on an open lock file: an OFD write lock on the whole file, flock where the file
+// system does not know OFD locks.
+bool SaveLockTake(int fd) {
+  struct flock lock {};
+  lock.l_type = F_WRLCK;
+  lock.l_whence = SEEK_SET;
+  lock.l_start = 0;
+  lock.l_len = 0;  // the whole file
+  if (::fcntl(fd, F_OFD_SETLK, &lock) == 0) return true;
+  return errno == EINVAL && ::flock(fd, LOCK_EX | LOCK_NB) == 0;
+}
+}  // namespace
 #endif
 
 bool TDModuleSlip::TryOpenSaveLock(const QString& fileName) {
@@ -31,19 +107,9 @@ bool TDModuleSlip::TryOpenSaveLock(const QString& fileName) {
   SaveLockHandle = reinterpret_cast<qintptr>(h);
   return true;
 #else
-  const QByteArray path = fileName.toLocal8Bit();
-  const int fd = ::open(path.constData(), O_RDWR | O_CLOEXEC);
+  const int fd = ::open(fileName.toLocal8Bit().constData(), O_RDWR | O_CLOEXEC);
   if (fd < 0) return false;
-  struct flock lock {};
-  lock.l_type = F_WRLCK;
-  lock.l_whence = SEEK_SET;
-  lock.l_start = 0;
-  lock.l_len = 0;  // the whole file
-  if (::fcntl(fd, F_OFD_SETLK, &lock) == 0) {
-    SaveLockHandle = fd;
-    return true;
-  }
-  if (errno == EINVAL && ::flock(fd, LOCK_EX | LOCK_NB) == 0) {
+  if (SaveLockTake(fd)) {
     SaveLockHandle = fd;
     return true;
   }
@@ -58,16 +124,51 @@ bool TDModuleSlip::AcquireSaveLock(bool& waited) {
   const QString fileName = Environment->SaveLockFileName;
   const int maxTryCount = std::max(0, Environment->MaxTryCount);
   const int interval = std::max(0, Environment->Interval);
-  for (int attempt = 1;; ++attempt) {
-    if (TryOpenSaveLock(fileName)) {
+#ifdef Q_OS_WIN
+  auto attempt = [&] { return TryOpenSaveLock(fileName); };
+  auto giveUp = [] {};
+#else
+  // One open of the file serves every attempt of this wait, so a failed attempt closes
+  // nothing: the closes the watch sees are the lock given back.
+  int fd = -1;
+  auto attempt = [&] {
+    if (fileName.isEmpty()) return false;
+    if (fd < 0) fd = ::open(fileName.toLocal8Bit().constData(), O_RDWR | O_CLOEXEC);
+    if (fd < 0 || !SaveLockTake(fd)) return false;
+    SaveLockHandle = fd;
+    fd = -1;
+    return true;
+  };
+  auto giveUp = [&] {
+    if (fd >= 0) ::close(fd);
+  };
+#endif
+  if (attempt()) {
+    Saving = true;
+    return true;
+  }
+  TSaveLockWatch watch(fileName);
+  for (int pause = 1; pause <= maxTryCount; ++pause) {
+    if (OnSaveLockWait) OnSaveLockWait(interval);
+    waited = true;
+    QElapsedTimer slot;
+    slot.start();
+    for (;;) {
+      const int left = interval - static_cast<int>(slot.elapsed());
+      if (left <= 0 || !watch.WaitForClose(left)) break;
+      // Given back on this machine: one attempt now; the pause goes on when it failed.
+      if (attempt()) {
+        Saving = true;
+        return true;
+      }
+    }
+    if (attempt()) {
       Saving = true;
       return true;
     }
-    if (attempt > maxTryCount) return false;
-    if (OnSaveLockWait) OnSaveLockWait(interval);
-    QThread::msleep(static_cast<unsigned long>(interval));
-    waited = true;
   }
+  giveUp();
+  return false;
 }
 
 void TDModuleSlip::ReleaseSaveLock() {

@@ -14,8 +14,9 @@
 // its number in the line row (PrepaidID, PrepaidNo 1) like a technique course, so a re-save
 // finds it again. Goods courses count their uses on goods lines.
 //
-// The change counters of Locks.ini are raised after the transaction, inside the lock; the
-// check list hears of the slip only after a commit.
+// The change counters of Locks.ini are raised after the transaction, inside the lock. The
+// change-log row is written inside the transaction; the check list keeps the slip's new
+// text only after a commit.
 #include "slips/storage/VesmarSlipDm.h"
 
 #include "slips/editor/SlipEditorServices.h"
@@ -230,15 +231,21 @@ int TDModuleSlip::DoSaveSlip(TVesmarSlip* slip, bool inShop,
   int result = -1;
   bool isNew = false;
   bool committed = false;
+  const TSlipEnv* env = SlipSaveEnv();
+  const bool logging = !env || env->EnabledUpdateLog;
+  TVesmarSlipCheckList::TPendingCheck logCheck;
+  bool lastVisitAfterCommit = false;
   Saving = true;
   try {
     if (!inShop && slip->Customer() && slip->Customer()->ID() > 0) {
       // The customer modules build their work tables when they are made: never inside the
-      // save's transaction, whose rollback would take the tables with it.
+      // save's transaction, whose rollback would take the tables with it. While the
+      // last-visit tables are being built in the background the save does not wait for them.
       GetDModuleCustomer();
-      GetDModuleLastVisit();
+      if (!LastVisitBuildPending()) GetDModuleLastVisit();
     }
     std::shared_ptr<TDbSession> session = Session();
+    const TLastVisitBuildHold buildHold;  // the background build reads nothing meanwhile
     TDbTransaction transaction(*session);
     const int shopID = SlipSaveShopID(slip);
     if (slip->ID() <= 0) {
@@ -265,7 +272,12 @@ int TDModuleSlip::DoSaveSlip(TVesmarSlip* slip, bool inShop,
       c->LastDate = slip->Date;
       if (!inShop) {
         GetDModuleCustomer()->SaveNextMemosOfSlip(slip);
-        if (std::floor(slip->Date) == std::floor(Date())) GetDModuleLastVisit()->UpdateLastVisit(slip);
+        if (std::floor(slip->Date) == std::floor(Date())) {
+          if (LastVisitBuildPending())
+            lastVisitAfterCommit = true;  // the build takes the stored slip in
+          else
+            GetDModuleLastVisit()->UpdateLastVisit(slip);
+        }
       }
     }
     SaveSlipSummary(slip, inShop);
@@ -285,8 +297,15 @@ int TDModuleSlip::DoSaveSlip(TVesmarSlip* slip, bool inShop,
       slip->SetStatus(3);
     }
     if (alsoInTransaction) alsoInTransaction(slip, result);
+    // The change-log row belongs to the save's transaction: a slip and its row are stored
+    // together or not at all. The check list keeps the new text only after the commit.
+    if (logging) {
+      logCheck = CheckList()->PrepareSave(slip, inShop, isNew);
+      CheckList()->RaiseCheck(logCheck, slip);
+    }
     transaction.Commit();
     committed = true;
+    if (logging) CheckList()->CommitSave(logCheck);
     slip->SummaryLoaded = false;
   } catch (const std::exception& e) {
     result = -1;
@@ -307,6 +326,14 @@ int TDModuleSlip::DoSaveSlip(TVesmarSlip* slip, bool inShop,
     TableCustomerPrepaid->Close();
   }
 
+  if (committed && lastVisitAfterCommit) {
+    try {
+      NoteLastVisitOfSlip(slip);
+    } catch (const std::exception& e) {
+      // The slip is stored; the last-visit tables show it after their next build.
+      AddErrorLogLine(F(" [SaveSlip] ") + QString::fromUtf8(e.what()));
+    }
+  }
   if (committed) {
     try {
       if (TSharedLockFile* locks = SharedLockFile) {
@@ -329,13 +356,6 @@ int TDModuleSlip::DoSaveSlip(TVesmarSlip* slip, bool inShop,
   Saving = false;
 
   if (committed) {
-    const TSlipEnv* env = SlipSaveEnv();
-    if (!env || env->EnabledUpdateLog) {
-      if (isNew)
-        CheckList()->AddNewSlip(slip, inShop);
-      else
-        CheckList()->CheckSlip(slip, inShop);
-    }
     // A next reservation booked in the editor is stored now, with the settled number.
     if (!inShop) StoreNextReserveOfSlip(slip);
   } else if (ShowSaveErrors) {

@@ -9,7 +9,13 @@ namespace {
 
 QString SlipUtilsCaption(const TNumberedObject* record) { return record ? record->GetCaption() : QString(); }
 
-QString SlipUtilsYen(Currency amount) { return FormatFloat(QStringLiteral("0"), amount.ToDouble()); }
+// Whole yen, half away from zero: FormatFloat("0") of the amount, worked out on the
+// amount's own four decimals (a dump is written at every save).
+QString SlipUtilsYen(Currency amount) {
+  const int64_t raw = amount.Raw();
+  const int64_t yen = raw >= 0 ? (raw + 5000) / 10000 : -((5000 - raw) / 10000);
+  return QString::number(yen);
+}
 
 QString SlipUtilsLineText(const TVesmarSlipItem* line) {
   return QString::number(line->ID()) + u' ' + line->GetCaption() + u' ' + SlipUtilsYen(line->Price) + u' ' +
@@ -136,38 +142,60 @@ namespace {
 int SlipUtilsShopID(const TVesmarSlip* slip) { return slip->Shop ? slip->Shop->ID() : 0; }
 }  // namespace
 
-uint8_t TVesmarSlipCheckList::CheckSlip(TVesmarSlip* slip, bool inShop) {
-  const QString dump = GetSlipDumpText(slip);
-  TVesmarSlipSnapshot* snapshot = FindSnapshot(SlipUtilsShopID(slip), slip->ID(), inShop);
-  if (!snapshot) {
-    auto made = TVesmarSlipSnapshot::NewWithID(slip->ID(), dump);
-    made->ShopID = SlipUtilsShopID(slip);
-    made->InShop = inShop;
-    AddItem(made.release(), false);
-    DoCheck(1, QString(), dump, slip, inShop);
-    return 1;
+TVesmarSlipCheckList::TPendingCheck TVesmarSlipCheckList::PrepareSave(TVesmarSlip* slip, bool inShop,
+                                                                      bool isNew) const {
+  TPendingCheck check;
+  check.Dest = GetSlipDumpText(slip);
+  check.ShopID = SlipUtilsShopID(slip);
+  check.SlipID = slip->ID();
+  check.InShop = inShop;
+  if (isNew) {
+    check.Status = 0;
+    return check;
   }
-  if (snapshot->GetCaption() == dump) return 1;
-  const QString before = snapshot->GetCaption();
-  snapshot->SetCaption(dump);
-  DoCheck(2, before, dump, slip, inShop);
-  return 2;
+  const TVesmarSlipSnapshot* snapshot = FindSnapshot(check.ShopID, check.SlipID, inShop);
+  if (!snapshot || snapshot->GetCaption() == check.Dest) {
+    check.Status = 1;  // first seen, or unchanged
+    return check;
+  }
+  check.Status = 2;
+  check.Source = snapshot->GetCaption();
+  return check;
+}
+
+void TVesmarSlipCheckList::RaiseCheck(const TPendingCheck& check, TVesmarSlip* slip) {
+  // Unchanged: nothing to tell; first seen: the list tells with an empty Source.
+  if (check.Status == 1 && FindSnapshot(check.ShopID, check.SlipID, check.InShop)) return;
+  DoCheck(check.Status, check.Source, check.Dest, slip, check.InShop);
+}
+
+// A number can come round again in one run (the highest slip deleted, then a new one
+// saved): the new slip's state replaces the old one's, so its next save is compared with
+// itself.
+void TVesmarSlipCheckList::CommitSave(const TPendingCheck& check) {
+  if (TVesmarSlipSnapshot* snapshot = FindSnapshot(check.ShopID, check.SlipID, check.InShop)) {
+    snapshot->SetCaption(check.Dest);
+    return;
+  }
+  auto made = TVesmarSlipSnapshot::NewWithID(check.SlipID, check.Dest);
+  made->ShopID = check.ShopID;
+  made->InShop = check.InShop;
+  AddItem(made.release(), false);
+}
+
+uint8_t TVesmarSlipCheckList::CheckSlip(TVesmarSlip* slip, bool inShop) {
+  const TPendingCheck check = PrepareSave(slip, inShop, false);
+  const bool known = FindSnapshot(check.ShopID, check.SlipID, inShop) != nullptr;
+  if (check.Status == 1 && known) return 1;
+  CommitSave(check);
+  DoCheck(check.Status, check.Source, check.Dest, slip, inShop);
+  return check.Status;
 }
 
 uint8_t TVesmarSlipCheckList::AddNewSlip(TVesmarSlip* slip, bool inShop) {
-  const QString dump = GetSlipDumpText(slip);
-  // A number can come round again in one run (the highest slip deleted, then a new one
-  // saved): the new slip's state replaces the old one's, so its next save is compared
-  // with itself.
-  if (TVesmarSlipSnapshot* snapshot = FindSnapshot(SlipUtilsShopID(slip), slip->ID(), inShop)) {
-    snapshot->SetCaption(dump);
-  } else {
-    auto made = TVesmarSlipSnapshot::NewWithID(slip->ID(), dump);
-    made->ShopID = SlipUtilsShopID(slip);
-    made->InShop = inShop;
-    AddItem(made.release(), false);
-  }
-  DoCheck(0, QString(), dump, slip, inShop);
+  const TPendingCheck check = PrepareSave(slip, inShop, true);
+  CommitSave(check);
+  DoCheck(0, QString(), check.Dest, slip, inShop);
   return 0;
 }
 

@@ -64,6 +64,22 @@ class TVesmarSlipCheckList : public TTypedNumberedList<TVesmarSlipSnapshot> {
   // A deleted slip: 3 is raised with the snapshot's dump (the current dump when the slip
   // has none) as both texts; the snapshot stays. Gives 3.
   uint8_t RemoveSlip(TVesmarSlip* slip, bool inShop = false);
+
+  // A save in two steps, so that its log row can be written inside the save's transaction
+  // and the list changes only once the save is committed: PrepareSave works out what
+  // AddNewSlip (isNew) or CheckSlip would raise without changing the list, RaiseCheck
+  // raises it, CommitSave then stores the snapshot. CheckSlip is Prepare, Commit, Raise.
+  struct TPendingCheck {
+    uint8_t Status = 1;
+    QString Source;
+    QString Dest;
+    int ShopID = 0;
+    int SlipID = 0;
+    bool InShop = false;
+  };
+  TPendingCheck PrepareSave(TVesmarSlip* slip, bool inShop, bool isNew) const;
+  void RaiseCheck(const TPendingCheck& check, TVesmarSlip* slip);
+  void CommitSave(const TPendingCheck& check);
   // The snapshot of a slip; nil when there is none.
   TVesmarSlipSnapshot* FindSnapshot(int shopID, int slipID, bool inShop) const;
   // Per snapshot at position i: 31 hyphens, i, the dump lines, 31 hyphens. False when the

@@ -207,6 +207,69 @@ TEST_F(ListEvents, AddOfNilOrDuplicateChangesNothing) {
   EXPECT_THROW(list.GetItem(-1), EListError);
 }
 
+TEST_F(ListEvents, AHandedOverRecordIsOwnedOrFreedAtOnce) {
+  TNumberedList list;
+  EXPECT_EQ(list.Add(std::unique_ptr<TNumberedObject>(Rec(1))), 0);
+  EXPECT_EQ(list.Add(TLoggedRecord::NewWithID(1, QString())), -1);  // refused: freed here, not leaked
+  EXPECT_EQ(log, QStringList{"destroy 1"});
+  EXPECT_EQ(list.Count(), 1);
+  EXPECT_EQ(list.Add(TLoggedRecord::NewWithID(2, QString())), 1);
+  log.clear();
+  list.Clear();
+  EXPECT_EQ(log, (QStringList{"destroy 2", "destroy 1"}));  // both owned by the list
+  // A list that only refers to records cannot take one over: the record is freed.
+  TNumberedList refs(false);
+  EXPECT_THROW(refs.Add(TLoggedRecord::NewWithID(3, QString())), EArgumentError);
+  EXPECT_EQ(refs.Count(), 0);
+  EXPECT_EQ(log.last(), QStringLiteral("destroy 3"));
+}
+
+// Large lists find by an index; whatever changes the list or an ID, the answer is the walk's:
+// the record of that ID with the lowest index, nil when there is none.
+TEST(NumberedList, FindByIDKeepsTheWalksAnswerInALargeList) {
+  TNumberedList list;
+  std::vector<TNumberedObject*> r;
+  for (int id = 1; id <= 40; ++id) r.push_back(list.AddItem(Rec(id), false));
+  auto walk = [&list](int id) -> TNumberedObject* {
+    for (TNumberedObject* item : list)
+      if (item->ID() == id) return item;
+    return nullptr;
+  };
+  auto agrees = [&](const char* step) {
+    for (int id = -1; id <= 45; ++id) ASSERT_EQ(list.FindByID(id), walk(id)) << step << " ID " << id;
+  };
+  agrees("built");
+  EXPECT_EQ(list.Add(Rec(41)), 40);
+  std::unique_ptr<TNumberedObject> dup(Rec(7));
+  EXPECT_EQ(list.Add(dup.get()), -1);
+  agrees("appended");
+  r[4]->SetID(7);  // record 5 becomes a second 7, in front of the first
+  agrees("an ID changed");
+  EXPECT_EQ(list.FindByID(7), r[4]);
+  EXPECT_EQ(list.Add(dup.get()), -1);
+  list.Delete(4);
+  agrees("deleted");
+  EXPECT_EQ(list.FindByID(7), r[6]);
+  EXPECT_EQ(list.FindByID(5), nullptr);
+  list.Insert(0, dup.release());
+  agrees("inserted");
+  list.Exchange(0, 30);
+  agrees("exchanged");
+  list.Move(1, 20);
+  agrees("moved");
+  list.SortByID(true);
+  agrees("sorted");
+  auto other = TLoggedRecord::NewWithID(99, QString());
+  list.GetItem(10)->Assign(other.get());
+  agrees("assigned");
+  list.SetItem(3, Rec(50));
+  agrees("replaced");
+  delete list.Extract(list.GetItem(0));
+  agrees("extracted");
+  list.Clear();
+  EXPECT_EQ(list.FindByID(1), nullptr);
+}
+
 TEST(NumberedList, AddItemCopiesThroughTheItemsOwnClass) {
   auto src = TPricedRecord::NewWithID(3, QStringLiteral("Perm"));
   src->Price = 8000;

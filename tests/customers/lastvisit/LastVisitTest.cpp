@@ -7,6 +7,11 @@
 #include "core/support/DModuleCustom.h"
 #include "customers/data/CustomerLookup.h"
 #include "customers/data/DModuleLastVisit.h"
+#include "slips/storage/VesmarSlipDm.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QThread>
 
 #include <vector>
 
@@ -231,6 +236,97 @@ TEST_F(LastVisitTest, SlipsThatChangeNothing) {
   EXPECT_EQ(m->UpdateLastVisit(nullptr), 0);
   EXPECT_EQ(Rows(QStringLiteral("~CustomerLastVisit")), before);
   EXPECT_EQ(Rows(QStringLiteral("~CustomerLastVisit_All")), beforeAll);
+}
+
+// Every row of the five tables and their column types, as text.
+QStringList LastVisitTablesText(TDbSession& s) {
+  QStringList text;
+  for (const char* table : {"~CustomerLastVisit_0", "~CustomerLastVisit_1", "~CustomerLastVisit",
+                            "~CustomerLastVisit_All", "~Customer_Ap"}) {
+    const QString name = QString::fromLatin1(table);
+    QStringList columns;
+    for (const TDbColumnInfo& c : s.Columns(name))
+      columns << c.Name + u' ' + c.Declared + (c.PrimaryKeyOrder ? QStringLiteral(" key") : QString());
+    text << name + u':' + columns.join(u',');
+    for (const auto& row : s.SelectRows(QStringLiteral("SELECT * FROM temp.\"%1\" ORDER BY 1, 2, 3").arg(name))) {
+      QStringList values;
+      for (const QVariant& v : row) values << (v.isNull() ? QStringLiteral("NULL") : v.toString());
+      text << values.join(u'|');
+    }
+  }
+  return text;
+}
+
+QStringList LastVisitScratchFiles() {
+  return QDir(QDir::tempPath())
+      .entryList({QStringLiteral("Vesmar_LastVisit_%1_*").arg(QCoreApplication::applicationPid())}, QDir::Files);
+}
+
+// Built in the background on a connection of its own, the tables are taken over by the
+// module as a build of its own would make them; meanwhile they are in a file of this user
+// alone, removed once taken over.
+TEST_F(LastVisitTest, ABackgroundBuildGivesTheTablesOfABuildHere) {
+  StartLastVisitBuildInBackground();
+  WaitForLastVisitBuildInBackground();
+  EXPECT_TRUE(LastVisitBuildPending());
+  EXPECT_FALSE(f.Session().TableExists(QStringLiteral("~CustomerLastVisit")));  // not this connection's yet
+  const QStringList files = LastVisitScratchFiles();
+  ASSERT_EQ(files.size(), 1);
+  const QFile::Permissions mode = QFileInfo(QDir(QDir::tempPath()).filePath(files[0])).permissions();
+  EXPECT_TRUE(mode & QFile::ReadOwner);
+  EXPECT_FALSE(mode & (QFile::ReadGroup | QFile::WriteGroup | QFile::ReadOther | QFile::WriteOther));
+  TDModuleLastVisit* m = GetDModuleLastVisit();
+  EXPECT_FALSE(LastVisitBuildPending());
+  EXPECT_TRUE(m->VisitController()->Ready);
+  EXPECT_TRUE(LastVisitScratchFiles().isEmpty());
+  const QStringList taken = LastVisitTablesText(f.Session());
+  ASSERT_EQ(m->BuildCustomerLastVisitData(), 0);
+  EXPECT_EQ(taken, LastVisitTablesText(f.Session()));
+  auto customer = Customer(11);
+  GetCustomerVisitController()->FillLastVisit(customer.get(), nullptr, false);
+  EXPECT_DOUBLE_EQ(customer->LastDate, LastVisitD2);
+}
+
+// A settled save of today while the build runs neither waits for it nor builds: its rows
+// are written into the tables once they are taken over, whether the build read the slip or
+// not (here it had ended before the save).
+TEST_F(LastVisitTest, ASettlementDuringTheBackgroundBuildIsInTheTablesTakenOver) {
+  StartLastVisitBuildInBackground();
+  WaitForLastVisitBuildInBackground();
+  auto slip = TodaysSlip(20, 12, Jiro, false);
+  TDModuleSlip* slips = GetDModuleSlip();
+  ASSERT_EQ(slips->SaveSlip(slip.get(), false), 20) << slips->LastSaveError.toStdString();
+  EXPECT_TRUE(LastVisitBuildPending());
+  EXPECT_FALSE(f.Session().TableExists(QStringLiteral("~CustomerLastVisit")));
+  GetDModuleLastVisit();
+  const auto shopRows = Rows(QStringLiteral("~CustomerLastVisit"));
+  EXPECT_EQ(std::count(shopRows.begin(), shopRows.end(), std::vector<int>{1, 20, 1, 12, 4}), 1);
+  EXPECT_EQ(Rows(QStringLiteral("~CustomerLastVisit_All")),
+            (std::vector<std::vector<int>>{{1, 3, 1, 11, 3}, {1, 3, 2, 11, 4}, {1, 6, 1, 13, 4}, {1, 20, 1, 12, 4}}));
+  // Once taken over, the next save writes its rows at once.
+  auto next = TodaysSlip(21, 13, Hanako, false);
+  ASSERT_EQ(slips->SaveSlip(next.get(), false), 21);
+  EXPECT_EQ(f.Value(QStringLiteral("SELECT StaffID FROM \"~CustomerLastVisit_All\" WHERE CustomerID = 13")).toInt(), 3);
+}
+
+// While a save holds it, the background build reads nothing (a reader would hold back the
+// save's commit): its file stays empty however long the hold lasts; once the hold ends it
+// builds, and its tables are those of a build here.
+TEST_F(LastVisitTest, TheBackgroundBuildStepsAsideWhileASaveHoldsIt) {
+  {
+    const TLastVisitBuildHold hold;
+    StartLastVisitBuildInBackground();
+    const QStringList files = LastVisitScratchFiles();
+    ASSERT_EQ(files.size(), 1);
+    QThread::msleep(400);
+    EXPECT_EQ(QFileInfo(QDir(QDir::tempPath()).filePath(files[0])).size(), 0);
+  }
+  WaitForLastVisitBuildInBackground();
+  TDModuleLastVisit* m = GetDModuleLastVisit();
+  EXPECT_TRUE(m->VisitController()->Ready);
+  const QStringList taken = LastVisitTablesText(f.Session());
+  ASSERT_EQ(m->BuildCustomerLastVisitData(), 0);
+  EXPECT_EQ(taken, LastVisitTablesText(f.Session()));
 }
 
 TEST_F(LastVisitTest, FailedRebuildLeavesEveryCustomerUnchanged) {

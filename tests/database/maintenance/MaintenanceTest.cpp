@@ -3,6 +3,7 @@
 // back with iconv and the settings with crudini.
 
 #include "database/DModuleMaintenance.h"
+#include "database/DatabaseStatistics.h"
 #include "platform/rtl/TextLiterals.h"
 
 #include "core/settings/VesmarEnvironments.h"
@@ -416,6 +417,52 @@ TEST_F(OldFolderTest, WaitDialogFollowsTheWork) {
   again.WaitDialog->OnExecute = [&](TXvWaitDialog*, TXvWaitDlgForm*) { ++started; };
   EXPECT_FALSE(again.Execute());
   EXPECT_EQ(started, 0);
+}
+
+// The planner's statistics: wanted once a large table has none or has more than doubled
+// since they were taken (small tables never ask for them); the start-up maintenance takes
+// them in the background and says so in its log.
+TEST_F(MaintenanceTest, StatisticsAreTakenWhenMissingOrOld) {
+  FixedClock clock(EncodeDate(2024, 5, 1));
+  RunDatabaseMaintenance(nullptr, nullptr);
+  EXPECT_FALSE(DatabaseStatisticsNeeded(*FSession));  // every table small
+  auto fill = [&](int from, int to) {
+    FSession->ExecNative(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT ? UNION ALL SELECT i + 1 FROM n WHERE i < ?) "
+                                        "INSERT INTO Slip_R (ShopID, SlipID, CustomerShopID, CustomerID, \"Date\") "
+                                        "SELECT 1, i, 1, i % 50, 45000 + i % 300 FROM n"),
+                         {from, to});
+  };
+  fill(1, 999);
+  EXPECT_FALSE(DatabaseStatisticsNeeded(*FSession));
+  fill(1000, 1000);
+  EXPECT_TRUE(DatabaseStatisticsNeeded(*FSession));  // 1,000 rows, no statistics
+
+  TStringList list;
+  RunDatabaseMaintenance(&list, nullptr);
+  WaitForDatabaseStatistics();
+  bool said = false;
+  for (int i = 0; i < list.Count(); ++i) said = said || list[i].endsWith(U("○統計情報を更新します"));
+  EXPECT_TRUE(said);
+  FSession->SchemaChanged();
+  EXPECT_EQ(One("SELECT stat FROM sqlite_stat1 WHERE tbl = 'Slip_R' AND idx IS NOT NULL LIMIT 1").section(u' ', 0, 0),
+            "1000");
+  EXPECT_FALSE(DatabaseStatisticsNeeded(*FSession));
+
+  // Old once the table has grown past twice its measured rows and a small table's more.
+  fill(1001, 3000);
+  EXPECT_FALSE(DatabaseStatisticsNeeded(*FSession));
+  fill(3001, 3001);
+  EXPECT_TRUE(DatabaseStatisticsNeeded(*FSession));
+  UpdateDatabaseStatistics(*FSession, 0);
+  EXPECT_FALSE(DatabaseStatisticsNeeded(*FSession));
+  EXPECT_EQ(One("SELECT stat FROM sqlite_stat1 WHERE tbl = 'Slip_R' AND idx IS NOT NULL LIMIT 1").section(u' ', 0, 0),
+            "3001");
+  // A sample's estimates differ from index to index: the table is judged by the largest.
+  FSession->ExecNative(QStringLiteral("UPDATE sqlite_stat1 SET stat = '900 3' WHERE tbl = 'Slip_R' AND rowid IN "
+                                      "(SELECT MIN(rowid) FROM sqlite_stat1 WHERE tbl = 'Slip_R')"));
+  EXPECT_FALSE(DatabaseStatisticsNeeded(*FSession));
+  FSession->ExecNative(QStringLiteral("UPDATE sqlite_stat1 SET stat = '900' WHERE tbl = 'Slip_R'"));
+  EXPECT_TRUE(DatabaseStatisticsNeeded(*FSession));
 }
 
 }  // namespace

@@ -267,12 +267,25 @@ TEST_F(UpgradeTest, ChecksOfEveryStart) {
     table.SetDatabaseName(FDir.Path());
     EXPECT_TRUE(table.GetIndexNames().contains("CustomerKey")) << t;
   }
+  // Indexes that joined the catalogue after the folder was made: the lines of one course.
+  for (const char* t : {"Slip_T", "Slip_I"}) {
+    TTable table{U(t)};
+    table.SetDatabaseName(FDir.Path());
+    EXPECT_TRUE(table.GetIndexNames().contains("ByPrepaid")) << t;
+    EXPECT_TRUE(FLog.contains(U("○") + U(t) + U(".dbの索引ByPrepaidを追加しました"))) << t;
+  }
+  EXPECT_TRUE(Sqlite(FDir.Path(),
+                     "EXPLAIN QUERY PLAN SELECT SUM(T.Price), COUNT(*), MAX(T.\"Date\") FROM Slip_T T "
+                     "WHERE T.ShopID=1 AND T.PrepaidID=5 AND T.PrepaidNo=2")
+                  .join(u' ')
+                  .contains("Slip_T$ByPrepaid"));
   // the head office adds two menus; the shop's next start takes them into its own list only
   FSession->ExecNative(
       "INSERT INTO Menu_T (TechID, Status, Price, Minutes) VALUES (2, 0, 3000, 30), (3, 1, 4000, 40)");
   FLog.clear();
   auto second = Upgrade(first.Settings());
   second.RunStartChecks();
+  EXPECT_TRUE(FLog.filter(U("の索引")).isEmpty());  // made once
   EXPECT_TRUE(FLog.contains(U("○新しい技術メニューがありました")));
   EXPECT_TRUE(FLog.contains(U("○伝票顧客関連のデータを確認しています(1/1)")));
   EXPECT_EQ(Sqlite(FDir.Path(),

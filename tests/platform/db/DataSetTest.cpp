@@ -194,6 +194,154 @@ TEST(TableDataSet, EditsPostsDeletesAndKeepsFieldTypes) {
   EXPECT_EQ(t.FieldByName(QStringLiteral("Salary")).AsCurrency(), Currency(0));
 }
 
+// An opened table reads nothing until a record is needed: the first record is the one at
+// that moment, and a failed find or locate leaves the table where an opening leaves it.
+TEST(TableDataSet, OpeningReadsTheFirstRecordWhenItIsNeeded) {
+  DbFolder db;
+  MakeStaff(db.Path(), 3);
+  TTable t(QStringLiteral("Staff"));
+  t.SetDatabaseName(db.Path());
+  t.Open();
+  TDbSession other(db.Path());  // another PC adds a row that sorts first
+  other.ExecNative(QStringLiteral("INSERT INTO Staff (ShopID, StaffID, Name) VALUES (0, 9, 'NEW')"));
+  EXPECT_FALSE(t.FindKey({5, 5}));
+  EXPECT_FALSE(t.Locate(QStringLiteral("Name"), QStringLiteral("nobody")));
+  EXPECT_FALSE(t.Eof());
+  EXPECT_EQ(t.FieldByName(QStringLiteral("StaffID")).AsInteger(), 9);
+  t.Next();
+  EXPECT_EQ(t.FieldByName(QStringLiteral("StaffID")).AsInteger(), 3);  // shop 1
+  t.Close();
+
+  // An append right after opening posts the new row and stands on it; Cancel of an insert
+  // right after opening still gives the first record.
+  t.Open();
+  t.Append();
+  t.FieldByName(QStringLiteral("ShopID")).SetAsInteger(4);
+  t.FieldByName(QStringLiteral("StaffID")).SetAsInteger(1);
+  t.Post();
+  EXPECT_EQ(t.FieldByName(QStringLiteral("ShopID")).AsInteger(), 4);
+  t.Next();
+  EXPECT_TRUE(t.Eof());
+  t.Close();
+  t.Open();
+  t.Insert();
+  t.Cancel();
+  EXPECT_EQ(t.FieldByName(QStringLiteral("StaffID")).AsInteger(), 9);
+  t.MoveBy(2);
+  EXPECT_EQ(t.FieldByName(QStringLiteral("StaffID")).AsInteger(), 1);  // shop 2
+  t.Close();
+  t.Open();
+  t.Edit();  // edits the first record
+  t.FieldByName(QStringLiteral("Name")).SetAsString(QStringLiteral("FIRST"));
+  t.Post();
+  EXPECT_EQ(other.SelectValue(QStringLiteral("SELECT Name FROM Staff WHERE StaffID = 9")).toString(),
+            QStringLiteral("FIRST"));
+  TTable empty(QStringLiteral("Staff"));
+  empty.SetDatabaseName(db.Path());
+  other.ExecNative(QStringLiteral("DELETE FROM Staff"));
+  empty.Open();
+  EXPECT_TRUE(empty.IsEmpty());
+  EXPECT_TRUE(empty.Eof());
+  EXPECT_EQ(empty.RecordCount(), 0);
+  EXPECT_THROW(empty.Delete(), EDatabaseError);
+}
+
+// The row a post leaves the table on is the stored row: each value as reading it back gives
+// it (a whole amount or day serial is stored as an integer, a cut text as cut).
+TEST(TableDataSet, APostedRowIsWhatReadingItBackGives) {
+  DbFolder db;
+  MakeStaff(db.Path(), 1);
+  struct TValueRow {
+    const char* Field;
+    QVariant Value;
+  };
+  const TValueRow rows[] = {{"Name", QStringLiteral("山田太郎さん")},
+                            {"Salary", 2500.0},
+                            {"Salary", 0.5},
+                            {"Joined", EncodeDate(2024, 3, 1)},
+                            {"Joined", 45000.25},
+                            {"Active", true},
+                            {"Memo", QStringLiteral("メモ")},
+                            {"Photo", QByteArray("\x01\x02")},
+                            {"Rate", 3.0},
+                            {"Rate", 0.125},
+                            {"Name", QVariant()},
+                            {"StaffID", 7.0}};
+  TTable t(QStringLiteral("Staff"));
+  t.SetDatabaseName(db.Path());
+  t.Open();
+  int key = 100;
+  for (const auto& r : rows) {
+    for (bool inserting : {true, false}) {
+      if (inserting) {
+        t.Append();
+        t.FieldByName(QStringLiteral("ShopID")).SetAsInteger(9);
+        t.FieldByName(QStringLiteral("StaffID")).SetAsInteger(++key);
+      } else {
+        ASSERT_TRUE(t.FindKey({9, key}));
+        t.Edit();
+      }
+      if (QByteArray(r.Field) != "StaffID" || !inserting)
+        t.FieldByName(QString::fromLatin1(r.Field)).SetValue(r.Value);
+      t.Post();
+      if (QByteArray(r.Field) == "StaffID") key = t.FieldByName(QStringLiteral("StaffID")).AsInteger();
+      TTable fresh(QStringLiteral("Staff"));
+      fresh.SetDatabaseName(db.Path());
+      fresh.Open();
+      ASSERT_TRUE(fresh.FindKey({9, key})) << r.Field;
+      for (int i = 0; i < t.FieldCount(); ++i) {
+        const QVariant posted = t.Fields(i).Value(), read = fresh.Fields(i).Value();
+        EXPECT_EQ(posted.typeId(), read.typeId()) << r.Field << (inserting ? " insert " : " edit ") << i;
+        EXPECT_EQ(posted, read) << r.Field << (inserting ? " insert " : " edit ") << i;
+      }
+    }
+  }
+  // The walk goes on from the posted row, both ways.
+  t.Append();
+  t.FieldByName(QStringLiteral("ShopID")).SetAsInteger(9);
+  t.FieldByName(QStringLiteral("StaffID")).SetAsInteger(50);
+  t.Post();
+  t.Next();
+  EXPECT_EQ(t.FieldByName(QStringLiteral("StaffID")).AsInteger(), 101);
+  t.Prior();
+  t.Prior();
+  EXPECT_EQ(t.FieldByName(QStringLiteral("StaffID")).AsInteger(), 7);
+}
+
+// The fields of a table are made once and kept while its columns stay as they were.
+TEST(TableDataSet, FieldsAreKeptUntilTheColumnsChange) {
+  DbFolder db;
+  MakeStaff(db.Path(), 2);
+  TTable t(QStringLiteral("Staff"));
+  t.SetDatabaseName(db.Path());
+  t.Open();
+  TField* name = &t.FieldByName(QStringLiteral("Name"));
+  t.Close();
+  t.Open();
+  EXPECT_EQ(&t.FieldByName(QStringLiteral("Name")), name);
+  EXPECT_EQ(name->AsString(), QStringLiteral("S001"));  // shop 2 comes first
+  t.Close();
+  TFieldDefs more;
+  more.AddParadox(QStringLiteral("Extra"), QStringLiteral("S"));
+  {
+    TTable other(QStringLiteral("Staff"));
+    other.SetDatabaseName(db.Path());
+    other.AddFields(more);
+  }
+  t.Open();
+  ASSERT_NE(t.FindField(QStringLiteral("Extra")), nullptr);
+  EXPECT_EQ(t.FieldByName(QStringLiteral("Name")).AsString(), QStringLiteral("S001"));
+  // A table of this connection made by a statement of its own, inside a transaction, is
+  // found at once.
+  TDbTransaction tx(db.Session());
+  EXPECT_FALSE(db.Session().TableExists(QStringLiteral("~Made")));
+  db.Session().ExecNative(QStringLiteral("CREATE TEMP TABLE \"~Made\" (A INTEGER)"));
+  EXPECT_TRUE(db.Session().TableExists(QStringLiteral("~Made")));
+  db.Session().ExecNative(QStringLiteral("DROP TABLE temp.\"~Made\""));
+  EXPECT_FALSE(db.Session().TableExists(QStringLiteral("~Made")));
+  tx.Commit();
+}
+
 TEST(TableDataSet, TableOperations) {
   DbFolder db;
   MakeStaff(db.Path(), 5);
@@ -381,6 +529,55 @@ TEST(BatchMove, CopyOfUndeclaredColumnsReadsTheStatementOnce) {
   self.SetSQLText(QStringLiteral("SELECT N FROM \"~copy_once.db\" WHERE N < 100"));
   EXPECT_EQ(bm.Execute(), 100);
   EXPECT_EQ(distinctRows(), 100);
+}
+
+// A copy within one connection runs in the engine, and still writes what a dataset would:
+// a text longer than its alpha field is cut to the field's CP932 bytes on a character
+// boundary, other values as they are; the translated statement of a query follows the
+// tables it reads when they are made again with other types.
+TEST(BatchMove, CopyInTheEngineCutsAlphaFieldsAndFollowsTheCatalogue) {
+  DbFolder db;
+  TDbSession& s = db.Session();
+  TTable src(QStringLiteral("Src.db"));
+  src.SetDatabaseName(db.Path());
+  src.FieldDefs().AddParadox(QStringLiteral("Name"), QStringLiteral("A5"));
+  src.FieldDefs().AddParadox(QStringLiteral("N"), QStringLiteral("I"));
+  src.CreateTable();
+  // Written past the dataset, as another program or an older version may have left them.
+  s.ExecNative(QStringLiteral("INSERT INTO \"Src\" VALUES ('あいうえ', 1), ('abcdefg', 2), ('ab', 3), (NULL, 4)"));
+  TQuery q;
+  q.SetDatabaseName(db.Path());
+  q.SetSQLText(QStringLiteral("SELECT Name, N FROM \"Src.db\" ORDER BY N"));
+  TTable dest(QStringLiteral("~cut.db"));
+  dest.SetDatabaseName(db.Path());
+  TBatchMove bm;
+  bm.Source = &q;
+  bm.Destination = &dest;
+  bm.Mode = TBatchMode::batCopy;
+  EXPECT_EQ(bm.Execute(), 4);
+  EXPECT_EQ(QueryText(s, QStringLiteral("SELECT Name, N FROM temp.\"~cut\" ORDER BY N")),
+            QStringLiteral("あい|1;abcde|2;ab|3;NULL|4"));
+
+  TQuery sum;
+  sum.SetDatabaseName(db.Path());
+  const QString text = QStringLiteral("SELECT A + B AS X FROM \"Pair.db\"");
+  auto run = [&] {
+    sum.Close();
+    sum.SetSQLText(text);
+    sum.Open();
+    const QString x = sum.FieldByName(QStringLiteral("X")).AsString();
+    sum.Close();
+    return x;
+  };
+  for (const char* type : {"I", "A4"}) {
+    TTable pair(QStringLiteral("Pair.db"));
+    pair.SetDatabaseName(db.Path());
+    pair.FieldDefs().AddParadox(QStringLiteral("A"), QString::fromLatin1(type));
+    pair.FieldDefs().AddParadox(QStringLiteral("B"), QString::fromLatin1(type));
+    pair.CreateTable();
+    s.ExecNative(QStringLiteral("INSERT INTO \"Pair\" VALUES (1, 2)"));
+    EXPECT_EQ(run(), QLatin1String(type[0] == 'I' ? "3" : "12")) << type;
+  }
 }
 
 // A query's rows are held compactly: every value comes back as the engine gives it (edge

@@ -220,6 +220,42 @@ TEST_F(SlipSaveLoadTest, AFailedWriterRollsBackAndKeepsNumberAndCount) {
   EXPECT_EQ(dm->SaveSlip(fresh.get(), false), 2);
 }
 
+// The change-log row is part of the save's transaction: a save that cannot commit (another
+// PC holds a read open past the time-out) leaves neither the slip's new rows nor its row,
+// and the check list still compares with the text that is stored.
+TEST_F(SlipSaveLoadTest, ASaveAndItsChangeLogRowRollBackTogether) {
+  TDModuleSlip* dm = GetDModuleSlip();
+  auto slip = Masters.NewSlip(Folder, EncodeDate(2018, 5, 10));
+  ASSERT_EQ(dm->SaveSlip(slip.get(), false), 1);
+  EXPECT_EQ(
+      Value(F("SELECT Status || '/' || \"No\" FROM Slip_Log WHERE ShopID = 1 AND SlipID = 1")).toString(),
+      F("0/1"));
+  const QString stored = GetSlipDumpText(slip.get());
+
+  slip->Memo = U("変更");
+  {
+    TDbSession reader(Folder.DataFolder());
+    reader.ExecNative(F("BEGIN"));
+    reader.SelectValue(F("SELECT COUNT(*) FROM Slip"));
+    Folder.Session().SetBusyTimeout(200);
+    Dialogs.Push(TDialogAnswer::Message(mrOk));
+    EXPECT_EQ(dm->SaveSlip(slip.get(), false), -1);
+    Folder.Session().SetBusyTimeout(TDbSession::DefaultBusyTimeoutMs);
+    reader.ExecNative(F("ROLLBACK"));
+  }
+  EXPECT_EQ(Value(F("SELECT Memo FROM Slip WHERE SlipID = 1")).toString(), U("次回はカラー"));
+  EXPECT_EQ(Value(F("SELECT COUNT(*) FROM Slip_Log WHERE ShopID = 1 AND SlipID = 1")).toInt(), 1);
+
+  ASSERT_EQ(dm->SaveSlip(slip.get(), false), 1);
+  const auto rows =
+      Folder.Session().SelectRows(F("SELECT \"No\", Status, Source FROM Slip_Log WHERE ShopID = 1 AND "
+                                    "SlipID = 1 ORDER BY \"No\""));
+  ASSERT_EQ(rows.size(), 2u);
+  EXPECT_EQ(rows[1][0].toInt(), 2);
+  EXPECT_EQ(rows[1][1].toInt(), 2);
+  EXPECT_EQ(rows[1][2].toString(), stored);  // the text before the change, not the failed save's
+}
+
 TEST_F(SlipSaveLoadTest, MemosHiddenBySettledSaveAndShownAgainAfterDeletion) {
   Folder.Session().ExecNative(F("INSERT INTO Customer_Next (ShopID, CustomerID, InputShopID, \"No\", Visible, "
                                 "MethodOnNextTime, Caption) VALUES (1, 25, 1, 1, 1, 1, ?)"),

@@ -7,6 +7,7 @@
 #include "core/settings/VesmarEnvironments.h"
 #include "core/support/DModuleCustom.h"
 #include "platform/rtl/Currency.h"
+#include "platform/rtl/Formats.h"
 #include "slips/storage/VesmarSlipDm.h"
 #include "slips/utils/VesmarSlipUtils.h"
 
@@ -123,6 +124,20 @@ TEST(SlipStorageDump, TaxRateIsWrittenWithoutLeadingZero) {
   SlipStorageSample s(f);
   s.Slip->SetDate(EncodeDate(2020, 1, 10));
   EXPECT_TRUE(GetSlipDumpText(s.Slip.get()).contains(QStringLiteral("\r\nTaxRate=.10000000\r\n")));
+}
+
+// Amounts in whole yen as FormatFloat("0") writes them: half away from zero, no "-0".
+TEST(SlipStorageDump, AmountsAreWholeYenRoundedHalfAwayFromZero) {
+  TSlipStorageFolder f;
+  SlipStorageSample s(f);
+  for (const char* text : {"0", "0.4999", "0.5", "1.5", "2.5", "-0.4999", "-0.5", "-1.5", "-2.5", "12345.4999",
+                           "12345.5", "-99999.5001", "3000000000.5"}) {
+    const Currency amount = StrToCurrDef(QString::fromLatin1(text), Currency(-1));
+    s.Slip->ReceivedMoney = amount;
+    const QString expected = FormatFloat(QStringLiteral("0"), amount.ToDouble());
+    EXPECT_TRUE(GetSlipDumpText(s.Slip.get()).contains(QStringLiteral("\r\nReceivedMoney=") + expected + u'\r'))
+        << text << " " << expected.toStdString();
+  }
 }
 
 TEST(SlipStorageCheckList, StatusesAndEvents) {
