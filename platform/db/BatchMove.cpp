@@ -44,7 +44,8 @@ class StatementReader : public SourceReader {
   };
   // ClearWay is called before the first rows are read ahead, with the statement's text.
   StatementReader(std::shared_ptr<TDbSession> s, const QString& sql, const QVariantList& params,
-                  const std::vector<TFieldDef>& hints, const std::function<TAhead(const QString&)>& clearWay)
+                  const std::vector<TFieldDef>& hints, const std::vector<bool>& textColumns,
+                  const std::function<TAhead(const QString&)>& clearWay)
       : FSession(std::move(s)), FSql(sql), FParams(params) {
     FStmt = FSession->PrepareOwn(sql);
     BindNumbered(FStmt, params);
@@ -79,9 +80,10 @@ class StatementReader : public SourceReader {
         if (known[static_cast<size_t>(c)]) continue;
         TFieldType type = TFieldType::ftInteger;
         int maxLen = 0;
-        bool real = false, text = false, blob = false;
+        bool real = false, text = false, blob = false, any = false;
         for (const auto& r : FAhead) {
           const QVariant& v = r[static_cast<size_t>(c)];
+          any = any || !v.isNull();
           if (v.typeId() == QMetaType::Double)
             real = true;
           else if (v.typeId() == QMetaType::QString) {
@@ -90,6 +92,11 @@ class StatementReader : public SourceReader {
           } else if (v.typeId() == QMetaType::QByteArray)
             blob = true;
         }
+        // No value tells (no rows, or only nulls): a text expression makes a text column, so
+        // that the rows written later (a key, a name) fit it.
+        if (!any && textColumns.size() == static_cast<size_t>(FCols) &&
+            textColumns[static_cast<size_t>(c)])
+          text = true;
         int size = 0;
         if (text) {
           type = TFieldType::ftString;
@@ -200,7 +207,7 @@ std::unique_ptr<SourceReader> MakeReader(TDataSet& source,
         throw EDatabaseError(QStringLiteral("%1: パラメータ '%2' に値が設定されていません").arg(q->Name, n));
       values << p->Value();
     }
-    return std::make_unique<StatementReader>(s, t.Statements.front(), values, t.ColumnHints, clearWay);
+    return std::make_unique<StatementReader>(s, t.Statements.front(), values, t.ColumnHints, t.TextColumns, clearWay);
   }
   return std::make_unique<DataSetReader>(source);
 }

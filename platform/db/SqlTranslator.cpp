@@ -875,8 +875,10 @@ class Translator {
         }
         for (const auto* r : refs) {
           if (r->Real.isEmpty()) return;
-          for (const auto& c : S.Columns(r->Real))
+          for (const auto& c : S.Columns(r->Real)) {
             out.ColumnHints.push_back(TFieldDef{c.Name, c.DataType, c.Size, false});
+            out.TextColumns.push_back(false);
+          }
         }
         continue;
       }
@@ -917,7 +919,14 @@ class Translator {
         }
       }
       if (hint.DataType == TFieldType::ftUnknown) hint.DataType = KindType(ExprKind(sig, 0, sig.size()));
+      bool text = false;
+      if (hint.DataType == TFieldType::ftUnknown) {
+        const int depth = At(sig.front()).Depth;
+        for (int k : sig) text = text || (Concat[static_cast<size_t>(k)] && At(k).Depth == depth);
+        text = text || TypeOf(Span{sig.front(), sig.back()}) == VT::Text;
+      }
       out.ColumnHints.push_back(hint);
+      out.TextColumns.push_back(text);
     }
   }
 

@@ -42,6 +42,10 @@ struct TSqlTranslation {
   // or SUM/MIN/MAX of one), or of an expression from its operands' types (money x number
   // is money, COUNT an integer, "/" of integers a float); ftUnknown where it cannot tell.
   std::vector<TFieldDef> ColumnHints;
+  // Per result column of a SELECT whose hint is ftUnknown: true when its expression is text
+  // (a concatenation, a CAST to a character type, a text function), so that a copy that
+  // finds no value to tell the type from makes a text column, not a number column.
+  std::vector<bool> TextColumns;
 };
 
 class TSqlTranslator {

@@ -346,5 +346,35 @@ TEST_F(LastVisitTest, FailedRebuildLeavesEveryCustomerUnchanged) {
   EXPECT_EQ(customer->LastStaffs()->Text(), QStringLiteral("kept\r\n"));
 }
 
+// A new salon: the work tables are built from an empty Slip_V, and the first settlement of
+// the day still reaches them (the key column was once made a number column then, and every
+// update of the day failed).
+TEST(LastVisitNewSalon, TheFirstSettlementReachesTablesBuiltFromNoVisits) {
+  FixedClock clock{LastVisitToday + 0.5};
+  TSlipStorageFolder f;
+  TShop* shop = f.AddShop(1, QStringLiteral("銀座店"));
+  f.AddVisitType(1, QStringLiteral("カット"));
+  TStaff* staff = f.AddStaff(3, QStringLiteral("山田"), QStringLiteral("花子"));
+  TDModuleLastVisit* m = GetDModuleLastVisit();
+  ASSERT_EQ(m->BuildCustomerLastVisitData(), 0);
+  auto slip = TVesmarSlip::New();
+  slip->SetID(1);
+  slip->Shop = shop;
+  auto customer = TCustomer::New();
+  customer->SetID(25);
+  customer->Shop = shop;
+  slip->SetCustomer(std::move(customer));
+  slip->SetDate(LastVisitToday);
+  slip->VisitTypes()->GetItem(0)->SetEnabled(true);
+  slip->VisitTypes()->GetItem(0)->SetStaff(staff);
+  EXPECT_EQ(m->UpdateLastVisit(slip.get()), 1);
+  for (const char* table : {"~CustomerLastVisit", "~CustomerLastVisit_All"})
+    EXPECT_EQ(f.Value(QStringLiteral("SELECT CustomerKey FROM \"%1\" WHERE SlipID = 1").arg(QLatin1String(table)))
+                  .toString(),
+              QStringLiteral("1-25"))
+        << table;
+  ResetDataModules();
+}
+
 }  // namespace
 }  // namespace vesmar::test

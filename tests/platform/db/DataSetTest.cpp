@@ -485,6 +485,40 @@ TEST(BatchMove, CopyAppendAndDeleteModes) {
   EXPECT_EQ(dest.RecordCount(), 2);
 }
 
+// A copy of no rows (or only nulls) cannot take its types from values: a text expression
+// still makes a text column that takes the keys written later, numbers stay numbers.
+TEST(BatchMove, ACopyWithoutValuesKeepsTextExpressionsText) {
+  DbFolder db;
+  TDbSession& s = db.Session();
+  s.ExecNative(QStringLiteral("CREATE TABLE \"Src\" (N INTEGER, M INTEGER)"));
+  TQuery q;
+  q.SetDatabaseName(db.Path());
+  TTable dest(QStringLiteral("~copy_empty.db"));
+  dest.SetDatabaseName(db.Path());
+  TBatchMove bm;
+  bm.Source = &q;
+  bm.Destination = &dest;
+  bm.Mode = TBatchMode::batCopy;
+  const QString select = QStringLiteral(
+      "SELECT CAST(N AS VARCHAR(10)) + '-' + CAST(M AS VARCHAR(10)) AS K, CAST(N AS VARCHAR(10)) AS C, "
+      "UPPER(NULL) AS U, N + M AS S, NULL AS Z FROM \"Src\"");
+  for (const QString& where : {QString(), QStringLiteral(" WHERE N IS NULL")}) {
+    if (!where.isEmpty()) s.ExecNative(QStringLiteral("INSERT INTO \"Src\" VALUES (NULL, NULL)"));
+    q.SetSQLText(select + where);
+    bm.Execute();
+    dest.Open();
+    for (const char* text : {"K", "C", "U"})
+      EXPECT_EQ(dest.FieldByName(QLatin1String(text)).DataType(), TFieldType::ftString) << text << where.toStdString();
+    EXPECT_EQ(dest.FieldByName(QStringLiteral("S")).DataType(), TFieldType::ftInteger);
+    EXPECT_EQ(dest.FieldByName(QStringLiteral("Z")).DataType(), TFieldType::ftInteger);
+    dest.Append();
+    dest.FieldByName(QStringLiteral("K")).SetAsString(QStringLiteral("1-25"));
+    dest.Post();
+    dest.Close();
+    EXPECT_EQ(s.SelectValue(QStringLiteral("SELECT COUNT(*) FROM temp.\"~copy_empty\" WHERE K = '1-25'")).toInt(), 1);
+  }
+}
+
 // A copy whose column types come from the first rows reads the statement once: rows in an
 // order that differs from run to run still arrive each exactly once, over an existing
 // destination; a copy whose statement reads the destination itself copies the old rows
