@@ -4,7 +4,9 @@
 
 #include <QKeyEvent>
 #include <QRadioButton>
-#include <QVBoxLayout>
+#include <QGridLayout>
+
+#include <algorithm>
 
 TXvSpinEdit::TXvSpinEdit(QWidget* parent) : QSpinBox(parent) {
   setAttribute(Qt::WA_InputMethodEnabled, false);
@@ -37,7 +39,10 @@ void TXvSpinEdit::keyPressEvent(QKeyEvent* event) {
 }
 
 TXvRadioGroup::TXvRadioGroup(QWidget* parent) : QGroupBox(parent), FGroup(new QButtonGroup(this)) {
-  new QVBoxLayout(this);
+  // Close to the edges, as a radio group is drawn: a box two lines high holds a row of items.
+  auto* grid = new QGridLayout(this);
+  grid->setContentsMargins(6, 0, 6, 0);
+  grid->setVerticalSpacing(0);
 }
 
 void TXvRadioGroup::SetItems(const QStringList& items) {
@@ -50,8 +55,21 @@ void TXvRadioGroup::SetItems(const QStringList& items) {
     auto* radio = new QRadioButton(item, this);
     radio->installEventFilter(this);
     FGroup->addButton(radio, id++);
-    layout()->addWidget(radio);
   }
+  ArrangeItems();
+}
+
+void TXvRadioGroup::SetColumns(int columns) {
+  FColumns = std::max(1, columns);
+  ArrangeItems();
+}
+
+void TXvRadioGroup::ArrangeItems() {
+  auto* grid = static_cast<QGridLayout*>(layout());
+  const QList<QAbstractButton*> buttons = FGroup->buttons();
+  const int rows = std::max<int>(1, (int(buttons.size()) + FColumns - 1) / FColumns);
+  for (QAbstractButton* b : buttons) grid->removeWidget(b);
+  for (int i = 0; i < buttons.size(); ++i) grid->addWidget(buttons[i], i % rows, i / rows);
 }
 
 int TXvRadioGroup::ItemIndex() const { return FGroup->checkedId(); }

@@ -36,6 +36,9 @@ class TXvRadioGroup : public QGroupBox {
  public:
   explicit TXvRadioGroup(QWidget* parent = nullptr);
   void SetItems(const QStringList& items);
+  // The items fill this many columns, top to bottom and then left to right (1 by default).
+  void SetColumns(int columns);
+  int Columns() const { return FColumns; }
   int ItemIndex() const;
   void SetItemIndex(int index);
   TKeyEvent OnKeyDown;
@@ -46,5 +49,7 @@ class TXvRadioGroup : public QGroupBox {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
+  void ArrangeItems();
   QButtonGroup* FGroup = nullptr;
+  int FColumns = 1;
 };

@@ -336,6 +336,10 @@ void AutoSizeGridColumns(TStringGrid* grid, int minWidth, bool includeFixed, int
   }
 }
 
+int GridValueWidth(const TStringGrid* grid, const QString& sample, int designWidth) {
+  return std::max(designWidth, QFontMetrics(grid->font()).horizontalAdvance(sample) + 6);
+}
+
 void SelectLastRow(TStringGrid* grid) { grid->SetRow(grid->RowCount() - 1); }
 
 void MoveGridColumnToEnd(TStringGrid* grid, int aCol) {
