@@ -32,6 +32,12 @@ QSize ScreenClientLimit(const QWidget* widget) {
   return {area.width() - 2 * ScreenFrameBorder, area.height() - ScreenTitleBarHeight - 2 * ScreenFrameBorder};
 }
 
+QRect WindowFrameRect(const QWidget* window) {
+  const QRect frame = window->frameGeometry();
+  const QSize least(window->width() + 2 * ScreenFrameBorder, window->height() + ScreenTitleBarHeight + 2 * ScreenFrameBorder);
+  return {frame.topLeft(), frame.size().expandedTo(least)};
+}
+
 void FitWindowToScreen(QWidget* window) {
   if (!window || !window->isWindow()) return;
   const QRect area = ScreenWorkArea(window);
@@ -40,14 +46,12 @@ void FitWindowToScreen(QWidget* window) {
   const QSize size(std::max(minimum.width(), std::min(window->width(), limit.width())),
                    std::max(minimum.height(), std::min(window->height(), limit.height())));
   if (size != window->size()) window->resize(size);
-  // The client area placed so that the title bar above it and the border around it lie
-  // inside the area; move() takes the frame's corner, wherever the frame's own margins are.
-  const QRect client = window->geometry();
-  const int minLeft = area.left() + ScreenFrameBorder;
-  const int minTop = area.top() + ScreenTitleBarHeight + ScreenFrameBorder;
-  const int left = std::clamp(client.left(), minLeft, std::max(minLeft, area.right() + 1 - ScreenFrameBorder - size.width()));
-  const int top = std::clamp(client.top(), minTop, std::max(minTop, area.bottom() + 1 - ScreenFrameBorder - size.height()));
-  if (left != client.left() || top != client.top()) window->move(window->pos() + QPoint(left - client.left(), top - client.top()));
+  // The frame (title bar and border with it) moved inside the area; move() takes the frame's
+  // corner.
+  const QRect frame = WindowFrameRect(window);
+  const int left = std::clamp(frame.left(), area.left(), std::max(area.left(), area.right() + 1 - frame.width()));
+  const int top = std::clamp(frame.top(), area.top(), std::max(area.top(), area.bottom() + 1 - frame.height()));
+  if (left != frame.left() || top != frame.top()) window->move(left, top);
 }
 
 QScrollArea* ArrangeFixedForm(QWidget* window, const QList<QWidget*>& stripLeft, const QList<QWidget*>& stripRight,

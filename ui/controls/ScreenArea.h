@@ -22,6 +22,12 @@ void SetScreenWorkArea(const QRect& area);
 constexpr int ScreenTitleBarHeight = 30;
 constexpr int ScreenFrameBorder = 2;
 
+// The rectangle a top-level window takes with its frame. Qt places a window's frame at its
+// position (pos(), move()); where the platform reports a frame smaller than a window
+// manager's (none before the window is shown, a thin one offscreen), the title bar and border
+// are counted below that corner.
+QRect WindowFrameRect(const QWidget* window);
+
 // The largest size a top-level window's client area may have so that, with its title bar
 // and border, it fits the work area.
 QSize ScreenClientLimit(const QWidget* widget = nullptr);

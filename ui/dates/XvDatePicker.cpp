@@ -177,8 +177,7 @@ TXvDatePicker::TXvDatePicker(QWidget* parent, const QString& name) : QFrame(pare
   PopupTool = new QMenu(this);
 
   FFormat = DTPicker->Format();
-  // No caption until one is set: the object name is not a text for the staff.
-  SetCaption(QString());
+  SetCaption(name);
   FBaseDate = ::Date();
   DTPicker->SetDate(FBaseDate);
   SetIsNull(true);

@@ -137,8 +137,7 @@ TEST(MonitorSettings, ShownWindowKeepsItsButtonsAboveThePanel) {
   m.Form->ShowNumber(QStringLiteral("0312345678"), true);
   // The window slides up into its place: where it comes to rest is what must fit.
   for (auto* slide : m.Form->findChildren<QPropertyAnimation*>()) slide->setCurrentTime(slide->totalDuration());
-  const QRect frame = m.Form->geometry().adjusted(-ScreenFrameBorder, -(ScreenTitleBarHeight + ScreenFrameBorder),
-                                                  ScreenFrameBorder, ScreenFrameBorder);
+  const QRect frame = WindowFrameRect(m.Form.get());
   EXPECT_TRUE(area.contains(frame)) << frame.y() << " + " << frame.height();
   for (QWidget* b : std::initializer_list<QWidget*>{m.Form->ButtonOK, m.Form->ButtonRegister})
     EXPECT_LE(b->mapTo(m.Form.get(), QPoint(0, b->height())).y() + m.Form->geometry().y(), area.bottom() + 1);

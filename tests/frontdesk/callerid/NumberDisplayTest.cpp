@@ -225,8 +225,7 @@ TEST_F(NumberDisplayTest, ThePopupStaysAboveThePanel) {
   for (uint64_t sender : {404u, 405u}) {
     TFormNumberDisplay* form = Call(sender, QStringLiteral("P"));
     ASSERT_NE(form, nullptr);
-    const QRect frame = form->geometry().adjusted(-ScreenFrameBorder, -(ScreenTitleBarHeight + ScreenFrameBorder),
-                                                  ScreenFrameBorder, ScreenFrameBorder);
+    const QRect frame = WindowFrameRect(form);
     EXPECT_TRUE(area.contains(frame)) << sender << ": " << frame.x() << "," << frame.y() << " " << frame.width() << "×"
                                       << frame.height();
     form->hide();

@@ -538,8 +538,7 @@ TEST(SlipEditorWindow, FitsTheCounterScreenWithItsButtonsDateAndBoxes) {
     dialogs.Push(SlipEditorDrive(
         [&](TSlipEditor& ed) {
           QCoreApplication::processEvents();
-          const QRect frame = ed.geometry().adjusted(-ScreenFrameBorder, -(ScreenTitleBarHeight + ScreenFrameBorder),
-                                                     ScreenFrameBorder, ScreenFrameBorder);
+          const QRect frame = WindowFrameRect(&ed);
           EXPECT_TRUE(area.contains(frame)) << frame.width() << "×" << frame.height() << " at " << frame.y();
           for (TXvButton* b : {ed.ButtonOK, ed.ButtonCancel}) {
             const QRect inWindow(b->mapTo(&ed, QPoint(0, 0)), b->size());

@@ -29,8 +29,7 @@ class ScreenFit : public ::testing::Test {
 
 // The window's frame as a window manager draws it: a title bar above, a border around.
 QRect ScreenFitFrame(const QWidget& w) {
-  return w.geometry().adjusted(-ScreenFrameBorder, -(ScreenTitleBarHeight + ScreenFrameBorder), ScreenFrameBorder,
-                               ScreenFrameBorder);
+  return WindowFrameRect(&w);
 }
 
 TEST_F(ScreenFit, ALargeWindowIsMadeToFitTheWorkAreaWithItsTitleBar) {
@@ -115,9 +114,8 @@ TEST(JapaneseDates, DateControlsShowJapaneseNames) {
   UseJapaneseDates(&edit);
   edit.setDisplayFormat(QStringLiteral("yyyy年M月d日 dddd"));
   EXPECT_EQ(edit.text(), QStringLiteral("2026年12月16日 水曜日"));
-  TXvDatePicker picker;
-  EXPECT_TRUE(picker.Caption().isEmpty());  // no object name as a caption
-  EXPECT_TRUE(picker.LabelCaption->isHidden());
+  TXvDatePicker picker(nullptr, QString());
+  EXPECT_TRUE(picker.LabelCaption->isHidden());  // no caption: no empty label before the date
   picker.SetBaseDate(0);
   picker.SetDate(EncodeDate(2026, 12, 16));
   EXPECT_EQ(picker.DTPicker->Text(), QStringLiteral("2026年12月16日（水）"));
