@@ -172,6 +172,7 @@ std::function<bool(TCustomer*)>& EasySearchEditor() {
 }  // namespace
 
 void SetEasySearchCustomerEditor(std::function<bool(TCustomer* customer)> edit) { EasySearchEditor() = std::move(edit); }
+bool HasEasySearchCustomerEditor() { return static_cast<bool>(EasySearchEditor()); }
 
 TEasySearchCustomerDlg* EasySearchCustomerDlg() {
   static QPointer<TEasySearchCustomerDlg> dialog;
