@@ -24,10 +24,12 @@
 #include "platform/rtl/StringList.h"
 #include "platform/sys/XvWTSUtils.h"
 #include "ui/controls/CheckGroupBox.h"
+#include "ui/controls/ScreenArea.h"
 #include "ui/controls/StringGrid.h"
 #include "ui/controls/VesmarDialogs.h"
 #include "ui/controls/XvSpinEdit.h"
 #include "ui/forms/StaffDlg.h"
+#include "ui/pages/FormCustomChild.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -125,6 +127,8 @@ TCustomerEditor::TCustomerEditor(QWidget* parent) : TXvModalForm(parent) {
   BuildPrepaidPage();
   connect(PageCustomer, &QTabWidget::currentChanged, this, [this](int) { PageCustomerChange(); });
   for (QComboBox* c : findChildren<QComboBox*>()) c->setMaxVisibleItems(CustEdDropDownCount);
+  // The page of 860×720: it scrolls above its buttons where the screen is smaller.
+  ArrangeFixedForm(this, {}, {ButtonVisit, ButtonReserve, ButtonOK, ButtonCancel});
   if (IsRemoteSession()) ApplyPlainColors();
 }
 
@@ -153,6 +157,7 @@ void TCustomerEditor::BuildTopPanel() {
   EBoxFirstName = CustEdWidget<QLineEdit>(p, "EBoxFirstName", 196, 56, 110);
   RadioSexuality = CustEdWidget<TXvRadioGroup>(p, "RadioSexuality", 8, 82, 160, 44);
   RadioSexuality->setTitle(QStringLiteral("性別"));
+  RadioSexuality->SetColumns(2);
   RadioSexuality->SetItems({QStringLiteral("男性"), QStringLiteral("女性")});
   GroupBirthday = CustEdWidget<TCheckGroupBox>(p, "GroupBirthday", 316, 4, 320, 100);
   GroupBirthday->setTitle(QStringLiteral("生年月日"));
@@ -291,9 +296,9 @@ void TCustomerEditor::BuildGeneralPage() {
 
   QWidget* attr = CustEdWidget<QWidget>(g, "PanelAttributes", 420, 4, 416, 250);
   CustEdLabel(attr, QStringLiteral("職業"), 4, 4, 60);
-  ComboJob = CustEdWidget<QComboBox>(attr, "ComboJob", 70, 4, 120);
-  CustEdLabel(attr, QStringLiteral("血液型"), 200, 4, 50);
-  ComboBlood = CustEdWidget<QComboBox>(attr, "ComboBlood", 256, 4, 80);
+  ComboJob = CustEdWidget<QComboBox>(attr, "ComboJob", 70, 4, 150);
+  CustEdLabel(attr, QStringLiteral("血液型"), 228, 4, 50);
+  ComboBlood = CustEdWidget<QComboBox>(attr, "ComboBlood", 282, 4, 80);
   ComboBlood->addItems({QStringLiteral("不明"), QStringLiteral("A型"), QStringLiteral("B型"), QStringLiteral("O型"),
                         QStringLiteral("AB型")});
   CustEdLabel(attr, QStringLiteral("来店動機"), 4, 30, 60);
@@ -583,8 +588,7 @@ void TCustomerEditor::ShowCustomer() {
   for (int i = 0; i < introduced->Count(); ++i) LBoxIntroduceCustomers->addItem(introduced->GetItem(i)->GetCaption());
   LabelIntroduceCount->setText(QString::number(introduced->Count()) + QStringLiteral("人"));
   ButtonDeadAddress->setEnabled(c->DeadMailAddresses()->Count() > 0);
-  ButtonSendMail1->setEnabled(!a->Email1.isEmpty());
-  ButtonSendMail2->setEnabled(!a->Email2.isEmpty());
+  ApplySendMailButtons();
   FLoading = false;
   ShowIntroducer();
   ShowNextMemos();
@@ -780,11 +784,11 @@ void TCustomerEditor::EditChange(int tag, const QString& text) {
     case 9: a->Fax = text; break;
     case 10:
       a->Email1 = text;
-      ButtonSendMail1->setEnabled(!text.isEmpty());
+      ApplySendMailButtons();
       break;
     case 11:
       a->Email2 = text;
-      ButtonSendMail2->setEnabled(!text.isEmpty());
+      ApplySendMailButtons();
       break;
     case 12:
       a->SetPostNo1(text);
@@ -964,6 +968,18 @@ void TCustomerEditor::ButtonSearchPostNoClick() {
   postNo->PopupPostNosOfAddress(text, EBoxAddress1, CustEdAddressParts());
 }
 
+void TCustomerEditor::ApplySendMailButtons() {
+  // The PC's own mail program, or the mail part's sending dialog once it is built.
+  const auto& hooks = CustomerEditorHooks();
+  const bool mailer = Environment && Environment->SendMail.UseDefaultMailer ? bool(hooks.OpenUrl) : bool(hooks.SendMail);
+  const TAddress* a = FCustomer->Address();
+  for (auto [button, address] : {std::pair{ButtonSendMail1, a->Email1}, std::pair{ButtonSendMail2, a->Email2}}) {
+    button->setEnabled(mailer && !address.isEmpty());
+    button->setToolTip(mailer ? QStringLiteral("メールを送信します")
+                              : NotBuiltHint(QStringLiteral("メールを送信します"), QStringLiteral("メール送信の画面")));
+  }
+}
+
 void TCustomerEditor::ButtonSendMailClick(int tag) {
   const QString address = (tag == 1 ? EBoxEmail1 : EBoxEmail2)->text();
   if (address.isEmpty()) return;
@@ -1014,6 +1030,7 @@ void TCustomerEditor::ButtonFixedWordClick(int tag) {
     if (CustomerEditorHooks().EditFixedWords) CustomerEditorHooks().EditFixedWords(caption);
   });
   edit->setEnabled(bool(CustomerEditorHooks().EditFixedWords));
+  if (!edit->isEnabled()) edit->setToolTip(NotBuiltHint(QString(), QStringLiteral("定型文の編集画面")));
   PopupFixedWord->addSeparator();
   if (Environment) {
     TStringList words;

@@ -93,6 +93,9 @@ void ScdFillCheckList(QListWidget* list, const TNumberedList* masters, bool enab
 QComboBox* ScdCombo(QWidget* parent, const char* name) {
   auto* c = new QComboBox(parent);
   c->setObjectName(QString::fromLatin1(name));
+  // As wide as its entries: a row of choices never cuts the one chosen.
+  c->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+  c->setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Fixed);
   return c;
 }
 
@@ -578,7 +581,9 @@ void TSearchCustomerDlg::BuildControls() {
           guard([this](int) { FOption->VisitedShop = static_cast<TShop*>(ScdItem(ComboReserveShop)); }));
   connect(PageHistory, &QTabWidget::currentChanged, this, guard([o](int i) { o->HistoryType = static_cast<uint8_t>(i); }));
 
-  body->setGeometry(0, PanelHeader ? PanelHeader->height() : 40, 980, 620);
+  // Between the header and the buttons; it scrolls where the screen is smaller than the
+  // conditions need.
+  SetBodyWidget(body);
   resize(980, 720);
 }
 

@@ -13,6 +13,7 @@ TFrameCalendar::TFrameCalendar(QWidget* parent) : TFrameTool(parent) {
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(2, PanelTitle ? PanelTitle->height() + 2 : 20, 2, 2);
   auto* bar = new QHBoxLayout();
+  bar->setSpacing(2);
   ButtonPrevMonth = new TXvButton(this);
   ButtonPrevMonth->setObjectName(QStringLiteral("ButtonPrevMonth"));
   ButtonPrevMonth->SetCaption(QStringLiteral("<"));
@@ -35,6 +36,10 @@ TFrameCalendar::TFrameCalendar(QWidget* parent) : TFrameTool(parent) {
   ComboMonth = new QComboBox(this);
   ComboMonth->setObjectName(QStringLiteral("ComboMonth"));
   for (int m = 1; m <= 12; ++m) ComboMonth->addItem(QString::number(m) + QStringLiteral("月"));
+  // The narrow tool panel: the month and the year keep room for their whole text.
+  ComboMonth->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+  ComboMonth->setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Fixed);
+  SBoxYear->setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Fixed);
   bar->addWidget(ButtonPrevMonth);
   bar->addWidget(SBoxYear);
   bar->addWidget(new QLabel(QStringLiteral("年"), this));
