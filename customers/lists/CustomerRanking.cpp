@@ -249,6 +249,7 @@ TFormCustomerRanking::TFormCustomerRanking(QWidget* parent)
   // The choices on a row of their own below the period: one row holds them all only on a
   // screen much wider than a counter PC's.
   auto* filters = new QHBoxLayout();
+  filters->setSpacing(3);
   const auto combo = [this, filters](const char* caption, const char* name) {
     filters->addWidget(new QLabel(QString::fromUtf8(caption), ClientArea));
     auto* c = new QComboBox(ClientArea);
@@ -410,6 +411,7 @@ void TFormCustomerRanking::FormCreate() {
     }
   ComboCustomerRank->setCurrentIndex(0);
   ComboCustomerRank->blockSignals(false);
+  KeepComboEntriesWhole(ComboCustomerRank);
   ButtonClearCustomerRank->setVisible(Environment && Environment->CustomerRanking.EnabledClearCustomerRank);
 }
 
@@ -440,6 +442,7 @@ void TFormCustomerRanking::FillStaffCombo() {
   ComboStaff->setMaxVisibleItems(ComboStaff->count());
   ComboStaff->setCurrentIndex(0);
   ComboStaff->blockSignals(false);
+  KeepComboEntriesWhole(ComboStaff);
 }
 
 void TFormCustomerRanking::ComboVisitTypeChange() { FillStaffCombo(); }

@@ -1,5 +1,6 @@
 #include "customers/searchpages/SearchCustomerDlg.h"
 
+#include "ui/forms/FormUtility.h"
 #include "core/model/CustomerMasters.h"
 #include "core/model/MenuClasses.h"
 #include "core/model/ShopClasses.h"
@@ -425,7 +426,9 @@ void TSearchCustomerDlg::BuildControls() {
   connect(CheckClaim, &QCheckBox::clicked, this, guard([this](bool) { CheckClaimClick(); }));
   ComboVisitReason = ScdCombo(visit, "ComboVisitReason");
   CheckLost = new QCheckBox(QStringLiteral("失客（これ以後来店していない）"));
-  v->addWidget(ScdRow(visit, {ScdLabel(QStringLiteral("来店動機")), ComboVisitReason, CheckLost}));
+  // The long check box on a line of its own: beside it the reason's list would be cut.
+  v->addWidget(ScdRow(visit, {ScdLabel(QStringLiteral("来店動機")), ComboVisitReason}));
+  v->addWidget(ScdRow(visit, {CheckLost}));
   connect(ComboVisitReason, &QComboBox::currentIndexChanged, this,
           guard([this](int) { FOption->VisitReason = ScdItem(ComboVisitReason); }));
   connect(CheckLost, &QCheckBox::clicked, this, guard([o](bool on) { o->IsLost = on; }));
@@ -627,6 +630,7 @@ void TSearchCustomerDlg::FillLists() {
   ScdFillNoneFirst(ComboJob, JobList);
   ScdFillNoneFirst(ComboReason, ReasonList);
   ScdFillNoneFirst(ComboVisitReason, ReasonList);
+  KeepComboEntriesWhole(ComboVisitReason);
   ScdFillNoneFirst(ComboStaff, AllStaffList);
   ScdFillNoneFirst(ComboGeneration, GenerationList);
   ScdFillNoneFirst(ComboRank, CustomerRankList);

@@ -1,5 +1,6 @@
 #include "frontdesk/staffframes/VesmarCalendarFrame.h"
 
+#include "ui/forms/FormUtility.h"
 #include "platform/rtl/Colors.h"
 #include "platform/rtl/DateUtils.h"
 
@@ -37,9 +38,11 @@ TFrameCalendar::TFrameCalendar(QWidget* parent) : TFrameTool(parent) {
   ComboMonth->setObjectName(QStringLiteral("ComboMonth"));
   for (int m = 1; m <= 12; ++m) ComboMonth->addItem(QString::number(m) + QStringLiteral("月"));
   // The narrow tool panel: the month and the year keep room for their whole text.
+  // ("12月" whole; the year box gives way down to the room of four digits).
   ComboMonth->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+  KeepComboEntriesWhole(ComboMonth);
   ComboMonth->setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Fixed);
-  SBoxYear->setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Fixed);
+  SBoxYear->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
   bar->addWidget(ButtonPrevMonth);
   bar->addWidget(SBoxYear);
   bar->addWidget(new QLabel(QStringLiteral("年"), this));

@@ -154,6 +154,8 @@ TXvDatePicker::TXvDatePicker(QWidget* parent, const QString& name) : QFrame(pare
   LabelCaption->setAttribute(Qt::WA_TranslucentBackground);
   PanelDate = new QFrame(this);
   PanelDate->setFrameShape(QFrame::NoFrame);
+  // The date with its clear and tool buttons keeps its room where a row is short of it.
+  PanelDate->setMinimumWidth(213);
   layout->addWidget(LabelCaption, 1);
   layout->addWidget(PanelDate);
   auto* panelLayout = new QHBoxLayout(PanelDate);
@@ -177,7 +179,8 @@ TXvDatePicker::TXvDatePicker(QWidget* parent, const QString& name) : QFrame(pare
   PopupTool = new QMenu(this);
 
   FFormat = DTPicker->Format();
-  SetCaption(name);
+  // No caption until one is set: the control's name is not a text for the staff.
+  SetCaption(QString());
   FBaseDate = ::Date();
   DTPicker->SetDate(FBaseDate);
   SetIsNull(true);

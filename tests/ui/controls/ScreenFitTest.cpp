@@ -114,8 +114,9 @@ TEST(JapaneseDates, DateControlsShowJapaneseNames) {
   UseJapaneseDates(&edit);
   edit.setDisplayFormat(QStringLiteral("yyyy年M月d日 dddd"));
   EXPECT_EQ(edit.text(), QStringLiteral("2026年12月16日 水曜日"));
-  TXvDatePicker picker(nullptr, QString());
-  EXPECT_TRUE(picker.LabelCaption->isHidden());  // no caption: no empty label before the date
+  TXvDatePicker picker;
+  EXPECT_TRUE(picker.Caption().isEmpty());  // no object name as a caption
+  EXPECT_TRUE(picker.LabelCaption->isHidden());
   picker.SetBaseDate(0);
   picker.SetDate(EncodeDate(2026, 12, 16));
   EXPECT_EQ(picker.DTPicker->Text(), QStringLiteral("2026年12月16日（水）"));
