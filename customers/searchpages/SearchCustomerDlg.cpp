@@ -50,10 +50,11 @@ TNumberedObject* ScdItem(const QComboBox* combo) {
 void ScdFillNoneFirst(QComboBox* combo, const TNumberedList* list, bool enabledOnly = false) {
   combo->clear();
   combo->addItem(ScdNone(), QVariant::fromValue<quintptr>(0));
-  if (!list) return;
-  for (TNumberedObject* item : *list)
-    if (!enabledOnly || item->GetEnabled())
-      combo->addItem(item->GetCaption(), QVariant::fromValue(reinterpret_cast<quintptr>(item)));
+  if (list)
+    for (TNumberedObject* item : *list)
+      if (!enabledOnly || item->GetEnabled())
+        combo->addItem(item->GetCaption(), QVariant::fromValue(reinterpret_cast<quintptr>(item)));
+  KeepComboEntriesWhole(combo);
 }
 
 // The enabled shops, then "全店舗" for none.
@@ -63,6 +64,7 @@ void ScdFillShops(QComboBox* combo) {
     for (TNumberedObject* shop : *ShopList)
       if (shop->GetEnabled()) combo->addItem(shop->GetCaption(), QVariant::fromValue(reinterpret_cast<quintptr>(shop)));
   combo->addItem(QStringLiteral("全店舗"), QVariant::fromValue<quintptr>(0));
+  KeepComboEntriesWhole(combo);
 }
 
 // Selects the record (by identity, else by ID); none selects the none entry.
@@ -630,7 +632,6 @@ void TSearchCustomerDlg::FillLists() {
   ScdFillNoneFirst(ComboJob, JobList);
   ScdFillNoneFirst(ComboReason, ReasonList);
   ScdFillNoneFirst(ComboVisitReason, ReasonList);
-  KeepComboEntriesWhole(ComboVisitReason);
   ScdFillNoneFirst(ComboStaff, AllStaffList);
   ScdFillNoneFirst(ComboGeneration, GenerationList);
   ScdFillNoneFirst(ComboRank, CustomerRankList);
