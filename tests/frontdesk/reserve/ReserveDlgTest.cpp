@@ -278,6 +278,16 @@ TEST_F(ReserveDlgTest, RegisteredCustomerShowsWholeAndTheDateInJapanese) {
   }));
 }
 
+// In a shop of one visit type a total with nothing reserved yet goes into that visit type.
+TEST_F(ReserveDlgTest, TotalOfAShopOfOneVisitTypeGoesIntoIt) {
+  auto r = TReserveItem::New();
+  ASSERT_EQ(r->VisitTypes()->Count(), 1);
+  r->ClearVisitTypes();
+  r->Minutes = 75;
+  r->PutMinutesIntoVisitTypes();
+  EXPECT_EQ(r->VisitTypes()->GetItem(0)->Minutes, 75);
+}
+
 // In a shop of two visit types the total typed for the one reserved goes into it: the
 // reservation stores it, opens again with it and the visit made from it keeps it; a row
 // stored before (the total alone) opens with its total too.
