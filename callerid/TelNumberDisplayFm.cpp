@@ -8,6 +8,7 @@
 #include "platform/rtl/Cp932.h"
 #include "platform/sys/CopyDataChannel.h"
 #include "platform/rtl/TextLiterals.h"
+#include "ui/controls/ScreenArea.h"
 #include "ui/controls/VesmarDialogs.h"
 #include "VesmarVersion.h"
 
@@ -319,13 +320,19 @@ void TFormTelNumberDisplay::ShowNumber(const QString& number, bool hasNumber) {
 }
 
 void TFormTelNumberDisplay::SlideIn() {
-  const QPoint target = pos();
+  // The corner is the client area's; the title bar and the border of the window go above
+  // it, so the window is brought inside the screen's work area first (its buttons stay
+  // above the panel).
+  FitWindowToScreen(this);
   if (isVisible()) {
     raise();
     activateWindow();
     return;
   }
   show();
+  // Shown, the window has its frame: placed again, so that the frame is inside too.
+  FitWindowToScreen(this);
+  const QPoint target = pos();
   raise();
   activateWindow();
   auto* animation = new QPropertyAnimation(this, "pos", this);

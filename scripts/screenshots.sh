@@ -1,22 +1,31 @@
 #!/usr/bin/env bash
-# Takes pictures of the splash, of the main window with its first page and of both reservation
-# books (reserve_a.png by staff, reserve_b.png by groups) under a virtual
-# X server, into <build>/screenshots/. Builds first when needed.
-# The program grabs its own windows when VESMAR_SCREENSHOT_DIR is set, then ends.
-# The installation is a front-desk PC, so the first page is the reception page; a first
-# start makes the data folder, scripts/seed_demo_day.py fills it with one shop day, and the
-# second start takes the pictures.
+# Pictures of the counter as staff see it on a 1366×768 screen, into <build>/screenshots/:
+#   splash.png, main.png, reserve_a.png, reserve_b.png   taken by Vesmar_J itself
+#   reception.png        the reception page with today's customers
+#   slip_editor.png      the slip editor of the first customer in the shop (清算)
+#   pay_dialog.png       the pay dialog that the editor's 清算 opens
+#   reserve_book.png     the reservation book by staff, with its staff columns
+#   customer_editor.png  the customer editor of the first customer in the shop
+# under a virtual X server (xvfb, installed by scripts/setup.sh). Builds first when needed.
+#
+# The installation is a front-desk PC: a first start of Vesmar_J makes the data folder,
+# scripts/seed_demo_day.py fills it with one shop day (staff with reservation columns,
+# customers in the shop, settled slips, reservations), a second start takes the program's own
+# pictures (VESMAR_SCREENSHOT_DIR), and the layout sweep's driver, started on the same
+# installation, opens the counter's windows the way staff do and takes theirs.
 set -euo pipefail
 top="$(cd "$(dirname "$0")/.." && pwd)"
 build="${VESMAR_BUILD_DIR:-$top/build}"
 program="$build/app/Vesmar_J"
-if [ ! -x "$program" ]; then
+driver="$build/tests/shell/layout/test_shell_layout_driver"
+if [ ! -x "$program" ] || [ ! -x "$driver" ]; then
   "$top/scripts/setup.sh"
 fi
 if ! command -v xvfb-run > /dev/null; then
   echo "screenshots.sh: xvfb-run is missing; scripts/setup.sh installs it (package xvfb)." >&2
   exit 1
 fi
+screen="-screen 0 1366x768x24"
 
 shots="$build/screenshots"
 work="$build/screenshots-data"
@@ -32,15 +41,18 @@ printf '%s\r\n' \
   "PhotoDir=$work/Photo" \
   "[General]" \
   "CompanyName=デモサロン" \
+  "[Communicate]" \
+  "CheckURL=" \
   | iconv -f UTF-8 -t CP932 > "$work/Vesmar_J.ini"
 
-pictures="splash.png main.png reserve_a.png reserve_b.png"
-for f in $pictures; do rm -f "$shots/$f"; done
+program_pictures="splash.png main.png reserve_a.png reserve_b.png"
+counter_pictures="reception.png slip_editor.png pay_dialog.png reserve_book.png customer_editor.png"
+for f in $program_pictures $counter_pictures; do rm -f "$shots/$f"; done
 # A private lock/socket folder, so that a Vesmar_J running on this PC does not count.
 mkdir -p "$work/tmp"
 run_program() {
   TMPDIR="$work/tmp" VESMAR_SCREENSHOT_DIR="$1" VESMAR_REMOTE_SESSION=0 \
-    timeout 300 xvfb-run -a -s "-screen 0 1280x800x24" "$program" "/INI=$work/Vesmar_J.ini"
+    timeout 300 xvfb-run -a -s "$screen" "$program" "/INI=$work/Vesmar_J.ini"
 }
 run_program "$work/first"
 if [ ! -s "$work/Database/Vesmar.sqlite" ]; then
@@ -49,10 +61,32 @@ if [ ! -s "$work/Database/Vesmar.sqlite" ]; then
 fi
 python3 "$top/scripts/seed_demo_day.py" "$work/Database/Vesmar.sqlite"
 run_program "$shots"
-for f in $pictures; do
+
+# The counter's windows, opened by the layout sweep on the same installation (its checks'
+# findings are the sweep's business; the pictures are taken either way).
+pictures="$work/pictures"
+rm -rf "$pictures"
+TMPDIR="$work/tmp" QT_QPA_PLATFORM=xcb VESMAR_REMOTE_SESSION=0 \
+  timeout 600 xvfb-run -a -s "$screen" "$driver" --installation "$work" --pictures "$pictures" \
+  > "$work/sweep.txt" 2>&1 || true
+take() {
+  if [ -s "$pictures/$1" ]; then cp "$pictures/$1" "$shots/$2"; fi
+}
+take reception.png reception.png
+take settle_TSlipEditor.png slip_editor.png
+take settle_TPayDlg.png pay_dialog.png
+take reserve_book.png reserve_book.png
+take customer_TCustomerEditor.png customer_editor.png
+
+missing=0
+for f in $program_pictures $counter_pictures; do
   if [ ! -s "$shots/$f" ]; then
     echo "screenshots.sh: $shots/$f was not written" >&2
-    exit 1
+    missing=1
   fi
 done
-echo "screenshots.sh: $(for f in $pictures; do printf '%s ' "$shots/$f"; done)"
+if [ "$missing" -ne 0 ]; then
+  echo "screenshots.sh: the sweep's output is in $work/sweep.txt" >&2
+  exit 1
+fi
+echo "screenshots.sh: $(for f in $program_pictures $counter_pictures; do printf '%s ' "$shots/$f"; done)"

@@ -6,6 +6,7 @@
 #include "core/settings/VesmarEnvironments.h"
 #include "platform/rtl/Formats.h"
 #include "ui/controls/VesmarDialogs.h"
+#include "ui/dates/DateLocale.h"
 
 #include <QApplication>
 #include <QCalendarWidget>
@@ -87,6 +88,7 @@ TFrameCarnowCardSystem::TFrameCarnowCardSystem(QWidget* parent) : TSerialCardFra
   VBoxCustomerID->setToolTip(QStringLiteral("顧客ID"));
   NBoxSlipID = CarnowPanelSpin(body, QStringLiteral("NBoxSlipID"));
   DBoxDate = new QDateEdit(body);
+  UseJapaneseDates(DBoxDate);
   DBoxDate->setObjectName(QStringLiteral("DBoxDate"));
   DBoxDate->setCalendarPopup(true);
   DBoxDate->setDisplayFormat(QStringLiteral("yyyy/MM/dd"));

@@ -42,6 +42,7 @@ TXvButton* NormalPanelButton(QWidget* parent, const QString& name, const QString
 }  // namespace
 
 void SetCardOptionsOpener(std::function<void()> opener) { NormalPanelOptionsOpener() = std::move(opener); }
+bool HasCardOptionsOpener() { return static_cast<bool>(NormalPanelOptionsOpener()); }
 
 TFrameNormalCardSystem::TFrameNormalCardSystem(QWidget* parent)
     : TSerialCardFrame(parent, 150),

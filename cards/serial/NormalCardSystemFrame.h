@@ -92,3 +92,4 @@ class TFrameNormalCardSystem : public TSerialCardFrame {
 
 // Opens the card-system page of the slip settings ("カードオプション...").
 void SetCardOptionsOpener(std::function<void()> opener);
+bool HasCardOptionsOpener();

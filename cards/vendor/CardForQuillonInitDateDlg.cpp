@@ -1,6 +1,7 @@
 #include "cards/vendor/CardForQuillonInitDateDlg.h"
 
 #include "platform/rtl/Formats.h"
+#include "ui/dates/DateLocale.h"
 #include "ui/controls/VesmarDialogs.h"
 
 #include <QCalendarWidget>
@@ -16,6 +17,7 @@ TInitDateDlg::TInitDateDlg(QWidget* parent) : TCustomSmallDlg(parent) {
   setWindowTitle(QStringLiteral("登録日の変更"));
   resize(460, 300);
   Calendar = new QCalendarWidget(this);
+  UseJapaneseDates(Calendar);
   Calendar->setObjectName(QStringLiteral("Calendar"));
   Calendar->setGeometry(8, 48, 250, 190);
   LabelNote = new QLabel(QStringLiteral("左のカレンダーからカードの\r\n登録日を選択してください。\r\n登録日を指定すると使用期限は\r\n"

@@ -42,6 +42,8 @@ TXvButton* QuillonPanelButton(QWidget* parent, const QString& name, const QStrin
 
 }  // namespace
 
+bool HasQuillonPairCustomerPicker() { return static_cast<bool>(QuillonPairPicker()); }
+
 void SetQuillonPairCustomerPicker(std::function<std::unique_ptr<TCustomer>()> picker) {
   QuillonPairPicker() = std::move(picker);
 }

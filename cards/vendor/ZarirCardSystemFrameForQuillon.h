@@ -93,3 +93,4 @@ class TFrameZarirCardSystemForQuillon : public TZarirCardFrameBase {
 
 // Gives the customer chosen in the quick customer search, or nil when none was chosen.
 void SetQuillonPairCustomerPicker(std::function<std::unique_ptr<TCustomer>()> picker);
+bool HasQuillonPairCustomerPicker();

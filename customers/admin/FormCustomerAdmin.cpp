@@ -49,6 +49,8 @@ const QMap<QString, QString>& CadQuestions() {
 
 }  // namespace
 
+bool HasCustomerAdminOpener(const QString& buttonName) { return static_cast<bool>(CadOpeners().value(buttonName)); }
+
 void SetCustomerAdminOpener(const QString& buttonName, std::function<void(TFormCustomerAdmin*)> opener) {
   if (!opener)
     CadOpeners().remove(buttonName);
@@ -111,6 +113,7 @@ TFormCustomerAdmin::TFormCustomerAdmin(QWidget* parent) : TFormCustomChild(paren
       b->SetCaption(QString::fromUtf8(def.Caption));
       b->setGeometry(x, 0, 75, 65);
       x += 96;
+      b->setProperty("HubHint", QString::fromUtf8(def.Hint));
       if (*def.Hint) SetControlHint(b, QString::fromUtf8(def.Hint));
       const QString name = b->objectName();
       b->OnClick = [this, name](QObject*) { ButtonClick(name); };
@@ -133,8 +136,12 @@ void TFormCustomerAdmin::UpdatePage() {
   Button(QStringLiteral("ButtonExportRivolo"))->setVisible(Environment && Environment->Rivolo.Enabled);
   for (const char* name : {"ButtonCustomerList", "ButtonCustomerRanking", "ButtonCustomerListByStaff",
                            "ButtonCustomerNextTime", "ButtonActionList", "XvButton1", "ButtonCleanCustomer",
-                           "ButtonPrepaidCustomer"})
-    Button(QString::fromLatin1(name))->setEnabled(CadOpeners().contains(QString::fromLatin1(name)));
+                           "ButtonPrepaidCustomer"}) {
+    // A page not built yet: the button waits for it and its hint says so.
+    TXvButton* b = Button(QString::fromLatin1(name));
+    ApplyHookState(b, CadOpeners().contains(b->objectName()), b->property("HubHint").toString(),
+                   b->Caption() + QStringLiteral("の画面"));
+  }
 }
 
 void TFormCustomerAdmin::ButtonClick(const QString& name) {

@@ -43,3 +43,4 @@ TFormCustomerAdmin* GetFormCustomerAdmin();
 // "ButtonCustomerRanking", "ButtonCustomerListByStaff" (date kind 0), "ButtonCustomerNextTime"
 // (date kind 1), "ButtonActionList", "XvButton1", "ButtonCleanCustomer", "ButtonPrepaidCustomer").
 void SetCustomerAdminOpener(const QString& buttonName, std::function<void(TFormCustomerAdmin* hub)> opener);
+bool HasCustomerAdminOpener(const QString& buttonName);

@@ -24,11 +24,13 @@
 #include "platform/rtl/StringList.h"
 #include "platform/sys/XvWTSUtils.h"
 #include "ui/controls/CheckGroupBox.h"
+#include "ui/controls/ScreenArea.h"
 #include "ui/controls/StringGrid.h"
 #include "ui/controls/VesmarDialogs.h"
 #include "ui/controls/XvSpinEdit.h"
 #include "ui/forms/FormUtility.h"
 #include "ui/forms/StaffDlg.h"
+#include "ui/pages/FormCustomChild.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -130,6 +132,8 @@ TCustomerEditor::TCustomerEditor(QWidget* parent) : TXvModalForm(parent) {
       TFormUtility::SetTabPainter(pages, [this](QPainter& canvas, QTabWidget* control, int index, const QRect& rect,
                                                 bool active) { PageCustomerDrawTab(canvas, control, index, rect, active); });
   for (QComboBox* c : findChildren<QComboBox*>()) c->setMaxVisibleItems(CustEdDropDownCount);
+  // The page of 860×720: it scrolls above its buttons where the screen is smaller.
+  ArrangeFixedForm(this, {}, {ButtonVisit, ButtonReserve, ButtonOK, ButtonCancel});
   if (IsRemoteSession()) ApplyPlainColors();
 }
 
@@ -297,9 +301,9 @@ void TCustomerEditor::BuildGeneralPage() {
 
   QWidget* attr = CustEdWidget<QWidget>(g, "PanelAttributes", 420, 4, 416, 250);
   CustEdLabel(attr, QStringLiteral("職業"), 4, 4, 60);
-  ComboJob = CustEdWidget<QComboBox>(attr, "ComboJob", 70, 4, 120);
-  CustEdLabel(attr, QStringLiteral("血液型"), 200, 4, 50);
-  ComboBlood = CustEdWidget<QComboBox>(attr, "ComboBlood", 256, 4, 80);
+  ComboJob = CustEdWidget<QComboBox>(attr, "ComboJob", 70, 4, 150);
+  CustEdLabel(attr, QStringLiteral("血液型"), 228, 4, 50);
+  ComboBlood = CustEdWidget<QComboBox>(attr, "ComboBlood", 282, 4, 80);
   ComboBlood->addItems({QStringLiteral("不明"), QStringLiteral("A型"), QStringLiteral("B型"), QStringLiteral("O型"),
                         QStringLiteral("AB型")});
   CustEdLabel(attr, QStringLiteral("来店動機"), 4, 30, 60);
@@ -589,8 +593,7 @@ void TCustomerEditor::ShowCustomer() {
   for (int i = 0; i < introduced->Count(); ++i) LBoxIntroduceCustomers->addItem(introduced->GetItem(i)->GetCaption());
   LabelIntroduceCount->setText(QString::number(introduced->Count()) + QStringLiteral("人"));
   ButtonDeadAddress->setEnabled(c->DeadMailAddresses()->Count() > 0);
-  ButtonSendMail1->setEnabled(!a->Email1.isEmpty());
-  ButtonSendMail2->setEnabled(!a->Email2.isEmpty());
+  ApplySendMailButtons();
   FLoading = false;
   ShowIntroducer();
   ShowNextMemos();
@@ -786,11 +789,11 @@ void TCustomerEditor::EditChange(int tag, const QString& text) {
     case 9: a->Fax = text; break;
     case 10:
       a->Email1 = text;
-      ButtonSendMail1->setEnabled(!text.isEmpty());
+      ApplySendMailButtons();
       break;
     case 11:
       a->Email2 = text;
-      ButtonSendMail2->setEnabled(!text.isEmpty());
+      ApplySendMailButtons();
       break;
     case 12:
       a->SetPostNo1(text);
@@ -970,6 +973,18 @@ void TCustomerEditor::ButtonSearchPostNoClick() {
   postNo->PopupPostNosOfAddress(text, EBoxAddress1, CustEdAddressParts());
 }
 
+void TCustomerEditor::ApplySendMailButtons() {
+  // The PC's own mail program, or the mail part's sending dialog once it is built.
+  const auto& hooks = CustomerEditorHooks();
+  const bool mailer = Environment && Environment->SendMail.UseDefaultMailer ? bool(hooks.OpenUrl) : bool(hooks.SendMail);
+  const TAddress* a = FCustomer->Address();
+  for (auto [button, address] : {std::pair{ButtonSendMail1, a->Email1}, std::pair{ButtonSendMail2, a->Email2}}) {
+    button->setEnabled(mailer && !address.isEmpty());
+    button->setToolTip(mailer ? QStringLiteral("メールを送信します")
+                              : NotBuiltHint(QStringLiteral("メールを送信します"), QStringLiteral("メール送信の画面")));
+  }
+}
+
 void TCustomerEditor::ButtonSendMailClick(int tag) {
   const QString address = (tag == 1 ? EBoxEmail1 : EBoxEmail2)->text();
   if (address.isEmpty()) return;
@@ -1020,6 +1035,7 @@ void TCustomerEditor::ButtonFixedWordClick(int tag) {
     if (CustomerEditorHooks().EditFixedWords) CustomerEditorHooks().EditFixedWords(caption);
   });
   edit->setEnabled(bool(CustomerEditorHooks().EditFixedWords));
+  if (!edit->isEnabled()) edit->setToolTip(NotBuiltHint(QString(), QStringLiteral("定型文の編集画面")));
   PopupFixedWord->addSeparator();
   if (Environment) {
     TStringList words;

@@ -249,6 +249,8 @@ class TCustomerEditor : public TXvModalForm {
 
   // ---- handlers ----
   void ButtonOKClick();
+  // The mail buttons: enabled with an address and a way to send it.
+  void ApplySendMailButtons();
   void ButtonVisitClick();
   void ButtonReserveClick();
   void ButtonUnlockClick();

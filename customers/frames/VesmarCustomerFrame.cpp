@@ -9,9 +9,12 @@
 #include "platform/rtl/StringList.h"
 #include "ui/controls/VesmarDialogs.h"
 
+#include <QBoxLayout>
 #include <QComboBox>
 #include <QKeyEvent>
 #include <QLineEdit>
+
+#include <algorithm>
 
 TFrameCustomer::TFrameCustomer(QWidget* parent) : TFrameTool(parent) {
   setObjectName(QStringLiteral("FrameCustomer"));
@@ -36,6 +39,13 @@ TFrameCustomer::TFrameCustomer(QWidget* parent) : TFrameTool(parent) {
   ButtonRun->SetCaption(QStringLiteral("検索"));
   ButtonRun->setGeometry(138, 27, 56, 24);
   ButtonRun->OnClick = [this](QObject*) { ButtonRunClick(); };
+  // The box and its button below the title bar, as wide as the tool panel gives room.
+  auto* row = new QHBoxLayout(this);
+  row->setContentsMargins(4, 24, 4, 6);
+  row->setSpacing(4);
+  row->addWidget(HComboKey, 1);
+  row->addWidget(ButtonRun);
+  ButtonRun->setFixedWidth(std::max(48, ButtonRun->sizeHint().width()));
   FCustomers = std::make_unique<TCustomerList>(true);
   FStrings = std::make_unique<TStringList>();
 }

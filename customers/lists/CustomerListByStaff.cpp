@@ -4,6 +4,7 @@
 #include "core/model/MenuClasses.h"
 #include "core/model/ShopClasses.h"
 #include "core/settings/VesmarEnvironments.h"
+#include "customers/data/DModuleLastVisit.h"
 #include "customers/data/VesmarCustomerDm.h"
 #include "customers/lists/CustomerListHooks.h"
 #include "customers/lists/CustomerListQueries.h"
@@ -169,10 +170,15 @@ TFormCustomerListByStaff::TFormCustomerListByStaff(QWidget* parent)
   RadioNextDate = new QRadioButton(QStringLiteral("来店予定日"), ClientArea);
   top->addWidget(RadioVisitDate);
   top->addWidget(RadioNextDate);
-  const auto combo = [this, top](const char* caption) {
-    top->addWidget(new QLabel(QString::fromUtf8(caption), ClientArea));
+  top->addStretch(1);
+  // The choices on a row of their own below the period: one row holds them all only on a
+  // screen much wider than a counter PC's.
+  auto* choices = new QHBoxLayout();
+  const auto combo = [this, choices](const char* caption) {
+    choices->addWidget(new QLabel(QString::fromUtf8(caption), ClientArea));
     auto* c = new QComboBox(ClientArea);
-    top->addWidget(c);
+    c->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    choices->addWidget(c);
     return c;
   };
   ComboVisitType = combo("来店種別");
@@ -182,14 +188,16 @@ TFormCustomerListByStaff::TFormCustomerListByStaff(QWidget* parent)
     ComboNamed->addItem(QString::fromUtf8(m));
   ButtonSelect = new TXvButton(ClientArea);
   ButtonSelect->SetCaption(QStringLiteral("選択"));
-  top->addWidget(ButtonSelect);
+  choices->addWidget(ButtonSelect);
   PanelOffice = new QWidget(ClientArea);
   auto* office = new QHBoxLayout(PanelOffice);
   office->addWidget(new QLabel(QStringLiteral("店舗"), PanelOffice));
   ComboShop = new QComboBox(PanelOffice);
   office->addWidget(ComboShop);
-  top->addWidget(PanelOffice);
+  choices->addWidget(PanelOffice);
+  choices->addStretch(1);
   v->addLayout(top);
+  v->addLayout(choices);
   LabelResult = new QLabel(ClientArea);
   v->addWidget(LabelResult);
   GridInfo = new TStringGrid(ClientArea);
@@ -339,6 +347,9 @@ void TFormCustomerListByStaff::LoadList() {
       if (trace.open(QIODevice::WriteOnly | QIODevice::Truncate))
         trace.write(ToCp932(sql.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n")));
     }
+    // The query joins the last-visit work table, which its module builds when it is made:
+    // the list may be the first thing to need it after the start.
+    GetDModuleLastVisit();
     GetDModuleCustomer()->LoadCustomerExInfos(sql, FInfos.get(), type);
   }
   ShowList();

@@ -16,6 +16,7 @@
 #include "platform/rtl/Formats.h"
 #include "ui/controls/StringGrid.h"
 #include "ui/controls/VesmarDialogs.h"
+#include "ui/forms/FormUtility.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -32,6 +33,19 @@ const char* const ListFormTitles[TFormCustomerList::ColCount] = {
     "年齢", "誕生日", "血液型",   "職業", "来店動機", "地区", "ランク"};
 const int ListFormWidths[TFormCustomerList::ColCount] = {48, 100, 120, 32,  60,  200, 90, 160,
                                                          32, 100, 48,  100, 100, 100, 100};
+
+// A column's width: its design width, or the room of its values where they have a fixed
+// form (postal code, telephone number) in the grid's font.
+int ListFormWidth(const TStringGrid* grid, int column) {
+  switch (column) {
+    case 4:
+      return GridValueWidth(grid, QStringLiteral("000-0000"), ListFormWidths[column]);
+    case 6:
+      return GridValueWidth(grid, QStringLiteral("000-0000-0000"), ListFormWidths[column]);
+    default:
+      return ListFormWidths[column];
+  }
+}
 
 QString ListFormCaption(const TNumberedObject* o) { return o ? o->GetCaption() : QString(); }
 
@@ -178,7 +192,7 @@ void TFormCustomerList::SetupGrid(TStringGrid* grid) {
     const bool on = c < 3 || shown.contains(QString::number(c));
     item->setFlags(c < 3 ? Qt::ItemIsUserCheckable : (Qt::ItemIsUserCheckable | Qt::ItemIsEnabled));
     item->setCheckState(on ? Qt::Checked : Qt::Unchecked);
-    grid->SetColWidths(c, on ? ListFormWidths[c] : -1);
+    grid->SetColWidths(c, on ? ListFormWidth(grid, c) : -1);
   }
   CLBoxField->blockSignals(false);
   CLBoxField->setMaximumWidth(0);
@@ -192,7 +206,7 @@ void TFormCustomerList::CLBoxFieldClickCheck() {
   if (FCurrentGrid)
     for (int c = 3; c < ColCount; ++c)
       FCurrentGrid->SetColWidths(c,
-                                 CLBoxField->item(c)->checkState() == Qt::Checked ? ListFormWidths[c] : -1);
+                                 CLBoxField->item(c)->checkState() == Qt::Checked ? ListFormWidth(FCurrentGrid, c) : -1);
 }
 
 QString TFormCustomerList::CellText(const TCustomer* c, int column) const {

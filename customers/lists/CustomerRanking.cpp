@@ -246,11 +246,17 @@ TFormCustomerRanking::TFormCustomerRanking(QWidget* parent)
   period->addWidget(new QLabel(QStringLiteral("～　終了日"), ClientArea));
   DBoxEndDate = new TXvDatePicker(ClientArea);
   period->addWidget(DBoxEndDate);
-  const auto combo = [this, period](const char* caption, const char* name) {
-    period->addWidget(new QLabel(QString::fromUtf8(caption), ClientArea));
+  // The choices on a row of their own below the period: one row holds them all only on a
+  // screen much wider than a counter PC's.
+  auto* filters = new QHBoxLayout();
+  filters->setSpacing(3);
+  const auto combo = [this, filters](const char* caption, const char* name) {
+    filters->addWidget(new QLabel(QString::fromUtf8(caption), ClientArea));
     auto* c = new QComboBox(ClientArea);
     c->setObjectName(QString::fromLatin1(name));
-    period->addWidget(c);
+    c->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    c->setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Fixed);
+    filters->addWidget(c);
     return c;
   };
   ComboVisitType = combo("来店種別", "ComboVisitType");
@@ -269,7 +275,10 @@ TFormCustomerRanking::TFormCustomerRanking(QWidget* parent)
   ComboShop = new QComboBox(PanelOffice);
   office->addWidget(ComboShop);
   period->addWidget(PanelOffice);
+  period->addStretch(1);
+  filters->addStretch(1);
   v->addLayout(period);
+  v->addLayout(filters);
   auto* labels = new QHBoxLayout();
   LabelResult = new QLabel(ClientArea);
   LabelSort = new QLabel(ClientArea);
@@ -402,6 +411,7 @@ void TFormCustomerRanking::FormCreate() {
     }
   ComboCustomerRank->setCurrentIndex(0);
   ComboCustomerRank->blockSignals(false);
+  KeepComboEntriesWhole(ComboCustomerRank);
   ButtonClearCustomerRank->setVisible(Environment && Environment->CustomerRanking.EnabledClearCustomerRank);
 }
 
@@ -415,6 +425,9 @@ void TFormCustomerRanking::InitGrid() {
   GridRanking->SetColWidths(1, 40);
   GridRanking->SetColWidths(2, 80);
   for (int c = 0; c < ColCount; ++c) GridRanking->SetCells(c, 0, ColumnTitle(c));
+  // Each title in its whole ("最終担当者名", "メールアドレス").
+  for (int c = 3; c < ColCount; ++c)
+    GridRanking->SetColWidths(c, GridValueWidth(GridRanking, ColumnTitle(c), GridRanking->DefaultColWidth()));
 }
 
 void TFormCustomerRanking::FillStaffCombo() {
@@ -429,6 +442,7 @@ void TFormCustomerRanking::FillStaffCombo() {
   ComboStaff->setMaxVisibleItems(ComboStaff->count());
   ComboStaff->setCurrentIndex(0);
   ComboStaff->blockSignals(false);
+  KeepComboEntriesWhole(ComboStaff);
 }
 
 void TFormCustomerRanking::ComboVisitTypeChange() { FillStaffCombo(); }

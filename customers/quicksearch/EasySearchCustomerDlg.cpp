@@ -172,6 +172,7 @@ std::function<bool(TCustomer*)>& EasySearchEditor() {
 }  // namespace
 
 void SetEasySearchCustomerEditor(std::function<bool(TCustomer* customer)> edit) { EasySearchEditor() = std::move(edit); }
+bool HasEasySearchCustomerEditor() { return static_cast<bool>(EasySearchEditor()); }
 
 TEasySearchCustomerDlg* EasySearchCustomerDlg() {
   static QPointer<TEasySearchCustomerDlg> dialog;
@@ -392,7 +393,8 @@ void TEasySearchCustomerDlg::LayoutColumns() {
     for (int i = 0; i < types->Count(); ++i)
       add(U("前回(") + types->GetItem(i)->GetCaption() + u')', lastWidth, 21 + i);
   }
-  add(U("電話番号"), 80, 5);
+  // Room for a mobile number with its hyphens ("090-0000-0000") in the list's font.
+  add(U("電話番号"), std::max(80, ListCustomer->fontMetrics().horizontalAdvance(F("000-0000-0000")) + 20), 5);
   add(U("住所"), 160, 6);
   add(U("備考"), 200, 7);
   ListCustomer->setHeaderLabels(captions);

@@ -39,6 +39,7 @@ class TShop;
 
 // The customer editor the dialog opens (true on OK; the dialog then saves the customer).
 void SetEasySearchCustomerEditor(std::function<bool(TCustomer* customer)> edit);
+bool HasEasySearchCustomerEditor();
 
 class TEasySearchCustomerDlg : public TXvModalForm {
  public:

@@ -1,5 +1,6 @@
 #include "customers/searchpages/SearchCustomerDlg.h"
 
+#include "ui/forms/FormUtility.h"
 #include "core/model/CustomerMasters.h"
 #include "core/model/MenuClasses.h"
 #include "core/model/ShopClasses.h"
@@ -49,10 +50,11 @@ TNumberedObject* ScdItem(const QComboBox* combo) {
 void ScdFillNoneFirst(QComboBox* combo, const TNumberedList* list, bool enabledOnly = false) {
   combo->clear();
   combo->addItem(ScdNone(), QVariant::fromValue<quintptr>(0));
-  if (!list) return;
-  for (TNumberedObject* item : *list)
-    if (!enabledOnly || item->GetEnabled())
-      combo->addItem(item->GetCaption(), QVariant::fromValue(reinterpret_cast<quintptr>(item)));
+  if (list)
+    for (TNumberedObject* item : *list)
+      if (!enabledOnly || item->GetEnabled())
+        combo->addItem(item->GetCaption(), QVariant::fromValue(reinterpret_cast<quintptr>(item)));
+  KeepComboEntriesWhole(combo);
 }
 
 // The enabled shops, then "全店舗" for none.
@@ -62,6 +64,7 @@ void ScdFillShops(QComboBox* combo) {
     for (TNumberedObject* shop : *ShopList)
       if (shop->GetEnabled()) combo->addItem(shop->GetCaption(), QVariant::fromValue(reinterpret_cast<quintptr>(shop)));
   combo->addItem(QStringLiteral("全店舗"), QVariant::fromValue<quintptr>(0));
+  KeepComboEntriesWhole(combo);
 }
 
 // Selects the record (by identity, else by ID); none selects the none entry.
@@ -93,6 +96,9 @@ void ScdFillCheckList(QListWidget* list, const TNumberedList* masters, bool enab
 QComboBox* ScdCombo(QWidget* parent, const char* name) {
   auto* c = new QComboBox(parent);
   c->setObjectName(QString::fromLatin1(name));
+  // As wide as its entries: a row of choices never cuts the one chosen.
+  c->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+  c->setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Fixed);
   return c;
 }
 
@@ -422,7 +428,9 @@ void TSearchCustomerDlg::BuildControls() {
   connect(CheckClaim, &QCheckBox::clicked, this, guard([this](bool) { CheckClaimClick(); }));
   ComboVisitReason = ScdCombo(visit, "ComboVisitReason");
   CheckLost = new QCheckBox(QStringLiteral("失客（これ以後来店していない）"));
-  v->addWidget(ScdRow(visit, {ScdLabel(QStringLiteral("来店動機")), ComboVisitReason, CheckLost}));
+  // The long check box on a line of its own: beside it the reason's list would be cut.
+  v->addWidget(ScdRow(visit, {ScdLabel(QStringLiteral("来店動機")), ComboVisitReason}));
+  v->addWidget(ScdRow(visit, {CheckLost}));
   connect(ComboVisitReason, &QComboBox::currentIndexChanged, this,
           guard([this](int) { FOption->VisitReason = ScdItem(ComboVisitReason); }));
   connect(CheckLost, &QCheckBox::clicked, this, guard([o](bool on) { o->IsLost = on; }));
@@ -578,7 +586,9 @@ void TSearchCustomerDlg::BuildControls() {
           guard([this](int) { FOption->VisitedShop = static_cast<TShop*>(ScdItem(ComboReserveShop)); }));
   connect(PageHistory, &QTabWidget::currentChanged, this, guard([o](int i) { o->HistoryType = static_cast<uint8_t>(i); }));
 
-  body->setGeometry(0, PanelHeader ? PanelHeader->height() : 40, 980, 620);
+  // Between the header and the buttons; it scrolls where the screen is smaller than the
+  // conditions need.
+  SetBodyWidget(body);
   resize(980, 720);
 }
 

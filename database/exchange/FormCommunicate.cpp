@@ -17,6 +17,7 @@
 #include <QHeaderView>
 #include <QMenu>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QProcess>
 #include <QTabWidget>
 #include <QTableWidget>
@@ -47,7 +48,8 @@ QString FormCommunicateDayText(TDateTime d) { return FormatDateTime(QStringLiter
 }  // namespace
 
 TFormCommunicate* GetFormCommunicate() {
-  static TFormCommunicate* page = nullptr;
+  // Freed with the window that holds it, it is made again on the next use.
+  static QPointer<TFormCommunicate> page;
   if (!page) page = CreateChildPage<TFormCommunicate>();
   return page;
 }
@@ -98,7 +100,8 @@ TFormCommunicate::TFormCommunicate(QWidget* parent) : TFormCustomChild(parent) {
   PageMain->addTab(GridRecvShop, QStringLiteral("データ受信の状況"));
   body->addWidget(PageMain, 1);
   PanelDetail = new QWidget(ClientArea);
-  PanelDetail->setFixedWidth(0);
+  PanelDetail->setFixedWidth(240);
+  PanelDetail->hide();
   auto* detail = new QVBoxLayout(PanelDetail);
   detail->setContentsMargins(0, 0, 0, 0);
   MemoDetail = new QPlainTextEdit(PanelDetail);
@@ -161,9 +164,19 @@ void TFormCommunicate::RefreshPage() {
   TFormCustomChild::RefreshPage();
   ButtonSend->setVisible(Environment->HasRole(akFront));
   ButtonSendMaster->setVisible(Environment->HasRole(akAdmin));
-  ButtonSend->setEnabled(Environment->Communicate.EnabledSend);
-  ButtonSendMaster->setEnabled(Environment->Communicate.EnabledSend);
-  ButtonRecv->setEnabled(Environment->Communicate.EnabledReceive);
+  // Sending and receiving follow the exchange settings; a button they switch off says so.
+  const QString off = QStringLiteral("（「設定」で許可されていないため使用できません）");
+  const bool send = Environment->Communicate.EnabledSend;
+  const bool receive = Environment->Communicate.EnabledReceive;
+  ButtonSend->setEnabled(send);
+  SetControlHint(ButtonSend, QStringLiteral("データを送信します") + (send ? QString() : off));
+  ButtonSendMaster->setEnabled(send);
+  SetControlHint(ButtonSendMaster, QStringLiteral("マスターデータを送信します") + (send ? QString() : off));
+  ButtonRecv->setEnabled(receive);
+  SetControlHint(ButtonRecv, QStringLiteral("データを受信します") + (receive ? QString() : off));
+  // The send-mail dialog belongs to the mail part.
+  ApplyHookState(ButtonSendMail, bool(OnSendMail), QStringLiteral("集計をメールで送信します"),
+                 QStringLiteral("メール送信の画面"));
   RefreshMonth();
 }
 
@@ -229,16 +242,25 @@ void TFormCommunicate::RefreshMonth() {
     if (!QFile::exists(received + r->FileName)) file->setForeground(QColor(128, 128, 128));
     GridRecvShop->setItem(i, 2, file);
   }
+  // The days, marks and dates in their whole (the file names may run on to the right).
+  for (auto [grid, columns] : {std::pair{GridSendShop, 3}, std::pair{GridRecvShop, 2}})
+    for (int c = 0; c < columns; ++c) {
+      const int design = grid->columnWidth(c);
+      grid->resizeColumnToContents(c);
+      const QTableWidgetItem* header = grid->horizontalHeaderItem(c);
+      const int title = header ? grid->horizontalHeader()->fontMetrics().horizontalAdvance(header->text()) + 12 : 0;
+      grid->setColumnWidth(c, std::max({design, title, grid->columnWidth(c)}));
+    }
   ApplyDetail();
 }
 
 void TFormCommunicate::ApplyDetail() {
   if (!CBoxShowDetail->isChecked()) {
-    PanelDetail->setFixedWidth(0);
+    PanelDetail->hide();
     MemoDetail->clear();
     return;
   }
-  PanelDetail->setFixedWidth(240);
+  PanelDetail->show();
   const bool send = PageMain->currentWidget() == GridSendShop;
   QTableWidget* grid = send ? GridSendShop : GridRecvShop;
   const int row = grid->currentRow();

@@ -60,9 +60,12 @@ TSendDlg::TSendDlg(QWidget* parent) : TCustomSmallDlg(parent) {
   SheetStart = new QWidget;
   SheetStart->setObjectName(QStringLiteral("SheetStart"));
   DBoxStart = new TXvDatePicker(SheetStart, QStringLiteral("DBoxStart"));
-  DBoxStart->setGeometry(16, 8, 220, 26);
+  DBoxStart->setGeometry(16, 8, 300, 26);
   DBoxEnd = new TXvDatePicker(SheetStart, QStringLiteral("DBoxEnd"));
-  DBoxEnd->setGeometry(16, 40, 220, 26);
+  DBoxEnd->setGeometry(16, 40, 300, 26);
+  // The period's own captions (the controls' names are not texts for the staff).
+  DBoxStart->SetCaption(QStringLiteral("開始日："));
+  DBoxEnd->SetCaption(QStringLiteral("終了日："));
   LabelDateInfo = SendDlgLabel(SheetStart, "LabelDateInfo");
   LabelDateInfo->setGeometry(16, 80, 470, 80);
   LabelDateInfo->setWordWrap(true);

@@ -163,6 +163,7 @@ class TDModuleUtility : public TDModuleCustom {
   // store lives above this library, so the program sets it at start.
   using TUtilitySlipLoader = std::function<bool(int shopID, int slipID, TVesmarSlip* slip)>;
   static void SetSlipLoader(TUtilitySlipLoader loader);
+  static bool HasSlipLoader();
 
   // The shop the PC works for.
   static int CurrentShopID();

@@ -88,6 +88,7 @@ void UtilDetailUpdateStaffRows(TUtilDetailStaffWalk& walk, const char* table,
 }  // namespace
 
 void TDModuleUtility::SetSlipLoader(TUtilitySlipLoader loader) { UtilDetailSlipLoader() = std::move(loader); }
+bool TDModuleUtility::HasSlipLoader() { return static_cast<bool>(UtilDetailSlipLoader()); }
 
 void TDModuleUtility::UpdateDetailDates(const QString& tableName, const QString& dateField, TDateTime startDate,
                                         TDateTime endDate) {

@@ -264,6 +264,8 @@ void TFormAttendanceList::BuildGrids() {
   static const int widths[acColumnCount] = {72, 64, 40, 40, 64, 64, 40, 40, 64, 64, 220};
   for (int c = 1; c < acColumnCount; ++c) GridDetail->SetCells(c, 0, headers[c]);
   for (int c = 0; c < acColumnCount; ++c) GridDetail->SetColWidths(c, widths[c]);
+  // The day with its weekday ("12月01日(火)") in its whole.
+  GridDetail->SetColWidths(0, GridValueWidth(GridDetail, QStringLiteral("00月00日(水)"), widths[0]));
   if (Environment && !Environment->AttendanceList.ShowWorkMinutes) GridDetail->SetColWidths(acWorkMinutes, -1);
   int lastMonth = -1;
   for (int i = 0; i < days; ++i) {

@@ -11,6 +11,7 @@
 #include "platform/rtl/DateUtils.h"
 #include "platform/rtl/Formats.h"
 #include "ui/forms/FormUtility.h"
+#include "ui/dates/DateLocale.h"
 
 #include <QHBoxLayout>
 #include <QPainter>
@@ -76,6 +77,7 @@ TFormDailyAttendanceList::TFormDailyAttendanceList(QWidget* parent)
   ButtonPrev->SetCaption(QStringLiteral("前の日"));
   ButtonPrev->setProperty("tag", -1);
   DBoxDate = new QDateEdit(Panel1);
+  UseJapaneseDates(DBoxDate);
   DBoxDate->setCalendarPopup(true);
   DBoxDate->setDisplayFormat(QStringLiteral("yyyy/MM/dd"));
   ButtonNext = new TXvButton(Panel1);

@@ -3,11 +3,13 @@
 
 #include "core/settings/VesmarEnvironments.h"
 #include "customers/data/CustomerLookup.h"
+#include "core/support/XvUtils.h"
 #include "customers/data/VesmarCustomerDm.h"
 #include "platform/db/DbSession.h"
 #include "platform/rtl/Formats.h"
 #include "platform/rtl/StringList.h"
 #include "slips/storage/VesmarSlipDm.h"
+#include "ui/controls/ScreenArea.h"
 #include "ui/controls/VesmarDialogs.h"
 #include "ui/pages/FormCustomChild.h"
 
@@ -88,10 +90,10 @@ TFormNumberDisplay::TFormNumberDisplay(QWidget* parent)
   popRegistNew = PopupRegist->addAction(QStringLiteral("新規の顧客として登録する"));
   popRegistExisting = PopupRegist->addAction(QStringLiteral("既存の顧客データを更新する"));
   popRegistPhoneBook = PopupRegist->addAction(QStringLiteral("顧客以外の番号リストに登録する"));
-  // The new-customer dialog and the quick search belong to the customer part; until they
-  // are connected these two entries stay off.
-  popRegistNew->setEnabled(false);
-  popRegistExisting->setEnabled(false);
+  // The new-customer dialog and the quick search belong to the customer part: their entries
+  // are on once they are connected (UpdateRegistEntries, each time "登録" is shown).
+  connect(popRegistNew, &QAction::triggered, this, [this] { RegistNewClick(); });
+  connect(popRegistExisting, &QAction::triggered, this, [this] { RegistExistingClick(); });
   connect(popRegistPhoneBook, &QAction::triggered, this, [this] { RegistPhoneBookClick(); });
   auto* buttons = new QHBoxLayout;
   buttons->addWidget(ButtonRegist);
@@ -105,13 +107,18 @@ TFormNumberDisplay::TFormNumberDisplay(QWidget* parent)
   layout->addWidget(PanelCustomer, 1);
   layout->addLayout(buttons);
   ButtonClose->OnClick = [this](QObject*) { close(); };
-  ButtonRegist->OnClick = [this](QObject*) { PopupRegist->popup(ButtonRegist->mapToGlobal(QPoint(0, ButtonRegist->height()))); };
+  ButtonRegist->OnClick = [this](QObject*) {
+    UpdateRegistEntries();
+    PopupRegist->popup(ButtonRegist->mapToGlobal(QPoint(0, ButtonRegist->height())));
+  };
   ButtonModPhoneBook->OnClick = [this](QObject*) { ButtonModPhoneBookClick(); };
   ButtonOpenDetail->OnClick = [this](QObject*) { ButtonOpenDetailClick(); };
 
-  // Bottom right of the screen's work area, unless a last position is stored.
-  const QRect area = QGuiApplication::primaryScreen() ? QGuiApplication::primaryScreen()->availableGeometry() : QRect(0, 0, 1024, 768);
-  int left = area.right() + 1 - width(), top = area.bottom() + 1 - height();
+  // Bottom right of the screen's work area (its title bar and border inside it too), unless
+  // a last position is stored; a stored place outside the screen is brought back when shown.
+  const QRect area = ScreenWorkArea();
+  int left = area.right() + 1 - width() - 2 * ScreenFrameBorder;
+  int top = area.bottom() + 1 - height() - ScreenTitleBarHeight - 2 * ScreenFrameBorder;
   bool ok = false;
   if (Environment) {
     const int l = Environment->ReadString(QStringLiteral("NumberDisplay"), QStringLiteral("LastLeft"), QString()).toInt(&ok);
@@ -128,7 +135,11 @@ TFormNumberDisplay::~TFormNumberDisplay() = default;
 void TFormNumberDisplay::ShowNumber(const QString& number) {
   Reset();
   SetNumber(number);
+  UpdateRegistEntries();
+  FitWindowToScreen(this);
   show();
+  // Shown, the window has its frame: placed again, so that the frame is inside too.
+  FitWindowToScreen(this);
   raise();
   activateWindow();
 }
@@ -349,6 +360,76 @@ void TFormNumberDisplay::ButtonOpenDetailClick() {
   if (dm->SaveCustomer(FCustomer.get(), false) <= 0) return;
   if (result == 2 && OnCheckIn) OnCheckIn(FCustomer.get());
   if (result == 3 && OnReserve) OnReserve(FCustomer.get());
+}
+
+void TFormNumberDisplay::UpdateRegistEntries() {
+  popRegistNew->setEnabled(bool(OnRegistCustomer));
+  popRegistExisting->setEnabled(bool(OnPickCustomer));
+}
+
+void TFormNumberDisplay::RegistNewClick() {
+  if (!OnRegistCustomer) return;
+  auto customer = TCustomer::New();
+  if (!OnRegistCustomer(customer.get())) return;
+  customer->Address()->Tel1 = FNumber;
+  TDModuleCustomer* dm = GetDModuleCustomer();
+  if (dm->SaveCustomer(customer.get(), false, true) <= 0) {
+    ShowError(QStringLiteral("顧客を登録できませんでした。もう一度「登録」から登録してください。"));
+    return;
+  }
+  if (OnEditCustomerInfo &&
+      Dialogs().MessageDlg(QStringLiteral("詳細情報を入力しますか？"), TMsgDlgType::mtInformation, mbYes | mbNo) == mrYes &&
+      OnEditCustomerInfo(customer.get()) && dm->SaveCustomer(customer.get(), false) <= 0)
+    ShowError(QStringLiteral("詳細情報を保存できませんでした。顧客は登録されています。顧客の画面から入力し直してください。"));
+  FCustomer->Assign(customer.get());
+  FCustomer->SetEnabled(true);
+  ShowCustomer();
+}
+
+void TFormNumberDisplay::RegistExistingClick() {
+  if (!OnPickCustomer) return;
+  std::unique_ptr<TCustomer> picked = OnPickCustomer();
+  if (!picked) return;
+  TDModuleCustomer* dm = GetDModuleCustomer();
+  auto customer = TCustomer::New();
+  if (!dm->LoadCustomer(CustomerShopID(picked.get()), picked->ID(), customer.get())) {
+    ShowError(QStringLiteral("顧客を読み込めませんでした。もう一度お試しください。"));
+    return;
+  }
+  const QString question = QStringLiteral("%1\r\nの%2：「%3」を\r\n「%4」に変更しますか？");
+  bool done = false;
+  bool stored = false;
+  for (int which = 1; which <= 2 && !done; ++which) {
+    QString& tel = which == 1 ? customer->Address()->Tel1 : customer->Address()->Tel2;
+    const int answer = Dialogs().MessageDlg(
+        question.arg(customer->GetCaption(), which == 1 ? QStringLiteral("TEL 1 ") : QStringLiteral("TEL 2 "), tel, FNumber),
+        TMsgDlgType::mtInformation, mbYes | mbNo | mbCancel);
+    if (answer == mrCancel) return;
+    if (answer == mrYes) {
+      tel = FNumber;
+      stored = dm->SaveCustomer(customer.get(), false) > 0;
+      done = true;
+    }
+  }
+  if (!done) {
+    if (Dialogs().MessageDlg(customer->GetCaption() + QStringLiteral("\r\nの情報を表示しますか？"), TMsgDlgType::mtInformation,
+                             mbYes | mbCancel) != mrYes ||
+        !OnEditCustomerInfo || !OnEditCustomerInfo(customer.get()))
+      return;
+    stored = dm->SaveCustomer(customer.get(), false) > 0;
+    const QString number = ExtractDigits(FNumber);
+    done = !number.isEmpty() &&
+           (ExtractDigits(customer->Address()->Tel1) == number || ExtractDigits(customer->Address()->Tel2) == number);
+  }
+  if (!stored) {
+    ShowError(QStringLiteral("顧客の電話番号を保存できませんでした。もう一度お試しください。"));
+    return;
+  }
+  if (!done) return;
+  FCustomer->Assign(customer.get());
+  FCustomer->SetEnabled(true);
+  ShowCustomer();
+  StartLastInfo();
 }
 
 void TFormNumberDisplay::closeEvent(QCloseEvent* event) {

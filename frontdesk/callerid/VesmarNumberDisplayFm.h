@@ -71,9 +71,24 @@ class TFormNumberDisplay : public QWidget {
   void ButtonModPhoneBookClick();
   void ButtonOpenDetailClick();
 
-  // Hooks of the pages of other parts.
+  // "新規の顧客として登録する": the new customer numbered and typed in (OnRegistCustomer), the
+  // number as its first telephone number, stored, then on request its details in the editor.
+  void RegistNewClick();
+  // "既存の顧客データを更新する": a customer picked by the quick search takes the number as its
+  // first or second telephone number (each asked), or is shown in the editor.
+  void RegistExistingClick();
+  // The two entries are enabled exactly when their dialogs are connected.
+  void UpdateRegistEntries();
+
+  // Hooks of the pages of other parts (empty: the entry that needs it is disabled).
   // The customer editor with its "来店" and "予約" buttons: 0 cancelled, 1 OK, 2 来店, 3 予約.
   std::function<int(TCustomer* customer)> OnEditCustomer;
+  // The customer editor without those buttons; true on OK.
+  std::function<bool(TCustomer* customer)> OnEditCustomerInfo;
+  // The new-customer dialog: the next free number and the name; true on OK.
+  std::function<bool(TCustomer* customer)> OnRegistCustomer;
+  // The quick customer search without action buttons: the chosen customer, nil when none.
+  std::function<std::unique_ptr<TCustomer>()> OnPickCustomer;
   std::function<void(const TCustomer* customer)> OnCheckIn;
   std::function<void(const TCustomer* customer)> OnReserve;
 

@@ -6,6 +6,7 @@
 #include "core/support/LogFile.h"
 #include "core/support/SharedLockFile.h"
 #include "customers/data/VesmarCustomerDm.h"
+#include "frontdesk/reservebook/VesmarReserveFm.h"
 #include "platform/rtl/Formats.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/sys/DirMontr.h"
@@ -961,7 +962,11 @@ void TFormFront::ButtonSearchCustomerClick() {
       }
       break;
     case fsaReserve:
-      if (OnShowReserveBook) OnShowReserveBook(this);
+      // The book of [Reserve] TableType; on the staff book a new reservation for the customer.
+      if (OnShowReserveBook) {
+        OnShowReserveBook(this);
+        if (auto* book = qobject_cast<TFormReserve*>(ActivePage())) book->AddReserveForCustomer(customer.get());
+      }
       break;
     case fsaNewSlip: {
       // Always the full editor; no text in the edit memo.

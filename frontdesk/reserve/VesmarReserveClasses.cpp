@@ -6,6 +6,7 @@
 #include "platform/rtl/DateUtils.h"
 #include "platform/rtl/Formats.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -142,6 +143,22 @@ int TReserveItem::CalcMinutes() {
   return sum;
 }
 
+void TReserveItem::PutMinutesIntoVisitTypes() {
+  TVesmarSlipVisitType* target = nullptr;
+  int enabled = 0;
+  int others = 0;
+  for (TVesmarSlipVisitType* vt : *FVisitTypes) {
+    if (!vt->GetEnabled()) continue;
+    if (++enabled == 1) target = vt;
+    else others += vt->Minutes;
+  }
+  if (!target) {
+    if (FVisitTypes->Count() != 1) return;
+    target = FVisitTypes->GetItem(0);
+  }
+  target->Minutes = enabled > 1 ? std::max(0, Minutes - others) : Minutes;
+}
+
 void TReserveItem::ClearVisitTypes() {
   for (TVesmarSlipVisitType* vt : *FVisitTypes) {
     vt->SetEnabled(false);
@@ -180,6 +197,9 @@ void TReserveItem::ApplyHeadToSlip(TVesmarSlip* slip) const {
   slip->SetDate(Date);
   slip->AssignCustomer(FCustomer.get());
   for (TVesmarMenuItem* menu : *FMenus) slip->Techs()->AddMenu(menu);
+  // The visit came by this reservation.
+  slip->IsReserved = true;
+  if (ID() > 0) slip->ReserveID = ID();
 }
 
 void TReserveItem::ApplyToSlip(TVesmarSlip* slip) const {
@@ -191,6 +211,7 @@ void TReserveItem::ApplyToSlip(TVesmarSlip* slip) const {
     target->SetEnabled(vt->GetEnabled());
     target->SetStaff(vt->Staff);
     target->SetNominatedStaff(vt->Nominated ? vt->NamedStaff : nullptr);
+    target->Minutes = vt->Minutes;
   }
   slip->Memo = Memo;
   if (Environment && Environment->StaffDistribution.Enabled) slip->ApplyMainStaffToLines();

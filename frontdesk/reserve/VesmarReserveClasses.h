@@ -51,6 +51,12 @@ class TReserveItem : public TNumberedObject {
   int SumMenuMinutes();
   // Minutes := the sum of the minutes of the enabled visit types; gives it.
   int CalcMinutes();
+  // The total (Minutes, as typed or as stored) into the visit types, so that CalcMinutes
+  // gives it back: the one enabled visit type takes it; with several, the first enabled one
+  // takes what the others leave (never below 0); with none enabled, the only visit type of
+  // a reservation that has one. A total typed for a shop of several visit types, or a row
+  // stored before its visit types kept minutes, is not lost when the reservation is opened.
+  void PutMinutesIntoVisitTypes();
   // Every visit type disabled, without staff and nomination, 0 minutes.
   void ClearVisitTypes();
 
@@ -58,8 +64,9 @@ class TReserveItem : public TNumberedObject {
   TVesmarSlipVisitType* GetFirstVisitType() const;
   QString GetCategoriesText() const;
 
-  // The staff book's road: date, customer, menu lines, every visit type's state and staff,
-  // memo, then the staff distribution when [StaffDistribution] Enabled.
+  // The staff book's road: date, customer, menu lines, every visit type's state, staff and
+  // minutes, memo, then the staff distribution when [StaffDistribution] Enabled. Both roads
+  // mark the slip as reserved (IsReserved) and name this reservation (ReserveID).
   void ApplyToSlip(TVesmarSlip* slip) const;
   // The group book's road: date, customer, menu lines, Staff (and NamedStaff) on the first
   // visit type of the slip that Staff serves, memo.

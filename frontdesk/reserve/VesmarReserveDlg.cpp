@@ -11,11 +11,14 @@
 #include "platform/rtl/Formats.h"
 #include "slips/storage/VesmarSlipDm.h"
 #include "ui/controls/VesmarDialogs.h"
+#include "ui/dates/DateLocale.h"
 
 #include <QCoreApplication>
+#include <QGridLayout>
 #include <QHeaderView>
 #include <QMenu>
 
+#include <algorithm>
 #include <cmath>
 
 std::function<bool(TVesmarMenuList*)> TReserveDlg::OnSelectMenus;
@@ -82,56 +85,81 @@ void ReserveDlgSelectStaff(QComboBox* combo, const TStaff* staff) {
 
 TReserveDlg::TReserveDlg(QWidget* parent) : TCustomSmallDlg(parent) {
   setWindowTitle(QStringLiteral("予約"));
-  resize(760, 640);
+  resize(840, 640);
   ReserveDlgLabel(this, QStringLiteral("日付"), 12, 52);
   DatePicker = new QDateEdit(this);
+  UseJapaneseDates(DatePicker);
   DatePicker->setObjectName(QStringLiteral("DatePicker"));
   DatePicker->setDisplayFormat(QStringLiteral("yyyy年M月d日 dddd"));
-  DatePicker->setGeometry(80, 48, 170, 22);
-  ReserveDlgLabel(this, QStringLiteral("予約時刻"), 262, 52);
+  // As wide as the longest date of the format ("2026年12月30日 水曜日").
+  DatePicker->setDate(QDate(2026, 12, 30));
+  DatePicker->setGeometry(80, 48, std::max(190, DatePicker->sizeHint().width()), 22);
+  ReserveDlgLabel(this, QStringLiteral("予約時刻"), 290, 52);
   ComboHour = new QComboBox(this);
-  ComboHour->setGeometry(320, 48, 64, 22);
+  ComboHour->setGeometry(350, 48, 64, 22);
   ComboMinute = new QComboBox(this);
-  ComboMinute->setGeometry(388, 48, 64, 22);
+  ComboMinute->setGeometry(418, 48, 64, 22);
   ComboAcceptStaff = new QComboBox(this);
-  ComboAcceptStaff->setGeometry(470, 48, 140, 22);
+  ComboAcceptStaff->setGeometry(496, 48, 160, 22);
 
   ReserveDlgLabel(this, QStringLiteral("顧客"), 12, 82);
   RadioRegistered = new QRadioButton(QStringLiteral("登録済みの顧客"), this);
   RadioRegistered->setGeometry(80, 78, 130, 22);
   RadioNew = new QRadioButton(QStringLiteral("新規の顧客"), this);
   RadioNew->setGeometry(220, 78, 120, 22);
+  // The registered customer: its number, reading, name and telephone number, each with room
+  // for its whole text, and the two searches.
   PanelRegistered = new QWidget(this);
-  PanelRegistered->setGeometry(12, 104, 420, 86);
-  ReserveDlgLabel(PanelRegistered, QStringLiteral("ID"), 0, 4);
-  EditCustomerID = ReserveDlgEdit(PanelRegistered, "EditCustomerID", 60, 0, 80);
-  ReserveDlgLabel(PanelRegistered, QStringLiteral("ふりがな"), 150, 4);
-  LabelKana = ReserveDlgLabel(PanelRegistered, QString(), 210, 4);
-  ReserveDlgLabel(PanelRegistered, QStringLiteral("名前"), 0, 30);
-  LabelName = ReserveDlgLabel(PanelRegistered, QString(), 60, 30);
-  ReserveDlgLabel(PanelRegistered, QStringLiteral("電話番号"), 150, 30);
-  LabelTel = ReserveDlgLabel(PanelRegistered, QString(), 210, 30);
-  ButtonSearch = ReserveDlgButton(PanelRegistered, QStringLiteral("詳細検索..."), 0, 56, 100);
-  ReserveDlgLabel(PanelRegistered, QStringLiteral("電話番号検索"), 110, 60);
-  EditTelSearch = ReserveDlgEdit(PanelRegistered, "EditTelSearch", 200, 56, 140);
+  PanelRegistered->setGeometry(12, 104, 500, 86);
+  {
+    auto* grid = new QGridLayout(PanelRegistered);
+    grid->setContentsMargins(0, 0, 0, 0);
+    grid->setHorizontalSpacing(8);
+    grid->setVerticalSpacing(4);
+    EditCustomerID = ReserveDlgEdit(PanelRegistered, "EditCustomerID", 0, 0, 80);
+    EditCustomerID->setFixedWidth(80);
+    LabelKana = new QLabel(PanelRegistered);
+    LabelKana->setObjectName(QStringLiteral("LabelKana"));
+    LabelName = new QLabel(PanelRegistered);
+    LabelName->setObjectName(QStringLiteral("LabelName"));
+    LabelTel = new QLabel(PanelRegistered);
+    LabelTel->setObjectName(QStringLiteral("LabelTel"));
+    ButtonSearch = ReserveDlgButton(PanelRegistered, QStringLiteral("詳細検索..."), 0, 0, 100);
+    ButtonSearch->setObjectName(QStringLiteral("ButtonSearch"));
+    ButtonSearch->setFixedSize(100, 24);
+    EditTelSearch = ReserveDlgEdit(PanelRegistered, "EditTelSearch", 0, 0, 140);
+    grid->addWidget(new QLabel(QStringLiteral("ID"), PanelRegistered), 0, 0);
+    grid->addWidget(EditCustomerID, 0, 1);
+    grid->addWidget(new QLabel(QStringLiteral("ふりがな"), PanelRegistered), 0, 2);
+    grid->addWidget(LabelKana, 0, 3);
+    grid->addWidget(new QLabel(QStringLiteral("名前"), PanelRegistered), 1, 0);
+    grid->addWidget(LabelName, 1, 1);
+    grid->addWidget(new QLabel(QStringLiteral("電話番号"), PanelRegistered), 1, 2);
+    grid->addWidget(LabelTel, 1, 3);
+    grid->addWidget(ButtonSearch, 2, 0, 1, 2, Qt::AlignLeft);
+    grid->addWidget(new QLabel(QStringLiteral("電話番号検索"), PanelRegistered), 2, 2);
+    grid->addWidget(EditTelSearch, 2, 3);
+    grid->setColumnStretch(1, 1);
+    grid->setColumnStretch(3, 1);
+  }
   PanelNew = new QWidget(this);
-  PanelNew->setGeometry(12, 104, 420, 86);
+  PanelNew->setGeometry(12, 104, 500, 86);
   ReserveDlgLabel(PanelNew, QStringLiteral("ふりがな"), 0, 4);
   ReserveDlgLabel(PanelNew, QStringLiteral("姓"), 60, 4);
-  EditKanaFamilyName = ReserveDlgEdit(PanelNew, "EditKanaFamilyName", 76, 0, 100);
-  ReserveDlgLabel(PanelNew, QStringLiteral("名"), 184, 4);
-  EditKanaFirstName = ReserveDlgEdit(PanelNew, "EditKanaFirstName", 200, 0, 100);
+  EditKanaFamilyName = ReserveDlgEdit(PanelNew, "EditKanaFamilyName", 76, 0, 110);
+  ReserveDlgLabel(PanelNew, QStringLiteral("名"), 194, 4);
+  EditKanaFirstName = ReserveDlgEdit(PanelNew, "EditKanaFirstName", 210, 0, 110);
   ReserveDlgLabel(PanelNew, QStringLiteral("名前"), 0, 30);
   ReserveDlgLabel(PanelNew, QStringLiteral("姓"), 60, 30);
-  EditFamilyName = ReserveDlgEdit(PanelNew, "EditFamilyName", 76, 26, 100);
-  ReserveDlgLabel(PanelNew, QStringLiteral("名"), 184, 30);
-  EditFirstName = ReserveDlgEdit(PanelNew, "EditFirstName", 200, 26, 100);
+  EditFamilyName = ReserveDlgEdit(PanelNew, "EditFamilyName", 76, 26, 110);
+  ReserveDlgLabel(PanelNew, QStringLiteral("名"), 194, 30);
+  EditFirstName = ReserveDlgEdit(PanelNew, "EditFirstName", 210, 26, 110);
   ReserveDlgLabel(PanelNew, QStringLiteral("性別"), 0, 60);
   ComboSex = new QComboBox(PanelNew);
   ComboSex->addItems({QStringLiteral("男性"), QStringLiteral("女性")});
   ComboSex->setGeometry(60, 56, 70, 22);
-  ReserveDlgLabel(PanelNew, QStringLiteral("電話番号"), 140, 60);
-  EditTel = ReserveDlgEdit(PanelNew, "EditTel", 200, 56, 140);
+  ReserveDlgLabel(PanelNew, QStringLiteral("電話番号"), 150, 60);
+  EditTel = ReserveDlgEdit(PanelNew, "EditTel", 210, 56, 150);
 
   ReserveDlgLabel(this, QStringLiteral("メニュー"), 12, 196);
   GridMenu = new QTableWidget(2, 3, this);
@@ -140,36 +168,39 @@ TReserveDlg::TReserveDlg(QWidget* parent) : TCustomSmallDlg(parent) {
   GridMenu->setSelectionBehavior(QAbstractItemView::SelectRows);
   GridMenu->verticalHeader()->hide();
   ButtonAddMenu = ReserveDlgButton(this, QStringLiteral("追加"), 12, 368, 60);
+  ButtonAddMenu->setObjectName(QStringLiteral("ButtonAddMenu"));
   ButtonDeleteMenu = ReserveDlgButton(this, QStringLiteral("削除"), 76, 368, 60);
+  ButtonDeleteMenu->setObjectName(QStringLiteral("ButtonDeleteMenu"));
 
   ReserveDlgLabel(this, QStringLiteral("前回"), 284, 196);
   TreeLastVisit = new QTreeWidget(this);
   TreeLastVisit->setHeaderHidden(true);
   TreeLastVisit->setGeometry(284, 214, 200, 150);
   ButtonLastVisit = ReserveDlgButton(this, QStringLiteral("<< 前回と同じ"), 284, 368, 110);
+  ButtonLastVisit->setObjectName(QStringLiteral("ButtonLastVisit"));
 
   ScrollVisitTypes = new QScrollArea(this);
-  ScrollVisitTypes->setGeometry(496, 80, 252, 284);
+  ScrollVisitTypes->setGeometry(516, 80, 312, 284);
   ScrollVisitTypes->setWidget(new QWidget);
-  ReserveDlgLabel(this, QStringLiteral("総所要時間"), 496, 372);
+  ReserveDlgLabel(this, QStringLiteral("総所要時間"), 516, 372);
   SpinTotalMinutes = new TXvSpinEdit(this);
   SpinTotalMinutes->setObjectName(QStringLiteral("SpinTotalMinutes"));
   SpinTotalMinutes->setRange(-99999, 99999);
-  SpinTotalMinutes->setGeometry(570, 368, 70, 22);
-  LabelTotalMinutes = ReserveDlgLabel(this, QStringLiteral("分"), 644, 372);
+  SpinTotalMinutes->setGeometry(590, 368, std::max(80, SpinTotalMinutes->sizeHint().width()), 22);
+  LabelTotalMinutes = ReserveDlgLabel(this, QStringLiteral("分"), SpinTotalMinutes->geometry().right() + 6, 372);
   GridCount = new QTableWidget(this);
-  GridCount->setGeometry(12, 400, 736, 70);
+  GridCount->setGeometry(12, 400, 816, 70);
 
   ReserveDlgLabel(this, QStringLiteral("予約メモ"), 12, 478);
   MemoReserve = new QPlainTextEdit(this);
-  MemoReserve->setGeometry(12, 496, 360, 70);
+  MemoReserve->setGeometry(12, 496, 380, 70);
   ComboStatus = new QComboBox(this);
-  ComboStatus->setGeometry(384, 496, 90, 22);
+  ComboStatus->setGeometry(404, 496, 90, 22);
   ListNextMemo = new QListWidget(this);
-  ListNextMemo->setGeometry(484, 496, 264, 70);
+  ListNextMemo->setGeometry(504, 496, 324, 70);
 
   PanelGroup = new QWidget(this);
-  PanelGroup->setGeometry(496, 80, 252, 140);
+  PanelGroup->setGeometry(516, 80, 312, 140);
   ReserveDlgLabel(PanelGroup, QStringLiteral("グループ名："), 0, 4);
   ComboGroup = new QComboBox(PanelGroup);
   ComboGroup->setGeometry(80, 0, 160, 22);
@@ -237,13 +268,15 @@ void TReserveDlg::BuildVisitTypeBoxes() {
     b.Box = new TCheckGroupBox(vt->GetCaption(), inner);
     b.Box->setGeometry(4, y, width, 40);
     b.ComboStaff = new QComboBox(b.Box);
-    b.ComboStaff->setGeometry(24, 14, 90, 22);
+    b.ComboStaff->setGeometry(12, 14, 110, 22);
     b.CheckNamed = new QCheckBox(QStringLiteral("指名"), b.Box);
-    b.CheckNamed->setGeometry(118, 14, 50, 22);
+    b.CheckNamed->setGeometry(128, 14, std::max(50, b.CheckNamed->sizeHint().width()), 22);
     b.SpinMinutes = new TXvSpinEdit(b.Box);
     b.SpinMinutes->setRange(0, 99999);
-    b.SpinMinutes->setGeometry(width - 74, 14, 50, 22);
-    new QLabel(QStringLiteral("分"), b.Box);
+    const int spinWidth = std::max(66, b.SpinMinutes->sizeHint().width());
+    b.SpinMinutes->setGeometry(width - 26 - spinWidth, 14, spinWidth, 22);
+    auto* unit = new QLabel(QStringLiteral("分"), b.Box);
+    unit->setGeometry(width - 22, 14, 20, 22);
     connect(b.Box->InnerCheckBox(), &QCheckBox::clicked, this, [this, i] { VisitTypeBoxChanged(i, ReserveDlgBoxCheck); });
     connect(b.ComboStaff, &QComboBox::activated, this, [this, i] { VisitTypeBoxChanged(i, ReserveDlgBoxStaff); });
     connect(b.CheckNamed, &QCheckBox::clicked, this, [this, i] { VisitTypeBoxChanged(i, ReserveDlgBoxNamed); });
@@ -497,12 +530,10 @@ void TReserveDlg::UpdateTotalMinutes() {
 void TReserveDlg::SpinTotalMinutesChange() {
   if (!FBound) return;
   FReserve->Minutes = SpinTotalMinutes->value();
-  TVesmarSlipVisitTypeList* vts = FReserve->VisitTypes();
-  if (vts->Count() == 1) {
-    TVesmarSlipVisitType* vt = FReserve->GetFirstVisitType();
-    vt->Minutes = FReserve->Minutes;
-    ShowVisitTypes();
-  }
+  // The typed total goes into the visit types (the one reserved, or the shop's only one),
+  // so that it is stored with them and the reservation opens again with it.
+  FReserve->PutMinutesIntoVisitTypes();
+  ShowVisitTypes();
 }
 
 void TReserveDlg::ShowMenus() {
@@ -539,6 +570,17 @@ void TReserveDlg::ShowGroup() {
 
 void TReserveDlg::ApplyLastVisit() {
   if (!FReserve) return;
+  // On the staff book only checked visit types take the previous visit; with none checked
+  // (a new reservation) the visit types of the previous visits are checked first, so that
+  // the button never does nothing.
+  if (!TypeB()) {
+    bool anyEnabled = false;
+    for (TVesmarSlipVisitType* vt : *FReserve->VisitTypes()) anyEnabled = anyEnabled || vt->GetEnabled();
+    if (!anyEnabled)
+      for (TVesmarSlipVisitType* vt : *FWorkSlip->VisitTypes())
+        if (vt->PreviousSlip())
+          if (TVesmarSlipVisitType* target = FReserve->VisitTypes()->FindByID(vt->ID())) target->SetEnabled(true);
+  }
   FReserve->Menus()->Clear();
   for (TVesmarSlipVisitType* vt : *FWorkSlip->VisitTypes()) {
     TVesmarSlip* previous = vt->PreviousSlip();

@@ -204,6 +204,12 @@ int TDModuleReserve::LoadReserveVisitTypes(TReserveItem* reserve) {
     vt->Minutes = q.FieldByName(QStringLiteral("Minutes")).AsInteger();
     ++taken;
   }
+  // A row whose visit types hold no minutes (the total typed for a shop of several visit
+  // types, older rows) keeps its stored total.
+  int held = 0;
+  for (TVesmarSlipVisitType* vt : *reserve->VisitTypes())
+    if (vt->GetEnabled()) held += vt->Minutes;
+  if (taken > 0 && held == 0 && reserve->Minutes > 0) reserve->PutMinutesIntoVisitTypes();
   return taken;
 }
 

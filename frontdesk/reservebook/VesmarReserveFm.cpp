@@ -16,16 +16,19 @@
 #include "slips/storage/VesmarSlipDm.h"
 #include "ui/controls/VesmarDialogs.h"
 #include "ui/forms/FormUtility.h"
+#include "ui/dates/DateLocale.h"
 
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QEvent>
+#include <QFontMetrics>
 #include <QPainter>
 #include <QPointer>
 #include <QSplitter>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cmath>
 #include <set>
 
@@ -175,7 +178,14 @@ void PrepareReserveCountTable(QTableWidget* table) {
       item->setBackground(ToQColor(back));
       table->setItem(r, c, item);
     }
-  for (int c = 0; c < grid.ColCount(); ++c) table->setColumnWidth(c, grid.ColWidths(c));
+  // A table cell keeps a margin either side of its text (the book's grid draws 2 pixels in):
+  // each column gets the room of its widest text, or "…" would stand for the counts.
+  const QFontMetrics fm = table->fontMetrics();
+  for (int c = 0; c < grid.ColCount(); ++c) {
+    int width = grid.ColWidths(c);
+    for (int r = 0; r < grid.RowCount(); ++r) width = std::max(width, fm.horizontalAdvance(grid.Cells(c, r)) + 10);
+    table->setColumnWidth(c, width);
+  }
   for (int r = 0; r < grid.RowCount(); ++r) table->setRowHeight(r, 18);
 }
 
@@ -216,6 +226,7 @@ TFormReserve::TFormReserve(QWidget* parent) : TFormCustomChild(parent) {
   topLayout->setContentsMargins(4, 2, 4, 2);
   ButtonNow = ReserveFmButton(top, "ButtonNow", QStringLiteral("現在時刻"));
   DatePicker = new QDateEdit(top);
+  UseJapaneseDates(DatePicker);
   DatePicker->setObjectName(QStringLiteral("DatePicker"));
   DatePicker->setDisplayFormat(QStringLiteral("yyyy年M月d日 (ddd)"));
   DatePicker->setCalendarPopup(true);

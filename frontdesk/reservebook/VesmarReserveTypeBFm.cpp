@@ -13,6 +13,7 @@
 #include "platform/sys/DirMontr.h"
 #include "ui/controls/VesmarDialogs.h"
 #include "ui/forms/FormUtility.h"
+#include "ui/dates/DateLocale.h"
 
 #include <QHBoxLayout>
 #include <QPainter>
@@ -69,6 +70,7 @@ TFormReserveTypeB::TFormReserveTypeB(QWidget* parent) : TFormCustomChild(parent)
   topLayout->setContentsMargins(4, 2, 4, 2);
   ButtonNow = ReserveTypeBButton(top, "ButtonNow", QStringLiteral("現在時刻"), 0, QString(), 80, 24);
   DatePicker = new QDateEdit(ToQDate(Date()), top);
+  UseJapaneseDates(DatePicker);
   DatePicker->setObjectName(QStringLiteral("DatePicker"));
   DatePicker->setDisplayFormat(QStringLiteral("yyyy年M月d日 (ddd)"));
   DatePicker->setCalendarPopup(true);

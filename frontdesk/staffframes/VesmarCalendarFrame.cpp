@@ -1,5 +1,6 @@
 #include "frontdesk/staffframes/VesmarCalendarFrame.h"
 
+#include "ui/forms/FormUtility.h"
 #include "platform/rtl/Colors.h"
 #include "platform/rtl/DateUtils.h"
 
@@ -13,6 +14,7 @@ TFrameCalendar::TFrameCalendar(QWidget* parent) : TFrameTool(parent) {
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(2, PanelTitle ? PanelTitle->height() + 2 : 20, 2, 2);
   auto* bar = new QHBoxLayout();
+  bar->setSpacing(2);
   ButtonPrevMonth = new TXvButton(this);
   ButtonPrevMonth->setObjectName(QStringLiteral("ButtonPrevMonth"));
   ButtonPrevMonth->SetCaption(QStringLiteral("<"));
@@ -35,6 +37,12 @@ TFrameCalendar::TFrameCalendar(QWidget* parent) : TFrameTool(parent) {
   ComboMonth = new QComboBox(this);
   ComboMonth->setObjectName(QStringLiteral("ComboMonth"));
   for (int m = 1; m <= 12; ++m) ComboMonth->addItem(QString::number(m) + QStringLiteral("月"));
+  // The narrow tool panel: the month and the year keep room for their whole text.
+  // ("12月" whole; the year box gives way down to the room of four digits).
+  ComboMonth->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+  KeepComboEntriesWhole(ComboMonth);
+  ComboMonth->setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Fixed);
+  SBoxYear->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
   bar->addWidget(ButtonPrevMonth);
   bar->addWidget(SBoxYear);
   bar->addWidget(new QLabel(QStringLiteral("年"), this));

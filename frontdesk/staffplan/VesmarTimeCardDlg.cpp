@@ -95,7 +95,10 @@ TTimeCardDlg::TTimeCardDlg(QWidget* parent) : TCustomSmallDlg(parent) {
   Label5 = TimeCardDlgLabel(PanelTimeCard, QStringLiteral("休憩時間："), 8, 58);
   SBoxBlankMinutes = TimeCardDlgSpin(PanelTimeCard, -99999, 99999, 82, 54);
   SBoxBlankMinutes->setSingleStep(10);
-  Label4 = TimeCardDlgLabel(PanelTimeCard, QStringLiteral("分（労働時間から除外）"), 138, 58);
+  // Room for the widest value of its range.
+  SBoxBlankMinutes->resize(std::max(52, SBoxBlankMinutes->minimumSizeHint().width()), 22);
+  Label4 = TimeCardDlgLabel(PanelTimeCard, QStringLiteral("分（労働時間から除外）"),
+                            SBoxBlankMinutes->geometry().right() + 6, 58);
   SBoxInHour->setObjectName(QStringLiteral("SBoxInHour"));
   SBoxInMinute->setObjectName(QStringLiteral("SBoxInMinute"));
   SBoxOutHour->setObjectName(QStringLiteral("SBoxOutHour"));

@@ -135,6 +135,10 @@ TFormVesmarToday::TFormVesmarToday(QWidget* parent) : TFormCustomChild(parent), 
   ButtonAttendanceList = TodayFmButton(staffBox, "ButtonAttendanceList", QStringLiteral("出勤状況一覧"), 0, 100);
   for (TXvButton* b : {ButtonStaffIn, ButtonStaffOut, ButtonHelpStaff, ButtonFingerPrint, ButtonAttendanceList})
     staffButtons->addWidget(b);
+  // Off until a staff member is chosen in the list (or while the fingerprint records it).
+  SetControlHint(ButtonStaffIn, QStringLiteral("一覧で選んだスタッフの出勤を記録します（指紋認証を使う時は指紋で記録します）"));
+  SetControlHint(ButtonStaffOut, QStringLiteral("一覧で選んだ出勤中のスタッフの退出を記録します（指紋認証を使う時は指紋で記録します）"));
+  SetControlHint(ButtonHelpStaff, QStringLiteral("他店舗のスタッフの出勤を記録します（指紋認証を使う時は指紋で記録します）"));
   staffButtons->addStretch();
   staffLayout->addLayout(staffButtons);
   top->addWidget(staffBox, 1);
@@ -275,17 +279,27 @@ void TFormVesmarToday::RefreshPage() {
   ButtonHelpStaff->setEnabled(!finger);
   ButtonStaffIn->setEnabled(!finger);
   ButtonStaffOut->setEnabled(!finger);
-  // Hooks not connected: their buttons stay off.
-  ButtonEditTodayData->setEnabled(bool(OnEditShopDay));
-  ButtonAttendanceList->setEnabled(bool(OnShowAttendanceList));
-  ButtonSlipList->setEnabled(bool(OnShowSlipList));
-  ButtonDailyTotal->setEnabled(bool(OnShowDailyTotal));
-  ButtonDailyTotal2->setEnabled(bool(OnShowDailyTotal));
-  XvButton2->setEnabled(bool(OnShowPosRegSlipList));
-  for (TXvButton* b : {ButtonMoning, ButtonIncome, ButtonOutgo}) b->setEnabled(bool(OnNewCostEntry));
-  ButtonCostDetail->setEnabled(bool(OnShowCostList));
-  ButtonRegisterMoneyReal->setEnabled(bool(OnEditMoneyCount));
-  ButtonFingerPrint->setEnabled(bool(OnFingerAuth));
+  // Hooks not connected: their buttons stay off, their hints say which part is missing.
+  const struct {
+    TXvButton* Button;
+    bool Connected;
+    const char* Hint;
+    const char* Part;
+  } hooked[] = {
+      {ButtonEditTodayData, bool(OnEditShopDay), "本日の営業データを変更します", "営業日の編集画面"},
+      {ButtonAttendanceList, bool(OnShowAttendanceList), "本日の出勤状況の一覧を表示します", "日勤表"},
+      {ButtonSlipList, bool(OnShowSlipList), "本日の伝票の一覧を表示します", "伝票一覧の画面"},
+      {ButtonDailyTotal, bool(OnShowDailyTotal), "本日の集計を表示します", "日計の画面"},
+      {ButtonDailyTotal2, bool(OnShowDailyTotal), "本日の集計を表示します", "日計の画面"},
+      {XvButton2, bool(OnShowPosRegSlipList), "本日のレジの伝票の一覧を表示します", "レジの伝票一覧の画面"},
+      {ButtonMoning, bool(OnNewCostEntry), "朝の釣銭を入力します", "経費の入力画面"},
+      {ButtonIncome, bool(OnNewCostEntry), "入金を入力します", "経費の入力画面"},
+      {ButtonOutgo, bool(OnNewCostEntry), "出金を入力します", "経費の入力画面"},
+      {ButtonCostDetail, bool(OnShowCostList), "本日の入出金の一覧を表示します", "経費一覧の画面"},
+      {ButtonRegisterMoneyReal, bool(OnEditMoneyCount), "レジの現金を確認します", "レジ金確認の画面"},
+      {ButtonFingerPrint, bool(OnFingerAuth), "指紋で出勤・退出を記録します", "指紋認証"},
+  };
+  for (const auto& h : hooked) ApplyHookState(h.Button, h.Connected, QString::fromUtf8(h.Hint), QString::fromUtf8(h.Part));
   RefreshShopData();
   RefreshTimeCardList();
   if (goodsStore)

@@ -118,7 +118,6 @@ class TFormVesmarToday : public TFormCustomChild {
  private:
   void AddHelpStaffCard(TStaff* staff);
   void UpdateWorking(TTimeCard* card);
-  void ConnectHookButton(TXvButton* button, const std::function<bool()>& hasHook);
   std::unique_ptr<TShopResult> FResult;
 };
 

@@ -69,6 +69,8 @@ void SetDataAdminPage(const QString& buttonName, TDataAdminPageAccessor accessor
 }
 
 void SetItemCountPicker(std::function<bool()> picker) { DataAdminItemCountPicker() = std::move(picker); }
+bool HasDataAdminPage(const QString& buttonName) { return static_cast<bool>(DataAdminPages().value(buttonName)); }
+bool HasItemCountPicker() { return static_cast<bool>(DataAdminItemCountPicker()); }
 
 TFormDataAdmin::TFormDataAdmin(QWidget* parent) : TFormCustomChild(parent) {
   setObjectName(QStringLiteral("FormDataAdmin"));
@@ -132,6 +134,7 @@ TFormDataAdmin::TFormDataAdmin(QWidget* parent) : TFormCustomChild(parent) {
       b->SetColor(0xFFE6E6);
       b->SetShowRect(true);
       b->setFixedSize(90, 60);
+      b->setProperty("HubHint", QString::fromUtf8(def.Hint));
       if (*def.Hint) SetControlHint(b, QString::fromUtf8(def.Hint));
       const QString name = b->objectName();
       b->OnClick = [this, name](QObject*) { ButtonClick(name); };
@@ -161,8 +164,11 @@ void TFormDataAdmin::UpdatePage() {
     if (name == QLatin1String("ButtonEstimateAdmin") || name == QLatin1String("ButtonEstimateTotal"))
       shown = admin;
     b->setVisible(shown);
-    b->setEnabled(name == QLatin1String("ButtonBarcodePrint") ? static_cast<bool>(DataAdminItemCountPicker())
-                                                              : DataAdminPages().contains(name));
+    // A page not built yet: the button waits for it and its hint says so.
+    ApplyHookState(b,
+                   name == QLatin1String("ButtonBarcodePrint") ? static_cast<bool>(DataAdminItemCountPicker())
+                                                              : DataAdminPages().contains(name),
+                   b->property("HubHint").toString(), QString(b->Caption()).remove(QStringLiteral("\r\n")) + QStringLiteral("の画面"));
   }
 }
 

@@ -23,6 +23,8 @@ void SetDataAdminPage(const QString& buttonName, TDataAdminPageAccessor accessor
 // Lets the user set the count of labels of each retail item (in the item's Tag, which is 0
 // for every item before the call); true on OK.
 void SetItemCountPicker(std::function<bool()> picker);
+bool HasDataAdminPage(const QString& buttonName);
+bool HasItemCountPicker();
 
 class TFormDataAdmin : public TFormCustomChild {
   Q_OBJECT

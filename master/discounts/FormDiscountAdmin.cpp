@@ -42,6 +42,8 @@ void SetDiscountEditor(std::function<bool(TVesmarDiscount*)> editor) {
   DiscountAdminEditor() = std::move(editor);
 }
 
+bool HasDiscountEditor() { return static_cast<bool>(DiscountAdminEditor()); }
+
 TFormDiscountAdmin::TFormDiscountAdmin(QWidget* parent) : TFormCustomChild(parent) {
   setObjectName(QStringLiteral("FormDiscountAdmin"));
   SetCaption(QStringLiteral("値引登録管理"));

@@ -14,6 +14,7 @@ class TVesmarDiscount;
 
 // Edits the discount (a copy, given back on OK); true on OK.
 void SetDiscountEditor(std::function<bool(TVesmarDiscount*)> editor);
+bool HasDiscountEditor();
 
 class TFormDiscountAdmin : public TFormCustomChild {
   Q_OBJECT

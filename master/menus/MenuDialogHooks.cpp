@@ -22,6 +22,7 @@ TDiscountInputHook& MenuHooksDiscount() {
 void SetSelectMenusHook(TSelectMenusHook hook) { MenuHooksSelect() = std::move(hook); }
 void SetDiscountInputHook(TDiscountInputHook hook) { MenuHooksDiscount() = std::move(hook); }
 bool HasDiscountInput() { return static_cast<bool>(MenuHooksDiscount()); }
+bool HasSelectMenusHook() { return static_cast<bool>(MenuHooksSelect()); }
 
 bool SelectMenus(int kind, QList<TVesmarMenuItem*>& picked) {
   picked.clear();

@@ -23,6 +23,7 @@ using TDiscountInputHook = std::function<bool(Currency amount, Currency& discoun
 void SetSelectMenusHook(TSelectMenusHook hook);
 void SetDiscountInputHook(TDiscountInputHook hook);
 bool HasDiscountInput();
+bool HasSelectMenusHook();  // a picker was installed (else the list picker serves)
 
 // The installed picker, or the list picker.
 bool SelectMenus(int kind, QList<TVesmarMenuItem*>& picked);

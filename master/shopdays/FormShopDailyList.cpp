@@ -29,6 +29,7 @@ QString ShopDailyMonthText(TDateTime date) { return FormatDateTime(QStringLitera
 }  // namespace
 
 void SetShopDailyHooks(TShopDailyHooks hooks) { ShopDailyInstalled() = std::move(hooks); }
+const TShopDailyHooks& ShopDailyHooks() { return ShopDailyInstalled(); }
 
 TFormShopDailyList::TFormShopDailyList(QWidget* parent)
     : TFormCustomTermAnalyze(parent), FDays(std::make_unique<TShopDailyDataList>(true)) {
@@ -124,6 +125,7 @@ void TFormShopDailyList::LoadData() {
       GridDaily->SetObjects(c, r, nullptr);
     }
   GridDaily->SetCells(0, 0, ShopDailyMonthText(StartDate));
+  GridDaily->SetColWidths(0, GridValueWidth(GridDaily, QStringLiteral("0000年00月"), GridDaily->DefaultColWidth()));
   if (visitTypes) GridDaily->SetCells(7, 0, QStringLiteral("スタッフ数"));
   const char* heads[] = {"状態", "開店時刻", "閉店時刻", "営業時間", "売上比率", "天気"};
   for (int c = 0; c < 6; ++c) GridDaily->SetCells(c + 1, 1, QString::fromUtf8(heads[c]));

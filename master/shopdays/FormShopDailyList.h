@@ -28,6 +28,7 @@ struct TShopDailyHooks {
   std::function<bool(TShopDailyData* day)> EditShopDay;  // the day editor; true on OK
 };
 void SetShopDailyHooks(TShopDailyHooks hooks);
+const TShopDailyHooks& ShopDailyHooks();
 
 class TFormShopDailyList : public TFormCustomTermAnalyze {
   Q_OBJECT

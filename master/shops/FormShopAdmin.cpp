@@ -106,6 +106,8 @@ void TFormShopAdmin::FillShopGrid() {
   AutoSizeGridColumns(GridShop, -1, true, -1, fsBold);
   const int widths[] = {48, 120, 80, 80, 80};
   for (int c = 0; c < 5; ++c) GridShop->SetColWidths(c, widths[c]);
+  // The telephone number in its whole.
+  GridShop->SetColWidths(3, GridValueWidth(GridShop, QStringLiteral("000-0000-0000"), widths[3]));
   GridShop->InvalidateGrid();
 }
 

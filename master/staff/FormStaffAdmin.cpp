@@ -119,6 +119,8 @@ int StaffAdminCompare(int col, const TStaff* a, const TStaff* b) {
 
 void SetStaffFingerprintHooks(TStaffFingerprintHooks hooks) { StaffAdminFingerHooks() = std::move(hooks); }
 void SetStaffAttendancePage(std::function<TFormCustomChild*()> accessor) { StaffAdminAttendance() = std::move(accessor); }
+const TStaffFingerprintHooks& StaffFingerprintHooks() { return StaffAdminFingerHooks(); }
+bool HasStaffAttendancePage() { return static_cast<bool>(StaffAdminAttendance()); }
 
 QString StaffGridTitle(int col) {
   return col >= 0 && col < StaffGridColumnCount ? QString::fromUtf8(StaffAdminColumns[col].Title) : QString();

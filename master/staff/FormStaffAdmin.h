@@ -33,6 +33,7 @@ struct TStaffFingerprintHooks {
   std::function<bool(int staffID)> IsRegistered;  // the member's template file exists
 };
 void SetStaffFingerprintHooks(TStaffFingerprintHooks hooks);
+const TStaffFingerprintHooks& StaffFingerprintHooks();
 
 // Titles and default widths of the staff grid's 16 columns (the last one, "指紋登録",
 // only while [FingerAuth] Enabled is on).
@@ -117,3 +118,4 @@ class TFormStaffAdmin : public TFormCustomChild {
 TFormStaffAdmin* GetFormStaffAdmin();
 // The page showing the monthly attendance (the front desk's page, set by the shell).
 void SetStaffAttendancePage(std::function<TFormCustomChild*()> accessor);
+bool HasStaffAttendancePage();

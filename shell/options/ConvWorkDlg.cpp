@@ -10,6 +10,7 @@
 #include "shell/options/ConvWorkEntry.h"
 #include "slips/storage/VesmarSlipDm.h"
 #include "ui/controls/VesmarDialogs.h"
+#include "ui/dates/DateLocale.h"
 
 #include <QCoreApplication>
 #include <QDateEdit>
@@ -65,12 +66,14 @@ TConvWorkDlg::TConvWorkDlg(QWidget* parent) : TXvModalForm(parent) {
   auto* period = new QHBoxLayout;
   period->addWidget(new QLabel(QStringLiteral("変期間："), this));
   DBoxStart = new QDateEdit(ToQDate(EncodeDate(2005, 6, 26)), this);
+  UseJapaneseDates(DBoxStart);
   DBoxStart->setObjectName(QStringLiteral("DBoxStart"));
   DBoxStart->setDisplayFormat(QStringLiteral("yyyy/MM/dd"));
   DBoxStart->setCalendarPopup(true);
   period->addWidget(DBoxStart);
   period->addWidget(new QLabel(QStringLiteral("～"), this));
   DBoxEnd = new QDateEdit(ToQDate(EncodeDate(2005, 8, 26)), this);
+  UseJapaneseDates(DBoxEnd);
   DBoxEnd->setObjectName(QStringLiteral("DBoxEnd"));
   DBoxEnd->setDisplayFormat(QStringLiteral("yyyy/MM/dd"));
   DBoxEnd->setCalendarPopup(true);

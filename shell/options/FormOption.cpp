@@ -73,7 +73,22 @@ const TOptionButtonDef OptionButtonDefs[] = {
     {"ButtonStaffPasswordAdmin", "パスワード\r\n(スタッフ)", "各機能のパスワード制御を設定します"},
 };
 
-const QString OptionNotBuiltHint = QStringLiteral("（この機能はまだ使用できません）");
+// The part each command built elsewhere waits for.
+QString OptionPart(const QString& name) {
+  static const QMap<QString, QString> parts{
+      {QStringLiteral("ButtonAnalyzeOption"), QStringLiteral("集計設定の画面")},
+      {QStringLiteral("ButtonReserveConfig"), QStringLiteral("予約設定の画面")},
+      {QStringLiteral("ButtonMailConfig"), QStringLiteral("メール設定の画面")},
+      {QStringLiteral("ButtonSlipConfig"), QStringLiteral("伝票設定の画面")},
+      {QStringLiteral("ButtonSlipUtility"), QStringLiteral("伝票保守の画面")},
+      {QStringLiteral("ButtonMarzelItemImport"), QStringLiteral("MARZEL商品インポートの画面")},
+      {QStringLiteral("ButtonRegisterFingerPrint"), QStringLiteral("指紋登録の画面")},
+      {QStringLiteral("ButtonForTaxChange"), QStringLiteral("消費税対応の画面")},
+      {QStringLiteral("ButtonCostRate"), QStringLiteral("材料比率の設定画面")},
+      {QStringLiteral("ButtonStaffPasswordAdmin"), QStringLiteral("スタッフのパスワードの画面")},
+  };
+  return parts.value(name, QStringLiteral("この機能"));
+}
 
 QMap<QString, std::function<void()>>& OptionCommands() {
   static QMap<QString, std::function<void()>> commands;
@@ -94,6 +109,8 @@ bool OptionConfirm(const QString& text) {
 QPointer<TFormOption> FormOptionInstance;
 
 }  // namespace
+
+bool HasOptionCommand(const QString& buttonName) { return OptionCommands().contains(buttonName); }
 
 void SetOptionCommand(const QString& buttonName, std::function<void()> command) {
   if (command)
@@ -158,14 +175,21 @@ void TFormOption::UpdatePage() {
                                          "ButtonStaffPasswordAdmin"};
   for (const char* name : external) {
     TXvButton* b = Button(QString::fromLatin1(name));
-    const bool connected = OptionCommands().contains(b->objectName());
-    b->setEnabled(connected);
-    SetControlHint(b, connected ? OptionHint(name) : OptionHint(name) + OptionNotBuiltHint);
+    ApplyHookState(b, OptionCommands().contains(b->objectName()), OptionHint(name), OptionPart(b->objectName()));
   }
   TXvButton* support = Button(QStringLiteral("ButtonSupport"));
-  support->setEnabled(env && !env->Support.SupportExe.isEmpty() &&
-                      TCompanionPrograms::FromEnvironment().ProgramExists(env->Support.SupportExe));
-  Button(QStringLiteral("ButtonRiZavorePage"))->setEnabled(env && !env->RiZavore.URL.isEmpty());
+  const bool supportFound = env && !env->Support.SupportExe.isEmpty() &&
+                            TCompanionPrograms::FromEnvironment().ProgramExists(env->Support.SupportExe);
+  support->setEnabled(supportFound);
+  SetControlHint(support, supportFound ? OptionHint("ButtonSupport")
+                                       : OptionHint("ButtonSupport") +
+                                             QStringLiteral("（サポートプログラムがプログラムフォルダに見つからないため使用できません）"));
+  // The maker's page: shown only where there is a page to open, under the maker's name.
+  TXvButton* maker = Button(QStringLiteral("ButtonRiZavorePage"));
+  const QString makerName = env ? env->RiZavore.CompanyName : QString();
+  maker->SetCaption(makerName.isEmpty() ? QStringLiteral("ホームページ") : makerName);
+  SetControlHint(maker, (makerName.isEmpty() ? QString() : makerName + QStringLiteral("の")) + QStringLiteral("ホームページを開きます"));
+  maker->setVisible(env && !env->RiZavore.URL.isEmpty());
 }
 
 void TFormOption::QuitProgram() {

@@ -30,6 +30,7 @@ class QLabel;
 // The command of a button of the hub by the button's name ("ButtonAnalyzeOption" ...); an
 // empty function takes it away again.
 void SetOptionCommand(const QString& buttonName, std::function<void()> command);
+bool HasOptionCommand(const QString& buttonName);
 
 class TFormOption : public TFormCustomChild {
   Q_OBJECT

@@ -77,7 +77,6 @@ const TOriginalButtonDef OriginalButtonDefs[] = {
     {28, "給与成績表", "給与成績表を表示します", "TFormAnalyzeForTamsel"},
 };
 
-const QString OriginalNotBuiltHint = QStringLiteral("（この集計はまだ使用できません）");
 const QString OriginalPasswordMask = QStringLiteral("********");  // never the password's length
 constexpr TColor OriginalButtonColor = 0xFFE6E6;
 
@@ -273,9 +272,7 @@ void TFormOriginalMenu::RefreshPage() {
   UpdateRankingInfo();
 
   for (const TReportButton& r : FReportButtons) {
-    const bool connected = OriginalReportPages().contains(r.PageClass);
-    r.Button->setEnabled(connected);
-    SetControlHint(r.Button, connected ? r.Hint : r.Hint + OriginalNotBuiltHint);
+    ApplyHookState(r.Button, OriginalReportPages().contains(r.PageClass), r.Hint, QStringLiteral("この集計の画面"));
   }
   TFormCustomChild::RefreshPage();
 }

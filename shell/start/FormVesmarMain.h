@@ -138,6 +138,8 @@ class TFormVesmarMain : public QMainWindow, public TPageHost {
 
   // Connects the page a command button opens; the button becomes enabled (nullptr: disabled).
   void SetPageOpener(const QString& buttonName, std::function<void()> opener);
+  // The part a command button waits for while it has no opener ("伝票一覧の画面" ...).
+  static QString CommandPart(const QString& buttonName);
   bool HasPageOpener(const QString& buttonName) const;
   // Hooks of parts built elsewhere; each command stays off while its hook is empty.
   std::function<void(const QString& senderKey, const QString& number)> OnCallerNumber;

@@ -84,18 +84,19 @@ TXvButton* TFormVesmarMain::AddCommandButton(const char* name, const QString& ca
   b->setObjectName(QString::fromLatin1(name));
   b->SetCaption(caption);
   b->setToolTip(hint);
+  b->setProperty("CommandHint", hint);
   SetHelpContext(b, helpContext);
   // The place in the designed column; ArrangeMainButtons closes the gaps of hidden ones.
   const int index = static_cast<int>(FCommandButtons.size());
   b->setGeometry((113 - CommandButtonWidth) / 2, 8 + index * (CommandButtonHeight + CommandButtonGap),
                  CommandButtonWidth, CommandButtonHeight);
-  b->setEnabled(false);
   const QString key = b->objectName();
   b->OnClick = [this, key](QObject*) {
     auto it = FPageOpeners.constFind(key);
     if (it != FPageOpeners.constEnd() && *it) (*it)();
   };
   FCommandButtons.push_back(b);
+  ApplyCommandEnabled(b);  // off, with its hint, until its page is connected
   return b;
 }
 
@@ -217,9 +218,30 @@ bool TFormVesmarMain::CommandNeedsData(const QString& buttonName) {
          buttonName != QLatin1String("ButtonExit");
 }
 
+QString TFormVesmarMain::CommandPart(const QString& buttonName) {
+  static const QMap<QString, QString> parts{
+      {QStringLiteral("ButtonPosReg"), QStringLiteral("レジの画面")},
+      {QStringLiteral("ButtonSlipList"), QStringLiteral("伝票一覧の画面")},
+      {QStringLiteral("ButtonSlipListForPosReg"), QStringLiteral("伝票一覧の画面")},
+      {QStringLiteral("ButtonAnalyze"), QStringLiteral("集計と分析の画面")},
+      {QStringLiteral("ButtonSalary"), QStringLiteral("給与管理の画面")},
+  };
+  return parts.value(buttonName, QStringLiteral("この画面"));
+}
+
 void TFormVesmarMain::ApplyCommandEnabled(TXvButton* button) {
   const QString name = button->objectName();
-  button->setEnabled(FPageOpeners.contains(name) && (FDataFolderFailure.isEmpty() || !CommandNeedsData(name)));
+  const bool built = FPageOpeners.contains(name);
+  const bool usable = FDataFolderFailure.isEmpty() || !CommandNeedsData(name);
+  button->setEnabled(built && usable);
+  // A disabled button says why: the part not built yet, or the data folder.
+  const QString hint = button->property("CommandHint").toString();
+  if (!built)
+    button->setToolTip(NotBuiltHint(hint, CommandPart(name)));
+  else if (!usable)
+    button->setToolTip(hint + QStringLiteral("（データフォルダを使用できないため使用できません）"));
+  else
+    button->setToolTip(hint);
 }
 
 void TFormVesmarMain::SetDataFolderFailure(const QString& message) {
@@ -386,7 +408,14 @@ QString TFormVesmarMain::ClockText(TDateTime now) {
   return FormatDateTime(U("yyyy\"年\"m\"月\"d\"日(\"ddd\") \"hh\"時\"nn\"分\""), now);
 }
 
-void TFormVesmarMain::TimerClockTimer() { LabelClock->setText(ClockText(Now())); }
+void TFormVesmarMain::TimerClockTimer() {
+  // Where the tool panel is narrower than the one line, the time goes on a line of its own
+  // (the label would otherwise break inside "09時05分").
+  QString text = ClockText(Now());
+  if (LabelClock->fontMetrics().horizontalAdvance(text) > LabelClock->contentsRect().width())
+    text.replace(u' ', u'\n');
+  LabelClock->setText(text);
+}
 
 void TFormVesmarMain::UpdateStatusBar() {
   const bool online = Online && Online->Online();

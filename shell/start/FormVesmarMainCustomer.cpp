@@ -126,8 +126,20 @@ void TFormVesmarMain::SetupCustomerPanels() {
 }
 
 void TFormVesmarMain::ConnectCustomerTool(TFormFront* page) {
-  if (page->OnEditCustomer) return;
-  page->OnEditCustomer = [](TCustomer* customer) { return CustomerEditor()->Execute(customer, false); };
+  if (!page->OnEditCustomer)
+    page->OnEditCustomer = [](TCustomer* customer) { return CustomerEditor()->Execute(customer, false); };
+  // "顧客検索": the quick search with its four actions; the chosen customer goes back to the
+  // page with the action as the page numbers it.
+  if (!page->OnSearchCustomer)
+    page->OnSearchCustomer = [](TCustomer* customer) {
+      static const int pageAction[] = {fsaShowInfo, fsaCheckIn, fsaReserve, fsaNewSlip};
+      TEasySearchCustomerDlg* search = EasySearchCustomerDlg();
+      int action = -1;
+      if (!search->ExecuteWithActions({0, 1, 2, 3}, action) || !search->SelectedCustomer || action < 0 || action > 3)
+        return static_cast<int>(fsaNone);
+      customer->Assign(search->SelectedCustomer);
+      return pageAction[action];
+    };
   page->UpdateHookButtons();
 }
 

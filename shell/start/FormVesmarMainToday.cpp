@@ -6,11 +6,14 @@
 #include "core/model/ShopClasses.h"
 #include "core/model/ShopDailyClasses.h"
 #include "core/settings/VesmarEnvironments.h"
+#include "database/exchange/SendDlg.h"
+#include "frontdesk/attendance/VesmarAttendanceListOfDayFm.h"
 #include "frontdesk/staffframes/VesmarCalendarFrame.h"
 #include "frontdesk/staffframes/VesmarStaffsFrame.h"
 #include "frontdesk/today/VesmarTodayDm.h"
 #include "frontdesk/today/VesmarTodayFm.h"
 #include "frontdesk/today/VesmarTodayOfficeFm.h"
+#include "shell/fingerprint/FormFingerAuth.h"
 #include "shell/start/FormSplash.h"
 #include "ui/controls/VesmarDialogs.h"
 
@@ -56,11 +59,21 @@ void TFormVesmarMain::CloseWithoutClosingSteps() {
 void TFormVesmarMain::ShowTodayPage() {
   if (Environment && Environment->HasRole(akFront)) {
     TFormVesmarToday* page = GetFormVesmarToday();
+    // The attendance list of the day and the fingerprint check; the back office's pages
+    // (day editor, cash book, slip list, daily totals) come with their part.
+    page->OnShowAttendanceList = [page] { ShowPage(GetFormDailyAttendanceList(), page); };
+    page->OnFingerAuth = [](TStaff*& staff) {
+      TFormFingerAuth* auth = GetFormFingerAuth();
+      if (!auth || !auth->ExecuteVerify()) return false;
+      staff = auth->SelectedStaff();
+      return staff != nullptr;
+    };
     ShowPage(page, nullptr);
   } else {
     TFormVesmarTodayOffice* page = GetFormVesmarTodayOffice();
     page->OnStartReceiver = [this] { return Companions.StartReceiverOnRequest(); };
     page->OnQuitProgram = [this] { CloseWithoutClosingSteps(); };
+    page->OnShowSendDialog = [] { GetSendDlg()->ExecuteSendData(); };
     ShowPage(page, nullptr);
   }
   FreeSplash();

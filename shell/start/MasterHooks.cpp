@@ -3,6 +3,13 @@
 #include "core/model/MenuClasses.h"
 #include "database/aggregation/MarzelImportItemDlg.h"
 #include "database/utility/DModuleUtility.h"
+#include "cards/serial/NormalCardSystemFrame.h"
+#include "cards/vendor/ZarirCardSystemFrameForQuillon.h"
+#include "core/model/CustomerClasses.h"
+#include "core/model/ShopClasses.h"
+#include "frontdesk/front/SlipEditorFrontServices.h"
+#include "frontdesk/info/VesmarCustomerNextMemoViewerFm.h"
+#include "frontdesk/reserve/VesmarReserveDlg.h"
 #include "frontdesk/reservebook/VesmarReserveConfigFm.h"
 #include "master/staff/FormStaffPasswordAdmin.h"
 #include "customers/admin/FormCustomerAdmin.h"
@@ -12,9 +19,15 @@
 #include "customers/lists/CustomerListByStaff.h"
 #include "customers/lists/CustomerListForm.h"
 #include "customers/lists/CustomerListHooks.h"
+#include "customers/lists/CustomerListPrint.h"
 #include "customers/lists/CustomerRanking.h"
+#include "customers/lists/CustomerRankingPrint.h"
+#include "customers/data/VesmarCustomerDm.h"
+#include "customers/quicksearch/EasySearchCustomer.h"
+#include "customers/quicksearch/EasySearchCustomerDlg.h"
 #include "customers/search/VesmarSearch.h"
 #include "customers/searchpages/FormCustomerSearchResult.h"
+#include "platform/rtl/SysUtils.h"
 #include "shell/options/FormOption.h"
 #include "shell/start/AnalysisHooks.h"
 
@@ -22,6 +35,8 @@
 #include "shell/options/MenuAdjustEntry.h"
 #include "shell/taxnotice/FormTaxInformation.h"
 #include "shell/options/SlipUtilityDlg.h"
+#include "ui/controls/StringGrid.h"
+#include "ui/controls/VesmarDialogs.h"
 #include "ui/pages/FormCustomChild.h"
 #include "customers/postal/PostNoDm.h"
 #include "frontdesk/attendance/VesmarAttendanceListFm.h"
@@ -43,6 +58,9 @@
 #include "slips/editor/MenuSelectDlg.h"
 #include "slips/editor/SlipConfigDlg.h"
 #include "slips/editor/VesmarOffInputDlg.h"
+#include "slips/editor/SlipEditorServices.h"
+#include "slips/editor/VesmarIntroDlgFm.h"
+#include "slips/settle/CounterHandOver.h"
 #include "slips/storage/VesmarSlipDm.h"
 
 namespace {
@@ -59,6 +77,62 @@ bool MasterHooksPostal(bool byCode, const QString& text, QWidget* anchor, const 
                 : module->PopupPostNosOfAddress(text, anchor, AllPostNoAddressParts);
 }
 
+// "印刷" of the search result page: the ranking's print dialog, then the customer list (the
+// addresses) or the figures of the chosen columns of the result.
+void MasterHooksPrintSearchResult(TCustomerSearchResult* result, TStringGrid* grid) {
+  if (!result || !grid) return;
+  if (Environment && Environment->DM.NeedPurpose) {
+    // The purpose of each customer print is recorded by the direct-mail part; where the
+    // setting asks for it nothing is printed without it.
+    ShowMessage(QStringLiteral("この設定では、顧客一覧の印刷に利用目的の登録が必要です。\r\n"
+                               "DMの画面が組み込まれるまで、検索結果は印刷できません。"));
+    return;
+  }
+  TCustomerRankingPrintDlg* dlg = GetCustomerRankingPrintDlg();
+  dlg->LogFileName = Environment && !Environment->LogDir.isEmpty()
+                         ? IncludeTrailingPathDelimiter(Environment->LogDir) + QStringLiteral("CustomerPrint.log")
+                         : QString();
+  dlg->Param->Orientation = 0;
+  dlg->Param->JobTitle = GetFormCustomerSearchResult()->Title();
+  QStringList titles;
+  for (int c = 0; c < grid->ColCount(); ++c) titles << grid->Cells(c, 0);
+  dlg->SetFieldItems(titles);
+  dlg->SetFixedCount(2);
+  dlg->SetTotalEnabled(false);
+  const TCustomerSearchResultEnv env = Environment ? Environment->CustomerSearchResult : TCustomerSearchResultEnv();
+  dlg->SetPrintType(env.PrintType);
+  dlg->SetPrintCols(env.PrintCols);
+  dlg->OnPreview = [result, grid](TVesmarCustomPrintDlg* sender, TVesmarPrintParam* param) {
+    auto* d = static_cast<TCustomerRankingPrintDlg*>(sender);
+    const QString title = result->GetCaption();
+    const QString subTitle = result->Memo.trimmed();
+    if (d->PrintType() == 0) {
+      TFormCustomerListPrint* report = GetFormCustomerListPrint();
+      report->FTitle = title;
+      report->FSubTitle = subTitle;
+      report->SetCustomers(result->Customers());
+      if (param->Preview) report->Preview();
+      else report->Print();
+    } else {
+      TFormCustomerRankingPrint* report = GetFormCustomerRankingPrint();
+      report->FTitle = title;
+      report->FSubTitle = subTitle;
+      report->SetGrid(grid);
+      report->SetPrintCols(d->GetPrintCols());
+      report->SetShowRankNo(false);
+      if (param->Preview) report->Preview();
+      else report->Print();
+    }
+    if (Environment) {
+      Environment->CustomerSearchResult.PrintType = static_cast<uint8_t>(d->PrintType());
+      Environment->CustomerSearchResult.PrintCols = d->GetPrintCols();
+      SaveCustomerSearchResultEnv(Environment->CustomerSearchResult);
+    }
+  };
+  dlg->OnPrint = dlg->OnPreview;
+  dlg->Execute();
+}
+
 // The customer hub's list pages, and what those pages open of other folders.
 void InstallCustomerListHooks() {
   SetCustomerAdminOpener(QStringLiteral("ButtonCustomerList"),
@@ -73,6 +147,8 @@ void InstallCustomerListHooks() {
     });
   SetCustomerAdminOpener(QStringLiteral("ButtonCleanCustomer"),
                          [](TFormCustomerAdmin*) { GetCustomerMaintenanceDlg()->Execute(); });
+  TFormCustomerSearchResult::OnPrint = MasterHooksPrintSearchResult;
+  TFormCustomerSearchResult::OnEditCustomer = [](TCustomer* customer) { return CustomerEditor()->Execute(customer, false); };
   TCustomerListHooks& lists = CustomerListHooks();
   lists.EditCustomer = [](TCustomer* customer) { return CustomerEditor()->Execute(customer, false); };
   lists.DetailedSearch = [](QWidget* backPage) {
@@ -99,11 +175,56 @@ void InstallMailCampaignHooks() {
   };
 }
 
+// The counter's pages borrow the customer part's quick search and the slip part's menu
+// picker and settings; the slip editors reach the front desk's services and the settlement
+// dialogs from the start, whichever page opens them first.
+void InstallCounterHooks() {
+  TReserveDlg::OnSearchCustomer = []() -> const TCustomer* {
+    TEasySearchCustomerDlg* search = EasySearchCustomerDlg();
+    if (!search->Execute() || !search->SelectedCustomer) return nullptr;
+    TCustomer* chosen = search->SelectedCustomer;  // the search list's; the dialog copies it
+    GetDModuleCustomer()->LoadCustomer(CustomerShopID(chosen), chosen->ID(), chosen);
+    return chosen;
+  };
+  TReserveDlg::OnSearchTel = [](const QString& tel, TCustomerList* found) {
+    const TEasySearchStatement st =
+        MakeEasySearchChoiceStatement(tel, estTel, esmContains, essBoth, CurrentShop ? CurrentShop->ID() : 0);
+    GetDModuleCustomer()->SearchCustomers(st.SQL, found, st.Params);
+  };
+  TReserveDlg::OnSelectMenus = [](TVesmarMenuList* chosen) {
+    TMenuSelectDlg* dlg = MenuSelectDlg();
+    if (!dlg->Execute(0, nullptr, true)) return false;
+    for (TVesmarMenuItem* m : *dlg->SelectedMenus) chosen->AddItem(m, false);  // set menus are not reserved
+    return true;
+  };
+  // The referring customer and the card pair's customer: the quick search without actions.
+  SetIntroCustomerPicker([](const TCustomer*) -> TCustomer* {
+    TEasySearchCustomerDlg* search = EasySearchCustomerDlg();
+    if (!search->Execute() || !search->SelectedCustomer) return nullptr;
+    return search->Customers()->ExtractCustomer(search->SelectedCustomer);
+  });
+  SetQuillonPairCustomerPicker([]() -> std::unique_ptr<TCustomer> {
+    TEasySearchCustomerDlg* search = EasySearchCustomerDlg();
+    if (!search->Execute() || !search->SelectedCustomer) return nullptr;
+    auto picked = TCustomer::New();
+    picked->Assign(search->SelectedCustomer);
+    return picked;
+  });
+  // The card-system page of the slip settings from the card panel.
+  SetCardOptionsOpener([] { SlipConfigDlg()->Execute(4); });
+  InstallCounterHandOver();
+  InstallSlipEditorFrontServices(nullptr);
+  TSlipEditorServices& services = SlipEditorServices();
+  services.EditCustomer = [](TCustomer* customer) { return CustomerEditor()->Execute(customer, false); };
+  services.ShowNextMemos = [](TCustomer* customer) { NextMemoViewer()->ShowMemos(customer ? customer->NextMemos() : nullptr); };
+}
+
 }  // namespace
 
 void InstallMasterHooks() {
   InstallCustomerListHooks();
   InstallMailCampaignHooks();
+  InstallCounterHooks();
   SetSelectMenusHook([](int kind, QList<TVesmarMenuItem*>& picked) {
     TMenuSelectDlg* dlg = MenuSelectDlg();
     if (!dlg->Execute(kind, nullptr, false)) return false;

@@ -147,6 +147,32 @@ void StartupTrace(const QString& text) {
   std::fflush(stdout);
 }
 
+void InstallStartHooks() { InstallMasterHooks(); }
+
+TFormVesmarMain* StartMainWindow() {
+  FormSplash = new TFormSplash();
+  FormSplash->show();
+  QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+  QString dataFolderFailure;
+  try {
+    FormSplash->FormActivate();
+  } catch (const std::exception& e) {
+    // Shown once here; the window then says the data folder cannot be used.
+    DispatchApplicationException(e);
+    if (!dynamic_cast<const EAbort*>(&e)) dataFolderFailure = ErrorMessage(e);
+  }
+  SaveGrab(FormSplash, QStringLiteral("splash.png"));
+
+  auto* main = new TFormVesmarMain();
+  if (!dataFolderFailure.isEmpty()) main->SetDataFolderFailure(dataFolderFailure);
+  main->Init();
+  // The backup reminder at shut-down runs the send dialog's backup and sends it.
+  main->OnBackupFromReminder = [] { GetSendDlg()->ExecuteBackupFromReminder(true); };
+  // The status-bar entry of the demo-data maker and the tax-change notice after the first page.
+  InstallTaxNoticeHooks(main);
+  return main;
+}
+
 int RunVesmarJ(int argc, char** argv) {
   TVesmarApplication app(argc, argv);
   GCommandLine = NormalizeCommandLine(app.arguments().mid(1));
@@ -172,7 +198,7 @@ int RunVesmarJ(int argc, char** argv) {
     return s;
   });
 
-  InstallMasterHooks();
+  InstallStartHooks();
 
   // 1. one instance per PC and installation folder, except in a remote session
   TVesmarInstance instance;
@@ -200,28 +226,8 @@ int RunVesmarJ(int argc, char** argv) {
     return 1;
   }
 
-  // 4. the splash and its steps
-  FormSplash = new TFormSplash();
-  FormSplash->show();
-  QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-  QString dataFolderFailure;
-  try {
-    FormSplash->FormActivate();
-  } catch (const std::exception& e) {
-    // Shown once here; the window then says the data folder cannot be used.
-    DispatchApplicationException(e);
-    if (!dynamic_cast<const EAbort*>(&e)) dataFolderFailure = ErrorMessage(e);
-  }
-  SaveGrab(FormSplash, QStringLiteral("splash.png"));
-
-  // 5. the main window
-  auto* main = new TFormVesmarMain();
-  if (!dataFolderFailure.isEmpty()) main->SetDataFolderFailure(dataFolderFailure);
-  main->Init();
-  // The backup reminder at shut-down runs the send dialog's backup and sends it.
-  main->OnBackupFromReminder = [] { GetSendDlg()->ExecuteBackupFromReminder(true); };
-  // The status-bar entry of the demo-data maker and the tax-change notice after the first page.
-  InstallTaxNoticeHooks(main);
+  // 4., 5. the splash and its steps, the main window
+  TFormVesmarMain* main = StartMainWindow();
 #ifdef Q_OS_UNIX
   StartWatchSignals(main);
 #endif

@@ -41,5 +41,15 @@ bool ConfirmDataFolder();
 // Writes a trace line when VESMAR_STARTUP_TRACE is set.
 void StartupTrace(const QString& text);
 
+class TFormVesmarMain;
+
+// What the start connects between the folders before any window is made: the hooks
+// through which pages reach the pages of folders built after theirs.
+void InstallStartHooks();
+// The splash with the start-up maintenance, then the main window made and connected (not
+// yet shown). The program body calls it after InstallStartHooks; the tests of the whole
+// window start the same way.
+TFormVesmarMain* StartMainWindow();
+
 // The whole program; gives the exit code.
 int RunVesmarJ(int argc, char** argv);

@@ -34,6 +34,7 @@ const QString TaxNoticeNoAdjustHint = QStringLiteral("メニュー金額の調�
 }  // namespace
 
 void SetTaxNoticeMenuAdjust(std::function<void()> run) { TaxNoticeMenuAdjust() = std::move(run); }
+bool HasTaxNoticeMenuAdjust() { return static_cast<bool>(TaxNoticeMenuAdjust()); }
 
 TDateTime TaxNoticeChangeDate() { return EncodeDate(2019, 10, 1); }
 TDateTime TaxNoticeRunFromDate() { return EncodeDate(2019, 9, 29); }

@@ -23,6 +23,7 @@ class TXvButton;
 
 // The command of the notice's re-pricing button (empty: the button stays disabled).
 void SetTaxNoticeMenuAdjust(std::function<void()> run);
+bool HasTaxNoticeMenuAdjust();
 
 class TFormTaxInformation : public QDialog {
   Q_OBJECT

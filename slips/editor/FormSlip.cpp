@@ -13,6 +13,7 @@
 #include "platform/sys/XvWTSUtils.h"
 #include "slips/storage/VesmarSlipDm.h"
 #include "ui/controls/VesmarDialogs.h"
+#include "ui/controls/ScreenArea.h"
 #include "ui/dates/XvDatePicker.h"
 
 #include <QApplication>
@@ -21,8 +22,12 @@
 #include <QFile>
 #include <QMenu>
 #include <QPointer>
+#include <QHBoxLayout>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <exception>
 
 namespace {
@@ -105,9 +110,11 @@ TSlipEditor::TSlipEditor(QWidget* parent, const QString& name)
 
   LabelDate = new QLabel(QStringLiteral("日付："), this);
   LabelDate->setGeometry(176, 10, 40, 20);
-  DBoxDate = new TXvDatePicker(this, QStringLiteral("DBoxDate"));
-  DBoxDate->setGeometry(216, 6, 160, 26);
-  DBoxDate->OnDateChange = [this](QObject*) {
+  DBoxDate = new TDateTimePicker(this);
+  DBoxDate->setObjectName(QStringLiteral("DBoxDate"));
+  DBoxDate->SetFormat(QStringLiteral("yyyy'年'MM'月'dd'日（'ddd'）'"));
+  DBoxDate->setGeometry(216, 6, 180, 24);
+  DBoxDate->OnChange = [this](QObject*) {
     if (!FBinding && FSlip) FSlip->SetDate(DBoxDate->Date());
   };
 
@@ -211,7 +218,16 @@ TSlipEditor::TSlipEditor(QWidget* parent, const QString& name)
   PageControl->setGeometry(PageControl->x(), PageControl->y() + 96, PageControl->width(), PageControl->height() - 96);
   FWorks = new TSlipWorkTabs(this);
   FOther = new TSlipOtherTabs(this);
+  ArrangeWindow();
   if (WTSInfo().RemoteSession) ApplyPlainColors();
+}
+
+void TSlipEditor::ArrangeWindow() {
+  // The parts were placed for a window of 1000×800 with the bottom strip at its foot: the
+  // body scrolls where the screen's work area is smaller, the strip stays in sight.
+  ScrollBody = ArrangeFixedForm(this, {LabelReadOnly, LabelCompleted, CBoxCompleted, CBoxLocked},
+                                {ButtonUnlock, ButtonPrior, ButtonNext, ButtonOK, ButtonCancel});
+  PanelBody = ScrollBody->widget();
 }
 
 TSlipEditor::~TSlipEditor() {

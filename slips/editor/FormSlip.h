@@ -66,7 +66,8 @@
 #include <vector>
 
 class QMenu;
-class TXvDatePicker;
+class QScrollArea;
+class TDateTimePicker;
 class TSlipLinesTab;
 class TSlipStaffTabs;
 class TSlipCustomerPanel;
@@ -175,7 +176,7 @@ class TSlipEditor : public TXvModalForm {
   QLabel* LabelStatus = nullptr;
   QComboBox* ComboStatus = nullptr;
   QLabel* LabelDate = nullptr;
-  TXvDatePicker* DBoxDate = nullptr;
+  TDateTimePicker* DBoxDate = nullptr;  // the slip date (never empty)
   QTabWidget* PageControl = nullptr;
   QWidget* PageLines = nullptr;       // "伝票明細"
   QWidget* PageApproach = nullptr;    // "アプローチ"
@@ -199,6 +200,10 @@ class TSlipEditor : public TXvModalForm {
   TXvButton* ButtonOK = nullptr;
   TXvButton* ButtonCancel = nullptr;
   QMenu* PopupDebug = nullptr;  // hidden diagnostics
+  // Everything above the bottom strip (the strip with OK and Cancel stays in sight; the
+  // body scrolls where the screen is smaller than the form).
+  QScrollArea* ScrollBody = nullptr;
+  QWidget* PanelBody = nullptr;
 
   // The tab captions in page order.
   static const QStringList& PageCaptions();
@@ -212,6 +217,7 @@ class TSlipEditor : public TXvModalForm {
   void BrowseTo(bool next);
   int RunModal();
   void ApplyPlainColors();
+  void ArrangeWindow();
 
   TVesmarSlip* FSlip = nullptr;  // not owned
   bool FReadOnly = false;

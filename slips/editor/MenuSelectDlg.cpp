@@ -428,6 +428,26 @@ void TMenuSelectDlg::SetListColumns() {
   for (int c = 0; c < 5; ++c) g->SetCells(c, 0, headers[c]);
 }
 
+void TMenuSelectDlg::FitLastColumns() {
+  for (TStringGrid* g : {GridList, GridSetMenu}) {
+    const int last = g->ColCount() - 1;
+    if (last < 1 || g->ColWidths(last) < 0) continue;
+    int used = 0;
+    for (int c = 0; c < last; ++c) used += std::max(0, g->ColWidths(c));
+    g->SetColWidths(last, std::max(60, g->viewport()->width() - used - 2));
+  }
+}
+
+void TMenuSelectDlg::showEvent(QShowEvent* event) {
+  TXvModalForm::showEvent(event);
+  FitLastColumns();
+}
+
+void TMenuSelectDlg::resizeEvent(QResizeEvent* event) {
+  TXvModalForm::resizeEvent(event);
+  FitLastColumns();
+}
+
 TVesmarCategory* TMenuSelectDlg::CurrentCategory() const {
   const int index = TabCategory->currentIndex();
   if (index < 0) return nullptr;

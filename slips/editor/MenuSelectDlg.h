@@ -103,7 +103,13 @@ class TMenuSelectDlg : public TXvModalForm {
   static bool ListSortDesc;
   static bool SetSortDesc;
 
+ protected:
+  void showEvent(QShowEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+
  private:
+  // The remark and outline columns take what the grids' width leaves after the others.
+  void FitLastColumns();
   void GridListDrawCell(QPainter& canvas, int col, int row, const QRect& rect, TGridDrawState state);
   void GridCardDrawCell(QPainter& canvas, int col, int row, const QRect& rect, TGridDrawState state);
   void GridSetMenuDrawCell(QPainter& canvas, int col, int row, const QRect& rect, TGridDrawState state);

@@ -214,20 +214,23 @@ TSlipConfigDlg::TSlipConfigDlg(QWidget* parent) : TCustomSmallDlg(parent) {
   EditWaitSec->setGeometry(416, 88, 56, 22);
   LabelWaitSecUnit = SlipConfigLabel(PageGeneral, QStringLiteral("秒"), 476, 90, 20);
   auto* renew = new QGroupBox(QStringLiteral("失客の設定"), PageGeneral);
-  renew->setGeometry(240, 120, 290, 70);
+  renew->setGeometry(240, 116, 290, 96);
+  // The explanation on two lines, the months and the note of 0 below it.
   auto* renewText = SlipConfigLabel(
-      renew, QStringLiteral("以下の月数来店していない顧客が再来した時は新規に戻す"), 8, 18, 280);
+      renew, QStringLiteral("以下の月数来店していない顧客が再来した時は新規に戻す"), 8, 18, 274);
   renewText->setWordWrap(true);
+  renewText->setFixedHeight(renewText->heightForWidth(274));
   EditRenewMonths = new QSpinBox(renew);
   EditRenewMonths->setRange(0, 999);
-  EditRenewMonths->setGeometry(8, 42, 56, 22);
-  SlipConfigLabel(renew, QStringLiteral("ヶ月\r\n(0の時は戻さない)"), 68, 40, 200);
-  SlipConfigLabel(PageGeneral, QStringLiteral("作業の入力方法"), 240, 200, 120);
+  EditRenewMonths->setGeometry(8, 60, 56, 22);
+  auto* renewUnit = SlipConfigLabel(renew, QStringLiteral("ヶ月\r\n(0の時は戻さない)"), 68, 56, 200);
+  renewUnit->setFixedHeight(renewUnit->sizeHint().height());
+  SlipConfigLabel(PageGeneral, QStringLiteral("作業の入力方法"), 240, 214, 120);
   ComboWorkInputType = new QComboBox(PageGeneral);
   const QStringList inputs{QStringLiteral("名前を選択"), QStringLiteral("カテゴリ毎に表示し名前で選択"),
                            QStringLiteral("スタッフIDで入力"), QStringLiteral("カテゴリ毎に表示しIDで入力")};
   for (int i = 0; i < inputs.size(); ++i) ComboWorkInputType->addItem(inputs[i], i);
-  ComboWorkInputType->setGeometry(240, 222, 230, 22);
+  ComboWorkInputType->setGeometry(240, 234, 230, 22);
 
   // 計算
   SlipConfigLabel(PageCalc, QStringLiteral("金額の丸め方"), 8, 10, 100);

@@ -342,7 +342,10 @@ void TSlipOtherTabs::ShowNextReserve() {
   const TSlipEditorServices& s = SlipEditorServices();
   if (!slip->Reservation() && slip->ReserveID > 0 && s.LoadReserve) {
     TSlipNextReserve stored = s.LoadReserve(slip->Shop ? slip->Shop->ID() : 0, slip->ReserveID);
-    if (stored.Owner) slip->SetReservationRecord(std::move(stored.Owner), stored.Item);
+    // A reservation of the slip's own day is the one the visit came by, not its next one.
+    const TDateTime when = stored.Item && s.ReserveDate ? s.ReserveDate(stored.Item) : 0;
+    if (stored.Owner && std::floor(when) > std::floor(slip->Date))
+      slip->SetReservationRecord(std::move(stored.Owner), stored.Item);
   }
   const bool has = slip->Reservation() != nullptr;
   RButtonNextReserve->setChecked(has);

@@ -178,6 +178,9 @@ void TSlipStaffTabs::BuildVisitTypeArea() {
   TVesmarSlip* slip = Slip();
   if (!slip) return;
   auto* row = static_cast<QHBoxLayout*>(PanelVisitTypes->layout());
+  // The stretch of the last opening goes too: left behind, each opening would push the
+  // boxes further right.
+  while (QLayoutItem* item = row->takeAt(0)) delete item;
   const int n = slip->VisitTypes()->Count();
   Boxes.resize(size_t(n));
   ScrollVisitTypes->setVerticalScrollBarPolicy(n > 5 ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAsNeeded);

@@ -38,6 +38,7 @@ TCustomer* IntroDefaultPicker(const TCustomer*) {
 }  // namespace
 
 void SetIntroCustomerPicker(TIntroCustomerPicker picker) { IntroPickerSlot() = std::move(picker); }
+bool HasIntroCustomerPicker() { return static_cast<bool>(IntroPickerSlot()); }
 
 TIntroDlg::TIntroDlg(QWidget* parent) : TCustomSmallDlg(parent), FCustomer(TCustomer::New()) {
   setObjectName(QStringLiteral("IntroDlg"));

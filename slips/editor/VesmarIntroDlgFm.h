@@ -23,6 +23,7 @@
 // returned stays alive for the run (a record of the customer module's cache).
 using TIntroCustomerPicker = std::function<TCustomer*(const TCustomer* self)>;
 void SetIntroCustomerPicker(TIntroCustomerPicker picker);  // empty: the default picker
+bool HasIntroCustomerPicker();
 
 class TIntroDlg : public TCustomSmallDlg {
   Q_OBJECT

@@ -6,6 +6,7 @@
 #include <QComboBox>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QScrollArea>
 #include <QRadioButton>
 
 namespace {
@@ -193,9 +194,22 @@ void TCustomSmallDlg::resizeEvent(QResizeEvent* event) {
   PlaceStrips();
 }
 
+QScrollArea* TCustomSmallDlg::SetBodyWidget(QWidget* body) {
+  FBodyScroll = new QScrollArea(this);
+  FBodyScroll->setObjectName(QStringLiteral("ScrollBody"));
+  FBodyScroll->setFrameShape(QFrame::NoFrame);
+  FBodyScroll->setWidgetResizable(true);
+  FBodyScroll->viewport()->setAutoFillBackground(false);
+  body->setAutoFillBackground(false);
+  FBodyScroll->setWidget(body);
+  PlaceStrips();
+  return FBodyScroll;
+}
+
 void TCustomSmallDlg::PlaceStrips() {
   PanelHeader->setGeometry(0, 0, width(), HeaderHeight);
   PanelDialogBottom->setGeometry(0, height() - BottomHeight, width(), BottomHeight);
+  if (FBodyScroll) FBodyScroll->setGeometry(0, HeaderHeight, width(), height() - HeaderHeight - BottomHeight);
   ButtonOK->move(width() - ButtonRightMarginOK - ButtonOK->width(), ButtonOK->y());
   ButtonCancel->move(width() - ButtonRightMarginCancel - ButtonCancel->width(), ButtonCancel->y());
 }

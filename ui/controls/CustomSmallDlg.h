@@ -46,6 +46,11 @@ class TCustomSmallDlg : public TXvModalForm {
 
   int ShowModal() override;
 
+  // Puts the dialog's controls (one widget with its own layout) between the header and the
+  // bottom strip, in a scroll area: the body takes the room there, and scrolls where the
+  // screen leaves less than its layout needs. Gives the scroll area.
+  class QScrollArea* SetBodyWidget(QWidget* body);
+
  protected:
   virtual void Loaded();
   virtual void FormCreate();
@@ -62,6 +67,7 @@ class TCustomSmallDlg : public TXvModalForm {
 
  private:
   void PlaceStrips();
+  class QScrollArea* FBodyScroll = nullptr;
 
   QString FHeaderText;
   bool FReadOnly = false;

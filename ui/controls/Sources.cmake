@@ -14,6 +14,7 @@ list(APPEND VESMAR_UI_SOURCES
   controls/XvSpinEdit.cpp
   controls/XvSecureUtils.cpp
   controls/PasswordDlg.cpp
+  controls/ScreenArea.cpp
 )
 list(APPEND VESMAR_UI_SOURCES
   controls/XvWaitDialog.cpp

@@ -1,16 +1,20 @@
 #include "ui/controls/XvButton.h"
 
+#include "ui/controls/ScreenArea.h"
 #include "ui/controls/VesmarDialogs.h"
 
 #include <QApplication>
 #include <QBitmap>
 #include <QEnterEvent>
+#include <QFontMetrics>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QTextEdit>
+
+#include <algorithm>
 
 QString DefaultEnterSoundFile;
 QString DefaultClickSoundFile;
@@ -130,6 +134,11 @@ void TXvModalForm::done(int r) {
 
 void TXvModalForm::reject() { done(mrCancel); }
 
+void TXvModalForm::showEvent(QShowEvent* event) {
+  FitWindowToScreen(this);
+  QDialog::showEvent(event);
+}
+
 // ---- TXvButtonList ----
 
 void TXvButtonList::Clear() {
@@ -176,6 +185,7 @@ void TXvButton::SetBorderStyle(TBorderStyle value) {
 void TXvButton::SetGlyph(const QPixmap& value) {
   FGlyph = value;
   ApplyGlyphMask();
+  updateGeometry();
   update();
 }
 
@@ -355,6 +365,29 @@ void TXvButton::focusOutEvent(QFocusEvent* event) {
   QWidget::focusOutEvent(event);
   update();
 }
+
+QSize TXvButton::minimumSizeHint() const {
+  QSize text(0, 0);
+  if (!FCaption.isEmpty()) {
+    const int flags = Qt::TextShowMnemonic | (FMultiLine ? 0 : Qt::TextSingleLine);
+    for (const TXvButtonFont* f : {&FFont, &FFocusFont, &FDisabledFont})
+      text = text.expandedTo(QFontMetrics(f->Font).boundingRect(QRect(0, 0, 4000, 4000), flags, FCaption).size());
+  }
+  // The bevel, and the frame of a hot-track button with its rectangle (paintEvent).
+  const int pen = FShowRect && FButtonType == btHotTrack ? 3 : 1;
+  const int edge = 2 * (1 + pen);
+  QSize need(text.width() + edge, text.height() + edge);
+  if (!FGlyph.isNull()) {
+    const int m = FGlyphMargin;
+    if (FButtonLayout == blGlyphLeft || FButtonLayout == blGlyphRight)
+      need = QSize(need.width() + FGlyph.width() + 2 * m, std::max(need.height(), FGlyph.height() + edge));
+    else
+      need = QSize(std::max(need.width(), FGlyph.width() + edge), need.height() + FGlyph.height() + 2 * m);
+  }
+  return need;
+}
+
+QSize TXvButton::sizeHint() const { return minimumSizeHint() + QSize(12, 8); }
 
 void TXvButton::paintEvent(QPaintEvent*) {
   QPainter p(this);

@@ -62,6 +62,10 @@ class TXvModalForm : public QDialog {
   void done(int r) override;
   void reject() override;
 
+ protected:
+  // A form larger than the screen's work area is made to fit it (ScreenArea.h).
+  void showEvent(QShowEvent* event) override;
+
  private:
   int FModalResult = 0;
 };
@@ -138,7 +142,7 @@ class TXvButton : public QWidget {
 
   // From the panel and control bases.
   QString Caption() const { return FCaption; }
-  void SetCaption(const QString& value) { FCaption = value, update(); }
+  void SetCaption(const QString& value) { FCaption = value, updateGeometry(), update(); }
   TColor Color() const { return FColor; }
   void SetColor(TColor value) { FColor = value, update(); }
   TXvButtonFont& Font() { return FFont; }
@@ -165,6 +169,12 @@ class TXvButton : public QWidget {
   void ArrangeChildButtons();
   // Enter/Esc routing: true when the key clicked a button of the window.
   static bool HandleDialogKey(QWidget* target, int key, Qt::KeyboardModifiers modifiers);
+
+  // What the caption (and glyph) needs inside the frame, in the widest of the fonts the
+  // button paints in; the size hint adds a little room around it. Layouts give a button
+  // at least its minimum.
+  QSize minimumSizeHint() const override;
+  QSize sizeHint() const override;
 
  Q_SIGNALS:
   void clicked();

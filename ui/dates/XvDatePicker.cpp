@@ -1,5 +1,7 @@
 #include "ui/dates/XvDatePicker.h"
 
+#include "ui/dates/DateLocale.h"
+
 #include "platform/rtl/Formats.h"
 #include "platform/rtl/SysUtils.h"
 
@@ -13,6 +15,8 @@
 #include <QPainter>
 #include <QScreen>
 #include <QToolButton>
+
+#include <algorithm>
 
 // ---- TDateTimePicker ------------------------------------------------------------------
 
@@ -43,6 +47,9 @@ void TDateTimePicker::SetDate(TDateTime value) {
 
 void TDateTimePicker::SetFormat(const QString& value) {
   FFormat = value;
+  // Room for every date of the format (a blank format keeps the room of the last one).
+  if (!value.trimmed().isEmpty())
+    FEdit->setMinimumWidth(FEdit->fontMetrics().horizontalAdvance(FormatDateTime(value, EncodeDate(2000, 12, 28))) + 10);
   ShowText();
 }
 
@@ -64,7 +71,7 @@ void TDateTimePicker::DropDown() {
     auto* layout = new QHBoxLayout(FPopup);
     layout->setContentsMargins(1, 1, 1, 1);
     FCalendar = new QCalendarWidget(FPopup);
-    FCalendar->setLocale(QLocale(QLocale::Japanese, QLocale::Japan));
+    UseJapaneseDates(FCalendar);
     FCalendar->setFirstDayOfWeek(Qt::Sunday);
     layout->addWidget(FCalendar);
     connect(FCalendar, &QCalendarWidget::clicked, this, [this](QDate d) {
@@ -146,8 +153,9 @@ TXvDatePicker::TXvDatePicker(QWidget* parent, const QString& name) : QFrame(pare
   LabelCaption->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
   LabelCaption->setAttribute(Qt::WA_TranslucentBackground);
   PanelDate = new QFrame(this);
-  PanelDate->setFixedWidth(213);
   PanelDate->setFrameShape(QFrame::NoFrame);
+  // The date with its clear and tool buttons keeps its room where a row is short of it.
+  PanelDate->setMinimumWidth(213);
   layout->addWidget(LabelCaption, 1);
   layout->addWidget(PanelDate);
   auto* panelLayout = new QHBoxLayout(PanelDate);
@@ -158,7 +166,7 @@ TXvDatePicker::TXvDatePicker(QWidget* parent, const QString& name) : QFrame(pare
   ButtonClear = new QToolButton(PanelDate);
   ButtonClear->setText(QStringLiteral("クリア"));
   ButtonClear->setAutoRaise(true);
-  ButtonClear->setFixedSize(35, 20);
+  ButtonClear->setFixedSize(std::max(35, ButtonClear->sizeHint().width()), 20);
   ButtonClear->setCursor(Qt::PointingHandCursor);
   ButtonTool = new QToolButton(PanelDate);
   ButtonTool->setIcon(ToolGlyph());
@@ -171,7 +179,8 @@ TXvDatePicker::TXvDatePicker(QWidget* parent, const QString& name) : QFrame(pare
   PopupTool = new QMenu(this);
 
   FFormat = DTPicker->Format();
-  SetCaption(name);
+  // No caption until one is set: the control's name is not a text for the staff.
+  SetCaption(QString());
   FBaseDate = ::Date();
   DTPicker->SetDate(FBaseDate);
   SetIsNull(true);
@@ -198,6 +207,7 @@ void TXvDatePicker::SetIsNull(bool value) {
 void TXvDatePicker::SetCaption(const QString& value) {
   FCaption = value;
   LabelCaption->setText(value);
+  LabelCaption->setVisible(FShowCaption && !value.isEmpty());
 }
 
 void TXvDatePicker::SetFormat(const QString& value) {
@@ -222,7 +232,7 @@ void TXvDatePicker::SetShowTool(bool value) {
 
 void TXvDatePicker::SetShowCaption(bool value) {
   FShowCaption = value;
-  LabelCaption->setVisible(value);
+  LabelCaption->setVisible(value && !FCaption.isEmpty());
 }
 
 Qt::Alignment TXvDatePicker::CaptionAlignment() const {

@@ -4,16 +4,23 @@
 #include "platform/rtl/SysUtils.h"
 
 #include <QComboBox>
+#include <QHBoxLayout>
 #include <QLineEdit>
 #include <QSignalBlocker>
 
 TXvTimeEditor::TXvTimeEditor(QWidget* parent) : QFrame(parent) {
   ComboHour = new QComboBox(this);
   ComboHour->setObjectName(QStringLiteral("ComboHour"));
-  ComboHour->setGeometry(2, 2, 57, 20);
   ComboMinute = new QComboBox(this);
   ComboMinute->setObjectName(QStringLiteral("ComboMinute"));
-  ComboMinute->setGeometry(64, 2, 57, 20);
+  // The two lists side by side, each as wide as its entries; a layout that places the
+  // editor gets its size from them.
+  auto* row = new QHBoxLayout(this);
+  row->setContentsMargins(2, 2, 2, 2);
+  row->setSpacing(5);
+  row->addWidget(ComboHour);
+  row->addWidget(ComboMinute);
+  for (QComboBox* combo : {ComboHour, ComboMinute}) combo->setSizeAdjustPolicy(QComboBox::AdjustToContents);
   resize(123, 24);
   connect(ComboHour, &QComboBox::currentIndexChanged, this, &TXvTimeEditor::ComboHourChange);
   connect(ComboMinute, &QComboBox::currentIndexChanged, this, &TXvTimeEditor::ComboMinuteChange);

@@ -13,6 +13,8 @@
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
+#include <QStyle>
+#include <QStyleOptionComboBox>
 #include <QDesktopServices>
 #include <QEvent>
 #include <QFile>
@@ -335,6 +337,21 @@ void AutoSizeGridColumns(TStringGrid* grid, int minWidth, bool includeFixed, int
       width = std::max(width, fm.horizontalAdvance(grid->Cells(col, row) + QStringLiteral("  ")));
     grid->SetColWidths(col, width);
   }
+}
+
+int GridValueWidth(const TStringGrid* grid, const QString& sample, int designWidth) {
+  return std::max(designWidth, QFontMetrics(grid->font()).horizontalAdvance(sample) + 6);
+}
+
+void KeepComboEntriesWhole(QComboBox* combo) {
+  const QFontMetrics fm = combo->fontMetrics();
+  int text = 0;
+  for (int i = 0; i < combo->count(); ++i) text = std::max(text, fm.horizontalAdvance(combo->itemText(i)));
+  QStyleOptionComboBox opt;
+  opt.initFrom(combo);
+  opt.editable = combo->isEditable();
+  const int width = combo->style()->sizeFromContents(QStyle::CT_ComboBox, &opt, QSize(text, fm.height()), combo).width();
+  combo->setMinimumWidth(std::max(combo->minimumSizeHint().width(), width));
 }
 
 void SelectLastRow(TStringGrid* grid) { grid->SetRow(grid->RowCount() - 1); }

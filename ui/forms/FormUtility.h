@@ -131,6 +131,12 @@ QFont FontWithStyles(const QFont& font, TFontStyles styles);
 // minWidth (the default width when negative); fixed columns only with includeFixed.
 void AutoSizeGridColumns(TStringGrid* grid, int minWidth, bool includeFixed, int rowLimit,
                          TFontStyles fontStyle);
+// The width a column needs for a value of the form of sample ("00時00分", "000-0000-0000")
+// in the grid's font, drawn 2 pixels in from either side; never below the design width.
+int GridValueWidth(const TStringGrid* grid, const QString& sample, int designWidth);
+// A list box made at least as wide as its widest entry needs with its frame and arrow in the
+// box's font, so that a layout short of room never cuts the entry shown.
+void KeepComboEntriesWhole(QComboBox* combo);
 void SelectLastRow(TStringGrid* grid);
 // Texts and objects of the column go to the last column, the later ones one to the left.
 void MoveGridColumnToEnd(TStringGrid* grid, int aCol);

@@ -17,6 +17,9 @@ int TextWidth(const TStringGrid* grid, const QString& text) {
   return QFontMetrics(grid->font()).horizontalAdvance(text);
 }
 
+// A time column ("10時05分"): its design width, or the text's room in the grid's font.
+int TimeColumnWidth(const TStringGrid* grid) { return GridValueWidth(grid, QStringLiteral("00時00分"), 56); }
+
 int VisitKindCount() { return ShopVisitTypeList ? ShopVisitTypeList->Count() : 0; }
 TVisitType* VisitKind(int i) { return ShopVisitTypeList->GetItem(i); }
 
@@ -145,6 +148,8 @@ void SetupSlipGridHeader(TStringGrid* grid, bool visitMode, int layout) {
   grid->SetColWidths(1, 44);
   grid->SetColWidths(3, 44);
   grid->SetColWidths(4, 114);
+  for (int col = 5; col < grid->ColCount(); ++col)
+    if (times.contains(grid->Cells(col, 0))) grid->SetColWidths(col, TimeColumnWidth(grid));
   for (int col = 5; col < grid->ColCount(); ++col) {
     void* header = grid->Objects(col, 0);
     if (!IsVisitKindColumn(header)) continue;
@@ -218,6 +223,7 @@ void SetupFrontGridHeader(TVesmarSlipList* slipList, TStringGrid* grid) {
   grid->SetColWidths(1, 56);
   grid->SetColWidths(2, 48);
   grid->SetColWidths(3, 114);
+  grid->SetColWidths(5, TimeColumnWidth(grid));
   for (int col = 7; col < grid->ColCount(); ++col)
     grid->SetColWidths(col, std::max(90, TextWidth(grid, grid->Cells(col, 0) + QStringLiteral(" "))));
   for (int i = 0; i < n; ++i)

@@ -76,6 +76,18 @@ void SetControlHint(QWidget* control, const QString& hint) {
 
 QString ControlHint(const QWidget* control) { return control->property(kHint).toString(); }
 
+QString NotBuiltHint(const QString& hint, const QString& missingPart) {
+  const QString why = missingPart + QStringLiteral("が組み込まれるまで使用できません");
+  return hint.isEmpty() ? why : hint + QStringLiteral("（") + why + QStringLiteral("）");
+}
+
+bool ApplyHookState(QWidget* control, bool connected, const QString& hint, const QString& missingPart) {
+  if (!control) return connected;
+  control->setEnabled(connected);
+  SetControlHint(control, connected ? hint : NotBuiltHint(hint, missingPart));
+  return connected;
+}
+
 void SetLabelColor(QLabel* label, TColor color) {
   label->setProperty(kLabelColor, static_cast<qlonglong>(color));
   Paint(label, color);
@@ -176,6 +188,7 @@ void TFormCustomChild::SetBackPage(QWidget* Page) {
   if (Page) ButtonBack->SetCaption(Page->windowTitle() + QStringLiteral(" へ戻る"));
   UpdateToolBar();
   ArrangeToolButtons();
+  RealignToolBar();
 }
 
 void TFormCustomChild::SetTitle(const QString& Text) {
@@ -255,8 +268,15 @@ void TFormCustomChild::ArrangeToolButtons() {
 void TFormCustomChild::RealignToolBar() {
   int x = 0;
   for (TXvButton* b : ToolButtonsInOrder()) {
-    b->setGeometry(x, 0, b->width(), ToolBar->height());
-    x += b->width();
+    // The designed width, or more where the caption needs it ("スタッフ管理 へ戻る").
+    QVariant design = b->property("DesignWidth");
+    if (!design.isValid()) {
+      design = b->width();
+      b->setProperty("DesignWidth", design);
+    }
+    const int width = std::max(design.toInt(), b->sizeHint().width());
+    b->setGeometry(x, 0, width, ToolBar->height());
+    x += width;
   }
   const QSize bg = ImageBG->sizeHint();
   ImageBG->setGeometry(ToolBar->width() - bg.width(), 0, bg.width(), ToolBar->height());
@@ -308,7 +328,8 @@ bool TFormCustomChild::event(QEvent* e) {
 }
 
 bool TFormCustomChild::eventFilter(QObject* watched, QEvent* e) {
-  if (watched == ToolBar && e->type() == QEvent::Resize) RealignToolBar();
+  // A caption changed at run time asks for room (LayoutRequest): the buttons are placed again.
+  if (watched == ToolBar && (e->type() == QEvent::Resize || e->type() == QEvent::LayoutRequest)) RealignToolBar();
   return QWidget::eventFilter(watched, e);
 }
 

@@ -60,6 +60,12 @@ int HelpContextOf(const QWidget* control);
 // A control's hint "short|long" (or one text for both).
 void SetControlHint(QWidget* control, const QString& hint);
 QString ControlHint(const QWidget* control);
+// A control that opens a page or dialog of another part through a hook: enabled with its
+// hint when the hook is set; else disabled, its hint naming the part that is not built yet
+// (NotBuiltHint). Gives connected.
+bool ApplyHookState(QWidget* control, bool connected, const QString& hint, const QString& missingPart);
+// "<hint>（<part>が組み込まれるまで使用できません）", or the part's sentence alone.
+QString NotBuiltHint(const QString& hint, const QString& missingPart);
 // A label's colour (its background), kept so that the remote-session colours can find it.
 void SetLabelColor(QLabel* label, TColor color);
 TColor LabelColor(const QLabel* label);  // clNone when never set

@@ -1,5 +1,7 @@
 #include "ui/printing/LRPreview.h"
 
+#include "ui/controls/VesmarDialogs.h"
+
 #include "ui/printing/CellPaint.h"
 #include "ui/printing/VesmarPrinter.h"
 
@@ -123,8 +125,9 @@ TFormLRPreview::TFormLRPreview(QPrinter* printer, QWidget* parent) : QDialog(par
   connect(ButtonNext, &QPushButton::clicked, this, [this] { ButtonNextClick(); });
   connect(ButtonSave, &QPushButton::clicked, this, [this] { ButtonSaveClick(); });
   AskPrintDialog = [this](QPrinter& p) {
+    // Through the dialog service, as every modal question of the program.
     QPrintDialog dialog(&p, this);
-    return dialog.exec() == QDialog::Accepted;
+    return Dialogs().ExecForm(dialog, QStringLiteral("QPrintDialog")) == QDialog::Accepted;
   };
   AskSaveFileName = [this](const QString& filter) {
     return QFileDialog::getSaveFileName(this, QStringLiteral("PDF保存"), QString(), filter);

@@ -280,11 +280,13 @@ TFormPreview::TFormPreview(QWidget* parent) : QDialog(parent) {
   connect(ButtonPrint, &QPushButton::clicked, this, [this] { ButtonPrintClick(); });
   connect(ButtonSave, &QPushButton::clicked, this, [this] { ButtonSaveClick(); });
   AskPrintDialog = [this](QPrinter& printer) {
+    // Through the dialog service, as every modal question of the program.
     QPrintDialog dialog(&printer, this);
-    return dialog.exec() == QDialog::Accepted;
+    return Dialogs().ExecForm(dialog, QStringLiteral("QPrintDialog")) == QDialog::Accepted;
   };
   AskSaveFileName = [this](const QString& filter) {
-    return QFileDialog::getSaveFileName(this, QStringLiteral("画像に保存"), QString(), filter);
+    QString fileName;
+    return Dialogs().SaveFileDialog(QStringLiteral("画像に保存"), filter, fileName) ? fileName : QString();
   };
   SetTitle(QStringLiteral("印刷プレビュー"));
 }

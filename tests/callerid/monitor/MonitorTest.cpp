@@ -7,11 +7,13 @@
 #include "callerid/NumberDisplayPlace.h"
 #include "callerid/XvTaskTray.h"
 #include "platform/rtl/TextLiterals.h"
+#include "ui/controls/ScreenArea.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPropertyAnimation>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTableView>
@@ -122,6 +124,25 @@ TEST(MonitorSettings, StartPositionByStoreLastState) {
   EXPECT_EQ(TaskbarCornerPosition(QSize(1920, 1080), QRect(1860, 0, 60, 1080), size), QPoint(1680, 951));
   EXPECT_EQ(TaskbarCornerPosition(QSize(1920, 1080), QRect(0, 0, 1920, 40), size), QPoint(1740, 951));
   EXPECT_EQ(TaskbarCornerPosition(QSize(1920, 1080), QRect(0, 0, 60, 1080), size), QPoint(1740, 951));
+}
+
+// The window shown in the corner of a 1366×768 screen with a 40-pixel panel: its title bar,
+// its border and its OK and 登録 buttons all lie inside the work area.
+TEST(MonitorSettings, ShownWindowKeepsItsButtonsAboveThePanel) {
+  const QRect area(0, 0, 1366, 728);
+  SetScreenWorkArea(area);
+  CallerIdMonitor m({}, false);
+  m.Create();
+  m.Form->move(area.right() + 1 - m.Form->width(), area.bottom() + 1 - m.Form->height());  // the client in the corner
+  m.Form->ShowNumber(QStringLiteral("0312345678"), true);
+  // The window slides up into its place: where it comes to rest is what must fit.
+  for (auto* slide : m.Form->findChildren<QPropertyAnimation*>()) slide->setCurrentTime(slide->totalDuration());
+  const QRect frame = WindowFrameRect(m.Form.get());
+  EXPECT_TRUE(area.contains(frame)) << frame.y() << " + " << frame.height();
+  for (QWidget* b : std::initializer_list<QWidget*>{m.Form->ButtonOK, m.Form->ButtonRegister})
+    EXPECT_LE(b->mapTo(m.Form.get(), QPoint(0, b->height())).y() + m.Form->geometry().y(), area.bottom() + 1);
+  m.Form->hide();
+  SetScreenWorkArea({});
 }
 
 // ---- phone book ----

@@ -8,6 +8,8 @@
 #include "customers/data/VesmarCustomerDm.h"
 #include "platform/rtl/StringList.h"
 #include "platform/sys/CopyDataChannel.h"
+#include "ui/controls/ScreenArea.h"
+#include "ui/controls/VesmarDialogs.h"
 
 #include <QDir>
 #include <QFile>
@@ -149,6 +151,88 @@ TEST_F(NumberDisplayTest, PhoneBookInCp932) {
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_EQ(f.readAll(), bytes);
   }
+}
+
+}  // namespace
+}  // namespace vesmar::test
+
+namespace vesmar::test {
+namespace {
+
+// "詳細 ..." opens the customer editor; "新規の顧客として登録する" registers the caller with the
+// number as first telephone number; "既存の顧客データを更新する" gives a picked customer the
+// number as second telephone number when the first is refused; both entries are off while
+// their dialogs are not connected.
+TEST_F(NumberDisplayTest, RegisteringTheCallerAsANewOrAnExistingCustomer) {
+  TFormNumberDisplay* form = Call(303, QStringLiteral("0312345678"));
+  ASSERT_NE(form, nullptr);
+  form->UpdateRegistEntries();
+  EXPECT_FALSE(form->popRegistNew->isEnabled());
+  EXPECT_FALSE(form->popRegistExisting->isEnabled());
+
+  TScriptedDialogs dialogs;
+  dialogs.OnUnscripted = [](const QString& what) { ADD_FAILURE() << what.toStdString(); };
+  form->OnRegistCustomer = [](TCustomer* c) {
+    c->Shop = CurrentShop;
+    c->SetID(GetDModuleCustomer()->GetNewCustomerID(CurrentShop->ID()));
+    c->FamilyName = QStringLiteral("森");
+    c->KanaFamilyName = QStringLiteral("もり");
+    return true;
+  };
+  int edited = 0;
+  form->OnEditCustomerInfo = [&edited](TCustomer*) { return ++edited, false; };
+  form->UpdateRegistEntries();
+  EXPECT_TRUE(form->popRegistNew->isEnabled());
+  dialogs.Push(TDialogAnswer::Message(mrYes));  // 詳細情報を入力しますか？
+  form->popRegistNew->trigger();
+  EXPECT_EQ(dialogs.Last().Text, QStringLiteral("詳細情報を入力しますか？"));
+  EXPECT_EQ(edited, 1);
+  ASSERT_TRUE(form->Customer()->GetEnabled());
+  EXPECT_EQ(form->LabelName->text().left(1), QStringLiteral("森"));
+  auto stored = TCustomer::New();
+  ASSERT_TRUE(GetDModuleCustomer()->LoadCustomer(CurrentShop->ID(), form->Customer()->ID(), stored.get()));
+  EXPECT_EQ(stored->Address()->Tel1, QStringLiteral("0312345678"));
+
+  const int other = StoreCustomer(QStringLiteral("大野"), QStringLiteral("03-0000-1111"), QString());
+  ASSERT_GT(other, 0);
+  form->OnPickCustomer = [other]() -> std::unique_ptr<TCustomer> {
+    auto c = TCustomer::New();
+    c->Shop = CurrentShop;
+    c->SetID(other);
+    return c;
+  };
+  form->UpdateRegistEntries();
+  EXPECT_TRUE(form->popRegistExisting->isEnabled());
+  dialogs.Push(TDialogAnswer::Message(mrNo));   // not as TEL 1
+  dialogs.Push(TDialogAnswer::Message(mrYes));  // as TEL 2
+  form->popRegistExisting->trigger();
+  EXPECT_TRUE(dialogs.Last().Text.contains(QStringLiteral("TEL 2 ")));
+  auto updated = TCustomer::New();
+  ASSERT_TRUE(GetDModuleCustomer()->LoadCustomer(CurrentShop->ID(), other, updated.get()));
+  EXPECT_EQ(updated->Address()->Tel1, QStringLiteral("03-0000-1111"));
+  EXPECT_EQ(updated->Address()->Tel2, QStringLiteral("0312345678"));
+  EXPECT_EQ(form->Customer()->ID(), other);
+  form->hide();
+}
+
+// The pop-up at the bottom right keeps its title bar and its buttons above the panel, and a
+// place stored on a larger screen is brought back inside.
+TEST_F(NumberDisplayTest, ThePopupStaysAboveThePanel) {
+  const QRect area(0, 0, 1366, 728);
+  SetScreenWorkArea(area);
+  Environment->WriteString(QStringLiteral("NumberDisplay"), QStringLiteral("LastLeft"), QStringLiteral("1800"));
+  Environment->WriteString(QStringLiteral("NumberDisplay"), QStringLiteral("LastTop"), QStringLiteral("1000"));
+  for (uint64_t sender : {404u, 405u}) {
+    TFormNumberDisplay* form = Call(sender, QStringLiteral("P"));
+    ASSERT_NE(form, nullptr);
+    const QRect frame = WindowFrameRect(form);
+    EXPECT_TRUE(area.contains(frame)) << sender << ": " << frame.x() << "," << frame.y() << " " << frame.width() << "×"
+                                      << frame.height();
+    form->hide();
+    Environment->WriteString(QStringLiteral("NumberDisplay"), QStringLiteral("LastLeft"), QString());
+    Environment->WriteString(QStringLiteral("NumberDisplay"), QStringLiteral("LastTop"), QString());
+  }
+  SetScreenWorkArea({});
 }
 
 }  // namespace

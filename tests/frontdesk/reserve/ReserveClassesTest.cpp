@@ -96,6 +96,38 @@ TEST_F(ReserveClassesTest, MinutesAndCategories) {
   EXPECT_EQ(r->VisitTypes()->FindByID(2)->Minutes, 0);
 }
 
+// The total typed (or stored) goes into the visit types so that CalcMinutes gives it back:
+// the one enabled takes it, the first enabled takes what the others leave (never below 0),
+// and with none enabled nothing changes in a shop of two visit types.
+TEST_F(ReserveClassesTest, TotalMinutesGoIntoTheVisitTypes) {
+  struct Row {
+    const char* Name;
+    bool CutOn, NailOn;
+    int CutBefore, NailBefore, Total;
+    int CutAfter, NailAfter;
+  };
+  const Row rows[] = {
+      {"one enabled takes the total", true, false, 0, 30, 60, 60, 30},
+      {"the other enabled one keeps its minutes", false, true, 20, 0, 45, 20, 45},
+      {"two enabled: the first takes the rest", true, true, 0, 40, 100, 60, 40},
+      {"two enabled: never below 0", true, true, 10, 90, 60, 0, 90},
+      {"none enabled: unchanged", false, false, 5, 7, 60, 5, 7},
+  };
+  for (const Row& row : rows) {
+    auto r = TReserveItem::New();
+    TVesmarSlipVisitType* cut = r->VisitTypes()->FindByID(1);
+    TVesmarSlipVisitType* nail = r->VisitTypes()->FindByID(2);
+    cut->SetEnabled(row.CutOn);
+    nail->SetEnabled(row.NailOn);
+    cut->Minutes = row.CutBefore;
+    nail->Minutes = row.NailBefore;
+    r->Minutes = row.Total;
+    r->PutMinutesIntoVisitTypes();
+    EXPECT_EQ(cut->Minutes, row.CutAfter) << row.Name;
+    EXPECT_EQ(nail->Minutes, row.NailAfter) << row.Name;
+  }
+}
+
 TEST_F(ReserveClassesTest, ToSlipByVisitTypesAndByStaff) {
   auto r = TReserveItem::New();
   r->Date = EncodeDate(2026, 12, 20);

@@ -6,10 +6,14 @@
 
 #include "core/model/VesmarSlipClasses.h"
 #include "frontdesk/reserve/VesmarReserveDm.h"
+#include "frontdesk/reservebook/VesmarReserveFm.h"
 #include "frontdesk/staffplan/VesmarScheduleDm.h"
 #include "slips/storage/VesmarSlipDm.h"
 #include "platform/rtl/DateUtils.h"
 #include "ui/controls/VesmarDialogs.h"
+
+#include <QCoreApplication>
+#include <QLabel>
 
 #include <gtest/gtest.h>
 
@@ -49,6 +53,27 @@ class ReserveDlgTest : public ::testing::Test {
     vt->Minutes = 40;
     r->CalcMinutes();
     return r;
+  }
+  // A registered customer of the current shop.
+  static std::unique_ptr<TCustomer> Registered(int id, const QString& family) {
+    auto customer = TCustomer::New();
+    customer->SetID(id);
+    customer->Shop = CurrentShop;
+    customer->FamilyName = family;
+    return customer;
+  }
+  // A settled visit of the customer on 2026-11-20: the menus as lines, the cut with the
+  // stylist; gives its number.
+  int SavePreviousVisit(const TCustomer* customer, const QList<TVesmarMenuItem*>& menus) {
+    auto previous = TVesmarSlip::New();
+    previous->SetDate(EncodeDate(2026, 11, 20));
+    previous->AssignCustomer(customer);
+    for (TVesmarMenuItem* m : menus) previous->Techs()->AddMenu(m);
+    previous->VisitTypes()->FindByID(1)->SetEnabled(true);
+    previous->VisitTypes()->FindByID(1)->SetStaff(Stylist);
+    const int slipID = GetDModuleSlip()->SaveSlip(previous.get(), false);
+    EXPECT_GT(slipID, 0) << GetDModuleSlip()->LastSaveError.toStdString();
+    return slipID;
   }
   // Runs the dialog; Drive clicks and gives the result.
   bool Run(TReserveItem* r, const std::function<int(TReserveDlg&)>& drive) {
@@ -197,18 +222,9 @@ TEST_F(ReserveDlgTest, PreviousVisitTakenOverAndMarked) {
   TVesmarCategory* category = F.AddCategory(11, QStringLiteral("カット"), Cut);
   TVesmarMenuItem* cutMenu = F.AddMenu(101, QStringLiteral("カット"), category, 40);
   TVesmarMenuItem* shampoo = F.AddMenu(102, QStringLiteral("シャンプー"), category, 10);
-  auto customer = TCustomer::New();
-  customer->SetID(25);
-  customer->Shop = CurrentShop;
-  customer->FamilyName = QStringLiteral("山本");
-  auto previous = TVesmarSlip::New();
-  previous->SetDate(EncodeDate(2026, 11, 20));
-  previous->AssignCustomer(customer.get());
-  for (TVesmarMenuItem* m : {cutMenu, shampoo, cutMenu}) previous->Techs()->AddMenu(m);
-  previous->VisitTypes()->FindByID(1)->SetEnabled(true);
-  previous->VisitTypes()->FindByID(1)->SetStaff(Stylist);
-  const int slipID = GetDModuleSlip()->SaveSlip(previous.get(), false);
-  ASSERT_GT(slipID, 0) << GetDModuleSlip()->LastSaveError.toStdString();
+  auto customer = Registered(25, QStringLiteral("山本"));
+  const int slipID = SavePreviousVisit(customer.get(), {cutMenu, shampoo, cutMenu});
+  ASSERT_GT(slipID, 0);
 
   auto r = TReserveItem::New();
   r->Date = EncodeDate(2026, 12, 20);
@@ -235,6 +251,119 @@ TEST_F(ReserveDlgTest, PreviousVisitTakenOverAndMarked) {
   EXPECT_DOUBLE_EQ(F.Value(QStringLiteral("SELECT NextDate FROM Slip WHERE SlipID = ?"), {slipID}).toDouble(),
                    EncodeDate(2026, 12, 20));
   EXPECT_EQ(F.Value(QStringLiteral("SELECT SourceSlipID FROM Reserved WHERE ReservedID = 1")).toInt(), slipID);
+}
+
+// A registered customer's reading, name and telephone number show whole (the boxes were one
+// character wide), and the date speaks Japanese.
+TEST_F(ReserveDlgTest, RegisteredCustomerShowsWholeAndTheDateInJapanese) {
+  auto customer = Registered(25, QStringLiteral("佐々木"));
+  customer->FirstName = QStringLiteral("美智子");
+  customer->KanaFamilyName = QStringLiteral("ささき");
+  customer->KanaFirstName = QStringLiteral("みちこ");
+  customer->Address()->Tel1 = QStringLiteral("090-1234-5678");
+  auto r = NewReserve(10, 0);
+  r->AssignCustomer(customer.get());
+  r->Date = EncodeDate(2026, 12, 16);
+  EXPECT_FALSE(Run(r.get(), [&](TReserveDlg& dlg) {
+    dlg.show();
+    QCoreApplication::processEvents();
+    for (QLabel* label : {dlg.LabelName, dlg.LabelKana, dlg.LabelTel}) {
+      EXPECT_FALSE(label->text().isEmpty());
+      EXPECT_GE(label->width(), label->fontMetrics().horizontalAdvance(label->text())) << label->text().toStdString();
+    }
+    EXPECT_EQ(dlg.DatePicker->text(), QStringLiteral("2026年12月16日 水曜日"));
+    EXPECT_GE(dlg.DatePicker->width(), dlg.DatePicker->sizeHint().width());
+    dlg.hide();
+    return int(mrCancel);
+  }));
+}
+
+// In a shop of one visit type a total with nothing reserved yet goes into that visit type.
+TEST_F(ReserveDlgTest, TotalOfAShopOfOneVisitTypeGoesIntoIt) {
+  auto r = TReserveItem::New();
+  ASSERT_EQ(r->VisitTypes()->Count(), 1);
+  r->ClearVisitTypes();
+  r->Minutes = 75;
+  r->PutMinutesIntoVisitTypes();
+  EXPECT_EQ(r->VisitTypes()->GetItem(0)->Minutes, 75);
+}
+
+// In a shop of two visit types the total typed for the one reserved goes into it: the
+// reservation stores it, opens again with it and the visit made from it keeps it; a row
+// stored before (the total alone) opens with its total too.
+TEST_F(ReserveDlgTest, TypedTotalIsKeptWhenTheReservationOpensAgain) {
+  F.AddVisitType(2, QStringLiteral("カラー"));
+  delete GetReserveDlg();
+  auto r = NewReserve(10, 0);
+  r->Date = Date();
+  r->VisitTypes()->FindByID(1)->Minutes = 0;
+  r->CalcMinutes();
+  EXPECT_TRUE(Run(r.get(), [&](TReserveDlg& dlg) {
+    dlg.SpinTotalMinutes->setValue(60);
+    dlg.ButtonOK->Click();
+    return dlg.ModalResult();
+  }));
+  EXPECT_EQ(r->Minutes, 60);
+  EXPECT_EQ(r->VisitTypes()->FindByID(1)->Minutes, 60);
+  const int id = GetDModuleReserve()->SaveReserve(r.get());
+  ASSERT_GT(id, 0);
+  EXPECT_EQ(F.Value(QStringLiteral("SELECT Minutes FROM Resev_V WHERE ReservedID = ?"), {id}).toInt(), 60);
+
+  auto again = TReserveItem::New();
+  ASSERT_TRUE(GetDModuleReserve()->LoadReserve(1, id, again.get()));
+  int shown = -1;
+  Run(again.get(), [&](TReserveDlg& dlg) {
+    shown = dlg.SpinTotalMinutes->value();
+    return int(mrCancel);
+  });
+  EXPECT_EQ(shown, 60);
+
+  // A row of the total alone (its visit type with 0 minutes), as older rows are.
+  F.Session().ExecSql(QStringLiteral("UPDATE Resev_V SET Minutes = 0 WHERE ReservedID = ?"), {id});
+  auto older = TReserveItem::New();
+  ASSERT_TRUE(GetDModuleReserve()->LoadReserve(1, id, older.get()));
+  EXPECT_EQ(older->VisitTypes()->FindByID(1)->Minutes, 60);
+  EXPECT_EQ(older->CalcMinutes(), 60);
+
+  // The visit: an in-shop slip of the reservation, marked as reserved with its number, and
+  // the reservation stored as visited keeps its 60 minutes.
+  {
+    TDModuleNew creator(Environment->DatabaseDir, [](const QString&) {}, {7, 1});
+    for (const char* table : {"_Slip.db", "_Slip_R.db", "_Slip_V.db", "_Slip_T.db", "_Slip_I.db", "_Slip_C.db",
+                              "_Slip_Ap.db", "_Slip_W.db", "_Slip_TD.db", "_Slip_Ms.db"})
+      creator.CreateTableIfMissing(QString::fromLatin1(table));
+    TDModuleUpgrade upgrade(Environment->DatabaseDir, [](const QString&) {}, {1, 0});
+    upgrade.RunAllUpgradeSteps();
+  }
+  const int slipID = SaveVisitSlipOfReserve(older.get(), false);
+  ASSERT_GT(slipID, 0);
+  auto slip = TVesmarSlip::New();
+  ASSERT_TRUE(GetDModuleSlip()->LoadSlip(1, slipID, slip.get(), true));
+  EXPECT_TRUE(slip->IsReserved);
+  EXPECT_EQ(slip->ReserveID, id);
+  older->Status = 1;
+  ASSERT_EQ(GetDModuleReserve()->SaveReserve(older.get()), id);
+  EXPECT_EQ(F.Value(QStringLiteral("SELECT Minutes FROM Reserved WHERE ReservedID = ?"), {id}).toInt(), 60);
+}
+
+// "<< 前回と同じ" on a new reservation (nothing reserved yet) takes the visit types of the
+// previous visits with their menus and staff.
+TEST_F(ReserveDlgTest, PreviousVisitOnANewReservationReservesItsVisitTypes) {
+  TVesmarCategory* category = F.AddCategory(11, QStringLiteral("カット"), Cut);
+  TVesmarMenuItem* cutMenu = F.AddMenu(101, QStringLiteral("カット"), category, 40);
+  auto customer = Registered(26, QStringLiteral("中村"));
+  ASSERT_GT(SavePreviousVisit(customer.get(), {cutMenu}), 0);
+  auto r = TReserveItem::New();
+  r->Date = EncodeDate(2026, 12, 20);
+  r->AssignCustomer(customer.get());
+  EXPECT_FALSE(Run(r.get(), [&](TReserveDlg& dlg) {
+    dlg.ButtonLastVisit->Click();
+    return int(mrCancel);
+  }));
+  EXPECT_TRUE(r->VisitTypes()->FindByID(1)->GetEnabled());
+  EXPECT_EQ(r->VisitTypes()->FindByID(1)->Staff, Stylist);
+  EXPECT_EQ(r->Menus()->Count(), 1);
+  EXPECT_EQ(r->Minutes, 40);
 }
 
 class ReserveDlgGroupTest : public ReserveDlgTest {

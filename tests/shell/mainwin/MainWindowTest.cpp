@@ -435,7 +435,8 @@ TEST_F(MainWindow, ClockCaptionAndCompanyName) {
   WTSInfo().RemoteSession = true;
   TFormVesmarMain& main = Make();
   WTSInfo().RemoteSession = false;
-  EXPECT_EQ(main.LabelClock->text(), U("2026年12月15日(火) 09時05分"));
+  // One line, or the time on a line of its own where the tool panel is narrower.
+  EXPECT_EQ(main.LabelClock->text().replace(u'\n', u' '), U("2026年12月15日(火) 09時05分"));
   EXPECT_EQ(main.TimerClock->interval(), 5000);
   EXPECT_TRUE(main.TimerClock->isActive());
   EXPECT_TRUE(main.windowTitle().startsWith(U("VESMAR Ver."))) << main.windowTitle().toStdString();

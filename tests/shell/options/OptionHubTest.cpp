@@ -76,7 +76,7 @@ TEST_F(OptionHub, CommandsOfOtherPartsStayOffUntilConnected) {
   Make();
   TXvButton* cost = Page->Button(QStringLiteral("ButtonForTaxChange"));
   EXPECT_FALSE(cost->isEnabled());
-  EXPECT_TRUE(ControlHint(cost).contains(QStringLiteral("まだ使用できません")));
+  EXPECT_TRUE(ControlHint(cost).contains(QStringLiteral("消費税対応の画面が組み込まれるまで使用できません")));
   int runs = 0;
   SetOptionCommand(QStringLiteral("ButtonForTaxChange"), [&] { ++runs; });
   EXPECT_TRUE(cost->isEnabled());

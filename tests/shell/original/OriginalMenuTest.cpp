@@ -145,7 +145,7 @@ TEST(OriginalMenuPage, ReportButtonsWaitForTheirPages) {
   for (TXvButton* b : buttons) {
     EXPECT_TRUE(b->isVisible()) << b->objectName().toStdString();
     EXPECT_FALSE(b->isEnabled()) << b->objectName().toStdString();
-    EXPECT_TRUE(ControlHint(b).contains(U("まだ使用できません"))) << b->objectName().toStdString();
+    EXPECT_TRUE(ControlHint(b).contains(U("この集計の画面が組み込まれるまで使用できません"))) << b->objectName().toStdString();
   }
 
   // One page serves the staff totals of three chains.
@@ -163,7 +163,7 @@ TEST(OriginalMenuPage, ReportButtonsWaitForTheirPages) {
 
   SetOriginalReportPage(QStringLiteral("TFormStaffTotal_Melrin"), {});
   EXPECT_FALSE(buttons[1]->isEnabled());
-  EXPECT_TRUE(ControlHint(buttons[1]).contains(U("まだ使用できません")));
+  EXPECT_TRUE(ControlHint(buttons[1]).contains(U("この集計の画面が組み込まれるまで使用できません")));
   delete report;
 }
 

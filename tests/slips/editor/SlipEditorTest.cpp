@@ -8,8 +8,12 @@
 #include "platform/inifile/IniFiles.h"
 #include "slips/editor/FormSlip.h"
 #include "slips/storage/VesmarSlipDm.h"
+#include "slips/editor/SlipEditorStaffs.h"
+#include "ui/controls/ScreenArea.h"
 #include "ui/controls/VesmarDialogs.h"
+#include "ui/dates/XvDatePicker.h"
 
+#include <QLabel>
 #include <QLineEdit>
 #include <QTest>
 
@@ -517,6 +521,40 @@ TEST(SlipEditorWindow, RegisteredControlsFollowTheReadOnlyState) {
         "ButtonCancel"));
     ed->EditSlip(row.Slip);
   }
+}
+
+// On a counter PC's screen (1366×768 less a 40-pixel panel) the window and its title bar
+// fit, 清算 and 閉じる lie inside the window, the date shows the slip's date (no caption of
+// its own), and the visit-type boxes open at the same place each time.
+TEST(SlipEditorWindow, FitsTheCounterScreenWithItsButtonsDateAndBoxes) {
+  SlipEditorWorld w{QString()};
+  const QRect area(0, 0, 1366, 728);
+  SetScreenWorkArea(area);
+  auto slip = w.MakeSlip(1);
+  slip->SetDate(EncodeDate(2026, 12, 16));
+  QList<int> boxLeft;
+  for (int use = 0; use < 2; ++use) {
+    TScriptedDialogs dialogs;
+    dialogs.Push(SlipEditorDrive(
+        [&](TSlipEditor& ed) {
+          QCoreApplication::processEvents();
+          const QRect frame = WindowFrameRect(&ed);
+          EXPECT_TRUE(area.contains(frame)) << frame.width() << "×" << frame.height() << " at " << frame.y();
+          for (TXvButton* b : {ed.ButtonOK, ed.ButtonCancel}) {
+            const QRect inWindow(b->mapTo(&ed, QPoint(0, 0)), b->size());
+            EXPECT_TRUE(ed.rect().contains(inWindow)) << b->Caption().toStdString();
+          }
+          EXPECT_EQ(ed.DBoxDate->Text(), QStringLiteral("2026年12月16日（水）"));
+          for (QLabel* l : ed.findChildren<QLabel*>()) EXPECT_NE(l->text(), QStringLiteral("DBoxDate"));
+          ASSERT_FALSE(ed.Staffs()->Boxes.empty());
+          boxLeft << ed.Staffs()->Boxes.front().Box->x();
+        },
+        "ButtonCancel"));
+    SlipEditor()->EditSlip(slip.get());
+  }
+  SetScreenWorkArea({});
+  ASSERT_EQ(boxLeft.size(), 2);
+  EXPECT_EQ(boxLeft[0], boxLeft[1]) << "the visit-type boxes moved right at the second opening";
 }
 
 TEST(SlipEditorWindow, ThreeInstances) {

@@ -305,7 +305,7 @@ TEST(XvDatePicker, EmptyStateAndShortcuts) {
   TXvDatePicker picker(nullptr, "DateEntry");
   EXPECT_TRUE(picker.IsNull());
   EXPECT_EQ(picker.DTPicker->Text(), " ");
-  EXPECT_EQ(picker.Caption(), "DateEntry");
+  EXPECT_TRUE(picker.Caption().isEmpty()) << "the control's name is no caption for the staff";
   int changes = 0;
   picker.OnDateChange = [&](QObject*) { ++changes; };
   picker.SetDate(EncodeDate(2024, 4, 1));

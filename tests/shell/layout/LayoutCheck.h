@@ -1,0 +1,57 @@
+#pragma once
+// The layout checks of one shown window, as a salon's 1366×768 screen with a 40-pixel panel
+// shows it: the window (with a title bar of a window manager) fits the work area; every
+// visible button, label and edit lies inside its window (inside the content of a scroll
+// area, where it sits in one) and is no narrower or lower than its text needs or than its
+// own minimum size hint; the cells of the string grids and the headers of the tables show
+// their whole text; no date control shows English month or weekday names.
+//
+// A failure names the window, the control (its object name, else its class and text, with
+// the named widgets it sits in) and the problem, in Japanese, as the sweep lists them.
+
+#include <QList>
+#include <QRect>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+
+class QWidget;
+
+struct TLayoutFailure {
+  QString Window;
+  QString Control;
+  QString Problem;
+  QString Line() const { return Window + QStringLiteral(" | ") + Control + QStringLiteral(" | ") + Problem; }
+};
+
+class TLayoutCheck {
+ public:
+  // The work area of the screen (the screen less its panel). A window manager adds a title
+  // bar and a border to each window (ScreenArea.h); they count against the area.
+  explicit TLayoutCheck(const QRect& workArea) : FWorkArea(workArea) {}
+
+  // Checks the window as it is shown now; the failures are appended. windowName names it in
+  // the list (its title when empty).
+  void CheckWindow(QWidget* window, const QString& windowName = QString());
+
+  const QRect& WorkArea() const { return FWorkArea; }
+  QList<TLayoutFailure> Failures;
+  QStringList CheckedWindows;
+
+  // How a control is named in the list.
+  static QString ControlName(const QWidget* control);
+  // The text a label or button shows.
+  static QString TextOf(const QWidget* control);
+
+ private:
+  void Fail(const QString& window, const QWidget* control, const QString& problem);
+  void CheckPlacement(const QString& window, QWidget* root, QWidget* control);
+  void CheckTextRoom(const QString& window, QWidget* control);
+  void CheckDateTexts(const QString& window, QWidget* control);
+  void CheckGridCells(const QString& window, QWidget* control);
+  void CheckColumn(const QString& window, QWidget* control, int column, int width, const QStringList& texts, int margin);
+
+  QRect FWorkArea;
+  QString FWindowClass;
+  QSet<QString> FSeen;
+};

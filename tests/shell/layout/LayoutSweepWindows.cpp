@@ -1,0 +1,134 @@
+// The windows of the layout sweep, in the order staff meet them. A page built later joins
+// with one line here (or none, when a hub's button reaches it: the walk clicks every enabled
+// button of each page it opens).
+#include "shell/layout/LayoutSweep.h"
+
+#include "customers/admin/FormCustomerAdmin.h"
+#include "customers/frames/VesmarCustomerFrame.h"
+#include "frontdesk/callerid/VesmarNumberDisplayFm.h"
+#include "core/model/CustomerClasses.h"
+#include "core/model/VesmarSlipClasses.h"
+#include "customers/data/VesmarCustomerDm.h"
+#include "frontdesk/front/FormFront.h"
+#include "frontdesk/reserve/VesmarReserveClasses.h"
+#include "frontdesk/reserve/VesmarReserveDlg.h"
+#include "frontdesk/reservebook/VesmarReserveFm.h"
+#include "master/admin/FormDataAdmin.h"
+#include "shell/options/FormOption.h"
+#include "shell/start/FormVesmarMain.h"
+#include "ui/controls/StringGrid.h"
+
+#include <QComboBox>
+#include <QDialog>
+#include <QLineEdit>
+#include <QMenu>
+
+namespace {
+
+// The reception page with the first row of a list selected.
+TFormFront* LayoutSweepFront(TLayoutSweep& s, bool inShop) {
+  s.Main()->ShowFrontPage();
+  TFormFront* front = GetFormFront();
+  TStringGrid* grid = inShop ? front->GridInShop : front->GridDone;
+  front->SetActiveGrid(grid);
+  if (grid->RowCount() > 1) grid->SetRow(1);
+  return front;
+}
+
+// Clicks a button of a modal form (by object name).
+void LayoutSweepClick(QDialog& form, const char* name) {
+  if (auto* b = form.findChild<TXvButton*>(QString::fromLatin1(name))) b->Click();
+}
+
+}  // namespace
+
+const std::vector<TLayoutSweepWindow>& LayoutSweepWindows() {
+  static const std::vector<TLayoutSweepWindow> windows{
+      // The main window's pages and what their buttons open.
+      {QStringLiteral("今日のお店"), [](TLayoutSweep& s) { s.ShowMainPage(QStringLiteral("ButtonToday")); }},
+      {QStringLiteral("受付と予約"), [](TLayoutSweep& s) { s.Walk(LayoutSweepFront(s, true)); }, QStringLiteral("reception")},
+      {QStringLiteral("受付と予約 > 清算"),
+       [](TLayoutSweep& s) {
+         TFormFront* front = LayoutSweepFront(s, true);
+         // OK of the editor runs the checker and the pay dialog; both are closed with Cancel.
+         s.AnswerForm(QStringLiteral("TSlipCheckerDlg"), mrOk);
+         s.OnForm(QStringLiteral("TSlipEditor"), [](QDialog& form) { LayoutSweepClick(form, "ButtonOK"); });
+         s.ClickPageButton(front, QStringLiteral("ButtonEdit"));
+       },
+       QStringLiteral("settle")},
+      {QStringLiteral("受付と予約 > 顧客情報"),
+       [](TLayoutSweep& s) { s.ClickPageButton(LayoutSweepFront(s, true), QStringLiteral("ButtonCustomerInfo")); },
+       QStringLiteral("customer")},
+      {QStringLiteral("受付と予約 > 清算済み伝票"),
+       [](TLayoutSweep& s) { s.ClickPageButton(LayoutSweepFront(s, false), QStringLiteral("ButtonEdit")); }},
+      {QStringLiteral("予約一覧"),
+       [](TLayoutSweep& s) {
+         s.Main()->ShowReserveBook(GetFormFront());
+         s.CheckMain();
+         s.Walk(GetFormReserve(), GetFormFront());
+       },
+       QStringLiteral("reserve_book")},
+      {QStringLiteral("予約一覧 > 予約追加 > 詳細検索"),
+       [](TLayoutSweep& s) {
+         s.Main()->ShowReserveBook(GetFormFront());
+         s.OnForm(QStringLiteral("TReserveDlg"), [](QDialog& form) { LayoutSweepClick(form, "ButtonSearch"); });
+         s.ClickPageButton(GetFormReserve(), QStringLiteral("ButtonAdd"));
+       }},
+      {QStringLiteral("予約一覧 > 予約追加 > メニュー追加"),
+       [](TLayoutSweep& s) {
+         s.Main()->ShowReserveBook(GetFormFront());
+         s.OnForm(QStringLiteral("TReserveDlg"), [](QDialog& form) { LayoutSweepClick(form, "ButtonAddMenu"); });
+         s.ClickPageButton(GetFormReserve(), QStringLiteral("ButtonAdd"));
+       }},
+      {QStringLiteral("予約一覧 > 登録済みの顧客の予約"),
+       [](TLayoutSweep& s) {
+         // A reservation of the reception page's first customer: the reading, name and
+         // telephone number in their boxes, the previous visits in the tree.
+         TFormFront* front = LayoutSweepFront(s, true);
+         TVesmarSlip* slip = TFormFront::RowSlip(front->GridInShop, 1);
+         auto reserve = TReserveItem::New();
+         if (slip) {
+           auto customer = TCustomer::New();
+           if (GetDModuleCustomer()->LoadCustomer(CustomerShopID(slip->Customer()), slip->Customer()->ID(), customer.get()))
+             reserve->AssignCustomer(customer.get());
+         }
+         GetReserveDlg()->Execute(reserve.get());
+       }},
+      {QStringLiteral("顧客管理"), [](TLayoutSweep& s) { s.Walk(GetFormCustomerAdmin()); }},
+      {QStringLiteral("データ管理"), [](TLayoutSweep& s) { s.Walk(GetFormDataAdmin()); }},
+      {QStringLiteral("データ送受信"), [](TLayoutSweep& s) {
+         s.ShowMainPage(QStringLiteral("ButtonCommunicate"));
+         s.Walk(qobject_cast<TFormCustomChild*>(ActivePage()));
+       }},
+      {QStringLiteral("オリジナル"), [](TLayoutSweep& s) {
+         s.ShowMainPage(QStringLiteral("ButtonOriginal"));
+         s.Walk(qobject_cast<TFormCustomChild*>(ActivePage()));
+       }},
+      {QStringLiteral("オプション"), [](TLayoutSweep& s) {
+         s.ShowMainPage(QStringLiteral("ButtonApOption"));
+         s.Walk(GetFormOption());
+       }},
+      {QStringLiteral("今日のお店（ボタン）"), [](TLayoutSweep& s) {
+         s.ShowMainPage(QStringLiteral("ButtonToday"));
+         s.Walk(qobject_cast<TFormCustomChild*>(ActivePage()));
+       }},
+      // The tool panel and the status bar.
+      {QStringLiteral("ツールパネル > 顧客検索"),
+       [](TLayoutSweep& s) {
+         s.Main()->ShowFrontPage();
+         if (auto* box = s.Main()->findChild<TFrameCustomer*>()) {
+           box->HComboKey->setEditText(QStringLiteral("さ"));
+           box->ButtonRunClick();
+         }
+       }},
+      {QStringLiteral("バージョン情報"), [](TLayoutSweep& s) { s.Main()->popVersion->trigger(); }},
+      {QStringLiteral("ボタンのカスタマイズ"), [](TLayoutSweep& s) { s.Main()->CustomizeMainButtons(); }},
+      // The caller-ID pop-up, fed as the monitor program feeds it.
+      {QStringLiteral("電話着信"), [](TLayoutSweep& s) {
+         TFormNumberDisplay* popup = NumberDisplayController()->ShowNumber(QStringLiteral("sweep"), QStringLiteral("0312345678"));
+         s.Check(popup);
+         popup->hide();
+       }},
+  };
+  return windows;
+}

@@ -1,0 +1,95 @@
+#pragma once
+// The real main window on a generated salon, started as the program starts it: a front-desk
+// and master-administration PC of shop 1 (the salon data generator's installation: shops,
+// staff, menus, customers, weeks of settled slips and today's customers in the shop), its
+// settings read from its own Vesmar_J.ini, the start's hooks installed, the splash with the
+// start-up maintenance, the main window made and connected (StartMainWindow). No status
+// request leaves the machine: the installation names no status server.
+//
+// Header-only: the wiring test (in the shell's test program) and the layout sweep's driver
+// (a program of its own, for its screen) start the window the same way.
+
+#include "bench/gen/VesmarGenData.h"
+#include "support/Installation.h"
+#include "core/model/VesmarSlipClasses.h"
+#include "core/settings/VesmarEnvironments.h"
+#include "core/support/DModuleCustom.h"
+#include "platform/db/DbSession.h"
+#include "platform/rtl/Cp932.h"
+#include "platform/sys/XvWTSUtils.h"
+#include "shell/start/FormSplash.h"
+#include "shell/start/FormVesmarMain.h"
+#include "shell/start/VesmarStart.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <stdexcept>
+
+namespace vesmar::test {
+
+// Small: a few seconds to generate, enough for every list to hold rows.
+inline TGenDataOptions SalonStartOptions() {
+  TGenDataOptions o;
+  o.Shops = 2;
+  o.StaffPerShop = 4;
+  o.Customers = 120;
+  o.Days = 40;
+  o.InShopSlips = 3;
+  o.BatchSize = 500;
+  return o;
+}
+
+// The installation's INI: the generator's, with no status server and the reservation book
+// by staff.
+inline void WriteSalonStartIni(const QString& folder) {
+  const QString ini = QStringLiteral(
+                          "[General]\r\nCompanyID=1\r\nCompanyName=デモサロン\r\nShopID=1\r\nApplicationType=3\r\n"
+                          "TaxType=2\r\nTaxRate=0.1\r\n"
+                          "[Database]\r\nDatabaseDir=%1/Database\r\nLockFileDir=%1/Database/Locks\r\nTempDir=%1/Temp\r\n"
+                          "LabelDir=%1/Labels\r\nLogDir=%1/Logs\r\nPhotoDir=%1/Photo\r\n"
+                          "[Communicate]\r\nCheckURL=\r\n")
+                          .arg(QDir(folder).absolutePath());
+  QDir().mkpath(folder);
+  QFile f(folder + QStringLiteral("/Vesmar_J.ini"));
+  if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate)) throw std::runtime_error("cannot write Vesmar_J.ini");
+  f.write(ToCp932(ini));
+}
+
+// Generates the salon in folder unless it holds one already.
+inline void PrepareSalon(const QString& folder, const TGenDataOptions& options = SalonStartOptions()) {
+  if (QFileInfo::exists(folder + QStringLiteral("/Database/") + QLatin1String(TDbSession::DatabaseFileName))) return;
+  WriteSalonStartIni(folder);
+  GenerateSalonFolder(folder, options);
+}
+
+// Reads the installation's settings as the program does and starts the main window (made and
+// connected, not shown). Not a remote session.
+inline TFormVesmarMain* StartSalonMainWindow(const QString& folder) {
+  SetRemoteSessionProbe([] { return false; });
+  WTSInfo().RemoteSession = false;
+  LoadInstallationSettings(QDir(folder).absolutePath());
+  InstallStartHooks();
+  return StartMainWindow();
+}
+
+// Frees what StartSalonMainWindow made.
+inline void StopSalonMainWindow(TFormVesmarMain* main) {
+  if (main) main->CloseWithoutQuestions();
+  delete main;
+  FreeSplash();
+  // The counter's lists hold slips of this start (their staff and shops go with the
+  // settings): the next start reads them afresh.
+  InShopSlipList->Clear();
+  DoneSlipList->Clear();
+  FrontListsStale = true;
+  KnownInShopSerial = KnownDoneSerial = KnownReserveSerial = 0;
+  ResetDataModules();
+  TDbSession::ReleaseThreadSessions();
+  TDModuleCustom::SetDataFolderSettingsProvider({});
+  FinalizeEnvironments();
+  SetRemoteSessionProbe(nullptr);
+}
+
+}  // namespace vesmar::test

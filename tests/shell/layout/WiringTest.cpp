@@ -1,0 +1,407 @@
+// The wiring of the pages at start: the real main window started on a generated salon, its
+// pages opened as staff open them; then every hook a page declares for a page or dialog of
+// another part is filled when that page or dialog is built, and stays empty only where its
+// part is not built yet, its button disabled with a hint that names the part.
+//
+// One table: page, hook, what fills it (or the part it waits for and the control that waits
+// with it). A part built later moves its rows from the waiting kind to the filled kind: the
+// test fails for a row whose hook is filled while the table still says it waits, so the table
+// keeps up with the program.
+
+#include "shell/layout/SalonStart.h"
+#include "support/TestSupport.h"
+
+#include "cards/serial/NormalCardSystemFrame.h"
+#include "cards/vendor/ZarirCardSystemFrameForQuillon.h"
+#include "customers/admin/FormCustomerAdmin.h"
+#include "customers/editor/CustomerEditorSupport.h"
+#include "customers/frames/VesmarCustomerFrame.h"
+#include "customers/lists/CustomerListHooks.h"
+#include "customers/quicksearch/EasySearchCustomerDlg.h"
+#include "customers/searchpages/FormCustomerSearchResult.h"
+#include "database/exchange/FormCommunicate.h"
+#include "database/utility/DModuleUtility.h"
+#include "frontdesk/callerid/VesmarNumberDisplayFm.h"
+#include "frontdesk/front/FormFront.h"
+#include "frontdesk/reserve/VesmarReserveDlg.h"
+#include "frontdesk/reservebook/VesmarReserveFm.h"
+#include "frontdesk/reservebook/VesmarReserveTypeBFm.h"
+#include "frontdesk/reservelist/VesmarReserveListFrame.h"
+#include "frontdesk/today/VesmarTodayFm.h"
+#include "frontdesk/today/VesmarTodayOfficeFm.h"
+#include "master/admin/FormDataAdmin.h"
+#include "master/common/MasterPostNo.h"
+#include "master/discounts/FormDiscountAdmin.h"
+#include "master/menus/MenuDialogHooks.h"
+#include "master/shopdays/FormShopDailyList.h"
+#include "master/staff/FormStaffAdmin.h"
+#include "shell/options/FormOption.h"
+#include "shell/original/FormOriginalMenu.h"
+#include "shell/services/MobileImport.h"
+#include "shell/taxnotice/FormTaxInformation.h"
+#include "slips/editor/FormSlip.h"
+#include "slips/editor/SlipEditorServices.h"
+#include "slips/editor/VesmarIntroDlgFm.h"
+#include "core/model/VesmarSlipClasses.h"
+#include "ui/controls/VesmarDialogs.h"
+#include "ui/controls/XvButton.h"
+#include "ui/pages/FormCustomChild.h"
+
+#include <QDialog>
+#include <QLineEdit>
+#include <QTreeWidget>
+
+#include <map>
+
+#include <functional>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+namespace vesmar::test {
+namespace {
+
+// Every modal question during the start and the page walk is answered as staff who only look
+// would answer it.
+class TWiringDialogs : public TDialogService {
+ public:
+  TWiringDialogs() { FPrevious = SetDialogService(this); }
+  ~TWiringDialogs() override { SetDialogService(FPrevious); }
+  int MessageDlg(const QString&, TMsgDlgType, TMsgDlgButtons buttons, const QString&) override {
+    return buttons & mbCancel ? mrCancel : buttons & mbNo ? mrNo : mrOk;
+  }
+  bool InputQuery(const QString&, const QString&, QString&, bool) override { return false; }
+  // A form with a driver (by class) is driven once; any other is closed with Cancel.
+  int ExecForm(QDialog& form, const QString& formName) override {
+    // The quick search has no meta-object of its own: it is known by its type.
+    auto it = Drive.find(dynamic_cast<TEasySearchCustomerDlg*>(&form) ? QStringLiteral("TEasySearchCustomerDlg") : formName);
+    if (it == Drive.end()) return mrCancel;
+    const std::function<int(QDialog&)> drive = it->second;
+    Drive.erase(it);
+    return drive(form);
+  }
+  std::map<QString, std::function<int(QDialog&)>> Drive;
+
+ private:
+  TDialogService* FPrevious = nullptr;
+};
+
+struct TWiringRow {
+  const char* Page;      // the page or dialog that declares the hook
+  const char* Hook;
+  const char* FilledBy;  // what fills it; nullptr: its part is not built yet
+  std::function<bool()> Filled;
+  const char* WaitsFor = nullptr;             // the part named by the hint while it is empty
+  std::function<QWidget*()> Control = {};     // the control that waits with it (disabled)
+};
+
+QString WiringHintOf(const QWidget* control) {
+  const QString hint = ControlHint(control);
+  return hint.isEmpty() ? control->toolTip() : hint;
+}
+
+TXvButton* WiringButton(QWidget* page, const char* name) {
+  return page ? page->findChild<TXvButton*>(QString::fromLatin1(name)) : nullptr;
+}
+
+class StartWiring : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    Root = std::make_unique<TempFolder>();
+    Folder = Root->Path() + QStringLiteral("/salon");
+    PrepareSalon(Folder);
+  }
+  static void TearDownTestSuite() { Root.reset(); }
+
+  void SetUp() override {
+    Main = StartSalonMainWindow(Folder);
+    Main->show();  // the first page: the reception page of a front-desk PC
+    QCoreApplication::processEvents();
+    // The pages as staff open them.
+    Main->ShowTodayPage();
+    Main->ShowFrontPage();
+    Main->ShowReserveBook(GetFormFront());
+    Popup = NumberDisplayController()->ShowNumber(QStringLiteral("wiring"), QStringLiteral("P"));
+    Popup->hide();
+    QCoreApplication::processEvents();
+  }
+  void TearDown() override {
+    StopSalonMainWindow(Main);
+    Main = nullptr;
+  }
+
+  std::vector<TWiringRow> Table() const;
+
+  static inline std::unique_ptr<TempFolder> Root;
+  static inline QString Folder;
+  TWiringDialogs Dialogs;
+  TFormVesmarMain* Main = nullptr;
+  TFormNumberDisplay* Popup = nullptr;
+};
+
+std::vector<TWiringRow> StartWiring::Table() const {
+  TFormVesmarMain* m = Main;
+  TFormFront* front = GetFormFront();
+  TFormReserve* book = GetFormReserve();
+  TFormVesmarToday* today = GetFormVesmarToday();
+  TFormNumberDisplay* popup = Popup;
+  auto* box = qobject_cast<TFrameCustomer*>(m->FrameCustomer1);
+  TFrameReserve* list = m->FrameReserve;
+  const TCustomerEditorHooks* editor = &CustomerEditorHooks();
+  const TSlipEditorServices* slip = &SlipEditorServices();
+  auto opener = [m](const char* name) { return [m, name] { return m->HasPageOpener(QString::fromLatin1(name)); }; };
+  auto command = [m](const char* name) { return [m, name]() -> QWidget* { return m->CommandButton(QString::fromLatin1(name)); }; };
+  auto set = [](const auto* hook) { return [hook] { return static_cast<bool>(*hook); }; };
+  auto option = [](const char* name) { return [name] { return HasOptionCommand(QString::fromLatin1(name)); }; };
+  auto optionButton = [](const char* name) {
+    return [name]() -> QWidget* { return GetFormOption()->Button(QString::fromLatin1(name)); };
+  };
+  auto dataPage = [](const char* name) { return [name] { return HasDataAdminPage(QString::fromLatin1(name)); }; };
+  auto customerHub = [](const char* name) { return [name] { return HasCustomerAdminOpener(QString::fromLatin1(name)); }; };
+  auto hubButton = [](QWidget* hub, const char* name) { return [hub, name]() -> QWidget* { return WiringButton(hub, name); }; };
+
+  return {
+      // The main window's command buttons and its own hooks.
+      {"メイン画面", "ButtonToday", "今日のお店（ShowStartPage）", opener("ButtonToday")},
+      {"メイン画面", "ButtonFront", "受付と予約（ShowFrontPage）", opener("ButtonFront")},
+      {"メイン画面", "ButtonCustomerList", "顧客管理（TFormCustomerAdmin）", opener("ButtonCustomerList")},
+      {"メイン画面", "ButtonDataAdmin", "データ管理（TFormDataAdmin）", opener("ButtonDataAdmin")},
+      {"メイン画面", "ButtonCommunicate", "データ送受信（TFormCommunicate）", opener("ButtonCommunicate")},
+      {"メイン画面", "ButtonOriginal", "オリジナル（TFormOriginalMenu）", opener("ButtonOriginal")},
+      {"メイン画面", "ButtonApOption", "オプション（TFormOption）", opener("ButtonApOption")},
+      {"メイン画面", "ButtonExit", "終了（close）", opener("ButtonExit")},
+      {"メイン画面", "ButtonPosReg", nullptr, opener("ButtonPosReg"), "レジの画面", command("ButtonPosReg")},
+      {"メイン画面", "ButtonSlipList", nullptr, opener("ButtonSlipList"), "伝票一覧の画面", command("ButtonSlipList")},
+      {"メイン画面", "ButtonSlipListForPosReg", nullptr, opener("ButtonSlipListForPosReg"), "伝票一覧の画面",
+       command("ButtonSlipListForPosReg")},
+      {"メイン画面", "ButtonAnalyze", nullptr, opener("ButtonAnalyze"), "集計と分析の画面", command("ButtonAnalyze")},
+      {"メイン画面", "ButtonSalary", nullptr, opener("ButtonSalary"), "給与管理の画面", command("ButtonSalary")},
+      {"メイン画面", "OnCallerNumber", "電話着信（NumberDisplayController）", set(&m->OnCallerNumber)},
+      {"メイン画面", "OnBackupFromReminder", "TSendDlg::ExecuteBackupFromReminder", set(&m->OnBackupFromReminder)},
+      {"メイン画面", "OnSetClosingTimeNow", "TDModuleToday の本日の営業日", set(&m->OnSetClosingTimeNow)},
+      {"メイン画面", "OnShowVersion", "バージョン情報（GetVersionDlg）", set(&m->OnShowVersion)},
+      {"メイン画面", "OnShowDemo", "デモデータ作成（InstallTaxNoticeHooks）", set(&m->OnShowDemo)},
+      {"メイン画面", "OnTaxChangeCheck", "消費税のお知らせ（InstallTaxNoticeHooks）", set(&m->OnTaxChangeCheck)},
+      {"メイン画面", "OnShowCustomerOfSlip", "顧客情報パネル（TFrameCustomerInfo）", set(&m->OnShowCustomerOfSlip)},
+      {"ツールパネル 顧客検索", "OnVisit", "受付と予約の来店（CheckInCustomer）", [box] { return box && box->OnVisit; }},
+      {"ツールパネル 顧客検索", "OnReserve", "予約一覧の予約追加", [box] { return box && box->OnReserve; }},
+      {"ツールパネル 予約一覧", "FOnVisit", "受付と予約の再表示", [list] { return list && list->FOnVisit; }},
+      {"ツールパネル 予約一覧", "OnEditCustomer", "顧客編集（CustomerEditor）", [list] { return list && list->OnEditCustomer; }},
+      // The reception page.
+      {"受付と予約", "OnEditCustomer", "顧客編集（CustomerEditor）", set(&front->OnEditCustomer)},
+      {"受付と予約", "OnSearchCustomer", "かんたん顧客検索（EasySearchCustomerDlg）", set(&front->OnSearchCustomer)},
+      {"受付と予約", "OnShowReserveBook", "予約一覧（ShowReserveBook）", set(&front->OnShowReserveBook)},
+      {"受付と予約", "OnShowNextMemos", "次回来店メモ（NextMemoViewer）", set(&front->OnShowNextMemos)},
+      {"受付と予約", "OnShowShopDailyTotal", nullptr, set(&front->OnShowShopDailyTotal), "日計の画面",
+       [front]() -> QWidget* { return front->ButtonDetail; }},
+      {"受付と予約", "OnShowDailyReportForGVX", nullptr, set(&front->OnShowDailyReportForGVX), "日計の画面"},
+      // The reservation book, its dialog and the caller-ID pop-up.
+      {"予約一覧", "OnEditCustomer", "顧客編集（CustomerEditor）", set(&book->OnEditCustomer)},
+      {"予約一覧", "OnShowConfig", "予約設定（TFormReserveConfig）", set(&book->OnShowConfig)},
+      {"予約一覧", "OnShowFront", "受付と予約（ShowFrontPage）", set(&book->OnShowFront)},
+      {"予約一覧", "OnReserveSelect", "顧客情報パネル", set(&book->OnReserveSelect)},
+      {"予約一覧", "OnMakeDM", nullptr, set(&book->OnMakeDM), "DMの画面", [book]() -> QWidget* { return book->ButtonDM; }},
+      {"予約", "OnSelectMenus", "メニュー選択（MenuSelectDlg）", set(&TReserveDlg::OnSelectMenus)},
+      {"予約", "OnSearchCustomer", "かんたん顧客検索（EasySearchCustomerDlg）", set(&TReserveDlg::OnSearchCustomer)},
+      {"予約", "OnSearchTel", "電話番号の検索（MakeEasySearchChoiceStatement）", set(&TReserveDlg::OnSearchTel)},
+      {"予約", "OnPrepareCountGrid", "予約一覧の予定表（PrepareReserveCountTable）", set(&TReserveDlg::OnPrepareCountGrid)},
+      {"電話着信", "OnEditCustomer", "顧客編集（来店・予約つき）", set(&popup->OnEditCustomer)},
+      {"電話着信", "OnEditCustomerInfo", "顧客編集（CustomerEditor）", set(&popup->OnEditCustomerInfo)},
+      {"電話着信", "OnRegistCustomer", "新規顧客登録（RegistCustomerDlg）", set(&popup->OnRegistCustomer)},
+      {"電話着信", "OnPickCustomer", "かんたん顧客検索（EasySearchCustomerDlg）", set(&popup->OnPickCustomer)},
+      {"電話着信", "OnCheckIn", "受付と予約の来店（CheckInCustomer）", set(&popup->OnCheckIn)},
+      {"電話着信", "OnReserve", "予約一覧の予約追加", set(&popup->OnReserve)},
+      // The today page.
+      {"今日のお店", "OnShowAttendanceList", "日勤表（GetFormDailyAttendanceList）", set(&today->OnShowAttendanceList)},
+      {"今日のお店", "OnFingerAuth", "指紋認証（TFormFingerAuth::ExecuteVerify）", set(&today->OnFingerAuth)},
+      {"今日のお店", "OnEditShopDay", nullptr, set(&today->OnEditShopDay), "営業日の編集画面",
+       [today]() -> QWidget* { return today->ButtonEditTodayData; }},
+      {"今日のお店", "OnNewCostEntry", nullptr, set(&today->OnNewCostEntry), "経費の入力画面",
+       [today]() -> QWidget* { return today->ButtonMoning; }},
+      {"今日のお店", "OnShowCostList", nullptr, set(&today->OnShowCostList), "経費一覧の画面",
+       [today]() -> QWidget* { return today->ButtonCostDetail; }},
+      {"今日のお店", "OnEditMoneyCount", nullptr, set(&today->OnEditMoneyCount), "レジ金確認の画面",
+       [today]() -> QWidget* { return today->ButtonRegisterMoneyReal; }},
+      {"今日のお店", "OnShowSlipList", nullptr, set(&today->OnShowSlipList), "伝票一覧の画面",
+       [today]() -> QWidget* { return today->ButtonSlipList; }},
+      {"今日のお店", "OnShowDailyTotal", nullptr, set(&today->OnShowDailyTotal), "日計の画面",
+       [today]() -> QWidget* { return today->ButtonDailyTotal; }},
+      {"今日のお店", "OnShowPosRegSlipList", nullptr, set(&today->OnShowPosRegSlipList), "レジの伝票一覧の画面",
+       [today]() -> QWidget* { return today->XvButton2; }},
+      // The slip editors and the counter's dialogs.
+      {"伝票入力", "SetSlipEditorHandOver", "伝票チェックと精算（InstallCounterHandOver）",
+       [] { return GetSlipEditorHandOver() != nullptr; }},
+      {"伝票入力", "CalcVisitFigures", "来店分析（TDModuleABC）", set(&slip->CalcVisitFigures)},
+      {"伝票入力", "NewReserve/EditReserve", "次回予約（TReserveDlg）", [slip] { return slip->NewReserve && slip->EditReserve; }},
+      {"伝票入力", "StoreReserve/DeleteReserve/LoadReserve", "予約（TDModuleReserve）",
+       [slip] { return slip->StoreReserve && slip->DeleteReserve && slip->LoadReserve && slip->ReserveDate && slip->DescribeReserve; }},
+      {"伝票入力", "ShowNextMemos", "次回来店メモ（NextMemoViewer）", set(&slip->ShowNextMemos)},
+      {"伝票入力", "EditCustomer", "顧客編集（CustomerEditor）", set(&slip->EditCustomer)},
+      {"紹介者", "SetIntroCustomerPicker", "かんたん顧客検索（EasySearchCustomerDlg）", [] { return HasIntroCustomerPicker(); }},
+      {"カード", "SetQuillonPairCustomerPicker", "かんたん顧客検索（EasySearchCustomerDlg）",
+       [] { return HasQuillonPairCustomerPicker(); }},
+      {"カード", "SetCardOptionsOpener", "伝票設定のカードシステム（SlipConfigDlg）", [] { return HasCardOptionsOpener(); }},
+      // The customer part's pages.
+      {"顧客編集", "LoadHistory/LoadLastSlips", "伝票（TDModuleSlip）", [editor] { return editor->LoadHistory && editor->LoadLastSlips; }},
+      {"顧客編集", "OpenHistorySlip/ShowSlip", "伝票入力（SubSlipEditor, SlipViewer）",
+       [editor] { return editor->OpenHistorySlip && editor->ShowSlip; }},
+      {"顧客編集", "CalcABC", "来店分析（TDModuleABC）", set(&editor->CalcABC)},
+      {"顧客編集", "EditPhoto", "写真の編集（EditPhotoFile）", set(&editor->EditPhoto)},
+      {"顧客編集", "OpenUrl", "既定のブラウザとメーラ（QDesktopServices）", set(&editor->OpenUrl)},
+      {"顧客編集", "LoadDMRows/EditDM", nullptr, [editor] { return editor->LoadDMRows || editor->EditDM; }, "DMの画面"},
+      {"顧客編集", "SendMail", nullptr, set(&editor->SendMail), "メール送信の画面"},
+      {"顧客編集", "EditFixedWords", nullptr, set(&editor->EditFixedWords), "定型文の編集画面"},
+      {"かんたん顧客検索", "SetEasySearchCustomerEditor", "顧客編集（CustomerEditor）",
+       [] { return HasEasySearchCustomerEditor(); }},
+      {"顧客一覧", "EditCustomer/DetailedSearch", "顧客編集と顧客検索",
+       [] { return CustomerListHooks().EditCustomer && CustomerListHooks().DetailedSearch; }},
+      {"顧客一覧", "CreateDM", nullptr, set(&CustomerListHooks().CreateDM), "DMの画面"},
+      {"検索結果", "OnEditCustomer", "顧客編集（CustomerEditor）", set(&TFormCustomerSearchResult::OnEditCustomer)},
+      {"検索結果", "OnPrint", "ランキングの印刷設定（TCustomerRankingPrintDlg）と顧客一覧・集計表の印刷",
+       set(&TFormCustomerSearchResult::OnPrint)},
+      {"検索結果", "OnCreateDM", nullptr, set(&TFormCustomerSearchResult::OnCreateDM), "DMの画面"},
+      {"顧客管理", "ButtonCustomerList", "顧客一覧（GetFormCustomerList）", customerHub("ButtonCustomerList")},
+      {"顧客管理", "ButtonCustomerRanking", "ランキング（GetFormCustomerRanking）", customerHub("ButtonCustomerRanking")},
+      {"顧客管理", "ButtonCustomerListByStaff", "スタッフ別（GetFormCustomerListByStaff）", customerHub("ButtonCustomerListByStaff")},
+      {"顧客管理", "ButtonCustomerNextTime", "来店予定（GetFormCustomerListByStaff）", customerHub("ButtonCustomerNextTime")},
+      {"顧客管理", "ButtonCleanCustomer", "顧客の整理（GetCustomerMaintenanceDlg）", customerHub("ButtonCleanCustomer")},
+      {"顧客管理", "ButtonActionList", nullptr, customerHub("ButtonActionList"), "DM一覧の画面",
+       hubButton(GetFormCustomerAdmin(), "ButtonActionList")},
+      // The master pages' borrowed dialogs and pages.
+      {"メニュー", "SetSelectMenusHook", "メニュー選択（MenuSelectDlg）", [] { return HasSelectMenusHook(); }},
+      {"メニュー", "SetDiscountInputHook", "値引入力（OffInputDlg）", [] { return HasDiscountInput(); }},
+      {"値引登録", "SetDiscountEditor", "値引設定（DiscountEditor）", [] { return HasDiscountEditor(); }},
+      {"住所", "SetMasterPostNoModule", "郵便番号（TDModulePostNo）",
+       [] { return MasterPostNoModule().AddressesOfPostNo && MasterPostNoModule().PostNosOfAddress; }},
+      {"スタッフ管理", "SetStaffFingerprintHooks", "指紋登録（InstallStaffFingerprintHooks）",
+       [] { return StaffFingerprintHooks().Enrol && StaffFingerprintHooks().IsRegistered; }},
+      {"スタッフ管理", "SetStaffAttendancePage", "勤怠管理表（GetFormAttendanceList）", [] { return HasStaffAttendancePage(); }},
+      {"店稼動状況", "LoadShopDays/SaveShopDay", "営業日（TDModuleToday）",
+       [] { return ShopDailyHooks().LoadShopDays && ShopDailyHooks().SaveShopDay; }},
+      {"店稼動状況", "EditShopDay", nullptr, [] { return static_cast<bool>(ShopDailyHooks().EditShopDay); }, "営業日の編集画面"},
+      {"データ管理", "ButtonAttendanceList", "勤怠管理表（GetFormAttendanceList）", dataPage("ButtonAttendanceList")},
+      {"データ管理", "ButtonDailyAttendanceList", "日勤表（GetFormDailyAttendanceList）", dataPage("ButtonDailyAttendanceList")},
+      {"データ管理", "ButtonSchedule", "出勤予定（GetFormStaffSchedule）", dataPage("ButtonSchedule")},
+      {"データ管理", "SetItemCountPicker", nullptr, [] { return HasItemCountPicker(); }, "商品の画面"},
+      // The options hub and the other shell pages.
+      {"オプション", "ButtonReserveConfig", "予約設定（TFormReserveConfig）", option("ButtonReserveConfig")},
+      {"オプション", "ButtonSlipConfig", "伝票設定（SlipConfigDlg）", option("ButtonSlipConfig")},
+      {"オプション", "ButtonSlipUtility", "伝票保守（TSlipUtilityDlg）", option("ButtonSlipUtility")},
+      {"オプション", "ButtonMarzelItemImport", "MARZEL商品インポート", option("ButtonMarzelItemImport")},
+      {"オプション", "ButtonRegisterFingerPrint", "指紋登録（TFormFingerAuth）", option("ButtonRegisterFingerPrint")},
+      {"オプション", "ButtonForTaxChange", "消費税対応（MenuAdjustDlg）", option("ButtonForTaxChange")},
+      {"オプション", "ButtonStaffPasswordAdmin", "パスワード(スタッフ)（TFormStaffPasswordAdmin）",
+       option("ButtonStaffPasswordAdmin")},
+      {"オプション", "ButtonAnalyzeOption", nullptr, option("ButtonAnalyzeOption"), "集計設定の画面",
+       optionButton("ButtonAnalyzeOption")},
+      {"オプション", "ButtonMailConfig", nullptr, option("ButtonMailConfig"), "メール設定の画面",
+       optionButton("ButtonMailConfig")},
+      {"オプション", "ButtonCostRate", nullptr, option("ButtonCostRate"), "材料比率の設定画面"},
+      {"オプション", "OnQuitProgram/OnNumberDisplayChanged", "メイン画面の終了とナンバーディスプレイのタイマー",
+       [] { return GetFormOption()->OnQuitProgram && GetFormOption()->OnNumberDisplayChanged; }},
+      {"オリジナル", "OnOpenUrl", "既定のブラウザ（QDesktopServices）", [] { return static_cast<bool>(GetFormOriginalMenu()->OnOpenUrl); }},
+      {"データ送受信", "OnQuitForReceive", "受信のための終了（CloseWithoutQuestions）",
+       [] { return static_cast<bool>(GetFormCommunicate()->OnQuitForReceive); }},
+      {"データ送受信", "OnSendMail", nullptr, [] { return static_cast<bool>(GetFormCommunicate()->OnSendMail); },
+       "メール送信の画面", [] { return static_cast<QWidget*>(GetFormCommunicate()->ButtonSendMail); }},
+      {"消費税のお知らせ", "SetTaxNoticeMenuAdjust", "消費税対応（ExecuteMenuAdjustDialog）", [] { return HasTaxNoticeMenuAdjust(); }},
+      {"伝票保守", "TDModuleUtility::SetSlipLoader", "伝票（TDModuleSlip::LoadSlip）", [] { return TDModuleUtility::HasSlipLoader(); }},
+      {"携帯受信", "TMobileImportHooks", "顧客編集と vCard の取り込み",
+       [m] {
+         if (!m->MobileImport) return true;  // no watched folder on this PC: nothing to connect
+         const TMobileImportHooks& h = m->MobileImport->Hooks;
+         return h.TakeByCustomerEditor && h.RunvCardDialog && h.LoadCustomer && h.EditCustomer && h.SaveCustomer;
+       }},
+  };
+}
+
+TEST_F(StartWiring, EveryHookOfABuiltPageIsFilledAtStart) {
+  // The pages of the hubs, so that their hooks of this kind are read as the page shows them.
+  for (const char* command : {"ButtonApOption", "ButtonCommunicate"})
+    static_cast<TXvButton*>(Main->CommandButton(QString::fromLatin1(command)))->Click();
+  ShowPage(GetFormCustomerAdmin(), nullptr);
+  for (const TWiringRow& row : Table()) {
+    const std::string name = std::string(row.Page) + " " + row.Hook;
+    if (row.FilledBy) {
+      EXPECT_TRUE(row.Filled()) << name << ": to be filled by " << row.FilledBy;
+      continue;
+    }
+    EXPECT_FALSE(row.Filled()) << name << ": filled now; say what fills it in the table";
+    if (!row.Control) continue;
+    QWidget* control = row.Control();
+    ASSERT_NE(control, nullptr) << name;
+    EXPECT_FALSE(control->isEnabled()) << name << ": its control must wait with it";
+    EXPECT_TRUE(WiringHintOf(control).contains(QString::fromUtf8(row.WaitsFor)))
+        << name << ": the hint \"" << WiringHintOf(control).toStdString() << "\" does not name " << row.WaitsFor;
+  }
+}
+
+// "顧客検索" of the reception page finds a customer and checks the customer in ("来店").
+TEST_F(StartWiring, TheReceptionChecksInACustomerFoundBySearch) {
+  Main->ShowFrontPage();
+  TFormFront* front = GetFormFront();
+  ASSERT_TRUE(front->ButtonSearchCustomer->isEnabled());
+  const int id = TDbSession::ForFolder(Environment->DatabaseDir)
+                     ->SelectValue(QStringLiteral("SELECT MAX(CustomerID) FROM Customer WHERE ShopID = 1"))
+                     .toInt();
+  ASSERT_GT(id, 0);
+  bool found = false;
+  Dialogs.Drive[QStringLiteral("TEasySearchCustomerDlg")] = [id, &found](QDialog& form) {
+    auto& search = static_cast<TEasySearchCustomerDlg&>(form);
+    search.EBoxSearchWord_Auto->setText(QString::number(id));
+    search.ButtonSearchClick();
+    found = search.ListCustomer->topLevelItemCount() > 0;
+    if (!found) return int(mrCancel);
+    search.ListCustomer->setCurrentItem(search.ListCustomer->topLevelItem(0));
+    for (TXvButton* b : search.ActionButtons)
+      if (b->objectName() == QLatin1String("ButtonAction1")) b->Click();  // "来店"
+    return search.ModalResult();
+  };
+  const int before = InShopSlipList->Count();
+  front->ButtonSearchCustomer->Click();
+  ASSERT_TRUE(found) << "the quick search found no customer " << id;
+  EXPECT_EQ(InShopSlipList->Count(), before + 1);
+  EXPECT_NE(InShopSlipList->FindByCustomerID(id), nullptr);
+}
+
+// The group book's hooks are filled when it is the book of the PC ([Reserve] TableType 1),
+// the head office's today page's when the PC has no front desk.
+TEST_F(StartWiring, TheOtherBookAndTheHeadOfficeTodayPageAreConnected) {
+  Environment->Reserve.TableType = 1;
+  Main->ShowReserveBook(GetFormFront());
+  TFormReserveTypeB* groups = GetFormReserveTypeB();
+  EXPECT_TRUE(groups->OnEditCustomer && groups->OnShowConfig && groups->OnShowFront);
+  Environment->Reserve.TableType = 0;
+  Environment->ApplicationKinds.Exclude(akFront);
+  Main->ShowTodayPage();
+  TFormVesmarTodayOffice* office = GetFormVesmarTodayOffice();
+  EXPECT_TRUE(office->OnStartReceiver && office->OnQuitProgram && office->OnShowSendDialog);
+  Environment->ApplicationKinds.Include(akFront);
+}
+
+// A button of a page that staff can see but not press says why: the part it waits for, the
+// setting that switches it off or the data it needs.
+TEST_F(StartWiring, EveryDisabledButtonSaysWhy) {
+  std::vector<TFormCustomChild*> pages{GetFormVesmarToday(), GetFormFront(), GetFormReserve(), GetFormOption(),
+                                       GetFormCommunicate(), GetFormCustomerAdmin(), GetFormDataAdmin(),
+                                       GetFormOriginalMenu()};
+  QStringList silent;
+  auto look = [&silent](QWidget* owner, const QString& where) {
+    for (TXvButton* b : owner->findChildren<TXvButton*>()) {
+      // Separators are narrow disabled buttons without a caption.
+      if (b->isEnabled() || !b->isVisibleTo(owner) || b->Caption().trimmed().isEmpty()) continue;
+      if (WiringHintOf(b).trimmed().isEmpty()) silent << where + u'/' + b->objectName() + QStringLiteral("「") + b->Caption() + u'」';
+    }
+  };
+  for (TFormCustomChild* page : pages) {
+    ShowPage(page, nullptr);
+    QCoreApplication::processEvents();
+    look(page, page->Caption());
+  }
+  for (TXvButton* b : Main->CommandButtons())
+    if (!b->isEnabled() && b->toolTip().trimmed().isEmpty()) silent << QStringLiteral("メイン画面/") + b->objectName();
+  EXPECT_TRUE(silent.isEmpty()) << silent.join(u'\n').toStdString();
+}
+
+}  // namespace
+}  // namespace vesmar::test
