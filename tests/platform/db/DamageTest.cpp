@@ -6,6 +6,7 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
+#include <QMutex>
 #include <QProcess>
 
 #include <sqlite3.h>
@@ -13,6 +14,7 @@
 #include <unistd.h>
 
 #include <random>
+#include <vector>
 
 namespace vesmar::test {
 namespace {
@@ -177,6 +179,76 @@ TEST(DbDamage, TheBackgroundCheckStopsTheFirstWrite) {
   TDbSession::WaitForBackgroundCheck(DamageDbFile(intact));
   s.ExecSql(QStringLiteral("INSERT INTO \"Small.db\" VALUES (2)"));
   EXPECT_EQ(s.SelectValue(QStringLiteral("SELECT COUNT(*) FROM \"Small\"")).toInt(), 2);
+}
+
+// The background check reads the whole file on a connection of its own, with the layer's
+// collation (text indexes are kept in its order): damage in the middle pages is found and
+// reported once, without any write, and every later write is refused.
+TEST(DbDamage, TheBackgroundCheckFindsDamageWithoutAWrite) {
+  std::vector<TDbDamageReport> reports;
+  QMutex mutex;
+  TDbSession::SetDamageHandler([&](const TDbDamageReport& r) {
+    QMutexLocker lock(&mutex);
+    reports.push_back(r);
+  });
+  struct Reset {
+    ~Reset() { TDbSession::SetDamageHandler(nullptr); }
+  } reset;
+  TempFolder folder;
+  DamageMakeFolder(folder.Path());
+  {
+    TDbSession s(folder.Path());
+    s.ExecSql(QStringLiteral("CREATE INDEX \"Lines$ByCaption\" ON \"Lines.db\" (Caption)"));
+  }
+  TempFolder intact;
+  DamageMakeFolder(intact.Path());
+  DamageMiddle(DamageDbFile(folder));
+  const QByteArray before = ReadBytes(DamageDbFile(folder));
+
+  TDbSession s(folder.Path());
+  TDbSession::StartDamageCheckInBackground(folder.Path());
+  TDbSession::WaitForBackgroundCheck(DamageDbFile(folder));
+  EXPECT_TRUE(s.WritesStopped()) << "the background check did not find the damage";
+  {
+    QMutexLocker lock(&mutex);
+    ASSERT_EQ(reports.size(), 1u);
+    EXPECT_TRUE(reports[0].Background);
+    EXPECT_EQ(reports[0].FileName, DamageDbFile(folder));
+    EXPECT_TRUE(reports[0].Message.contains(QStringLiteral("バックアップ")));
+    EXPECT_TRUE(reports[0].Detail.contains(QLatin1String("quick_check"))) << reports[0].Detail.toStdString();
+  }
+  TDbDamageReport known;
+  EXPECT_TRUE(TDbSession::KnownDamage(DamageDbFile(folder), &known));
+  try {
+    s.ExecSql(QStringLiteral("INSERT INTO \"Small.db\" VALUES (1)"));
+    ADD_FAILURE() << "wrote into a damaged database";
+  } catch (const EDatabaseError& e) {
+    DamageExpectMessage(e);
+  }
+  {
+    QMutexLocker lock(&mutex);
+    EXPECT_EQ(reports.size(), 1u) << "reported once";
+  }
+  EXPECT_TRUE(ReadBytes(DamageDbFile(folder)) == before) << "the damaged file was written";
+
+  // An intact folder passes the check in the background: its first write checks nothing more.
+  TDbSession good(intact.Path());
+  TDbSession::StartDamageCheckInBackground(intact.Path());
+  TDbSession::WaitForBackgroundCheck(DamageDbFile(intact));
+  EXPECT_FALSE(good.WritesStopped());
+  EXPECT_FALSE(TDbSession::KnownDamage(DamageDbFile(intact)));
+  bool checkedAgain = false;
+  sqlite3_trace_v2(
+      good.Handle(), SQLITE_TRACE_STMT,
+      [](unsigned, void* flag, void* stmt, void*) {
+        if (QByteArray(sqlite3_sql(static_cast<sqlite3_stmt*>(stmt))).contains("quick_check"))
+          *static_cast<bool*>(flag) = true;
+        return 0;
+      },
+      &checkedAgain);
+  good.ExecSql(QStringLiteral("INSERT INTO \"Small.db\" VALUES (1)"));
+  sqlite3_trace_v2(good.Handle(), 0, nullptr, nullptr);
+  EXPECT_FALSE(checkedAgain) << "the first write ran the check again in the foreground";
 }
 
 // ---- engine errors as the staff see them -------------------------------------------------
