@@ -2,6 +2,7 @@
 
 #include "platform/db/DbFunctions.h"
 #include "platform/db/SqlTranslator.h"
+#include "platform/rtl/SharedFiles.h"
 #include "platform/rtl/SysUtils.h"
 
 #include <QDir>
@@ -218,10 +219,7 @@ std::shared_ptr<TDbSession> TDbSession::OpenFile(const QString& fileName, bool c
 }
 
 bool TDbSession::CreateSharedFile(const QString& fileName) {
-  const int fd = ::open(QFile::encodeName(fileName).constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-  if (fd < 0) return false;
-  ::close(fd);
-  return true;
+  return ::CreateSharedFile(fileName, TSharedFileKind::CustomerData);
 }
 
 void TDbSession::CopyModeAndGroup(const QString& like, const QString& fileName) {
@@ -378,7 +376,8 @@ void TDbSession::RaiseError(int rc, const QString& context, const QString& table
       (primary == SQLITE_CANTOPEN && QFileInfo(FFolder).isDir() && !QFileInfo(FFolder).isWritable()))
     throw EDatabaseError(
         QStringLiteral("%1データフォルダ %2 に書き込めません。このパソコンのユーザーに、フォルダとその中のファイルへの"
-                       "書き込み権限があるか (共有フォルダの設定) を確かめてください。")
+                       "書き込み権限があるか (共有フォルダの設定) を確かめてください。分からないときは、"
+                       "共有フォルダを設定した管理者にお尋ねください。")
             .arg(where, folder),
         TDbErrorKind::ReadOnly, rc, detail);
   if (primary == SQLITE_FULL)

@@ -160,8 +160,9 @@ class TDbSession : public std::enable_shared_from_this<TDbSession> {
   static void SetDamageHandler(std::function<void(const TDbDamageReport&)> handler);
   static bool KnownDamage(const QString& fileName, TDbDamageReport* report = nullptr);
 
-  // Creates an empty file for the shared folders: mode 0666 minus the umask (SQLite's own
-  // files would take 0644 whatever the umask). False when it exists or cannot be made.
+  // Creates an empty file for the shared folders: the folder's group, group read and write
+  // where the folder is group-writable, nothing for others (it holds customer data; SQLite's
+  // own files would take 0644 whatever the folder). False when it exists or cannot be made.
   static bool CreateSharedFile(const QString& fileName);
   // Gives fileName the mode and group of like (a file that replaces another keeps them).
   static void CopyModeAndGroup(const QString& like, const QString& fileName);

@@ -11,6 +11,7 @@
 
 #include "core/settings/VesmarEnvironments.h"
 
+#include <QDir>
 #include <QThread>
 
 #ifdef Q_OS_WIN
@@ -22,18 +23,25 @@
 #include <unistd.h>
 #endif
 
-bool TDModuleSlip::TryOpenSaveLock(const QString& fileName) {
-  if (fileName.isEmpty()) return false;
+TDModuleSlip::TSaveLockTry TDModuleSlip::TryOpenSaveLock(const QString& fileName) {
+  if (fileName.isEmpty()) return TSaveLockTry::Busy;
 #ifdef Q_OS_WIN
   HANDLE h = CreateFileW(reinterpret_cast<LPCWSTR>(fileName.utf16()), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
                          FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (h == INVALID_HANDLE_VALUE) return false;
+  if (h == INVALID_HANDLE_VALUE) {
+    const DWORD err = GetLastError();
+    return err == ERROR_ACCESS_DENIED ? TSaveLockTry::Denied : TSaveLockTry::Busy;
+  }
   SaveLockHandle = reinterpret_cast<qintptr>(h);
-  return true;
+  return TSaveLockTry::Held;
 #else
   const QByteArray path = fileName.toLocal8Bit();
   const int fd = ::open(path.constData(), O_RDWR | O_CLOEXEC);
-  if (fd < 0) return false;
+  if (fd < 0) {
+    // Only a lock held elsewhere is "another PC is writing"; a file this user may not
+    // open stays refused however long the save waits.
+    return errno == EACCES || errno == EPERM || errno == EROFS ? TSaveLockTry::Denied : TSaveLockTry::Busy;
+  }
   struct flock lock {};
   lock.l_type = F_WRLCK;
   lock.l_whence = SEEK_SET;
@@ -41,28 +49,41 @@ bool TDModuleSlip::TryOpenSaveLock(const QString& fileName) {
   lock.l_len = 0;  // the whole file
   if (::fcntl(fd, F_OFD_SETLK, &lock) == 0) {
     SaveLockHandle = fd;
-    return true;
+    return TSaveLockTry::Held;
   }
   if (errno == EINVAL && ::flock(fd, LOCK_EX | LOCK_NB) == 0) {
     SaveLockHandle = fd;
-    return true;
+    return TSaveLockTry::Held;
   }
   ::close(fd);
-  return false;
+  return TSaveLockTry::Busy;
 #endif
 }
 
 bool TDModuleSlip::AcquireSaveLock(bool& waited) {
+  SaveLockError.clear();
   if (!Environment || !Environment->DataShared) return true;
   waited = false;
   const QString fileName = Environment->SaveLockFileName;
+  const QString folder = QDir::toNativeSeparators(Environment->LockFileDir);
   const int maxTryCount = std::max(0, Environment->MaxTryCount);
   const int interval = std::max(0, Environment->Interval);
   for (int attempt = 1;; ++attempt) {
-    if (TryOpenSaveLock(fileName)) {
+    const TSaveLockTry result = TryOpenSaveLock(fileName);
+    if (result == TSaveLockTry::Held) {
       Saving = true;
       return true;
     }
+    if (result == TSaveLockTry::Denied) {
+      SaveLockError = QStringLiteral(
+                          "ロックフォルダ %1 のファイル save.lck を開く権限がありません。\r\n"
+                          "このパソコンのユーザーに、ロックフォルダとその中のファイルへの読み書きの権限が"
+                          "あるように、共有フォルダの権限 (グループと書き込み権限) を設定してください。"
+                          "設定が分からないときは、共有フォルダを設定した管理者にお尋ねください。")
+                          .arg(folder);
+      return false;
+    }
+    // A missing file (a share not reachable for a moment) is retried like a held lock.
     if (attempt > maxTryCount) return false;
     if (OnSaveLockWait) OnSaveLockWait(interval);
     QThread::msleep(static_cast<unsigned long>(interval));

@@ -9,6 +9,8 @@
 #include <QProcess>
 #include <QStandardPaths>
 
+#include <unistd.h>
+
 namespace vesmar::test {
 
 TempFolder::TempFolder() {
@@ -59,6 +61,60 @@ ProcessResult RunProgram(const QString& program, const QStringList& args, const 
 }
 
 bool HasProgram(const QString& program) { return !QStandardPaths::findExecutable(program).isEmpty(); }
+
+namespace {
+
+QStringList SecondUserPrefix() {
+  return {QStringLiteral("--reuid=%1").arg(SecondUserID), QStringLiteral("--regid=%1").arg(SecondUserID),
+          QStringLiteral("--clear-groups")};
+}
+
+}  // namespace
+
+QString SecondUserUnavailable(const QStringList& paths) {
+  if (::geteuid() != 0) return QStringLiteral("a second process as another user needs root (setpriv to the user nobody)");
+  if (!HasProgram(QStringLiteral("setpriv"))) return QStringLiteral("setpriv (util-linux) is not installed");
+  const QString test = QStandardPaths::findExecutable(QStringLiteral("test"));
+  if (test.isEmpty()) return QStringLiteral("the program test (coreutils) is not on the PATH");
+  for (const QString& path : paths) {
+    // Search (x) on a folder and on every folder above it; run (x) on a program.
+    const ProcessResult r = RunProgram(QStringLiteral("setpriv"), SecondUserPrefix() + QStringList{test, QStringLiteral("-x"), path});
+    if (r.ExitCode != 0)
+      return QStringLiteral("the user nobody cannot reach %1 (a folder on its way is closed to others, "
+                            "as a checkout in an administrator's home folder is)")
+          .arg(path);
+  }
+  return {};
+}
+
+ProcessResult RunAsSecondUser(const QString& program, const QStringList& args, const QStringList& moreEnvironment,
+                              int timeoutMs) {
+  ProcessResult r;
+  QProcess p;
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert(QStringLiteral("HOME"), QStringLiteral("/tmp"));
+  for (const QString& entry : moreEnvironment) {
+    const qsizetype eq = entry.indexOf(u'=');
+    if (eq > 0) env.insert(entry.left(eq), entry.mid(eq + 1));
+  }
+  p.setProcessEnvironment(env);
+  p.start(QStringLiteral("setpriv"), SecondUserPrefix() + QStringList{program} + args);
+  if (!p.waitForStarted(10000)) {
+    r.Err = QByteArrayLiteral("could not start setpriv");
+    return r;
+  }
+  p.closeWriteChannel();
+  if (!p.waitForFinished(timeoutMs)) {
+    p.kill();
+    p.waitForFinished();
+    r.Err = QByteArrayLiteral("timed out");
+    return r;
+  }
+  r.ExitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+  r.Out = p.readAllStandardOutput();
+  r.Err = p.readAllStandardError();
+  return r;
+}
 
 bool WaitUntil(const std::function<bool()>& condition, int timeoutMs) {
   QDeadlineTimer deadline(timeoutMs);

@@ -283,20 +283,15 @@ TEST(DbErrors, ReadOnlyFolderGivesAJapaneseMessage) {
   const QByteArray before = ReadBytes(DamageDbFile(folder));
   if (::geteuid() == 0) {
     // Root writes everywhere: the writer runs as "nobody" in a folder it may only read.
-    if (!HasProgram(QStringLiteral("setpriv"))) GTEST_SKIP() << "setpriv (util-linux) is not installed";
     ASSERT_EQ(::chmod(QFile::encodeName(folder.Path()).constData(), 0755), 0);
     ASSERT_EQ(::chmod(QFile::encodeName(DamageDbFile(folder)).constData(), 0644), 0);
-    QProcess p;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("VESMAR_DB_CHILD_FOLDER"), folder.Path());
-    env.insert(QStringLiteral("HOME"), QStringLiteral("/tmp"));
-    p.setProcessEnvironment(env);
-    p.start(QStringLiteral("setpriv"),
-            {QStringLiteral("--reuid=65534"), QStringLiteral("--regid=65534"), QStringLiteral("--clear-groups"),
-             QCoreApplication::applicationFilePath(), QStringLiteral("--gtest_also_run_disabled_tests"),
-             QStringLiteral("--gtest_filter=DbErrorsChild.DISABLED_ReadOnlyWriter")});
-    ASSERT_TRUE(p.waitForFinished(60000));
-    EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardOutput().toStdString() << p.readAllStandardError().toStdString();
+    const QString unavailable = SecondUserUnavailable({QCoreApplication::applicationFilePath(), folder.Path()});
+    if (!unavailable.isEmpty()) GTEST_SKIP() << unavailable.toStdString();
+    const ProcessResult p = RunAsSecondUser(
+        QCoreApplication::applicationFilePath(),
+        {QStringLiteral("--gtest_also_run_disabled_tests"), QStringLiteral("--gtest_filter=DbErrorsChild.DISABLED_ReadOnlyWriter")},
+        {QStringLiteral("VESMAR_DB_CHILD_FOLDER=") + folder.Path()});
+    EXPECT_EQ(p.ExitCode, 0) << p.Out.toStdString() << p.Err.toStdString();
   } else {
     ASSERT_EQ(::chmod(QFile::encodeName(DamageDbFile(folder)).constData(), 0444), 0);
     ASSERT_EQ(::chmod(QFile::encodeName(folder.Path()).constData(), 0555), 0);
