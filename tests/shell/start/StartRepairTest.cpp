@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <unistd.h>
 #include <memory>
 
 #ifndef VESMAR_START_DRIVER
@@ -216,6 +217,19 @@ TEST_F(StartRepair, DamageFoundByTheBackgroundCheckIsToldOnceAtStart) {
   EXPECT_TRUE(run.Out.contains("window: enabled=ButtonApOption,ButtonExit,ButtonToday\n")) << run.Out.constData();
   EXPECT_TRUE(ErrorLog().contains(StartRepairU("データベースの破損"))) << ErrorLog().toStdString();
   EXPECT_TRUE(ReadBytes(DataFile()) == damaged) << "the damaged file was written";
+}
+
+// A start whose single-instance check cannot be made says why and ends.
+TEST_F(StartRepair, ARefusedInstanceCheckSaysWhy) {
+  WriteIni(QString());
+  // What should be the user's own folder of the check is a file someone left there.
+  WriteBytes(Folder.File(QStringLiteral("tmp/vesmar-%1").arg(::getuid())), "x");
+  TStartRepairRun& run = StartAndClose();
+  EXPECT_EQ(run.Process.exitCode(), 1);
+  EXPECT_TRUE(run.Out.contains("instance: refused\n")) << run.Out.constData();
+  EXPECT_EQ(run.Count("dialog: "), 1) << run.Out.constData();
+  EXPECT_TRUE(run.Text().contains(StartRepairU("起動の確認に使うフォルダ"))) << run.Out.constData();
+  EXPECT_FALSE(run.Out.contains("ready\n"));
 }
 
 TEST_F(StartRepair, IdsOutsideTheirRangeTakeTheDefaultAndAreLogged) {
