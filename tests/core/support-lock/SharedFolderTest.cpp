@@ -11,8 +11,10 @@
 #include "platform/rtl/StringList.h"
 #include "support/TestSupport.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 
 #include <gtest/gtest.h>
 
@@ -118,4 +120,28 @@ TEST(SharedFolder, FilesTheProgramMakesStayWritableForASecondUser) {
   TDbSession s(data);
   s.ExecSql(QStringLiteral("INSERT INTO \"Small.db\" VALUES (3)"));
   EXPECT_EQ(s.SelectValue(QStringLiteral("SELECT SUM(ID) FROM \"Small\"")).toInt(), 6);
+}
+
+// Where the second user cannot reach the test's folders (a checkout in an administrator's
+// home folder, any folder closed to others), the test skips with that reason instead of
+// failing: run here in a child whose temporary folders lie in a folder of mode 0700.
+TEST(SharedFolder, SkipsWhereTheSecondUserCannotReachTheFolders) {
+  if (!qEnvironmentVariableIsEmpty("VESMAR_SHARED_FOLDER_CHILD")) GTEST_SKIP() << "the child itself";
+  TempFolder closed;
+  ASSERT_EQ(::chmod(QFile::encodeName(closed.Path()).constData(), 0700), 0);
+  QProcess child;
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert(QStringLiteral("VESMAR_TEST_TMP"), closed.File(QStringLiteral("tmp")));
+  env.insert(QStringLiteral("VESMAR_SHARED_FOLDER_CHILD"), QStringLiteral("1"));
+  child.setProcessEnvironment(env);
+  child.setProcessChannelMode(QProcess::MergedChannels);
+  child.start(QCoreApplication::applicationFilePath(),
+              {QStringLiteral("--gtest_filter=SharedFolder.FilesTheProgramMakesStayWritableForASecondUser")});
+  ASSERT_TRUE(child.waitForFinished(120000));
+  const QByteArray out = child.readAll();
+  EXPECT_EQ(child.exitCode(), 0) << out.constData();
+  EXPECT_TRUE(out.contains("[  SKIPPED ]")) << out.constData();
+  if (::geteuid() == 0) {
+    EXPECT_TRUE(out.contains("cannot reach")) << out.constData();
+  }
 }
