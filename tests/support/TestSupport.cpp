@@ -9,6 +9,7 @@
 #include <QProcess>
 #include <QStandardPaths>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace vesmar::test {
@@ -37,10 +38,13 @@ void WriteBytes(const QString& fileName, const QByteArray& bytes) {
   f.write(bytes);
 }
 
-ProcessResult RunProgram(const QString& program, const QStringList& args, const QByteArray& input,
-                         int timeoutMs) {
+namespace {
+
+ProcessResult RunWithEnvironment(const QString& program, const QStringList& args, const QProcessEnvironment& env,
+                                 const QByteArray& input, int timeoutMs) {
   ProcessResult r;
   QProcess p;
+  p.setProcessEnvironment(env);
   p.start(program, args);
   if (!p.waitForStarted(10000)) {
     r.Err = QByteArrayLiteral("could not start ") + program.toUtf8();
@@ -60,6 +64,13 @@ ProcessResult RunProgram(const QString& program, const QStringList& args, const 
   return r;
 }
 
+}  // namespace
+
+ProcessResult RunProgram(const QString& program, const QStringList& args, const QByteArray& input,
+                         int timeoutMs) {
+  return RunWithEnvironment(program, args, QProcessEnvironment::systemEnvironment(), input, timeoutMs);
+}
+
 bool HasProgram(const QString& program) { return !QStandardPaths::findExecutable(program).isEmpty(); }
 
 namespace {
@@ -70,6 +81,13 @@ QStringList SecondUserPrefix() {
 }
 
 }  // namespace
+
+ScopedUmask::ScopedUmask(unsigned mask) : FOld(::umask(static_cast<mode_t>(mask))) {}
+ScopedUmask::~ScopedUmask() { ::umask(static_cast<mode_t>(FOld)); }
+
+QStringList SecondUserArguments(const QString& program, const QStringList& args) {
+  return SecondUserPrefix() + QStringList{program} + args;
+}
 
 QString SecondUserUnavailable(const QStringList& paths) {
   if (::geteuid() != 0) return QStringLiteral("a second process as another user needs root (setpriv to the user nobody)");
@@ -89,31 +107,13 @@ QString SecondUserUnavailable(const QStringList& paths) {
 
 ProcessResult RunAsSecondUser(const QString& program, const QStringList& args, const QStringList& moreEnvironment,
                               int timeoutMs) {
-  ProcessResult r;
-  QProcess p;
   QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
   env.insert(QStringLiteral("HOME"), QStringLiteral("/tmp"));
   for (const QString& entry : moreEnvironment) {
     const qsizetype eq = entry.indexOf(u'=');
     if (eq > 0) env.insert(entry.left(eq), entry.mid(eq + 1));
   }
-  p.setProcessEnvironment(env);
-  p.start(QStringLiteral("setpriv"), SecondUserPrefix() + QStringList{program} + args);
-  if (!p.waitForStarted(10000)) {
-    r.Err = QByteArrayLiteral("could not start setpriv");
-    return r;
-  }
-  p.closeWriteChannel();
-  if (!p.waitForFinished(timeoutMs)) {
-    p.kill();
-    p.waitForFinished();
-    r.Err = QByteArrayLiteral("timed out");
-    return r;
-  }
-  r.ExitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-  r.Out = p.readAllStandardOutput();
-  r.Err = p.readAllStandardError();
-  return r;
+  return RunWithEnvironment(QStringLiteral("setpriv"), SecondUserArguments(program, args), env, {}, timeoutMs);
 }
 
 bool WaitUntil(const std::function<bool()>& condition, int timeoutMs) {

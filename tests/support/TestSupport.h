@@ -58,10 +58,25 @@ constexpr unsigned SecondUserID = 65534;
 // setpriv, or a path it cannot reach (a build tree in an administrator's home folder, any
 // folder closed to others).
 QString SecondUserUnavailable(const QStringList& paths);
+// The arguments of setpriv that run the program as the second user (for a QProcess of the
+// test's own).
+QStringList SecondUserArguments(const QString& program, const QStringList& args);
 // Runs the program as the second user with the environment of this process plus more
 // (name=value entries).
 ProcessResult RunAsSecondUser(const QString& program, const QStringList& args, const QStringList& moreEnvironment = {},
                               int timeoutMs = 60000);
+
+// Sets the process's umask for the lifetime of the object.
+class ScopedUmask {
+ public:
+  explicit ScopedUmask(unsigned mask);
+  ~ScopedUmask();
+  ScopedUmask(const ScopedUmask&) = delete;
+  ScopedUmask& operator=(const ScopedUmask&) = delete;
+
+ private:
+  unsigned FOld;
+};
 
 // Runs the event loop until the condition holds (true) or the time is up (false). Use it in
 // EXPECT_TRUE/ASSERT_TRUE: QTest's QTRY_ macros report to QTest, not to the test framework.

@@ -45,14 +45,6 @@ bool SharedFolderPrepare(const QString& dir) {
 }
 
 
-class SharedFolderUmask {
- public:
-  explicit SharedFolderUmask(mode_t mask) : FOld(::umask(mask)) {}
-  ~SharedFolderUmask() { ::umask(FOld); }
-
- private:
-  mode_t FOld;
-};
 
 }  // namespace
 
@@ -68,7 +60,7 @@ TEST(SharedFolder, FilesTheProgramMakesStayWritableForASecondUser) {
   const QString locks = data + QStringLiteral("/Locks");
   ASSERT_TRUE(SharedFolderPrepare(data));
   ASSERT_TRUE(SharedFolderPrepare(locks));
-  SharedFolderUmask mask(022);
+  ScopedUmask mask(022);
 
   const QString db = data + u'/' + QLatin1String(TDbSession::DatabaseFileName);
   const QString journal = db + QStringLiteral("-journal");

@@ -103,9 +103,7 @@ class Instance : public ::testing::Test {
       second.insert(QStringLiteral("HOME"), QStringLiteral("/tmp"));
       run->Process->setProcessEnvironment(second);
       run->Process->start(QStringLiteral("setpriv"),
-                          {QStringLiteral("--reuid=%1").arg(vesmar::test::SecondUserID),
-                           QStringLiteral("--regid=%1").arg(vesmar::test::SecondUserID), QStringLiteral("--clear-groups"),
-                           program, QStringLiteral("/INI=") + ini});
+                          vesmar::test::SecondUserArguments(program, {QStringLiteral("/INI=") + ini}));
     } else {
       run->Process->start(program, {QStringLiteral("/INI=") + ini});
     }

@@ -575,7 +575,6 @@ TEST(SlipSaveSecondUserChild, SavesOneSlip) {
 
 class SlipSaveSecondUser : public ::testing::Test {
  protected:
-  void TearDown() override { ::umask(FOldMask); }
   // The data and lock folders prepared for sharing: the group nogroup, set-group-ID,
   // group-writable, the database and its tables opened to the group as an administrator
   // does once.
@@ -597,7 +596,7 @@ class SlipSaveSecondUser : public ::testing::Test {
     exitCode = r.ExitCode;
     return (r.Out + r.Err).toStdString();
   }
-  mode_t FOldMask = ::umask(022);
+  ScopedUmask FMask{022};
 };
 
 // A PC whose user has the usual umask 022 makes save.lck and the lock file's side file:
