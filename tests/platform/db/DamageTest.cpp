@@ -251,6 +251,29 @@ TEST(DbDamage, TheBackgroundCheckFindsDamageWithoutAWrite) {
   EXPECT_FALSE(checkedAgain) << "the first write ran the check again in the foreground";
 }
 
+// A file whose header is no database's: the check cannot even start reading, which is
+// damage too (not a check that did not run), found without a write.
+TEST(DbDamage, TheBackgroundCheckTakesAnUnreadableHeaderForDamage) {
+  TempFolder folder;
+  {
+    TDbSession s(folder.Path());
+    s.ExecSql(QStringLiteral("CREATE TABLE \"Small.db\" (ID INTEGER)"));
+  }
+  {
+    QFile f(DamageDbFile(folder));
+    ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+    f.write(DamageGarbage(100));
+  }
+  const QByteArray before = ReadBytes(DamageDbFile(folder));
+  TDbSession::StartDamageCheckInBackground(folder.Path());
+  TDbSession::WaitForBackgroundCheck(DamageDbFile(folder));
+  TDbDamageReport known;
+  ASSERT_TRUE(TDbSession::KnownDamage(DamageDbFile(folder), &known));
+  EXPECT_TRUE(known.Background);
+  EXPECT_TRUE(known.Message.contains(QStringLiteral("バックアップ"))) << known.Message.toStdString();
+  EXPECT_TRUE(ReadBytes(DamageDbFile(folder)) == before) << "the damaged file was written";
+}
+
 // ---- engine errors as the staff see them -------------------------------------------------
 
 void DbErrorsExpectClean(const EDatabaseError& e, TDbErrorKind kind, const QString& says) {
