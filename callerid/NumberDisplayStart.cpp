@@ -5,6 +5,7 @@
 #include "callerid/TelNumberDisplayFm.h"
 #include "platform/rtl/TextLiterals.h"
 #include "platform/sys/VesmarInstance.h"
+#include "ui/controls/VesmarDialogs.h"
 
 #include <QApplication>
 #include <QFileInfo>
@@ -29,8 +30,16 @@ int RunVesmarN(int argc, char** argv) {
   const QString programPath = QCoreApplication::applicationFilePath();
   TVesmarInstance instance;
   if (!instance.Acquire(programPath, QStringLiteral("Vesmar_N"))) {
-    NumberDisplayTrace("instance: already running");
-    return 0;  // the running one was asked to show its window
+    if (instance.RefusalText().isEmpty()) {
+      NumberDisplayTrace("instance: already running");
+      return 0;  // the running one was asked to show its window
+    }
+    NumberDisplayTrace("instance: refused");
+    try {
+      Dialogs().MessageDlg(instance.RefusalText(), TMsgDlgType::mtError, mbOK);
+    } catch (...) {
+    }
+    return 1;
   }
   NumberDisplayTrace("instance: first");
 

@@ -4,6 +4,7 @@
 #include "core/support/LogFile.h"
 #include "core/support/SharedLockFile.h"
 #include "platform/rtl/Formats.h"
+#include "platform/rtl/SharedFiles.h"
 
 #include <QFile>
 
@@ -21,9 +22,12 @@ void StartStandingObjects() {
       new TSharedLockFile(IncludeTrailingPathDelimiter(env.LockFileDir) + QStringLiteral("Locks.ini"));
   if (env.DataShared) {
     // An empty save lock file (an existing one is emptied); a failure is not fatal here,
-    // the slip save reports it when it needs the file.
-    QFile lock(env.SaveLockFileName);
-    if (lock.open(QIODevice::WriteOnly | QIODevice::Truncate)) lock.close();
+    // the slip save reports it when it needs the file. Every PC's user opens it for
+    // writing: a new one takes the lock folder's group with group write.
+    if (!CreateSharedFile(env.SaveLockFileName, TSharedFileKind::Plain)) {
+      QFile lock(env.SaveLockFileName);
+      if (lock.open(QIODevice::WriteOnly | QIODevice::Truncate)) lock.close();
+    }
   }
   ErrorLog = NewLog(QStringLiteral("VESMAR_Error.log"));
   ErrorLog->IgnoreIOErrors = true;

@@ -1,5 +1,6 @@
 #include "core/settings/VesmarEnvironments.h"
 
+#include "platform/db/DbError.h"
 #include "platform/inifile/IniDocument.h"
 
 #include "platform/sys/XvWTSUtils.h"
@@ -36,6 +37,13 @@ void AddErrorLogLine(const QString& textAfterTime) {
   if (!ErrorLog) return;
   ErrorLog->Add(FormatDateTime(QStringLiteral("yyyy/mm/dd hh:nn:ss"), Now()) + textAfterTime);
   ErrorLog->Flush();  // the error log never raises (IgnoreIOErrors)
+}
+
+QString ErrorLogText(const std::exception& error) {
+  QString text = ExceptionMessage(error);
+  if (const auto* db = dynamic_cast<const EDatabaseError*>(&error); db && !db->Detail().isEmpty())
+    text += QStringLiteral(" [") + db->Detail().simplified() + u']';
+  return text;
 }
 
 namespace {

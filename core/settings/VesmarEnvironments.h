@@ -251,6 +251,9 @@ extern TLogFile* ErrorLog;
 // Appends the time "yyyy/mm/dd hh:nn:ss" followed by the text to the error log and writes
 // it out at once; nothing happens before the logs exist.
 void AddErrorLogLine(const QString& textAfterTime);
+// An error as the error log keeps it: the message, and a data-layer error's engine text and
+// statement in brackets (which the staff never see).
+QString ErrorLogText(const std::exception& error);
 extern TLogFile* OnlineLog;
 extern TLogFile* FrontLog;  // only when [Front] EnabledLog
 extern QString LastProgramVersion;

@@ -3,6 +3,7 @@
 #include "platform/rtl/Cp932.h"
 #include "platform/rtl/DateUtils.h"
 #include "platform/rtl/Formats.h"
+#include "platform/rtl/SharedFiles.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -109,6 +110,7 @@ void TLogFile::DoFlush() {
     LogFail(FileName, QStringLiteral("フォルダ %1 を作成できません").arg(dir));
   QSaveFile f(path);
   if (!f.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) LogFail(FileName, f.errorString());
+  PrepareSharedReplacement(f.handle(), path, Kind);
   if (f.write(out) != out.size()) {
     const QString reason = f.error() != QFileDevice::NoError
                                ? f.errorString()

@@ -44,6 +44,8 @@ class TLogFile : public TObject {
   int MaxSize = 2097152;  // 2 MiB
   bool TimeStamp = false;
   bool IgnoreIOErrors = false;  // swallow the writer's own I/O errors (the error log)
+  // A new file in a shared log folder takes its group; CustomerData keeps others out.
+  TSharedFileKind Kind = TSharedFileKind::Plain;
 
  private:
   void DoFlush();

@@ -2,10 +2,13 @@
 
 #include "platform/inifile/IniFiles.h"
 #include "platform/rtl/Formats.h"
+#include "platform/rtl/SharedFiles.h"
 #include "platform/rtl/StringList.h"
 
 #include <QDeadlineTimer>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSysInfo>
 #include <QThread>
 
@@ -33,6 +36,8 @@ const QString kTimeCard = QStringLiteral("TimeCard");
 const QString kStaffDaily = QStringLiteral("StaffDaily");
 
 constexpr int kLockWaitMs = 10000;
+// Far above what a shop's record locks and counters take.
+constexpr qsizetype kMaxLockFileBytes = 4 * 1024 * 1024;
 
 [[noreturn]] void LockFail(const QString& fileName, const QString& reason) {
   throw EInOutError(QStringLiteral("ファイル %1 に書き込めません: %2").arg(fileName, reason));
@@ -45,7 +50,16 @@ class TExclusiveLock {
     if (iniFileName.isEmpty()) LockFail(iniFileName, QStringLiteral("ロックファイルの名前が設定されていません"));
     const QString lockName = NormalizePath(iniFileName) + QStringLiteral(".lck");
 #ifdef Q_OS_UNIX
-    FFd = ::open(QFile::encodeName(lockName).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+    const QByteArray lockPath = QFile::encodeName(lockName);
+    FFd = ::open(lockPath.constData(), O_RDWR | O_CLOEXEC);
+    if (FFd < 0 && errno == ENOENT) {
+      // Made here: the lock folder's group with group write, whatever this user's umask.
+      FFd = ::open(lockPath.constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+      if (FFd >= 0)
+        ApplySharedFileMode(FFd, QFileInfo(lockName).absolutePath(), TSharedFileKind::Plain);
+      else if (errno == EEXIST)
+        FFd = ::open(lockPath.constData(), O_RDWR | O_CLOEXEC);
+    }
     if (FFd < 0) {
       const int err = errno;
       LockFail(iniFileName, err == ENOENT || err == ENOTDIR ? QStringLiteral("ロックフォルダがありません")
@@ -103,7 +117,32 @@ class TExclusiveLock {
 
 void TSharedLockFile::Exclusive(const std::function<void()>& change) const {
   TExclusiveLock lock(FileName);
+  // Junk in the file is kept, and the change made all the same (its keys still count); the
+  // caller hears of it.
+  FLastChangeProblem.clear();
+  QFile file(NormalizePath(FileName));
+  if (file.open(QIODevice::ReadOnly) && !IsLockFileText(file.read(kMaxLockFileBytes + 1)))
+    FLastChangeProblem =
+        QStringLiteral("ロックファイル %1 に、ロックファイルのものではない内容があります。すべてのパソコンでプログラムを"
+                       "終了してから、このファイルを削除してください (次の起動で作り直されます)。")
+            .arg(QDir::toNativeSeparators(FileName));
   change();
+}
+
+bool TSharedLockFile::IsLockFileText(const QByteArray& bytes) {
+  if (bytes.size() > kMaxLockFileBytes || bytes.contains('\0')) return false;
+  bool inSection = false;
+  const QByteArray text = bytes.startsWith("\xEF\xBB\xBF") ? bytes.mid(3) : bytes;
+  for (QByteArray line : text.split('\n')) {
+    line = line.trimmed();
+    if (line.isEmpty() || line.startsWith(';')) continue;
+    if (line.startsWith('[') && line.endsWith(']')) {
+      inSection = true;
+      continue;
+    }
+    if (!inSection || line.indexOf('=') <= 0) return false;
+  }
+  return true;
 }
 
 // ---- counters ----------------------------------------------------------------------------

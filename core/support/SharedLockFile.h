@@ -13,8 +13,10 @@
 // a change replaces the file in one step, so a reader sees the old or the new file whole.
 //
 // Errors: a change that cannot be made (missing or read-only lock folder, lost share, the OS
-// lock not granted within 10 seconds) raises EInOutError naming Locks.ini; releasing a lock
-// never raises. Reads of a missing folder, file or section give 0 and false.
+// lock not granted within 10 seconds, Locks.ini a folder) raises EInOutError naming
+// Locks.ini; releasing a lock never raises. Reads of a missing folder, file or section give
+// 0 and false. Junk in the file (lines that are no section or key, NUL bytes) is kept and
+// the change made; LastChangeProblem says so after the change.
 
 #include "platform/rtl/SysUtils.h"
 
@@ -85,6 +87,13 @@ class TSharedLockFile : public TObject {
   // Erases Done, InShop, NewCustomer, Slip, Reserve, Customer, TimeCard and StaffDaily.
   void ClearAll();
 
+  // True for the text of a lock file: blank lines, comments, sections and key=value lines
+  // inside a section, without NUL bytes.
+  static bool IsLockFileText(const QByteArray& bytes);
+  // After a change: empty when the file held a lock file's text, else a message for the
+  // staff that it holds junk (the change was made all the same).
+  const QString& LastChangeProblem() const { return FLastChangeProblem; }
+
  private:
   // Runs a change of the file under the exclusive OS lock.
   void Exclusive(const std::function<void()>& change) const;
@@ -92,4 +101,5 @@ class TSharedLockFile : public TObject {
   bool ReleaseLock(const QString& section, const QString& key);
   bool IsLocked(const QString& section, const QString& key) const;
   bool TryLock(const QString& section, const QString& key);
+  mutable QString FLastChangeProblem;
 };

@@ -164,7 +164,7 @@ void TvCard::Clear() {
 bool TvCard::LoadFromFile(const QString& fileName) {
   QFile file(fileName);
   if (!file.open(QIODevice::ReadOnly))
-    throw Exception(U("vCardファイル %1 を読み込めません。").arg(fileName));
+    throw EvCardError(U("vCardファイル %1 を読み込めません。").arg(fileName));
   if (file.size() > MaxFileSize)
     throw EvCardError(U("vCardファイル %1 は大きすぎます。連絡先のファイルではありません。").arg(fileName));
   return LoadFromBytes(file.readAll());
@@ -178,7 +178,8 @@ bool TvCard::LoadFromBytes(const QByteArray& bytes) {
   Items.clear();
   Clear();
   try {
-    const std::vector<TvCardLine> lines = vCardUnfold(bytes);
+    // A byte-order mark that some phones put in front of a UTF-8 card.
+    const std::vector<TvCardLine> lines = vCardUnfold(bytes.startsWith("\xEF\xBB\xBF") ? bytes.mid(3) : bytes);
     int depth = 0;
     int cards = 0;
     for (const TvCardLine& l : lines) {

@@ -63,8 +63,8 @@ class TvCard : public TObject {
   // Files above this size are no phone's contact card.
   static constexpr qint64 MaxFileSize = 4 * 1024 * 1024;
 
-  // Raises EInOutError-like Exception when the file cannot be read, EvCardError when it is
-  // not a card; true otherwise.
+  // Raises EvCardError when the file cannot be opened or is not a card; true otherwise. A
+  // UTF-8 byte-order mark in front is skipped.
   bool LoadFromFile(const QString& fileName);
   bool LoadFromBytes(const QByteArray& bytes);
   // Lines of text already decoded (the values' encodings are still decoded).

@@ -2,6 +2,7 @@
 
 #include "core/settings/VesmarEnvironments.h"
 #include "customers/photos/VesmarTrackBox.h"
+#include "platform/rtl/SharedFiles.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/rtl/WidthMap.h"
 #include "ui/controls/VesmarDialogs.h"
@@ -379,8 +380,12 @@ void TFormGraphicFileEditor::SaveFile(const QString& fileName) {
     encoded = writer.write(ToPicture24(FPicture));
   }
   QFile file(fileName);
-  if (!encoded || !file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(bytes) != bytes.size() ||
-      !file.flush()) {
+  const bool isNew = !file.exists();
+  const bool opened = encoded && file.open(QIODevice::WriteOnly | QIODevice::Truncate);
+  // A new photo is the customer's: the photo folder's group, never others.
+  if (opened && isNew)
+    ApplySharedFileMode(file.handle(), QFileInfo(fileName).absolutePath(), TSharedFileKind::CustomerData);
+  if (!opened || file.write(bytes) != bytes.size() || !file.flush()) {
     AddErrorLogLine(QStringLiteral(" [TFormGraphicFileEditor.SaveFile] ") + fileName + QStringLiteral(": ") +
                     file.errorString());
     throw Exception(QStringLiteral("画像ファイル %1 を保存できませんでした。\n"

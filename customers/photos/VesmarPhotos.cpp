@@ -2,6 +2,7 @@
 
 #include "core/model/CustomerClasses.h"
 #include "customers/data/VesmarCustomerDm.h"
+#include "platform/rtl/SharedFiles.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/rtl/TextLiterals.h"
 
@@ -78,6 +79,8 @@ void PhotosCopyFile(const QString& source, const QString& target) {
   QFile::remove(target);  // copying may overwrite, as the system copy does
   if (!QFile::copy(source, target))
     throw Exception(U("写真ファイル %1 を %2 へコピーできませんでした。").arg(source, target));
+  // The copy takes the source's mode; a photo is the customer's: the photo folder's group, never others.
+  ApplySharedFileMode(target, TSharedFileKind::CustomerData);
 }
 
 }  // namespace

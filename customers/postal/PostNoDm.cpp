@@ -12,6 +12,8 @@
 #include "ui/controls/XvWaitDialog.h"
 
 #include <QAction>
+#include <QFile>
+#include <QStringDecoder>
 #include <QMenu>
 #include <QWidget>
 
@@ -256,8 +258,9 @@ bool TDModulePostNo::ChooseStates(QStringList& selected) {
   return true;
 }
 
-void TDModulePostNo::FillImportTable(TTable& table, const TStringList& lines, const QStringList& states,
-                                     bool selectStates) {
+int TDModulePostNo::FillImportTable(TTable& table, const TStringList& lines, const QStringList& states,
+                                    bool selectStates) {
+  int stored = 0;
   const int count = lines.Count();
   // The gauge moves in steps a person can see; redrawing it for each of the 120,000 lines
   // of the national file would take longer than the import.
@@ -309,6 +312,7 @@ void TDModulePostNo::FillImportTable(TTable& table, const TStringList& lines, co
           set("Town", town);
         }
         table.Post();
+        ++stored;
       }
     }
     if (n % PostNoImportChunk == 0 || n == count) {
@@ -321,6 +325,36 @@ void TDModulePostNo::FillImportTable(TTable& table, const TStringList& lines, co
       if (aborted && n < count) throw TPostNoImportAborted();
     }
   }
+  return stored;
+}
+
+void TDModulePostNo::LoadPostNoLines(const QString& fileName, TStringList& lines) {
+  QFile file(fileName);
+  if (!file.open(QIODevice::ReadOnly))
+    throw Exception(U("郵便番号データのファイル %1 を読み込めません。\r\nファイルを確かめてください。").arg(fileName));
+  const QByteArray bytes = file.readAll();
+  if (file.error() != QFileDevice::NoError)
+    throw Exception(U("郵便番号データのファイル %1 を読み込めません。\r\nファイルを確かめてください。").arg(fileName));
+  QString text;
+  QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+  const QString asUtf8 = utf8(bytes.startsWith("\xEF\xBB\xBF") ? bytes.mid(3) : bytes);
+  bool ascii = true;
+  for (char c : bytes)
+    if (static_cast<unsigned char>(c) >= 0x80) {
+      ascii = false;
+      break;
+    }
+  if (!utf8.hasError() && (!ascii || bytes.startsWith("\xEF\xBB\xBF"))) {
+    text = asUtf8;  // Japanese text in CP932 is almost never valid UTF-8
+  } else {
+    text = FromCp932(bytes);
+    // The decoder writes "?" for a byte sequence CP932 does not have.
+    if (text.count(u'?') != bytes.count('?'))
+      throw Exception(U("郵便番号データのファイル %1 の文字コードを読み取れません。\r\n"
+                        "郵便番号データは変更されていません。郵便局の郵便番号データ（Shift_JIS または UTF-8 の CSV）を選んでください。")
+                          .arg(fileName));
+  }
+  lines.SetText(text);
 }
 
 void TDModulePostNo::ImportPostNo(const QString& fileName, bool selectStates) {
@@ -331,11 +365,7 @@ void TDModulePostNo::ImportPostNo(const QString& fileName, bool selectStates) {
   if (selectStates && !ChooseStates(states)) return;
 
   TStringList lines;
-  try {
-    lines.LoadFromFile(fileName);
-  } catch (const std::exception&) {
-    throw Exception(U("郵便番号データのファイル %1 を読み込めません。\r\nファイルを確かめてください。").arg(fileName));
-  }
+  LoadPostNoLines(fileName, lines);
 
   auto s = Session();
   TTable table;
@@ -347,8 +377,19 @@ void TDModulePostNo::ImportPostNo(const QString& fileName, bool selectStates) {
   FWaitDialog->Start();
   try {
     table.Open();
-    FillImportTable(table, lines, states, selectStates);
+    const int stored = FillImportTable(table, lines, states, selectStates);
     table.Close();
+    // An empty file, or one without a row of the chosen prefectures, never empties the table.
+    if (stored == 0) {
+      bool anyLine = false;
+      for (int i = 0; i < lines.Count() && !anyLine; ++i) anyLine = !lines[i].trimmed().isEmpty();
+      throw Exception(anyLine && selectStates
+                          ? U("郵便番号データのファイル %1 には、選んだ都道府県の郵便番号がありません。\r\n"
+                              "郵便番号データは変更されていません。").arg(fileName)
+                          : U("郵便番号データのファイル %1 には郵便番号の行がありません。\r\n"
+                              "郵便番号データは変更されていません。郵便局の郵便番号データ（CSV）を選んでください。")
+                                .arg(fileName));
+    }
     // The whole file was read: the new table takes the old one's place in one step.
     TDbTransaction tx(*s);
     TTable old;
@@ -357,7 +398,6 @@ void TDModulePostNo::ImportPostNo(const QString& fileName, bool selectStates) {
     if (old.Exists()) old.DeleteTable();
     table.RenameTable(TDbSession::StripTableName(F(TableName)));
     tx.Commit();
-    if (lines.Count() == 0) FWaitDialog->Finish(true);
   } catch (...) {
     const std::exception_ptr error = std::current_exception();
     try {

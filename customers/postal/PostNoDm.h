@@ -100,7 +100,11 @@ class TDModulePostNo : public TDModuleCustom {
   bool SettlePopup(const QStringList& lines, QWidget* edit);
   void SelectLine(const QString& line);
   bool ChooseStates(QStringList& selected);
-  void FillImportTable(TTable& table, const TStringList& lines, const QStringList& states, bool selectStates);
+  // Gives the number of rows stored.
+  int FillImportTable(TTable& table, const TStringList& lines, const QStringList& states, bool selectStates);
+  // The file's lines: CP932 as the postal service writes it, or UTF-8 (with or without a
+  // byte-order mark) as its newer files are; raises for bytes that are neither.
+  static void LoadPostNoLines(const QString& fileName, TStringList& lines);
   static void DefinePostNoTable(TTable& table);
 
   QString FDatabaseName;

@@ -457,9 +457,23 @@ void TDModuleCommunicate::UploadArchive(TFtpClient& ftp, const QString& base, co
 // ---- receiving -----------------------------------------------------------------------
 
 QStringList TDModuleCommunicate::ApplyUpdateArchive(const QString& archiveName) {
-  const TLhaReader reader(archiveName);
+  TLhaReader reader(archiveName);
+  // [Communicate] MaxReceiveFileSize: the largest file a received archive may unpack, in MB.
+  bool sized = false;
+  const qint64 maxMB =
+      Environment ? Environment->ReadString(QStringLiteral("Communicate"), QStringLiteral("MaxReceiveFileSize"), QString())
+                        .trimmed()
+                        .toLongLong(&sized)
+                  : 0;
+  if (sized && maxMB > 0) reader.MaxEntrySize = maxMB * 1024 * 1024;
   const QString work = OutputDir + QStringLiteral("Received_") + QFileInfo(archiveName).completeBaseName();
   QDir(work).removeRecursively();
+  // Whatever ends the update (a refused or broken archive, a bad file list, a failed
+  // table), nothing it unpacked stays behind.
+  struct TWorkFolder {
+    QString Path;
+    ~TWorkFolder() { QDir(Path).removeRecursively(); }
+  } workFolder{work};
   reader.ExtractAll(work);
   TStringList list;
   if (!QFile::exists(work + QStringLiteral("/FileList.txt")))
@@ -518,7 +532,6 @@ QStringList TDModuleCommunicate::ApplyUpdateArchive(const QString& archiveName) 
     changed.append(table);
   }
   tx.Commit();
-  QDir(work).removeRecursively();
   return changed;
 }
 

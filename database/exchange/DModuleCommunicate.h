@@ -13,7 +13,10 @@
 // announced delete statement is checked against the one form a sender writes (a catalogued
 // table, its catalogued date fields, a shop number and two dates) and run with bound values,
 // then the rows of the table files replace those of the data folder, all in one
-// transaction. Nothing runs when any part of the archive does not pass.
+// transaction. Nothing runs when any part of the archive does not pass. An archive with an
+// entry above [Communicate] MaxReceiveFileSize (MB; TLhaReader's 512 MB when not set) or
+// above the free space is refused before anything is unpacked, and whatever ends an update
+// early leaves nothing of it in the temporary folder.
 //
 // Support: the program-information file and the support mail with the program folder's
 // INI files. Settings files leave the PC only with their secrets removed (MaskIniSecrets).

@@ -18,6 +18,8 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QProgressBar>
+#include <QPushButton>
+#include <QSpinBox>
 #include <QRadioButton>
 #include <QStackedWidget>
 #include <QUrl>
@@ -93,11 +95,30 @@ TSendDlg::TSendDlg(QWidget* parent) : TCustomSmallDlg(parent) {
   CBoxCopy = new QCheckBox(QStringLiteral("バックアップファイルをコピーする"), SheetStartBackup);
   CBoxCopy->setObjectName(QStringLiteral("CBoxCopy"));
   CBoxCopy->setGeometry(48, 128, 400, 22);
-  LabelBackupTarget = SendDlgLabel(SheetStartBackup, "LabelBackupTarget");
-  LabelBackupTarget->setGeometry(68, 150, 400, 20);
+  GroupBackupTarget = new QWidget(SheetStartBackup);
+  GroupBackupTarget->setObjectName(QStringLiteral("GroupBackupTarget"));
+  GroupBackupTarget->setGeometry(68, 148, 420, 24);
+  LabelBackupTarget = SendDlgLabel(GroupBackupTarget, "LabelBackupTarget");
+  LabelBackupTarget->setGeometry(0, 2, 330, 20);
+  ButtonBrowse = new QPushButton(QStringLiteral("参照..."), GroupBackupTarget);
+  ButtonBrowse->setObjectName(QStringLiteral("ButtonBrowse"));
+  ButtonBrowse->setGeometry(336, 0, 80, 24);
+  connect(ButtonBrowse, &QPushButton::clicked, this, [this] { ButtonBrowseClick(); });
+  connect(CBoxCopy, &QCheckBox::toggled, GroupBackupTarget, &QWidget::setVisible);
   CBoxShowConfirm = new QCheckBox(QStringLiteral("バックアップの確認を表示する"), SheetStartBackup);
   CBoxShowConfirm->setObjectName(QStringLiteral("CBoxShowConfirm"));
-  CBoxShowConfirm->setGeometry(48, 172, 400, 22);
+  CBoxShowConfirm->setGeometry(48, 172, 230, 22);
+  SBoxConfirmDays = new QSpinBox(SheetStartBackup);
+  SBoxConfirmDays->setObjectName(QStringLiteral("SBoxConfirmDays"));
+  SBoxConfirmDays->setRange(1, 99);  // stored as days + 100, below 200
+  SBoxConfirmDays->setValue(30);
+  SBoxConfirmDays->setGeometry(284, 171, 60, 24);
+  LabelConfirmDays = SendDlgLabel(SheetStartBackup, "LabelConfirmDays", QStringLiteral("日毎"));
+  LabelConfirmDays->setGeometry(350, 174, 60, 20);
+  connect(CBoxShowConfirm, &QCheckBox::toggled, this, [this](bool on) {
+    SBoxConfirmDays->setEnabled(on);
+    LabelConfirmDays->setEnabled(on);
+  });
   CBoxSendPhoto = new QCheckBox(QStringLiteral("写真ファイルを含める"), SheetStartBackup);
   CBoxSendPhoto->setObjectName(QStringLiteral("CBoxSendPhoto"));
   CBoxSendPhoto->setGeometry(48, 196, 400, 22);
@@ -203,16 +224,21 @@ void TSendDlg::InitControls() {
   CBoxOpenBackupFolder->setChecked(false);
   const TBackupEnv& backup = Environment->Backup;
   CBoxCopy->setChecked(backup.EnabledCopy);
-  LabelBackupTarget->setVisible(backup.EnabledCopy);
-  LabelBackupTarget->setText(backup.CopyDir);
+  GroupBackupTarget->setVisible(backup.EnabledCopy);
+  SetBackupTargetText(backup.CopyDir);
   CBoxSendPhoto->setChecked(backup.SendPhoto);
   LabelLastBackup->setText(backup.LastBackupTime > 100
                                ? QStringLiteral("前回のバックアップ：") +
                                      FormatDateTime(QStringLiteral("yyyy\"年\"m\"月\"d\"日(\"ddd\") \"h\"時\"n\"分\""),
                                                     backup.LastBackupTime)
                                : QStringLiteral("バックアップは実行されていません"));
-  CBoxShowConfirm->setChecked(backup.ConfirmType >= 101);
-  SpinConfirmDays = backup.ConfirmType >= 101 ? (backup.ConfirmType - 100 >= 100 ? 30 : backup.ConfirmType - 100) : 0;
+  // Without a reminder the days offered are the default, so that ticking the box turns it
+  // on again (0 days would store "no reminder").
+  const int confirmType = backup.ConfirmType >= 200 ? 130 : backup.ConfirmType;
+  CBoxShowConfirm->setChecked(confirmType >= 101);
+  SBoxConfirmDays->setValue(confirmType >= 101 ? confirmType - 100 : 30);
+  SBoxConfirmDays->setEnabled(CBoxShowConfirm->isChecked());
+  LabelConfirmDays->setEnabled(CBoxShowConfirm->isChecked());
   LogLines.clear();
   CheckPeriod();
 }
@@ -273,6 +299,10 @@ bool TSendDlg::ExecuteBackupFromReminder(bool send) {
   CBoxSend->setChecked(send);
   const int result = ShowModal();
   AutoRun = false;
+  // The dialog closed by itself: where the server is set is told once here.
+  if (NotSentForServer)
+    ShowMessage(QStringLiteral("バックアップを作成しました (%1)。\n\n").arg(QDir::toNativeSeparators(SendFileName)) +
+                FtpServerNotSetText());
   if (!LogLines.isEmpty()) {
     WriteSendLog(result == mrOk ? 0 : 1);
     TStringList lines(LogLines);
@@ -416,8 +446,36 @@ void TSendDlg::CopyBackup() {
                                   QStringLiteral("バックアップファイル(*.lzh)|*.lzh|すべてのファイル|*.*"), chosen))
       return;
     backup.CopyDir = QFileInfo(chosen).absolutePath();
-    LabelBackupTarget->setText(backup.CopyDir);
+    SetBackupTargetText(backup.CopyDir);
   }
+}
+
+void TSendDlg::ButtonBrowseClick() {
+  QString chosen = IncludeTrailingPathDelimiter(Environment->Backup.CopyDir) + QStringLiteral("Vesmar_.lzh");
+  if (!Dialogs().SaveFileDialog(QStringLiteral("バックアップのコピー先"),
+                                QStringLiteral("バックアップファイル(*.lzh)|*.lzh|すべてのファイル|*.*"), chosen) ||
+      chosen.isEmpty())
+    return;
+  Environment->Backup.CopyDir = QFileInfo(chosen).absolutePath();
+  SetBackupTargetText(Environment->Backup.CopyDir);
+}
+
+void TSendDlg::SetBackupTargetText(const QString& folder) {
+  const QString text = QDir::toNativeSeparators(folder);
+  LabelBackupTarget->setText(LabelBackupTarget->fontMetrics().elidedText(text, Qt::ElideMiddle, LabelBackupTarget->width()));
+  LabelBackupTarget->setToolTip(text);
+}
+
+bool TSendDlg::FtpServerConfigured() {
+  const QString host = Environment ? Environment->FTP.ServerName.trimmed() : QString();
+  // The default of a fresh installation is a reserved name (RFC 2606) no server answers to.
+  return !host.isEmpty() && !host.endsWith(QLatin1String(".example"), Qt::CaseInsensitive);
+}
+
+QString TSendDlg::FtpServerNotSetText() {
+  return QStringLiteral("送信先の FTP サーバーが設定されていないため、送信はしていません。\n"
+                        "送信するには、設定ファイル %1 の [FTP] ServerName に本社の FTP サーバーを設定してください。")
+      .arg(QDir::toNativeSeparators(EnvironmentFileName));
 }
 
 bool TSendDlg::Run() {
@@ -430,6 +488,7 @@ bool TSendDlg::Run() {
   PanelSendData->setVisible(CBoxSend->isChecked());
   ButtonOK->setEnabled(false);
   LogLines.clear();
+  NotSentForServer = false;
   QString extraArchive;
   const TDateTime start = std::floor(DBoxStart->Date()), end = std::floor(DBoxEnd->Date());
   const bool send = CBoxSend->isChecked();
@@ -467,7 +526,7 @@ bool TSendDlg::Run() {
   } else {
     TBackupEnv& backup = Environment->Backup;
     backup.EnabledCopy = CBoxCopy->isChecked();
-    backup.ConfirmType = CBoxShowConfirm->isChecked() && SpinConfirmDays > 0 ? SpinConfirmDays + 100 : 0;
+    backup.ConfirmType = CBoxShowConfirm->isChecked() && SBoxConfirmDays->value() > 0 ? SBoxConfirmDays->value() + 100 : 0;
     backup.SendPhoto = CBoxSendPhoto->isChecked();
     LogLines << QStringLiteral("バックアップの作成 (") + SendDlgTime() + u')';
     SendFileName = MakeBackupArchive();
@@ -477,11 +536,19 @@ bool TSendDlg::Run() {
   LabelFilePath->setText(QStringLiteral("フォルダ名：") + QFileInfo(SendFileName).absolutePath());
   ButtonOK->SetCaption(QStringLiteral("完了"));
 
-  if (!send) {
+  const bool noServer = send && !FtpServerConfigured();
+  if (!send || noServer) {
     ButtonOK->Tag = 2;
     SendDlgColor(LabelResult, "blue");
-    LabelResult->setText(PageMode == 2 ? QStringLiteral("バックアップ作成は完了しました。\n「完了」ボタンを押してください。")
-                                       : QStringLiteral("データ作成は完了しました。\n「完了」ボタンを押してください。"));
+    LabelResult->setText((PageMode == 2 ? QStringLiteral("バックアップ作成は完了しました。\n")
+                                        : QStringLiteral("データ作成は完了しました。\n")) +
+                         (noServer ? FtpServerNotSetText() + u'\n' : QString()) +
+                         QStringLiteral("「完了」ボタンを押してください。"));
+    if (noServer) {
+      LogLines << QString() << QStringLiteral("送信先の FTP サーバーが設定されていないため、送信しませんでした");
+      PanelSendData->setVisible(false);
+      NotSentForServer = true;
+    }
     LabelWait->clear();
     ButtonCancel->setVisible(false);
     dm->UpdateFileMaker().DiscardAllSendCounts();

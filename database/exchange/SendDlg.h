@@ -7,7 +7,9 @@
 //
 // A failed upload leaves "再試行" on the OK button; the retry makes a new archive under a
 // new time stamp. The whole-table counters of Vesmar_R.ini are lowered only after an upload
-// that succeeded.
+// that succeeded. Without a server in [FTP] ServerName a run makes its archive and sends
+// nothing: the dialog says where the server is set (the backup at shut-down, whose dialog
+// closes by itself, says it once in a message).
 
 #include "platform/rtl/DateUtils.h"
 #include "ui/controls/CustomSmallDlg.h"
@@ -17,7 +19,9 @@
 class QCheckBox;
 class QLabel;
 class QProgressBar;
+class QPushButton;
 class QRadioButton;
+class QSpinBox;
 class QStackedWidget;
 class TXvDatePicker;
 
@@ -52,7 +56,11 @@ class TSendDlg : public TCustomSmallDlg {
   QCheckBox* CBoxShowConfirm = nullptr;
   QCheckBox* CBoxSendPhoto = nullptr;
   QLabel* LabelLastBackup = nullptr;
+  QWidget* GroupBackupTarget = nullptr;
   QLabel* LabelBackupTarget = nullptr;
+  QPushButton* ButtonBrowse = nullptr;
+  QSpinBox* SBoxConfirmDays = nullptr;  // 1 to 99 days
+  QLabel* LabelConfirmDays = nullptr;
   QLabel* LabelMakeArchive = nullptr;
   QLabel* LabelMakeArchiveResult = nullptr;
   QLabel* LabelMakeUpdateResult = nullptr;
@@ -67,7 +75,6 @@ class TSendDlg : public TCustomSmallDlg {
   QProgressBar* GaugeUpload = nullptr;
   QWidget* PanelMakeUpdate = nullptr;
   QWidget* PanelSendData = nullptr;
-  int SpinConfirmDays = 30;
 
   // State of the last run.
   int PageMode = 0;
@@ -77,10 +84,17 @@ class TSendDlg : public TCustomSmallDlg {
   QString PeriodText;
   QString FTPFolder;
   bool AutoRun = false;
+  bool NotSentForServer = false;  // the last run had nowhere to send to
   int OkTag() const { return ButtonOK->Tag; }
 
   void ButtonOKClick();
+  void ButtonBrowseClick();
   void CheckPeriod();
+  // True when [FTP] ServerName names a server (not empty, not the placeholder of a fresh
+  // installation): without one nothing is sent.
+  static bool FtpServerConfigured();
+  // Where the staff set the server, for the message that a run did not send.
+  static QString FtpServerNotSetText();
 
  protected:
   void FormShow() override;
@@ -96,6 +110,7 @@ class TSendDlg : public TCustomSmallDlg {
   void AddDownloadListLine(const QString& serverFolder, const QString& archive);
   bool WriteSendLog(int status);
   void CopyBackup();
+  void SetBackupTargetText(const QString& folder);
 };
 
 TSendDlg* GetSendDlg();

@@ -497,8 +497,8 @@ void TFrameCustomerInfo::OpenSelectedSlip() {
   }
   if (Environment && Environment->CustomerEditor.AllowHistoryEdit) {
     slip->EditMemo = QStringLiteral("顧客情報ツール:編集");
-    if (SubSlipEditor()->EditSlip(slip.get()) && GetDModuleSlip()->SaveSlip(slip.get(), false) < 0)
-      ShowError(QStringLiteral("伝票を保存できませんでした。しばらくしてから再度試してください。"));
+    // A failed save has shown its one message.
+    if (SubSlipEditor()->EditSlip(slip.get())) GetDModuleSlip()->SaveSlip(slip.get(), false);
   } else {
     SlipViewer()->ShowSlip(slip.get());
   }

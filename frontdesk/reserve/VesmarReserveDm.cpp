@@ -383,9 +383,10 @@ int TDModuleReserve::LinkSourceSlips(TReserveItem* reserve) {
     session->ExecSql(
         ReserveDmText("UPDATE \"Slip_R.db\" SET NextDate=:DATE\r\nWHERE ShopID=:SHOPID AND SlipID=:SLIPID"),
         {reserve->Date, keptShop, keptSlip});
+    // The reservation is this shop's, whichever shop the previous slip lies in.
     session->ExecSql(ReserveDmText("UPDATE \"Reserved.db\" SET SourceSlipID=:SLIPID\r\n"
                                    "WHERE ShopID=:SHOPID AND ReservedID=:RESERVEDID"),
-                     {keptSlip, keptShop, reserve->ID()});
+                     {keptSlip, ReserveDmShopID(), reserve->ID()});
     reserve->SourceSlipID = keptSlip;
     AddModifiedDate(*GetDModuleSlip(), keptShop, keptSlip, 0);
   }

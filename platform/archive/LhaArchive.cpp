@@ -2,12 +2,14 @@
 
 #include "platform/rtl/Cp932.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QSet>
+#include <QStorageInfo>
 
 #include <array>
 
@@ -232,48 +234,96 @@ TLhaReader::TLhaReader(const QString& fileName) : FFileName(fileName) {
   }
 }
 
-QByteArray TLhaReader::Extract(const TLhaEntry& entry) const {
+namespace {
+
+int LhaArchiveDicBits(const QByteArray& method) {
+  if (method == "-lh5-") return 13;
+  if (method == "-lh6-") return 15;
+  if (method == "-lh7-") return 16;
+  return 0;  // stored
+}
+
+}  // namespace
+
+void TLhaReader::ExtractTo(const TLhaEntry& entry, QIODevice& out) const {
+  if (entry.IsDirectory()) return;
+  if (entry.Method != "-lh0-" && entry.Method != "-lz4-" && LhaArchiveDicBits(entry.Method) == 0)
+    throw ELhaError(QStringLiteral("%1 の圧縮形式 %2 には対応していません。")
+                        .arg(entry.Name, QString::fromLatin1(entry.Method)));
+  if (entry.OriginalSize > MaxEntrySize)
+    throw ELhaError(QStringLiteral("書庫ファイル %1 の %2 は大きすぎるため (%3 MB) 展開しません。送信元を確認してください。")
+                        .arg(QFileInfo(FFileName).fileName(), entry.Name)
+                        .arg(entry.OriginalSize / (1024 * 1024)));
   QFile f(FFileName);
   if (!f.open(QIODevice::ReadOnly) || !f.seek(entry.DataOffset))
     throw ELhaError(QStringLiteral("書庫ファイル %1 を開けません。").arg(FFileName));
   const QByteArray packed = f.read(entry.PackedSize);
   if (packed.size() != entry.PackedSize) throw LhaArchiveBroken(FFileName);
-  QByteArray data;
-  if (entry.Method == "-lh0-" || entry.Method == "-lz4-")
-    data = packed;
-  else if (entry.Method == "-lh5-")
-    data = LhaDecode(packed, entry.OriginalSize, 13);
-  else if (entry.Method == "-lh6-")
-    data = LhaDecode(packed, entry.OriginalSize, 15);
-  else if (entry.Method == "-lh7-")
-    data = LhaDecode(packed, entry.OriginalSize, 16);
-  else if (entry.IsDirectory())
-    return {};
+  quint16 crc = 0;
+  qint64 written = 0;
+  auto sink = [&](const char* data, qsizetype size) {
+    const QByteArray part = QByteArray::fromRawData(data, size);
+    crc = LhaCrc16(part, crc);
+    if (out.write(data, size) != size)
+      throw ELhaError(QStringLiteral("%1 を書き込めません。ディスクの空きを確認してください。").arg(entry.Name));
+    written += size;
+  };
+  if (const int dicBits = LhaArchiveDicBits(entry.Method))
+    LhaDecodeTo(packed, entry.OriginalSize, dicBits, sink);
   else
-    throw ELhaError(QStringLiteral("%1 の圧縮形式 %2 には対応していません。")
-                        .arg(entry.Name, QString::fromLatin1(entry.Method)));
-  if (data.size() != entry.OriginalSize || LhaCrc16(data) != entry.Crc)
+    sink(packed.constData(), packed.size());
+  if (written != entry.OriginalSize || crc != entry.Crc)
     throw ELhaError(QStringLiteral("書庫ファイル %1 の %2 が壊れています（CRC が一致しません）。送信元で作り直してください。")
                         .arg(QFileInfo(FFileName).fileName(), entry.Name));
+}
+
+QByteArray TLhaReader::Extract(const TLhaEntry& entry) const {
+  QByteArray data;
+  QBuffer buffer(&data);
+  buffer.open(QIODevice::WriteOnly);
+  ExtractTo(entry, buffer);
   return data;
 }
 
 QStringList TLhaReader::ExtractAll(const QString& folder) const {
-  QStringList written;
   const QString root = QDir(folder).absolutePath();
+  // Everything checked before anything is written.
+  qint64 needed = 0;
   for (const TLhaEntry& e : FEntries) {
     if (e.IsDirectory()) continue;
     const QString clean = QDir::cleanPath(e.Name);
     if (clean.isEmpty() || QDir::isAbsolutePath(clean) || clean == u".." || clean.startsWith(u"../") ||
         clean.contains(u':'))
       throw ELhaError(QStringLiteral("書庫ファイル %1 に不正なファイル名 %2 があります。").arg(FFileName, e.Name));
-    const QString target = root + u'/' + clean;
-    QDir().mkpath(QFileInfo(target).absolutePath());
-    const QByteArray data = Extract(e);
-    QSaveFile out(target);
-    if (!out.open(QIODevice::WriteOnly) || out.write(data) != data.size() || !out.commit())
-      throw ELhaError(QStringLiteral("ファイル %1 を書き込めません。").arg(target));
-    written.append(target);
+    if (e.OriginalSize > MaxEntrySize)
+      throw ELhaError(QStringLiteral("書庫ファイル %1 の %2 は大きすぎるため (%3 MB) 展開しません。送信元を確認してください。")
+                          .arg(QFileInfo(FFileName).fileName(), e.Name)
+                          .arg(e.OriginalSize / (1024 * 1024)));
+    needed += e.OriginalSize;
+  }
+  QDir().mkpath(root);
+  const QStorageInfo storage(root);
+  if (storage.isValid() && storage.bytesAvailable() >= 0 && needed > storage.bytesAvailable())
+    throw ELhaError(QStringLiteral("書庫ファイル %1 を展開するにはディスクの空きが足りません (%2 MB 必要です)。"
+                                   "不要なファイルを消してから、やり直してください。")
+                        .arg(QFileInfo(FFileName).fileName())
+                        .arg((needed + 1024 * 1024 - 1) / (1024 * 1024)));
+  QStringList written;
+  try {
+    for (const TLhaEntry& e : FEntries) {
+      if (e.IsDirectory()) continue;
+      const QString target = root + u'/' + QDir::cleanPath(e.Name);
+      QDir().mkpath(QFileInfo(target).absolutePath());
+      QSaveFile out(target);
+      if (!out.open(QIODevice::WriteOnly))
+        throw ELhaError(QStringLiteral("ファイル %1 を書き込めません。").arg(target));
+      ExtractTo(e, out);  // a failure cancels the file: QSaveFile removes its temporary
+      if (!out.commit()) throw ELhaError(QStringLiteral("ファイル %1 を書き込めません。").arg(target));
+      written.append(target);
+    }
+  } catch (...) {
+    for (const QString& w : written) QFile::remove(w);
+    throw;
   }
   return written;
 }

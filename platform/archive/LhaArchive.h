@@ -21,6 +21,7 @@
 
 #include <QByteArray>
 #include <QDateTime>
+#include <QIODevice>
 #include <QList>
 #include <QSaveFile>
 #include <QString>
@@ -44,6 +45,10 @@ enum class TLhaMethod { Stored, Lh5 };
 // -lh6-, 16 for -lh7-).
 QByteArray LhaEncodeLh5(const QByteArray& data);
 QByteArray LhaDecode(const QByteArray& packed, qint64 originalSize, int dicBits);
+// The same, handing the bytes to sink in chunks of at most 64 KiB: the memory it takes does
+// not grow with originalSize.
+void LhaDecodeTo(const QByteArray& packed, qint64 originalSize, int dicBits,
+                 const std::function<void(const char* data, qsizetype size)>& sink);
 
 struct TLhaEntry {
   QString Name;        // path inside the archive, folders separated by "/"
@@ -83,13 +88,25 @@ class TLhaWriter {
 
 class TLhaReader {
  public:
+  // Far above any file the data exchange sends (its largest table files are tens of MB).
+  static constexpr qint64 DefaultMaxEntrySize = qint64(512) * 1024 * 1024;
+
   // Reads the entry list; raises ELhaError when the file cannot be read or is no LHA archive.
   explicit TLhaReader(const QString& fileName);
 
   const QList<TLhaEntry>& Entries() const { return FEntries; }
+  // An entry that claims more bytes than this is refused before anything is unpacked.
+  qint64 MaxEntrySize = DefaultMaxEntrySize;
+
   // The entry's bytes, checked against its CRC-16.
   QByteArray Extract(const TLhaEntry& entry) const;
+  // The entry's bytes written to out as they are unpacked (the memory taken does not grow
+  // with the entry), checked against the CRC-16 at the end; raises ELhaError.
+  void ExtractTo(const TLhaEntry& entry, QIODevice& out) const;
   // Extracts every file under folder (sub-folders made as needed); returns the written paths.
+  // Every name and size is checked first: an entry above MaxEntrySize, or entries that
+  // together need more than the folder's free space, refuse the whole archive before
+  // anything is written; a failure later removes the files this call wrote.
   QStringList ExtractAll(const QString& folder) const;
 
  private:

@@ -9,6 +9,7 @@
 #include "platform/archive/LhaArchive.h"
 
 #include <array>
+#include <functional>
 #include <vector>
 
 namespace {
@@ -435,15 +436,31 @@ void LhaCodecReadC(LhaCodecBitReader& in, const LhaCodecHuffman& tTree, LhaCodec
 
 QByteArray LhaEncodeLh5(const QByteArray& data) { return LhaCodecEncoder(13).Encode(data); }
 
-QByteArray LhaDecode(const QByteArray& packed, qint64 originalSize, int dicBits) {
+void LhaDecodeTo(const QByteArray& packed, qint64 originalSize, int dicBits,
+                 const std::function<void(const char* data, qsizetype size)>& sink) {
   const int np = dicBits + 1;
   const int pbit = dicBits <= 13 ? 4 : 5;
-  QByteArray out;
-  out.reserve(originalSize);
+  // The window holds the farthest distance a match reaches (64 KiB for -lh7-); the output
+  // leaves in chunks, so the memory stays the same whatever size the entry claims.
+  constexpr qint64 window = qint64(1) << 17;
+  constexpr qsizetype chunkSize = 64 * 1024;
+  std::vector<char> ring(static_cast<size_t>(window));
+  std::vector<char> chunk;
+  chunk.reserve(chunkSize);
+  qint64 done = 0;
+  auto put = [&](char c) {
+    ring[static_cast<size_t>(done & (window - 1))] = c;
+    ++done;
+    chunk.push_back(c);
+    if (static_cast<qsizetype>(chunk.size()) == chunkSize) {
+      sink(chunk.data(), chunkSize);
+      chunk.clear();
+    }
+  };
   LhaCodecBitReader in(packed);
   LhaCodecHuffman tTree, cTree, pTree;
   unsigned blockLeft = 0;
-  while (out.size() < originalSize) {
+  while (done < originalSize) {
     if (blockLeft == 0) {
       blockLeft = in.Get(16);
       LhaCodecReadPt(in, tTree, LhaCodecNT, LhaCodecTBit, 3);
@@ -454,7 +471,7 @@ QByteArray LhaDecode(const QByteArray& packed, qint64 originalSize, int dicBits)
     --blockLeft;
     const int c = cTree.Decode(in);
     if (c < 256) {
-      out.append(static_cast<char>(c));
+      put(static_cast<char>(c));
       continue;
     }
     if (c >= LhaCodecNC) throw ELhaError(QStringLiteral("書庫のデータが壊れています。"));
@@ -462,9 +479,16 @@ QByteArray LhaDecode(const QByteArray& packed, qint64 originalSize, int dicBits)
     int p = pTree.Decode(in);
     if (p >= np) throw ELhaError(QStringLiteral("書庫のデータが壊れています。"));
     if (p > 1) p = (1 << (p - 1)) + static_cast<int>(in.Get(p - 1));
-    const qint64 from = out.size() - p - 1;
-    if (from < 0) throw ELhaError(QStringLiteral("書庫のデータが壊れています。"));
-    for (int k = 0; k < length && out.size() < originalSize; ++k) out.append(out[from + k]);
+    const qint64 from = done - p - 1;
+    if (from < 0 || p + 1 > window) throw ELhaError(QStringLiteral("書庫のデータが壊れています。"));
+    for (int k = 0; k < length && done < originalSize; ++k) put(ring[static_cast<size_t>((from + k) & (window - 1))]);
   }
+  if (!chunk.empty()) sink(chunk.data(), static_cast<qsizetype>(chunk.size()));
+}
+
+QByteArray LhaDecode(const QByteArray& packed, qint64 originalSize, int dicBits) {
+  QByteArray out;
+  out.reserve(originalSize);
+  LhaDecodeTo(packed, originalSize, dicBits, [&out](const char* data, qsizetype size) { out.append(data, size); });
   return out;
 }

@@ -2,6 +2,7 @@
 
 #include "platform/db/DbFunctions.h"
 #include "platform/db/SqlTranslator.h"
+#include "platform/rtl/SharedFiles.h"
 #include "platform/rtl/SysUtils.h"
 
 #include <QDir>
@@ -71,6 +72,31 @@ QString SessionDamageMessage(const QString& file) {
       .arg(QDir::toNativeSeparators(file));
 }
 
+// Who hears of damage: the program's handler, once per file and run.
+struct SessionDamageReports {
+  QMutex Mutex;
+  std::function<void(const TDbDamageReport&)> Handler;
+  std::map<QString, TDbDamageReport> Reports;
+};
+SessionDamageReports& DamageReports() {
+  static SessionDamageReports r;
+  return r;
+}
+
+// Stops every write to the file; the first finding is kept and handed to the handler on
+// the thread that made it.
+void SessionMarkDamaged(const QString& file, const QString& detail, bool background) {
+  SessionFileAdd(SessionFiles().Damaged, file);
+  std::function<void(const TDbDamageReport&)> handler;
+  TDbDamageReport report{file, SessionDamageMessage(file), detail, background};
+  {
+    QMutexLocker lock(&DamageReports().Mutex);
+    if (!DamageReports().Reports.emplace(file, report).second) return;
+    handler = DamageReports().Handler;
+  }
+  if (handler) handler(report);
+}
+
 // The background damage checks: each on a read-only connection of its own. At the end
 // of the program a check still reading is interrupted and waited for.
 struct SessionBackgroundChecks {
@@ -107,6 +133,8 @@ TSessionCheckResult SessionQuickCheck(const QString& fileName, QStringList& find
     BackgroundChecks().Running.insert(db);
   }
   sqlite3_busy_timeout(db, TDbSession::DefaultBusyTimeoutMs);
+  // The check reads the indexes of text columns, which use the layer's collation.
+  RegisterDbFunctions(db);
   TSessionCheckResult result = TSessionCheckResult::NotRun;
   sqlite3_stmt* stmt = nullptr;
   int rc = sqlite3_prepare_v2(db, "PRAGMA main.quick_check(20)", -1, &stmt, nullptr);
@@ -224,10 +252,7 @@ std::shared_ptr<TDbSession> TDbSession::OpenFile(const QString& fileName, bool c
 }
 
 bool TDbSession::CreateSharedFile(const QString& fileName) {
-  const int fd = ::open(QFile::encodeName(fileName).constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-  if (fd < 0) return false;
-  ::close(fd);
-  return true;
+  return ::CreateSharedFile(fileName, TSharedFileKind::CustomerData);
 }
 
 void TDbSession::CopyModeAndGroup(const QString& like, const QString& fileName) {
@@ -294,9 +319,9 @@ void TDbSession::OpenConnection(bool create) {
     if (!info.exists()) {
       CreateDatabaseFile();
     } else if (FFolderDatabase && info.isFile() && info.size() == 0) {
-      SessionFileAdd(SessionFiles().Damaged, FFileName);
-      throw EDatabaseError(SessionDamageMessage(FFileName), TDbErrorKind::Corrupt, SQLITE_NOTADB,
-                           QStringLiteral("the database file is empty (0 bytes): %1").arg(FFileName));
+      const QString detail = QStringLiteral("the database file is empty (0 bytes): %1").arg(FFileName);
+      SessionMarkDamaged(FFileName, detail, false);
+      throw EDatabaseError(SessionDamageMessage(FFileName), TDbErrorKind::Corrupt, SQLITE_NOTADB, detail);
     }
   }
   const QByteArray path = QFile::encodeName(FFileName);
@@ -379,14 +404,15 @@ void TDbSession::RaiseError(int rc, const QString& context, const QString& table
         QStringLiteral("%1データベースは他のパソコンで使用中です。しばらくしてからやり直してください。").arg(where),
         TDbErrorKind::Locked, rc, detail);
   if (primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB) {
-    SessionFileAdd(SessionFiles().Damaged, FFileName);
+    SessionMarkDamaged(FFileName, detail, false);
     throw EDatabaseError(SessionDamageMessage(FFileName), TDbErrorKind::Corrupt, rc, detail);
   }
   if (primary == SQLITE_READONLY || primary == SQLITE_PERM ||
       (primary == SQLITE_CANTOPEN && QFileInfo(FFolder).isDir() && !QFileInfo(FFolder).isWritable()))
     throw EDatabaseError(
         QStringLiteral("%1データフォルダ %2 に書き込めません。このパソコンのユーザーに、フォルダとその中のファイルへの"
-                       "書き込み権限があるか (共有フォルダの設定) を確かめてください。")
+                       "書き込み権限があるか (共有フォルダの設定) を確かめてください。分からないときは、"
+                       "共有フォルダを設定した管理者にお尋ねください。")
             .arg(where, folder),
         TDbErrorKind::ReadOnly, rc, detail);
   if (primary == SQLITE_FULL)
@@ -542,7 +568,7 @@ void TDbSession::ForgetCheckedFiles() {
 }
 
 void TDbSession::RaiseDamaged(const QString& detail) {
-  SessionFileAdd(SessionFiles().Damaged, FFileName);
+  SessionMarkDamaged(FFileName, detail, false);
   throw EDatabaseError(SessionDamageMessage(FFileName), TDbErrorKind::Corrupt, SQLITE_CORRUPT, detail);
 }
 
@@ -598,15 +624,15 @@ void TDbSession::StartDamageCheckInBackground(const QString& folder) {
   checks.Threads.emplace_back([fileName] {
     QStringList findings;
     const TSessionCheckResult result = SessionQuickCheck(fileName, findings);
+    // Known before a waiting write goes on, so that it is refused.
+    if (result == TSessionCheckResult::Damaged)
+      SessionMarkDamaged(fileName, QStringLiteral("quick_check %1: %2").arg(fileName, findings.join(QStringLiteral("; "))),
+                         true);
     auto& files = SessionFiles();
     QMutexLocker lock(&files.Mutex);
     files.Checking.erase(fileName);
     // A file stays checked while the program holds a connection to it.
     if (result == TSessionCheckResult::Intact && files.Open.count(fileName)) files.Checked.insert(fileName);
-    if (result == TSessionCheckResult::Damaged) {
-      files.Damaged.insert(fileName);
-      qWarning("damage check of %s: %s", qPrintable(fileName), qPrintable(findings.join(QStringLiteral("; "))));
-    }
     files.CheckDone.wakeAll();
   });
 }
@@ -615,6 +641,19 @@ void TDbSession::WaitForBackgroundCheck(const QString& fileName) {
   auto& files = SessionFiles();
   QMutexLocker lock(&files.Mutex);
   while (files.Checking.count(fileName)) files.CheckDone.wait(&files.Mutex);
+}
+
+void TDbSession::SetDamageHandler(std::function<void(const TDbDamageReport&)> handler) {
+  QMutexLocker lock(&DamageReports().Mutex);
+  DamageReports().Handler = std::move(handler);
+}
+
+bool TDbSession::KnownDamage(const QString& fileName, TDbDamageReport* report) {
+  QMutexLocker lock(&DamageReports().Mutex);
+  const auto it = DamageReports().Reports.find(fileName);
+  if (it == DamageReports().Reports.end()) return false;
+  if (report) *report = it->second;
+  return true;
 }
 
 // Before a statement that writes: the damage check, once; refused while damage is known.

@@ -22,6 +22,7 @@
 #include <QStringList>
 #include <QVariant>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -50,6 +51,16 @@ struct TDbIndexInfo {
   QStringList Fields;
   bool Unique = false;
   bool Primary = false;
+};
+
+// Damage found in a database file: the Japanese message the staff get, the engine's
+// findings for the error log, and whether the background check found it (nobody has been
+// told then) or a statement met it (its caller shows the error).
+struct TDbDamageReport {
+  QString FileName;
+  QString Message;
+  QString Detail;
+  bool Background = false;
 };
 
 class TDbSession : public std::enable_shared_from_this<TDbSession> {
@@ -164,9 +175,15 @@ class TDbSession : public std::enable_shared_from_this<TDbSession> {
   // damage it finds stops every write as the check before a write does.
   static void StartDamageCheckInBackground(const QString& folder);
   static void WaitForBackgroundCheck(const QString& fileName);
+  // Called once per file and program run when damage is found, on the thread that found
+  // it (the background check's own thread included): the program marshals it to its
+  // window. Damage found before the handler is set is read with KnownDamage.
+  static void SetDamageHandler(std::function<void(const TDbDamageReport&)> handler);
+  static bool KnownDamage(const QString& fileName, TDbDamageReport* report = nullptr);
 
-  // Creates an empty file for the shared folders: mode 0666 minus the umask (SQLite's own
-  // files would take 0644 whatever the umask). False when it exists or cannot be made.
+  // Creates an empty file for the shared folders: the folder's group, group read and write
+  // where the folder is group-writable, nothing for others (it holds customer data; SQLite's
+  // own files would take 0644 whatever the folder). False when it exists or cannot be made.
   static bool CreateSharedFile(const QString& fileName);
   // Gives fileName the mode and group of like (a file that replaces another keeps them).
   static void CopyModeAndGroup(const QString& like, const QString& fileName);

@@ -104,8 +104,8 @@ QString Export(TDbSession& session, const QString& table, const QString& folder)
   const QString target = FileNameFor(folder, real);
   const QString temp = target + QStringLiteral(".tmp");
   QFile::remove(temp);
-  // Made by us rather than by SQLite, so it takes 0666 minus the umask (backup and archive
-  // folders may be shared).
+  // Made by us rather than by SQLite, so it takes the folder's group and no rights for
+  // others (backup and archive folders may be shared).
   TDbSession::CreateSharedFile(temp);
   const QString schema = real.startsWith(u'~') ? QStringLiteral("temp") : QStringLiteral("main");
   const TableShape shape = ShapeOf(session, schema, real);

@@ -1,5 +1,7 @@
 #include "platform/inifile/IniFiles.h"
 
+#include "platform/rtl/SharedFiles.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
@@ -193,22 +195,10 @@ void TCustomIniFile::SaveBytes(const QString& fileName, const QByteArray& bytes)
   // Unbuffered, so that a short write (disk full, quota) shows in write()'s result; a
   // buffered QSaveFile can commit a file cut short.
   if (!f.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) fail(f.errorString());
-#ifdef Q_OS_UNIX
-  // The replacement is a new file: give it the permission bits (the umask would narrow
-  // them) and the group of the file it replaces, so other users of a shared folder keep
-  // their access.
-  struct stat st;
-  if (::stat(QFile::encodeName(path).constData(), &st) == 0) {
-    const int fd = f.handle();
-    if (fd >= 0) {
-      // Best effort: a group the user is not a member of cannot be kept.
-      if (::fchmod(fd, st.st_mode & 07777) != 0) {
-      }
-      if (::fchown(fd, ::geteuid() == 0 ? st.st_uid : static_cast<uid_t>(-1), st.st_gid) != 0) {
-      }
-    }
-  }
-#endif
+  // The replacement is a new file: it takes the permission bits (the umask would narrow
+  // them) and the group of the file it replaces, or those of a new file in a shared folder,
+  // so other users of a shared folder keep their access.
+  PrepareSharedReplacement(f.handle(), path, TSharedFileKind::Plain);
   if (f.write(bytes) != bytes.size()) {
     const QString reason = f.error() != QFileDevice::NoError
                                ? f.errorString()

@@ -1,6 +1,7 @@
 #include "platform/rtl/StringList.h"
 
 #include "platform/rtl/Cp932.h"
+#include "platform/rtl/SharedFiles.h"
 
 #include <QFile>
 #include <QSaveFile>
@@ -332,12 +333,17 @@ void TStringList::LoadFromFile(const QString& fileName) {
   SetText(FromCp932(bytes));
 }
 
-void TStringList::SaveToFile(const QString& fileName) const {
-  QSaveFile f(NormalizePath(fileName));
+void TStringList::SaveToFile(const QString& fileName) const { SaveToFile(fileName, TSharedFileKind::Plain); }
+
+void TStringList::SaveToFile(const QString& fileName, TSharedFileKind kind) const {
+  const QString path = NormalizePath(fileName);
+  QSaveFile f(path);
   // Unbuffered and the count checked: a buffered QSaveFile can commit a file cut short
   // when the disk fills up.
   const QByteArray bytes = ToCp932(Text());
-  if (!f.open(QIODevice::WriteOnly | QIODevice::Unbuffered) || f.write(bytes) != bytes.size() || !f.commit())
+  const bool opened = f.open(QIODevice::WriteOnly | QIODevice::Unbuffered);
+  if (opened) PrepareSharedReplacement(f.handle(), path, kind);
+  if (!opened || f.write(bytes) != bytes.size() || !f.commit())
     throw EInOutError(QStringLiteral("ファイル %1 に書き込めません: %2").arg(fileName, f.errorString()));
 }
 

@@ -3,6 +3,7 @@
 // original library. In comma text an unquoted blank ends a field ("a b" is two fields);
 // fields holding a blank, a control character, a comma or a quote are written quoted.
 
+#include "platform/rtl/SharedFiles.h"
 #include "platform/rtl/SysUtils.h"
 
 #include <QList>
@@ -66,7 +67,10 @@ public:
   // Reads a CP932 file (CR LF, LF or CR line ends); raises EInOutError naming the file.
   void LoadFromFile(const QString& fileName);
   // Writes CP932 with CR LF line ends; raises EInOutError naming the file.
+  // CP932, replacing the file whole; a new file in a shared folder takes the folder's group
+  // (SharedFiles.h), a replaced one keeps its mode and group.
   void SaveToFile(const QString& fileName) const;
+  void SaveToFile(const QString& fileName, TSharedFileKind kind) const;
 
   QChar Delimiter = u',';
   QChar QuoteChar = u'"';

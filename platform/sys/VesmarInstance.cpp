@@ -2,8 +2,16 @@
 
 #include <QCryptographicHash>
 #include <QDir>
+#include <QFile>
 #include <QLocalSocket>
 #include <QPointer>
+
+#ifdef Q_OS_UNIX
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#endif
 
 namespace {
 
@@ -22,8 +30,22 @@ QString TVesmarInstance::InstanceName(const QString& programPath) {
   return name;
 }
 
+QString TVesmarInstance::UserFolder() {
+#ifdef Q_OS_UNIX
+  return QDir::temp().filePath(QStringLiteral("vesmar-%1").arg(::getuid()));
+#else
+  return QDir::temp().filePath(QStringLiteral("vesmar-") + qEnvironmentVariable("USERNAME"));
+#endif
+}
+
 QString TVesmarInstance::ServerName(const QString& instanceName, const QString& prefix) {
-  const QByteArray hash = QCryptographicHash::hash(instanceName.toUtf8(), QCryptographicHash::Sha1).toHex();
+#ifdef Q_OS_UNIX
+  const QString user = QString::number(::getuid());
+#else
+  const QString user = qEnvironmentVariable("USERNAME");
+#endif
+  const QByteArray hash =
+      QCryptographicHash::hash((user + u'\n' + instanceName).toUtf8(), QCryptographicHash::Sha1).toHex();
   return prefix + u'-' + QString::fromLatin1(hash.left(16));
 }
 
@@ -40,12 +62,46 @@ bool TVesmarInstance::AskRunningToShow(const QString& serverName) {
 
 bool TVesmarInstance::Acquire(const QString& programPath, const QString& prefix) {
   Release();
-  FServerName = ServerName(InstanceName(programPath), prefix);
-  auto lock = std::make_unique<QLockFile>(QDir::temp().filePath(FServerName + QStringLiteral(".lock")));
+  FRefusal.clear();
+  const QString folder = UserFolder();
+  const QString shown = QDir::toNativeSeparators(folder);
+#ifdef Q_OS_UNIX
+  const QByteArray path = QFile::encodeName(folder);
+  if (::mkdir(path.constData(), 0700) != 0 && errno != EEXIST) {
+    FRefusal = QStringLiteral("起動の確認に使うフォルダ %1 を作れないため、起動できません。一時フォルダ (%2) の空き容量と"
+                              "書き込み権限を確かめてください。")
+                   .arg(shown, QDir::toNativeSeparators(QDir::tempPath()));
+    return false;
+  }
+  struct stat st {};
+  if (::lstat(path.constData(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::getuid()) {
+    FRefusal = QStringLiteral("起動の確認に使うフォルダ %1 が別のユーザーのものか、フォルダではないため、起動できません。"
+                              "このフォルダを消してから、もう一度起動してください (分からないときは管理者にお尋ねください)。")
+                   .arg(shown);
+    return false;
+  }
+  if ((st.st_mode & 077) != 0) ::chmod(path.constData(), 0700);
+#else
+  QDir().mkpath(folder);
+#endif
+  const QString name = ServerName(InstanceName(programPath), prefix);
+  // A socket's path has room for about 100 bytes: deeper, the name alone (it holds the
+  // user, so users still do not meet).
+  FServerName = QDir(folder).filePath(name);
+  if (QFile::encodeName(FServerName).size() > 100) FServerName = name;
+  auto lock = std::make_unique<QLockFile>(QDir(folder).filePath(name + QStringLiteral(".lock")));
   lock->setStaleLockTime(0);  // a live owner keeps its lock however long it runs
   if (!lock->tryLock(0)) {
+    if (lock->error() != QLockFile::LockFailedError) {
+      FRefusal = QStringLiteral("起動の確認に使うファイルを %1 に作れないため、起動できません。一時フォルダの空き容量と"
+                                "書き込み権限を確かめてください。")
+                     .arg(shown);
+      return false;
+    }
     // Another instance holds the name; a dead owner's lock would have been taken over.
-    AskRunningToShow(FServerName);
+    if (!AskRunningToShow(FServerName))
+      FRefusal = QStringLiteral("このプログラムはすでに起動していますが、応答がありません。起動中の場合はしばらく待ってから、"
+                                "画面が出ないときはパソコンを再起動してから、もう一度起動してください。");
     return false;
   }
   FLock = std::move(lock);

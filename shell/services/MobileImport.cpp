@@ -3,16 +3,25 @@
 #include "core/model/CustomerClasses.h"
 #include "core/settings/VesmarEnvironments.h"
 #include "core/support/LogFile.h"
+#include "customers/address/vCardUtils.h"
+#include "platform/rtl/Cp932.h"
 #include "platform/rtl/Formats.h"
 #include "platform/sys/DirMontr.h"
 #include "ui/controls/VesmarDialogs.h"
 
 #include <QDateTime>
 #include <QDir>
+#include <QStringDecoder>
 
 #include <algorithm>
 #include <cmath>
 #include <exception>
+
+#ifdef Q_OS_UNIX
+#include <dirent.h>
+#include <fcntl.h>
+#include <unistd.h>
+#endif
 
 namespace {
 
@@ -26,6 +35,41 @@ QString WatchedFolder(const QString& folder) { return QDir::fromNativeSeparators
 void LogError(const QString& where, const QString& text) {
   AddErrorLogLine(QStringLiteral(" [") + where + QStringLiteral("] ") + text);
 }
+
+#ifdef Q_OS_UNIX
+// A name's bytes as text: the bytes that are no UTF-8 as "%XX".
+QString EscapedFileName(const QByteArray& raw) {
+  QString text;
+  for (qsizetype i = 0; i < raw.size();) {
+    // The longest valid UTF-8 sequence from i (1 to 4 bytes).
+    qsizetype len = 0;
+    for (qsizetype n = 1; n <= 4 && i + n <= raw.size(); ++n) {
+      QStringDecoder d(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+      const QString part = d(raw.mid(i, n));
+      if (!d.hasError() && !part.isEmpty()) {
+        len = n;
+        text += part;
+        break;
+      }
+    }
+    if (len == 0) {
+      text += QStringLiteral("%%1").arg(static_cast<unsigned char>(raw[i]), 2, 16, QLatin1Char('0')).toUpper();
+      len = 1;
+    }
+    i += len;
+  }
+  return text;
+}
+
+// The name a file whose name is no UTF-8 (a phone that wrote Shift_JIS) takes: its CP932
+// reading when the bytes are CP932, else its bytes escaped.
+QString ReadableFileName(const QByteArray& raw) {
+  const QString cp932 = FromCp932(raw);
+  // The decoder writes "?" for bytes CP932 does not have: those names are escaped.
+  if (ToCp932(cp932) == raw && !cp932.contains(u'/') && !cp932.contains(QChar(0))) return cp932;
+  return EscapedFileName(raw);
+}
+#endif
 
 }  // namespace
 
@@ -86,9 +130,15 @@ QList<TvCardFile> TMobileImport::PendingFiles(const QString& folder, TDateTime a
   return files;
 }
 
-TMobileImport::TCardOutcome TMobileImport::ImportFile(const QString& fileName) {
-  if (Hooks.TakeByCustomerEditor && Hooks.TakeByCustomerEditor(fileName)) return TCardOutcome::Passed;
-  TvCardImportResult card = Hooks.RunvCardDialog(fileName);
+TMobileImport::TCardOutcome TMobileImport::ImportFile(const QString& fileName, QString& unreadable) {
+  TvCardImportResult card;
+  try {
+    if (Hooks.TakeByCustomerEditor && Hooks.TakeByCustomerEditor(fileName)) return TCardOutcome::Passed;
+    card = Hooks.RunvCardDialog(fileName);
+  } catch (const EvCardError& e) {
+    unreadable = e.Message();
+    return TCardOutcome::Unreadable;
+  }
   if (!card.Accepted) return TCardOutcome::Passed;
   std::unique_ptr<TCustomer> customer;
   if (card.NewCustomer) {
@@ -106,6 +156,54 @@ TMobileImport::TCardOutcome TMobileImport::ImportFile(const QString& fileName) {
   return Hooks.SaveCustomer(customer.get()) ? TCardOutcome::Passed : TCardOutcome::SaveFailed;
 }
 
+QString TMobileImport::SetAside(const QString& fileName) {
+  const QFileInfo file(fileName);
+  const QString folder = file.absolutePath() + u'/' + QLatin1String(UnreadableFolderName);
+  if (!QDir().mkpath(folder)) return {};
+  QString target = folder + u'/' + file.fileName();
+  for (int n = 2; QFileInfo::exists(target) || QFileInfo(target).isSymLink(); ++n)
+    target = folder + u'/' + file.completeBaseName() + QStringLiteral("_%1.").arg(n) + file.suffix();
+  return QFile::rename(fileName, target) ? target : QString();
+}
+
+QStringList TMobileImport::RenameUnreadableNames(const QString& folder) {
+  QStringList failed;
+#ifdef Q_OS_UNIX
+  const QByteArray dirPath = QFile::encodeName(folder);
+  DIR* dir = ::opendir(dirPath.constData());
+  if (!dir) return failed;
+  QList<QByteArray> names;
+  while (const dirent* entry = ::readdir(dir)) {
+    const QByteArray raw(entry->d_name);
+    if (raw.startsWith('.') || !raw.toLower().endsWith(".vcf")) continue;
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    [[maybe_unused]] const QString decoded = utf8(raw);  // decoding sets hasError
+    if (utf8.hasError()) names.append(raw);
+  }
+  ::closedir(dir);
+  for (const QByteArray& raw : names) {
+    const QString shown = EscapedFileName(raw);
+    QString name = ReadableFileName(raw);
+    const QString base = name.left(name.size() - 4);
+    for (int n = 2; QFileInfo::exists(folder + u'/' + name); ++n) name = base + QStringLiteral("_%1.vcf").arg(n);
+    const QByteArray from = dirPath + '/' + raw;
+    const QByteArray to = QFile::encodeName(folder + u'/' + name);
+    // A hard link first, so that nothing of that name is ever replaced.
+    const bool renamed = ::link(from.constData(), to.constData()) == 0 && ::unlink(from.constData()) == 0;
+    if (renamed) {
+      LogError(QStringLiteral("TMobileImport"),
+               QStringLiteral("ファイル名を読める名前に変えました: %1 → %2").arg(shown, name));
+    } else {
+      LogError(QStringLiteral("TMobileImport"), QStringLiteral("ファイル名を変えられません: ") + shown);
+      failed << shown;
+    }
+  }
+#else
+  Q_UNUSED(folder);
+#endif
+  return failed;
+}
+
 void TMobileImport::DirMonitorImportChange() {
   if (!FDirMonitorImport->Active() || !Ready() || !Environment) return;
   FDirMonitorImport->SetActive(false);
@@ -114,7 +212,10 @@ void TMobileImport::DirMonitorImportChange() {
 
   std::exception_ptr error;
   QString unsaved;  // the card whose customer could not be saved
+  QStringList setAside;  // the cards that could not be read, for the one message of the run
   try {
+    for (const QString& name : RenameUnreadableNames(folder))
+      setAside << QStringLiteral("%1\n（ファイル名を読める名前に変えられません）").arg(name);
     bool stopped = false;
     for (QList<TvCardFile> files = PendingFiles(folder, settings.LastImportTime);
          !files.isEmpty() && !stopped; files = PendingFiles(folder, settings.LastImportTime)) {
@@ -123,11 +224,23 @@ void TMobileImport::DirMonitorImportChange() {
         const TDateTime before = settings.LastImportTime;
         settings.LastImportTime = file.Time;
         TCardOutcome outcome = TCardOutcome::Passed;
+        QString why;
         try {
-          outcome = ImportFile(file.FileName);
+          outcome = ImportFile(file.FileName, why);
         } catch (...) {
           settings.LastImportTime = before;
           throw;
+        }
+        if (outcome == TCardOutcome::Unreadable) {
+          // Passed by the stored time and kept: moved aside when the folder allows it.
+          const QString moved = SetAside(file.FileName);
+          const QString name = QDir::toNativeSeparators(file.FileName);
+          LogError(QStringLiteral("TMobileImport"), QStringLiteral("読み込めない連絡先: %1: %2 (%3)")
+                                                        .arg(name, why, moved.isEmpty() ? QStringLiteral("移動できません")
+                                                                                        : QDir::toNativeSeparators(moved)));
+          setAside << (moved.isEmpty()
+                           ? QStringLiteral("%1\n（移動できなかったため、そのまま残しています）").arg(name)
+                           : QStringLiteral("%1\n→ %2").arg(name, QDir::toNativeSeparators(moved)));
         }
         if (outcome == TCardOutcome::SaveFailed) {
           settings.LastImportTime = before;
@@ -153,6 +266,16 @@ void TMobileImport::DirMonitorImportChange() {
       ShowError(QStringLiteral("携帯から受信した連絡先を顧客データに保存できませんでした。\n%1\n"
                                "次に受信フォルダが変わったときに、もう一度取り込みます。")
                     .arg(QDir::toNativeSeparators(unsaved)));
+    } catch (...) {
+      if (!error) error = std::current_exception();
+    }
+  }
+  if (!setAside.isEmpty()) {
+    try {
+      ShowError(QStringLiteral("携帯から受信した次のファイルは連絡先 (vCard) として読み込めないため、取り込みませんでした。"
+                               "ファイルは消さずに残してあります。\n\n%1\n\n"
+                               "ほかの連絡先は取り込みました。読み込めなかった連絡先は、携帯電話から送り直してください。")
+                    .arg(setAside.join(QStringLiteral("\n"))));
     } catch (...) {
       if (!error) error = std::current_exception();
     }

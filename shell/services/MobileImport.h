@@ -30,8 +30,16 @@
 //   - the customer could not be saved (SaveCustomer false): the pass stops before the card
 //     (LastImportTime stays below it, so it is offered again at the next change of the
 //     folder) and an error message tells the staff;
-//   - a hook raised: the same stop, then the error is raised again once the settings are
-//     written and the watcher is on again (the application's handler logs and shows it).
+//   - the card cannot be read (not a card, a card left open, a file that cannot be
+//     opened): LastImportTime passes it, the file is moved (never deleted) into the
+//     sub-folder "Unreadable" of the watched folder, and the cards after it are taken;
+//     one message at the end of the run names every card set aside;
+//   - a hook raised otherwise: the same stop, then the error is raised again once the
+//     settings are written and the watcher is on again (the application's handler logs
+//     and shows it).
+// A file name that is no UTF-8 (bytes a phone wrote in Shift_JIS) is renamed first to its
+// CP932 reading, or with its other bytes written "%XX", so that it can be read like any
+// other; a name that cannot be changed is named in the run's message.
 // [MobileImport] is written once at the end of a run through SaveMobileImportEnv, from
 // Environment->MobileImport, whose LastImportTime the run keeps up to date.
 
@@ -112,10 +120,16 @@ class TMobileImport : public QObject {
   static TDateTime FileTimeOf(const QFileInfo& file);
 
   TMobileImportHooks Hooks;
+  // Where the cards that cannot be read are kept, inside the watched folder.
+  static constexpr const char* UnreadableFolderName = "Unreadable";
 
  private:
-  enum class TCardOutcome { Passed, SaveFailed };
-  TCardOutcome ImportFile(const QString& fileName);
+  enum class TCardOutcome { Passed, SaveFailed, Unreadable };
+  TCardOutcome ImportFile(const QString& fileName, QString& unreadable);
+  // Moves the card into the sub-folder; its new name, or empty when it could not be moved.
+  static QString SetAside(const QString& fileName);
+  // Renames the cards whose names are no UTF-8; gives those that could not be renamed.
+  static QStringList RenameUnreadableNames(const QString& folder);
 
   std::unique_ptr<TDirMonitor> FDirMonitorImport;
   bool FEnabled = false;

@@ -32,14 +32,19 @@ QUrl TFormBrowser::AddressToUrl(const QString& address) {
 
 void TFormBrowser::Navigate(const QString& address, const QString& title) {
   const QUrl url = AddressToUrl(address);
+  // Opened from another page, the page's history starts anew: 戻る steps back through what
+  // was read on this visit, then returns to the calling page, never to an earlier visit's.
+  const bool newVisit = ActivePage() != this;
   if (url.isLocalFile() || url.scheme() == QStringLiteral("qrc")) {
     WebBrowser->setSource(url);
+    if (newVisit) WebBrowser->clearHistory();
   } else {
     // A web address: QTextBrowser fetches no network documents.
     const QString shown = url.toDisplayString().toHtmlEscaped();
     WebBrowser->setHtml(
         QStringLiteral("<p>このページはブラウザで表示します。</p><p><a href=\"%1\">%2</a></p>")
             .arg(QString::fromUtf8(url.toEncoded()).toHtmlEscaped(), shown));
+    if (newVisit) WebBrowser->clearHistory();
     StatusBar->setText(url.toDisplayString());
   }
   SetTitle(title);

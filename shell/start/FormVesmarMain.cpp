@@ -3,6 +3,7 @@
 #include "core/model/ShopClasses.h"
 #include "core/settings/VesmarEnvironments.h"
 #include "core/support/XvUtils.h"
+#include "platform/db/DbSession.h"
 #include "platform/rtl/Colors.h"
 #include "platform/sys/XvWTSUtils.h"
 #include "shell/start/FormBrowser.h"
@@ -186,9 +187,22 @@ void TFormVesmarMain::FormCreate() {
   // 12. to 20.
   if (Environment) StartServices();
   UpdateStatusBar();
+  // Damage the background check of the start finds, or found already.
+  TDbSession::SetDamageHandler([](const TDbDamageReport& report) {
+    if (QCoreApplication* app = QCoreApplication::instance())
+      QMetaObject::invokeMethod(
+          app, [report] { if (FormVesmarMain) FormVesmarMain->DatabaseDamageFound(report); }, Qt::QueuedConnection);
+  });
+  if (Environment) {
+    TDbDamageReport known;
+    const QString database = QDir(TDbSession::NormalizeFolder(Environment->DatabaseDir))
+                                 .filePath(QLatin1String(TDbSession::DatabaseFileName));
+    if (TDbSession::KnownDamage(database, &known)) DatabaseDamageFound(known);
+  }
 }
 
 void TFormVesmarMain::FormDestroy() {
+  if (FormVesmarMain == this) TDbSession::SetDamageHandler(nullptr);
   if (PageHost() == this) {
     SetPageHost(nullptr);
     OnPageActivated = nullptr;

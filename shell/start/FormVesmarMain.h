@@ -44,6 +44,7 @@ class TFrameTool;
 class THTMLHelp;
 class TMobileImport;
 class TStaff;
+struct TDbDamageReport;
 class TXvButton;
 class TOnlineStatus;
 class TCopyDataReceiver;
@@ -259,6 +260,11 @@ class TFormVesmarMain : public QMainWindow, public TPageHost {
   // commands that need data stay off. Empty while the data folder is usable.
   void SetDataFolderFailure(const QString& message);
   const QString& DataFolderFailure() const { return FDataFolderFailure; }
+  // Damage found in the data folder's database while the program runs (the background
+  // check of the start, or a statement that met it): a line in the error log, and the
+  // window takes the state of a data folder that cannot be used. Damage that nobody has
+  // been told of (the background check's) is shown once; a statement's caller shows its own.
+  void DatabaseDamageFound(const TDbDamageReport& report);
   // False for the commands that work without data (today's page, options, exit).
   static bool CommandNeedsData(const QString& buttonName);
 

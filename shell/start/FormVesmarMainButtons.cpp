@@ -9,6 +9,7 @@
 #include "core/model/ShopClasses.h"
 #include "core/settings/VesmarEnvironments.h"
 #include "database/exchange/FormCommunicate.h"
+#include "platform/db/DbSession.h"
 #include "platform/inifile/IniFiles.h"
 #include "platform/rtl/Colors.h"
 #include "platform/rtl/Formats.h"
@@ -255,6 +256,17 @@ void TFormVesmarMain::SetDataFolderFailure(const QString& message) {
   SBarPanel0->setText(U("データフォルダを使用できません: ") +
                       QDir::toNativeSeparators(Environment ? Environment->DatabaseDir : QString()));
   SBarPanel0->setToolTip(message);
+}
+
+void TFormVesmarMain::DatabaseDamageFound(const TDbDamageReport& report) {
+  if (!Environment) return;
+  const QString database = QDir(TDbSession::NormalizeFolder(Environment->DatabaseDir))
+                               .filePath(QLatin1String(TDbSession::DatabaseFileName));
+  if (report.FileName != database || !FDataFolderFailure.isEmpty()) return;
+  AddErrorLogLine(U(" [データベースの破損] ") + report.Message + U(" (") + report.Detail + u')');
+  SetDataFolderFailure(report.Message);
+  ShowStartPage();
+  if (report.Background) ShowError(report.Message);
 }
 
 bool TFormVesmarMain::HasPageOpener(const QString& buttonName) const {

@@ -47,8 +47,7 @@ void MainCustomerOpenHistorySlip(TVesmarSlip* header, TCustomer* customer) {
   }
   TSlipEditor* editor = SubSlipEditor();
   if (!editor->EditSlip(slip.get()) || editor->IsReadOnly()) return;
-  if (GetDModuleSlip()->SaveSlip(slip.get(), false) <= 0)
-    ShowError(QStringLiteral("伝票を保存できませんでした。もう一度保存してください。"));
+  GetDModuleSlip()->SaveSlip(slip.get(), false);  // a failure has shown its one message
 }
 
 void MainCustomerShowSlip(int shopID, int slipID) {

@@ -36,10 +36,7 @@ void HandleApplicationException(const std::exception& error) {
   if (dynamic_cast<const EAbort*>(&error)) return;
   const QString message = ErrorMessage(error);
   // The engine's text and the statement of a data-layer error go to the log only.
-  QString logged = message;
-  if (const auto* db = dynamic_cast<const EDatabaseError*>(&error); db && !db->Detail().isEmpty())
-    logged += QStringLiteral(" [") + db->Detail().simplified() + u']';
-  AddErrorLogLine(QStringLiteral(" [") + ErrorClassName(error) + QStringLiteral("] ") + logged);
+  AddErrorLogLine(QStringLiteral(" [") + ErrorClassName(error) + QStringLiteral("] ") + ErrorLogText(error));
   try {
     Dialogs().MessageDlg(message, TMsgDlgType::mtError, mbOK);
   } catch (...) {

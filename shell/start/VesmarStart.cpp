@@ -205,9 +205,20 @@ int RunVesmarJ(int argc, char** argv) {
   const bool remote = WTSInfo().RemoteSession;
   if (!remote) {
     if (!instance.Acquire(QCoreApplication::applicationFilePath())) {
-      StartupTrace(QStringLiteral("instance: already running"));
+      if (instance.RefusalText().isEmpty()) {
+        // The running one was asked to come to the front: that is the answer to this start.
+        StartupTrace(QStringLiteral("instance: already running"));
+        FinalizeEnvironments();
+        return 0;
+      }
+      StartupTrace(QStringLiteral("instance: refused"));
+      try {
+        Dialogs().MessageDlg(instance.RefusalText(), TMsgDlgType::mtError, mbOK);
+      } catch (...) {
+      }
+      std::fputs((instance.RefusalText() + u'\n').toUtf8().constData(), stderr);
       FinalizeEnvironments();
-      return 0;
+      return 1;
     }
     StartupTrace(QStringLiteral("instance: first"));
   }

@@ -725,4 +725,6 @@ void FreeSlipEditors() {
   delete all.Editor.data();
   delete all.Viewer.data();
   delete all.Sub.data();
+  // The counter's checker and pay dialog belong to the page that installed them.
+  SetSlipEditorHandOver(nullptr);
 }

@@ -250,5 +250,5 @@ using TFormSlip = TSlipEditor;
 TSlipEditor* SlipEditor();
 TSlipEditor* SlipViewer();
 TSlipEditor* SubSlipEditor();
-// Frees the three (tests).
+// Frees the three and forgets the shared hand-over (tests).
 void FreeSlipEditors();

@@ -43,9 +43,13 @@ TSettleResult SettleInShopSlip(TVesmarSlip* slip, TVesmarCardData* card, int inS
   result.SettledID = settled;
   // The in-shop list changed too.
   try {
-    if (TSharedLockFile* locks = SharedLockFile) dm->LastInShopSerial = locks->IncInShopSerial();
-  } catch (const std::exception&) {
-    // The slip is stored; the other PCs see it at their next reload.
+    if (TSharedLockFile* locks = SharedLockFile) {
+      dm->LastInShopSerial = locks->IncInShopSerial();
+      if (!locks->LastChangeProblem().isEmpty()) dm->ReportCounterFailure(locks->LastChangeProblem());
+    }
+  } catch (const std::exception& e) {
+    // The slip is stored, but the other PCs do not hear of it.
+    dm->ReportCounterFailure(e);
   }
   return result;
 }

@@ -88,8 +88,9 @@ void TDModuleSlip::DataModuleDestroy() {
     const QString folder = Environment ? Environment->LogDir : QString();
     if (!folder.isEmpty() && ForceDirectories(folder)) {
       const QString dir = IncludeTrailingPathDelimiter(folder);
+      // Both name customers and amounts: the log folder's group only, never others.
       if (FCheckList) FCheckList->SaveToFile(dir + QStringLiteral("Slip_CheckList.txt"));
-      if (FLoadLog) FLoadLog->SaveToFile(dir + QStringLiteral("Slip_LoadLog.txt"));
+      if (FLoadLog) FLoadLog->SaveToFile(dir + QStringLiteral("Slip_LoadLog.txt"), TSharedFileKind::CustomerData);
     }
   } catch (const std::exception&) {
     // The run ends all the same; the files only show the last run.

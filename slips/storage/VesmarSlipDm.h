@@ -113,7 +113,11 @@ class TDModuleSlip : public TDModuleCustom {
   // ---- save lock ----
   // True when the lock is held, or not needed (data folder not shared: nothing touched);
   // false when every attempt was refused. Waited becomes true once a pause was needed.
+  // A file this user may not open (the lock folder's rights) is refused at once, without
+  // the retries, and SaveLockError says so; it is empty when the lock stayed held (or the
+  // file missing) through every attempt.
   bool AcquireSaveLock(bool& waited);
+  QString SaveLockError;
   // Closes the lock file; nothing when it is not held.
   void ReleaseSaveLock();
   bool SaveLockHeld() const { return SaveLockHandle >= 0; }
@@ -147,6 +151,12 @@ class TDModuleSlip : public TDModuleCustom {
   int SettleInShopSlip(TVesmarSlip* slip, int inShopSlipID,
                        const std::function<void(TVesmarSlip* slip, int settledID)>& alsoInTransaction = {});
   QString LastSaveError;
+  // A change counter of Locks.ini that could not be raised after a stored save (the lock
+  // folder's file is a folder, unreachable): logged every time, the staff told once per run
+  // (not while ShowSaveErrors is off).
+  void ReportCounterFailure(const std::exception& error);
+  // Junk found in Locks.ini while raising a counter (which was raised): the same report.
+  void ReportCounterFailure(const QString& problem);
   // This PC's last seen values of the change counters (raised by its own saves).
   int LastInShopSerial = 0;
   int LastDoneSerial = 0;
@@ -237,7 +247,8 @@ class TDModuleSlip : public TDModuleCustom {
   TStringList* LoadLog() const { return FLoadLog.get(); }
 
  private:
-  bool TryOpenSaveLock(const QString& fileName);
+  enum class TSaveLockTry { Held, Busy, Denied };
+  TSaveLockTry TryOpenSaveLock(const QString& fileName);
   int DoSaveSlip(TVesmarSlip* slip, bool inShop, const std::function<void(TVesmarSlip*, int)>& alsoInTransaction);
   void WriteSlipHeader(TVesmarSlip* slip, bool inShop);
   void ReadSlipHeaders(TDataSet& header, TVesmarSlipList* list, THistoryRange range, bool inShop,
@@ -248,6 +259,7 @@ class TDModuleSlip : public TDModuleCustom {
   std::array<std::array<TTable*, 2>, SlipTablePartCount> FSlipTables{};
   std::unique_ptr<TVesmarSlipCheckList> FCheckList;
   std::unique_ptr<TStringList> FLoadLog;
+  bool FCounterFailureShown = false;
 };
 
 // The one slip data module, made on first use.

@@ -78,8 +78,11 @@ bool TDModuleSlip::DeleteSlipRows(int shopID, int slipID, bool keepPoints, bool 
     transaction.Commit();
     return true;
   } catch (const std::exception& e) {
-    AddErrorLogLine(F(" [DeleteSlip] ") + QString::fromUtf8(e.what()));
     TableCustomerPrepaid->Close();
+    // Inside a save the cause goes on to the save, which logs it, tells the staff and rolls
+    // the whole slip back.
+    if (Saving) throw;
+    AddErrorLogLine(F(" [DeleteSlip] ") + ErrorLogText(e));
     return false;
   }
 }

@@ -18,6 +18,7 @@
 
 #include "core/settings/VesmarEnvironments.h"
 
+#include <QDir>
 #include <QThread>
 
 #ifdef Q_OS_WIN
@@ -34,6 +35,8 @@
 #endif
 
 #include <QElapsedTimer>
+
+#include <optional>
 
 namespace {
 
@@ -95,35 +98,52 @@ bool SaveLockTake(int fd) {
   if (::fcntl(fd, F_OFD_SETLK, &lock) == 0) return true;
   return errno == EINVAL && ::flock(fd, LOCK_EX | LOCK_NB) == 0;
 }
+
+// A lock file that could not be opened: only a lock held elsewhere is "another PC is
+// writing"; a file this user may not open stays refused however long the save waits.
+bool SaveLockOpenDenied() { return errno == EACCES || errno == EPERM || errno == EROFS; }
 }  // namespace
 #endif
 
-bool TDModuleSlip::TryOpenSaveLock(const QString& fileName) {
-  if (fileName.isEmpty()) return false;
+TDModuleSlip::TSaveLockTry TDModuleSlip::TryOpenSaveLock(const QString& fileName) {
+  if (fileName.isEmpty()) return TSaveLockTry::Busy;
 #ifdef Q_OS_WIN
   HANDLE h = CreateFileW(reinterpret_cast<LPCWSTR>(fileName.utf16()), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
                          FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (h == INVALID_HANDLE_VALUE) return false;
+  if (h == INVALID_HANDLE_VALUE) {
+    const DWORD err = GetLastError();
+    return err == ERROR_ACCESS_DENIED ? TSaveLockTry::Denied : TSaveLockTry::Busy;
+  }
   SaveLockHandle = reinterpret_cast<qintptr>(h);
-  return true;
+  return TSaveLockTry::Held;
 #else
   const int fd = ::open(fileName.toLocal8Bit().constData(), O_RDWR | O_CLOEXEC);
-  if (fd < 0) return false;
+  if (fd < 0) return SaveLockOpenDenied() ? TSaveLockTry::Denied : TSaveLockTry::Busy;
   if (SaveLockTake(fd)) {
     SaveLockHandle = fd;
-    return true;
+    return TSaveLockTry::Held;
   }
   ::close(fd);
-  return false;
+  return TSaveLockTry::Busy;
 #endif
 }
 
 bool TDModuleSlip::AcquireSaveLock(bool& waited) {
+  SaveLockError.clear();
   if (!Environment || !Environment->DataShared) return true;
   waited = false;
   const QString fileName = Environment->SaveLockFileName;
+  const QString folder = QDir::toNativeSeparators(Environment->LockFileDir);
   const int maxTryCount = std::max(0, Environment->MaxTryCount);
   const int interval = std::max(0, Environment->Interval);
+  const auto refuse = [&] {
+    SaveLockError = QStringLiteral(
+                        "ロックフォルダ %1 のファイル save.lck を開く権限がありません。\r\n"
+                        "このパソコンのユーザーに、ロックフォルダとその中のファイルへの読み書きの権限が"
+                        "あるように、共有フォルダの権限 (グループと書き込み権限) を設定してください。"
+                        "設定が分からないときは、共有フォルダを設定した管理者にお尋ねください。")
+                        .arg(folder);
+  };
 #ifdef Q_OS_WIN
   auto attempt = [&] { return TryOpenSaveLock(fileName); };
   auto giveUp = [] {};
@@ -132,21 +152,34 @@ bool TDModuleSlip::AcquireSaveLock(bool& waited) {
   // nothing: the closes the watch sees are the lock given back.
   int fd = -1;
   auto attempt = [&] {
-    if (fileName.isEmpty()) return false;
+    if (fileName.isEmpty()) return TSaveLockTry::Busy;
     if (fd < 0) fd = ::open(fileName.toLocal8Bit().constData(), O_RDWR | O_CLOEXEC);
-    if (fd < 0 || !SaveLockTake(fd)) return false;
+    if (fd < 0) return SaveLockOpenDenied() ? TSaveLockTry::Denied : TSaveLockTry::Busy;
+    if (!SaveLockTake(fd)) return TSaveLockTry::Busy;
     SaveLockHandle = fd;
     fd = -1;
-    return true;
+    return TSaveLockTry::Held;
   };
   auto giveUp = [&] {
     if (fd >= 0) ::close(fd);
+    fd = -1;
   };
 #endif
-  if (attempt()) {
-    Saving = true;
-    return true;
-  }
+  // Held: saving; denied: refused at once, however long the save would wait; busy (or a
+  // missing file, a share not reachable for a moment): tried again after a pause.
+  std::optional<bool> outcome;
+  const auto settled = [&](TSaveLockTry result) {
+    if (result == TSaveLockTry::Held) {
+      Saving = true;
+      outcome = true;
+    } else if (result == TSaveLockTry::Denied) {
+      giveUp();
+      refuse();
+      outcome = false;
+    }
+    return outcome.has_value();
+  };
+  if (settled(attempt())) return *outcome;
   TSaveLockWatch watch(fileName);
   for (int pause = 1; pause <= maxTryCount; ++pause) {
     if (OnSaveLockWait) OnSaveLockWait(interval);
@@ -157,15 +190,9 @@ bool TDModuleSlip::AcquireSaveLock(bool& waited) {
       const int left = interval - static_cast<int>(slot.elapsed());
       if (left <= 0 || !watch.WaitForClose(left)) break;
       // Given back on this machine: one attempt now; the pause goes on when it failed.
-      if (attempt()) {
-        Saving = true;
-        return true;
-      }
+      if (settled(attempt())) return *outcome;
     }
-    if (attempt()) {
-      Saving = true;
-      return true;
-    }
+    if (settled(attempt())) return *outcome;
   }
   giveUp();
   return false;

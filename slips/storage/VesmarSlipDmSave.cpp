@@ -191,6 +191,25 @@ QString SlipSaveErrorText(const std::exception& e) {
   return QString::fromLocal8Bit(e.what());
 }
 
+// The cause of a failed save in words the staff can act on (a damaged database: stop and
+// restore; rights, a full disk, an unreachable or busy folder: what to set or ask), or
+// empty when nothing but another try helps.
+QString SlipSaveReason(const std::exception& e) {
+  const auto* db = dynamic_cast<const EDatabaseError*>(&e);
+  if (!db) return {};
+  switch (db->Kind()) {
+    case TDbErrorKind::Corrupt:
+    case TDbErrorKind::DiskFull:
+    case TDbErrorKind::Missing:
+    case TDbErrorKind::Locked:
+      return db->Message();
+    case TDbErrorKind::ReadOnly:
+      return db->EngineCode() != 0 ? db->Message() : QString();
+    default:
+      return {};
+  }
+}
+
 }  // namespace
 
 // ---- the save ------------------------------------------------------------------------------
@@ -212,7 +231,9 @@ int TDModuleSlip::DoSaveSlip(TVesmarSlip* slip, bool inShop,
   if (!slip) return -1;
   bool waited = false;
   if (!AcquireSaveLock(waited)) {
-    LastSaveError = U("現在他で書き込み中です。しばらくしてから再度試してください");
+    LastSaveError = SaveLockError.isEmpty() ? U("現在他で書き込み中です。しばらくしてから再度試してください")
+                                            : SaveLockError;
+    if (!SaveLockError.isEmpty()) AddErrorLogLine(F(" [SaveSlip] ") + SaveLockError);
     if (ShowSaveErrors) ShowMessage(LastSaveError);
     return -1;
   }
@@ -235,6 +256,7 @@ int TDModuleSlip::DoSaveSlip(TVesmarSlip* slip, bool inShop,
   const bool logging = !env || env->EnabledUpdateLog;
   TVesmarSlipCheckList::TPendingCheck logCheck;
   bool lastVisitAfterCommit = false;
+  QString reason;
   Saving = true;
   try {
     if (!inShop && slip->Customer() && slip->Customer()->ID() > 0) {
@@ -310,7 +332,8 @@ int TDModuleSlip::DoSaveSlip(TVesmarSlip* slip, bool inShop,
   } catch (const std::exception& e) {
     result = -1;
     LastSaveError = SlipSaveErrorText(e);
-    AddErrorLogLine(F(" [SaveSlip] ") + LastSaveError);
+    reason = SlipSaveReason(e);
+    AddErrorLogLine(F(" [SaveSlip] ") + ErrorLogText(e));
     slip->SetID(oldID);
     slip->UpdateCount = oldUpdateCount;
     if (slip->Status() != oldStatus) slip->SetStatus(oldStatus);
@@ -347,9 +370,11 @@ int TDModuleSlip::DoSaveSlip(TVesmarSlip* slip, bool inShop,
           locks->IncInShopSerial();
           locks->IncDoneSerial();
         }
+        if (!locks->LastChangeProblem().isEmpty()) ReportCounterFailure(locks->LastChangeProblem());
       }
-    } catch (const std::exception&) {
-      // The slip is stored; the other PCs see it at their next reload.
+    } catch (const std::exception& e) {
+      // The slip is stored, but the other PCs do not hear of it.
+      ReportCounterFailure(e);
     }
   }
   ReleaseSaveLock();
@@ -359,9 +384,28 @@ int TDModuleSlip::DoSaveSlip(TVesmarSlip* slip, bool inShop,
     // A next reservation booked in the editor is stored now, with the settled number.
     if (!inShop) StoreNextReserveOfSlip(slip);
   } else if (ShowSaveErrors) {
-    ShowError(U("伝票を保存できませんでした。伝票は保存前の状態のままです。もう一度保存してください。"));
+    // One message: the cause when the staff can act on it, for a damaged database never
+    // "save again".
+    ShowError(reason.isEmpty() ? U("伝票を保存できませんでした。伝票は保存前の状態のままです。もう一度保存してください。")
+                               : U("伝票を保存できませんでした。伝票は保存前の状態のままです。\r\n\r\n") + reason);
   }
   return result;
+}
+
+void TDModuleSlip::ReportCounterFailure(const std::exception& error) {
+  AddErrorLogLine(F(" [Locks.ini] ") + ErrorLogText(error));
+  if (FCounterFailureShown || !ShowSaveErrors) return;
+  FCounterFailureShown = true;
+  ShowWarning(U("伝票は保存しました。ただし、ロックファイルを更新できなかったため、他のパソコンの画面は"
+                "自動では新しくなりません (他のパソコンでは画面を開き直してください)。\r\n\r\n") +
+              SlipSaveErrorText(error));
+}
+
+void TDModuleSlip::ReportCounterFailure(const QString& problem) {
+  AddErrorLogLine(F(" [Locks.ini] ") + problem);
+  if (FCounterFailureShown || !ShowSaveErrors) return;
+  FCounterFailureShown = true;
+  ShowWarning(U("伝票は保存しました。\r\n\r\n") + problem);
 }
 
 // ---- header row ----------------------------------------------------------------------------

@@ -224,7 +224,8 @@ bool TVesmarSlipCheckList::SaveToFile(const QString& fileName) const {
     lines.Add(SlipUtilsHyphens());
   }
   try {
-    lines.SaveToFile(fileName);
+    // Slip texts name customers and amounts: never readable by others.
+    lines.SaveToFile(fileName, TSharedFileKind::CustomerData);
     return true;
   } catch (const std::exception&) {
     return false;

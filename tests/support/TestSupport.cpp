@@ -9,6 +9,9 @@
 #include <QProcess>
 #include <QStandardPaths>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace vesmar::test {
 
 TempFolder::TempFolder() {
@@ -35,10 +38,13 @@ void WriteBytes(const QString& fileName, const QByteArray& bytes) {
   f.write(bytes);
 }
 
-ProcessResult RunProgram(const QString& program, const QStringList& args, const QByteArray& input,
-                         int timeoutMs) {
+namespace {
+
+ProcessResult RunWithEnvironment(const QString& program, const QStringList& args, const QProcessEnvironment& env,
+                                 const QByteArray& input, int timeoutMs) {
   ProcessResult r;
   QProcess p;
+  p.setProcessEnvironment(env);
   p.start(program, args);
   if (!p.waitForStarted(10000)) {
     r.Err = QByteArrayLiteral("could not start ") + program.toUtf8();
@@ -58,7 +64,57 @@ ProcessResult RunProgram(const QString& program, const QStringList& args, const 
   return r;
 }
 
+}  // namespace
+
+ProcessResult RunProgram(const QString& program, const QStringList& args, const QByteArray& input,
+                         int timeoutMs) {
+  return RunWithEnvironment(program, args, QProcessEnvironment::systemEnvironment(), input, timeoutMs);
+}
+
 bool HasProgram(const QString& program) { return !QStandardPaths::findExecutable(program).isEmpty(); }
+
+namespace {
+
+QStringList SecondUserPrefix() {
+  return {QStringLiteral("--reuid=%1").arg(SecondUserID), QStringLiteral("--regid=%1").arg(SecondUserID),
+          QStringLiteral("--clear-groups")};
+}
+
+}  // namespace
+
+ScopedUmask::ScopedUmask(unsigned mask) : FOld(::umask(static_cast<mode_t>(mask))) {}
+ScopedUmask::~ScopedUmask() { ::umask(static_cast<mode_t>(FOld)); }
+
+QStringList SecondUserArguments(const QString& program, const QStringList& args) {
+  return SecondUserPrefix() + QStringList{program} + args;
+}
+
+QString SecondUserUnavailable(const QStringList& paths) {
+  if (::geteuid() != 0) return QStringLiteral("a second process as another user needs root (setpriv to the user nobody)");
+  if (!HasProgram(QStringLiteral("setpriv"))) return QStringLiteral("setpriv (util-linux) is not installed");
+  const QString test = QStandardPaths::findExecutable(QStringLiteral("test"));
+  if (test.isEmpty()) return QStringLiteral("the program test (coreutils) is not on the PATH");
+  for (const QString& path : paths) {
+    // Search (x) on a folder and on every folder above it; run (x) on a program.
+    const ProcessResult r = RunProgram(QStringLiteral("setpriv"), SecondUserPrefix() + QStringList{test, QStringLiteral("-x"), path});
+    if (r.ExitCode != 0)
+      return QStringLiteral("the user nobody cannot reach %1 (a folder on its way is closed to others, "
+                            "as a checkout in an administrator's home folder is)")
+          .arg(path);
+  }
+  return {};
+}
+
+ProcessResult RunAsSecondUser(const QString& program, const QStringList& args, const QStringList& moreEnvironment,
+                              int timeoutMs) {
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert(QStringLiteral("HOME"), QStringLiteral("/tmp"));
+  for (const QString& entry : moreEnvironment) {
+    const qsizetype eq = entry.indexOf(u'=');
+    if (eq > 0) env.insert(entry.left(eq), entry.mid(eq + 1));
+  }
+  return RunWithEnvironment(QStringLiteral("setpriv"), SecondUserArguments(program, args), env, {}, timeoutMs);
+}
 
 bool WaitUntil(const std::function<bool()>& condition, int timeoutMs) {
   QDeadlineTimer deadline(timeoutMs);

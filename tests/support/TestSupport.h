@@ -50,6 +50,34 @@ ProcessResult RunProgram(const QString& program, const QStringList& args, const 
 // missing, since the set-up script installs every peer.
 bool HasProgram(const QString& program);
 
+// A second OS user for the tests of folders shared by PCs whose users differ: run as root,
+// the user "nobody" (uid and gid 65534, no other groups) through setpriv (util-linux).
+constexpr unsigned SecondUserID = 65534;
+// Empty when a process of the second user can be started here and reach every path given
+// (programs it runs, folders it works in); otherwise why not, for GTEST_SKIP: not root, no
+// setpriv, or a path it cannot reach (a build tree in an administrator's home folder, any
+// folder closed to others).
+QString SecondUserUnavailable(const QStringList& paths);
+// The arguments of setpriv that run the program as the second user (for a QProcess of the
+// test's own).
+QStringList SecondUserArguments(const QString& program, const QStringList& args);
+// Runs the program as the second user with the environment of this process plus more
+// (name=value entries).
+ProcessResult RunAsSecondUser(const QString& program, const QStringList& args, const QStringList& moreEnvironment = {},
+                              int timeoutMs = 60000);
+
+// Sets the process's umask for the lifetime of the object.
+class ScopedUmask {
+ public:
+  explicit ScopedUmask(unsigned mask);
+  ~ScopedUmask();
+  ScopedUmask(const ScopedUmask&) = delete;
+  ScopedUmask& operator=(const ScopedUmask&) = delete;
+
+ private:
+  unsigned FOld;
+};
+
 // Runs the event loop until the condition holds (true) or the time is up (false). Use it in
 // EXPECT_TRUE/ASSERT_TRUE: QTest's QTRY_ macros report to QTest, not to the test framework.
 bool WaitUntil(const std::function<bool()>& condition, int timeoutMs = 10000);

@@ -395,6 +395,7 @@ int TScriptedDialogs::ExecForm(QDialog& form, const QString& formName) {
   q.Caption = form.windowTitle();
   q.Text = formName;
   const TDialogAnswer a = Take(q);
+  form.setResult(0);  // as exec() does: not the result of the form's last showing
   for (auto it = a.Texts.cbegin(); it != a.Texts.cend(); ++it) {
     QLineEdit* edit = form.findChild<QLineEdit*>(it.key());
     if (!edit) {

@@ -120,13 +120,16 @@ TEST(GenDataFolder, RefusesAFolderThatHoldsData) {
 // each slip when it was saved.
 class GenDataSlips : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() {
-    Folder = new TempFolder();
+  static TGenDataOptions Options() {
     TGenDataOptions o = GenDataTestOptions(3);
     o.SlipLog = true;
     o.Customers = 150;  // long enough for courses to be used again
     o.Days = 150;
-    Report = GenerateSalonFolder(Folder->Path(), o);
+    return o;
+  }
+  static void SetUpTestSuite() {
+    Folder = new TempFolder();
+    Report = GenerateSalonFolder(Folder->Path(), Options());
   }
   static void TearDownTestSuite() {
     delete Folder;
@@ -219,15 +222,18 @@ TEST_F(GenDataSlips, TodaysInShopSlipsLoadFromTheInShopTables) {
 }
 
 TEST_F(GenDataSlips, CountersAndNextNumbersFollowTheData) {
-  GenDataTestOpen open(Folder->Path());
+  // A folder of its own: the slip saved at the end would change the others' folder.
+  TempFolder own;
+  const TGenDataReport report = GenerateSalonFolder(own.Path(), Options());
+  GenDataTestOpen open(own.Path());
   TSharedLockFile locks(Environment->LockFileDir + QStringLiteral("/Locks.ini"));
-  EXPECT_EQ(locks.GetDoneSerial(), Report.Slips);
-  EXPECT_EQ(locks.GetInShopSerial(), Report.InShopSlips);
+  EXPECT_EQ(locks.GetDoneSerial(), report.Slips);
+  EXPECT_EQ(locks.GetInShopSerial(), report.InShopSlips);
   for (int shop = 1; shop <= 2; ++shop) {
     const int customers = open.Int(QStringLiteral("SELECT COUNT(*) FROM Customer WHERE ShopID=? AND CustomerID>0"), {shop});
     EXPECT_EQ(GetDModuleCustomer()->GetNewCustomerID(shop), customers + 1) << shop;
   }
-  EXPECT_EQ(Report.Customers, 150);
+  EXPECT_EQ(report.Customers, 150);
   EXPECT_EQ(GetDModuleMaster()->GetNewStaffID(), 7);
   EXPECT_EQ(GetDModuleMaster()->GetNewTechID(), 29);  // and the course with its use
   EXPECT_EQ(GetDModuleMaster()->GetNewItemID(), 6);
@@ -240,7 +246,7 @@ TEST_F(GenDataSlips, CountersAndNextNumbersFollowTheData) {
   slip->SetDate(std::floor(GenDataTestNow));
   GetDModuleSlip()->ShowSaveErrors = false;
   EXPECT_EQ(GetDModuleSlip()->SaveSlip(slip.get(), false), highest + 1);
-  EXPECT_EQ(locks.GetDoneSerial(), Report.Slips + 1);
+  EXPECT_EQ(locks.GetDoneSerial(), report.Slips + 1);
 }
 
 // What the analyses read: the masters of cycles, reasons, weather, claims, works and analysis

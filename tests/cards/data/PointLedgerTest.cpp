@@ -40,6 +40,7 @@ class PointLedgerFixture : public ::testing::Test {
     ShopList->Clear();
     ClearMenuMasterLists();
     VisitTypeList->Clear();
+    ClearStaffRegistrations();  // refers to the staff records
     AllStaffList->Clear();
     CardDataSettings() = TCardDataSettings();
   }

@@ -132,6 +132,42 @@ TEST(SharedLockFile, BrokenFileKeepsCountingForward) {
   EXPECT_EQ(locks.IncDoneSerial(), 43);
 }
 
+// Which files are taken for a lock file's text: junk is reported after a change (the
+// change made all the same), a clean file is not.
+TEST(SharedLockFile, JunkIsToldAfterTheChange) {
+  struct Row {
+    const char* Name;
+    QByteArray Text;
+    bool Clean;
+  };
+  const Row rows[] = {
+      {"empty", QByteArray(), true},
+      {"counters and locks", "[Done]\r\nSerial=4\r\n\r\n[Customer]\r\n25=PC1,2026/01/01 10:00:00\r\n", true},
+      {"a comment and blanks", "; made by hand\n  \n[InShop]\nSerial = 2\n", true},
+      {"a byte-order mark", "\xEF\xBB\xBF[Done]\r\nSerial=1\r\n", true},
+      {"a key before any section", "Serial=1\r\n[Done]\r\nSerial=1\r\n", false},
+      {"a line without '='", "[Done]\r\nSerial 1\r\n", false},
+      {"a key without a name", "[Done]\r\n=1\r\n", false},
+      {"a NUL byte", QByteArray("[Done]\r\nSerial=1\0\r\n", 18), false},
+      {"a picture", "\x89PNG\r\n\x1A\n", false},
+      {"a section not closed", "[Done\r\nSerial=1\r\n", false},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.Name);
+    EXPECT_EQ(TSharedLockFile::IsLockFileText(row.Text), row.Clean);
+    TempFolder dir;
+    TSharedLockFile locks(dir.File(u"Locks.ini"_qs));
+    WriteBytes(locks.FileName, row.Text);
+    const int before = locks.GetDoneSerial();
+    EXPECT_EQ(locks.IncDoneSerial(), before + 1) << "the counter is raised all the same";
+    EXPECT_EQ(locks.LastChangeProblem().isEmpty(), row.Clean) << locks.LastChangeProblem().toStdString();
+    if (!row.Clean) {
+      EXPECT_TRUE(locks.LastChangeProblem().contains(u"Locks.ini"_qs));
+    }
+  }
+  EXPECT_FALSE(TSharedLockFile::IsLockFileText(QByteArray(4 * 1024 * 1024 + 1, 'x')));
+}
+
 TEST(SharedLockFile, MissingLockFolder) {
   TempFolder dir;
   TSharedLockFile locks(dir.File(u"Locks/Locks.ini"_qs));

@@ -223,5 +223,61 @@ TEST(PostNoImportFailure, BadLineUnreadableFileAndAbortKeepTheOldTable) {
   EXPECT_EQ(PostNoColumn(f, "SELECT SerialNo FROM P_No ORDER BY SerialNo").join(u','), QStringLiteral("1,3"));
 }
 
+// A file without one postal row never empties the table; a UTF-8 file (the postal
+// service's newer form, with or without a byte-order mark) is read as UTF-8, not garbled;
+// bytes in neither encoding are refused with the encodings expected.
+TEST(PostNoImportFailure, EmptyFilesAreRefusedAndUtf8IsRead) {
+  TCustomerFolder f;
+  PostNoImportAll();
+  ASSERT_EQ(f.Value(QStringLiteral("SELECT COUNT(*) FROM P_No")).toInt(), 10);
+  const QByteArray line = QStringLiteral(
+      "\"47201\",\"900  \",\"9000001\",\"ｵｷﾅﾜｹﾝ\",\"ﾅﾊｼ\",\"ｺｳｴﾝ\",\"沖縄県\",\"那覇市\",\"公園（１丁目）\",0,0,0,0,0,0\r\n")
+                              .toUtf8();
+  struct Row {
+    const char* Name;
+    QByteArray Bytes;
+    const char* Refusal;  // part of the message, or nullptr when the file is imported
+  };
+  const Row rows[] = {
+      {"0 bytes", QByteArray(), "郵便番号の行がありません"},
+      {"blank lines only", "\r\n\r\n\r\n", "郵便番号の行がありません"},
+      {"neither CP932 nor UTF-8", "\"\x85\x40\",\"\xFD\xFE\"\r\n", "文字コード"},
+      {"UTF-8", line, nullptr},
+      {"UTF-8 with a byte-order mark", "\xEF\xBB\xBF" + line, nullptr},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.Name);
+    const QString file = f.File(QStringLiteral("postal.csv"));
+    WriteBytes(file, row.Bytes);
+    if (row.Refusal) {
+      try {
+        GetDModulePostNo()->ImportPostNo(file, false);
+        ADD_FAILURE() << "imported";
+      } catch (const std::exception& e) {
+        EXPECT_TRUE(QString::fromUtf8(e.what()).contains(QString::fromUtf8(row.Refusal))) << e.what();
+        EXPECT_TRUE(QString::fromUtf8(e.what()).contains(QStringLiteral("変更されていません"))) << e.what();
+      }
+      EXPECT_EQ(f.Value(QStringLiteral("SELECT COUNT(*) FROM P_No")).toInt(), 10) << "the old table was lost";
+      EXPECT_FALSE(f.Session().TableExists(QStringLiteral("P_No_Import")));
+    } else {
+      GetDModulePostNo()->ImportPostNo(file, false);
+      EXPECT_EQ(f.Value(QStringLiteral("SELECT COUNT(*) FROM P_No")).toInt(), 1);
+      EXPECT_EQ(f.Value(QStringLiteral("SELECT State || City || Town || Town2 FROM P_No")).toString(),
+                QStringLiteral("沖縄県那覇市公園（１丁目）"));
+      EXPECT_EQ(f.Value(QStringLiteral("SELECT CityCode FROM P_No")).toInt(), 47201);
+    }
+  }
+  // A file whose rows all lie outside the chosen prefectures keeps the table too.
+  TScriptedDialogs dialogs;
+  dialogs.Push(TDialogAnswer::FormDriven([](QDialog& form) {
+    auto& d = static_cast<TSelectStateDlg&>(form);
+    d.ComboAreaSelect->setCurrentIndex(d.ComboAreaSelect->findText(QStringLiteral("関東")));
+    d.ComboAreaSelectChange();
+    return int(mrOk);
+  }));
+  EXPECT_THROW(GetDModulePostNo()->ImportPostNo(f.File(QStringLiteral("postal.csv")), true), Exception);
+  EXPECT_EQ(f.Value(QStringLiteral("SELECT COUNT(*) FROM P_No")).toInt(), 1);
+}
+
 }  // namespace
 }  // namespace vesmar::test

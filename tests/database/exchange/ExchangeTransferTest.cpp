@@ -9,6 +9,7 @@
 #include "platform/archive/LhaArchive.h"
 #include "platform/net/FtpClient.h"
 #include "platform/rtl/Cp932.h"
+#include "support/LhaBomb.h"
 #include "support/NetPeers.h"
 
 #include <QDir>
@@ -149,6 +150,36 @@ TEST(ExchangeTransfer, AReceivedArchiveIsAppliedAndATamperedOneChangesNothing) {
     EXPECT_TRUE(e.Message().contains(QStringLiteral("Slip.sql"))) << e.Message().toStdString();
   }
   EXPECT_EQ(office.Value(QStringLiteral("SELECT COUNT(*) FROM \"Slip\"")).toInt(), before);
+}
+
+// A received archive that is refused (an entry larger than [Communicate] MaxReceiveFileSize,
+// a file list with a name that leaves the folder) leaves nothing in the temporary folder
+// and changes no table.
+TEST(ExchangeTransfer, ARefusedUpdateArchiveLeavesNothingUnpacked) {
+  ExchangeFolder office(QStringLiteral("[Communicate]\nMaxReceiveFileSize=16\n"));
+  office.AddSlip(1, EncodeDate(2024, 1, 5), EncodeDate(2024, 1, 5));
+  TempFolder keep;
+  const QString temp = Environment->TempDir;
+  struct Row {
+    const char* Name;
+    QString Archive;
+  };
+  const QString bomb = keep.File(QStringLiteral("VESMAR_DATA_1_20240105_120000_V2.Lzh"));
+  WriteBytes(bomb, vesmar::test::LhaBombArchive("Slip.db", qint64(17) << 20, true));
+  const QString listed = keep.File(QStringLiteral("VESMAR_DATA_1_20240105_120001_V2.Lzh"));
+  {
+    TLhaWriter w(listed);
+    w.AddData(QStringLiteral("FileList.txt"), "../Slip.db=u\r\n", QDateTime::currentDateTime());
+    w.AddData(QStringLiteral("Slip.db"), QByteArray(4096, 'x'), QDateTime::currentDateTime());
+    w.Finish();
+  }
+  for (const Row& row : {Row{"an entry above the limit", bomb}, Row{"a name leaving the folder", listed}}) {
+    SCOPED_TRACE(row.Name);
+    EXPECT_ANY_THROW(GetDModuleCommunicate()->ApplyUpdateArchive(row.Archive));
+    EXPECT_TRUE(QDir(temp).entryList({QStringLiteral("Received_*")}, QDir::AllEntries | QDir::NoDotAndDotDot).isEmpty())
+        << QDir(temp).entryList().join(u' ').toStdString();
+    EXPECT_EQ(office.Value(QStringLiteral("SELECT COUNT(*) FROM \"Slip\"")).toInt(), 1);
+  }
 }
 
 TEST(ExchangeTransfer, SupportMailGoesWithAuthLoginAndSettingsWithoutSecrets) {

@@ -15,6 +15,8 @@
 #include "ui/dates/XvDatePicker.h"
 
 #include <QCheckBox>
+#include <QPushButton>
+#include <QSpinBox>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
@@ -144,4 +146,88 @@ TEST(ExchangeSendDlg, ABackupWithoutSendingKeepsTheDataAndWritesBackupLog) {
   EXPECT_TRUE(log.startsWith(QStringLiteral("バックアップの作成 (2024/01/05 09:05:00)"))) << log.toStdString();
   EXPECT_DOUBLE_EQ(Environment->Backup.LastBackupTime, EncodeDateTime(2024, 1, 5, 9, 5, 0, 0));
   EXPECT_EQ(f.Value(QStringLiteral("SELECT \"Kind\" FROM \"Log_Send\"")).toInt(), 7);
+}
+
+// The reminder switched off can be switched on again from the backup page: the days offered
+// are the default (or those stored), and the run stores days + 100. The copy target is chosen
+// with "参照...", shown with the copy switch.
+TEST(ExchangeSendDlg, TheBackupPageTurnsTheReminderBackOnAndChoosesTheCopyTarget) {
+  struct Row {
+    const char* Name;
+    int Stored;      // [Backup] ConfirmType before
+    int DaysShown;   // the days control as shown
+    bool Tick;       // the user's tick
+    int Days;        // days typed, 0: left as shown
+    int Saved;       // ConfirmType after the run
+  };
+  const Row rows[] = {
+      {"off, ticked", 0, 30, true, 0, 130},
+      {"off, ticked, 7 days", 0, 30, true, 7, 107},
+      {"14 days, left", 114, 14, true, 0, 114},
+      {"14 days, unticked", 114, 14, false, 0, 0},
+      {"a value of 200 and more reads as 30 days", 250, 30, true, 0, 130},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.Name);
+    ExchangeFolder f(QStringLiteral("[Backup]\nConfirmType=%1\nSendPhoto=0\n").arg(row.Stored));
+    Environment->Backup.BackupDir = f.File(QStringLiteral("Backup"));
+    const QString copyTo = f.File(QStringLiteral("Copies"));
+    QDir().mkpath(copyTo);
+    TScriptedDialogs dialogs;
+    dialogs.Push(TDialogAnswer::FormDriven([&](QDialog& form) {
+      auto& dlg = static_cast<TSendDlg&>(form);
+      EXPECT_EQ(dlg.CBoxShowConfirm->isChecked(), row.Stored >= 101);
+      EXPECT_EQ(dlg.SBoxConfirmDays->value(), row.DaysShown);
+      EXPECT_EQ(dlg.SBoxConfirmDays->isEnabled(), row.Stored >= 101);
+      dlg.CBoxShowConfirm->setChecked(row.Tick);
+      EXPECT_EQ(dlg.SBoxConfirmDays->isEnabled(), row.Tick);
+      EXPECT_EQ(dlg.LabelConfirmDays->text(), QStringLiteral("日毎"));
+      if (row.Days) dlg.SBoxConfirmDays->setValue(row.Days);
+      // The copy target: hidden without the copy switch, chosen with 参照...
+      EXPECT_TRUE(dlg.GroupBackupTarget->isHidden());
+      dlg.CBoxCopy->setChecked(true);
+      EXPECT_FALSE(dlg.GroupBackupTarget->isHidden());
+      EXPECT_EQ(dlg.ButtonBrowse->text(), QStringLiteral("参照..."));
+      dialogs.Push(TDialogAnswer::Choice(TDialogKind::SaveFile, copyTo + QStringLiteral("/Vesmar_.lzh")));
+      dlg.ButtonBrowse->click();
+      EXPECT_EQ(dlg.LabelBackupTarget->toolTip(), QDir::toNativeSeparators(copyTo));
+      dlg.CBoxSend->setChecked(false);
+      dlg.ButtonOKClick();
+      dlg.ButtonOKClick();
+      return dlg.ModalResult();
+    }));
+    std::unique_ptr<TSendDlg> dlg(TCustomSmallDlg::Create<TSendDlg>());
+    ASSERT_TRUE(dlg->ExecuteBackup());
+    EXPECT_EQ(TIniFile(Environment->EnvironmentFileName).ReadInteger(QStringLiteral("Backup"), QStringLiteral("ConfirmType"), -1),
+              row.Saved);
+    EXPECT_EQ(Environment->Backup.CopyDir, copyTo);
+    EXPECT_EQ(QDir(copyTo).entryList(QDir::Files).size(), 1) << "the backup was copied to the chosen folder";
+  }
+}
+
+// The backup at shut-down on an installation without an FTP server: the archive is made,
+// nothing is sent (no failure), and one message says where the server is set.
+TEST(ExchangeSendDlg, TheReminderBackupWithoutAServerSendsNothingAndSaysWhereToSetIt) {
+  ExchangeFolder f(QStringLiteral("[Backup]\nSendPhoto=0\n"));
+  Environment->Backup.BackupDir = f.File(QStringLiteral("Backup"));
+  ASSERT_FALSE(TSendDlg::FtpServerConfigured()) << Environment->FTP.ServerName.toStdString();
+  FixedClock clock(EncodeDateTime(2024, 1, 5, 18, 30, 0, 0));
+  TScriptedDialogs dialogs;
+  // Shown, the dialog runs at once and closes by itself.
+  dialogs.Push(TDialogAnswer::FormDriven([](QDialog& form) {
+    static_cast<TSendDlg&>(form).Run();
+    return int(mrOk);
+  }));
+  dialogs.Push(TDialogAnswer::Message(mrOk));
+  std::unique_ptr<TSendDlg> dlg(TCustomSmallDlg::Create<TSendDlg>());
+  dlg->ExecuteBackupFromReminder(true);
+  EXPECT_TRUE(QFile::exists(f.File(QStringLiteral("Backup/VESMAR_BACKUP_1_20240105_183000.lzh"))));
+  ASSERT_EQ(dialogs.Log().size(), 2) << "the dialog and one message";
+  const QString text = dialogs.Log().back().Text;
+  EXPECT_TRUE(text.contains(QStringLiteral("[FTP] ServerName"))) << text.toStdString();
+  EXPECT_TRUE(text.contains(QDir::toNativeSeparators(Environment->EnvironmentFileName))) << text.toStdString();
+  EXPECT_FALSE(text.contains(QStringLiteral("失敗"))) << text.toStdString();
+  EXPECT_FALSE(dlg->LogLines.join(u'\n').contains(QStringLiteral("FTP通信の開始")));
+  EXPECT_FALSE(dlg->LabelResult->text().contains(QStringLiteral("失敗")));
+  EXPECT_EQ(f.Value(QStringLiteral("SELECT \"Status\" FROM \"Log_Send\"")).toInt(), 0);
 }

@@ -47,6 +47,7 @@ class UtilityDemoData : public ::testing::Test {
     WeatherList->Clear();
     CurrentShop = nullptr;
     ShopList->Clear();
+    ClearStaffRegistrations();  // refers to the staff records
     AllStaffList->Clear();
     TDModuleCustom::SetDataFolderSettingsProvider({});
     FinalizeEnvironments();

@@ -26,6 +26,9 @@ const QString ReserveDlgIni =
 class ReserveDlgTest : public ::testing::Test {
  protected:
   explicit ReserveDlgTest(int tableType = 0) : F(ReserveDlgIni.arg(tableType)) {
+    // Groups and permissions another test loaded point at staff records that are gone.
+    ReservePermissions->Clear();
+    ReserveGroups->Clear();
     Cut = F.AddVisitType(1, QStringLiteral("カット"));
     Stylist = F.AddStaff(3, QStringLiteral("佐藤"), QStringLiteral("一郎"), Cut);
     auto p = TReservePermission::NewWithID(3, QString());

@@ -191,6 +191,30 @@ TEST(ReserveDm, PreviousSlipsMarkedOnlyWhenAsked) {
   }
 }
 
+// The previous slip lies in another shop: the slip of that shop is marked, the source slip
+// goes into this shop's reservation, and the other shop's reservation of the same number
+// stays as it was.
+TEST(ReserveDm, ASourceSlipOfAnotherShopMarksOwnReservation) {
+  TReserveTestFolder f(ReserveDmIni);
+  ReserveDmMasters m(f);
+  for (const char* table : {"Slip", "Slip_R"})
+    f.Session().ExecNative(QStringLiteral("INSERT INTO %1 (ShopID, SlipID, \"Date\") VALUES (2, 7, ?)").arg(QLatin1String(table)),
+                           {EncodeDate(2026, 11, 20)});
+  f.Session().ExecNative(QStringLiteral("INSERT INTO Slip_V (ShopID, SlipID, VisitTypeID) VALUES (2, 7, 1)"));
+  f.Session().ExecNative(QStringLiteral("INSERT INTO Reserved (ShopID, ReservedID, SourceSlipID) VALUES (2, 1, -1)"));
+  auto r = m.NewReserve(EncodeDate(2026, 12, 20), 10);
+  r->Customer()->SetID(25);
+  r->Customer()->Shop = CurrentShop;
+  r->VisitTypes()->FindByID(1)->Tag = 2;
+  r->VisitTypes()->FindByID(1)->Data = 7;
+  ASSERT_EQ(GetDModuleReserve()->SaveReserve(r.get()), 1);
+  EXPECT_EQ(f.Value(QStringLiteral("SELECT SourceSlipID FROM Reserved WHERE ShopID = 1 AND ReservedID = 1")).toInt(), 7);
+  EXPECT_EQ(f.Value(QStringLiteral("SELECT SourceSlipID FROM Reserved WHERE ShopID = 2 AND ReservedID = 1")).toInt(), -1)
+      << "another shop's reservation was changed";
+  EXPECT_FALSE(f.Value(QStringLiteral("SELECT NextDate FROM Slip WHERE ShopID = 2 AND SlipID = 7")).isNull());
+  EXPECT_EQ(f.Value(QStringLiteral("SELECT ReserveID FROM Slip_V WHERE ShopID = 2 AND SlipID = 7")).toInt(), 1);
+}
+
 TEST(ReserveDm, GroupsAndColumns) {
   TReserveTestFolder f(ReserveDmIni);
   ReserveDmMasters m(f);

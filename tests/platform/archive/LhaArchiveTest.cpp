@@ -1,6 +1,7 @@
 #include "platform/archive/LhaArchive.h"
 
 #include "platform/rtl/Cp932.h"
+#include "support/LhaBomb.h"
 #include "support/TestSupport.h"
 
 #include <QDir>
@@ -225,6 +226,73 @@ TEST(LhaArchiveReader, RefusesDamagedArchivesAndEscapingNames) {
     EXPECT_THROW(TLhaReader(file).ExtractAll(tmp.File(QStringLiteral("x"))), ELhaError) << name.toStdString();
     EXPECT_FALSE(QFile::exists(tmp.File(QStringLiteral("evil.txt"))));
   }
+}
+
+// The peak of the resident memory since the last reset, in KiB; -1 where the system does
+// not say.
+qint64 LhaTestPeakKiB() {
+  QFile status(QStringLiteral("/proc/self/status"));
+  if (!status.open(QIODevice::ReadOnly)) return -1;
+  for (const QByteArray& line : status.readAll().split('\n'))
+    if (line.startsWith("VmHWM:")) return line.mid(6).trimmed().split(' ').value(0).toLongLong();
+  return -1;
+}
+
+bool LhaTestResetPeak() {
+  QFile clear(QStringLiteral("/proc/self/clear_refs"));
+  return clear.open(QIODevice::WriteOnly) && clear.write("5") == 1;
+}
+
+// A 466-byte archive that claims a file of 1 GiB: refused whole, before anything is written
+// or unpacked into memory. Under the limit such an entry is streamed to its file: the memory
+// taken stays the same whatever size it claims.
+TEST(LhaArchiveReader, ABombIsRefusedAndLargeEntriesStreamInConstantMemory) {
+  TempFolder tmp;
+  const QByteArray bomb = vesmar::test::LhaBombArchive("Customer.db", qint64(1) << 30, false);
+  EXPECT_LT(bomb.size(), 600);
+  const QString bombFile = tmp.File(QStringLiteral("bomb.lzh"));
+  WriteBytes(bombFile, bomb);
+  const bool measured = LhaTestResetPeak();
+  const qint64 before = LhaTestPeakKiB();
+  const QString target = tmp.File(QStringLiteral("out"));
+  try {
+    TLhaReader(bombFile).ExtractAll(target);
+    ADD_FAILURE() << "a 1 GiB entry was unpacked";
+  } catch (const ELhaError& e) {
+    EXPECT_TRUE(e.Message().contains(QStringLiteral("大きすぎる"))) << e.Message().toStdString();
+  }
+  EXPECT_TRUE(QDir(target).isEmpty()) << "something was written";
+  {  // one entry alone is refused the same way
+    const TLhaReader reader(bombFile);
+    EXPECT_THROW(reader.Extract(reader.Entries()[0]), ELhaError);
+  }
+  if (measured) {
+    EXPECT_LT(LhaTestPeakKiB() - before, 8 * 1024) << "KiB taken while refusing";
+  }
+
+  // A settable limit refuses what is above it.
+  const qint64 size = qint64(48) << 20;
+  const QString large = tmp.File(QStringLiteral("large.lzh"));
+  WriteBytes(large, vesmar::test::LhaBombArchive("Large.db", size, true));
+  {
+    TLhaReader reader(large);
+    reader.MaxEntrySize = size - 1;
+    EXPECT_THROW(reader.ExtractAll(tmp.File(QStringLiteral("limited"))), ELhaError);
+    EXPECT_FALSE(QFile::exists(tmp.File(QStringLiteral("limited/Large.db"))));
+  }
+  // Below the limit: unpacked to disk in chunks.
+  LhaTestResetPeak();
+  const qint64 start = LhaTestPeakKiB();
+  const QStringList written = TLhaReader(large).ExtractAll(tmp.File(QStringLiteral("streamed")));
+  ASSERT_EQ(written.size(), 1);
+  EXPECT_EQ(QFileInfo(written[0]).size(), size);
+  if (measured) {
+    EXPECT_LT(LhaTestPeakKiB() - start, 16 * 1024) << "KiB taken for a 48 MiB entry";
+  }
+  QFile out(written[0]);
+  ASSERT_TRUE(out.open(QIODevice::ReadOnly));
+  out.seek(size - 4);
+  EXPECT_EQ(out.read(4), QByteArray("AAAA"));
 }
 
 TEST(LhaArchiveFile, PacksMasksRelativeToTheBaseFolderThroughTheFilter) {

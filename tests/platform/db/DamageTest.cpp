@@ -6,6 +6,7 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
+#include <QMutex>
 #include <QProcess>
 
 #include <sqlite3.h>
@@ -13,6 +14,7 @@
 #include <unistd.h>
 
 #include <random>
+#include <vector>
 
 namespace vesmar::test {
 namespace {
@@ -179,6 +181,99 @@ TEST(DbDamage, TheBackgroundCheckStopsTheFirstWrite) {
   EXPECT_EQ(s.SelectValue(QStringLiteral("SELECT COUNT(*) FROM \"Small\"")).toInt(), 2);
 }
 
+// The background check reads the whole file on a connection of its own, with the layer's
+// collation (text indexes are kept in its order): damage in the middle pages is found and
+// reported once, without any write, and every later write is refused.
+TEST(DbDamage, TheBackgroundCheckFindsDamageWithoutAWrite) {
+  std::vector<TDbDamageReport> reports;
+  QMutex mutex;
+  TDbSession::SetDamageHandler([&](const TDbDamageReport& r) {
+    QMutexLocker lock(&mutex);
+    reports.push_back(r);
+  });
+  struct Reset {
+    ~Reset() { TDbSession::SetDamageHandler(nullptr); }
+  } reset;
+  TempFolder folder;
+  DamageMakeFolder(folder.Path());
+  {
+    TDbSession s(folder.Path());
+    s.ExecSql(QStringLiteral("CREATE INDEX \"Lines$ByCaption\" ON \"Lines.db\" (Caption)"));
+  }
+  TempFolder intact;
+  DamageMakeFolder(intact.Path());
+  DamageMiddle(DamageDbFile(folder));
+  const QByteArray before = ReadBytes(DamageDbFile(folder));
+
+  TDbSession s(folder.Path());
+  TDbSession::StartDamageCheckInBackground(folder.Path());
+  TDbSession::WaitForBackgroundCheck(DamageDbFile(folder));
+  EXPECT_TRUE(s.WritesStopped()) << "the background check did not find the damage";
+  {
+    QMutexLocker lock(&mutex);
+    ASSERT_EQ(reports.size(), 1u);
+    EXPECT_TRUE(reports[0].Background);
+    EXPECT_EQ(reports[0].FileName, DamageDbFile(folder));
+    EXPECT_TRUE(reports[0].Message.contains(QStringLiteral("バックアップ")));
+    EXPECT_TRUE(reports[0].Detail.contains(QLatin1String("quick_check"))) << reports[0].Detail.toStdString();
+  }
+  TDbDamageReport known;
+  EXPECT_TRUE(TDbSession::KnownDamage(DamageDbFile(folder), &known));
+  try {
+    s.ExecSql(QStringLiteral("INSERT INTO \"Small.db\" VALUES (1)"));
+    ADD_FAILURE() << "wrote into a damaged database";
+  } catch (const EDatabaseError& e) {
+    DamageExpectMessage(e);
+  }
+  {
+    QMutexLocker lock(&mutex);
+    EXPECT_EQ(reports.size(), 1u) << "reported once";
+  }
+  EXPECT_TRUE(ReadBytes(DamageDbFile(folder)) == before) << "the damaged file was written";
+
+  // An intact folder passes the check in the background: its first write checks nothing more.
+  TDbSession good(intact.Path());
+  TDbSession::StartDamageCheckInBackground(intact.Path());
+  TDbSession::WaitForBackgroundCheck(DamageDbFile(intact));
+  EXPECT_FALSE(good.WritesStopped());
+  EXPECT_FALSE(TDbSession::KnownDamage(DamageDbFile(intact)));
+  bool checkedAgain = false;
+  sqlite3_trace_v2(
+      good.Handle(), SQLITE_TRACE_STMT,
+      [](unsigned, void* flag, void* stmt, void*) {
+        if (QByteArray(sqlite3_sql(static_cast<sqlite3_stmt*>(stmt))).contains("quick_check"))
+          *static_cast<bool*>(flag) = true;
+        return 0;
+      },
+      &checkedAgain);
+  good.ExecSql(QStringLiteral("INSERT INTO \"Small.db\" VALUES (1)"));
+  sqlite3_trace_v2(good.Handle(), 0, nullptr, nullptr);
+  EXPECT_FALSE(checkedAgain) << "the first write ran the check again in the foreground";
+}
+
+// A file whose header is no database's: the check cannot even start reading, which is
+// damage too (not a check that did not run), found without a write.
+TEST(DbDamage, TheBackgroundCheckTakesAnUnreadableHeaderForDamage) {
+  TempFolder folder;
+  {
+    TDbSession s(folder.Path());
+    s.ExecSql(QStringLiteral("CREATE TABLE \"Small.db\" (ID INTEGER)"));
+  }
+  {
+    QFile f(DamageDbFile(folder));
+    ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+    f.write(DamageGarbage(100));
+  }
+  const QByteArray before = ReadBytes(DamageDbFile(folder));
+  TDbSession::StartDamageCheckInBackground(folder.Path());
+  TDbSession::WaitForBackgroundCheck(DamageDbFile(folder));
+  TDbDamageReport known;
+  ASSERT_TRUE(TDbSession::KnownDamage(DamageDbFile(folder), &known));
+  EXPECT_TRUE(known.Background);
+  EXPECT_TRUE(known.Message.contains(QStringLiteral("バックアップ"))) << known.Message.toStdString();
+  EXPECT_TRUE(ReadBytes(DamageDbFile(folder)) == before) << "the damaged file was written";
+}
+
 // ---- engine errors as the staff see them -------------------------------------------------
 
 void DbErrorsExpectClean(const EDatabaseError& e, TDbErrorKind kind, const QString& says) {
@@ -211,20 +306,15 @@ TEST(DbErrors, ReadOnlyFolderGivesAJapaneseMessage) {
   const QByteArray before = ReadBytes(DamageDbFile(folder));
   if (::geteuid() == 0) {
     // Root writes everywhere: the writer runs as "nobody" in a folder it may only read.
-    if (!HasProgram(QStringLiteral("setpriv"))) GTEST_SKIP() << "setpriv (util-linux) is not installed";
     ASSERT_EQ(::chmod(QFile::encodeName(folder.Path()).constData(), 0755), 0);
     ASSERT_EQ(::chmod(QFile::encodeName(DamageDbFile(folder)).constData(), 0644), 0);
-    QProcess p;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("VESMAR_DB_CHILD_FOLDER"), folder.Path());
-    env.insert(QStringLiteral("HOME"), QStringLiteral("/tmp"));
-    p.setProcessEnvironment(env);
-    p.start(QStringLiteral("setpriv"),
-            {QStringLiteral("--reuid=65534"), QStringLiteral("--regid=65534"), QStringLiteral("--clear-groups"),
-             QCoreApplication::applicationFilePath(), QStringLiteral("--gtest_also_run_disabled_tests"),
-             QStringLiteral("--gtest_filter=DbErrorsChild.DISABLED_ReadOnlyWriter")});
-    ASSERT_TRUE(p.waitForFinished(60000));
-    EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardOutput().toStdString() << p.readAllStandardError().toStdString();
+    const QString unavailable = SecondUserUnavailable({QCoreApplication::applicationFilePath(), folder.Path()});
+    if (!unavailable.isEmpty()) GTEST_SKIP() << unavailable.toStdString();
+    const ProcessResult p = RunAsSecondUser(
+        QCoreApplication::applicationFilePath(),
+        {QStringLiteral("--gtest_also_run_disabled_tests"), QStringLiteral("--gtest_filter=DbErrorsChild.DISABLED_ReadOnlyWriter")},
+        {QStringLiteral("VESMAR_DB_CHILD_FOLDER=") + folder.Path()});
+    EXPECT_EQ(p.ExitCode, 0) << p.Out.toStdString() << p.Err.toStdString();
   } else {
     ASSERT_EQ(::chmod(QFile::encodeName(DamageDbFile(folder)).constData(), 0444), 0);
     ASSERT_EQ(::chmod(QFile::encodeName(folder.Path()).constData(), 0555), 0);

@@ -30,6 +30,7 @@ void ConvWorkEmptyMasters() {
   if (ShopCustomer) ShopCustomer->Shop = nullptr;
   CurrentShop = nullptr;
   ShopList->Clear();
+  ClearStaffRegistrations();  // refers to the staff records
   AllStaffList->Clear();
   WorkList->Clear();
   ClearMenuMasterLists();

@@ -6,6 +6,7 @@
 
 #include "core/model/CustomerClasses.h"
 #include "core/settings/VesmarEnvironments.h"
+#include "customers/address/vCardUtils.h"
 #include "platform/rtl/Cp932.h"
 #include "platform/rtl/Formats.h"
 #include "platform/sys/DirMontr.h"
@@ -18,6 +19,10 @@
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <map>
 #include <ostream>
@@ -404,6 +409,59 @@ TEST_F(MobileImportTest, TheWatcherStartsTheRun) {
   TDirMonitor::PollAll();
   Import->DirMonitorImportChange();
   EXPECT_EQ(Side.Calls, QStringList{});
+}
+
+// Real files through the real card reader: a malformed card is named once and set aside
+// (kept), the cards after it are imported; a card with a byte-order mark is read; names
+// that are no UTF-8 are renamed to what they read as and imported, not passed over.
+TEST_F(MobileImportTest, AnUnreadableCardIsSetAsideAndTheOthersAreTaken) {
+  Start();
+  const QByteArray good = "BEGIN:VCARD\r\nVERSION:3.0\r\nN:Yamada;Hanako\r\nTEL:090-1111\r\nEND:VCARD\r\n";
+  const QByteArray bad = "BEGIN:VCARD\r\nVERSION:3.0\r\nN:Broken;Card\r\n";  // never closed
+  auto raw = [this](const QByteArray& name, const QByteArray& bytes, int seconds) {
+    const QByteArray path = QFile::encodeName(Cards()) + '/' + name;
+    const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    ASSERT_GE(fd, 0) << path.constData();
+    ASSERT_EQ(::write(fd, bytes.constData(), static_cast<size_t>(bytes.size())), bytes.size());
+    ::close(fd);
+    const qint64 t = At(seconds).toSecsSinceEpoch();
+    const timespec times[2] = {{static_cast<time_t>(t), 0}, {static_cast<time_t>(t), 0}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, path.constData(), times, 0), 0);
+  };
+  raw("good.vcf", good, 10);
+  raw("bad.vcf", bad, 20);
+  raw("bom.vcf", "\xEF\xBB\xBF" + good, 30);
+  raw("\x83\x65\x83\x58\x83\x67.vcf", good, 40);  // "テスト" in Shift_JIS
+  raw("\xFF\xFE.vcf", good, 50);                      // no text in any encoding
+  QStringList read;
+  Side.OnCard = [&read](const QString& f) {
+    TvCard card;
+    card.LoadFromFile(f);  // raises for a card that cannot be read
+    read << QFileInfo(f).fileName() + u' ' + card.FamilyName;
+  };
+  for (const char* name : {"good.vcf", "bom.vcf", "テスト.vcf", "%FF%FE.vcf"})
+    Side.Replies[QString::fromUtf8(name)] = {true, true};
+  Dialogs.Push(TDialogAnswer::Message(mrOk));
+  Import->DirMonitorImportChange();
+
+  EXPECT_EQ(read, (QStringList{"good.vcf Yamada", "bom.vcf Yamada", QStringLiteral("テスト.vcf Yamada"),
+                               "%FF%FE.vcf Yamada"}));
+  EXPECT_EQ(Side.Calls.filter(QStringLiteral("save ")).size(), 4);
+  EXPECT_EQ(StoredTime(), QStringLiteral("2026/05/10 10:00:50"));
+  ASSERT_EQ(Dialogs.Log().size(), 1) << "one message for the run";
+  EXPECT_EQ(Dialogs.Last().Type, TMsgDlgType::mtError);
+  EXPECT_TRUE(Dialogs.Last().Text.contains(QStringLiteral("bad.vcf"))) << Dialogs.Last().Text.toStdString();
+  EXPECT_FALSE(Dialogs.Last().Text.contains(QStringLiteral("good.vcf"))) << Dialogs.Last().Text.toStdString();
+  const QString aside = Cards() + QStringLiteral("/Unreadable/bad.vcf");
+  EXPECT_EQ(ReadBytes(aside), bad) << "the card is kept whole";
+  EXPECT_FALSE(QFile::exists(Cards() + QStringLiteral("/bad.vcf")));
+  EXPECT_TRUE(QFile::exists(Cards() + QStringLiteral("/テスト.vcf")));
+
+  // The next run takes nothing again and says nothing.
+  Side.Calls.clear();
+  Import->DirMonitorImportChange();
+  EXPECT_EQ(Side.Calls, QStringList{});
+  EXPECT_EQ(Dialogs.Log().size(), 1);
 }
 
 }  // namespace

@@ -72,6 +72,25 @@ TEST_F(Browser, NavigateThenBackThroughHistoryThenToTheCallingPage) {
   EXPECT_EQ(caller->Refreshes, before + 1);
 }
 
+// A second visit from another page: 戻る returns to that page, not to the first visit's document.
+TEST_F(Browser, ANewVisitStartsItsOwnHistory) {
+  auto* first = CreateChildPage<TCallingPage>();
+  auto* second = CreateChildPage<TCallingPage>();
+  TFormBrowser* page = GetFormBrowser();
+  ShowPage(first, nullptr);
+  page->Navigate(Folder.File(QStringLiteral("a.html")), U("売上ランキング"));
+  ShowPage(page, first);
+  QTest::mouseClick(page->ButtonBack, Qt::LeftButton);
+  ASSERT_EQ(ActivePage(), first);
+
+  ShowPage(second, nullptr);
+  page->Navigate(Folder.File(QStringLiteral("b.html")), U("指名ランキング"));
+  ShowPage(page, second);
+  EXPECT_FALSE(page->WebBrowser->isBackwardAvailable());
+  QTest::mouseClick(page->ButtonBack, Qt::LeftButton);
+  EXPECT_EQ(ActivePage(), second) << "back to the page that opened this visit";
+}
+
 TEST_F(Browser, WebAddressIsOfferedAsALink) {
   TFormBrowser* page = GetFormBrowser();
   page->Navigate(QStringLiteral("https://support.example.jp/manual?shop=1&page=<top>"), U("マニュアル"));

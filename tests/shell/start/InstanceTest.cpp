@@ -14,6 +14,9 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <memory>
 #include <vector>
 
@@ -23,6 +26,7 @@
 
 namespace {
 
+using vesmar::test::RunProgram;
 using vesmar::test::TempFolder;
 using vesmar::test::WriteBytes;
 
@@ -84,7 +88,7 @@ class Instance : public ::testing::Test {
     return ini;
   }
 
-  TRun& Start(const QString& program, const QString& ini, bool remote = false) {
+  TRun& Start(const QString& program, const QString& ini, bool remote = false, bool secondUser = false) {
     auto run = std::make_unique<TRun>();
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
@@ -94,7 +98,15 @@ class Instance : public ::testing::Test {
     env.remove(QStringLiteral("VESMAR_SCREENSHOT_DIR"));
     run->Process->setProcessEnvironment(env);
     run->Process->setProcessChannelMode(QProcess::SeparateChannels);
-    run->Process->start(program, {QStringLiteral("/INI=") + ini});
+    if (secondUser) {
+      QProcessEnvironment second = run->Process->processEnvironment();
+      second.insert(QStringLiteral("HOME"), QStringLiteral("/tmp"));
+      run->Process->setProcessEnvironment(second);
+      run->Process->start(QStringLiteral("setpriv"),
+                          vesmar::test::SecondUserArguments(program, {QStringLiteral("/INI=") + ini}));
+    } else {
+      run->Process->start(program, {QStringLiteral("/INI=") + ini});
+    }
     EXPECT_TRUE(run->Process->waitForStarted(10000)) << program.toStdString();
     Runs.push_back(std::move(run));
     return *Runs.back();
@@ -127,6 +139,29 @@ TEST_F(Instance, SecondStartOfTheSameProgramRaisesTheFirstAndEnds) {
   EXPECT_FALSE(second.Out.contains("ready\n")) << "no second main window";
 
   EXPECT_TRUE(first.WaitFor("instance: bring to front", 20000)) << first.Out.constData();
+  EXPECT_TRUE(first.Running());
+}
+
+// Two users of one PC (a shared terminal, a second log-in) start the same program: each
+// gets its own instance; the temporary folder they share holds nothing of the other's.
+TEST_F(Instance, ASecondUserStartsTheSameProgramPath) {
+  QString program;
+  const QString ini = Install(QStringLiteral("shop"), false, &program);
+  const QString iniSecond = Install(QStringLiteral("second"), false, &program);
+  if (::geteuid() == 0) {
+    ::chmod(QFile::encodeName(Folder.Path()).constData(), 0755);
+    ::chmod(QFile::encodeName(TempDir()).constData(), 01777);
+    RunProgram(QStringLiteral("chown"), {QStringLiteral("-R"), QStringLiteral("%1:%1").arg(vesmar::test::SecondUserID),
+                                         Folder.File(QStringLiteral("second"))});
+  }
+  const QString unavailable = vesmar::test::SecondUserUnavailable({program, TempDir(), Folder.File(QStringLiteral("second"))});
+  if (!unavailable.isEmpty()) GTEST_SKIP() << unavailable.toStdString();
+  TRun& first = Start(program, ini);
+  ASSERT_TRUE(first.WaitFor("ready", kStartMs)) << first.Out.constData();
+  TRun& other = Start(program, iniSecond, false, true);
+  ASSERT_TRUE(other.WaitFor("ready", kStartMs)) << other.Out.constData() << other.Process->readAllStandardError().constData();
+  EXPECT_TRUE(other.Out.contains("instance: first\n")) << other.Out.constData();
+  EXPECT_FALSE(first.Out.contains("bring to front"));
   EXPECT_TRUE(first.Running());
 }
 

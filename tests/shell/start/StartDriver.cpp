@@ -6,7 +6,8 @@
 //   "window: status=<first status panel>"
 //   "window: page=<text of the page in front>"
 //   "window: enabled=<names of the enabled command buttons>"
-// and then closed, unless VESMAR_DRIVER_STAY=1 keeps it open.
+// and then closed, unless VESMAR_DRIVER_STAY=1 keeps it open. VESMAR_DRIVER_DIALOGS=n holds
+// the report back until n questions have been printed (one that comes after the window).
 
 #include "shell/start/FormVesmarMain.h"
 #include "shell/start/VesmarStart.h"
@@ -29,6 +30,8 @@ void DriverPrint(const QString& line) {
   std::fflush(stdout);
 }
 
+int DriverDialogCount = 0;
+
 class TDriverDialogs : public TDialogService {
  public:
   TDriverDialogs() {
@@ -37,6 +40,7 @@ class TDriverDialogs : public TDialogService {
   }
   int MessageDlg(const QString& text, TMsgDlgType, TMsgDlgButtons buttons, const QString&) override {
     DriverPrint(QStringLiteral("dialog: ") + text);
+    ++DriverDialogCount;
     if (!FAnswers.isEmpty()) return FAnswers.takeFirst();
     if (buttons & mbNo) return mrNo;
     if (buttons & mbCancel) return mrCancel;
@@ -70,6 +74,7 @@ void DriverStartup() {
   auto* timer = new QTimer(QCoreApplication::instance());
   QObject::connect(timer, &QTimer::timeout, timer, [timer] {
     if (!FormVesmarMain || !FormVesmarMain->isVisible() || !FormVesmarMain->FrontPage()) return;
+    if (DriverDialogCount < qEnvironmentVariableIntValue("VESMAR_DRIVER_DIALOGS")) return;
     timer->stop();
     DriverReport();
   });

@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <unistd.h>
 #include <memory>
 
 #ifndef VESMAR_START_DRIVER
@@ -178,6 +179,57 @@ TEST_F(StartRepair, DamagedDataFolderIsToldOnceAndTheWindowSaysSo) {
   // Only the commands that work without data: the options, the exit and the start page.
   EXPECT_TRUE(run.Out.contains("window: enabled=ButtonApOption,ButtonExit,ButtonToday\n")) << run.Out.constData();
   EXPECT_EQ(ReadBytes(DataFile()), QByteArray(8192, 'x')) << "the damaged file is left as it was";
+}
+
+// A database damaged in pages that an up-to-date start never reads: the background check
+// finds it, the staff are told once, the error log has a line, and the window takes the
+// state of a data folder that cannot be used. The damaged file stays as it was.
+TEST_F(StartRepair, DamageFoundByTheBackgroundCheckIsToldOnceAtStart) {
+  WriteIni(QString());
+  TStartRepairRun& first = StartAndClose();
+  ASSERT_TRUE(first.Out.contains("ready\n")) << first.Out.constData();
+  // A large table of its own, so that the middle of the file holds only its pages.
+  const auto filled = RunProgram(
+      QStringLiteral("sqlite3"),
+      {DataFile(), QStringLiteral("CREATE TABLE Filler (ID INTEGER PRIMARY KEY, Text CHAR(80));"
+                                  "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 60000) "
+                                  "INSERT INTO Filler SELECT i, printf('%080d', i) FROM n;")});
+  ASSERT_EQ(filled.ExitCode, 0) << filled.Err.constData();
+  {
+    QFile f(DataFile());
+    ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+    const qint64 size = f.size();
+    ASSERT_GT(size, 4 * 1024 * 1024);
+    f.seek(size * 3 / 4 / 4096 * 4096);
+    f.write(QByteArray(64 * 1024, '\x5A'));
+  }
+  const QByteArray damaged = ReadBytes(DataFile());
+  qputenv("VESMAR_DRIVER_DIALOGS", "1");
+  TStartRepairRun& run = StartAndClose();
+  qunsetenv("VESMAR_DRIVER_DIALOGS");
+  EXPECT_EQ(run.Count("dialog: "), 1) << run.Out.constData();
+  EXPECT_TRUE(run.Text().contains(StartRepairU("dialog: データベースファイル"))) << run.Out.constData();
+  EXPECT_TRUE(run.Text().contains(StartRepairU("壊れています"))) << run.Out.constData();
+  EXPECT_TRUE(run.Text().contains(StartRepairU("window: status=データフォルダを使用できません: ")))
+      << run.Out.constData();
+  EXPECT_TRUE(run.Text().contains(StartRepairU("window: page=データフォルダを使用できません")))
+      << run.Out.constData();
+  EXPECT_TRUE(run.Out.contains("window: enabled=ButtonApOption,ButtonExit,ButtonToday\n")) << run.Out.constData();
+  EXPECT_TRUE(ErrorLog().contains(StartRepairU("データベースの破損"))) << ErrorLog().toStdString();
+  EXPECT_TRUE(ReadBytes(DataFile()) == damaged) << "the damaged file was written";
+}
+
+// A start whose single-instance check cannot be made says why and ends.
+TEST_F(StartRepair, ARefusedInstanceCheckSaysWhy) {
+  WriteIni(QString());
+  // What should be the user's own folder of the check is a file someone left there.
+  WriteBytes(Folder.File(QStringLiteral("tmp/vesmar-%1").arg(::getuid())), "x");
+  TStartRepairRun& run = StartAndClose();
+  EXPECT_EQ(run.Process.exitCode(), 1);
+  EXPECT_TRUE(run.Out.contains("instance: refused\n")) << run.Out.constData();
+  EXPECT_EQ(run.Count("dialog: "), 1) << run.Out.constData();
+  EXPECT_TRUE(run.Text().contains(StartRepairU("起動の確認に使うフォルダ"))) << run.Out.constData();
+  EXPECT_FALSE(run.Out.contains("ready\n"));
 }
 
 TEST_F(StartRepair, IdsOutsideTheirRangeTakeTheDefaultAndAreLogged) {

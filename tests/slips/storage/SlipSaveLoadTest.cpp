@@ -4,10 +4,12 @@
 #include "core/model/CustomerMasters.h"
 #include "core/model/WorkClasses.h"
 #include "core/settings/VesmarEnvironments.h"
+#include "core/settings/EnvironmentStartup.h"
 #include "core/support/SharedLockFile.h"
 #include "customers/data/DModuleLastVisit.h"
 #include "customers/data/VesmarCustomerDm.h"
 #include "platform/rtl/Currency.h"
+#include "platform/rtl/Cp932.h"
 #include "platform/rtl/TextLiterals.h"
 #include "slips/storage/VesmarSlipDm.h"
 #include "slips/utils/VesmarSlipUtils.h"
@@ -15,11 +17,16 @@
 #include "ui/controls/VesmarDialogs.h"
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <set>
 #include <thread>
 
@@ -67,11 +74,13 @@ struct SlipSaveMasters {
   }
   ~SlipSaveMasters() { InitDistributionList(0); }
 
-  // A full slip of customer 25 (stored in Customer.db) dated the given day.
-  std::unique_ptr<TVesmarSlip> NewSlip(TSlipStorageFolder& f, TDateTime date) const {
-    f.Session().ExecNative(F("INSERT OR IGNORE INTO Customer (ShopID, CustomerID, FamilyName, FirstName) "
-                             "VALUES (1, 25, ?, ?)"),
-                           {U("鈴木"), U("一郎")});
+  // A full slip of customer 25 (stored in Customer.db unless told it is there) dated the
+  // given day.
+  std::unique_ptr<TVesmarSlip> NewSlip(TSlipStorageFolder& f, TDateTime date, bool storeCustomer = true) const {
+    if (storeCustomer)
+      f.Session().ExecNative(F("INSERT OR IGNORE INTO Customer (ShopID, CustomerID, FamilyName, FirstName) "
+                               "VALUES (1, 25, ?, ?)"),
+                             {U("鈴木"), U("一郎")});
     auto slip = TVesmarSlip::New();
     slip->Shop = Shop;
     auto customer = TCustomer::New();
@@ -254,6 +263,48 @@ TEST_F(SlipSaveLoadTest, ASaveAndItsChangeLogRowRollBackTogether) {
   EXPECT_EQ(rows[1][0].toInt(), 2);
   EXPECT_EQ(rows[1][1].toInt(), 2);
   EXPECT_EQ(rows[1][2].toString(), stored);  // the text before the change, not the failed save's
+}
+
+// A damaged database: the save is refused before anything is written and the staff get
+// its cause once, with what to do (restore the backup), never "save again".
+TEST_F(SlipSaveLoadTest, ADamagedDatabaseIsToldAsTheCauseOnce) {
+  TDModuleSlip* dm = GetDModuleSlip();
+  auto slip = Masters.NewSlip(Folder, EncodeDate(2018, 5, 10));
+  ASSERT_EQ(dm->SaveSlip(slip.get(), false), 1);
+  auto next = Masters.NewSlip(Folder, EncodeDate(2018, 5, 11));
+  {
+    // Pages of a table of their own, in the middle of the file; the save never reads them.
+    TDbTransaction tx(Folder.Session());
+    Folder.Session().ExecNative(F("CREATE TABLE Filler (ID INTEGER PRIMARY KEY, Caption TEXT)"));
+    for (int i = 0; i < 20000; ++i)
+      Folder.Session().ExecNative(F("INSERT INTO Filler VALUES (?, ?)"), {i, QString(60, QChar(u'a' + i % 26))});
+    tx.Commit();
+  }
+  TDbSession::ReleaseThreadSessions();
+  ResetDataModules();
+  TDbSession::ForgetCheckedFiles();
+  const QString db = QDir(Folder.DataFolder()).filePath(QLatin1String(TDbSession::DatabaseFileName));
+  {
+    QFile f(db);
+    ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+    f.seek(f.size() * 3 / 4 / 4096 * 4096);
+    f.write(QByteArray(32 * 1024, '\x5A'));
+  }
+  const QByteArray before = ReadBytes(db);
+  dm = GetDModuleSlip();
+  Dialogs.Push(TDialogAnswer::Message(mrOk));
+  EXPECT_EQ(dm->SaveSlip(next.get(), false), -1);
+  ASSERT_EQ(Dialogs.Log().size(), 1);
+  const QString shown = Dialogs.Log().front().Text;
+  EXPECT_TRUE(shown.contains(U("保存できませんでした"))) << shown.toStdString();
+  EXPECT_TRUE(shown.contains(U("壊れています"))) << shown.toStdString();
+  EXPECT_TRUE(shown.contains(U("バックアップからデータを戻してください"))) << shown.toStdString();
+  EXPECT_FALSE(shown.contains(U("もう一度保存"))) << shown.toStdString();
+  EXPECT_FALSE(shown.contains(F("malformed"))) << shown.toStdString();
+  EXPECT_TRUE(dm->LastSaveError.contains(U("壊れています"))) << dm->LastSaveError.toStdString();
+  EXPECT_EQ(next->ID(), -1);
+  TDbSession::ReleaseThreadSessions();
+  EXPECT_TRUE(ReadBytes(db) == before) << "the damaged database was written";
 }
 
 TEST_F(SlipSaveLoadTest, MemosHiddenBySettledSaveAndShownAgainAfterDeletion) {
@@ -644,6 +695,46 @@ TEST(SlipSaveShared, CountersAfterPlainAndContendedSave) {
   EXPECT_EQ(SharedLockFile->GetDoneSerial(), 2);
 }
 
+// A Locks.ini that is junk or a folder: the slip is stored all the same, the problem goes
+// to the error log at every save and the staff are told once; junk is kept as it is (the
+// counter is still raised, behind it).
+TEST(SlipSaveShared, ACounterThatCannotBeRaisedIsLoggedAndToldOnce) {
+  struct Row {
+    const char* Name;
+    bool Folder;
+  };
+  for (const Row row : {Row{"junk", false}, Row{"a folder", true}}) {
+    SCOPED_TRACE(row.Name);
+    TSlipStorageFolder f(SlipSharedIni);
+    SlipSaveMasters masters(f);
+    TScriptedDialogs dialogs;
+    const QString lockIni = SharedLockFile->FileName;
+    QFile::remove(lockIni);
+    const QByteArray junk = QByteArray("\x89PNG\r\n\x1A\n") + QByteArray(300, '\x01') + "\nnot=ini\n";
+    if (row.Folder)
+      ASSERT_TRUE(QDir().mkpath(lockIni));
+    else
+      WriteBytes(lockIni, junk);
+    TDModuleSlip* dm = GetDModuleSlip();
+    dialogs.Push(TDialogAnswer::Message(mrOk));
+    auto slip = masters.NewSlip(f, EncodeDate(2018, 5, 10));
+    EXPECT_EQ(dm->SaveSlip(slip.get(), false), 1);
+    auto second = masters.NewSlip(f, EncodeDate(2018, 5, 11));
+    EXPECT_EQ(dm->SaveSlip(second.get(), false), 2);
+    EXPECT_EQ(f.Value(F("SELECT COUNT(*) FROM Slip")).toInt(), 2);
+    ASSERT_EQ(dialogs.Log().size(), 1) << "told once";
+    EXPECT_EQ(dialogs.Log().front().Type, TMsgDlgType::mtWarning);
+    EXPECT_TRUE(dialogs.Log().front().Text.contains(F("Locks.ini"))) << dialogs.Log().front().Text.toStdString();
+    if (!row.Folder) {
+      EXPECT_TRUE(ReadBytes(lockIni).contains(QByteArray(300, '\x01'))) << "the junk was lost";
+      EXPECT_EQ(SharedLockFile->GetDoneSerial(), 2);
+    }
+    const QString log = FromCp932(ReadBytes(IncludeTrailingPathDelimiter(Environment->LogDir) + F("VESMAR_Error.log")));
+    EXPECT_EQ(log.count(F("[Locks.ini]")), 2) << log.toStdString();
+    if (row.Folder) QDir(lockIni).removeRecursively();
+  }
+}
+
 // The child role: 100 new settled slips into shop 1 of the parent's folder.
 TEST(SlipSaveSharedChild, SavesHundredSlips) {
   const QString folder = qEnvironmentVariable("VESMAR_SLIPSAVE_CHILD");
@@ -692,6 +783,101 @@ TEST(SlipSaveShared, ThreeProcessesSaveIntoOneShop) {
     reference->UpdateCount = loaded->UpdateCount;
     ASSERT_EQ(GetSlipDumpText(loaded.get()).toStdString(), GetSlipDumpText(reference.get()).toStdString()) << id;
   }
+}
+
+// ---- a shared folder whose PCs' users differ ----------------------------------------------
+
+// The child role, run as the second user: one settled slip into the parent's folder; the
+// exit code and standard output tell the parent what happened.
+TEST(SlipSaveSecondUserChild, SavesOneSlip) {
+  const QString folder = qEnvironmentVariable("VESMAR_SLIPUSER_CHILD");
+  if (folder.isEmpty()) GTEST_SKIP() << "the child role of SlipSaveSecondUser";
+  TSlipStorageFolder f(QString(), folder);
+  SlipSaveMasters masters(f);
+  TDModuleSlip* dm = GetDModuleSlip();
+  dm->ShowSaveErrors = false;
+  int pauses = 0;
+  dm->OnSaveLockWait = [&](int) { ++pauses; };
+  auto slip = masters.NewSlip(f, EncodeDate(2018, 5, 11), false);
+  const int id = dm->SaveSlip(slip.get(), false);
+  std::printf("saved=%d pauses=%d error=%s\n", id, pauses, dm->LastSaveError.toUtf8().constData());
+  std::fflush(stdout);
+}
+
+class SlipSaveSecondUser : public ::testing::Test {
+ protected:
+  // The data and lock folders prepared for sharing: the group nogroup, set-group-ID,
+  // group-writable, the database and its tables opened to the group as an administrator
+  // does once.
+  void PrepareShared(TSlipStorageFolder& f) {
+    for (const QString& dir : {f.DataFolder(), Environment->LockFileDir}) {
+      ASSERT_EQ(::chown(QFile::encodeName(dir).constData(), 0, SecondUserID), 0);
+      ASSERT_EQ(::chmod(QFile::encodeName(dir).constData(), 02775), 0);
+    }
+    const QString db = QDir(f.DataFolder()).filePath(QLatin1String(TDbSession::DatabaseFileName));
+    ASSERT_EQ(::chown(QFile::encodeName(db).constData(), 0, SecondUserID), 0);
+    ASSERT_EQ(::chmod(QFile::encodeName(db).constData(), 0660), 0);
+    // The other PC reads the same settings (its own copy, in the real world).
+    ASSERT_EQ(::chmod(QFile::encodeName(f.File(F("Vesmar_J.ini"))).constData(), 0644), 0);
+  }
+  std::string Run(const TSlipStorageFolder& f, int& exitCode) {
+    const ProcessResult r =
+        RunAsSecondUser(QCoreApplication::applicationFilePath(), {F("--gtest_filter=SlipSaveSecondUserChild.SavesOneSlip")},
+                        {F("VESMAR_SLIPUSER_CHILD=") + f.Path()}, 120000);
+    exitCode = r.ExitCode;
+    return (r.Out + r.Err).toStdString();
+  }
+  ScopedUmask FMask{022};
+};
+
+// A PC whose user has the usual umask 022 makes save.lck and the lock file's side file:
+// another PC's user of the folder's group still takes the lock, saves and raises the
+// counter. A save.lck this user may not open is told as a matter of rights at once, never
+// as another PC writing.
+TEST_F(SlipSaveSecondUser, TheGroupSavesIntoFilesAnotherUserMade) {
+  TSlipStorageFolder f(SlipSharedIni);
+  if (::geteuid() == 0) ::chmod(QFile::encodeName(f.Path()).constData(), 0755);
+  const QString unavailable = SecondUserUnavailable({QCoreApplication::applicationFilePath(), f.Path()});
+  if (!unavailable.isEmpty()) GTEST_SKIP() << unavailable.toStdString();
+  PrepareShared(f);
+  // The files of the lock folder made afresh by this user, as at a start.
+  QFile::remove(Environment->SaveLockFileName);
+  QFile::remove(SharedLockFile->FileName);
+  QFile::remove(SharedLockFile->FileName + F(".lck"));
+  StopStandingObjects();
+  StartStandingObjects();
+  SlipSaveMasters masters(f);
+  TDModuleSlip* dm = GetDModuleSlip();
+  auto slip = masters.NewSlip(f, EncodeDate(2018, 5, 10));
+  ASSERT_EQ(dm->SaveSlip(slip.get(), false), 1) << dm->LastSaveError.toStdString();
+  ASSERT_EQ(SharedLockFile->GetDoneSerial(), 1);
+  TDbSession::ReleaseThreadSessions();
+
+  int exitCode = -1;
+  std::string out = Run(f, exitCode);
+  EXPECT_EQ(exitCode, 0) << out;
+  EXPECT_NE(out.find("saved=2 pauses=0 error=\n"), std::string::npos) << out;
+  EXPECT_EQ(SharedLockFile->GetDoneSerial(), 2) << "the second user's counter raise was lost";
+  EXPECT_EQ(f.Value(F("SELECT COUNT(*) FROM Slip")).toInt(), 2);
+
+  // A save.lck closed to the group: refused at once, and the message says what to set.
+  ASSERT_EQ(::chmod(QFile::encodeName(Environment->SaveLockFileName).constData(), 0644), 0);
+  out = Run(f, exitCode);
+  EXPECT_EQ(exitCode, 0) << out;
+  EXPECT_NE(out.find("saved=-1 pauses=0 error="), std::string::npos) << out;
+  EXPECT_NE(out.find(U("権限").toStdString()), std::string::npos) << out;
+  EXPECT_EQ(out.find(U("他で書き込み中").toStdString()), std::string::npos) << out;
+  EXPECT_EQ(f.Value(F("SELECT COUNT(*) FROM Slip")).toInt(), 2);
+
+  // A database the group may only read: the cause and whom to ask, not the deletion step.
+  ASSERT_EQ(::chmod(QFile::encodeName(Environment->SaveLockFileName).constData(), 0664), 0);
+  const QString db = QDir(f.DataFolder()).filePath(QLatin1String(TDbSession::DatabaseFileName));
+  ASSERT_EQ(::chmod(QFile::encodeName(db).constData(), 0640), 0);
+  out = Run(f, exitCode);
+  EXPECT_NE(out.find("saved=-1 pauses=0 error="), std::string::npos) << out;
+  EXPECT_NE(out.find(U("書き込めません").toStdString()), std::string::npos) << out;
+  EXPECT_NE(out.find(U("管理者").toStdString()), std::string::npos) << out;
+  EXPECT_EQ(f.Value(F("SELECT COUNT(*) FROM Slip")).toInt(), 2);
 }
 
 }  // namespace

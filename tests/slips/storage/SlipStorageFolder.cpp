@@ -21,6 +21,7 @@ void SlipStorageEmptyMasters() {
   }
   CurrentShop = nullptr;
   ShopList->Clear();
+  ClearStaffRegistrations();  // refers to the staff records
   AllStaffList->Clear();
   WorkList->Clear();
   ExtractedCustomers->Clear();

@@ -37,6 +37,7 @@ class StaffPicker : public ::testing::Test {
     CurrentShop = nullptr;
     ActiveStaffList->Clear();
     ShopStaffList->Clear();
+    ClearStaffRegistrations();  // refers to the staff records
     AllStaffList->Clear();
     ShopList->Clear();
     RankList->Clear();

@@ -46,6 +46,7 @@ class SlipGrids : public ::testing::Test {
     CurrentShop = nullptr;
     ActiveStaffList->Clear();
     ShopStaffList->Clear();
+    ClearStaffRegistrations();  // refers to the staff records
     AllStaffList->Clear();
     ShopList->Clear();
     ShopVisitTypeList->Clear();

@@ -1,0 +1,122 @@
+#include "platform/rtl/SharedFiles.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+#ifdef Q_OS_UNIX
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#endif
+
+namespace {
+
+#ifdef Q_OS_UNIX
+mode_t SharedFilesUmask() {
+  // Linux tells the mask without changing it; umask() itself only sets it, and setting it
+  // back and forth could narrow a file another thread makes meanwhile.
+  QFile status(QStringLiteral("/proc/self/status"));
+  if (status.open(QIODevice::ReadOnly)) {
+    for (const QByteArray& line : status.readAll().split('\n'))
+      if (line.startsWith("Umask:")) {
+        bool ok = false;
+        const unsigned mask = line.mid(6).trimmed().toUInt(&ok, 8);
+        if (ok) return static_cast<mode_t>(mask & 0777u);
+      }
+  }
+  const mode_t mask = ::umask(022);
+  ::umask(mask);
+  return mask;
+}
+#endif
+
+}  // namespace
+
+unsigned SharedFileMode(const QString& folder, TSharedFileKind kind) {
+#ifdef Q_OS_UNIX
+  unsigned mode = 0666u & ~static_cast<unsigned>(SharedFilesUmask());
+  mode |= 0600u;
+  struct stat st {};
+  if (::stat(QFile::encodeName(folder).constData(), &st) == 0 && (st.st_mode & S_IWGRP)) mode |= 0060u;
+  if (kind == TSharedFileKind::CustomerData) mode &= ~0007u;
+  return mode;
+#else
+  Q_UNUSED(folder);
+  Q_UNUSED(kind);
+  return 0666u;
+#endif
+}
+
+void ApplySharedFileMode(int fd, const QString& folder, TSharedFileKind kind) {
+#ifdef Q_OS_UNIX
+  if (fd < 0) return;
+  struct stat dir {};
+  struct stat file {};
+  if (::stat(QFile::encodeName(folder).constData(), &dir) == 0 && ::fstat(fd, &file) == 0 &&
+      file.st_gid != dir.st_gid) {
+    if (::fchown(fd, static_cast<uid_t>(-1), dir.st_gid) != 0) {
+      // not a member of the folder's group: the file keeps the user's
+    }
+  }
+  if (::fchmod(fd, static_cast<mode_t>(SharedFileMode(folder, kind))) != 0) {
+  }
+#else
+  Q_UNUSED(fd);
+  Q_UNUSED(folder);
+  Q_UNUSED(kind);
+#endif
+}
+
+void ApplySharedFileMode(const QString& fileName, TSharedFileKind kind) {
+#ifdef Q_OS_UNIX
+  const int fd = ::open(QFile::encodeName(fileName).constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+  if (fd < 0) return;
+  ApplySharedFileMode(fd, QFileInfo(fileName).absolutePath(), kind);
+  ::close(fd);
+#else
+  Q_UNUSED(fileName);
+  Q_UNUSED(kind);
+#endif
+}
+
+void PrepareSharedReplacement(int fd, const QString& target, TSharedFileKind kind) {
+#ifdef Q_OS_UNIX
+  if (fd < 0) return;
+  struct stat old {};
+  if (::stat(QFile::encodeName(target).constData(), &old) != 0) {
+    ApplySharedFileMode(fd, QFileInfo(target).absolutePath(), kind);
+    return;
+  }
+  // A group the user is not a member of cannot be kept; root keeps the owner too.
+  if (::fchown(fd, ::geteuid() == 0 ? old.st_uid : static_cast<uid_t>(-1), old.st_gid) != 0) {
+  }
+  mode_t mode = old.st_mode & 07777;
+  if (kind == TSharedFileKind::CustomerData) mode &= ~static_cast<mode_t>(0007);
+  if (::fchmod(fd, mode) != 0) {
+  }
+#else
+  Q_UNUSED(fd);
+  Q_UNUSED(target);
+  Q_UNUSED(kind);
+#endif
+}
+
+bool CreateSharedFile(const QString& fileName, TSharedFileKind kind) {
+#ifdef Q_OS_UNIX
+  // Made owner-only first, so nobody else opens it before its mode is set.
+  const int fd = ::open(QFile::encodeName(fileName).constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+  if (fd < 0) return false;
+  ApplySharedFileMode(fd, QFileInfo(fileName).absolutePath(), kind);
+  const int err = errno;
+  ::close(fd);
+  errno = err;
+  return true;
+#else
+  QFile f(fileName);
+  if (f.exists() || !f.open(QIODevice::WriteOnly)) return false;
+  Q_UNUSED(kind);
+  return true;
+#endif
+}

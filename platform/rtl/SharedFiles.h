@@ -1,0 +1,38 @@
+#pragma once
+// Files the program makes in the folders that the PCs of a shop share (data, lock, log and
+// photo folders). The PCs' users may differ: a folder prepared for sharing belongs to one
+// group and is group-writable (set-group-ID, so new files take its group). Whatever the
+// creating user's umask, a new file there
+//   - takes the folder's group (when the user is a member of it),
+//   - gives that group read and write when the folder itself is group-writable,
+//   - gives others what the umask leaves them, and nothing for files that hold customer
+//     data (the database, slip check lists, photos, logs that name customers).
+// Outside a group-writable folder the group keeps what the umask leaves it, so a private
+// folder stays private. Mode and group are set on the new file before anything is written
+// into it; a file that replaces another takes the old file's mode and group instead.
+
+#include <QString>
+
+enum class TSharedFileKind {
+  Plain,         // counters, locks, logs without customer details
+  CustomerData,  // names, addresses, amounts: never readable by others
+};
+
+// The permission bits (07777 mask) a new file in the folder takes.
+unsigned SharedFileMode(const QString& folder, TSharedFileKind kind);
+
+// Gives a file just made (open as fd) the folder's group and SharedFileMode. Best effort: a
+// group the user is not a member of cannot be taken. Does nothing on systems without POSIX
+// modes.
+void ApplySharedFileMode(int fd, const QString& folder, TSharedFileKind kind);
+// The same by name (the file's own folder).
+void ApplySharedFileMode(const QString& fileName, TSharedFileKind kind);
+
+// For a file written under a temporary name (QSaveFile) and then renamed over target:
+// gives the open new file (fd) the mode and group of the file it replaces, or, when there
+// is none, SharedFileMode of target's folder. Best effort.
+void PrepareSharedReplacement(int fd, const QString& target, TSharedFileKind kind);
+
+// Creates the file (it must not exist) empty with the mode and group above; false when it
+// exists or cannot be made (errno tells why).
+bool CreateSharedFile(const QString& fileName, TSharedFileKind kind);
