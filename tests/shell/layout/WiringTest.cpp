@@ -8,6 +8,7 @@
 // test fails for a row whose hook is filled while the table still says it waits, so the table
 // keeps up with the program.
 
+#include "analyses/base/VesmarCustomTermAnalyzeFm.h"
 #include "shell/layout/SalonStart.h"
 #include "support/TestSupport.h"
 
@@ -248,9 +249,11 @@ std::vector<TWiringRow> StartWiring::Table() const {
       {"顧客編集", "CalcABC", "来店分析（TDModuleABC）", set(&editor->CalcABC)},
       {"顧客編集", "EditPhoto", "写真の編集（EditPhotoFile）", set(&editor->EditPhoto)},
       {"顧客編集", "OpenUrl", "既定のブラウザとメーラ（QDesktopServices）", set(&editor->OpenUrl)},
-      {"顧客編集", "LoadDMRows/EditDM", nullptr, [editor] { return editor->LoadDMRows || editor->EditDM; }, "DMの画面"},
+      {"顧客編集", "LoadDMRows", "DMのキャンペーン（TDModuleAction）", set(&editor->LoadDMRows)},
+      {"顧客編集", "EditDM", nullptr, set(&editor->EditDM), "DMの画面"},
       {"顧客編集", "SendMail", nullptr, set(&editor->SendMail), "メール送信の画面"},
-      {"顧客編集", "EditFixedWords", nullptr, set(&editor->EditFixedWords), "定型文の編集画面"},
+      {"顧客編集", "EditFixedWords", "定型文の編集（TFixedWordGalleryEditor）", set(&editor->EditFixedWords)},
+      {"分析", "SetPeriodTaxLookup", "期間の税区分（GetTaxTypeOfPeriod）", [] { return PeriodTaxLookupInstalled(); }},
       {"かんたん顧客検索", "SetEasySearchCustomerEditor", "顧客編集（CustomerEditor）",
        [] { return HasEasySearchCustomerEditor(); }},
       {"顧客一覧", "EditCustomer/DetailedSearch", "顧客編集と顧客検索",
