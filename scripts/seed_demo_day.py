@@ -16,6 +16,7 @@ import sys
 MASTERS = """
 INSERT OR REPLACE INTO Shop (ShopID, CompanyID, ShopName, Status, SortIndex) VALUES (1, 0, '銀座本店', 0, 1);
 INSERT OR REPLACE INTO Shop_V (ShopID, VisitTypeID) VALUES (1, 1), (1, 2);
+INSERT OR REPLACE INTO c_type (CustomerTypeID, Caption, Status) VALUES (1, '新規', 0), (2, '再来', 0), (3, '固定', 0);
 INSERT OR REPLACE INTO V_Type (VisitTypeID, Caption, Status, SortIndex, ParentID)
   VALUES (1, 'カット', 0, 1, 0), (2, 'カラー', 0, 2, 0);
 INSERT OR REPLACE INTO Staff (StaffID, CompanyID, ShopID, Status, FamilyName, FirstName, SortIndex)
@@ -96,7 +97,8 @@ def main():
             for vt, staff in visits:
                 con.execute(
                     f'INSERT OR REPLACE INTO "{p}Slip_V" (ShopID, SlipID, VisitTypeID, Status, "Date", StaffID, '
-                    "NamedStaffID, IsClaim, CustomerID, CustomerShopID) VALUES (1, ?, ?, ?, ?, ?, 0, 0, ?, 1)",
+                    "NamedStaffID, IsClaim, CustomerID, CustomerShopID, CustomerTypeID) "
+                    "VALUES (1, ?, ?, ?, ?, ?, 0, 0, ?, 1, 2)",
                     (sid, vt, status, today, staff, cust))
             for no, menu in enumerate(menus, 1):
                 price, vt = PRICES[menu], VISIT_OF_MENU[menu]
