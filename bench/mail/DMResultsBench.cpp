@@ -17,6 +17,7 @@
 #include "core/model/ShopClasses.h"
 #include "core/settings/VesmarEnvironments.h"
 #include "core/support/DModuleCustom.h"
+#include "database/DatabaseStatistics.h"
 #include "mail/campaigns/VesmarActionDM.h"
 #include "mail/campaigns/VesmarActions.h"
 #include "platform/db/DbSession.h"
@@ -161,6 +162,14 @@ int main(int argc, char** argv) {
   int actionID = BenchCampaignID(*session);
   if (actionID <= 0) actionID = BenchMakeCampaigns(*session, end);
   if (actionID <= 0) return 1;
+  // Timed on a folder with the planner's statistics, as the start-up maintenance keeps them
+  // (without them the recipients' lookup walks the shop's whole list).
+  if (DatabaseStatisticsNeeded(*session)) {
+    QElapsedTimer t;
+    t.start();
+    UpdateDatabaseStatistics(*session, 0);
+    std::printf("statistics taken in %.1f s\n", t.elapsed() / 1000.0);
+  }
   const QString file = session->FileName();
 
   // (a) the results of the large campaign
