@@ -260,9 +260,12 @@ QList<int> ShopStaffAfterLoad(bool frontDesk, int shopID) {
       "(10, 1, 0, '山田', '花子', NULL, 0), (11, 1, 1, '佐藤', '一郎', 1, 1), "
       "(12, NULL, 0, '鈴木', '次郎', NULL, 1), (13, 2, 0, '高橋', '三郎', 1, 1)"));
   f.Exec(QStringLiteral("INSERT INTO Staff_Shop (StaffID, ShopID) VALUES (11, 2), (12, 2)"));
-  f.Master();
+  f.Master()->LoadAllMasters();  // a second load refills the list, never adds to it
   QList<int> ids;
-  for (TStaff* staff : *ShopStaffList) ids << staff->ID();
+  for (TStaff* staff : *ShopStaffList) {
+    ids << staff->ID();
+    EXPECT_EQ(staff, AllStaffList->FindByID(staff->ID())) << "the master record itself, not a copy";
+  }
   return ids;
 }
 
