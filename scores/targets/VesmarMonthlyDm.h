@@ -11,9 +11,9 @@
 // the same ID, an ID beyond the 16-bit field, a locked table) the result is false and the
 // stored month stays as it was. Item texts (Value_String) are cut to 100 CP932 bytes.
 //
-// The module shows no messages: failures come back as results (or as the errors the Part
-// lets through: a missing table when loading or saving); what went wrong is written to the
-// error log.
+// The module shows no messages: failures come back as results (or as the errors it lets
+// through: a missing table when loading or saving); what went wrong is written to the error
+// log.
 
 #include "core/support/DModuleCustom.h"
 #include "platform/db/DbQuery.h"
