@@ -14,6 +14,7 @@
 #include "ui/controls/StringGrid.h"
 #include "ui/controls/VesmarDialogs.h"
 #include "ui/dates/XvDatePicker.h"
+#include "ui/forms/FormUtility.h"
 #include "ui/printing/VesmarPrintDlg.h"
 
 #include <QComboBox>
@@ -274,6 +275,7 @@ void TFormCustomerListByStaff::FormCreate() {
       ComboVisitType->addItem(t->GetCaption(), QVariant::fromValue<void*>(t));
   ComboVisitType->setCurrentIndex(ComboVisitType->count() > 0 ? 0 : -1);
   ComboNamed->setCurrentIndex(0);
+  for (QComboBox* combo : {ComboShop, ComboVisitType, ComboNamed}) KeepComboEntriesWhole(combo);
   RadioNextDate->setChecked(true);
   FDateKind = 1;
   DBoxStartDate->SetDate(Date());
@@ -317,6 +319,7 @@ void TFormCustomerListByStaff::FillStaffCombo() {
       if (type && s->HasVisitType(type) && (!shop || s->Shop() == shop))
         ComboStaff->addItem(s->GetFullName(), QVariant::fromValue<void*>(s));
   FLoading = loading;
+  KeepComboEntriesWhole(ComboStaff);
   ComboStaff->setCurrentIndex(0);
   LoadList();
 }
