@@ -57,14 +57,17 @@ QString BuildLargeCategoryCondition(const TLargeCategoryAnalyzeItem* item) {
   if (!item || item->Categories()->Count() == 0) return {};
   const int threshold = item->IsDouble ? 2 : 1;
   const QString connector = item->IsOr ? QStringLiteral(" OR ") : QStringLiteral(" AND ");
+  // The work table has columns for the categories 0 to 36 only: a category beyond them is on
+  // no slip of the table, so as a target it is never met and as an exclusion always.
+  const auto inTable = [](const TVesmarLargeCategory* c) { return c->ID() >= 0 && c->ID() < PivotColumns; };
   QStringList targets;
   for (const TVesmarLargeCategory* c : *item->Categories())
-    targets << QStringLiteral("(%1>=%2)").arg(CateField(c->ID())).arg(threshold);
+    targets << (inTable(c) ? QStringLiteral("(%1>=%2)").arg(CateField(c->ID())).arg(threshold) : QStringLiteral("(1=0)"));
   QString text = u'(' + targets.join(connector) + u')';
   // Every excluded category must be absent, also when the targets are joined by OR.
   QStringList omitted;
   for (const TVesmarLargeCategory* c : *item->OmitCategories())
-    omitted << QStringLiteral("(%1 IS NULL)").arg(CateField(c->ID()));
+    if (inTable(c)) omitted << QStringLiteral("(%1 IS NULL)").arg(CateField(c->ID()));
   if (!omitted.isEmpty()) text += QStringLiteral(" AND (") + omitted.join(QStringLiteral(" AND ")) + u')';
   return text;
 }

@@ -8,7 +8,8 @@
 //
 // A failed build leaves the work table empty (never the rows of an earlier build) and gives
 // -1. An item's excluded categories must all be absent from a counted slip, whether its
-// target categories are joined by AND or by OR.
+// target categories are joined by AND or by OR. A category above 36 has no column: as a target
+// it is met by no slip, as an exclusion by every slip.
 
 #include "analyses/base/VesmarAnalyzes.h"
 #include "core/model/MenuClasses.h"
