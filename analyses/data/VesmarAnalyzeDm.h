@@ -142,6 +142,7 @@ class TDModuleAnalyze : public TDModuleCustom {
   // Binds :START, :END, :STARTSHOPID, :ENDSHOPID where the query names them.
   void SetPeriodParams(TQuery& query, TDateTime start, TDateTime end) const;
   TStaff* FindOrMakeStaff(int staffID);
+  void DeleteItemRows(int itemID);  // raises when the statement fails
   // Copies QuerySrc into a new table of that name.
   void CopyInto(const QString& tableName, TDateTime start, TDateTime end);
   // The score table's steps.

@@ -39,12 +39,16 @@ void TDModuleAnalyze::LoadLargeCategoryAnalyzeItems() {
   }
 }
 
+void TDModuleAnalyze::DeleteItemRows(int itemID) {
+  QueryDeleteLargeCategoryAnalyzeItem.Close();
+  QueryDeleteLargeCategoryAnalyzeItem.SetSQLText(QStringLiteral("DELETE FROM \"Ana_LC.db\" WHERE ID=:ID"));
+  QueryDeleteLargeCategoryAnalyzeItem.ParamByName(QStringLiteral("ID")).SetAsInteger(itemID);
+  QueryDeleteLargeCategoryAnalyzeItem.ExecSQL();
+}
+
 bool TDModuleAnalyze::DeleteLargeCategoryAnalyzeItem(const TLargeCategoryAnalyzeItem* item) {
   try {
-    QueryDeleteLargeCategoryAnalyzeItem.Close();
-    QueryDeleteLargeCategoryAnalyzeItem.SetSQLText(QStringLiteral("DELETE FROM \"Ana_LC.db\" WHERE ID=:ID"));
-    QueryDeleteLargeCategoryAnalyzeItem.ParamByName(QStringLiteral("ID")).SetAsInteger(item->ID());
-    QueryDeleteLargeCategoryAnalyzeItem.ExecSQL();
+    DeleteItemRows(item->ID());
     return true;
   } catch (const EDatabaseError&) {
     return false;
@@ -58,10 +62,7 @@ int TDModuleAnalyze::SaveLargeCategoryAnalyzeItem(TLargeCategoryAnalyzeItem* ite
     TDbTransaction transaction(Session());
     // The delete comes first: it takes the write lock, so the highest ID read next cannot be
     // handed out to another PC at the same time.
-    QueryDeleteLargeCategoryAnalyzeItem.Close();
-    QueryDeleteLargeCategoryAnalyzeItem.SetSQLText(QStringLiteral("DELETE FROM \"Ana_LC.db\" WHERE ID=:ID"));
-    QueryDeleteLargeCategoryAnalyzeItem.ParamByName(QStringLiteral("ID")).SetAsInteger(item->ID());
-    QueryDeleteLargeCategoryAnalyzeItem.ExecSQL();
+    DeleteItemRows(item->ID());
     if (item->ID() < 0) {
       TDataSetCloser closeQuery(QueryTool);
       QueryTool.Close();
