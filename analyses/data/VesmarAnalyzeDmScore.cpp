@@ -37,7 +37,6 @@ void SetMoney(TDataSet& d, const char* name, Currency v) { d.FieldByName(QLatin1
 
 void TDModuleAnalyze::CreateStaffScoreTable() {
   TableStaffScore.Close();
-  TableStaffScore.SetTableName(QStringLiteral("~stf_score_0.db"));
   TableStaffScore.FieldDefs().Clear();
   TableStaffScore.IndexDefs().Clear();
   for (const auto& f : ScoreFields)

@@ -9,6 +9,7 @@
 
 #include "core/model/MenuClasses.h"
 #include "core/model/ShopClasses.h"
+#include "core/model/WorkClasses.h"
 #include "core/settings/VesmarEnvironments.h"
 #include "database/DModuleNew.h"
 #include "platform/db/DbSession.h"
@@ -115,7 +116,7 @@ class AnalyzeDmTest : public ::testing::Test {
       v.Next = k <= 4;
       AddVisit(v);
     }
-    AddVisit({1, 11, 11, 1, QVariant(), 2, 0, 2000, 0, true});
+    AddVisit({1, 11, 11, 1, QVariant(), 2, 0, 2000, 700, true});
     AddVisit({1, 12, 12, 2, 2, 2, 1, 6000, 0, false, false, false, 3});
     AddVisit({2, 1, 5, 3, QVariant(), 1, 1, 4000, 0});
     AddVisit({2, 2, 32, 3, QVariant(), 1, 1, 9000, 0});
@@ -132,8 +133,8 @@ class AnalyzeDmTest : public ::testing::Test {
                         "ApSales, \"Date\") VALUES (1, 1, 0, 5, 20, 1, 2, 3000, ?), (1, 2, 1, 6, 20, 1, 1, 500, ?)"),
          {March1, March1 + 1});
     Exec(QStringLiteral("INSERT INTO Slip_Ms (ShopID, SlipID, ItemType, No, StaffNo, StaffID, StaffSales, \"Date\") "
-                        "VALUES (1, 1, 0, 0, 0, 1, 100, ?)"),
-         {March1});
+                        "VALUES (1, 1, 0, 0, 0, 1, 100, ?), (1, 2, 1, 0, 0, 1, 50, ?)"),
+         {March1, March1 + 1});
     Exec(QStringLiteral("INSERT INTO Slip_C (ShopID, SlipID, ClaimID, LastStaffID, \"Date\", Memo) VALUES "
                         "(1, 11, 4, 1, ?, '巻きが弱い'), (1, 11, 99, 1, ?, 'x'), (1, 11, 4, 1, ?, NULL)"),
          {March1 + 10, March1 + 10, March1 + 10});
@@ -176,33 +177,45 @@ TEST_F(AnalyzeDmTest, StaffScoreTableCountsVisitsSalesAndRates) {
 
   const std::map<QString, QString> staff1 = {
       {"StaffID", "1"},         {"Count_New", "3"},        {"Count_Ret", "3"},       {"Count_Fix", "4"},
-      {"Count_All", "10"},      {"Count_Tech", "10"},      {"Count_Item", "2"},      {"Count_Named", "2"},
+      {"Count_All", "10"},      {"Count_Tech", "10"},      {"Count_Item", "3"},      {"Count_Named", "2"},
       {"Count_ShopCustomer", "1"}, {"Count_Claim", "1"},   {"Count_Male", "5"},      {"Count_Female", "5"},
-      {"Sales_Tech", "47000"},  {"Sales_Item", "800"},     {"Sales_Total", "47800"}, {"Sales_Named", "3000"},
-      {"Sales_Male", "32000"},  {"Sales_Female", "15000"}, {"Avg_Tech", "4700"},     {"Avg_Total", "4780"},
+      {"Sales_Tech", "47000"},  {"Sales_Item", "1500"},    {"Sales_Total", "48500"}, {"Sales_Named", "3000"},
+      {"Sales_Male", "32000"},  {"Sales_Female", "15000"}, {"Avg_Tech", "4700"},     {"Avg_Total", "4850"},
       {"AP_Tech_Count", "2"},   {"AP_Tech_Sales", "3000"}, {"AP_Item_Count", "1"},   {"AP_Item_Sales", "500"},
       {"Count_NextDate", "4"},  {"Avg_NextDate", "40"},
   };
   EXPECT_EQ(ScoreRow(1), staff1);
   // Only introductions: the introduction and the total, nothing else.
   EXPECT_EQ(ScoreRow(3), (std::map<QString, QString>{{"StaffID", "3"}, {"Count_Intro", "1"}, {"Sales_Total", "0"}}));
-  // Named to the visit's own staff member.
-  EXPECT_EQ(ScoreRow(2)["Count_Named"], "1");
-  EXPECT_EQ(ScoreRow(2)["Sales_Named"], "6000");
+  // Named to the visit's own staff member; one visit gives averages too.
+  auto staff2 = ScoreRow(2);
+  EXPECT_EQ(staff2["Count_Named"], "1");
+  EXPECT_EQ(staff2["Sales_Named"], "6000");
+  EXPECT_EQ(staff2["Avg_Tech"], "6000");
+  EXPECT_EQ(staff2["Avg_Total"], "6000");
+  EXPECT_EQ(staff2["Avg_NextDate"], "0");
   EXPECT_EQ(Value(QStringLiteral("SELECT COUNT(*) FROM temp.\"~stf_score_0\"")).toInt(), 3);
 }
 
 TEST_F(AnalyzeDmTest, StaffScoreTableTakesMenuSharesByTheSettingAndIsEmptyWithoutVisits) {
   TDModuleAnalyze* dm = GetDModuleAnalyze();
   dm->SetShop(ShopList->FindByID(1));
-  Environment->ShopDailyTotal.StaffTechSalesType = 2;
-  dm->MakeStaffScoreTable(March1, March31);
-  auto row = ScoreRow(1);
-  EXPECT_EQ(row["Sales_Tech"], "100");
-  EXPECT_EQ(row["Sales_Total"], "900");
-  EXPECT_EQ(row["Avg_Tech"], "10");
-  EXPECT_EQ(row["Sales_Female"], "15000");  // the visits' figures stay
-  EXPECT_EQ(row["Sales_Male"], "32000");
+  struct Row {
+    uint8_t Tech, Item;
+    const char *SalesTech, *SalesItem, *Total, *AvgTech;
+  } rows[] = {{2, 0, "100", "1500", "1600", "10"}, {0, 2, "47000", "50", "47050", "4700"}, {2, 2, "100", "50", "150", "10"}};
+  for (const Row& r : rows) {
+    Environment->ShopDailyTotal.StaffTechSalesType = r.Tech;
+    Environment->ShopDailyTotal.StaffItemSalesType = r.Item;
+    dm->MakeStaffScoreTable(March1, March31);
+    auto row = ScoreRow(1);
+    EXPECT_EQ(row["Sales_Tech"], r.SalesTech) << int(r.Tech) << int(r.Item);
+    EXPECT_EQ(row["Sales_Item"], r.SalesItem) << int(r.Tech) << int(r.Item);
+    EXPECT_EQ(row["Sales_Total"], r.Total) << int(r.Tech) << int(r.Item);
+    EXPECT_EQ(row["Avg_Tech"], r.AvgTech) << int(r.Tech) << int(r.Item);
+    EXPECT_EQ(row["Sales_Female"], "15000");  // the visits' figures stay
+    EXPECT_EQ(row["Sales_Male"], "32000");
+  }
 
   dm->MakeStaffScoreTable(EncodeDate(2024, 1, 1), EncodeDate(2024, 1, 31));
   EXPECT_EQ(Value(QStringLiteral("SELECT COUNT(*) FROM temp.\"~stf_score_0\"")).toInt(), 0);
@@ -265,6 +278,63 @@ TEST_F(AnalyzeDmTest, WorkSalesTablesOfAnEmptyPeriodArePresentAndEmpty) {
     EXPECT_TRUE(Db().TableExists(QString::fromLatin1(t))) << t;
     EXPECT_EQ(Value(QStringLiteral("SELECT COUNT(*) FROM temp.\"%1\"").arg(QLatin1String(t))).toInt(), 0) << t;
   }
+}
+
+TEST_F(AnalyzeDmTest, ValueTablesOfApproachWorkAndCustomerTypes) {
+  TDModuleAnalyze* dm = GetDModuleAnalyze();
+  dm->SetShop(ShopList->FindByID(1));
+  TechCategoryList->Add(TVesmarCategory::NewWithID(20, QStringLiteral("カット")));
+  ItemCategoryList->Add(TVesmarCategory::NewWithID(20, QStringLiteral("シャンプー")));
+  for (int id : {1, 2}) WorkList->Add(TVesmarWork::NewWithID(id, QStringLiteral("作業%1").arg(id)));
+  Exec(QStringLiteral("INSERT INTO Work (WorkID, Point, Price, Minutes) VALUES (1, 5, 1000, 30)"));
+  Exec(QStringLiteral("INSERT INTO Slip_W (ShopID, SlipID, WorkID, VisitTypeID, StaffID, Point, Price, Minutes, "
+                      "\"Date\") VALUES (1, 1, 1, 1, 1, 2, 300, 15, ?), (1, 1, 2, 1, 1, 1, 200, 10, ?), "
+                      "(1, 2, 1, 1, 8, 1, 100, 5, ?), (1, 3, 1, 2, 2, 1, 100, 5, ?)"),
+       {March1, March1, March1 + 1, March1 + 2});
+
+  // Approach: a technique and a retail category of the same ID stay apart.
+  TNumberedList categories(false);
+  categories.Add(TechCategoryList->FindByID(20));
+  categories.AddItem(ItemCategoryList->FindByID(20), false);
+  TValueTable approach(AllStaffList, &categories);
+  dm->LoadStaffApproach(&approach, March1, March31);
+  const TStaff* one = AllStaffList->FindByID(1);
+  EXPECT_EQ(approach.GetCell(one, TechCategoryList->FindByID(20))->Value, 2);
+  EXPECT_EQ(approach.GetCell(one, TechCategoryList->FindByID(20))->Value2, 3000);
+  EXPECT_EQ(approach.GetCell(one, ItemCategoryList->FindByID(20))->Value, 1);
+  EXPECT_EQ(approach.GetCell(one, ItemCategoryList->FindByID(20))->Value2, 500);
+
+  // Work by kind, from the lines or from the master; kind 3 writes nothing.
+  struct Row {
+    int Kind;
+    bool ByMaster;
+    double Work1, Work2;
+  } rows[] = {{0, false, 2, 1}, {1, false, 300, 200}, {2, false, 15, 10}, {3, false, 0, 0}, {1, true, 1000, 0}};
+  for (const Row& row : rows) {
+    Environment->WorkProcess.TotalByMaster = row.ByMaster;
+    TValueTable work(AllStaffList, WorkList);
+    dm->LoadStaffWork(&work, row.Kind, March1, March31);
+    EXPECT_EQ(work.GetCell(one, WorkList->FindByID(1))->Value, row.Work1) << row.Kind << row.ByMaster;
+    EXPECT_EQ(work.GetCell(one, WorkList->FindByID(2))->Value, row.Work2) << row.Kind << row.ByMaster;
+  }
+  TStaffList workers(false);
+  dm->LoadWorkStaffList(1, &workers, March1, March31);
+  EXPECT_EQ(workers.GetIDCommaText(), "1,8");  // one entry per staff member; 8 is no longer in the master
+
+  // Customer types: shop customers apart, claims left out; no row 120 here.
+  TNumberedList types(true);
+  for (int id : {1, 2, 3, 100, 110}) types.Add(TNumberedObject::NewWithID(id, QString()));
+  TValueTable byType(&types, AllStaffList);
+  dm->LoadStaffCustomerTypeTable(&byType, 1, March1, March31);
+  QStringList got;
+  for (const TNumberedObject* type : types)
+    for (int staff : {1, 2})
+      got << QStringLiteral("%1/%2").arg(byType.GetCell(type, AllStaffList->FindByID(staff))->Value)
+                 .arg(byType.GetCell(type, AllStaffList->FindByID(staff))->Value2);
+  EXPECT_EQ(got.join(u' '), "3/6000 0/0 3/15000 1/6000 3/24000 0/0 1/0 0/0 10/45000 1/6000");
+  WorkList->Clear();
+  TechCategoryList->Clear();
+  ItemCategoryList->Clear();
 }
 
 // ---- the slip-by-large-category table ---------------------------------------------------
