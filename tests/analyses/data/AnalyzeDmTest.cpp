@@ -41,7 +41,7 @@ class AnalyzeDmTest : public ::testing::Test {
       ActiveStaffList->Add(staff.get());
       AllStaffList->Add(std::move(staff));
     }
-    for (int id : {1, 2, 3, 4, 5, 9, 37})
+    for (int id : {0, 1, 2, 3, 4, 5, 9, 37})
       TechLargeCategoryList->Add(TVesmarLargeCategory::NewWithID(id, QStringLiteral("大%1").arg(id)));
     auto claim = TVesmarClaimItem::NewWithID(4, QStringLiteral("仕上がり"));
     ClaimList->Add(std::move(claim));
@@ -351,6 +351,11 @@ TEST_F(AnalyzeDmTest, SlipLargeCategoryTableLeavesOutClaimsAndCategoriesAbove36)
   EXPECT_EQ(Value(QStringLiteral("SELECT COUNT(*) FROM temp.\"~Cate_LTP\" WHERE Cate_036=1 AND LargeCategoryID=36"))
                 .toInt(),
             1);
+  QString fields;
+  dm->MakeCateLTPTable(fields);
+  EXPECT_EQ(fields.split(u',').size(), 37);
+  EXPECT_TRUE(fields.startsWith("Cate_000,Cate_001,") && fields.endsWith(",Cate_036")) << fields.toStdString();
+  EXPECT_EQ(Db().Columns(QStringLiteral("~Cate_LTP")).size(), 38);
 
   // A failed build leaves no rows of the earlier one.
   Exec(QStringLiteral("ALTER TABLE Slip_V RENAME TO Slip_V_Away"));
@@ -375,6 +380,8 @@ TEST_F(AnalyzeDmTest, ItemCountSQLText) {
   EXPECT_TRUE(sql.contains(
       "WHERE (S.Sexuality= 1) AND ((Cate_002>=2)) AND ((Cate_004 IS NULL) AND (Cate_009 IS NULL))\r\n"))
       << sql.toStdString();
+  dm->BuildItemCountSQL(Item({0}).get(), 0, 0, sql);
+  EXPECT_TRUE(sql.contains("WHERE ((Cate_000>=1))\r\n")) << sql.toStdString();
   dm->BuildItemCountSQL(Item({}).get(), 0, 0, sql);
   EXPECT_TRUE(sql.isEmpty());
 }
@@ -392,6 +399,7 @@ TEST_F(AnalyzeDmTest, ItemCountsOverTheWorkTable) {
       {"2 or 3", Item({2, 3}, {}, true), 0, 0, "2024|3|5"},
       {"2 and 3", Item({2, 3}), 0, 0, "2024|3|1"},
       {"2 or 3 by staff 1", Item({2, 3}, {}, true), 1, 0, "2024|3|3"},
+      {"2 or 3, male (none)", Item({2, 3}, {}, true), 0, 1, ""},
       {"2 or 37 (no column), female", Item({2, 37}, {}, true), 0, 2, "2024|3|3"},
       {"2 and 37 (no column)", Item({2, 37}), 0, 0, ""},
       {"2 without 37 (no column)", Item({2}, {37}, true), 0, 0, "2024|3|3"},
@@ -425,7 +433,13 @@ TEST_F(AnalyzeDmTest, StaffCategoryTotalsAndClaims) {
   EXPECT_EQ(totals.FindByID(6)->GetCaption(), "?[6]");
   EXPECT_EQ(totals.FindByID(2)->GetCaption(), "担当2 ");
 
+  TStaffList two(false);
+  two.Add(AllStaffList->FindByID(1));
+  two.Add(AllStaffList->FindByID(3));
+  EXPECT_EQ(totals.AddStaffs(&two), 1);  // staff 1 is listed already
+
   TVesmarClaimItemList claims(true);
+  claims.AddCopy(ClaimList->GetItem(0));
   dm->LoadClaims(1, 1, March1, March31, &claims);
   ASSERT_EQ(claims.Count(), 2);  // the unknown claim kind is left out
   EXPECT_EQ(claims.GetItem(0)->Memo, "2024年03月11日（月）巻きが弱い");
