@@ -157,7 +157,6 @@ void TDModuleAnalyze::LoadStaffLargeCategoryTable(int namedMode, int sex, TDateT
                     QStringLiteral("SELECT DISTINCT T.StaffID FROM \"Slip_T.db\" T WHERE T.\"Date\" BETWEEN :START AND "
                                    ":END AND T.ShopID BETWEEN :STARTSHOPID AND :ENDSHOPID"),
                     start, end);
-  FStaffLargeCategoryTable.reset();
   FStaffLargeCategoryTable = std::make_unique<TValueTable>(TechLargeCategoryList, staff);
 
   TDataSetCloser closer(QueryStaffLargeCategory);

@@ -482,6 +482,8 @@ TEST_F(AnalyzeDmTest, AnalysisItemsSaveLoadAndOrder) {
             "1=1,7=0,8=0");
   EXPECT_TRUE(dm->DeleteLargeCategoryAnalyzeItem(LargeCategoryAnalyzeItemList->FindByID(1)));
   EXPECT_EQ(Value(QStringLiteral("SELECT COUNT(*) FROM Ana_LC WHERE ID=1")).toInt(), 0);
+  Exec(QStringLiteral("ALTER TABLE Ana_LC RENAME TO Ana_LC_Away"));
+  EXPECT_FALSE(dm->DeleteLargeCategoryAnalyzeItem(LargeCategoryAnalyzeItemList->FindByID(8)));
 }
 
 TEST_F(AnalyzeDmTest, AnalysisItemLoadedWhenTheModuleIsMade) {
@@ -551,6 +553,16 @@ TEST_F(AnalyzeDmTest, StaffCountsByItemAndTheNamedAndSexConditions) {
                  .arg(table.GetCell(item, AllStaffList->FindByID(2))->Value);
     EXPECT_EQ(got.join(u' ').toStdString(), row.Expected) << row.Name;
   }
+  EXPECT_EQ(dm->BuildLargeCategoryCountSQL(Item({2, 3}, {5}, true).get(), 0, 2).toStdString(),
+            "SELECT S.StaffID,COUNT(S.SlipID) AS CNT1,COUNT(DISTINCT S.SlipID) AS CNT2,SUM(S.Sales) AS Sales\r\n"
+            "FROM \"~Slip_TechLargeCategory.db\" S\r\n"
+            "WHERE ((Cate_002>=1) OR (Cate_003>=1)) AND ((Cate_005 IS NULL))\r\n"
+            " AND (S.Sexuality=1)\r\n"
+            "GROUP BY S.StaffID\r\n");
+  EXPECT_EQ(dm->BuildLargeCategoryCountSQL(Item({2}).get(), 1, 0).count(" AND (S.NamedStaffID IS NOT NULL )\r\n"), 1);
+  EXPECT_EQ(dm->BuildLargeCategoryCountSQL(Item({2}).get(), 2, 0).count(" AND (S.NamedStaffID IS NULL )\r\n"), 1);
+  EXPECT_EQ(dm->BuildLargeCategoryCountSQL(Item({2}).get(), 0, 0).count("NamedStaffID"), 0);
+  EXPECT_TRUE(dm->BuildLargeCategoryCountSQL(Item({}).get(), 0, 0).isEmpty());
   EXPECT_EQ(TDModuleAnalyze::BuildStaffLargeCategorySQL(2, 0).count("AND R.NamedStaffID IS NULL\r\n"), 1);
   EXPECT_EQ(TDModuleAnalyze::BuildStaffLargeCategorySQL(0, 1).count("AND R.Sexuality=0\r\n"), 1);
   EXPECT_EQ(TDModuleAnalyze::BuildStaffLargeCategorySQL(1, 2).count("AND R.NamedStaffID IS NOT NULL AND R.Sexuality=1"), 1);
@@ -569,6 +581,10 @@ TEST_F(AnalyzeDmTest, AStaffMemberNoLongerActiveWithLinesIsAColumn) {
       dm->StaffLargeCategoryTable()->GetCell(TechLargeCategoryList->FindByID(3), two);
   ASSERT_NE(cell, nullptr);
   EXPECT_EQ(cell->Value, 1);
+  // A line of a category not in the master counts nowhere, not in a total either.
+  AddTech(1, 4, 2, 4, 1, 50, 100);
+  dm->LoadStaffLargeCategoryTable(0, 0, March1, March31);
+  EXPECT_EQ(dm->StaffLargeCategoryTable()->GetCell(nullptr, AllStaffList->FindByID(1))->Value, 0);
 }
 
 }  // namespace
