@@ -17,7 +17,10 @@
 // their rows. The shell's figure is one run of the statement without the shell's own start
 // (see bench/common/BenchShell.h); the call's figure is one call in this process.
 
+#include "analyses/base/VesmarAnalyzes.h"
 #include "analyses/base/VesmarCustomTermAnalyzeFm.h"
+#include "analyses/data/VesmarAnalyzeDm.h"
+#include "analyses/data/VesmarTechAnalyzeDm.h"
 #include "bench/common/BenchShell.h"
 #include "bench/gen/VesmarGenData.h"
 #include "core/model/ShopClasses.h"
@@ -101,6 +104,46 @@ class TAnalysesBenchPage : public TFormCustomTermAnalyze {
  public:
   using TFormCustomTermAnalyze::TFormCustomTermAnalyze;
 };
+
+// The staff score table's visit figures as one statement over the visit rows: per staff
+// member with visits, the non-claim visits, the new ones, those named to the visit's own staff
+// member, the technique sales and the total sales.
+QString AnalysesBenchStaffScoreSql(int startShop, int endShop, TDateTime start, TDateTime end) {
+  return QStringLiteral(
+             "SELECT V.StaffID, SUM(V.IsClaim=0), SUM(V.IsClaim=0 AND V.CustomerTypeID=1), "
+             "SUM(V.IsClaim=0 AND V.NamedStaffID=V.StaffID), SUM(V.TechSalesWithoutTax), "
+             "SUM(V.TechSalesWithoutTax)+SUM(V.ItemSalesWithoutTax) FROM Slip_V V WHERE V.ShopID BETWEEN %1 AND %2 "
+             "AND V.\"Date\" BETWEEN %3 AND %4 GROUP BY V.StaffID ORDER BY V.StaffID")
+      .arg(startShop)
+      .arg(endShop)
+      .arg(AnalysesBenchDate(start), AnalysesBenchDate(end));
+}
+
+QStringList AnalysesBenchStaffScoreRows(TDbSession& session) {
+  QStringList rows;
+  for (const auto& r : session.SelectRows(QStringLiteral(
+           "SELECT StaffID, IFNULL(Count_All, 0), IFNULL(Count_New, 0), IFNULL(Count_Named, 0), Sales_Tech, "
+           "Sales_Total FROM temp.\"~stf_score_0\" WHERE Sales_Tech IS NOT NULL ORDER BY StaffID"))) {
+    QStringList fields;
+    for (const QVariant& v : r) fields << v.toString();
+    rows << fields.join(u'|');
+  }
+  return rows;
+}
+
+// The slips (per visit type, no claims) with a technique line of either of two large
+// categories, per staff member, as one statement over the lines.
+QString AnalysesBenchLargeCategorySql(int a, int b, TDateTime start, TDateTime end) {
+  return QStringLiteral(
+             "SELECT StaffID, COUNT(*) FROM (SELECT MIN(V.StaffID) AS StaffID, SUM(T.LargeCategoryID=%1) AS A, "
+             "SUM(T.LargeCategoryID=%2) AS B FROM Slip_T T JOIN Slip_V V ON (T.ShopID=V.ShopID AND "
+             "T.SlipID=V.SlipID AND T.VisitTypeID=V.VisitTypeID) JOIN Slip_R R ON (V.ShopID=R.ShopID AND "
+             "V.SlipID=R.SlipID) WHERE T.\"Date\" BETWEEN %3 AND %4 AND V.IsClaim=0 AND T.LargeCategoryID BETWEEN 0 "
+             "AND 36 GROUP BY T.ShopID, T.SlipID, T.VisitTypeID) WHERE A>0 OR B>0 GROUP BY StaffID ORDER BY StaffID")
+      .arg(a)
+      .arg(b)
+      .arg(AnalysesBenchDate(start), AnalysesBenchDate(end));
+}
 
 bool AnalysesBenchHasData(const QString& dir) {
   return QFile::exists(dir + QStringLiteral("/Database/Vesmar.sqlite"));
@@ -192,6 +235,47 @@ int main(int argc, char** argv) {
                      return QStringList{AnalysesBenchTaxRow(page->PeriodTaxType, page->PeriodTaxRate)};
                    },
                    AnalysesBenchTaxSql(0, 9999, yearStart, monthEnd)});
+
+  // The staff score table of a month at one shop and of a year at every shop.
+  for (const TPeriod& period : {TPeriod{"1ヶ月 1店", monthStart, monthEnd}, TPeriod{"1年 全店", yearStart, monthEnd}}) {
+    const bool all = period.Start == yearStart;
+    const TDateTime start = period.Start, end = period.End;
+    TShop* shop = all ? nullptr : ShopList->FindByID(oneShop);
+    cases.push_back({QStringLiteral("スタッフ成績表 %1").arg(QString::fromUtf8(period.Name)),
+                     [=] {
+                       GetDModuleAnalyze()->SetShop(shop);
+                       GetDModuleAnalyze()->MakeStaffScoreTable(start, end);
+                       return AnalysesBenchStaffScoreRows(*session);
+                     },
+                     AnalysesBenchStaffScoreSql(all ? 0 : oneShop, all ? 9999 : oneShop, start, end)});
+  }
+  // The slip-by-large-category table of a year and the staff counts of an item over it.
+  if (TechLargeCategoryList->Count() >= 2) {
+    const int a = TechLargeCategoryList->GetItem(0)->ID(), b = TechLargeCategoryList->GetItem(1)->ID();
+    cases.push_back({QStringLiteral("大分類伝票とスタッフ別件数 1年"),
+                     [=] {
+                       GetDModuleTechAnalyze()->MakeSlipLargeCategoryTable(0, 9999, yearStart, monthEnd);
+                       TLargeCategoryAnalyzeItemList items(true);
+                       auto item = TLargeCategoryAnalyzeItem::NewWithID(1, QStringLiteral("A or B"));
+                       item->Categories()->Add(TechLargeCategoryList->GetItem(0));
+                       item->Categories()->Add(TechLargeCategoryList->GetItem(1));
+                       item->IsOr = true;
+                       const TLargeCategoryAnalyzeItem* counted = item.get();
+                       items.Add(std::move(item));
+                       TStaffList staff(false);
+                       staff.AddRefsFrom(AllStaffList);
+                       staff.SortByID();
+                       TValueTable table(&items, &staff);
+                       GetDModuleAnalyze()->SetShop(nullptr);
+                       GetDModuleAnalyze()->CountStaffByLargeCategory(&table, 0, yearStart, monthEnd, 0);
+                       QStringList rows;
+                       for (const TStaff* s : staff)
+                         if (const TValueTableElement* cell = table.GetCell(counted, s); cell && cell->Value > 0)
+                           rows << QStringLiteral("%1|%2").arg(s->ID()).arg(cell->Value);
+                       return rows;
+                     },
+                     AnalysesBenchLargeCategorySql(a, b, yearStart, monthEnd)});
+  }
 
   const qint64 slips = session->SelectValue(QStringLiteral("SELECT COUNT(*) FROM Slip")).toLongLong();
   std::printf("%s: %lld slips; %d rounds of %d calls; load %s\n", large.toUtf8().constData(),

@@ -96,6 +96,33 @@ void DbFolder::Fill() {
   s.ExecSql(QStringLiteral("CREATE TABLE \"~Work.db\" (ID INTEGER, Caption CHAR(10))"));
   s.ExecSql(QStringLiteral("INSERT INTO \"~Work.db\" VALUES (1, 'a')"));
   s.ExecSql(QStringLiteral("INSERT INTO \"~Work.db\" VALUES (2, 'b')"));
+  // Visit rows with a named staff member or none, a count of 2, 0 or none, and the bands of
+  // a visit cycle.
+  s.ExecSql(QStringLiteral(
+      "CREATE TABLE \"Slip_V.db\" (ShopID SMALLINT, SlipID INTEGER, \"Date\" DATE, D DATE, StaffID SMALLINT, "
+      "NamedStaffID SMALLINT, CustomerTypeID SMALLINT, TechCount SMALLINT, TechSalesWithoutTax MONEY, "
+      "PRIMARY KEY (ShopID, SlipID))"));
+  const struct {
+    int shop, slip;
+    TDateTime date;
+    const char* named;
+    int type;
+    const char* count;
+    int sales;
+  } visits[] = {{1, 1, EncodeDate(2020, 1, 15), "2", 1, "2", 1000},
+                {1, 2, EncodeDate(2020, 2, 10), "NULL", 2, "0", 500},
+                {2, 1, EncodeDate(2020, 3, 31), "3", 3, "NULL", 700}};
+  for (const auto& v : visits)
+    s.ExecSql(QStringLiteral("INSERT INTO \"Slip_V.db\" VALUES (%1, %2, %3, %3, %1, %4, %5, %6, %7)")
+                  .arg(v.shop)
+                  .arg(v.slip)
+                  .arg(FloatToStr(v.date), QString::fromUtf8(v.named))
+                  .arg(v.type)
+                  .arg(QString::fromUtf8(v.count))
+                  .arg(v.sales));
+  s.ExecSql(QStringLiteral("CREATE TABLE \"Cycle.db\" (CycleID SMALLINT, MinDays SMALLINT, MaxDays SMALLINT)"));
+  s.ExecSql(QStringLiteral("INSERT INTO \"Cycle.db\" VALUES (1, 0, 25)"));
+  s.ExecSql(QStringLiteral("INSERT INTO \"Cycle.db\" VALUES (2, 26, 50)"));
   s.ExecSql(QStringLiteral("CREATE TABLE \"~Ranking_Shop.db\" (ShopID SMALLINT, \"総売上\" MONEY)"));
   s.ExecSql(QStringLiteral("INSERT INTO \"~Ranking_Shop.db\" VALUES (1, 4000)"));
   s.ExecSql(QStringLiteral("INSERT INTO \"~Ranking_Shop.db\" VALUES (2, 1500)"));

@@ -16,7 +16,7 @@ class DbFolder {
   const QString& Path() const { return FFolder.Path(); }
   TDbSession& Session() { return *FSession; }
   std::shared_ptr<TDbSession> SessionPtr() { return FSession; }
-  // The fixture tables: Slip_R, Customer, Slip_T, Target, _Slip, __Tmp, and the work
+  // The fixture tables: Slip_R, Slip_V, Cycle, Customer, Slip_T, Target, _Slip, __Tmp, and the work
   // tables ~Work and ~Ranking_Shop.
   void Fill();
   TempFolder& Folder() { return FFolder; }

@@ -12,6 +12,7 @@ struct IdiomRow {
   const char* Exec;    // run first through ExecSQL (may be empty)
   const char* Select;  // then this query
   QString Expected;    // rows ";", fields "|"
+  TDateTime End = 0;   // the query's :END, when it has one
 };
 
 QString Num(double v) { return FloatToStr(v); }
@@ -208,6 +209,39 @@ TEST(SqlDialect, IdiomsGiveTheOriginalsResults) {
            Num(EncodeDate(2020, 2, 10)) + "|1|11|3|3000|0|2|4000"},
       {"a typeset minus outside quotes, kept inside", "",
        "SELECT MAX(R.\"Date\") \u2212 MIN(R.\"Date\"), '\u2212' FROM \"Slip_R.db\" R", "76|\u2212"},
+      {"four-level type flag: 1 for the type, 0 for the others", "",
+       "SELECT CAST(CAST(CAST(CAST(V.CustomerTypeID-1 AS BOOLEAN) AS INTEGER)-1 AS BOOLEAN) AS INTEGER) FROM "
+       "\"Slip_V.db\" V ORDER BY V.ShopID, V.SlipID",
+       "1;0;0"},
+      {"four-level flag over NamedStaffID-NamedStaffID: 1 when named, null when not", "",
+       "SELECT CAST(CAST(CAST(CAST(V.NamedStaffID-V.NamedStaffID AS BOOLEAN) AS INTEGER)-1 AS BOOLEAN) AS "
+       "INTEGER) FROM \"Slip_V.db\" V ORDER BY V.ShopID, V.SlipID",
+       "1;NULL;1"},
+      {"CAST(x/x AS INTEGER) with x 2, 0 and null", "",
+       "SELECT CAST(V.TechCount/V.TechCount AS INTEGER) FROM \"Slip_V.db\" V ORDER BY V.ShopID, V.SlipID",
+       "1;NULL;NULL"},
+      {"SUM(x/x*money) takes only the rows where x is not 0 or null", "",
+       "SELECT SUM(V.TechCount/V.TechCount*V.TechSalesWithoutTax), SUM(CAST(V.TechCount/V.TechCount AS "
+       "INTEGER)) FROM \"Slip_V.db\" V",
+       "1000|1"},
+      {"MIN(EXTRACT(YEAR ...)) and MONTH, grouped", "",
+       "SELECT V.ShopID, MIN(EXTRACT(YEAR FROM V.\"Date\")) AS Y, MIN(EXTRACT(MONTH FROM V.\"Date\")) AS M FROM "
+       "\"Slip_V.db\" V GROUP BY V.ShopID",
+       "1|2020|1;2|2020|3"},
+      {"R2.D-R1.\"Date\" BETWEEN the band's columns", "",
+       "SELECT C.CycleID, COUNT(*) FROM \"Slip_V.db\" R1, \"Slip_V.db\" R2, \"Cycle.db\" C WHERE R1.ShopID=1 AND "
+       "R2.ShopID=1 AND R2.D-R1.\"Date\" BETWEEN C.MinDays AND C.MaxDays GROUP BY C.CycleID",
+       "1|2;2|1"},
+      {"V.\"Date\" BETWEEN R.\"Date\"+1 AND :END", "",
+       "SELECT COUNT(*) FROM \"Slip_R.db\" R, \"Slip_V.db\" V WHERE V.\"Date\" BETWEEN R.\"Date\"+1 AND :END",
+       "1", EncodeDate(2020, 2, 10)},
+      {"a 64-bit customer key IN a sub-select", "",
+       "SELECT COUNT(*) FROM \"Customer.db\" C WHERE C.ShopID*10000000000+C.CustomerID IN (SELECT "
+       "R.CustomerShopID*10000000000+R.CustomerID FROM \"Slip_R.db\" R WHERE R.IsClaim=false)",
+       "2"},
+      {"literal with milliseconds at the end of the day", "",
+       "SELECT COUNT(*) FROM \"Slip_R.db\" R WHERE R.\"Date\" BETWEEN '03/31/2020' AND '03/31/2020 23:59:59.999'",
+       "1"},
       {"text order is CP932 byte order", "",
        "SELECT C.KanaFamilyName FROM \"Customer.db\" C ORDER BY C.KanaFamilyName", "アイ;サトウ;ヤマダ"},
   };
@@ -220,9 +254,18 @@ TEST(SqlDialect, IdiomsGiveTheOriginalsResults) {
         q.SetSQLText(QString::fromUtf8(row.Exec));
         q.ExecSQL();
       }
-      EXPECT_EQ(QueryText(db.Session(), QString::fromUtf8(row.Select)).toStdString(),
-                row.Expected.toStdString())
-          << row.Name;
+      QString got;
+      if (row.End > 0) {
+        TQuery q;
+        q.SetDatabaseName(db.Path());
+        q.SetSQLText(QString::fromUtf8(row.Select));
+        q.ParamByName(QStringLiteral("END")).SetAsDateTime(row.End);
+        q.Open();
+        for (; !q.Eof(); q.Next()) got += (got.isEmpty() ? QString() : QStringLiteral(";")) + FieldText(q.Fields(0));
+      } else {
+        got = QueryText(db.Session(), QString::fromUtf8(row.Select));
+      }
+      EXPECT_EQ(got.toStdString(), row.Expected.toStdString()) << row.Name;
     } catch (const Exception& e) {
       ADD_FAILURE() << row.Name << ": " << e.what();
     }

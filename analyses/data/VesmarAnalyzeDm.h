@@ -1,0 +1,160 @@
+#pragma once
+// The analysis data module: the one module that the analysis pages of the analyses, the back
+// office, the scores and the shop reports share. It holds the shop scope of the current
+// analysis, scratch queries that pages fill with their own SQL, and the operations that turn
+// the settled slips of a period into staff lists, value tables and work tables:
+//
+//   staff lists          AddStaffFromQuery, LoadApproachStaffList, LoadWorkStaffList,
+//                        LoadVisitStaffList
+//   value tables         LoadStaffApproach, LoadStaffWork, LoadStaffCustomerTypeTable
+//   work tables          MakeWorkSalesTables ("~Slip_WorkSales_001" and "_002"),
+//                        MakeStaffScoreTable ("~stf_score_0" behind TableStaffScore)
+//   analysis items       the large-category items of "Ana_LC" (loaded when the module is
+//                        made), and the counts per staff member and item
+//
+// "~" work tables lie in the connection's temporary schema: each PC (and thread) has its own,
+// so no lock guards them. A period is Start to End, both days included; the shop-bound
+// operations use the bounds of the last SetShop (0 and 9999 for all shops).
+//
+// Staff records made for staff IDs that are no longer in the master (approach or work rows of
+// deleted staff) are owned by the module (DeletedStaff) and never join the global staff list,
+// so the master's selectors keep showing what the master holds.
+
+#include "core/model/ShopClasses.h"
+#include "core/model/ValueTables.h"
+#include "core/support/DModuleCustom.h"
+#include "platform/db/BatchMove.h"
+#include "platform/db/DbQuery.h"
+#include "platform/db/DbTable.h"
+#include "platform/rtl/DateUtils.h"
+
+#include <QString>
+
+#include <memory>
+#include <vector>
+
+class TLargeCategoryAnalyzeItem;
+class TLargeCategoryAnalyzeItemList;
+
+class TDModuleAnalyze : public TDModuleCustom {
+ public:
+  TDModuleAnalyze();
+  ~TDModuleAnalyze() override;
+
+  // Inherited set-up, then the large-category analysis items of "Ana_LC" into the
+  // program-wide list (a folder without the table leaves the list empty).
+  void DataModuleCreate() override;
+
+  // ---- shop scope ----
+  // Shop's ID twice, or 0 and 9999 for nil (all shops). The shop is not owned.
+  void SetShop(TShop* shop);
+  TShop* Shop() const { return FShop; }
+  int StartShopID() const { return FStartShopID; }
+  int EndShopID() const { return FEndShopID; }
+
+  // ---- staff lists ----
+  // Runs sql on QueryTool (only the period and shop parameters it names are set) and adds
+  // the staff members of its StaffID column found in the global staff list; gives the number
+  // newly added. 0 when the result has no StaffID column. List is not cleared.
+  int AddStaffFromQuery(TStaffList* list, const QString& sql, TDateTime start, TDateTime end);
+  // List := the staff with approach rows (respectively work lines of the visit type) in the
+  // period; a staff ID without a master record gets a nameless record of the module's own.
+  void LoadApproachStaffList(TStaffList* list, TDateTime start, TDateTime end);
+  void LoadWorkStaffList(int visitTypeID, TStaffList* list, TDateTime start, TDateTime end);
+  // List := main and named staff of the period's visits; gives the count.
+  int LoadVisitStaffList(TStaffList* list, TDateTime start, TDateTime end);
+
+  // ---- value tables ----
+  // Rows staff records, columns technique and retail categories (matched by identity): first
+  // value the approach count, second the approach sales in yen.
+  void LoadStaffApproach(TValueTable* table, TDateTime start, TDateTime end);
+  // Rows staff, columns works: Kind 0 points, 1 price in yen, 2 minutes; another kind writes
+  // nothing.
+  void LoadStaffWork(TValueTable* table, int kind, TDateTime start, TDateTime end);
+  // Rows customer types 1 to 3 and the summary keys 100 (shop customers), 110 (all), 120
+  // (named); columns staff: first value visits, second technique sales in yen.
+  void LoadStaffCustomerTypeTable(TValueTable* table, int visitTypeID, TDateTime start, TDateTime end);
+
+  // ---- work tables ----
+  // "~Slip_WorkSales_001" (work sums per slip) and "~Slip_WorkSales_002" (every slip of the
+  // period with them). Errors pass to the caller.
+  void MakeWorkSalesTables(TDateTime start, TDateTime end);
+  // Rebuilds "~stf_score_0" for the period and the shop bounds; TableStaffScore stays closed.
+  void MakeStaffScoreTable(TDateTime start, TDateTime end);
+
+  // ---- large-category analysis items ("Ana_LC") ----
+  void LoadLargeCategoryAnalyzeItems();
+  // Deletes the item's rows; false when the statement failed.
+  bool DeleteLargeCategoryAnalyzeItem(const TLargeCategoryAnalyzeItem* item);
+  // Writes the item in one transaction (a new item, ID below 0, takes the highest ID + 1
+  // inside it); gives the number of rows written. A failure rolls everything back (the old
+  // rows stay, a new item keeps ID -1) and raises.
+  int SaveLargeCategoryAnalyzeItem(TLargeCategoryAnalyzeItem* item);
+  // SortNo := each item's position in the list (one transaction).
+  void SaveLargeCategoryAnalyzeItemOrder(const TLargeCategoryAnalyzeItemList* list);
+  // The count per staff member of the item's slips in "~Slip_TechLargeCategory"; empty for an
+  // item without target categories. NamedMode 0 all, 1 named, 2 free; Sex 0 both, else sex
+  // code Sex - 1.
+  QString BuildLargeCategoryCountSQL(const TLargeCategoryAnalyzeItem* item, int namedMode, int sex) const;
+  // The SQL of QueryStaffLargeCategory for the modes (distinct slips per staff and category).
+  static QString BuildStaffLargeCategorySQL(int namedMode, int sex);
+  void LoadStaffLargeCategoryTable(int namedMode, int sex, TDateTime start, TDateTime end);
+  // Rows items, columns staff: first value the matching slips. Simple items come from the
+  // period's distinct slips; the others from "~Slip_TechLargeCategory" as the page built it.
+  void CountStaffByLargeCategory(TValueTable* table, int namedMode, TDateTime start, TDateTime end, int sex);
+  TValueTable* StaffLargeCategoryTable() const { return FStaffLargeCategoryTable.get(); }
+
+  // The staff record of an ID: the global list's, else the module's own for a deleted ID.
+  TStaff* FindStaff(int staffID) const;
+  const TStaffList* DeletedStaff() const { return FDeletedStaff.get(); }
+
+  // Scratch queries (independent queries on the data folder).
+  TQuery& QueryTool;
+  TQuery& QueryTool1;
+  TQuery& QueryTool2;
+  TQuery& QueryTool3;
+  TQuery& QueryTotalMenuCount;
+  TQuery& QueryMenuByMenu;
+  TQuery& QueryTechByCategory;
+  TQuery& QueryItemByCategory;
+  TQuery& QueryDailyTotalList;
+  TQuery& QueryDailyTechCount;
+  TQuery& QueryDailyTotalSales;
+  TQuery& QueryYearTotal;
+  TTable& TableTerm_R;  // "~term_R.db"
+  TBatchMove BMYearTotal;
+  TQuery& QueryWorkSales;
+  // The copy machinery: QuerySrc's result into TableDest.
+  TQuery& QuerySrc;
+  TTable& TableDest;
+  TBatchMove BMTool;
+  TQuery& QueryLoadAPStaffList;
+  TQuery& QueryLoadStaffAp;
+  TQuery& QueryLoadWorkStaffList;
+  TQuery& QueryLoadStaffWork;
+  TTable& TableStaffScore;  // "~stf_score_0.db"
+  TTable& TableAna_LC;      // "Ana_LC.db"
+  TQuery& QueryDeleteLargeCategoryAnalyzeItem;
+  TQuery& QueryStaffLargeCategory;
+  TQuery& QueryLargeCategory;
+
+ private:
+  // Binds :START, :END, :STARTSHOPID, :ENDSHOPID where the query names them.
+  void SetPeriodParams(TQuery& query, TDateTime start, TDateTime end) const;
+  TStaff* FindOrMakeStaff(int staffID);
+  void DeleteItemRows(int itemID);  // raises when the statement fails
+  // Copies QuerySrc into a new table of that name.
+  void CopyInto(const QString& tableName, TDateTime start, TDateTime end);
+  // The score table's steps.
+  void CreateStaffScoreTable();
+  void ApplyScoreRows(const QString& sql, const std::function<void(TTable&, TQuery&)>& write);
+
+  TShop* FShop = nullptr;
+  int FStartShopID = 0;
+  int FEndShopID = 0;
+  std::unique_ptr<TValueTable> FStaffLargeCategoryTable;
+  std::vector<std::unique_ptr<TStaffList>> FOwnedLists;
+  std::unique_ptr<TStaffList> FDeletedStaff;
+};
+
+TDModuleAnalyze* GetDModuleAnalyze();
