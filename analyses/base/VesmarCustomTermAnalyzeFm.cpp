@@ -1,5 +1,7 @@
 #include "analyses/base/VesmarCustomTermAnalyzeFm.h"
 
+#include "analyses/base/VesmarAnalyzeBaseTools.h"
+
 #include "core/model/ShopClasses.h"
 #include "core/model/TaxRules.h"
 #include "core/settings/VesmarEnvironments.h"
@@ -37,25 +39,6 @@ TPeriodTaxLookup& TermAnalyzeTaxLookup() {
 }
 
 bool TermAnalyzeRole(int role) { return Environment && Environment->HasRole(role); }
-
-// The hourglass for the scope, put back also when an exception passes.
-class TTermAnalyzeWaitCursor {
- public:
-  TTermAnalyzeWaitCursor() {
-    if (qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
-      QGuiApplication::setOverrideCursor(Qt::WaitCursor);
-      FOn = true;
-    }
-  }
-  ~TTermAnalyzeWaitCursor() {
-    if (FOn) QGuiApplication::restoreOverrideCursor();
-  }
-  TTermAnalyzeWaitCursor(const TTermAnalyzeWaitCursor&) = delete;
-  TTermAnalyzeWaitCursor& operator=(const TTermAnalyzeWaitCursor&) = delete;
-
- private:
-  bool FOn = false;
-};
 
 TXvButton* TermAnalyzeButton(QWidget* parent, const char* name, const QString& caption, int tag, int width) {
   auto* b = new TXvButton(parent);
@@ -112,9 +95,6 @@ TDateTime TermAnalyzeMonthEnd(TDateTime date) { return EndOfTheDay(EndOfTheMonth
 
 // Monday of the week of the date (weeks run Monday to Sunday).
 TDateTime TermAnalyzeMonday(TDateTime date) { return DateOf(date) - (DayOfWeek(date) + 5) % 7; }
-
-const char* const kMonthPopupTag = "VesmarMonthPopupTag";
-const char* const kTermAnalyzeTabPainter = "VesmarTermAnalyzeTabPainter";  // a tab bar painted by the page
 
 // Tool buttons of the base after a page's own (lower help-context numbers go first).
 constexpr int kTermAnalyzeToolOrder = 9000;
@@ -273,7 +253,7 @@ void TFormCustomTermAnalyze::FormCreate() {
   }
   InitControls();
   SetTerm(StartDate, EndDate);
-  InstallTabPainter();
+  InstallAnalyzeTabPainter(this);
 }
 
 void TFormCustomTermAnalyze::RefreshPage() { TFormCustomChild::RefreshPage(); }
@@ -303,15 +283,13 @@ void TFormCustomTermAnalyze::InitControls() {
   ComboShop->setEnabled(office);
   ComboShop->setMaxVisibleItems(ComboDropDownCount);
   UpdateOptionBand();
-  ComboTaxType->clear();
-  AddItemObject(ComboTaxType, GetTaxTypeName(1, 1) + QStringLiteral("表示"), ListNumberObject(1));
-  AddItemObject(ComboTaxType, GetTaxTypeName(2, 2) + QStringLiteral("表示"), ListNumberObject(2));
+  FillTaxTypeSelector(ComboTaxType);
   SetTaxType(static_cast<uint8_t>(GetTotalTaxType(objectName())));
   Initializing = false;
 }
 
 void TFormCustomTermAnalyze::TermChanged() {
-  TTermAnalyzeWaitCursor cursor;
+  TAnalyzeWaitCursor cursor;
   if (TermMode == 1) {
     ButtonMonthDirect->SetCaption(MonthText(StartDate));
   } else if (TermMode == 3) {
@@ -328,7 +306,7 @@ void TFormCustomTermAnalyze::TermChanged() {
 void TFormCustomTermAnalyze::LoadData() { UpdateTitle(); }
 
 void TFormCustomTermAnalyze::RunLoadData() {
-  TTermAnalyzeWaitCursor cursor;
+  TAnalyzeWaitCursor cursor;
   std::unique_ptr<TXvWaitDialog> wait;
   if (FLastLoadSeconds > kTermAnalyzeSlowLoadSeconds && qobject_cast<QApplication*>(QCoreApplication::instance())) {
     wait = std::make_unique<TXvWaitDialog>();
@@ -356,13 +334,9 @@ void TFormCustomTermAnalyze::TaxTypeChanged() {
   if (!Initializing) RunLoadData();
 }
 
-QString TFormCustomTermAnalyze::MonthText(TDateTime date) const {
-  return FormatDateTime(QStringLiteral("yyyy\"年\"m\"月\""), date);
-}
+QString TFormCustomTermAnalyze::MonthText(TDateTime date) const { return AnalyzeMonthText(date); }
 
-QString TFormCustomTermAnalyze::DayText(TDateTime date) const {
-  return FormatDateTime(QStringLiteral("yyyy\"年\"m\"月\"d\"日\""), date);
-}
+QString TFormCustomTermAnalyze::DayText(TDateTime date) const { return AnalyzeDayText(date); }
 
 void TFormCustomTermAnalyze::UpdateTitle() {
   QString period;
@@ -467,10 +441,7 @@ void TFormCustomTermAnalyze::SetTermMode(uint8_t mode) {
 void TFormCustomTermAnalyze::SetTaxType(uint8_t type) {
   if (type != TaxType) {
     TaxType = type;
-    const QSignalBlocker block(ComboTaxType);
-    ComboTaxType->setCurrentIndex(-1);
-    for (int i = 0; i < ComboTaxType->count(); ++i)
-      if (ItemData(ComboTaxType, i) == type) ComboTaxType->setCurrentIndex(i);
+    SelectTaxTypeEntry(ComboTaxType, type);
     if (!Initializing) StoreTaxType();
     TaxTypeChanged();
   }
@@ -591,42 +562,23 @@ void TFormCustomTermAnalyze::ButtonExportClick() {
 
 // ---- the period menu --------------------------------------------------------------------------
 
-int TFormCustomTermAnalyze::MonthPopupTag(const QAction* item) { return item ? item->property(kMonthPopupTag).toInt() : -1; }
+int TFormCustomTermAnalyze::MonthPopupTag(const QAction* item) { return MonthPopupItemTag(item); }
 
-QString TFormCustomTermAnalyze::MonthPopupHint(const QAction* item) { return item ? item->statusTip() : QString(); }
+QString TFormCustomTermAnalyze::MonthPopupHint(const QAction* item) { return MonthPopupItemHint(item); }
 
 void TFormCustomTermAnalyze::BuildMonthPopup(int year) {
-  // The entry clicked may be the one that asks for the rebuild: it goes when control is back.
-  for (QAction* item : PopupMonth->actions()) {
-    PopupMonth->removeAction(item);
-    item->deleteLater();
-  }
-  const int offset = TermMode == 3 ? 10 : 0;
-  auto add = [&](const QString& caption, const QString& hint, int tag) {
-    QAction* item = caption == QLatin1String("-") ? PopupMonth->addSeparator() : PopupMonth->addAction(caption);
-    item->setStatusTip(hint);
-    item->setProperty(kMonthPopupTag, tag + offset);
-    if (!item->isSeparator()) connect(item, &QAction::triggered, this, [this, item] { PopupMonthItemClick(item); });
-  };
-  for (int month = 1; month <= 12; ++month) {
-    const TDateTime first = EncodeDate(year, month, 1);
-    add(MonthText(first), FormatDateTime(QStringLiteral("yyyy/mm/dd"), first), 0);
-  }
-  add(QStringLiteral("-"), QString(), 0);
-  add(QStringLiteral("前の年"), QString::number(year - 1), 1);
-  add(QStringLiteral("次の年"), QString::number(year + 1), 1);
-  add(QStringLiteral("-"), QString(), 0);
-  add(QStringLiteral("本日"), QString(), 2);
-  add(QStringLiteral("昨日"), QString(), 3);
-  add(QStringLiteral("今週"), QString(), 4);
-  add(QStringLiteral("先週"), QString(), 5);
-  add(QStringLiteral("今月"), QString(), 6);
-  add(QStringLiteral("先月"), QString(), 7);
+  static const std::vector<TMonthPopupEntry> relative{
+      {QStringLiteral("-"), QString(), 0},      {QStringLiteral("本日"), QString(), 2},
+      {QStringLiteral("昨日"), QString(), 3},   {QStringLiteral("今週"), QString(), 4},
+      {QStringLiteral("先週"), QString(), 5},   {QStringLiteral("今月"), QString(), 6},
+      {QStringLiteral("先月"), QString(), 7}};
+  BuildMonthPopupItems(PopupMonth, year, relative, TermMode == 3 ? 10 : 0, this,
+                       [this](QAction* item) { PopupMonthItemClick(item); });
 }
 
 void TFormCustomTermAnalyze::ShowPopupUnder(QWidget* button) {
   FPopupComponent = button;
-  PopupMonth->popup(button->mapToGlobal(QPoint(0, button->height())));
+  PopupUnder(PopupMonth, button);
 }
 
 void TFormCustomTermAnalyze::PopupMonthItemClick(QAction* item) {
@@ -641,9 +593,7 @@ void TFormCustomTermAnalyze::ApplyPopupChoice(int tag, const QString& hint) {
   const bool sideOnly = tag >= 10;
   const int choice = sideOnly ? tag - 10 : tag;
   if (choice == 1) {
-    bool ok = false;
-    const int year = hint.toInt(&ok);
-    BuildMonthPopup(ok ? year : 2002);
+    BuildMonthPopup(MonthPopupHintYear(hint));
     ShowPopupUnder(sideOnly && FPopupComponent ? FPopupComponent : ButtonMonthDirect);
     return;
   }
@@ -690,24 +640,3 @@ void TFormCustomTermAnalyze::ApplyPopupChoice(int tag, const QString& hint) {
     SetTerm(0, end);
 }
 
-// ---- tabs ---------------------------------------------------------------------------------------
-
-void TFormCustomTermAnalyze::InstallTabPainter() {
-  for (QTabBar* bar : findChildren<QTabBar*>()) {
-    if (bar->property(kTermAnalyzeTabPainter).toBool()) continue;
-    bar->setProperty(kTermAnalyzeTabPainter, true);
-    bar->setCursor(Qt::PointingHandCursor);
-    bar->installEventFilter(this);
-  }
-}
-
-bool TFormCustomTermAnalyze::eventFilter(QObject* watched, QEvent* event) {
-  if (event->type() == QEvent::Paint && watched->property(kTermAnalyzeTabPainter).toBool()) {
-    auto* bar = static_cast<QTabBar*>(watched);
-    QPainter canvas(bar);
-    for (int i = 0; i < bar->count(); ++i)
-      FormUtility()->TabDrawCentered(canvas, bar, i, bar->tabRect(i), i == bar->currentIndex());
-    return true;
-  }
-  return TFormCustomChild::eventFilter(watched, event);
-}

@@ -1,0 +1,117 @@
+#include "analyses/base/VesmarAnalyzeBaseTools.h"
+
+#include "core/model/TaxRules.h"
+#include "platform/rtl/Formats.h"
+#include "ui/forms/FormUtility.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QEvent>
+#include <QGuiApplication>
+#include <QMenu>
+#include <QPainter>
+#include <QSignalBlocker>
+#include <QTabBar>
+#include <QWidget>
+
+namespace {
+
+const char* const kMonthPopupTag = "VesmarMonthPopupTag";
+const char* const kAnalyzeTabPainter = "VesmarAnalyzeTabPainter";  // a tab bar painted by the filter
+
+// Paints the tabs of the bars it watches with the shared tab painter.
+class TAnalyzeTabPainter : public QObject {
+ public:
+  using QObject::QObject;
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() != QEvent::Paint) return false;
+    auto* bar = qobject_cast<QTabBar*>(watched);
+    if (!bar) return false;
+    QPainter canvas(bar);
+    for (int i = 0; i < bar->count(); ++i)
+      FormUtility()->TabDrawCentered(canvas, bar, i, bar->tabRect(i), i == bar->currentIndex());
+    return true;
+  }
+};
+
+}  // namespace
+
+void FillTaxTypeSelector(QComboBox* combo) {
+  const QSignalBlocker block(combo);
+  combo->clear();
+  AddItemObject(combo, GetTaxTypeName(1, 1) + QStringLiteral("表示"), ListNumberObject(1));
+  AddItemObject(combo, GetTaxTypeName(2, 2) + QStringLiteral("表示"), ListNumberObject(2));
+}
+
+void SelectTaxTypeEntry(QComboBox* combo, uint8_t type) {
+  const QSignalBlocker block(combo);
+  combo->setCurrentIndex(-1);
+  for (int i = 0; i < combo->count(); ++i)
+    if (ItemData(combo, i) == type) combo->setCurrentIndex(i);
+}
+
+void BuildMonthPopupItems(QMenu* menu, int year, const std::vector<TMonthPopupEntry>& extra, int tagOffset,
+                          QObject* context, const std::function<void(QAction*)>& onClick) {
+  for (QAction* item : menu->actions()) {
+    menu->removeAction(item);
+    item->deleteLater();
+  }
+  auto add = [&](const QString& caption, const QString& hint, int tag) {
+    QAction* item = caption == QLatin1String("-") ? menu->addSeparator() : menu->addAction(caption);
+    item->setStatusTip(hint);
+    item->setProperty(kMonthPopupTag, tag + tagOffset);
+    if (!item->isSeparator()) QObject::connect(item, &QAction::triggered, context, [onClick, item] { onClick(item); });
+  };
+  for (int month = 1; month <= 12; ++month) {
+    const TDateTime first = EncodeDate(year, month, 1);
+    add(AnalyzeMonthText(first), FormatDateTime(QStringLiteral("yyyy/mm/dd"), first), 0);
+  }
+  add(QStringLiteral("-"), QString(), 0);
+  add(QStringLiteral("前の年"), QString::number(year - 1), 1);
+  add(QStringLiteral("次の年"), QString::number(year + 1), 1);
+  for (const TMonthPopupEntry& entry : extra) add(entry.Caption, entry.Hint, entry.Tag);
+}
+
+int MonthPopupItemTag(const QAction* item) { return item ? item->property(kMonthPopupTag).toInt() : -1; }
+
+QString MonthPopupItemHint(const QAction* item) { return item ? item->statusTip() : QString(); }
+
+int MonthPopupHintYear(const QString& hint) {
+  bool ok = false;
+  const int year = hint.toInt(&ok);
+  return ok ? year : 2002;
+}
+
+void PopupUnder(QMenu* menu, QWidget* button) { menu->popup(button->mapToGlobal(QPoint(0, button->height()))); }
+
+QString AnalyzeMonthText(TDateTime date) { return FormatDateTime(QStringLiteral("yyyy\"年\"m\"月\""), date); }
+
+QString AnalyzeDayText(TDateTime date) { return FormatDateTime(QStringLiteral("yyyy\"年\"m\"月\"d\"日\""), date); }
+
+TAnalyzeWaitCursor::TAnalyzeWaitCursor() {
+  if (qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
+    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+    FOn = true;
+  }
+}
+
+TAnalyzeWaitCursor::~TAnalyzeWaitCursor() {
+  if (FOn) QGuiApplication::restoreOverrideCursor();
+}
+
+void InstallAnalyzeTabPainter(QWidget* page) {
+  QObject* painter = page->findChild<QObject*>(QString::fromLatin1(kAnalyzeTabPainter), Qt::FindDirectChildrenOnly);
+  if (!painter) {
+    painter = new TAnalyzeTabPainter(page);
+    painter->setObjectName(QString::fromLatin1(kAnalyzeTabPainter));
+  }
+  for (QTabBar* bar : page->findChildren<QTabBar*>()) {
+    if (bar->property(kAnalyzeTabPainter).toBool()) continue;
+    bar->setProperty(kAnalyzeTabPainter, true);
+    bar->setCursor(Qt::PointingHandCursor);
+    bar->installEventFilter(painter);
+  }
+}
