@@ -2,12 +2,20 @@
 
 #include "core/model/TaxRules.h"
 #include "platform/rtl/Formats.h"
+#include "ui/controls/VesmarDialogs.h"
+#include "ui/controls/XvButton.h"
+#include "ui/dates/XvDatePicker.h"
 #include "ui/forms/FormUtility.h"
+#include "ui/pages/FormCustomChild.h"
+#include "ui/printing/VesmarPrintDlg.h"
 
 #include <QAction>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QEvent>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QLabel>
 #include <QGuiApplication>
 #include <QMenu>
 #include <QPainter>
@@ -114,4 +122,80 @@ void InstallAnalyzeTabPainter(QWidget* page) {
     bar->setCursor(Qt::PointingHandCursor);
     bar->installEventFilter(painter);
   }
+}
+
+TXvButton* MakeAnalyzeButton(QWidget* parent, const char* name, const QString& caption, int tag, int width) {
+  auto* b = new TXvButton(parent);
+  b->setObjectName(QString::fromLatin1(name));
+  b->SetCaption(caption);
+  b->Tag = tag;
+  b->resize(width, 26);
+  return b;
+}
+
+TXvButton* MakeAnalyzeToolButton(QWidget* toolBar, const char* name, const QString& caption, const QString& hint,
+                                 int order) {
+  auto* b = new TXvButton(toolBar);
+  b->setObjectName(QString::fromLatin1(name));
+  b->SetCaption(caption);
+  b->resize(75, 65);
+  SetControlHint(b, hint);
+  SetHelpContext(b, order);
+  return b;
+}
+
+QLabel* MakeAnalyzeLabel(QWidget* parent, const char* name, const QString& caption) {
+  auto* l = new QLabel(caption, parent);
+  if (name) l->setObjectName(QString::fromLatin1(name));
+  return l;
+}
+
+QWidget* MakeAnalyzeSelector(QWidget* parent, const char* panelName, const char* labelName, const QString& caption,
+                             const char* comboName, int comboWidth, QLabel*& label, QComboBox*& combo) {
+  auto* panel = new QWidget(parent);
+  panel->setObjectName(QString::fromLatin1(panelName));
+  auto* layout = new QHBoxLayout(panel);
+  layout->setContentsMargins(0, 0, 0, 0);
+  label = MakeAnalyzeLabel(panel, labelName, caption);
+  combo = new QComboBox(panel);
+  combo->setObjectName(QString::fromLatin1(comboName));
+  combo->setMinimumWidth(comboWidth);
+  layout->addWidget(label);
+  layout->addWidget(combo);
+  return panel;
+}
+
+TDateTimePicker* MakeAnalyzePicker(QWidget* parent, const char* name) {
+  auto* p = new TDateTimePicker(parent);
+  p->setObjectName(QString::fromLatin1(name));
+  p->SetFormat(QStringLiteral("yyyy/mm/dd(ddd)"));
+  p->resize(124, 24);
+  return p;
+}
+
+void ExecuteAnalyzePrint(int orientation, const QString& jobTitle,
+                         const std::function<void(TVesmarCustomPrintDlg*, TVesmarPrintParam*)>& run) {
+  TNormalPrintDlg* dlg = NormalPrintDlg();
+  dlg->Param->Orientation = static_cast<uint8_t>(orientation);
+  dlg->Param->JobTitle = jobTitle;
+  dlg->OnPrint = run;
+  dlg->OnPreview = run;
+  struct TUnbind {
+    TNormalPrintDlg* Dlg;
+    ~TUnbind() {
+      Dlg->OnPrint = nullptr;
+      Dlg->OnPreview = nullptr;
+    }
+  } unbind{dlg};
+  dlg->Execute();
+}
+
+bool AskAnalyzeExportFile(QString& fileName) {
+  fileName.replace(u'/', u'／').replace(u'\\', u'＼');
+  if (!Dialogs().SaveFileDialog(QStringLiteral("エクスポート"),
+                                QStringLiteral("CSVファイル(*.csv)|*.csv|XMLファイル(*.xml)|*.xml|全てのファイル|*.*"),
+                                fileName))
+    return false;
+  if (QFileInfo(fileName).suffix().isEmpty()) fileName += QStringLiteral(".csv");
+  return true;
 }

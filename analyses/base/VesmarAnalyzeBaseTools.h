@@ -7,7 +7,9 @@
 //     relative periods after them;
 //   - the menu opened at a button's lower left corner;
 //   - the hourglass for a scope, put back also when an exception passes;
-//   - the shared tab painter with the hand cursor on every tab bar of a page.
+//   - the shared tab painter with the hand cursor on every tab bar of a page;
+//   - the controls both build (band buttons, tool buttons, selectors, date pickers) and their
+//     Print and Export steps.
 
 #include "platform/rtl/DateUtils.h"
 
@@ -19,8 +21,13 @@
 
 class QAction;
 class QComboBox;
+class QLabel;
 class QMenu;
 class QWidget;
+class TDateTimePicker;
+class TVesmarCustomPrintDlg;
+class TVesmarPrintParam;
+class TXvButton;
 
 // Replaces the selector's entries by the two tax displays.
 void FillTaxTypeSelector(QComboBox* combo);
@@ -62,3 +69,24 @@ class TAnalyzeWaitCursor {
 
 // Every tab bar below the page gets the shared tab painter and the hand cursor (once each).
 void InstallAnalyzeTabPainter(QWidget* page);
+
+// A band button of width × 26 with its Tag.
+TXvButton* MakeAnalyzeButton(QWidget* parent, const char* name, const QString& caption, int tag, int width);
+// A tool-bar button (75 × 65) with its hint, arranged by its help-context order.
+TXvButton* MakeAnalyzeToolButton(QWidget* toolBar, const char* name, const QString& caption, const QString& hint,
+                                 int order);
+QLabel* MakeAnalyzeLabel(QWidget* parent, const char* name, const QString& caption);
+// A caption and a drop-down list on a panel of their own; gives the panel.
+QWidget* MakeAnalyzeSelector(QWidget* parent, const char* panelName, const char* labelName, const QString& caption,
+                             const char* comboName, int comboWidth, QLabel*& label, QComboBox*& combo);
+// A date picker "yyyy/mm/dd(ddd)" of 124 × 24.
+TDateTimePicker* MakeAnalyzePicker(QWidget* parent, const char* name);
+
+// The shared ordinary print dialog with the orientation and job title, the routine as its
+// preview and print events for this one run.
+void ExecuteAnalyzePrint(int orientation, const QString& jobTitle,
+                         const std::function<void(TVesmarCustomPrintDlg*, TVesmarPrintParam*)>& run);
+// The save dialog for an export: fileName proposes the name (path separators in it are made
+// full-width, so a shop name cannot propose a folder) and gives the chosen file, ".csv" added
+// when it has no extension; false when cancelled.
+bool AskAnalyzeExportFile(QString& fileName);

@@ -40,56 +40,6 @@ TPeriodTaxLookup& TermAnalyzeTaxLookup() {
 
 bool TermAnalyzeRole(int role) { return Environment && Environment->HasRole(role); }
 
-TXvButton* TermAnalyzeButton(QWidget* parent, const char* name, const QString& caption, int tag, int width) {
-  auto* b = new TXvButton(parent);
-  b->setObjectName(QString::fromLatin1(name));
-  b->SetCaption(caption);
-  b->Tag = tag;
-  b->resize(width, 26);
-  return b;
-}
-
-TXvButton* TermAnalyzeToolButton(QWidget* toolBar, const char* name, const QString& caption, const QString& hint,
-                                 int order) {
-  auto* b = new TXvButton(toolBar);
-  b->setObjectName(QString::fromLatin1(name));
-  b->SetCaption(caption);
-  b->resize(75, 65);
-  SetControlHint(b, hint);
-  SetHelpContext(b, order);
-  return b;
-}
-
-QLabel* TermAnalyzeLabel(QWidget* parent, const char* name, const QString& caption) {
-  auto* l = new QLabel(caption, parent);
-  l->setObjectName(QString::fromLatin1(name));
-  return l;
-}
-
-// A caption and a drop-down list on a panel of their own.
-QWidget* TermAnalyzeSelector(QWidget* parent, const char* panelName, const char* labelName, const QString& caption,
-                             const char* comboName, int comboWidth, QLabel*& label, QComboBox*& combo) {
-  auto* panel = new QWidget(parent);
-  panel->setObjectName(QString::fromLatin1(panelName));
-  auto* layout = new QHBoxLayout(panel);
-  layout->setContentsMargins(0, 0, 0, 0);
-  label = TermAnalyzeLabel(panel, labelName, caption);
-  combo = new QComboBox(panel);
-  combo->setObjectName(QString::fromLatin1(comboName));
-  combo->setMinimumWidth(comboWidth);
-  layout->addWidget(label);
-  layout->addWidget(combo);
-  return panel;
-}
-
-TDateTimePicker* TermAnalyzePicker(QWidget* parent, const char* name) {
-  auto* p = new TDateTimePicker(parent);
-  p->setObjectName(QString::fromLatin1(name));
-  p->SetFormat(QStringLiteral("yyyy/mm/dd(ddd)"));
-  p->resize(124, 24);
-  return p;
-}
-
 // The end of a month (23:59:59.999 of its last day).
 TDateTime TermAnalyzeMonthEnd(TDateTime date) { return EndOfTheDay(EndOfTheMonth(date)); }
 
@@ -149,12 +99,12 @@ TFormCustomTermAnalyze::TFormCustomTermAnalyze(QWidget* parent) : TFormCustomChi
   setObjectName(QStringLiteral("FormCustomTermAnalyze"));
   SetCaption(QStringLiteral("成績表"));
 
-  ButtonPreview = TermAnalyzeToolButton(ToolBar, "ButtonPreview", QStringLiteral("プレビュー"),
+  ButtonPreview = MakeAnalyzeToolButton(ToolBar, "ButtonPreview", QStringLiteral("プレビュー"),
                                         QStringLiteral("印刷イメージを表示します"), kTermAnalyzeToolOrder);
   ButtonPreview->hide();
-  ButtonPrint = TermAnalyzeToolButton(ToolBar, "ButtonPrint", QStringLiteral("印刷"), QStringLiteral("印刷します"),
+  ButtonPrint = MakeAnalyzeToolButton(ToolBar, "ButtonPrint", QStringLiteral("印刷"), QStringLiteral("印刷します"),
                                       kTermAnalyzeToolOrder + 1);
-  ButtonExport = TermAnalyzeToolButton(ToolBar, "ButtonExport", QStringLiteral("エクスポート"),
+  ButtonExport = MakeAnalyzeToolButton(ToolBar, "ButtonExport", QStringLiteral("エクスポート"),
                                        QStringLiteral("表をファイルに出力します"), kTermAnalyzeToolOrder + 2);
   ButtonPrint->OnClick = [this](QObject*) { ButtonPrintClick(); };
   ButtonExport->OnClick = [this](QObject*) { ButtonExportClick(); };
@@ -164,16 +114,16 @@ TFormCustomTermAnalyze::TFormCustomTermAnalyze(QWidget* parent) : TFormCustomChi
   PanelTerm = new QWidget(frame);
   PanelTerm->setObjectName(QStringLiteral("PanelTerm"));
   PanelTerm->setFixedHeight(32);
-  LabelTermTitle = TermAnalyzeLabel(PanelTerm, "LabelTermTitle", QStringLiteral("集計期間　開始日"));
+  LabelTermTitle = MakeAnalyzeLabel(PanelTerm, "LabelTermTitle", QStringLiteral("集計期間　開始日"));
   LabelTermTitle->setGeometry(8, 4, 100, 24);
-  DBoxStartDate = TermAnalyzePicker(PanelTerm, "DBoxStartDate");
-  LabelTermEnd = TermAnalyzeLabel(PanelTerm, "LabelTermEnd", QStringLiteral("～　終了日"));
+  DBoxStartDate = MakeAnalyzePicker(PanelTerm, "DBoxStartDate");
+  LabelTermEnd = MakeAnalyzeLabel(PanelTerm, "LabelTermEnd", QStringLiteral("～　終了日"));
   LabelTermEnd->setGeometry(236, 4, 60, 24);
-  DBoxEndDate = TermAnalyzePicker(PanelTerm, "DBoxEndDate");
+  DBoxEndDate = MakeAnalyzePicker(PanelTerm, "DBoxEndDate");
   DBoxEndDate->move(296, 4);
-  ButtonPrevMonth = TermAnalyzeButton(PanelTerm, "ButtonPrevMonth", QString(), 0, 72);
-  ButtonNextMonth = TermAnalyzeButton(PanelTerm, "ButtonNextMonth", QString(), 1, 80);
-  ButtonMonthDirect = TermAnalyzeButton(PanelTerm, "ButtonMonthDirect", QStringLiteral("直接指定"), 0, 92);
+  ButtonPrevMonth = MakeAnalyzeButton(PanelTerm, "ButtonPrevMonth", QString(), 0, 72);
+  ButtonNextMonth = MakeAnalyzeButton(PanelTerm, "ButtonNextMonth", QString(), 1, 80);
+  ButtonMonthDirect = MakeAnalyzeButton(PanelTerm, "ButtonMonthDirect", QStringLiteral("直接指定"), 0, 92);
   DBoxStartDate->OnChange = [this](QObject* sender) { DBoxStartDateCloseUp(sender); };
   DBoxEndDate->OnChange = [this](QObject* sender) { DBoxStartDateCloseUp(sender); };
   ButtonPrevMonth->OnClick = [this](QObject* sender) { ButtonPrevMonthClick(sender); };
@@ -185,12 +135,12 @@ TFormCustomTermAnalyze::TFormCustomTermAnalyze(QWidget* parent) : TFormCustomChi
   PanelTermMonthRange->setFixedHeight(32);
   auto* range = new QHBoxLayout(PanelTermMonthRange);
   range->setContentsMargins(8, 3, 8, 3);
-  LabelMonthRangeCaption = TermAnalyzeLabel(PanelTermMonthRange, "LabelMonthRangeCaption", QStringLiteral("集計期間"));
-  ButtonStartMonth = TermAnalyzeButton(PanelTermMonthRange, "ButtonStartMonth", QStringLiteral("月を指定"), 1, 92);
-  LabelMonthRangeSep = TermAnalyzeLabel(PanelTermMonthRange, "LabelMonthRangeSep", QStringLiteral("～"));
-  ButtonEndMonth = TermAnalyzeButton(PanelTermMonthRange, "ButtonEndMonth", QStringLiteral("月を指定"), 2, 92);
-  ButtonPrevYear = TermAnalyzeButton(PanelTermMonthRange, "ButtonPrevYear", QStringLiteral("1年戻る"), -1, 72);
-  ButtonNextYear = TermAnalyzeButton(PanelTermMonthRange, "ButtonNextYear", QStringLiteral("1年進む"), 1, 72);
+  LabelMonthRangeCaption = MakeAnalyzeLabel(PanelTermMonthRange, "LabelMonthRangeCaption", QStringLiteral("集計期間"));
+  ButtonStartMonth = MakeAnalyzeButton(PanelTermMonthRange, "ButtonStartMonth", QStringLiteral("月を指定"), 1, 92);
+  LabelMonthRangeSep = MakeAnalyzeLabel(PanelTermMonthRange, "LabelMonthRangeSep", QStringLiteral("～"));
+  ButtonEndMonth = MakeAnalyzeButton(PanelTermMonthRange, "ButtonEndMonth", QStringLiteral("月を指定"), 2, 92);
+  ButtonPrevYear = MakeAnalyzeButton(PanelTermMonthRange, "ButtonPrevYear", QStringLiteral("1年戻る"), -1, 72);
+  ButtonNextYear = MakeAnalyzeButton(PanelTermMonthRange, "ButtonNextYear", QStringLiteral("1年進む"), 1, 72);
   for (QWidget* w : std::initializer_list<QWidget*>{LabelMonthRangeCaption, ButtonStartMonth, LabelMonthRangeSep,
                                                     ButtonEndMonth, ButtonPrevYear, ButtonNextYear}) {
     if (auto* b = qobject_cast<TXvButton*>(w)) b->setFixedSize(b->size());
@@ -206,9 +156,9 @@ TFormCustomTermAnalyze::TFormCustomTermAnalyze(QWidget* parent) : TFormCustomChi
   PanelAnalyzeOption->setObjectName(QStringLiteral("PanelAnalyzeOption"));
   auto* option = new QHBoxLayout(PanelAnalyzeOption);
   option->setContentsMargins(8, 2, 8, 2);
-  PanelOffice = TermAnalyzeSelector(PanelAnalyzeOption, "PanelOffice", "LabelShop", QStringLiteral("店舗"), "ComboShop", 180,
+  PanelOffice = MakeAnalyzeSelector(PanelAnalyzeOption, "PanelOffice", "LabelShop", QStringLiteral("店舗"), "ComboShop", 180,
                                     LabelShop, ComboShop);
-  PanelTax = TermAnalyzeSelector(PanelAnalyzeOption, "PanelTax", "LabelTaxTypeCaption", QStringLiteral("金額"),
+  PanelTax = MakeAnalyzeSelector(PanelAnalyzeOption, "PanelTax", "LabelTaxTypeCaption", QStringLiteral("金額"),
                                  "ComboTaxType", 100, LabelTaxTypeCaption, ComboTaxType);
   option->addWidget(PanelOffice);
   option->addStretch();
@@ -530,34 +480,13 @@ void TFormCustomTermAnalyze::ButtonPrevYearClick(QObject* Sender) {
 }
 
 void TFormCustomTermAnalyze::ButtonPrintClick() {
-  TNormalPrintDlg* dlg = NormalPrintDlg();
-  dlg->Param->Orientation = PrintOrientation;
-  dlg->Param->JobTitle = Title();
-  const TVesmarPrintEvent run = [this](TVesmarCustomPrintDlg* sender, TVesmarPrintParam* param) {
-    PrintReport(sender, param);
-  };
-  dlg->OnPrint = run;
-  dlg->OnPreview = run;
-  struct TUnbind {
-    TNormalPrintDlg* Dlg;
-    ~TUnbind() {
-      Dlg->OnPrint = nullptr;
-      Dlg->OnPreview = nullptr;
-    }
-  } unbind{dlg};
-  dlg->Execute();
+  ExecuteAnalyzePrint(PrintOrientation, Title(),
+                      [this](TVesmarCustomPrintDlg* sender, TVesmarPrintParam* param) { PrintReport(sender, param); });
 }
 
 void TFormCustomTermAnalyze::ButtonExportClick() {
-  // A shop or page name with a path separator would otherwise propose a folder.
   QString fileName = GetExportFileName();
-  fileName.replace(u'/', u'／').replace(u'\\', u'＼');
-  if (!Dialogs().SaveFileDialog(QStringLiteral("エクスポート"),
-                                QStringLiteral("CSVファイル(*.csv)|*.csv|XMLファイル(*.xml)|*.xml|全てのファイル|*.*"),
-                                fileName))
-    return;
-  if (QFileInfo(fileName).suffix().isEmpty()) fileName += QStringLiteral(".csv");
-  ExportCSV(fileName);
+  if (AskAnalyzeExportFile(fileName)) ExportCSV(fileName);
 }
 
 // ---- the period menu --------------------------------------------------------------------------

@@ -28,50 +28,16 @@ namespace {
 
 bool TransitionRole(int role) { return Environment && Environment->HasRole(role); }
 
+// A band button of fixed size.
 TXvButton* TransitionButton(QWidget* parent, const char* name, const QString& caption, int tag, int width) {
-  auto* b = new TXvButton(parent);
-  b->setObjectName(QString::fromLatin1(name));
-  b->SetCaption(caption);
-  b->Tag = tag;
-  b->setFixedSize(width, 26);
+  TXvButton* b = MakeAnalyzeButton(parent, name, caption, tag, width);
+  b->setFixedSize(b->size());
   return b;
 }
 
-TXvButton* TransitionToolButton(QWidget* toolBar, const char* name, const QString& caption, const QString& hint,
-                                int order) {
-  auto* b = new TXvButton(toolBar);
-  b->setObjectName(QString::fromLatin1(name));
-  b->SetCaption(caption);
-  b->resize(75, 65);
-  SetControlHint(b, hint);
-  SetHelpContext(b, order);
-  return b;
-}
-
-QLabel* TransitionLabel(QWidget* parent, const QString& caption) { return new QLabel(caption, parent); }
-
-// A caption and a drop-down list on a panel of their own.
-QWidget* TransitionSelector(QWidget* parent, const char* panelName, const QString& caption, const char* comboName,
-                            int comboWidth, QLabel*& label, QComboBox*& combo) {
-  auto* panel = new QWidget(parent);
-  panel->setObjectName(QString::fromLatin1(panelName));
-  auto* layout = new QHBoxLayout(panel);
-  layout->setContentsMargins(0, 0, 0, 0);
-  label = TransitionLabel(panel, caption);
-  combo = new QComboBox(panel);
-  combo->setObjectName(QString::fromLatin1(comboName));
-  combo->setMinimumWidth(comboWidth);
-  layout->addWidget(label);
-  layout->addWidget(combo);
-  return panel;
-}
-
-TDateTimePicker* TransitionPicker(QWidget* parent, const char* name, int tag) {
-  auto* p = new TDateTimePicker(parent);
-  p->setObjectName(QString::fromLatin1(name));
-  p->setProperty("Tag", tag);
-  p->SetFormat(QStringLiteral("yyyy/mm/dd(ddd)"));
-  p->setFixedSize(124, 24);
+TDateTimePicker* TransitionPicker(QWidget* parent, const char* name) {
+  TDateTimePicker* p = MakeAnalyzePicker(parent, name);
+  p->setFixedSize(p->size());
   return p;
 }
 
@@ -103,12 +69,12 @@ TFormCustomTransition::TFormCustomTransition(QWidget* parent) : TFormCustomChild
   setObjectName(QStringLiteral("FormCustomTransition"));
   SetCaption(QStringLiteral("集計と推移"));
 
-  ButtonPreview = TransitionToolButton(ToolBar, "ButtonPreview", QStringLiteral("プレビュー"),
+  ButtonPreview = MakeAnalyzeToolButton(ToolBar, "ButtonPreview", QStringLiteral("プレビュー"),
                                        QStringLiteral("印刷イメージを表示します"), kTransitionToolOrder);
   ButtonPreview->hide();
-  ButtonPrint = TransitionToolButton(ToolBar, "ButtonPrint", QStringLiteral("印刷"), QStringLiteral("印刷します"),
+  ButtonPrint = MakeAnalyzeToolButton(ToolBar, "ButtonPrint", QStringLiteral("印刷"), QStringLiteral("印刷します"),
                                      kTransitionToolOrder + 1);
-  ButtonExport = TransitionToolButton(ToolBar, "ButtonExport", QStringLiteral("エクスポート"),
+  ButtonExport = MakeAnalyzeToolButton(ToolBar, "ButtonExport", QStringLiteral("エクスポート"),
                                       QStringLiteral("表をファイルに出力します"), kTransitionToolOrder + 2);
   ButtonPrint->OnClick = [this](QObject*) { ButtonPrintClick(); };
   ButtonExport->OnClick = [this](QObject*) { ButtonExportClick(); };
@@ -118,12 +84,12 @@ TFormCustomTransition::TFormCustomTransition(QWidget* parent) : TFormCustomChild
   PanelTool->setObjectName(QStringLiteral("PanelTool"));
   auto* tool = new QHBoxLayout(PanelTool);
   tool->setContentsMargins(8, 2, 8, 2);
-  PanelOffice = TransitionSelector(PanelTool, "PanelOffice", QStringLiteral("店舗"), "ComboShop", 160, LabelShop, ComboShop);
-  PanelStaff = TransitionSelector(PanelTool, "PanelStaff", QStringLiteral("スタッフ"), "ComboStaff", 140, LabelStaff,
+  PanelOffice = MakeAnalyzeSelector(PanelTool, "PanelOffice", nullptr, QStringLiteral("店舗"), "ComboShop", 160, LabelShop, ComboShop);
+  PanelStaff = MakeAnalyzeSelector(PanelTool, "PanelStaff", nullptr, QStringLiteral("スタッフ"), "ComboStaff", 140, LabelStaff,
                                   ComboStaff);
-  PanelVisitType = TransitionSelector(PanelTool, "PanelVisitType", QStringLiteral("来店種別"), "ComboVisitType", 120,
+  PanelVisitType = MakeAnalyzeSelector(PanelTool, "PanelVisitType", nullptr, QStringLiteral("来店種別"), "ComboVisitType", 120,
                                       LabelVisitType, ComboVisitType);
-  PanelTax = TransitionSelector(PanelTool, "PanelTax", QStringLiteral("金額"), "ComboTaxType", 100, LabelTaxTypeCaption,
+  PanelTax = MakeAnalyzeSelector(PanelTool, "PanelTax", nullptr, QStringLiteral("金額"), "ComboTaxType", 100, LabelTaxTypeCaption,
                                 ComboTaxType);
   tool->addWidget(PanelOffice);
   tool->addWidget(PanelStaff);
@@ -145,16 +111,16 @@ TFormCustomTransition::TFormCustomTransition(QWidget* parent) : TFormCustomChild
   PageMain->addTab(SheetTransition, QStringLiteral("推移"));
 
   TotalArea = TransitionSheet(SheetTotal, PanelTerm, "PanelTerm", "TotalArea");
-  DBoxStartDate = TransitionPicker(PanelTerm, "DBoxStartDate", 0);
-  DBoxEndDate = TransitionPicker(PanelTerm, "DBoxEndDate", 1);
+  DBoxStartDate = TransitionPicker(PanelTerm, "DBoxStartDate");
+  DBoxEndDate = TransitionPicker(PanelTerm, "DBoxEndDate");
   ButtonPrevMonth = TransitionButton(PanelTerm, "ButtonPrevMonth", QStringLiteral("1ヶ月戻る"), 0, 76);
   ButtonNextMonth = TransitionButton(PanelTerm, "ButtonNextMonth", QStringLiteral("1ヶ月進む"), 1, 76);
   ButtonMonthDirect = TransitionButton(PanelTerm, "ButtonMonthDirect", QStringLiteral("月を指定"), 1, 84);
   {
     auto* row = static_cast<QHBoxLayout*>(PanelTerm->layout());
-    row->addWidget(TransitionLabel(PanelTerm, QStringLiteral("集計期間　開始日")));
+    row->addWidget(MakeAnalyzeLabel(PanelTerm, nullptr, QStringLiteral("集計期間　開始日")));
     row->addWidget(DBoxStartDate);
-    row->addWidget(TransitionLabel(PanelTerm, QStringLiteral("～　終了日")));
+    row->addWidget(MakeAnalyzeLabel(PanelTerm, nullptr, QStringLiteral("～　終了日")));
     row->addWidget(DBoxEndDate);
     row->addWidget(ButtonPrevMonth);
     row->addWidget(ButtonNextMonth);
@@ -174,9 +140,9 @@ TFormCustomTransition::TFormCustomTransition(QWidget* parent) : TFormCustomChild
   ButtonNextYear = TransitionButton(PanelTransitionTerm, "ButtonNextYear", QStringLiteral("1年進む"), 1, 72);
   {
     auto* row = static_cast<QHBoxLayout*>(PanelTransitionTerm->layout());
-    row->addWidget(TransitionLabel(PanelTransitionTerm, QStringLiteral("集計期間")));
+    row->addWidget(MakeAnalyzeLabel(PanelTransitionTerm, nullptr, QStringLiteral("集計期間")));
     row->addWidget(ButtonStartMonth);
-    row->addWidget(TransitionLabel(PanelTransitionTerm, QStringLiteral("～")));
+    row->addWidget(MakeAnalyzeLabel(PanelTransitionTerm, nullptr, QStringLiteral("～")));
     row->addWidget(ButtonEndMonth);
     row->addWidget(ButtonPrevYear);
     row->addWidget(ButtonNextYear);
@@ -488,34 +454,13 @@ void TFormCustomTransition::ButtonPrevYearClick(QObject* Sender) {
 }
 
 void TFormCustomTransition::ButtonExportClick() {
-  // A shop or page name with a path separator would otherwise propose a folder.
   QString fileName = GetExportFileName();
-  fileName.replace(u'/', u'／').replace(u'\\', u'＼');
-  if (!Dialogs().SaveFileDialog(QStringLiteral("エクスポート"),
-                                QStringLiteral("CSVファイル(*.csv)|*.csv|XMLファイル(*.xml)|*.xml|全てのファイル|*.*"),
-                                fileName))
-    return;
-  if (QFileInfo(fileName).suffix().isEmpty()) fileName += QStringLiteral(".csv");
-  ExportCSV(fileName);
+  if (AskAnalyzeExportFile(fileName)) ExportCSV(fileName);
 }
 
 void TFormCustomTransition::ButtonPrintClick() {
-  TNormalPrintDlg* dlg = NormalPrintDlg();
-  dlg->Param->Orientation = 1;
-  dlg->Param->JobTitle = Title();
-  const TVesmarPrintEvent run = [this](TVesmarCustomPrintDlg* sender, TVesmarPrintParam* param) {
-    PrintReport(sender, param);
-  };
-  dlg->OnPrint = run;
-  dlg->OnPreview = run;
-  struct TUnbind {
-    TNormalPrintDlg* Dlg;
-    ~TUnbind() {
-      Dlg->OnPrint = nullptr;
-      Dlg->OnPreview = nullptr;
-    }
-  } unbind{dlg};
-  dlg->Execute();
+  ExecuteAnalyzePrint(1, Title(),
+                      [this](TVesmarCustomPrintDlg* sender, TVesmarPrintParam* param) { PrintReport(sender, param); });
 }
 
 // ---- the month menu -----------------------------------------------------------------------------
