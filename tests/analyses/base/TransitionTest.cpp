@@ -109,6 +109,11 @@ class TransitionTest : public ::testing::Test {
     combo->setCurrentIndex(index);
     Q_EMIT combo->activated(index);
   }
+  // A day picked in the picker's calendar.
+  void Pick(TDateTimePicker* box, TDateTime date) {
+    box->SetDate(date);
+    box->OnChange(box);
+  }
   static QAction* MenuItem(TFormCustomTransition* p, const QString& caption) {
     for (QAction* a : p->PopupMonth->actions())
       if (a->text() == caption) return a;
@@ -181,6 +186,16 @@ TEST_F(TransitionTest, StaffAndVisitTypeSelectorsAndTheTitle) {
   EXPECT_EQ(p->VisitType->ID(), 2);
   EXPECT_TRUE(p->Title().contains(QStringLiteral("本店（エステ）")));
   EXPECT_EQ(p->ComboVisitType->itemText(0), QStringLiteral("全て"));
+  Choose(p->ComboVisitType, 0);
+  EXPECT_EQ(p->VisitType, nullptr);
+  EXPECT_TRUE(p->Title().contains(QStringLiteral("本店（全ての来店種別）")));
+  Choose(p->ComboVisitType, 2);
+
+  // A staff selector the page does not show changes nothing.
+  p->PanelStaff->hide();
+  Choose(p->ComboStaff, 1);
+  EXPECT_EQ(p->Staff, nullptr);
+  p->PanelStaff->show();
 
   // Forty staff members drop down in at most 32 rows; all shops offer every member under "全体".
   const int shopLoads = p->Loads();
@@ -191,6 +206,7 @@ TEST_F(TransitionTest, StaffAndVisitTypeSelectorsAndTheTitle) {
   EXPECT_EQ(p->ComboStaff->maxVisibleItems(), 32);
   Choose(p->ComboShop, p->ComboShop->findText(QStringLiteral("全店合計")));
   EXPECT_EQ(p->Shop, nullptr);
+  EXPECT_EQ(p->StartShopID, 0);
   EXPECT_EQ(p->EndShopID, 9999);
   EXPECT_EQ(p->ComboStaff->itemText(0), QStringLiteral("全体"));
   EXPECT_EQ(p->ComboStaff->count(), 43);
@@ -250,6 +266,19 @@ TEST_F(TransitionTest, SteppingBothTerms) {
     EXPECT_EQ(p->TotalLoads, loads + 1) << r.Name;
   }
 
+  // A day picked in either picker: another day reloads once, the same day not at all.
+  p->SetTotalTerm(EncodeDate(2024, 5, 1), EndOfTheDay(EncodeDate(2024, 5, 31)));
+  int loads = p->TotalLoads;
+  Pick(p->DBoxEndDate, EncodeDate(2024, 5, 31));
+  Pick(p->DBoxStartDate, EncodeDate(2024, 5, 1));
+  EXPECT_EQ(p->TotalLoads, loads);
+  Pick(p->DBoxEndDate, EncodeDate(2024, 5, 20));
+  EXPECT_EQ(p->TotalEndDate, EncodeDate(2024, 5, 20));
+  EXPECT_EQ(p->TotalLoads, loads + 1);
+  Pick(p->DBoxStartDate, EncodeDate(2024, 5, 10));
+  EXPECT_EQ(p->TotalStartDate, EncodeDate(2024, 5, 10));
+  EXPECT_EQ(p->TotalLoads, loads + 2);
+
   p->PageMain->setCurrentWidget(p->SheetTransition);
   p->SetTransitionTerm(EncodeDate(2024, 4, 20), EncodeDate(2025, 3, 3));
   EXPECT_EQ(p->TransitionStartMonth, EncodeDate(2024, 4, 1));
@@ -263,7 +292,7 @@ TEST_F(TransitionTest, SteppingBothTerms) {
   EXPECT_EQ(p->TransitionEndMonth, EndOfTheDay(EncodeDate(2023, 2, 28))) << "February of a year without a 29th";
 
   // Any day of the months already set changes nothing and loads nothing.
-  const int loads = p->TransitionLoads;
+  loads = p->TransitionLoads;
   p->SetTransitionEndMonth(EncodeDate(2023, 2, 1));
   p->SetTransitionEndMonth(EncodeDate(2023, 2, 28) + 0.2);
   p->SetTransitionStartMonth(EncodeDate(2022, 3, 31));
