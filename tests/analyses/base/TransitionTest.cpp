@@ -355,6 +355,8 @@ TEST(MonthEditorTest, MonthsAndTheChangeEvent) {
   EXPECT_EQ(editor.Year(), 2024);
   EXPECT_EQ(editor.Month(), 5);
   EXPECT_EQ(editor.ComboMonth->currentText(), QStringLiteral("5月"));
+  ASSERT_EQ(editor.ComboMonth->count(), 12);
+  EXPECT_EQ(editor.ComboMonth->itemText(11), QStringLiteral("12月"));
   int changes = 0;
   editor.OnMonthChange = [&](QObject* sender) {
     EXPECT_EQ(sender, &editor);
@@ -365,6 +367,7 @@ TEST(MonthEditorTest, MonthsAndTheChangeEvent) {
     TDateTime First, End;
   } rows[] = {
       {2024, 2, EncodeDate(2024, 2, 1), EncodeDate(2024, 2, 29)},
+      {2025, 1, EncodeDate(2025, 1, 1), EncodeDate(2025, 1, 31)},
       {2023, 2, EncodeDate(2023, 2, 1), EncodeDate(2023, 2, 28)},
       {2024, 12, EncodeDate(2024, 12, 1), EncodeDate(2024, 12, 31)},
       {9999, 12, EncodeDate(9999, 12, 1), EncodeDate(9999, 12, 31)},

@@ -10,6 +10,8 @@
 #include "support/Installation.h"
 #include "support/TestSupport.h"
 
+#include <QScrollArea>
+
 #include <gtest/gtest.h>
 
 #include <map>
@@ -105,6 +107,9 @@ TEST_F(AnalyzeMenuTest, GroupsAndButtonsFollowRolesShopsAndSwitches) {
       EXPECT_EQ(panel->x(), 8) << r.Name;
       EXPECT_EQ(panel->y(), top) << r.Name << ": " << panel->objectName().toStdString();
       top = panel->y() + panel->height() + 4;
+      // The scroll box reaches past every group, so none is cut.
+      EXPECT_GE(Menu->ScrollBox1->widget()->width(), panel->x() + panel->width()) << r.Name;
+      EXPECT_GE(Menu->ScrollBox1->widget()->height(), panel->y() + panel->height()) << r.Name;
     }
   }
 }
