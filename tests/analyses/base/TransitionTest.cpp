@@ -12,6 +12,7 @@
 #include "core/settings/VesmarEnvironments.h"
 #include "support/Installation.h"
 #include "support/TestSupport.h"
+#include "ui/controls/VesmarDialogs.h"
 #include "ui/controls/XvSpinEdit.h"
 #include "ui/dates/XvDatePicker.h"
 
@@ -43,12 +44,14 @@ class TTransitionTestPage : public TFormCustomTransition {
   void LoadTotalData() override { ++TotalLoads; }
   void LoadTransitionData() override { ++TransitionLoads; }
   void MonthPicked(TDateTime firstDay) override { Picked = firstDay; }
+  void ExportCSV(const QString& fileName) override { Exported = fileName; }
   int Loads() const { return TotalLoads + TransitionLoads; }
 
   TXvButton* ButtonOwnMonth = nullptr;
   int TotalLoads = 0;
   int TransitionLoads = 0;
   TDateTime Picked = 0;
+  QString Exported;
 };
 
 TStaff* AddStaff(TShop* shop, int id, const char* family, const char* first) {
@@ -76,7 +79,7 @@ class TransitionTest : public ::testing::Test {
     ShopList->AddItem(main.release(), false);
     ShopList->AddItem(large.release(), false);
     Hanako = AddStaff(Main, 1, "山田", "花子");
-    AddStaff(Main, 2, "佐藤", "一郎");
+    AddStaff(Main, 2, "佐藤", "一郎")->Active = false;  // retired: still offered for past figures
     for (int id = 10; id < 50; ++id) AddStaff(Large, id, "大店", "スタッフ");
     VisitTypeList->AddItem(TVisitType::NewWithID(1, QStringLiteral("美容")).release(), false);
     VisitTypeList->AddItem(TVisitType::NewWithID(2, QStringLiteral("エステ")).release(), false);
@@ -121,6 +124,7 @@ class TransitionTest : public ::testing::Test {
   }
 
   TempFolder Folder;
+  TScriptedDialogs Dialogs;
   TShop* Main = nullptr;
   TShop* Large = nullptr;
   TStaff* Hanako = nullptr;
@@ -159,6 +163,21 @@ TEST_F(TransitionTest, LoadsOnlyTheSheetInFrontAndNothingWhileCreated) {
             QStringLiteral("2"));
   Choose(p->ComboTaxType, 1);
   EXPECT_EQ(p->TransitionLoads, 2) << "the same display again loads nothing";
+
+  // Export: the title proposes the file name; a cancelled dialog writes nothing.
+  Dialogs.Push(TDialogAnswer::Choice(TDialogKind::SaveFile, Folder.File(QStringLiteral("out"))));
+  p->ButtonExport->Click();
+  EXPECT_EQ(Dialogs.Last().Value, QStringLiteral("推移 2024年1月～2024年12月の本店（全ての来店種別）[内税].csv"));
+  EXPECT_EQ(p->Exported, Folder.File(QStringLiteral("out.csv")));
+  p->Exported.clear();
+  Dialogs.Push(TDialogAnswer::Cancelled(TDialogKind::SaveFile));
+  p->ButtonExport->Click();
+  EXPECT_TRUE(p->Exported.isEmpty());
+
+  Choose(p->ComboTaxType, 0);
+  EXPECT_EQ(p->TaxType, 1);
+  EXPECT_TRUE(p->Title().endsWith(QStringLiteral("[外税]")));
+  Choose(p->ComboTaxType, 1);
   EXPECT_EQ(Make()->TaxType, 2) << "a new page reads the display kept under its name";
 
   p = Make();
