@@ -1,5 +1,7 @@
 #include "analyses/base/VesmarCustomTermAnalyzeFm.h"
 
+#include "analyses/base/VesmarAnalyzeBaseTools.h"
+
 #include "core/model/ShopClasses.h"
 #include "core/model/TaxRules.h"
 #include "core/settings/VesmarEnvironments.h"
@@ -38,83 +40,11 @@ TPeriodTaxLookup& TermAnalyzeTaxLookup() {
 
 bool TermAnalyzeRole(int role) { return Environment && Environment->HasRole(role); }
 
-// The hourglass for the scope, put back also when an exception passes.
-class TTermAnalyzeWaitCursor {
- public:
-  TTermAnalyzeWaitCursor() {
-    if (qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
-      QGuiApplication::setOverrideCursor(Qt::WaitCursor);
-      FOn = true;
-    }
-  }
-  ~TTermAnalyzeWaitCursor() {
-    if (FOn) QGuiApplication::restoreOverrideCursor();
-  }
-  TTermAnalyzeWaitCursor(const TTermAnalyzeWaitCursor&) = delete;
-  TTermAnalyzeWaitCursor& operator=(const TTermAnalyzeWaitCursor&) = delete;
-
- private:
-  bool FOn = false;
-};
-
-TXvButton* TermAnalyzeButton(QWidget* parent, const char* name, const QString& caption, int tag, int width) {
-  auto* b = new TXvButton(parent);
-  b->setObjectName(QString::fromLatin1(name));
-  b->SetCaption(caption);
-  b->Tag = tag;
-  b->resize(width, 26);
-  return b;
-}
-
-TXvButton* TermAnalyzeToolButton(QWidget* toolBar, const char* name, const QString& caption, const QString& hint,
-                                 int order) {
-  auto* b = new TXvButton(toolBar);
-  b->setObjectName(QString::fromLatin1(name));
-  b->SetCaption(caption);
-  b->resize(75, 65);
-  SetControlHint(b, hint);
-  SetHelpContext(b, order);
-  return b;
-}
-
-QLabel* TermAnalyzeLabel(QWidget* parent, const char* name, const QString& caption) {
-  auto* l = new QLabel(caption, parent);
-  l->setObjectName(QString::fromLatin1(name));
-  return l;
-}
-
-// A caption and a drop-down list on a panel of their own.
-QWidget* TermAnalyzeSelector(QWidget* parent, const char* panelName, const char* labelName, const QString& caption,
-                             const char* comboName, int comboWidth, QLabel*& label, QComboBox*& combo) {
-  auto* panel = new QWidget(parent);
-  panel->setObjectName(QString::fromLatin1(panelName));
-  auto* layout = new QHBoxLayout(panel);
-  layout->setContentsMargins(0, 0, 0, 0);
-  label = TermAnalyzeLabel(panel, labelName, caption);
-  combo = new QComboBox(panel);
-  combo->setObjectName(QString::fromLatin1(comboName));
-  combo->setMinimumWidth(comboWidth);
-  layout->addWidget(label);
-  layout->addWidget(combo);
-  return panel;
-}
-
-TDateTimePicker* TermAnalyzePicker(QWidget* parent, const char* name) {
-  auto* p = new TDateTimePicker(parent);
-  p->setObjectName(QString::fromLatin1(name));
-  p->SetFormat(QStringLiteral("yyyy/mm/dd(ddd)"));
-  p->resize(124, 24);
-  return p;
-}
-
 // The end of a month (23:59:59.999 of its last day).
 TDateTime TermAnalyzeMonthEnd(TDateTime date) { return EndOfTheDay(EndOfTheMonth(date)); }
 
 // Monday of the week of the date (weeks run Monday to Sunday).
 TDateTime TermAnalyzeMonday(TDateTime date) { return DateOf(date) - (DayOfWeek(date) + 5) % 7; }
-
-const char* const kMonthPopupTag = "VesmarMonthPopupTag";
-const char* const kTermAnalyzeTabPainter = "VesmarTermAnalyzeTabPainter";  // a tab bar painted by the page
 
 // Tool buttons of the base after a page's own (lower help-context numbers go first).
 constexpr int kTermAnalyzeToolOrder = 9000;
@@ -169,12 +99,12 @@ TFormCustomTermAnalyze::TFormCustomTermAnalyze(QWidget* parent) : TFormCustomChi
   setObjectName(QStringLiteral("FormCustomTermAnalyze"));
   SetCaption(QStringLiteral("成績表"));
 
-  ButtonPreview = TermAnalyzeToolButton(ToolBar, "ButtonPreview", QStringLiteral("プレビュー"),
+  ButtonPreview = MakeAnalyzeToolButton(ToolBar, "ButtonPreview", QStringLiteral("プレビュー"),
                                         QStringLiteral("印刷イメージを表示します"), kTermAnalyzeToolOrder);
   ButtonPreview->hide();
-  ButtonPrint = TermAnalyzeToolButton(ToolBar, "ButtonPrint", QStringLiteral("印刷"), QStringLiteral("印刷します"),
+  ButtonPrint = MakeAnalyzeToolButton(ToolBar, "ButtonPrint", QStringLiteral("印刷"), QStringLiteral("印刷します"),
                                       kTermAnalyzeToolOrder + 1);
-  ButtonExport = TermAnalyzeToolButton(ToolBar, "ButtonExport", QStringLiteral("エクスポート"),
+  ButtonExport = MakeAnalyzeToolButton(ToolBar, "ButtonExport", QStringLiteral("エクスポート"),
                                        QStringLiteral("表をファイルに出力します"), kTermAnalyzeToolOrder + 2);
   ButtonPrint->OnClick = [this](QObject*) { ButtonPrintClick(); };
   ButtonExport->OnClick = [this](QObject*) { ButtonExportClick(); };
@@ -184,16 +114,16 @@ TFormCustomTermAnalyze::TFormCustomTermAnalyze(QWidget* parent) : TFormCustomChi
   PanelTerm = new QWidget(frame);
   PanelTerm->setObjectName(QStringLiteral("PanelTerm"));
   PanelTerm->setFixedHeight(32);
-  LabelTermTitle = TermAnalyzeLabel(PanelTerm, "LabelTermTitle", QStringLiteral("集計期間　開始日"));
+  LabelTermTitle = MakeAnalyzeLabel(PanelTerm, "LabelTermTitle", QStringLiteral("集計期間　開始日"));
   LabelTermTitle->setGeometry(8, 4, 100, 24);
-  DBoxStartDate = TermAnalyzePicker(PanelTerm, "DBoxStartDate");
-  LabelTermEnd = TermAnalyzeLabel(PanelTerm, "LabelTermEnd", QStringLiteral("～　終了日"));
+  DBoxStartDate = MakeAnalyzePicker(PanelTerm, "DBoxStartDate");
+  LabelTermEnd = MakeAnalyzeLabel(PanelTerm, "LabelTermEnd", QStringLiteral("～　終了日"));
   LabelTermEnd->setGeometry(236, 4, 60, 24);
-  DBoxEndDate = TermAnalyzePicker(PanelTerm, "DBoxEndDate");
+  DBoxEndDate = MakeAnalyzePicker(PanelTerm, "DBoxEndDate");
   DBoxEndDate->move(296, 4);
-  ButtonPrevMonth = TermAnalyzeButton(PanelTerm, "ButtonPrevMonth", QString(), 0, 72);
-  ButtonNextMonth = TermAnalyzeButton(PanelTerm, "ButtonNextMonth", QString(), 1, 80);
-  ButtonMonthDirect = TermAnalyzeButton(PanelTerm, "ButtonMonthDirect", QStringLiteral("直接指定"), 0, 92);
+  ButtonPrevMonth = MakeAnalyzeButton(PanelTerm, "ButtonPrevMonth", QString(), 0, 72);
+  ButtonNextMonth = MakeAnalyzeButton(PanelTerm, "ButtonNextMonth", QString(), 1, 80);
+  ButtonMonthDirect = MakeAnalyzeButton(PanelTerm, "ButtonMonthDirect", QStringLiteral("直接指定"), 0, 92);
   DBoxStartDate->OnChange = [this](QObject* sender) { DBoxStartDateCloseUp(sender); };
   DBoxEndDate->OnChange = [this](QObject* sender) { DBoxStartDateCloseUp(sender); };
   ButtonPrevMonth->OnClick = [this](QObject* sender) { ButtonPrevMonthClick(sender); };
@@ -205,12 +135,12 @@ TFormCustomTermAnalyze::TFormCustomTermAnalyze(QWidget* parent) : TFormCustomChi
   PanelTermMonthRange->setFixedHeight(32);
   auto* range = new QHBoxLayout(PanelTermMonthRange);
   range->setContentsMargins(8, 3, 8, 3);
-  LabelMonthRangeCaption = TermAnalyzeLabel(PanelTermMonthRange, "LabelMonthRangeCaption", QStringLiteral("集計期間"));
-  ButtonStartMonth = TermAnalyzeButton(PanelTermMonthRange, "ButtonStartMonth", QStringLiteral("月を指定"), 1, 92);
-  LabelMonthRangeSep = TermAnalyzeLabel(PanelTermMonthRange, "LabelMonthRangeSep", QStringLiteral("～"));
-  ButtonEndMonth = TermAnalyzeButton(PanelTermMonthRange, "ButtonEndMonth", QStringLiteral("月を指定"), 2, 92);
-  ButtonPrevYear = TermAnalyzeButton(PanelTermMonthRange, "ButtonPrevYear", QStringLiteral("1年戻る"), -1, 72);
-  ButtonNextYear = TermAnalyzeButton(PanelTermMonthRange, "ButtonNextYear", QStringLiteral("1年進む"), 1, 72);
+  LabelMonthRangeCaption = MakeAnalyzeLabel(PanelTermMonthRange, "LabelMonthRangeCaption", QStringLiteral("集計期間"));
+  ButtonStartMonth = MakeAnalyzeButton(PanelTermMonthRange, "ButtonStartMonth", QStringLiteral("月を指定"), 1, 92);
+  LabelMonthRangeSep = MakeAnalyzeLabel(PanelTermMonthRange, "LabelMonthRangeSep", QStringLiteral("～"));
+  ButtonEndMonth = MakeAnalyzeButton(PanelTermMonthRange, "ButtonEndMonth", QStringLiteral("月を指定"), 2, 92);
+  ButtonPrevYear = MakeAnalyzeButton(PanelTermMonthRange, "ButtonPrevYear", QStringLiteral("1年戻る"), -1, 72);
+  ButtonNextYear = MakeAnalyzeButton(PanelTermMonthRange, "ButtonNextYear", QStringLiteral("1年進む"), 1, 72);
   for (QWidget* w : std::initializer_list<QWidget*>{LabelMonthRangeCaption, ButtonStartMonth, LabelMonthRangeSep,
                                                     ButtonEndMonth, ButtonPrevYear, ButtonNextYear}) {
     if (auto* b = qobject_cast<TXvButton*>(w)) b->setFixedSize(b->size());
@@ -226,9 +156,9 @@ TFormCustomTermAnalyze::TFormCustomTermAnalyze(QWidget* parent) : TFormCustomChi
   PanelAnalyzeOption->setObjectName(QStringLiteral("PanelAnalyzeOption"));
   auto* option = new QHBoxLayout(PanelAnalyzeOption);
   option->setContentsMargins(8, 2, 8, 2);
-  PanelOffice = TermAnalyzeSelector(PanelAnalyzeOption, "PanelOffice", "LabelShop", QStringLiteral("店舗"), "ComboShop", 180,
+  PanelOffice = MakeAnalyzeSelector(PanelAnalyzeOption, "PanelOffice", "LabelShop", QStringLiteral("店舗"), "ComboShop", 180,
                                     LabelShop, ComboShop);
-  PanelTax = TermAnalyzeSelector(PanelAnalyzeOption, "PanelTax", "LabelTaxTypeCaption", QStringLiteral("金額"),
+  PanelTax = MakeAnalyzeSelector(PanelAnalyzeOption, "PanelTax", "LabelTaxTypeCaption", QStringLiteral("金額"),
                                  "ComboTaxType", 100, LabelTaxTypeCaption, ComboTaxType);
   option->addWidget(PanelOffice);
   option->addStretch();
@@ -273,7 +203,7 @@ void TFormCustomTermAnalyze::FormCreate() {
   }
   InitControls();
   SetTerm(StartDate, EndDate);
-  InstallTabPainter();
+  InstallAnalyzeTabPainter(this);
 }
 
 void TFormCustomTermAnalyze::RefreshPage() { TFormCustomChild::RefreshPage(); }
@@ -303,15 +233,13 @@ void TFormCustomTermAnalyze::InitControls() {
   ComboShop->setEnabled(office);
   ComboShop->setMaxVisibleItems(ComboDropDownCount);
   UpdateOptionBand();
-  ComboTaxType->clear();
-  AddItemObject(ComboTaxType, GetTaxTypeName(1, 1) + QStringLiteral("表示"), ListNumberObject(1));
-  AddItemObject(ComboTaxType, GetTaxTypeName(2, 2) + QStringLiteral("表示"), ListNumberObject(2));
+  FillTaxTypeSelector(ComboTaxType);
   SetTaxType(static_cast<uint8_t>(GetTotalTaxType(objectName())));
   Initializing = false;
 }
 
 void TFormCustomTermAnalyze::TermChanged() {
-  TTermAnalyzeWaitCursor cursor;
+  TAnalyzeWaitCursor cursor;
   if (TermMode == 1) {
     ButtonMonthDirect->SetCaption(MonthText(StartDate));
   } else if (TermMode == 3) {
@@ -328,7 +256,7 @@ void TFormCustomTermAnalyze::TermChanged() {
 void TFormCustomTermAnalyze::LoadData() { UpdateTitle(); }
 
 void TFormCustomTermAnalyze::RunLoadData() {
-  TTermAnalyzeWaitCursor cursor;
+  TAnalyzeWaitCursor cursor;
   std::unique_ptr<TXvWaitDialog> wait;
   if (FLastLoadSeconds > kTermAnalyzeSlowLoadSeconds && qobject_cast<QApplication*>(QCoreApplication::instance())) {
     wait = std::make_unique<TXvWaitDialog>();
@@ -356,13 +284,9 @@ void TFormCustomTermAnalyze::TaxTypeChanged() {
   if (!Initializing) RunLoadData();
 }
 
-QString TFormCustomTermAnalyze::MonthText(TDateTime date) const {
-  return FormatDateTime(QStringLiteral("yyyy\"年\"m\"月\""), date);
-}
+QString TFormCustomTermAnalyze::MonthText(TDateTime date) const { return AnalyzeMonthText(date); }
 
-QString TFormCustomTermAnalyze::DayText(TDateTime date) const {
-  return FormatDateTime(QStringLiteral("yyyy\"年\"m\"月\"d\"日\""), date);
-}
+QString TFormCustomTermAnalyze::DayText(TDateTime date) const { return AnalyzeDayText(date); }
 
 void TFormCustomTermAnalyze::UpdateTitle() {
   QString period;
@@ -467,10 +391,7 @@ void TFormCustomTermAnalyze::SetTermMode(uint8_t mode) {
 void TFormCustomTermAnalyze::SetTaxType(uint8_t type) {
   if (type != TaxType) {
     TaxType = type;
-    const QSignalBlocker block(ComboTaxType);
-    ComboTaxType->setCurrentIndex(-1);
-    for (int i = 0; i < ComboTaxType->count(); ++i)
-      if (ItemData(ComboTaxType, i) == type) ComboTaxType->setCurrentIndex(i);
+    SelectTaxTypeEntry(ComboTaxType, type);
     if (!Initializing) StoreTaxType();
     TaxTypeChanged();
   }
@@ -559,74 +480,34 @@ void TFormCustomTermAnalyze::ButtonPrevYearClick(QObject* Sender) {
 }
 
 void TFormCustomTermAnalyze::ButtonPrintClick() {
-  TNormalPrintDlg* dlg = NormalPrintDlg();
-  dlg->Param->Orientation = PrintOrientation;
-  dlg->Param->JobTitle = Title();
-  const TVesmarPrintEvent run = [this](TVesmarCustomPrintDlg* sender, TVesmarPrintParam* param) {
-    PrintReport(sender, param);
-  };
-  dlg->OnPrint = run;
-  dlg->OnPreview = run;
-  struct TUnbind {
-    TNormalPrintDlg* Dlg;
-    ~TUnbind() {
-      Dlg->OnPrint = nullptr;
-      Dlg->OnPreview = nullptr;
-    }
-  } unbind{dlg};
-  dlg->Execute();
+  ExecuteAnalyzePrint(PrintOrientation, Title(),
+                      [this](TVesmarCustomPrintDlg* sender, TVesmarPrintParam* param) { PrintReport(sender, param); });
 }
 
 void TFormCustomTermAnalyze::ButtonExportClick() {
-  // A shop or page name with a path separator would otherwise propose a folder.
   QString fileName = GetExportFileName();
-  fileName.replace(u'/', u'／').replace(u'\\', u'＼');
-  if (!Dialogs().SaveFileDialog(QStringLiteral("エクスポート"),
-                                QStringLiteral("CSVファイル(*.csv)|*.csv|XMLファイル(*.xml)|*.xml|全てのファイル|*.*"),
-                                fileName))
-    return;
-  if (QFileInfo(fileName).suffix().isEmpty()) fileName += QStringLiteral(".csv");
-  ExportCSV(fileName);
+  if (AskAnalyzeExportFile(fileName)) ExportCSV(fileName);
 }
 
 // ---- the period menu --------------------------------------------------------------------------
 
-int TFormCustomTermAnalyze::MonthPopupTag(const QAction* item) { return item ? item->property(kMonthPopupTag).toInt() : -1; }
+int TFormCustomTermAnalyze::MonthPopupTag(const QAction* item) { return MonthPopupItemTag(item); }
 
-QString TFormCustomTermAnalyze::MonthPopupHint(const QAction* item) { return item ? item->statusTip() : QString(); }
+QString TFormCustomTermAnalyze::MonthPopupHint(const QAction* item) { return MonthPopupItemHint(item); }
 
 void TFormCustomTermAnalyze::BuildMonthPopup(int year) {
-  // The entry clicked may be the one that asks for the rebuild: it goes when control is back.
-  for (QAction* item : PopupMonth->actions()) {
-    PopupMonth->removeAction(item);
-    item->deleteLater();
-  }
-  const int offset = TermMode == 3 ? 10 : 0;
-  auto add = [&](const QString& caption, const QString& hint, int tag) {
-    QAction* item = caption == QLatin1String("-") ? PopupMonth->addSeparator() : PopupMonth->addAction(caption);
-    item->setStatusTip(hint);
-    item->setProperty(kMonthPopupTag, tag + offset);
-    if (!item->isSeparator()) connect(item, &QAction::triggered, this, [this, item] { PopupMonthItemClick(item); });
-  };
-  for (int month = 1; month <= 12; ++month) {
-    const TDateTime first = EncodeDate(year, month, 1);
-    add(MonthText(first), FormatDateTime(QStringLiteral("yyyy/mm/dd"), first), 0);
-  }
-  add(QStringLiteral("-"), QString(), 0);
-  add(QStringLiteral("前の年"), QString::number(year - 1), 1);
-  add(QStringLiteral("次の年"), QString::number(year + 1), 1);
-  add(QStringLiteral("-"), QString(), 0);
-  add(QStringLiteral("本日"), QString(), 2);
-  add(QStringLiteral("昨日"), QString(), 3);
-  add(QStringLiteral("今週"), QString(), 4);
-  add(QStringLiteral("先週"), QString(), 5);
-  add(QStringLiteral("今月"), QString(), 6);
-  add(QStringLiteral("先月"), QString(), 7);
+  static const std::vector<TMonthPopupEntry> relative{
+      {QStringLiteral("-"), QString(), 0},      {QStringLiteral("本日"), QString(), 2},
+      {QStringLiteral("昨日"), QString(), 3},   {QStringLiteral("今週"), QString(), 4},
+      {QStringLiteral("先週"), QString(), 5},   {QStringLiteral("今月"), QString(), 6},
+      {QStringLiteral("先月"), QString(), 7}};
+  BuildMonthPopupItems(PopupMonth, year, relative, TermMode == 3 ? 10 : 0, this,
+                       [this](QAction* item) { PopupMonthItemClick(item); });
 }
 
 void TFormCustomTermAnalyze::ShowPopupUnder(QWidget* button) {
   FPopupComponent = button;
-  PopupMonth->popup(button->mapToGlobal(QPoint(0, button->height())));
+  PopupUnder(PopupMonth, button);
 }
 
 void TFormCustomTermAnalyze::PopupMonthItemClick(QAction* item) {
@@ -641,9 +522,7 @@ void TFormCustomTermAnalyze::ApplyPopupChoice(int tag, const QString& hint) {
   const bool sideOnly = tag >= 10;
   const int choice = sideOnly ? tag - 10 : tag;
   if (choice == 1) {
-    bool ok = false;
-    const int year = hint.toInt(&ok);
-    BuildMonthPopup(ok ? year : 2002);
+    BuildMonthPopup(MonthPopupHintYear(hint));
     ShowPopupUnder(sideOnly && FPopupComponent ? FPopupComponent : ButtonMonthDirect);
     return;
   }
@@ -690,24 +569,3 @@ void TFormCustomTermAnalyze::ApplyPopupChoice(int tag, const QString& hint) {
     SetTerm(0, end);
 }
 
-// ---- tabs ---------------------------------------------------------------------------------------
-
-void TFormCustomTermAnalyze::InstallTabPainter() {
-  for (QTabBar* bar : findChildren<QTabBar*>()) {
-    if (bar->property(kTermAnalyzeTabPainter).toBool()) continue;
-    bar->setProperty(kTermAnalyzeTabPainter, true);
-    bar->setCursor(Qt::PointingHandCursor);
-    bar->installEventFilter(this);
-  }
-}
-
-bool TFormCustomTermAnalyze::eventFilter(QObject* watched, QEvent* event) {
-  if (event->type() == QEvent::Paint && watched->property(kTermAnalyzeTabPainter).toBool()) {
-    auto* bar = static_cast<QTabBar*>(watched);
-    QPainter canvas(bar);
-    for (int i = 0; i < bar->count(); ++i)
-      FormUtility()->TabDrawCentered(canvas, bar, i, bar->tabRect(i), i == bar->currentIndex());
-    return true;
-  }
-  return TFormCustomChild::eventFilter(watched, event);
-}

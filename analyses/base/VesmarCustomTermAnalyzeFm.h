@@ -218,14 +218,12 @@ class TFormCustomTermAnalyze : public TFormCustomChild {
 
  protected:
   void Loaded() override;
-  bool eventFilter(QObject* watched, QEvent* event) override;
   // Writes the grid as CSV (the shared grid export); a failure is reported once.
   bool ExportGridFile(TStringGrid* grid, const QString& fileName);
 
  private:
   void ShowPopupUnder(QWidget* button);
   void ApplyPopupChoice(int tag, const QString& hint);
-  void InstallTabPainter();
   void UpdateOptionBand();
   QString MonthText(TDateTime date) const;
   QString DayText(TDateTime date) const;

@@ -17,6 +17,7 @@
 #include "platform/rtl/SysUtils.h"
 #include "shell/options/FormOption.h"
 #include "shell/options/VersionHistory.h"
+#include "analyses/pages/VesmarAnalyzeFm.h"
 #include "shell/original/FormOriginalMenu.h"
 #include "shell/services/CheckOnline.h"
 #include "shell/start/CustomizeMainButtonDlg.h"
@@ -137,6 +138,7 @@ void TFormVesmarMain::CreateCommandButtons() {
   OnShowVersion = [] { GetVersionDlg()->Execute(); };
   SetPageOpener(QStringLiteral("ButtonCustomerList"), [] { ShowPage(GetFormCustomerAdmin(), nullptr); });
   SetPageOpener(QStringLiteral("ButtonOriginal"), [] { ShowPage(GetFormOriginalMenu(), nullptr); });
+  SetPageOpener(QStringLiteral("ButtonAnalyze"), [] { ShowPage(GetFormAnalyze(), nullptr); });
   SetPageOpener(QStringLiteral("ButtonCommunicate"), [this] {
     TFormCommunicate* page = GetFormCommunicate();
     // Receiving ends this program without the closing questions; the receiver restarts it.

@@ -104,6 +104,10 @@ const std::vector<TLayoutSweepWindow>& LayoutSweepWindows() {
          s.ShowMainPage(QStringLiteral("ButtonOriginal"));
          s.Walk(qobject_cast<TFormCustomChild*>(ActivePage()));
        }},
+      {QStringLiteral("集計と分析"), [](TLayoutSweep& s) {
+         s.ShowMainPage(QStringLiteral("ButtonAnalyze"));
+         s.Walk(qobject_cast<TFormCustomChild*>(ActivePage()));
+       }},
       {QStringLiteral("オプション"), [](TLayoutSweep& s) {
          s.ShowMainPage(QStringLiteral("ButtonApOption"));
          s.Walk(GetFormOption());

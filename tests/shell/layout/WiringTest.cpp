@@ -37,6 +37,7 @@
 #include "master/shopdays/FormShopDailyList.h"
 #include "master/staff/FormStaffAdmin.h"
 #include "shell/options/FormOption.h"
+#include "analyses/pages/VesmarAnalyzeFm.h"
 #include "shell/original/FormOriginalMenu.h"
 #include "shell/services/MobileImport.h"
 #include "shell/taxnotice/FormTaxInformation.h"
@@ -52,6 +53,7 @@
 #include <QLineEdit>
 #include <QTreeWidget>
 
+#include <deque>
 #include <map>
 
 #include <functional>
@@ -161,7 +163,7 @@ std::vector<TWiringRow> StartWiring::Table() const {
   auto customerHub = [](const char* name) { return [name] { return HasCustomerAdminOpener(QString::fromLatin1(name)); }; };
   auto hubButton = [](QWidget* hub, const char* name) { return [hub, name]() -> QWidget* { return WiringButton(hub, name); }; };
 
-  return {
+  std::vector<TWiringRow> table{
       // The main window's command buttons and its own hooks.
       {"メイン画面", "ButtonToday", "今日のお店（ShowStartPage）", opener("ButtonToday")},
       {"メイン画面", "ButtonFront", "受付と予約（ShowFrontPage）", opener("ButtonFront")},
@@ -175,7 +177,7 @@ std::vector<TWiringRow> StartWiring::Table() const {
       {"メイン画面", "ButtonSlipList", nullptr, opener("ButtonSlipList"), "伝票一覧の画面", command("ButtonSlipList")},
       {"メイン画面", "ButtonSlipListForPosReg", nullptr, opener("ButtonSlipListForPosReg"), "伝票一覧の画面",
        command("ButtonSlipListForPosReg")},
-      {"メイン画面", "ButtonAnalyze", nullptr, opener("ButtonAnalyze"), "集計と分析の画面", command("ButtonAnalyze")},
+      {"メイン画面", "ButtonAnalyze", "集計と分析（TFormAnalyze）", opener("ButtonAnalyze")},
       {"メイン画面", "ButtonSalary", nullptr, opener("ButtonSalary"), "給与管理の画面", command("ButtonSalary")},
       {"メイン画面", "OnCallerNumber", "電話着信（NumberDisplayController）", set(&m->OnCallerNumber)},
       {"メイン画面", "OnBackupFromReminder", "TSendDlg::ExecuteBackupFromReminder", set(&m->OnBackupFromReminder)},
@@ -316,6 +318,31 @@ std::vector<TWiringRow> StartWiring::Table() const {
          return h.TakeByCustomerEditor && h.RunvCardDialog && h.LoadCustomer && h.EditCustomer && h.SaveCustomer;
        }},
   };
+  // The analysis menu: every button waits for the registration of its page by the part that
+  // builds it.
+  std::vector<TWiringRow> rows = std::move(table);
+  static std::deque<std::string> texts;  // the rows' texts live as long as the program
+  TFormAnalyze* menu = GetFormAnalyze();
+  for (TXvPanel* panel : menu->Panels()) {
+    for (TXvButton* b : panel->findChildren<TXvButton*>()) {
+      texts.push_back(b->objectName().toStdString());
+      const char* hook = texts.back().c_str();
+      texts.push_back(b->Caption().remove(u'\n').toStdString());
+      const char* part = texts.back().c_str();
+      rows.push_back({"集計と分析", hook, nullptr, [menu, b] { return HasAnalyzePage(menu->PageKeyOf(b)); }, part,
+                      [b] { return static_cast<QWidget*>(b); }});
+    }
+  }
+  return rows;
+}
+
+// "集計と分析" of the main window opens the analysis menu without a page to return to.
+TEST_F(StartWiring, TheAnalyzeButtonOpensTheMenu) {
+  auto* button = static_cast<TXvButton*>(Main->CommandButton(QStringLiteral("ButtonAnalyze")));
+  ASSERT_TRUE(button->isEnabled());
+  button->Click();
+  EXPECT_EQ(ActivePage(), GetFormAnalyze());
+  EXPECT_EQ(GetFormAnalyze()->BackPage(), nullptr);
 }
 
 TEST_F(StartWiring, EveryHookOfABuiltPageIsFilledAtStart) {
@@ -387,7 +414,7 @@ TEST_F(StartWiring, TheOtherBookAndTheHeadOfficeTodayPageAreConnected) {
 TEST_F(StartWiring, EveryDisabledButtonSaysWhy) {
   std::vector<TFormCustomChild*> pages{GetFormVesmarToday(), GetFormFront(), GetFormReserve(), GetFormOption(),
                                        GetFormCommunicate(), GetFormCustomerAdmin(), GetFormDataAdmin(),
-                                       GetFormOriginalMenu()};
+                                       GetFormOriginalMenu(), GetFormAnalyze()};
   QStringList silent;
   auto look = [&silent](QWidget* owner, const QString& where) {
     for (TXvButton* b : owner->findChildren<TXvButton*>()) {

@@ -1,0 +1,92 @@
+#pragma once
+// What the two analysis base pages (the period page and the month-by-month transition page)
+// share, kept in one place so that both behave alike:
+//   - the tax display selector: 税別表示 carrying 1 and 内税表示 carrying 2;
+//   - the month menu: the twelve months of a year (Tag 0, hint the first day "yyyy/mm/dd"),
+//     a separator, "前の年" and "次の年" (Tag 1, hint the year); the period page adds its
+//     relative periods after them;
+//   - the menu opened at a button's lower left corner;
+//   - the hourglass for a scope, put back also when an exception passes;
+//   - the shared tab painter with the hand cursor on every tab bar of a page;
+//   - the controls both build (band buttons, tool buttons, selectors, date pickers) and their
+//     Print and Export steps.
+
+#include "platform/rtl/DateUtils.h"
+
+#include <QString>
+
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+class QAction;
+class QComboBox;
+class QLabel;
+class QMenu;
+class QWidget;
+class TDateTimePicker;
+class TVesmarCustomPrintDlg;
+class TVesmarPrintParam;
+class TXvButton;
+
+// Replaces the selector's entries by the two tax displays.
+void FillTaxTypeSelector(QComboBox* combo);
+// Selects the entry carrying the type (none when no entry carries it), without a change signal.
+void SelectTaxTypeEntry(QComboBox* combo, uint8_t type);
+
+// One entry of a month menu: its caption, hint and Tag; separators have the caption "-".
+struct TMonthPopupEntry {
+  QString Caption;
+  QString Hint;
+  int Tag = 0;
+};
+// Empties the menu and fills it with the months of the year, the separator and the two year
+// entries, then the extra entries; every Tag is raised by tagOffset. A chosen entry (never a
+// separator) goes to onClick. Entries are removed only when control is back in the event
+// loop, so the entry being handled may rebuild the menu.
+void BuildMonthPopupItems(QMenu* menu, int year, const std::vector<TMonthPopupEntry>& extra, int tagOffset,
+                          QObject* context, const std::function<void(QAction*)>& onClick);
+int MonthPopupItemTag(const QAction* item);       // -1 for no item
+QString MonthPopupItemHint(const QAction* item);  // empty for no item
+// The year an entry "前の年"/"次の年" hints at, 2002 when the hint is not a number.
+int MonthPopupHintYear(const QString& hint);
+// Opens the menu at the lower left corner of the button.
+void PopupUnder(QMenu* menu, QWidget* button);
+// A month as "2024年4月" and a day as "2024年4月1日".
+QString AnalyzeMonthText(TDateTime date);
+QString AnalyzeDayText(TDateTime date);
+
+class TAnalyzeWaitCursor {
+ public:
+  TAnalyzeWaitCursor();
+  ~TAnalyzeWaitCursor();
+  TAnalyzeWaitCursor(const TAnalyzeWaitCursor&) = delete;
+  TAnalyzeWaitCursor& operator=(const TAnalyzeWaitCursor&) = delete;
+
+ private:
+  bool FOn = false;
+};
+
+// Every tab bar below the page gets the shared tab painter and the hand cursor (once each).
+void InstallAnalyzeTabPainter(QWidget* page);
+
+// A band button of width × 26 with its Tag.
+TXvButton* MakeAnalyzeButton(QWidget* parent, const char* name, const QString& caption, int tag, int width);
+// A tool-bar button (75 × 65) with its hint, arranged by its help-context order.
+TXvButton* MakeAnalyzeToolButton(QWidget* toolBar, const char* name, const QString& caption, const QString& hint,
+                                 int order);
+QLabel* MakeAnalyzeLabel(QWidget* parent, const char* name, const QString& caption);
+// A caption and a drop-down list on a panel of their own; gives the panel.
+QWidget* MakeAnalyzeSelector(QWidget* parent, const char* panelName, const char* labelName, const QString& caption,
+                             const char* comboName, int comboWidth, QLabel*& label, QComboBox*& combo);
+// A date picker "yyyy/mm/dd(ddd)" of 124 × 24.
+TDateTimePicker* MakeAnalyzePicker(QWidget* parent, const char* name);
+
+// The shared ordinary print dialog with the orientation and job title, the routine as its
+// preview and print events for this one run.
+void ExecuteAnalyzePrint(int orientation, const QString& jobTitle,
+                         const std::function<void(TVesmarCustomPrintDlg*, TVesmarPrintParam*)>& run);
+// The save dialog for an export: fileName proposes the name (path separators in it are made
+// full-width, so a shop name cannot propose a folder) and gives the chosen file, ".csv" added
+// when it has no extension; false when cancelled.
+bool AskAnalyzeExportFile(QString& fileName);
