@@ -246,6 +246,8 @@ TEST_F(AnalyzeDmTest, StaffListsFromQueriesAndSlipTables) {
   // No parameters named: nothing to set. Staff 2 is already listed, 9 is unknown.
   EXPECT_EQ(dm->AddStaffFromQuery(&list, QStringLiteral("SELECT DISTINCT V.StaffID FROM \"Slip_V.db\" V"), 0, 0), 2);
   EXPECT_EQ(list.GetIDCommaText(), "2,1,3");
+  TStaffList fresh(false);  // the first one added counts too
+  EXPECT_EQ(dm->AddStaffFromQuery(&fresh, QStringLiteral("SELECT DISTINCT V.StaffID FROM \"Slip_V.db\" V"), 0, 0), 3);
 
   EXPECT_EQ(dm->LoadVisitStaffList(&list, March1, March31), 2);  // staff 1 both main and named
   EXPECT_EQ(list.GetIDCommaText(), "1,2");
@@ -297,7 +299,12 @@ TEST_F(AnalyzeDmTest, ValueTablesOfApproachWorkAndCustomerTypes) {
   categories.Add(TechCategoryList->FindByID(20));
   categories.AddItem(ItemCategoryList->FindByID(20), false);
   TValueTable approach(AllStaffList, &categories);
+  // A staff ID known nowhere: its rows go into no cell, not into the column's total.
+  Exec(QStringLiteral("INSERT INTO Slip_Ap (ShopID, SlipID, ItemType, MenuID, CategoryID, StaffID, ApCount, ApSales, "
+                      "\"Date\") VALUES (1, 4, 0, 5, 20, 77, 5, 900, ?)"),
+       {March1 + 2});
   dm->LoadStaffApproach(&approach, March1, March31);
+  EXPECT_EQ(approach.GetCell(nullptr, TechCategoryList->FindByID(20))->Value, 0);
   const TStaff* one = AllStaffList->FindByID(1);
   EXPECT_EQ(approach.GetCell(one, TechCategoryList->FindByID(20))->Value, 2);
   EXPECT_EQ(approach.GetCell(one, TechCategoryList->FindByID(20))->Value2, 3000);
