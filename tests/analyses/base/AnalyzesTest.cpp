@@ -268,6 +268,10 @@ TEST(AnalyzesDays, RangeAcrossTheLeapDay) {
   EXPECT_EQ(TDateItem::NewForDate(EncodeDate(1, 1, 1) - 1)->ID(), 0) << "no yyyymmdd before the year 1";
   EXPECT_EQ(TDateItem::NewForDate(EncodeDate(1, 1, 1))->ID(), 10101);
   EXPECT_EQ(TDateItem::NewForDate(EncodeDate(9999, 12, 31))->ID(), 99991231);
+  auto copy = TDateItem::NewForDate(0);
+  copy->Assign(days.GetItem(0));
+  EXPECT_EQ(copy->ID(), 20240305) << "a copy keeps its key";
+  EXPECT_EQ(copy->Date, EncodeDate(2024, 3, 5));
 }
 
 TEST(AnalyzesShopTax, UnlistedAndListedShops) {

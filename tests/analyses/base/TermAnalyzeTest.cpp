@@ -23,6 +23,7 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QFile>
 #include <QLabel>
 #include <QMenu>
 #include <QTabWidget>
@@ -73,6 +74,7 @@ class TTermTestPage : public TFormCustomTermAnalyze {
     PrintGridReport(&Sender->Printer().Printer(), Param, Title(), Grid);
   }
   void ExportCSV(const QString& fileName) override { Exported = fileName; }
+  bool WriteGrid(const QString& fileName) { return ExportGridFile(Grid, fileName); }
 
   bool WantAllShops = true;  // as a page sets the flags in its InitControls
   bool WantAllShopsFirst = false;
@@ -585,6 +587,13 @@ TEST_F(TermAnalyzeTest, PrintToPdfAndExport) {
   p->ButtonExportClick();
   EXPECT_EQ(Dialogs.Last().Value, QStringLiteral("  2024年5月のA／B店[外税].csv"));
   EXPECT_EQ(p->Exported, Folder.File(QStringLiteral("b.csv")));
+  // The shared grid export: written, true; into a folder that is not there: false, told once.
+  EXPECT_TRUE(p->WriteGrid(Folder.File(QStringLiteral("grid.csv"))));
+  EXPECT_TRUE(QFile::exists(Folder.File(QStringLiteral("grid.csv"))));
+  const auto told = Dialogs.Log().size();
+  Dialogs.Push(TDialogAnswer::Message(mrOk));
+  EXPECT_FALSE(p->WriteGrid(Folder.File(QStringLiteral("none/grid.csv"))));
+  EXPECT_EQ(Dialogs.Log().size(), told + 1);
 }
 
 TEST_F(TermAnalyzeTest, ASlowLoadShowsTheWaitDialogNextTime) {

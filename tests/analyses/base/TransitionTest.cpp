@@ -3,6 +3,7 @@
 // (Tag 99): what loads when (nothing while created, the sheet in front when shown, the other
 // on a switch, a reload for the tax display), the staff selector and the title, the stepping
 // of both terms and the routing of the month menu by the button that opened it.
+#include "analyses/base/VesmarAnalyzeBaseTools.h"
 #include "analyses/base/VesmarCustomTransitionFm.h"
 #include "analyses/base/VesmarCustomTermAnalyzeFm.h"  // EndOfTheDay
 #include "analyses/base/XvMonthEdit.h"
@@ -18,8 +19,12 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QCursor>
+#include <QGuiApplication>
 #include <QMenu>
+#include <QTabBar>
 #include <QTabWidget>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -147,7 +152,10 @@ TEST_F(TransitionTest, LoadsOnlyTheSheetInFrontAndNothingWhileCreated) {
   EXPECT_EQ(p->TransitionLoads, 0);
   EXPECT_EQ(p->Title(), QStringLiteral("集計 2024年5月1日～2024年5月31日の本店（全ての来店種別）[外税]"));
 
-  p->PageMain->setCurrentWidget(p->SheetTransition);
+  // The other sheet as staff choose it: a click on its tab (the tab painter lets it through).
+  QTabBar* tabs = p->PageMain->tabBar();
+  QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(p->PageMain->indexOf(p->SheetTransition)).center());
+  ASSERT_EQ(p->PageMain->currentWidget(), p->SheetTransition);
   EXPECT_EQ(p->TotalLoads, 1);
   EXPECT_EQ(p->TransitionLoads, 1);
   EXPECT_EQ(p->Title(), QStringLiteral("推移 2024年1月～2024年12月の本店（全ての来店種別）[外税]"));
@@ -368,6 +376,15 @@ TEST_F(TransitionTest, TheMonthMenuGoesWhereItsButtonSays) {
   EXPECT_EQ(MenuItem(p, QStringLiteral("本日")), nullptr) << "no relative periods on this menu";
 }
 
+TEST(AnalyzeWaitCursor, TheHourglassShowsWhileTheGuardLives) {
+  {
+    TAnalyzeWaitCursor wait;
+    ASSERT_NE(QGuiApplication::overrideCursor(), nullptr);
+    EXPECT_EQ(QGuiApplication::overrideCursor()->shape(), Qt::WaitCursor);
+  }
+  EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+}
+
 TEST(MonthEditorTest, MonthsAndTheChangeEvent) {
   FixedClock clock(EncodeDate(2024, 5, 15));
   TXvMonthEditor editor;
@@ -414,6 +431,9 @@ TEST(MonthEditorTest, MonthsAndTheChangeEvent) {
   editor.SetFromDate(EncodeDate(2021, 11, 3));
   EXPECT_EQ(changes, 4);
   EXPECT_EQ(editor.ComboMonth->currentText(), QStringLiteral("11月"));
+  editor.ComboMonth->setCurrentIndex(0);
+  EXPECT_EQ(editor.Month(), 1) << "January chosen in the box";
+  EXPECT_EQ(changes, 5);
 
   editor.SetYear(0);
   EXPECT_ANY_THROW(editor.FirstDate()) << "no such year";
