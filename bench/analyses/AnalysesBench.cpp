@@ -189,12 +189,7 @@ int main(int argc, char** argv) {
 
   SetRemoteSessionProbe([] { return false; });
   InitializeEnvironments({QStringLiteral("/INI=") + large + QStringLiteral("/Vesmar_J.ini")});
-  TDModuleCustom::SetDataFolderSettingsProvider([] {
-    TDataFolderSettings s;
-    s.DatabaseDir = Environment->DatabaseDir;
-    s.DataShared = Environment->DataShared;
-    return s;
-  });
+  InstallDataFolderSettings();
   GetDModuleMaster();
   InstallAnalysisHooks();
   const QString file = Environment->DatabaseDir + u'/' + QString::fromLatin1(TDbSession::DatabaseFileName);

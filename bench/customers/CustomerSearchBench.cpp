@@ -86,11 +86,7 @@ int main(int argc, char** argv) {
   ini.close();
   TVesmarClock::SetFixedNow(BenchToday + 0.5);
   InitializeEnvironments({}, root);
-  TDModuleCustom::SetDataFolderSettingsProvider([] {
-    TDataFolderSettings s;
-    s.DatabaseDir = Environment->DatabaseDir;
-    return s;
-  });
+  InstallDataFolderSettings();
   for (int id : {1, 2}) ShopList->Add(TShop::NewWithID(id, QStringLiteral("店%1").arg(id)).release());
   CurrentShop = ShopList->FindByID(1);
   VisitTypeList->Add(TVisitType::NewWithID(1, QStringLiteral("カット")).release());

@@ -23,11 +23,7 @@ int main(int argc, char** argv) {
     return 2;
   }
   InitializeEnvironments({}, QString::fromLocal8Bit(argv[1]));
-  TDModuleCustom::SetDataFolderSettingsProvider([] {
-    TDataFolderSettings s;
-    s.DatabaseDir = Environment->DatabaseDir;
-    return s;
-  });
+  InstallDataFolderSettings();
   ShopList->Add(TShop::NewWithID(Environment->ShopID, QStringLiteral("店")).release());
   CurrentShop = ShopList->FindByID(Environment->ShopID);
   auto session = TDbSession::ForFolder(Environment->DatabaseDir);

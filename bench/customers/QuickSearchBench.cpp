@@ -61,11 +61,7 @@ int main(int argc, char** argv) {
   ini.write("[General]\r\nCompanyID=7\r\nShopID=1\r\n");
   ini.close();
   InitializeEnvironments({}, root);
-  TDModuleCustom::SetDataFolderSettingsProvider([] {
-    TDataFolderSettings s;
-    s.DatabaseDir = Environment->DatabaseDir;
-    return s;
-  });
+  InstallDataFolderSettings();
   ShopList->Add(TShop::NewWithID(1, QStringLiteral("店1")).release());
   CurrentShop = ShopList->FindByID(1);
   const QString folder = Environment->DatabaseDir;

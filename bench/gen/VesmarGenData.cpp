@@ -808,12 +808,7 @@ TGenDataReport GenerateSalonFolder(const QString& folder, const TGenDataOptions&
   report.DataFolder = Environment->DatabaseDir;
   if (QFile::exists(QDir(Environment->DatabaseDir).filePath(QStringLiteral("Vesmar.sqlite"))))
     GenDataFail(QStringLiteral("%1 にはすでにデータがあります。空のフォルダを指定してください。").arg(Environment->DatabaseDir));
-  TDModuleCustom::SetDataFolderSettingsProvider([] {
-    TDataFolderSettings s;
-    s.DatabaseDir = Environment->DatabaseDir;
-    s.DataShared = Environment->DataShared;
-    return s;
-  });
+  InstallDataFolderSettings();
   InitShopCustomer();
   Environment->Slip.EnabledUpdateLog = options.SlipLog;
 

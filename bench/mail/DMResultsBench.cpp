@@ -144,11 +144,7 @@ int main(int argc, char** argv) {
     return 2;
   }
   InitializeEnvironments({}, QString::fromLocal8Bit(argv[1]));
-  TDModuleCustom::SetDataFolderSettingsProvider([] {
-    TDataFolderSettings s;
-    s.DatabaseDir = Environment->DatabaseDir;
-    return s;
-  });
+  InstallDataFolderSettings();
   auto session = TDbSession::ForFolder(Environment->DatabaseDir);
   for (const auto& r : session->SelectRows(QStringLiteral("SELECT ShopID FROM Shop ORDER BY ShopID")))
     ShopList->Add(TShop::NewWithID(r[0].toInt(), QStringLiteral("店%1").arg(r[0].toInt())).release());

@@ -166,11 +166,7 @@ int main(int argc, char** argv) {
   const QString root = QString::fromLocal8Bit(argv[1]);
   const int runs = argc > 4 ? std::max(1, atoi(argv[4])) : 5;
   InitializeEnvironments({}, root);
-  TDModuleCustom::SetDataFolderSettingsProvider([] {
-    TDataFolderSettings s;
-    s.DatabaseDir = Environment->DatabaseDir;
-    return s;
-  });
+  InstallDataFolderSettings();
   GetDModuleMaster();
   const QString folder = Environment->DatabaseDir;
   auto session = TDbSession::ForFolder(folder);

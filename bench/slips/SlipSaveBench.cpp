@@ -316,12 +316,7 @@ void SlipBenchStart(const QString& folder, bool create) {
   }
   SetRemoteSessionProbe([] { return false; });
   InitializeEnvironments({}, folder);
-  TDModuleCustom::SetDataFolderSettingsProvider([] {
-    TDataFolderSettings s;
-    s.DatabaseDir = Environment->DatabaseDir;
-    s.DataShared = Environment->DataShared;
-    return s;
-  });
+  InstallDataFolderSettings();
   InitShopCustomer();
   if (create) {
     TDModuleNew creator(Environment->DatabaseDir, [](const QString&) {}, {7, 1});
@@ -394,12 +389,7 @@ void SlipBenchStartSalon(const QString& root) {
   Environment->Interval = 10;
   QFile lock(Environment->SaveLockFileName);
   if (lock.open(QIODevice::WriteOnly)) lock.close();
-  TDModuleCustom::SetDataFolderSettingsProvider([] {
-    TDataFolderSettings s;
-    s.DatabaseDir = Environment->DatabaseDir;
-    s.DataShared = Environment->DataShared;
-    return s;
-  });
+  InstallDataFolderSettings();
   InitShopCustomer();
 }
 

@@ -120,12 +120,7 @@ TStartBenchSteps StartBenchInProcess(const QString& dir) {
   TStartBenchSteps r;
   SetRemoteSessionProbe([] { return false; });
   InitializeEnvironments({QStringLiteral("/INI=") + dir + QStringLiteral("/Vesmar_J.ini")});
-  TDModuleCustom::SetDataFolderSettingsProvider([] {
-    TDataFolderSettings s;
-    s.DatabaseDir = Environment->DatabaseDir;
-    s.DataShared = Environment->DataShared;
-    return s;
-  });
+  InstallDataFolderSettings();
   InitShopCustomer();
   std::vector<double> whole;
   for (int i = 0; i < 3; ++i) {

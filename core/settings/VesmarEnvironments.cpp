@@ -9,6 +9,7 @@
 #include "core/settings/EnvironmentSecrets.h"
 #include "core/settings/EnvironmentSections.h"
 #include "core/settings/EnvironmentStartup.h"
+#include "core/support/DModuleCustom.h"
 #include "core/support/LogFile.h"
 #include "core/support/XvUtils.h"
 #include "platform/rtl/Cp932.h"
@@ -1315,4 +1316,15 @@ const QStringList& KnownEnvironmentSections() {
     return s;
   }();
   return sections;
+}
+
+void InstallDataFolderSettings() {
+  TDModuleCustom::SetDataFolderSettingsProvider([] {
+    TDataFolderSettings s;
+    if (Environment) {
+      s.DatabaseDir = Environment->DatabaseDir;
+      s.DataShared = Environment->DataShared;
+    }
+    return s;
+  });
 }

@@ -283,6 +283,11 @@ QString MainIniFileNameFromCommandLine(const QStringList& arguments, const QStri
 void InitializeEnvironments(const QStringList& arguments, const QString& programDir = QString());
 void FinalizeEnvironments();
 
+// The data modules' data folder and its sharing, read from the settings whenever a module
+// opens its folder: installed by the program's start and by the tools that open an
+// installation (TDModuleCustom::SetDataFolderSettingsProvider).
+void InstallDataFolderSettings();
+
 // Loads every section of EnvironmentFileName into the object, in the file's order of
 // sections; writes back only what the load itself must write ([ApplicationKind] when it
 // was missing, [OldTaxInfo] TaxType when it was not set, and at every start the whole

@@ -189,14 +189,7 @@ int RunVesmarJ(int argc, char** argv) {
     std::fputs((ErrorMessage(e) + u'\n').toUtf8().constData(), stderr);
     return 1;
   }
-  TDModuleCustom::SetDataFolderSettingsProvider([] {
-    TDataFolderSettings s;
-    if (Environment) {
-      s.DatabaseDir = Environment->DatabaseDir;
-      s.DataShared = Environment->DataShared;
-    }
-    return s;
-  });
+  InstallDataFolderSettings();
 
   InstallStartHooks();
 
