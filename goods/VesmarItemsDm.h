@@ -1,37 +1,135 @@
 #pragma once
-// The goods data module: the stock of the retail items, kept as a journal in "Stock.db"
-// (one row per movement; the stock of an item is always recomputed from its rows).
+// The goods data module: the one writer of the stock journal "Stock.db", the purchase
+// orders "Order.db" and "Order_I.db", the order mail log "OrderMailLog.db" and the eight
+// "~StockTotal_*" work tables of per-item sums.
 //
-// So far it answers the current stock that the menu selection dialog shows and keeps the
-// sale rows of the settled slips; the stock entry pages, orders and totals add their
-// operations here.
+// The stock is a journal, not a balance: one row per movement of a retail item in a shop,
+// and the stock of an item on a day is always recomputed from its rows (sum of InCount less
+// sum of OutCount over the rows of the shops dated up to that day, of every kind, rows left
+// out of money totals included). The OldCount and NewCount columns are informative only.
+//
+// Writes: every save runs in one write transaction of the data folder (the outermost one
+// takes the database's write lock at its start), and the new StockID, OrderID and MailID
+// (the highest stored number of the shop, order + 1) are taken inside it, so two PCs saving
+// at once never take one number. A row that cannot be written fails the whole save: the
+// stock savers raise (inside the slip save that makes SaveSlip fail, so nothing is
+// settled), SaveOrder and AddOrderMailLog roll back and give their failure result with the
+// reason in LastError (the engine's text goes to the error log). Every value is bound.
+//
+// Work tables: BuildStockTotalsForKinds rebuilds each of the eight tables from one grouped
+// query over the shops and days; the kind sets are sets of small integers (an empty set
+// gives an empty table, every item 0). "~" tables belong to this PC's connection.
 
 #include "core/model/StockClasses.h"
+#include "core/settings/EnvironmentRecords.h"
 #include "core/support/DModuleCustom.h"
+#include "platform/db/DbQuery.h"
 #include "platform/rtl/DateUtils.h"
 
+#include <QString>
+
+#include <cstdint>
+
+class TOrder;
+class TOrderList;
+class TSupplier;
 class TVesmarSlip;
 
 class TDModuleItems : public TDModuleCustom {
  public:
+  TDModuleItems();
+
+  // ---- stock ----
   // Empties the list, then adds one movement per item with rows in the shops
   // startShopID..endShopID dated on or before lastDate (the day itself included), whose
-  // OldCount is that item's stock: the sum of InCount less the sum of OutCount over those
-  // rows, of every kind (rows that are left out of money totals count too). Movements are
-  // made with GetByItemID, so each gets its item from the global retail-item list (nil when
-  // the item no longer exists). Items without rows get no movement. Without the table
-  // "Stock.db" the list stays empty.
+  // OldCount is that item's stock. Movements are made with GetByItemID, so each gets its item
+  // from the global retail-item list (nil when the item no longer exists). Items without
+  // rows get no movement. Without the table "Stock.db" the list stays empty.
   void LoadStockList(TVesmarStockHistoryList* list, int startShopID, int endShopID, TDateTime lastDate);
+
+  // Appends the list's movements that move something (InCount or OutCount not 0) as new
+  // rows numbered after the shop's highest StockID. With the list's Slip the rows belong to
+  // the slip's shop (shopID below 0) or to shopID, carry the slip's date and number and the
+  // memo caption + " の店販"; with its Order they carry the order's number and supplier and
+  // the memo caption + "からの入庫"; otherwise they belong to the current shop and carry each
+  // movement's own date. A movement's own memo wins. Gives the number the next movement of
+  // the shop would get. Raises when a row cannot be written (nothing is stored then).
+  int SaveStockMovements(TVesmarStockHistoryList* list, int shopID = -1);
+  // Stores one movement: its row (shop, StockID) is updated when the movement has a StockID
+  // and the row exists, else a new row numbered after the shop's highest is appended. The
+  // shop is the movement's ShopID, or the current shop when that is below 1 (the movement
+  // then takes it). SlipID, OrderID and SupplierID are never written (an edited row keeps
+  // them). Gives the row's StockID, also stored in the movement. Raises when the row cannot
+  // be written.
+  int SaveStockHistory(TVesmarStockHistory* movement);
+  // Every row of the shop and item, in StockID order.
+  void LoadItemHistory(int shopID, int itemID, TVesmarStockHistoryList* list);
+  // Every row of the shop dated startDate..endDate (both days whole), by Date, then StockID.
+  void LoadStockHistoryByDate(int shopID, TVesmarStockHistoryList* list, TDateTime startDate, TDateTime endDate);
+  // One movement per shop and item (automatic money off) with the sums of InCount, OutCount,
+  // TotalIn and TotalOut over the rows of the shops and days that count in money totals
+  // (IgnoreTotal off). Mode 0 only slip sales (rows with a SlipID), 1 everything else, any
+  // other mode all rows.
+  void LoadStockTotals(int startShopID, int endShopID, TDateTime startDate, TDateTime endDate,
+                       TVesmarStockHistoryList* list, uint8_t mode);
 
   // The sale rows of a settled slip, made again from its goods lines: every row of the
   // slip's shop and number goes (whatever its kind), then one stock-out row per goods line
   // with a count (out kind 1 販売, dated the slip date, unit money the line's cost, memo the
-  // slip caption + " の店販"), numbered after the shop's highest StockID. A row that cannot
-  // be written is skipped and still takes its number. ShopID below 0 means the slip's shop.
-  // All in one transaction; gives the number the next movement of the shop would get.
+  // slip caption + " の店販"), numbered after the shop's highest StockID. ShopID below 0
+  // means the slip's shop. One transaction; raises when a row cannot be written. Gives the
+  // number the next movement of the shop would get.
   int SaveSlipStock(TVesmarSlip* slip, int shopID = -1);
   // Deletes every row of the slip's shop and number.
   void DeleteSlipStock(TVesmarSlip* slip, int shopID = -1);
+  // Deletes every row of the order's shop and number (the rows of its receipt).
+  void DeleteOrderStock(const TOrder* order);
+
+  // BuildStockTotalsForKinds with the kind sets of [ItemTotal].
+  int BuildStockTotals(int startShopID, int endShopID, TDateTime startDate, TDateTime endDate);
+  // Rebuilds the eight work tables for the shops and days (both days whole); gives 0, or the
+  // code (-1 .. -8) of the last step that failed (a failed step leaves its table as it was,
+  // the others still run).
+  int BuildStockTotalsForKinds(int startShopID, int endShopID, TDateTime startDate, TDateTime endDate,
+                               const TIntSet& countInKinds, const TIntSet& priceInKinds,
+                               const TIntSet& countOutKinds, const TIntSet& priceOutKinds,
+                               const TIntSet& usedOutKinds);
+
+  // ---- orders ----
+  // Stores the order and its lines in one transaction; an unstored order (ID below 1) takes
+  // the shop's next number. Gives the number; -1 when a row could not be written, 0 after
+  // another error (nothing is stored then, and the order keeps its former ID).
+  int SaveOrder(TOrder* order);
+  // Fills the order from its rows (shopID below 1: the current shop); the lines of items no
+  // longer in the retail-item list are left out, the others are added to what the order
+  // holds. False when there is no such order.
+  bool LoadOrder(int shopID, int orderID, TOrder* order);
+  // Deletes the order's lines, then its row (its stock rows stay); False after an error.
+  bool DeleteOrder(const TOrder* order);
+  bool DeleteOrderByID(int shopID, int orderID);
+  // Earliest and latest order date of every shop; without orders today twice and False.
+  bool GetOrderDateRange(TDateTime& minDate, TDateTime& maxDate);
+  // Empties the list and loads the shop's orders of the month (of the year and supplier; a
+  // nil supplier: orders without one), by number; gives the number loaded.
+  int LoadOrdersOfMonth(int year, int month, int shopID, TOrderList* list);
+  int LoadOrdersOfYear(int year, int shopID, const TSupplier* supplier, TOrderList* list);
+  // Appends one row to the order's mail log with the text of the SMTP session log file
+  // (CP932; a missing or unreadable file gives an empty text). Gives 0, or -1 when the row
+  // could not be written.
+  int AddOrderMailLog(const TOrder* order, const QString& to, TDateTime sendTime, const QString& subject,
+                      const QString& body, const QString& smtpLogFile);
+
+  // What went wrong in the last SaveOrder, DeleteOrder or AddOrderMailLog that failed, for
+  // the staff (empty after a success).
+  QString LastError;
+
+  // The order list page's query on the mail log, and the item search page's free query.
+  TQuery& QueryMailLog;
+  TQuery& QueryFree;
+
+ private:
+  int CurrentShopID() const;
+  void FailedWrite(const char* operation, const std::exception& error, const QString& message);
 };
 
 // The one goods data module, made on first use.

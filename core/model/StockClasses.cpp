@@ -22,7 +22,7 @@ void TVesmarStockHistory::Create() {
   InKind = 0;
   OutKind = 1;
   RefShopID = -1;
-  Extra = 0;
+  StockID = 0;
 }
 
 void TVesmarStockHistory::Assign(const TNumberedObject* source) {
@@ -45,7 +45,7 @@ void TVesmarStockHistory::Assign(const TNumberedObject* source) {
     InKind = s->InKind;
     OutKind = s->OutKind;
     RefShopID = s->RefShopID;
-    Extra = s->Extra;
+    StockID = s->StockID;
   }
   TNumberedObject::Assign(source);
 }

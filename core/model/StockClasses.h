@@ -12,6 +12,9 @@
 
 #include <cstdint>
 
+class TOrder;
+class TVesmarSlip;
+
 class TVesmarStockHistory : public TNumberedObject {
   VESMAR_NUMBERED_CLASS(TVesmarStockHistory)
  public:
@@ -51,7 +54,7 @@ class TVesmarStockHistory : public TNumberedObject {
   uint8_t InKind = 0;   // GetStockInKindName
   uint8_t OutKind = 1;  // GetStockOutKindName
   int RefShopID = -1;
-  int Extra = 0;  // a further number kept with the movement and copied by Assign
+  int StockID = 0;  // the row's number within its shop (column StockID); 0 not stored
 
  private:
   TVesmarMenuItem* FItem = nullptr;
@@ -64,6 +67,11 @@ class TVesmarStockHistory : public TNumberedObject {
 class TVesmarStockHistoryList : public TTypedNumberedList<TVesmarStockHistory> {
  public:
   using TTypedNumberedList::TTypedNumberedList;
+
+  // Where the movements come from, when they are saved as new rows: the settled slip whose
+  // goods lines they are, or the purchase order whose receipt they are (neither owned).
+  TVesmarSlip* Slip = nullptr;
+  TOrder* Order = nullptr;
 
   // The movement whose ID is the item ID; else a new one with that ID and the item of
   // ItemMenuList, appended and returned.

@@ -28,6 +28,7 @@
 #include "core/support/SharedLockFile.h"
 #include "customers/data/DModuleLastVisit.h"
 #include "customers/data/VesmarCustomerDm.h"
+#include "goods/VesmarItemsDm.h"
 #include "platform/db/DbError.h"
 #include "platform/rtl/DateUtils.h"
 #include "platform/rtl/TextLiterals.h"
@@ -314,8 +315,10 @@ int TDModuleSlip::DoSaveSlip(TVesmarSlip* slip, bool inShop,
     if (slip->IsNewCustomer) SaveCustomerAttributes(slip);
     if (OnSaveRowsWritten) OnSaveRowsWritten(slip, inShop);
     if (!inShop) {
-      // Stock movements of the goods ([Stock] DecStockBySlip) belong to the goods data
-      // module, which writes them through the same connection.
+      // The sale rows of the goods lines ([Stock] DecStockBySlip) belong to the goods data
+      // module, which writes them through the same connection inside this transaction: a
+      // row that cannot be written fails the save, so nothing is settled.
+      if (Environment && Environment->DecStockBySlip) GetDModuleItems()->SaveSlipStock(slip, shopID);
       slip->SetStatus(3);
     }
     if (alsoInTransaction) alsoInTransaction(slip, result);

@@ -1,0 +1,253 @@
+// Purchase orders stored and loaded on a real data folder: numbers, lines, deletions, the
+// month and year lists, the date range and the mail log.
+#include "goods/GoodsFolder.h"
+
+#include "goods/VesmarOrders.h"
+#include "platform/rtl/Cp932.h"
+
+namespace vesmar::test {
+namespace {
+
+std::unique_ptr<TOrder> StoredOrderNew(TGoodsFolder& f, TDateTime date, int supplier = 4) {
+  auto order = TOrder::New();
+  order->Shop = f.Shop(1);
+  order->Staff = AllStaffList->FindByID(5);
+  order->Date = date;
+  order->SetSupplier(SupplierList->FindByID(supplier));
+  order->TaxType = 1;
+  order->TaxRate = 0.1;
+  order->FractionType = 1;
+  order->RoundType = 2;
+  return order;
+}
+
+void StoredOrderLine(TOrder& order, TVesmarMenuItem* item, int count, const QString& memo = QString()) {
+  auto line = TOrderItem::NewFromItem(item);
+  line->OrderCount = count;
+  line->Memo = memo;
+  order.Items()->AddLine(std::move(line));
+}
+
+TEST(OrderStorage, SavedOrderLoadsBackWhole) {
+  TGoodsFolder f;
+  const TDateTime day = EncodeDate(2024, 9, 12);
+  auto order = StoredOrderNew(f, day);
+  order->ToIndex = 2;
+  order->Memo = U("午前中\r\n着で");
+  order->StockStatus = 1;
+  StoredOrderLine(*order, f.Item(2), 4, U("箱"));
+  StoredOrderLine(*order, f.Item(1), 10);
+  StoredOrderLine(*order, f.Item(2), 1);
+  EXPECT_EQ(GetDModuleItems()->SaveOrder(order.get()), 1) << "the first order of a shop gets number 1";
+  EXPECT_EQ(order->ID(), 1);
+  const auto row = f.Session().SelectRows(
+      F("SELECT ShopID, StaffID, SupplierID, TotalOrderWithoutTax, OrderTax, TotalOrderWithTax, TaxType, TaxRate, "
+        "FractionType, RoundType, Status FROM \"Order\""));
+  ASSERT_EQ(row.size(), 1u);
+  EXPECT_EQ(row[0][0].toInt(), 1);
+  EXPECT_EQ(row[0][1].toInt(), 5);
+  EXPECT_EQ(row[0][2].toInt(), 4);
+  EXPECT_EQ(row[0][3].toDouble(), 2250.0);
+  EXPECT_EQ(row[0][4].toDouble(), 225.0);
+  EXPECT_EQ(row[0][5].toDouble(), 2475.0);
+  EXPECT_EQ(row[0][6].toInt(), 1);
+  EXPECT_DOUBLE_EQ(row[0][7].toDouble(), 0.1);
+  EXPECT_EQ(row[0][8].toInt(), 1);
+  EXPECT_EQ(row[0][9].toInt(), 2);
+  EXPECT_EQ(row[0][10].toInt(), 0);
+  const auto lines = f.Session().SelectRows(F("SELECT ItemID, OrderCount, TotalCost, Tax, Memo, \"Date\" FROM Order_I ORDER BY rowid"));
+  ASSERT_EQ(lines.size(), 3u);
+  EXPECT_EQ(lines[0][2].toDouble(), 1000.0);
+  EXPECT_EQ(lines[0][3].toDouble(), 100.0);
+  EXPECT_EQ(lines[0][4].toString(), U("箱"));
+  EXPECT_EQ(lines[0][5].toDouble(), day);
+
+  auto loaded = TOrder::New();
+  ASSERT_TRUE(GetDModuleItems()->LoadOrder(0, 1, loaded.get())) << "shop 0: the current shop";
+  EXPECT_EQ(loaded->ID(), 1);
+  EXPECT_EQ(loaded->Shop, f.Shop(1));
+  EXPECT_EQ(loaded->Staff, AllStaffList->FindByID(5));
+  EXPECT_EQ(loaded->Supplier(), SupplierList->FindByID(4));
+  EXPECT_EQ(loaded->ToLines()->Count(), 3);
+  EXPECT_EQ(loaded->GetRecipient(), U("美容商事 木村 様"));
+  EXPECT_EQ(loaded->Date, day);
+  EXPECT_EQ(loaded->StockStatus, 1);
+  EXPECT_EQ(loaded->Memo, U("午前中\r\n着で"));
+  EXPECT_EQ(loaded->FractionType, 1);
+  EXPECT_EQ(loaded->RoundType, 2);
+  EXPECT_EQ(loaded->MakeTextSheet(), order->MakeTextSheet());
+  ASSERT_EQ(loaded->Items()->Count(), 3);
+  EXPECT_EQ(loaded->Items()->GetItem(1)->ID(), 1) << "lines in the order they were written";
+  EXPECT_EQ(loaded->Items()->GetItem(0)->Memo, U("箱"));
+  EXPECT_EQ(loaded->Items()->GetItem(0)->GetCaption(), U("商品2"));
+
+  // Saved again: the same number, the rows replaced; an order without staff or supplier.
+  order->Staff = nullptr;
+  order->SetSupplier(nullptr);
+  order->Items()->Delete(2);
+  EXPECT_EQ(GetDModuleItems()->SaveOrder(order.get()), 1);
+  EXPECT_EQ(f.Value(F("SELECT COUNT(*) FROM Order_I")).toInt(), 2);
+  EXPECT_TRUE(f.Value(F("SELECT StaffID FROM \"Order\"")).isNull());
+  EXPECT_TRUE(f.Value(F("SELECT SupplierID FROM \"Order\"")).isNull());
+  auto second = StoredOrderNew(f, day);
+  EXPECT_EQ(GetDModuleItems()->SaveOrder(second.get()), 2);
+  auto none = TOrder::New();
+  EXPECT_FALSE(GetDModuleItems()->LoadOrder(2, 1, none.get())) << "another shop's order 1 does not exist";
+  EXPECT_EQ(none->ID(), -1);
+}
+
+TEST(OrderStorage, LoadSkipsLinesOfDeletedItemsAndAddsToWhatTheOrderHolds) {
+  TGoodsFolder f;
+  auto order = StoredOrderNew(f, EncodeDate(2024, 9, 1));
+  StoredOrderLine(*order, f.Item(1), 2);
+  StoredOrderLine(*order, f.Item(3), 5);
+  ASSERT_EQ(GetDModuleItems()->SaveOrder(order.get()), 1);
+  f.Session().ExecNative(F("UPDATE Order_I SET Cost = 95, Memo = ? WHERE ItemID = 1"), {U("改定")});
+  ItemMenuList->Delete(ItemMenuList->IndexOf(f.Item(3)));
+  auto loaded = TOrder::New();
+  StoredOrderLine(*loaded, f.Item(2), 1);
+  ASSERT_TRUE(GetDModuleItems()->LoadOrder(1, 1, loaded.get()));
+  ASSERT_EQ(loaded->Items()->Count(), 2);
+  EXPECT_EQ(loaded->Items()->GetItem(0)->ID(), 2);
+  EXPECT_EQ(loaded->Items()->GetItem(1)->ID(), 1);
+  EXPECT_EQ(loaded->Items()->GetItem(1)->Cost, Currency(95)) << "the line's cost, not today's";
+  EXPECT_EQ(loaded->Items()->GetItem(1)->Memo, U("改定"));
+  EXPECT_EQ(loaded->Items()->GetItem(1)->Order, loaded.get());
+}
+
+TEST(OrderStorage, AFailedLineStoresNothingAndTheOrderStaysNew) {
+  TGoodsFolder f;
+  f.Session().ExecNative(F("CREATE TRIGGER OrderLineRefused BEFORE INSERT ON Order_I WHEN NEW.ItemID = 3 "
+                           "BEGIN SELECT RAISE(ABORT, 'refused'); END"));
+  auto order = StoredOrderNew(f, EncodeDate(2024, 9, 1));
+  StoredOrderLine(*order, f.Item(1), 2);
+  StoredOrderLine(*order, f.Item(3), 5);
+  EXPECT_EQ(GetDModuleItems()->SaveOrder(order.get()), -1);
+  EXPECT_EQ(order->ID(), -1);
+  EXPECT_FALSE(GetDModuleItems()->LastError.isEmpty());
+  EXPECT_EQ(f.Value(F("SELECT COUNT(*) FROM \"Order\"")).toInt(), 0);
+  EXPECT_EQ(f.Value(F("SELECT COUNT(*) FROM Order_I")).toInt(), 0);
+  order->Items()->Delete(1);
+  EXPECT_EQ(GetDModuleItems()->SaveOrder(order.get()), 1);
+  EXPECT_TRUE(GetDModuleItems()->LastError.isEmpty());
+
+  // A stored order whose new rows fail keeps what was stored before.
+  StoredOrderLine(*order, f.Item(3), 1);
+  EXPECT_EQ(GetDModuleItems()->SaveOrder(order.get()), -1);
+  EXPECT_EQ(order->ID(), 1);
+  EXPECT_EQ(f.Value(F("SELECT COUNT(*) FROM Order_I WHERE OrderID = 1")).toInt(), 1);
+}
+
+TEST(OrderStorage, DeletionKeepsTheStockRowsAndTheReceiptGoesOnItsOwn) {
+  TGoodsFolder f;
+  auto order = StoredOrderNew(f, EncodeDate(2024, 9, 1));
+  StoredOrderLine(*order, f.Item(1), 2);
+  ASSERT_EQ(GetDModuleItems()->SaveOrder(order.get()), 1);
+  auto other = StoredOrderNew(f, EncodeDate(2024, 9, 1));
+  StoredOrderLine(*other, f.Item(2), 1);
+  ASSERT_EQ(GetDModuleItems()->SaveOrder(other.get()), 2);
+  TVesmarStockHistoryList receipt;
+  receipt.Order = order.get();
+  auto m = TVesmarStockHistory::New();
+  m->SetID(1);
+  m->InCount = 2;
+  receipt.AddItem(m.release(), false);
+  GetDModuleItems()->SaveStockMovements(&receipt);
+  f.Row(2, 1, 1, EncodeDate(2024, 9, 1), 1, 0);
+  f.Session().ExecNative(F("UPDATE Stock SET OrderID = 1 WHERE ShopID = 2"));  // another shop's order 1
+
+  EXPECT_TRUE(GetDModuleItems()->DeleteOrder(order.get()));
+  EXPECT_EQ(f.Value(F("SELECT COUNT(*) FROM \"Order\"")).toInt(), 1);
+  EXPECT_EQ(f.Value(F("SELECT COUNT(*) FROM Order_I")).toInt(), 1);
+  EXPECT_EQ(f.Value(F("SELECT COUNT(*) FROM Stock WHERE ShopID = 1 AND OrderID = 1")).toInt(), 1) << "its stock rows stay";
+  GetDModuleItems()->DeleteOrderStock(order.get());
+  EXPECT_EQ(f.Value(F("SELECT COUNT(*) FROM Stock")).toInt(), 1) << "only the order's shop";
+  EXPECT_TRUE(GetDModuleItems()->DeleteOrderByID(1, 2));
+  EXPECT_EQ(f.Value(F("SELECT COUNT(*) FROM Order_I")).toInt(), 0);
+  f.Session().ExecNative(F("DROP TABLE Order_I"));
+  EXPECT_FALSE(GetDModuleItems()->DeleteOrderByID(1, 2));
+  EXPECT_FALSE(GetDModuleItems()->LastError.isEmpty());
+}
+
+TEST(OrderStorage, DateRangeAndTheListsOfAMonthAndAYear) {
+  TGoodsFolder f;
+  FixedClock clock(EncodeDate(2025, 1, 20) + 0.3);
+  TDateTime first = 1, last = 1;
+  EXPECT_FALSE(GetDModuleItems()->GetOrderDateRange(first, last));
+  EXPECT_EQ(first, EncodeDate(2025, 1, 20));
+  EXPECT_EQ(last, EncodeDate(2025, 1, 20));
+
+  struct Made {
+    TDateTime Date;
+    int Supplier;
+    int Shop;
+  };
+  const Made made[] = {{EncodeDate(2024, 1, 31) + 0.7, 4, 1}, {EncodeDate(2024, 2, 1), 4, 1},
+                       {EncodeDate(2024, 1, 1), 6, 1},        {EncodeDate(2023, 12, 31), 4, 1},
+                       {EncodeDate(2024, 1, 15), 4, 2},       {EncodeDate(2024, 12, 31) + 0.5, 0, 1}};
+  for (const Made& m : made) {
+    auto order = StoredOrderNew(f, m.Date, m.Supplier);
+    order->Shop = f.Shop(m.Shop);
+    StoredOrderLine(*order, f.Item(1), 1);
+    ASSERT_GT(GetDModuleItems()->SaveOrder(order.get()), 0);
+  }
+  EXPECT_TRUE(GetDModuleItems()->GetOrderDateRange(first, last));
+  EXPECT_EQ(first, EncodeDate(2023, 12, 31)) << "of every shop";
+  EXPECT_EQ(last, EncodeDate(2024, 12, 31) + 0.5);
+
+  TOrderList list;
+  EXPECT_EQ(GetDModuleItems()->LoadOrdersOfMonth(2024, 1, 1, &list), 2);
+  ASSERT_EQ(list.Count(), 2);
+  EXPECT_EQ(list[0]->ID(), 1);
+  EXPECT_EQ(list[1]->ID(), 3);
+  EXPECT_EQ(list[0]->Items()->Count(), 1) << "each order loaded whole";
+  EXPECT_EQ(GetDModuleItems()->LoadOrdersOfYear(2024, 1, SupplierList->FindByID(4), &list), 2);
+  EXPECT_EQ(list[0]->ID(), 1);
+  EXPECT_EQ(list[1]->ID(), 2);
+  EXPECT_EQ(GetDModuleItems()->LoadOrdersOfYear(2024, 1, nullptr, &list), 1) << "orders without a supplier";
+  EXPECT_EQ(list[0]->ID(), 5);
+  EXPECT_EQ(GetDModuleItems()->LoadOrdersOfMonth(2024, 1, 2, &list), 1);
+}
+
+TEST(OrderStorage, MailLogNumbersMailsPerOrderAndKeepsTheSessionLog) {
+  TGoodsFolder f;
+  auto order = StoredOrderNew(f, EncodeDate(2024, 9, 1));
+  ASSERT_EQ(GetDModuleItems()->SaveOrder(order.get()), 1);
+  TempFolder temp;
+  WriteBytes(temp.File(F("smtp.log")), ToCp932(U("220 ready\r\n250 送信完了\r\n")));
+  const TDateTime sent = EncodeDate(2024, 9, 1) + 0.6;
+  const QString subject = U("注文書") + QString(40, u'あ');  // 86 bytes: the column keeps 60
+  EXPECT_EQ(GetDModuleItems()->AddOrderMailLog(order.get(), F("order@example.jp"), sent, subject, F("<HTML>"),
+                                               temp.File(F("smtp.log"))),
+            0);
+  EXPECT_EQ(GetDModuleItems()->AddOrderMailLog(order.get(), F("b@example.jp"), sent, F("again"), F("x"),
+                                               temp.File(F("missing.log"))),
+            0);
+  const auto rows = f.Session().SelectRows(
+      F("SELECT MailID, ShopID, OrderID, \"Date\", SupplierID, MailType, SendTime, Subject, \"To\", Body, SMTPLog "
+        "FROM OrderMailLog ORDER BY MailID"));
+  ASSERT_EQ(rows.size(), 2u);
+  EXPECT_EQ(rows[0][0].toInt(), 1) << "the first mail of an order gets number 1";
+  EXPECT_EQ(rows[1][0].toInt(), 2);
+  EXPECT_EQ(rows[0][1].toInt(), 1);
+  EXPECT_EQ(rows[0][2].toInt(), 1);
+  EXPECT_EQ(rows[0][3].toDouble(), EncodeDate(2024, 9, 1));
+  EXPECT_EQ(rows[0][4].toInt(), 4);
+  EXPECT_EQ(rows[0][5].toInt(), 1);
+  EXPECT_EQ(rows[0][6].toDouble(), sent);
+  EXPECT_EQ(Cp932Length(rows[0][7].toString()), 60);
+  EXPECT_EQ(rows[0][8].toString(), F("order@example.jp"));
+  EXPECT_EQ(rows[0][9].toString(), F("<HTML>"));
+  EXPECT_EQ(rows[0][10].toString(), U("220 ready\r\n250 送信完了\r\n"));
+  EXPECT_TRUE(rows[1][10].isNull()) << "no log file: no log text";
+
+  auto bare = TOrder::New();  // no shop, no supplier
+  bare->SetID(8);
+  EXPECT_EQ(GetDModuleItems()->AddOrderMailLog(bare.get(), F("c@example.jp"), sent, F("s"), F("b"), QString()), 0);
+  EXPECT_EQ(f.Value(F("SELECT SupplierID FROM OrderMailLog WHERE OrderID = 8 AND ShopID = 0 AND MailID = 1")).toInt(), 0);
+  f.Session().ExecNative(F("DROP TABLE OrderMailLog"));
+  EXPECT_EQ(GetDModuleItems()->AddOrderMailLog(order.get(), F("d@example.jp"), sent, F("s"), F("b"), QString()), -1);
+}
+
+}  // namespace
+}  // namespace vesmar::test
