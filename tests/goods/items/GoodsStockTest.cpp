@@ -150,7 +150,7 @@ TEST(GoodsStockSave, NumbersShopsDatesMemosAndLinks) {
   TVesmarStockHistoryList received;
   received.Order = order.get();
   GoodsAdd(received, GoodsMovement(1, 3, 0, day));
-  GoodsAdd(received, GoodsMovement(2, 2, 0, day))->Memo = U("一部入荷");
+  GoodsAdd(received, GoodsMovement(2, 2, 0, day))->Memo = U("一部入荷") + QString(120, u'済');
   EXPECT_EQ(GetDModuleItems()->SaveStockMovements(&received), 5);
   const auto orderRows =
       f.Session().SelectRows(F("SELECT OrderID, SupplierID, Memo, SlipID FROM Stock WHERE StockID >= 3 AND ShopID = 1 "
@@ -160,7 +160,7 @@ TEST(GoodsStockSave, NumbersShopsDatesMemosAndLinks) {
   EXPECT_EQ(orderRows[0][1].toInt(), 4);
   EXPECT_EQ(orderRows[0][2].toString(), U("No.12 美容商事 への注文書からの入庫"));
   EXPECT_TRUE(orderRows[0][3].isNull());
-  EXPECT_EQ(orderRows[1][2].toString(), U("一部入荷"));
+  EXPECT_EQ(orderRows[1][2].toString(), U("一部入荷") + QString(96, u'済')) << "cut to the column's 200 bytes";
 
   // The movements of a slip carry the slip's shop, date and number.
   auto slip = TVesmarSlip::New();
