@@ -32,7 +32,6 @@
 
 #include <QApplication>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -49,33 +48,6 @@ struct TAnalysesBenchCase {
   std::function<QStringList()> Call;
   QString Sql;
 };
-
-double AnalysesBenchMedian(std::vector<double> values) {
-  if (values.empty()) return 0;
-  std::sort(values.begin(), values.end());
-  const size_t n = values.size();
-  return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
-}
-
-// Numbers are compared as numbers (the shell prints 0.1 where the program holds
-// 0.1000000000000000055...), every other field as text.
-bool AnalysesBenchSameField(const QString& a, const QString& b) {
-  bool okA = false, okB = false;
-  const double x = a.toDouble(&okA), y = b.toDouble(&okB);
-  if (okA && okB) return std::fabs(x - y) <= 1e-9 * std::max(1.0, std::fabs(x));
-  return a == b;
-}
-
-bool AnalysesBenchSameRows(const QStringList& ours, const QStringList& shell) {
-  if (ours.size() != shell.size()) return false;
-  for (int r = 0; r < ours.size(); ++r) {
-    const QStringList a = ours[r].split(u'|'), b = shell[r].split(u'|');
-    if (a.size() != b.size()) return false;
-    for (int c = 0; c < a.size(); ++c)
-      if (!AnalysesBenchSameField(a[c], b[c])) return false;
-  }
-  return true;
-}
 
 QString AnalysesBenchDate(TDateTime value) { return QString::number(value, 'f', 10); }
 
@@ -279,22 +251,15 @@ int main(int argc, char** argv) {
   int differ = 0;
   for (const TAnalysesBenchCase& c : cases) {
     if (!only.isEmpty() && !c.Name.contains(only)) continue;
-    const QStringList ours = c.Call();
-    const TBenchShellRun first = RunShellStatement(file, c.Sql);
-    const bool same = first.Error.isEmpty() && AnalysesBenchSameRows(ours, first.Rows);
-    std::vector<double> module, shell;
-    for (int r = 0; r < rounds; ++r) {
-      QElapsedTimer t;
-      t.start();
-      for (int k = 0; k < repeats; ++k) c.Call();
-      module.push_back(t.nsecsElapsed() / 1e6 / repeats);
-      shell.push_back(RunShellStatement(file, c.Sql, repeats - 1).StatementSeconds * 1000);
-    }
-    const double m = AnalysesBenchMedian(module), s = AnalysesBenchMedian(shell);
+    QStringList ours;
+    const TBenchComparison r = BenchCompareWithShell(
+        file, c.Sql, rounds, repeats, [&] { ours = c.Call(); }, [&] { return ours; });
+    const bool same = r.Same;
+    const double m = r.ModuleMs, s = r.ShellMs;
     std::printf("%-34s %12.3f %12.3f %7.2f  %s\n", c.Name.toUtf8().constData(), m, s, s > 0 ? m / s : 0.0,
-                same ? qPrintable(QStringLiteral("same (") + ours.join(u' ') + u')')
-                     : qPrintable(QStringLiteral("DIFFER: ") + ours.join(u' ') + QStringLiteral(" / ") +
-                                  first.Rows.join(u' ') + u' ' + first.Error));
+                same ? qPrintable(QStringLiteral("same (") + r.Ours.join(u' ') + u')')
+                     : qPrintable(QStringLiteral("DIFFER: ") + r.Ours.join(u' ') + QStringLiteral(" / ") +
+                                  r.First.Rows.join(u' ') + u' ' + r.First.Error));
     std::fflush(stdout);
     if (!same) ++differ;
   }

@@ -6,6 +6,7 @@
 #include <QProcess>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <vector>
 
@@ -77,4 +78,46 @@ QString BenchLoadAverage() {
   QFile f(QStringLiteral("/proc/loadavg"));
   if (!f.open(QIODevice::ReadOnly)) return QStringLiteral("?");
   return QString::fromLatin1(f.readAll()).section(u' ', 0, 2);
+}
+
+double BenchMedian(std::vector<double> values) {
+  if (values.empty()) return 0;
+  std::sort(values.begin(), values.end());
+  const size_t n = values.size();
+  return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+bool BenchSameRows(const QStringList& ours, const QStringList& shell) {
+  if (ours.size() != shell.size()) return false;
+  for (int r = 0; r < ours.size(); ++r) {
+    const QStringList a = ours[r].split(u'|'), b = shell[r].split(u'|');
+    if (a.size() != b.size()) return false;
+    for (int c = 0; c < a.size(); ++c) {
+      bool okA = false, okB = false;
+      const double x = a[c].toDouble(&okA), y = b[c].toDouble(&okB);
+      const bool same = okA && okB ? std::fabs(x - y) <= 1e-9 * std::max(1.0, std::fabs(x)) : a[c] == b[c];
+      if (!same) return false;
+    }
+  }
+  return true;
+}
+
+TBenchComparison BenchCompareWithShell(const QString& file, const QString& sql, int rounds, int repeats,
+                                       const std::function<void()>& call, const std::function<QStringList()>& figures) {
+  TBenchComparison c;
+  call();
+  c.Ours = figures();
+  c.First = RunShellStatement(file, sql);
+  c.Same = c.First.Error.isEmpty() && BenchSameRows(c.Ours, c.First.Rows);
+  std::vector<double> module, shell;
+  for (int r = 0; r < rounds; ++r) {
+    QElapsedTimer t;
+    t.start();
+    for (int k = 0; k < repeats; ++k) call();
+    module.push_back(t.nsecsElapsed() / 1e6 / repeats);
+    shell.push_back(RunShellStatement(file, sql, repeats - 1).StatementSeconds * 1000);
+  }
+  c.ModuleMs = BenchMedian(module);
+  c.ShellMs = BenchMedian(shell);
+  return c;
 }

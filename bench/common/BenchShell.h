@@ -14,6 +14,9 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+#include <vector>
+
 struct TBenchShellRun {
   QStringList Rows;             // the first run's output lines
   double WallSeconds = 0;       // the whole process
@@ -29,3 +32,22 @@ double BenchShell(const QString& file, const QString& sql, int& rows);
 
 // The 1-, 5- and 15-minute load averages of the machine, as /proc/loadavg gives them.
 QString BenchLoadAverage();
+
+// The median of the figures (0 for none).
+double BenchMedian(std::vector<double> values);
+// Whether two lists of "|"-joined rows hold the same figures: numbers compared as numbers
+// (the shell prints 0.1 where the program holds 0.1000000000000000055...), other fields as text.
+bool BenchSameRows(const QStringList& ours, const QStringList& shell);
+
+// A program call beside the statement: the call runs once and its figures are taken, the
+// statement runs once and the two are compared; then rounds of repeats calls and of
+// repeats shell runs, interleaved, give the medians of one call and of one statement.
+struct TBenchComparison {
+  QStringList Ours;
+  TBenchShellRun First;
+  bool Same = false;
+  double ModuleMs = 0;
+  double ShellMs = 0;
+};
+TBenchComparison BenchCompareWithShell(const QString& file, const QString& sql, int rounds, int repeats,
+                                       const std::function<void()>& call, const std::function<QStringList()>& figures);

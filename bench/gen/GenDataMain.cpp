@@ -11,6 +11,8 @@
 //     --in-shop N        today's in-shop slips per shop
 //     --batch N          saves per transaction (2,000)
 //     --slip-log         write the change log (Slip_Log) for every generated slip
+//     --stock            settled saves write the goods' stock rows ([Stock] DecStockBySlip), and
+//                        every item is bought in at every shop on the first of each month
 //     --now "yyyy/mm/dd hh:nn"   fix the clock (the same seed and clock give the same tables)
 //
 // The folder gets Vesmar_J.ini (unless it has one) and Database, Logs ...; Vesmar_J is then
@@ -31,7 +33,7 @@ namespace {
 int GenDataMainUsage() {
   std::fputs("vesmar_gendata [--small | --large] [--seed N] [--shops N] [--staff N] [--menus N] [--items N]\n"
              "               [--customers N] [--days N | --years N] [--lines N] [--in-shop N] [--batch N]\n"
-             "               [--slip-log] [--now \"yyyy/mm/dd hh:nn\"] <folder>\n",
+             "               [--slip-log] [--stock] [--now \"yyyy/mm/dd hh:nn\"] <folder>\n",
              stderr);
   return 2;
 }
@@ -83,6 +85,8 @@ int main(int argc, char** argv) {
       ok = number(o.BatchSize);
     } else if (a == QLatin1String("--slip-log")) {
       o.SlipLog = true;
+    } else if (a == QLatin1String("--stock")) {
+      o.Stock = true;
     } else if (a == QLatin1String("--now") && i + 1 < args.size()) {
       const QDateTime t = QDateTime::fromString(args[++i], QStringLiteral("yyyy/MM/dd HH:mm"));
       ok = t.isValid();
@@ -106,6 +110,7 @@ int main(int argc, char** argv) {
                 r.Customers);
     std::printf("settled slips %d with %d lines, prepaid courses sold %d, in-shop slips %d, reservations %d\n",
                 r.Slips, r.SlipLines, r.Courses, r.InShopSlips, r.Reservations);
+    if (o.Stock) std::printf("stock-in rows %d\n", r.StockIns);
     std::printf("masters %.1f s, customers %.1f s (%.0f /s), slips %.1f s (%.0f slips/s, %.0f lines/s)\n",
                 r.MasterSeconds, r.CustomerSeconds, r.Customers / std::max(0.001, r.CustomerSeconds), r.SlipSeconds,
                 r.Slips / std::max(0.001, r.SlipSeconds), r.SlipLines / std::max(0.001, r.SlipSeconds));

@@ -6,6 +6,7 @@
 #include "core/model/CustomerMasters.h"
 #include "core/model/MenuClasses.h"
 #include "core/model/ShopClasses.h"
+#include "core/model/StockClasses.h"
 #include "core/model/VesmarDiscounts.h"
 #include "core/model/VesmarSlipClasses.h"
 #include "core/settings/VesmarEnvironments.h"
@@ -15,6 +16,7 @@
 #include "customers/data/VesmarCustomerDm.h"
 #include "database/DModuleMaintenance.h"
 #include "database/DatabaseStatistics.h"
+#include "goods/VesmarItemsDm.h"
 #include "master/VesmarMasterDm.h"
 #include "platform/db/DbSession.h"
 #include "platform/rtl/Cp932.h"
@@ -116,6 +118,7 @@ class TGenDataRun {
   void PlanVisits(TGenDataReport& report);
   void WriteSlips(TGenDataReport& report);
   void WriteInShopSlips(TGenDataReport& report);
+  void WriteStockIns(TGenDataReport& report);
   int WriteReservations();
 
  private:
@@ -702,6 +705,33 @@ void TGenDataRun::WriteSlips(TGenDataReport& report) {
 }
 
 // Customers who are in the shop now: checked in over the last hours, not yet settled.
+// The goods bought in: 30 units of every retail item at every shop on the first day of each
+// month of the period, at the item's cost, through the goods data module.
+void TGenDataRun::WriteStockIns(TGenDataReport& report) {
+  TDModuleItems* items = GetDModuleItems();
+  std::shared_ptr<TDbSession> session = Session();
+  TDbTransaction transaction(*session);
+  const TDateTime start = Today - (O.Days - 1);
+  for (TDateTime month = StartOfTheMonth(start); month <= Today; month = IncMonth(month, 1)) {
+    const TDateTime day = std::max(month, start);
+    for (TShop* shop : Shops) {
+      TVesmarStockHistoryList list;
+      for (TVesmarMenuItem* item : Items) {
+        auto movement = TVesmarStockHistory::New();
+        movement->SetID(item->ID());
+        movement->SetItem(item);
+        movement->Date = day;
+        movement->InCount = 30;
+        movement->InKind = 0;
+        list.AddItem(movement.release(), false);
+        ++report.StockIns;
+      }
+      items->SaveStockMovements(&list, shop->ID());
+    }
+  }
+  transaction.Commit();
+}
+
 void TGenDataRun::WriteInShopSlips(TGenDataReport& report) {
   TDModuleSlip* dm = GetDModuleSlip();
   std::shared_ptr<TDbSession> session = Session();
@@ -811,6 +841,10 @@ TGenDataReport GenerateSalonFolder(const QString& folder, const TGenDataOptions&
   InstallDataFolderSettings();
   InitShopCustomer();
   Environment->Slip.EnabledUpdateLog = options.SlipLog;
+  if (options.Stock) {
+    Environment->DecStockBySlip = true;
+    Environment->WriteString(QStringLiteral("Stock"), QStringLiteral("DecStockBySlip"), QStringLiteral("1"));
+  }
 
   TGenDataRun run(options, progress);
   QElapsedTimer t;
@@ -826,6 +860,7 @@ TGenDataReport GenerateSalonFolder(const QString& folder, const TGenDataOptions&
   run.PlanVisits(report);
   run.WriteSlips(report);
   run.WriteInShopSlips(report);
+  if (options.Stock) run.WriteStockIns(report);
   GenDataWriteAnalysisDays(Date() - (options.Days - 1), Date(), options.Seed);
   report.Reservations = run.WriteReservations();
   report.SlipSeconds = t.elapsed() / 1000.0;

@@ -46,6 +46,9 @@ struct TGenDataOptions {
   int Reservations = 6;  // today's reservations per shop (see GenDataWriteReservations)
   int BatchSize = 2000;  // saves per transaction
   bool SlipLog = false;  // [Slip] EnabledUpdateLog for the generated slips (change log rows)
+  // [Stock] DecStockBySlip on (the settled saves write the goods' sale rows) and one stock-in
+  // (bought in) per retail item and shop on the first day of every month of the period.
+  bool Stock = false;
   TDateTime Now = 0;     // above 0: the clock is fixed to this moment while generating
 };
 
@@ -60,6 +63,7 @@ struct TGenDataReport {
   int InShopSlips = 0;
   int Courses = 0;     // prepaid courses sold
   int Reservations = 0;
+  int StockIns = 0;    // stock-in rows (Options.Stock)
   int64_t Rows = 0;    // rows of every table of the data folder at the end
   double MasterSeconds = 0;
   double CustomerSeconds = 0;

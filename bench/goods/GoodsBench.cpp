@@ -1,0 +1,240 @@
+// The goods data module on a large folder whose settled slips wrote their stock rows
+// (vesmar_gendata --large --stock): the current stock of every item at every shop, and the
+// eight work tables of a year of every shop, each beside one hand-written statement that
+// the sqlite3 shell runs on the same file. The figures must agree (checked once, printed
+// when they differ); then both are timed, interleaved round by round, and the medians and
+// their ratio printed with the machine's load.
+//
+//   bench_goods [--large DIR | --root DIR] [--rounds N] [--repeats N]
+//     --large DIR   the folder (made there by the generator, with stock, when it holds no
+//                   data; a generated folder without stock rows gets them first, see
+//                   GoodsBenchAddStock)
+//     --root DIR    where to make it when --large is not given (DIR/large-stock); default: a
+//                   temporary folder, removed afterwards
+//     --rounds N    rounds of the interleaved timing (5)
+//     --repeats N   calls (and shell runs) per round, one figure a call (10)
+
+#include "bench/common/BenchShell.h"
+#include "bench/gen/VesmarGenData.h"
+#include "core/model/MenuClasses.h"
+#include "core/model/ShopClasses.h"
+#include "core/model/StockClasses.h"
+#include "core/model/VesmarSlipClasses.h"
+#include "core/settings/VesmarEnvironments.h"
+#include "core/support/DModuleCustom.h"
+#include "database/DatabaseStatistics.h"
+#include "goods/VesmarItemsDm.h"
+#include "master/VesmarMasterDm.h"
+#include "platform/db/DbSession.h"
+#include "slips/storage/VesmarSlipDm.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace {
+
+struct TGoodsBenchCase {
+  QString Name;
+  std::function<void()> Call;
+  std::function<QStringList()> Figures;  // after a call, as the shell prints them
+  QString Sql;
+};
+
+QString GoodsBenchNumber(double value) { return QString::number(value, 'f', 10); }
+
+QString GoodsBenchKinds(const TIntSet& kinds) {
+  QStringList members;
+  for (int kind = 0; kind < 256; ++kind)
+    if (kinds.Contains(kind)) members << QString::number(kind);
+  return members.isEmpty() ? QStringLiteral("NULL") : members.join(u',');
+}
+
+QStringList GoodsBenchRows(TDbSession& session, const QString& sql) {
+  QStringList rows;
+  for (const auto& r : session.SelectRows(sql)) {
+    QStringList fields;
+    for (const QVariant& v : r) fields << v.toString();
+    rows << fields.join(u'|');
+  }
+  return rows;
+}
+
+// A generated folder made without --stock gets its stock rows as that option would have
+// written them: every settled slip with goods lines saved again through the goods module
+// (SaveSlipStock, as the settled save with [Stock] DecStockBySlip does), and 30 units of every
+// retail item bought in at every shop on the first day of each month of its slips.
+void GoodsBenchAddStock(TDbSession& session) {
+  if (session.SelectValue(QStringLiteral("SELECT COUNT(*) FROM Stock")).toLongLong() > 0) return;
+  QElapsedTimer t;
+  t.start();
+  TDModuleItems* items = GetDModuleItems();
+  const auto slips = session.SelectRows(QStringLiteral("SELECT ShopID, SlipID FROM Slip_I GROUP BY ShopID, SlipID ORDER BY 1, 2"));
+  size_t done = 0;
+  while (done < slips.size()) {
+    TDbTransaction transaction(session);
+    for (const size_t end = std::min(slips.size(), done + 2000); done < end; ++done) {
+      auto slip = TVesmarSlip::New();
+      if (GetDModuleSlip()->LoadSlip(slips[done][0].toInt(), slips[done][1].toInt(), slip.get(), false))
+        items->SaveSlipStock(slip.get(), slips[done][0].toInt());
+    }
+    transaction.Commit();
+  }
+  const TDateTime first = session.SelectValue(QStringLiteral("SELECT MIN(\"Date\") FROM Slip")).toDouble();
+  const TDateTime last = session.SelectValue(QStringLiteral("SELECT MAX(\"Date\") FROM Slip")).toDouble();
+  TDbTransaction transaction(session);
+  int stockIns = 0;
+  for (TDateTime month = StartOfTheMonth(first); month <= last; month = IncMonth(month, 1))
+    for (const TShop* shop : *ShopList) {
+      TVesmarStockHistoryList list;
+      for (TVesmarMenuItem* item : *ItemMenuList) {
+        auto movement = TVesmarStockHistory::New();
+        movement->SetID(item->ID());
+        movement->SetItem(item);
+        movement->Date = std::max(month, std::floor(first));
+        movement->InCount = 30;
+        list.AddItem(movement.release(), false);
+        ++stockIns;
+      }
+      items->SaveStockMovements(&list, shop->ID());
+    }
+  transaction.Commit();
+  UpdateDatabaseStatistics(session, 0);
+  std::printf("stock rows of %zu slips and %d stock-ins written in %.1f s\n", slips.size(), stockIns, t.elapsed() / 1000.0);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  qputenv("QT_QPA_PLATFORM", "offscreen");
+  QApplication app(argc, argv);
+  const QStringList args = app.arguments();
+  QString large, root;
+  int rounds = 5, repeats = 10;
+  for (int i = 1; i < args.size(); ++i) {
+    const bool more = i + 1 < args.size();
+    if (args[i] == QLatin1String("--large") && more)
+      large = args[++i];
+    else if (args[i] == QLatin1String("--root") && more)
+      root = args[++i];
+    else if (args[i] == QLatin1String("--rounds") && more)
+      rounds = std::max(1, args[++i].toInt());
+    else if (args[i] == QLatin1String("--repeats") && more)
+      repeats = std::max(1, args[++i].toInt());
+    else {
+      std::fprintf(stderr, "bench_goods [--large DIR | --root DIR] [--rounds N] [--repeats N]\n");
+      return 2;
+    }
+  }
+  QTemporaryDir temp;
+  if (large.isEmpty()) large = (root.isEmpty() ? temp.path() : root) + QStringLiteral("/large-stock");
+  if (!QFile::exists(large + QStringLiteral("/Database/Vesmar.sqlite"))) {
+    try {
+      TGenDataOptions options = LargeFolderOptions();
+      options.Stock = true;
+      const TGenDataReport r = GenerateSalonFolder(large, options);
+      std::printf("generated %d slips with %d lines and %d stock-ins in %.1f s\n", r.Slips, r.SlipLines, r.StockIns,
+                  r.TotalSeconds);
+    } catch (const std::exception& e) {
+      std::fprintf(stderr, "bench_goods: %s\n", e.what());
+      return 1;
+    }
+  }
+
+  SetRemoteSessionProbe([] { return false; });
+  InitializeEnvironments({QStringLiteral("/INI=") + large + QStringLiteral("/Vesmar_J.ini")});
+  InstallDataFolderSettings();
+  GetDModuleMaster();
+  const QString file = Environment->DatabaseDir + u'/' + QString::fromLatin1(TDbSession::DatabaseFileName);
+  std::shared_ptr<TDbSession> session = TDbSession::ForFolder(Environment->DatabaseDir);
+  TDModuleItems* items = GetDModuleItems();
+  GoodsBenchAddStock(*session);
+
+  // The day of the last stock row, and the twelve months to the end of its previous month.
+  const TDateTime lastDay = std::floor(session->SelectValue(QStringLiteral("SELECT MAX(\"Date\") FROM Stock")).toDouble());
+  const TDateTime end = EndOfTheMonth(IncMonth(lastDay, -1));
+  const TDateTime start = StartOfTheMonth(IncMonth(end, -11));
+  const QString after = GoodsBenchNumber(std::floor(end) + 1), from = GoodsBenchNumber(std::floor(start));
+  const TItemTotalEnv& kinds = Environment->ItemTotal;
+
+  std::vector<TGoodsBenchCase> cases;
+  auto stock = std::make_shared<TVesmarStockHistoryList>();
+  cases.push_back({QStringLiteral("在庫数 全店 全商品"), [=] { items->LoadStockList(stock.get(), 0, 9999, lastDay); },
+                   [=] {
+                     stock->SortByID();
+                     QStringList rows;
+                     for (const TVesmarStockHistory* m : *stock) rows << QStringLiteral("%1|%2").arg(m->ID()).arg(m->OldCount);
+                     return rows;
+                   },
+                   QStringLiteral("SELECT ItemID, SUM(InCount) - SUM(OutCount) FROM Stock WHERE ShopID BETWEEN 0 AND 9999 "
+                                  "AND \"Date\" < %1 GROUP BY ItemID ORDER BY ItemID")
+                       .arg(GoodsBenchNumber(lastDay + 1))});
+
+  const QString where = QStringLiteral("ShopID BETWEEN 0 AND 9999 AND \"Date\" >= %1 AND \"Date\" < %2").arg(from, after);
+  const QString counted = where + QStringLiteral(" AND (IgnoreTotal IS NULL OR IgnoreTotal = 0)");
+  cases.push_back(
+      {QStringLiteral("入出庫集計表 1年 全店"),
+       [=] {
+         items->BuildStockTotalsForKinds(0, 9999, start, end, kinds.CountInKinds, kinds.PriceInKinds, kinds.CountOutKinds,
+                                         kinds.PriceOutKinds, kinds.UsedOutKinds);
+       },
+       [=] {
+         return GoodsBenchRows(
+             *session,
+             QStringLiteral(
+                 "SELECT 1, ItemID, 0, InCount, 0 FROM temp.\"~StockTotal_InCount\" UNION ALL "
+                 "SELECT 2, ItemID, 0, OutCount, 0 FROM temp.\"~StockTotal_OutCount\" UNION ALL "
+                 "SELECT 3, ItemID, 0, InPrice, 0 FROM temp.\"~StockTotal_InPrice\" UNION ALL "
+                 "SELECT 4, ItemID, 0, OutPrice, 0 FROM temp.\"~StockTotal_OutPrice\" UNION ALL "
+                 "SELECT 5, ItemID, InKind, InCount, TotalIn FROM temp.\"~StockTotal_InKind\" UNION ALL "
+                 "SELECT 6, ItemID, OutKind, OutCount, TotalOut FROM temp.\"~StockTotal_OutKind\" UNION ALL "
+                 "SELECT 7, ItemID, 0, ItemCount, ItemSales FROM temp.\"~StockTotal_ItemSales\" UNION ALL "
+                 "SELECT 8, ItemID, 0, UsedCount, UsedPrice FROM temp.\"~StockTotal_ItemUsed\" ORDER BY 1, 2, 3"));
+       },
+       QStringLiteral(
+           "SELECT 1, ItemID, 0, SUM(InCount), 0 FROM Stock WHERE %1 AND InKind IN (%2) GROUP BY ItemID UNION ALL "
+           "SELECT 2, ItemID, 0, SUM(OutCount), 0 FROM Stock WHERE %1 AND OutKind IN (%3) GROUP BY ItemID UNION ALL "
+           "SELECT 3, ItemID, 0, SUM(TotalIn), 0 FROM Stock WHERE %1 AND InKind IN (%4) GROUP BY ItemID UNION ALL "
+           "SELECT 4, ItemID, 0, SUM(TotalOut), 0 FROM Stock WHERE %1 AND OutKind IN (%5) GROUP BY ItemID UNION ALL "
+           "SELECT 5, ItemID, InKind, SUM(InCount), SUM(TotalIn) FROM Stock WHERE %1 GROUP BY ItemID, InKind UNION ALL "
+           "SELECT 6, ItemID, OutKind, SUM(OutCount), SUM(TotalOut) FROM Stock WHERE %1 GROUP BY ItemID, OutKind "
+           "UNION ALL SELECT 7, ItemID, 0, SUM(\"Count\"), SUM(SalesWithoutTax) FROM Slip_I WHERE %7 GROUP BY ItemID "
+           "UNION ALL SELECT 8, ItemID, 0, SUM(OutCount), SUM(TotalOut) FROM Stock WHERE %1 AND OutKind IN (%6) "
+           "GROUP BY ItemID ORDER BY 1, 2, 3")
+           .arg(counted, GoodsBenchKinds(kinds.CountInKinds), GoodsBenchKinds(kinds.CountOutKinds),
+                GoodsBenchKinds(kinds.PriceInKinds), GoodsBenchKinds(kinds.PriceOutKinds),
+                GoodsBenchKinds(kinds.UsedOutKinds), where)});
+
+  const qint64 rows = session->SelectValue(QStringLiteral("SELECT COUNT(*) FROM Stock")).toLongLong();
+  std::printf("%s: %lld stock rows; %d rounds of %d calls; load %s\n", large.toUtf8().constData(),
+              static_cast<long long>(rows), rounds, repeats, BenchLoadAverage().toUtf8().constData());
+  std::printf("%-28s %12s %12s %7s  %s\n", "case", "module ms", "sqlite3 ms", "ratio", "figures");
+  int differ = 0;
+  for (const TGoodsBenchCase& c : cases) {
+    const TBenchComparison r = BenchCompareWithShell(file, c.Sql, rounds, repeats, c.Call, c.Figures);
+    const bool same = r.Same;
+    const double m = r.ModuleMs, s = r.ShellMs;
+    std::printf("%-28s %12.3f %12.3f %7.2f  %s\n", c.Name.toUtf8().constData(), m, s, s > 0 ? m / s : 0.0,
+                same ? qPrintable(QStringLiteral("same (%1 rows)").arg(r.Ours.size()))
+                     : qPrintable(QStringLiteral("DIFFER: %1 rows / %2 rows %3")
+                                      .arg(r.Ours.size())
+                                      .arg(r.First.Rows.size())
+                                      .arg(r.First.Error)));
+    std::fflush(stdout);
+    if (!same) ++differ;
+  }
+  std::printf("load %s\n", BenchLoadAverage().toUtf8().constData());
+  ResetDataModules();
+  TDbSession::ReleaseThreadSessions();
+  TDModuleCustom::SetDataFolderSettingsProvider({});
+  FinalizeEnvironments();
+  return differ == 0 ? 0 : 3;
+}
