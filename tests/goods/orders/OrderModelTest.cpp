@@ -139,6 +139,8 @@ TEST(OrderRecords, CreationCaptionRecipientsAndNames) {
   EXPECT_EQ(order->ToLines()->ToQStringList(), (QStringList{U("御中"), U("田中 様"), U("木村 様")}));
   order->ToIndex = 2;
   EXPECT_EQ(order->GetRecipient(), U("美容商事 木村 様"));
+  order->SetID(0);
+  EXPECT_EQ(order->GetCaption(), U(" 美容商事 への注文書")) << "No. only from number 1";
   order->SetID(12);
   EXPECT_EQ(order->GetCaption(), U("No.12 美容商事 への注文書"));
 
@@ -151,7 +153,12 @@ TEST(OrderRecords, CreationCaptionRecipientsAndNames) {
   EXPECT_EQ(bare->ToIndex, 1) << "the recipient choice stays";
   EXPECT_EQ(bare->GetRecipient(), U("東京化粧品 小林 様")) << "an empty first person is skipped";
   bare->ToIndex = 2;
-  EXPECT_THROW(bare->GetRecipient(), Exception);
+  try {
+    bare->GetRecipient();
+    ADD_FAILURE() << "a recipient past the lines";
+  } catch (const Exception& e) {
+    EXPECT_TRUE(e.Message().contains(U("宛先を選び直して"))) << e.Message().toStdString();
+  }
   bare->ToIndex = -1;
   EXPECT_THROW(bare->GetRecipient(), Exception);
   bare->SetSupplier(nullptr);
