@@ -141,6 +141,8 @@ TEST(OrderRecords, CreationCaptionRecipientsAndNames) {
   EXPECT_EQ(order->GetRecipient(), U("美容商事 木村 様"));
   order->SetID(0);
   EXPECT_EQ(order->GetCaption(), U(" 美容商事 への注文書")) << "No. only from number 1";
+  order->SetID(1);
+  EXPECT_EQ(order->GetCaption(), U("No.1 美容商事 への注文書"));
   order->SetID(12);
   EXPECT_EQ(order->GetCaption(), U("No.12 美容商事 への注文書"));
 
