@@ -111,6 +111,7 @@ TEST_F(CardDataPointFixture, PrintLinesOfThePlainCard) {
   EXPECT_EQ(lines[4], QString(26, u'-'));
   EXPECT_EQ(lines[6], U("現在ﾎﾟｲﾝﾄ:   120pt"));
   EXPECT_EQ(lines[9], U("またどうぞ"));
+  EXPECT_EQ(card.BuildPrintLines(), text) << "built again, not appended";
 }
 
 TEST_F(CardDataPointFixture, StaffLinesOfTheSlip) {
