@@ -50,6 +50,19 @@ TEST(TodayDmShopDay, MissingRowGivesMasterDefaultsPlusStoredStaffCounts) {
   EXPECT_EQ(FormatDateTime(QStringLiteral("hh:nn"), day->CloseTime), QStringLiteral("19:00"));
   EXPECT_DOUBLE_EQ(day->StaffCounts()->GetValue(hair), 2.5) << "the stored count";
   EXPECT_DOUBLE_EQ(day->StaffCounts()->GetValue(nail), 2.0) << "the master's count where none is stored";
+
+  // A day list reads the stored counts only when it is asked to.
+  for (bool withCounts : {true, false}) {
+    TShopDailyDataList days;
+    days.SetShop(CurrentShop);
+    days.Build(kTodayDmDay, kTodayDmDay);
+    days.FromDate = kTodayDmDay;
+    days.ToDate = kTodayDmDay;
+    GetDModuleToday()->LoadShopDays(&days, withCounts);
+    TShopDailyData* listed = days.FindByDate(kTodayDmDay);
+    ASSERT_NE(listed, nullptr);
+    EXPECT_DOUBLE_EQ(listed->StaffCounts()->GetValue(hair), withCounts ? 2.5 : 0.0) << withCounts;
+  }
 }
 
 TEST(TodayDmShopDay, SavedDaysKeepTheirFieldsAndClosedDaysLoseTheirTimes) {
@@ -215,7 +228,9 @@ TEST(TodayDmTimeCards, CardRowAsWritten) {
 
   auto absent = TTimeCard::NewCard(staff, kTodayDmDay);
   absent->SetShift(1);
+  absent->Memo = QString(120, u'あ');
   ASSERT_TRUE(dm->SaveTimeCard(absent.get()));
+  EXPECT_EQ(column("Memo").toString(), QString(50, u'あ')) << "cut to the column's 100 bytes, the card still stored";
   EXPECT_EQ(f.Value(QStringLiteral("SELECT COUNT(*) FROM D_Staff")).toInt(), 1) << "the row is edited";
   EXPECT_TRUE(column("WorkTime").isNull());
   EXPECT_TRUE(column("WorkMinutes").isNull());
