@@ -111,6 +111,7 @@ TEST_F(CardDataPointFixture, PrintLinesOfThePlainCard) {
   EXPECT_EQ(lines[4], QString(26, u'-'));
   EXPECT_EQ(lines[6], U("現在ﾎﾟｲﾝﾄ:   120pt"));
   EXPECT_EQ(lines[9], U("またどうぞ"));
+  EXPECT_EQ(card.BuildPrintLines(), text) << "built again, not appended";
 }
 
 TEST_F(CardDataPointFixture, StaffLinesOfTheSlip) {
@@ -123,20 +124,38 @@ TEST_F(CardDataPointFixture, StaffLinesOfTheSlip) {
   jiro->FamilyName = U("佐藤");
   jiro->FirstName = U("次郎");
 
+  auto perm = TVisitType::NewWithID(3, U("パーマ"));
+  auto nail = TVisitType::NewWithID(4, U("ネイル"));
+
   auto slip = TVesmarSlip::New();
+  slip->SetID(42);
+  slip->Date = EncodeDate(2024, 3, 5);
+  slip->Customer()->SetID(25);
+  slip->Customer()->FamilyName = U("鈴木");
+  slip->Customer()->FirstName = U("一郎");
   slip->VisitTypes()->Clear();
-  for (TVisitType* master : {cut.get(), color.get()})
+  for (TVisitType* master : {cut.get(), color.get(), perm.get(), nail.get()})
     slip->VisitTypes()->Add(TVesmarSlipVisitType::NewFrom(master).release());
   slip->VisitTypes()->GetItem(0)->SetEnabled(true);
   slip->VisitTypes()->GetItem(0)->SetStaff(hanako.get());
   slip->VisitTypes()->GetItem(1)->SetEnabled(true);
   slip->VisitTypes()->GetItem(1)->SetStaff(jiro.get());
+  // Not on the card: a visit type not enabled though it holds staff, one enabled without staff.
+  slip->VisitTypes()->GetItem(2)->SetStaff(jiro.get());
+  slip->VisitTypes()->GetItem(2)->SetEnabled(false);
+  slip->VisitTypes()->GetItem(3)->SetEnabled(true);
   auto card = TVesmarCardData::New();
   card->SetSlip(slip.get());
   ASSERT_EQ(card->ExtraLines()->Count(), 2);
   EXPECT_EQ(card->ExtraLines()->Strings(0), U("カット担当者：山田 花子"));
   EXPECT_EQ(card->ExtraLines()->Strings(1), U("カラー担当者：佐藤 次郎"));
+  EXPECT_EQ(card->CustomerName, U("鈴木 一郎"));
+  EXPECT_EQ(card->CustomerID, 25);
+  EXPECT_EQ(card->SlipID, 42);
+  EXPECT_EQ(card->VisitDate, EncodeDate(2024, 3, 5));
 
+  slip->VisitTypes()->Delete(3);
+  slip->VisitTypes()->Delete(2);
   slip->VisitTypes()->Delete(1);
   card->SetSlip(slip.get());
   ASSERT_EQ(card->ExtraLines()->Count(), 1);
@@ -182,6 +201,96 @@ TEST_F(CardDataPointFixture, SalesThatEarnPointsByTaxSettings) {
     EXPECT_EQ(card->Sales, StrToCurrDef(QString::fromLatin1(row.Want), Currency())) << row.Name;
   }
   FinalizeEnvironments();
+}
+
+// A card record cleared on an installation takes its company, shop, point mode, rate, step,
+// rounding, unit and default message from the card settings; the base record only the
+// unit's defaults.
+TEST_F(CardDataPointFixture, ClearTakesTheCardSettings) {
+  struct Row {
+    const char* Name;
+    const char* Ini;
+    bool PerStep;
+    float Rate;
+    int PerSales, PerSalesPoint, RoundType;
+    QString Unit;
+    QStringList Messages;
+  } rows[] = {
+      {"defaults", "", false, 0.05f, 2000, 1, 0, U("ﾎﾟｲﾝﾄ"), {}},
+      {"rate mode",
+       "[CardSystem]\nPointRateType=0\nRate=0.03\nPointRoundType=2\nUnitName=pt\nDefaultMessage=またどうぞ\n", false,
+       0.03f, 2000, 1, 2, F("pt"), {U("またどうぞ")}},
+      {"per-step mode", "[CardSystem]\nPointRateType=1\nPerSales=1000\nPerSalesPoint=3\nPointRoundType=1\n", true, 0.05f,
+       1000, 3, 1, U("ﾎﾟｲﾝﾄ"), {}},
+      {"any other rate type is per step too", "[CardSystem]\nPointRateType=2\n", true, 0.05f, 2000, 1, 0, U("ﾎﾟｲﾝﾄ"), {}},
+  };
+  for (const Row& row : rows) {
+    TempFolder folder;
+    WriteInstallation(folder.Path(), F("[General]\nCompanyID=7\nShopID=3\n") + QString::fromUtf8(row.Ini));
+    LoadInstallationSettings(folder.Path());
+    auto card = TVesmarCardData::New();
+    EXPECT_EQ(card->CompanyID, 7) << row.Name;
+    EXPECT_EQ(card->ShopID, 3) << row.Name;
+    EXPECT_EQ(card->PerSalesMode, row.PerStep) << row.Name;
+    EXPECT_FLOAT_EQ(card->Rate, row.Rate) << row.Name;
+    EXPECT_EQ(card->PerSales, Currency(row.PerSales)) << row.Name;
+    EXPECT_EQ(card->PerSalesPoint, row.PerSalesPoint) << row.Name;
+    EXPECT_EQ(CardDataSettings().PointRoundType, row.RoundType) << row.Name;
+    EXPECT_EQ(CardDataSettings().PointUnitName, row.Unit) << row.Name;
+    EXPECT_EQ(card->Messages()->Count(), row.Messages.size()) << row.Name;
+    if (!row.Messages.isEmpty()) {
+      EXPECT_EQ(card->Messages()->Strings(0), row.Messages[0]) << row.Name;
+    }
+    FinalizeEnvironments();
+    CardDataSettings() = TCardDataSettings();
+  }
+  CardDataSettings().DefaultPointRate = 0.02f;
+  TCardData plain;
+  plain.Init();
+  EXPECT_FLOAT_EQ(plain.Rate, 0.02f);
+  EXPECT_FALSE(plain.PerSalesMode);
+  EXPECT_EQ(plain.PerSales, Currency(2000));
+  EXPECT_EQ(plain.PerSalesPoint, 1);
+}
+
+// A panel clears its one record before each new card: nothing of the last card stays.
+TEST_F(CardDataPointFixture, ClearEmptiesARecordInUse) {
+  CardDataSettings().DefaultPointRate = 0.04f;
+  TCardData card;
+  card.Init();
+  card.CompanyID = 7;
+  card.ShopID = 2;
+  card.CustomerID = 25;
+  card.HistoryNo = 3;
+  card.CustomerName = U("鈴木 一郎");
+  card.VisitDate = EncodeDate(2020, 1, 1);
+  card.CurrentPoint = card.UsePoint = card.AddPoint = card.TotalPoint = 9;
+  card.Rate = 0.5f;
+  card.Sales = Currency(5000);
+  card.Saved = true;
+  card.Messages()->Add(F("m"));
+  card.ExtraLines()->Add(F("e"));
+  card.BuildPrintLines();
+  card.SlipID = 8;
+  card.PerSalesMode = true;
+  card.PerSales = Currency(100);
+  card.PerSalesPoint = 5;
+  card.Clear();
+  EXPECT_EQ(card.CompanyID, 0);
+  EXPECT_EQ(card.ShopID, 0);
+  EXPECT_EQ(card.CustomerID, 0);
+  EXPECT_EQ(card.HistoryNo, 0);
+  EXPECT_TRUE(card.CustomerName.isEmpty());
+  EXPECT_EQ(card.VisitDate, Date());
+  EXPECT_EQ(card.CurrentPoint + card.UsePoint + card.AddPoint + card.TotalPoint, 0);
+  EXPECT_FLOAT_EQ(card.Rate, 0.04f);
+  EXPECT_EQ(card.Sales, Currency(0));
+  EXPECT_FALSE(card.Saved);
+  EXPECT_EQ(card.Messages()->Count() + card.ExtraLines()->Count() + card.PrintLines()->Count(), 0);
+  EXPECT_EQ(card.SlipID, 0);
+  EXPECT_FALSE(card.PerSalesMode);
+  EXPECT_EQ(card.PerSales, Currency(2000));
+  EXPECT_EQ(card.PerSalesPoint, 1);
 }
 
 }  // namespace

@@ -153,12 +153,15 @@ TEST(ReserveDm, PreviousSlipsMarkedOnlyWhenAsked) {
     const char* Name;
     const char* Ini;
     int CustomerID;
+    int SlipShop, SlipID;  // the pair the dialog left on visit type 1
     int WantLinked;
   };
   const Row rows[] = {
-      {"registered customer", "[Reserve]\nSaveLastSlip=1\n", 25, 1},
-      {"SaveLastSlip off", "[Reserve]\nSaveLastSlip=0\n", 25, 0},
-      {"shop customer", "[Reserve]\nSaveLastSlip=1\n", 0, 0},
+      {"registered customer", "[Reserve]\nSaveLastSlip=1\n", 25, 1, 7, 1},
+      {"SaveLastSlip off", "[Reserve]\nSaveLastSlip=0\n", 25, 1, 7, 0},
+      {"shop customer", "[Reserve]\nSaveLastSlip=1\n", 0, 1, 7, 0},
+      {"previous slip without a shop", "[Reserve]\nSaveLastSlip=1\n", 25, 0, 7, 0},
+      {"previous slip without a number", "[Reserve]\nSaveLastSlip=1\n", 25, 1, 0, 0},
   };
   for (const Row& row : rows) {
     TReserveTestFolder f(QString::fromLatin1(row.Ini));
@@ -172,8 +175,8 @@ TEST(ReserveDm, PreviousSlipsMarkedOnlyWhenAsked) {
     auto r = m.NewReserve(EncodeDate(2026, 12, 20), 10);
     r->Customer()->SetID(row.CustomerID);
     r->Customer()->Shop = CurrentShop;
-    r->VisitTypes()->FindByID(1)->Tag = 1;
-    r->VisitTypes()->FindByID(1)->Data = 7;
+    r->VisitTypes()->FindByID(1)->Tag = row.SlipShop;
+    r->VisitTypes()->FindByID(1)->Data = row.SlipID;
     const int id = GetDModuleReserve()->SaveReserve(r.get());
     ASSERT_EQ(id, 1) << row.Name;
     const bool linked = row.WantLinked > 0;
@@ -274,6 +277,176 @@ TEST(ReserveDm, GroupsAndColumns) {
   ASSERT_EQ(list.Count(), 2);
   EXPECT_EQ(list.GetItem(0)->Staff, m.Nailist);
   EXPECT_EQ(list.GetItem(1)->MaxCount, 2);
+}
+
+// What a save writes beside the reservation's own row and what a load gives back: the menu
+// rows with their categories, the rows of the enabled visit types only, the status on every
+// row, the memo of a reservation made from a slip, and the stored total spread into visit
+// types whose rows hold no minutes.
+TEST(ReserveDm, RowsBesideTheReservationAndWhatTheyLoadAs) {
+  TReserveTestFolder f(ReserveDmIni);
+  ReserveDmMasters m(f);
+  TDModuleReserve* dm = GetDModuleReserve();
+  TVesmarLargeCategory* hair = TVesmarLargeCategory::NewWithID(5, QStringLiteral("ヘア")).release();
+  TechLargeCategoryList->AddItem(hair, false);
+  m.MenuCut->Category()->LargeCategory = hair;
+  const TDateTime day = EncodeDate(2026, 12, 20);
+  auto r = m.NewReserve(day, 10);
+  r->Status = 1;
+  r->AcceptStaff = m.Stylist;
+  r->AcceptDate = EncodeDate(2026, 12, 1);
+  r->Memo = QStringLiteral("前回と同じで");
+  r->VisitTypes()->FindByID(2)->NamedStaff = m.Nailist;
+  ASSERT_EQ(dm->SaveReserve(r.get()), 1) << dm->LastError.toStdString();
+
+  struct MenuRow {
+    int No, TechID, CategoryID, VisitTypeID;
+    QVariant LargeCategoryID;
+    int Minutes;
+  } menuRows[] = {{0, 101, 11, 1, 5, 40}, {1, 201, 21, 2, QVariant(), 90}};
+  for (const MenuRow& want : menuRows) {
+    const QString where = QStringLiteral(" FROM Resev_Mn WHERE ShopID = 1 AND ReservedID = 1 AND \"No\" = %1").arg(want.No);
+    EXPECT_EQ(f.Value(QStringLiteral("SELECT TechID") + where).toInt(), want.TechID) << want.No;
+    EXPECT_EQ(f.Value(QStringLiteral("SELECT CategoryID") + where).toInt(), want.CategoryID) << want.No;
+    EXPECT_EQ(f.Value(QStringLiteral("SELECT VisitTypeID") + where).toInt(), want.VisitTypeID) << want.No;
+    EXPECT_EQ(f.Value(QStringLiteral("SELECT LargeCategoryID") + where), want.LargeCategoryID) << want.No;
+    EXPECT_EQ(f.Value(QStringLiteral("SELECT Minutes") + where).toInt(), want.Minutes) << want.No;
+    EXPECT_EQ(f.Value(QStringLiteral("SELECT Price") + where).toDouble(), 3000.0) << want.No;
+    EXPECT_EQ(f.Value(QStringLiteral("SELECT Status") + where).toInt(), 1) << want.No;
+    EXPECT_EQ(DateOf(f.Value(QStringLiteral("SELECT \"Date\"") + where).toDouble()), day) << want.No;
+    EXPECT_EQ(DateOf(f.Value(QStringLiteral("SELECT AcceptDate") + where).toDouble()), r->AcceptDate) << want.No;
+  }
+  struct VisitRow {
+    int VisitTypeID;
+    QVariant StaffID, NamedStaffID;
+    int Minutes;
+  } visitRows[] = {{1, 3, QVariant(), 40}, {2, 4, 4, 90}};
+  for (const VisitRow& want : visitRows) {
+    const QString where =
+        QStringLiteral(" FROM Resev_V WHERE ShopID = 1 AND ReservedID = 1 AND VisitTypeID = %1").arg(want.VisitTypeID);
+    EXPECT_EQ(f.Value(QStringLiteral("SELECT StaffID") + where), want.StaffID) << want.VisitTypeID;
+    EXPECT_EQ(f.Value(QStringLiteral("SELECT NamedStaffID") + where), want.NamedStaffID) << want.VisitTypeID;
+    EXPECT_EQ(f.Value(QStringLiteral("SELECT Minutes") + where).toInt(), want.Minutes) << want.VisitTypeID;
+    EXPECT_EQ(f.Value(QStringLiteral("SELECT Status") + where).toInt(), 1) << want.VisitTypeID;
+    EXPECT_EQ(DateOf(f.Value(QStringLiteral("SELECT \"Date\"") + where).toDouble()), day) << want.VisitTypeID;
+    EXPECT_EQ(DateOf(f.Value(QStringLiteral("SELECT AcceptDate") + where).toDouble()), r->AcceptDate) << want.VisitTypeID;
+  }
+  EXPECT_EQ(f.Value(QStringLiteral("SELECT AcceptStaffID FROM Reserved WHERE ReservedID = 1")).toInt(), 3);
+  EXPECT_EQ(f.Value(QStringLiteral("SELECT SourceSlipID FROM Reserved WHERE ReservedID = 1")).toInt(), -1)
+      << "nothing to link: the reservation keeps no source slip";
+
+  // Only the enabled visit types get rows.
+  r->VisitTypes()->FindByID(2)->SetEnabled(false);
+  ASSERT_EQ(dm->SaveReserve(r.get()), 1);
+  EXPECT_EQ(ReserveDmCount(f, "Resev_V", 1), 1);
+  r->VisitTypes()->FindByID(2)->SetEnabled(true);
+  ASSERT_EQ(dm->SaveReserve(r.get()), 1);
+
+  auto loaded = TReserveItem::New();
+  ASSERT_TRUE(dm->LoadReserve(1, 1, loaded.get()));
+  EXPECT_EQ(loaded->Status, 1);
+  EXPECT_EQ(loaded->AcceptStaff, m.Stylist);
+  EXPECT_EQ(loaded->AcceptDate, r->AcceptDate);
+  EXPECT_EQ(loaded->Memo, r->Memo);
+  EXPECT_TRUE(loaded->VisitTypes()->FindByID(1)->GetEnabled());
+  EXPECT_EQ(loaded->VisitTypes()->FindByID(1)->NamedStaff, nullptr);
+  EXPECT_EQ(loaded->VisitTypes()->FindByID(2)->NamedStaff, m.Nailist);
+  EXPECT_TRUE(loaded->VisitTypes()->FindByID(2)->Nominated);
+
+  // A reservation made from a slip carries the memo of the next visit on the day list; one
+  // without a source slip carries none.
+  f.Session().ExecNative(QStringLiteral("UPDATE Reserved SET SourceSlipID = 7 WHERE ReservedID = 1"));
+  auto plain = m.NewReserve(day, 14);
+  ASSERT_EQ(dm->SaveReserve(plain.get()), 2);
+  TReserveItemList list(true);
+  dm->LoadDayReserves(&list, day);
+  ASSERT_EQ(list.Count(), 2);
+  TReserveItem* fromSlip = list.FindByID(1);
+  ASSERT_NE(fromSlip, nullptr);
+  EXPECT_EQ(fromSlip->SourceSlipID, 7);
+  ASSERT_EQ(fromSlip->Customer()->NextMemos()->Count(), 1);
+  TCustomerNextMemo* memo = fromSlip->Customer()->NextMemos()->GetItem(0);
+  EXPECT_EQ(memo->SpecialKey, QStringLiteral("NEXTRESERVE"));
+  EXPECT_EQ(memo->Caption, QStringLiteral("次回予約で登録"));
+  EXPECT_EQ(memo->ImageIndex, 56);
+  EXPECT_EQ(list.FindByID(2)->Customer()->NextMemos()->Count(), 0);
+
+  // Rows that hold no minutes per visit type: the stored total goes into the first enabled one.
+  f.Session().ExecNative(QStringLiteral("UPDATE Resev_V SET Minutes = 0 WHERE ReservedID = 1"));
+  f.Session().ExecNative(QStringLiteral("UPDATE Reserved SET Minutes = 75 WHERE ReservedID = 1"));
+  ASSERT_TRUE(dm->LoadReserve(1, 1, loaded.get()));
+  EXPECT_EQ(loaded->VisitTypes()->FindByID(1)->Minutes, 75);
+  EXPECT_EQ(loaded->VisitTypes()->FindByID(2)->Minutes, 0);
+  // One visit type with its own minutes keeps every row's minutes as stored.
+  f.Session().ExecNative(QStringLiteral("UPDATE Resev_V SET Minutes = 1 WHERE ReservedID = 1 AND VisitTypeID = 2"));
+  ASSERT_TRUE(dm->LoadReserve(1, 1, loaded.get()));
+  EXPECT_EQ(loaded->VisitTypes()->FindByID(1)->Minutes, 0);
+  EXPECT_EQ(loaded->VisitTypes()->FindByID(2)->Minutes, 1);
+  // A stored total of one minute is spread too.
+  f.Session().ExecNative(QStringLiteral("UPDATE Resev_V SET Minutes = 0 WHERE ReservedID = 1"));
+  f.Session().ExecNative(QStringLiteral("UPDATE Reserved SET Minutes = 1 WHERE ReservedID = 1"));
+  ASSERT_TRUE(dm->LoadReserve(1, 1, loaded.get()));
+  EXPECT_EQ(loaded->VisitTypes()->FindByID(1)->Minutes, 1);
+}
+
+// A customer registered in another shop: this shop's reservation row keeps the customer's
+// shop and key, and a load reads the customer from that shop, not this shop's customer of
+// the same number; a row without a customer shop reads this shop's customer.
+TEST(ReserveDm, ACustomerOfAnotherShopLoadsFromItsShop) {
+  TReserveTestFolder f(ReserveDmIni);
+  ReserveDmMasters m(f);
+  TDModuleReserve* dm = GetDModuleReserve();
+  TShop* home = CurrentShop;
+  TShop* branch = f.AddShop(2, QStringLiteral("支店"));
+  for (auto [shop, name] : {std::pair{1, "本店の客"}, std::pair{2, "支店の客"}})
+    f.Session().ExecNative(QStringLiteral("INSERT INTO Customer (ShopID, CustomerID, FamilyName) VALUES (?, 25, ?)"),
+                           {shop, QString::fromUtf8(name)});
+  CurrentShop = branch;
+  auto r = m.NewReserve(EncodeDate(2026, 12, 20), 10);
+  r->Customer()->SetID(25);
+  r->Customer()->Shop = home;
+  ASSERT_EQ(dm->SaveReserve(r.get()), 1) << dm->LastError.toStdString();
+  EXPECT_EQ(f.Value(QStringLiteral("SELECT CustomerShopID FROM Reserved WHERE ShopID = 2 AND ReservedID = 1")).toInt(), 1);
+  EXPECT_EQ(f.Value(QStringLiteral("SELECT CustomerKey FROM Reserved WHERE ShopID = 2 AND ReservedID = 1")).toString(),
+            QStringLiteral("1-25"));
+  auto loaded = TReserveItem::New();
+  ASSERT_TRUE(dm->LoadReserve(2, 1, loaded.get()));
+  EXPECT_EQ(loaded->Customer()->ID(), 25);
+  EXPECT_EQ(loaded->Customer()->FamilyName, QStringLiteral("本店の客"));
+  f.Session().ExecNative(QStringLiteral("UPDATE Reserved SET CustomerShopID = NULL"));
+  auto own = TReserveItem::New();
+  ASSERT_TRUE(dm->LoadReserve(2, 1, own.get()));
+  EXPECT_EQ(own->Customer()->FamilyName, QStringLiteral("支店の客"));
+  CurrentShop = home;
+}
+
+// Deleting tells whether it ran; a column row of a staff member no longer in the master is
+// left out; a group table that cannot be written fails the save and the delete.
+TEST(ReserveDm, DeletesLeftoverColumnsAndFailedGroupWrites) {
+  TReserveTestFolder f(ReserveDmIni);
+  ReserveDmMasters m(f);
+  TDModuleReserve* dm = GetDModuleReserve();
+  EXPECT_FALSE(dm->DeleteReserve(nullptr));
+  EXPECT_FALSE(dm->DeleteGroup(nullptr));
+  f.Session().ExecNative(QStringLiteral("INSERT INTO Staff_Rs (StaffID, MaxCount, SortIndex) VALUES (99, 1, 0), (3, 2, 1)"));
+  TReservePermissionList columns(true);
+  dm->LoadPermissions(&columns);
+  ASSERT_EQ(columns.Count(), 1);
+  EXPECT_EQ(columns.GetItem(0)->Staff, m.Stylist);
+
+  auto a = TReserveGroup::NewWithID(0, QStringLiteral("Aチーム"));
+  a->Staffs()->Add(m.Stylist);
+  ASSERT_EQ(dm->SaveGroup(a.get()), 1);
+  EXPECT_TRUE(dm->DeleteGroup(a.get()));
+  EXPECT_EQ(dm->LoadGroups(), 0);
+  f.Session().ExecNative(QStringLiteral("DROP TABLE Resev_Gr"));
+  f.Session().SchemaChanged();
+  EXPECT_EQ(dm->SaveGroup(a.get()), -1);
+  EXPECT_FALSE(dm->LastError.isEmpty());
+  EXPECT_EQ(a->ID(), 1) << "a failed save keeps the group's number";
+  dm->LastError.clear();
+  EXPECT_FALSE(dm->DeleteGroup(a.get()));
+  EXPECT_FALSE(dm->LastError.isEmpty());
 }
 
 // The child role: 50 new reservations into shop 1 of the parent's folder.

@@ -50,6 +50,19 @@ TEST(TodayDmShopDay, MissingRowGivesMasterDefaultsPlusStoredStaffCounts) {
   EXPECT_EQ(FormatDateTime(QStringLiteral("hh:nn"), day->CloseTime), QStringLiteral("19:00"));
   EXPECT_DOUBLE_EQ(day->StaffCounts()->GetValue(hair), 2.5) << "the stored count";
   EXPECT_DOUBLE_EQ(day->StaffCounts()->GetValue(nail), 2.0) << "the master's count where none is stored";
+
+  // A day list reads the stored counts only when it is asked to.
+  for (bool withCounts : {true, false}) {
+    TShopDailyDataList days;
+    days.SetShop(CurrentShop);
+    days.Build(kTodayDmDay, kTodayDmDay);
+    days.FromDate = kTodayDmDay;
+    days.ToDate = kTodayDmDay;
+    GetDModuleToday()->LoadShopDays(&days, withCounts);
+    TShopDailyData* listed = days.FindByDate(kTodayDmDay);
+    ASSERT_NE(listed, nullptr);
+    EXPECT_DOUBLE_EQ(listed->StaffCounts()->GetValue(hair), withCounts ? 2.5 : 0.0) << withCounts;
+  }
 }
 
 TEST(TodayDmShopDay, SavedDaysKeepTheirFieldsAndClosedDaysLoseTheirTimes) {
@@ -181,6 +194,51 @@ TEST(TodayDmTimeCards, DayCardsAndStaffCardsOverARange) {
   EXPECT_EQ(staffs.Count(), 2) << "each member once";
 }
 
+// The time-card row as written: the fixed flags, the worked time, the break, and the empty
+// values of a card that did not come in.
+TEST(TodayDmTimeCards, CardRowAsWritten) {
+  FixedClock clock(kTodayDmDay + 0.5);
+  TTodayTestFolder f;
+  TodayDmOpeningHours();
+  TStaff* staff = f.AddStaff(3, QStringLiteral("佐藤"), QStringLiteral("一郎"));
+  TDModuleToday* dm = GetDModuleToday();
+  auto card = TTimeCard::NewCard(staff, kTodayDmDay);
+  card->SetShift(0);
+  card->Attendance = 2;
+  card->Memo = QStringLiteral("遅番");
+  card->SetInTime(EncodeTime(10, 0, 0, 0));
+  card->SetOutTime(EncodeTime(19, 0, 0, 0));
+  card->BlunkMinutes = 60;
+  ASSERT_TRUE(dm->SaveTimeCard(card.get()));
+  const auto column = [&f](const char* name) {
+    return f.Value(QStringLiteral("SELECT %1 FROM D_Staff WHERE StaffID=3").arg(QLatin1String(name)));
+  };
+  EXPECT_EQ(column("Status").toInt(), 0);
+  EXPECT_EQ(column("Attendance").toInt(), 2);
+  EXPECT_EQ(column("Memo").toString(), QStringLiteral("遅番"));
+  EXPECT_FALSE(column("WorkTime").isNull());
+  EXPECT_GT(column("WorkTime").toDouble(), 0.0);
+  EXPECT_EQ(column("IsNextDay").toInt(), 0);
+  EXPECT_FALSE(column("IsNextDay").isNull());
+  EXPECT_EQ(column("IsLocked").toInt(), 0);
+  EXPECT_FALSE(column("IsLocked").isNull());
+  EXPECT_EQ(column("BlunkMinutes").toInt(), 60);
+  EXPECT_EQ(column("HasBlunk").toInt(), 1);
+  EXPECT_GT(column("WorkMinutes").toInt(), 0);
+
+  auto absent = TTimeCard::NewCard(staff, kTodayDmDay);
+  absent->SetShift(1);
+  absent->Memo = QString(120, u'あ');
+  ASSERT_TRUE(dm->SaveTimeCard(absent.get()));
+  EXPECT_EQ(column("Memo").toString(), QString(50, u'あ')) << "cut to the column's 100 bytes, the card still stored";
+  EXPECT_EQ(f.Value(QStringLiteral("SELECT COUNT(*) FROM D_Staff")).toInt(), 1) << "the row is edited";
+  EXPECT_TRUE(column("WorkTime").isNull());
+  EXPECT_TRUE(column("WorkMinutes").isNull());
+  EXPECT_TRUE(column("BlunkMinutes").isNull());
+  EXPECT_EQ(column("HasBlunk").toInt(), 0);
+  EXPECT_FALSE(column("HasBlunk").isNull());
+}
+
 struct TTodayDmResultCase {
   const char* name;
   int taxType;
@@ -237,6 +295,8 @@ TEST(TodayDmSlipFigures, ShopTotalsCountTechSlipsAndFallBackToTheLegalTax) {
   TTodayTestFolder f;
   TShop* branch = f.AddShop(2, QStringLiteral("支店"));
   TShop* third = f.AddShop(3, QStringLiteral("三号店"));
+  f.AddShop(4, QStringLiteral("四号店"));
+  f.AddShop(5, QStringLiteral("五号店"));
   (void)branch;
   (void)third;
   const TDateTime first = EncodeDate(2026, 12, 1);
@@ -245,9 +305,11 @@ TEST(TodayDmSlipFigures, ShopTotalsCountTechSlipsAndFallBackToTheLegalTax) {
   f.AddSlip({1, 3, first + 5, 5000, 500, 5500, 0, 5500, 5500, 0, 2, 1, 1, 0.0});
   f.AddSlip({2, 1, first, 1000, 0, 1000, 0, 1000, 1000, 0, 5, 0, 3, 1.5});
   f.AddSlip({2, 2, EncodeDate(2027, 1, 1), 1000, 0, 1000, 0, 1000, 1000, 0, 5, 0, 3, 0.08});
+  f.AddSlip({4, 1, first, 1000, 0, 1000, 0, 1000, 1000, 0, 1, 0, 1, 1.0});
+  f.AddSlip({5, 1, first, 1000, 0, 1000, 0, 1000, 1000, 0, 1, 0, 1, 0.03});
   TTotalDetailList totals;
   GetDModuleToday()->LoadShopTotals(&totals, first, EncodeDate(2026, 12, 31));
-  ASSERT_EQ(totals.Count(), 3);
+  ASSERT_EQ(totals.Count(), 5);
   TTotalDetail* main = totals.FindByID(1);
   EXPECT_EQ(main->GetCaption(), QStringLiteral("本店"));
   EXPECT_EQ(main->GroupCustomerCount, 3);
@@ -260,6 +322,8 @@ TEST(TodayDmSlipFigures, ShopTotalsCountTechSlipsAndFallBackToTheLegalTax) {
   EXPECT_DOUBLE_EQ(second->TaxRate, 0.10) << "a stored 1.5 gives the legal rate";
   EXPECT_EQ(second->TaxType, Environment->GetTaxTypeOfDate(EncodeDate(2026, 12, 31))) << "type 3 is no type";
   EXPECT_EQ(totals.FindByID(3)->GroupCustomerCount, 0) << "a shop without slips keeps a zero item";
+  EXPECT_DOUBLE_EQ(totals.FindByID(4)->TaxRate, 0.10) << "a stored 1.0 gives the legal rate";
+  EXPECT_DOUBLE_EQ(totals.FindByID(5)->TaxRate, 0.03) << "the 3% of the first years is a rate";
   EXPECT_EQ(main->GetAverageTechSales(), Currency(6000));
 }
 
