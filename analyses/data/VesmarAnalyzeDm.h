@@ -72,7 +72,8 @@ class TDModuleAnalyze : public TDModuleCustom {
   // nothing.
   void LoadStaffWork(TValueTable* table, int kind, TDateTime start, TDateTime end);
   // Rows customer types 1 to 3 and the summary keys 100 (shop customers), 110 (all), 120
-  // (named); columns staff: first value visits, second technique sales in yen.
+  // (named); columns staff: first value visits, second technique sales in yen. Claims are left
+  // out (a visit whose claim flag is empty is no claim).
   void LoadStaffCustomerTypeTable(TValueTable* table, int visitTypeID, TDateTime start, TDateTime end);
 
   // ---- work tables ----
@@ -145,9 +146,8 @@ class TDModuleAnalyze : public TDModuleCustom {
   void DeleteItemRows(int itemID);  // raises when the statement fails
   // Copies QuerySrc into a new table of that name.
   void CopyInto(const QString& tableName, TDateTime start, TDateTime end);
-  // The score table's steps.
+  // The score table made anew, empty and closed.
   void CreateStaffScoreTable();
-  void ApplyScoreRows(const QString& sql, const std::function<void(TTable&, TQuery&)>& write);
 
   TShop* FShop = nullptr;
   int FStartShopID = 0;

@@ -234,6 +234,33 @@ TEST_F(AnalyzeDmTest, ShopScopeBoundsEveryShopQuery) {
   EXPECT_TRUE(ScoreRow(1).empty());
 }
 
+// A visit whose claim flag is empty (rows older than the flag) is no claim: it is a visit of
+// the score table, the customer-type table and the slip-by-large-category table.
+TEST_F(AnalyzeDmTest, AVisitWithAnEmptyClaimFlagIsNoClaim) {
+  AddVisit({1, 13, 13, 2, QVariant(), 1, 0, 500, 0});
+  AddTech(1, 13, 1, 13, 2, 2, 500);
+  Exec(QStringLiteral("UPDATE Slip_V SET IsClaim=NULL WHERE ShopID=1 AND SlipID=13"));
+  TDModuleAnalyze* dm = GetDModuleAnalyze();
+  dm->SetShop(ShopList->FindByID(1));
+  dm->MakeStaffScoreTable(March1, March31);
+  auto staff2 = ScoreRow(2);
+  EXPECT_EQ(staff2["Count_All"], "2");
+  EXPECT_EQ(staff2["Count_New"], "1");
+  EXPECT_EQ(staff2.count("Count_Claim"), 0u);
+  EXPECT_EQ(ScoreRow(1)["Count_Claim"], "1");  // the flagged claim still is one
+
+  TNumberedList types(true);
+  types.Add(TNumberedObject::NewWithID(1, QString()));
+  TValueTable byType(&types, AllStaffList);
+  dm->LoadStaffCustomerTypeTable(&byType, 1, March1, March31);
+  EXPECT_EQ(byType.GetCell(types.GetItem(0), AllStaffList->FindByID(2))->Value, 1);
+
+  ASSERT_EQ(GetDModuleTechAnalyze()->MakeSlipLargeCategoryTable(1, 1, March1, March31), 0);
+  EXPECT_EQ(Value(QStringLiteral("SELECT COUNT(*) FROM temp.\"~Slip_TechLargeCategory\" WHERE SlipID IN (11, 13)"))
+                .toInt(),
+            1);
+}
+
 // ---- staff lists and work tables ---------------------------------------------------------
 
 TEST_F(AnalyzeDmTest, StaffListsFromQueriesAndSlipTables) {
