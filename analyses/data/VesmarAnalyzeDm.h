@@ -103,6 +103,8 @@ class TDModuleAnalyze : public TDModuleCustom {
   // Rows items, columns staff: first value the matching slips. Simple items come from the
   // period's distinct slips; the others from "~Slip_TechLargeCategory" as the page built it.
   void CountStaffByLargeCategory(TValueTable* table, int namedMode, TDateTime start, TDateTime end, int sex);
+  // Built by LoadStaffLargeCategoryTable, which CountStaffByLargeCategory runs when one of its
+  // rows is a simple item (the other items count in the work table).
   TValueTable* StaffLargeCategoryTable() const { return FStaffLargeCategoryTable.get(); }
 
   // The staff record of an ID: the global list's, else the module's own for a deleted ID.
