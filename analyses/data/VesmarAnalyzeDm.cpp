@@ -230,7 +230,7 @@ void TDModuleAnalyze::LoadStaffCustomerTypeTable(TValueTable* table, int visitTy
         QStringLiteral("SELECT %1 AS StaffID, %2 AS CustomerTypeID, COUNT(V.SlipID) AS CNT, "
                        "SUM(V.TechSalesWithoutTax) AS TechSales FROM \"Slip_V.db\" V WHERE V.VisitTypeID=:VISITTYPE "
                        "AND V.ShopID BETWEEN :STARTSHOPID AND :ENDSHOPID AND V.\"Date\" BETWEEN :START AND :END AND "
-                       "V.IsClaim=false%3 GROUP BY %4")
+                       "(V.IsClaim=false OR V.IsClaim IS NULL)%3 GROUP BY %4")
             .arg(QLatin1String(step.Staff), QLatin1String(step.Type), QLatin1String(step.Condition),
                  QLatin1String(step.Group)));
     SetPeriodParams(QueryTool, start, end);

@@ -72,7 +72,8 @@ class TDModuleAnalyze : public TDModuleCustom {
   // nothing.
   void LoadStaffWork(TValueTable* table, int kind, TDateTime start, TDateTime end);
   // Rows customer types 1 to 3 and the summary keys 100 (shop customers), 110 (all), 120
-  // (named); columns staff: first value visits, second technique sales in yen.
+  // (named); columns staff: first value visits, second technique sales in yen. Claims are left
+  // out (a visit whose claim flag is empty is no claim).
   void LoadStaffCustomerTypeTable(TValueTable* table, int visitTypeID, TDateTime start, TDateTime end);
 
   // ---- work tables ----
@@ -102,6 +103,8 @@ class TDModuleAnalyze : public TDModuleCustom {
   // Rows items, columns staff: first value the matching slips. Simple items come from the
   // period's distinct slips; the others from "~Slip_TechLargeCategory" as the page built it.
   void CountStaffByLargeCategory(TValueTable* table, int namedMode, TDateTime start, TDateTime end, int sex);
+  // Built by LoadStaffLargeCategoryTable, which CountStaffByLargeCategory runs when one of its
+  // rows is a simple item (the other items count in the work table).
   TValueTable* StaffLargeCategoryTable() const { return FStaffLargeCategoryTable.get(); }
 
   // The staff record of an ID: the global list's, else the module's own for a deleted ID.
@@ -145,9 +148,8 @@ class TDModuleAnalyze : public TDModuleCustom {
   void DeleteItemRows(int itemID);  // raises when the statement fails
   // Copies QuerySrc into a new table of that name.
   void CopyInto(const QString& tableName, TDateTime start, TDateTime end);
-  // The score table's steps.
+  // The score table made anew, empty and closed.
   void CreateStaffScoreTable();
-  void ApplyScoreRows(const QString& sql, const std::function<void(TTable&, TQuery&)>& write);
 
   TShop* FShop = nullptr;
   int FStartShopID = 0;

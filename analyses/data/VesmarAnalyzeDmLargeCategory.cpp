@@ -8,6 +8,8 @@
 #include "platform/rtl/StringList.h"
 #include "platform/rtl/SysUtils.h"
 
+#include <algorithm>
+
 void TDModuleAnalyze::LoadLargeCategoryAnalyzeItems() {
   LargeCategoryAnalyzeItemList->Clear();
   TDataSetCloser closer(QueryTool);
@@ -134,7 +136,9 @@ QString TDModuleAnalyze::BuildStaffLargeCategorySQL(int namedMode, int sex) {
       "SELECT T.StaffID,T.LargeCategoryID,COUNT(T.SlipID) AS CNT1,COUNT(DISTINCT T.SlipID) AS CNT2\r\n");
   const QString where = QStringLiteral(
       "WHERE T.\"Date\" BETWEEN :START AND :END AND T.ShopID BETWEEN :STARTSHOPID AND :ENDSHOPID\r\n");
-  const QString group = QStringLiteral("GROUP BY T.StaffID, T.LargeCategoryID\r\n");
+  // Grouped on the lines' date index: the staff index would walk each staff member's lines
+  // apart, all over the table.
+  const QString group = QStringLiteral("GROUP BY +T.StaffID, T.LargeCategoryID\r\n");
   if (namedMode == 0 && sex <= 0) return select + QStringLiteral("FROM \"Slip_T.db\" T\r\n") + where + group;
   QString c;
   if (namedMode == 1) c = QStringLiteral("R.NamedStaffID IS NOT NULL");
@@ -177,8 +181,14 @@ void TDModuleAnalyze::LoadStaffLargeCategoryTable(int namedMode, int sex, TDateT
 
 void TDModuleAnalyze::CountStaffByLargeCategory(TValueTable* table, int namedMode, TDateTime start, TDateTime end,
                                                 int sex) {
-  LoadStaffLargeCategoryTable(namedMode, sex, start, end);
   if (!table->Rows || !table->Columns) return;
+  // The large category x staff table serves the simple items alone: without one it is not
+  // built (a year of lines grouped by staff and category is a good part of the wait).
+  const bool anySimple = std::any_of(table->Rows->begin(), table->Rows->end(), [](const TNumberedObject* row) {
+    const auto* item = dynamic_cast<const TLargeCategoryAnalyzeItem*>(row);
+    return item && item->IsSingleCategory();
+  });
+  if (anySimple) LoadStaffLargeCategoryTable(namedMode, sex, start, end);
   for (const TNumberedObject* row : *table->Rows) {
     const auto* item = dynamic_cast<const TLargeCategoryAnalyzeItem*>(row);
     if (!item) continue;

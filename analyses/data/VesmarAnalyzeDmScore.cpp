@@ -4,11 +4,23 @@
 //
 // Named visits are the visits whose named staff member is the visit's own staff member (a
 // visit named to someone else counts nowhere), and female figures are those of sex code 1
-// alone; a code other than 0 and 1 is neither female nor adds to another's count.
+// alone; a code other than 0 and 1 is neither female nor adds to another's count. A visit
+// whose claim flag is empty (rows older than the flag) is no claim.
+//
+// How it runs: the rows are gathered in memory, one per staff member, and written once at the
+// end. The visits are read in one pass that gives the counts of the non-claim visits, the
+// sales of every visit and the claims together, grouped on the visits' date index (grouping
+// on the staff index would walk each staff member's rows apart, all over the file). The
+// menu shares are summed only where a setting takes them; otherwise they only name the staff
+// members who get a row.
 #include "analyses/data/VesmarAnalyzeDm.h"
 
 #include "core/settings/VesmarEnvironments.h"
 #include "platform/rtl/Formats.h"
+
+#include <array>
+#include <functional>
+#include <map>
 
 namespace {
 
@@ -28,10 +40,61 @@ const struct {
     {"AP_Item_Sales", "$"}, {"Count_NextDate", "I"},     {"Avg_NextDate", "N"},
 };
 
+// The columns by their place in ScoreFields.
+enum TScoreField {
+  sfStaffID, sfCount_New, sfCount_Ret, sfCount_Fix, sfCount_All, sfCount_Tech, sfCount_Item, sfCount_Named,
+  sfCount_ShopCustomer, sfCount_Intro, sfCount_Claim, sfCount_Male, sfCount_Female, sfSales_Tech, sfSales_Item,
+  sfSales_Total, sfSales_Named, sfSales_Male, sfSales_Female, sfAvg_Tech, sfAvg_Total, sfAP_Tech_Count,
+  sfAP_Tech_Sales, sfAP_Item_Count, sfAP_Item_Sales, sfCount_NextDate, sfAvg_NextDate, sfCount
+};
+static_assert(sfCount == std::size(ScoreFields));
+
+// One staff member's row: an integer, money or float per written column, nothing for a column
+// no step wrote (it stays empty in the table).
+struct TScoreRow {
+  std::array<QVariant, sfCount> Values;
+  void SetInt(TScoreField f, int v) { Values[f] = v; }
+  void SetMoney(TScoreField f, Currency v) { Values[f] = QVariant::fromValue(v.Raw()); }
+  int Int(TScoreField f) const { return Values[f].isValid() ? Values[f].toInt() : 0; }
+  Currency Money(TScoreField f) const {
+    return Values[f].isValid() ? Currency::FromRaw(Values[f].toLongLong()) : Currency();
+  }
+};
+using TScoreRows = std::map<int, TScoreRow>;
+
 int IntOf(const TDataSet& d, const char* name) { return d.FieldByName(QLatin1String(name)).AsInteger(); }
 Currency MoneyOf(const TDataSet& d, const char* name) { return d.FieldByName(QLatin1String(name)).AsCurrency(); }
-void SetInt(TDataSet& d, const char* name, int v) { d.FieldByName(QLatin1String(name)).SetAsInteger(v); }
-void SetMoney(TDataSet& d, const char* name, Currency v) { d.FieldByName(QLatin1String(name)).SetAsCurrency(v); }
+
+// Runs sql on query and hands each row with a staff ID to use with that staff member's row
+// (made when there is none).
+void ForEachStaffRow(TQuery& query, const QString& sql, TScoreRows& rows,
+                     const std::function<void(TScoreRow&, const TQuery&)>& use) {
+  TDataSetCloser closer(query);
+  query.Close();
+  query.SetSQLText(sql);
+  query.Open();
+  const TField& id = query.FieldByName(QStringLiteral("StaffID"));
+  for (; !query.Eof(); query.Next()) {
+    if (id.IsNull()) continue;
+    const int staffID = id.AsInteger();
+    TScoreRow& row = rows[staffID];
+    row.SetInt(sfStaffID, staffID);
+    use(row, query);
+  }
+}
+
+// Totals and averages, kept to four decimals.
+void AddTotalsAndAverages(TScoreRow& row) {
+  const Currency total = row.Money(sfSales_Tech) + row.Money(sfSales_Item);
+  row.SetMoney(sfSales_Total, total);
+  const int techCount = row.Int(sfCount_Tech);
+  const int all = row.Int(sfCount_All);
+  if (techCount > 0) row.SetMoney(sfAvg_Tech, row.Money(sfSales_Tech) / static_cast<double>(techCount));
+  if (all > 0) {
+    row.SetMoney(sfAvg_Total, total / static_cast<double>(all));
+    row.Values[sfAvg_NextDate] = static_cast<double>(row.Int(sfCount_NextDate)) / all * 100;
+  }
+}
 
 }  // namespace
 
@@ -43,159 +106,141 @@ void TDModuleAnalyze::CreateStaffScoreTable() {
     TableStaffScore.FieldDefs().AddParadox(QLatin1String(f.Name), QLatin1String(f.Type));
   TableStaffScore.IndexDefs().Add(QStringLiteral("TableStaffScoreIndex1"), QStringLiteral("StaffID"), ixPrimary);
   TableStaffScore.CreateTable();
-  TableStaffScore.Open();
-}
-
-// Runs the step's query on QueryTool and writes each row into the row of its staff member
-// (appended when there is none); a row that cannot be posted is cancelled and skipped.
-void TDModuleAnalyze::ApplyScoreRows(const QString& sql, const std::function<void(TTable&, TQuery&)>& write) {
-  TDataSetCloser closer(QueryTool);
-  QueryTool.Close();
-  QueryTool.SetSQLText(sql);
-  QueryTool.Open();
-  for (; !QueryTool.Eof(); QueryTool.Next()) {
-    const TField& id = QueryTool.FieldByName(QStringLiteral("StaffID"));
-    if (id.IsNull()) continue;
-    const int staffID = id.AsInteger();
-    try {
-      if (TableStaffScore.Locate(QStringLiteral("StaffID"), staffID)) {
-        TableStaffScore.Edit();
-      } else {
-        TableStaffScore.Append();
-        SetInt(TableStaffScore, "StaffID", staffID);
-      }
-      write(TableStaffScore, QueryTool);
-      TableStaffScore.Post();
-    } catch (const EDatabaseError&) {
-      TableStaffScore.Cancel();
-    }
-  }
 }
 
 void TDModuleAnalyze::MakeStaffScoreTable(TDateTime start, TDateTime end) {
   const QString shops = QStringLiteral("%1 AND %2").arg(FStartShopID).arg(FEndShopID);
   const QString period = QStringLiteral("%1 AND %2").arg(SqlDate(start), SqlDate(end));
   CreateStaffScoreTable();
-  TDataSetCloser closeTable(TableStaffScore);
-
-  // 1. Counts of the visits that are no claims.
-  ApplyScoreRows(
-      QStringLiteral(
-          "SELECT V.StaffID, COUNT(V.SlipID) AS CNT, SUM(CAST(V.IsShopCustomer AS INT)) AS ShopCustomerCNT, "
-          "SUM(CAST(CAST(V.CustomerTypeID-1 AS BOOLEAN) AS INT)-1) AS NewCNT, "
-          "SUM(CAST(CAST(V.CustomerTypeID-2 AS BOOLEAN) AS INT)-1) AS RetCNT, "
-          "SUM(CAST(CAST(V.CustomerTypeID-3 AS BOOLEAN) AS INT)-1) AS FixCNT, "
-          "SUM(R.TechCount/R.TechCount) AS TechCNT, SUM(R.ItemCount/R.ItemCount) AS ItemCNT, "
-          "SUM(CASE WHEN R.Sexuality=1 THEN 1 ELSE 0 END) AS FemaleCNT, "
-          "SUM(CASE WHEN V.NamedStaffID=V.StaffID THEN 1 ELSE 0 END) AS NamedCNT "
-          "FROM \"Slip_V.db\" V, \"Slip_R.db\" R WHERE V.ShopID=R.ShopID AND V.SlipID=R.SlipID AND "
-          "V.IsClaim=false AND V.ShopID BETWEEN %1 AND V.\"Date\" BETWEEN %2 GROUP BY V.StaffID")
-          .arg(shops, period),
-      [](TTable& t, TQuery& q) {
-        const int count = IntOf(q, "CNT");
-        const int female = IntOf(q, "FemaleCNT");
-        SetInt(t, "Count_New", std::abs(IntOf(q, "NewCNT")));
-        SetInt(t, "Count_Ret", std::abs(IntOf(q, "RetCNT")));
-        SetInt(t, "Count_Fix", std::abs(IntOf(q, "FixCNT")));
-        SetInt(t, "Count_All", count);
-        SetInt(t, "Count_Tech", IntOf(q, "TechCNT"));
-        SetInt(t, "Count_Item", IntOf(q, "ItemCNT"));
-        SetInt(t, "Count_Named", IntOf(q, "NamedCNT"));
-        SetInt(t, "Count_ShopCustomer", IntOf(q, "ShopCustomerCNT"));
-        SetInt(t, "Count_Male", count - female);
-        SetInt(t, "Count_Female", female);
-      });
-
-  // 2. Sales of every visit, claims included.
-  ApplyScoreRows(
-      QStringLiteral(
-          "SELECT V.StaffID, SUM(V.TechSalesWithoutTax) AS TechSales, SUM(V.ItemSalesWithoutTax) AS ItemSales, "
-          "SUM(V.TechSalesWithoutTax + V.ItemSalesWithoutTax) AS TotalSales, "
-          "SUM(CASE WHEN V.NamedStaffID=V.StaffID THEN V.TechSalesWithoutTax ELSE 0 END) AS NamedSales, "
-          "SUM(CASE WHEN V.Sexuality=1 THEN V.TechSalesWithoutTax ELSE 0 END) AS FemaleSales, "
-          "SUM(CAST(V.TechSalesWithoutTax/V.TechSalesWithoutTax AS INTEGER)) AS TechCnt, "
-          "SUM(CAST(V.ItemSalesWithoutTax/V.ItemSalesWithoutTax AS INTEGER)) AS ItemCnt, "
-          "COUNT(V.NextDate) AS NextDate "
-          "FROM \"Slip_V.db\" V LEFT OUTER JOIN \"Slip.db\" R ON (V.ShopID=R.ShopID AND V.SlipID=R.SlipID) "
-          "WHERE V.ShopID BETWEEN %1 AND V.\"Date\" BETWEEN %2 GROUP BY V.StaffID")
-          .arg(shops, period),
-      [](TTable& t, TQuery& q) {
-        const Currency tech = MoneyOf(q, "TechSales");
-        const Currency female = MoneyOf(q, "FemaleSales");
-        SetMoney(t, "Sales_Tech", tech);
-        SetMoney(t, "Sales_Item", MoneyOf(q, "ItemSales"));
-        SetMoney(t, "Sales_Total", MoneyOf(q, "TotalSales"));
-        SetMoney(t, "Sales_Named", MoneyOf(q, "NamedSales"));
-        SetInt(t, "Count_NextDate", IntOf(q, "NextDate"));
-        SetInt(t, "Count_Tech", IntOf(q, "TechCnt"));
-        SetInt(t, "Count_Item", IntOf(q, "ItemCnt"));
-        SetMoney(t, "Sales_Female", female);
-        SetMoney(t, "Sales_Male", tech - female);
-      });
-
-  // 3. Introductions, by the introducing staff member.
-  ApplyScoreRows(
-      QStringLiteral("SELECT R.IntroducedStaffID AS StaffID, MAX(S.FamilyName) AS StaffName, COUNT(R.SlipID) AS "
-                     "IntroduceCnt, SUM(R.TechSalesWithoutTax) AS TechSalesWithoutTax FROM \"Slip_R.db\" R LEFT "
-                     "OUTER JOIN \"Staff.db\" S ON (R.IntroducedStaffID=S.StaffID) WHERE R.ShopID BETWEEN %1 AND "
-                     "R.\"Date\" BETWEEN %2 AND R.IntroducedStaffID>0 GROUP BY R.IntroducedStaffID")
-          .arg(shops, period),
-      [](TTable& t, TQuery& q) { SetInt(t, "Count_Intro", IntOf(q, "IntroduceCnt")); });
-
-  // 4. Claims.
-  ApplyScoreRows(
-      QStringLiteral("SELECT V.StaffID, COUNT(V.SlipID) AS CNT FROM \"Slip_V.db\" V LEFT OUTER JOIN \"Slip.db\" S ON "
-                     "(V.ShopID=S.ShopID AND V.SlipID=S.SlipID) WHERE V.ShopID BETWEEN %1 AND V.\"Date\" BETWEEN %2 "
-                     "AND V.IsClaim=true GROUP BY V.StaffID")
-          .arg(shops, period),
-      [](TTable& t, TQuery& q) { SetInt(t, "Count_Claim", IntOf(q, "CNT")); });
-
-  // 5. Approach: item type 0 technique, any other retail.
-  ApplyScoreRows(
-      QStringLiteral("SELECT AP.StaffID, AP.ItemType, SUM(AP.ApCount) AS ApCount, SUM(AP.ApSales) AS ApSales FROM "
-                     "\"Slip_Ap.db\" AP LEFT OUTER JOIN \"Slip.db\" S ON (AP.ShopID=S.ShopID AND AP.SlipID=S.SlipID) "
-                     "WHERE AP.ShopID BETWEEN %1 AND AP.\"Date\" BETWEEN %2 GROUP BY AP.StaffID, AP.ItemType")
-          .arg(shops, period),
-      [](TTable& t, TQuery& q) {
-        const bool tech = IntOf(q, "ItemType") == 0;
-        SetInt(t, tech ? "AP_Tech_Count" : "AP_Item_Count", IntOf(q, "ApCount"));
-        SetMoney(t, tech ? "AP_Tech_Sales" : "AP_Item_Sales", MoneyOf(q, "ApSales"));
-      });
-
-  // 6. The staff members' shares of the lines, which replace the sales by the settings.
-  const uint8_t techType = Environment ? Environment->ShopDailyTotal.StaffTechSalesType : 0;
-  const uint8_t itemType = Environment ? Environment->ShopDailyTotal.StaffItemSalesType : 0;
-  ApplyScoreRows(
-      QStringLiteral("SELECT S.StaffID, S.ItemType, SUM(S.StaffSales) AS Sales, COUNT(DISTINCT S.SlipID) AS "
-                     "CustomerCount, COUNT(DISTINCT S.MenuID) AS MenuCount FROM \"Slip_MS.db\" S LEFT OUTER JOIN "
-                     "\"Slip.db\" D ON (S.ShopID=D.ShopID AND S.SlipID=D.SlipID) WHERE S.ShopID BETWEEN %1 AND "
-                     "S.\"Date\" BETWEEN %2 GROUP BY S.StaffID, S.ItemType")
-          .arg(shops, period),
-      [techType, itemType](TTable& t, TQuery& q) {
-        if (IntOf(q, "ItemType") == 0) {
-          if (techType == 2) SetMoney(t, "Sales_Tech", MoneyOf(q, "Sales"));
-        } else if (itemType == 2) {
-          SetMoney(t, "Sales_Item", MoneyOf(q, "Sales"));
+  TScoreRows rows;
+  // What was gathered is written also when a step fails (the exception ends the run then,
+  // before the totals).
+  bool complete = false;
+  const auto write = [&] {
+    TDataSetCloser closeTable(TableStaffScore);
+    TableStaffScore.Open();
+    TDbTransaction transaction(Session(), TDbSession::TWrites::WorkTablesOnly);
+    for (auto& [staffID, row] : rows) {
+      if (complete) AddTotalsAndAverages(row);
+      try {
+        TableStaffScore.Append();
+        for (int f = 0; f < sfCount; ++f) {
+          const QVariant& v = row.Values[static_cast<size_t>(f)];
+          if (!v.isValid()) continue;
+          TField& field = TableStaffScore.FieldByName(QLatin1String(ScoreFields[f].Name));
+          switch (ScoreFields[f].Type[0]) {
+            case 'I': field.SetAsInteger(v.toInt()); break;
+            case '$': field.SetAsCurrency(Currency::FromRaw(v.toLongLong())); break;
+            default: field.SetAsFloat(v.toDouble()); break;
+          }
         }
-      });
-
-  // 7. Totals and averages, kept to four decimals.
-  for (TableStaffScore.First(); !TableStaffScore.Eof(); TableStaffScore.Next()) {
-    try {
-      TableStaffScore.Edit();
-      const Currency total = MoneyOf(TableStaffScore, "Sales_Tech") + MoneyOf(TableStaffScore, "Sales_Item");
-      SetMoney(TableStaffScore, "Sales_Total", total);
-      const int techCount = IntOf(TableStaffScore, "Count_Tech");
-      const int all = IntOf(TableStaffScore, "Count_All");
-      if (techCount > 0) SetMoney(TableStaffScore, "Avg_Tech", MoneyOf(TableStaffScore, "Sales_Tech") / static_cast<double>(techCount));
-      if (all > 0) {
-        SetMoney(TableStaffScore, "Avg_Total", total / static_cast<double>(all));
-        TableStaffScore.FieldByName(QStringLiteral("Avg_NextDate"))
-            .SetAsFloat(static_cast<double>(IntOf(TableStaffScore, "Count_NextDate")) / all * 100);
+        TableStaffScore.Post();
+      } catch (const EDatabaseError&) {
+        TableStaffScore.Cancel();  // a row that cannot be written is skipped
       }
-      TableStaffScore.Post();
-    } catch (const EDatabaseError&) {
-      TableStaffScore.Cancel();
     }
+    transaction.Commit();
+  };
+  try {
+    // 1, 2 and 4. The visits: counts of those that are no claims and have a slip summary,
+    // sales of all of them, and the claims.
+    const QString counted =
+        QStringLiteral("R.SlipID IS NOT NULL AND (V.IsClaim=false OR V.IsClaim IS NULL)");
+    ForEachStaffRow(
+        QueryTool,
+        QStringLiteral(
+            "SELECT V.StaffID, SUM(CASE WHEN %3 THEN 1 ELSE 0 END) AS CNT, "
+            "SUM(CASE WHEN %3 THEN CAST(V.IsShopCustomer AS INT) END) AS ShopCustomerCNT, "
+            "SUM(CASE WHEN %3 THEN CAST(CAST(V.CustomerTypeID-1 AS BOOLEAN) AS INT)-1 END) AS NewCNT, "
+            "SUM(CASE WHEN %3 THEN CAST(CAST(V.CustomerTypeID-2 AS BOOLEAN) AS INT)-1 END) AS RetCNT, "
+            "SUM(CASE WHEN %3 THEN CAST(CAST(V.CustomerTypeID-3 AS BOOLEAN) AS INT)-1 END) AS FixCNT, "
+            "SUM(CASE WHEN %3 AND R.Sexuality=1 THEN 1 ELSE 0 END) AS FemaleCNT, "
+            "SUM(CASE WHEN %3 AND V.NamedStaffID=V.StaffID THEN 1 ELSE 0 END) AS NamedCNT, "
+            "SUM(V.TechSalesWithoutTax) AS TechSales, SUM(V.ItemSalesWithoutTax) AS ItemSales, "
+            "SUM(V.TechSalesWithoutTax + V.ItemSalesWithoutTax) AS TotalSales, "
+            "SUM(CASE WHEN V.NamedStaffID=V.StaffID THEN V.TechSalesWithoutTax ELSE 0 END) AS NamedSales, "
+            "SUM(CASE WHEN V.Sexuality=1 THEN V.TechSalesWithoutTax ELSE 0 END) AS FemaleSales, "
+            "SUM(CAST(V.TechSalesWithoutTax/V.TechSalesWithoutTax AS INTEGER)) AS TechCnt, "
+            "SUM(CAST(V.ItemSalesWithoutTax/V.ItemSalesWithoutTax AS INTEGER)) AS ItemCnt, "
+            "COUNT(V.NextDate) AS NextDate, SUM(CASE WHEN V.IsClaim=true THEN 1 ELSE 0 END) AS ClaimCNT "
+            "FROM \"Slip_V.db\" V LEFT OUTER JOIN \"Slip_R.db\" R ON (V.ShopID=R.ShopID AND V.SlipID=R.SlipID) "
+            "WHERE V.ShopID BETWEEN %1 AND V.\"Date\" BETWEEN %2 GROUP BY +V.StaffID")
+            .arg(shops, period, counted),
+        rows, [](TScoreRow& row, const TQuery& q) {
+          if (const int count = IntOf(q, "CNT"); count > 0) {
+            const int female = IntOf(q, "FemaleCNT");
+            row.SetInt(sfCount_New, std::abs(IntOf(q, "NewCNT")));
+            row.SetInt(sfCount_Ret, std::abs(IntOf(q, "RetCNT")));
+            row.SetInt(sfCount_Fix, std::abs(IntOf(q, "FixCNT")));
+            row.SetInt(sfCount_All, count);
+            row.SetInt(sfCount_Named, IntOf(q, "NamedCNT"));
+            row.SetInt(sfCount_ShopCustomer, IntOf(q, "ShopCustomerCNT"));
+            row.SetInt(sfCount_Male, count - female);
+            row.SetInt(sfCount_Female, female);
+          }
+          const Currency tech = MoneyOf(q, "TechSales");
+          const Currency female = MoneyOf(q, "FemaleSales");
+          row.SetMoney(sfSales_Tech, tech);
+          row.SetMoney(sfSales_Item, MoneyOf(q, "ItemSales"));
+          row.SetMoney(sfSales_Total, MoneyOf(q, "TotalSales"));
+          row.SetMoney(sfSales_Named, MoneyOf(q, "NamedSales"));
+          row.SetInt(sfCount_NextDate, IntOf(q, "NextDate"));
+          row.SetInt(sfCount_Tech, IntOf(q, "TechCnt"));
+          row.SetInt(sfCount_Item, IntOf(q, "ItemCnt"));
+          row.SetMoney(sfSales_Female, female);
+          row.SetMoney(sfSales_Male, tech - female);
+          if (const int claims = IntOf(q, "ClaimCNT"); claims > 0) row.SetInt(sfCount_Claim, claims);
+        });
+
+    // 3. Introductions, by the introducing staff member.
+    ForEachStaffRow(QueryTool,
+                    QStringLiteral("SELECT R.IntroducedStaffID AS StaffID, COUNT(R.SlipID) AS IntroduceCnt FROM "
+                                   "\"Slip_R.db\" R WHERE R.ShopID BETWEEN %1 AND R.\"Date\" BETWEEN %2 AND "
+                                   "R.IntroducedStaffID>0 GROUP BY R.IntroducedStaffID")
+                        .arg(shops, period),
+                    rows, [](TScoreRow& row, const TQuery& q) { row.SetInt(sfCount_Intro, IntOf(q, "IntroduceCnt")); });
+
+    // 5. Approach: item type 0 technique, any other retail (of several, the highest type's).
+    ForEachStaffRow(QueryTool,
+                    QStringLiteral("SELECT AP.StaffID, AP.ItemType, SUM(AP.ApCount) AS ApCount, SUM(AP.ApSales) AS "
+                                   "ApSales FROM \"Slip_Ap.db\" AP WHERE AP.ShopID BETWEEN %1 AND AP.\"Date\" BETWEEN "
+                                   "%2 GROUP BY AP.StaffID, AP.ItemType")
+                        .arg(shops, period),
+                    rows, [](TScoreRow& row, const TQuery& q) {
+                      const bool tech = IntOf(q, "ItemType") == 0;
+                      row.SetInt(tech ? sfAP_Tech_Count : sfAP_Item_Count, IntOf(q, "ApCount"));
+                      row.SetMoney(tech ? sfAP_Tech_Sales : sfAP_Item_Sales, MoneyOf(q, "ApSales"));
+                    });
+
+    // 6. The staff members' shares of the lines: they replace the sales where the settings
+    // say 2; in any case every staff member with a share has a row.
+    const uint8_t techType = Environment ? Environment->ShopDailyTotal.StaffTechSalesType : 0;
+    const uint8_t itemType = Environment ? Environment->ShopDailyTotal.StaffItemSalesType : 0;
+    if (techType == 2 || itemType == 2) {
+      ForEachStaffRow(QueryTool,
+                      QStringLiteral("SELECT S.StaffID, S.ItemType, SUM(S.StaffSales) AS Sales FROM \"Slip_MS.db\" S "
+                                     "WHERE S.ShopID BETWEEN %1 AND S.\"Date\" BETWEEN %2 GROUP BY S.StaffID, "
+                                     "S.ItemType")
+                          .arg(shops, period),
+                      rows, [techType, itemType](TScoreRow& row, const TQuery& q) {
+                        if (IntOf(q, "ItemType") == 0) {
+                          if (techType == 2) row.SetMoney(sfSales_Tech, MoneyOf(q, "Sales"));
+                        } else if (itemType == 2) {
+                          row.SetMoney(sfSales_Item, MoneyOf(q, "Sales"));
+                        }
+                      });
+    } else {
+      ForEachStaffRow(QueryTool,
+                      QStringLiteral("SELECT DISTINCT S.StaffID FROM \"Slip_MS.db\" S WHERE S.ShopID BETWEEN %1 AND "
+                                     "S.\"Date\" BETWEEN %2")
+                          .arg(shops, period),
+                      rows, [](TScoreRow&, const TQuery&) {});
+    }
+    complete = true;
+  } catch (...) {
+    write();
+    throw;
   }
+  // 7. Totals and averages, then the rows into the table.
+  write();
 }

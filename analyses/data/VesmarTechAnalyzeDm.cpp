@@ -129,27 +129,47 @@ int TDModuleTechAnalyze::MakeSlipLargeCategoryTable(int startShopID, int endShop
   try {
     QString fieldList;
     MakeCateLTPTable(fieldList);
-    QString tail;
-    for (const QString& name : fieldList.split(u','))
-      tail += QStringLiteral("SUM(P.%1) AS %1,").arg(name);
-    tail += QStringLiteral("T.SlipID AS Flug");
+    const QStringList categories = fieldList.split(u',');
+    // The table is made with its primary index first and filled by one statement: the rows
+    // come out of the grouping in key order, so the index grows at its end (an index added
+    // afterwards would sort them all once more).
+    TFieldDefs& defs = TableSlip_LargeCategory.FieldDefs();
+    defs.Clear();
+    for (const char* name : {"ShopID", "SlipID", "VisitTypeID", "StaffID", "NamedStaffID"})
+      defs.AddParadox(QLatin1String(name), QStringLiteral("I"));
+    defs.AddParadox(QStringLiteral("Sales"), QStringLiteral("$"));
+    defs.AddParadox(QStringLiteral("D"), QStringLiteral("D"));
+    for (const char* name : {"IntroStaffID", "TechCount", "Y", "M", "Sexuality"})
+      defs.AddParadox(QLatin1String(name), QStringLiteral("I"));
+    for (const QString& name : categories) defs.AddParadox(name, QStringLiteral("I"));
+    defs.AddParadox(QStringLiteral("Flug"), QStringLiteral("I"));
+    TableSlip_LargeCategory.IndexDefs().Clear();
+    TableSlip_LargeCategory.IndexDefs().Add(QString(), QStringLiteral("ShopID;SlipID;VisitTypeID"), ixPrimary);
+    TableSlip_LargeCategory.CreateTable();
+
+    QStringList columns, sums;
+    for (int i = 0; i < defs.Count(); ++i) columns << defs[i].Name;
+    for (const QString& name : categories) sums << QStringLiteral("SUM(P.%1) AS %1").arg(name);
     TDataSetCloser closer(QueryTool);
     QueryTool.Close();
+    // The lines are found by their date; the shop bound stays a filter (as a key it would walk
+    // every visit of the shops, of every date).
     QueryTool.SetSQLText(
         QStringLiteral(
+            "INSERT INTO \"~Slip_TechLargeCategory.db\" (%1) "
             "SELECT T.ShopID, T.SlipID, T.VisitTypeID, MIN(V.StaffID) AS StaffID, MAX(V.NamedStaffID) AS "
             "NamedStaffID, SUM(T.SalesWithoutTax) AS Sales, MIN(T.\"Date\") AS D, MAX(R.IntroducedStaffID) AS "
             "IntroStaffID, MAX(R.TechCount) AS TechCount, MIN(EXTRACT(YEAR FROM T.\"Date\")) AS Y, "
-            "MIN(EXTRACT(MONTH FROM T.\"Date\")) AS M, MAX(R.Sexuality) AS Sexuality, %1 "
+            "MIN(EXTRACT(MONTH FROM T.\"Date\")) AS M, MAX(R.Sexuality) AS Sexuality, %2, T.SlipID AS Flug "
             "FROM \"Slip_T.db\" T, \"~Cate_LTP.db\" P, \"Slip_V.db\" V, \"Slip_R.db\" R "
-            "WHERE T.ShopID BETWEEN :STARTSHOPID AND :ENDSHOPID AND T.\"Date\" BETWEEN :START AND :END AND "
+            "WHERE +T.ShopID BETWEEN :STARTSHOPID AND :ENDSHOPID AND T.\"Date\" BETWEEN :START AND :END AND "
             "T.LargeCategoryID=P.LargeCategoryID AND T.ShopID=V.ShopID AND T.SlipID=V.SlipID AND "
-            "T.VisitTypeID=V.VisitTypeID AND V.IsClaim=false AND V.ShopID=R.ShopID AND V.SlipID=R.SlipID "
+            "T.VisitTypeID=V.VisitTypeID AND (V.IsClaim=false OR V.IsClaim IS NULL) AND V.ShopID=R.ShopID AND "
+            "V.SlipID=R.SlipID "
             "GROUP BY T.ShopID, T.SlipID, T.VisitTypeID")
-            .arg(tail));
+            .arg(columns.join(u','), sums.join(u',')));
     SetPeriod(QueryTool, startShopID, endShopID, startDate, endDate);
-    BMLargeCategoryPre.Execute();
-    TableSlip_LargeCategory.AddIndex(QString(), QStringLiteral("ShopID;SlipID;VisitTypeID"), ixPrimary);
+    QueryTool.ExecSQL();
     return 0;
   } catch (const EDatabaseError&) {
     // The caller counts in the table next: an earlier build's rows must not pass for this one.

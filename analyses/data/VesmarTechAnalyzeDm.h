@@ -2,7 +2,8 @@
 // The technique-category data module: the slip-by-large-category work table
 // "~Slip_TechLargeCategory" (one row per settled slip and visit type of a period that has a
 // technique line in a large category 0 to 36, with its line count per category in the
-// columns Cate_000 to Cate_036), built through the pivot table "~Cate_LTP"; the monthly count
+// columns Cate_000 to Cate_036; claims left out, a visit type whose claim flag is empty is
+// no claim), built through the pivot table "~Cate_LTP"; the monthly count
 // query of an analysis item over it; the technique totals per staff member and category;
 // the claims of a period.
 //

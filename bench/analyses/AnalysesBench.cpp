@@ -77,27 +77,52 @@ class TAnalysesBenchPage : public TFormCustomTermAnalyze {
   using TFormCustomTermAnalyze::TFormCustomTermAnalyze;
 };
 
-// The staff score table's visit figures as one statement over the visit rows: per staff
-// member with visits, the non-claim visits, the new ones, those named to the visit's own staff
-// member, the technique sales and the total sales.
+// The staff score table as one statement: per staff member with visits, introductions,
+// approaches or menu shares of the period, the table's 27 columns (empty where the table
+// leaves them empty), with the default settings (the menu shares only give rows).
 QString AnalysesBenchStaffScoreSql(int startShop, int endShop, TDateTime start, TDateTime end) {
+  const QString shops = QStringLiteral("BETWEEN %1 AND %2").arg(startShop).arg(endShop);
+  const QString period = QStringLiteral("BETWEEN %1 AND %2").arg(AnalysesBenchDate(start), AnalysesBenchDate(end));
+  const QString counted = QStringLiteral("(R.SlipID IS NOT NULL AND IFNULL(V.IsClaim, 0)=0)");
   return QStringLiteral(
-             "SELECT V.StaffID, SUM(V.IsClaim=0), SUM(V.IsClaim=0 AND V.CustomerTypeID=1), "
-             "SUM(V.IsClaim=0 AND V.NamedStaffID=V.StaffID), SUM(V.TechSalesWithoutTax), "
-             "SUM(V.TechSalesWithoutTax)+SUM(V.ItemSalesWithoutTax) FROM Slip_V V WHERE V.ShopID BETWEEN %1 AND %2 "
-             "AND V.\"Date\" BETWEEN %3 AND %4 GROUP BY V.StaffID ORDER BY V.StaffID")
-      .arg(startShop)
-      .arg(endShop)
-      .arg(AnalysesBenchDate(start), AnalysesBenchDate(end));
+             "WITH v AS (SELECT V.StaffID AS vid, SUM(%3) AS n, IFNULL(SUM(%3 AND V.CustomerTypeID=1), 0) AS nw, "
+             "IFNULL(SUM(%3 AND V.CustomerTypeID=2), 0) AS rt, IFNULL(SUM(%3 AND V.CustomerTypeID=3), 0) AS fx, "
+             "IFNULL(SUM(CASE WHEN %3 THEN V.IsShopCustomer END), 0) AS sc, IFNULL(SUM(%3 AND R.Sexuality=1), 0) AS fm, "
+             "IFNULL(SUM(%3 AND V.NamedStaffID=V.StaffID), 0) AS nm, IFNULL(SUM(V.TechSalesWithoutTax), 0) AS ts, "
+             "IFNULL(SUM(V.ItemSalesWithoutTax), 0) AS its, "
+             "IFNULL(SUM(CASE WHEN V.NamedStaffID=V.StaffID THEN V.TechSalesWithoutTax ELSE 0 END), 0) AS ns, "
+             "IFNULL(SUM(CASE WHEN V.Sexuality=1 THEN V.TechSalesWithoutTax ELSE 0 END), 0) AS fs, "
+             "IFNULL(SUM(V.TechSalesWithoutTax<>0), 0) AS tc, IFNULL(SUM(V.ItemSalesWithoutTax<>0), 0) AS ic, COUNT(V.NextDate) AS nd, "
+             "SUM(V.IsClaim=1) AS cl FROM Slip_V V LEFT JOIN Slip_R R ON (V.ShopID=R.ShopID AND V.SlipID=R.SlipID) "
+             "WHERE V.ShopID %1 AND V.\"Date\" %2 AND V.StaffID IS NOT NULL GROUP BY +V.StaffID), "
+             "i AS (SELECT R.IntroducedStaffID AS StaffID, COUNT(*) AS n FROM Slip_R R WHERE R.ShopID %1 AND "
+             "R.\"Date\" %2 AND R.IntroducedStaffID>0 GROUP BY R.IntroducedStaffID), "
+             "ap AS (SELECT AP.StaffID AS StaffID, AP.ItemType AS t, SUM(AP.ApCount) AS c, SUM(AP.ApSales) AS s FROM "
+             "Slip_Ap AP WHERE AP.ShopID %1 AND AP.\"Date\" %2 AND AP.StaffID IS NOT NULL GROUP BY AP.StaffID, "
+             "AP.ItemType), "
+             "a AS (SELECT StaffID, MAX(CASE WHEN t=0 THEN c END) AS tc, MAX(CASE WHEN t=0 THEN s END) AS ts, "
+             "(SELECT c FROM ap x WHERE x.StaffID=ap.StaffID AND x.t<>0 ORDER BY x.t DESC LIMIT 1) AS ic, "
+             "(SELECT s FROM ap x WHERE x.StaffID=ap.StaffID AND x.t<>0 ORDER BY x.t DESC LIMIT 1) AS its "
+             "FROM ap GROUP BY StaffID), "
+             "ids AS (SELECT vid AS StaffID FROM v UNION SELECT StaffID FROM i UNION SELECT StaffID FROM a UNION "
+             "SELECT S.StaffID FROM Slip_Ms S WHERE S.ShopID %1 AND S.\"Date\" %2 AND S.StaffID IS NOT NULL), "
+             "t AS (SELECT ids.StaffID AS StaffID, v.*, i.n AS intro, a.tc AS atc, a.ts AS ats, a.ic AS aic, "
+             "a.its AS aits, IFNULL(v.ts, 0)+IFNULL(v.its, 0) AS total FROM ids LEFT JOIN v ON v.vid=ids.StaffID "
+             "LEFT JOIN i ON i.StaffID=ids.StaffID LEFT JOIN a ON a.StaffID=ids.StaffID) "
+             "SELECT t.StaffID, CASE WHEN n>0 THEN nw END, CASE WHEN n>0 THEN rt END, CASE WHEN n>0 THEN fx END, "
+             "CASE WHEN n>0 THEN n END, tc, ic, CASE WHEN n>0 THEN nm END, CASE WHEN n>0 THEN sc END, intro, "
+             "CASE WHEN cl>0 THEN cl END, CASE WHEN n>0 THEN n-fm END, CASE WHEN n>0 THEN fm END, ts, its, total, ns, "
+             "ts-fs, fs, CASE WHEN tc>0 THEN ROUND(ts*1.0/tc, 4) END, CASE WHEN n>0 THEN ROUND(total*1.0/n, 4) END, atc, ats, "
+             "aic, aits, nd, CASE WHEN n>0 THEN nd*100.0/n END FROM t ORDER BY t.StaffID")
+      .arg(shops, period, counted);
 }
 
+// The score table's rows as the shell prints them: every column, empty ones empty.
 QStringList AnalysesBenchStaffScoreRows(TDbSession& session) {
   QStringList rows;
-  for (const auto& r : session.SelectRows(QStringLiteral(
-           "SELECT StaffID, IFNULL(Count_All, 0), IFNULL(Count_New, 0), IFNULL(Count_Named, 0), Sales_Tech, "
-           "Sales_Total FROM temp.\"~stf_score_0\" WHERE Sales_Tech IS NOT NULL ORDER BY StaffID"))) {
+  for (const auto& r : session.SelectRows(QStringLiteral("SELECT * FROM temp.\"~stf_score_0\" ORDER BY StaffID"))) {
     QStringList fields;
-    for (const QVariant& v : r) fields << v.toString();
+    for (const QVariant& v : r) fields << (v.isNull() ? QString() : v.toString());
     rows << fields.join(u'|');
   }
   return rows;

@@ -234,6 +234,46 @@ TEST_F(AnalyzeDmTest, ShopScopeBoundsEveryShopQuery) {
   EXPECT_TRUE(ScoreRow(1).empty());
 }
 
+// A failing step ends the run with its error; the rows gathered so far are in the table,
+// without the averages of the last step.
+TEST_F(AnalyzeDmTest, StaffScoreTableOfAFailedRunKeepsTheRowsSoFar) {
+  TDModuleAnalyze* dm = GetDModuleAnalyze();
+  dm->SetShop(ShopList->FindByID(1));
+  Exec(QStringLiteral("ALTER TABLE Slip_Ap RENAME TO Slip_Ap_Away"));
+  EXPECT_THROW(dm->MakeStaffScoreTable(March1, March31), EDatabaseError);
+  const auto row = ScoreRow(1);
+  EXPECT_EQ(row.at("Count_All"), "10");
+  EXPECT_EQ(row.count("Avg_Tech"), 0u);
+  EXPECT_EQ(row.count("Avg_Total"), 0u);
+}
+
+// A visit whose claim flag is empty (rows older than the flag) is no claim: it is a visit of
+// the score table, the customer-type table and the slip-by-large-category table.
+TEST_F(AnalyzeDmTest, AVisitWithAnEmptyClaimFlagIsNoClaim) {
+  AddVisit({1, 13, 13, 2, QVariant(), 1, 0, 500, 0});
+  AddTech(1, 13, 1, 13, 2, 2, 500);
+  Exec(QStringLiteral("UPDATE Slip_V SET IsClaim=NULL WHERE ShopID=1 AND SlipID=13"));
+  TDModuleAnalyze* dm = GetDModuleAnalyze();
+  dm->SetShop(ShopList->FindByID(1));
+  dm->MakeStaffScoreTable(March1, March31);
+  auto staff2 = ScoreRow(2);
+  EXPECT_EQ(staff2["Count_All"], "2");
+  EXPECT_EQ(staff2["Count_New"], "1");
+  EXPECT_EQ(staff2.count("Count_Claim"), 0u);
+  EXPECT_EQ(ScoreRow(1)["Count_Claim"], "1");  // the flagged claim still is one
+
+  TNumberedList types(true);
+  types.Add(TNumberedObject::NewWithID(1, QString()));
+  TValueTable byType(&types, AllStaffList);
+  dm->LoadStaffCustomerTypeTable(&byType, 1, March1, March31);
+  EXPECT_EQ(byType.GetCell(types.GetItem(0), AllStaffList->FindByID(2))->Value, 1);
+
+  ASSERT_EQ(GetDModuleTechAnalyze()->MakeSlipLargeCategoryTable(1, 1, March1, March31), 0);
+  EXPECT_EQ(Value(QStringLiteral("SELECT COUNT(*) FROM temp.\"~Slip_TechLargeCategory\" WHERE SlipID IN (11, 13)"))
+                .toInt(),
+            1);
+}
+
 // ---- staff lists and work tables ---------------------------------------------------------
 
 TEST_F(AnalyzeDmTest, StaffListsFromQueriesAndSlipTables) {
@@ -342,6 +382,44 @@ TEST_F(AnalyzeDmTest, ValueTablesOfApproachWorkAndCustomerTypes) {
   WorkList->Clear();
   TechCategoryList->Clear();
   ItemCategoryList->Clear();
+}
+
+// The shared scratch query and the module's own queries may be left open by a page: each
+// operation runs its own statement afresh, never the rows another left behind.
+TEST_F(AnalyzeDmTest, QueriesLeftOpenRunAfresh) {
+  TDModuleAnalyze* dm = GetDModuleAnalyze();
+  dm->SetShop(ShopList->FindByID(1));
+  WorkList->Add(TVesmarWork::NewWithID(1, QStringLiteral("作業1")));
+  Exec(QStringLiteral("INSERT INTO Slip_W (ShopID, SlipID, WorkID, StaffID, Point, Price, \"Date\") VALUES "
+                      "(1, 1, 1, 1, 2, 300, ?)"),
+       {March1});
+  for (TQuery* q : {&dm->QueryTool, &dm->QueryLoadStaffWork}) {
+    q->SetSQLText(QStringLiteral("SELECT 1 AS StaffID, 1 AS WorkID, 1 AS CustomerTypeID, 99 AS CNT, 0 AS TechSales, "
+                                 "99 AS Point, 99 AS Price, 99 AS Minutes"));
+    q->Open();
+  }
+  TValueTable work(AllStaffList, WorkList);
+  dm->LoadStaffWork(&work, 0, March1, March31);
+  EXPECT_EQ(work.GetCell(AllStaffList->FindByID(1), WorkList->FindByID(1))->Value, 2);
+
+  TNumberedList types(true);
+  types.Add(TNumberedObject::NewWithID(1, QString()));
+  TValueTable byType(&types, AllStaffList);
+  dm->LoadStaffCustomerTypeTable(&byType, 1, March1, March31);
+  EXPECT_EQ(byType.GetCell(types.GetItem(0), AllStaffList->FindByID(1))->Value, 3);
+  WorkList->Clear();
+
+  ASSERT_EQ(GetDModuleTechAnalyze()->MakeSlipLargeCategoryTable(1, 1, March1, March31), 0);
+  dm->QueryLargeCategory.SetSQLText(QStringLiteral("SELECT 1 AS StaffID, 99 AS CNT1"));
+  dm->QueryLargeCategory.Open();
+  TLargeCategoryAnalyzeItemList items(true);
+  auto item = Item({2, 3}, {}, true);
+  item->SetID(1);
+  const TLargeCategoryAnalyzeItem* counted = item.get();
+  items.Add(std::move(item));
+  TValueTable table(&items, AllStaffList);
+  dm->CountStaffByLargeCategory(&table, 0, March1, March31, 0);
+  EXPECT_EQ(table.GetCell(counted, AllStaffList->FindByID(1))->Value, 3);
 }
 
 // ---- the slip-by-large-category table ---------------------------------------------------
