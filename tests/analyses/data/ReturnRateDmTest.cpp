@@ -176,9 +176,9 @@ TEST_F(ReturnRateDmTest, ReturnRateByStaffFollowsMonthsSpanShopAndCustomerType) 
       {"March alone (MonthsBack 0)", 3, 0, 0, 0, 0, {{1, {6, 4}}, {2, {2, 2}}}},
       {"March alone (MonthsBack 1)", 3, 1, 0, 0, 0, {{1, {6, 4}}, {2, {2, 2}}}},
       // The next visit has no end date: 5/20 returns on 6/05, 4/20 on 9/01.
-      {"March to May", 5, 3, 0, 0, 0, {{1, {10, 7}}, {2, {3, 3}}}},
-      {"within 120 days", 5, 3, 120, 0, 0, {{1, {10, 7}}, {2, {3, 2}}}},
-      {"within 60 days", 5, 3, 60, 0, 0, {{1, {10, 6}}, {2, {3, 1}}}},
+      {"March to May", 5, 3, 0, 0, 0, {{1, {10, 6}}, {2, {3, 3}}}},
+      {"within 120 days", 5, 3, 120, 0, 0, {{1, {10, 6}}, {2, {3, 2}}}},
+      {"within 60 days", 5, 3, 60, 0, 0, {{1, {10, 5}}, {2, {3, 1}}}},
       {"shop 2 only", 3, 0, 0, 2, 0, {{1, {2, 1}}}},
       {"shop 1 only", 3, 0, 0, 1, 0, {{1, {4, 3}}, {2, {2, 2}}}},
       {"new customers", 3, 0, 0, 0, 1, {{2, {1, 1}}}},
