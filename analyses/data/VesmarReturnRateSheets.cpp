@@ -476,7 +476,7 @@ void TReturnRateSheets::CountByReason(TStringGrid* grid) {
   } restore;
   if (NewOnly)
     for (TQuery* q : statements) {
-      const QString text = q->SQL().Text();
+      const QString text = q->SQL().ToQStringList().join(QStringLiteral("\r\n"));
       restore.Saved.emplace_back(q, text);
       QString narrowed = text;
       const auto at = narrowed.indexOf(QStringLiteral("WHERE"));

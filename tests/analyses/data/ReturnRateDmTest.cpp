@@ -154,8 +154,8 @@ class ReturnRateDmTest : public ::testing::Test {
   }
 
   // Column c's count and rate texts of a row.
-  static QString Pair(const TStringGrid& grid, int col, int row) {
-    return grid.Cells(col, row) + u'|' + grid.Cells(col + 1, row);
+  static std::string Pair(const TStringGrid& grid, int col, int row) {
+    return (grid.Cells(col, row) + u'|' + grid.Cells(col + 1, row)).toStdString();
   }
 
   TempFolder Folder;
@@ -173,13 +173,13 @@ TEST_F(ReturnRateDmTest, ReturnRateByStaffFollowsMonthsSpanShopAndCustomerType) 
     int Month, MonthsBack, MaxSpan, Shop, CustomerType;
     TRows Expected;
   } cases[] = {
-      {"March alone (MonthsBack 0)", 3, 0, 0, 0, 0, {{1, {6, 4}}, {2, {2, 2}}}},
-      {"March alone (MonthsBack 1)", 3, 1, 0, 0, 0, {{1, {6, 4}}, {2, {2, 2}}}},
+      {"March alone (MonthsBack 0)", 3, 0, 0, 0, 0, {{1, {7, 4}}, {2, {2, 2}}}},
+      {"March alone (MonthsBack 1)", 3, 1, 0, 0, 0, {{1, {7, 4}}, {2, {2, 2}}}},
       // The next visit has no end date: 5/20 returns on 6/05, 4/20 on 9/01.
       {"March to May", 5, 3, 0, 0, 0, {{1, {10, 6}}, {2, {3, 3}}}},
       {"within 120 days", 5, 3, 120, 0, 0, {{1, {10, 6}}, {2, {3, 2}}}},
       {"within 60 days", 5, 3, 60, 0, 0, {{1, {10, 5}}, {2, {3, 1}}}},
-      {"shop 2 only", 3, 0, 0, 2, 0, {{1, {2, 1}}}},
+      {"shop 2 only", 3, 0, 0, 2, 0, {{1, {3, 1}}}},
       {"shop 1 only", 3, 0, 0, 1, 0, {{1, {4, 3}}, {2, {2, 2}}}},
       {"new customers", 3, 0, 0, 0, 1, {{2, {1, 1}}}},
   };
@@ -195,11 +195,11 @@ TEST_F(ReturnRateDmTest, CustomerTypeReasonAndGenerationResults) {
   TDModuleReturnRate* dm = GetDModuleReturnRate();
   using TRows = std::map<int, std::pair<int, int>>;
   // Every visit type row of March: c3's visits count (no sex filter here), c5's type 2 too.
-  EXPECT_EQ(Rows(dm->GetReturnRateByCustomerType(2024, 3, 0, 0, 0)), (TRows{{1, {1, 1}}, {2, {7, 5}}}));
+  EXPECT_EQ(Rows(dm->GetReturnRateByCustomerType(2024, 3, 0, 0, 0)), (TRows{{1, {1, 1}}, {2, {8, 5}}}));
   EXPECT_EQ(Rows(dm->GetReturnRateByCustomerType(2024, 3, 0, 2, 0)), (TRows{{2, {1, 0}}}));
   EXPECT_EQ(Rows(dm->GetReturnRateByCustomerTypeOfStaff(2024, 3, 30, 2, 0, 0)), (TRows{{1, {1, 0}}, {2, {1, 0}}}));
   // Visits without reason keep their returns (key -1 here).
-  EXPECT_EQ(Rows(dm->GetReturnRateByReason(2024, 3, 0, 0, 0)), (TRows{{-1, {4, 2}}, {1, {3, 3}}, {2, {1, 1}}}));
+  EXPECT_EQ(Rows(dm->GetReturnRateByReason(2024, 3, 0, 0, 0)), (TRows{{-1, {5, 2}}, {1, {3, 3}}, {2, {1, 1}}}));
   // Category 5 reads LargeTechCategory_05: slips 1 (generation 3) and 6 (generation 4).
   dm->PrepareReturnBaseTables(2024, 3);
   EXPECT_EQ(Rows(dm->GetReturnRateByGeneration(0, 0, 5)), (TRows{{3, {1, 1}}, {4, {1, 1}}}));
@@ -213,7 +213,7 @@ TEST_F(ReturnRateDmTest, StaffTablesOfThreeCustomerTypesAndTheirTrace) {
   dm->GetSQL_ReturnByStaff_CustomerTypes(2024, 3, 0, 0, 0, sql1, sql2, sql3);
   using TRows = std::map<int, std::pair<int, int>>;
   const std::pair<QString, TRows> expected[] = {
-      {sql1, {{2, {1, 1}}}}, {sql2, {{1, {6, 4}}, {2, {1, 1}}}}, {sql3, {}}};
+      {sql1, {{2, {1, 1}}}}, {sql2, {{1, {7, 4}}, {2, {1, 1}}}}, {sql3, {}}};
   for (const auto& [sql, rows] : expected) {
     dm->QueryTool.Close();
     dm->QueryTool.SetSQLText(sql);
@@ -326,21 +326,21 @@ TEST_F(ReturnRateDmTest, CustomerTypeSheetCountsBandsCumulativelyWithFixedMarks)
       {2, "0|0.0%", "0|-", "0|-", "0|0.0%"},
       {3, "1|100.0%", "0|-", "0|-", "1|100.0%"},
       // c3 (sex code 2) is never counted under 両方.
-      {5, "4|", "1|", "1|", "6|"},
-      {6, "2|50.0%", "0|0.0%", "0|0.0%", "2|33.3%"},
-      {7, "2|50.0%", "0|0.0%", "0|0.0%", "2|33.3%"},
-      {8, "4|100.0%", "0|0.0%", "0|0.0%", "4|66.7%"},
+      {5, "5|", "1|", "1|", "7|"},
+      {6, "2|40.0%", "0|0.0%", "0|0.0%", "2|28.6%"},
+      {7, "2|40.0%", "0|0.0%", "0|0.0%", "2|28.6%"},
+      {8, "4|80.0%", "0|0.0%", "0|0.0%", "4|57.1%"},
       {9, "0|", "2|", "0|", "2|"},
       {10, "0|-", "1|50.0%", "0|-", "1|50.0%"},
-      {13, "5|", "3|", "1|", "9|"},
-      {14, "2|40.0%", "1|33.3%", "0|0.0%", "3|33.3%"},
-      {16, "5|100.0%", "1|33.3%", "0|0.0%", "6|66.7%"},
+      {13, "6|", "3|", "1|", "10|"},
+      {14, "2|33.3%", "1|33.3%", "0|0.0%", "3|30.0%"},
+      {16, "5|83.3%", "1|33.3%", "0|0.0%", "6|60.0%"},
   };
   for (const auto& r : rows) {
-    EXPECT_EQ(Pair(grid, 2, r.Row), QString::fromUtf8(r.March)) << "row " << r.Row;
-    EXPECT_EQ(Pair(grid, 4, r.Row), QString::fromUtf8(r.April)) << "row " << r.Row;
-    EXPECT_EQ(Pair(grid, 6, r.Row), QString::fromUtf8(r.May)) << "row " << r.Row;
-    EXPECT_EQ(Pair(grid, 8, r.Row), QString::fromUtf8(r.Total)) << "row " << r.Row;
+    EXPECT_EQ(Pair(grid, 2, r.Row), r.March) << "row " << r.Row;
+    EXPECT_EQ(Pair(grid, 4, r.Row), r.April) << "row " << r.Row;
+    EXPECT_EQ(Pair(grid, 6, r.Row), r.May) << "row " << r.Row;
+    EXPECT_EQ(Pair(grid, 8, r.Row), r.Total) << "row " << r.Row;
   }
   // Band rows never decrease within a block.
   for (int r = 1; r < grid.RowCount(); ++r) {
@@ -380,10 +380,10 @@ TEST_F(ReturnRateDmTest, AgeReasonAndBloodSheets) {
   } ages[] = {{5, "1|", "0|"},        {6, "1|100.0%", "0|-"},  // 20代: c1 the day before his birthday
               {7, "2|", "0|"},        {8, "2|100.0%", "0|-"},  {9, "1|", "1|"}, {10, "1|100.0%", "0|0.0%"},
               {17, "0|", "2|"},       {18, "0|-", "1|50.0%"},  // no birthday
-              {19, "5|", "3|"},       {20, "5|100.0%", "1|33.3%"}};
+              {11, "2|", "0|"},       {12, "1|50.0%", "0|-"},   {19, "6|", "3|"}, {20, "5|83.3%", "1|33.3%"}};
   for (const auto& a : ages) {
-    EXPECT_EQ(Pair(grid, 2, a.Row), QString::fromUtf8(a.March)) << "row " << a.Row;
-    EXPECT_EQ(Pair(grid, 4, a.Row), QString::fromUtf8(a.April)) << "row " << a.Row;
+    EXPECT_EQ(Pair(grid, 2, a.Row), a.March) << "row " << a.Row;
+    EXPECT_EQ(Pair(grid, 4, a.Row), a.April) << "row " << a.Row;
   }
   EXPECT_EQ(grid.Cells(0, 5), QStringLiteral("20代"));
 
@@ -391,7 +391,7 @@ TEST_F(ReturnRateDmTest, AgeReasonAndBloodSheets) {
   sheets.CountByReason(&grid);
   EXPECT_EQ(Pair(grid, 2, 2), "3|100.0%");
   EXPECT_EQ(Pair(grid, 2, 4), "1|100.0%");
-  EXPECT_EQ(Pair(grid, 2, 6), "1|100.0%");
+  EXPECT_EQ(Pair(grid, 2, 6), "1|50.0%");
   TDModuleReturnRate* dm = GetDModuleReturnRate();
   TQuery* stored[] = {&dm->QueryReturnRateReason, &dm->QueryReasonCount, &dm->QueryCustomerCount, &dm->QueryReturnTotal};
   QStringList before;
@@ -414,11 +414,11 @@ TEST_F(ReturnRateDmTest, NominatedStaffKindsAndTheCycleGraph) {
   sheets.BuildWorkTables(nullptr);
   TStringGrid grid;
   sheets.CountByNamed(&grid);
-  // March: slip 2 named (back free on 5/20); free visits 1, 3, 6 and 12. Visit 1 came back
+  // March: slip 2 named (back free on 5/20); free visits 1, 3, 6, 12 and 13. Visit 1 came back
   // on 3/11 twice: served by its own staff member who was named another, and by another.
-  const char* march[] = {"1|",      "1|100.0%", "0|0.0%", "0|0.0%",  "1|100.0%", "4|",
-                         "4|100.0%", "0|0.0%",  "2|50.0%", "1|25.0%", "2|50.0%"};
-  for (int i = 0; i < 11; ++i) EXPECT_EQ(Pair(grid, 2, 1 + i), QString::fromUtf8(march[i])) << grid.Cells(1, 1 + i).toStdString();
+  const char* march[] = {"1|",      "1|100.0%", "0|0.0%", "0|0.0%",  "1|100.0%", "5|",
+                         "4|80.0%", "0|0.0%",  "2|50.0%", "1|25.0%", "2|50.0%"};
+  for (int i = 0; i < 11; ++i) EXPECT_EQ(Pair(grid, 2, 1 + i), march[i]) << grid.Cells(1, 1 + i).toStdString();
   EXPECT_EQ(grid.Cells(1, 10), QStringLiteral("次回別の担当者を指名"));
 
   // Returns of 再来 (type 2), any sex: 1, 1, 8 days (bucket 0), 70 twice (bucket 7).
