@@ -267,59 +267,52 @@ QString TDModuleReturnRate::CountTables(const QString& spans, const QString& key
 
 namespace {
 
-QStringList WithSpanLimit(QStringList parts, int maxSpanDays, int insertAt) {
-  if (maxSpanDays > 0) parts.insert(insertAt, QStringLiteral("R3.Span<=%1").arg(maxSpanDays));
+QStringList WithSpanLimit(QStringList parts, int maxSpanDays) {
+  if (maxSpanDays > 0) parts << QStringLiteral("R3.Span<=%1").arg(maxSpanDays);
   return parts;
 }
 
 }  // namespace
 
-TQuery& TDModuleReturnRate::GetReturnRateByStaff(uint16_t Year, uint16_t Month, int CustomerTypeID, int MaxSpanDays,
-                                                 int VisitTypeID, int ShopID, int MonthsBack) {
+void TDModuleReturnRate::MonthChain(const QString& family, TChain kind, uint16_t year, uint16_t month, int monthsBack,
+                                    int staffID) {
   TDateTime start, end;
-  MonthRange(Year, Month, MonthsBack, start, end);
+  MonthRange(year, month, monthsBack, start, end);
   FStep = 0;
   FSteps = 5;
-  MakeChain(QStringLiteral("F"), TChain::Plain, start, end, 0);
-  const QStringList parts = Filters(CustomerTypeID, VisitTypeID, ShopID);
-  const QString sql = CountTables(QStringLiteral("~Ret_03F"), QStringLiteral("StaffID"), QStringLiteral("~Ret_04F"),
-                                  QStringLiteral("~Ret_05F"), parts,
-                                  WithSpanLimit(parts, MaxSpanDays, CustomerTypeID > 0 ? 1 : 0));
+  MakeChain(family, kind, start, end, staffID);
+}
+
+TQuery& TDModuleReturnRate::ResultQuery(const QString& sql) {
   QueryFunc.Close();
   QueryFunc.SetSQLText(sql);
   return QueryFunc;
+}
+
+TQuery& TDModuleReturnRate::GetReturnRateByStaff(uint16_t Year, uint16_t Month, int CustomerTypeID, int MaxSpanDays,
+                                                 int VisitTypeID, int ShopID, int MonthsBack) {
+  MonthChain(QStringLiteral("F"), TChain::Plain, Year, Month, MonthsBack, 0);
+  const QStringList parts = Filters(CustomerTypeID, VisitTypeID, ShopID);
+  return ResultQuery(CountTables(QStringLiteral("~Ret_03F"), QStringLiteral("StaffID"), QStringLiteral("~Ret_04F"),
+                                 QStringLiteral("~Ret_05F"), parts, WithSpanLimit(parts, MaxSpanDays)));
 }
 
 TQuery& TDModuleReturnRate::GetReturnRateByCustomerType(uint16_t Year, uint16_t Month, int MaxSpanDays,
                                                         int VisitTypeID, int ShopID) {
-  TDateTime start, end;
-  MonthRange(Year, Month, 0, start, end);
-  FStep = 0;
-  FSteps = 5;
-  MakeChain(QStringLiteral("F"), TChain::Plain, start, end, 0);
+  MonthChain(QStringLiteral("F"), TChain::Plain, Year, Month, 0, 0);
   const QStringList parts = Filters(0, VisitTypeID, ShopID);
-  const QString sql = CountTables(QStringLiteral("~Ret_03F"), QStringLiteral("CustomerTypeID"),
-                                  QStringLiteral("~Ret_04FC"), QStringLiteral("~Ret_05FC"), parts,
-                                  WithSpanLimit(parts, MaxSpanDays, 0));
-  QueryFunc.Close();
-  QueryFunc.SetSQLText(sql);
-  return QueryFunc;
+  return ResultQuery(CountTables(QStringLiteral("~Ret_03F"), QStringLiteral("CustomerTypeID"),
+                                 QStringLiteral("~Ret_04FC"), QStringLiteral("~Ret_05FC"), parts,
+                                 WithSpanLimit(parts, MaxSpanDays)));
 }
 
 TQuery& TDModuleReturnRate::GetReturnRateByCustomerTypeOfStaff(uint16_t Year, uint16_t Month, int MaxSpanDays,
                                                                int StaffID, int VisitTypeID, int ShopID) {
-  TDateTime start, end;
-  MonthRange(Year, Month, 0, start, end);
-  FStep = 0;
-  FSteps = 5;
-  MakeChain(QStringLiteral("CS"), TChain::OneStaff, start, end, StaffID);
+  MonthChain(QStringLiteral("CS"), TChain::OneStaff, Year, Month, 0, StaffID);
   const QStringList parts = Filters(0, VisitTypeID, ShopID);
-  const QString sql = CountTables(QStringLiteral("~Ret_03CS"), QStringLiteral("CustomerTypeID"),
-                                  QStringLiteral("~Ret_04CS"), QStringLiteral("~Ret_05CS"), parts,
-                                  WithSpanLimit(parts, MaxSpanDays, 0));
-  QueryFunc.Close();
-  QueryFunc.SetSQLText(sql);
-  return QueryFunc;
+  return ResultQuery(CountTables(QStringLiteral("~Ret_03CS"), QStringLiteral("CustomerTypeID"),
+                                 QStringLiteral("~Ret_04CS"), QStringLiteral("~Ret_05CS"), parts,
+                                 WithSpanLimit(parts, MaxSpanDays)));
 }
 
 void TDModuleReturnRate::GetSQL_ReturnByStaff_CustomerTypes(uint16_t Year, uint16_t Month, int Days, int VisitTypeID,
@@ -344,7 +337,7 @@ void TDModuleReturnRate::GetSQL_ReturnByStaff_CustomerTypes(uint16_t Year, uint1
     const QStringList parts = Filters(type, VisitTypeID, ShopID);
     *out[type - 1] = CountTables(QStringLiteral("~Ret_03F"), QStringLiteral("StaffID"),
                                  QStringLiteral("~Ret_04F%1").arg(type), QStringLiteral("~Ret_05F%1").arg(type), parts,
-                                 WithSpanLimit(parts, Days, 1), &trace);
+                                 WithSpanLimit(parts, Days), &trace);
     trace << TraceRule;
   }
   // The trace is an aid for support: it may fail to be written, never the figures.
@@ -374,11 +367,8 @@ TQuery& TDModuleReturnRate::GetReturnRateByReason(uint16_t Year, uint16_t Month,
                                                   int ShopID) {
   PrepareReturnBaseTables(Year, Month);
   const QStringList parts = Filters(0, VisitTypeID, ShopID);
-  const QString sql = CountTables(QStringLiteral("~Ret_03F"), QStringLiteral("ReasonID"), QStringLiteral("~Ret_04FR"),
-                                  QStringLiteral("~Ret_05FR"), parts, WithSpanLimit(parts, MaxSpanDays, 0));
-  QueryFunc.Close();
-  QueryFunc.SetSQLText(sql);
-  return QueryFunc;
+  return ResultQuery(CountTables(QStringLiteral("~Ret_03F"), QStringLiteral("ReasonID"), QStringLiteral("~Ret_04FR"),
+                                 QStringLiteral("~Ret_05FR"), parts, WithSpanLimit(parts, MaxSpanDays)));
 }
 
 TQuery& TDModuleReturnRate::GetReturnRateByGeneration(int MaxSpanDays, int VisitTypeID, int LargeCategoryID) {
@@ -386,13 +376,10 @@ TQuery& TDModuleReturnRate::GetReturnRateByGeneration(int MaxSpanDays, int Visit
   QStringList visitParts;
   if (VisitTypeID > 0) visitParts << QStringLiteral("R3.VisitTypeID=%1").arg(VisitTypeID);
   visitParts << category;
-  QStringList returnParts = WithSpanLimit(Filters(0, VisitTypeID, 0), MaxSpanDays, 0);
+  QStringList returnParts = WithSpanLimit(Filters(0, VisitTypeID, 0), MaxSpanDays);
   returnParts << category;
-  const QString sql = CountTables(QStringLiteral("~Ret_03F"), QStringLiteral("GenerationID"),
-                                  QStringLiteral("~Ret_04FTG"), QStringLiteral("~Ret_05FTG"), visitParts, returnParts);
-  QueryFunc.Close();
-  QueryFunc.SetSQLText(sql);
-  return QueryFunc;
+  return ResultQuery(CountTables(QStringLiteral("~Ret_03F"), QStringLiteral("GenerationID"),
+                                 QStringLiteral("~Ret_04FTG"), QStringLiteral("~Ret_05FTG"), visitParts, returnParts));
 }
 
 // ---- the period tables of the page ---------------------------------------------------------

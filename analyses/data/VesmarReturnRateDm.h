@@ -146,6 +146,9 @@ class TDModuleReturnRate : public TDModuleCustom {
   // The chain into the family's tables; each statement is added to trace when given.
   void MakeChain(const QString& family, TChain kind, TDateTime start, TDateTime end, int staffID,
                  QStringList* trace = nullptr);
+  void MonthChain(const QString& family, TChain kind, uint16_t year, uint16_t month, int monthsBack, int staffID);
+  // QueryFunc with the statement, closed.
+  TQuery& ResultQuery(const QString& sql);
   // QueryFunc's statement copied into TableFunc under that name (bound to the period when
   // the statement names it), then the secondary index when fields is not empty.
   void CopyFunc(const QString& table, const QString& sql, TDateTime start, TDateTime end, const QString& indexFields,

@@ -409,6 +409,32 @@ TEST_F(ReturnRateDmTest, AgeReasonAndBloodSheets) {
   for (TQuery* q : stored) EXPECT_FALSE(q->Active());
 }
 
+TEST_F(ReturnRateDmTest, BloodTypeAndStaffSheets) {
+  TReturnRateSheets sheets = Sheets();
+  sheets.ShowWait = true;  // the steps in the wait window, which closes at the end
+  sheets.BuildWorkTables(nullptr);
+  EXPECT_FALSE(GetDModuleReturnRate()->OnBuildStep);
+  TStringGrid grid;
+  // A 1-2, B 3-4, O 5-6, AB 7-8, （不明） (code 0) 9-10, 合計 11-12.
+  sheets.CountByBloodType(&grid);
+  EXPECT_EQ(sheets.BlockCount, 4);
+  EXPECT_EQ(grid.Cells(0, 1), QStringLiteral("A型"));
+  EXPECT_EQ(Pair(grid, 2, 2), "3|100.0%");
+  EXPECT_EQ(Pair(grid, 2, 6), "1|50.0%");
+  EXPECT_EQ(Pair(grid, 2, 9), "0|");
+  EXPECT_EQ(Pair(grid, 4, 9), "2|");
+  EXPECT_EQ(Pair(grid, 4, 10), "1|50.0%");
+  EXPECT_EQ(Pair(grid, 2, 12), "5|83.3%");
+  // One block per staff entry, no unknown or total block; a staff member not listed is
+  // counted nowhere.
+  sheets.StaffEntries = {Staff[0].get()};
+  sheets.CountByStaff(&grid);
+  ASSERT_EQ(grid.RowCount(), 3);
+  EXPECT_EQ(grid.Objects(0, 1), Staff[0].get());
+  EXPECT_EQ(Pair(grid, 2, 1), "4|");
+  EXPECT_EQ(Pair(grid, 2, 2), "3|75.0%");
+}
+
 TEST_F(ReturnRateDmTest, NominatedStaffKindsAndTheCycleGraph) {
   TReturnRateSheets sheets = Sheets();
   sheets.BuildWorkTables(nullptr);
