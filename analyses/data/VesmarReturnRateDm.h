@@ -56,16 +56,17 @@ class TDModuleReturnRate : public TDModuleCustom {
   TDModuleReturnRate();
 
   // ---- results for other parts (QueryFunc, statement set, not open) ----
-  TQuery& GetReturnRateByStaff(uint16_t Year, uint16_t Month, int CustomerTypeID, int MaxSpanDays, int VisitTypeID,
-                               int ShopID, int MonthsBack);
-  TQuery& GetReturnRateByCustomerType(uint16_t Year, uint16_t Month, int MaxSpanDays, int VisitTypeID, int ShopID);
+  TQuery& GetReturnRateByStaff(uint16_t Year, uint16_t Month, int CustomerTypeID, int MaxSpanDays,
+                               int VisitTypeID, int ShopID, int MonthsBack);
+  TQuery& GetReturnRateByCustomerType(uint16_t Year, uint16_t Month, int MaxSpanDays, int VisitTypeID,
+                                      int ShopID);
   TQuery& GetReturnRateByCustomerTypeOfStaff(uint16_t Year, uint16_t Month, int MaxSpanDays, int StaffID,
                                              int VisitTypeID, int ShopID);
   // Builds the staff tables of customer types 1 to 3 and gives their statements. The trace
   // of the statements goes to "ReturnByStaff_CustomerTypes_<yyyymmdd_hhnnss>.txt" in the
   // log folder; a trace that cannot be written is noted in the error log and nothing more.
-  void GetSQL_ReturnByStaff_CustomerTypes(uint16_t Year, uint16_t Month, int Days, int VisitTypeID, int ShopID,
-                                          QString& SQL1, QString& SQL2, QString& SQL3);
+  void GetSQL_ReturnByStaff_CustomerTypes(uint16_t Year, uint16_t Month, int Days, int VisitTypeID,
+                                          int ShopID, QString& SQL1, QString& SQL2, QString& SQL3);
   // The extended chain of one month (reason, generation, sex, job, area, large categories).
   void PrepareReturnBaseTables(uint16_t Year, uint16_t Month);
   // Builds the extended chain of the month itself.
@@ -85,7 +86,8 @@ class TDModuleReturnRate : public TDModuleCustom {
   void MakePeriodTables(const TReturnPeriodParams& params);
   // "~Ret_Tech_01/02/03": one row per slip of the period; Sex 0 or 1 keeps that sex code
   // only, any other value every slip.
-  void MakeTechTables(int StartShopID, int EndShopID, TDateTime StartDate, TDateTime EndDate, int StaffID, int Sex);
+  void MakeTechTables(int StartShopID, int EndShopID, TDateTime StartDate, TDateTime EndDate, int StaffID,
+                      int Sex);
   // The condition of an analysis item over the LargeTechCategory_nn columns: targets at
   // least 1 (2 with IsDouble), joined by OR with IsOr else AND; every excluded category
   // absent (joined by AND). Empty without targets. A category beyond 12 has no column: as a
@@ -146,19 +148,20 @@ class TDModuleReturnRate : public TDModuleCustom {
   // The chain into the family's tables; each statement is added to trace when given.
   void MakeChain(const QString& family, TChain kind, TDateTime start, TDateTime end, int staffID,
                  QStringList* trace = nullptr);
-  void MonthChain(const QString& family, TChain kind, uint16_t year, uint16_t month, int monthsBack, int staffID);
+  void MonthChain(const QString& family, TChain kind, uint16_t year, uint16_t month, int monthsBack,
+                  int staffID);
   // QueryFunc with the statement, closed.
   TQuery& ResultQuery(const QString& sql);
   // QueryFunc's statement copied into TableFunc under that name (bound to the period when
   // the statement names it), then the secondary index when fields is not empty.
-  void CopyFunc(const QString& table, const QString& sql, TDateTime start, TDateTime end, const QString& indexFields,
-                const QString& stepCaption = {});
+  void CopyFunc(const QString& table, const QString& sql, TDateTime start, TDateTime end,
+                const QString& indexFields, const QString& stepCaption = {});
   // The WHERE text of the count tables: parts joined by AND, "WHERE " in front.
   static QString Where(const QStringList& parts);
   // The "04" (visits) and "05" (returns) tables of a key and the statement that joins them.
   QString CountTables(const QString& spans, const QString& key, const QString& visitsTable,
-                      const QString& returnsTable, const QStringList& visitParts, const QStringList& returnParts,
-                      QStringList* trace = nullptr);
+                      const QString& returnsTable, const QStringList& visitParts,
+                      const QStringList& returnParts, QStringList* trace = nullptr);
   static QStringList Filters(int customerTypeID, int visitTypeID, int shopID);
   void Step(const QString& caption);
 

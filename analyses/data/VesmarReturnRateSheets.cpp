@@ -33,7 +33,9 @@ QString RateText(double part, double whole) {
   return whole > 0 ? FormatFloat(QStringLiteral("0.0%"), part / whole * 100.0) : QStringLiteral("-");
 }
 
-void Mark(TStringGrid* grid, int col, int row, bool fixed) { grid->SetObjects(col, row, IntObject(fixed ? 1 : 0)); }
+void Mark(TStringGrid* grid, int col, int row, bool fixed) {
+  grid->SetObjects(col, row, IntObject(fixed ? 1 : 0));
+}
 
 // The count of a located row, 0 when the query has none.
 int LocatedCount(TQuery& query, const QString& keys, const QVariantList& values) {
@@ -211,16 +213,18 @@ void TReturnRateSheets::CountByCustomerType(TStringGrid* grid) {
   TQueriesCloser closer{&dm->QueryReturnRate, &dm->QueryCustomerTypeCount};
   dm->QueryReturnRate.Close();
   dm->QueryReturnRate.SetSQLText(
-      QStringLiteral("SELECT R1.Y, R1.M, R1.CustomerTypeID, C.CycleID, COUNT(R1.CustomerID) AS CNT\r\n"
-                     "FROM \"~Ret_01.db\" R1, \"~Ret_02.db\" R2, \"Cycle.db\" C\r\n"
-                     "WHERE R1.ShopID=R2.ShopID AND R1.SlipID=R2.SlipID AND R1.VisitTypeID=R2.VisitTypeID AND\r\n"
-                     "(R2.D-R1.\"Date\" BETWEEN C.MinDays AND C.MaxDays) AND (R1.Sexuality=:SEX1 OR "
-                     "R1.Sexuality=:SEX2)%1\r\nGROUP BY R1.Y, R1.M, R1.CustomerTypeID, C.CycleID\r\n")
+      QStringLiteral(
+          "SELECT R1.Y, R1.M, R1.CustomerTypeID, C.CycleID, COUNT(R1.CustomerID) AS CNT\r\n"
+          "FROM \"~Ret_01.db\" R1, \"~Ret_02.db\" R2, \"Cycle.db\" C\r\n"
+          "WHERE R1.ShopID=R2.ShopID AND R1.SlipID=R2.SlipID AND R1.VisitTypeID=R2.VisitTypeID AND\r\n"
+          "(R2.D-R1.\"Date\" BETWEEN C.MinDays AND C.MaxDays) AND (R1.Sexuality=:SEX1 OR "
+          "R1.Sexuality=:SEX2)%1\r\nGROUP BY R1.Y, R1.M, R1.CustomerTypeID, C.CycleID\r\n")
           .arg(named));
   dm->QueryCustomerTypeCount.Close();
   dm->QueryCustomerTypeCount.SetSQLText(
-      QStringLiteral("SELECT R1.Y, R1.M, R1.CustomerTypeID, COUNT(R1.SlipID) AS CNT\r\nFROM \"~Ret_01.db\" R1\r\n"
-                     "WHERE (R1.Sexuality=:SEX1 OR R1.Sexuality=:SEX2)%1\r\nGROUP BY R1.Y, R1.M, R1.CustomerTypeID\r\n")
+      QStringLiteral(
+          "SELECT R1.Y, R1.M, R1.CustomerTypeID, COUNT(R1.SlipID) AS CNT\r\nFROM \"~Ret_01.db\" R1\r\n"
+          "WHERE (R1.Sexuality=:SEX1 OR R1.Sexuality=:SEX2)%1\r\nGROUP BY R1.Y, R1.M, R1.CustomerTypeID\r\n")
           .arg(named));
   SetSexParams(dm->QueryReturnRate);
   SetSexParams(dm->QueryCustomerTypeCount);
@@ -314,8 +318,10 @@ void TReturnRateSheets::AddCustomerTypeTotals(TStringGrid* grid) const {
 
 // ---- attribute sheets ----------------------------------------------------------------------
 
-void TReturnRateSheets::SetupAttributeSheet(TStringGrid* grid, const std::vector<std::pair<QString, void*>>& blocks,
-                                            const QString& unknownCaption, int col0Width, int col1Width) const {
+void TReturnRateSheets::SetupAttributeSheet(TStringGrid* grid,
+                                            const std::vector<std::pair<QString, void*>>& blocks,
+                                            const QString& unknownCaption, int col0Width,
+                                            int col1Width) const {
   std::vector<std::pair<QString, void*>> all = blocks;
   if (!unknownCaption.isEmpty()) {
     all.emplace_back(unknownCaption, IntObject(UnknownBlock));
@@ -371,7 +377,8 @@ void TReturnRateSheets::SetupReasonSheet(TStringGrid* grid) {
 
 void TReturnRateSheets::SetupBloodSheet(TStringGrid* grid) {
   std::vector<std::pair<QString, void*>> blocks;
-  for (int code = 1; code <= 4; ++code) blocks.emplace_back(GetBloodTypeName(code, QStringLiteral("型")), IntObject(code));
+  for (int code = 1; code <= 4; ++code)
+    blocks.emplace_back(GetBloodTypeName(code, QStringLiteral("型")), IntObject(code));
   SetupAttributeSheet(grid, blocks, GetBloodTypeName(0), 64, 40);
   BlockCount = 4;
 }
@@ -383,8 +390,8 @@ void TReturnRateSheets::SetupStaffSheet(TStringGrid* grid) {
   SetupAttributeSheet(grid, blocks, QString(), 100, 40);
 }
 
-void TReturnRateSheets::CountByAttribute(TStringGrid* grid, const QString& key, TQuery& returns, TQuery& customers,
-                                         TUnknownBlock unknown) {
+void TReturnRateSheets::CountByAttribute(TStringGrid* grid, const QString& key, TQuery& returns,
+                                         TQuery& customers, TUnknownBlock unknown) {
   TDModuleReturnRate* dm = GetDModuleReturnRate();
   const bool totals = unknown != TUnknownBlock::None;
   std::vector<TQuery*> used{&returns, &customers};
@@ -401,8 +408,10 @@ void TReturnRateSheets::CountByAttribute(TStringGrid* grid, const QString& key, 
     int year, month;
     YearMonthOf(grid, c, year, month);
     const bool fixed = IsFixed(year * 100 + month, SelectedMaxDays());
-    const int allCustomers = totals ? LocatedCount(dm->QueryCustomerCount, QStringLiteral("Y;M"), {year, month}) : 0;
-    const int allReturns = totals ? LocatedCount(dm->QueryReturnTotal, QStringLiteral("Y;M"), {year, month}) : 0;
+    const int allCustomers =
+        totals ? LocatedCount(dm->QueryCustomerCount, QStringLiteral("Y;M"), {year, month}) : 0;
+    const int allReturns =
+        totals ? LocatedCount(dm->QueryReturnTotal, QStringLiteral("Y;M"), {year, month}) : 0;
     int customerSum = 0, returnSum = 0, blockCustomers = 0;
     for (int r = 1; r < grid->RowCount(); ++r) {
       void* object = grid->Objects(0, r);
@@ -435,13 +444,15 @@ void TReturnRateSheets::CountByAttribute(TStringGrid* grid, const QString& key, 
 void TReturnRateSheets::CountByAge(TStringGrid* grid) {
   SetupAgeSheet(grid);
   TDModuleReturnRate* dm = GetDModuleReturnRate();
-  CountByAttribute(grid, QStringLiteral("Age2"), dm->QueryReturnRateAge, dm->QueryAgeCount, TUnknownBlock::Subtract);
+  CountByAttribute(grid, QStringLiteral("Age2"), dm->QueryReturnRateAge, dm->QueryAgeCount,
+                   TUnknownBlock::Subtract);
 }
 
 void TReturnRateSheets::CountByJob(TStringGrid* grid) {
   SetupJobSheet(grid);
   TDModuleReturnRate* dm = GetDModuleReturnRate();
-  CountByAttribute(grid, QStringLiteral("JobID"), dm->QueryReturnRateJob, dm->QueryJobCount, TUnknownBlock::Subtract);
+  CountByAttribute(grid, QStringLiteral("JobID"), dm->QueryReturnRateJob, dm->QueryJobCount,
+                   TUnknownBlock::Subtract);
 }
 
 void TReturnRateSheets::CountByBloodType(TStringGrid* grid) {
@@ -533,7 +544,7 @@ void TReturnRateSheets::CountByNamed(TStringGrid* grid) {
                        &dm->QueryNamedReturn_4, &dm->QueryNamedReturn_5, &dm->QueryCustomerCount,
                        &dm->QueryFreeReturn_1,  &dm->QueryFreeReturn_3,  &dm->QueryFreeReturn_4,
                        &dm->QueryFreeReturn_5,  &dm->QueryFreeReturn_6};
-  TQueriesCloser closer{queries[0], queries[1], queries[2], queries[3],  queries[4], queries[5],
+  TQueriesCloser closer{queries[0], queries[1], queries[2], queries[3], queries[4], queries[5],
                         queries[6], queries[7], queries[8], queries[9], queries[10]};
   for (TQuery* q : queries) {
     q->Close();
@@ -545,8 +556,7 @@ void TReturnRateSheets::CountByNamed(TStringGrid* grid) {
     YearMonthOf(grid, c, year, month);
     const bool fixed = IsFixed(year * 100 + month, SelectedMaxDays());
     int counts[11];
-    for (int i = 0; i < 11; ++i)
-      counts[i] = LocatedCount(*queries[i], QStringLiteral("Y;M"), {year, month});
+    for (int i = 0; i < 11; ++i) counts[i] = LocatedCount(*queries[i], QStringLiteral("Y;M"), {year, month});
     counts[5] -= counts[0];  // free visits: all visits less the named ones
     for (int i = 0; i < 11; ++i) {
       const int r = 1 + i;
@@ -591,7 +601,8 @@ TCycleGraph TReturnRateSheets::DrawCycleGraph() {
   TCycleGraph graph;
   double largest = 0;
   for (int b = 0; b <= std::min(highest + 1, LastBucket); ++b) {
-    graph.Points.push_back({b, static_cast<double>(buckets[static_cast<size_t>(b)]), QString::number(b * 10)});
+    graph.Points.push_back(
+        {b, static_cast<double>(buckets[static_cast<size_t>(b)]), QString::number(b * 10)});
     largest = std::max(largest, graph.Points.back().Y);
   }
   graph.AxisMaximum = 1.3 * largest;
@@ -646,12 +657,14 @@ void TReturnRateSheets::CountByTechCategory(TStringGrid* grid) {
     TQueriesCloser closer{&dm->QueryCustomerCount_Tech_Total, &dm->QueryCustomerCount_Tech_Ret};
     dm->QueryCustomerCount_Tech_Total.Close();
     dm->QueryCustomerCount_Tech_Total.SetSQLText(
-        QStringLiteral("SELECT Y,M,COUNT(SlipID) AS CNT\r\nFROM \"~Ret_Tech_03.db\"\r\nWHERE %1\r\nGROUP BY Y, M\r\n")
+        QStringLiteral(
+            "SELECT Y,M,COUNT(SlipID) AS CNT\r\nFROM \"~Ret_Tech_03.db\"\r\nWHERE %1\r\nGROUP BY Y, M\r\n")
             .arg(condition));
     dm->QueryCustomerCount_Tech_Ret.Close();
     dm->QueryCustomerCount_Tech_Ret.SetSQLText(
-        QStringLiteral("SELECT Y,M,C.CycleID,COUNT(SlipID) AS CNT\r\nFROM \"~Ret_Tech_03.db\", \"Cycle.db\" C\r\n"
-                       "WHERE %1 AND Span BETWEEN C.MinDays AND C.MaxDays\r\nGROUP BY Y, M, C.CycleID\r\n")
+        QStringLiteral(
+            "SELECT Y,M,C.CycleID,COUNT(SlipID) AS CNT\r\nFROM \"~Ret_Tech_03.db\", \"Cycle.db\" C\r\n"
+            "WHERE %1 AND Span BETWEEN C.MinDays AND C.MaxDays\r\nGROUP BY Y, M, C.CycleID\r\n")
             .arg(condition));
     dm->QueryCustomerCount_Tech_Total.Open();
     dm->QueryCustomerCount_Tech_Ret.Open();

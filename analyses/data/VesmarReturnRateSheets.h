@@ -54,8 +54,8 @@ class TReturnRateSheets {
   int SexChoice = 2;    // 0 男性のみ, 1 女性のみ, 2 両方
   int NamedChoice = 0;  // 0 フリーと指名両方, 1 指名のみ, 2 フリーのみ
   const TCycle* Cycle = nullptr;
-  bool ShowTotal = false;  // 合計を表示
-  bool NewOnly = false;    // 新規のみ (reason sheet)
+  bool ShowTotal = false;                 // 合計を表示
+  bool NewOnly = false;                   // 新規のみ (reason sheet)
   std::vector<int> CheckedCustomerTypes;  // the cycle graph's types
   std::vector<TStaff*> StaffEntries;      // the staff selector's entries with a staff member
   bool ShowWait = true;                   // the wait window while the tables build

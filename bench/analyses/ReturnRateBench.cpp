@@ -43,8 +43,9 @@ QString ReturnRateBenchDate(TDateTime value) { return QString::number(value, 'f'
 
 // Year and month of a day serial in the shell.
 QString ReturnRateBenchYM(const QString& date) {
-  return QStringLiteral("CAST(strftime('%Y', %1 + 2415018.5) AS INTEGER)||'|'||CAST(strftime('%m', %1 + 2415018.5) "
-                        "AS INTEGER)")
+  return QStringLiteral(
+             "CAST(strftime('%Y', %1 + 2415018.5) AS INTEGER)||'|'||CAST(strftime('%m', %1 + 2415018.5) "
+             "AS INTEGER)")
       .arg(date);
 }
 
@@ -77,7 +78,12 @@ QStringList ReturnRateBenchSheetRows(const TStringGrid& grid) {
   });
   QStringList out;
   for (const TRow& r : rows)
-    out << QStringLiteral("%1|%2|%3|%4|%5").arg(r.YM / 100).arg(r.YM % 100).arg(r.Type).arg(r.Cycle).arg(r.Count);
+    out << QStringLiteral("%1|%2|%3|%4|%5")
+               .arg(r.YM / 100)
+               .arg(r.YM % 100)
+               .arg(r.Type)
+               .arg(r.Cycle)
+               .arg(r.Count);
   return out;
 }
 
@@ -85,28 +91,35 @@ QStringList ReturnRateBenchSheetRows(const TStringGrid& grid) {
 QString ReturnRateBenchSheetSql(TDateTime start, TDateTime end, const QString& types, const QString& cycles) {
   const QString s = ReturnRateBenchDate(start), e = ReturnRateBenchDate(end);
   return QStringLiteral(
-             "WITH v AS (SELECT R.\"Date\" AS D, R.CustomerShopID AS CS, R.CustomerID AS CI, R.CustomerTypeID AS T "
+             "WITH v AS (SELECT R.\"Date\" AS D, R.CustomerShopID AS CS, R.CustomerID AS CI, "
+             "R.CustomerTypeID AS T "
              "FROM Slip_R R JOIN Customer C ON C.ShopID=R.CustomerShopID AND C.CustomerID=R.CustomerID "
-             "WHERE R.\"Date\" BETWEEN %1 AND %2 AND R.IsClaim=0 AND R.IsShopCustomer=0 AND C.Sexuality IN (0,1) "
+             "WHERE R.\"Date\" BETWEEN %1 AND %2 AND R.IsClaim=0 AND R.IsShopCustomer=0 AND C.Sexuality IN "
+             "(0,1) "
              "AND R.CustomerTypeID IN (%3)), "
              "d AS (SELECT DISTINCT CustomerShopID AS CS, CustomerID AS CI, \"Date\" AS D FROM Slip_R "
              "WHERE \"Date\" BETWEEN %1 AND %2), "
              "n AS (SELECT CS, CI, D, LEAD(D) OVER (PARTITION BY CS, CI ORDER BY D) AS N FROM d) "
              "SELECT YM, T, K, CNT FROM ("
              "SELECT %4 AS YM, v.D AS D0, T, 0 AS K, COUNT(*) AS CNT FROM v GROUP BY YM, T "
-             "UNION ALL SELECT %4 AS YM, v.D AS D0, T, C.CycleID AS K, COUNT(*) FROM v JOIN n ON n.CS=v.CS AND "
-             "n.CI=v.CI AND n.D=v.D JOIN Cycle C ON n.N-v.D BETWEEN C.MinDays AND C.MaxDays WHERE C.CycleID IN (%5) "
+             "UNION ALL SELECT %4 AS YM, v.D AS D0, T, C.CycleID AS K, COUNT(*) FROM v JOIN n ON n.CS=v.CS "
+             "AND "
+             "n.CI=v.CI AND n.D=v.D JOIN Cycle C ON n.N-v.D BETWEEN C.MinDays AND C.MaxDays WHERE C.CycleID "
+             "IN (%5) "
              "GROUP BY YM, T, K) ORDER BY MIN(D0) OVER (PARTITION BY YM), T, K")
       .arg(s, e, types, ReturnRateBenchYM(QStringLiteral("v.D")), cycles);
 }
 
 QString ReturnRateBenchMonthSql(TDateTime start, TDateTime end) {
   return QStringLiteral(
-             "WITH d AS (SELECT DISTINCT CustomerShopID AS CS, CustomerID AS CI, VisitTypeID AS VT, \"Date\" AS D "
+             "WITH d AS (SELECT DISTINCT CustomerShopID AS CS, CustomerID AS CI, VisitTypeID AS VT, \"Date\" "
+             "AS D "
              "FROM Slip_V WHERE \"Date\">=%1), "
              "n AS (SELECT CS, CI, VT, D, LEAD(D) OVER (PARTITION BY CS, CI, VT ORDER BY D) AS N FROM d) "
-             "SELECT V.CustomerTypeID, COUNT(*), SUM(n.N IS NOT NULL) FROM Slip_V V JOIN n ON n.CS=V.CustomerShopID "
-             "AND n.CI=V.CustomerID AND n.VT=V.VisitTypeID AND n.D=V.\"Date\" WHERE V.\"Date\" BETWEEN %1 AND %2 "
+             "SELECT V.CustomerTypeID, COUNT(*), SUM(n.N IS NOT NULL) FROM Slip_V V JOIN n ON "
+             "n.CS=V.CustomerShopID "
+             "AND n.CI=V.CustomerID AND n.VT=V.VisitTypeID AND n.D=V.\"Date\" WHERE V.\"Date\" BETWEEN %1 "
+             "AND %2 "
              "AND V.IsClaim=0 AND V.IsShopCustomer=0 GROUP BY V.CustomerTypeID ORDER BY 1")
       .arg(ReturnRateBenchDate(start), ReturnRateBenchDate(end));
 }
@@ -142,7 +155,8 @@ int main(int argc, char** argv) {
   const QString file = Environment->DatabaseDir + u'/' + QString::fromLatin1(TDbSession::DatabaseFileName);
   std::shared_ptr<TDbSession> session = TDbSession::ForFolder(Environment->DatabaseDir);
 
-  const TDateTime lastSlip = session->SelectValue(QStringLiteral("SELECT MAX(\"Date\") FROM Slip")).toDouble();
+  const TDateTime lastSlip =
+      session->SelectValue(QStringLiteral("SELECT MAX(\"Date\") FROM Slip")).toDouble();
   const TDateTime monthStart = StartOfTheMonth(IncMonth(lastSlip, -1));
   const TDateTime monthEnd = EndOfTheMonth(monthStart);
   const TDateTime halfYearStart = IncMonth(monthStart, -5);
@@ -190,8 +204,8 @@ int main(int argc, char** argv) {
   };
 
   const qint64 slips = session->SelectValue(QStringLiteral("SELECT COUNT(*) FROM Slip")).toLongLong();
-  std::printf("%s: %lld slips; %d rounds; load %s\n", large.toUtf8().constData(), static_cast<long long>(slips), rounds,
-              BenchLoadAverage().toUtf8().constData());
+  std::printf("%s: %lld slips; %d rounds; load %s\n", large.toUtf8().constData(),
+              static_cast<long long>(slips), rounds, BenchLoadAverage().toUtf8().constData());
   std::printf("%-40s %12s %12s %7s  %s\n", "case", "module ms", "sqlite3 ms", "ratio", "figures");
   int differ = 0;
   for (const TCase& c : cases) {
@@ -207,10 +221,11 @@ int main(int argc, char** argv) {
       shell.push_back(RunShellStatement(file, c.Sql, 1).StatementSeconds * 1000);
     }
     const double m = ReturnRateBenchMedian(module), s = ReturnRateBenchMedian(shell);
-    std::printf("%-40s %12.1f %12.1f %7.2f  %s\n", c.Name.toUtf8().constData(), m, s, s > 0 ? m / s : 0.0,
-                same ? qPrintable(QStringLiteral("same (%1 rows)").arg(ours.size()))
-                     : qPrintable(QStringLiteral("DIFFER: ") + ours.mid(0, 8).join(u' ') + QStringLiteral(" / ") +
-                                  first.Rows.mid(0, 8).join(u' ') + u' ' + first.Error));
+    std::printf(
+        "%-40s %12.1f %12.1f %7.2f  %s\n", c.Name.toUtf8().constData(), m, s, s > 0 ? m / s : 0.0,
+        same ? qPrintable(QStringLiteral("same (%1 rows)").arg(ours.size()))
+             : qPrintable(QStringLiteral("DIFFER: ") + ours.mid(0, 8).join(u' ') + QStringLiteral(" / ") +
+                          first.Rows.mid(0, 8).join(u' ') + u' ' + first.Error));
     std::fflush(stdout);
     if (!same) ++differ;
   }

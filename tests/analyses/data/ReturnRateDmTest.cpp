@@ -54,7 +54,8 @@ class ReturnRateDmTest : public ::testing::Test {
     Exec(QStringLiteral("DELETE FROM Cycle"));
     const int bands[][3] = {{1, 1, 30}, {2, 31, 60}, {3, 61, 90}};
     for (const auto& b : bands) {
-      Exec(QStringLiteral("INSERT INTO Cycle (CycleID, Caption, Status, MinDays, MaxDays) VALUES (?, ?, 0, ?, ?)"),
+      Exec(QStringLiteral(
+               "INSERT INTO Cycle (CycleID, Caption, Status, MinDays, MaxDays) VALUES (?, ?, 0, ?, ?)"),
            {b[0], QStringLiteral("%1ヶ月").arg(b[0]), b[1], b[2]});
       auto cycle = TCycle::NewWithID(b[0], QStringLiteral("%1ヶ月").arg(b[0]));
       cycle->MinDays = b[1];
@@ -62,7 +63,9 @@ class ReturnRateDmTest : public ::testing::Test {
       CycleList->Add(std::move(cycle));
     }
     for (int id = 1; id <= 3; ++id)
-      CustomerTypeList->Add(TCustomerType::NewWithID(id, QString::fromUtf8(id == 1 ? "新規" : id == 2 ? "再来" : "固定")));
+      CustomerTypeList->Add(TCustomerType::NewWithID(id, QString::fromUtf8(id == 1   ? "新規"
+                                                                           : id == 2 ? "再来"
+                                                                                     : "固定")));
     ReasonList->Add(TNumberedObject::NewWithID(1, QStringLiteral("紹介")));
     ReasonList->Add(TNumberedObject::NewWithID(2, QStringLiteral("チラシ")));
     VisitType = TVisitType::NewWithID(1, QStringLiteral("ヘア"));
@@ -71,7 +74,8 @@ class ReturnRateDmTest : public ::testing::Test {
       staff->FamilyName = QStringLiteral("担当%1").arg(id);
       Staff.push_back(std::move(staff));
     }
-    for (int id : {3, 4, 5, 6}) TechLargeCategoryList->Add(TVesmarLargeCategory::NewWithID(id, QStringLiteral("大%1").arg(id)));
+    for (int id : {3, 4, 5, 6})
+      TechLargeCategoryList->Add(TVesmarLargeCategory::NewWithID(id, QStringLiteral("大%1").arg(id)));
 
     AddCustomer(1, 1, 1, EncodeDate(1994, 3, 11), 1);
     AddCustomer(1, 2, 0, EncodeDate(1980, 1, 1), 2);
@@ -111,7 +115,8 @@ class ReturnRateDmTest : public ::testing::Test {
   QVariant Value(const QString& sql) { return Db().SelectValue(sql); }
 
   void AddCustomer(int shop, int id, int sex, const QVariant& birthday, int blood) {
-    Exec(QStringLiteral("INSERT INTO Customer (ShopID, CustomerID, Sexuality, Birthday, BloodType) VALUES (?, ?, ?, ?, ?)"),
+    Exec(QStringLiteral("INSERT INTO Customer (ShopID, CustomerID, Sexuality, Birthday, BloodType) VALUES "
+                        "(?, ?, ?, ?, ?)"),
          {shop, id, sex, birthday, blood});
     FSex[id] = sex;
   }
@@ -119,16 +124,18 @@ class ReturnRateDmTest : public ::testing::Test {
   void AddSlip(const TSlipRow& s) {
     const int customerShop = s.Customer == 5 ? 2 : 1;
     const QVariant sex = FSex[s.Customer] == 2 ? QVariant() : QVariant(FSex[s.Customer]);
-    Exec(QStringLiteral("INSERT INTO Slip_R (ShopID, SlipID, \"Date\", CustomerShopID, CustomerID, CustomerTypeID, "
-                        "StaffID, NamedStaffID, IsClaim, IsShopCustomer, Sexuality, TechCount, ReasonID, GenerationID, "
-                        "LargeTechCategory_03, LargeTechCategory_04, LargeTechCategory_05) "
-                        "VALUES (?, ?, ?, ?, ?, ?, ?, ?, 0, 0, ?, 1, ?, ?, ?, ?, ?)"),
-         {s.Shop, s.Slip, s.Date, customerShop, s.Customer, s.Type, s.Staff, s.Named, sex, s.Reason, s.Generation,
-          s.Cat3, s.Cat4, s.Cat5});
+    Exec(QStringLiteral(
+             "INSERT INTO Slip_R (ShopID, SlipID, \"Date\", CustomerShopID, CustomerID, CustomerTypeID, "
+             "StaffID, NamedStaffID, IsClaim, IsShopCustomer, Sexuality, TechCount, ReasonID, GenerationID, "
+             "LargeTechCategory_03, LargeTechCategory_04, LargeTechCategory_05) "
+             "VALUES (?, ?, ?, ?, ?, ?, ?, ?, 0, 0, ?, 1, ?, ?, ?, ?, ?)"),
+         {s.Shop, s.Slip, s.Date, customerShop, s.Customer, s.Type, s.Staff, s.Named, sex, s.Reason,
+          s.Generation, s.Cat3, s.Cat4, s.Cat5});
     for (int vt : s.VisitTypes)
-      Exec(QStringLiteral("INSERT INTO Slip_V (ShopID, SlipID, VisitTypeID, \"Date\", CustomerShopID, CustomerID, "
-                          "CustomerTypeID, StaffID, NamedStaffID, IsClaim, IsShopCustomer, TechCount) "
-                          "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, 0, 0, 1)"),
+      Exec(QStringLiteral(
+               "INSERT INTO Slip_V (ShopID, SlipID, VisitTypeID, \"Date\", CustomerShopID, CustomerID, "
+               "CustomerTypeID, StaffID, NamedStaffID, IsClaim, IsShopCustomer, TechCount) "
+               "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, 0, 0, 1)"),
            {s.Shop, s.Slip, vt, s.Date, customerShop, s.Customer, s.Type, s.Staff, s.Named});
   }
 
@@ -197,9 +204,11 @@ TEST_F(ReturnRateDmTest, CustomerTypeReasonAndGenerationResults) {
   // Every visit type row of March: c3's visits count (no sex filter here), c5's type 2 too.
   EXPECT_EQ(Rows(dm->GetReturnRateByCustomerType(2024, 3, 0, 0, 0)), (TRows{{1, {1, 1}}, {2, {8, 5}}}));
   EXPECT_EQ(Rows(dm->GetReturnRateByCustomerType(2024, 3, 0, 2, 0)), (TRows{{2, {1, 0}}}));
-  EXPECT_EQ(Rows(dm->GetReturnRateByCustomerTypeOfStaff(2024, 3, 30, 2, 0, 0)), (TRows{{1, {1, 0}}, {2, {1, 0}}}));
+  EXPECT_EQ(Rows(dm->GetReturnRateByCustomerTypeOfStaff(2024, 3, 30, 2, 0, 0)),
+            (TRows{{1, {1, 0}}, {2, {1, 0}}}));
   // Visits without reason keep their returns (key -1 here).
-  EXPECT_EQ(Rows(dm->GetReturnRateByReason(2024, 3, 0, 0, 0)), (TRows{{-1, {5, 2}}, {1, {3, 3}}, {2, {1, 1}}}));
+  EXPECT_EQ(Rows(dm->GetReturnRateByReason(2024, 3, 0, 0, 0)),
+            (TRows{{-1, {5, 2}}, {1, {3, 3}}, {2, {1, 1}}}));
   // Category 5 reads LargeTechCategory_05: slips 1 (generation 3) and 6 (generation 4).
   dm->PrepareReturnBaseTables(2024, 3);
   EXPECT_EQ(Rows(dm->GetReturnRateByGeneration(0, 0, 5)), (TRows{{3, {1, 1}}, {4, {1, 1}}}));
@@ -219,8 +228,10 @@ TEST_F(ReturnRateDmTest, StaffTablesOfThreeCustomerTypesAndTheirTrace) {
     dm->QueryTool.SetSQLText(sql);
     EXPECT_EQ(Rows(dm->QueryTool), rows) << sql.toStdString();
   }
-  const QString trace = FromCp932(ReadBytes(Folder.File(QStringLiteral("Logs/ReturnByStaff_CustomerTypes_20240601_093005.txt"))));
-  EXPECT_TRUE(trace.startsWith(QStringLiteral("GetSQL_ReturnByStaff_CustomerTypes Year=2024 Month=3 Days=0 VisitTypeID=0 ShopID=0\r\n")));
+  const QString trace = FromCp932(
+      ReadBytes(Folder.File(QStringLiteral("Logs/ReturnByStaff_CustomerTypes_20240601_093005.txt"))));
+  EXPECT_TRUE(trace.startsWith(QStringLiteral(
+      "GetSQL_ReturnByStaff_CustomerTypes Year=2024 Month=3 Days=0 VisitTypeID=0 ShopID=0\r\n")));
   EXPECT_EQ(trace.count(QStringLiteral("get_returnsql function CustomerTypeID=")), 3);
   EXPECT_EQ(trace.count(QString(44, u'=') + QStringLiteral("\r\n")), 3);
 
@@ -230,7 +241,8 @@ TEST_F(ReturnRateDmTest, StaffTablesOfThreeCustomerTypesAndTheirTrace) {
   dm->GetSQL_ReturnByStaff_CustomerTypes(2024, 3, 0, 0, 0, sql1, sql2, sql3);
   EXPECT_FALSE(sql1.isEmpty());
   ErrorLog->Flush();
-  EXPECT_TRUE(FromCp932(ReadBytes(ErrorLog->FileName)).contains(QStringLiteral("再来率の記録を書けませんでした")));
+  EXPECT_TRUE(
+      FromCp932(ReadBytes(ErrorLog->FileName)).contains(QStringLiteral("再来率の記録を書けませんでした")));
 }
 
 // ---- the period tables -----------------------------------------------------------------------
@@ -242,12 +254,15 @@ TEST_F(ReturnRateDmTest, PeriodTablesSpansAndVisitTypes) {
   sheets.BuildWorkTables(nullptr);
   EXPECT_EQ(steps.size(), 4);
   // Without filters a slip is one visit of visit type 0.
-  EXPECT_EQ(Value(QStringLiteral("SELECT GROUP_CONCAT(DISTINCT VisitTypeID) FROM temp.\"~Ret_01\"")).toString(), "0");
+  EXPECT_EQ(
+      Value(QStringLiteral("SELECT GROUP_CONCAT(DISTINCT VisitTypeID) FROM temp.\"~Ret_01\"")).toString(),
+      "0");
   EXPECT_EQ(Value(QStringLiteral("SELECT COUNT(*) FROM temp.\"~Ret_01\" WHERE SlipID=12")).toInt(), 1);
   const auto span = [&](int slip) {
-    return Value(QStringLiteral("SELECT R2.D-R1.\"Date\" FROM temp.\"~Ret_01\" R1 LEFT JOIN temp.\"~Ret_02\" R2 "
-                                "ON R1.ShopID=R2.ShopID AND R1.SlipID=R2.SlipID WHERE R1.SlipID=%1")
-                     .arg(slip));
+    return Value(
+        QStringLiteral("SELECT R2.D-R1.\"Date\" FROM temp.\"~Ret_01\" R1 LEFT JOIN temp.\"~Ret_02\" R2 "
+                       "ON R1.ShopID=R2.ShopID AND R1.SlipID=R2.SlipID WHERE R1.SlipID=%1")
+            .arg(slip));
   };
   EXPECT_EQ(span(1).toInt(), 1);   // back the next day
   EXPECT_EQ(span(2).toInt(), 70);  // the other slip of the same day is no return
@@ -260,7 +275,8 @@ TEST_F(ReturnRateDmTest, PeriodTablesSpansAndVisitTypes) {
   TStaff* staff1 = Staff[0].get();
   sheets.BuildWorkTables(staff1);
   EXPECT_EQ(Value(QStringLiteral("SELECT COUNT(*) FROM temp.\"~Ret_01\" WHERE SlipID=12")).toInt(), 2);
-  EXPECT_EQ(Value(QStringLiteral("SELECT GROUP_CONCAT(VisitTypeID) FROM temp.\"~Ret_02\" WHERE SlipID=12")).toString(),
+  EXPECT_EQ(Value(QStringLiteral("SELECT GROUP_CONCAT(VisitTypeID) FROM temp.\"~Ret_02\" WHERE SlipID=12"))
+                .toString(),
             "1");
   EXPECT_EQ(Value(QStringLiteral("SELECT COUNT(*) FROM temp.\"~Ret_01\" WHERE StaffID<>1")).toInt(), 0);
   TStringGrid grid;
@@ -270,7 +286,8 @@ TEST_F(ReturnRateDmTest, PeriodTablesSpansAndVisitTypes) {
     int block = r;
     while (ObjectInt(grid.Objects(1, block)) != 99) --block;
     for (int c = 2; c < grid.ColCount(); c += 2)
-      EXPECT_LE(TReturnRateSheets::GetCellCount(&grid, c, r), TReturnRateSheets::GetCellCount(&grid, c, block))
+      EXPECT_LE(TReturnRateSheets::GetCellCount(&grid, c, r),
+                TReturnRateSheets::GetCellCount(&grid, c, block))
           << "row " << r << " col " << c;
   }
   // The tables stay until the filter changes.
@@ -295,7 +312,7 @@ TEST_F(ReturnRateDmTest, NextVisitTablesNeedAVisitTypeAndTakeAgesInFullYears) {
   EXPECT_EQ(age(1), "29/2");  // the day before his 30th birthday
   EXPECT_EQ(age(2), "30/3");  // on it
   EXPECT_EQ(age(6), "44/4");
-  EXPECT_EQ(age(10), "");     // no birthday: no age, no band
+  EXPECT_EQ(age(10), "");  // no birthday: no age, no band
   EXPECT_TRUE(Value(QStringLiteral("SELECT Age2 FROM temp.\"~Ret_01\" WHERE SlipID=10")).isNull());
 }
 
@@ -346,14 +363,15 @@ TEST_F(ReturnRateDmTest, CustomerTypeSheetCountsBandsCumulativelyWithFixedMarks)
   for (int r = 1; r < grid.RowCount(); ++r) {
     if (ObjectInt(grid.Objects(1, r)) == 99 || ObjectInt(grid.Objects(1, r - 1)) == 99) continue;
     for (int c = 2; c < grid.ColCount(); c += 2)
-      EXPECT_GE(TReturnRateSheets::GetCellCount(&grid, c, r), TReturnRateSheets::GetCellCount(&grid, c, r - 1));
+      EXPECT_GE(TReturnRateSheets::GetCellCount(&grid, c, r),
+                TReturnRateSheets::GetCellCount(&grid, c, r - 1));
   }
   // Fixed: March up to 60 days (5/30 before 5/31), April up to 30, May none; counts always.
   const struct {
     int Col, Row;
     bool Fixed;
-  } marks[] = {{2, 6, true}, {3, 7, true}, {2, 8, false}, {4, 14, true}, {5, 15, false}, {6, 14, false},
-               {6, 13, true}, {8, 16, true}, {9, 16, true}};
+  } marks[] = {{2, 6, true},   {3, 7, true},  {2, 8, false}, {4, 14, true}, {5, 15, false},
+               {6, 14, false}, {6, 13, true}, {8, 16, true}, {9, 16, true}};
   for (const auto& m : marks)
     EXPECT_EQ(ObjectInt(grid.Objects(m.Col, m.Row)), m.Fixed ? 1 : 0) << m.Col << "," << m.Row;
 
@@ -377,10 +395,10 @@ TEST_F(ReturnRateDmTest, AgeReasonAndBloodSheets) {
     int Row;
     const char* March;
     const char* April;
-  } ages[] = {{5, "1|", "0|"},        {6, "1|100.0%", "0|-"},  // 20代: c1 the day before his birthday
-              {7, "2|", "0|"},        {8, "2|100.0%", "0|-"},  {9, "1|", "1|"}, {10, "1|100.0%", "0|0.0%"},
-              {17, "0|", "2|"},       {18, "0|-", "1|50.0%"},  // no birthday
-              {11, "2|", "0|"},       {12, "1|50.0%", "0|-"},   {19, "6|", "3|"}, {20, "5|83.3%", "1|33.3%"}};
+  } ages[] = {{5, "1|", "0|"},  {6, "1|100.0%", "0|-"},  // 20代: c1 the day before his birthday
+              {7, "2|", "0|"},  {8, "2|100.0%", "0|-"}, {9, "1|", "1|"},  {10, "1|100.0%", "0|0.0%"},
+              {17, "0|", "2|"}, {18, "0|-", "1|50.0%"},  // no birthday
+              {11, "2|", "0|"}, {12, "1|50.0%", "0|-"}, {19, "6|", "3|"}, {20, "5|83.3%", "1|33.3%"}};
   for (const auto& a : ages) {
     EXPECT_EQ(Pair(grid, 2, a.Row), a.March) << "row " << a.Row;
     EXPECT_EQ(Pair(grid, 4, a.Row), a.April) << "row " << a.Row;
@@ -393,7 +411,8 @@ TEST_F(ReturnRateDmTest, AgeReasonAndBloodSheets) {
   EXPECT_EQ(Pair(grid, 2, 4), "1|100.0%");
   EXPECT_EQ(Pair(grid, 2, 6), "1|50.0%");
   TDModuleReturnRate* dm = GetDModuleReturnRate();
-  TQuery* stored[] = {&dm->QueryReturnRateReason, &dm->QueryReasonCount, &dm->QueryCustomerCount, &dm->QueryReturnTotal};
+  TQuery* stored[] = {&dm->QueryReturnRateReason, &dm->QueryReasonCount, &dm->QueryCustomerCount,
+                      &dm->QueryReturnTotal};
   QStringList before;
   for (TQuery* q : stored) before << q->SQL().Text();
   sheets.NewOnly = true;
@@ -405,7 +424,8 @@ TEST_F(ReturnRateDmTest, AgeReasonAndBloodSheets) {
   // A failure inside the run puts the statements back too.
   Exec(QStringLiteral("DROP TABLE temp.\"~Ret_02\""));
   EXPECT_ANY_THROW(sheets.CountByReason(&grid));
-  for (size_t i = 0; i < std::size(stored); ++i) EXPECT_EQ(stored[i]->SQL().Text(), before[static_cast<int>(i)]);
+  for (size_t i = 0; i < std::size(stored); ++i)
+    EXPECT_EQ(stored[i]->SQL().Text(), before[static_cast<int>(i)]);
   for (TQuery* q : stored) EXPECT_FALSE(q->Active());
 }
 
@@ -442,9 +462,10 @@ TEST_F(ReturnRateDmTest, NominatedStaffKindsAndTheCycleGraph) {
   sheets.CountByNamed(&grid);
   // March: slip 2 named (back free on 5/20); free visits 1, 3, 6, 12 and 13. Visit 1 came back
   // on 3/11 twice: served by its own staff member who was named another, and by another.
-  const char* march[] = {"1|",      "1|100.0%", "0|0.0%", "0|0.0%",  "1|100.0%", "5|",
-                         "4|80.0%", "0|0.0%",  "2|50.0%", "1|25.0%", "2|50.0%"};
-  for (int i = 0; i < 11; ++i) EXPECT_EQ(Pair(grid, 2, 1 + i), march[i]) << grid.Cells(1, 1 + i).toStdString();
+  const char* march[] = {"1|",      "1|100.0%", "0|0.0%",  "0|0.0%",  "1|100.0%", "5|",
+                         "4|80.0%", "0|0.0%",   "2|50.0%", "1|25.0%", "2|50.0%"};
+  for (int i = 0; i < 11; ++i)
+    EXPECT_EQ(Pair(grid, 2, 1 + i), march[i]) << grid.Cells(1, 1 + i).toStdString();
   EXPECT_EQ(grid.Cells(1, 10), QStringLiteral("次回別の担当者を指名"));
 
   // Returns of 再来 (type 2), any sex: 1, 1, 8 days (bucket 0), 70 twice (bucket 7).
@@ -475,9 +496,9 @@ TEST_F(ReturnRateDmTest, TechniqueSheetCountsSlipsOfEachItem) {
     it->IsDouble = isDouble;
     LargeCategoryAnalyzeItemList->Add(std::move(it));
   };
-  item(1, {3}, {}, false, true);       // two or more of category 3: slips 1 and 8
+  item(1, {3}, {}, false, true);         // two or more of category 3: slips 1 and 8
   item(2, {3, 6}, {4, 5}, true, false);  // 3 or 6, neither 4 nor 5: slips 8 and 9
-  item(3, {}, {}, false, false);       // no condition: not shown
+  item(3, {}, {}, false, false);         // no condition: not shown
   TReturnRateSheets sheets = Sheets();
   sheets.BuildTechWorkTables(nullptr);
   TStringGrid grid;
