@@ -105,6 +105,7 @@ class ReturnRateDmTest : public ::testing::Test {
     CycleList->Clear();
     CustomerTypeList->Clear();
     ReasonList->Clear();
+    JobList->Clear();
     TechLargeCategoryList->Clear();
     TDModuleCustom::SetDataFolderSettingsProvider({});
     FinalizeEnvironments();
@@ -445,6 +446,18 @@ TEST_F(ReturnRateDmTest, BloodTypeAndStaffSheets) {
   EXPECT_EQ(Pair(grid, 4, 9), "2|");
   EXPECT_EQ(Pair(grid, 4, 10), "1|50.0%");
   EXPECT_EQ(Pair(grid, 2, 12), "5|83.3%");
+  // Jobs: 会社員 (c2) 1-2, 不明 3-4 holds every other visit.
+  JobList->Add(TNumberedObject::NewWithID(1, QStringLiteral("会社員")));
+  Exec(QStringLiteral("UPDATE Customer SET JobID=1 WHERE CustomerID=2"));
+  sheets.InvalidateWorkTables();
+  sheets.BuildWorkTables(nullptr);
+  sheets.CountByJob(&grid);
+  EXPECT_EQ(sheets.BlockCount, 1);
+  EXPECT_EQ(Pair(grid, 2, 2), "1|100.0%");
+  EXPECT_EQ(Pair(grid, 2, 3), "5|");
+  EXPECT_EQ(Pair(grid, 2, 4), "4|80.0%");
+  EXPECT_EQ(grid.RowHeights(0), 32);
+  EXPECT_EQ(grid.ColWidths(1), 40);
   // One block per staff entry, no unknown or total block; a staff member not listed is
   // counted nowhere.
   sheets.StaffEntries = {Staff[0].get()};
@@ -467,6 +480,8 @@ TEST_F(ReturnRateDmTest, NominatedStaffKindsAndTheCycleGraph) {
   for (int i = 0; i < 11; ++i)
     EXPECT_EQ(Pair(grid, 2, 1 + i), march[i]) << grid.Cells(1, 1 + i).toStdString();
   EXPECT_EQ(grid.Cells(1, 10), QStringLiteral("次回別の担当者を指名"));
+  EXPECT_EQ(grid.ColWidths(1), 132);
+  EXPECT_EQ(sheets.BlockCount, 2);
 
   // Returns of 再来 (type 2), any sex: 1, 1, 8 days (bucket 0), 70 twice (bucket 7).
   sheets.CheckedCustomerTypes = {2};
@@ -482,6 +497,25 @@ TEST_F(ReturnRateDmTest, NominatedStaffKindsAndTheCycleGraph) {
   ASSERT_EQ(graph.Points.size(), 2u);
   EXPECT_EQ(graph.Points[0].Y + graph.Points[1].Y, 0);
   EXPECT_EQ(graph.AxisMaximum, 0);
+}
+
+TEST_F(ReturnRateDmTest, CycleGraphCountsBucketsUpTo36) {
+  // 362 days (bucket 36) is the last bucket counted; 416 days (bucket 41) is left out.
+  AddCustomer(1, 6, 1, QVariant(), 0);
+  AddCustomer(1, 7, 1, QVariant(), 0);
+  AddSlip({1, 20, EncodeDate(2023, 3, 5), 6, 2, 1, QVariant()});
+  AddSlip({1, 21, D(3, 1), 6, 2, 1, QVariant()});
+  AddSlip({1, 22, EncodeDate(2023, 1, 10), 7, 2, 1, QVariant()});
+  AddSlip({1, 23, D(3, 1), 7, 2, 1, QVariant()});
+  TReturnRateSheets sheets = Sheets();
+  sheets.StartDate = EncodeDate(2023, 1, 1);
+  sheets.BuildWorkTables(nullptr);
+  sheets.CheckedCustomerTypes = {2};
+  const TCycleGraph graph = sheets.DrawCycleGraph();
+  ASSERT_EQ(graph.Points.size(), 37u);
+  EXPECT_EQ(graph.Points[36].Y, 1);
+  EXPECT_EQ(graph.Points[36].Label, "360");
+  EXPECT_EQ(graph.Points[0].Y, 3);
 }
 
 TEST_F(ReturnRateDmTest, TechniqueSheetCountsSlipsOfEachItem) {
@@ -511,6 +545,14 @@ TEST_F(ReturnRateDmTest, TechniqueSheetCountsSlipsOfEachItem) {
   EXPECT_EQ(grid.Cells(2, count2), "2");
   EXPECT_EQ(Pair(grid, 2, TReturnRateSheets::FindTechRow(&grid, 2, 3)), "1|50.0%");
   EXPECT_EQ(TReturnRateSheets::FindTechRow(&grid, 3, 99), -1);
+  EXPECT_EQ(grid.ColWidths(1), 64);
+  // With a visit-type filter only the items of that visit type.
+  LargeCategoryAnalyzeItemList->GetItem(0)->VisitType = VisitType.get();
+  sheets.VisitType = VisitType.get();
+  sheets.CountByTechCategory(&grid);
+  EXPECT_EQ(grid.RowCount(), 5);
+  EXPECT_EQ(TReturnRateSheets::FindTechRow(&grid, 2, 99), -1);
+  sheets.VisitType = nullptr;
   sheets.SexChoice = 1;  // 女性のみ: slip 1 only
   sheets.BuildTechWorkTables(nullptr);
   sheets.CountByTechCategory(&grid);
