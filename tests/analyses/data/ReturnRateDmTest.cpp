@@ -241,9 +241,16 @@ TEST_F(ReturnRateDmTest, StaffTablesOfThreeCustomerTypesAndTheirTrace) {
   sql1.clear();
   dm->GetSQL_ReturnByStaff_CustomerTypes(2024, 3, 0, 0, 0, sql1, sql2, sql3);
   EXPECT_FALSE(sql1.isEmpty());
-  ErrorLog->Flush();
-  EXPECT_TRUE(
-      FromCp932(ReadBytes(ErrorLog->FileName)).contains(QStringLiteral("再来率の記録を書けませんでした")));
+  const auto written = [&] {
+    ErrorLog->Flush();
+    return FromCp932(ReadBytes(ErrorLog->FileName)).count(QStringLiteral("再来率の記録を書けませんでした"));
+  };
+  EXPECT_EQ(written(), 1);
+  // No log folder at all: nothing is written anywhere else either.
+  Environment->LogDir.clear();
+  dm->GetSQL_ReturnByStaff_CustomerTypes(2024, 3, 0, 0, 0, sql1, sql2, sql3);
+  EXPECT_EQ(written(), 2);
+  EXPECT_TRUE(QDir().entryList({QStringLiteral("ReturnByStaff_*")}).isEmpty());
 }
 
 // ---- the period tables -----------------------------------------------------------------------
@@ -497,6 +504,32 @@ TEST_F(ReturnRateDmTest, NominatedStaffKindsAndTheCycleGraph) {
   ASSERT_EQ(graph.Points.size(), 2u);
   EXPECT_EQ(graph.Points[0].Y + graph.Points[1].Y, 0);
   EXPECT_EQ(graph.AxisMaximum, 0);
+}
+
+TEST_F(ReturnRateDmTest, LastDaysOfMonthAndPeriodAreIncluded) {
+  AddSlip({1, 30, D(5, 31), 4, 3, 2, QVariant(), {1}, 1});
+  using TRows = std::map<int, std::pair<int, int>>;
+  EXPECT_EQ(Rows(GetDModuleReturnRate()->GetReturnRateByStaff(2024, 5, 3, 0, 0, 0, 0)), (TRows{{2, {1, 0}}}));
+  TReturnRateSheets sheets = Sheets();
+  sheets.BuildWorkTables(nullptr);
+  EXPECT_EQ(Value(QStringLiteral("SELECT COUNT(*) FROM temp.\"~Ret_01\" WHERE SlipID=30")).toInt(), 1);
+  sheets.BuildTechWorkTables(nullptr);
+  EXPECT_EQ(Value(QStringLiteral("SELECT COUNT(*) FROM temp.\"~Ret_Tech_03\" WHERE SlipID=30")).toInt(), 1);
+}
+
+TEST_F(ReturnRateDmTest, LargeCategoryConditionCoversTheSlipColumns00To12) {
+  TechLargeCategoryList->Add(TVesmarLargeCategory::NewWithID(0, QStringLiteral("大0")));
+  TechLargeCategoryList->Add(TVesmarLargeCategory::NewWithID(12, QStringLiteral("大12")));
+  TechLargeCategoryList->Add(TVesmarLargeCategory::NewWithID(13, QStringLiteral("大13")));
+  auto item = TLargeCategoryAnalyzeItem::New();
+  for (int c : {0, 13}) item->Categories()->Add(TechLargeCategoryList->FindByID(c));
+  for (int c : {12, 13}) item->OmitCategories()->Add(TechLargeCategoryList->FindByID(c));
+  item->IsOr = true;
+  // 13 has no column: never met as a target, always as an exclusion.
+  EXPECT_EQ(TDModuleReturnRate::BuildLargeCategoryCondition(item.get()),
+            QStringLiteral("((LargeTechCategory_00>=1) OR (1=0)) AND ((LargeTechCategory_12 IS NULL OR "
+                           "LargeTechCategory_12<=0))"));
+  EXPECT_EQ(TDModuleReturnRate::BuildLargeCategoryCondition(nullptr), QString());
 }
 
 TEST_F(ReturnRateDmTest, CycleGraphCountsBucketsUpTo36) {
