@@ -49,6 +49,8 @@ TDModuleReturnRate::TDModuleReturnRate()
       QueryReturnRate(AddComponent<TQuery>(QStringLiteral("QueryReturnRate"))),
       QueryCustomerTypeCount(AddComponent<TQuery>(QStringLiteral("QueryCustomerTypeCount"))),
       QueryNamedCount(AddComponent<TQuery>(QStringLiteral("QueryNamedCount"))),
+      QueryLostPre(AddComponent<TQuery>(QStringLiteral("QueryLostPre"))),
+      TableLostPre(AddComponent<TTable>(QStringLiteral("TableLostPre"))),
       QueryReturnRateAge(AddComponent<TQuery>(QStringLiteral("QueryReturnRateAge"))),
       QueryAgeCount(AddComponent<TQuery>(QStringLiteral("QueryAgeCount"))),
       QueryCustomerCount(AddComponent<TQuery>(QStringLiteral("QueryCustomerCount"))),
@@ -80,10 +82,12 @@ TDModuleReturnRate::TDModuleReturnRate()
   TableReturnRatePre1.SetTableName(QStringLiteral("~Ret_01.db"));
   TableReturnRatePre2.SetTableName(QStringLiteral("~Ret_02.db"));
   TableReturnRatePre3.SetTableName(QStringLiteral("~Ret_03.db"));
-  for (auto [bm, source, dest] : {std::tuple{&BMReturnRatePre1, &QueryReturnRatePre1, &TableReturnRatePre1},
-                                  std::tuple{&BMReturnRatePre2, &QueryReturnRatePre2, &TableReturnRatePre2},
-                                  std::tuple{&BMReturnRatePre3, &QueryReturnRatePre3, &TableReturnRatePre3},
-                                  std::tuple{&BMFunc, &QueryFunc, &TableFunc}}) {
+  TableLostPre.SetTableName(QStringLiteral("~Lost_01.db"));
+  for (auto [bm, source, dest] :
+       {std::tuple{&BMReturnRatePre1, &QueryReturnRatePre1, &TableReturnRatePre1},
+        std::tuple{&BMReturnRatePre2, &QueryReturnRatePre2, &TableReturnRatePre2},
+        std::tuple{&BMReturnRatePre3, &QueryReturnRatePre3, &TableReturnRatePre3},
+        std::tuple{&BMLostPre1, &QueryLostPre, &TableLostPre}, std::tuple{&BMFunc, &QueryFunc, &TableFunc}}) {
     bm->Mode = TBatchMode::batCopy;
     bm->Source = source;
     bm->Destination = dest;

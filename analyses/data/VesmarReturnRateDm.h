@@ -106,6 +106,9 @@ class TDModuleReturnRate : public TDModuleCustom {
   TQuery& QueryReturnRate;
   TQuery& QueryCustomerTypeCount;
   TQuery& QueryNamedCount;
+  TQuery& QueryLostPre;  // the page's lost-customer list
+  TTable& TableLostPre;  // "~Lost_01.db"
+  TBatchMove BMLostPre1;
   TQuery& QueryReturnRateAge;
   TQuery& QueryAgeCount;
   TQuery& QueryCustomerCount;
