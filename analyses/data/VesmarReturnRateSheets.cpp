@@ -594,7 +594,7 @@ TCycleGraph TReturnRateSheets::DrawCycleGraph() {
         continue;
       const int bucket = static_cast<int>(days.AsFloat()) / 10;
       if (bucket < 0 || bucket > LastBucket) continue;
-      ++buckets[static_cast<size_t>(bucket)];
+      ++buckets.at(static_cast<size_t>(bucket));
       highest = std::max(highest, bucket);
     }
   }

@@ -317,6 +317,7 @@ TEST_F(ReturnRateDmTest, NextVisitTablesNeedAVisitTypeAndTakeAgesInFullYears) {
                      .arg(slip))
         .toString();
   };
+  EXPECT_EQ(Value(QStringLiteral("SELECT COUNT(*) FROM temp.\"~Ret_01\" WHERE SlipID=12")).toInt(), 1);
   EXPECT_EQ(age(1), "29/2");  // the day before his 30th birthday
   EXPECT_EQ(age(2), "30/3");  // on it
   EXPECT_EQ(age(6), "44/4");
@@ -532,6 +533,20 @@ TEST_F(ReturnRateDmTest, LargeCategoryConditionCoversTheSlipColumns00To12) {
   EXPECT_EQ(TDModuleReturnRate::BuildLargeCategoryCondition(nullptr), QString());
 }
 
+TEST_F(ReturnRateDmTest, OnlyTechnicalVisitsWithTheSetting) {
+  // Slip 3 (c1's second slip of 3/11) has no technique line.
+  Exec(QStringLiteral("UPDATE Slip_R SET TechCount=0 WHERE SlipID=3"));
+  TReturnRateSheets sheets = Sheets();
+  Environment->ReturnRate.OnlyTechCustomer = true;
+  sheets.BuildWorkTables(nullptr);
+  EXPECT_EQ(Value(QStringLiteral("SELECT COUNT(*) FROM temp.\"~Ret_01\" WHERE SlipID=3")).toInt(), 0);
+  EXPECT_EQ(Value(QStringLiteral("SELECT COUNT(*) FROM temp.\"~Ret_03\" WHERE SlipID=1")).toInt(), 1);
+  Environment->ReturnRate.OnlyTechCustomer = false;
+  sheets.InvalidateWorkTables();
+  sheets.BuildWorkTables(nullptr);
+  EXPECT_EQ(Value(QStringLiteral("SELECT COUNT(*) FROM temp.\"~Ret_01\" WHERE SlipID=3")).toInt(), 1);
+}
+
 TEST_F(ReturnRateDmTest, CycleGraphCountsBucketsUpTo36) {
   // 362 days (bucket 36) is the last bucket counted; 416 days (bucket 41) is left out.
   AddCustomer(1, 6, 1, QVariant(), 0);
@@ -571,6 +586,10 @@ TEST_F(ReturnRateDmTest, TechniqueSheetCountsSlipsOfEachItem) {
   TStringGrid grid;
   sheets.CountByTechCategory(&grid);
   ASSERT_EQ(grid.RowCount(), 9);
+  // Item 1: rows 1 (客数) to 4 (the bands); item 2: rows 5 to 8.
+  EXPECT_EQ(TReturnRateSheets::FindTechRow(&grid, 1, 99), 1);
+  EXPECT_EQ(TReturnRateSheets::FindTechRow(&grid, 2, 3), 8);
+  EXPECT_EQ(ObjectInt(grid.Objects(3, 1)), 1);  // a count row is fixed, its empty rate cell too
   const int count1 = TReturnRateSheets::FindTechRow(&grid, 1, 99);
   const int count2 = TReturnRateSheets::FindTechRow(&grid, 2, 99);
   EXPECT_EQ(grid.Cells(2, count1), "2");  // slip 8 has no sex code and counts under 両方
