@@ -1,0 +1,238 @@
+// The return rates on a large folder, each beside one hand-written statement (window
+// functions) that the sqlite3 shell runs on the same file; the figures must agree, then both
+// are timed, interleaved round by round, and the medians and their ratio printed.
+//
+//   bench_returnrate --large DIR [--rounds N]
+//
+// Cases:
+//   - the page's period tables of six months at every shop with the customer-type sheet
+//     counted from them (BuildWorkTables + CountByCustomerType), against the visits per
+//     month and customer type and the returns per band;
+//   - GetReturnRateByCustomerType for the last whole month, against the visits per customer
+//     type and those with a later visit of the same visit type.
+// Rows are "|"-joined as the shell prints them, in the statement's order.
+
+#include "analyses/base/VesmarAnalyzes.h"
+#include "analyses/data/VesmarReturnRateDm.h"
+#include "analyses/data/VesmarReturnRateSheets.h"
+#include "bench/common/BenchShell.h"
+#include "core/model/CustomerMasters.h"
+#include "core/settings/VesmarEnvironments.h"
+#include "core/support/DModuleCustom.h"
+#include "master/VesmarMasterDm.h"
+#include "platform/db/DbSession.h"
+#include "shell/start/AnalysisHooks.h"
+#include "ui/controls/StringGrid.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+#include <vector>
+
+namespace {
+
+double ReturnRateBenchMedian(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  return values.empty() ? 0 : values[values.size() / 2];
+}
+
+QString ReturnRateBenchDate(TDateTime value) { return QString::number(value, 'f', 10); }
+
+// Year and month of a day serial in the shell.
+QString ReturnRateBenchYM(const QString& date) {
+  return QStringLiteral(
+             "CAST(strftime('%Y', %1 + 2415018.5) AS INTEGER)||'|'||CAST(strftime('%m', %1 + 2415018.5) "
+             "AS INTEGER)")
+      .arg(date);
+}
+
+// The customer-type sheet as rows "Y|M|type|0|visits" and "Y|M|type|cycle|returns in that
+// band" (the grid's cumulative rows taken apart), zeros left out, ordered as the statement.
+QStringList ReturnRateBenchSheetRows(const TStringGrid& grid) {
+  struct TRow {
+    int YM, Type, Cycle, Count;
+  };
+  std::vector<TRow> rows;
+  for (int c = 2; c + 1 < grid.ColCount(); c += 2) {
+    const int ym = static_cast<int>(ObjectInt(grid.Objects(c, 0)));
+    int previous = 0;
+    for (int r = 1; r < grid.RowCount(); ++r) {
+      const int type = static_cast<int>(ObjectInt(grid.Objects(0, r)));
+      const int kind = static_cast<int>(ObjectInt(grid.Objects(1, r)));
+      if (type >= 99) continue;
+      const int value = TReturnRateSheets::GetCellCount(&grid, c, r);
+      if (kind == 99) {
+        if (value) rows.push_back({ym, type, 0, value});
+        previous = 0;
+        continue;
+      }
+      if (value - previous) rows.push_back({ym, type, kind, value - previous});
+      previous = value;
+    }
+  }
+  std::sort(rows.begin(), rows.end(), [](const TRow& a, const TRow& b) {
+    return std::tie(a.YM, a.Type, a.Cycle) < std::tie(b.YM, b.Type, b.Cycle);
+  });
+  QStringList out;
+  for (const TRow& r : rows)
+    out << QStringLiteral("%1|%2|%3|%4|%5")
+               .arg(r.YM / 100)
+               .arg(r.YM % 100)
+               .arg(r.Type)
+               .arg(r.Cycle)
+               .arg(r.Count);
+  return out;
+}
+
+// Each slip's next day is the next distinct day of its customer's slips up to the end.
+QString ReturnRateBenchSheetSql(TDateTime start, TDateTime end, const QString& types, const QString& cycles) {
+  const QString s = ReturnRateBenchDate(start), e = ReturnRateBenchDate(end);
+  return QStringLiteral(
+             "WITH v AS (SELECT R.\"Date\" AS D, R.CustomerShopID AS CS, R.CustomerID AS CI, "
+             "R.CustomerTypeID AS T "
+             "FROM Slip_R R JOIN Customer C ON C.ShopID=R.CustomerShopID AND C.CustomerID=R.CustomerID "
+             "WHERE R.\"Date\" BETWEEN %1 AND %2 AND R.IsClaim=0 AND R.IsShopCustomer=0 AND C.Sexuality IN "
+             "(0,1) "
+             "AND R.CustomerTypeID IN (%3)), "
+             "d AS (SELECT DISTINCT CustomerShopID AS CS, CustomerID AS CI, \"Date\" AS D FROM Slip_R "
+             "WHERE \"Date\" BETWEEN %1 AND %2), "
+             "n AS (SELECT CS, CI, D, LEAD(D) OVER (PARTITION BY CS, CI ORDER BY D) AS N FROM d) "
+             "SELECT YM, T, K, CNT FROM ("
+             "SELECT %4 AS YM, v.D AS D0, T, 0 AS K, COUNT(*) AS CNT FROM v GROUP BY YM, T "
+             "UNION ALL SELECT %4 AS YM, v.D AS D0, T, C.CycleID AS K, COUNT(*) FROM v JOIN n ON n.CS=v.CS "
+             "AND "
+             "n.CI=v.CI AND n.D=v.D JOIN Cycle C ON n.N-v.D BETWEEN C.MinDays AND C.MaxDays WHERE C.CycleID "
+             "IN (%5) "
+             "GROUP BY YM, T, K) ORDER BY MIN(D0) OVER (PARTITION BY YM), T, K")
+      .arg(s, e, types, ReturnRateBenchYM(QStringLiteral("v.D")), cycles);
+}
+
+QString ReturnRateBenchMonthSql(TDateTime start, TDateTime end) {
+  return QStringLiteral(
+             "WITH d AS (SELECT DISTINCT CustomerShopID AS CS, CustomerID AS CI, VisitTypeID AS VT, \"Date\" "
+             "AS D "
+             "FROM Slip_V WHERE \"Date\">=%1), "
+             "n AS (SELECT CS, CI, VT, D, LEAD(D) OVER (PARTITION BY CS, CI, VT ORDER BY D) AS N FROM d) "
+             "SELECT V.CustomerTypeID, COUNT(*), SUM(n.N IS NOT NULL) FROM Slip_V V JOIN n ON "
+             "n.CS=V.CustomerShopID "
+             "AND n.CI=V.CustomerID AND n.VT=V.VisitTypeID AND n.D=V.\"Date\" WHERE V.\"Date\" BETWEEN %1 "
+             "AND %2 "
+             "AND V.IsClaim=0 AND V.IsShopCustomer=0 GROUP BY V.CustomerTypeID ORDER BY 1")
+      .arg(ReturnRateBenchDate(start), ReturnRateBenchDate(end));
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  qputenv("QT_QPA_PLATFORM", "offscreen");
+  QApplication app(argc, argv);
+  const QStringList args = app.arguments();
+  QString large;
+  int rounds = 3;
+  for (int i = 1; i < args.size(); ++i) {
+    const bool more = i + 1 < args.size();
+    if (args[i] == QLatin1String("--large") && more)
+      large = args[++i];
+    else if (args[i] == QLatin1String("--rounds") && more)
+      rounds = std::max(1, args[++i].toInt());
+    else {
+      std::fprintf(stderr, "bench_returnrate --large DIR [--rounds N]\n");
+      return 2;
+    }
+  }
+  if (large.isEmpty()) {
+    std::fprintf(stderr, "bench_returnrate --large DIR [--rounds N]\n");
+    return 2;
+  }
+  SetRemoteSessionProbe([] { return false; });
+  InitializeEnvironments({QStringLiteral("/INI=") + large + QStringLiteral("/Vesmar_J.ini")});
+  InstallDataFolderSettings();
+  GetDModuleMaster()->LoadCycleList(CycleList);
+  InstallAnalysisHooks();
+  const QString file = Environment->DatabaseDir + u'/' + QString::fromLatin1(TDbSession::DatabaseFileName);
+  std::shared_ptr<TDbSession> session = TDbSession::ForFolder(Environment->DatabaseDir);
+
+  const TDateTime lastSlip =
+      session->SelectValue(QStringLiteral("SELECT MAX(\"Date\") FROM Slip")).toDouble();
+  const TDateTime monthStart = StartOfTheMonth(IncMonth(lastSlip, -1));
+  const TDateTime monthEnd = EndOfTheMonth(monthStart);
+  const TDateTime halfYearStart = IncMonth(monthStart, -5);
+  QStringList types, cycles;
+  for (const TCustomerType* t : *CustomerTypeList) types << QString::number(t->ID());
+  for (const TCycle* c : *CycleList) cycles << QString::number(c->ID());
+
+  TStringGrid grid;
+  struct TCase {
+    QString Name;
+    std::function<QStringList()> Call;
+    QString Sql;
+  };
+  const std::vector<TCase> cases = {
+      {QStringLiteral("再来率表 6ヶ月 全店 (作表と顧客区分)"),
+       [&] {
+         TReturnRateSheets sheets;
+         sheets.StartDate = halfYearStart;
+         sheets.EndDate = monthEnd;
+         sheets.ShowWait = false;
+         sheets.BuildWorkTables(nullptr);
+         sheets.CountByCustomerType(&grid);
+         return ReturnRateBenchSheetRows(grid);
+       },
+       ReturnRateBenchSheetSql(halfYearStart, monthEnd + EncodeTime(23, 59, 59, 999), types.join(u','),
+                               cycles.join(u','))},
+      {QStringLiteral("GetReturnRateByCustomerType 1ヶ月"),
+       [&] {
+         QStringList rows;
+         TQuery& q = GetDModuleReturnRate()->GetReturnRateByCustomerType(
+             static_cast<uint16_t>(YearOf(monthStart)), static_cast<uint16_t>(MonthOf(monthStart)), 0, 0, 0);
+         q.Open();
+         for (; !q.Eof(); q.Next())
+           rows << QStringLiteral("%1|%2|%3")
+                       .arg(q.Fields(0).AsInteger())
+                       .arg(q.Fields(1).AsInteger())
+                       .arg(q.Fields(2).AsInteger());
+         q.Close();
+         std::sort(rows.begin(), rows.end(), [](const QString& a, const QString& b) {
+           return a.section(u'|', 0, 0).toInt() < b.section(u'|', 0, 0).toInt();
+         });
+         return rows;
+       },
+       ReturnRateBenchMonthSql(monthStart, monthEnd + EncodeTime(23, 59, 59, 999))},
+  };
+
+  const qint64 slips = session->SelectValue(QStringLiteral("SELECT COUNT(*) FROM Slip")).toLongLong();
+  std::printf("%s: %lld slips; %d rounds; load %s\n", large.toUtf8().constData(),
+              static_cast<long long>(slips), rounds, BenchLoadAverage().toUtf8().constData());
+  std::printf("%-40s %12s %12s %7s  %s\n", "case", "module ms", "sqlite3 ms", "ratio", "figures");
+  int differ = 0;
+  for (const TCase& c : cases) {
+    const QStringList ours = c.Call();
+    const TBenchShellRun first = RunShellStatement(file, c.Sql);
+    const bool same = first.Error.isEmpty() && ours == first.Rows;
+    std::vector<double> module, shell;
+    for (int r = 0; r < rounds; ++r) {
+      QElapsedTimer t;
+      t.start();
+      c.Call();
+      module.push_back(t.nsecsElapsed() / 1e6);
+      shell.push_back(RunShellStatement(file, c.Sql, 1).StatementSeconds * 1000);
+    }
+    const double m = ReturnRateBenchMedian(module), s = ReturnRateBenchMedian(shell);
+    std::printf(
+        "%-40s %12.1f %12.1f %7.2f  %s\n", c.Name.toUtf8().constData(), m, s, s > 0 ? m / s : 0.0,
+        same ? qPrintable(QStringLiteral("same (%1 rows)").arg(ours.size()))
+             : qPrintable(QStringLiteral("DIFFER: ") + ours.mid(0, 8).join(u' ') + QStringLiteral(" / ") +
+                          first.Rows.mid(0, 8).join(u' ') + u' ' + first.Error));
+    std::fflush(stdout);
+    if (!same) ++differ;
+  }
+  std::printf("load %s\n", BenchLoadAverage().toUtf8().constData());
+  ResetDataModules();
+  TDbSession::ReleaseThreadSessions();
+  TDModuleCustom::SetDataFolderSettingsProvider({});
+  FinalizeEnvironments();
+  return differ == 0 ? 0 : 3;
+}
