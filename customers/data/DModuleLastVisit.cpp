@@ -181,6 +181,9 @@ void LastVisitBuildTables(TDbSession& session, TQuery& query, TTable& table, TBa
                                "WHERE S.CustomerShopID = L.CustomerShopID AND "
                                "S.CustomerID = L.CustomerID AND S.\"Date\" = L.LastDate"),
                 LastVisitTableAll, LastVisitSlipKey, {}, beforeStep);
+  // A settled save looks up the customer's rows here (a later visit, the earlier days to
+  // replace): without this index each save read the whole table.
+  table.AddIndex(QStringLiteral("ByCustomer"), QStringLiteral("CustomerShopID;CustomerID"), 0);
   table.Close();
   const TDateTime start = IncYear(::Date(), -1);
   LastVisitCopy(
@@ -414,6 +417,20 @@ bool TDModuleLastVisit::TakeOverBackgroundBuild() {
       session->ExecNative(QStringLiteral("CREATE TABLE temp.") + create.mid(13));
       session->ExecNative(QStringLiteral("INSERT INTO temp.%1 SELECT * FROM %2.%1")
                               .arg(TDbSession::QuoteIdent(name), schema));
+      // The secondary indexes with it (the primary key is part of the table's text).
+      for (const auto& index :
+           session->SelectRows(QStringLiteral("SELECT name, sql FROM %1.sqlite_master WHERE type = 'index' AND "
+                                              "tbl_name = ? AND sql IS NOT NULL")
+                                   .arg(schema),
+                               {name})) {
+        const QString text = index[1].toString();
+        const qsizetype on = text.indexOf(QLatin1String(" ON "), 0, Qt::CaseInsensitive);
+        if (on < 0) continue;
+        const bool unique = text.startsWith(QLatin1String("CREATE UNIQUE "), Qt::CaseInsensitive);
+        session->ExecNative(QStringLiteral("CREATE %1INDEX temp.%2%3")
+                                .arg(unique ? QStringLiteral("UNIQUE ") : QString(),
+                                     TDbSession::QuoteIdent(index[0].toString()), text.mid(on)));
+      }
     }
     copied = true;
   } catch (const std::exception& e) {
