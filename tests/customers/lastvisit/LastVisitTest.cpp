@@ -280,10 +280,15 @@ TEST_F(LastVisitTest, ABackgroundBuildGivesTheTablesOfABuildHere) {
   const QFile::Permissions mode = QFileInfo(QDir(QDir::tempPath()).filePath(files[0])).permissions();
   EXPECT_TRUE(mode & QFile::ReadOwner);
   EXPECT_FALSE(mode & (QFile::ReadGroup | QFile::WriteGroup | QFile::ReadOther | QFile::WriteOther));
+  // A visit stored behind the build's back after it ended: in the tables only when the
+  // module builds them itself, so its absence shows the build's tables were taken over.
+  LastVisitInsert(f, {1, 30, 1, LastVisitD3, 1, 77, 3, 0});
   TDModuleLastVisit* m = GetDModuleLastVisit();
   EXPECT_FALSE(LastVisitBuildPending());
   EXPECT_TRUE(m->VisitController()->Ready);
   EXPECT_TRUE(LastVisitScratchFiles().isEmpty());
+  EXPECT_EQ(f.Session().SelectValue(QStringLiteral("SELECT COUNT(*) FROM temp.\"~CustomerLastVisit\" WHERE CustomerID = 77")).toInt(), 0);
+  f.Session().ExecNative(QStringLiteral("DELETE FROM Slip_V WHERE ShopID = 1 AND SlipID = 30"));
   const QStringList taken = LastVisitTablesText(f.Session());
   ASSERT_EQ(m->BuildCustomerLastVisitData(), 0);
   EXPECT_EQ(taken, LastVisitTablesText(f.Session()));
