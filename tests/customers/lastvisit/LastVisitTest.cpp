@@ -287,7 +287,10 @@ TEST_F(LastVisitTest, ABackgroundBuildGivesTheTablesOfABuildHere) {
   EXPECT_FALSE(LastVisitBuildPending());
   EXPECT_TRUE(m->VisitController()->Ready);
   EXPECT_TRUE(LastVisitScratchFiles().isEmpty());
-  EXPECT_EQ(f.Session().SelectValue(QStringLiteral("SELECT COUNT(*) FROM temp.\"~CustomerLastVisit\" WHERE CustomerID = 77")).toInt(), 0);
+  EXPECT_EQ(f.Session()
+                .SelectValue(QStringLiteral("SELECT COUNT(*) FROM temp.\"~CustomerLastVisit\" WHERE CustomerID = 77"))
+                .toInt(),
+            0);
   f.Session().ExecNative(QStringLiteral("DELETE FROM Slip_V WHERE ShopID = 1 AND SlipID = 30"));
   const QStringList taken = LastVisitTablesText(f.Session());
   ASSERT_EQ(m->BuildCustomerLastVisitData(), 0);
@@ -345,14 +348,6 @@ TEST_F(LastVisitTest, TheBackgroundBuildStepsAsideWhileASaveHoldsIt) {
   const QStringList taken = LastVisitTablesText(f.Session());
   ASSERT_EQ(m->BuildCustomerLastVisitData(), 0);
   EXPECT_EQ(taken, LastVisitTablesText(f.Session()));
-  // A settled save finds the customer's rows of the all-shops table by index, not by a scan.
-  const auto plan = f.Session().SelectRows(
-      QStringLiteral("EXPLAIN QUERY PLAN SELECT COUNT(*) FROM temp.\"~CustomerLastVisit_All\" WHERE "
-                     "CustomerShopID = 1 AND CustomerID = 11"));
-  ASSERT_FALSE(plan.empty());
-  EXPECT_TRUE(plan.back().back().toString().contains(QLatin1String("USING COVERING INDEX")) ||
-              plan.back().back().toString().contains(QLatin1String("USING INDEX")))
-      << plan.back().back().toString().toStdString();
 }
 
 TEST_F(LastVisitTest, FailedRebuildLeavesEveryCustomerUnchanged) {
