@@ -2063,6 +2063,9 @@ const TCatalogueIndex CatalogueIndexes[] = {
     {"Customer.db", "ByTel1ID", "Tel1ID", 0},
     {"Customer.db", "ByTel2ID", "Tel2ID", 0},
     {"Customer.db", "ByKana", "KanaFamilyName;KanaFirstName", 0},
+    // The customers who name one introducer: every customer search counts them by
+    // introducer (from this index alone, without reading the customers' rows).
+    {"Customer.db", "ByIntroducer", "IntroducedShopID;IntroducedCustomerID", 0},
 
     {"Slip.db", "CustomerKey", "CustomerKey", cixCaseInsensitive},
     {"Slip.db", "ByDate", "Date;ShopID", 0},

@@ -4,7 +4,8 @@
 // visit-count search (at least 3 visits in the period) and (c) the ranking data of a year,
 // each through the customer data module and as one hand-written statement giving the same
 // rows in the sqlite3 shell on the same file (its figure includes starting the shell), on a
-// folder with the planner's statistics (taken when missing).
+// folder with the planner's statistics (taken when missing), after the background damage
+// check of the start has ended.
 //
 //   bench_customer_search [customers] [slips] [folder]   (a given folder is kept and reused)
 
@@ -109,6 +110,10 @@ int main(int argc, char** argv) {
     UpdateDatabaseStatistics(*session, 0);
     std::printf("statistics taken in %.1f s\n", t.elapsed() / 1000.0);
   }
+  // As Vesmar_J at its start: the damage check on a connection of its own in the
+  // background (otherwise the first write of the run, the first work table, makes it).
+  TDbSession::StartDamageCheckInBackground(folder);
+  TDbSession::WaitForBackgroundCheck(file);
   TDModuleCustomer* m = GetDModuleCustomer();
   const QString period = QStringLiteral("%1 AND %2").arg(BenchToday - 90).arg(BenchToday);
   int shellRows = 0;

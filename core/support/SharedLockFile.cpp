@@ -159,6 +159,9 @@ int TSharedLockFile::IncSerial(const QString& section, const QString& key) {
   int result = 0;
   Exclusive([&] {
     TIniFile ini(FileName);
+    // A counter only tells the other PCs to look again: after a power cut an older value
+    // does the same, so the write does not wait for the disk (it is one of every save's).
+    ini.SetSyncOnWrite(false);
     const int value = ini.ReadInteger(section, key, 0);
     ini.WriteInteger(section, key, value < INT_MAX ? value + 1 : value);
     result = ini.ReadInteger(section, key, 0);

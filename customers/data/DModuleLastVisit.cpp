@@ -181,6 +181,9 @@ void LastVisitBuildTables(TDbSession& session, TQuery& query, TTable& table, TBa
                                "WHERE S.CustomerShopID = L.CustomerShopID AND "
                                "S.CustomerID = L.CustomerID AND S.\"Date\" = L.LastDate"),
                 LastVisitTableAll, LastVisitSlipKey, {}, beforeStep);
+  // A settled save looks up the customer's rows here (a later visit, the earlier days to
+  // replace): without this index each save read the whole table.
+  table.AddIndex(QStringLiteral("ByCustomer"), QStringLiteral("CustomerShopID;CustomerID"), 0);
   table.Close();
   const TDateTime start = IncYear(::Date(), -1);
   LastVisitCopy(
@@ -193,6 +196,59 @@ void LastVisitBuildTables(TDbSession& session, TQuery& query, TTable& table, TBa
       [start](TQuery& q) { q.ParamByName(QStringLiteral("STARTDATE")).SetAsDate(start); }, beforeStep);
   table.Close();
   table.SetTableName(LastVisitTableAll);
+}
+
+// The five tables of one schema written into another: each table's text, its rows and its
+// secondary indexes (the primary key is part of the table's text). The engine stores these
+// texts without the schema's name.
+void LastVisitCopyTables(TDbSession& session, const QString& from, const QString& to) {
+  for (const QString& table :
+       {LastVisitTable0, LastVisitTable1, LastVisitTableShop, LastVisitTableAll, LastVisitTableAp}) {
+    const QString name = TDbSession::StripTableName(table);
+    const QString ident = TDbSession::QuoteIdent(name);
+    const QString create =
+        session
+            .SelectValue(QStringLiteral("SELECT sql FROM %1.sqlite_master WHERE type = 'table' AND name = ?").arg(from),
+                         {name})
+            .toString();
+    if (!create.startsWith(QLatin1String("CREATE TABLE "), Qt::CaseInsensitive))
+      throw EDatabaseError(QStringLiteral("テーブル %1 が作られていません").arg(table), TDbErrorKind::UnknownTable);
+    session.ExecNative(QStringLiteral("DROP TABLE IF EXISTS %1.%2").arg(to, ident));
+    session.ExecNative(QStringLiteral("CREATE TABLE %1.").arg(to) + create.mid(13));
+    session.ExecNative(QStringLiteral("INSERT INTO %1.%3 SELECT * FROM %2.%3").arg(to, from, ident));
+    for (const auto& index :
+         session.SelectRows(QStringLiteral("SELECT name, sql FROM %1.sqlite_master WHERE type = 'index' AND "
+                                           "tbl_name = ? AND sql IS NOT NULL")
+                                .arg(from),
+                            {name})) {
+      const QString text = index[1].toString();
+      const qsizetype on = text.indexOf(QLatin1String(" ON "), 0, Qt::CaseInsensitive);
+      if (on < 0) continue;
+      const bool unique = text.startsWith(QLatin1String("CREATE UNIQUE "), Qt::CaseInsensitive);
+      session.ExecNative(QStringLiteral("CREATE %1INDEX %2.%3%4")
+                             .arg(unique ? QStringLiteral("UNIQUE ") : QString(), to,
+                                  TDbSession::QuoteIdent(index[0].toString()), text.mid(on)));
+    }
+  }
+  session.SchemaChanged();
+}
+
+// The worker's tables written into the owner-only file (attached without a journal: the
+// file is a scratch copy, and no journal beside it may name customers to others).
+void LastVisitWriteFile(TDbSession& session, const QString& fileName) {
+  const QString schema = QStringLiteral("vz_lastvisit_out");
+  session.ExecNative(QStringLiteral("ATTACH DATABASE ? AS %1").arg(schema), {fileName});
+  try {
+    session.ExecNative(QStringLiteral("PRAGMA %1.journal_mode = OFF").arg(schema));
+    LastVisitCopyTables(session, QStringLiteral("temp"), schema);
+  } catch (...) {
+    try {
+      session.ExecNative(QStringLiteral("DETACH DATABASE %1").arg(schema));
+    } catch (const std::exception&) {
+    }
+    throw;
+  }
+  session.ExecNative(QStringLiteral("DETACH DATABASE %1").arg(schema));
 }
 
 // ---- the background build --------------------------------------------------------------------
@@ -275,7 +331,7 @@ void LastVisitBackgroundBuild(const QString& folder, const QString& fileName) {
           LastVisitBuildTables(*session, query, table, move, beforeStep);
         }
         beforeStep();
-        session->ExecNative(QStringLiteral("VACUUM temp INTO ?"), {fileName});
+        LastVisitWriteFile(*session, fileName);
         ok = true;
         break;
       } catch (...) {
@@ -400,21 +456,7 @@ bool TDModuleLastVisit::TakeOverBackgroundBuild() {
   }
   bool copied = false;
   try {
-    for (const QString& table : {LastVisitTable0, LastVisitTable1, LastVisitTableShop, LastVisitTableAll,
-                                 LastVisitTableAp}) {
-      const QString name = TDbSession::StripTableName(table);
-      const QString create =
-          session
-              ->SelectValue(QStringLiteral("SELECT sql FROM %1.sqlite_master WHERE type = 'table' AND name = ?").arg(schema),
-                            {name})
-              .toString();
-      if (!create.startsWith(QLatin1String("CREATE TABLE "), Qt::CaseInsensitive))
-        throw EDatabaseError(QStringLiteral("テーブル %1 が作られていません").arg(table), TDbErrorKind::UnknownTable);
-      if (session->TableExists(table)) session->ExecNative(QStringLiteral("DROP TABLE ") + session->TableIdent(table));
-      session->ExecNative(QStringLiteral("CREATE TABLE temp.") + create.mid(13));
-      session->ExecNative(QStringLiteral("INSERT INTO temp.%1 SELECT * FROM %2.%1")
-                              .arg(TDbSession::QuoteIdent(name), schema));
-    }
+    LastVisitCopyTables(*session, schema, QStringLiteral("temp"));
     copied = true;
   } catch (const std::exception& e) {
     AddErrorLogLine(QStringLiteral(" [TDModuleLastVisit.TakeOver] ") + QString::fromUtf8(e.what()));
@@ -525,8 +567,8 @@ void StartLastVisitBuildInBackground() {
   if (folder.isEmpty()) return;
   folder = TDbSession::NormalizeFolder(folder);
   if (!QFileInfo::exists(QDir(folder).filePath(QLatin1String(TDbSession::DatabaseFileName)))) return;
-  // The copy names customers: a file of this user alone, made empty here (the engine
-  // copies into an empty file).
+  // The copy names customers: a file of this user alone, made empty here (the build
+  // attaches it and writes its tables in).
   static int serial = 0;
   const QString fileName = QDir(QDir::tempPath())
                                .filePath(QStringLiteral("Vesmar_LastVisit_%1_%2.sqlite")

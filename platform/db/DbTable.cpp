@@ -258,7 +258,10 @@ QString TTable::KeyCondition(const Row& row, bool after, QVariantList& params) c
   cols.push_back(QStringLiteral("rowid"));
   vals.push_back(row[0]);
   const bool anyNull = std::any_of(vals.begin(), vals.end(), IsNullValue);
-  if (!anyNull) {
+  // A row value comparison leaves out every row with a null in a key column. Going forward
+  // that is right (nulls sort first, before the row); going back those rows come before it,
+  // so the way back is spelled out (unless the order is the rowid's alone, never null).
+  if (!anyNull && (after || cols.size() == 1)) {
     QStringList marks;
     for (const auto& v : vals) {
       marks << QStringLiteral("?");

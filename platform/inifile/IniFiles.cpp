@@ -5,6 +5,11 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <QTemporaryFile>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 
 #ifdef Q_OS_UNIX
 #include <sys/stat.h>
@@ -186,11 +191,29 @@ bool TCustomIniFile::LoadBytes(const QString& fileName, QByteArray& bytes, QStri
   return true;
 }
 
-void TCustomIniFile::SaveBytes(const QString& fileName, const QByteArray& bytes) {
+void TCustomIniFile::SaveBytes(const QString& fileName, const QByteArray& bytes, bool sync) {
   const QString path = NormalizePath(fileName);
   auto fail = [&](const QString& reason) {
     throw EInOutError(QStringLiteral("ファイル %1 に書き込めません: %2").arg(fileName, reason));
   };
+#ifdef Q_OS_UNIX
+  if (!sync) {
+    // The same replacement without the wait for the disk (QSaveFile always waits).
+    QTemporaryFile f(path + QStringLiteral(".XXXXXX"));
+    if (!f.open()) fail(f.errorString());
+    PrepareSharedReplacement(static_cast<int>(f.handle()), path, TSharedFileKind::Plain);
+    if (f.write(bytes) != bytes.size() || !f.flush()) {
+      const QString reason = f.error() != QFileDevice::NoError
+                                 ? f.errorString()
+                                 : QStringLiteral("書き込みが途中で止まりました (空き容量を確認してください)");
+      fail(reason);  // the temporary file goes with f
+    }
+    if (::rename(QFile::encodeName(f.fileName()).constData(), QFile::encodeName(path).constData()) != 0)
+      fail(QString::fromLocal8Bit(std::strerror(errno)));
+    f.setAutoRemove(false);  // it is the file now
+    return;
+  }
+#endif
   QSaveFile f(path);
   // Unbuffered, so that a short write (disk full, quota) shows in write()'s result; a
   // buffered QSaveFile can commit a file cut short.
@@ -226,7 +249,7 @@ void TIniFile::Modify(const std::function<bool(TIniDocument&)>& change) {
     throw EInOutError(QStringLiteral("ファイル %1 に書き込めません: %2").arg(FileName(), error));
   TIniDocument doc(bytes);
   if (!change(doc)) return;
-  SaveBytes(FileName(), doc.ToBytes());
+  SaveBytes(FileName(), doc.ToBytes(), SyncOnWrite());
 }
 
 // ---- TMemIniFile -------------------------------------------------------------------------
@@ -240,7 +263,7 @@ TMemIniFile::TMemIniFile(const QString& fileName) : TCustomIniFile(fileName) {
 }
 
 void TMemIniFile::UpdateFile() {
-  SaveBytes(FileName(), FDocument.ToBytes());
+  SaveBytes(FileName(), FDocument.ToBytes(), SyncOnWrite());
   FModified = false;
 }
 

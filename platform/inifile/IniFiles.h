@@ -70,6 +70,11 @@ class TCustomIniFile : public TObject {
   bool ValueExists(const QString& section, const QString& ident) const;
   bool SectionExists(const QString& section) const;
   virtual void UpdateFile() = 0;
+  // Whether a write waits until the new file is on the disk (the default). A file whose
+  // loss in a power cut costs nothing (the lock file's change counters) may be replaced
+  // without that wait: the replacement stays whole, only its durability is given up.
+  void SetSyncOnWrite(bool sync) { FSyncOnWrite = sync; }
+  bool SyncOnWrite() const { return FSyncOnWrite; }
 
  protected:
   // Gives the current document to a reader.
@@ -80,10 +85,11 @@ class TCustomIniFile : public TObject {
   // Reads the file's bytes; false when it exists but cannot be read (error in errorText).
   static bool LoadBytes(const QString& fileName, QByteArray& bytes, QString& errorText);
   // Replaces the file through a temporary file; raises EInOutError.
-  static void SaveBytes(const QString& fileName, const QByteArray& bytes);
+  static void SaveBytes(const QString& fileName, const QByteArray& bytes, bool sync = true);
 
  private:
   QString FFileName;
+  bool FSyncOnWrite = true;
 };
 
 class TIniFile : public TCustomIniFile {

@@ -248,6 +248,11 @@ QStringList LastVisitTablesText(TDbSession& s) {
     for (const TDbColumnInfo& c : s.Columns(name))
       columns << c.Name + u' ' + c.Declared + (c.PrimaryKeyOrder ? QStringLiteral(" key") : QString());
     text << name + u':' + columns.join(u',');
+    for (const auto& index : s.SelectRows(
+             QStringLiteral("SELECT name, sql FROM temp.sqlite_master WHERE type = 'index' AND tbl_name = ? AND "
+                            "sql IS NOT NULL ORDER BY name"),
+             {name}))
+      text << QStringLiteral("index ") + index[0].toString() + u' ' + index[1].toString();
     for (const auto& row : s.SelectRows(QStringLiteral("SELECT * FROM temp.\"%1\" ORDER BY 1, 2, 3").arg(name))) {
       QStringList values;
       for (const QVariant& v : row) values << (v.isNull() ? QStringLiteral("NULL") : v.toString());
@@ -275,13 +280,29 @@ TEST_F(LastVisitTest, ABackgroundBuildGivesTheTablesOfABuildHere) {
   const QFile::Permissions mode = QFileInfo(QDir(QDir::tempPath()).filePath(files[0])).permissions();
   EXPECT_TRUE(mode & QFile::ReadOwner);
   EXPECT_FALSE(mode & (QFile::ReadGroup | QFile::WriteGroup | QFile::ReadOther | QFile::WriteOther));
+  // A visit stored behind the build's back after it ended: in the tables only when the
+  // module builds them itself, so its absence shows the build's tables were taken over.
+  LastVisitInsert(f, {1, 30, 1, LastVisitD3, 1, 77, 3, 0});
   TDModuleLastVisit* m = GetDModuleLastVisit();
   EXPECT_FALSE(LastVisitBuildPending());
   EXPECT_TRUE(m->VisitController()->Ready);
   EXPECT_TRUE(LastVisitScratchFiles().isEmpty());
+  EXPECT_EQ(f.Session()
+                .SelectValue(QStringLiteral("SELECT COUNT(*) FROM temp.\"~CustomerLastVisit\" WHERE CustomerID = 77"))
+                .toInt(),
+            0);
+  f.Session().ExecNative(QStringLiteral("DELETE FROM Slip_V WHERE ShopID = 1 AND SlipID = 30"));
   const QStringList taken = LastVisitTablesText(f.Session());
   ASSERT_EQ(m->BuildCustomerLastVisitData(), 0);
   EXPECT_EQ(taken, LastVisitTablesText(f.Session()));
+  // A settled save finds the customer's rows of the all-shops table by index, not by a scan.
+  const auto plan = f.Session().SelectRows(
+      QStringLiteral("EXPLAIN QUERY PLAN SELECT COUNT(*) FROM temp.\"~CustomerLastVisit_All\" WHERE "
+                     "CustomerShopID = 1 AND CustomerID = 11"));
+  ASSERT_FALSE(plan.empty());
+  EXPECT_TRUE(plan.back().back().toString().contains(QLatin1String("USING COVERING INDEX")) ||
+              plan.back().back().toString().contains(QLatin1String("USING INDEX")))
+      << plan.back().back().toString().toStdString();
   auto customer = Customer(11);
   GetCustomerVisitController()->FillLastVisit(customer.get(), nullptr, false);
   EXPECT_DOUBLE_EQ(customer->LastDate, LastVisitD2);

@@ -279,6 +279,12 @@ TEST_F(UpgradeTest, ChecksOfEveryStart) {
                      "WHERE T.ShopID=1 AND T.PrepaidID=5 AND T.PrepaidNo=2")
                   .join(u' ')
                   .contains("Slip_T$ByPrepaid"));
+  // The introducers' counts of every customer search come from an index, not the customers' rows.
+  EXPECT_TRUE(Sqlite(FDir.Path(),
+                     "EXPLAIN QUERY PLAN SELECT C.IntroducedShopID, C.IntroducedCustomerID, COUNT(*) FROM Customer C "
+                     "WHERE C.IntroducedCustomerID > 0 GROUP BY C.IntroducedShopID, C.IntroducedCustomerID")
+                  .join(u' ')
+                  .contains("COVERING INDEX Customer$ByIntroducer"));
   // the head office adds two menus; the shop's next start takes them into its own list only
   FSession->ExecNative(
       "INSERT INTO Menu_T (TechID, Status, Price, Minutes) VALUES (2, 0, 3000, 30), (3, 1, 4000, 40)");

@@ -73,6 +73,43 @@ TEST(TableDataSet, WalksInKeyOrderBothWaysAcrossChunks) {
   EXPECT_EQ(t.GetIndexNames(), QStringList{QStringLiteral("ByName")});
 }
 
+// Rows whose index key is null sort first and are walked like the others, both ways and
+// across the chunks the table reads.
+TEST(TableDataSet, WalksRowsWithNullKeysAcrossChunks) {
+  DbFolder db;
+  MakeStaff(db.Path(), 300);
+  db.Session().ExecNative(QStringLiteral("UPDATE Staff SET Name = NULL WHERE StaffID % 3 = 0"));
+  TTable t(QStringLiteral("Staff.db"));
+  t.SetDatabaseName(db.Path());
+  // A closed table refuses to move.
+  EXPECT_THROW(t.First(), EDatabaseError);
+  EXPECT_THROW(t.Next(), EDatabaseError);
+  t.SetIndexName(QStringLiteral("ByName"));
+  t.Open();
+  int n = 0, nulls = 0;
+  QString last;
+  for (t.First(); !t.Eof(); t.Next()) {
+    const TField& name = t.FieldByName(QStringLiteral("Name"));
+    if (name.IsNull()) {
+      ASSERT_TRUE(last.isEmpty()) << "a null after " << last.toStdString();
+      ++nulls;
+    } else {
+      ASSERT_GT(name.AsString(), last);
+      last = name.AsString();
+    }
+    ++n;
+  }
+  EXPECT_EQ(n, 300);
+  EXPECT_EQ(nulls, 100);
+  n = nulls = 0;
+  for (t.Last(); !t.Bof(); t.Prior()) {
+    if (t.FieldByName(QStringLiteral("Name")).IsNull()) ++nulls;
+    ++n;
+  }
+  EXPECT_EQ(n, 300);
+  EXPECT_EQ(nulls, 100);
+}
+
 TEST(TableDataSet, FindsRangesLocatesAndFilters) {
   DbFolder db;
   MakeStaff(db.Path(), 30);
@@ -177,11 +214,19 @@ TEST(TableDataSet, EditsPostsDeletesAndKeepsFieldTypes) {
   EXPECT_EQ(t.State(), TDataSetState::dsInsert);
   t.Cancel();
   EXPECT_EQ(t.RecordCount(), 3);
-  // Delete moves to the next row.
+  // Delete moves to the next row; the last row deleted, to the one before it.
   t.First();
   t.Delete();
   EXPECT_EQ(t.RecordCount(), 2);
   EXPECT_EQ(t.FieldByName(QStringLiteral("StaffID")).AsInteger(), 1);
+  t.Last();
+  t.Prior();
+  const int beforeLast = t.FieldByName(QStringLiteral("StaffID")).AsInteger();
+  t.Last();
+  t.Delete();
+  EXPECT_EQ(t.RecordCount(), 1);
+  EXPECT_FALSE(t.Eof());
+  EXPECT_EQ(t.FieldByName(QStringLiteral("StaffID")).AsInteger(), beforeLast);
   // Empty text is a null field, as a blank Paradox field.
   t.Edit();
   t.FieldByName(QStringLiteral("Name")).SetAsString(QString());
@@ -192,6 +237,12 @@ TEST(TableDataSet, EditsPostsDeletesAndKeepsFieldTypes) {
   t.Post();
   EXPECT_TRUE(t.FieldByName(QStringLiteral("Salary")).IsNull());
   EXPECT_EQ(t.FieldByName(QStringLiteral("Salary")).AsCurrency(), Currency(0));
+  // A delete while editing drops the edit with the row.
+  t.Edit();
+  t.FieldByName(QStringLiteral("Name")).SetAsString(QStringLiteral("ZZ"));
+  t.Delete();
+  EXPECT_EQ(t.State(), TDataSetState::dsBrowse);
+  EXPECT_EQ(t.RecordCount(), 0);
 }
 
 // An opened table reads nothing until a record is needed: the first record is the one at
@@ -534,7 +585,7 @@ TEST(BatchMove, CopyOfUndeclaredColumnsReadsTheStatementOnce) {
   }
   TQuery q;
   q.SetDatabaseName(db.Path());
-  q.SetSQLText(QStringLiteral("SELECT N, N || '-' || N AS K FROM \"Src\" ORDER BY random()"));
+  q.SetSQLText(QStringLiteral("SELECT N, N || '-' || N AS K, zeroblob(1) AS B FROM \"Src\" ORDER BY random()"));
   TTable dest(QStringLiteral("~copy_once.db"));
   dest.SetDatabaseName(db.Path());
   TBatchMove bm;
@@ -550,6 +601,7 @@ TEST(BatchMove, CopyOfUndeclaredColumnsReadsTheStatementOnce) {
   }
   dest.Open();
   EXPECT_EQ(dest.FieldByName(QStringLiteral("K")).DataType(), TFieldType::ftString);
+  EXPECT_EQ(dest.FieldByName(QStringLiteral("B")).DataType(), TFieldType::ftBlob);
   dest.Close();
 
   // The statement reads the destination: the old rows are read before they are replaced.

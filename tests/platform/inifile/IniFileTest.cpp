@@ -272,6 +272,35 @@ TEST(IniFile, FailedWriteKeepsFileAndPermissions) {
   EXPECT_EQ(QFile::permissions(file), perms) << "permission bits kept (rw-rw-r--)";
 }
 
+// A write that does not wait for the disk replaces the file all the same: the other lines,
+// the permission bits, no temporary file left (with and without the wait).
+TEST(IniFile, WriteWithoutSyncStillReplacesTheFileWhole) {
+  for (const bool sync : {true, false}) {
+    SCOPED_TRACE(sync ? "sync" : "no sync");
+    TempFolder dir;
+    const QString file = dir.File(u"Locks.ini"_qs);
+    WriteBytes(file, J(u"; 残す\r\n[Done]\r\nSerial=7\r\n"_qs));
+    QFile::setPermissions(file, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup |
+                                    QFileDevice::WriteGroup);
+    const auto perms = QFile::permissions(file);
+    TIniFile ini(file);
+    ini.SetSyncOnWrite(sync);
+    ini.WriteInteger(u"Done"_qs, u"Serial"_qs, 8);
+    EXPECT_EQ(ReadBytes(file), J(u"; 残す\r\n[Done]\r\nSerial=8\r\n"_qs));
+    EXPECT_EQ(QFile::permissions(file), perms);
+    EXPECT_EQ(QDir(dir.Path()).entryList(QDir::Files | QDir::Hidden), QStringList{u"Locks.ini"_qs});
+    // A missing folder still fails with the file's name, leaving nothing behind.
+    TIniFile missing(dir.File(u"none/x.ini"_qs));
+    missing.SetSyncOnWrite(sync);
+    try {
+      missing.WriteInteger(u"S"_qs, u"k"_qs, 1);
+      ADD_FAILURE() << "a write into a missing folder succeeded";
+    } catch (const EInOutError& e) {
+      EXPECT_TRUE(e.Message().contains(u"x.ini"_qs)) << e.Message().toStdString();
+    }
+  }
+}
+
 TEST(IniFile, ReadBackByOtherTools) {
   ASSERT_TRUE(HasProgram(u"crudini"_qs) && HasProgram(u"iconv"_qs) && HasProgram(u"python3"_qs));
   TempFolder dir;
