@@ -21,15 +21,6 @@ namespace {
 
 QString MailDmCut(const QString& text, int bytes) { return Cp932LeftBytes(text, bytes); }
 
-QStringList MailDmLines(const QString& text) {
-  QString t = text;
-  t.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-  t.replace(u'\r', u'\n');
-  QStringList lines = t.split(u'\n');
-  if (!lines.isEmpty() && lines.last().isEmpty()) lines.removeLast();
-  return lines;
-}
-
 int MailDmShopID() {
   if (CurrentShop) return CurrentShop->ID();
   return Environment ? Environment->ShopID : 0;
@@ -310,8 +301,8 @@ int TDModuleMail::LoadMails(const QString& folderID, TMailList* list) {
     mail->FolderID = row[4].toString();
     mail->ReceiveTime = row[5].toDouble();
     mail->Subject = row[6].toString();
-    mail->Body = MailDmLines(row[7].toString());
-    mail->Header = MailDmLines(row[8].toString());
+    mail->Body = MailTextLines(row[7].toString());
+    mail->Header = MailTextLines(row[8].toString());
     mail->Priority = row[9].toInt();
     mail->ReplyStatus = row[10].toInt();
     if (row[11].toInt() >= 1 && row[12].toInt() >= 1) {

@@ -28,6 +28,7 @@
 #include "core/support/DModuleCustom.h"
 #include "platform/rtl/DateUtils.h"
 
+#include <QHash>
 #include <QSet>
 #include <QString>
 #include <QStringList>

@@ -15,15 +15,6 @@ namespace {
 const char* const MailUtilsMailers[] = {"MAILER-DAEMON", "MAILERDAEMON", "POSTMASTER", "MAIL ADMINISTRATOR",
                                         "MAILADMINISTRATOR"};
 
-QStringList MailUtilsLines(const QString& text) {
-  QString t = text;
-  t.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-  t.replace(u'\r', u'\n');
-  QStringList lines = t.split(u'\n');
-  if (!lines.isEmpty() && lines.last().isEmpty()) lines.removeLast();
-  return lines;
-}
-
 QString MailUtilsStripBrackets(QString text) {
   if (text.startsWith(u'<')) text.remove(0, 1);
   if (text.endsWith(u'>')) text.chop(1);
@@ -96,7 +87,7 @@ void TErrorMailReport::LoadFromFile(const QString& path) {
   QFile f(path);
   if (!f.open(QIODevice::ReadOnly))
     throw Exception(QStringLiteral("エラーメールの報告 %1 を読み込めませんでした。").arg(path));
-  ReadLines(MailUtilsLines(DecodeMailText(f.readAll(), {})));
+  ReadLines(MailTextLines(DecodeMailText(f.readAll(), {})));
 }
 
 bool TMailParam::Recognise() {
@@ -170,11 +161,11 @@ std::unique_ptr<TMailParam> MailParamOfMessage(const QByteArray& raw) {
   QString body;
   for (const TMimePart& part : m.Parts) {
     const bool dat = part.FileName.endsWith(QStringLiteral(".dat"), Qt::CaseInsensitive);
-    if (part.ContentType == "message/delivery-status" || dat) p->Reports.push_back(MailUtilsLines(part.Text()));
+    if (part.ContentType == "message/delivery-status" || dat) p->Reports.push_back(MailTextLines(part.Text()));
     if (part.Attachment) p->Attachments << part.FileName;
     else if (part.IsText()) body += part.Text() + (part.Text().endsWith(u'\n') ? QString() : QStringLiteral("\n"));
   }
-  p->Lines = MailUtilsLines(body);
+  p->Lines = MailTextLines(body);
   return p;
 }
 

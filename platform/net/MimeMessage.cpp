@@ -305,6 +305,15 @@ QStringList MailAddressesOf(const QString& list) {
   return out;
 }
 
+QStringList MailTextLines(const QString& text) {
+  QString t = text;
+  t.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+  t.replace(u'\r', u'\n');
+  QStringList lines = t.split(u'\n');
+  if (!lines.isEmpty() && lines.last().isEmpty()) lines.removeLast();
+  return lines;
+}
+
 TMimeMessage TMimeMessage::Parse(const QByteArray& raw) {
   TMimeMessage m;
   QByteArray body;

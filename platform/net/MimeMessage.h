@@ -56,6 +56,9 @@ QString DecodeMimeWords(const QByteArray& value);
 QString DecodeMailText(const QByteArray& bytes, const QByteArray& charset);
 // The address parts of an address list ("Name <a@b>, c@d" -> a@b, c@d).
 QStringList MailAddressesOf(const QString& list);
+// The lines of a text, whatever its line ends (CR LF, LF, CR); no empty last line for a
+// final line end.
+QStringList MailTextLines(const QString& text);
 // A header parameter ("charset", "boundary", "name" ...) of a structured value, unquoted;
 // RFC 2231 forms (name*=, name*0*=) are joined and decoded.
 QByteArray MimeHeaderParameter(const QByteArray& value, const QByteArray& name, bool* extended = nullptr);

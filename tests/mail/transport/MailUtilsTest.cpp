@@ -4,6 +4,7 @@
 
 #include "core/settings/EnvironmentRecords.h"
 #include "support/NetPeers.h"
+#include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -71,6 +72,15 @@ TEST(MailUtilsReport, FinalRecipientAndDiagnosticLines) {
     EXPECT_EQ(report.StatusCode, r.status) << r.name;
     EXPECT_EQ(report.FinalRecipient, r.recipient) << r.name;
   }
+  // A report file as a mail program saves it.
+  vesmar::test::TempFolder tmp;
+  vesmar::test::WriteBytes(tmp.File(QStringLiteral("ATT00001.dat")),
+                           "Reporting-MTA: dns; mx\r\n\r\nFinal-Recipient: rfc822; <X@Y.example>\r\nDiagnostic-Code: smtp; 553 no\r\n");
+  TErrorMailReport file;
+  file.LoadFromFile(tmp.File(QStringLiteral("ATT00001.dat")));
+  EXPECT_EQ(file.FinalRecipient, QStringLiteral("x@y.example"));
+  EXPECT_EQ(file.StatusCode, 553);
+  EXPECT_THROW(file.LoadFromFile(tmp.File(QStringLiteral("missing.dat"))), Exception);
   TErrorMailReport postfix;
   postfix.ReadLines({QStringLiteral("Diagnostic-Code: x-postfix; host said:"), QStringLiteral("  550 No Such User")});
   EXPECT_EQ(postfix.DiagnosticCode, QStringLiteral("host said:550 No Such User"));
