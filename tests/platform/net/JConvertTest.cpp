@@ -46,6 +46,7 @@ TEST(JConvertDetect, TheRulesOfEachLeadByte) {
       {"0x05 inside", "ab\x05" "cd", jcBinary},
       {"0xFF first", "\xFF" "ab", jcBinary},
       {"0x05 last byte only", "abcd\x05", jcAscii},
+      {"0x08 is no binary byte", "ab\x08" "cd", jcAscii},
       {"binary at 512", at512, jcBinary},
       {"sjis before 513", at513, jcSjis},
       {"ESC $ B", "ab\x1b$B" "0!", jcJis},
@@ -131,6 +132,7 @@ TEST(JConvertJis, EscapesAroundEveryRunAndBeforeEveryLineBreak) {
   EXPECT_EQ(JcTestHex(JisToSjis(JcIn + "\x3B\x33" + JcOut)), JcTestHex("\x8E\x52"));
   EXPECT_EQ(JcTestHex(JisToSjis(JcIn + "\x3B\x33\x1b(")), JcTestHex("\x8E\x52"));
   EXPECT_EQ(JcTestHex(JisToSjis("a\x1b$B\x1b(Bb")), JcTestHex("ab"));  // escape after escape
+  EXPECT_EQ(JcTestHex(JisToSjis(JcIn + "\x3B\x33\x3B")), JcTestHex("\x8E\x52"));  // half a character at the end
   EXPECT_EQ(JcTestHex(JisToEuc(JcIn + "\x3B\x33" + JcOut + "x")), JcTestHex("\xBB\xB3x"));
 }
 
