@@ -21,7 +21,7 @@ RUNTIME_PACKAGES=(
 TEST_PACKAGES=(
   sqlite3 crudini python3 poppler-utils socat lhasa zbar-tools zint
   python3-holidays python3-pyftpdlib python3-aiosmtpd dovecot-pop3d desktop-file-utils xvfb xauth
-  libxml2-utils
+  libxml2-utils nkf openssl
 )
 
 ALL=("${BUILD_PACKAGES[@]}" "${RUNTIME_PACKAGES[@]}" "${TEST_PACKAGES[@]}")

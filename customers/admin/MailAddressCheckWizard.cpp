@@ -17,7 +17,6 @@
 #include <QPointer>
 #include <QProgressBar>
 #include <QRadioButton>
-#include <QRegularExpression>
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
@@ -28,84 +27,11 @@ std::function<QStringList()> TMailAddressCheckWizard::OnCollectBounces;
 
 namespace {
 
-QString MacwHeader(const QByteArray& message, const char* name) {
-  const QByteArray head = message.left(message.indexOf("\r\n\r\n") >= 0 ? message.indexOf("\r\n\r\n") : message.indexOf("\n\n"));
-  const QByteArray key = QByteArray(name).toLower() + ':';
-  QString value;
-  bool in = false;
-  for (const QByteArray& raw : head.split('\n')) {
-    const QByteArray line = raw.endsWith('\r') ? raw.chopped(1) : raw;
-    if (in && (line.startsWith(' ') || line.startsWith('\t'))) {
-      value += QString::fromLatin1(line).trimmed().prepend(u' ');
-      continue;
-    }
-    in = line.toLower().startsWith(key);
-    if (in) value = QString::fromLatin1(line.mid(key.size())).trimmed();
-    else if (!value.isEmpty()) break;
-  }
-  return value;
-}
-
-QString MacwBareAddress(QString text) {
-  text = text.trimmed();
-  if (text.size() > 3 && text.startsWith(u'<')) text.remove(0, 1);
-  if (text.endsWith(u'>')) text.chop(1);
-  return text.trimmed().toLower();
-}
-
 enum MacwColumn { MacwMark, MacwAddress, MacwID, MacwName, MacwState, MacwAction, MacwNote };
 
 QString& MacwMail(TCustomer* c, int field) { return field == 1 ? c->Address()->Email1 : c->Address()->Email2; }
 
 }  // namespace
-
-QString BouncedAddressOf(const QByteArray& message) {
-  const QString from = MacwHeader(message, "From").toUpper();
-  bool mailer = false;
-  for (const char* name : {"MAILER-DAEMON", "MAILERDAEMON", "POSTMASTER", "MAIL ADMINISTRATOR", "MAILADMINISTRATOR"})
-    mailer = mailer || from.contains(QString::fromLatin1(name));
-  if (!mailer) return {};
-  QString recipient;
-  int status = -1;
-  static const QRegularExpression number(QStringLiteral("^[1-9][0-9]*"));
-  for (const QByteArray& raw : message.split('\n')) {
-    const QString line = QString::fromLatin1(raw).trimmed();
-    const QString lower = line.toLower();
-    if (lower.startsWith(QStringLiteral("final-recipient:"))) {
-      const QString rest = line.mid(16).trimmed();
-      const int semi = rest.indexOf(u';');
-      const QString candidate = semi >= 0 ? rest.mid(semi + 1) : rest;
-      if (candidate.contains(u'@')) recipient = MacwBareAddress(candidate);
-    } else if (lower.startsWith(QStringLiteral("status:"))) {
-      const QString code = line.mid(7).trimmed();  // "5.1.1"
-      if (!code.isEmpty() && code[0].isDigit()) status = code[0].digitValue() * 100;
-    } else if (lower.startsWith(QStringLiteral("diagnostic-code:")) && status < 0) {
-      const QString text = line.mid(16).section(u';', 1).trimmed();
-      for (const QString& piece : text.split(u' ', Qt::SkipEmptyParts)) {
-        const auto m = number.match(piece);
-        if (m.hasMatch() && m.capturedLength() == piece.size()) {
-          status = piece.toInt();
-          break;
-        }
-      }
-    }
-  }
-  if (recipient.isEmpty()) return {};
-  if (status <= 0) status = 500;
-  return status >= 500 ? recipient : QString();
-}
-
-QStringList ReadBouncedAddresses(const TPop3Account& account) {
-  TPop3Client client;
-  client.Account = account;
-  QStringList addresses;
-  for (const TPop3MessageInfo& info : client.List()) {
-    const QString address = BouncedAddressOf(client.Retrieve(info.Number));
-    if (!address.isEmpty()) addresses << address;
-  }
-  client.Quit();
-  return addresses;
-}
 
 TMailAddressCheckWizard* GetMailAddressCheckWizard() {
   static QPointer<TMailAddressCheckWizard> wizard;
@@ -243,17 +169,18 @@ void TMailAddressCheckWizard::CheckErrorMails() {
   GridMail->hide();
   PBarMail->hide();
   LabelMailInfo->clear();
+  if (!OnCollectBounces) {
+    ShowError(QStringLiteral("エラーメールを読み取る機能が組み込まれていません。"));
+    return;
+  }
   QStringList bounces;
-  if (OnCollectBounces) {
+  try {
     bounces = OnCollectBounces();
-  } else if (Environment) {
-    TPop3Account account;
-    account.Host = Environment->SendMail.PopServer;
-    account.Port = Environment->SendMail.PopPortNo > 0 ? Environment->SendMail.PopPortNo : 110;
-    account.UserName = Environment->SendMail.PopUserName;
-    account.Password = Environment->SendMail.PopPassword;
-    account.UseTls = Environment->SendMail.PopUseSSL;
-    bounces = ReadBouncedAddresses(account);
+  } catch (const std::exception& e) {
+    ShowError(QStringLiteral("エラーメールを読み取れませんでした。\n"
+                             "メールの設定（受信サーバー、ユーザー名、パスワード）を確認してください。\n\n") +
+              ExceptionMessage(e));
+    return;
   }
   FCustomers->Clear();
   std::set<std::tuple<int, int, int>> seen;  // (shop, customer, field)

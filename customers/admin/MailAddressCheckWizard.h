@@ -4,17 +4,15 @@
 // undeliverable mail, each address deleted or corrected one by one; a typed list of
 // addresses deleted from every customer; the bulk correction of the customer data module.
 //
-// Bounces. The wizard reads the undeliverable-mail reports of the shop's POP3 mailbox
-// ([SendMail] PopServer ...) with ReadBouncedAddresses: a report is a message from a mailer
-// (MAILER-DAEMON, POSTMASTER, MAIL ADMINISTRATOR) with a delivery-status part whose
-// Final-Recipient failed with a status of 5xx (or no status); one address per report, in
-// mailbox order. OnCollectBounces replaces the reading (the mail subsystem, or a test).
+// Bounces. The wizard asks OnCollectBounces (filled at start with the mail part's bounce
+// reader over the shop's POP3 mailbox) for the failed addresses of the delivery-failure
+// reports, one per report, in mailbox order. Without it, or when the mailbox cannot be read,
+// the wizard says so and offers the other two jobs.
 //
 // An address that bounced several times gives one entry per (shop, customer, field), so it
 // is deleted once; a field is cleared only while it still holds the bounced address
 // (another PC may have corrected it meanwhile).
 
-#include "platform/net/Pop3Client.h"
 #include "ui/controls/XvButton.h"
 
 #include <QStringList>
@@ -30,12 +28,6 @@ class QStackedWidget;
 class TStringGrid;
 class TCustomerList;
 class TCustomer;
-
-// The failed address of every delivery-failure report in the mailbox, in mailbox order
-// (lower case). Raises ENetError when the mailbox cannot be read.
-QStringList ReadBouncedAddresses(const TPop3Account& account);
-// The failed address of one message, empty when it is no delivery-failure report.
-QString BouncedAddressOf(const QByteArray& message);
 
 class TMailAddressCheckWizard : public TXvModalForm {
   Q_OBJECT

@@ -1,21 +1,33 @@
 #include "platform/net/Pop3Client.h"
 
+#include <QFile>
 #include <QRegularExpression>
 
 #include <curl/curl.h>
 
 namespace {
 
-struct Pop3ClientTraceState {
-  TPop3Client* Client = nullptr;
-  bool SecretNext = false;  // the line after "AUTH LOGIN"/"AUTH PLAIN" without data is a secret
+int Pop3ClientTrace(CURL*, curl_infotype type, char* data, size_t size, void* user);
+
+}  // namespace
+
+struct TPop3ClientAccess {
+  static void ReplyLine(TPop3Client* client, const QByteArray& line) { client->FReplyLines.append(line); }
 };
+
+namespace {
 
 int Pop3ClientTrace(CURL*, curl_infotype type, char* data, size_t size, void* user) {
   auto* client = static_cast<TPop3Client*>(user);
-  if (!client->OnProtocolLine) return 0;
   if (type != CURLINFO_HEADER_IN && type != CURLINFO_HEADER_OUT) return 0;
-  const QString text = QString::fromLatin1(data, static_cast<qsizetype>(size));
+  const QByteArray raw(data, static_cast<qsizetype>(size));
+  if (type == CURLINFO_HEADER_IN)
+    for (QByteArray line : raw.split('\n')) {
+      while (line.endsWith('\r')) line.chop(1);
+      if (!line.isEmpty()) TPop3ClientAccess::ReplyLine(client, line);
+    }
+  if (!client->OnProtocolLine) return 0;
+  const QString text = QString::fromLatin1(raw);
   const QStringList lines = text.split(u'\n', Qt::SkipEmptyParts);
   for (const QString& line : lines) {
     QString shown = Pop3ProtocolLogText(line);
@@ -32,9 +44,16 @@ size_t Pop3ClientCollect(char* data, size_t size, size_t count, void* user) {
   return size * count;
 }
 
+QString& Pop3ClientTrusted() {
+  static QString file;
+  return file;
+}
+
 size_t Pop3ClientDiscard(char*, size_t size, size_t count, void*) { return size * count; }
 
 }  // namespace
+
+void SetPop3TrustedCertificates(const QString& caFile) { Pop3ClientTrusted() = caFile; }
 
 QString Pop3ProtocolLogText(const QString& raw) {
   QString line = raw;
@@ -51,7 +70,7 @@ QString Pop3ProtocolLogText(const QString& raw) {
 
 QByteArray TPop3Client::Url(int number) const {
   const QString host = Account.Host.contains(u':') ? u'[' + Account.Host + u']' : Account.Host;
-  QByteArray url = "pop3://" + host.toUtf8() + ':' + QByteArray::number(Account.Port) + '/';
+  QByteArray url = (Account.ImplicitTls ? "pop3s://" : "pop3://") + host.toUtf8() + ':' + QByteArray::number(Account.Port) + '/';
   if (number > 0) url += QByteArray::number(number);
   return url;
 }
@@ -60,7 +79,10 @@ void* TPop3Client::PreparePop3() {
   CURL* h = static_cast<CURL*>(Prepare("pop3,pop3s"));
   curl_easy_setopt(h, CURLOPT_USERNAME, Account.UserName.toUtf8().constData());
   curl_easy_setopt(h, CURLOPT_PASSWORD, Account.Password.toUtf8().constData());
-  curl_easy_setopt(h, CURLOPT_USE_SSL, static_cast<long>(Account.UseTls ? CURLUSESSL_ALL : CURLUSESSL_NONE));
+  curl_easy_setopt(h, CURLOPT_USE_SSL,
+                   static_cast<long>(Account.UseTls || Account.ImplicitTls ? CURLUSESSL_ALL : CURLUSESSL_NONE));
+  const QString caFile = Account.CaFile.isEmpty() ? Pop3ClientTrusted() : Account.CaFile;
+  if (!caFile.isEmpty()) curl_easy_setopt(h, CURLOPT_CAINFO, QFile::encodeName(caFile).constData());
   curl_easy_setopt(h, CURLOPT_NOPROXY, "*");
   curl_easy_setopt(h, CURLOPT_DEBUGFUNCTION, Pop3ClientTrace);
   curl_easy_setopt(h, CURLOPT_DEBUGDATA, this);
@@ -70,6 +92,7 @@ void* TPop3Client::PreparePop3() {
 }
 
 void TPop3Client::Run(const QString& what) {
+  FReplyLines.clear();
   try {
     Perform(QStringLiteral("%1:%2").arg(Account.Host).arg(Account.Port));
   } catch (const ENetError& e) {
@@ -108,6 +131,67 @@ QList<TPop3MessageInfo> TPop3Client::List() {
     if (okNumber && okSize && info.Number > 0) messages << info;
   }
   return messages;
+}
+
+QByteArray TPop3Client::Collect(const QByteArray& request, int number, const QString& what) {
+  CURL* h = static_cast<CURL*>(PreparePop3());
+  const QByteArray url = Url();
+  QByteArray reply;
+  const QByteArray command = number > 0 ? request + ' ' + QByteArray::number(number) : request;
+  curl_easy_setopt(h, CURLOPT_URL, url.constData());
+  curl_easy_setopt(h, CURLOPT_CUSTOMREQUEST, command.constData());
+  curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, Pop3ClientCollect);
+  curl_easy_setopt(h, CURLOPT_WRITEDATA, &reply);
+  Run(what);
+  FConnected = true;
+  return reply;
+}
+
+void TPop3Client::Stat(int& count, qint64& size) {
+  CURL* h = static_cast<CURL*>(PreparePop3());
+  const QByteArray url = Url();
+  curl_easy_setopt(h, CURLOPT_URL, url.constData());
+  curl_easy_setopt(h, CURLOPT_CUSTOMREQUEST, "STAT");
+  curl_easy_setopt(h, CURLOPT_NOBODY, 1L);
+  Run(QStringLiteral("メールの件数の取得"));
+  FConnected = true;
+  // "+OK count size", the last reply of the command.
+  count = 0;
+  size = 0;
+  for (qsizetype i = FReplyLines.size() - 1; i >= 0; --i) {
+    const QList<QByteArray> parts = FReplyLines[i].simplified().split(' ');
+    bool okCount = false, okSize = false;
+    if (parts.size() >= 3 && parts[0] == "+OK") {
+      const int c = parts[1].toInt(&okCount);
+      const qint64 s = parts[2].toLongLong(&okSize);
+      if (okCount && okSize) {
+        count = c;
+        size = s;
+        return;
+      }
+    }
+  }
+  throw ENetError(QStringLiteral("メールの件数を読み取れませんでした。"), CURLE_WEIRD_SERVER_REPLY);
+}
+
+QList<TPop3UniqueID> TPop3Client::UniqueIDs() {
+  const QByteArray listing = Collect("UIDL", 0, QStringLiteral("メールの識別子の取得"));
+  QList<TPop3UniqueID> ids;
+  for (const QByteArray& raw : listing.split('\n')) {
+    const QList<QByteArray> parts = raw.simplified().split(' ');
+    if (parts.size() < 2) continue;
+    bool ok = false;
+    TPop3UniqueID id;
+    id.Number = parts[0].toInt(&ok);
+    id.UID = QString::fromLatin1(parts[1]);
+    if (ok && id.Number > 0) ids << id;
+  }
+  return ids;
+}
+
+QByteArray TPop3Client::Top(int number, int lines) {
+  return Collect("TOP " + QByteArray::number(number) + ' ' + QByteArray::number(std::max(0, lines)), 0,
+                 QStringLiteral("メール %1 のヘッダーの受信").arg(number));
 }
 
 QByteArray TPop3Client::Retrieve(int number) {

@@ -5,8 +5,10 @@
 // One connection serves every step of a session: libcurl keeps it open between the calls
 // of one client, so deletions marked with Delete take effect at Quit (the server removes
 // them only when the session ends in good order). Message numbers are the server's, from 1.
-// TLS (STLS) is a setting, off by default so that the servers in use keep working; when on,
-// the whole session is encrypted and certificates are checked against the system's store.
+// TLS is a setting, off by default so that the servers in use keep working: STLS on the
+// plain port (UseTls), or TLS from the first byte (ImplicitTls, POP3S on port 995). Either
+// way the whole session is encrypted, and the server's certificate and host name are
+// checked against the system's store (or CaFile, where a test keeps its own authority).
 //
 // The protocol log (OnProtocolLine) gets every command sent and every reply line received,
 // not the message bodies; the password (PASS, AUTH PLAIN/LOGIN data) is never in it.
@@ -24,7 +26,14 @@ struct TPop3Account {
   int Port = 110;
   QString UserName;
   QString Password;
-  bool UseTls = false;  // STLS, required when on
+  bool UseTls = false;       // STLS, required when on
+  bool ImplicitTls = false;  // TLS from the first byte (pop3s)
+  QString CaFile;            // certificates to trust in place of the system's (empty: system)
+};
+
+struct TPop3UniqueID {
+  int Number = 0;
+  QString UID;  // the server's unique ID of the message (UIDL)
 };
 
 struct TPop3MessageInfo {
@@ -45,8 +54,14 @@ class TPop3Client : public TNetSession {
   bool Connected() const { return FConnected; }
   // The messages in the mailbox (LIST), in the server's order.
   QList<TPop3MessageInfo> List();
+  // The number of messages and their total size (STAT).
+  void Stat(int& count, qint64& size);
+  // The unique IDs of the messages (UIDL), in the server's order.
+  QList<TPop3UniqueID> UniqueIDs();
   // The whole message (RETR), as the server sent it (CR LF line ends, dot-stuffing undone).
   QByteArray Retrieve(int number);
+  // The header of a message and the first lines of its body (TOP number lines).
+  QByteArray Top(int number, int lines = 0);
   // Marks the message for deletion (DELE); the server removes it at Quit.
   void Delete(int number);
   // Sends QUIT and closes the connection; never raises.
@@ -56,8 +71,15 @@ class TPop3Client : public TNetSession {
   void* PreparePop3();
   QByteArray Url(int number = 0) const;
   void Run(const QString& what);
+  QByteArray Collect(const QByteArray& request, int number, const QString& what);
   bool FConnected = false;
+  QList<QByteArray> FReplyLines;  // the server's reply lines of the last command
+  friend struct TPop3ClientAccess;
 };
+
+// The certificates every POP3 client trusts when its account names none, in place of the
+// system's store (a test's own authority); empty: the system's.
+void SetPop3TrustedCertificates(const QString& caFile);
 
 // The text of a protocol line as the log keeps it: line ends dropped, secrets masked.
 QString Pop3ProtocolLogText(const QString& raw);

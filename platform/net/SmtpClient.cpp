@@ -1,47 +1,35 @@
 #include "platform/net/SmtpClient.h"
 
+#include "platform/net/jconvert.h"
+#include "platform/rtl/Cp932.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <QLocale>
 #include <QRandomGenerator>
 
 #include <curl/curl.h>
-#include <iconv.h>
 
 #include <cstring>
 
 namespace {
 
-// The Windows (CP932) forms of these marks have other Unicode points than JIS X 0208's.
-QString SmtpClientJisForms(const QString& text) {
+// Text from other sources may carry the JIS X 0208 code points of a few marks where Windows
+// text has its own (〜 for ～ ...); both are written as the one JIS character.
+QString SmtpClientWindowsForms(const QString& text) {
   QString s = text;
   for (QChar& c : s) {
     switch (c.unicode()) {
-      case 0xFF5E: c = QChar(0x301C); break;  // ～ → 〜
-      case 0x2225: c = QChar(0x2016); break;  // ∥ → ‖
-      case 0xFF0D: c = QChar(0x2212); break;  // － → −
-      case 0xFFE0: c = QChar(0x00A2); break;  // ￠
-      case 0xFFE1: c = QChar(0x00A3); break;  // ￡
-      case 0xFFE2: c = QChar(0x00AC); break;  // ￢
+      case 0x301C: c = QChar(0xFF5E); break;  // 〜 → ～
+      case 0x2016: c = QChar(0x2225); break;  // ‖ → ∥
+      case 0x2212: c = QChar(0xFF0D); break;  // − → －
+      case 0x00A2: c = QChar(0xFFE0); break;  // ¢ → ￠
+      case 0x00A3: c = QChar(0xFFE1); break;  // £ → ￡
+      case 0x00AC: c = QChar(0xFFE2); break;  // ¬ → ￢
       default: break;
     }
   }
   return s;
-}
-
-bool SmtpClientConvert(const char* to, const char* from, const QByteArray& in, QByteArray& out) {
-  iconv_t cd = iconv_open(to, from);
-  if (cd == reinterpret_cast<iconv_t>(-1)) return false;
-  QByteArray buffer(in.size() * 4 + 16, '\0');
-  char* inp = const_cast<char*>(in.constData());
-  size_t inLeft = static_cast<size_t>(in.size());
-  char* outp = buffer.data();
-  size_t outLeft = static_cast<size_t>(buffer.size());
-  bool ok = iconv(cd, &inp, &inLeft, &outp, &outLeft) != static_cast<size_t>(-1);
-  if (ok) ok = iconv(cd, nullptr, nullptr, &outp, &outLeft) != static_cast<size_t>(-1);
-  iconv_close(cd);
-  if (ok) out = buffer.left(buffer.size() - static_cast<qsizetype>(outLeft));
-  return ok;
 }
 
 QByteArray SmtpClientLines(const QString& text) {
@@ -111,43 +99,51 @@ int SmtpClientTrace(CURL*, curl_infotype type, char* data, size_t size, void* us
 
 }  // namespace
 
-QByteArray ToIso2022Jp(const QString& text) {
-  const QString s = SmtpClientJisForms(text);
-  QByteArray out;
-  if (SmtpClientConvert("ISO-2022-JP", "UTF-8", s.toUtf8(), out)) return out;
-  // Some character has no JIS form: convert piece by piece, "?" for those.
-  QByteArray utf8;
-  for (qsizetype i = 0; i < s.size();) {
-    const qsizetype len = s[i].isHighSurrogate() && i + 1 < s.size() ? 2 : 1;
-    const QString ch = s.mid(i, len);
-    QByteArray piece;
-    utf8 += SmtpClientConvert("ISO-2022-JP", "UTF-8", ch.toUtf8(), piece) ? ch.toUtf8() : QByteArray("?");
-    i += len;
-  }
-  SmtpClientConvert("ISO-2022-JP", "UTF-8", utf8, out);
-  return out;
-}
+QByteArray ToIso2022Jp(const QString& text) { return SjisToJis(ToCp932(SmtpClientWindowsForms(text))); }
 
-QString FromIso2022Jp(const QByteArray& bytes) {
-  QByteArray out;
-  if (!SmtpClientConvert("UTF-8", "ISO-2022-JP", bytes, out)) return QString::fromLatin1(bytes);
-  return QString::fromUtf8(out);
-}
+QString FromIso2022Jp(const QByteArray& bytes) { return FromCp932(JisToSjis(bytes)); }
+
+namespace {
+
+// An encoded word of RFC 2047 may be 75 characters long: 16 for "=?ISO-2022-JP?B?" and 2 for
+// "?=" leave 57 for the Base64 of at most 42 JIS bytes.
+constexpr qsizetype SmtpClientWordBase64 = 57;
+
+QByteArray SmtpClientWord(const QByteArray& sjis) { return "=?ISO-2022-JP?B?" + EncodeBase64(SjisToJis(sjis)) + "?="; }
+
+}  // namespace
 
 QByteArray EncodeMailHeader(const QString& text) {
+  // A line break or another control character in a header value would start a header of its
+  // own: each becomes a blank.
+  QString clean = text;
   bool ascii = true;
-  for (QChar c : text)
-    if (c.unicode() >= 0x80 || c.unicode() < 0x20) ascii = false;
-  if (ascii) return text.toLatin1();
-  // Words of a few characters each, every one complete in itself (ending in ASCII mode),
-  // so that no encoded word is longer than a header line allows.
+  for (QChar& c : clean) {
+    if (c.unicode() < 0x20 || c.unicode() == 0x7F) c = u' ';
+    if (c.unicode() >= 0x80) ascii = false;
+  }
+  if (ascii) return clean.toLatin1();
+  // The whole value in encoded words: readers drop the blanks between two words and set one
+  // between a word and plain text, so words that carried only the Japanese runs would lose
+  // or gain blanks. Each word holds complete characters (a voiced mark stays with its
+  // katakana) and is at most 75 characters long; the words are folded one a line.
+  const QByteArray sjis = ToCp932(SmtpClientWindowsForms(clean));
+  auto next = [&sjis](qsizetype at) {
+    at += IsCp932LeadByte(static_cast<unsigned char>(sjis[at])) ? 2 : 1;
+    while (at < sjis.size() && (static_cast<unsigned char>(sjis[at]) == 0xDE || static_cast<unsigned char>(sjis[at]) == 0xDF)) ++at;
+    return std::min(at, sjis.size());
+  };
   QByteArray out;
-  for (qsizetype i = 0; i < text.size();) {
-    qsizetype len = std::min<qsizetype>(12, text.size() - i);
-    if (text[i + len - 1].isHighSurrogate() && i + len < text.size()) ++len;
+  for (qsizetype i = 0; i < sjis.size();) {
+    qsizetype take = next(i);
+    while (take < sjis.size()) {
+      const qsizetype more = next(take);
+      if (EncodeBase64(SjisToJis(sjis.mid(i, more - i))).size() > SmtpClientWordBase64) break;
+      take = more;
+    }
     if (!out.isEmpty()) out += "\r\n ";
-    out += "=?ISO-2022-JP?B?" + ToIso2022Jp(text.mid(i, len)).toBase64() + "?=";
-    i += len;
+    out += SmtpClientWord(sjis.mid(i, take - i));
+    i = take;
   }
   return out;
 }

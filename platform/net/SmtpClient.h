@@ -18,12 +18,14 @@
 
 #include <functional>
 
-// Text in ISO-2022-JP (JIS X 0208 in escape sequences); characters without a form become
-// "?". The Windows forms of a few marks (the full-width tilde and minus ...) are mapped to
-// their JIS code points first.
+// Text in ISO-2022-JP through CP932 and jconvert.h (always 7-bit; characters without a JIS
+// form become "?"). The JIS X 0208 code points of a few marks (〜, −, ‖ ...) are taken as
+// their Windows forms first, so both reach the one JIS character.
 QByteArray ToIso2022Jp(const QString& text);
 QString FromIso2022Jp(const QByteArray& bytes);
-// A header value: ASCII as it stands, anything else as ISO-2022-JP encoded words.
+// A header value: ASCII as it stands, any other as ISO-2022-JP encoded words of at most 75
+// characters, each complete in itself, one a line; control characters (CR, LF ...) become
+// blanks, so a value never starts a header.
 QByteArray EncodeMailHeader(const QString& text);
 
 struct TMailAttachment {

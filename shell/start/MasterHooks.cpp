@@ -13,6 +13,7 @@
 #include "frontdesk/reservebook/VesmarReserveConfigFm.h"
 #include "master/staff/FormStaffPasswordAdmin.h"
 #include "customers/admin/FormCustomerAdmin.h"
+#include "customers/admin/MailAddressCheckWizard.h"
 #include "customers/editor/CustomerEditorSupport.h"
 #include "customers/editor/VesmarCustomerEditorFm.h"
 #include "customers/lists/CustomerDeleteDlg.h"
@@ -46,6 +47,7 @@
 #include "mail/campaigns/FixedWordGalleryEditorFm.h"
 #include "mail/campaigns/VesmarActionDM.h"
 #include "mail/campaigns/VesmarActions.h"
+#include "mail/transport/VesmarMailUtils.h"
 #include "master/admin/FormDataAdmin.h"
 #include "master/common/MasterPostNo.h"
 #include "master/discounts/FormDiscountAdmin.h"
@@ -164,6 +166,8 @@ void InstallMailCampaignHooks() {
   auto editFixedWords = [](const QString& caption) { GetFixedWordGalleryEditor()->Execute(caption); };
   CustomerEditorHooks().EditFixedWords = editFixedWords;
   SetSlipFixedWordEditor(editFixedWords);
+  // The mail-address check reads the bounces of the shop's mailbox.
+  TMailAddressCheckWizard::OnCollectBounces = CollectBouncedAddresses;
   CustomerEditorHooks().LoadDMRows = [](TCustomer* customer) {
     TDMActionList campaigns(true);
     GetDModuleAction()->LoadDMActionListOfCustomer(customer, &campaigns);

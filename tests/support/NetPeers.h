@@ -65,12 +65,28 @@ class SmtpPeer : public PythonPeer {
 
 namespace vesmar::test {
 
+// A self-signed certificate for the host name (openssl), its key beside it: cert.pem and
+// key.pem in dir. The certificate is its own authority, for the client's trusted file.
+inline bool MakeTestCertificate(const QString& dir, const QString& host) {
+  QProcess p;
+  p.start(QStringLiteral("openssl"),
+          {QStringLiteral("req"), QStringLiteral("-x509"), QStringLiteral("-newkey"), QStringLiteral("rsa:2048"),
+           QStringLiteral("-nodes"), QStringLiteral("-days"), QStringLiteral("2"), QStringLiteral("-subj"),
+           QStringLiteral("/CN=") + host, QStringLiteral("-addext"), QStringLiteral("subjectAltName=DNS:") + host,
+           QStringLiteral("-keyout"), dir + QStringLiteral("/key.pem"), QStringLiteral("-out"), dir + QStringLiteral("/cert.pem")});
+  return p.waitForFinished(60000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+}
+
 // POP3: Debian's dovecot on a loopback port chosen at run time, one user with a Maildir.
 // Messages are put into the mailbox with AddMessage before the client connects. Running as
 // root, the mailbox belongs to "nobody"; otherwise the server runs as the test's own user.
+// With a certificate and its key (PEM files) the port speaks TLS from the first byte
+// (POP3S) and nothing else.
 class Pop3Peer {
  public:
-  Pop3Peer(const QString& user, const QString& password) {
+  Pop3Peer(const QString& user, const QString& password, const QString& tlsCert = QString(),
+           const QString& tlsKey = QString()) {
+    const bool tls = !tlsCert.isEmpty();
     if (!FDir.isValid() || !QFile::exists(QStringLiteral("/usr/sbin/dovecot"))) return;
     const QString d = FDir.path();
     // The server's own users must reach the mailbox and the password file.
@@ -92,17 +108,21 @@ class Pop3Peer {
     users.close();
     QString conf = QStringLiteral(
                        "protocols = pop3\nlisten = 127.0.0.1\nbase_dir = %1/run\nstate_dir = %1/state\n"
-                       "log_path = %1/dovecot.log\nssl = no\ndisable_plaintext_auth = no\n"
+                       "log_path = %1/dovecot.log\n%5disable_plaintext_auth = no\n"
                        "auth_mechanisms = plain login\nmail_location = maildir:%1/home/Maildir\n"
                        "first_valid_uid = 1\nfirst_valid_gid = 1\n"
                        "passdb {\n  driver = passwd-file\n  args = scheme=PLAIN username_format=%u %1/users\n}\n"
                        "userdb {\n  driver = static\n  args = uid=%3 gid=%4 home=%1/home\n}\n"
                        "service pop3-login {\n  inet_listener pop3 {\n    port = %2\n  }\n"
-                       "  inet_listener pop3s {\n    port = 0\n  }\n}\n")
+                       "  inet_listener pop3s {\n    port = %6\n  }\n}\n")
                        .arg(d)
-                       .arg(FPort)
+                       .arg(tls ? 0 : FPort)
                        .arg(FUid)
-                       .arg(FGid);
+                       .arg(FGid)
+                       .arg(tls ? QStringLiteral("ssl = required\nssl_cert = <") + tlsCert + QStringLiteral("\nssl_key = <") +
+                                      tlsKey + u'\n'
+                                : QStringLiteral("ssl = no\n"))
+                       .arg(tls ? QString::number(FPort) + QStringLiteral("\n    ssl = yes") : QStringLiteral("0"));
     if (!root) {
       const passwd* pw = ::getpwuid(::getuid());
       const QString name = pw ? QString::fromLocal8Bit(pw->pw_name) : QString();
@@ -123,7 +143,8 @@ class Pop3Peer {
     for (int i = 0; i < 100; ++i) {  // until the listener answers
       QTcpSocket s;
       s.connectToHost(QHostAddress::LocalHost, static_cast<quint16>(FPort));
-      if (s.waitForConnected(200) && s.waitForReadyRead(2000) && s.readAll().startsWith("+OK")) {
+      // A TLS port waits for the client's hello: being reached is enough there.
+      if (s.waitForConnected(200) && (tls || (s.waitForReadyRead(2000) && s.readAll().startsWith("+OK")))) {
         FReady = true;
         return;
       }

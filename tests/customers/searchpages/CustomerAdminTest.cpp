@@ -9,7 +9,6 @@
 #include "customers/searchpages/FormCustomerSearchResult.h"
 #include "customers/search/VesmarSearch.h"
 #include "customers/searchpages/SearchCustomerDlg.h"
-#include "support/NetPeers.h"
 #include "support/TestSupport.h"
 #include "ui/controls/StringGrid.h"
 #include "ui/controls/VesmarDialogs.h"
@@ -24,15 +23,6 @@
 
 namespace vesmar::test {
 namespace {
-
-QByteArray CadBounce(const QByteArray& sender, const QByteArray& recipient, const QByteArray& status) {
-  return "From: " + sender + "\r\nTo: shop@salon.example\r\nSubject: Undelivered Mail Returned to Sender\r\n"
-         "MIME-Version: 1.0\r\nContent-Type: multipart/report; report-type=delivery-status; boundary=\"B\"\r\n\r\n"
-         "--B\r\nContent-Type: text/plain\r\n\r\nThis is the mail system.\r\n\r\n"
-         "--B\r\nContent-Type: message/delivery-status\r\n\r\nReporting-MTA: dns; mx.example\r\n\r\n"
-         "Final-Recipient: rfc822; <" + recipient + ">\r\nAction: failed\r\nStatus: " + status +
-         "\r\nDiagnostic-Code: smtp; 550 5.1.1 user unknown\r\n\r\n--B--\r\n";
-}
 
 class CustomerAdminTest : public ::testing::Test {
  protected:
@@ -54,37 +44,18 @@ class CustomerAdminTest : public ::testing::Test {
   TScriptedDialogs dialogs;
 };
 
-TEST(CustomerAdminBounce, ReportsAreRecognisedOrdinaryMailIsNot) {
-  struct Row {
-    QByteArray message;
-    QString address;
-  } rows[] = {
-      {CadBounce("MAILER-DAEMON@mx.example", "Hanako@Mail.Example", "5.1.1"), QStringLiteral("hanako@mail.example")},
-      {CadBounce("\"Mail Delivery\" <mailer-daemon@mx.example>", "x@y.example", "4.2.2"), QString()},  // only delayed
-      {CadBounce("friend@mail.example", "x@y.example", "5.1.1"), QString()},  // not from a mailer
-      {"From: postmaster@mx.example\r\n\r\nFinal-Recipient: rfc822;z@y.example\r\n", QStringLiteral("z@y.example")},
-  };
-  for (const Row& r : rows) EXPECT_EQ(BouncedAddressOf(r.message), r.address) << r.message.left(60).constData();
-}
-
 TEST_F(CustomerAdminTest, WizardDeletesEachBouncedAddressOnceFromItsOwnField) {
-  Pop3Peer peer(QStringLiteral("shop@salon.example"), QStringLiteral("pop-pw-3"));
-  ASSERT_GT(peer.Port(), 0) << peer.Log().toStdString();
   for (int id = 1; id <= 4; ++id) f.AddCustomer(1, id);
   SetMail(1, QStringLiteral("keep@mail.example"), QStringLiteral("gone@mail.example"));  // bounced in Email2
   SetMail(2, QStringLiteral("UPPER@MAIL.EXAMPLE"), QVariant());                            // upper case in Email1
   SetMail(3, QStringLiteral("moved@mail.example"), QVariant());  // corrected by another PC before processing
   SetMail(4, QStringLiteral("fix@mail.example"), QVariant());    // corrected in the grid
-  peer.AddMessage(CadBounce("MAILER-DAEMON@mx.example", "gone@mail.example", "5.1.1"));
-  peer.AddMessage("From: friend@mail.example\r\nSubject: hello\r\n\r\nFinal-Recipient: rfc822; keep@mail.example\r\n");
-  peer.AddMessage(CadBounce("MAILER-DAEMON@mx.example", "upper@mail.example", "5.1.1"));
-  peer.AddMessage(CadBounce("MAILER-DAEMON@mx.example", "gone@mail.example", "5.1.1"));  // bounced again
-  peer.AddMessage(CadBounce("MAILER-DAEMON@mx.example", "moved@mail.example", "5.1.1"));
-  peer.AddMessage(CadBounce("MAILER-DAEMON@mx.example", "fix@mail.example", "5.1.1"));
-  Environment->SendMail.PopServer = QStringLiteral("127.0.0.1");
-  Environment->SendMail.PopPortNo = peer.Port();
-  Environment->SendMail.PopUserName = QStringLiteral("shop@salon.example");
-  Environment->SendMail.PopPassword = QStringLiteral("pop-pw-3");
+  // The reader's addresses in mailbox order, one bounced twice.
+  TMailAddressCheckWizard::OnCollectBounces = [] {
+    return QStringList{QStringLiteral("gone@mail.example"), QStringLiteral("upper@mail.example"),
+                       QStringLiteral("gone@mail.example"), QStringLiteral("moved@mail.example"),
+                       QStringLiteral("fix@mail.example")};
+  };
 
   TMailAddressCheckWizard* w = GetMailAddressCheckWizard();
   w->ShowSheet(w->SheetSelect);
@@ -120,7 +91,19 @@ TEST_F(CustomerAdminTest, WizardDeletesEachBouncedAddressOnceFromItsOwnField) {
   EXPECT_EQ(f.Value(QStringLiteral("SELECT Email FROM Customer_DeadAddress WHERE CustomerID = 1")).toString(),
             QStringLiteral("gone@mail.example"));
   EXPECT_EQ(w->ResultLines().size(), 3);
-  EXPECT_EQ(peer.MessageCount(), 6);  // the reports stay in the mailbox
+}
+
+TEST_F(CustomerAdminTest, WizardWithoutAReaderOrWithAnUnreadableMailboxSaysSo) {
+  TMailAddressCheckWizard* w = GetMailAddressCheckWizard();
+  TMailAddressCheckWizard::OnCollectBounces = nullptr;
+  w->ShowSheet(w->SheetErrorMail);
+  EXPECT_EQ(w->Pages->currentWidget(), w->SheetError);
+  EXPECT_EQ(w->MemoError->toPlainText(), QStringLiteral("エラーメールを読み取る機能が組み込まれていません。"));
+  TMailAddressCheckWizard::OnCollectBounces = []() -> QStringList { throw Exception(QStringLiteral("接続できません")); };
+  w->ShowSheet(w->SheetErrorMail);
+  EXPECT_EQ(w->Pages->currentWidget(), w->SheetError);
+  EXPECT_TRUE(w->MemoError->toPlainText().startsWith(QStringLiteral("エラーメールを読み取れませんでした。")));
+  EXPECT_TRUE(w->MemoError->toPlainText().endsWith(QStringLiteral("接続できません")));
 }
 
 TEST_F(CustomerAdminTest, WizardWithoutBouncesAndUnmarkedRows) {

@@ -1,6 +1,7 @@
 #include "platform/net/Pop3Client.h"
 
 #include "support/NetPeers.h"
+#include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -78,4 +79,65 @@ TEST(Pop3ClientLog, SecretsAreMasked) {
   EXPECT_EQ(Pop3ProtocolLogText(QStringLiteral("AUTH PLAIN AGJvdW5jZQBwdw==")),
             QStringLiteral("AUTH PLAIN ****************"));
   EXPECT_EQ(Pop3ProtocolLogText(QStringLiteral("+OK Logged in.\r\n")), QStringLiteral("+OK Logged in."));
+}
+
+TEST(Pop3ClientMailbox, StatUniqueIDsAndHeadersOnly) {
+  Pop3Peer peer(QStringLiteral("bounce@shop.example"), QStringLiteral("pop-pw-7"));
+  peer.AddMessage(Pop3ClientTestMessage(1, "first body\r\n"));
+  peer.AddMessage(Pop3ClientTestMessage(2, "second body\r\n"));
+  peer.AddMessage(Pop3ClientTestMessage(3, "third body\r\n"));
+  ASSERT_GT(peer.Port(), 0) << peer.Log().toStdString();
+  TPop3Client client;
+  Pop3ClientTestConnect(client, peer.Port(), QStringLiteral("pop-pw-7"), nullptr);
+  int count = 0;
+  qint64 size = 0;
+  client.Stat(count, size);
+  EXPECT_EQ(count, 3);
+  qint64 listed = 0;
+  for (const TPop3MessageInfo& m : client.List()) listed += m.Size;
+  EXPECT_EQ(size, listed);
+  const QList<TPop3UniqueID> ids = client.UniqueIDs();
+  ASSERT_EQ(ids.size(), 3);
+  EXPECT_EQ(ids[2].Number, 3);
+  EXPECT_FALSE(ids[0].UID.isEmpty());
+  EXPECT_NE(ids[0].UID, ids[1].UID);
+  const QByteArray head = client.Top(2, 0);
+  EXPECT_TRUE(head.contains("Subject: m2\r\n")) << head.constData();
+  EXPECT_FALSE(head.contains("second body"));
+  EXPECT_TRUE(client.Top(2, 1).contains("second body"));
+  client.Quit();
+  EXPECT_EQ(peer.MessageCount(), 3);
+}
+
+TEST(Pop3ClientTls, FromTheFirstByteWithTheCertificateCheckedAndItsHostName) {
+  vesmar::test::TempFolder tmp;
+  ASSERT_TRUE(vesmar::test::MakeTestCertificate(tmp.Path(), QStringLiteral("localhost")));
+  Pop3Peer peer(QStringLiteral("bounce@shop.example"), QStringLiteral("pop-pw-7"), tmp.File(QStringLiteral("cert.pem")),
+                tmp.File(QStringLiteral("key.pem")));
+  peer.AddMessage(Pop3ClientTestMessage(1, "secret body\r\n"));
+  ASSERT_GT(peer.Port(), 0) << peer.Log().toStdString();
+  TPop3Client client;
+  Pop3ClientTestConnect(client, peer.Port(), QStringLiteral("pop-pw-7"), nullptr);
+  client.Account.Host = QStringLiteral("localhost");
+  client.Account.ImplicitTls = true;
+  client.Account.CaFile = tmp.File(QStringLiteral("cert.pem"));
+  EXPECT_TRUE(client.Retrieve(1).contains("secret body"));
+  client.Quit();
+  // The certificate names another host than the one asked for.
+  TPop3Client wrongName;
+  Pop3ClientTestConnect(wrongName, peer.Port(), QStringLiteral("pop-pw-7"), nullptr);
+  wrongName.Account.ImplicitTls = true;
+  wrongName.Account.CaFile = tmp.File(QStringLiteral("cert.pem"));
+  EXPECT_THROW(wrongName.Connect(), ENetError);
+  // Without the authority the system's store does not know it.
+  TPop3Client untrusted;
+  Pop3ClientTestConnect(untrusted, peer.Port(), QStringLiteral("pop-pw-7"), nullptr);
+  untrusted.Account.Host = QStringLiteral("localhost");
+  untrusted.Account.ImplicitTls = true;
+  EXPECT_THROW(untrusted.Connect(), ENetError);
+  // A plain client on the TLS port gets nothing.
+  TPop3Client plain;
+  Pop3ClientTestConnect(plain, peer.Port(), QStringLiteral("pop-pw-7"), nullptr);
+  plain.Timeouts.TotalMs = 5000;
+  EXPECT_THROW(plain.Connect(), ENetError);
 }

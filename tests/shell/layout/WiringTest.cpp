@@ -15,6 +15,7 @@
 #include "cards/serial/NormalCardSystemFrame.h"
 #include "cards/vendor/ZarirCardSystemFrameForQuillon.h"
 #include "customers/admin/FormCustomerAdmin.h"
+#include "customers/admin/MailAddressCheckWizard.h"
 #include "customers/editor/CustomerEditorSupport.h"
 #include "customers/frames/VesmarCustomerFrame.h"
 #include "customers/lists/CustomerListHooks.h"
@@ -261,6 +262,8 @@ std::vector<TWiringRow> StartWiring::Table() const {
       {"顧客一覧", "EditCustomer/DetailedSearch", "顧客編集と顧客検索",
        [] { return CustomerListHooks().EditCustomer && CustomerListHooks().DetailedSearch; }},
       {"顧客一覧", "CreateDM", nullptr, set(&CustomerListHooks().CreateDM), "DMの画面"},
+      {"メールアドレスの保守", "OnCollectBounces", "エラーメールの読み取り（CollectBouncedAddresses）",
+       set(&TMailAddressCheckWizard::OnCollectBounces)},
       {"検索結果", "OnEditCustomer", "顧客編集（CustomerEditor）", set(&TFormCustomerSearchResult::OnEditCustomer)},
       {"検索結果", "OnPrint", "ランキングの印刷設定（TCustomerRankingPrintDlg）と顧客一覧・集計表の印刷",
        set(&TFormCustomerSearchResult::OnPrint)},

@@ -4,7 +4,9 @@
 
 #include "core/model/CustomerMasters.h"
 #include "core/model/ShopClasses.h"
+#include "customers/admin/MailAddressCheckWizard.h"
 #include "customers/editor/CustomerEditorSupport.h"
+#include "mail/transport/VesmarMailUtils.h"
 #include "shell/start/MasterHooks.h"
 #include "ui/controls/VesmarDialogs.h"
 
@@ -17,6 +19,10 @@ TEST(MailHooksAtStart, PhraseEditorAndTheCustomersCampaigns) {
   InstallMasterHooks();
   ASSERT_TRUE(static_cast<bool>(CustomerEditorHooks().EditFixedWords));
   ASSERT_TRUE(static_cast<bool>(CustomerEditorHooks().LoadDMRows));
+  // The mail-address check reads the bounces through the mail part's reader.
+  auto* const* reader = TMailAddressCheckWizard::OnCollectBounces.target<QStringList (*)()>();
+  ASSERT_NE(reader, nullptr);
+  EXPECT_EQ(*reader, &CollectBouncedAddresses);
   TScriptedDialogs dialogs;
   dialogs.Push(TDialogAnswer::Form(mrCancel));
   CustomerEditorHooks().EditFixedWords(QStringLiteral("顧客メモ"));

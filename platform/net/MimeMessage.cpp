@@ -1,0 +1,346 @@
+#include "platform/net/MimeMessage.h"
+
+#include "platform/net/jconvert.h"
+#include "platform/rtl/Cp932.h"
+
+#include <QRegularExpression>
+#include <QUrl>
+
+#include <iconv.h>
+
+namespace {
+
+// The head of a message or part (up to the first empty line) and the body behind it.
+void MimeSplit(const QByteArray& raw, QByteArray& head, QByteArray& body) {
+  qsizetype pos = 0;
+  while (pos < raw.size()) {
+    const qsizetype nl = raw.indexOf('\n', pos);
+    const qsizetype end = nl < 0 ? raw.size() : nl;
+    QByteArray line = raw.mid(pos, end - pos);
+    if (line.endsWith('\r')) line.chop(1);
+    if (line.isEmpty()) {
+      head = raw.left(pos);
+      body = nl < 0 ? QByteArray() : raw.mid(nl + 1);
+      return;
+    }
+    pos = nl < 0 ? raw.size() : nl + 1;
+  }
+  head = raw;
+  body.clear();
+}
+
+// Unfolded header lines of a head.
+QList<QByteArray> MimeHeaderLines(const QByteArray& head) {
+  QList<QByteArray> lines;
+  for (QByteArray line : head.split('\n')) {
+    if (line.endsWith('\r')) line.chop(1);
+    if (line.isEmpty()) continue;
+    if ((line.startsWith(' ') || line.startsWith('\t')) && !lines.isEmpty()) lines.last() += ' ' + line.trimmed();
+    else lines.append(line);
+  }
+  return lines;
+}
+
+QByteArray MimeHeaderOf(const QByteArray& head, const QByteArray& name, bool* found = nullptr) {
+  const QByteArray key = name.toLower() + ':';
+  for (const QByteArray& line : MimeHeaderLines(head))
+    if (line.toLower().startsWith(key)) {
+      if (found) *found = true;
+      return line.mid(key.size()).trimmed();
+    }
+  if (found) *found = false;
+  return {};
+}
+
+// "text/plain; charset=..." -> "text/plain"
+QByteArray MimeMainValue(const QByteArray& value) {
+  const qsizetype semi = value.indexOf(';');
+  return (semi < 0 ? value : value.left(semi)).trimmed().toLower();
+}
+
+QString MimeIconvName(const QByteArray& charset) {
+  const QByteArray c = charset.trimmed().toLower();
+  if (c == "shift_jis" || c == "shift-jis" || c == "sjis" || c == "x-sjis" || c == "ms_kanji" || c == "csshiftjis" ||
+      c == "windows-31j" || c == "cp932" || c == "x-ms-cp932")
+    return QStringLiteral("CP932");
+  if (c == "x-euc-jp") return QStringLiteral("EUC-JP");
+  return QString::fromLatin1(c).toUpper();
+}
+
+bool MimeIconv(const QByteArray& in, const QString& from, QString& out) {
+  iconv_t cd = iconv_open("UTF-8", from.toLatin1().constData());
+  if (cd == reinterpret_cast<iconv_t>(-1)) return false;
+  QByteArray buffer(in.size() * 4 + 16, '\0');
+  char* inp = const_cast<char*>(in.constData());
+  size_t inLeft = static_cast<size_t>(in.size());
+  char* outp = buffer.data();
+  size_t outLeft = static_cast<size_t>(buffer.size());
+  bool ok = iconv(cd, &inp, &inLeft, &outp, &outLeft) != static_cast<size_t>(-1);
+  if (ok) ok = iconv(cd, nullptr, nullptr, &outp, &outLeft) != static_cast<size_t>(-1);
+  iconv_close(cd);
+  if (ok) out = QString::fromUtf8(buffer.left(buffer.size() - static_cast<qsizetype>(outLeft)));
+  return ok;
+}
+
+QByteArray MimeQuotedPrintable(const QByteArray& in, bool headerWord) {
+  QByteArray out;
+  out.reserve(in.size());
+  auto hex = [](char c) -> int {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    return -1;
+  };
+  for (qsizetype i = 0; i < in.size(); ++i) {
+    const char c = in[i];
+    if (headerWord && c == '_') {
+      out += ' ';
+    } else if (c == '=') {
+      if (i + 1 < in.size() && in[i + 1] == '\n') {  // soft line break
+        i += 1;
+      } else if (i + 2 < in.size() && in[i + 1] == '\r' && in[i + 2] == '\n') {
+        i += 2;
+      } else if (i + 2 < in.size() && hex(in[i + 1]) >= 0 && hex(in[i + 2]) >= 0) {
+        out += static_cast<char>(hex(in[i + 1]) * 16 + hex(in[i + 2]));
+        i += 2;
+      } else {
+        out += c;
+      }
+    } else {
+      out += c;
+    }
+  }
+  return out;
+}
+
+QByteArray MimeUndoTransfer(const QByteArray& data, const QByteArray& encoding) {
+  if (encoding == "base64") return QByteArray::fromBase64(data);
+  if (encoding == "quoted-printable") return MimeQuotedPrintable(data, false);
+  return data;
+}
+
+void MimeParseParts(const QByteArray& head, const QByteArray& body, QList<TMimePart>& parts, int depth) {
+  const QByteArray contentType = MimeHeaderOf(head, "Content-Type");
+  const QByteArray type = contentType.isEmpty() ? QByteArray("text/plain") : MimeMainValue(contentType);
+  if (type.startsWith("multipart/") && depth < 20) {
+    const QByteArray boundary = MimeHeaderParameter(contentType, "boundary");
+    if (!boundary.isEmpty()) {
+      const QByteArray dash = "--" + boundary;
+      QList<QByteArray> pieces;
+      QByteArray current;
+      bool inside = false;
+      for (QByteArray line : body.split('\n')) {
+        QByteArray bare = line.endsWith('\r') ? line.chopped(1) : line;
+        if (bare.startsWith(dash)) {
+          const QByteArray rest = bare.mid(dash.size()).trimmed();
+          if (inside) pieces.append(current);
+          current.clear();
+          if (rest.startsWith("--")) {
+            inside = false;
+            break;
+          }
+          inside = true;
+          continue;
+        }
+        if (inside) current += line + '\n';
+      }
+      if (inside) pieces.append(current);  // no closing boundary: what came
+      for (const QByteArray& piece : pieces) {
+        QByteArray h, b;
+        MimeSplit(piece, h, b);
+        MimeParseParts(h, b, parts, depth + 1);
+      }
+      return;
+    }
+  }
+  TMimePart part;
+  part.RawHeader = head;
+  part.ContentType = type;
+  part.Charset = MimeHeaderParameter(contentType, "charset").toLower();
+  part.TransferEncoding = MimeMainValue(MimeHeaderOf(head, "Content-Transfer-Encoding"));
+  if (part.TransferEncoding.isEmpty()) part.TransferEncoding = "7bit";
+  const QByteArray disposition = MimeHeaderOf(head, "Content-Disposition");
+  bool extended = false;
+  QByteArray name = MimeHeaderParameter(disposition, "filename", &extended);
+  if (name.isEmpty()) name = MimeHeaderParameter(contentType, "name", &extended);
+  part.FileName = extended ? QString::fromUtf8(name) : DecodeMimeWords(name);
+  part.Attachment = MimeMainValue(disposition) == "attachment" || !part.FileName.isEmpty();
+  // The last line break belongs to the boundary that follows.
+  QByteArray data = body;
+  if (depth > 0) {
+    if (data.endsWith("\r\n")) data.chop(2);
+    else if (data.endsWith('\n')) data.chop(1);
+  }
+  part.Data = MimeUndoTransfer(data, part.TransferEncoding);
+  parts.append(part);
+}
+
+}  // namespace
+
+QByteArray MimeHeaderParameter(const QByteArray& value, const QByteArray& name, bool* extended) {
+  if (extended) *extended = false;
+  // Walk "; key=value" pieces, quotes respected.
+  QList<QPair<QByteArray, QByteArray>> params;
+  qsizetype i = value.indexOf(';');
+  while (i >= 0 && i < value.size()) {
+    ++i;
+    while (i < value.size() && (value[i] == ' ' || value[i] == '\t')) ++i;
+    const qsizetype eq = value.indexOf('=', i);
+    if (eq < 0) break;
+    const QByteArray key = value.mid(i, eq - i).trimmed().toLower();
+    i = eq + 1;
+    while (i < value.size() && (value[i] == ' ' || value[i] == '\t')) ++i;
+    QByteArray v;
+    if (i < value.size() && value[i] == '"') {
+      ++i;
+      while (i < value.size() && value[i] != '"') {
+        if (value[i] == '\\' && i + 1 < value.size()) ++i;
+        v += value[i++];
+      }
+      i = value.indexOf(';', i);
+    } else {
+      const qsizetype semi = value.indexOf(';', i);
+      v = value.mid(i, semi < 0 ? -1 : semi - i).trimmed();
+      i = semi;
+    }
+    params.append({key, v});
+  }
+  const QByteArray lower = name.toLower();
+  for (const auto& p : params)
+    if (p.first == lower) return p.second;
+  // RFC 2231: name*=charset'lang'pct-text, or name*0*=..., name*1*=...
+  QByteArray joined;
+  bool any = false, encoded = false;
+  for (int n = -1; n < 100; ++n) {
+    bool found = false;
+    for (const auto& p : params) {
+      const QByteArray plainKey = n < 0 ? lower + '*' : lower + '*' + QByteArray::number(n);
+      if (p.first == plainKey || p.first == plainKey + '*') {
+        found = true;
+        const bool enc = n < 0 || p.first.endsWith('*');
+        QByteArray v = p.second;
+        if (enc && !any) {
+          const qsizetype q1 = v.indexOf('\''), q2 = q1 < 0 ? -1 : v.indexOf('\'', q1 + 1);
+          if (q2 >= 0) v = v.mid(q2 + 1);
+        }
+        joined += enc ? QUrl::fromPercentEncoding(v).toUtf8() : v;
+        encoded = encoded || enc;
+        any = true;
+        break;
+      }
+    }
+    if (n < 0 && found) break;
+    if (n >= 0 && !found) break;
+  }
+  if (any && extended) *extended = encoded;
+  return joined;
+}
+
+QString DecodeMailText(const QByteArray& bytes, const QByteArray& charset) {
+  if (!charset.trimmed().isEmpty()) {
+    QString out;
+    if (MimeIconv(bytes, MimeIconvName(charset), out)) return out;
+    // iconv's ISO-2022-JP knows JIS X 0208 only; the NEC rows of Windows mail come through
+    // the program's own coder.
+    if (charset.trimmed().toLower().startsWith("iso-2022-jp")) return FromCp932(JisToSjis(bytes));
+  }
+  // Undeclared: JIS by its escapes; else UTF-8 when the bytes read as UTF-8 (Shift_JIS and
+  // EUC-JP text almost never does); else the Japanese code the detection finds.
+  const TJapaneseCode code = DetectJapaneseCode(bytes);
+  if (code != jcJis && code != jcOldJis && code != jcBinary) {
+    QString utf8;
+    if (MimeIconv(bytes, QStringLiteral("UTF-8"), utf8)) return utf8;
+  }
+  return FromCp932(ConvertJapaneseCode(bytes, jcSjis));
+}
+
+QString DecodeMimeWords(const QByteArray& value) {
+  static const QRegularExpression word(QStringLiteral("=\\?([^?\\s]+)\\?([BbQq])\\?([^?\\s]*)\\?="));
+  const QString text = QString::fromLatin1(value);
+  QString out;
+  qsizetype pos = 0;
+  bool lastWasWord = false;
+  auto it = word.globalMatch(text);
+  while (it.hasNext()) {
+    const auto m = it.next();
+    const QString between = text.mid(pos, m.capturedStart() - pos);
+    // Blanks between two encoded words are not part of the text.
+    if (!(lastWasWord && between.trimmed().isEmpty())) out += DecodeMailText(between.toLatin1(), {});
+    QByteArray charset = m.captured(1).toLatin1();
+    if (const qsizetype star = charset.indexOf('*'); star >= 0) charset.truncate(star);  // RFC 2231 language
+    const QByteArray payload = m.captured(3).toLatin1();
+    const QByteArray bytes = m.captured(2).toUpper() == u'B' ? QByteArray::fromBase64(payload)
+                                                             : MimeQuotedPrintable(payload, true);
+    out += DecodeMailText(bytes, charset);
+    pos = m.capturedEnd();
+    lastWasWord = true;
+  }
+  out += DecodeMailText(text.mid(pos).toLatin1(), {});
+  return out;
+}
+
+QStringList MailAddressesOf(const QString& list) {
+  QStringList out;
+  QString current;
+  bool quoted = false;
+  int angle = 0;
+  auto flush = [&] {
+    QString item = current.trimmed();
+    current.clear();
+    if (item.isEmpty()) return;
+    const qsizetype lt = item.lastIndexOf(u'<'), gt = item.lastIndexOf(u'>');
+    if (lt >= 0 && gt > lt) item = item.mid(lt + 1, gt - lt - 1).trimmed();
+    // A comment "(...)" after a bare address.
+    if (const qsizetype paren = item.indexOf(u'('); paren > 0) item = item.left(paren).trimmed();
+    if (!item.isEmpty()) out << item;
+  };
+  for (QChar c : list) {
+    if (c == u'"') quoted = !quoted;
+    else if (!quoted && c == u'<') ++angle;
+    else if (!quoted && c == u'>' && angle > 0) --angle;
+    if (!quoted && angle == 0 && (c == u',' || c == u';')) flush();
+    else current += c;
+  }
+  flush();
+  return out;
+}
+
+QStringList MailTextLines(const QString& text) {
+  QString t = text;
+  t.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+  t.replace(u'\r', u'\n');
+  QStringList lines = t.split(u'\n');
+  if (!lines.isEmpty() && lines.last().isEmpty()) lines.removeLast();
+  return lines;
+}
+
+TMimeMessage TMimeMessage::Parse(const QByteArray& raw) {
+  TMimeMessage m;
+  QByteArray body;
+  MimeSplit(raw, m.RawHeader, body);
+  m.MessageID = QString::fromLatin1(m.Header("Message-ID")).trimmed();
+  const QStringList from = MailAddressesOf(DecodeMimeWords(m.Header("From")));
+  m.FromAddress = from.isEmpty() ? QString() : from.first();
+  m.ToAddresses = MailAddressesOf(DecodeMimeWords(m.Header("To")));
+  m.Subject = DecodeMimeWords(m.Header("Subject"));
+  QString date = QString::fromLatin1(m.Header("Date")).trimmed();
+  if (const qsizetype paren = date.indexOf(u'('); paren > 0) date = date.left(paren).trimmed();  // "(JST)"
+  m.Date = QDateTime::fromString(date, Qt::RFC2822Date);
+  const QByteArray contentType = m.Header("Content-Type");
+  m.ContentType = contentType.isEmpty() ? QByteArray("text/plain") : MimeMainValue(contentType);
+  m.Charset = MimeHeaderParameter(contentType, "charset").toLower();
+  m.TransferEncoding = MimeMainValue(m.Header("Content-Transfer-Encoding"));
+  if (m.TransferEncoding.isEmpty()) m.TransferEncoding = "7bit";
+  MimeParseParts(m.RawHeader, body, m.Parts, 0);
+  return m;
+}
+
+QByteArray TMimeMessage::Header(const QByteArray& name) const { return MimeHeaderOf(RawHeader, name); }
+
+bool TMimeMessage::HasHeader(const QByteArray& name) const {
+  bool found = false;
+  MimeHeaderOf(RawHeader, name, &found);
+  return found;
+}
+
+QString TMimePart::Text() const { return DecodeMailText(Data, Charset); }

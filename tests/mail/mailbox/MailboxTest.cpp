@@ -1,0 +1,346 @@
+// The mailbox data module on a real data folder and a real POP3 mailbox (dovecot on
+// loopback), the mails made by Python's email package.
+#include "../../customers/data/CustomerFolder.h"
+
+#include "core/settings/VesmarEnvironments.h"
+#include "database/DModuleNew.h"
+#include "mail/mailbox/VesmarMailDm.h"
+#include "mail/transport/VesmarMailUtils.h"
+#include "platform/net/Pop3Client.h"
+#include "support/NetPeers.h"
+
+#include <QJsonDocument>
+#include <QJsonObject>
+
+#include <gtest/gtest.h>
+
+namespace vesmar::test {
+namespace {
+
+struct MbMail {
+  QString From, To = QStringLiteral("shop@salon.example"), Subject, Body, Charset = QStringLiteral("utf-8"), ID, Date,
+                Attachment;
+};
+
+MbMail MbOf(const QString& from, const QString& to, const QString& subject, const QString& body, const QString& charset,
+            const QString& id = QString(), const QString& date = QString(), const QString& attachment = QString()) {
+  MbMail m;
+  m.From = from;
+  m.To = to;
+  m.Subject = subject;
+  m.Body = body;
+  m.Charset = charset;
+  m.ID = id;
+  m.Date = date;
+  m.Attachment = attachment;
+  return m;
+}
+
+QByteArray MbMake(const MbMail& m) {
+  QJsonObject o{{QStringLiteral("from"), m.From}, {QStringLiteral("to"), m.To},       {QStringLiteral("subject"), m.Subject},
+                {QStringLiteral("body"), m.Body}, {QStringLiteral("charset"), m.Charset}};
+  if (!m.ID.isEmpty()) o[QStringLiteral("id")] = m.ID;
+  if (!m.Date.isEmpty()) o[QStringLiteral("date")] = m.Date;
+  if (!m.Attachment.isEmpty()) o[QStringLiteral("attachment")] = m.Attachment;
+  const ProcessResult r = RunProgram(
+      QStringLiteral("/usr/bin/python3"),
+      {qEnvironmentVariable("VESMAR_SOURCE_DIR") + QStringLiteral("/tests/mail/mailbox/mail_fixture.py"),
+       QString::fromUtf8(QJsonDocument(o).toJson(QJsonDocument::Compact))});
+  EXPECT_EQ(r.ExitCode, 0) << r.Err.constData();
+  return r.Out;
+}
+
+class MailboxTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    TDModuleNew creator(f.DataFolder(), [](const QString&) {}, {7, 1});
+    for (const char* t : {"Mail_Box.db", "Mail_Folder.db"}) creator.CreateTableIfMissing(QString::fromLatin1(t));
+    AddCustomer(1, 10, QStringLiteral("山田"), QStringLiteral("花子"), QStringLiteral(" Hanako@Mail.Example "), QVariant());
+    AddCustomer(2, 20, QStringLiteral("鈴木"), QStringLiteral("一郎"), QVariant(), QStringLiteral("ichiro@mail.example"));
+    ASSERT_GT(peer.Port(), 0) << peer.Log().toStdString();
+    UsePeer(peer.Port(), false, QStringLiteral("127.0.0.1"));
+  }
+  void AddCustomer(int shop, int id, const QString& family, const QString& first, const QVariant& mail1, const QVariant& mail2) {
+    f.Exec(QStringLiteral("INSERT INTO Customer (ShopID, CustomerID, CustomerKey, FamilyName, FirstName, Email1, Email2) "
+                          "VALUES (?, ?, ?, ?, ?, ?, ?)"),
+           {shop, id, QStringLiteral("%1-%2").arg(shop).arg(id), family, first, mail1, mail2});
+  }
+  void UsePeer(int port, bool ssl, const QString& host) {
+    Environment->SendMail.PopServer = host;
+    Environment->SendMail.PopPortNo = port;
+    Environment->SendMail.PopUseSSL = ssl;
+    Environment->SendMail.PopUserName = QStringLiteral("shop@salon.example");
+    Environment->SendMail.PopPassword = QStringLiteral("pop-pw-1");
+  }
+  // Column values of the shop's row of that subject.
+  QVariant Cell(const QString& subject, const char* column) {
+    return f.Value(QStringLiteral("SELECT \"%1\" FROM Mail_Box WHERE ShopID = 1 AND Subject = ?").arg(QString::fromLatin1(column)), {subject});
+  }
+  int Rows() { return f.Value(QStringLiteral("SELECT COUNT(*) FROM Mail_Box")).toInt(); }
+  QStringList ReceivedLog() {
+    QFile file(f.File(QStringLiteral("mail_received.log")));
+    if (!file.open(QIODevice::ReadOnly)) return {};
+    return QString::fromUtf8(file.readAll()).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+  }
+  void AddStandardMails() {
+    peer.AddMessage(MbMake(MbOf(QStringLiteral("Yamada Hanako <hanako@MAIL.example>"), QStringLiteral("shop@salon.example"),
+                            QStringLiteral("ご予約の確認"), QStringLiteral("明日10時に伺います。\n"), QStringLiteral("utf-8"),
+                            QStringLiteral("<a1@mail.example>"), QStringLiteral("Mon, 14 Dec 2026 09:00:00 +0900"))));
+    peer.AddMessage(MbMake(MbOf(QStringLiteral("stranger@else.example"), QStringLiteral("shop@salon.example, owner@salon.example"),
+                            QStringLiteral("お問い合わせ"), QStringLiteral("営業時間を教えてください。\n"),
+                            QStringLiteral("iso-2022-jp"), QStringLiteral("<b2@else.example>"),
+                            QStringLiteral("Tue, 15 Dec 2026 09:00:00 +0900"))));
+    peer.AddMessage(MbMake(MbOf(QStringLiteral("ichiro@mail.example"), QStringLiteral("shop@salon.example"), QStringLiteral("キャンセル"),
+                            QStringLiteral("来週の予約を取り消します。\n"), QStringLiteral("shift_jis"),
+                            QStringLiteral("<c3@mail.example>"), QStringLiteral("Wed, 16 Dec 2026 09:00:00 +0900"),
+                            QStringLiteral("見積.pdf"))));
+    peer.AddMessage(MbMake(MbOf(QStringLiteral("a@x.example"), QStringLiteral("shop@salon.example"), QStringLiteral("番号なし1"),
+                            QStringLiteral("一通目\n"), QStringLiteral("utf-8"), QString(), QStringLiteral("Thu, 10 Dec 2026 09:00:00 +0900"))));
+    peer.AddMessage(MbMake(MbOf(QStringLiteral("a@x.example"), QStringLiteral("shop@salon.example"), QStringLiteral("番号なし2"),
+                            QStringLiteral("二通目\n"), QStringLiteral("utf-8"), QString(), QStringLiteral("Fri, 11 Dec 2026 09:00:00 +0900"))));
+  }
+
+  TCustomerFolder f;
+  Pop3Peer peer{QStringLiteral("shop@salon.example"), QStringLiteral("pop-pw-1")};
+};
+
+TEST_F(MailboxTest, ReceiveStoresEachNewMailOnceDecodedAndMatched) {
+  AddStandardMails();
+  TDModuleMail* m = GetDModuleMail();
+  int starts = 0, ends = 0, lastTotal = 0;
+  m->OnReceiveStart = [&] { ++starts; };
+  m->OnReceiveEnd = [&] { ++ends; };
+  m->OnReceiveProgress = [&](int total, int) { lastTotal = total; };
+  m->ReceiveMails();
+  EXPECT_EQ(m->LastStoredCount(), 5);
+  EXPECT_EQ(Rows(), 5);
+  EXPECT_EQ(starts, 1);
+  EXPECT_EQ(ends, 1);
+  EXPECT_EQ(lastTotal, 5);
+
+  // A sender in other letter case matches its customer; the address part only.
+  const QString booking = QStringLiteral("ご予約の確認");
+  EXPECT_EQ(Cell(booking, "From").toString(), QStringLiteral("hanako@MAIL.example"));
+  EXPECT_EQ(Cell(booking, "CustomerShopID").toInt(), 1);
+  EXPECT_EQ(Cell(booking, "CustomerID").toInt(), 10);
+  EXPECT_EQ(Cell(booking, "CustomerName").toString(), QStringLiteral("山田 花子"));
+  EXPECT_EQ(Cell(booking, "CustomerKey").toString(), QStringLiteral("1-10"));
+  EXPECT_EQ(Cell(booking, "FolderID").toString(), QStringLiteral("RECEIVE"));
+  EXPECT_EQ(Cell(booking, "Status").toInt(), 0);
+  EXPECT_EQ(Cell(booking, "ContentType").toString(), QStringLiteral("text/plain"));
+  EXPECT_EQ(Cell(booking, "MessageID").toString(), QStringLiteral("<a1@mail.example>"));
+  EXPECT_EQ(ToQDateTime(Cell(booking, "ReceiveTime").toDouble()),
+            QDateTime(QDate(2026, 12, 14), QTime(0, 0), Qt::UTC).toLocalTime());
+  const QString body = Cell(booking, "Body").toString();
+  EXPECT_TRUE(body.startsWith(QStringLiteral("明日10時に伺います。\n"))) << body.toStdString();
+  EXPECT_TRUE(body.endsWith(QStringLiteral("------\r\nmsg.CharSet = utf-8\r\nmsg.ContentTransferEncoding = base64\r\n"
+                                           "msg.ContentType = text/plain\r\n")))
+      << body.toStdString();
+  EXPECT_TRUE(Cell(booking, "Header").toString().contains(QStringLiteral("Message-ID: <a1@mail.example>")));
+  // A stranger: empty customer fields; JIS text readable.
+  const QString question = QStringLiteral("お問い合わせ");
+  EXPECT_TRUE(Cell(question, "CustomerShopID").isNull());
+  EXPECT_TRUE(Cell(question, "CustomerID").isNull());
+  EXPECT_TRUE(Cell(question, "CustomerName").isNull());
+  EXPECT_TRUE(Cell(question, "CustomerKey").isNull());
+  EXPECT_TRUE(Cell(question, "Body").toString().startsWith(QStringLiteral("営業時間を教えてください。")));
+  EXPECT_EQ(Cell(question, "To").toString(), QStringLiteral("shop@salon.example, owner@salon.example"));
+  // Shift_JIS in the body and the subject; the second address field of another shop's customer.
+  const QString cancel = QStringLiteral("キャンセル");
+  EXPECT_TRUE(Cell(cancel, "Body").toString().startsWith(QStringLiteral("来週の予約を取り消します。")));
+  EXPECT_EQ(Cell(cancel, "CustomerKey").toString(), QStringLiteral("2-20"));
+  EXPECT_EQ(Cell(cancel, "AttachFiles").toString(), QStringLiteral("見積.pdf"));
+  EXPECT_EQ(Cell(cancel, "ContentType").toString(), QStringLiteral("multipart/mixed"));
+  // Two mails without a Message-ID are both stored, each under its own server ID.
+  const QString first = Cell(QStringLiteral("番号なし1"), "MessageID").toString();
+  const QString second = Cell(QStringLiteral("番号なし2"), "MessageID").toString();
+  EXPECT_TRUE(first.startsWith(QStringLiteral("UIDL_"))) << first.toStdString();
+  EXPECT_NE(first, second);
+  // Every stored ID is in the log at once, not only when the module ends.
+  EXPECT_EQ(ReceivedLog().size(), 5);
+  EXPECT_TRUE(ReceivedLog().contains(QStringLiteral("<a1@mail.example>")));
+
+  TMailList mails;
+  EXPECT_EQ(m->LoadMails(QStringLiteral("RECEIVE"), &mails), 5);
+  ASSERT_EQ(mails.Count(), 5);
+  EXPECT_EQ(mails.GetItem(0)->Subject, cancel);  // newest first
+  EXPECT_EQ(mails.GetItem(4)->Subject, QStringLiteral("番号なし1"));
+  EXPECT_EQ(mails.GetItem(0)->Customer->ID(), 20);
+  EXPECT_EQ(mails.GetItem(0)->Customer->GetFullName(), QStringLiteral("鈴木 一郎"));
+  EXPECT_EQ(mails.GetItem(1)->Customer->ID(), 0);  // the stranger
+  EXPECT_EQ(mails.GetItem(1)->Body.first(), QStringLiteral("営業時間を教えてください。"));
+
+  // A second receive stores nothing; a new mail alone is stored next time.
+  m->ReceiveMails();
+  EXPECT_EQ(m->LastStoredCount(), 0);
+  EXPECT_EQ(Rows(), 5);
+  peer.AddMessage(MbMake(MbOf(QStringLiteral("a@x.example"), QStringLiteral("shop@salon.example"), QStringLiteral("番号なし3"),
+                          QStringLiteral("三通目\n"), QStringLiteral("utf-8"))));
+  m->ReceiveMails();
+  EXPECT_EQ(m->LastStoredCount(), 1);
+  // The next start reads the list back.
+  ResetDataModules();
+  GetDModuleMail()->ReceiveMails();
+  EXPECT_EQ(GetDModuleMail()->LastStoredCount(), 0);
+  EXPECT_EQ(Rows(), 6);
+  EXPECT_EQ(peer.MessageCount(), 6);  // nothing deleted on the server
+}
+
+TEST_F(MailboxTest, AMailMovedOnOnePcKeepsItsFolderWhenAnotherReceives) {
+  AddStandardMails();
+  GetDModuleMail()->ReceiveMails();
+  TMail mail;
+  mail.MessageID = QStringLiteral("<a1@mail.example>");
+  mail.FolderID = QStringLiteral("FLD_20261216_100000000");
+  mail.Status = 2;
+  EXPECT_TRUE(GetDModuleMail()->MoveMail(&mail));
+  EXPECT_TRUE(GetDModuleMail()->UpdateMailStatus(&mail));
+  // The other PC: its own received list, empty.
+  ResetDataModules();
+  QFile::remove(f.File(QStringLiteral("mail_received.log")));
+  GetDModuleMail()->ReceiveMails();
+  EXPECT_EQ(GetDModuleMail()->LastStoredCount(), 0);
+  EXPECT_EQ(Rows(), 5);
+  EXPECT_EQ(Cell(QStringLiteral("ご予約の確認"), "FolderID").toString(), mail.FolderID);
+  EXPECT_EQ(Cell(QStringLiteral("ご予約の確認"), "Status").toInt(), 2);
+  EXPECT_EQ(GetDModuleMail()->ReceivedIDs().size(), 5);  // known now, so not asked again
+}
+
+TEST_F(MailboxTest, AMailThatCannotBeStoredIsTriedAgain) {
+  peer.AddMessage(MbMake(MbOf(QStringLiteral("a@x.example"), QStringLiteral("shop@salon.example"), QStringLiteral("保存できない"),
+                          QStringLiteral("本文\n"), QStringLiteral("utf-8"), QStringLiteral("<x1@x.example>"))));
+  f.Exec(QStringLiteral("DROP TABLE Mail_Box"));
+  f.Session().SchemaChanged();
+  GetDModuleMail()->ReceiveMails();
+  EXPECT_EQ(GetDModuleMail()->LastStoredCount(), 0);
+  EXPECT_TRUE(GetDModuleMail()->ReceivedIDs().isEmpty());
+  TDModuleNew creator(f.DataFolder(), [](const QString&) {}, {7, 1});
+  creator.CreateTableIfMissing(QStringLiteral("Mail_Box.db"));
+  GetDModuleMail()->ReceiveMails();
+  EXPECT_EQ(GetDModuleMail()->LastStoredCount(), 1);
+  EXPECT_EQ(Rows(), 1);
+}
+
+TEST_F(MailboxTest, RefusedLoginRaisesAndStoresNothing) {
+  peer.AddMessage(MbMake(MbOf(QStringLiteral("a@x.example"), QStringLiteral("shop@salon.example"), QStringLiteral("件名"),
+                          QStringLiteral("本文\n"), QStringLiteral("utf-8"), QStringLiteral("<y1@x.example>"))));
+  Environment->SendMail.PopPassword = QStringLiteral("wrong");
+  int ends = 0;
+  GetDModuleMail()->OnReceiveEnd = [&] { ++ends; };
+  EXPECT_THROW(GetDModuleMail()->ReceiveMails(), ENetError);
+  EXPECT_EQ(Rows(), 0);
+  EXPECT_EQ(ends, 0);
+}
+
+TEST_F(MailboxTest, FoldersDustSentCopiesAndCustomerLinks) {
+  TDModuleMail* m = GetDModuleMail();
+  TMailFolder folder{QString(), QStringLiteral("予約"), QStringLiteral("FLD_1"), false, 1};
+  EXPECT_EQ(m->SaveFolder(&folder), 0);
+  folder.Caption = QStringLiteral("予約の連絡");
+  EXPECT_EQ(m->SaveFolder(&folder), 0);  // the same row, edited
+  TMailFolder child{QStringLiteral("FLD_1"), QStringLiteral("確認済み"), QStringLiteral("FLD_2"), false, 2};
+  EXPECT_EQ(m->SaveFolder(&child), 0);
+  TMailFolderList folders;
+  m->LoadFolders(&folders);
+  ASSERT_EQ(folders.Count(), 5);
+  EXPECT_EQ(folders.GetItem(0)->Caption, QStringLiteral("受信トレイ"));
+  EXPECT_TRUE(folders.FindDust()->Fixed);
+  EXPECT_EQ(folders.FindByID(QStringLiteral("FLD_1"))->Caption, QStringLiteral("予約の連絡"));
+  EXPECT_EQ(folders.GetItem(4)->FolderID, QStringLiteral("FLD_2"));
+  EXPECT_EQ(folders.GetItem(4)->ParentID, QStringLiteral("FLD_1"));
+
+  // A sent copy: the customer from the recipient's address when the mail names none.
+  TMail sent;
+  sent.MessageID = QStringLiteral("SEND_20261216_100000123");
+  sent.From = QStringLiteral("shop@salon.example");
+  sent.To = QStringLiteral("HANAKO@mail.example");
+  sent.Subject = QStringLiteral("ご来店ありがとうございました");
+  sent.Body = QStringList{QStringLiteral("一行目"), QStringLiteral("二行目")};
+  sent.ReceiveTime = EncodeDate(2026, 12, 16);
+  EXPECT_TRUE(m->AddSentMail(&sent));
+  EXPECT_TRUE(m->AddSentMail(&sent));  // filed again: one row
+  EXPECT_EQ(Rows(), 1);
+  const QString subject = sent.Subject;
+  EXPECT_EQ(Cell(subject, "FolderID").toString(), QStringLiteral("SENDED"));
+  EXPECT_EQ(Cell(subject, "CustomerKey").toString(), QStringLiteral("1-10"));
+  EXPECT_EQ(Cell(subject, "Body").toString(), QStringLiteral("一行目\r\n二行目"));
+  TMailList list;
+  EXPECT_EQ(m->LoadMails(QStringLiteral("SENDED"), &list), 1);
+
+  // Moved into the user folder, which is then deleted: the mail goes to the dust, the child
+  // folder stays; emptying the dust removes it.
+  sent.FolderID = QStringLiteral("FLD_1");
+  EXPECT_TRUE(m->MoveMail(&sent));
+  m->DeleteFolder(&folder);
+  m->LoadFolders(&folders);
+  EXPECT_EQ(folders.FindByID(QStringLiteral("FLD_1")), nullptr);
+  EXPECT_NE(folders.FindByID(QStringLiteral("FLD_2")), nullptr);
+  EXPECT_EQ(Cell(subject, "FolderID").toString(), QStringLiteral("DUST"));
+
+  // Another customer linked by the page, then none.
+  TMail linked;
+  linked.MessageID = sent.MessageID;
+  linked.From = QStringLiteral("ichiro@MAIL.EXAMPLE");
+  EXPECT_TRUE(m->MatchCustomer(&linked));
+  EXPECT_EQ(linked.Customer->GetCustomerKey(), QStringLiteral("2-20"));
+  EXPECT_TRUE(m->UpdateMailCustomer(&linked));
+  EXPECT_EQ(Cell(subject, "CustomerName").toString(), QStringLiteral("鈴木 一郎"));
+  linked.Customer->SetID(0);
+  EXPECT_TRUE(m->UpdateMailCustomer(&linked));
+  EXPECT_TRUE(Cell(subject, "CustomerKey").isNull());
+  TMail nobody;
+  nobody.From = QStringLiteral("stranger@else.example");
+  EXPECT_FALSE(m->MatchCustomer(&nobody));
+  EXPECT_EQ(nobody.Customer->ID(), 0);
+
+  EXPECT_TRUE(m->EmptyDust());
+  EXPECT_EQ(Rows(), 0);
+  // The customer map lives in memory only.
+  EXPECT_FALSE(QFile::exists(f.File(QStringLiteral("customer_mails.txt"))));
+}
+
+TEST_F(MailboxTest, PopUseSslReceivesOverTlsAndChecksTheHostName) {
+  TempFolder certs;
+  ASSERT_TRUE(MakeTestCertificate(certs.Path(), QStringLiteral("localhost")));
+  Pop3Peer tls(QStringLiteral("shop@salon.example"), QStringLiteral("pop-pw-1"), certs.File(QStringLiteral("cert.pem")),
+               certs.File(QStringLiteral("key.pem")));
+  ASSERT_GT(tls.Port(), 0) << tls.Log().toStdString();
+  tls.AddMessage(MbMake(MbOf(QStringLiteral("a@x.example"), QStringLiteral("shop@salon.example"), QStringLiteral("暗号化"),
+                         QStringLiteral("本文\n"), QStringLiteral("utf-8"), QStringLiteral("<t1@x.example>"))));
+  SetPop3TrustedCertificates(certs.File(QStringLiteral("cert.pem")));
+  struct Row {
+    const char* name;
+    bool ssl;
+    QString host;
+    bool works;
+  } rows[] = {
+      {"a name the certificate does not hold", true, QStringLiteral("127.0.0.1"), false},
+      {"ssl on", true, QStringLiteral("localhost"), true},
+  };
+  for (const Row& r : rows) {
+    UsePeer(tls.Port(), r.ssl, r.host);
+    bool raised = false;
+    try {
+      GetDModuleMail()->ReceiveMails();
+    } catch (const ENetError&) {
+      raised = true;
+    }
+    EXPECT_EQ(raised, !r.works) << r.name;
+    EXPECT_EQ(Rows(), r.works ? 1 : 0) << r.name;
+  }
+  SetPop3TrustedCertificates(QString());
+}
+
+TEST_F(MailboxTest, TheBounceHookReadsTheShopsMailbox) {
+  peer.AddMessage(
+      "From: MAILER-DAEMON@mx.example\r\nSubject: failure\r\nContent-Type: multipart/report; boundary=b\r\n\r\n"
+      "--b\r\nContent-Type: text/plain\r\n\r\nsorry\r\n--b\r\nContent-Type: message/delivery-status\r\n\r\n"
+      "Final-Recipient: rfc822; <Gone@Mail.Example>\r\nDiagnostic-Code: smtp; 550 5.1.1 unknown\r\n--b--\r\n");
+  peer.AddMessage(MbMake(MbOf(QStringLiteral("friend@mail.example"), QStringLiteral("shop@salon.example"), QStringLiteral("こんにちは"),
+                          QStringLiteral("Final-Recipient: rfc822; keep@mail.example\n"), QStringLiteral("utf-8"))));
+  EXPECT_EQ(CollectBouncedAddresses(), QStringList{QStringLiteral("gone@mail.example")});
+  EXPECT_EQ(peer.MessageCount(), 2);
+}
+
+}  // namespace
+}  // namespace vesmar::test

@@ -1,0 +1,131 @@
+// The reader of received mail: headers, encoded words, parts, charsets.
+#include "platform/net/MimeMessage.h"
+
+#include "platform/net/SmtpClient.h"
+#include "platform/net/jconvert.h"
+#include "platform/rtl/Cp932.h"
+
+#include <gtest/gtest.h>
+
+TEST(MimeMessageWords, EncodedWordsOfEveryCharsetAndForm) {
+  struct Row {
+    const char* name;
+    QByteArray value;
+    QString text;
+  } rows[] = {
+      {"B utf-8", "=?UTF-8?B?44GU5LqI57SE?=", QStringLiteral("ご予約")},
+      {"Q utf-8 with underscore", "=?utf-8?Q?=E5=B1=B1=E7=94=B0_=E6=A7=98?=", QStringLiteral("山田 様")},
+      {"B iso-2022-jp", "=?ISO-2022-JP?B?GyRCOzNFRBsoQg==?=", QStringLiteral("山田")},
+      {"B shift_jis", "=?Shift_JIS?B?jlKTYw==?=", QStringLiteral("山田")},
+      {"two words: the blank between goes", "=?UTF-8?B?5bGx?= =?UTF-8?B?55Sw?=", QStringLiteral("山田")},
+      {"word and text keep their blank", "Re: =?UTF-8?B?5bGx55Sw?= san", QStringLiteral("Re: 山田 san")},
+      {"plain ascii", "Hello", QStringLiteral("Hello")},
+      {"unknown charset: detection", "=?x-unknown?B?jlKTYw==?=", QStringLiteral("山田")},
+      {"broken word stays text", "=?UTF-8?B?abc", QStringLiteral("=?UTF-8?B?abc")},
+  };
+  for (const Row& r : rows) EXPECT_EQ(DecodeMimeWords(r.value), r.text) << r.name;
+}
+
+TEST(MimeMessageText, DeclaredCharsetsFirstDetectionForTheRest) {
+  const QString text = QStringLiteral("ご来店ありがとうございました①");
+  struct Row {
+    const char* name;
+    QByteArray bytes;
+    QByteArray charset;
+  } rows[] = {
+      {"utf-8 declared", text.toUtf8(), "utf-8"},
+      {"shift_jis declared (Windows forms kept)", ToCp932(text), "shift_jis"},
+      {"iso-2022-jp with the NEC row", ToIso2022Jp(text), "iso-2022-jp"},
+      {"undeclared utf-8", text.toUtf8(), ""},
+      {"undeclared shift_jis", ToCp932(text), ""},
+      {"undeclared jis", ToIso2022Jp(text), ""},
+  };
+  for (const Row& r : rows) EXPECT_EQ(DecodeMailText(r.bytes, r.charset), text) << r.name;
+  // A declared charset is believed over the detection: EUC-JP bytes that detect as undecided.
+  const QByteArray euc = SjisToEuc(ToCp932(QStringLiteral("山田様")));
+  EXPECT_EQ(DetectJapaneseCode(euc), jcEucOrSjis);
+  EXPECT_EQ(DecodeMailText(euc, "euc-jp"), QStringLiteral("山田様"));
+}
+
+TEST(MimeMessageParse, MultipartWithTextPartsAndNamedAttachments) {
+  const QByteArray raw =
+      "Return-Path: <a@b>\r\n"
+      "From: =?UTF-8?B?5bGx55Sw?= <Taro.Yamada@Mail.Example>\r\n"
+      "To: \"Shop, Ginza\" <shop@salon.example>, other@salon.example\r\n"
+      "Subject: =?ISO-2022-JP?B?GyRCOzNFRBsoQg==?=\r\n"
+      "  =?UTF-8?B?5qeY?=\r\n"
+      "Date: Tue, 15 Dec 2026 10:30:00 +0900 (JST)\r\n"
+      "Message-ID: <abc.123@mail.example>\r\n"
+      "MIME-Version: 1.0\r\n"
+      "Content-Type: multipart/mixed;\r\n boundary=\"==outer\"\r\n"
+      "\r\n"
+      "preamble\r\n"
+      "--==outer\r\n"
+      "Content-Type: multipart/alternative; boundary=inner\r\n"
+      "\r\n"
+      "--inner\r\n"
+      "Content-Type: text/plain; charset=\"utf-8\"\r\n"
+      "Content-Transfer-Encoding: quoted-printable\r\n"
+      "\r\n"
+      "=E4=BA=88=E7=B4=84=E3=81=A7=E3=81=99=\r\n"
+      "=E3=80=82\r\n"
+      "--inner\r\n"
+      "Content-Type: text/html; charset=utf-8\r\n"
+      "\r\n"
+      "<p>x</p>\r\n"
+      "--inner--\r\n"
+      "--==outer\r\n"
+      "Content-Type: application/pdf; name=\"=?UTF-8?B?6KaL56mN5pu4LnBkZg==?=\"\r\n"
+      "Content-Disposition: attachment\r\n"
+      "Content-Transfer-Encoding: base64\r\n"
+      "\r\n"
+      "JVBERi0=\r\n"
+      "--==outer\r\n"
+      "Content-Type: text/plain\r\n"
+      "Content-Disposition: attachment; filename*=UTF-8''%E5%86%99%E7%9C%9F.txt\r\n"
+      "\r\n"
+      "note\r\n"
+      "--==outer--\r\n"
+      "epilogue\r\n";
+  const TMimeMessage m = TMimeMessage::Parse(raw);
+  EXPECT_EQ(m.FromAddress, QStringLiteral("Taro.Yamada@Mail.Example"));
+  EXPECT_EQ(m.ToAddresses, (QStringList{QStringLiteral("shop@salon.example"), QStringLiteral("other@salon.example")}));
+  EXPECT_EQ(m.Subject, QStringLiteral("山田様"));
+  EXPECT_EQ(m.MessageID, QStringLiteral("<abc.123@mail.example>"));
+  EXPECT_EQ(m.Date, QDateTime(QDate(2026, 12, 15), QTime(1, 30), Qt::UTC));
+  EXPECT_EQ(m.ContentType, QByteArray("multipart/mixed"));
+  EXPECT_TRUE(m.RawHeader.startsWith("Return-Path:"));
+  EXPECT_FALSE(m.RawHeader.contains("preamble"));
+  ASSERT_EQ(m.Parts.size(), 4);
+  EXPECT_TRUE(m.Parts[0].IsText());
+  EXPECT_EQ(m.Parts[0].Text(), QStringLiteral("予約です。"));
+  EXPECT_EQ(m.Parts[1].ContentType, QByteArray("text/html"));
+  EXPECT_TRUE(m.Parts[2].Attachment);
+  EXPECT_EQ(m.Parts[2].FileName, QStringLiteral("見積書.pdf"));
+  EXPECT_EQ(m.Parts[2].Data, QByteArray("%PDF-"));
+  EXPECT_FALSE(m.Parts[3].IsText());  // a text file sent as an attachment
+  EXPECT_EQ(m.Parts[3].FileName, QStringLiteral("写真.txt"));
+}
+
+TEST(MimeMessageParse, HeaderOnlyAndDamagedMessages) {
+  const TMimeMessage top = TMimeMessage::Parse("From: a@b.example\r\nSubject: hi\r\n");
+  EXPECT_EQ(top.FromAddress, QStringLiteral("a@b.example"));
+  EXPECT_TRUE(top.MessageID.isEmpty());
+  EXPECT_FALSE(top.Date.isValid());
+  EXPECT_FALSE(top.HasHeader("Message-ID"));
+  EXPECT_TRUE(top.HasHeader("subject"));
+  // A multipart without its closing boundary gives the parts that came; one without a
+  // boundary parameter is one part.
+  const TMimeMessage cut = TMimeMessage::Parse(
+      "Content-Type: multipart/mixed; boundary=b\r\n\r\n--b\r\nContent-Type: text/plain\r\n\r\nfirst\r\n--b\r\n\r\nsecond");
+  ASSERT_EQ(cut.Parts.size(), 2);
+  EXPECT_EQ(cut.Parts[0].Text(), QStringLiteral("first"));
+  const TMimeMessage noBoundary = TMimeMessage::Parse("Content-Type: multipart/mixed\r\n\r\nbody\r\n");
+  ASSERT_EQ(noBoundary.Parts.size(), 1);
+  // A broken transfer encoding reads what it can.
+  const TMimeMessage broken =
+      TMimeMessage::Parse("Content-Transfer-Encoding: quoted-printable\r\n\r\nA=ZZB=4");
+  EXPECT_EQ(broken.Parts[0].Data, QByteArray("A=ZZB=4"));
+  EXPECT_EQ(MailAddressesOf(QStringLiteral("\"Yamada, Taro\" <t@y.example>; x@y.example (home)")),
+            (QStringList{QStringLiteral("t@y.example"), QStringLiteral("x@y.example")}));
+}
