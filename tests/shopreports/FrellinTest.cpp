@@ -11,7 +11,10 @@
 #include "ui/controls/StringGrid.h"
 #include "ui/printing/VesmarPrinter.h"
 
+#include <QButtonGroup>
 #include <QComboBox>
+#include <QGroupBox>
+#include <QRadioButton>
 #include <QDir>
 #include <QGuiApplication>
 #include <QImage>
@@ -215,6 +218,8 @@ TEST_F(FrellinSheet, ThePrintedPageHasTheTitleAndNoSelection) {
   VesmarPrinterDevice().setOutputFileName(pdf);
   Dialogs.Push(TDialogAnswer::FormDriven([](QDialog& d) {
     auto& dlg = static_cast<TVesmarCustomPrintDlg&>(d);
+    EXPECT_TRUE(dlg.RadioColor->isEnabled());
+    dlg.ColorGroup->button(1)->click();  // "カラー"
     dlg.ButtonOKClick();
     return dlg.ModalResult();
   }));
@@ -222,7 +227,8 @@ TEST_F(FrellinSheet, ThePrintedPageHasTheTitleAndNoSelection) {
   VesmarPrinterDevice().setOutputFileName(QString());
   VesmarPrinterDevice().setOutputFormat(QPrinter::NativeFormat);
   const QString text = QString::fromUtf8(RunProgram(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")}).Out);
-  EXPECT_TRUE(text.contains(page->Title().trimmed())) << text.toStdString();
+  EXPECT_TRUE(text.contains(QStringLiteral("2024年3月1日")) && text.contains(QStringLiteral("2024年3月31日の店1")))
+      << text.toStdString();
   EXPECT_TRUE(text.contains(QStringLiteral("山田 三郎"))) << text.toStdString();
   const QString png = Folder.File(QStringLiteral("frellin"));
   ASSERT_EQ(RunProgram(QStringLiteral("pdftoppm"), {QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("40"),

@@ -45,8 +45,8 @@ class TFrameGrid {
       else
         PaintTermSheetCell(Grid, canvas, col, row, rect);
     };
-    Tab.layout()->activate();
-    if (Grid->size().isEmpty()) Grid->resize(Tab.size());
+    Tab.show();
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(&Tab));
   }
   QImage Paint() {
     QImage image(Grid->viewport()->size(), QImage::Format_RGB32);
@@ -177,8 +177,6 @@ class TPaintRecorder : public QObject {
 TEST(SheetSelection, AClickOnAnyColumnOfADataRowSelectsIt) {
   TFrameGrid g(false);
   TStringGrid* grid = g.Grid;
-  g.Tab.show();
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(&g.Tab));
   TPaintRecorder recorder;
   grid->viewport()->installEventFilter(&recorder);
   AttachSheetMouseSelection(grid);
