@@ -133,18 +133,6 @@ TEST_F(FrellinSheet, ReturnCountsPerStaffMemberOfThePreviousVisit) {
   EXPECT_EQ(page->GridData->ColWidths(2), 80);
 }
 
-// Records what a widget repaints.
-class TFrellinPaintRecorder : public QObject {
- public:
-  QRegion Painted;
-
- protected:
-  bool eventFilter(QObject*, QEvent* e) override {
-    if (e->type() == QEvent::Paint) Painted += static_cast<QPaintEvent*>(e)->region();
-    return false;
-  }
-};
-
 // A new selection (here by the keyboard) repaints the whole grid, so the old row loses its
 // colour; a scroll repaints it too.
 TEST_F(FrellinSheet, ANewSelectionRepaintsTheOldRow) {
@@ -158,7 +146,7 @@ TEST_F(FrellinSheet, ANewSelectionRepaintsTheOldRow) {
   grid->setFocus();
   grid->SetRow(1);
   QCoreApplication::processEvents();
-  TFrellinPaintRecorder recorder;
+  TPaintRecorder recorder;
   grid->viewport()->installEventFilter(&recorder);
   QTest::keyClick(grid, Qt::Key_Down);
   QCoreApplication::processEvents();

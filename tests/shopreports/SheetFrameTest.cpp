@@ -160,18 +160,6 @@ TEST(SheetPainters, PrintColoursCarryNoSelection) {
   }
 }
 
-// Records what the grid's viewport repaints.
-class TPaintRecorder : public QObject {
- public:
-  QRegion Painted;
-
- protected:
-  bool eventFilter(QObject*, QEvent* e) override {
-    if (e->type() == QEvent::Paint) Painted += static_cast<QPaintEvent*>(e)->region();
-    return false;
-  }
-};
-
 // Sheets that select by the mouse: a click on column 0 or 1 of a data row (or any other
 // column) selects it and repaints the whole grid; a click on the heading row does not.
 TEST(SheetSelection, AClickOnAnyColumnOfADataRowSelectsIt) {

@@ -14,9 +14,25 @@
 #include "ui/forms/FormUtility.h"
 #include "ui/printing/VesmarPrintDlg.h"
 
+#include <QEvent>
+#include <QPaintEvent>
+#include <QRegion>
+
 #include <gtest/gtest.h>
 
 namespace vesmar::test {
+
+// Records what a widget repaints.
+class TPaintRecorder : public QObject {
+ public:
+  QRegion Painted;
+
+ protected:
+  bool eventFilter(QObject*, QEvent* e) override {
+    if (e->type() == QEvent::Paint) Painted += static_cast<QPaintEvent*>(e)->region();
+    return false;
+  }
+};
 
 class ShopReportFixture : public ::testing::Test {
  protected:
