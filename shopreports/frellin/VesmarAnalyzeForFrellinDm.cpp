@@ -52,57 +52,51 @@ void TDModuleAnalyzeForFrellin::BuildLastVisitTables(int startShopID, int endSho
 void TDModuleAnalyzeForFrellin::BuildStaffReturnCount(int startShopID, int endShopID, TDateTime startDate,
                                                       TDateTime endDate, uint8_t) {
   ResetResultSet(CDSStaff);
-  // A failure from here on leaves the set empty rather than a part of this build.
-  try {
-    CDSStaff.FieldByName(QStringLiteral("再来客数")).DisplayFormat = QStringLiteral(",0");
-    BuildLastVisitTables(startShopID, endShopID, startDate, endDate);
+  CDSStaff.FieldByName(QStringLiteral("再来客数")).DisplayFormat = QStringLiteral(",0");
+  BuildLastVisitTables(startShopID, endShopID, startDate, endDate);
 
-    TField& id = CDSStaff.FieldByName(QStringLiteral("ID"));
-    TField& name = CDSStaff.FieldByName(QStringLiteral("担当者"));
-    TField& count = CDSStaff.FieldByName(QStringLiteral("再来客数"));
-    {
-      TDataSetCloser closer(QueryTotal);
-      QueryTotal.Close();
-      QueryTotal.SetSQLText(QStringLiteral(
-          "SELECT S.StaffID, S.FamilyName, S.FirstName FROM \"Staff.db\" S "
-          "WHERE (S.ShopID BETWEEN :STARTSHOPID AND :ENDSHOPID) AND (S.Status = 0 OR S.Status IS NULL) "
-          "AND (S.StaffID > 0)"));
-      SetSheetRangeParams(QueryTotal, startShopID, endShopID, startDate, endDate);
-      QueryTotal.Open();
-      for (; !QueryTotal.Eof(); QueryTotal.Next()) {
-        CDSStaff.Append();
-        id.SetAsInteger(QueryTotal.FieldByName(QStringLiteral("StaffID")).AsInteger());
-        name.SetAsString(QueryTotal.FieldByName(QStringLiteral("FamilyName")).AsString() + u' ' +
-                         QueryTotal.FieldByName(QStringLiteral("FirstName")).AsString());
-        count.SetAsInteger(0);
-        PostResultRow(CDSStaff);
-      }
-    }
-    {
-      TDataSetCloser closer(QueryTotal);
-      QueryTotal.Close();
-      QueryTotal.SetSQLText(QStringLiteral("SELECT D.StaffID_1 AS StaffID, COUNT(D.SlipID) AS CNT "
-                                           "FROM \"~frl_002.db\" D GROUP BY D.StaffID_1"));
-      QueryTotal.Open();
-      for (; !QueryTotal.Eof(); QueryTotal.Next()) {
-        const int staffID = QueryTotal.FieldByName(QStringLiteral("StaffID")).AsInteger();
-        if (staffID <= 0) continue;
-        EditOrAppendByID(CDSStaff, staffID);
-        count.SetAsInteger(QueryTotal.FieldByName(QStringLiteral("CNT")).AsInteger());
-        PostResultRow(CDSStaff);
-      }
-    }
-    for (CDSStaff.First(); !CDSStaff.Eof(); CDSStaff.Next()) {
-      if (!name.AsString().trimmed().isEmpty()) continue;
-      const int staffID = id.AsInteger();
-      const TStaff* staff = AllStaffList ? AllStaffList->FindByID(staffID) : nullptr;
-      CDSStaff.Edit();
-      name.SetAsString(staff ? staff->GetFullName() : QString::number(staffID));
+  TField& id = CDSStaff.FieldByName(QStringLiteral("ID"));
+  TField& name = CDSStaff.FieldByName(QStringLiteral("担当者"));
+  TField& count = CDSStaff.FieldByName(QStringLiteral("再来客数"));
+  {
+    TDataSetCloser closer(QueryTotal);
+    QueryTotal.Close();
+    QueryTotal.SetSQLText(QStringLiteral(
+        "SELECT S.StaffID, S.FamilyName, S.FirstName FROM \"Staff.db\" S "
+        "WHERE (S.ShopID BETWEEN :STARTSHOPID AND :ENDSHOPID) AND (S.Status = 0 OR S.Status IS NULL) "
+        "AND (S.StaffID > 0)"));
+    SetSheetRangeParams(QueryTotal, startShopID, endShopID, startDate, endDate);
+    QueryTotal.Open();
+    for (; !QueryTotal.Eof(); QueryTotal.Next()) {
+      CDSStaff.Append();
+      id.SetAsInteger(QueryTotal.FieldByName(QStringLiteral("StaffID")).AsInteger());
+      name.SetAsString(QueryTotal.FieldByName(QStringLiteral("FamilyName")).AsString() + u' ' +
+                       QueryTotal.FieldByName(QStringLiteral("FirstName")).AsString());
+      count.SetAsInteger(0);
       PostResultRow(CDSStaff);
     }
-    CDSStaff.First();
-  } catch (...) {
-    if (CDSStaff.Active()) CDSStaff.EmptyDataSet();
-    throw;
   }
+  {
+    TDataSetCloser closer(QueryTotal);
+    QueryTotal.Close();
+    QueryTotal.SetSQLText(QStringLiteral("SELECT D.StaffID_1 AS StaffID, COUNT(D.SlipID) AS CNT "
+                                         "FROM \"~frl_002.db\" D GROUP BY D.StaffID_1"));
+    QueryTotal.Open();
+    for (; !QueryTotal.Eof(); QueryTotal.Next()) {
+      const int staffID = QueryTotal.FieldByName(QStringLiteral("StaffID")).AsInteger();
+      if (staffID <= 0) continue;
+      EditOrAppendByID(CDSStaff, staffID);
+      count.SetAsInteger(QueryTotal.FieldByName(QStringLiteral("CNT")).AsInteger());
+      PostResultRow(CDSStaff);
+    }
+  }
+  for (CDSStaff.First(); !CDSStaff.Eof(); CDSStaff.Next()) {
+    if (!name.AsString().trimmed().isEmpty()) continue;
+    const int staffID = id.AsInteger();
+    const TStaff* staff = AllStaffList ? AllStaffList->FindByID(staffID) : nullptr;
+    CDSStaff.Edit();
+    name.SetAsString(staff ? staff->GetFullName() : QString::number(staffID));
+    PostResultRow(CDSStaff);
+  }
+  CDSStaff.First();
 }

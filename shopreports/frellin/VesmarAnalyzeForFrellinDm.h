@@ -16,8 +16,8 @@
 // date); "~frl_002.db", those rows joined with the previous date's non-claim rows, whose staff
 // member is StaffID_1.
 //
-// A build that fails (a missing table, the engine's error) raises; the result set is then
-// left empty, never half of an earlier build mixed with this one.
+// A build that fails (a missing table, the engine's error) raises; the result set was emptied
+// first, so no row of an earlier build is left in it.
 
 #include "core/support/DModuleCustom.h"
 #include "platform/db/BatchMove.h"

@@ -75,6 +75,8 @@ class FrellinSheet : public ShopReportFixture {
     visit(2, Day(2, 1), 2, 201, 3);               // K: at shop 2, counted for all shops only
     visit(2, Day(3, 31), 2, 201, 3);
     visit(1, Day(4, 1), 1, 101, 2);               // after the period
+    visit(1, Day(2, 7), 1, 108, 0);               // L: before without a staff member
+    visit(1, Day(3, 15), 1, 108, 5);
   }
 
   TFormAnalyzeForFrellin* Open() {
@@ -163,8 +165,8 @@ TEST_F(FrellinSheet, ANewSelectionRepaintsTheOldRow) {
 TEST_F(FrellinSheet, ThePreviousVisitsWorkTablesHoldTheDatesAndTheStaffOfThePreviousDay) {
   TDModuleAnalyzeForFrellin* dm = GetDModuleAnalyzeForFrellin();
   dm->BuildLastVisitTables(1, 1, Day(3, 1), Day(3, 31));
-  // One row per counted visit: B twice, C, D, E, H, I (A, F and G are not there).
-  EXPECT_EQ(Db().SelectValue(QStringLiteral("SELECT COUNT(*) FROM temp.\"~frl_001\"")).toInt(), 7);
+  // One row per counted visit: B twice, C, D, E, H, I, L (A, F and G are not there).
+  EXPECT_EQ(Db().SelectValue(QStringLiteral("SELECT COUNT(*) FROM temp.\"~frl_001\"")).toInt(), 8);
   EXPECT_EQ(Db().SelectValue(QStringLiteral("SELECT LastD FROM temp.\"~frl_001\" WHERE CustomerID = 106")).toDouble(),
             Day(2, 20));
   EXPECT_EQ(Db().SelectValue(QStringLiteral("SELECT COUNT(*) FROM temp.\"~frl_002\" WHERE CustomerID = 107")).toInt(), 3);

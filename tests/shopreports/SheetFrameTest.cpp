@@ -115,6 +115,16 @@ TEST(SheetPainters, ColoursAndAlignmentsOfBothStandardLayouts) {
   }
 }
 
+TEST(SheetPainters, TheFirstDataRowSelectedAndNoOther) {
+  ResetPalette();
+  TFrameGrid g(false);
+  g.Grid->SetRow(1);
+  const QImage image = g.Paint();
+  EXPECT_EQ(TFrameGrid::Background(image, g.Grid->CellRect(2, 1)), 0x3EBBFF);
+  EXPECT_EQ(TFrameGrid::Background(image, g.Grid->CellRect(0, 0)), 0xFFB9B9) << "the heading is never selected";
+  EXPECT_EQ(TFrameGrid::Background(image, g.Grid->CellRect(2, 2)), clWhite);
+}
+
 TEST(SheetPainters, TheRemotePaletteChangesEverySheet) {
   SetRemoteGridPalette();
   TFrameGrid g(false);
@@ -212,6 +222,22 @@ TEST(SheetResultSet, FindOrAppendOnIdAndAFailedPost) {
   EditOrAppendByID(set, 5);
   PostResultRow(set);
   EXPECT_EQ(set.RecordCount(), 1);
+
+  // The grid fill: the default width, then the ID column and the name column.
+  TStringGrid grid;
+  FillSheetGrid(set, &grid, 80);
+  EXPECT_EQ(grid.ColCount(), 2);
+  EXPECT_EQ(grid.RowCount(), 2);
+  EXPECT_EQ(grid.Cells(0, 1), QStringLiteral("5"));
+  EXPECT_EQ(grid.DefaultColWidth(), 80);
+  EXPECT_EQ(grid.ColWidths(0), 32);
+  EXPECT_EQ(grid.ColWidths(1), 100);
+  TMemDataSet ids;
+  ids.AddFieldDef(QStringLiteral("ID"), TFieldType::ftSmallint);
+  ResetResultSet(ids);
+  FillSheetGrid(ids, &grid, 60, 40, 90);
+  EXPECT_EQ(grid.ColCount(), 1);
+  EXPECT_EQ(grid.ColWidths(0), 40) << "a grid of one column has its ID column";
 }
 
 // ---- the frame-only pages -----------------------------------------------------------------------
