@@ -171,8 +171,13 @@ TEST_F(FrellinSheet, ThePreviousVisitsWorkTablesHoldTheDatesAndTheStaffOfThePrev
             Day(2, 20));
   EXPECT_EQ(Db().SelectValue(QStringLiteral("SELECT COUNT(*) FROM temp.\"~frl_002\" WHERE CustomerID = 107")).toInt(), 3);
   EXPECT_EQ(Db().SelectValue(QStringLiteral("SELECT COUNT(*) FROM temp.\"~frl_002\" WHERE CustomerID = 106")).toInt(), 0);
-  // A large count is no 16-bit number: the result set keeps it whole.
+  // A name is cut to 40 bytes of CP932 on a character boundary; a large count is no 16-bit
+  // number: the result set keeps it whole.
+  AddStaffRow(8, 1, 0, QStringLiteral("長谷川長谷川長谷川長"), QStringLiteral("一二三四五六七八九十"));
   dm->BuildStaffReturnCount(1, 1, Day(3, 1), Day(3, 31), 2);
+  ASSERT_TRUE(dm->CDSStaff.Locate(QStringLiteral("ID"), 8));
+  EXPECT_EQ(dm->CDSStaff.FieldByName(QStringLiteral("担当者")).AsString(),
+            QStringLiteral("長谷川長谷川長谷川長 一二三四五六七八九"));
   ASSERT_TRUE(dm->CDSStaff.Locate(QStringLiteral("ID"), 2));
   dm->CDSStaff.Edit();
   dm->CDSStaff.FieldByName(QStringLiteral("再来客数")).SetAsInteger(40000);

@@ -19,6 +19,7 @@
 #include <QPaintEvent>
 #include <QPainter>
 #include <QPrinter>
+#include <QTabWidget>
 #include <QTest>
 #include <QVBoxLayout>
 
@@ -113,6 +114,25 @@ TEST(SheetPainters, ColoursAndAlignmentsOfBothStandardLayouts) {
                           << cell.width();
     }
   }
+}
+
+TEST(SheetControls, ThePageControlTabsAndGridOfASheet) {
+  QWidget area;
+  QTabWidget* pageMain = MakeSheetPageControl(&area);
+  QWidget* tab = AddSheetTab(pageMain, "SheetStaffTotal", QStringLiteral("スタッフ別成績集計"));
+  TStringGrid* grid = MakeSheetGrid(tab, "GridData");
+  EXPECT_EQ(pageMain->objectName(), QStringLiteral("PageMain"));
+  EXPECT_EQ(area.layout()->indexOf(pageMain), 0) << "over the whole client area";
+  EXPECT_EQ(pageMain->tabText(0), QStringLiteral(" スタッフ別成績集計 "));
+  EXPECT_EQ(tab->layout()->contentsMargins(), QMargins(4, 4, 4, 4));
+  EXPECT_EQ(tab->layout()->indexOf(grid), 0);
+  EXPECT_EQ(grid->objectName(), QStringLiteral("GridData"));
+  EXPECT_FALSE(grid->BorderStyleSingle()) << "flat";
+  EXPECT_EQ(grid->DefaultRowHeight(), 18);
+  EXPECT_FALSE(grid->DefaultDrawing());
+  EXPECT_EQ(grid->Options(), TGridOptions(goFixedVertLine | goFixedHorzLine | goVertLine | goHorzLine | goColSizing |
+                                          goThumbTracking));
+  EXPECT_EQ(grid->viewport()->cursor().shape(), Qt::PointingHandCursor);
 }
 
 TEST(SheetPainters, TheFirstDataRowSelectedAndNoOther) {
