@@ -29,6 +29,7 @@
 #include "master/VesmarMasterDm.h"
 #include "platform/db/DbSession.h"
 #include "shell/start/AnalysisHooks.h"
+#include "shopreports/frellin/VesmarAnalyzeForFrellinDm.h"
 
 #include <QApplication>
 #include <QDir>
@@ -140,6 +141,32 @@ QString AnalysesBenchLargeCategorySql(int a, int b, TDateTime start, TDateTime e
       .arg(a)
       .arg(b)
       .arg(AnalysesBenchDate(start), AnalysesBenchDate(end));
+}
+
+// The Frellin sheet's return counts as one statement: each visit of the period (no claim, not
+// the shop customer) with an earlier visit of its customer, joined with the non-claim rows of
+// the customer's latest earlier date, counted per staff member of those rows.
+QString AnalysesBenchFrellinSql(int startShop, int endShop, TDateTime start, TDateTime end) {
+  return QStringLiteral(
+             "WITH P AS (SELECT V1.CustomerShopID AS CS, V1.CustomerID AS C, MAX(V2.\"Date\") AS LastD FROM Slip_V V1 "
+             "JOIN Slip_V V2 ON V1.CustomerShopID=V2.CustomerShopID AND V1.CustomerID=V2.CustomerID AND "
+             "V1.\"Date\">V2.\"Date\" WHERE V1.ShopID BETWEEN %1 AND %2 AND V1.\"Date\" BETWEEN %3 AND %4 AND "
+             "V1.IsClaim=0 AND V1.IsShopCustomer=0 GROUP BY V1.ShopID, V1.SlipID, V1.CustomerShopID, V1.CustomerID, "
+             "V1.StaffID, V1.CustomerTypeID, V1.\"Date\") "
+             "SELECT V.StaffID, COUNT(*) FROM P JOIN Slip_V V ON V.CustomerShopID=P.CS AND V.CustomerID=P.C AND "
+             "V.\"Date\"=P.LastD WHERE V.IsClaim=0 AND V.StaffID>0 GROUP BY V.StaffID ORDER BY V.StaffID")
+      .arg(startShop)
+      .arg(endShop)
+      .arg(AnalysesBenchDate(start), AnalysesBenchDate(end));
+}
+
+QStringList AnalysesBenchFrellinRows(TMemDataSet& staff) {
+  QStringList rows;
+  for (staff.First(); !staff.Eof(); staff.Next()) {
+    const int count = staff.FieldByName(QStringLiteral("再来客数")).AsInteger();
+    if (count > 0) rows << QStringLiteral("%1|%2").arg(staff.FieldByName(QStringLiteral("ID")).AsInteger()).arg(count);
+  }
+  return rows;
 }
 
 bool AnalysesBenchHasData(const QString& dir) {
@@ -268,6 +295,15 @@ int main(int argc, char** argv) {
                      },
                      AnalysesBenchLargeCategorySql(a, b, yearStart, monthEnd)});
   }
+
+  // The Frellin staff return sheet's build of a month over every shop.
+  cases.push_back({QStringLiteral("Frellin再来客数 1ヶ月 全店"),
+                   [=] {
+                     TDModuleAnalyzeForFrellin* dm = GetDModuleAnalyzeForFrellin();
+                     dm->BuildStaffReturnCount(0, 9999, monthStart, monthEnd, 0);
+                     return AnalysesBenchFrellinRows(dm->CDSStaff);
+                   },
+                   AnalysesBenchFrellinSql(0, 9999, monthStart, monthEnd)});
 
   const qint64 slips = session->SelectValue(QStringLiteral("SELECT COUNT(*) FROM Slip")).toLongLong();
   std::printf("%s: %lld slips; %d rounds of %d calls; load %s\n", large.toUtf8().constData(),

@@ -30,6 +30,9 @@
 #include "customers/searchpages/FormCustomerSearchResult.h"
 #include "platform/rtl/SysUtils.h"
 #include "shell/options/FormOption.h"
+#include "shell/original/FormOriginalMenu.h"
+#include "shopreports/frellin/VesmarAnalyzeForFrellinFm.h"
+#include "shopreports/orvanto/VesmarAnalyzeForOrvantoFm.h"
 #include "shell/start/AnalysisHooks.h"
 
 #include <utility>
@@ -223,6 +226,14 @@ void InstallCounterHooks() {
   services.ShowNextMemos = [](TCustomer* customer) { NextMemoViewer()->ShowMemos(customer ? customer->NextMemos() : nullptr); };
 }
 
+// The shop-report pages built so far join the shop-report menu by their page class.
+void InstallShopReportPages() {
+  SetOriginalReportPage(QStringLiteral("TFormAnalyzeForFrellin"),
+                        [] { return static_cast<TFormCustomChild*>(GetFormAnalyzeForFrellin()); });
+  SetOriginalReportPage(QStringLiteral("TFormAnalyzeForOrvanto"),
+                        [] { return static_cast<TFormCustomChild*>(GetFormAnalyzeForOrvanto()); });
+}
+
 }  // namespace
 
 void InstallMasterHooks() {
@@ -254,6 +265,7 @@ void InstallMasterHooks() {
   SetMasterPostNoModule(std::move(postal));
   InstallStaffFingerprintHooks();
   InstallAnalysisHooks();
+  InstallShopReportPages();
   // The day editor of the back office is not built yet: the list shows and exports the days.
   TShopDailyHooks days;
   days.LoadShopDays = [](TShopDailyDataList* list) { GetDModuleToday()->LoadShopDays(list, true); };

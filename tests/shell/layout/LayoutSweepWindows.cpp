@@ -15,6 +15,10 @@
 #include "frontdesk/reservebook/VesmarReserveFm.h"
 #include "master/admin/FormDataAdmin.h"
 #include "shell/options/FormOption.h"
+#include "shell/original/FormOriginalMenu.h"
+#include "shopreports/frellin/VesmarAnalyzeForFrellinFm.h"
+#include "shopreports/orvanto/VesmarAnalyzeForOrvantoFm.h"
+#include "shopreports/wupo/VesmarDestributedMenuTotalFm.h"
 #include "shell/start/FormVesmarMain.h"
 #include "ui/controls/StringGrid.h"
 
@@ -104,6 +108,13 @@ const std::vector<TLayoutSweepWindow>& LayoutSweepWindows() {
          s.ShowMainPage(QStringLiteral("ButtonOriginal"));
          s.Walk(qobject_cast<TFormCustomChild*>(ActivePage()));
        }},
+      // The shop-report sheets, whose panels the salon's settings may hide.
+      {QStringLiteral("オリジナル > スタッフ別成績集計表"),
+       [](TLayoutSweep& s) { s.Walk(GetFormAnalyzeForFrellin(), GetFormOriginalMenu()); }},
+      {QStringLiteral("オリジナル > 各店集計表"),
+       [](TLayoutSweep& s) { s.Walk(GetFormAnalyzeForOrvanto(), GetFormOriginalMenu()); }},
+      {QStringLiteral("オリジナル > 商品販売"),
+       [](TLayoutSweep& s) { s.Walk(GetFormDistributedMenuTotal(), GetFormOriginalMenu()); }},
       {QStringLiteral("集計と分析"), [](TLayoutSweep& s) {
          s.ShowMainPage(QStringLiteral("ButtonAnalyze"));
          s.Walk(qobject_cast<TFormCustomChild*>(ActivePage()));

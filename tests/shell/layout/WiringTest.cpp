@@ -40,6 +40,8 @@
 #include "shell/options/FormOption.h"
 #include "analyses/pages/VesmarAnalyzeFm.h"
 #include "shell/original/FormOriginalMenu.h"
+#include "shopreports/frellin/VesmarAnalyzeForFrellinFm.h"
+#include "shopreports/orvanto/VesmarAnalyzeForOrvantoFm.h"
 #include "shell/services/MobileImport.h"
 #include "shell/taxnotice/FormTaxInformation.h"
 #include "slips/editor/FormSlip.h"
@@ -307,6 +309,10 @@ std::vector<TWiringRow> StartWiring::Table() const {
       {"オプション", "ButtonCostRate", nullptr, option("ButtonCostRate"), "材料比率の設定画面"},
       {"オプション", "OnQuitProgram/OnNumberDisplayChanged", "メイン画面の終了とナンバーディスプレイのタイマー",
        [] { return GetFormOption()->OnQuitProgram && GetFormOption()->OnNumberDisplayChanged; }},
+      {"オリジナル", "TFormAnalyzeForFrellin", "スタッフ別成績集計表（GetFormAnalyzeForFrellin）",
+       [] { return HasOriginalReportPage(QStringLiteral("TFormAnalyzeForFrellin")); }},
+      {"オリジナル", "TFormAnalyzeForOrvanto", "各店集計表（GetFormAnalyzeForOrvanto）",
+       [] { return HasOriginalReportPage(QStringLiteral("TFormAnalyzeForOrvanto")); }},
       {"オリジナル", "OnOpenUrl", "既定のブラウザ（QDesktopServices）", [] { return static_cast<bool>(GetFormOriginalMenu()->OnOpenUrl); }},
       {"データ送受信", "OnQuitForReceive", "受信のための終了（CloseWithoutQuestions）",
        [] { return static_cast<bool>(GetFormCommunicate()->OnQuitForReceive); }},
@@ -366,6 +372,30 @@ TEST_F(StartWiring, EveryHookOfABuiltPageIsFilledAtStart) {
     EXPECT_FALSE(control->isEnabled()) << name << ": its control must wait with it";
     EXPECT_TRUE(WiringHintOf(control).contains(QString::fromUtf8(row.WaitsFor)))
         << name << ": the hint \"" << WiringHintOf(control).toStdString() << "\" does not name " << row.WaitsFor;
+  }
+}
+
+// The shop-report menu: the sheets built so far open from their buttons; a button whose sheet
+// is not built stays disabled.
+TEST_F(StartWiring, TheShopReportMenuOpensTheBuiltSheets) {
+  TFormOriginalMenu* menu = GetFormOriginalMenu();
+  ShowPage(menu, nullptr);
+  struct TReport {
+    int Panel;
+    bool Built;
+    std::function<QWidget*()> Page;
+  };
+  for (const TReport& r : {TReport{11, true, [] { return static_cast<QWidget*>(GetFormAnalyzeForFrellin()); }},
+                           TReport{24, true, [] { return static_cast<QWidget*>(GetFormAnalyzeForOrvanto()); }},
+                           TReport{12, false, {}}, TReport{13, false, {}}}) {
+    SCOPED_TRACE(r.Panel);
+    ASSERT_FALSE(menu->PanelButtons(r.Panel).isEmpty());
+    TXvButton* button = menu->PanelButtons(r.Panel).first();
+    EXPECT_EQ(button->isEnabled(), r.Built);
+    if (!r.Built) continue;
+    button->Click();
+    EXPECT_EQ(ActivePage(), r.Page());
+    ShowPage(menu, nullptr);
   }
 }
 

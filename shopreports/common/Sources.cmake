@@ -1,0 +1,2 @@
+# The frame of the result sheets: grids, painters, print colours, result sets, work tables.
+list(APPEND VESMAR_SHOPREPORT_SOURCES common/VesmarOriginalSheet.cpp)

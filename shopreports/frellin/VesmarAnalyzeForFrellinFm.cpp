@@ -1,0 +1,65 @@
+#include "shopreports/frellin/VesmarAnalyzeForFrellinFm.h"
+
+#include "analyses/base/VesmarAnalyzeBaseTools.h"
+#include "shopreports/common/VesmarOriginalSheet.h"
+#include "shopreports/frellin/VesmarAnalyzeForFrellinDm.h"
+#include "ui/controls/StringGrid.h"
+#include "ui/printing/VesmarPrintDlg.h"
+
+#include <QPointer>
+#include <QScopedValueRollback>
+#include <QTabWidget>
+
+TFormAnalyzeForFrellin::TFormAnalyzeForFrellin(QWidget* parent) : TFormCustomTermAnalyze(parent) {
+  setObjectName(QStringLiteral("FormAnalyzeForFrellin"));
+  SetCaption(QStringLiteral("スタッフ別成績集計表"));
+  PageMain = MakeSheetPageControl(ClientArea);
+  SheetStaffTotal = AddSheetTab(PageMain, "SheetStaffTotal", QStringLiteral("スタッフ別成績集計"));
+  GridData = MakeSheetGrid(SheetStaffTotal, "GridData");
+  GridData->OnDrawCell = [this](QObject*, QPainter& canvas, int col, int row, const QRect& rect, TGridDrawState) {
+    GridDataDrawCell(canvas, col, row, rect);
+  };
+  GridData->OnSelectCell = [this](QObject*, int col, int row, bool& canSelect) {
+    GridDataSelectCell(col, row, canSelect);
+  };
+  GridData->OnTopLeftChanged = [this](QObject*) { GridData->InvalidateGrid(); };
+}
+
+void TFormAnalyzeForFrellin::InitControls() {
+  TFormCustomTermAnalyze::InitControls();
+  const QScopedValueRollback<bool> initializing(Initializing, true);
+  SetTermMode(0);
+  SetTaxType(0);
+}
+
+void TFormAnalyzeForFrellin::LoadData() {
+  TFormCustomTermAnalyze::LoadData();
+  if (Initializing) return;
+  TAnalyzeWaitCursor cursor;
+  TDModuleAnalyzeForFrellin* dm = GetDModuleAnalyzeForFrellin();
+  dm->BuildStaffReturnCount(StartShopID, EndShopID, StartDate, EndDate, TaxType);
+  FillSheetGrid(dm->CDSStaff, GridData, 80);
+}
+
+void TFormAnalyzeForFrellin::ShopChanged() {
+  TFormCustomTermAnalyze::ShopChanged();
+  RunLoadData();
+}
+
+void TFormAnalyzeForFrellin::PrintReport(TVesmarCustomPrintDlg* Sender, TVesmarPrintParam* Param) {
+  PrintGridReport(&Sender->Printer().Printer(), Param, Title(), GridData, TermSheetPrintColor);
+}
+
+void TFormAnalyzeForFrellin::ExportCSV(const QString& fileName) { ExportGridFile(GridData, fileName); }
+
+void TFormAnalyzeForFrellin::GridDataDrawCell(QPainter& canvas, int col, int row, const QRect& rect) {
+  PaintTermSheetCell(GridData, canvas, col, row, rect);
+}
+
+void TFormAnalyzeForFrellin::GridDataSelectCell(int, int, bool&) { GridData->InvalidateGrid(); }
+
+TFormAnalyzeForFrellin* GetFormAnalyzeForFrellin() {
+  static QPointer<TFormAnalyzeForFrellin> page;
+  if (!page) page = CreateChildPage<TFormAnalyzeForFrellin>();
+  return page;
+}
