@@ -21,6 +21,7 @@
 #include "analyses/base/VesmarCustomTermAnalyzeFm.h"
 #include "analyses/data/VesmarAnalyzeDm.h"
 #include "analyses/data/VesmarTechAnalyzeDm.h"
+#include "bench/common/BenchSalon.h"
 #include "bench/common/BenchShell.h"
 #include "bench/gen/VesmarGenData.h"
 #include "core/model/ShopClasses.h"
@@ -211,12 +212,9 @@ int main(int argc, char** argv) {
     }
   }
 
-  SetRemoteSessionProbe([] { return false; });
-  InitializeEnvironments({QStringLiteral("/INI=") + large + QStringLiteral("/Vesmar_J.ini")});
-  InstallDataFolderSettings();
-  GetDModuleMaster();
+  BenchOpenSalon(large);
   InstallAnalysisHooks();
-  const QString file = Environment->DatabaseDir + u'/' + QString::fromLatin1(TDbSession::DatabaseFileName);
+  const QString file = BenchDatabaseFile();
   std::shared_ptr<TDbSession> session = TDbSession::ForFolder(Environment->DatabaseDir);
 
   // The periods: the last whole month of the folder's slips, and the twelve months to its end.
@@ -326,9 +324,6 @@ int main(int argc, char** argv) {
   }
   std::printf("load %s\n", BenchLoadAverage().toUtf8().constData());
   delete page;
-  ResetDataModules();
-  TDbSession::ReleaseThreadSessions();
-  TDModuleCustom::SetDataFolderSettingsProvider({});
-  FinalizeEnvironments();
+  BenchCloseSalon();
   return differ == 0 ? 0 : 3;
 }

@@ -15,6 +15,7 @@
 #include "analyses/base/VesmarAnalyzes.h"
 #include "analyses/data/VesmarReturnRateDm.h"
 #include "analyses/data/VesmarReturnRateSheets.h"
+#include "bench/common/BenchSalon.h"
 #include "bench/common/BenchShell.h"
 #include "core/model/CustomerMasters.h"
 #include "core/settings/VesmarEnvironments.h"
@@ -147,12 +148,10 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "bench_returnrate --large DIR [--rounds N]\n");
     return 2;
   }
-  SetRemoteSessionProbe([] { return false; });
-  InitializeEnvironments({QStringLiteral("/INI=") + large + QStringLiteral("/Vesmar_J.ini")});
-  InstallDataFolderSettings();
+  BenchOpenSalon(large);
   GetDModuleMaster()->LoadCycleList(CycleList);
   InstallAnalysisHooks();
-  const QString file = Environment->DatabaseDir + u'/' + QString::fromLatin1(TDbSession::DatabaseFileName);
+  const QString file = BenchDatabaseFile();
   std::shared_ptr<TDbSession> session = TDbSession::ForFolder(Environment->DatabaseDir);
 
   const TDateTime lastSlip =
@@ -230,9 +229,6 @@ int main(int argc, char** argv) {
     if (!same) ++differ;
   }
   std::printf("load %s\n", BenchLoadAverage().toUtf8().constData());
-  ResetDataModules();
-  TDbSession::ReleaseThreadSessions();
-  TDModuleCustom::SetDataFolderSettingsProvider({});
-  FinalizeEnvironments();
+  BenchCloseSalon();
   return differ == 0 ? 0 : 3;
 }

@@ -14,6 +14,7 @@
 //     --rounds N    rounds of the interleaved timing (5)
 //     --repeats N   calls (and shell runs) per round, one figure a call (10)
 
+#include "bench/common/BenchSalon.h"
 #include "bench/common/BenchShell.h"
 #include "bench/gen/VesmarGenData.h"
 #include "core/model/MenuClasses.h"
@@ -149,11 +150,8 @@ int main(int argc, char** argv) {
     }
   }
 
-  SetRemoteSessionProbe([] { return false; });
-  InitializeEnvironments({QStringLiteral("/INI=") + large + QStringLiteral("/Vesmar_J.ini")});
-  InstallDataFolderSettings();
-  GetDModuleMaster();
-  const QString file = Environment->DatabaseDir + u'/' + QString::fromLatin1(TDbSession::DatabaseFileName);
+  BenchOpenSalon(large);
+  const QString file = BenchDatabaseFile();
   std::shared_ptr<TDbSession> session = TDbSession::ForFolder(Environment->DatabaseDir);
   TDModuleItems* items = GetDModuleItems();
   GoodsBenchAddStock(*session);
@@ -232,9 +230,6 @@ int main(int argc, char** argv) {
     if (!same) ++differ;
   }
   std::printf("load %s\n", BenchLoadAverage().toUtf8().constData());
-  ResetDataModules();
-  TDbSession::ReleaseThreadSessions();
-  TDModuleCustom::SetDataFolderSettingsProvider({});
-  FinalizeEnvironments();
+  BenchCloseSalon();
   return differ == 0 ? 0 : 3;
 }
