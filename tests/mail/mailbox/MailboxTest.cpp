@@ -299,6 +299,39 @@ TEST_F(MailboxTest, FoldersDustSentCopiesAndCustomerLinks) {
   EXPECT_FALSE(QFile::exists(f.File(QStringLiteral("customer_mails.txt"))));
 }
 
+// A sent copy keeps the customer it names, also customer number 1, whatever its address; a
+// stranger's link is stored empty; an update that cannot be written is told, never reported
+// as done.
+TEST_F(MailboxTest, SentCopiesStrangersAndUpdatesThatFail) {
+  AddCustomer(1, 1, QStringLiteral("一番"), QStringLiteral("様"), QStringLiteral("first@mail.example"), QVariant());
+  TDModuleMail* m = GetDModuleMail();
+  TMail sent;
+  sent.From = QStringLiteral("first@mail.example");
+  ASSERT_TRUE(m->MatchCustomer(&sent));
+  ASSERT_EQ(sent.Customer->ID(), 1);
+  sent.MessageID = QStringLiteral("SEND_20261216_120000001");
+  sent.From = QStringLiteral("shop@salon.example");
+  sent.To = QStringLiteral("hanako@mail.example");  // another customer's address
+  sent.Subject = QStringLiteral("一番様へ");
+  sent.ReceiveTime = EncodeDate(2026, 12, 16);
+  EXPECT_TRUE(m->AddSentMail(&sent));
+  EXPECT_EQ(Cell(sent.Subject, "CustomerKey").toString(), QStringLiteral("1-1"));
+
+  TMail stranger;
+  stranger.MessageID = sent.MessageID;
+  stranger.From = QStringLiteral("stranger@else.example");
+  EXPECT_FALSE(m->MatchCustomer(&stranger));
+  EXPECT_TRUE(m->UpdateMailCustomer(&stranger));
+  EXPECT_TRUE(Cell(sent.Subject, "CustomerShopID").isNull());
+  EXPECT_TRUE(Cell(sent.Subject, "CustomerKey").isNull());
+
+  f.Exec(QStringLiteral("DROP TABLE Mail_Box"));
+  f.Session().SchemaChanged();
+  EXPECT_FALSE(m->MoveMail(&sent));
+  EXPECT_FALSE(m->UpdateMailStatus(&sent));
+  EXPECT_FALSE(m->UpdateMailCustomer(&stranger));
+}
+
 TEST_F(MailboxTest, PopUseSslReceivesOverTlsAndChecksTheHostName) {
   TempFolder certs;
   ASSERT_TRUE(MakeTestCertificate(certs.Path(), QStringLiteral("localhost")));
