@@ -324,6 +324,10 @@ TEST_F(MailboxTest, SentCopiesStrangersAndUpdatesThatFail) {
   EXPECT_TRUE(m->UpdateMailCustomer(&stranger));
   EXPECT_TRUE(Cell(sent.Subject, "CustomerShopID").isNull());
   EXPECT_TRUE(Cell(sent.Subject, "CustomerKey").isNull());
+  stranger.Customer->Shop = nullptr;  // a number without its shop links nobody
+  stranger.Customer->SetID(5);
+  EXPECT_TRUE(m->UpdateMailCustomer(&stranger));
+  EXPECT_TRUE(Cell(sent.Subject, "CustomerKey").isNull());
 
   f.Exec(QStringLiteral("DROP TABLE Mail_Box"));
   f.Session().SchemaChanged();
