@@ -267,16 +267,36 @@ TEST(PostNoImportFailure, EmptyFilesAreRefusedAndUtf8IsRead) {
       EXPECT_EQ(f.Value(QStringLiteral("SELECT CityCode FROM P_No")).toInt(), 47201);
     }
   }
-  // A file whose rows all lie outside the chosen prefectures keeps the table too.
+  // A file whose rows all lie outside the chosen prefectures keeps the table too, and says
+  // so; an empty file imported for chosen prefectures says it holds no rows at all.
   TScriptedDialogs dialogs;
-  dialogs.Push(TDialogAnswer::FormDriven([](QDialog& form) {
-    auto& d = static_cast<TSelectStateDlg&>(form);
-    d.ComboAreaSelect->setCurrentIndex(d.ComboAreaSelect->findText(QStringLiteral("関東")));
-    d.ComboAreaSelectChange();
-    return int(mrOk);
-  }));
-  EXPECT_THROW(GetDModulePostNo()->ImportPostNo(f.File(QStringLiteral("postal.csv")), true), Exception);
-  EXPECT_EQ(f.Value(QStringLiteral("SELECT COUNT(*) FROM P_No")).toInt(), 1);
+  const struct {
+    const char* Name;
+    QByteArray Bytes;
+    const char* Refusal;
+  } chosen[] = {
+      {"only Okinawa, Kanto chosen", "\xEF\xBB\xBF" + line, "選んだ都道府県の郵便番号がありません"},
+      {"0 bytes, Kanto chosen", QByteArray(), "郵便番号の行がありません"},
+  };
+  for (const auto& row : chosen) {
+    SCOPED_TRACE(row.Name);
+    dialogs.Push(TDialogAnswer::FormDriven([](QDialog& form) {
+      auto& d = static_cast<TSelectStateDlg&>(form);
+      d.ComboAreaSelect->setCurrentIndex(d.ComboAreaSelect->findText(QStringLiteral("関東")));
+      d.ComboAreaSelectChange();
+      return int(mrOk);
+    }));
+    const QString file = f.File(QStringLiteral("chosen.csv"));
+    WriteBytes(file, row.Bytes);
+    try {
+      GetDModulePostNo()->ImportPostNo(file, true);
+      ADD_FAILURE() << "imported";
+    } catch (const std::exception& e) {
+      EXPECT_TRUE(QString::fromUtf8(e.what()).contains(QString::fromUtf8(row.Refusal))) << e.what();
+    }
+    EXPECT_EQ(dialogs.Pending(), 0);
+    EXPECT_EQ(f.Value(QStringLiteral("SELECT COUNT(*) FROM P_No")).toInt(), 1);
+  }
 }
 
 }  // namespace
