@@ -172,6 +172,7 @@ TEST_F(ShopDailySales, SalesDetailCountsLeaveClaimsOutAndSplitByThePeriodTax) {
     SCOPED_TRACE(row.name);
     TShopDailyRange range = Range(Day(2), Day(2), 1);
     range.PeriodTaxType = static_cast<uint8_t>(row.taxType);
+    if (row.taxType == 0) range.PeriodTaxRate = 0;  // a period without tax has no rate
     const TSalesDetail d = ComputeSalesDetail(range, row.byVisitType);
     EXPECT_EQ(d.Count, row.count);
     EXPECT_EQ(d.TechCount, row.tech);
