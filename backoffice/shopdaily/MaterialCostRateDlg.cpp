@@ -37,6 +37,7 @@ TStringGrid* MakeRateGrid(QWidget* parent, const QString& name) {
 void FillRateGrid(TStringGrid* grid, const TVesmarCategoryList* list, const TCustomIniFile& ini, int kind) {
   for (int r = 1; r < grid->RowCount(); ++r)
     for (int c = 0; c < grid->ColCount(); ++c) grid->SetCells(c, r, QString());
+  grid->SetRowCount(std::max((list ? list->Count() : 0) + 1, 2));
   int row = 1;
   if (list)
     for (const TVesmarCategory* category : *list) {
@@ -45,7 +46,6 @@ void FillRateGrid(TStringGrid* grid, const TVesmarCategoryList* list, const TCus
       grid->SetCells(kColRate, row, FormatFloat(QStringLiteral("0.00"), GetMaterialCostRate(ini, category->ID(), kind)));
       ++row;
     }
-  grid->SetRowCount(std::max(row, 2));
 }
 
 // The rows that hold a category (a grid without categories keeps one empty row).
