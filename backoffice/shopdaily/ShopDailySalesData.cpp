@@ -16,6 +16,12 @@ const QString kVisitRange = QStringLiteral(
 const QString kJoinSlip = QStringLiteral(
     " FROM \"Slip_R.DB\" R LEFT OUTER JOIN \"Slip.db\" S ON (R.ShopID = S.ShopID AND R.SlipID = S.SlipID) WHERE ");
 
+// The sums of the sales detail and of the single visit-type row.
+const QString kSalesSums = QStringLiteral(
+    "SELECT SUM(R.TechSalesWithoutTax) AS TechSales,SUM(R.ItemSalesWithoutTax) AS ItemSales, "
+    "SUM(R.TotalSalesWithoutTax) AS TotalSalesWithouttax,SUM(R.Tax) AS Tax,SUM(R.TotalSalesWithTax) AS "
+    "TotalSalesWithTax, COUNT(R.NextDate) AS NextDate");
+
 // A query over the range, closed when it leaves scope.
 class TRangeQuery {
  public:
@@ -107,9 +113,7 @@ TSalesDetail ComputeSalesDetail(const TShopDailyRange& range, bool byVisitType) 
     d.ItemCount = q.Int("ItemCnt");
   }
   TRangeQuery q(range,
-                QStringLiteral("SELECT SUM(R.TechSalesWithoutTax) AS TechSales,SUM(R.ItemSalesWithoutTax) AS "
-                               "ItemSales, SUM(R.TotalSalesWithoutTax) AS TotalSalesWithouttax,SUM(R.Tax) AS Tax,"
-                               "SUM(R.TotalSalesWithTax) AS TotalSalesWithTax, COUNT(R.NextDate) AS NextDate") +
+                kSalesSums +
                     from + kRange);
   d.Tech = SplitByPeriodTax(range.PeriodTaxType, range.PeriodTaxRate, q.Money("TechSales"));
   d.Item = SplitByPeriodTax(range.PeriodTaxType, range.PeriodTaxRate, q.Money("ItemSales"));
@@ -212,9 +216,7 @@ TVisitTypeFigures ComputeSingleVisitTypeFigures(const TShopDailyRange& range) {
     f.Tech = q.Int("TechCNT");
   }
   TRangeQuery q(range,
-                QStringLiteral("SELECT SUM(R.TechSalesWithoutTax) AS TechSales,SUM(R.ItemSalesWithoutTax) AS "
-                               "ItemSales, SUM(R.TotalSalesWithoutTax) AS TotalSalesWithouttax,SUM(R.Tax) AS Tax,"
-                               "SUM(R.TotalSalesWithTax) AS TotalSalesWithTax, COUNT(R.NextDate) AS NextDate") +
+                kSalesSums +
                     kJoinSlip + kRange);
   f.TechSales = Convert(range, q.Money("TechSales"));
   f.ItemSales = Convert(range, q.Money("ItemSales"));
