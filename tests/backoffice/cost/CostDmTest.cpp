@@ -111,6 +111,23 @@ TEST(CostItem, CaptionsAmountsAndLists) {
   EXPECT_EQ(list[2]->CostKind, nullptr);
   EXPECT_EQ(list.FindByCategoryID(3), list[1]);
   EXPECT_EQ(list.FindByCategoryID(1), nullptr);
+
+  // Rows by category take the amounts of the entries of their category; others stay.
+  TCostList byKind;
+  byKind.AddItem(TCostItem::NewWithID(3, QStringLiteral("交通費")).release(), false);
+  byKind.AddItem(TCostItem::NewWithID(7, QStringLiteral("広告費")).release(), false);
+  byKind[1]->Price = Currency(5);
+  byKind.CopyAmountsFrom(&list);
+  EXPECT_EQ(byKind[0]->Price, Currency(800));
+  EXPECT_EQ(byKind[0]->CostKind, f.Travel);
+  EXPECT_EQ(byKind[1]->Price, Currency(5));
+
+  // A new statement is of this month.
+  FixedClock clock(EncodeDate(2026, 7, 20) + 0.5);
+  auto statement = TIncomeStatement::New();
+  EXPECT_EQ(statement->GetYearMonth(), 202607);
+  EXPECT_EQ(statement->Shop, nullptr);
+  EXPECT_EQ(statement->GetCaption(), QStringLiteral("損益計算書 2026年7月"));
 }
 
 TEST(CostDm, SerialNumbersPerShopAfterDeletesAndGoneRows) {
