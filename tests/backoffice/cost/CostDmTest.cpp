@@ -192,6 +192,7 @@ TEST(CostDm, EntriesOfTheDayReadBack) {
   EXPECT_EQ(read->Shop, CurrentShop);
   EXPECT_EQ(read->Memo, QStringLiteral("シャンプー"));
   EXPECT_EQ(FormatDateTime(QStringLiteral("hh:nn"), read->Time), QStringLiteral("14:30"));
+  EXPECT_LT(read->Time, 1.0) << "the time of day alone";
   EXPECT_DOUBLE_EQ(read->Date, kCostDay);
 }
 
