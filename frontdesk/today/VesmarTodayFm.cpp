@@ -8,7 +8,7 @@
 #include "frontdesk/staffplan/VesmarTimeCardDlg.h"
 #include "frontdesk/staffplan/VesmarTimeCards.h"
 #include "frontdesk/staffplan/VesmarTimeDlgFm.h"
-#include "frontdesk/today/VesmarTodayCash.h"
+#include "backoffice/cost/DModuleCost.h"
 #include "frontdesk/today/VesmarTodayDm.h"
 #include "platform/rtl/Colors.h"
 #include "platform/rtl/Formats.h"
@@ -540,20 +540,21 @@ void TFormVesmarToday::RefreshRegSales() {
 
 void TFormVesmarToday::RefreshRegister() {
   const int shopID = CurrentShop ? CurrentShop->ID() : 0;
-  TDModuleTodayCash* cash = GetDModuleTodayCash();
+  TDModuleCost* cash = GetDModuleCost();
   const Currency cashSales = cash->GetCashSalesOfDay(shopID, shopID, Date());
   const Currency balance = cash->GetCostBalanceOfDay(shopID, shopID, Date());
   const Currency computed = cashSales + balance;
   LabelCashSales->setText(TodayFmYen(cashSales));
   LabelCostBalance->setText(TodayFmYen(balance));
   LabelRegisterCalc->setText(TodayFmYen(computed));
-  const TTodayMoneyCount count = cash->LoadCoinCountOfDay(shopID, shopID, Date());
-  if (count.IsEmpty()) {
+  TMoneyCount count{};
+  cash->LoadCoinCountOfDay(shopID, shopID, Date(), count);
+  if (IsMoneyCountEmpty(count)) {
     LabelRegisterReal->clear();
     LabelRegisterStatus->hide();
     return;
   }
-  const Currency real = count.Total();
+  const Currency real = GetMoneyCountTotal(count);
   LabelRegisterReal->setText(TodayFmYen(real));
   const Currency difference = real - computed;
   if (difference == Currency()) {

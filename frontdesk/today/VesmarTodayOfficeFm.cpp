@@ -4,7 +4,7 @@
 #include "core/model/ShopClasses.h"
 #include "core/model/TaxRules.h"
 #include "core/settings/VesmarEnvironments.h"
-#include "frontdesk/today/VesmarTodayCash.h"
+#include "backoffice/cost/DModuleCost.h"
 #include "frontdesk/today/VesmarTodayDm.h"
 #include "platform/inifile/IniFiles.h"
 #include "platform/rtl/Colors.h"
@@ -321,7 +321,7 @@ void TFormVesmarTodayOffice::FillTodayGrid() {
   int row = 1;
   try {
     q.Open();
-    TDModuleTodayCash* cash = GetDModuleTodayCash();
+    TDModuleCost* cash = GetDModuleCost();
     if (ShopList) {
       for (TShop* shop : *ShopList) {
         if (!shop->GetEnabled()) continue;
@@ -349,15 +349,16 @@ void TFormVesmarTodayOffice::FillTodayGrid() {
         } else {
           for (int c = 1; c <= 6; ++c) GridToday->SetCells(c, row, QStringLiteral("-"));
         }
-        GridToday->SetCells(7, row, OfficeFmYen(cash->GetCostTotalOfDay(id, id, 1, FDate)));
-        GridToday->SetCells(8, row, OfficeFmYen(cash->GetCostTotalOfDay(id, id, -1, FDate)));
+        GridToday->SetCells(7, row, OfficeFmYen(cash->GetCostSumByTypeOfDay(id, id, FDate, 1)));
+        GridToday->SetCells(8, row, OfficeFmYen(cash->GetCostSumByTypeOfDay(id, id, FDate, -1)));
         const Currency computed = cashSales + cash->GetCostBalanceOfDay(id, id, FDate);
-        const TTodayMoneyCount count = cash->LoadCoinCountOfDay(id, id, FDate);
-        if (count.IsEmpty()) {
+        TMoneyCount count{};
+        cash->LoadCoinCountOfDay(id, id, FDate, count);
+        if (IsMoneyCountEmpty(count)) {
           GridToday->SetCells(9, row, QStringLiteral("-"));
           GridToday->SetCells(10, row, QStringLiteral("-"));
         } else {
-          const Currency real = count.Total();
+          const Currency real = GetMoneyCountTotal(count);
           const Currency difference = real - computed;
           GridToday->SetCells(9, row, OfficeFmYen(real));
           const QString sign = difference > Currency()   ? QStringLiteral("+")
