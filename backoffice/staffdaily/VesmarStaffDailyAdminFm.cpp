@@ -1,5 +1,6 @@
 #include "backoffice/staffdaily/VesmarStaffDailyAdminFm.h"
 
+#include "analyses/base/VesmarAnalyzeBaseTools.h"
 #include "core/model/TaxRules.h"
 #include "core/model/VesmarValueItems.h"
 #include "core/settings/VesmarEnvironments.h"
@@ -34,17 +35,6 @@ constexpr TColor DailyAdminCaptionColor = 0xBCFCDE;
 constexpr TColor DailyAdminDeletedText = 0xC0C0C0;
 
 const QString DailyAdminGridHint = QStringLiteral("クリックして選択し、入力ボタンを押してデータを入力してください");
-
-TXvButton* DailyAdminToolButton(QWidget* parent, const char* name, const QString& caption, const QString& hint,
-                                int order) {
-  auto* b = new TXvButton(parent);
-  b->setObjectName(QString::fromLatin1(name));
-  b->SetCaption(caption);
-  b->resize(75, 65);
-  SetControlHint(b, hint);
-  SetHelpContext(b, order);
-  return b;
-}
 
 TJrelStringGrid* DailyAdminGrid(QWidget* parent, const char* name, std::initializer_list<std::pair<const char16_t*, int>> columns) {
   auto* grid = new TJrelStringGrid(parent);
@@ -182,17 +172,17 @@ TFormStaffDailyAdmin::TFormStaffDailyAdmin(QWidget* parent)
     : TFormCustomChild(parent), FGroups(std::make_unique<TVesmarValueItemGroupList>(true)) {
   setObjectName(QStringLiteral("FormStaffDailyAdmin"));
   SetCaption(QStringLiteral("スタッフ成績入力管理"));
-  ButtonAdd = DailyAdminToolButton(ToolBar, "ButtonAdd", QStringLiteral("項目追加"),
+  ButtonAdd = MakeAnalyzeToolButton(ToolBar, "ButtonAdd", QStringLiteral("項目追加"),
                                    QStringLiteral("新しく入力項目を追加します"), 1);
-  ButtonEdit = DailyAdminToolButton(ToolBar, "ButtonEdit", QStringLiteral("項目編集"),
+  ButtonEdit = MakeAnalyzeToolButton(ToolBar, "ButtonEdit", QStringLiteral("項目編集"),
                                     QStringLiteral("選択した入力項目の情報を変更します"), 2);
-  ButtonDel = DailyAdminToolButton(ToolBar, "ButtonDel", QStringLiteral("項目削除"),
+  ButtonDel = MakeAnalyzeToolButton(ToolBar, "ButtonDel", QStringLiteral("項目削除"),
                                    QStringLiteral("選択した入力項目を削除します"), 3);
-  ButtonAddGroup = DailyAdminToolButton(ToolBar, "ButtonAddGroup", QStringLiteral("グループ追加"),
+  ButtonAddGroup = MakeAnalyzeToolButton(ToolBar, "ButtonAddGroup", QStringLiteral("グループ追加"),
                                         QStringLiteral("新しく集計グループを追加します"), 4);
-  ButtonEditGroup = DailyAdminToolButton(ToolBar, "ButtonEditGroup", QStringLiteral("グループ編集"),
+  ButtonEditGroup = MakeAnalyzeToolButton(ToolBar, "ButtonEditGroup", QStringLiteral("グループ編集"),
                                          QStringLiteral("選択した集計グループの情報を変更します"), 5);
-  ButtonDelWork = DailyAdminToolButton(ToolBar, "ButtonDelWork", QStringLiteral("グループ削除"),
+  ButtonDelWork = MakeAnalyzeToolButton(ToolBar, "ButtonDelWork", QStringLiteral("グループ削除"),
                                        QStringLiteral("選択した集計グループを削除します"), 6);
   ButtonAdd->OnClick = [this](QObject*) { ButtonAddClick(); };
   ButtonEdit->OnClick = [this](QObject*) { ButtonEditClick(); };

@@ -2,6 +2,7 @@
 
 #include "backoffice/staffdaily/VesmarStaffDailyAdminFm.h"
 #include "backoffice/staffdaily/VesmarStaffDailyTotalFm.h"
+#include "analyses/base/VesmarAnalyzeBaseTools.h"
 #include "core/model/ShopClasses.h"
 #include "core/model/VesmarValueItems.h"
 #include "frontdesk/attendance/VesmarDailyDm.h"
@@ -27,17 +28,6 @@ constexpr TColor StaffDailySelectedColor = 0x3EBBFF;
 constexpr TColor StaffDailyIDColor = 0xA5BC7E;
 constexpr TColor StaffDailyNameColor = 0xBCFCDE;
 
-TXvButton* StaffDailyToolButton(QWidget* parent, const char* name, const QString& caption, const QString& hint,
-                                int order) {
-  auto* b = new TXvButton(parent);
-  b->setObjectName(QString::fromLatin1(name));
-  b->SetCaption(caption);
-  b->resize(75, 65);
-  SetControlHint(b, hint);
-  SetHelpContext(b, order);
-  return b;
-}
-
 QDate StaffDailyQDate(TDateTime date) {
   int y = 0, m = 0, d = 0;
   DecodeDate(date, y, m, d);
@@ -50,11 +40,11 @@ TFormStaffDaily::TFormStaffDaily(QWidget* parent)
     : TFormCustomChild(parent), FDate(DateOf(Now())), FValues(std::make_unique<TStaffDailyValueList>(true)) {
   setObjectName(QStringLiteral("FormStaffDaily"));
   SetCaption(QStringLiteral("スタッフ別日毎データ入力"));
-  ButtonEditStaffDaily = StaffDailyToolButton(ToolBar, "ButtonEditStaffDaily", QStringLiteral("入力"),
+  ButtonEditStaffDaily = MakeAnalyzeToolButton(ToolBar, "ButtonEditStaffDaily", QStringLiteral("入力"),
                                               QStringLiteral("データの入力を行います"), 1);
-  ButtonStaffDailyAdmin = StaffDailyToolButton(ToolBar, "ButtonStaffDailyAdmin", QStringLiteral("項目管理"),
+  ButtonStaffDailyAdmin = MakeAnalyzeToolButton(ToolBar, "ButtonStaffDailyAdmin", QStringLiteral("項目管理"),
                                                QStringLiteral("入力項目の追加・削除・編集などを行います"), 2);
-  ButtonStaffDailyTotal = StaffDailyToolButton(ToolBar, "ButtonStaffDailyTotal", QStringLiteral("集計"),
+  ButtonStaffDailyTotal = MakeAnalyzeToolButton(ToolBar, "ButtonStaffDailyTotal", QStringLiteral("集計"),
                                                QStringLiteral("入力データの集計を行います"), 3);
   ButtonEditStaffDaily->OnClick = [this](QObject*) { ButtonEditStaffDailyClick(); };
   ButtonStaffDailyAdmin->OnClick = [this](QObject*) { ShowPage(GetFormStaffDailyAdmin(), this); };

@@ -3,6 +3,7 @@
 #include "analyses/base/VesmarAnalyzes.h"
 #include "backoffice/staffdaily/VesmarStaffDailyAdminFm.h"
 #include "backoffice/staffdaily/VesmarStaffDailyFm.h"
+#include "analyses/base/VesmarAnalyzeBaseTools.h"
 #include "core/model/ShopClasses.h"
 #include "core/model/VesmarValueItems.h"
 #include "frontdesk/attendance/VesmarDailyDm.h"
@@ -30,17 +31,6 @@ constexpr TColor StaffTotalHeaderColor = 0xFF9A9A;
 constexpr TColor StaffTotalSelectedColor = 0x3EBBFF;
 constexpr TColor StaffTotalIDColor = 0xA5BC7E;
 constexpr TColor StaffTotalNameColor = 0xBCFCDE;
-
-TXvButton* StaffTotalToolButton(QWidget* parent, const char* name, const QString& caption, const QString& hint,
-                                int order) {
-  auto* b = new TXvButton(parent);
-  b->setObjectName(QString::fromLatin1(name));
-  b->SetCaption(caption);
-  b->resize(75, 65);
-  SetControlHint(b, hint);
-  SetHelpContext(b, order);
-  return b;
-}
 
 TJrelStringGrid* StaffTotalGrid(QWidget* parent, const char* name) {
   auto* grid = new TJrelStringGrid(parent);
@@ -77,9 +67,9 @@ TFormStaffDailyTotal::TFormStaffDailyTotal(QWidget* parent)
       FDays(std::make_unique<TDateItemList>(true)) {
   setObjectName(QStringLiteral("FormStaffDailyTotal"));
   SetCaption(QStringLiteral("スタッフ成績入力集計"));
-  ButtonEditStaffDaily = StaffTotalToolButton(ToolBar, "ButtonEditStaffDaily", QStringLiteral("入力"),
+  ButtonEditStaffDaily = MakeAnalyzeToolButton(ToolBar, "ButtonEditStaffDaily", QStringLiteral("入力"),
                                               QStringLiteral("データの入力を行います"), 1);
-  ButtonStaffDailyAdmin = StaffTotalToolButton(ToolBar, "ButtonStaffDailyAdmin", QStringLiteral("項目管理"),
+  ButtonStaffDailyAdmin = MakeAnalyzeToolButton(ToolBar, "ButtonStaffDailyAdmin", QStringLiteral("項目管理"),
                                                QStringLiteral("入力項目の追加・削除・編集などを行います"), 2);
   ButtonEditStaffDaily->OnClick = [this](QObject*) { ShowPage(GetFormStaffDaily(), this); };
   ButtonStaffDailyAdmin->OnClick = [this](QObject*) { ShowPage(GetFormStaffDailyAdmin(), this); };
