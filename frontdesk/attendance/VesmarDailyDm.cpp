@@ -87,12 +87,26 @@ void TStaffDailyValue::SetValueText(const QString& text) {
     case vtString:
       StringValue = text;
       break;
-    case vtBoolean:
-      BoolValue = StrToIntDef(text.trimmed(), 0) != 0;
+    case vtBoolean: {
+      const QString t = text.trimmed();
+      if (t.compare(QStringLiteral("TRUE"), Qt::CaseInsensitive) == 0)
+        BoolValue = true;
+      else if (t.compare(QStringLiteral("FALSE"), Qt::CaseInsensitive) == 0)
+        BoolValue = false;
+      else
+        BoolValue = StrToIntDef(t, 0) != 0;
       break;
+    }
     default:
       break;
   }
+}
+
+void TStaffDailyValue::Clear() {
+  BoolValue = false;
+  FloatValue = 0;
+  IntegerValue = 0;
+  StringValue.clear();
 }
 
 TStaffDailyValue* TStaffDailyValueList::Find(int staffID, int itemID) const {
@@ -102,8 +116,12 @@ TStaffDailyValue* TStaffDailyValueList::Find(int staffID, int itemID) const {
 }
 
 void TVesmarValueItemGroup::Create() {
-  TNumberedObject::Create();
+  TVesmarValueItem::Create();
   FItems = std::make_unique<TVesmarValueItemList>(false);
+}
+
+QString TVesmarValueItemGroup::GetDescription() const {
+  return QString::number(ID()) + QLatin1Char(':') + GetCaption();
 }
 
 // ---- the data module ----

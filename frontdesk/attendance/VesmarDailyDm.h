@@ -33,8 +33,11 @@ class TStaffDailyValue : public TNumberedObject {
   QString GetValueText() const;
   // Integer items read the text as an integer (0 when it is not one); decimal items convert
   // it (raises EConvertError for a text that is not a number, the value stays); text items
-  // keep it; yes/no items become true when the text read as an integer is not 0.
+  // keep it; yes/no items read "TRUE"/"FALSE" in any case, else true for any integer but 0
+  // (so the text GetValueText writes reads back).
   void SetValueText(const QString& text);
+  // Every part of the value back to false, 0, 0 and empty.
+  void Clear();
 
   TStaff* Staff = nullptr;          // not owned
   TVesmarValueItem* Item = nullptr;  // not owned
@@ -48,13 +51,22 @@ class TStaffDailyValueList : public TTypedNumberedList<TStaffDailyValue> {
  public:
   using TTypedNumberedList::TTypedNumberedList;
   TStaffDailyValue* Find(int staffID, int itemID) const;
+  // The first value of the staff member's ID and the item's (or group's) ID; nullptr for none.
+  TStaffDailyValue* FindByStaffAndItem(const TStaff* staff, const TVesmarValueItem* item) const {
+    return staff && item ? Find(staff->ID(), item->ID()) : nullptr;
+  }
 };
 
-class TVesmarValueItemGroup : public TNumberedObject {
+// A total group is itself an item (of data type 0), so a group total is a TStaffDailyValue
+// whose Item is the group.
+class TVesmarValueItemGroup : public TVesmarValueItem {
   VESMAR_NUMBERED_CLASS(TVesmarValueItemGroup)
  public:
   void Create() override;
+  QString GetDescription() const override;  // "ID:caption"
   bool HasItem(int itemID) const { return FItems->FindByID(itemID) != nullptr; }
+  // A member of the item's ID; false for none.
+  bool Contains(const TVesmarValueItem* item) const { return item && HasItem(item->ID()); }
   TVesmarValueItemList* Items() const { return FItems.get(); }  // not owning
 
  private:

@@ -34,6 +34,9 @@
 #include "shopreports/frellin/VesmarAnalyzeForFrellinFm.h"
 #include "shopreports/orvanto/VesmarAnalyzeForOrvantoFm.h"
 #include "shell/start/AnalysisHooks.h"
+#include "backoffice/staffdaily/VesmarStaffDailyAdminFm.h"
+#include "backoffice/staffdaily/VesmarStaffDailyFm.h"
+#include "backoffice/staffdaily/VesmarStaffDailyTotalFm.h"
 
 #include <utility>
 #include "shell/options/MenuAdjustEntry.h"
@@ -232,6 +235,8 @@ void InstallShopReportPages() {
                         [] { return static_cast<TFormCustomChild*>(GetFormAnalyzeForFrellin()); });
   SetOriginalReportPage(QStringLiteral("TFormAnalyzeForOrvanto"),
                         [] { return static_cast<TFormCustomChild*>(GetFormAnalyzeForOrvanto()); });
+  SetOriginalReportPage(QStringLiteral("TFormStaffDailyTotal"),
+                        [] { return static_cast<TFormCustomChild*>(GetFormStaffDailyTotal()); });
 }
 
 }  // namespace
@@ -277,6 +282,12 @@ void InstallMasterHooks() {
   SetDataAdminPage(QStringLiteral("ButtonDailyAttendanceList"),
                    [] { return static_cast<TFormCustomChild*>(GetFormDailyAttendanceList()); });
   SetDataAdminPage(QStringLiteral("ButtonSchedule"), [] { return static_cast<TFormCustomChild*>(GetFormStaffSchedule()); });
+  // The staff daily values of the back office.
+  SetDataAdminPage(QStringLiteral("ButtonStaffDaily"), [] { return static_cast<TFormCustomChild*>(GetFormStaffDaily()); });
+  SetDataAdminPage(QStringLiteral("ButtonDailyStaffAdmin"),
+                   [] { return static_cast<TFormCustomChild*>(GetFormStaffDailyAdmin()); });
+  SetDataAdminPage(QStringLiteral("ButtonDailyStaffTotal"),
+                   [] { return static_cast<TFormCustomChild*>(GetFormStaffDailyTotal()); });
   SetStaffAttendancePage([] { return static_cast<TFormCustomChild*>(GetFormAttendanceList()); });
   // The options hub's commands built in other folders; the pages come back to the hub.
   SetOptionCommand(QStringLiteral("ButtonMarzelItemImport"), [] { GetMarzelImportItemDlg()->Execute(); });

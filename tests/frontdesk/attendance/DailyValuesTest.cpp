@@ -132,6 +132,113 @@ TEST_F(DailyValuesTest, GroupsNumberedReplacedAndSummed) {
   EXPECT_EQ(sums.Count(), 0) << "shops outside the range";
 }
 
+// The text a value shows is the text it reads back; a text that is no number of the item's
+// type gives 0, a yes/no item takes any integer but 0 and "TRUE"/"FALSE" in any case.
+TEST_F(DailyValuesTest, ValueTextPerDataType) {
+  struct TCase {
+    TVesmarValueItem* Item;
+    QString Typed, Shown;
+  };
+  const TCase cases[] = {
+      {Rate, QStringLiteral("12.5"), QStringLiteral("12.5")},
+      {Count, QStringLiteral("12.5"), QStringLiteral("0")},
+      {Count, QStringLiteral(" 42 "), QStringLiteral("42")},
+      {Count, QStringLiteral("-7"), QStringLiteral("-7")},
+      {Note, QStringLiteral(" 好調 "), QStringLiteral(" 好調 ")},
+      {Flag, QStringLiteral("1"), QStringLiteral("TRUE")},
+      {Flag, QStringLiteral("0"), QStringLiteral("FALSE")},
+      {Flag, QStringLiteral("256"), QStringLiteral("TRUE")},
+      {Flag, QStringLiteral("-1"), QStringLiteral("TRUE")},
+      {Flag, QStringLiteral("TRUE"), QStringLiteral("TRUE")},
+      {Flag, QStringLiteral("false"), QStringLiteral("FALSE")},
+      {Flag, QStringLiteral("True"), QStringLiteral("TRUE")},
+      {Flag, QStringLiteral("はい"), QStringLiteral("FALSE")},
+  };
+  for (const TCase& c : cases) {
+    auto value = TStaffDailyValue::NewValue(Staff, c.Item);
+    value->BoolValue = !c.Shown.startsWith(QStringLiteral("T"));  // the opposite of what is expected
+    value->SetValueText(c.Typed);
+    EXPECT_EQ(value->GetValueText(), c.Shown) << c.Typed.toStdString() << " on item " << c.Item->ID();
+    auto again = TStaffDailyValue::NewValue(Staff, c.Item);
+    again->SetValueText(value->GetValueText());
+    EXPECT_EQ(again->GetValueText(), c.Shown) << "read back: " << c.Typed.toStdString();
+  }
+  auto rate = TStaffDailyValue::NewValue(Staff, Rate);
+  rate->SetValueText(QStringLiteral("12.5"));
+  EXPECT_EQ(rate->FloatValue, 12.5);
+  rate->IntegerValue = 3;
+  rate->StringValue = QStringLiteral("x");
+  rate->BoolValue = true;
+  rate->Clear();
+  EXPECT_EQ(rate->FloatValue, 0.0);
+  EXPECT_EQ(rate->IntegerValue, 0);
+  EXPECT_TRUE(rate->StringValue.isEmpty());
+  EXPECT_FALSE(rate->BoolValue);
+}
+
+TEST_F(DailyValuesTest, GroupRecordsAndValueLookup) {
+  auto group = TVesmarValueItemGroup::New();
+  group->SetID(12);
+  group->SetCaption(QStringLiteral("技術"));
+  EXPECT_EQ(group->GetDescription(), QStringLiteral("12:技術"));
+  EXPECT_EQ(group->DataType, vtInteger);
+  group->Items()->AddItem(Rate, false);
+  EXPECT_TRUE(group->Contains(Rate));
+  EXPECT_FALSE(group->Contains(Count));
+  EXPECT_FALSE(group->Contains(nullptr));
+  auto sameID = TVesmarValueItem::New();
+  sameID->SetID(Rate->ID());
+  EXPECT_TRUE(group->Contains(sameID.get())) << "members are matched by ID";
+
+  TStaff* other = F.AddStaff(4, QStringLiteral("鈴木"), QStringLiteral("花子"));
+  TStaffDailyValueList list(true);
+  for (TStaff* s : {Staff, other})
+    for (TVesmarValueItem* item : {Count, static_cast<TVesmarValueItem*>(group.get())})
+      list.AddItem(TStaffDailyValue::NewValue(s, item).release(), false);
+  EXPECT_EQ(list.FindByStaffAndItem(other, group.get()), list.GetItem(3));
+  EXPECT_EQ(list.FindByStaffAndItem(other, Count), list.GetItem(2));
+  EXPECT_EQ(list.FindByStaffAndItem(Staff, Rate), nullptr);
+  EXPECT_EQ(list.FindByStaffAndItem(nullptr, Count), nullptr);
+}
+
+TEST_F(DailyValuesTest, GroupMembersOrderEmptyGroupAndDeletedMember) {
+  TDModuleDaily* dm = GetDModuleDaily();
+  auto first = TVesmarValueItemGroup::New();
+  first->SetCaption(QStringLiteral("一"));
+  first->Items()->AddItem(Count, false);
+  ASSERT_TRUE(dm->SaveItemGroup(first.get()));
+  auto group = TVesmarValueItemGroup::New();
+  group->SetCaption(QStringLiteral("成績"));
+  for (TVesmarValueItem* item : {Flag, Count, Rate}) group->Items()->AddItem(item, false);
+  ASSERT_TRUE(dm->SaveItemGroup(group.get()));
+  EXPECT_EQ(group->ID(), 2) << "the last group ID + 1";
+  auto empty = TVesmarValueItemGroup::New();
+  empty->SetCaption(QStringLiteral("空"));
+  ASSERT_TRUE(dm->SaveItemGroup(empty.get()));
+  first->Items()->Clear();
+  ASSERT_TRUE(dm->SaveItemGroup(first.get()));
+
+  TVesmarValueItemGroupList groups(true);
+  dm->LoadItemGroups(&groups);
+  ASSERT_EQ(groups.Count(), 1) << "groups without members are not kept";
+  TVesmarValueItemGroup* loaded = groups.FindByID(2);
+  ASSERT_NE(loaded, nullptr);
+  ASSERT_EQ(loaded->Items()->Count(), 3);
+  EXPECT_EQ(loaded->Items()->GetItem(0), Flag);
+  EXPECT_EQ(loaded->Items()->GetItem(1), Count);
+  EXPECT_EQ(loaded->Items()->GetItem(2), Rate);
+
+  // A deleted item stays a member of the groups already loaded, not after the next load.
+  Count->SetEnabled(false);
+  ValueItems->Remove(Count);
+  EXPECT_TRUE(loaded->Contains(Count));
+  dm->LoadItemGroups(&groups);
+  EXPECT_FALSE(groups.FindByID(2)->Contains(Count));
+  EXPECT_EQ(groups.FindByID(2)->Items()->Count(), 2);
+  EXPECT_EQ(F.Value(QStringLiteral("SELECT COUNT(*) FROM D_Item_G WHERE GroupID=2")).toInt(), 3)
+      << "the stored rows stay";
+}
+
 TEST_F(DailyValuesTest, DialogSavesAllOrNothing) {
   // Nothing typed: OK writes nothing.
   EXPECT_TRUE(Run([](TStaffDailyDlg& dlg) {

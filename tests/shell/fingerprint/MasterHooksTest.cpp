@@ -38,7 +38,8 @@ TEST(MasterHooksAtStart, SlipDialogsAndEnrolmentAreInstalled) {
   SetDiscountInputHook({});
   SetDiscountEditor({});
   SetStaffAttendancePage({});
-  for (const char* name : {"ButtonAttendanceList", "ButtonDailyAttendanceList", "ButtonSchedule"})
+  for (const char* name : {"ButtonAttendanceList", "ButtonDailyAttendanceList", "ButtonSchedule", "ButtonStaffDaily",
+                           "ButtonDailyStaffAdmin", "ButtonDailyStaffTotal"})
     SetDataAdminPage(QString::fromLatin1(name), {});
 }
 
@@ -61,7 +62,8 @@ TEST(MasterHooksAtStart, CustomerHubOpensTheListPages) {
   SetDiscountInputHook({});
   SetDiscountEditor({});
   SetStaffAttendancePage({});
-  for (const char* name : {"ButtonAttendanceList", "ButtonDailyAttendanceList", "ButtonSchedule"})
+  for (const char* name : {"ButtonAttendanceList", "ButtonDailyAttendanceList", "ButtonSchedule", "ButtonStaffDaily",
+                           "ButtonDailyStaffAdmin", "ButtonDailyStaffTotal"})
     SetDataAdminPage(QString::fromLatin1(name), {});
 }
 
