@@ -98,11 +98,11 @@ TPaymentTable ComputePaymentTable(const TShopDailyRange& range) {
   return t;
 }
 
-TSalesDetail ComputeSalesDetail(const TShopDailyRange& range, bool byVisitType) {
+TShopDailySalesDetail ComputeSalesDetail(const TShopDailyRange& range, bool byVisitType) {
   const QString from = byVisitType ? QStringLiteral(" FROM \"Slip_R.DB\" R WHERE ") : kJoinSlip;
   const QString claim = byVisitType ? QStringLiteral(" AND R.IsClaim=false")
                                     : QStringLiteral(" AND (R.IsClaim=false OR R.TotalSalesWithoutTax>0)");
-  TSalesDetail d;
+  TShopDailySalesDetail d;
   {
     TRangeQuery q(range,
                   QStringLiteral("SELECT COUNT(R.SlipID) AS CNT,COUNT(R.TechCount/R.TechCount) AS TechCNT,"

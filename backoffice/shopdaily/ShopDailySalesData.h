@@ -63,7 +63,7 @@ TPaymentTable ComputePaymentTable(const TShopDailyRange& range);
 
 // GridSales3 "売上詳細". With byVisitType the counts leave every claim out and the slip
 // master is not joined; else a claim slip counts when it had sales.
-struct TSalesDetail {
+struct TShopDailySalesDetail {
   int TechCount = 0;
   int ItemCount = 0;
   int Count = 0;
@@ -75,7 +75,7 @@ struct TSalesDetail {
   Currency TotalSalesWithoutTax;  // as stored
   int NextDateCount = 0;
 };
-TSalesDetail ComputeSalesDetail(const TShopDailyRange& range, bool byVisitType = false);
+TShopDailySalesDetail ComputeSalesDetail(const TShopDailyRange& range, bool byVisitType = false);
 
 // The customer share of a count: "-" when the divisor is not positive, else "0.0%".
 QString CustomerShareText(int count, int divisor);

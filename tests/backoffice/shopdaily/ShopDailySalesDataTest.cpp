@@ -173,7 +173,7 @@ TEST_F(ShopDailySales, SalesDetailCountsLeaveClaimsOutAndSplitByThePeriodTax) {
     TShopDailyRange range = Range(Day(2), Day(2), 1);
     range.PeriodTaxType = static_cast<uint8_t>(row.taxType);
     if (row.taxType == 0) range.PeriodTaxRate = 0;  // a period without tax has no rate
-    const TSalesDetail d = ComputeSalesDetail(range, row.byVisitType);
+    const TShopDailySalesDetail d = ComputeSalesDetail(range, row.byVisitType);
     EXPECT_EQ(d.Count, row.count);
     EXPECT_EQ(d.TechCount, row.tech);
     EXPECT_EQ(d.ItemCount, row.item);
@@ -198,7 +198,7 @@ TEST_F(ShopDailySales, SalesDetailTotalOfAnInclusivePeriodIsGrossLessTax) {
   EXPECT_EQ(ComputeSalesDetail(range).TotalNet, Yen(1000));
   range.PeriodTaxType = 1;
   EXPECT_EQ(ComputeSalesDetail(range).TotalNet, Yen(1100));
-  const TSalesDetail empty = ComputeSalesDetail(Range(Day(3), Day(3), 1));
+  const TShopDailySalesDetail empty = ComputeSalesDetail(Range(Day(3), Day(3), 1));
   EXPECT_EQ(empty.Count, 0);
   EXPECT_EQ(empty.TotalGross, Yen(0));
 }
