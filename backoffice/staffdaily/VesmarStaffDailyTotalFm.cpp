@@ -259,7 +259,7 @@ void TFormStaffDailyTotal::FillDailyGrid() {
   g->SetFixedCols(2);
   g->SetFixedRows(1);
   g->SetDefaultColWidth(72);
-  g->SetColWidths(0, 52);
+  g->SetColWidths(0, StaffTotalWidth(g, QStringLiteral("12月31日"), 52));  // the widest day text
   g->SetColWidths(1, 28);
   g->SetCells(0, 0, QStringLiteral("日"));
   g->SetCells(1, 0, QStringLiteral("曜日"));
