@@ -292,6 +292,9 @@ std::vector<TWiringRow> StartWiring::Table() const {
       {"データ管理", "ButtonAttendanceList", "勤怠管理表（GetFormAttendanceList）", dataPage("ButtonAttendanceList")},
       {"データ管理", "ButtonDailyAttendanceList", "日勤表（GetFormDailyAttendanceList）", dataPage("ButtonDailyAttendanceList")},
       {"データ管理", "ButtonSchedule", "出勤予定（GetFormStaffSchedule）", dataPage("ButtonSchedule")},
+      {"データ管理", "ButtonStaffDaily", "成績入力（GetFormStaffDaily）", dataPage("ButtonStaffDaily")},
+      {"データ管理", "ButtonDailyStaffAdmin", "成績項目（GetFormStaffDailyAdmin）", dataPage("ButtonDailyStaffAdmin")},
+      {"データ管理", "ButtonDailyStaffTotal", "成績集計（GetFormStaffDailyTotal）", dataPage("ButtonDailyStaffTotal")},
       {"データ管理", "SetItemCountPicker", nullptr, [] { return HasItemCountPicker(); }, "商品の画面"},
       // The options hub and the other shell pages.
       {"オプション", "ButtonReserveConfig", "予約設定（TFormReserveConfig）", option("ButtonReserveConfig")},
@@ -313,6 +316,8 @@ std::vector<TWiringRow> StartWiring::Table() const {
        [] { return HasOriginalReportPage(QStringLiteral("TFormAnalyzeForFrellin")); }},
       {"オリジナル", "TFormAnalyzeForOrvanto", "各店集計表（GetFormAnalyzeForOrvanto）",
        [] { return HasOriginalReportPage(QStringLiteral("TFormAnalyzeForOrvanto")); }},
+      {"オリジナル", "TFormStaffDailyTotal", "日入力成績（GetFormStaffDailyTotal）",
+       [] { return HasOriginalReportPage(QStringLiteral("TFormStaffDailyTotal")); }},
       {"オリジナル", "OnOpenUrl", "既定のブラウザ（QDesktopServices）", [] { return static_cast<bool>(GetFormOriginalMenu()->OnOpenUrl); }},
       {"データ送受信", "OnQuitForReceive", "受信のための終了（CloseWithoutQuestions）",
        [] { return static_cast<bool>(GetFormCommunicate()->OnQuitForReceive); }},
