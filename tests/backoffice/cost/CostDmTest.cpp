@@ -278,6 +278,11 @@ TEST(CostDm, MoneyCountsStoredAndAddedOverShops) {
   EXPECT_EQ(f.Rows(QStringLiteral("Coin_Cnt")), 4);
   dm->LoadCoinCountOfDay(1, 1, kCostDay, got);
   EXPECT_TRUE(IsMoneyCountEmpty(got));
+
+  // A count that cannot be written is told, never reported as stored.
+  f.Session().ExecNative(QStringLiteral("DROP TABLE Coin_Cnt"));
+  f.Session().SchemaChanged();
+  EXPECT_FALSE(dm->SaveCoinCount(1, one, kCostDay));
 }
 
 TEST(CostDm, StoredFloatBecomesTheDefaultOnlyWithTypeOne) {
