@@ -34,7 +34,6 @@
 
 #include <QApplication>
 #include <QDir>
-#include <QFile>
 #include <QTemporaryDir>
 
 #include <algorithm>
@@ -170,10 +169,6 @@ QStringList AnalysesBenchFrellinRows(TMemDataSet& staff) {
   return rows;
 }
 
-bool AnalysesBenchHasData(const QString& dir) {
-  return QFile::exists(dir + QStringLiteral("/Database/Vesmar.sqlite"));
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -201,16 +196,7 @@ int main(int argc, char** argv) {
   }
   QTemporaryDir temp;
   if (large.isEmpty()) large = (root.isEmpty() ? temp.path() : root) + QStringLiteral("/large");
-  if (!AnalysesBenchHasData(large)) {
-    try {
-      const TGenDataReport r = GenerateSalonFolder(large, LargeFolderOptions());
-      std::printf("generated %d customers, %d slips with %d lines in %.1f s\n", r.Customers, r.Slips, r.SlipLines,
-                  r.TotalSeconds);
-    } catch (const std::exception& e) {
-      std::fprintf(stderr, "bench_analyses: %s\n", e.what());
-      return 1;
-    }
-  }
+  if (!GenerateSalonFolderIfMissing(large, LargeFolderOptions(), "bench_analyses")) return 1;
 
   BenchOpenSalon(large);
   InstallAnalysisHooks();

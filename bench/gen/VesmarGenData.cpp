@@ -29,6 +29,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <memory>
 #include <stdexcept>
 #include <vector>
@@ -872,4 +873,18 @@ TGenDataReport GenerateSalonFolder(const QString& folder, const TGenDataOptions&
     report.Rows += session->SelectValue(QStringLiteral("SELECT COUNT(*) FROM \"%1\"").arg(table)).toLongLong();
   report.TotalSeconds = total.elapsed() / 1000.0;
   return report;
+}
+
+bool GenerateSalonFolderIfMissing(const QString& folder, const TGenDataOptions& options, const char* program) {
+  if (QFile::exists(folder + QStringLiteral("/Database/") + QString::fromLatin1(TDbSession::DatabaseFileName)))
+    return true;
+  try {
+    const TGenDataReport r = GenerateSalonFolder(folder, options);
+    std::printf("generated %d customers, %d slips with %d lines and %d stock-ins in %.1f s\n", r.Customers, r.Slips,
+                r.SlipLines, r.StockIns, r.TotalSeconds);
+    return true;
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "%s: %s\n", program, e.what());
+    return false;
+  }
 }

@@ -87,3 +87,7 @@ void WriteGenDataInstallation(const QString& folder);
 // and then.
 TGenDataReport GenerateSalonFolder(const QString& folder, const TGenDataOptions& options,
                                    const std::function<void(const QString&)>& progress = {});
+
+// A benchmark's salon: made in `folder` with `options` unless its database is there already.
+// Prints what was made; on a failure prints "<program>: <reason>" and returns false.
+bool GenerateSalonFolderIfMissing(const QString& folder, const TGenDataOptions& options, const char* program);

@@ -31,7 +31,6 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
-#include <QFile>
 #include <QTemporaryDir>
 
 #include <algorithm>
@@ -137,18 +136,9 @@ int main(int argc, char** argv) {
   }
   QTemporaryDir temp;
   if (large.isEmpty()) large = (root.isEmpty() ? temp.path() : root) + QStringLiteral("/large-stock");
-  if (!QFile::exists(large + QStringLiteral("/Database/Vesmar.sqlite"))) {
-    try {
-      TGenDataOptions options = LargeFolderOptions();
-      options.Stock = true;
-      const TGenDataReport r = GenerateSalonFolder(large, options);
-      std::printf("generated %d slips with %d lines and %d stock-ins in %.1f s\n", r.Slips, r.SlipLines, r.StockIns,
-                  r.TotalSeconds);
-    } catch (const std::exception& e) {
-      std::fprintf(stderr, "bench_goods: %s\n", e.what());
-      return 1;
-    }
-  }
+  TGenDataOptions options = LargeFolderOptions();
+  options.Stock = true;
+  if (!GenerateSalonFolderIfMissing(large, options, "bench_goods")) return 1;
 
   BenchOpenSalon(large);
   const QString file = BenchDatabaseFile();
