@@ -61,10 +61,7 @@ class TGoodsFolder {
   }
   ~TGoodsFolder() {
     Empty();
-    ResetDataModules();
-    TDbSession::ReleaseThreadSessions();
-    TDModuleCustom::SetDataFolderSettingsProvider({});
-    FinalizeEnvironments();
+    CloseInstallationSettings();
   }
   TGoodsFolder(const TGoodsFolder&) = delete;
   TGoodsFolder& operator=(const TGoodsFolder&) = delete;

@@ -67,10 +67,7 @@ class ShopReportFixture : public ::testing::Test {
     }
     AllStaffList->Clear();
     ShopList->Clear();
-    ResetDataModules();
-    TDbSession::ReleaseThreadSessions();
-    TDModuleCustom::SetDataFolderSettingsProvider({});
-    FinalizeEnvironments();
+    CloseInstallationSettings();
     SetRemoteSessionProbe(nullptr);
     ResetPalette();
     TVesmarClock::ClearFixedNow();

@@ -5,6 +5,7 @@
 
 #include "core/settings/VesmarEnvironments.h"
 #include "core/support/DModuleCustom.h"
+#include "platform/db/DbSession.h"
 #include "platform/rtl/Cp932.h"
 #include "support/TestSupport.h"
 
@@ -28,12 +29,16 @@ inline void WriteInstallation(const QString& path, QString iniText, const QStrin
 inline void LoadInstallationSettings(const QString& path) {
   FinalizeEnvironments();
   InitializeEnvironments({}, path);
-  TDModuleCustom::SetDataFolderSettingsProvider([] {
-    TDataFolderSettings s;
-    s.DatabaseDir = Environment->DatabaseDir;
-    s.DataShared = Environment->DataShared;
-    return s;
-  });
+  InstallDataFolderSettings();
+}
+
+// What a test that loaded an installation ends with: the data modules and this thread's
+// sessions freed, the data modules without folder, the settings closed.
+inline void CloseInstallationSettings() {
+  ResetDataModules();
+  TDbSession::ReleaseThreadSessions();
+  TDModuleCustom::SetDataFolderSettingsProvider({});
+  FinalizeEnvironments();
 }
 
 }  // namespace vesmar::test

@@ -58,10 +58,7 @@ class ShopDailyMenus : public ::testing::Test {
     item(1, 2, Day(1), 1, 9, 6, 2, 800);   // item gone
   }
   void TearDown() override {
-    ResetDataModules();
-    TDbSession::ReleaseThreadSessions();
-    TDModuleCustom::SetDataFolderSettingsProvider({});
-    FinalizeEnvironments();
+    CloseInstallationSettings();
   }
   void Exec(const QString& sql, const QVariantList& values = {}) {
     TDbSession::ForFolder(Environment->DatabaseDir)->ExecNative(sql, values);

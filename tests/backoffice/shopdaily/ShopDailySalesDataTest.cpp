@@ -29,10 +29,7 @@ class ShopDailySales : public ::testing::Test {
       ASSERT_TRUE(creator.CreateTableIfMissing(QString::fromLatin1(t))) << t;
   }
   void TearDown() override {
-    ResetDataModules();
-    TDbSession::ReleaseThreadSessions();
-    TDModuleCustom::SetDataFolderSettingsProvider({});
-    FinalizeEnvironments();
+    CloseInstallationSettings();
   }
 
   void Exec(const QString& sql, const QVariantList& values = {}) {
