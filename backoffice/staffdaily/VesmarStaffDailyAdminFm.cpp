@@ -76,6 +76,26 @@ T* DailyAdminDialog(QPointer<T>& dialog) {
   return dialog;
 }
 
+// The opening both dialogs share: name, title and heading, then a form with the ID line and
+// the caption box (60 characters) under `captionLabel`.
+QFormLayout* DailyAdminDialogForm(TCustomSmallDlg* dlg, const QString& name, const QString& title,
+                                  const QString& header, const QString& captionLabel, QLabel*& labelID,
+                                  QLineEdit*& caption) {
+  dlg->setObjectName(name);
+  dlg->setWindowTitle(title);
+  dlg->SetHeaderText(header);
+  auto* body = new QWidget;
+  auto* form = new QFormLayout(body);
+  labelID = new QLabel(body);
+  labelID->setObjectName(QStringLiteral("LabelID"));
+  caption = new QLineEdit(body);
+  caption->setObjectName(QStringLiteral("EBoxCaption"));
+  caption->setMaxLength(60);
+  form->addRow(labelID);
+  form->addRow(captionLabel, caption);
+  return form;
+}
+
 QString DailyAdminIDText(int id, const QString& newText) {
   return id > 0 ? QStringLiteral("ID:") + QString::number(id) : newText;
 }
@@ -85,24 +105,15 @@ QString DailyAdminIDText(int id, const QString& newText) {
 // ---- the item dialog ----
 
 TDailyItemDlg::TDailyItemDlg(QWidget* parent) : TCustomSmallDlg(parent), FItem(TVesmarValueItem::New()) {
-  setObjectName(QStringLiteral("DailyItemDlg"));
-  setWindowTitle(QStringLiteral("入力項目"));
-  SetHeaderText(QStringLiteral("入力項目の情報を入力してください"));
-  auto* body = new QWidget;
-  auto* form = new QFormLayout(body);
-  LabelID = new QLabel(body);
-  LabelID->setObjectName(QStringLiteral("LabelID"));
-  EBoxCaption = new QLineEdit(body);
-  EBoxCaption->setObjectName(QStringLiteral("EBoxCaption"));
-  EBoxCaption->setMaxLength(60);
-  ComboDataType = new QComboBox(body);
+  QFormLayout* form = DailyAdminDialogForm(this, QStringLiteral("DailyItemDlg"), QStringLiteral("入力項目"),
+                                           QStringLiteral("入力項目の情報を入力してください"),
+                                           QStringLiteral("項目名："), LabelID, EBoxCaption);
+  ComboDataType = new QComboBox(form->parentWidget());
   ComboDataType->setObjectName(QStringLiteral("ComboDataType"));
   for (int type = vtInteger; type <= vtBoolean; ++type) ComboDataType->addItem(GetValueTypeName(type));
   ComboDataType->setEnabled(false);
-  form->addRow(LabelID);
-  form->addRow(QStringLiteral("項目名："), EBoxCaption);
   form->addRow(QStringLiteral("データ型："), ComboDataType);
-  SetBodyWidget(body);
+  SetBodyWidget(form->parentWidget());
   resize(360, 220);
   connect(EBoxCaption, &QLineEdit::textEdited, this, [this](const QString& text) { FItem->SetCaption(text); });
 }
@@ -123,23 +134,14 @@ bool TDailyItemDlg::Execute(TVesmarValueItem* item) {
 // ---- the group dialog ----
 
 TDailyItemGroupDlg::TDailyItemGroupDlg(QWidget* parent) : TCustomSmallDlg(parent) {
-  setObjectName(QStringLiteral("DailyItemGroupDlg"));
-  setWindowTitle(QStringLiteral("集計グループ"));
-  SetHeaderText(QStringLiteral("集計グループの情報を入力してください"));
-  auto* body = new QWidget;
-  auto* form = new QFormLayout(body);
-  LabelID = new QLabel(body);
-  LabelID->setObjectName(QStringLiteral("LabelID"));
-  EBoxCaption = new QLineEdit(body);
-  EBoxCaption->setObjectName(QStringLiteral("EBoxCaption"));
-  EBoxCaption->setMaxLength(60);
-  CLBoxItems = new QListWidget(body);
+  QFormLayout* form = DailyAdminDialogForm(this, QStringLiteral("DailyItemGroupDlg"), QStringLiteral("集計グループ"),
+                                           QStringLiteral("集計グループの情報を入力してください"),
+                                           QStringLiteral("グループ名："), LabelID, EBoxCaption);
+  CLBoxItems = new QListWidget(form->parentWidget());
   CLBoxItems->setObjectName(QStringLiteral("CLBoxItems"));
   CLBoxItems->setMinimumHeight(180);
-  form->addRow(LabelID);
-  form->addRow(QStringLiteral("グループ名："), EBoxCaption);
   form->addRow(QStringLiteral("項目："), CLBoxItems);
-  SetBodyWidget(body);
+  SetBodyWidget(form->parentWidget());
   resize(380, 380);
 }
 
