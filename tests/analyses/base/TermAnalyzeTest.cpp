@@ -172,6 +172,7 @@ TEST_F(TermAnalyzeTest, CreationReachesTheDerivedHooksAndLoadsTheCurrentMonth) {
   EXPECT_EQ(p->EndDate, EncodeDate(2024, 5, 31) + EncodeTime(23, 59, 59, 999));
   EXPECT_EQ(p->DBoxStartDate->Date(), EncodeDate(2024, 5, 1));
   EXPECT_EQ(p->DBoxEndDate->Date(), EncodeDate(2024, 5, 31));
+  EXPECT_EQ(p->DBoxStartDate->Text(), QStringLiteral("2024/05/01(水)"));  // the day with its weekday
   EXPECT_EQ(p->ShopChanges, 1) << "SetShop inside InitControls";
   EXPECT_EQ(p->Loads, 2) << "once from ShopChanged, once from SetTerm";
   EXPECT_EQ(p->Shop, CurrentShop);

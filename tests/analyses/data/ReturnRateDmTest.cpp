@@ -185,6 +185,7 @@ TEST_F(ReturnRateDmTest, ReturnRateByStaffFollowsMonthsSpanShopAndCustomerType) 
       {"March alone (MonthsBack 1)", 3, 1, 0, 0, 0, {{1, {7, 4}}, {2, {2, 2}}}},
       // The next visit has no end date: 5/20 returns on 6/05, 4/20 on 9/01.
       {"March to May", 5, 3, 0, 0, 0, {{1, {10, 6}}, {2, {3, 3}}}},
+      {"April to June (March left out)", 6, 3, 0, 0, 0, {{1, {4, 2}}, {2, {1, 1}}}},
       {"within 120 days", 5, 3, 120, 0, 0, {{1, {10, 6}}, {2, {3, 2}}}},
       {"within 60 days", 5, 3, 60, 0, 0, {{1, {10, 5}}, {2, {3, 1}}}},
       {"shop 2 only", 3, 0, 0, 2, 0, {{1, {3, 1}}}},
@@ -413,6 +414,9 @@ TEST_F(ReturnRateDmTest, AgeReasonAndBloodSheets) {
     EXPECT_EQ(Pair(grid, 4, a.Row), a.April) << "row " << a.Row;
   }
   EXPECT_EQ(grid.Cells(0, 5), QStringLiteral("20代"));
+  // The heading row and the caption and total columns stay fixed when the grid scrolls.
+  EXPECT_EQ(grid.FixedRows(), 1);
+  EXPECT_EQ(grid.FixedCols(), 2);
 
   // Reasons: 紹介 1-2, チラシ 3-4, 未指定 5-6, 合計 7-8.
   sheets.CountByReason(&grid);
@@ -581,15 +585,20 @@ TEST_F(ReturnRateDmTest, TechniqueSheetCountsSlipsOfEachItem) {
   item(1, {3}, {}, false, true);         // two or more of category 3: slips 1 and 8
   item(2, {3, 6}, {4, 5}, true, false);  // 3 or 6, neither 4 nor 5: slips 8 and 9
   item(3, {}, {}, false, false);         // no condition: not shown
+  TechLargeCategoryList->Add(TVesmarLargeCategory::NewWithID(0, QStringLiteral("大0")));
+  item(4, {0}, {}, false, false);  // category 0 (the slip column LargeTechCategory_00): slip 1 only
+  Exec(QStringLiteral("UPDATE Slip_R SET LargeTechCategory_00=1 WHERE ShopID=1 AND SlipID=1"));
   TReturnRateSheets sheets = Sheets();
   sheets.BuildTechWorkTables(nullptr);
   TStringGrid grid;
   sheets.CountByTechCategory(&grid);
-  ASSERT_EQ(grid.RowCount(), 9);
-  // Item 1: rows 1 (客数) to 4 (the bands); item 2: rows 5 to 8.
+  ASSERT_EQ(grid.RowCount(), 13);
+  // Item 1: rows 1 (客数) to 4 (the bands); item 2: rows 5 to 8; item 4: rows 9 to 12.
+  EXPECT_EQ(grid.Cells(2, TReturnRateSheets::FindTechRow(&grid, 4, 99)), "1");
   EXPECT_EQ(TReturnRateSheets::FindTechRow(&grid, 1, 99), 1);
   EXPECT_EQ(TReturnRateSheets::FindTechRow(&grid, 2, 3), 8);
-  EXPECT_EQ(ObjectInt(grid.Objects(3, 1)), 1);  // a count row is fixed, its empty rate cell too
+  EXPECT_EQ(ObjectInt(grid.Objects(2, 1)), 1);  // a count row is fixed, its empty rate cell too
+  EXPECT_EQ(ObjectInt(grid.Objects(3, 1)), 1);
   const int count1 = TReturnRateSheets::FindTechRow(&grid, 1, 99);
   const int count2 = TReturnRateSheets::FindTechRow(&grid, 2, 99);
   EXPECT_EQ(grid.Cells(2, count1), "2");  // slip 8 has no sex code and counts under 両方
