@@ -194,12 +194,7 @@ TFormStaffDailyAdmin::TFormStaffDailyAdmin(QWidget* parent)
   ButtonDelWork->OnClick = [this](QObject*) { ButtonDelWorkClick(); };
 
   auto* layout = new QVBoxLayout(ClientArea);
-  LabelReadOnly = new QLabel(
-      QStringLiteral("　変更はできません。変更するときは本社プログラムで行ってください。"), ClientArea);
-  LabelReadOnly->setObjectName(QStringLiteral("LabelReadOnly"));
-  QPalette pal = LabelReadOnly->palette();
-  pal.setColor(QPalette::WindowText, ToQColor(clRed));
-  LabelReadOnly->setPalette(pal);
+  LabelReadOnly = MakeReadOnlyNotice(ClientArea);
   layout->addWidget(LabelReadOnly);
   PageControl = new QTabWidget(ClientArea);
   PageControl->setObjectName(QStringLiteral("PageControl"));

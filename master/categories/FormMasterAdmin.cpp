@@ -127,12 +127,7 @@ TFormMasterAdmin::TFormMasterAdmin(QWidget* parent) : TFormCustomChild(parent) {
   setObjectName(QStringLiteral("FormMasterAdmin"));
   SetCaption(QStringLiteral("メニュー分類管理"));
   auto* layout = new QVBoxLayout(ClientArea);
-  LabelReadOnly = new QLabel(
-      QStringLiteral("　変更はできません。変更するときは本社プログラムで行ってください。"), ClientArea);
-  LabelReadOnly->setObjectName(QStringLiteral("LabelReadOnly"));
-  QPalette pal = LabelReadOnly->palette();
-  pal.setColor(QPalette::WindowText, ToQColor(clRed));
-  LabelReadOnly->setPalette(pal);
+  LabelReadOnly = MakeReadOnlyNotice(ClientArea);
   layout->addWidget(LabelReadOnly);
   PageMain = new QTabWidget(ClientArea);
   PageMain->setObjectName(QStringLiteral("PageMain"));

@@ -6,6 +6,7 @@
 #include "master/VesmarMasterDm.h"
 #include "master/lists/FrameNumberedList.h"
 #include "ui/controls/VesmarDialogs.h"
+#include "ui/forms/FormUtility.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -41,12 +42,7 @@ TFormMasterAdmin2::TFormMasterAdmin2(QWidget* parent) : TFormCustomChild(parent)
   setObjectName(QStringLiteral("FormMasterAdmin2"));
   SetCaption(QStringLiteral("マスターデータ管理"));
   auto* layout = new QVBoxLayout(ClientArea);
-  LabelReadOnly = new QLabel(
-      QStringLiteral("　変更はできません。変更するときは本社プログラムで行ってください。"), ClientArea);
-  LabelReadOnly->setObjectName(QStringLiteral("LabelReadOnly"));
-  QPalette pal = LabelReadOnly->palette();
-  pal.setColor(QPalette::WindowText, ToQColor(clRed));
-  LabelReadOnly->setPalette(pal);
+  LabelReadOnly = MakeReadOnlyNotice(ClientArea);
   layout->addWidget(LabelReadOnly);
   PageControl = new QTabWidget(ClientArea);
   layout->addWidget(PageControl, 1);

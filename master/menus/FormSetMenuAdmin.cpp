@@ -300,12 +300,7 @@ TFormSetMenuAdmin::TFormSetMenuAdmin(QWidget* parent) : TFormCustomChild(parent)
   layout->setContentsMargins(8, 8, 8, 8);
   auto* sheet = new QLabel(QStringLiteral("　セットメニュー　"), ClientArea);
   layout->addWidget(sheet);
-  LabelReadOnly = new QLabel(
-      QStringLiteral("　変更はできません。変更するときは本社プログラムで行ってください。"), ClientArea);
-  LabelReadOnly->setObjectName(QStringLiteral("LabelReadOnly"));
-  QPalette pal = LabelReadOnly->palette();
-  pal.setColor(QPalette::WindowText, ToQColor(clRed));
-  LabelReadOnly->setPalette(pal);
+  LabelReadOnly = MakeReadOnlyNotice(ClientArea);
   layout->addWidget(LabelReadOnly);
   CBoxShowDeleted = new QCheckBox(QStringLiteral("削除済みのメニューも表示"), ClientArea);
   CBoxShowDeleted->setObjectName(QStringLiteral("CBoxShowDeleted"));

@@ -48,11 +48,7 @@ TFormShopAdmin::TFormShopAdmin(QWidget* parent) : TFormCustomChild(parent) {
   ButtonDown->OnClick = [this](QObject*) { ButtonMoveClick(1); };
 
   auto* layout = new QVBoxLayout(ClientArea);
-  LabelReadOnly =
-      new QLabel(QStringLiteral("　変更はできません。変更するときは本社プログラムで行ってください。"), ClientArea);
-  QPalette pal = LabelReadOnly->palette();
-  pal.setColor(QPalette::WindowText, ToQColor(clRed));
-  LabelReadOnly->setPalette(pal);
+  LabelReadOnly = MakeReadOnlyNotice(ClientArea);
   layout->addWidget(LabelReadOnly);
   GridShop = new TStringGrid(ClientArea);
   GridShop->setObjectName(QStringLiteral("GridShop"));

@@ -161,11 +161,7 @@ TFormStaffAdmin::TFormStaffAdmin(QWidget* parent) : TFormCustomChild(parent), FL
   };
 
   auto* layout = new QVBoxLayout(ClientArea);
-  LabelReadOnly =
-      new QLabel(QStringLiteral("　変更はできません。変更するときは本社プログラムで行ってください。"), ClientArea);
-  QPalette pal = LabelReadOnly->palette();
-  pal.setColor(QPalette::WindowText, ToQColor(clRed));
-  LabelReadOnly->setPalette(pal);
+  LabelReadOnly = MakeReadOnlyNotice(ClientArea);
   layout->addWidget(LabelReadOnly);
   auto* views = new QHBoxLayout;
   RadioAll = new QRadioButton(QStringLiteral("すべて表示"), ClientArea);

@@ -6,6 +6,7 @@
 #include "master/common/MasterPostNo.h"
 #include "ui/controls/StringGrid.h"
 #include "ui/controls/VesmarDialogs.h"
+#include "ui/forms/FormUtility.h"
 
 #include <QCheckBox>
 #include <QGridLayout>
@@ -248,11 +249,7 @@ TFormSupplierAdmin::TFormSupplierAdmin(QWidget* parent) : TFormCustomChild(paren
   ButtonEdit->OnClick = [this](QObject*) { ButtonEditClick(); };
   ButtonDelete->OnClick = [this](QObject*) { ButtonDeleteClick(); };
   auto* layout = new QVBoxLayout(ClientArea);
-  LabelReadOnly =
-      new QLabel(QStringLiteral("　変更はできません。変更するときは本社プログラムで行ってください。"), ClientArea);
-  QPalette pal = LabelReadOnly->palette();
-  pal.setColor(QPalette::WindowText, ToQColor(clRed));
-  LabelReadOnly->setPalette(pal);
+  LabelReadOnly = MakeReadOnlyNotice(ClientArea);
   layout->addWidget(LabelReadOnly);
   CBoxShowDeleted = new QCheckBox(QStringLiteral("削除済みのメニューも表示"), ClientArea);
   layout->addWidget(CBoxShowDeleted);

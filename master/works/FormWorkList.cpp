@@ -304,11 +304,7 @@ TFormWorkList::TFormWorkList(QWidget* parent) : TFormCustomChild(parent) {
   ButtonUp->OnClick = [this](QObject*) { ButtonMoveClick(-1); };
 
   auto* layout = new QVBoxLayout(ClientArea);
-  LabelReadOnly = new QLabel(
-      QStringLiteral("　変更はできません。変更するときは本社プログラムで行ってください。"), ClientArea);
-  QPalette pal = LabelReadOnly->palette();
-  pal.setColor(QPalette::WindowText, ToQColor(clRed));
-  LabelReadOnly->setPalette(pal);
+  LabelReadOnly = MakeReadOnlyNotice(ClientArea);
   layout->addWidget(LabelReadOnly);
   PageControl = new QTabWidget(ClientArea);
   layout->addWidget(PageControl, 1);

@@ -19,6 +19,7 @@
 #include <QEvent>
 #include <QFile>
 #include <QFontMetrics>
+#include <QLabel>
 #include <QListWidget>
 #include <QMouseEvent>
 #include <QPaintEvent>
@@ -341,6 +342,15 @@ void AutoSizeGridColumns(TStringGrid* grid, int minWidth, bool includeFixed, int
 
 int GridValueWidth(const TStringGrid* grid, const QString& sample, int designWidth) {
   return std::max(designWidth, QFontMetrics(grid->font()).horizontalAdvance(sample) + 6);
+}
+
+QLabel* MakeReadOnlyNotice(QWidget* parent) {
+  auto* label = new QLabel(QStringLiteral("　変更はできません。変更するときは本社プログラムで行ってください。"), parent);
+  label->setObjectName(QStringLiteral("LabelReadOnly"));
+  QPalette pal = label->palette();
+  pal.setColor(QPalette::WindowText, ToQColor(clRed));
+  label->setPalette(pal);
+  return label;
 }
 
 void KeepComboEntriesWhole(QComboBox* combo) {

@@ -31,6 +31,7 @@
 #include <vector>
 
 class QComboBox;
+class QLabel;
 class QListWidget;
 class QPainter;
 class QTabWidget;
@@ -137,6 +138,9 @@ int GridValueWidth(const TStringGrid* grid, const QString& sample, int designWid
 // A list box made at least as wide as its widest entry needs with its frame and arrow in the
 // box's font, so that a layout short of room never cuts the entry shown.
 void KeepComboEntriesWhole(QComboBox* combo);
+// The red line ("LabelReadOnly") at the top of a master page this PC may only read: the
+// changes are made in the head office's program.
+QLabel* MakeReadOnlyNotice(QWidget* parent);
 void SelectLastRow(TStringGrid* grid);
 // Texts and objects of the column go to the last column, the later ones one to the left.
 void MoveGridColumnToEnd(TStringGrid* grid, int aCol);
