@@ -37,18 +37,6 @@ QVariant ItemsDmNull() { return QVariant(); }
 // A number column that stays empty for "none".
 QVariant ItemsDmOptional(int value, bool set) { return set ? QVariant(value) : ItemsDmNull(); }
 
-// The text cut to its column's CP932 size (a statement's own values are stored as given);
-// an empty text is an empty field.
-QVariant ItemsDmText(TDbSession& session, const QString& table, const QString& field, const QString& text) {
-  if (text.isEmpty()) return ItemsDmNull();
-  for (const TDbColumnInfo& column : session.Columns(table))
-    if (column.Name.compare(field, Qt::CaseInsensitive) == 0) {
-      if (column.DataType == TFieldType::ftString && column.Size > 0) return Cp932LeftBytes(text, column.Size);
-      break;
-    }
-  return text;
-}
-
 bool ItemsDmHasColumn(TDbSession& session, const QString& table, const QString& field) {
   for (const TDbColumnInfo& column : session.Columns(table))
     if (column.Name.compare(field, Qt::CaseInsensitive) == 0) return true;
@@ -195,12 +183,13 @@ int TDModuleItems::SaveStockMovements(TVesmarStockHistoryList* list, int shopID)
     session->ExecNative(
         insert, {shopID, next, movement->ID(), slip ? slip->Date : movement->Date, movement->OldCount,
                  movement->InCount, movement->OutCount, movement->GetNewCount(),
-                 slip ? QVariant(slip->ID()) : ItemsDmNull(), ItemsDmText(*session, kItemsStock, QStringLiteral("Memo"), memo),
+                 slip ? QVariant(slip->ID()) : ItemsDmNull(),
+                 session->FitTextToColumn(kItemsStock, QStringLiteral("Memo"), memo),
                  order ? QVariant(order->ID()) : ItemsDmNull(),
                  order && order->Supplier() ? QVariant(order->Supplier()->ID()) : ItemsDmNull(),
-                 movement->IgnoreTotal() ? 1 : 0, movement->UnitMoney.ToDouble(), movement->GetInMoney().ToDouble(),
-                 movement->GetOutMoney().ToDouble(), movement->InKind, movement->OutKind,
-                 ItemsDmOptional(movement->RefShopID, movement->RefShopID >= 0)});
+                 movement->IgnoreTotal() ? 1 : 0, movement->UnitMoney.ToDouble(),
+                 movement->GetInMoney().ToDouble(), movement->GetOutMoney().ToDouble(), movement->InKind,
+                 movement->OutKind, ItemsDmOptional(movement->RefShopID, movement->RefShopID >= 0)});
     ++next;
   }
   transaction.Commit();
@@ -229,7 +218,7 @@ int TDModuleItems::SaveStockHistory(TVesmarStockHistory* movement) {
                          movement->InCount,
                          movement->OutCount,
                          movement->GetNewCount(),
-                         ItemsDmText(*session, kItemsStock, QStringLiteral("Memo"), movement->Memo),
+                         session->FitTextToColumn(kItemsStock, QStringLiteral("Memo"), movement->Memo),
                          movement->IgnoreTotal() ? 1 : 0,
                          movement->UnitMoney.ToDouble(),
                          movement->GetInMoney().ToDouble(),
@@ -443,7 +432,7 @@ int TDModuleItems::SaveOrder(TOrder* order) {
                            order->GetTax().ToDouble(),
                            order->GetTotal().ToDouble(),
                            order->StockStatus,
-                           ItemsDmText(*session, kItemsOrder, QStringLiteral("Memo"), order->Memo)};
+                           session->FitTextToColumn(kItemsOrder, QStringLiteral("Memo"), order->Memo)};
     if (ItemsDmHasColumn(*session, kItemsOrder, QStringLiteral("TaxType"))) {
       columns += QStringLiteral(", TaxType, TaxRate, FractionType, RoundType");
       values << order->TaxType << order->TaxRate << order->FractionType << order->RoundType;
@@ -469,7 +458,7 @@ int TDModuleItems::SaveOrder(TOrder* order) {
                                  line->OrderCount,
                                  line->GetAmount().ToDouble(),
                                  line->GetTax().ToDouble(),
-                                 ItemsDmText(*session, kItemsOrderLines, QStringLiteral("Memo"), line->Memo)};
+                                 session->FitTextToColumn(kItemsOrderLines, QStringLiteral("Memo"), line->Memo)};
       if (lineDate) lineValues << order->Date;
       session->ExecNative(insertLine, lineValues);
     }
@@ -616,8 +605,8 @@ int TDModuleItems::AddOrderMailLog(const TOrder* order, const QString& to, TDate
                        "Subject, \"To\", Body, SMTPLog) VALUES (?, ?, ?, 0, ?, ?, 1, ?, ?, ?, ?, ?)")
             .arg(session->TableIdent(kItemsMailLog)),
         {shopID, order->ID(), mailID, order->Date, order->Supplier() ? order->Supplier()->ID() : 0, sendTime,
-         ItemsDmText(*session, kItemsMailLog, QStringLiteral("Subject"), subject),
-         ItemsDmText(*session, kItemsMailLog, QStringLiteral("To"), to), body.isEmpty() ? ItemsDmNull() : QVariant(body),
+         session->FitTextToColumn(kItemsMailLog, QStringLiteral("Subject"), subject),
+         session->FitTextToColumn(kItemsMailLog, QStringLiteral("To"), to), body.isEmpty() ? ItemsDmNull() : QVariant(body),
          smtpLog.isEmpty() ? ItemsDmNull() : QVariant(smtpLog)});
     transaction.Commit();
     return 0;

@@ -27,17 +27,6 @@ double CostDayAfter(TDateTime day) { return std::floor(day) + 1.0; }
 int CostInt(const QVariant& v) { return v.isNull() ? 0 : v.toInt(); }
 Currency CostMoney(const QVariant& v) { return v.isNull() ? Currency() : Currency(v.toDouble()); }
 
-// The text cut to its column's CP932 size; an empty text is an empty field.
-QVariant CostText(TDbSession& session, const QString& table, const QString& field, const QString& text) {
-  if (text.isEmpty()) return QVariant();
-  for (const TDbColumnInfo& column : session.Columns(table))
-    if (column.Name.compare(field, Qt::CaseInsensitive) == 0) {
-      if (column.DataType == TFieldType::ftString && column.Size > 0) return Cp932LeftBytes(text, column.Size);
-      break;
-    }
-  return text;
-}
-
 QString CoinField(int index) { return QStringLiteral("CoinType_%1").arg(index, 2, 10, QLatin1Char('0')); }
 
 void CostFailedWrite(const char* operation, const std::exception& error) {
@@ -85,7 +74,7 @@ int TDModuleCost::SaveCost(TCostItem* item) {
                                  item->Price.ToDouble(),
                                  item->CostKind ? QVariant(item->CostKind->ID()) : QVariant(),
                                  item->Staff ? QVariant(item->Staff->ID()) : QVariant(),
-                                 CostText(*session, kCost, QStringLiteral("Memo"), item->Memo),
+                                 session->FitTextToColumn(kCost, QStringLiteral("Memo"), item->Memo),
                                  shopID,
                                  number};
     if (stored)
@@ -367,28 +356,33 @@ int TDModuleCost::SaveIncomeStatement(TIncomeStatement* statement) {
     session->ExecNative(QStringLiteral("DELETE FROM %1 WHERE ShopID = ?1 AND Y = ?2 AND M = ?3").arg(table),
                         {shopID, statement->Year, statement->Month});
     session->ExecNative(
-        QStringLiteral("INSERT INTO %1 (ShopID, Y, M, YM, Caption, Status, CostShop, CostOffice, CostTotal, TechSales, "
-                       "ItemSales, TotalSales, Profit, TaxType, TaxRate, Memo, LastUpdate) VALUES (?, ?, ?, ?, ?, 0, ?, "
-                       "?, ?, ?, ?, ?, ?, ?, ?, ?, ?)")
+        QStringLiteral(
+            "INSERT INTO %1 (ShopID, Y, M, YM, Caption, Status, CostShop, CostOffice, CostTotal, TechSales, "
+            "ItemSales, TotalSales, Profit, TaxType, TaxRate, Memo, LastUpdate) VALUES (?, ?, ?, ?, ?, 0, ?, "
+            "?, ?, ?, ?, ?, ?, ?, ?, ?, ?)")
             .arg(table),
         {shopID, statement->Year, statement->Month, statement->GetYearMonth(),
-         CostText(*session, kIncomeStatement, QStringLiteral("Caption"), statement->GetCaption()),
+         session->FitTextToColumn(kIncomeStatement, QStringLiteral("Caption"), statement->GetCaption()),
          absolute(statement->ShopCosts->GetTotal()), absolute(statement->OfficeCosts->GetTotal()),
          absolute(statement->GetTotal()), statement->TechSales.ToDouble(), statement->ItemSales.ToDouble(),
-         statement->TotalSales.ToDouble(), statement->GetGrandTotal().ToDouble(), static_cast<int>(statement->TaxType),
-         statement->TaxRate, CostText(*session, kIncomeStatement, QStringLiteral("Memo"), statement->Memo), Now()});
+         statement->TotalSales.ToDouble(), statement->GetGrandTotal().ToDouble(),
+         static_cast<int>(statement->TaxType), statement->TaxRate,
+         session->FitTextToColumn(kIncomeStatement, QStringLiteral("Memo"), statement->Memo), Now()});
     session->ExecNative(QStringLiteral("DELETE FROM %1 WHERE ShopID = ?1 AND Y = ?2 AND M = ?3").arg(office),
                         {shopID, statement->Year, statement->Month});
     const QString insert =
-        QStringLiteral("INSERT INTO %1 (ShopID, Y, M, YM, CostKindID, Caption, CostType, Price, Memo) "
-                       "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)")
+        QStringLiteral(
+            "INSERT INTO %1 (ShopID, Y, M, YM, CostKindID, Caption, CostType, Price, Memo) "
+            "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)")
             .arg(office);
     for (TCostItem* item : *statement->OfficeCosts)
-      session->ExecNative(insert, {shopID, statement->Year, statement->Month, statement->GetYearMonth(),
-                                   item->CostKind ? item->CostKind->ID() : item->ID(),
-                                   CostText(*session, kCostOffice, QStringLiteral("Caption"), item->GetCategoryCaption()),
-                                   static_cast<int>(item->CostType), item->Price.ToDouble(),
-                                   CostText(*session, kCostOffice, QStringLiteral("Memo"), item->Memo)});
+      session->ExecNative(
+          insert,
+          {shopID, statement->Year, statement->Month, statement->GetYearMonth(),
+           item->CostKind ? item->CostKind->ID() : item->ID(),
+           session->FitTextToColumn(kCostOffice, QStringLiteral("Caption"), item->GetCategoryCaption()),
+           static_cast<int>(item->CostType), item->Price.ToDouble(),
+           session->FitTextToColumn(kCostOffice, QStringLiteral("Memo"), item->Memo)});
     transaction.Commit();
     return 0;
   } catch (const std::exception& e) {

@@ -2,6 +2,7 @@
 
 #include "platform/db/DbFunctions.h"
 #include "platform/db/SqlTranslator.h"
+#include "platform/rtl/Cp932.h"
 #include "platform/rtl/SharedFiles.h"
 #include "platform/rtl/SysUtils.h"
 
@@ -856,6 +857,16 @@ QString TDbSession::TableIdent(const QString& name) {
 
 const std::vector<TDbColumnInfo>& TDbSession::Columns(const QString& table) {
   return ColumnsOfResolved(ResolveTableName(table));
+}
+
+QVariant TDbSession::FitTextToColumn(const QString& table, const QString& field, const QString& text) {
+  if (text.isEmpty()) return QVariant();
+  for (const TDbColumnInfo& column : Columns(table))
+    if (column.Name.compare(field, Qt::CaseInsensitive) == 0) {
+      if (column.DataType == TFieldType::ftString && column.Size > 0) return Cp932LeftBytes(text, column.Size);
+      break;
+    }
+  return text;
 }
 
 const std::vector<TDbColumnInfo>& TDbSession::ColumnsOfResolved(const QString& real) {

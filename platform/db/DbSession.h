@@ -119,6 +119,9 @@ class TDbSession : public std::enable_shared_from_this<TDbSession> {
   const std::vector<TDbColumnInfo>& Columns(const QString& table);
   // The same for a name ResolveTableName has just given.
   const std::vector<TDbColumnInfo>& ColumnsOfResolved(const QString& realName);
+  // A text for an alpha column of the table, cut to the column's size in CP932 bytes as the
+  // field layer cuts it; an empty text is NULL. A column the table lacks gets the text whole.
+  QVariant FitTextToColumn(const QString& table, const QString& field, const QString& text);
   // Changes whenever the cached catalogue is dropped (what was read from it before may be
   // out of date); no two connections of the program give the same value.
   uint64_t CatalogueGeneration() const { return FCatalogueGeneration; }
