@@ -18,8 +18,10 @@
 #include "ui/printing/VesmarPrintDlg.h"
 
 #include <QComboBox>
+#include <algorithm>
 #include <QCoreApplication>
 #include <QFile>
+#include <QFontMetrics>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QMenu>
@@ -391,6 +393,11 @@ void TFormCustomerListByStaff::ShowList() {
     shopShown = shopShown || !GridInfo->Cells(1, i + 1).isEmpty();
   }
   for (int c = 0; c < 9; ++c) GridInfo->SetColWidths(c, ByStaffWidths[c]);
+  // Digits and weekday names differ in width: the date columns take their widest date whole.
+  const QFontMetrics metrics(GridInfo->font());
+  for (int c = 5; c <= 7; ++c)
+    for (int r = 1; r < GridInfo->RowCount(); ++r)
+      GridInfo->SetColWidths(c, std::max(GridInfo->ColWidths(c), metrics.horizontalAdvance(GridInfo->Cells(c, r)) + 6));
   if (!shopShown) GridInfo->SetColWidths(1, -1);
   LabelResult->setText(CustomerListByStaffResultText(*FInfos, !RadioNextDate->isChecked()));
   LabelResult->show();
