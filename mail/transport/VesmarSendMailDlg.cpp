@@ -22,7 +22,6 @@
 #include "ui/controls/VesmarDialogs.h"
 
 #include <QApplication>
-#include <QFile>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLineEdit>
@@ -197,9 +196,7 @@ TSendMailDlg::TSendMailDlg(QWidget* parent) : TCustomSmallDlg(parent) {
   if (Environment) FLog->MaxSize = Environment->SendMail.MaxLogSize;
 }
 
-TSendMailDlg::~TSendMailDlg() {
-  if (!FHtmlFile.isEmpty()) QFile::remove(FHtmlFile);
-}
+TSendMailDlg::~TSendMailDlg() = default;
 
 QString TSendMailDlg::GetLogFileName() const { return FLog->FileName; }
 
@@ -245,29 +242,15 @@ bool TSendMailDlg::SendMail(QString& to, QString& subject, bool interactive, QSt
   EBoxTo->setText(to);
   EBoxSubject->setText(subject);
   if (FBodyMode == 1) {
+    // Shown straight from memory: no copy of the order sheet is left in the temporary folder.
     FHtmlBody = body;
-    // The order sheet is shown from a file of the temporary folder, removed again below.
-    FHtmlFile = IncludeTrailingPathDelimiter(Environment->TempDir) + QStringLiteral("~tmp_mail_") +
-                FormatDateTime(QStringLiteral("yyyymmddhhnnsszzz"), Now()) + QStringLiteral(".htm");
-    QFile f(FHtmlFile);
-    if (f.open(QIODevice::WriteOnly)) {
-      f.write(ToCp932(body));
-      f.close();
-      WBBody->setSource(QUrl::fromLocalFile(FHtmlFile));
-    } else {
-      WBBody->setHtml(body);
-    }
+    WBBody->setHtml(body);
   } else {
     MemoBody->setPlainText(body);
   }
   PageControl->setCurrentWidget(SheetMailEdit);
   ButtonOK->SetCaption(QStringLiteral("送信"));
-  const bool ok = ShowModal() == mrOk;
-  if (!FHtmlFile.isEmpty()) {
-    QFile::remove(FHtmlFile);
-    FHtmlFile.clear();
-  }
-  if (!ok) return false;
+  if (ShowModal() != mrOk) return false;
   to = EBoxTo->text();
   subject = EBoxSubject->text();
   body = FBodyMode == 1 ? FHtmlBody : MemoBody->toPlainText();

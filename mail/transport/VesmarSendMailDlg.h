@@ -66,7 +66,7 @@ class TSendMailDlg : public TCustomSmallDlg {
   bool SendSupportRequest();
   // Asks for the address (proposal: FromAddress) and sends a test mail; not filed.
   bool SendTestMail();
-  // 0 text (memo), 1 HTML (shown read-only in a browser view).
+  // 0 text (memo), 1 HTML (shown read-only in a browser view, from memory).
   void SetBodyMode(int mode);
   int BodyMode() const { return FBodyMode; }
   QString GetLogFileName() const;
@@ -131,8 +131,7 @@ class TSendMailDlg : public TCustomSmallDlg {
 
   std::unique_ptr<TLogFile> FLog;
   int FBodyMode = 0;
-  QString FHtmlBody;   // the caller's HTML in HTML mode
-  QString FHtmlFile;   // its temporary file while shown
+  QString FHtmlBody;  // the caller's HTML in HTML mode
   bool FBulk = false;
   TDMAction* FAction = nullptr;        // not owned
   TCustomerList* FCustomers = nullptr;  // not owned

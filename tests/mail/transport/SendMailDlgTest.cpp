@@ -24,6 +24,7 @@
 #include <QSpinBox>
 #include <QStackedWidget>
 #include <QTextBrowser>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -139,15 +140,19 @@ TEST_F(SendMailTest, TheMessageAsTheServerReceivesIt) {
   EXPECT_EQ(Rcpt(1), QByteArray("a@x.example"));
 }
 
-TEST_F(SendMailTest, HtmlModeSendsTextHtml) {
+TEST_F(SendMailTest, HtmlModeSendsTextHtmlAndTheWindowKeepsPainting) {
   SmtpPeer peer(box, SmUser, SmPassword);
   ASSERT_GT(peer.Port(), 0);
   Use(peer);
   GetSendMailDlg()->SetBodyMode(1);
+  // A timer due now fires during the transfer: the window keeps painting meanwhile.
+  bool fired = false;
+  QTimer::singleShot(0, [&] { fired = true; });
   EXPECT_TRUE(GetSendMailDlg()->MemoBody->isHidden());
   EXPECT_TRUE(GetSendMailDlg()->ButtonFixedWord->isHidden());
   QString body = QStringLiteral("<html><body><p>発注書</p></body></html>");
   ASSERT_TRUE(Send(QStringLiteral("order@supplier.example"), QStringLiteral("発注"), body));
+  EXPECT_TRUE(fired);
   EXPECT_TRUE(SmHead(ReadBytes(Eml(0))).contains("Content-Type: text/html; charset=\"ISO-2022-JP\""));
   GetSendMailDlg()->SetBodyMode(0);
   EXPECT_TRUE(GetSendMailDlg()->WBBody->isHidden());
