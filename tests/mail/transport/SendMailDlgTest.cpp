@@ -21,6 +21,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
+#include <QProgressBar>
 #include <QSpinBox>
 #include <QStackedWidget>
 #include <QTextBrowser>
@@ -127,6 +128,9 @@ TEST_F(SendMailTest, TheMessageAsTheServerReceivesIt) {
   EXPECT_EQ(mail[u"body"].toString().replace(QStringLiteral("\r\n"), QStringLiteral("\n")),
             QStringLiteral("ご予約ありがとうございます。\n銀座店\n03-1111-2222 \n"));
   EXPECT_EQ(GetSendMailDlg()->LabelResult->text(), QStringLiteral("メールの送信が完了しました"));
+  EXPECT_FALSE(GetSendMailDlg()->PanelSendMail->isHidden());
+  EXPECT_TRUE(GetSendMailDlg()->PanelSendCustomers->isHidden());
+  EXPECT_EQ(GetSendMailDlg()->GaugeSend->value(), GetSendMailDlg()->GaugeSend->maximum());
   // The copy in the sent folder.
   EXPECT_EQ(f.Rows(QStringLiteral("SELECT FolderID, \"To\", Subject, \"From\" FROM Mail_Box")),
             QStringList{QStringLiteral("SENDED|a@x.example;b@y.example|ご予約の確認ｶﾞｲﾄﾞ|shop@salon.example")});
@@ -138,6 +142,23 @@ TEST_F(SendMailTest, TheMessageAsTheServerReceivesIt) {
   ASSERT_TRUE(Send(QStringLiteral("a@x.example"), QStringLiteral("件名"), body));
   EXPECT_EQ(body, QStringLiteral("本文 "));
   EXPECT_EQ(Rcpt(1), QByteArray("a@x.example"));
+}
+
+TEST_F(SendMailTest, ARefusedMailIsReportedInRedAndNotFiled) {
+  SmtpPeer peer(box, SmUser, SmPassword, {QStringLiteral("refuse=gone@x.example")});
+  ASSERT_GT(peer.Port(), 0);
+  Use(peer);
+  QString body = QStringLiteral("本文");
+  EXPECT_FALSE(Send(QStringLiteral("gone@x.example"), QStringLiteral("件名"), body));
+  const QLabel* result = GetSendMailDlg()->LabelResult;
+  EXPECT_TRUE(result->text().startsWith(QStringLiteral("メールの送信に失敗しました\r\n\r\nメールを送信できませんでした。（サーバーの応答 550）")))
+      << result->text().toStdString();
+  EXPECT_TRUE(result->styleSheet().contains(QStringLiteral("red")));
+  EXPECT_EQ(f.Value(QStringLiteral("SELECT COUNT(*) FROM Mail_Box")).toInt(), 0);
+  // A recipient the address check refuses never reaches the server.
+  EXPECT_FALSE(Send(QStringLiteral("a@x.example, b@x"), QStringLiteral("件名"), body));
+  EXPECT_EQ(result->text(), QStringLiteral("メールの送信に失敗しました\r\n\r\nメールアドレスが正しくありません：b@x"));
+  EXPECT_EQ(peer.Sessions(), 1);
 }
 
 TEST_F(SendMailTest, HtmlModeSendsTextHtmlAndTheWindowKeepsPainting) {
@@ -165,7 +186,7 @@ TEST_F(SendMailTest, TheComposerTakesThirtySixSubjectBytesAndRefusesThirtySeven)
   const QString s36 = QString(18, u'あ'), s37 = QString(18, u'あ') + u'x';
   ASSERT_EQ(Cp932Length(s36), 36);
   ASSERT_TRUE(Compose(QStringLiteral("a@x.example"), s36, mrYes));
-  EXPECT_TRUE(QFile::exists(Eml(0)));
+  EXPECT_EQ(SmDecode(Eml(0))[u"body"].toString().trimmed(), QStringLiteral("本文"));
   EXPECT_TRUE(GetSendMailDlg()->ButtonOK->isHidden());
 
   EXPECT_FALSE(Compose(QStringLiteral("a@x.example"), s37, mrOk));
@@ -403,6 +424,7 @@ TEST_F(BulkSendTest, ARefusedRecipientFailsAloneAndTheCopyGoesWithTheFirstMail) 
   EXPECT_EQ(b->Tag, 2);
   EXPECT_EQ(c->Tag, 1);
   EXPECT_TRUE(b->Memo.isEmpty());
+  EXPECT_EQ(GetSendMailDlg()->PBarCustomers->value(), 2);  // one step for each mail accepted
   EXPECT_EQ(GetSendMailDlg()->LabelResult->text(),
             QStringLiteral("いくつかのメール送信に失敗しました\r\n\r\n成功：2\r\n失敗：1"));
   EXPECT_EQ(Rcpt(0), QByteArray("a@x.example\ncopy@salon.example"));
@@ -447,7 +469,10 @@ TEST_F(BulkSendTest, AnEmptyListConnectsAndCompletes) {
   SmtpPeer peer(box, SmUser, SmPassword);
   ASSERT_GT(peer.Port(), 0);
   Use(peer);
+  GetSendMailDlg()->LabelCustomerStatus->setText(QStringLiteral("送信中:(1/1):old@x.example"));
   EXPECT_EQ(Run(), 0);
+  EXPECT_TRUE(GetSendMailDlg()->LabelCustomerStatus->text().isEmpty());
+  EXPECT_TRUE(GetSendMailDlg()->PanelSendMail->isHidden());
   EXPECT_EQ(peer.Sessions(), 1);
   EXPECT_EQ(GetSendMailDlg()->LabelResult->text(), QStringLiteral("メールの送信が完了しました"));
   EXPECT_FALSE(QFile::exists(Eml(0)));
