@@ -14,6 +14,13 @@
 
 namespace {
 
+// A header value or an envelope address never carries a control character.
+QByteArray SmtpClientHeaderSafe(QByteArray value) {
+  for (char& c : value)
+    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = ' ';
+  return value;
+}
+
 // Text from other sources may carry the JIS X 0208 code points of a few marks where Windows
 // text has its own (〜 for ～ ...); both are written as the one JIS character.
 QString SmtpClientWindowsForms(const QString& text) {
@@ -54,7 +61,7 @@ QByteArray SmtpClientAddressList(const QStringList& list) {
   for (const QString& a : list) {
     if (a.trimmed().isEmpty()) continue;
     if (!out.isEmpty()) out += ", ";
-    out += a.trimmed().toUtf8();
+    out += SmtpClientHeaderSafe(a.trimmed().toUtf8());
   }
   return out;
 }
@@ -73,30 +80,58 @@ size_t SmtpClientRead(char* buffer, size_t size, size_t count, void* user) {
   return static_cast<size_t>(n);
 }
 
-struct SmtpClientTraceTarget {
-  TSmtpClient* Client;
-  QList<QByteArray> Secrets;  // lines that never reach the log
-};
-
-int SmtpClientTrace(CURL*, curl_infotype type, char* data, size_t size, void* user) {
-  auto* t = static_cast<SmtpClientTraceTarget*>(user);
-  if (!t->Client->OnProtocolLine) return 0;
-  if (type != CURLINFO_HEADER_IN && type != CURLINFO_HEADER_OUT) return 0;
-  const QByteArray text(data, static_cast<qsizetype>(size));
-  for (QByteArray line : text.split('\n')) {
-    while (line.endsWith('\r')) line.chop(1);
-    if (line.isEmpty()) continue;
-    if (type == CURLINFO_HEADER_OUT) {
-      // AUTH LOGIN sends the password alone on its line, or after the mechanism.
-      for (const QByteArray& secret : t->Secrets)
-        if (!secret.isEmpty() && (line == secret || line.endsWith(' ' + secret))) line = "****";
-      if (line.startsWith("AUTH PLAIN ")) line = "AUTH PLAIN ****";
-    }
-    t->Client->OnProtocolLine(QString::fromLatin1(line));
-  }
-  return 0;
+QString& SmtpClientTrusted() {
+  static QString file;
+  return file;
 }
 
+// The address as the envelope takes it; raises when it cannot be one.
+QByteArray SmtpClientEnvelopeAddress(const QString& address) {
+  const QString a = address.trimmed();
+  bool bad = a.isEmpty();
+  for (const QChar c : a)
+    if (c.unicode() < 0x21 || c.unicode() == 0x7F || c == u'<' || c == u'>') bad = true;
+  if (bad) throw ENetError(QStringLiteral("メールアドレスが正しくありません：%1").arg(QString::fromUtf8(SmtpClientHeaderSafe(a.toUtf8()))), CURLE_SEND_ERROR);
+  return '<' + a.toUtf8() + '>';
+}
+
+size_t SmtpClientDiscard(char*, size_t size, size_t count, void*) { return size * count; }
+
+}  // namespace
+
+struct TSmtpClientAccess {
+  static int Trace(CURL*, curl_infotype type, char* data, size_t size, void* user) {
+    auto* t = static_cast<TSmtpClient::TTrace*>(user);
+    if (!t->Client || !t->Client->OnProtocolLine) return 0;
+    if (type != CURLINFO_HEADER_IN && type != CURLINFO_HEADER_OUT) return 0;
+    const QByteArray text(data, static_cast<qsizetype>(size));
+    for (QByteArray line : text.split('\n')) {
+      while (line.endsWith('\r')) line.chop(1);
+      if (line.isEmpty()) continue;
+      if (type == CURLINFO_HEADER_OUT) {
+        // AUTH LOGIN sends the user name and the password alone on their lines, or after
+        // the mechanism.
+        for (const QByteArray& secret : t->Secrets) {
+          if (secret.isEmpty()) continue;
+          if (line == secret)
+            line = "****";
+          else if (line.endsWith(' ' + secret))
+            line = line.left(line.size() - secret.size()) + "****";
+        }
+        if (line.startsWith("AUTH PLAIN ")) line = "AUTH PLAIN ****";
+      }
+      t->Client->OnProtocolLine(QString::fromLatin1(line));
+    }
+    return 0;
+  }
+  static int Progress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t ulnow) {
+    auto* client = static_cast<TSmtpClient*>(user);
+    if (client->OnWork) client->OnWork(static_cast<qint64>(ulnow));
+    return 0;
+  }
+};
+
+namespace {
 }  // namespace
 
 QByteArray ToIso2022Jp(const QString& text) { return SjisToJis(ToCp932(SmtpClientWindowsForms(text))); }
@@ -158,7 +193,7 @@ bool TMailMessage::AttachFile(const QString& path, const QString& shownName) {
 QByteArray TMailMessage::Build() const {
   const QDateTime when = Date.isValid() ? Date : QDateTime::currentDateTime();
   QByteArray h;
-  QByteArray from = FromAddress.toUtf8();
+  QByteArray from = SmtpClientHeaderSafe(FromAddress.trimmed().toUtf8());
   if (!FromName.isEmpty()) from = EncodeMailHeader(FromName) + " <" + from + ">";
   h += "From: " + from + "\r\n";
   h += "To: " + SmtpClientAddressList(To) + "\r\n";
@@ -169,13 +204,18 @@ QByteArray TMailMessage::Build() const {
                                             std::abs(offset) % 3600 / 60)
                               .toLatin1();
   h += "Date: " + QLocale::c().toString(when, QStringLiteral("ddd, dd MMM yyyy hh:mm:ss ")).toLatin1() + zone + "\r\n";
-  const QByteArray domain = FromAddress.contains(u'@') ? FromAddress.section(u'@', 1).toUtf8() : QByteArray("localhost");
-  h += "Message-ID: <" + QByteArray::number(when.toMSecsSinceEpoch()) + '.' +
-       QByteArray::number(QRandomGenerator::global()->generate()) + '@' + domain + ">\r\n";
+  if (WithMessageID) {
+    const QByteArray domain = FromAddress.contains(u'@') ? SmtpClientHeaderSafe(FromAddress.section(u'@', 1).trimmed().toUtf8()).replace(' ', "")
+                                                         : QByteArray("localhost");
+    h += "Message-ID: <" + QByteArray::number(when.toMSecsSinceEpoch()) + '.' +
+         QByteArray::number(QRandomGenerator::global()->generate()) + '@' + domain + ">\r\n";
+  }
+  if (!Mailer.isEmpty()) h += "X-Mailer: " + EncodeMailHeader(Mailer) + "\r\n";
   h += "MIME-Version: 1.0\r\n";
+  const QByteArray textType = ContentType.isEmpty() ? QByteArray("text/plain") : SmtpClientHeaderSafe(ContentType);
   const QByteArray body = SmtpClientLines(Body);
   if (Attachments.isEmpty()) {
-    h += "Content-Type: text/plain; charset=\"ISO-2022-JP\"\r\n";
+    h += "Content-Type: " + textType + "; charset=\"ISO-2022-JP\"\r\n";
     h += "Content-Transfer-Encoding: 7bit\r\n\r\n";
     return h + body + (body.endsWith("\r\n") ? "" : "\r\n");
   }
@@ -183,7 +223,7 @@ QByteArray TMailMessage::Build() const {
   h += "Content-Type: multipart/mixed; boundary=\"" + boundary + "\"\r\n\r\n";
   h += "This is a multi-part message in MIME format.\r\n";
   h += "--" + boundary + "\r\n";
-  h += "Content-Type: text/plain; charset=\"ISO-2022-JP\"\r\n";
+  h += "Content-Type: " + textType + "; charset=\"ISO-2022-JP\"\r\n";
   h += "Content-Transfer-Encoding: 7bit\r\n\r\n";
   h += body + (body.endsWith("\r\n") ? "" : "\r\n");
   for (const TMailAttachment& a : Attachments) {
@@ -198,35 +238,86 @@ QByteArray TMailMessage::Build() const {
   return h;
 }
 
-void TSmtpClient::Send(const TMailMessage& message) {
+void SetSmtpTrustedCertificates(const QString& caFile) { SmtpClientTrusted() = caFile; }
+
+TSmtpClient::~TSmtpClient() {
+  // The good-bye goes out without a log line: whoever took the lines may be gone.
+  FTrace.Client = nullptr;
+  OnWork = nullptr;
+  if (FConnected) Disconnect();
+}
+
+void* TSmtpClient::PrepareSmtp() {
   CURL* h = static_cast<CURL*>(Prepare("smtp,smtps"));
   const QString host = Account.Host.contains(u':') ? u'[' + Account.Host + u']' : Account.Host;
-  const QByteArray url = "smtp://" + host.toUtf8() + ':' + QByteArray::number(Account.Port);
+  const QByteArray url =
+      (Account.ImplicitTls ? "smtps://" : "smtp://") + host.toUtf8() + ':' + QByteArray::number(Account.Port);
   curl_easy_setopt(h, CURLOPT_URL, url.constData());
   curl_easy_setopt(h, CURLOPT_NOPROXY, "*");
-  curl_easy_setopt(h, CURLOPT_USE_SSL, static_cast<long>(Account.UseTls ? CURLUSESSL_ALL : CURLUSESSL_NONE));
-  SmtpClientTraceTarget trace{this, {}};
+  curl_easy_setopt(h, CURLOPT_USE_SSL,
+                   static_cast<long>(Account.UseTls || Account.ImplicitTls ? CURLUSESSL_ALL : CURLUSESSL_NONE));
+  const QString caFile = Account.CaFile.isEmpty() ? SmtpClientTrusted() : Account.CaFile;
+  if (!caFile.isEmpty()) curl_easy_setopt(h, CURLOPT_CAINFO, QFile::encodeName(caFile).constData());
+  FTrace.Client = this;
+  FTrace.Secrets.clear();
   if (!Account.UserName.isEmpty() && Account.Auth != TSmtpAccount::TAuth::None) {
     curl_easy_setopt(h, CURLOPT_USERNAME, Account.UserName.toUtf8().constData());
     curl_easy_setopt(h, CURLOPT_PASSWORD, Account.Password.toUtf8().constData());
     curl_easy_setopt(h, CURLOPT_LOGIN_OPTIONS,
                      Account.Auth == TSmtpAccount::TAuth::Login ? "AUTH=LOGIN" : "AUTH=PLAIN");
-    trace.Secrets = {Account.Password.toUtf8().toBase64()};
+    FTrace.Secrets = {Account.Password.toUtf8().toBase64(), Account.UserName.toUtf8().toBase64()};
   }
-  curl_easy_setopt(h, CURLOPT_MAIL_FROM, ('<' + message.FromAddress.toUtf8() + '>').constData());
-  curl_slist* rcpt = nullptr;
+  curl_easy_setopt(h, CURLOPT_DEBUGFUNCTION, TSmtpClientAccess::Trace);
+  curl_easy_setopt(h, CURLOPT_DEBUGDATA, &FTrace);
+  curl_easy_setopt(h, CURLOPT_VERBOSE, 1L);
+  curl_easy_setopt(h, CURLOPT_XFERINFOFUNCTION, TSmtpClientAccess::Progress);
+  curl_easy_setopt(h, CURLOPT_XFERINFODATA, this);
+  curl_easy_setopt(h, CURLOPT_NOPROGRESS, 0L);
+  return h;
+}
+
+void TSmtpClient::Connect() {
+  CURL* h = static_cast<CURL*>(PrepareSmtp());
+  // A command without a message: libcurl greets, logs in and keeps the connection.
+  curl_easy_setopt(h, CURLOPT_CUSTOMREQUEST, "NOOP");
+  curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, SmtpClientDiscard);
+  try {
+    Perform(QStringLiteral("%1:%2").arg(Account.Host).arg(Account.Port));
+  } catch (const ENetError&) {
+    Disconnect();
+    throw;
+  }
+  FConnected = true;
+}
+
+void TSmtpClient::Disconnect() {
+  FConnected = false;
+  try {
+    CloseConnection();
+  } catch (...) {
+  }
+}
+
+void TSmtpClient::Send(const TMailMessage& message) {
+  const bool keep = FConnected;
+  // Every address is checked before anything is sent.
+  const QByteArray from = SmtpClientEnvelopeAddress(message.FromAddress);
+  QList<QByteArray> recipients;
   for (const QStringList* list : {&message.To, &message.Cc, &message.Bcc})
     for (const QString& a : *list)
-      if (!a.trimmed().isEmpty()) rcpt = curl_slist_append(rcpt, ('<' + a.trimmed().toUtf8() + '>').constData());
-  if (!rcpt) throw ENetError(QStringLiteral("メールの宛先がありません。"), CURLE_SEND_ERROR);
+      if (!a.trimmed().isEmpty()) recipients.append(SmtpClientEnvelopeAddress(a));
+  if (recipients.isEmpty()) throw ENetError(QStringLiteral("メールの宛先がありません。"), CURLE_SEND_ERROR);
+  CURL* h = static_cast<CURL*>(PrepareSmtp());
+  curl_easy_setopt(h, CURLOPT_MAIL_FROM, from.constData());
+  curl_slist* rcpt = nullptr;
+  for (const QByteArray& r : recipients) rcpt = curl_slist_append(rcpt, r.constData());
   curl_easy_setopt(h, CURLOPT_MAIL_RCPT, rcpt);
   SmtpClientSource source{message.Build(), 0};
   curl_easy_setopt(h, CURLOPT_READFUNCTION, SmtpClientRead);
   curl_easy_setopt(h, CURLOPT_READDATA, &source);
   curl_easy_setopt(h, CURLOPT_UPLOAD, 1L);
-  curl_easy_setopt(h, CURLOPT_DEBUGFUNCTION, SmtpClientTrace);
-  curl_easy_setopt(h, CURLOPT_DEBUGDATA, &trace);
-  curl_easy_setopt(h, CURLOPT_VERBOSE, 1L);
+  curl_easy_setopt(h, CURLOPT_INFILESIZE_LARGE, static_cast<curl_off_t>(source.Data.size()));
+  if (OnWorkBegin) OnWorkBegin(source.Data.size());
   try {
     Perform(QStringLiteral("%1:%2").arg(Account.Host).arg(Account.Port));
   } catch (ENetError& e) {
@@ -235,10 +326,11 @@ void TSmtpClient::Send(const TMailMessage& message) {
     curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &code);
     QString text = QStringLiteral("メールを送信できませんでした。");
     if (code > 0) text += QStringLiteral("（サーバーの応答 %1）").arg(code);
-    CloseConnection();
+    if (!keep) Disconnect();
     throw ENetError(text + u' ' + e.Message(), e.CurlCode);
   }
   curl_slist_free_all(rcpt);
-  // The connection ends here (QUIT), while the trace target still lives.
-  CloseConnection();
+  if (OnWorkEnd) OnWorkEnd();
+  // A single message ends its connection here (QUIT).
+  if (!keep) Disconnect();
 }

@@ -9,6 +9,7 @@
 #include "core/model/ShopClasses.h"
 #include "core/settings/VesmarEnvironments.h"
 #include "database/exchange/FormCommunicate.h"
+#include "mail/transport/VesmarSendMailDlg.h"
 #include "platform/db/DbSession.h"
 #include "platform/inifile/IniFiles.h"
 #include "platform/rtl/Colors.h"
@@ -143,6 +144,7 @@ void TFormVesmarMain::CreateCommandButtons() {
     TFormCommunicate* page = GetFormCommunicate();
     // Receiving ends this program without the closing questions; the receiver restarts it.
     page->OnQuitForReceive = [this] { CloseWithoutQuestions(); };
+    page->OnSendMail = [] { GetSendMailDlg()->ComposeNew(); };
     ShowPage(page, ActivePage());
   });
 

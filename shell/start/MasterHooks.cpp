@@ -53,7 +53,9 @@
 #include "mail/campaigns/FixedWordGalleryEditorFm.h"
 #include "mail/campaigns/VesmarActionDM.h"
 #include "mail/campaigns/VesmarActions.h"
+#include "mail/transport/VesmarMailConfigFm.h"
 #include "mail/transport/VesmarMailUtils.h"
+#include "mail/transport/VesmarSendMailDlg.h"
 #include "master/admin/FormDataAdmin.h"
 #include "master/common/MasterPostNo.h"
 #include "master/discounts/FormDiscountAdmin.h"
@@ -174,6 +176,13 @@ void InstallMailCampaignHooks() {
   SetSlipFixedWordEditor(editFixedWords);
   // The mail-address check reads the bounces of the shop's mailbox.
   TMailAddressCheckWizard::OnCollectBounces = CollectBouncedAddresses;
+  // The customer editor's mail buttons open the composer on that address (with
+  // UseDefaultMailer on the editor opens "mailto:" itself).
+  CustomerEditorHooks().SendMail = [](const QString& address) {
+    QString to = address;
+    GetSendMailDlg()->ComposeTo(to);
+  };
+  SetOptionCommand(QStringLiteral("ButtonMailConfig"), [] { EditSendMailSettings(); });
   CustomerEditorHooks().LoadDMRows = [](TCustomer* customer) {
     TDMActionList campaigns(true);
     GetDModuleAction()->LoadDMActionListOfCustomer(customer, &campaigns);

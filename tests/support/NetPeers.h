@@ -6,6 +6,7 @@
 #include <QProcess>
 #include <QString>
 #include <QStringList>
+#include <QThread>
 
 namespace vesmar::test {
 
@@ -45,11 +46,26 @@ class FtpPeer : public PythonPeer {
       : PythonPeer(QStringLiteral("ftp_peer.py"), {home, user, password, permissions}) {}
 };
 
-// SMTP with AUTH required; messages land in outDir as NNN.eml (+ .rcpt, .auth).
+// SMTP with AUTH required; messages land in outDir as NNN.eml (+ .rcpt, .auth). Options:
+// "tls=CERT,KEY" speaks TLS from the first byte, "refuse=A,B" refuses those recipients.
 class SmtpPeer : public PythonPeer {
  public:
-  SmtpPeer(const QString& outDir, const QString& user, const QString& password)
-      : PythonPeer(QStringLiteral("smtp_peer.py"), {outDir, user, password}) {}
+  SmtpPeer(const QString& outDir, const QString& user, const QString& password, const QStringList& options = {})
+      : PythonPeer(QStringLiteral("smtp_peer.py"), QStringList{outDir, user, password} + options), FOutDir(outDir) {}
+  // The client sessions that greeted the server (EHLO or HELO) so far.
+  int Sessions() const { return Count(QStringLiteral("sessions")); }
+  // The QUIT commands received; waits a moment for the first, which a client sends last.
+  int Quits() const {
+    for (int i = 0; i < 40 && Count(QStringLiteral("quits")) == 0; ++i) QThread::msleep(50);
+    return Count(QStringLiteral("quits"));
+  }
+
+ private:
+  int Count(const QString& name) const {
+    QFile f(FOutDir + u'/' + name);
+    return f.open(QIODevice::ReadOnly) ? f.readAll().trimmed().toInt() : 0;
+  }
+  QString FOutDir;
 };
 
 }  // namespace vesmar::test

@@ -1,8 +1,14 @@
-# A loopback SMTP server for the tests: python3 smtp_peer.py OUTDIR USER PASSWORD
-# Requires AUTH (LOGIN or PLAIN, no TLS). Each message is written to OUTDIR as NNN.eml with
-# its envelope recipients in NNN.rcpt and the mechanism used in NNN.auth. Prints its port.
+# A loopback SMTP server for the tests: python3 smtp_peer.py OUTDIR USER PASSWORD [OPTION...]
+# Requires AUTH (LOGIN or PLAIN). Each message is written to OUTDIR as NNN.eml with its
+# envelope recipients in NNN.rcpt and the mechanism used in NNN.auth; OUTDIR/sessions holds
+# the number of client sessions that greeted the server (EHLO or HELO), OUTDIR/quits the
+# number of QUIT commands. Prints its port.
+# Options:
+#   tls=CERT,KEY    TLS from the first byte (SMTPS) with that certificate and key (PEM)
+#   refuse=A[,B..]  RCPT TO of these addresses gets "550 5.1.1 User unknown"
 import os
 import socket
+import ssl
 import sys
 import time
 
@@ -10,10 +16,42 @@ from aiosmtpd.controller import Controller
 from aiosmtpd.smtp import AuthResult
 
 outdir, user, password = sys.argv[1:4]
+options = dict(arg.split("=", 1) for arg in sys.argv[4:])
+refused = set(a.lower() for a in options.get("refuse", "").split(",") if a)
 mechanisms = {}
+sessions = set()
+quits = 0
 
 
 class Handler:
+    async def handle_EHLO(self, server, session, envelope, hostname, responses):
+        session.host_name = hostname
+        self.greeted(session)
+        return responses
+
+    async def handle_HELO(self, server, session, envelope, hostname):
+        session.host_name = hostname
+        self.greeted(session)
+        return "250 {}".format(server.hostname)
+
+    def greeted(self, session):
+        sessions.add(id(session))
+        with open(os.path.join(outdir, "sessions"), "w") as f:
+            f.write(str(len(sessions)))
+
+    async def handle_QUIT(self, server, session, envelope):
+        global quits
+        quits += 1
+        with open(os.path.join(outdir, "quits"), "w") as f:
+            f.write(str(quits))
+        return "221 Bye"
+
+    async def handle_RCPT(self, server, session, envelope, address, rcpt_options):
+        if address.lower() in refused:
+            return "550 5.1.1 User unknown"
+        envelope.rcpt_tos.append(address)
+        return "250 OK"
+
     async def handle_DATA(self, server, session, envelope):
         n = len([f for f in os.listdir(outdir) if f.endswith(".eml")])
         base = os.path.join(outdir, "%03d" % n)
@@ -33,12 +71,18 @@ def authenticate(server, session, envelope, mechanism, auth_data):
     return AuthResult(success=ok)
 
 
+context = None
+if "tls" in options:
+    cert, key = options["tls"].split(",", 1)
+    context = ssl.create_default_context(ssl.Purpose.CLIENT_AUTH)
+    context.load_cert_chain(cert, key)
+
 probe = socket.socket()
 probe.bind(("127.0.0.1", 0))
 port = probe.getsockname()[1]
 probe.close()
 controller = Controller(Handler(), hostname="127.0.0.1", port=port, authenticator=authenticate,
-                        auth_required=True, auth_require_tls=False)
+                        auth_required=True, auth_require_tls=False, ssl_context=context)
 controller.start()
 print(port, flush=True)
 while True:

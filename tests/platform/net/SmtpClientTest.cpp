@@ -114,3 +114,129 @@ TEST(SmtpClientMail, HeaderWordsAndJisTextRoundTrip) {
   // A character without a JIS form becomes "?", the rest stays.
   EXPECT_EQ(FromIso2022Jp(ToIso2022Jp(QStringLiteral("店😀名"))), QStringLiteral("店?名"));
 }
+
+namespace {
+
+TMailMessage SmtpClientTestMessage(const QString& to) {
+  TMailMessage m;
+  m.FromAddress = QStringLiteral("shop@salon.example");
+  m.To = {to};
+  m.Subject = QStringLiteral("ご来店のお礼");
+  m.Body = QStringLiteral("本文です");
+  return m;
+}
+
+}  // namespace
+
+TEST(SmtpClientMail, ImplicitTlsVerifiesTheCertificateAndTheServerName) {
+  TempFolder tmp;
+  const QString box = tmp.File(QStringLiteral("box"));
+  QDir().mkpath(box);
+  ASSERT_TRUE(vesmar::test::MakeTestCertificate(tmp.Path(), QStringLiteral("localhost")));
+  SmtpPeer peer(box, QStringLiteral("shop"), QStringLiteral("pw-465"),
+                {QStringLiteral("tls=%1/cert.pem,%1/key.pem").arg(tmp.Path())});
+  ASSERT_GT(peer.Port(), 0) << peer.Errors().constData();
+  TSmtpClient client;
+  client.Account = {QStringLiteral("localhost"), peer.Port(), QStringLiteral("shop"), QStringLiteral("pw-465")};
+  client.Account.ImplicitTls = true;
+  client.Account.CaFile = tmp.File(QStringLiteral("cert.pem"));
+  client.Send(SmtpClientTestMessage(QStringLiteral("a@x.example")));
+  EXPECT_EQ(ReadBytes(box + QStringLiteral("/000.auth")), QByteArray("LOGIN"));
+
+  struct Row {
+    const char* Name;
+    QString Host;
+    QString CaFile;
+  } rows[] = {
+      {"a name the certificate does not carry", QStringLiteral("127.0.0.1"), tmp.File(QStringLiteral("cert.pem"))},
+      {"an authority the client does not trust", QStringLiteral("localhost"), QString()},
+  };
+  for (const Row& r : rows) {
+    client.Account.Host = r.Host;
+    client.Account.CaFile = r.CaFile;
+    EXPECT_THROW(client.Send(SmtpClientTestMessage(QStringLiteral("b@x.example"))), ENetError) << r.Name;
+  }
+  EXPECT_FALSE(QFile::exists(box + QStringLiteral("/001.eml")));
+}
+
+TEST(SmtpClientMail, OneConnectionCarriesManyMessagesAndEndsWithOneQuit) {
+  TempFolder tmp;
+  const QString box = tmp.File(QStringLiteral("box"));
+  QDir().mkpath(box);
+  SmtpPeer peer(box, QStringLiteral("shop"), QStringLiteral("pw"), {QStringLiteral("refuse=gone@x.example")});
+  ASSERT_GT(peer.Port(), 0) << peer.Errors().constData();
+  TSmtpClient client;
+  client.Account = {QStringLiteral("127.0.0.1"), peer.Port(), QStringLiteral("shop"), QStringLiteral("pw")};
+  QStringList log;
+  client.OnProtocolLine = [&](const QString& line) { log.append(line); };
+  client.Connect();
+  EXPECT_TRUE(client.Connected());
+  for (const char* to : {"a@x.example", "b@x.example", "c@x.example"})
+    client.Send(SmtpClientTestMessage(QString::fromLatin1(to)));
+  client.Disconnect();
+  EXPECT_FALSE(client.Connected());
+  EXPECT_EQ(peer.Sessions(), 1);
+  EXPECT_EQ(peer.Quits(), 1);
+  EXPECT_EQ(log.count(QStringLiteral("AUTH LOGIN")), 1) << log.join(u'\n').toStdString();
+  EXPECT_EQ(ReadBytes(box + QStringLiteral("/002.rcpt")), QByteArray("c@x.example"));
+
+  // A refused recipient fails that message only; the next one still goes out.
+  client.Connect();
+  EXPECT_THROW(client.Send(SmtpClientTestMessage(QStringLiteral("gone@x.example"))), ENetError);
+  client.Send(SmtpClientTestMessage(QStringLiteral("d@x.example")));
+  client.Disconnect();
+  EXPECT_EQ(ReadBytes(box + QStringLiteral("/003.rcpt")), QByteArray("d@x.example"));
+  EXPECT_FALSE(QFile::exists(box + QStringLiteral("/004.eml")));
+}
+
+TEST(SmtpClientMail, ProgressFollowsTheTransferToTheMessageSize) {
+  TempFolder tmp;
+  const QString box = tmp.File(QStringLiteral("box"));
+  QDir().mkpath(box);
+  SmtpPeer peer(box, QStringLiteral("shop"), QStringLiteral("pw"));
+  ASSERT_GT(peer.Port(), 0);
+  TSmtpClient client;
+  client.Account = {QStringLiteral("127.0.0.1"), peer.Port(), QStringLiteral("shop"), QStringLiteral("pw")};
+  qint64 size = -1, last = -1;
+  int begins = 0, ends = 0;
+  client.OnWorkBegin = [&](qint64 s) { size = s, ++begins; };
+  client.OnWork = [&](qint64 sent) {
+    EXPECT_GE(sent, last);
+    last = sent;
+  };
+  client.OnWorkEnd = [&] { ++ends; };
+  TMailMessage m = SmtpClientTestMessage(QStringLiteral("a@x.example"));
+  for (int i = 0; i < 2000; ++i) m.Body += QStringLiteral("あいうえおかきくけこ\r\n");
+  client.Send(m);
+  EXPECT_EQ(begins, 1);
+  EXPECT_EQ(ends, 1);
+  EXPECT_GT(size, 40000);
+  EXPECT_EQ(last, size);
+}
+
+TEST(SmtpClientMail, HeadersCarryTheMailerAndTheTextTypeAndNothingInjected) {
+  TMailMessage m = SmtpClientTestMessage(QStringLiteral("a@x.example\r\nBcc: evil@x.example"));
+  m.Subject = QStringLiteral("お知らせ\r\nBcc: evil@x.example");
+  m.FromName = QStringLiteral("サロン\nX-Evil: 1");
+  m.Mailer = QStringLiteral("VESMAR");
+  m.ContentType = "text/html";
+  m.WithMessageID = false;
+  const QByteArray text = m.Build();
+  const QByteArray head = text.left(text.indexOf("\r\n\r\n") + 2);
+  EXPECT_TRUE(head.contains("\r\nX-Mailer: VESMAR\r\n")) << head.constData();
+  EXPECT_TRUE(head.contains("\r\nContent-Type: text/html; charset=\"ISO-2022-JP\"\r\n"));
+  EXPECT_FALSE(head.contains("Message-ID:"));
+  for (const QByteArray& line : head.split('\n')) {
+    EXPECT_FALSE(line.startsWith("Bcc:")) << line.constData();
+    EXPECT_FALSE(line.startsWith("X-Evil:")) << line.constData();
+  }
+  // The envelope takes no address with a line break in it: nothing is sent.
+  TSmtpClient client;
+  client.Account = {QStringLiteral("127.0.0.1"), 1, {}, {}};
+  try {
+    client.Send(m);
+    ADD_FAILURE() << "sent";
+  } catch (const ENetError& e) {
+    EXPECT_TRUE(e.Message().contains(QStringLiteral("メールアドレスが正しくありません"))) << e.Message().toStdString();
+  }
+}

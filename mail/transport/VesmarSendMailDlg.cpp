@@ -1,0 +1,653 @@
+#include "mail/transport/VesmarSendMailDlg.h"
+
+#include "core/settings/VesmarEnvironments.h"
+#include "core/support/LogFile.h"
+#include "core/support/VesmarUtils.h"
+#include "core/support/XvUtils.h"
+#include "database/exchange/VesmarCommunicateLog.h"
+#include "mail/campaigns/CampaignDialogs.h"
+#include "mail/campaigns/FixedWordGalleryEditorFm.h"
+#include "mail/campaigns/VesmarActionDM.h"
+#include "mail/campaigns/VesmarActions.h"
+#include "mail/campaigns/VesmarMailAddressDlg.h"
+#include "mail/mailbox/VesmarMailDm.h"
+#include "mail/transport/VesmarMailConfigFm.h"
+#include "platform/net/Pop3Client.h"
+#include "platform/net/SmtpClient.h"
+#include "platform/rtl/Cp932.h"
+#include "platform/rtl/Formats.h"
+#include "platform/rtl/StringList.h"
+#include "platform/rtl/SysUtils.h"
+#include "ui/controls/ImeMode.h"
+#include "ui/controls/VesmarDialogs.h"
+
+#include <QApplication>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QStackedWidget>
+#include <QTextBrowser>
+#include <QUrl>
+#include <QVBoxLayout>
+
+namespace {
+
+const QString SendMailCRLF = QStringLiteral("\r\n");
+
+// The addresses of a list typed with ";" or "," between them (a name in double quotes may
+// hold a comma).
+QStringList SendMailAddresses(const QString& list) {
+  TStringList l;
+  l.SetCommaText(MailListToCommaText(list));
+  QStringList out;
+  for (int i = 0; i < l.Count(); ++i)
+    if (!l[i].trimmed().isEmpty()) out << l[i].trimmed();
+  return out;
+}
+
+// An address the envelope may carry: the program's own check, and nothing that could
+// change the SMTP command (blanks, control characters, angle brackets).
+bool SendMailAddressOk(const QString& address) {
+  bool mobile = false;
+  if (!CheckMailAddress(address, mobile)) return false;
+  for (const QChar c : address)
+    if (c.unicode() <= 0x20 || c.unicode() == 0x7F || c == u'<' || c == u'>') return false;
+  return true;
+}
+
+// Body + line break + signature (when on), then one blank.
+QString SendMailSignedBody(const QString& body, const TSendMailEnv& env) {
+  QString out = body;
+  if (env.EnabledSignature) out += SendMailCRLF + env.Signature;
+  return out + u' ';
+}
+
+// Keeps the screen painted while a transfer blocks the main thread.
+void SendMailProcessEvents() { QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents); }
+
+}  // namespace
+
+TSendMailDlg::TSendMailDlg(QWidget* parent) : TCustomSmallDlg(parent) {
+  setObjectName(QStringLiteral("SendMailDlg"));
+  setWindowTitle(QStringLiteral("メール送信"));
+  SetHeaderText(QStringLiteral("メールの送信を行います"));
+  resize(620, 520);
+
+  auto* body = new QWidget;
+  auto* outer = new QVBoxLayout(body);
+  PageControl = new QStackedWidget(body);
+  PageControl->setObjectName(QStringLiteral("PageControl"));
+  outer->addWidget(PageControl);
+
+  // ---- the composer
+  SheetMailEdit = new QWidget;
+  SheetMailEdit->setObjectName(QStringLiteral("SheetMailEdit"));
+  auto* grid = new QGridLayout(SheetMailEdit);
+  auto button = [](QWidget* parent, const char* name, const QString& caption, const QString& hint) {
+    auto* b = new TXvButton(parent);
+    b->setObjectName(QString::fromLatin1(name));
+    b->SetCaption(caption);
+    b->setToolTip(hint);
+    b->setMinimumSize(64, 25);
+    return b;
+  };
+  grid->addWidget(new QLabel(QStringLiteral("宛先："), SheetMailEdit), 0, 0);
+  EBoxTo = new QLineEdit(SheetMailEdit);
+  EBoxTo->setObjectName(QStringLiteral("EBoxTo"));
+  ApplyImeMode(EBoxTo, imClose);
+  grid->addWidget(EBoxTo, 0, 1);
+  auto* addressButtons = new QHBoxLayout;
+  ButtonAddressBook = button(SheetMailEdit, "ButtonAddressBook", QStringLiteral("選択"), QStringLiteral("アドレスを選択します"));
+  ButtonRegAddress = button(SheetMailEdit, "ButtonRegAddress", QStringLiteral("登録"), QStringLiteral("アドレスを登録します"));
+  ButtonEditAddress = button(SheetMailEdit, "ButtonEditAddress", QStringLiteral("管理"),
+                             QStringLiteral("登録されているアドレスの編集や削除を行います"));
+  for (TXvButton* b : {ButtonAddressBook, ButtonRegAddress, ButtonEditAddress}) addressButtons->addWidget(b);
+  grid->addLayout(addressButtons, 0, 2);
+  grid->addWidget(new QLabel(QStringLiteral("件名："), SheetMailEdit), 1, 0);
+  EBoxSubject = new QLineEdit(SheetMailEdit);
+  EBoxSubject->setObjectName(QStringLiteral("EBoxSubject"));
+  grid->addWidget(EBoxSubject, 1, 1, 1, 2);
+  grid->addWidget(new QLabel(QStringLiteral("本文："), SheetMailEdit), 2, 0, Qt::AlignTop);
+  MemoBody = new QPlainTextEdit(SheetMailEdit);
+  MemoBody->setObjectName(QStringLiteral("MemoBody"));
+  MemoBody->setLineWrapMode(QPlainTextEdit::NoWrap);
+  MemoBody->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  MemoBody->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  grid->addWidget(MemoBody, 2, 1, 1, 2);
+  WBBody = new QTextBrowser(SheetMailEdit);
+  WBBody->setObjectName(QStringLiteral("WBBody"));
+  WBBody->setMinimumHeight(225);
+  WBBody->setOpenLinks(false);
+  WBBody->hide();
+  grid->addWidget(WBBody, 3, 1, 1, 2);
+  ButtonFixedWord = button(SheetMailEdit, "ButtonFixedWord", QStringLiteral("定型文"), QStringLiteral("定型文を挿入します"));
+  grid->addWidget(ButtonFixedWord, 4, 1, Qt::AlignLeft);
+  PopupFixedWord = new QMenu(this);
+  PopupFixedWord->setObjectName(QStringLiteral("PopupFixedWord"));
+  grid->setRowStretch(2, 1);
+  grid->setRowStretch(3, 1);
+  PageControl->addWidget(SheetMailEdit);
+
+  // ---- the progress page
+  SheetProgress = new QWidget;
+  SheetProgress->setObjectName(QStringLiteral("SheetProgress"));
+  auto* progress = new QVBoxLayout(SheetProgress);
+  LabelWait = new QLabel(QStringLiteral("メールを送信しています\nしばらくお待ちください"), SheetProgress);
+  LabelWait->setObjectName(QStringLiteral("LabelWait"));
+  LabelWait->setAlignment(Qt::AlignCenter);
+  progress->addWidget(LabelWait);
+  auto panel = [this](const char* name, QProgressBar*& bar, const char* barName, QLabel*& label, const char* labelName) {
+    auto* p = new QWidget(SheetProgress);
+    p->setObjectName(QString::fromLatin1(name));
+    auto* l = new QVBoxLayout(p);
+    bar = new QProgressBar(p);
+    bar->setObjectName(QString::fromLatin1(barName));
+    bar->setRange(0, 10);
+    bar->setValue(0);
+    label = new QLabel(p);
+    label->setObjectName(QString::fromLatin1(labelName));
+    l->addWidget(bar);
+    l->addWidget(label);
+    return p;
+  };
+  PanelSendMail = panel("PanelSendMail", GaugeSend, "GaugeSend", LabelSendStatus, "LabelSendStatus");
+  PanelSendCustomers = panel("PanelSendCustomers", PBarCustomers, "PBarCustomers", LabelCustomerStatus, "LabelCustomerStatus");
+  progress->addWidget(PanelSendMail);
+  progress->addWidget(PanelSendCustomers);
+  LabelResult = new QLabel(SheetProgress);
+  LabelResult->setObjectName(QStringLiteral("LabelResult"));
+  LabelResult->setWordWrap(true);
+  LabelResult->setTextInteractionFlags(Qt::TextSelectableByMouse);
+  progress->addWidget(LabelResult, 1, Qt::AlignTop);
+  PageControl->addWidget(SheetProgress);
+
+  // ---- the confirmation page of a campaign
+  SheetConfirm = new QWidget;
+  SheetConfirm->setObjectName(QStringLiteral("SheetConfirm"));
+  auto* confirm = new QVBoxLayout(SheetConfirm);
+  LabelConfirm = new QLabel(QStringLiteral("選択した顧客にメールを送信します\n\nよろしければ、「送信」を押してください"), SheetConfirm);
+  LabelConfirm->setObjectName(QStringLiteral("LabelConfirm"));
+  LabelConfirm->setAlignment(Qt::AlignCenter);
+  confirm->addWidget(LabelConfirm);
+  PageControl->addWidget(SheetConfirm);
+  SetBodyWidget(body);
+
+  ButtonConfig = new TXvButton(PanelDialogBottom);
+  ButtonConfig->setObjectName(QStringLiteral("ButtonConfig"));
+  ButtonConfig->SetCaption(QStringLiteral("送信設定"));
+  ButtonConfig->setGeometry(12, 4, 83, 25);
+  ButtonOK->SetCaption(QStringLiteral("送信"));
+  ButtonOK->SetModalResult(mrNone);
+  ButtonCancel->SetCaption(QStringLiteral("閉じる"));
+
+  ButtonOK->OnClick = [this](QObject*) { ButtonOKClick(); };
+  ButtonConfig->OnClick = [this](QObject*) { ButtonConfigClick(); };
+  ButtonAddressBook->OnClick = [this](QObject*) { ButtonAddressBookClick(); };
+  ButtonRegAddress->OnClick = [this](QObject*) { ButtonRegAddressClick(); };
+  ButtonEditAddress->OnClick = [this](QObject*) { ButtonEditAddressClick(); };
+  ButtonFixedWord->OnClick = [this](QObject*) { ButtonFixedWordClick(); };
+
+  FLog = std::make_unique<TLogFile>(IncludeTrailingPathDelimiter(Environment ? Environment->LogDir : QString()) +
+                                    QStringLiteral("SMTP.log"));
+  FLog->Kind = TSharedFileKind::CustomerData;
+  if (Environment) FLog->MaxSize = Environment->SendMail.MaxLogSize;
+}
+
+TSendMailDlg::~TSendMailDlg() = default;
+
+QString TSendMailDlg::GetLogFileName() const { return FLog->FileName; }
+
+void TSendMailDlg::SetLogFileName(const QString& fileName) { FLog->SetFileName(fileName); }
+
+void TSendMailDlg::SetBodyMode(int mode) {
+  FBodyMode = mode == 1 ? 1 : 0;
+  WBBody->setVisible(FBodyMode == 1);
+  MemoBody->setVisible(FBodyMode == 0);
+  ButtonFixedWord->setVisible(FBodyMode == 0);
+}
+
+void TSendMailDlg::PrepareDialog() {
+  FBulk = false;
+  FAction = nullptr;
+  FCustomers = nullptr;
+  EBoxTo->clear();
+  EBoxSubject->clear();
+  MemoBody->clear();
+  FHtmlBody.clear();
+  ButtonOK->SetCaption(QStringLiteral("送信"));
+  if (GetDModuleAction()) GetDModuleAction()->LoadMailAddresses(MailAddresses);
+  ButtonOK->SetModalResult(mrNone);
+  ButtonCancel->SetModalResult(mrCancel);
+  ButtonOK->show();
+  ButtonOK->setEnabled(true);
+  GaugeSend->setValue(0);
+  LabelResult->clear();
+}
+
+// ---------------------------------------------------------------- interactive use
+
+bool TSendMailDlg::SendMail(QString& to, QString& subject, bool interactive, QString& body) {
+  if (!interactive) {
+    QString sent = body;
+    const TMailMessage m = MakeMessage(to, subject, sent, true, FBodyMode == 1 ? "text/html" : "text/plain");
+    body = sent;
+    if (!DoSend(m)) return false;
+    FileSentCopy(to, subject, body);
+    return true;
+  }
+  PrepareDialog();
+  EBoxTo->setText(to);
+  EBoxSubject->setText(subject);
+  if (FBodyMode == 1) {
+    // Shown straight from memory: no copy of the order sheet is left in the temporary folder.
+    FHtmlBody = body;
+    WBBody->setHtml(body);
+  } else {
+    MemoBody->setPlainText(body);
+  }
+  PageControl->setCurrentWidget(SheetMailEdit);
+  ButtonOK->SetCaption(QStringLiteral("送信"));
+  if (ShowModal() != mrOk) return false;
+  to = EBoxTo->text();
+  subject = EBoxSubject->text();
+  body = FBodyMode == 1 ? FHtmlBody : MemoBody->toPlainText();
+  return true;
+}
+
+bool TSendMailDlg::ComposeNew() {
+  QString to, subject, body;
+  return SendMail(to, subject, true, body);
+}
+
+bool TSendMailDlg::ComposeTo(QString& to) {
+  QString subject, body;
+  return SendMail(to, subject, true, body);
+}
+
+bool TSendMailDlg::SendSupportRequest() {
+  QString to = Environment->RiZavore.SupportMail;
+  QString subject = QStringLiteral("問合せ");
+  QString body;
+  return SendMail(to, subject, true, body);
+}
+
+void TSendMailDlg::ButtonOKClick() {
+  if (FBulk) {
+    SendBulkMails(FAction, FCustomers);
+    ButtonOK->hide();
+    ButtonCancel->SetModalResult(mrOk);
+    return;
+  }
+  if (PageControl->currentWidget() != SheetMailEdit) return;
+  const QString subject = EBoxSubject->text();
+  if (Cp932Length(subject) > 36) {
+    ShowWarning(QStringLiteral("件名の文字数を短くしてください") + SendMailCRLF + QStringLiteral("件名：") + subject);
+    return;
+  }
+  const QStringList to = SendMailAddresses(EBoxTo->text());
+  if (to.isEmpty()) {
+    ShowWarning(QStringLiteral("宛先のメールアドレスを入力してください"));
+    return;
+  }
+  for (const QString& a : to)
+    if (!SendMailAddressOk(a)) {
+      ShowWarning(QStringLiteral("宛先のメールアドレスが正しくありません") + SendMailCRLF + a + SendMailCRLF +
+                  QStringLiteral("アドレスを確認して、もう一度送信してください"));
+      return;
+    }
+  if (Dialogs().MessageDlg(QStringLiteral("メールを送信します。よろしいですか？"), TMsgDlgType::mtInformation, mbYes | mbCancel) !=
+      mrYes)
+    return;
+  QString toText = EBoxTo->text(), subjectText = subject;
+  QString body = FBodyMode == 1 ? FHtmlBody : MemoBody->toPlainText();
+  if (SendMail(toText, subjectText, false, body)) {
+    ButtonOK->hide();
+    ButtonCancel->SetModalResult(mrOk);
+  }
+}
+
+// ---------------------------------------------------------------- building and sending
+
+TMailMessage TSendMailDlg::MakeMessage(const QString& to, const QString& subject, QString& body, bool withBcc,
+                                       const QString& contentType) const {
+  const TSendMailEnv& env = Environment->SendMail;
+  TMailMessage m;
+  m.Subject = subject;  // ISO-2022-JP B words; control characters become blanks
+  m.To = SendMailAddresses(to);
+  if (withBcc && env.EnabledBCC) m.Bcc = SendMailAddresses(env.BCC);
+  m.FromName = env.FromName;
+  m.FromAddress = env.FromAddress.trimmed();
+  body = SendMailSignedBody(body, env);
+  m.Body = body;
+  m.ContentType = contentType.toLatin1();
+  m.Mailer = QStringLiteral("VESMAR");
+  m.WithMessageID = false;
+  m.Date = QDateTime::currentDateTime();
+  return m;
+}
+
+bool TSendMailDlg::CheckRecipients(const TMailMessage& message, QString& bad) {
+  if (message.To.isEmpty()) {
+    bad.clear();
+    return false;
+  }
+  for (const QStringList* list : {&message.To, &message.Bcc})
+    for (const QString& a : *list)
+      if (!SendMailAddressOk(a)) {
+        bad = a;
+        return false;
+      }
+  return true;
+}
+
+void TSendMailDlg::ShowProgressPage(bool bulk) {
+  PanelSendMail->setVisible(!bulk);
+  PanelSendCustomers->setVisible(bulk);
+  if (bulk) LabelCustomerStatus->clear();
+  PageControl->setCurrentWidget(SheetProgress);
+  LabelResult->clear();
+  LabelSendStatus->clear();
+  KeepPainting();
+}
+
+void TSendMailDlg::KeepPainting() {
+  repaint();
+  SendMailProcessEvents();
+}
+
+void TSendMailDlg::ShowResult(bool ok, const QString& text) {
+  LabelResult->setStyleSheet(ok ? QStringLiteral("color: blue;") : QStringLiteral("color: red;"));
+  LabelResult->setText(text);
+}
+
+void TSendMailDlg::SetupConnection(TSmtpClient& smtp) {
+  const TSendMailEnv& env = Environment->SendMail;
+  smtp.Account.Host = env.SMTPServer.trimmed();
+  smtp.Account.Port = env.SMTPPortNo;
+  smtp.Account.UserName = env.SMTPUserName;
+  smtp.Account.Password = env.SMTPPassword;
+  // With TLS the server is always asked to authenticate.
+  smtp.Account.Auth = env.EnabledSMTPAuth || env.SMTPUseSSL ? TSmtpAccount::TAuth::Login : TSmtpAccount::TAuth::None;
+  smtp.Account.ImplicitTls = env.SMTPUseSSL;
+  smtp.Account.UseTls =
+      !env.SMTPUseSSL && Environment->ReadString(QStringLiteral("SendMail"), QStringLiteral("UseTLS"), QStringLiteral("0")) == u"1";
+  FLog->MaxSize = env.MaxLogSize > 0 ? env.MaxLogSize : 2097152;
+  // The log is kept only for plain connections.
+  if (env.EnabledLog && !env.SMTPUseSSL)
+    smtp.OnProtocolLine = [this](const QString& line) { IdLogLogItem(line); };
+  smtp.OnWorkBegin = [this](qint64 size) {
+    GaugeSend->setRange(0, size < 1 ? 10 : static_cast<int>(std::min<qint64>(size, INT_MAX)));
+    GaugeSend->setValue(0);
+    LabelSendStatus->setText(QStringLiteral("送信開始"));
+    SendMailProcessEvents();
+  };
+  smtp.OnWork = [this](qint64 sent) {
+    GaugeSend->setValue(static_cast<int>(std::min<qint64>(sent, GaugeSend->maximum())));
+    SendMailProcessEvents();
+  };
+  smtp.OnWorkEnd = [this] {
+    GaugeSend->setValue(GaugeSend->maximum());
+    LabelSendStatus->setText(QStringLiteral("送信終了"));
+    SendMailProcessEvents();
+  };
+}
+
+void TSendMailDlg::IdLogLogItem(const QString& line) {
+  // The mail client masks the AUTH exchange before a line reaches here.
+  FLog->Add(line);
+}
+
+bool TSendMailDlg::PopBeforeSmtp(QString& error) const {
+  const TSendMailEnv& env = Environment->SendMail;
+  if (!env.PopBeforeSMTP) return true;
+  // Without Simple MAPI the mailbox is always asked over POP3.
+  TPop3Client pop;
+  pop.Account.Host = env.PopServer.trimmed();
+  pop.Account.Port = env.PopPortNo;
+  pop.Account.UserName = env.PopUserName;
+  pop.Account.Password = env.PopPassword;
+  pop.Account.ImplicitTls = env.PopUseSSL;
+  try {
+    pop.Connect();
+    pop.Quit();
+    return true;
+  } catch (const std::exception& e) {
+    error = QString::fromUtf8(e.what());
+    if (auto* ex = dynamic_cast<const Exception*>(&e)) error = ex->Message();
+    pop.Quit();
+    return false;
+  }
+}
+
+bool TSendMailDlg::DoSend(const TMailMessage& message) {
+  ShowProgressPage(false);
+  QString bad;
+  if (!CheckRecipients(message, bad)) {
+    ShowResult(false, QStringLiteral("メールの送信に失敗しました") + SendMailCRLF + SendMailCRLF +
+                          (bad.isEmpty() ? QStringLiteral("宛先がありません。") : QStringLiteral("メールアドレスが正しくありません：") + bad));
+    return false;
+  }
+  TSmtpClient smtp;
+  SetupConnection(smtp);
+  AutoDialConnect();
+  struct THangup {
+    ~THangup() {
+      QApplication::restoreOverrideCursor();
+      AutoDialHangup();
+      if (Log->Lines.Count() > 0) Log->Flush();
+    }
+    TLogFile* Log;
+  } hangup{FLog.get()};
+  QApplication::setOverrideCursor(Qt::WaitCursor);
+  QString popError;
+  if (!PopBeforeSmtp(popError)) {
+    ShowResult(false, QStringLiteral("POP3 認証に失敗しました") + SendMailCRLF + SendMailCRLF + popError);
+    return false;
+  }
+  smtp.Connect();  // a failed connection raises to the caller
+  bool sent = false;
+  QString error;
+  try {
+    smtp.Send(message);
+    sent = true;
+  } catch (const Exception& e) {
+    error = e.Message();
+  } catch (const std::exception& e) {
+    error = QString::fromUtf8(e.what());
+  }
+  smtp.Disconnect();
+  if (sent) {
+    GaugeSend->setValue(GaugeSend->maximum());
+    ShowResult(true, QStringLiteral("メールの送信が完了しました"));
+  } else {
+    ShowResult(false, QStringLiteral("メールの送信に失敗しました") + SendMailCRLF + SendMailCRLF + error);
+  }
+  return sent;
+}
+
+void TSendMailDlg::FileSentCopy(const QString& to, const QString& subject, const QString& body) {
+  TMail mail;
+  mail.FolderID = TDModuleMail::GetSendedFolderID();
+  const TDateTime now = Now();
+  QString id = QStringLiteral("SEND_") + FormatDateTime(QStringLiteral("yyyymmdd_hhnnsszzz"), now);
+  // Two mails of one millisecond would share the ID, and the second copy would be lost.
+  if (id == FLastSentID || id.startsWith(FLastSentID + u'_')) {
+    id = FLastSentID + QStringLiteral("_%1").arg(++FSameSentID);
+  } else {
+    FLastSentID = id;
+    FSameSentID = 0;
+  }
+  mail.MessageID = id;
+  mail.ReceiveTime = now;
+  mail.To = to;
+  mail.Subject = subject;
+  mail.From = Environment->SendMail.FromAddress;
+  TStringList lines;
+  lines.SetText(body);
+  for (int i = 0; i < lines.Count(); ++i) mail.Body << lines[i];
+  if (!GetDModuleMail()->AddSentMail(&mail))
+    ShowResult(true, LabelResult->text() + SendMailCRLF + QStringLiteral("（送信済みメールの保存に失敗しました）"));
+}
+
+bool TSendMailDlg::SendTestMail() {
+  const TSendMailEnv& env = Environment->SendMail;
+  QString address = env.FromAddress;
+  if (!Dialogs().InputQuery(QStringLiteral("テスト送信"), QStringLiteral("テストメールの送信先アドレスを指定してください"), address))
+    return false;
+  PrepareDialog();
+  QString body = QStringLiteral("これはテストメールです!") + SendMailCRLF + QStringLiteral("送信日時：") +
+                 FormatDateTime(QStringLiteral("yyyy/mm/dd hh:nn:ss"), Now());
+  const TMailMessage m = MakeMessage(address, QStringLiteral("テストメール"), body, true, QStringLiteral("text/plain"));
+  ButtonOK->hide();
+  show();
+  bool sent = false;
+  try {
+    sent = DoSend(m);
+  } catch (...) {
+    hide();
+    throw;
+  }
+  hide();
+  ShowModal();
+  return sent;
+}
+
+// ---------------------------------------------------------------- the campaign send
+
+void TSendMailDlg::ExecuteBulkSend(TDMAction* campaign, TCustomerList* customers) {
+  PrepareDialog();
+  PageControl->setCurrentWidget(SheetConfirm);
+  FAction = campaign;
+  FCustomers = customers;
+  FBulk = true;
+  ShowModal();
+}
+
+int TSendMailDlg::SendBulkMails(TDMAction* campaign, TCustomerList* customers) {
+  ShowProgressPage(true);
+  int sent = 0, failed = 0;
+  const TSendMailEnv& env = Environment->SendMail;
+  TSmtpClient smtp;
+  SetupConnection(smtp);
+  AutoDialConnect();
+  struct THangup {
+    ~THangup() {
+      Smtp.Disconnect();
+      AutoDialHangup();
+      if (Log->Lines.Count() > 0) Log->Flush();
+    }
+    TSmtpClient& Smtp;
+    TLogFile* Log;
+  } hangup{smtp, FLog.get()};
+  QString popError;
+  if (!PopBeforeSmtp(popError)) {
+    ShowResult(false, QStringLiteral("POP3 認証に失敗しました") + SendMailCRLF + SendMailCRLF + popError);
+    return 0;
+  }
+  const int n = customers ? customers->Count() : 0;
+  PBarCustomers->setRange(0, std::max(n, 1));
+  PBarCustomers->setValue(0);
+  smtp.Connect();  // a failed connection ends the run with its exception
+  const TMailContent* content = campaign ? campaign->MailContent() : nullptr;
+  for (int i = 0; i < n; ++i) {
+    TCustomer* customer = customers->GetItem(i);
+    QString subject = content ? ExpandMailText(content->GetCaption(), campaign, customer) : QString();
+    QString body = content ? ExpandMailText(content->Body()->Text(), campaign, customer) : QString();
+    const QString address = customer->Address()->GetEmail().trimmed();
+    // At most 36 bytes, never half a character.
+    if (Cp932Length(subject) > 36) subject = Cp932LeftBytes(subject, 36);
+    LabelCustomerStatus->setText(QStringLiteral("送信中:") + QString::asprintf("(%d/%d):", i + 1, n) + address);
+    KeepPainting();
+    TMailMessage m = MakeMessage(address, subject, body, sent + failed == 0, QStringLiteral("text/plain"));
+    const QString record = QStringLiteral("To:") + address + SendMailCRLF + QStringLiteral("BCC:") + env.BCC + SendMailCRLF +
+                           QStringLiteral("From:") + env.FromName + QStringLiteral(" <") + env.FromAddress + u'>' +
+                           SendMailCRLF + QStringLiteral("Time:") + FormatDateTime(QStringLiteral("yyyy/mm/dd hh:nn:ss:zz"), Now()) +
+                           SendMailCRLF + QStringLiteral("Subject:") + subject + SendMailCRLF + QStringLiteral("Body:") +
+                           SendMailCRLF + body + SendMailCRLF + QStringLiteral("--------");
+    QString bad;
+    bool ok = false;
+    if (CheckRecipients(m, bad)) {
+      try {
+        smtp.Send(m);
+        ok = true;
+      } catch (const std::exception&) {
+        ok = false;
+      }
+    }
+    if (ok) {
+      customer->Tag = 1;
+      customer->Memo = record;
+      ++sent;
+      PBarCustomers->setValue(PBarCustomers->value() + 1);
+    } else {
+      customer->Tag = 2;
+      ++failed;
+    }
+    SendMailProcessEvents();
+  }
+  if (failed == 0) {
+    PBarCustomers->setValue(PBarCustomers->maximum());
+    ShowResult(true, QStringLiteral("メールの送信が完了しました"));
+  } else {
+    ShowResult(false, QStringLiteral("いくつかのメール送信に失敗しました") + SendMailCRLF + SendMailCRLF + QStringLiteral("成功：") +
+                          FormatFloat(QStringLiteral(",0"), static_cast<double>(sent)) + SendMailCRLF + QStringLiteral("失敗：") +
+                          FormatFloat(QStringLiteral(",0"), static_cast<double>(failed)));
+  }
+  return sent;
+}
+
+// ---------------------------------------------------------------- composer buttons
+
+void TSendMailDlg::ButtonConfigClick() { EditSendMailSettings(); }
+
+void TSendMailDlg::ButtonAddressBookClick() {
+  TMailAddressDlg* book = GetMailAddressDlg();
+  book->SetHeaderText(QStringLiteral("送信先を選択してください"));
+  if (!book->Execute(MailAddresses)) return;
+  if (const TMailAddressItem* item = book->GetSelected()) EBoxTo->setText(item->MailAddress);
+}
+
+void TSendMailDlg::ButtonRegAddressClick() {
+  if (EBoxTo->text().trimmed().isEmpty()) return;
+  std::unique_ptr<TMailAddressItem> item = TMailAddressItem::New();
+  item->SetCaption(QStringLiteral("新しい宛先"));
+  item->MailAddress = EBoxTo->text().trimmed();
+  if (!GetMailAddressItemDlg()->Execute(item.get())) return;
+  if (GetDModuleAction()->SaveMailAddress(item.get()) <= 0) {
+    ShowError(QStringLiteral("登録に失敗しました"));
+    return;
+  }
+  MailAddresses->Add(item.release());
+}
+
+void TSendMailDlg::ButtonEditAddressClick() {
+  TMailAddressDlg* book = GetMailAddressDlg();
+  book->SetHeaderText(QStringLiteral("メールアドレスの管理"));
+  book->Execute(MailAddresses);
+}
+
+void TSendMailDlg::ButtonFixedWordClick() {
+  PopupFixedWord->clear();
+  PopupFixedWord->addAction(QStringLiteral("定型文の追加と削除..."), this, [this] { FixedWordItemClick(0); });
+  PopupFixedWord->addSeparator();
+  TStringList words;
+  LoadMailContentWords(&words);
+  for (int i = 0; i < words.Count(); ++i)
+    PopupFixedWord->addAction(words[i], this, [this, i] { FixedWordItemClick(i + 1); });
+  PopupFixedWord->popup(ButtonFixedWord->mapToGlobal(QPoint(0, ButtonFixedWord->height())));
+}
+
+void TSendMailDlg::FixedWordItemClick(int index) {
+  if (index == 0) {
+    GetFixedWordGalleryEditor()->Execute(QStringLiteral("メール文章"));
+    return;
+  }
+  TStringList words;
+  LoadMailContentWords(&words);
+  if (index - 1 < words.Count()) MemoBody->insertPlainText(words[index - 1]);
+}
+
+TSendMailDlg* GetSendMailDlg() { return CampaignDialogInstance<TSendMailDlg>(); }

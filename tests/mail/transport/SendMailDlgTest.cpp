@@ -1,0 +1,502 @@
+// The send dialog, the mail settings and the campaign send against a loopback SMTP server
+// (aiosmtpd, plain and TLS from the first byte with a certificate made by openssl) and a
+// POP3 server (dovecot), on a real data folder.
+#include "../campaigns/CampaignFolder.h"
+
+#include "core/settings/VesmarEnvironments.h"
+#include "database/DModuleNew.h"
+#include "mail/mailbox/VesmarMailDm.h"
+#include "mail/transport/VesmarMailConfigFm.h"
+#include "mail/transport/VesmarSendMailDlg.h"
+#include "platform/net/SmtpClient.h"
+#include "platform/rtl/Cp932.h"
+#include "support/NetPeers.h"
+#include "ui/controls/CheckGroupBox.h"
+#include "ui/controls/VesmarDialogs.h"
+
+#include <QCheckBox>
+#include <QDir>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QSpinBox>
+#include <QStackedWidget>
+#include <QTextBrowser>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+namespace vesmar::test {
+namespace {
+
+const QString SmUser = QStringLiteral("shop@salon.example");
+const QString SmPassword = QStringLiteral("smtp-pw-77");
+
+QJsonObject SmDecode(const QString& file) {
+  const ProcessResult r = RunProgram(QStringLiteral("/usr/bin/python3"),
+                                     {qEnvironmentVariable("VESMAR_SOURCE_DIR") + QStringLiteral("/tests/support/mail_decode.py"), file});
+  EXPECT_EQ(r.ExitCode, 0) << r.Err.constData();
+  return QJsonDocument::fromJson(r.Out).object();
+}
+
+QByteArray SmHead(const QByteArray& mail) { return mail.left(mail.indexOf("\r\n\r\n") + 2); }
+
+class SendMailTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    TDModuleNew creator(f.Customers().DataFolder(), [](const QString&) {}, {7, 1});
+    for (const char* t : {"Mail_Box.db", "Mail_Folder.db"}) creator.CreateTableIfMissing(QString::fromLatin1(t));
+    QDir().mkpath(box);
+    QDir().mkpath(f.Customers().File(QStringLiteral("log")));
+    Environment->LogDir = f.Customers().File(QStringLiteral("log/"));
+    Environment->TempDir = f.Customers().Path() + u'/';
+    GetSendMailDlg()->SetLogFileName(LogFile());
+    GetSendMailDlg()->SetBodyMode(0);
+    TSendMailEnv& env = Environment->SendMail;
+    env = TSendMailEnv();
+    env.FromName = QStringLiteral("ヘアサロン銀座");
+    env.FromAddress = SmUser;
+    env.SMTPServer = QStringLiteral("127.0.0.1");
+    env.EnabledSMTPAuth = true;
+    env.SMTPUserName = SmUser;
+    env.SMTPPassword = SmPassword;
+    env.PopPortNo = 110;
+    env.MaxLogSize = 2097152;
+    dialogs.OnUnscripted = [](const QString& q) { ADD_FAILURE() << "unscripted: " << q.toStdString(); };
+  }
+  void TearDown() override {
+    SetSmtpTrustedCertificates(QString());
+    GetSendMailDlg()->SetLogFileName(QString());
+  }
+  void Use(const SmtpPeer& peer) { Environment->SendMail.SMTPPortNo = peer.Port(); }
+  QString LogFile() { return f.Customers().File(QStringLiteral("log/SMTP.log")); }
+  QString Eml(int n) const { return box + QStringLiteral("/%1.eml").arg(n, 3, 10, QChar(u'0')); }
+  QByteArray Rcpt(int n) const { return ReadBytes(box + QStringLiteral("/%1.rcpt").arg(n, 3, 10, QChar(u'0'))); }
+  bool Send(QString to, QString subject, QString& body) { return GetSendMailDlg()->SendMail(to, subject, false, body); }
+  // The interactive composer: the texts typed, 送信 clicked, the question answered.
+  // answer: the question the click brings (send? subject too long? bad address?).
+  bool Compose(const QString& to, const QString& subject, int answer) {
+    dialogs.Push(TDialogAnswer::FormDriven([&](QDialog& form) {
+      auto& dlg = static_cast<TSendMailDlg&>(form);
+      dlg.EBoxTo->setText(to);
+      dlg.EBoxSubject->setText(subject);
+      dlg.MemoBody->setPlainText(QStringLiteral("本文"));
+      dlg.ButtonOK->Click();
+      return dlg.ButtonCancel->ModalResult();
+    }));
+    dialogs.Push(TDialogAnswer::Message(answer));
+    return GetSendMailDlg()->ComposeNew();
+  }
+
+  TCampaignFolder f;
+  TScriptedDialogs dialogs;
+  QString box = f.Customers().File(QStringLiteral("box"));
+};
+
+// ---------------------------------------------------------------- one mail
+
+TEST_F(SendMailTest, TheMessageAsTheServerReceivesIt) {
+  SmtpPeer peer(box, SmUser, SmPassword);
+  ASSERT_GT(peer.Port(), 0) << peer.Errors().constData();
+  Use(peer);
+  TSendMailEnv& env = Environment->SendMail;
+  env.EnabledBCC = true;
+  env.BCC = QStringLiteral("copy@salon.example");
+  env.EnabledSignature = true;
+  env.Signature = QStringLiteral("銀座店\r\n03-1111-2222");
+  QString body = QStringLiteral("ご予約ありがとうございます。");
+  ASSERT_TRUE(Send(QStringLiteral("a@x.example;b@y.example"), QStringLiteral("ご予約の確認ｶﾞｲﾄﾞ"), body));
+  // The caller gets the body as sent: body, line break, signature, one blank.
+  EXPECT_EQ(body, QStringLiteral("ご予約ありがとうございます。\r\n銀座店\r\n03-1111-2222 "));
+  EXPECT_EQ(Rcpt(0), QByteArray("a@x.example\nb@y.example\ncopy@salon.example"));
+  const QByteArray head = SmHead(ReadBytes(Eml(0)));
+  EXPECT_TRUE(head.contains("\r\nSubject: =?ISO-2022-JP?B?")) << head.constData();
+  EXPECT_TRUE(head.contains("Content-Type: text/plain; charset=\"ISO-2022-JP\"\r\n"));
+  EXPECT_TRUE(head.contains("Content-Transfer-Encoding: 7bit\r\n"));
+  EXPECT_TRUE(head.contains("\r\nX-Mailer: VESMAR\r\n"));
+  EXPECT_TRUE(head.contains("From: =?ISO-2022-JP?B?"));
+  EXPECT_FALSE(head.contains("Bcc")) << head.constData();
+  EXPECT_FALSE(head.contains("Message-ID:"));
+  const QJsonObject mail = SmDecode(Eml(0));
+  EXPECT_EQ(mail[u"subject"].toString(), QStringLiteral("ご予約の確認ガイド"));  // half-width kana made full-width
+  EXPECT_EQ(mail[u"from"].toString(), QStringLiteral("ヘアサロン銀座 <shop@salon.example>"));
+  EXPECT_EQ(mail[u"to"].toString(), QStringLiteral("a@x.example, b@y.example"));
+  EXPECT_TRUE(mail[u"body_raw_is_7bit"].toBool());
+  EXPECT_EQ(mail[u"body"].toString().replace(QStringLiteral("\r\n"), QStringLiteral("\n")),
+            QStringLiteral("ご予約ありがとうございます。\n銀座店\n03-1111-2222 \n"));
+  EXPECT_EQ(GetSendMailDlg()->LabelResult->text(), QStringLiteral("メールの送信が完了しました"));
+  EXPECT_FALSE(GetSendMailDlg()->PanelSendMail->isHidden());
+  EXPECT_TRUE(GetSendMailDlg()->PanelSendCustomers->isHidden());
+  EXPECT_EQ(GetSendMailDlg()->GaugeSend->value(), GetSendMailDlg()->GaugeSend->maximum());
+  // The copy in the sent folder.
+  EXPECT_EQ(f.Rows(QStringLiteral("SELECT FolderID, \"To\", Subject, \"From\" FROM Mail_Box")),
+            QStringList{QStringLiteral("SENDED|a@x.example;b@y.example|ご予約の確認ｶﾞｲﾄﾞ|shop@salon.example")});
+
+  // Without the signature the body gets the blank only; BCC off sends no copy.
+  env.EnabledSignature = false;
+  env.EnabledBCC = false;
+  body = QStringLiteral("本文");
+  ASSERT_TRUE(Send(QStringLiteral("a@x.example"), QStringLiteral("件名"), body));
+  EXPECT_EQ(body, QStringLiteral("本文 "));
+  EXPECT_EQ(Rcpt(1), QByteArray("a@x.example"));
+}
+
+TEST_F(SendMailTest, ARefusedMailIsReportedInRedAndNotFiled) {
+  SmtpPeer peer(box, SmUser, SmPassword, {QStringLiteral("refuse=gone@x.example")});
+  ASSERT_GT(peer.Port(), 0);
+  Use(peer);
+  QString body = QStringLiteral("本文");
+  EXPECT_FALSE(Send(QStringLiteral("gone@x.example"), QStringLiteral("件名"), body));
+  const QLabel* result = GetSendMailDlg()->LabelResult;
+  EXPECT_TRUE(result->text().startsWith(QStringLiteral("メールの送信に失敗しました\r\n\r\nメールを送信できませんでした。（サーバーの応答 550）")))
+      << result->text().toStdString();
+  EXPECT_TRUE(result->styleSheet().contains(QStringLiteral("red")));
+  EXPECT_EQ(f.Value(QStringLiteral("SELECT COUNT(*) FROM Mail_Box")).toInt(), 0);
+  // A recipient the address check refuses never reaches the server.
+  EXPECT_FALSE(Send(QStringLiteral("a@x.example, b@x"), QStringLiteral("件名"), body));
+  EXPECT_EQ(result->text(), QStringLiteral("メールの送信に失敗しました\r\n\r\nメールアドレスが正しくありません：b@x"));
+  EXPECT_EQ(peer.Sessions(), 1);
+}
+
+TEST_F(SendMailTest, HtmlModeSendsTextHtmlAndTheWindowKeepsPainting) {
+  SmtpPeer peer(box, SmUser, SmPassword);
+  ASSERT_GT(peer.Port(), 0);
+  Use(peer);
+  GetSendMailDlg()->SetBodyMode(1);
+  // A timer due now fires during the transfer: the window keeps painting meanwhile.
+  bool fired = false;
+  QTimer::singleShot(0, [&] { fired = true; });
+  EXPECT_TRUE(GetSendMailDlg()->MemoBody->isHidden());
+  EXPECT_TRUE(GetSendMailDlg()->ButtonFixedWord->isHidden());
+  QString body = QStringLiteral("<html><body><p>発注書</p></body></html>");
+  ASSERT_TRUE(Send(QStringLiteral("order@supplier.example"), QStringLiteral("発注"), body));
+  EXPECT_TRUE(fired);
+  EXPECT_TRUE(SmHead(ReadBytes(Eml(0))).contains("Content-Type: text/html; charset=\"ISO-2022-JP\""));
+  GetSendMailDlg()->SetBodyMode(0);
+  EXPECT_TRUE(GetSendMailDlg()->WBBody->isHidden());
+}
+
+TEST_F(SendMailTest, TheComposerTakesThirtySixSubjectBytesAndRefusesThirtySeven) {
+  SmtpPeer peer(box, SmUser, SmPassword);
+  ASSERT_GT(peer.Port(), 0);
+  Use(peer);
+  const QString s36 = QString(18, u'あ'), s37 = QString(18, u'あ') + u'x';
+  ASSERT_EQ(Cp932Length(s36), 36);
+  ASSERT_TRUE(Compose(QStringLiteral("a@x.example"), s36, mrYes));
+  EXPECT_EQ(SmDecode(Eml(0))[u"body"].toString().trimmed(), QStringLiteral("本文"));
+  EXPECT_TRUE(GetSendMailDlg()->ButtonOK->isHidden());
+
+  EXPECT_FALSE(Compose(QStringLiteral("a@x.example"), s37, mrOk));
+  EXPECT_EQ(dialogs.Log().last().Text, QStringLiteral("件名の文字数を短くしてください\r\n件名：") + s37);
+  // A recipient the address check refuses is reported before anything is asked or sent.
+  EXPECT_FALSE(Compose(QStringLiteral("a@x.example;bad address@x"), QStringLiteral("件名"), mrOk));
+  EXPECT_TRUE(dialogs.Log().last().Text.startsWith(QStringLiteral("宛先のメールアドレスが正しくありません")));
+  EXPECT_FALSE(QFile::exists(Eml(1)));
+}
+
+TEST_F(SendMailTest, TlsAlwaysAuthenticatesWritesNoLogAndVerifiesTheServerName) {
+  ASSERT_TRUE(MakeTestCertificate(f.Customers().Path(), QStringLiteral("localhost")));
+  SmtpPeer peer(box, SmUser, SmPassword,
+                {QStringLiteral("tls=%1/cert.pem,%1/key.pem").arg(f.Customers().Path())});
+  ASSERT_GT(peer.Port(), 0) << peer.Errors().constData();
+  Use(peer);
+  SetSmtpTrustedCertificates(f.Customers().File(QStringLiteral("cert.pem")));
+  TSendMailEnv& env = Environment->SendMail;
+  env.SMTPServer = QStringLiteral("localhost");
+  env.SMTPUseSSL = true;
+  env.EnabledSMTPAuth = false;
+  env.EnabledLog = true;
+  QString body = QStringLiteral("本文");
+  ASSERT_TRUE(Send(QStringLiteral("a@x.example"), QStringLiteral("件名"), body));
+  EXPECT_EQ(ReadBytes(box + QStringLiteral("/000.auth")), QByteArray("LOGIN"));
+  EXPECT_FALSE(QFile::exists(LogFile()));
+  // The certificate names localhost, not the address.
+  env.SMTPServer = QStringLiteral("127.0.0.1");
+  EXPECT_THROW(Send(QStringLiteral("a@x.example"), QStringLiteral("件名"), body), ENetError);
+  EXPECT_FALSE(QFile::exists(Eml(1)));
+}
+
+TEST_F(SendMailTest, TheLogMasksTheLoginAndKeepsWithinItsSize) {
+  SmtpPeer peer(box, SmUser, SmPassword);
+  ASSERT_GT(peer.Port(), 0);
+  Use(peer);
+  Environment->SendMail.EnabledLog = true;
+  QString body = QStringLiteral("本文");
+  ASSERT_TRUE(Send(QStringLiteral("a@x.example"), QStringLiteral("件名"), body));
+  const QByteArray log = ReadBytes(LogFile());
+  EXPECT_TRUE(log.contains("AUTH LOGIN\r\n334 VXNlciBOYW1lAA==\r\n****\r\n334 UGFzc3dvcmQA\r\n****\r\n235 ")) << log.constData();
+  EXPECT_TRUE(log.contains("RCPT TO:<a@x.example>\r\n"));
+  EXPECT_FALSE(log.contains(SmPassword.toUtf8().toBase64())) << log.constData();
+  EXPECT_FALSE(log.contains(SmUser.toUtf8().toBase64())) << log.constData();
+  EXPECT_FALSE(log.contains(SmPassword.toUtf8()));
+  // The oldest lines give way to the newest.
+  Environment->SendMail.MaxLogSize = 700;
+  for (int i = 0; i < 2; ++i) ASSERT_TRUE(Send(QStringLiteral("b@x.example"), QStringLiteral("件名"), body));
+  const QByteArray kept = ReadBytes(LogFile());
+  EXPECT_LE(kept.size(), 700);
+  EXPECT_GT(kept.size(), 300);
+  EXPECT_FALSE(kept.contains("RCPT TO:<a@x.example>"));
+  EXPECT_TRUE(kept.contains("RCPT TO:<b@x.example>"));
+}
+
+TEST_F(SendMailTest, AWrongPopPasswordSendsNothingAndSaysSo) {
+  Pop3Peer pop(SmUser, QStringLiteral("pop-right"));
+  ASSERT_GT(pop.Port(), 0) << pop.Log().toStdString();
+  SmtpPeer peer(box, SmUser, SmPassword);
+  ASSERT_GT(peer.Port(), 0);
+  Use(peer);
+  TSendMailEnv& env = Environment->SendMail;
+  env.PopBeforeSMTP = true;
+  env.PopServer = QStringLiteral("127.0.0.1");
+  env.PopPortNo = pop.Port();
+  env.PopUserName = SmUser;
+  env.PopPassword = QStringLiteral("pop-wrong");
+  QString body = QStringLiteral("本文");
+  EXPECT_FALSE(Send(QStringLiteral("a@x.example"), QStringLiteral("件名"), body));
+  EXPECT_TRUE(GetSendMailDlg()->LabelResult->text().startsWith(QStringLiteral("POP3 認証に失敗しました\r\n\r\n")))
+      << GetSendMailDlg()->LabelResult->text().toStdString();
+  EXPECT_GT(GetSendMailDlg()->LabelResult->text().size(), 20);  // the server's text follows
+  EXPECT_FALSE(QFile::exists(Eml(0)));
+  EXPECT_EQ(peer.Sessions(), 0);
+  env.PopPassword = QStringLiteral("pop-right");
+  EXPECT_TRUE(Send(QStringLiteral("a@x.example"), QStringLiteral("件名"), body));
+}
+
+TEST_F(SendMailTest, TwoMailsOfOneMomentKeepTwoSentCopies) {
+  SmtpPeer peer(box, SmUser, SmPassword);
+  ASSERT_GT(peer.Port(), 0);
+  Use(peer);
+  FixedClock clock(EncodeDateTime(2026, 12, 16, 10, 20, 30, 456));
+  for (const char* subject : {"one", "two"}) {
+    QString body = QStringLiteral("本文");
+    ASSERT_TRUE(Send(QStringLiteral("a@x.example"), QString::fromLatin1(subject), body));
+  }
+  EXPECT_EQ(f.Rows(QStringLiteral("SELECT MessageID, Subject FROM Mail_Box ORDER BY Subject")),
+            (QStringList{QStringLiteral("SEND_20261216_102030456|one"), QStringLiteral("SEND_20261216_102030456_1|two")}));
+}
+
+// ---------------------------------------------------------------- the settings
+
+class MailConfigTest : public SendMailTest {
+ protected:
+  // Runs the dialog on the record; drive works the controls and gives the result.
+  // then: the answers to what the drive brings up, in order.
+  bool Run(TSendMailEnv& env, std::function<int(TMailConfigDlg&)> drive, const QList<TDialogAnswer>& then = {}) {
+    dialogs.Push(TDialogAnswer::FormDriven([drive](QDialog& form) { return drive(static_cast<TMailConfigDlg&>(form)); }));
+    for (const TDialogAnswer& a : then) dialogs.Push(a);
+    return GetMailConfigDlg()->ExecuteWith(env);
+  }
+};
+
+TEST_F(MailConfigTest, SslProposesItsPortsAndGivesTheStoredOneBack) {
+  struct Row {
+    const char* Name;
+    bool Pop;
+    int Stored;
+    bool StoredSsl;
+    int Checked, Unchecked;
+  } rows[] = {
+      {"SMTP 25", false, 25, false, 465, 25},
+      {"SMTP stored 465", false, 465, true, 465, 587},
+      {"POP 110", true, 110, false, 995, 110},
+      {"POP stored 995", true, 995, true, 995, 110},
+  };
+  for (const Row& r : rows) {
+    TSendMailEnv env;
+    (r.Pop ? env.PopPortNo : env.SMTPPortNo) = r.Stored;
+    (r.Pop ? env.PopUseSSL : env.SMTPUseSSL) = r.StoredSsl;
+    int checked = 0, unchecked = 0;
+    bool logEnabledWithSsl = true;
+    Run(env, [&](TMailConfigDlg& d) {
+      QCheckBox* box = r.Pop ? d.CBoxPOPUseSSL : d.CBoxSMTPUseSSL;
+      QSpinBox* port = r.Pop ? d.SBoxPOPPortNo : d.SBoxSMTPPortNo;
+      if (!box->isChecked()) box->click();
+      checked = port->value();
+      logEnabledWithSsl = d.CBoxLog->isEnabled();
+      box->click();
+      unchecked = port->value();
+      return mrCancel;
+    });
+    EXPECT_EQ(checked, r.Checked) << r.Name;
+    EXPECT_EQ(unchecked, r.Unchecked) << r.Name;
+    if (!r.Pop) {
+      EXPECT_FALSE(logEnabledWithSsl) << r.Name;
+    }
+  }
+}
+
+TEST_F(MailConfigTest, BccListPasswordsAndMapiAsStored) {
+  TSendMailEnv env;
+  env.EnabledBCC = true;
+  env.BCC = QStringLiteral("a@x.example,b@x.example");
+  env.SMTPPassword = QStringLiteral("secret-1");
+  env.UseMAPI = true;
+  bool masked = false, shown = false, mapiEnabled = true;
+  ASSERT_TRUE(Run(
+      env,
+      [&](TMailConfigDlg& d) {
+    masked = d.EBoxSMTPPassword->echoMode() == QLineEdit::Password && d.EBoxPOPPassword->echoMode() == QLineEdit::Password;
+    d.CBoxShowPassword->click();
+    shown = d.EBoxSMTPPassword->echoMode() == QLineEdit::Normal;
+    mapiEnabled = d.CBoxUseMapi->isEnabled();
+    d.ButtonAddBCC->Click();  // refused without a word
+    d.ButtonAddBCC->Click();
+    d.CGroupBCC->SetChecked(false);
+    return mrOk;
+      },
+      {TDialogAnswer::Input(QStringLiteral("not an address")), TDialogAnswer::Input(QStringLiteral("c@x.example"))}));
+  EXPECT_TRUE(masked);
+  EXPECT_TRUE(shown);
+  EXPECT_FALSE(mapiEnabled);
+  EXPECT_FALSE(env.UseMAPI);
+  EXPECT_FALSE(env.EnabledBCC);  // unchecked: no copies, the list kept
+  EXPECT_EQ(env.BCC, QStringLiteral("a@x.example,b@x.example,c@x.example"));
+  EXPECT_EQ(env.SMTPPassword, QStringLiteral("secret-1"));
+
+  // A checked group without addresses sends no copies either.
+  env.EnabledBCC = true;
+  env.BCC.clear();
+  ASSERT_TRUE(Run(env, [](TMailConfigDlg&) { return mrOk; }));
+  EXPECT_FALSE(env.EnabledBCC);
+}
+
+TEST_F(MailConfigTest, TheTestMailUsesTheScreenAndCancelChangesNothing) {
+  SmtpPeer peer(box, SmUser, SmPassword);
+  ASSERT_GT(peer.Port(), 0);
+  TSendMailEnv& current = Environment->SendMail;
+  current.SMTPServer = QStringLiteral("mail.nowhere.example");
+  current.SMTPPortNo = 25;
+  SaveSendMailEnv(current);
+  const QByteArray before = ReadBytes(Environment->EnvironmentFileName);
+  TSendMailEnv env = current;
+  EXPECT_FALSE(Run(
+      env,
+      [&](TMailConfigDlg& d) {
+        d.EBoxSMTPServer->setText(QStringLiteral("127.0.0.1"));
+        d.SBoxSMTPPortNo->setValue(peer.Port());
+        d.ButtonTest->Click();
+        return mrCancel;
+      },
+      {TDialogAnswer::Input(QStringLiteral("test@x.example")), TDialogAnswer::Form(mrOk)}));  // the address, the result page
+  EXPECT_EQ(Rcpt(0), QByteArray("test@x.example"));
+  EXPECT_TRUE(SmDecode(Eml(0))[u"body"].toString().startsWith(QStringLiteral("これはテストメールです!")));
+  EXPECT_EQ(current.SMTPServer, QStringLiteral("mail.nowhere.example"));
+  EXPECT_EQ(env.SMTPServer, QStringLiteral("mail.nowhere.example"));
+  EXPECT_EQ(ReadBytes(Environment->EnvironmentFileName), before);
+  EXPECT_EQ(f.Value(QStringLiteral("SELECT COUNT(*) FROM Mail_Box")).toInt(), 0);  // a test mail is not filed
+}
+
+// ---------------------------------------------------------------- the campaign send
+
+class BulkSendTest : public SendMailTest {
+ protected:
+  void SetUp() override {
+    SendMailTest::SetUp();
+    campaign = TDMAction::New();
+  }
+  TCustomer* Add(int id, const QString& family, const QString& email) {
+    auto c = CustomerFolderCustomer(1, id, family);
+    c->Address()->Email1 = email;
+    TCustomer* raw = c.get();
+    campaign->Customers()->Add(c.release());
+    return raw;
+  }
+  int Run() { return GetSendMailDlg()->SendBulkMails(campaign.get(), campaign->Customers()); }
+  std::unique_ptr<TDMAction> campaign;
+};
+
+TEST_F(BulkSendTest, ARefusedRecipientFailsAloneAndTheCopyGoesWithTheFirstMail) {
+  SmtpPeer peer(box, SmUser, SmPassword, {QStringLiteral("refuse=gone@x.example")});
+  ASSERT_GT(peer.Port(), 0);
+  Use(peer);
+  Environment->SendMail.EnabledBCC = true;
+  Environment->SendMail.BCC = QStringLiteral("copy@salon.example");
+  campaign->MailContent()->SetCaption(QStringLiteral("#顧客姓#様へのお知らせ"));
+  campaign->MailContent()->Body()->Add(QStringLiteral("#顧客名#様"));
+  TCustomer* a = Add(1, QStringLiteral("山田\r\nBcc: evil@x.example"), QStringLiteral("a@x.example"));
+  TCustomer* b = Add(2, QStringLiteral("鈴木"), QStringLiteral("gone@x.example"));
+  TCustomer* c = Add(3, QStringLiteral("佐藤"), QStringLiteral("c@x.example"));
+  EXPECT_EQ(Run(), 2);
+  EXPECT_EQ(a->Tag, 1);
+  EXPECT_EQ(b->Tag, 2);
+  EXPECT_EQ(c->Tag, 1);
+  EXPECT_TRUE(b->Memo.isEmpty());
+  EXPECT_EQ(GetSendMailDlg()->PBarCustomers->value(), 2);  // one step for each mail accepted
+  EXPECT_EQ(GetSendMailDlg()->LabelResult->text(),
+            QStringLiteral("いくつかのメール送信に失敗しました\r\n\r\n成功：2\r\n失敗：1"));
+  EXPECT_EQ(Rcpt(0), QByteArray("a@x.example\ncopy@salon.example"));
+  EXPECT_EQ(Rcpt(1), QByteArray("c@x.example"));
+  for (const TCustomer* sent : {a, c}) {
+    EXPECT_TRUE(sent->Memo.startsWith(QStringLiteral("To:") + sent->Address()->Email1 + QStringLiteral("\r\nBCC:copy@salon.example\r\n"
+                                                                                                        "From:ヘアサロン銀座 <shop@salon.example>\r\nTime:")))
+        << sent->Memo.toStdString();
+    EXPECT_TRUE(sent->Memo.endsWith(QStringLiteral(" \r\n--------")));
+  }
+  EXPECT_TRUE(c->Memo.contains(QStringLiteral("\r\nSubject:佐藤様へのお知らせ\r\nBody:\r\n")));
+  // A name with a line break never starts a header of its own.
+  for (const QByteArray& line : SmHead(ReadBytes(Eml(0))).split('\n')) EXPECT_FALSE(line.startsWith("Bcc:")) << line.constData();
+  EXPECT_EQ(f.Value(QStringLiteral("SELECT COUNT(*) FROM Mail_Box")).toInt(), 0);  // campaign mails are not filed
+}
+
+TEST_F(BulkSendTest, SubjectsAreCutToThirtySixBytesOnACharacterAndOneConnectionServesAll) {
+  SmtpPeer peer(box, SmUser, SmPassword);
+  ASSERT_GT(peer.Port(), 0);
+  Use(peer);
+  // 35 ASCII bytes, then a kanji whose lead byte is the 36th; or 36 ASCII bytes.
+  struct Row {
+    QString Subject, Cut;
+  } rows[] = {
+      {QString(35, u'a') + QStringLiteral("漢字x"), QString(35, u'a')},
+      {QString(36, u'b') + QStringLiteral("cdef"), QString(36, u'b')},
+      {QString(34, u'c') + QStringLiteral("漢字"), QString(34, u'c') + QStringLiteral("漢")},
+  };
+  for (const Row& r : rows) ASSERT_GE(Cp932Length(r.Subject), 38);
+  campaign->MailContent()->SetCaption(QStringLiteral("#顧客姓#"));
+  for (int i = 0; i < 3; ++i) Add(i + 1, rows[i].Subject, QStringLiteral("c%1@x.example").arg(i));
+  EXPECT_EQ(Run(), 3);
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_EQ(SmDecode(Eml(i))[u"subject"].toString(), rows[i].Cut) << i;
+    EXPECT_TRUE(campaign->Customers()->GetItem(i)->Memo.contains(QStringLiteral("\r\nSubject:") + rows[i].Cut + QStringLiteral("\r\n")));
+  }
+  EXPECT_EQ(peer.Sessions(), 1);
+  EXPECT_EQ(GetSendMailDlg()->LabelResult->text(), QStringLiteral("メールの送信が完了しました"));
+}
+
+TEST_F(BulkSendTest, AnEmptyListConnectsAndCompletes) {
+  SmtpPeer peer(box, SmUser, SmPassword);
+  ASSERT_GT(peer.Port(), 0);
+  Use(peer);
+  GetSendMailDlg()->LabelCustomerStatus->setText(QStringLiteral("送信中:(1/1):old@x.example"));
+  EXPECT_EQ(Run(), 0);
+  EXPECT_TRUE(GetSendMailDlg()->LabelCustomerStatus->text().isEmpty());
+  EXPECT_TRUE(GetSendMailDlg()->PanelSendMail->isHidden());
+  EXPECT_EQ(peer.Sessions(), 1);
+  EXPECT_EQ(GetSendMailDlg()->LabelResult->text(), QStringLiteral("メールの送信が完了しました"));
+  EXPECT_FALSE(QFile::exists(Eml(0)));
+}
+
+TEST_F(BulkSendTest, TheConfirmationPageSendsOnce) {
+  SmtpPeer peer(box, SmUser, SmPassword);
+  ASSERT_GT(peer.Port(), 0);
+  Use(peer);
+  campaign->MailContent()->SetCaption(QStringLiteral("お知らせ"));
+  TCustomer* a = Add(1, QStringLiteral("山田"), QStringLiteral("a@x.example"));
+  bool confirmShown = false;
+  dialogs.Push(TDialogAnswer::FormDriven([&](QDialog& form) {
+    auto& dlg = static_cast<TSendMailDlg&>(form);
+    confirmShown = dlg.PageControl->currentWidget() == dlg.SheetConfirm;
+    dlg.ButtonOK->Click();
+    EXPECT_TRUE(dlg.ButtonOK->isHidden());
+    return dlg.ButtonCancel->ModalResult();
+  }));
+  GetSendMailDlg()->ExecuteBulkSend(campaign.get(), campaign->Customers());
+  EXPECT_TRUE(confirmShown);
+  EXPECT_EQ(a->Tag, 1);
+  EXPECT_EQ(Rcpt(0), QByteArray("a@x.example"));
+}
+
+}  // namespace
+}  // namespace vesmar::test
