@@ -75,15 +75,6 @@ QComboBox* MakeCombo(QWidget* parent, const char* name, const QStringList& entri
   return combo;
 }
 
-// Every cell and object of the grid emptied.
-void ClearGrid(TStringGrid* grid) {
-  for (int r = 0; r < grid->RowCount(); ++r)
-    for (int c = 0; c < grid->ColCount(); ++c) {
-      grid->SetCells(c, r, QString());
-      grid->SetObjects(c, r, nullptr);
-    }
-}
-
 // The sales grids show every row: their height follows the row count.
 void FitGridHeight(TStringGrid* grid) {
   int height = grid->GridLineWidth() + 4;
@@ -106,24 +97,8 @@ TObject* GroupMarker() {
 }
 
 void PaintCell(TStringGrid* grid, TShopDailyGridKind kind, QPainter& canvas, int col, int row, const QRect& rect) {
-  if (rect.width() <= 0 || rect.height() <= 0) return;
-  const TShopDailyCellStyle style = ShopDailyCellStyle(kind, grid, col, row);
-  const QRect r = rect.adjusted(-style.WidenLeft, -style.WidenUp, 0, 0);
-  canvas.save();
-  canvas.setClipRect(r);
-  canvas.fillRect(r, ToQColor(style.Color));
-  QFont font = kind == TShopDailyGridKind::LargeCategory ? QFont(QStringLiteral("ＭＳ ゴシック")) : grid->font();
-  font.setBold(style.Bold);
-  canvas.setFont(font);
-  canvas.setPen(Qt::black);
-  const QString text = grid->Cells(col, row);
-  if (style.Align == 2)
-    canvas.drawText(r, Qt::AlignRight | Qt::AlignVCenter | Qt::TextSingleLine, text + u' ');
-  else if (style.Align == 1)
-    canvas.drawText(r, Qt::AlignCenter | Qt::TextSingleLine, text);
-  else
-    canvas.drawText(r, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, u' ' + text);
-  canvas.restore();
+  const QFont font = kind == TShopDailyGridKind::LargeCategory ? QFont(QStringLiteral("ＭＳ ゴシック")) : grid->font();
+  PaintShopDailyCell(canvas, rect, grid->Cells(col, row), ShopDailyCellStyle(kind, grid, col, row), font);
 }
 
 void AttachPainter(TStringGrid* grid, TShopDailyGridKind kind) {
@@ -135,6 +110,33 @@ void AttachPainter(TStringGrid* grid, TShopDailyGridKind kind) {
 }  // namespace
 
 // ---- cell styles ------------------------------------------------------------------------------
+
+void ClearShopDailyGrid(TStringGrid* grid) {
+  for (int r = 0; r < grid->RowCount(); ++r)
+    for (int c = 0; c < grid->ColCount(); ++c) {
+      grid->SetCells(c, r, QString());
+      grid->SetObjects(c, r, nullptr);
+    }
+}
+
+void PaintShopDailyCell(QPainter& canvas, const QRect& rect, const QString& text, const TShopDailyCellStyle& style,
+                        QFont font) {
+  if (rect.width() <= 0 || rect.height() <= 0) return;
+  const QRect r = rect.adjusted(-style.WidenLeft, -style.WidenUp, 0, 0);
+  canvas.save();
+  canvas.setClipRect(r);
+  canvas.fillRect(r, ToQColor(style.Color));
+  font.setBold(style.Bold);
+  canvas.setFont(font);
+  canvas.setPen(Qt::black);
+  if (style.Align == 2)
+    canvas.drawText(r, Qt::AlignRight | Qt::AlignVCenter | Qt::TextSingleLine, text + u' ');
+  else if (style.Align == 1)
+    canvas.drawText(r, Qt::AlignCenter | Qt::TextSingleLine, text);
+  else
+    canvas.drawText(r, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, u' ' + text);
+  canvas.restore();
+}
 
 TShopDailyCellStyle ShopDailyCellStyle(TShopDailyGridKind kind, const TStringGrid* grid, int col, int row) {
   TShopDailyCellStyle s;
@@ -926,13 +928,13 @@ void TFormShopDailyTotal::ShowSalesTab() {
 namespace {
 
 void LayOutGrid(TStringGrid* grid, int cols, int rows, int fixedCols, int fixedRows, int defaultWidth) {
-  ClearGrid(grid);
+  ClearShopDailyGrid(grid);
   grid->SetColCount(cols);
   grid->SetRowCount(rows);
   grid->SetFixedCols(fixedCols);
   grid->SetFixedRows(fixedRows);
   grid->SetDefaultColWidth(defaultWidth);
-  ClearGrid(grid);
+  ClearShopDailyGrid(grid);
 }
 
 void WritePaymentLine(TStringGrid* grid, int row, int firstCol, const TPaymentLine& line) {

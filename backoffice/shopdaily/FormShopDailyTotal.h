@@ -26,6 +26,8 @@
 #include "platform/rtl/Currency.h"
 #include "platform/rtl/DateUtils.h"
 
+#include <QFont>
+#include <QRect>
 #include <QString>
 
 #include <cstdint>
@@ -36,6 +38,7 @@ class QAction;
 class QComboBox;
 class QLabel;
 class QMenu;
+class QPainter;
 class QScrollArea;
 class QTabBar;
 class QTabWidget;
@@ -66,6 +69,12 @@ struct TShopDailyCellStyle {
 // The painters of the page's grids.
 enum class TShopDailyGridKind { Payment, VisitType, Tech, Staff, Approach, Work, LargeCategory };
 TShopDailyCellStyle ShopDailyCellStyle(TShopDailyGridKind kind, const TStringGrid* grid, int col, int row);
+// Every cell's text and object emptied (the size stays).
+void ClearShopDailyGrid(TStringGrid* grid);
+// Draws the cell's text in the style (a leading or trailing blank by the alignment), single
+// line, vertically centred; cells of no width or height are not drawn.
+void PaintShopDailyCell(QPainter& canvas, const QRect& rect, const QString& text, const TShopDailyCellStyle& style,
+                        QFont font);
 
 class TFormShopDailyTotal : public TFormCustomChild {
   Q_OBJECT

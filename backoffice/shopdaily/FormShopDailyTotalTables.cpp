@@ -27,14 +27,6 @@ QString Percent(double value, double divisor) {
 }
 QString Average(double amount, int count) { return count > 0 ? Whole(amount / count) : QStringLiteral("-"); }
 
-void ClearCells(TStringGrid* grid) {
-  for (int r = 0; r < grid->RowCount(); ++r)
-    for (int c = 0; c < grid->ColCount(); ++c) {
-      grid->SetCells(c, r, QString());
-      grid->SetObjects(c, r, nullptr);
-    }
-}
-
 TVesmarCategoryList* CategoriesOf(const TVisitType* v, int kind) {
   return kind == 0 ? v->TechCategories() : v->ItemCategories();
 }
@@ -91,7 +83,7 @@ void TFormShopDailyTotal::FillCategoryTable(TStringGrid* grid, int kind) {
   const std::unique_ptr<TIniFile> ini = Environment->CreateIniFile();
   const bool materialCost = Environment->ShopDailyTotal.ShowMaterialCost;
   grid->setProperty("Tag", 0);
-  ClearCells(grid);
+  ClearShopDailyGrid(grid);
   const TMenuKind menuKind = kind == 0 ? TMenuKind::Tech : TMenuKind::Item;
   const int baseCols = kind == 0 ? 7 : 9;
   const int cols = baseCols + (materialCost ? 1 : 0);
@@ -135,7 +127,7 @@ void TFormShopDailyTotal::FillCategoryTable(TStringGrid* grid, int kind) {
   grid->SetColWidths(0, 100);
   grid->SetColWidths(1, 100);
   grid->SetColWidths(2, grid->DefaultColWidth());
-  ClearCells(grid);
+  ClearShopDailyGrid(grid);
   for (const TRowEntry& e : rows) {
     grid->SetCells(0, e.Row, e.Text0);
     grid->SetObjects(0, e.Row, e.Object0);
@@ -210,7 +202,7 @@ void TFormShopDailyTotal::FillMenuTable(TStringGrid* grid, int kind) {
             copies.push_back({v, c, {}});
           }
   grid->setProperty("Tag", 1);
-  ClearCells(grid);
+  ClearShopDailyGrid(grid);
 
   const TMenuKind menuKind = kind == 0 ? TMenuKind::Tech : TMenuKind::Item;
   const TShopDailyRange range = Range();
@@ -243,7 +235,7 @@ void TFormShopDailyTotal::FillMenuTable(TStringGrid* grid, int kind) {
   grid->SetRowCount(rowCount > 1 ? rowCount : 2);
   grid->SetFixedCols(2);
   grid->SetFixedRows(1);
-  ClearCells(grid);
+  ClearShopDailyGrid(grid);
 
   const QFontMetrics metrics(grid->font());
   int width1 = 100, width3 = 100;
@@ -308,7 +300,7 @@ void TFormShopDailyTotal::FillMenuTable(TStringGrid* grid, int kind) {
 
 void TFormShopDailyTotal::FillSetMenuTable(TStringGrid* grid) {
   grid->setProperty("Tag", 2);
-  ClearCells(grid);
+  ClearShopDailyGrid(grid);
   grid->SetColCount(7);
   grid->SetFixedCols(2);
   const QStringList header{"ID", "名称", "件数", "売上", "平均単価", "件数比率", "売上比率"};
@@ -322,7 +314,7 @@ void TFormShopDailyTotal::FillSetMenuTable(TStringGrid* grid) {
   }
   grid->SetRowCount(listed > 0 ? listed + 1 : 2);
   grid->SetFixedRows(1);
-  ClearCells(grid);
+  ClearShopDailyGrid(grid);
   for (int c = 0; c < header.size(); ++c) grid->SetCells(c, 0, header[c]);
   const QFontMetrics metrics(grid->font());
   int width1 = 100;

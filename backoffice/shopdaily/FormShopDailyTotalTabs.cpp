@@ -5,26 +5,14 @@
 
 #include "ui/controls/StringGrid.h"
 
-namespace {
-
-void ShowEmpty(TStringGrid* grid) {
-  for (int r = 0; r < grid->RowCount(); ++r)
-    for (int c = 0; c < grid->ColCount(); ++c) {
-      grid->SetCells(c, r, QString());
-      grid->SetObjects(c, r, nullptr);
-    }
-}
-
-}  // namespace
-
-void TFormShopDailyTotal::ShowStaffScoreTab() { ShowEmpty(GridScore); }
-void TFormShopDailyTotal::ShowStaffTab() { ShowEmpty(GridStaff); }
+void TFormShopDailyTotal::ShowStaffScoreTab() { ClearShopDailyGrid(GridScore); }
+void TFormShopDailyTotal::ShowStaffTab() { ClearShopDailyGrid(GridStaff); }
 void TFormShopDailyTotal::ShowLargeCategoryTab() {
-  if (!LargeCategoryBuilt) ShowEmpty(GridLargeCategory);
+  if (!LargeCategoryBuilt) ClearShopDailyGrid(GridLargeCategory);
   LargeCategoryBuilt = true;
 }
 void TFormShopDailyTotal::ShowApproachTab() {
-  if (!ApproachBuilt) ShowEmpty(GridAp);
+  if (!ApproachBuilt) ClearShopDailyGrid(GridAp);
   ApproachBuilt = true;
 }
-void TFormShopDailyTotal::ShowWorkTab() { ShowEmpty(GridWork); }
+void TFormShopDailyTotal::ShowWorkTab() { ClearShopDailyGrid(GridWork); }

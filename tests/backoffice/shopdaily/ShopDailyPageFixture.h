@@ -7,6 +7,7 @@
 // the tests (AddSlip, AddVisit, AddTech, AddItem) before the page is made.
 
 #include "../../master/masterdm/MasterFolder.h"
+#include "ShopDailySlipRows.h"
 
 #include "backoffice/shopdaily/DailyTotalPrint.h"
 #include "backoffice/shopdaily/FormShopDailyTotal.h"
@@ -75,24 +76,9 @@ class TShopDailyFolder {
   TShopDailyFolder(const TShopDailyFolder&) = delete;
   TShopDailyFolder& operator=(const TShopDailyFolder&) = delete;
 
-  struct TSlipRow {
-    int Shop, Slip;
-    TDateTime Date;
-    long long Cash = 0, Card = 0, Gift = 0, Tax = 0;
-    double Rate = 0.1;
-    long long Tech = 0, Item = 0;
-    int TechCount = 0, ItemCount = 0, CustomerType = 2;
-    bool Claim = false;
-    TDateTime Next = 0;
-  };
+  using TSlipRow = TShopDailySlipRow;
   void AddSlip(const TSlipRow& s) const {
-    F.Exec(QStringLiteral("INSERT INTO Slip_R (ShopID, SlipID, \"Date\", CashSales, CardSales, SpecialOff, Tax, "
-                          "TaxRate, TechSalesWithoutTax, ItemSalesWithoutTax, TotalSalesWithoutTax, TotalSalesWithTax, "
-                          "TechCount, ItemCount, CustomerTypeID, IsClaim, PayMethod, NextDate, IsShopCustomer) "
-                          "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 0)"),
-           {s.Shop, s.Slip, s.Date, s.Cash, s.Card, s.Gift, s.Tax, s.Rate, s.Tech, s.Item, s.Tech + s.Item,
-            s.Tech + s.Item + s.Tax, s.TechCount, s.ItemCount, s.CustomerType, s.Claim ? 1 : 0, s.Card > 0 ? 1 : 0,
-            s.Next > 0 ? QVariant(s.Next) : QVariant()});
+    InsertShopDailySlip([this](const QString& sql, const QVariantList& values) { F.Exec(sql, values); }, s);
   }
   struct TVisitRow {
     int Shop, Slip, VisitType;

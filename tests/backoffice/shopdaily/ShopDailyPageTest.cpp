@@ -8,6 +8,7 @@
 #include "core/settings/VesmarEnvironments.h"
 #include "platform/rtl/Cp932.h"
 #include "platform/rtl/Formats.h"
+#include "ui/forms/FormUtility.h"
 #include "ui/dates/XvDatePicker.h"
 
 #include <QPrinter>
@@ -245,6 +246,8 @@ TEST(ShopDailyPage, CategoryMenuAndSetMenuTables) {
   EXPECT_EQ(GridRow(item, 1), (QStringList{"ヘア", "ヘアケア", "10", "シャンプー", "3", "6,000", "2,000", "75.0%",
                                            "60.0%", "1,200", "4,800"}));
   EXPECT_EQ(GridRow(item, 2), (QStringList{"", "合計", "", "", "4", "10,000", "2,500", "", "", "1,200", "8,800"}));
+  EXPECT_EQ(ShopDailyCellStyle(TShopDailyGridKind::Tech, item, 2, 1).Color, clGridRowLabel) << "the menu ID column";
+  EXPECT_EQ(ShopDailyCellStyle(TShopDailyGridKind::Tech, item, 3, 1).Align, 0);
 
   page->PageAnalyze->setCurrentWidget(page->SheetMenu);
   TStringGrid* tech = page->GridTech;
@@ -258,6 +261,20 @@ TEST(ShopDailyPage, CategoryMenuAndSetMenuTables) {
   EXPECT_EQ(page->FindSubtotalRow(tech, 2), 5);
   EXPECT_EQ(page->FindObjectRow(tech, TechCategoryList->FindByID(2)), 2);
   EXPECT_EQ(page->FindObjectRow(tech, nullptr), -1);
+  // Painting: the visit type's total row on the subtotal colour from column 1 on, a block
+  // caption cell without object widened upward into the one above.
+  struct StyleRow {
+    int col, row;
+    TColor color;
+    int widenUp;
+  };
+  for (const StyleRow& r : {StyleRow{2, 3, clGridLavender, 0}, StyleRow{1, 3, clGridFixedGreen, 0},
+                            StyleRow{2, 1, clWhite, 0}, StyleRow{0, 2, clGridHeaderGreen, 2},
+                            StyleRow{0, 1, clGridHeaderGreen, 0}}) {
+    const TShopDailyCellStyle style = ShopDailyCellStyle(TShopDailyGridKind::Tech, tech, r.col, r.row);
+    EXPECT_EQ(style.Color, r.color) << r.col << "," << r.row;
+    EXPECT_EQ(style.WidenUp, r.widenUp) << r.col << "," << r.row;
+  }
 
   // With tax: the category amounts of the exclusive period rise by the tax, set menus not.
   page->SetTaxMode(2);
