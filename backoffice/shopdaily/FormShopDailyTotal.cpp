@@ -378,6 +378,7 @@ TFormShopDailyTotal::TFormShopDailyTotal(QWidget* parent) : TFormCustomChild(par
     ComboSex = MakeCombo(SheetTechLargeCategory, "ComboSex",
                          {QStringLiteral("性別指定無し"), QStringLiteral("男性"), QStringLiteral("女性")});
     for (QComboBox* c : {ComboLargeCategoryDisplayType, ComboNamed, ComboSex}) {
+      c->setFixedWidth(140);
       options->addWidget(c);
       connect(c, qOverload<int>(&QComboBox::activated), this, [this](int) {
         LargeCategoryBuilt = false;
