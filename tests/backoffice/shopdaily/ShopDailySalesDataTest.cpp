@@ -170,6 +170,7 @@ TEST_F(ShopDailySales, SalesDetailCountsLeaveClaimsOutAndSplitByThePeriodTax) {
   }
   EXPECT_EQ(CustomerShareText(2, 5), QStringLiteral("40.0%"));
   EXPECT_EQ(CustomerShareText(0, 0), QStringLiteral("-"));
+  EXPECT_EQ(CustomerShareText(1, 1), QStringLiteral("100.0%")) << "a divisor of one is a share";
 }
 
 TEST_F(ShopDailySales, SalesDetailTotalOfAnInclusivePeriodIsGrossLessTax) {
