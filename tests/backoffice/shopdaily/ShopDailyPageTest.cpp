@@ -247,6 +247,8 @@ TEST(ShopDailyPage, CategoryMenuAndSetMenuTables) {
                                            "60.0%", "1,200", "4,800"}));
   EXPECT_EQ(GridRow(item, 2), (QStringList{"", "合計", "", "", "4", "10,000", "2,500", "", "", "1,200", "8,800"}));
   EXPECT_EQ(ShopDailyCellStyle(TShopDailyGridKind::Tech, item, 2, 1).Color, clGridRowLabel) << "the menu ID column";
+  EXPECT_GE(item->ColWidths(3), 100) << "the menu captions' column is at least 100 wide";
+  EXPECT_EQ(item->ColWidths(4), 80);
   EXPECT_EQ(ShopDailyCellStyle(TShopDailyGridKind::Tech, item, 3, 1).Align, 0);
 
   page->PageAnalyze->setCurrentWidget(page->SheetMenu);
