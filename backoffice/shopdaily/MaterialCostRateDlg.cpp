@@ -1,5 +1,6 @@
 #include "backoffice/shopdaily/MaterialCostRateDlg.h"
 
+#include "backoffice/shopdaily/FormShopDailyTotal.h"
 #include "backoffice/shopdaily/ShopDailySalesData.h"
 #include "core/model/MenuClasses.h"
 #include "core/settings/VesmarEnvironments.h"
@@ -7,6 +8,7 @@
 #include "platform/rtl/SysUtils.h"
 #include "ui/controls/StringGrid.h"
 #include "ui/controls/VesmarDialogs.h"
+#include "ui/forms/FormUtility.h"
 
 #include <QLabel>
 #include <QPointer>
@@ -17,6 +19,15 @@ namespace {
 constexpr int kColID = 0;
 constexpr int kColCaption = 1;
 constexpr int kColRate = 2;
+
+// Header row centred on the header colour; the ID right-aligned on the fixed-column colour,
+// the caption on the second-header colour, the rate white and right-aligned.
+TShopDailyCellStyle RateCellStyle(int col, int row) {
+  if (row == 0) return {clGridHeader, 1, false, 0, 0};
+  if (col == kColID) return {clGridRowLabel, 2, false, 0, 0};
+  if (col == kColCaption) return {clGridFixed, 0, false, 0, 0};
+  return {clWhite, 2, false, 0, 0};
+}
 
 TStringGrid* MakeRateGrid(QWidget* parent, const QString& name) {
   auto* grid = new TStringGrid(parent);
@@ -31,6 +42,10 @@ TStringGrid* MakeRateGrid(QWidget* parent, const QString& name) {
   grid->SetOptions(grid->Options() | goEditing | goAlwaysShowEditor);
   grid->SetCells(kColCaption, 0, QStringLiteral("分類名"));
   grid->SetCells(kColRate, 0, QStringLiteral("比率"));
+  grid->SetDefaultDrawing(false);
+  grid->OnDrawCell = [grid](QObject*, QPainter& canvas, int col, int row, const QRect& rect, TGridDrawState) {
+    PaintShopDailyCell(canvas, rect, grid->Cells(col, row), RateCellStyle(col, row), grid->font());
+  };
   return grid;
 }
 

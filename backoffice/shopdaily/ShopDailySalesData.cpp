@@ -98,6 +98,41 @@ TPaymentTable ComputePaymentTable(const TShopDailyRange& range) {
   return t;
 }
 
+std::vector<TVisitTypePayment> ComputeVisitTypePayments(const TShopDailyRange& range) {
+  TRangeQuery q(range,
+                QStringLiteral("SELECT V.VisitTypeID, R.PayMethod,COUNT(V.SlipID) AS CNT, SUM(V.TechSalesWithoutTax) AS "
+                               "TechSales,SUM(V.ItemSalesWithoutTax) AS ItemSales,SUM(V.TechSalesWithoutTax+"
+                               "V.ItemSalesWithoutTax) AS TotalSales FROM \"Slip_V.db\" V INNER JOIN \"Slip_R.db\" R ON "
+                               "(V.ShopID = R.ShopID AND V.SlipID = R.SlipID) WHERE ") +
+                    kVisitRange +
+                    QStringLiteral(" AND (V.IsClaim=false OR V.TechSalesWithoutTax > 0 OR V.ItemSalesWithoutTax > 0 ) "
+                                   "GROUP BY V.VisitTypeID,R.PayMethod"));
+  std::vector<TVisitTypePayment> rows;
+  for (; !q.Q.Eof(); q.Q.Next())
+    rows.push_back({q.Int("VisitTypeID"), q.Int("PayMethod"), q.Int("CNT"), q.Money("TotalSales")});
+  return rows;
+}
+
+TVariantPaymentTable ComputeVariantPaymentTable(const TShopDailyRange& range) {
+  TRangeQuery q(range,
+                QStringLiteral("SELECT COUNT(R.SlipID) AS CNT,SUM(CAST(R.IsClaim AS INT)) AS ClaimCNT,"
+                               "SUM(CAST(R.IsClaim AS INT)*R.PayMethod) AS CardClaimCNT,SUM(R.CashSales) AS CashSales,"
+                               "SUM(R.CardSales) AS CardSales,SUM(R.PayMethod) AS CardCount, SUM(R.Tax) AS Tax,"
+                               "SUM(R.Tax*R.PayMethod) AS CardTax FROM \"Slip_R.DB\" R WHERE ") +
+                    kRange);
+  const int count = q.Int("CNT"), claims = q.Int("ClaimCNT"), cardClaims = q.Int("CardClaimCNT");
+  const int cards = q.Int("CardCount");
+  const Currency cash = q.Money("CashSales"), card = q.Money("CardSales");
+  const Currency tax = q.Money("Tax"), cardTax = q.Money("CardTax");
+  TVariantPaymentTable t;
+  t.Cash = {count - (claims - cardClaims) - cards, cash - (tax - cardTax), cash, tax - cardTax};
+  t.Card = {cards - cardClaims, card - cardTax, card, cardTax};
+  t.Total = {t.Cash.Count + t.Card.Count, t.Cash.Net + t.Card.Net, t.Cash.Gross + t.Card.Gross,
+             t.Cash.Tax + t.Card.Tax};
+  t.Divisor = t.Total.Count;
+  return t;
+}
+
 TShopDailySalesDetail ComputeSalesDetail(const TShopDailyRange& range, bool byVisitType) {
   const QString from = byVisitType ? QStringLiteral(" FROM \"Slip_R.DB\" R WHERE ") : kJoinSlip;
   const QString claim = byVisitType ? QStringLiteral(" AND R.IsClaim=false")

@@ -20,6 +20,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <vector>
 
 // The range the page evaluates: one shop (its ID twice) or 0..9999, and the tax state found
 // for the range (PeriodTaxType 0 none, 1 exclusive, 2 inclusive; TaxMode 0 none, 1 without,
@@ -60,6 +61,24 @@ struct TPaymentTable {
   int Divisor = 0;
 };
 TPaymentTable ComputePaymentTable(const TShopDailyRange& range);
+
+// The visit-type form's payment table: the amounts of each visit type by payment method
+// (claims without sales left out), and the cash, card and total rows of all slips, where a
+// claim slip counts in neither count and the tax of card slips goes to the card row.
+struct TVisitTypePayment {
+  int VisitTypeID = 0;
+  int PayMethod = 0;  // 0 cash, 1 card
+  int Count = 0;
+  Currency TotalSales;  // technique + retail without tax, as stored
+};
+std::vector<TVisitTypePayment> ComputeVisitTypePayments(const TShopDailyRange& range);
+struct TVariantPaymentTable {
+  TPaymentLine Cash;
+  TPaymentLine Card;
+  TPaymentLine Total;
+  int Divisor = 0;  // cash count + card count
+};
+TVariantPaymentTable ComputeVariantPaymentTable(const TShopDailyRange& range);
 
 // GridSales3 "売上詳細". With byVisitType the counts leave every claim out and the slip
 // master is not joined; else a claim slip counts when it had sales.

@@ -3,6 +3,7 @@
 // the customer information panel.
 #include "shell/start/FormVesmarMain.h"
 
+#include "backoffice/shopdaily/FormShopDailyTotal.h"
 #include "cards/panel/CardSystemChoice.h"
 #include "core/model/CustomerClasses.h"
 #include "core/model/VesmarSlipClasses.h"
@@ -51,6 +52,10 @@ void TFormVesmarMain::ShowFrontPage() {
   TFormFront* page = GetFormFront();
   if (!page->OnShowReserveBook) {
     page->OnShowReserveBook = [this](QWidget* back) { ShowReserveBook(back); };
+    page->UpdateHookButtons();
+  }
+  if (!page->OnShowShopDailyTotal) {
+    page->OnShowShopDailyTotal = [](TDateTime day, QWidget* back) { ShowShopDailyTotal(day, day, back); };
     page->UpdateHookButtons();
   }
   if (!page->OnShowNextMemos)

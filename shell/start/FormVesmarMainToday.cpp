@@ -3,6 +3,8 @@
 // calendar frames of the tool sheets; the closing time written at shut-down.
 #include "shell/start/FormVesmarMain.h"
 
+#include "backoffice/shopdaily/FormShopDailyTotal.h"
+
 #include "core/model/ShopClasses.h"
 #include "core/model/ShopDailyClasses.h"
 #include "core/settings/VesmarEnvironments.h"
@@ -62,6 +64,7 @@ void TFormVesmarMain::ShowTodayPage() {
     // The attendance list of the day and the fingerprint check; the back office's pages
     // (day editor, cash book, slip list, daily totals) come with their part.
     page->OnShowAttendanceList = [page] { ShowPage(GetFormDailyAttendanceList(), page); };
+    page->OnShowDailyTotal = [page] { ShowShopDailyTotal(Date(), Date(), page); };
     page->OnFingerAuth = [](TStaff*& staff) {
       TFormFingerAuth* auth = GetFormFingerAuth();
       if (!auth || !auth->ExecuteVerify()) return false;

@@ -34,6 +34,7 @@
 #include "shopreports/frellin/VesmarAnalyzeForFrellinFm.h"
 #include "shopreports/orvanto/VesmarAnalyzeForOrvantoFm.h"
 #include "shell/start/AnalysisHooks.h"
+#include "backoffice/shopdaily/MaterialCostRateDlg.h"
 #include "backoffice/staffdaily/VesmarStaffDailyAdminFm.h"
 #include "backoffice/staffdaily/VesmarStaffDailyFm.h"
 #include "backoffice/staffdaily/VesmarStaffDailyTotalFm.h"
@@ -308,6 +309,7 @@ void InstallMasterHooks() {
     if (TFormFingerAuth* page = GetFormFingerAuth()) page->ExecuteRegister();
   });
   SetOptionCommand(QStringLiteral("ButtonForTaxChange"), ExecuteMenuAdjustFromOptions);
+  SetOptionCommand(QStringLiteral("ButtonCostRate"), [] { GetMaterialCostRateDlg()->Execute(); });
   // The notice only opens the dialog; the dialog's own message asks for the restart.
   SetTaxNoticeMenuAdjust([] { ExecuteMenuAdjustDialog(); });
   // The slip settings of the options hub (receipts, completion, card system, drawer), all

@@ -8,6 +8,7 @@
 #include "core/support/DModuleCustom.h"
 #include "database/DModuleNew.h"
 #include "platform/db/DbSession.h"
+#include "ShopDailySlipRows.h"
 #include "support/Installation.h"
 #include "support/TestSupport.h"
 
@@ -36,24 +37,9 @@ class ShopDailySales : public ::testing::Test {
     TDbSession::ForFolder(Environment->DatabaseDir)->ExecNative(sql, values);
   }
 
-  struct TSlipRow {
-    int Shop, Slip;
-    TDateTime Date;
-    long long Cash = 0, Card = 0, Gift = 0, Tax = 0;
-    double Rate = 0.1;
-    long long Tech = 0, Item = 0;  // sales without tax
-    int TechCount = 0, ItemCount = 0, CustomerType = 2;
-    bool Claim = false;
-    TDateTime Next = 0;
-  };
+  using TSlipRow = TShopDailySlipRow;
   void AddSlip(const TSlipRow& s) {
-    Exec(QStringLiteral("INSERT INTO Slip_R (ShopID, SlipID, \"Date\", CashSales, CardSales, SpecialOff, Tax, "
-                        "TaxRate, TechSalesWithoutTax, ItemSalesWithoutTax, TotalSalesWithoutTax, TotalSalesWithTax, "
-                        "TechCount, ItemCount, CustomerTypeID, IsClaim, PayMethod, NextDate, IsShopCustomer) "
-                        "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 0)"),
-         {s.Shop, s.Slip, s.Date, s.Cash, s.Card, s.Gift, s.Tax, s.Rate, s.Tech, s.Item, s.Tech + s.Item,
-          s.Tech + s.Item + s.Tax, s.TechCount, s.ItemCount, s.CustomerType, s.Claim ? 1 : 0, s.Card > 0 ? 1 : 0,
-          s.Next > 0 ? QVariant(s.Next) : QVariant()});
+    InsertShopDailySlip([this](const QString& sql, const QVariantList& values) { Exec(sql, values); }, s);
   }
   struct TVisitRow {
     int Shop, Slip, VisitType;
@@ -184,6 +170,7 @@ TEST_F(ShopDailySales, SalesDetailCountsLeaveClaimsOutAndSplitByThePeriodTax) {
   }
   EXPECT_EQ(CustomerShareText(2, 5), QStringLiteral("40.0%"));
   EXPECT_EQ(CustomerShareText(0, 0), QStringLiteral("-"));
+  EXPECT_EQ(CustomerShareText(1, 1), QStringLiteral("100.0%")) << "a divisor of one is a share";
 }
 
 TEST_F(ShopDailySales, SalesDetailTotalOfAnInclusivePeriodIsGrossLessTax) {

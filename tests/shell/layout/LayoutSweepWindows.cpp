@@ -3,6 +3,8 @@
 // button of each page it opens).
 #include "shell/layout/LayoutSweep.h"
 
+#include "backoffice/shopdaily/FormShopDailyTotal.h"
+#include "backoffice/shopdaily/MaterialCostRateDlg.h"
 #include "customers/admin/FormCustomerAdmin.h"
 #include "customers/frames/VesmarCustomerFrame.h"
 #include "frontdesk/callerid/VesmarNumberDisplayFm.h"
@@ -119,6 +121,12 @@ const std::vector<TLayoutSweepWindow>& LayoutSweepWindows() {
          s.ShowMainPage(QStringLiteral("ButtonAnalyze"));
          s.Walk(qobject_cast<TFormCustomChild*>(ActivePage()));
        }},
+      {QStringLiteral("店舗日集計"), [](TLayoutSweep& s) { s.Walk(GetFormShopDailyTotal()); }},
+      {QStringLiteral("期間集計"), [](TLayoutSweep& s) {
+         GetFormShopDailyTotal()->SetTotalMode(1);
+         s.Walk(GetFormShopDailyTotal());
+       }},
+      {QStringLiteral("材料比率設定"), [](TLayoutSweep&) { GetMaterialCostRateDlg()->Execute(); }},
       {QStringLiteral("オプション"), [](TLayoutSweep& s) {
          s.ShowMainPage(QStringLiteral("ButtonApOption"));
          s.Walk(GetFormOption());
