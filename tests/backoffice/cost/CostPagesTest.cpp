@@ -21,6 +21,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QRadioButton>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -87,6 +88,20 @@ TEST_F(MoneyDlgTest, RowsSumsSortAndTheSettingWrittenOnOK) {
   EXPECT_EQ(dlg->GetTotal(), Currency(30010));
   EXPECT_EQ(dlg->LabelTotal->text(), Format(QStringLiteral("%m"), {Currency(30010)}));
   EXPECT_TRUE(dlg->LabelTotal->text().contains(QStringLiteral("30,010")));
+
+  // Typed into the count cell: Enter goes on to the next row.
+  const int tens = PieceRow(*dlg, 3);
+  g->SetCol(1);
+  g->SetRow(tens);
+  g->ShowEditor();
+  ASSERT_NE(g->Editor(), nullptr);
+  g->Editor()->selectAll();
+  QTest::keyClicks(g->Editor(), QStringLiteral("4"));
+  QTest::keyClick(g->Editor(), Qt::Key_Return);
+  EXPECT_EQ(dlg->Counts()[3], 4);
+  EXPECT_EQ(g->Cells(2, tens), QStringLiteral("40"));
+  EXPECT_EQ(g->Row(), tens + 1);
+  dlg->CountEntered(tens, QStringLiteral("0"));
 
   // Largest first: every count stays on its piece.
   dlg->CBoxSortDesc->click();
