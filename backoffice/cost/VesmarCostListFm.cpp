@@ -10,10 +10,8 @@
 #include "platform/rtl/Formats.h"
 #include "ui/controls/StringGrid.h"
 #include "ui/controls/VesmarDialogs.h"
-#include "ui/dates/DateLocale.h"
 #include "ui/forms/FormUtility.h"
 
-#include <QApplication>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QGridLayout>
@@ -90,23 +88,7 @@ TFormCostList::TFormCostList(QWidget* parent)
                                          QStringLiteral("この日の伝票の一覧を表示します"), 7);
 
   // The day and its figures.
-  auto* dayBar = new QHBoxLayout;
-  ButtonPrev = new TXvButton(ClientArea);
-  ButtonPrev->setObjectName(QStringLiteral("ButtonPrev"));
-  ButtonPrev->SetCaption(QStringLiteral("前の日"));
-  ButtonPrev->Tag = 0;
-  DBoxDate = new QDateEdit(ClientArea);
-  DBoxDate->setObjectName(QStringLiteral("DBoxDate"));
-  UseJapaneseDates(DBoxDate);
-  DBoxDate->setCalendarPopup(true);
-  DBoxDate->setDisplayFormat(QStringLiteral("yyyy/MM/dd"));
-  ButtonNext = new TXvButton(ClientArea);
-  ButtonNext->setObjectName(QStringLiteral("ButtonNext"));
-  ButtonNext->SetCaption(QStringLiteral("次の日"));
-  ButtonNext->Tag = 1;
-  dayBar->addWidget(ButtonPrev);
-  dayBar->addWidget(DBoxDate);
-  dayBar->addWidget(ButtonNext);
+  auto* dayBar = MakeAnalyzeDayBar(ClientArea, ButtonPrev, DBoxDate, ButtonNext);
   dayBar->addSpacing(16);
   PanelOffice = new QWidget(ClientArea);
   PanelOffice->setObjectName(QStringLiteral("PanelOffice"));
@@ -250,14 +232,10 @@ void TFormCostList::SetDate(TDateTime date) {
   FLoading = false;
   FRegisterMoney = Currency();
   FCountedMoney = Currency();
-  QApplication::setOverrideCursor(Qt::WaitCursor);
-  try {
+  {
+    TAnalyzeWaitCursor wait;
     GetDModuleCost()->LoadCostsOfDay(FStartShopID, FEndShopID, FDate, FCosts.get(), true);
-  } catch (...) {
-    QApplication::restoreOverrideCursor();
-    throw;
   }
-  QApplication::restoreOverrideCursor();
   GetDModuleCost()->LoadCoinCountOfDay(FStartShopID, FEndShopID, FDate, FCounts);
   FCountedMoney = GetMoneyCountTotal(FCounts);
   FillGrid();
