@@ -485,8 +485,10 @@ TEST_F(CostPagesTest, TodayPageHooksStoreTheEntryAndTheCount) {
   EXPECT_TRUE(NewTodayCostEntry(1, Currency(30000), true));
   EXPECT_EQ(GetDModuleCost()->GetMorningMoneyOfDay(1, 1, kCostDay), Currency(30000));
 
+  F.SetMoneyCount(1, kCostDay, 2, 0);  // counted earlier today: the dialog starts from it
   Dialogs.Push(TDialogAnswer::FormDriven([](QDialog& form) {
     auto& money = static_cast<TMoneyDlg&>(form);
+    EXPECT_EQ(money.GetTotal(), Currency(2000));
     money.CountEntered(PieceRow(money, 10), QStringLiteral("3"));
     money.ButtonOK->Click();
     return money.ModalResult();
@@ -495,6 +497,7 @@ TEST_F(CostPagesTest, TodayPageHooksStoreTheEntryAndTheCount) {
   TMoneyCount stored{};
   GetDModuleCost()->LoadCoinCountOfDay(1, 1, kCostDay, stored);
   EXPECT_EQ(stored[10], 3);
+  EXPECT_EQ(stored[7], 2);
 
   Dialogs.Push(TDialogAnswer::FormDriven([](QDialog& form) {
     auto& dlg = static_cast<TCostDlg&>(form);
