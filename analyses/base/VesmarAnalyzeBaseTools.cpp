@@ -4,6 +4,7 @@
 #include "platform/rtl/Formats.h"
 #include "ui/controls/VesmarDialogs.h"
 #include "ui/controls/XvButton.h"
+#include "ui/dates/DateLocale.h"
 #include "ui/dates/XvDatePicker.h"
 #include "ui/forms/FormUtility.h"
 #include "ui/pages/FormCustomChild.h"
@@ -12,6 +13,7 @@
 #include <QAction>
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QDateEdit>
 #include <QEvent>
 #include <QFileInfo>
 #include <QHBoxLayout>
@@ -171,6 +173,27 @@ TDateTimePicker* MakeAnalyzePicker(QWidget* parent, const char* name) {
   p->SetFormat(QStringLiteral("yyyy/mm/dd(ddd)"));
   p->resize(124, 24);
   return p;
+}
+
+QHBoxLayout* MakeAnalyzeDayBar(QWidget* parent, TXvButton*& prev, QDateEdit*& date, TXvButton*& next) {
+  auto* bar = new QHBoxLayout;
+  prev = new TXvButton(parent);
+  prev->setObjectName(QStringLiteral("ButtonPrev"));
+  prev->SetCaption(QStringLiteral("前の日"));
+  prev->Tag = 0;
+  date = new QDateEdit(parent);
+  date->setObjectName(QStringLiteral("DBoxDate"));
+  UseJapaneseDates(date);
+  date->setCalendarPopup(true);
+  date->setDisplayFormat(QStringLiteral("yyyy/MM/dd"));
+  next = new TXvButton(parent);
+  next->setObjectName(QStringLiteral("ButtonNext"));
+  next->SetCaption(QStringLiteral("次の日"));
+  next->Tag = 1;
+  bar->addWidget(prev);
+  bar->addWidget(date);
+  bar->addWidget(next);
+  return bar;
 }
 
 void ExecuteAnalyzePrint(int orientation, const QString& jobTitle,

@@ -21,6 +21,8 @@
 
 class QAction;
 class QComboBox;
+class QDateEdit;
+class QHBoxLayout;
 class QLabel;
 class QMenu;
 class QWidget;
@@ -81,6 +83,9 @@ QWidget* MakeAnalyzeSelector(QWidget* parent, const char* panelName, const char*
                              const char* comboName, int comboWidth, QLabel*& label, QComboBox*& combo);
 // A date picker "yyyy/mm/dd(ddd)" of 124 × 24.
 TDateTimePicker* MakeAnalyzePicker(QWidget* parent, const char* name);
+// The day bar of the one-day pages: "前の日" (ButtonPrev, Tag 0), the day (DBoxDate,
+// "yyyy/MM/dd" with its calendar) and "次の日" (ButtonNext, Tag 1), left-aligned.
+QHBoxLayout* MakeAnalyzeDayBar(QWidget* parent, TXvButton*& prev, QDateEdit*& date, TXvButton*& next);
 
 // The shared ordinary print dialog with the orientation and job title, the routine as its
 // preview and print events for this one run.

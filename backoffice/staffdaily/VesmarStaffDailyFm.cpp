@@ -9,7 +9,6 @@
 #include "frontdesk/attendance/VesmarStaffDailyDlg.h"
 #include "platform/rtl/Colors.h"
 #include "ui/controls/JrelStringGrid.h"
-#include "ui/dates/DateLocale.h"
 #include "ui/forms/FormUtility.h"
 
 #include <QCheckBox>
@@ -50,25 +49,9 @@ TFormStaffDaily::TFormStaffDaily(QWidget* parent)
   ButtonStaffDailyAdmin->OnClick = [this](QObject*) { ShowPage(GetFormStaffDailyAdmin(), this); };
   ButtonStaffDailyTotal->OnClick = [this](QObject*) { ShowPage(GetFormStaffDailyTotal(), this); };
 
-  auto* bar = new QHBoxLayout;
-  ButtonPrev = new TXvButton(ClientArea);
-  ButtonPrev->setObjectName(QStringLiteral("ButtonPrev"));
-  ButtonPrev->SetCaption(QStringLiteral("前の日"));
-  ButtonPrev->Tag = 0;
-  DBoxDate = new QDateEdit(ClientArea);
-  DBoxDate->setObjectName(QStringLiteral("DBoxDate"));
-  UseJapaneseDates(DBoxDate);
-  DBoxDate->setCalendarPopup(true);
-  DBoxDate->setDisplayFormat(QStringLiteral("yyyy/MM/dd"));
-  ButtonNext = new TXvButton(ClientArea);
-  ButtonNext->setObjectName(QStringLiteral("ButtonNext"));
-  ButtonNext->SetCaption(QStringLiteral("次の日"));
-  ButtonNext->Tag = 1;
+  auto* bar = MakeAnalyzeDayBar(ClientArea, ButtonPrev, DBoxDate, ButtonNext);
   CBoxShowAll = new QCheckBox(QStringLiteral("すべてのスタッフを表示"), ClientArea);
   CBoxShowAll->setObjectName(QStringLiteral("CBoxShowAll"));
-  bar->addWidget(ButtonPrev);
-  bar->addWidget(DBoxDate);
-  bar->addWidget(ButtonNext);
   bar->addSpacing(16);
   bar->addWidget(CBoxShowAll);
   bar->addStretch();

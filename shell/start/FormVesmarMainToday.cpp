@@ -3,8 +3,8 @@
 // calendar frames of the tool sheets; the closing time written at shut-down.
 #include "shell/start/FormVesmarMain.h"
 
+#include "backoffice/cost/VesmarCostListFm.h"
 #include "backoffice/shopdaily/FormShopDailyTotal.h"
-
 #include "core/model/ShopClasses.h"
 #include "core/model/ShopDailyClasses.h"
 #include "core/settings/VesmarEnvironments.h"
@@ -61,10 +61,17 @@ void TFormVesmarMain::CloseWithoutClosingSteps() {
 void TFormVesmarMain::ShowTodayPage() {
   if (Environment && Environment->HasRole(akFront)) {
     TFormVesmarToday* page = GetFormVesmarToday();
-    // The attendance list of the day and the fingerprint check; the back office's pages
-    // (day editor, cash book, slip list, daily totals) come with their part.
+    // The attendance list of the day, the cash book and the fingerprint check; the back
+    // office's other pages (day editor, slip list, daily totals) come with their part.
     page->OnShowAttendanceList = [page] { ShowPage(GetFormDailyAttendanceList(), page); };
     page->OnShowDailyTotal = [page] { ShowShopDailyTotal(Date(), Date(), page); };
+    page->OnNewCostEntry = NewTodayCostEntry;
+    page->OnEditMoneyCount = EditTodayMoneyCount;
+    page->OnShowCostList = [page] {
+      TFormCostList* costs = GetFormCostList();
+      costs->SetDate(Date());
+      ShowPage(costs, page);
+    };
     page->OnFingerAuth = [](TStaff*& staff) {
       TFormFingerAuth* auth = GetFormFingerAuth();
       if (!auth || !auth->ExecuteVerify()) return false;

@@ -34,6 +34,7 @@
 #include "shopreports/frellin/VesmarAnalyzeForFrellinFm.h"
 #include "shopreports/orvanto/VesmarAnalyzeForOrvantoFm.h"
 #include "shell/start/AnalysisHooks.h"
+#include "backoffice/cost/VesmarCostListFm.h"
 #include "backoffice/shopdaily/MaterialCostRateDlg.h"
 #include "backoffice/staffdaily/VesmarStaffDailyAdminFm.h"
 #include "backoffice/staffdaily/VesmarStaffDailyFm.h"
@@ -292,6 +293,8 @@ void InstallMasterHooks() {
   SetDataAdminPage(QStringLiteral("ButtonDailyAttendanceList"),
                    [] { return static_cast<TFormCustomChild*>(GetFormDailyAttendanceList()); });
   SetDataAdminPage(QStringLiteral("ButtonSchedule"), [] { return static_cast<TFormCustomChild*>(GetFormStaffSchedule()); });
+  // The cash book of the back office.
+  SetDataAdminPage(QStringLiteral("ButtonCost"), [] { return static_cast<TFormCustomChild*>(GetFormCostList()); });
   // The staff daily values of the back office.
   SetDataAdminPage(QStringLiteral("ButtonStaffDaily"), [] { return static_cast<TFormCustomChild*>(GetFormStaffDaily()); });
   SetDataAdminPage(QStringLiteral("ButtonDailyStaffAdmin"),

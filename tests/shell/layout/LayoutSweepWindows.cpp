@@ -3,6 +3,7 @@
 // button of each page it opens).
 #include "shell/layout/LayoutSweep.h"
 
+#include "backoffice/cost/VesmarCostListFm.h"
 #include "backoffice/shopdaily/FormShopDailyTotal.h"
 #include "backoffice/shopdaily/MaterialCostRateDlg.h"
 #include "customers/admin/FormCustomerAdmin.h"
@@ -102,6 +103,13 @@ const std::vector<TLayoutSweepWindow>& LayoutSweepWindows() {
        }},
       {QStringLiteral("顧客管理"), [](TLayoutSweep& s) { s.Walk(GetFormCustomerAdmin()); }},
       {QStringLiteral("データ管理"), [](TLayoutSweep& s) { s.Walk(GetFormDataAdmin()); }},
+      // The cash book's entry dialog with its money count (the walk of the hub opens each alone).
+      {QStringLiteral("経費一覧 > 経費管理 > 金額入力"),
+       [](TLayoutSweep& s) {
+         s.OnForm(QStringLiteral("TCostDlg"), [](QDialog& form) { LayoutSweepClick(form, "ButtonBrowse"); });
+         s.ShowPage(GetFormCostList());
+         s.ClickPageButton(GetFormCostList(), QStringLiteral("ButtonAddOut"));
+       }},
       {QStringLiteral("データ送受信"), [](TLayoutSweep& s) {
          s.ShowMainPage(QStringLiteral("ButtonCommunicate"));
          s.Walk(qobject_cast<TFormCustomChild*>(ActivePage()));

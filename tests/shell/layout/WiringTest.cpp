@@ -12,6 +12,7 @@
 #include "shell/layout/SalonStart.h"
 #include "support/TestSupport.h"
 
+#include "backoffice/cost/VesmarCostListFm.h"
 #include "cards/serial/NormalCardSystemFrame.h"
 #include "cards/vendor/ZarirCardSystemFrameForQuillon.h"
 #include "customers/admin/FormCustomerAdmin.h"
@@ -150,6 +151,7 @@ std::vector<TWiringRow> StartWiring::Table() const {
   TFormFront* front = GetFormFront();
   TFormReserve* book = GetFormReserve();
   TFormVesmarToday* today = GetFormVesmarToday();
+  TFormCostList* costs = GetFormCostList();
   TFormNumberDisplay* popup = Popup;
   auto* box = qobject_cast<TFrameCustomer*>(m->FrameCustomer1);
   TFrameReserve* list = m->FrameReserve;
@@ -222,12 +224,11 @@ std::vector<TWiringRow> StartWiring::Table() const {
       {"今日のお店", "OnFingerAuth", "指紋認証（TFormFingerAuth::ExecuteVerify）", set(&today->OnFingerAuth)},
       {"今日のお店", "OnEditShopDay", nullptr, set(&today->OnEditShopDay), "営業日の編集画面",
        [today]() -> QWidget* { return today->ButtonEditTodayData; }},
-      {"今日のお店", "OnNewCostEntry", nullptr, set(&today->OnNewCostEntry), "経費の入力画面",
-       [today]() -> QWidget* { return today->ButtonMoning; }},
-      {"今日のお店", "OnShowCostList", nullptr, set(&today->OnShowCostList), "経費一覧の画面",
-       [today]() -> QWidget* { return today->ButtonCostDetail; }},
-      {"今日のお店", "OnEditMoneyCount", nullptr, set(&today->OnEditMoneyCount), "レジ金確認の画面",
-       [today]() -> QWidget* { return today->ButtonRegisterMoneyReal; }},
+      {"今日のお店", "OnNewCostEntry", "経費管理（NewTodayCostEntry）", set(&today->OnNewCostEntry)},
+      {"今日のお店", "OnShowCostList", "経費一覧（GetFormCostList）", set(&today->OnShowCostList)},
+      {"今日のお店", "OnEditMoneyCount", "金額入力（EditTodayMoneyCount）", set(&today->OnEditMoneyCount)},
+      {"経費一覧", "OnShowSlipList", nullptr, set(&costs->OnShowSlipList), "伝票一覧の画面",
+       [costs]() -> QWidget* { return costs->ButtonSlipList; }},
       {"今日のお店", "OnShowSlipList", nullptr, set(&today->OnShowSlipList), "伝票一覧の画面",
        [today]() -> QWidget* { return today->ButtonSlipList; }},
       {"今日のお店", "OnShowDailyTotal", "店舗日集計（ShowShopDailyTotal）", set(&today->OnShowDailyTotal), "日計の画面",
@@ -292,6 +293,7 @@ std::vector<TWiringRow> StartWiring::Table() const {
       {"データ管理", "ButtonAttendanceList", "勤怠管理表（GetFormAttendanceList）", dataPage("ButtonAttendanceList")},
       {"データ管理", "ButtonDailyAttendanceList", "日勤表（GetFormDailyAttendanceList）", dataPage("ButtonDailyAttendanceList")},
       {"データ管理", "ButtonSchedule", "出勤予定（GetFormStaffSchedule）", dataPage("ButtonSchedule")},
+      {"データ管理", "ButtonCost", "経費一覧（GetFormCostList）", dataPage("ButtonCost")},
       {"データ管理", "ButtonStaffDaily", "成績入力（GetFormStaffDaily）", dataPage("ButtonStaffDaily")},
       {"データ管理", "ButtonDailyStaffAdmin", "成績項目（GetFormStaffDailyAdmin）", dataPage("ButtonDailyStaffAdmin")},
       {"データ管理", "ButtonDailyStaffTotal", "成績集計（GetFormStaffDailyTotal）", dataPage("ButtonDailyStaffTotal")},
