@@ -219,6 +219,7 @@ TEST(FormFrontSort, KeysOfBothLists) {
       {"in-shop customer ID", true, 2, {12, 11, 14, 13}},
       {"in-shop status", true, 6, {13, 12, 11, 14}},
       {"in-shop customer's shop", true, 1, {11, 12, 14, 13}},
+      {"in-shop kana name", true, 3, {12, 13, 11, 14}},
       {"settled staff of the cut, higher first", false, 5, {23, 22, 21}},
       {"settled slip number", false, 1, {21, 22, 23}},
       {"settled customer's shop", false, 2, {22, 23, 21}},
@@ -238,6 +239,7 @@ TEST(FormFrontSort, KeysOfBothLists) {
       QList<int> ids = FrontListIDs(InShopSlipList);
       if (r.Column == 1) std::sort(ids.begin(), ids.begin() + 3);      // three customers of shop 1
       if (r.Column == 2) std::sort(ids.begin() + 1, ids.begin() + 3);  // two slips of customer 25
+      if (r.Column == 3) std::sort(ids.begin() + 2, ids.end());        // both スズキ
       EXPECT_EQ(ids, r.Order) << r.Name;
       EXPECT_EQ(page->GridInShop->Cells(0, 1), F("1")) << r.Name;
       EXPECT_EQ(page->GridInShop->Objects(0, 1), InShopSlipList->GetItem(0)) << r.Name;
@@ -250,7 +252,7 @@ TEST(FormFrontSort, KeysOfBothLists) {
       EXPECT_EQ(page->GridDone->Objects(0, 3), DoneSlipList->GetItem(2)) << r.Name;
     }
   }
-  EXPECT_EQ(InShopSortColumn, 1);
+  EXPECT_EQ(InShopSortColumn, 3);
   EXPECT_EQ(DoneSortColumn, 14);
 }
 
@@ -259,8 +261,10 @@ TEST(FormFrontTotals, CaptionsFollowTodaysTaxType) {
   struct Row {
     const char* TaxType;
     QString Tech, Entry;
+    QString SubTotal, Tax, Total;  // two cuts of 5,000 yen at 10 %
   };
-  const Row rows[] = {{"2", U("技術売上(込)"), U("（内税入力）")}, {"1", U("技術売上(抜)"), U("（外税入力）")}};
+  const Row rows[] = {{"2", U("技術売上(込)"), U("（内税入力）"), F("9,091"), F("910"), F("10,000")},
+                      {"1", U("技術売上(抜)"), U("（外税入力）"), F("10,000"), F("1,000"), F("11,000")}};
   for (const Row& r : rows) {
     FrontFixture f(F("[NewTaxInfo]\r\nTaxType=") + F(r.TaxType) + F("\r\n"));
     f.Save(f.NewSlip(25, f.Shop, f.Hanako, 10), false);
@@ -272,6 +276,9 @@ TEST(FormFrontTotals, CaptionsFollowTodaysTaxType) {
     EXPECT_EQ(page->LabelTaxEntry->text(), r.Entry);
     EXPECT_EQ(page->LabelCount->text(), U("2 人 "));
     EXPECT_TRUE(page->LabelTechSales->text().contains(F("10,000"))) << page->LabelTechSales->text().toStdString();
+    EXPECT_TRUE(page->LabelSubTotal->text().contains(r.SubTotal)) << page->LabelSubTotal->text().toStdString();
+    EXPECT_TRUE(page->LabelTax->text().contains(r.Tax)) << page->LabelTax->text().toStdString();
+    EXPECT_TRUE(page->LabelTotal->text().contains(r.Total)) << page->LabelTotal->text().toStdString();
     EXPECT_EQ(page->LabelTaxCaption->text(), U("消 費 税"));
   }
 }
@@ -483,8 +490,11 @@ TEST(FormFrontWatch, WhileBusyTheChangeWaitsForTheEditorToClose) {
   EXPECT_EQ(page->FPendingChanges, int(fpcDone));
   EXPECT_EQ(KnownDoneSerial, known);
   page->FBusy = false;  // the editor closed
+  // Only the settled list changed: the in-shop list is not reloaded (its slip on screen stays).
+  InShopSlipList->AddItem(f.NewSlip(25, f.Shop, f.Jiro, 12).release(), false);
   page->ApplyPendingReload();
   EXPECT_FALSE(page->FReloadPending);
+  EXPECT_EQ(InShopSlipList->Count(), 1);
   EXPECT_EQ(DoneSlipList->Count(), 1);
   EXPECT_EQ(page->GridDone->RowCount(), 2);
 }
@@ -503,6 +513,10 @@ TEST(FormFrontWatch, ThisPCsOwnSaveDoesNotReloadAndAResetCounterDoes) {
   page->DMonitorLockChange();
   EXPECT_EQ(DoneSlipList->Count(), 1);
   EXPECT_EQ(KnownDoneSerial, 0);
+  // A reservation made on another PC: its counter is followed, no list is reloaded.
+  other.SetReserveSerial(KnownReserveSerial + 3);
+  page->DMonitorLockChange();
+  EXPECT_EQ(KnownReserveSerial, other.GetReserveSerial());
 }
 
 // Cancelling a visit removes the in-shop slip only once it is gone from the tables.
