@@ -117,6 +117,12 @@ TEST_F(CardLayoutsFixture, LisbaneLinesAndTheStaffCut) {
   };
   EXPECT_EQ(lines, want);
 
+  // The next visit prints also on the slip's own day; a date of 20 or below is no date.
+  Slip->VisitTypes()->GetItem(0)->NextDate = Slip->Date;
+  EXPECT_EQ(Lines(card->BuildPrintLines()).at(11), U("次回: 2024/1/10"));
+  Slip->VisitTypes()->GetItem(0)->NextDate = 20.0;
+  EXPECT_EQ(Lines(card->BuildPrintLines()).at(11), U("またのご来店をお待ちしてお"));
+
   // A twelve-character family name is cut to (26 - 7) div 2 = 9 characters.
   Staff->FamilyName = U("一二三四五六七八九十百千");
   EXPECT_EQ(Lines(card->BuildPrintLines()).at(3), U("担当者:一二三四五六七八九"));
@@ -215,11 +221,49 @@ TEST_F(CardLayoutsFixture, LinesOfEachChain) {
     Slip->VisitTypes()->GetItem(1)->SetStaff(nullptr);
   }
 
+  // Long staff names: Talqo cuts the full name to (26 - 7) div 2 characters after "担当者:",
+  // Ulmo a line longer than 26 bytes to 13 characters.
+  Staff->FamilyName = U("一二三四五六七八九十百千");
+  auto talqo = NewCardData<TCardDataForTalqo>();
+  fill(*talqo);
+  EXPECT_EQ(Lines(talqo->BuildPrintLines()).at(4), U("担当者:一二三四五六七八九"));
+  Slip->VisitTypes()->GetItem(1)->SetEnabled(true);
+  Slip->VisitTypes()->GetItem(1)->SetStaff(Staff.get());
+  auto ulmo = NewCardData<TCardDataForUlmo>();
+  fill(*ulmo);
+  EXPECT_EQ(Lines(ulmo->BuildPrintLines()).at(3), U("一二三四五六七八九十百千("));
+  Slip->VisitTypes()->GetItem(1)->SetEnabled(false);
+  Slip->VisitTypes()->GetItem(1)->SetStaff(nullptr);
+  Staff->FamilyName = U("山田");
+
   // Fenwin without staff on the first visit type: an empty line under its caption.
   Slip->VisitTypes()->GetItem(0)->SetStaff(nullptr);
   auto fenwin = NewCardData<TCardDataForFenwin>();
   fill(*fenwin);
   EXPECT_EQ(Lines(fenwin->BuildPrintLines()).mid(1, 2), QStringList({U("カット担当者"), QString()}));
+}
+
+// Vandry: one point per PerSales yen of the slip's sales, rounded by the round type;
+// without a step no points.
+TEST_F(CardLayoutsFixture, VandryPointsPerStepByTheRoundType) {
+  struct Row {
+    const char* Name;
+    int Sales, PerSales;
+    uint8_t Round;
+    int Want;
+  } rows[] = {
+      {"truncated", 1290, 100, 0, 12},   {"ceiling", 1210, 100, 1, 13},      {"half to even, down", 1250, 100, 2, 12},
+      {"half to even, up", 1350, 100, 2, 14}, {"nearest", 1260, 100, 2, 13}, {"no step", 1250, 0, 0, 0},
+  };
+  for (const Row& row : rows) {
+    auto card = CardFor<TCardDataForVandry>(false);
+    CardDataSettings().PointRoundType = row.Round;
+    card->Sales = row.Sales;
+    card->PerSales = row.PerSales;
+    card->AddPoint = 99;
+    card->CalcAddPoint();
+    EXPECT_EQ(card->AddPoint, row.Want) << row.Name;
+  }
 }
 
 TEST_F(CardLayoutsFixture, MorventBenefitsFromTheSettings) {

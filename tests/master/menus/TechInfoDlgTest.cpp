@@ -201,6 +201,7 @@ TEST(TechInfoDlgPrepaid, TheKindShowsTheDoseAndTheMaximum) {
   for (const int kind : {1, 0, 2, 1}) {
     dlg->ComboPrepaid->setCurrentIndex(kind);
     EXPECT_EQ(dlg->WorkingCopy()->PrepaidItemType, kind);
+    EXPECT_EQ(dlg->ComboPrepaid->count(), 3) << "the three kinds, each once";
     for (QWidget* w : std::initializer_list<QWidget*>{dlg->ComboPrepaidDose, dlg->SBoxPrepaidMax,
                                                       dlg->LabelPrepaidDose, dlg->LabelPrepaidMax})
       EXPECT_EQ(!w->isHidden(), kind == 1) << "kind " << kind;
