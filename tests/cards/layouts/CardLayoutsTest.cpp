@@ -10,6 +10,7 @@
 #include "platform/rtl/TextLiterals.h"
 #include "support/Installation.h"
 
+#include <functional>
 #include <typeinfo>
 
 namespace vesmar::test {
@@ -116,12 +117,153 @@ TEST_F(CardLayoutsFixture, LisbaneLinesAndTheStaffCut) {
   };
   EXPECT_EQ(lines, want);
 
+  // The next visit prints also on the slip's own day; a date of 20 or below is no date.
+  Slip->VisitTypes()->GetItem(0)->NextDate = Slip->Date;
+  EXPECT_EQ(Lines(card->BuildPrintLines()).at(11), U("次回: 2024/1/10"));
+  Slip->VisitTypes()->GetItem(0)->NextDate = 20.0;
+  EXPECT_EQ(Lines(card->BuildPrintLines()).at(11), U("またのご来店をお待ちしてお"));
+
   // A twelve-character family name is cut to (26 - 7) div 2 = 9 characters.
   Staff->FamilyName = U("一二三四五六七八九十百千");
   EXPECT_EQ(Lines(card->BuildPrintLines()).at(3), U("担当者:一二三四五六七八九"));
   // A disabled first visit type prints a blank name.
   Slip->VisitTypes()->GetItem(0)->SetEnabled(false);
   EXPECT_EQ(Lines(card->BuildPrintLines()).at(3), U("担当者: "));
+}
+
+// The other chains' card faces, line by line, for one card: customer 123 of shop 7 with
+// 100 points before, 10 used, 25 added, 115 now; the cut served by 山田 花子 (the colour off),
+// next visit 2024/2/10, one message of 34 bytes, one extra line and one history line.
+TEST_F(CardLayoutsFixture, LinesOfEachChain) {
+  const QString rule(26, u'-');
+  const QString message = U("またのご来店をお待ちしております。");
+  const QString cutMessage = U("またのご来店をお待ちしてお");
+  Slip->VisitTypes()->GetItem(0)->NextDate = EncodeDate(2024, 2, 10);
+  auto fill = [&](TVesmarCardData& card) {
+    card.CustomerID = 123;
+    card.CustomerName = U("鈴木 一郎");
+    card.VisitDate = EncodeDate(2024, 1, 10);
+    card.Slip = Slip.get();
+    card.CurrentPoint = 100;
+    card.UsePoint = 10;
+    card.AddPoint = 25;
+    card.TotalPoint = 115;
+    card.Messages()->Add(message);
+    card.ExtraLines()->Add(U("特典あり"));
+  };
+  struct Row {
+    const char* Name;
+    std::function<std::unique_ptr<TVesmarCardData>()> Make;
+    std::function<void()> Settings;
+    QStringList Want;
+  };
+  const QString centred = QString(7, u' ') + U("鈴木 一郎 様");
+  const Row rows[] = {
+      {"Fenwin", [] { return std::unique_ptr<TVesmarCardData>(NewCardData<TCardDataForFenwin>()); }, {},
+       {U("ID:   123 鈴木 一郎 様"), U("カット担当者"), U("  山田 花子（24/01/10）"), rule, U("[　]カラー"), F(" "),
+        U("現在ﾎﾟｲﾝﾄ:   115ﾎﾟｲﾝﾄ"), rule, message}},
+      {"Vandry", [] { return std::unique_ptr<TVesmarCardData>(NewCardData<TCardDataForVandry>()); }, {},
+       {U("ID:007-000123"), centred, U("来店日:2024/1/10"), U("今回担当:山田"), rule, U("1/5 カット"), rule,
+        U("現在ポイント: 115P"), rule, cutMessage}},
+      {"Talqo", [] { return std::unique_ptr<TVesmarCardData>(NewCardData<TCardDataForTalqo>()); }, {},
+       {U("ID:007-000123"), U("鈴木 一郎 様"), rule, U("来店日:2024年1月10日"), U("担当者:山田 花子"), rule,
+        U("追加ポイント:  25P"), U("現在ポイント: 115P"), rule, cutMessage}},
+      {"Talqo without the shop", [] { return std::unique_ptr<TVesmarCardData>(NewCardData<TCardDataForTalqo>()); },
+       [] { Environment->CardSystem.PrintShopID = false; },
+       {U("ID:000123"), U("鈴木 一郎 様"), rule, U("来店日:2024年1月10日"), U("担当者:山田 花子"), rule,
+        U("追加ポイント:  25P"), U("現在ポイント: 115P"), rule, cutMessage}},
+      {"Dunio", [] { return std::unique_ptr<TVesmarCardData>(NewCardData<TCardDataForDunio>()); }, {},
+       {U("ID:007-000123"), centred, U("来店日:2024/1/10"), U("担当者:山田"), U("合計ポイント:115P"),
+        U("次回: 2024/2/10"), cutMessage}},
+      {"Dunio with the point detail", [] { return std::unique_ptr<TVesmarCardData>(NewCardData<TCardDataForDunio>()); },
+       [] { Environment->CardSystem.PrintPointDetail = true; },
+       {U("ID:007-000123"), centred, U("来店日:2024/1/10"), U("担当者:山田"), U("前回ポイント:100P"),
+        U("使用ポイント: 10P"), U("追加ポイント: 25P"), U("合計ポイント:115P"), U("次回: 2024/2/10"), cutMessage}},
+      {"Ulmo with one visit type", [] { return std::unique_ptr<TVesmarCardData>(NewCardData<TCardDataForUlmo>()); },
+       {},
+       {U("ID:007-000123"), centred, U("来店日:2024/1/10"), U("担当者:山田"), rule, U("前回ポイント: 100P"),
+        U("使用ポイント:  10P"), U("追加ポイント:  25P"), rule, U("現在ポイント: 115P"), rule,
+        U("次回: 2024/2/10"), cutMessage}},
+      {"Ulmo with two visit types", [] { return std::unique_ptr<TVesmarCardData>(NewCardData<TCardDataForUlmo>()); },
+       [this] {
+         Slip->VisitTypes()->GetItem(1)->SetEnabled(true);
+         Slip->VisitTypes()->GetItem(1)->SetStaff(Staff.get());
+       },
+       {U("ID:007-000123"), centred, U("来店日:2024/1/10"), U("山田(カット)"), U("山田(カラー)"),
+        U("前回ポイント: 100P"), U("使用ポイント:  10P"), U("追加ポイント:  25P"), rule, U("現在ポイント: 115P"), rule,
+        U("次回: 2024/2/10"), cutMessage}},
+      {"Ulmo prints no next visit on the slip's own day",
+       [] { return std::unique_ptr<TVesmarCardData>(NewCardData<TCardDataForUlmo>()); },
+       [this] { Slip->VisitTypes()->GetItem(0)->NextDate = Slip->Date; },
+       {U("ID:007-000123"), centred, U("来店日:2024/1/10"), U("担当者:山田"), rule, U("前回ポイント: 100P"),
+        U("使用ポイント:  10P"), U("追加ポイント:  25P"), rule, U("現在ポイント: 115P"), rule, cutMessage}},
+      {"Tulu", [] { return std::unique_ptr<TVesmarCardData>(NewCardData<TCardDataForTulu>()); }, {},
+       {U("ID:   123 鈴木 一郎 様"), U(" 特典あり"), rule, U("現在ﾎﾟｲﾝﾄ:   115ﾎﾟｲﾝﾄ"), rule}},
+      {"Tulu with the date", [] { return std::unique_ptr<TVesmarCardData>(NewCardData<TCardDataForTulu>()); },
+       [] { Environment->CardSystem.PrintDate = true; },
+       {U("ID:   123 鈴木 一郎 様"), U("来店日:2024/1/10"), U(" 特典あり"), rule, U("現在ﾎﾟｲﾝﾄ:   115ﾎﾟｲﾝﾄ"), rule}},
+      {"Brix", [] { return std::unique_ptr<TVesmarCardData>(NewCardData<TCardDataForBrix>()); }, {},
+       {QString(5, u' ') + U("123:鈴木 一郎 様"), U("顧客ID:123"), U("来店日:2024/1/10"), U("特典あり"), rule,
+        U("前回ﾎﾟｲﾝﾄ: 100ﾎﾟｲﾝﾄ"), U("使用ﾎﾟｲﾝﾄ:  10ﾎﾟｲﾝﾄ"), U("追加ﾎﾟｲﾝﾄ:  25ﾎﾟｲﾝﾄ"), rule,
+        U("現在ﾎﾟｲﾝﾄ: 115ﾎﾟｲﾝﾄ"), rule, cutMessage}},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.Name);
+    const TCardSystemEnv saved = Environment->CardSystem;
+    if (row.Settings) row.Settings();
+    auto card = row.Make();
+    fill(*card);
+    if (auto* vandry = dynamic_cast<TCardDataForVandry*>(card.get())) vandry->HistoryLines()->Add(U("1/5 カット"));
+    EXPECT_EQ(Lines(card->BuildPrintLines()), row.Want);
+    Environment->CardSystem = saved;
+    Slip->VisitTypes()->GetItem(0)->NextDate = EncodeDate(2024, 2, 10);
+    Slip->VisitTypes()->GetItem(1)->SetEnabled(false);
+    Slip->VisitTypes()->GetItem(1)->SetStaff(nullptr);
+  }
+
+  // Long staff names: Talqo cuts the full name to (26 - 7) div 2 characters after "担当者:",
+  // Ulmo a line longer than 26 bytes to 13 characters.
+  Staff->FamilyName = U("一二三四五六七八九十百千");
+  auto talqo = NewCardData<TCardDataForTalqo>();
+  fill(*talqo);
+  EXPECT_EQ(Lines(talqo->BuildPrintLines()).at(4), U("担当者:一二三四五六七八九"));
+  Slip->VisitTypes()->GetItem(1)->SetEnabled(true);
+  Slip->VisitTypes()->GetItem(1)->SetStaff(Staff.get());
+  auto ulmo = NewCardData<TCardDataForUlmo>();
+  fill(*ulmo);
+  EXPECT_EQ(Lines(ulmo->BuildPrintLines()).at(3), U("一二三四五六七八九十百千("));
+  Slip->VisitTypes()->GetItem(1)->SetEnabled(false);
+  Slip->VisitTypes()->GetItem(1)->SetStaff(nullptr);
+  Staff->FamilyName = U("山田");
+
+  // Fenwin without staff on the first visit type: an empty line under its caption.
+  Slip->VisitTypes()->GetItem(0)->SetStaff(nullptr);
+  auto fenwin = NewCardData<TCardDataForFenwin>();
+  fill(*fenwin);
+  EXPECT_EQ(Lines(fenwin->BuildPrintLines()).mid(1, 2), QStringList({U("カット担当者"), QString()}));
+}
+
+// Vandry: one point per PerSales yen of the slip's sales, rounded by the round type;
+// without a step no points.
+TEST_F(CardLayoutsFixture, VandryPointsPerStepByTheRoundType) {
+  struct Row {
+    const char* Name;
+    int Sales, PerSales;
+    uint8_t Round;
+    int Want;
+  } rows[] = {
+      {"truncated", 1290, 100, 0, 12},   {"ceiling", 1210, 100, 1, 13},      {"half to even, down", 1250, 100, 2, 12},
+      {"half to even, up", 1350, 100, 2, 14}, {"nearest", 1260, 100, 2, 13}, {"no step", 1250, 0, 0, 0},
+  };
+  for (const Row& row : rows) {
+    auto card = CardFor<TCardDataForVandry>(false);
+    CardDataSettings().PointRoundType = row.Round;
+    card->Sales = row.Sales;
+    card->PerSales = row.PerSales;
+    card->AddPoint = 99;
+    card->CalcAddPoint();
+    EXPECT_EQ(card->AddPoint, row.Want) << row.Name;
+  }
 }
 
 TEST_F(CardLayoutsFixture, MorventBenefitsFromTheSettings) {

@@ -186,19 +186,25 @@ TEST(FormFrontLists, AnUnsharedFolderReloadsOnlyWhenMarkedStale) {
 // the other keys ascend.
 TEST(FormFrontSort, KeysOfBothLists) {
   FrontFixture f;
-  auto add = [&](TVesmarSlipList* list, int id, int customer, TStaff* staff, int hour) {
-    auto slip = f.NewSlip(customer, f.Shop, staff, hour);
+  // Customer 31 belongs to the other shop; the walk-in customer is the shop's own.
+  auto add = [&](TVesmarSlipList* list, int id, int customer, TStaff* staff, int hour, int status) {
+    auto slip = f.NewSlip(customer, customer == 31 ? f.Other : f.Shop, staff, hour);
     slip->SetID(id);
+    slip->SetStatus(status);
     list->AddItem(slip.release(), false);
+    return list->GetItem(list->Count() - 1);
   };
-  add(InShopSlipList, 11, 25, f.Jiro, 9);
-  add(InShopSlipList, 12, 0, nullptr, 8);
-  add(InShopSlipList, 13, 31, f.Saburo, 10);
-  add(InShopSlipList, 14, 25, f.Hanako, 11);
-  add(DoneSlipList, 21, 31, nullptr, 12);
-  add(DoneSlipList, 22, 25, f.Hanako, 9);
-  add(DoneSlipList, 23, 0, f.Saburo, 10);
-  DoneSlipList->GetItem(0)->Techs()->GetItem(0)->Count = 2;  // 10,000 yen
+  add(InShopSlipList, 11, 25, f.Jiro, 9, 2);
+  add(InShopSlipList, 12, 0, nullptr, 8, 1);
+  add(InShopSlipList, 13, 31, f.Saburo, 10, 0);
+  add(InShopSlipList, 14, 25, f.Hanako, 11, 4);
+  TVesmarSlip* big = add(DoneSlipList, 21, 31, nullptr, 12, 3);
+  TVesmarSlip* late = add(DoneSlipList, 22, 25, f.Hanako, 9, 3);
+  add(DoneSlipList, 23, 0, f.Saburo, 10, 3);
+  big->Techs()->GetItem(0)->Count = 2;  // 10,000 yen, paid by card
+  big->SetCashSales(Currency());
+  big->SetCardSales(big->GetSales(3));
+  late->OutTime = kFrontToday + 23.0 / 24;  // came first, left last
 
   auto page = NewFrontPage();
   struct Row {
@@ -211,29 +217,43 @@ TEST(FormFrontSort, KeysOfBothLists) {
       {"in-shop staff of the cut, higher first", true, 7, {13, 11, 14, 12}},
       {"in-shop in time", true, 5, {12, 11, 13, 14}},
       {"in-shop customer ID", true, 2, {12, 11, 14, 13}},
+      {"in-shop status", true, 6, {13, 12, 11, 14}},
+      {"in-shop customer's shop", true, 1, {11, 12, 14, 13}},
+      {"in-shop kana name", true, 3, {12, 13, 11, 14}},
       {"settled staff of the cut, higher first", false, 5, {23, 22, 21}},
       {"settled slip number", false, 1, {21, 22, 23}},
+      {"settled customer's shop", false, 2, {22, 23, 21}},
+      {"settled customer ID", false, 3, {23, 22, 21}},
       {"settled technique sales", false, 7, {22, 23, 21}},
+      {"settled sales without tax", false, 9, {22, 23, 21}},
+      {"settled tax", false, 10, {22, 23, 21}},
+      {"settled total with tax", false, 11, {22, 23, 21}},
+      {"settled pay method", false, 12, {21, 22, 23}},
+      {"settled in time", false, 13, {22, 23, 21}},
+      {"settled out time", false, 14, {23, 21, 22}},
   };
   for (const Row& r : rows) {
     // Ties keep no order: only the rows whose keys differ are compared.
     if (r.InShop) {
       page->SortInShop(r.Column);
       QList<int> ids = FrontListIDs(InShopSlipList);
+      if (r.Column == 1) std::sort(ids.begin(), ids.begin() + 3);      // three customers of shop 1
       if (r.Column == 2) std::sort(ids.begin() + 1, ids.begin() + 3);  // two slips of customer 25
+      if (r.Column == 3) std::sort(ids.begin() + 2, ids.end());        // both スズキ
       EXPECT_EQ(ids, r.Order) << r.Name;
       EXPECT_EQ(page->GridInShop->Cells(0, 1), F("1")) << r.Name;
-      EXPECT_EQ(static_cast<TVesmarSlip*>(page->GridInShop->Objects(0, 1))->ID(), r.Order.first()) << r.Name;
+      EXPECT_EQ(page->GridInShop->Objects(0, 1), InShopSlipList->GetItem(0)) << r.Name;
     } else {
       page->SortDone(r.Column);
       QList<int> ids = FrontListIDs(DoneSlipList);
-      if (r.Column == 7) std::sort(ids.begin(), ids.begin() + 2);  // equal 5,000 yen
+      if (r.Column == 2 || (r.Column >= 7 && r.Column <= 11)) std::sort(ids.begin(), ids.begin() + 2);  // shop 1; 5,000 yen
+      if (r.Column == 12) std::sort(ids.begin() + 1, ids.end());                     // both paid cash
       EXPECT_EQ(ids, r.Order) << r.Name;
-      EXPECT_EQ(static_cast<TVesmarSlip*>(page->GridDone->Objects(0, 3))->ID(), r.Order.last()) << r.Name;
+      EXPECT_EQ(page->GridDone->Objects(0, 3), DoneSlipList->GetItem(2)) << r.Name;
     }
   }
-  EXPECT_EQ(InShopSortColumn, 2);
-  EXPECT_EQ(DoneSortColumn, 7);
+  EXPECT_EQ(InShopSortColumn, 3);
+  EXPECT_EQ(DoneSortColumn, 14);
 }
 
 // The totals: counts, sums and the captions by today's tax type.
@@ -241,8 +261,10 @@ TEST(FormFrontTotals, CaptionsFollowTodaysTaxType) {
   struct Row {
     const char* TaxType;
     QString Tech, Entry;
+    QString SubTotal, Tax, Total;  // two cuts of 5,000 yen at 10 %
   };
-  const Row rows[] = {{"2", U("技術売上(込)"), U("（内税入力）")}, {"1", U("技術売上(抜)"), U("（外税入力）")}};
+  const Row rows[] = {{"2", U("技術売上(込)"), U("（内税入力）"), F("9,091"), F("910"), F("10,000")},
+                      {"1", U("技術売上(抜)"), U("（外税入力）"), F("10,000"), F("1,000"), F("11,000")}};
   for (const Row& r : rows) {
     FrontFixture f(F("[NewTaxInfo]\r\nTaxType=") + F(r.TaxType) + F("\r\n"));
     f.Save(f.NewSlip(25, f.Shop, f.Hanako, 10), false);
@@ -254,6 +276,9 @@ TEST(FormFrontTotals, CaptionsFollowTodaysTaxType) {
     EXPECT_EQ(page->LabelTaxEntry->text(), r.Entry);
     EXPECT_EQ(page->LabelCount->text(), U("2 人 "));
     EXPECT_TRUE(page->LabelTechSales->text().contains(F("10,000"))) << page->LabelTechSales->text().toStdString();
+    EXPECT_TRUE(page->LabelSubTotal->text().contains(r.SubTotal)) << page->LabelSubTotal->text().toStdString();
+    EXPECT_TRUE(page->LabelTax->text().contains(r.Tax)) << page->LabelTax->text().toStdString();
+    EXPECT_TRUE(page->LabelTotal->text().contains(r.Total)) << page->LabelTotal->text().toStdString();
     EXPECT_EQ(page->LabelTaxCaption->text(), U("消 費 税"));
   }
 }
@@ -465,8 +490,11 @@ TEST(FormFrontWatch, WhileBusyTheChangeWaitsForTheEditorToClose) {
   EXPECT_EQ(page->FPendingChanges, int(fpcDone));
   EXPECT_EQ(KnownDoneSerial, known);
   page->FBusy = false;  // the editor closed
+  // Only the settled list changed: the in-shop list is not reloaded (its slip on screen stays).
+  InShopSlipList->AddItem(f.NewSlip(25, f.Shop, f.Jiro, 12).release(), false);
   page->ApplyPendingReload();
   EXPECT_FALSE(page->FReloadPending);
+  EXPECT_EQ(InShopSlipList->Count(), 1);
   EXPECT_EQ(DoneSlipList->Count(), 1);
   EXPECT_EQ(page->GridDone->RowCount(), 2);
 }
@@ -485,6 +513,10 @@ TEST(FormFrontWatch, ThisPCsOwnSaveDoesNotReloadAndAResetCounterDoes) {
   page->DMonitorLockChange();
   EXPECT_EQ(DoneSlipList->Count(), 1);
   EXPECT_EQ(KnownDoneSerial, 0);
+  // A reservation made on another PC: its counter is followed, no list is reloaded.
+  other.SetReserveSerial(KnownReserveSerial + 3);
+  page->DMonitorLockChange();
+  EXPECT_EQ(KnownReserveSerial, other.GetReserveSerial());
 }
 
 // Cancelling a visit removes the in-shop slip only once it is gone from the tables.

@@ -201,6 +201,7 @@ TEST(TechInfoDlgPrepaid, TheKindShowsTheDoseAndTheMaximum) {
   for (const int kind : {1, 0, 2, 1}) {
     dlg->ComboPrepaid->setCurrentIndex(kind);
     EXPECT_EQ(dlg->WorkingCopy()->PrepaidItemType, kind);
+    EXPECT_EQ(dlg->ComboPrepaid->count(), 3) << "the three kinds, each once";
     for (QWidget* w : std::initializer_list<QWidget*>{dlg->ComboPrepaidDose, dlg->SBoxPrepaidMax,
                                                       dlg->LabelPrepaidDose, dlg->LabelPrepaidMax})
       EXPECT_EQ(!w->isHidden(), kind == 1) << "kind " << kind;
@@ -210,8 +211,47 @@ TEST(TechInfoDlgPrepaid, TheKindShowsTheDoseAndTheMaximum) {
   EXPECT_EQ(dlg->ComboPrepaidDose->itemText(1), QStringLiteral("リタッチ"));
   dlg->ComboPrepaidDose->setCurrentIndex(1);
   EXPECT_EQ(dlg->WorkingCopy()->PrepaidDose, TechMenuList->FindByID(4));
+  EXPECT_EQ(dlg->WorkingCopy()->PrepaidDoseID, 4);
   dlg->ComboPrepaidDose->setCurrentIndex(0);
   EXPECT_EQ(dlg->WorkingCopy()->PrepaidDose, nullptr);
+  EXPECT_EQ(dlg->WorkingCopy()->PrepaidDoseID, -1);
+  dlg->SBoxPrepaidMax->setValue(12);
+  EXPECT_EQ(dlg->WorkingCopy()->PrepaidMax, 12);
+}
+
+// A prepaid sales menu opens with its own dose and maximum shown; the dose list holds the
+// enabled one-dose menus only and drops down whole.
+TEST(TechInfoDlgPrepaid, ASalesMenuOpensWithItsDose) {
+  TMenuPagesFolder folder;
+  TVesmarMenuItem* retouch = TechMenuList->FindByID(4);
+  TVesmarMenuItem* cut = TechMenuList->FindByID(2);
+  retouch->PrepaidItemType = 2;
+  cut->PrepaidItemType = 2;
+  TechMenuList->FindByID(3)->PrepaidItemType = 2;  // a one-dose menu not in use
+  TechMenuList->FindByID(1)->PrepaidItemType = 1;  // another course, not a dose
+  auto course = TVesmarMenuItem::NewWithKind(0);
+  course->PrepaidItemType = 1;
+  course->PrepaidDose = retouch;
+  course->PrepaidDoseID = 4;
+  course->PrepaidMax = 6;
+  TTechInfoDlg* dlg = GetTechInfoDlg();
+  dlg->SetEditMode(2);
+  dlg->SetMenu(course.get());
+  EXPECT_EQ(dlg->ComboPrepaid->currentIndex(), 1);
+  ASSERT_EQ(dlg->ComboPrepaidDose->count(), 3);
+  EXPECT_EQ(dlg->ComboPrepaidDose->itemText(1), QStringLiteral("カット"));
+  EXPECT_EQ(dlg->ComboPrepaidDose->itemText(2), QStringLiteral("リタッチ"));
+  EXPECT_EQ(dlg->ComboPrepaidDose->maxVisibleItems(), 3);
+  EXPECT_EQ(dlg->ComboPrepaidDose->currentText(), QStringLiteral("リタッチ"));
+  EXPECT_EQ(dlg->SBoxPrepaidMax->Value(), 6);
+  // Loading the controls leaves the copy as it was.
+  EXPECT_EQ(dlg->WorkingCopy()->PrepaidDose, retouch);
+  EXPECT_EQ(dlg->WorkingCopy()->PrepaidMax, 6);
+  // A course without a dose shows "(未設定)".
+  course->PrepaidDose = nullptr;
+  course->PrepaidDoseID = -1;
+  dlg->SetMenu(course.get());
+  EXPECT_EQ(dlg->ComboPrepaidDose->currentIndex(), 0);
 }
 
 TEST(TechInfoDlgEnter, EnterMovesOnAndAsksToSaveAfterTheLastControl) {
