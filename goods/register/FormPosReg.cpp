@@ -686,7 +686,7 @@ bool TFormPosReg::eventFilter(QObject* watched, QEvent* event) {
     QTimer::singleShot(0, this, [this] { FocusBarcode(); });
     return false;
   }
-  if (watched == GridItem->viewport()) {
+  if (GridItem && watched == GridItem->viewport()) {
     if (event->type() == QEvent::MouseMove) {
       const auto* me = static_cast<QMouseEvent*>(event);
       int col = 0;

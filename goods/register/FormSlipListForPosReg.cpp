@@ -332,7 +332,7 @@ void TFormSlipListForPosReg::DrawCell(QPainter& canvas, int col, int row, const 
 }
 
 bool TFormSlipListForPosReg::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == GridSlip->viewport() &&
+  if (GridSlip && watched == GridSlip->viewport() &&
       (event->type() == QEvent::MouseMove || event->type() == QEvent::MouseButtonPress)) {
     const auto* me = static_cast<QMouseEvent*>(event);
     int col = 0;
