@@ -38,6 +38,11 @@
 
 int SlipListSortColumn = 0;
 
+TSlipListHooks& SlipListHooks() {
+  static TSlipListHooks hooks;
+  return hooks;
+}
+
 namespace {
 
 template <class T>
@@ -64,7 +69,8 @@ QString SlipListDateNote(TDateTime date) {
   return QStringLiteral("伝票一覧(") + FormatDateTime(QStringLiteral("yyyy/mm/dd"), date) + u')';
 }
 
-TXvButton* SlipListTool(QWidget* parent, const char* name, const QString& caption, int order, int width = 75) {
+TXvButton* SlipListTool(QWidget* parent, const char* name, const QString& caption, int order,
+                        int width = 75) {
   auto* b = new TXvButton(parent);
   b->setObjectName(QString::fromLatin1(name));
   b->SetCaption(caption);
@@ -83,7 +89,8 @@ QLabel* SlipListFigure(QWidget* parent, const char* name) {
 
 }  // namespace
 
-TFormSlipList::TFormSlipList(QWidget* parent) : TFormCustomChild(parent), FSlips(std::make_unique<TVesmarSlipList>(true)) {
+TFormSlipList::TFormSlipList(QWidget* parent)
+    : TFormCustomChild(parent), FSlips(std::make_unique<TVesmarSlipList>(true)) {
   setObjectName(QStringLiteral("FormSlipList"));
   SetCaption(QStringLiteral("伝票一覧"));
   ButtonAddSlip = SlipListTool(ToolBar, "ButtonAddSlip", QStringLiteral("伝票の追加"), 1);
@@ -109,7 +116,7 @@ TFormSlipList::TFormSlipList(QWidget* parent) : TFormCustomChild(parent), FSlips
   ButtonOpenByNumber->OnClick = [this](QObject*) { ButtonOpenByNumberClick(); };
   ButtonCustomerInfo->OnClick = [this](QObject*) { ButtonCustomerInfoClick(); };
   ButtonSendMail->OnClick = [this](QObject*) {
-    if (OnSendSummaryMail) OnSendSummaryMail(CurrentShop, FDate);
+    if (SlipListHooks().SendSummaryMail) SlipListHooks().SendSummaryMail(CurrentShop, FDate);
   };
   ButtonPrint->OnClick = [this](QObject*) { ButtonPrintClick(); };
   ButtonPreview->OnClick = [this](QObject*) { ButtonPrintClick(); };
@@ -124,7 +131,8 @@ TFormSlipList::TFormSlipList(QWidget* parent) : TFormCustomChild(parent), FSlips
   ComboShop->setObjectName(QStringLiteral("ComboShop"));
   office->addWidget(ComboShop);
   connect(ComboShop, &QComboBox::activated, this, [this](int index) {
-    if (Environment && Environment->HasRole(akOffice)) SetShop(static_cast<TShop*>(ItemObject(ComboShop, index)));
+    if (Environment && Environment->HasRole(akOffice))
+      SetShop(static_cast<TShop*>(ItemObject(ComboShop, index)));
   });
   ButtonPrev = new TXvButton(ClientArea);
   ButtonPrev->setObjectName(QStringLiteral("ButtonPrev"));
@@ -229,9 +237,8 @@ void TFormSlipList::FormCreate() {
   TFormCustomChild::FormCreate();
   SetupSlipGridHeader(GridSlip, false, 1);
   AttachSlipGridPainter(GridSlip);
-  GridSlip->OnDrawCell = [this](QObject*, QPainter& canvas, int c, int r, const QRect& rect, TGridDrawState state) {
-    DrawCell(canvas, c, r, rect, state);
-  };
+  GridSlip->OnDrawCell = [this](QObject*, QPainter& canvas, int c, int r, const QRect& rect,
+                                TGridDrawState state) { DrawCell(canvas, c, r, rect, state); };
   const bool office = Environment && Environment->HasRole(akOffice);
   PanelOffice->setVisible(office);
   ComboShop->clear();
@@ -251,13 +258,14 @@ void TFormSlipList::FormCreate() {
 }
 
 void TFormSlipList::UpdateHookButtons() {
-  ApplyHookState(ButtonCustomerInfo, bool(OnEditCustomer), QStringLiteral("選択した伝票の顧客の情報を表示します"),
-                 QStringLiteral("顧客情報の画面"));
-  popCustomer->setEnabled(bool(OnEditCustomer));
-  ApplyHookState(ButtonSendMail, bool(OnSendSummaryMail), QStringLiteral("この日の集計をメールで送信します"),
-                 QStringLiteral("集計メールの送信"));
+  ApplyHookState(ButtonCustomerInfo, bool(SlipListHooks().EditCustomer),
+                 QStringLiteral("選択した伝票の顧客の情報を表示します"), QStringLiteral("顧客情報の画面"));
+  popCustomer->setEnabled(bool(SlipListHooks().EditCustomer));
+  ApplyHookState(ButtonSendMail, bool(SlipListHooks().SendSummaryMail),
+                 QStringLiteral("この日の集計をメールで送信します"), QStringLiteral("集計メールの送信"));
   const bool partner = Environment && Environment->HasRole(akGVX);
-  ApplyHookState(ButtonShopDailyTotal, bool(partner ? OnShowDailyReportForGVX : OnShowShopDailyTotal),
+  ApplyHookState(ButtonShopDailyTotal,
+                 bool(partner ? SlipListHooks().ShowDailyReportForGVX : SlipListHooks().ShowShopDailyTotal),
                  QStringLiteral("この日の詳細な集計を表示します"),
                  partner ? QStringLiteral("日報の画面") : QStringLiteral("日計表の画面"));
 }
@@ -266,7 +274,8 @@ TSlipEditor* TFormSlipList::Editor() const { return OnGetSlipEditor ? OnGetSlipE
 TSlipEditor* TFormSlipList::Viewer() const { return OnGetSlipViewer ? OnGetSlipViewer() : SlipViewer(); }
 
 bool TFormSlipList::CanEditSlips() const {
-  return Environment && Environment->HasRole(akFront) && FShop && CurrentShop && FShop->ID() == CurrentShop->ID();
+  return Environment && Environment->HasRole(akFront) && FShop && CurrentShop &&
+         FShop->ID() == CurrentShop->ID();
 }
 
 void TFormSlipList::SetDate(TDateTime date) {
@@ -296,7 +305,8 @@ void TFormSlipList::LoadSlips() {
   QApplication::setOverrideCursor(Qt::WaitCursor);
   try {
     FSlips->Clear();
-    if (FShop) GetDModuleSlip()->GetSlipHeaderList(FShop->ID(), FSlips.get(), FDate, false, false, TSlipLoadParts());
+    if (FShop)
+      GetDModuleSlip()->GetSlipHeaderList(FShop->ID(), FSlips.get(), FDate, false, false, TSlipLoadParts());
   } catch (...) {
     QApplication::restoreOverrideCursor();
     throw;
@@ -348,8 +358,10 @@ void TFormSlipList::ShowTotals() {
     LabelTechSalesWithoutTax->setText(SlipListMoney(tech));
     LabelItemSalesWithoutTax->setText(SlipListMoney(item));
     LabelTotalSalesWithTax->setText(SlipListMoney(total));
-    LabelAvgTotal->setText(count > 0 ? SlipListMoney(RoundCurrencyToYen(sales / count)) : QStringLiteral(" - "));
-    LabelAvgTech->setText(techCount > 0 ? SlipListMoney(RoundCurrencyToYen(tech / techCount)) : QStringLiteral(" - "));
+    LabelAvgTotal->setText(count > 0 ? SlipListMoney(RoundCurrencyToYen(sales / count))
+                                     : QStringLiteral(" - "));
+    LabelAvgTech->setText(techCount > 0 ? SlipListMoney(RoundCurrencyToYen(tech / techCount))
+                                        : QStringLiteral(" - "));
     LabelTotalSalesWithoutTaxCaption->setVisible(taxType != 2);
     LabelTaxCaption->setVisible(taxType != 0);
     LabelTax->setVisible(taxType != 0);
@@ -365,9 +377,10 @@ void TFormSlipList::ShowTotals() {
       LabelTotalSalesWithoutTax->setText(QStringLiteral("消費税なし"));
     }
   }
-  LabelTaxInfo->setText(QStringLiteral("（消費税：") + taxName + u' ' + FormatFloat(QStringLiteral("0.##"), rate * 100) +
-                        QStringLiteral("%）"));
-  LabelSalesInfo->setText(QStringLiteral("※技術売上・店販売上は") + taxName + QStringLiteral("で表示されています  "));
+  LabelTaxInfo->setText(QStringLiteral("（消費税：") + taxName + u' ' +
+                        FormatFloat(QStringLiteral("0.##"), rate * 100) + QStringLiteral("%）"));
+  LabelSalesInfo->setText(QStringLiteral("※技術売上・店販売上は") + taxName +
+                          QStringLiteral("で表示されています  "));
 }
 
 void TFormSlipList::UpdateToolBar() {
@@ -379,7 +392,8 @@ void TFormSlipList::UpdateToolBar() {
 }
 
 TVesmarSlip* TFormSlipList::RowSlip(int row) const {
-  return row >= 1 && row < GridSlip->RowCount() ? static_cast<TVesmarSlip*>(GridSlip->Objects(0, row)) : nullptr;
+  return row >= 1 && row < GridSlip->RowCount() ? static_cast<TVesmarSlip*>(GridSlip->Objects(0, row))
+                                                : nullptr;
 }
 
 TVesmarSlip* TFormSlipList::CurrentSlip() const { return RowSlip(GridSlip->Row()); }
@@ -448,8 +462,9 @@ void TFormSlipList::ButtonEditSlipClick() {
 void TFormSlipList::ButtonDeleteSlipClick() {
   TVesmarSlip* slip = CurrentSlip();
   if (!slip || !CanEditSlips()) return;
-  if (Dialogs().MessageDlg(slip->GetCaption() + QStringLiteral("\r\n\r\nこの伝票を削除します。よろしいですか？"),
-                           TMsgDlgType::mtInformation, mbYes | mbCancel) != mrYes)
+  if (Dialogs().MessageDlg(
+          slip->GetCaption() + QStringLiteral("\r\n\r\nこの伝票を削除します。よろしいですか？"),
+          TMsgDlgType::mtInformation, mbYes | mbCancel) != mrYes)
     return;
   slip->EditMemo = SlipListDateNote(FDate) + QStringLiteral(":削除");
   if (!GetDModuleSlip()->DeleteSlip(slip, false, false)) return;
@@ -470,7 +485,8 @@ void TFormSlipList::ButtonContinuousEditClick() {
 
 void TFormSlipList::ButtonOpenByNumberClick() {
   QString text = QStringLiteral("0");
-  if (!Dialogs().InputQuery(QStringLiteral("伝票Noで開く"), QStringLiteral("編集したい伝票番号を指定してください"), text))
+  if (!Dialogs().InputQuery(QStringLiteral("伝票Noで開く"),
+                            QStringLiteral("編集したい伝票番号を指定してください"), text))
     return;
   bool ok = false;
   const int number = ToHalfWidth(text).trimmed().toInt(&ok);
@@ -498,19 +514,20 @@ void TFormSlipList::ButtonOpenByNumberClick() {
 
 void TFormSlipList::ButtonCustomerInfoClick() {
   TVesmarSlip* slip = CurrentSlip();
-  if (!slip || !OnEditCustomer || !slip->Customer() || slip->Customer()->IsShopCustomer()) return;
+  if (!slip || !SlipListHooks().EditCustomer || !slip->Customer() || slip->Customer()->IsShopCustomer())
+    return;
   auto customer = TCustomer::New();
   const TCustomer* copy = slip->Customer();
   if (!GetDModuleCustomer()->LoadCustomer(copy->Shop ? copy->Shop->ID() : 0, copy->ID(), customer.get())) {
     ShowError(QStringLiteral("顧客の情報を読み込めませんでした。"));
     return;
   }
-  if (OnEditCustomer(customer.get())) GetDModuleCustomer()->SaveCustomer(customer.get(), false);
+  if (SlipListHooks().EditCustomer(customer.get())) GetDModuleCustomer()->SaveCustomer(customer.get(), false);
 }
 
 void TFormSlipList::ButtonShopDailyTotalClick() {
   const bool partner = Environment && Environment->HasRole(akGVX);
-  const auto& open = partner ? OnShowDailyReportForGVX : OnShowShopDailyTotal;
+  const auto& open = partner ? SlipListHooks().ShowDailyReportForGVX : SlipListHooks().ShowShopDailyTotal;
   if (open) open(FDate, this);
 }
 
@@ -522,8 +539,9 @@ void TFormSlipList::ButtonPrintClick() {
 
 void TFormSlipList::PrintList(TVesmarCustomPrintDlg*, TVesmarPrintParam* param) {
   TFormSlipListPrint* form = GetFormSlipListPrint();
-  form->SetTitle(QStringLiteral("伝票一覧（") + FormatDateTime(QStringLiteral("yyyy\"年\"mm\"月\"dd\"日(\"ddd\")\""), FDate) +
-                 u' ' + (FShop ? FShop->GetCaption() : QString()));
+  form->SetTitle(QStringLiteral("伝票一覧（") +
+                 FormatDateTime(QStringLiteral("yyyy\"年\"mm\"月\"dd\"日(\"ddd\")\""), FDate) + u' ' +
+                 (FShop ? FShop->GetCaption() : QString()));
   form->SetSlipList(FSlips.get());
   if (param && param->Preview)
     form->Preview();
@@ -536,15 +554,19 @@ void TFormSlipList::GridSlipSelect() {
   if (!slip || !FCardPanel || !FCardSystem || !Environment || !Environment->CardSystem.Enabled) return;
   try {
     if (slip->SummaryLoaded && !Environment->CardSystem.VisitTypeForPoint.isEmpty())
-      GetDModuleSlip()->LoadSlip(slip->Shop ? slip->Shop->ID() : 0, slip->ID(), slip, false, AllSlipLoadParts);
+      GetDModuleSlip()->LoadSlip(slip->Shop ? slip->Shop->ID() : 0, slip->ID(), slip, false,
+                                 AllSlipLoadParts);
     FCardSystem->SetSlip(slip);
   } catch (const std::exception& e) {
-    AddErrorLogLine(QStringLiteral(" [TFormSlipList.GridSlipSelect] カードデータの表示エラー ") + QString::fromUtf8(e.what()));
+    AddErrorLogLine(QStringLiteral(" [TFormSlipList.GridSlipSelect] カードデータの表示エラー ") +
+                    QString::fromUtf8(e.what()));
   }
 }
 
 int TFormSlipList::CompareSlips(const TVesmarSlip* a, const TVesmarSlip* b, int column) {
-  auto shopOf = [](const TVesmarSlip* s) { return s->Customer() && s->Customer()->Shop ? s->Customer()->Shop->ID() : 0; };
+  auto shopOf = [](const TVesmarSlip* s) {
+    return s->Customer() && s->Customer()->Shop ? s->Customer()->Shop->ID() : 0;
+  };
   auto idOf = [](const TVesmarSlip* s) { return s->Customer() ? s->Customer()->ID() : 0; };
   switch (column) {
     case 0:
@@ -600,6 +622,7 @@ void TFormSlipList::DrawCell(QPainter& canvas, int col, int row, const QRect& re
 }
 
 void TFormSlipList::RefreshPage() {
+  UpdateHookButtons();
   SetDate(FDate);
   TFormCustomChild::RefreshPage();
 }
@@ -615,9 +638,10 @@ bool TFormSlipList::eventFilter(QObject* watched, QEvent* event) {
       const bool header = onCell && row == 0;
       const bool slip = onCell && RowSlip(row);
       GridSlip->viewport()->setCursor(header || slip ? Qt::PointingHandCursor : Qt::ArrowCursor);
-      GridSlip->setToolTip(header ? QStringLiteral("ここをクリックすると、その項目について並べ変わります")
-                                  : (slip ? QStringLiteral("クリックして選択し、処理を上のボタンから選んでください")
-                                          : QString()));
+      GridSlip->setToolTip(
+          header ? QStringLiteral("ここをクリックすると、その項目について並べ変わります")
+                 : (slip ? QStringLiteral("クリックして選択し、処理を上のボタンから選んでください")
+                         : QString()));
     } else if (onCell && row == 0 && me->button() == Qt::LeftButton) {
       SortSlips(col);
       return true;

@@ -13,10 +13,9 @@
 // totals grid (GridTotal), both over the tax type and rate the slip module finds for the
 // shop on the day.
 //
-// Pages of other parts come through hooks (empty: the button is disabled with a hint): the
-// customer editor (OnEditCustomer), the shop daily total (OnShowShopDailyTotal), the
-// partner's daily team report on a PC with the partner role (OnShowDailyReportForGVX) and
-// the daily summary mail (OnSendSummaryMail). OpenSlipList is the one way other pages open
+// Pages of other parts come through SlipListHooks() (empty: the button is disabled with a
+// hint): the customer editor, the shop daily total, the partner's daily team report on a PC
+// with the partner role and the daily summary mail. OpenSlipList is the one way other pages open
 // the list (the main window, the today page, the cash book).
 
 #include "platform/rtl/DateUtils.h"
@@ -85,12 +84,6 @@ class TFormSlipList : public TFormCustomChild {
   std::function<TSlipEditor*()> OnGetSlipEditor;
   std::function<TSlipEditor*()> OnGetSlipViewer;
 
-  // ---- hooks of pages of other parts ----
-  std::function<bool(TCustomer* customer)> OnEditCustomer;
-  std::function<void(TDateTime day, QWidget* backPage)> OnShowShopDailyTotal;
-  std::function<void(TDateTime day, QWidget* backPage)> OnShowDailyReportForGVX;
-  std::function<void(TShop* shop, TDateTime day)> OnSendSummaryMail;
-
   // ---- controls ----
   TXvButton* ButtonAddSlip = nullptr;
   TXvButton* ButtonEditSlip = nullptr;
@@ -146,6 +139,20 @@ class TFormSlipList : public TFormCustomChild {
   IFrameCardSystem* FCardSystem = nullptr;
   QPointer<QWidget> FCardPanel;
 };
+
+// The pages of other parts the list opens, filled at start by the shell (and by the parts
+// as they are built); an empty hook disables its button with a hint.
+struct TSlipListHooks {
+  // The customer editor; true on OK (the list then stores the customer).
+  std::function<bool(TCustomer* customer)> EditCustomer;
+  // The shop daily total in one-day mode for the day; on a PC with the partner role the
+  // partner's daily team report with the day as its start date. Both with the back page.
+  std::function<void(TDateTime day, QWidget* backPage)> ShowShopDailyTotal;
+  std::function<void(TDateTime day, QWidget* backPage)> ShowDailyReportForGVX;
+  // The daily summary mail of the shop for the day.
+  std::function<void(TShop* shop, TDateTime day)> SendSummaryMail;
+};
+TSlipListHooks& SlipListHooks();
 
 // The page's sort column (0 at start).
 extern int SlipListSortColumn;

@@ -136,7 +136,8 @@ void TFormSlipListPrint::DrawPage(QPainter& p, int pageNo) {
   p.drawText(QRect(left, y, width, PrintTitleHeight), Qt::AlignLeft | Qt::AlignVCenter, FTitle);
   y += PrintTitleHeight;
   // Header band: the captions over the item columns (the visit-kind items share "担当者").
-  const char* heads[] = {"伝票No", "顧客ID", "顧客名", "技術売上", "店販売上", "税抜小計", "消費税", "税込合計", "支払", "担当者"};
+  const char* heads[] = {"伝票No",   "顧客ID", "顧客名",   "技術売上", "店販売上",
+                         "税抜小計", "消費税", "税込合計", "支払",     "担当者"};
   const int spans[][2] = {{0, 2}, {2, 3}, {3, 4}, {4, 5}, {5, 6}, {6, 7}, {7, 8}, {8, 9}, {9, 10}, {10, 13}};
   p.setFont(PrintFont(10, true));
   for (int h = 0; h < 10; ++h) {
@@ -162,8 +163,8 @@ void TFormSlipListPrint::DrawPage(QPainter& p, int pageNo) {
       p.drawLine(r.topLeft(), r.bottomLeft());
       p.drawLine(r.topRight(), r.bottomRight());
       if (closes) p.drawLine(r.bottomLeft(), r.bottomRight());
-      p.drawText(r.adjusted(2, 0, -2, 0), (RightAligned(c) ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter,
-                 texts[c]);
+      p.drawText(r.adjusted(2, 0, -2, 0),
+                 (RightAligned(c) ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter, texts[c]);
       x += PrintColumnWidths[c];
     }
   }
@@ -181,7 +182,8 @@ void TFormSlipListPrint::DrawPage(QPainter& p, int pageNo) {
     const QRect r(x, y, w, PrintHeaderHeight);
     if (lastPage) p.drawRect(r);
     const bool right = t >= 2 && t <= 6;
-    p.drawText(r.adjusted(2, 0, -2, 0), (right ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter, totals[t]);
+    p.drawText(r.adjusted(2, 0, -2, 0), (right ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter,
+               totals[t]);
   }
   y += PrintHeaderHeight + 8;
   p.setFont(PrintFont(10));

@@ -391,6 +391,8 @@ void TFormCustomerListByStaff::ShowList() {
     shopShown = shopShown || !GridInfo->Cells(1, i + 1).isEmpty();
   }
   for (int c = 0; c < 9; ++c) GridInfo->SetColWidths(c, ByStaffWidths[c]);
+  for (int c : {5, 6, 7})  // dates with their weekday
+    GridInfo->SetColWidths(c, GridValueWidth(GridInfo, QStringLiteral("0000年00月00日(水)"), ByStaffWidths[c]));
   if (!shopShown) GridInfo->SetColWidths(1, -1);
   LabelResult->setText(CustomerListByStaffResultText(*FInfos, !RadioNextDate->isChecked()));
   LabelResult->show();

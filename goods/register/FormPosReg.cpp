@@ -45,7 +45,9 @@ class TPosRegGrid : public TStringGrid {
   static bool Editable(int col) {
     return col == TFormPosReg::ColPrice || col == TFormPosReg::ColCount || col == TFormPosReg::ColOff;
   }
-  bool CanEditShow() override { return Editable(Col()) && FPage->RowLine(Row()) && TStringGrid::CanEditShow(); }
+  bool CanEditShow() override {
+    return Editable(Col()) && FPage->RowLine(Row()) && TStringGrid::CanEditShow();
+  }
   QString GetEditText(int col, int row) override { return TStringGrid::GetEditText(col, row).remove(u','); }
   void SetEditText(int col, int row, const QString& value) override {
     TStringGrid::SetEditText(col, row, value);
@@ -85,7 +87,8 @@ class TPosRegGrid : public TStringGrid {
 
 QString PosRegYen(Currency amount) { return FormatFloat(QStringLiteral(",0"), amount.ToDouble()); }
 
-TXvButton* PosRegButton(QWidget* parent, const char* name, const QString& caption, int order = 0, int width = 75) {
+TXvButton* PosRegButton(QWidget* parent, const char* name, const QString& caption, int order = 0,
+                        int width = 75) {
   auto* b = new TXvButton(parent);
   b->setObjectName(QString::fromLatin1(name));
   b->SetCaption(caption);
@@ -185,7 +188,8 @@ TFormPosReg::TFormPosReg(QWidget* parent) : TFormCustomChild(parent) {
   const char* heads[7] = {"", "商品名称", "価格", "個数", "小計", "値引き", "売上"};
   for (int c = 0; c < 7; ++c) GridItem->SetCells(c, 0, QString::fromUtf8(heads[c]));
   GridItem->SetDefaultDrawing(false);
-  GridItem->OnDrawCell = [this](QObject*, QPainter& canvas, int col, int row, const QRect& rect, TGridDrawState) {
+  GridItem->OnDrawCell = [this](QObject*, QPainter& canvas, int col, int row, const QRect& rect,
+                                TGridDrawState) {
     const bool header = row == 0;
     QColor back = header ? ToQColor(clGridHeader) : (col == 0 ? ToQColor(clGridFixed) : QColor(Qt::white));
     if (!header && col > 0 && row == GridItem->Row()) back = ToQColor(clGridCurrentRow);
@@ -200,7 +204,8 @@ TFormPosReg::TFormPosReg(QWidget* parent) : TFormCustomChild(parent) {
     else if (col == ColName)
       canvas.drawText(rect.adjusted(4, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, text);
     else
-      canvas.drawText(rect.adjusted(0, 0, -4, 0), Qt::AlignRight | Qt::AlignVCenter | Qt::TextSingleLine, text);
+      canvas.drawText(rect.adjusted(0, 0, -4, 0), Qt::AlignRight | Qt::AlignVCenter | Qt::TextSingleLine,
+                      text);
   };
   GridItem->viewport()->setMouseTracking(true);
   GridItem->viewport()->installEventFilter(this);
@@ -360,15 +365,18 @@ void TFormPosReg::NewSlip() {
 
 void TFormPosReg::OpenSlip(int slipID) {
   FSlip = TVesmarGoodsSlip::New();
-  GetDModuleSlip()->LoadSlip(CurrentShop ? CurrentShop->ID() : 0, slipID, FSlip.get(), false, AllSlipLoadParts);
+  GetDModuleSlip()->LoadSlip(CurrentShop ? CurrentShop->ID() : 0, slipID, FSlip.get(), false,
+                             AllSlipLoadParts);
   ShowSlip();
 }
 
-void TFormPosReg::FillAttributeList(QListWidget* list, const TNumberedList* source, TNumberedObject* selected) {
+void TFormPosReg::FillAttributeList(QListWidget* list, const TNumberedList* source,
+                                    TNumberedObject* selected) {
   list->clear();
   AddItemObject(list, QStringLiteral("（不明）"), nullptr);
   if (source)
-    for (int i = 0; i < source->Count(); ++i) AddItemObject(list, source->GetItem(i)->GetCaption(), source->GetItem(i));
+    for (int i = 0; i < source->Count(); ++i)
+      AddItemObject(list, source->GetItem(i)->GetCaption(), source->GetItem(i));
   const int index = selected ? SelectListItemObject(list, selected) : -1;
   list->setCurrentRow(index < 0 ? 0 : index);
 }
@@ -400,7 +408,8 @@ void TFormPosReg::ShowSlip() {
 void TFormPosReg::ShowTitle() {
   QString title = FSlip->ID() > 0 ? QStringLiteral("　伝票No.") + QString::number(FSlip->ID())
                                   : QStringLiteral("　新規伝票");
-  title += QStringLiteral("  ") + FormatDateTime(QStringLiteral("yyyy\"年\"m\"月\"d\"日（\"ddd\"）\""), FSlip->Date);
+  title += QStringLiteral("  ") +
+           FormatDateTime(QStringLiteral("yyyy\"年\"m\"月\"d\"日（\"ddd\"）\""), FSlip->Date);
   if (std::floor(FSlip->Date) == std::floor(Date()))
     title += u' ' + FormatDateTime(QStringLiteral("hh\"時\"nn\"分\""), Now());
   SetTitle(title);
@@ -566,7 +575,8 @@ void TFormPosReg::ButtonAllOffClick() {
       try {
         items->DistributeDiscount(dlg->DivideType == 1, dlg->Value);
       } catch (const std::exception&) {
-        ShowError(QStringLiteral("金額が0円の商品だけでは値引きを分配できません。価格を入力してからもう一度お試しください。"));
+        ShowError(QStringLiteral(
+            "金額が0円の商品だけでは値引きを分配できません。価格を入力してからもう一度お試しください。"));
       }
     }
     FillGrid();
@@ -638,8 +648,10 @@ void TFormPosReg::ButtonDoneClick() {
   const bool paid = dlg->Execute(FSlip.get(), false);
   dlg->OnPaid = nullptr;
   // A sale the slip module refused stays on screen with its payment.
-  if (paid && LastSaveResult > 0) NewSlip();
-  else ShowSlip();
+  if (paid && LastSaveResult > 0)
+    NewSlip();
+  else
+    ShowSlip();
   FocusBarcode();
 }
 
@@ -652,7 +664,8 @@ void TFormPosReg::SlipPaid(TPayDlg* sender) {
 }
 
 void TFormPosReg::PrintReceipt() {
-  std::unique_ptr<TPrinterTextChannel> channel = ReceiptChannel ? ReceiptChannel() : RollReceiptChannelFactory()();
+  std::unique_ptr<TPrinterTextChannel> channel =
+      ReceiptChannel ? ReceiptChannel() : RollReceiptChannelFactory()();
   if (!channel->CanPrint()) {
     ShowWarning(QStringLiteral("レシートを印刷できるプリンタがありません。伝票は保存されています。"));
     return;

@@ -4,13 +4,13 @@
 #include "core/model/ShopClasses.h"
 #include "core/model/VesmarSlipClasses.h"
 #include "goods/register/FormPosReg.h"
-#include "ui/forms/SlipNameOrder.h"
 #include "platform/rtl/Formats.h"
 #include "slips/storage/VesmarSlipDm.h"
 #include "ui/controls/StringGrid.h"
 #include "ui/controls/VesmarDialogs.h"
 #include "ui/dates/XvDatePicker.h"
 #include "ui/forms/FormUtility.h"
+#include "ui/forms/SlipNameOrder.h"
 
 #include <QApplication>
 #include <QGridLayout>
@@ -34,7 +34,9 @@ int PosListYenOrder(const TVesmarSlip* a, const TVesmarSlip* b, int kind) {
   return PosListOrder(RoundCurrencyToYen(a->GetSales(kind)), RoundCurrencyToYen(b->GetSales(kind)));
 }
 
-bool IsShopCustomerSlip(const TVesmarSlip* slip) { return !slip->Customer() || slip->Customer()->IsShopCustomer(); }
+bool IsShopCustomerSlip(const TVesmarSlip* slip) {
+  return !slip->Customer() || slip->Customer()->IsShopCustomer();
+}
 int CustomerIDOf(const TVesmarSlip* slip) { return slip->Customer() ? slip->Customer()->ID() : 0; }
 QString CustomerFullName(const TVesmarSlip* slip) {
   return slip->Customer() ? slip->Customer()->GetFullName() : QString();
@@ -116,10 +118,14 @@ TFormSlipListForPosReg::TFormSlipListForPosReg(QWidget* parent)
   LabelAvgSales = SummaryFigure(ClientArea, "LabelAvgSales");
   LabelCashSales = SummaryFigure(ClientArea, "LabelCashSales");
   LabelCardSales = SummaryFigure(ClientArea, "LabelCardSales");
-  const std::pair<QLabel*, const char*> figures[] = {
-      {LabelCount, "総 客 数"},        {LabelCashCount, "現金客数"},       {LabelTotalSalesWithoutTax, "売上(税抜)"},
-      {LabelTax, "消 費 税"},          {LabelTotalSalesWithTax, "総売上（税込）"}, {LabelAvgSales, "客単価"},
-      {LabelCashSales, "現金(税込)"}, {LabelCardSales, "カード（税込）"}};
+  const std::pair<QLabel*, const char*> figures[] = {{LabelCount, "総 客 数"},
+                                                     {LabelCashCount, "現金客数"},
+                                                     {LabelTotalSalesWithoutTax, "売上(税抜)"},
+                                                     {LabelTax, "消 費 税"},
+                                                     {LabelTotalSalesWithTax, "総売上（税込）"},
+                                                     {LabelAvgSales, "客単価"},
+                                                     {LabelCashSales, "現金(税込)"},
+                                                     {LabelCardSales, "カード（税込）"}};
   int col = 0;
   for (const auto& [label, text] : figures) {
     summary->addWidget(caption(QString::fromUtf8(text)), 0, col);
@@ -158,8 +164,10 @@ void TFormSlipListForPosReg::InitSlipGrid() {
   GridSlip->SetDefaultRowHeight(18);
   const int widths[] = {28, 48, 48, 90};
   for (int c = 0; c < 4; ++c) GridSlip->SetColWidths(c, widths[c]);
+  GridSlip->SetColWidths(8, GridValueWidth(GridSlip, QStringLiteral("00時00分"), 56));
   GridSlip->SetColWidths(9, 90);
-  const char* heads[] = {"", "伝票No", "顧客ID", "顧客名", "小計", "消費税", "総売上", "支払", "清算時刻", "レジ担当"};
+  const char* heads[] = {"",       "伝票No", "顧客ID", "顧客名",   "小計",
+                         "消費税", "総売上", "支払",   "清算時刻", "レジ担当"};
   for (int c = 0; c < 10; ++c) GridSlip->SetCells(c, 0, QString::fromUtf8(heads[c]));
 }
 
@@ -174,8 +182,8 @@ void TFormSlipListForPosReg::LoadSlips() {
   QApplication::setOverrideCursor(Qt::WaitCursor);
   try {
     FSlips->Clear();
-    GetDModuleSlip()->GetSlipHeaderList(CurrentShop ? CurrentShop->ID() : 0, FSlips.get(), FDate, false, false,
-                                        TSlipLoadParts());
+    GetDModuleSlip()->GetSlipHeaderList(CurrentShop ? CurrentShop->ID() : 0, FSlips.get(), FDate, false,
+                                        false, TSlipLoadParts());
   } catch (...) {
     QApplication::restoreOverrideCursor();
     throw;
@@ -189,7 +197,8 @@ void TFormSlipListForPosReg::ShowList() {
 }
 
 TVesmarSlip* TFormSlipListForPosReg::RowSlip(int row) const {
-  return row >= 1 && row < GridSlip->RowCount() ? static_cast<TVesmarSlip*>(GridSlip->Objects(0, row)) : nullptr;
+  return row >= 1 && row < GridSlip->RowCount() ? static_cast<TVesmarSlip*>(GridSlip->Objects(0, row))
+                                                : nullptr;
 }
 
 void TFormSlipListForPosReg::FillGrid() {
@@ -289,8 +298,9 @@ void TFormSlipListForPosReg::ButtonEditSlipClick() {
 void TFormSlipListForPosReg::ButtonDeleteSlipClick() {
   TVesmarSlip* slip = RowSlip(GridSlip->Row());
   if (!slip) return;
-  if (Dialogs().MessageDlg(slip->GetCaption() + QStringLiteral("\r\n\r\nこの伝票を削除します。よろしいですか？"),
-                           TMsgDlgType::mtInformation, mbYes | mbCancel) != mrYes)
+  if (Dialogs().MessageDlg(
+          slip->GetCaption() + QStringLiteral("\r\n\r\nこの伝票を削除します。よろしいですか？"),
+          TMsgDlgType::mtInformation, mbYes | mbCancel) != mrYes)
     return;
   if (!GetDModuleSlip()->DeleteSlip(slip, false, false)) return;
   FSlips->Delete(FSlips->IndexOf(slip));
@@ -342,9 +352,10 @@ bool TFormSlipListForPosReg::eventFilter(QObject* watched, QEvent* event) {
       const bool header = onCell && row == 0;
       const bool slip = onCell && RowSlip(row);
       GridSlip->viewport()->setCursor(header || slip ? Qt::PointingHandCursor : Qt::ArrowCursor);
-      GridSlip->setToolTip(header ? QStringLiteral("ここをクリックすると、その項目について並べ変わります")
-                                  : (slip ? QStringLiteral("クリックして選択し、処理を上のボタンから選んでください")
-                                          : QString()));
+      GridSlip->setToolTip(
+          header ? QStringLiteral("ここをクリックすると、その項目について並べ変わります")
+                 : (slip ? QStringLiteral("クリックして選択し、処理を上のボタンから選んでください")
+                         : QString()));
     } else if (onCell && row == 0 && me->button() == Qt::LeftButton) {
       SortSlips(col);
       return true;

@@ -81,7 +81,8 @@ void WritePosRegReceipt(const TVesmarSlip* slip, TPrinterTextChannel& channel) {
     channel.WriteLine(QString());
     for (const QString& line : message) channel.WriteLine(line);
     channel.WriteLine(QString());
-    channel.WriteLine(QStringLiteral("No.") + QString::number(std::max(0, slip->ID())).rightJustified(10, u'0'));
+    channel.WriteLine(QStringLiteral("No.") +
+                      QString::number(std::max(0, slip->ID())).rightJustified(10, u'0'));
     channel.WriteLine(QString());
     channel.WriteLine(QString());
   } catch (...) {

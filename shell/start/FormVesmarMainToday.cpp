@@ -6,6 +6,7 @@
 #include "core/model/ShopClasses.h"
 #include "core/model/ShopDailyClasses.h"
 #include "core/settings/VesmarEnvironments.h"
+#include "backoffice/slips/VesmarSlipListFm.h"
 #include "database/exchange/SendDlg.h"
 #include "frontdesk/attendance/VesmarAttendanceListOfDayFm.h"
 #include "frontdesk/staffframes/VesmarCalendarFrame.h"
@@ -13,6 +14,7 @@
 #include "frontdesk/today/VesmarTodayDm.h"
 #include "frontdesk/today/VesmarTodayFm.h"
 #include "frontdesk/today/VesmarTodayOfficeFm.h"
+#include "goods/register/FormSlipListForPosReg.h"
 #include "shell/fingerprint/FormFingerAuth.h"
 #include "shell/start/FormSplash.h"
 #include "ui/controls/VesmarDialogs.h"
@@ -62,6 +64,12 @@ void TFormVesmarMain::ShowTodayPage() {
     // The attendance list of the day and the fingerprint check; the back office's pages
     // (day editor, cash book, slip list, daily totals) come with their part.
     page->OnShowAttendanceList = [page] { ShowPage(GetFormDailyAttendanceList(), page); };
+    page->OnShowSlipList = [this, page] { OpenSlipList(Date(), CardSystem(), page); };
+    page->OnShowPosRegSlipList = [page] {
+      TFormSlipListForPosReg* list = GetFormSlipListForPosReg();
+      list->SetDate(Date());
+      ShowPage(list, page);
+    };
     page->OnFingerAuth = [](TStaff*& staff) {
       TFormFingerAuth* auth = GetFormFingerAuth();
       if (!auth || !auth->ExecuteVerify()) return false;

@@ -22,7 +22,9 @@ class SlipListFixture : public ::testing::Test {
  protected:
   SlipListFixture() : Clock(SlipListToday + 0.5), Masters(Folder) {
     Folder.AddShop(2, U("青山店"));
-    Dialogs.OnUnscripted = [](const QString& q) { ADD_FAILURE() << "unscripted dialog: " << q.toStdString(); };
+    Dialogs.OnUnscripted = [](const QString& q) {
+      ADD_FAILURE() << "unscripted dialog: " << q.toStdString();
+    };
   }
   ~SlipListFixture() override { delete Page; }
   void Open(std::initializer_list<int> roles) {

@@ -65,8 +65,8 @@ TEST_F(SlipListPrintFixture, ThirtySlipsOfTwoKindsFillAPageAndTenLines) {
   EXPECT_EQ(first[12], U("山田 花子"));
   EXPECT_EQ(second.mid(0, 10), QStringList(10, QString()));
   EXPECT_EQ(second[10], U("カラー"));
-  EXPECT_EQ(report.TotalTexts(1), QStringList({QString(), QString(), QString(), QString(), QString(), QString(),
-                                               QString(), U("以下次ページ")}));
+  EXPECT_EQ(report.TotalTexts(1), QStringList({QString(), QString(), QString(), QString(), QString(),
+                                               QString(), QString(), U("以下次ページ")}));
   EXPECT_EQ(report.TotalTexts(2)[1], U("30件の伝票(技術客30件)"));
 
   const QString pdf = PrintPdf();

@@ -86,7 +86,9 @@ TEST_F(SlipListFixture, EditsAndDeletionsOfTodayReloadTheReceptionAndAMovedSlipL
   ASSERT_EQ(Page->Slips()->Count(), 1);
   EXPECT_EQ(Page->Slips()->GetItem(0)->ID(), 2);
   EXPECT_FALSE(FrontNeedsReload) << "the slip is no longer of today";
-  EXPECT_EQ(Folder.Value(F("SELECT COUNT(*) FROM Slip_R WHERE SlipID=1 AND \"Date\"=?"), {SlipListToday - 1}).toInt(), 1);
+  EXPECT_EQ(Folder.Value(F("SELECT COUNT(*) FROM Slip_R WHERE SlipID=1 AND \"Date\"=?"), {SlipListToday - 1})
+                .toInt(),
+            1);
 
   // Deleted after the question.
   Page->GridSlip->SetRow(1);

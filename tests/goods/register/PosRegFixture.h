@@ -40,7 +40,9 @@ class PosRegFixture : public ::testing::Test {
     ReasonList->AddItem(Referral, false);
     Environment->Slip.PayDialogWaitSec = 0;
     Environment->Slip.ReceiptType = 0;
-    Dialogs.OnUnscripted = [](const QString& q) { ADD_FAILURE() << "unscripted dialog: " << q.toStdString(); };
+    Dialogs.OnUnscripted = [](const QString& q) {
+      ADD_FAILURE() << "unscripted dialog: " << q.toStdString();
+    };
     Page = CreateChildPage<TFormPosReg>();
     Page->ReceiptChannel = [this] {
       auto channel = std::make_unique<TRecordingTextChannel>();

@@ -23,7 +23,8 @@ TEST(PosRegReceiptLines, CaptionsAreMadeEighteenBytes) {
   const Row rows[] = {
       {"short name padded", U("ヘアオイル"), 2, 1900, U("ヘアオイル") + QString(8, u' ') + F("  2   1,900")},
       {"20 half-width cut to 18", F("ABCDEFGHIJKLMNOPQRST"), 1, 555, F("ABCDEFGHIJKLMNOPQR  1     555")},
-      {"18th byte starts a kanji: 17 bytes", U("ABCDEFGHIJKLMNOPQ試供品"), 12, 300, F("ABCDEFGHIJKLMNOPQ 12     300")},
+      {"18th byte starts a kanji: 17 bytes", U("ABCDEFGHIJKLMNOPQ試供品"), 12, 300,
+       F("ABCDEFGHIJKLMNOPQ 12     300")},
       {"exactly 18 bytes", U("シャンプー詰替用AB"), 1, 12345, U("シャンプー詰替用AB  1  12,345")},
   };
   for (const Row& row : rows) {
@@ -31,10 +32,12 @@ TEST(PosRegReceiptLines, CaptionsAreMadeEighteenBytes) {
     EXPECT_EQ(FormatReceiptItemLine(row.Caption, row.Count, Currency(row.Amount)), row.Want);
   }
   EXPECT_EQ(Cp932Length(FormatReceiptItemLine(U("ヘアオイル"), 2, Currency(1900))), 29);
-  EXPECT_EQ(FormatReceiptTotalLine(U("合　計"), Currency(3030)), U("合　計") + QString(18, u' ') + F("3,030"));
+  EXPECT_EQ(FormatReceiptTotalLine(U("合　計"), Currency(3030)),
+            U("合　計") + QString(18, u' ') + F("3,030"));
   EXPECT_EQ(Cp932Length(FormatReceiptTotalLine(U("合　計"), Currency(3030))), 29);
   // A label longer than the column is not cut.
-  EXPECT_EQ(FormatReceiptTotalLine(U("とても長いラベルの合計額"), Currency(5)), U("とても長いラベルの合計額") + QString(10, u' ') + F("5"));
+  EXPECT_EQ(FormatReceiptTotalLine(U("とても長いラベルの合計額"), Currency(5)),
+            U("とても長いラベルの合計額") + QString(10, u' ') + F("5"));
 }
 
 class PosRegReceiptFixture : public PosRegFixture {
@@ -56,15 +59,15 @@ class PosRegReceiptFixture : public PosRegFixture {
   QStringList Golden(bool listPrices) const {
     const TVesmarGoodsSlip* slip = Page->Slip();
     auto total = [](const char* label, Currency amount) { return FormatReceiptTotalLine(U(label), amount); };
-    QStringList lines = {U("　　　領　　収　　証"), U("銀座店"), U("東京都中央区銀座1-1"), QString(), F("03-1111-2222"),
-                         QString(), U("2024年03月05日（火） 15:07"), QString()};
+    QStringList lines = {U("　　　領　　収　　証"), U("銀座店"), U("東京都中央区銀座1-1"),        QString(),
+                         F("03-1111-2222"),         QString(),   U("2024年03月05日（火） 15:07"), QString()};
     lines << U("ヘアオイル") + QString(8, u' ') + (listPrices ? F("  2   2,000") : F("  2   1,900"))
           << F("ABCDEFGHIJKLMNOPQR  1     555");
     if (listPrices) lines << total("定価計", Currency(2555)) << total("値引き", Currency(100));
     lines << total("小　計", Currency(2455)) << total("消費税", slip->GetSales(2)) << QString(30, u'-')
           << total("合　計", slip->GetSales(3)) << total("お預り", Currency(5000))
-          << total("お　釣", Currency(5000) - slip->GetSales(3)) << QString() << U("またのご来店を") << U("お待ちしております")
-          << QString() << F("No.0000000042") << QString() << QString();
+          << total("お　釣", Currency(5000) - slip->GetSales(3)) << QString() << U("またのご来店を")
+          << U("お待ちしております") << QString() << F("No.0000000042") << QString() << QString();
     return lines;
   }
 };
@@ -107,7 +110,9 @@ TEST_F(PosRegReceiptFixture, PrintedToPdf) {
   printer.setOutputFormat(QPrinter::PdfFormat);
   const QString pdf = tmp.File(F("receipt.pdf"));
   printer.setOutputFileName(pdf);
-  Page->ReceiptChannel = [&printer] { return std::make_unique<TPrinterPageTextChannel>(&printer, U("レシート")); };
+  Page->ReceiptChannel = [&printer] {
+    return std::make_unique<TPrinterPageTextChannel>(&printer, U("レシート"));
+  };
   Page->PrintReceipt();
   // The page's font spacing is the PDF's; the texts are compared without blanks.
   QString text = QString::fromUtf8(RunProgram(F("pdftotext"), {pdf, F("-")}).Out);

@@ -18,7 +18,8 @@ namespace {
 
 // A scanned "25" code: the category and the ID with their check digit.
 QString AttributeCode(int category, int id) {
-  return AddJanCheckDigit(QStringLiteral("25%1%2").arg(category, 2, 10, QLatin1Char('0')).arg(id, 8, 10, QLatin1Char('0')));
+  return AddJanCheckDigit(
+      QStringLiteral("25%1%2").arg(category, 2, 10, QLatin1Char('0')).arg(id, 8, 10, QLatin1Char('0')));
 }
 
 TEST_F(PosRegFixture, BarcodesAddLinesSetAttributesOrAreRefused) {
@@ -26,13 +27,17 @@ TEST_F(PosRegFixture, BarcodesAddLinesSetAttributesOrAreRefused) {
     const char* Name;
     QStringList Codes;
     int WantLines;
-    QString WantBox;     // the box after the last code
-    QString WantError;   // the message shown, empty for none
+    QString WantBox;    // the box after the last code
+    QString WantError;  // the message shown, empty for none
   };
   const Row rows[] = {
       {"a known item code adds one line", {Oil->Barcode}, 1, QString(), QString()},
       {"three scans, three lines", {Oil->Barcode, Oil->Barcode, Oil->Barcode}, 3, QString(), QString()},
-      {"a valid code no item carries adds nothing", {AddJanCheckDigit(F("210000009999"))}, 0, QString(), QString()},
+      {"a valid code no item carries adds nothing",
+       {AddJanCheckDigit(F("210000009999"))},
+       0,
+       QString(),
+       QString()},
       {"12 digits keep their text", {F("210000000301")}, 0, F("210000000301"), U("コードの長さが不正です")},
       {"a technique code does nothing", {AddJanCheckDigit(F("200000000101"))}, 0, QString(), QString()},
   };
@@ -161,8 +166,8 @@ TEST_F(PosRegFixture, SettlingStoresTheSaleAndStartsANewSlipWithTheStaffKept) {
   Scan(QString());  // Enter in the empty box settles
   ASSERT_EQ(Dialogs.Pending(), 0);
   EXPECT_EQ(Page->LastSaveResult, 1);
-  const auto rows = Folder.Session().SelectRows(
-      F("SELECT Sexuality, GenerationID, JobID, ReasonID, SlipStaffID FROM Slip WHERE ShopID=1 AND SlipID=1"));
+  const auto rows = Folder.Session().SelectRows(F(
+      "SELECT Sexuality, GenerationID, JobID, ReasonID, SlipStaffID FROM Slip WHERE ShopID=1 AND SlipID=1"));
   ASSERT_EQ(rows.size(), 1u);
   std::vector<int> stored;
   for (const QVariant& v : rows[0]) stored.push_back(v.toInt());

@@ -3,6 +3,10 @@
 // button of each page it opens).
 #include "shell/layout/LayoutSweep.h"
 
+#include "backoffice/slips/VesmarSlipListFm.h"
+#include "goods/register/FormPosReg.h"
+#include "goods/register/FormSlipListForPosReg.h"
+
 #include "customers/admin/FormCustomerAdmin.h"
 #include "customers/frames/VesmarCustomerFrame.h"
 #include "frontdesk/callerid/VesmarNumberDisplayFm.h"
@@ -99,6 +103,12 @@ const std::vector<TLayoutSweepWindow>& LayoutSweepWindows() {
          GetReserveDlg()->Execute(reserve.get());
        }},
       {QStringLiteral("顧客管理"), [](TLayoutSweep& s) { s.Walk(GetFormCustomerAdmin()); }},
+      {QStringLiteral("レジ"), [](TLayoutSweep& s) { s.Walk(GetFormPosReg()); }},
+      {QStringLiteral("レジ > 伝票一覧"), [](TLayoutSweep& s) { s.Walk(GetFormSlipListForPosReg(), GetFormPosReg()); }},
+      {QStringLiteral("伝票一覧"), [](TLayoutSweep& s) {
+         OpenSlipList(Date(), nullptr, nullptr);
+         s.Walk(GetFormSlipList());
+       }},
       {QStringLiteral("データ管理"), [](TLayoutSweep& s) { s.Walk(GetFormDataAdmin()); }},
       {QStringLiteral("データ送受信"), [](TLayoutSweep& s) {
          s.ShowMainPage(QStringLiteral("ButtonCommunicate"));

@@ -12,6 +12,7 @@
 #include "shell/layout/SalonStart.h"
 #include "support/TestSupport.h"
 
+#include "backoffice/slips/VesmarSlipListFm.h"
 #include "cards/serial/NormalCardSystemFrame.h"
 #include "cards/vendor/ZarirCardSystemFrameForQuillon.h"
 #include "customers/admin/FormCustomerAdmin.h"
@@ -25,6 +26,7 @@
 #include "database/utility/DModuleUtility.h"
 #include "frontdesk/callerid/VesmarNumberDisplayFm.h"
 #include "frontdesk/front/FormFront.h"
+#include "goods/register/FormPosReg.h"
 #include "frontdesk/reserve/VesmarReserveDlg.h"
 #include "frontdesk/reservebook/VesmarReserveFm.h"
 #include "frontdesk/reservebook/VesmarReserveTypeBFm.h"
@@ -150,6 +152,10 @@ std::vector<TWiringRow> StartWiring::Table() const {
   TFormFront* front = GetFormFront();
   TFormReserve* book = GetFormReserve();
   TFormVesmarToday* today = GetFormVesmarToday();
+  TFormPosReg* reg = GetFormPosReg();
+  TFormSlipList* slipPage = GetFormSlipList();
+  slipPage->UpdateHookButtons();
+  const TSlipListHooks* slipList = &SlipListHooks();
   TFormNumberDisplay* popup = Popup;
   auto* box = qobject_cast<TFrameCustomer*>(m->FrameCustomer1);
   TFrameReserve* list = m->FrameReserve;
@@ -176,10 +182,9 @@ std::vector<TWiringRow> StartWiring::Table() const {
       {"メイン画面", "ButtonOriginal", "オリジナル（TFormOriginalMenu）", opener("ButtonOriginal")},
       {"メイン画面", "ButtonApOption", "オプション（TFormOption）", opener("ButtonApOption")},
       {"メイン画面", "ButtonExit", "終了（close）", opener("ButtonExit")},
-      {"メイン画面", "ButtonPosReg", nullptr, opener("ButtonPosReg"), "レジの画面", command("ButtonPosReg")},
-      {"メイン画面", "ButtonSlipList", nullptr, opener("ButtonSlipList"), "伝票一覧の画面", command("ButtonSlipList")},
-      {"メイン画面", "ButtonSlipListForPosReg", nullptr, opener("ButtonSlipListForPosReg"), "伝票一覧の画面",
-       command("ButtonSlipListForPosReg")},
+      {"メイン画面", "ButtonPosReg", "レジ（TFormPosReg）", opener("ButtonPosReg")},
+      {"メイン画面", "ButtonSlipList", "伝票一覧（OpenSlipList）", opener("ButtonSlipList")},
+      {"メイン画面", "ButtonSlipListForPosReg", "レジの伝票一覧（TFormSlipListForPosReg）", opener("ButtonSlipListForPosReg")},
       {"メイン画面", "ButtonAnalyze", "集計と分析（TFormAnalyze）", opener("ButtonAnalyze")},
       {"メイン画面", "ButtonSalary", nullptr, opener("ButtonSalary"), "給与管理の画面", command("ButtonSalary")},
       {"メイン画面", "OnCallerNumber", "電話着信（NumberDisplayController）", set(&m->OnCallerNumber)},
@@ -228,12 +233,21 @@ std::vector<TWiringRow> StartWiring::Table() const {
        [today]() -> QWidget* { return today->ButtonCostDetail; }},
       {"今日のお店", "OnEditMoneyCount", nullptr, set(&today->OnEditMoneyCount), "レジ金確認の画面",
        [today]() -> QWidget* { return today->ButtonRegisterMoneyReal; }},
-      {"今日のお店", "OnShowSlipList", nullptr, set(&today->OnShowSlipList), "伝票一覧の画面",
-       [today]() -> QWidget* { return today->ButtonSlipList; }},
+      {"今日のお店", "OnShowSlipList", "伝票一覧（OpenSlipList）", set(&today->OnShowSlipList)},
       {"今日のお店", "OnShowDailyTotal", nullptr, set(&today->OnShowDailyTotal), "日計の画面",
        [today]() -> QWidget* { return today->ButtonDailyTotal; }},
-      {"今日のお店", "OnShowPosRegSlipList", nullptr, set(&today->OnShowPosRegSlipList), "レジの伝票一覧の画面",
-       [today]() -> QWidget* { return today->XvButton2; }},
+      {"今日のお店", "OnShowPosRegSlipList", "レジの伝票一覧（TFormSlipListForPosReg）", set(&today->OnShowPosRegSlipList)},
+      // The goods register and the slip list.
+      {"レジ", "OnShowItemAdmin", nullptr, set(&reg->OnShowItemAdmin), "商品管理の画面",
+       [reg]() -> QWidget* { return reg->ButtonItemStock; }},
+      {"レジ", "OnRunItemCountEditor", nullptr, set(&reg->OnRunItemCountEditor), "ラベル印刷の画面",
+       [reg]() -> QWidget* { return reg->ButtonBarcodePrint; }},
+      {"伝票一覧", "EditCustomer", "顧客編集（CustomerEditor）", set(&slipList->EditCustomer)},
+      {"伝票一覧", "ShowShopDailyTotal", nullptr, set(&slipList->ShowShopDailyTotal), "日計表の画面",
+       [slipPage]() -> QWidget* { return slipPage->ButtonShopDailyTotal; }},
+      {"伝票一覧", "ShowDailyReportForGVX", nullptr, set(&slipList->ShowDailyReportForGVX), "日報の画面"},
+      {"伝票一覧", "SendSummaryMail", nullptr, set(&slipList->SendSummaryMail), "集計メールの送信",
+       [slipPage]() -> QWidget* { return slipPage->ButtonSendMail; }},
       // The slip editors and the counter's dialogs.
       {"伝票入力", "SetSlipEditorHandOver", "伝票チェックと精算（InstallCounterHandOver）",
        [] { return GetSlipEditorHandOver() != nullptr; }},
