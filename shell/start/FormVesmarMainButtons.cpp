@@ -19,6 +19,12 @@
 #include "shell/options/FormOption.h"
 #include "shell/options/VersionHistory.h"
 #include "analyses/pages/VesmarAnalyzeFm.h"
+#include "backoffice/cost/VesmarCostListFm.h"
+#include "backoffice/shopdaily/FormShopDailyTotal.h"
+#include "backoffice/slips/VesmarSlipListFm.h"
+#include "customers/editor/VesmarCustomerEditorFm.h"
+#include "goods/register/FormPosReg.h"
+#include "goods/register/FormSlipListForPosReg.h"
 #include "shell/original/FormOriginalMenu.h"
 #include "shell/services/CheckOnline.h"
 #include "shell/start/CustomizeMainButtonDlg.h"
@@ -140,6 +146,17 @@ void TFormVesmarMain::CreateCommandButtons() {
   SetPageOpener(QStringLiteral("ButtonCustomerList"), [] { ShowPage(GetFormCustomerAdmin(), nullptr); });
   SetPageOpener(QStringLiteral("ButtonOriginal"), [] { ShowPage(GetFormOriginalMenu(), nullptr); });
   SetPageOpener(QStringLiteral("ButtonAnalyze"), [] { ShowPage(GetFormAnalyze(), nullptr); });
+  // The goods register and the slip lists; the day's lists open on today.
+  SetPageOpener(QStringLiteral("ButtonPosReg"), [] { ShowPage(GetFormPosReg(), nullptr); });
+  SetPageOpener(QStringLiteral("ButtonSlipListForPosReg"), [] {
+    TFormSlipListForPosReg* page = GetFormSlipListForPosReg();
+    page->SetDate(Date());
+    ShowPage(page, nullptr);
+  });
+  SetPageOpener(QStringLiteral("ButtonSlipList"), [this] { OpenSlipList(Date(), CardSystem(), nullptr); });
+  SlipListHooks().EditCustomer = [](TCustomer* customer) { return CustomerEditor()->Execute(customer, false); };
+  SlipListHooks().ShowShopDailyTotal = [](TDateTime day, QWidget* back) { ShowShopDailyTotal(day, day, back); };
+  GetFormCostList()->OnShowSlipList = [this](TFormCostList* page, TDateTime day) { OpenSlipList(day, CardSystem(), page); };
   SetPageOpener(QStringLiteral("ButtonCommunicate"), [this] {
     TFormCommunicate* page = GetFormCommunicate();
     // Receiving ends this program without the closing questions; the receiver restarts it.

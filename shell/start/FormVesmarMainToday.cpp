@@ -8,6 +8,7 @@
 #include "core/model/ShopClasses.h"
 #include "core/model/ShopDailyClasses.h"
 #include "core/settings/VesmarEnvironments.h"
+#include "backoffice/slips/VesmarSlipListFm.h"
 #include "database/exchange/SendDlg.h"
 #include "frontdesk/attendance/VesmarAttendanceListOfDayFm.h"
 #include "frontdesk/staffframes/VesmarCalendarFrame.h"
@@ -15,6 +16,7 @@
 #include "frontdesk/today/VesmarTodayDm.h"
 #include "frontdesk/today/VesmarTodayFm.h"
 #include "frontdesk/today/VesmarTodayOfficeFm.h"
+#include "goods/register/FormSlipListForPosReg.h"
 #include "shell/fingerprint/FormFingerAuth.h"
 #include "shell/start/FormSplash.h"
 #include "ui/controls/VesmarDialogs.h"
@@ -71,6 +73,12 @@ void TFormVesmarMain::ShowTodayPage() {
       TFormCostList* costs = GetFormCostList();
       costs->SetDate(Date());
       ShowPage(costs, page);
+    };
+    page->OnShowSlipList = [this, page] { OpenSlipList(Date(), CardSystem(), page); };
+    page->OnShowPosRegSlipList = [page] {
+      TFormSlipListForPosReg* list = GetFormSlipListForPosReg();
+      list->SetDate(Date());
+      ShowPage(list, page);
     };
     page->OnFingerAuth = [](TStaff*& staff) {
       TFormFingerAuth* auth = GetFormFingerAuth();

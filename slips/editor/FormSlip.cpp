@@ -140,7 +140,7 @@ TSlipEditor::TSlipEditor(QWidget* parent, const QString& name)
   GridUpdateLog->SetFixedRows(1);
   GridUpdateLog->SetRowCount(2);
   GridUpdateLog->SetOptions(GridUpdateLog->Options() | goRowSelect);
-  const int logWidths[] = {48, 180, 100, 200};
+  const int logWidths[] = {48, 200, 100, 200};  // 変更日時 holds the date and the time to the second
   for (int c = 0; c < 4; ++c) GridUpdateLog->SetColWidths(c, logWidths[c]);
   auto* logLayout = new QVBoxLayout(PageUpdateLog);
   logLayout->addWidget(GridUpdateLog);

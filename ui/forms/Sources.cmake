@@ -4,4 +4,5 @@ list(APPEND VESMAR_UI_SOURCES
   forms/StaffDlg.cpp
   forms/ListDialog.cpp
   forms/FormUtilitySlips.cpp
+  forms/SlipNameOrder.cpp
 )

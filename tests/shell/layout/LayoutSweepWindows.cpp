@@ -6,6 +6,9 @@
 #include "backoffice/cost/VesmarCostListFm.h"
 #include "backoffice/shopdaily/FormShopDailyTotal.h"
 #include "backoffice/shopdaily/MaterialCostRateDlg.h"
+#include "backoffice/slips/VesmarSlipListFm.h"
+#include "goods/register/FormPosReg.h"
+#include "goods/register/FormSlipListForPosReg.h"
 #include "customers/admin/FormCustomerAdmin.h"
 #include "customers/frames/VesmarCustomerFrame.h"
 #include "frontdesk/callerid/VesmarNumberDisplayFm.h"
@@ -102,6 +105,12 @@ const std::vector<TLayoutSweepWindow>& LayoutSweepWindows() {
          GetReserveDlg()->Execute(reserve.get());
        }},
       {QStringLiteral("顧客管理"), [](TLayoutSweep& s) { s.Walk(GetFormCustomerAdmin()); }},
+      {QStringLiteral("レジ"), [](TLayoutSweep& s) { s.Walk(GetFormPosReg()); }},
+      {QStringLiteral("レジ > 伝票一覧"), [](TLayoutSweep& s) { s.Walk(GetFormSlipListForPosReg(), GetFormPosReg()); }},
+      {QStringLiteral("伝票一覧"), [](TLayoutSweep& s) {
+         OpenSlipList(Date(), nullptr, nullptr);
+         s.Walk(GetFormSlipList());
+       }},
       {QStringLiteral("データ管理"), [](TLayoutSweep& s) { s.Walk(GetFormDataAdmin()); }},
       // The cash book's entry dialog with its money count (the walk of the hub opens each alone).
       {QStringLiteral("経費一覧 > 経費管理 > 金額入力"),

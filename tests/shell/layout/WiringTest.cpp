@@ -13,6 +13,7 @@
 #include "support/TestSupport.h"
 
 #include "backoffice/cost/VesmarCostListFm.h"
+#include "backoffice/slips/VesmarSlipListFm.h"
 #include "cards/serial/NormalCardSystemFrame.h"
 #include "cards/vendor/ZarirCardSystemFrameForQuillon.h"
 #include "customers/admin/FormCustomerAdmin.h"
@@ -26,6 +27,7 @@
 #include "database/utility/DModuleUtility.h"
 #include "frontdesk/callerid/VesmarNumberDisplayFm.h"
 #include "frontdesk/front/FormFront.h"
+#include "goods/register/FormPosReg.h"
 #include "frontdesk/reserve/VesmarReserveDlg.h"
 #include "frontdesk/reservebook/VesmarReserveFm.h"
 #include "frontdesk/reservebook/VesmarReserveTypeBFm.h"
@@ -152,6 +154,10 @@ std::vector<TWiringRow> StartWiring::Table() const {
   TFormReserve* book = GetFormReserve();
   TFormVesmarToday* today = GetFormVesmarToday();
   TFormCostList* costs = GetFormCostList();
+  TFormPosReg* reg = GetFormPosReg();
+  TFormSlipList* slipPage = GetFormSlipList();
+  slipPage->UpdateHookButtons();
+  const TSlipListHooks* slipList = &SlipListHooks();
   TFormNumberDisplay* popup = Popup;
   auto* box = qobject_cast<TFrameCustomer*>(m->FrameCustomer1);
   TFrameReserve* list = m->FrameReserve;
@@ -178,10 +184,9 @@ std::vector<TWiringRow> StartWiring::Table() const {
       {"メイン画面", "ButtonOriginal", "オリジナル（TFormOriginalMenu）", opener("ButtonOriginal")},
       {"メイン画面", "ButtonApOption", "オプション（TFormOption）", opener("ButtonApOption")},
       {"メイン画面", "ButtonExit", "終了（close）", opener("ButtonExit")},
-      {"メイン画面", "ButtonPosReg", nullptr, opener("ButtonPosReg"), "レジの画面", command("ButtonPosReg")},
-      {"メイン画面", "ButtonSlipList", nullptr, opener("ButtonSlipList"), "伝票一覧の画面", command("ButtonSlipList")},
-      {"メイン画面", "ButtonSlipListForPosReg", nullptr, opener("ButtonSlipListForPosReg"), "伝票一覧の画面",
-       command("ButtonSlipListForPosReg")},
+      {"メイン画面", "ButtonPosReg", "レジ（TFormPosReg）", opener("ButtonPosReg")},
+      {"メイン画面", "ButtonSlipList", "伝票一覧（OpenSlipList）", opener("ButtonSlipList")},
+      {"メイン画面", "ButtonSlipListForPosReg", "レジの伝票一覧（TFormSlipListForPosReg）", opener("ButtonSlipListForPosReg")},
       {"メイン画面", "ButtonAnalyze", "集計と分析（TFormAnalyze）", opener("ButtonAnalyze")},
       {"メイン画面", "ButtonSalary", nullptr, opener("ButtonSalary"), "給与管理の画面", command("ButtonSalary")},
       {"メイン画面", "OnCallerNumber", "電話着信（NumberDisplayController）", set(&m->OnCallerNumber)},
@@ -227,14 +232,21 @@ std::vector<TWiringRow> StartWiring::Table() const {
       {"今日のお店", "OnNewCostEntry", "経費管理（NewTodayCostEntry）", set(&today->OnNewCostEntry)},
       {"今日のお店", "OnShowCostList", "経費一覧（GetFormCostList）", set(&today->OnShowCostList)},
       {"今日のお店", "OnEditMoneyCount", "金額入力（EditTodayMoneyCount）", set(&today->OnEditMoneyCount)},
-      {"経費一覧", "OnShowSlipList", nullptr, set(&costs->OnShowSlipList), "伝票一覧の画面",
-       [costs]() -> QWidget* { return costs->ButtonSlipList; }},
-      {"今日のお店", "OnShowSlipList", nullptr, set(&today->OnShowSlipList), "伝票一覧の画面",
-       [today]() -> QWidget* { return today->ButtonSlipList; }},
+      {"経費一覧", "OnShowSlipList", "伝票一覧（OpenSlipList）", set(&costs->OnShowSlipList)},
+      {"今日のお店", "OnShowSlipList", "伝票一覧（OpenSlipList）", set(&today->OnShowSlipList)},
       {"今日のお店", "OnShowDailyTotal", "店舗日集計（ShowShopDailyTotal）", set(&today->OnShowDailyTotal), "日計の画面",
        [today]() -> QWidget* { return today->ButtonDailyTotal; }},
-      {"今日のお店", "OnShowPosRegSlipList", nullptr, set(&today->OnShowPosRegSlipList), "レジの伝票一覧の画面",
-       [today]() -> QWidget* { return today->XvButton2; }},
+      {"今日のお店", "OnShowPosRegSlipList", "レジの伝票一覧（TFormSlipListForPosReg）", set(&today->OnShowPosRegSlipList)},
+      // The goods register and the slip list.
+      {"レジ", "OnShowItemAdmin", nullptr, set(&reg->OnShowItemAdmin), "商品管理の画面",
+       [reg]() -> QWidget* { return reg->ButtonItemStock; }},
+      {"レジ", "OnRunItemCountEditor", nullptr, set(&reg->OnRunItemCountEditor), "ラベル印刷の画面",
+       [reg]() -> QWidget* { return reg->ButtonBarcodePrint; }},
+      {"伝票一覧", "EditCustomer", "顧客編集（CustomerEditor）", set(&slipList->EditCustomer)},
+      {"伝票一覧", "ShowShopDailyTotal", "店舗日集計（ShowShopDailyTotal）", set(&slipList->ShowShopDailyTotal)},
+      {"伝票一覧", "ShowDailyReportForGVX", nullptr, set(&slipList->ShowDailyReportForGVX), "日報の画面"},
+      {"伝票一覧", "SendSummaryMail", nullptr, set(&slipList->SendSummaryMail), "集計メールの送信",
+       [slipPage]() -> QWidget* { return slipPage->ButtonSendMail; }},
       // The slip editors and the counter's dialogs.
       {"伝票入力", "SetSlipEditorHandOver", "伝票チェックと精算（InstallCounterHandOver）",
        [] { return GetSlipEditorHandOver() != nullptr; }},

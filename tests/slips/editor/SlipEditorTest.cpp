@@ -440,7 +440,7 @@ TEST(SlipEditorWindow, ChangeHistoryFromTheLogRows) {
                     (QStringList{QStringLiteral("更新No"), QStringLiteral("更新時刻"), QStringLiteral("状態"),
                                  QStringLiteral("備考")}));
           EXPECT_EQ((std::vector<int>{g->ColWidths(0), g->ColWidths(1), g->ColWidths(2), g->ColWidths(3)}),
-                    (std::vector<int>{48, 180, 100, 200}));
+                    (std::vector<int>{48, 200, 100, 200}));
           ASSERT_EQ(g->RowCount(), c.Rows.size() + 1);
           for (int r = 0; r < c.Rows.size(); ++r)
             EXPECT_EQ(

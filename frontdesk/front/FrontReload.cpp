@@ -1,0 +1,5 @@
+#include "frontdesk/front/FrontReload.h"
+
+#include "core/model/VesmarSlipClasses.h"
+
+bool& FrontNeedsReload = FrontListsStale;

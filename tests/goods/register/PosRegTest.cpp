@@ -1,0 +1,221 @@
+// The goods register: barcodes, discounts, the default item and the settlement.
+#include "PosRegFixture.h"
+
+#include "slips/editor/VesmarOffInputDlg.h"
+#include "slips/settle/PayDlg.h"
+#include "slips/storage/VesmarSlipDm.h"
+#include "ui/barcode/StoreBarcode.h"
+#include "ui/controls/StringGrid.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QListWidget>
+#include <QRadioButton>
+
+namespace vesmar::test {
+namespace {
+
+// A scanned "25" code: the category and the ID with their check digit.
+QString AttributeCode(int category, int id) {
+  return AddJanCheckDigit(
+      QStringLiteral("25%1%2").arg(category, 2, 10, QLatin1Char('0')).arg(id, 8, 10, QLatin1Char('0')));
+}
+
+TEST_F(PosRegFixture, BarcodesAddLinesSetAttributesOrAreRefused) {
+  struct Row {
+    const char* Name;
+    QStringList Codes;
+    int WantLines;
+    QString WantBox;    // the box after the last code
+    QString WantError;  // the message shown, empty for none
+  };
+  const Row rows[] = {
+      {"a known item code adds one line", {Oil->Barcode}, 1, QString(), QString()},
+      {"three scans, three lines", {Oil->Barcode, Oil->Barcode, Oil->Barcode}, 3, QString(), QString()},
+      {"a valid code no item carries adds nothing",
+       {AddJanCheckDigit(F("210000009999"))},
+       0,
+       QString(),
+       QString()},
+      {"12 digits keep their text", {F("210000000301")}, 0, F("210000000301"), U("コードの長さが不正です")},
+      {"a technique code does nothing", {AddJanCheckDigit(F("200000000101"))}, 0, QString(), QString()},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.Name);
+    Page->NewSlip();
+    if (!row.WantError.isEmpty()) Dialogs.Push(TDialogAnswer::Message(mrOk));
+    for (const QString& code : row.Codes) Scan(code);
+    ASSERT_EQ(Page->Slip()->Items()->Count(), row.WantLines);
+    for (TVesmarSlipItem* line : *Page->Slip()->Items()) {
+      EXPECT_EQ(line->Count, 1);
+      EXPECT_EQ(line->GetCaption(), U("ヘアオイル"));
+    }
+    EXPECT_EQ(Page->EBoxBarcode->text(), row.WantBox);
+    if (!row.WantError.isEmpty()) {
+      EXPECT_EQ(Dialogs.Last().Text, row.WantError);
+    }
+    EXPECT_EQ(Dialogs.Pending(), 0);
+    if (row.WantLines > 0) {
+      EXPECT_EQ(Page->GridItem->Row(), row.WantLines) << "the last line is current";
+    }
+  }
+
+  // Attribute codes: sex, a known band, an unknown band (不明), a known and an unknown job.
+  Page->NewSlip();
+  Scan(AttributeCode(1, 1));
+  EXPECT_EQ(Page->Slip()->Customer()->Sexuality, 1);
+  EXPECT_TRUE(Page->RadioSexFemale->isChecked());
+  Scan(AttributeCode(2, 2));
+  EXPECT_EQ(Page->Slip()->Generation, Twenties);
+  EXPECT_EQ(Page->LBoxGeneration->currentItem()->text(), U("20代"));
+  Scan(AttributeCode(2, 99));
+  EXPECT_EQ(Page->Slip()->Generation, UnknownGeneration);
+  Scan(AttributeCode(3, 5));
+  EXPECT_EQ(Page->Slip()->Customer()->Job, Clerk);
+  Scan(AttributeCode(3, 99));
+  EXPECT_EQ(Page->Slip()->Customer()->Job, nullptr);
+  EXPECT_EQ(Page->LBoxJob->currentItem()->text(), U("（不明）"));
+  Scan(AttributeCode(4, 7));
+  EXPECT_EQ(Page->Slip()->Reason, Referral);
+  EXPECT_TRUE(Page->Slip()->Items()->IsEmpty());
+}
+
+TEST_F(PosRegFixture, GridCellsSetPriceCountAndDiscount) {
+  Scan(Oil->Barcode);
+  Page->SetLineCell(TFormPosReg::ColPrice, 1, F("1,200"));
+  Page->SetLineCell(TFormPosReg::ColCount, 1, F("3"));
+  Page->SetLineCell(TFormPosReg::ColOff, 1, F("100"));
+  Page->SetLineCell(TFormPosReg::ColCount, 1, F("abc"));  // not a number: ignored
+  const TVesmarSlipItem* line = Page->Slip()->Items()->GetItem(0);
+  EXPECT_EQ(line->Price, Currency(1200));
+  EXPECT_EQ(line->Count, 3);
+  EXPECT_EQ(line->Off, Currency(100));
+  EXPECT_EQ(Page->GridItem->Cells(TFormPosReg::ColAmount, 1), F("3,600"));
+  EXPECT_EQ(Page->GridItem->Cells(TFormPosReg::ColNet, 1), F("3,500"));
+  EXPECT_EQ(Page->VBoxTotalPrice->text(), F("3,600"));
+  EXPECT_EQ(Page->VBoxTotalOff->text(), F("100"));
+  Page->SetLineCell(TFormPosReg::ColPrice, 2, F("500"));  // a row without a line
+  EXPECT_EQ(Page->Slip()->Items()->Count(), 1);
+}
+
+TEST_F(PosRegFixture, WholeSlipPercentRoundsEachLineAndTheDefaultItemNeedsItsID) {
+  Scan(Oil->Barcode);
+  Scan(Mist->Barcode);
+  Dialogs.Push(TDialogAnswer::FormDriven([](QDialog&) {
+    TOffInputDlg* dlg = OffInputDlg();
+    EXPECT_TRUE(dlg->DivideTypeVisible());
+    EXPECT_EQ(dlg->Source, Currency(1555));
+    dlg->DigitButtonClick(1);
+    dlg->DigitButtonClick(0);
+    return int(mrYes);  // "％引き"
+  }));
+  Page->ButtonAllOffClick();
+  EXPECT_EQ(Page->Slip()->Items()->GetItem(0)->Off, Currency(100));
+  EXPECT_EQ(Page->Slip()->Items()->GetItem(1)->Off, Currency(56));
+  EXPECT_EQ(Page->GridItem->Cells(TFormPosReg::ColOff, 2), F("56"));
+
+  // One line in yen, the distribution choice hidden.
+  Page->GridItem->SetRow(1);
+  Dialogs.Push(TDialogAnswer::FormDriven([](QDialog&) {
+    TOffInputDlg* dlg = OffInputDlg();
+    EXPECT_FALSE(dlg->DivideTypeVisible());
+    EXPECT_EQ(dlg->Source, Currency(1000));
+    dlg->Value = Currency(0);
+    dlg->DigitButtonClick(3);
+    dlg->DigitButtonClick(0);
+    return int(mrOk);
+  }));
+  Page->ButtonOffClick();
+  EXPECT_EQ(Page->Slip()->Items()->GetItem(0)->Off, Currency(30));
+
+  // 小物: nothing without the item of DefaultItemID, a new line with it.
+  Environment->ItemMenu.DefaultItemID = 999;
+  Page->RefreshPage();
+  Page->ButtonDefaultItemClick();
+  EXPECT_EQ(Page->Slip()->Items()->Count(), 2);
+  Environment->ItemMenu.DefaultItemID = 302;
+  Page->RefreshPage();
+  Page->ButtonDefaultItemClick();
+  ASSERT_EQ(Page->Slip()->Items()->Count(), 3);
+  EXPECT_EQ(Page->GridItem->Row(), 3);
+  EXPECT_EQ(Page->GridItem->Col(), int(TFormPosReg::ColPrice));
+}
+
+// The pay dialog takes 3,000 in cash of 5,000 received and OK.
+TDialogAnswer PayCash() {
+  return TDialogAnswer::FormDriven([](QDialog&) {
+    TPayDlg* dlg = PayDlg();
+    dlg->EditReceived->selectAll();
+    QTest::keyClicks(dlg->EditReceived, F("5000"));
+    dlg->ButtonOK->click();
+    for (int tick = 0; tick < 5 && dlg->result() != QDialog::Accepted; ++tick) dlg->TimerCountDownTimer();
+    return dlg->result();
+  });
+}
+
+TEST_F(PosRegFixture, SettlingStoresTheSaleAndStartsANewSlipWithTheStaffKept) {
+  Page->Slip()->SlipStaff = Masters.Hanako;
+  Page->ShowSlip();
+  Scan(Oil->Barcode);
+  Scan(AttributeCode(1, 1));
+  Scan(AttributeCode(2, 2));
+  Scan(AttributeCode(3, 5));
+  Scan(AttributeCode(4, 7));
+  Dialogs.Push(PayCash());
+  Scan(QString());  // Enter in the empty box settles
+  ASSERT_EQ(Dialogs.Pending(), 0);
+  EXPECT_EQ(Page->LastSaveResult, 1);
+  const auto rows = Folder.Session().SelectRows(F(
+      "SELECT Sexuality, GenerationID, JobID, ReasonID, SlipStaffID FROM Slip WHERE ShopID=1 AND SlipID=1"));
+  ASSERT_EQ(rows.size(), 1u);
+  std::vector<int> stored;
+  for (const QVariant& v : rows[0]) stored.push_back(v.toInt());
+  EXPECT_EQ(stored, (std::vector<int>{1, 2, 5, 7, 3}));
+  auto loaded = TVesmarGoodsSlip::New();
+  ASSERT_TRUE(GetDModuleSlip()->LoadSlip(1, 1, loaded.get(), false));
+  EXPECT_EQ(loaded->Status(), 3);
+  EXPECT_EQ(loaded->Customer()->Sexuality, 1);
+  EXPECT_EQ(loaded->SlipStaff, Masters.Hanako);
+  EXPECT_EQ(loaded->Items()->Count(), 1);
+  EXPECT_EQ(Folder.Value(F("SELECT COUNT(*) FROM Slip_I WHERE SlipID=1")).toInt(), 1);
+  ASSERT_EQ(Kept.size(), 1u) << "one receipt";
+  EXPECT_TRUE(ReceiptTexts().contains(F("No.0000000001")));
+  // The next sale: a new slip, the register staff kept.
+  EXPECT_LT(Page->Slip()->ID(), 1);
+  EXPECT_TRUE(Page->Slip()->Items()->IsEmpty());
+  EXPECT_EQ(Page->Slip()->SlipStaff, Masters.Hanako);
+  EXPECT_TRUE(Page->Title().startsWith(U("　新規伝票")));
+  EXPECT_FALSE(Page->VBoxSlipID->isVisibleTo(Page));
+}
+
+TEST_F(PosRegFixture, ARefusedWriteLockPrintsNothingAndKeepsTheSlip) {
+  Environment->DataShared = true;
+  Environment->MaxTryCount = 0;
+  QDir().mkpath(QFileInfo(Environment->SaveLockFileName).path());
+  QFile lockFile(Environment->SaveLockFileName);
+  ASSERT_TRUE(lockFile.open(QIODevice::WriteOnly));
+  lockFile.close();
+  TDModuleSlip holder;  // another PC writing
+  bool waited = false;
+  ASSERT_TRUE(holder.AcquireSaveLock(waited));
+  Scan(Oil->Barcode);
+  Dialogs.Push(PayCash());
+  Dialogs.Push(TDialogAnswer::Message(mrOk));  // the slip module's message
+  Page->ButtonDoneClick();
+  EXPECT_EQ(Page->LastSaveResult, -1);
+  EXPECT_TRUE(Kept.empty()) << "no receipt for an unsaved sale";
+  EXPECT_EQ(Folder.Value(F("SELECT COUNT(*) FROM Slip")).toInt(), 0);
+  ASSERT_EQ(Page->Slip()->Items()->Count(), 1) << "the sale stays on screen";
+  EXPECT_EQ(Page->Slip()->ReceivedMoney, Currency(5000));
+  // Once the other PC is done, 清算 stores it.
+  holder.ReleaseSaveLock();
+  Dialogs.Push(PayCash());
+  Page->ButtonDoneClick();
+  EXPECT_EQ(Page->LastSaveResult, 1);
+  EXPECT_EQ(Kept.size(), 1u);
+  EXPECT_EQ(Dialogs.Pending(), 0);
+}
+
+}  // namespace
+}  // namespace vesmar::test
