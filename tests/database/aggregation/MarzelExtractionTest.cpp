@@ -3,6 +3,10 @@
 
 #include "MarzelTestSupport.h"
 
+#include "core/model/ShopClasses.h"
+
+#include <QFileInfo>
+
 #include <gtest/gtest.h>
 
 using namespace vesmar::test;
@@ -149,4 +153,45 @@ TEST(MarzelExtraction, CategorySettingWithoutFieldRaises) {
   TMarzel_UpdateFileBuilder b(1, 120, 3);
   EXPECT_ANY_THROW(GetDModuleMarzel()->LoadSlips(&b, EncodeDate(2014, 5, 1), EncodeDate(2014, 5, 31)));
   EXPECT_FALSE(GetDModuleMarzel()->QuerySlip->Active());
+}
+
+// The export run: one package per shop in the temporary folder, each with that shop's slips
+// from 1 April 2013 to today, both days included.
+TEST(MarzelExtraction, TheExportRunSendsEveryShopFromApril2013ToToday) {
+  TMarzelFolder f(kMarzelExtractIni);
+  FixedClock clock(EncodeDateTime(2014, 5, 20, 10, 0, 0, 0));
+  Environment->TempDir = f.File(QStringLiteral("Temp"));
+  const struct {
+    int Shop, Slip;
+    TDateTime Date;
+  } slips[] = {
+      {3, 1, EncodeDate(2013, 3, 31)}, {3, 2, EncodeDate(2013, 4, 1)}, {3, 3, EncodeDate(2014, 5, 20)},
+      {3, 4, EncodeDate(2014, 5, 21)}, {4, 1, EncodeDate(2014, 1, 1)},
+  };
+  for (const auto& s : slips)
+    f.Exec(QStringLiteral("INSERT INTO Slip_R (ShopID, SlipID, \"Date\", TaxType) VALUES (?, ?, ?, 1)"),
+           {s.Shop, s.Slip, s.Date});
+  for (int id : {3, 4}) ShopList->Add(TShop::NewWithID(id, QStringLiteral("店%1").arg(id)).release());
+  const QStringList packages = RunMarzelExport();
+  ShopList->Clear();
+  ASSERT_EQ(packages.size(), 2);
+  const struct {
+    int Shop;
+    QStringList SlipIDs;
+    QString DateList;
+  } expected[] = {{3, {"2", "3"}, "2013/04/01,2014/05/20"}, {4, {"1"}, "2014/01/01"}};
+  for (int i = 0; i < 2; ++i) {
+    SCOPED_TRACE(testing::Message() << "shop " << expected[i].Shop);
+    EXPECT_EQ(QFileInfo(packages[i]).absolutePath(), QFileInfo(f.File(QStringLiteral("Temp"))).absoluteFilePath());
+    const QJsonObject p = MarzelReadPackage(f.Temp(), packages[i]);
+    EXPECT_EQ(p[QStringLiteral("header")].toArray()[1].toInt(), 120) << "the company of the settings";
+    EXPECT_EQ(p[QStringLiteral("header")].toArray()[2].toInt(), expected[i].Shop);
+    QStringList ids;
+    for (const auto& row : MarzelEntry(p, QStringLiteral("Marzel_Slip.xml"))[QStringLiteral("rows")].toArray())
+      ids << row.toObject()[QStringLiteral("SlipID")].toString();
+    EXPECT_EQ(ids, expected[i].SlipIDs);
+    EXPECT_EQ(MarzelEntry(p, QStringLiteral("control.ini"))[QStringLiteral("ini")].toObject()[QStringLiteral("DataParams")]
+                  .toObject()[QStringLiteral("DateList")].toString(),
+              expected[i].DateList);
+  }
 }

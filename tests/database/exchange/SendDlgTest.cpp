@@ -16,6 +16,7 @@
 
 #include <QCheckBox>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QSpinBox>
 #include <QDir>
 #include <QFile>
@@ -109,6 +110,47 @@ TEST(ExchangeSendDlg, AFailedUploadOffersRetryAndTheRetryMakesANewArchive) {
             QStringLiteral("0 1 VESMAR_DATA_1_20240105_120007_V2.Lzh"));
   EXPECT_DOUBLE_EQ(f.Value(QStringLiteral("SELECT \"StartDate\" FROM \"Log_Send\"")).toDouble(), day);
   delete dlg;
+}
+
+// The master data go to the server folder of the choice: "Honsha" when the other shops are to
+// receive them, the shop's own folder when they only update the head office; the download
+// list names the same folder.
+TEST(ExchangeSendDlg, TheMasterDataGoToTheFolderOfTheChosenMasterType) {
+  struct Row {
+    const char* Name;
+    bool UpdateHeadOffice;  // the second choice of the master type
+    const char* Folder;
+  };
+  const Row rows[] = {{"for the other shops too", false, "Honsha"}, {"the head office's own data", true, "Shop_1"}};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.Name);
+    TempFolder home;
+    QDir(home.Path()).mkpath(QStringLiteral("Customers/Customer_5"));
+    FtpPeer server(home.Path(), QStringLiteral("shop1"), QStringLiteral("pw-1234"));
+    ASSERT_GT(server.Port(), 0);
+    ExchangeFolder f(QStringLiteral("[FTP]\nServerName=127.0.0.1\nPortNo=%1\nUserName=shop1\nPassword=pw-1234\n"
+                                    "Passive=1\nLogEnabled=1\n")
+                         .arg(server.Port()));
+    FixedClock clock(EncodeDateTime(2024, 1, 5, 12, 0, 0, 0));
+    TScriptedDialogs dialogs;
+    dialogs.Push(TDialogAnswer::FormDriven([&](QDialog& form) {
+      auto& dlg = static_cast<TSendDlg&>(form);
+      EXPECT_TRUE(dlg.RadioMasterType0->isChecked()) << "the first choice is preset";
+      if (row.UpdateHeadOffice) dlg.RadioMasterType1->setChecked(true);
+      dlg.ButtonOKClick();
+      EXPECT_EQ(dlg.ButtonOK->Caption(), QStringLiteral("完了")) << dlg.LogLines.join(u'\n').toStdString();
+      dlg.ButtonOKClick();
+      return dlg.ModalResult();
+    }));
+    std::unique_ptr<TSendDlg> dlg(TCustomSmallDlg::Create<TSendDlg>());
+    ASSERT_TRUE(dlg->ExecuteMaster(true));
+    const QString name = QStringLiteral("VESMAR_MASTER_20240105_120000_V2.Lzh");
+    const QString folder = QStringLiteral("Customers/Customer_5/") + QLatin1String(row.Folder);
+    EXPECT_TRUE(QFile::exists(home.File(folder + u'/' + name)));
+    EXPECT_EQ(FromCp932(ReadBytes(f.File(QStringLiteral("downlist.txt")))).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts),
+              QStringList{u'/' + folder + u'/' + name});
+    EXPECT_EQ(f.Value(QStringLiteral("SELECT \"Kind\" FROM \"Log_Send\"")).toInt(), 2);
+  }
 }
 
 TEST(ExchangeSendDlg, ABackupWithoutSendingKeepsTheDataAndWritesBackupLog) {
