@@ -97,11 +97,12 @@ TEST_F(UtilityRepair, CategoriesOfTheLinesAndTheCountColumnsOfTheReferenceRows) 
   Exec(QStringLiteral("INSERT INTO Slip_Ap (ShopID, SlipID, ItemType, MenuID, CategoryID, \"Date\") "
                       "VALUES (1,1,0,103,0,?),(1,1,1,103,0,?)"),
        {Day, Day});
-  // Old counts: 9 in category 2 goes, 5 in category 7 (no large category) stays; slip 2 has
+  // Old counts: 9 in categories 0 and 2 go, 5 in category 7 (no large category) stays; slip 2 has
   // no lines and keeps its counts. Slip 2 comes first, so that no row's place in the table
   // matches its shop or slip number.
-  Exec(QStringLiteral("INSERT INTO Slip_R (ShopID, SlipID, \"Date\", TechCount, LargeTechCategory_02, "
-                      "LargeTechCategory_07, ItemCount) VALUES (1,2,?,9,9,9,9),(1,1,?,1,9,5,0),(1,3,?,0,0,0,0)"),
+  Exec(QStringLiteral("INSERT INTO Slip_R (ShopID, SlipID, \"Date\", TechCount, LargeTechCategory_00, "
+                      "LargeTechCategory_02, LargeTechCategory_07, ItemCount) "
+                      "VALUES (1,2,?,9,9,9,9,9),(1,1,?,1,9,9,5,0),(1,3,?,0,0,0,0,0)"),
        {Day, Day, Day + 40});
 
   const TDateTime start = Day - 5, end = Day + 5;
@@ -148,6 +149,7 @@ TEST_F(UtilityRepair, CategoriesOfTheLinesAndTheCountColumnsOfTheReferenceRows) 
   ExpectProgressAtMax();
   EXPECT_EQ(LastProgress[QStringLiteral("技術メニューの変換中...")], std::make_pair(7, 7));
   EXPECT_EQ(LastProgress[QStringLiteral("技術アプローチの変換中...")], std::make_pair(1, 1));
+  EXPECT_EQ(LastProgress[QStringLiteral("伝票参照テーブルの変換中...")], std::make_pair(2, 2)) << "the two slips of the period";
 }
 
 TEST_F(UtilityRepair, CustomerTypesAreCountedAgainInTheOrderOfTheSlips) {
