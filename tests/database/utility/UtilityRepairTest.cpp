@@ -253,7 +253,7 @@ TEST_F(UtilityRepair, DetailDatesFollowTheirSlipInsideThePeriodAndOrphansAreOnly
   const struct {
     int Slip, No;
     TDateTime Date;
-  } lines[] = {{1, 0, Day + 3}, {1, 1, 0}, {2, 0, Day + 2}, {9, 0, Day + 1}, {9, 1, Day + 60}};
+  } lines[] = {{1, 0, Day + 3}, {1, 1, 0}, {2, 0, Day + 2}, {9, 0, Day + 1}, {9, 1, Day + 60}, {9, 2, 0}};
   for (const auto& l : lines)
     Exec(QStringLiteral("INSERT INTO Slip_T (ShopID, SlipID, No, \"Date\") VALUES (1,?,?,?)"),
          {l.Slip, l.No, l.Date > 0 ? QVariant(l.Date) : QVariant()});
@@ -268,6 +268,16 @@ TEST_F(UtilityRepair, DetailDatesFollowTheirSlipInsideThePeriodAndOrphansAreOnly
   EXPECT_EQ(date(9, 0).toDouble(), Day + 1) << "an orphan keeps its date";
   EXPECT_EQ(Module->OrphanDetailRows, 1) << "the orphan of the period";
   ExpectProgressAtMax();
+
+  // The whole data (from 0): also the undated orphan counts; a slip without a date (0 is not
+  // set) gives its lines none.
+  Exec(QStringLiteral("INSERT INTO Slip (ShopID, SlipID, \"Date\") VALUES (1,3,0)"));
+  Exec(QStringLiteral("INSERT INTO Slip_T (ShopID, SlipID, No, \"Date\") VALUES (1,3,0,?)"), {Day + 1});
+  Module->UpdateDetailDates(QStringLiteral("Slip_T.db"), QStringLiteral("Date"), 0, Day + 5);
+  EXPECT_EQ(date(3, 0).toDouble(), Day + 1) << "its slip has no date";
+  EXPECT_EQ(date(1, 0).toDouble(), Day);
+  EXPECT_TRUE(date(9, 2).isNull());
+  EXPECT_EQ(Module->OrphanDetailRows, 1 + 2) << "the dated orphan of the period and the undated one";
 }
 
 TEST_F(UtilityRepair, StockIsSavedAgainFromTheGoodsLinesOfEachSlip) {
@@ -313,6 +323,7 @@ TEST_F(UtilityRepair, StockIsSavedAgainFromTheGoodsLinesOfEachSlip) {
   EXPECT_EQ(Value(QStringLiteral("SELECT COUNT(*) FROM Stock WHERE SlipID=2")).toInt(), 1);
   EXPECT_EQ(Value(QStringLiteral("SELECT COUNT(*) FROM Stock WHERE SlipID=4")).toInt(), 0);
   EXPECT_EQ(LastProgress[QStringLiteral("商品在庫の調整中...（ 2 / 2 ）")], std::make_pair(2, 2));
+  EXPECT_EQ(LastProgress.size(), 2u) << "one report per slip, counted from 1";
 }
 
 TEST_F(UtilityRepair, WorkRowsAndStaffFollowTheirSources) {
