@@ -3,6 +3,10 @@
 
 #include "MarzelTestSupport.h"
 
+#include "core/model/ShopClasses.h"
+
+#include <QFileInfo>
+
 #include <gtest/gtest.h>
 
 using namespace vesmar::test;
@@ -25,8 +29,8 @@ void MarzelSeedSlips(const TMarzelFolder& f) {
   f.Exec(QStringLiteral("INSERT INTO Slip_R (ShopID, SlipID, \"Date\", CustomerShopID, CustomerID, TaxType, TaxRate, "
                         "TechSalesWithoutTax, ItemSalesWithoutTax, TotalSalesWithoutTax, Tax, TechCount, ItemCount, "
                         "NamedStaffID, IntroducedType, IntroducedStaffID, IsClaim, IsShopCustomer, CustomerTypeID, "
-                        "LargeTechCategory_01, LargeTechCategory_10, LargeTechCategory_00) "
-                        "VALUES (3, 1, ?, 3, 5, 1, 0.08, 10000, 1001, 11001, 880, 2, 1, 4, 1, 0, 1, 0, 2, 1, 2, 1)"),
+                        "LargeTechCategory_01, LargeTechCategory_10, LargeTechCategory_00, LargeTechCategory_03) "
+                        "VALUES (3, 1, ?, 3, 5, 1, 0.08, 10000, 1001, 11001, 880, 2, 1, 4, 1, 0, 1, 0, 2, 1, 2, 1, 0)"),
          {may10});
   // Slip 2: stored with tax (type 2), the shop's anonymous customer without a birthday.
   f.Exec(QStringLiteral("INSERT INTO Slip_R (ShopID, SlipID, \"Date\", CustomerShopID, CustomerID, TaxType, TaxRate, "
@@ -75,13 +79,13 @@ TEST(MarzelExtraction, SlipsLinesAndStaffOfOneShop) {
     int TaxType;
     Currency TechWithout, TechWith, TotalWithout, TotalWith;
     int Age, CustomerType;
-    bool IsIntroduced, IsCut, IsFacial, IsStraight;
+    bool IsIntroduced, IsCut, IsFacial, IsStraight, IsPerm, IsItemCustomer;
   };
   const SlipCase slipCases[] = {
       // 1001 x 1.08 = 1081.08; 11001 x 1.08 = 11881.08
-      {0, 1, Currency(10000), Currency(10800), Currency(11001), Currency(11881.08), 23, 2, false, true, true, true},
+      {0, 1, Currency(10000), Currency(10800), Currency(11001), Currency(11881.08), 23, 2, false, true, true, true, false, true},
       // 1000 / 1.08 = 925.925925.. -> 925.9259; 10800 / 1.08 = 10000
-      {1, 2, Currency(925.9259), Currency(1000), Currency(10000), Currency(10800), 0, 0, true, false, false, false},
+      {1, 2, Currency(925.9259), Currency(1000), Currency(10000), Currency(10800), 0, 0, true, false, false, false, false, false},
   };
   for (const SlipCase& c : slipCases) {
     const TMarzel_SlipData* s = b.Slips.Items(c.Index);
@@ -97,6 +101,8 @@ TEST(MarzelExtraction, SlipsLinesAndStaffOfOneShop) {
     EXPECT_EQ(s->IsCut, c.IsCut);
     EXPECT_EQ(s->IsFacial, c.IsFacial);
     EXPECT_EQ(s->IsStraight, c.IsStraight);  // the straightening setting 0 reads LargeTechCategory_00
+    EXPECT_EQ(s->IsPerm, c.IsPerm);  // slip 1 holds 0 perm lines, slip 2 none
+    EXPECT_EQ(s->IsItemCustomer, c.IsItemCustomer);
   }
   EXPECT_EQ(b.Slips.Items(1)->TotalTax, Currency(800));
   EXPECT_TRUE(b.Slips.Items(0)->IsNamed);
@@ -149,4 +155,54 @@ TEST(MarzelExtraction, CategorySettingWithoutFieldRaises) {
   TMarzel_UpdateFileBuilder b(1, 120, 3);
   EXPECT_ANY_THROW(GetDModuleMarzel()->LoadSlips(&b, EncodeDate(2014, 5, 1), EncodeDate(2014, 5, 31)));
   EXPECT_FALSE(GetDModuleMarzel()->QuerySlip->Active());
+}
+
+// The export run: one package per shop in the temporary folder, each with that shop's slips
+// from 1 April 2013 to today, both days included.
+TEST(MarzelExtraction, TheExportRunSendsEveryShopFromApril2013ToToday) {
+  TMarzelFolder f(kMarzelExtractIni);
+  FixedClock clock(EncodeDateTime(2014, 5, 20, 10, 0, 0, 0));
+  Environment->TempDir = f.File(QStringLiteral("Temp"));
+  // Slip 2's customer turns 23 the next day, slip 3's is 24 that day; slip 2 names an
+  // introducing staff member without an introduction type.
+  const struct {
+    int Shop, Slip;
+    TDateTime Date;
+  } slips[] = {
+      {3, 1, EncodeDate(2013, 3, 31)}, {3, 2, EncodeDate(2013, 4, 1)}, {3, 3, EncodeDate(2014, 5, 20)},
+      {3, 4, EncodeDate(2014, 5, 21)}, {4, 1, EncodeDate(2014, 1, 1)},
+  };
+  for (const auto& s : slips)
+    f.Exec(QStringLiteral("INSERT INTO Slip_R (ShopID, SlipID, \"Date\", TaxType, CustomerShopID, CustomerID, "
+                          "IntroducedType, IntroducedStaffID) VALUES (?, ?, ?, 1, 3, ?, 0, 8)"),
+           {s.Shop, s.Slip, s.Date, s.Slip});
+  f.Exec(QStringLiteral("INSERT INTO Customer (ShopID, CustomerID, Birthday) VALUES (3, 2, ?), (3, 3, ?)"),
+         {EncodeDate(1990, 4, 2), EncodeDate(1990, 5, 20)});
+  for (int id : {3, 4}) ShopList->Add(TShop::NewWithID(id, QStringLiteral("店%1").arg(id)).release());
+  const QStringList packages = RunMarzelExport();
+  ShopList->Clear();
+  ASSERT_EQ(packages.size(), 2);
+  const struct {
+    int Shop;
+    QStringList SlipIDs, Ages;
+    QString DateList;
+  } expected[] = {{3, {"2", "3"}, {"22", "24"}, "2013/04/01,2014/05/20"}, {4, {"1"}, {"0"}, "2014/01/01"}};
+  for (int i = 0; i < 2; ++i) {
+    SCOPED_TRACE(testing::Message() << "shop " << expected[i].Shop);
+    EXPECT_EQ(QFileInfo(packages[i]).absolutePath(), QFileInfo(f.File(QStringLiteral("Temp"))).absoluteFilePath());
+    const QJsonObject p = MarzelReadPackage(f.Temp(), packages[i]);
+    EXPECT_EQ(p[QStringLiteral("header")].toArray()[1].toInt(), 120) << "the company of the settings";
+    EXPECT_EQ(p[QStringLiteral("header")].toArray()[2].toInt(), expected[i].Shop);
+    QStringList ids, ages;
+    for (const auto& row : MarzelEntry(p, QStringLiteral("Marzel_Slip.xml"))[QStringLiteral("rows")].toArray()) {
+      ids << row.toObject()[QStringLiteral("SlipID")].toString();
+      ages << row.toObject()[QStringLiteral("Age")].toString();
+      EXPECT_EQ(row.toObject()[QStringLiteral("IsIntroduced")].toString(), QStringLiteral("0"));
+    }
+    EXPECT_EQ(ids, expected[i].SlipIDs);
+    EXPECT_EQ(ages, expected[i].Ages) << "full years on the slip's day";
+    EXPECT_EQ(MarzelEntry(p, QStringLiteral("control.ini"))[QStringLiteral("ini")].toObject()[QStringLiteral("DataParams")]
+                  .toObject()[QStringLiteral("DateList")].toString(),
+              expected[i].DateList);
+  }
 }

@@ -16,6 +16,7 @@
 
 #include <QCheckBox>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QSpinBox>
 #include <QDir>
 #include <QFile>
@@ -111,6 +112,85 @@ TEST(ExchangeSendDlg, AFailedUploadOffersRetryAndTheRetryMakesANewArchive) {
   delete dlg;
 }
 
+// Each mode opens on its own captions and with the start state, whatever the last run left.
+TEST(ExchangeSendDlg, EachModeOpensWithItsCaptionsAndTheStartState) {
+  struct Row {
+    int Mode;
+    const char* Archive;  // the caption of the archive step
+    const char* Ok;
+    const char* Send;
+    int Kind;             // of the send log
+  };
+  const Row rows[] = {{0, "送信データの作成", "送信実行", "データを送信する", 1},
+                      {1, "マスターの作成", "送信実行", "データを送信する", 2},
+                      {2, "バックアップの作成", "実行", "バックアップを送信する", 7}};
+  ExchangeFolder f;
+  std::unique_ptr<TSendDlg> dlg(TCustomSmallDlg::Create<TSendDlg>());
+  TScriptedDialogs dialogs;
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.Mode);
+    // As a finished run leaves it.
+    dlg->ButtonCancel->setVisible(false);
+    dlg->CBoxOpenBackupFolder->setChecked(true);
+    dlg->CBoxSend->setChecked(false);
+    dialogs.Push(TDialogAnswer::FormDriven([&](QDialog& form) {
+      auto& d = static_cast<TSendDlg&>(form);
+      EXPECT_EQ(d.LabelMakeArchive->text(), QString::fromUtf8(row.Archive));
+      EXPECT_EQ(d.ButtonOK->Caption(), QString::fromUtf8(row.Ok));
+      EXPECT_EQ(d.CBoxSend->text(), QString::fromUtf8(row.Send));
+      EXPECT_TRUE(d.CBoxSend->isChecked());
+      EXPECT_FALSE(d.CBoxOpenBackupFolder->isChecked());
+      EXPECT_FALSE(d.ButtonCancel->isHidden());
+      EXPECT_EQ(d.OkTag(), 1);
+      EXPECT_EQ(d.Kind, row.Kind);
+      return int(mrCancel);
+    }));
+    EXPECT_FALSE(dlg->Execute(row.Mode));
+  }
+  EXPECT_EQ(f.Value(QStringLiteral("SELECT COUNT(*) FROM \"Log_Send\"")).toInt(), 0) << "nothing was run";
+}
+
+// The master data go to the server folder of the choice: "Honsha" when the other shops are to
+// receive them, the shop's own folder when they only update the head office; the download
+// list names the same folder.
+TEST(ExchangeSendDlg, TheMasterDataGoToTheFolderOfTheChosenMasterType) {
+  struct Row {
+    const char* Name;
+    bool UpdateHeadOffice;  // the second choice of the master type
+    const char* Folder;
+  };
+  const Row rows[] = {{"for the other shops too", false, "Honsha"}, {"the head office's own data", true, "Shop_1"}};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.Name);
+    TempFolder home;
+    QDir(home.Path()).mkpath(QStringLiteral("Customers/Customer_5"));
+    FtpPeer server(home.Path(), QStringLiteral("shop1"), QStringLiteral("pw-1234"));
+    ASSERT_GT(server.Port(), 0);
+    ExchangeFolder f(QStringLiteral("[FTP]\nServerName=127.0.0.1\nPortNo=%1\nUserName=shop1\nPassword=pw-1234\n"
+                                    "Passive=1\nLogEnabled=1\n")
+                         .arg(server.Port()));
+    FixedClock clock(EncodeDateTime(2024, 1, 5, 12, 0, 0, 0));
+    TScriptedDialogs dialogs;
+    dialogs.Push(TDialogAnswer::FormDriven([&](QDialog& form) {
+      auto& dlg = static_cast<TSendDlg&>(form);
+      EXPECT_TRUE(dlg.RadioMasterType0->isChecked()) << "the first choice is preset";
+      if (row.UpdateHeadOffice) dlg.RadioMasterType1->setChecked(true);
+      dlg.ButtonOKClick();
+      EXPECT_EQ(dlg.ButtonOK->Caption(), QStringLiteral("完了")) << dlg.LogLines.join(u'\n').toStdString();
+      dlg.ButtonOKClick();
+      return dlg.ModalResult();
+    }));
+    std::unique_ptr<TSendDlg> dlg(TCustomSmallDlg::Create<TSendDlg>());
+    ASSERT_TRUE(dlg->ExecuteMaster(true));
+    const QString name = QStringLiteral("VESMAR_MASTER_20240105_120000_V2.Lzh");
+    const QString folder = QStringLiteral("Customers/Customer_5/") + QLatin1String(row.Folder);
+    EXPECT_TRUE(QFile::exists(home.File(folder + u'/' + name)));
+    EXPECT_EQ(FromCp932(ReadBytes(f.File(QStringLiteral("downlist.txt")))).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts),
+              QStringList{u'/' + folder + u'/' + name});
+    EXPECT_EQ(f.Value(QStringLiteral("SELECT \"Kind\" FROM \"Log_Send\"")).toInt(), 2);
+  }
+}
+
 TEST(ExchangeSendDlg, ABackupWithoutSendingKeepsTheDataAndWritesBackupLog) {
   ExchangeFolder f(QStringLiteral("[Backup]\nBackupDir=%1/Backup\nSendPhoto=0\n[FTP]\nPassword=never-packed\n").arg(QString()));
   WriteBytes(f.File(QStringLiteral("Logs/Old.log")), "old log");
@@ -165,7 +245,9 @@ TEST(ExchangeSendDlg, TheBackupPageTurnsTheReminderBackOnAndChoosesTheCopyTarget
       {"off, ticked, 7 days", 0, 30, true, 7, 107},
       {"14 days, left", 114, 14, true, 0, 114},
       {"14 days, unticked", 114, 14, false, 0, 0},
-      {"a value of 200 and more reads as 30 days", 250, 30, true, 0, 130},
+      {"1 day, the shortest reminder", 101, 1, true, 0, 101},
+      {"a value of 200 reads as 30 days", 200, 30, true, 0, 130},
+      {"a value above 200 reads as 30 days", 250, 30, true, 0, 130},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.Name);

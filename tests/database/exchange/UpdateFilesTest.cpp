@@ -7,6 +7,7 @@
 #include "database/DModuleNew.h"
 #include "database/exchange/DModuleCommunicate.h"
 #include "platform/rtl/Cp932.h"
+#include "platform/rtl/SysUtils.h"
 
 #include <QFile>
 
@@ -151,6 +152,8 @@ TEST(ExchangeUpdateFiles, TargetsFollowTheInputByShopSwitch) {
     const QStringList list = UpdateFilesLines(GetDModuleCommunicate()->OutputDir + QStringLiteral("Files.txt"));
     EXPECT_TRUE(list.contains(QStringLiteral("Shop.db="))) << list.join(u' ').toStdString();
     EXPECT_EQ(list.last(), QStringLiteral("MasterConfig.cfg=e"));
+    EXPECT_TRUE(files.contains(GetDModuleCommunicate()->OutputDir + QStringLiteral("MasterConfig.cfg")))
+        << "packed too: " << files.join(u' ').toStdString();
   }
 }
 
@@ -177,3 +180,37 @@ TEST(ExchangeMasterFiles, StaffGoesWithoutPersonalNumbers) {
 
 }  // namespace
 }  // namespace vesmar::test
+
+// Photos changed in the period go along once, with their list; a name that would leave the
+// photo folder is left out. Files of an earlier run of the same table do not.
+TEST(ExchangeUpdateFiles, PhotosChangedInThePeriodGoAlongWithTheirList) {
+  ExchangeFolder f(QStringLiteral("[Communicate]\nSendPhoto=1\n"),
+                   QStringLiteral("[UpdateFiles]\nSlip.db=Date\nCustomer_Photo.db=LastUpdate\n"));
+  const TDateTime day = EncodeDate(2024, 1, 5);
+  const struct {
+    int No;
+    const char* File;
+    const char* Folder;
+    TDateTime Changed;
+  } photos[] = {
+      {1, "a.jpg", "0001", day + 0.75},      // that evening
+      {2, "b.jpg", "0001", day + 1.25},      // the next day
+      {3, "c.jpg", "../etc", day},           // outside the photo folder
+      {4, "sub/d.jpg", "0001", day},
+  };
+  for (const auto& p : photos)
+    f.Exec(QStringLiteral("INSERT INTO \"Customer_Photo\" (\"ShopID\", \"CustomerID\", \"No\", \"FileName\", \"FolderName\", "
+                          "\"LastUpdate\") VALUES (1, 7, ?, ?, ?, ?)"),
+           {p.No, QString::fromLatin1(p.File), QString::fromLatin1(p.Folder), p.Changed});
+  TDModuleCommunicate* dm = GetDModuleCommunicate();
+  const QString out = dm->OutputDir;
+  vesmar::test::WriteBytes(out + QStringLiteral("Customer_Photo.px"), "an earlier run's index");
+  QStringList files;
+  dm->MakeUpdateData(files, day, day);
+  EXPECT_FALSE(QFile::exists(out + QStringLiteral("Customer_Photo.px")));
+  EXPECT_EQ(UpdateFilesLines(out + QStringLiteral("PhotoList.txt")), QStringList{QStringLiteral("a.jpg=0001")});
+  EXPECT_EQ(files.count(IncludeTrailingPathDelimiter(Environment->PhotoDir) + QStringLiteral("0001/a.jpg")), 1)
+      << files.join(u' ').toStdString();
+  EXPECT_TRUE(files.contains(out + QStringLiteral("PhotoList.txt")));
+  EXPECT_FALSE(files.join(u' ').contains(QStringLiteral("d.jpg")));
+}

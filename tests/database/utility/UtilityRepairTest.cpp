@@ -70,12 +70,13 @@ class UtilityRepair : public ::testing::Test {
 };
 
 TEST_F(UtilityRepair, CategoriesOfTheLinesAndTheCountColumnsOfTheReferenceRows) {
-  // Technique large categories 0, 1, 2, 3, 13 and 1000; retail large categories 1 and 3.
-  Exec(QStringLiteral("INSERT INTO Cate_LT (LargeCategoryID) VALUES (0),(1),(2),(3),(13),(1000)"));
+  // Technique large categories 0, 1, 2, 3, 12 (the last with a reference column), 13 and
+  // 1000; retail large categories 1 and 3.
+  Exec(QStringLiteral("INSERT INTO Cate_LT (LargeCategoryID) VALUES (0),(1),(2),(3),(12),(13),(1000)"));
   Exec(QStringLiteral("INSERT INTO Cate_LI (LargeCategoryID) VALUES (1),(3)"));
-  Exec(QStringLiteral("INSERT INTO Cate_T (CategoryID, LargeCategoryID, VisitTypeID) VALUES (11,1,1),(13,3,2),(19,13,1)"));
+  Exec(QStringLiteral("INSERT INTO Cate_T (CategoryID, LargeCategoryID, VisitTypeID) VALUES (11,1,1),(13,3,2),(19,13,1),(22,12,1)"));
   Exec(QStringLiteral("INSERT INTO Cate_I (CategoryID, LargeCategoryID, VisitTypeID) VALUES (21,1,1)"));
-  Exec(QStringLiteral("INSERT INTO Menu_T (TechID, CategoryID) VALUES (101,11),(103,13),(113,19),(198,98)"));
+  Exec(QStringLiteral("INSERT INTO Menu_T (TechID, CategoryID) VALUES (101,11),(103,13),(113,19),(112,22),(198,98)"));
   Exec(QStringLiteral("INSERT INTO Menu_I (ItemID, CategoryID) VALUES (201,21),(202,21)"));
   // (slip, no, tech, stored large category, stored category); 198's category is gone, 199 is
   // no longer a menu: both keep what they hold (7 is no large category: not counted).
@@ -84,7 +85,7 @@ TEST_F(UtilityRepair, CategoriesOfTheLinesAndTheCountColumnsOfTheReferenceRows) 
     TDateTime Date;
   } techLines[] = {
       {1, 0, 101, 2, 0, Day}, {1, 1, 101, 2, 0, Day}, {1, 2, 103, 0, 0, Day}, {1, 3, 113, 0, 0, Day},
-      {1, 4, 198, 7, 70, Day}, {1, 5, 199, 7, 71, Day}, {3, 0, 101, 2, 0, Day + 40},
+      {1, 4, 198, 7, 70, Day}, {1, 5, 199, 7, 71, Day}, {1, 6, 112, 0, 0, Day}, {3, 0, 101, 2, 0, Day + 40},
   };
   for (const auto& l : techLines)
     Exec(QStringLiteral("INSERT INTO Slip_T (ShopID, SlipID, No, TechID, LargeCategoryID, CategoryID, \"Date\") "
@@ -96,10 +97,12 @@ TEST_F(UtilityRepair, CategoriesOfTheLinesAndTheCountColumnsOfTheReferenceRows) 
   Exec(QStringLiteral("INSERT INTO Slip_Ap (ShopID, SlipID, ItemType, MenuID, CategoryID, \"Date\") "
                       "VALUES (1,1,0,103,0,?),(1,1,1,103,0,?)"),
        {Day, Day});
-  // Old counts: 9 in category 2 goes, 5 in category 7 (no large category) stays; slip 2 has
-  // no lines and keeps its counts.
-  Exec(QStringLiteral("INSERT INTO Slip_R (ShopID, SlipID, \"Date\", TechCount, LargeTechCategory_02, "
-                      "LargeTechCategory_07, ItemCount) VALUES (1,1,?,1,9,5,0),(1,2,?,9,9,9,9),(1,3,?,0,0,0,0)"),
+  // Old counts: 9 in categories 0 and 2 go, 5 in category 7 (no large category) stays; slip 2 has
+  // no lines and keeps its counts. Slip 2 comes first, so that no row's place in the table
+  // matches its shop or slip number.
+  Exec(QStringLiteral("INSERT INTO Slip_R (ShopID, SlipID, \"Date\", TechCount, LargeTechCategory_00, "
+                      "LargeTechCategory_02, LargeTechCategory_07, ItemCount) "
+                      "VALUES (1,2,?,9,9,9,9,9),(1,1,?,1,9,9,5,0),(1,3,?,0,0,0,0,0)"),
        {Day, Day, Day + 40});
 
   const TDateTime start = Day - 5, end = Day + 5;
@@ -124,16 +127,17 @@ TEST_F(UtilityRepair, CategoriesOfTheLinesAndTheCountColumnsOfTheReferenceRows) 
       << "a retail approach row is matched among the retail items";
 
   EXPECT_EQ(Module->TechCategoryColumns,
-            QStringLiteral("Cate_000,Cate_001,Cate_002,Cate_003,Cate_013,Cate_1000"));
+            QStringLiteral("Cate_000,Cate_001,Cate_002,Cate_003,Cate_012,Cate_013,Cate_1000"));
   EXPECT_EQ(Value(QStringLiteral("SELECT Cate_013 FROM \"~Slip_LCTC\" WHERE SlipID=1")).toInt(), 1)
       << "13 has a work column";
 
   auto ref = [&](const char* column) {
     return Value(QStringLiteral("SELECT %1 FROM Slip_R WHERE SlipID=?").arg(QString::fromLatin1(column)), {1}).toInt();
   };
-  EXPECT_EQ(ref("TechCount"), 4) << "two in 1, one in 3, one in 13; the line in 7 is not counted";
+  EXPECT_EQ(ref("TechCount"), 5) << "two in 1, one in 3, one in 12, one in 13; the line in 7 is not counted";
   EXPECT_EQ(ref("LargeTechCategory_01"), 2);
   EXPECT_EQ(ref("LargeTechCategory_03"), 1);
+  EXPECT_EQ(ref("LargeTechCategory_12"), 1) << "the last column";
   EXPECT_EQ(ref("LargeTechCategory_00"), 0);
   EXPECT_EQ(ref("LargeTechCategory_02"), 0);
   EXPECT_EQ(ref("LargeTechCategory_07"), 5) << "no such large category: the column is not written";
@@ -143,8 +147,9 @@ TEST_F(UtilityRepair, CategoriesOfTheLinesAndTheCountColumnsOfTheReferenceRows) 
   EXPECT_EQ(Value(QStringLiteral("SELECT TechCount FROM Slip_R WHERE SlipID=2")).toInt(), 9);
   EXPECT_EQ(Value(QStringLiteral("SELECT TechCount FROM Slip_R WHERE SlipID=3")).toInt(), 0);
   ExpectProgressAtMax();
-  EXPECT_EQ(LastProgress[QStringLiteral("技術メニューの変換中...")], std::make_pair(6, 6));
+  EXPECT_EQ(LastProgress[QStringLiteral("技術メニューの変換中...")], std::make_pair(7, 7));
   EXPECT_EQ(LastProgress[QStringLiteral("技術アプローチの変換中...")], std::make_pair(1, 1));
+  EXPECT_EQ(LastProgress[QStringLiteral("伝票参照テーブルの変換中...")], std::make_pair(2, 2)) << "the two slips of the period";
 }
 
 TEST_F(UtilityRepair, CustomerTypesAreCountedAgainInTheOrderOfTheSlips) {
@@ -248,7 +253,7 @@ TEST_F(UtilityRepair, DetailDatesFollowTheirSlipInsideThePeriodAndOrphansAreOnly
   const struct {
     int Slip, No;
     TDateTime Date;
-  } lines[] = {{1, 0, Day + 3}, {1, 1, 0}, {2, 0, Day + 2}, {9, 0, Day + 1}, {9, 1, Day + 60}};
+  } lines[] = {{1, 0, Day + 3}, {1, 1, 0}, {2, 0, Day + 2}, {9, 0, Day + 1}, {9, 1, Day + 60}, {9, 2, 0}};
   for (const auto& l : lines)
     Exec(QStringLiteral("INSERT INTO Slip_T (ShopID, SlipID, No, \"Date\") VALUES (1,?,?,?)"),
          {l.Slip, l.No, l.Date > 0 ? QVariant(l.Date) : QVariant()});
@@ -263,6 +268,16 @@ TEST_F(UtilityRepair, DetailDatesFollowTheirSlipInsideThePeriodAndOrphansAreOnly
   EXPECT_EQ(date(9, 0).toDouble(), Day + 1) << "an orphan keeps its date";
   EXPECT_EQ(Module->OrphanDetailRows, 1) << "the orphan of the period";
   ExpectProgressAtMax();
+
+  // The whole data (from 0): also the undated orphan counts; a slip without a date (0 is not
+  // set) gives its lines none.
+  Exec(QStringLiteral("INSERT INTO Slip (ShopID, SlipID, \"Date\") VALUES (1,3,0)"));
+  Exec(QStringLiteral("INSERT INTO Slip_T (ShopID, SlipID, No, \"Date\") VALUES (1,3,0,?)"), {Day + 1});
+  Module->UpdateDetailDates(QStringLiteral("Slip_T.db"), QStringLiteral("Date"), 0, Day + 5);
+  EXPECT_EQ(date(3, 0).toDouble(), Day + 1) << "its slip has no date";
+  EXPECT_EQ(date(1, 0).toDouble(), Day);
+  EXPECT_TRUE(date(9, 2).isNull());
+  EXPECT_EQ(Module->OrphanDetailRows, 1 + 2) << "the dated orphan of the period and the undated one";
 }
 
 TEST_F(UtilityRepair, StockIsSavedAgainFromTheGoodsLinesOfEachSlip) {
@@ -308,6 +323,7 @@ TEST_F(UtilityRepair, StockIsSavedAgainFromTheGoodsLinesOfEachSlip) {
   EXPECT_EQ(Value(QStringLiteral("SELECT COUNT(*) FROM Stock WHERE SlipID=2")).toInt(), 1);
   EXPECT_EQ(Value(QStringLiteral("SELECT COUNT(*) FROM Stock WHERE SlipID=4")).toInt(), 0);
   EXPECT_EQ(LastProgress[QStringLiteral("商品在庫の調整中...（ 2 / 2 ）")], std::make_pair(2, 2));
+  EXPECT_EQ(LastProgress.size(), 2u) << "one report per slip, counted from 1";
 }
 
 TEST_F(UtilityRepair, WorkRowsAndStaffFollowTheirSources) {
@@ -332,7 +348,8 @@ TEST_F(UtilityRepair, WorkRowsAndStaffFollowTheirSources) {
   Exec(QStringLiteral("INSERT INTO Slip_T (ShopID, SlipID, No, VisitTypeID, StaffID, \"Date\") "
                       "VALUES (1,1,0,3,0,?),(1,1,1,2,0,?),(1,1,2,5,0,?)"),
        {Day, Day, Day});
-  Exec(QStringLiteral("INSERT INTO Slip_I (ShopID, SlipID, No, VisitTypeID, StaffID, \"Date\") VALUES (1,1,0,2,0,?)"), {Day});
+  // The goods line is of kind 3, not of the kind found first: a line takes its own kind's staff.
+  Exec(QStringLiteral("INSERT INTO Slip_I (ShopID, SlipID, No, VisitTypeID, StaffID, \"Date\") VALUES (1,1,0,3,0,?)"), {Day});
   Module->UpdateStaff(Day, Day);
   for (const char* header : {"Slip", "Slip_R"}) {
     const auto h = Db().SelectRows(
@@ -345,7 +362,7 @@ TEST_F(UtilityRepair, WorkRowsAndStaffFollowTheirSources) {
   EXPECT_EQ(t[0][0].toInt(), 13);
   EXPECT_EQ(t[1][0].toInt(), 12);
   EXPECT_EQ(t[2][0].toInt(), 0) << "no row of its visit kind";
-  EXPECT_EQ(Value(QStringLiteral("SELECT StaffID FROM Slip_I")).toInt(), 12);
+  EXPECT_EQ(Value(QStringLiteral("SELECT StaffID FROM Slip_I")).toInt(), 13);
   EXPECT_EQ(LastProgress[QStringLiteral("Slip_I.dbの変換中…")], std::make_pair(8, 8))
       << "the maximum counts all four walks";
 }
