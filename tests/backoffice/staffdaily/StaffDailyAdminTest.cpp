@@ -12,6 +12,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QImage>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QTest>
@@ -89,6 +90,22 @@ TEST_F(StaffDailyAdminTest, DeletedItemsHiddenOrGreyRestoreAndDelete) {
   EXPECT_EQ(Column(grid, 2), (QStringList{"整数", "真偽"}));
   Page->CBoxShowAll->click();
   ASSERT_EQ(Column(grid, 1), (QStringList{"指名数", "旧再来率", "朝礼"}));
+  // The deleted item's caption is painted grey ($C0C0C0), the others are not.
+  Page->resize(900, 600);
+  const QImage shot = grid->viewport()->grab().toImage();
+  auto greyPixels = [&](int row) {
+    int n = 0;
+    const QRect cell = grid->CellRect(1, row);
+    for (int y = cell.top(); y <= cell.bottom(); ++y)
+      for (int x = cell.left(); x <= cell.right(); ++x) {
+        const QColor c = shot.pixelColor(x, y);
+        n += std::abs(c.red() - 0xC0) <= 8 && std::abs(c.green() - 0xC0) <= 8 && std::abs(c.blue() - 0xC0) <= 8;
+      }
+    return n;
+  };
+  EXPECT_GT(greyPixels(2), 0) << "deleted: grey";
+  EXPECT_EQ(greyPixels(1), 0);
+  EXPECT_EQ(greyPixels(3), 0);
   Click(grid, 1);
   EXPECT_EQ(Page->ButtonDel->Caption(), QStringLiteral("項目削除"));
   Click(grid, 2);
