@@ -120,6 +120,9 @@ TEST_F(StaffDailyTotalTest, StaffAndGroupTablesWithTheirTotals) {
   EXPECT_EQ(Row(g, 2), (QStringList{"4", "店員 4", "5", "3.75", "", ""})) << "text and yes/no items add nothing";
   EXPECT_EQ(Row(g, 3), (QStringList{"5", "他店 五郎", "10", "", "", ""})) << "values stored under this shop";
   EXPECT_EQ(Row(g, 4), (QStringList{"", "合計", "15", "0", "0", "0"})) << "integer parts only";
+  // The rows are the staff records themselves, not copies of them.
+  EXPECT_EQ(g->Objects(0, 1), AllStaffList->FindByID(3));
+  EXPECT_EQ(Page->Staffs()->FindByID(3), AllStaffList->FindByID(3));
 
   TStringGrid* groups = Page->GridGroup;
   EXPECT_EQ(Row(groups, 0), (QStringList{"ID", "スタッフ", "計"}));
@@ -133,6 +136,9 @@ TEST_F(StaffDailyTotalTest, StaffAndGroupTablesWithTheirTotals) {
 }
 
 TEST_F(StaffDailyTotalTest, DayTableListsEveryDayWithTheMonthAtItsChanges) {
+  // After the load the first staff member is chosen and has the table (without values).
+  EXPECT_EQ(Page->ChosenStaff(), AllStaffList->FindByID(3));
+  EXPECT_EQ(Column(Page->GridDaily, 0), (QStringList{"3月30日", "31日", "4月01日", "02日"}));
   Page->ComboStaff->setCurrentIndex(1);  // staff 4
   Page->FillDailyGrid();
   TStringGrid* g = Page->GridDaily;
