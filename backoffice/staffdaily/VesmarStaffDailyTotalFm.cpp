@@ -56,6 +56,22 @@ int StaffTotalWidth(const TStringGrid* grid, const QString& caption, int least) 
 
 int StaffTotalDayKey(TDateTime date) { return static_cast<int>(std::floor(date)); }
 
+// The look of a cell, on screen and on paper (the selected row aside): the header row
+// centred on the header colour, the ID and name columns on their colours, the values white
+// and right-aligned. The staff and group tables put ID and name on the left; the day table
+// puts the day on the right and centres the weekday. Alignment 0 left, 1 centred, 2 right.
+struct TStaffTotalLook {
+  TColor Color;
+  int Align;
+};
+
+TStaffTotalLook StaffTotalCellLook(bool dayTable, int col, int row) {
+  if (row == 0) return {StaffTotalHeaderColor, 1};
+  if (col == 0) return {StaffTotalIDColor, dayTable ? 2 : 0};
+  if (col == 1) return {StaffTotalNameColor, dayTable ? 1 : 0};
+  return {clWhite, 2};
+}
+
 }  // namespace
 
 TFormStaffDailyTotal::TFormStaffDailyTotal(QWidget* parent)
@@ -307,7 +323,17 @@ TStringGrid* TFormStaffDailyTotal::ActiveGrid() const {
 
 void TFormStaffDailyTotal::PrintReport(TVesmarCustomPrintDlg*, TVesmarPrintParam* param) {
   PrintGridReport(nullptr, param, Caption() + QLatin1Char(' ') + Title() + QStringLiteral("\r\n") + ActiveTabText(),
-                  ActiveGrid(), {}, {});
+                  ActiveGrid(), [this](TStringGrid* grid, QPainter&, int col, int row, TCellParam& cell) {
+                    PrintCell(grid, col, row, cell);
+                  });
+}
+
+void TFormStaffDailyTotal::PrintCell(const TStringGrid* grid, int col, int row, TCellParam& cell) const {
+  const TStaffTotalLook look = StaffTotalCellLook(grid == GridDaily, col, row);
+  cell.Color = look.Color;
+  cell.HorzAlign = static_cast<unsigned char>(look.Align);
+  // The header row in the heading style (bold), the other cells in the body style.
+  cell.Font.setBold(row == 0);
 }
 
 QString TFormStaffDailyTotal::GetExportFileName() {
@@ -317,27 +343,13 @@ QString TFormStaffDailyTotal::GetExportFileName() {
 void TFormStaffDailyTotal::ExportCSV(const QString& fileName) { ExportGridToCsv(ActiveGrid(), fileName); }
 
 void TFormStaffDailyTotal::DrawCell(TStringGrid* grid, QPainter& canvas, int col, int row, const QRect& rect) {
-  const QString text = grid->Cells(col, row);
-  if (row == 0) {
-    canvas.fillRect(rect, ToQColor(StaffTotalHeaderColor));
-    canvas.setPen(ToQColor(clWindowText));
-    canvas.drawText(rect, Qt::AlignCenter | Qt::TextSingleLine, text);
-    return;
-  }
-  TColor back = col == 0 ? StaffTotalIDColor : col == 1 ? StaffTotalNameColor : clWhite;
-  if (row == grid->Row()) back = StaffTotalSelectedColor;
-  canvas.fillRect(rect, ToQColor(back));
+  const TStaffTotalLook look = StaffTotalCellLook(grid == GridDaily, col, row);
+  canvas.fillRect(rect, ToQColor(row >= 1 && row == grid->Row() ? StaffTotalSelectedColor : look.Color));
   canvas.setPen(ToQColor(clWindowText));
-  Qt::Alignment align = Qt::AlignRight;
-  QRect r = rect.adjusted(0, 0, -4, 0);
-  if (col < 2 && grid != GridDaily) {
-    align = Qt::AlignLeft;
-    r = rect.adjusted(4, 0, 0, 0);
-  } else if (col == 1) {
-    align = Qt::AlignHCenter;
-    r = rect;
-  }
-  canvas.drawText(r, align | Qt::AlignVCenter | Qt::TextSingleLine, text);
+  const Qt::Alignment align = look.Align == 0 ? Qt::AlignLeft : look.Align == 1 ? Qt::AlignHCenter : Qt::AlignRight;
+  // A blank's room before a left-aligned text and after a right-aligned one.
+  const QRect r = look.Align == 0 ? rect.adjusted(4, 0, 0, 0) : look.Align == 2 ? rect.adjusted(0, 0, -4, 0) : rect;
+  canvas.drawText(r, align | Qt::AlignVCenter | Qt::TextSingleLine, grid->Cells(col, row));
 }
 
 TFormStaffDailyTotal* GetFormStaffDailyTotal() {

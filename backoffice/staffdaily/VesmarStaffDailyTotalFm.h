@@ -20,6 +20,7 @@ class TNumberedList;
 class TStaff;
 class TStaffDailyValueList;
 class TStaffList;
+class TCellParam;
 class TStringGrid;
 class TVesmarValueItemGroupList;
 
@@ -42,6 +43,9 @@ class TFormStaffDailyTotal : public TFormCustomTermAnalyze {
   TStringGrid* ActiveGrid() const;
   TStaff* ChosenStaff() const;
   void FillDailyGrid();
+  // The printed look of a cell: the header row bold and centred on the header colour, ID and
+  // name on their screen colours, the values in the body style, aligned as on screen.
+  void PrintCell(const TStringGrid* grid, int col, int row, TCellParam& cell) const;
   TStaffList* Staffs() const { return FStaffList.get(); }
   TStaffDailyValueList* GroupTotals() const { return FGroupTotals.get(); }
 

@@ -129,18 +129,51 @@ QStringList AnalysesBenchStaffScoreRows(TDbSession& session) {
   return rows;
 }
 
-// The slips (per visit type, no claims) with a technique line of either of two large
-// categories, per staff member, as one statement over the lines.
+// The slip-by-large-category table: its columns in order, the 37 category counts in the
+// middle, as the module fills them.
+QStringList AnalysesBenchLargeCategoryColumns() {
+  QStringList columns{"ShopID", "SlipID", "VisitTypeID", "StaffID", "NamedStaffID", "Sales", "D",
+                      "IntroStaffID", "TechCount", "Y", "M", "Sexuality"};
+  for (int k = 0; k < 37; ++k) columns << QStringLiteral("Cate_%1").arg(k, 3, 10, QLatin1Char('0'));
+  columns << QStringLiteral("Flug");
+  return columns;
+}
+
+// What the figures of the table are: per year and month its rows and the sum of every column
+// (empty where a column holds nothing), then the counts of an item over it per staff member,
+// padded to the same width.
+QString AnalysesBenchLargeCategoryFigures(const QString& from) {
+  QStringList sums;
+  for (const QString& c : AnalysesBenchLargeCategoryColumns()) sums << QStringLiteral("SUM(%1)").arg(c);
+  return QStringLiteral("SELECT 'M', Y, M, COUNT(*), %1 FROM %2 GROUP BY Y, M").arg(sums.join(u','), from);
+}
+
+int AnalysesBenchLargeCategoryWidth() { return 4 + static_cast<int>(AnalysesBenchLargeCategoryColumns().size()); }
+
+// The table of the slips of a year with a technique line of large categories 0 to 36 (no
+// claims), one row per slip and visit type with the line counts of each category, computed
+// in one statement, with the slips of either of two categories counted per staff member.
 QString AnalysesBenchLargeCategorySql(int a, int b, TDateTime start, TDateTime end) {
+  QStringList counts;
+  for (int k = 0; k < 37; ++k) counts << QStringLiteral("NULLIF(SUM(T.LargeCategoryID=%1), 0) AS Cate_%2").arg(k).arg(k, 3, 10, QLatin1Char('0'));
+  QStringList pad;
+  for (int i = 3; i < AnalysesBenchLargeCategoryWidth(); ++i) pad << QStringLiteral("NULL");
+  const QString day = QStringLiteral("T.\"Date\"+2415018.5");
   return QStringLiteral(
-             "SELECT StaffID, COUNT(*) FROM (SELECT MIN(V.StaffID) AS StaffID, SUM(T.LargeCategoryID=%1) AS A, "
-             "SUM(T.LargeCategoryID=%2) AS B FROM Slip_T T JOIN Slip_V V ON (T.ShopID=V.ShopID AND "
+             "WITH t AS MATERIALIZED (SELECT T.ShopID AS ShopID, T.SlipID AS SlipID, T.VisitTypeID AS VisitTypeID, "
+             "MIN(V.StaffID) AS StaffID, MAX(V.NamedStaffID) AS NamedStaffID, SUM(T.SalesWithoutTax) AS Sales, "
+             "MIN(T.\"Date\") AS D, MAX(R.IntroducedStaffID) AS IntroStaffID, MAX(R.TechCount) AS TechCount, "
+             "MIN(CAST(strftime('%Y', %1) AS INTEGER)) AS Y, MIN(CAST(strftime('%m', %1) AS INTEGER)) AS M, "
+             "MAX(R.Sexuality) AS Sexuality, %2, T.SlipID AS Flug FROM Slip_T T JOIN Slip_V V ON (T.ShopID=V.ShopID AND "
              "T.SlipID=V.SlipID AND T.VisitTypeID=V.VisitTypeID) JOIN Slip_R R ON (V.ShopID=R.ShopID AND "
-             "V.SlipID=R.SlipID) WHERE T.\"Date\" BETWEEN %3 AND %4 AND V.IsClaim=0 AND T.LargeCategoryID BETWEEN 0 "
-             "AND 36 GROUP BY T.ShopID, T.SlipID, T.VisitTypeID) WHERE A>0 OR B>0 GROUP BY StaffID ORDER BY StaffID")
-      .arg(a)
-      .arg(b)
-      .arg(AnalysesBenchDate(start), AnalysesBenchDate(end));
+             "V.SlipID=R.SlipID) WHERE T.\"Date\" BETWEEN %3 AND %4 AND T.LargeCategoryID BETWEEN 0 AND 36 AND "
+             "IFNULL(V.IsClaim, 0)=0 GROUP BY T.ShopID, T.SlipID, T.VisitTypeID) "
+             "%5 UNION ALL SELECT 'S', StaffID, COUNT(*), %6 FROM t WHERE StaffID IS NOT NULL AND (Cate_%7>=1 OR "
+             "Cate_%8>=1) GROUP BY StaffID ORDER BY 1, 2, 3")
+      .arg(day, counts.join(u','), AnalysesBenchDate(start), AnalysesBenchDate(end),
+           AnalysesBenchLargeCategoryFigures(QStringLiteral("t")), pad.join(u','))
+      .arg(a, 3, 10, QLatin1Char('0'))
+      .arg(b, 3, 10, QLatin1Char('0'));
 }
 
 // The Frellin sheet's return counts as one statement: each visit of the period (no claim, not
@@ -272,9 +305,17 @@ int main(int argc, char** argv) {
                        GetDModuleAnalyze()->SetShop(nullptr);
                        GetDModuleAnalyze()->CountStaffByLargeCategory(&table, 0, yearStart, monthEnd, 0);
                        QStringList rows;
+                       for (const auto& r : session->SelectRows(
+                                AnalysesBenchLargeCategoryFigures(QStringLiteral("temp.\"~Slip_TechLargeCategory\"")) +
+                                QStringLiteral(" ORDER BY Y, M"))) {
+                         QStringList fields;
+                         for (const QVariant& v : r) fields << (v.isNull() ? QString() : v.toString());
+                         rows << fields.join(u'|');
+                       }
+                       const QString pad(AnalysesBenchLargeCategoryWidth() - 3, u'|');
                        for (const TStaff* s : staff)
                          if (const TValueTableElement* cell = table.GetCell(counted, s); cell && cell->Value > 0)
-                           rows << QStringLiteral("%1|%2").arg(s->ID()).arg(cell->Value);
+                           rows << QStringLiteral("S|%1|%2").arg(s->ID()).arg(cell->Value) + pad;
                        return rows;
                      },
                      AnalysesBenchLargeCategorySql(a, b, yearStart, monthEnd)});

@@ -7,11 +7,13 @@
 #include "core/model/VesmarValueItems.h"
 #include "database/DModuleNew.h"
 #include "frontdesk/attendance/VesmarDailyDm.h"
+#include "platform/rtl/Colors.h"
 #include "ui/controls/JrelStringGrid.h"
 #include "ui/controls/VesmarDialogs.h"
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QImage>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QTest>
@@ -89,6 +91,29 @@ TEST_F(StaffDailyAdminTest, DeletedItemsHiddenOrGreyRestoreAndDelete) {
   EXPECT_EQ(Column(grid, 2), (QStringList{"整数", "真偽"}));
   Page->CBoxShowAll->click();
   ASSERT_EQ(Column(grid, 1), (QStringList{"指名数", "旧再来率", "朝礼"}));
+  // The deleted item's caption is painted grey ($C0C0C0), the others are not.
+  Page->resize(900, 600);
+  const QImage shot = grid->viewport()->grab().toImage();
+  auto greyPixels = [&](int row) {
+    int n = 0;
+    const QRect cell = grid->CellRect(1, row);
+    for (int y = cell.top(); y <= cell.bottom(); ++y)
+      for (int x = cell.left(); x <= cell.right(); ++x) {
+        const QColor c = shot.pixelColor(x, y);
+        n += std::abs(c.red() - 0xC0) <= 8 && std::abs(c.green() - 0xC0) <= 8 && std::abs(c.blue() - 0xC0) <= 8;
+      }
+    return n;
+  };
+  EXPECT_GT(greyPixels(2), 0) << "deleted: grey";
+  EXPECT_EQ(greyPixels(1), 0);
+  EXPECT_EQ(greyPixels(3), 0);
+  // The cell colours of a row that is not selected, and of the header.
+  ASSERT_NE(grid->Row(), 3);
+  auto back = [&](int col, int row) { return shot.pixelColor(grid->CellRect(col, row).topLeft() + QPoint(1, 1)); };
+  EXPECT_EQ(back(0, 0), ToQColor(0xFF9A9A));
+  EXPECT_EQ(back(0, 3), ToQColor(0xA5BC7E));
+  EXPECT_EQ(back(1, 3), ToQColor(0xBCFCDE));
+  EXPECT_EQ(back(2, 3), ToQColor(clWhite));
   Click(grid, 1);
   EXPECT_EQ(Page->ButtonDel->Caption(), QStringLiteral("項目削除"));
   Click(grid, 2);
@@ -175,6 +200,19 @@ TEST_F(StaffDailyAdminTest, GroupsAddedEditedDeletedAndCancel) {
   EXPECT_EQ(Page->Groups()->GetItem(0)->Items()->Count(), 2);
   EXPECT_EQ(Page->Groups()->GetItem(0)->GetCaption(), QStringLiteral("成績"));
 
+  // OK: the new caption and members are stored and shown, with no error.
+  Answer<TDailyItemGroupDlg>(
+      [](TDailyItemGroupDlg& dlg) {
+        dlg.CLBoxItems->item(1)->setCheckState(Qt::Unchecked);
+        dlg.EBoxCaption->setText(QStringLiteral("指名"));
+      },
+      true);
+  Page->ButtonEditGroup->Click();
+  EXPECT_EQ(Stored(QStringLiteral("SELECT GROUP_CONCAT(ItemID || ':' || Caption) FROM D_Item_G WHERE GroupID=1")),
+            QStringLiteral("1:指名"));
+  EXPECT_EQ(grid->Cells(1, 1), QStringLiteral("指名"));
+  EXPECT_EQ(grid->Cells(2, 1), QStringLiteral("指名数 "));
+
   // A new group: the last group ID + 1, the ticked items in list order.
   Answer<TDailyItemGroupDlg>(
       [](TDailyItemGroupDlg& dlg) {
@@ -186,14 +224,14 @@ TEST_F(StaffDailyAdminTest, GroupsAddedEditedDeletedAndCancel) {
   Page->ButtonAddGroup->Click();
   EXPECT_EQ(Stored(QStringLiteral("SELECT GROUP_CONCAT(ItemID || ':' || Caption) FROM D_Item_G WHERE GroupID=2")),
             QStringLiteral("3:朝"));
-  EXPECT_EQ(Column(grid, 1), (QStringList{"成績", "朝"}));
+  EXPECT_EQ(Column(grid, 1), (QStringList{"指名", "朝"}));
 
   // Deleted after the question.
   Click(grid, 1);
   Dialogs.Push(TDialogAnswer::Message(mrYes));
   Page->ButtonDelWork->Click();
   EXPECT_EQ(Dialogs.Last().Text,
-            QStringLiteral("集計グループ「成績」を削除します。\r\nこの処理は元に戻せません。\r\nよろしいですか？"));
+            QStringLiteral("集計グループ「指名」を削除します。\r\nこの処理は元に戻せません。\r\nよろしいですか？"));
   EXPECT_EQ(F.Value(QStringLiteral("SELECT COUNT(*) FROM D_Item_G WHERE GroupID=1")).toInt(), 0);
   EXPECT_EQ(Column(grid, 1), (QStringList{"朝"}));
 }

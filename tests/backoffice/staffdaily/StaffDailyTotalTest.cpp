@@ -1,7 +1,8 @@
 // The totals page on a real data folder: the staff rows (the shop's staff without values,
 // another shop's staff with values stored here), the group totals of integer and real items
 // only, the "合計" row, the day table over every day of the period, and the tab and staff
-// member in the print title (PDF read back) and in the CSV file name.
+// member in the print title and in the CSV file name, and the printed cell styles (PDF read
+// back: colours, alignment).
 #include "backoffice/staffdaily/VesmarStaffDailyTotalFm.h"
 #include "frontdesk/attendance/VesmarDailyDm.h"
 
@@ -12,10 +13,15 @@
 #include "ui/controls/JrelStringGrid.h"
 #include "ui/controls/VesmarDialogs.h"
 #include "ui/printing/VesmarPrintDlg.h"
+#include "ui/printing/CellPaint.h"
 #include "ui/printing/VesmarPrinter.h"
 
+#include <QAbstractButton>
+#include <QButtonGroup>
 #include <QComboBox>
+#include <QImage>
 #include <QPrinter>
+#include <QRegularExpression>
 #include <QTabWidget>
 
 #include <gtest/gtest.h>
@@ -83,6 +89,23 @@ class StaffDailyTotalTest : public ::testing::Test {
     return texts;
   }
 
+  // The active tab printed in colour through the print dialog into a PDF file.
+  QString PrintToPdf(const QString& name) {
+    const QString pdf = F.Path() + u'/' + name;
+    VesmarPrinterDevice().setOutputFormat(QPrinter::PdfFormat);
+    VesmarPrinterDevice().setOutputFileName(pdf);
+    Dialogs.Push(TDialogAnswer::FormDriven([](QDialog& d) {
+      auto& dlg = static_cast<TVesmarCustomPrintDlg&>(d);
+      dlg.ColorGroup->button(1)->click();  // "カラー"
+      dlg.ButtonOKClick();
+      return dlg.ModalResult();
+    }));
+    Page->ButtonPrintClick();
+    VesmarPrinterDevice().setOutputFileName(QString());
+    VesmarPrinterDevice().setOutputFormat(QPrinter::NativeFormat);
+    return pdf;
+  }
+
   TAttendanceTestFolder F;
   TScriptedDialogs Dialogs;
   TFormStaffDailyTotal* Page = nullptr;
@@ -97,6 +120,9 @@ TEST_F(StaffDailyTotalTest, StaffAndGroupTablesWithTheirTotals) {
   EXPECT_EQ(Row(g, 2), (QStringList{"4", "店員 4", "5", "3.75", "", ""})) << "text and yes/no items add nothing";
   EXPECT_EQ(Row(g, 3), (QStringList{"5", "他店 五郎", "10", "", "", ""})) << "values stored under this shop";
   EXPECT_EQ(Row(g, 4), (QStringList{"", "合計", "15", "0", "0", "0"})) << "integer parts only";
+  // The rows are the staff records themselves, not copies of them.
+  EXPECT_EQ(g->Objects(0, 1), AllStaffList->FindByID(3));
+  EXPECT_EQ(Page->Staffs()->FindByID(3), AllStaffList->FindByID(3));
 
   TStringGrid* groups = Page->GridGroup;
   EXPECT_EQ(Row(groups, 0), (QStringList{"ID", "スタッフ", "計"}));
@@ -110,6 +136,9 @@ TEST_F(StaffDailyTotalTest, StaffAndGroupTablesWithTheirTotals) {
 }
 
 TEST_F(StaffDailyTotalTest, DayTableListsEveryDayWithTheMonthAtItsChanges) {
+  // After the load the first staff member is chosen and has the table (without values).
+  EXPECT_EQ(Page->ChosenStaff(), AllStaffList->FindByID(3));
+  EXPECT_EQ(Column(Page->GridDaily, 0), (QStringList{"3月30日", "31日", "4月01日", "02日"}));
   Page->ComboStaff->setCurrentIndex(1);  // staff 4
   Page->FillDailyGrid();
   TStringGrid* g = Page->GridDaily;
@@ -140,21 +169,105 @@ TEST_F(StaffDailyTotalTest, PrintTitleAndCsvNameCarryTheTabAndStaff) {
   ASSERT_TRUE(HasProgram(QStringLiteral("pdftotext")));
   Page->PageMain->setCurrentWidget(Page->SheetGroup);
   EXPECT_EQ(Page->ActiveTabText(), QStringLiteral("項目グループ別集計"));
-  const QString pdf = F.Path() + QStringLiteral("/total.pdf");
-  VesmarPrinterDevice().setOutputFormat(QPrinter::PdfFormat);
-  VesmarPrinterDevice().setOutputFileName(pdf);
-  Dialogs.Push(TDialogAnswer::FormDriven([](QDialog& d) {
-    auto& dlg = static_cast<TVesmarCustomPrintDlg&>(d);
-    dlg.ButtonOKClick();
-    return dlg.ModalResult();
-  }));
-  Page->ButtonPrintClick();
-  VesmarPrinterDevice().setOutputFileName(QString());
-  VesmarPrinterDevice().setOutputFormat(QPrinter::NativeFormat);
+  const QString pdf = PrintToPdf(QStringLiteral("total.pdf"));
   const QString text = QString::fromUtf8(RunProgram(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")}).Out);
   EXPECT_TRUE(text.contains(QStringLiteral("スタッフ成績入力集計"))) << text.toStdString();
   EXPECT_TRUE(text.contains(QStringLiteral("項目グループ別集計"))) << text.toStdString();
   EXPECT_TRUE(text.contains(QStringLiteral("他店 五郎"))) << text.toStdString();
+}
+
+// One word of pdftotext's bounding boxes.
+struct TPdfWord {
+  QString Text;
+  double XMin = 0, YMin = 0, XMax = 0;
+};
+
+QList<TPdfWord> PdfWords(const QString& pdf) {
+  const ProcessResult r = RunProgram(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), pdf, QStringLiteral("-")});
+  EXPECT_EQ(r.ExitCode, 0) << r.Err.toStdString();
+  static const QRegularExpression word(QStringLiteral(
+      R"re(<word xMin="([0-9.]+)" yMin="([0-9.]+)" xMax="([0-9.]+)" yMax="[0-9.]+">([^<]*)</word>)re"));
+  QList<TPdfWord> words;
+  for (auto it = word.globalMatch(QString::fromUtf8(r.Out)); it.hasNext();) {
+    const auto m = it.next();
+    words.push_back({m.captured(4), m.captured(1).toDouble(), m.captured(2).toDouble(), m.captured(3).toDouble()});
+  }
+  return words;
+}
+
+// The pixels of the page in each colour, the PDF drawn at 40 dpi.
+QHash<TColor, int> PdfColorPixels(const QString& pdf, const QList<TColor>& colors) {
+  const QString png = pdf + QStringLiteral(".page");
+  EXPECT_EQ(RunProgram(QStringLiteral("pdftoppm"), {QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("40"),
+                                                    QStringLiteral("-singlefile"), pdf, png})
+                .ExitCode,
+            0);
+  const QImage image(png + QStringLiteral(".png"));
+  EXPECT_FALSE(image.isNull());
+  QHash<TColor, int> pixels;
+  for (TColor c : colors) pixels[c] = 0;
+  for (int y = 0; y < image.height(); ++y)
+    for (int x = 0; x < image.width(); ++x)
+      for (TColor c : colors) pixels[c] += (image.pixel(x, y) & 0xFFFFFF) == (ToQColor(c).rgb() & 0xFFFFFF);
+  return pixels;
+}
+
+TEST_F(StaffDailyTotalTest, PrintedCellsInTheHeaderAndBodyStyles) {
+  // On paper: the header row bold and centred on the header colour, ID and name on their
+  // screen colours and left-aligned, the values plain and right-aligned; in the day table the
+  // day right-aligned and the weekday centred. The selected row keeps no colour of its own.
+  struct TCase {
+    TStringGrid* Grid;
+    int Col, Row;
+    TColor Color;
+    int Align;
+    bool Bold;
+  } cases[] = {
+      {Page->GridStaff, 2, 0, 0xFF9A9A, 1, true},  {Page->GridStaff, 0, 0, 0xFF9A9A, 1, true},
+      {Page->GridStaff, 0, 1, 0xA5BC7E, 0, false}, {Page->GridStaff, 1, 2, 0xBCFCDE, 0, false},
+      {Page->GridStaff, 3, 2, clWhite, 2, false},  {Page->GridGroup, 1, 1, 0xBCFCDE, 0, false},
+      {Page->GridGroup, 2, 3, clWhite, 2, false},  {Page->GridDaily, 0, 1, 0xA5BC7E, 2, false},
+      {Page->GridDaily, 1, 2, 0xBCFCDE, 1, false}, {Page->GridDaily, 2, 4, clWhite, 2, false},
+      {Page->GridDaily, 1, 0, 0xFF9A9A, 1, true},
+  };
+  Page->GridStaff->SetRow(2);
+  for (const TCase& c : cases) {
+    TCellParam cell;
+    Page->PrintCell(c.Grid, c.Col, c.Row, cell);
+    const std::string where = c.Grid->objectName().toStdString() + " " + std::to_string(c.Col) + "," + std::to_string(c.Row);
+    EXPECT_EQ(cell.Color, c.Color) << where;
+    EXPECT_EQ(cell.HorzAlign, c.Align) << where;
+    EXPECT_EQ(cell.Font.bold(), c.Bold) << where;
+  }
+
+  ASSERT_TRUE(HasProgram(QStringLiteral("pdftoppm")));
+  const QString pdf = PrintToPdf(QStringLiteral("staff.pdf"));
+  const QHash<TColor, int> pixels = PdfColorPixels(pdf, {0xFF9A9A, 0xA5BC7E, 0xBCFCDE, 0x3EBBFF});
+  EXPECT_GT(pixels[0xFF9A9A], 0) << "header colour";
+  EXPECT_GT(pixels[0xA5BC7E], 0) << "ID colour";
+  EXPECT_GT(pixels[0xBCFCDE], 0) << "name colour";
+  EXPECT_EQ(pixels[0x3EBBFF], 0) << "no selection on paper";
+
+  // Read back: "3.75" (単価 of staff 4) ends where the "0" of the 合計 row below it ends; the
+  // header "ID" is centred, right of the left-aligned ID "3" below it.
+  const QList<TPdfWord> words = PdfWords(pdf);
+  auto first = [&](const QString& text, const std::function<bool(const TPdfWord&)>& also = {}) {
+    const TPdfWord* best = nullptr;
+    for (const TPdfWord& w : words)
+      if (w.Text == text && (!also || also(w)) && (!best || w.XMin < best->XMin)) best = &w;
+    return best;
+  };
+  const TPdfWord* price = first(QStringLiteral("3.75"));
+  const TPdfWord* total = first(QStringLiteral("合計"));
+  ASSERT_TRUE(price && total);
+  const TPdfWord* zero = first(QStringLiteral("0"), [&](const TPdfWord& w) { return std::abs(w.YMin - total->YMin) < 4; });
+  ASSERT_TRUE(zero);
+  EXPECT_NEAR(zero->XMax, price->XMax, 0.5) << "values right-aligned";
+  EXPECT_GT(zero->XMin, price->XMin + 1);
+  const TPdfWord* id = first(QStringLiteral("ID"));
+  const TPdfWord* three = first(QStringLiteral("3"));
+  ASSERT_TRUE(id && three);
+  EXPECT_GT(id->XMin, three->XMin + 1) << "the header centred over the left-aligned IDs";
 }
 
 }  // namespace
