@@ -374,10 +374,29 @@ void TFormCostList::DrawCell(QPainter& canvas, int col, int row, const QRect& re
                     QLatin1Char(' ') + text);
 }
 
-TFormCostList* GetFormCostList() {
+namespace {
+std::function<void(TFormCostList* page, TDateTime date)>& CostListSlipListOpener() {
+  static std::function<void(TFormCostList*, TDateTime)> opener;
+  return opener;
+}
+QPointer<TFormCostList>& CostListPage() {
   static QPointer<TFormCostList> page;
-  if (!page) page = CreateChildPage<TFormCostList>();
   return page;
+}
+}  // namespace
+
+TFormCostList* GetFormCostList() {
+  QPointer<TFormCostList>& page = CostListPage();
+  if (!page) {
+    page = CreateChildPage<TFormCostList>();
+    page->OnShowSlipList = CostListSlipListOpener();
+  }
+  return page;
+}
+
+void SetCostListSlipListOpener(std::function<void(TFormCostList* page, TDateTime date)> opener) {
+  CostListSlipListOpener() = opener;
+  if (CostListPage()) CostListPage()->OnShowSlipList = std::move(opener);
 }
 
 bool NewTodayCostEntry(int costType, Currency amount, bool builtInCategory) {

@@ -99,6 +99,9 @@ class TFormCostList : public TFormCustomChild {
 };
 
 TFormCostList* GetFormCostList();
+// The page's OnShowSlipList, set at start without making the page: the page takes it when it
+// is made (and at once if it exists).
+void SetCostListSlipListOpener(std::function<void(TFormCostList* page, TDateTime date)> opener);
 
 // The today page's cash book: a new entry of today for the PC's shop in the entry dialog
 // (the morning float with its category), stored on OK; true when stored. The money count of

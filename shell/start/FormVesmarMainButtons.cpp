@@ -156,7 +156,7 @@ void TFormVesmarMain::CreateCommandButtons() {
   SetPageOpener(QStringLiteral("ButtonSlipList"), [this] { OpenSlipList(Date(), CardSystem(), nullptr); });
   SlipListHooks().EditCustomer = [](TCustomer* customer) { return CustomerEditor()->Execute(customer, false); };
   SlipListHooks().ShowShopDailyTotal = [](TDateTime day, QWidget* back) { ShowShopDailyTotal(day, day, back); };
-  GetFormCostList()->OnShowSlipList = [this](TFormCostList* page, TDateTime day) { OpenSlipList(day, CardSystem(), page); };
+  SetCostListSlipListOpener([this](TFormCostList* page, TDateTime day) { OpenSlipList(day, CardSystem(), page); });
   SetPageOpener(QStringLiteral("ButtonCommunicate"), [this] {
     TFormCommunicate* page = GetFormCommunicate();
     // Receiving ends this program without the closing questions; the receiver restarts it.
