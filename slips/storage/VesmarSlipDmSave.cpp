@@ -14,9 +14,10 @@
 // its number in the line row (PrepaidID, PrepaidNo 1) like a technique course, so a re-save
 // finds it again. Goods courses count their uses on goods lines.
 //
-// The change counters of Locks.ini are raised after the transaction, inside the lock. The
-// change-log row is written inside the transaction; the check list keeps the slip's new
-// text only after a commit.
+// The change counters of Locks.ini are raised after the transaction, in one change of the
+// file made after the save lock is given back (the counters have a lock of their own; the
+// next PC's save need not wait for them). The change-log row is written inside the
+// transaction; the check list keeps the slip's new text only after a commit.
 #include "slips/storage/VesmarSlipDm.h"
 
 #include "slips/editor/SlipEditorServices.h"
@@ -360,19 +361,25 @@ int TDModuleSlip::DoSaveSlip(TVesmarSlip* slip, bool inShop,
       AddErrorLogLine(F(" [SaveSlip] ") + QString::fromUtf8(e.what()));
     }
   }
+  ReleaseSaveLock();
+  Saving = false;
+
   if (committed) {
+    // The change counters: the settled or in-shop one, then, after a wait for the lock, both
+    // once more (in-shop, then settled), so every PC reloads both lists after a contended
+    // save. One change of Locks.ini, made under its own lock after the save lock is given
+    // back: the next PC's save need not wait for it.
     try {
       if (TSharedLockFile* locks = SharedLockFile) {
-        const int serial = inShop ? locks->IncInShopSerial() : locks->IncDoneSerial();
+        QStringList counters{inShop ? F("InShop") : F("Done")};
+        if (waited) counters << F("InShop") << F("Done");
+        const std::vector<int> serials = locks->IncSerials(counters);
+        const int serial = serials.empty() ? 0 : serials.front();
         // Recorded as seen, so this PC's reception page does not reload for its own save.
         if (inShop)
           LastInShopSerial = KnownInShopSerial = serial;
         else
           LastDoneSerial = KnownDoneSerial = serial;
-        if (waited) {
-          locks->IncInShopSerial();
-          locks->IncDoneSerial();
-        }
         if (!locks->LastChangeProblem().isEmpty()) ReportCounterFailure(locks->LastChangeProblem());
       }
     } catch (const std::exception& e) {
@@ -380,8 +387,6 @@ int TDModuleSlip::DoSaveSlip(TVesmarSlip* slip, bool inShop,
       ReportCounterFailure(e);
     }
   }
-  ReleaseSaveLock();
-  Saving = false;
 
   if (committed) {
     // A next reservation booked in the editor is stored now, with the settled number.
