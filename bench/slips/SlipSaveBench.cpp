@@ -94,7 +94,8 @@ double SlipBenchMedian(std::vector<double> v) {
 // SQLite alone, writing the rows of a stored slip again as a new slip: the number read, the
 // ten deletions by key, every row inserted, the course rows the slip uses counted and
 // updated, the change-log row numbered and inserted; one transaction, the connection set as
-// the layer sets its own (rollback journal, synchronous FULL, the CP932 collation).
+// the layer sets its own (rollback journal, synchronous FULL, the CP932 collation, the busy
+// wait).
 class TSlipBenchAnchor {
  public:
   TSlipBenchAnchor(const QString& fileName, int shopID, int slipID) : FShopID(shopID) {
@@ -102,7 +103,7 @@ class TSlipBenchAnchor {
         SQLITE_OK)
       throw std::runtime_error("anchor: cannot open the database");
     RegisterDbFunctions(FDb);
-    sqlite3_busy_timeout(FDb, 60000);
+    TDbSession::SetBusyWait(FDb, &FBusyTimeoutMs);
     Exec("PRAGMA journal_mode=DELETE");
     Exec("PRAGMA synchronous=FULL");
     for (const char* part : SlipBenchSlipParts) Capture(QString::fromLatin1(part), "SlipID", slipID);
@@ -239,6 +240,7 @@ class TSlipBenchAnchor {
   }
 
   sqlite3* FDb = nullptr;
+  const int FBusyTimeoutMs = 60000;
   int FShopID;
   std::vector<TPart> FParts;
   std::vector<int> FCourses;
@@ -595,6 +597,9 @@ int main(int argc, char** argv) {
   QApplication app(argc, argv);
   QStringList args = app.arguments();
   SlipBenchAloneOnly = args.removeAll(F("--alone")) > 0;
+  // Folders absolute: the settings may move the working folder to the installation
+  // ([General] ForceWorkDir), and the contenders take the folder as given.
+  if (args.size() >= 3) args[2] = QDir(args[2]).absolutePath();
   try {
     if (args.size() >= 3 && args[1] == F("--child")) return SlipBenchChild(args[2], false);
     if (args.size() >= 3 && args[1] == F("--child-salon")) return SlipBenchChild(args[2], true);

@@ -71,7 +71,7 @@ void TCustomer::Create() {
   IntroducedType = 0;
   IntroducedStaff = nullptr;
   IntroducedCustomer = nullptr;
-  FIntroducedCustomers = std::make_unique<TCustomerList>(true);
+  FIntroducedCustomers.reset();
   HairStyle = PermaStyle = ColorStyle = nullptr;
   LastShop = nullptr;
   LastVisitStaff = nullptr;
@@ -84,15 +84,50 @@ void TCustomer::Create() {
   DefaultPhotoID = FrontPhotoID = BackPhotoID = SidePhotoID = -1;
   Rank = nullptr;
   ABCGeneration = nullptr;
-  FRegularTechs = std::make_unique<TNumberedList>(false);
+  FRegularTechs.reset();
   AvgCycle = 0;
-  FNextMemos = std::make_unique<TCustomerNextMemoList>(true);
-  FDeadMailAddresses = std::make_unique<TDeadMailAddressList>(true);
-  FMenus = std::make_unique<TVesmarMenuList>(false);
-  FLastStaffs = std::make_unique<TStringList>();
+  FNextMemos.reset();
+  FDeadMailAddresses.reset();
+  FMenus.reset();
+  FLastStaffs.reset();
   CountCategory = nullptr;
   SalesCategory = nullptr;
-  FExtraValues = std::make_unique<TStringList>();
+  FExtraValues.reset();
+}
+
+TCustomerList* TCustomer::IntroducedCustomers() const {
+  if (!FIntroducedCustomers) FIntroducedCustomers = std::make_unique<TCustomerList>(true);
+  return FIntroducedCustomers.get();
+}
+
+TNumberedList* TCustomer::RegularTechs() const {
+  if (!FRegularTechs) FRegularTechs = std::make_unique<TNumberedList>(false);
+  return FRegularTechs.get();
+}
+
+TCustomerNextMemoList* TCustomer::NextMemos() const {
+  if (!FNextMemos) FNextMemos = std::make_unique<TCustomerNextMemoList>(true);
+  return FNextMemos.get();
+}
+
+TDeadMailAddressList* TCustomer::DeadMailAddresses() const {
+  if (!FDeadMailAddresses) FDeadMailAddresses = std::make_unique<TDeadMailAddressList>(true);
+  return FDeadMailAddresses.get();
+}
+
+TVesmarMenuList* TCustomer::Menus() const {
+  if (!FMenus) FMenus = std::make_unique<TVesmarMenuList>(false);
+  return FMenus.get();
+}
+
+TStringList* TCustomer::LastStaffs() const {
+  if (!FLastStaffs) FLastStaffs = std::make_unique<TStringList>();
+  return FLastStaffs.get();
+}
+
+TStringList* TCustomer::ExtraValues() const {
+  if (!FExtraValues) FExtraValues = std::make_unique<TStringList>();
+  return FExtraValues.get();
 }
 
 void TCustomer::Assign(const TNumberedObject* source) {
@@ -133,14 +168,15 @@ void TCustomer::Assign(const TNumberedObject* source) {
     SidePhotoID = s->SidePhotoID;
     Rank = s->Rank;
     ABCGeneration = s->ABCGeneration;
-    FRegularTechs->AssignRefs(s->FRegularTechs.get());
+    // A list neither customer has made stays unmade.
+    if (FRegularTechs || s->FRegularTechs) RegularTechs()->AssignRefs(s->FRegularTechs.get());
     AvgCycle = s->AvgCycle;
-    FNextMemos->AssignItems(s->FNextMemos.get());
-    FDeadMailAddresses->AssignItems(s->FDeadMailAddresses.get());
-    FLastStaffs->SetText(s->FLastStaffs->Text());
+    if (FNextMemos || s->FNextMemos) NextMemos()->AssignItems(s->FNextMemos.get());
+    if (FDeadMailAddresses || s->FDeadMailAddresses) DeadMailAddresses()->AssignItems(s->FDeadMailAddresses.get());
+    if (FLastStaffs || s->FLastStaffs) LastStaffs()->SetText(s->FLastStaffs ? s->FLastStaffs->Text() : QString());
     CountCategory = s->CountCategory;
     SalesCategory = s->SalesCategory;
-    FExtraValues->SetText(s->FExtraValues->Text());
+    if (FExtraValues || s->FExtraValues) ExtraValues()->SetText(s->FExtraValues ? s->FExtraValues->Text() : QString());
   }
   THasAddressObject::Assign(source);
 }
@@ -258,12 +294,12 @@ void TCustomer::UpdateGeneration(TDateTime date) {
 // ---- notices ---------------------------------------------------------------------------------
 
 void TCustomer::AddNextMemoNotice(const QString& key, const QString& text) {
-  if (FNextMemos->FindByKey(key)) return;
+  if (NextMemos()->FindByKey(key)) return;
   auto memo = TCustomerNextMemo::New();
   memo->SpecialKey = key;
   memo->Caption = text;
   memo->ImageIndex = 23;
-  FNextMemos->Add(memo.release());
+  NextMemos()->Add(memo.release());
 }
 
 bool TCustomer::BuildBirthdayNotices(TDateTime date) {
@@ -273,7 +309,7 @@ bool TCustomer::BuildBirthdayNotices(TDateTime date) {
   DecodeDate(date, y, m, d);
   if (s.Birthday) {
     const QString key = MakeBirthdayMemoKey(y);
-    if (!FNextMemos->FindByKey(key) && HasBirthday()) {
+    if (!NextMemos()->FindByKey(key) && HasBirthday()) {
       int by, bm, bd;
       DecodeDate(Birthday, by, bm, bd);
       // Month and day compared in the leap year 2000, so 29 February has its place.
@@ -297,12 +333,12 @@ bool TCustomer::BuildBirthdayNotices(TDateTime date) {
   }
   if (s.ComingOfAge) {
     const QString key = MakeComingOfAgeMemoKey();
-    if (!FNextMemos->FindByKey(key) && IsComingOfAgeCandidate(Birthday)) {
+    if (!NextMemos()->FindByKey(key) && IsComingOfAgeCandidate(Birthday)) {
       auto memo = TCustomerNextMemo::New();
       memo->SpecialKey = key;
       memo->Caption = QStringLiteral("今度成人式です");
       memo->ImageIndex = 26;
-      FNextMemos->Add(memo.release());
+      NextMemos()->Add(memo.release());
     }
   }
   return added;
@@ -323,12 +359,12 @@ void TCustomer::BuildMailNotices() {
   const bool hasMail = !Address()->GetEmail().isEmpty();
   if (s.MailInput) {
     const QString key = MakeMailInputMemoKey(1);
-    if (!FNextMemos->FindByKey(key) && hasMail)
-      AddMemo(FNextMemos.get(), key, QStringLiteral("メールアドレス入力済みです"), 36);
+    if (!NextMemos()->FindByKey(key) && hasMail)
+      AddMemo(NextMemos(), key, QStringLiteral("メールアドレス入力済みです"), 36);
   } else if (s.NoMail) {
     const QString key = MakeMailInputMemoKey(0);
-    if (!FNextMemos->FindByKey(key) && !hasMail)
-      AddMemo(FNextMemos.get(), key, QStringLiteral("メールアドレスが未入力です"), 37);
+    if (!NextMemos()->FindByKey(key) && !hasMail)
+      AddMemo(NextMemos(), key, QStringLiteral("メールアドレスが未入力です"), 37);
   }
 }
 
@@ -336,13 +372,13 @@ void TCustomer::BuildContactNotices() {
   const TCustomerSettings s = CustomerSettings();
   if (s.NoAddress) {
     const QString key = MakeNoAddressMemoKey();
-    if (!FNextMemos->FindByKey(key) && Trim(Address()->GetFullAddress()).isEmpty())
-      AddMemo(FNextMemos.get(), key, QStringLiteral("住所が未入力です"), 38);
+    if (!NextMemos()->FindByKey(key) && Trim(Address()->GetFullAddress()).isEmpty())
+      AddMemo(NextMemos(), key, QStringLiteral("住所が未入力です"), 38);
   }
   if (s.NoTel) {
     const QString key = MakeNoTelMemoKey();
-    if (!FNextMemos->FindByKey(key) && Trim(Address()->GetTel()).isEmpty())
-      AddMemo(FNextMemos.get(), key, QStringLiteral("電話番号が未入力です"), 39);
+    if (!NextMemos()->FindByKey(key) && Trim(Address()->GetTel()).isEmpty())
+      AddMemo(NextMemos(), key, QStringLiteral("電話番号が未入力です"), 39);
   }
 }
 
@@ -377,8 +413,9 @@ QString TCustomer::GetDescription() const {
     intro = FormatFloat(QStringLiteral("0"), static_cast<double>(IntroducedCustomer->ID())) + u' ' +
             IntroducedCustomer->GetFullName() + QStringLiteral("様のご紹介");
   if (!intro.isEmpty()) lines.Add(u'■' + intro);
-  for (TCustomer* introduced : *FIntroducedCustomers)
-    lines.Add(u'■' + introduced->GetCaption() + QStringLiteral("様を紹介"));
+  if (FIntroducedCustomers)
+    for (TCustomer* introduced : *FIntroducedCustomers)
+      lines.Add(u'■' + introduced->GetCaption() + QStringLiteral("様を紹介"));
   return lines.Text();
 }
 

@@ -105,14 +105,15 @@ class TCustomer : public THasAddressObject {
   void BuildMailNotices();
   void BuildContactNotices();
 
-  // Owned lists; never nil once Create has run.
-  TCustomerList* IntroducedCustomers() const { return FIntroducedCustomers.get(); }
-  TNumberedList* RegularTechs() const { return FRegularTechs.get(); }  // not owning
-  TCustomerNextMemoList* NextMemos() const { return FNextMemos.get(); }
-  TDeadMailAddressList* DeadMailAddresses() const { return FDeadMailAddresses.get(); }
-  TVesmarMenuList* Menus() const { return FMenus.get(); }  // not owning
-  TStringList* LastStaffs() const { return FLastStaffs.get(); }
-  TStringList* ExtraValues() const { return FExtraValues.get(); }
+  // Owned lists; never nil. Each is made empty on first use (a list of found customers
+  // makes tens of thousands of customers and reads few of their lists).
+  TCustomerList* IntroducedCustomers() const;
+  TNumberedList* RegularTechs() const;  // not owning
+  TCustomerNextMemoList* NextMemos() const;
+  TDeadMailAddressList* DeadMailAddresses() const;
+  TVesmarMenuList* Menus() const;  // not owning
+  TStringList* LastStaffs() const;
+  TStringList* ExtraValues() const;
 
   QString KanaFirstName;
   QString KanaFamilyName;
@@ -157,13 +158,14 @@ class TCustomer : public THasAddressObject {
   QString ListValue;
 
  private:
-  std::unique_ptr<TCustomerList> FIntroducedCustomers;
-  std::unique_ptr<TNumberedList> FRegularTechs;
-  std::unique_ptr<TCustomerNextMemoList> FNextMemos;
-  std::unique_ptr<TDeadMailAddressList> FDeadMailAddresses;
-  std::unique_ptr<TVesmarMenuList> FMenus;
-  std::unique_ptr<TStringList> FLastStaffs;
-  std::unique_ptr<TStringList> FExtraValues;
+  // Made by the accessors on first use; nil means empty.
+  mutable std::unique_ptr<TCustomerList> FIntroducedCustomers;
+  mutable std::unique_ptr<TNumberedList> FRegularTechs;
+  mutable std::unique_ptr<TCustomerNextMemoList> FNextMemos;
+  mutable std::unique_ptr<TDeadMailAddressList> FDeadMailAddresses;
+  mutable std::unique_ptr<TVesmarMenuList> FMenus;
+  mutable std::unique_ptr<TStringList> FLastStaffs;
+  mutable std::unique_ptr<TStringList> FExtraValues;
 };
 
 class TCustomerList : public TTypedNumberedList<TCustomer> {

@@ -120,12 +120,16 @@ void TSharedLockFile::Exclusive(const std::function<void()>& change) const {
   // Junk in the file is kept, and the change made all the same (its keys still count); the
   // caller hears of it.
   FLastChangeProblem.clear();
-  QFile file(NormalizePath(FileName));
-  if (file.open(QIODevice::ReadOnly) && !IsLockFileText(file.read(kMaxLockFileBytes + 1)))
-    FLastChangeProblem =
-        QStringLiteral("ロックファイル %1 に、ロックファイルのものではない内容があります。すべてのパソコンでプログラムを"
-                       "終了してから、このファイルを削除してください (次の起動で作り直されます)。")
-            .arg(QDir::toNativeSeparators(FileName));
+  {
+    // Closed before the change: the replaced file is freed by the replacement itself, not
+    // by a last close afterwards.
+    QFile file(NormalizePath(FileName));
+    if (file.open(QIODevice::ReadOnly) && !IsLockFileText(file.read(kMaxLockFileBytes + 1)))
+      FLastChangeProblem =
+          QStringLiteral("ロックファイル %1 に、ロックファイルのものではない内容があります。すべてのパソコンでプログラムを"
+                         "終了してから、このファイルを削除してください (次の起動で作り直されます)。")
+              .arg(QDir::toNativeSeparators(FileName));
+  }
   change();
 }
 
@@ -165,6 +169,22 @@ int TSharedLockFile::IncSerial(const QString& section, const QString& key) {
     const int value = ini.ReadInteger(section, key, 0);
     ini.WriteInteger(section, key, value < INT_MAX ? value + 1 : value);
     result = ini.ReadInteger(section, key, 0);
+  });
+  return result;
+}
+
+std::vector<int> TSharedLockFile::IncSerials(const QStringList& sections) {
+  std::vector<int> result;
+  if (sections.isEmpty()) return result;
+  Exclusive([&] {
+    TMemIniFile ini(FileName);
+    ini.SetSyncOnWrite(false);  // as IncSerial
+    for (const QString& section : sections) {
+      const int value = ini.ReadInteger(section, kSerial, 0);
+      ini.WriteInteger(section, kSerial, value < INT_MAX ? value + 1 : value);
+      result.push_back(ini.ReadInteger(section, kSerial, 0));
+    }
+    ini.UpdateFile();
   });
   return result;
 }

@@ -21,8 +21,10 @@
 #include "platform/rtl/SysUtils.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <functional>
+#include <vector>
 
 class TSharedLockFile : public TObject {
  public:
@@ -45,6 +47,11 @@ class TSharedLockFile : public TObject {
   int IncDoneSerial();
   int IncInShopSerial();
   int IncReserveSerial();
+  // The counters of a save: raises the counters named by the sections ("Done", "InShop",
+  // "Reserve") in the order given, a section as often as it is named, in one change of the
+  // file (one lock, one read, one replacement), as that many IncSerial calls in a row would;
+  // gives the value each raise wrote.
+  std::vector<int> IncSerials(const QStringList& sections);
 
   // Set and release return true; the test looks the key up without regard to case.
   bool LockNewCustomer(int customerID);

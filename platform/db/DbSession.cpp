@@ -57,6 +57,20 @@ SessionFileRegistry& SessionFiles() {
   static SessionFileRegistry r;
   return r;
 }
+// The wait while another connection holds the file: SQLite's own busy time-out sleeps ever
+// longer (up to 100 ms a try), so a writer kept out by another PC's short transaction comes
+// in tens of milliseconds after it ended, and holds the shop's save lock meanwhile. This one
+// tries again every millisecond for the first 200 ms, then every 10 ms, until the time-out
+// (milliseconds, read through the pointer) has been slept.
+int SessionBusyWait(void* timeoutMs, int count) {
+  constexpr int fineTries = 200;
+  const int timeout = *static_cast<const int*>(timeoutMs);
+  const long slept = count < fineTries ? count : fineTries + 10L * (count - fineTries);
+  if (slept >= timeout) return 0;
+  QThread::usleep(count < fineTries ? 1000 : 10000);
+  return 1;
+}
+
 bool SessionFileIn(const std::set<QString>& set, const QString& file) {
   QMutexLocker lock(&SessionFiles().Mutex);
   return set.count(file) > 0;
@@ -133,7 +147,8 @@ TSessionCheckResult SessionQuickCheck(const QString& fileName, QStringList& find
     QMutexLocker lock(&BackgroundChecks().Mutex);
     BackgroundChecks().Running.insert(db);
   }
-  sqlite3_busy_timeout(db, TDbSession::DefaultBusyTimeoutMs);
+  static const int checkTimeoutMs = TDbSession::DefaultBusyTimeoutMs;
+  TDbSession::SetBusyWait(db, &checkTimeoutMs);
   // The check reads the indexes of text columns, which use the layer's collation.
   RegisterDbFunctions(db);
   TSessionCheckResult result = TSessionCheckResult::NotRun;
@@ -339,7 +354,7 @@ void TDbSession::OpenConnection(bool create) {
     }
   }
   sqlite3_extended_result_codes(FDb, 1);
-  sqlite3_busy_timeout(FDb, FBusyTimeoutMs);
+  SetBusyWait(FDb, &FBusyTimeoutMs);
   RegisterDbFunctions(FDb);
   // The first statements read the file header: a damaged file is reported here, before
   // anything is written to it.
@@ -380,9 +395,12 @@ TDbSession::~TDbSession() {
 
 void TDbSession::Interrupt() { sqlite3_interrupt(FDb); }
 
+void TDbSession::SetBusyWait(sqlite3* db, const int* timeoutMs) {
+  sqlite3_busy_handler(db, SessionBusyWait, const_cast<int*>(timeoutMs));
+}
+
 void TDbSession::SetBusyTimeout(int ms) {
-  FBusyTimeoutMs = ms;
-  sqlite3_busy_timeout(FDb, ms);
+  FBusyTimeoutMs = ms;  // read by the busy wait
 }
 
 // ---- errors -------------------------------------------------------------------------------

@@ -93,6 +93,9 @@ class TDbSession : public std::enable_shared_from_this<TDbSession> {
   sqlite3* Handle() const { return FDb; }
   void SetBusyTimeout(int ms);
   int BusyTimeout() const { return FBusyTimeoutMs; }
+  // The layer's wait on a busy file for a connection of its own (tries every millisecond at
+  // first, then every 10 ms, until *timeoutMs has been slept; the int must outlive it).
+  static void SetBusyWait(sqlite3* db, const int* timeoutMs);
   // Stops the statement this connection is running (callable from another thread): it
   // raises as an interrupted statement.
   void Interrupt();

@@ -14,9 +14,11 @@
 // its number in the line row (PrepaidID, PrepaidNo 1) like a technique course, so a re-save
 // finds it again. Goods courses count their uses on goods lines.
 //
-// The change counters of Locks.ini are raised after the transaction, inside the lock. The
-// change-log row is written inside the transaction; the check list keeps the slip's new
-// text only after a commit.
+// The change counters of Locks.ini are raised after the transaction, in one change of the
+// file made after the save lock is given back (the counters have a lock of their own; the
+// next PC's save need not wait for them), as is a visit of today into this PC's last-visit
+// work tables. The change-log row is written inside the
+// transaction; the check list keeps the slip's new text only after a commit.
 #include "slips/storage/VesmarSlipDm.h"
 
 #include "slips/editor/SlipEditorServices.h"
@@ -230,6 +232,14 @@ int TDModuleSlip::DoSaveSlip(TVesmarSlip* slip, bool inShop,
                              const std::function<void(TVesmarSlip*, int)>& alsoInTransaction) {
   LastSaveError.clear();
   if (!slip) return -1;
+  if (!inShop && slip->Customer() && slip->Customer()->ID() > 0) {
+    // The customer modules build their work tables when they are made: never inside the
+    // save's transaction, whose rollback would take the tables with it, nor under the save
+    // lock, since they are this PC's own. While the last-visit tables are being built in the
+    // background the save does not wait for them.
+    GetDModuleCustomer();
+    if (!LastVisitBuildPending()) GetDModuleLastVisit();
+  }
   bool waited = false;
   if (!AcquireSaveLock(waited)) {
     LastSaveError = SaveLockError.isEmpty() ? U("現在他で書き込み中です。しばらくしてから再度試してください")
@@ -260,13 +270,6 @@ int TDModuleSlip::DoSaveSlip(TVesmarSlip* slip, bool inShop,
   QString reason;
   Saving = true;
   try {
-    if (!inShop && slip->Customer() && slip->Customer()->ID() > 0) {
-      // The customer modules build their work tables when they are made: never inside the
-      // save's transaction, whose rollback would take the tables with it. While the
-      // last-visit tables are being built in the background the save does not wait for them.
-      GetDModuleCustomer();
-      if (!LastVisitBuildPending()) GetDModuleLastVisit();
-    }
     std::shared_ptr<TDbSession> session = Session();
     const TLastVisitBuildHold buildHold;  // the background build reads nothing meanwhile
     TDbTransaction transaction(*session);
@@ -295,12 +298,10 @@ int TDModuleSlip::DoSaveSlip(TVesmarSlip* slip, bool inShop,
       c->LastDate = slip->Date;
       if (!inShop) {
         GetDModuleCustomer()->SaveNextMemosOfSlip(slip);
-        if (std::floor(slip->Date) == std::floor(Date())) {
-          if (LastVisitBuildPending())
-            lastVisitAfterCommit = true;  // the build takes the stored slip in
-          else
-            GetDModuleLastVisit()->UpdateLastVisit(slip);
-        }
+        // Today's visit goes into this PC's last-visit work tables once the slip is
+        // stored (below, after the save lock): they are no shared data, and a background
+        // build still running takes the stored slip in.
+        if (std::floor(slip->Date) == std::floor(Date())) lastVisitAfterCommit = true;
       }
     }
     SaveSlipSummary(slip, inShop);
@@ -352,6 +353,8 @@ int TDModuleSlip::DoSaveSlip(TVesmarSlip* slip, bool inShop,
     TableCustomerPrepaid->Close();
   }
 
+  ReleaseSaveLock();
+  Saving = false;
   if (committed && lastVisitAfterCommit) {
     try {
       NoteLastVisitOfSlip(slip);
@@ -360,19 +363,23 @@ int TDModuleSlip::DoSaveSlip(TVesmarSlip* slip, bool inShop,
       AddErrorLogLine(F(" [SaveSlip] ") + QString::fromUtf8(e.what()));
     }
   }
+
   if (committed) {
+    // The change counters: the settled or in-shop one, then, after a wait for the lock, both
+    // once more (in-shop, then settled), so every PC reloads both lists after a contended
+    // save. One change of Locks.ini, made under its own lock after the save lock is given
+    // back: the next PC's save need not wait for it.
     try {
       if (TSharedLockFile* locks = SharedLockFile) {
-        const int serial = inShop ? locks->IncInShopSerial() : locks->IncDoneSerial();
+        QStringList counters{inShop ? F("InShop") : F("Done")};
+        if (waited) counters << F("InShop") << F("Done");
+        const std::vector<int> serials = locks->IncSerials(counters);
+        const int serial = serials.empty() ? 0 : serials.front();
         // Recorded as seen, so this PC's reception page does not reload for its own save.
         if (inShop)
           LastInShopSerial = KnownInShopSerial = serial;
         else
           LastDoneSerial = KnownDoneSerial = serial;
-        if (waited) {
-          locks->IncInShopSerial();
-          locks->IncDoneSerial();
-        }
         if (!locks->LastChangeProblem().isEmpty()) ReportCounterFailure(locks->LastChangeProblem());
       }
     } catch (const std::exception& e) {
@@ -380,8 +387,6 @@ int TDModuleSlip::DoSaveSlip(TVesmarSlip* slip, bool inShop,
       ReportCounterFailure(e);
     }
   }
-  ReleaseSaveLock();
-  Saving = false;
 
   if (committed) {
     // A next reservation booked in the editor is stored now, with the settled number.

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -130,6 +131,44 @@ TEST(SharedLockFile, BrokenFileKeepsCountingForward) {
                                            "[InShop]\r\nSerial=1\r\nno equals here\r\n")
       << "every other line kept byte for byte";
   EXPECT_EQ(locks.IncDoneSerial(), 43);
+}
+
+// Several counters in one change, as the same IncSerial calls in a row would leave them:
+// each raise sees the ones before it, a section named twice rises twice, every other line
+// stays as it was, a counter at the largest value stays there.
+TEST(SharedLockFile, SeveralCountersInOneChange) {
+  struct Row {
+    const char* Name;
+    QStringList Sections;
+    std::vector<int> Expected;
+    int Done, InShop, Reserve;
+  };
+  const Row rows[] = {
+      {"the settled counter", {u"Done"_qs}, {42}, 42, 7, 0},
+      {"after a wait: settled, in-shop, settled", {u"Done"_qs, u"InShop"_qs, u"Done"_qs}, {42, 8, 43}, 43, 8, 0},
+      {"in-shop twice, then settled", {u"InShop"_qs, u"InShop"_qs, u"Done"_qs}, {8, 9, 42}, 42, 9, 0},
+      {"an absent section starts from 0", {u"Reserve"_qs}, {1}, 41, 7, 1},
+      {"nothing named", {}, {}, 41, 7, 0},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.Name);
+    TempFolder dir;
+    TSharedLockFile locks(dir.File(u"Locks.ini"_qs));
+    const QByteArray other = ToCp932(u"[Other]\r\nNote=残す\r\n"_qs);
+    WriteBytes(locks.FileName, other + "[Done]\r\nSerial=41\r\n[InShop]\r\nSerial=7\r\n[Customer]\r\n5=1\r\n");
+    EXPECT_EQ(locks.IncSerials(row.Sections), row.Expected);
+    EXPECT_EQ(locks.GetDoneSerial(), row.Done);
+    EXPECT_EQ(locks.GetInShopSerial(), row.InShop);
+    EXPECT_EQ(locks.GetReserveSerial(), row.Reserve);
+    EXPECT_TRUE(locks.IsCustomerLocked(5));
+    EXPECT_TRUE(ReadBytes(locks.FileName).startsWith(other));
+  }
+  TempFolder dir;
+  TSharedLockFile locks(dir.File(u"Locks.ini"_qs));
+  locks.SetDoneSerial(INT_MAX);
+  EXPECT_EQ(locks.IncSerials({u"Done"_qs, u"Done"_qs}), (std::vector<int>{INT_MAX, INT_MAX}));
+  TSharedLockFile missing(dir.File(u"Locks/Locks.ini"_qs));
+  EXPECT_THROW(missing.IncSerials({u"Done"_qs}), EInOutError);
 }
 
 // Which files are taken for a lock file's text: junk is reported after a change (the

@@ -6,6 +6,8 @@
 #include <QCoreApplication>
 #include <QProcess>
 
+#include <atomic>
+#include <chrono>
 #include <thread>
 
 namespace vesmar::test {
@@ -248,6 +250,31 @@ TEST(DbErrors, CorruptAndLockedDatabases) {
     }
   }
   EXPECT_EQ(QueryText(other, QStringLiteral("SELECT COUNT(*) FROM \"Target.db\"")), QStringLiteral("1"));
+}
+
+// A write that meets another connection's transaction waits for its end within the busy
+// time-out and then goes through; with no time-out it is refused at once.
+TEST(DbErrors, WriteWaitsForAnotherTransactionToEnd) {
+  DbFolder db;
+  db.Fill();
+  TDbSession other(db.Path());
+  std::atomic<bool> holding{false};
+  std::thread holder([&] {
+    TDbSession s(db.Path());
+    TDbTransaction hold(s);
+    s.ExecSql(QStringLiteral("DELETE FROM \"Target.db\""));
+    holding = true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(150));
+    hold.Commit();
+  });
+  while (!holding) std::this_thread::yield();
+  other.SetBusyTimeout(0);
+  EXPECT_THROW(other.ExecSql(QStringLiteral("INSERT INTO \"Target.db\" VALUES (2020, 1, 1)")), EDatabaseError);
+  other.SetBusyTimeout(10000);
+  EXPECT_NO_THROW(other.ExecSql(QStringLiteral("INSERT INTO \"Target.db\" VALUES (2021, 1, 1)")));
+  holder.join();
+  EXPECT_EQ(QueryText(other, QStringLiteral("SELECT COUNT(*) FROM \"Target.db\"")), QStringLiteral("1"))
+      << "the insert came after the other connection's delete";
 }
 
 TEST(DbSessionTest, CatalogueChecksNamesFromSettings) {

@@ -533,6 +533,27 @@ TEST_F(SlipSaveLoadTest, WhatEachSetWritesBesideTheSlip) {
   }
 }
 
+// A settled save of today that fails puts nothing into the last-visit work tables: they take
+// the visit only once the slip is stored.
+TEST_F(SlipSaveLoadTest, AFailedSaveOfTodayLeavesTheLastVisitsAlone) {
+  GetDModuleLastVisit();
+  TDModuleSlip* dm = GetDModuleSlip();
+  auto slip = Masters.NewSlip(Folder, Date());
+  ASSERT_TRUE(GetDModuleCustomer()->LoadCustomer(1, 25, slip->Customer()));
+  dm->OnSaveRowsWritten = [](TVesmarSlip*, bool) { throw EDatabaseError(F("disk full")); };
+  dm->ShowSaveErrors = false;
+  EXPECT_EQ(dm->SaveSlip(slip.get(), false), -1);
+  dm->ShowSaveErrors = true;
+  dm->OnSaveRowsWritten = nullptr;
+  for (const char* table : {"~CustomerLastVisit", "~CustomerLastVisit_All"})
+    EXPECT_EQ(Value(QStringLiteral("SELECT COUNT(*) FROM \"%1\" WHERE CustomerID = 25").arg(F(table))).toInt(), 0)
+        << table;
+  ASSERT_GT(dm->SaveSlip(slip.get(), false), 0);
+  for (const char* table : {"~CustomerLastVisit", "~CustomerLastVisit_All"})
+    EXPECT_GT(Value(QStringLiteral("SELECT COUNT(*) FROM \"%1\" WHERE CustomerID = 25").arg(F(table))).toInt(), 0)
+        << table;
+}
+
 // A slip without a customer stores the walk-in columns, no customer shop and no last date.
 TEST_F(SlipSaveLoadTest, SlipWithoutACustomer) {
   auto slip = Masters.NewSlip(Folder, EncodeDate(2018, 5, 10));
