@@ -32,7 +32,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
-#include <QMouseEvent>
 #include <QPainter>
 #include <QVBoxLayout>
 
@@ -629,29 +628,9 @@ void TFormSlipList::RefreshPage() {
 
 bool TFormSlipList::eventFilter(QObject* watched, QEvent* event) {
   if (GridSlip && watched == GridSlip->viewport() &&
-      (event->type() == QEvent::MouseMove || event->type() == QEvent::MouseButtonPress)) {
-    const auto* me = static_cast<QMouseEvent*>(event);
-    int col = 0;
-    int row = 0;
-    const bool onCell = GridSlip->MouseToCell(int(me->position().x()), int(me->position().y()), col, row);
-    if (event->type() == QEvent::MouseMove) {
-      const bool header = onCell && row == 0;
-      const bool slip = onCell && RowSlip(row);
-      GridSlip->viewport()->setCursor(header || slip ? Qt::PointingHandCursor : Qt::ArrowCursor);
-      GridSlip->setToolTip(
-          header ? QStringLiteral("ここをクリックすると、その項目について並べ変わります")
-                 : (slip ? QStringLiteral("クリックして選択し、処理を上のボタンから選んでください")
-                         : QString()));
-    } else if (onCell && row == 0 && me->button() == Qt::LeftButton) {
-      SortSlips(col);
-      return true;
-    } else if (onCell && row > 0) {
-      GridSlip->SetRow(row);
-      GridSlip->setFocus();
-      GridSlipSelect();
-      GridSlip->InvalidateGrid();
-    }
-  }
+      SlipListGridMouse(GridSlip, event, [this](int row) { return RowSlip(row) != nullptr; },
+                        [this](int column) { SortSlips(column); }, [this] { GridSlipSelect(); }))
+    return true;
   return TFormCustomChild::eventFilter(watched, event);
 }
 

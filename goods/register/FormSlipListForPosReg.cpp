@@ -10,13 +10,13 @@
 #include "ui/controls/VesmarDialogs.h"
 #include "ui/dates/XvDatePicker.h"
 #include "ui/forms/FormUtility.h"
+#include "ui/forms/FormUtilitySlips.h"
 #include "ui/forms/SlipNameOrder.h"
 
 #include <QApplication>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QMouseEvent>
 #include <QPainter>
 #include <QPointer>
 #include <QVBoxLayout>
@@ -343,28 +343,9 @@ void TFormSlipListForPosReg::DrawCell(QPainter& canvas, int col, int row, const 
 
 bool TFormSlipListForPosReg::eventFilter(QObject* watched, QEvent* event) {
   if (GridSlip && watched == GridSlip->viewport() &&
-      (event->type() == QEvent::MouseMove || event->type() == QEvent::MouseButtonPress)) {
-    const auto* me = static_cast<QMouseEvent*>(event);
-    int col = 0;
-    int row = 0;
-    const bool onCell = GridSlip->MouseToCell(int(me->position().x()), int(me->position().y()), col, row);
-    if (event->type() == QEvent::MouseMove) {
-      const bool header = onCell && row == 0;
-      const bool slip = onCell && RowSlip(row);
-      GridSlip->viewport()->setCursor(header || slip ? Qt::PointingHandCursor : Qt::ArrowCursor);
-      GridSlip->setToolTip(
-          header ? QStringLiteral("ここをクリックすると、その項目について並べ変わります")
-                 : (slip ? QStringLiteral("クリックして選択し、処理を上のボタンから選んでください")
-                         : QString()));
-    } else if (onCell && row == 0 && me->button() == Qt::LeftButton) {
-      SortSlips(col);
-      return true;
-    } else if (onCell && row > 0) {
-      GridSlip->SetRow(row);
-      GridSlip->setFocus();
-      GridSlip->InvalidateGrid();
-    }
-  }
+      SlipListGridMouse(GridSlip, event, [this](int row) { return RowSlip(row) != nullptr; },
+                        [this](int column) { SortSlips(column); }))
+    return true;
   return TFormCustomChild::eventFilter(watched, event);
 }
 

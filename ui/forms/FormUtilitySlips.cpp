@@ -5,6 +5,7 @@
 #include "ui/forms/FormUtility.h"
 
 #include <QFontMetrics>
+#include <QMouseEvent>
 #include <QPainter>
 
 namespace {
@@ -424,4 +425,30 @@ void AttachSlipGridPainter(TStringGrid* grid) {
                         TGridDrawState state) {
     if (auto* g = qobject_cast<TStringGrid*>(sender)) SlipGridDrawCell(g, canvas, col, row, rect, state);
   };
+}
+
+bool SlipListGridMouse(TStringGrid* grid, QEvent* event, const std::function<bool(int row)>& rowHasSlip,
+                       const std::function<void(int column)>& sort, const std::function<void()>& selected) {
+  if (!grid || (event->type() != QEvent::MouseMove && event->type() != QEvent::MouseButtonPress)) return false;
+  const auto* me = static_cast<QMouseEvent*>(event);
+  int col = 0;
+  int row = 0;
+  const bool onCell = grid->MouseToCell(int(me->position().x()), int(me->position().y()), col, row);
+  if (event->type() == QEvent::MouseMove) {
+    const bool header = onCell && row == 0;
+    const bool slip = onCell && rowHasSlip(row);
+    grid->viewport()->setCursor(header || slip ? Qt::PointingHandCursor : Qt::ArrowCursor);
+    grid->setToolTip(header ? QStringLiteral("ここをクリックすると、その項目について並べ変わります")
+                            : (slip ? QStringLiteral("クリックして選択し、処理を上のボタンから選んでください")
+                                    : QString()));
+  } else if (onCell && row == 0 && me->button() == Qt::LeftButton) {
+    sort(col);
+    return true;
+  } else if (onCell && row > 0) {
+    grid->SetRow(row);
+    grid->setFocus();
+    if (selected) selected();
+    grid->InvalidateGrid();
+  }
+  return false;
 }

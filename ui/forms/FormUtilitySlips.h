@@ -16,6 +16,9 @@
 
 #include <QRect>
 
+#include <functional>
+
+class QEvent;
 class QPainter;
 
 // The header object of the left-aligned text columns.
@@ -26,6 +29,13 @@ void SetupSlipGridHeader(TStringGrid* grid, bool visitMode, int layout);
 void FillSlipGrid(TVesmarSlipList* slipList, TStringGrid* grid, bool visitMode, int layout);
 // One slip into a row; with slip nil the row's own slip (nothing when it has none).
 void SetSlipGridRow(TStringGrid* grid, int row, TVesmarSlip* slip, bool visitMode, int layout);
+
+// The mouse over a slip list's grid, for the page's filter on the grid's viewport: a hand
+// over the header and over rows with a slip, each with its hint; a left click on the header
+// sorts by that column (true: the event is used), a click on a slip's row selects it and then
+// calls selected. Other events give false.
+bool SlipListGridMouse(TStringGrid* grid, QEvent* event, const std::function<bool(int row)>& rowHasSlip,
+                       const std::function<void(int column)>& sort, const std::function<void()>& selected = {});
 
 // ---- reception grid ----
 void SetupFrontGridHeader(TVesmarSlipList* slipList, TStringGrid* grid);
