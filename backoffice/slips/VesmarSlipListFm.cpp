@@ -24,6 +24,7 @@
 #include "ui/forms/FormUtility.h"
 #include "ui/forms/FormUtilitySlips.h"
 #include "ui/forms/SlipNameOrder.h"
+#include "ui/pages/PageToolButton.h"
 #include "ui/printing/VesmarPrintDlg.h"
 
 #include <QApplication>
@@ -68,16 +69,6 @@ QString SlipListDateNote(TDateTime date) {
   return QStringLiteral("伝票一覧(") + FormatDateTime(QStringLiteral("yyyy/mm/dd"), date) + u')';
 }
 
-TXvButton* SlipListTool(QWidget* parent, const char* name, const QString& caption, int order,
-                        int width = 75) {
-  auto* b = new TXvButton(parent);
-  b->setObjectName(QString::fromLatin1(name));
-  b->SetCaption(caption);
-  b->resize(width, 65);
-  SetHelpContext(b, order);
-  return b;
-}
-
 QLabel* SlipListFigure(QWidget* parent, const char* name) {
   auto* l = new QLabel(parent);
   l->setObjectName(QString::fromLatin1(name));
@@ -92,15 +83,15 @@ TFormSlipList::TFormSlipList(QWidget* parent)
     : TFormCustomChild(parent), FSlips(std::make_unique<TVesmarSlipList>(true)) {
   setObjectName(QStringLiteral("FormSlipList"));
   SetCaption(QStringLiteral("伝票一覧"));
-  ButtonAddSlip = SlipListTool(ToolBar, "ButtonAddSlip", QStringLiteral("伝票の追加"), 1);
-  ButtonEditSlip = SlipListTool(ToolBar, "ButtonEditSlip", QStringLiteral("伝票の編集"), 2);
-  ButtonDeleteSlip = SlipListTool(ToolBar, "ButtonDeleteSlip", QStringLiteral("伝票の削除"), 3);
-  ButtonContinuousEdit = SlipListTool(ToolBar, "ButtonContinuousEdit", QStringLiteral("連続編集"), 4);
-  ButtonOpenByNumber = SlipListTool(ToolBar, "ButtonOpenByNumber", QStringLiteral("伝票Noで開く"), 5, 90);
-  ButtonCustomerInfo = SlipListTool(ToolBar, "ButtonCustomerInfo", QStringLiteral("顧客情報"), 6);
-  ButtonSendMail = SlipListTool(ToolBar, "ButtonSendMail", QStringLiteral("メール送信"), 7);
-  ButtonPrint = SlipListTool(ToolBar, "ButtonPrint", QStringLiteral("印刷実行"), 8);
-  ButtonPreview = SlipListTool(ToolBar, "ButtonPreview", QStringLiteral("プレビュー"), 9);
+  ButtonAddSlip = MakePageToolButton(ToolBar, "ButtonAddSlip", QStringLiteral("伝票の追加"), 1);
+  ButtonEditSlip = MakePageToolButton(ToolBar, "ButtonEditSlip", QStringLiteral("伝票の編集"), 2);
+  ButtonDeleteSlip = MakePageToolButton(ToolBar, "ButtonDeleteSlip", QStringLiteral("伝票の削除"), 3);
+  ButtonContinuousEdit = MakePageToolButton(ToolBar, "ButtonContinuousEdit", QStringLiteral("連続編集"), 4);
+  ButtonOpenByNumber = MakePageToolButton(ToolBar, "ButtonOpenByNumber", QStringLiteral("伝票Noで開く"), 5, 90);
+  ButtonCustomerInfo = MakePageToolButton(ToolBar, "ButtonCustomerInfo", QStringLiteral("顧客情報"), 6);
+  ButtonSendMail = MakePageToolButton(ToolBar, "ButtonSendMail", QStringLiteral("メール送信"), 7);
+  ButtonPrint = MakePageToolButton(ToolBar, "ButtonPrint", QStringLiteral("印刷実行"), 8);
+  ButtonPreview = MakePageToolButton(ToolBar, "ButtonPreview", QStringLiteral("プレビュー"), 9);
   ButtonPreview->setVisible(false);
   SetControlHint(ButtonAddSlip, QStringLiteral("この日の伝票を追加します"));
   SetControlHint(ButtonEditSlip, QStringLiteral("選択した伝票を編集します"));

@@ -15,6 +15,7 @@
 #include "ui/controls/VesmarDialogs.h"
 #include "ui/forms/FormUtility.h"
 #include "ui/forms/FormUtilitySlips.h"
+#include "ui/pages/PageToolButton.h"
 
 #include <QApplication>
 #include <QGridLayout>
@@ -43,7 +44,6 @@ bool FrontParamToCaption() { return Environment && Environment->Front.CustomerPa
 bool FrontDataShared() { return Environment && Environment->DataShared; }
 bool FrontEnabledLog() { return Environment && Environment->Front.EnabledLog && FrontLog; }
 int FrontShopID() { return CurrentShop ? CurrentShop->ID() : (Environment ? Environment->ShopID : 0); }
-
 
 int FrontVisitKindCount() { return ShopVisitTypeList ? ShopVisitTypeList->Count() : 0; }
 
@@ -93,15 +93,6 @@ void FrontLabelTextColor(QLabel* label, TColor color) {
   label->setPalette(p);
 }
 
-TXvButton* FrontToolButton(QWidget* parent, const char* name, const QString& caption, int order, int width = 75) {
-  auto* b = new TXvButton(parent);
-  b->setObjectName(QString::fromLatin1(name));
-  b->SetCaption(caption);
-  b->resize(width, 65);
-  SetHelpContext(b, order);
-  return b;
-}
-
 }  // namespace
 
 // ---- creation ----------------------------------------------------------------------------
@@ -110,17 +101,17 @@ TFormFront::TFormFront(QWidget* parent) : TFormCustomChild(parent) {
   setObjectName(QStringLiteral("FormFront"));
   SetCaption(QStringLiteral("受付と予約"));
 
-  ButtonAddInShop = FrontToolButton(ToolBar, "ButtonAddInShop", QStringLiteral("来店"), 1);
-  ButtonEdit = FrontToolButton(ToolBar, "ButtonEdit", QStringLiteral("清算"), 2);
-  ButtonDel = FrontToolButton(ToolBar, "ButtonDel", QStringLiteral("来店取消"), 3);
-  ButtonSep1 = FrontToolButton(ToolBar, "ButtonSep1", QString(), 4, 8);
-  ButtonAddDone = FrontToolButton(ToolBar, "ButtonAddDone", QStringLiteral("伝票追加"), 5);
-  ButtonSep2 = FrontToolButton(ToolBar, "ButtonSep2", QString(), 6, 8);
-  ButtonReserve = FrontToolButton(ToolBar, "ButtonReserve", QStringLiteral("予約表"), 7);
-  ButtonSep3 = FrontToolButton(ToolBar, "ButtonSep3", QString(), 8, 8);
-  ButtonEditSlipDetail = FrontToolButton(ToolBar, "ButtonEditSlipDetail", QStringLiteral("詳細編集"), 9);
-  ButtonCustomerInfo = FrontToolButton(ToolBar, "ButtonCustomerInfo", QStringLiteral("顧客情報"), 10);
-  ButtonSearchCustomer = FrontToolButton(ToolBar, "ButtonSearchCustomer", QStringLiteral("顧客検索"), 11);
+  ButtonAddInShop = MakePageToolButton(ToolBar, "ButtonAddInShop", QStringLiteral("来店"), 1);
+  ButtonEdit = MakePageToolButton(ToolBar, "ButtonEdit", QStringLiteral("清算"), 2);
+  ButtonDel = MakePageToolButton(ToolBar, "ButtonDel", QStringLiteral("来店取消"), 3);
+  ButtonSep1 = MakePageToolButton(ToolBar, "ButtonSep1", QString(), 4, 8);
+  ButtonAddDone = MakePageToolButton(ToolBar, "ButtonAddDone", QStringLiteral("伝票追加"), 5);
+  ButtonSep2 = MakePageToolButton(ToolBar, "ButtonSep2", QString(), 6, 8);
+  ButtonReserve = MakePageToolButton(ToolBar, "ButtonReserve", QStringLiteral("予約表"), 7);
+  ButtonSep3 = MakePageToolButton(ToolBar, "ButtonSep3", QString(), 8, 8);
+  ButtonEditSlipDetail = MakePageToolButton(ToolBar, "ButtonEditSlipDetail", QStringLiteral("詳細編集"), 9);
+  ButtonCustomerInfo = MakePageToolButton(ToolBar, "ButtonCustomerInfo", QStringLiteral("顧客情報"), 10);
+  ButtonSearchCustomer = MakePageToolButton(ToolBar, "ButtonSearchCustomer", QStringLiteral("顧客検索"), 11);
   for (TXvButton* sep : {ButtonSep1, ButtonSep2, ButtonSep3}) sep->setEnabled(false);
   SetControlHint(ButtonAddInShop, QStringLiteral("新たに来店した顧客を追加します"));
   SetControlHint(ButtonAddDone, QStringLiteral("来店をせずに直接伝票を作成します"));

@@ -18,6 +18,7 @@
 #include "ui/controls/StringGrid.h"
 #include "ui/controls/VesmarDialogs.h"
 #include "ui/forms/FormUtility.h"
+#include "ui/pages/PageToolButton.h"
 
 #include <QApplication>
 #include <QButtonGroup>
@@ -87,16 +88,6 @@ class TPosRegGrid : public TStringGrid {
 
 QString PosRegYen(Currency amount) { return FormatFloat(QStringLiteral(",0"), amount.ToDouble()); }
 
-TXvButton* PosRegButton(QWidget* parent, const char* name, const QString& caption, int order = 0,
-                        int width = 75) {
-  auto* b = new TXvButton(parent);
-  b->setObjectName(QString::fromLatin1(name));
-  b->SetCaption(caption);
-  b->resize(width, 65);
-  if (order > 0) SetHelpContext(b, order);
-  return b;
-}
-
 QLineEdit* AmountBox(QWidget* parent, const char* name) {
   auto* e = new QLineEdit(parent);
   e->setObjectName(QString::fromLatin1(name));
@@ -119,13 +110,13 @@ TFormPosReg::TFormPosReg(QWidget* parent) : TFormCustomChild(parent) {
   setObjectName(QStringLiteral("FormPosReg"));
   SetCaption(QStringLiteral("レジ"));
 
-  ButtonAddSlip = PosRegButton(ToolBar, "ButtonAddSlip", QStringLiteral("新しい伝票"), 1);
-  ButtonEditSlip = PosRegButton(ToolBar, "ButtonEditSlip", QStringLiteral("バーコード"), 2);
-  ButtonOpenSlip = PosRegButton(ToolBar, "ButtonOpenSlip", QStringLiteral("伝票を開く"), 3);
-  ButtonSlipList = PosRegButton(ToolBar, "ButtonSlipList", QStringLiteral("伝票一覧"), 4);
-  ButtonItemStock = PosRegButton(ToolBar, "ButtonItemStock", QStringLiteral("商品管理"), 5);
-  ButtonBarcodePrint = PosRegButton(ToolBar, "ButtonBarcodePrint", QStringLiteral("ラベル印刷"), 6);
-  ButtonMasterPrint = PosRegButton(ToolBar, "ButtonMasterPrint", QStringLiteral("マスター印刷"), 7, 90);
+  ButtonAddSlip = MakePageToolButton(ToolBar, "ButtonAddSlip", QStringLiteral("新しい伝票"), 1);
+  ButtonEditSlip = MakePageToolButton(ToolBar, "ButtonEditSlip", QStringLiteral("バーコード"), 2);
+  ButtonOpenSlip = MakePageToolButton(ToolBar, "ButtonOpenSlip", QStringLiteral("伝票を開く"), 3);
+  ButtonSlipList = MakePageToolButton(ToolBar, "ButtonSlipList", QStringLiteral("伝票一覧"), 4);
+  ButtonItemStock = MakePageToolButton(ToolBar, "ButtonItemStock", QStringLiteral("商品管理"), 5);
+  ButtonBarcodePrint = MakePageToolButton(ToolBar, "ButtonBarcodePrint", QStringLiteral("ラベル印刷"), 6);
+  ButtonMasterPrint = MakePageToolButton(ToolBar, "ButtonMasterPrint", QStringLiteral("マスター印刷"), 7, 90);
   SetControlHint(ButtonAddSlip, QStringLiteral("新しい伝票を作成します"));
   SetControlHint(ButtonEditSlip, QStringLiteral("バーコードの入力欄に移動します"));
   SetControlHint(ButtonOpenSlip, QStringLiteral("伝票番号を指定して伝票を開きます"));
@@ -212,11 +203,11 @@ TFormPosReg::TFormPosReg(QWidget* parent) : TFormCustomChild(parent) {
   leftLayout->addWidget(GridItem, 1);
 
   auto* lineButtons = new QHBoxLayout;
-  ButtonAddItem = PosRegButton(left, "ButtonAddItem", QStringLiteral("追加"));
-  ButtonDelItem = PosRegButton(left, "ButtonDelItem", QStringLiteral("削除"));
-  ButtonOff = PosRegButton(left, "ButtonOff", QStringLiteral("値引き"));
-  ButtonAllOff = PosRegButton(left, "ButtonAllOff", QStringLiteral("全値引"));
-  ButtonDefaultItem = PosRegButton(left, "ButtonDefaultItem", QStringLiteral("小物"));
+  ButtonAddItem = MakePageToolButton(left, "ButtonAddItem", QStringLiteral("追加"));
+  ButtonDelItem = MakePageToolButton(left, "ButtonDelItem", QStringLiteral("削除"));
+  ButtonOff = MakePageToolButton(left, "ButtonOff", QStringLiteral("値引き"));
+  ButtonAllOff = MakePageToolButton(left, "ButtonAllOff", QStringLiteral("全値引"));
+  ButtonDefaultItem = MakePageToolButton(left, "ButtonDefaultItem", QStringLiteral("小物"));
   for (TXvButton* b : {ButtonAddItem, ButtonDelItem, ButtonOff, ButtonAllOff, ButtonDefaultItem}) {
     b->setFixedSize(72, 36);
     lineButtons->addWidget(b);
@@ -305,7 +296,7 @@ TFormPosReg::TFormPosReg(QWidget* parent) : TFormCustomChild(parent) {
     box->installEventFilter(this);  // entering a box sends the focus back to the scanner
   }
   rightLayout->addLayout(totals);
-  ButtonDone = PosRegButton(right, "ButtonDone", QStringLiteral("清算"));
+  ButtonDone = MakePageToolButton(right, "ButtonDone", QStringLiteral("清算"));
   ButtonDone->setMinimumHeight(44);
   ButtonDone->OnClick = [this](QObject*) { ButtonDoneClick(); };
   rightLayout->addWidget(ButtonDone);

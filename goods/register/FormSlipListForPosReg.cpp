@@ -12,6 +12,7 @@
 #include "ui/forms/FormUtility.h"
 #include "ui/forms/FormUtilitySlips.h"
 #include "ui/forms/SlipNameOrder.h"
+#include "ui/pages/PageToolButton.h"
 
 #include <QApplication>
 #include <QGridLayout>
@@ -63,12 +64,7 @@ TFormSlipListForPosReg::TFormSlipListForPosReg(QWidget* parent)
   setObjectName(QStringLiteral("FormSlipListForPosReg"));
   SetCaption(QStringLiteral("伝票一覧"));
   auto tool = [this](const char* name, const QString& caption, int order) {
-    auto* b = new TXvButton(ToolBar);
-    b->setObjectName(QString::fromLatin1(name));
-    b->SetCaption(caption);
-    b->resize(75, 65);
-    SetHelpContext(b, order);
-    return b;
+    return MakePageToolButton(ToolBar, name, caption, order);
   };
   ButtonAddSlip = tool("ButtonAddSlip", QStringLiteral("伝票の追加"), 1);
   ButtonEditSlip = tool("ButtonEditSlip", QStringLiteral("伝票の編集"), 2);

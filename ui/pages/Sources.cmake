@@ -3,4 +3,5 @@
 list(APPEND VESMAR_UI_SOURCES
   pages/FormCustomChild.cpp
   pages/FormMessage.cpp
+  pages/PageToolButton.cpp
 )
