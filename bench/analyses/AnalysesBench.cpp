@@ -21,6 +21,7 @@
 #include "analyses/base/VesmarCustomTermAnalyzeFm.h"
 #include "analyses/data/VesmarAnalyzeDm.h"
 #include "analyses/data/VesmarTechAnalyzeDm.h"
+#include "bench/common/BenchArgs.h"
 #include "bench/common/BenchSalon.h"
 #include "bench/common/BenchShell.h"
 #include "bench/gen/VesmarGenData.h"
@@ -207,28 +208,12 @@ QStringList AnalysesBenchFrellinRows(TMemDataSet& staff) {
 int main(int argc, char** argv) {
   qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
-  const QStringList args = app.arguments();
-  QString large, root, only;
-  int rounds = 5, repeats = 20;
-  for (int i = 1; i < args.size(); ++i) {
-    const bool more = i + 1 < args.size();
-    if (args[i] == QLatin1String("--large") && more)
-      large = args[++i];
-    else if (args[i] == QLatin1String("--root") && more)
-      root = args[++i];
-    else if (args[i] == QLatin1String("--rounds") && more)
-      rounds = std::max(1, args[++i].toInt());
-    else if (args[i] == QLatin1String("--repeats") && more)
-      repeats = std::max(1, args[++i].toInt());
-    else if (args[i] == QLatin1String("--case") && more)
-      only = args[++i];
-    else {
-      std::fprintf(stderr, "bench_analyses [--large DIR | --root DIR] [--rounds N] [--repeats N] [--case TEXT]\n");
-      return 2;
-    }
-  }
+  TBenchArgs args;
+  args.Repeats = 20;
+  if (!ParseBenchArgs(app.arguments(), args, "bench_analyses [--large DIR | --root DIR] [--rounds N] [--repeats N] [--case TEXT]")) return 2;
   QTemporaryDir temp;
-  if (large.isEmpty()) large = (root.isEmpty() ? temp.path() : root) + QStringLiteral("/large");
+  QString large = BenchLargeFolder(args, temp.path()), only = args.Only;
+  const int rounds = args.Rounds, repeats = args.Repeats;
   if (!GenerateSalonFolderIfMissing(large, LargeFolderOptions(), "bench_analyses")) return 1;
 
   BenchOpenSalon(large);

@@ -14,6 +14,7 @@
 //     --rounds N    rounds of the interleaved timing (5)
 //     --repeats N   calls (and shell runs) per round, one figure a call (10)
 
+#include "bench/common/BenchArgs.h"
 #include "bench/common/BenchSalon.h"
 #include "bench/common/BenchShell.h"
 #include "bench/gen/VesmarGenData.h"
@@ -116,26 +117,12 @@ void GoodsBenchAddStock(TDbSession& session) {
 int main(int argc, char** argv) {
   qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
-  const QStringList args = app.arguments();
-  QString large, root;
-  int rounds = 5, repeats = 10;
-  for (int i = 1; i < args.size(); ++i) {
-    const bool more = i + 1 < args.size();
-    if (args[i] == QLatin1String("--large") && more)
-      large = args[++i];
-    else if (args[i] == QLatin1String("--root") && more)
-      root = args[++i];
-    else if (args[i] == QLatin1String("--rounds") && more)
-      rounds = std::max(1, args[++i].toInt());
-    else if (args[i] == QLatin1String("--repeats") && more)
-      repeats = std::max(1, args[++i].toInt());
-    else {
-      std::fprintf(stderr, "bench_goods [--large DIR | --root DIR] [--rounds N] [--repeats N]\n");
-      return 2;
-    }
-  }
+  TBenchArgs args;
+  args.Repeats = 10;
+  if (!ParseBenchArgs(app.arguments(), args, "bench_goods [--large DIR | --root DIR] [--rounds N] [--repeats N]", false)) return 2;
   QTemporaryDir temp;
-  if (large.isEmpty()) large = (root.isEmpty() ? temp.path() : root) + QStringLiteral("/large-stock");
+  QString large = BenchLargeFolder(args, temp.path(), QStringLiteral("large-stock"));
+  const int rounds = args.Rounds, repeats = args.Repeats;
   TGenDataOptions options = LargeFolderOptions();
   options.Stock = true;
   if (!GenerateSalonFolderIfMissing(large, options, "bench_goods")) return 1;

@@ -17,6 +17,7 @@
 // the analyses) is left out: the cases time the fills.
 
 #include "backoffice/shopdaily/FormShopDailyTotal.h"
+#include "bench/common/BenchArgs.h"
 #include "bench/common/BenchSalon.h"
 #include "bench/common/BenchShell.h"
 #include "bench/gen/VesmarGenData.h"
@@ -110,28 +111,11 @@ QString CategorySql(int kind, TDateTime start, TDateTime end) {
 int main(int argc, char** argv) {
   qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
-  const QStringList args = app.arguments();
-  QString large, root, only;
-  int rounds = 5, repeats = 5;
-  for (int i = 1; i < args.size(); ++i) {
-    const bool more = i + 1 < args.size();
-    if (args[i] == QLatin1String("--large") && more)
-      large = args[++i];
-    else if (args[i] == QLatin1String("--root") && more)
-      root = args[++i];
-    else if (args[i] == QLatin1String("--rounds") && more)
-      rounds = std::max(1, args[++i].toInt());
-    else if (args[i] == QLatin1String("--repeats") && more)
-      repeats = std::max(1, args[++i].toInt());
-    else if (args[i] == QLatin1String("--case") && more)
-      only = args[++i];
-    else {
-      std::fprintf(stderr, "bench_shopdaily [--large DIR | --root DIR] [--rounds N] [--repeats N] [--case TEXT]\n");
-      return 2;
-    }
-  }
+  TBenchArgs args;
+  if (!ParseBenchArgs(app.arguments(), args, "bench_shopdaily [--large DIR | --root DIR] [--rounds N] [--repeats N] [--case TEXT]")) return 2;
   QTemporaryDir temp;
-  if (large.isEmpty()) large = (root.isEmpty() ? temp.path() : root) + QStringLiteral("/large");
+  QString large = BenchLargeFolder(args, temp.path()), only = args.Only;
+  const int rounds = args.Rounds, repeats = args.Repeats;
   if (!GenerateSalonFolderIfMissing(large, LargeFolderOptions(), "bench_shopdaily")) return 1;
 
   BenchOpenSalon(large);
