@@ -45,16 +45,6 @@ TSlipListHooks& SlipListHooks() {
 
 namespace {
 
-template <class T>
-int SlipListOrder(const T& a, const T& b) {
-  return a < b ? -1 : (b < a ? 1 : 0);
-}
-
-int SlipListYenOrder(const TVesmarSlip* a, const TVesmarSlip* b, int kind) {
-  return SlipListOrder(RoundCurrencyToYen(a->GetSales(kind)), RoundCurrencyToYen(b->GetSales(kind)));
-}
-
-double SlipListTimeOfDay(TDateTime t) { return t - std::floor(t); }
 QString SlipListMoney(Currency value) { return Format(QStringLiteral("%m "), {value}); }
 int SlipListVisitKindCount() { return ShopVisitTypeList ? ShopVisitTypeList->Count() : 0; }
 

@@ -26,15 +26,6 @@ int PosRegSlipSortColumn = 0;
 
 namespace {
 
-template <class T>
-int PosListOrder(const T& a, const T& b) {
-  return a < b ? -1 : (b < a ? 1 : 0);
-}
-
-int PosListYenOrder(const TVesmarSlip* a, const TVesmarSlip* b, int kind) {
-  return PosListOrder(RoundCurrencyToYen(a->GetSales(kind)), RoundCurrencyToYen(b->GetSales(kind)));
-}
-
 bool IsShopCustomerSlip(const TVesmarSlip* slip) {
   return !slip->Customer() || slip->Customer()->IsShopCustomer();
 }
@@ -42,7 +33,6 @@ int CustomerIDOf(const TVesmarSlip* slip) { return slip->Customer() ? slip->Cust
 QString CustomerFullName(const TVesmarSlip* slip) {
   return slip->Customer() ? slip->Customer()->GetFullName() : QString();
 }
-double PosListTimeOfDay(TDateTime t) { return t - std::floor(t); }
 QString PosListMoney(Currency value) { return Format(QStringLiteral("%m "), {value}); }
 
 QLabel* SummaryFigure(QWidget* parent, const char* name) {
@@ -248,21 +238,21 @@ void TFormSlipListForPosReg::ShowSummary() {
 int TFormSlipListForPosReg::CompareSlips(const TVesmarSlip* a, const TVesmarSlip* b, int column) {
   switch (column) {
     case 1:
-      return PosListOrder(a->ID(), b->ID());
+      return SlipListOrder(a->ID(), b->ID());
     case 2:
-      return PosListOrder(CustomerIDOf(a), CustomerIDOf(b));
+      return SlipListOrder(CustomerIDOf(a), CustomerIDOf(b));
     case 3:
       return CompareSlipNameText(CustomerFullName(a), CustomerFullName(b));
     case 4:
     case 5:
     case 6:
-      return PosListYenOrder(a, b, column - 3);
+      return SlipListYenOrder(a, b, column - 3);
     case 7:
-      return PosListOrder(a->PayMethod, b->PayMethod);
+      return SlipListOrder(a->PayMethod, b->PayMethod);
     case 8:
-      return PosListOrder(PosListTimeOfDay(a->OutTime), PosListTimeOfDay(b->OutTime));
+      return SlipListOrder(SlipListTimeOfDay(a->OutTime), SlipListTimeOfDay(b->OutTime));
     case 9:
-      return PosListOrder(a->SlipStaff ? a->SlipStaff->ID() : -1, b->SlipStaff ? b->SlipStaff->ID() : -1);
+      return SlipListOrder(a->SlipStaff ? a->SlipStaff->ID() : -1, b->SlipStaff ? b->SlipStaff->ID() : -1);
     default:
       return 0;
   }

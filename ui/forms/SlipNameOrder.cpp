@@ -5,6 +5,7 @@
 #include <QByteArray>
 
 #include <algorithm>
+#include <cmath>
 
 int CompareSlipNameText(QStringView a, QStringView b) {
   const QByteArray x = ToCp932(a);
@@ -21,3 +22,9 @@ int CompareSlipNameText(QStringView a, QStringView b) {
   }
   return x.size() == y.size() ? 0 : (x.size() < y.size() ? -1 : 1);
 }
+
+int SlipListYenOrder(const TVesmarSlip* a, const TVesmarSlip* b, int kind) {
+  return SlipListOrder(RoundCurrencyToYen(a->GetSales(kind)), RoundCurrencyToYen(b->GetSales(kind)));
+}
+
+double SlipListTimeOfDay(TDateTime t) { return t - std::floor(t); }
