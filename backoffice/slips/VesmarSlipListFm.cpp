@@ -11,7 +11,6 @@
 #include "core/settings/VesmarEnvironments.h"
 #include "core/support/SharedLockFile.h"
 #include "customers/data/VesmarCustomerDm.h"
-#include "frontdesk/front/FrontReload.h"
 #include "platform/rtl/Formats.h"
 #include "platform/rtl/WidthMap.h"
 #include "slips/editor/FormSlip.h"

@@ -758,7 +758,7 @@ void TVesmarSlipList::Changed() {
 TVesmarSlipList* InShopSlipList = nullptr;
 TVesmarSlipList* DoneSlipList = nullptr;
 bool TakeOverPreviousVisit = true;
-bool FrontListsStale = true;
+bool FrontNeedsReload = true;
 int KnownInShopSerial = 0;
 int KnownDoneSerial = 0;
 int KnownReserveSerial = 0;

@@ -432,7 +432,7 @@ extern TVesmarSlipList* DoneSlipList;
 extern bool TakeOverPreviousVisit;
 // Set by the pages that change today's slips behind the reception page's back; the
 // reception page reloads both lists at its next refresh and clears it. True at start.
-extern bool FrontListsStale;
+extern bool FrontNeedsReload;
 // The Serial of [InShop], [Done] and [Reserve] of Locks.ini that this PC saw or wrote last
 // (0 at start). A save by this PC records the value it raised, so it does not reload its
 // own change.

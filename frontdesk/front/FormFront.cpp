@@ -403,11 +403,11 @@ void TFormFront::ReloadDoneList() {
 void TFormFront::RefreshPage() {
   TFormCustomChild::RefreshPage();
   WriteFrontLog(QStringLiteral("RefreshForm"));
-  if (FrontListsStale || FrontDataShared()) {
+  if (FrontNeedsReload || FrontDataShared()) {
     if (FrontShowInShop()) ReloadInShopList();
     ReloadDoneList();
   }
-  FrontListsStale = false;
+  FrontNeedsReload = false;
   try {
     RefreshInShop();
   } catch (const std::exception&) {

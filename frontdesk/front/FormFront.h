@@ -11,7 +11,7 @@
 // so its own saves cause no reload. While an editor opened from the page is showing (FBusy)
 // a change is only remembered (FPendingChanges) and applied by ApplyPendingReload once the
 // editor has closed. On an unshared folder the lists load at the first showing and after
-// another page marked them stale (FrontListsStale).
+// another page marked them stale (FrontNeedsReload).
 //
 // Pages of other parts: the slip editor, the customer editor, the customer search and the
 // reservation books come with their parts, which connect them through the hooks below; a

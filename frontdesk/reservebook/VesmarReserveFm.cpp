@@ -865,7 +865,7 @@ int SaveVisitSlipOfReserve(const TReserveItem* reserve, bool byStaff) {
   slip->SetStatus(1);
   slip->SetID(0);
   const int id = GetDModuleSlip()->SaveSlip(slip.get(), true);
-  if (id >= 0) FrontListsStale = true;
+  if (id >= 0) FrontNeedsReload = true;
   return id;
 }
 

@@ -9,7 +9,7 @@
 // reservations there are, without a limit (the reservation dialog draws the same grid).
 //
 // A visit is made only on the reservation's own day: a new in-shop slip filled from the
-// reservation with status 1, FrontListsStale set, the reservation kept as visited.
+// reservation with status 1, FrontNeedsReload set, the reservation kept as visited.
 //
 // Keeping in step with the other PCs: while the page is the active page on a shared data
 // folder ([Database] DataShared) it watches the lock folder; when [Reserve] Serial of
@@ -148,7 +148,7 @@ TColor ReserveCountColor(int maxCount, int count);
 // The in-shop slip of a reservation's visit (status 1, a new slip): every visit type with its
 // staff (byStaff false, the staff book) or the reservation's one staff member (the group
 // book); a customer not registered yet gets a new customer number, which the slip keeps.
-// Gives the slip number (FrontListsStale set) or -1 when it was not stored.
+// Gives the slip number (FrontNeedsReload set) or -1 when it was not stored.
 int SaveVisitSlipOfReserve(const TReserveItem* reserve, bool byStaff);
 // Full name, or the kana name when the full name is blank.
 QString ReserveDisplayName(const TCustomer* customer);

@@ -3,7 +3,7 @@
 #include "SlipListFixture.h"
 
 #include "core/model/ShopClasses.h"
-#include "frontdesk/front/FrontReload.h"
+#include "core/model/VesmarSlipClasses.h"
 #include "slips/editor/FormSlip.h"
 #include "ui/controls/StringGrid.h"
 

@@ -79,7 +79,7 @@ struct RoadWorld {
                                 {U("鈴木"), U("一郎"), U("店舗客")});
     InShopSlipList->Clear();
     DoneSlipList->Clear();
-    FrontListsStale = true;
+    FrontNeedsReload = true;
     KnownInShopSerial = KnownDoneSerial = KnownReserveSerial = 0;
     Page = std::make_unique<TFormFront>();
     Page->Init();
@@ -245,7 +245,7 @@ TEST(CounterRoad, TheCardPanelGetsTheWholeSlipOfAListedRow) {
     QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, cell.center());
   };
   auto reload = [&] {
-    FrontListsStale = true;
+    FrontNeedsReload = true;
     ShowPage(w.Page.get(), nullptr);
     ASSERT_EQ(DoneSlipList->Count(), 1);
     ASSERT_EQ(InShopSlipList->Count(), 1);

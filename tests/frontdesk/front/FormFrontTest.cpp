@@ -46,7 +46,7 @@ struct FrontFixture {
     }
     InShopSlipList->Clear();
     DoneSlipList->Clear();
-    FrontListsStale = true;
+    FrontNeedsReload = true;
     KnownInShopSerial = KnownDoneSerial = KnownReserveSerial = 0;
   }
   ~FrontFixture() {
@@ -140,7 +140,7 @@ TEST(FormFrontLists, ColumnsCellsAndTheShopColumn) {
 
   // A customer of another shop shows the shop column; a slip without customer reads "??".
   f.Save(f.NewSlip(31, f.Other, f.Saburo, 13), false);
-  FrontListsStale = true;
+  FrontNeedsReload = true;
   ShowPage(page.get(), nullptr);
   ASSERT_EQ(done->RowCount(), 4);
   EXPECT_EQ(done->Cells(2, 3), U("渋谷店"));
@@ -176,10 +176,10 @@ TEST(FormFrontLists, AnUnsharedFolderReloadsOnlyWhenMarkedStale) {
   f.Save(f.NewSlip(0, nullptr, nullptr, 11), false);
   ShowPage(page.get(), nullptr);
   EXPECT_EQ(DoneSlipList->Count(), 1);
-  FrontListsStale = true;
+  FrontNeedsReload = true;
   ShowPage(page.get(), nullptr);
   EXPECT_EQ(DoneSlipList->Count(), 2);
-  EXPECT_FALSE(FrontListsStale);
+  EXPECT_FALSE(FrontNeedsReload);
 }
 
 // Sorting: visit-type columns put the higher staff ID first and slips without staff last;
@@ -301,7 +301,7 @@ TEST(FormFrontTotals, CustomerAttributesInTheNameColumn) {
   regular->SetID(2);
   DoneSlipList->AddItem(walkIn.release(), false);
   DoneSlipList->AddItem(regular.release(), false);
-  FrontListsStale = false;
+  FrontNeedsReload = false;
   auto page = NewFrontPage();
   page->RefreshDone();
   EXPECT_EQ(page->GridDone->Cells(4, 1), U("女性 20代 "));
@@ -384,7 +384,7 @@ TEST(FormFrontSelect, CellColours) {
   };
   add(1, 25, f.Shop);
   add(2, 31, f.Other)->VisitTypes()->GetItem(0)->IsClaim = true;
-  FrontListsStale = false;
+  FrontNeedsReload = false;
   auto page = NewFrontPage();
   page->resize(900, 500);
   page->show();

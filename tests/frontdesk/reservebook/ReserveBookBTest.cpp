@@ -68,7 +68,7 @@ TEST_F(ReserveBookBTest, VisitWritesASlipAndDeletesTheReservation) {
   }));
   Page->ButtonEditClick();
   EXPECT_EQ(F.InShopSlipCount(), 1);
-  EXPECT_TRUE(FrontListsStale);
+  EXPECT_TRUE(FrontNeedsReload);
   EXPECT_EQ(F.Value(QStringLiteral("SELECT COUNT(*) FROM Reserved")).toInt(), 0);
   EXPECT_EQ(DayReserves->Count(), 0);
   EXPECT_EQ(Page->SelectedReserve(), nullptr);

@@ -31,7 +31,7 @@ class TReserveBookFolder : public TReserveTestFolder {
     Hanako = AddStaff(3, QStringLiteral("山田"), QStringLiteral("花子"), Cut);
     Jiro = AddStaff(4, QStringLiteral("佐藤"), QStringLiteral("次郎"), Color);
     Saburo = AddStaff(6, QStringLiteral("鈴木"), QStringLiteral("三郎"), Cut);
-    FrontListsStale = false;
+    FrontNeedsReload = false;
     Dialogs.OnUnscripted = [](const QString& what) { ADD_FAILURE() << "unscripted: " << what.toStdString(); };
     delete GetReserveDlg();
   }

@@ -140,12 +140,12 @@ TEST_F(ReserveBookATest, VisitOnlyOnItsOwnDay) {
   Page->ButtonEditClick();
   EXPECT_EQ(F.Dialogs.Last().Text, QStringLiteral("予約の日付が本日ではないため、来店処理はできません"));
   EXPECT_EQ(F.InShopSlipCount(), 0);
-  EXPECT_FALSE(FrontListsStale);
+  EXPECT_FALSE(FrontNeedsReload);
 
   visitOf(Date(), QStringLiteral("今日"));
   Page->ButtonEditClick();
   EXPECT_EQ(F.InShopSlipCount(), 1);
-  EXPECT_TRUE(FrontListsStale);
+  EXPECT_TRUE(FrontNeedsReload);
   EXPECT_EQ(F.Value(QStringLiteral("SELECT Status FROM Reserved WHERE \"Date\" < ?"), {Date() + 0.5}).toInt(), 1);
   // The new customer got a number that the slip keeps.
   EXPECT_GT(F.Value(QStringLiteral("SELECT CustomerID FROM \"_Slip\"")).toInt(), 0);

@@ -42,7 +42,7 @@ TEST_F(ReserveListFrameTest, CheckInWritesASlipAndMarksVisited) {
     EXPECT_EQ(F.InShopSlipCount(), round) << "each check-in writes a new in-shop slip";
     EXPECT_EQ(visits, round);
   }
-  EXPECT_TRUE(FrontListsStale);
+  EXPECT_TRUE(FrontNeedsReload);
   EXPECT_EQ(F.Value(QStringLiteral("SELECT Status FROM Reserved WHERE \"Date\" < ?"), {Date() + 0.5}).toInt(), 1);
   EXPECT_GT(F.Value(QStringLiteral("SELECT MIN(CustomerID) FROM \"_Slip\"")).toInt(), 0)
       << "an unregistered customer's slip carries a new customer number";

@@ -83,7 +83,7 @@ inline void StopSalonMainWindow(TFormVesmarMain* main) {
   // settings): the next start reads them afresh.
   InShopSlipList->Clear();
   DoneSlipList->Clear();
-  FrontListsStale = true;
+  FrontNeedsReload = true;
   KnownInShopSerial = KnownDoneSerial = KnownReserveSerial = 0;
   ResetDataModules();
   TDbSession::ReleaseThreadSessions();

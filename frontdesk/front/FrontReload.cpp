@@ -1,5 +1,0 @@
-#include "frontdesk/front/FrontReload.h"
-
-#include "core/model/VesmarSlipClasses.h"
-
-bool& FrontNeedsReload = FrontListsStale;
