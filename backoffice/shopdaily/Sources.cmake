@@ -2,4 +2,4 @@
 # page with its tables, the rate dialog and the print.
 list(APPEND VESMAR_BACKOFFICE_DATA_SOURCES shopdaily/ShopDailySalesData.cpp shopdaily/ShopDailyMenuData.cpp)
 list(APPEND VESMAR_BACKOFFICE_SOURCES shopdaily/MaterialCostRateDlg.cpp shopdaily/FormShopDailyTotal.cpp
-     shopdaily/FormShopDailyTotalTables.cpp shopdaily/FormShopDailyTotalTabs.cpp shopdaily/DailyTotalPrint.cpp)
+     shopdaily/FormShopDailyTotalTables.cpp shopdaily/FormShopDailyTotalTabs.cpp shopdaily/DailyTotalPrint.cpp shopdaily/ShopDailyEditor.cpp)

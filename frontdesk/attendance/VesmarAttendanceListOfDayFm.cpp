@@ -5,7 +5,7 @@
 #include "core/settings/VesmarEnvironments.h"
 #include "frontdesk/attendance/AttendanceEdit.h"
 #include "frontdesk/attendance/AttendancePrint.h"
-#include "frontdesk/attendance/AttendanceRecords.h"
+#include "frontdesk/today/VesmarTodayDm.h"
 #include "frontdesk/attendance/AttendanceRows.h"
 #include "frontdesk/attendance/VesmarAttendanceListFm.h"
 #include "platform/rtl/DateUtils.h"
@@ -188,7 +188,7 @@ void TFormDailyAttendanceList::Reload() {
   SetTitle(FormatDateTime(QStringLiteral("yyyy\"年\"mm\"月\"dd\"日（\"ddd\"）\""), FDate) +
            (FShop ? FShop->GetCaption() : QStringLiteral("全店舗")) + QStringLiteral("の勤怠状況一覧"));
   InitGrid();
-  TAttendanceRecords* records = GetAttendanceRecords();
+  TDModuleToday* records = GetDModuleToday();
   try {
     records->LoadShopDay(FShopDay.get());
     LabelShopInfo->setText(FShopDay->GetOpenHoursText().replace(u' ', u'\n'));
