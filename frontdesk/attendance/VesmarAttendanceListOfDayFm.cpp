@@ -199,8 +199,12 @@ void TFormDailyAttendanceList::Reload() {
   }
   GridTimeCard->SetRowCount(std::max(2, FCards->Count() + 1));
   GridTimeCard->SetFixedRows(1);
+  // Texts and cards of the rows go (a failed load leaves no row pointing at a freed card).
   for (int r = 1; r < GridTimeCard->RowCount(); ++r)
-    for (int c = 0; c < acColumnCount; ++c) GridTimeCard->SetCells(c, r, QString());
+    for (int c = 0; c < acColumnCount; ++c) {
+      GridTimeCard->SetCells(c, r, QString());
+      GridTimeCard->SetObjects(c, r, nullptr);
+    }
   for (int i = 0; i < FCards->Count(); ++i) FillRow(i + 1, FCards->GetItem(i));
   UpdateButtons();
 }

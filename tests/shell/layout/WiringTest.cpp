@@ -394,6 +394,17 @@ TEST_F(StartWiring, EveryHookOfABuiltPageIsFilledAtStart) {
   }
 }
 
+// The day editor on a front-desk PC: the today page's 変更 and the shop-day list's 編集 are
+// enabled.
+TEST_F(StartWiring, TheDayEditorOpensFromTheTodayPageAndTheShopDayList) {
+  TFormVesmarToday* today = GetFormVesmarToday();
+  ShowPage(today, nullptr);
+  EXPECT_TRUE(today->ButtonEditTodayData->isEnabled());
+  TFormShopDailyList* days = GetFormShopDailyList();
+  ShowPage(days, nullptr);
+  EXPECT_TRUE(days->ButtonEdit->isEnabled());
+}
+
 // The shop-report menu: the sheets built so far open from their buttons; a button whose sheet
 // is not built stays disabled.
 TEST_F(StartWiring, TheShopReportMenuOpensTheBuiltSheets) {
