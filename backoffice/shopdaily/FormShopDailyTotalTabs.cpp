@@ -120,6 +120,23 @@ QString EmptyStaffCell(TStaffCell kind) {
   return kind == TStaffCell::AverageAmount || kind == TStaffCell::Rate ? QStringLiteral("-") : QStringLiteral("0");
 }
 
+// A column is never narrower than its widest text (the header rows drawn bold) with the
+// blanks the painters draw beside it, so that no caption or figure is cut.
+void WidenColumnsToTheirTexts(TStringGrid* grid, int firstCol) {
+  QFont bold = grid->font();
+  bold.setBold(true);
+  const QFontMetrics plain(grid->font()), header(bold);
+  for (int c = firstCol; c < grid->ColCount(); ++c) {
+    int need = 0;
+    for (int r = 0; r < grid->RowCount(); ++r) {
+      const QString& text = grid->Cells(c, r);
+      if (text.isEmpty()) continue;
+      need = std::max(need, (r < grid->FixedRows() ? header : plain).horizontalAdvance(text) + 8);
+    }
+    if (need > grid->ColWidths(c)) grid->SetColWidths(c, need);
+  }
+}
+
 // ---- the large-category tab ---------------------------------------------------------------
 
 // "0.0%" right-aligned to six characters (a longer text whole); six blanks without a share.
@@ -256,6 +273,7 @@ void FillStaffGrid(TFormShopDailyTotal* page, TStringGrid* grid, const TStaffLay
     else
       grid->SetCells(c, totalRow, TabWhole(ratio));
   }
+  WidenColumnsToTheirTexts(grid, 1);
   grid->InvalidateGrid();
 }
 
@@ -368,6 +386,7 @@ void TFormShopDailyTotal::FillLargeCategoryTable(TStringGrid* grid) {
     grid->SetCells(2 + i, totalRow,
                    LargeCategoryCell(displayType, TabWhole(total), ShareText(total, allCustomers, allCustomers > 0)));
   }
+  WidenColumnsToTheirTexts(grid, 1);
   grid->InvalidateGrid();
   LargeCategoryBuilt = true;
 }
@@ -448,6 +467,7 @@ void TFormShopDailyTotal::FillApproachTab(TStringGrid* grid) {
                      TabWhole(PriceForTaxMode(PeriodTaxType, TaxMode, Currency(cell->Value2), PeriodTaxRate).ToExtended()));
     }
   }
+  WidenColumnsToTheirTexts(grid, 1);
   grid->InvalidateGrid();
   ApproachBuilt = true;
 }
@@ -497,6 +517,7 @@ void TFormShopDailyTotal::FillWorkTab(TVisitType* visitType) {
       if (const TValueTableElement* cell = FilledCell(WorkTable.get(), StaffList->GetItem(i), work))
         grid->SetCells(1 + i, 1 + k, FormatFloat(QStringLiteral("0.0"), cell->Value));
   }
+  WidenColumnsToTheirTexts(grid, 0);
   grid->InvalidateGrid();
 }
 

@@ -95,8 +95,9 @@ TEST(ShopDailyTabs, StaffTableRowsTotalsAndTaxMode) {
   EXPECT_EQ(Column(g, 0).mid(2), (QStringList{"鈴木 次郎", "山田 花子", "佐藤 一郎", "合計"}));
   EXPECT_EQ(g->Objects(0, 3), AllStaffList->FindByID(5));
   EXPECT_EQ(g->FixedRows(), 2);
-  EXPECT_EQ(g->ColWidths(13), 56);
-  EXPECT_EQ(g->ColWidths(12), 48);
+  EXPECT_EQ(g->ColWidths(2), 48);
+  EXPECT_EQ(g->ColWidths(14), 56);
+  EXPECT_GT(g->ColWidths(12), 48) << "widened so that クレーム is not cut";
 
   // Staff 5 has no record: "0" everywhere but the averages and the rate.
   QStringList zero;
@@ -158,9 +159,9 @@ TEST(ShopDailyTabs, ScoreListRowsAndTotals) {
   ASSERT_EQ(g->ColCount(), 17);
   EXPECT_EQ(GridRow(g, 1).mid(11), (QStringList{"技術客単", "総客単価", "技術AP回数", "技術AP金額", "店販AP回数", "店販AP金額"}));
   for (int c : {1, 7, 11, 13}) EXPECT_NE(g->Objects(c, 0), nullptr) << "group marker of column " << c;
-  EXPECT_EQ(g->ColWidths(6), 48);
-  EXPECT_EQ(g->ColWidths(12), 56);
-  EXPECT_EQ(g->ColWidths(13), 80);
+  EXPECT_EQ(g->ColWidths(2), 48);
+  EXPECT_EQ(g->ColWidths(7), 56);
+  EXPECT_GE(g->ColWidths(13), 80);
   EXPECT_EQ(Column(g, 0).mid(2), (QStringList{"鈴木 次郎", "山田 花子", "佐藤 一郎", "合計"}));
   EXPECT_EQ(GridRow(g, 3).mid(1), (QStringList{"0", "0", "0", "0", "0", "0", "0", "0", "0", "0", "-", "-", "0", "0",
                                                 "0", "0"}));
