@@ -482,7 +482,7 @@ void TFormShopDailyTotal::FormCreate() {
   for (TVesmarCategoryList* list : {TechCategoryList, ItemCategoryList})
     if (list)
       for (TVesmarCategory* c : *list)
-        if (c->GetEnabled()) Categories->Add(c);
+        if (c->GetEnabled()) Categories->AddItem(c, false);  // a retail category may share a technique one's ID
   Initialising = true;
   PageAnalyze->setCurrentWidget(SheetSales);
   TabsTech->setCurrentIndex(0);

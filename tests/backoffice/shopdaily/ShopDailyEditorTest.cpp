@@ -13,6 +13,7 @@
 #include "ui/controls/XvSpinEdit.h"
 
 #include <QGroupBox>
+#include <QLayout>
 #include <QLabel>
 #include <QRadioButton>
 
@@ -81,7 +82,12 @@ TEST(ShopDayEditor, LoadsTheDayAndWritesEachChangeAtOnce) {
     EXPECT_EQ(e.SBoxOpenHour->Value(), 10);
     EXPECT_EQ(e.SBoxCloseHour->Value(), 19);
     EXPECT_TRUE(e.GroupTime->isEnabled());
+    for (QWidget* spin : {static_cast<QWidget*>(e.SBoxOpenHour), static_cast<QWidget*>(e.SBoxOpenMinute),
+                          static_cast<QWidget*>(e.SBoxCloseHour), static_cast<QWidget*>(e.SBoxCloseMinute)})
+      EXPECT_GE(e.GroupTime->layout()->indexOf(spin), 0) << spin->objectName().toStdString();
     EXPECT_EQ(CountTexts(e), (QStringList{"ヘア=3.0", "ネイル=2.0"}));
+    EXPECT_EQ(e.VLEditStaffCount->FixedRows(), 1);
+    EXPECT_EQ(e.VLEditStaffCount->Cells(1, 0), QStringLiteral("スタッフ数"));
     EXPECT_TRUE(e.VLEditStaffCount->isEnabled());
     EXPECT_DOUBLE_EQ(static_cast<double>(e.VBoxSalesWeight->Value()), 1.5);
     // Each control writes into the record at once.

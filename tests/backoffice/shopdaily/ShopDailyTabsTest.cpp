@@ -5,6 +5,7 @@
 #include "ShopDailyPageFixture.h"
 
 #include "core/model/MenuClasses.h"
+#include "core/model/WorkClasses.h"
 #include "platform/rtl/Formats.h"
 
 #include <QTabBar>
@@ -95,6 +96,8 @@ TEST(ShopDailyTabs, StaffTableRowsTotalsAndTaxMode) {
   EXPECT_EQ(Column(g, 0).mid(2), (QStringList{"鈴木 次郎", "山田 花子", "佐藤 一郎", "合計"}));
   EXPECT_EQ(g->Objects(0, 3), AllStaffList->FindByID(5));
   EXPECT_EQ(g->FixedRows(), 2);
+  EXPECT_EQ(g->ColWidths(0), 100) << "short names: the least width";
+  EXPECT_EQ(g->ColWidths(1), 48);
   EXPECT_EQ(g->ColWidths(2), 48);
   EXPECT_EQ(g->ColWidths(14), 56);
   EXPECT_GT(g->ColWidths(12), 48) << "widened so that クレーム is not cut";
@@ -296,10 +299,13 @@ TEST(ShopDailyTabs, LargeCategoryTableOfAShopWithoutStaffOrLines) {
 TEST(ShopDailyTabs, ApproachTableColumnsRowsAndRebuilds) {
   TShopDailyFolder f(ShopDailyIni(true, true));
   AddOtherStaff(f);
+  // A retail category of the nail visit type with the ID of the technique category カット.
+  f.F.Exec(QStringLiteral("INSERT INTO Cate_I (CategoryID, VisitTypeID, Caption, Status, SortIndex) VALUES "
+                          "(1, 2, 'ネイル用品', 0, 2)"));
   f.F.Exec(QStringLiteral("INSERT INTO Slip_Ap (ShopID, SlipID, ItemType, MenuID, CategoryID, StaffID, ApCount, ApSales, "
                           "\"Date\") VALUES (1, 1, 0, 1, 1, 6, 1, 1000, ?), (1, 2, 0, 1, 1, 6, 1, 2000, ?), "
-                          "(1, 3, 1, 10, 10, 9, 1, 500, ?), (2, 1, 0, 1, 1, 4, 1, 700, ?)"),
-           {AprilDay(2), AprilDay(2), AprilDay(2), AprilDay(2)});
+                          "(1, 3, 1, 10, 10, 9, 1, 500, ?), (2, 1, 0, 1, 1, 4, 1, 700, ?), (1, 4, 1, 11, 1, 5, 3, 900, ?)"),
+           {AprilDay(2), AprilDay(2), AprilDay(2), AprilDay(2), AprilDay(2)});
   TFormShopDailyTotal* page = f.Page();
   ShowTab(page, page->SheetApproach);
   const TStringGrid* g = page->GridAp;
@@ -311,11 +317,13 @@ TEST(ShopDailyTabs, ApproachTableColumnsRowsAndRebuilds) {
   EXPECT_EQ(g->FixedCols(), 3);
   EXPECT_EQ(g->FixedRows(), 2);
   EXPECT_EQ(g->ColWidths(0), 32);
-  ASSERT_EQ(g->RowCount(), 6);
+  ASSERT_EQ(g->RowCount(), 7);
   EXPECT_EQ(GridRow(g, 2), (QStringList{"技術", "ヘア", "カット", "", "", "2", "3,000", "", ""}));
   EXPECT_EQ(GridRow(g, 3), (QStringList{"", "", "カラー", "", "", "", "", "", ""}));
   EXPECT_EQ(GridRow(g, 4), (QStringList{"", "ネイル", "ケア", "", "", "", "", "", ""}));
   EXPECT_EQ(GridRow(g, 5), (QStringList{"店販", "ヘア", "ヘアケア", "", "", "", "", "1", "500"}));
+  EXPECT_EQ(GridRow(g, 6), (QStringList{"", "ネイル", "ネイル用品", "3", "900", "", "", "", ""}))
+      << "a retail category of a technique category's ID has its own row";
   EXPECT_EQ(g->Objects(2, 3), TechCategoryList->FindByID(2));
   EXPECT_EQ(g->Objects(1, 4), VisitTypeList->FindByID(2));
 
@@ -357,6 +365,7 @@ TEST(ShopDailyTabs, WorkTabOfAVisitType) {
   const TStringGrid* g = page->GridWork;
   EXPECT_EQ(g->Cells(0, 0), QStringLiteral("作業項目"));
   EXPECT_EQ(Column(g, 0).mid(1), (QStringList{"シャンプー", "ブロー"}));
+  EXPECT_EQ(g->Objects(0, 2), WorkList->FindByID(2));
   const int col = [&] {
     for (int c = 1; c < g->ColCount(); ++c)
       if (g->Objects(c, 0) == AllStaffList->FindByID(6)) return c;
