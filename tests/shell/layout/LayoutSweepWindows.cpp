@@ -3,6 +3,9 @@
 // button of each page it opens).
 #include "shell/layout/LayoutSweep.h"
 
+#include "analyses/pages/VesmarAnalyzeFm.h"
+#include "analyses/pages/VesmarReturnRateConfigDlg.h"
+#include "analyses/pages/VesmarReturnRateFm.h"
 #include "backoffice/cost/VesmarCostListFm.h"
 #include "backoffice/shopdaily/FormShopDailyTotal.h"
 #include "backoffice/shopdaily/MaterialCostRateDlg.h"
@@ -138,6 +141,9 @@ const std::vector<TLayoutSweepWindow>& LayoutSweepWindows() {
          s.ShowMainPage(QStringLiteral("ButtonAnalyze"));
          s.Walk(qobject_cast<TFormCustomChild*>(ActivePage()));
        }},
+      {QStringLiteral("集計と分析 > 再来率集計"),
+       [](TLayoutSweep& s) { s.Walk(GetFormReturnRate(), GetFormAnalyze()); }},
+      {QStringLiteral("再来率の設定"), [](TLayoutSweep&) { GetReturnRateConfigDlg()->Execute(); }},
       {QStringLiteral("店舗日集計"), [](TLayoutSweep& s) { s.Walk(GetFormShopDailyTotal()); }},
       {QStringLiteral("期間集計"), [](TLayoutSweep& s) {
          GetFormShopDailyTotal()->SetTotalMode(1);
