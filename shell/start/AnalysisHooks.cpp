@@ -3,6 +3,7 @@
 #include "analyses/base/VesmarCustomTermAnalyzeFm.h"
 #include "analyses/pages/VesmarAnalyzeFm.h"
 #include "analyses/pages/VesmarReturnRateFm.h"
+#include "analyses/pages/VesmarTransitionOfCustomerFm.h"
 #include "slips/queries/VesmarSlipQueries.h"
 #include "slips/storage/VesmarSlipDm.h"
 
@@ -13,4 +14,6 @@ void InstallAnalysisHooks() {
   });
   // The analysis pages built so far join the analysis menu by their button's name.
   SetAnalyzePage(QStringLiteral("ButtonReturnRate"), [] { return static_cast<TFormCustomChild*>(GetFormReturnRate()); });
+  SetAnalyzeAttributePage(
+      [](TFormCustomChild* menu, uint8_t kind) { GetFormTransitionOfCustomer()->ShowWithType(menu, kind); });
 }

@@ -17,10 +17,16 @@
 #include "support/Installation.h"
 #include "support/MasterTables.h"
 #include "support/TestSupport.h"
+#include "ui/controls/VesmarDialogs.h"
+#include "ui/printing/VesmarPrintDlg.h"
+#include "ui/printing/VesmarPrinter.h"
 
 #include <QDir>
 #include <QFile>
+#include <QPrinter>
 #include <QVariant>
+
+#include <functional>
 
 #include <memory>
 
@@ -64,6 +70,24 @@ struct TPageSlip {
   QVariant Tax = QVariant();           // default: the amount times the rate
   bool IsClaim = false;
 };
+
+// What the print started by print put into the PDF file, as pdftotext reads it back: the
+// shared print dialog answered with OK, the program's printer writing the file. The font's
+// wave dash reads back as U+301C; it is given back as "～".
+inline QString PrintedPdfText(TScriptedDialogs& dialogs, const QString& pdf, const std::function<void()>& print) {
+  VesmarPrinterDevice().setOutputFormat(QPrinter::PdfFormat);
+  VesmarPrinterDevice().setOutputFileName(pdf);
+  dialogs.Push(TDialogAnswer::FormDriven([](QDialog& d) {
+    auto& dlg = static_cast<TVesmarCustomPrintDlg&>(d);
+    dlg.ButtonOKClick();
+    return dlg.ModalResult();
+  }));
+  print();
+  VesmarPrinterDevice().setOutputFileName(QString());
+  VesmarPrinterDevice().setOutputFormat(QPrinter::NativeFormat);
+  return QString::fromUtf8(RunProgram(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")}).Out)
+      .replace(QChar(0x301C), QChar(0xFF5E));
+}
 
 class TAnalysisPageFolder {
  public:
@@ -191,14 +215,14 @@ class TAnalysisPageFolder {
           s.TechSales + s.ItemSales, s.Tax.isValid() ? s.Tax.toDouble() : (s.TechSales + s.ItemSales) * s.TaxRate,
           s.Tax.isValid() ? s.TechSales + s.ItemSales : (s.TechSales + s.ItemSales) * (1 + s.TaxRate), s.TaxType,
           s.TaxRate, s.JobID, s.ReasonID, s.AreaID, s.GenerationID, s.IsClaim ? 1 : 0});
-    for (int vt : s.VisitTypes)
+    for (size_t i = 0; i < s.VisitTypes.size(); ++i)
       Exec(QStringLiteral("INSERT INTO Slip_V (ShopID, SlipID, VisitTypeID, \"Date\", CustomerShopID, CustomerID, "
                           "CustomerKey, CustomerTypeID, StaffID, NamedStaffID, IsShopCustomer, TechCount, "
                           "TechSalesWithoutTax, ItemSalesWithoutTax, IsClaim, Status) "
                           "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 0, 1, ?, ?, ?, 3)"),
-           {s.ShopID, s.SlipID, vt, s.Date, s.CustomerShopID, s.CustomerID, key, s.CustomerTypeID, s.StaffID,
-            s.NamedStaffID, s.TypeSales.empty() ? s.TechSales : s.TypeSales[&vt - s.VisitTypes.data()],
-            &vt == s.VisitTypes.data() ? s.ItemSales : 0.0, s.IsClaim ? 1 : 0});
+           {s.ShopID, s.SlipID, s.VisitTypes[i], s.Date, s.CustomerShopID, s.CustomerID, key, s.CustomerTypeID,
+            s.StaffID, s.NamedStaffID, s.TypeSales.empty() ? s.TechSales : s.TypeSales[i], i == 0 ? s.ItemSales : 0.0,
+            s.IsClaim ? 1 : 0});
   }
   // A technique ("Slip_T") or goods ("Slip_I") line of a slip.
   void AddLine(bool goods, int shopID, int slipID, int no, TDateTime date, int visitTypeID, int categoryID,

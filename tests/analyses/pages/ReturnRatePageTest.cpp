@@ -321,20 +321,8 @@ TEST_F(ReturnRatePage, ThePrintedTitleHasThePeriodOnItsSecondLine) {
     p->MBoxStart->SetYear(2024);
     p->MBoxStart->SetMonth(3);
     p->PageMain->setCurrentWidget(p->SheetAge);
-    const QString pdf = F.File(QStringLiteral("rate.pdf"));
-    VesmarPrinterDevice().setOutputFormat(QPrinter::PdfFormat);
-    VesmarPrinterDevice().setOutputFileName(pdf);
-    Dialogs.Push(TDialogAnswer::FormDriven([](QDialog& d) {
-      auto& dlg = static_cast<TVesmarCustomPrintDlg&>(d);
-      dlg.ButtonOKClick();
-      return dlg.ModalResult();
-    }));
-    p->ButtonPrint->Click();
-    VesmarPrinterDevice().setOutputFileName(QString());
-    VesmarPrinterDevice().setOutputFormat(QPrinter::NativeFormat);
-    // The font's wave dash reads back as U+301C.
-    const QString text = QString::fromUtf8(RunProgram(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")}).Out)
-                             .replace(QChar(0x301C), QChar(0xFF5E));
+    const QString text =
+        PrintedPdfText(Dialogs, F.File(QStringLiteral("rate.pdf")), [p] { p->ButtonPrint->Click(); });
     const QString head = QStringLiteral("再来率一覧 年代別（本店 ヘア 店舗全体 3ヶ月 性別:両方）");
     const QString period = QStringLiteral("2024年3月～2024年5月");
     EXPECT_TRUE(text.contains(head + (ignoreWrap ? QStringLiteral(" ") : QStringLiteral("\n")) + period))

@@ -43,6 +43,7 @@
 #include "shell/options/FormOption.h"
 #include "analyses/pages/VesmarAnalyzeFm.h"
 #include "analyses/pages/VesmarReturnRateFm.h"
+#include "analyses/pages/VesmarTransitionOfCustomerFm.h"
 #include "shell/original/FormOriginalMenu.h"
 #include "shopreports/frellin/VesmarAnalyzeForFrellinFm.h"
 #include "shopreports/orvanto/VesmarAnalyzeForOrvantoFm.h"
@@ -348,9 +349,12 @@ std::vector<TWiringRow> StartWiring::Table() const {
   };
   // The analysis menu: every button waits for the registration of its page by the part that
   // builds it; the pages built so far are registered at start.
-  static const std::map<QString, const char*> builtAnalyses{
-      {QStringLiteral("ButtonReturnRate"), "再来率集計（GetFormReturnRate）"},
-  };
+  static const std::map<QString, const char*> builtAnalyses = [] {
+    std::map<QString, const char*> built{{QStringLiteral("ButtonReturnRate"), "再来率集計（GetFormReturnRate）"}};
+    for (const QString& name : TFormAnalyze::AttributeButtonNames())
+      built.emplace(name, "顧客集計と推移（TFormTransitionOfCustomer::ShowWithType）");
+    return built;
+  }();
   std::vector<TWiringRow> rows = std::move(table);
   static std::deque<std::string> texts;  // the rows' texts live as long as the program
   TFormAnalyze* menu = GetFormAnalyze();
@@ -382,6 +386,11 @@ TEST_F(StartWiring, TheAnalyzeButtonOpensTheMenu) {
   returnRate->Click();
   EXPECT_EQ(ActivePage(), GetFormReturnRate());
   EXPECT_EQ(GetFormReturnRate()->BackPage(), GetFormAnalyze());
+  ShowPage(GetFormAnalyze(), nullptr);
+  GetFormAnalyze()->Button(QStringLiteral("ButtonByJob"))->Click();
+  EXPECT_EQ(ActivePage(), GetFormTransitionOfCustomer());
+  EXPECT_EQ(GetFormTransitionOfCustomer()->BreakdownKind(), 1);
+  EXPECT_EQ(GetFormTransitionOfCustomer()->BackPage(), GetFormAnalyze());
 }
 
 TEST_F(StartWiring, EveryHookOfABuiltPageIsFilledAtStart) {
