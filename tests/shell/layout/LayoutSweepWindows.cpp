@@ -3,6 +3,10 @@
 // button of each page it opens).
 #include "shell/layout/LayoutSweep.h"
 
+#include "analyses/pages/VesmarAnalyzeFm.h"
+#include "analyses/pages/VesmarReturnRateConfigDlg.h"
+#include "analyses/pages/VesmarReturnRateFm.h"
+#include "analyses/pages/VesmarTransitionOfCustomerFm.h"
 #include "backoffice/cost/VesmarCostListFm.h"
 #include "backoffice/shopdaily/FormShopDailyTotal.h"
 #include "backoffice/shopdaily/MaterialCostRateDlg.h"
@@ -139,6 +143,21 @@ const std::vector<TLayoutSweepWindow>& LayoutSweepWindows() {
       {QStringLiteral("集計と分析"), [](TLayoutSweep& s) {
          s.ShowMainPage(QStringLiteral("ButtonAnalyze"));
          s.Walk(qobject_cast<TFormCustomChild*>(ActivePage()));
+       }},
+      {QStringLiteral("集計と分析 > 再来率集計"),
+       [](TLayoutSweep& s) { s.Walk(GetFormReturnRate(), GetFormAnalyze()); }},
+      {QStringLiteral("再来率の設定"), [](TLayoutSweep&) { GetReturnRateConfigDlg()->Execute(); }},
+      {QStringLiteral("集計と分析 > 郵便番号別集計と推移"),
+       [](TLayoutSweep& s) {
+         GetFormTransitionOfCustomer()->ShowWithType(GetFormAnalyze(), 6);
+         s.Walk(GetFormTransitionOfCustomer(), GetFormAnalyze());
+       }},
+      {QStringLiteral("集計と分析 > 職業別集計と推移 > 来店一覧"),
+       [](TLayoutSweep& s) {
+         TFormTransitionOfCustomer* page = GetFormTransitionOfCustomer();
+         page->ShowWithType(GetFormAnalyze(), 1);
+         page->GridTotal->SetRow(1);
+         s.ClickPageButton(page, QStringLiteral("ButtonSlipList"));
        }},
       {QStringLiteral("店舗日集計"), [](TLayoutSweep& s) { s.Walk(GetFormShopDailyTotal()); }},
       {QStringLiteral("期間集計"), [](TLayoutSweep& s) {

@@ -42,6 +42,8 @@
 #include "master/staff/FormStaffAdmin.h"
 #include "shell/options/FormOption.h"
 #include "analyses/pages/VesmarAnalyzeFm.h"
+#include "analyses/pages/VesmarReturnRateFm.h"
+#include "analyses/pages/VesmarTransitionOfCustomerFm.h"
 #include "shell/original/FormOriginalMenu.h"
 #include "shopreports/frellin/VesmarAnalyzeForFrellinFm.h"
 #include "shopreports/orvanto/VesmarAnalyzeForOrvantoFm.h"
@@ -347,7 +349,13 @@ std::vector<TWiringRow> StartWiring::Table() const {
        }},
   };
   // The analysis menu: every button waits for the registration of its page by the part that
-  // builds it.
+  // builds it; the pages built so far are registered at start.
+  static const std::map<QString, const char*> builtAnalyses = [] {
+    std::map<QString, const char*> built{{QStringLiteral("ButtonReturnRate"), "再来率集計（GetFormReturnRate）"}};
+    for (const QString& name : TFormAnalyze::AttributeButtonNames())
+      built.emplace(name, "顧客集計と推移（TFormTransitionOfCustomer::ShowWithType）");
+    return built;
+  }();
   std::vector<TWiringRow> rows = std::move(table);
   static std::deque<std::string> texts;  // the rows' texts live as long as the program
   TFormAnalyze* menu = GetFormAnalyze();
@@ -357,7 +365,9 @@ std::vector<TWiringRow> StartWiring::Table() const {
       const char* hook = texts.back().c_str();
       texts.push_back(b->Caption().remove(u'\n').toStdString());
       const char* part = texts.back().c_str();
-      rows.push_back({"集計と分析", hook, nullptr, [menu, b] { return HasAnalyzePage(menu->PageKeyOf(b)); }, part,
+      const auto built = builtAnalyses.find(b->objectName());
+      rows.push_back({"集計と分析", hook, built == builtAnalyses.end() ? nullptr : built->second,
+                      [menu, b] { return HasAnalyzePage(menu->PageKeyOf(b)); }, part,
                       [b] { return static_cast<QWidget*>(b); }});
     }
   }
@@ -371,6 +381,17 @@ TEST_F(StartWiring, TheAnalyzeButtonOpensTheMenu) {
   button->Click();
   EXPECT_EQ(ActivePage(), GetFormAnalyze());
   EXPECT_EQ(GetFormAnalyze()->BackPage(), nullptr);
+  // The built analyses open from their buttons with the menu to return to.
+  TXvButton* returnRate = GetFormAnalyze()->Button(QStringLiteral("ButtonReturnRate"));
+  ASSERT_TRUE(returnRate->isEnabled());
+  returnRate->Click();
+  EXPECT_EQ(ActivePage(), GetFormReturnRate());
+  EXPECT_EQ(GetFormReturnRate()->BackPage(), GetFormAnalyze());
+  ShowPage(GetFormAnalyze(), nullptr);
+  GetFormAnalyze()->Button(QStringLiteral("ButtonByJob"))->Click();
+  EXPECT_EQ(ActivePage(), GetFormTransitionOfCustomer());
+  EXPECT_EQ(GetFormTransitionOfCustomer()->BreakdownKind(), 1);
+  EXPECT_EQ(GetFormTransitionOfCustomer()->BackPage(), GetFormAnalyze());
 }
 
 TEST_F(StartWiring, EveryHookOfABuiltPageIsFilledAtStart) {
