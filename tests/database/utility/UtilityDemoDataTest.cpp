@@ -93,7 +93,7 @@ TEST_F(UtilityDemoData, MaskCustomersWritesEveryPersonalField) {
   Exec(QStringLiteral(
            "INSERT INTO Customer (ShopID, CustomerID, FamilyName, FirstName, KanaFamilyName, KanaFirstName, PostNo1, "
            "PostNo2, Address1, Address2, Tel1, Tel2, FAX, Email1, Email2, Tel1ID, Tel2ID, AddressBarcode) VALUES "
-           "(1, 1, '山田', '花子', 'やまだ', 'はなこ', '100', '0001', '千代田区1-1', '201号', '03-1234-5678', "
+           "(1, 1, '山田', '花子', 'やまだ', 'はなこ', '100', '0001', '千代田区1-1', '201号', '０９０-9012-5678', "
            "'090-1111-2222', '03-9999-0000', 'abc.def@ghijklm', 'x@y.jp', '0312345678', '09011112222', '1000001-1'),"
            "(1, 2, '佐藤', '', 'さとう', '', '10', '', '港区', '', '110', '', '', '', 'only@two.jp', '110', '', '')"));
   QStringList looked;
@@ -106,8 +106,9 @@ TEST_F(UtilityDemoData, MaskCustomersWritesEveryPersonalField) {
   const auto rows = Db().SelectRows(QStringLiteral(
       "SELECT FamilyName, FirstName, KanaFamilyName, KanaFirstName, Address1, Address2, Tel1, Tel2, FAX, Email1, "
       "Email2, Tel1ID, Tel2ID, AddressBarcode FROM Customer ORDER BY CustomerID"));
-  const QStringList first = {"山○", "花○", "や○", "は○", "東京都千代田区千代田", "", "03-1234-****", "", "03-9999-****",
-                             "a*c.d*f@g*i*k*m", "", "031234", "", ""};
+  // The search key takes the digits of the masked number, full-width ones as half-width.
+  const QStringList first = {"山○", "花○", "や○", "は○", "東京都千代田区千代田", "", "０９０-9012-****", "", "03-9999-****",
+                             "a*c.d*f@g*i*k*m", "", "0909012", "", ""};
   const QStringList second = {"佐○", "○", "さ○", "○", "", "", "***", "", "", "o*l*@*w*.*p", "", "", "", ""};
   for (int i = 0; i < first.size(); ++i) {
     EXPECT_EQ(rows[0][i].toString(), first[i]) << "customer 1, column " << i;
