@@ -151,6 +151,8 @@ TEST_F(UtilityDemoData, ShiftDatesMovesEveryListedFieldByWholeWeeks) {
   EXPECT_EQ(Value(QStringLiteral("SELECT NextDate FROM Slip_R WHERE SlipID=2")).toDouble(), 0) << "not set stays so";
   EXPECT_TRUE(Value(QStringLiteral("SELECT NextDate FROM Slip_R WHERE SlipID=3")).isNull());
   EXPECT_DOUBLE_EQ(Value(QStringLiteral("SELECT \"Date\" FROM Slip_T")).toDouble(), may1) << "an entry without fields";
+  EXPECT_EQ(TDModuleUtility::DemoShiftTables(), (QStringList{QStringLiteral("Slip.db"), QStringLiteral("Slip_R.db")}))
+      << "the tables backed up before: those with fields";
   EXPECT_TRUE(Captions.last().startsWith(QStringLiteral("日付の調整中...（ "))) << Captions.last().toStdString();
   EXPECT_EQ(LastPosition, LastMax) << "one report an entry";
 
@@ -191,6 +193,12 @@ TEST_F(UtilityDemoData, RandomAttributesStayInTheirRangesAndReachTheSlip) {
             20);
   EXPECT_EQ(Value(QStringLiteral("SELECT AreaID FROM Slip WHERE ShopID=2")).toInt(), 9) << "another shop's slip";
   EXPECT_EQ(Captions.last(), QStringLiteral("履歴の顧客データにランダム値を設定中...（ 20 / 20 ）"));
+
+  AreaList->Clear();
+  ReasonList->Clear();
+  EXPECT_EQ(Module->RandomizeSlipCustomerData(), 20);
+  EXPECT_EQ(Value(QStringLiteral("SELECT COUNT(*) FROM Slip_R WHERE AreaID=0 AND ReasonID=0")).toInt(), 20)
+      << "an empty list gives 0 (not set)";
 }
 
 TEST_F(UtilityDemoData, ShopDaysFillTheCurrentShopOnly) {
@@ -216,6 +224,11 @@ TEST_F(UtilityDemoData, ShopDaysFillTheCurrentShopOnly) {
     }
   }
   EXPECT_EQ(Captions.last(), QStringLiteral("1日ごとの店舗データにランダム値を設定中...（ 10 / 10 ）"));
+
+  WeatherList->Clear();
+  EXPECT_EQ(Module->FillShopDays(), 10);
+  EXPECT_EQ(Value(QStringLiteral("SELECT COUNT(*) FROM D_Shop WHERE ShopID=1 AND WeatherID=0")).toInt(), 10)
+      << "no weathers: 0 (not set)";
 }
 
 TEST_F(UtilityDemoData, StaffCountsFillTheShopAndSkipADayWhoseKeyWouldClash) {
