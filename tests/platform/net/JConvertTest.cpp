@@ -269,8 +269,20 @@ TEST(JConvertHeader, MailHeaderWrapperSplitsLongRunsAndStripsLineBreaks) {
   // No header can be smuggled in, in plain or encoded text.
   EXPECT_EQ(EncodeMailHeader(QStringLiteral("x\r\nBcc: a@b")), QByteArray("x  Bcc: a@b"));
   EXPECT_FALSE(EncodeMailHeader(QStringLiteral("山田\r\nBcc: a@b")).contains('\r'));
-  // Half-width katakana are encoded too, never raw.
+  // Half-width katakana are encoded too, never raw; a long run is cut into words that each
+  // decode to whole full-width characters, a voiced mark with its katakana.
   EXPECT_TRUE(JcTestSevenBit(EncodeMailHeader(QStringLiteral("ｶﾞｷﾞ"))));
+  QString kana, wide;
+  for (int i = 0; i < 12; ++i) kana += QStringLiteral("ｱｶﾞﾊﾟｳﾞ"), wide += QStringLiteral("アガパヴ");
+  QString kanaBack;
+  for (QByteArray line : EncodeMailHeader(kana).split('\n')) {
+    line = line.trimmed();
+    EXPECT_LE(line.size(), 75) << line.constData();
+    const QString part = FromIso2022Jp(QByteArray::fromBase64(line.mid(16, line.size() - 18)));
+    EXPECT_FALSE(part.startsWith(u'゛') || part.startsWith(u'゜')) << part.toStdString();
+    kanaBack += part;
+  }
+  EXPECT_EQ(kanaBack, wide);
   // The JIS X 0208 forms of Windows marks take the one JIS character.
   EXPECT_EQ(ToIso2022Jp(QStringLiteral("〜")), ToIso2022Jp(QStringLiteral("～")));
 }
