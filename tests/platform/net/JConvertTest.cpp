@@ -257,6 +257,18 @@ TEST(JConvertHeader, MailHeaderWrapperSplitsLongRunsAndStripsLineBreaks) {
     back += FromIso2022Jp(jis);
   }
   EXPECT_EQ(back, longName);
+  // Every word but the last is filled (18 double-byte characters), and a run that starts
+  // with single-byte characters is cut on character boundaries too.
+  EXPECT_EQ(lines.size(), (longName.size() + 17) / 18);
+  for (const QString& text : {QStringLiteral("a") + longName, QStringLiteral("ab1") + longName}) {
+    QString whole;
+    for (QByteArray line : EncodeMailHeader(text).split('\n')) {
+      line = line.trimmed();
+      EXPECT_LE(line.size(), 75) << line.constData();
+      whole += FromIso2022Jp(QByteArray::fromBase64(line.mid(16, line.size() - 18)));
+    }
+    EXPECT_EQ(whole, text);
+  }
   // Blanks and ASCII between the Japanese survive a reader.
   const QString name = QStringLiteral("Re: ご予約 山田 太郎様 (10:00) 送信ログ.log");
   const ProcessResult py = RunProgram(
