@@ -10,6 +10,7 @@
 #include "mail/mailbox/VesmarMailDm.h"
 #include "mail/transport/VesmarMailConfigFm.h"
 #include "mail/transport/VesmarSendMailDlg.h"
+#include "platform/inifile/IniFiles.h"
 #include "platform/net/SmtpClient.h"
 #include "platform/rtl/Cp932.h"
 #include "platform/rtl/StringList.h"
@@ -369,6 +370,106 @@ class MailConfigTest : public SendMailTest {
     return GetMailConfigDlg()->ExecuteWith(env);
   }
 };
+
+// Every key of the record as text, to compare two records whole.
+QStringList SmEnvKeys(const TSendMailEnv& e) {
+  const QString b = QStringLiteral("%1");
+  return {e.FromName, e.FromAddress, b.arg(e.EnabledSignature), e.Signature, e.SMTPServer, b.arg(e.SMTPPortNo),
+          b.arg(e.SMTPUseSSL), b.arg(e.EnabledSMTPAuth), e.SMTPUserName, e.SMTPPassword, b.arg(e.EnabledLog),
+          b.arg(e.PopBeforeSMTP), e.PopServer, b.arg(e.PopPortNo), b.arg(e.PopUseSSL), e.PopUserName, e.PopPassword,
+          b.arg(e.EnabledBCC), e.BCC, b.arg(e.MaxLogSize), b.arg(e.UseDefaultMailer), b.arg(e.UseMAPI),
+          b.arg(e.EncPassword), b.arg(e.ForceSendBCC), b.arg(e.LimitCount), b.arg(e.NeedSpan), b.arg(e.HidePassword)};
+}
+
+TEST_F(MailConfigTest, EveryKeyComesBackOnOkAndTheFirstPageShows) {
+  TSendMailEnv a;
+  a.FromName = QStringLiteral("ヘアサロン銀座");
+  a.FromAddress = QStringLiteral("shop@salon.example");
+  a.EnabledSignature = true;
+  a.Signature = QStringLiteral("銀座店\r\n03-1111-2222");
+  a.SMTPServer = QStringLiteral("smtp.salon.example");
+  a.SMTPPortNo = 2525;
+  a.EnabledSMTPAuth = true;
+  a.SMTPUserName = QStringLiteral("smtp-user");
+  a.SMTPPassword = QStringLiteral("smtp-pw");
+  a.EnabledLog = true;
+  a.PopBeforeSMTP = true;
+  a.PopServer = QStringLiteral("pop.salon.example");
+  a.PopPortNo = 1110;
+  a.PopUseSSL = true;
+  a.PopUserName = QStringLiteral("pop-user");
+  a.PopPassword = QStringLiteral("pop-pw");
+  a.EnabledBCC = true;
+  a.BCC = QStringLiteral("copy@salon.example,hq@salon.example");
+  a.MaxLogSize = 4096;
+  a.UseDefaultMailer = true;
+  a.EncPassword = true;
+  a.ForceSendBCC = true;
+  a.LimitCount = 200;
+  a.NeedSpan = 15;
+  a.HidePassword = true;
+  TSendMailEnv b;
+  b.FromName = QStringLiteral("本店");
+  b.FromAddress = QStringLiteral("hq@salon.example");
+  b.Signature = QStringLiteral("本店");
+  b.SMTPServer = QStringLiteral("mail.salon.example");
+  b.SMTPPortNo = 465;
+  b.SMTPUseSSL = true;
+  b.PopPortNo = 995;
+  b.BCC = QStringLiteral("x@salon.example");
+  for (const TSendMailEnv* want : {&a, &b, &a}) {
+    TSendMailEnv env = *want;
+    int page = -1;
+    ASSERT_TRUE(Run(env, [&page](TMailConfigDlg& d) {
+      page = d.PageControl->currentIndex();
+      d.PageControl->setCurrentIndex(2);
+      return mrOk;
+    }));
+    EXPECT_EQ(page, 0) << "the first page at every showing";
+    EXPECT_EQ(SmEnvKeys(env), SmEnvKeys(*want));
+  }
+}
+
+TEST_F(MailConfigTest, DeletingABccAddressAsksFirst) {
+  TSendMailEnv env;
+  env.EnabledBCC = true;
+  env.BCC = QStringLiteral("a@x.example,b@x.example");
+  ASSERT_TRUE(Run(
+      env,
+      [](TMailConfigDlg& d) {
+        d.LBoxBCC->setCurrentItem(nullptr);
+        d.ButtonDelBCC->Click();  // nothing selected: nothing asked
+        d.LBoxBCC->setCurrentRow(0);
+        d.ButtonDelBCC->Click();  // Cancel
+        d.ButtonDelBCC->Click();  // Yes
+        return mrOk;
+      },
+      {TDialogAnswer::Message(mrCancel), TDialogAnswer::Message(mrYes)}));
+  EXPECT_EQ(dialogs.Pending(), 0);
+  EXPECT_EQ(dialogs.Last().Text, QStringLiteral("メールアドレス\r\n\r\na@x.example\r\n\r\nを削除します。よろしいですか？"));
+  EXPECT_EQ(env.BCC, QStringLiteral("b@x.example"));
+  EXPECT_TRUE(env.EnabledBCC);
+}
+
+TEST_F(MailConfigTest, TheSettingsCommandWritesTheFileOnOkOnly) {
+  SaveSendMailEnv(Environment->SendMail);
+  const QByteArray before = ReadBytes(Environment->EnvironmentFileName);
+  auto answer = [this](const QString& name, int result) {
+    dialogs.Push(TDialogAnswer::FormDriven([name, result](QDialog& form) {
+      static_cast<TMailConfigDlg&>(form).EBoxFromName->setText(name);
+      return result;
+    }));
+  };
+  answer(QStringLiteral("変更"), mrCancel);
+  EXPECT_FALSE(EditSendMailSettings());
+  EXPECT_EQ(ReadBytes(Environment->EnvironmentFileName), before);
+  EXPECT_EQ(Environment->SendMail.FromName, QStringLiteral("ヘアサロン銀座"));
+  answer(QStringLiteral("本店"), mrOk);
+  EXPECT_TRUE(EditSendMailSettings());
+  EXPECT_EQ(Environment->SendMail.FromName, QStringLiteral("本店"));
+  EXPECT_EQ(TIniFile(Environment->EnvironmentFileName).ReadString(QStringLiteral("SendMail"), QStringLiteral("FromName"), QString()),
+            QStringLiteral("本店"));
+}
 
 TEST_F(MailConfigTest, SslProposesItsPortsAndGivesTheStoredOneBack) {
   struct Row {
