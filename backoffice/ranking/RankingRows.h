@@ -106,22 +106,45 @@ int RankingYearMonth(TDateTime date);
 inline QString RankingName(const char16_t* name) { return QString::fromUtf16(name); }
 // " AND <alias>.VisitTypeID=<id>" for a visit type above 0, else nothing.
 inline QString RankingVisitCondition(const char* alias, int visitTypeID) {
-  return visitTypeID > 0 ? QStringLiteral(" AND %1.VisitTypeID=%2").arg(QLatin1String(alias)).arg(visitTypeID) : QString();
+  return visitTypeID > 0 ? QStringLiteral(" AND %1.VisitTypeID=%2").arg(QLatin1String(alias)).arg(visitTypeID)
+                         : QString();
 }
 // A row that is no claim: the flag false or empty.
 inline QString RankingNotClaim(const char* alias) {
   return QStringLiteral("(%1.IsClaim IS NULL OR %1.IsClaim=false)").arg(QLatin1String(alias));
 }
-inline int RankingInt(const TDataSet& q, const char* name) { return q.FieldByName(QLatin1String(name)).AsInteger(); }
+inline int RankingInt(const TDataSet& q, const char* name) {
+  return q.FieldByName(QLatin1String(name)).AsInteger();
+}
 inline Currency RankingMoneyField(const TDataSet& q, const char* name) {
   return q.FieldByName(QLatin1String(name)).AsCurrency();
 }
-inline void RankingSet(TRankingValues& row, const TRankingColumns& columns, const char16_t* name, const QVariant& value) {
+inline void RankingSet(TRankingValues& row, const TRankingColumns& columns, const char16_t* name,
+                       const QVariant& value) {
   row[static_cast<size_t>(columns[RankingName(name)])] = value;
 }
-inline const QVariant& RankingGet(const TRankingValues& row, const TRankingColumns& columns, const char16_t* name) {
+inline const QVariant& RankingGet(const TRankingValues& row, const TRankingColumns& columns,
+                                  const char16_t* name) {
   return row[static_cast<size_t>(columns[RankingName(name)])];
 }
+
+// The customer columns shared by the staff and the date-wise tables, in table order:
+// "新規客数" ... "紹介客数", "新規売上" ... "紹介売上", "技術客数", "客単価".
+void RankingAddCustomerColumns(TRankingColumns& columns);
+// "技術AP件数", "技術AP売上", "店販AP件数", "店販AP売上".
+void RankingAddApproachColumns(TRankingColumns& columns);
+
+// What the steps write: a count with its sales; the count and sales of customer type 1 to 3
+// (another type writes nothing); the approaches of item type 0 or 1 (another writes nothing);
+// the technique customers and the sales per technique customer to four decimals (half to
+// even), empty without customers.
+void RankingSetCountAndSales(TRankingValues& row, const TRankingColumns& columns, const char16_t* countColumn,
+                             int count, const char16_t* salesColumn, Currency sales);
+void RankingSetCustomerType(TRankingValues& row, const TRankingColumns& columns, int type, int count,
+                            Currency sales);
+void RankingSetApproach(TRankingValues& row, const TRankingColumns& columns, int itemType, int count,
+                        Currency sales);
+void RankingSetTechCount(TRankingValues& row, const TRankingColumns& columns, int count, Currency sales);
 
 // The columns of customer types 1 to 3: count, technique sales, return rate.
 inline const char16_t* const RankingTypeCountColumns[] = {u"新規客数", u"再来客数", u"固定客数"};

@@ -24,7 +24,8 @@ int TRankingColumns::IndexOf(const QString& name) const { return FIndex.value(na
 
 int TRankingColumns::operator[](const QString& name) const {
   const int index = IndexOf(name);
-  if (index < 0) throw EDatabaseError(QStringLiteral("ランキングの列がありません: ") + name, TDbErrorKind::UnknownField);
+  if (index < 0)
+    throw EDatabaseError(QStringLiteral("ランキングの列がありません: ") + name, TDbErrorKind::UnknownField);
   return index;
 }
 
@@ -42,10 +43,11 @@ int InsertRankingRows(TDbSession& session, const QString& table, const TRankingC
     names << session.FieldIdent(table, columns.At(c).Name);
     marks << QStringLiteral("?");
   }
-  const QString sql =
-      QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(session.TableIdent(table), names.join(u','), marks.join(u','));
+  const QString sql = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                          .arg(session.TableIdent(table), names.join(u','), marks.join(u','));
   std::vector<bool> text(static_cast<size_t>(columns.Count()));
-  for (int c = 0; c < columns.Count(); ++c) text[static_cast<size_t>(c)] = columns.At(c).Type.startsWith(u'A');
+  for (int c = 0; c < columns.Count(); ++c)
+    text[static_cast<size_t>(c)] = columns.At(c).Type.startsWith(u'A');
   int written = 0;
   QVariantList values;
   for (const TRankingValues* row : rows) {
@@ -77,6 +79,48 @@ QString RankingUniqueColumnName(const QString& caption, int id, const QString& s
   return name;
 }
 
+void RankingAddCustomerColumns(TRankingColumns& c) {
+  for (const char16_t* name :
+       {u"新規客数", u"再来客数", u"固定客数", u"店舗客数", u"総客数", u"指名客数", u"紹介客数"})
+    c.Add(RankingName(name), QStringLiteral("I"));
+  for (const char16_t* name :
+       {u"新規売上", u"再来売上", u"固定売上", u"店舗客売上", u"指名売上", u"紹介売上"})
+    c.Add(RankingName(name), QStringLiteral("$"));
+  c.Add(QStringLiteral("技術客数"), QStringLiteral("I"));
+  c.Add(QStringLiteral("客単価"), QStringLiteral("$"));
+}
+
+void RankingAddApproachColumns(TRankingColumns& c) {
+  c.Add(QStringLiteral("技術AP件数"), QStringLiteral("I"));
+  c.Add(QStringLiteral("技術AP売上"), QStringLiteral("$"));
+  c.Add(QStringLiteral("店販AP件数"), QStringLiteral("I"));
+  c.Add(QStringLiteral("店販AP売上"), QStringLiteral("$"));
+}
+
+void RankingSetCountAndSales(TRankingValues& row, const TRankingColumns& c, const char16_t* countColumn,
+                             int count, const char16_t* salesColumn, Currency sales) {
+  RankingSet(row, c, countColumn, count);
+  RankingSet(row, c, salesColumn, RankingMoney(sales));
+}
+
+void RankingSetCustomerType(TRankingValues& row, const TRankingColumns& c, int type, int count,
+                            Currency sales) {
+  if (type >= 1 && type <= 3)
+    RankingSetCountAndSales(row, c, RankingTypeCountColumns[type - 1], count,
+                            RankingTypeSalesColumns[type - 1], sales);
+}
+
+void RankingSetApproach(TRankingValues& row, const TRankingColumns& c, int itemType, int count,
+                        Currency sales) {
+  if (itemType == 0) RankingSetCountAndSales(row, c, u"技術AP件数", count, u"技術AP売上", sales);
+  if (itemType == 1) RankingSetCountAndSales(row, c, u"店販AP件数", count, u"店販AP売上", sales);
+}
+
+void RankingSetTechCount(TRankingValues& row, const TRankingColumns& c, int count, Currency sales) {
+  RankingSet(row, c, u"技術客数", count);
+  RankingSet(row, c, u"客単価", count > 0 ? RankingMoney(sales / static_cast<double>(count)) : QVariant());
+}
+
 int RankingYearMonth(TDateTime date) {
   int y = 0, m = 0, d = 0;
   DecodeDate(date, y, m, d);
@@ -96,17 +140,17 @@ const TRankingColumns& RankingShopColumns() {
       const char16_t* Type;
       bool Hidden;
     } fields[] = {
-        {u"ID", u"S", false},          {u"店舗名", u"A40", false},       {u"技術売上", u"$", false},
-        {u"店販売上", u"$", false},    {u"総売上", u"$", false},         {u"スタッフ数", u"N", true},
-        {u"一人売上(技)", u"$", false}, {u"一人売上(総)", u"$", false},   {u"新規客数", u"I", false},
-        {u"再来客数", u"I", false},    {u"固定客数", u"I", false},       {u"店舗客数", u"I", false},
-        {u"総客数", u"I", false},      {u"指名客数", u"I", false},       {u"紹介客数", u"I", false},
-        {u"新規売上", u"$", false},    {u"再来売上", u"$", false},       {u"固定売上", u"$", false},
-        {u"店舗客売上", u"$", false},  {u"指名売上", u"$", false},       {u"紹介売上", u"$", false},
-        {u"技術客数", u"I", false},    {u"客単価", u"$", false},         {u"新規再来率", u"N", false},
-        {u"再来固定率", u"N", false},  {u"固定再来率", u"N", false},     {u"技術AP件数", u"I", false},
-        {u"技術AP売上", u"$", false},  {u"店販AP件数", u"I", false},     {u"店販AP売上", u"$", false},
-        {u"備考", u"A100", true},      {u"ShopSortIndex", u"S", true},
+        {u"ID", u"S", false},           {u"店舗名", u"A40", false},     {u"技術売上", u"$", false},
+        {u"店販売上", u"$", false},     {u"総売上", u"$", false},       {u"スタッフ数", u"N", true},
+        {u"一人売上(技)", u"$", false}, {u"一人売上(総)", u"$", false}, {u"新規客数", u"I", false},
+        {u"再来客数", u"I", false},     {u"固定客数", u"I", false},     {u"店舗客数", u"I", false},
+        {u"総客数", u"I", false},       {u"指名客数", u"I", false},     {u"紹介客数", u"I", false},
+        {u"新規売上", u"$", false},     {u"再来売上", u"$", false},     {u"固定売上", u"$", false},
+        {u"店舗客売上", u"$", false},   {u"指名売上", u"$", false},     {u"紹介売上", u"$", false},
+        {u"技術客数", u"I", false},     {u"客単価", u"$", false},       {u"新規再来率", u"N", false},
+        {u"再来固定率", u"N", false},   {u"固定再来率", u"N", false},   {u"技術AP件数", u"I", false},
+        {u"技術AP売上", u"$", false},   {u"店販AP件数", u"I", false},   {u"店販AP売上", u"$", false},
+        {u"備考", u"A100", true},       {u"ShopSortIndex", u"S", true},
     };
     for (const auto& f : fields) c.Add(QString::fromUtf16(f.Name), QString::fromUtf16(f.Type), f.Hidden);
     return c;
@@ -117,7 +161,6 @@ const TRankingColumns& RankingShopColumns() {
 const QString RankingShopTable = QStringLiteral("~Ranking_Shop.db");
 const QString RankingTechTable = QStringLiteral("~Ranking_Tech.db");
 const QString RankingStaffTable = QStringLiteral("~Ranking_Staff.db");
-
 
 }  // namespace
 
@@ -141,8 +184,9 @@ TDModuleRanking::TDModuleRanking()
   TableRanking_Staff_Gb.SetTableName(QStringLiteral("Ranking_Staff.db"));
   FStaffTableName = RankingStaffTable;
   TickCount = [] {
-    return static_cast<qint64>(
-        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch()).count());
+    return static_cast<qint64>(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                   std::chrono::steady_clock::now().time_since_epoch())
+                                   .count());
   };
 }
 
@@ -222,6 +266,35 @@ void TDModuleRanking::RowTax(int shopID, TDateTime date, int& taxType, double& t
 
 // ---- shared helpers --------------------------------------------------------------------
 
+void TDModuleRanking::RunPeriodBuild(const QString& table, const std::function<void()>& steps) {
+  struct TFreeRows {
+    std::unique_ptr<TRankingPeriodRows>& Rows;
+    ~TFreeRows() { Rows.reset(); }
+  } freeRows{FRows};
+  const auto write = [&] {
+    std::vector<const TRankingValues*> rows;
+    for (const auto& [id, values] : FRows->Rows) rows.push_back(&values);
+    TDbTransaction transaction(Session(), TDbSession::IsWorkTableName(table)
+                                              ? TDbSession::TWrites::WorkTablesOnly
+                                              : TDbSession::TWrites::DataFile);
+    InsertRankingRows(*Session(), table, FRows->Columns, rows);
+    transaction.Commit();
+  };
+  try {
+    steps();
+  } catch (...) {
+    QueryRanking.Close();
+    try {
+      write();
+    } catch (const std::exception&) {
+      // The step's error is the one the caller gets.
+    }
+    throw;
+  }
+  QueryRanking.Close();
+  write();
+}
+
 TQuery& TDModuleRanking::OpenStep(const QString& sql, TDateTime start, TDateTime end) {
   QueryRanking.Close();
   QueryRanking.SetSQLText(sql);
@@ -263,7 +336,9 @@ TQuery& TDModuleRanking::OpenRanking(const QString& tableName, const QString& co
   bool known = false;
   for (const QString& t : {RankingShopTable, RankingTechTable, FStaffTableName})
     known = known || TDbSession::StripTableName(t).compare(table, Qt::CaseInsensitive) == 0;
-  if (!known) throw EDatabaseError(QStringLiteral("ランキングの表ではありません: ") + tableName, TDbErrorKind::UnknownTable);
+  if (!known)
+    throw EDatabaseError(QStringLiteral("ランキングの表ではありません: ") + tableName,
+                         TDbErrorKind::UnknownTable);
   // Both names are the catalogue's: an unknown column raises before anything runs.
   const QString field = Session()->FieldIdent(table, column);
   QueryRanking.Close();
@@ -280,7 +355,9 @@ QStringList TDModuleRanking::VisibleColumns(const QString& tableName) {
   const bool tech = table.compare(TDbSession::StripTableName(RankingTechTable), Qt::CaseInsensitive) == 0;
   QStringList names;
   for (const TDbColumnInfo& c : Session()->Columns(table)) {
-    if (shop && RankingShopColumns().Contains(c.Name) && RankingShopColumns().At(RankingShopColumns()[c.Name]).Hidden) continue;
+    if (shop && RankingShopColumns().Contains(c.Name) &&
+        RankingShopColumns().At(RankingShopColumns()[c.Name]).Hidden)
+      continue;
     if (tech && c.Name.compare(QStringLiteral("ShopSortIndex"), Qt::CaseInsensitive) == 0) continue;
     names << c.Name;
   }
@@ -307,7 +384,8 @@ void TDModuleRanking::BuildShopData(int visitTypeID, uint8_t taxMode, TDateTime 
   TableRanking_Shop.CreateTable();
   FRows = std::make_unique<TRankingPeriodRows>();
   FRows->Columns = RankingShopColumns();
-  const int cName = RankingShopColumns()[RankingName(u"店舗名")], cSort = RankingShopColumns()[RankingName(u"ShopSortIndex")];
+  const int cName = RankingShopColumns()[RankingName(u"店舗名")],
+            cSort = RankingShopColumns()[RankingName(u"ShopSortIndex")];
   for (TShop* shop : *ShopList) {
     if (!shop->GetEnabled()) continue;
     TRankingValues& row = FRows->Add(shop->ID());
@@ -315,46 +393,30 @@ void TDModuleRanking::BuildShopData(int visitTypeID, uint8_t taxMode, TDateTime 
     row[static_cast<size_t>(cName)] = shop->GetCaption();
     row[static_cast<size_t>(cSort)] = shop->SortIndex();
   }
-  // What was gathered is written also when a step fails; the error then goes on.
-  bool written = false;
-  const auto write = [this, &written] {
-    if (written) return;
-    written = true;
-    std::vector<const TRankingValues*> rows;
-    for (const auto& [id, values] : FRows->Rows) rows.push_back(&values);
-    TDbTransaction transaction(Session(), TDbSession::TWrites::WorkTablesOnly);
-    InsertRankingRows(*Session(), RankingShopTable, FRows->Columns, rows);
-    transaction.Commit();
-  };
-  try {
+  RunPeriodBuild(RankingShopTable, [&] {
     TimeStep(log, QStringLiteral("AddSalesData:"), [&] { AddShopSalesData(visitTypeID, start, end); });
-    TimeStep(log, QStringLiteral("AddCustomerCountData:"), [&] { AddShopCustomerCountData(visitTypeID, start, end); });
-    TimeStep(log, QStringLiteral("AddCustomerTypeData:"), [&] { AddShopCustomerTypeData(visitTypeID, start, end); });
+    TimeStep(log, QStringLiteral("AddCustomerCountData:"),
+             [&] { AddShopCustomerCountData(visitTypeID, start, end); });
+    TimeStep(log, QStringLiteral("AddCustomerTypeData:"),
+             [&] { AddShopCustomerTypeData(visitTypeID, start, end); });
     TimeStep(log, QStringLiteral("AddNamedData:"), [&] { AddShopNamedData(visitTypeID, start, end); });
-    TimeStep(log, QStringLiteral("AddIntroduceData:"), [&] { AddShopIntroduceData(visitTypeID, start, end); });
-    TimeStep(log, QStringLiteral("AddTechCountData:"), [&] { AddShopTechCountData(visitTypeID, start, end); });
-    TimeStep(log, QStringLiteral("AddReturnRateData:"), [&] { AddShopReturnRateData(visitTypeID, start, end); });
+    TimeStep(log, QStringLiteral("AddIntroduceData:"),
+             [&] { AddShopIntroduceData(visitTypeID, start, end); });
+    TimeStep(log, QStringLiteral("AddTechCountData:"),
+             [&] { AddShopTechCountData(visitTypeID, start, end); });
+    TimeStep(log, QStringLiteral("AddReturnRateData:"),
+             [&] { AddShopReturnRateData(visitTypeID, start, end); });
     TimeStep(log, QStringLiteral("AddStaffData:"), [&] { AddShopStaffData(visitTypeID, start, end); });
     TimeStep(log, QStringLiteral("AddApData:"), [&] { AddShopApData(visitTypeID, start, end); });
-  } catch (...) {
-    QueryRanking.Close();
-    try {
-      write();
-    } catch (const std::exception&) {
-    }
-    FRows.reset();
-    throw;
-  }
-  QueryRanking.Close();
-  write();
-  FRows.reset();
+  });
   SaveLog(log, QStringLiteral("BuildRanking_ShopData.log"));
 }
 
 namespace {
 
 // Walks the open step query; each row of a shop with a row in the build goes to use.
-void RankingForEachShop(TQuery& q, TRankingPeriodRows& rows, const std::function<void(TRankingValues&, int shopID)>& use) {
+void RankingForEachShop(TQuery& q, TRankingPeriodRows& rows,
+                        const std::function<void(TRankingValues&, int shopID)>& use) {
   TDataSetCloser closer(q);
   const TField& shop = q.FieldByName(QStringLiteral("ShopID"));
   for (; !q.Eof(); q.Next()) {
@@ -364,14 +426,14 @@ void RankingForEachShop(TQuery& q, TRankingPeriodRows& rows, const std::function
   }
 }
 
-
 }  // namespace
 
 void TDModuleRanking::AddShopSalesData(int, TDateTime start, TDateTime end) {
-  TQuery& q = OpenStep(QStringLiteral("SELECT R.ShopID, SUM(R.TechSalesWithoutTax) AS TechSales, SUM(R.ItemSalesWithoutTax) "
-                                      "AS ItemSales, SUM(R.TotalSalesWithoutTax) AS TotalSales FROM \"Slip_R.db\" R "
-                                      "WHERE R.\"Date\" BETWEEN :START AND :END GROUP BY R.ShopID"),
-                       start, end);
+  TQuery& q = OpenStep(
+      QStringLiteral("SELECT R.ShopID, SUM(R.TechSalesWithoutTax) AS TechSales, SUM(R.ItemSalesWithoutTax) "
+                     "AS ItemSales, SUM(R.TotalSalesWithoutTax) AS TotalSales FROM \"Slip_R.db\" R "
+                     "WHERE R.\"Date\" BETWEEN :START AND :END GROUP BY R.ShopID"),
+      start, end);
   const TRankingColumns& c = FRows->Columns;
   RankingForEachShop(q, *FRows, [&](TRankingValues& row, int shop) {
     RankingSet(row, c, u"技術売上", RankingMoney(ConvertMoney(shop, RankingMoneyField(q, "TechSales"))));
@@ -381,72 +443,76 @@ void TDModuleRanking::AddShopSalesData(int, TDateTime start, TDateTime end) {
 }
 
 void TDModuleRanking::AddShopCustomerCountData(int, TDateTime start, TDateTime end) {
-  TQuery& q = OpenStep(QStringLiteral("SELECT R.ShopID, COUNT(R.SlipID) AS CNT FROM \"Slip_R.db\" R WHERE R.\"Date\" "
-                                      "BETWEEN :START AND :END AND %1 GROUP BY R.ShopID")
-                           .arg(RankingNotClaim("R")),
-                       start, end);
-  RankingForEachShop(q, *FRows, [&](TRankingValues& row, int) { RankingSet(row, FRows->Columns, u"総客数", RankingInt(q, "CNT")); });
+  TQuery& q =
+      OpenStep(QStringLiteral("SELECT R.ShopID, COUNT(R.SlipID) AS CNT FROM \"Slip_R.db\" R WHERE R.\"Date\" "
+                              "BETWEEN :START AND :END AND %1 GROUP BY R.ShopID")
+                   .arg(RankingNotClaim("R")),
+               start, end);
+  RankingForEachShop(q, *FRows, [&](TRankingValues& row, int) {
+    RankingSet(row, FRows->Columns, u"総客数", RankingInt(q, "CNT"));
+  });
 }
 
 void TDModuleRanking::AddShopCustomerTypeData(int, TDateTime start, TDateTime end) {
   const TRankingColumns& c = FRows->Columns;
-  TQuery& q = OpenStep(QStringLiteral("SELECT R.ShopID, R.CustomerTypeID, COUNT(R.SlipID) AS CNT, "
-                                      "SUM(R.TechSalesWithoutTax) AS Sales FROM \"Slip_R.db\" R WHERE R.\"Date\" BETWEEN "
-                                      ":START AND :END AND %1 AND R.IsShopCustomer=false GROUP BY R.ShopID, R.CustomerTypeID")
-                           .arg(RankingNotClaim("R")),
-                       start, end);
+  TQuery& q = OpenStep(
+      QStringLiteral("SELECT R.ShopID, R.CustomerTypeID, COUNT(R.SlipID) AS CNT, "
+                     "SUM(R.TechSalesWithoutTax) AS Sales FROM \"Slip_R.db\" R WHERE R.\"Date\" BETWEEN "
+                     ":START AND :END AND %1 AND R.IsShopCustomer=false GROUP BY R.ShopID, R.CustomerTypeID")
+          .arg(RankingNotClaim("R")),
+      start, end);
   RankingForEachShop(q, *FRows, [&](TRankingValues& row, int shop) {
-    const int type = RankingInt(q, "CustomerTypeID");
-    if (type < 1 || type > 3) return;
-    RankingSet(row, c, RankingTypeCountColumns[type - 1], RankingInt(q, "CNT"));
-    RankingSet(row, c, RankingTypeSalesColumns[type - 1], RankingMoney(ConvertMoney(shop, RankingMoneyField(q, "Sales"))));
+    RankingSetCustomerType(row, c, RankingInt(q, "CustomerTypeID"), RankingInt(q, "CNT"),
+                           ConvertMoney(shop, RankingMoneyField(q, "Sales")));
   });
-  TQuery& s = OpenStep(QStringLiteral("SELECT R.ShopID, COUNT(R.SlipID) AS CNT, SUM(R.TechSalesWithoutTax) AS Sales FROM "
-                                      "\"Slip_R.db\" R WHERE R.\"Date\" BETWEEN :START AND :END AND %1 AND "
-                                      "R.IsShopCustomer=true GROUP BY R.ShopID")
-                           .arg(RankingNotClaim("R")),
-                       start, end);
+  TQuery& s = OpenStep(
+      QStringLiteral("SELECT R.ShopID, COUNT(R.SlipID) AS CNT, SUM(R.TechSalesWithoutTax) AS Sales FROM "
+                     "\"Slip_R.db\" R WHERE R.\"Date\" BETWEEN :START AND :END AND %1 AND "
+                     "R.IsShopCustomer=true GROUP BY R.ShopID")
+          .arg(RankingNotClaim("R")),
+      start, end);
   RankingForEachShop(s, *FRows, [&](TRankingValues& row, int shop) {
-    RankingSet(row, c, u"店舗客数", RankingInt(s, "CNT"));
-    RankingSet(row, c, u"店舗客売上", RankingMoney(ConvertMoney(shop, RankingMoneyField(s, "Sales"))));
+    RankingSetCountAndSales(row, FRows->Columns, u"店舗客数", RankingInt(s, "CNT"), u"店舗客売上",
+                            ConvertMoney(shop, RankingMoneyField(s, "Sales")));
   });
 }
 
 void TDModuleRanking::AddShopNamedData(int, TDateTime start, TDateTime end) {
-  TQuery& q = OpenStep(QStringLiteral("SELECT V.ShopID, COUNT(DISTINCT V.SlipID) AS CNT, SUM(V.TechSalesWithoutTax) AS Sales "
-                                      "FROM \"Slip_V.db\" V WHERE V.\"Date\" BETWEEN :START AND :END AND %1 AND "
-                                      "V.NamedStaffID>0 GROUP BY V.ShopID")
-                           .arg(RankingNotClaim("V")),
-                       start, end);
+  TQuery& q = OpenStep(
+      QStringLiteral("SELECT V.ShopID, COUNT(DISTINCT V.SlipID) AS CNT, SUM(V.TechSalesWithoutTax) AS Sales "
+                     "FROM \"Slip_V.db\" V WHERE V.\"Date\" BETWEEN :START AND :END AND %1 AND "
+                     "V.NamedStaffID>0 GROUP BY V.ShopID")
+          .arg(RankingNotClaim("V")),
+      start, end);
   RankingForEachShop(q, *FRows, [&](TRankingValues& row, int shop) {
-    RankingSet(row, FRows->Columns, u"指名客数", RankingInt(q, "CNT"));
-    RankingSet(row, FRows->Columns, u"指名売上", RankingMoney(ConvertMoney(shop, RankingMoneyField(q, "Sales"))));
+    RankingSetCountAndSales(row, FRows->Columns, u"指名客数", RankingInt(q, "CNT"), u"指名売上",
+                            ConvertMoney(shop, RankingMoneyField(q, "Sales")));
   });
 }
 
 void TDModuleRanking::AddShopIntroduceData(int, TDateTime start, TDateTime end) {
-  TQuery& q = OpenStep(QStringLiteral("SELECT R.ShopID, COUNT(R.SlipID) AS CNT, SUM(R.TechSalesWithoutTax) AS Sales FROM "
-                                      "\"Slip_R.db\" R WHERE R.\"Date\" BETWEEN :START AND :END AND %1 AND "
-                                      "R.IntroducedType>0 GROUP BY R.ShopID")
-                           .arg(RankingNotClaim("R")),
-                       start, end);
+  TQuery& q = OpenStep(
+      QStringLiteral("SELECT R.ShopID, COUNT(R.SlipID) AS CNT, SUM(R.TechSalesWithoutTax) AS Sales FROM "
+                     "\"Slip_R.db\" R WHERE R.\"Date\" BETWEEN :START AND :END AND %1 AND "
+                     "R.IntroducedType>0 GROUP BY R.ShopID")
+          .arg(RankingNotClaim("R")),
+      start, end);
   RankingForEachShop(q, *FRows, [&](TRankingValues& row, int shop) {
-    RankingSet(row, FRows->Columns, u"紹介客数", RankingInt(q, "CNT"));
-    RankingSet(row, FRows->Columns, u"紹介売上", RankingMoney(ConvertMoney(shop, RankingMoneyField(q, "Sales"))));
+    RankingSetCountAndSales(row, FRows->Columns, u"紹介客数", RankingInt(q, "CNT"), u"紹介売上",
+                            ConvertMoney(shop, RankingMoneyField(q, "Sales")));
   });
 }
 
 void TDModuleRanking::AddShopTechCountData(int, TDateTime start, TDateTime end) {
-  TQuery& q = OpenStep(QStringLiteral("SELECT R.ShopID, COUNT(R.SlipID) AS CNT, SUM(R.TechSalesWithoutTax) AS Sales FROM "
-                                      "\"Slip_R.db\" R WHERE R.\"Date\" BETWEEN :START AND :END AND %1 AND R.TechCount>0 "
-                                      "GROUP BY R.ShopID")
-                           .arg(RankingNotClaim("R")),
-                       start, end);
+  TQuery& q = OpenStep(
+      QStringLiteral("SELECT R.ShopID, COUNT(R.SlipID) AS CNT, SUM(R.TechSalesWithoutTax) AS Sales FROM "
+                     "\"Slip_R.db\" R WHERE R.\"Date\" BETWEEN :START AND :END AND %1 AND R.TechCount>0 "
+                     "GROUP BY R.ShopID")
+          .arg(RankingNotClaim("R")),
+      start, end);
   RankingForEachShop(q, *FRows, [&](TRankingValues& row, int shop) {
-    const int count = RankingInt(q, "CNT");
-    RankingSet(row, FRows->Columns, u"技術客数", count);
-    RankingSet(row, FRows->Columns, u"客単価",
-             count > 0 ? RankingMoney(ConvertMoney(shop, RankingMoneyField(q, "Sales")) / static_cast<double>(count)) : QVariant());
+    RankingSetTechCount(row, FRows->Columns, RankingInt(q, "CNT"),
+                        ConvertMoney(shop, RankingMoneyField(q, "Sales")));
   });
 }
 
@@ -458,7 +524,8 @@ void TDModuleRanking::AddShopReturnRateData(int visitTypeID, TDateTime, TDateTim
   const TRankingColumns& c = FRows->Columns;
   for (auto& [shopID, row] : FRows->Rows) {
     QString remark;
-    TQuery& q = GetDModuleReturnRate()->GetReturnRateByCustomerType(year, month, env.ReturnRateSpan, visitTypeID, shopID);
+    TQuery& q = GetDModuleReturnRate()->GetReturnRateByCustomerType(year, month, env.ReturnRateSpan,
+                                                                    visitTypeID, shopID);
     {
       TDataSetCloser closer(q);
       q.Open();
@@ -476,18 +543,21 @@ void TDModuleRanking::AddShopReturnRateData(int visitTypeID, TDateTime, TDateTim
 }
 
 void TDModuleRanking::AddShopStaffData(int visitTypeID, TDateTime start, TDateTime end) {
-  TQuery& q = OpenStep(QStringLiteral("SELECT V.ShopID, AVG(V.Count_Staff) AS StaffCount FROM \"D_Visit.db\" V, "
-                                      "\"D_Shop.db\" S WHERE V.ShopID=S.ShopID AND V.\"Date\"=S.\"Date\" AND "
-                                      "S.IsHoliday=false AND V.\"Date\" BETWEEN :START AND :END%1 GROUP BY V.ShopID")
-                           .arg(RankingVisitCondition("V", visitTypeID)),
-                       start, end);
+  TQuery& q =
+      OpenStep(QStringLiteral("SELECT V.ShopID, AVG(V.Count_Staff) AS StaffCount FROM \"D_Visit.db\" V, "
+                              "\"D_Shop.db\" S WHERE V.ShopID=S.ShopID AND V.\"Date\"=S.\"Date\" AND "
+                              "S.IsHoliday=false AND V.\"Date\" BETWEEN :START AND :END%1 GROUP BY V.ShopID")
+                   .arg(RankingVisitCondition("V", visitTypeID)),
+               start, end);
   const TRankingColumns& c = FRows->Columns;
   RankingForEachShop(q, *FRows, [&](TRankingValues& row, int) {
     const double staff = q.FieldByName(QStringLiteral("StaffCount")).AsFloat();
     if (staff > 0) {
       // An empty sales column counts as 0.
-      RankingSet(row, c, u"一人売上(技)", RankingMoney(RankingMoneyOf(RankingGet(row, c, u"技術売上")) / staff));
-      RankingSet(row, c, u"一人売上(総)", RankingMoney(RankingMoneyOf(RankingGet(row, c, u"総売上")) / staff));
+      RankingSet(row, c, u"一人売上(技)",
+                 RankingMoney(RankingMoneyOf(RankingGet(row, c, u"技術売上")) / staff));
+      RankingSet(row, c, u"一人売上(総)",
+                 RankingMoney(RankingMoneyOf(RankingGet(row, c, u"総売上")) / staff));
     } else {
       RankingSet(row, c, u"一人売上(技)", QVariant());
       RankingSet(row, c, u"一人売上(総)", QVariant());
@@ -496,16 +566,15 @@ void TDModuleRanking::AddShopStaffData(int visitTypeID, TDateTime start, TDateTi
 }
 
 void TDModuleRanking::AddShopApData(int, TDateTime start, TDateTime end) {
-  TQuery& q = OpenStep(QStringLiteral("SELECT AP.ShopID, AP.ItemType, SUM(AP.ApCount) AS ApCount, SUM(AP.ApSales) AS ApSales "
-                                      "FROM \"Slip_AP.db\" AP WHERE AP.\"Date\" BETWEEN :START AND :END%1 "
-                                      "GROUP BY AP.ShopID, AP.ItemType")
-                           .arg(QString()),
-                       start, end);
+  TQuery& q = OpenStep(
+      QStringLiteral("SELECT AP.ShopID, AP.ItemType, SUM(AP.ApCount) AS ApCount, SUM(AP.ApSales) AS ApSales "
+                     "FROM \"Slip_AP.db\" AP WHERE AP.\"Date\" BETWEEN :START AND :END%1 "
+                     "GROUP BY AP.ShopID, AP.ItemType")
+          .arg(QString()),
+      start, end);
   const TRankingColumns& c = FRows->Columns;
   RankingForEachShop(q, *FRows, [&](TRankingValues& row, int shop) {
-    const int type = RankingInt(q, "ItemType");
-    if (type != 0 && type != 1) return;
-    RankingSet(row, c, type == 0 ? u"技術AP件数" : u"店販AP件数", RankingInt(q, "ApCount"));
-    RankingSet(row, c, type == 0 ? u"技術AP売上" : u"店販AP売上", RankingMoney(ConvertMoney(shop, RankingMoneyField(q, "ApSales"))));
+    RankingSetApproach(row, c, RankingInt(q, "ItemType"), RankingInt(q, "ApCount"),
+                       ConvertMoney(shop, RankingMoneyField(q, "ApSales")));
   });
 }

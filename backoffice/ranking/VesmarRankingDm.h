@@ -186,6 +186,9 @@ class TDModuleRanking : public TDModuleCustom {
   void AddReturnRateData_Staff_Daily(int shopID, int visitTypeID, TDateTime startDate, TDateTime endDate);
   void AddWorkSalesData_Staff_Daily(int shopID, int visitTypeID, TDateTime startDate, TDateTime endDate);
 
+  // Runs the steps of a period build over FRows and writes what they gathered into the table
+  // in one transaction, also when a step fails (its error then goes on); FRows is freed.
+  void RunPeriodBuild(const QString& table, const std::function<void()>& steps);
   // The period amount of the shop turned into the display of FTaxMode.
   Currency ConvertMoney(int shopID, Currency amount) const;
   // Closes QueryRanking, sets the statement and the period (and the shop range of the
@@ -205,7 +208,8 @@ class TDModuleRanking : public TDModuleCustom {
   void LoadMonthRows(int shopID, TDateTime startDate, TDateTime endDate);
   // The day-step pattern: each row of the open step query located (its Date, ShopID and, for
   // the staff table, the staff column) and handed to use; rows the locate refuses are skipped.
-  void ForEachDayRow(TQuery& q, const std::function<void(TRankingValues&)>& use, const char* staffColumn = "StaffID");
+  void ForEachDayRow(TQuery& q, const std::function<void(TRankingValues&)>& use,
+                     const char* staffColumn = "StaffID");
   // One transaction: the range deleted, the build's rows written, the stored rows' rates and
   // remarks rewritten.
   void WriteDayRows(TDateTime startDate, TDateTime endDate);
@@ -219,8 +223,8 @@ class TDModuleRanking : public TDModuleCustom {
   // The rows of the build in progress (period builds) and of the date-wise builds.
   std::unique_ptr<TRankingPeriodRows> FRows;
   std::unique_ptr<TRankingDayRows> FDayRows;
-  TRankingDayRow* FDayRow = nullptr;     // the row LocateShopDailyRow or LocateStaffDailyRow found
-  int FShopLow = 0, FShopHigh = 9999;        // the shop range of the date-wise build
+  TRankingDayRow* FDayRow = nullptr;   // the row LocateShopDailyRow or LocateStaffDailyRow found
+  int FShopLow = 0, FShopHigh = 9999;  // the shop range of the date-wise build
   // Item ID -> column of the last technique and staff builds.
   QHash<int, QString> FTechColumns;
   QHash<int, QString> FDailyColumns;
@@ -233,5 +237,6 @@ TDModuleRanking* GetDModuleRanking();
 // What the master send runs before it packs the date-wise tables: the shop and then the staff
 // table rebuilt for all shops and visit types from start to end, progress reported to the
 // handler (position, maximum, text). The shell installs it as the send dialog's builder.
-void BuildRankingsForMasterSend(TDateTime start, TDateTime end,
-                                const std::function<void(int position, int max, const QString& msg)>& progress);
+void BuildRankingsForMasterSend(
+    TDateTime start, TDateTime end,
+    const std::function<void(int position, int max, const QString& msg)>& progress);

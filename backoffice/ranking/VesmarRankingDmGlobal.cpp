@@ -44,36 +44,30 @@ TRankingColumns RankingDayColumns(bool staff) {
   c.Add(QStringLiteral("店舗名"), QStringLiteral("A40"));
   if (staff) {
     c.Add(QStringLiteral("ランク"), QStringLiteral("A40"));
-    for (const char16_t* name : {u"技術売上", u"店販売上", u"総売上", u"作業売上"}) c.Add(RankingName(name), QStringLiteral("$"));
+    for (const char16_t* name : {u"技術売上", u"店販売上", u"総売上", u"作業売上"})
+      c.Add(RankingName(name), QStringLiteral("$"));
     c.Add(QStringLiteral("作業ポイント"), QStringLiteral("N"));
   } else {
-    for (const char16_t* name : {u"技術売上", u"店販売上", u"総売上"}) c.Add(RankingName(name), QStringLiteral("$"));
+    for (const char16_t* name : {u"技術売上", u"店販売上", u"総売上"})
+      c.Add(RankingName(name), QStringLiteral("$"));
     c.Add(QStringLiteral("スタッフ数"), QStringLiteral("N"));
     c.Add(QStringLiteral("一人技術売上"), QStringLiteral("$"));
     c.Add(QStringLiteral("一人総売上"), QStringLiteral("$"));
   }
-  for (const char16_t* name : {u"新規客数", u"再来客数", u"固定客数", u"店舗客数", u"総客数", u"指名客数", u"紹介客数"})
-    c.Add(RankingName(name), QStringLiteral("I"));
-  for (const char16_t* name : {u"新規売上", u"再来売上", u"固定売上", u"店舗客売上", u"指名売上", u"紹介売上"})
-    c.Add(RankingName(name), QStringLiteral("$"));
-  c.Add(QStringLiteral("技術客数"), QStringLiteral("I"));
-  c.Add(QStringLiteral("客単価"), QStringLiteral("$"));
-  for (const char16_t* name : {u"新規再来率", u"再来固定率", u"固定再来率"}) c.Add(RankingName(name), QStringLiteral("N"));
-  c.Add(QStringLiteral("技術AP件数"), QStringLiteral("I"));
-  c.Add(QStringLiteral("技術AP売上"), QStringLiteral("$"));
-  c.Add(QStringLiteral("店販AP件数"), QStringLiteral("I"));
-  c.Add(QStringLiteral("店販AP売上"), QStringLiteral("$"));
+  RankingAddCustomerColumns(c);
+  for (const char16_t* name : RankingTypeRateColumns) c.Add(RankingName(name), QStringLiteral("N"));
+  RankingAddApproachColumns(c);
   c.Add(QStringLiteral("備考"), QStringLiteral("A100"));
   return c;
 }
 
 // The shop range and the dates of a day statement over the alias.
 QString RankingDayRange(const char* alias) {
-  return QStringLiteral("%1.ShopID BETWEEN :STARTSHOPID AND :ENDSHOPID AND %1.\"Date\" BETWEEN :START AND :END")
+  return QStringLiteral(
+             "%1.ShopID BETWEEN :STARTSHOPID AND :ENDSHOPID AND %1.\"Date\" BETWEEN :START AND :END")
       .arg(QLatin1String(alias));
 }
 QString RankingDay(TDateTime d) { return FormatDateTime(QStringLiteral("yyyy/mm/dd"), d); }
-
 
 // The year and month ReturnMonths before the date's month.
 void RankingReferenceMonth(TDateTime date, int months, int& year, int& month) {
@@ -162,7 +156,8 @@ bool TDModuleRanking::InitStaffDailyRow(int staffID, int shopID, TDateTime date)
   return true;
 }
 
-void TDModuleRanking::ForEachDayRow(TQuery& q, const std::function<void(TRankingValues&)>& use, const char* staffColumn) {
+void TDModuleRanking::ForEachDayRow(TQuery& q, const std::function<void(TRankingValues&)>& use,
+                                    const char* staffColumn) {
   TDataSetCloser closer(q);
   const TField& date = q.FieldByName(QStringLiteral("Date"));
   const TField& shop = q.FieldByName(QStringLiteral("ShopID"));
@@ -209,9 +204,10 @@ void TDModuleRanking::WriteDayRows(TDateTime startDate, TDateTime endDate) {
   {
     TDataSetCloser closer(QueryTool);
     QueryTool.Close();
-    QueryTool.SetSQLText(QStringLiteral("DELETE FROM \"%1\" WHERE ShopID BETWEEN :STARTSHOPID AND :ENDSHOPID AND \"Date\" "
-                                        "BETWEEN :START AND :END")
-                             .arg(FDayRows->Table));
+    QueryTool.SetSQLText(
+        QStringLiteral("DELETE FROM \"%1\" WHERE ShopID BETWEEN :STARTSHOPID AND :ENDSHOPID AND \"Date\" "
+                       "BETWEEN :START AND :END")
+            .arg(FDayRows->Table));
     QueryTool.ParamByName(QStringLiteral("STARTSHOPID")).SetAsInteger(FShopLow);
     QueryTool.ParamByName(QStringLiteral("ENDSHOPID")).SetAsInteger(FShopHigh);
     QueryTool.ParamByName(QStringLiteral("START")).SetAsDate(startDate);
@@ -232,7 +228,9 @@ void TDModuleRanking::WriteDayRows(TDateTime startDate, TDateTime endDate) {
       const QVariant& v = row.Values[static_cast<size_t>(i)];
       if (!v.isValid()) continue;
       sets << session->FieldIdent(FDayRows->Table, c.At(i).Name) + QStringLiteral(" = ?");
-      values << (c.At(i).Type.startsWith(u'A') ? session->FitTextToColumn(FDayRows->Table, c.At(i).Name, v.toString()) : v);
+      values << (c.At(i).Type.startsWith(u'A')
+                     ? session->FitTextToColumn(FDayRows->Table, c.At(i).Name, v.toString())
+                     : v);
     }
     if (sets.isEmpty()) continue;
     QString where = QStringLiteral(" WHERE \"Date\" = ? AND ShopID = ?");
@@ -242,7 +240,8 @@ void TDModuleRanking::WriteDayRows(TDateTime startDate, TDateTime endDate) {
       values << row.StaffID;
     }
     try {
-      session->ExecNative(QStringLiteral("UPDATE %1 SET %2").arg(table, sets.join(QStringLiteral(", "))) + where, values);
+      session->ExecNative(
+          QStringLiteral("UPDATE %1 SET %2").arg(table, sets.join(QStringLiteral(", "))) + where, values);
     } catch (const EDatabaseError&) {
       // A row the table refuses keeps what it had; the others are written.
     }
@@ -273,7 +272,9 @@ QString RankingDots(const QString& text, int count) { return text + QString(coun
 void TDModuleRanking::BuildShopRanking(int shopID, int visitTypeID, TDateTime startDate, TDateTime endDate) {
   const TDateTime start = std::floor(startDate), end = std::floor(endDate);
   FLogLines->Clear();
-  AddLog(QStringLiteral("店舗集計開始 店舗：%1 期間：%2 ～ %3").arg(shopID).arg(RankingDay(start), RankingDay(end)));
+  AddLog(QStringLiteral("店舗集計開始 店舗：%1 期間：%2 ～ %3")
+             .arg(shopID)
+             .arg(RankingDay(start), RankingDay(end)));
   FProgressStep = 0;
   StepProgress(QStringLiteral("店舗ランキングデータ作成中です..."));
   MakeTaxInfoList(start, end);
@@ -313,12 +314,13 @@ void TDModuleRanking::BuildShopRanking(int shopID, int visitTypeID, TDateTime st
 
 void TDModuleRanking::AddSalesData_Shop_Daily(int, int, TDateTime startDate, TDateTime endDate) {
   const TRankingColumns& c = FDayRows->Columns;
-  TQuery& q = OpenStep(QStringLiteral("SELECT R.\"Date\", R.ShopID, SUM(R.TechSalesWithoutTax) AS TechSales, "
-                                      "SUM(R.ItemSalesWithoutTax) AS ItemSales, SUM(R.TotalSalesWithoutTax) AS TotalSales, "
-                                      "MAX(R.TaxType) AS TaxType, MAX(R.TaxRate) AS TaxRate FROM \"Slip_R.db\" R WHERE %1 "
-                                      "GROUP BY R.\"Date\", R.ShopID")
-                           .arg(RankingDayRange("R")),
-                       startDate, endDate);
+  TQuery& q = OpenStep(
+      QStringLiteral("SELECT R.\"Date\", R.ShopID, SUM(R.TechSalesWithoutTax) AS TechSales, "
+                     "SUM(R.ItemSalesWithoutTax) AS ItemSales, SUM(R.TotalSalesWithoutTax) AS TotalSales, "
+                     "MAX(R.TaxType) AS TaxType, MAX(R.TaxRate) AS TaxRate FROM \"Slip_R.db\" R WHERE %1 "
+                     "GROUP BY R.\"Date\", R.ShopID")
+          .arg(RankingDayRange("R")),
+      startDate, endDate);
   const TField& taxType = q.FieldByName(QStringLiteral("TaxType"));
   const TField& taxRate = q.FieldByName(QStringLiteral("TaxRate"));
   ForEachDayRow(q, [&](TRankingValues& row) {
@@ -331,76 +333,79 @@ void TDModuleRanking::AddSalesData_Shop_Daily(int, int, TDateTime startDate, TDa
 }
 
 void TDModuleRanking::AddCustomerCountData_Shop_Daily(int, int, TDateTime startDate, TDateTime endDate) {
-  TQuery& q = OpenStep(QStringLiteral("SELECT R.\"Date\", R.ShopID, COUNT(R.SlipID) AS CNT FROM \"Slip_R.db\" R WHERE %1 "
-                                      "AND %2 GROUP BY R.\"Date\", R.ShopID")
-                           .arg(RankingDayRange("R"), RankingNotClaim("R")),
-                       startDate, endDate);
-  ForEachDayRow(q, [&](TRankingValues& row) { RankingSet(row, FDayRows->Columns, u"総客数", RankingInt(q, "CNT")); });
+  TQuery& q = OpenStep(
+      QStringLiteral("SELECT R.\"Date\", R.ShopID, COUNT(R.SlipID) AS CNT FROM \"Slip_R.db\" R WHERE %1 "
+                     "AND %2 GROUP BY R.\"Date\", R.ShopID")
+          .arg(RankingDayRange("R"), RankingNotClaim("R")),
+      startDate, endDate);
+  ForEachDayRow(
+      q, [&](TRankingValues& row) { RankingSet(row, FDayRows->Columns, u"総客数", RankingInt(q, "CNT")); });
 }
 
 void TDModuleRanking::AddCustomerTypeData_Shop_Daily(int, int, TDateTime startDate, TDateTime endDate) {
   const TRankingColumns& c = FDayRows->Columns;
-  TQuery& q = OpenStep(QStringLiteral("SELECT R.\"Date\", R.ShopID, R.CustomerTypeID, COUNT(R.SlipID) AS CNT, "
-                                      "SUM(R.TechSalesWithoutTax) AS Sales FROM \"Slip_R.db\" R WHERE %1 AND %2 AND "
-                                      "R.IsShopCustomer=false GROUP BY R.\"Date\", R.ShopID, R.CustomerTypeID")
-                           .arg(RankingDayRange("R"), RankingNotClaim("R")),
-                       startDate, endDate);
+  TQuery& q =
+      OpenStep(QStringLiteral("SELECT R.\"Date\", R.ShopID, R.CustomerTypeID, COUNT(R.SlipID) AS CNT, "
+                              "SUM(R.TechSalesWithoutTax) AS Sales FROM \"Slip_R.db\" R WHERE %1 AND %2 AND "
+                              "R.IsShopCustomer=false GROUP BY R.\"Date\", R.ShopID, R.CustomerTypeID")
+                   .arg(RankingDayRange("R"), RankingNotClaim("R")),
+               startDate, endDate);
   ForEachDayRow(q, [&](TRankingValues& row) {
-    const int type = RankingInt(q, "CustomerTypeID");
-    if (type < 1 || type > 3) return;
-    RankingSet(row, c, RankingTypeCountColumns[type - 1], RankingInt(q, "CNT"));
-    RankingSet(row, c, RankingTypeSalesColumns[type - 1], RankingMoney(RankingMoneyField(q, "Sales")));
+    RankingSetCustomerType(row, c, RankingInt(q, "CustomerTypeID"), RankingInt(q, "CNT"),
+                           RankingMoneyField(q, "Sales"));
   });
-  TQuery& s = OpenStep(QStringLiteral("SELECT R.\"Date\", R.ShopID, COUNT(R.SlipID) AS CNT, SUM(R.TechSalesWithoutTax) AS "
-                                      "Sales FROM \"Slip_R.db\" R WHERE %1 AND %2 AND R.IsShopCustomer=true "
-                                      "GROUP BY R.\"Date\", R.ShopID")
-                           .arg(RankingDayRange("R"), RankingNotClaim("R")),
-                       startDate, endDate);
+  TQuery& s = OpenStep(
+      QStringLiteral("SELECT R.\"Date\", R.ShopID, COUNT(R.SlipID) AS CNT, SUM(R.TechSalesWithoutTax) AS "
+                     "Sales FROM \"Slip_R.db\" R WHERE %1 AND %2 AND R.IsShopCustomer=true "
+                     "GROUP BY R.\"Date\", R.ShopID")
+          .arg(RankingDayRange("R"), RankingNotClaim("R")),
+      startDate, endDate);
   ForEachDayRow(s, [&](TRankingValues& row) {
-    RankingSet(row, c, u"店舗客数", RankingInt(s, "CNT"));
-    RankingSet(row, c, u"店舗客売上", RankingMoney(RankingMoneyField(s, "Sales")));
+    RankingSetCountAndSales(row, c, u"店舗客数", RankingInt(s, "CNT"), u"店舗客売上",
+                            RankingMoneyField(s, "Sales"));
   });
 }
 
 void TDModuleRanking::AddNamedData_Shop_Daily(int, int, TDateTime startDate, TDateTime endDate) {
-  TQuery& q = OpenStep(QStringLiteral("SELECT V.\"Date\", V.ShopID, COUNT(DISTINCT V.SlipID) AS CNT, "
-                                      "SUM(V.TechSalesWithoutTax) AS Sales FROM \"Slip_V.db\" V WHERE %1 AND %2 AND "
-                                      "V.NamedStaffID>0 GROUP BY V.\"Date\", V.ShopID")
-                           .arg(RankingDayRange("V"), RankingNotClaim("V")),
-                       startDate, endDate);
+  TQuery& q =
+      OpenStep(QStringLiteral("SELECT V.\"Date\", V.ShopID, COUNT(DISTINCT V.SlipID) AS CNT, "
+                              "SUM(V.TechSalesWithoutTax) AS Sales FROM \"Slip_V.db\" V WHERE %1 AND %2 AND "
+                              "V.NamedStaffID>0 GROUP BY V.\"Date\", V.ShopID")
+                   .arg(RankingDayRange("V"), RankingNotClaim("V")),
+               startDate, endDate);
   ForEachDayRow(q, [&](TRankingValues& row) {
-    RankingSet(row, FDayRows->Columns, u"指名客数", RankingInt(q, "CNT"));
-    RankingSet(row, FDayRows->Columns, u"指名売上", RankingMoney(RankingMoneyField(q, "Sales")));
+    RankingSetCountAndSales(row, FDayRows->Columns, u"指名客数", RankingInt(q, "CNT"), u"指名売上",
+                            RankingMoneyField(q, "Sales"));
   });
 }
 
 void TDModuleRanking::AddIntroduceData_Shop_Daily(int, int, TDateTime startDate, TDateTime endDate) {
-  TQuery& q = OpenStep(QStringLiteral("SELECT R.\"Date\", R.ShopID, COUNT(R.SlipID) AS CNT, SUM(R.TechSalesWithoutTax) AS "
-                                      "Sales FROM \"Slip_R.db\" R WHERE %1 AND %2 AND R.IntroducedType>0 "
-                                      "GROUP BY R.\"Date\", R.ShopID")
-                           .arg(RankingDayRange("R"), RankingNotClaim("R")),
-                       startDate, endDate);
+  TQuery& q = OpenStep(
+      QStringLiteral("SELECT R.\"Date\", R.ShopID, COUNT(R.SlipID) AS CNT, SUM(R.TechSalesWithoutTax) AS "
+                     "Sales FROM \"Slip_R.db\" R WHERE %1 AND %2 AND R.IntroducedType>0 "
+                     "GROUP BY R.\"Date\", R.ShopID")
+          .arg(RankingDayRange("R"), RankingNotClaim("R")),
+      startDate, endDate);
   ForEachDayRow(q, [&](TRankingValues& row) {
-    RankingSet(row, FDayRows->Columns, u"紹介客数", RankingInt(q, "CNT"));
-    RankingSet(row, FDayRows->Columns, u"紹介売上", RankingMoney(RankingMoneyField(q, "Sales")));
+    RankingSetCountAndSales(row, FDayRows->Columns, u"紹介客数", RankingInt(q, "CNT"), u"紹介売上",
+                            RankingMoneyField(q, "Sales"));
   });
 }
 
 void TDModuleRanking::AddTechCountData_Shop_Daily(int, int, TDateTime startDate, TDateTime endDate) {
-  TQuery& q = OpenStep(QStringLiteral("SELECT R.\"Date\", R.ShopID, COUNT(R.SlipID) AS CNT, SUM(R.TechSalesWithoutTax) AS "
-                                      "Sales FROM \"Slip_R.db\" R WHERE %1 AND %2 AND R.TechCount>0 "
-                                      "GROUP BY R.\"Date\", R.ShopID")
-                           .arg(RankingDayRange("R"), RankingNotClaim("R")),
-                       startDate, endDate);
+  TQuery& q = OpenStep(
+      QStringLiteral("SELECT R.\"Date\", R.ShopID, COUNT(R.SlipID) AS CNT, SUM(R.TechSalesWithoutTax) AS "
+                     "Sales FROM \"Slip_R.db\" R WHERE %1 AND %2 AND R.TechCount>0 "
+                     "GROUP BY R.\"Date\", R.ShopID")
+          .arg(RankingDayRange("R"), RankingNotClaim("R")),
+      startDate, endDate);
   ForEachDayRow(q, [&](TRankingValues& row) {
-    const int count = RankingInt(q, "CNT");
-    RankingSet(row, FDayRows->Columns, u"技術客数", count);
-    RankingSet(row, FDayRows->Columns, u"客単価",
-        count > 0 ? RankingMoney(RankingMoneyField(q, "Sales") / static_cast<double>(count)) : QVariant());
+    RankingSetTechCount(row, FDayRows->Columns, RankingInt(q, "CNT"), RankingMoneyField(q, "Sales"));
   });
 }
 
-void TDModuleRanking::AddReturnRateData_Shop_Daily(int shopID, int visitTypeID, TDateTime startDate, TDateTime endDate) {
+void TDModuleRanking::AddReturnRateData_Shop_Daily(int shopID, int visitTypeID, TDateTime startDate,
+                                                   TDateTime endDate) {
   const TRankingEnv& env = Environment->Ranking;
   const TRankingColumns& c = FDayRows->Columns;
   LoadMonthRows(shopID, startDate, endDate);
@@ -418,17 +423,19 @@ void TDModuleRanking::AddReturnRateData_Shop_Daily(int shopID, int visitTypeID, 
       StepProgress(QStringLiteral("再来率データ作成中..."));
       openMonth = year * 100 + month;
       rates.clear();
-      TQuery& q = GetDModuleReturnRate()->GetReturnRateByCustomerType(static_cast<uint16_t>(year), static_cast<uint16_t>(month),
-                                                                      env.ReturnRateSpan, visitTypeID, shopID);
+      TQuery& q = GetDModuleReturnRate()->GetReturnRateByCustomerType(
+          static_cast<uint16_t>(year), static_cast<uint16_t>(month), env.ReturnRateSpan, visitTypeID, shopID);
       TDataSetCloser closer(q);
       q.Open();
       for (; !q.Eof(); q.Next())
-        rates.push_back({RankingInt(q, "CustomerTypeID"), RankingInt(q, "CustomerCount"), RankingInt(q, "ReturnCount")});
+        rates.push_back(
+            {RankingInt(q, "CustomerTypeID"), RankingInt(q, "CustomerCount"), RankingInt(q, "ReturnCount")});
     }
     QString remark;
     for (const TRate& r : rates) {
       if (r.Customers > 0 && r.Type >= 1 && r.Type <= 3)
-        RankingSet(row.Values, c, RankingTypeRateColumns[r.Type - 1], static_cast<double>(r.Returns) / r.Customers * 100);
+        RankingSet(row.Values, c, RankingTypeRateColumns[r.Type - 1],
+                   static_cast<double>(r.Returns) / r.Customers * 100);
       remark += QStringLiteral("[%1]%2/%3 ").arg(r.Type).arg(r.Returns).arg(r.Customers);
     }
     RankingSet(row.Values, c, u"備考", remark);
@@ -437,11 +444,12 @@ void TDModuleRanking::AddReturnRateData_Shop_Daily(int shopID, int visitTypeID, 
 
 void TDModuleRanking::AddStaffData_Shop_Daily(int, int visitTypeID, TDateTime startDate, TDateTime endDate) {
   const TRankingColumns& c = FDayRows->Columns;
-  TQuery& q = OpenStep(QStringLiteral("SELECT V.\"Date\", V.ShopID, AVG(V.Count_Staff) AS StaffCount FROM \"D_Visit.db\" V, "
-                                      "\"D_Shop.db\" S WHERE V.ShopID=S.ShopID AND V.\"Date\"=S.\"Date\" AND "
-                                      "S.IsHoliday=false AND %1%2 GROUP BY V.\"Date\", V.ShopID")
-                           .arg(RankingDayRange("V"), RankingVisitCondition("V", visitTypeID)),
-                       startDate, endDate);
+  TQuery& q = OpenStep(
+      QStringLiteral("SELECT V.\"Date\", V.ShopID, AVG(V.Count_Staff) AS StaffCount FROM \"D_Visit.db\" V, "
+                     "\"D_Shop.db\" S WHERE V.ShopID=S.ShopID AND V.\"Date\"=S.\"Date\" AND "
+                     "S.IsHoliday=false AND %1%2 GROUP BY V.\"Date\", V.ShopID")
+          .arg(RankingDayRange("V"), RankingVisitCondition("V", visitTypeID)),
+      startDate, endDate);
   ForEachDayRow(q, [&](TRankingValues& row) {
     const TField& count = q.FieldByName(QStringLiteral("StaffCount"));
     const double staff = count.AsFloat();
@@ -450,24 +458,24 @@ void TDModuleRanking::AddStaffData_Shop_Daily(int, int visitTypeID, TDateTime st
     const QVariant& tech = RankingGet(row, c, u"技術売上");
     const QVariant& total = RankingGet(row, c, u"総売上");
     RankingSet(row, c, u"一人技術売上",
-        staff > 0 && RankingHasValue(tech) ? RankingMoney(RankingMoneyOf(tech) / staff) : QVariant());
-    RankingSet(row, c, u"一人総売上",
+               staff > 0 && RankingHasValue(tech) ? RankingMoney(RankingMoneyOf(tech) / staff) : QVariant());
+    RankingSet(
+        row, c, u"一人総売上",
         staff > 0 && RankingHasValue(total) ? RankingMoney(RankingMoneyOf(total) / staff) : QVariant());
   });
 }
 
 void TDModuleRanking::AddApData_Shop_Daily(int, int, TDateTime startDate, TDateTime endDate) {
   const TRankingColumns& c = FDayRows->Columns;
-  TQuery& q = OpenStep(QStringLiteral("SELECT AP.\"Date\", AP.ShopID, AP.ItemType, SUM(AP.ApCount) AS ApCount, "
-                                      "SUM(AP.ApSales) AS ApSales FROM \"Slip_AP.db\" AP WHERE %1%2 "
-                                      "GROUP BY AP.\"Date\", AP.ShopID, AP.ItemType")
-                           .arg(RankingDayRange("AP"), QString()),
-                       startDate, endDate);
+  TQuery& q =
+      OpenStep(QStringLiteral("SELECT AP.\"Date\", AP.ShopID, AP.ItemType, SUM(AP.ApCount) AS ApCount, "
+                              "SUM(AP.ApSales) AS ApSales FROM \"Slip_AP.db\" AP WHERE %1%2 "
+                              "GROUP BY AP.\"Date\", AP.ShopID, AP.ItemType")
+                   .arg(RankingDayRange("AP"), QString()),
+               startDate, endDate);
   ForEachDayRow(q, [&](TRankingValues& row) {
-    const int type = RankingInt(q, "ItemType");
-    if (type != 0 && type != 1) return;
-    RankingSet(row, c, type == 0 ? u"技術AP件数" : u"店販AP件数", RankingInt(q, "ApCount"));
-    RankingSet(row, c, type == 0 ? u"技術AP売上" : u"店販AP売上", RankingMoney(RankingMoneyField(q, "ApSales")));
+    RankingSetApproach(row, c, RankingInt(q, "ItemType"), RankingInt(q, "ApCount"),
+                       RankingMoneyField(q, "ApSales"));
   });
 }
 
@@ -476,7 +484,9 @@ void TDModuleRanking::AddApData_Shop_Daily(int, int, TDateTime startDate, TDateT
 void TDModuleRanking::BuildStaffRanking(int shopID, int visitTypeID, TDateTime startDate, TDateTime endDate) {
   const TDateTime start = std::floor(startDate), end = std::floor(endDate);
   FLogLines->Clear();
-  AddLog(QStringLiteral("スタッフ集計開始 店舗：%1 期間：%2 ～ %3").arg(shopID).arg(RankingDay(start), RankingDay(end)));
+  AddLog(QStringLiteral("スタッフ集計開始 店舗：%1 期間：%2 ～ %3")
+             .arg(shopID)
+             .arg(RankingDay(start), RankingDay(end)));
   FProgressStep = 15;
   StepProgress(QStringLiteral("スタッフランキングデータ作成中です..."));
   MakeTaxInfoList(start, end);
@@ -514,11 +524,13 @@ void TDModuleRanking::BuildStaffRanking(int shopID, int visitTypeID, TDateTime s
 void TDModuleRanking::AddSalesData_Staff_Daily(int, int visitTypeID, TDateTime startDate, TDateTime endDate) {
   const TRankingColumns& c = FDayRows->Columns;
   TQuery& q = OpenStep(
-      QStringLiteral("SELECT V.\"Date\", V.ShopID, V.StaffID, SUM(V.TechSalesWithoutTax) AS TechSales, "
-                     "SUM(V.ItemSalesWithoutTax) AS ItemSales, SUM(CASE WHEN V.NamedStaffID>0 AND V.NamedStaffID=V.StaffID "
-                     "THEN V.TechSalesWithoutTax END) AS NamedSales, COUNT(DISTINCT V.SlipID) AS CNT, COUNT(CASE WHEN "
-                     "V.NamedStaffID>0 THEN 1 END) AS NamedCount FROM \"Slip_V.db\" V WHERE %1 AND (%2 OR "
-                     "V.TechSalesWithoutTax+V.ItemSalesWithoutTax>0)%3 GROUP BY V.\"Date\", V.ShopID, V.StaffID")
+      QStringLiteral(
+          "SELECT V.\"Date\", V.ShopID, V.StaffID, SUM(V.TechSalesWithoutTax) AS TechSales, "
+          "SUM(V.ItemSalesWithoutTax) AS ItemSales, SUM(CASE WHEN V.NamedStaffID>0 AND "
+          "V.NamedStaffID=V.StaffID "
+          "THEN V.TechSalesWithoutTax END) AS NamedSales, COUNT(DISTINCT V.SlipID) AS CNT, COUNT(CASE WHEN "
+          "V.NamedStaffID>0 THEN 1 END) AS NamedCount FROM \"Slip_V.db\" V WHERE %1 AND (%2 OR "
+          "V.TechSalesWithoutTax+V.ItemSalesWithoutTax>0)%3 GROUP BY V.\"Date\", V.ShopID, V.StaffID")
           .arg(RankingDayRange("V"), RankingNotClaim("V"), RankingVisitCondition("V", visitTypeID)),
       startDate, endDate);
   const TField& named = q.FieldByName(QStringLiteral("NamedSales"));
@@ -534,7 +546,8 @@ void TDModuleRanking::AddSalesData_Staff_Daily(int, int visitTypeID, TDateTime s
   AddLog(QStringLiteral("AddSalesData_Staff_Daily 完了"));
 }
 
-void TDModuleRanking::AddCustomerTypeData_Staff_Daily(int, int visitTypeID, TDateTime startDate, TDateTime endDate) {
+void TDModuleRanking::AddCustomerTypeData_Staff_Daily(int, int visitTypeID, TDateTime startDate,
+                                                      TDateTime endDate) {
   const TRankingColumns& c = FDayRows->Columns;
   QString condition = RankingVisitCondition("V", visitTypeID);
   QString from = QStringLiteral("\"Slip_V.db\" V");
@@ -543,35 +556,36 @@ void TDModuleRanking::AddCustomerTypeData_Staff_Daily(int, int visitTypeID, TDat
     from += QStringLiteral(", \"Staff.db\" S");
     condition = QStringLiteral(" AND V.StaffID=S.StaffID AND V.VisitTypeID=S.PrimaryVisitTypeID");
   }
-  TQuery& q = OpenStep(QStringLiteral("SELECT V.\"Date\", V.ShopID, V.StaffID, V.CustomerTypeID, COUNT(DISTINCT V.SlipID) "
-                                      "AS CNT, SUM(V.TechSalesWithoutTax) AS Sales FROM %1 WHERE %2 AND %3 AND "
-                                      "V.IsShopCustomer=false%4 GROUP BY V.\"Date\", V.ShopID, V.StaffID, V.CustomerTypeID")
-                           .arg(from, RankingDayRange("V"), RankingNotClaim("V"), condition),
-                       startDate, endDate);
+  TQuery& q = OpenStep(
+      QStringLiteral("SELECT V.\"Date\", V.ShopID, V.StaffID, V.CustomerTypeID, COUNT(DISTINCT V.SlipID) "
+                     "AS CNT, SUM(V.TechSalesWithoutTax) AS Sales FROM %1 WHERE %2 AND %3 AND "
+                     "V.IsShopCustomer=false%4 GROUP BY V.\"Date\", V.ShopID, V.StaffID, V.CustomerTypeID")
+          .arg(from, RankingDayRange("V"), RankingNotClaim("V"), condition),
+      startDate, endDate);
   ForEachDayRow(q, [&](TRankingValues& row) {
-    const int type = RankingInt(q, "CustomerTypeID");
-    if (type < 1 || type > 3) return;
-    RankingSet(row, c, RankingTypeCountColumns[type - 1], RankingInt(q, "CNT"));
-    RankingSet(row, c, RankingTypeSalesColumns[type - 1], RankingMoney(RankingMoneyField(q, "Sales")));
+    RankingSetCustomerType(row, c, RankingInt(q, "CustomerTypeID"), RankingInt(q, "CNT"),
+                           RankingMoneyField(q, "Sales"));
   });
-  TQuery& s = OpenStep(QStringLiteral("SELECT V.\"Date\", V.ShopID, V.StaffID, COUNT(DISTINCT V.SlipID) AS CNT, "
-                                      "SUM(V.TechSalesWithoutTax) AS Sales FROM %1 WHERE %2 AND %3 AND "
-                                      "V.IsShopCustomer=true%4 GROUP BY V.\"Date\", V.ShopID, V.StaffID")
-                           .arg(from, RankingDayRange("V"), RankingNotClaim("V"), condition),
-                       startDate, endDate);
+  TQuery& s =
+      OpenStep(QStringLiteral("SELECT V.\"Date\", V.ShopID, V.StaffID, COUNT(DISTINCT V.SlipID) AS CNT, "
+                              "SUM(V.TechSalesWithoutTax) AS Sales FROM %1 WHERE %2 AND %3 AND "
+                              "V.IsShopCustomer=true%4 GROUP BY V.\"Date\", V.ShopID, V.StaffID")
+                   .arg(from, RankingDayRange("V"), RankingNotClaim("V"), condition),
+               startDate, endDate);
   ForEachDayRow(s, [&](TRankingValues& row) {
-    RankingSet(row, c, u"店舗客数", RankingInt(s, "CNT"));
-    RankingSet(row, c, u"店舗客売上", RankingMoney(RankingMoneyField(s, "Sales")));
+    RankingSetCountAndSales(row, c, u"店舗客数", RankingInt(s, "CNT"), u"店舗客売上",
+                            RankingMoneyField(s, "Sales"));
   });
   AddLog(QStringLiteral("AddCustomerTypeData_Staff_Daily 完了"));
 }
 
 void TDModuleRanking::AddIntroduceData_Staff_Daily(int, int, TDateTime startDate, TDateTime endDate) {
-  TQuery& q = OpenStep(QStringLiteral("SELECT R.\"Date\", R.ShopID, R.IntroducedStaffID, COUNT(R.SlipID) AS CNT, "
-                                      "SUM(R.TechSalesWithoutTax) AS Sales FROM \"Slip_R.db\" R WHERE %1 AND "
-                                      "R.IntroducedStaffID>0 GROUP BY R.\"Date\", R.ShopID, R.IntroducedStaffID")
-                           .arg(RankingDayRange("R")),
-                       startDate, endDate);
+  TQuery& q =
+      OpenStep(QStringLiteral("SELECT R.\"Date\", R.ShopID, R.IntroducedStaffID, COUNT(R.SlipID) AS CNT, "
+                              "SUM(R.TechSalesWithoutTax) AS Sales FROM \"Slip_R.db\" R WHERE %1 AND "
+                              "R.IntroducedStaffID>0 GROUP BY R.\"Date\", R.ShopID, R.IntroducedStaffID")
+                   .arg(RankingDayRange("R")),
+               startDate, endDate);
   ForEachDayRow(
       q,
       [&](TRankingValues& row) {
@@ -582,39 +596,38 @@ void TDModuleRanking::AddIntroduceData_Staff_Daily(int, int, TDateTime startDate
   AddLog(QStringLiteral("AddIntroduceData_Staff_Daily 完了"));
 }
 
-void TDModuleRanking::AddTechCountData_Staff_Daily(int, int visitTypeID, TDateTime startDate, TDateTime endDate) {
-  TQuery& q = OpenStep(QStringLiteral("SELECT R.\"Date\", V.ShopID, V.StaffID, COUNT(DISTINCT V.SlipID) AS CNT, "
-                                      "SUM(V.TechSalesWithoutTax) AS Sales FROM \"Slip_R.db\" R, \"Slip_V.db\" V WHERE "
-                                      "V.ShopID=R.ShopID AND V.SlipID=R.SlipID AND %1 AND %2 AND R.TechCount>0%3 "
-                                      "GROUP BY R.\"Date\", V.ShopID, V.StaffID")
-                           .arg(RankingDayRange("R"), RankingNotClaim("R"), RankingVisitCondition("V", visitTypeID)),
-                       startDate, endDate);
+void TDModuleRanking::AddTechCountData_Staff_Daily(int, int visitTypeID, TDateTime startDate,
+                                                   TDateTime endDate) {
+  TQuery& q = OpenStep(
+      QStringLiteral("SELECT R.\"Date\", V.ShopID, V.StaffID, COUNT(DISTINCT V.SlipID) AS CNT, "
+                     "SUM(V.TechSalesWithoutTax) AS Sales FROM \"Slip_R.db\" R, \"Slip_V.db\" V WHERE "
+                     "V.ShopID=R.ShopID AND V.SlipID=R.SlipID AND %1 AND %2 AND R.TechCount>0%3 "
+                     "GROUP BY R.\"Date\", V.ShopID, V.StaffID")
+          .arg(RankingDayRange("R"), RankingNotClaim("R"), RankingVisitCondition("V", visitTypeID)),
+      startDate, endDate);
   ForEachDayRow(q, [&](TRankingValues& row) {
-    const int count = RankingInt(q, "CNT");
-    RankingSet(row, FDayRows->Columns, u"技術客数", count);
-    RankingSet(row, FDayRows->Columns, u"客単価",
-        count > 0 ? RankingMoney(RankingMoneyField(q, "Sales") / static_cast<double>(count)) : QVariant());
+    RankingSetTechCount(row, FDayRows->Columns, RankingInt(q, "CNT"), RankingMoneyField(q, "Sales"));
   });
   AddLog(QStringLiteral("AddTechCountData_Staff_Daily 完了"));
 }
 
 void TDModuleRanking::AddApData_Staff_Daily(int, int visitTypeID, TDateTime startDate, TDateTime endDate) {
   const TRankingColumns& c = FDayRows->Columns;
-  TQuery& q = OpenStep(QStringLiteral("SELECT AP.\"Date\", AP.ShopID, AP.StaffID, AP.ItemType, SUM(AP.ApCount) AS ApCount, "
-                                      "SUM(AP.ApSales) AS ApSales FROM \"Slip_AP.db\" AP WHERE %1%2 "
-                                      "GROUP BY AP.\"Date\", AP.ShopID, AP.StaffID, AP.ItemType")
-                           .arg(RankingDayRange("AP"), RankingVisitCondition("AP", visitTypeID)),
-                       startDate, endDate);
+  TQuery& q = OpenStep(
+      QStringLiteral("SELECT AP.\"Date\", AP.ShopID, AP.StaffID, AP.ItemType, SUM(AP.ApCount) AS ApCount, "
+                     "SUM(AP.ApSales) AS ApSales FROM \"Slip_AP.db\" AP WHERE %1%2 "
+                     "GROUP BY AP.\"Date\", AP.ShopID, AP.StaffID, AP.ItemType")
+          .arg(RankingDayRange("AP"), RankingVisitCondition("AP", visitTypeID)),
+      startDate, endDate);
   ForEachDayRow(q, [&](TRankingValues& row) {
-    const int type = RankingInt(q, "ItemType");
-    if (type != 0 && type != 1) return;
-    RankingSet(row, c, type == 0 ? u"技術AP件数" : u"店販AP件数", RankingInt(q, "ApCount"));
-    RankingSet(row, c, type == 0 ? u"技術AP売上" : u"店販AP売上", RankingMoney(RankingMoneyField(q, "ApSales")));
+    RankingSetApproach(row, c, RankingInt(q, "ItemType"), RankingInt(q, "ApCount"),
+                       RankingMoneyField(q, "ApSales"));
   });
   AddLog(QStringLiteral("AddApData_Staff_Daily 完了"));
 }
 
-void TDModuleRanking::AddReturnRateData_Staff_Daily(int shopID, int visitTypeID, TDateTime startDate, TDateTime endDate) {
+void TDModuleRanking::AddReturnRateData_Staff_Daily(int shopID, int visitTypeID, TDateTime startDate,
+                                                    TDateTime endDate) {
   AddLog(QStringLiteral("AddReturnRateData_Staff_Daily 開始"));
   const TRankingEnv& env = Environment->Ranking;
   const TRankingColumns& c = FDayRows->Columns;
@@ -634,9 +647,9 @@ void TDModuleRanking::AddReturnRateData_Staff_Daily(int shopID, int visitTypeID,
         openMonth = year * 100 + month;
         for (TQuery* q : queries) q->Close();
         QString sql[3];
-        GetDModuleReturnRate()->GetSQL_ReturnByStaff_CustomerTypes(static_cast<uint16_t>(year), static_cast<uint16_t>(month),
-                                                                   env.ReturnRateSpan, visitTypeID, shopID, sql[0], sql[1],
-                                                                   sql[2]);
+        GetDModuleReturnRate()->GetSQL_ReturnByStaff_CustomerTypes(
+            static_cast<uint16_t>(year), static_cast<uint16_t>(month), env.ReturnRateSpan, visitTypeID,
+            shopID, sql[0], sql[1], sql[2]);
         AddLog(QStringLiteral("---GetSQL_ReturnByStaff_CustomerTypes Year=%1 Month=%2").arg(year).arg(month));
         AddLog(sql[0]);
         for (int t = 0; t < 3; ++t) {
@@ -644,8 +657,8 @@ void TDModuleRanking::AddReturnRateData_Staff_Daily(int shopID, int visitTypeID,
           queries[t]->Open();
           rates[t].clear();
           for (; !queries[t]->Eof(); queries[t]->Next())
-            rates[t].insert(RankingInt(*queries[t], "StaffID"),
-                            {RankingInt(*queries[t], "CustomerCount"), RankingInt(*queries[t], "ReturnCount")});
+            rates[t].insert(RankingInt(*queries[t], "StaffID"), {RankingInt(*queries[t], "CustomerCount"),
+                                                                 RankingInt(*queries[t], "ReturnCount")});
         }
       }
       QString remark;
@@ -653,7 +666,9 @@ void TDModuleRanking::AddReturnRateData_Staff_Daily(int shopID, int visitTypeID,
         auto it = rates[t].constFind(row.StaffID);
         if (it == rates[t].constEnd()) continue;
         const int customers = it->first, returns = it->second;
-        if (customers > 0) RankingSet(row.Values, c, RankingTypeRateColumns[t], static_cast<double>(returns) / customers * 100);
+        if (customers > 0)
+          RankingSet(row.Values, c, RankingTypeRateColumns[t],
+                     static_cast<double>(returns) / customers * 100);
         remark += QStringLiteral("[%1]%2/%3 ").arg(t + 1).arg(returns).arg(customers);
       }
       RankingSet(row.Values, c, u"備考", remark);
@@ -666,30 +681,33 @@ void TDModuleRanking::AddReturnRateData_Staff_Daily(int shopID, int visitTypeID,
   AddLog(QStringLiteral("AddReturnRateData_Staff_Daily 完了"));
 }
 
-void TDModuleRanking::AddWorkSalesData_Staff_Daily(int, int visitTypeID, TDateTime startDate, TDateTime endDate) {
+void TDModuleRanking::AddWorkSalesData_Staff_Daily(int, int visitTypeID, TDateTime startDate,
+                                                   TDateTime endDate) {
   TDModuleAnalyze* analyze = GetDModuleAnalyze();
   analyze->SetShop(nullptr);
   analyze->MakeWorkSalesTables(startDate, endDate);
-  TQuery& q = OpenStep(QStringLiteral("SELECT W.\"Date\", W.ShopID, W.StaffID, "
-                                      "SUM(S.TechSalesWithoutTax*W.Price/S.SlipWorkPrice) AS WorkSalesBySlipPrice, "
-                                      "SUM(S.TechSalesWithoutTax*W.Point/S.SlipWorkPoint) AS WorkSalesBySlipPoint FROM "
-                                      "\"Slip_W.db\" W, \"~Slip_WorkSales_002.db\" S, \"Work.db\" M WHERE "
-                                      "W.ShopID=S.ShopID AND W.SlipID=S.SlipID AND W.WorkID=M.WorkID AND %1%2 "
-                                      "GROUP BY W.\"Date\", W.ShopID, W.StaffID")
-                           .arg(RankingDayRange("W"), RankingVisitCondition("W", visitTypeID)),
-                       startDate, endDate);
+  TQuery& q = OpenStep(
+      QStringLiteral("SELECT W.\"Date\", W.ShopID, W.StaffID, "
+                     "SUM(S.TechSalesWithoutTax*W.Price/S.SlipWorkPrice) AS WorkSalesBySlipPrice, "
+                     "SUM(S.TechSalesWithoutTax*W.Point/S.SlipWorkPoint) AS WorkSalesBySlipPoint FROM "
+                     "\"Slip_W.db\" W, \"~Slip_WorkSales_002.db\" S, \"Work.db\" M WHERE "
+                     "W.ShopID=S.ShopID AND W.SlipID=S.SlipID AND W.WorkID=M.WorkID AND %1%2 "
+                     "GROUP BY W.\"Date\", W.ShopID, W.StaffID")
+          .arg(RankingDayRange("W"), RankingVisitCondition("W", visitTypeID)),
+      startDate, endDate);
   const bool byPoint = Environment->WorkAnalyze.RateType == 0;
   ForEachDayRow(q, [&](TRankingValues& row) {
     RankingSet(row, FDayRows->Columns, u"作業売上",
-        RankingMoney(RankingMoneyField(q, byPoint ? "WorkSalesBySlipPoint" : "WorkSalesBySlipPrice")));
+               RankingMoney(RankingMoneyField(q, byPoint ? "WorkSalesBySlipPoint" : "WorkSalesBySlipPrice")));
   });
   AddLog(QStringLiteral("AddWorkSalesData_Staff_Daily 完了"));
 }
 
 // ---- the master send -------------------------------------------------------------------
 
-void BuildRankingsForMasterSend(TDateTime start, TDateTime end,
-                                const std::function<void(int position, int max, const QString& msg)>& progress) {
+void BuildRankingsForMasterSend(
+    TDateTime start, TDateTime end,
+    const std::function<void(int position, int max, const QString& msg)>& progress) {
   TDModuleRanking* dm = GetDModuleRanking();
   dm->OnProgress = [progress](TObject*, int position, int max, const QString& msg) {
     if (progress) progress(position, max, msg);

@@ -25,7 +25,8 @@ TRankingValues& RankingStaffRow(TRankingPeriodRows& rows, int staffID) {
   row[0] = staffID;
   if (const TStaff* staff = AllStaffList->FindByID(staffID)) {
     row[static_cast<size_t>(c[RankingName(u"担当者名")])] = staff->GetFullName();
-    row[static_cast<size_t>(c[RankingName(u"店舗名")])] = staff->Shop() ? staff->Shop()->GetCaption() : QString();
+    row[static_cast<size_t>(c[RankingName(u"店舗名")])] =
+        staff->Shop() ? staff->Shop()->GetCaption() : QString();
     row[static_cast<size_t>(c[RankingName(u"ランク")])] = staff->Rank ? staff->Rank->GetCaption() : QString();
   }
   return row;
@@ -33,7 +34,7 @@ TRankingValues& RankingStaffRow(TRankingPeriodRows& rows, int staffID) {
 
 // Walks the open step query: each row of a staff member (IDs from the column) goes to use.
 void RankingForEachStaff(TQuery& q, TRankingPeriodRows& rows, const std::function<void(TRankingValues&)>& use,
-                  const char* idColumn = "StaffID") {
+                         const char* idColumn = "StaffID") {
   TDataSetCloser closer(q);
   const TField& id = q.FieldByName(QLatin1String(idColumn));
   for (; !q.Eof(); q.Next()) {
@@ -42,7 +43,6 @@ void RankingForEachStaff(TQuery& q, TRankingPeriodRows& rows, const std::functio
   }
 }
 
-
 }  // namespace
 
 void TDModuleRanking::CreateStaffTable(const QString& tableName) {
@@ -50,26 +50,21 @@ void TDModuleRanking::CreateStaffTable(const QString& tableName) {
   const bool workSales = Environment->Ranking.UseWorkSales;
   TRankingColumns c;
   c.Add(QStringLiteral("ID"), QStringLiteral("I"));
-  for (const char16_t* name : {u"担当者名", u"店舗名", u"ランク"}) c.Add(RankingName(name), QStringLiteral("A40"));
-  for (const char16_t* name : {u"技術売上", u"店販売上", u"総売上"}) c.Add(RankingName(name), QStringLiteral("$"));
+  for (const char16_t* name : {u"担当者名", u"店舗名", u"ランク"})
+    c.Add(RankingName(name), QStringLiteral("A40"));
+  for (const char16_t* name : {u"技術売上", u"店販売上", u"総売上"})
+    c.Add(RankingName(name), QStringLiteral("$"));
   if (workSales)
     c.Add(QStringLiteral("作業売上"), QStringLiteral("$"));
   else
     c.Add(QStringLiteral("作業ポイント"), QStringLiteral("N"));
-  for (const char16_t* name : {u"新規客数", u"再来客数", u"固定客数", u"店舗客数", u"総客数", u"指名客数", u"紹介客数"})
-    c.Add(RankingName(name), QStringLiteral("I"));
-  for (const char16_t* name : {u"新規売上", u"再来売上", u"固定売上", u"店舗客売上", u"指名売上", u"紹介売上"})
-    c.Add(RankingName(name), QStringLiteral("$"));
-  c.Add(QStringLiteral("技術客数"), QStringLiteral("I"));
-  c.Add(QStringLiteral("客単価"), QStringLiteral("$"));
-  c.Add(QStringLiteral("技術AP件数"), QStringLiteral("I"));
-  c.Add(QStringLiteral("技術AP売上"), QStringLiteral("$"));
-  c.Add(QStringLiteral("店販AP件数"), QStringLiteral("I"));
-  c.Add(QStringLiteral("店販AP売上"), QStringLiteral("$"));
+  RankingAddCustomerColumns(c);
+  RankingAddApproachColumns(c);
   c.Add(QStringLiteral("備考"), QStringLiteral("A100"));
   QSet<QString> used;
   for (int i = 0; i < c.Count(); ++i) used.insert(c.At(i).Name.toUpper());
-  for (const QString fixed : {QStringLiteral("ShopSortIndex"), QStringLiteral("StaffSortIndex")}) used.insert(fixed.toUpper());
+  for (const QString& fixed : {QStringLiteral("ShopSortIndex"), QStringLiteral("StaffSortIndex")})
+    used.insert(fixed.toUpper());
   FDailyColumns.clear();
   for (TVesmarValueItem* item : *ValueItems) {
     const QString name = RankingUniqueColumnName(item->GetCaption(), item->ID(), QStringLiteral("_"), used);
@@ -85,58 +80,42 @@ void TDModuleRanking::CreateStaffTable(const QString& tableName) {
   if (FRows) FRows->Columns = c;
 }
 
-void TDModuleRanking::BuildStaffData(int visitTypeID, const QString& tableName, TDateTime start, TDateTime end) {
+void TDModuleRanking::BuildStaffData(int visitTypeID, const QString& tableName, TDateTime start,
+                                     TDateTime end) {
   TStringList log;
   FRows = std::make_unique<TRankingPeriodRows>();
   CreateStaffTable(tableName);
-  bool written = false;
-  const auto write = [this, &written] {
-    if (written) return;
-    written = true;
-    std::vector<const TRankingValues*> rows;
-    for (const auto& [id, values] : FRows->Rows) rows.push_back(&values);
-    TDbTransaction transaction(Session(), TDbSession::IsWorkTableName(FStaffTableName)
-                                              ? TDbSession::TWrites::WorkTablesOnly
-                                              : TDbSession::TWrites::DataFile);
-    InsertRankingRows(*Session(), FStaffTableName, FRows->Columns, rows);
-    transaction.Commit();
-  };
-  try {
+  RunPeriodBuild(FStaffTableName, [&] {
     TimeStep(log, QStringLiteral("AddSalesData:"), [&] { AddStaffSalesData(visitTypeID, start, end); });
-    TimeStep(log, QStringLiteral("AddCustomerTypeData:"), [&] { AddStaffCustomerTypeData(visitTypeID, start, end); });
-    TimeStep(log, QStringLiteral("AddIntroduceData:"), [&] { AddStaffIntroduceData(visitTypeID, start, end); });
-    TimeStep(log, QStringLiteral("AddTechCountData:"), [&] { AddStaffTechCountData(visitTypeID, start, end); });
+    TimeStep(log, QStringLiteral("AddCustomerTypeData:"),
+             [&] { AddStaffCustomerTypeData(visitTypeID, start, end); });
+    TimeStep(log, QStringLiteral("AddIntroduceData:"),
+             [&] { AddStaffIntroduceData(visitTypeID, start, end); });
+    TimeStep(log, QStringLiteral("AddTechCountData:"),
+             [&] { AddStaffTechCountData(visitTypeID, start, end); });
     TimeStep(log, QStringLiteral("AddApData:"), [&] { AddStaffApData(visitTypeID, start, end); });
     if (Environment->Ranking.UseWorkSales)
-      TimeStep(log, QStringLiteral("AddWorkSalesData:"), [&] { AddStaffWorkSalesData(visitTypeID, start, end); });
+      TimeStep(log, QStringLiteral("AddWorkSalesData:"),
+               [&] { AddStaffWorkSalesData(visitTypeID, start, end); });
     else
       TimeStep(log, QStringLiteral("AddWorkData:"), [&] { AddStaffWorkData(visitTypeID, start, end); });
-    TimeStep(log, QStringLiteral("AddDailyValueData:"), [&] { AddStaffDailyValueData(visitTypeID, start, end); });
+    TimeStep(log, QStringLiteral("AddDailyValueData:"),
+             [&] { AddStaffDailyValueData(visitTypeID, start, end); });
     AddStaffMenuSalesData(start, end);
     SetStaffSortIndexes();
-  } catch (...) {
-    QueryRanking.Close();
-    try {
-      write();
-    } catch (const std::exception&) {
-    }
-    FRows.reset();
-    throw;
-  }
-  QueryRanking.Close();
-  write();
-  FRows.reset();
+  });
   SaveLog(log, QStringLiteral("BuildRanking_StaffData.log"));
 }
 
 void TDModuleRanking::AddStaffSalesData(int visitTypeID, TDateTime start, TDateTime end) {
   const TRankingColumns& c = FRows->Columns;
-  TQuery& q = OpenStep(QStringLiteral("SELECT V.StaffID, SUM(V.TechSalesWithoutTax) AS TechSales, SUM(V.ItemSalesWithoutTax) "
-                                      "AS ItemSales, SUM(CASE WHEN V.NamedStaffID>0 AND V.NamedStaffID=V.StaffID THEN "
-                                      "V.TechSalesWithoutTax END) AS NamedSales FROM \"Slip_V.db\" V WHERE V.\"Date\" "
-                                      "BETWEEN :START AND :END%1 GROUP BY V.StaffID")
-                           .arg(RankingVisitCondition("V", visitTypeID)),
-                       start, end);
+  TQuery& q = OpenStep(
+      QStringLiteral("SELECT V.StaffID, SUM(V.TechSalesWithoutTax) AS TechSales, SUM(V.ItemSalesWithoutTax) "
+                     "AS ItemSales, SUM(CASE WHEN V.NamedStaffID>0 AND V.NamedStaffID=V.StaffID THEN "
+                     "V.TechSalesWithoutTax END) AS NamedSales FROM \"Slip_V.db\" V WHERE V.\"Date\" "
+                     "BETWEEN :START AND :END%1 GROUP BY V.StaffID")
+          .arg(RankingVisitCondition("V", visitTypeID)),
+      start, end);
   RankingForEachStaff(q, *FRows, [&](TRankingValues& row) {
     const Currency tech = RankingMoneyField(q, "TechSales"), item = RankingMoneyField(q, "ItemSales");
     RankingSet(row, c, u"技術売上", RankingMoney(tech));
@@ -145,11 +124,12 @@ void TDModuleRanking::AddStaffSalesData(int visitTypeID, TDateTime start, TDateT
     const TField& named = q.FieldByName(QStringLiteral("NamedSales"));
     RankingSet(row, c, u"指名売上", named.IsNull() ? QVariant() : RankingMoney(named.AsCurrency()));
   });
-  TQuery& n = OpenStep(QStringLiteral("SELECT V.StaffID, COUNT(DISTINCT V.SlipID) AS CNT, COUNT(CASE WHEN V.NamedStaffID>0 "
-                                      "THEN 1 END) AS NamedCount FROM \"Slip_V.db\" V WHERE V.\"Date\" BETWEEN :START AND "
-                                      ":END AND %1%2 GROUP BY V.StaffID")
-                           .arg(RankingNotClaim("V"), RankingVisitCondition("V", visitTypeID)),
-                       start, end);
+  TQuery& n = OpenStep(
+      QStringLiteral("SELECT V.StaffID, COUNT(DISTINCT V.SlipID) AS CNT, COUNT(CASE WHEN V.NamedStaffID>0 "
+                     "THEN 1 END) AS NamedCount FROM \"Slip_V.db\" V WHERE V.\"Date\" BETWEEN :START AND "
+                     ":END AND %1%2 GROUP BY V.StaffID")
+          .arg(RankingNotClaim("V"), RankingVisitCondition("V", visitTypeID)),
+      start, end);
   RankingForEachStaff(n, *FRows, [&](TRankingValues& row) {
     RankingSet(row, c, u"総客数", RankingInt(n, "CNT"));
     RankingSet(row, c, u"指名客数", RankingInt(n, "NamedCount"));
@@ -161,76 +141,76 @@ void TDModuleRanking::AddStaffCustomerTypeData(int visitTypeID, TDateTime start,
   QString condition = RankingVisitCondition("V", visitTypeID);
   if (visitTypeID <= 0 && Environment->Ranking.UsePrimaryVisitType)
     condition = QStringLiteral(" AND V.VisitTypeID=S.PrimaryVisitTypeID");
-  const QString from = QStringLiteral("FROM \"Slip_V.db\" V, \"Staff.db\" S WHERE V.StaffID=S.StaffID AND V.\"Date\" BETWEEN "
-                                      ":START AND :END AND %1 AND V.IsShopCustomer=%2%3 ");
+  const QString from = QStringLiteral(
+      "FROM \"Slip_V.db\" V, \"Staff.db\" S WHERE V.StaffID=S.StaffID AND V.\"Date\" BETWEEN "
+      ":START AND :END AND %1 AND V.IsShopCustomer=%2%3 ");
   TQuery& q = OpenStep(QStringLiteral("SELECT V.StaffID, V.CustomerTypeID, COUNT(DISTINCT V.SlipID) AS CNT, "
                                       "SUM(V.TechSalesWithoutTax) AS Sales ") +
                            from.arg(RankingNotClaim("V"), QStringLiteral("false"), condition) +
                            QStringLiteral("GROUP BY V.StaffID, V.CustomerTypeID"),
                        start, end);
   RankingForEachStaff(q, *FRows, [&](TRankingValues& row) {
-    const int type = RankingInt(q, "CustomerTypeID");
-    if (type < 1 || type > 3) return;
-    RankingSet(row, c, RankingTypeCountColumns[type - 1], RankingInt(q, "CNT"));
-    RankingSet(row, c, RankingTypeSalesColumns[type - 1], RankingMoney(RankingMoneyField(q, "Sales")));
+    RankingSetCustomerType(row, c, RankingInt(q, "CustomerTypeID"), RankingInt(q, "CNT"),
+                           RankingMoneyField(q, "Sales"));
   });
-  TQuery& s = OpenStep(QStringLiteral("SELECT V.StaffID, COUNT(DISTINCT V.SlipID) AS CNT, SUM(V.TechSalesWithoutTax) AS "
-                                      "Sales ") +
-                           from.arg(RankingNotClaim("V"), QStringLiteral("true"), condition) + QStringLiteral("GROUP BY V.StaffID"),
-                       start, end);
+  TQuery& s = OpenStep(
+      QStringLiteral("SELECT V.StaffID, COUNT(DISTINCT V.SlipID) AS CNT, SUM(V.TechSalesWithoutTax) AS "
+                     "Sales ") +
+          from.arg(RankingNotClaim("V"), QStringLiteral("true"), condition) +
+          QStringLiteral("GROUP BY V.StaffID"),
+      start, end);
   RankingForEachStaff(s, *FRows, [&](TRankingValues& row) {
-    RankingSet(row, c, u"店舗客数", RankingInt(s, "CNT"));
-    RankingSet(row, c, u"店舗客売上", RankingMoney(RankingMoneyField(s, "Sales")));
+    RankingSetCountAndSales(row, c, u"店舗客数", RankingInt(s, "CNT"), u"店舗客売上",
+                            RankingMoneyField(s, "Sales"));
   });
 }
 
 void TDModuleRanking::AddStaffIntroduceData(int, TDateTime start, TDateTime end) {
-  TQuery& q = OpenStep(QStringLiteral("SELECT R.IntroducedStaffID AS StaffID, COUNT(R.SlipID) AS CNT, "
-                                      "SUM(R.TechSalesWithoutTax) AS Sales FROM \"Slip_R.db\" R WHERE R.\"Date\" BETWEEN "
-                                      ":START AND :END AND R.IntroducedStaffID>0 GROUP BY R.IntroducedStaffID"),
-                       start, end);
+  TQuery& q = OpenStep(
+      QStringLiteral("SELECT R.IntroducedStaffID AS StaffID, COUNT(R.SlipID) AS CNT, "
+                     "SUM(R.TechSalesWithoutTax) AS Sales FROM \"Slip_R.db\" R WHERE R.\"Date\" BETWEEN "
+                     ":START AND :END AND R.IntroducedStaffID>0 GROUP BY R.IntroducedStaffID"),
+      start, end);
   RankingForEachStaff(q, *FRows, [&](TRankingValues& row) {
-    RankingSet(row, FRows->Columns, u"紹介客数", RankingInt(q, "CNT"));
-    RankingSet(row, FRows->Columns, u"紹介売上", RankingMoney(RankingMoneyField(q, "Sales")));
+    RankingSetCountAndSales(row, FRows->Columns, u"紹介客数", RankingInt(q, "CNT"), u"紹介売上",
+                            RankingMoneyField(q, "Sales"));
   });
 }
 
 void TDModuleRanking::AddStaffTechCountData(int visitTypeID, TDateTime start, TDateTime end) {
   // The period is the slip's (its summary row's) date.
-  TQuery& q = OpenStep(QStringLiteral("SELECT V.StaffID, COUNT(CASE WHEN V.TechSalesWithoutTax<>0 THEN 1 END) AS CNT, "
-                                      "SUM(V.TechSalesWithoutTax) AS Sales FROM \"Slip_R.db\" R, \"Slip_V.db\" V WHERE "
-                                      "V.ShopID=R.ShopID AND V.SlipID=R.SlipID AND R.\"Date\" BETWEEN :START AND :END%1 "
-                                      "GROUP BY V.StaffID")
-                           .arg(RankingVisitCondition("V", visitTypeID)),
-                       start, end);
+  TQuery& q = OpenStep(
+      QStringLiteral("SELECT V.StaffID, COUNT(CASE WHEN V.TechSalesWithoutTax<>0 THEN 1 END) AS CNT, "
+                     "SUM(V.TechSalesWithoutTax) AS Sales FROM \"Slip_R.db\" R, \"Slip_V.db\" V WHERE "
+                     "V.ShopID=R.ShopID AND V.SlipID=R.SlipID AND R.\"Date\" BETWEEN :START AND :END%1 "
+                     "GROUP BY V.StaffID")
+          .arg(RankingVisitCondition("V", visitTypeID)),
+      start, end);
   RankingForEachStaff(q, *FRows, [&](TRankingValues& row) {
-    const int count = RankingInt(q, "CNT");
-    RankingSet(row, FRows->Columns, u"技術客数", count);
-    RankingSet(row, FRows->Columns, u"客単価",
-        count > 0 ? RankingMoney(RankingMoneyField(q, "Sales") / static_cast<double>(count)) : QVariant());
+    RankingSetTechCount(row, FRows->Columns, RankingInt(q, "CNT"), RankingMoneyField(q, "Sales"));
   });
 }
 
 void TDModuleRanking::AddStaffApData(int visitTypeID, TDateTime start, TDateTime end) {
-  TQuery& q = OpenStep(QStringLiteral("SELECT AP.StaffID, AP.ItemType, SUM(AP.ApCount) AS ApCount, SUM(AP.ApSales) AS "
-                                      "ApSales FROM \"Slip_AP.db\" AP WHERE AP.\"Date\" BETWEEN :START AND :END%1 "
-                                      "GROUP BY AP.StaffID, AP.ItemType")
-                           .arg(RankingVisitCondition("AP", visitTypeID)),
-                       start, end);
+  TQuery& q = OpenStep(
+      QStringLiteral("SELECT AP.StaffID, AP.ItemType, SUM(AP.ApCount) AS ApCount, SUM(AP.ApSales) AS "
+                     "ApSales FROM \"Slip_AP.db\" AP WHERE AP.\"Date\" BETWEEN :START AND :END%1 "
+                     "GROUP BY AP.StaffID, AP.ItemType")
+          .arg(RankingVisitCondition("AP", visitTypeID)),
+      start, end);
   const TRankingColumns& c = FRows->Columns;
   RankingForEachStaff(q, *FRows, [&](TRankingValues& row) {
-    const int type = RankingInt(q, "ItemType");
-    if (type != 0 && type != 1) return;
-    RankingSet(row, c, type == 0 ? u"技術AP件数" : u"店販AP件数", RankingInt(q, "ApCount"));
-    RankingSet(row, c, type == 0 ? u"技術AP売上" : u"店販AP売上", RankingMoney(RankingMoneyField(q, "ApSales")));
+    RankingSetApproach(row, c, RankingInt(q, "ItemType"), RankingInt(q, "ApCount"),
+                       RankingMoneyField(q, "ApSales"));
   });
 }
 
 void TDModuleRanking::AddStaffWorkData(int visitTypeID, TDateTime start, TDateTime end) {
-  TQuery& q = OpenStep(QStringLiteral("SELECT W.StaffID, SUM(W.Point) AS Point FROM \"Slip_W.db\" W WHERE W.\"Date\" "
-                                      "BETWEEN :START AND :END%1 GROUP BY W.StaffID")
-                           .arg(RankingVisitCondition("W", visitTypeID)),
-                       start, end);
+  TQuery& q =
+      OpenStep(QStringLiteral("SELECT W.StaffID, SUM(W.Point) AS Point FROM \"Slip_W.db\" W WHERE W.\"Date\" "
+                              "BETWEEN :START AND :END%1 GROUP BY W.StaffID")
+                   .arg(RankingVisitCondition("W", visitTypeID)),
+               start, end);
   RankingForEachStaff(q, *FRows, [&](TRankingValues& row) {
     RankingSet(row, FRows->Columns, u"作業ポイント", q.FieldByName(QStringLiteral("Point")).AsFloat());
   });
@@ -241,16 +221,18 @@ void TDModuleRanking::AddStaffWorkSalesData(int visitTypeID, TDateTime start, TD
   analyze->SetShop(nullptr);
   analyze->MakeWorkSalesTables(start, end);
   // Each slip's technique sales shared out over its work rows, by price or by points.
-  TQuery& q = OpenStep(QStringLiteral("SELECT W.StaffID, SUM(S.TechSalesWithoutTax*W.Price/S.SlipWorkPrice) AS ByPrice, "
-                                      "SUM(S.TechSalesWithoutTax*W.Point/S.SlipWorkPoint) AS ByPoint FROM \"Slip_W.db\" W, "
-                                      "\"~Slip_WorkSales_002.db\" S, \"Work.db\" M WHERE W.ShopID=S.ShopID AND "
-                                      "W.SlipID=S.SlipID AND W.WorkID=M.WorkID AND W.\"Date\" BETWEEN :START AND :END%1 "
-                                      "GROUP BY W.StaffID")
-                           .arg(RankingVisitCondition("W", visitTypeID)),
-                       start, end);
+  TQuery& q = OpenStep(
+      QStringLiteral("SELECT W.StaffID, SUM(S.TechSalesWithoutTax*W.Price/S.SlipWorkPrice) AS ByPrice, "
+                     "SUM(S.TechSalesWithoutTax*W.Point/S.SlipWorkPoint) AS ByPoint FROM \"Slip_W.db\" W, "
+                     "\"~Slip_WorkSales_002.db\" S, \"Work.db\" M WHERE W.ShopID=S.ShopID AND "
+                     "W.SlipID=S.SlipID AND W.WorkID=M.WorkID AND W.\"Date\" BETWEEN :START AND :END%1 "
+                     "GROUP BY W.StaffID")
+          .arg(RankingVisitCondition("W", visitTypeID)),
+      start, end);
   const bool byPoint = Environment->WorkAnalyze.RateType == 0;
   RankingForEachStaff(q, *FRows, [&](TRankingValues& row) {
-    RankingSet(row, FRows->Columns, u"作業売上", RankingMoney(RankingMoneyField(q, byPoint ? "ByPoint" : "ByPrice")));
+    RankingSet(row, FRows->Columns, u"作業売上",
+               RankingMoney(RankingMoneyField(q, byPoint ? "ByPoint" : "ByPrice")));
   });
 }
 
@@ -274,27 +256,31 @@ void TDModuleRanking::AddStaffMenuSalesData(TDateTime start, TDateTime end) {
   const bool tech = env.StaffTechSalesType == 2, item = env.StaffItemSalesType == 2;
   if (!tech && !item) return;
   const TRankingColumns& c = FRows->Columns;
-  const size_t cTech = static_cast<size_t>(c[RankingName(u"技術売上")]), cItem = static_cast<size_t>(c[RankingName(u"店販売上")]),
+  const size_t cTech = static_cast<size_t>(c[RankingName(u"技術売上")]),
+               cItem = static_cast<size_t>(c[RankingName(u"店販売上")]),
                cTotal = static_cast<size_t>(c[RankingName(u"総売上")]);
   // The replaced columns start from 0 on every row.
   for (auto& [id, row] : FRows->Rows) {
     if (tech) row[cTech] = RankingMoney(Currency());
     if (item) row[cItem] = RankingMoney(Currency());
   }
-  TQuery& q = OpenStep(QStringLiteral("SELECT M.StaffID, M.ItemType, SUM(M.StaffSales) AS Sales FROM \"Slip_MS.db\" M "
-                                      "WHERE M.\"Date\" BETWEEN :START AND :END GROUP BY M.StaffID, M.ItemType"),
-                       start, end);
+  TQuery& q = OpenStep(
+      QStringLiteral("SELECT M.StaffID, M.ItemType, SUM(M.StaffSales) AS Sales FROM \"Slip_MS.db\" M "
+                     "WHERE M.\"Date\" BETWEEN :START AND :END GROUP BY M.StaffID, M.ItemType"),
+      start, end);
   RankingForEachStaff(q, *FRows, [&](TRankingValues& row) {
     const int type = RankingInt(q, "ItemType");
     if (type == 0 && tech) row[cTech] = RankingMoney(RankingMoneyField(q, "Sales"));
     if (type != 0 && item) row[cItem] = RankingMoney(RankingMoneyField(q, "Sales"));
   });
-  for (auto& [id, row] : FRows->Rows) row[cTotal] = RankingMoney(RankingMoneyOf(row[cTech]) + RankingMoneyOf(row[cItem]));
+  for (auto& [id, row] : FRows->Rows)
+    row[cTotal] = RankingMoney(RankingMoneyOf(row[cTech]) + RankingMoneyOf(row[cItem]));
 }
 
 void TDModuleRanking::SetStaffSortIndexes() {
   const TRankingColumns& c = FRows->Columns;
-  const size_t cShop = static_cast<size_t>(c[RankingName(u"ShopSortIndex")]), cStaff = static_cast<size_t>(c[RankingName(u"StaffSortIndex")]);
+  const size_t cShop = static_cast<size_t>(c[RankingName(u"ShopSortIndex")]),
+               cStaff = static_cast<size_t>(c[RankingName(u"StaffSortIndex")]);
   for (auto& [id, row] : FRows->Rows) {
     const TStaff* staff = AllStaffList->FindByID(id);
     if (!staff) continue;

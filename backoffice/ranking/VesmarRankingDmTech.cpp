@@ -23,16 +23,18 @@ const QString RankingTechTableName = QStringLiteral("~Ranking_Tech.db");
 QString TDModuleRanking::GetTechRateSQL(const TLargeCategoryAnalyzeItem* item) const {
   const QString condition = BuildLargeCategoryCondition(item);
   if (condition.isEmpty()) return {};
-  return QStringLiteral("SELECT S.ShopID,COUNT(S.SlipID) AS CNT,SUM(S.Sales) AS Sales\r\n"
-                        "FROM \"~Slip_TechLargeCategory.db\" S\r\n"
-                        "WHERE ") +
+  return QStringLiteral(
+             "SELECT S.ShopID,COUNT(S.SlipID) AS CNT,SUM(S.Sales) AS Sales\r\n"
+             "FROM \"~Slip_TechLargeCategory.db\" S\r\n"
+             "WHERE ") +
          condition + QStringLiteral("\r\nGROUP BY S.ShopID\r\n");
 }
 
 void TDModuleRanking::BuildShopTechRate(TDateTime start, TDateTime end) {
   const qint64 began = Ticks();
   // The columns: the shop, one per analysis item (named by its caption), the sort index.
-  TRankingPeriodRows rows;
+  FRows = std::make_unique<TRankingPeriodRows>();
+  TRankingPeriodRows& rows = *FRows;
   QSet<QString> used;
   for (const char* fixed : {"ID", "店舗名", "ShopSortIndex"}) used.insert(QString::fromUtf8(fixed).toUpper());
   rows.Columns.Add(QStringLiteral("ID"), QStringLiteral("S"));
@@ -49,7 +51,8 @@ void TDModuleRanking::BuildShopTechRate(TDateTime start, TDateTime end) {
   TableRanking_Tech.CreateTable();
 
   TStringList log;
-  const int cName = rows.Columns[QStringLiteral("店舗名")], cSort = rows.Columns[QStringLiteral("ShopSortIndex")];
+  const int cName = rows.Columns[QStringLiteral("店舗名")],
+            cSort = rows.Columns[QStringLiteral("ShopSortIndex")];
   for (TShop* shop : *ShopList) {
     TRankingValues& row = rows.Add(shop->ID());
     row[0] = shop->ID();
@@ -58,18 +61,8 @@ void TDModuleRanking::BuildShopTechRate(TDateTime start, TDateTime end) {
   }
   log.Add(QStringLiteral("CreateRanking_Tech.db:") + QString::number(Ticks() - began));
 
-  bool written = false;
-  const auto write = [&] {
-    if (written) return;
-    written = true;
-    std::vector<const TRankingValues*> list;
-    for (const auto& [id, values] : rows.Rows) list.push_back(&values);
-    TDbTransaction transaction(Session(), TDbSession::TWrites::WorkTablesOnly);
-    InsertRankingRows(*Session(), RankingTechTableName, rows.Columns, list);
-    transaction.Commit();
-  };
   TDataSetCloser closeDenominators(QueryTool2);
-  try {
+  RunPeriodBuild(RankingTechTableName, [&] {
     TimeStep(log, QStringLiteral("BuildTechLargeCategoryPreData:"), [&] {
       if (GetDModuleTechAnalyze()->MakeSlipLargeCategoryTable(0, 2147483647, start, end) != 0)
         throw EDatabaseError(QStringLiteral("技術の大分類別の集計表を作成できませんでした。"));
@@ -97,17 +90,11 @@ void TDModuleRanking::BuildShopTechRate(TDateTime start, TDateTime end) {
           const int denominator = denominators.value(shopID, 0);
           if (!row || denominator <= 0) continue;
           (*row)[static_cast<size_t>(column)] =
-              static_cast<double>(QueryTool.FieldByName(QStringLiteral("CNT")).AsInteger()) / denominator * 100;
+              static_cast<double>(QueryTool.FieldByName(QStringLiteral("CNT")).AsInteger()) / denominator *
+              100;
         }
       });
     }
-  } catch (...) {
-    try {
-      write();
-    } catch (const std::exception&) {
-    }
-    throw;
-  }
-  write();
+  });
   SaveLog(log, QStringLiteral("BuildRanking_ShopTechRate.log"));
 }

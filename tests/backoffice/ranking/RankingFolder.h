@@ -42,8 +42,8 @@ class TRankingFolder : public TAttendanceTestFolder {
 
   // A staff member of a shop (in the master and in "Staff.db") with its sort index, rank and
   // main visit type.
-  TStaff* AddStaffOf(int id, int shopID, const QString& family, int sortIndex = 0, const QString& rank = QString(),
-                     int primaryVisitType = 1) {
+  TStaff* AddStaffOf(int id, int shopID, const QString& family, int sortIndex = 0,
+                     const QString& rank = QString(), int primaryVisitType = 1) {
     TStaff* staff = AddStaff(id, family, QStringLiteral("花子"));
     staff->SetShop(ShopList->FindByID(shopID));
     staff->SetSortIndex(sortIndex);
@@ -51,8 +51,9 @@ class TRankingFolder : public TAttendanceTestFolder {
       RankList->Add(TNumberedObject::NewWithID(RankList->Count() + 1, rank));
       staff->Rank = RankList->Last();
     }
-    Exec(QStringLiteral("INSERT INTO Staff (StaffID, ShopID, Status, PrimaryVisitTypeID) VALUES (?, ?, 0, ?)"),
-         {id, shopID, primaryVisitType});
+    Exec(
+        QStringLiteral("INSERT INTO Staff (StaffID, ShopID, Status, PrimaryVisitTypeID) VALUES (?, ?, 0, ?)"),
+        {id, shopID, primaryVisitType});
     return staff;
   }
 
@@ -76,42 +77,52 @@ class TRankingFolder : public TAttendanceTestFolder {
   int AddSlip(const TSlip& s) {
     const int id = ++SlipNumbers[s.Shop];
     const int customer = s.Customer ? s.Customer : 100000 + s.Shop * 10000 + id;
-    Exec(QStringLiteral("INSERT INTO Slip_R (ShopID, SlipID, \"Date\", TaxType, TaxRate, TechSalesWithoutTax, "
-                        "ItemSalesWithoutTax, TotalSalesWithoutTax, IsClaim, IsShopCustomer, CustomerTypeID, "
-                        "IntroducedType, IntroducedStaffID, TechCount, CustomerShopID, CustomerID) "
-                        "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-         {s.Shop, id, s.Date, s.TaxType, s.Rate, s.Tech, s.Item, s.Tech + s.Item, s.Claim ? 1 : 0, s.ShopCustomer ? 1 : 0,
-          s.Type, s.Intro, s.IntroStaff ? QVariant(s.IntroStaff) : QVariant(), s.TechCount >= 0 ? s.TechCount : (s.Tech ? 1 : 0),
-          s.Shop, customer});
+    Exec(
+        QStringLiteral("INSERT INTO Slip_R (ShopID, SlipID, \"Date\", TaxType, TaxRate, TechSalesWithoutTax, "
+                       "ItemSalesWithoutTax, TotalSalesWithoutTax, IsClaim, IsShopCustomer, CustomerTypeID, "
+                       "IntroducedType, IntroducedStaffID, TechCount, CustomerShopID, CustomerID) "
+                       "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+        {s.Shop, id, s.Date, s.TaxType, s.Rate, s.Tech, s.Item, s.Tech + s.Item, s.Claim ? 1 : 0,
+         s.ShopCustomer ? 1 : 0, s.Type, s.Intro, s.IntroStaff ? QVariant(s.IntroStaff) : QVariant(),
+         s.TechCount >= 0 ? s.TechCount : (s.Tech ? 1 : 0), s.Shop, customer});
     AddVisit(s, id, customer);
     return id;
   }
   // A further visit row of a stored slip.
   void AddVisit(const TSlip& s, int slipID, int customer = 0) {
-    Exec(QStringLiteral("INSERT INTO Slip_V (ShopID, SlipID, VisitTypeID, \"Date\", CustomerTypeID, StaffID, NamedStaffID, "
-                        "IsClaim, IsShopCustomer, TechSalesWithoutTax, ItemSalesWithoutTax, CustomerShopID, CustomerID) "
-                        "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-         {s.Shop, slipID, s.VisitType, s.Date, s.Type, s.Staff ? QVariant(s.Staff) : QVariant(), s.Named, s.Claim ? 1 : 0,
-          s.ShopCustomer ? 1 : 0, s.Tech, s.Item, s.Shop, customer ? customer : 100000 + s.Shop * 10000 + slipID});
+    Exec(QStringLiteral(
+             "INSERT INTO Slip_V (ShopID, SlipID, VisitTypeID, \"Date\", CustomerTypeID, StaffID, "
+             "NamedStaffID, "
+             "IsClaim, IsShopCustomer, TechSalesWithoutTax, ItemSalesWithoutTax, CustomerShopID, CustomerID) "
+             "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+         {s.Shop, slipID, s.VisitType, s.Date, s.Type, s.Staff ? QVariant(s.Staff) : QVariant(), s.Named,
+          s.Claim ? 1 : 0, s.ShopCustomer ? 1 : 0, s.Tech, s.Item, s.Shop,
+          customer ? customer : 100000 + s.Shop * 10000 + slipID});
   }
   // count customers of the type visiting on the day, of whom the first back come again (the
   // same visit type) a month later.
   void AddVisitors(int shopID, TDateTime day, int type, int count, int back) {
+    TDbTransaction batch(Session());
     for (int k = 0; k < count; ++k) {
       const int customer = NextCustomer++;
       AddSlip({.Shop = shopID, .Date = day, .Tech = 1000, .Type = type, .Customer = customer});
-      if (k < back) AddSlip({.Shop = shopID, .Date = day + 30, .Tech = 1000, .Type = 3, .Customer = customer});
+      if (k < back)
+        AddSlip({.Shop = shopID, .Date = day + 30, .Tech = 1000, .Type = 3, .Customer = customer});
     }
+    batch.Commit();
   }
   // A shop day and its staffing per visit type.
   void AddStaffing(int shopID, TDateTime day, bool holiday, const std::map<int, double>& staffByVisitType) {
     AddShopDay(day, shopID, holiday);
     for (const auto& [visitType, staff] : staffByVisitType)
-      Exec(QStringLiteral("INSERT INTO D_Visit (ShopID, \"Date\", VisitTypeID, Count_Staff) VALUES (?, ?, ?, ?)"),
+      Exec(QStringLiteral(
+               "INSERT INTO D_Visit (ShopID, \"Date\", VisitTypeID, Count_Staff) VALUES (?, ?, ?, ?)"),
            {shopID, day, visitType, staff});
   }
-  void AddApproach(int shopID, TDateTime day, int staffID, int itemType, int count, long long sales, int visitType = 1) {
-    Exec(QStringLiteral("INSERT INTO Slip_Ap (ShopID, SlipID, ItemType, MenuID, VisitTypeID, CategoryID, StaffID, ApCount, "
+  void AddApproach(int shopID, TDateTime day, int staffID, int itemType, int count, long long sales,
+                   int visitType = 1) {
+    Exec(QStringLiteral("INSERT INTO Slip_Ap (ShopID, SlipID, ItemType, MenuID, VisitTypeID, CategoryID, "
+                        "StaffID, ApCount, "
                         "ApSales, \"Date\") VALUES (?, 1, ?, 1, ?, 1, ?, ?, ?, ?)"),
          {shopID, itemType, visitType, staffID, count, sales, day});
   }
@@ -119,8 +130,9 @@ class TRankingFolder : public TAttendanceTestFolder {
                int visitType = 1) {
     Exec(QStringLiteral("INSERT OR IGNORE INTO Work (WorkID, Caption, Point, Price) VALUES (?, 'w', ?, ?)"),
          {workID, point, price});
-    Exec(QStringLiteral("INSERT INTO Slip_W (ShopID, SlipID, WorkID, VisitTypeID, StaffID, Point, Price, \"Date\") "
-                        "VALUES (?, ?, ?, ?, ?, ?, ?, ?)"),
+    Exec(QStringLiteral(
+             "INSERT INTO Slip_W (ShopID, SlipID, WorkID, VisitTypeID, StaffID, Point, Price, \"Date\") "
+             "VALUES (?, ?, ?, ?, ?, ?, ?, ?)"),
          {shopID, slipID, workID, visitType, staffID, point, price, day});
   }
 
@@ -135,10 +147,12 @@ class TRankingFolder : public TAttendanceTestFolder {
     for (const TDbColumnInfo& c : session->Columns(table)) names << c.Name;
     for (const auto& r : session->SelectRows(QStringLiteral("SELECT * FROM ") + ident)) {
       TRow row;
-      for (int i = 0; i < names.size(); ++i) row[names[i]] = r[static_cast<size_t>(i)].isNull() ? QString() : r[static_cast<size_t>(i)].toString();
+      for (int i = 0; i < names.size(); ++i)
+        row[names[i]] = r[static_cast<size_t>(i)].isNull() ? QString() : r[static_cast<size_t>(i)].toString();
       QString key = row.value(QStringLiteral("ID"));
       if (row.contains(QStringLiteral("Date")))
-        key = FormatDateTime(QStringLiteral("yyyy/mm/dd"), r[0].toDouble()) + u'|' + row[QStringLiteral("ShopID")] +
+        key = FormatDateTime(QStringLiteral("yyyy/mm/dd"), r[0].toDouble()) + u'|' +
+              row[QStringLiteral("ShopID")] +
               (row.contains(QStringLiteral("StaffID")) ? u'|' + row[QStringLiteral("StaffID")] : QString());
       rows[key] = row;
     }
@@ -146,12 +160,14 @@ class TRankingFolder : public TAttendanceTestFolder {
   }
   QStringList Columns(const QString& table) const {
     QStringList names;
-    for (const TDbColumnInfo& c : TDbSession::ForFolder(Environment->DatabaseDir)->Columns(table)) names << c.Name;
+    for (const TDbColumnInfo& c : TDbSession::ForFolder(Environment->DatabaseDir)->Columns(table))
+      names << c.Name;
     return names;
   }
   // A step log as its lines (CP932 read back, CR LF split).
   QStringList Log(const QString& name) const {
-    return FromCp932(ReadBytes(Environment->LogDir + u'/' + name)).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+    return FromCp932(ReadBytes(Environment->LogDir + u'/' + name))
+        .split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
   }
 
   qint64 Tick = 0;

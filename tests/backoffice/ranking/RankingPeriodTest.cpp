@@ -16,7 +16,9 @@ namespace {
 class RankingPeriod : public ::testing::Test {
  protected:
   RankingPeriod() : Clock(EncodeDateTime(2024, 6, 1, 10, 0, 0, 0)) {}
-  TRankingFolder::TRow Shop(int id) { return F.Rows(QStringLiteral("~Ranking_Shop.db"))[QString::number(id)]; }
+  TRankingFolder::TRow Shop(int id) {
+    return F.Rows(QStringLiteral("~Ranking_Shop.db"))[QString::number(id)];
+  }
 
   FixedClock Clock;
   TRankingFolder F;
@@ -34,8 +36,9 @@ TEST_F(RankingPeriod, AnEmptyPeriodGivesEveryEnabledShopARowWithEmptyFigures) {
   for (const char* shop : {"1", "2"}) {
     SCOPED_TRACE(shop);
     const auto& row = rows.at(QString::fromLatin1(shop));
-    for (const char* column : {"技術売上", "店販売上", "総売上", "総客数", "新規客数", "店舗客数", "指名客数", "紹介客数",
-                               "技術客数", "客単価", "技術AP件数", "店販AP売上", "新規再来率", "スタッフ数"})
+    for (const char* column :
+         {"技術売上", "店販売上", "総売上", "総客数", "新規客数", "店舗客数", "指名客数", "紹介客数",
+          "技術客数", "客単価", "技術AP件数", "店販AP売上", "新規再来率", "スタッフ数"})
       EXPECT_EQ(row.value(QString::fromUtf8(column)), QString()) << column << " stays empty, not 0";
   }
   EXPECT_EQ(rows.at("1").value("店舗名"), QStringLiteral("本店"));
@@ -87,7 +90,8 @@ TEST_F(RankingPeriod, SalesAreConvertedByTheShopsTaxTypeAndTheMode) {
   ASSERT_TRUE(F.Ranking()->TaxInfoList()->GetTaxInfo(1, type, rate));
   EXPECT_EQ(type, 1);
   EXPECT_DOUBLE_EQ(rate, 0.1) << "the highest rate of the period";
-  ASSERT_TRUE(F.Ranking()->TaxInfoList()->GetTaxInfo(3, type, rate)) << "every shop of the list, enabled or not";
+  ASSERT_TRUE(F.Ranking()->TaxInfoList()->GetTaxInfo(3, type, rate))
+      << "every shop of the list, enabled or not";
   EXPECT_EQ(type, 2) << "no slips: the setting's type";
   EXPECT_DOUBLE_EQ(rate, 0.1) << "no slips: today's rate";
 }
@@ -109,15 +113,17 @@ TEST_F(RankingPeriod, TheShopMeasuresOfAPeriod) {
   F.Ranking()->BuildShopData(1, 0, May1, May31);
   const auto row = Shop(1);
   const std::pair<const char*, const char*> expected[] = {
-      {"技術売上", "12000"}, {"店販売上", "1700"}, {"総売上", "13700"},
+      {"技術売上", "12000"},  {"店販売上", "1700"},    {"総売上", "13700"},
       {"総客数", "4"},  // the claim is no customer
-      {"新規客数", "1"}, {"新規売上", "4000"}, {"再来客数", "1"}, {"再来売上", "3000"},
-      {"固定客数", "1"}, {"固定売上", "3000"}, {"店舗客数", "1"}, {"店舗客売上", "0"},
-      {"指名客数", "1"}, {"指名売上", "4000"}, {"紹介客数", "1"}, {"紹介売上", "4000"},
-      {"技術客数", "3"}, {"客単価", "3333.3333"},
-      {"技術AP件数", "2"}, {"技術AP売上", "3000"}, {"店販AP件数", "1"}, {"店販AP売上", "500"},
+      {"新規客数", "1"},      {"新規売上", "4000"},    {"再来客数", "1"},
+      {"再来売上", "3000"},   {"固定客数", "1"},       {"固定売上", "3000"},
+      {"店舗客数", "1"},      {"店舗客売上", "0"},     {"指名客数", "1"},
+      {"指名売上", "4000"},   {"紹介客数", "1"},       {"紹介売上", "4000"},
+      {"技術客数", "3"},      {"客単価", "3333.3333"}, {"技術AP件数", "2"},
+      {"技術AP売上", "3000"}, {"店販AP件数", "1"},     {"店販AP売上", "500"},
   };
-  for (const auto& [column, value] : expected) EXPECT_EQ(row.value(QString::fromUtf8(column)), QString::fromLatin1(value)) << column;
+  for (const auto& [column, value] : expected)
+    EXPECT_EQ(row.value(QString::fromUtf8(column)), QString::fromLatin1(value)) << column;
   EXPECT_EQ(Shop(2).value("総客数"), QString()) << "a shop without slips";
 }
 
@@ -172,13 +178,14 @@ TEST_F(RankingPeriod, ReturnRatesComeFromTheReferenceMonthOfEachShop) {
 // The step log: one line per step, its label and the milliseconds on the tick counter, CR LF.
 TEST_F(RankingPeriod, TheShopLogTimesEveryStepInOrder) {
   F.Ranking()->BuildShopData(1, 0, May1, May31);
-  const QStringList labels{"AddSalesData:",     "AddCustomerCountData:", "AddCustomerTypeData:",
-                           "AddNamedData:",     "AddIntroduceData:",     "AddTechCountData:",
-                           "AddReturnRateData:", "AddStaffData:",        "AddApData:"};
+  const QStringList labels{"AddSalesData:",      "AddCustomerCountData:", "AddCustomerTypeData:",
+                           "AddNamedData:",      "AddIntroduceData:",     "AddTechCountData:",
+                           "AddReturnRateData:", "AddStaffData:",         "AddApData:"};
   QStringList expected;
   for (const QString& label : labels) expected << label + QStringLiteral("7");
   EXPECT_EQ(F.Log(QStringLiteral("BuildRanking_ShopData.log")), expected);
-  EXPECT_TRUE(ReadBytes(Environment->LogDir + QStringLiteral("/BuildRanking_ShopData.log")).endsWith("AddApData:7\r\n"));
+  EXPECT_TRUE(ReadBytes(Environment->LogDir + QStringLiteral("/BuildRanking_ShopData.log"))
+                  .endsWith("AddApData:7\r\n"));
 }
 
 // A failing step ends the build with its error: what was gathered is in the table, the log
@@ -205,18 +212,22 @@ TEST_F(RankingPeriod, PagesReadTheTableOrderedByOneOfItsColumns) {
   for (; !q.Eof(); q.Next()) order << q.FieldByName(QStringLiteral("店舗名")).AsString();
   EXPECT_EQ(order, (QStringList{"駅前店", "本店"}));
   q.Close();
-  TQuery& bySort = F.Ranking()->OpenRanking(QStringLiteral("~Ranking_Shop"), QStringLiteral("ShopSortIndex"), false);
+  TQuery& bySort =
+      F.Ranking()->OpenRanking(QStringLiteral("~Ranking_Shop"), QStringLiteral("ShopSortIndex"), false);
   EXPECT_EQ(bySort.FieldByName(QStringLiteral("ID")).AsInteger(), 2);
   bySort.Close();
   for (const char* column : {"総売上 DESC; DROP TABLE Slip_R", "R.ID", "無い列"})
-    EXPECT_THROW(F.Ranking()->OpenRanking(QStringLiteral("~Ranking_Shop.db"), QString::fromUtf8(column), false),
-                 EDatabaseError)
+    EXPECT_THROW(
+        F.Ranking()->OpenRanking(QStringLiteral("~Ranking_Shop.db"), QString::fromUtf8(column), false),
+        EDatabaseError)
         << column;
-  EXPECT_THROW(F.Ranking()->OpenRanking(QStringLiteral("Slip_R.db"), QStringLiteral("ShopID"), false), EDatabaseError);
+  EXPECT_THROW(F.Ranking()->OpenRanking(QStringLiteral("Slip_R.db"), QStringLiteral("ShopID"), false),
+               EDatabaseError);
   EXPECT_TRUE(F.Session().TableExists(QStringLiteral("Slip_R")));
   const QStringList visible = F.Ranking()->VisibleColumns(QStringLiteral("~Ranking_Shop.db"));
   EXPECT_EQ(visible.size(), 29);
-  for (const char* hidden : {"スタッフ数", "備考", "ShopSortIndex"}) EXPECT_FALSE(visible.contains(QString::fromUtf8(hidden)));
+  for (const char* hidden : {"スタッフ数", "備考", "ShopSortIndex"})
+    EXPECT_FALSE(visible.contains(QString::fromUtf8(hidden)));
 }
 
 // ---- the technique mix -------------------------------------------------------------------
@@ -224,19 +235,22 @@ TEST_F(RankingPeriod, PagesReadTheTableOrderedByOneOfItsColumns) {
 class RankingTechRate : public RankingPeriod {
  protected:
   RankingTechRate() {
-    for (int id : {3, 5, 7, 9}) Categories.Add(TVesmarLargeCategory::NewWithID(id, QStringLiteral("大%1").arg(id)));
+    for (int id : {3, 5, 7, 9})
+      Categories.Add(TVesmarLargeCategory::NewWithID(id, QStringLiteral("大%1").arg(id)));
   }
   // A technique visit with one line per category given.
   void AddTechVisit(int shop, std::initializer_list<int> categories) {
     const int slip = F.AddSlip({.Shop = shop, .Date = D(2024, 5, 10), .Tech = 1000, .Staff = 4});
     int no = 0;
     for (int category : categories)
-      F.Exec(QStringLiteral("INSERT INTO Slip_T (ShopID, SlipID, No, VisitTypeID, \"Date\", StaffID, CategoryID, "
-                            "LargeCategoryID, SalesWithoutTax) VALUES (?, ?, ?, 1, ?, 4, ?, ?, 1000)"),
+      F.Exec(QStringLiteral(
+                 "INSERT INTO Slip_T (ShopID, SlipID, No, VisitTypeID, \"Date\", StaffID, CategoryID, "
+                 "LargeCategoryID, SalesWithoutTax) VALUES (?, ?, ?, 1, ?, 4, ?, ?, 1000)"),
              {shop, slip, ++no, D(2024, 5, 10), category * 10, category});
   }
   TLargeCategoryAnalyzeItem* AddItem(int id, const QString& caption, std::initializer_list<int> targets,
-                                     std::initializer_list<int> excluded = {}, bool isDouble = false, bool isOr = false) {
+                                     std::initializer_list<int> excluded = {}, bool isDouble = false,
+                                     bool isOr = false) {
     auto item = TLargeCategoryAnalyzeItem::New();
     item->SetID(id);
     item->SetCaption(caption);
@@ -265,11 +279,13 @@ TEST_F(RankingTechRate, WithoutItemsTheTableHasTheShopsOnly) {
 // does. Items without targets get an empty column; empty and repeated captions get the
 // item's ID in their column's name.
 TEST_F(RankingTechRate, EachItemGivesTheShareOfTheShopsTechniqueVisits) {
+  TDbTransaction batch(F.Session());
   for (int k = 0; k < 10; ++k) AddTechVisit(1, {3});
   for (int k = 0; k < 30; ++k) AddTechVisit(1, {9});
   for (int k = 0; k < 4; ++k) AddTechVisit(2, {5});
   AddTechVisit(2, {5, 5});
   AddTechVisit(2, {5, 7});
+  batch.Commit();
   AddItem(1, QStringLiteral("カット"), {3});
   AddItem(2, QStringLiteral("カラー"), {5}, {}, true);
   AddItem(3, QStringLiteral("なし"), {});
@@ -280,26 +296,29 @@ TEST_F(RankingTechRate, EachItemGivesTheShareOfTheShopsTechniqueVisits) {
             (QStringList{"ID", "店舗名", "カット", "カラー", "なし", "カット_4", "項目_5", "ShopSortIndex"}));
   const auto rows = F.Rows(QStringLiteral("~Ranking_Tech.db"));
   const std::tuple<const char*, const char*, const char*> expected[] = {
-      {"カット", "25", ""},                      // 10 of 40; shop 2 has technique visits, none of them
-      {"カラー", "", "16.666666666666664"},      // two lines at least: one of six
-      {"なし", "", ""},                          // no target
+      {"カット", "25", ""},                  // 10 of 40; shop 2 has technique visits, none of them
+      {"カラー", "", "16.666666666666664"},  // two lines at least: one of six
+      {"なし", "", ""},                      // no target
       {"カット_4", "", "16.666666666666664"},
-      {"項目_5", "25", "83.33333333333334"},     // 3 or 5, without 7
+      {"項目_5", "25", "83.33333333333334"},  // 3 or 5, without 7
   };
   for (const auto& [column, shop1, shop2] : expected) {
     EXPECT_EQ(rows.at("1").value(QString::fromUtf8(column)), QString::fromLatin1(shop1)) << column;
     EXPECT_EQ(rows.at("2").value(QString::fromUtf8(column)), QString::fromLatin1(shop2)) << column;
   }
-  EXPECT_EQ(F.Ranking()->TechRateColumnName(LargeCategoryAnalyzeItemList->FindByID(5)), QStringLiteral("項目_5"));
+  EXPECT_EQ(F.Ranking()->TechRateColumnName(LargeCategoryAnalyzeItemList->FindByID(5)),
+            QStringLiteral("項目_5"));
   // The captions as the log has them, read back from CP932 by iconv.
-  const ProcessResult log =
-      RunProgram(QStringLiteral("iconv"), {QStringLiteral("-f"), QStringLiteral("CP932"), QStringLiteral("-t"),
-                                           QStringLiteral("UTF-8"), Environment->LogDir + QStringLiteral("/BuildRanking_ShopTechRate.log")});
+  const ProcessResult log = RunProgram(
+      QStringLiteral("iconv"),
+      {QStringLiteral("-f"), QStringLiteral("CP932"), QStringLiteral("-t"), QStringLiteral("UTF-8"),
+       Environment->LogDir + QStringLiteral("/BuildRanking_ShopTechRate.log")});
   ASSERT_EQ(log.ExitCode, 0) << log.Err.constData();
   EXPECT_EQ(QString::fromUtf8(log.Out),
-            QStringLiteral("CreateRanking_Tech.db:7\r\nBuildTechLargeCategoryPreData:7\r\nAddLargeCategory_カット:7\r\n"
-                           "AddLargeCategory_カラー:7\r\nAddLargeCategory_なし:7\r\nAddLargeCategory_カット:7\r\n"
-                           "AddLargeCategory_:7\r\n"));
+            QStringLiteral(
+                "CreateRanking_Tech.db:7\r\nBuildTechLargeCategoryPreData:7\r\nAddLargeCategory_カット:7\r\n"
+                "AddLargeCategory_カラー:7\r\nAddLargeCategory_なし:7\r\nAddLargeCategory_カット:7\r\n"
+                "AddLargeCategory_:7\r\n"));
 }
 
 TEST_F(RankingTechRate, TheStatementOfAnItem) {
@@ -309,7 +328,9 @@ TEST_F(RankingTechRate, TheStatementOfAnItem) {
                            "FROM \"~Slip_TechLargeCategory.db\" S\r\n"
                            "WHERE ((Cate_003>=1) OR (Cate_005>=1)) AND ((Cate_007 IS NULL))\r\n"
                            "GROUP BY S.ShopID\r\n"));
-  EXPECT_TRUE(F.Ranking()->GetTechRateSQL(AddItem(2, QStringLiteral("二つ"), {5}, {}, true)).contains("WHERE ((Cate_005>=2))\r\n"));
+  EXPECT_TRUE(F.Ranking()
+                  ->GetTechRateSQL(AddItem(2, QStringLiteral("二つ"), {5}, {}, true))
+                  .contains("WHERE ((Cate_005>=2))\r\n"));
   EXPECT_TRUE(F.Ranking()->GetTechRateSQL(AddItem(3, QStringLiteral("空"), {})).isEmpty());
 }
 
@@ -322,7 +343,9 @@ class RankingStaff : public RankingPeriod {
     F.AddStaffOf(5, 2, QStringLiteral("佐藤"), 1);
     F.AddStaffOf(7, 1, QStringLiteral("鈴木"), 2, QStringLiteral("店長"));
   }
-  TRankingFolder::TRow Staff(int id) { return F.Rows(QStringLiteral("~Ranking_Staff.db"))[QString::number(id)]; }
+  TRankingFolder::TRow Staff(int id) {
+    return F.Rows(QStringLiteral("~Ranking_Staff.db"))[QString::number(id)];
+  }
 };
 
 TEST_F(RankingStaff, TheStaffMeasuresOfAPeriod) {
@@ -354,28 +377,50 @@ TEST_F(RankingStaff, TheStaffMeasuresOfAPeriod) {
   const auto rows = F.Rows(QStringLiteral("~Ranking_Staff.db"));
   EXPECT_EQ(rows.size(), 3u) << "staff 4, 7 and 99; a visit without staff gives no row";
   const QStringList columns = F.Columns(QStringLiteral("~Ranking_Staff.db"));
-  EXPECT_EQ(columns.mid(28), (QStringList{"指名数_", "所感_", "指名数_3", "ShopSortIndex", "StaffSortIndex"}));
+  EXPECT_EQ(columns.mid(28),
+            (QStringList{"指名数_", "所感_", "指名数_3", "ShopSortIndex", "StaffSortIndex"}));
   EXPECT_EQ(columns[7], QStringLiteral("作業ポイント"));
   const auto four = rows.at("4");
   const std::pair<const char*, const char*> expected[] = {
-      {"担当者名", "山田 花子"}, {"店舗名", "本店"}, {"ランク", "主任"},
-      {"技術売上", "6800"}, {"店販売上", "900"}, {"総売上", "7700"},
-      {"指名売上", "3000"}, {"指名客数", "1"},  // the row named 0 is not named
-      {"総客数", "4"},  // the claim is no customer
-      {"新規客数", "1"}, {"新規売上", "3000"}, {"再来客数", "2"}, {"再来売上", "2000"},
-      {"店舗客数", "1"}, {"店舗客売上", "800"},
-      {"技術客数", "4"}, {"客単価", "1700"},  // claims count; a row without technique does not
-      {"技術AP件数", "2"}, {"技術AP売上", "3000"}, {"店販AP件数", "1"}, {"店販AP売上", "500"},
-      {"作業ポイント", "4"}, {"紹介客数", ""}, {"備考", ""},
-      {"指名数_", "3"}, {"所感_", ""}, {"指名数_3", "1.5"}, {"ShopSortIndex", "20"}, {"StaffSortIndex", "3"},
+      {"担当者名", "山田 花子"},
+      {"店舗名", "本店"},
+      {"ランク", "主任"},
+      {"技術売上", "6800"},
+      {"店販売上", "900"},
+      {"総売上", "7700"},
+      {"指名売上", "3000"},
+      {"指名客数", "1"},  // the row named 0 is not named
+      {"総客数", "4"},    // the claim is no customer
+      {"新規客数", "1"},
+      {"新規売上", "3000"},
+      {"再来客数", "2"},
+      {"再来売上", "2000"},
+      {"店舗客数", "1"},
+      {"店舗客売上", "800"},
+      {"技術客数", "4"},
+      {"客単価", "1700"},  // claims count; a row without technique does not
+      {"技術AP件数", "2"},
+      {"技術AP売上", "3000"},
+      {"店販AP件数", "1"},
+      {"店販AP売上", "500"},
+      {"作業ポイント", "4"},
+      {"紹介客数", ""},
+      {"備考", ""},
+      {"指名数_", "3"},
+      {"所感_", ""},
+      {"指名数_3", "1.5"},
+      {"ShopSortIndex", "20"},
+      {"StaffSortIndex", "3"},
   };
-  for (const auto& [column, value] : expected) EXPECT_EQ(four.value(QString::fromUtf8(column)), QString::fromUtf8(value)) << column;
+  for (const auto& [column, value] : expected)
+    EXPECT_EQ(four.value(QString::fromUtf8(column)), QString::fromUtf8(value)) << column;
   // Introductions only: the master data, the sort indexes and the two measures.
   const auto seven = rows.at("7");
-  for (const auto& [column, value] : {std::pair{"担当者名", "鈴木 花子"}, std::pair{"ランク", "店長"}, std::pair{"紹介客数", "1"},
-                                      std::pair{"紹介売上", "3000"}, std::pair{"StaffSortIndex", "2"},
-                                      std::pair{"ShopSortIndex", "20"}, std::pair{"技術売上", ""}, std::pair{"総客数", ""},
-                                      std::pair{"指名売上", ""}, std::pair{"作業ポイント", ""}})
+  for (const auto& [column, value] :
+       {std::pair{"担当者名", "鈴木 花子"}, std::pair{"ランク", "店長"}, std::pair{"紹介客数", "1"},
+        std::pair{"紹介売上", "3000"}, std::pair{"StaffSortIndex", "2"}, std::pair{"ShopSortIndex", "20"},
+        std::pair{"技術売上", ""}, std::pair{"総客数", ""}, std::pair{"指名売上", ""},
+        std::pair{"作業ポイント", ""}})
     EXPECT_EQ(seven.value(QString::fromUtf8(column)), QString::fromUtf8(value)) << column;
   const auto unknown = rows.at("99");
   for (const char* column : {"担当者名", "店舗名", "ランク", "ShopSortIndex", "StaffSortIndex"})
@@ -383,8 +428,8 @@ TEST_F(RankingStaff, TheStaffMeasuresOfAPeriod) {
   EXPECT_EQ(unknown.value("技術売上"), "600");
   EXPECT_EQ(F.Ranking()->DailyValueColumnName(again), QStringLiteral("指名数_3"));
   EXPECT_EQ(F.Log(QStringLiteral("BuildRanking_StaffData.log")),
-            (QStringList{"AddSalesData:7", "AddCustomerTypeData:7", "AddIntroduceData:7", "AddTechCountData:7", "AddApData:7",
-                         "AddWorkData:7", "AddDailyValueData:7"}));
+            (QStringList{"AddSalesData:7", "AddCustomerTypeData:7", "AddIntroduceData:7",
+                         "AddTechCountData:7", "AddApData:7", "AddWorkData:7", "AddDailyValueData:7"}));
 }
 
 // With every visit type and the main-visit-type setting, the customer types count each staff
@@ -414,9 +459,11 @@ TEST_F(RankingStaff, StaffMenuSharesReplaceTheSalesAndTheTotalFollows) {
   const TDateTime day = D(2024, 5, 10);
   F.AddSlip({.Date = day, .Tech = 3000, .Item = 500, .Staff = 4});
   F.AddSlip({.Shop = 2, .Date = day, .Tech = 2000, .Item = 300, .Staff = 5});
-  F.Exec(QStringLiteral("INSERT INTO Slip_Ms (ShopID, SlipID, ItemType, No, StaffNo, StaffID, StaffSales, \"Date\") VALUES "
-                        "(1, 1, 0, 0, 0, 4, 1200, ?), (1, 1, 1, 0, 0, 4, 100, ?), (1, 1, 0, 1, 0, 7, 800, ?)"),
-       {day, day, day});
+  F.Exec(
+      QStringLiteral(
+          "INSERT INTO Slip_Ms (ShopID, SlipID, ItemType, No, StaffNo, StaffID, StaffSales, \"Date\") VALUES "
+          "(1, 1, 0, 0, 0, 4, 1200, ?), (1, 1, 1, 0, 0, 4, 100, ?), (1, 1, 0, 1, 0, 7, 800, ?)"),
+      {day, day, day});
   struct Row {
     int Tech, Item;
     const char* Four;  // 技術売上 / 店販売上 / 総売上
@@ -435,7 +482,9 @@ TEST_F(RankingStaff, StaffMenuSharesReplaceTheSalesAndTheTotalFollows) {
     F.Ranking()->BuildStaffData(0, QString(), May1, May31);
     for (const auto& [id, want] : {std::pair{4, row.Four}, std::pair{5, row.Five}, std::pair{7, row.Seven}}) {
       const auto r = Staff(id);
-      EXPECT_EQ(r.value("技術売上") + u'/' + r.value("店販売上") + u'/' + r.value("総売上"), QString::fromLatin1(want)) << id;
+      EXPECT_EQ(r.value("技術売上") + u'/' + r.value("店販売上") + u'/' + r.value("総売上"),
+                QString::fromLatin1(want))
+          << id;
     }
   }
 }

@@ -48,11 +48,13 @@ class RankingSend : public ::testing::Test {
   static int PackedRows(const QString& archive, const QString& table, const QString& folder) {
     const TLhaReader reader(archive);
     for (const TLhaEntry& e : reader.Entries()) {
-      if (QFileInfo(e.Name).fileName().compare(table + QStringLiteral(".db"), Qt::CaseInsensitive) != 0) continue;
+      if (QFileInfo(e.Name).fileName().compare(table + QStringLiteral(".db"), Qt::CaseInsensitive) != 0)
+        continue;
       const QString file = folder + u'/' + table + QStringLiteral(".db");
       WriteBytes(file, reader.Extract(e));
       auto session = TDbSession::OpenFile(file, false);
-      return session->SelectValue(QStringLiteral("SELECT COUNT(*) FROM ") + session->TableIdent(table)).toInt();
+      return session->SelectValue(QStringLiteral("SELECT COUNT(*) FROM ") + session->TableIdent(table))
+          .toInt();
     }
     return -1;
   }
@@ -107,7 +109,8 @@ TEST_F(RankingSend, TheProgressPanelShowsTheRankingBuild) {
 TEST_F(RankingSend, WithoutTheSwitchesTheBoxIsNotOfferedAndNothingIsRebuilt) {
   TRankingFolder f(QStringLiteral("[Ranking]\nUseGlobalRanking=1\nRankingMaster=0\n"));
   f.AddSlip({.Date = D(2024, 5, 20), .Tech = 3000});
-  const QString archive = SendMaster(f, [](TSendDlg& dlg) { EXPECT_TRUE(dlg.CBoxSendRankingMaster->isHidden()); });
+  const QString archive =
+      SendMaster(f, [](TSendDlg& dlg) { EXPECT_TRUE(dlg.CBoxSendRankingMaster->isHidden()); });
   EXPECT_TRUE(f.Rows(QStringLiteral("Ranking_Shop.db")).empty());
   EXPECT_EQ(PackedRows(archive, QStringLiteral("Ranking_Shop"), Unpacked.Path()), -1);
 }
