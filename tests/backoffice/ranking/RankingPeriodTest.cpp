@@ -186,6 +186,11 @@ TEST_F(RankingPeriod, TheShopLogTimesEveryStepInOrder) {
   EXPECT_EQ(F.Log(QStringLiteral("BuildRanking_ShopData.log")), expected);
   EXPECT_TRUE(ReadBytes(Environment->LogDir + QStringLiteral("/BuildRanking_ShopData.log"))
                   .endsWith("AddApData:7\r\n"));
+  // A log that cannot be written changes nothing of the build.
+  Environment->LogDir = Environment->EnvironmentFileName;  // a file, no folder
+  F.AddSlip({.Date = D(2024, 5, 2), .Tech = 4000});
+  EXPECT_NO_THROW(F.Ranking()->BuildShopData(1, 0, May1, May31));
+  EXPECT_EQ(Shop(1).value("技術売上"), "4000");
 }
 
 // A failing step ends the build with its error: what was gathered is in the table, the log
