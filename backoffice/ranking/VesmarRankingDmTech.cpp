@@ -8,6 +8,7 @@
 // so an item counts the same visits here as on the analysis pages.
 #include "backoffice/ranking/VesmarRankingDm.h"
 
+#include "analyses/data/VesmarAnalyzeDm.h"
 #include "analyses/data/VesmarTechAnalyzeDm.h"
 #include "backoffice/ranking/RankingRows.h"
 #include "core/model/ShopClasses.h"
@@ -32,6 +33,8 @@ QString TDModuleRanking::GetTechRateSQL(const TLargeCategoryAnalyzeItem* item) c
 
 void TDModuleRanking::BuildShopTechRate(TDateTime start, TDateTime end) {
   const qint64 began = Ticks();
+  // The analysis items are loaded with the analysis module.
+  GetDModuleAnalyze();
   // The columns: the shop, one per analysis item (named by its caption), the sort index.
   FRows = std::make_unique<TRankingPeriodRows>();
   TRankingPeriodRows& rows = *FRows;

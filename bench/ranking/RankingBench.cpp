@@ -252,7 +252,7 @@ TRankingBenchBuild ShopPeriod(const QString& period, TDateTime s, TDateTime e, u
            .arg(d, NotClaim("R"), in),
        ours(QStringLiteral("\"紹介客数\", \"紹介売上\""), QStringLiteral("\"紹介客数\""))},
       {"AddShopTechCountData", "AddTechCountData:",
-       QStringLiteral("SELECT R.ShopID, COUNT(*), ROUND(SUM(R.TechSalesWithoutTax)/COUNT(*), 4) FROM Slip_R "
+       QStringLiteral("SELECT R.ShopID, COUNT(*), ROUND(1.0*SUM(R.TechSalesWithoutTax)/COUNT(*), 4) FROM Slip_R "
                       "R WHERE %1 AND %2 "
                       "AND R.TechCount>0 AND R.ShopID IN (%3) GROUP BY 1 ORDER BY 1")
            .arg(d, NotClaim("R"), in),
@@ -271,7 +271,7 @@ TRankingBenchBuild ShopPeriod(const QString& period, TDateTime s, TDateTime e, u
        [t] {
          return Rows(
              QStringLiteral(
-                 "SELECT ID, ROUND(\"技術売上\"/\"一人売上(技)\", 3) FROM %1 WHERE \"一人売上(技)\"<>0 "
+                 "SELECT ID, ROUND(1.0*\"技術売上\"/\"一人売上(技)\", 3) FROM %1 WHERE \"一人売上(技)\"<>0 "
                  "ORDER BY ID")
                  .arg(t));
        }},
@@ -362,7 +362,7 @@ TRankingBenchBuild StaffPeriod(const QString& period, TDateTime s, TDateTime e) 
       {"AddStaffTechCountData", "AddTechCountData:",
        QStringLiteral(
            "SELECT V.StaffID, COUNT(CASE WHEN V.TechSalesWithoutTax<>0 THEN 1 END), "
-           "ROUND(SUM(V.TechSalesWithoutTax)/COUNT(CASE WHEN V.TechSalesWithoutTax<>0 THEN 1 END), 4) FROM "
+           "ROUND(1.0*SUM(V.TechSalesWithoutTax)/COUNT(CASE WHEN V.TechSalesWithoutTax<>0 THEN 1 END), 4) FROM "
            "Slip_R R "
            "JOIN Slip_V V ON V.ShopID=R.ShopID AND V.SlipID=R.SlipID WHERE R.\"Date\" BETWEEN %1 AND %2 AND "
            "V.VisitTypeID=1 AND V.StaffID>0 GROUP BY 1 ORDER BY 1")
@@ -444,7 +444,7 @@ TRankingBenchBuild ShopDaily(const QString& period, TDateTime s, TDateTime e) {
            .arg(days("R"), NotClaim("R")),
        ours(QStringLiteral("\"紹介客数\", \"紹介売上\""), QStringLiteral("\"紹介客数\""))},
       {"AddTechCountData_Shop_Daily", Dots(step, 9),
-       QStringLiteral("SELECT R.\"Date\", R.ShopID, COUNT(*), ROUND(SUM(R.TechSalesWithoutTax)/COUNT(*), 4) "
+       QStringLiteral("SELECT R.\"Date\", R.ShopID, COUNT(*), ROUND(1.0*SUM(R.TechSalesWithoutTax)/COUNT(*), 4) "
                       "FROM Slip_R R "
                       "WHERE %1 AND %2 AND R.TechCount>0 GROUP BY 1,2 ORDER BY 1,2")
            .arg(days("R"), NotClaim("R")),
@@ -528,7 +528,7 @@ TRankingBenchBuild StaffDaily(const QString& period, TDateTime s, TDateTime e) {
        ours(QStringLiteral("\"紹介客数\", \"紹介売上\""), QStringLiteral("\"紹介客数\""))},
       {"AddTechCountData_Staff_Daily", Dots(step, 8),
        QStringLiteral("SELECT R.\"Date\", V.ShopID, V.StaffID, COUNT(DISTINCT V.SlipID), "
-                      "ROUND(SUM(V.TechSalesWithoutTax)/"
+                      "ROUND(1.0*SUM(V.TechSalesWithoutTax)/"
                       "COUNT(DISTINCT V.SlipID), 4) FROM Slip_R R JOIN Slip_V V ON V.ShopID=R.ShopID AND "
                       "V.SlipID=R.SlipID "
                       "WHERE %1 AND %2 AND R.TechCount>0 AND V.StaffID>0 GROUP BY 1,2,3 ORDER BY 1,2,3")
@@ -565,7 +565,7 @@ TRankingBenchBuild StaffDaily(const QString& period, TDateTime s, TDateTime e) {
            "WITH s AS (SELECT ShopID, SlipID, SUM(Point) AS P FROM Slip_W WHERE ShopID BETWEEN 0 AND 9999 "
            "AND \"Date\" "
            "BETWEEN %2 AND %3 GROUP BY 1,2) SELECT W.\"Date\", W.ShopID, W.StaffID, "
-           "ROUND(IFNULL(SUM(R.TechSalesWithoutTax*W.Point/s.P), 0), 4) FROM Slip_W W JOIN s ON "
+           "ROUND(IFNULL(SUM(1.0*R.TechSalesWithoutTax*W.Point/s.P), 0), 4) FROM Slip_W W JOIN s ON "
            "s.ShopID=W.ShopID "
            "AND s.SlipID=W.SlipID JOIN Slip_R R ON R.ShopID=W.ShopID AND R.SlipID=W.SlipID JOIN Work M ON "
            "M.WorkID=W.WorkID WHERE %1 AND W.StaffID>0 GROUP BY 1,2,3 ORDER BY 1,2,3")
@@ -650,8 +650,10 @@ int main(int argc, char** argv) {
   const uint8_t taxMode = inclusive > 0 && exclusive > 0 ? 0 : inclusive > 0 ? 2 : 1;
   if (inclusive > 0 && exclusive > 0)
     std::printf("note: the salon has exclusive and inclusive slips; amounts may convert\n");
-  // The analysis items' columns are named by the first technique build.
+  // The work tables made once (the analysis items' columns are named by the technique build).
   GetDModuleRanking()->BuildShopTechRate(monthStart, monthEnd);
+  GetDModuleRanking()->BuildShopData(1, taxMode, monthStart, monthEnd);
+  GetDModuleRanking()->BuildStaffData(1, QString(), monthStart, monthEnd);
 
   std::vector<TRankingBenchBuild> builds{
       ShopPeriod(QStringLiteral("1ヶ月"), monthStart, monthEnd, taxMode),
