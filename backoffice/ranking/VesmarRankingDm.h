@@ -204,7 +204,8 @@ class TDModuleRanking : public TDModuleCustom {
   // settings' type and the statutory rate of the day.
   void RowTax(int shopID, TDateTime date, int& taxType, double& taxRate) const;
   // The rows of the date-wise table outside the range of the build in the range's first and
-  // last months, whose rates and remarks the return-rate step rewrites.
+  // last months (of the shop, for a shop above 0), whose rates and remarks the return-rate
+  // step rewrites.
   void LoadMonthRows(int shopID, TDateTime startDate, TDateTime endDate);
   // The day-step pattern: each row of the open step query located (its Date, ShopID and, for
   // the staff table, the staff column) and handed to use; rows the locate refuses are skipped.

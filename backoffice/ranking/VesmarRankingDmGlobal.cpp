@@ -95,7 +95,7 @@ void TDModuleRanking::AddLog(const QString& text) {
 }
 
 bool TDModuleRanking::InBuildRange(int shopID, TDateTime date, TDateTime startDate, TDateTime endDate) const {
-  return shopID >= FShopLow && shopID <= FShopHigh && date >= startDate && date < endDate + 1;
+  return shopID >= FShopLow && shopID <= FShopHigh && date >= startDate && date <= endDate;
 }
 
 bool TDModuleRanking::LocateShopDailyRow(int shopID, TDateTime date) {
@@ -409,14 +409,13 @@ void TDModuleRanking::AddReturnRateData_Shop_Daily(int shopID, int visitTypeID, 
   const TRankingEnv& env = Environment->Ranking;
   const TRankingColumns& c = FDayRows->Columns;
   LoadMonthRows(shopID, startDate, endDate);
-  const int startYM = RankingYearMonth(startDate), endYM = RankingYearMonth(endDate);
   struct TRate {
     int Type, Customers, Returns;
   };
   std::vector<TRate> rates;
   int openMonth = -1;  // the reference month of the rates at hand
+  // The build's rows and the stored rows of the range's whole months (of the shop): all of them.
   for (auto& [key, row] : FDayRows->Rows) {
-    if (row.YM < startYM || row.YM > endYM || (shopID != 0 && row.ShopID != shopID)) continue;
     int year = 0, month = 0;
     RankingReferenceMonth(row.Date, env.ReturnMonths, year, month);
     if (openMonth != year * 100 + month) {
@@ -632,14 +631,12 @@ void TDModuleRanking::AddReturnRateData_Staff_Daily(int shopID, int visitTypeID,
   const TRankingEnv& env = Environment->Ranking;
   const TRankingColumns& c = FDayRows->Columns;
   LoadMonthRows(shopID, startDate, endDate);
-  const int startYM = RankingYearMonth(startDate), endYM = RankingYearMonth(endDate);
   TQuery* queries[] = {&QueryRet1, &QueryRet2, &QueryRet3};
   // Per customer type: staff ID -> customers and returns of the reference month.
   QHash<int, QPair<int, int>> rates[3];
   int openMonth = -1;
   try {
     for (auto& [key, row] : FDayRows->Rows) {
-      if (row.YM < startYM || row.YM > endYM || (shopID != 0 && row.ShopID != shopID)) continue;
       int year = 0, month = 0;
       RankingReferenceMonth(row.Date, env.ReturnMonths, year, month);
       if (openMonth != year * 100 + month) {

@@ -78,9 +78,14 @@ TEST_F(RankingDaily, TheShopDaysOfARange) {
     F.AddSlip({.Date = D(2024, 5, 7), .Tech = tech, .Type = 2, .Staff = 4});
   F.AddStaffing(1, D(2024, 5, 7), false, {{1, 2}, {2, 3}});
   F.AddSlip({.Date = D(2024, 6, 1), .Tech = 9999});  // after the range
+  F.AddSlip({.Shop = 2, .Date = D(2024, 5, 8), .Tech = 2000});
+  F.AddStaffing(2, D(2024, 5, 8), false, {{1, 0}});            // nobody at work: nothing to divide by
+  F.AddSlip({.Shop = 0, .Date = D(2024, 5, 8), .Tech = 100});  // no shop: no row
   F.Ranking()->BuildShopRanking(0, 0, May1, May31);
   const auto rows = F.Rows(QStringLiteral("Ranking_Shop.db"));
-  EXPECT_EQ(rows.size(), 3u) << "one row per day and shop that has data";
+  EXPECT_EQ(rows.size(), 4u) << "one row per day and shop that has data";
+  EXPECT_EQ(rows.at(QStringLiteral("2024/05/08|2")).value("スタッフ数"), "0");
+  EXPECT_EQ(rows.at(QStringLiteral("2024/05/08|2")).value("一人技術売上"), QString());
 
   // Claims only: the sales and the slips' tax, no customers.
   const auto claims = rows.at(QStringLiteral("2024/05/02|1"));
@@ -124,6 +129,7 @@ TEST_F(RankingDaily, ReturnRatesFollowEachRowsMonthOverWholeMonths) {
   F.AddSlip({.Date = D(2024, 4, 20), .Tech = 1000});
   F.AddSlip({.Date = D(2024, 5, 2), .Tech = 1000});
   F.AddSlip({.Date = D(2024, 5, 20), .Tech = 1000});
+  F.AddSlip({.Date = D(2024, 5, 15), .Tech = 1500});  // the first day of the second build
   Environment->Ranking.ReturnMonths = 2;  // April: February, the 12 who came back, none again; May: March
   F.Ranking()->BuildShopRanking(0, 0, D(2024, 4, 1), May31);
   EXPECT_EQ(ShopDay("2024/04/20|1").value("備考"), QStringLiteral("[3]0/12 "));
@@ -134,6 +140,7 @@ TEST_F(RankingDaily, ReturnRatesFollowEachRowsMonthOverWholeMonths) {
   for (const char* key : {"2024/05/02|1", "2024/05/20|1"})
     EXPECT_EQ(ShopDay(key).value("備考"), QStringLiteral("[1]12/40 [3]0/25 ")) << key;
   EXPECT_EQ(ShopDay("2024/05/02|1").value("技術売上"), "1000") << "outside the range only the rates change";
+  EXPECT_EQ(ShopDay("2024/05/15|1").value("技術売上"), "1500") << "the first day is the range's";
   EXPECT_EQ(ShopDay("2024/04/20|1").value("備考"), QStringLiteral("[3]0/12 "))
       << "April is no month of the range";
 
@@ -190,6 +197,19 @@ TEST_F(RankingDaily, AFailingStepLeavesTheRangesOldRows) {
   F.Exec(QStringLiteral("ALTER TABLE Slip_Ap_Away RENAME TO Slip_Ap"));
   F.Ranking()->BuildShopRanking(0, 0, May1, May31);
   EXPECT_EQ(ShopDay("2024/05/02|1").value("技術売上"), "6000") << "the module is ready for the next build";
+}
+
+// A date of 10 or less (before 1900-01-10) is no day of a row, in either table.
+TEST_F(RankingDaily, ADateOfTenOrLessMakesNoRow) {
+  for (TDateTime date : {10.0, 11.0}) F.AddSlip({.Date = date, .Tech = 1000, .Staff = 4});
+  F.Ranking()->BuildShopRanking(0, 0, 1, 20);
+  F.Ranking()->BuildStaffRanking(0, 0, 1, 20);
+  const auto shops = F.Rows(QStringLiteral("Ranking_Shop.db"));
+  const auto staff = F.Rows(QStringLiteral("Ranking_Staff.db"));
+  ASSERT_EQ(shops.size(), 1u);
+  EXPECT_EQ(shops.begin()->second.value("Date"), "11");
+  ASSERT_EQ(staff.size(), 1u);
+  EXPECT_EQ(staff.begin()->second.value("Date"), "11");
 }
 
 // ---- the staff table ---------------------------------------------------------------------

@@ -107,14 +107,15 @@ TEST_F(RankingPeriod, TheShopMeasuresOfAPeriod) {
   F.AddSlip({.Date = day, .Item = 700, .Type = 2, .ShopCustomer = true});
   F.AddSlip({.Date = day, .Tech = 2000, .Type = 1, .Staff = 4, .Named = 4, .Claim = true, .Intro = 1});
   F.AddSlip({.Date = D(2024, 6, 1), .Tech = 9000, .Type = 1});  // after the period
+  F.AddSlip({.Date = day, .Item = 100, .Type = 0});             // no customer type: only its sales and count
   F.AddApproach(1, day, 4, 0, 2, 3000);
   F.AddApproach(1, day, 4, 1, 1, 500);
   F.AddApproach(1, day, 4, 2, 9, 9999);  // neither kind
   F.Ranking()->BuildShopData(1, 0, May1, May31);
   const auto row = Shop(1);
   const std::pair<const char*, const char*> expected[] = {
-      {"技術売上", "12000"},  {"店販売上", "1700"},    {"総売上", "13700"},
-      {"総客数", "4"},  // the claim is no customer
+      {"技術売上", "12000"},  {"店販売上", "1800"},    {"総売上", "13800"},
+      {"総客数", "5"},  // the claim is no customer
       {"新規客数", "1"},      {"新規売上", "4000"},    {"再来客数", "1"},
       {"再来売上", "3000"},   {"固定客数", "1"},       {"固定売上", "3000"},
       {"店舗客数", "1"},      {"店舗客売上", "0"},     {"指名客数", "1"},
@@ -134,6 +135,8 @@ TEST_F(RankingPeriod, PerStaffSalesDivideByTheAverageStaffOfWorkingDays) {
   F.AddStaffing(1, D(2024, 5, 2), false, {{1, 2}, {2, 4}});
   F.AddStaffing(1, D(2024, 5, 3), false, {{1, 3}});
   F.AddStaffing(1, D(2024, 5, 5), true, {{1, 10}});  // a holiday does not count
+  F.AddSlip({.Shop = 2, .Date = D(2024, 5, 2), .Tech = 5000});
+  F.AddStaffing(2, D(2024, 5, 2), false, {{1, 0}});  // nobody: nothing to divide by
   struct Row {
     int VisitType;
     const char* Tech;
@@ -145,6 +148,7 @@ TEST_F(RankingPeriod, PerStaffSalesDivideByTheAverageStaffOfWorkingDays) {
     EXPECT_EQ(Shop(1).value("一人売上(技)"), QString::fromLatin1(row.Tech));
     EXPECT_EQ(Shop(1).value("一人売上(総)"), QString::fromLatin1(row.Total));
     EXPECT_EQ(Shop(1).value("スタッフ数"), QString()) << "the average is not stored";
+    EXPECT_EQ(Shop(2).value("一人売上(技)"), QString());
   }
 }
 
@@ -290,21 +294,28 @@ TEST_F(RankingTechRate, EachItemGivesTheShareOfTheShopsTechniqueVisits) {
   for (int k = 0; k < 4; ++k) AddTechVisit(2, {5});
   AddTechVisit(2, {5, 5});
   AddTechVisit(2, {5, 7});
+  AddTechVisit(9, {3});  // a shop the master does not know
   batch.Commit();
   AddItem(1, QStringLiteral("カット"), {3});
   AddItem(2, QStringLiteral("カラー"), {5}, {}, true);
   AddItem(3, QStringLiteral("なし"), {});
+  AddItem(6, QStringLiteral("カット_4"), {9});
   AddItem(4, QStringLiteral("カット"), {7});
   AddItem(5, QString(), {3, 5}, {7}, false, true);
   F.Ranking()->BuildShopTechRate(May1, May31);
   EXPECT_EQ(F.Columns(QStringLiteral("~Ranking_Tech.db")),
-            (QStringList{"ID", "店舗名", "カット", "カラー", "なし", "カット_4", "項目_5", "ShopSortIndex"}));
+            (QStringList{"ID", "店舗名", "カット", "カラー", "なし", "カット_4", "カット_4_2", "項目_5",
+                         "ShopSortIndex"}));
+  EXPECT_FALSE(F.Ranking()
+                   ->VisibleColumns(QStringLiteral("~Ranking_Tech.db"))
+                   .contains(QStringLiteral("ShopSortIndex")));
   const auto rows = F.Rows(QStringLiteral("~Ranking_Tech.db"));
   const std::tuple<const char*, const char*, const char*> expected[] = {
       {"カット", "25", ""},                  // 10 of 40; shop 2 has technique visits, none of them
       {"カラー", "", "16.666666666666664"},  // two lines at least: one of six
       {"なし", "", ""},                      // no target
-      {"カット_4", "", "16.666666666666664"},
+      {"カット_4", "75", ""},
+      {"カット_4_2", "", "16.666666666666664"},
       {"項目_5", "25", "83.33333333333334"},  // 3 or 5, without 7
   };
   for (const auto& [column, shop1, shop2] : expected) {
@@ -322,7 +333,8 @@ TEST_F(RankingTechRate, EachItemGivesTheShareOfTheShopsTechniqueVisits) {
   EXPECT_EQ(QString::fromUtf8(log.Out),
             QStringLiteral(
                 "CreateRanking_Tech.db:7\r\nBuildTechLargeCategoryPreData:7\r\nAddLargeCategory_カット:7\r\n"
-                "AddLargeCategory_カラー:7\r\nAddLargeCategory_なし:7\r\nAddLargeCategory_カット:7\r\n"
+                "AddLargeCategory_カラー:7\r\nAddLargeCategory_なし:7\r\nAddLargeCategory_カット_4:7\r\n"
+                "AddLargeCategory_カット:7\r\n"
                 "AddLargeCategory_:7\r\n"));
 }
 
@@ -362,6 +374,9 @@ TEST_F(RankingStaff, TheStaffMeasuresOfAPeriod) {
   F.AddSlip({.Date = day, .Item = 400, .Type = 2, .Staff = 4});  // retail only: no technique customer
   F.AddSlip({.Date = day, .Tech = 600, .Staff = 99});            // a staff member the master lacks
   F.AddSlip({.Date = day, .Tech = 50});                          // no staff member
+  F.Exec(QStringLiteral("UPDATE Slip_V SET StaffID=0 WHERE TechSalesWithoutTax=50"));  // staff 0: no one
+  F.AddStaffOf(8, 1, QStringLiteral("田中"), 4)->SetShop(nullptr);                     // no shop, no rank
+  F.AddSlip({.Date = day, .Tech = 700, .Staff = 8});
   F.AddApproach(1, day, 4, 0, 2, 3000);
   F.AddApproach(1, day, 4, 1, 1, 500);
   F.AddWork(1, 1, day, 4, 1, 2.5, 0);
@@ -380,7 +395,7 @@ TEST_F(RankingStaff, TheStaffMeasuresOfAPeriod) {
 
   F.Ranking()->BuildStaffData(1, QString(), May1, May31);
   const auto rows = F.Rows(QStringLiteral("~Ranking_Staff.db"));
-  EXPECT_EQ(rows.size(), 3u) << "staff 4, 7 and 99; a visit without staff gives no row";
+  EXPECT_EQ(rows.size(), 4u) << "staff 4, 7, 8 and 99; a visit without staff gives no row";
   const QStringList columns = F.Columns(QStringLiteral("~Ranking_Staff.db"));
   EXPECT_EQ(columns.mid(28),
             (QStringList{"指名数_", "所感_", "指名数_3", "ShopSortIndex", "StaffSortIndex"}));
@@ -431,6 +446,16 @@ TEST_F(RankingStaff, TheStaffMeasuresOfAPeriod) {
   for (const char* column : {"担当者名", "店舗名", "ランク", "ShopSortIndex", "StaffSortIndex"})
     EXPECT_EQ(unknown.value(QString::fromUtf8(column)), QString()) << column;
   EXPECT_EQ(unknown.value("技術売上"), "600");
+  const auto noShop = rows.at("8");
+  for (const auto& [column, value] :
+       {std::pair{"担当者名", "田中 花子"}, std::pair{"店舗名", ""}, std::pair{"ランク", ""},
+        std::pair{"StaffSortIndex", "4"}, std::pair{"ShopSortIndex", ""}})
+    EXPECT_EQ(noShop.value(QString::fromUtf8(column)), QString::fromUtf8(value)) << column;
+  // Integer daily items make integer columns, the others number columns.
+  for (const TDbColumnInfo& c : F.Session().Columns(QStringLiteral("~Ranking_Staff.db")))
+    if (c.Name.endsWith(u'_') || c.Name == QStringLiteral("指名数_3"))
+      EXPECT_EQ(c.DataType, c.Name == QStringLiteral("指名数_") ? TFieldType::ftInteger : TFieldType::ftFloat)
+          << c.Name.toStdString();
   EXPECT_EQ(F.Ranking()->DailyValueColumnName(again), QStringLiteral("指名数_3"));
   EXPECT_EQ(F.Log(QStringLiteral("BuildRanking_StaffData.log")),
             (QStringList{"AddSalesData:7", "AddCustomerTypeData:7", "AddIntroduceData:7",
