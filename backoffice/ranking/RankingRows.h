@@ -137,7 +137,8 @@ void RankingAddApproachColumns(TRankingColumns& columns);
 // What the steps write: a count with its sales; the count and sales of customer type 1 to 3
 // (another type writes nothing); the approaches of item type 0 or 1 (another writes nothing);
 // the technique customers and the sales per technique customer to four decimals (half to
-// even), empty without customers.
+// even), empty without customers. The customer type RankingShopCustomers writes the shop
+// customers' columns.
 void RankingSetCountAndSales(TRankingValues& row, const TRankingColumns& columns, const char16_t* countColumn,
                              int count, const char16_t* salesColumn, Currency sales);
 void RankingSetCustomerType(TRankingValues& row, const TRankingColumns& columns, int type, int count,
@@ -145,6 +146,16 @@ void RankingSetCustomerType(TRankingValues& row, const TRankingColumns& columns,
 void RankingSetApproach(TRankingValues& row, const TRankingColumns& columns, int itemType, int count,
                         Currency sales);
 void RankingSetTechCount(TRankingValues& row, const TRankingColumns& columns, int count, Currency sales);
+// The key of the customer-type statements: the shop customers (RankingShopCustomers), else the
+// customer type; and the condition that the row is one or the other (an empty flag is neither).
+constexpr int RankingShopCustomers = -1;
+inline QString RankingCustomerTypeKey(const char* alias) {
+  return QStringLiteral("CASE WHEN %1.IsShopCustomer=true THEN -1 ELSE %1.CustomerTypeID END")
+      .arg(QLatin1String(alias));
+}
+inline QString RankingCustomerOrShopCustomer(const char* alias) {
+  return QStringLiteral("(%1.IsShopCustomer=true OR %1.IsShopCustomer=false)").arg(QLatin1String(alias));
+}
 
 // The columns of customer types 1 to 3: count, technique sales, return rate.
 inline const char16_t* const RankingTypeCountColumns[] = {u"新規客数", u"再来客数", u"固定客数"};

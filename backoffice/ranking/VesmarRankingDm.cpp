@@ -105,6 +105,7 @@ void RankingSetCountAndSales(TRankingValues& row, const TRankingColumns& c, cons
 
 void RankingSetCustomerType(TRankingValues& row, const TRankingColumns& c, int type, int count,
                             Currency sales) {
+  if (type == RankingShopCustomers) RankingSetCountAndSales(row, c, u"店舗客数", count, u"店舗客売上", sales);
   if (type >= 1 && type <= 3)
     RankingSetCountAndSales(row, c, RankingTypeCountColumns[type - 1], count,
                             RankingTypeSalesColumns[type - 1], sales);
@@ -454,26 +455,17 @@ void TDModuleRanking::AddShopCustomerCountData(int, TDateTime start, TDateTime e
 }
 
 void TDModuleRanking::AddShopCustomerTypeData(int, TDateTime start, TDateTime end) {
-  const TRankingColumns& c = FRows->Columns;
+  // The customer types and the shop customers in one statement.
+  const QString key = RankingCustomerTypeKey("R");
   TQuery& q = OpenStep(
-      QStringLiteral("SELECT R.ShopID, R.CustomerTypeID, COUNT(R.SlipID) AS CNT, "
-                     "SUM(R.TechSalesWithoutTax) AS Sales FROM \"Slip_R.db\" R WHERE R.\"Date\" BETWEEN "
-                     ":START AND :END AND %1 AND R.IsShopCustomer=false GROUP BY R.ShopID, R.CustomerTypeID")
-          .arg(RankingNotClaim("R")),
+      QStringLiteral("SELECT R.ShopID, %1 AS TypeKey, COUNT(R.SlipID) AS CNT, SUM(R.TechSalesWithoutTax) AS "
+                     "Sales FROM \"Slip_R.db\" R WHERE R.\"Date\" BETWEEN :START AND :END AND %2 AND %3 "
+                     "GROUP BY R.ShopID, %1")
+          .arg(key, RankingNotClaim("R"), RankingCustomerOrShopCustomer("R")),
       start, end);
   RankingForEachShop(q, *FRows, [&](TRankingValues& row, int shop) {
-    RankingSetCustomerType(row, c, RankingInt(q, "CustomerTypeID"), RankingInt(q, "CNT"),
+    RankingSetCustomerType(row, FRows->Columns, RankingInt(q, "TypeKey"), RankingInt(q, "CNT"),
                            ConvertMoney(shop, RankingMoneyField(q, "Sales")));
-  });
-  TQuery& s = OpenStep(
-      QStringLiteral("SELECT R.ShopID, COUNT(R.SlipID) AS CNT, SUM(R.TechSalesWithoutTax) AS Sales FROM "
-                     "\"Slip_R.db\" R WHERE R.\"Date\" BETWEEN :START AND :END AND %1 AND "
-                     "R.IsShopCustomer=true GROUP BY R.ShopID")
-          .arg(RankingNotClaim("R")),
-      start, end);
-  RankingForEachShop(s, *FRows, [&](TRankingValues& row, int shop) {
-    RankingSetCountAndSales(row, FRows->Columns, u"店舗客数", RankingInt(s, "CNT"), u"店舗客売上",
-                            ConvertMoney(shop, RankingMoneyField(s, "Sales")));
   });
 }
 

@@ -343,26 +343,17 @@ void TDModuleRanking::AddCustomerCountData_Shop_Daily(int, int, TDateTime startD
 }
 
 void TDModuleRanking::AddCustomerTypeData_Shop_Daily(int, int, TDateTime startDate, TDateTime endDate) {
-  const TRankingColumns& c = FDayRows->Columns;
-  TQuery& q =
-      OpenStep(QStringLiteral("SELECT R.\"Date\", R.ShopID, R.CustomerTypeID, COUNT(R.SlipID) AS CNT, "
-                              "SUM(R.TechSalesWithoutTax) AS Sales FROM \"Slip_R.db\" R WHERE %1 AND %2 AND "
-                              "R.IsShopCustomer=false GROUP BY R.\"Date\", R.ShopID, R.CustomerTypeID")
-                   .arg(RankingDayRange("R"), RankingNotClaim("R")),
-               startDate, endDate);
-  ForEachDayRow(q, [&](TRankingValues& row) {
-    RankingSetCustomerType(row, c, RankingInt(q, "CustomerTypeID"), RankingInt(q, "CNT"),
-                           RankingMoneyField(q, "Sales"));
-  });
-  TQuery& s = OpenStep(
-      QStringLiteral("SELECT R.\"Date\", R.ShopID, COUNT(R.SlipID) AS CNT, SUM(R.TechSalesWithoutTax) AS "
-                     "Sales FROM \"Slip_R.db\" R WHERE %1 AND %2 AND R.IsShopCustomer=true "
-                     "GROUP BY R.\"Date\", R.ShopID")
-          .arg(RankingDayRange("R"), RankingNotClaim("R")),
+  // The customer types and the shop customers in one statement.
+  const QString key = RankingCustomerTypeKey("R");
+  TQuery& q = OpenStep(
+      QStringLiteral("SELECT R.\"Date\", R.ShopID, %1 AS TypeKey, COUNT(R.SlipID) AS CNT, "
+                     "SUM(R.TechSalesWithoutTax) AS Sales FROM \"Slip_R.db\" R WHERE %2 AND %3 AND %4 "
+                     "GROUP BY R.\"Date\", R.ShopID, %1")
+          .arg(key, RankingDayRange("R"), RankingNotClaim("R"), RankingCustomerOrShopCustomer("R")),
       startDate, endDate);
-  ForEachDayRow(s, [&](TRankingValues& row) {
-    RankingSetCountAndSales(row, c, u"店舗客数", RankingInt(s, "CNT"), u"店舗客売上",
-                            RankingMoneyField(s, "Sales"));
+  ForEachDayRow(q, [&](TRankingValues& row) {
+    RankingSetCustomerType(row, FDayRows->Columns, RankingInt(q, "TypeKey"), RankingInt(q, "CNT"),
+                           RankingMoneyField(q, "Sales"));
   });
 }
 
@@ -547,7 +538,6 @@ void TDModuleRanking::AddSalesData_Staff_Daily(int, int visitTypeID, TDateTime s
 
 void TDModuleRanking::AddCustomerTypeData_Staff_Daily(int, int visitTypeID, TDateTime startDate,
                                                       TDateTime endDate) {
-  const TRankingColumns& c = FDayRows->Columns;
   QString condition = RankingVisitCondition("V", visitTypeID);
   QString from = QStringLiteral("\"Slip_V.db\" V");
   if (visitTypeID <= 0 && Environment->Ranking.UsePrimaryVisitType) {
@@ -555,25 +545,18 @@ void TDModuleRanking::AddCustomerTypeData_Staff_Daily(int, int visitTypeID, TDat
     from += QStringLiteral(", \"Staff.db\" S");
     condition = QStringLiteral(" AND V.StaffID=S.StaffID AND V.VisitTypeID=S.PrimaryVisitTypeID");
   }
+  // The customer types and the shop customers in one statement.
+  const QString key = RankingCustomerTypeKey("V");
   TQuery& q = OpenStep(
-      QStringLiteral("SELECT V.\"Date\", V.ShopID, V.StaffID, V.CustomerTypeID, COUNT(DISTINCT V.SlipID) "
-                     "AS CNT, SUM(V.TechSalesWithoutTax) AS Sales FROM %1 WHERE %2 AND %3 AND "
-                     "V.IsShopCustomer=false%4 GROUP BY V.\"Date\", V.ShopID, V.StaffID, V.CustomerTypeID")
-          .arg(from, RankingDayRange("V"), RankingNotClaim("V"), condition),
+      QStringLiteral("SELECT V.\"Date\", V.ShopID, V.StaffID, %1 AS TypeKey, COUNT(DISTINCT V.SlipID) AS "
+                     "CNT, SUM(V.TechSalesWithoutTax) AS Sales FROM %2 WHERE %3 AND %4 AND %5%6 GROUP BY "
+                     "V.\"Date\", V.ShopID, V.StaffID, %1")
+          .arg(key, from, RankingDayRange("V"), RankingNotClaim("V"), RankingCustomerOrShopCustomer("V"),
+               condition),
       startDate, endDate);
   ForEachDayRow(q, [&](TRankingValues& row) {
-    RankingSetCustomerType(row, c, RankingInt(q, "CustomerTypeID"), RankingInt(q, "CNT"),
+    RankingSetCustomerType(row, FDayRows->Columns, RankingInt(q, "TypeKey"), RankingInt(q, "CNT"),
                            RankingMoneyField(q, "Sales"));
-  });
-  TQuery& s =
-      OpenStep(QStringLiteral("SELECT V.\"Date\", V.ShopID, V.StaffID, COUNT(DISTINCT V.SlipID) AS CNT, "
-                              "SUM(V.TechSalesWithoutTax) AS Sales FROM %1 WHERE %2 AND %3 AND "
-                              "V.IsShopCustomer=true%4 GROUP BY V.\"Date\", V.ShopID, V.StaffID")
-                   .arg(from, RankingDayRange("V"), RankingNotClaim("V"), condition),
-               startDate, endDate);
-  ForEachDayRow(s, [&](TRankingValues& row) {
-    RankingSetCountAndSales(row, c, u"店舗客数", RankingInt(s, "CNT"), u"店舗客売上",
-                            RankingMoneyField(s, "Sales"));
   });
   AddLog(QStringLiteral("AddCustomerTypeData_Staff_Daily 完了"));
 }

@@ -108,13 +108,19 @@ void TDModuleRanking::BuildStaffData(int visitTypeID, const QString& tableName, 
 }
 
 void TDModuleRanking::AddStaffSalesData(int visitTypeID, TDateTime start, TDateTime end) {
+  // One statement: the sales of every row, the customers of the rows that are no claims (a
+  // staff member with claims only has no customer counts).
   const TRankingColumns& c = FRows->Columns;
+  const QString notClaim = RankingNotClaim("V");
   TQuery& q = OpenStep(
-      QStringLiteral("SELECT V.StaffID, SUM(V.TechSalesWithoutTax) AS TechSales, SUM(V.ItemSalesWithoutTax) "
-                     "AS ItemSales, SUM(CASE WHEN V.NamedStaffID>0 AND V.NamedStaffID=V.StaffID THEN "
-                     "V.TechSalesWithoutTax END) AS NamedSales FROM \"Slip_V.db\" V WHERE V.\"Date\" "
-                     "BETWEEN :START AND :END%1 GROUP BY V.StaffID")
-          .arg(RankingVisitCondition("V", visitTypeID)),
+      QStringLiteral(
+          "SELECT V.StaffID, SUM(V.TechSalesWithoutTax) AS TechSales, SUM(V.ItemSalesWithoutTax) "
+          "AS ItemSales, SUM(CASE WHEN V.NamedStaffID>0 AND V.NamedStaffID=V.StaffID THEN "
+          "V.TechSalesWithoutTax END) AS NamedSales, SUM(CASE WHEN %1 THEN 1 ELSE 0 END) AS Customers, "
+          "COUNT(DISTINCT CASE WHEN %1 THEN V.SlipID END) AS CNT, COUNT(CASE WHEN %1 AND "
+          "V.NamedStaffID>0 THEN 1 END) AS NamedCount FROM \"Slip_V.db\" V WHERE V.\"Date\" "
+          "BETWEEN :START AND :END%2 GROUP BY V.StaffID")
+          .arg(notClaim, RankingVisitCondition("V", visitTypeID)),
       start, end);
   RankingForEachStaff(q, *FRows, [&](TRankingValues& row) {
     const Currency tech = RankingMoneyField(q, "TechSales"), item = RankingMoneyField(q, "ItemSales");
@@ -123,45 +129,29 @@ void TDModuleRanking::AddStaffSalesData(int visitTypeID, TDateTime start, TDateT
     RankingSet(row, c, u"総売上", RankingMoney(tech + item));
     const TField& named = q.FieldByName(QStringLiteral("NamedSales"));
     RankingSet(row, c, u"指名売上", named.IsNull() ? QVariant() : RankingMoney(named.AsCurrency()));
-  });
-  TQuery& n = OpenStep(
-      QStringLiteral("SELECT V.StaffID, COUNT(DISTINCT V.SlipID) AS CNT, COUNT(CASE WHEN V.NamedStaffID>0 "
-                     "THEN 1 END) AS NamedCount FROM \"Slip_V.db\" V WHERE V.\"Date\" BETWEEN :START AND "
-                     ":END AND %1%2 GROUP BY V.StaffID")
-          .arg(RankingNotClaim("V"), RankingVisitCondition("V", visitTypeID)),
-      start, end);
-  RankingForEachStaff(n, *FRows, [&](TRankingValues& row) {
-    RankingSet(row, c, u"総客数", RankingInt(n, "CNT"));
-    RankingSet(row, c, u"指名客数", RankingInt(n, "NamedCount"));
+    if (RankingInt(q, "Customers") > 0) {
+      RankingSet(row, c, u"総客数", RankingInt(q, "CNT"));
+      RankingSet(row, c, u"指名客数", RankingInt(q, "NamedCount"));
+    }
   });
 }
 
 void TDModuleRanking::AddStaffCustomerTypeData(int visitTypeID, TDateTime start, TDateTime end) {
-  const TRankingColumns& c = FRows->Columns;
+  // The customer types and the shop customers in one statement.
   QString condition = RankingVisitCondition("V", visitTypeID);
   if (visitTypeID <= 0 && Environment->Ranking.UsePrimaryVisitType)
     condition = QStringLiteral(" AND V.VisitTypeID=S.PrimaryVisitTypeID");
-  const QString from = QStringLiteral(
-      "FROM \"Slip_V.db\" V, \"Staff.db\" S WHERE V.StaffID=S.StaffID AND V.\"Date\" BETWEEN "
-      ":START AND :END AND %1 AND V.IsShopCustomer=%2%3 ");
-  TQuery& q = OpenStep(QStringLiteral("SELECT V.StaffID, V.CustomerTypeID, COUNT(DISTINCT V.SlipID) AS CNT, "
-                                      "SUM(V.TechSalesWithoutTax) AS Sales ") +
-                           from.arg(RankingNotClaim("V"), QStringLiteral("false"), condition) +
-                           QStringLiteral("GROUP BY V.StaffID, V.CustomerTypeID"),
-                       start, end);
-  RankingForEachStaff(q, *FRows, [&](TRankingValues& row) {
-    RankingSetCustomerType(row, c, RankingInt(q, "CustomerTypeID"), RankingInt(q, "CNT"),
-                           RankingMoneyField(q, "Sales"));
-  });
-  TQuery& s = OpenStep(
-      QStringLiteral("SELECT V.StaffID, COUNT(DISTINCT V.SlipID) AS CNT, SUM(V.TechSalesWithoutTax) AS "
-                     "Sales ") +
-          from.arg(RankingNotClaim("V"), QStringLiteral("true"), condition) +
-          QStringLiteral("GROUP BY V.StaffID"),
+  const QString key = RankingCustomerTypeKey("V");
+  TQuery& q = OpenStep(
+      QStringLiteral("SELECT V.StaffID, %1 AS TypeKey, COUNT(DISTINCT V.SlipID) AS CNT, "
+                     "SUM(V.TechSalesWithoutTax) AS Sales FROM \"Slip_V.db\" V, \"Staff.db\" S WHERE "
+                     "V.StaffID=S.StaffID AND V.\"Date\" BETWEEN :START AND :END AND %2 AND %3%4 "
+                     "GROUP BY V.StaffID, %1")
+          .arg(key, RankingNotClaim("V"), RankingCustomerOrShopCustomer("V"), condition),
       start, end);
-  RankingForEachStaff(s, *FRows, [&](TRankingValues& row) {
-    RankingSetCountAndSales(row, c, u"店舗客数", RankingInt(s, "CNT"), u"店舗客売上",
-                            RankingMoneyField(s, "Sales"));
+  RankingForEachStaff(q, *FRows, [&](TRankingValues& row) {
+    RankingSetCustomerType(row, FRows->Columns, RankingInt(q, "TypeKey"), RankingInt(q, "CNT"),
+                           RankingMoneyField(q, "Sales"));
   });
 }
 

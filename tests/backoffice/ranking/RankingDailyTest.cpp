@@ -81,9 +81,13 @@ TEST_F(RankingDaily, TheShopDaysOfARange) {
   F.AddSlip({.Shop = 2, .Date = D(2024, 5, 8), .Tech = 2000});
   F.AddStaffing(2, D(2024, 5, 8), false, {{1, 0}});            // nobody at work: nothing to divide by
   F.AddSlip({.Shop = 0, .Date = D(2024, 5, 8), .Tech = 100});  // no shop: no row
+  F.AddSlip({.Date = D(2024, 5, 9), .Tech = 800, .ShopCustomer = true});
   F.Ranking()->BuildShopRanking(0, 0, May1, May31);
   const auto rows = F.Rows(QStringLiteral("Ranking_Shop.db"));
-  EXPECT_EQ(rows.size(), 4u) << "one row per day and shop that has data";
+  EXPECT_EQ(rows.size(), 5u) << "one row per day and shop that has data";
+  EXPECT_EQ(rows.at(QStringLiteral("2024/05/09|1")).value("店舗客数"), "1");
+  EXPECT_EQ(rows.at(QStringLiteral("2024/05/09|1")).value("店舗客売上"), "800");
+  EXPECT_EQ(rows.at(QStringLiteral("2024/05/09|1")).value("再来客数"), QString()) << "a shop customer has no type";
   EXPECT_EQ(rows.at(QStringLiteral("2024/05/08|2")).value("スタッフ数"), "0");
   EXPECT_EQ(rows.at(QStringLiteral("2024/05/08|2")).value("一人技術売上"), QString());
 
@@ -225,6 +229,7 @@ TEST_F(RankingDaily, TheStaffDaysOfARange) {
   const int shared = F.AddSlip({.Date = D(2024, 5, 9), .Tech = 10000, .Type = 2, .Staff = 4});
   F.AddWork(1, shared, D(2024, 5, 9), 4, 1, 1, 3000);
   F.AddWork(1, shared, D(2024, 5, 9), 5, 2, 3, 1000);
+  F.AddSlip({.Shop = 2, .Date = D(2024, 5, 10), .Tech = 900, .Staff = 5, .ShopCustomer = true});
   Environment->Ranking.UsePrimaryVisitType = true;
   Environment->WorkAnalyze.RateType = 1;
   F.Ranking()->BuildStaffRanking(0, 0, May1, May31);
@@ -270,6 +275,10 @@ TEST_F(RankingDaily, TheStaffDaysOfARange) {
   EXPECT_EQ(rows.at(QStringLiteral("2024/05/09|1|4")).value("作業売上"), "7500");
   EXPECT_EQ(rows.at(QStringLiteral("2024/05/09|1|5")).value("作業売上"), "2500");
   for (const auto& [key, row] : rows) EXPECT_EQ(row.value("作業ポイント"), QString()) << key.toStdString();
+  const auto shopCustomer = rows.at(QStringLiteral("2024/05/10|2|5"));
+  EXPECT_EQ(shopCustomer.value("店舗客数"), "1");
+  EXPECT_EQ(shopCustomer.value("店舗客売上"), "900");
+  EXPECT_EQ(shopCustomer.value("再来客数"), QString());
 }
 
 // ---- progress and logs -------------------------------------------------------------------
