@@ -41,6 +41,7 @@
 #include <QTemporaryDir>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <functional>
 #include <map>
@@ -56,6 +57,9 @@ struct TRankingBenchStep {
   // Shell rows kept only where this holds (the staff return rates of rows the build has).
   std::function<bool(const QString&)> ShellFilter = {};
   bool Sorted = false;  // both sides compared in text order (the remarks' parts)
+  // Numbers agree within this (the step's four decimals, rounded half to even, against the
+  // statement's unrounded quotient); 0: the shared comparison.
+  double Tolerance = 0;
 };
 
 struct TRankingBenchBuild {
@@ -199,6 +203,20 @@ QString ItemCondition(const TLargeCategoryAnalyzeItem* item, QStringList& column
 
 QString Dots(const QString& text, int n) { return text + QString(n, u'.'); }
 
+bool SameWithin(const QStringList& ours, const QStringList& shell, double tolerance) {
+  if (ours.size() != shell.size()) return false;
+  for (int r = 0; r < ours.size(); ++r) {
+    const QStringList a = ours[r].split(u'|'), b = shell[r].split(u'|');
+    if (a.size() != b.size()) return false;
+    for (int c = 0; c < a.size(); ++c) {
+      bool okA = false, okB = false;
+      const double x = a[c].toDouble(&okA), y = b[c].toDouble(&okB);
+      if (okA && okB ? std::fabs(x - y) > tolerance : a[c] != b[c]) return false;
+    }
+  }
+  return true;
+}
+
 // ---- the builds ------------------------------------------------------------------------
 
 TRankingBenchBuild ShopPeriod(const QString& period, TDateTime s, TDateTime e, uint8_t taxMode) {
@@ -252,7 +270,7 @@ TRankingBenchBuild ShopPeriod(const QString& period, TDateTime s, TDateTime e, u
            .arg(d, NotClaim("R"), in),
        ours(QStringLiteral("\"紹介客数\", \"紹介売上\""), QStringLiteral("\"紹介客数\""))},
       {"AddShopTechCountData", "AddTechCountData:",
-       QStringLiteral("SELECT R.ShopID, COUNT(*), ROUND(1.0*SUM(R.TechSalesWithoutTax)/COUNT(*), 4) FROM Slip_R "
+       QStringLiteral("SELECT R.ShopID, COUNT(*), 1.0*SUM(R.TechSalesWithoutTax)/COUNT(*) FROM Slip_R "
                       "R WHERE %1 AND %2 "
                       "AND R.TechCount>0 AND R.ShopID IN (%3) GROUP BY 1 ORDER BY 1")
            .arg(d, NotClaim("R"), in),
@@ -362,7 +380,7 @@ TRankingBenchBuild StaffPeriod(const QString& period, TDateTime s, TDateTime e) 
       {"AddStaffTechCountData", "AddTechCountData:",
        QStringLiteral(
            "SELECT V.StaffID, COUNT(CASE WHEN V.TechSalesWithoutTax<>0 THEN 1 END), "
-           "ROUND(1.0*SUM(V.TechSalesWithoutTax)/COUNT(CASE WHEN V.TechSalesWithoutTax<>0 THEN 1 END), 4) FROM "
+           "1.0*SUM(V.TechSalesWithoutTax)/COUNT(CASE WHEN V.TechSalesWithoutTax<>0 THEN 1 END) FROM "
            "Slip_R R "
            "JOIN Slip_V V ON V.ShopID=R.ShopID AND V.SlipID=R.SlipID WHERE R.\"Date\" BETWEEN %1 AND %2 AND "
            "V.VisitTypeID=1 AND V.StaffID>0 GROUP BY 1 ORDER BY 1")
@@ -444,7 +462,7 @@ TRankingBenchBuild ShopDaily(const QString& period, TDateTime s, TDateTime e) {
            .arg(days("R"), NotClaim("R")),
        ours(QStringLiteral("\"紹介客数\", \"紹介売上\""), QStringLiteral("\"紹介客数\""))},
       {"AddTechCountData_Shop_Daily", Dots(step, 9),
-       QStringLiteral("SELECT R.\"Date\", R.ShopID, COUNT(*), ROUND(1.0*SUM(R.TechSalesWithoutTax)/COUNT(*), 4) "
+       QStringLiteral("SELECT R.\"Date\", R.ShopID, COUNT(*), 1.0*SUM(R.TechSalesWithoutTax)/COUNT(*) "
                       "FROM Slip_R R "
                       "WHERE %1 AND %2 AND R.TechCount>0 GROUP BY 1,2 ORDER BY 1,2")
            .arg(days("R"), NotClaim("R")),
@@ -528,8 +546,8 @@ TRankingBenchBuild StaffDaily(const QString& period, TDateTime s, TDateTime e) {
        ours(QStringLiteral("\"紹介客数\", \"紹介売上\""), QStringLiteral("\"紹介客数\""))},
       {"AddTechCountData_Staff_Daily", Dots(step, 8),
        QStringLiteral("SELECT R.\"Date\", V.ShopID, V.StaffID, COUNT(DISTINCT V.SlipID), "
-                      "ROUND(1.0*SUM(V.TechSalesWithoutTax)/"
-                      "COUNT(DISTINCT V.SlipID), 4) FROM Slip_R R JOIN Slip_V V ON V.ShopID=R.ShopID AND "
+                      "1.0*SUM(V.TechSalesWithoutTax)/"
+                      "COUNT(DISTINCT V.SlipID) FROM Slip_R R JOIN Slip_V V ON V.ShopID=R.ShopID AND "
                       "V.SlipID=R.SlipID "
                       "WHERE %1 AND %2 AND R.TechCount>0 AND V.StaffID>0 GROUP BY 1,2,3 ORDER BY 1,2,3")
            .arg(days("R"), NotClaim("R")),
@@ -578,6 +596,9 @@ TRankingBenchBuild StaffDaily(const QString& period, TDateTime s, TDateTime e) {
 
 // ---- timing ----------------------------------------------------------------------------
 
+// The progress reports of the last date-wise build: position and ms since its start.
+std::vector<std::pair<int, double>> LastProgress;
+
 // The step times of one build, in ms, by label.
 QMap<QString, double> TimeBuild(const TRankingBenchBuild& b, double& totalMs) {
   QMap<QString, double> times;
@@ -586,10 +607,12 @@ QMap<QString, double> TimeBuild(const TRankingBenchBuild& b, double& totalMs) {
   clock.start();
   std::vector<std::pair<qint64, QString>> marks;
   dm->TickCount = [&clock] { return clock.nsecsElapsed() / 1000; };  // microseconds in the step log
-  dm->OnProgress = [&](TObject*, int, int, const QString& msg) {
-    marks.push_back({clock.nsecsElapsed(), msg});
-  };
+  LastProgress.clear();
   const qint64 began = clock.nsecsElapsed();
+  dm->OnProgress = [&](TObject*, int position, int, const QString& msg) {
+    marks.push_back({clock.nsecsElapsed(), msg});
+    LastProgress.push_back({position, (clock.nsecsElapsed() - began) / 1e6});
+  };
   b.Run();
   totalMs = (clock.nsecsElapsed() - began) / 1e6;
   dm->OnProgress = nullptr;
@@ -667,6 +690,10 @@ int main(int argc, char** argv) {
       StaffDaily(QStringLiteral("送信範囲"), sendStart, sendEnd),
       StaffDaily(QStringLiteral("1年"), yearStart, monthEnd),
   };
+  // The quotients kept to four decimals (half to even) against the statement's own.
+  for (TRankingBenchBuild& b : builds)
+    for (TRankingBenchStep& st : b.Steps)
+      if (st.Name.contains(QStringLiteral("TechCount")) || st.Name.contains(QStringLiteral("WorkSales"))) st.Tolerance = 0.000051;
   std::printf("send range %s - %s, month %s - %s, year from %s, rows: %d slips in the year\n",
               qPrintable(DateToStr(sendStart)), qPrintable(DateToStr(sendEnd)),
               qPrintable(DateToStr(monthStart)), qPrintable(DateToStr(monthEnd)),
@@ -713,7 +740,9 @@ int main(int argc, char** argv) {
         std::sort(shellRows.begin(), shellRows.end());
         std::sort(ours[i].begin(), ours[i].end());
       }
-      const bool same = first[i].Error.isEmpty() && BenchSameRows(ours[i], shellRows);
+      const bool same =
+          first[i].Error.isEmpty() && (step.Tolerance > 0 ? SameWithin(ours[i], shellRows, step.Tolerance)
+                                                          : BenchSameRows(ours[i], shellRows));
       const double m = BenchMedian(moduleMs[step.Label]), s = BenchMedian(shellMs[step.Label]);
       sumModule += m;
       sumShell += s;
@@ -730,6 +759,12 @@ int main(int argc, char** argv) {
     }
     std::printf("  %-40s %10.2f %10.2f %7.2f  (whole build %.2f ms)\n", "steps together", sumModule, sumShell,
                 sumShell > 0 ? sumModule / sumShell : 0.0, BenchMedian(totals));
+    if (b.DateWise) {
+      // What the send's progress panel shows as the build goes: each position and when.
+      QStringList moves;
+      for (const auto& [position, ms] : LastProgress) moves << QStringLiteral("%1@%2").arg(position).arg(ms, 0, 'f', 0);
+      std::printf("  progress (position@ms): %s\n", qPrintable(moves.join(u' ')));
+    }
   }
   std::printf("load %s\n", BenchLoadAverage().toUtf8().constData());
   BenchCloseSalon();
