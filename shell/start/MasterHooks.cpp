@@ -2,6 +2,7 @@
 
 #include "core/model/MenuClasses.h"
 #include "database/aggregation/MarzelImportItemDlg.h"
+#include "database/exchange/SendDlg.h"
 #include "database/utility/DModuleUtility.h"
 #include "cards/serial/NormalCardSystemFrame.h"
 #include "cards/vendor/ZarirCardSystemFrameForQuillon.h"
@@ -35,6 +36,7 @@
 #include "shopreports/orvanto/VesmarAnalyzeForOrvantoFm.h"
 #include "shell/start/AnalysisHooks.h"
 #include "backoffice/cost/VesmarCostListFm.h"
+#include "backoffice/ranking/VesmarRankingDm.h"
 #include "backoffice/shopdaily/MaterialCostRateDlg.h"
 #include "backoffice/shopdaily/ShopDailyEditor.h"
 #include "backoffice/staffdaily/VesmarStaffDailyAdminFm.h"
@@ -296,6 +298,8 @@ void InstallMasterHooks() {
   SetDataAdminPage(QStringLiteral("ButtonDailyAttendanceList"),
                    [] { return static_cast<TFormCustomChild*>(GetFormDailyAttendanceList()); });
   SetDataAdminPage(QStringLiteral("ButtonSchedule"), [] { return static_cast<TFormCustomChild*>(GetFormStaffSchedule()); });
+  // The date-wise rankings of the back office, rebuilt by the master send before it packs them.
+  TSendDlg::SetRankingBuilder(BuildRankingsForMasterSend);
   // The cash book of the back office.
   SetDataAdminPage(QStringLiteral("ButtonCost"), [] { return static_cast<TFormCustomChild*>(GetFormCostList()); });
   // The staff daily values of the back office.

@@ -15,6 +15,8 @@
 #include "goods/register/FormPosReg.h"
 #include "goods/register/FormSlipListForPosReg.h"
 #include "customers/admin/FormCustomerAdmin.h"
+#include "core/settings/VesmarEnvironments.h"
+#include "database/exchange/SendDlg.h"
 #include "customers/frames/VesmarCustomerFrame.h"
 #include "frontdesk/callerid/VesmarNumberDisplayFm.h"
 #include "core/model/CustomerClasses.h"
@@ -128,6 +130,14 @@ const std::vector<TLayoutSweepWindow>& LayoutSweepWindows() {
       {QStringLiteral("データ送受信"), [](TLayoutSweep& s) {
          s.ShowMainPage(QStringLiteral("ButtonCommunicate"));
          s.Walk(qobject_cast<TFormCustomChild*>(ActivePage()));
+       }},
+      // The master send with the ranking data offered (both [Ranking] switches on).
+      {QStringLiteral("データの送信 > マスター（ランキングデータ）"), [](TLayoutSweep&) {
+         TRankingEnv& ranking = Environment->Ranking;
+         const TRankingEnv kept = ranking;
+         ranking.UseGlobalRanking = ranking.RankingMaster = true;
+         GetSendDlg()->ExecuteMaster(true);
+         ranking = kept;
        }},
       {QStringLiteral("オリジナル"), [](TLayoutSweep& s) {
          s.ShowMainPage(QStringLiteral("ButtonOriginal"));

@@ -24,6 +24,7 @@
 #include "customers/quicksearch/EasySearchCustomerDlg.h"
 #include "customers/searchpages/FormCustomerSearchResult.h"
 #include "database/exchange/FormCommunicate.h"
+#include "database/exchange/SendDlg.h"
 #include "database/utility/DModuleUtility.h"
 #include "frontdesk/callerid/VesmarNumberDisplayFm.h"
 #include "frontdesk/front/FormFront.h"
@@ -339,6 +340,8 @@ std::vector<TWiringRow> StartWiring::Table() const {
        [] { return static_cast<bool>(GetFormCommunicate()->OnQuitForReceive); }},
       {"データ送受信", "OnSendMail", "メール送信（TSendMailDlg::ComposeNew）",
        [] { return static_cast<bool>(GetFormCommunicate()->OnSendMail); }},
+      {"データの送信", "RankingBuilder", "ランキングデータの作成（BuildRankingsForMasterSend）",
+       [] { return static_cast<bool>(TSendDlg::RankingBuilder()); }},
       {"消費税のお知らせ", "SetTaxNoticeMenuAdjust", "消費税対応（ExecuteMenuAdjustDialog）", [] { return HasTaxNoticeMenuAdjust(); }},
       {"伝票保守", "TDModuleUtility::SetSlipLoader", "伝票（TDModuleSlip::LoadSlip）", [] { return TDModuleUtility::HasSlipLoader(); }},
       {"携帯受信", "TMobileImportHooks", "顧客編集と vCard の取り込み",
