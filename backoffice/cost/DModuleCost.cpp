@@ -38,7 +38,7 @@ TDateTime CostMonthEnd(int year, int month) { return IncMonth(EncodeDate(year, m
 
 }  // namespace
 
-TDModuleCost::TDModuleCost() = default;
+TDModuleCost::TDModuleCost() : QueryTool(AddComponent<TQuery>(QStringLiteral("QueryTool"))) {}
 
 TDModuleCost* GetDModuleCost() { return GetDataModuleInstance<TDModuleCost>(); }
 

@@ -17,6 +17,7 @@
 
 #include "backoffice/cost/VesmarCostClasses.h"
 #include "core/support/DModuleCustom.h"
+#include "platform/db/DbQuery.h"
 #include "platform/rtl/Currency.h"
 #include "platform/rtl/DateUtils.h"
 
@@ -69,6 +70,10 @@ class TDModuleCost : public TDModuleCustom {
   // The statement row and the month's office rows in one transaction: 0, or -1 with
   // both tables as they were.
   int SaveIncomeStatement(TIncomeStatement* statement);
+
+  // The scratch query of the pages over the cash book (the cost totals, the income
+  // statement list), on the data folder.
+  TQuery& QueryTool;
 
  private:
   Currency SumOf(const QString& table, const QString& sql, int startShopID, int endShopID, TDateTime startDate, TDateTime endDate,

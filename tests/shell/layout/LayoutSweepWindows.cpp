@@ -3,7 +3,11 @@
 // button of each page it opens).
 #include "shell/layout/LayoutSweep.h"
 
+#include "backoffice/cost/DModuleCost.h"
+#include "backoffice/cost/VesmarCostClasses.h"
 #include "backoffice/cost/VesmarCostListFm.h"
+#include "backoffice/costtotal/VesmarIncomeStatementEditor.h"
+#include "backoffice/dailylist/FormDailyTotalList.h"
 #include "backoffice/shopdaily/FormShopDailyTotal.h"
 #include "backoffice/shopdaily/MaterialCostRateDlg.h"
 #include "backoffice/slips/VesmarSlipListFm.h"
@@ -13,6 +17,7 @@
 #include "customers/frames/VesmarCustomerFrame.h"
 #include "frontdesk/callerid/VesmarNumberDisplayFm.h"
 #include "core/model/CustomerClasses.h"
+#include "core/model/ShopClasses.h"
 #include "core/model/VesmarSlipClasses.h"
 #include "customers/data/VesmarCustomerDm.h"
 #include "frontdesk/front/FormFront.h"
@@ -32,6 +37,8 @@
 #include <QDialog>
 #include <QLineEdit>
 #include <QMenu>
+
+#include <memory>
 
 namespace {
 
@@ -144,6 +151,27 @@ const std::vector<TLayoutSweepWindow>& LayoutSweepWindows() {
          s.Walk(GetFormShopDailyTotal());
        }},
       {QStringLiteral("材料比率設定"), [](TLayoutSweep&) { GetMaterialCostRateDlg()->Execute(); }},
+      // The daily total list (the analysis menu's walk opens its first tab) with the register
+      // columns, and its technique-category tab.
+      {QStringLiteral("日集計一覧 > レジ金"), [](TLayoutSweep& s) {
+         TFormDailyTotalList* page = GetFormDailyTotalList();
+         page->CBoxShowReg->setChecked(true);
+         s.ShowPage(page);
+         page->CBoxShowReg->setChecked(false);
+       }},
+      {QStringLiteral("日集計一覧 > 技術分類別"), [](TLayoutSweep& s) {
+         TFormDailyTotalList* page = GetFormDailyTotalList();
+         page->TabsMain->setCurrentIndex(1);
+         s.ShowPage(page);
+         page->TabsMain->setCurrentIndex(0);
+       }},
+      // The income statement of this month (the list's walk opens it only where the PC may edit).
+      {QStringLiteral("損益計算 > 損益計算書"), [](TLayoutSweep&) {
+         const std::unique_ptr<TIncomeStatement> statement =
+             TIncomeStatement::CreateFor(CurrentShop, YearOf(Date()), MonthOf(Date()));
+         GetDModuleCost()->LoadIncomeStatement(statement.get());
+         GetIncomeStatementEditor()->Execute(statement.get());
+       }},
       {QStringLiteral("オプション"), [](TLayoutSweep& s) {
          s.ShowMainPage(QStringLiteral("ButtonApOption"));
          s.Walk(GetFormOption());

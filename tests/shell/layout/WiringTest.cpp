@@ -59,6 +59,8 @@
 #include <QLineEdit>
 #include <QTreeWidget>
 
+#include <QMap>
+
 #include <deque>
 #include <map>
 
@@ -306,6 +308,8 @@ std::vector<TWiringRow> StartWiring::Table() const {
       {"データ管理", "ButtonDailyAttendanceList", "日勤表（GetFormDailyAttendanceList）", dataPage("ButtonDailyAttendanceList")},
       {"データ管理", "ButtonSchedule", "出勤予定（GetFormStaffSchedule）", dataPage("ButtonSchedule")},
       {"データ管理", "ButtonCost", "経費一覧（GetFormCostList）", dataPage("ButtonCost")},
+      {"データ管理", "ButtonCostTotal", "経費集計（GetFormCostTotal）", dataPage("ButtonCostTotal")},
+      {"データ管理", "XvButton1", "損益計算（GetFormIncomeStatementList）", dataPage("XvButton1")},
       {"データ管理", "ButtonStaffDaily", "成績入力（GetFormStaffDaily）", dataPage("ButtonStaffDaily")},
       {"データ管理", "ButtonDailyStaffAdmin", "成績項目（GetFormStaffDailyAdmin）", dataPage("ButtonDailyStaffAdmin")},
       {"データ管理", "ButtonDailyStaffTotal", "成績集計（GetFormStaffDailyTotal）", dataPage("ButtonDailyStaffTotal")},
@@ -346,7 +350,9 @@ std::vector<TWiringRow> StartWiring::Table() const {
        }},
   };
   // The analysis menu: every button waits for the registration of its page by the part that
-  // builds it.
+  // builds it; the pages built so far are named here.
+  static const QMap<QString, const char*> builtAnalyzePages{
+      {QStringLiteral("ButtonDailyList"), "日集計一覧（GetFormDailyTotalList）"}};
   std::vector<TWiringRow> rows = std::move(table);
   static std::deque<std::string> texts;  // the rows' texts live as long as the program
   TFormAnalyze* menu = GetFormAnalyze();
@@ -356,8 +362,8 @@ std::vector<TWiringRow> StartWiring::Table() const {
       const char* hook = texts.back().c_str();
       texts.push_back(b->Caption().remove(u'\n').toStdString());
       const char* part = texts.back().c_str();
-      rows.push_back({"集計と分析", hook, nullptr, [menu, b] { return HasAnalyzePage(menu->PageKeyOf(b)); }, part,
-                      [b] { return static_cast<QWidget*>(b); }});
+      rows.push_back({"集計と分析", hook, builtAnalyzePages.value(b->objectName(), nullptr),
+                      [menu, b] { return HasAnalyzePage(menu->PageKeyOf(b)); }, part, [b] { return static_cast<QWidget*>(b); }});
     }
   }
   return rows;
