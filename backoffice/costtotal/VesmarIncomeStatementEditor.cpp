@@ -71,7 +71,7 @@ TIncomeStatementEditor::TIncomeStatementEditor(QWidget* parent) : TCustomSmallDl
   resize(560, 600);
 
   GridData->OnSelectCell = [this](QObject*, int col, int row, bool& canSelect) {
-    canSelect = col == kStatementColOffice && IsCostRow(row);
+    canSelect = FPlacing || (col == kStatementColOffice && IsCostRow(row));
   };
   GridData->OnSetEditText = [this](QObject*, int col, int row, const QString& value) { SetEditText(col, row, value); };
   GridData->OnKeyDown = [this](QObject*, int& key, Qt::KeyboardModifiers) {
@@ -155,8 +155,10 @@ void TIncomeStatementEditor::ShowStatement() {
   g->SetCells(0, ProfitRow, QStringLiteral("純利益"));
   UpdateTotals();
   if (costs > 0) {
+    FPlacing = true;
     g->SetCol(kStatementColOffice);
     g->SetRow(SalesRow + 1);
+    FPlacing = false;
   }
   g->InvalidateGrid();
 }

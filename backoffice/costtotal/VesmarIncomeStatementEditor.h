@@ -52,6 +52,7 @@ class TIncomeStatementEditor : public TCustomSmallDlg {
  private:
   void SetEditText(int col, int row, const QString& value);
   QString ShareText(double amount) const;
+  bool FPlacing = false;  // the editor places the cursor itself
 };
 
 TIncomeStatementEditor* GetIncomeStatementEditor();

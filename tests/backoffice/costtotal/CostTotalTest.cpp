@@ -356,8 +356,10 @@ TEST_F(IncomeStatementTest, FailedSaveIsToldAndTheStoredMonthStays) {
   TFormIncomeStatementList* page = List();
   Edit(page, 2, [](TIncomeStatementEditor& e) { Type(e, 4, QStringLiteral("1000")); });
   F.Session().ExecNative(QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON Cost_Office BEGIN SELECT RAISE(ABORT, 'refused'); END"));
-  Dialogs.Push(TDialogAnswer::Message(mrOk));
-  Edit(page, 2, [](TIncomeStatementEditor& e) { Type(e, 4, QStringLiteral("9000")); });
+  Edit(page, 2, [this](TIncomeStatementEditor& e) {
+    Type(e, 4, QStringLiteral("9000"));
+    Dialogs.Push(TDialogAnswer::Message(mrOk));  // the error after OK
+  });
   EXPECT_TRUE(Dialogs.Last().Text.startsWith(QStringLiteral("損益計算書を保存できませんでした。"))) << Dialogs.Last().Text.toStdString();
   EXPECT_EQ(Dialogs.Last().Type, TMsgDlgType::mtError);
   EXPECT_EQ(StoredOffice(F.Supplies->ID()), 1000);

@@ -79,7 +79,7 @@ TEST(DailyTotalList, SubtotalRulesOverApril) {
   page->SetPeriod(AprilDay(1), AprilDay(30));
   QStringList want;
   for (int d = 1; d <= 30; ++d) {
-    want << (d == 1 ? QStringLiteral("4月01") : FormatFloat(QStringLiteral("00"), d));
+    want << (d == 1 ? QStringLiteral("4月01") : QStringLiteral("%1").arg(d, 2, 10, QLatin1Char('0')));
     if (d % 7 == 2 || d == 30) want << QStringLiteral("小計");
   }
   want << QStringLiteral("合計");
@@ -422,7 +422,8 @@ TEST(DailyTotalList, ExportAndPrintTitles) {
   VesmarPrinterDevice().setOutputFileName(QString());
   VesmarPrinterDevice().setOutputFormat(QPrinter::NativeFormat);
   const ProcessResult r = RunProgram(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")});
-  const QString text = QString::fromUtf8(r.Out);
+  // The full-width tilde of the title comes back as the wave dash of the font's mapping.
+  const QString text = QString::fromUtf8(r.Out).replace(u'〜', u'～');
   EXPECT_TRUE(text.contains(QStringLiteral("日集計一覧（客数と売上） 本店"))) << text.toStdString();
   EXPECT_TRUE(text.contains(QStringLiteral("2024年4月1日（月）～2024年4月3日（水）"))) << text.toStdString();
   EXPECT_TRUE(text.contains(QStringLiteral("7,700")));
