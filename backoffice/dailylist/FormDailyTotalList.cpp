@@ -96,9 +96,10 @@ QString DailyRange(const QString& alias) {
       .arg(alias);
 }
 
-// Each column as wide as its widest text needs (never below its design width); hidden columns
-// stay hidden.
-void FitDailyColumns(TStringGrid* grid, const std::vector<int>& design) {
+}  // namespace
+
+void TFormDailyTotalList::FitColumns(const std::vector<int>& design) {
+  TStringGrid* grid = GridData;
   const QFontMetrics fm(grid->font());
   for (int c = 0; c < grid->ColCount(); ++c) {
     if (grid->ColWidths(c) < 0) continue;
@@ -110,8 +111,6 @@ void FitDailyColumns(TStringGrid* grid, const std::vector<int>& design) {
     grid->SetColWidths(c, width);
   }
 }
-
-}  // namespace
 
 // ---- the subtotal rule -------------------------------------------------------------------------
 
@@ -680,7 +679,7 @@ void TFormDailyTotalList::FillDailyList() {
       if (c < cols) hidden.push_back(c);
   if (totals[dlcGift] <= 0) hidden.push_back(dlcGift);
   for (int c : hidden) g->SetColWidths(c, -1);
-  FitDailyColumns(g, design);
+  FitColumns(design);
   g->InvalidateGrid();
 }
 

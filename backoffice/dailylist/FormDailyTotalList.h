@@ -36,6 +36,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 class QCheckBox;
 class QComboBox;
@@ -166,6 +167,9 @@ class TFormDailyTotalList : public TFormCustomChild {
  private:
   void BuildMonthPopup(int year);
   bool SubtotalRow(int row) const;
+  // Each shown column of GridData as wide as its widest text needs, never below its design
+  // width (a column without one: the default width).
+  void FitColumns(const std::vector<int>& design);
 };
 
 TFormDailyTotalList* GetFormDailyTotalList();

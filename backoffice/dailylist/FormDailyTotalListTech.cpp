@@ -12,7 +12,6 @@
 #include "platform/rtl/Formats.h"
 #include "ui/controls/StringGrid.h"
 
-#include <QFontMetrics>
 #include <QHash>
 
 #include <algorithm>
@@ -87,7 +86,9 @@ void TFormDailyTotalList::FillTechCategoryList() {
   // columns empty.
   std::vector<QHash<int, long long>> counts(static_cast<size_t>(itemCount));
   std::vector<bool> counted(static_cast<size_t>(itemCount), false);
-  const QFontMetrics fm(g->font());
+  std::vector<int> design(static_cast<size_t>(cols), 64);
+  design[0] = 36;
+  design[1] = 28;
   for (int i = 0; i < itemCount; ++i) {
     TLargeCategoryAnalyzeItem* item = Items->GetItem(i);
     const int col = kDailyTechFirstItemColumn + 2 * i;
@@ -95,8 +96,8 @@ void TFormDailyTotalList::FillTechCategoryList() {
     g->SetObjects(col, 0, item);
     g->SetCells(col, 1, QStringLiteral("客数"));
     g->SetCells(col + 1, 1, QStringLiteral("％"));
-    g->SetColWidths(col, std::max(56, fm.horizontalAdvance(item->GetCaption() + QStringLiteral("  ")) + 4));
-    g->SetColWidths(col + 1, 36);
+    design[static_cast<size_t>(col)] = 56;
+    design[static_cast<size_t>(col) + 1] = 36;
     const QString sql = BuildLargeCategorySQL(item);
     if (sql.isEmpty()) continue;
     auto query = std::make_unique<TQuery>();
@@ -163,10 +164,7 @@ void TFormDailyTotalList::FillTechCategoryList() {
   g->SetCells(0, totalRow, QStringLiteral("合計"));
   g->SetObjects(0, totalRow, DailyTechTotalRowMark());
   writeSums(totalRow, totals, ",0");
-  // The day column takes its widest day ("12月31") whole.
-  for (int r = 0; r < g->RowCount(); ++r)
-    g->SetColWidths(0, std::max(g->ColWidths(0), fm.horizontalAdvance(g->Cells(0, r) + QStringLiteral("  ")) + 4));
-  g->SetColWidths(2, std::max(64, fm.horizontalAdvance(QStringLiteral("技術客数  ")) + 4));
+  FitColumns(design);
   g->InvalidateGrid();
   CategoryTablesBuilt = true;
 }

@@ -7,6 +7,7 @@
 #include "backoffice/costtotal/VesmarIncomeStatementFm.h"
 
 #include "backoffice/cost/CostTestFolder.h"
+#include "../common/PdfReadBack.h"
 
 #include "platform/rtl/Formats.h"
 #include "ui/controls/StringGrid.h"
@@ -15,6 +16,8 @@
 #include "ui/printing/VesmarPrinter.h"
 
 #include <QCheckBox>
+#include <QCoreApplication>
+#include <QKeyEvent>
 #include <QPrinter>
 #include <QTabWidget>
 
@@ -27,23 +30,6 @@ QStringList Row(const TStringGrid* grid, int row) {
   QStringList texts;
   for (int c = 0; c < grid->ColCount(); ++c) texts << grid->Cells(c, row);
   return texts;
-}
-
-QString PdfText(const QString& pdf) {
-  const ProcessResult r = RunProgram(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")});
-  EXPECT_EQ(r.ExitCode, 0) << r.Err.toStdString();
-  return QString::fromUtf8(r.Out);
-}
-
-bool PdfIsLandscape(const QString& pdf) {
-  const ProcessResult r = RunProgram(QStringLiteral("pdfinfo"), {pdf});
-  for (const QString& line : QString::fromUtf8(r.Out).split(u'\n'))
-    if (line.startsWith(QStringLiteral("Page size:"))) {
-      const QStringList parts = line.mid(10).simplified().split(u' ');
-      return parts.size() >= 3 && parts[0].toDouble() > parts[2].toDouble();
-    }
-  ADD_FAILURE() << "no page size";
-  return false;
 }
 
 // Shops 1 本店 and 2 駅前店 on a head-office PC that administers the master data.
@@ -171,15 +157,15 @@ TEST_F(CostTotalTest, PrintOrientationTitleAndExportName) {
   TFormCostTotal* page = Totals(kCostDay, kCostDay);
   AnswerPrintDialog();
   const QString day = PrintToPdf([page] { page->ButtonPrint->Click(); }, QStringLiteral("day.pdf"));
-  const QString text = PdfText(day);
+  const QString text = PdfTextOf(day);
   EXPECT_TRUE(text.contains(QStringLiteral("経費集計"))) << text.toStdString();
   EXPECT_TRUE(text.contains(QStringLiteral("本店"))) << "the page title follows";
-  EXPECT_TRUE(PdfIsLandscape(day));
+  EXPECT_TRUE(PdfIsLandscapePage(day));
   page->PageMain->setCurrentWidget(page->SheetDayListDetail);
   AnswerPrintDialog();
   const QString detail = PrintToPdf([page] { page->ButtonPrint->Click(); }, QStringLiteral("detail.pdf"));
-  EXPECT_TRUE(PdfText(detail).contains(QStringLiteral("未分類")) || PdfText(detail).contains(QStringLiteral("消耗品")));
-  EXPECT_FALSE(PdfIsLandscape(detail));
+  EXPECT_TRUE(PdfTextOf(detail).contains(QStringLiteral("消耗品")));
+  EXPECT_FALSE(PdfIsLandscapePage(detail));
   EXPECT_EQ(page->GetExportFileName(), QStringLiteral("経費一覧 ") + page->Title().trimmed() + QStringLiteral(".csv"));
 }
 
@@ -265,6 +251,13 @@ TEST_F(IncomeStatementTest, HeadOfficeInputIsReadAsWholeYen) {
     EXPECT_TRUE(canSelect);
     e.GridData->OnSelectCell(e.GridData, 2, e.CostTotalRow, canSelect);
     EXPECT_FALSE(canSelect);
+    // Enter goes down the head-office cells and stops at the last one.
+    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    ASSERT_EQ(e.GridData->Row(), 4);
+    QCoreApplication::sendEvent(e.GridData, &enter);
+    EXPECT_EQ(e.GridData->Row(), 5);
+    QCoreApplication::sendEvent(e.GridData, &enter);
+    EXPECT_EQ(e.GridData->Row(), 5);
   });
   EXPECT_EQ(total, (QStringList{"合計", "2,700", "12,000", "14,700", "122.50%"}));
   EXPECT_EQ(profit, (QStringList{"純利益", "", "", "-2,700", "-22.50%"}));
@@ -374,10 +367,10 @@ TEST_F(IncomeStatementTest, EditorPrintsTheStatement) {
     Dialogs.Push(TDialogAnswer::Choice(TDialogKind::Printer, QString()));
     pdf = PrintToPdf([&e] { e.ButtonPrint->Click(); }, QStringLiteral("statement.pdf"));
   }, mrCancel);
-  const QString text = PdfText(pdf);
+  const QString text = PdfTextOf(pdf);
   EXPECT_TRUE(text.contains(QStringLiteral("損益計算書 本店 2026年12月"))) << text.toStdString();
   EXPECT_TRUE(text.contains(QStringLiteral("純利益")));
-  EXPECT_FALSE(PdfIsLandscape(pdf));
+  EXPECT_FALSE(PdfIsLandscapePage(pdf));
 }
 
 }  // namespace

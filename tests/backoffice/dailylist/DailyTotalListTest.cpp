@@ -5,6 +5,7 @@
 #include "DailyListFixture.h"
 
 #include "analyses/base/VesmarAnalyzes.h"
+#include "../common/PdfReadBack.h"
 #include "core/model/CustomerMasters.h"
 #include "core/model/MenuClasses.h"
 #include "platform/rtl/Cp932.h"
@@ -23,17 +24,6 @@
 
 namespace vesmar::test {
 namespace {
-
-bool PdfIsLandscape(const QString& pdf) {
-  const ProcessResult r = RunProgram(QStringLiteral("pdfinfo"), {pdf});
-  for (const QString& line : QString::fromUtf8(r.Out).split(u'\n'))
-    if (line.startsWith(QStringLiteral("Page size:"))) {
-      const QStringList parts = line.mid(10).simplified().split(u' ');
-      return parts.size() >= 3 && parts[0].toDouble() > parts[2].toDouble();
-    }
-  ADD_FAILURE() << "no page size";
-  return false;
-}
 
 // The texts of column 0 from the first data row on.
 QStringList DayColumn(const TStringGrid* grid, int firstRow = 1) {
@@ -421,13 +411,12 @@ TEST(DailyTotalList, ExportAndPrintTitles) {
   page->ButtonPrint->Click();
   VesmarPrinterDevice().setOutputFileName(QString());
   VesmarPrinterDevice().setOutputFormat(QPrinter::NativeFormat);
-  const ProcessResult r = RunProgram(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")});
   // The full-width tilde of the title comes back as the wave dash of the font's mapping.
-  const QString text = QString::fromUtf8(r.Out).replace(u'〜', u'～');
+  const QString text = PdfTextOf(pdf).replace(u'〜', u'～');
   EXPECT_TRUE(text.contains(QStringLiteral("日集計一覧（客数と売上） 本店"))) << text.toStdString();
   EXPECT_TRUE(text.contains(QStringLiteral("2024年4月1日（月）～2024年4月3日（水）"))) << text.toStdString();
   EXPECT_TRUE(text.contains(QStringLiteral("7,700")));
-  EXPECT_TRUE(PdfIsLandscape(pdf));
+  EXPECT_TRUE(PdfIsLandscapePage(pdf));
 }
 
 }  // namespace
