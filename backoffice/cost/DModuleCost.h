@@ -21,6 +21,8 @@
 #include "platform/rtl/Currency.h"
 #include "platform/rtl/DateUtils.h"
 
+#include <QHash>
+
 class TShop;
 
 class TDModuleCost : public TDModuleCustom {
@@ -54,6 +56,10 @@ class TDModuleCost : public TDModuleCustom {
   // The counts of the days and shops added up; all zero when none.
   void LoadCoinCount(int startShopID, int endShopID, TDateTime startDate, TDateTime endDate, TMoneyCount& counts);
   void LoadCoinCountOfDay(int startShopID, int endShopID, TDateTime date, TMoneyCount& counts);
+  // The same for each day of the period with a count, keyed by the day's number (its whole
+  // days), from one statement; days without a count are not listed.
+  void LoadCoinCountsByDay(int startShopID, int endShopID, TDateTime startDate, TDateTime endDate,
+                           QHash<int, TMoneyCount>& counts);
   bool SaveCoinCount(int shopID, const TMoneyCount& counts, TDateTime date);
 
   // The latest day with entries before the date; 0 when none.

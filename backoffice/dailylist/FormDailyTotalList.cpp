@@ -104,10 +104,23 @@ void TFormDailyTotalList::FitColumns(const std::vector<int>& design) {
   for (int c = 0; c < grid->ColCount(); ++c) {
     if (grid->ColWidths(c) < 0) continue;
     int width = c < static_cast<int>(design.size()) ? design[static_cast<size_t>(c)] : grid->DefaultColWidth();
+    // The headings, then of the other rows the longest texts (numbers of one length are about
+    // as wide; a year's rows are not measured one by one).
+    QStringList longest;
+    qsizetype length = 0;
     for (int r = 0; r < grid->RowCount(); ++r) {
-      const QString& text = grid->Cells(c, r);
-      if (!text.isEmpty()) width = std::max(width, fm.horizontalAdvance(text + QStringLiteral("  ")) + 4);
+      const QString text = grid->Cells(c, r);
+      if (r < grid->FixedRows()) {
+        width = std::max(width, fm.horizontalAdvance(text + QStringLiteral("  ")) + 4);
+      } else if (text.size() > length) {
+        length = text.size();
+        longest = {text};
+      } else if (text.size() == length && !longest.contains(text) && longest.size() < 8) {
+        longest << text;
+      }
     }
+    for (const QString& text : longest)
+      if (!text.isEmpty()) width = std::max(width, fm.horizontalAdvance(text + QStringLiteral("  ")) + 4);
     grid->SetColWidths(c, width);
   }
 }
@@ -504,21 +517,30 @@ void TFormDailyTotalList::FillDailyList() {
     sales.insert(day, s);
   });
 
+  // The register money: the day's cash sales (those of the sales query when it covers every
+  // visit type) and the signed sum of its cash book.
   QHash<int, Currency> cashSales, cashBook;
-  if (reg) {
+  if (reg && !oneVisitType)
+    for (auto it = sales.cbegin(); it != sales.cend(); ++it) cashSales.insert(it.key(), it->Cash);
+  if (reg && oneVisitType)
     RunDailyQuery(dm->QueryTool1,
                   QStringLiteral("SELECT R.\"Date\",SUM(R.CashSales) AS Sales FROM \"Slip_R.db\" R WHERE %1 "
                                  "GROUP BY R.\"Date\"")
                       .arg(DailyRange(QStringLiteral("R"))),
                   this, visitTypeID,
                   [&](TQuery& q, int day) { cashSales.insert(day, q.FieldByName(QStringLiteral("Sales")).AsCurrency()); });
+  if (reg)
     RunDailyQuery(dm->QueryTool2,
                   QStringLiteral("SELECT C.\"Date\",SUM(C.CostType * C.Price) AS Cost FROM \"Cost.db\" C WHERE %1 "
                                  "GROUP BY C.\"Date\"")
                       .arg(DailyRange(QStringLiteral("C"))),
                   this, visitTypeID,
                   [&](TQuery& q, int day) { cashBook.insert(day, q.FieldByName(QStringLiteral("Cost")).AsCurrency()); });
-  }
+  QHash<int, TMoneyCount> counts;
+  if (reg) GetDModuleCost()->LoadCoinCountsByDay(StartShopID, EndShopID, StartDate, EndDate, counts);
+  // The day's tax type and highest rate, each as the slips of that day alone give them.
+  QHash<int, TDayTaxType> dayTaxes;
+  GetTaxTypesOfDays(*GetDModuleSlip(), StartShopID, EndShopID, StartDate, EndDate, 0, dayTaxes);
 
   QHash<int, TDailyCustomers> customers;
   const QString customerSql =
@@ -579,8 +601,6 @@ void TFormDailyTotalList::FillDailyList() {
   auto quotient = [](long long amount, long long divisor) -> QString {
     return divisor == 0 ? QStringLiteral("-") : DailyCount(std::llround(static_cast<double>(amount) / divisor));
   };
-  TDModuleCost* cost = reg ? GetDModuleCost() : nullptr;
-  TDModuleSlip* slips = GetDModuleSlip();
   int row = 1;
   int lastMonth = -1;
   for (TDateTime d = StartDate; d <= EndDate; d += 1, ++row) {
@@ -609,7 +629,12 @@ void TFormDailyTotalList::FillDailyList() {
       const TDailySales& s = *foundSales;
       uint8_t taxType = 0;
       double rate = 0;
-      GetTaxTypeOfPeriod(*slips, StartShopID, EndShopID, d, d, 0, taxType, rate);
+      if (const auto tax = dayTaxes.constFind(key); tax != dayTaxes.constEnd()) {
+        taxType = tax->TaxType;
+        rate = tax->TaxRate;
+      } else {
+        GetTaxTypeOfPeriod(*GetDModuleSlip(), StartShopID, EndShopID, d, d, 0, taxType, rate);
+      }
       g->SetCells(dlcTechSales, row, DailyMoney(PriceForTaxMode(taxType, TaxMode, s.Tech, rate)));
       g->SetCells(dlcItemSales, row, DailyMoney(PriceForTaxMode(taxType, TaxMode, s.Item, rate)));
       g->SetCells(dlcTax, row, DailyMoney(s.Tax));
@@ -633,13 +658,12 @@ void TFormDailyTotalList::FillDailyList() {
     if (reg) {
       const Currency registerMoney = cashSales.value(key) + cashBook.value(key);
       g->SetCells(dlcRegister, row, DailyMoney(registerMoney));
-      TMoneyCount counted;
-      cost->LoadCoinCountOfDay(StartShopID, EndShopID, d, counted);
-      if (IsMoneyCountEmpty(counted))
+      const auto counted = counts.constFind(key);
+      if (counted == counts.constEnd() || IsMoneyCountEmpty(*counted))
         g->SetCells(dlcRegisterDiff, row, QStringLiteral("-"));
       else
         g->SetCells(dlcRegisterDiff, row,
-                    DailySigned(std::llround((GetMoneyCountTotal(counted) - registerMoney).ToExtended())));
+                    DailySigned(std::llround((GetMoneyCountTotal(*counted) - registerMoney).ToExtended())));
     }
     addRow(row, running);
     addRow(row, totals);
