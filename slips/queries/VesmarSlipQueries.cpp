@@ -59,6 +59,17 @@ bool DecideTaxType(const int (&counts)[3], double highestRate, uint8_t mode, TDa
   return taxRate == setting;
 }
 
+// The statement over "Slip.db" with the shop range and the period bound.
+void PrepareTaxQuery(TQuery& q, const TDModuleSlip& module, const QString& sql, int startShopID, int endShopID,
+                     TDateTime startDate, TDateTime endDate) {
+  q.SetDatabaseName(module.DataFolder);
+  q.SetSQLText(sql);
+  q.ParamByName(F("STARTSHOPID")).SetAsInteger(startShopID);
+  q.ParamByName(F("ENDSHOPID")).SetAsInteger(endShopID);
+  q.ParamByName(F("START")).SetAsDate(startDate);
+  q.ParamByName(F("END")).SetAsDate(endDate);
+}
+
 // Adds one row of a query grouped by TaxType (TaxType, CNT, MaxRate) to the counts and rate.
 void AddTaxTypeRow(const TQuery& q, int (&counts)[3], double& highestRate) {
   const int type = q.FieldByName(F("TaxType")).AsInteger();
@@ -74,15 +85,12 @@ void AddTaxTypeRow(const TQuery& q, int (&counts)[3], double& highestRate) {
 bool GetTaxTypeOfPeriod(TDModuleSlip& module, int startShopID, int endShopID, TDateTime startDate,
                         TDateTime endDate, uint8_t mode, uint8_t& taxType, double& taxRate) {
   TQuery q;
-  q.SetDatabaseName(module.DataFolder);
-  q.SetSQLText(F("SELECT S.TaxType, COUNT(*) AS CNT, MIN(S.TaxRate) AS MinRate, MAX(S.TaxRate) AS MaxRate\n"
-                 "FROM \"Slip.db\" S\n"
-                 "WHERE S.ShopID BETWEEN :STARTSHOPID AND :ENDSHOPID AND S.\"Date\" BETWEEN :START AND :END\n"
-                 "GROUP BY S.TaxType"));
-  q.ParamByName(F("STARTSHOPID")).SetAsInteger(startShopID);
-  q.ParamByName(F("ENDSHOPID")).SetAsInteger(endShopID);
-  q.ParamByName(F("START")).SetAsDate(startDate);
-  q.ParamByName(F("END")).SetAsDate(endDate);
+  PrepareTaxQuery(q, module,
+                  F("SELECT S.TaxType, COUNT(*) AS CNT, MIN(S.TaxRate) AS MinRate, MAX(S.TaxRate) AS MaxRate\n"
+                    "FROM \"Slip.db\" S\n"
+                    "WHERE S.ShopID BETWEEN :STARTSHOPID AND :ENDSHOPID AND S.\"Date\" BETWEEN :START AND :END\n"
+                    "GROUP BY S.TaxType"),
+                  startShopID, endShopID, startDate, endDate);
   int counts[3] = {0, 0, 0};
   double highest = -1;
   q.Open();
@@ -95,15 +103,12 @@ void GetTaxTypesOfDays(TDModuleSlip& module, int startShopID, int endShopID, TDa
                        uint8_t mode, QHash<int, TDayTaxType>& days) {
   days.clear();
   TQuery q;
-  q.SetDatabaseName(module.DataFolder);
-  q.SetSQLText(F("SELECT S.\"Date\", S.TaxType, COUNT(*) AS CNT, MAX(S.TaxRate) AS MaxRate\n"
-                 "FROM \"Slip.db\" S\n"
-                 "WHERE S.ShopID BETWEEN :STARTSHOPID AND :ENDSHOPID AND S.\"Date\" BETWEEN :START AND :END\n"
-                 "GROUP BY S.\"Date\", S.TaxType"));
-  q.ParamByName(F("STARTSHOPID")).SetAsInteger(startShopID);
-  q.ParamByName(F("ENDSHOPID")).SetAsInteger(endShopID);
-  q.ParamByName(F("START")).SetAsDate(startDate);
-  q.ParamByName(F("END")).SetAsDate(endDate);
+  PrepareTaxQuery(q, module,
+                  F("SELECT S.\"Date\", S.TaxType, COUNT(*) AS CNT, MAX(S.TaxRate) AS MaxRate\n"
+                    "FROM \"Slip.db\" S\n"
+                    "WHERE S.ShopID BETWEEN :STARTSHOPID AND :ENDSHOPID AND S.\"Date\" BETWEEN :START AND :END\n"
+                    "GROUP BY S.\"Date\", S.TaxType"),
+                  startShopID, endShopID, startDate, endDate);
   struct TCounts {
     int Counts[3] = {0, 0, 0};
     double Highest = -1;
