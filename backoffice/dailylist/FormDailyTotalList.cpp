@@ -472,20 +472,19 @@ void TFormDailyTotalList::FillDailyList() {
   const QString noClaimV = QStringLiteral("(V.IsClaim IS NULL OR V.IsClaim=false)");
   // Slips are told apart by shop and number: for all shops two shops' slips of one number are
   // two customers.
-  const QString rSlip = QStringLiteral("R.ShopID*10000000000+R.SlipID");
   const QString vSlip = QStringLiteral("V.ShopID*10000000000+V.SlipID");
-  const QString techSql =
-      oneVisitType
-          ? QStringLiteral("SELECT V.\"Date\",COUNT(V.SlipID) AS CNT1,COUNT(DISTINCT %1) AS CNT2 FROM \"Slip_V.db\" V, "
-                           "\"Slip_R.db\" R WHERE V.ShopID=R.ShopID AND V.SlipID=R.SlipID AND V.VisitTypeID=:VISITTYPEID "
-                           "AND %2 AND %3 AND R.TechCount>0 GROUP BY V.\"Date\"")
-                .arg(vSlip, noClaimV, DailyRange(QStringLiteral("V")))
-          : QStringLiteral("SELECT R.\"Date\",COUNT(R.SlipID) AS CNT1,COUNT(DISTINCT %1) AS CNT2 FROM \"Slip_R.db\" R "
-                           "WHERE %2 AND %3 AND R.TechCount>0 GROUP BY R.\"Date\"")
-                .arg(rSlip, noClaimR, DailyRange(QStringLiteral("R")));
-  RunDailyQuery(dm->QueryDailyTechCount, techSql, this, visitTypeID, [&](TQuery& q, int day) {
-    techCustomers.insert(day, q.FieldByName(QStringLiteral("CNT2")).AsInteger());
-  });
+  // The technique customers of one visit type: its visits whose slip has technique lines. For
+  // every visit type they are the customers' slips with technique lines, counted by the
+  // customer statement below (a summary row is one slip: no second pass over the rows).
+  if (oneVisitType)
+    RunDailyQuery(
+        dm->QueryDailyTechCount,
+        QStringLiteral("SELECT V.\"Date\",COUNT(V.SlipID) AS CNT1,COUNT(DISTINCT %1) AS CNT2 FROM \"Slip_V.db\" V, "
+                       "\"Slip_R.db\" R WHERE V.ShopID=R.ShopID AND V.SlipID=R.SlipID AND V.VisitTypeID=:VISITTYPEID "
+                       "AND %2 AND %3 AND R.TechCount>0 GROUP BY V.\"Date\"")
+            .arg(vSlip, noClaimV, DailyRange(QStringLiteral("V"))),
+        this, visitTypeID,
+        [&](TQuery& q, int day) { techCustomers.insert(day, q.FieldByName(QStringLiteral("CNT2")).AsInteger()); });
 
   QHash<int, TDailySales> sales;
   const QString salesSql =
@@ -551,7 +550,8 @@ void TFormDailyTotalList::FillDailyList() {
                            "FROM \"Slip_V.db\" V WHERE %2 AND V.VisitTypeID=:VISITTYPEID AND %3 GROUP BY V.\"Date\"")
                 .arg(vSlip, noClaimV, DailyRange(QStringLiteral("V")))
           : QStringLiteral("SELECT R.\"Date\", COUNT(R.SlipID) AS CNT,CAST(SUM(R.TechCount/R.TechCount) AS INT) AS "
-                           "TechCount,SUM(R.Sexuality) AS Female,SUM(CAST(R.IsShopCustomer AS INT)) AS ShopCustomer,"
+                           "TechCount,SUM(CASE WHEN R.TechCount>0 THEN 1 ELSE 0 END) AS TechCustomers,"
+                           "SUM(R.Sexuality) AS Female,SUM(CAST(R.IsShopCustomer AS INT)) AS ShopCustomer,"
                            "COUNT(R.NextDate) AS NextDate FROM \"Slip_R.db\" R WHERE %1 AND %2 GROUP BY R.\"Date\"")
                 .arg(noClaimR, DailyRange(QStringLiteral("R")));
   RunDailyQuery(dm->QueryDailyTotalList, customerSql, this, visitTypeID, [&](TQuery& q, int day) {
@@ -563,6 +563,7 @@ void TFormDailyTotalList::FillDailyList() {
     c.ShopCustomers = count("ShopCustomer");
     c.NextDates = count("NextDate");
     customers.insert(day, c);
+    if (!oneVisitType) techCustomers.insert(day, count("TechCustomers"));
   });
 
   // ---- the grid ----
