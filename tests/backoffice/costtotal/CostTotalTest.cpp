@@ -7,10 +7,12 @@
 #include "backoffice/costtotal/VesmarIncomeStatementFm.h"
 
 #include "backoffice/cost/CostTestFolder.h"
+#include "../common/GridShot.h"
 #include "../common/PdfReadBack.h"
 
 #include "platform/rtl/Formats.h"
 #include "ui/controls/StringGrid.h"
+#include "ui/printing/CellPaint.h"
 #include "ui/controls/VesmarDialogs.h"
 #include "ui/printing/VesmarPrintDlg.h"
 #include "ui/printing/VesmarPrinter.h"
@@ -151,6 +153,57 @@ TEST_F(CostTotalTest, DetailedListByDayAndCategory) {
   EXPECT_EQ(Row(g, 6).mid(0, 4), (QStringList{"", "合計", "30,000", "2,900"}));
 }
 
+TEST_F(CostTotalTest, CellStylesOnScreenAndPaper) {
+  Save(-1, 2000, F.Supplies, kCostDay, QStringLiteral("コピー用紙"));
+  Save(-1, 100, F.Supplies, kCostDay);
+  TFormCostTotal* page = Totals(kCostDay, kCostDay + 1);
+  page->GridDayList->SetRow(1);
+  page->PageMain->setCurrentWidget(page->SheetDayListDetail);
+  TStringGrid* day = page->GridDayList;
+  TStringGrid* list = page->GridDetail;
+  list->SetRow(2);
+  struct Row {
+    const char* name;
+    TStringGrid* grid;
+    int col, row;
+    bool screen;
+    TColor color;
+    uint8_t align;
+    int widenUp;
+  };
+  const Row rows[] = {
+      {"header", day, 2, 0, true, 0xFF9A9A, 1, 0},
+      {"day", day, 0, 1, true, 0xFFD0D0, 2, 0},
+      {"selected row", day, 2, 1, true, 0x3EBBFF, 2, 0},
+      {"selected row on paper", day, 2, 1, false, clWhite, 2, 0},
+      {"other row", day, 2, 2, true, clWhite, 2, 0},
+      {"category starting a group", list, 1, 1, true, 0x80F5F9, 0, 0},
+      {"category continued: no line above", list, 1, 2, true, 0x80F5F9, 0, 2},
+      {"day continued", list, 0, 2, true, 0xFFD0D0, 2, 2},
+      {"計 label", list, 1, 3, true, 0x80F5F9, 2, 0},
+      {"amount", list, 3, 1, true, clWhite, 2, 0},
+      {"memo", list, 4, 1, true, clWhite, 0, 0},
+      {"time", list, 6, 1, true, clWhite, 0, 0},
+      {"selected entry", list, 3, 2, true, 0x3EBBFF, 2, 0},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    const TShopDailyCellStyle style = page->CellStyle(row.grid, row.col, row.row, row.screen);
+    EXPECT_EQ(style.Color, row.color);
+    EXPECT_EQ(style.Align, row.align);
+    EXPECT_EQ(style.WidenUp, row.widenUp);
+  }
+  TCellParam cell;
+  page->PrintCell(list, 3, 0, cell);
+  EXPECT_TRUE(cell.Font.bold());
+  EXPECT_EQ(cell.Color, 0xFF9A9Au);
+  page->PrintCell(list, 0, 2, cell);
+  EXPECT_FALSE(cell.Font.bold());
+  EXPECT_EQ(cell.Color, 0xFFD0D0u);
+  page->PrintCell(list, 1, 1, cell);
+  EXPECT_EQ(cell.Color, 0x80F5F9u);
+}
+
 TEST_F(CostTotalTest, PrintOrientationTitleAndExportName) {
   ASSERT_TRUE(HasProgram(QStringLiteral("pdftotext")));
   Save(-1, 2000, F.Supplies);
@@ -237,9 +290,15 @@ TEST_F(IncomeStatementTest, NewMonthOpensWithShopCostsAndSalesAndOkStoresIt) {
 TEST_F(IncomeStatementTest, HeadOfficeInputIsReadAsWholeYen) {
   TFormIncomeStatementList* page = List();
   QStringList total, profit;
+  QList<TColor> fills;
+  int redProfit = 0;
   Edit(page, 2, [&](TIncomeStatementEditor& e) {
     Type(e, 4, QStringLiteral("12,000"));
     Type(e, 5, QStringLiteral("abc"));
+    e.GridData->resize(560, 400);
+    for (auto [c, r] : {std::pair{1, 0}, std::pair{0, 4}, std::pair{2, 5}, std::pair{1, 4}, std::pair{3, 4}})
+      fills << CellFill(e.GridData, c, r);
+    redProfit = CellPixelsOf(e.GridData, 3, e.ProfitRow, 0x0000FF);
     total = Row(e.GridData, e.CostTotalRow);
     profit = Row(e.GridData, e.ProfitRow);
     EXPECT_EQ(Row(e.GridData, 4).mid(3), (QStringList{"14,000", "116.67%"}));
@@ -260,6 +319,9 @@ TEST_F(IncomeStatementTest, HeadOfficeInputIsReadAsWholeYen) {
     EXPECT_EQ(e.GridData->Row(), 5);
   });
   EXPECT_EQ(total, (QStringList{"合計", "2,700", "12,000", "14,700", "122.50%"}));
+  EXPECT_EQ(fills, (QList<TColor>{0xA5BC7E, 0xFFD0D0, 0xAFFAFA, clWhite, clWhite}))
+      << "header, caption column, head-office cell, shop cell, total";
+  EXPECT_GT(redProfit, 0) << "a loss in red";
   EXPECT_EQ(profit, (QStringList{"純利益", "", "", "-2,700", "-22.50%"}));
   EXPECT_EQ(StoredOffice(F.Supplies->ID()), 12000);
   EXPECT_EQ(StoredOffice(F.Travel->ID()), 0) << "not a number: 0";
@@ -323,6 +385,15 @@ TEST_F(IncomeStatementTest, AllShopsSumPerMonthAndYearsShowOnTheirFirstMonth) {
   QStringList months;
   for (int r = 1; r < g->RowCount(); ++r) months << g->Cells(0, r);
   EXPECT_EQ(months, (QStringList{"2026年11月", "12月", "2027年01月", "02月"}));
+  // Painted: the header, the month column, the selected row.
+  page->resize(1200, 700);
+  page->show();
+  g->SetRow(3);
+  EXPECT_EQ(CellFill(g, 1, 0), 0xFFB9B9u);
+  EXPECT_EQ(CellFill(g, 0, 2), 0x80F5F9u);
+  EXPECT_EQ(CellFill(g, 3, 3), 0x3EBBFFu);
+  EXPECT_EQ(CellFill(g, 3, 2), clWhite);
+  page->hide();
   EXPECT_EQ(g->Objects(0, 3), reinterpret_cast<void*>(intptr_t{202701}));
   Dialogs.Push(TDialogAnswer::Message(mrOk));
   page->ButtonEdit->setEnabled(true);

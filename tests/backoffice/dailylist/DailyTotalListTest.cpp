@@ -11,6 +11,7 @@
 #include "platform/rtl/Cp932.h"
 #include "platform/rtl/Formats.h"
 #include "ui/dates/XvDatePicker.h"
+#include "ui/printing/CellPaint.h"
 #include "ui/printing/VesmarPrintDlg.h"
 #include "ui/printing/VesmarPrinter.h"
 
@@ -326,6 +327,67 @@ TEST(DailyTotalList, RolesChooseTheShop) {
     EXPECT_EQ(page->Shop == nullptr, row.office) << "only the office changes the shop";
     EXPECT_EQ(page->EndShopID, row.office ? 9999 : row.shopID);
   }
+}
+
+TEST(DailyTotalList, CellStylesOfBothTabs) {
+  TDailyListFolder f(ShopDailyIni(true, true));
+  AddDays(f);
+  f.AddItem(1, QStringLiteral("カット"), {1}, false, false);
+  TFormDailyTotalList* page = f.List();
+  page->ComboInsertTotalRow->setCurrentIndex(1);
+  page->SetPeriod(AprilDay(1), AprilDay(3));
+  page->GridData->SetRow(2);
+  struct Row {
+    const char* name;
+    int tab, col, row;
+    bool screen;
+    TColor color;
+    uint8_t align;
+    bool bold;
+    int widenLeft;
+  };
+  const Row rows[] = {
+      {"header", 0, 3, 0, true, 0xFF9A9A, 1, true, 0},
+      {"day", 0, 0, 1, true, 0xA5BC7E, 2, false, 0},
+      {"weekday", 0, 1, 1, true, 0xBCFCDE, 1, false, 0},
+      {"value", 0, 3, 1, true, clWhite, 2, false, 0},
+      {"selected row on screen", 0, 3, 2, true, 0x3EBBFF, 2, false, 0},
+      {"selected row on paper", 0, 3, 2, false, clWhite, 2, false, 0},
+      {"selected row's day", 0, 0, 2, true, 0xA5BC7E, 2, false, 0},
+      {"subtotal day", 0, 0, 4, true, 0xA5FFFF, 2, false, 0},
+      {"subtotal weekday", 0, 1, 4, true, 0xA5FFFF, 1, false, 0},
+      {"subtotal value", 0, 3, 4, true, 0xA5FFFF, 2, false, 0},
+      {"total value", 0, 3, 5, true, 0xA5FFFF, 2, false, 0},
+      {"item caption", 1, 3, 0, true, 0xFF9A9A, 0, true, 0},
+      {"share heading: one band with the caption", 1, 4, 0, true, 0xFF9A9A, 0, true, 2},
+      {"second heading row", 1, 3, 1, true, 0xFFD0D0, 1, true, 0},
+      {"technique customers", 1, 2, 2, false, clWhite, 2, false, 0},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    page->TabsMain->setCurrentIndex(row.tab);
+    const TShopDailyCellStyle style = page->CellStyle(row.col, row.row, row.screen);
+    EXPECT_EQ(style.Color, row.color);
+    EXPECT_EQ(style.Align, row.align);
+    EXPECT_EQ(style.Bold, row.bold);
+    EXPECT_EQ(style.WidenLeft, row.widenLeft);
+  }
+  page->TabsMain->setCurrentIndex(0);
+  TCellParam cell;
+  page->PrintCell(0, 4, cell);
+  EXPECT_EQ(cell.Color, 0xA5FFFFu);
+  EXPECT_EQ(cell.HorzAlign, 2);
+  page->PrintCell(5, 0, cell);
+  EXPECT_TRUE(cell.Font.bold());
+  EXPECT_EQ(cell.HorzAlign, 1);
+  // With IgnoreWrap the title is one line; a visit type follows the shop.
+  Environment->Print.IgnoreWrap = true;
+  page->ComboVisitType->setCurrentIndex(1);
+  page->ComboVisitTypeChange();
+  EXPECT_EQ(page->PrintTitle(), QStringLiteral("日集計一覧（客数と売上） 本店（ヘア） 2024年4月1日（月）～2024年4月3日（水）"));
+  page->SetShop(nullptr);
+  EXPECT_TRUE(page->PrintTitle().contains(QStringLiteral("） 全店合計（ヘア）")));
+  EXPECT_FALSE(page->ExportFileName().endsWith(QStringLiteral("店"))) << "no shop name for all shops";
 }
 
 // ---- the technique-category tab ----
