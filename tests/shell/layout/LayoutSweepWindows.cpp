@@ -7,7 +7,11 @@
 #include "analyses/pages/VesmarReturnRateConfigDlg.h"
 #include "analyses/pages/VesmarReturnRateFm.h"
 #include "analyses/pages/VesmarTransitionOfCustomerFm.h"
+#include "backoffice/cost/DModuleCost.h"
+#include "backoffice/cost/VesmarCostClasses.h"
 #include "backoffice/cost/VesmarCostListFm.h"
+#include "backoffice/costtotal/VesmarIncomeStatementEditor.h"
+#include "backoffice/dailylist/FormDailyTotalList.h"
 #include "backoffice/shopdaily/FormShopDailyTotal.h"
 #include "backoffice/shopdaily/MaterialCostRateDlg.h"
 #include "backoffice/shopdaily/ShopDailyEditor.h"
@@ -40,6 +44,8 @@
 #include <QDialog>
 #include <QLineEdit>
 #include <QMenu>
+
+#include <memory>
 
 namespace {
 
@@ -176,6 +182,27 @@ const std::vector<TLayoutSweepWindow>& LayoutSweepWindows() {
        }},
       {QStringLiteral("材料比率設定"), [](TLayoutSweep&) { GetMaterialCostRateDlg()->Execute(); }},
       {QStringLiteral("お店の設定"), [](TLayoutSweep&) { EditShopDayCopy(TodayShopData()); }},
+      // The daily total list (the analysis menu's walk opens its first tab) with the register
+      // columns, and its technique-category tab.
+      {QStringLiteral("日集計一覧 > レジ金"), [](TLayoutSweep& s) {
+         TFormDailyTotalList* page = GetFormDailyTotalList();
+         page->CBoxShowReg->setChecked(true);
+         s.ShowPage(page);
+         page->CBoxShowReg->setChecked(false);
+       }},
+      {QStringLiteral("日集計一覧 > 技術分類別"), [](TLayoutSweep& s) {
+         TFormDailyTotalList* page = GetFormDailyTotalList();
+         page->TabsMain->setCurrentIndex(1);
+         s.ShowPage(page);
+         page->TabsMain->setCurrentIndex(0);
+       }},
+      // The income statement of this month (the list's walk opens it only where the PC may edit).
+      {QStringLiteral("損益計算 > 損益計算書"), [](TLayoutSweep&) {
+         const std::unique_ptr<TIncomeStatement> statement =
+             TIncomeStatement::CreateFor(CurrentShop, YearOf(Date()), MonthOf(Date()));
+         GetDModuleCost()->LoadIncomeStatement(statement.get());
+         GetIncomeStatementEditor()->Execute(statement.get());
+       }},
       {QStringLiteral("オプション"), [](TLayoutSweep& s) {
          s.ShowMainPage(QStringLiteral("ButtonApOption"));
          s.Walk(GetFormOption());

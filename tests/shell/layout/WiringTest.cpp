@@ -62,6 +62,8 @@
 #include <QLineEdit>
 #include <QTreeWidget>
 
+#include <QMap>
+
 #include <deque>
 #include <map>
 
@@ -310,6 +312,8 @@ std::vector<TWiringRow> StartWiring::Table() const {
       {"データ管理", "ButtonDailyAttendanceList", "日勤表（GetFormDailyAttendanceList）", dataPage("ButtonDailyAttendanceList")},
       {"データ管理", "ButtonSchedule", "出勤予定（GetFormStaffSchedule）", dataPage("ButtonSchedule")},
       {"データ管理", "ButtonCost", "経費一覧（GetFormCostList）", dataPage("ButtonCost")},
+      {"データ管理", "ButtonCostTotal", "経費集計（GetFormCostTotal）", dataPage("ButtonCostTotal")},
+      {"データ管理", "XvButton1", "損益計算（GetFormIncomeStatementList）", dataPage("XvButton1")},
       {"データ管理", "ButtonStaffDaily", "成績入力（GetFormStaffDaily）", dataPage("ButtonStaffDaily")},
       {"データ管理", "ButtonDailyStaffAdmin", "成績項目（GetFormStaffDailyAdmin）", dataPage("ButtonDailyStaffAdmin")},
       {"データ管理", "ButtonDailyStaffTotal", "成績集計（GetFormStaffDailyTotal）", dataPage("ButtonDailyStaffTotal")},
@@ -354,7 +358,8 @@ std::vector<TWiringRow> StartWiring::Table() const {
   // The analysis menu: every button waits for the registration of its page by the part that
   // builds it; the pages built so far are registered at start.
   static const std::map<QString, const char*> builtAnalyses = [] {
-    std::map<QString, const char*> built{{QStringLiteral("ButtonReturnRate"), "再来率集計（GetFormReturnRate）"}};
+    std::map<QString, const char*> built{{QStringLiteral("ButtonReturnRate"), "再来率集計（GetFormReturnRate）"},
+                                         {QStringLiteral("ButtonDailyList"), "日集計一覧（GetFormDailyTotalList）"}};
     for (const QString& name : TFormAnalyze::AttributeButtonNames())
       built.emplace(name, "顧客集計と推移（TFormTransitionOfCustomer::ShowWithType）");
     return built;
