@@ -34,6 +34,7 @@
 #include "shopreports/frellin/VesmarAnalyzeForFrellinFm.h"
 #include "shopreports/orvanto/VesmarAnalyzeForOrvantoFm.h"
 #include "shell/start/AnalysisHooks.h"
+#include "shell/start/GoodsHooks.h"
 #include "backoffice/cost/VesmarCostListFm.h"
 #include "backoffice/shopdaily/MaterialCostRateDlg.h"
 #include "backoffice/staffdaily/VesmarStaffDailyAdminFm.h"
@@ -281,6 +282,7 @@ void InstallMasterHooks() {
   SetMasterPostNoModule(std::move(postal));
   InstallStaffFingerprintHooks();
   InstallAnalysisHooks();
+  InstallGoodsHooks();
   InstallShopReportPages();
   // The day editor of the back office is not built yet: the list shows and exports the days.
   TShopDailyHooks days;

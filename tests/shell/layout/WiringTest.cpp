@@ -27,7 +27,9 @@
 #include "database/utility/DModuleUtility.h"
 #include "frontdesk/callerid/VesmarNumberDisplayFm.h"
 #include "frontdesk/front/FormFront.h"
+#include "goods/orders/VesmarMakeOrderDlg.h"
 #include "goods/register/FormPosReg.h"
+#include "goods/stock/VesmarStockListFm.h"
 #include "frontdesk/reserve/VesmarReserveDlg.h"
 #include "frontdesk/reservebook/VesmarReserveFm.h"
 #include "frontdesk/reservebook/VesmarReserveTypeBFm.h"
@@ -155,6 +157,8 @@ std::vector<TWiringRow> StartWiring::Table() const {
   TFormVesmarToday* today = GetFormVesmarToday();
   TFormCostList* costs = GetFormCostList();
   TFormPosReg* reg = GetFormPosReg();
+  TFormStockList* stockList = GetFormStockList();
+  stockList->UpdateHookButtons();
   TFormSlipList* slipPage = GetFormSlipList();
   slipPage->UpdateHookButtons();
   const TSlipListHooks* slipList = &SlipListHooks();
@@ -310,6 +314,12 @@ std::vector<TWiringRow> StartWiring::Table() const {
       {"データ管理", "ButtonDailyStaffAdmin", "成績項目（GetFormStaffDailyAdmin）", dataPage("ButtonDailyStaffAdmin")},
       {"データ管理", "ButtonDailyStaffTotal", "成績集計（GetFormStaffDailyTotal）", dataPage("ButtonDailyStaffTotal")},
       {"データ管理", "SetItemCountPicker", nullptr, [] { return HasItemCountPicker(); }, "商品の画面"},
+      {"データ管理", "ButtonStockList", "入出庫履歴（GetFormStockList）", dataPage("ButtonStockList")},
+      {"データ管理", "ButtonOrderList", "注文書一覧（GetFormOrderList）", dataPage("ButtonOrderList")},
+      // The goods pages.
+      {"入出庫履歴", "OnShowItemTotal", nullptr, set(&stockList->OnShowItemTotal), "入出庫集計の画面",
+       [stockList]() -> QWidget* { return stockList->ButtonItemTotal; }},
+      {"注文書作成", "SetOrderMailSender", "メール送信（SendHtmlMailWithLog）", [] { return HasOrderMailSender(); }},
       // The options hub and the other shell pages.
       {"オプション", "ButtonReserveConfig", "予約設定（TFormReserveConfig）", option("ButtonReserveConfig")},
       {"オプション", "ButtonSlipConfig", "伝票設定（SlipConfigDlg）", option("ButtonSlipConfig")},

@@ -1,0 +1,15 @@
+#include "shell/start/GoodsHooks.h"
+
+#include "goods/orders/VesmarMakeOrderDlg.h"
+#include "goods/orders/VesmarOrderListFm.h"
+#include "goods/stock/VesmarStockListFm.h"
+#include "mail/transport/VesmarSendMailDlg.h"
+#include "master/admin/FormDataAdmin.h"
+
+void InstallGoodsHooks() {
+  SetDataAdminPage(QStringLiteral("ButtonStockList"), [] { return static_cast<TFormCustomChild*>(GetFormStockList()); });
+  SetDataAdminPage(QStringLiteral("ButtonOrderList"), [] { return static_cast<TFormCustomChild*>(GetFormOrderList()); });
+  // The order sheet goes out through the send dialog with its session log in a file of the
+  // order's own.
+  SetOrderMailSender(SendHtmlMailWithLog);
+}
