@@ -10,6 +10,11 @@
 #include "core/model/MenuClasses.h"
 #include "core/model/StockClasses.h"
 #include "goods/VesmarOrders.h"
+#include "goods/items/VesmarItemAdminFm.h"
+#include "goods/items/VesmarItemCountEditor.h"
+#include "goods/items/VesmarItemInfoDlg.h"
+#include "goods/items/VesmarItemListPrintFm.h"
+#include "goods/items/VesmarStockPrintDlg.h"
 #include "goods/orders/VesmarMakeOrderDlg.h"
 #include "goods/orders/VesmarOrderListFm.h"
 #include "goods/orders/VesmarOrderPrintFm.h"
@@ -171,6 +176,21 @@ const std::vector<TLayoutSweepWindow>& LayoutSweepWindows() {
          auto order = LayoutSweepOrder();
          GetFormOrderPrint()->Preview(order.get());
        }},
+      {QStringLiteral("商品管理 > 商品の追加"),
+       [](TLayoutSweep&) {
+         auto item = TVesmarMenuItem::NewWithKind(1);
+         item->SetID(999999);
+         GetItemInfoDlg()->Execute(item.get(), 2);
+       }},
+      {QStringLiteral("商品管理 > 一覧印刷"), [](TLayoutSweep&) { StockPrintDlg()->Execute(); }},
+      {QStringLiteral("商品管理 > 一覧印刷 > 印刷プレビュー"),
+       [](TLayoutSweep&) {
+         TFormItemListPrint* report = GetFormItemListPrint();
+         report->SetShop(nullptr);
+         report->BuildList();
+         report->Preview();
+       }},
+      {QStringLiteral("データ管理 > 商品ラベル"), [](TLayoutSweep&) { GetItemCountEditor()->Execute(); }},
       {QStringLiteral("注文書一覧 > メール内容"),
        [](TLayoutSweep&) {
          QTemporaryDir dir;

@@ -242,10 +242,8 @@ std::vector<TWiringRow> StartWiring::Table() const {
        [today]() -> QWidget* { return today->ButtonDailyTotal; }},
       {"今日のお店", "OnShowPosRegSlipList", "レジの伝票一覧（TFormSlipListForPosReg）", set(&today->OnShowPosRegSlipList)},
       // The goods register and the slip list.
-      {"レジ", "OnShowItemAdmin", nullptr, set(&reg->OnShowItemAdmin), "商品管理の画面",
-       [reg]() -> QWidget* { return reg->ButtonItemStock; }},
-      {"レジ", "OnRunItemCountEditor", nullptr, set(&reg->OnRunItemCountEditor), "ラベル印刷の画面",
-       [reg]() -> QWidget* { return reg->ButtonBarcodePrint; }},
+      {"レジ", "OnShowItemAdmin", "商品管理（GetFormItemAdmin）", set(&reg->OnShowItemAdmin)},
+      {"レジ", "OnRunItemCountEditor", "商品数の設定（GetItemCountEditor）", set(&reg->OnRunItemCountEditor)},
       {"伝票一覧", "EditCustomer", "顧客編集（CustomerEditor）", set(&slipList->EditCustomer)},
       {"伝票一覧", "ShowShopDailyTotal", "店舗日集計（ShowShopDailyTotal）", set(&slipList->ShowShopDailyTotal)},
       {"伝票一覧", "ShowDailyReportForGVX", nullptr, set(&slipList->ShowDailyReportForGVX), "日報の画面"},
@@ -313,7 +311,8 @@ std::vector<TWiringRow> StartWiring::Table() const {
       {"データ管理", "ButtonStaffDaily", "成績入力（GetFormStaffDaily）", dataPage("ButtonStaffDaily")},
       {"データ管理", "ButtonDailyStaffAdmin", "成績項目（GetFormStaffDailyAdmin）", dataPage("ButtonDailyStaffAdmin")},
       {"データ管理", "ButtonDailyStaffTotal", "成績集計（GetFormStaffDailyTotal）", dataPage("ButtonDailyStaffTotal")},
-      {"データ管理", "SetItemCountPicker", nullptr, [] { return HasItemCountPicker(); }, "商品の画面"},
+      {"データ管理", "SetItemCountPicker", "商品数の設定（GetItemCountEditor）", [] { return HasItemCountPicker(); }},
+      {"データ管理", "ButtonItemStock", "商品管理（GetFormItemAdmin）", dataPage("ButtonItemStock")},
       {"データ管理", "ButtonStockList", "入出庫履歴（GetFormStockList）", dataPage("ButtonStockList")},
       {"データ管理", "ButtonOrderList", "注文書一覧（GetFormOrderList）", dataPage("ButtonOrderList")},
       // The goods pages.
