@@ -709,6 +709,8 @@ void TFormItemAdmin::AddItem(std::unique_ptr<TVesmarMenuItem> item) {
     ItemAdminStoreFailed();
     return;
   }
+  // The PC's own shop offers the new item at once (its own row), as an edit would store it.
+  if (!Shop || PageOfCurrentShop()) GetDModuleMaster()->SaveShopItemMenu(added);
   ReloadItems();
   FillGrid();
   SelectRow(RowOfItem(added->ID()));

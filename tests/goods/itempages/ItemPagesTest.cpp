@@ -563,6 +563,7 @@ TEST_F(ItemAdminTest, AddingAnItemStoresItInItsCategory) {
   }));
   page->ButtonItemAddClick();
   EXPECT_EQ(f.F.Value(F("SELECT Caption FROM Menu_I WHERE ItemID = 11 AND CategoryID = 10")).toString(), U("新商品"));
+  EXPECT_EQ(f.F.Value(F("SELECT Status FROM Menu_IS WHERE ShopID = 1 AND ItemID = 11")).toInt(), 0) << "offered by the shop";
   ASSERT_TRUE(f.Item(11));
   EXPECT_GE(f.Category(10)->Menus()->IndexOf(f.Item(11)), 0);
   EXPECT_TRUE(Shown().contains(11));
