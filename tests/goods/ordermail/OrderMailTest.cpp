@@ -67,7 +67,7 @@ class OrderMailTest : public ::testing::Test {
     return GetMakeOrderDlg()->Execute(order);
   }
   QString Body(const QString& eml) const {
-    return QString::fromUtf8(RunProgram(QStringLiteral("/usr/bin/python3"),
+    return QString::fromUtf8(RunProgram(TestPython(),
                                         {QStringLiteral("-c"),
                                          QStringLiteral("import email,sys;m=email.message_from_binary_file(open(sys.argv[1],'rb'));"
                                                         "sys.stdout.write(m.get_payload(decode=True).decode('iso-2022-jp'))"),
