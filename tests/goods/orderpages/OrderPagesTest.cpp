@@ -9,6 +9,7 @@
 #include "goods/orders/VesmarMakeOrderDlg.h"
 #include "goods/orders/VesmarOrderListFm.h"
 #include "goods/orders/VesmarOrderPrintFm.h"
+#include "platform/rtl/Cp932.h"
 #include "platform/rtl/Formats.h"
 #include "ui/controls/JrelStringGrid.h"
 
@@ -333,6 +334,28 @@ TEST_F(OrderListTest, TheTotalsFollowTheMoreFrequentTaxType) {
   EXPECT_EQ(page->LabelCaptionWithTax->text(), U("合計(税込)"));
   EXPECT_GT(page->GridOrder->ColWidths(7), 0);
   EXPECT_EQ(page->LabelCount->text(), F("5"));
+}
+
+// A tie of tax types follows [General] TaxType; the CSV is the grid as shown (the hidden
+// column left out).
+TEST_F(OrderListTest, ATieFollowsTheSettingAndTheCsvIsTheGrid) {
+  f.StoreOrder(4, {{1, 2}}, OrderDay, 2);
+  f.StoreOrder(6, {{3, 1}}, OrderDay, 1);
+  for (const uint8_t setting : {uint8_t(2), uint8_t(1)}) {
+    Environment->TaxType = setting;
+    Show();
+    EXPECT_EQ(page->TaxDisplay, setting);
+  }
+  Environment->TaxType = 2;
+  Show();
+  const QString csv = tmp.File(F("orders.csv"));
+  f.Dialogs.Push(TDialogAnswer::Choice(TDialogKind::SaveFile, csv));
+  page->ButtonExportClick();
+  const QStringList lines = FromCp932(ReadBytes(csv)).split(F("\r\n"), Qt::SkipEmptyParts);
+  ASSERT_EQ(lines.size(), 3);
+  EXPECT_EQ(lines[0], U("注文No,日付,仕入先,スタッフ,状態,合計,(消費税),備考"));
+  EXPECT_TRUE(lines[1].startsWith(U("1,2024年5月10日(金),美容商事,\"山田 花子\",未入荷,"))) << lines[1].toStdString();
+  Environment->TaxType = 1;
 }
 
 // A receipt writes the rows with OrderID and SupplierID, sets the state and the stock-changed

@@ -200,6 +200,27 @@ TEST_F(StockEntryTest, PhrasesTypedUnderOtherAreKept) {
   EXPECT_EQ(f.StockRows(), QStringList({U("1:0/1:0/5:-:棚卸し調整")}));
 }
 
+// By supplier: the suppliers with items in use, each category's name on its first row.
+TEST_F(StockEntryTest, TheSupplierViewGroupsTheItemsUnderTheirCategories) {
+  StockEditor()->SetViewType(1);
+  ASSERT_TRUE(Run(0, [](TStockEditor& d) {
+    EXPECT_EQ(d.TabsMain->count(), 2);
+    EXPECT_EQ(d.TabsMain->tabText(0), U("美容商事"));
+    EXPECT_TRUE(d.TabsCategory->isHidden());
+    EXPECT_EQ(d.GridItem->Cells(1, 1), U("シャンプー"));
+    EXPECT_EQ(d.GridItem->Cells(1, 2), QString());
+    EXPECT_EQ(d.GridItem->Cells(2, 2), F("2"));
+    EXPECT_EQ(d.InCol(), 5);
+    d.TabsMain->setCurrentIndex(1);
+    EXPECT_EQ(d.GridItem->Cells(1, 1), U("トリートメント"));
+    EXPECT_EQ(d.GridItem->Cells(3, 1), U("商品3"));
+    d.GridItemSetEditText(d.InCol(), 1, F("7"));
+    return StockEditorClickOK(d);
+  }));
+  StockEditor()->SetViewType(0);
+  EXPECT_EQ(f.StockRows(), QStringList({F("3:7/0:0/0:-:")}));
+}
+
 // Text that is no whole number of 0 or more leaves the count.
 TEST_F(StockEntryTest, OnlyWholeNumbersChangeACount) {
   f.Dialogs.Push(TDialogAnswer::FormDriven([](QDialog& form) {
