@@ -97,3 +97,15 @@ TJrelStringGrid* MakeGoodsEntryGrid(QWidget* parent, int rowHeight) {
   grid->viewport()->setMouseTracking(true);
   return grid;
 }
+
+void HookGoodsEntryGrid(TJrelStringGrid* grid, const TGoodsGridHooks& hooks) {
+  grid->OnDrawCell = [hooks](QObject*, QPainter& p, int c, int r, const QRect& rect, TGridDrawState) {
+    hooks.draw(p, c, r, rect);
+  };
+  grid->OnSelectCell = [hooks](QObject*, int c, int r, bool& can) { can = hooks.select(c, r); };
+  grid->OnSetEditText = [hooks](QObject*, int c, int r, const QString& v) { hooks.edited(c, r, v); };
+  grid->OnMouseDown = [grid, hooks](QObject*, Qt::MouseButton, Qt::KeyboardModifiers, int x, int y) {
+    int c = -1, r = -1;
+    grid->SetEditorMode(grid->MouseToCell(x, y, c, r) && hooks.editable(c, r));
+  };
+}

@@ -5,7 +5,10 @@
 // that reports a failure once in Japanese with the engine's text in the error log.
 
 #include "platform/rtl/Colors.h"
+#include "ui/controls/CustomSmallDlg.h"
+#include "ui/pages/FormCustomChild.h"
 
+#include <QPointer>
 #include <QRect>
 #include <QString>
 
@@ -34,6 +37,34 @@ void RegisterGoodsSingleton(QObject* instance);
 // Registers a dialog or preview form and frees it when the application quits.
 void KeepGoodsSingleton(QObject* instance);
 void FreeGoodsSingletons();
+// The single instance of a dialog in slot, made on first use and kept.
+template <class Dialog>
+Dialog* GoodsDialog(QPointer<Dialog>& slot) {
+  if (!slot) {
+    slot = TCustomSmallDlg::Create<Dialog>();
+    KeepGoodsSingleton(slot);
+  }
+  return slot;
+}
+// The single instance of a page in slot, made on first use and registered.
+template <class Page>
+Page* GoodsPage(QPointer<Page>& slot) {
+  if (!slot) {
+    slot = CreateChildPage<Page>();
+    RegisterGoodsSingleton(slot);
+  }
+  return slot;
+}
+// The single instance of a print form in slot, made and set up on first use and kept.
+template <class Form>
+Form* GoodsPrintForm(QPointer<Form>& slot) {
+  if (!slot) {
+    slot = new Form();
+    slot->Init();
+    KeepGoodsSingleton(slot);
+  }
+  return slot;
+}
 
 // Every item of the lists gets as its related object its movement in movements (made, at 0,
 // for an item without rows), so a grid edits the counts through the items.
@@ -46,3 +77,12 @@ void UnlinkStockMovements(const TVesmarStockHistoryList* movements);
 QTabBar* MakeGoodsTabBar(QWidget* parent, const char* name);
 // The entry grid "GridItem" of the goods dialogs: drawn by the dialog, edited in place.
 TJrelStringGrid* MakeGoodsEntryGrid(QWidget* parent, int rowHeight);
+// What a dialog does with its entry grid: draws a cell, allows a cell to be selected, takes an
+// edited text, and says which cells open the editor at a click.
+struct TGoodsGridHooks {
+  std::function<void(QPainter&, int, int, const QRect&)> draw;
+  std::function<bool(int, int)> select;
+  std::function<void(int, int, const QString&)> edited;
+  std::function<bool(int, int)> editable;
+};
+void HookGoodsEntryGrid(TJrelStringGrid* grid, const TGoodsGridHooks& hooks);

@@ -1062,9 +1062,5 @@ void TFormItemAdmin::DrawCell(QPainter& p, int col, int row, const QRect& rect) 
 
 TFormItemAdmin* GetFormItemAdmin() {
   static QPointer<TFormItemAdmin> page;
-  if (!page) {
-    page = CreateChildPage<TFormItemAdmin>();
-    RegisterGoodsSingleton(page);
-  }
-  return page;
+  return GoodsPage(page);
 }

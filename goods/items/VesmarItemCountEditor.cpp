@@ -86,15 +86,10 @@ TItemCountEditor::TItemCountEditor(QWidget* parent) : TCustomSmallDlg(parent) {
     if (!FFilling) TabsCategoryChange();
   });
   ButtonApplyFromIn->OnClick = [this](QObject*) { ButtonApplyFromInClick(); };
-  GridItem->OnDrawCell = [this](QObject*, QPainter& p, int c, int r, const QRect& rect, TGridDrawState) {
-    DrawCell(p, c, r, rect);
-  };
-  GridItem->OnSelectCell = [this](QObject*, int c, int r, bool& can) { can = GridItemSelectCell(c, r); };
-  GridItem->OnSetEditText = [this](QObject*, int c, int r, const QString& v) { GridItemSetEditText(c, r, v); };
-  GridItem->OnMouseDown = [this](QObject*, Qt::MouseButton, Qt::KeyboardModifiers, int x, int y) {
-    int c = -1, r = -1;
-    GridItem->SetEditorMode(GridItem->MouseToCell(x, y, c, r) && c == EditCol() && RowItem(r));
-  };
+  HookGoodsEntryGrid(GridItem, {[this](QPainter& p, int c, int r, const QRect& rect) { DrawCell(p, c, r, rect); },
+                               [this](int c, int r) { return GridItemSelectCell(c, r); },
+                               [this](int c, int r, const QString& v) { GridItemSetEditText(c, r, v); },
+                               [this](int c, int r) { return c == EditCol() && RowItem(r); }});
   GridItem->OnTopLeftChanged = [this](QObject*) { GridItem->InvalidateGrid(); };
   GridItem->viewport()->installEventFilter(this);
   // The OK of a count still being typed: every keystroke has reached the item already.
@@ -302,9 +297,5 @@ void TItemCountEditor::DrawCell(QPainter& p, int col, int row, const QRect& rect
 
 TItemCountEditor* GetItemCountEditor() {
   static QPointer<TItemCountEditor> dialog;
-  if (!dialog) {
-    dialog = TCustomSmallDlg::Create<TItemCountEditor>();
-    KeepGoodsSingleton(dialog);
-  }
-  return dialog;
+  return GoodsDialog(dialog);
 }

@@ -551,9 +551,5 @@ void TItemInfoDlg::FormShow() {
 
 TItemInfoDlg* GetItemInfoDlg() {
   static QPointer<TItemInfoDlg> dialog;
-  if (!dialog) {
-    dialog = TCustomSmallDlg::Create<TItemInfoDlg>();
-    KeepGoodsSingleton(dialog);
-  }
-  return dialog;
+  return GoodsDialog(dialog);
 }

@@ -339,10 +339,5 @@ int TFormItemListPrint::ExportCsv(const QString& fileName) {
 
 TFormItemListPrint* GetFormItemListPrint() {
   static QPointer<TFormItemListPrint> form;
-  if (!form) {
-    form = new TFormItemListPrint();
-    form->Init();
-    KeepGoodsSingleton(form);
-  }
-  return form;
+  return GoodsPrintForm(form);
 }

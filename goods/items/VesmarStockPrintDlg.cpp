@@ -236,9 +236,5 @@ void TStockPrintDlg::ButtonPrinterSetupClick() {
 
 TStockPrintDlg* StockPrintDlg() {
   static QPointer<TStockPrintDlg> dialog;
-  if (!dialog) {
-    dialog = TCustomSmallDlg::Create<TStockPrintDlg>();
-    KeepGoodsSingleton(dialog);
-  }
-  return dialog;
+  return GoodsDialog(dialog);
 }

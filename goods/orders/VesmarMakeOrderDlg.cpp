@@ -154,15 +154,10 @@ TMakeOrderDlg::TMakeOrderDlg(QWidget* parent)
   ButtonPreview->OnClick = [this](QObject*) { ButtonPreviewClick(); };
   ButtonPrint->OnClick = [this](QObject*) { ButtonPrintClick(); };
   ButtonSendMail->OnClick = [this](QObject*) { ButtonSendMailClick(); };
-  GridItem->OnDrawCell = [this](QObject*, QPainter& p, int c, int r, const QRect& rect, TGridDrawState) {
-    DrawCell(p, c, r, rect);
-  };
-  GridItem->OnSelectCell = [this](QObject*, int c, int r, bool& can) { can = GridItemSelectCell(c, r); };
-  GridItem->OnSetEditText = [this](QObject*, int c, int r, const QString& v) { GridItemSetEditText(c, r, v); };
-  GridItem->OnMouseDown = [this](QObject*, Qt::MouseButton, Qt::KeyboardModifiers, int x, int y) {
-    int c = -1, r = -1;
-    GridItem->SetEditorMode(GridItem->MouseToCell(x, y, c, r) && (c == CountCol || c == CostCol) && RowItem(r));
-  };
+  HookGoodsEntryGrid(GridItem, {[this](QPainter& p, int c, int r, const QRect& rect) { DrawCell(p, c, r, rect); },
+                               [this](int c, int r) { return GridItemSelectCell(c, r); },
+                               [this](int c, int r, const QString& v) { GridItemSetEditText(c, r, v); },
+                               [this](int c, int r) { return (c == CountCol || c == CostCol) && RowItem(r); }});
   GridItem->viewport()->installEventFilter(this);
   UpdateHookButtons();
 }
@@ -438,9 +433,5 @@ void TMakeOrderDlg::DrawCell(QPainter& p, int col, int row, const QRect& rect) {
 
 TMakeOrderDlg* GetMakeOrderDlg() {
   static QPointer<TMakeOrderDlg> dialog;
-  if (!dialog) {
-    dialog = TCustomSmallDlg::Create<TMakeOrderDlg>();
-    KeepGoodsSingleton(dialog);
-  }
-  return dialog;
+  return GoodsDialog(dialog);
 }

@@ -147,11 +147,7 @@ void TMailViewer::ButtonPrintClick() {
 
 TMailViewer* GetMailViewer() {
   static QPointer<TMailViewer> dialog;
-  if (!dialog) {
-    dialog = TCustomSmallDlg::Create<TMailViewer>();
-    KeepGoodsSingleton(dialog);
-  }
-  return dialog;
+  return GoodsDialog(dialog);
 }
 
 // ---------------------------------------------------------------- the page
@@ -659,9 +655,5 @@ void TFormOrderList::DrawMailCell(QPainter& p, int col, int row, const QRect& re
 
 TFormOrderList* GetFormOrderList() {
   static QPointer<TFormOrderList> page;
-  if (!page) {
-    page = CreateChildPage<TFormOrderList>();
-    RegisterGoodsSingleton(page);
-  }
-  return page;
+  return GoodsPage(page);
 }

@@ -213,10 +213,5 @@ void TFormOrderPrint::Print() {
 
 TFormOrderPrint* GetFormOrderPrint() {
   static QPointer<TFormOrderPrint> form;
-  if (!form) {
-    form = new TFormOrderPrint();
-    form->Init();
-    KeepGoodsSingleton(form);
-  }
-  return form;
+  return GoodsPrintForm(form);
 }

@@ -199,9 +199,5 @@ void TFormSimpleStockEditor::done(int r) {
 
 TFormSimpleStockEditor* SimpleStockEditor() {
   static QPointer<TFormSimpleStockEditor> dialog;
-  if (!dialog) {
-    dialog = TCustomSmallDlg::Create<TFormSimpleStockEditor>();
-    KeepGoodsSingleton(dialog);
-  }
-  return dialog;
+  return GoodsDialog(dialog);
 }

@@ -222,15 +222,10 @@ TStockEditor::TStockEditor(QWidget* parent)
   connect(TabsCategory, &QTabBar::currentChanged, this, [this] {
     if (!FFilling) TabsCategoryChange();
   });
-  GridItem->OnDrawCell = [this](QObject*, QPainter& p, int c, int r, const QRect& rect, TGridDrawState) {
-    DrawCell(p, c, r, rect);
-  };
-  GridItem->OnSelectCell = [this](QObject*, int c, int r, bool& can) { can = GridItemSelectCell(c, r); };
-  GridItem->OnSetEditText = [this](QObject*, int c, int r, const QString& v) { GridItemSetEditText(c, r, v); };
-  GridItem->OnMouseDown = [this](QObject*, Qt::MouseButton, Qt::KeyboardModifiers, int x, int y) {
-    int c = -1, r = -1;
-    GridItem->SetEditorMode(GridItem->MouseToCell(x, y, c, r) && (c == InCol() || c == OutCol()) && RowItem(r));
-  };
+  HookGoodsEntryGrid(GridItem, {[this](QPainter& p, int c, int r, const QRect& rect) { DrawCell(p, c, r, rect); },
+                               [this](int c, int r) { return GridItemSelectCell(c, r); },
+                               [this](int c, int r, const QString& v) { GridItemSetEditText(c, r, v); },
+                               [this](int c, int r) { return (c == InCol() || c == OutCol()) && RowItem(r); }});
   GridItem->viewport()->installEventFilter(this);
   ButtonOK->OnClick = [this](QObject*) {
     if (!ValidateKinds()) SetModalResult(mrNone);
@@ -565,9 +560,5 @@ void TStockEditor::DrawCell(QPainter& p, int col, int row, const QRect& rect) {
 
 TStockEditor* StockEditor() {
   static QPointer<TStockEditor> dialog;
-  if (!dialog) {
-    dialog = TCustomSmallDlg::Create<TStockEditor>();
-    KeepGoodsSingleton(dialog);
-  }
-  return dialog;
+  return GoodsDialog(dialog);
 }

@@ -352,9 +352,5 @@ void TFormStockList::ExportCSV(const QString& fileName) { ExportGridFile(GridDat
 
 TFormStockList* GetFormStockList() {
   static QPointer<TFormStockList> page;
-  if (!page) {
-    page = CreateChildPage<TFormStockList>();
-    RegisterGoodsSingleton(page);
-  }
-  return page;
+  return GoodsPage(page);
 }

@@ -117,10 +117,5 @@ void TFormStockListPrint::Print() {
 
 TFormStockListPrint* GetFormStockListPrint() {
   static QPointer<TFormStockListPrint> form;
-  if (!form) {
-    form = new TFormStockListPrint();
-    form->Init();
-    KeepGoodsSingleton(form);
-  }
-  return form;
+  return GoodsPrintForm(form);
 }
