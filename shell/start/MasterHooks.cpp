@@ -35,6 +35,7 @@
 #include "shopreports/frellin/VesmarAnalyzeForFrellinFm.h"
 #include "shopreports/orvanto/VesmarAnalyzeForOrvantoFm.h"
 #include "shell/start/AnalysisHooks.h"
+#include "shell/start/GoodsHooks.h"
 #include "backoffice/cost/VesmarCostListFm.h"
 #include "backoffice/ranking/VesmarRankingDm.h"
 #include "backoffice/costtotal/VesmarCostTotalFm.h"
@@ -288,6 +289,7 @@ void InstallMasterHooks() {
   SetMasterPostNoModule(std::move(postal));
   InstallStaffFingerprintHooks();
   InstallAnalysisHooks();
+  InstallGoodsHooks();
   InstallShopReportPages();
   // The shop-day list reads and writes the days through the day-records module and edits one
   // with the back office's day editor (on a copy: a cancelled edit leaves the day as it was).

@@ -28,7 +28,9 @@
 #include "database/utility/DModuleUtility.h"
 #include "frontdesk/callerid/VesmarNumberDisplayFm.h"
 #include "frontdesk/front/FormFront.h"
+#include "goods/orders/VesmarMakeOrderDlg.h"
 #include "goods/register/FormPosReg.h"
+#include "goods/stock/VesmarStockListFm.h"
 #include "frontdesk/reserve/VesmarReserveDlg.h"
 #include "frontdesk/reservebook/VesmarReserveFm.h"
 #include "frontdesk/reservebook/VesmarReserveTypeBFm.h"
@@ -160,6 +162,8 @@ std::vector<TWiringRow> StartWiring::Table() const {
   TFormVesmarToday* today = GetFormVesmarToday();
   TFormCostList* costs = GetFormCostList();
   TFormPosReg* reg = GetFormPosReg();
+  TFormStockList* stockList = GetFormStockList();
+  stockList->UpdateHookButtons();
   TFormSlipList* slipPage = GetFormSlipList();
   slipPage->UpdateHookButtons();
   const TSlipListHooks* slipList = &SlipListHooks();
@@ -243,10 +247,8 @@ std::vector<TWiringRow> StartWiring::Table() const {
        [today]() -> QWidget* { return today->ButtonDailyTotal; }},
       {"今日のお店", "OnShowPosRegSlipList", "レジの伝票一覧（TFormSlipListForPosReg）", set(&today->OnShowPosRegSlipList)},
       // The goods register and the slip list.
-      {"レジ", "OnShowItemAdmin", nullptr, set(&reg->OnShowItemAdmin), "商品管理の画面",
-       [reg]() -> QWidget* { return reg->ButtonItemStock; }},
-      {"レジ", "OnRunItemCountEditor", nullptr, set(&reg->OnRunItemCountEditor), "ラベル印刷の画面",
-       [reg]() -> QWidget* { return reg->ButtonBarcodePrint; }},
+      {"レジ", "OnShowItemAdmin", "商品管理（GetFormItemAdmin）", set(&reg->OnShowItemAdmin)},
+      {"レジ", "OnRunItemCountEditor", "商品数の設定（GetItemCountEditor）", set(&reg->OnRunItemCountEditor)},
       {"伝票一覧", "EditCustomer", "顧客編集（CustomerEditor）", set(&slipList->EditCustomer)},
       {"伝票一覧", "ShowShopDailyTotal", "店舗日集計（ShowShopDailyTotal）", set(&slipList->ShowShopDailyTotal)},
       {"伝票一覧", "ShowDailyReportForGVX", nullptr, set(&slipList->ShowDailyReportForGVX), "日報の画面"},
@@ -317,7 +319,14 @@ std::vector<TWiringRow> StartWiring::Table() const {
       {"データ管理", "ButtonStaffDaily", "成績入力（GetFormStaffDaily）", dataPage("ButtonStaffDaily")},
       {"データ管理", "ButtonDailyStaffAdmin", "成績項目（GetFormStaffDailyAdmin）", dataPage("ButtonDailyStaffAdmin")},
       {"データ管理", "ButtonDailyStaffTotal", "成績集計（GetFormStaffDailyTotal）", dataPage("ButtonDailyStaffTotal")},
-      {"データ管理", "SetItemCountPicker", nullptr, [] { return HasItemCountPicker(); }, "商品の画面"},
+      {"データ管理", "SetItemCountPicker", "商品数の設定（GetItemCountEditor）", [] { return HasItemCountPicker(); }},
+      {"データ管理", "ButtonItemStock", "商品管理（GetFormItemAdmin）", dataPage("ButtonItemStock")},
+      {"データ管理", "ButtonStockList", "入出庫履歴（GetFormStockList）", dataPage("ButtonStockList")},
+      {"データ管理", "ButtonOrderList", "注文書一覧（GetFormOrderList）", dataPage("ButtonOrderList")},
+      // The goods pages.
+      {"入出庫履歴", "OnShowItemTotal", nullptr, set(&stockList->OnShowItemTotal), "入出庫集計の画面",
+       [stockList]() -> QWidget* { return stockList->ButtonItemTotal; }},
+      {"注文書作成", "SetOrderMailSender", "メール送信（SendHtmlMailWithLog）", [] { return HasOrderMailSender(); }},
       // The options hub and the other shell pages.
       {"オプション", "ButtonReserveConfig", "予約設定（TFormReserveConfig）", option("ButtonReserveConfig")},
       {"オプション", "ButtonSlipConfig", "伝票設定（SlipConfigDlg）", option("ButtonSlipConfig")},
