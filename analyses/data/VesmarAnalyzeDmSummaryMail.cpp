@@ -50,16 +50,18 @@ QString SummaryCategorySum(int id, const QString& alias) {
   return QStringLiteral("SUM(%1/%1) AS %2").arg(column, alias);
 }
 
+// The flags are 0/1 integers; an empty claim or shop-customer flag counts as not set, as
+// everywhere else in the program.
 const QString kSummaryOfDateSql = QStringLiteral(
     "SELECT R.ShopID, R.SlipID, R.\"Date\", EXTRACT(YEAR FROM R.\"Date\") AS Y, EXTRACT(MONTH FROM R.\"Date\") AS M, "
     "R.TechSalesWithoutTax, R.ItemSalesWithoutTax, R.TotalSalesWithoutTax, R.CustomerTypeID, "
     "CAST(CAST( CAST(CAST(R.CustomerTypeID-1 AS BOOLEAN) AS INTEGER)-1 AS BOOLEAN) AS INTEGER) AS IsNew, "
     "CAST(CAST( CAST(CAST(R.CustomerTypeID-2 AS BOOLEAN) AS INTEGER)-1 AS BOOLEAN) AS INTEGER) AS IsRet, "
     "CAST(CAST( CAST(CAST(R.CustomerTypeID-3 AS BOOLEAN) AS INTEGER)-1 AS BOOLEAN) AS INTEGER) AS IsFix, "
-    "CAST(CAST(R.IsShopCustomer AS BOOLEAN) AS INTEGER) AS IsShopCustomer, "
-    "CAST(CAST( CAST(CAST(R.IsShopCustomer AS BOOLEAN) AS INTEGER)-1 AS BOOLEAN) AS INTEGER) AS IsCustomer, "
-    "CAST(CAST(R.IsClaim AS BOOLEAN) AS INTEGER) AS IsClaim, "
-    "CAST(CAST( CAST(CAST(R.IsClaim AS BOOLEAN) AS INTEGER)-1 AS BOOLEAN) AS INTEGER) AS IsNotClaim, "
+    "CAST(CAST(COALESCE(R.IsShopCustomer, 0) AS BOOLEAN) AS INTEGER) AS IsShopCustomer, "
+    "CAST(CAST( CAST(CAST(COALESCE(R.IsShopCustomer, 0) AS BOOLEAN) AS INTEGER)-1 AS BOOLEAN) AS INTEGER) AS IsCustomer, "
+    "CAST(CAST(COALESCE(R.IsClaim, 0) AS BOOLEAN) AS INTEGER) AS IsClaim, "
+    "CAST(CAST( CAST(CAST(COALESCE(R.IsClaim, 0) AS BOOLEAN) AS INTEGER)-1 AS BOOLEAN) AS INTEGER) AS IsNotClaim, "
     "CAST(R.TechCount/R.TechCount AS INTEGER) IsTech, R.TaxType, R.TaxRate, "
     "R.LargeTechCategory_01, R.LargeTechCategory_02, R.LargeTechCategory_03, R.LargeTechCategory_04, "
     "R.LargeTechCategory_05, R.LargeTechCategory_06, R.LargeTechCategory_07, R.LargeTechCategory_08, "
@@ -70,10 +72,10 @@ const QString kSummaryOfDateVisitTypeSql = QStringLiteral(
     "SELECT V.ShopID, V.SlipID, V.VisitTypeID, V.\"Date\", EXTRACT(YEAR FROM V.\"Date\") AS Y, "
     "EXTRACT(MONTH FROM V.\"Date\") AS M, V.TechSalesWithoutTax, V.ItemSalesWithoutTax, "
     "V.TechSalesWithoutTax + V.ItemSalesWithoutTax AS TotalSalesWithoutTax, V.CustomerTypeID, "
-    "CAST(CAST(V.IsShopCustomer AS BOOLEAN) AS INTEGER) AS IsShopCustomer, "
-    "CAST(CAST( CAST(CAST(V.IsShopCustomer AS BOOLEAN) AS INTEGER)-1 AS BOOLEAN) AS INTEGER) AS IsCustomer, "
-    "CAST(CAST(V.IsClaim AS BOOLEAN) AS INTEGER) AS IsClaim, "
-    "CAST(CAST( CAST(CAST(V.IsClaim AS BOOLEAN) AS INTEGER)-1 AS BOOLEAN) AS INTEGER) AS IsNotClaim "
+    "CAST(CAST(COALESCE(V.IsShopCustomer, 0) AS BOOLEAN) AS INTEGER) AS IsShopCustomer, "
+    "CAST(CAST( CAST(CAST(COALESCE(V.IsShopCustomer, 0) AS BOOLEAN) AS INTEGER)-1 AS BOOLEAN) AS INTEGER) AS IsCustomer, "
+    "CAST(CAST(COALESCE(V.IsClaim, 0) AS BOOLEAN) AS INTEGER) AS IsClaim, "
+    "CAST(CAST( CAST(CAST(COALESCE(V.IsClaim, 0) AS BOOLEAN) AS INTEGER)-1 AS BOOLEAN) AS INTEGER) AS IsNotClaim "
     "FROM \"Slip_V.db\" V WHERE V.ShopID BETWEEN :STARTSHOPID AND :ENDSHOPID AND V.\"Date\" BETWEEN :START AND :END");
 
 }  // namespace

@@ -167,6 +167,15 @@ TEST_F(SummaryMailTest, SharesStaffAndPerHeadLinesFollowTheirConditions) {
   EXPECT_EQ(Lines(Body()).mid(2, 2), (QStringList{QString(), QStringLiteral("※金額は税別")}));
 }
 
+TEST_F(SummaryMailTest, AnEmptyClaimOrShopCustomerFlagIsNotSet) {
+  Add({1, 1, May3, 1, 1000, 0});
+  Exec(QStringLiteral("UPDATE Slip_R SET IsClaim = NULL, IsShopCustomer = NULL"));
+  const QStringList lines = Lines(Body());
+  EXPECT_TRUE(lines.contains(QStringLiteral("総客数:1"))) << lines.join(u'|').toStdString();
+  EXPECT_TRUE(lines.contains(QStringLiteral("技術客数:1")));
+  EXPECT_TRUE(lines.contains(QStringLiteral("新規:1人")));
+}
+
 TEST_F(SummaryMailTest, ALargeCategoryWithoutAColumnLeavesItsLineOut) {
   FillDay();
   Store([](TSummaryMailEnv& s) {
