@@ -97,19 +97,29 @@ bool OfferSummaryMail(TShop* shop, TDateTime day) {
 
 void TDModuleAnalyze::MakeSummaryTable(const QString& tableName, const QString& sql, int shopID, bool append,
                                        TDateTime start, TDateTime end) {
+  const auto bind = [&](TQuery& query) {
+    query.ParamByName(QStringLiteral("STARTSHOPID")).SetAsInteger(shopID < 1 ? 0 : shopID);
+    query.ParamByName(QStringLiteral("ENDSHOPID")).SetAsInteger(shopID < 1 ? 9999 : shopID);
+    query.ParamByName(QStringLiteral("START")).SetAsDateTime(start);
+    query.ParamByName(QStringLiteral("END")).SetAsDateTime(end);
+  };
   TDataSetCloser closer(QuerySummaryPre);
   QuerySummaryPre.Close();
-  QuerySummaryPre.SetSQLText(sql);
-  QuerySummaryPre.ParamByName(QStringLiteral("STARTSHOPID")).SetAsInteger(shopID < 1 ? 0 : shopID);
-  QuerySummaryPre.ParamByName(QStringLiteral("ENDSHOPID")).SetAsInteger(shopID < 1 ? 9999 : shopID);
-  QuerySummaryPre.ParamByName(QStringLiteral("START")).SetAsDateTime(start);
-  QuerySummaryPre.ParamByName(QStringLiteral("END")).SetAsDateTime(end);
   TableSummaryOfDate.Close();
   TableSummaryOfDate.SetTableName(tableName);
-  // Appending to a table that an earlier run of this PC never made starts it instead.
-  BMSummaryPre.Mode = append && Session()->TableExists(tableName) ? TBatchMode::batAppend : TBatchMode::batCopy;
-  BMSummaryPre.Execute();
-  TableSummaryOfDate.Close();
+  // A new table takes the statement's fields (a copy of no rows); the rows then go in by one
+  // statement inside the engine instead of one by one through the copy.
+  if (!append || !Session()->TableExists(tableName)) {
+    QuerySummaryPre.SetSQLText(sql + QStringLiteral(" AND 1=0"));
+    bind(QuerySummaryPre);
+    BMSummaryPre.Mode = TBatchMode::batCopy;
+    BMSummaryPre.Execute();
+    TableSummaryOfDate.Close();
+    QuerySummaryPre.Close();
+  }
+  QuerySummaryPre.SetSQLText(QStringLiteral("INSERT INTO \"%1\" ").arg(tableName) + sql);
+  bind(QuerySummaryPre);
+  QuerySummaryPre.ExecSQL();
 }
 
 void TDModuleAnalyze::MakeSummaryOfDateTable(int shopID, bool append, TDateTime start, TDateTime end) {

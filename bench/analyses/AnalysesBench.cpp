@@ -286,6 +286,11 @@ QStringList AnalysesBenchSummaryRows(const QString& body) {
       rows << QStringLiteral("%1|%2|%3").arg(s + 1).arg(k >= 0 ? k : 100 + ++visitType).arg(value);
     }
   }
+  // In the statement's order: by section, then by line.
+  std::stable_sort(rows.begin(), rows.end(), [](const QString& a, const QString& b) {
+    const QStringList x = a.split(u'|'), y = b.split(u'|');
+    return std::make_pair(x[0].toInt(), x[1].toInt()) < std::make_pair(y[0].toInt(), y[1].toInt());
+  });
   return rows;
 }
 
@@ -321,7 +326,7 @@ QString AnalysesBenchSummarySql(int shop, TDateTime day, const QList<int>& visit
   if (types.size() > 1)
     sql += QStringLiteral(
                "UNION ALL SELECT X.S, T.K, CAST(round(IFNULL(SUM(V.TechSalesWithoutTax),0)*X.F) AS INTEGER) || '|' || "
-               "IFNULL(SUM(IFNULL(V.IsClaim,0)=0),0) FROM X JOIN G ON G.S=X.S CROSS JOIN T "
+               "SUM(V.SlipID IS NOT NULL AND IFNULL(V.IsClaim,0)=0) FROM X JOIN G ON G.S=X.S CROSS JOIN T "
                "LEFT JOIN Slip_V V ON V.ShopID=%1 AND V.\"Date\" BETWEEN G.A AND G.B AND V.VisitTypeID=T.ID "
                "GROUP BY X.S, T.K ")
                .arg(shop);
