@@ -267,8 +267,8 @@ TEST(SlipStorageCheckList, FindsWhatAWalkFindsAfterEveryChangeOfTheList) {
   const struct {
     int ShopID, SlipID;
     bool InShop;
-  } probes[] = {{1, 5, false},     {1, 5, true},  {2, 5, false},  {0, 5, false}, {1, 65541, false},
-                {65536, 5, false}, {1, 7, false}, {1, 99, false}, {3, 1, true}};
+  } probes[] = {{1, 5, false},     {1, 5, true},  {2, 5, false}, {0, 5, false},  {1, 65541, false},
+                {65536, 5, false}, {1, 7, false}, {1, 7, true},  {1, 99, false}, {3, 1, true}};
   auto same = [&](const char* step) {
     SCOPED_TRACE(step);
     for (const auto& p : probes)
@@ -287,14 +287,18 @@ TEST(SlipStorageCheckList, FindsWhatAWalkFindsAfterEveryChangeOfTheList) {
   list.Insert(0, made(1, 7, false, "7 in front"));
   same("a snapshot of 7 put in front");
   EXPECT_EQ(list.FindSnapshot(1, 7, false)->GetCaption(), QStringLiteral("7 in front"));
+  std::vector<TListNotification> notices;
+  list.OnNotify = [&](TObject*, TNumberedObject*, TListNotification action) { notices.push_back(action); };
   list.Remove(walk(1, 5, false));
   same("the first of 5 deleted");
+  EXPECT_EQ(notices, std::vector<TListNotification>{lnDeleted});  // the list's own notice still told
   EXPECT_EQ(list.FindSnapshot(1, 5, false)->GetCaption(), QStringLiteral("second of 5"));
   std::unique_ptr<TNumberedObject> taken(list.Extract(walk(1, 7, false)));
   same("7 taken out");
   list.SetItem(list.IndexOf(walk(2, 5, false)), made(3, 1, true, "replaces shop 2"));
   same("an entry replaced");
   list.AddItem(made(1, 99, false, "last"), false);
+  list.AddItem(made(1, 7, true, "in-shop 7"), false);
   same("appended after the changes");
   list.Clear();
   same("emptied");
