@@ -205,6 +205,12 @@ TEST_F(LastVisitTest, TodaysSlipUpdatesTheSameRowsAndTheSearchSeesIt) {
   EXPECT_EQ(shopRows.size(), 6u);
   EXPECT_EQ(f.Value(QStringLiteral("SELECT CustomerKey FROM \"~CustomerLastVisit\" WHERE SlipID = 9")).toString(),
             QStringLiteral("1-11"));
+  // The status a rebuild copies from the stored visit rows of a settled slip.
+  for (const char* table : {"~CustomerLastVisit", "~CustomerLastVisit_All"})
+    EXPECT_EQ(f.Value(QStringLiteral("SELECT Status FROM \"%1\" WHERE SlipID = 9").arg(QLatin1String(table)))
+                  .toString(),
+              QStringLiteral("0"))
+        << table;
   // Over all shops the slip replaces the customer's earlier day.
   EXPECT_EQ(Rows(QStringLiteral("~CustomerLastVisit_All")),
             (std::vector<std::vector<int>>{{1, 6, 1, 13, 4}, {1, 9, 1, 11, 3}, {2, 1, 1, 12, 99}}));
