@@ -220,7 +220,9 @@ TEST_F(LastVisitTest, TodaysSlipUpdatesTheSameRowsAndTheSearchSeesIt) {
   EXPECT_EQ(customer->LastVisitStaff, Hanako);
 
   // A claim today: written to the per-shop table, and over all shops the customer's latest
-  // visit is now a claim, as after a rebuild.
+  // visit is now a claim, as after a rebuild; the visit it replaces was as late as yesterday.
+  f.Session().ExecNative(QStringLiteral("UPDATE \"~CustomerLastVisit_All\" SET \"Date\" = ? WHERE CustomerID = 13"),
+                         {LastVisitToday - 1});
   auto claim = TodaysSlip(10, 13, Jiro, true);
   EXPECT_EQ(m->UpdateLastVisit(claim.get()), 1);
   EXPECT_EQ(f.Value(QStringLiteral("SELECT IsClaim FROM \"~CustomerLastVisit\" WHERE SlipID = 10")).toInt(), 1);
