@@ -2099,6 +2099,9 @@ const TCatalogueIndex CatalogueIndexes[] = {
     {"Slip_Ms.db", "ByDate", "Date;ShopID", 0},
     {"Slip_TD.db", "ByDate", "Date;ShopID", 0},
 
+    // The memos booked for one slip: every deletion or rewrite of a settled slip frees them.
+    {"Customer_Next.db", "BySlip", "NextSlipShopID;NextSlipID", 0},
+
     {"Customer_Prepaid.db", "ByCustomer", "CustomerShopID;CustomerID", 0},
     {"Customer_Prepaid.db", "BySlip", "ShopID;SlipID", 0},
     {"Prepaid.db", "ByCustomer", "CustomerShopID;CustomerID", 0},

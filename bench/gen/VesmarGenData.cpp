@@ -696,7 +696,8 @@ void TGenDataRun::WriteSlips(TGenDataReport& report) {
     transaction.Commit();
     counters.Commit();
     // The check list keeps every slip saved in this run; a long history would fill memory.
-    if (!O.SlipLog) dm->CheckList()->Clear();
+    // Every generated slip is new, so its change-log row never needs an earlier snapshot.
+    dm->CheckList()->Clear();
     Say(QStringLiteral("伝票 %1 / %2 (%3 件/秒)")
             .arg(report.Slips)
             .arg(Visits.size())

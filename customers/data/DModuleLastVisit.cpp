@@ -31,9 +31,10 @@ const QString LastVisitTableAll = QStringLiteral("~CustomerLastVisit_All.db");
 const QString LastVisitTableAp = QStringLiteral("~Customer_Ap.db");
 const QString LastVisitSlipKey = QStringLiteral("ShopID;SlipID;VisitTypeID");
 
-// Sets a field the table has (older table generations may lack the later columns).
-void LastVisitSet(TDataSet& table, const QString& name, const QVariant& value) {
-  if (TField* f = table.FindField(name)) {
+// Sets a field the table has (older table generations may lack the later columns); the
+// name is a literal, found once per set of fields.
+void LastVisitSet(TDataSet& table, const char* name, const QVariant& value) {
+  if (TField* f = table.FindFieldByLiteral(name)) {
     if (value.isValid() && !value.isNull())
       f->SetValue(value);
     else
@@ -112,22 +113,22 @@ void LastVisitWriteRow(TTable& table, const TLastVisitSlipRows& slip, const TLas
     table.Edit();
   } else {
     table.Append();
-    LastVisitSet(table, QStringLiteral("ShopID"), slip.ShopID);
-    LastVisitSet(table, QStringLiteral("SlipID"), slip.SlipID);
-    LastVisitSet(table, QStringLiteral("VisitTypeID"), row.VisitTypeID);
+    LastVisitSet(table, "ShopID", slip.ShopID);
+    LastVisitSet(table, "SlipID", slip.SlipID);
+    LastVisitSet(table, "VisitTypeID", row.VisitTypeID);
   }
-  LastVisitSet(table, QStringLiteral("Status"), 0);
-  LastVisitSet(table, QStringLiteral("Date"), slip.Date);
-  LastVisitSet(table, QStringLiteral("CustomerTypeID"), row.CustomerTypeID);
-  LastVisitSet(table, QStringLiteral("StaffID"), row.StaffID);
-  LastVisitSet(table, QStringLiteral("NamedStaffID"), row.NamedStaffID);
-  LastVisitSet(table, QStringLiteral("IsClaim"), row.IsClaim ? 1 : 0);
-  LastVisitSet(table, QStringLiteral("TechSalesWithoutTax"), row.TechSales);
-  LastVisitSet(table, QStringLiteral("ItemSalesWithoutTax"), row.ItemSales);
-  LastVisitSet(table, QStringLiteral("CustomerID"), slip.CustomerID);
-  LastVisitSet(table, QStringLiteral("IsShopCustomer"), slip.IsShopCustomer ? 1 : 0);
-  LastVisitSet(table, QStringLiteral("CustomerShopID"), slip.CustomerShopID);
-  LastVisitSet(table, QStringLiteral("CustomerKey"), slip.CustomerKey);
+  LastVisitSet(table, "Status", 0);
+  LastVisitSet(table, "Date", slip.Date);
+  LastVisitSet(table, "CustomerTypeID", row.CustomerTypeID);
+  LastVisitSet(table, "StaffID", row.StaffID);
+  LastVisitSet(table, "NamedStaffID", row.NamedStaffID);
+  LastVisitSet(table, "IsClaim", row.IsClaim ? 1 : 0);
+  LastVisitSet(table, "TechSalesWithoutTax", row.TechSales);
+  LastVisitSet(table, "ItemSalesWithoutTax", row.ItemSales);
+  LastVisitSet(table, "CustomerID", slip.CustomerID);
+  LastVisitSet(table, "IsShopCustomer", slip.IsShopCustomer ? 1 : 0);
+  LastVisitSet(table, "CustomerShopID", slip.CustomerShopID);
+  LastVisitSet(table, "CustomerKey", slip.CustomerKey);
   table.Post();
 }
 
@@ -377,7 +378,11 @@ TDModuleLastVisit::TDModuleLastVisit() {
   QueryTool = &AddComponent<TQuery>(QStringLiteral("QueryTool"));
   TableCustomerLastVisit = &AddComponent<TTable>(QStringLiteral("TableCustomerLastVisit"));
   TableCustomerLastVisit->SetTableName(LastVisitTableShop);
+  // One table component per visit table: each keeps its fields from one save to the next.
   TableTool = &AddComponent<TTable>(QStringLiteral("TableTool"));
+  TableTool->SetTableName(LastVisitTableShop);
+  TableToolAll = &AddComponent<TTable>(QStringLiteral("TableToolAll"));
+  TableToolAll->SetTableName(LastVisitTableAll);
   QueryLastVisit = &AddComponent<TQuery>(QStringLiteral("QueryLastVisit"));
   QueryLastVisit->SetSQLText(
       QStringLiteral("SELECT * FROM \"~CustomerLastVisit.db\" WHERE CustomerShopID = :SHOPID AND "
@@ -490,7 +495,6 @@ int TDModuleLastVisit::UpdateLastVisit(TVesmarSlip* slip) {
 int TDModuleLastVisit::WriteSlipRows(const TLastVisitSlipRows& rows) {
   int count = 0;
   TableTool->Close();
-  TableTool->SetTableName(LastVisitTableShop);
   TableTool->Open();
   try {
     for (const TLastVisitSlipRows::TRow& row : rows.Rows) {
@@ -535,18 +539,17 @@ void TDModuleLastVisit::UpdateAllShopsLastVisit(const TLastVisitSlipRows& rows) 
                      "(ShopID = ? AND SlipID = ?)")
           .arg(table),
       {rows.CustomerShopID, rows.CustomerID, day, rows.ShopID, rows.SlipID});
-  TableTool->Close();
-  TableTool->SetTableName(LastVisitTableAll);
-  TableTool->Open();
+  TableToolAll->Close();
+  TableToolAll->Open();
   try {
     for (const TLastVisitSlipRows::TRow& row : rows.Rows)
-      if (!row.IsClaim) LastVisitWriteRow(*TableTool, rows, row);
+      if (!row.IsClaim) LastVisitWriteRow(*TableToolAll, rows, row);
   } catch (...) {
-    if (TableTool->State() != TDataSetState::dsBrowse && TableTool->Active()) TableTool->Cancel();
-    TableTool->Close();
+    if (TableToolAll->State() != TDataSetState::dsBrowse && TableToolAll->Active()) TableToolAll->Cancel();
+    TableToolAll->Close();
     throw;
   }
-  TableTool->Close();
+  TableToolAll->Close();
   transaction.Commit();
 }
 

@@ -75,7 +75,8 @@ class TDModuleLastVisit : public TDModuleCustom {
   TBatchMove BMCustomerLastVisit;  // copy mode: QueryTool into TableCustomerLastVisit
   // After the rebuild: ~CustomerLastVisit_All.db, read by the visit controller.
   TTable* TableCustomerLastVisit = nullptr;
-  TTable* TableTool = nullptr;
+  TTable* TableTool = nullptr;     // ~CustomerLastVisit.db
+  TTable* TableToolAll = nullptr;  // ~CustomerLastVisit_All.db
   TQuery* QueryLastVisit = nullptr;
 
  private:

@@ -461,13 +461,11 @@ void TDModuleSlip::WriteSlipHeader(TVesmarSlip* slip, bool inShop) {
 int TDModuleSlip::SaveSlipSummary(TVesmarSlip* slip, bool inShop) {
   TTable& t = SlipTable(TSlipTablePart::Slip_R, inShop);
   t.Open();
-  const int shopID = SlipSaveShopID(slip);
-  if (t.FindKey({shopID, slip->ID()}))
-    t.Edit();
-  else
-    t.Append();
+  // The save has deleted the slip's old summary row (DeleteSlip), so the row is always new:
+  // a row left under the key fails the save on the primary key.
+  t.Append();
   const TCustomer* c = slip->Customer();
-  SlipSaveInt(t, "ShopID", shopID);
+  SlipSaveInt(t, "ShopID", SlipSaveShopID(slip));
   SlipSaveInt(t, "SlipID", slip->ID());
   SlipSaveDate(t, "Date", slip->Date);
   SlipSaveInt(t, "Status", slip->Status());

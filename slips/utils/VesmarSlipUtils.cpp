@@ -132,15 +132,46 @@ void TVesmarSlipSnapshot::Assign(const TNumberedObject* source) {
 
 // ---- TVesmarSlipCheckList --------------------------------------------------------------------
 
-TVesmarSlipSnapshot* TVesmarSlipCheckList::FindSnapshot(int shopID, int slipID, bool inShop) const {
-  for (TVesmarSlipSnapshot* snapshot : *this)
-    if (snapshot->ID() == slipID && snapshot->ShopID == shopID && snapshot->InShop == inShop) return snapshot;
-  return nullptr;
-}
-
 namespace {
 int SlipUtilsShopID(const TVesmarSlip* slip) { return slip->Shop ? slip->Shop->ID() : 0; }
+quint64 SlipUtilsSnapshotKey(int shopID, int slipID) {
+  return (static_cast<quint64>(static_cast<quint32>(shopID)) << 32) | static_cast<quint32>(slipID);
+}
 }  // namespace
+
+void TVesmarSlipCheckList::BuildSnapshotIndex() const {
+  for (auto& index : FSnapshotIndex) index.clear();
+  for (TVesmarSlipSnapshot* snapshot : *this) {
+    auto& index = FSnapshotIndex[snapshot->InShop ? 1 : 0];
+    const quint64 key = SlipUtilsSnapshotKey(snapshot->ShopID, snapshot->ID());
+    if (!index.contains(key)) index.insert(key, snapshot);
+  }
+  FSnapshotIndexBuilt = true;
+}
+
+TVesmarSlipSnapshot* TVesmarSlipCheckList::FindSnapshot(int shopID, int slipID, bool inShop) const {
+  if (!FSnapshotIndexBuilt) BuildSnapshotIndex();
+  return FSnapshotIndex[inShop ? 1 : 0].value(SlipUtilsSnapshotKey(shopID, slipID), nullptr);
+}
+
+void TVesmarSlipCheckList::Notify(TNumberedObject* item, TListNotification action) {
+  if (FSnapshotIndexBuilt) {
+    if (action == lnAdded) {
+      auto* snapshot = static_cast<TVesmarSlipSnapshot*>(item);
+      auto& index = FSnapshotIndex[snapshot->InShop ? 1 : 0];
+      const quint64 key = SlipUtilsSnapshotKey(snapshot->ShopID, snapshot->ID());
+      // Appended: found unless an earlier snapshot has its key. Put before others: the
+      // index is made again, so the first in the list is found.
+      if (GetItem(Count() - 1) != item)
+        FSnapshotIndexBuilt = false;
+      else if (!index.contains(key))
+        index.insert(key, snapshot);
+    } else {
+      FSnapshotIndexBuilt = false;  // before an owning list frees the record
+    }
+  }
+  TTypedNumberedList::Notify(item, action);
+}
 
 TVesmarSlipCheckList::TPendingCheck TVesmarSlipCheckList::PrepareSave(TVesmarSlip* slip, bool inShop,
                                                                       bool isNew) const {

@@ -21,6 +21,7 @@
 #include "platform/rtl/DateUtils.h"
 #include "platform/rtl/StringList.h"
 
+#include <QHash>
 #include <QString>
 
 #include <cstdint>
@@ -80,7 +81,10 @@ class TVesmarSlipCheckList : public TTypedNumberedList<TVesmarSlipSnapshot> {
   TPendingCheck PrepareSave(TVesmarSlip* slip, bool inShop, bool isNew) const;
   void RaiseCheck(const TPendingCheck& check, TVesmarSlip* slip);
   void CommitSave(const TPendingCheck& check);
-  // The snapshot of a slip; nil when there is none.
+  // The snapshot of a slip (the first in the list when there are several); nil when there is
+  // none. Found by an index kept beside the list, so a run that saves many slips does not
+  // walk them all at each save: a snapshot's number, shop and table set stay as they were
+  // when it joined the list.
   TVesmarSlipSnapshot* FindSnapshot(int shopID, int slipID, bool inShop) const;
   // Per snapshot at position i: 31 hyphens, i, the dump lines, 31 hyphens. False when the
   // file could not be written (nothing raised).
@@ -88,8 +92,17 @@ class TVesmarSlipCheckList : public TTypedNumberedList<TVesmarSlipSnapshot> {
 
   TCheckEvent OnCheck;
 
+ protected:
+  void Notify(TNumberedObject* item, TListNotification action) override;
+
  private:
   void DoCheck(uint8_t status, const QString& source, const QString& dest, TVesmarSlip* slip, bool inShop);
+  void BuildSnapshotIndex() const;
+
+  // Per table set (settled, in-shop): shop and number -> the first snapshot of them. Built
+  // at the first look-up, kept up as snapshots are appended, built again after one left.
+  mutable QHash<quint64, TVesmarSlipSnapshot*> FSnapshotIndex[2];
+  mutable bool FSnapshotIndexBuilt = false;
 };
 
 // One row of the change log Slip_Log read back: ID = the slip number.

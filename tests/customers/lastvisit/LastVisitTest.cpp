@@ -205,6 +205,12 @@ TEST_F(LastVisitTest, TodaysSlipUpdatesTheSameRowsAndTheSearchSeesIt) {
   EXPECT_EQ(shopRows.size(), 6u);
   EXPECT_EQ(f.Value(QStringLiteral("SELECT CustomerKey FROM \"~CustomerLastVisit\" WHERE SlipID = 9")).toString(),
             QStringLiteral("1-11"));
+  // The status a rebuild copies from the stored visit rows of a settled slip.
+  for (const char* table : {"~CustomerLastVisit", "~CustomerLastVisit_All"})
+    EXPECT_EQ(f.Value(QStringLiteral("SELECT Status FROM \"%1\" WHERE SlipID = 9").arg(QLatin1String(table)))
+                  .toString(),
+              QStringLiteral("0"))
+        << table;
   // Over all shops the slip replaces the customer's earlier day.
   EXPECT_EQ(Rows(QStringLiteral("~CustomerLastVisit_All")),
             (std::vector<std::vector<int>>{{1, 6, 1, 13, 4}, {1, 9, 1, 11, 3}, {2, 1, 1, 12, 99}}));
@@ -214,7 +220,9 @@ TEST_F(LastVisitTest, TodaysSlipUpdatesTheSameRowsAndTheSearchSeesIt) {
   EXPECT_EQ(customer->LastVisitStaff, Hanako);
 
   // A claim today: written to the per-shop table, and over all shops the customer's latest
-  // visit is now a claim, as after a rebuild.
+  // visit is now a claim, as after a rebuild; the visit it replaces was as late as yesterday.
+  f.Session().ExecNative(QStringLiteral("UPDATE \"~CustomerLastVisit_All\" SET \"Date\" = ? WHERE CustomerID = 13"),
+                         {LastVisitToday - 1});
   auto claim = TodaysSlip(10, 13, Jiro, true);
   EXPECT_EQ(m->UpdateLastVisit(claim.get()), 1);
   EXPECT_EQ(f.Value(QStringLiteral("SELECT IsClaim FROM \"~CustomerLastVisit\" WHERE SlipID = 10")).toInt(), 1);

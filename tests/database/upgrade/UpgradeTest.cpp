@@ -242,6 +242,9 @@ TEST_F(UpgradeTest, FailedStepLeavesItsTablesAsTheyWere) {
 TEST_F(UpgradeTest, ChecksOfEveryStart) {
   for (const char* t : {"Menu_T.db", "Menu_TS.db", "Customer_Next.db"})
     TDModuleNew::CreateCatalogueTable(*FSession, *TTableCatalogue::FindTable(U(t)), TTableShape::AsCreated);
+  // A folder made before the memos were indexed by their slip.
+  FSession->ExecNative("DROP INDEX \"Customer_Next$BySlip\"");
+  FSession->SchemaChanged();
   FSession->ExecNative("INSERT INTO Menu_T (TechID, Status, Price, Minutes) VALUES (1, 0, 1000, 10)");
   FSession->ExecNative("INSERT INTO Menu_TS (ShopID, TechID, Price) VALUES (2, 2, 1), (1, 3, 5)");
   // two memos of one customer share a key; another customer's memo of the same key stands alone
@@ -267,13 +270,21 @@ TEST_F(UpgradeTest, ChecksOfEveryStart) {
     table.SetDatabaseName(FDir.Path());
     EXPECT_TRUE(table.GetIndexNames().contains("CustomerKey")) << t;
   }
-  // Indexes that joined the catalogue after the folder was made: the lines of one course.
-  for (const char* t : {"Slip_T", "Slip_I"}) {
+  // Indexes that joined the catalogue after the folder was made: the lines of one course,
+  // the memos booked for one slip.
+  for (const auto& [t, index] : {std::pair{"Slip_T", "ByPrepaid"}, std::pair{"Slip_I", "ByPrepaid"},
+                                 std::pair{"Customer_Next", "BySlip"}}) {
     TTable table{U(t)};
     table.SetDatabaseName(FDir.Path());
-    EXPECT_TRUE(table.GetIndexNames().contains("ByPrepaid")) << t;
-    EXPECT_TRUE(FLog.contains(U("○") + U(t) + U(".dbの索引ByPrepaidを追加しました"))) << t;
+    EXPECT_TRUE(table.GetIndexNames().contains(U(index))) << t;
+    EXPECT_TRUE(FLog.contains(U("○") + U(t) + U(".dbの索引") + U(index) + U("を追加しました"))) << t;
   }
+  // The update of every slip deletion finds the slip's memos by the index.
+  EXPECT_TRUE(Sqlite(FDir.Path(),
+                     "EXPLAIN QUERY PLAN UPDATE Customer_Next SET Visible=1, NextSlipShopID=0, NextSlipID=0 "
+                     "WHERE NextSlipShopID=1 AND NextSlipID=7")
+                  .join(u' ')
+                  .contains("Customer_Next$BySlip"));
   EXPECT_TRUE(Sqlite(FDir.Path(),
                      "EXPLAIN QUERY PLAN SELECT SUM(T.Price), COUNT(*), MAX(T.\"Date\") FROM Slip_T T "
                      "WHERE T.ShopID=1 AND T.PrepaidID=5 AND T.PrepaidNo=2")

@@ -14,6 +14,7 @@
 #include <QFile>
 
 #include <functional>
+#include <memory>
 #include <vector>
 
 namespace vesmar::test {
@@ -244,6 +245,65 @@ TEST(SlipStorageCheckList, ANumberComingRoundAgainIsComparedWithTheNewSlip) {
   list.AddNewSlip(s.Slip.get());  // 57 deleted meanwhile, a new slip saved as 57
   EXPECT_EQ(list.CheckSlip(s.Slip.get()), 1);
   EXPECT_EQ(statuses, (std::vector<int>{1, 0}));
+}
+
+// A run that saves many slips finds each one's snapshot without walking the list: what it
+// finds is what a walk finds (the first of a slip), whatever changed the list meanwhile.
+TEST(SlipStorageCheckList, FindsWhatAWalkFindsAfterEveryChangeOfTheList) {
+  TVesmarSlipCheckList list;
+  auto made = [](int shopID, int slipID, bool inShop, const char* text) {
+    auto snapshot = TVesmarSlipSnapshot::NewWithID(slipID, QString::fromLatin1(text));
+    snapshot->ShopID = shopID;
+    snapshot->InShop = inShop;
+    return snapshot.release();
+  };
+  auto walk = [&list](int shopID, int slipID, bool inShop) -> TVesmarSlipSnapshot* {
+    for (TVesmarSlipSnapshot* snapshot : list)
+      if (snapshot->ID() == slipID && snapshot->ShopID == shopID && snapshot->InShop == inShop)
+        return snapshot;
+    return nullptr;
+  };
+  // Keys that differ only in the shop, the set or a high part of the number.
+  const struct {
+    int ShopID, SlipID;
+    bool InShop;
+  } probes[] = {{1, 5, false},     {1, 5, true},  {2, 5, false}, {0, 5, false},  {1, 65541, false},
+                {65536, 5, false}, {1, 7, false}, {1, 7, true},  {1, 99, false}, {3, 1, true}};
+  auto same = [&](const char* step) {
+    SCOPED_TRACE(step);
+    for (const auto& p : probes)
+      EXPECT_EQ(list.FindSnapshot(p.ShopID, p.SlipID, p.InShop), walk(p.ShopID, p.SlipID, p.InShop))
+          << p.ShopID << '/' << p.SlipID << '/' << p.InShop;
+  };
+  for (int id = 1; id <= 40; ++id) list.AddItem(made(1, id, false, "settled"), false);
+  list.AddItem(made(2, 5, false, "shop 2"), false);
+  list.AddItem(made(1, 5, true, "in-shop"), false);
+  list.AddItem(made(1, 65541, false, "high"), false);
+  same("filled");
+  ASSERT_EQ(list.FindSnapshot(1, 5, true)->GetCaption(), QStringLiteral("in-shop"));
+  list.AddItem(made(1, 5, false, "second of 5"), false);
+  same("a second snapshot of 5 appended");
+  EXPECT_EQ(list.FindSnapshot(1, 5, false)->GetCaption(), QStringLiteral("settled"));
+  list.Insert(0, made(1, 7, false, "7 in front"));
+  same("a snapshot of 7 put in front");
+  EXPECT_EQ(list.FindSnapshot(1, 7, false)->GetCaption(), QStringLiteral("7 in front"));
+  std::vector<TListNotification> notices;
+  list.OnNotify = [&](TObject*, TNumberedObject*, TListNotification action) { notices.push_back(action); };
+  list.Remove(walk(1, 5, false));
+  same("the first of 5 deleted");
+  EXPECT_EQ(notices, std::vector<TListNotification>{lnDeleted});  // the list's own notice still told
+  EXPECT_EQ(list.FindSnapshot(1, 5, false)->GetCaption(), QStringLiteral("second of 5"));
+  std::unique_ptr<TNumberedObject> taken(list.Extract(walk(1, 7, false)));
+  same("7 taken out");
+  list.SetItem(list.IndexOf(walk(2, 5, false)), made(3, 1, true, "replaces shop 2"));
+  same("an entry replaced");
+  list.AddItem(made(1, 99, false, "last"), false);
+  list.AddItem(made(1, 7, true, "in-shop 7"), false);
+  same("appended after the changes");
+  list.Clear();
+  same("emptied");
+  list.AddItem(made(1, 5, false, "again"), false);
+  same("filled again");
 }
 
 TEST(SlipStorageCheckList, SavesEachSnapshotBetweenLines) {
