@@ -10,6 +10,7 @@
 #include "backoffice/dailylist/FormDailyTotalList.h"
 #include "backoffice/shopdaily/FormShopDailyTotal.h"
 #include "backoffice/shopdaily/MaterialCostRateDlg.h"
+#include "backoffice/shopdaily/ShopDailyEditor.h"
 #include "backoffice/slips/VesmarSlipListFm.h"
 #include "goods/register/FormPosReg.h"
 #include "goods/register/FormSlipListForPosReg.h"
@@ -172,6 +173,7 @@ const std::vector<TLayoutSweepWindow>& LayoutSweepWindows() {
          GetDModuleCost()->LoadIncomeStatement(statement.get());
          GetIncomeStatementEditor()->Execute(statement.get());
        }},
+      {QStringLiteral("お店の設定"), [](TLayoutSweep&) { EditShopDayCopy(TodayShopData()); }},
       {QStringLiteral("オプション"), [](TLayoutSweep& s) {
          s.ShowMainPage(QStringLiteral("ButtonApOption"));
          s.Walk(GetFormOption());
