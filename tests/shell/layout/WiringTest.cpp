@@ -41,7 +41,10 @@
 #include "master/shopdays/FormShopDailyList.h"
 #include "master/staff/FormStaffAdmin.h"
 #include "shell/options/FormOption.h"
+#include "analyses/pages/VesmarAnalyzeByCustomerTypeFm.h"
 #include "analyses/pages/VesmarAnalyzeFm.h"
+#include "analyses/pages/VesmarDailyTotalListStaffFm.h"
+#include "analyses/pages/VesmarTechCategoryTotalByStaffFm.h"
 #include "shell/original/FormOriginalMenu.h"
 #include "shopreports/frellin/VesmarAnalyzeForFrellinFm.h"
 #include "shopreports/orvanto/VesmarAnalyzeForOrvantoFm.h"
@@ -353,7 +356,10 @@ std::vector<TWiringRow> StartWiring::Table() const {
   // The analysis menu: every button waits for the registration of its page by the part that
   // builds it; the pages built so far are named here.
   static const QMap<QString, const char*> builtAnalyzePages{
-      {QStringLiteral("ButtonDailyList"), "日集計一覧（GetFormDailyTotalList）"}};
+      {QStringLiteral("ButtonDailyList"), "日集計一覧（GetFormDailyTotalList）"},
+      {QStringLiteral("ButtonTechCategoryTotalByStaff"), "スタッフ別技術分類集計（GetFormTechCategoryTotalByStaff）"},
+      {QStringLiteral("ButtonCustomerType"), "顧客種別別集計表（GetFormAnalyzeByCustomerType）"},
+      {QStringLiteral("ButtonDailyListStaff"), "スタッフ別日集計一覧（GetFormDailyTotalListStaff）"}};
   std::vector<TWiringRow> rows = std::move(table);
   static std::deque<std::string> texts;  // the rows' texts live as long as the program
   TFormAnalyze* menu = GetFormAnalyze();
@@ -397,6 +403,24 @@ TEST_F(StartWiring, EveryHookOfABuiltPageIsFilledAtStart) {
     EXPECT_FALSE(control->isEnabled()) << name << ": its control must wait with it";
     EXPECT_TRUE(WiringHintOf(control).contains(QString::fromUtf8(row.WaitsFor)))
         << name << ": the hint \"" << WiringHintOf(control).toStdString() << "\" does not name " << row.WaitsFor;
+  }
+}
+
+// The staff pages open from their menu buttons with the menu as the page to return to.
+TEST_F(StartWiring, TheStaffButtonsOfTheAnalyzeMenuOpenTheirPages) {
+  TFormAnalyze* menu = GetFormAnalyze();
+  const std::pair<const char*, TFormCustomChild*> buttons[] = {
+      {"ButtonTechCategoryTotalByStaff", GetFormTechCategoryTotalByStaff()},
+      {"ButtonCustomerType", GetFormAnalyzeByCustomerType()},
+      {"ButtonDailyListStaff", GetFormDailyTotalListStaff()}};
+  for (const auto& [name, page] : buttons) {
+    ShowPage(menu, nullptr);
+    TXvButton* button = menu->Button(QString::fromLatin1(name));
+    ASSERT_NE(button, nullptr) << name;
+    ASSERT_TRUE(button->isEnabled()) << name;
+    button->Click();
+    EXPECT_EQ(ActivePage(), page) << name;
+    EXPECT_EQ(page->BackPage(), menu) << name;
   }
 }
 
