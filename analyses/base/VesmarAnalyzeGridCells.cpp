@@ -4,7 +4,10 @@
 #include "ui/forms/FormUtility.h"
 #include "ui/printing/CellPaint.h"
 
+#include <QFontMetrics>
 #include <QPainter>
+
+#include <algorithm>
 
 namespace {
 
@@ -62,4 +65,22 @@ void ClearAnalyzeGrid(TStringGrid* grid) {
       grid->SetCells(c, r, QString());
       grid->SetObjects(c, r, nullptr);
     }
+}
+
+void FitAnalyzeColumns(TStringGrid* grid) {
+  const QFontMetrics plain(grid->font());
+  QFont boldFont = grid->font();
+  boldFont.setBold(true);
+  const QFontMetrics bold(boldFont);
+  for (int c = 0; c < grid->ColCount(); ++c) {
+    if (grid->ColWidths(c) < 0) continue;
+    int width = grid->ColWidths(c);
+    for (int r = 0; r < grid->RowCount(); ++r) {
+      const QString text = grid->Cells(c, r);
+      if (text.isEmpty()) continue;
+      const QFontMetrics& fm = r < grid->FixedRows() ? bold : plain;
+      width = std::max(width, fm.horizontalAdvance(text + QStringLiteral("  ")) + 4);
+    }
+    grid->SetColWidths(c, width);
+  }
 }

@@ -38,3 +38,6 @@ void StyleAnalyzePrintCell(const TAnalyzeCellStyle& style, TCellParam& cell);
 TStringGrid* MakeAnalyzeGrid(QWidget* parent, const char* name, bool rangeSelect);
 // Every text and object of the grid emptied.
 void ClearAnalyzeGrid(TStringGrid* grid);
+// Each column widened (never narrowed) to its widest text with its blank, so that no caption
+// or figure is cut.
+void FitAnalyzeColumns(TStringGrid* grid);

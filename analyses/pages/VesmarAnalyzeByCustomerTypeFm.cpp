@@ -146,6 +146,7 @@ void TFormAnalyzeByCustomerType::LoadData() {
                   FormatFloat(QStringLiteral(",0"), RoundCurrencyToYen(ToDisplayAmount(Currency(cell->Value2))).ToExtended()));
     }
   }
+  FitAnalyzeColumns(g);
   g->InvalidateGrid();
 }
 

@@ -205,6 +205,7 @@ void TFormDailyTotalListStaff::FillDays() {
     g->SetCells(type == 0 ? dsTechApCount : dsItemApCount, row, Count(approach.FieldByName(QStringLiteral("ApCount"))));
     g->SetCells(type == 0 ? dsTechApSales : dsItemApSales, row, money(approach.FieldByName(QStringLiteral("ApSales"))));
   }
+  FitAnalyzeColumns(g);
   g->InvalidateGrid();
 }
 

@@ -93,6 +93,7 @@ void TFormTechCategoryTotalByStaff::LoadData() {
       g->SetCells(col + 1, row, FormatFloat(QStringLiteral(",0"), RoundCurrencyToYen(ToDisplayAmount(total->TechSales)).ToExtended()));
     }
   }
+  FitAnalyzeColumns(g);
   g->InvalidateGrid();
 }
 

@@ -18,12 +18,15 @@
 #include "ui/controls/StringGrid.h"
 #include "ui/controls/VesmarDialogs.h"
 #include "ui/controls/XvButton.h"
+#include "ui/forms/FormUtility.h"
 #include "ui/printing/VesmarPrintDlg.h"
 #include "ui/printing/VesmarPrinter.h"
 
 #include <QComboBox>
 #include <QPointer>
 #include <QPrinter>
+
+#include <functional>
 
 #include <gtest/gtest.h>
 
@@ -228,6 +231,10 @@ TEST_F(StaffDays, OneRowPerDayWithTheMembersFigures) {
   EXPECT_EQ(GridRow(g, 0), (QStringList{"日", "曜", "総客数", "技術客", "新規客", "再来客", "固定客", "指名客", "紹介客",
                                         "技術売上", "店販売上", "総売上", "指名売上", "客単価", "技術AP件数",
                                         "技術AP売上", "店販AP件数", "店販AP売上", "次回予約数"}));
+  EXPECT_EQ((QList<int>{g->ColWidths(1), g->ColWidths(2), g->ColWidths(13), g->ColWidths(14), g->ColWidths(18)}),
+            (QList<int>{28, 64, 64, 80, 80}));
+  EXPECT_GT(g->ColWidths(0), 36) << "the day column widened to hold \"4月29\" whole";
+  EXPECT_EQ(g->FixedCols(), 2);
   const QStringList empty(17);
   EXPECT_EQ(GridRow(g, 1), (QStringList{"4月29", "月"} + empty)) << "a day without slips: its day and weekday";
   EXPECT_EQ(GridRow(g, 2), (QStringList{"30", "火", "2", "2", "1", "1", "0", "1", "", "9,000", "1,000", "10,000",
@@ -269,6 +276,69 @@ TEST_F(StaffDays, APeriodAcrossTwoMonthsShowsTheMonthOnItsFirstDays) {
   ASSERT_EQ(g->RowCount(), 3);
   EXPECT_EQ(g->Cells(dsDay, 1), QStringLiteral("4月30"));
   EXPECT_EQ(g->Cells(dsDay, 2), QStringLiteral("5月01"));
+}
+
+// ---- cell styles ----
+
+// Colour, alignment, bold and widening of the cells of each page, on screen (the current row
+// marked) and on paper.
+TEST_F(StaffDays, CellStylesOfThePages) {
+  TFormTechCategoryTotalByStaff* tech = Open(&GetFormTechCategoryTotalByStaff, April(1), April(30));
+  TFormAnalyzeByCustomerType* types = Open(&GetFormAnalyzeByCustomerType, April(1), April(30));
+  TFormDailyTotalListStaff* days = Open(&GetFormDailyTotalListStaff, April(29), April(30));
+  tech->GridData->SetRow(3);
+  types->GridData->SetRow(3);
+  days->GridData->SetRow(2);
+  using TStyleOf = std::function<TAnalyzeCellStyle(int, int, bool)>;
+  const TStyleOf techStyle = [tech](int c, int r, bool s) { return tech->CellStyle(c, r, s); };
+  const TStyleOf typeStyle = [types](int c, int r, bool s) { return types->CellStyle(c, r, s); };
+  const TStyleOf dayStyle = [days](int c, int r, bool s) { return days->CellStyle(c, r, s); };
+  struct TCase {
+    const char* Page;
+    const TStyleOf* Style;
+    int Col, Row;
+    bool Screen;
+    TColor Color;
+    int Align;
+    bool Bold;
+    int Left, Up;
+  };
+  const TCase cases[] = {
+      {"tech caption", &techStyle, 0, 0, true, clGridHeader, 0, false, 0, 0},
+      {"tech pair's first", &techStyle, 1, 0, true, clGridHeader, 0, false, 0, 0},
+      {"tech pair's caption", &techStyle, 2, 0, true, clGridHeader, 0, false, 2, 0},
+      {"tech row 1 col 0", &techStyle, 0, 1, true, clGridHeader, 1, false, 0, 2},
+      {"tech 件数", &techStyle, 1, 1, true, clGridFixed, 1, false, 0, 0},
+      {"tech 売上", &techStyle, 2, 1, false, clGridFixedGreen, 1, false, 0, 0},
+      {"tech name", &techStyle, 0, 2, true, clGridRowLabel, 0, false, 0, 0},
+      {"tech figure", &techStyle, 1, 2, true, clWhite, 2, false, 0, 0},
+      {"tech current name", &techStyle, 0, 3, true, clGridCurrentRow, 0, false, 0, 0},
+      {"tech current figure", &techStyle, 2, 3, true, clGridCurrentRow, 2, false, 0, 0},
+      {"tech current on paper", &techStyle, 2, 3, false, clWhite, 2, false, 0, 0},
+      {"type group caption", &typeStyle, 1, 0, true, clGridHeader, 0, false, 0, 0},
+      {"type group's empty", &typeStyle, 2, 0, true, clGridHeader, 0, false, 2, 0},
+      {"type header on paper", &typeStyle, 1, 0, false, clGridHeader, 0, true, 0, 0},
+      {"type スタッフ名", &typeStyle, 0, 1, false, clGridHeader, 1, true, 0, 2},
+      {"type 客数", &typeStyle, 3, 1, true, clGridFixed, 1, false, 0, 0},
+      {"type 売上", &typeStyle, 4, 1, true, clGridFixedGreen, 1, false, 0, 0},
+      {"type name", &typeStyle, 0, 2, true, clGridRowLabel, 0, false, 0, 0},
+      {"type figure", &typeStyle, 3, 2, true, clWhite, 2, false, 0, 0},
+      {"type current", &typeStyle, 3, 3, true, clGridCurrentRow, 2, false, 0, 0},
+      {"days header", &dayStyle, 5, 0, true, clGridHeader, 1, true, 0, 0},
+      {"days day", &dayStyle, 0, 1, true, clGridHeaderGreen, 2, false, 0, 0},
+      {"days weekday", &dayStyle, 1, 2, true, clGridFixedGreen, 1, false, 0, 0},
+      {"days figure", &dayStyle, 4, 1, true, clWhite, 2, false, 0, 0},
+      {"days current", &dayStyle, 4, 2, true, clGridCurrentRow, 2, false, 0, 0},
+      {"days current on paper", &dayStyle, 4, 2, false, clWhite, 2, false, 0, 0},
+  };
+  for (const TCase& c : cases) {
+    const TAnalyzeCellStyle st = (*c.Style)(c.Col, c.Row, c.Screen);
+    EXPECT_EQ(st.Color, c.Color) << c.Page;
+    EXPECT_EQ(st.Align, c.Align) << c.Page;
+    EXPECT_EQ(st.Bold, c.Bold) << c.Page;
+    EXPECT_EQ(st.WidenLeft, c.Left) << c.Page;
+    EXPECT_EQ(st.WidenUp, c.Up) << c.Page;
+  }
 }
 
 // ---- export and print of the three pages ----
