@@ -4,7 +4,9 @@
 #include "analyses/pages/VesmarAnalyzeByCustomerTypeFm.h"
 #include "analyses/pages/VesmarAnalyzeFm.h"
 #include "analyses/pages/VesmarDailyTotalListStaffFm.h"
+#include "analyses/pages/VesmarReturnRateFm.h"
 #include "analyses/pages/VesmarTechCategoryTotalByStaffFm.h"
+#include "analyses/pages/VesmarTransitionOfCustomerFm.h"
 #include "slips/queries/VesmarSlipQueries.h"
 #include "slips/storage/VesmarSlipDm.h"
 
@@ -13,7 +15,10 @@ void InstallAnalysisHooks() {
                         uint8_t& taxType, double& taxRate) {
     return GetTaxTypeOfPeriod(*GetDModuleSlip(), startShopID, endShopID, startDate, endDate, mode, taxType, taxRate);
   });
-  // The staff pages of the analysis menu.
+  // The analysis pages built so far join the analysis menu by their button's name.
+  SetAnalyzePage(QStringLiteral("ButtonReturnRate"), [] { return static_cast<TFormCustomChild*>(GetFormReturnRate()); });
+  SetAnalyzeAttributePage(
+      [](TFormCustomChild* menu, uint8_t kind) { GetFormTransitionOfCustomer()->ShowWithType(menu, kind); });
   SetAnalyzePage(QStringLiteral("ButtonTechCategoryTotalByStaff"),
                  [] { return static_cast<TFormCustomChild*>(GetFormTechCategoryTotalByStaff()); });
   SetAnalyzePage(QStringLiteral("ButtonCustomerType"), [] { return static_cast<TFormCustomChild*>(GetFormAnalyzeByCustomerType()); });

@@ -2,6 +2,7 @@
 
 #include "core/model/MenuClasses.h"
 #include "database/aggregation/MarzelImportItemDlg.h"
+#include "database/exchange/SendDlg.h"
 #include "database/utility/DModuleUtility.h"
 #include "cards/serial/NormalCardSystemFrame.h"
 #include "cards/vendor/ZarirCardSystemFrameForQuillon.h"
@@ -34,7 +35,9 @@
 #include "shopreports/frellin/VesmarAnalyzeForFrellinFm.h"
 #include "shopreports/orvanto/VesmarAnalyzeForOrvantoFm.h"
 #include "shell/start/AnalysisHooks.h"
+#include "shell/start/GoodsHooks.h"
 #include "backoffice/cost/VesmarCostListFm.h"
+#include "backoffice/ranking/VesmarRankingDm.h"
 #include "backoffice/costtotal/VesmarCostTotalFm.h"
 #include "backoffice/costtotal/VesmarIncomeStatementFm.h"
 #include "backoffice/dailylist/FormDailyTotalList.h"
@@ -286,6 +289,7 @@ void InstallMasterHooks() {
   SetMasterPostNoModule(std::move(postal));
   InstallStaffFingerprintHooks();
   InstallAnalysisHooks();
+  InstallGoodsHooks();
   InstallShopReportPages();
   // The shop-day list reads and writes the days through the day-records module and edits one
   // with the back office's day editor (on a copy: a cancelled edit leaves the day as it was).
@@ -300,6 +304,8 @@ void InstallMasterHooks() {
   SetDataAdminPage(QStringLiteral("ButtonDailyAttendanceList"),
                    [] { return static_cast<TFormCustomChild*>(GetFormDailyAttendanceList()); });
   SetDataAdminPage(QStringLiteral("ButtonSchedule"), [] { return static_cast<TFormCustomChild*>(GetFormStaffSchedule()); });
+  // The date-wise rankings of the back office, rebuilt by the master send before it packs them.
+  TSendDlg::SetRankingBuilder(BuildRankingsForMasterSend);
   // The cash book of the back office.
   SetDataAdminPage(QStringLiteral("ButtonCost"), [] { return static_cast<TFormCustomChild*>(GetFormCostList()); });
   // Its totals: the cost totals and the monthly income statements.
