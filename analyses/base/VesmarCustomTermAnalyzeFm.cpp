@@ -12,6 +12,7 @@
 #include "ui/controls/XvWaitDialog.h"
 #include "ui/dates/XvDatePicker.h"
 #include "ui/forms/FormUtility.h"
+#include "ui/printing/CellPaint.h"
 #include "ui/printing/VesmarPrintDlg.h"
 
 #include <QAction>
@@ -20,6 +21,7 @@
 #include <QCursor>
 #include <QEvent>
 #include <QFileInfo>
+#include <QFontMetrics>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -28,6 +30,7 @@
 #include <QTabBar>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cmath>
 #include <utility>
 
@@ -85,6 +88,13 @@ void PrintGridReport(QPrinter* printer, bool preview, int orientation, const QSt
     p.OnDrawCell = cellFormat;
     p.SetGrid(grid);
   }
+  // A grid narrower than its title: the page is widened to the title's longest line, so the
+  // title is never wrapped into lines its band cannot hold.
+  int titleWidth = 0;
+  const QFontMetrics metrics(ScreenPixelFont(p.TitleFont));
+  for (const QString& line : QString(title).replace(QLatin1String("\r\n"), QLatin1String("\n")).split(u'\n'))
+    titleWidth = std::max(titleWidth, metrics.horizontalAdvance(line) + 8);
+  if (titleWidth + p.MarginLeft + p.MarginRight > p.ContentWidth) p.SetContentWidth(titleWidth + p.MarginLeft + p.MarginRight);
   if (preview)
     p.Preview();
   else

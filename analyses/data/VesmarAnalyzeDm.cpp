@@ -153,7 +153,8 @@ int TDModuleAnalyze::LoadVisitStaffList(TStaffList* list, TDateTime start, TDate
   for (const char* column : {"StaffID", "NamedStaffID"}) {
     TDataSetCloser closer(QueryTool);
     QueryTool.Close();
-    QueryTool.SetSQLText(QStringLiteral("SELECT V.\"%1\" AS StaffID FROM \"Slip_V.db\" V WHERE V.ShopID BETWEEN "
+    // Each member once: the list takes an ID only once anyway, and a year's visits are many.
+    QueryTool.SetSQLText(QStringLiteral("SELECT DISTINCT V.\"%1\" AS StaffID FROM \"Slip_V.db\" V WHERE V.ShopID BETWEEN "
                                         ":STARTSHOPID AND :ENDSHOPID AND V.\"Date\" BETWEEN :START AND :END")
                              .arg(QLatin1String(column)));
     SetPeriodParams(QueryTool, start, end);

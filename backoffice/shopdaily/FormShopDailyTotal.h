@@ -21,6 +21,7 @@
 
 #include "ui/pages/FormCustomChild.h"
 
+#include "analyses/base/VesmarAnalyzeGridCells.h"
 #include "backoffice/shopdaily/ShopDailySalesData.h"
 
 #include "platform/rtl/Currency.h"
@@ -59,13 +60,7 @@ class TVesmarWorkList;
 // How a cell of the page's grids is drawn (and printed): the fill, alignment 0 left, 1 centre,
 // 2 right, bold, and how many pixels it is widened to the left or upward so that a caption
 // reads as one band.
-struct TShopDailyCellStyle {
-  TColor Color = clWhite;
-  uint8_t Align = 2;
-  bool Bold = false;
-  int WidenLeft = 0;
-  int WidenUp = 0;
-};
+using TShopDailyCellStyle = TAnalyzeCellStyle;
 // The painters of the page's grids.
 enum class TShopDailyGridKind { Payment, VisitType, Tech, Staff, Approach, Work, LargeCategory };
 TShopDailyCellStyle ShopDailyCellStyle(TShopDailyGridKind kind, const TStringGrid* grid, int col, int row);

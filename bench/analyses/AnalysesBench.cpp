@@ -21,22 +21,28 @@
 #include "analyses/base/VesmarCustomTermAnalyzeFm.h"
 #include "analyses/data/VesmarAnalyzeDm.h"
 #include "analyses/data/VesmarTechAnalyzeDm.h"
+#include "analyses/pages/VesmarAnalyzeByCustomerTypeFm.h"
+#include "analyses/pages/VesmarDailyTotalListStaffFm.h"
+#include "analyses/pages/VesmarTechCategoryTotalByStaffFm.h"
+#include "core/model/MenuClasses.h"
 #include "analyses/data/VesmarTransitionDm.h"
 #include "bench/common/BenchArgs.h"
 #include "bench/common/BenchSalon.h"
 #include "bench/common/BenchShell.h"
 #include "bench/gen/VesmarGenData.h"
 #include "core/model/CustomerMasters.h"
-#include "core/model/MenuClasses.h"
 #include "core/model/ShopClasses.h"
 #include "core/settings/VesmarEnvironments.h"
 #include "core/support/DModuleCustom.h"
 #include "master/VesmarMasterDm.h"
 #include "platform/db/DbSession.h"
+#include "platform/rtl/Formats.h"
 #include "shell/start/AnalysisHooks.h"
 #include "shopreports/frellin/VesmarAnalyzeForFrellinDm.h"
+#include "ui/controls/StringGrid.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QDir>
 #include <QTemporaryDir>
 
@@ -265,6 +271,126 @@ QStringList AnalysesBenchFrellinRows(TMemDataSet& staff) {
   return rows;
 }
 
+
+// ---- the staff pages ----
+
+QString AnalysesBenchNumber(const QString& cell) { return QString(cell).remove(u','); }
+
+// The technique lines per staff member and enabled category of a period (every shop), with
+// their sales, for the staff members the master knows or not: "staff|category|count|sales".
+QString AnalysesBenchTechCategorySql(TDateTime start, TDateTime end) {
+  QStringList enabled;
+  for (const TVesmarCategory* c : *TechCategoryList)
+    if (c->GetEnabled()) enabled << QString::number(c->ID());
+  return QStringLiteral(
+             "SELECT T.StaffID, T.CategoryID, COUNT(*), CAST(ROUND(SUM(T.SalesWithoutTax)) AS INTEGER) FROM Slip_T T "
+             "WHERE T.\"Date\" BETWEEN %1 AND %2 AND T.CategoryID IN (%3) AND T.StaffID IS NOT NULL "
+             "GROUP BY T.StaffID, T.CategoryID ORDER BY T.StaffID, T.CategoryID")
+      .arg(AnalysesBenchDate(start), AnalysesBenchDate(end), enabled.join(u','));
+}
+
+QStringList AnalysesBenchTechCategoryRows(TFormTechCategoryTotalByStaff* page) {
+  const TStringGrid* g = page->GridData;
+  QStringList rows;
+  for (int i = 0; i < page->StaffTotals()->Count(); ++i) {
+    const int staffID = page->StaffTotals()->GetItem(i)->ID();
+    for (int col = 1; col + 1 < g->ColCount(); col += 2) {
+      if (g->Cells(col, 2 + i).isEmpty()) continue;
+      const auto* category = static_cast<const TNumberedObject*>(g->Objects(col, 0));
+      rows << QStringLiteral("%1|%2|%3|%4")
+                  .arg(staffID)
+                  .arg(category->ID())
+                  .arg(AnalysesBenchNumber(g->Cells(col, 2 + i)), AnalysesBenchNumber(g->Cells(col + 1, 2 + i)));
+    }
+  }
+  // The categories in ID order within a member, as the statement sorts them.
+  std::stable_sort(rows.begin(), rows.end(), [](const QString& a, const QString& b) {
+    const QStringList x = a.split(u'|'), y = b.split(u'|');
+    return x[0].toInt() != y[0].toInt() ? x[0].toInt() < y[0].toInt() : x[1].toInt() < y[1].toInt();
+  });
+  return rows;
+}
+
+// The visits of one visit type per known staff member and customer type (no claims, no shop
+// customers), shop customers (100), all (110) and by the named member (120) of a period:
+// "staff|group|visits|technique sales".
+QString AnalysesBenchCustomerTypeSql(int visitType, TDateTime start, TDateTime end) {
+  const QString where = QStringLiteral("V.VisitTypeID=%1 AND V.\"Date\" BETWEEN %2 AND %3 AND IFNULL(V.IsClaim,0)=0")
+                            .arg(visitType)
+                            .arg(AnalysesBenchDate(start), AnalysesBenchDate(end));
+  return QStringLiteral(
+             "WITH g AS (SELECT V.StaffID AS S, V.CustomerTypeID AS G, COUNT(*) AS N, SUM(V.TechSalesWithoutTax) AS T "
+             "FROM Slip_V V WHERE %1 AND V.IsShopCustomer=0 AND V.CustomerTypeID IN (SELECT CustomerTypeID FROM c_type) "
+             "GROUP BY V.StaffID, V.CustomerTypeID "
+             "UNION ALL SELECT V.StaffID, 100, COUNT(*), SUM(V.TechSalesWithoutTax) FROM Slip_V V WHERE %1 AND "
+             "V.IsShopCustomer=1 GROUP BY V.StaffID "
+             "UNION ALL SELECT V.StaffID, 110, COUNT(*), SUM(V.TechSalesWithoutTax) FROM Slip_V V WHERE %1 GROUP BY V.StaffID "
+             "UNION ALL SELECT V.NamedStaffID, 120, COUNT(*), SUM(V.TechSalesWithoutTax) FROM Slip_V V WHERE %1 GROUP BY "
+             "V.NamedStaffID) "
+             "SELECT S, G, N, CAST(ROUND(IFNULL(T,0)) AS INTEGER) FROM g WHERE S IN (SELECT StaffID FROM Staff) ORDER BY S, G")
+      .arg(where);
+}
+
+QStringList AnalysesBenchCustomerTypeRows(TFormAnalyzeByCustomerType* page) {
+  const TStringGrid* g = page->GridData;
+  QStringList rows;
+  for (int row = 2; row < g->RowCount(); ++row) {
+    const auto* staff = static_cast<const TNumberedObject*>(g->Objects(0, row));
+    if (!staff) continue;
+    QList<std::pair<int, QString>> cells;
+    for (int col = 1; col + 1 < g->ColCount(); col += 2)
+      if (!g->Cells(col, row).isEmpty())
+        cells.append({static_cast<const TNumberedObject*>(g->Objects(col, 0))->ID(),
+                      QStringLiteral("%1|%2").arg(AnalysesBenchNumber(g->Cells(col, row)),
+                                                  AnalysesBenchNumber(g->Cells(col + 1, row)))});
+    std::stable_sort(cells.begin(), cells.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (const auto& [group, figures] : cells) rows << QStringLiteral("%1|%2|").arg(staff->ID()).arg(group) + figures;
+  }
+  return rows;
+}
+
+// One staff member's days of a period at one shop: the 17 figures of every day with slips,
+// introductions or approaches ("yyyy-mm-dd|..."), empty where the page leaves a cell empty.
+QString AnalysesBenchStaffDaysSql(int shop, int staff, TDateTime start, TDateTime end) {
+  const QString range = QStringLiteral("\"Date\" BETWEEN %1 AND %2 AND ShopID BETWEEN %3 AND %3")
+                            .arg(AnalysesBenchDate(start), AnalysesBenchDate(end))
+                            .arg(shop);
+  return QStringLiteral(
+             "WITH s AS (SELECT \"Date\" AS D, SUM(TechSalesWithoutTax) AS TS, SUM(ItemSalesWithoutTax) AS ITS, "
+             "SUM(TotalSalesWithoutTax) AS TOT, SUM(CASE WHEN NamedStaffID IS NOT NULL AND NamedStaffID<>0 THEN "
+             "TechSalesWithoutTax ELSE 0 END) AS NS FROM Slip_R WHERE %1 AND StaffID=%2 GROUP BY \"Date\"), "
+             "c AS (SELECT \"Date\" AS D, COUNT(*) AS N, SUM(TechCount<>0) AS TC, SUM(CustomerTypeID=1) AS NW, "
+             "SUM(CustomerTypeID=2) AS RT, SUM(CustomerTypeID=3) AS FX, SUM(NamedStaffID IS NOT NULL AND NamedStaffID<>0) "
+             "AS NM, COUNT(NextDate) AS ND FROM Slip_R WHERE %1 AND StaffID=%2 AND IFNULL(IsClaim,0)=0 GROUP BY \"Date\"), "
+             "i AS (SELECT \"Date\" AS D, COUNT(*) AS N FROM Slip_R WHERE %1 AND IntroducedStaffID=%2 GROUP BY \"Date\"), "
+             "a AS (SELECT \"Date\" AS D, SUM(CASE WHEN ItemType=0 THEN ApCount END) AS C0, SUM(CASE WHEN ItemType=0 THEN "
+             "ApSales END) AS S0, SUM(CASE WHEN ItemType=1 THEN ApCount END) AS C1, SUM(CASE WHEN ItemType=1 THEN ApSales "
+             "END) AS S1 FROM Slip_Ap WHERE %1 AND StaffID=%2 GROUP BY \"Date\"), "
+             "d AS (SELECT D FROM s UNION SELECT D FROM c UNION SELECT D FROM i UNION SELECT D FROM a) "
+             "SELECT strftime('%Y-%m-%d', d.D + 2415018.5), c.N, c.TC, c.NW, c.RT, c.FX, c.NM, i.N, "
+             "CAST(ROUND(s.TS) AS INTEGER), CAST(ROUND(s.ITS) AS INTEGER), CAST(ROUND(s.TOT) AS INTEGER), "
+             "CAST(ROUND(s.NS) AS INTEGER), CASE WHEN c.TC>0 THEN CAST(ROUND(ROUND(s.TS)*1.0/c.TC) AS INTEGER) END, "
+             "a.C0, CAST(ROUND(a.S0) AS INTEGER), a.C1, CAST(ROUND(a.S1) AS INTEGER), c.ND FROM d LEFT JOIN s ON s.D=d.D "
+             "LEFT JOIN c ON c.D=d.D LEFT JOIN i ON i.D=d.D LEFT JOIN a ON a.D=d.D ORDER BY d.D")
+      .arg(range)
+      .arg(staff);
+}
+
+QStringList AnalysesBenchStaffDaysRows(TFormDailyTotalListStaff* page) {
+  const TStringGrid* g = page->GridData;
+  QStringList rows;
+  for (int row = 1; row < g->RowCount(); ++row) {
+    QStringList fields{FormatDateTime(QStringLiteral("yyyy-mm-dd"), std::floor(page->StartDate) + (row - 1))};
+    bool any = false;
+    for (int col = dsCustomers; col < dsColumnCount; ++col) {
+      fields << AnalysesBenchNumber(g->Cells(col, row));
+      any = any || !g->Cells(col, row).isEmpty();
+    }
+    if (any) rows << fields.join(u'|');
+  }
+  return rows;
+}
+
 // The summary mail's figures as rows "section|line|value" (the share lines "…|count|share",
 // the visit-type lines 100 + their place "…|sales|customers"), read back from the body.
 QStringList AnalysesBenchSummaryRows(const QString& body) {
@@ -445,6 +571,52 @@ int main(int argc, char** argv) {
                    },
                    AnalysesBenchFrellinSql(0, 9999, monthStart, monthEnd)});
 
+
+  // The staff pages: technique categories and customer types by staff of a year at every shop,
+  // one staff member's days of a month at one shop. The tax display is the way the period was
+  // entered, so the page's figures are the stored ones.
+  {
+    uint8_t yearType = 1, monthType = 1;
+    double rate = 0;
+    LookUpPeriodTax(0, 9999, yearStart, monthEnd, 0, yearType, rate);
+    LookUpPeriodTax(oneShop, oneShop, monthStart, monthEnd, 0, monthType, rate);
+    TFormTechCategoryTotalByStaff* tech = GetFormTechCategoryTotalByStaff();
+    tech->SetTaxType(yearType == 2 ? 2 : 1);
+    cases.push_back({QStringLiteral("技術分類別スタッフ集計 1年 全店"),
+                     [=] {
+                       tech->SetShop(nullptr);
+                       tech->SetTerm(yearStart, monthEnd);
+                       return AnalysesBenchTechCategoryRows(tech);
+                     },
+                     AnalysesBenchTechCategorySql(yearStart, monthEnd)});
+    TFormAnalyzeByCustomerType* types = GetFormAnalyzeByCustomerType();
+    types->SetTaxType(yearType == 2 ? 2 : 1);
+    const int visitType = VisitTypeList && !VisitTypeList->IsEmpty() ? VisitTypeList->GetItem(0)->ID() : 1;
+    cases.push_back({QStringLiteral("顧客種別別集計 1年 全店"),
+                     [=] {
+                       types->SetShop(nullptr);
+                       types->SetTerm(yearStart, monthEnd);
+                       return AnalysesBenchCustomerTypeRows(types);
+                     },
+                     AnalysesBenchCustomerTypeSql(visitType, yearStart, monthEnd)});
+    TFormDailyTotalListStaff* days = GetFormDailyTotalListStaff();
+    days->SetTaxType(monthType == 2 ? 2 : 1);
+    days->SetShop(ShopList->FindByID(oneShop));
+    // The member of the shop with the most slips of the month.
+    const int staffID = session
+                            ->SelectValue(QStringLiteral("SELECT StaffID FROM Slip_R WHERE ShopID=%1 AND \"Date\" BETWEEN %2 "
+                                                         "AND %3 GROUP BY StaffID ORDER BY COUNT(*) DESC LIMIT 1")
+                                              .arg(oneShop)
+                                              .arg(AnalysesBenchDate(monthStart), AnalysesBenchDate(monthEnd)))
+                            .toInt();
+    days->SetStaff(AllStaffList->FindByID(staffID));
+    cases.push_back({QStringLiteral("スタッフ別日集計一覧 1ヶ月 1店"),
+                     [=] {
+                       days->SetTerm(monthStart, monthEnd);
+                       return AnalysesBenchStaffDaysRows(days);
+                     },
+                     AnalysesBenchStaffDaysSql(oneShop, staffID, monthStart, monthEnd)});
+  }
   // The customer attribute totals by job over a year, and the monthly table by area of twelve
   // months with its work tables, every shop.
   cases.push_back({QStringLiteral("顧客集計 職業別 1年 全店"),
@@ -516,6 +688,9 @@ int main(int argc, char** argv) {
   }
   std::printf("load %s\n", BenchLoadAverage().toUtf8().constData());
   delete page;
+  delete GetFormTechCategoryTotalByStaff();
+  delete GetFormAnalyzeByCustomerType();
+  delete GetFormDailyTotalListStaff();
   BenchCloseSalon();
   return differ == 0 ? 0 : 3;
 }

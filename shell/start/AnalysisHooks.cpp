@@ -1,8 +1,11 @@
 #include "shell/start/AnalysisHooks.h"
 
 #include "analyses/base/VesmarCustomTermAnalyzeFm.h"
+#include "analyses/pages/VesmarAnalyzeByCustomerTypeFm.h"
 #include "analyses/pages/VesmarAnalyzeFm.h"
+#include "analyses/pages/VesmarDailyTotalListStaffFm.h"
 #include "analyses/pages/VesmarReturnRateFm.h"
+#include "analyses/pages/VesmarTechCategoryTotalByStaffFm.h"
 #include "analyses/pages/VesmarTransitionOfCustomerFm.h"
 #include "slips/queries/VesmarSlipQueries.h"
 #include "slips/storage/VesmarSlipDm.h"
@@ -16,4 +19,8 @@ void InstallAnalysisHooks() {
   SetAnalyzePage(QStringLiteral("ButtonReturnRate"), [] { return static_cast<TFormCustomChild*>(GetFormReturnRate()); });
   SetAnalyzeAttributePage(
       [](TFormCustomChild* menu, uint8_t kind) { GetFormTransitionOfCustomer()->ShowWithType(menu, kind); });
+  SetAnalyzePage(QStringLiteral("ButtonTechCategoryTotalByStaff"),
+                 [] { return static_cast<TFormCustomChild*>(GetFormTechCategoryTotalByStaff()); });
+  SetAnalyzePage(QStringLiteral("ButtonCustomerType"), [] { return static_cast<TFormCustomChild*>(GetFormAnalyzeByCustomerType()); });
+  SetAnalyzePage(QStringLiteral("ButtonDailyListStaff"), [] { return static_cast<TFormCustomChild*>(GetFormDailyTotalListStaff()); });
 }

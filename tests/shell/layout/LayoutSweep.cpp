@@ -119,7 +119,7 @@ void TLayoutSweep::Walk(TFormCustomChild* page, QWidget* backPage, int depth) {
     if (!b) continue;
     if (ActivePage() != page) ::ShowPage(page, backPage);
     if (!b->isVisibleTo(page) || !b->isEnabled()) continue;
-    FLine = line + QStringLiteral(" > ") + QString(b->Caption()).replace(QStringLiteral("\r\n"), QString());
+    FLine = line + QStringLiteral(" > ") + QString(b->Caption()).replace(QStringLiteral("\r\n"), QString()).remove(u'\n');
     FFormStack.clear();
     try {
       b->Click();

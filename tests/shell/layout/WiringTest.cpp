@@ -45,7 +45,10 @@
 #include "master/staff/FormStaffAdmin.h"
 #include "shell/options/FormOption.h"
 #include "analyses/data/VesmarAnalyzeDm.h"
+#include "analyses/pages/VesmarAnalyzeByCustomerTypeFm.h"
 #include "analyses/pages/VesmarAnalyzeFm.h"
+#include "analyses/pages/VesmarDailyTotalListStaffFm.h"
+#include "analyses/pages/VesmarTechCategoryTotalByStaffFm.h"
 #include "analyses/pages/VesmarReturnRateFm.h"
 #include "analyses/pages/VesmarTransitionOfCustomerFm.h"
 #include "shell/original/FormOriginalMenu.h"
@@ -370,7 +373,10 @@ std::vector<TWiringRow> StartWiring::Table() const {
   // builds it; the pages built so far are registered at start.
   static const std::map<QString, const char*> builtAnalyses = [] {
     std::map<QString, const char*> built{{QStringLiteral("ButtonReturnRate"), "再来率集計（GetFormReturnRate）"},
-                                         {QStringLiteral("ButtonDailyList"), "日集計一覧（GetFormDailyTotalList）"}};
+                                         {QStringLiteral("ButtonDailyList"), "日集計一覧（GetFormDailyTotalList）"},
+                                         {QStringLiteral("ButtonTechCategoryTotalByStaff"), "スタッフ別技術分類集計（GetFormTechCategoryTotalByStaff）"},
+                                         {QStringLiteral("ButtonCustomerType"), "顧客種別別集計表（GetFormAnalyzeByCustomerType）"},
+                                         {QStringLiteral("ButtonDailyListStaff"), "スタッフ別日集計一覧（GetFormDailyTotalListStaff）"}};
     for (const QString& name : TFormAnalyze::AttributeButtonNames())
       built.emplace(name, "顧客集計と推移（TFormTransitionOfCustomer::ShowWithType）");
     return built;
@@ -431,6 +437,24 @@ TEST_F(StartWiring, EveryHookOfABuiltPageIsFilledAtStart) {
     EXPECT_FALSE(control->isEnabled()) << name << ": its control must wait with it";
     EXPECT_TRUE(WiringHintOf(control).contains(QString::fromUtf8(row.WaitsFor)))
         << name << ": the hint \"" << WiringHintOf(control).toStdString() << "\" does not name " << row.WaitsFor;
+  }
+}
+
+// The staff pages open from their menu buttons with the menu as the page to return to.
+TEST_F(StartWiring, TheStaffButtonsOfTheAnalyzeMenuOpenTheirPages) {
+  TFormAnalyze* menu = GetFormAnalyze();
+  const std::pair<const char*, TFormCustomChild*> buttons[] = {
+      {"ButtonTechCategoryTotalByStaff", GetFormTechCategoryTotalByStaff()},
+      {"ButtonCustomerType", GetFormAnalyzeByCustomerType()},
+      {"ButtonDailyListStaff", GetFormDailyTotalListStaff()}};
+  for (const auto& [name, page] : buttons) {
+    ShowPage(menu, nullptr);
+    TXvButton* button = menu->Button(QString::fromLatin1(name));
+    ASSERT_NE(button, nullptr) << name;
+    ASSERT_TRUE(button->isEnabled()) << name;
+    button->Click();
+    EXPECT_EQ(ActivePage(), page) << name;
+    EXPECT_EQ(page->BackPage(), menu) << name;
   }
 }
 
