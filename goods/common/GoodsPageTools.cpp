@@ -3,14 +3,31 @@
 #include "core/model/MenuClasses.h"
 #include "core/model/StockClasses.h"
 #include "core/settings/VesmarEnvironments.h"
+#include "core/support/XvUtils.h"
+#include "platform/rtl/Currency.h"
+#include "platform/rtl/Formats.h"
+#include "platform/rtl/SysUtils.h"
+#include "platform/rtl/WidthMap.h"
 #include "ui/controls/JrelStringGrid.h"
 #include "ui/controls/VesmarDialogs.h"
+#include "ui/forms/FormUtility.h"
+#include "ui/forms/ListDialog.h"
+#include "ui/printing/VesmarPrinter.h"
 
+#include <QComboBox>
 #include <QCoreApplication>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
 #include <QList>
+#include <QPageSetupDialog>
 #include <QPainter>
 #include <QPointer>
+#include <QPrinter>
 #include <QTabBar>
+
+#include <cmath>
+#include <limits>
 
 bool GoodsConfirm(const QString& text) {
   return Dialogs().MessageDlg(text, TMsgDlgType::mtInformation, mbYes | mbCancel) == mrYes;
@@ -108,4 +125,122 @@ void HookGoodsEntryGrid(TJrelStringGrid* grid, const TGoodsGridHooks& hooks) {
     int c = -1, r = -1;
     grid->SetEditorMode(grid->MouseToCell(x, y, c, r) && hooks.editable(c, r));
   };
+}
+
+void FillGoodsPrinters(QComboBox* combo) {
+  combo->clear();
+  const QStringList names = PrinterNamesSource() ? PrinterNamesSource()() : QStringList();
+  combo->addItems(names);
+  const int current = names.indexOf(VesmarPrinterDevice().printerName());
+  combo->setCurrentIndex(current >= 0 ? current : (names.isEmpty() ? -1 : 0));
+}
+
+QGroupBox* MakeGoodsPrinterBox(QWidget* parent, QComboBox*& combo, TXvButton*& setup) {
+  auto* printer = new QGroupBox(QStringLiteral("出力プリンタ"), parent);
+  printer->setObjectName(QStringLiteral("GroupPrinter"));
+  auto* row = new QHBoxLayout(printer);
+  row->addWidget(new QLabel(QStringLiteral("プリンタ名："), printer));
+  combo = new QComboBox(printer);
+  combo->setObjectName(QStringLiteral("ComboPrinter"));
+  combo->setMinimumWidth(220);
+  row->addWidget(combo, 1);
+  setup = new TXvButton(printer);
+  setup->setObjectName(QStringLiteral("ButtonPrinterSetup"));
+  setup->SetCaption(QStringLiteral("詳細..."));
+  setup->setFixedSize(72, 24);
+  SetControlHint(setup, QStringLiteral("プリンタの詳細設定を行います"));
+  row->addWidget(setup);
+  QComboBox* list = combo;
+  QObject::connect(list, &QComboBox::activated, printer, [list] {
+    if (list->currentIndex() >= 0) VesmarPrinterDevice().setPrinterName(list->currentText());
+  });
+  setup->OnClick = [printer](QObject*) {
+    QPageSetupDialog dialog(&VesmarPrinterDevice(), printer->window());
+    Dialogs().ExecForm(dialog, QStringLiteral("QPageSetupDialog"));
+  };
+  FillGoodsPrinters(combo);
+  return printer;
+}
+
+double GoodsBulkNumber(const QString& text) {
+  QString plain = ToHalfWidth(text);
+  plain.remove(u',');
+  plain.remove(u'\\');
+  plain.remove(QChar(0xA5));
+  plain = plain.trimmed();
+  if (plain.isEmpty()) return 0;
+  const long double value = MoneyTextToFloat(plain, std::numeric_limits<long double>::quiet_NaN());
+  // Beyond 10^14 yen no whole number of yen is stored exactly.
+  if (std::isnan(static_cast<double>(value)) || std::fabs(static_cast<double>(value)) >= 1e14) return std::nan("");
+  return std::nearbyint(static_cast<double>(value));
+}
+
+bool AskGoodsBulkChange(int tag, TGoodsBulkChange& change) {
+  change = TGoodsBulkChange();
+  change.Tag = tag;
+  auto askNumber = [&change](const QString& caption, const QString& prompt) {
+    QString text;
+    if (!Dialogs().InputQuery(caption, prompt, text)) return false;
+    change.Number = GoodsBulkNumber(text);
+    if (std::isnan(change.Number)) {
+      ShowError(QStringLiteral("適切な値を入力してください"));
+      return false;
+    }
+    return true;
+  };
+  auto choose = [](TNumberedList* records) -> TNumberedObject* {
+    TListDialog* list = ListDialog();
+    list->SetMultiSelect(false);
+    list->SetEnabledOnly(true);
+    list->SetList(records);
+    return list->Execute() ? list->GetSelectedItem() : nullptr;
+  };
+  switch (tag) {
+    case 1:
+      if (!(change.Category = static_cast<TVesmarCategory*>(choose(ItemCategoryList)))) return false;
+      change.Question = Format(QStringLiteral("選択した全ての商品のカテゴリを「%s」に設定します。\r\nよろしいですか？"),
+                               {change.Category->GetCaption()});
+      return true;
+    case 2:
+      if (!askNumber(QStringLiteral("価格の設定"), QStringLiteral("新しい価格を入力してください"))) return false;
+      change.Question = Format(QStringLiteral("選択した全ての商品の価格を「%m」に設定します。\r\nよろしいですか？"), {Currency(change.Number)});
+      return true;
+    case 3:
+      if (!askNumber(QStringLiteral("仕入額の設定"), QStringLiteral("新しい仕入額を入力してください"))) return false;
+      change.Question = Format(QStringLiteral("選択した全ての商品の仕入額を「%m」に設定します。\r\nよろしいですか？"), {Currency(change.Number)});
+      return true;
+    case 4:
+      if (!(change.Supplier = static_cast<TSupplier*>(choose(SupplierList)))) return false;
+      change.Question = Format(QStringLiteral("選択した全ての商品の仕入先を「%s」に設定します。\r\nよろしいですか？"),
+                               {change.Supplier->GetCaption()});
+      return true;
+    case 5:
+      if (!askNumber(QStringLiteral("警告数の設定"), QStringLiteral("新しい警告数を入力してください"))) return false;
+      change.Question = Format(QStringLiteral("選択した全ての商品の警告数を「%d」に設定します。\r\nよろしいですか？"), {int(change.Number)});
+      return true;
+    case 6:
+      if (!Dialogs().InputQuery(QStringLiteral("備考の設定"), QStringLiteral("新しい備考の内容を入力してください"), change.Memo))
+        return false;
+      change.Question = Format(QStringLiteral("選択した全ての商品の備考を「%s」に設定します。\r\nよろしいですか？"), {change.Memo});
+      return true;
+    case 11:
+    case 12:
+      change.Question = (tag == 11 ? QStringLiteral("選択した全ての商品を店販として使用します")
+                                   : QStringLiteral("選択した全ての商品を店販として使用しません")) +
+                        QStringLiteral("\r\nよろしいですか？");
+      return true;
+    case 21:
+    case 22:
+      change.Question = (tag == 21 ? QStringLiteral("選択した全ての商品を在庫として使用します")
+                                   : QStringLiteral("選択した全ての商品を在庫として使用しません")) +
+                        QStringLiteral("\r\nよろしいですか？");
+      return true;
+    case 7:
+    case 8:
+      change.Question = (tag == 7 ? QStringLiteral("選択した全ての商品を削除します") : QStringLiteral("選択した全ての商品を復元します")) +
+                        QStringLiteral("\r\nよろしいですか？");
+      return true;
+    default:
+      return false;
+  }
 }

@@ -14,10 +14,14 @@
 
 #include <functional>
 
+class QComboBox;
+class QGroupBox;
 class QObject;
 class QPainter;
 class QTabBar;
 class QWidget;
+class TSupplier;
+class TVesmarCategory;
 class TJrelStringGrid;
 class TVesmarMenuList;
 class TVesmarStockHistoryList;
@@ -86,3 +90,29 @@ struct TGoodsGridHooks {
   std::function<bool(int, int)> editable;
 };
 void HookGoodsEntryGrid(TJrelStringGrid* grid, const TGoodsGridHooks& hooks);
+
+// A bulk change of marked items (the item administration's and the item search's menus):
+// 1 category, 2 price, 3 cost, 4 supplier, 5 warning count, 6 memo, 11/12 for sale or not,
+// 21/22 kept in stock or not, 7 delete, 8 restore.
+struct TGoodsBulkChange {
+  int Tag = 0;
+  TVesmarCategory* Category = nullptr;
+  TSupplier* Supplier = nullptr;
+  double Number = 0;
+  QString Memo;
+  QString Question;  // the confirmation
+};
+// A number typed into a bulk change: full width made half width, "," and the yen sign
+// dropped, trimmed; nothing left is 0; rounded to the nearest whole number (halves to the
+// even one). NaN for a text that is no number or too large for a whole number of yen.
+double GoodsBulkNumber(const QString& text);
+// Asks what the change of the tag needs (a list or an input box) and writes its question;
+// false after Cancel, after a refused number ("適切な値を入力してください" shown) and for
+// another tag.
+bool AskGoodsBulkChange(int tag, TGoodsBulkChange& change);
+
+// The group "出力プリンタ" of the goods print dialogs: the printer list (the program's printer
+// chosen), a choice sets the program's printer, "詳細..." opens its page setup.
+QGroupBox* MakeGoodsPrinterBox(QWidget* parent, QComboBox*& combo, TXvButton*& setup);
+// The printer list again, the program's printer chosen.
+void FillGoodsPrinters(QComboBox* combo);

@@ -7,7 +7,6 @@
 #include "ui/controls/VesmarDialogs.h"
 #include "ui/pages/FormCustomChild.h"
 #include "ui/forms/FormUtility.h"
-#include "ui/printing/VesmarPrinter.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -18,7 +17,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QListWidget>
-#include <QPageSetupDialog>
 #include <QPointer>
 #include <QPrinter>
 #include <QRadioButton>
@@ -95,20 +93,7 @@ TStockPrintDlg::TStockPrintDlg(QWidget* parent) : TCustomSmallDlg(parent) {
   options->addStretch();
   row->addLayout(options);
   layout->addLayout(row, 1);
-  auto* printer = new QGroupBox(QStringLiteral("出力プリンタ"), body);
-  printer->setObjectName(QStringLiteral("GroupPrinter"));
-  auto* printerRow = new QHBoxLayout(printer);
-  printerRow->addWidget(new QLabel(QStringLiteral("プリンタ名："), printer));
-  ComboPrinter = new QComboBox(printer);
-  ComboPrinter->setObjectName(QStringLiteral("ComboPrinter"));
-  ComboPrinter->setMinimumWidth(220);
-  printerRow->addWidget(ComboPrinter, 1);
-  ButtonPrinterSetup = new TXvButton(printer);
-  ButtonPrinterSetup->setObjectName(QStringLiteral("ButtonPrinterSetup"));
-  ButtonPrinterSetup->SetCaption(QStringLiteral("詳細..."));
-  ButtonPrinterSetup->setFixedSize(72, 24);
-  SetControlHint(ButtonPrinterSetup, QStringLiteral("プリンタの詳細設定を行います"));
-  printerRow->addWidget(ButtonPrinterSetup);
+  QGroupBox* printer = MakeGoodsPrinterBox(body, ComboPrinter, ButtonPrinterSetup);
   layout->addWidget(printer);
   auto* actions = new QHBoxLayout;
   actions->addStretch();
@@ -129,10 +114,7 @@ TStockPrintDlg::TStockPrintDlg(QWidget* parent) : TCustomSmallDlg(parent) {
   ButtonUncheckAll->OnClick = [this](QObject*) { CheckAll(false); };
   ButtonPreview->OnClick = [this](QObject*) { ButtonPreviewClick(); };
   ButtonExport->OnClick = [this](QObject*) { ButtonExportClick(); };
-  ButtonPrinterSetup->OnClick = [this](QObject*) { ButtonPrinterSetupClick(); };
-  connect(ComboPrinter, &QComboBox::activated, this, [this] { ComboPrinterChange(); });
   FillGroups();
-  FillPrinters();
 }
 
 int TStockPrintDlg::Grouping() const { return RadioNone->isChecked() ? 0 : (RadioSupplier->isChecked() ? 2 : 1); }
@@ -215,23 +197,6 @@ void TStockPrintDlg::ButtonExportClick() {
   ApplyOptions();
   if (GetFormItemListPrint()->ExportCsv(fileName) != 0)
     ShowError(QStringLiteral("CSVファイルを書き込めませんでした。\r\n保存先のフォルダと空き容量を確かめてください。\r\n") + fileName);
-}
-
-void TStockPrintDlg::FillPrinters() {
-  ComboPrinter->clear();
-  const QStringList names = PrinterNamesSource() ? PrinterNamesSource()() : QStringList();
-  ComboPrinter->addItems(names);
-  const int current = names.indexOf(VesmarPrinterDevice().printerName());
-  ComboPrinter->setCurrentIndex(current >= 0 ? current : (names.isEmpty() ? -1 : 0));
-}
-
-void TStockPrintDlg::ComboPrinterChange() {
-  if (ComboPrinter->currentIndex() >= 0) VesmarPrinterDevice().setPrinterName(ComboPrinter->currentText());
-}
-
-void TStockPrintDlg::ButtonPrinterSetupClick() {
-  QPageSetupDialog dialog(&VesmarPrinterDevice(), this);
-  Dialogs().ExecForm(dialog, QStringLiteral("QPageSetupDialog"));
 }
 
 TStockPrintDlg* StockPrintDlg() {

@@ -39,8 +39,6 @@ class TStockPrintDlg : public TCustomSmallDlg {
   void ApplyOptions();
   void ButtonPreviewClick();
   void ButtonExportClick();
-  void ComboPrinterChange();
-  void ButtonPrinterSetupClick();
 
   TDateTime StockDate = 0;
   TShop* Shop = nullptr;
@@ -65,9 +63,6 @@ class TStockPrintDlg : public TCustomSmallDlg {
   TXvButton* ButtonPrinterSetup = nullptr;
   TXvButton* ButtonPreview = nullptr;
   TXvButton* ButtonExport = nullptr;
-
- private:
-  void FillPrinters();
 };
 
 TStockPrintDlg* StockPrintDlg();
