@@ -244,3 +244,13 @@ bool AskGoodsBulkChange(int tag, TGoodsBulkChange& change) {
       return false;
   }
 }
+
+QString GoodsCsvField(const QString& field, bool quoteWideBlank) {
+  bool quote = false;
+  for (QChar c : field)
+    if (c == u',' || c == u'"' || c.unicode() <= 0x20 || (quoteWideBlank && c == QChar(0x3000))) quote = true;
+  if (!quote) return field;
+  QString text = field;
+  text.replace(u'"', QStringLiteral("\"\""));
+  return u'"' + text + u'"';
+}

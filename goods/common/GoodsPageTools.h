@@ -91,6 +91,10 @@ struct TGoodsGridHooks {
 };
 void HookGoodsEntryGrid(TJrelStringGrid* grid, const TGoodsGridHooks& hooks);
 
+// A CSV field, put in double quotes (inner quotes doubled) when it holds a comma, a double
+// quote or a character up to the blank, or (quoteWideBlank) an ideographic blank.
+QString GoodsCsvField(const QString& field, bool quoteWideBlank = false);
+
 // A bulk change of marked items (the item administration's and the item search's menus):
 // 1 category, 2 price, 3 cost, 4 supplier, 5 warning count, 6 memo, 11/12 for sale or not,
 // 21/22 kept in stock or not, 7 delete, 8 restore.

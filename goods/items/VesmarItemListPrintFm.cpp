@@ -51,18 +51,6 @@ const TNumberedObject* ItemPrintGroupOf(const TVesmarMenuItem* item, int groupin
 }
 int ItemPrintGroupID(const TNumberedObject* group) { return group ? group->ID() : -1; }
 
-// A CSV field, quoted (inner quotes doubled) when it holds a blank, a control character, a
-// comma or a double quote.
-QString ItemPrintCsvField(const QString& field) {
-  bool quote = false;
-  for (QChar c : field)
-    if (c == u' ' || c == u',' || c == u'"' || c.unicode() < 0x20 || c == QChar(0x3000)) quote = true;
-  if (!quote) return field;
-  QString text = field;
-  text.replace(u'"', QStringLiteral("\"\""));
-  return u'"' + text + u'"';
-}
-
 }  // namespace
 
 TFormItemListPrint::TFormItemListPrint(QPrinter* printer, QWidget* parent)
@@ -328,7 +316,7 @@ int TFormItemListPrint::ExportCsv(const QString& fileName) {
                              movement ? QString::number(movement->OldCount) : QString(),
                              (Options & 32) ? ItemPrintYen(StockValue(item)) : QString()};
     QStringList quoted;
-    for (const QString& f : fields) quoted << ItemPrintCsvField(f);
+    for (const QString& f : fields) quoted << GoodsCsvField(f, true);
     lines << quoted.join(u',');
   }
   QFile file(fileName);

@@ -231,14 +231,14 @@ int TFormItemTotalPrint::ExportCsv(const QString& fileName) {
   QStringList lines{QStringLiteral("商品ID,商品名,入庫数,入庫金額,出庫数,出庫金額,分類,仕入先")};
   for (const TVesmarStockHistory* m : *FRows) {
     const TVesmarMenuItem* item = m->Item();
-    TStringList fields;
+    QStringList fields;
     for (const QString& f : {QString::number(m->ID()), item ? item->GetCaption() : QString(), ItemTotalPrintCount(m->InCount),
                              ItemTotalPrintYen(m->GetInMoney()), ItemTotalPrintCount(m->OutCount),
                              ItemTotalPrintYen(m->GetOutMoney()),
                              item && item->Category() ? item->Category()->GetCaption() : QString(),
                              item && item->Supplier ? item->Supplier->GetCaption() : QString()})
-      fields.Add(f);
-    lines << fields.CommaText();
+      fields << GoodsCsvField(f);
+    lines << fields.join(u',');
   }
   QFile file(fileName);
   if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) return 1;

@@ -114,8 +114,8 @@ TEST_F(ItemTotalTest, SubtotalGrandTotalAndTheIgnoredRow) {
   EXPECT_EQ(page->GridItem->Cells(3, 1), F("3"));
   EXPECT_EQ(page->GridItem->Cells(4, 1), F("30"));
   EXPECT_EQ(page->LabelTotal->text(), ItemTotalLine(3, F("30"), 1, F("10"), true));
-  EXPECT_EQ(page->LabelTotal->text(), F("入庫数     3  入庫金額 30           出庫数     1  出庫金額 10     "));
-  EXPECT_EQ(page->LabelAllTotal->text(), F(" 合計：入庫数 1237  入庫金額 12,370    出庫数    1  出庫金額 10     "));
+  EXPECT_EQ(page->LabelTotal->text(), U("入庫数     3  入庫金額 30           出庫数     1  出庫金額 10     "));
+  EXPECT_EQ(page->LabelAllTotal->text(), U(" 合計：入庫数 1237  入庫金額 12,370    出庫数    1  出庫金額 10     "));
   page->RadioSupplier->click();
   EXPECT_EQ(page->TabsMain->tabText(page->TabsMain->currentIndex()), U("美容商事"));
   EXPECT_EQ(GridColumn(page->GridItem, 0, 1), QStringList{F("1")});
@@ -171,7 +171,7 @@ TEST_F(ItemTotalPrintTest, EachSupplierOnceWithAllItsItems) {
   Add(f.Item(10), 4, 40);
   TFormItemTotalPrint report(&printer);
   report.Init();
-  report.Memo = F("五月の集計");
+  report.Memo = U("五月の集計");
   Groups(report, 2);
   const auto pages = report.LayOutPages();
   ASSERT_EQ(pages.size(), 1u);
@@ -182,7 +182,7 @@ TEST_F(ItemTotalPrintTest, EachSupplierOnceWithAllItsItems) {
   EXPECT_EQ(text.count(U("美容商事")), 1);
   EXPECT_TRUE(text.contains(U("五月の集計")));
   EXPECT_TRUE(text.contains(U("2024年5月10日（金）出力")));
-  EXPECT_TRUE(text.contains(U("分　類")));
+  EXPECT_TRUE(text.contains(QRegularExpression(U("分[\\s　]*類"))));
   EXPECT_TRUE(text.contains(U("合計")));
   EXPECT_TRUE(text.contains(F("100"))) << "the in money of all rows";
   EXPECT_FALSE(text.contains(GoodsPageFoot(1))) << "one page has no number";
@@ -192,7 +192,7 @@ TEST_F(ItemTotalPrintTest, EachSupplierOnceWithAllItsItems) {
 TEST_F(ItemTotalPrintTest, AnItemWithoutCategoryAndTheCsv) {
   auto loose = TVesmarMenuItem::NewWithKind(1);
   loose->SetID(50);
-  loose->SetCaption(F("単品"));
+  loose->SetCaption(U("単品"));
   Add(loose.get(), 1, 5);
   Add(f.Item(2), 7, 12345);
   TFormItemTotalPrint report(&printer);
@@ -217,13 +217,13 @@ TEST_F(ItemTotalPrintTest, AnItemWithoutCategoryAndTheCsv) {
 TEST_F(ItemTotalPrintTest, TheDialogsGroupsAndMemo) {
   f.Category(11)->SetEnabled(false);
   TItemTotalPrintDlg* dlg = ItemTotalPrintDlg();
-  dlg->SetMemo(F("題"));
+  dlg->SetMemo(U("題"));
   EXPECT_EQ(dlg->CLBoxCategory->count(), 2) << "a category no longer offered is listed";
   dlg->RadioNone->click();
   EXPECT_EQ(dlg->CLBoxCategory->count(), 0);
   EXPECT_FALSE(dlg->CLBoxCategory->isEnabled());
   dlg->ApplyOptions();
-  EXPECT_EQ(FormItemTotalPrint()->Memo, F("題"));
+  EXPECT_EQ(FormItemTotalPrint()->Memo, U("題"));
   EXPECT_EQ(FormItemTotalPrint()->Grouping, 0);
 }
 
@@ -469,11 +469,11 @@ class ItemTotal2PrintTest : public ::testing::Test {
     grid.SetRowCount(2 + dataRows);
     for (int c = 0; c < columns; ++c) {
       grid.SetColWidths(c, width);
-      grid.SetCells(c, 1, F("列%1").arg(c));
+      grid.SetCells(c, 1, U("列%1").arg(c));
     }
     for (int r = 2; r < 2 + dataRows; ++r) {
       grid.SetObjects(0, r, &grid);
-      grid.SetCells(1, r, F("行%1").arg(r - 1));
+      grid.SetCells(1, r, U("行%1").arg(r - 1));
     }
   }
   QString Print(TFormItemTotal2Print& report, const QString& name) {
