@@ -6,6 +6,7 @@
 #include "core/support/XvUtils.h"
 #include "platform/rtl/Currency.h"
 #include "platform/rtl/Formats.h"
+#include "platform/rtl/StringList.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/rtl/WidthMap.h"
 #include "ui/controls/JrelStringGrid.h"
@@ -19,6 +20,9 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QListWidget>
+#include <QRadioButton>
+#include <QVBoxLayout>
 #include <QList>
 #include <QPageSetupDialog>
 #include <QPainter>
@@ -253,4 +257,97 @@ QString GoodsCsvField(const QString& field, bool quoteWideBlank) {
   QString text = field;
   text.replace(u'"', QStringLiteral("\"\""));
   return u'"' + text + u'"';
+}
+
+QFont GoodsPrintFont(int pixels, bool bold) {
+  QFont f(QStringLiteral("ＭＳ Ｐゴシック"));
+  f.setPixelSize(pixels);
+  f.setBold(bold);
+  return f;
+}
+
+void FillGoodsRecordTabs(QTabBar* tabs, const TNumberedList* records, bool enabledOnly) {
+  while (tabs->count() > 0) tabs->removeTab(0);
+  if (records)
+    for (TNumberedObject* record : *records)
+      if (!enabledOnly || record->GetEnabled()) {
+        const int tab = tabs->addTab(record->GetCaption());
+        tabs->setTabData(tab, QVariant::fromValue(static_cast<void*>(record)));
+      }
+  if (tabs->count() > 0) tabs->setCurrentIndex(0);
+}
+
+TNumberedObject* GoodsTabRecord(const QTabBar* tabs) {
+  const int tab = tabs->currentIndex();
+  return tab < 0 ? nullptr : static_cast<TNumberedObject*>(tabs->tabData(tab).value<void*>());
+}
+
+int TGoodsGroupingBox::Grouping() const { return RadioNone->isChecked() ? 0 : (RadioSupplier->isChecked() ? 2 : 1); }
+
+void TGoodsGroupingBox::SetGrouping(int grouping) {
+  (grouping == 0 ? RadioNone : (grouping == 2 ? RadioSupplier : RadioCategory))->setChecked(true);
+}
+
+void TGoodsGroupingBox::FillGroups(bool allCategories) {
+  List->clear();
+  const int grouping = Grouping();
+  LabelGroups->setVisible(grouping != 0);
+  List->setEnabled(grouping != 0);
+  auto add = [this](TNumberedObject* record) {
+    auto* entry = new QListWidgetItem(record->GetCaption(), List);
+    entry->setFlags(entry->flags() | Qt::ItemIsUserCheckable);
+    entry->setCheckState(Qt::Checked);
+    entry->setData(Qt::UserRole, QVariant::fromValue(static_cast<void*>(record)));
+  };
+  if (grouping == 1 && ItemCategoryList)
+    for (TVesmarCategory* c : *ItemCategoryList)
+      if (allCategories || c->GetEnabled()) add(c);
+  if (grouping == 2 && SupplierList)
+    for (TSupplier* s : *SupplierList)
+      if (s->GetEnabled()) add(s);
+}
+
+void TGoodsGroupingBox::CheckAll(bool checked) {
+  for (int i = 0; i < List->count(); ++i) List->item(i)->setCheckState(checked ? Qt::Checked : Qt::Unchecked);
+}
+
+void TGoodsGroupingBox::TickedGroups(TStringList& groups) const {
+  groups.Clear();
+  for (int i = 0; i < List->count(); ++i) {
+    const QListWidgetItem* entry = List->item(i);
+    if (entry->checkState() == Qt::Checked)
+      groups.AddObject(entry->text(), static_cast<TNumberedObject*>(entry->data(Qt::UserRole).value<void*>()));
+  }
+}
+
+TGoodsGroupingBox MakeGoodsGroupingBox(QWidget* parent, QHBoxLayout* row, bool allCategories) {
+  TGoodsGroupingBox g;
+  g.Box = new QGroupBox(QStringLiteral("分類"), parent);
+  g.Box->setObjectName(QStringLiteral("GroupCategoryType"));
+  auto* kinds = new QVBoxLayout(g.Box);
+  g.RadioNone = new QRadioButton(QStringLiteral("分類なし"), g.Box);
+  g.RadioNone->setObjectName(QStringLiteral("RadioNone"));
+  g.RadioCategory = new QRadioButton(QStringLiteral("商品カテゴリ別"), g.Box);
+  g.RadioCategory->setObjectName(QStringLiteral("RadioCategory"));
+  g.RadioSupplier = new QRadioButton(QStringLiteral("仕入先別"), g.Box);
+  g.RadioSupplier->setObjectName(QStringLiteral("RadioSupplier"));
+  g.RadioCategory->setChecked(true);
+  kinds->addStretch();
+  row->addWidget(g.Box);
+  auto* groups = g.GroupsLayout = new QVBoxLayout;
+  g.LabelGroups = new QLabel(QStringLiteral("出力する分類"), parent);
+  g.LabelGroups->setObjectName(QStringLiteral("LabelGroups"));
+  g.List = new QListWidget(parent);
+  g.List->setObjectName(QStringLiteral("CLBoxCategory"));
+  g.List->setMinimumSize(200, 140);
+  g.List->setToolTip(QStringLiteral("出力する分類の選択"));
+  groups->addWidget(g.LabelGroups);
+  groups->addWidget(g.List, 1);
+  row->addLayout(groups, 1);
+  for (QRadioButton* b : {g.RadioNone, g.RadioCategory, g.RadioSupplier}) {
+    kinds->insertWidget(kinds->count() - 1, b);
+    QObject::connect(b, &QRadioButton::clicked, g.Box, [g, allCategories]() mutable { g.FillGroups(allCategories); });
+  }
+  g.FillGroups(allCategories);
+  return g;
 }

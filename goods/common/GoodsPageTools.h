@@ -15,7 +15,16 @@
 #include <functional>
 
 class QComboBox;
+class QHBoxLayout;
+class QVBoxLayout;
+class QFont;
 class QGroupBox;
+class QLabel;
+class QListWidget;
+class QRadioButton;
+class TNumberedList;
+class TNumberedObject;
+class TStringList;
 class QObject;
 class QPainter;
 class QTabBar;
@@ -114,6 +123,38 @@ double GoodsBulkNumber(const QString& text);
 // false after Cancel, after a refused number ("適切な値を入力してください" shown) and for
 // another tag.
 bool AskGoodsBulkChange(int tag, TGoodsBulkChange& change);
+
+// The font of the goods prints ("ＭＳ Ｐゴシック" at a pixel height).
+QFont GoodsPrintFont(int pixels, bool bold = false);
+
+// Tabs of records: emptied, then one tab per record of the list (only the enabled ones with
+// enabledOnly) holding its record, the first chosen. GoodsTabRecord: the chosen tab's record.
+void FillGoodsRecordTabs(QTabBar* tabs, const TNumberedList* records, bool enabledOnly);
+TNumberedObject* GoodsTabRecord(const QTabBar* tabs);
+
+// The grouping of the goods print dialogs: the radio group "分類" (分類なし, 商品カテゴリ別 chosen,
+// 仕入先別) and the check list "出力する分類" of the groups to print.
+struct TGoodsGroupingBox {
+  QGroupBox* Box = nullptr;
+  QRadioButton* RadioNone = nullptr;
+  QRadioButton* RadioCategory = nullptr;
+  QRadioButton* RadioSupplier = nullptr;
+  QLabel* LabelGroups = nullptr;
+  QListWidget* List = nullptr;
+  QVBoxLayout* GroupsLayout = nullptr;  // the label and the list (a dialog may add below)
+  // 0 分類なし, 1 商品カテゴリ別, 2 仕入先別.
+  int Grouping() const;
+  void SetGrouping(int grouping);
+  // The groups of the grouping, every entry ticked: the categories (every one with
+  // allCategories, else the enabled ones) or the enabled suppliers; none for 分類なし, which
+  // hides the label and disables the list.
+  void FillGroups(bool allCategories);
+  void CheckAll(bool checked);
+  // The ticked groups with their records.
+  void TickedGroups(TStringList& groups) const;
+};
+// The radio group at the left, the list at the right, in row; a radio click refills the list.
+TGoodsGroupingBox MakeGoodsGroupingBox(QWidget* parent, QHBoxLayout* row, bool allCategories);
 
 // The group "出力プリンタ" of the goods print dialogs: the printer list (the program's printer
 // chosen), a choice sets the program's printer, "詳細..." opens its page setup.

@@ -434,38 +434,19 @@ void TFormItemAdmin::SetView(int view) {
 
 void TFormItemAdmin::FillTabs() {
   FFilling = true;
-  while (TabsMain->count() > 0) TabsMain->removeTab(0);
-  if (FView == 0) {
-    if (VisitTypeList)
-      for (TVisitType* v : *VisitTypeList) {
-        const int tab = TabsMain->addTab(v->GetCaption());
-        TabsMain->setTabData(tab, QVariant::fromValue(static_cast<void*>(v)));
-      }
-  } else if (SupplierList) {
-    for (TSupplier* s : *SupplierList)
-      if (s->GetEnabled()) {
-        const int tab = TabsMain->addTab(s->GetCaption());
-        TabsMain->setTabData(tab, QVariant::fromValue(static_cast<void*>(s)));
-      }
-  }
-  if (TabsMain->count() > 0) TabsMain->setCurrentIndex(0);
+  if (FView == 0)
+    FillGoodsRecordTabs(TabsMain, VisitTypeList, false);
+  else
+    FillGoodsRecordTabs(TabsMain, SupplierList, true);
   FFilling = false;
   TabsMainChange();
 }
 
 void TFormItemAdmin::TabsMainChange() {
   FFilling = true;
-  while (TabsCategory->count() > 0) TabsCategory->removeTab(0);
-  const int tab = TabsMain->currentIndex();
-  if (FView == 0 && tab >= 0)
-    if (auto* visit = static_cast<TVisitType*>(TabsMain->tabData(tab).value<void*>()))
-      for (TVesmarCategory* c : *visit->ItemCategories())
-        if (c->GetEnabled()) {
-          const int t = TabsCategory->addTab(c->GetCaption());
-          TabsCategory->setTabData(t, QVariant::fromValue(static_cast<void*>(c)));
-        }
+  auto* visit = FView == 0 ? static_cast<TVisitType*>(GoodsTabRecord(TabsMain)) : nullptr;
+  FillGoodsRecordTabs(TabsCategory, visit ? visit->ItemCategories() : nullptr, true);
   TabsCategory->setVisible(FView == 0);
-  if (TabsCategory->count() > 0) TabsCategory->setCurrentIndex(0);
   FFilling = false;
   FillGrid();
 }

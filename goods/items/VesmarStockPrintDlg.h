@@ -8,6 +8,7 @@
 
 #include "ui/controls/CustomSmallDlg.h"
 
+#include "goods/common/GoodsPageTools.h"
 #include "platform/rtl/DateUtils.h"
 
 #include <cstdint>
@@ -27,7 +28,7 @@ class TStockPrintDlg : public TCustomSmallDlg {
 
   bool Execute();
   // 0 分類なし, 1 商品カテゴリ別, 2 仕入先別.
-  int Grouping() const;
+  int GroupingKind() const;
   void SetGrouping(int grouping);
   // The group list of the grouping, every entry ticked.
   void FillGroups();
@@ -42,6 +43,7 @@ class TStockPrintDlg : public TCustomSmallDlg {
 
   TDateTime StockDate = 0;
   TShop* Shop = nullptr;
+  TGoodsGroupingBox Grouping;
 
   QLabel* LabelInfo = nullptr;
   QGroupBox* GroupCategoryType = nullptr;

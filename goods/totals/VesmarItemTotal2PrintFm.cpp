@@ -16,13 +16,6 @@ namespace {
 
 constexpr int ItemTotal2PrintLineHeight = 16;
 
-QFont ItemTotal2PrintFont(int pixels, bool bold = false) {
-  QFont f(QStringLiteral("ＭＳ Ｐゴシック"));
-  f.setPixelSize(pixels);
-  f.setBold(bold);
-  return f;
-}
-
 }  // namespace
 
 TFormItemTotal2Print::TFormItemTotal2Print(QPrinter* printer, QWidget* parent) : TFormLRPreview(printer, parent) {
@@ -85,14 +78,14 @@ void TFormItemTotal2Print::DrawPage(QPainter& p, int pageNo) {
   const int width = LightRep1.Width - LightRep1.MarginLeft - LightRep1.MarginRight;
   int y = LightRep1.MarginTop;
   p.setPen(Qt::black);
-  p.setFont(ItemTotal2PrintFont(15, true));
+  p.setFont(GoodsPrintFont(15, true));
   p.drawText(QRect(left, y, width, 22), Qt::AlignLeft | Qt::AlignVCenter, Title);
-  p.setFont(ItemTotal2PrintFont(11));
+  p.setFont(GoodsPrintFont(11));
   p.drawText(QRect(left, y, width, 22), Qt::AlignRight | Qt::AlignVCenter, DateLine());
   y += 28;
   const int columns = int(Widths.size());
   // The captions: light yellow ($80FFFF), lines on all sides.
-  p.setFont(ItemTotal2PrintFont(9, true));
+  p.setFont(GoodsPrintFont(9, true));
   int x = left;
   for (int c = 0; c < columns; ++c) {
     const QRect r(x, y, Widths[size_t(c)], ItemTotal2PrintLineHeight + 4);
@@ -119,7 +112,7 @@ void TFormItemTotal2Print::DrawPage(QPainter& p, int pageNo) {
       if (i == 0) p.drawLine(r.topLeft(), r.topRight());
       if (c == columns - 1) p.drawLine(r.topRight(), r.bottomRight());
       if (filled) {
-        p.setFont(ItemTotal2PrintFont(c == 1 ? 9 : 10));
+        p.setFont(GoodsPrintFont(c == 1 ? 9 : 10));
         const Qt::Alignment align = c == 1 || band ? Qt::AlignLeft : Qt::AlignRight;
         // A band's caption runs over the columns after it.
         const QRect text = band && c == 1 ? QRect(r.left() + 2, y, left + width - r.left() - 4, r.height())
@@ -131,7 +124,7 @@ void TFormItemTotal2Print::DrawPage(QPainter& p, int pageNo) {
   }
   const QString footer = FooterText(pageNo);
   if (!footer.isEmpty()) {
-    p.setFont(ItemTotal2PrintFont(10));
+    p.setFont(GoodsPrintFont(10));
     p.drawText(QRect(left, LightRep1.Height - LightRep1.MarginBottom - 20, width, 20), Qt::AlignCenter, footer);
   }
 }

@@ -167,48 +167,28 @@ void TFormItemTotal::SetView(int view) {
 
 void TFormItemTotal::FillTabs() {
   FFilling = true;
-  while (TabsMain->count() > 0) TabsMain->removeTab(0);
-  if (FView == 0) {
-    if (VisitTypeList)
-      for (TVisitType* v : *VisitTypeList) {
-        const int tab = TabsMain->addTab(v->GetCaption());
-        TabsMain->setTabData(tab, QVariant::fromValue(static_cast<void*>(v)));
-      }
-  } else if (SupplierList) {
-    for (TSupplier* s : *SupplierList)
-      if (s->GetEnabled()) {
-        const int tab = TabsMain->addTab(s->GetCaption());
-        TabsMain->setTabData(tab, QVariant::fromValue(static_cast<void*>(s)));
-      }
-  }
-  if (TabsMain->count() > 0) TabsMain->setCurrentIndex(0);
+  if (FView == 0)
+    FillGoodsRecordTabs(TabsMain, VisitTypeList, false);
+  else
+    FillGoodsRecordTabs(TabsMain, SupplierList, true);
   FFilling = false;
   TabsMainChange();
 }
 
 void TFormItemTotal::TabsMainChange() {
   FFilling = true;
-  while (TabsCategory->count() > 0) TabsCategory->removeTab(0);
-  const int tab = TabsMain->currentIndex();
-  void* chosen = tab >= 0 ? TabsMain->tabData(tab).value<void*>() : nullptr;
+  TNumberedObject* chosen = GoodsTabRecord(TabsMain);
   if (FView == 0) {
     VisitKind = static_cast<TVisitType*>(chosen);
     Supplier = nullptr;
-    if (VisitKind)
-      for (TVesmarCategory* c : *VisitKind->ItemCategories())
-        if (c->GetEnabled()) {
-          const int t = TabsCategory->addTab(c->GetCaption());
-          TabsCategory->setTabData(t, QVariant::fromValue(static_cast<void*>(c)));
-        }
+    FillGoodsRecordTabs(TabsCategory, VisitKind ? VisitKind->ItemCategories() : nullptr, true);
     TabsCategory->setVisible(true);
     FFilling = false;
     // A visit kind without enabled retail categories keeps the category chosen before.
-    if (TabsCategory->count() > 0) {
-      TabsCategory->setCurrentIndex(0);
+    if (TabsCategory->count() > 0)
       TabsCategoryChange();
-    } else {
+    else
       FillGrid();
-    }
     return;
   }
   Supplier = static_cast<TSupplier*>(chosen);
@@ -220,8 +200,7 @@ void TFormItemTotal::TabsMainChange() {
 }
 
 void TFormItemTotal::TabsCategoryChange() {
-  const int tab = TabsCategory->currentIndex();
-  Category = tab >= 0 ? static_cast<TVesmarCategory*>(TabsCategory->tabData(tab).value<void*>()) : nullptr;
+  Category = static_cast<TVesmarCategory*>(GoodsTabRecord(TabsCategory));
   FillGrid();
 }
 

@@ -28,31 +28,15 @@ TItemTotalPrintDlg::TItemTotalPrintDlg(QWidget* parent) : TCustomSmallDlg(parent
   LabelInfo->setObjectName(QStringLiteral("LabelInfo"));
   layout->addWidget(LabelInfo);
   auto* row = new QHBoxLayout;
-  GroupCategoryType = new QGroupBox(QStringLiteral("分類"), body);
-  GroupCategoryType->setObjectName(QStringLiteral("GroupCategoryType"));
-  auto* kinds = new QVBoxLayout(GroupCategoryType);
-  RadioNone = new QRadioButton(QStringLiteral("分類なし"), GroupCategoryType);
-  RadioNone->setObjectName(QStringLiteral("RadioNone"));
-  RadioCategory = new QRadioButton(QStringLiteral("商品カテゴリ別"), GroupCategoryType);
-  RadioCategory->setObjectName(QStringLiteral("RadioCategory"));
-  RadioSupplier = new QRadioButton(QStringLiteral("仕入先別"), GroupCategoryType);
-  RadioSupplier->setObjectName(QStringLiteral("RadioSupplier"));
-  for (QRadioButton* b : {RadioNone, RadioCategory, RadioSupplier}) {
-    kinds->addWidget(b);
-    connect(b, &QRadioButton::clicked, this, [this] { FillGroups(); });
-  }
-  RadioCategory->setChecked(true);
-  kinds->addStretch();
-  row->addWidget(GroupCategoryType);
-  auto* groups = new QVBoxLayout;
-  LabelGroups = new QLabel(QStringLiteral("出力する分類"), body);
-  LabelGroups->setObjectName(QStringLiteral("LabelGroups"));
-  CLBoxCategory = new QListWidget(body);
-  CLBoxCategory->setObjectName(QStringLiteral("CLBoxCategory"));
-  CLBoxCategory->setMinimumSize(220, 140);
-  groups->addWidget(LabelGroups);
-  groups->addWidget(CLBoxCategory, 1);
-  row->addLayout(groups, 1);
+  // Every category (also those no longer offered: their items may still have moved), the
+  // suppliers in business.
+  Grouping = MakeGoodsGroupingBox(body, row, true);
+  GroupCategoryType = Grouping.Box;
+  RadioNone = Grouping.RadioNone;
+  RadioCategory = Grouping.RadioCategory;
+  RadioSupplier = Grouping.RadioSupplier;
+  LabelGroups = Grouping.LabelGroups;
+  CLBoxCategory = Grouping.List;
   layout->addLayout(row, 1);
   auto* memo = new QHBoxLayout;
   memo->addWidget(new QLabel(QStringLiteral("メモ"), body));
@@ -87,44 +71,19 @@ void TItemTotalPrintDlg::SetMemo(const QString& text) {
   EBoxMemo->setText(text);
 }
 
-int TItemTotalPrintDlg::Grouping() const {
-  return RadioNone->isChecked() ? 0 : (RadioSupplier->isChecked() ? 2 : 1);
-}
+int TItemTotalPrintDlg::GroupingKind() const { return Grouping.Grouping(); }
 
 void TItemTotalPrintDlg::SetGrouping(int grouping) {
-  (grouping == 0 ? RadioNone : (grouping == 2 ? RadioSupplier : RadioCategory))->setChecked(true);
+  Grouping.SetGrouping(grouping);
   FillGroups();
 }
 
-void TItemTotalPrintDlg::FillGroups() {
-  CLBoxCategory->clear();
-  const int grouping = Grouping();
-  LabelGroups->setVisible(grouping != 0);
-  CLBoxCategory->setEnabled(grouping != 0);
-  auto add = [this](TNumberedObject* record) {
-    auto* entry = new QListWidgetItem(record->GetCaption(), CLBoxCategory);
-    entry->setFlags(entry->flags() | Qt::ItemIsUserCheckable);
-    entry->setCheckState(Qt::Checked);
-    entry->setData(Qt::UserRole, QVariant::fromValue(static_cast<void*>(record)));
-  };
-  // Every category (also those no longer offered: their items may still have moved), the
-  // suppliers in business.
-  if (grouping == 1 && ItemCategoryList)
-    for (TVesmarCategory* c : *ItemCategoryList) add(c);
-  if (grouping == 2 && SupplierList)
-    for (TSupplier* s : *SupplierList)
-      if (s->GetEnabled()) add(s);
-}
+void TItemTotalPrintDlg::FillGroups() { Grouping.FillGroups(true); }
 
 void TItemTotalPrintDlg::ApplyOptions() {
   TFormItemTotalPrint* report = FormItemTotalPrint();
-  report->Grouping = Grouping();
-  report->Groups.Clear();
-  for (int i = 0; i < CLBoxCategory->count(); ++i) {
-    const QListWidgetItem* entry = CLBoxCategory->item(i);
-    if (entry->checkState() == Qt::Checked)
-      report->Groups.AddObject(entry->text(), static_cast<TNumberedObject*>(entry->data(Qt::UserRole).value<void*>()));
-  }
+  report->Grouping = GroupingKind();
+  Grouping.TickedGroups(report->Groups);
   report->Source = Source;
   report->Memo = Memo;
   report->BuildRows();

@@ -4,6 +4,7 @@
 // passes its title) and the printer. "印刷実行" prints at once; "印刷プレビュー" and
 // "エクスポート" (CSV) leave the dialog open. The report is TFormItemTotalPrint's.
 
+#include "goods/common/GoodsPageTools.h"
 #include "ui/controls/CustomSmallDlg.h"
 
 #include <QString>
@@ -25,7 +26,7 @@ class TItemTotalPrintDlg : public TCustomSmallDlg {
   // Shows the dialog over the totals (not owned); on OK prints them, True.
   bool Execute(TVesmarStockHistoryList* source);
   // 0 分類なし, 1 商品カテゴリ別, 2 仕入先別.
-  int Grouping() const;
+  int GroupingKind() const;
   void SetGrouping(int grouping);
   void FillGroups();
   // Hands grouping, ticked groups, totals and memo to the report and lets it build its rows.
@@ -35,6 +36,7 @@ class TItemTotalPrintDlg : public TCustomSmallDlg {
 
   TVesmarStockHistoryList* Source = nullptr;
   QString Memo;
+  TGoodsGroupingBox Grouping;
 
   QLabel* LabelInfo = nullptr;
   QGroupBox* GroupCategoryType = nullptr;

@@ -29,13 +29,6 @@ constexpr int ItemTotalPrintLeft = 37;
 constexpr int ItemTotalPrintWidth = 720;
 constexpr int ItemTotalPrintRowHeight = 22;
 
-QFont ItemTotalPrintFont(int pixels, bool bold = false) {
-  QFont f(QStringLiteral("ＭＳ Ｐゴシック"));
-  f.setPixelSize(pixels);
-  f.setBold(bold);
-  return f;
-}
-
 QString ItemTotalPrintCount(int value) { return FormatFloat(QStringLiteral(",0"), static_cast<double>(value)); }
 QString ItemTotalPrintYen(Currency value) { return FormatCurr(QStringLiteral(",0"), value); }
 
@@ -142,10 +135,10 @@ void TFormItemTotalPrint::DrawPage(QPainter& p, const std::vector<TLine>& lines,
   const int left = ItemTotalPrintLeft, width = ItemTotalPrintWidth;
   int y = 36;
   p.setPen(Qt::black);
-  p.setFont(ItemTotalPrintFont(15, true));
+  p.setFont(GoodsPrintFont(15, true));
   p.drawText(QRect(left, y, width, 22), Qt::AlignCenter, QStringLiteral("商品入出庫集計表"));
   y += 24;
-  p.setFont(ItemTotalPrintFont(11));
+  p.setFont(GoodsPrintFont(11));
   p.drawText(QRect(left, y, 480, 18), Qt::AlignLeft | Qt::AlignVCenter, Memo);
   p.drawText(QRect(left + 480, y, 240, 18), Qt::AlignRight | Qt::AlignVCenter, OutputDateLine());
   y += 24;
@@ -153,7 +146,7 @@ void TFormItemTotalPrint::DrawPage(QPainter& p, const std::vector<TLine>& lines,
                             QStringLiteral("入庫金額"), QStringLiteral("出庫数"),   QStringLiteral("出庫金額"),
                             Grouping == 1 ? QStringLiteral("仕入先")
                                           : (Grouping == 2 ? QStringLiteral("分　類") : QStringLiteral("備　考"))};
-  p.setFont(ItemTotalPrintFont(11, true));
+  p.setFont(GoodsPrintFont(11, true));
   for (int c = 0; c < 7; ++c) {
     const QRect r(left + ItemTotalPrintColumns[c].Left, y, ItemTotalPrintColumns[c].Width, 24);
     p.fillRect(r, QColor(0xE0, 0xE0, 0xE0));
@@ -161,7 +154,7 @@ void TFormItemTotalPrint::DrawPage(QPainter& p, const std::vector<TLine>& lines,
     p.drawText(r, Qt::AlignCenter, heads[c]);
   }
   y += 24;
-  p.setFont(ItemTotalPrintFont(10));
+  p.setFont(GoodsPrintFont(10));
   for (int i = 0; i < LinesPerPage; ++i, y += ItemTotalPrintRowHeight) {
     const TLine line = i < int(lines.size()) ? lines[size_t(i)] : TLine();
     if (line.Heading) {
@@ -182,7 +175,7 @@ void TFormItemTotalPrint::DrawPage(QPainter& p, const std::vector<TLine>& lines,
   p.drawLine(left, y, left + width, y);
   if (pageNo == pageCount) {
     y += 4;
-    p.setFont(ItemTotalPrintFont(11, true));
+    p.setFont(GoodsPrintFont(11, true));
     const QString totals[7] = {QString(), QStringLiteral("合計"), ItemTotalPrintCount(FRows->GetTotalInCount()),
                                ItemTotalPrintYen(FRows->GetTotalInMoney()), ItemTotalPrintCount(FRows->GetTotalOutCount()),
                                ItemTotalPrintYen(FRows->GetTotalOutMoney()), QString()};
@@ -190,7 +183,7 @@ void TFormItemTotalPrint::DrawPage(QPainter& p, const std::vector<TLine>& lines,
       p.drawText(QRect(left + ItemTotalPrintColumns[c].Left + 2, y, ItemTotalPrintColumns[c].Width - 4, ItemTotalPrintRowHeight),
                  (c == 1 ? Qt::AlignLeft : Qt::AlignRight) | Qt::AlignVCenter, totals[c]);
   }
-  p.setFont(ItemTotalPrintFont(10));
+  p.setFont(GoodsPrintFont(10));
   if (pageCount >= 2)
     p.drawText(QRect(left, 1123 - 36 - 30, width, 30), Qt::AlignCenter, QStringLiteral("- %1 -").arg(pageNo));
 }

@@ -284,7 +284,8 @@ void TFormSearchItem::FillGrid(const std::set<int>& found) {
   FMarks.assign(size_t(GridData->RowCount()), false);
   for (int c = 0; c < 9; ++c) {
     GridData->SetCells(c, 0, QString::fromUtf8(heads[c]));
-    GridData->SetColWidths(c, widths[c]);
+    // The widths of the list, wide enough for each heading.
+    GridData->SetColWidths(c, GridValueWidth(GridData, QString::fromUtf8(heads[c]), widths[c]));
   }
   const TVesmarCategory* previous = nullptr;
   for (size_t i = 0; i < rows.size(); ++i) {
