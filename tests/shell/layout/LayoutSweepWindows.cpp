@@ -3,7 +3,15 @@
 // button of each page it opens).
 #include "shell/layout/LayoutSweep.h"
 
+#include "analyses/pages/VesmarAnalyzeFm.h"
+#include "analyses/pages/VesmarReturnRateConfigDlg.h"
+#include "analyses/pages/VesmarReturnRateFm.h"
+#include "analyses/pages/VesmarTransitionOfCustomerFm.h"
+#include "backoffice/cost/DModuleCost.h"
+#include "backoffice/cost/VesmarCostClasses.h"
 #include "backoffice/cost/VesmarCostListFm.h"
+#include "backoffice/costtotal/VesmarIncomeStatementEditor.h"
+#include "backoffice/dailylist/FormDailyTotalList.h"
 #include "backoffice/shopdaily/FormShopDailyTotal.h"
 #include "backoffice/shopdaily/MaterialCostRateDlg.h"
 #include "backoffice/shopdaily/ShopDailyEditor.h"
@@ -32,6 +40,8 @@
 #include "goods/totals/VesmarSearchItemFm.h"
 #include "goods/register/FormSlipListForPosReg.h"
 #include "customers/admin/FormCustomerAdmin.h"
+#include "core/settings/VesmarEnvironments.h"
+#include "database/exchange/SendDlg.h"
 #include "customers/frames/VesmarCustomerFrame.h"
 #include "frontdesk/callerid/VesmarNumberDisplayFm.h"
 #include "core/model/CustomerClasses.h"
@@ -56,6 +66,8 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QTemporaryDir>
+
+#include <memory>
 
 namespace {
 
@@ -248,6 +260,14 @@ const std::vector<TLayoutSweepWindow>& LayoutSweepWindows() {
          s.ShowMainPage(QStringLiteral("ButtonCommunicate"));
          s.Walk(qobject_cast<TFormCustomChild*>(ActivePage()));
        }},
+      // The master send with the ranking data offered (both [Ranking] switches on).
+      {QStringLiteral("データの送信 > マスター（ランキングデータ）"), [](TLayoutSweep&) {
+         TRankingEnv& ranking = Environment->Ranking;
+         const TRankingEnv kept = ranking;
+         ranking.UseGlobalRanking = ranking.RankingMaster = true;
+         GetSendDlg()->ExecuteMaster(true);
+         ranking = kept;
+       }},
       {QStringLiteral("オリジナル"), [](TLayoutSweep& s) {
          s.ShowMainPage(QStringLiteral("ButtonOriginal"));
          s.Walk(qobject_cast<TFormCustomChild*>(ActivePage()));
@@ -263,6 +283,21 @@ const std::vector<TLayoutSweepWindow>& LayoutSweepWindows() {
          s.ShowMainPage(QStringLiteral("ButtonAnalyze"));
          s.Walk(qobject_cast<TFormCustomChild*>(ActivePage()));
        }},
+      {QStringLiteral("集計と分析 > 再来率集計"),
+       [](TLayoutSweep& s) { s.Walk(GetFormReturnRate(), GetFormAnalyze()); }},
+      {QStringLiteral("再来率の設定"), [](TLayoutSweep&) { GetReturnRateConfigDlg()->Execute(); }},
+      {QStringLiteral("集計と分析 > 郵便番号別集計と推移"),
+       [](TLayoutSweep& s) {
+         GetFormTransitionOfCustomer()->ShowWithType(GetFormAnalyze(), 6);
+         s.Walk(GetFormTransitionOfCustomer(), GetFormAnalyze());
+       }},
+      {QStringLiteral("集計と分析 > 職業別集計と推移 > 来店一覧"),
+       [](TLayoutSweep& s) {
+         TFormTransitionOfCustomer* page = GetFormTransitionOfCustomer();
+         page->ShowWithType(GetFormAnalyze(), 1);
+         page->GridTotal->SetRow(1);
+         s.ClickPageButton(page, QStringLiteral("ButtonSlipList"));
+       }},
       {QStringLiteral("店舗日集計"), [](TLayoutSweep& s) { s.Walk(GetFormShopDailyTotal()); }},
       {QStringLiteral("期間集計"), [](TLayoutSweep& s) {
          GetFormShopDailyTotal()->SetTotalMode(1);
@@ -270,6 +305,27 @@ const std::vector<TLayoutSweepWindow>& LayoutSweepWindows() {
        }},
       {QStringLiteral("材料比率設定"), [](TLayoutSweep&) { GetMaterialCostRateDlg()->Execute(); }},
       {QStringLiteral("お店の設定"), [](TLayoutSweep&) { EditShopDayCopy(TodayShopData()); }},
+      // The daily total list (the analysis menu's walk opens its first tab) with the register
+      // columns, and its technique-category tab.
+      {QStringLiteral("日集計一覧 > レジ金"), [](TLayoutSweep& s) {
+         TFormDailyTotalList* page = GetFormDailyTotalList();
+         page->CBoxShowReg->setChecked(true);
+         s.ShowPage(page);
+         page->CBoxShowReg->setChecked(false);
+       }},
+      {QStringLiteral("日集計一覧 > 技術分類別"), [](TLayoutSweep& s) {
+         TFormDailyTotalList* page = GetFormDailyTotalList();
+         page->TabsMain->setCurrentIndex(1);
+         s.ShowPage(page);
+         page->TabsMain->setCurrentIndex(0);
+       }},
+      // The income statement of this month (the list's walk opens it only where the PC may edit).
+      {QStringLiteral("損益計算 > 損益計算書"), [](TLayoutSweep&) {
+         const std::unique_ptr<TIncomeStatement> statement =
+             TIncomeStatement::CreateFor(CurrentShop, YearOf(Date()), MonthOf(Date()));
+         GetDModuleCost()->LoadIncomeStatement(statement.get());
+         GetIncomeStatementEditor()->Execute(statement.get());
+       }},
       {QStringLiteral("オプション"), [](TLayoutSweep& s) {
          s.ShowMainPage(QStringLiteral("ButtonApOption"));
          s.Walk(GetFormOption());

@@ -24,6 +24,7 @@
 #include "customers/quicksearch/EasySearchCustomerDlg.h"
 #include "customers/searchpages/FormCustomerSearchResult.h"
 #include "database/exchange/FormCommunicate.h"
+#include "database/exchange/SendDlg.h"
 #include "database/utility/DModuleUtility.h"
 #include "frontdesk/callerid/VesmarNumberDisplayFm.h"
 #include "frontdesk/front/FormFront.h"
@@ -44,6 +45,8 @@
 #include "master/staff/FormStaffAdmin.h"
 #include "shell/options/FormOption.h"
 #include "analyses/pages/VesmarAnalyzeFm.h"
+#include "analyses/pages/VesmarReturnRateFm.h"
+#include "analyses/pages/VesmarTransitionOfCustomerFm.h"
 #include "shell/original/FormOriginalMenu.h"
 #include "shopreports/frellin/VesmarAnalyzeForFrellinFm.h"
 #include "shopreports/orvanto/VesmarAnalyzeForOrvantoFm.h"
@@ -60,6 +63,8 @@
 #include <QDialog>
 #include <QLineEdit>
 #include <QTreeWidget>
+
+#include <QMap>
 
 #include <deque>
 #include <map>
@@ -307,6 +312,8 @@ std::vector<TWiringRow> StartWiring::Table() const {
       {"データ管理", "ButtonDailyAttendanceList", "日勤表（GetFormDailyAttendanceList）", dataPage("ButtonDailyAttendanceList")},
       {"データ管理", "ButtonSchedule", "出勤予定（GetFormStaffSchedule）", dataPage("ButtonSchedule")},
       {"データ管理", "ButtonCost", "経費一覧（GetFormCostList）", dataPage("ButtonCost")},
+      {"データ管理", "ButtonCostTotal", "経費集計（GetFormCostTotal）", dataPage("ButtonCostTotal")},
+      {"データ管理", "XvButton1", "損益計算（GetFormIncomeStatementList）", dataPage("XvButton1")},
       {"データ管理", "ButtonStaffDaily", "成績入力（GetFormStaffDaily）", dataPage("ButtonStaffDaily")},
       {"データ管理", "ButtonDailyStaffAdmin", "成績項目（GetFormStaffDailyAdmin）", dataPage("ButtonDailyStaffAdmin")},
       {"データ管理", "ButtonDailyStaffTotal", "成績集計（GetFormStaffDailyTotal）", dataPage("ButtonDailyStaffTotal")},
@@ -345,6 +352,8 @@ std::vector<TWiringRow> StartWiring::Table() const {
        [] { return static_cast<bool>(GetFormCommunicate()->OnQuitForReceive); }},
       {"データ送受信", "OnSendMail", "メール送信（TSendMailDlg::ComposeNew）",
        [] { return static_cast<bool>(GetFormCommunicate()->OnSendMail); }},
+      {"データの送信", "RankingBuilder", "ランキングデータの作成（BuildRankingsForMasterSend）",
+       [] { return static_cast<bool>(TSendDlg::RankingBuilder()); }},
       {"消費税のお知らせ", "SetTaxNoticeMenuAdjust", "消費税対応（ExecuteMenuAdjustDialog）", [] { return HasTaxNoticeMenuAdjust(); }},
       {"伝票保守", "TDModuleUtility::SetSlipLoader", "伝票（TDModuleSlip::LoadSlip）", [] { return TDModuleUtility::HasSlipLoader(); }},
       {"携帯受信", "TMobileImportHooks", "顧客編集と vCard の取り込み",
@@ -355,7 +364,14 @@ std::vector<TWiringRow> StartWiring::Table() const {
        }},
   };
   // The analysis menu: every button waits for the registration of its page by the part that
-  // builds it.
+  // builds it; the pages built so far are registered at start.
+  static const std::map<QString, const char*> builtAnalyses = [] {
+    std::map<QString, const char*> built{{QStringLiteral("ButtonReturnRate"), "再来率集計（GetFormReturnRate）"},
+                                         {QStringLiteral("ButtonDailyList"), "日集計一覧（GetFormDailyTotalList）"}};
+    for (const QString& name : TFormAnalyze::AttributeButtonNames())
+      built.emplace(name, "顧客集計と推移（TFormTransitionOfCustomer::ShowWithType）");
+    return built;
+  }();
   std::vector<TWiringRow> rows = std::move(table);
   static std::deque<std::string> texts;  // the rows' texts live as long as the program
   TFormAnalyze* menu = GetFormAnalyze();
@@ -365,7 +381,9 @@ std::vector<TWiringRow> StartWiring::Table() const {
       const char* hook = texts.back().c_str();
       texts.push_back(b->Caption().remove(u'\n').toStdString());
       const char* part = texts.back().c_str();
-      rows.push_back({"集計と分析", hook, nullptr, [menu, b] { return HasAnalyzePage(menu->PageKeyOf(b)); }, part,
+      const auto built = builtAnalyses.find(b->objectName());
+      rows.push_back({"集計と分析", hook, built == builtAnalyses.end() ? nullptr : built->second,
+                      [menu, b] { return HasAnalyzePage(menu->PageKeyOf(b)); }, part,
                       [b] { return static_cast<QWidget*>(b); }});
     }
   }
@@ -379,6 +397,17 @@ TEST_F(StartWiring, TheAnalyzeButtonOpensTheMenu) {
   button->Click();
   EXPECT_EQ(ActivePage(), GetFormAnalyze());
   EXPECT_EQ(GetFormAnalyze()->BackPage(), nullptr);
+  // The built analyses open from their buttons with the menu to return to.
+  TXvButton* returnRate = GetFormAnalyze()->Button(QStringLiteral("ButtonReturnRate"));
+  ASSERT_TRUE(returnRate->isEnabled());
+  returnRate->Click();
+  EXPECT_EQ(ActivePage(), GetFormReturnRate());
+  EXPECT_EQ(GetFormReturnRate()->BackPage(), GetFormAnalyze());
+  ShowPage(GetFormAnalyze(), nullptr);
+  GetFormAnalyze()->Button(QStringLiteral("ButtonByJob"))->Click();
+  EXPECT_EQ(ActivePage(), GetFormTransitionOfCustomer());
+  EXPECT_EQ(GetFormTransitionOfCustomer()->BreakdownKind(), 1);
+  EXPECT_EQ(GetFormTransitionOfCustomer()->BackPage(), GetFormAnalyze());
 }
 
 TEST_F(StartWiring, EveryHookOfABuiltPageIsFilledAtStart) {
