@@ -295,6 +295,8 @@ class SearchItemTest : public ::testing::Test {
 TEST_F(SearchItemTest, TheRowsEachConditionFinds) {
   EXPECT_FALSE(page->GridData->isVisible() && !page->LabelNoSearch->isVisible());
   EXPECT_FALSE(page->ButtonSelectAll->isEnabled());
+  EXPECT_EQ(page->ComboSearchType->currentIndex(), 0);
+  EXPECT_TRUE(page->PanelInoutOption->isHidden());
   EXPECT_EQ(Run(2), (QStringList{F("3"), F("4"), F("7"), F("8"), F("9"), F("10")})) << "出庫していない";
   EXPECT_TRUE(page->ButtonSelectAll->isEnabled());
   EXPECT_EQ(Run(3), QStringList{F("1")}) << "店販がある";
@@ -303,6 +305,8 @@ TEST_F(SearchItemTest, TheRowsEachConditionFinds) {
   EXPECT_EQ(page->GridData->Cells(7, 1), F("3"));
   Run(0);
   EXPECT_EQ(page->GridData->Cells(7, 1), F("-")) << "item 3 has no stock record";
+  EXPECT_EQ(page->GridData->Cells(8, 1), U("メモ3"));
+  EXPECT_EQ(page->GridData->Cells(3, 1), F("300"));
   EXPECT_EQ(GridColumn(page->GridData, 0, 1), (QStringList{U("シャンプー"), F(""), F(""), U("トリートメント"), F("")}));
   page->ComboSearchType->setCurrentIndex(4);
   page->ComboSearchTypeChange();
@@ -340,12 +344,22 @@ TEST_F(SearchItemTest, MarkingAndABulkPrice) {
   EXPECT_EQ(f.F.Value(F("SELECT Price FROM Menu_I WHERE ItemID = ?"), {id2.toInt()}).toInt(), 1500);
   EXPECT_EQ(f.F.Value(F("SELECT Price FROM Menu_I WHERE ItemID = ?"), {id3.toInt()}).toInt(), 1500);
   EXPECT_EQ(f.Item(id2.toInt())->Price, Currency(1500));
+  EXPECT_EQ(f.F.Value(F("SELECT Price FROM Menu_I WHERE ItemID = 1")).toInt(), 100) << "an unmarked item stays";
   f.Dialogs.Push(TDialogAnswer::Input(F("abc")));
   f.Dialogs.Push(TDialogAnswer::Message(mrOk));
   page->GridDataMouseDown(2, Qt::NoModifier);
   page->GridDataMouseDown(3, Qt::ShiftModifier);
   page->PopupRangeEditClick(3);
   EXPECT_EQ(f.F.Value(F("SELECT Cost FROM Menu_I WHERE ItemID = ?"), {id2.toInt()}).toInt(), id2.toInt() * 10);
+  page->ButtonSelectAllClick();
+  EXPECT_EQ(marks().size(), 8);
+  // One marked row: "商品の削除" asks for that item and marks it deleted.
+  page->GridDataMouseDown(1, Qt::NoModifier);
+  const int first = page->GridData->Cells(1, 1).toInt();
+  f.Dialogs.Push(TDialogAnswer::Message(mrYes));
+  page->ButtonItemDelClick();
+  EXPECT_EQ(f.F.Value(F("SELECT Status FROM Menu_I WHERE ItemID = ?"), {first}).toInt(), 1);
+  EXPECT_NE(page->GridData->Cells(1, 1).toInt(), first) << "searched again without it";
 }
 
 TEST(GoodsBulkNumberTest, TypedNumbers) {
@@ -412,6 +426,12 @@ TEST_F(ItemTotal2Test, ListedItemsKindsAndTheTotalRow) {
   EXPECT_EQ(page->GridItem->RowHeights(0), -1) << "no kind row without details";
   page->CBoxActiveOnly->click();
   EXPECT_EQ(Row(5), 2 + 5) << "every item of the shop";
+  EXPECT_EQ(page->GridItem->Cells(Column(U("在庫数")), Row(2)), F("-")) << "no stock record";
+  EXPECT_EQ(page->GridItem->Cells(Column(U("在庫額")), Row(2)), F("-"));
+  EXPECT_EQ(page->GridItem->Cells(Column(U("入庫数")), Row(2)), F("0")) << "no row in the work table";
+  Environment->ItemTotal.ShowTotal = false;
+  page->FillGrid();
+  EXPECT_EQ(page->GridItem->Cells(0, page->GridItem->RowCount() - 1), F("10")) << "no total row";
 }
 
 // The stock at the period's end; the details without in kinds; Cancel in the settings.
