@@ -1,7 +1,8 @@
 // The goods data module on a large folder whose settled slips wrote their stock rows
 // (vesmar_gendata --large --stock): the current stock of every item at every shop, and the
 // eight work tables of a year of every shop, each beside one hand-written statement that
-// the sqlite3 shell runs on the same file. The figures must agree (checked once, printed
+// the sqlite3 shell runs on the same file; and the item in/out totals (slip sales included)
+// and the item search "全く入出庫していない" of that year. The figures must agree (checked once, printed
 // when they differ); then both are timed, interleaved round by round, and the medians and
 // their ratio printed with the machine's load.
 //
@@ -27,6 +28,7 @@
 #include "database/DatabaseStatistics.h"
 #include "goods/VesmarItemsDm.h"
 #include "master/VesmarMasterDm.h"
+#include "platform/db/DbQuery.h"
 #include "platform/db/DbSession.h"
 #include "slips/storage/VesmarSlipDm.h"
 
@@ -187,6 +189,55 @@ int main(int argc, char** argv) {
            .arg(counted, GoodsBenchKinds(kinds.CountInKinds), GoodsBenchKinds(kinds.CountOutKinds),
                 GoodsBenchKinds(kinds.PriceInKinds), GoodsBenchKinds(kinds.PriceOutKinds),
                 GoodsBenchKinds(kinds.UsedOutKinds), where)});
+
+  // The in/out totals page with its box ticked: every row of the year that counts in money.
+  auto totals = std::make_shared<TVesmarStockHistoryList>();
+  cases.push_back({QStringLiteral("入出庫集計 店販込 1年 全店"), [=] { items->LoadStockTotals(0, 9999, start, end, totals.get(), 2); },
+                   [=] {
+                     QStringList rows;
+                     for (const TVesmarStockHistory* m : *totals)
+                       rows << QStringLiteral("%1|%2|%3|%4").arg(m->ShopID).arg(m->ID()).arg(m->InCount).arg(m->OutCount);
+                     return rows;
+                   },
+                   QStringLiteral("SELECT ShopID, ItemID, SUM(InCount), SUM(OutCount) FROM Stock WHERE %1 "
+                                  "GROUP BY ShopID, ItemID ORDER BY ShopID, ItemID")
+                       .arg(counted)});
+
+  // The item search "全く入出庫していない": the work tables of every in kind and every out kind
+  // but sales, then the search statement over the items.
+  auto found = std::make_shared<QStringList>();
+  cases.push_back(
+      {QStringLiteral("商品検索 全く入出庫していない"),
+       [=] {
+         items->BuildStockTotalsForKinds(0, 9999, start, end, {0, 1, 2, 3}, {0, 1, 2, 3}, {0, 2, 3, 4, 5}, {0, 2, 3, 4, 5},
+                                         {0, 2, 3, 4, 5});
+         found->clear();
+         TQuery& q = items->QueryFree;
+         q.Close();
+         q.SetSQLText(QStringLiteral(
+             "SELECT M.*,I.InCount ,O.OutCount,S.ItemCount AS SalesCount\r\nFROM \"Menu_I.db\" M\r\n"
+             "LEFT OUTER JOIN \"~StockTotal_InCount.db\" I ON M.ItemID=I.ItemID\r\n"
+             "LEFT OUTER JOIN \"~StockTotal_OutCount.db\" O ON M.ItemID=O.ItemID\r\n"
+             "LEFT OUTER JOIN \"~StockTotal_ItemSales.db\" S ON M.ItemID=S.ItemID\r\n"
+             "WHERE (I.InCount<=0 OR I.InCount IS NULL) AND ( (O.OutCount<=0 OR O.OutCount IS NULL) AND "
+             "(S.ItemCount<=0 OR S.ItemCount IS NULL) )\r\nORDER BY M.CategoryID,M.SortIndex"));
+         q.Open();
+         for (; !q.Eof(); q.Next()) *found << q.FieldByName(QStringLiteral("ItemID")).AsString();
+         q.Close();
+       },
+       [=] {
+         QList<int> ids;
+         for (const QString& id : *found) ids << id.toInt();
+         std::sort(ids.begin(), ids.end());
+         QStringList rows;
+         for (int id : ids) rows << QString::number(id);
+         return rows;
+       },
+       QStringLiteral("SELECT M.ItemID FROM Menu_I M WHERE "
+                      "COALESCE((SELECT SUM(InCount) FROM Stock WHERE %1 AND ItemID = M.ItemID AND InKind IN (0,1,2,3)), 0) <= 0 "
+                      "AND COALESCE((SELECT SUM(OutCount) FROM Stock WHERE %1 AND ItemID = M.ItemID AND OutKind IN (0,2,3,4,5)), 0) <= 0 "
+                      "AND COALESCE((SELECT SUM(\"Count\") FROM Slip_I WHERE %2 AND ItemID = M.ItemID), 0) <= 0 ORDER BY M.ItemID")
+           .arg(counted, where)});
 
   const qint64 rows = session->SelectValue(QStringLiteral("SELECT COUNT(*) FROM Stock")).toLongLong();
   std::printf("%s: %lld stock rows; %d rounds of %d calls; load %s\n", large.toUtf8().constData(),

@@ -14,10 +14,23 @@
 
 #include <functional>
 
+class QComboBox;
+class QHBoxLayout;
+class QVBoxLayout;
+class QFont;
+class QGroupBox;
+class QLabel;
+class QListWidget;
+class QRadioButton;
+class TNumberedList;
+class TNumberedObject;
+class TStringList;
 class QObject;
 class QPainter;
 class QTabBar;
 class QWidget;
+class TSupplier;
+class TVesmarCategory;
 class TJrelStringGrid;
 class TVesmarMenuList;
 class TVesmarStockHistoryList;
@@ -86,3 +99,65 @@ struct TGoodsGridHooks {
   std::function<bool(int, int)> editable;
 };
 void HookGoodsEntryGrid(TJrelStringGrid* grid, const TGoodsGridHooks& hooks);
+
+// A CSV field, put in double quotes (inner quotes doubled) when it holds a comma, a double
+// quote or a character up to the blank, or (quoteWideBlank) an ideographic blank.
+QString GoodsCsvField(const QString& field, bool quoteWideBlank = false);
+
+// A bulk change of marked items (the item administration's and the item search's menus):
+// 1 category, 2 price, 3 cost, 4 supplier, 5 warning count, 6 memo, 11/12 for sale or not,
+// 21/22 kept in stock or not, 7 delete, 8 restore.
+struct TGoodsBulkChange {
+  int Tag = 0;
+  TVesmarCategory* Category = nullptr;
+  TSupplier* Supplier = nullptr;
+  double Number = 0;
+  QString Memo;
+  QString Question;  // the confirmation
+};
+// A number typed into a bulk change: full width made half width, "," and the yen sign
+// dropped, trimmed; nothing left is 0; rounded to the nearest whole number (halves to the
+// even one). NaN for a text that is no number or too large for a whole number of yen.
+double GoodsBulkNumber(const QString& text);
+// Asks what the change of the tag needs (a list or an input box) and writes its question;
+// false after Cancel, after a refused number ("適切な値を入力してください" shown) and for
+// another tag.
+bool AskGoodsBulkChange(int tag, TGoodsBulkChange& change);
+
+// The font of the goods prints ("ＭＳ Ｐゴシック" at a pixel height).
+QFont GoodsPrintFont(int pixels, bool bold = false);
+
+// Tabs of records: emptied, then one tab per record of the list (only the enabled ones with
+// enabledOnly) holding its record, the first chosen. GoodsTabRecord: the chosen tab's record.
+void FillGoodsRecordTabs(QTabBar* tabs, const TNumberedList* records, bool enabledOnly);
+TNumberedObject* GoodsTabRecord(const QTabBar* tabs);
+
+// The grouping of the goods print dialogs: the radio group "分類" (分類なし, 商品カテゴリ別 chosen,
+// 仕入先別) and the check list "出力する分類" of the groups to print.
+struct TGoodsGroupingBox {
+  QGroupBox* Box = nullptr;
+  QRadioButton* RadioNone = nullptr;
+  QRadioButton* RadioCategory = nullptr;
+  QRadioButton* RadioSupplier = nullptr;
+  QLabel* LabelGroups = nullptr;
+  QListWidget* List = nullptr;
+  QVBoxLayout* GroupsLayout = nullptr;  // the label and the list (a dialog may add below)
+  // 0 分類なし, 1 商品カテゴリ別, 2 仕入先別.
+  int Grouping() const;
+  void SetGrouping(int grouping);
+  // The groups of the grouping, every entry ticked: the categories (every one with
+  // allCategories, else the enabled ones) or the enabled suppliers; none for 分類なし, which
+  // hides the label and disables the list.
+  void FillGroups(bool allCategories);
+  void CheckAll(bool checked);
+  // The ticked groups with their records.
+  void TickedGroups(TStringList& groups) const;
+};
+// The radio group at the left, the list at the right, in row; a radio click refills the list.
+TGoodsGroupingBox MakeGoodsGroupingBox(QWidget* parent, QHBoxLayout* row, bool allCategories);
+
+// The group "出力プリンタ" of the goods print dialogs: the printer list (the program's printer
+// chosen), a choice sets the program's printer, "詳細..." opens its page setup.
+QGroupBox* MakeGoodsPrinterBox(QWidget* parent, QComboBox*& combo, TXvButton*& setup);
+// The printer list again, the program's printer chosen.
+void FillGoodsPrinters(QComboBox* combo);

@@ -100,13 +100,6 @@ int ItemAdminCompare(const TVesmarMenuItem* a, const TVesmarMenuItem* b, int key
   }
 }
 
-// A number typed into a bulk change: full width made half width, read as money, rounded to
-// a whole number; NaN when it cannot be read.
-double ItemAdminNumber(const QString& text) {
-  const long double value = MoneyTextToFloat(ToHalfWidth(text), std::numeric_limits<long double>::quiet_NaN());
-  return std::isnan(static_cast<double>(value)) ? std::nan("") : std::round(static_cast<double>(value));
-}
-
 void ItemAdminStoreFailed() {
   ShowError(QStringLiteral("商品を保存できませんでした。\r\n他のPCで保存中の可能性があります。しばらくしてからもう一度行ってく"
                            "ださい。"));
@@ -441,38 +434,19 @@ void TFormItemAdmin::SetView(int view) {
 
 void TFormItemAdmin::FillTabs() {
   FFilling = true;
-  while (TabsMain->count() > 0) TabsMain->removeTab(0);
-  if (FView == 0) {
-    if (VisitTypeList)
-      for (TVisitType* v : *VisitTypeList) {
-        const int tab = TabsMain->addTab(v->GetCaption());
-        TabsMain->setTabData(tab, QVariant::fromValue(static_cast<void*>(v)));
-      }
-  } else if (SupplierList) {
-    for (TSupplier* s : *SupplierList)
-      if (s->GetEnabled()) {
-        const int tab = TabsMain->addTab(s->GetCaption());
-        TabsMain->setTabData(tab, QVariant::fromValue(static_cast<void*>(s)));
-      }
-  }
-  if (TabsMain->count() > 0) TabsMain->setCurrentIndex(0);
+  if (FView == 0)
+    FillGoodsRecordTabs(TabsMain, VisitTypeList, false);
+  else
+    FillGoodsRecordTabs(TabsMain, SupplierList, true);
   FFilling = false;
   TabsMainChange();
 }
 
 void TFormItemAdmin::TabsMainChange() {
   FFilling = true;
-  while (TabsCategory->count() > 0) TabsCategory->removeTab(0);
-  const int tab = TabsMain->currentIndex();
-  if (FView == 0 && tab >= 0)
-    if (auto* visit = static_cast<TVisitType*>(TabsMain->tabData(tab).value<void*>()))
-      for (TVesmarCategory* c : *visit->ItemCategories())
-        if (c->GetEnabled()) {
-          const int t = TabsCategory->addTab(c->GetCaption());
-          TabsCategory->setTabData(t, QVariant::fromValue(static_cast<void*>(c)));
-        }
+  auto* visit = FView == 0 ? static_cast<TVisitType*>(GoodsTabRecord(TabsMain)) : nullptr;
+  FillGoodsRecordTabs(TabsCategory, visit ? visit->ItemCategories() : nullptr, true);
   TabsCategory->setVisible(FView == 0);
-  if (TabsCategory->count() > 0) TabsCategory->setCurrentIndex(0);
   FFilling = false;
   FillGrid();
 }
@@ -790,74 +764,13 @@ void TFormItemAdmin::popRangeCategoryClick(int tag) {
   QList<TVesmarMenuItem*> items;
   for (TVesmarMenuItem* m : *FMarked) items << m;
   if (items.isEmpty()) return;
-  TVesmarCategory* category = nullptr;
-  TSupplier* supplier = nullptr;
-  double number = 0;
-  QString memo;
-  QString question;
-  auto askNumber = [&number](const QString& caption, const QString& prompt) {
-    QString text;
-    if (!Dialogs().InputQuery(caption, prompt, text)) return false;
-    number = ItemAdminNumber(text);
-    if (std::isnan(number)) {
-      ShowError(QStringLiteral("適切な値を入力してください"));
-      return false;
-    }
-    return true;
-  };
-  switch (tag) {
-    case 1: {
-      TListDialog* list = ListDialog();
-      list->SetMultiSelect(false);
-      list->SetEnabledOnly(true);
-      list->SetList(ItemCategoryList);
-      if (!list->Execute() || !(category = static_cast<TVesmarCategory*>(list->GetSelectedItem()))) return;
-      question = Format(QStringLiteral("選択した全ての商品のカテゴリを「%s」に設定します。\r\nよろしいですか？"), {category->GetCaption()});
-      break;
-    }
-    case 2:
-      if (!askNumber(QStringLiteral("価格の設定"), QStringLiteral("新しい価格を入力してください"))) return;
-      question = Format(QStringLiteral("選択した全ての商品の価格を「%m」に設定します。\r\nよろしいですか？"), {Currency(number)});
-      break;
-    case 3:
-      if (!askNumber(QStringLiteral("仕入額の設定"), QStringLiteral("新しい仕入額を入力してください"))) return;
-      question = Format(QStringLiteral("選択した全ての商品の仕入額を「%m」に設定します。\r\nよろしいですか？"), {Currency(number)});
-      break;
-    case 4: {
-      TListDialog* list = ListDialog();
-      list->SetMultiSelect(false);
-      list->SetEnabledOnly(true);
-      list->SetList(SupplierList);
-      if (!list->Execute() || !(supplier = static_cast<TSupplier*>(list->GetSelectedItem()))) return;
-      question = Format(QStringLiteral("選択した全ての商品の仕入先を「%s」に設定します。\r\nよろしいですか？"), {supplier->GetCaption()});
-      break;
-    }
-    case 5:
-      if (!askNumber(QStringLiteral("警告数の設定"), QStringLiteral("新しい警告数を入力してください"))) return;
-      question = Format(QStringLiteral("選択した全ての商品の警告数を「%d」に設定します。\r\nよろしいですか？"), {int(number)});
-      break;
-    case 6:
-      if (!Dialogs().InputQuery(QStringLiteral("備考の設定"), QStringLiteral("新しい備考の内容を入力してください"), memo)) return;
-      question = Format(QStringLiteral("選択した全ての商品の備考を「%s」に設定します。\r\nよろしいですか？"), {memo});
-      break;
-    case 11:
-    case 12:
-      question = (tag == 11 ? QStringLiteral("選択した全ての商品を店販として使用します") : QStringLiteral("選択した全ての商品を店販として使用しません")) +
-                 QStringLiteral("\r\nよろしいですか？");
-      break;
-    case 21:
-    case 22:
-      question = (tag == 21 ? QStringLiteral("選択した全ての商品を在庫として使用します") : QStringLiteral("選択した全ての商品を在庫として使用しません")) +
-                 QStringLiteral("\r\nよろしいですか？");
-      break;
-    case 7:
-    case 8:
-      question = (tag == 7 ? QStringLiteral("選択した全ての商品を削除します") : QStringLiteral("選択した全ての商品を復元します")) +
-                 QStringLiteral("\r\nよろしいですか？");
-      break;
-    default:
-      return;
-  }
+  TGoodsBulkChange change;
+  if (!AskGoodsBulkChange(tag, change)) return;
+  TVesmarCategory* category = change.Category;
+  TSupplier* supplier = change.Supplier;
+  const double number = change.Number;
+  const QString memo = change.Memo;
+  const QString question = change.Question;
   // Without the master-administration role only the shop's own values change.
   const bool admin = ItemAdminRole(akAdmin);
   if (!admin && tag != 2 && tag != 11 && tag != 12 && tag != 21 && tag != 22) return;

@@ -30,13 +30,6 @@ constexpr int ItemPrintRowHeight = 22;
 constexpr int ItemPrintHeadingHeight = 24;
 constexpr int ItemPrintLeft = 37;
 
-QFont ItemPrintFont(int pixels, bool bold = false) {
-  QFont f(QStringLiteral("ＭＳ Ｐゴシック"));
-  f.setPixelSize(pixels);
-  f.setBold(bold);
-  return f;
-}
-
 QString ItemPrintYen(Currency value) { return FormatCurr(QStringLiteral(",0"), value); }
 
 const TVesmarStockHistory* ItemPrintMovement(const TVesmarMenuItem* item) {
@@ -50,18 +43,6 @@ const TNumberedObject* ItemPrintGroupOf(const TVesmarMenuItem* item, int groupin
   return nullptr;
 }
 int ItemPrintGroupID(const TNumberedObject* group) { return group ? group->ID() : -1; }
-
-// A CSV field, quoted (inner quotes doubled) when it holds a blank, a control character, a
-// comma or a double quote.
-QString ItemPrintCsvField(const QString& field) {
-  bool quote = false;
-  for (QChar c : field)
-    if (c == u' ' || c == u',' || c == u'"' || c.unicode() < 0x20 || c == QChar(0x3000)) quote = true;
-  if (!quote) return field;
-  QString text = field;
-  text.replace(u'"', QStringLiteral("\"\""));
-  return u'"' + text + u'"';
-}
 
 }  // namespace
 
@@ -213,10 +194,10 @@ void TFormItemListPrint::DrawPage(QPainter& p, const std::vector<TRow>& rows, in
   const int width = 720;
   int y = 36;
   p.setPen(Qt::black);
-  p.setFont(ItemPrintFont(15, true));
+  p.setFont(GoodsPrintFont(15, true));
   p.drawText(QRect(ItemPrintLeft, y, width, 22), Qt::AlignCenter, Title);
   y += 24;
-  p.setFont(ItemPrintFont(11));
+  p.setFont(GoodsPrintFont(11));
   p.drawText(QRect(ItemPrintLeft, y, 240, 18), Qt::AlignLeft | Qt::AlignVCenter, ShopCaption);
   if (Options & 64) p.drawText(QRect(ItemPrintLeft + 240, y, 240, 18), Qt::AlignRight | Qt::AlignVCenter, StockDateLine());
   if (Options & 16) p.drawText(QRect(ItemPrintLeft + 480, y, 240, 18), Qt::AlignRight | Qt::AlignVCenter, OutputDateLine());
@@ -226,7 +207,7 @@ void TFormItemListPrint::DrawPage(QPainter& p, const std::vector<TRow>& rows, in
                             Grouping == 2 ? QStringLiteral("分　類") : QStringLiteral("仕入先"),
                             (Options & 128) ? QStringLiteral("在庫数") : QString(),
                             (Options & 32) ? QStringLiteral("在庫金額") : QStringLiteral("備考")};
-  p.setFont(ItemPrintFont(11, true));
+  p.setFont(GoodsPrintFont(11, true));
   for (int c = 0; c < 9; ++c) {
     const QRect r(ItemPrintLeft + ItemPrintColumns[c].Left, y, ItemPrintColumns[c].Width, ItemPrintHeadingHeight);
     p.fillRect(r, QColor(0xE0, 0xE0, 0xE0));
@@ -234,7 +215,7 @@ void TFormItemListPrint::DrawPage(QPainter& p, const std::vector<TRow>& rows, in
     p.drawText(r, Qt::AlignCenter, heads[c]);
   }
   y += ItemPrintHeadingHeight;
-  p.setFont(ItemPrintFont(10));
+  p.setFont(GoodsPrintFont(10));
   for (int i = 0; i < RowsPerPage; ++i, y += ItemPrintRowHeight) {
     const TRow row = i < int(rows.size()) ? rows[size_t(i)] : TRow();
     if (row.Kind == TRow::Group) {
@@ -257,11 +238,11 @@ void TFormItemListPrint::DrawPage(QPainter& p, const std::vector<TRow>& rows, in
   p.drawLine(ItemPrintLeft, y, ItemPrintLeft + width, y);
   y += 6;
   if ((Options & 32) && pageNo == pageCount) {
-    p.setFont(ItemPrintFont(11, true));
+    p.setFont(GoodsPrintFont(11, true));
     p.drawText(QRect(ItemPrintLeft + 376, y, 144, 22), Qt::AlignRight | Qt::AlignVCenter, QStringLiteral("在庫金額の合計"));
     p.drawText(QRect(ItemPrintLeft + 520, y, 200, 22), Qt::AlignRight | Qt::AlignVCenter, ItemPrintYen(TotalCost));
   }
-  p.setFont(ItemPrintFont(10));
+  p.setFont(GoodsPrintFont(10));
   if (pageCount >= 2)
     p.drawText(QRect(ItemPrintLeft, 1123 - 36 - 30, width, 30), Qt::AlignCenter, QStringLiteral("- %1 -").arg(pageNo));
 }
@@ -328,7 +309,7 @@ int TFormItemListPrint::ExportCsv(const QString& fileName) {
                              movement ? QString::number(movement->OldCount) : QString(),
                              (Options & 32) ? ItemPrintYen(StockValue(item)) : QString()};
     QStringList quoted;
-    for (const QString& f : fields) quoted << ItemPrintCsvField(f);
+    for (const QString& f : fields) quoted << GoodsCsvField(f, true);
     lines << quoted.join(u',');
   }
   QFile file(fileName);

@@ -7,7 +7,6 @@
 #include "ui/controls/VesmarDialogs.h"
 #include "ui/pages/FormCustomChild.h"
 #include "ui/forms/FormUtility.h"
-#include "ui/printing/VesmarPrinter.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -18,7 +17,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QListWidget>
-#include <QPageSetupDialog>
 #include <QPointer>
 #include <QPrinter>
 #include <QRadioButton>
@@ -36,29 +34,13 @@ TStockPrintDlg::TStockPrintDlg(QWidget* parent) : TCustomSmallDlg(parent) {
   LabelInfo->setObjectName(QStringLiteral("LabelInfo"));
   layout->addWidget(LabelInfo);
   auto* row = new QHBoxLayout;
-  GroupCategoryType = new QGroupBox(QStringLiteral("分類"), body);
-  GroupCategoryType->setObjectName(QStringLiteral("GroupCategoryType"));
-  auto* kinds = new QVBoxLayout(GroupCategoryType);
-  RadioNone = new QRadioButton(QStringLiteral("分類なし"), GroupCategoryType);
-  RadioNone->setObjectName(QStringLiteral("RadioNone"));
-  RadioCategory = new QRadioButton(QStringLiteral("商品カテゴリ別"), GroupCategoryType);
-  RadioCategory->setObjectName(QStringLiteral("RadioCategory"));
-  RadioSupplier = new QRadioButton(QStringLiteral("仕入先別"), GroupCategoryType);
-  RadioSupplier->setObjectName(QStringLiteral("RadioSupplier"));
-  for (QRadioButton* b : {RadioNone, RadioCategory, RadioSupplier}) {
-    kinds->addWidget(b);
-    connect(b, &QRadioButton::clicked, this, [this] { FillGroups(); });
-  }
-  RadioCategory->setChecked(true);
-  kinds->addStretch();
-  row->addWidget(GroupCategoryType);
-  auto* groups = new QVBoxLayout;
-  LabelGroups = new QLabel(QStringLiteral("出力する分類"), body);
-  LabelGroups->setObjectName(QStringLiteral("LabelGroups"));
-  CLBoxCategory = new QListWidget(body);
-  CLBoxCategory->setObjectName(QStringLiteral("CLBoxCategory"));
-  CLBoxCategory->setMinimumSize(200, 140);
-  CLBoxCategory->setToolTip(QStringLiteral("出力する分類の選択"));
+  Grouping = MakeGoodsGroupingBox(body, row, false);
+  GroupCategoryType = Grouping.Box;
+  RadioNone = Grouping.RadioNone;
+  RadioCategory = Grouping.RadioCategory;
+  RadioSupplier = Grouping.RadioSupplier;
+  LabelGroups = Grouping.LabelGroups;
+  CLBoxCategory = Grouping.List;
   auto* checks = new QHBoxLayout;
   ButtonCheckAll = new TXvButton(body);
   ButtonCheckAll->setObjectName(QStringLiteral("ButtonCheckAll"));
@@ -71,10 +53,7 @@ TStockPrintDlg::TStockPrintDlg(QWidget* parent) : TCustomSmallDlg(parent) {
     checks->addWidget(b);
   }
   checks->addStretch();
-  groups->addWidget(LabelGroups);
-  groups->addWidget(CLBoxCategory, 1);
-  groups->addLayout(checks);
-  row->addLayout(groups, 1);
+  Grouping.GroupsLayout->addLayout(checks);
   auto* options = new QVBoxLayout;
   options->addWidget(new QLabel(QStringLiteral("出力項目："), body));
   auto box = [body, options](const QString& caption, const char* name, bool on) {
@@ -95,20 +74,7 @@ TStockPrintDlg::TStockPrintDlg(QWidget* parent) : TCustomSmallDlg(parent) {
   options->addStretch();
   row->addLayout(options);
   layout->addLayout(row, 1);
-  auto* printer = new QGroupBox(QStringLiteral("出力プリンタ"), body);
-  printer->setObjectName(QStringLiteral("GroupPrinter"));
-  auto* printerRow = new QHBoxLayout(printer);
-  printerRow->addWidget(new QLabel(QStringLiteral("プリンタ名："), printer));
-  ComboPrinter = new QComboBox(printer);
-  ComboPrinter->setObjectName(QStringLiteral("ComboPrinter"));
-  ComboPrinter->setMinimumWidth(220);
-  printerRow->addWidget(ComboPrinter, 1);
-  ButtonPrinterSetup = new TXvButton(printer);
-  ButtonPrinterSetup->setObjectName(QStringLiteral("ButtonPrinterSetup"));
-  ButtonPrinterSetup->SetCaption(QStringLiteral("詳細..."));
-  ButtonPrinterSetup->setFixedSize(72, 24);
-  SetControlHint(ButtonPrinterSetup, QStringLiteral("プリンタの詳細設定を行います"));
-  printerRow->addWidget(ButtonPrinterSetup);
+  QGroupBox* printer = MakeGoodsPrinterBox(body, ComboPrinter, ButtonPrinterSetup);
   layout->addWidget(printer);
   auto* actions = new QHBoxLayout;
   actions->addStretch();
@@ -129,41 +95,19 @@ TStockPrintDlg::TStockPrintDlg(QWidget* parent) : TCustomSmallDlg(parent) {
   ButtonUncheckAll->OnClick = [this](QObject*) { CheckAll(false); };
   ButtonPreview->OnClick = [this](QObject*) { ButtonPreviewClick(); };
   ButtonExport->OnClick = [this](QObject*) { ButtonExportClick(); };
-  ButtonPrinterSetup->OnClick = [this](QObject*) { ButtonPrinterSetupClick(); };
-  connect(ComboPrinter, &QComboBox::activated, this, [this] { ComboPrinterChange(); });
   FillGroups();
-  FillPrinters();
 }
 
-int TStockPrintDlg::Grouping() const { return RadioNone->isChecked() ? 0 : (RadioSupplier->isChecked() ? 2 : 1); }
+int TStockPrintDlg::GroupingKind() const { return Grouping.Grouping(); }
 
 void TStockPrintDlg::SetGrouping(int grouping) {
-  (grouping == 0 ? RadioNone : (grouping == 2 ? RadioSupplier : RadioCategory))->setChecked(true);
+  Grouping.SetGrouping(grouping);
   FillGroups();
 }
 
-void TStockPrintDlg::FillGroups() {
-  CLBoxCategory->clear();
-  const int grouping = Grouping();
-  LabelGroups->setVisible(grouping != 0);
-  CLBoxCategory->setEnabled(grouping != 0);
-  auto add = [this](TNumberedObject* record) {
-    auto* entry = new QListWidgetItem(record->GetCaption(), CLBoxCategory);
-    entry->setFlags(entry->flags() | Qt::ItemIsUserCheckable);
-    entry->setCheckState(Qt::Checked);
-    entry->setData(Qt::UserRole, QVariant::fromValue(static_cast<void*>(record)));
-  };
-  if (grouping == 1 && ItemCategoryList)
-    for (TVesmarCategory* c : *ItemCategoryList)
-      if (c->GetEnabled()) add(c);
-  if (grouping == 2 && SupplierList)
-    for (TSupplier* s : *SupplierList)
-      if (s->GetEnabled()) add(s);
-}
+void TStockPrintDlg::FillGroups() { Grouping.FillGroups(false); }
 
-void TStockPrintDlg::CheckAll(bool checked) {
-  for (int i = 0; i < CLBoxCategory->count(); ++i) CLBoxCategory->item(i)->setCheckState(checked ? Qt::Checked : Qt::Unchecked);
-}
+void TStockPrintDlg::CheckAll(bool checked) { Grouping.CheckAll(checked); }
 
 uint8_t TStockPrintDlg::OptionFlags() const {
   uint8_t flags = 128;
@@ -179,13 +123,8 @@ uint8_t TStockPrintDlg::OptionFlags() const {
 
 void TStockPrintDlg::ApplyOptions() {
   TFormItemListPrint* report = GetFormItemListPrint();
-  report->Grouping = Grouping();
-  report->Groups.Clear();
-  for (int i = 0; i < CLBoxCategory->count(); ++i) {
-    const QListWidgetItem* entry = CLBoxCategory->item(i);
-    if (entry->checkState() == Qt::Checked)
-      report->Groups.AddObject(entry->text(), static_cast<TNumberedObject*>(entry->data(Qt::UserRole).value<void*>()));
-  }
+  report->Grouping = GroupingKind();
+  Grouping.TickedGroups(report->Groups);
   report->Options = OptionFlags();
   report->StockDate = StockDate;
   report->SetShop(Shop);
@@ -215,23 +154,6 @@ void TStockPrintDlg::ButtonExportClick() {
   ApplyOptions();
   if (GetFormItemListPrint()->ExportCsv(fileName) != 0)
     ShowError(QStringLiteral("CSVファイルを書き込めませんでした。\r\n保存先のフォルダと空き容量を確かめてください。\r\n") + fileName);
-}
-
-void TStockPrintDlg::FillPrinters() {
-  ComboPrinter->clear();
-  const QStringList names = PrinterNamesSource() ? PrinterNamesSource()() : QStringList();
-  ComboPrinter->addItems(names);
-  const int current = names.indexOf(VesmarPrinterDevice().printerName());
-  ComboPrinter->setCurrentIndex(current >= 0 ? current : (names.isEmpty() ? -1 : 0));
-}
-
-void TStockPrintDlg::ComboPrinterChange() {
-  if (ComboPrinter->currentIndex() >= 0) VesmarPrinterDevice().setPrinterName(ComboPrinter->currentText());
-}
-
-void TStockPrintDlg::ButtonPrinterSetupClick() {
-  QPageSetupDialog dialog(&VesmarPrinterDevice(), this);
-  Dialogs().ExecForm(dialog, QStringLiteral("QPageSetupDialog"));
 }
 
 TStockPrintDlg* StockPrintDlg() {

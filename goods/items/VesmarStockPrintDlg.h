@@ -8,6 +8,7 @@
 
 #include "ui/controls/CustomSmallDlg.h"
 
+#include "goods/common/GoodsPageTools.h"
 #include "platform/rtl/DateUtils.h"
 
 #include <cstdint>
@@ -27,7 +28,7 @@ class TStockPrintDlg : public TCustomSmallDlg {
 
   bool Execute();
   // 0 分類なし, 1 商品カテゴリ別, 2 仕入先別.
-  int Grouping() const;
+  int GroupingKind() const;
   void SetGrouping(int grouping);
   // The group list of the grouping, every entry ticked.
   void FillGroups();
@@ -39,11 +40,10 @@ class TStockPrintDlg : public TCustomSmallDlg {
   void ApplyOptions();
   void ButtonPreviewClick();
   void ButtonExportClick();
-  void ComboPrinterChange();
-  void ButtonPrinterSetupClick();
 
   TDateTime StockDate = 0;
   TShop* Shop = nullptr;
+  TGoodsGroupingBox Grouping;
 
   QLabel* LabelInfo = nullptr;
   QGroupBox* GroupCategoryType = nullptr;
@@ -65,9 +65,6 @@ class TStockPrintDlg : public TCustomSmallDlg {
   TXvButton* ButtonPrinterSetup = nullptr;
   TXvButton* ButtonPreview = nullptr;
   TXvButton* ButtonExport = nullptr;
-
- private:
-  void FillPrinters();
 };
 
 TStockPrintDlg* StockPrintDlg();

@@ -13,6 +13,7 @@
 #include "goods/stock/VesmarSimpleStockEditorFm.h"
 #include "goods/stock/VesmarStockEditorFm.h"
 #include "goods/stock/VesmarStockListPrintFm.h"
+#include "goods/totals/VesmarItemTotalFm.h"
 #include "platform/rtl/Formats.h"
 #include "slips/editor/FormSlip.h"
 #include "slips/storage/VesmarSlipDm.h"
@@ -90,6 +91,7 @@ TFormStockList::TFormStockList(QWidget* parent)
   SetControlHint(ButtonEditStock, QStringLiteral("商品在庫の入出庫管理をします"));
   SetControlHint(ButtonStockListEdit, QStringLiteral("商品在庫の入出庫を調整します"));
   SetControlHint(ButtonOrderList, QStringLiteral("作成した注文書の一覧を表示します"));
+  SetControlHint(ButtonItemTotal, QStringLiteral("商品の入出庫集計表を表示します"));
   PopupStockEdit = new QMenu(this);
   PopupStockEdit->setObjectName(QStringLiteral("PopupStockEdit"));
   connect(PopupStockEdit->addAction(QStringLiteral("商品の入庫")), &QAction::triggered, this, [this] { StockEntryClick(0); });
@@ -135,7 +137,6 @@ TFormStockList::TFormStockList(QWidget* parent)
   GridData->OnDblClick = [this](QObject*) { ButtonEditStockClick(); };
   FormUtility()->AttachHandCursor(GridData);
   connect(ComboCategory, &QComboBox::activated, this, [this] { RunLoadData(); });
-  UpdateHookButtons();
 }
 
 TFormStockList::~TFormStockList() = default;
@@ -168,13 +169,6 @@ void TFormStockList::RefreshPage() {
   TFormCustomTermAnalyze::RefreshPage();
   FillCategories();
   RunLoadData();
-}
-
-void TFormStockList::UpdatePage() { UpdateHookButtons(); }
-
-void TFormStockList::UpdateHookButtons() {
-  ApplyHookState(ButtonItemTotal, static_cast<bool>(OnShowItemTotal), QStringLiteral("商品の入出庫集計表を表示します"),
-                 QStringLiteral("入出庫集計の画面"));
 }
 
 void TFormStockList::ShopChanged() {
@@ -336,7 +330,7 @@ void TFormStockList::StockEntryClick(int mode) {
 void TFormStockList::ButtonOrderListClick() { ShowPage(GetFormOrderList(), this); }
 
 void TFormStockList::ButtonItemTotalClick() {
-  if (OnShowItemTotal) OnShowItemTotal(this);
+  ShowPage(GetFormItemTotal(), this);
 }
 
 void TFormStockList::PrintReport(TVesmarCustomPrintDlg*, TVesmarPrintParam* param) {

@@ -15,8 +15,7 @@
 // date order) without loading; the sort column is kept for the whole run and stays marked,
 // while every load shows the date order again.
 //
-// The item in/out totals page belongs to a later part: "入出庫集計" waits for its hook
-// (OnShowItemTotal), disabled with a hint until then.
+// "注文書一覧" shows the order list, "入出庫集計" the item in/out totals.
 
 #include "analyses/base/VesmarCustomTermAnalyzeFm.h"
 
@@ -44,7 +43,6 @@ class TFormStockList : public TFormCustomTermAnalyze {
 
   void InitControls() override;
   void RefreshPage() override;
-  void UpdatePage() override;
   void ShopChanged() override;
   void UpdateTitle() override;
   void LoadData() override;
@@ -61,13 +59,9 @@ class TFormStockList : public TFormCustomTermAnalyze {
   void StockEntryClick(int mode);
   void ButtonOrderListClick();
   void ButtonItemTotalClick();
-  void UpdateHookButtons();
   void FillCategories();
   // The text a cell shows: the grid's, but a day equal to the row above left out.
   QString ShownText(int col, int row) const;
-
-  // The item in/out totals page (a later part); empty: "入出庫集計" is disabled.
-  std::function<void(QWidget* backPage)> OnShowItemTotal;
 
   QComboBox* ComboCategory = nullptr;
   TStringGrid* GridData = nullptr;

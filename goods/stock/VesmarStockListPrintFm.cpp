@@ -15,13 +15,6 @@ constexpr int StockPrintWidths[9] = {110, 36, 80, 140, 40, 66, 40, 66, 144};
 constexpr bool StockPrintRight[9] = {false, true, false, false, true, false, true, false, false};
 constexpr int StockPrintRowHeight = 18;
 
-QFont StockPrintFont(int pixels, bool bold = false) {
-  QFont f(QStringLiteral("ＭＳ Ｐゴシック"));
-  f.setPixelSize(pixels);
-  f.setBold(bold);
-  return f;
-}
-
 }  // namespace
 
 TFormStockListPrint::TFormStockListPrint(QPrinter* printer, QWidget* parent) : TFormLRPreview(printer, parent) {
@@ -53,14 +46,14 @@ void TFormStockListPrint::DrawPage(QPainter& p, int pageNo) {
   const int width = LightRep1.Width - LightRep1.MarginLeft - LightRep1.MarginRight;
   int y = LightRep1.MarginTop;
   p.setPen(Qt::black);
-  p.setFont(StockPrintFont(16, true));
+  p.setFont(GoodsPrintFont(16, true));
   p.drawText(QRect(left, y, width, 26), Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("商品入出庫履歴"));
-  p.setFont(StockPrintFont(11));
+  p.setFont(GoodsPrintFont(11));
   p.drawText(QRect(left, y, width, 26), Qt::AlignRight | Qt::AlignVCenter,
              FormatDateTime(QStringLiteral("yyyy\"年\"m\"月\"d\"日（\"ddd\"）\""), Now()) + QStringLiteral("出力"));
   y += 32;
   const char* heads[9] = {"日付", "ID", "カテゴリ", "商品名", "入庫数", "入庫種別", "出庫数", "出庫種別", "備考"};
-  p.setFont(StockPrintFont(11, true));
+  p.setFont(GoodsPrintFont(11, true));
   int x = left;
   for (int c = 0; c < 9; ++c) {
     const QRect r(x, y, StockPrintWidths[c], StockPrintRowHeight);
@@ -70,7 +63,7 @@ void TFormStockListPrint::DrawPage(QPainter& p, int pageNo) {
     x += StockPrintWidths[c];
   }
   y += StockPrintRowHeight;
-  p.setFont(StockPrintFont(10));
+  p.setFont(GoodsPrintFont(10));
   const int first = (pageNo - 1) * RowsPerPage;
   for (int i = 0; i < RowsPerPage && first + i < RowCount(); ++i, y += StockPrintRowHeight) {
     const int index = first + i;

@@ -5,6 +5,7 @@
 // roles, stock after another page's change) and the item count editor.
 #include "ItemPagesFolder.h"
 
+#include "core/settings/VesmarEnvironments.h"
 #include "goods/VesmarOrders.h"
 #include "goods/items/VesmarItemAdminFm.h"
 #include "goods/items/VesmarItemCountEditor.h"
@@ -590,6 +591,9 @@ TEST_F(ItemAdminShopTest, RolesAndDeletedItems) {
   page->GridItemMouseDown(page->RowOfItem(3), Qt::NoModifier);
   EXPECT_EQ(page->ButtonItemDel->Caption(), U("商品の復元"));
   EXPECT_TRUE(Environment->ItemAdmin.ShowDeleted) << "stored at the change";
+  TVesmarEnvironment reread;
+  LoadEnvironment(reread);
+  EXPECT_TRUE(reread.ItemAdmin.ShowDeleted) << "written to the INI file";
 }
 
 // ---------------------------------------------------------------- the item count editor

@@ -31,6 +31,13 @@
 #include "goods/stock/VesmarSimpleStockEditorFm.h"
 #include "goods/stock/VesmarStockListFm.h"
 #include "goods/stock/VesmarStockListPrintFm.h"
+#include "goods/totals/VesmarItemTotal2Fm.h"
+#include "goods/totals/VesmarItemTotal2PrintFm.h"
+#include "goods/totals/VesmarItemTotalConfigDlg.h"
+#include "goods/totals/VesmarItemTotalFm.h"
+#include "goods/totals/VesmarItemTotalPrintDlg.h"
+#include "goods/totals/VesmarItemTotalPrintFm.h"
+#include "goods/totals/VesmarSearchItemFm.h"
 #include "goods/register/FormSlipListForPosReg.h"
 #include "customers/admin/FormCustomerAdmin.h"
 #include "core/settings/VesmarEnvironments.h"
@@ -203,6 +210,31 @@ const std::vector<TLayoutSweepWindow>& LayoutSweepWindows() {
          report->SetShop(nullptr);
          report->BuildList();
          report->Preview();
+       }},
+      {QStringLiteral("入出庫集計 > 印刷"),
+       [](TLayoutSweep& s) {
+         s.ShowPage(GetFormItemTotal(), GetFormDataAdmin());
+         ItemTotalPrintDlg()->Execute(GetFormItemTotal()->Totals());
+       }},
+      {QStringLiteral("入出庫集計 > 印刷 > 印刷プレビュー"),
+       [](TLayoutSweep& s) {
+         s.ShowPage(GetFormItemTotal(), GetFormDataAdmin());
+         ItemTotalPrintDlg()->Source = GetFormItemTotal()->Totals();
+         ItemTotalPrintDlg()->ApplyOptions();
+         FormItemTotalPrint()->Preview();
+       }},
+      {QStringLiteral("商品検索 > 検索実行"),
+       [](TLayoutSweep& s) {
+         s.ShowPage(GetFormSearchItem(), GetFormDataAdmin());
+         GetFormSearchItem()->ButtonRunClick();
+         s.Walk(GetFormSearchItem(), GetFormDataAdmin());
+       }},
+      {QStringLiteral("棚卸詳細 > 設定"), [](TLayoutSweep&) { ItemTotalConfigDlg()->Execute(); }},
+      {QStringLiteral("棚卸詳細 > 印刷プレビュー"),
+       [](TLayoutSweep& s) {
+         s.ShowPage(GetFormItemTotal2(), GetFormDataAdmin());
+         GetFormItemTotal2Print()->SetGrid(GetFormItemTotal2()->GridItem);
+         GetFormItemTotal2Print()->Preview();
        }},
       {QStringLiteral("データ管理 > 商品ラベル"), [](TLayoutSweep&) { GetItemCountEditor()->Execute(); }},
       {QStringLiteral("注文書一覧 > メール内容"),

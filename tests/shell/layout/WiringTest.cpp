@@ -166,8 +166,6 @@ std::vector<TWiringRow> StartWiring::Table() const {
   TFormVesmarToday* today = GetFormVesmarToday();
   TFormCostList* costs = GetFormCostList();
   TFormPosReg* reg = GetFormPosReg();
-  TFormStockList* stockList = GetFormStockList();
-  stockList->UpdateHookButtons();
   TFormSlipList* slipPage = GetFormSlipList();
   slipPage->UpdateHookButtons();
   const TSlipListHooks* slipList = &SlipListHooks();
@@ -328,9 +326,10 @@ std::vector<TWiringRow> StartWiring::Table() const {
       {"データ管理", "ButtonItemStock", "商品管理（GetFormItemAdmin）", dataPage("ButtonItemStock")},
       {"データ管理", "ButtonStockList", "入出庫履歴（GetFormStockList）", dataPage("ButtonStockList")},
       {"データ管理", "ButtonOrderList", "注文書一覧（GetFormOrderList）", dataPage("ButtonOrderList")},
+      {"データ管理", "ButtonItemTotal", "入出庫集計（GetFormItemTotal）", dataPage("ButtonItemTotal")},
+      {"データ管理", "ButtonSearchItem", "商品検索（GetFormSearchItem）", dataPage("ButtonSearchItem")},
+      {"データ管理", "ButtonItemTotal2", "棚卸詳細（GetFormItemTotal2）", dataPage("ButtonItemTotal2")},
       // The goods pages.
-      {"入出庫履歴", "OnShowItemTotal", nullptr, set(&stockList->OnShowItemTotal), "入出庫集計の画面",
-       [stockList]() -> QWidget* { return stockList->ButtonItemTotal; }},
       {"注文書作成", "SetOrderMailSender", "メール送信（SendHtmlMailWithLog）", [] { return HasOrderMailSender(); }},
       // The options hub and the other shell pages.
       {"オプション", "ButtonReserveConfig", "予約設定（TFormReserveConfig）", option("ButtonReserveConfig")},

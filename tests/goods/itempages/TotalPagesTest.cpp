@@ -1,0 +1,544 @@
+// The item totals pages on a data folder loaded by the master-data module, on the offscreen
+// platform: the in/out totals (slip sales, rows left out of money totals, subtotal and grand
+// total, the kept box) and their print and CSV, the item search (its conditions, the rows it
+// finds, marking, a bulk price), the inventory totals (listed items, kinds, stock date,
+// details, the settings dialog) and their print (scaling, pages).
+#include "ItemPagesFolder.h"
+
+#include "core/settings/VesmarEnvironments.h"
+#include "goods/totals/VesmarItemTotal2Fm.h"
+#include "goods/totals/VesmarItemTotal2PrintFm.h"
+#include "goods/totals/VesmarItemTotalConfigDlg.h"
+#include "goods/totals/VesmarItemTotalFm.h"
+#include "goods/totals/VesmarItemTotalPrintDlg.h"
+#include "goods/totals/VesmarItemTotalPrintFm.h"
+#include "goods/totals/VesmarSearchItemFm.h"
+#include "platform/rtl/Cp932.h"
+#include "ui/controls/StringGrid.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFile>
+#include <QGroupBox>
+#include <QLabel>
+#include <QListWidget>
+#include <QPrinter>
+#include <QRadioButton>
+#include <QRegularExpression>
+#include <QTabBar>
+
+namespace vesmar::test {
+namespace {
+
+const TDateTime TotalDay = EncodeDate(2024, 5, 10);
+
+QString TotalPdfText(const QString& pdf) {
+  return QString::fromUtf8(RunProgram(F("pdftotext"), {F("-layout"), pdf, F("-")}).Out);
+}
+
+int TotalPdfPages(const QString& pdf) {
+  const QRegularExpressionMatch m =
+      QRegularExpression(F("Pages:\\s+(\\d+)")).match(QString::fromUtf8(RunProgram(F("pdfinfo"), {pdf}).Out));
+  return m.hasMatch() ? m.captured(1).toInt() : -1;
+}
+
+// A stock row of a shop with its money (unit money x count), as the goods module writes it.
+void TotalRow(const TItemPagesFolder& f, int shop, int stockID, int item, TDateTime day, int in, int out,
+              int inKind = 0, int outKind = 0, double unit = 10, bool ignoreTotal = false,
+              const QVariant& slip = QVariant()) {
+  f.F.Exec(F("INSERT INTO Stock (ShopID, StockID, ItemID, Status, \"Date\", InCount, OutCount, IgnoreTotal, SlipID, "
+             "InKind, OutKind, UnitMoney, TotalIn, TotalOut) VALUES (?,?,?,0,?,?,?,?,?,?,?,?,?,?)"),
+           {shop, stockID, item, day, in, out, ignoreTotal ? 1 : 0, slip, inKind, outKind, unit,
+            ignoreTotal ? 0.0 : in * unit, ignoreTotal ? 0.0 : out * unit});
+}
+
+void TotalSale(const TItemPagesFolder& f, int slip, int item, TDateTime day, int count, double sales) {
+  f.F.Exec(F("INSERT INTO Slip_I (ShopID, SlipID, \"Date\", ItemID, \"Count\", SalesWithoutTax) VALUES (1,?,?,?,?,?)"),
+           {slip, day, item, count, sales});
+}
+
+QStringList GridColumn(TStringGrid* grid, int col, int fromRow) {
+  QStringList texts;
+  for (int r = fromRow; r < grid->RowCount(); ++r) texts << grid->Cells(col, r);
+  return texts;
+}
+
+// ---------------------------------------------------------------- the in/out totals
+
+class ItemTotalTest : public ::testing::Test {
+ protected:
+  ItemTotalTest() : clock(TotalDay + 0.5) {}
+  TFormItemTotal* Open() {
+    page = CreateChildPage<TFormItemTotal>();
+    page->SetShop(ShopList->FindByID(1));
+    page->SetMonth(2024, 5);
+    return page;
+  }
+  ~ItemTotalTest() override { delete page; }
+  TItemPagesFolder f;
+  FixedClock clock;
+  TFormItemTotal* page = nullptr;
+};
+
+// Slip sales count only with "店販を含める"; the box is kept in the INI file.
+TEST_F(ItemTotalTest, SlipSalesOnlyWithTheBoxAndTheBoxKept) {
+  TotalRow(f, 1, 1, 1, TotalDay, 0, 2, 0, 1, 10, false, 77);
+  Open();
+  ASSERT_FALSE(page->CBoxIncludeSale->isChecked());
+  EXPECT_EQ(page->RowMovement(1), nullptr);
+  EXPECT_EQ(page->GridItem->RowCount(), 2);
+  page->CBoxIncludeSale->click();
+  ASSERT_NE(page->RowMovement(1), nullptr);
+  EXPECT_EQ(page->GridItem->Cells(0, 1), F("1"));
+  EXPECT_EQ(page->GridItem->Cells(5, 1), F("2"));
+  EXPECT_EQ(page->GridItem->Cells(6, 1), F("20"));
+  TVesmarEnvironment reread;
+  LoadEnvironment(reread);
+  EXPECT_TRUE(reread.ItemTotal.IncludeSales);
+  delete page;
+  page = nullptr;
+  Open();
+  EXPECT_TRUE(page->CBoxIncludeSale->isChecked()) << "a new page reads the kept state";
+}
+
+// Rows left out of money totals count nowhere; the subtotal covers the shown rows, the grand
+// total every item of the period; the supplier view lists the supplier's items.
+TEST_F(ItemTotalTest, SubtotalGrandTotalAndTheIgnoredRow) {
+  TotalRow(f, 1, 1, 1, TotalDay, 3, 0);
+  TotalRow(f, 1, 2, 1, TotalDay, 0, 1);
+  TotalRow(f, 1, 3, 2, TotalDay, 5, 0, 0, 0, 10, true);
+  TotalRow(f, 1, 4, 9, TotalDay, 1234, 0);
+  TotalRow(f, 1, 5, 3, EncodeDate(2024, 4, 30), 7, 0);  // before the period
+  Open();
+  EXPECT_EQ(GridColumn(page->GridItem, 0, 1), QStringList{F("1")}) << "item 2's only row is left out";
+  EXPECT_EQ(page->GridItem->Cells(3, 1), F("3"));
+  EXPECT_EQ(page->GridItem->Cells(4, 1), F("30"));
+  EXPECT_EQ(page->LabelTotal->text(), ItemTotalLine(3, F("30"), 1, F("10"), true));
+  EXPECT_EQ(page->LabelTotal->text(), U("入庫数     3  入庫金額 30           出庫数     1  出庫金額 10     "));
+  EXPECT_EQ(page->LabelAllTotal->text(), U(" 合計：入庫数 1237  入庫金額 12,370    出庫数    1  出庫金額 10     "));
+  page->RadioSupplier->click();
+  EXPECT_EQ(page->TabsMain->tabText(page->TabsMain->currentIndex()), U("美容商事"));
+  EXPECT_EQ(GridColumn(page->GridItem, 0, 1), QStringList{F("1")});
+  page->TabsMain->setCurrentIndex(1);
+  EXPECT_EQ(GridColumn(page->GridItem, 0, 1), QStringList{F("9")});
+  EXPECT_EQ(page->GridItem->Cells(3, 1), F("1,234"));
+}
+
+// ---------------------------------------------------------------- its print
+
+class ItemTotalPrintTest : public ::testing::Test {
+ protected:
+  ItemTotalPrintTest() : clock(TotalDay + 0.5), source(true) {}
+  TVesmarStockHistory* Add(TVesmarMenuItem* item, int in, double inMoney) {
+    auto m = TVesmarStockHistory::New();
+    m->SetAutoMoney(false);
+    m->SetID(item->ID());
+    m->SetItem(item);
+    m->InCount = in;
+    m->SetInMoney(Currency(inMoney));
+    return static_cast<TVesmarStockHistory*>(source.AddItem(m.release(), false));
+  }
+  QString Print(TFormItemTotalPrint& report) {
+    const QString pdf = tmp.File(F("totals.pdf"));
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(pdf);
+    report.Print();
+    return pdf;
+  }
+  void Groups(TFormItemTotalPrint& report, int grouping) {
+    report.Grouping = grouping;
+    report.Groups.Clear();
+    if (grouping == 1)
+      for (TVesmarCategory* c : *ItemCategoryList) report.Groups.AddObject(c->GetCaption(), c);
+    if (grouping == 2)
+      for (TSupplier* s : *SupplierList) report.Groups.AddObject(s->GetCaption(), s);
+    report.Source = &source;
+    report.BuildRows();
+  }
+  TItemPagesFolder f;
+  FixedClock clock;
+  TVesmarStockHistoryList source;
+  TempFolder tmp;
+  QPrinter printer{QPrinter::HighResolution};
+};
+
+// By supplier with the suppliers' items interleaved in ID order: each supplier heads once.
+TEST_F(ItemTotalPrintTest, EachSupplierOnceWithAllItsItems) {
+  ASSERT_TRUE(HasProgram(F("pdftotext")));
+  Add(f.Item(1), 1, 10);
+  Add(f.Item(9), 2, 20);
+  Add(f.Item(2), 3, 30);
+  Add(f.Item(10), 4, 40);
+  TFormItemTotalPrint report(&printer);
+  report.Init();
+  report.Memo = U("五月の集計");
+  Groups(report, 2);
+  const auto pages = report.LayOutPages();
+  ASSERT_EQ(pages.size(), 1u);
+  QStringList lines;
+  for (const auto& line : pages[0]) lines << (line.Heading ? F("[") + line.Caption + F("]") : QString::number(line.Row->ID()));
+  EXPECT_EQ(lines, (QStringList{U("[美容商事]"), F("1"), F("2"), U("[東京化粧品]"), F("9"), F("10")}));
+  const QString text = TotalPdfText(Print(report));
+  EXPECT_EQ(text.count(U("美容商事")), 1);
+  EXPECT_TRUE(text.contains(U("五月の集計")));
+  EXPECT_TRUE(text.contains(U("2024年5月10日（金）出力")));
+  EXPECT_TRUE(text.contains(QRegularExpression(U("分[\\s　]*類"))));
+  EXPECT_TRUE(text.contains(U("合計")));
+  EXPECT_TRUE(text.contains(F("100"))) << "the in money of all rows";
+  EXPECT_FALSE(text.contains(GoodsPageFoot(1))) << "one page has no number";
+}
+
+// An item without category: left out by category, printed without grouping; the CSV.
+TEST_F(ItemTotalPrintTest, AnItemWithoutCategoryAndTheCsv) {
+  auto loose = TVesmarMenuItem::NewWithKind(1);
+  loose->SetID(50);
+  loose->SetCaption(U("単品"));
+  Add(loose.get(), 1, 5);
+  Add(f.Item(2), 7, 12345);
+  TFormItemTotalPrint report(&printer);
+  report.Init();
+  Groups(report, 1);
+  ASSERT_EQ(report.Rows()->Count(), 1);
+  EXPECT_EQ(report.Rows()->GetItem(0)->ID(), 2);
+  Groups(report, 0);
+  ASSERT_EQ(report.Rows()->Count(), 2);
+  EXPECT_EQ(report.Rows()->GetItem(0)->ID(), 2) << "by item ID";
+  EXPECT_EQ(report.RowCells(report.Rows()->GetItem(0)).last(), U("シャンプー 美容商事"));
+  const QString csv = tmp.File(F("totals.csv"));
+  ASSERT_EQ(report.ExportCsv(csv), 0);
+  QFile file(csv);
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  EXPECT_EQ(file.readAll(), ToCp932(U("商品ID,商品名,入庫数,入庫金額,出庫数,出庫金額,分類,仕入先\r\n"
+                                       "2,商品2,7,\"12,345\",0,0,シャンプー,美容商事\r\n"
+                                       "50,単品,1,5,0,0,,\r\n")));
+}
+
+// The dialog: 分類なし empties the group list; every category is offered.
+TEST_F(ItemTotalPrintTest, TheDialogsGroupsAndMemo) {
+  f.Category(11)->SetEnabled(false);
+  TItemTotalPrintDlg* dlg = ItemTotalPrintDlg();
+  dlg->SetMemo(U("題"));
+  EXPECT_EQ(dlg->CLBoxCategory->count(), 2) << "a category no longer offered is listed";
+  dlg->RadioNone->click();
+  EXPECT_EQ(dlg->CLBoxCategory->count(), 0);
+  EXPECT_FALSE(dlg->CLBoxCategory->isEnabled());
+  dlg->ApplyOptions();
+  EXPECT_EQ(FormItemTotalPrint()->Memo, U("題"));
+  EXPECT_EQ(FormItemTotalPrint()->Grouping, 0);
+}
+
+// ---------------------------------------------------------------- the item search
+
+TEST(SearchItemStatementTest, TheWhereOfEachCondition) {
+  struct TCase {
+    int Type, In, Out;
+    const char* Where;
+  };
+  const TCase cases[] = {
+      {0, 2, 1, "WHERE (I.InCount<=0 OR I.InCount IS NULL) AND ( (O.OutCount<=0 OR O.OutCount IS NULL) AND "
+                "(S.ItemCount<=0 OR S.ItemCount IS NULL) )"},
+      {1, 1, 1, "WHERE (I.InCount>0) AND ( (O.OutCount<=0 OR O.OutCount IS NULL) AND (S.ItemCount<=0 OR S.ItemCount IS NULL) )"},
+      {2, 0, 1, "WHERE ( (O.OutCount<=0 OR O.OutCount IS NULL) AND (S.ItemCount<=0 OR S.ItemCount IS NULL) )"},
+      {3, 0, 4, "WHERE ( ( O.OutCount<=0 OR O.OutCount IS NULL ) AND S.ItemCount>0)"},
+      {4, 0, 0, ""},
+      {4, 1, 0, "WHERE (I.InCount>0)"},
+      {4, 0, 2, "WHERE ( O.OutCount>0 OR S.ItemCount>0 )"},
+      {4, 2, 3, "WHERE (I.InCount<=0 OR I.InCount IS NULL) AND ( O.OutCount>0 AND ( S.ItemCount<=0 OR S.ItemCount IS NULL) )"},
+  };
+  for (const TCase& c : cases) {
+    int in = c.In, out = c.Out;
+    if (c.Type < 4) {
+      in = out = -1;
+      SearchItemConditions(c.Type, in, out);
+      EXPECT_EQ(in, c.In) << c.Type;
+      EXPECT_EQ(out, c.Out) << c.Type;
+    }
+    EXPECT_EQ(SearchItemWhere(in, out), QString::fromLatin1(c.Where)) << c.Type << " " << c.In << " " << c.Out;
+  }
+  EXPECT_TRUE(SearchItemStatement(0, 0).contains(F("\"~StockTotal_ItemSales.db\" S ON M.ItemID=S.ItemID\r\n\r\nORDER BY")));
+}
+
+class SearchItemTest : public ::testing::Test {
+ protected:
+  SearchItemTest() : clock(TotalDay + 0.5) {
+    // Item 1 sold at the counter, 2 used in the shop, 4 taken in, 7 in and out before the
+    // period (stock 0), 8 taken in before (stock 3); 5 disabled in the master, 6 for the shop.
+    TotalSale(f, 1, 1, TotalDay, 2, 2000);
+    TotalRow(f, 1, 1, 1, TotalDay, 0, 2, 0, 1, 10, false, 1);
+    TotalRow(f, 1, 2, 2, TotalDay, 0, 1, 0, 0);
+    TotalRow(f, 1, 3, 4, TotalDay, 5, 0);
+    TotalRow(f, 1, 4, 7, EncodeDate(2024, 4, 2), 2, 0);
+    TotalRow(f, 1, 5, 7, EncodeDate(2024, 4, 3), 0, 2);
+    TotalRow(f, 1, 6, 8, EncodeDate(2024, 4, 2), 3, 0);
+    f.F.Exec(F("UPDATE Menu_I SET Status = 1 WHERE ItemID = 5"));
+    f.F.Exec(F("UPDATE Menu_IS SET Status = 1 WHERE ItemID = 6"));
+    f.Item(5)->SetEnabled(false);
+    page = CreateChildPage<TFormSearchItem>();
+    page->SetShop(ShopList->FindByID(1));
+    page->SetMonth(2024, 5);
+  }
+  ~SearchItemTest() override { delete page; }
+  QStringList Run(int type, bool existOnly = false) {
+    page->ComboSearchType->setCurrentIndex(type);
+    page->CBoxExistOnly->setChecked(existOnly);
+    page->ButtonRunClick();
+    QStringList ids;
+    for (int r = 1; r < page->GridData->RowCount(); ++r)
+      if (page->RowItem(r)) ids << page->GridData->Cells(1, r);
+    return ids;
+  }
+  TItemPagesFolder f;
+  FixedClock clock;
+  TFormSearchItem* page = nullptr;
+};
+
+TEST_F(SearchItemTest, TheRowsEachConditionFinds) {
+  EXPECT_FALSE(page->GridData->isVisible() && !page->LabelNoSearch->isVisible());
+  EXPECT_FALSE(page->ButtonSelectAll->isEnabled());
+  EXPECT_EQ(page->ComboSearchType->currentIndex(), 0);
+  EXPECT_TRUE(page->PanelInoutOption->isHidden());
+  EXPECT_EQ(Run(2), (QStringList{F("3"), F("4"), F("7"), F("8"), F("9"), F("10")})) << "出庫していない";
+  EXPECT_TRUE(page->ButtonSelectAll->isEnabled());
+  EXPECT_EQ(Run(3), QStringList{F("1")}) << "店販がある";
+  EXPECT_EQ(Run(0), (QStringList{F("3"), F("7"), F("8"), F("9"), F("10")})) << "全く入出庫していない";
+  EXPECT_EQ(Run(0, true), QStringList{F("8")}) << "stock 0 and no record left out";
+  EXPECT_EQ(page->GridData->Cells(7, 1), F("3"));
+  Run(0);
+  EXPECT_EQ(page->GridData->Cells(7, 1), F("-")) << "item 3 has no stock record";
+  EXPECT_EQ(page->GridData->Cells(8, 1), U("メモ3"));
+  EXPECT_EQ(page->GridData->Cells(3, 1), F("300"));
+  EXPECT_EQ(GridColumn(page->GridData, 0, 1), (QStringList{U("シャンプー"), F(""), F(""), U("トリートメント"), F("")}));
+  page->ComboSearchType->setCurrentIndex(4);
+  page->ComboSearchTypeChange();
+  EXPECT_FALSE(page->PanelInoutOption->isHidden());
+  page->ComboInType->setCurrentIndex(1);
+  page->ComboOutType->setCurrentIndex(0);
+  page->ButtonRunClick();
+  EXPECT_EQ(page->GridData->Cells(1, 1), F("4")) << "入庫している";
+  EXPECT_EQ(page->GridData->RowCount(), 2);
+}
+
+// Marks by the mouse and a bulk price typed in full width.
+TEST_F(SearchItemTest, MarkingAndABulkPrice) {
+  ASSERT_EQ(Run(4).size(), 8);  // every enabled item of the shop
+  page->GridDataMouseDown(3, Qt::NoModifier);
+  page->GridDataMouseDown(7, Qt::ShiftModifier);
+  auto marks = [this] {
+    QList<int> rows;
+    for (int r = 1; r < page->GridData->RowCount(); ++r)
+      if (page->Marked(r)) rows << r;
+    return rows;
+  };
+  EXPECT_EQ(marks(), (QList<int>{3, 4, 5, 6, 7}));
+  page->GridDataMouseDown(1, Qt::ControlModifier);
+  EXPECT_EQ(marks(), (QList<int>{1, 3, 4, 5, 6, 7}));
+  page->GridDataMouseDown(8, Qt::ShiftModifier);
+  EXPECT_EQ(marks(), (QList<int>{1, 2, 3, 4, 5, 6, 7, 8})) << "from the anchor, earlier marks kept";
+  page->GridDataMouseDown(2, Qt::NoModifier);
+  EXPECT_EQ(marks(), QList<int>{2});
+  page->GridDataMouseDown(3, Qt::ShiftModifier);
+  const QString id2 = page->GridData->Cells(1, 2), id3 = page->GridData->Cells(1, 3);
+  f.Dialogs.Push(TDialogAnswer::Input(U("１，５００")));
+  f.Dialogs.Push(TDialogAnswer::Message(mrYes));
+  page->PopupRangeEditClick(2);
+  EXPECT_EQ(f.F.Value(F("SELECT Price FROM Menu_I WHERE ItemID = ?"), {id2.toInt()}).toInt(), 1500);
+  EXPECT_EQ(f.F.Value(F("SELECT Price FROM Menu_I WHERE ItemID = ?"), {id3.toInt()}).toInt(), 1500);
+  EXPECT_EQ(f.Item(id2.toInt())->Price, Currency(1500));
+  EXPECT_EQ(f.F.Value(F("SELECT Price FROM Menu_I WHERE ItemID = 1")).toInt(), 100) << "an unmarked item stays";
+  f.Dialogs.Push(TDialogAnswer::Input(F("abc")));
+  f.Dialogs.Push(TDialogAnswer::Message(mrOk));
+  page->GridDataMouseDown(2, Qt::NoModifier);
+  page->GridDataMouseDown(3, Qt::ShiftModifier);
+  page->PopupRangeEditClick(3);
+  EXPECT_EQ(f.F.Value(F("SELECT Cost FROM Menu_I WHERE ItemID = ?"), {id2.toInt()}).toInt(), id2.toInt() * 10);
+  page->ButtonSelectAllClick();
+  EXPECT_EQ(marks().size(), 8);
+  // One marked row: "商品の削除" asks for that item and marks it deleted.
+  page->GridDataMouseDown(1, Qt::NoModifier);
+  const int first = page->GridData->Cells(1, 1).toInt();
+  f.Dialogs.Push(TDialogAnswer::Message(mrYes));
+  page->ButtonItemDelClick();
+  EXPECT_EQ(f.F.Value(F("SELECT Status FROM Menu_I WHERE ItemID = ?"), {first}).toInt(), 1);
+  EXPECT_NE(page->GridData->Cells(1, 1).toInt(), first) << "searched again without it";
+}
+
+TEST(GoodsBulkNumberTest, TypedNumbers) {
+  struct TCase {
+    const char* Text;
+    double Value;
+  };
+  const TCase cases[] = {{"１，５００", 1500}, {"\\1,200", 1200}, {"", 0}, {"  ", 0}, {"2.5", 2}, {"3.5", 4}, {"-7", -7}};
+  for (const TCase& c : cases) EXPECT_EQ(GoodsBulkNumber(QString::fromUtf8(c.Text)), c.Value) << c.Text;
+  EXPECT_TRUE(std::isnan(GoodsBulkNumber(F("abc"))));
+  EXPECT_TRUE(std::isnan(GoodsBulkNumber(F("1e20"))));
+}
+
+// ---------------------------------------------------------------- the inventory totals
+
+class ItemTotal2Test : public ::testing::Test {
+ protected:
+  ItemTotal2Test() : clock(TotalDay + 0.5) {}
+  TFormItemTotal2* Open() {
+    page = CreateChildPage<TFormItemTotal2>();
+    page->SetShop(ShopList->FindByID(1));
+    page->SetMonth(2024, 5);
+    return page;
+  }
+  ~ItemTotal2Test() override { delete page; }
+  int Column(const QString& caption) const {
+    for (int c = 0; c < page->GridItem->ColCount(); ++c)
+      if (page->GridItem->Cells(c, 1) == caption) return c;
+    return -1;
+  }
+  int Row(int item) const {
+    for (int r = 2; r < page->GridItem->RowCount(); ++r)
+      if (page->GridItem->Cells(0, r) == QString::number(item)) return r;
+    return -1;
+  }
+  TItemPagesFolder f;
+  FixedClock clock;
+  TFormItemTotal2* page = nullptr;
+};
+
+// The box lists the items that moved (a sale too); the last category's items, then the total.
+TEST_F(ItemTotal2Test, ListedItemsKindsAndTheTotalRow) {
+  TotalRow(f, 1, 1, 1, TotalDay, 0, 2, 0, 1, 10);  // a sale only
+  TotalRow(f, 1, 2, 9, TotalDay, 6, 0, 0, 0, 90);
+  TotalRow(f, 1, 3, 10, TotalDay, 0, 3, 0, 4, 100);  // sent to another shop
+  Open();
+  ASSERT_TRUE(page->CBoxActiveOnly->isChecked());
+  EXPECT_EQ(GridColumn(page->GridItem, 1, 2),
+            (QStringList{U("シャンプー"), U("商品1"), U("トリートメント"), U("商品9"), U("商品10"), U("合計")}));
+  const int out = Column(U("出庫数")), outPrice = Column(U("出庫額"));
+  ASSERT_GE(out, 0);
+  EXPECT_EQ(page->GridItem->Cells(out, Row(10)), F("3")) << "kind 4 counts in 出庫数";
+  EXPECT_EQ(page->GridItem->Cells(outPrice, Row(10)), F("0")) << "but not in 出庫額 (0,3)";
+  EXPECT_EQ(page->GridItem->Cells(out, Row(1)), F("2"));
+  EXPECT_EQ(page->GridItem->Cells(Column(U("入庫額")), Row(9)), F("540"));
+  EXPECT_EQ(page->GridItem->Cells(Column(U("在庫数")), Row(9)), F("6"));
+  EXPECT_EQ(page->GridItem->Cells(Column(U("在庫額")), Row(9)), F("540"));
+  EXPECT_EQ(page->GridItem->Cells(Column(U("在庫数")), Row(10)), F("-3"));
+  const int total = page->GridItem->RowCount() - 1;
+  EXPECT_EQ(page->GridItem->Cells(out, total), F("5"));
+  EXPECT_EQ(page->GridItem->Cells(Column(U("仕入額")), total), F("200")) << "costs 10, 90 and 100 summed";
+  EXPECT_EQ(page->GridItem->Cells(Column(U("入庫額")), total), F("540"));
+  EXPECT_EQ(page->GridItem->Cells(outPrice, total), F("")) << "a sum of 0 is empty";
+  EXPECT_EQ(page->GridItem->RowHeights(0), -1) << "no kind row without details";
+  page->CBoxActiveOnly->click();
+  EXPECT_EQ(Row(5), 2 + 5) << "every item of the shop";
+  EXPECT_EQ(page->GridItem->Cells(Column(U("在庫数")), Row(2)), F("-")) << "no stock record";
+  EXPECT_EQ(page->GridItem->Cells(Column(U("在庫額")), Row(2)), F("-"));
+  EXPECT_EQ(page->GridItem->Cells(Column(U("入庫数")), Row(2)), F("0")) << "no row in the work table";
+  Environment->ItemTotal.ShowTotal = false;
+  page->FillGrid();
+  EXPECT_EQ(page->GridItem->Cells(0, page->GridItem->RowCount() - 1), F("10")) << "no total row";
+}
+
+// The stock at the period's end; the details without in kinds; Cancel in the settings.
+TEST_F(ItemTotal2Test, StockDateDetailsAndTheSettings) {
+  TotalRow(f, 1, 1, 2, EncodeDate(2024, 4, 20), 8, 0);
+  TotalRow(f, 1, 2, 2, EncodeDate(2024, 4, 25), 0, 3, 0, 0);
+  TotalRow(f, 1, 3, 2, TotalDay, 0, 4, 0, 0);
+  Environment->ItemTotal.StockAtEndDate = true;
+  Environment->ItemTotal.ShowDetail = true;
+  Environment->ItemTotal.VisibleInKinds = TIntSet();
+  page = CreateChildPage<TFormItemTotal2>();
+  page->SetShop(ShopList->FindByID(1));
+  page->SetMonth(2024, 4);
+  EXPECT_EQ(page->GridItem->Cells(Column(U("在庫数")), Row(2)), F("5")) << "the stock on 30 April";
+  QStringList kindRow;
+  for (int c = 0; c < page->GridItem->ColCount(); ++c) kindRow << page->GridItem->Cells(c, 0);
+  EXPECT_FALSE(kindRow.contains(U("入庫種別")));
+  EXPECT_TRUE(kindRow.contains(U("出庫種別")));
+  EXPECT_EQ(page->InKindStart, -1);
+  EXPECT_EQ(page->GridItem->Cells(page->OutKindStart, 1), U("店で使用"));
+  EXPECT_EQ(page->GridItem->Cells(page->OutKindStart, Row(2)), F("3"));
+  const QStringList before = GridColumn(page->GridItem, 1, 0);
+  f.Dialogs.Push(TDialogAnswer::FormDriven([](QDialog& form) {
+    auto& d = static_cast<TItemTotalConfigDlg&>(form);
+    d.CBoxStockAtEndDate->setChecked(false);
+    d.GroupShowDetail->setChecked(false);
+    d.ButtonCancel->Click();
+    return d.ModalResult();
+  }));
+  page->ButtonConfigClick();
+  EXPECT_TRUE(Environment->ItemTotal.StockAtEndDate);
+  EXPECT_TRUE(Environment->ItemTotal.ShowDetail);
+  EXPECT_EQ(GridColumn(page->GridItem, 1, 0), before);
+  f.Dialogs.Push(TDialogAnswer::FormDriven([](QDialog& form) {
+    auto& d = static_cast<TItemTotalConfigDlg&>(form);
+    d.CBoxStockAtEndDate->setChecked(false);
+    d.ButtonOK->Click();
+    return d.ModalResult();
+  }));
+  page->ButtonConfigClick();
+  EXPECT_EQ(page->GridItem->Cells(Column(U("在庫数")), Row(2)), F("1")) << "today's stock";
+  TVesmarEnvironment reread;
+  LoadEnvironment(reread);
+  EXPECT_FALSE(reread.ItemTotal.StockAtEndDate);
+  EXPECT_TRUE(reread.ItemTotal.ShowDetail);
+}
+
+// ---------------------------------------------------------------- the inventory print
+
+class ItemTotal2PrintTest : public ::testing::Test {
+ protected:
+  ItemTotal2PrintTest() : clock(TotalDay + 0.5) {}
+  void Fill(int dataRows, int columns, int width) {
+    grid.SetColCount(columns);
+    grid.SetRowCount(2 + dataRows);
+    for (int c = 0; c < columns; ++c) {
+      grid.SetColWidths(c, width);
+      grid.SetCells(c, 1, U("列%1").arg(c));
+    }
+    for (int r = 2; r < 2 + dataRows; ++r) {
+      grid.SetObjects(0, r, &grid);
+      grid.SetCells(1, r, U("行%1").arg(r - 1));
+    }
+  }
+  QString Print(TFormItemTotal2Print& report, const QString& name) {
+    const QString pdf = tmp.File(name);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(pdf);
+    report.Print();
+    return pdf;
+  }
+  TItemPagesFolder f;
+  FixedClock clock;
+  TStringGrid grid;
+  TempFolder tmp;
+  QPrinter printer{QPrinter::HighResolution};
+};
+
+TEST_F(ItemTotal2PrintTest, ScaledColumnsAndPages) {
+  ASSERT_TRUE(HasProgram(F("pdfinfo")));
+  Fill(40, 30, 72);  // 2160 wide
+  TFormItemTotal2Print report(&printer);
+  report.Init();
+  report.SetGrid(&grid);
+  const int printable = report.LightRep1.Width - report.LightRep1.MarginLeft - report.LightRep1.MarginRight;
+  EXPECT_LT(report.Scale, 1.0);
+  int sum = 0;
+  for (int w : report.Widths) sum += w;
+  EXPECT_NEAR(sum, printable, 30) << "every column on the page";
+  EXPECT_EQ(report.CountPages(), 2);
+  const QString landscape = Print(report, F("landscape.pdf"));
+  EXPECT_EQ(TotalPdfPages(landscape), 2);
+  EXPECT_TRUE(RunProgram(F("pdfinfo"), {landscape}).Out.contains("landscape") ||
+              QRegularExpression(F("Page size:\\s+(\\d+\\.?\\d*) x (\\d+\\.?\\d*)"))
+                      .match(QString::fromUtf8(RunProgram(F("pdfinfo"), {landscape}).Out))
+                      .captured(1)
+                      .toDouble() > 700);
+  const QString text = TotalPdfText(landscape);
+  EXPECT_TRUE(text.contains(U("行34")));
+  EXPECT_TRUE(text.contains(GoodsPageFoot(2)));
+  EXPECT_TRUE(text.contains(U("出力:2024年05月10日(金)")));
+  report.SetOrientation(false);
+  EXPECT_EQ(report.CountPages(), 1);
+  const QString portrait = Print(report, F("portrait.pdf"));
+  EXPECT_EQ(TotalPdfPages(portrait), 1);
+  EXPECT_FALSE(TotalPdfText(portrait).contains(GoodsPageFoot(1))) << "one page: no number";
+}
+
+}  // namespace
+}  // namespace vesmar::test
