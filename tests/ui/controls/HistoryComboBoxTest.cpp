@@ -58,6 +58,11 @@ TEST_F(HistoryComboBoxTest, NewestFirstKnownTextsStayAndTheLimitHolds) {
   // A new box of the same name finds them; another name has its own.
   auto again = Box(QStringLiteral("ComboMemo"));
   EXPECT_EQ(Entries(*again), Entries(*box));
+  // Loading keeps the text being typed.
+  again->SetText(QStringLiteral("郵送料"));
+  again->LoadHistory();
+  EXPECT_EQ(again->Text(), QStringLiteral("郵送料"));
+  EXPECT_EQ(Entries(*again), Entries(*box));
   EXPECT_TRUE(Entries(*Box(QStringLiteral("ComboOther"))).isEmpty());
   EXPECT_EQ(Entries(*Box(QStringLiteral("ComboMemo"), 2)), (QStringList{"お茶", "切手"}));
   // A lower limit on a filled box drops the oldest; no limit keeps nothing.
@@ -77,6 +82,7 @@ TEST_F(HistoryComboBoxTest, WithoutKeyOrStoreNothingIsKept) {
   box->SetText(QStringLiteral("文具"));
   box->AddHistory();
   EXPECT_FALSE(QFile::exists(UserKeyStoreFile()));
+  EXPECT_FALSE(box->SaveHistory()) << "nothing stored without a key";
   // Without a key the entries in the box are not replaced by another box's store.
   ASSERT_TRUE(WriteUserKeyStrings(QString(), QStringLiteral("ComboMemo"), {QStringLiteral("切手")}));
   box->LoadHistory();
