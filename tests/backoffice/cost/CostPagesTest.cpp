@@ -174,6 +174,7 @@ TEST_F(CostPagesTest, EntryNeedsACategoryAndKeepsItsShop) {
     EXPECT_FALSE(dlg.RadioOut->isHidden());
     EXPECT_TRUE(dlg.RadioOut->isChecked());
     EXPECT_TRUE(dlg.ButtonYesterdayMoney->isHidden());
+    EXPECT_TRUE(dlg.LabelMorningMoney->isHidden()) << "an ordinary entry is no morning float";
     EXPECT_EQ(dlg.LabelID->text(), QStringLiteral("5"));
     dlg.ButtonOK->Click();  // no category yet
     EXPECT_NE(dlg.ModalResult(), mrOk) << "the dialog stays open";
@@ -204,6 +205,7 @@ TEST_F(CostPagesTest, EntryNeedsACategoryAndKeepsItsShop) {
   // Cancel leaves the entry as it was.
   Dialogs.Push(TDialogAnswer::FormDriven([](QDialog& form) {
     auto& dlg = static_cast<TCostDlg&>(form);
+    EXPECT_TRUE(dlg.RadioIn->isChecked()) << "an entry paid in shows 入金";
     dlg.RadioOut->click();
     dlg.ComboMemo->setEditText(QStringLiteral("x"));
     dlg.ButtonCancel->Click();
@@ -227,10 +229,13 @@ TEST_F(CostPagesTest, MorningFloatFormAndTheCarryOverFromTheLastDayWithEntries) 
     TDateTime Date;
     int Price;
     QString Info;
-    QString Memo;
+    QString Memo;   // the memo after the carry-over
+    QString Typed;  // then typed over it, empty for none
   } rows[] = {
-      {"after a gap", kCostDay, 38000, QStringLiteral("2026年12月10日からの繰越金"), QStringLiteral("繰越金")},
-      {"the first day with entries", lastDay, 0, QStringLiteral("これより前の入出金がないため繰越金は0円です"), QString()},
+      {"after a gap", kCostDay, 38000, QStringLiteral("2026年12月10日からの繰越金"), QStringLiteral("繰越金"), QString()},
+      {"the first day with entries", lastDay, 0, QStringLiteral("これより前の入出金がないため繰越金は0円です"), QString(), QString()},
+      {"a memo typed after the carry-over", kCostDay, 38000, QStringLiteral("2026年12月10日からの繰越金"),
+       QStringLiteral("繰越金"), QStringLiteral("繰越金（両替済）")},
   };
   for (const auto& row : rows) {
     auto item = F.Entry(1, 5000, F.Float, row.Date);
@@ -242,13 +247,15 @@ TEST_F(CostPagesTest, MorningFloatFormAndTheCarryOverFromTheLastDayWithEntries) 
       dlg.ButtonYesterdayMoney->Click();
       EXPECT_EQ(dlg.EBoxPrice->Value(), Currency(row.Price)) << row.Name;
       EXPECT_EQ(dlg.LabelInfo->text(), row.Info) << row.Name;
+      EXPECT_EQ(dlg.ComboMemo->currentText(), row.Memo) << row.Name;
+      if (!row.Typed.isEmpty()) dlg.ComboMemo->setEditText(row.Typed);
       dlg.ButtonOK->Click();
       return dlg.ModalResult();
     }));
     ASSERT_TRUE(GetCostDlg()->Execute(item.get())) << row.Name;
     EXPECT_EQ(item->CostType, 1) << row.Name << ": the float keeps its direction";
     EXPECT_EQ(item->Price, Currency(row.Price)) << row.Name;
-    EXPECT_EQ(item->Memo, row.Memo) << row.Name;
+    EXPECT_EQ(item->Memo, row.Typed.isEmpty() ? row.Memo : row.Typed) << row.Name;
   }
 }
 

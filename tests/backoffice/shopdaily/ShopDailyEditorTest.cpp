@@ -9,6 +9,7 @@
 #include "core/model/ShopDailyClasses.h"
 #include "frontdesk/today/VesmarTodayDm.h"
 #include "frontdesk/today/VesmarTodayFm.h"
+#include "platform/rtl/Formats.h"
 #include "ui/controls/NValEdit.h"
 #include "ui/controls/XvSpinEdit.h"
 

@@ -86,6 +86,8 @@ TEST_F(SlipListPrintFixture, ThirtySlipsOfTwoKindsFillAPageAndTenLines) {
   EXPECT_TRUE(page1.contains(QRegularExpression(F("-\\s*1\\s*-"))));
   EXPECT_EQ(page1.count(U("カラー")), 25);
   EXPECT_EQ(page2.count(U("カラー")), 5);
+  EXPECT_EQ(page1.count(U("鈴木")), 25) << "each page starts with its first line";
+  EXPECT_EQ(page2.count(U("鈴木")), 5);
   EXPECT_TRUE(page2.contains(U("30件の伝票(技術客30件)"))) << page2.toStdString();
   EXPECT_TRUE(page2.contains(QRegularExpression(F("-\\s*2\\s*-"))));
   EXPECT_TRUE(page2.contains(U("伝票一覧（2024年05月10日(金) 銀座店")));

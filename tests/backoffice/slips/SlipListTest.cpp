@@ -231,6 +231,11 @@ TEST_F(SlipListFixture, SimpleTotalsWithoutSlipsShowNoAverages) {
   EXPECT_EQ(Page->LabelTechCount->text(), U("1 人 "));
   EXPECT_NE(Page->LabelAvgTech->text(), F(" - "));
   EXPECT_TRUE(Page->LabelTaxInfo->text().startsWith(U("（消費税：")));
+  // The other setting shows the totals grid instead.
+  Environment->SlipList.TotalType = 0;
+  Page->SetDate(SlipListToday + 1);
+  EXPECT_FALSE(Page->PanelTotalEasy->isVisibleTo(Page));
+  EXPECT_TRUE(Page->GridTotal->isVisibleTo(Page));
 }
 
 // The simple totals by the tax type of the shop's day: of its slips, or of the settings

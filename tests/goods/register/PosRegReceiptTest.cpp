@@ -100,6 +100,12 @@ TEST_F(PosRegReceiptFixture, GoldenReceiptByReceiptTypeWithTheFooterFile) {
   TRecordingTextChannel channel;
   WritePosRegReceipt(Page->Slip(), channel);
   EXPECT_EQ(channel.Lines.size(), size_t(Golden(false).size() - 2));
+  // A slip not stored yet prints the number 0, not its negative mark.
+  Page->Slip()->SetID(-1);
+  TRecordingTextChannel unsaved;
+  WritePosRegReceipt(Page->Slip(), unsaved);
+  ASSERT_GE(unsaved.Lines.size(), 3u);
+  EXPECT_EQ(unsaved.Lines[unsaved.Lines.size() - 3].Text, F("No.0000000000"));
 }
 
 TEST_F(PosRegReceiptFixture, AFailingPrinterStillEndsTheJob) {

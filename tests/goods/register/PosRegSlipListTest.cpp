@@ -99,6 +99,8 @@ TEST_F(PosRegSlipListFixture, RowsSummarySortAndDelete) {
   EXPECT_EQ(List->Slips()->Count(), 1);
   EXPECT_EQ(Folder.Value(F("SELECT COUNT(*) FROM Slip WHERE SlipID=2")).toInt(), 0);
   EXPECT_EQ(List->LabelCount->text(), U("1 人 "));
+  EXPECT_EQ(List->LabelAvgSales->text(), Format(F("%m "), {List->Slips()->GetItem(0)->GetSales(1)}))
+      << "one slip has an average too";
 
   // 伝票の編集 opens the slip in the register by number.
   List->GridSlip->SetRow(1);

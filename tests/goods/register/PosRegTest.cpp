@@ -190,6 +190,7 @@ TDialogAnswer PayCash() {
     dlg->EditReceived->selectAll();
     QTest::keyClicks(dlg->EditReceived, F("5000"));
     dlg->ButtonOK->click();
+    EXPECT_FALSE(dlg->ButtonCancel->isEnabled()) << "a sale being stored cannot be cancelled";
     for (int tick = 0; tick < 5 && dlg->result() != QDialog::Accepted; ++tick) dlg->TimerCountDownTimer();
     return dlg->result();
   });

@@ -7,6 +7,8 @@
 #include "support/TestSupport.h"
 
 #include <QFile>
+#include <QLineEdit>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -42,12 +44,32 @@ TEST_F(HistoryComboBoxTest, NewestFirstKnownTextsStayAndTheLimitHolds) {
   }
   EXPECT_EQ(Entries(*box), (QStringList{"お茶", "切手", "交通費"}))
       << "newest first, 文具 not added twice, the empty text left out, the oldest dropped at 3";
+  box->SetText(QStringLiteral("お茶"));
+  box->AddHistory();
+  EXPECT_EQ(Entries(*box), (QStringList{"お茶", "切手", "交通費"})) << "the newest text entered again";
+  EXPECT_EQ(ReadUserKeyStrings(QStringLiteral("Software\\Test\\History"), QStringLiteral("ComboMemo")),
+            Entries(*box))
+      << "the store holds the entries and nothing more";
+  // Enter in the edit does not add the text by itself: only AddHistory does.
+  box->SetText(QStringLiteral("印紙"));
+  QTest::keyClick(box->lineEdit(), Qt::Key_Return);
+  EXPECT_EQ(box->count(), 3);
 
   // A new box of the same name finds them; another name has its own.
   auto again = Box(QStringLiteral("ComboMemo"));
   EXPECT_EQ(Entries(*again), Entries(*box));
+  // Loading keeps the text being typed.
+  again->SetText(QStringLiteral("郵送料"));
+  again->LoadHistory();
+  EXPECT_EQ(again->Text(), QStringLiteral("郵送料"));
+  EXPECT_EQ(Entries(*again), Entries(*box));
   EXPECT_TRUE(Entries(*Box(QStringLiteral("ComboOther"))).isEmpty());
   EXPECT_EQ(Entries(*Box(QStringLiteral("ComboMemo"), 2)), (QStringList{"お茶", "切手"}));
+  // A lower limit on a filled box drops the oldest; no limit keeps nothing.
+  again->SetMaxHistory(2);
+  EXPECT_EQ(Entries(*again), (QStringList{"お茶", "切手"}));
+  again->SetMaxHistory(0);
+  EXPECT_EQ(again->count(), 0);
 
   const QFile::Permissions rights = QFile::permissions(UserKeyStoreFile());
   EXPECT_TRUE(rights & QFile::ReadOwner);
@@ -60,6 +82,12 @@ TEST_F(HistoryComboBoxTest, WithoutKeyOrStoreNothingIsKept) {
   box->SetText(QStringLiteral("文具"));
   box->AddHistory();
   EXPECT_FALSE(QFile::exists(UserKeyStoreFile()));
+  EXPECT_FALSE(box->SaveHistory()) << "nothing stored without a key";
+  // Without a key the entries in the box are not replaced by another box's store.
+  ASSERT_TRUE(WriteUserKeyStrings(QString(), QStringLiteral("ComboMemo"), {QStringLiteral("切手")}));
+  box->LoadHistory();
+  EXPECT_EQ(Entries(*box), QStringList{QStringLiteral("文具")});
+  ASSERT_TRUE(QFile::remove(UserKeyStoreFile()));
   // A store that cannot be written (its folder is a file) is reported.
   QFile blocker(Folder.Path() + QStringLiteral("/blocked"));
   ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
