@@ -10,6 +10,7 @@
 #include "backoffice/cost/VesmarCostListFm.h"
 #include "backoffice/shopdaily/FormShopDailyTotal.h"
 #include "backoffice/shopdaily/MaterialCostRateDlg.h"
+#include "backoffice/shopdaily/ShopDailyEditor.h"
 #include "backoffice/slips/VesmarSlipListFm.h"
 #include "goods/register/FormPosReg.h"
 #include "goods/register/FormSlipListForPosReg.h"
@@ -17,6 +18,7 @@
 #include "customers/frames/VesmarCustomerFrame.h"
 #include "frontdesk/callerid/VesmarNumberDisplayFm.h"
 #include "core/model/CustomerClasses.h"
+#include "core/model/ShopClasses.h"
 #include "core/model/VesmarSlipClasses.h"
 #include "customers/data/VesmarCustomerDm.h"
 #include "frontdesk/front/FormFront.h"
@@ -163,6 +165,7 @@ const std::vector<TLayoutSweepWindow>& LayoutSweepWindows() {
          s.Walk(GetFormShopDailyTotal());
        }},
       {QStringLiteral("材料比率設定"), [](TLayoutSweep&) { GetMaterialCostRateDlg()->Execute(); }},
+      {QStringLiteral("お店の設定"), [](TLayoutSweep&) { EditShopDayCopy(TodayShopData()); }},
       {QStringLiteral("オプション"), [](TLayoutSweep& s) {
          s.ShowMainPage(QStringLiteral("ButtonApOption"));
          s.Walk(GetFormOption());
