@@ -238,6 +238,26 @@ TEST_F(TransitionPage, PostalRowsAreKeyedByTheCodeAsTyped) {
   }
 }
 
+TEST_F(TransitionPage, PostalCaptionsComeFromThePostalTableLessTheOmittedWords) {
+  TDModuleTransition* dm = GetDModuleTransition();
+  F.Exec(QStringLiteral("INSERT INTO PostNo (PostNo, State, CityName, Address) VALUES "
+                        "('1234567', '北海道', '札幌市', '中央区北一条')"));
+  dm->PostNoMinCount = 0;
+  dm->OmitWords = {QStringLiteral("中央区")};
+  const auto rows = Figures(*Line(6));
+  EXPECT_EQ(rows.count(QStringLiteral("札幌市北一条")), 1u);
+  EXPECT_EQ(rows.count(QStringLiteral("0123")), 1u) << "a code the table lacks keeps the code";
+}
+
+TEST_F(TransitionPage, TheSalesTransitionTableHoldsEveryShopsVisitTypeRows) {
+  TDModuleTransition* dm = GetDModuleTransition();
+  dm->BuildSalesTransitionTable(TrD(1), TrD(1));
+  EXPECT_EQ(F.Value(QStringLiteral("SELECT COUNT(*) FROM \"~Tran_10\"")).toInt(), 6) << "S1 to S5, S3 twice";
+  EXPECT_EQ(F.Value(QStringLiteral("SELECT SlipKey FROM \"~Tran_10\" WHERE ShopID=2")).toString(),
+            QStringLiteral("00002-0000000004"));
+  EXPECT_EQ(F.Value(QStringLiteral("SELECT ShopCustomerTypeID FROM \"~Tran_10\" WHERE SlipID=2")).toInt(), 1);
+}
+
 TEST_F(TransitionPage, CategoryTotalsCountSlipsLinesOrQuantities) {
   const auto t = Figures(*Line(4, toMale | toFemale | toCountCustomers));
   EXPECT_EQ(t.at(QStringLiteral("カット")), QStringLiteral("2/4000")) << "S1 and S3, distinct slips";
