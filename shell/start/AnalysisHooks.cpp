@@ -3,6 +3,7 @@
 #include "analyses/base/VesmarCustomTermAnalyzeFm.h"
 #include "analyses/pages/VesmarAnalyzeFm.h"
 #include "analyses/pages/VesmarReturnRateFm.h"
+#include "analyses/pages/VesmarTimeDistributionFm.h"
 #include "analyses/pages/VesmarTransitionOfCustomerFm.h"
 #include "slips/queries/VesmarSlipQueries.h"
 #include "slips/storage/VesmarSlipDm.h"
@@ -14,6 +15,7 @@ void InstallAnalysisHooks() {
   });
   // The analysis pages built so far join the analysis menu by their button's name.
   SetAnalyzePage(QStringLiteral("ButtonReturnRate"), [] { return static_cast<TFormCustomChild*>(GetFormReturnRate()); });
+  SetAnalyzePage(QStringLiteral("ButtonWeek"), [] { return static_cast<TFormCustomChild*>(GetFormTimeDistribution()); });
   SetAnalyzeAttributePage(
       [](TFormCustomChild* menu, uint8_t kind) { GetFormTransitionOfCustomer()->ShowWithType(menu, kind); });
 }

@@ -43,6 +43,7 @@
 #include "shell/options/FormOption.h"
 #include "analyses/pages/VesmarAnalyzeFm.h"
 #include "analyses/pages/VesmarReturnRateFm.h"
+#include "analyses/pages/VesmarTimeDistributionFm.h"
 #include "analyses/pages/VesmarTransitionOfCustomerFm.h"
 #include "shell/original/FormOriginalMenu.h"
 #include "shopreports/frellin/VesmarAnalyzeForFrellinFm.h"
@@ -351,7 +352,8 @@ std::vector<TWiringRow> StartWiring::Table() const {
   // The analysis menu: every button waits for the registration of its page by the part that
   // builds it; the pages built so far are registered at start.
   static const std::map<QString, const char*> builtAnalyses = [] {
-    std::map<QString, const char*> built{{QStringLiteral("ButtonReturnRate"), "再来率集計（GetFormReturnRate）"}};
+    std::map<QString, const char*> built{{QStringLiteral("ButtonReturnRate"), "再来率集計（GetFormReturnRate）"},
+                                         {QStringLiteral("ButtonWeek"), "曜日・時間帯別集計（GetFormTimeDistribution）"}};
     for (const QString& name : TFormAnalyze::AttributeButtonNames())
       built.emplace(name, "顧客集計と推移（TFormTransitionOfCustomer::ShowWithType）");
     return built;
@@ -387,6 +389,10 @@ TEST_F(StartWiring, TheAnalyzeButtonOpensTheMenu) {
   returnRate->Click();
   EXPECT_EQ(ActivePage(), GetFormReturnRate());
   EXPECT_EQ(GetFormReturnRate()->BackPage(), GetFormAnalyze());
+  ShowPage(GetFormAnalyze(), nullptr);
+  GetFormAnalyze()->Button(QStringLiteral("ButtonWeek"))->Click();
+  EXPECT_EQ(ActivePage(), GetFormTimeDistribution());
+  EXPECT_EQ(GetFormTimeDistribution()->BackPage(), GetFormAnalyze());
   ShowPage(GetFormAnalyze(), nullptr);
   GetFormAnalyze()->Button(QStringLiteral("ButtonByJob"))->Click();
   EXPECT_EQ(ActivePage(), GetFormTransitionOfCustomer());
