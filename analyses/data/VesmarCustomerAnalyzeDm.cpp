@@ -55,6 +55,13 @@ TDModuleCustomerAnalyze::~TDModuleCustomerAnalyze() = default;
 
 TDModuleCustomerAnalyze* GetDModuleCustomerAnalyze() { return GetDataModuleInstance<TDModuleCustomerAnalyze>(); }
 
+QString TDModuleCustomerAnalyze::PlotSQL() {
+  return QStringLiteral(
+      "SELECT C.TechSales/C.CNT AS AvgSales, C.Span/(C.CNT-1) AS AvgCycle, L.\"Date\", L.StaffID\r\n"
+      "FROM \"~cycle_sales_pre.db\" C LEFT OUTER JOIN \"~customer_lv_1.db\" L ON (C.CustomerShopID=L.CustomerShopID "
+      "AND C.CustomerID=L.CustomerID)");
+}
+
 void TDModuleCustomerAnalyze::Build(const QString& table, const QString& sql, int startShopID, int endShopID,
                                     TDateTime startDate, TDateTime endDate, const QString& indexFields,
                                     bool primary) {

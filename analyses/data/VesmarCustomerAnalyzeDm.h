@@ -53,6 +53,10 @@ class TDModuleCustomerAnalyze : public TDModuleCustom {
   void MakeLastVisitTables(int startShopID, int endShopID, TDateTime startDate, TDateTime endDate,
                            int visitTypeID);
 
+  // The plot: per repeat customer AvgSales (as entered) and AvgCycle, with the Date and StaffID
+  // of each slip of his last visit day (none when he has no last visit there).
+  static QString PlotSQL();
+
   TQuery& QuerySrc;
   TTable& TableDest;
   TQuery& QueryTool;

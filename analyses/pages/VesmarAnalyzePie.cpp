@@ -1,5 +1,9 @@
 #include "analyses/pages/VesmarAnalyzePie.h"
 
+#include "analyses/base/VesmarAnalyzeBaseTools.h"
+#include "ui/controls/XvButton.h"
+#include "ui/pages/FormCustomChild.h"
+
 #include <QChart>
 #include <QChartView>
 #include <QLegend>
@@ -7,6 +11,7 @@
 #include <QPainter>
 #include <QPieSeries>
 #include <QPieSlice>
+#include <QSplitter>
 #include <QStackedWidget>
 
 #include <algorithm>
@@ -100,6 +105,35 @@ TAnalyzePie::TAnalyzePie(QWidget* parent, QWidget* menuOwner, const QString& cha
   for (QAction* a : {popMark, popLegend, pop3D}) {
     a->setCheckable(true);
     a->setData(tag++);
+  }
+  const auto button = [parent](const char* name, const QString& caption, const QString& hint, int width) {
+    auto* b = new TXvButton(parent);
+    b->setObjectName(QString::fromLatin1(name));
+    b->SetCaption(caption);
+    SetControlHint(b, hint);
+    b->setFixedSize(width, 26);
+    return b;
+  };
+  ButtonGraphDisplay = button("ButtonGraphDisplay", QStringLiteral("表示"), QStringLiteral("グラフの表示設定を行います"), 60);
+  ButtonGraphShow = button("ButtonGraphShow", QStringLiteral("グラフのみ"), QStringLiteral("グラフを表示"), 84);
+  ButtonGraphDisplay->OnClick = [this](QObject*) { PopupUnder(Popup, ButtonGraphDisplay); };
+  QObject::connect(Popup, &QMenu::aboutToShow, menuOwner, [this] { MenuShowing(); });
+  QObject::connect(Popup, &QMenu::triggered, menuOwner, [this](QAction* a) { MenuChosen(a); });
+}
+
+void TAnalyzePie::ToggleChartOnly(QSplitter* splitter, QWidget* grid, int minWidth) {
+  if (grid->isVisible() && grid->width() > 0) {
+    FGridWidth = grid->width();
+    grid->setMinimumWidth(0);
+    splitter->setSizes({0, splitter->width()});
+    grid->hide();
+    ButtonGraphShow->SetCaption(QStringLiteral("表を表示"));
+  } else {
+    grid->show();
+    grid->setMinimumWidth(minWidth);
+    const int w = std::max(FGridWidth, minWidth);
+    splitter->setSizes({w, std::max(1, splitter->width() - w)});
+    ButtonGraphShow->SetCaption(QStringLiteral("グラフのみ"));
   }
 }
 

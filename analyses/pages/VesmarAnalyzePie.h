@@ -1,7 +1,8 @@
 #pragma once
 // The pie of the analysis pages: a Qt Charts pie and, for its "3D表示", the same slices drawn
-// tilted with a rim (Qt Charts has no 3D pie); the display menu "マーカー", "凡例", "3D表示"
-// whose checks follow the pie when it opens; drawing onto a canvas for print.
+// tilted with a rim (Qt Charts has no 3D pie); its two buttons: "表示" opens the display menu
+// "マーカー", "凡例", "3D表示" whose checks follow the pie when it opens, "グラフのみ" shows the
+// chart alone and "表を表示" the table again; drawing onto a canvas for print.
 
 #include "platform/rtl/Colors.h"
 
@@ -15,7 +16,9 @@ class QChartView;
 class QMenu;
 class QPainter;
 class QPieSeries;
+class QSplitter;
 class QStackedWidget;
+class TXvButton;
 
 // A pie drawn tilted with a rim: slices of the counts with their colours and labels, marks
 // and legend as the chart's.
@@ -40,8 +43,12 @@ class TTiltedPieView : public QWidget {
 class TAnalyzePie {
  public:
   // The chart (named chartName, marks shown, legend hidden, flat) and the tilted view in a
-  // stack under parent; the menu owned by menuOwner.
+  // stack under parent, the two buttons there too; the menu owned by menuOwner.
   TAnalyzePie(QWidget* parent, QWidget* menuOwner, const QString& chartName);
+
+  // "グラフのみ": the grid beside the chart in the splitter hidden (its width kept) or shown
+  // again at its width (at least minWidth), the button's caption to match.
+  void ToggleChartOnly(QSplitter* splitter, QWidget* grid, int minWidth);
 
   void Clear();
   void AddSlice(double value, const QString& label, TColor color);
@@ -62,4 +69,9 @@ class TAnalyzePie {
   QAction* popMark = nullptr;
   QAction* popLegend = nullptr;
   QAction* pop3D = nullptr;
+  TXvButton* ButtonGraphDisplay = nullptr;
+  TXvButton* ButtonGraphShow = nullptr;
+
+ private:
+  int FGridWidth = 0;
 };

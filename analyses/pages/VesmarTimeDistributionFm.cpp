@@ -46,15 +46,6 @@ void TdClearGrid(TStringGrid* g) {
 void* TdObject(std::intptr_t value) { return reinterpret_cast<void*>(value); }
 std::intptr_t TdInt(const void* object) { return reinterpret_cast<std::intptr_t>(object); }
 
-TXvButton* TdButton(QWidget* parent, const char* name, const QString& caption, const QString& hint, int width) {
-  auto* b = new TXvButton(parent);
-  b->setObjectName(QString::fromLatin1(name));
-  b->SetCaption(caption);
-  SetControlHint(b, hint);
-  b->setFixedSize(width, 26);
-  return b;
-}
-
 // The hour shown in row 0 of a slot column (stored as the cell's object, 0 before it).
 int TdHourOf(const TStringGrid* g, int col) { return static_cast<int>(TdInt(g->Objects(col, 0))); }
 
@@ -116,15 +107,13 @@ TFormTimeDistribution::TFormTimeDistribution(QWidget* parent) : TFormCustomTermA
   auto* chartColumn = new QVBoxLayout(PanelChart);
   chartColumn->setContentsMargins(4, 0, 0, 0);
   auto* chartBar = new QHBoxLayout;
-  ButtonGraphDisplay = TdButton(PanelChart, "ButtonGraphDisplay", QStringLiteral("表示"),
-                                QStringLiteral("グラフの表示設定を行います"), 60);
-  ButtonGraphShow = TdButton(PanelChart, "ButtonGraphShow", QStringLiteral("グラフのみ"),
-                             QStringLiteral("グラフを表示"), 84);
+  Pie = std::make_unique<TAnalyzePie>(PanelChart, this, QStringLiteral("ChartTotal"));
+  ButtonGraphDisplay = Pie->ButtonGraphDisplay;
+  ButtonGraphShow = Pie->ButtonGraphShow;
   chartBar->addWidget(ButtonGraphDisplay);
   chartBar->addWidget(ButtonGraphShow);
   chartBar->addStretch();
   chartColumn->addLayout(chartBar);
-  Pie = std::make_unique<TAnalyzePie>(PanelChart, this, QStringLiteral("ChartTotal"));
   chartColumn->addWidget(Pie->Stack, 1);
   SplitterWeek->addWidget(GridWeek);
   SplitterWeek->addWidget(PanelChart);
@@ -157,9 +146,6 @@ TFormTimeDistribution::TFormTimeDistribution(QWidget* parent) : TFormCustomTermA
       GridTime->InvalidateGrid();
     });
   ButtonGraphShow->OnClick = [this](QObject*) { ButtonGraphShowClick(); };
-  ButtonGraphDisplay->OnClick = [this](QObject*) { PopupUnder(Pie->Popup, ButtonGraphDisplay); };
-  connect(Pie->Popup, &QMenu::aboutToShow, this, [this] { Pie->MenuShowing(); });
-  connect(Pie->Popup, &QMenu::triggered, this, [this](QAction* a) { Pie->MenuChosen(a); });
   GridWeek->OnDrawCell = [this](QObject*, QPainter& canvas, int col, int row, const QRect& rect, TGridDrawState) {
     GridWeekDrawCell(canvas, col, row, rect);
   };
@@ -334,21 +320,7 @@ void TFormTimeDistribution::resizeEvent(QResizeEvent* event) {
 
 int TFormTimeDistribution::BarArea(int rowHeight) const { return rowHeight - GridTime->DefaultRowHeight(); }
 
-void TFormTimeDistribution::ButtonGraphShowClick() {
-  if (GridWeek->isVisible() && GridWeek->width() > 0) {
-    FGridWidth = GridWeek->width();
-    GridWeek->setMinimumWidth(0);
-    SplitterWeek->setSizes({0, SplitterWeek->width()});
-    GridWeek->hide();
-    ButtonGraphShow->SetCaption(QStringLiteral("表を表示"));
-  } else {
-    GridWeek->show();
-    GridWeek->setMinimumWidth(240);
-    const int w = std::max(FGridWidth, 240);
-    SplitterWeek->setSizes({w, std::max(1, SplitterWeek->width() - w)});
-    ButtonGraphShow->SetCaption(QStringLiteral("グラフのみ"));
-  }
-}
+void TFormTimeDistribution::ButtonGraphShowClick() { Pie->ToggleChartOnly(SplitterWeek, GridWeek, 240); }
 
 // ---- painting ----------------------------------------------------------------------------------
 

@@ -89,7 +89,6 @@ class TFormTimeDistribution : public TFormCustomTermAnalyze {
 
   std::unique_ptr<TValueLine> FWeekLine;
   std::unique_ptr<TValueLine> FTimeLine;
-  int FGridWidth = 0;
 };
 
 TFormTimeDistribution* GetFormTimeDistribution();

@@ -227,10 +227,9 @@ TFormTransitionOfCustomer::TFormTransitionOfCustomer(QWidget* parent) : TFormCus
   auto* chartColumn = new QVBoxLayout(Panel4);
   chartColumn->setContentsMargins(4, 0, 0, 0);
   auto* chartBar = new QHBoxLayout;
-  ButtonGraphDisplay = TocButton(Panel4, "ButtonGraphDisplay", QStringLiteral("表示"),
-                                 QStringLiteral("グラフの表示設定を行います"), 60);
-  ButtonGraphShow = TocButton(Panel4, "ButtonGraphShow", QStringLiteral("グラフのみ"),
-                              QStringLiteral("グラフを表示"), 84);
+  Pie = std::make_unique<TAnalyzePie>(Panel4, this, QStringLiteral("ChartTotal"));
+  ButtonGraphDisplay = Pie->ButtonGraphDisplay;
+  ButtonGraphShow = Pie->ButtonGraphShow;
   CBoxShowUnknown = TocCheck(Panel4, "CBoxShowUnknown", QStringLiteral("未入力を表示"));
   CBoxShowElseInGraph = TocCheck(Panel4, "CBoxShowElseInGraph", QStringLiteral("その他を表示"));
   chartBar->addWidget(ButtonGraphDisplay);
@@ -239,7 +238,6 @@ TFormTransitionOfCustomer::TFormTransitionOfCustomer(QWidget* parent) : TFormCus
   chartBar->addWidget(CBoxShowElseInGraph);
   chartBar->addStretch();
   chartColumn->addLayout(chartBar);
-  Pie = std::make_unique<TAnalyzePie>(Panel4, this, QStringLiteral("ChartTotal"));
   ChartStack = Pie->Stack;
   ChartTotal = Pie->Chart;
   Series1 = Pie->Series;
@@ -282,9 +280,6 @@ TFormTransitionOfCustomer::TFormTransitionOfCustomer(QWidget* parent) : TFormCus
   ButtonCloseFields1->OnClick = [this](QObject*) { ButtonCloseFields1Click(); };
   ButtonSelectAllItems->OnClick = [this](QObject*) { ButtonSelectAllItemsClick(); };
   ButtonGraphShow->OnClick = [this](QObject*) { ButtonGraphShowClick(); };
-  ButtonGraphDisplay->OnClick = [this](QObject*) { ButtonGraphDisplayClick(); };
-  connect(PopupGraph, &QMenu::aboutToShow, this, [this] { PopupGraphPopup(); });
-  connect(PopupGraph, &QMenu::triggered, this, [this](QAction* a) { popMarkClick(a); });
   connect(PageMain, &QTabWidget::currentChanged, this, [this](int) { PageMainChangeOwn(); });
   GridTotal->OnDrawCell = [this](QObject*, QPainter& canvas, int col, int row, const QRect& rect, TGridDrawState) {
     GridTotalDrawCell(canvas, col, row, rect);
@@ -783,20 +778,7 @@ void TFormTransitionOfCustomer::ButtonSlipListClick() {
 
 // ---- the pie's buttons -------------------------------------------------------------------------
 
-void TFormTransitionOfCustomer::ButtonGraphShowClick() {
-  if (GridTotal->isVisible() && GridTotal->width() > 0) {
-    FGridWidth = GridTotal->width();
-    GridTotal->setMinimumWidth(0);
-    Splitter1->setSizes({0, Splitter1->width()});
-    GridTotal->hide();
-    ButtonGraphShow->SetCaption(QStringLiteral("表を表示"));
-  } else {
-    GridTotal->show();
-    GridTotal->setMinimumWidth(350);
-    Splitter1->setSizes({std::max(FGridWidth, 350), std::max(1, Splitter1->width() - std::max(FGridWidth, 350))});
-    ButtonGraphShow->SetCaption(QStringLiteral("グラフのみ"));
-  }
-}
+void TFormTransitionOfCustomer::ButtonGraphShowClick() { Pie->ToggleChartOnly(Splitter1, GridTotal, 350); }
 
 void TFormTransitionOfCustomer::ButtonGraphDisplayClick() { PopupUnder(PopupGraph, ButtonGraphDisplay); }
 

@@ -173,7 +173,6 @@ class TFormTransitionOfCustomer : public TFormCustomTransition {
   QStringList FTotalSQL;
   QString FSlipListTitle;
   TTransitionFilter FTotalFilter;  // the filter of the last totals load
-  int FGridWidth = 0;              // the totals grid's width while the chart is shown alone
   std::vector<TColor> FPieColors;  // per totals row its slice's colour (clNone: not in the pie)
   bool FShowing = false;           // ShowWithType: the showing loads
 };

@@ -42,6 +42,7 @@
 #include "master/staff/FormStaffAdmin.h"
 #include "shell/options/FormOption.h"
 #include "analyses/pages/VesmarAnalyzeFm.h"
+#include "analyses/pages/VesmarCycleAndSalesFm.h"
 #include "analyses/pages/VesmarReturnRateFm.h"
 #include "analyses/pages/VesmarTimeDistributionFm.h"
 #include "analyses/pages/VesmarTransitionOfCustomerFm.h"
@@ -353,7 +354,8 @@ std::vector<TWiringRow> StartWiring::Table() const {
   // builds it; the pages built so far are registered at start.
   static const std::map<QString, const char*> builtAnalyses = [] {
     std::map<QString, const char*> built{{QStringLiteral("ButtonReturnRate"), "再来率集計（GetFormReturnRate）"},
-                                         {QStringLiteral("ButtonWeek"), "曜日・時間帯別集計（GetFormTimeDistribution）"}};
+                                         {QStringLiteral("ButtonWeek"), "曜日・時間帯別集計（GetFormTimeDistribution）"},
+                                         {QStringLiteral("ButtonCycleAndSales"), "来店間隔と客単価（GetFormCycleAndSales）"}};
     for (const QString& name : TFormAnalyze::AttributeButtonNames())
       built.emplace(name, "顧客集計と推移（TFormTransitionOfCustomer::ShowWithType）");
     return built;
@@ -393,6 +395,10 @@ TEST_F(StartWiring, TheAnalyzeButtonOpensTheMenu) {
   GetFormAnalyze()->Button(QStringLiteral("ButtonWeek"))->Click();
   EXPECT_EQ(ActivePage(), GetFormTimeDistribution());
   EXPECT_EQ(GetFormTimeDistribution()->BackPage(), GetFormAnalyze());
+  ShowPage(GetFormAnalyze(), nullptr);
+  GetFormAnalyze()->Button(QStringLiteral("ButtonCycleAndSales"))->Click();
+  EXPECT_EQ(ActivePage(), GetFormCycleAndSales());
+  EXPECT_EQ(GetFormCycleAndSales()->BackPage(), GetFormAnalyze());
   ShowPage(GetFormAnalyze(), nullptr);
   GetFormAnalyze()->Button(QStringLiteral("ButtonByJob"))->Click();
   EXPECT_EQ(ActivePage(), GetFormTransitionOfCustomer());
