@@ -1,6 +1,7 @@
 #include "analyses/pages/VesmarCycleAndSalesFm.h"
 
 #include "analyses/base/VesmarAnalyzeBaseTools.h"
+#include "analyses/base/VesmarCustomTermAnalyzeFm.h"
 #include "core/model/MenuClasses.h"
 #include "core/model/ShopClasses.h"
 #include "core/model/TaxRules.h"

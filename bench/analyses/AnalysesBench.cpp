@@ -147,7 +147,8 @@ QString AnalysesBenchTimeSql(TDateTime start, TDateTime end) {
 }
 
 // The cycle page's plot over its work tables: "points|spend sum|cycle sum|points with a last
-// visit's staff member"; by hand the same from the slips.
+// visit's staff member"; by hand the same from the slips (the averages divided as reals, as
+// the module's statements divide).
 QStringList AnalysesBenchCycleRows(TDateTime start, TDateTime end) {
   TDModuleCustomerAnalyze* dm = GetDModuleCustomerAnalyze();
   dm->MakeLastVisitTables(0, 9999, start, end, 0);
@@ -178,7 +179,7 @@ QString AnalysesBenchCycleSql(TDateTime start, TDateTime end) {
              "pre AS (SELECT CustomerShopID AS A, CustomerID AS B, COUNT(*) AS N, SUM(TechSalesWithoutTax) AS T, "
              "MAX(\"Date\")-MIN(\"Date\") AS P FROM Slip_R WHERE IFNULL(IsClaim, 0)=0 AND IFNULL(IsShopCustomer, 0)=0 AND "
              "ShopID BETWEEN 0 AND 9999 AND \"Date\" BETWEEN %1 AND %2 GROUP BY 1, 2 HAVING COUNT(*)>1) "
-             "SELECT COUNT(*), ROUND(SUM(pre.T/pre.N)), printf('%.1f', SUM(pre.P/(pre.N-1))), COUNT(lv1.S) FROM pre "
+             "SELECT COUNT(*), ROUND(SUM(1.0*pre.T/pre.N)), printf('%.1f', SUM(1.0*pre.P/(pre.N-1))), COUNT(lv1.S) FROM pre "
              "LEFT JOIN lv1 ON pre.A=lv1.A AND pre.B=lv1.B")
       .arg(AnalysesBenchDate(start), AnalysesBenchDate(end));
 }

@@ -128,6 +128,9 @@ TEST_F(CycleAndSales, TheWorkTablesLeaveOutClaimsAndShopCustomers) {
   EXPECT_EQ(F.Value(QStringLiteral("SELECT Span*10+CNT FROM \"~cycle_sales_pre\" WHERE CustomerID=5")).toDouble(), 102)
       << "span 10 over two visits";
   EXPECT_EQ(F.Value(QStringLiteral("SELECT COUNT(*) FROM \"~cycle_sales_pre\"")).toInt(), 5) << "c1, c2, c4, c5, c7";
+  dm->MakeCyclePreTable(1, 1, CsD(1), EndOfTheDay(CsD(31)), 1, 0);
+  EXPECT_EQ(F.Value(QStringLiteral("SELECT COUNT(*) FROM \"~cycle_sales_pre\"")).toInt(), 3)
+      << "staff 1's slips: c2, c4, c5";
 
   // A failed build leaves no table of the last one to be read.
   F.Exec(QStringLiteral("ALTER TABLE Slip_R RENAME TO Slip_R_gone"));
@@ -175,6 +178,8 @@ TEST_F(CycleAndSales, EachAreaListsTheCustomersPlottedThere) {
   const QStringList expected[5] = {{}, {"7"}, {"5"}, {"2"}, {"1", "4"}};
   for (int area = 1; area <= 4; ++area) EXPECT_EQ(AreaList(area), expected[area]) << area;
   EXPECT_EQ(GetFormCustomerSearchResult()->SelectedResult()->GetCaption(), QStringLiteral("エリア④の顧客"));
+  EXPECT_EQ(GetFormCustomerSearchResult()->SelectedResult()->Option()->GetSQL()->ToQStringList(), p->AreaSQL(4))
+      << "the result's own statement, should it be run again";
   EXPECT_TRUE(GetFormCustomerSearchResult()->SelectedResult()->Memo.contains(QStringLiteral("日）より長い顧客")));
   p->SetStaff(Staff1);
   EXPECT_EQ(AreaList(4), (QStringList{"4"})) << "c1's last visit was staff 2's";

@@ -102,8 +102,13 @@ TEST_F(TimeDistribution, TheSlotListStepsFromOpeningToClosing) {
   dm->MakeTimeList(0, EncodeTime(9, 0, 0, 0), EncodeTime(10, 30, 0, 0));
   EXPECT_EQ(TimeList->Count(), 1);
   dm->MakeWeekList(3);
+  ASSERT_EQ(WeekList->Count(), 7);
   EXPECT_EQ(WeekList->GetItem(0)->GetCaption(), QStringLiteral("火"));
   EXPECT_EQ(WeekList->GetItem(6)->ID(), 2) << "wraps after Saturday";
+  for (int outside : {0, 8}) {
+    dm->MakeWeekList(outside);
+    EXPECT_EQ(WeekList->GetItem(0)->ID(), 1) << outside << ": Sunday first";
+  }
 }
 
 TEST_F(TimeDistribution, TheStaffFilterReadsTheSlipForWeekdaysAndVisitTypeOneForSlots) {
@@ -111,9 +116,12 @@ TEST_F(TimeDistribution, TheStaffFilterReadsTheSlipForWeekdaysAndVisitTypeOneFor
   EXPECT_EQ(Slots(60, {1, 2, 3, 4, 5, 6, 7}, 1),
             (std::map<int, QString>{{1000, "1/3"}, {1100, "1/3"}, {1200, "1/3"}}))
       << "S1, S3 and S5, whose visit type 1 staff 1 served";
+  GetDModuleTimeDistribution()->MakeWeekList(1);
   const auto week = GetDModuleTimeDistribution()->GetWeekTotal(1, 1, 2, TdD(1), EndOfTheDay(TdD(31)));
   EXPECT_EQ(week->GetElement(WeekList->FindByID(3))->Value, 1) << "S5 on Tuesday by its slip's staff";
   EXPECT_EQ(week->GetElement(WeekList->FindByID(2))->Value, 1);
+  const auto first = GetDModuleTimeDistribution()->GetWeekTotal(1, 1, 1, TdD(1), EndOfTheDay(TdD(31)));
+  EXPECT_EQ(first->GetElement(WeekList->FindByID(2))->Value, 2) << "S1 and S3 on Mondays by staff 1";
 }
 
 TEST_F(TimeDistribution, TheWeekdaySheetWithItsAveragesAndPie) {

@@ -354,6 +354,37 @@ TEST_F(TransitionPage, TheTransitionSheetColumnsAndBars) {
   EXPECT_TRUE(p->Bars().empty());
 }
 
+// A slip of the last day of the last month (5/31), with visit reason 1 and staff 2 on the
+// slip but staff 1 on its visit type.
+TEST_F(TransitionPage, TheMonthsReachTheLastDayAndTheReasonsReadTheSlips) {
+  TAnalysisPageFolder::AddListItem(ReasonList, 1, QStringLiteral("紹介"));
+  TPageSlip s{1, 7, TrD(31), 1, 2};
+  s.StaffID = 2;
+  s.ReasonID = 1;
+  F.AddSlip(s);
+  F.Exec(QStringLiteral("UPDATE Slip_V SET StaffID=1 WHERE SlipID=7"));
+  TDModuleTransition* dm = GetDModuleTransition();
+  TDateItemList months(true);
+  months.AddItem(TDateItem::NewForDate(TrD(1)).release(), false);
+  dm->BuildTransitionTables(2, 0, 9999, 0, TrD(1), TrD(1));
+  const std::unique_ptr<TValueTable> table = dm->GetTransitionTable(2, 0, 9999, toMale | toFemale, &months, nullptr);
+  ASSERT_TRUE(table);
+  const TValueTableElement* cell = table->GetCell(months.GetItem(0), ReasonList->FindByID(1));
+  ASSERT_TRUE(cell);
+  EXPECT_EQ(cell->Value, 1) << "the slips of the month's last day, by the slip's reason";
+
+  // The visit list of the reasons with a staff filter reads the slip's own staff member.
+  const TTransitionFilter f{2, 0, 9999, toMale | toFemale, 2, TrD(1), EndOfTheDay(TrD(31)), 0};
+  TDataSetCloser close(dm->QueryTool);
+  dm->QueryTool.Close();
+  dm->QueryTool.SetSQLText(TDModuleTransition::VisitListSQL(f, QString()));
+  dm->QueryTool.Open();
+  QStringList slips;
+  for (; !dm->QueryTool.Eof(); dm->QueryTool.Next())
+    slips << dm->QueryTool.FieldByName(QStringLiteral("SlipID")).AsString();
+  EXPECT_EQ(slips, (QStringList{"2", "7"}));
+}
+
 TEST_F(TransitionPage, TheItemSelectionIsStoredPerKind) {
   TFormTransitionOfCustomer* p = Show(0);
   p->ButtonSelectFields->Click();
