@@ -55,13 +55,11 @@
 #include "shopreports/wupo/VesmarDestributedMenuTotalFm.h"
 #include "shell/start/FormVesmarMain.h"
 #include "ui/controls/StringGrid.h"
-#include "ui/printing/VesmarPrinter.h"
 
 #include <QComboBox>
 #include <QDialog>
 #include <QLineEdit>
 #include <QMenu>
-#include <QPrinter>
 #include <QTemporaryDir>
 
 #include <memory>
@@ -259,15 +257,7 @@ const std::vector<TLayoutSweepWindow>& LayoutSweepWindows() {
        [](TLayoutSweep& s) { s.Walk(GetFormReturnRate(), GetFormAnalyze()); }},
       {QStringLiteral("再来率の設定"), [](TLayoutSweep&) { GetReturnRateConfigDlg()->Execute(); }},
       {QStringLiteral("集計と分析 > 曜日・時間帯別集計"),
-       [](TLayoutSweep& s) {
-         // The page prints straight to the printer: a PDF file stands in for it.
-         QTemporaryDir dir;
-         VesmarPrinterDevice().setOutputFormat(QPrinter::PdfFormat);
-         VesmarPrinterDevice().setOutputFileName(dir.filePath(QStringLiteral("sweep.pdf")));
-         s.Walk(GetFormTimeDistribution(), GetFormAnalyze());
-         VesmarPrinterDevice().setOutputFileName(QString());
-         VesmarPrinterDevice().setOutputFormat(QPrinter::NativeFormat);
-       }},
+       [](TLayoutSweep& s) { s.Walk(GetFormTimeDistribution(), GetFormAnalyze()); }},
       {QStringLiteral("集計と分析 > 来店間隔と客単価"),
        [](TLayoutSweep& s) { s.Walk(GetFormCycleAndSales(), GetFormAnalyze()); }},
       {QStringLiteral("集計と分析 > 郵便番号別集計と推移"),
