@@ -107,67 +107,6 @@ void TocLabel(QPainter& canvas, const QRect& rect, const QString& text, TColor b
 
 }  // namespace
 
-// ---- the tilted pie ------------------------------------------------------------------------
-
-TTiltedPieView::TTiltedPieView(QWidget* parent) : QWidget(parent) { setAutoFillBackground(false); }
-
-void TTiltedPieView::paintEvent(QPaintEvent*) {
-  QPainter canvas(this);
-  Draw(canvas, rect());
-}
-
-void TTiltedPieView::Draw(QPainter& canvas, const QRect& area) const {
-  canvas.save();
-  canvas.fillRect(area, Qt::white);
-  canvas.setRenderHint(QPainter::Antialiasing);
-  double total = 0;
-  for (const TSlice& s : Slices) total += std::max(0.0, s.Value);
-  QRect room = area.adjusted(16, 16, -16, -16);
-  if (ShowLegend) room.setRight(room.right() - std::min(160, room.width() / 3));
-  const int width = std::max(10, std::min(room.width(), room.height() * 2));
-  const int height = width / 2;   // tilted: the ellipse half as high as wide
-  const int depth = std::max(4, height / 6);  // the rim
-  const QRect top(room.x() + (room.width() - width) / 2, room.y() + (room.height() - height - depth) / 2, width,
-                  height);
-  if (total > 0) {
-    // The rim from the bottom up in darker colours, then the top.
-    for (int dy = depth; dy >= 0; --dy) {
-      double start = 90.0 * 16;
-      for (const TSlice& s : Slices) {
-        const double span = s.Value / total * 360.0 * 16;
-        QColor color = ToQColor(s.Color);
-        if (dy > 0) color = color.darker(140);
-        canvas.setPen(dy > 0 ? Qt::NoPen : QPen(Qt::white, 1));
-        canvas.setBrush(color);
-        canvas.drawPie(top.translated(0, dy), static_cast<int>(std::lround(start)), -static_cast<int>(std::lround(span)));
-        start -= span;
-      }
-    }
-    if (ShowMarks) {
-      double angle = 90.0;
-      canvas.setPen(Qt::black);
-      for (const TSlice& s : Slices) {
-        const double span = s.Value / total * 360.0;
-        const double mid = (angle - span / 2) * std::numbers::pi / 180.0;
-        const QPointF c = QRectF(top).center();
-        const QPointF p(c.x() + std::cos(mid) * width * 0.55, c.y() - std::sin(mid) * height * 0.55 + depth / 2.0);
-        canvas.drawText(QRectF(p.x() - 60, p.y() - 9, 120, 18), Qt::AlignCenter, s.Label);
-        angle -= span;
-      }
-    }
-  }
-  if (ShowLegend) {
-    int y = room.y();
-    for (const TSlice& s : Slices) {
-      canvas.fillRect(QRect(room.right() + 12, y + 4, 10, 10), ToQColor(s.Color));
-      canvas.setPen(Qt::black);
-      canvas.drawText(QRect(room.right() + 26, y, 150, 18), Qt::AlignVCenter | Qt::AlignLeft, s.Label);
-      y += 18;
-    }
-  }
-  canvas.restore();
-}
-
 // ---- the page ------------------------------------------------------------------------------
 
 TFormTransitionOfCustomer::TFormTransitionOfCustomer(QWidget* parent) : TFormCustomTransition(parent) {
@@ -288,10 +227,9 @@ TFormTransitionOfCustomer::TFormTransitionOfCustomer(QWidget* parent) : TFormCus
   auto* chartColumn = new QVBoxLayout(Panel4);
   chartColumn->setContentsMargins(4, 0, 0, 0);
   auto* chartBar = new QHBoxLayout;
-  ButtonGraphDisplay = TocButton(Panel4, "ButtonGraphDisplay", QStringLiteral("表示"),
-                                 QStringLiteral("グラフの表示設定を行います"), 60);
-  ButtonGraphShow = TocButton(Panel4, "ButtonGraphShow", QStringLiteral("グラフのみ"),
-                              QStringLiteral("グラフを表示"), 84);
+  Pie = std::make_unique<TAnalyzePie>(Panel4, this, QStringLiteral("ChartTotal"));
+  ButtonGraphDisplay = Pie->ButtonGraphDisplay;
+  ButtonGraphShow = Pie->ButtonGraphShow;
   CBoxShowUnknown = TocCheck(Panel4, "CBoxShowUnknown", QStringLiteral("未入力を表示"));
   CBoxShowElseInGraph = TocCheck(Panel4, "CBoxShowElseInGraph", QStringLiteral("その他を表示"));
   chartBar->addWidget(ButtonGraphDisplay);
@@ -300,35 +238,19 @@ TFormTransitionOfCustomer::TFormTransitionOfCustomer(QWidget* parent) : TFormCus
   chartBar->addWidget(CBoxShowElseInGraph);
   chartBar->addStretch();
   chartColumn->addLayout(chartBar);
-  ChartStack = new QStackedWidget(Panel4);
-  Series1 = new QPieSeries;
-  Series1->setLabelsVisible(true);
-  auto* chart = new QChart;
-  chart->addSeries(Series1);
-  chart->legend()->hide();
-  chart->setAnimationOptions(QChart::NoAnimation);
-  ChartTotal = new QChartView(chart, ChartStack);
-  ChartTotal->setObjectName(QStringLiteral("ChartTotal"));
-  ChartTotal->setRenderHint(QPainter::Antialiasing);
-  ChartTotal3D = new TTiltedPieView(ChartStack);
-  ChartTotal3D->setObjectName(QStringLiteral("ChartTotal3D"));
-  ChartStack->addWidget(ChartTotal);
-  ChartStack->addWidget(ChartTotal3D);
+  ChartStack = Pie->Stack;
+  ChartTotal = Pie->Chart;
+  Series1 = Pie->Series;
+  ChartTotal3D = Pie->Chart3D;
+  PopupGraph = Pie->Popup;
+  popMark = Pie->popMark;
+  popLegend = Pie->popLegend;
+  pop3D = Pie->pop3D;
   chartColumn->addWidget(ChartStack, 1);
   Splitter1->addWidget(GridTotal);
   Splitter1->addWidget(Panel4);
   Splitter1->setStretchFactor(1, 1);
   totalLayout->addWidget(Splitter1, 1);
-  PopupGraph = new QMenu(this);
-  PopupGraph->setObjectName(QStringLiteral("PopupGraph"));
-  popMark = PopupGraph->addAction(QStringLiteral("マーカー"));
-  popLegend = PopupGraph->addAction(QStringLiteral("凡例"));
-  pop3D = PopupGraph->addAction(QStringLiteral("3D表示"));
-  int tag = 0;
-  for (QAction* a : {popMark, popLegend, pop3D}) {
-    a->setCheckable(true);
-    a->setData(tag++);
-  }
   Button1 = new TXvButton(PanelTerm);
   Button1->setObjectName(QStringLiteral("Button1"));
   Button1->hide();
@@ -358,9 +280,6 @@ TFormTransitionOfCustomer::TFormTransitionOfCustomer(QWidget* parent) : TFormCus
   ButtonCloseFields1->OnClick = [this](QObject*) { ButtonCloseFields1Click(); };
   ButtonSelectAllItems->OnClick = [this](QObject*) { ButtonSelectAllItemsClick(); };
   ButtonGraphShow->OnClick = [this](QObject*) { ButtonGraphShowClick(); };
-  ButtonGraphDisplay->OnClick = [this](QObject*) { ButtonGraphDisplayClick(); };
-  connect(PopupGraph, &QMenu::aboutToShow, this, [this] { PopupGraphPopup(); });
-  connect(PopupGraph, &QMenu::triggered, this, [this](QAction* a) { popMarkClick(a); });
   connect(PageMain, &QTabWidget::currentChanged, this, [this](int) { PageMainChangeOwn(); });
   GridTotal->OnDrawCell = [this](QObject*, QPainter& canvas, int col, int row, const QRect& rect, TGridDrawState) {
     GridTotalDrawCell(canvas, col, row, rect);
@@ -539,8 +458,7 @@ void TFormTransitionOfCustomer::LoadTotalData() {
 }
 
 void TFormTransitionOfCustomer::BuildPie() {
-  Series1->clear();
-  ChartTotal3D->Slices.clear();
+  Pie->Clear();
   TStringGrid* g = GridTotal;
   int totalRow = -1;
   for (int r = 1; r < g->RowCount(); ++r)
@@ -554,13 +472,10 @@ void TFormTransitionOfCustomer::BuildPie() {
     colors[static_cast<size_t>(r)] = color;
     const double count = static_cast<double>(TocInt(g->Objects(1, r)));
     if (count <= 0) continue;
-    QPieSlice* slice = Series1->append(g->Cells(0, r), count);
-    slice->setColor(ToQColor(color));
-    ChartTotal3D->Slices.push_back({count, g->Cells(0, r), color});
+    Pie->AddSlice(count, g->Cells(0, r), color);
   }
   FPieColors = colors;
-  Series1->setLabelsVisible(ChartTotal3D->ShowMarks);
-  ChartTotal3D->update();
+  Pie->Changed();
   g->InvalidateGrid();
 }
 
@@ -863,49 +778,13 @@ void TFormTransitionOfCustomer::ButtonSlipListClick() {
 
 // ---- the pie's buttons -------------------------------------------------------------------------
 
-void TFormTransitionOfCustomer::ButtonGraphShowClick() {
-  if (GridTotal->isVisible() && GridTotal->width() > 0) {
-    FGridWidth = GridTotal->width();
-    GridTotal->setMinimumWidth(0);
-    Splitter1->setSizes({0, Splitter1->width()});
-    GridTotal->hide();
-    ButtonGraphShow->SetCaption(QStringLiteral("表を表示"));
-  } else {
-    GridTotal->show();
-    GridTotal->setMinimumWidth(350);
-    Splitter1->setSizes({std::max(FGridWidth, 350), std::max(1, Splitter1->width() - std::max(FGridWidth, 350))});
-    ButtonGraphShow->SetCaption(QStringLiteral("グラフのみ"));
-  }
-}
+void TFormTransitionOfCustomer::ButtonGraphShowClick() { Pie->ToggleChartOnly(Splitter1, GridTotal, 350); }
 
 void TFormTransitionOfCustomer::ButtonGraphDisplayClick() { PopupUnder(PopupGraph, ButtonGraphDisplay); }
 
-void TFormTransitionOfCustomer::PopupGraphPopup() {
-  popMark->setChecked(ChartTotal3D->ShowMarks);
-  popLegend->setChecked(ChartTotal->chart()->legend()->isVisible());
-  pop3D->setChecked(ChartStack->currentWidget() == ChartTotal3D);
-}
+void TFormTransitionOfCustomer::PopupGraphPopup() { Pie->MenuShowing(); }
 
-void TFormTransitionOfCustomer::popMarkClick(QAction* item) {
-  if (!item) return;
-  const bool on = item->isChecked();
-  switch (item->data().toInt()) {
-    case 0:
-      Series1->setLabelsVisible(on);
-      ChartTotal3D->ShowMarks = on;
-      break;
-    case 1:
-      ChartTotal->chart()->legend()->setVisible(on);
-      ChartTotal3D->ShowLegend = on;
-      break;
-    case 2:
-      ChartStack->setCurrentWidget(on ? static_cast<QWidget*>(ChartTotal3D) : ChartTotal);
-      break;
-    default:
-      break;
-  }
-  ChartTotal3D->update();
-}
+void TFormTransitionOfCustomer::popMarkClick(QAction* item) { Pie->MenuChosen(item); }
 
 void TFormTransitionOfCustomer::PageMainChangeOwn() { ButtonCustomerList->setEnabled(TotalSheetInFront()); }
 
@@ -1007,13 +886,6 @@ void TFormTransitionOfCustomer::PrintTransitionCell(QPainter& canvas, int col, i
   }
 }
 
-void TFormTransitionOfCustomer::DrawPie(QPainter& canvas, const QRect& area) {
-  if (ChartStack->currentWidget() == ChartTotal3D)
-    ChartTotal3D->Draw(canvas, area);
-  else
-    ChartTotal->render(&canvas, QRectF(area), ChartTotal->viewport()->rect());
-}
-
 void TFormTransitionOfCustomer::PrintReport(TVesmarCustomPrintDlg* Sender, TVesmarPrintParam* Param) {
   TVesmarGridPrinter printer(&Sender->Printer().Printer());
   printer.ResetLayout();
@@ -1030,7 +902,7 @@ void TFormTransitionOfCustomer::PrintReport(TVesmarCustomPrintDlg* Sender, TVesm
       const QRect area = MakeRect(gridWidth + 2 * p->MarginLeft, p->MarginTop + p->TitleHeight,
                                   static_cast<int>(0.8 * (p->ContentWidth - 2 * p->MarginLeft)),
                                   static_cast<int>(0.8 * (p->ContentHeight - 2 * p->MarginTop)));
-      if (area.width() > 0 && area.height() > 0) DrawPie(canvas, area);
+      if (area.width() > 0 && area.height() > 0) Pie->Draw(canvas, area);
     };
   } else {
     printer.OnDrawCell = [this](TStringGrid*, QPainter& canvas, int col, int row, TCellParam& param) {

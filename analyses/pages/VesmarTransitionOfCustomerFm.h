@@ -23,6 +23,7 @@
 #include "analyses/base/VesmarAnalyzes.h"
 #include "analyses/base/VesmarCustomTransitionFm.h"
 #include "analyses/data/VesmarTransitionDm.h"
+#include "analyses/pages/VesmarAnalyzePie.h"
 #include "core/support/VesmarUtils.h"
 
 #include <QStringList>
@@ -46,26 +47,6 @@ class TCellParam;
 class TStringGrid;
 class TTiltedPieView;
 class TXvSpinEdit;
-
-// A pie drawn tilted with a rim (the 3D view of the totals' pie): slices of the counts with
-// their colours and labels, marks and legend as the chart's.
-class TTiltedPieView : public QWidget {
-  Q_OBJECT
- public:
-  explicit TTiltedPieView(QWidget* parent = nullptr);
-  struct TSlice {
-    double Value = 0;
-    QString Label;
-    TColor Color = clBlack;
-  };
-  std::vector<TSlice> Slices;
-  bool ShowMarks = true;
-  bool ShowLegend = false;
-  void Draw(QPainter& canvas, const QRect& area) const;
-
- protected:
-  void paintEvent(QPaintEvent* event) override;
-};
 
 class TFormTransitionOfCustomer : public TFormCustomTransition {
   Q_OBJECT
@@ -102,7 +83,8 @@ class TFormTransitionOfCustomer : public TFormCustomTransition {
   TXvButton* ButtonGraphShow = nullptr;
   QCheckBox* CBoxShowUnknown = nullptr;
   QCheckBox* CBoxShowElseInGraph = nullptr;
-  QStackedWidget* ChartStack = nullptr;
+  std::unique_ptr<TAnalyzePie> Pie;
+  QStackedWidget* ChartStack = nullptr;  // the parts of Pie
   QChartView* ChartTotal = nullptr;
   QPieSeries* Series1 = nullptr;
   TTiltedPieView* ChartTotal3D = nullptr;
@@ -177,7 +159,6 @@ class TFormTransitionOfCustomer : public TFormCustomTransition {
  private:
   void PrintTotalCell(int col, int row, TCellParam& param);
   void PrintTransitionCell(QPainter& canvas, int col, int row, TCellParam& param);
-  void DrawPie(QPainter& canvas, const QRect& area);
   int SelectedTotalRow() const;
   const TNumberedObject* RowKey(int row) const;
 
@@ -192,7 +173,6 @@ class TFormTransitionOfCustomer : public TFormCustomTransition {
   QStringList FTotalSQL;
   QString FSlipListTitle;
   TTransitionFilter FTotalFilter;  // the filter of the last totals load
-  int FGridWidth = 0;              // the totals grid's width while the chart is shown alone
   std::vector<TColor> FPieColors;  // per totals row its slice's colour (clNone: not in the pie)
   bool FShowing = false;           // ShowWithType: the showing loads
 };

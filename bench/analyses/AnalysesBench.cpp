@@ -20,11 +20,13 @@
 #include "analyses/base/VesmarAnalyzes.h"
 #include "analyses/base/VesmarCustomTermAnalyzeFm.h"
 #include "analyses/data/VesmarAnalyzeDm.h"
+#include "analyses/data/VesmarCustomerAnalyzeDm.h"
 #include "analyses/data/VesmarTechAnalyzeDm.h"
 #include "analyses/pages/VesmarAnalyzeByCustomerTypeFm.h"
 #include "analyses/pages/VesmarDailyTotalListStaffFm.h"
 #include "analyses/pages/VesmarTechCategoryTotalByStaffFm.h"
 #include "core/model/MenuClasses.h"
+#include "analyses/data/VesmarTimeDistributionDm.h"
 #include "analyses/data/VesmarTransitionDm.h"
 #include "bench/common/BenchArgs.h"
 #include "bench/common/BenchSalon.h"
@@ -108,6 +110,84 @@ QString AnalysesBenchJobLineSql(TDateTime start, TDateTime end) {
              "SELECT J, COUNT(DISTINCT K), ROUND(SUM(T)) FROM s WHERE J IS NOT NULL GROUP BY J "
              "UNION ALL SELECT '-', COUNT(DISTINCT K), IFNULL(ROUND(SUM(T)), 0) FROM s WHERE J IS NULL "
              "UNION ALL SELECT 'T', COUNT(DISTINCT K), IFNULL(ROUND(SUM(T)), 0) FROM s")
+      .arg(AnalysesBenchDate(start), AnalysesBenchDate(end));
+}
+
+// The weekday totals as rows "weekday|days|slips|sales" (1 Sunday); by hand the weekday of a
+// day serial (serial 1 was a Sunday).
+QStringList AnalysesBenchWeekRows(const TValueLine& line) {
+  QStringList rows;
+  for (int w = 1; w <= 7; ++w)
+    if (const TValueTableElement* e = line.GetElement(WeekList->FindByID(w)); e && e->Tag > 0)
+      rows << QStringLiteral("%1|%2|%3|%4").arg(w).arg(e->Tag).arg(e->Value).arg(e->Value2, 0, 'f', 0);
+  return rows;
+}
+
+QString AnalysesBenchWeekSql(TDateTime start, TDateTime end) {
+  return QStringLiteral(
+             "SELECT (CAST(\"Date\" AS INTEGER)+6)%7+1 AS W, COUNT(DISTINCT CAST(\"Date\" AS INTEGER)), COUNT(*), "
+             "ROUND(SUM(TechSalesWithoutTax)) FROM Slip_R WHERE ShopID BETWEEN 0 AND 9999 AND \"Date\" BETWEEN %1 AND %2 "
+             "GROUP BY W ORDER BY W")
+      .arg(AnalysesBenchDate(start), AnalysesBenchDate(end));
+}
+
+// The slots of 30 minutes from 9:00 to 23:00 as rows "hhnn|present|days" for the slots with
+// someone present; by hand the minutes of the in- and out-times rounded down and up.
+QStringList AnalysesBenchTimeRows(const TValueLine& line) {
+  QStringList rows;
+  for (const TValueTableElement* e : *line.Elements())
+    if (e->Key && e->Value > 0) rows << QStringLiteral("%1|%2|%3").arg(e->Key->ID()).arg(e->Value).arg(e->Value2);
+  return rows;
+}
+
+QString AnalysesBenchTimeSql(TDateTime start, TDateTime end) {
+  return QStringLiteral(
+             "WITH RECURSIVE slot(m) AS (SELECT 540 UNION ALL SELECT m+30 FROM slot WHERE m+30<=1380), "
+             "s AS (SELECT CAST(\"Date\" AS INTEGER) AS D, "
+             "CAST((InTime-CAST(InTime AS INTEGER))*1440+0.0001 AS INTEGER)/30*30 AS F, "
+             "CASE WHEN OutTime IS NULL THEN 0 ELSE "
+             "(CAST((OutTime-CAST(OutTime AS INTEGER))*1440+0.0001 AS INTEGER)+29)/30*30 END AS L "
+             "FROM Slip_R WHERE ShopID BETWEEN 0 AND 9999 AND \"Date\" BETWEEN %1 AND %2 AND InTime IS NOT NULL) "
+             "SELECT m/60*100+m%60, COUNT(*), (SELECT COUNT(DISTINCT D) FROM s) FROM slot JOIN s ON m>=F AND m<L "
+             "GROUP BY m ORDER BY m")
+      .arg(AnalysesBenchDate(start), AnalysesBenchDate(end));
+}
+
+// The cycle page's plot over its work tables: "points|spend sum|cycle sum|points with a last
+// visit's staff member"; by hand the same from the slips (the averages divided as reals, as
+// the module's statements divide).
+QStringList AnalysesBenchCycleRows(TDateTime start, TDateTime end) {
+  TDModuleCustomerAnalyze* dm = GetDModuleCustomerAnalyze();
+  dm->MakeLastVisitTables(0, 9999, start, end, 0);
+  dm->MakeCyclePreTable(0, 9999, start, end, 0, 0);
+  TQuery& q = dm->QueryTool;
+  TDataSetCloser close(q);
+  q.Close();
+  q.SetSQLText(TDModuleCustomerAnalyze::PlotSQL());
+  q.Open();
+  long long n = 0, staffed = 0;
+  double spend = 0, cycle = 0;
+  for (; !q.Eof(); q.Next()) {
+    ++n;
+    spend += q.FieldByName(QStringLiteral("AvgSales")).AsFloat();
+    cycle += q.FieldByName(QStringLiteral("AvgCycle")).AsFloat();
+    if (!q.FieldByName(QStringLiteral("StaffID")).IsNull()) ++staffed;
+  }
+  return {QStringLiteral("%1|%2|%3|%4").arg(n).arg(spend, 0, 'f', 0).arg(cycle, 0, 'f', 1).arg(staffed)};
+}
+
+QString AnalysesBenchCycleSql(TDateTime start, TDateTime end) {
+  return QStringLiteral(
+             "WITH lv0 AS (SELECT CustomerShopID AS A, CustomerID AS B, MAX(\"Date\") AS D FROM Slip_R WHERE ShopID "
+             "BETWEEN 0 AND 9999 AND \"Date\" BETWEEN %1 AND %2 AND IFNULL(IsClaim, 0)=0 GROUP BY 1, 2), "
+             "lv1 AS (SELECT R.CustomerShopID AS A, R.CustomerID AS B, R.StaffID AS S FROM Slip_R R JOIN lv0 ON "
+             "R.CustomerShopID=lv0.A AND R.CustomerID=lv0.B AND R.\"Date\"=lv0.D WHERE R.ShopID BETWEEN 0 AND 9999 AND "
+             "R.\"Date\" BETWEEN %1 AND %2 AND IFNULL(R.IsClaim, 0)=0), "
+             "pre AS (SELECT CustomerShopID AS A, CustomerID AS B, COUNT(*) AS N, SUM(TechSalesWithoutTax) AS T, "
+             "MAX(\"Date\")-MIN(\"Date\") AS P FROM Slip_R WHERE IFNULL(IsClaim, 0)=0 AND IFNULL(IsShopCustomer, 0)=0 AND "
+             "ShopID BETWEEN 0 AND 9999 AND \"Date\" BETWEEN %1 AND %2 GROUP BY 1, 2 HAVING COUNT(*)>1) "
+             "SELECT COUNT(*), ROUND(SUM(1.0*pre.T/pre.N)), printf('%.1f', SUM(1.0*pre.P/(pre.N-1))), COUNT(lv1.S) FROM pre "
+             "LEFT JOIN lv1 ON pre.A=lv1.A AND pre.B=lv1.B")
       .arg(AnalysesBenchDate(start), AnalysesBenchDate(end));
 }
 
@@ -666,6 +746,25 @@ int main(int argc, char** argv) {
                      [=] { return AnalysesBenchSummaryRows(GetDModuleAnalyze()->BuildSummaryMailBody(shop, day)); },
                      AnalysesBenchSummarySql(oneShop, day, visitTypes)});
   }
+  // The weekday totals and the slots of 30 minutes of a year, every shop; the cycle page's work
+  // tables and plot query of a year.
+  cases.push_back({QStringLiteral("曜日別集計 1年 全店"),
+                   [=] {
+                     GetDModuleTimeDistribution()->MakeWeekList(1);
+                     return AnalysesBenchWeekRows(
+                         *GetDModuleTimeDistribution()->GetWeekTotal(0, 9999, 0, yearStart, monthEnd));
+                   },
+                   AnalysesBenchWeekSql(yearStart, monthEnd)});
+  cases.push_back({QStringLiteral("時間帯別分布 30分 1年 全店"),
+                   [=] {
+                     TDModuleTimeDistribution* dm = GetDModuleTimeDistribution();
+                     dm->MakeTimeList(30, EncodeTime(9, 0, 0, 0), EncodeTime(23, 0, 0, 0));
+                     return AnalysesBenchTimeRows(
+                         *dm->GetTimeDistribution(0, 9999, yearStart, monthEnd, 30, {1, 2, 3, 4, 5, 6, 7}, 0));
+                   },
+                   AnalysesBenchTimeSql(yearStart, monthEnd)});
+  cases.push_back({QStringLiteral("来店間隔と客単価 1年 全店"), [=] { return AnalysesBenchCycleRows(yearStart, monthEnd); },
+                   AnalysesBenchCycleSql(yearStart, monthEnd)});
 
   const qint64 slips = session->SelectValue(QStringLiteral("SELECT COUNT(*) FROM Slip")).toLongLong();
   std::printf("%s: %lld slips; %d rounds of %d calls; load %s\n", large.toUtf8().constData(),

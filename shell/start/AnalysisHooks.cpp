@@ -3,9 +3,11 @@
 #include "analyses/base/VesmarCustomTermAnalyzeFm.h"
 #include "analyses/pages/VesmarAnalyzeByCustomerTypeFm.h"
 #include "analyses/pages/VesmarAnalyzeFm.h"
+#include "analyses/pages/VesmarCycleAndSalesFm.h"
 #include "analyses/pages/VesmarDailyTotalListStaffFm.h"
 #include "analyses/pages/VesmarReturnRateFm.h"
 #include "analyses/pages/VesmarTechCategoryTotalByStaffFm.h"
+#include "analyses/pages/VesmarTimeDistributionFm.h"
 #include "analyses/pages/VesmarTransitionOfCustomerFm.h"
 #include "slips/queries/VesmarSlipQueries.h"
 #include "slips/storage/VesmarSlipDm.h"
@@ -17,6 +19,9 @@ void InstallAnalysisHooks() {
   });
   // The analysis pages built so far join the analysis menu by their button's name.
   SetAnalyzePage(QStringLiteral("ButtonReturnRate"), [] { return static_cast<TFormCustomChild*>(GetFormReturnRate()); });
+  SetAnalyzePage(QStringLiteral("ButtonWeek"), [] { return static_cast<TFormCustomChild*>(GetFormTimeDistribution()); });
+  SetAnalyzePage(QStringLiteral("ButtonCycleAndSales"),
+                 [] { return static_cast<TFormCustomChild*>(GetFormCycleAndSales()); });
   SetAnalyzeAttributePage(
       [](TFormCustomChild* menu, uint8_t kind) { GetFormTransitionOfCustomer()->ShowWithType(menu, kind); });
   SetAnalyzePage(QStringLiteral("ButtonTechCategoryTotalByStaff"),

@@ -13,6 +13,7 @@
 #include "analyses/base/XvMonthEdit.h"
 #include "customers/search/VesmarSearch.h"
 #include "customers/searchpages/FormCustomerSearchResult.h"
+#include "core/model/TaxRules.h"
 #include "customers/data/VesmarCustomerDm.h"
 #include "platform/inifile/IniFiles.h"
 #include "platform/rtl/Cp932.h"
@@ -391,6 +392,21 @@ TEST_F(ReturnRatePage, UnknownBlocksListWhatTheyCount) {
   p->ButtonReturnCustomers->Click();
   EXPECT_EQ(ListedKeys(), QStringList({"1-3"}));
   EXPECT_TRUE(ShownList()->Memo.startsWith(QStringLiteral("2024年3月の職業不明の顧客のうち2ヶ月で戻ってきた顧客")));
+}
+
+TEST_F(ReturnRatePage, AListNamesTheBandOfItsRowAndItsBlock) {
+  TReturnRateListInput in;
+  in.Sheet = TReturnRateSheet::CustomerType;
+  in.Cell = {2024, 5, 1, 2};  // new customers back within the row's band 2
+  TReturnRateListText out;
+  ASSERT_TRUE(BuildReturnRateList(in, false, out));
+  EXPECT_TRUE(out.Description.contains(QStringLiteral("2ヶ月で戻ってきた顧客"))) << out.Description.toStdString();
+  in.Sheet = TReturnRateSheet::Blood;
+  in.Cycle = CycleList->FindByID(1);
+  in.Cell = {2024, 5, 99, 1};  // the visitors of the unknown block
+  ASSERT_TRUE(BuildReturnRateList(in, false, out));
+  EXPECT_TRUE(out.Description.contains(GetBloodTypeName(0, QStringLiteral("型")) + QStringLiteral("の顧客")))
+      << out.Description.toStdString();
 }
 
 TEST_F(ReturnRatePage, MaleOnlyFiltersTheCustomerRecordOrTheWorkTable) {

@@ -238,6 +238,26 @@ TEST_F(TransitionPage, PostalRowsAreKeyedByTheCodeAsTyped) {
   }
 }
 
+TEST_F(TransitionPage, PostalCaptionsComeFromThePostalTableLessTheOmittedWords) {
+  TDModuleTransition* dm = GetDModuleTransition();
+  F.Exec(QStringLiteral("INSERT INTO PostNo (PostNo, State, CityName, Address) VALUES "
+                        "('1234567', '北海道', '札幌市', '中央区北一条')"));
+  dm->PostNoMinCount = 0;
+  dm->OmitWords = {QStringLiteral("中央区")};
+  const auto rows = Figures(*Line(6));
+  EXPECT_EQ(rows.count(QStringLiteral("札幌市北一条")), 1u);
+  EXPECT_EQ(rows.count(QStringLiteral("0123")), 1u) << "a code the table lacks keeps the code";
+}
+
+TEST_F(TransitionPage, TheSalesTransitionTableHoldsEveryShopsVisitTypeRows) {
+  TDModuleTransition* dm = GetDModuleTransition();
+  dm->BuildSalesTransitionTable(TrD(1), TrD(1));
+  EXPECT_EQ(F.Value(QStringLiteral("SELECT COUNT(*) FROM \"~Tran_10\"")).toInt(), 6) << "S1 to S5, S3 twice";
+  EXPECT_EQ(F.Value(QStringLiteral("SELECT SlipKey FROM \"~Tran_10\" WHERE ShopID=2")).toString(),
+            QStringLiteral("00002-0000000004"));
+  EXPECT_EQ(F.Value(QStringLiteral("SELECT ShopCustomerTypeID FROM \"~Tran_10\" WHERE SlipID=2")).toInt(), 1);
+}
+
 TEST_F(TransitionPage, CategoryTotalsCountSlipsLinesOrQuantities) {
   const auto t = Figures(*Line(4, toMale | toFemale | toCountCustomers));
   EXPECT_EQ(t.at(QStringLiteral("カット")), QStringLiteral("2/4000")) << "S1 and S3, distinct slips";
@@ -332,6 +352,37 @@ TEST_F(TransitionPage, TheTransitionSheetColumnsAndBars) {
   p->SetTransitionTerm(TrD(1), EncodeDate(2024, 4, 1));
   EXPECT_EQ(g->ColCount(), 2) << "a reversed range: the captions only";
   EXPECT_TRUE(p->Bars().empty());
+}
+
+// A slip of the last day of the last month (5/31), with visit reason 1 and staff 2 on the
+// slip but staff 1 on its visit type.
+TEST_F(TransitionPage, TheMonthsReachTheLastDayAndTheReasonsReadTheSlips) {
+  TAnalysisPageFolder::AddListItem(ReasonList, 1, QStringLiteral("紹介"));
+  TPageSlip s{1, 7, TrD(31), 1, 2};
+  s.StaffID = 2;
+  s.ReasonID = 1;
+  F.AddSlip(s);
+  F.Exec(QStringLiteral("UPDATE Slip_V SET StaffID=1 WHERE SlipID=7"));
+  TDModuleTransition* dm = GetDModuleTransition();
+  TDateItemList months(true);
+  months.AddItem(TDateItem::NewForDate(TrD(1)).release(), false);
+  dm->BuildTransitionTables(2, 0, 9999, 0, TrD(1), TrD(1));
+  const std::unique_ptr<TValueTable> table = dm->GetTransitionTable(2, 0, 9999, toMale | toFemale, &months, nullptr);
+  ASSERT_TRUE(table);
+  const TValueTableElement* cell = table->GetCell(months.GetItem(0), ReasonList->FindByID(1));
+  ASSERT_TRUE(cell);
+  EXPECT_EQ(cell->Value, 1) << "the slips of the month's last day, by the slip's reason";
+
+  // The visit list of the reasons with a staff filter reads the slip's own staff member.
+  const TTransitionFilter f{2, 0, 9999, toMale | toFemale, 2, TrD(1), EndOfTheDay(TrD(31)), 0};
+  TDataSetCloser close(dm->QueryTool);
+  dm->QueryTool.Close();
+  dm->QueryTool.SetSQLText(TDModuleTransition::VisitListSQL(f, QString()));
+  dm->QueryTool.Open();
+  QStringList slips;
+  for (; !dm->QueryTool.Eof(); dm->QueryTool.Next())
+    slips << dm->QueryTool.FieldByName(QStringLiteral("SlipID")).AsString();
+  EXPECT_EQ(slips, (QStringList{"2", "7"}));
 }
 
 TEST_F(TransitionPage, TheItemSelectionIsStoredPerKind) {

@@ -23,9 +23,11 @@
 #include "shell/start/VesmarApplication.h"
 #include "ui/controls/ScreenArea.h"
 #include "ui/printing/PrintFonts.h"
+#include "ui/printing/VesmarPrinter.h"
 
 #include <QDir>
 #include <QFile>
+#include <QPrinter>
 #include <QTemporaryDir>
 
 #include <cstdio>
@@ -69,6 +71,10 @@ int main(int argc, char** argv) {
   }
   TVesmarApplication app(argc, argv);
   InstallFontSubstitutions();
+  // Pages that print straight to the printer print into a PDF file of the sweep.
+  QTemporaryDir printouts;
+  VesmarPrinterDevice().setOutputFormat(QPrinter::PdfFormat);
+  VesmarPrinterDevice().setOutputFileName(printouts.filePath(QStringLiteral("sweep.pdf")));
 
   QString folder = LayoutSweepArg(argc, argv, "--installation");
   std::unique_ptr<QTemporaryDir> root;

@@ -5,7 +5,9 @@
 
 #include "analyses/pages/VesmarAnalyzeFm.h"
 #include "analyses/pages/VesmarReturnRateConfigDlg.h"
+#include "analyses/pages/VesmarCycleAndSalesFm.h"
 #include "analyses/pages/VesmarReturnRateFm.h"
+#include "analyses/pages/VesmarTimeDistributionFm.h"
 #include "analyses/pages/VesmarTransitionOfCustomerFm.h"
 #include "backoffice/cost/DModuleCost.h"
 #include "backoffice/cost/VesmarCostClasses.h"
@@ -286,6 +288,10 @@ const std::vector<TLayoutSweepWindow>& LayoutSweepWindows() {
       {QStringLiteral("集計と分析 > 再来率集計"),
        [](TLayoutSweep& s) { s.Walk(GetFormReturnRate(), GetFormAnalyze()); }},
       {QStringLiteral("再来率の設定"), [](TLayoutSweep&) { GetReturnRateConfigDlg()->Execute(); }},
+      {QStringLiteral("集計と分析 > 曜日・時間帯別集計"),
+       [](TLayoutSweep& s) { s.Walk(GetFormTimeDistribution(), GetFormAnalyze()); }},
+      {QStringLiteral("集計と分析 > 来店間隔と客単価"),
+       [](TLayoutSweep& s) { s.Walk(GetFormCycleAndSales(), GetFormAnalyze()); }},
       {QStringLiteral("集計と分析 > 郵便番号別集計と推移"),
        [](TLayoutSweep& s) {
          GetFormTransitionOfCustomer()->ShowWithType(GetFormAnalyze(), 6);

@@ -47,9 +47,11 @@
 #include "analyses/data/VesmarAnalyzeDm.h"
 #include "analyses/pages/VesmarAnalyzeByCustomerTypeFm.h"
 #include "analyses/pages/VesmarAnalyzeFm.h"
+#include "analyses/pages/VesmarCycleAndSalesFm.h"
 #include "analyses/pages/VesmarDailyTotalListStaffFm.h"
 #include "analyses/pages/VesmarTechCategoryTotalByStaffFm.h"
 #include "analyses/pages/VesmarReturnRateFm.h"
+#include "analyses/pages/VesmarTimeDistributionFm.h"
 #include "analyses/pages/VesmarTransitionOfCustomerFm.h"
 #include "shell/original/FormOriginalMenu.h"
 #include "shopreports/frellin/VesmarAnalyzeForFrellinFm.h"
@@ -372,6 +374,8 @@ std::vector<TWiringRow> StartWiring::Table() const {
   // builds it; the pages built so far are registered at start.
   static const std::map<QString, const char*> builtAnalyses = [] {
     std::map<QString, const char*> built{{QStringLiteral("ButtonReturnRate"), "再来率集計（GetFormReturnRate）"},
+                                         {QStringLiteral("ButtonWeek"), "曜日・時間帯別集計（GetFormTimeDistribution）"},
+                                         {QStringLiteral("ButtonCycleAndSales"), "来店間隔と客単価（GetFormCycleAndSales）"},
                                          {QStringLiteral("ButtonDailyList"), "日集計一覧（GetFormDailyTotalList）"},
                                          {QStringLiteral("ButtonTechCategoryTotalByStaff"), "スタッフ別技術分類集計（GetFormTechCategoryTotalByStaff）"},
                                          {QStringLiteral("ButtonCustomerType"), "顧客種別別集計表（GetFormAnalyzeByCustomerType）"},
@@ -411,6 +415,14 @@ TEST_F(StartWiring, TheAnalyzeButtonOpensTheMenu) {
   returnRate->Click();
   EXPECT_EQ(ActivePage(), GetFormReturnRate());
   EXPECT_EQ(GetFormReturnRate()->BackPage(), GetFormAnalyze());
+  ShowPage(GetFormAnalyze(), nullptr);
+  GetFormAnalyze()->Button(QStringLiteral("ButtonWeek"))->Click();
+  EXPECT_EQ(ActivePage(), GetFormTimeDistribution());
+  EXPECT_EQ(GetFormTimeDistribution()->BackPage(), GetFormAnalyze());
+  ShowPage(GetFormAnalyze(), nullptr);
+  GetFormAnalyze()->Button(QStringLiteral("ButtonCycleAndSales"))->Click();
+  EXPECT_EQ(ActivePage(), GetFormCycleAndSales());
+  EXPECT_EQ(GetFormCycleAndSales()->BackPage(), GetFormAnalyze());
   ShowPage(GetFormAnalyze(), nullptr);
   GetFormAnalyze()->Button(QStringLiteral("ButtonByJob"))->Click();
   EXPECT_EQ(ActivePage(), GetFormTransitionOfCustomer());
