@@ -3,6 +3,11 @@
 // button of each page it opens).
 #include "shell/layout/LayoutSweep.h"
 
+#include "analyses/base/VesmarAnalyzes.h"
+#include "analyses/pages/VesmarAnalyzeFm.h"
+#include "analyses/pages/VesmarAnalyzeOptionFm.h"
+#include "analyses/pages/VesmarLargeCategoryAnalyzeItemDlg.h"
+#include "analyses/pages/VesmarTransitionOfTechRateFm.h"
 #include "backoffice/cost/VesmarCostListFm.h"
 #include "backoffice/shopdaily/FormShopDailyTotal.h"
 #include "backoffice/shopdaily/MaterialCostRateDlg.h"
@@ -34,6 +39,8 @@
 #include <QDialog>
 #include <QLineEdit>
 #include <QMenu>
+
+#include <memory>
 
 namespace {
 
@@ -139,6 +146,13 @@ const std::vector<TLayoutSweepWindow>& LayoutSweepWindows() {
       {QStringLiteral("集計と分析"), [](TLayoutSweep& s) {
          s.ShowMainPage(QStringLiteral("ButtonAnalyze"));
          s.Walk(qobject_cast<TFormCustomChild*>(ActivePage()));
+       }},
+      {QStringLiteral("集計と分析 > 技術客比率"),
+       [](TLayoutSweep& s) { s.Walk(GetFormTransitionOfTechRate(), GetFormAnalyze()); }},
+      {QStringLiteral("集計・分析オプション"), [](TLayoutSweep& s) { s.Walk(GetFormAnalyzeOption(), GetFormOption()); }},
+      {QStringLiteral("集計項目の編集"), [](TLayoutSweep&) {
+         const std::unique_ptr<TLargeCategoryAnalyzeItem> item = TLargeCategoryAnalyzeItem::New();
+         GetLargeCategoryAnalyzeItemDlg()->Execute(item.get());
        }},
       {QStringLiteral("店舗日集計"), [](TLayoutSweep& s) { s.Walk(GetFormShopDailyTotal()); }},
       {QStringLiteral("期間集計"), [](TLayoutSweep& s) {

@@ -320,8 +320,7 @@ std::vector<TWiringRow> StartWiring::Table() const {
       {"オプション", "ButtonForTaxChange", "消費税対応（MenuAdjustDlg）", option("ButtonForTaxChange")},
       {"オプション", "ButtonStaffPasswordAdmin", "パスワード(スタッフ)（TFormStaffPasswordAdmin）",
        option("ButtonStaffPasswordAdmin")},
-      {"オプション", "ButtonAnalyzeOption", nullptr, option("ButtonAnalyzeOption"), "集計設定の画面",
-       optionButton("ButtonAnalyzeOption")},
+      {"オプション", "ButtonAnalyzeOption", "集計・分析オプション（GetFormAnalyzeOption）", option("ButtonAnalyzeOption")},
       {"オプション", "ButtonMailConfig", "メール環境設定（TMailConfigDlg）", option("ButtonMailConfig")},
       {"オプション", "ButtonCostRate", "材料比率設定（GetMaterialCostRateDlg）", option("ButtonCostRate"), "材料比率の設定画面"},
       {"オプション", "OnQuitProgram/OnNumberDisplayChanged", "メイン画面の終了とナンバーディスプレイのタイマー",
@@ -347,7 +346,10 @@ std::vector<TWiringRow> StartWiring::Table() const {
        }},
   };
   // The analysis menu: every button waits for the registration of its page by the part that
-  // builds it.
+  // builds it; the pages built so far are filled.
+  static const std::map<QString, const char*> built{
+      {QStringLiteral("ButtonTransitionOfTechRate"), "技術客比率（GetFormTransitionOfTechRate）"},
+  };
   std::vector<TWiringRow> rows = std::move(table);
   static std::deque<std::string> texts;  // the rows' texts live as long as the program
   TFormAnalyze* menu = GetFormAnalyze();
@@ -357,6 +359,11 @@ std::vector<TWiringRow> StartWiring::Table() const {
       const char* hook = texts.back().c_str();
       texts.push_back(b->Caption().remove(u'\n').toStdString());
       const char* part = texts.back().c_str();
+      const auto filled = built.find(b->objectName());
+      if (filled != built.end()) {
+        rows.push_back({"集計と分析", hook, filled->second, [menu, b] { return HasAnalyzePage(menu->PageKeyOf(b)); }});
+        continue;
+      }
       rows.push_back({"集計と分析", hook, nullptr, [menu, b] { return HasAnalyzePage(menu->PageKeyOf(b)); }, part,
                       [b] { return static_cast<QWidget*>(b); }});
     }
