@@ -147,11 +147,13 @@ QString ListedCategories(int kind) {
   return ids.isEmpty() ? QStringLiteral("-1") : ids.join(u',');
 }
 
+// The lines of the range read through the (date, shop) index, as the page reads them (the
+// unary + keeps the planner off the (shop, prepaid) index).
 QString CategorySql(int kind, TDateTime start, TDateTime end) {
   const bool tech = kind == 0;
   return QStringLiteral(
              "SELECT M.CategoryID, %1, ROUND(SUM(L.SalesWithoutTax)) FROM %2 L JOIN %3 M ON L.%4=M.%4 "
-             "WHERE L.ShopID BETWEEN 0 AND 9999 AND L.\"Date\" BETWEEN %5 AND %6 AND M.CategoryID IN (%7) "
+             "WHERE +L.ShopID BETWEEN 0 AND 9999 AND L.\"Date\" BETWEEN %5 AND %6 AND M.CategoryID IN (%7) "
              "GROUP BY M.CategoryID ORDER BY M.CategoryID")
       .arg(tech ? QStringLiteral("COUNT(*)") : QStringLiteral("SUM(L.\"Count\")"),
            tech ? QStringLiteral("Slip_T") : QStringLiteral("Slip_I"), tech ? QStringLiteral("Menu_T") : QStringLiteral("Menu_I"),

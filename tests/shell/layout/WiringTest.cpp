@@ -167,9 +167,6 @@ std::vector<TWiringRow> StartWiring::Table() const {
   auto command = [m](const char* name) { return [m, name]() -> QWidget* { return m->CommandButton(QString::fromLatin1(name)); }; };
   auto set = [](const auto* hook) { return [hook] { return static_cast<bool>(*hook); }; };
   auto option = [](const char* name) { return [name] { return HasOptionCommand(QString::fromLatin1(name)); }; };
-  auto optionButton = [](const char* name) {
-    return [name]() -> QWidget* { return GetFormOption()->Button(QString::fromLatin1(name)); };
-  };
   auto dataPage = [](const char* name) { return [name] { return HasDataAdminPage(QString::fromLatin1(name)); }; };
   auto customerHub = [](const char* name) { return [name] { return HasCustomerAdminOpener(QString::fromLatin1(name)); }; };
   auto hubButton = [](QWidget* hub, const char* name) { return [hub, name]() -> QWidget* { return WiringButton(hub, name); }; };
