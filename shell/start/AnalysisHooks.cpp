@@ -3,6 +3,8 @@
 #include "analyses/base/VesmarCustomTermAnalyzeFm.h"
 #include "analyses/pages/VesmarAnalyzeFm.h"
 #include "analyses/pages/VesmarAnalyzeOptionFm.h"
+#include "analyses/pages/VesmarReturnRateFm.h"
+#include "analyses/pages/VesmarTransitionOfCustomerFm.h"
 #include "analyses/pages/VesmarTransitionOfTechRateFm.h"
 #include "shell/options/FormOption.h"
 #include "slips/queries/VesmarSlipQueries.h"
@@ -13,7 +15,11 @@ void InstallAnalysisHooks() {
                         uint8_t& taxType, double& taxRate) {
     return GetTaxTypeOfPeriod(*GetDModuleSlip(), startShopID, endShopID, startDate, endDate, mode, taxType, taxRate);
   });
-  // The analysis pages built so far join the menu and the options hub.
+  // The analysis pages built so far join the analysis menu by their button's name.
+  SetAnalyzePage(QStringLiteral("ButtonReturnRate"), [] { return static_cast<TFormCustomChild*>(GetFormReturnRate()); });
+  SetAnalyzeAttributePage(
+      [](TFormCustomChild* menu, uint8_t kind) { GetFormTransitionOfCustomer()->ShowWithType(menu, kind); });
   SetAnalyzePage(QStringLiteral("ButtonTransitionOfTechRate"), [] { return GetFormTransitionOfTechRate(); });
+  // The analysis options from the options hub.
   SetOptionCommand(QStringLiteral("ButtonAnalyzeOption"), [] { ShowPage(GetFormAnalyzeOption(), GetFormOption()); });
 }
