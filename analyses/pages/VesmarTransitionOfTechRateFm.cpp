@@ -6,6 +6,7 @@
 #include "analyses/data/VesmarAnalyzeDm.h"
 #include "analyses/data/VesmarTechAnalyzeDm.h"
 #include "analyses/pages/VesmarAnalyzeOptionFm.h"
+#include "analyses/pages/VesmarChartPrint.h"
 #include "core/model/ShopClasses.h"
 #include "core/settings/VesmarEnvironments.h"
 #include "platform/rtl/Formats.h"
@@ -19,7 +20,6 @@
 #include <QChart>
 #include <QChartView>
 #include <QComboBox>
-#include <QGraphicsScene>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
@@ -363,13 +363,7 @@ void TFormTransitionOfTechRate::PrintReport(TVesmarCustomPrintDlg* Sender, TVesm
     }
   };
   auto chart = [this](TGridParam* grid, QPainter& canvas, int& x, int& y) {
-    // The chart laid out at the printed size for the drawing, then back to the screen's.
-    const QRectF target(x, y + 16, grid->Width, std::max(grid->Width * 0.45, 200.0));
-    QChart* c = Chart();
-    const QRectF screen = c->geometry();
-    c->setGeometry(QRectF(QPointF(0, 0), target.size()));
-    c->scene()->render(&canvas, target, QRectF(QPointF(0, 0), target.size()));
-    c->setGeometry(screen);
+    DrawChartBelowTable(Chart(), canvas, x, y, grid->Width);
   };
   PrintGridReport(&Sender->Printer().Printer(), Param, Title(), GridData, cell, chart);
   ChartTransition->update();

@@ -6,6 +6,7 @@
 #include "analyses/pages/VesmarReturnRateFm.h"
 #include "analyses/pages/VesmarTransitionOfCustomerFm.h"
 #include "analyses/pages/VesmarTransitionOfTechRateFm.h"
+#include "analyses/pages/VesmarTransitionOfTotalFm.h"
 #include "shell/options/FormOption.h"
 #include "slips/queries/VesmarSlipQueries.h"
 #include "slips/storage/VesmarSlipDm.h"
@@ -19,6 +20,7 @@ void InstallAnalysisHooks() {
   SetAnalyzePage(QStringLiteral("ButtonReturnRate"), [] { return static_cast<TFormCustomChild*>(GetFormReturnRate()); });
   SetAnalyzeAttributePage(
       [](TFormCustomChild* menu, uint8_t kind) { GetFormTransitionOfCustomer()->ShowWithType(menu, kind); });
+  SetAnalyzePage(QStringLiteral("ButtonTransitionOfTotal"), [] { return GetFormTransitionOfTotal(); });
   SetAnalyzePage(QStringLiteral("ButtonTransitionOfTechRate"), [] { return GetFormTransitionOfTechRate(); });
   // The analysis options from the options hub.
   SetOptionCommand(QStringLiteral("ButtonAnalyzeOption"), [] { ShowPage(GetFormAnalyzeOption(), GetFormOption()); });

@@ -11,6 +11,7 @@
 #include "analyses/pages/VesmarReturnRateFm.h"
 #include "analyses/pages/VesmarTransitionOfCustomerFm.h"
 #include "analyses/pages/VesmarTransitionOfTechRateFm.h"
+#include "analyses/pages/VesmarTransitionOfTotalFm.h"
 #include "backoffice/cost/DModuleCost.h"
 #include "backoffice/cost/VesmarCostClasses.h"
 #include "backoffice/cost/VesmarCostListFm.h"
@@ -270,6 +271,8 @@ const std::vector<TLayoutSweepWindow>& LayoutSweepWindows() {
          page->GridTotal->SetRow(1);
          s.ClickPageButton(page, QStringLiteral("ButtonSlipList"));
        }},
+      {QStringLiteral("集計と分析 > 売上推移"),
+       [](TLayoutSweep& s) { s.Walk(GetFormTransitionOfTotal(), GetFormAnalyze()); }},
       {QStringLiteral("集計と分析 > 技術客比率"),
        [](TLayoutSweep& s) { s.Walk(GetFormTransitionOfTechRate(), GetFormAnalyze()); }},
       {QStringLiteral("集計・分析オプション"), [](TLayoutSweep& s) { s.Walk(GetFormAnalyzeOption(), GetFormOption()); }},

@@ -365,7 +365,8 @@ std::vector<TWiringRow> StartWiring::Table() const {
   static const std::map<QString, const char*> builtAnalyses = [] {
     std::map<QString, const char*> built{{QStringLiteral("ButtonReturnRate"), "再来率集計（GetFormReturnRate）"},
                                          {QStringLiteral("ButtonDailyList"), "日集計一覧（GetFormDailyTotalList）"},
-                                         {QStringLiteral("ButtonTransitionOfTechRate"), "技術客比率（GetFormTransitionOfTechRate）"}};
+                                         {QStringLiteral("ButtonTransitionOfTechRate"), "技術客比率（GetFormTransitionOfTechRate）"},
+                                         {QStringLiteral("ButtonTransitionOfTotal"), "売上推移（GetFormTransitionOfTotal）"}};
     for (const QString& name : TFormAnalyze::AttributeButtonNames())
       built.emplace(name, "顧客集計と推移（TFormTransitionOfCustomer::ShowWithType）");
     return built;
