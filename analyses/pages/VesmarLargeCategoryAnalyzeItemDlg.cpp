@@ -50,14 +50,20 @@ TLargeCategoryAnalyzeItemDlg::TLargeCategoryAnalyzeItemDlg(QWidget* parent) : TC
   EBoxCaption->setObjectName(QStringLiteral("EBoxCaption"));
   grid->addWidget(EBoxCaption, row++, 1, 1, 2);
 
-  grid->addWidget(new QLabel(QStringLiteral("対象項目"), body), row, 0, Qt::AlignTop);
-  LBoxCategories = new QListWidget(body);
-  LBoxCategories->setObjectName(QStringLiteral("LBoxCategories"));
-  grid->addWidget(LBoxCategories, row, 1, 2, 1);
-  ButtonAddTechCategory = ListButton(body, "ButtonAddTechCategory", QStringLiteral("追加"), 1);
-  ButtonDelTechCategory = ListButton(body, "ButtonDelTechCategory", QStringLiteral("削除"), 1);
-  grid->addWidget(ButtonAddTechCategory, row++, 2, Qt::AlignTop);
-  grid->addWidget(ButtonDelTechCategory, row++, 2, Qt::AlignTop);
+  // A category list with its caption and its 追加 and 削除 buttons (Tag: 1 targets, 2 excluded).
+  auto categoryList = [&](const QString& caption, const char* name, const char* add, const char* del, int tag,
+                          QListWidget*& box, TXvButton*& addButton, TXvButton*& delButton) {
+    grid->addWidget(new QLabel(caption, body), row, 0, Qt::AlignTop);
+    box = new QListWidget(body);
+    box->setObjectName(QString::fromLatin1(name));
+    grid->addWidget(box, row, 1, 2, 1);
+    addButton = ListButton(body, add, QStringLiteral("追加"), tag);
+    delButton = ListButton(body, del, QStringLiteral("削除"), tag);
+    grid->addWidget(addButton, row++, 2, Qt::AlignTop);
+    grid->addWidget(delButton, row++, 2, Qt::AlignTop);
+  };
+  categoryList(QStringLiteral("対象項目"), "LBoxCategories", "ButtonAddTechCategory", "ButtonDelTechCategory", 1,
+               LBoxCategories, ButtonAddTechCategory, ButtonDelTechCategory);
 
   grid->addWidget(new QLabel(QStringLiteral("結合条件"), body), row, 0);
   ComboConnect = new QComboBox(body);
@@ -71,14 +77,8 @@ TLargeCategoryAnalyzeItemDlg::TLargeCategoryAnalyzeItemDlg(QWidget* parent) : TC
   LabelInfo->setObjectName(QStringLiteral("LabelInfo"));
   grid->addWidget(LabelInfo, row++, 1, 1, 2);
 
-  grid->addWidget(new QLabel(QStringLiteral("除外項目"), body), row, 0, Qt::AlignTop);
-  LBoxOmitCategories = new QListWidget(body);
-  LBoxOmitCategories->setObjectName(QStringLiteral("LBoxOmitCategories"));
-  grid->addWidget(LBoxOmitCategories, row, 1, 2, 1);
-  ButtonAddOmitCategory = ListButton(body, "ButtonAddOmitCategory", QStringLiteral("追加"), 2);
-  ButtonDelOmitCategory = ListButton(body, "ButtonDelOmitCategory", QStringLiteral("削除"), 2);
-  grid->addWidget(ButtonAddOmitCategory, row++, 2, Qt::AlignTop);
-  grid->addWidget(ButtonDelOmitCategory, row++, 2, Qt::AlignTop);
+  categoryList(QStringLiteral("除外項目"), "LBoxOmitCategories", "ButtonAddOmitCategory", "ButtonDelOmitCategory", 2,
+               LBoxOmitCategories, ButtonAddOmitCategory, ButtonDelOmitCategory);
 
   CBoxAddTotal = new QCheckBox(QStringLiteral("他の項目との合計を許可する"), body);
   CBoxAddTotal->setObjectName(QStringLiteral("CBoxAddTotal"));

@@ -6,7 +6,7 @@
 #include "analyses/data/VesmarAnalyzeDm.h"
 #include "analyses/data/VesmarTechAnalyzeDm.h"
 #include "analyses/pages/VesmarAnalyzeOptionFm.h"
-#include "analyses/pages/VesmarChartPrint.h"
+#include "analyses/pages/VesmarTransitionSheet.h"
 #include "core/model/ShopClasses.h"
 #include "core/settings/VesmarEnvironments.h"
 #include "platform/rtl/Formats.h"
@@ -25,18 +25,15 @@
 #include <QPainter>
 #include <QPointer>
 #include <QSignalBlocker>
-#include <QSplitter>
 #include <QStackedBarSeries>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QValueAxis>
-#include <QVBoxLayout>
 
 #include <map>
 
 namespace {
 
-constexpr int kRowHeight = 18;
 constexpr int kSquareLeft = 4;
 constexpr int kSquareRight = 18;
 
@@ -57,30 +54,16 @@ TColor RowColor(const TStringGrid* grid, int row) {
   return static_cast<TColor>(reinterpret_cast<std::intptr_t>(grid->Objects(0, row)));
 }
 
-// Row 0 centred on the header colour; column 0 on the label colour with the item's colour
-// square; values right-aligned on white; the selected row on the current-row colour.
-void PaintRateCell(TStringGrid* grid, QPainter& canvas, int col, int row, const QRect& rect, bool selected) {
+// The transition sheet's cell, column 0 with the item's colour square before its caption.
+void PaintRateCell(TStringGrid* grid, QPainter& canvas, int col, int row, const QRect& rect) {
+  PaintTransitionCell(grid, canvas, col, row, rect, col == 0 && row > 0 ? kSquareRight : 0);
+  const TColor square = col == 0 && row > 0 ? RowColor(grid, row) : 0;
+  if (square < 1) return;
+  const QRect box = MakeRect(rect.x() + kSquareLeft, rect.y() + 2, rect.x() + kSquareRight, RectBottom(rect) - 2);
   canvas.save();
-  canvas.setClipRect(rect);
-  TColor color = row == 0 ? clGridHeader : col == 0 ? clGridRowLabel : clWhite;
-  if (selected && row > 0) color = clGridCurrentRow;
-  canvas.fillRect(rect, ToQColor(color));
+  canvas.fillRect(box, ToQColor(square));
   canvas.setPen(Qt::black);
-  const QString text = grid->Cells(col, row);
-  if (row == 0) {
-    canvas.drawText(rect, Qt::AlignCenter | Qt::TextSingleLine, text);
-  } else if (col == 0) {
-    const TColor square = RowColor(grid, row);
-    if (square >= 1) {
-      const QRect box = MakeRect(rect.x() + kSquareLeft, rect.y() + 2, rect.x() + kSquareRight, RectBottom(rect) - 2);
-      canvas.fillRect(box, ToQColor(square));
-      canvas.drawRect(box.adjusted(0, 0, -1, -1));
-    }
-    canvas.drawText(rect.adjusted(kSquareRight, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
-                    u' ' + text);
-  } else {
-    canvas.drawText(rect, Qt::AlignRight | Qt::AlignVCenter | Qt::TextSingleLine, text + u' ');
-  }
+  canvas.drawRect(box.adjusted(0, 0, -1, -1));
   canvas.restore();
 }
 
@@ -99,34 +82,14 @@ TFormTransitionOfTechRate::TFormTransitionOfTechRate(QWidget* parent) : TFormCus
   static_cast<QHBoxLayout*>(PanelTool->layout())->insertWidget(3, PanelCustomer);
   connect(ComboCustomer, qOverload<int>(&QComboBox::activated), this, [this](int) { ComboCustomerChange(); });
 
-  auto* layout = new QVBoxLayout(TransitionArea);
-  layout->setContentsMargins(0, 0, 0, 0);
-  Splitter1 = new QSplitter(Qt::Vertical, TransitionArea);
-  Splitter1->setObjectName(QStringLiteral("Splitter1"));
-  GridData = new TStringGrid(Splitter1);
-  GridData->setObjectName(QStringLiteral("GridData"));
-  GridData->SetDefaultRowHeight(kRowHeight);
-  GridData->SetDefaultColWidth(72);
-  GridData->SetColCount(2);
-  GridData->SetRowCount(2);
-  GridData->SetFixedRows(1);
-  GridData->SetFixedCols(1);
-  GridData->SetDefaultDrawing(false);
+  FSheet = MakeTransitionSheet(TransitionArea);
+  Splitter1 = FSheet.Splitter;
+  GridData = FSheet.Grid;
+  ChartTransition = FSheet.Chart;
   GridData->OnDrawCell = [this](QObject*, QPainter& canvas, int col, int row, const QRect& rect, TGridDrawState) {
-    PaintRateCell(GridData, canvas, col, row, rect, row == GridData->Row());
+    PaintRateCell(GridData, canvas, col, row, rect);
   };
   GridData->OnMouseDown = [this](QObject*, Qt::MouseButton, Qt::KeyboardModifiers, int x, int y) { GridDataMouseDown(x, y); };
-  GridData->OnTopLeftChanged = [this](QObject*) { GridData->InvalidateGrid(); };
-
-  auto* chart = new QChart;
-  chart->legend()->setAlignment(Qt::AlignBottom);
-  ChartTransition = new QChartView(chart, Splitter1);
-  ChartTransition->setObjectName(QStringLiteral("ChartTransition"));
-  ChartTransition->setMinimumHeight(120);
-  Splitter1->addWidget(GridData);
-  Splitter1->addWidget(ChartTransition);
-  Splitter1->setStretchFactor(1, 1);
-  layout->addWidget(Splitter1, 1);
 
   BuildWorkTable = [](int startShopID, int endShopID, TDateTime start, TDateTime end) {
     return GetDModuleTechAnalyze()->MakeSlipLargeCategoryTable(startShopID, endShopID, start, end);
@@ -184,25 +147,13 @@ void TFormTransitionOfTechRate::RebuildWorkTable() {
     ShowError(QStringLiteral("技術客の集計表を作成できませんでした。\n期間を選び直してもう一度集計してください。"));
 }
 
-void TFormTransitionOfTechRate::ClearGrid() {
-  for (int r = 0; r < GridData->RowCount(); ++r)
-    for (int c = 0; c < GridData->ColCount(); ++c) {
-      GridData->SetCells(c, r, QString());
-      GridData->SetObjects(c, r, nullptr);
-    }
-}
-
 void TFormTransitionOfTechRate::LoadTransitionData() {
   TAnalyzeWaitCursor cursor;
   if (FNeedsBuild) RebuildWorkTable();
   const int staffID = Staff ? Staff->ID() : 0;
-  ClearGrid();
+  ClearTransitionGrid(GridData);
   QChart* chart = Chart();
-  chart->removeAllSeries();
-  for (QAbstractAxis* axis : chart->axes()) {
-    chart->removeAxis(axis);
-    delete axis;
-  }
+  ResetTransitionChart(chart);
 
   // The technique customers of each month.
   std::map<std::pair<int, int>, int> techCounts;
@@ -313,8 +264,7 @@ void TFormTransitionOfTechRate::LoadTransitionData() {
     }
   GridData->SetRowCount(std::max(r, 2));
   GridData->SetFixedRows(1);
-  const int height = (kRowHeight + 4) * (GridData->RowCount() + 1);
-  Splitter1->setSizes({height, std::max(Splitter1->height() - height, 120)});
+  SizeTransitionSheet(FSheet, (kTransitionRowHeight + 4) * (GridData->RowCount() + 1));
 
   // The left axis over the stacked totals, the right one over the technique customers.
   qreal top = 0;
@@ -339,27 +289,19 @@ void TFormTransitionOfTechRate::GridDataMouseDown(int x, int y) {
   GridData->InvalidateGrid();
 }
 
-void TFormTransitionOfTechRate::ExportCSV(const QString& fileName) {
-  if (ExportGridToCsv(GridData, fileName) != 0)
-    ShowError(QStringLiteral("ファイル「") + fileName + QStringLiteral("」に書き込めませんでした。\n保存先を確かめてください。"));
-}
+void TFormTransitionOfTechRate::ExportCSV(const QString& fileName) { ExportTransitionGrid(GridData, fileName); }
 
 void TFormTransitionOfTechRate::PrintReport(TVesmarCustomPrintDlg* Sender, TVesmarPrintParam* Param) {
   TFormCustomTransition::PrintReport(Sender, Param);
   auto cell = [](TStringGrid* grid, QPainter& canvas, int col, int row, TCellParam& param) {
-    if (row == 0) {
-      param.Color = clGridHeader;
-      param.HorzAlign = 1;
-    } else if (col == 0) {
-      param.Color = clGridRowLabel;
+    TransitionPrintCell(col, row, param);
+    if (row > 0 && col == 0) {
       const TColor square = RowColor(grid, row);
       if (square >= 1) {
         const QRect& r = param.Rect;
         canvas.fillRect(MakeRect(r.x() + kSquareLeft, r.y() + 2, r.x() + kSquareRight, RectBottom(r) - 2), ToQColor(square));
         param.Rect = MakeRect(r.x() + kSquareRight, r.y(), RectRight(r), RectBottom(r));
       }
-    } else {
-      param.HorzAlign = 2;
     }
   };
   auto chart = [this](TGridParam* grid, QPainter& canvas, int& x, int& y) {

@@ -10,6 +10,7 @@
 // later build succeeds (never the counts of a table left from an earlier range).
 
 #include "analyses/base/VesmarCustomTransitionFm.h"
+#include "analyses/pages/VesmarTransitionSheet.h"
 #include "platform/rtl/Colors.h"
 #include "platform/rtl/SysUtils.h"
 
@@ -71,7 +72,7 @@ class TFormTransitionOfTechRate : public TFormCustomTransition {
  private:
   void RebuildWorkTable();
   void CountItem(const TLargeCategoryAnalyzeItem* item, int row, int staffID, TColor color);
-  void ClearGrid();
+  TTransitionSheet FSheet;
   std::vector<std::unique_ptr<TMonthParam>> FMonthParams;
   bool FNeedsBuild = true;
   bool FBuildFailed = false;

@@ -3,7 +3,7 @@
 #include "analyses/base/VesmarAnalyzeBaseTools.h"
 #include "analyses/base/VesmarCustomTermAnalyzeFm.h"
 #include "analyses/data/VesmarTransitionDm.h"
-#include "analyses/pages/VesmarChartPrint.h"
+#include "analyses/pages/VesmarTransitionSheet.h"
 #include "core/model/MenuClasses.h"
 #include "core/model/ShopClasses.h"
 #include "core/model/TaxRules.h"
@@ -24,19 +24,16 @@
 #include <QPointer>
 #include <QScatterSeries>
 #include <QSignalBlocker>
-#include <QSplitter>
 #include <QStackedBarSeries>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QValueAxis>
-#include <QVBoxLayout>
 
 #include <algorithm>
 #include <map>
 
 namespace {
 
-constexpr int kRowHeight = 18;
 const char* const kCaptions[] = {"総客数", "指名客数", "技術売上", "店販売上", "総売上", "客単価"};
 
 struct TMonthFigures {
@@ -45,25 +42,6 @@ struct TMonthFigures {
   Currency Tech, Item, Total;
 };
 
-// Row 0 centred on the header colour; column 0 on the label colour; values right-aligned on
-// white; the selected row on the current-row colour.
-void PaintTotalCell(TStringGrid* grid, QPainter& canvas, int col, int row, const QRect& rect) {
-  canvas.save();
-  canvas.setClipRect(rect);
-  TColor color = row == 0 ? clGridHeader : col == 0 ? clGridRowLabel : clWhite;
-  if (row > 0 && row == grid->Row()) color = clGridCurrentRow;
-  canvas.fillRect(rect, ToQColor(color));
-  canvas.setPen(Qt::black);
-  const QString text = grid->Cells(col, row);
-  if (row == 0)
-    canvas.drawText(rect, Qt::AlignCenter | Qt::TextSingleLine, text);
-  else if (col == 0)
-    canvas.drawText(rect, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, u' ' + text);
-  else
-    canvas.drawText(rect, Qt::AlignRight | Qt::AlignVCenter | Qt::TextSingleLine, text + u' ');
-  canvas.restore();
-}
-
 QString Whole(double value) { return FormatFloat(QStringLiteral(",0"), value); }
 
 }  // namespace
@@ -71,33 +49,11 @@ QString Whole(double value) { return FormatFloat(QStringLiteral(",0"), value); }
 TFormTransitionOfTotal::TFormTransitionOfTotal(QWidget* parent) : TFormCustomTransition(parent) {
   setObjectName(QStringLiteral("FormTransitionOfTotal"));
   SetCaption(QStringLiteral("売上推移"));
-  auto* layout = new QVBoxLayout(TransitionArea);
-  layout->setContentsMargins(0, 0, 0, 0);
-  Splitter1 = new QSplitter(Qt::Vertical, TransitionArea);
-  Splitter1->setObjectName(QStringLiteral("Splitter1"));
-  GridData = new TStringGrid(Splitter1);
-  GridData->setObjectName(QStringLiteral("GridData"));
-  GridData->SetDefaultRowHeight(kRowHeight);
-  GridData->SetColCount(2);
-  GridData->SetRowCount(7);
-  GridData->SetFixedRows(1);
-  GridData->SetFixedCols(1);
-  GridData->SetDefaultDrawing(false);
-  GridData->OnDrawCell = [this](QObject*, QPainter& canvas, int col, int row, const QRect& rect, TGridDrawState) {
-    PaintTotalCell(GridData, canvas, col, row, rect);
-  };
-  GridData->OnTopLeftChanged = [this](QObject*) { GridData->InvalidateGrid(); };
+  FSheet = MakeTransitionSheet(TransitionArea);
+  Splitter1 = FSheet.Splitter;
+  GridData = FSheet.Grid;
+  ChartTransition = FSheet.Chart;
   GridData->OnClick = [this](QObject*) { GridData->InvalidateGrid(); };
-
-  auto* chart = new QChart;
-  chart->legend()->setAlignment(Qt::AlignBottom);
-  ChartTransition = new QChartView(chart, Splitter1);
-  ChartTransition->setObjectName(QStringLiteral("ChartTransition"));
-  ChartTransition->setMinimumHeight(120);
-  Splitter1->addWidget(GridData);
-  Splitter1->addWidget(ChartTransition);
-  Splitter1->setStretchFactor(1, 1);
-  layout->addWidget(Splitter1, 1);
 
   BuildWorkTable = [](TDateTime first, TDateTime last) { GetDModuleTransition()->BuildSalesTransitionTable(first, last); };
 }
@@ -129,19 +85,11 @@ void TFormTransitionOfTotal::LoadTransitionData() {
     FNeedsBuild = false;
     BuildWorkTable(TransitionStartMonth, TransitionEndMonth);
   }
-  for (int r = 0; r < GridData->RowCount(); ++r)
-    for (int c = 0; c < GridData->ColCount(); ++c) {
-      GridData->SetCells(c, r, QString());
-      GridData->SetObjects(c, r, nullptr);
-    }
+  ClearTransitionGrid(GridData);
   GridData->SetRowCount(7);
   for (int r = 1; r <= 6; ++r) GridData->SetCells(0, r, QString::fromUtf8(kCaptions[r - 1]));
   QChart* chart = Chart();
-  chart->removeAllSeries();
-  for (QAbstractAxis* axis : chart->axes()) {
-    chart->removeAxis(axis);
-    delete axis;
-  }
+  ResetTransitionChart(chart);
 
   QStringList parts;
   if (Shop) parts << QStringLiteral("T.ShopID=%1").arg(Shop->ID());
@@ -231,8 +179,7 @@ void TFormTransitionOfTotal::LoadTransitionData() {
   GridData->SetFixedCols(1);
   GridData->SetDefaultColWidth(72);
   GridData->SetColWidths(0, 80);
-  const int height = (GridData->RowCount() + 1) * (kRowHeight + 1);
-  Splitter1->setSizes({height, std::max(Splitter1->height() - height, 120)});
+  SizeTransitionSheet(FSheet, (GridData->RowCount() + 1) * (kTransitionRowHeight + 1));
 
   auto* axisX = new QBarCategoryAxis;
   axisX->append(labels);
@@ -262,23 +209,11 @@ void TFormTransitionOfTotal::LoadTransitionData() {
   GridData->InvalidateGrid();
 }
 
-void TFormTransitionOfTotal::ExportCSV(const QString& fileName) {
-  if (ExportGridToCsv(GridData, fileName) != 0)
-    ShowError(QStringLiteral("ファイル「") + fileName + QStringLiteral("」に書き込めませんでした。\n保存先を確かめてください。"));
-}
+void TFormTransitionOfTotal::ExportCSV(const QString& fileName) { ExportTransitionGrid(GridData, fileName); }
 
 void TFormTransitionOfTotal::PrintReport(TVesmarCustomPrintDlg* Sender, TVesmarPrintParam* Param) {
   TFormCustomTransition::PrintReport(Sender, Param);
-  auto cell = [](TStringGrid*, QPainter&, int col, int row, TCellParam& param) {
-    if (row == 0) {
-      param.Color = clGridHeader;
-      param.HorzAlign = 1;
-    } else if (col == 0) {
-      param.Color = clGridRowLabel;
-    } else {
-      param.HorzAlign = 2;
-    }
-  };
+  auto cell = [](TStringGrid*, QPainter&, int col, int row, TCellParam& param) { TransitionPrintCell(col, row, param); };
   auto chart = [this](TGridParam* grid, QPainter& canvas, int& x, int& y) {
     DrawChartBelowTable(Chart(), canvas, x, y, grid->Width);
   };

@@ -7,6 +7,7 @@
 // when that range changes; a change of shop, staff, visit type or tax display reads it again.
 
 #include "analyses/base/VesmarCustomTransitionFm.h"
+#include "analyses/pages/VesmarTransitionSheet.h"
 
 #include <functional>
 
@@ -38,6 +39,7 @@ class TFormTransitionOfTotal : public TFormCustomTransition {
   std::function<void(TDateTime firstMonth, TDateTime lastMonth)> BuildWorkTable;
 
  private:
+  TTransitionSheet FSheet;
   bool FNeedsBuild = true;
   double FLeftMax = 0;
   double FRightMax = 0;
