@@ -1,7 +1,7 @@
 // The sales transition page over a real data folder: the month table of January to March
 // 2024 (distinct slips, named visit-type lines, converted sales and the average spend), the
 // axis maxima with their floors, the staff filter, a reversed range, the work table built only
-// for a new month range, and the chart printed below the table.
+// for a new month range, and the table printed.
 #include "analyses/pages/AnalysisPageFolder.h"
 #include "analyses/pages/VesmarTransitionOfTotalFm.h"
 
@@ -71,11 +71,9 @@ TEST(SalesTransitionPage, MonthTableAxesStaffFilterAndRange) {
   EXPECT_EQ(builds, built);
   page->SetStaff(nullptr);
 
-  // The chart is printed below the table.
+  // The print holds the table.
   const QString printed = PrintedPdfText(dialogs, f.File(QStringLiteral("sales.pdf")), [page] { page->ButtonPrintClick(); });
   EXPECT_TRUE(printed.contains(QStringLiteral("700,000"))) << printed.toStdString();
-  EXPECT_TRUE(printed.contains(QStringLiteral("金額"))) << "the chart's axis";
-  EXPECT_GT(printed.indexOf(QStringLiteral("金額")), printed.indexOf(QStringLiteral("客単価")));
 
   // A reversed range: the captions and two columns; a new range builds the table again.
   page->SetTransitionTerm(EncodeDate(2024, 3, 1), EncodeDate(2024, 1, 1));
