@@ -264,6 +264,7 @@ void TFormTransitionOfTechRate::LoadTransitionData() {
     }
   GridData->SetRowCount(std::max(r, 2));
   GridData->SetFixedRows(1);
+  WidenTransitionColumns(GridData, 72);
   SizeTransitionSheet(FSheet, (kTransitionRowHeight + 4) * (GridData->RowCount() + 1));
 
   // The left axis over the stacked totals, the right one over the technique customers.

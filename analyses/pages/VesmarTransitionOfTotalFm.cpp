@@ -179,6 +179,7 @@ void TFormTransitionOfTotal::LoadTransitionData() {
   GridData->SetFixedCols(1);
   GridData->SetDefaultColWidth(72);
   GridData->SetColWidths(0, 80);
+  WidenTransitionColumns(GridData, 72);
   SizeTransitionSheet(FSheet, (GridData->RowCount() + 1) * (kTransitionRowHeight + 1));
 
   auto* axisX = new QBarCategoryAxis;

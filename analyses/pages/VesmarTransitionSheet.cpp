@@ -7,6 +7,7 @@
 
 #include <QChart>
 #include <QChartView>
+#include <QFontMetrics>
 #include <QGraphicsScene>
 #include <QLegend>
 #include <QPainter>
@@ -60,6 +61,16 @@ void ResetTransitionChart(QChart* chart) {
   for (QAbstractAxis* axis : chart->axes()) {
     chart->removeAxis(axis);
     delete axis;
+  }
+}
+
+void WidenTransitionColumns(TStringGrid* grid, int minWidth) {
+  const QFontMetrics metrics(grid->font());
+  for (int c = grid->FixedCols(); c < grid->ColCount(); ++c) {
+    int width = minWidth;
+    for (int r = 0; r < grid->RowCount(); ++r)
+      width = std::max(width, metrics.horizontalAdvance(grid->Cells(c, r)) + 8);
+    grid->SetColWidths(c, width);
   }
 }
 

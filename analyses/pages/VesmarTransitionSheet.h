@@ -33,6 +33,8 @@ inline constexpr int kTransitionRowHeight = 18;
 void ClearTransitionGrid(TStringGrid* grid);
 // The series and axes of the last load removed.
 void ResetTransitionChart(QChart* chart);
+// Every value column at least minWidth wide and wide enough for its widest text.
+void WidenTransitionColumns(TStringGrid* grid, int minWidth);
 // The grid's height given to it in the splitter, the rest to the chart.
 void SizeTransitionSheet(const TTransitionSheet& sheet, int gridHeight);
 
