@@ -46,7 +46,7 @@ bool IsSummaryCategory(int id) { return id >= 1 && id <= 12; }
 
 QString SummaryCategorySum(int id, const QString& alias) {
   if (!IsSummaryCategory(id)) return QStringLiteral("NULL AS ") + alias;
-  const QString column = QStringLiteral("S.LargeTechCategory_") + FormatFloat(QStringLiteral("00"), static_cast<double>(id));
+  const QString column = QStringLiteral("S.LargeTechCategory_") + FormatFloat(QStringLiteral("00"), double(id));
   return QStringLiteral("SUM(%1/%1) AS %2").arg(column, alias);
 }
 
