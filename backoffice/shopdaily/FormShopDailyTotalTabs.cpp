@@ -255,17 +255,19 @@ void FillStaffGrid(TFormShopDailyTotal* page, TStringGrid* grid, const TStaffLay
   }
 
   // The total row from the shown texts, so that its amounts are sums of whole yen.
+  // One sum per column; the loops are bound by the sums themselves and every read is checked,
+  // so a column index past the table is an error, never a write beyond the array.
   std::vector<double> sums(static_cast<size_t>(cols), 0.0);
-  for (int c = 1; c < cols; ++c)
-    for (int r = 2; r < totalRow; ++r) sums[static_cast<size_t>(c)] += StrToIntLoose(grid->Cells(c, r));
+  for (size_t c = 1; c < sums.size(); ++c)
+    for (int r = 2; r < totalRow; ++r) sums.at(c) += StrToIntLoose(grid->Cells(static_cast<int>(c), r));
   for (int c = 1; c < cols; ++c) {
     const TStaffColumn& column = layout.Columns[c - 1];
     if (column.Numerator == 0) {
-      grid->SetCells(c, totalRow, TabWhole(sums[static_cast<size_t>(c)]));
+      grid->SetCells(c, totalRow, TabWhole(sums.at(static_cast<size_t>(c))));
       continue;
     }
-    const double base = sums[static_cast<size_t>(column.Denominator)];
-    const double ratio = base > 0 ? sums[static_cast<size_t>(column.Numerator)] / base * column.Scale : 0;
+    const double base = sums.at(static_cast<size_t>(column.Denominator));
+    const double ratio = base > 0 ? sums.at(static_cast<size_t>(column.Numerator)) / base * column.Scale : 0;
     if (base <= 0)
       grid->SetCells(c, totalRow, QStringLiteral("-"));
     else if (column.Kind == TStaffCell::Rate)

@@ -7,9 +7,12 @@
 
 namespace {
 
+// The lines of the range. The unary + keeps the shop bound off the index choice: the planner
+// would otherwise walk the (shop, prepaid) index over every line of all shops, where the
+// (date, shop) index reads only the range.
 QString LineRange(int staffID) {
   QString where = QStringLiteral(
-      " WHERE L.ShopID BETWEEN :STARTSHOPID AND :ENDSHOPID AND L.\"Date\" BETWEEN :START AND :END");
+      " WHERE +L.ShopID BETWEEN :STARTSHOPID AND :ENDSHOPID AND L.\"Date\" BETWEEN :START AND :END");
   if (staffID > 0) where += QStringLiteral(" AND L.StaffID = :STAFFID");
   return where;
 }

@@ -53,27 +53,74 @@ struct TShopDailyBenchCase {
 QString BenchDate(TDateTime value) { return QString::number(value, 'f', 10); }
 QString Plain(const QString& cell) { return QString(cell).remove(u','); }
 
-// The page's figures of the sales tab: the payment table's 合計 (count, gross, tax), the sales
-// detail's counts (all, technique, retail).
+// The page's figures of the sales tab: "S|" and the payment table's 合計 (count, gross, tax)
+// with the sales detail's counts (all, technique, retail), four empty fields to match the
+// other rows' width; then the visit-type table, "T|0|" and
+// its 合計 row, "V|" and each visit type's row with figures, by ID. A visit-type row gives the
+// three customer types, customers, technique customers, technique, retail and total sales and
+// the next reservations (the averages and the rate are divisions of these).
+QStringList VisitTypeCells(const TStringGrid* grid, int row) {
+  QStringList cells;
+  for (int c : {1, 2, 3, 4, 5, 6, 7, 8, 11}) cells << Plain(grid->Cells(c, row));
+  return cells;
+}
+
 QStringList SalesRows(TFormShopDailyTotal* page) {
   TStringGrid* pay = page->GridSales1;
   TStringGrid* detail = page->GridSales3;
-  return {QStringList{Plain(pay->Cells(1, 4)), Plain(pay->Cells(3, 4)), Plain(pay->Cells(4, 4)),
-                      Plain(detail->Cells(1, 3)), Plain(detail->Cells(1, 1)), Plain(detail->Cells(1, 2))}
-              .join(u'|')};
+  TStringGrid* visits = page->GridSales2;
+  QStringList rows{QStringList{QStringLiteral("S"), Plain(pay->Cells(1, 4)), Plain(pay->Cells(3, 4)),
+                               Plain(pay->Cells(4, 4)), Plain(detail->Cells(1, 3)), Plain(detail->Cells(1, 1)),
+                               Plain(detail->Cells(1, 2)), QString(), QString(), QString(), QString()}
+                       .join(u'|')};
+  const int last = visits->RowCount() - 1;
+  rows << (QStringList{QStringLiteral("T"), QStringLiteral("0")} + VisitTypeCells(visits, last)).join(u'|');
+  std::vector<std::pair<int, QString>> typed;
+  for (int r = 2; r < last; ++r) {
+    const auto* v = static_cast<const TVisitType*>(visits->Objects(0, r));
+    const QStringList cells = VisitTypeCells(visits, r);
+    if (!v || std::all_of(cells.begin(), cells.end(), [](const QString& t) { return t.toDouble() == 0; })) continue;
+    typed.push_back({v->ID(), (QStringList{QStringLiteral("V"), QString::number(v->ID())} + cells).join(u'|')});
+  }
+  std::sort(typed.begin(), typed.end());
+  for (const auto& t : typed) rows << t.second;
+  return rows;
 }
 
+// The visit types the table lists with all shops (every visit type of the master).
+QString ListedVisitTypes() {
+  QStringList ids;
+  if (VisitTypeList)
+    for (TVisitType* v : *VisitTypeList) ids << QString::number(v->ID());
+  return ids.isEmpty() ? QStringLiteral("-1") : ids.join(u',');
+}
+
+// One statement: the slips' payment and detail figures over Slip_R, then the visit-type rows
+// over Slip_V (customers are the rows that are no claim, technique customers the rows with
+// technique sales), their total and each visit type with figures.
 QString SalesSql(TDateTime start, TDateTime end) {
-  const QString where =
-      QStringLiteral("R.ShopID BETWEEN 0 AND 9999 AND R.\"Date\" BETWEEN %1 AND %2").arg(BenchDate(start), BenchDate(end));
+  const QString range = QStringLiteral("ShopID BETWEEN 0 AND 9999 AND \"Date\" BETWEEN %1 AND %2").arg(BenchDate(start), BenchDate(end));
+  const QString visitFigures = QStringLiteral(
+      "SUM(IsClaim=0 AND CustomerTypeID=1), SUM(IsClaim=0 AND CustomerTypeID=2), SUM(IsClaim=0 AND CustomerTypeID=3), "
+      "COUNT(*)-IFNULL(SUM(IsClaim<>0),0), SUM(TechSalesWithoutTax<>0), ROUND(SUM(TechSalesWithoutTax)), "
+      "ROUND(SUM(ItemSalesWithoutTax)), ROUND(SUM(TechSalesWithoutTax+ItemSalesWithoutTax)), COUNT(NextDate)");
+  const QString visits = QStringLiteral("Slip_V WHERE %1 AND VisitTypeID IN (%2)").arg(range, ListedVisitTypes());
   return QStringLiteral(
-             "SELECT IFNULL(SUM(R.CashSales<>0),0)+IFNULL(SUM(R.CardSales<>0),0), "
-             "ROUND(IFNULL(SUM(R.CashSales+R.CardSales+R.SpecialOff),0)), ROUND(IFNULL(SUM(R.Tax),0)), "
-             "(SELECT COUNT(*) FROM Slip_R R WHERE %1 AND (R.IsClaim=0 OR R.TotalSalesWithoutTax>0)), "
-             "(SELECT COUNT(*) FROM Slip_R R WHERE %1 AND (R.IsClaim=0 OR R.TotalSalesWithoutTax>0) AND R.TechCount<>0), "
-             "(SELECT COUNT(*) FROM Slip_R R WHERE %1 AND (R.IsClaim=0 OR R.TotalSalesWithoutTax>0) AND R.ItemCount<>0) "
-             "FROM Slip_R R WHERE %1")
-      .arg(where);
+             "WITH r AS (SELECT CashSales, CardSales, SpecialOff, Tax, TechCount, ItemCount, "
+             "(IsClaim=0 OR TotalSalesWithoutTax>0) AS Counted FROM Slip_R WHERE %1) "
+             "SELECT 'S', IFNULL(SUM(CashSales<>0),0)+IFNULL(SUM(CardSales<>0),0), "
+             "ROUND(IFNULL(SUM(CashSales+CardSales+SpecialOff),0)), ROUND(IFNULL(SUM(Tax),0)), "
+             "IFNULL(SUM(Counted),0), IFNULL(SUM(Counted AND TechCount<>0),0), IFNULL(SUM(Counted AND ItemCount<>0),0), "
+             "NULL, NULL, NULL, NULL FROM r "
+             "UNION ALL SELECT 'T', 0, IFNULL(SUM(IsClaim=0 AND CustomerTypeID=1),0), IFNULL(SUM(IsClaim=0 AND CustomerTypeID=2),0), "
+             "IFNULL(SUM(IsClaim=0 AND CustomerTypeID=3),0), COUNT(*)-IFNULL(SUM(IsClaim<>0),0), "
+             "IFNULL(SUM(TechSalesWithoutTax<>0),0), ROUND(IFNULL(SUM(TechSalesWithoutTax),0)), "
+             "ROUND(IFNULL(SUM(ItemSalesWithoutTax),0)), ROUND(IFNULL(SUM(TechSalesWithoutTax+ItemSalesWithoutTax),0)), "
+             "COUNT(NextDate) FROM %2 "
+             "UNION ALL SELECT * FROM (SELECT 'V', VisitTypeID, %3 FROM %2 GROUP BY VisitTypeID HAVING "
+             "COUNT(*)-IFNULL(SUM(IsClaim<>0),0)<>0 OR SUM(TechSalesWithoutTax<>0)<>0 OR ROUND(SUM(TechSalesWithoutTax))<>0 OR "
+             "ROUND(SUM(ItemSalesWithoutTax))<>0 OR COUNT(NextDate)<>0 ORDER BY VisitTypeID)")
+      .arg(range, visits, visitFigures);
 }
 
 // The category rows that hold figures: category ID, count, sales, by ID.
@@ -100,11 +147,13 @@ QString ListedCategories(int kind) {
   return ids.isEmpty() ? QStringLiteral("-1") : ids.join(u',');
 }
 
+// The lines of the range read through the (date, shop) index, as the page reads them (the
+// unary + keeps the planner off the (shop, prepaid) index).
 QString CategorySql(int kind, TDateTime start, TDateTime end) {
   const bool tech = kind == 0;
   return QStringLiteral(
              "SELECT M.CategoryID, %1, ROUND(SUM(L.SalesWithoutTax)) FROM %2 L JOIN %3 M ON L.%4=M.%4 "
-             "WHERE L.ShopID BETWEEN 0 AND 9999 AND L.\"Date\" BETWEEN %5 AND %6 AND M.CategoryID IN (%7) "
+             "WHERE +L.ShopID BETWEEN 0 AND 9999 AND L.\"Date\" BETWEEN %5 AND %6 AND M.CategoryID IN (%7) "
              "GROUP BY M.CategoryID ORDER BY M.CategoryID")
       .arg(tech ? QStringLiteral("COUNT(*)") : QStringLiteral("SUM(L.\"Count\")"),
            tech ? QStringLiteral("Slip_T") : QStringLiteral("Slip_I"), tech ? QStringLiteral("Menu_T") : QStringLiteral("Menu_I"),

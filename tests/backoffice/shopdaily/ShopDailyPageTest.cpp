@@ -11,6 +11,9 @@
 #include "ui/forms/FormUtility.h"
 #include "ui/dates/XvDatePicker.h"
 
+#include <QFileInfo>
+#include <QImage>
+#include <QPainter>
 #include <QPrinter>
 #include <QTabBar>
 
@@ -365,6 +368,25 @@ TEST(ShopDailyPage, PrintOrientationAndSubTabTitle) {
     const QString salesText = PdfText(sales);
     for (const char* caption : {"売上支払別詳細", "売上詳細", "来店種別客数と売上", "5,450"})
       EXPECT_TRUE(salesText.contains(QString::fromUtf8(caption))) << caption;
+    // The printed cells take the screen's styles: a header cell of the visit-type table
+    // without a group marker reaches 2 to the left (and not up).
+    QImage image(8, 8, QImage::Format_RGB32);
+    QPainter canvas(&image);
+    TVesmarGridPrinter& printed = GetFormDailyTotalPrint()->Printer();
+    ASSERT_EQ(printed.GridList.Count(), 3);
+    TCellParam cell;
+    cell.Rect = QRect(100, 50, 40, 20);
+    printed.GridList.Items(2)->OnDrawCell(page->GridSales2, canvas, 2, 0, cell);
+    EXPECT_EQ(cell.Rect, QRect(98, 50, 42, 20));
+    EXPECT_NE(cell.Font.family(), QStringLiteral("ＭＳ ゴシック"));
+    // The payment tables' header cells centred in place.
+    for (int grid : {0, 1}) {
+      TCellParam header;
+      header.Rect = QRect(100, 50, 40, 20);
+      printed.GridList.Items(grid)->OnDrawCell(printed.GridList.Items(grid)->Grid, canvas, 1, 0, header);
+      EXPECT_EQ(header.HorzAlign, 1) << grid;
+      EXPECT_EQ(header.Rect, QRect(100, 50, 40, 20)) << grid;
+    }
 
     page->PageAnalyze->setCurrentWidget(page->SheetMenu);
     page->TabsTech->setCurrentIndex(1);
@@ -381,6 +403,23 @@ TEST(ShopDailyPage, PrintOrientationAndSubTabTitle) {
     const QString line = text.mid(at).section(u'\n', 0, 0);
     EXPECT_EQ(line.contains(QStringLiteral("メニュー別")), ignoreWrap) << line.toStdString();
     EXPECT_TRUE(text.contains(QStringLiteral("メニュー別")));
+
+    // The category sub-tab prints upright too.
+    page->TabsTech->setCurrentIndex(0);
+    const QString categories = tmp.File(QStringLiteral("categories.pdf"));
+    printer.setOutputFileName(categories);
+    page->PrintActiveTab(false);
+    ASSERT_TRUE(QFileInfo::exists(categories));
+    EXPECT_FALSE(PdfIsLandscape(categories));
+    EXPECT_TRUE(PdfText(categories).contains(QStringLiteral("11,000")));
+
+    // The large-category table prints in the fixed-width font.
+    page->PageAnalyze->setCurrentWidget(page->SheetTechLargeCategory);
+    printer.setOutputFileName(tmp.File(QStringLiteral("large.pdf")));
+    page->PrintActiveTab(false);
+    TCellParam large;
+    GetFormDailyTotalPrint()->Printer().OnDrawCell(page->GridLargeCategory, canvas, 1, 1, large);
+    EXPECT_EQ(large.Font.family(), QStringLiteral("ＭＳ ゴシック"));
     GetFormDailyTotalPrint()->SetPrinter(nullptr);
   }
 }

@@ -108,6 +108,12 @@ TEST_F(ShopDailySales, PaymentTableSplitsTheTaxOfGiftCashAndCard) {
       {"cash and card", Day(2), Day(2), {3, Yen(2150) - cashTax2, Yen(2150), cashTax2},
        {2, Yen(3300) - (Yen(450) - cashTax2), Yen(3300), Yen(450) - cashTax2}, {0, Yen(0), Yen(0), Yen(0)},
        {5, Yen(5000), Yen(5450), Yen(450)}, false},
+      // Both days: the gift tax at the highest rate 0.1 (1,080 - 981.8182), the cash tax
+      // 5,390 - 4,900; the card takes the rest of the tax less both.
+      {"gift, cash and card", Day(1), Day(2), {5, Yen(4900), Yen(5390), Yen(490)},
+       {2, Yen(3300) - Currency::FromRaw(1818182), Yen(3300), Currency::FromRaw(1818182)},
+       {1, Yen(1080) - Currency::FromRaw(981818), Yen(1080), Currency::FromRaw(981818)},
+       {7, Yen(9000), Yen(9770), Yen(770)}, true},
       {"empty day", Day(3), Day(3), {}, {}, {}, {}, false},
       {"inverted range", Day(2), Day(1), {}, {}, {}, {}, false},
   };
@@ -256,6 +262,14 @@ TEST_F(ShopDailySales, SingleVisitTypeRowComesFromTheSlips) {
     EXPECT_EQ(f.TotalAverageText(), QString::fromUtf8(row.average));
     EXPECT_EQ(f.NextDateRateText(), QStringLiteral("33.3"));
   }
+  // An inclusive period: the stored amounts hold their tax; without tax the row shows the
+  // gross less the tax (4,500 - 450), not the stored amount.
+  Exec(QStringLiteral("UPDATE Slip_R SET TotalSalesWithTax=TotalSalesWithoutTax WHERE \"Date\"=?"), {Day(2)});
+  TShopDailyRange inclusive = Range(Day(2), Day(2), 1);
+  inclusive.PeriodTaxType = 2;
+  inclusive.PeriodTaxRate = 0.1;
+  inclusive.TaxMode = 1;
+  EXPECT_EQ(ComputeSingleVisitTypeFigures(inclusive).TotalSales, Yen(4050));
   const TVisitTypeFigures empty = ComputeSingleVisitTypeFigures(Range(Day(3), Day(3), 1));
   EXPECT_EQ(empty.Customers, 0);
   EXPECT_EQ(empty.TotalAverageText(), QStringLiteral("-"));

@@ -3,12 +3,17 @@
 // button of each page it opens).
 #include "shell/layout/LayoutSweep.h"
 
+#include "analyses/base/VesmarAnalyzes.h"
 #include "analyses/pages/VesmarAnalyzeFm.h"
+#include "analyses/pages/VesmarAnalyzeOptionFm.h"
+#include "analyses/pages/VesmarLargeCategoryAnalyzeItemDlg.h"
 #include "analyses/pages/VesmarReturnRateConfigDlg.h"
 #include "analyses/pages/VesmarCycleAndSalesFm.h"
 #include "analyses/pages/VesmarReturnRateFm.h"
 #include "analyses/pages/VesmarTimeDistributionFm.h"
 #include "analyses/pages/VesmarTransitionOfCustomerFm.h"
+#include "analyses/pages/VesmarTransitionOfTechRateFm.h"
+#include "analyses/pages/VesmarTransitionOfTotalFm.h"
 #include "backoffice/cost/DModuleCost.h"
 #include "backoffice/cost/VesmarCostClasses.h"
 #include "backoffice/cost/VesmarCostListFm.h"
@@ -303,6 +308,15 @@ const std::vector<TLayoutSweepWindow>& LayoutSweepWindows() {
          page->ShowWithType(GetFormAnalyze(), 1);
          page->GridTotal->SetRow(1);
          s.ClickPageButton(page, QStringLiteral("ButtonSlipList"));
+       }},
+      {QStringLiteral("集計と分析 > 売上推移"),
+       [](TLayoutSweep& s) { s.Walk(GetFormTransitionOfTotal(), GetFormAnalyze()); }},
+      {QStringLiteral("集計と分析 > 技術客比率"),
+       [](TLayoutSweep& s) { s.Walk(GetFormTransitionOfTechRate(), GetFormAnalyze()); }},
+      {QStringLiteral("集計・分析オプション"), [](TLayoutSweep& s) { s.Walk(GetFormAnalyzeOption(), GetFormOption()); }},
+      {QStringLiteral("集計項目の編集"), [](TLayoutSweep&) {
+         const std::unique_ptr<TLargeCategoryAnalyzeItem> item = TLargeCategoryAnalyzeItem::New();
+         GetLargeCategoryAnalyzeItemDlg()->Execute(item.get());
        }},
       {QStringLiteral("店舗日集計"), [](TLayoutSweep& s) { s.Walk(GetFormShopDailyTotal()); }},
       {QStringLiteral("期間集計"), [](TLayoutSweep& s) {

@@ -180,9 +180,6 @@ std::vector<TWiringRow> StartWiring::Table() const {
   auto command = [m](const char* name) { return [m, name]() -> QWidget* { return m->CommandButton(QString::fromLatin1(name)); }; };
   auto set = [](const auto* hook) { return [hook] { return static_cast<bool>(*hook); }; };
   auto option = [](const char* name) { return [name] { return HasOptionCommand(QString::fromLatin1(name)); }; };
-  auto optionButton = [](const char* name) {
-    return [name]() -> QWidget* { return GetFormOption()->Button(QString::fromLatin1(name)); };
-  };
   auto dataPage = [](const char* name) { return [name] { return HasDataAdminPage(QString::fromLatin1(name)); }; };
   auto customerHub = [](const char* name) { return [name] { return HasCustomerAdminOpener(QString::fromLatin1(name)); }; };
   auto hubButton = [](QWidget* hub, const char* name) { return [hub, name]() -> QWidget* { return WiringButton(hub, name); }; };
@@ -342,8 +339,7 @@ std::vector<TWiringRow> StartWiring::Table() const {
       {"オプション", "ButtonForTaxChange", "消費税対応（MenuAdjustDlg）", option("ButtonForTaxChange")},
       {"オプション", "ButtonStaffPasswordAdmin", "パスワード(スタッフ)（TFormStaffPasswordAdmin）",
        option("ButtonStaffPasswordAdmin")},
-      {"オプション", "ButtonAnalyzeOption", nullptr, option("ButtonAnalyzeOption"), "集計設定の画面",
-       optionButton("ButtonAnalyzeOption")},
+      {"オプション", "ButtonAnalyzeOption", "集計・分析オプション（GetFormAnalyzeOption）", option("ButtonAnalyzeOption")},
       {"オプション", "ButtonMailConfig", "メール環境設定（TMailConfigDlg）", option("ButtonMailConfig")},
       {"オプション", "ButtonCostRate", "材料比率設定（GetMaterialCostRateDlg）", option("ButtonCostRate"), "材料比率の設定画面"},
       {"オプション", "OnQuitProgram/OnNumberDisplayChanged", "メイン画面の終了とナンバーディスプレイのタイマー",
@@ -379,7 +375,9 @@ std::vector<TWiringRow> StartWiring::Table() const {
                                          {QStringLiteral("ButtonDailyList"), "日集計一覧（GetFormDailyTotalList）"},
                                          {QStringLiteral("ButtonTechCategoryTotalByStaff"), "スタッフ別技術分類集計（GetFormTechCategoryTotalByStaff）"},
                                          {QStringLiteral("ButtonCustomerType"), "顧客種別別集計表（GetFormAnalyzeByCustomerType）"},
-                                         {QStringLiteral("ButtonDailyListStaff"), "スタッフ別日集計一覧（GetFormDailyTotalListStaff）"}};
+                                         {QStringLiteral("ButtonDailyListStaff"), "スタッフ別日集計一覧（GetFormDailyTotalListStaff）"},
+                                         {QStringLiteral("ButtonTransitionOfTechRate"), "技術客比率（GetFormTransitionOfTechRate）"},
+                                         {QStringLiteral("ButtonTransitionOfTotal"), "売上推移（GetFormTransitionOfTotal）"}};
     for (const QString& name : TFormAnalyze::AttributeButtonNames())
       built.emplace(name, "顧客集計と推移（TFormTransitionOfCustomer::ShowWithType）");
     return built;

@@ -1,0 +1,120 @@
+#include "analyses/pages/VesmarTransitionSheet.h"
+
+#include "ui/controls/StringGrid.h"
+#include "ui/controls/VesmarDialogs.h"
+#include "ui/forms/FormUtility.h"
+#include "ui/printing/CellPaint.h"
+
+#include <QChart>
+#include <QChartView>
+#include <QFontMetrics>
+#include <QGraphicsScene>
+#include <QLegend>
+#include <QPainter>
+#include <QSplitter>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+TTransitionSheet MakeTransitionSheet(QWidget* area) {
+  TTransitionSheet sheet;
+  auto* layout = new QVBoxLayout(area);
+  layout->setContentsMargins(0, 0, 0, 0);
+  sheet.Splitter = new QSplitter(Qt::Vertical, area);
+  sheet.Splitter->setObjectName(QStringLiteral("Splitter1"));
+  TStringGrid* grid = new TStringGrid(sheet.Splitter);
+  grid->setObjectName(QStringLiteral("GridData"));
+  grid->SetDefaultRowHeight(kTransitionRowHeight);
+  grid->SetDefaultColWidth(72);
+  grid->SetColCount(2);
+  grid->SetRowCount(2);
+  grid->SetFixedRows(1);
+  grid->SetFixedCols(1);
+  grid->SetDefaultDrawing(false);
+  grid->OnDrawCell = [grid](QObject*, QPainter& canvas, int col, int row, const QRect& rect, TGridDrawState) {
+    PaintTransitionCell(grid, canvas, col, row, rect);
+  };
+  grid->OnTopLeftChanged = [grid](QObject*) { grid->InvalidateGrid(); };
+  sheet.Grid = grid;
+  auto* chart = new QChart;
+  chart->legend()->setAlignment(Qt::AlignBottom);
+  sheet.Chart = new QChartView(chart, sheet.Splitter);
+  sheet.Chart->setObjectName(QStringLiteral("ChartTransition"));
+  sheet.Chart->setMinimumHeight(120);
+  sheet.Splitter->addWidget(grid);
+  sheet.Splitter->addWidget(sheet.Chart);
+  sheet.Splitter->setStretchFactor(1, 1);
+  layout->addWidget(sheet.Splitter, 1);
+  return sheet;
+}
+
+void ClearTransitionGrid(TStringGrid* grid) {
+  for (int r = 0; r < grid->RowCount(); ++r)
+    for (int c = 0; c < grid->ColCount(); ++c) {
+      grid->SetCells(c, r, QString());
+      grid->SetObjects(c, r, nullptr);
+    }
+}
+
+void ResetTransitionChart(QChart* chart) {
+  chart->removeAllSeries();
+  for (QAbstractAxis* axis : chart->axes()) {
+    chart->removeAxis(axis);
+    delete axis;
+  }
+}
+
+void WidenTransitionColumns(TStringGrid* grid, int minWidth) {
+  const QFontMetrics metrics(grid->font());
+  for (int c = grid->FixedCols(); c < grid->ColCount(); ++c) {
+    int width = minWidth;
+    for (int r = 0; r < grid->RowCount(); ++r)
+      width = std::max(width, metrics.horizontalAdvance(grid->Cells(c, r)) + 8);
+    grid->SetColWidths(c, width);
+  }
+}
+
+void SizeTransitionSheet(const TTransitionSheet& sheet, int gridHeight) {
+  sheet.Splitter->setSizes({gridHeight, std::max(sheet.Splitter->height() - gridHeight, 120)});
+}
+
+void PaintTransitionCell(TStringGrid* grid, QPainter& canvas, int col, int row, const QRect& rect, int textLeft) {
+  canvas.save();
+  canvas.setClipRect(rect);
+  TColor color = row == 0 ? clGridHeader : col == 0 ? clGridRowLabel : clWhite;
+  if (row > 0 && row == grid->Row()) color = clGridCurrentRow;
+  canvas.fillRect(rect, ToQColor(color));
+  canvas.setPen(Qt::black);
+  const QString text = grid->Cells(col, row);
+  if (row == 0)
+    canvas.drawText(rect, Qt::AlignCenter | Qt::TextSingleLine, text);
+  else if (col == 0)
+    canvas.drawText(rect.adjusted(textLeft, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, u' ' + text);
+  else
+    canvas.drawText(rect, Qt::AlignRight | Qt::AlignVCenter | Qt::TextSingleLine, text + u' ');
+  canvas.restore();
+}
+
+void TransitionPrintCell(int col, int row, TCellParam& param) {
+  if (row == 0) {
+    param.Color = clGridHeader;
+    param.HorzAlign = 1;
+  } else if (col == 0) {
+    param.Color = clGridRowLabel;
+  } else {
+    param.HorzAlign = 2;
+  }
+}
+
+void DrawChartBelowTable(QChart* chart, QPainter& canvas, int x, int y, int width) {
+  const QRectF target(x, y + 16, width, std::max(width * 0.45, 200.0));
+  const QRectF screen = chart->geometry();
+  chart->setGeometry(QRectF(QPointF(0, 0), target.size()));
+  chart->scene()->render(&canvas, target, QRectF(QPointF(0, 0), target.size()));
+  chart->setGeometry(screen);
+}
+
+void ExportTransitionGrid(TStringGrid* grid, const QString& fileName) {
+  if (ExportGridToCsv(grid, fileName) != 0)
+    ShowError(QStringLiteral("ファイル「") + fileName + QStringLiteral("」に書き込めませんでした。\n保存先を確かめてください。"));
+}
