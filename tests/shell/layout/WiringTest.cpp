@@ -43,6 +43,7 @@
 #include "master/staff/FormStaffAdmin.h"
 #include "shell/options/FormOption.h"
 #include "analyses/pages/VesmarAnalyzeFm.h"
+#include "analyses/pages/VesmarRankingFm.h"
 #include "shell/original/FormOriginalMenu.h"
 #include "shopreports/frellin/VesmarAnalyzeForFrellinFm.h"
 #include "shopreports/orvanto/VesmarAnalyzeForOrvantoFm.h"
@@ -333,6 +334,8 @@ std::vector<TWiringRow> StartWiring::Table() const {
        [] { return HasOriginalReportPage(QStringLiteral("TFormAnalyzeForOrvanto")); }},
       {"オリジナル", "TFormStaffDailyTotal", "日入力成績（GetFormStaffDailyTotal）",
        [] { return HasOriginalReportPage(QStringLiteral("TFormStaffDailyTotal")); }},
+      {"オリジナル", "TFormRankingStaff", "スタッフランキング（GetFormRankingStaffForReports）",
+       [] { return HasOriginalReportPage(QStringLiteral("TFormRankingStaff")); }},
       {"オリジナル", "OnOpenUrl", "既定のブラウザ（QDesktopServices）", [] { return static_cast<bool>(GetFormOriginalMenu()->OnOpenUrl); }},
       {"データ送受信", "OnQuitForReceive", "受信のための終了（CloseWithoutQuestions）",
        [] { return static_cast<bool>(GetFormCommunicate()->OnQuitForReceive); }},
@@ -354,12 +357,24 @@ std::vector<TWiringRow> StartWiring::Table() const {
   std::vector<TWiringRow> rows = std::move(table);
   static std::deque<std::string> texts;  // the rows' texts live as long as the program
   TFormAnalyze* menu = GetFormAnalyze();
+  // The buttons whose pages are built, with what opens them (both forms of the rankings).
+  static const std::map<QString, const char*> built{
+      {QStringLiteral("ButtonRankingShop"), "店舗ランキング（GetFormRankingShop / GetFormRankingShopGlobal）"},
+      {QStringLiteral("ButtonRankingStaff"), "スタッフランキング（GetFormRankingStaff / GetFormRankingStaffGlobal）"}};
   for (TXvPanel* panel : menu->Panels()) {
     for (TXvButton* b : panel->findChildren<TXvButton*>()) {
       texts.push_back(b->objectName().toStdString());
       const char* hook = texts.back().c_str();
       texts.push_back(b->Caption().remove(u'\n').toStdString());
       const char* part = texts.back().c_str();
+      const auto found = built.find(b->objectName());
+      if (found != built.end()) {
+        const QString name = b->objectName();
+        rows.push_back({"集計と分析", hook, found->second, [name] {
+                          return HasAnalyzePage(name) && HasAnalyzePage(name + QStringLiteral("Global"));
+                        }});
+        continue;
+      }
       rows.push_back({"集計と分析", hook, nullptr, [menu, b] { return HasAnalyzePage(menu->PageKeyOf(b)); }, part,
                       [b] { return static_cast<QWidget*>(b); }});
     }
@@ -417,13 +432,15 @@ TEST_F(StartWiring, TheShopReportMenuOpensTheBuiltSheets) {
     int Panel;
     bool Built;
     std::function<QWidget*()> Page;
+    int Index = 0;  // of the button in its panel
   };
   for (const TReport& r : {TReport{11, true, [] { return static_cast<QWidget*>(GetFormAnalyzeForFrellin()); }},
                            TReport{24, true, [] { return static_cast<QWidget*>(GetFormAnalyzeForOrvanto()); }},
+                           TReport{25, true, [] { return static_cast<QWidget*>(GetFormRankingStaffForReports()); }, 1},
                            TReport{12, false, {}}, TReport{13, false, {}}}) {
     SCOPED_TRACE(r.Panel);
-    ASSERT_FALSE(menu->PanelButtons(r.Panel).isEmpty());
-    TXvButton* button = menu->PanelButtons(r.Panel).first();
+    ASSERT_GT(menu->PanelButtons(r.Panel).size(), r.Index);
+    TXvButton* button = menu->PanelButtons(r.Panel).at(r.Index);
     EXPECT_EQ(button->isEnabled(), r.Built);
     if (!r.Built) continue;
     button->Click();
