@@ -21,10 +21,12 @@
 #include "analyses/base/VesmarCustomTermAnalyzeFm.h"
 #include "analyses/data/VesmarAnalyzeDm.h"
 #include "analyses/data/VesmarTechAnalyzeDm.h"
+#include "analyses/data/VesmarTransitionDm.h"
 #include "bench/common/BenchArgs.h"
 #include "bench/common/BenchSalon.h"
 #include "bench/common/BenchShell.h"
 #include "bench/gen/VesmarGenData.h"
+#include "core/model/CustomerMasters.h"
 #include "core/model/ShopClasses.h"
 #include "core/settings/VesmarEnvironments.h"
 #include "core/support/DModuleCustom.h"
@@ -71,6 +73,65 @@ QString AnalysesBenchTaxSql(int startShop, int endShop, TDateTime start, TDateTi
 
 QString AnalysesBenchTaxRow(uint8_t type, double rate) {
   return QStringLiteral("%1|%2").arg(type).arg(QString::number(rate, 'g', 17));
+}
+
+// The transition module's period line by job as rows: "ID|visits|sales" per key that has
+// visits (the master's own rows among them), "-|..." for no job, "T|..." the grand total.
+QStringList AnalysesBenchLineRows(const TValueLine& line) {
+  QStringList rows;
+  std::vector<std::pair<int, QString>> keyed;
+  for (const TValueTableElement* e : *line.Elements())
+    if (e->Key && e->Value > 0)
+      keyed.emplace_back(e->Key->ID(), QStringLiteral("%1|%2|%3").arg(e->Key->ID()).arg(e->Value).arg(e->Value2, 0, 'f', 0));
+  std::sort(keyed.begin(), keyed.end());
+  for (const auto& k : keyed) rows << k.second;
+  rows << QStringLiteral("-|%1|%2").arg(line.Total()->Value).arg(line.Total()->Value2, 0, 'f', 0);
+  rows << QStringLiteral("T|%1|%2").arg(line.SpareElement()->Value).arg(line.SpareElement()->Value2, 0, 'f', 0);
+  return rows;
+}
+
+// The same by hand: the visit-type rows of technique customers, the job of the slip, a job
+// the master does not hold counted with the empty ones.
+QString AnalysesBenchJobLineSql(TDateTime start, TDateTime end) {
+  return QStringLiteral(
+             "WITH s AS (SELECT V.ShopID*10000000000+V.SlipID AS K, V.TechSalesWithoutTax AS T, CASE WHEN R.JobID IN "
+             "(SELECT JobID FROM Job) THEN R.JobID END AS J FROM Slip_V V LEFT JOIN Slip_R R ON (V.ShopID=R.ShopID AND "
+             "V.SlipID=R.SlipID) WHERE V.ShopID BETWEEN 0 AND 9999 AND V.\"Date\" BETWEEN %1 AND %2 AND "
+             "IFNULL(V.IsClaim, 0)=0 AND R.TechCount>0) "
+             "SELECT J, COUNT(DISTINCT K), ROUND(SUM(T)) FROM s WHERE J IS NOT NULL GROUP BY J "
+             "UNION ALL SELECT '-', COUNT(DISTINCT K), IFNULL(ROUND(SUM(T)), 0) FROM s WHERE J IS NULL "
+             "UNION ALL SELECT 'T', COUNT(DISTINCT K), IFNULL(ROUND(SUM(T)), 0) FROM s")
+      .arg(AnalysesBenchDate(start), AnalysesBenchDate(end));
+}
+
+// The monthly table by area as rows "yyyymm|area|visits|sales", "-" for the visits whose
+// customer has no listed area.
+QStringList AnalysesBenchTableRows(const TValueTable& table, const TDateItemList& months) {
+  QStringList rows;
+  for (const TDateItem* month : months) {
+    const int ym = month->Year * 100 + month->Month;
+    std::vector<std::pair<int, QString>> keyed;
+    for (const TNumberedObject* key : *table.Columns)
+      if (const TValueTableElement* cell = table.GetCell(month, key); cell && cell->Value > 0)
+        keyed.emplace_back(key->ID(), QStringLiteral("%1|%2|%3|%4").arg(ym).arg(key->ID()).arg(cell->Value).arg(cell->Value2, 0, 'f', 0));
+    std::sort(keyed.begin(), keyed.end());
+    for (const auto& k : keyed) rows << k.second;
+    if (const TValueTableElement* extra = table.GetCell(month, nullptr); extra && extra->Value > 0)
+      rows << QStringLiteral("%1|-|%2|%3").arg(ym).arg(extra->Value).arg(extra->Value2, 0, 'f', 0);
+  }
+  return rows;
+}
+
+QString AnalysesBenchAreaTableSql(TDateTime start, TDateTime end, const QString& areas) {
+  return QStringLiteral(
+             "WITH s AS (SELECT CAST(strftime('%Y', V.\"Date\" + 2415018.5) AS INTEGER)*100+CAST(strftime('%m', "
+             "V.\"Date\" + 2415018.5) AS INTEGER) AS YM, V.ShopID*10000000000+V.SlipID AS K, V.TechSalesWithoutTax AS T, "
+             "CASE WHEN C.AreaID IN (%3) THEN C.AreaID END AS A FROM Slip_V V JOIN Customer C ON "
+             "(V.CustomerShopID=C.ShopID AND V.CustomerID=C.CustomerID) WHERE V.\"Date\" BETWEEN %1 AND %2 AND "
+             "IFNULL(V.IsClaim, 0)=0) "
+             "SELECT YM, IFNULL(A, '-'), COUNT(DISTINCT K), ROUND(SUM(T)) FROM s GROUP BY YM, A "
+             "ORDER BY YM, A IS NULL, A")
+      .arg(AnalysesBenchDate(start), AnalysesBenchDate(end), areas);
 }
 
 // A period page that loads nothing of its own: what every TermChanged of a page costs the base.
@@ -314,6 +375,32 @@ int main(int argc, char** argv) {
                      return AnalysesBenchFrellinRows(dm->CDSStaff);
                    },
                    AnalysesBenchFrellinSql(0, 9999, monthStart, monthEnd)});
+
+  // The customer attribute totals by job over a year, and the monthly table by area of twelve
+  // months with its work tables, every shop.
+  cases.push_back({QStringLiteral("顧客集計 職業別 1年 全店"),
+                   [=] {
+                     std::unique_ptr<TValueLine> line = GetDModuleTransition()->GetTotalLine(
+                         1, 0, 9999, toMale | toFemale | toTechCustomersOnly, 0, yearStart, monthEnd, nullptr);
+                     return AnalysesBenchLineRows(*line);
+                   },
+                   AnalysesBenchJobLineSql(yearStart, monthEnd)});
+  {
+    QStringList areas;
+    for (const TNumberedObject* a : *AreaList) areas << QString::number(a->ID());
+    cases.push_back({QStringLiteral("顧客推移 地区別 12ヶ月 全店"),
+                     [=] {
+                       TDModuleTransition* dm = GetDModuleTransition();
+                       TDateItemList months(true);
+                       for (TDateTime m = yearStart; m <= monthEnd; m = IncMonth(m, 1))
+                         months.AddItem(TDateItem::NewForDate(m).release(), false);
+                       dm->BuildTransitionTables(0, 0, 9999, 0, yearStart, monthEnd);
+                       std::unique_ptr<TValueTable> table =
+                           dm->GetTransitionTable(0, 0, 9999, toMale | toFemale, &months, nullptr);
+                       return AnalysesBenchTableRows(*table, months);
+                     },
+                     AnalysesBenchAreaTableSql(yearStart, monthEnd, areas.isEmpty() ? QStringLiteral("-1") : areas.join(u','))});
+  }
 
   const qint64 slips = session->SelectValue(QStringLiteral("SELECT COUNT(*) FROM Slip")).toLongLong();
   std::printf("%s: %lld slips; %d rounds of %d calls; load %s\n", large.toUtf8().constData(),

@@ -531,6 +531,8 @@ int NoteMaxCustomerID(int id) {
   return NotedMaxCustomerID;
 }
 
+void SetNotedMaxCustomerID(int id) { NotedMaxCustomerID = id; }
+
 bool IsPlausibleCustomerID(int id) {
   const TCustomerSettings s = CustomerSettings();
   if (s.NewCustomerIDMethod != 0 || s.InvalidCheckValue < 1) return true;

@@ -191,6 +191,9 @@ extern TCustomerList* ExtractedCustomers;  // owning; customers taken out by Ext
 void InitShopCustomer();
 // Raises the noted highest customer number to the ID when larger; gives the noted number.
 int NoteMaxCustomerID(int id);
+// Sets the noted highest customer number (the customer data module, when it starts, to the
+// highest number of its shop).
+void SetNotedMaxCustomerID(int id);
 // False for a negative ID or one at or above the noted highest number + [Customer]
 // InvalidCheckValue (only while NewCustomerIDMethod is 0 and the check value at least 1).
 bool IsPlausibleCustomerID(int id);

@@ -137,7 +137,7 @@ int InitMaxCustomerID(int shopID) {
   TField& field = q.FieldByName(QStringLiteral("MaxID"));
   const int maxID = field.IsNull() ? 0 : field.AsInteger();
   q.Close();
-  NoteMaxCustomerID(maxID);
+  SetNotedMaxCustomerID(maxID);
   return maxID;
 }
 

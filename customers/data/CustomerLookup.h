@@ -61,7 +61,8 @@ int GetLastStaffID(int shopID, int customerID, const TVisitType* visitType, TDat
 // The same with the customer's shop and number.
 int GetLastStaffIDOfCustomer(const TCustomer* customer, const TVisitType* visitType, TDateTime date);
 // The highest customer number of the shop (0 or less: the current shop), 0 when it has
-// none; noted as the watermark (NoteMaxCustomerID) and returned.
+// none; stored as the watermark (SetNotedMaxCustomerID, whatever was noted before) and
+// returned.
 int InitMaxCustomerID(int shopID);
 // A new customer (owned by the caller) from the first customer, in the order of customer
 // number and shop, whose Tel1ID or Tel2ID is the key; nil when none. Reads the shop, the

@@ -38,8 +38,12 @@
 #include "shell/start/AnalysisHooks.h"
 #include "analyses/pages/VesmarAnalyzeFm.h"
 #include "analyses/pages/VesmarRankingFm.h"
+#include "shell/start/GoodsHooks.h"
 #include "backoffice/cost/VesmarCostListFm.h"
 #include "backoffice/ranking/VesmarRankingDm.h"
+#include "backoffice/costtotal/VesmarCostTotalFm.h"
+#include "backoffice/costtotal/VesmarIncomeStatementFm.h"
+#include "backoffice/dailylist/FormDailyTotalList.h"
 #include "backoffice/shopdaily/MaterialCostRateDlg.h"
 #include "backoffice/shopdaily/ShopDailyEditor.h"
 #include "backoffice/staffdaily/VesmarStaffDailyAdminFm.h"
@@ -64,6 +68,7 @@
 #include "mail/transport/VesmarMailConfigFm.h"
 #include "mail/transport/VesmarMailUtils.h"
 #include "mail/transport/VesmarSendMailDlg.h"
+#include "analyses/pages/VesmarAnalyzeFm.h"
 #include "master/admin/FormDataAdmin.h"
 #include "master/common/MasterPostNo.h"
 #include "master/discounts/FormDiscountAdmin.h"
@@ -301,6 +306,7 @@ void InstallMasterHooks() {
   SetMasterPostNoModule(std::move(postal));
   InstallStaffFingerprintHooks();
   InstallAnalysisHooks();
+  InstallGoodsHooks();
   InstallShopReportPages();
   InstallRankingPages();
   // The shop-day list reads and writes the days through the day-records module and edits one
@@ -320,6 +326,12 @@ void InstallMasterHooks() {
   TSendDlg::SetRankingBuilder(BuildRankingsForMasterSend);
   // The cash book of the back office.
   SetDataAdminPage(QStringLiteral("ButtonCost"), [] { return static_cast<TFormCustomChild*>(GetFormCostList()); });
+  // Its totals: the cost totals and the monthly income statements.
+  SetDataAdminPage(QStringLiteral("ButtonCostTotal"), [] { return static_cast<TFormCustomChild*>(GetFormCostTotal()); });
+  SetDataAdminPage(QStringLiteral("XvButton1"),
+                   [] { return static_cast<TFormCustomChild*>(GetFormIncomeStatementList()); });
+  // The daily total list of the back office on the analysis menu.
+  SetAnalyzePage(QStringLiteral("ButtonDailyList"), [] { return static_cast<TFormCustomChild*>(GetFormDailyTotalList()); });
   // The staff daily values of the back office.
   SetDataAdminPage(QStringLiteral("ButtonStaffDaily"), [] { return static_cast<TFormCustomChild*>(GetFormStaffDaily()); });
   SetDataAdminPage(QStringLiteral("ButtonDailyStaffAdmin"),

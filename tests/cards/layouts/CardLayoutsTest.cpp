@@ -3,6 +3,7 @@
 #include "cards/serial/CarnowCardPrint.h"
 
 #include "core/model/CustomerClasses.h"
+#include "core/model/MenuClasses.h"
 #include "core/model/ShopClasses.h"
 #include "core/model/VesmarSlipClasses.h"
 #include "platform/rtl/Cp932.h"
@@ -12,6 +13,7 @@
 
 #include <functional>
 #include <typeinfo>
+#include <utility>
 
 namespace vesmar::test {
 namespace {
@@ -264,6 +266,29 @@ TEST_F(CardLayoutsFixture, VandryPointsPerStepByTheRoundType) {
     card->CalcAddPoint();
     EXPECT_EQ(card->AddPoint, row.Want) << row.Name;
   }
+}
+
+// Tulu: the technique sales of the visit types listed for points, enabled or not; without a
+// list the slip's technique sales. A cut of 5,000 yen and a colour of 6,000 (the colour off).
+TEST_F(CardLayoutsFixture, TuluSalesOfTheVisitTypesForPoint) {
+  auto cutCategory = TVesmarCategory::NewWithVisitType(Cut.get());
+  auto colorCategory = TVesmarCategory::NewWithVisitType(Color.get());
+  for (auto [category, price] : {std::pair{cutCategory.get(), 5000}, std::pair{colorCategory.get(), 6000}}) {
+    auto menu = TVesmarMenuItem::NewWithKind(0);
+    menu->Price = price;
+    menu->SetCategory(category);
+    Slip->Techs()->AddMenu(menu.get());
+  }
+  struct Row {
+    const char* List;
+    int Want;
+  } rows[] = {{"", 11000}, {"1", 5000}, {" 2 ", 6000}, {"1,2", 11000}, {"2,x,9", 6000}, {"9", 0}};
+  for (const Row& row : rows) {
+    Environment->CardSystem.VisitTypeForPoint = F(row.List);
+    auto card = CardFor<TCardDataForTulu>(true);
+    EXPECT_EQ(card->GetSalesAmount(), Currency(row.Want)) << row.List;
+  }
+  Slip->Techs()->Clear();
 }
 
 TEST_F(CardLayoutsFixture, MorventBenefitsFromTheSettings) {

@@ -54,10 +54,12 @@ TEST(CustomerLookupMaxID, HighestNumberOfTheShop) {
   f.AddShop(1, QStringLiteral("銀座店"));
   f.Session().ExecNative(
       QStringLiteral("INSERT INTO Customer (ShopID, CustomerID) VALUES (1, 1), (1, 5), (1, 3), (2, 9)"));
+  NoteMaxCustomerID(700000);  // a higher number noted before
   EXPECT_EQ(InitMaxCustomerID(3), 0);
+  EXPECT_EQ(NoteMaxCustomerID(0), 0) << "the shop's highest number replaces what was noted";
   EXPECT_EQ(InitMaxCustomerID(1), 5);
   EXPECT_EQ(InitMaxCustomerID(0), 5);  // the current shop
-  EXPECT_GE(NoteMaxCustomerID(0), 5);
+  EXPECT_EQ(NoteMaxCustomerID(0), 5);
 }
 
 // What the worker thread saw, copied out before the thread ends.

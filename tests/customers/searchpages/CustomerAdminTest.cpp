@@ -15,11 +15,10 @@
 
 #include <QGroupBox>
 #include <QLabel>
+#include <QPlainTextEdit>
 #include <QRadioButton>
 #include <QStackedWidget>
 #include <QTabBar>
-#include <QGroupBox>
-#include "customers/search/VesmarSearch.h"
 
 namespace vesmar::test {
 namespace {

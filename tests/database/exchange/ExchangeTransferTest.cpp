@@ -20,6 +20,8 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
+
 using vesmar::test::ExchangeFolder;
 using vesmar::test::TempFolder;
 using vesmar::test::FtpPeer;
@@ -227,4 +229,27 @@ TEST(ExchangeTransfer, SupportMailGoesWithAuthLoginAndSettingsWithoutSecrets) {
                                    QStringLiteral("[CurrentPrinter]"), QStringLiteral("[ProgramDir]"),
                                    QStringLiteral("[DatabaseDir]"), QStringLiteral("[Process]"), QStringLiteral("[upload]")}));
   EXPECT_TRUE(lines.contains(QStringLiteral("Version=") + ProgramProductVersion()));
+}
+
+// The file lines of the program-information file: name, time stamp in quotes and the size
+// in KiB, rounded with thousands separators; a program file (".EXE" in any case) adds its
+// version. Sub-folders are not listed.
+TEST(ExchangeTransfer, FolderFileLinesGiveTimeSizeAndTheVersionOfAProgram) {
+  ExchangeFolder f;
+  TempFolder dir;
+  const QDateTime stamp(QDate(2024, 1, 5), QTime(12, 0, 0));
+  for (const auto& [name, size] : {std::pair{"Vesmar_J.EXE", 1536}, std::pair{"a.txt", 1536000}, std::pair{"empty.ini", 0}}) {
+    WriteBytes(dir.File(QLatin1String(name)), QByteArray(size, 'x'));
+    QFile file(dir.File(QLatin1String(name)));
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(file.setFileTime(stamp, QFileDevice::FileModificationTime));
+  }
+  QDir(dir.Path()).mkpath(QStringLiteral("sub"));
+  QStringList lines;
+  EXPECT_EQ(GetDModuleCommunicate()->ListFolderFiles(dir.Path(), QStringLiteral("*"), lines), 3);
+  const QString time = QStringLiteral("\t\"2024/01/05 12:00:00\"\t");
+  EXPECT_EQ(lines, (QStringList{QStringLiteral("Vesmar_J.EXE") + time + QStringLiteral("2KB\t") + ProgramProductVersion(),
+                                QStringLiteral("a.txt") + time + QStringLiteral("1,500KB"),
+                                QStringLiteral("empty.ini") + time + QStringLiteral("0KB")}));
+  EXPECT_EQ(GetDModuleCommunicate()->ListFolderFiles(dir.Path(), QStringLiteral("*.ini"), lines), 1);
 }

@@ -289,9 +289,11 @@ TEST(ExchangeSendDlg, TheBackupPageTurnsTheReminderBackOnAndChoosesTheCopyTarget
 }
 
 // The backup at shut-down on an installation without an FTP server: the archive is made,
-// nothing is sent (no failure), and one message says where the server is set.
+// nothing is sent (no failure), and one message says where the server is set. The dialog is
+// the one of the earlier sends: the backup settings are those stored, not what its last use
+// left ticked.
 TEST(ExchangeSendDlg, TheReminderBackupWithoutAServerSendsNothingAndSaysWhereToSetIt) {
-  ExchangeFolder f(QStringLiteral("[Backup]\nSendPhoto=0\n"));
+  ExchangeFolder f(QStringLiteral("[Backup]\nSendPhoto=0\nConfirmType=114\n"));
   Environment->Backup.BackupDir = f.File(QStringLiteral("Backup"));
   ASSERT_FALSE(TSendDlg::FtpServerConfigured()) << Environment->FTP.ServerName.toStdString();
   FixedClock clock(EncodeDateTime(2024, 1, 5, 18, 30, 0, 0));
@@ -303,8 +305,13 @@ TEST(ExchangeSendDlg, TheReminderBackupWithoutAServerSendsNothingAndSaysWhereToS
   }));
   dialogs.Push(TDialogAnswer::Message(mrOk));
   std::unique_ptr<TSendDlg> dlg(TCustomSmallDlg::Create<TSendDlg>());
+  dlg->CBoxShowConfirm->setChecked(false);
+  dlg->CBoxSendPhoto->setChecked(true);
   dlg->ExecuteBackupFromReminder(true);
   EXPECT_TRUE(QFile::exists(f.File(QStringLiteral("Backup/VESMAR_BACKUP_1_20240105_183000.lzh"))));
+  const TIniFile ini(Environment->EnvironmentFileName);
+  EXPECT_EQ(ini.ReadInteger(QStringLiteral("Backup"), QStringLiteral("ConfirmType"), -1), 114);
+  EXPECT_EQ(ini.ReadInteger(QStringLiteral("Backup"), QStringLiteral("SendPhoto"), -1), 0);
   ASSERT_EQ(dialogs.Log().size(), 2) << "the dialog and one message";
   const QString text = dialogs.Log().back().Text;
   EXPECT_TRUE(text.contains(QStringLiteral("[FTP] ServerName"))) << text.toStdString();

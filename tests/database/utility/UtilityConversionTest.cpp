@@ -97,9 +97,12 @@ TEST_F(UtilityConversion, TaxRateRecomputesTheReferenceRows) {
 
 TEST_F(UtilityConversion, TaxTypeConvertsTheLinesBothWaysAndSkipsUntaxedSlips) {
   const TDateTime day = EncodeDate(2026, 4, 10);
+  AddSlip(1, 2, day, 0, 0.08, 1000);  // no tax: left whole (its rows first, so no row number is a key)
   AddSlip(1, 1, day, 1, 0.08, 1000);
-  AddSlip(1, 2, day, 0, 0.08, 1000);  // no tax: left whole
+  int progress = 0;
+  Module->OnProgress = [&](TObject*, int, int, const QString&) { ++progress; };
   Module->ChangeTaxType(2, true, day, day);
+  EXPECT_EQ(progress, 2 + 3 + 2) << "every reference row and header; of the lines only those converted";
   EXPECT_NEAR(LinePrice(1), 1080, 1e-9);
   EXPECT_NEAR(Value(QStringLiteral("SELECT TotalPrice FROM Slip_I WHERE SlipID=1")).toDouble(), 1080, 1e-9);
   EXPECT_NEAR(Value(QStringLiteral("SELECT TotalSalesWithoutTax FROM Slip_R WHERE SlipID=1")).toDouble(), 2160, 1e-9);
@@ -113,6 +116,48 @@ TEST_F(UtilityConversion, TaxTypeConvertsTheLinesBothWaysAndSkipsUntaxedSlips) {
   Module->ChangeTaxType(1, true, day, day);
   EXPECT_NEAR(LinePrice(1), 1000, 1e-9);
   EXPECT_NEAR(Value(QStringLiteral("SELECT TechSalesWithoutTax FROM Slip_V WHERE SlipID=1")).toDouble(), 1000, 1e-9);
+
+  // Without the amounts only the types change.
+  EXPECT_EQ(Module->ChangeTaxType(2, false, day, day), 2);
+  EXPECT_EQ(Value(QStringLiteral("SELECT TaxType FROM Slip_R WHERE SlipID=1")).toInt(), 2);
+  EXPECT_NEAR(Value(QStringLiteral("SELECT TotalSalesWithoutTax FROM Slip_R WHERE SlipID=1")).toDouble(), 2000, 1e-9);
+  EXPECT_NEAR(LinePrice(1), 1000, 1e-9);
+}
+
+// A row the database refuses stays as it was, is reported with "<table>の変換エラー", and
+// the walk goes on: the next slip's row of the same table is still changed.
+TEST_F(UtilityConversion, ARefusedRowIsReportedAndTheWalkGoesOn) {
+  const TDateTime day = EncodeDate(2026, 4, 10);
+  struct Row {
+    const char* Table;
+    bool TaxType;            // the input method change, else the rate change
+    const char* Changed;     // the column the operation writes
+    double Before, After;    // its value on slip 2 before and after
+  };
+  const Row rows[] = {
+      {"Slip", false, "TaxRate", 0.08, 0.10},      {"Slip_R", false, "TaxRate", 0.08, 0.10},
+      {"Slip_R", true, "TaxType", 1, 2},           {"Slip_T", true, "Price", 1000, 1080},
+      {"Slip", true, "TaxType", 1, 2},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(std::string(r.Table) + (r.TaxType ? " type" : " rate"));
+    for (const char* t : {"Slip", "Slip_R", "Slip_V", "Slip_T", "Slip_I"}) Exec(QStringLiteral("DELETE FROM %1").arg(QLatin1String(t)));
+    AddSlip(1, 1, day, 1, 0.08, 1000);
+    AddSlip(1, 2, day, 1, 0.08, 1000);
+    Exec(QStringLiteral("CREATE TRIGGER refuse BEFORE UPDATE ON %1 WHEN OLD.SlipID = 1 BEGIN SELECT RAISE(ABORT, 'refused'); END")
+             .arg(QLatin1String(r.Table)));
+    QStringList captions;
+    Module->OnProgress = [&](TObject*, int, int, const QString& caption) { captions << caption; };
+    if (r.TaxType)
+      Module->ChangeTaxType(2, true, day, day);
+    else
+      Module->ChangeTaxRate(10, day, day);
+    Exec(QStringLiteral("DROP TRIGGER refuse"));
+    EXPECT_TRUE(captions.contains(QLatin1String(r.Table) + QStringLiteral(".dbの変換エラー"))) << captions.join(u' ').toStdString();
+    const QString value = QStringLiteral("SELECT %1 FROM %2 WHERE SlipID = ?").arg(QLatin1String(r.Changed), QLatin1String(r.Table));
+    EXPECT_NEAR(Value(value, {1}).toDouble(), r.Before, 1e-9) << "the refused row";
+    EXPECT_NEAR(Value(value, {2}).toDouble(), r.After, 1e-9) << "the next row";
+  }
 }
 
 TEST_F(UtilityConversion, AFailingStepKeepsItsTableAndTheEarlierStepsStayDone) {
@@ -156,11 +201,26 @@ TEST_F(UtilityConversion, VisitCyclesMoveNearNextDates) {
   const int otherShop = visit(2, 10, may1, 1, false, may1);
   const int anonymous = visit(1, 0, may1, 1, false, may1);
   visit(1, 0, mar1, 1, false, mar1);
+  // The window starts after the 1st of January of last year.
+  visit(1, 17, EncodeDate(2025, 1, 1), 1, false, 0);
+  visit(1, 17, may1, 1, false, 0);
+  visit(1, 18, EncodeDate(2025, 1, 2), 1, false, 0);
+  visit(1, 18, may1, 1, false, 0);
 
   Module->BuildVisitCycles(0);
+  Module->BuildVisitCycles(0);  // a second run makes the table anew
   EXPECT_NEAR(Value(QStringLiteral("SELECT Cycle FROM temp.\"~abc_cycle\" WHERE CustomerID=10")).toDouble(), 30.5, 1e-9);
   EXPECT_TRUE(Value(QStringLiteral("SELECT Cycle FROM temp.\"~abc_cycle\" WHERE CustomerID=15")).isNull());
-  Module->UpdateNextDates(QStringLiteral("Slip_R.db"), mar1, may1 + 5);
+  EXPECT_EQ(Value(QStringLiteral("SELECT GROUP_CONCAT(CustomerID) FROM temp.\"~abc_cycle\" WHERE CustomerID >= 17")).toString(),
+            QStringLiteral("18"));
+  int position = 0, max = -1;
+  Module->OnProgress = [&](TObject*, int p, int m, const QString&) {
+    position = p;
+    max = m;
+  };
+  EXPECT_EQ(Module->UpdateNextDates(QStringLiteral("Slip_R.db"), mar1, may1 + 5), 2);
+  EXPECT_EQ(position, max) << "every row reported";
+  EXPECT_EQ(max, 16);
   auto next = [&](int slip) { return Value(QStringLiteral("SELECT NextDate FROM Slip_R WHERE SlipID=?"), {slip}); };
   EXPECT_EQ(next(aNear).toDouble(), may1 + 30);
   EXPECT_EQ(next(bNear).toDouble(), may1 + 1 + 31);

@@ -93,7 +93,7 @@ TEST_F(UtilityDemoData, MaskCustomersWritesEveryPersonalField) {
   Exec(QStringLiteral(
            "INSERT INTO Customer (ShopID, CustomerID, FamilyName, FirstName, KanaFamilyName, KanaFirstName, PostNo1, "
            "PostNo2, Address1, Address2, Tel1, Tel2, FAX, Email1, Email2, Tel1ID, Tel2ID, AddressBarcode) VALUES "
-           "(1, 1, '山田', '花子', 'やまだ', 'はなこ', '100', '0001', '千代田区1-1', '201号', '03-1234-5678', "
+           "(1, 1, '山田', '花子', 'やまだ', 'はなこ', '100', '0001', '千代田区1-1', '201号', '０９０-9012-5678', "
            "'090-1111-2222', '03-9999-0000', 'abc.def@ghijklm', 'x@y.jp', '0312345678', '09011112222', '1000001-1'),"
            "(1, 2, '佐藤', '', 'さとう', '', '10', '', '港区', '', '110', '', '', '', 'only@two.jp', '110', '', '')"));
   QStringList looked;
@@ -106,8 +106,9 @@ TEST_F(UtilityDemoData, MaskCustomersWritesEveryPersonalField) {
   const auto rows = Db().SelectRows(QStringLiteral(
       "SELECT FamilyName, FirstName, KanaFamilyName, KanaFirstName, Address1, Address2, Tel1, Tel2, FAX, Email1, "
       "Email2, Tel1ID, Tel2ID, AddressBarcode FROM Customer ORDER BY CustomerID"));
-  const QStringList first = {"山○", "花○", "や○", "は○", "東京都千代田区千代田", "", "03-1234-****", "", "03-9999-****",
-                             "a*c.d*f@g*i*k*m", "", "031234", "", ""};
+  // The search key takes the digits of the masked number, full-width ones as half-width.
+  const QStringList first = {"山○", "花○", "や○", "は○", "東京都千代田区千代田", "", "０９０-9012-****", "", "03-9999-****",
+                             "a*c.d*f@g*i*k*m", "", "0909012", "", ""};
   const QStringList second = {"佐○", "○", "さ○", "○", "", "", "***", "", "", "o*l*@*w*.*p", "", "", "", ""};
   for (int i = 0; i < first.size(); ++i) {
     EXPECT_EQ(rows[0][i].toString(), first[i]) << "customer 1, column " << i;
@@ -150,6 +151,8 @@ TEST_F(UtilityDemoData, ShiftDatesMovesEveryListedFieldByWholeWeeks) {
   EXPECT_EQ(Value(QStringLiteral("SELECT NextDate FROM Slip_R WHERE SlipID=2")).toDouble(), 0) << "not set stays so";
   EXPECT_TRUE(Value(QStringLiteral("SELECT NextDate FROM Slip_R WHERE SlipID=3")).isNull());
   EXPECT_DOUBLE_EQ(Value(QStringLiteral("SELECT \"Date\" FROM Slip_T")).toDouble(), may1) << "an entry without fields";
+  EXPECT_EQ(TDModuleUtility::DemoShiftTables(), (QStringList{QStringLiteral("Slip.db"), QStringLiteral("Slip_R.db")}))
+      << "the tables backed up before: those with fields";
   EXPECT_TRUE(Captions.last().startsWith(QStringLiteral("日付の調整中...（ "))) << Captions.last().toStdString();
   EXPECT_EQ(LastPosition, LastMax) << "one report an entry";
 
@@ -190,6 +193,12 @@ TEST_F(UtilityDemoData, RandomAttributesStayInTheirRangesAndReachTheSlip) {
             20);
   EXPECT_EQ(Value(QStringLiteral("SELECT AreaID FROM Slip WHERE ShopID=2")).toInt(), 9) << "another shop's slip";
   EXPECT_EQ(Captions.last(), QStringLiteral("履歴の顧客データにランダム値を設定中...（ 20 / 20 ）"));
+
+  AreaList->Clear();
+  ReasonList->Clear();
+  EXPECT_EQ(Module->RandomizeSlipCustomerData(), 20);
+  EXPECT_EQ(Value(QStringLiteral("SELECT COUNT(*) FROM Slip_R WHERE AreaID=0 AND ReasonID=0")).toInt(), 20)
+      << "an empty list gives 0 (not set)";
 }
 
 TEST_F(UtilityDemoData, ShopDaysFillTheCurrentShopOnly) {
@@ -215,6 +224,11 @@ TEST_F(UtilityDemoData, ShopDaysFillTheCurrentShopOnly) {
     }
   }
   EXPECT_EQ(Captions.last(), QStringLiteral("1日ごとの店舗データにランダム値を設定中...（ 10 / 10 ）"));
+
+  WeatherList->Clear();
+  EXPECT_EQ(Module->FillShopDays(), 10);
+  EXPECT_EQ(Value(QStringLiteral("SELECT COUNT(*) FROM D_Shop WHERE ShopID=1 AND WeatherID=0")).toInt(), 10)
+      << "no weathers: 0 (not set)";
 }
 
 TEST_F(UtilityDemoData, StaffCountsFillTheShopAndSkipADayWhoseKeyWouldClash) {

@@ -87,6 +87,10 @@ TEST_F(UtilityRun, TaxStepsCountEvenWhenTheirOptionKeepsThemFromRunning) {
   EXPECT_EQ(Captions[1], QStringLiteral("消費税設定の再設定中..."));
   EXPECT_EQ(Steps[0], std::make_pair(0, 6));
   EXPECT_EQ(Steps[1], std::make_pair(1, 6));
+
+  Captions.clear();
+  Module->RunSlipMaintenance(kinds, {0, 0}, 0.0, Date());
+  EXPECT_EQ(Captions, QStringList{QStringLiteral("消費税率の再設定中...")}) << "0 % is a rate";
 }
 
 TEST_F(UtilityRun, AllKindsAnnounceEighteenOfTheTwentyTwoStepsInTheirFixedOrder) {
@@ -105,6 +109,51 @@ TEST_F(UtilityRun, AllKindsAnnounceEighteenOfTheTwentyTwoStepsInTheirFixedOrder)
   EXPECT_EQ(Captions, expected);
   ASSERT_EQ(Steps.size(), 18u);
   for (size_t i = 0; i < Steps.size(); ++i) EXPECT_EQ(Steps[i], std::make_pair(static_cast<int>(i), 22)) << i;
+}
+
+// The announced steps do their work over the run's period, in the run's order: the detail
+// date first (so that a technique line dated off its slip is then converted), the rate
+// before the input method (the amounts converted by the new rate), the next dates last on
+// the three slip tables.
+TEST_F(UtilityRun, TheChosenStepsWorkInTheirOrder) {
+  using K = TSlipMaintenanceKind;
+  FixedClock clock(EncodeDate(2026, 4, 20) + 0.5);
+  const TDateTime day = EncodeDate(2026, 4, 10), before = day - 30;
+  for (const auto& [slip, date] : {std::pair{1, day}, std::pair{2, before}}) {
+    const QVariantList keys{slip, date};
+    Db().ExecNative(QStringLiteral("INSERT INTO Slip (ShopID, SlipID, \"Date\", TaxType, TaxRate, CustomerShopID, "
+                                   "CustomerID, NextDate) VALUES (1, ?, ?, 1, 0.08, 1, 50, ?)"),
+                    keys + QVariantList{date});
+    Db().ExecNative(QStringLiteral("INSERT INTO Slip_R (ShopID, SlipID, \"Date\", TaxType, TaxRate, CustomerShopID, "
+                                   "CustomerID, TechCount, IsClaim, NextDate, TechSalesWithoutTax, "
+                                   "TotalSalesWithoutTax) VALUES (1, ?, ?, 1, 0.08, 1, 50, 1, 0, ?, 1000, 1000)"),
+                    keys + QVariantList{date});
+    Db().ExecNative(QStringLiteral("INSERT INTO Slip_V (ShopID, SlipID, VisitTypeID, \"Date\", CustomerShopID, "
+                                   "CustomerID, NextDate, TechSalesWithoutTax) VALUES (1, ?, 1, ?, 1, 50, ?, 1000)"),
+                    keys + QVariantList{date});
+  }
+  Db().ExecNative(QStringLiteral("INSERT INTO Slip_T (ShopID, SlipID, No, \"Date\", Price, Off, SalesWithoutTax) "
+                                 "VALUES (1, 1, 0, ?, 1000, 0, 1000)"),
+                  {day - 3});
+  Module->OrphanDetailRows = 7;
+  const TSlipMaintenanceKinds kinds = SlipMaintenanceBit(K::smDetailDate) | SlipMaintenanceBit(K::smTaxRate) |
+                                      SlipMaintenanceBit(K::smTaxType) | SlipMaintenanceBit(K::smNextDate);
+  Module->RunSlipMaintenance(kinds, {2, 10}, day, day);
+  EXPECT_EQ(Module->OrphanDetailRows, 0) << "counted anew by each run";
+  EXPECT_DOUBLE_EQ(Value(QStringLiteral("SELECT \"Date\" FROM Slip_T")).toDouble(), day);
+  EXPECT_NEAR(Value(QStringLiteral("SELECT Price FROM Slip_T")).toDouble(), 1100, 1e-9);
+  // The cycle is 30 days / 2 visits: the next date of the day's visit (0 days away) moves on 15.
+  for (const char* table : {"Slip", "Slip_R", "Slip_V"}) {
+    const auto row = Db().SelectRows(
+        QStringLiteral("SELECT NextDate, TaxType FROM %1 WHERE SlipID = 1").arg(QLatin1String(table)))[0];
+    EXPECT_DOUBLE_EQ(row[0].toDouble(), day + 15) << table;
+    if (QLatin1String(table) != QLatin1String("Slip_V")) EXPECT_EQ(row[1].toInt(), 2) << table;
+  }
+  EXPECT_NEAR(Value(QStringLiteral("SELECT TaxRate FROM Slip WHERE SlipID = 1")).toDouble(), 0.10, 1e-9);
+  EXPECT_NEAR(Value(QStringLiteral("SELECT TechSalesWithoutTax FROM Slip_R WHERE SlipID = 1")).toDouble(), 1100, 1e-9);
+  EXPECT_NEAR(Value(QStringLiteral("SELECT TechSalesWithoutTax FROM Slip_V WHERE SlipID = 1")).toDouble(), 1100, 1e-9);
+  EXPECT_NEAR(Value(QStringLiteral("SELECT TaxRate FROM Slip WHERE SlipID = 2")).toDouble(), 0.08, 1e-9)
+      << "a slip before the period";
 }
 
 TEST_F(UtilityRun, AnErrorStopsTheLaterStepsAndTheEarlierOnesStayCommitted) {

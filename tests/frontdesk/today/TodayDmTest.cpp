@@ -106,7 +106,50 @@ TEST(TodayDmShopDay, SavedDaysKeepTheirFieldsAndClosedDaysLoseTheirTimes) {
   EXPECT_EQ(f.Value(QStringLiteral("SELECT WorkMinutes FROM D_Shop")).toInt(), 540);
   EXPECT_EQ(f.Value(QStringLiteral("SELECT IsHoliday FROM D_Shop")).toInt(), 0);
   EXPECT_TRUE(f.Value(QStringLiteral("SELECT WeatherID FROM D_Shop")).isNull());
+  // One minute open is stored as one minute.
+  day->OpenTime = EncodeTime(10, 0, 0, 0);
+  day->CloseTime = EncodeTime(10, 1, 0, 0);
+  ASSERT_TRUE(dm->SaveShopDay(day.get()));
+  EXPECT_EQ(f.Value(QStringLiteral("SELECT WorkMinutes FROM D_Shop")).toInt(), 1);
   WeatherList->Clear();
+}
+
+// The staff counts go with the day in one unit: a count row the database refuses fails the
+// save and keeps none of the counts nor the day. A day made without a count line stores
+// its day row alone.
+TEST(TodayDmShopDay, AStaffCountThatCannotBeWrittenKeepsNoneOfTheDay) {
+  FixedClock clock(kTodayDmDay + 0.5);
+  TTodayTestFolder f;
+  TVisitType* hair = f.AddVisitType(1, QStringLiteral("ヘア"));
+  TVisitType* nail = f.AddVisitType(2, QStringLiteral("ネイル"));
+  f.Session().ExecNative(
+      QStringLiteral("INSERT INTO D_Visit (ShopID, \"Date\", VisitTypeID, Count_Staff) VALUES (1, ?, 1, 2)"), {kTodayDmDay});
+  f.Session().ExecNative(QStringLiteral(
+      "CREATE TRIGGER refuse_counts BEFORE UPDATE ON D_Visit BEGIN SELECT RAISE(ABORT, 'refused'); END"));
+  TDModuleToday* dm = GetDModuleToday();
+  auto day = TShopDailyData::NewForShop(CurrentShop, kTodayDmDay);
+  day->StaffCounts()->SetValue(hair, 3);
+  day->StaffCounts()->SetValue(nail, 4);
+  const auto counts = [&f] {
+    return f.Value(QStringLiteral("SELECT GROUP_CONCAT(VisitTypeID || '=' || CAST(Count_Staff AS INTEGER)) FROM "
+                                  "(SELECT * FROM D_Visit ORDER BY VisitTypeID)"))
+        .toString();
+  };
+  EXPECT_FALSE(dm->SaveStaffCounts(day.get()));
+  EXPECT_EQ(counts(), QStringLiteral("1=2")) << "the new row of the second visit type rolled back";
+  EXPECT_FALSE(dm->SaveShopDay(day.get()));
+  EXPECT_EQ(f.Value(QStringLiteral("SELECT COUNT(*) FROM D_Shop")).toInt(), 0);
+  f.Session().ExecNative(QStringLiteral("DROP TRIGGER refuse_counts"));
+  EXPECT_TRUE(dm->SaveStaffCounts(day.get()));
+  EXPECT_EQ(counts(), QStringLiteral("1=3,2=4"));
+
+  auto bare = TShopDailyData::NewWithID(0, QString());
+  bare->Date = kTodayDmDay + 1;
+  bare->Shop = CurrentShop;
+  ASSERT_EQ(bare->StaffCounts(), nullptr);
+  EXPECT_TRUE(dm->SaveShopDay(bare.get()));
+  EXPECT_EQ(f.Value(QStringLiteral("SELECT COUNT(*) FROM D_Shop WHERE \"Date\" = ?"), {kTodayDmDay + 1}).toInt(), 1);
+  EXPECT_EQ(counts(), QStringLiteral("1=3,2=4"));
 }
 
 TEST(TodayDmShopDay, SavingTheDayRewritesItsTimeCardsInOneUnit) {
