@@ -263,6 +263,7 @@ const std::vector<TLayoutSweepWindow>& LayoutSweepWindows() {
            page->SetFieldPanelOpen(true);
            s.Walk(page, GetFormAnalyze());
          }
+       }},
       {QStringLiteral("集計と分析 > 再来率集計"),
        [](TLayoutSweep& s) { s.Walk(GetFormReturnRate(), GetFormAnalyze()); }},
       {QStringLiteral("再来率の設定"), [](TLayoutSweep&) { GetReturnRateConfigDlg()->Execute(); }},
