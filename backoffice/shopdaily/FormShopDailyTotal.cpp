@@ -617,8 +617,9 @@ void TFormShopDailyTotal::RefreshPage() {
   } else {
     SetDate(Day);
   }
-  // The summary mail is a part of its own, not built yet.
-  ApplyHookState(ButtonSendMail, false, QStringLiteral("集計をメールで送信します"), QStringLiteral("集計メール"));
+  // The summary mail goes through the send dialog, which the shell installs at start.
+  ApplyHookState(ButtonSendMail, HasSummaryMailSender(), QStringLiteral("集計をメールで送信します"),
+                 QStringLiteral("メールの送信"));
   if (TotalMode != 0) ButtonSendMail->setEnabled(false);
 }
 
@@ -898,7 +899,7 @@ void TFormShopDailyTotal::ButtonPreviewClick() {
 }
 
 void TFormShopDailyTotal::ButtonSendMailClick() {
-  // The summary mail is not built yet: the button stays disabled with its hint.
+  if (TotalMode == 0) OfferSummaryMail(Shop, Day);
 }
 
 void TFormShopDailyTotal::ButtonCostRateClick() {

@@ -68,6 +68,7 @@
 #include "mail/transport/VesmarMailConfigFm.h"
 #include "mail/transport/VesmarMailUtils.h"
 #include "mail/transport/VesmarSendMailDlg.h"
+#include "analyses/data/VesmarAnalyzeDm.h"
 #include "analyses/pages/VesmarAnalyzeFm.h"
 #include "master/admin/FormDataAdmin.h"
 #include "master/common/MasterPostNo.h"
@@ -196,6 +197,9 @@ void InstallMailCampaignHooks() {
     GetSendMailDlg()->ComposeTo(to);
   };
   SetOptionCommand(QStringLiteral("ButtonMailConfig"), [] { EditSendMailSettings(); });
+  // The daily summary mail of the shop daily total and the day's slip list.
+  SetSummaryMailSender(
+      [](QString& to, QString& subject, QString& body) { return GetSendMailDlg()->SendMail(to, subject, true, body); });
   CustomerEditorHooks().LoadDMRows = [](TCustomer* customer) {
     TDMActionList campaigns(true);
     GetDModuleAction()->LoadDMActionListOfCustomer(customer, &campaigns);

@@ -3,6 +3,7 @@
 // POP3 server (dovecot), on a real data folder.
 #include "../campaigns/CampaignFolder.h"
 
+#include "analyses/data/VesmarAnalyzeDm.h"
 #include "core/settings/VesmarEnvironments.h"
 #include "database/DModuleNew.h"
 #include "mail/campaigns/VesmarActions.h"
@@ -10,6 +11,7 @@
 #include "mail/mailbox/VesmarMailDm.h"
 #include "mail/transport/VesmarMailConfigFm.h"
 #include "mail/transport/VesmarSendMailDlg.h"
+#include "platform/db/DbSession.h"
 #include "platform/inifile/IniFiles.h"
 #include "platform/net/SmtpClient.h"
 #include "platform/rtl/Cp932.h"
@@ -149,6 +151,51 @@ TEST_F(SendMailTest, TheMessageAsTheServerReceivesIt) {
   ASSERT_TRUE(Send(QStringLiteral("a@x.example"), QStringLiteral("件名"), body));
   EXPECT_EQ(body, QStringLiteral("本文 "));
   EXPECT_EQ(Rcpt(1), QByteArray("a@x.example"));
+}
+
+// The daily summary mail through the send dialog as the shell installs it: the server gets
+// the body the analysis module built, and the mail is filed.
+TEST_F(SendMailTest, TheDailySummaryMailArrivesAsBuilt) {
+  SmtpPeer peer(box, SmUser, SmPassword);
+  ASSERT_GT(peer.Port(), 0) << peer.Errors().constData();
+  Use(peer);
+  TDModuleNew creator(f.Customers().DataFolder(), [](const QString&) {}, {7, 1});
+  for (const char* t : {"Slip_R.db", "Slip_V.db", "D_Visit.db", "SummaryMailLog.db"}) creator.CreateTableIfMissing(QString::fromLatin1(t));
+  const TDateTime day = EncodeDate(2024, 5, 3);
+  TDbSession::ForFolder(f.Customers().DataFolder())
+      ->ExecNative(QStringLiteral("INSERT INTO Slip_R (ShopID, SlipID, \"Date\", CustomerTypeID, TechSalesWithoutTax, "
+                                  "ItemSalesWithoutTax, TotalSalesWithoutTax, IsClaim, IsShopCustomer, TechCount, "
+                                  "TaxType, TaxRate) VALUES (1, 1, ?, 1, 5000, 0, 5000, 0, 0, 1, 1, 0.1)"),
+                   {day});
+  SetSummaryMailSender(
+      [](QString& to, QString& subject, QString& body) { return GetSendMailDlg()->SendMail(to, subject, true, body); });
+  TSummaryMailEnv settings;
+  LoadSummaryMailEnv(settings);
+  settings.LastAddress = QStringLiteral("owner@salon.example");
+  SaveSummaryMailEnv(settings);
+  dialogs.Push(TDialogAnswer::FormDriven([](QDialog& form) {
+    auto& dlg = static_cast<TSendMailDlg&>(form);
+    EXPECT_EQ(dlg.EBoxTo->text(), QStringLiteral("owner@salon.example"));
+    EXPECT_EQ(dlg.EBoxSubject->text(), QStringLiteral("全店合計(5/3)"));
+    dlg.ButtonOK->Click();
+    return dlg.ButtonCancel->ModalResult();
+  }));
+  dialogs.Push(TDialogAnswer::Message(mrYes));
+  const bool sent = OfferSummaryMail(nullptr, day);
+  SetSummaryMailSender({});
+  ASSERT_TRUE(sent);
+  const QString built = GetDModuleAnalyze()->BuildSummaryMailBody(nullptr, day);
+  EXPECT_TRUE(built.contains(QStringLiteral("\r\n技術売上:5,000\r\n"))) << built.toStdString();
+  const QJsonObject mail = SmDecode(Eml(0));
+  EXPECT_EQ(mail[u"subject"].toString(), QStringLiteral("全店合計(5/3)"));
+  // The dialog ends a plain body with its blank line (no signature here).
+  EXPECT_EQ(mail[u"body"].toString().replace(QStringLiteral("\r\n"), QStringLiteral("\n")).toStdString(),
+            QString(built).replace(QStringLiteral("\r\n"), QStringLiteral("\n")).toStdString() + " \n");
+  EXPECT_EQ(TDbSession::ForFolder(f.Customers().DataFolder())
+                ->SelectValue(QStringLiteral("SELECT COUNT(*) FROM SummaryMailLog"))
+                .toInt(),
+            1);
+  ResetDataModules();
 }
 
 TEST_F(SendMailTest, ARefusedMailIsReportedInRedAndNotFiled) {

@@ -44,6 +44,7 @@
 #include "master/shopdays/FormShopDailyList.h"
 #include "master/staff/FormStaffAdmin.h"
 #include "shell/options/FormOption.h"
+#include "analyses/data/VesmarAnalyzeDm.h"
 #include "analyses/pages/VesmarAnalyzeFm.h"
 #include "analyses/pages/VesmarRankingFm.h"
 #include "analyses/pages/VesmarReturnRateFm.h"
@@ -253,8 +254,9 @@ std::vector<TWiringRow> StartWiring::Table() const {
       {"伝票一覧", "EditCustomer", "顧客編集（CustomerEditor）", set(&slipList->EditCustomer)},
       {"伝票一覧", "ShowShopDailyTotal", "店舗日集計（ShowShopDailyTotal）", set(&slipList->ShowShopDailyTotal)},
       {"伝票一覧", "ShowDailyReportForGVX", nullptr, set(&slipList->ShowDailyReportForGVX), "日報の画面"},
-      {"伝票一覧", "SendSummaryMail", nullptr, set(&slipList->SendSummaryMail), "集計メールの送信",
+      {"伝票一覧", "SendSummaryMail", "集計メール（OfferSummaryMail）", set(&slipList->SendSummaryMail), "集計メールの送信",
        [slipPage]() -> QWidget* { return slipPage->ButtonSendMail; }},
+      {"店舗日集計", "SetSummaryMailSender", "送信画面（TSendMailDlg::SendMail）", [] { return HasSummaryMailSender(); }},
       // The slip editors and the counter's dialogs.
       {"伝票入力", "SetSlipEditorHandOver", "伝票チェックと精算（InstallCounterHandOver）",
        [] { return GetSlipEditorHandOver() != nullptr; }},
