@@ -129,6 +129,9 @@ class TDModuleRanking : public TDModuleCustom {
   static int ProgressStep() { return FProgressStep; }
 
   TRankingProgressEvent OnProgress;
+  // The technique-sales basis of the staff builds when 0 or more ([Ranking]
+  // StaffTechSalesType otherwise): a page that ranks on its own basis sets it for its builds.
+  int StaffTechSalesBasis = -1;
   // Milliseconds of a steady clock for the step logs (tests set their own).
   std::function<qint64()> TickCount;
 

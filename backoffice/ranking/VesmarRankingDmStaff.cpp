@@ -243,7 +243,8 @@ void TDModuleRanking::AddStaffDailyValueData(int, TDateTime start, TDateTime end
 
 void TDModuleRanking::AddStaffMenuSalesData(TDateTime start, TDateTime end) {
   const TRankingEnv& env = Environment->Ranking;
-  const bool tech = env.StaffTechSalesType == 2, item = env.StaffItemSalesType == 2;
+  const int techBasis = StaffTechSalesBasis >= 0 ? StaffTechSalesBasis : env.StaffTechSalesType;
+  const bool tech = techBasis == 2, item = env.StaffItemSalesType == 2;
   if (!tech && !item) return;
   const TRankingColumns& c = FRows->Columns;
   const size_t cTech = static_cast<size_t>(c[RankingName(u"技術売上")]),

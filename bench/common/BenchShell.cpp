@@ -87,7 +87,7 @@ double BenchMedian(std::vector<double> values) {
   return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
 }
 
-bool BenchSameRows(const QStringList& ours, const QStringList& shell) {
+bool BenchSameRows(const QStringList& ours, const QStringList& shell, double tolerance) {
   if (ours.size() != shell.size()) return false;
   for (int r = 0; r < ours.size(); ++r) {
     const QStringList a = ours[r].split(u'|'), b = shell[r].split(u'|');
@@ -95,7 +95,8 @@ bool BenchSameRows(const QStringList& ours, const QStringList& shell) {
     for (int c = 0; c < a.size(); ++c) {
       bool okA = false, okB = false;
       const double x = a[c].toDouble(&okA), y = b[c].toDouble(&okB);
-      const bool same = okA && okB ? std::fabs(x - y) <= 1e-9 * std::max(1.0, std::fabs(x)) : a[c] == b[c];
+      const double within = tolerance > 0 ? tolerance : 1e-9 * std::max(1.0, std::fabs(x));
+      const bool same = okA && okB ? std::fabs(x - y) <= within : a[c] == b[c];
       if (!same) return false;
     }
   }

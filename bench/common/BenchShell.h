@@ -37,7 +37,9 @@ QString BenchLoadAverage();
 double BenchMedian(std::vector<double> values);
 // Whether two lists of "|"-joined rows hold the same figures: numbers compared as numbers
 // (the shell prints 0.1 where the program holds 0.1000000000000000055...), other fields as text.
-bool BenchSameRows(const QStringList& ours, const QStringList& shell);
+// Numbers agree within tolerance when it is above 0 (a figure rounded to a few decimals
+// against the statement's unrounded one), else within a relative 1e-9.
+bool BenchSameRows(const QStringList& ours, const QStringList& shell, double tolerance = 0);
 
 // A program call beside the statement: the call runs once and its figures are taken, the
 // statement runs once and the two are compared; then rounds of repeats calls and of

@@ -203,20 +203,6 @@ QString ItemCondition(const TLargeCategoryAnalyzeItem* item, QStringList& column
 
 QString Dots(const QString& text, int n) { return text + QString(n, u'.'); }
 
-bool SameWithin(const QStringList& ours, const QStringList& shell, double tolerance) {
-  if (ours.size() != shell.size()) return false;
-  for (int r = 0; r < ours.size(); ++r) {
-    const QStringList a = ours[r].split(u'|'), b = shell[r].split(u'|');
-    if (a.size() != b.size()) return false;
-    for (int c = 0; c < a.size(); ++c) {
-      bool okA = false, okB = false;
-      const double x = a[c].toDouble(&okA), y = b[c].toDouble(&okB);
-      if (okA && okB ? std::fabs(x - y) > tolerance : a[c] != b[c]) return false;
-    }
-  }
-  return true;
-}
-
 // ---- the builds ------------------------------------------------------------------------
 
 TRankingBenchBuild ShopPeriod(const QString& period, TDateTime s, TDateTime e, uint8_t taxMode) {
@@ -741,8 +727,7 @@ int main(int argc, char** argv) {
         std::sort(ours[i].begin(), ours[i].end());
       }
       const bool same =
-          first[i].Error.isEmpty() && (step.Tolerance > 0 ? SameWithin(ours[i], shellRows, step.Tolerance)
-                                                          : BenchSameRows(ours[i], shellRows));
+          first[i].Error.isEmpty() && BenchSameRows(ours[i], shellRows, step.Tolerance);
       const double m = BenchMedian(moduleMs[step.Label]), s = BenchMedian(shellMs[step.Label]);
       sumModule += m;
       sumShell += s;

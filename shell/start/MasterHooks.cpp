@@ -1,6 +1,7 @@
 #include "shell/start/MasterHooks.h"
 
 #include "core/model/MenuClasses.h"
+#include "core/settings/VesmarEnvironments.h"
 #include "database/aggregation/MarzelImportItemDlg.h"
 #include "database/exchange/SendDlg.h"
 #include "database/utility/DModuleUtility.h"
@@ -35,6 +36,8 @@
 #include "shopreports/frellin/VesmarAnalyzeForFrellinFm.h"
 #include "shopreports/orvanto/VesmarAnalyzeForOrvantoFm.h"
 #include "shell/start/AnalysisHooks.h"
+#include "analyses/pages/VesmarAnalyzeFm.h"
+#include "analyses/pages/VesmarRankingFm.h"
 #include "shell/start/GoodsHooks.h"
 #include "backoffice/cost/VesmarCostListFm.h"
 #include "backoffice/ranking/VesmarRankingDm.h"
@@ -260,6 +263,20 @@ void InstallShopReportPages() {
                         [] { return static_cast<TFormCustomChild*>(GetFormAnalyzeForOrvanto()); });
   SetOriginalReportPage(QStringLiteral("TFormStaffDailyTotal"),
                         [] { return static_cast<TFormCustomChild*>(GetFormStaffDailyTotal()); });
+  SetOriginalReportPage(QStringLiteral("TFormRankingStaff"),
+                        [] { return static_cast<TFormCustomChild*>(GetFormRankingStaffForReports()); });
+}
+
+// The ranking pages join the analysis menu: those of a period, and the monthly ones that the
+// menu opens instead with [Ranking] UseGlobalRanking.
+void InstallRankingPages() {
+  SetAnalyzePage(QStringLiteral("ButtonRankingShop"), [] { return static_cast<TFormCustomChild*>(GetFormRankingShop()); });
+  SetAnalyzePage(QStringLiteral("ButtonRankingStaff"),
+                 [] { return static_cast<TFormCustomChild*>(GetFormRankingStaff()); });
+  SetAnalyzePage(QStringLiteral("ButtonRankingShopGlobal"),
+                 [] { return static_cast<TFormCustomChild*>(GetFormRankingShopGlobal()); });
+  SetAnalyzePage(QStringLiteral("ButtonRankingStaffGlobal"),
+                 [] { return static_cast<TFormCustomChild*>(GetFormRankingStaffGlobal()); });
 }
 
 }  // namespace
@@ -295,6 +312,7 @@ void InstallMasterHooks() {
   InstallAnalysisHooks();
   InstallGoodsHooks();
   InstallShopReportPages();
+  InstallRankingPages();
   // The shop-day list reads and writes the days through the day-records module and edits one
   // with the back office's day editor (on a copy: a cancelled edit leaves the day as it was).
   TShopDailyHooks days;

@@ -61,6 +61,8 @@
 #include "frontdesk/reservebook/VesmarReserveFm.h"
 #include "master/admin/FormDataAdmin.h"
 #include "shell/options/FormOption.h"
+#include "analyses/pages/VesmarAnalyzeFm.h"
+#include "analyses/pages/VesmarRankingFm.h"
 #include "shell/original/FormOriginalMenu.h"
 #include "shopreports/frellin/VesmarAnalyzeForFrellinFm.h"
 #include "shopreports/orvanto/VesmarAnalyzeForOrvantoFm.h"
@@ -289,6 +291,17 @@ const std::vector<TLayoutSweepWindow>& LayoutSweepWindows() {
       {QStringLiteral("集計と分析"), [](TLayoutSweep& s) {
          s.ShowMainPage(QStringLiteral("ButtonAnalyze"));
          s.Walk(qobject_cast<TFormCustomChild*>(ActivePage()));
+       }},
+      // The ranking pages with their field panels open (the period pages, the monthly ones, and
+      // the staff page of the shop-report menu).
+      {QStringLiteral("集計と分析 > ランキング"), [](TLayoutSweep& s) {
+         for (TFormRankingBase* page : std::initializer_list<TFormRankingBase*>{
+                  GetFormRankingShop(), GetFormRankingStaff(), GetFormRankingShopGlobal(), GetFormRankingStaffGlobal(),
+                  GetFormRankingStaffForReports()}) {
+           ShowPage(page, GetFormAnalyze());
+           page->SetFieldPanelOpen(true);
+           s.Walk(page, GetFormAnalyze());
+         }
        }},
       {QStringLiteral("集計と分析 > 再来率集計"),
        [](TLayoutSweep& s) { s.Walk(GetFormReturnRate(), GetFormAnalyze()); }},

@@ -49,6 +49,7 @@
 #include "analyses/pages/VesmarAnalyzeFm.h"
 #include "analyses/pages/VesmarCycleAndSalesFm.h"
 #include "analyses/pages/VesmarDailyTotalListStaffFm.h"
+#include "analyses/pages/VesmarRankingFm.h"
 #include "analyses/pages/VesmarTechCategoryTotalByStaffFm.h"
 #include "analyses/pages/VesmarReturnRateFm.h"
 #include "analyses/pages/VesmarTimeDistributionFm.h"
@@ -350,6 +351,12 @@ std::vector<TWiringRow> StartWiring::Table() const {
        [] { return HasOriginalReportPage(QStringLiteral("TFormAnalyzeForOrvanto")); }},
       {"オリジナル", "TFormStaffDailyTotal", "日入力成績（GetFormStaffDailyTotal）",
        [] { return HasOriginalReportPage(QStringLiteral("TFormStaffDailyTotal")); }},
+      {"オリジナル", "TFormRankingStaff", "スタッフランキング（GetFormRankingStaffForReports）",
+       [] { return HasOriginalReportPage(QStringLiteral("TFormRankingStaff")); }},
+      {"集計と分析", "ButtonRankingShopGlobal", "月間の店舗ランキング（GetFormRankingShopGlobal）",
+       [] { return HasAnalyzePage(QStringLiteral("ButtonRankingShopGlobal")); }},
+      {"集計と分析", "ButtonRankingStaffGlobal", "月間のスタッフランキング（GetFormRankingStaffGlobal）",
+       [] { return HasAnalyzePage(QStringLiteral("ButtonRankingStaffGlobal")); }},
       {"オリジナル", "OnOpenUrl", "既定のブラウザ（QDesktopServices）", [] { return static_cast<bool>(GetFormOriginalMenu()->OnOpenUrl); }},
       {"データ送受信", "OnQuitForReceive", "受信のための終了（CloseWithoutQuestions）",
        [] { return static_cast<bool>(GetFormCommunicate()->OnQuitForReceive); }},
@@ -377,7 +384,9 @@ std::vector<TWiringRow> StartWiring::Table() const {
                                          {QStringLiteral("ButtonCustomerType"), "顧客種別別集計表（GetFormAnalyzeByCustomerType）"},
                                          {QStringLiteral("ButtonDailyListStaff"), "スタッフ別日集計一覧（GetFormDailyTotalListStaff）"},
                                          {QStringLiteral("ButtonTransitionOfTechRate"), "技術客比率（GetFormTransitionOfTechRate）"},
-                                         {QStringLiteral("ButtonTransitionOfTotal"), "売上推移（GetFormTransitionOfTotal）"}};
+                                         {QStringLiteral("ButtonTransitionOfTotal"), "売上推移（GetFormTransitionOfTotal）"},
+                                         {QStringLiteral("ButtonRankingShop"), "店舗ランキング（GetFormRankingShop）"},
+                                         {QStringLiteral("ButtonRankingStaff"), "スタッフランキング（GetFormRankingStaff）"}};
     for (const QString& name : TFormAnalyze::AttributeButtonNames())
       built.emplace(name, "顧客集計と推移（TFormTransitionOfCustomer::ShowWithType）");
     return built;
@@ -487,13 +496,15 @@ TEST_F(StartWiring, TheShopReportMenuOpensTheBuiltSheets) {
     int Panel;
     bool Built;
     std::function<QWidget*()> Page;
+    int Index = 0;  // of the button in its panel
   };
   for (const TReport& r : {TReport{11, true, [] { return static_cast<QWidget*>(GetFormAnalyzeForFrellin()); }},
                            TReport{24, true, [] { return static_cast<QWidget*>(GetFormAnalyzeForOrvanto()); }},
+                           TReport{25, true, [] { return static_cast<QWidget*>(GetFormRankingStaffForReports()); }, 1},
                            TReport{12, false, {}}, TReport{13, false, {}}}) {
     SCOPED_TRACE(r.Panel);
-    ASSERT_FALSE(menu->PanelButtons(r.Panel).isEmpty());
-    TXvButton* button = menu->PanelButtons(r.Panel).first();
+    ASSERT_GT(menu->PanelButtons(r.Panel).size(), r.Index);
+    TXvButton* button = menu->PanelButtons(r.Panel).at(r.Index);
     EXPECT_EQ(button->isEnabled(), r.Built);
     if (!r.Built) continue;
     button->Click();

@@ -1,0 +1,232 @@
+#pragma once
+// The ranking pages. All four cover every shop at once (the shop selector hidden) and lay
+// out tables of the ranking data module (backoffice/ranking) in owner-drawn string grids with
+// a panel of the shown columns (PanelField: "表示する項目", its check lists kept in [Ranking]
+// DisplayCols_*), sorting by a press on a header, print and CSV.
+//
+// Rankings of a period (every load rebuilds the module's work tables):
+//   TFormRankingShop "店舗ランキング"       two sheets: 全般 ("~Ranking_Shop.db", with the
+//                                           row 全店合計) and 技術客比率 ("~Ranking_Tech.db");
+//                                           both grids print on one page;
+//   TFormRankingStaff "スタッフランキング"  一覧で表示 ("~Ranking_Staff.db") and 項目別に表示
+//                                           (per offered column the staff ordered by it).
+//   A press on a header sorts that grid again from the built table: the ID and the master
+//   orders (column 1) ascending, every other column descending. Sort columns reach SQL only
+//   as columns of the table (OpenRanking checks them against the table and quotes them).
+//   The staff page made by GetFormRankingStaffForReports (the shop-report menu) builds on the
+//   staff members' shares of the slips' sales (basis 2) for itself; the setting stays as
+//   loaded, so the first instance keeps its basis.
+//
+// Rankings of one month (TFormRankingShopGlobal, TFormRankingStaffGlobal): the stored
+// date-wise tables "Ranking_Shop.db" / "Ranking_Staff.db" summed per shop (staff member) over
+// the month, with a statement made from the table's own columns: money and counts summed,
+// real numbers averaged (on the staff page also every "単価"), anything else its largest
+// value; ranks by position, the chosen column descending. Money shows in the page's tax
+// display, each row converted from its own tax type and rate. With [Ranking] RankingMaster the
+// month's rows are rebuilt before each load.
+//
+// The [Ranking] section is written when a page is left and when it is destroyed.
+
+#include "analyses/base/VesmarCustomTermAnalyzeFm.h"
+#include "platform/db/DbField.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <vector>
+
+class QListWidget;
+class QListWidgetItem;
+class QPainter;
+class QTabWidget;
+class TDModuleRanking;
+class TQuery;
+class TStringGrid;
+
+// A column a ranking grid offers: its field, data type and place in the table.
+struct TRankingGridColumn {
+  QString Name;
+  TFieldType Type = TFieldType::ftUnknown;
+  int Position = 0;
+};
+
+// What the four pages share: the field panel and its buttons beside the page's sheets, the
+// colours and the [Ranking] write.
+class TFormRankingBase : public TFormCustomTermAnalyze {
+  Q_OBJECT
+ public:
+  explicit TFormRankingBase(QWidget* parent = nullptr);
+  ~TFormRankingBase() override;
+
+  void FormDeactivate() override;
+  void InitControls() override;
+
+  TXvButton* ButtonSelectFields = nullptr;  // "項目選択"
+  QWidget* PanelField = nullptr;            // width 0 closed, 160 open
+  TXvButton* ButtonCloseFields1 = nullptr;  // "閉じる >>"
+  QTabWidget* PageMain = nullptr;
+
+  bool FieldPanelOpen() const;
+  void SetFieldPanelOpen(bool open);
+
+ protected:
+  // A check list of the panel (shown while its sheet is active).
+  QListWidget* AddFieldList(const char* name);
+  void ShowFieldList(QListWidget* list);
+  // A grid of the ranking look: owner-drawn, column sizing, one fixed row, default column
+  // width 48.
+  TStringGrid* AddRankingGrid(QWidget* sheet, const char* name, int rowHeight);
+  // The offered columns of a table (hidden ones and those of skip left out), in table order.
+  std::vector<TRankingGridColumn> TableColumns(const QString& table, const QStringList& skip) const;
+  // The comma list of the checked items' numbers.
+  static QString CheckedList(const QListWidget* list);
+  // Whether the number stands in a comma list (an empty list holds every number).
+  static bool ListHolds(const QString& list, int number);
+  // Widths: the default or the widest text + 16 for a checked column, -1 for the others
+  // (also beyond the list when hideBeyond); columns from first.
+  static void FitColumns(TStringGrid* grid, const QListWidget* list, int firstCol, int firstItem, bool hideBeyond);
+  // Screen cells: header centred (the sort column navy with white text), the fixed columns
+  // on their colour, the current row on its colour; left with a blank or right with a blank.
+  static void PaintRankingCell(TStringGrid* grid, QPainter& canvas, int col, int row, const QRect& rect,
+                               bool sortColumn, bool leftAligned, bool fixedColumn, const QString& text);
+  // "  2024年4月", "  2024年4月1日" or "  <start>～<end>" by the term mode.
+  QString PeriodText() const;
+  // The tax display's name in brackets ("[外税]"), empty without a display.
+  QString TaxModeText() const;
+  // Removes the first "_" of a staff column's name for its header.
+  static QString HeaderText(const QString& name);
+  bool FLoaded = false;  // once LoadData ran (the settings are written only then)
+
+ private:
+  int FPanelWidth = 0;
+};
+
+// ---- rankings of a period ----------------------------------------------------------------
+
+class TFormRankingShop : public TFormRankingBase {
+  Q_OBJECT
+ public:
+  explicit TFormRankingShop(QWidget* parent = nullptr);
+  ~TFormRankingShop() override;
+
+  void FormCreate() override;
+  void InitControls() override;
+  void LoadData() override;
+  void UpdateTitle() override;
+  void PrintReport(TVesmarCustomPrintDlg* Sender, TVesmarPrintParam* Param) override;
+  void ButtonExportClick() override;
+  void ExportCSV(const QString& fileName) override;
+
+  void SetupGrid(bool tech);
+  void LoadGeneralGrid();
+  void LoadTechGrid();
+  // A header press (row 0) sorts the grid by that column; a data row becomes current.
+  void GridPress(bool tech, int col, int row);
+
+  QWidget* SheetGeneral = nullptr;  // "全般"
+  QWidget* SheetTech = nullptr;     // "技術客比率"
+  TStringGrid* GridRanking = nullptr;
+  TStringGrid* GridTech = nullptr;
+  QListWidget* CLBoxField = nullptr;
+  QListWidget* CLBoxFieldTech = nullptr;
+  int SortCol = 2;
+  int SortColTech = 2;
+  QString TitleGeneral, TitleTech;            // patterns holding one "%s"
+  QString PrintTitleGeneral, PrintTitleTech;  // the finished titles of the last fills
+
+ private:
+  void FieldChecked(bool tech);
+  QString SortField(bool tech) const;
+  std::vector<TRankingGridColumn> FColumns, FTechColumns;  // by grid column
+};
+
+class TFormRankingStaff : public TFormRankingBase {
+  Q_OBJECT
+ public:
+  // forReports: the shop-report menu's instance (builds on basis 2 for itself).
+  explicit TFormRankingStaff(QWidget* parent = nullptr, bool forReports = false);
+  ~TFormRankingStaff() override;
+
+  void InitControls() override;
+  void LoadData() override;
+  void UpdateTitle() override;
+  void PrintReport(TVesmarCustomPrintDlg* Sender, TVesmarPrintParam* Param) override;
+  void ExportCSV(const QString& fileName) override;
+
+  void SetupGrid();
+  void LoadListGrid();
+  void LoadByItemGrid();
+  void GridPress(int col, int row);
+  TStringGrid* ActiveGrid() const;
+  bool ForReports() const { return FForReports; }
+
+  QWidget* SheetList = nullptr;           // "一覧で表示"
+  QWidget* SheetRankingByItem = nullptr;  // "項目別に表示"
+  TStringGrid* GridRanking = nullptr;
+  TStringGrid* GridByItem = nullptr;
+  QListWidget* CLBoxField = nullptr;
+  int SortCol = 4;
+  QString TitleStaff;
+
+ private:
+  QString CellText(const TQuery& q, const TRankingGridColumn& column) const;
+  std::vector<TRankingGridColumn> FColumns;
+  bool FForReports = false;
+};
+
+TFormRankingShop* GetFormRankingShop();
+TFormRankingStaff* GetFormRankingStaff();
+// The second staff page, for the shop-report menu.
+TFormRankingStaff* GetFormRankingStaffForReports();
+
+// ---- rankings of one month ---------------------------------------------------------------
+
+class TFormRankingGlobal : public TFormRankingBase {
+  Q_OBJECT
+ public:
+  TFormRankingGlobal(QWidget* parent, bool staff);
+  ~TFormRankingGlobal() override;
+
+  void InitControls() override;
+  void LoadData() override;
+  void UpdateTitle() override;
+  void PrintReport(TVesmarCustomPrintDlg* Sender, TVesmarPrintParam* Param) override;
+  void ExportCSV(const QString& fileName) override;
+
+  void BuildRankingSQL();
+  void LoadRankingGrid();
+  // Closes the panel, fits the columns and keeps the shown columns' numbers.
+  void ApplyFieldSelection();
+  void GridPress(int col, int row);
+  bool StaffPage() const { return FStaff; }
+
+  TStringGrid* GridRanking = nullptr;
+  QWidget* SheetList = nullptr;  // "一覧で表示"
+  QListWidget* CLBoxField = nullptr;
+  QString SortField = QStringLiteral("技術売上");
+  QString RankingSQL;
+  QString TitlePattern;
+
+ private:
+  QString Table() const;
+  QString& DisplayCols() const;
+  // The aggregate of a column by its data type (and name on the staff page).
+  QString Aggregate(const TRankingGridColumn& column) const;
+  std::vector<TRankingGridColumn> FColumns;  // by grid column (0: the rank)
+  bool FStaff = false;
+};
+
+class TFormRankingShopGlobal : public TFormRankingGlobal {
+  Q_OBJECT
+ public:
+  explicit TFormRankingShopGlobal(QWidget* parent = nullptr) : TFormRankingGlobal(parent, false) {}
+};
+
+class TFormRankingStaffGlobal : public TFormRankingGlobal {
+  Q_OBJECT
+ public:
+  explicit TFormRankingStaffGlobal(QWidget* parent = nullptr) : TFormRankingGlobal(parent, true) {}
+};
+
+TFormRankingShopGlobal* GetFormRankingShopGlobal();
+TFormRankingStaffGlobal* GetFormRankingStaffGlobal();

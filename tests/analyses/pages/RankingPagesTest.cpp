@@ -1,0 +1,311 @@
+// The ranking pages over a real data folder (offscreen): the period pages on the tables the
+// ranking module builds (empty periods, the shown columns, sorting by a header press, a
+// caption that holds quotes and brackets, the two staff instances and their bases, positions
+// of equal values, the print of both shop grids), and the monthly pages on stored rows
+// (aggregates by type and name, a column added to the table, ranks, the descending text sort,
+// each row's own tax).
+#include "analyses/pages/VesmarRankingFm.h"
+
+#include "backoffice/ranking/RankingFolder.h"
+
+#include "core/model/TaxRules.h"
+#include "core/settings/VesmarEnvironments.h"
+#include "support/TestSupport.h"
+#include "ui/controls/StringGrid.h"
+#include "ui/controls/VesmarDialogs.h"
+#include "ui/printing/VesmarPrintDlg.h"
+#include "ui/printing/VesmarPrinter.h"
+
+#include <QAbstractButton>
+#include <QButtonGroup>
+#include <QListWidget>
+#include <QPrinter>
+#include <QRegularExpression>
+#include <QTabWidget>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace vesmar::test {
+namespace {
+
+QStringList Column(const TStringGrid* grid, int col) {
+  QStringList texts;
+  for (int r = 1; r < grid->RowCount(); ++r) texts << grid->Cells(col, r);
+  return texts;
+}
+int ColumnOf(const TStringGrid* grid, const QString& header) {
+  for (int c = 0; c < grid->ColCount(); ++c)
+    if (grid->Cells(c, 0) == header) return c;
+  return -1;
+}
+QStringList ShownHeaders(const TStringGrid* grid) {
+  QStringList shown;
+  for (int c = 0; c < grid->ColCount(); ++c)
+    if (grid->ColWidths(c) > 0) shown << grid->Cells(c, 0);
+  return shown;
+}
+
+class RankingPages : public ::testing::Test {
+ protected:
+  RankingPages() : Clock(EncodeDateTime(2024, 6, 1, 10, 0, 0, 0)) {
+    Dialogs.OnUnscripted = [](const QString& what) { ADD_FAILURE() << "unexpected dialog: " << what.toStdString(); };
+  }
+  ~RankingPages() override {
+    for (QWidget* page : std::initializer_list<QWidget*>{GetFormRankingShop(), GetFormRankingStaff(),
+                                                         GetFormRankingStaffForReports(),
+                                                         GetFormRankingShopGlobal(), GetFormRankingStaffGlobal()})
+      delete page;
+  }
+  TFormRankingShop* ShopPage() {
+    TFormRankingShop* page = GetFormRankingShop();
+    ShowPage(page, nullptr);
+    page->SetTerm(May1, May31);
+    return page;
+  }
+
+  FixedClock Clock;
+  TRankingFolder F;
+  TScriptedDialogs Dialogs;
+};
+
+// ---- rankings of a period ------------------------------------------------------------------
+
+TEST_F(RankingPages, AnEmptyPeriodListsTheEnabledShopsWithZeroTotals) {
+  TFormRankingShop* page = ShopPage();
+  TStringGrid* g = page->GridRanking;
+  EXPECT_EQ(Column(g, 1), (QStringList{"本店", "駅前店", "全店合計"})) << "no row for the disabled shop";
+  const int sales = ColumnOf(g, QStringLiteral("技術売上")), customers = ColumnOf(g, QStringLiteral("総客数")),
+            rate = ColumnOf(g, QStringLiteral("新規再来率"));
+  ASSERT_GT(sales, 1);
+  EXPECT_EQ(g->Cells(sales, 3), "0");
+  EXPECT_EQ(g->Cells(customers, 3), "0");
+  EXPECT_EQ(g->Cells(rate, 3), "-") << "rates have no total";
+  EXPECT_EQ(ColumnOf(g, QStringLiteral("スタッフ数")), -1) << "hidden columns are not offered";
+  EXPECT_EQ(ColumnOf(g, QStringLiteral("ShopSortIndex")), -1);
+  EXPECT_EQ(Column(page->GridTech, 1), (QStringList{"本店", "駅前店", "旧店"})) << "no item: by ID, ascending";
+}
+
+// An empty list shows every column; a list shows its numbers and the first two always; the
+// first two boxes cannot be unticked; ticking a box keeps the list without a reload.
+TEST_F(RankingPages, TheShownColumnsFollowTheSetting) {
+  Environment->Ranking.DisplayCols_Shop = QStringLiteral("0,1,3");
+  TFormRankingShop* page = ShopPage();
+  EXPECT_EQ(ShownHeaders(page->GridRanking), (QStringList{"ID", "店舗名", "店販売上"}));
+  EXPECT_FALSE(page->CLBoxField->item(0)->flags() & Qt::ItemIsEnabled);
+  EXPECT_FALSE(page->CLBoxField->item(1)->flags() & Qt::ItemIsEnabled);
+  EXPECT_TRUE(page->CLBoxField->item(2)->flags() & Qt::ItemIsEnabled);
+  page->CLBoxField->item(4)->setCheckState(Qt::Checked);
+  EXPECT_EQ(Environment->Ranking.DisplayCols_Shop, "0,1,3,4");
+  EXPECT_EQ(ShownHeaders(page->GridRanking), (QStringList{"ID", "店舗名", "店販売上", "総売上"}));
+
+  Environment->Ranking.DisplayCols_Shop.clear();
+  page->SetTerm(May1, May31);
+  EXPECT_EQ(ShownHeaders(page->GridRanking).size(), page->CLBoxField->count());
+  EXPECT_EQ(page->CLBoxField->count(), 29);
+}
+
+// ID and the shop order ascend, figures descend; the title names the order's field.
+TEST_F(RankingPages, AHeaderPressSortsTheShops) {
+  F.AddSlip({.Shop = 1, .Date = D(2024, 5, 3), .Tech = 5000, .Item = 100});
+  F.AddSlip({.Shop = 2, .Date = D(2024, 5, 3), .Tech = 3000, .Item = 900});
+  TFormRankingShop* page = ShopPage();
+  TStringGrid* g = page->GridRanking;
+  EXPECT_EQ(Column(g, 0), (QStringList{"1", "2", ""})) << "技術売上 descending at first";
+  EXPECT_EQ(g->Cells(2, 3), "8,000");
+  page->PageMain->setCurrentIndex(0);
+  const QRect header = g->CellRect(1, 0);
+  ASSERT_FALSE(header.isEmpty());
+  QTest::mouseClick(g->viewport(), Qt::LeftButton, {}, header.center());
+  EXPECT_EQ(Column(g, 0), (QStringList{"2", "1", ""})) << "the shops' master order (駅前店 10, 本店 20)";
+  EXPECT_TRUE(page->Title().contains(QStringLiteral("ShopSortIndex"))) << page->Title().toStdString();
+  page->GridPress(false, 0, 0);
+  EXPECT_EQ(Column(g, 0), (QStringList{"1", "2", ""}));
+  page->GridPress(false, ColumnOf(g, QStringLiteral("店販売上")), 0);
+  EXPECT_EQ(Column(g, 0), (QStringList{"2", "1", ""}));
+  EXPECT_TRUE(page->Title().startsWith(QStringLiteral("店舗ランキング：店販売上　（  2024年5月1日～2024年5月31日）")))
+      << page->Title().toStdString();
+}
+
+// A technique item whose caption holds a quote and a bracket is a column like any other:
+// sorting by it orders the shops and changes nothing else.
+TEST_F(RankingPages, ACaptionWithQuotesAndBracketsSorts) {
+  TVesmarLargeCategoryList categories(true);
+  categories.Add(TVesmarLargeCategory::NewWithID(3, QStringLiteral("大3")));
+  auto item = TLargeCategoryAnalyzeItem::New();
+  item->SetID(1);
+  item->SetCaption(QStringLiteral("カ\"ラ)ー"));
+  item->Categories()->Add(categories.FindByID(3));
+  LargeCategoryAnalyzeItemList->Add(std::move(item));
+  for (int shop : {1, 2, 2}) {
+    const int slip = F.AddSlip({.Shop = shop, .Date = D(2024, 5, 10), .Tech = 1000});
+    if (shop == 2)
+      F.Exec(QStringLiteral("INSERT INTO Slip_T (ShopID, SlipID, No, VisitTypeID, \"Date\", CategoryID, "
+                            "LargeCategoryID, SalesWithoutTax) VALUES (2, ?, 1, 1, ?, 30, 3, 1000)"),
+             {slip, D(2024, 5, 10)});
+  }
+  TFormRankingShop* page = ShopPage();
+  TStringGrid* g = page->GridTech;
+  const int col = ColumnOf(g, QStringLiteral("カ\"ラ)ー"));
+  ASSERT_EQ(col, 2);
+  page->GridPress(true, 0, 0);
+  page->GridPress(true, col, 0);
+  EXPECT_EQ(Column(g, 0), (QStringList{"2", "1", "3"}));
+  EXPECT_EQ(g->Cells(col, 1), "100.0%");
+  EXPECT_TRUE(page->PrintTitleTech.contains(QStringLiteral("カ\"ラ)ー")));
+}
+
+// The shop-report instance ranks on the staff members' shares of the slips; the first
+// instance keeps the basis of the settings, before and after it.
+TEST_F(RankingPages, TheReportInstanceKeepsItsOwnTechniqueSales) {
+  F.AddStaffOf(4, 1, QStringLiteral("山田"), 1);
+  F.AddSlip({.Date = D(2024, 5, 10), .Tech = 3000, .Staff = 4});
+  F.Exec(QStringLiteral("INSERT INTO Slip_Ms (ShopID, SlipID, ItemType, No, StaffNo, StaffID, StaffSales, \"Date\") "
+                        "VALUES (1, 1, 0, 0, 0, 4, 1200, ?)"),
+         {D(2024, 5, 10)});
+  Environment->Ranking.StaffTechSalesType = 0;
+  const auto techSales = [](TFormRankingStaff* page) {
+    ShowPage(page, nullptr);
+    page->SetTerm(May1, May31);
+    return page->GridRanking->Cells(ColumnOf(page->GridRanking, QStringLiteral("技術売上")), 1);
+  };
+  EXPECT_EQ(techSales(GetFormRankingStaff()), "3,000");
+  EXPECT_EQ(techSales(GetFormRankingStaffForReports()), "1,200");
+  EXPECT_EQ(techSales(GetFormRankingStaff()), "3,000");
+  EXPECT_EQ(Environment->Ranking.StaffTechSalesType, 0) << "the setting stays as loaded";
+  EXPECT_NE(GetFormRankingStaff(), GetFormRankingStaffForReports());
+}
+
+// The by-item grid: per column the staff by that figure, equal figures at consecutive
+// positions; the list grid sorts staff orders ascending and figures descending.
+TEST_F(RankingPages, TheStaffByItemGridNumbersEqualValuesInTurn) {
+  F.AddStaffOf(4, 1, QStringLiteral("山田"), 3);
+  F.AddStaffOf(5, 2, QStringLiteral("佐藤"), 1);
+  F.AddStaffOf(7, 1, QStringLiteral("鈴木"), 2);
+  F.AddSlip({.Date = D(2024, 5, 10), .Tech = 2000, .Staff = 4});
+  F.AddSlip({.Shop = 2, .Date = D(2024, 5, 10), .Tech = 2000, .Staff = 5});
+  F.AddSlip({.Date = D(2024, 5, 11), .Tech = 5000, .Staff = 7});
+  TFormRankingStaff* page = GetFormRankingStaff();
+  ShowPage(page, nullptr);
+  page->SetTerm(May1, May31);
+  TStringGrid* list = page->GridRanking;
+  EXPECT_EQ(Column(list, 0), (QStringList{"7", "4", "5"})) << "技術売上 (column 4) descending";
+  page->GridPress(1, 0);
+  EXPECT_EQ(Column(list, 0), (QStringList{"5", "7", "4"})) << "the staff order ascending";
+  TStringGrid* byItem = page->GridByItem;
+  const int col = ColumnOf(byItem, QStringLiteral("技術売上"));
+  ASSERT_GT(col, 0);
+  EXPECT_EQ(byItem->Cells(col, 1), QStringLiteral("鈴木 花子\r\n5,000"));
+  EXPECT_TRUE(byItem->Cells(col, 2).endsWith(QStringLiteral("\r\n2,000")));
+  EXPECT_TRUE(byItem->Cells(col, 3).endsWith(QStringLiteral("\r\n2,000")));
+  EXPECT_EQ(Column(byItem, 0), (QStringList{"1", "2", "3"}));
+}
+
+// Both grids on one page under their own titles.
+TEST_F(RankingPages, TheShopPrintHoldsBothGridsUnderTheirTitles) {
+  ASSERT_TRUE(HasProgram(QStringLiteral("pdftotext")));
+  F.AddSlip({.Shop = 1, .Date = D(2024, 5, 3), .Tech = 5000});
+  TFormRankingShop* page = ShopPage();
+  const QString pdf = F.Path() + QStringLiteral("/ranking.pdf");
+  VesmarPrinterDevice().setOutputFormat(QPrinter::PdfFormat);
+  VesmarPrinterDevice().setOutputFileName(pdf);
+  Dialogs.Push(TDialogAnswer::FormDriven([](QDialog& d) {
+    auto& dlg = static_cast<TVesmarCustomPrintDlg&>(d);
+    dlg.ButtonOKClick();
+    return dlg.ModalResult();
+  }));
+  page->ButtonPrintClick();
+  VesmarPrinterDevice().setOutputFileName(QString());
+  VesmarPrinterDevice().setOutputFormat(QPrinter::NativeFormat);
+  const QString text = QString::fromUtf8(RunProgram(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")}).Out);
+  EXPECT_TRUE(text.contains(QStringLiteral("店舗ランキング：技術売上"))) << text.toStdString();
+  EXPECT_TRUE(text.contains(QStringLiteral("店舗ランキング（技術）：ID"))) << text.toStdString();
+  EXPECT_TRUE(text.contains(QStringLiteral("全店合計")));
+  EXPECT_TRUE(text.contains(QStringLiteral("旧店"))) << "the technique grid";
+  EXPECT_TRUE(QString::fromUtf8(RunProgram(QStringLiteral("pdfinfo"), {pdf}).Out)
+                  .contains(QRegularExpression(QStringLiteral("Pages:\\s+1\\n"))));
+}
+
+// ---- rankings of one month -----------------------------------------------------------------
+
+class RankingMonthPages : public RankingPages {
+ protected:
+  void ShopRow(int shop, TDateTime day, long long tech, int taxType = 1, double rate = 0.1, long long perCustomer = 0) {
+    F.Exec(QStringLiteral("INSERT INTO Ranking_Shop (\"Date\", ShopID, YM, TaxType, TaxRate, 店舗名, 技術売上, "
+                          "客単価) VALUES (?, ?, 202405, ?, ?, ?, ?, ?)"),
+           {day, shop, taxType, rate, ShopList->FindByID(shop)->GetCaption(), tech, perCustomer});
+  }
+  TFormRankingGlobal* Open(TFormRankingGlobal* page) {
+    ShowPage(page, nullptr);
+    page->SetMonth(2024, 5);
+    return page;
+  }
+};
+
+TEST_F(RankingMonthPages, TheMonthIsSummedPerShopAndRankedByPosition) {
+  F.Exec(QStringLiteral("ALTER TABLE Ranking_Shop ADD COLUMN 追加件数 INTEGER"));
+  ShopRow(1, D(2024, 5, 1), 3000, 1, 0.1, 100);
+  ShopRow(1, D(2024, 5, 2), 2000, 1, 0.1, 300);
+  ShopRow(2, D(2024, 5, 2), 5000, 1, 0.1, 500);
+  ShopRow(2, D(2024, 4, 30), 9000);  // another month
+  F.Exec(QStringLiteral("UPDATE Ranking_Shop SET 追加件数 = 2"));
+  TFormRankingGlobal* page = Open(GetFormRankingShopGlobal());
+  TStringGrid* g = page->GridRanking;
+  EXPECT_EQ(g->Cells(1, 0), "店舗名");
+  EXPECT_EQ(Column(g, 0), (QStringList{"1", "2"})) << "equal 技術売上: consecutive ranks";
+  EXPECT_EQ(Column(g, ColumnOf(g, QStringLiteral("技術売上"))), (QStringList{"5,000", "5,000"}));
+  const int extra = ColumnOf(g, QStringLiteral("追加件数"));
+  ASSERT_GT(extra, 1) << "a column the table gained";
+  QStringList byShop;
+  for (int r = 1; r < g->RowCount(); ++r)
+    byShop << g->Cells(1, r) + u'=' + g->Cells(extra, r) + u'/' + g->Cells(ColumnOf(g, QStringLiteral("客単価")), r);
+  byShop.sort();
+  EXPECT_EQ(byShop, (QStringList{"本店=4/400", "駅前店=2/500"})) << "integers and money summed (客単価 too)";
+  page->GridPress(1, 0);
+  EXPECT_EQ(page->SortField, "店舗名");
+  EXPECT_EQ(Column(g, 1), (QStringList{"駅前店", "本店"})) << "text sorts descending too";
+  EXPECT_TRUE(page->Title().startsWith(QStringLiteral("店舗ランキング：店舗名（2024年5月）")))
+      << page->Title().toStdString();
+  // The staff page averages every 単価.
+  F.Exec(QStringLiteral("INSERT INTO Ranking_Staff (\"Date\", ShopID, StaffID, YM, TaxType, TaxRate, 担当者名, "
+                        "技術売上, 客単価) VALUES (?, 1, 4, 202405, 1, 0.1, '山田', 1000, 100), "
+                        "(?, 1, 4, 202405, 1, 0.1, '山田', 1000, 300)"),
+         {D(2024, 5, 1), D(2024, 5, 2)});
+  TFormRankingGlobal* staff = Open(GetFormRankingStaffGlobal());
+  TStringGrid* s = staff->GridRanking;
+  EXPECT_EQ(s->Cells(ColumnOf(s, QStringLiteral("客単価")), 1), "200");
+  EXPECT_EQ(s->Cells(ColumnOf(s, QStringLiteral("技術売上")), 1), "2,000");
+}
+
+// With tax: each row from its own tax type and rate (an exclusive row at 8 % gains the tax,
+// an inclusive row keeps its amount).
+TEST_F(RankingMonthPages, MoneyShowsInTheTaxDisplayFromEachRowsOwnTax) {
+  ShopRow(1, D(2024, 5, 1), 1000, 1, 0.08);
+  ShopRow(2, D(2024, 5, 1), 1080, 2, 0.08);
+  TFormRankingGlobal* page = Open(GetFormRankingShopGlobal());
+  page->SetTaxType(2);
+  TStringGrid* g = page->GridRanking;
+  EXPECT_EQ(Column(g, ColumnOf(g, QStringLiteral("技術売上"))), (QStringList{"1,080", "1,080"}));
+  page->SetTaxType(1);
+  QStringList without = Column(g, ColumnOf(g, QStringLiteral("技術売上")));
+  without.sort();
+  EXPECT_EQ(without, (QStringList{"1,000", "1,000"}));
+}
+
+// The panel's choice applies when it closes and keeps the shown grid columns' numbers.
+TEST_F(RankingMonthPages, TheFieldChoiceAppliesWhenThePanelCloses) {
+  Environment->Ranking.DisplayCols_Shop = QStringLiteral("0,1,2");
+  ShopRow(1, D(2024, 5, 1), 1000);
+  TFormRankingGlobal* page = Open(GetFormRankingShopGlobal());
+  EXPECT_EQ(ShownHeaders(page->GridRanking), (QStringList{"", "店舗名", "技術売上"}));
+  page->ButtonSelectFields->Click();
+  EXPECT_TRUE(page->FieldPanelOpen());
+  page->CLBoxField->item(3)->setCheckState(Qt::Checked);
+  EXPECT_EQ(ShownHeaders(page->GridRanking).size(), 3) << "no effect before applying";
+  page->ButtonCloseFields1->Click();
+  EXPECT_FALSE(page->FieldPanelOpen());
+  EXPECT_EQ(Environment->Ranking.DisplayCols_Shop, "0,1,2,3");
+}
+
+}  // namespace
+}  // namespace vesmar::test
