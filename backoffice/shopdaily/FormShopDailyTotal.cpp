@@ -38,6 +38,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <map>
 #include <utility>
 
 namespace {
@@ -90,12 +91,6 @@ void FitGridHeight(TStringGrid* grid) {
 QString Money(Currency amount) { return FormatFloat(QStringLiteral(",0"), amount.ToExtended()); }
 QString Count(int count) { return FormatFloat(QStringLiteral(",0"), static_cast<double>(count)); }
 
-// The marker object of a group caption cell in row 0 of the visit-type table.
-TObject* GroupMarker() {
-  static TObject marker;
-  return &marker;
-}
-
 void PaintCell(TStringGrid* grid, TShopDailyGridKind kind, QPainter& canvas, int col, int row, const QRect& rect) {
   const QFont font = kind == TShopDailyGridKind::LargeCategory ? QFont(QStringLiteral("ＭＳ ゴシック")) : grid->font();
   PaintShopDailyCell(canvas, rect, grid->Cells(col, row), ShopDailyCellStyle(kind, grid, col, row), font);
@@ -110,6 +105,11 @@ void AttachPainter(TStringGrid* grid, TShopDailyGridKind kind) {
 }  // namespace
 
 // ---- cell styles ------------------------------------------------------------------------------
+
+TObject* ShopDailyGroupMarker() {
+  static TObject marker;
+  return &marker;
+}
 
 void ClearShopDailyGrid(TStringGrid* grid) {
   for (int r = 0; r < grid->RowCount(); ++r)
@@ -380,9 +380,11 @@ TFormShopDailyTotal::TFormShopDailyTotal(QWidget* parent) : TFormCustomChild(par
     for (QComboBox* c : {ComboLargeCategoryDisplayType, ComboNamed, ComboSex}) {
       c->setFixedWidth(140);
       options->addWidget(c);
-      connect(c, qOverload<int>(&QComboBox::activated), this, [this](int) {
-        LargeCategoryBuilt = false;
-        ShowLargeCategoryTab();
+      connect(c, qOverload<int>(&QComboBox::activated), this, [this, c](int) {
+        if (c == ComboLargeCategoryDisplayType)
+          ComboLargeCategoryDisplayTypeChange();
+        else
+          ComboNamedChange();
       });
     }
     options->addStretch();
@@ -436,6 +438,11 @@ TFormShopDailyTotal::TFormShopDailyTotal(QWidget* parent) : TFormCustomChild(par
     GridWork = MakeGrid(SheetWork, "GridWork");
     layout->addWidget(GridWork, 1);
     AttachPainter(GridWork, TShopDailyGridKind::Work);
+    connect(TabsWork, &QTabBar::currentChanged, this, [this](int) {
+      if (Initialising) return;
+      TAnalyzeWaitCursor wait;
+      TabsWorkChange();
+    });
   }
   // Scrolling repaints the whole grid, so that widened captions stay whole.
   for (TStringGrid* g : {GridScore, GridStaff, GridLargeCategory, GridTech, GridItem, GridAp, GridWork})
@@ -475,7 +482,7 @@ void TFormShopDailyTotal::FormCreate() {
   for (TVesmarCategoryList* list : {TechCategoryList, ItemCategoryList})
     if (list)
       for (TVesmarCategory* c : *list)
-        if (c->GetEnabled()) Categories->Add(c);
+        if (c->GetEnabled()) Categories->AddItem(c, false);  // a retail category may share a technique one's ID
   Initialising = true;
   PageAnalyze->setCurrentWidget(SheetSales);
   TabsTech->setCurrentIndex(0);
@@ -988,7 +995,8 @@ void WriteVisitTypeRow(TStringGrid* grid, int row, const TVisitTypeFigures& f) {
 
 void TFormShopDailyTotal::FillSalesTab() {
   const TShopDailyRange range = Range();
-  const TPaymentTable pay = ComputePaymentTable(range);
+  const TShopDailySlipFigures figures = ComputeSlipFigures(range);
+  const TPaymentTable& pay = figures.Payment;
   LayOutGrid(GridSales1, 5, 5, 1, 1, 100);
   GridSales1->SetColWidths(1, 48);
   const QStringList header{QString(), "件数", "金額（税抜）", "金額（税込）", "消費税"};
@@ -1006,11 +1014,11 @@ void TFormShopDailyTotal::FillSalesTab() {
   GridSales1->SetRowHeights(3, pay.GiftVisible ? GridSales1->DefaultRowHeight() : -1);
   FitGridHeight(GridSales1);
 
-  FillSalesDetail(GridSales3, ComputeSalesDetail(range), pay.Divisor);
+  FillSalesDetail(GridSales3, figures.Detail, pay.Divisor);
 
   if (Shop && Shop->HasSingleVisitType()) {
     PrepareVisitTypeTable(GridSales2);
-    const TVisitTypeFigures f = ComputeSingleVisitTypeFigures(range);
+    const TVisitTypeFigures& f = figures.Single;
     WriteVisitTypeRow(GridSales2, 2, f);
     WriteVisitTypeRow(GridSales2, 3, f);
     FitGridHeight(GridSales2);
@@ -1029,7 +1037,7 @@ void TFormShopDailyTotal::PrepareVisitTypeTable(TStringGrid* grid) {
   grid->SetCells(1, 0, QStringLiteral("客数"));
   grid->SetCells(n + 3, 0, QStringLiteral("売上"));
   grid->SetCells(n + 4, 0, TaxMode == 2 ? QStringLiteral("(税込)") : QStringLiteral("(税別)"));
-  for (int c : {1, n + 3, n + 6}) grid->SetObjects(c, 0, GroupMarker());
+  for (int c : {1, n + 3, n + 6}) grid->SetObjects(c, 0, ShopDailyGroupMarker());
   if (CustomerTypeList)
     for (int i = 0; i < n; ++i) {
       TNumberedObject* type = CustomerTypeList->GetItem(i);
@@ -1056,13 +1064,14 @@ void TFormShopDailyTotal::PrepareVisitTypeTable(TStringGrid* grid) {
 
 void TFormShopDailyTotal::FillVisitTypeTable(TStringGrid* grid) {
   PrepareVisitTypeTable(grid);
-  const TShopDailyRange range = Range();
+  const std::map<int, TVisitTypeFigures> figures = ComputeAllVisitTypeFigures(Range());
   TVisitTypeFigures total;
   const int last = grid->RowCount() - 1;
   for (int row = 2; row < last; ++row) {
     const auto* v = static_cast<const TVisitType*>(grid->Objects(0, row));
     if (!v) continue;
-    const TVisitTypeFigures f = ComputeVisitTypeFigures(range, v->ID());
+    const auto found = figures.find(v->ID());
+    const TVisitTypeFigures f = found == figures.end() ? TVisitTypeFigures() : found->second;
     WriteVisitTypeRow(grid, row, f);
     total += f;
   }
@@ -1117,13 +1126,14 @@ void TFormShopDailyTotal::FillSalesTabByVisitType() {
     GridSales1->SetCells(4, r, Money(split.Gross));
     GridSales1->SetCells(5, r, Money(split.Tax));
   }
-  const TVariantPaymentTable t = ComputeVariantPaymentTable(range);
+  const TShopDailySlipFigures figures = ComputeSlipFigures(range);
+  const TVariantPaymentTable& t = figures.VariantPayment;
   WritePaymentLine(GridSales1, subtotal, 2, t.Cash);
   WritePaymentLine(GridSales1, subtotal + 1, 2, t.Card);
   WritePaymentLine(GridSales1, subtotal + 2, 2, t.Total);
   FitGridHeight(GridSales1);
 
-  FillSalesDetail(GridSales3, ComputeSalesDetail(range, true), t.Divisor);
+  FillSalesDetail(GridSales3, figures.VariantDetail, t.Divisor);
   FillVisitTypeTable(GridSales2);
 }
 

@@ -71,6 +71,9 @@ enum class TShopDailyGridKind { Payment, VisitType, Tech, Staff, Approach, Work,
 TShopDailyCellStyle ShopDailyCellStyle(TShopDailyGridKind kind, const TStringGrid* grid, int col, int row);
 // Every cell's text and object emptied (the size stays).
 void ClearShopDailyGrid(TStringGrid* grid);
+// The object of a row-0 cell that starts a caption group (the painters widen the others to
+// the left, so that a group caption reads as one band).
+TObject* ShopDailyGroupMarker();
 // Draws the cell's text in the style (a leading or trailing blank by the alignment), single
 // line, vertically centred; cells of no width or height are not drawn.
 void PaintShopDailyCell(QPainter& canvas, const QRect& rect, const QString& text, const TShopDailyCellStyle& style,
@@ -209,6 +212,23 @@ class TFormShopDailyTotal : public TFormCustomChild {
   void ShowLargeCategoryTab();
   void ShowApproachTab();
   void ShowWorkTab();
+  // 担当者別客数と売上 and 担当者別成績一覧 from the staff score work table.
+  void FillStaffTable(TStringGrid* grid);
+  void FillStaffScoreTable(TStringGrid* grid);
+  // Adds the staff members with a record in the staff score work table (the list refuses
+  // an ID it holds already).
+  void AddScoredStaff(TStaffList* list);
+  // 担当者別技術客数: the title note always, the table only while LargeCategoryBuilt is clear.
+  void FillLargeCategoryTable(TStringGrid* grid);
+  // アプローチ: only while ApproachBuilt is clear.
+  void FillApproachTab(TStringGrid* grid);
+  void BuildApproachStaffList();
+  // スタッフ作業量 of a visit type.
+  void BuildWorkStaffList(TVisitType* visitType);
+  void FillWorkTab(TVisitType* visitType);
+  void TabsWorkChange();
+  void ComboLargeCategoryDisplayTypeChange();
+  void ComboNamedChange();  // also ComboSex
 
   // ---- handlers ----
   void FormCreate() override;
@@ -236,7 +256,13 @@ class TFormShopDailyTotal : public TFormCustomChild {
   void ReEvaluate();
   void MoveStaffPanel(QWidget* sheet);
   TDateTime FirstShowMonthStart() const;
+  // The shop's staff (or the company's active staff) with every scored staff member, by ID.
+  TStaffList* BuildScoredStaffList(std::unique_ptr<TStaffList>& holder);
   bool FShopSet = false;  // SetShop ran once (nil is a shop choice too)
+  // The rows of the last fill of each staff tab (not owning their members).
+  std::unique_ptr<TStaffList> FStaffRows;
+  std::unique_ptr<TStaffList> FScoreRows;
+  std::unique_ptr<TStaffList> FLargeCategoryRows;
 };
 
 TFormShopDailyTotal* GetFormShopDailyTotal();

@@ -80,8 +80,9 @@ TVisitTypeSums LookUpVisitType(const TMenuGroupTotals& totals, int visitTypeID, 
 }  // namespace
 
 void TFormShopDailyTotal::FillCategoryTable(TStringGrid* grid, int kind) {
-  const std::unique_ptr<TIniFile> ini = Environment->CreateIniFile();
   const bool materialCost = Environment->ShopDailyTotal.ShowMaterialCost;
+  // The rates are read from the main INI file, opened once for the fill when they show.
+  const std::unique_ptr<TIniFile> ini = materialCost ? Environment->CreateIniFile() : nullptr;
   grid->setProperty("Tag", 0);
   ClearShopDailyGrid(grid);
   const TMenuKind menuKind = kind == 0 ? TMenuKind::Tech : TMenuKind::Item;
@@ -142,9 +143,11 @@ void TFormShopDailyTotal::FillCategoryTable(TStringGrid* grid, int kind) {
 
   const TShopDailyRange range = Range();
   const int staffID = Staff ? Staff->ID() : 0;
-  const TMenuGroupTotals visitTotals = ComputeVisitTypeTotals(range, menuKind, staffID);
+  // One statement gives both the visit-type totals and the category rows.
+  const TMenuCrossTotals cross = ComputeVisitTypeCategoryTotals(range, menuKind, staffID);
+  const TMenuGroupTotals visitTotals = SumByVisitType(cross);
   const TVesmarCategoryList* global = kind == 0 ? TechCategoryList : ItemCategoryList;
-  for (const TMenuGroupTotal& t : ComputeCategoryTotals(range, menuKind, staffID)) {
+  for (const TMenuGroupTotal& t : SumByID(cross, true)) {
     TVesmarCategory* category = global ? global->FindByID(t.ID) : nullptr;
     const int r = category ? FindObjectRow(grid, category) : -1;
     if (r < 0) continue;
@@ -207,9 +210,10 @@ void TFormShopDailyTotal::FillMenuTable(TStringGrid* grid, int kind) {
   const TMenuKind menuKind = kind == 0 ? TMenuKind::Tech : TMenuKind::Item;
   const TShopDailyRange range = Range();
   const int staffID = Staff ? Staff->ID() : 0;
-  const TMenuGroupTotals visitTotals = ComputeVisitTypeTotals(range, menuKind, staffID);
+  const TMenuCrossTotals cross = ComputeVisitTypeMenuTotals(range, menuKind, staffID);
+  const TMenuGroupTotals visitTotals = SumByVisitType(cross);
   const TVesmarMenuList* menus = kind == 0 ? TechMenuList : ItemMenuList;
-  for (const TMenuGroupTotal& t : ComputeMenuTotals(range, menuKind, staffID)) {
+  for (const TMenuGroupTotal& t : SumByID(cross, false)) {
     TVesmarMenuItem* menu = menus ? menus->FindByID(t.ID) : nullptr;
     if (!menu || !menu->Category()) continue;
     const auto it = copyOf.find(menu->Category());

@@ -3,11 +3,9 @@
 #include "core/support/DModuleCustom.h"
 #include "platform/db/DbQuery.h"
 
-namespace {
+#include <map>
 
-QString LineTable(TMenuKind kind) {
-  return kind == TMenuKind::Tech ? QStringLiteral("\"Slip_T.db\"") : QStringLiteral("\"Slip_I.db\"");
-}
+namespace {
 
 QString LineRange(int staffID) {
   QString where = QStringLiteral(
@@ -16,7 +14,9 @@ QString LineRange(int staffID) {
   return where;
 }
 
-TMenuGroupTotals Run(const TShopDailyRange& range, int staffID, const QString& sql, bool withCost) {
+// Binds the range (and the staff member) and hands every row of the result to read.
+template <class Read>
+void Run(const TShopDailyRange& range, int staffID, const QString& sql, const Read& read) {
   TQuery q;
   q.SetDatabaseName(TDModuleCustom::DataFolderSettings().DatabaseDir);
   q.SetSQLText(sql);
@@ -26,27 +26,46 @@ TMenuGroupTotals Run(const TShopDailyRange& range, int staffID, const QString& s
   params.ParamByName(QStringLiteral("START")).SetAsDate(range.StartDate);
   params.ParamByName(QStringLiteral("END")).SetAsDate(range.EndDate);
   if (staffID > 0) params.ParamByName(QStringLiteral("STAFFID")).SetAsInteger(staffID);
-  TMenuGroupTotals totals;
   q.Open();
   try {
-    for (; !q.Eof(); q.Next()) {
-      TMenuGroupTotal t;
-      t.ID = static_cast<int>(q.FieldByName(QStringLiteral("ID")).AsInteger());
-      t.Count = static_cast<int>(q.FieldByName(QStringLiteral("CNT")).AsInteger());
-      t.Sales = q.FieldByName(QStringLiteral("Sales")).AsCurrency();
-      if (withCost) t.Cost = q.FieldByName(QStringLiteral("Cost")).AsCurrency();
-      totals.push_back(t);
-    }
+    for (; !q.Eof(); q.Next()) read(q);
   } catch (...) {
     q.Close();
     throw;
   }
   q.Close();
+}
+
+int IntOf(const TQuery& q, const char* name) {
+  return static_cast<int>(q.FieldByName(QString::fromLatin1(name)).AsInteger());
+}
+
+TMenuCrossTotals RunCross(const TShopDailyRange& range, int staffID, const QString& sql, bool withCost) {
+  TMenuCrossTotals totals;
+  Run(range, staffID, sql, [&](const TQuery& q) {
+    TMenuCrossTotal t;
+    t.VisitTypeID = IntOf(q, "VisitTypeID");
+    t.Known = IntOf(q, "Known") != 0;
+    t.ID = t.Known ? IntOf(q, "ID") : 0;
+    t.Count = IntOf(q, "CNT");
+    t.Sales = q.FieldByName(QStringLiteral("Sales")).AsCurrency();
+    if (withCost) t.Cost = q.FieldByName(QStringLiteral("Cost")).AsCurrency();
+    totals.push_back(t);
+  });
   return totals;
 }
 
-QString CountOf(TMenuKind kind) {
-  return kind == TMenuKind::Tech ? QStringLiteral("COUNT(*)") : QStringLiteral("SUM(L.\"Count\")");
+TMenuGroupTotal& GroupOf(std::map<int, TMenuGroupTotal>& groups, int id) {
+  TMenuGroupTotal& g = groups[id];
+  g.ID = id;
+  return g;
+}
+
+TMenuGroupTotals InOrder(const std::map<int, TMenuGroupTotal>& groups) {
+  TMenuGroupTotals totals;
+  totals.reserve(groups.size());
+  for (const auto& [id, group] : groups) totals.push_back(group);
+  return totals;
 }
 
 }  // namespace
@@ -57,53 +76,93 @@ const TMenuGroupTotal* FindGroupTotal(const TMenuGroupTotals& totals, int id) {
   return nullptr;
 }
 
-TMenuGroupTotals ComputeVisitTypeTotals(const TShopDailyRange& range, TMenuKind kind, int staffID) {
+TMenuCrossTotals ComputeVisitTypeCategoryTotals(const TShopDailyRange& range, TMenuKind kind, int staffID) {
+  // The master joined from the left: lines of a deleted menu make their own group.
   if (kind == TMenuKind::Tech)
-    return Run(range, staffID,
-               QStringLiteral("SELECT L.VisitTypeID AS ID, COUNT(*) AS CNT, SUM(L.SalesWithoutTax) AS Sales FROM ") +
-                   LineTable(kind) + QStringLiteral(" L") + LineRange(staffID) +
-                   QStringLiteral(" GROUP BY L.VisitTypeID ORDER BY L.VisitTypeID"),
-               false);
-  return Run(range, staffID,
-             QStringLiteral("SELECT L.VisitTypeID AS ID, SUM(L.\"Count\") AS CNT, SUM(L.SalesWithoutTax) AS Sales, "
-                            "SUM(L.\"Count\" * M.Cost) AS Cost FROM \"Slip_I.db\" L LEFT OUTER JOIN \"Menu_I.db\" M "
-                            "ON (L.ItemID = M.ItemID)") +
-                 LineRange(staffID) + QStringLiteral(" GROUP BY L.VisitTypeID ORDER BY L.VisitTypeID"),
-             true);
+    return RunCross(range, staffID,
+                    QStringLiteral("SELECT L.VisitTypeID AS VisitTypeID, M.CategoryID AS ID, CASE WHEN M.TechID IS NULL "
+                                   "THEN 0 ELSE 1 END AS Known, COUNT(*) AS CNT, SUM(L.SalesWithoutTax) AS Sales FROM "
+                                   "\"Slip_T.db\" L LEFT OUTER JOIN \"Menu_T.db\" M ON (L.TechID = M.TechID)") +
+                        LineRange(staffID) +
+                        QStringLiteral(" GROUP BY L.VisitTypeID, M.CategoryID, CASE WHEN M.TechID IS NULL THEN 0 ELSE 1 "
+                                       "END"),
+                    false);
+  return RunCross(range, staffID,
+                  QStringLiteral("SELECT L.VisitTypeID AS VisitTypeID, M.CategoryID AS ID, CASE WHEN M.ItemID IS NULL "
+                                 "THEN 0 ELSE 1 END AS Known, SUM(L.\"Count\") AS CNT, SUM(L.SalesWithoutTax) AS Sales, "
+                                 "SUM(L.\"Count\" * M.Cost) AS Cost FROM \"Slip_I.db\" L LEFT OUTER JOIN \"Menu_I.db\" M "
+                                 "ON (L.ItemID = M.ItemID)") +
+                      LineRange(staffID) +
+                      QStringLiteral(" GROUP BY L.VisitTypeID, M.CategoryID, CASE WHEN M.ItemID IS NULL THEN 0 ELSE 1 "
+                                     "END"),
+                  true);
+}
+
+TMenuCrossTotals ComputeVisitTypeMenuTotals(const TShopDailyRange& range, TMenuKind kind, int staffID) {
+  if (kind == TMenuKind::Tech)
+    return RunCross(range, staffID,
+                    QStringLiteral("SELECT L.VisitTypeID AS VisitTypeID, L.TechID AS ID, 1 AS Known, COUNT(*) AS CNT, "
+                                   "SUM(L.SalesWithoutTax) AS Sales FROM \"Slip_T.db\" L") +
+                        LineRange(staffID) + QStringLiteral(" GROUP BY L.VisitTypeID, L.TechID"),
+                    false);
+  return RunCross(range, staffID,
+                  QStringLiteral("SELECT L.VisitTypeID AS VisitTypeID, L.ItemID AS ID, 1 AS Known, SUM(L.\"Count\") AS "
+                                 "CNT, SUM(L.SalesWithoutTax) AS Sales, SUM(L.\"Count\" * M.Cost) AS Cost FROM "
+                                 "\"Slip_I.db\" L LEFT OUTER JOIN \"Menu_I.db\" M ON (L.ItemID = M.ItemID)") +
+                      LineRange(staffID) + QStringLiteral(" GROUP BY L.VisitTypeID, L.ItemID"),
+                  true);
+}
+
+TMenuGroupTotals SumByVisitType(const TMenuCrossTotals& totals) {
+  std::map<int, TMenuGroupTotal> groups;
+  for (const TMenuCrossTotal& t : totals) {
+    TMenuGroupTotal& g = GroupOf(groups, t.VisitTypeID);
+    g.Count += t.Count;
+    g.Sales += t.Sales;
+    g.Cost += t.Cost;
+  }
+  return InOrder(groups);
+}
+
+TMenuGroupTotals SumByID(const TMenuCrossTotals& totals, bool withCost) {
+  std::map<int, TMenuGroupTotal> groups;
+  for (const TMenuCrossTotal& t : totals) {
+    if (!t.Known) continue;
+    TMenuGroupTotal& g = GroupOf(groups, t.ID);
+    g.Count += t.Count;
+    g.Sales += t.Sales;
+    if (withCost) g.Cost += t.Cost;
+  }
+  return InOrder(groups);
+}
+
+TMenuGroupTotals ComputeVisitTypeTotals(const TShopDailyRange& range, TMenuKind kind, int staffID) {
+  return SumByVisitType(ComputeVisitTypeCategoryTotals(range, kind, staffID));
 }
 
 TMenuGroupTotals ComputeCategoryTotals(const TShopDailyRange& range, TMenuKind kind, int staffID) {
-  if (kind == TMenuKind::Tech)
-    return Run(range, staffID,
-               QStringLiteral("SELECT M.CategoryID AS ID, COUNT(*) AS CNT, SUM(L.SalesWithoutTax) AS Sales "
-                              "FROM \"Slip_T.db\" L INNER JOIN \"Menu_T.db\" M ON (L.TechID = M.TechID)") +
-                   LineRange(staffID) + QStringLiteral(" GROUP BY M.CategoryID ORDER BY M.CategoryID"),
-               false);
-  return Run(range, staffID,
-             QStringLiteral("SELECT M.CategoryID AS ID, SUM(L.\"Count\") AS CNT, SUM(L.SalesWithoutTax) AS Sales, "
-                            "SUM(L.\"Count\" * M.Cost) AS Cost FROM \"Slip_I.db\" L INNER JOIN \"Menu_I.db\" M "
-                            "ON (L.ItemID = M.ItemID)") +
-                 LineRange(staffID) + QStringLiteral(" GROUP BY M.CategoryID ORDER BY M.CategoryID"),
-             true);
+  return SumByID(ComputeVisitTypeCategoryTotals(range, kind, staffID), true);
 }
 
 TMenuGroupTotals ComputeMenuTotals(const TShopDailyRange& range, TMenuKind kind, int staffID) {
-  const QString id = kind == TMenuKind::Tech ? QStringLiteral("L.TechID") : QStringLiteral("L.ItemID");
-  return Run(range, staffID,
-             QStringLiteral("SELECT ") + id + QStringLiteral(" AS ID, ") + CountOf(kind) +
-                 QStringLiteral(" AS CNT, SUM(L.SalesWithoutTax) AS Sales FROM ") + LineTable(kind) +
-                 QStringLiteral(" L") + LineRange(staffID) + QStringLiteral(" GROUP BY ") + id +
-                 QStringLiteral(" ORDER BY ") + id,
-             false);
+  return SumByID(ComputeVisitTypeMenuTotals(range, kind, staffID), false);
 }
 
 TMenuGroupTotals ComputeSetMenuTotals(const TShopDailyRange& range, int staffID) {
-  return Run(range, staffID,
-             QStringLiteral("SELECT P.SetMenuID AS ID, COUNT(*) AS CNT, SUM(P.Sales) AS Sales FROM "
-                            "(SELECT L.SetMenuID AS SetMenuID, L.ShopID AS ShopID, L.SlipID AS SlipID, "
-                            "SUM(L.SalesWithoutTax) AS Sales FROM \"Slip_T.db\" L") +
-                 LineRange(staffID) +
-                 QStringLiteral(" GROUP BY L.SetMenuID, L.ShopID, L.SlipID) P GROUP BY P.SetMenuID "
-                                "ORDER BY P.SetMenuID"),
-             false);
+  TMenuGroupTotals totals;
+  Run(range, staffID,
+      QStringLiteral("SELECT P.SetMenuID AS ID, COUNT(*) AS CNT, SUM(P.Sales) AS Sales FROM "
+                     "(SELECT L.SetMenuID AS SetMenuID, L.ShopID AS ShopID, L.SlipID AS SlipID, "
+                     "SUM(L.SalesWithoutTax) AS Sales FROM \"Slip_T.db\" L") +
+          LineRange(staffID) +
+          QStringLiteral(" GROUP BY L.SetMenuID, L.ShopID, L.SlipID) P GROUP BY P.SetMenuID "
+                         "ORDER BY P.SetMenuID"),
+      [&](const TQuery& q) {
+        TMenuGroupTotal t;
+        t.ID = IntOf(q, "ID");
+        t.Count = IntOf(q, "CNT");
+        t.Sales = q.FieldByName(QStringLiteral("Sales")).AsCurrency();
+        totals.push_back(t);
+      });
+  return totals;
 }

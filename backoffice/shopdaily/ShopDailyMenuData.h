@@ -26,12 +26,34 @@ using TMenuGroupTotals = std::vector<TMenuGroupTotal>;
 // The group of an ID, or nullptr.
 const TMenuGroupTotal* FindGroupTotal(const TMenuGroupTotals& totals, int id);
 
-// staffID 0: the whole shop.
+// One group of lines of a visit type and a category or a menu. Known is false for the group of
+// lines whose menu is no longer in the master (its ID is then 0).
+struct TMenuCrossTotal {
+  int VisitTypeID = 0;
+  int ID = 0;
+  bool Known = true;
+  int Count = 0;
+  Currency Sales;
+  Currency Cost;  // retail only
+};
+using TMenuCrossTotals = std::vector<TMenuCrossTotal>;
+
+// staffID 0: the whole shop. Each Compute... runs one statement.
+// By VisitTypeID and the menu's current CategoryID: what the category table shows, its
+// visit-type totals and its category rows alike.
+TMenuCrossTotals ComputeVisitTypeCategoryTotals(const TShopDailyRange& range, TMenuKind kind, int staffID);
+// By VisitTypeID and TechID or ItemID (every line Known: the menu rows look their menu up in
+// the master list); the cost of a retail line comes from the item master.
+TMenuCrossTotals ComputeVisitTypeMenuTotals(const TShopDailyRange& range, TMenuKind kind, int staffID);
+// The sums by visit type of every group, and by ID of the Known groups, in ascending order.
+TMenuGroupTotals SumByVisitType(const TMenuCrossTotals& totals);
+TMenuGroupTotals SumByID(const TMenuCrossTotals& totals, bool withCost);
+
 // By VisitTypeID; retail lines whose item is gone still count (no cost).
 TMenuGroupTotals ComputeVisitTypeTotals(const TShopDailyRange& range, TMenuKind kind, int staffID);
 // By the menu's current CategoryID; lines whose menu is gone are left out.
 TMenuGroupTotals ComputeCategoryTotals(const TShopDailyRange& range, TMenuKind kind, int staffID);
-// By TechID or ItemID; no join to the master.
+// By TechID or ItemID; no cost.
 TMenuGroupTotals ComputeMenuTotals(const TShopDailyRange& range, TMenuKind kind, int staffID);
 // Technique lines by SetMenuID (0 for lines of no set menu).
 TMenuGroupTotals ComputeSetMenuTotals(const TShopDailyRange& range, int staffID);

@@ -6,6 +6,7 @@
 #include "platform/rtl/Formats.h"
 
 #include <cmath>
+#include <map>
 
 namespace {
 
@@ -13,15 +14,6 @@ const QString kRange = QStringLiteral(
     "R.ShopID BETWEEN :STARTSHOPID AND :ENDSHOPID AND R.\"Date\" BETWEEN :START AND :END");
 const QString kVisitRange = QStringLiteral(
     "V.ShopID BETWEEN :STARTSHOPID AND :ENDSHOPID AND V.\"Date\" BETWEEN :START AND :END");
-const QString kJoinSlip = QStringLiteral(
-    " FROM \"Slip_R.DB\" R LEFT OUTER JOIN \"Slip.db\" S ON (R.ShopID = S.ShopID AND R.SlipID = S.SlipID) WHERE ");
-
-// The sums of the sales detail and of the single visit-type row.
-const QString kSalesSums = QStringLiteral(
-    "SELECT SUM(R.TechSalesWithoutTax) AS TechSales,SUM(R.ItemSalesWithoutTax) AS ItemSales, "
-    "SUM(R.TotalSalesWithoutTax) AS TotalSalesWithouttax,SUM(R.Tax) AS Tax,SUM(R.TotalSalesWithTax) AS "
-    "TotalSalesWithTax, COUNT(R.NextDate) AS NextDate");
-
 // A query over the range, closed when it leaves scope.
 class TRangeQuery {
  public:
@@ -67,13 +59,66 @@ TSalesSplit SplitByPeriodTax(int periodTaxType, double rate, Currency amount) {
   return split;
 }
 
-TPaymentTable ComputePaymentTable(const TShopDailyRange& range) {
-  TRangeQuery q(range,
-                QStringLiteral("SELECT COUNT(R.SlipID) AS CNT,SUM(R.CashSales) AS CashSales,SUM(R.CardSales) AS "
-                               "CardSales,SUM(R.SpecialOff) AS GiftSales, SUM(R.CashSales/R.CashSales) AS CashCount,"
-                               "SUM(R.CardSales/R.CardSales) AS CardCount, SUM(R.SpecialOff/R.SpecialOff) AS "
-                               "GiftCount,SUM(R.Tax) AS Tax,MAX(R.TaxRate) AS TaxRate FROM \"Slip_R.DB\" R WHERE ") +
-                    kRange);
+namespace {
+
+// The counts of the plain form take a claim slip when it had sales; the visit-type form leaves
+// every claim out.
+const QString kCounted = QStringLiteral("(R.IsClaim=false OR R.TotalSalesWithoutTax>0)");
+const QString kCountedVariant = QStringLiteral("R.IsClaim=false");
+
+QString CountWhen(const QString& condition) {
+  return QStringLiteral("SUM(CASE WHEN ") + condition + QStringLiteral(" THEN 1 ELSE 0 END)");
+}
+
+// Every figure of "Slip_R.db" that the sales tab shows, in one pass over the range: the
+// payments, the counts of both forms, the customer types, the sums and the visit-type form's
+// claims and card figures. (The slip master, joined on its key and never read, adds no row.)
+QString SlipFiguresSql() {
+  QString sql = QStringLiteral(
+      "SELECT COUNT(R.SlipID) AS CNT,SUM(R.CashSales) AS CashSales,SUM(R.CardSales) AS CardSales,"
+      "SUM(R.SpecialOff) AS GiftSales,SUM(R.CashSales/R.CashSales) AS CashCount,SUM(R.CardSales/R.CardSales) AS "
+      "CardCount,SUM(R.SpecialOff/R.SpecialOff) AS GiftCount,SUM(R.Tax) AS Tax,MAX(R.TaxRate) AS TaxRate,");
+  for (const auto& [counted, prefix] : {std::pair{kCounted, QStringLiteral("")}, std::pair{kCountedVariant, QStringLiteral("V")}}) {
+    sql += CountWhen(counted) + QStringLiteral(" AS ") + prefix + QStringLiteral("CountedCNT,");
+    sql += CountWhen(counted + QStringLiteral(" AND R.TechCount<>0")) + QStringLiteral(" AS ") + prefix +
+           QStringLiteral("TechCNT,");
+    sql += CountWhen(counted + QStringLiteral(" AND R.ItemCount<>0")) + QStringLiteral(" AS ") + prefix +
+           QStringLiteral("ItemCNT,");
+  }
+  for (int type = 1; type <= 3; ++type)
+    sql += CountWhen(kCounted + QStringLiteral(" AND R.CustomerTypeID=%1").arg(type)) +
+           QStringLiteral(" AS Type%1CNT,").arg(type);
+  sql += QStringLiteral(
+      "SUM(R.TechSalesWithoutTax) AS TechSales,SUM(R.ItemSalesWithoutTax) AS ItemSales,SUM(R.TotalSalesWithoutTax) "
+      "AS TotalSalesWithoutTax,SUM(R.TotalSalesWithTax) AS TotalSalesWithTax,COUNT(R.NextDate) AS NextDate,"
+      "SUM(CAST(R.IsClaim AS INT)) AS ClaimCNT,SUM(CAST(R.IsClaim AS INT)*R.PayMethod) AS CardClaimCNT,"
+      "SUM(R.PayMethod) AS PayCardCount,SUM(R.Tax*R.PayMethod) AS CardTax FROM \"Slip_R.DB\" R WHERE ");
+  return sql + kRange;
+}
+
+TShopDailySalesDetail SalesDetailOf(TRangeQuery& q, const TShopDailyRange& range, const QString& prefix) {
+  TShopDailySalesDetail d;
+  d.Count = q.Int(qPrintable(prefix + QStringLiteral("CountedCNT")));
+  d.TechCount = q.Int(qPrintable(prefix + QStringLiteral("TechCNT")));
+  d.ItemCount = q.Int(qPrintable(prefix + QStringLiteral("ItemCNT")));
+  d.Tech = SplitByPeriodTax(range.PeriodTaxType, range.PeriodTaxRate, q.Money("TechSales"));
+  d.Item = SplitByPeriodTax(range.PeriodTaxType, range.PeriodTaxRate, q.Money("ItemSales"));
+  d.TotalTax = q.Money("Tax");
+  d.TotalGross = q.Money("TotalSalesWithTax");
+  d.TotalSalesWithoutTax = q.Money("TotalSalesWithoutTax");
+  d.TotalNet = range.PeriodTaxType == 2 ? d.TotalGross - d.TotalTax : d.TotalSalesWithoutTax;
+  d.NextDateCount = q.Int("NextDate");
+  return d;
+}
+
+}  // namespace
+
+TShopDailySlipFigures ComputeSlipFigures(const TShopDailyRange& range) {
+  TRangeQuery q(range, SlipFiguresSql());
+  TShopDailySlipFigures f;
+
+  // The payment table: the highest rate's tax off gift vouchers, then off cash when a card
+  // paid, the rest to the card; without card payments the cash takes all but the gift tax.
   const double r = q.Float("TaxRate");
   const Currency T = q.Money("Tax");
   const Currency C = q.Money("CashSales");
@@ -88,15 +133,54 @@ TPaymentTable ComputePaymentTable(const TShopDailyRange& range) {
     cashTax = C - C / (1.0 + r);
     cardTax = T - cashTax - giftTax;
   }
-  TPaymentTable t;
+  TPaymentTable& t = f.Payment;
   t.Cash = {q.Int("CashCount"), C - cashTax, C, cashTax};
   t.Card = {q.Int("CardCount"), K - cardTax, K, cardTax};
   t.Gift = {q.Int("GiftCount"), G - giftTax, G, giftTax};
   t.Total = {t.Cash.Count + t.Card.Count, t.Cash.Net + t.Card.Net + t.Gift.Net, C + K + G, T};
   t.GiftVisible = G > zero;
   t.Divisor = t.Total.Count;
-  return t;
+
+  // The visit-type form's payment rows: a claim counts in neither row, the card slips' tax is
+  // the card row's.
+  {
+    const int count = q.Int("CNT"), claims = q.Int("ClaimCNT"), cardClaims = q.Int("CardClaimCNT");
+    const int cards = q.Int("PayCardCount");
+    const Currency cardTaxSum = q.Money("CardTax");
+    TVariantPaymentTable& v = f.VariantPayment;
+    v.Cash = {count - (claims - cardClaims) - cards, C - (T - cardTaxSum), C, T - cardTaxSum};
+    v.Card = {cards - cardClaims, K - cardTaxSum, K, cardTaxSum};
+    v.Total = {v.Cash.Count + v.Card.Count, v.Cash.Net + v.Card.Net, v.Cash.Gross + v.Card.Gross,
+               v.Cash.Tax + v.Card.Tax};
+    v.Divisor = v.Total.Count;
+  }
+
+  f.Detail = SalesDetailOf(q, range, QString());
+  f.VariantDetail = SalesDetailOf(q, range, QStringLiteral("V"));
+
+  // The single visit-type row.
+  TVisitTypeFigures& s = f.Single;
+  s.SingleVisitType = true;
+  s.NewCount = q.Int("Type1CNT");
+  s.ReturnCount = q.Int("Type2CNT");
+  s.FixCount = q.Int("Type3CNT");
+  s.Customers = f.Detail.Count;
+  s.Tech = f.Detail.TechCount;
+  s.TechSales = Convert(range, q.Money("TechSales"));
+  s.ItemSales = Convert(range, q.Money("ItemSales"));
+  const Currency net = f.Detail.TotalSalesWithoutTax;
+  if (range.TaxMode == 2)
+    s.TotalSales = f.Detail.TotalGross;
+  else if (range.PeriodTaxType == 2)
+    s.TotalSales = f.Detail.TotalGross - f.Detail.TotalTax;
+  else
+    s.TotalSales = net;
+  s.AverageBase = Convert(range, net);
+  s.NextDateCount = f.Detail.NextDateCount;
+  return f;
 }
+
+TPaymentTable ComputePaymentTable(const TShopDailyRange& range) { return ComputeSlipFigures(range).Payment; }
 
 std::vector<TVisitTypePayment> ComputeVisitTypePayments(const TShopDailyRange& range) {
   TRangeQuery q(range,
@@ -114,50 +198,12 @@ std::vector<TVisitTypePayment> ComputeVisitTypePayments(const TShopDailyRange& r
 }
 
 TVariantPaymentTable ComputeVariantPaymentTable(const TShopDailyRange& range) {
-  TRangeQuery q(range,
-                QStringLiteral("SELECT COUNT(R.SlipID) AS CNT,SUM(CAST(R.IsClaim AS INT)) AS ClaimCNT,"
-                               "SUM(CAST(R.IsClaim AS INT)*R.PayMethod) AS CardClaimCNT,SUM(R.CashSales) AS CashSales,"
-                               "SUM(R.CardSales) AS CardSales,SUM(R.PayMethod) AS CardCount, SUM(R.Tax) AS Tax,"
-                               "SUM(R.Tax*R.PayMethod) AS CardTax FROM \"Slip_R.DB\" R WHERE ") +
-                    kRange);
-  const int count = q.Int("CNT"), claims = q.Int("ClaimCNT"), cardClaims = q.Int("CardClaimCNT");
-  const int cards = q.Int("CardCount");
-  const Currency cash = q.Money("CashSales"), card = q.Money("CardSales");
-  const Currency tax = q.Money("Tax"), cardTax = q.Money("CardTax");
-  TVariantPaymentTable t;
-  t.Cash = {count - (claims - cardClaims) - cards, cash - (tax - cardTax), cash, tax - cardTax};
-  t.Card = {cards - cardClaims, card - cardTax, card, cardTax};
-  t.Total = {t.Cash.Count + t.Card.Count, t.Cash.Net + t.Card.Net, t.Cash.Gross + t.Card.Gross,
-             t.Cash.Tax + t.Card.Tax};
-  t.Divisor = t.Total.Count;
-  return t;
+  return ComputeSlipFigures(range).VariantPayment;
 }
 
 TShopDailySalesDetail ComputeSalesDetail(const TShopDailyRange& range, bool byVisitType) {
-  const QString from = byVisitType ? QStringLiteral(" FROM \"Slip_R.DB\" R WHERE ") : kJoinSlip;
-  const QString claim = byVisitType ? QStringLiteral(" AND R.IsClaim=false")
-                                    : QStringLiteral(" AND (R.IsClaim=false OR R.TotalSalesWithoutTax>0)");
-  TShopDailySalesDetail d;
-  {
-    TRangeQuery q(range,
-                  QStringLiteral("SELECT COUNT(R.SlipID) AS CNT,COUNT(R.TechCount/R.TechCount) AS TechCNT,"
-                                 "COUNT(R.ItemCount/R.ItemCount) AS ItemCnt") +
-                      from + kRange + claim);
-    d.Count = q.Int("CNT");
-    d.TechCount = q.Int("TechCNT");
-    d.ItemCount = q.Int("ItemCnt");
-  }
-  TRangeQuery q(range,
-                kSalesSums +
-                    from + kRange);
-  d.Tech = SplitByPeriodTax(range.PeriodTaxType, range.PeriodTaxRate, q.Money("TechSales"));
-  d.Item = SplitByPeriodTax(range.PeriodTaxType, range.PeriodTaxRate, q.Money("ItemSales"));
-  d.TotalTax = q.Money("Tax");
-  d.TotalGross = q.Money("TotalSalesWithTax");
-  d.TotalSalesWithoutTax = q.Money("TotalSalesWithouttax");
-  d.TotalNet = range.PeriodTaxType == 2 ? d.TotalGross - d.TotalTax : d.TotalSalesWithoutTax;
-  d.NextDateCount = q.Int("NextDate");
-  return d;
+  const TShopDailySlipFigures f = ComputeSlipFigures(range);
+  return byVisitType ? f.VariantDetail : f.Detail;
 }
 
 QString CustomerShareText(int count, int divisor) {
@@ -194,19 +240,21 @@ TVisitTypeFigures& TVisitTypeFigures::operator+=(const TVisitTypeFigures& o) {
   return *this;
 }
 
-TVisitTypeFigures ComputeVisitTypeFigures(const TShopDailyRange& range, int visitTypeID) {
-  const QString from = QStringLiteral(
-      " FROM \"Slip_V.DB\" V LEFT OUTER JOIN \"Slip.db\" S ON (V.ShopID = S.ShopID AND V.SlipID = S.SlipID) "
-      "WHERE ");
-  TVisitTypeFigures f;
-  {
-    TRangeQuery q(range,
-                  QStringLiteral("SELECT COUNT(V.SlipID) AS CNT,SUM(CAST(V.IsClaim AS INT)) AS ClaimCnt,"
-                                 "SUM(V.TechSalesWithoutTax) AS TechSales,SUM(V.ItemSalesWithoutTax) AS ItemSales,"
-                                 "SUM(V.TechSalesWithoutTax/V.TechSalesWithoutTax) AS TechCNT, COUNT(V.NextDate) AS "
-                                 "NextDate") +
-                      from + kVisitRange + QStringLiteral(" AND V.VisitTypeID=:VISITTYPEID"),
-                  visitTypeID);
+std::map<int, TVisitTypeFigures> ComputeAllVisitTypeFigures(const TShopDailyRange& range) {
+  // One group per visit type: customers are the rows less the claims, Tech the rows with
+  // technique sales (claims included), the customer types count the rows that are no claim.
+  QString sql = QStringLiteral(
+      "SELECT V.VisitTypeID,COUNT(V.SlipID) AS CNT,SUM(CAST(V.IsClaim AS INT)) AS ClaimCnt,"
+      "SUM(V.TechSalesWithoutTax) AS TechSales,SUM(V.ItemSalesWithoutTax) AS ItemSales,"
+      "SUM(V.TechSalesWithoutTax/V.TechSalesWithoutTax) AS TechCNT, COUNT(V.NextDate) AS NextDate");
+  for (int type = 1; type <= 3; ++type)
+    sql += QStringLiteral(",SUM(CASE WHEN V.IsClaim=false AND V.CustomerTypeID=%1 THEN 1 ELSE 0 END) AS Type%1CNT")
+               .arg(type);
+  sql += QStringLiteral(" FROM \"Slip_V.DB\" V WHERE ") + kVisitRange + QStringLiteral(" GROUP BY V.VisitTypeID");
+  TRangeQuery q(range, sql);
+  std::map<int, TVisitTypeFigures> rows;
+  for (; !q.Q.Eof(); q.Q.Next()) {
+    TVisitTypeFigures& f = rows[q.Int("VisitTypeID")];
     f.Customers = q.Int("CNT") - q.Int("ClaimCnt");
     f.Tech = q.Int("TechCNT");
     const Currency tech = q.Money("TechSales");
@@ -216,57 +264,21 @@ TVisitTypeFigures ComputeVisitTypeFigures(const TShopDailyRange& range, int visi
     f.TotalSales = Convert(range, tech + item);
     f.AverageBase = f.TotalSales;
     f.NextDateCount = q.Int("NextDate");
+    f.NewCount = q.Int("Type1CNT");
+    f.ReturnCount = q.Int("Type2CNT");
+    f.FixCount = q.Int("Type3CNT");
   }
-  TRangeQuery q(range,
-                QStringLiteral("SELECT V.CustomerTypeID,COUNT(V.SlipID) AS CNT") + from + kVisitRange +
-                    QStringLiteral(" AND V.VisitTypeID=:VISITTYPEID AND V.IsClaim=false GROUP BY V.CustomerTypeID"),
-                visitTypeID);
-  for (; !q.Q.Eof(); q.Q.Next()) {
-    const int count = q.Int("CNT");
-    switch (q.Int("CustomerTypeID")) {
-      case 1: f.NewCount = count; break;
-      case 2: f.ReturnCount = count; break;
-      case 3: f.FixCount = count; break;
-      default: break;
-    }
-  }
-  return f;
+  return rows;
+}
+
+TVisitTypeFigures ComputeVisitTypeFigures(const TShopDailyRange& range, int visitTypeID) {
+  const std::map<int, TVisitTypeFigures> rows = ComputeAllVisitTypeFigures(range);
+  const auto it = rows.find(visitTypeID);
+  return it == rows.end() ? TVisitTypeFigures() : it->second;
 }
 
 TVisitTypeFigures ComputeSingleVisitTypeFigures(const TShopDailyRange& range) {
-  TVisitTypeFigures f;
-  f.SingleVisitType = true;
-  {
-    TRangeQuery q(range,
-                  QStringLiteral("SELECT COUNT(R.SlipID) AS CNT,SUM(CAST(R.IsShopCustomer AS INT)) AS "
-                                 "ShopCustomerCNT,SUM(CAST(CAST(R.CustomerTypeID-1 AS BOOLEAN) AS INT)-1) AS NewCNT,"
-                                 "SUM(CAST(CAST(R.CustomerTypeID-2 AS BOOLEAN) AS INT)-1) AS RetCNT,"
-                                 "SUM(CAST(CAST(R.CustomerTypeID-3 AS BOOLEAN) AS INT)-1) AS FixCNT,"
-                                 "SUM(R.TechCount/R.TechCount) AS TechCNT") +
-                      kJoinSlip + kRange + QStringLiteral(" AND (R.IsClaim=false OR R.TotalSalesWithoutTax>0)"));
-    f.NewCount = std::abs(q.Int("NewCNT"));
-    f.ReturnCount = std::abs(q.Int("RetCNT"));
-    f.FixCount = std::abs(q.Int("FixCNT"));
-    f.Customers = q.Int("CNT");
-    f.Tech = q.Int("TechCNT");
-  }
-  TRangeQuery q(range,
-                kSalesSums +
-                    kJoinSlip + kRange);
-  f.TechSales = Convert(range, q.Money("TechSales"));
-  f.ItemSales = Convert(range, q.Money("ItemSales"));
-  const Currency gross = q.Money("TotalSalesWithTax");
-  const Currency tax = q.Money("Tax");
-  const Currency net = q.Money("TotalSalesWithouttax");
-  if (range.TaxMode == 2)
-    f.TotalSales = gross;
-  else if (range.PeriodTaxType == 2)
-    f.TotalSales = gross - tax;
-  else
-    f.TotalSales = net;
-  f.AverageBase = Convert(range, net);
-  f.NextDateCount = q.Int("NextDate");
-  return f;
+  return ComputeSlipFigures(range).Single;
 }
 
 QString CostRateSection(int kind) {

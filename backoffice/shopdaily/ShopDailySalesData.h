@@ -20,6 +20,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <map>
 #include <vector>
 
 // The range the page evaluates: one shop (its ID twice) or 0..9999, and the tax state found
@@ -119,11 +120,28 @@ struct TVisitTypeFigures {
   QString NextDateRateText() const;  // NextDate / Customers x 100 as "0.0", "-" below 1
   TVisitTypeFigures& operator+=(const TVisitTypeFigures& other);
 };
-// The row of one visit type from "Slip_V.db".
+// The row of one visit type from "Slip_V.db" (through ComputeAllVisitTypeFigures).
 TVisitTypeFigures ComputeVisitTypeFigures(const TShopDailyRange& range, int visitTypeID);
 // The row of a shop with a single visit type from "Slip_R.db" (the visit-type row and 合計
 // show the same figures). The text helpers give "-" / empty by the same divisors.
 TVisitTypeFigures ComputeSingleVisitTypeFigures(const TShopDailyRange& range);
+
+// Every figure the sales tab shows of "Slip_R.db", from one statement over the range: the
+// payment tables and sales details of both forms and the row of a shop with a single visit
+// type. ComputePaymentTable, ComputeVariantPaymentTable, ComputeSalesDetail and
+// ComputeSingleVisitTypeFigures give one part of it each.
+struct TShopDailySlipFigures {
+  TPaymentTable Payment;
+  TVariantPaymentTable VariantPayment;
+  TShopDailySalesDetail Detail;         // the plain form
+  TShopDailySalesDetail VariantDetail;  // the visit-type form
+  TVisitTypeFigures Single;
+};
+TShopDailySlipFigures ComputeSlipFigures(const TShopDailyRange& range);
+
+// The rows of every visit type with visits in the range, by visit type ID, from one grouped
+// statement over "Slip_V.db" (a visit type without visits is absent).
+std::map<int, TVisitTypeFigures> ComputeAllVisitTypeFigures(const TShopDailyRange& range);
 
 // Material cost rates in the main INI file: [CostRate_Tech] (kind 0, default 0.2) and
 // [CostRate_Item] (kind 1, default 0.6), key = the category ID in decimal.

@@ -5,9 +5,11 @@
 // each through the customer data module and as one hand-written statement giving the same
 // rows in the sqlite3 shell on the same file (its figure includes starting the shell), on a
 // folder with the planner's statistics (taken when missing), after the background damage
-// check of the start has ended.
+// check of the start has ended. The module and the shell take turns, round by round; the
+// medians and the machine's load are printed.
 //
-//   bench_customer_search [customers] [slips] [folder]   (a given folder is kept and reused)
+//   bench_customer_search [customers] [slips] [folder] [rounds]   (a given folder is kept and
+//   reused; 5 rounds unless given)
 
 #include "bench/common/BenchShell.h"
 #include "core/model/MenuClasses.h"
@@ -30,7 +32,9 @@
 #include <QTemporaryDir>
 
 #include <cstdio>
+#include <functional>
 #include <random>
+#include <vector>
 
 namespace {
 
@@ -66,9 +70,23 @@ void BenchGenerate(TDbSession& s, int customers, int slips) {
   tx.Commit();
 }
 
-void BenchReport(const char* name, double ours, int ourRows, double shell, int shellRows) {
-  std::printf("%-22s module %8.3f s (%d rows)   sqlite3 %8.3f s (%d rows)   ratio %.2f\n", name, ours, ourRows, shell,
-              shellRows, shell > 0 ? ours / shell : 0.0);
+// Rounds of the module's call and the shell's statement by turns; the medians beside each
+// other with the machine's load.
+void BenchCompare(const char* name, int rounds, const std::function<int()>& call, const QString& file,
+                  const QString& sql) {
+  std::vector<double> ours, shell;
+  int ourRows = 0, shellRows = 0;
+  for (int r = 0; r < rounds; ++r) {
+    QElapsedTimer t;
+    t.start();
+    ourRows = call();
+    ours.push_back(t.nsecsElapsed() / 1e9);
+    shell.push_back(BenchShell(file, sql, shellRows));
+  }
+  const double a = BenchMedian(ours), b = BenchMedian(shell);
+  std::printf("%-22s module %8.3f s (%d rows)   sqlite3 %8.3f s (%d rows)   ratio %.2f   (%d rounds, load %s)\n",
+              name, a, ourRows, b, shellRows, b > 0 ? a / b : 0.0, rounds, BenchLoadAverage().toUtf8().constData());
+  std::fflush(stdout);
 }
 
 }  // namespace
@@ -80,6 +98,7 @@ int main(int argc, char** argv) {
   const int slips = argc > 2 ? atoi(argv[2]) : 1000000;
   QTemporaryDir temp;
   const QString root = argc > 3 ? QString::fromLocal8Bit(argv[3]) : temp.path();
+  const int rounds = argc > 4 ? std::max(1, atoi(argv[4])) : 5;
   QDir(root).mkpath(QStringLiteral("Database/Locks"));
   QFile ini(root + QStringLiteral("/Vesmar_J.ini"));
   ini.open(QIODevice::WriteOnly);
@@ -116,33 +135,32 @@ int main(int argc, char** argv) {
   TDbSession::WaitForBackgroundCheck(file);
   TDModuleCustomer* m = GetDModuleCustomer();
   const QString period = QStringLiteral("%1 AND %2").arg(BenchToday - 90).arg(BenchToday);
-  int shellRows = 0;
 
   {  // (a) the default search
-    auto r = TCustomerSearchResult::New();
-    r->Option()->StartDate = BenchToday - 90;
-    t.start();
-    const int n = m->RunSearch(r.get());
-    const double ours = t.elapsed() / 1000.0;
-    const double shell = BenchShell(
+    BenchCompare(
+        "default search", rounds,
+        [m] {
+          auto r = TCustomerSearchResult::New();
+          r->Option()->StartDate = BenchToday - 90;
+          return m->RunSearch(r.get());
+        },
         file,
         QStringLiteral("SELECT C.* FROM Customer C WHERE C.CustomerID>0 AND C.ShopID=1 AND C.CustomerKey COLLATE "
                        "BINARY IN (SELECT R.CustomerKey COLLATE BINARY FROM Slip_R R WHERE R.CustomerShopID=1 AND "
                        "R.ShopID=1 AND R.IsClaim=0 AND R.\"Date\" BETWEEN %1)")
-            .arg(period),
-        shellRows);
-    BenchReport("default search", ours, n, shell, shellRows);
+            .arg(period));
   }
   {  // (b) at least 3 visits in the period (and a visit in it)
-    auto r = TCustomerSearchResult::New();
-    r->Option()->StartDate = BenchToday - 365;
-    r->Option()->VisitCountInfo.Enabled = true;
-    r->Option()->VisitCountInfo.Count = 3;
-    t.start();
-    const int n = m->RunSearch(r.get());
-    const double ours = t.elapsed() / 1000.0;
     const QString year = QStringLiteral("%1 AND %2").arg(BenchToday - 365).arg(BenchToday);
-    const double shell = BenchShell(
+    BenchCompare(
+        "visit-count search", rounds,
+        [m] {
+          auto r = TCustomerSearchResult::New();
+          r->Option()->StartDate = BenchToday - 365;
+          r->Option()->VisitCountInfo.Enabled = true;
+          r->Option()->VisitCountInfo.Count = 3;
+          return m->RunSearch(r.get());
+        },
         file,
         QStringLiteral("SELECT C.* FROM Customer C WHERE C.CustomerID>0 AND C.ShopID=1 AND C.CustomerKey COLLATE "
                        "BINARY IN (SELECT R.CustomerKey COLLATE BINARY FROM Slip_R R WHERE R.CustomerShopID=1 AND "
@@ -150,18 +168,17 @@ int main(int argc, char** argv) {
                        "(SELECT MAX(R.CustomerKey COLLATE BINARY) FROM Slip_R R WHERE R.CustomerShopID=1 AND "
                        "R.IsClaim=0 AND R.\"Date\" BETWEEN %1 GROUP BY R.CustomerShopID, R.CustomerID HAVING "
                        "COUNT(R.SlipID)>=3)")
-            .arg(year),
-        shellRows);
-    BenchReport("visit-count search", ours, n, shell, shellRows);
+            .arg(year));
   }
   {  // (c) the ranking data of a year
-    TCustomerRankingItemList list;
-    t.start();
-    m->BuildRankingTables(1, 0, BenchToday - 365, BenchToday, false);
-    const int n = m->LoadRankingItems(&list, nullptr, false);
-    const double ours = t.elapsed() / 1000.0;
     const QString year = QStringLiteral("%1 AND %2").arg(BenchToday - 365).arg(BenchToday);
-    const double shell = BenchShell(
+    BenchCompare(
+        "ranking data", rounds,
+        [m] {
+          TCustomerRankingItemList list;
+          m->BuildRankingTables(1, 0, BenchToday - 365, BenchToday, false);
+          return m->LoadRankingItems(&list, nullptr, false);
+        },
         file,
         QStringLiteral(
             "WITH K AS (SELECT R.CustomerShopID, R.CustomerID, COUNT(R.SlipID) AS CNT, SUM(CASE WHEN R.TaxType=1 THEN "
@@ -176,9 +193,7 @@ int main(int argc, char** argv) {
             "SELECT C.*, K.*, S.StaffID, N.TotalCnt FROM K LEFT JOIN Customer C ON K.CustomerShopID=C.ShopID AND "
             "K.CustomerID=C.CustomerID LEFT JOIN S ON K.CustomerShopID=S.CustomerShopID AND K.CustomerID=S.CustomerID "
             "LEFT JOIN N ON K.CustomerShopID=N.CustomerShopID AND K.CustomerID=N.CustomerID WHERE K.CustomerShopID=1")
-            .arg(year),
-        shellRows);
-    BenchReport("ranking data", ours, n, shell, shellRows);
+            .arg(year));
   }
   ResetDataModules();
   TDbSession::ReleaseThreadSessions();

@@ -1,5 +1,6 @@
-// The shop daily total on the large folder: the sales tab and the technique and retail
-// category tables of a month and of a year, all shops, each the page's own fill (under its
+// The shop daily total on the large folder: the sales tab, the technique and retail
+// category tables, the approach table and the large-category table of a month and of a
+// year, all shops, each the page's own fill (under its
 // hourglass, as the tab dispatch runs it) beside one hand-written statement that the sqlite3
 // shell runs on the same file. Both must give the same figures; then both are timed,
 // interleaved round by round, and the medians and their ratio printed with the load.
@@ -14,8 +15,11 @@
 //
 // The page evaluates with the period tax type 0, so that amounts show as stored and the
 // statement need not convert them. The page's work-table rebuild (its own benchmark lies with
-// the analyses) is left out: the cases time the fills.
+// the analyses) is left out: the cases time the fills, but for the large-category table,
+// whose work table the case builds for its range and times with the fill.
 
+#include "analyses/base/VesmarAnalyzes.h"
+#include "analyses/data/VesmarTechAnalyzeDm.h"
 #include "backoffice/shopdaily/FormShopDailyTotal.h"
 #include "bench/common/BenchArgs.h"
 #include "bench/common/BenchSalon.h"
@@ -35,6 +39,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <functional>
+#include <tuple>
 #include <vector>
 
 namespace {
@@ -106,6 +111,119 @@ QString CategorySql(int kind, TDateTime start, TDateTime end) {
            tech ? QStringLiteral("TechID") : QStringLiteral("ItemID"), BenchDate(start), BenchDate(end), ListedCategories(kind));
 }
 
+// The approach table's filled cells: item type, category, staff, count, sales, in that order.
+QStringList ApproachRows(TFormShopDailyTotal* page) {
+  TStringGrid* grid = page->GridAp;
+  std::vector<std::tuple<int, int, int, QString>> rows;
+  for (int r = 2; r < grid->RowCount(); ++r) {
+    const auto* c = static_cast<const TVesmarCategory*>(grid->Objects(2, r));
+    if (!c) continue;
+    for (int col = 3; col + 1 < grid->ColCount(); col += 2) {
+      const auto* s = static_cast<const TStaff*>(grid->Objects(col, 0));
+      if (!s || grid->Cells(col, r).isEmpty()) continue;
+      rows.push_back({c->ItemType, c->ID(), s->ID(),
+                      QStringLiteral("%1|%2|%3|%4|%5")
+                          .arg(c->ItemType)
+                          .arg(c->ID())
+                          .arg(s->ID())
+                          .arg(Plain(grid->Cells(col, r)), Plain(grid->Cells(col + 1, r)))});
+    }
+  }
+  std::sort(rows.begin(), rows.end());
+  QStringList out;
+  for (const auto& r : rows) out << std::get<3>(r);
+  return out;
+}
+
+QString EnabledCategoryIDs(const TVesmarCategoryList* list) {
+  QStringList ids;
+  if (list)
+    for (TVesmarCategory* c : *list)
+      if (c->GetEnabled()) ids << QString::number(c->ID());
+  return ids.isEmpty() ? QStringLiteral("-1") : ids.join(u',');
+}
+
+QString ApproachSql(TDateTime start, TDateTime end) {
+  return QStringLiteral(
+             "SELECT AP.ItemType<>0, AP.CategoryID, AP.StaffID, SUM(AP.ApCount), ROUND(SUM(AP.ApSales)) FROM Slip_Ap AP "
+             "WHERE AP.ShopID BETWEEN 0 AND 9999 AND AP.\"Date\" BETWEEN %1 AND %2 AND AP.StaffID IS NOT NULL AND "
+             "((AP.ItemType=0 AND AP.CategoryID IN (%3)) OR (AP.ItemType<>0 AND AP.CategoryID IN (%4))) "
+             "GROUP BY 1, 2, 3 ORDER BY 1, 2, 3")
+      .arg(BenchDate(start), BenchDate(end), EnabledCategoryIDs(TechCategoryList), EnabledCategoryIDs(ItemCategoryList));
+}
+
+// The large-category table: "S|0|staff|technique customers" for every staff member with
+// some, then "I|item|staff|count" for every count above 0, in that order.
+QStringList LargeCategoryRows(TFormShopDailyTotal* page) {
+  TStringGrid* grid = page->GridLargeCategory;
+  std::vector<std::tuple<QString, int, int, QString>> rows;
+  for (int r = 1; r < grid->RowCount(); ++r) {
+    const auto* s = static_cast<const TStaff*>(grid->Objects(0, r));
+    if (!s) continue;
+    const QString t = Plain(grid->Cells(1, r));
+    if (t.toInt() > 0) rows.push_back({QStringLiteral("S"), 0, s->ID(), QStringLiteral("S|0|%1|%2").arg(s->ID()).arg(t)});
+    for (int c = 2; c < grid->ColCount(); ++c) {
+      const auto* item = static_cast<const TNumberedObject*>(grid->Objects(c, 0));
+      const QString count = Plain(grid->Cells(c, r).section(u'(', 0, 0)).trimmed();
+      if (!item || count.toInt() <= 0) continue;
+      rows.push_back({QStringLiteral("I"), item->ID(), s->ID(), QStringLiteral("I|%1|%2|%3").arg(item->ID()).arg(s->ID()).arg(count)});
+    }
+  }
+  std::sort(rows.begin(), rows.end());
+  QStringList out;
+  for (const auto& r : rows) out << std::get<3>(r);
+  return out;
+}
+
+// An analysis item's condition over the slips' large-category counts (Cate_nnn): each target
+// with a line (two with IsDouble), joined by AND (OR with IsOr), and no line of an excluded one.
+QString ItemCondition(const TLargeCategoryAnalyzeItem* item) {
+  QStringList targets, omitted;
+  for (const TVesmarLargeCategory* c : *item->Categories())
+    targets << QStringLiteral("IFNULL(Cate_%1, 0)>=%2").arg(c->ID(), 3, 10, QLatin1Char('0')).arg(item->IsDouble ? 2 : 1);
+  for (const TVesmarLargeCategory* c : *item->OmitCategories())
+    omitted << QStringLiteral("Cate_%1 IS NULL").arg(c->ID(), 3, 10, QLatin1Char('0'));
+  QString condition = u'(' + targets.join(item->IsOr ? QStringLiteral(" OR ") : QStringLiteral(" AND ")) + u')';
+  if (!omitted.isEmpty()) condition += QStringLiteral(" AND ") + omitted.join(QStringLiteral(" AND "));
+  return condition;
+}
+
+// One statement: the slips of the range by slip and visit type (no claims) with their line
+// count per large category; the technique customers (technique sales above 0) per staff
+// member; an item of one category counts the distinct slip numbers of the staff member's
+// lines of it, any other item the slips that meet its condition.
+QString LargeCategorySql(TDateTime start, TDateTime end) {
+  QStringList counts;
+  for (int k = 0; k < 37; ++k)
+    counts << QStringLiteral("NULLIF(SUM(T.LargeCategoryID=%1), 0) AS Cate_%2").arg(k).arg(k, 3, 10, QLatin1Char('0'));
+  const QString range = QStringLiteral("T.\"Date\" BETWEEN %1 AND %2 AND T.ShopID BETWEEN 0 AND 9999").arg(BenchDate(start), BenchDate(end));
+  const QString known = QStringLiteral("StaffID IN (SELECT StaffID FROM Staff)");
+  QStringList parts{QStringLiteral("SELECT 'S', 0, StaffID, COUNT(*) FROM t WHERE Sales>0 AND %1 GROUP BY StaffID").arg(known)};
+  if (LargeCategoryAnalyzeItemList)
+    for (const TLargeCategoryAnalyzeItem* item : *LargeCategoryAnalyzeItemList) {
+      if (item->Categories()->Count() == 0) continue;
+      if (item->IsSingleCategory())
+        parts << QStringLiteral("SELECT 'I', %1, T.StaffID, COUNT(DISTINCT T.SlipID) FROM Slip_T T WHERE %2 AND "
+                                "T.LargeCategoryID=%3 AND T.%4 GROUP BY T.StaffID")
+                     .arg(item->ID())
+                     .arg(range)
+                     .arg(item->Categories()->GetItem(0)->ID())
+                     .arg(known);
+      else
+        parts << QStringLiteral("SELECT 'I', %1, StaffID, COUNT(*) FROM t WHERE %2 AND %3 GROUP BY StaffID")
+                     .arg(item->ID())
+                     .arg(ItemCondition(item), known);
+    }
+  return QStringLiteral(
+             "WITH t AS MATERIALIZED (SELECT T.ShopID AS ShopID, T.SlipID AS SlipID, MIN(V.StaffID) AS StaffID, "
+             "MAX(V.NamedStaffID) AS NamedStaffID, SUM(T.SalesWithoutTax) AS Sales, MAX(R.Sexuality) AS Sexuality, %1 "
+             "FROM Slip_T T JOIN Slip_V V ON (T.ShopID=V.ShopID AND T.SlipID=V.SlipID AND T.VisitTypeID=V.VisitTypeID) "
+             "JOIN Slip_R R ON (V.ShopID=R.ShopID AND V.SlipID=R.SlipID) WHERE %2 AND T.LargeCategoryID BETWEEN 0 AND 36 "
+             "AND IFNULL(V.IsClaim, 0)=0 GROUP BY T.ShopID, T.SlipID, T.VisitTypeID) "
+             "SELECT * FROM (%3) ORDER BY 1, 2, 3")
+      .arg(counts.join(u','), range, parts.join(QStringLiteral(" UNION ALL ")));
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -169,6 +287,22 @@ int main(int argc, char** argv) {
                        return CategoryRows(page->GridItem);
                      },
                      CategorySql(1, start, end)});
+    cases.push_back({QStringLiteral("アプローチ %1 全店").arg(period),
+                     [=] {
+                       page->ApproachBuilt = false;
+                       evaluate(start, end, page->SheetApproach);
+                       return ApproachRows(page);
+                     },
+                     ApproachSql(start, end)});
+    // The large-category table needs its work table: the build of the range is timed with it.
+    cases.push_back({QStringLiteral("担当者別技術客数 %1 全店").arg(period),
+                     [=] {
+                       GetDModuleTechAnalyze()->MakeSlipLargeCategoryTable(0, 9999, start, end);
+                       page->LargeCategoryBuilt = false;
+                       evaluate(start, end, page->SheetTechLargeCategory);
+                       return LargeCategoryRows(page);
+                     },
+                     LargeCategorySql(start, end)});
   }
 
   std::printf("%-28s %12s %12s %7s  %s\n", "case", "page ms", "sqlite3 ms", "ratio", "figures");

@@ -54,14 +54,15 @@ inline void SetIDOrNull(TField& field, const TNumberedObject* record) {
 }
 
 // The field's integer, or the default when it is missing or null.
+// Names are string literals (found by their address once the fields are known).
 inline int FieldIntOr(TDataSet& dataSet, const char* name, int fallback) {
-  TField* f = dataSet.FindField(F(name));
+  TField* f = dataSet.FindFieldByLiteral(name);
   return (!f || f->IsNull()) ? fallback : f->AsInteger();
 }
 
 // The master record with the field's ID; nil when the field is missing, null or unknown.
 inline TNumberedObject* FindMaster(const TNumberedList* list, TDataSet& dataSet, const char* name) {
-  TField* f = dataSet.FindField(F(name));
+  TField* f = dataSet.FindFieldByLiteral(name);
   if (!list || !f || f->IsNull()) return nullptr;
   return list->FindByID(f->AsInteger());
 }

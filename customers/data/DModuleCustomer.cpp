@@ -25,9 +25,10 @@ TQuery& CustomerDmQuery(TDModuleCustomer& m, const char* name, const char* sql) 
   return q;
 }
 
-// Trimmed text of a field; empty when the field is missing or null.
+// Trimmed text of a field; empty when the field is missing or null. The name is a string
+// literal: a search reads it for every customer it lists.
 QString CustomerDmText(TDataSet& ds, const char* name) {
-  TField* f = ds.FindField(F(name));
+  TField* f = ds.FindFieldByLiteral(name);
   return (!f || f->IsNull()) ? QString() : Trim(f->AsString());
 }
 
@@ -112,7 +113,7 @@ TDModuleCustomer* GetDModuleCustomer() { return GetDataModuleInstance<TDModuleCu
 // ---- record reader ---------------------------------------------------------------------------
 
 TCustomer* TDModuleCustomer::ReadCustomer(TDataSet& dataSet, int depth) {
-  TField* id = dataSet.FindField(F("CustomerID"));
+  TField* id = dataSet.FindFieldByLiteral("CustomerID");
   if (!id || id->IsNull()) return nullptr;
   auto customer = TCustomer::New();
   ReadCustomerFields(dataSet, customer.get(), depth);
@@ -130,10 +131,10 @@ TCustomer* TDModuleCustomer::ReadCustomer(TDataSet& dataSet, int depth) {
 bool TDModuleCustomer::ReadCustomerFields(TDataSet& ds, TCustomer* c, int depth) {
   using vesmar::customers::FieldIntOr;
   using vesmar::customers::FindMaster;
-  TField* id = ds.FindField(F("CustomerID"));
+  TField* id = ds.FindFieldByLiteral("CustomerID");
   if (!id || id->IsNull()) return false;
 
-  TField* shop = ds.FindField(F("ShopID"));
+  TField* shop = ds.FindFieldByLiteral("ShopID");
   c->Shop = (shop && !shop->IsNull() && ShopList) ? ShopList->FindByID(shop->AsInteger()) : nullptr;
   c->SetID(id->AsInteger());
   c->FamilyName = CustomerDmText(ds, "FamilyName");
@@ -142,8 +143,8 @@ bool TDModuleCustomer::ReadCustomerFields(TDataSet& ds, TCustomer* c, int depth)
   c->KanaFirstName = CustomerDmText(ds, "KanaFirstName");
   c->Sexuality = static_cast<uint8_t>(FieldIntOr(ds, "Sexuality", 0));
   TAddress* a = c->Address();
-  TField* postNo1 = ds.FindField(F("PostNo1"));
-  TField* postNo2 = ds.FindField(F("PostNo2"));
+  TField* postNo1 = ds.FindFieldByLiteral("PostNo1");
+  TField* postNo2 = ds.FindFieldByLiteral("PostNo2");
   a->SetPostNo1(postNo1 && !postNo1->IsNull() ? postNo1->AsString() : QString());
   a->SetPostNo2(postNo2 && !postNo2->IsNull() ? postNo2->AsString() : QString());
   a->SetAddress1(CustomerDmText(ds, "Address1"));
@@ -153,35 +154,35 @@ bool TDModuleCustomer::ReadCustomerFields(TDataSet& ds, TCustomer* c, int depth)
   a->Fax = CustomerDmText(ds, "Fax");
   a->Email1 = CustomerDmText(ds, "Email1");
   a->Email2 = CustomerDmText(ds, "Email2");
-  if (TField* code = ds.FindField(F("AddressBarcode")))
+  if (TField* code = ds.FindFieldByLiteral("AddressBarcode"))
     a->AddressBarcode = code->IsNull() ? QString() : code->AsString();
 
-  TField* birthday = ds.FindField(F("Birthday"));
+  TField* birthday = ds.FindFieldByLiteral("Birthday");
   c->SetBirthday((birthday && !birthday->IsNull()) ? birthday->AsDateTime() : TCustomer::NoBirthday);
   c->Area = FindMaster(AreaList, ds, "AreaID");
   c->Job = FindMaster(JobList, ds, "JobID");
   c->BloodType = static_cast<uint8_t>(FieldIntOr(ds, "BloodType", 0));
-  TField* married = ds.FindField(F("Married"));
+  TField* married = ds.FindFieldByLiteral("Married");
   c->Married = married && !married->IsNull() && married->AsBoolean();
-  TField* memo = ds.FindField(F("Memo"));
+  TField* memo = ds.FindFieldByLiteral("Memo");
   c->Memo = (memo && !memo->IsNull()) ? memo->AsString() : QString();
   c->Reason = FindMaster(ReasonList, ds, "ReasonID");
-  if (TField* email = ds.FindField(F("DisabledEmailDM"))) {
+  if (TField* email = ds.FindFieldByLiteral("DisabledEmailDM")) {
     c->DisabledEmailDM = !email->IsNull() && email->AsBoolean();
-    TField* letter = ds.FindField(F("DisabledLetterDM"));
+    TField* letter = ds.FindFieldByLiteral("DisabledLetterDM");
     c->DisabledLetterDM = letter && !letter->IsNull() && letter->AsBoolean();
   }
-  if (TField* generation = ds.FindField(F("GenerationID")); generation && !generation->IsNull())
+  if (TField* generation = ds.FindFieldByLiteral("GenerationID"); generation && !generation->IsNull())
     c->Generation = GenerationList->FindByIDOrUnknown(generation->AsInteger(), true);
-  if (ds.FindField(F("CustomerKey"))) {
+  if (ds.FindFieldByLiteral("CustomerKey")) {
     c->DefaultPhotoID = FieldIntOr(ds, "DefaultPhotoID", -1);
     c->FrontPhotoID = FieldIntOr(ds, "FrontPhotoID", -1);
     c->SidePhotoID = FieldIntOr(ds, "SidePhotoID", -1);
     c->BackPhotoID = FieldIntOr(ds, "BackPhotoID", -1);
   }
-  if (TField* rank = ds.FindField(F("RankID")); rank && !rank->IsNull())
+  if (TField* rank = ds.FindFieldByLiteral("RankID"); rank && !rank->IsNull())
     c->Rank = CustomerRankList->FindByID(rank->AsInteger());
-  if (ds.FindField(F("ABCGenerationID"))) {
+  if (ds.FindFieldByLiteral("ABCGenerationID")) {
     c->ABCGeneration = FindMaster(ABCGenerationList, ds, "ABCGenerationID");
     c->AvgCycle = FieldIntOr(ds, "AvgCycle", 0);
   }
@@ -191,12 +192,12 @@ bool TDModuleCustomer::ReadCustomerFields(TDataSet& ds, TCustomer* c, int depth)
   c->HairStyle = FindMaster(HairStyleList, ds, "HairStyleID");
   c->PermaStyle = FindMaster(PermaStyleList, ds, "PermaStyleID");
   c->ColorStyle = FindMaster(ColorStyleList, ds, "ColorStyleID");
-  TField* lastShop = ds.FindField(F("LastShopID"));
+  TField* lastShop = ds.FindFieldByLiteral("LastShopID");
   c->LastShop = (lastShop && !lastShop->IsNull() && ShopList) ? ShopList->FindByID(lastShop->AsInteger()) : nullptr;
 
   c->IntroducedType = static_cast<uint8_t>(FieldIntOr(ds, "IntroducedType", 0));
   auto introducedStaff = [&]() -> TStaff* {
-    TField* s = ds.FindField(F("IntroducedStaffID"));
+    TField* s = ds.FindFieldByLiteral("IntroducedStaffID");
     return (s && !s->IsNull() && AllStaffList) ? AllStaffList->FindByID(s->AsInteger()) : nullptr;
   };
   if (c->IntroducedType == 1) {

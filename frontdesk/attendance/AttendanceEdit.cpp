@@ -3,7 +3,7 @@
 #include "core/model/ShopClasses.h"
 #include "core/settings/VesmarEnvironments.h"
 #include "core/support/SharedLockFile.h"
-#include "frontdesk/attendance/AttendanceRecords.h"
+#include "frontdesk/today/VesmarTodayDm.h"
 #include "frontdesk/staffplan/VesmarTimeCardDlg.h"
 #include "platform/rtl/DateUtils.h"
 #include "platform/rtl/Formats.h"
@@ -41,7 +41,7 @@ TAttendanceEditResult EditAttendanceCard(TTimeCard* card) {
   TTimeCardDlg* dlg = GetTimeCardDlg();
   if (!dlg->ExecuteTimeCard(card)) return TAttendanceEditResult::Cancelled;
   card->Assign(dlg->Card());
-  if (!GetAttendanceRecords()->SaveTimeCard(card)) {
+  if (!GetDModuleToday()->SaveTimeCard(card)) {
     AttendanceEditSaveFailed();
     return TAttendanceEditResult::Failed;
   }
@@ -73,7 +73,7 @@ TAttendanceEditResult ClearAttendanceCard(TTimeCard* card) {
     held = true;
   }
   card->Clear();
-  const bool saved = GetAttendanceRecords()->SaveTimeCard(card);
+  const bool saved = GetDModuleToday()->SaveTimeCard(card);
   if (held) SharedLockFile->UnlockTimeCard(staffID);
   if (!saved) {
     AttendanceEditSaveFailed();

@@ -5,7 +5,7 @@
 #include "core/settings/VesmarEnvironments.h"
 #include "frontdesk/attendance/AttendanceEdit.h"
 #include "frontdesk/attendance/AttendancePrint.h"
-#include "frontdesk/attendance/AttendanceRecords.h"
+#include "frontdesk/today/VesmarTodayDm.h"
 #include "frontdesk/attendance/AttendanceRows.h"
 #include "frontdesk/attendance/VesmarAttendanceListOfDayFm.h"
 #include "platform/rtl/DateUtils.h"
@@ -214,7 +214,7 @@ void TFormAttendanceList::TermChanged() {
   FDays->SetShop(Shop);
   FDays->Build(FStart, FEnd);
   try {
-    GetAttendanceRecords()->LoadShopDays(FDays.get());
+    GetDModuleToday()->LoadShopDays(FDays.get(), false);
   } catch (const std::exception& e) {
     AddErrorLogLine(QStringLiteral(" [勤怠管理] ") + QString::fromUtf8(e.what()));
   }
@@ -245,7 +245,7 @@ bool TFormAttendanceList::DetailShown() const { return PageMain->currentWidget()
 
 void TFormAttendanceList::BuildGrids() {
   const int shopID = Shop ? Shop->ID() : 0;
-  GetAttendanceRecords()->LoadStaffsOfTerm(Shop ? shopID : 0, Shop ? shopID : 32767, FStart, FEnd, FStaffs.get());
+  GetDModuleToday()->LoadStaffsOfTerm(Shop ? shopID : 0, Shop ? shopID : 32767, FStart, FEnd, FStaffs.get());
   const TStaffList* members = Shop ? Shop->StaffList() : ActiveStaffList;
   if (members)
     for (TStaff* staff : *members)
@@ -317,7 +317,7 @@ void TFormAttendanceList::BuildGrids() {
 void TFormAttendanceList::FillList() {
   FCardLists.clear();
   FCardListStaffIDs.clear();
-  TAttendanceRecords* records = GetAttendanceRecords();
+  TDModuleToday* records = GetDModuleToday();
   for (TStaff* staff : *FStaffs) {
     auto list = std::make_unique<TTimeCardList>(true);
     records->LoadStaffTimeCards(Shop, staff, FStart, FEnd, list.get(), true);

@@ -5,7 +5,7 @@
 #include "core/settings/VesmarEnvironments.h"
 #include "frontdesk/attendance/AttendanceEdit.h"
 #include "frontdesk/attendance/AttendancePrint.h"
-#include "frontdesk/attendance/AttendanceRecords.h"
+#include "frontdesk/today/VesmarTodayDm.h"
 #include "frontdesk/attendance/AttendanceRows.h"
 #include "frontdesk/attendance/VesmarAttendanceListFm.h"
 #include "platform/rtl/DateUtils.h"
@@ -188,7 +188,7 @@ void TFormDailyAttendanceList::Reload() {
   SetTitle(FormatDateTime(QStringLiteral("yyyy\"年\"mm\"月\"dd\"日（\"ddd\"）\""), FDate) +
            (FShop ? FShop->GetCaption() : QStringLiteral("全店舗")) + QStringLiteral("の勤怠状況一覧"));
   InitGrid();
-  TAttendanceRecords* records = GetAttendanceRecords();
+  TDModuleToday* records = GetDModuleToday();
   try {
     records->LoadShopDay(FShopDay.get());
     LabelShopInfo->setText(FShopDay->GetOpenHoursText().replace(u' ', u'\n'));
@@ -199,8 +199,12 @@ void TFormDailyAttendanceList::Reload() {
   }
   GridTimeCard->SetRowCount(std::max(2, FCards->Count() + 1));
   GridTimeCard->SetFixedRows(1);
+  // Texts and cards of the rows go (a failed load leaves no row pointing at a freed card).
   for (int r = 1; r < GridTimeCard->RowCount(); ++r)
-    for (int c = 0; c < acColumnCount; ++c) GridTimeCard->SetCells(c, r, QString());
+    for (int c = 0; c < acColumnCount; ++c) {
+      GridTimeCard->SetCells(c, r, QString());
+      GridTimeCard->SetObjects(c, r, nullptr);
+    }
   for (int i = 0; i < FCards->Count(); ++i) FillRow(i + 1, FCards->GetItem(i));
   UpdateButtons();
 }

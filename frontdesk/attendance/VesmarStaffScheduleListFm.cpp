@@ -4,7 +4,7 @@
 #include "core/model/ShopDailyClasses.h"
 #include "core/settings/VesmarEnvironments.h"
 #include "frontdesk/attendance/AttendancePrint.h"
-#include "frontdesk/attendance/AttendanceRecords.h"
+#include "frontdesk/today/VesmarTodayDm.h"
 #include "frontdesk/staffplan/VesmarScheduleDm.h"
 #include "frontdesk/staffplan/VesmarTimeCardDlg.h"
 #include "platform/rtl/DateUtils.h"
@@ -120,7 +120,7 @@ void TFormStaffSchedule::LoadData() {
   FDays->SetShop(Shop);
   FDays->Build(FStart, FEnd);
   try {
-    GetAttendanceRecords()->LoadShopDays(FDays.get());
+    GetDModuleToday()->LoadShopDays(FDays.get(), false);
     GetDModuleSchedule()->LoadRange(FPlans.get(), Shop, FStart, FEnd);
   } catch (const std::exception& e) {
     AddErrorLogLine(QStringLiteral(" [スタッフ出勤予定] ") + QString::fromUtf8(e.what()));

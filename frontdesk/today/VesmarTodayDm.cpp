@@ -250,6 +250,8 @@ void TDModuleToday::ReadCardRow(TDataSet& row, TTimeCard* card) {
   card->Attendance = static_cast<uint8_t>(TodayDmInt(row, "Attendance"));
   card->Memo = row.FieldByName(TodayDmF("Memo")).AsString();
   if (TField* f = row.FindField(TodayDmF("BlunkMinutes")); f && !f->IsNull()) card->BlunkMinutes = f->AsInteger();
+  // Enabled follows the attendance read last (a day off with times is no card that came in).
+  card->UpdateEnabled();
 }
 
 int TDModuleToday::LoadDayTimeCards(TShop* shop, TTimeCardList* cards, TDateTime date) {

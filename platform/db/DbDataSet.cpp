@@ -94,6 +94,7 @@ TField& TDataSet::AddField(const QString& name, TFieldType type, int size) {
   if (!FFieldIndex.contains(key)) FFieldIndex.insert(key, index);
   // The spelling leads to the field the case-blind lookup gives (the first of that name).
   if (!FFieldExact.contains(name)) FFieldExact.insert(name, FFieldIndex.value(key));
+  FLiteralIndex.clear();  // a name missing before may be there now
   return *FFields.back();
 }
 
@@ -101,6 +102,7 @@ void TDataSet::ClearFields() {
   FFields.clear();
   FFieldIndex.clear();
   FFieldExact.clear();
+  FLiteralIndex.clear();
 }
 
 TField& TDataSet::Fields(int index) const {
@@ -115,6 +117,14 @@ TField* TDataSet::FindField(const QString& name) const {
   auto it = FFieldIndex.find(name.toUpper());
   if (it == FFieldIndex.end()) return nullptr;
   return FFields[static_cast<size_t>(it.value())].get();
+}
+
+TField* TDataSet::FindFieldByLiteral(const char* name) const {
+  if (auto it = FLiteralIndex.constFind(name); it != FLiteralIndex.cend())
+    return it.value() < 0 ? nullptr : FFields[static_cast<size_t>(it.value())].get();
+  TField* f = FindField(QString::fromLatin1(name));
+  FLiteralIndex.insert(name, f ? f->Index() : -1);
+  return f;
 }
 
 TField& TDataSet::FieldByName(const QString& name) const {
@@ -385,7 +395,7 @@ void TDataSet::Append() { Insert(); }
 
 void TDataSet::Insert() {
   CheckBrowse();
-  FSavedBuffer = FBuffer;
+  FSavedBuffer.swap(FBuffer);  // kept for Cancel; the new record is made empty below
   FSavedHasRecord = FHasRecord;
   DoInitRecord();
   FState = TDataSetState::dsInsert;
@@ -428,7 +438,7 @@ void TDataSet::Post() {
 
 void TDataSet::Cancel() {
   if (FState == TDataSetState::dsInsert) {
-    FBuffer = FSavedBuffer;
+    FBuffer.swap(FSavedBuffer);
     FHasRecord = FSavedHasRecord;
   } else if (FState == TDataSetState::dsEdit) {
     FBuffer = FOldBuffer;

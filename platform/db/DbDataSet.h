@@ -83,6 +83,9 @@ class TDataSet : public TObject {
   int FieldCount() const { return static_cast<int>(FFields.size()); }
   TField& Fields(int index) const;
   TField* FindField(const QString& name) const;    // case-insensitive; nullptr when missing
+  // The same for a name given as a string literal (its address stays that name): found
+  // once per set of fields, then by the address, without making a string each time.
+  TField* FindFieldByLiteral(const char* name) const;
   TField& FieldByName(const QString& name) const;  // raises EDatabaseError naming the field
   QStringList FieldNames() const;
   TFieldDefs& FieldDefs() { return FFieldDefs; }
@@ -180,6 +183,7 @@ class TDataSet : public TObject {
   std::vector<std::unique_ptr<TField>> FFields;
   QHash<QString, int> FFieldIndex;  // upper-case name -> index
   QHash<QString, int> FFieldExact;  // the name as the field has it -> index (the usual spelling)
+  mutable QHash<const char*, int> FLiteralIndex;  // FindFieldByLiteral: address -> index, -1 none
   TFieldDefs FFieldDefs;
   std::vector<QVariant> FBuffer;
   std::vector<QVariant> FOldBuffer;

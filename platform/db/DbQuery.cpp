@@ -86,9 +86,20 @@ QString TQuery::Text() const {
   return lines.join(QStringLiteral("\r\n"));
 }
 
+// Lines end at CR LF, LF or CR. Split by hand: a regular expression made for every call was
+// compiled anew each time (a tenth of a settled save's own work).
 void TQuery::SetSQLText(const QString& text) {
   FSQL.Clear();
-  for (const QString& line : text.split(QRegularExpression(QStringLiteral("\r\n|\n|\r")))) FSQL.Add(line);
+  qsizetype start = 0;
+  const qsizetype n = text.size();
+  for (qsizetype i = 0; i < n; ++i) {
+    const QChar c = text[i];
+    if (c != u'\r' && c != u'\n') continue;
+    FSQL.Add(text.mid(start, i - start));
+    if (c == u'\r' && i + 1 < n && text[i + 1] == u'\n') ++i;
+    start = i + 1;
+  }
+  FSQL.Add(text.mid(start));
 }
 
 void TQuery::SyncParams() {

@@ -158,11 +158,13 @@ void TTable::DoOpen() {
   DoFilterChanged();
   FChunk.clear();
   FPos = -1;
+  FRowInBuffer = false;
 }
 
 void TTable::DoClose() {
   FChunk.clear();
   FPos = -1;
+  FRowInBuffer = false;
 }
 
 void TTable::ResolveOrder() {
@@ -320,6 +322,7 @@ std::vector<TTable::Row> TTable::Fetch(const QString& extraWhere, const QVariant
 }
 
 void TTable::SetChunk(std::vector<Row> rows, int pos) {
+  FRowInBuffer = false;
   FChunk = std::move(rows);
   FPos = pos;
   LoadBuffer();
@@ -369,6 +372,7 @@ bool TTable::DoLast() {
 
 bool TTable::DoNext() {
   if (FPos < 0 || FChunk.empty()) return false;
+  TakeRowFromBuffer();
   if (FPos + 1 < static_cast<int>(FChunk.size())) {
     ++FPos;
     LoadBuffer();
@@ -385,6 +389,7 @@ bool TTable::DoNext() {
 
 bool TTable::DoPrior() {
   if (FPos < 0 || FChunk.empty()) return false;
+  TakeRowFromBuffer();
   if (FPos > 0) {
     --FPos;
     LoadBuffer();
@@ -548,15 +553,14 @@ void TTable::DoPost(bool inserting) {
     throw EDatabaseError(QStringLiteral("テーブル %1 は読み取り専用です").arg(FTableName),
                          TDbErrorKind::ReadOnly);
   auto& buf = Buffer();
-  // Values are canonical already when set through fields; make sure of the text sizes.
-  for (size_t i = 0; i < FCols.size(); ++i)
-    if (!IsNullValue(buf[i]))
-      buf[i] = CanonicalFieldValue(FCols[i].DataType, FCols[i].Size, buf[i], FCols[i].Name);
   if (inserting) {
+    // A new record starts empty and every value comes through its field, which makes it
+    // canonical for the column (type, text size): nothing to convert again.
     // The statement depends on which fields are set: made once per set of fields.
     QByteArray shape(static_cast<qsizetype>(FCols.size()) + 1, 'n');
     shape[0] = 'I';
     QVariantList params;
+    params.reserve(static_cast<qsizetype>(FCols.size()));
     for (size_t i = 0; i < FCols.size(); ++i) {
       if (IsNullValue(buf[i])) {
         if (FCols[i].DataType == TFieldType::ftAutoInc) shape[static_cast<qsizetype>(i) + 1] = 'a';
@@ -597,6 +601,11 @@ void TTable::DoPost(bool inserting) {
       StandOnWrittenRow(rowid);
     return;
   }
+  // An edited record holds what was read: values of other programs (a text longer than
+  // its field) are made canonical before they are compared and written.
+  for (size_t i = 0; i < FCols.size(); ++i)
+    if (!IsNullValue(buf[i]))
+      buf[i] = CanonicalFieldValue(FCols[i].DataType, FCols[i].Size, buf[i], FCols[i].Name);
   const qint64 rowid = FChunk[static_cast<size_t>(FPos)][0].toLongLong();
   QByteArray shape(static_cast<qsizetype>(FCols.size()) + 1, 'n');
   shape[0] = 'U';
@@ -636,23 +645,49 @@ void TTable::DoPost(bool inserting) {
   StandOnWrittenRow(rowid);
 }
 
+// The buffer is the row now, as SQLite stores it; the chunk holds its rowid, and its values
+// are taken from the buffer only when a move needs them (most writers close the table).
 void TTable::StandOnWrittenRow(qint64 rowid) {
   auto& buf = Buffer();
-  Row row(FCols.size() + 1);
-  row[0] = QVariant::fromValue<qint64>(rowid);
   for (size_t i = 0; i < FCols.size(); ++i) {
-    buf[i] = StoredColumnValue(FCols[i].Affinity, buf[i]);
-    row[i + 1] = buf[i];
+    QVariant& v = buf[i];
+    // Only a real that the column keeps as an integer, or a number it keeps as a real,
+    // changes: most values are taken as they are.
+    const int type = v.typeId();
+    const char affinity = FCols[i].Affinity;
+    if (((affinity == 'I' || affinity == 'N') && (type == QMetaType::Double || type == QMetaType::Float)) ||
+        (affinity == 'R' && type != QMetaType::Double && type != QMetaType::QString &&
+         type != QMetaType::QByteArray && !IsNullValue(v)))
+      v = StoredColumnValue(affinity, v);
   }
-  FChunk.clear();
-  FChunk.push_back(std::move(row));
+  if (FChunk.size() != 1) {
+    FChunk.clear();
+    FChunk.emplace_back();
+  }
+  Row& row = FChunk.front();
+  row.resize(1);
+  row[0] = QVariant::fromValue<qint64>(rowid);
   FPos = 0;
+  FRowInBuffer = true;
+}
+
+// The values of the row written last, from the buffer (which holds them while the table
+// browses), before a move or a deletion compares with them.
+void TTable::TakeRowFromBuffer() {
+  if (!FRowInBuffer) return;
+  FRowInBuffer = false;
+  if (FPos < 0 || FChunk.empty()) return;
+  const auto& buf = Buffer();
+  Row& row = FChunk[static_cast<size_t>(FPos)];
+  row.resize(FCols.size() + 1);
+  for (size_t i = 0; i < FCols.size(); ++i) row[i + 1] = i < buf.size() ? buf[i] : QVariant();
 }
 
 bool TTable::DoDelete() {
   if (ReadOnly)
     throw EDatabaseError(QStringLiteral("テーブル %1 は読み取り専用です").arg(FTableName),
                          TDbErrorKind::ReadOnly);
+  TakeRowFromBuffer();
   const Row row = FChunk[static_cast<size_t>(FPos)];
   FSession->ExecNative(QStringLiteral("DELETE FROM %1 WHERE rowid=?").arg(FIdent), {row[0]});
   QVariantList params;
@@ -672,6 +707,7 @@ bool TTable::DoDelete() {
   }
   FChunk.clear();
   FPos = -1;
+  FRowInBuffer = false;
   return false;
 }
 

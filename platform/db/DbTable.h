@@ -102,6 +102,7 @@ class TTable : public TDataSet {
   bool ReloadByRowId(qint64 rowid);
   // After a post: the cursor stands on the row just written, which is the buffer.
   void StandOnWrittenRow(qint64 rowid);
+  void TakeRowFromBuffer();
   QString IndexSqlName(const QString& indexName) const;
   QVariant KeyValue(int orderPos, const QVariant& v) const;
 
@@ -127,6 +128,7 @@ class TTable : public TDataSet {
   QString FFilterSql;
   std::vector<Row> FChunk;
   int FPos = -1;
+  bool FRowInBuffer = false;  // the current row's values are the buffer's (after a post)
   int FFetchSize = 64;
 };
 

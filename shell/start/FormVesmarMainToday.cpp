@@ -5,6 +5,7 @@
 
 #include "backoffice/cost/VesmarCostListFm.h"
 #include "backoffice/shopdaily/FormShopDailyTotal.h"
+#include "backoffice/shopdaily/ShopDailyEditor.h"
 #include "core/model/ShopClasses.h"
 #include "core/model/ShopDailyClasses.h"
 #include "core/settings/VesmarEnvironments.h"
@@ -63,10 +64,11 @@ void TFormVesmarMain::CloseWithoutClosingSteps() {
 void TFormVesmarMain::ShowTodayPage() {
   if (Environment && Environment->HasRole(akFront)) {
     TFormVesmarToday* page = GetFormVesmarToday();
-    // The attendance list of the day, the cash book and the fingerprint check; the back
-    // office's other pages (day editor, slip list, daily totals) come with their part.
+    // The attendance list of the day, the cash book, the fingerprint check and the back
+    // office's pages: the day editor (on a copy of the day), the slip lists, the daily totals.
     page->OnShowAttendanceList = [page] { ShowPage(GetFormDailyAttendanceList(), page); };
     page->OnShowDailyTotal = [page] { ShowShopDailyTotal(Date(), Date(), page); };
+    page->OnEditShopDay = [](TShopDailyData* day) { return EditShopDayCopy(day); };
     page->OnNewCostEntry = NewTodayCostEntry;
     page->OnEditMoneyCount = EditTodayMoneyCount;
     page->OnShowCostList = [page] {

@@ -36,6 +36,7 @@
 #include "shell/start/AnalysisHooks.h"
 #include "backoffice/cost/VesmarCostListFm.h"
 #include "backoffice/shopdaily/MaterialCostRateDlg.h"
+#include "backoffice/shopdaily/ShopDailyEditor.h"
 #include "backoffice/staffdaily/VesmarStaffDailyAdminFm.h"
 #include "backoffice/staffdaily/VesmarStaffDailyFm.h"
 #include "backoffice/staffdaily/VesmarStaffDailyTotalFm.h"
@@ -282,10 +283,12 @@ void InstallMasterHooks() {
   InstallStaffFingerprintHooks();
   InstallAnalysisHooks();
   InstallShopReportPages();
-  // The day editor of the back office is not built yet: the list shows and exports the days.
+  // The shop-day list reads and writes the days through the day-records module and edits one
+  // with the back office's day editor (on a copy: a cancelled edit leaves the day as it was).
   TShopDailyHooks days;
   days.LoadShopDays = [](TShopDailyDataList* list) { GetDModuleToday()->LoadShopDays(list, true); };
   days.SaveShopDay = [](TShopDailyData* day) { return GetDModuleToday()->SaveShopDay(day); };
+  days.EditShopDay = [](TShopDailyData* day) { return EditShopDayCopy(day); };
   SetShopDailyHooks(std::move(days));
   // The front desk's attendance pages on the data-administration hub and the staff page.
   SetDataAdminPage(QStringLiteral("ButtonAttendanceList"),

@@ -54,8 +54,12 @@ bool TDModuleSlip::DeleteSlipRows(int shopID, int slipID, bool keepPoints, bool 
     }
     std::set<int> prepaidIDs;
     for (const char* lineTable : {"Slip_T", "Slip_I"}) {
+      // The slip's own key finds its few lines. Without statistics the planner took the prepaid
+      // index for "ShopID = ? AND PrepaidID > 0" (or for DISTINCT's order) and walked every
+      // prepaid line of the shop at each save: "+PrepaidID" and the set in place of DISTINCT
+      // keep it on the key.
       const auto rows = session->SelectRows(
-          QStringLiteral("SELECT DISTINCT PrepaidID FROM %1 WHERE ShopID = ? AND SlipID = ? AND PrepaidID > 0")
+          QStringLiteral("SELECT PrepaidID FROM %1 WHERE ShopID = ? AND SlipID = ? AND +PrepaidID > 0")
               .arg(session->TableIdent(F(lineTable))),
           {shopID, slipID});
       for (const auto& row : rows) prepaidIDs.insert(row[0].toInt());

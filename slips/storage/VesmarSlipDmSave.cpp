@@ -44,8 +44,12 @@
 
 namespace {
 
-TField& SlipSaveField(TDataSet& t, const char* name) { return t.FieldByName(F(name)); }
-bool SlipSaveHas(TDataSet& t, const char* name) { return t.FindField(F(name)) != nullptr; }
+// Names are string literals: looked up by their address once the table's fields are known.
+TField& SlipSaveField(TDataSet& t, const char* name) {
+  if (TField* f = t.FindFieldByLiteral(name)) return *f;
+  return t.FieldByName(F(name));  // raises the layer's error for a missing field
+}
+bool SlipSaveHas(TDataSet& t, const char* name) { return t.FindFieldByLiteral(name) != nullptr; }
 void SlipSaveInt(TDataSet& t, const char* name, int64_t value) { SlipSaveField(t, name).SetAsInteger(value); }
 void SlipSaveMoney(TDataSet& t, const char* name, Currency value) { SlipSaveField(t, name).SetAsCurrency(value); }
 void SlipSaveDate(TDataSet& t, const char* name, TDateTime value) { SlipSaveField(t, name).SetAsDateTime(value); }
@@ -276,15 +280,12 @@ int TDModuleSlip::DoSaveSlip(TVesmarSlip* slip, bool inShop,
     const int shopID = SlipSaveShopID(slip);
     if (slip->ID() <= 0) {
       isNew = true;
-      TQuery& q = *QueryTool;
-      q.Close();
-      q.SetSQLText(inShop ? F("SELECT MAX(SlipID) AS SlipID FROM \"_Slip.db\" WHERE ShopID=:SHOPID")
-                          : F("SELECT MAX(SlipID) AS SlipID FROM \"Slip.db\" WHERE ShopID=:SHOPID"));
-      q.ParamByName(F("SHOPID")).SetAsInteger(shopID);
-      q.Open();
-      TField& max = q.FieldByName(F("SlipID"));
-      int newID = (max.IsNull() ? 0 : max.AsInteger()) + 1;
-      q.Close();
+      // The highest number of the shop, read inside the transaction (bound, prepared once).
+      const QVariant max = session->SelectValue(
+          QStringLiteral("SELECT MAX(SlipID) FROM %1 WHERE ShopID=?")
+              .arg(session->TableIdent(inShop ? F("_Slip") : F("Slip"))),
+          {shopID});
+      int newID = (max.isNull() ? 0 : max.toInt()) + 1;
       if (inShop) newID += static_cast<int>(QRandomGenerator::global()->bounded(300));
       slip->SetID(newID);
     } else {
@@ -714,45 +715,41 @@ int TDModuleSlip::GetNewPrepaidID(int shopID) {
   return id;
 }
 
+// The course's used value, status and last use from its use lines, written on its first
+// row (in the key's order). Bound statements of the connection, prepared once: this runs
+// inside the save's transaction, under the save lock.
 void TDModuleSlip::UpdatePrepaidUsage(int shopID, int prepaidID) {
-  TTable& t = *TableCustomerPrepaid;
-  const bool wasOpen = t.Active();
-  t.Open();
-  if (!t.Locate(F("ShopID;PrepaidID"), {shopID, prepaidID})) {
-    if (!wasOpen) t.Close();
-    return;
-  }
-  const bool goods = t.FieldByName(F("ItemType")).AsInteger() == 1;
-  TQuery& q = *QueryUpdatePrepaid;
-  q.Close();
-  q.SetSQLText(goods ? F("SELECT SUM(T.Price * T.\"Count\") AS UsedPrice,SUM(T.\"Count\") AS UsedCount,"
-                         "MAX(T.\"Date\") AS LastUsed FROM \"Slip_I.db\" T\r\n"
-                         "WHERE T.ShopID=:SHOPID AND T.PrepaidID=:PREPAIDID AND T.PrepaidNo=2")
-                     : F("SELECT SUM(T.Price) AS UsedPrice,COUNT(*) AS UsedCount,MAX(T.\"Date\") AS LastUsed FROM "
-                         "\"Slip_T.db\" T\r\nWHERE T.ShopID=:SHOPID AND T.PrepaidID=:PREPAIDID AND T.PrepaidNo=2"));
-  q.ParamByName(F("SHOPID")).SetAsInteger(shopID);
-  q.ParamByName(F("PREPAIDID")).SetAsInteger(prepaidID);
-  q.Open();
-  const Currency usedPrice = RoundCurrencyToYen(q.FieldByName(F("UsedPrice")).AsCurrency());
-  const int usedCount = q.FieldByName(F("UsedCount")).AsInteger();
-  TField& lastUsedField = q.FieldByName(F("LastUsed"));
-  const bool hasLastUsed = !lastUsedField.IsNull();
-  const TDateTime lastUsed = hasLastUsed ? lastUsedField.AsDateTime() : 0;
-  q.Close();
-  const int style = t.FieldByName(F("PrepaidStyle")).AsInteger();
-  double used = 0;
-  if (style == 0) used = usedCount;
-  if (style == 1) used = usedPrice.ToDouble();
-  t.Edit();
-  t.FieldByName(F("UsedValue")).SetAsFloat(used);
-  t.FieldByName(F("Status")).SetAsInteger(t.FieldByName(F("MaxValue")).AsFloat() <= used ? 1 : 0);
-  if (hasLastUsed)
-    t.FieldByName(F("LastUsed")).SetAsDateTime(lastUsed);
-  else
-    t.FieldByName(F("LastUsed")).Clear();
-  t.FieldByName(F("LastUpdate")).SetAsDateTime(Date());
-  SlipSavePost(t);
-  if (!wasOpen) t.Close();
+  std::shared_ptr<TDbSession> session = Session();
+  const QString courses = session->TableIdent(F("Customer_Prepaid"));
+  const auto head = session->SelectRows(
+      QStringLiteral("SELECT rowid, ItemType, PrepaidStyle, MaxValue FROM %1 WHERE ShopID=? AND PrepaidID=? "
+                     "ORDER BY \"No\", rowid LIMIT 1")
+          .arg(courses),
+      {shopID, prepaidID});
+  if (head.empty()) return;
+  const std::vector<QVariant>& course = head.front();
+  const bool goods = course[1].toInt() == 1;
+  const auto usage = session->SelectRows(
+      goods ? QStringLiteral("SELECT SUM(T.Price * T.\"Count\"), SUM(T.\"Count\"), MAX(T.\"Date\") FROM %1 T "
+                             "WHERE T.ShopID=? AND T.PrepaidID=? AND T.PrepaidNo=2")
+                  .arg(session->TableIdent(F("Slip_I")))
+            : QStringLiteral("SELECT SUM(T.Price), COUNT(*), MAX(T.\"Date\") FROM %1 T "
+                             "WHERE T.ShopID=? AND T.PrepaidID=? AND T.PrepaidNo=2")
+                  .arg(session->TableIdent(F("Slip_T"))),
+      {shopID, prepaidID});
+  const std::vector<QVariant>& used = usage.front();
+  const Currency usedPrice = RoundCurrencyToYen(Currency(used[0].toDouble()));
+  const int usedCount = used[1].toInt();
+  const QVariant lastUsed = used[2].isNull() ? QVariant() : QVariant(used[2].toDouble());
+  const int style = course[2].toInt();
+  double value = 0;
+  if (style == 0) value = usedCount;
+  if (style == 1) value = usedPrice.ToDouble();
+  // UsedValue is a whole number; the course is used up once its maximum is reached.
+  session->ExecNative(
+      QStringLiteral("UPDATE %1 SET UsedValue=?, Status=?, LastUsed=?, LastUpdate=? WHERE rowid=?").arg(courses),
+      {QVariant::fromValue<qint64>(static_cast<qint64>(Round(value))), course[3].toDouble() <= value ? 1 : 0,
+       lastUsed, static_cast<double>(Date()), course[0]});
 }
 
 // ---- approaches, claims, works, details, staff shares ---------------------------------------

@@ -2,6 +2,8 @@
 // Loopback FTP and SMTP servers for the tests (pyftpdlib, aiosmtpd), each started on a port
 // of its own choice and stopped when the object goes away.
 
+#include "support/TestSupport.h"
+
 #include <QFile>
 #include <QProcess>
 #include <QString>
@@ -14,8 +16,7 @@ class PythonPeer {
  public:
   PythonPeer(const QString& script, const QStringList& args) {
     // Debian's interpreter, which has the peers' packages, before any other on the PATH.
-    const QString python =
-        QFile::exists(QStringLiteral("/usr/bin/python3")) ? QStringLiteral("/usr/bin/python3") : QStringLiteral("python3");
+    const QString python = TestPython();
     // A folder that outlives the test: an earlier fixture may have left the test program in
     // a temporary folder that is gone by now, and the FTP server checks its own folder.
     FProcess.setWorkingDirectory(qEnvironmentVariable("VESMAR_SOURCE_DIR") + QStringLiteral("/tests/support"));

@@ -14,10 +14,10 @@ namespace vesmar::test {
 class StatusServer {
  public:
   explicit StatusServer(const QString& logFile) : FLog(logFile) {
-    FProcess.start(QStringLiteral("python3"), {qEnvironmentVariable("VESMAR_SOURCE_DIR") +
+    FProcess.start(TestPython(), {qEnvironmentVariable("VESMAR_SOURCE_DIR") +
                                                    QStringLiteral("/tests/shell/services/status_server.py"),
                                                logFile});
-    if (FProcess.waitForStarted(10000) && FProcess.waitForReadyRead(10000))
+    if (FProcess.waitForStarted(10000) && FProcess.waitForReadyRead(20000))
       FPort = FProcess.readLine().trimmed().toInt();
   }
   ~StatusServer() {

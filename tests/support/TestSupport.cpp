@@ -73,6 +73,12 @@ ProcessResult RunProgram(const QString& program, const QStringList& args, const 
 
 bool HasProgram(const QString& program) { return !QStandardPaths::findExecutable(program).isEmpty(); }
 
+QString TestPython() {
+  static const QString python = QFile::exists(QStringLiteral("/usr/bin/python3")) ? QStringLiteral("/usr/bin/python3")
+                                                                                   : QStringLiteral("python3");
+  return python;
+}
+
 namespace {
 
 QStringList SecondUserPrefix() {

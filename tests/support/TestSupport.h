@@ -49,6 +49,10 @@ ProcessResult RunProgram(const QString& program, const QStringList& args, const 
 // True when the program is on the PATH; tests that need a peer fail loudly when it is
 // missing, since the set-up script installs every peer.
 bool HasProgram(const QString& program);
+// The interpreter for the tests' Python peers and scripts: Debian's, which has the packages the
+// set-up script installs, before any other on the PATH (a version manager's shim on the PATH
+// starts in seconds under load and lacks those packages).
+QString TestPython();
 
 // A second OS user for the tests of folders shared by PCs whose users differ: run as root,
 // the user "nobody" (uid and gid 65534, no other groups) through setpriv (util-linux).

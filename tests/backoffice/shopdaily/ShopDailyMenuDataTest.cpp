@@ -111,6 +111,12 @@ TEST_F(ShopDailyMenus, TotalsByVisitTypeCategoryMenuAndSetMenu) {
   ASSERT_NE(FindGroupTotal(totals, 11), nullptr);
   EXPECT_EQ(FindGroupTotal(totals, 11)->Sales, Yen(2000));
   EXPECT_EQ(FindGroupTotal(totals, 12), nullptr);
+
+  // The staff filter holds for the lowest staff ID too.
+  Exec(QStringLiteral("INSERT INTO Slip_T (ShopID, SlipID, No, \"Date\", VisitTypeID, TechID, StaffID, SalesWithoutTax) "
+                      "VALUES (1, 9, 1, ?, 2, 3, 1, 700)"),
+       {Day(2)});
+  EXPECT_EQ(Text(ComputeVisitTypeTotals(Range(1), TMenuKind::Tech, 1)), "2:1/700/0 ");
 }
 
 }  // namespace

@@ -151,11 +151,11 @@ TEST_F(StaffPasswords, CheckAndSave) {
 }
 
 TEST_F(StaffPasswords, DigestIsStandardPbkdf2) {
-  ASSERT_TRUE(HasProgram(QStringLiteral("python3")));
+  ASSERT_TRUE(HasProgram(TestPython()));
   const QString digest =
       TDModuleSecure::DigestPassword(QStringLiteral("パス word"), QStringLiteral("c2FsdHNhbHRzYWx0"), 1000);
   const ProcessResult r = RunProgram(
-      QStringLiteral("python3"),
+      TestPython(),
       {QStringLiteral("-c"),
        QStringLiteral("import hashlib;print('1000:'+hashlib.pbkdf2_hmac('sha256','パス word'.encode(),"
                       "b'c2FsdHNhbHRzYWx0',1000,32).hex())")});

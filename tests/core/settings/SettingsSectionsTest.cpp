@@ -28,7 +28,7 @@ class SettingsSections : public SettingsTest {
         "p.read(sys.argv[1], encoding='cp932')\n"
         "print(json.dumps(dict(p[sys.argv[2]]) if p.has_section(sys.argv[2]) else {}))\n");
     const ProcessResult r =
-        RunProgram(QStringLiteral("python3"), {QStringLiteral("-c"), script, IniFile(), section});
+        RunProgram(TestPython(), {QStringLiteral("-c"), script, IniFile(), section});
     EXPECT_EQ(r.ExitCode, 0) << r.Err.toStdString();
     return QJsonDocument::fromJson(r.Out).object();
   }

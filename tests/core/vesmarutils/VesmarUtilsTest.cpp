@@ -17,6 +17,7 @@ namespace {
 
 using vesmar::test::ReadBytes;
 using vesmar::test::RunProgram;
+using vesmar::test::TestPython;
 using vesmar::test::TempFolder;
 using vesmar::test::WriteBytes;
 
@@ -202,7 +203,7 @@ QString PythonKeys(const QString& file, const QString& section) {
       "s = sys.argv[2]\n"
       "out = '|'.join(k + '=' + v for k, v in c[s].items()) if c.has_section(s) else '<none>'\n"
       "sys.stdout.buffer.write(out.encode('utf-8'))\n";
-  const auto r = RunProgram(QStringLiteral("python3"),
+  const auto r = RunProgram(TestPython(),
                             {QStringLiteral("-c"), QString::fromLatin1(script), file, section});
   EXPECT_EQ(r.ExitCode, 0) << r.Err.constData();
   return QString::fromUtf8(r.Out);

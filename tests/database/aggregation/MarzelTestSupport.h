@@ -54,7 +54,7 @@ print(json.dumps({'header': header, 'entries': entries}))
 inline QJsonObject MarzelReadPackage(const TempFolder& temp, const QString& package) {
   const QString script = temp.File(QStringLiteral("reader.py"));
   WriteBytes(script, kMarzelPackageReader);
-  const ProcessResult r = RunProgram(QStringLiteral("python3"), {script, package});
+  const ProcessResult r = RunProgram(TestPython(), {script, package});
   EXPECT_EQ(r.ExitCode, 0) << r.Err.constData();
   return QJsonDocument::fromJson(r.Out).object();
 }

@@ -83,7 +83,7 @@ TEST_F(AttendancePagesTest, DailyListRowsAndClearing) {
 
 QList<QStringList> AttendanceReadCsv(const QString& file) {
   QProcess py;
-  py.start(QStringLiteral("python3"),
+  py.start(TestPython(),
            {QStringLiteral("-c"),
             QStringLiteral("import csv,sys\n"
                            "with open(sys.argv[1], encoding='cp932', newline='') as f:\n"

@@ -15,7 +15,7 @@ class TAttendanceTestFolder : public TReserveTestFolder {
  public:
   explicit TAttendanceTestFolder(const QString& moreIni = QString()) : TReserveTestFolder(moreIni) {
     TDModuleNew creator(Environment->DatabaseDir, [](const QString&) {}, {7, 1});
-    for (const char* table : {"D_Shop.db", "D_Staff.db", "D_Staff_V.db", "D_Item_G.db"})
+    for (const char* table : {"D_Shop.db", "D_Staff.db", "D_Visit.db", "D_Staff_V.db", "D_Item_G.db"})
       creator.CreateTableIfMissing(QString::fromLatin1(table));
     TDModuleUpgrade upgrade(Environment->DatabaseDir, [](const QString&) {}, {1, 0});
     upgrade.RunAllUpgradeSteps();

@@ -357,6 +357,14 @@ TEST(TableDataSet, APostedRowIsWhatReadingItBackGives) {
   t.Prior();
   t.Prior();
   EXPECT_EQ(t.FieldByName(QStringLiteral("StaffID")).AsInteger(), 7);
+  // Deleting the row just posted stands on the one after it.
+  t.Append();
+  t.FieldByName(QStringLiteral("ShopID")).SetAsInteger(9);
+  t.FieldByName(QStringLiteral("StaffID")).SetAsInteger(60);
+  t.Post();
+  t.Delete();
+  EXPECT_EQ(t.FieldByName(QStringLiteral("StaffID")).AsInteger(), 101);
+  EXPECT_FALSE(t.FindKey({9, 60}));
 }
 
 // The fields of a table are made once and kept while its columns stay as they were.
@@ -367,6 +375,8 @@ TEST(TableDataSet, FieldsAreKeptUntilTheColumnsChange) {
   t.SetDatabaseName(db.Path());
   t.Open();
   TField* name = &t.FieldByName(QStringLiteral("Name"));
+  EXPECT_EQ(t.FindFieldByLiteral("Name"), name);
+  EXPECT_EQ(t.FindFieldByLiteral("Extra"), nullptr);
   t.Close();
   t.Open();
   EXPECT_EQ(&t.FieldByName(QStringLiteral("Name")), name);
@@ -381,6 +391,7 @@ TEST(TableDataSet, FieldsAreKeptUntilTheColumnsChange) {
   }
   t.Open();
   ASSERT_NE(t.FindField(QStringLiteral("Extra")), nullptr);
+  EXPECT_EQ(t.FindFieldByLiteral("Extra"), t.FindField(QStringLiteral("Extra")));  // not the old answer
   EXPECT_EQ(t.FieldByName(QStringLiteral("Name")).AsString(), QStringLiteral("S001"));
   // A table of this connection made by a statement of its own, inside a transaction, is
   // found at once.
@@ -663,6 +674,24 @@ TEST(BatchMove, CopyInTheEngineCutsAlphaFieldsAndFollowsTheCatalogue) {
     pair.CreateTable();
     s.ExecNative(QStringLiteral("INSERT INTO \"Pair\" VALUES (1, 2)"));
     EXPECT_EQ(run(), QLatin1String(type[0] == 'I' ? "3" : "12")) << type;
+  }
+}
+
+// A statement's text is held as lines: each CR LF, LF or CR ends one.
+TEST(QueryDataSet, TheTextIsSplitAtEveryLineEnd) {
+  struct TCase {
+    QString Text;
+    QStringList Lines;
+  };
+  const TCase cases[] = {{QStringLiteral("SELECT 1"), {QStringLiteral("SELECT 1")}},
+                         {QString(), {QString()}},
+                         {QStringLiteral("A\r\nB\nC\rD"), {"A", "B", "C", "D"}},
+                         {QStringLiteral("A\n\r\nB\r\r"), {"A", "", "B", "", ""}},
+                         {QStringLiteral("\r\n"), {"", ""}}};
+  for (const TCase& c : cases) {
+    TQuery q;
+    q.SetSQLText(c.Text);
+    EXPECT_EQ(q.SQL().ToQStringList(), c.Lines) << c.Text.toStdString();
   }
 }
 

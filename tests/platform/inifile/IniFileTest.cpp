@@ -302,7 +302,7 @@ TEST(IniFile, WriteWithoutSyncStillReplacesTheFileWhole) {
 }
 
 TEST(IniFile, ReadBackByOtherTools) {
-  ASSERT_TRUE(HasProgram(u"crudini"_qs) && HasProgram(u"iconv"_qs) && HasProgram(u"python3"_qs));
+  ASSERT_TRUE(HasProgram(u"crudini"_qs) && HasProgram(u"iconv"_qs) && HasProgram(TestPython()));
   TempFolder dir;
   const QString file = dir.File(u"peer.ini"_qs);
   WriteBytes(file, J(u"; comment\r\n[Other]\r\nKeep=1\r\n"_qs));
@@ -340,7 +340,7 @@ TEST(IniFile, ReadBackByOtherTools) {
       "c.read(sys.argv[1], encoding='cp932')\n"
       "out = ''.join(s + '\\t' + k + '\\t' + v + '\\n' for s in c.sections() for k, v in c[s].items())\n"
       "sys.stdout.buffer.write(out.encode('utf-8'))\n";
-  const ProcessResult p = RunProgram(u"python3"_qs, {u"-c"_qs, QString::fromUtf8(script), file});
+  const ProcessResult p = RunProgram(TestPython(), {u"-c"_qs, QString::fromUtf8(script), file});
   ASSERT_EQ(p.ExitCode, 0) << p.Err.toStdString();
   const QStringList pythonLines = QString::fromUtf8(p.Out).split(u'\n', Qt::SkipEmptyParts);
 

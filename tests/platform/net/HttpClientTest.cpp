@@ -15,9 +15,9 @@ namespace {
 class HttpPeer {
  public:
   HttpPeer() {
-    FProcess.start(QStringLiteral("python3"), {qEnvironmentVariable("VESMAR_SOURCE_DIR") +
+    FProcess.start(vesmar::test::TestPython(), {qEnvironmentVariable("VESMAR_SOURCE_DIR") +
                                                QStringLiteral("/tests/platform/net/http_peer.py")});
-    if (FProcess.waitForStarted(10000) && FProcess.waitForReadyRead(10000))
+    if (FProcess.waitForStarted(10000) && FProcess.waitForReadyRead(20000))
       FPort = FProcess.readLine().trimmed().toInt();
   }
   ~HttpPeer() {

@@ -6,6 +6,7 @@
 #include "backoffice/cost/VesmarCostListFm.h"
 #include "backoffice/shopdaily/FormShopDailyTotal.h"
 #include "backoffice/shopdaily/MaterialCostRateDlg.h"
+#include "backoffice/shopdaily/ShopDailyEditor.h"
 #include "backoffice/slips/VesmarSlipListFm.h"
 #include "goods/register/FormPosReg.h"
 #include "goods/register/FormSlipListForPosReg.h"
@@ -13,6 +14,7 @@
 #include "customers/frames/VesmarCustomerFrame.h"
 #include "frontdesk/callerid/VesmarNumberDisplayFm.h"
 #include "core/model/CustomerClasses.h"
+#include "core/model/ShopClasses.h"
 #include "core/model/VesmarSlipClasses.h"
 #include "customers/data/VesmarCustomerDm.h"
 #include "frontdesk/front/FormFront.h"
@@ -144,6 +146,7 @@ const std::vector<TLayoutSweepWindow>& LayoutSweepWindows() {
          s.Walk(GetFormShopDailyTotal());
        }},
       {QStringLiteral("材料比率設定"), [](TLayoutSweep&) { GetMaterialCostRateDlg()->Execute(); }},
+      {QStringLiteral("お店の設定"), [](TLayoutSweep&) { EditShopDayCopy(TodayShopData()); }},
       {QStringLiteral("オプション"), [](TLayoutSweep& s) {
          s.ShowMainPage(QStringLiteral("ButtonApOption"));
          s.Walk(GetFormOption());

@@ -227,7 +227,7 @@ std::vector<TWiringRow> StartWiring::Table() const {
       // The today page.
       {"今日のお店", "OnShowAttendanceList", "日勤表（GetFormDailyAttendanceList）", set(&today->OnShowAttendanceList)},
       {"今日のお店", "OnFingerAuth", "指紋認証（TFormFingerAuth::ExecuteVerify）", set(&today->OnFingerAuth)},
-      {"今日のお店", "OnEditShopDay", nullptr, set(&today->OnEditShopDay), "営業日の編集画面",
+      {"今日のお店", "OnEditShopDay", "お店の設定（EditShopDayCopy）", set(&today->OnEditShopDay), "営業日の編集画面",
        [today]() -> QWidget* { return today->ButtonEditTodayData; }},
       {"今日のお店", "OnNewCostEntry", "経費管理（NewTodayCostEntry）", set(&today->OnNewCostEntry)},
       {"今日のお店", "OnShowCostList", "経費一覧（GetFormCostList）", set(&today->OnShowCostList)},
@@ -301,7 +301,8 @@ std::vector<TWiringRow> StartWiring::Table() const {
       {"スタッフ管理", "SetStaffAttendancePage", "勤怠管理表（GetFormAttendanceList）", [] { return HasStaffAttendancePage(); }},
       {"店稼動状況", "LoadShopDays/SaveShopDay", "営業日（TDModuleToday）",
        [] { return ShopDailyHooks().LoadShopDays && ShopDailyHooks().SaveShopDay; }},
-      {"店稼動状況", "EditShopDay", nullptr, [] { return static_cast<bool>(ShopDailyHooks().EditShopDay); }, "営業日の編集画面"},
+      {"店稼動状況", "EditShopDay", "お店の設定（EditShopDayCopy）", [] { return static_cast<bool>(ShopDailyHooks().EditShopDay); },
+       "営業日の編集画面"},
       {"データ管理", "ButtonAttendanceList", "勤怠管理表（GetFormAttendanceList）", dataPage("ButtonAttendanceList")},
       {"データ管理", "ButtonDailyAttendanceList", "日勤表（GetFormDailyAttendanceList）", dataPage("ButtonDailyAttendanceList")},
       {"データ管理", "ButtonSchedule", "出勤予定（GetFormStaffSchedule）", dataPage("ButtonSchedule")},
@@ -391,6 +392,17 @@ TEST_F(StartWiring, EveryHookOfABuiltPageIsFilledAtStart) {
     EXPECT_TRUE(WiringHintOf(control).contains(QString::fromUtf8(row.WaitsFor)))
         << name << ": the hint \"" << WiringHintOf(control).toStdString() << "\" does not name " << row.WaitsFor;
   }
+}
+
+// The day editor on a front-desk PC: the today page's 変更 and the shop-day list's 編集 are
+// enabled.
+TEST_F(StartWiring, TheDayEditorOpensFromTheTodayPageAndTheShopDayList) {
+  TFormVesmarToday* today = GetFormVesmarToday();
+  ShowPage(today, nullptr);
+  EXPECT_TRUE(today->ButtonEditTodayData->isEnabled());
+  TFormShopDailyList* days = GetFormShopDailyList();
+  ShowPage(days, nullptr);
+  EXPECT_TRUE(days->ButtonEdit->isEnabled());
 }
 
 // The shop-report menu: the sheets built so far open from their buttons; a button whose sheet

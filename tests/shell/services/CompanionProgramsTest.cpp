@@ -161,7 +161,7 @@ TEST_F(CompanionTest, ReceiveAtCloseStartsWithSlashAAndRewritesTheDate) {
   EXPECT_EQ(Recorded(QStringLiteral("zovuze")), QStringList{QStringLiteral("/A")});
   // Read back by another reader of INI files.
   const ProcessResult r = RunProgram(
-      QStringLiteral("python3"),
+      TestPython(),
       {QStringLiteral("-c"),
        QStringLiteral("import configparser,sys; c=configparser.ConfigParser(); c.read(sys.argv[1]); "
                       "print(c['Receive']['LastDate'])"),
