@@ -585,6 +585,69 @@ int TDModuleItems::LoadOrdersOfYear(int year, int shopID, const TSupplier* suppl
                            list);
 }
 
+// ---- receipts of orders ----
+
+namespace {
+
+// The receipt's movements: the stock of the order's shop on the order date, and each line's
+// count taken in (kind 0, purchase).
+void ItemsDmOrderMovements(TDModuleItems* module, TOrder* order, TVesmarStockHistoryList& list) {
+  list.Order = order;
+  const int shopID = ItemsDmOrderShopID(order);
+  module->LoadStockList(&list, shopID, shopID, order->Date);
+  for (TOrderItem* line : *order->Items()) {
+    TVesmarStockHistory* movement = list.GetByItemID(line->ID());
+    movement->InCount += line->OrderCount;
+    movement->InKind = 0;
+    movement->OutKind = 0;
+  }
+}
+
+}  // namespace
+
+bool TDModuleItems::OrderStockStep(TOrder* order, bool deleteRows, bool writeRows, int status, const char* operation,
+                                   const QString& message) {
+  if (!order) return false;
+  LastError.clear();
+  const uint8_t oldStatus = order->StockStatus;
+  try {
+    std::shared_ptr<TDbSession> session = Session();
+    TDbTransaction transaction(*session);
+    if (deleteRows) DeleteOrderStock(order);
+    if (writeRows) {
+      TVesmarStockHistoryList list;
+      ItemsDmOrderMovements(this, order, list);
+      SaveStockMovements(&list);
+    }
+    if (status >= 0) order->StockStatus = static_cast<uint8_t>(status);
+    if (SaveOrder(order) < 1) throw Exception(QStringLiteral("SaveOrder"));
+    transaction.Commit();
+  } catch (const std::exception& e) {
+    order->StockStatus = oldStatus;
+    // The staff get the message; the engine's text goes to the error log only.
+    LastError = message;
+    AddErrorLogLine(QStringLiteral(" [%1] ").arg(QString::fromLatin1(operation)) + ErrorLogText(e));
+    return false;
+  }
+  StockChanged = true;
+  return true;
+}
+
+bool TDModuleItems::ReceiveOrder(TOrder* order) {
+  return OrderStockStep(order, false, true, 1, "ReceiveOrder",
+                        QStringLiteral("注文書の入庫を保存できませんでした。在庫と注文書は入庫前のままです。"));
+}
+
+bool TDModuleItems::CancelOrderReceipt(TOrder* order) {
+  return OrderStockStep(order, true, false, 0, "CancelOrderReceipt",
+                        QStringLiteral("入庫の取消を保存できませんでした。在庫と注文書は取消前のままです。"));
+}
+
+bool TDModuleItems::RewriteOrderStock(TOrder* order) {
+  return OrderStockStep(order, true, true, -1, "RewriteOrderStock",
+                        QStringLiteral("注文書の入庫を修正できませんでした。在庫と注文書は修正前のままです。"));
+}
+
 int TDModuleItems::AddOrderMailLog(const TOrder* order, const QString& to, TDateTime sendTime, const QString& subject,
                                    const QString& body, const QString& smtpLogFile) {
   LastError.clear();
@@ -614,4 +677,36 @@ int TDModuleItems::AddOrderMailLog(const TOrder* order, const QString& to, TDate
     FailedWrite("AddOrderMailLog", e, QStringLiteral("注文書メールの送信記録を保存できませんでした。"));
     return -1;
   }
+}
+
+std::vector<TOrderMailLogRow> TDModuleItems::LoadOrderMailLog(int shopID, TDateTime startDate, TDateTime endDate,
+                                                              const TSupplier* supplier) {
+  std::vector<TOrderMailLogRow> result;
+  std::shared_ptr<TDbSession> session = Session();
+  if (!session->TableExists(kItemsMailLog)) return result;
+  QString sql = QStringLiteral(
+                    "SELECT ShopID, OrderID, MailID, SupplierID, \"Date\", SendTime, Subject, \"To\", Body, SMTPLog FROM %1 "
+                    "WHERE ShopID = ? AND \"Date\" >= ? AND \"Date\" < ?")
+                    .arg(session->TableIdent(kItemsMailLog));
+  QVariantList params{shopID, ItemsDmDayStart(startDate), ItemsDmDayAfter(endDate)};
+  if (supplier) {
+    sql += QStringLiteral(" AND SupplierID = ?");
+    params << supplier->ID();
+  }
+  sql += QStringLiteral(" ORDER BY ShopID, OrderID, SendTime DESC, MailID DESC");
+  for (const auto& row : session->SelectRows(sql, params)) {
+    TOrderMailLogRow r;
+    r.ShopID = ItemsDmInt(row[0]);
+    r.OrderID = ItemsDmInt(row[1]);
+    r.MailID = ItemsDmInt(row[2]);
+    r.SupplierID = ItemsDmInt(row[3]);
+    r.Date = row[4].toDouble();
+    r.SendTime = row[5].toDouble();
+    r.Subject = row[6].toString();
+    r.To = row[7].toString();
+    r.Body = row[8].toString();
+    r.SMTPLog = row[9].toString();
+    result.push_back(r);
+  }
+  return result;
 }

@@ -29,11 +29,26 @@
 #include <QString>
 
 #include <cstdint>
+#include <vector>
 
 class TOrder;
 class TOrderList;
 class TSupplier;
 class TVesmarSlip;
+
+// One row of the order mail log.
+struct TOrderMailLogRow {
+  int ShopID = 0;
+  int OrderID = 0;
+  int MailID = 0;
+  int SupplierID = 0;
+  TDateTime Date = 0;
+  TDateTime SendTime = 0;
+  QString Subject;
+  QString To;
+  QString Body;
+  QString SMTPLog;
+};
 
 class TDModuleItems : public TDModuleCustom {
  public:
@@ -113,11 +128,32 @@ class TDModuleItems : public TDModuleCustom {
   // nil supplier: orders without one), by number; gives the number loaded.
   int LoadOrdersOfMonth(int year, int month, int shopID, TOrderList* list);
   int LoadOrdersOfYear(int year, int shopID, const TSupplier* supplier, TOrderList* list);
+  // ---- receipts of orders ----
+  // The order's goods into stock: one stock-in row per item of its lines (in kind 0, the
+  // item's stock in the order's shop on the order date as OldCount, dated today, the
+  // order's number and supplier, memo caption + "からの入庫"; two lines of one item add up),
+  // then StockStatus 1 and the order stored, all in one transaction, and StockChanged set.
+  // False when any of it could not be written: stock rows and order stay as they were, the
+  // order keeps its former state, and LastError says why.
+  bool ReceiveOrder(TOrder* order);
+  // The receipt taken back: the order's stock rows deleted and StockStatus 0 stored, in one
+  // transaction (StockChanged set); False as above.
+  bool CancelOrderReceipt(TOrder* order);
+  // The stock rows of an order's receipt made again from its lines as they are now (the rows
+  // of the order's shop deleted, the new ones written as ReceiveOrder writes them), then the
+  // order stored, in one transaction; False as above.
+  bool RewriteOrderStock(TOrder* order);
+
   // Appends one row to the order's mail log with the text of the SMTP session log file
   // (CP932; a missing or unreadable file gives an empty text). Gives 0, or -1 when the row
   // could not be written.
   int AddOrderMailLog(const TOrder* order, const QString& to, TDateTime sendTime, const QString& subject,
                       const QString& body, const QString& smtpLogFile);
+
+  // The mail log rows of the shop's orders dated startDate..endDate (both days whole), only
+  // those of the supplier when one is given, by order number and the latest mail first.
+  std::vector<TOrderMailLogRow> LoadOrderMailLog(int shopID, TDateTime startDate, TDateTime endDate,
+                                                 const TSupplier* supplier);
 
   // What went wrong in the last SaveOrder, DeleteOrder or AddOrderMailLog that failed, for
   // the staff (empty after a success).
@@ -128,6 +164,10 @@ class TDModuleItems : public TDModuleCustom {
   TQuery& QueryFree;
 
  private:
+  // One step of an order's receipt in one transaction: its stock rows deleted, made again
+  // from its lines, the state set (-1: kept) and the order stored.
+  bool OrderStockStep(TOrder* order, bool deleteRows, bool writeRows, int status, const char* operation,
+                      const QString& message);
   int CurrentShopID() const;
   void FailedWrite(const char* operation, const std::exception& error, const QString& message);
 };

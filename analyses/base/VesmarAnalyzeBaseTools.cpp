@@ -1,6 +1,8 @@
 #include "analyses/base/VesmarAnalyzeBaseTools.h"
 
+#include "core/model/ShopClasses.h"
 #include "core/model/TaxRules.h"
+#include "core/settings/VesmarEnvironments.h"
 #include "platform/rtl/Formats.h"
 #include "ui/controls/VesmarDialogs.h"
 #include "ui/controls/XvButton.h"
@@ -194,6 +196,46 @@ QHBoxLayout* MakeAnalyzeDayBar(QWidget* parent, TXvButton*& prev, QDateEdit*& da
   bar->addWidget(date);
   bar->addWidget(next);
   return bar;
+}
+
+void TakeAnalyzeStartShop(QComboBox* combo, const std::function<void(TShop*)>& setShop) {
+  if (Environment && Environment->HasRole(akFront)) {
+    setShop(CurrentShop);
+    const QSignalBlocker block(combo);
+    SelectItemObject(combo, CurrentShop, false);
+    return;
+  }
+  setShop(nullptr);
+  if (combo->count() == 0) return;
+  {
+    const QSignalBlocker block(combo);
+    combo->setCurrentIndex(0);
+  }
+  setShop(static_cast<TShop*>(ItemObject(combo, 0)));
+}
+
+void PaintAnalyzeCell(QPainter& canvas, const QRect& rect, const QString& text, TColor background, int alignment,
+                      bool bold, TColor fontColor, bool lines, int indent) {
+  canvas.save();
+  canvas.fillRect(rect, ToQColor(background));
+  QFont font = canvas.font();
+  font.setBold(bold);
+  canvas.setFont(font);
+  canvas.setPen(ToQColor(fontColor));
+  QString shown = text;
+  int flags = Qt::AlignVCenter;
+  if (alignment == 0) {
+    shown.prepend(u' ');
+    flags |= Qt::AlignLeft;
+  } else if (alignment == 1) {
+    flags |= Qt::AlignHCenter;
+  } else {
+    shown.append(u' ');
+    flags |= Qt::AlignRight;
+  }
+  if (!lines) flags |= Qt::TextSingleLine;
+  canvas.drawText(rect.adjusted(alignment == 0 ? indent : 0, 0, 0, 0), flags, shown);
+  canvas.restore();
 }
 
 void ExecuteAnalyzePrint(int orientation, const QString& jobTitle,

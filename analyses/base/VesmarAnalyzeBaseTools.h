@@ -11,6 +11,7 @@
 //   - the controls both build (band buttons, tool buttons, selectors, date pickers) and their
 //     Print and Export steps.
 
+#include "platform/rtl/Colors.h"
 #include "platform/rtl/DateUtils.h"
 
 #include <QString>
@@ -25,7 +26,10 @@ class QDateEdit;
 class QHBoxLayout;
 class QLabel;
 class QMenu;
+class QPainter;
+class QRect;
 class QWidget;
+class TShop;
 class TDateTimePicker;
 class TVesmarCustomPrintDlg;
 class TVesmarPrintParam;
@@ -86,6 +90,16 @@ TDateTimePicker* MakeAnalyzePicker(QWidget* parent, const char* name);
 // The day bar of the one-day pages: "前の日" (ButtonPrev, Tag 0), the day (DBoxDate,
 // "yyyy/MM/dd" with its calendar) and "次の日" (ButtonNext, Tag 1), left-aligned.
 QHBoxLayout* MakeAnalyzeDayBar(QWidget* parent, TXvButton*& prev, QDateEdit*& date, TXvButton*& next);
+
+// The shop a page starts on, its shop selector filled: with the shop role the PC's own shop
+// (its entry selected when listed), else the first entry's (none for an empty list).
+void TakeAnalyzeStartShop(QComboBox* combo, const std::function<void(TShop*)>& setShop);
+
+// An analysis grid's cell: the rectangle filled, the text on one line (several with lines),
+// centred vertically; alignment 0 left after one blank (moved indent pixels further), 1
+// centred, 2 right with one blank after it.
+void PaintAnalyzeCell(QPainter& canvas, const QRect& rect, const QString& text, TColor background, int alignment,
+                      bool bold = false, TColor fontColor = clBlack, bool lines = false, int indent = 0);
 
 // The shared ordinary print dialog with the orientation and job title, the routine as its
 // preview and print events for this one run.

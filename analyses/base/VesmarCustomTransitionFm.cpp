@@ -209,20 +209,7 @@ void TFormCustomTransition::InitControls() {
     AssignItems(ComboShop, strings);
   }
   ComboShop->setMaxVisibleItems(ComboDropDownCount);
-  if (TransitionRole(akFront)) {
-    SetShop(CurrentShop);
-    const QSignalBlocker block(ComboShop);
-    SelectItemObject(ComboShop, CurrentShop, false);
-  } else {
-    SetShop(nullptr);
-    if (ComboShop->count() > 0) {
-      {
-        const QSignalBlocker block(ComboShop);
-        ComboShop->setCurrentIndex(0);
-      }
-      SetShop(static_cast<TShop*>(ItemObject(ComboShop, 0)));
-    }
-  }
+  TakeAnalyzeStartShop(ComboShop, [this](TShop* shop) { SetShop(shop); });
 
   FillTaxTypeSelector(ComboTaxType);
   SetTaxType(static_cast<uint8_t>(GetTotalTaxType(objectName())));

@@ -27,6 +27,7 @@ TXvMonthEditor::TXvMonthEditor(QWidget* parent) : QFrame(parent) {
   for (int month = 1; month <= 12; ++month)
     AddItemObject(ComboMonth, QString::number(month) + QStringLiteral("月"), ListNumberObject(month));
   ComboMonth->setMaxVisibleItems(12);
+  KeepComboEntriesWhole(ComboMonth);
   layout->addWidget(SBoxYear);
   layout->addWidget(Label1);
   layout->addWidget(ComboMonth);

@@ -40,6 +40,9 @@ TDModuleAnalyze::TDModuleAnalyze()
       QueryDeleteLargeCategoryAnalyzeItem(AddComponent<TQuery>(QStringLiteral("QueryDeleteLargeCategoryAnalyzeItem"))),
       QueryStaffLargeCategory(AddComponent<TQuery>(QStringLiteral("QueryStaffLargeCategory"))),
       QueryLargeCategory(AddComponent<TQuery>(QStringLiteral("QueryLargeCategory"))),
+      QuerySummaryPre(AddComponent<TQuery>(QStringLiteral("QuerySummaryPre"))),
+      TableSummaryOfDate(AddComponent<TTable>(QStringLiteral("TableSummaryOfDate"))),
+      QueryStaffCount(AddComponent<TQuery>(QStringLiteral("QueryStaffCount"))),
       FDeletedStaff(std::make_unique<TStaffList>(true)) {
   TableTerm_R.SetTableName(QStringLiteral("~term_R.db"));
   BMYearTotal.Mode = TBatchMode::batCopy;
@@ -50,6 +53,8 @@ TDModuleAnalyze::TDModuleAnalyze()
   BMTool.Destination = &TableDest;
   TableStaffScore.SetTableName(QStringLiteral("~stf_score_0.db"));
   TableAna_LC.SetTableName(QStringLiteral("Ana_LC.db"));
+  BMSummaryPre.Source = &QuerySummaryPre;
+  BMSummaryPre.Destination = &TableSummaryOfDate;
 
   QueryLoadAPStaffList.SetSQLText(QStringLiteral(
       "SELECT DISTINCT AP.StaffID FROM \"Slip_AP.db\" AP WHERE AP.ShopID BETWEEN :STARTSHOPID AND :ENDSHOPID "

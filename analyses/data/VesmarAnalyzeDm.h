@@ -11,6 +11,9 @@
 //                        MakeStaffScoreTable ("~stf_score_0" behind TableStaffScore)
 //   analysis items       the large-category items of "Ana_LC" (loaded when the module is
 //                        made), and the counts per staff member and item
+//   summary mail         the day's figures as a short text mail ("~SummaryOfDate" and
+//                        "~SummaryOfDate_V"), offered through the send dialog and filed in
+//                        "SummaryMailLog"
 //
 // "~" work tables lie in the connection's temporary schema: each PC (and thread) has its own,
 // so no lock guards them. A period is Start to End, both days included; the shop-bound
@@ -30,6 +33,7 @@
 
 #include <QString>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -107,6 +111,28 @@ class TDModuleAnalyze : public TDModuleCustom {
   // rows is a simple item (the other items count in the work table).
   TValueTable* StaffLargeCategoryTable() const { return FStaffLargeCategoryTable.get(); }
 
+  // ---- daily summary mail ----
+  // Reads [SummaryMail] again, builds the mail of shop (nil: all shops) for day and offers it
+  // through the summary-mail sender, where address, subject and body can still be changed.
+  // When it was sent: LastAddress and LastSendDate are stored and the mail filed; true. A
+  // cancelled mail, or no sender installed, changes nothing and gives false. Errors while
+  // building the text pass to the caller; nothing is offered then.
+  bool SendSummaryMail(TShop* shop, TDateTime day);
+  // The body: the day's section, then as the settings ask the month to date and last year's
+  // day and month; CR LF lines.
+  QString BuildSummaryMailBody(TShop* shop, TDateTime day);
+  // "~SummaryOfDate" (a row per slip) and "~SummaryOfDate_V" (a row per slip and visit type)
+  // for shopID (below 1: all shops) and the days start to end; append adds the rows, else the
+  // table is made anew.
+  void MakeSummaryOfDateTable(int shopID, bool append, TDateTime start, TDateTime end);
+  void MakeSummaryOfDateVisitTypeTable(int shopID, bool append, TDateTime start, TDateTime end);
+  // The day records' staff count summed per shop and day, averaged over those shop-days; 0
+  // without records.
+  double GetAverageStaffCount(int shopID, TDateTime start, TDateTime end);
+  // Files a sent mail under the PC's shop with the next MailID of that shop, both in one
+  // transaction; a failure is written to the error log only.
+  void LogSummaryMail(const QString& subject, const QString& to, TDateTime day, const QString& body);
+
   // The staff record of an ID: the global list's, else the module's own for a deleted ID.
   TStaff* FindStaff(int staffID) const;
   const TStaffList* DeletedStaff() const { return FDeletedStaff.get(); }
@@ -140,6 +166,10 @@ class TDModuleAnalyze : public TDModuleCustom {
   TQuery& QueryDeleteLargeCategoryAnalyzeItem;
   TQuery& QueryStaffLargeCategory;
   TQuery& QueryLargeCategory;
+  TQuery& QuerySummaryPre;
+  TTable& TableSummaryOfDate;
+  TBatchMove BMSummaryPre;
+  TQuery& QueryStaffCount;
 
  private:
   // Binds :START, :END, :STARTSHOPID, :ENDSHOPID where the query names them.
@@ -150,6 +180,9 @@ class TDModuleAnalyze : public TDModuleCustom {
   void CopyInto(const QString& tableName, TDateTime start, TDateTime end);
   // The score table made anew, empty and closed.
   void CreateStaffScoreTable();
+  // QuerySummaryPre's rows for the shop and days into tableName (copy or append).
+  void MakeSummaryTable(const QString& tableName, const QString& sql, int shopID, bool append, TDateTime start,
+                        TDateTime end);
 
   TShop* FShop = nullptr;
   int FStartShopID = 0;
@@ -160,3 +193,13 @@ class TDModuleAnalyze : public TDModuleCustom {
 };
 
 TDModuleAnalyze* GetDModuleAnalyze();
+
+// The send dialog as the summary mail uses it (the mail part lies above the analyses, so the
+// shell installs it at start): shows the mail modally with the three values, which the user
+// may change; true when it was sent, the values then hold what was sent.
+using TSummaryMailSender = std::function<bool(QString& to, QString& subject, QString& body)>;
+void SetSummaryMailSender(TSummaryMailSender sender);
+bool HasSummaryMailSender();
+// SendSummaryMail for the pages' buttons: a failure to build the mail is written to the error
+// log and shown once in Japanese; gives whether the mail was sent.
+bool OfferSummaryMail(TShop* shop, TDateTime day);

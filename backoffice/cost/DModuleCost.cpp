@@ -11,7 +11,9 @@
 #include <QStringList>
 #include <QVariant>
 
+#include <array>
 #include <cmath>
+#include <vector>
 
 namespace {
 
@@ -38,7 +40,7 @@ TDateTime CostMonthEnd(int year, int month) { return IncMonth(EncodeDate(year, m
 
 }  // namespace
 
-TDModuleCost::TDModuleCost() = default;
+TDModuleCost::TDModuleCost() : QueryTool(AddComponent<TQuery>(QStringLiteral("QueryTool"))) {}
 
 TDModuleCost* GetDModuleCost() { return GetDataModuleInstance<TDModuleCost>(); }
 
@@ -189,26 +191,63 @@ Currency TDModuleCost::GetMorningMoneyOfDay(int startShopID, int endShopID, TDat
 
 // ---- money counts ----
 
+namespace {
+
+// The sums of the count columns that the table has (as SQL) and, for each piece index 0 to
+// 10, the position of its sum among them (-1: the table lacks the column).
+struct TCoinSums {
+  QStringList Sums;
+  std::array<int, 11> At{};
+};
+
+TCoinSums CoinCountSums(TDbSession& session) {
+  TCoinSums out;
+  QStringList names;
+  for (const TDbColumnInfo& column : session.Columns(kCoinCount))
+    if (column.Name.contains(QStringLiteral("CoinType_"), Qt::CaseInsensitive)) {
+      out.Sums << QStringLiteral("SUM(\"%1\")").arg(column.Name);
+      names << column.Name.toLower();
+    }
+  for (int i = 0; i <= 10; ++i) out.At[static_cast<size_t>(i)] = static_cast<int>(names.indexOf(CoinField(i).toLower()));
+  return out;
+}
+
+void ReadCoinCounts(const TCoinSums& sums, const std::vector<QVariant>& row, size_t first, TMoneyCount& counts) {
+  for (int i = 0; i <= 10; ++i)
+    if (const int at = sums.At[static_cast<size_t>(i)]; at >= 0)
+      counts[static_cast<size_t>(i)] = CostInt(row[first + static_cast<size_t>(at)]);
+}
+
+}  // namespace
+
 void TDModuleCost::LoadCoinCount(int startShopID, int endShopID, TDateTime startDate, TDateTime endDate,
                                  TMoneyCount& counts) {
   ClearMoneyCount(counts);
   std::shared_ptr<TDbSession> session = Session();
-  QStringList sums;
-  QStringList names;
-  for (const TDbColumnInfo& column : session->Columns(kCoinCount))
-    if (column.Name.contains(QStringLiteral("CoinType_"), Qt::CaseInsensitive)) {
-      sums << QStringLiteral("SUM(\"%1\")").arg(column.Name);
-      names << column.Name.toLower();
-    }
-  if (sums.isEmpty()) return;
+  const TCoinSums sums = CoinCountSums(*session);
+  if (sums.Sums.isEmpty()) return;
   const auto rows = session->SelectRows(
       QStringLiteral("SELECT %1 FROM %2 WHERE ShopID BETWEEN ?1 AND ?2 AND \"Date\" >= ?3 AND \"Date\" < ?4")
-          .arg(sums.join(u','), session->TableIdent(kCoinCount)),
+          .arg(sums.Sums.join(u','), session->TableIdent(kCoinCount)),
       {startShopID, endShopID, CostDayStart(startDate), CostDayAfter(endDate)});
-  if (rows.empty()) return;
-  for (int i = 0; i <= 10; ++i) {
-    const int at = static_cast<int>(names.indexOf(CoinField(i).toLower()));
-    if (at >= 0) counts[static_cast<size_t>(i)] = CostInt(rows.front()[static_cast<size_t>(at)]);
+  if (!rows.empty()) ReadCoinCounts(sums, rows.front(), 0, counts);
+}
+
+void TDModuleCost::LoadCoinCountsByDay(int startShopID, int endShopID, TDateTime startDate, TDateTime endDate,
+                                       QHash<int, TMoneyCount>& counts) {
+  counts.clear();
+  std::shared_ptr<TDbSession> session = Session();
+  const TCoinSums sums = CoinCountSums(*session);
+  if (sums.Sums.isEmpty()) return;
+  const auto rows = session->SelectRows(
+      QStringLiteral("SELECT CAST(\"Date\" AS INTEGER), %1 FROM %2 WHERE ShopID BETWEEN ?1 AND ?2 AND \"Date\" >= ?3 "
+                     "AND \"Date\" < ?4 GROUP BY CAST(\"Date\" AS INTEGER)")
+          .arg(sums.Sums.join(u','), session->TableIdent(kCoinCount)),
+      {startShopID, endShopID, CostDayStart(startDate), CostDayAfter(endDate)});
+  for (const auto& row : rows) {
+    TMoneyCount& day = counts[CostInt(row[0])];
+    ClearMoneyCount(day);
+    ReadCoinCounts(sums, row, 1, day);
   }
 }
 

@@ -17,8 +17,11 @@
 
 #include "backoffice/cost/VesmarCostClasses.h"
 #include "core/support/DModuleCustom.h"
+#include "platform/db/DbQuery.h"
 #include "platform/rtl/Currency.h"
 #include "platform/rtl/DateUtils.h"
+
+#include <QHash>
 
 class TShop;
 
@@ -53,6 +56,10 @@ class TDModuleCost : public TDModuleCustom {
   // The counts of the days and shops added up; all zero when none.
   void LoadCoinCount(int startShopID, int endShopID, TDateTime startDate, TDateTime endDate, TMoneyCount& counts);
   void LoadCoinCountOfDay(int startShopID, int endShopID, TDateTime date, TMoneyCount& counts);
+  // The same for each day of the period with a count, keyed by the day's number (its whole
+  // days), from one statement; days without a count are not listed.
+  void LoadCoinCountsByDay(int startShopID, int endShopID, TDateTime startDate, TDateTime endDate,
+                           QHash<int, TMoneyCount>& counts);
   bool SaveCoinCount(int shopID, const TMoneyCount& counts, TDateTime date);
 
   // The latest day with entries before the date; 0 when none.
@@ -69,6 +76,10 @@ class TDModuleCost : public TDModuleCustom {
   // The statement row and the month's office rows in one transaction: 0, or -1 with
   // both tables as they were.
   int SaveIncomeStatement(TIncomeStatement* statement);
+
+  // The scratch query of the pages over the cash book (the cost totals, the income
+  // statement list), on the data folder.
+  TQuery& QueryTool;
 
  private:
   Currency SumOf(const QString& table, const QString& sql, int startShopID, int endShopID, TDateTime startDate, TDateTime endDate,

@@ -3,6 +3,7 @@
 #include "analyses/base/VesmarAnalyzeBaseTools.h"
 #include "analyses/data/VesmarAnalyzeDm.h"
 #include "analyses/data/VesmarTechAnalyzeDm.h"
+#include "backoffice/common/PeriodMonthSteps.h"
 #include "backoffice/shopdaily/DailyTotalPrint.h"
 #include "backoffice/shopdaily/MaterialCostRateDlg.h"
 #include "core/model/CustomerMasters.h"
@@ -616,8 +617,9 @@ void TFormShopDailyTotal::RefreshPage() {
   } else {
     SetDate(Day);
   }
-  // The summary mail is a part of its own, not built yet.
-  ApplyHookState(ButtonSendMail, false, QStringLiteral("集計をメールで送信します"), QStringLiteral("集計メール"));
+  // The summary mail goes through the send dialog, which the shell installs at start.
+  ApplyHookState(ButtonSendMail, HasSummaryMailSender(), QStringLiteral("集計をメールで送信します"),
+                 QStringLiteral("メールの送信"));
   if (TotalMode != 0) ButtonSendMail->setEnabled(false);
 }
 
@@ -689,12 +691,8 @@ void TFormShopDailyTotal::DBoxStartDateCloseUp(QObject* Sender) {
 }
 
 void TFormShopDailyTotal::ButtonPrevMonthClick(QObject* Sender) {
-  auto* button = qobject_cast<TXvButton*>(Sender);
-  const int step = button && button->Tag == 1 ? 1 : -1;
-  const bool monthEnd = SameDate(EndDate, EndOfTheMonth(EndDate));
-  const TDateTime start = IncMonth(StartDate, step);
-  TDateTime end = IncMonth(EndDate, step);
-  if (monthEnd) end = DateOf(EndOfTheMonth(end));
+  TDateTime start = StartDate, end = EndDate;
+  StepPeriodByMonth(start, end, MonthButtonStep(Sender));
   SetPeriod(start, end);
 }
 
@@ -708,17 +706,9 @@ void TFormShopDailyTotal::ButtonMonthDirectClick() {
 }
 
 void TFormShopDailyTotal::PopupMonthItemClick(QAction* item) {
-  if (!item) return;
-  const int tag = MonthPopupItemTag(item);
-  const QString hint = MonthPopupItemHint(item);
-  if (tag == 1) {
-    BuildMonthPopup(MonthPopupHintYear(hint));
-    PopupUnder(PopupMonth, ButtonMonthDirect);
-    return;
-  }
-  TDateTime first = 0;
-  if (tag != 0 || !TryStrToDate(hint, first)) return;
-  SetPeriod(first, DateOf(EndOfTheMonth(first)));
+  ApplyPeriodMonthChoice(
+      item, PopupMonth, ButtonMonthDirect, [this](int year) { BuildMonthPopup(year); },
+      [this](TDateTime first, TDateTime last) { SetPeriod(first, last); });
 }
 
 void TFormShopDailyTotal::ComboShopChange() {
@@ -909,7 +899,7 @@ void TFormShopDailyTotal::ButtonPreviewClick() {
 }
 
 void TFormShopDailyTotal::ButtonSendMailClick() {
-  // The summary mail is not built yet: the button stays disabled with its hint.
+  if (TotalMode == 0) OfferSummaryMail(Shop, Day);
 }
 
 void TFormShopDailyTotal::ButtonCostRateClick() {

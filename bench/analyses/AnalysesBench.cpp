@@ -21,10 +21,13 @@
 #include "analyses/base/VesmarCustomTermAnalyzeFm.h"
 #include "analyses/data/VesmarAnalyzeDm.h"
 #include "analyses/data/VesmarTechAnalyzeDm.h"
+#include "analyses/data/VesmarTransitionDm.h"
 #include "bench/common/BenchArgs.h"
 #include "bench/common/BenchSalon.h"
 #include "bench/common/BenchShell.h"
 #include "bench/gen/VesmarGenData.h"
+#include "core/model/CustomerMasters.h"
+#include "core/model/MenuClasses.h"
 #include "core/model/ShopClasses.h"
 #include "core/settings/VesmarEnvironments.h"
 #include "core/support/DModuleCustom.h"
@@ -71,6 +74,65 @@ QString AnalysesBenchTaxSql(int startShop, int endShop, TDateTime start, TDateTi
 
 QString AnalysesBenchTaxRow(uint8_t type, double rate) {
   return QStringLiteral("%1|%2").arg(type).arg(QString::number(rate, 'g', 17));
+}
+
+// The transition module's period line by job as rows: "ID|visits|sales" per key that has
+// visits (the master's own rows among them), "-|..." for no job, "T|..." the grand total.
+QStringList AnalysesBenchLineRows(const TValueLine& line) {
+  QStringList rows;
+  std::vector<std::pair<int, QString>> keyed;
+  for (const TValueTableElement* e : *line.Elements())
+    if (e->Key && e->Value > 0)
+      keyed.emplace_back(e->Key->ID(), QStringLiteral("%1|%2|%3").arg(e->Key->ID()).arg(e->Value).arg(e->Value2, 0, 'f', 0));
+  std::sort(keyed.begin(), keyed.end());
+  for (const auto& k : keyed) rows << k.second;
+  rows << QStringLiteral("-|%1|%2").arg(line.Total()->Value).arg(line.Total()->Value2, 0, 'f', 0);
+  rows << QStringLiteral("T|%1|%2").arg(line.SpareElement()->Value).arg(line.SpareElement()->Value2, 0, 'f', 0);
+  return rows;
+}
+
+// The same by hand: the visit-type rows of technique customers, the job of the slip, a job
+// the master does not hold counted with the empty ones.
+QString AnalysesBenchJobLineSql(TDateTime start, TDateTime end) {
+  return QStringLiteral(
+             "WITH s AS (SELECT V.ShopID*10000000000+V.SlipID AS K, V.TechSalesWithoutTax AS T, CASE WHEN R.JobID IN "
+             "(SELECT JobID FROM Job) THEN R.JobID END AS J FROM Slip_V V LEFT JOIN Slip_R R ON (V.ShopID=R.ShopID AND "
+             "V.SlipID=R.SlipID) WHERE V.ShopID BETWEEN 0 AND 9999 AND V.\"Date\" BETWEEN %1 AND %2 AND "
+             "IFNULL(V.IsClaim, 0)=0 AND R.TechCount>0) "
+             "SELECT J, COUNT(DISTINCT K), ROUND(SUM(T)) FROM s WHERE J IS NOT NULL GROUP BY J "
+             "UNION ALL SELECT '-', COUNT(DISTINCT K), IFNULL(ROUND(SUM(T)), 0) FROM s WHERE J IS NULL "
+             "UNION ALL SELECT 'T', COUNT(DISTINCT K), IFNULL(ROUND(SUM(T)), 0) FROM s")
+      .arg(AnalysesBenchDate(start), AnalysesBenchDate(end));
+}
+
+// The monthly table by area as rows "yyyymm|area|visits|sales", "-" for the visits whose
+// customer has no listed area.
+QStringList AnalysesBenchTableRows(const TValueTable& table, const TDateItemList& months) {
+  QStringList rows;
+  for (const TDateItem* month : months) {
+    const int ym = month->Year * 100 + month->Month;
+    std::vector<std::pair<int, QString>> keyed;
+    for (const TNumberedObject* key : *table.Columns)
+      if (const TValueTableElement* cell = table.GetCell(month, key); cell && cell->Value > 0)
+        keyed.emplace_back(key->ID(), QStringLiteral("%1|%2|%3|%4").arg(ym).arg(key->ID()).arg(cell->Value).arg(cell->Value2, 0, 'f', 0));
+    std::sort(keyed.begin(), keyed.end());
+    for (const auto& k : keyed) rows << k.second;
+    if (const TValueTableElement* extra = table.GetCell(month, nullptr); extra && extra->Value > 0)
+      rows << QStringLiteral("%1|-|%2|%3").arg(ym).arg(extra->Value).arg(extra->Value2, 0, 'f', 0);
+  }
+  return rows;
+}
+
+QString AnalysesBenchAreaTableSql(TDateTime start, TDateTime end, const QString& areas) {
+  return QStringLiteral(
+             "WITH s AS (SELECT CAST(strftime('%Y', V.\"Date\" + 2415018.5) AS INTEGER)*100+CAST(strftime('%m', "
+             "V.\"Date\" + 2415018.5) AS INTEGER) AS YM, V.ShopID*10000000000+V.SlipID AS K, V.TechSalesWithoutTax AS T, "
+             "CASE WHEN C.AreaID IN (%3) THEN C.AreaID END AS A FROM Slip_V V JOIN Customer C ON "
+             "(V.CustomerShopID=C.ShopID AND V.CustomerID=C.CustomerID) WHERE V.\"Date\" BETWEEN %1 AND %2 AND "
+             "IFNULL(V.IsClaim, 0)=0) "
+             "SELECT YM, IFNULL(A, '-'), COUNT(DISTINCT K), ROUND(SUM(T)) FROM s GROUP BY YM, A "
+             "ORDER BY YM, A IS NULL, A")
+      .arg(AnalysesBenchDate(start), AnalysesBenchDate(end), areas);
 }
 
 // A period page that loads nothing of its own: what every TermChanged of a page costs the base.
@@ -203,6 +265,69 @@ QStringList AnalysesBenchFrellinRows(TMemDataSet& staff) {
   return rows;
 }
 
+// The summary mail's figures as rows "section|line|value" (the share lines "…|count|share",
+// the visit-type lines 100 + their place "…|sales|customers"), read back from the body.
+QStringList AnalysesBenchSummaryRows(const QString& body) {
+  static const QStringList captions{QStringLiteral("技術売上"), QStringLiteral("店販売上"), QStringLiteral("総売上"),
+                                    QStringLiteral("総客数"),   QStringLiteral("技術客数"), QStringLiteral("客単価"),
+                                    QStringLiteral("スタッフ数"), QStringLiteral("パーヘッド"), QStringLiteral("クレーム"),
+                                    QStringLiteral("新規"),     QStringLiteral("再来"),     QStringLiteral("固定"),
+                                    QStringLiteral("カラー"),   QStringLiteral("パーマ"),   QStringLiteral("トリートメント")};
+  QStringList rows;
+  const QStringList sections = body.split(QStringLiteral("---------\r\n"));
+  for (qsizetype s = 0; s < sections.size(); ++s) {
+    int visitType = 0;
+    for (const QString& line : sections[s].split(QStringLiteral("\r\n"))) {
+      const qsizetype colon = line.indexOf(u':');
+      if (colon < 0) continue;
+      QString value = line.mid(colon + 1).remove(u',').remove(QStringLiteral("人")).remove(u'%').remove(u')');
+      value.replace(u'(', u'|');
+      const int k = static_cast<int>(captions.indexOf(line.left(colon)));
+      rows << QStringLiteral("%1|%2|%3").arg(s + 1).arg(k >= 0 ? k : 100 + ++visitType).arg(value);
+    }
+  }
+  return rows;
+}
+
+// The same figures in one statement: the day, the month to it and last year's month, each
+// with its tax factor (amounts shown without tax), and the visit types' sales and customers.
+QString AnalysesBenchSummarySql(int shop, TDateTime day, const QList<int>& visitTypes) {
+  const TDateTime monthStart = StartOfTheMonth(day);
+  const TDateTime lastStart = IncYear(monthStart, -1);
+  const QString ranges = QStringLiteral("(1,%1,%1),(2,%2,%1),(3,%3,%4)")
+                             .arg(AnalysesBenchDate(day), AnalysesBenchDate(monthStart), AnalysesBenchDate(lastStart),
+                                  AnalysesBenchDate(IncMonth(lastStart, 1) - 1));
+  QStringList types;
+  for (qsizetype i = 0; i < visitTypes.size(); ++i) types << QStringLiteral("(%1,%2)").arg(101 + i).arg(visitTypes[i]);
+  const QString notClaim = QStringLiteral("IFNULL(R.IsClaim,0)=0");
+  const QString customer = QStringLiteral("R.CustomerTypeID=%1 AND ") + notClaim + QStringLiteral(" AND IFNULL(R.IsShopCustomer,0)=0");
+  QString sql = QStringLiteral(
+      "WITH G(S,A,B) AS (VALUES %1), T(K,ID) AS (VALUES %7), X AS (SELECT G.S AS S, SUM(R.TechSalesWithoutTax) AS TS, "
+      "SUM(R.ItemSalesWithoutTax) AS ITS, SUM(R.TotalSalesWithoutTax) AS TOT, SUM(%2) AS CC, "
+      "SUM(%2 AND R.TechCount<>0) AS TC, SUM(%3) AS NW, SUM(%4) AS RT, SUM(%5) AS FX, "
+      "SUM(IFNULL(R.LargeTechCategory_02,0)<>0) AS C1, SUM(IFNULL(R.LargeTechCategory_03,0)<>0) AS C2, "
+      "SUM(IFNULL(R.LargeTechCategory_04,0)<>0) AS C3, CASE WHEN MAX(R.TaxType)=1 THEN 1.0 ELSE 1.0/(1+MAX(R.TaxRate)) "
+      "END AS F FROM G JOIN Slip_R R ON R.ShopID=%6 AND R.\"Date\" BETWEEN G.A AND G.B GROUP BY G.S) "
+      "SELECT S, 0, CAST(round(TS*F) AS INTEGER) FROM X UNION ALL SELECT S, 1, CAST(round(ITS*F) AS INTEGER) FROM X "
+      "UNION ALL SELECT S, 2, CAST(round(TOT*F) AS INTEGER) FROM X UNION ALL SELECT S, 3, CC FROM X "
+      "UNION ALL SELECT S, 4, TC FROM X UNION ALL SELECT S, 5, CAST(round(round(TS*F, 4)/TC) AS INTEGER) FROM X WHERE TC>0 "
+      "UNION ALL SELECT S, 9, NW FROM X UNION ALL SELECT S, 10, RT FROM X UNION ALL SELECT S, 11, FX FROM X "
+      "UNION ALL SELECT S, 12, C1 || '|' || printf('%.1f', C1*100.0/TC) FROM X WHERE TC>0 "
+      "UNION ALL SELECT S, 13, C2 || '|' || printf('%.1f', C2*100.0/TC) FROM X WHERE TC>0 "
+      "UNION ALL SELECT S, 14, C3 || '|' || printf('%.1f', C3*100.0/TC) FROM X WHERE TC>0 ")
+                    .arg(ranges, notClaim, customer.arg(1), customer.arg(2), customer.arg(3))
+                    .arg(shop)
+                    .arg(types.isEmpty() ? QStringLiteral("(0,0)") : types.join(u','));
+  if (types.size() > 1)
+    sql += QStringLiteral(
+               "UNION ALL SELECT X.S, T.K, CAST(round(IFNULL(SUM(V.TechSalesWithoutTax),0)*X.F) AS INTEGER) || '|' || "
+               "IFNULL(SUM(IFNULL(V.IsClaim,0)=0),0) FROM X JOIN G ON G.S=X.S CROSS JOIN T "
+               "LEFT JOIN Slip_V V ON V.ShopID=%1 AND V.\"Date\" BETWEEN G.A AND G.B AND V.VisitTypeID=T.ID "
+               "GROUP BY X.S, T.K ")
+               .arg(shop);
+  return sql + QStringLiteral("ORDER BY 1, 2");
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -314,6 +439,56 @@ int main(int argc, char** argv) {
                      return AnalysesBenchFrellinRows(dm->CDSStaff);
                    },
                    AnalysesBenchFrellinSql(0, 9999, monthStart, monthEnd)});
+
+  // The customer attribute totals by job over a year, and the monthly table by area of twelve
+  // months with its work tables, every shop.
+  cases.push_back({QStringLiteral("顧客集計 職業別 1年 全店"),
+                   [=] {
+                     std::unique_ptr<TValueLine> line = GetDModuleTransition()->GetTotalLine(
+                         1, 0, 9999, toMale | toFemale | toTechCustomersOnly, 0, yearStart, monthEnd, nullptr);
+                     return AnalysesBenchLineRows(*line);
+                   },
+                   AnalysesBenchJobLineSql(yearStart, monthEnd)});
+  {
+    QStringList areas;
+    for (const TNumberedObject* a : *AreaList) areas << QString::number(a->ID());
+    cases.push_back({QStringLiteral("顧客推移 地区別 12ヶ月 全店"),
+                     [=] {
+                       TDModuleTransition* dm = GetDModuleTransition();
+                       TDateItemList months(true);
+                       for (TDateTime m = yearStart; m <= monthEnd; m = IncMonth(m, 1))
+                         months.AddItem(TDateItem::NewForDate(m).release(), false);
+                       dm->BuildTransitionTables(0, 0, 9999, 0, yearStart, monthEnd);
+                       std::unique_ptr<TValueTable> table =
+                           dm->GetTransitionTable(0, 0, 9999, toMale | toFemale, &months, nullptr);
+                       return AnalysesBenchTableRows(*table, months);
+                     },
+                     AnalysesBenchAreaTableSql(yearStart, monthEnd, areas.isEmpty() ? QStringLiteral("-1") : areas.join(u','))});
+  }
+
+  // The summary mail of the folder's last day at one shop with the month to date and last
+  // year's month.
+  {
+    TSummaryMailEnv mail;
+    LoadSummaryMailEnv(mail);
+    mail.TaxType = 1;
+    mail.EnabledMonthTotal = true;
+    mail.EnabledLastYear_Month = true;
+    mail.EnabledLastYear_Day = false;
+    mail.LastYear_Type = 0;
+    mail.Color_LargeCategoryID = 2;
+    mail.Perm_LargeCategoryID = 3;
+    mail.Treatment_LargeCategoryID = 4;
+    SaveSummaryMailEnv(mail);
+    TShop* shop = ShopList->FindByID(oneShop);
+    const TDateTime day = DateOf(lastSlip);
+    QList<int> visitTypes;
+    if (const TVisitTypeList* list = CurrentShop ? CurrentShop->VisitTypes() : VisitTypeList)
+      for (const TVisitType* v : *list) visitTypes << v->ID();
+    cases.push_back({QStringLiteral("成績メール 1日 月累計 昨年の月 1店"),
+                     [=] { return AnalysesBenchSummaryRows(GetDModuleAnalyze()->BuildSummaryMailBody(shop, day)); },
+                     AnalysesBenchSummarySql(oneShop, day, visitTypes)});
+  }
 
   const qint64 slips = session->SelectValue(QStringLiteral("SELECT COUNT(*) FROM Slip")).toLongLong();
   std::printf("%s: %lld slips; %d rounds of %d calls; load %s\n", large.toUtf8().constData(),

@@ -2,9 +2,15 @@
 // functions) that the sqlite3 shell runs on the same file; the figures must agree, then both
 // are timed, interleaved round by round, and the medians and their ratio printed.
 //
-//   bench_returnrate --large DIR [--rounds N]
+//   bench_returnrate --large DIR [--rounds N] [--repeats N] [--case TEXT]
 //
 // Cases:
+//   - the return-rate page's first load of the customer-type sheet over six months of every
+//     shop and visit type (the period tables under the wait window, then the sheet), against
+//     the same hand statement as the sheet's case below;
+//   - the page's lost list of a large cell (the March-like month before last, every
+//     customer type, the first band) with the customers read, against the visitors of the
+//     month less those whose next visit came within the band;
 //   - the page's period tables of six months at every shop with the customer-type sheet
 //     counted from them (BuildWorkTables + CountByCustomerType), against the visits per
 //     month and customer type and the returns per band;
@@ -15,17 +21,24 @@
 #include "analyses/base/VesmarAnalyzes.h"
 #include "analyses/data/VesmarReturnRateDm.h"
 #include "analyses/data/VesmarReturnRateSheets.h"
+#include "analyses/base/XvMonthEdit.h"
+#include "analyses/pages/VesmarReturnRateFm.h"
+#include "bench/common/BenchArgs.h"
 #include "bench/common/BenchSalon.h"
 #include "bench/common/BenchShell.h"
 #include "core/model/CustomerMasters.h"
 #include "core/settings/VesmarEnvironments.h"
 #include "core/support/DModuleCustom.h"
+#include "customers/data/VesmarCustomerDm.h"
+#include "customers/search/VesmarSearch.h"
 #include "master/VesmarMasterDm.h"
 #include "platform/db/DbSession.h"
 #include "shell/start/AnalysisHooks.h"
 #include "ui/controls/StringGrid.h"
 
 #include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
 #include <QElapsedTimer>
 
 #include <algorithm>
@@ -34,11 +47,6 @@
 #include <vector>
 
 namespace {
-
-double ReturnRateBenchMedian(std::vector<double> values) {
-  std::sort(values.begin(), values.end());
-  return values.empty() ? 0 : values[values.size() / 2];
-}
 
 QString ReturnRateBenchDate(TDateTime value) { return QString::number(value, 'f', 10); }
 
@@ -111,6 +119,31 @@ QString ReturnRateBenchSheetSql(TDateTime start, TDateTime end, const QString& t
       .arg(s, e, types, ReturnRateBenchYM(QStringLiteral("v.D")), cycles);
 }
 
+// The visitors of the month (every slip but claims and the shop's own customer, any sex) less
+// those whose next day came within the band, as "shop|number" in that order.
+QString ReturnRateBenchLostSql(TDateTime start, TDateTime end, TDateTime periodEnd, int cycleID) {
+  return QStringLiteral(
+             "WITH d AS (SELECT DISTINCT CustomerShopID AS CS, CustomerID AS CI, \"Date\" AS D FROM Slip_R "
+             "WHERE \"Date\" BETWEEN %1 AND %3), "
+             "n AS (SELECT CS, CI, D, LEAD(D) OVER (PARTITION BY CS, CI ORDER BY D) AS N FROM d), "
+             "v AS (SELECT R.CustomerShopID AS CS, R.CustomerID AS CI, R.\"Date\" AS D FROM Slip_R R JOIN Customer C "
+             "ON C.ShopID=R.CustomerShopID AND C.CustomerID=R.CustomerID WHERE R.\"Date\" BETWEEN %1 AND %2 AND "
+             "R.IsClaim=0 AND R.IsShopCustomer=0) "
+             "SELECT CS||'|'||CI FROM (SELECT CS, CI FROM v EXCEPT SELECT v.CS, v.CI FROM v JOIN n ON n.CS=v.CS AND "
+             "n.CI=v.CI AND n.D=v.D JOIN Cycle C ON n.N-v.D BETWEEN C.MinDays AND C.MaxDays WHERE C.CycleID<=%4) "
+             "ORDER BY CS, CI")
+      .arg(ReturnRateBenchDate(start), ReturnRateBenchDate(end), ReturnRateBenchDate(periodEnd))
+      .arg(cycleID);
+}
+
+// The page's customer-type sheet as the sheet's rows (the total pair left out).
+QStringList ReturnRateBenchPageRows(const TStringGrid& grid) {
+  QStringList rows = ReturnRateBenchSheetRows(grid);
+  rows.erase(std::remove_if(rows.begin(), rows.end(), [](const QString& r) { return r.startsWith(QStringLiteral("0|")); }),
+             rows.end());
+  return rows;
+}
+
 QString ReturnRateBenchMonthSql(TDateTime start, TDateTime end) {
   return QStringLiteral(
              "WITH d AS (SELECT DISTINCT CustomerShopID AS CS, CustomerID AS CI, VisitTypeID AS VT, \"Date\" "
@@ -130,24 +163,16 @@ QString ReturnRateBenchMonthSql(TDateTime start, TDateTime end) {
 int main(int argc, char** argv) {
   qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
-  const QStringList args = app.arguments();
-  QString large;
-  int rounds = 3;
-  for (int i = 1; i < args.size(); ++i) {
-    const bool more = i + 1 < args.size();
-    if (args[i] == QLatin1String("--large") && more)
-      large = args[++i];
-    else if (args[i] == QLatin1String("--rounds") && more)
-      rounds = std::max(1, args[++i].toInt());
-    else {
-      std::fprintf(stderr, "bench_returnrate --large DIR [--rounds N]\n");
-      return 2;
-    }
-  }
-  if (large.isEmpty()) {
-    std::fprintf(stderr, "bench_returnrate --large DIR [--rounds N]\n");
+  TBenchArgs args;
+  args.Rounds = 3;
+  args.Repeats = 1;
+  const char* usage = "bench_returnrate --large DIR [--rounds N] [--repeats N] [--case TEXT]";
+  if (!ParseBenchArgs(app.arguments(), args, usage)) return 2;
+  if (args.Large.isEmpty()) {
+    std::fprintf(stderr, "%s\n", usage);
     return 2;
   }
+  const QString large = args.Large;
   BenchOpenSalon(large);
   GetDModuleMaster()->LoadCycleList(CycleList);
   InstallAnalysisHooks();
@@ -162,14 +187,58 @@ int main(int argc, char** argv) {
   QStringList types, cycles;
   for (const TCustomerType* t : *CustomerTypeList) types << QString::number(t->ID());
   for (const TCycle* c : *CycleList) cycles << QString::number(c->ID());
+  const QString sheetSql = ReturnRateBenchSheetSql(halfYearStart, monthEnd + EncodeTime(23, 59, 59, 999),
+                                                   types.join(u','), cycles.join(u','));
+
+  // The page on every shop and visit type, the period ending with the last whole month.
+  Environment->ApplicationKinds.Include(akOffice);
+  TFormReturnRate* page = GetFormReturnRate();
+  page->ComboShop->setCurrentIndex(page->ComboShop->count() - 1);
+  page->ComboShopChange();
+  page->ComboVisitType->setCurrentIndex(page->ComboVisitType->count() - 1);
+  page->ComboVisitTypeChange();
+  page->MBoxEnd->SetFromDate(monthStart);
+  page->MBoxStart->SetFromDate(halfYearStart);
+  // A large cell: every customer type of the month before the last, the first band.
+  const TDateTime lostMonth = IncMonth(monthStart, -1);
+  const int firstBand = CycleList->Count() > 0 ? CycleList->GetItem(0)->ID() : 0;
+  const int lostCol = 2 + 2 * 4;
+  QStringList lostKeys;
 
   TStringGrid grid;
   struct TCase {
     QString Name;
-    std::function<QStringList()> Call;
+    std::function<void()> Call;
+    std::function<QStringList()> Figures;
     QString Sql;
   };
   const std::vector<TCase> cases = {
+      {QStringLiteral("再来率集計 顧客種別 初回 6ヶ月 全店"),
+       [&] { page->MBoxStartMonthChange(); },
+       [&] { return ReturnRateBenchPageRows(*page->GridCustomerType); }, sheetSql},
+      {QStringLiteral("再来率集計 失客一覧 全店 総客 1ヶ月目"),
+       [&] {
+         TStringGrid* g = page->GridCustomerType;
+         int row = -1;
+         for (int r = 1; r < g->RowCount(); ++r)
+           if (ObjectInt(g->Objects(0, r)) == 99 && ObjectInt(g->Objects(1, r)) == firstBand) row = r;
+         g->SetCol(lostCol);
+         g->SetRow(row);
+         std::unique_ptr<TCustomerSearchResult> result = page->BuildDrillDownList(true);
+         GetDModuleCustomer()->SearchCustomers(result->Option()->GetSQL()->ToQStringList(), result->Customers());
+         lostKeys.clear();
+         for (const TCustomer* c : *result->Customers())
+           lostKeys << QStringLiteral("%1|%2").arg(CustomerShopID(c)).arg(c->ID());
+       },
+       [&] {
+         std::sort(lostKeys.begin(), lostKeys.end(), [](const QString& a, const QString& b) {
+           return std::make_pair(a.section(u'|', 0, 0).toInt(), a.section(u'|', 1, 1).toInt()) <
+                  std::make_pair(b.section(u'|', 0, 0).toInt(), b.section(u'|', 1, 1).toInt());
+         });
+         return lostKeys;
+       },
+       ReturnRateBenchLostSql(lostMonth, EndOfTheMonth(lostMonth) + EncodeTime(23, 59, 59, 999),
+                              monthEnd + EncodeTime(23, 59, 59, 999), firstBand)},
       {QStringLiteral("再来率表 6ヶ月 全店 (作表と顧客区分)"),
        [&] {
          TReturnRateSheets sheets;
@@ -178,11 +247,15 @@ int main(int argc, char** argv) {
          sheets.ShowWait = false;
          sheets.BuildWorkTables(nullptr);
          sheets.CountByCustomerType(&grid);
-         return ReturnRateBenchSheetRows(grid);
        },
-       ReturnRateBenchSheetSql(halfYearStart, monthEnd + EncodeTime(23, 59, 59, 999), types.join(u','),
-                               cycles.join(u','))},
+       [&] { return ReturnRateBenchSheetRows(grid); }, sheetSql},
       {QStringLiteral("GetReturnRateByCustomerType 1ヶ月"),
+       [&] {
+         TQuery& q = GetDModuleReturnRate()->GetReturnRateByCustomerType(
+             static_cast<uint16_t>(YearOf(monthStart)), static_cast<uint16_t>(MonthOf(monthStart)), 0, 0, 0);
+         q.Open();
+         q.Close();
+       },
        [&] {
          QStringList rows;
          TQuery& q = GetDModuleReturnRate()->GetReturnRateByCustomerType(
@@ -203,32 +276,24 @@ int main(int argc, char** argv) {
   };
 
   const qint64 slips = session->SelectValue(QStringLiteral("SELECT COUNT(*) FROM Slip")).toLongLong();
-  std::printf("%s: %lld slips; %d rounds; load %s\n", large.toUtf8().constData(),
-              static_cast<long long>(slips), rounds, BenchLoadAverage().toUtf8().constData());
+  std::printf("%s: %lld slips; %d rounds of %d; load %s\n", large.toUtf8().constData(),
+              static_cast<long long>(slips), args.Rounds, args.Repeats, BenchLoadAverage().toUtf8().constData());
   std::printf("%-40s %12s %12s %7s  %s\n", "case", "module ms", "sqlite3 ms", "ratio", "figures");
   int differ = 0;
+  ShowPage(page, nullptr);
   for (const TCase& c : cases) {
-    const QStringList ours = c.Call();
-    const TBenchShellRun first = RunShellStatement(file, c.Sql);
-    const bool same = first.Error.isEmpty() && ours == first.Rows;
-    std::vector<double> module, shell;
-    for (int r = 0; r < rounds; ++r) {
-      QElapsedTimer t;
-      t.start();
-      c.Call();
-      module.push_back(t.nsecsElapsed() / 1e6);
-      shell.push_back(RunShellStatement(file, c.Sql, 1).StatementSeconds * 1000);
-    }
-    const double m = ReturnRateBenchMedian(module), s = ReturnRateBenchMedian(shell);
-    std::printf(
-        "%-40s %12.1f %12.1f %7.2f  %s\n", c.Name.toUtf8().constData(), m, s, s > 0 ? m / s : 0.0,
-        same ? qPrintable(QStringLiteral("same (%1 rows)").arg(ours.size()))
-             : qPrintable(QStringLiteral("DIFFER: ") + ours.mid(0, 8).join(u' ') + QStringLiteral(" / ") +
-                          first.Rows.mid(0, 8).join(u' ') + u' ' + first.Error));
+    if (!args.Only.isEmpty() && !c.Name.contains(args.Only)) continue;
+    const TBenchComparison r = BenchCompareWithShell(file, c.Sql, args.Rounds, args.Repeats, c.Call, c.Figures);
+    std::printf("%-40s %12.1f %12.1f %7.2f  %s\n", c.Name.toUtf8().constData(), r.ModuleMs, r.ShellMs,
+                r.ShellMs > 0 ? r.ModuleMs / r.ShellMs : 0.0,
+                r.Same ? qPrintable(QStringLiteral("same (%1 rows)").arg(r.Ours.size()))
+                       : qPrintable(QStringLiteral("DIFFER: ") + r.Ours.mid(0, 8).join(u' ') + QStringLiteral(" / ") +
+                                    r.First.Rows.mid(0, 8).join(u' ') + u' ' + r.First.Error));
     std::fflush(stdout);
-    if (!same) ++differ;
+    if (!r.Same) ++differ;
   }
   std::printf("load %s\n", BenchLoadAverage().toUtf8().constData());
+  delete page;
   BenchCloseSalon();
   return differ == 0 ? 0 : 3;
 }

@@ -98,6 +98,7 @@ TValueLine::TValueLine(TNumberedList* keys, bool ownsKeys)
 
 TValueLine::~TValueLine() {
   FRecords.reset();
+  FOwnedRecords.reset();
   FSpareElement.reset();
   FElements.reset();
   if (OwnsKeys) delete Keys;
@@ -106,6 +107,7 @@ TValueLine::~TValueLine() {
 TValueTableElement* TValueLine::GetElement(const TNumberedObject* key) const {
   if (!key) return FTotal;
   const TNumberedObject* found = Keys ? Keys->FindByID(key->ID()) : nullptr;
+  if (!found && FRecords->Count() > 0) found = FRecords->FindByID(key->ID());
   if (MatchByObject) {
     for (TValueTableElement* element : *FElements)
       if (element->Key == found) return element;
@@ -126,6 +128,25 @@ TValueTableElement* TValueLine::SetValue(const TNumberedObject* key, double valu
   TValueTableElement* element = GetElement(key);
   if (element) element->Value = value;
   return element;
+}
+
+TValueTableElement* TValueLine::AddKey(TNumberedObject* key, bool owned) {
+  if (!key) return nullptr;
+  if ((Keys && Keys->FindByID(key->ID())) || FRecords->FindByID(key->ID())) {
+    TValueTableElement* element = GetElement(key);
+    if (owned && element && element->Key != key) delete key;
+    return element;
+  }
+  if (owned) {
+    if (!FOwnedRecords) FOwnedRecords = std::make_unique<TNumberedList>(true);
+    FOwnedRecords->AddItem(key, false);
+  }
+  FRecords->AddItem(key, false);
+  auto element = TValueTableElement::New();
+  element->Key = key;
+  TValueTableElement* raw = element.get();
+  FElements->AddItem(element.release(), false);
+  return raw;
 }
 
 void TValueLine::Clear() {

@@ -77,6 +77,11 @@ class TValueLine : public TObject {
   TValueTableElement* SetValue(const TNumberedObject* key, double value);
   // Zeroes every element, the total and the spare element, and empties Caption.
   void Clear();
+  // An element for a key that came after the line was made: the key joins Records (the
+  // line's own extra keys, owned by the line when owned is set) and gets an element of its
+  // own, found by GetElement like the keys of Keys. A key whose ID Keys or Records already
+  // holds gets no second element: that key's element is given.
+  TValueTableElement* AddKey(TNumberedObject* key, bool owned);
 
   TTypedNumberedList<TValueTableElement>* Elements() const { return FElements.get(); }
   TValueTableElement* Total() const { return FTotal; }
@@ -93,4 +98,5 @@ class TValueLine : public TObject {
   TValueTableElement* FTotal = nullptr;  // the last entry of FElements
   std::unique_ptr<TValueTableElement> FSpareElement;
   std::unique_ptr<TNumberedList> FRecords;
+  std::unique_ptr<TNumberedList> FOwnedRecords;  // the records of Records the line owns
 };

@@ -25,6 +25,7 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -43,7 +44,15 @@ QLabel* SendDlgLabel(QWidget* parent, const char* name, const QString& text = {}
   return l;
 }
 
+TSendDlg::TRankingBuilder& SendDlgRankingBuilder() {
+  static TSendDlg::TRankingBuilder builder;
+  return builder;
+}
+
 }  // namespace
+
+void TSendDlg::SetRankingBuilder(TRankingBuilder builder) { SendDlgRankingBuilder() = std::move(builder); }
+const TSendDlg::TRankingBuilder& TSendDlg::RankingBuilder() { return SendDlgRankingBuilder(); }
 
 TSendDlg* GetSendDlg() {
   static TSendDlg* dlg = nullptr;
@@ -84,6 +93,9 @@ TSendDlg::TSendDlg(QWidget* parent) : TCustomSmallDlg(parent) {
   RadioMasterType1 = new QRadioButton(QStringLiteral("本社のデータを更新する"), SheetStartMaster);
   RadioMasterType1->setObjectName(QStringLiteral("RadioMasterType1"));
   RadioMasterType1->setGeometry(16, 66, 440, 22);
+  CBoxSendRankingMaster = new QCheckBox(QStringLiteral("ランキングデータを含める"), SheetStartMaster);
+  CBoxSendRankingMaster->setObjectName(QStringLiteral("CBoxSendRankingMaster"));
+  CBoxSendRankingMaster->setGeometry(16, 104, 440, 22);
 
   SheetStartBackup = new QWidget;
   SheetStartBackup->setObjectName(QStringLiteral("SheetStartBackup"));
@@ -128,7 +140,8 @@ TSendDlg::TSendDlg(QWidget* parent) : TCustomSmallDlg(parent) {
   auto* progress = new QVBoxLayout(SheetProgress);
   PanelMakeUpdate = new QWidget(SheetProgress);
   auto* l1 = new QHBoxLayout(PanelMakeUpdate);
-  l1->addWidget(new QLabel(QStringLiteral("更新データの作成")));
+  LabelMakeUpdateData = SendDlgLabel(PanelMakeUpdate, "LabelMakeUpdateData", QStringLiteral("更新データの作成"));
+  l1->addWidget(LabelMakeUpdateData);
   GaugeMakeUpdateData = new QProgressBar;
   l1->addWidget(GaugeMakeUpdateData);
   LabelMakeUpdateResult = SendDlgLabel(PanelMakeUpdate, "LabelMakeUpdateResult");
@@ -239,6 +252,14 @@ void TSendDlg::InitControls() {
   SBoxConfirmDays->setValue(confirmType >= 101 ? confirmType - 100 : 30);
   SBoxConfirmDays->setEnabled(CBoxShowConfirm->isChecked());
   LabelConfirmDays->setEnabled(CBoxShowConfirm->isChecked());
+  // The ranking tables go with the master data where both switches are on.
+  const bool ranking = Environment->Ranking.UseGlobalRanking && Environment->Ranking.RankingMaster;
+  const bool builder = static_cast<bool>(RankingBuilder());
+  CBoxSendRankingMaster->setVisible(ranking);
+  CBoxSendRankingMaster->setEnabled(ranking && builder);
+  CBoxSendRankingMaster->setChecked(ranking && builder);
+  CBoxSendRankingMaster->setToolTip(builder ? QString()
+                                            : QStringLiteral("ランキングデータの作成が組み込まれていないため、含められません。"));
   LogLines.clear();
   CheckPeriod();
 }
@@ -379,6 +400,19 @@ QString TSendDlg::MakeDataArchive(TDateTime startDate, TDateTime endDate) {
 
 QString TSendDlg::MakeMasterArchive() {
   TDModuleCommunicate* dm = GetDModuleCommunicate();
+  if (!CBoxSendRankingMaster->isHidden() && CBoxSendRankingMaster->isChecked() && RankingBuilder()) {
+    // The date-wise rankings from the first day of the previous month to today, shown on the
+    // first panel as they are rebuilt.
+    LabelMakeUpdateData->setText(QStringLiteral("ランキングデータ"));
+    PanelMakeUpdate->show();
+    const TDateTime today = Date();
+    RankingBuilder()(StartOfTheMonth(IncMonth(today, -1)), today, [this](int position, int max, const QString& msg) {
+      GaugeMakeUpdateData->setMaximum(std::max(1, max));
+      GaugeMakeUpdateData->setValue(std::clamp(position, 0, std::max(1, max)));
+      LabelResult->setText(msg);
+      QCoreApplication::processEvents();
+    });
+  }
   LabelMakeArchiveResult->setText(QStringLiteral("送信データ作成中..."));
   const QString archive = dm->OutputDir + QStringLiteral("VESMAR_MASTER_") + SendDlgStamp() + QStringLiteral("_V2.Lzh");
   QStringList files;
@@ -484,6 +518,7 @@ bool TSendDlg::Run() {
   for (QProgressBar* g : {GaugeMakeUpdateData, GaugeMakeArchive, GaugeUpload}) g->setValue(0);
   for (QLabel* l : {LabelMakeUpdateResult, LabelMakeArchiveResult, LabelUploadResult, LabelResult}) l->clear();
   LabelWait->setText(QStringLiteral("しばらくお待ちください．．．"));
+  LabelMakeUpdateData->setText(QStringLiteral("更新データの作成"));
   PanelMakeUpdate->setVisible(PageMode == 0);
   PanelSendData->setVisible(CBoxSend->isChecked());
   ButtonOK->setEnabled(false);

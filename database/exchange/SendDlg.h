@@ -10,11 +10,18 @@
 // that succeeded. Without a server in [FTP] ServerName a run makes its archive and sends
 // nothing: the dialog says where the server is set (the backup at shut-down, whose dialog
 // closes by itself, says it once in a message).
+//
+// The master data may carry the date-wise ranking tables rebuilt first ("ランキングデータを
+// 含める", shown with [Ranking] UseGlobalRanking and RankingMaster): the rebuild belongs to the
+// back office, above this folder, and reaches the dialog as its ranking builder, which the
+// shell installs at start. Without a builder the box is shown disabled, with a hint.
 
 #include "platform/rtl/DateUtils.h"
 #include "ui/controls/CustomSmallDlg.h"
 
 #include <QStringList>
+
+#include <functional>
 
 class QCheckBox;
 class QLabel;
@@ -28,6 +35,13 @@ class TXvDatePicker;
 class TSendDlg : public TCustomSmallDlg {
   Q_OBJECT
  public:
+  // Rebuilds the date-wise ranking tables from start to end (both days), reporting its
+  // progress (position, maximum, text) as it goes; errors reach the caller.
+  using TRankingBuilder = std::function<void(TDateTime start, TDateTime end,
+                                             const std::function<void(int position, int max, const QString& msg)>& progress)>;
+  static void SetRankingBuilder(TRankingBuilder builder);
+  static const TRankingBuilder& RankingBuilder();
+
   explicit TSendDlg(QWidget* parent = nullptr);
 
   bool ExecuteSendData();
@@ -50,6 +64,7 @@ class TSendDlg : public TCustomSmallDlg {
   QLabel* LabelDateInfo = nullptr;
   QRadioButton* RadioMasterType0 = nullptr;
   QRadioButton* RadioMasterType1 = nullptr;
+  QCheckBox* CBoxSendRankingMaster = nullptr;
   QCheckBox* CBoxSend = nullptr;
   QCheckBox* CBoxOpenBackupFolder = nullptr;
   QCheckBox* CBoxCopy = nullptr;
@@ -61,6 +76,7 @@ class TSendDlg : public TCustomSmallDlg {
   QPushButton* ButtonBrowse = nullptr;
   QSpinBox* SBoxConfirmDays = nullptr;  // 1 to 99 days
   QLabel* LabelConfirmDays = nullptr;
+  QLabel* LabelMakeUpdateData = nullptr;
   QLabel* LabelMakeArchive = nullptr;
   QLabel* LabelMakeArchiveResult = nullptr;
   QLabel* LabelMakeUpdateResult = nullptr;

@@ -5,6 +5,8 @@
 #include "core/model/ShopClasses.h"
 #include "core/settings/VesmarEnvironments.h"
 #include "goods/VesmarGoodsSlip.h"
+#include "goods/items/VesmarItemAdminFm.h"
+#include "goods/items/VesmarItemCountEditor.h"
 #include "goods/register/FormSlipListForPosReg.h"
 #include "goods/register/PosRegReceipt.h"
 #include "platform/rtl/DateUtils.h"
@@ -132,6 +134,9 @@ TFormPosReg::TFormPosReg(QWidget* parent) : TFormCustomChild(parent) {
   ButtonItemStock->OnClick = [this](QObject*) {
     if (OnShowItemAdmin) OnShowItemAdmin(this);
   };
+  // The item pages of this library: the item administration and the label counts.
+  OnShowItemAdmin = [](QWidget* backPage) { ShowPage(GetFormItemAdmin(), backPage); };
+  OnRunItemCountEditor = [] { return GetItemCountEditor()->Execute(); };
   ButtonBarcodePrint->OnClick = [this](QObject*) { ButtonBarcodePrintClick(); };
   PopupMaster = new QMenu(this);
   PopupMaster->setObjectName(QStringLiteral("PopupMaster"));

@@ -17,9 +17,9 @@
 // can store it again. After a stored sale the receipt prints (PrintReceipt) and a new slip
 // follows with the register staff kept.
 //
-// Pages of other parts reach the register through hooks: the item administration
-// (OnShowItemAdmin) and the label counts (OnRunItemCountEditor); a button whose hook is
-// empty is disabled with a hint.
+// The item administration (OnShowItemAdmin) and the label counts (OnRunItemCountEditor) are
+// hooks, filled by the register itself with the item pages of this library (a test may put
+// its own there); a button whose hook is empty is disabled with a hint.
 
 #include "ui/pages/FormCustomChild.h"
 

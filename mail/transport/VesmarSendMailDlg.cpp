@@ -651,3 +651,21 @@ void TSendMailDlg::FixedWordItemClick(int index) {
 }
 
 TSendMailDlg* GetSendMailDlg() { return CampaignDialogInstance<TSendMailDlg>(); }
+
+bool SendHtmlMailWithLog(QString& to, QString& subject, QString& body, const QString& logFile) {
+  TSendMailDlg* dlg = GetSendMailDlg();
+  struct TRestore {
+    TSendMailDlg* Dlg;
+    bool EnabledLog;
+    QString LogFile;
+    ~TRestore() {
+      if (Environment) Environment->SendMail.EnabledLog = EnabledLog;
+      Dlg->SetLogFileName(LogFile);
+      Dlg->SetBodyMode(0);
+    }
+  } restore{dlg, Environment && Environment->SendMail.EnabledLog, dlg->GetLogFileName()};
+  dlg->SetBodyMode(1);
+  if (Environment) Environment->SendMail.EnabledLog = true;
+  dlg->SetLogFileName(logFile);
+  return dlg->SendMail(to, subject, true, body);
+}

@@ -140,3 +140,10 @@ class TSendMailDlg : public TCustomSmallDlg {
 };
 
 TSendMailDlg* GetSendMailDlg();
+
+// Shows the composer filled in with an HTML body (the staff may change the recipient and the
+// subject, and send with its button), the SMTP session log written into logFile whatever
+// [SendMail] EnabledLog says; afterwards EnabledLog and the log file name are as they were
+// and the dialog is back in text mode. True when the mail was sent, the texts then as sent.
+// The purchase orders of the goods part go out this way.
+bool SendHtmlMailWithLog(QString& to, QString& subject, QString& body, const QString& logFile);

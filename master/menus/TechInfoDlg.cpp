@@ -43,16 +43,17 @@ void TechInfoPaintBase(QWidget* control, TColor color) {
   control->setPalette(pal);
 }
 
-void TechInfoTextColor(QWidget* control, TColor color) {
+}  // namespace
+
+void MenuEditorTextColor(QWidget* control, TColor color) {
   QPalette pal = control->palette();
   pal.setColor(QPalette::WindowText, ToQColor(color));
   pal.setColor(QPalette::Text, ToQColor(color));
+  pal.setColor(QPalette::ButtonText, ToQColor(color));
   control->setPalette(pal);
 }
 
-// An editable control has the window colour; a locked edit is read-only, a locked combo,
-// spin edit or button disabled, and both have the locked colour.
-void TechInfoLock(QWidget* control, bool editable) {
+void MenuEditorLock(QWidget* control, bool editable) {
   if (auto* edit = qobject_cast<QLineEdit*>(control))
     edit->setReadOnly(!editable);
   else
@@ -60,8 +61,13 @@ void TechInfoLock(QWidget* control, bool editable) {
   TechInfoPaintBase(control, editable ? clWindow : TechInfoLockedColor);
 }
 
-// The entered amount: "," and the yen signs removed, then a whole number.
-int TechInfoAmount(const QString& entered) {
+bool PlainEnterKey(const QEvent* event) {
+  if (event->type() != QEvent::KeyPress) return false;
+  const auto* key = static_cast<const QKeyEvent*>(event);
+  return (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && key->modifiers() == Qt::NoModifier;
+}
+
+int PriceToolAmount(const QString& entered) {
   QString text = entered;
   for (const QString& sign :
        {QStringLiteral(","), QStringLiteral("\\"), QStringLiteral("￥"), QStringLiteral("¥")})
@@ -71,8 +77,6 @@ int TechInfoAmount(const QString& entered) {
   if (!TryStrToInt(text, value)) throw Exception(text + QStringLiteral("は数値ではありません"));
   return value;
 }
-
-}  // namespace
 
 double RoundPriceFraction(double value, int fractionType) {
   // Four decimals first: 1080 / 1.08 is 1000 and must stay 1000 when rounded up.
@@ -195,10 +199,10 @@ TTechInfoDlg::TTechInfoDlg(QWidget* parent)
 
   LabelEditShop = TechInfoLabel(this, QStringLiteral("変更は禁止されています"), 16, 400);
   LabelEditShop->setObjectName(QStringLiteral("LabelEditShop"));
-  TechInfoTextColor(LabelEditShop, clRed);
+  MenuEditorTextColor(LabelEditShop, clRed);
   LabelAllowEdit = TechInfoLabel(this, QStringLiteral("青色の項目のみ変更できます"), 16, 400);
   LabelAllowEdit->setObjectName(QStringLiteral("LabelAllowEdit"));
-  TechInfoTextColor(LabelAllowEdit, TechInfoBlue);
+  MenuEditorTextColor(LabelAllowEdit, TechInfoBlue);
 
   connect(CBoxEnabled, &QCheckBox::toggled, this, [this](bool on) {
     if (!FLoading) FMenu->SetEnabled(on);
@@ -300,22 +304,22 @@ void TTechInfoDlg::SetEditMode(uint8_t mode) {
   FEditMode = mode;
   const bool full = mode == 2;
   const bool price = mode == 1 || mode == 2;
-  TechInfoLock(EBoxID, false);  // see the header: an ID is never typed
+  MenuEditorLock(EBoxID, false);  // see the header: an ID is never typed
   for (QWidget* w : std::initializer_list<QWidget*>{ComboCategory, EBoxCaption, SBoxMinutes, EBoxMemo})
-    TechInfoLock(w, full);
+    MenuEditorLock(w, full);
   GroupPrepaid->setEnabled(full);
   for (QWidget* w : std::initializer_list<QWidget*>{ComboPrepaid, ComboPrepaidDose, SBoxPrepaidMax})
     TechInfoPaintBase(w, full ? clWindow : TechInfoLockedColor);
-  TechInfoLock(EBoxPrice, price);
+  MenuEditorLock(EBoxPrice, price);
   ButtonPriceTool->setEnabled(price);
   CBoxEnabled->setEnabled(true);
-  TechInfoLock(EBoxBarcode, true);
+  MenuEditorLock(EBoxBarcode, true);
   ButtonBarcode->setEnabled(true);
   LabelEditShop->setVisible(mode == 0);
   LabelAllowEdit->setVisible(mode == 1);
   const TColor marked = mode == 1 ? TechInfoBlue : clWindowText;
-  TechInfoTextColor(LabelPrice, marked);
-  TechInfoTextColor(CBoxEnabled, marked);
+  MenuEditorTextColor(LabelPrice, marked);
+  MenuEditorTextColor(CBoxEnabled, marked);
 }
 
 void TTechInfoDlg::ControlChange(int tag) {
@@ -372,7 +376,7 @@ void TTechInfoDlg::PriceToolClick(int tag) {
       QString text = QStringLiteral("0");
       if (!Dialogs().InputQuery(QStringLiteral("金額の指定"), QStringLiteral("金額を入力してください"), text))
         return;
-      const int amount = TechInfoAmount(text);
+      const int amount = PriceToolAmount(text);
       if (amount <= 0) return;
       FMenu->Price = tag == 3 ? FMenu->Price + Currency(amount) : FMenu->Price - Currency(amount);
       break;
@@ -415,12 +419,9 @@ void TTechInfoDlg::EnterPressed(QWidget* control) {
 }
 
 bool TTechInfoDlg::eventFilter(QObject* watched, QEvent* event) {
-  if (event->type() == QEvent::KeyPress) {
-    const auto* key = static_cast<QKeyEvent*>(event);
-    if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && key->modifiers() == Qt::NoModifier) {
-      if (auto* w = qobject_cast<QWidget*>(watched)) EnterPressed(w);
-      return true;
-    }
+  if (PlainEnterKey(event)) {
+    if (auto* w = qobject_cast<QWidget*>(watched)) EnterPressed(w);
+    return true;
   }
   return TCustomSmallDlg::eventFilter(watched, event);
 }

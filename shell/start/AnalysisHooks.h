@@ -1,4 +1,6 @@
 #pragma once
-// What the period pages (analyses/base, a library below the slips) borrow from the slips:
-// the period tax lookup over the settled slips (GetTaxTypeOfPeriod), installed at start.
+// What the analyses borrow from the slips and where their pages join the analysis menu: the
+// period tax lookup over the settled slips (GetTaxTypeOfPeriod) for the period pages
+// (analyses/base, a library below the slips), and the registrations of the analysis pages
+// built so far on the menu's buttons; installed at start.
 void InstallAnalysisHooks();

@@ -3,6 +3,7 @@
 #include "shell/start/FormVesmarMain.h"
 #include "platform/rtl/TextLiterals.h"
 
+#include "analyses/data/VesmarAnalyzeDm.h"
 #include "master/admin/FormDataAdmin.h"
 #include "customers/admin/FormCustomerAdmin.h"
 
@@ -156,6 +157,7 @@ void TFormVesmarMain::CreateCommandButtons() {
   SetPageOpener(QStringLiteral("ButtonSlipList"), [this] { OpenSlipList(Date(), CardSystem(), nullptr); });
   SlipListHooks().EditCustomer = [](TCustomer* customer) { return CustomerEditor()->Execute(customer, false); };
   SlipListHooks().ShowShopDailyTotal = [](TDateTime day, QWidget* back) { ShowShopDailyTotal(day, day, back); };
+  SlipListHooks().SendSummaryMail = [](TShop* shop, TDateTime day) { OfferSummaryMail(shop, day); };
   SetCostListSlipListOpener([this](TFormCostList* page, TDateTime day) { OpenSlipList(day, CardSystem(), page); });
   SetPageOpener(QStringLiteral("ButtonCommunicate"), [this] {
     TFormCommunicate* page = GetFormCommunicate();

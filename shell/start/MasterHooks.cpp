@@ -2,6 +2,7 @@
 
 #include "core/model/MenuClasses.h"
 #include "database/aggregation/MarzelImportItemDlg.h"
+#include "database/exchange/SendDlg.h"
 #include "database/utility/DModuleUtility.h"
 #include "cards/serial/NormalCardSystemFrame.h"
 #include "cards/vendor/ZarirCardSystemFrameForQuillon.h"
@@ -34,7 +35,12 @@
 #include "shopreports/frellin/VesmarAnalyzeForFrellinFm.h"
 #include "shopreports/orvanto/VesmarAnalyzeForOrvantoFm.h"
 #include "shell/start/AnalysisHooks.h"
+#include "shell/start/GoodsHooks.h"
 #include "backoffice/cost/VesmarCostListFm.h"
+#include "backoffice/ranking/VesmarRankingDm.h"
+#include "backoffice/costtotal/VesmarCostTotalFm.h"
+#include "backoffice/costtotal/VesmarIncomeStatementFm.h"
+#include "backoffice/dailylist/FormDailyTotalList.h"
 #include "backoffice/shopdaily/MaterialCostRateDlg.h"
 #include "backoffice/shopdaily/ShopDailyEditor.h"
 #include "backoffice/staffdaily/VesmarStaffDailyAdminFm.h"
@@ -59,6 +65,8 @@
 #include "mail/transport/VesmarMailConfigFm.h"
 #include "mail/transport/VesmarMailUtils.h"
 #include "mail/transport/VesmarSendMailDlg.h"
+#include "analyses/data/VesmarAnalyzeDm.h"
+#include "analyses/pages/VesmarAnalyzeFm.h"
 #include "master/admin/FormDataAdmin.h"
 #include "master/common/MasterPostNo.h"
 #include "master/discounts/FormDiscountAdmin.h"
@@ -186,6 +194,9 @@ void InstallMailCampaignHooks() {
     GetSendMailDlg()->ComposeTo(to);
   };
   SetOptionCommand(QStringLiteral("ButtonMailConfig"), [] { EditSendMailSettings(); });
+  // The daily summary mail of the shop daily total and the day's slip list.
+  SetSummaryMailSender(
+      [](QString& to, QString& subject, QString& body) { return GetSendMailDlg()->SendMail(to, subject, true, body); });
   CustomerEditorHooks().LoadDMRows = [](TCustomer* customer) {
     TDMActionList campaigns(true);
     GetDModuleAction()->LoadDMActionListOfCustomer(customer, &campaigns);
@@ -282,6 +293,7 @@ void InstallMasterHooks() {
   SetMasterPostNoModule(std::move(postal));
   InstallStaffFingerprintHooks();
   InstallAnalysisHooks();
+  InstallGoodsHooks();
   InstallShopReportPages();
   // The shop-day list reads and writes the days through the day-records module and edits one
   // with the back office's day editor (on a copy: a cancelled edit leaves the day as it was).
@@ -296,8 +308,16 @@ void InstallMasterHooks() {
   SetDataAdminPage(QStringLiteral("ButtonDailyAttendanceList"),
                    [] { return static_cast<TFormCustomChild*>(GetFormDailyAttendanceList()); });
   SetDataAdminPage(QStringLiteral("ButtonSchedule"), [] { return static_cast<TFormCustomChild*>(GetFormStaffSchedule()); });
+  // The date-wise rankings of the back office, rebuilt by the master send before it packs them.
+  TSendDlg::SetRankingBuilder(BuildRankingsForMasterSend);
   // The cash book of the back office.
   SetDataAdminPage(QStringLiteral("ButtonCost"), [] { return static_cast<TFormCustomChild*>(GetFormCostList()); });
+  // Its totals: the cost totals and the monthly income statements.
+  SetDataAdminPage(QStringLiteral("ButtonCostTotal"), [] { return static_cast<TFormCustomChild*>(GetFormCostTotal()); });
+  SetDataAdminPage(QStringLiteral("XvButton1"),
+                   [] { return static_cast<TFormCustomChild*>(GetFormIncomeStatementList()); });
+  // The daily total list of the back office on the analysis menu.
+  SetAnalyzePage(QStringLiteral("ButtonDailyList"), [] { return static_cast<TFormCustomChild*>(GetFormDailyTotalList()); });
   // The staff daily values of the back office.
   SetDataAdminPage(QStringLiteral("ButtonStaffDaily"), [] { return static_cast<TFormCustomChild*>(GetFormStaffDaily()); });
   SetDataAdminPage(QStringLiteral("ButtonDailyStaffAdmin"),

@@ -17,4 +17,5 @@ list(APPEND VESMAR_SHELL_SOURCES
   start/VesmarStart.cpp
   start/MasterHooks.cpp
   start/AnalysisHooks.cpp
+  start/GoodsHooks.cpp
 )

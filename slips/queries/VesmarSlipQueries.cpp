@@ -12,6 +12,8 @@
 #include <QCursor>
 #include <QGuiApplication>
 
+#include <cmath>
+
 namespace {
 
 int SlipQueryShopOf(const TCustomer* c) {
@@ -36,30 +38,14 @@ struct SlipQueryWaitCursor {
 
 }  // namespace
 
-bool GetTaxTypeOfPeriod(TDModuleSlip& module, int startShopID, int endShopID, TDateTime startDate,
-                        TDateTime endDate, uint8_t mode, uint8_t& taxType, double& taxRate) {
+namespace {
+
+// The tax basis of slips of a period or a day from their counts per tax type (0 to 2) and
+// their highest stored rate (below 0: none), as GetTaxTypeOfPeriod states it.
+bool DecideTaxType(const int (&counts)[3], double highestRate, uint8_t mode, TDateTime startDate, uint8_t& taxType,
+                   double& taxRate) {
   taxType = static_cast<uint8_t>(Environment ? Environment->GetTaxTypeOfDate(startDate) : 1);
-  taxRate = -1;
-  TQuery q;
-  q.SetDatabaseName(module.DataFolder);
-  q.SetSQLText(F("SELECT S.TaxType, COUNT(*) AS CNT, MIN(S.TaxRate) AS MinRate, MAX(S.TaxRate) AS MaxRate\n"
-                 "FROM \"Slip.db\" S\n"
-                 "WHERE S.ShopID BETWEEN :STARTSHOPID AND :ENDSHOPID AND S.\"Date\" BETWEEN :START AND :END\n"
-                 "GROUP BY S.TaxType"));
-  q.ParamByName(F("STARTSHOPID")).SetAsInteger(startShopID);
-  q.ParamByName(F("ENDSHOPID")).SetAsInteger(endShopID);
-  q.ParamByName(F("START")).SetAsDate(startDate);
-  q.ParamByName(F("END")).SetAsDate(endDate);
-  int counts[3] = {0, 0, 0};
-  q.Open();
-  for (int type = 0; type <= 2; ++type) {
-    if (!q.Locate(F("TaxType"), type)) continue;
-    counts[type] = q.FieldByName(F("CNT")).AsInteger();
-    const TField& max = q.FieldByName(F("MaxRate"));
-    const double rate = max.IsNull() ? 0 : max.AsFloat();
-    if (rate > taxRate) taxRate = rate;
-  }
-  q.Close();
+  taxRate = highestRate;
   if (mode == 1)
     taxType = counts[1] > 0 ? 1 : 2;
   else if (mode == 2)
@@ -71,6 +57,73 @@ bool GetTaxTypeOfPeriod(TDModuleSlip& module, int startShopID, int endShopID, TD
   if (taxRate < 0) taxRate = GetConsumptionTaxRate(startDate);
   const double setting = Environment ? Environment->GetTaxRate() : 0.08;
   return taxRate == setting;
+}
+
+// The statement over "Slip.db" with the shop range and the period bound.
+void PrepareTaxQuery(TQuery& q, const TDModuleSlip& module, const QString& sql, int startShopID, int endShopID,
+                     TDateTime startDate, TDateTime endDate) {
+  q.SetDatabaseName(module.DataFolder);
+  q.SetSQLText(sql);
+  q.ParamByName(F("STARTSHOPID")).SetAsInteger(startShopID);
+  q.ParamByName(F("ENDSHOPID")).SetAsInteger(endShopID);
+  q.ParamByName(F("START")).SetAsDate(startDate);
+  q.ParamByName(F("END")).SetAsDate(endDate);
+}
+
+// Adds one row of a query grouped by TaxType (TaxType, CNT, MaxRate) to the counts and rate.
+void AddTaxTypeRow(const TQuery& q, int (&counts)[3], double& highestRate) {
+  const int type = q.FieldByName(F("TaxType")).AsInteger();
+  if (q.FieldByName(F("TaxType")).IsNull() || type < 0 || type > 2) return;
+  counts[type] = q.FieldByName(F("CNT")).AsInteger();
+  const TField& max = q.FieldByName(F("MaxRate"));
+  const double rate = max.IsNull() ? 0 : max.AsFloat();
+  if (rate > highestRate) highestRate = rate;
+}
+
+}  // namespace
+
+bool GetTaxTypeOfPeriod(TDModuleSlip& module, int startShopID, int endShopID, TDateTime startDate,
+                        TDateTime endDate, uint8_t mode, uint8_t& taxType, double& taxRate) {
+  TQuery q;
+  PrepareTaxQuery(q, module,
+                  F("SELECT S.TaxType, COUNT(*) AS CNT, MIN(S.TaxRate) AS MinRate, MAX(S.TaxRate) AS MaxRate\n"
+                    "FROM \"Slip.db\" S\n"
+                    "WHERE S.ShopID BETWEEN :STARTSHOPID AND :ENDSHOPID AND S.\"Date\" BETWEEN :START AND :END\n"
+                    "GROUP BY S.TaxType"),
+                  startShopID, endShopID, startDate, endDate);
+  int counts[3] = {0, 0, 0};
+  double highest = -1;
+  q.Open();
+  for (; !q.Eof(); q.Next()) AddTaxTypeRow(q, counts, highest);
+  q.Close();
+  return DecideTaxType(counts, highest, mode, startDate, taxType, taxRate);
+}
+
+void GetTaxTypesOfDays(TDModuleSlip& module, int startShopID, int endShopID, TDateTime startDate, TDateTime endDate,
+                       uint8_t mode, QHash<int, TDayTaxType>& days) {
+  days.clear();
+  TQuery q;
+  PrepareTaxQuery(q, module,
+                  F("SELECT S.\"Date\", S.TaxType, COUNT(*) AS CNT, MAX(S.TaxRate) AS MaxRate\n"
+                    "FROM \"Slip.db\" S\n"
+                    "WHERE S.ShopID BETWEEN :STARTSHOPID AND :ENDSHOPID AND S.\"Date\" BETWEEN :START AND :END\n"
+                    "GROUP BY S.\"Date\", S.TaxType"),
+                  startShopID, endShopID, startDate, endDate);
+  struct TCounts {
+    int Counts[3] = {0, 0, 0};
+    double Highest = -1;
+  };
+  QHash<int, TCounts> found;
+  q.Open();
+  for (; !q.Eof(); q.Next()) {
+    TCounts& day = found[static_cast<int>(std::floor(q.FieldByName(F("Date")).AsDateTime()))];
+    AddTaxTypeRow(q, day.Counts, day.Highest);
+  }
+  q.Close();
+  for (auto it = found.cbegin(); it != found.cend(); ++it) {
+    TDayTaxType& day = days[it.key()];
+    DecideTaxType(it->Counts, it->Highest, mode, it.key(), day.TaxType, day.TaxRate);
+  }
 }
 
 int GetVisitStatistics(TDModuleSlip& module, const TCustomer* customer, uint16_t sections, TStringList* lines) {

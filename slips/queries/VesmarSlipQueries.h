@@ -12,6 +12,7 @@
 
 #include "slips/storage/VesmarSlipDm.h"
 
+#include <QHash>
 #include <QString>
 #include <QStringList>
 #include <QVariantMap>
@@ -30,6 +31,14 @@ using TSlipQueryProgress =
 // date without slips). True when TaxRate equals [General] TaxRate.
 bool GetTaxTypeOfPeriod(TDModuleSlip& module, int startShopID, int endShopID, TDateTime startDate,
                         TDateTime endDate, uint8_t mode, uint8_t& taxType, double& taxRate);
+// The same for every day of the period that has slips, each as GetTaxTypeOfPeriod gives it for
+// that day alone, from one statement; keyed by the day's number (the whole days of TDateTime).
+struct TDayTaxType {
+  uint8_t TaxType = 0;
+  double TaxRate = 0;
+};
+void GetTaxTypesOfDays(TDModuleSlip& module, int startShopID, int endShopID, TDateTime startDate, TDateTime endDate,
+                       uint8_t mode, QHash<int, TDayTaxType>& days);
 // Appends the lines of the sections (bits 0..9) to Lines; gives how many were appended.
 int GetVisitStatistics(TDModuleSlip& module, const TCustomer* customer, uint16_t sections, TStringList* lines);
 bool MoveSlipsToCustomer(TDModuleSlip& module, const TCustomer* fromCustomer, const TCustomer* toCustomer);

@@ -56,6 +56,7 @@ TDModuleSlip::TDModuleSlip() {
   TableCustomerPrepaid->SetTableName(QStringLiteral("Customer_Prepaid.db"));
 
   QueryTool = &AddComponent<TQuery>(QStringLiteral("QueryTool"));
+  QueryGetSlipList = &AddComponent<TQuery>(QStringLiteral("QueryGetSlipList"));
   QueryUpdatePrepaid = &AddComponent<TQuery>(QStringLiteral("QueryUpdatePrepaid"));
   QueryGetSlipLogNo = &AddComponent<TQuery>(QStringLiteral("QueryGetSlipLogNo"));
   QueryGetSlipLogNo->SetSQLText(

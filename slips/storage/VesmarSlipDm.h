@@ -231,6 +231,8 @@ class TDModuleSlip : public TDModuleCustom {
   TTable* TableCustomer = nullptr;
   TTable* TableCustomerPrepaid = nullptr;
   TQuery* QueryTool = nullptr;
+  // A list of settled slips whose statement the caller sets (the visit-data list page).
+  TQuery* QueryGetSlipList = nullptr;
   TQuery* QueryUpdatePrepaid = nullptr;
   // MaxNo: the highest No of the log rows of one slip (SHOPID, SLIPID).
   TQuery* QueryGetSlipLogNo = nullptr;

@@ -19,4 +19,5 @@ list(APPEND VESMAR_UI_SOURCES
 list(APPEND VESMAR_UI_SOURCES
   controls/XvWaitDialog.cpp
   controls/HistoryComboBox.cpp
+  controls/ColorBox.cpp
 )

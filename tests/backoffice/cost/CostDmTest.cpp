@@ -238,6 +238,16 @@ TEST(CostDm, MoneyCountsStoredAndAddedOverShops) {
   EXPECT_EQ(got[10], 4);
   dm->LoadCoinCount(1, 1, kCostDay - 1, kCostDay, got);
   EXPECT_EQ(got[1], 6) << "days of a period add up";
+  // Day by day from one statement: each day as LoadCoinCountOfDay gives it; a day without a
+  // count is not listed.
+  QHash<int, TMoneyCount> days;
+  dm->LoadCoinCountsByDay(1, 2, kCostDay - 2, kCostDay, days);
+  EXPECT_EQ(days.size(), 2);
+  for (TDateTime d : {kCostDay - 1, kCostDay}) {
+    dm->LoadCoinCountOfDay(1, 2, d, got);
+    EXPECT_EQ(days.value(static_cast<int>(d)), got);
+  }
+  EXPECT_FALSE(days.contains(static_cast<int>(kCostDay - 2)));
 
   // Saving the day again replaces its count.
   TMoneyCount zero{};

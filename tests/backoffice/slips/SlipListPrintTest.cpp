@@ -31,6 +31,7 @@ class SlipListPrintFixture : public SlipListFixture {
     for (int i = 0; i < n; ++i) {
       auto slip = Masters.NewSlip(Folder, SlipListToday);
       slip->SetID(i + 1);
+      slip->SetCashSales(slip->GetSales(3));
       Slips.AddItem(slip.release(), false);
     }
   }
@@ -63,11 +64,18 @@ TEST_F(SlipListPrintFixture, ThirtySlipsOfTwoKindsFillAPageAndTenLines) {
   EXPECT_EQ(first.mid(0, 4), QStringList({F("1"), F("1"), F("25"), U("鈴木 一郎")}));
   EXPECT_EQ(first[10], U("カット"));
   EXPECT_EQ(first[12], U("山田 花子"));
+  EXPECT_EQ(first.mid(4, 6), QStringList({F("5,000"), F("0"), F("5,000"), F("500"), F("5,500"), U("現金")}));
   EXPECT_EQ(second.mid(0, 10), QStringList(10, QString()));
   EXPECT_EQ(second[10], U("カラー"));
+  EXPECT_TRUE(second[12].isEmpty());
+  // The line that ends a slip closes it.
+  EXPECT_FALSE(report.Lines()[0].Last);
+  EXPECT_TRUE(report.Lines()[1].Last);
+  EXPECT_TRUE(report.LineTexts(60).join(QString()).isEmpty()) << "past the last slip";
   EXPECT_EQ(report.TotalTexts(1), QStringList({QString(), QString(), QString(), QString(), QString(),
                                                QString(), QString(), U("以下次ページ")}));
-  EXPECT_EQ(report.TotalTexts(2)[1], U("30件の伝票(技術客30件)"));
+  EXPECT_EQ(report.TotalTexts(2), QStringList({U("合計"), U("30件の伝票(技術客30件)"), F("150,000"), F("0"), F("150,000"),
+                                               F("15,000"), F("165,000"), U("※技術・店販売上は外税")}));
 
   const QString pdf = PrintPdf();
   EXPECT_EQ(SlipPrintPdfPages(pdf), 2);
@@ -87,10 +95,23 @@ TEST_F(SlipListPrintFixture, OnePageHasNoFooterAndAnEmptyListPrintsItsTotals) {
   ASSERT_TRUE(HasProgram(F("pdftotext")));
   MakeSlips(2);
   Slips.GetItem(1)->VisitTypes()->Clear();  // a slip without visit-kind entries still prints
+  // A claim, and a designated staff member.
+  Slips.GetItem(0)->VisitTypes()->GetItem(0)->IsClaim = true;
+  Slips.GetItem(0)->VisitTypes()->GetItem(1)->SetStaff(Masters.Jiro);
+  Slips.GetItem(0)->VisitTypes()->GetItem(1)->SetNominated(true);
+  auto shopCustomer = Masters.NewSlip(Folder, SlipListToday, 0);  // the shop customer: no ID
+  shopCustomer->SetID(3);
+  Slips.AddItem(shopCustomer.release(), false);
   TFormSlipListPrint report;
   report.SetSlipList(&Slips);
-  EXPECT_EQ(report.Lines().size(), 3u);
+  EXPECT_EQ(report.Lines().size(), 5u);
+  EXPECT_EQ(report.LineTexts(0)[11], U("ク"));
+  EXPECT_EQ(report.LineTexts(1)[11], U("指"));
+  EXPECT_EQ(report.LineTexts(1)[12], U("佐藤 次郎"));
   EXPECT_EQ(report.LineTexts(2)[1], F("2"));
+  EXPECT_TRUE(report.Lines()[2].First && report.Lines()[2].Last);
+  EXPECT_EQ(report.LineTexts(3)[0], F("3"));
+  EXPECT_TRUE(report.LineTexts(3)[2].isEmpty());
   EXPECT_EQ(report.FooterText(1), QString());
   QString pdf = PrintPdf();
   EXPECT_EQ(SlipPrintPdfPages(pdf), 1);

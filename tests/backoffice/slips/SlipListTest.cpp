@@ -2,8 +2,11 @@
 // reload, opening by number, sorting by a visit kind and the simple totals.
 #include "SlipListFixture.h"
 
+#include "core/model/CustomerClasses.h"
+#include "core/model/MenuClasses.h"
 #include "core/model/ShopClasses.h"
 #include "core/model/VesmarSlipClasses.h"
+#include "platform/rtl/Formats.h"
 #include "slips/editor/FormSlip.h"
 #include "ui/controls/StringGrid.h"
 
@@ -152,6 +155,67 @@ TEST_F(SlipListFixture, AVisitKindColumnSortsTheHigherStaffFirstAndNoStaffLast) 
   EXPECT_EQ(Page->GridSlip->Cells(1, 1), F("1"));
 }
 
+// Slips made for the order of each column: a goods slip at 8 % and two at 10 % whose
+// amounts order differently before tax, by tax and with tax, and a technique slip.
+TEST_F(SlipListFixture, EveryColumnComparesAsTheListSortsIt) {
+  auto make = [this](int goodsPrice, double rate) {
+    auto slip = TVesmarSlip::New();
+    slip->TaxType = 1;
+    slip->TaxRate = rate;
+    if (goodsPrice > 0) {
+      slip->Items()->AddMenu(Masters.Goods);
+      slip->Items()->GetItem(0)->Price = Currency(goodsPrice);
+    } else {
+      slip->Techs()->AddMenu(Masters.CutMenu);
+    }
+    return slip;
+  };
+  auto a = make(1000, 0.08);  // 1,000 + 80 = 1,080
+  auto b = make(990, 0.10);   //   990 + 99 = 1,089
+  auto c = make(900, 0.10);   //   900 + 90 =   990
+  auto d = make(0, 0.10);     // a cut: 5,000 + 500
+  a->SetID(2);
+  b->SetID(9);
+  auto customer = [](int shopID, int id, const char* name) {
+    auto x = TCustomer::New();
+    x->Shop = ShopList->FindByID(shopID);
+    x->SetID(id);
+    x->FamilyName = QString::fromLatin1(name);
+    return x;
+  };
+  a->SetCustomer(customer(2, 30, "abc"));
+  b->SetCustomer(customer(1, 4, "ABD"));
+  b->SetPayMethod(1);
+  a->SetCashSales(a->GetSales(3));  // 現金
+  b->SetCardSales(b->GetSales(3));  // カード
+  a->InTime = EncodeDate(2024, 5, 9) + 10.0 / 24;
+  a->OutTime = EncodeDate(2024, 5, 9) + 12.0 / 24;
+  b->InTime = EncodeDate(2024, 5, 1) + 11.0 / 24;
+  b->OutTime = EncodeDate(2024, 5, 1) + 11.5 / 24;
+  b->VisitTypes()->GetItem(0)->SetStaff(Masters.Hanako);  // カット: 花子 (3) on b only
+  a->VisitTypes()->GetItem(1)->SetStaff(Masters.Jiro);    // カラー: 次郎 (4) on a only
+  ASSERT_EQ(ShopVisitTypeList->Count(), 2);
+  struct Row {
+    int Column;
+    const TVesmarSlip *X, *Y;
+    int Want;  // sign of Compare(X, Y)
+  } rows[] = {
+      {0, a.get(), b.get(), 0},   {1, a.get(), b.get(), -1},  {2, a.get(), b.get(), 1},  {3, a.get(), b.get(), 1},
+      {4, a.get(), b.get(), -1},  {5, a.get(), d.get(), -1},  {5, a.get(), b.get(), 0},  {6, a.get(), d.get(), 1},
+      {7, a.get(), b.get(), 1},   {7, a.get(), d.get(), -1},  {8, a.get(), b.get(), -1}, {8, a.get(), c.get(), -1},
+      {9, a.get(), b.get(), -1},  {9, a.get(), c.get(), 1},   {10, a.get(), b.get(), 1},
+      {11, a.get(), b.get(), 1},  {12, a.get(), b.get(), -1},  // staff: the higher ID first, none last
+      {13, a.get(), b.get(), -1}, {14, a.get(), b.get(), 1},   // in and out: the time of day only
+      {15, a.get(), b.get(), 0},
+  };
+  for (const Row& row : rows) {
+    const int got = TFormSlipList::CompareSlips(row.X, row.Y, row.Column);
+    EXPECT_EQ((got > 0) - (got < 0), row.Want) << "column " << row.Column;
+    const int back = TFormSlipList::CompareSlips(row.Y, row.X, row.Column);
+    EXPECT_EQ((back > 0) - (back < 0), -row.Want) << "column " << row.Column;
+  }
+}
+
 TEST_F(SlipListFixture, SimpleTotalsWithoutSlipsShowNoAverages) {
   Environment->SlipList.TotalType = 1;
   Open({akFront});
@@ -167,6 +231,73 @@ TEST_F(SlipListFixture, SimpleTotalsWithoutSlipsShowNoAverages) {
   EXPECT_EQ(Page->LabelTechCount->text(), U("1 人 "));
   EXPECT_NE(Page->LabelAvgTech->text(), F(" - "));
   EXPECT_TRUE(Page->LabelTaxInfo->text().startsWith(U("（消費税：")));
+}
+
+// The simple totals by the tax type of the shop's day: of its slips, or of the settings
+// on a day without slips.
+TEST_F(SlipListFixture, SimpleTotalsFollowTheTaxTypeOfTheDay) {
+  Environment->SlipList.TotalType = 1;
+  auto store = [this](TDateTime day, uint8_t taxType) {
+    auto slip = Masters.NewSlip(Folder, day);
+    slip->TaxType = taxType;
+    slip->TaxRate = 0.10;
+    slip->Items()->AddMenu(Masters.Goods);
+    ASSERT_GT(GetDModuleSlip()->SaveSlip(slip.get(), false), 0);
+  };
+  store(SlipListToday, 1);
+  store(SlipListToday, 1);
+  store(SlipListToday + 1, 2);
+  Environment->NewTaxInfo.TaxType = 0;
+  Environment->OldTaxInfo.TaxType = 0;
+  Open({akFront});
+  auto money = [](Currency value) { return Format(F("%m "), {value}); };
+  struct Row {
+    TDateTime Day;
+    QString Sales, TaxCaption, Tax, TaxName;
+    bool SalesCaptionShown, TaxShown;
+  };
+  const Row rows[] = {
+      {SlipListToday, U("sales"), U("消 費 税"), U("tax"), U("外税"), true, true},
+      {SlipListToday + 1, U("内税表示"), U("（消費税額）"), U("（tax）"), U("内税"), false, true},
+      {SlipListToday + 2, U("消費税なし"), QString(), QString(), U("なし"), true, false},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.TaxName.toStdString());
+    Page->SetDate(row.Day);
+    Currency tech, items, sales, tax, total;
+    for (TVesmarSlip* slip : *Page->Slips()) {
+      tech += slip->GetSales(4);
+      items += slip->GetSales(5);
+      sales += slip->GetSales(1);
+      tax += slip->GetSales(2);
+      total += slip->GetSales(3);
+    }
+    QString wantSales = row.Sales, wantTax = row.Tax;
+    wantSales.replace(U("sales"), money(sales));
+    wantTax.replace(U("tax"), money(tax));
+    EXPECT_EQ(Page->LabelTotalSalesWithoutTax->text(), wantSales);
+    EXPECT_EQ(Page->LabelTotalSalesWithoutTaxCaption->isVisibleTo(Page), row.SalesCaptionShown);
+    EXPECT_EQ(Page->LabelTaxCaption->isVisibleTo(Page), row.TaxShown);
+    EXPECT_EQ(Page->LabelTax->isVisibleTo(Page), row.TaxShown);
+    if (row.TaxShown) {
+      EXPECT_EQ(Page->LabelTaxCaption->text(), row.TaxCaption);
+      EXPECT_EQ(Page->LabelTax->text(), wantTax);
+    }
+    EXPECT_EQ(Page->LabelTechSalesWithoutTax->text(), money(tech));
+    EXPECT_EQ(Page->LabelItemSalesWithoutTax->text(), money(items));
+    EXPECT_EQ(Page->LabelTotalSalesWithTax->text(), money(total));
+    EXPECT_EQ(Page->LabelCount->text(), QString::number(Page->Slips()->Count()) + U(" 人 "));
+    EXPECT_EQ(Page->LabelSalesInfo->text(), U("※技術売上・店販売上は") + row.TaxName + U("で表示されています  "));
+    EXPECT_TRUE(Page->LabelTaxInfo->text().startsWith(U("（消費税：") + row.TaxName + u' ')) << Page->LabelTaxInfo->text().toStdString();
+  }
+  // Two slips of one customer each with a cut: the averages per customer and per technique customer.
+  Page->SetDate(SlipListToday);
+  const Currency tech = Page->Slips()->GetItem(0)->GetSales(4) + Page->Slips()->GetItem(1)->GetSales(4);
+  const Currency sales = Page->Slips()->GetItem(0)->GetSales(1) + Page->Slips()->GetItem(1)->GetSales(1);
+  EXPECT_EQ(Page->LabelTechCount->text(), U("2 人 "));
+  EXPECT_EQ(Page->LabelAvgTotal->text(), money(RoundCurrencyToYen(sales / 2)));
+  EXPECT_EQ(Page->LabelAvgTech->text(), money(RoundCurrencyToYen(tech / 2)));
+  EXPECT_EQ(Page->LabelTaxInfo->text(), U("（消費税：外税 10%）"));
 }
 
 }  // namespace

@@ -21,6 +21,7 @@
 #include <QDir>
 #include <QFile>
 #include <QLabel>
+#include <QProgressBar>
 
 #include <gtest/gtest.h>
 
@@ -319,4 +320,63 @@ TEST(ExchangeSendDlg, TheReminderBackupWithoutAServerSendsNothingAndSaysWhereToS
   EXPECT_FALSE(dlg->LogLines.join(u'\n').contains(QStringLiteral("FTP通信の開始")));
   EXPECT_FALSE(dlg->LabelResult->text().contains(QStringLiteral("失敗")));
   EXPECT_EQ(f.Value(QStringLiteral("SELECT \"Status\" FROM \"Log_Send\"")).toInt(), 0);
+}
+
+// The ranking data of the master send: offered with both [Ranking] switches; rebuilt through
+// the builder the shell installs, for the first day of the previous month to today, its
+// progress on the first panel; without a builder the box is shown disabled with a hint.
+TEST(ExchangeSendDlg, TheMasterSendRebuildsTheRankingsThroughItsBuilder) {
+  ExchangeFolder f(QStringLiteral("[Ranking]\nUseGlobalRanking=1\nRankingMaster=1\n"));
+  FixedClock clock(EncodeDateTime(2024, 3, 15, 12, 0, 0, 0));
+  std::vector<std::pair<TDateTime, TDateTime>> calls;
+  struct TBuilderScope {
+    ~TBuilderScope() { TSendDlg::SetRankingBuilder(nullptr); }
+  } scope;
+  TScriptedDialogs dialogs;
+  std::unique_ptr<TSendDlg> dlg(TCustomSmallDlg::Create<TSendDlg>());
+  struct Row {
+    const char* Name;
+    bool Builder, Tick;
+    size_t Calls;
+  };
+  for (const Row& row : {Row{"no builder", false, false, 0}, Row{"ticked", true, true, 1}, Row{"unticked", true, false, 0}}) {
+    SCOPED_TRACE(row.Name);
+    calls.clear();
+    TSendDlg::SetRankingBuilder(row.Builder ? TSendDlg::TRankingBuilder([&](TDateTime start, TDateTime end, const auto& progress) {
+      calls.emplace_back(start, end);
+      progress(1, 30, QStringLiteral("店舗ランキングデータ作成中です..."));
+      progress(31, 30, QStringLiteral("再来率データ作成中...."));
+    })
+                                            : TSendDlg::TRankingBuilder());
+    dialogs.Push(TDialogAnswer::FormDriven([&](QDialog& form) {
+      auto& d = static_cast<TSendDlg&>(form);
+      EXPECT_FALSE(d.CBoxSendRankingMaster->isHidden());
+      EXPECT_EQ(d.CBoxSendRankingMaster->isEnabled(), row.Builder);
+      EXPECT_EQ(d.CBoxSendRankingMaster->isChecked(), row.Builder);
+      if (!row.Builder) EXPECT_FALSE(d.CBoxSendRankingMaster->toolTip().isEmpty());
+      d.CBoxSendRankingMaster->setChecked(row.Tick);
+      d.CBoxSend->setChecked(false);
+      d.ButtonOKClick();
+      EXPECT_EQ(d.PanelMakeUpdate->isHidden(), !row.Tick);
+      if (row.Tick) {
+        EXPECT_EQ(d.LabelMakeUpdateData->text(), QStringLiteral("ランキングデータ"));
+        EXPECT_EQ(d.GaugeMakeUpdateData->value(), 30) << "a position beyond the maximum shows it full";
+      }
+      d.ButtonOKClick();
+      return d.ModalResult();
+    }));
+    EXPECT_TRUE(dlg->ExecuteMaster(true));
+    ASSERT_EQ(calls.size(), row.Calls);
+    if (row.Calls) {
+      EXPECT_DOUBLE_EQ(calls[0].first, EncodeDate(2024, 2, 1));
+      EXPECT_DOUBLE_EQ(calls[0].second, EncodeDate(2024, 3, 15));
+    }
+  }
+  // Without the switches the box is not offered.
+  Environment->Ranking.RankingMaster = false;
+  dialogs.Push(TDialogAnswer::FormDriven([&](QDialog& form) {
+    EXPECT_TRUE(static_cast<TSendDlg&>(form).CBoxSendRankingMaster->isHidden());
+    return static_cast<int>(mrCancel);
+  }));
+  EXPECT_FALSE(dlg->ExecuteMaster(true));
 }

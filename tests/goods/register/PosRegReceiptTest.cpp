@@ -102,6 +102,21 @@ TEST_F(PosRegReceiptFixture, GoldenReceiptByReceiptTypeWithTheFooterFile) {
   EXPECT_EQ(channel.Lines.size(), size_t(Golden(false).size() - 2));
 }
 
+TEST_F(PosRegReceiptFixture, AFailingPrinterStillEndsTheJob) {
+  // The printer gives up at the first item line.
+  class TFailing : public TRecordingTextChannel {
+   public:
+    void WriteLine(const QString& text) override {
+      if (Lines.size() == 8) throw Exception(U("プリンタエラー"));
+      TRecordingTextChannel::WriteLine(text);
+    }
+  } channel;
+  FillSale();
+  EXPECT_THROW(WritePosRegReceipt(Page->Slip(), channel), Exception);
+  EXPECT_TRUE(channel.Closed);
+  EXPECT_EQ(channel.Lines.size(), 8u);
+}
+
 TEST_F(PosRegReceiptFixture, PrintedToPdf) {
   ASSERT_TRUE(HasProgram(F("pdftotext")));
   FillSale();

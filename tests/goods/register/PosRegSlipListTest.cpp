@@ -72,7 +72,12 @@ TEST_F(PosRegSlipListFixture, RowsSummarySortAndDelete) {
   EXPECT_EQ(List->LabelCashSales->text(), Format(F("%m "), {cash}));
   EXPECT_EQ(List->LabelCardSales->text(), Format(F("%m "), {card}));
   const Currency sales = List->Slips()->GetItem(0)->GetSales(1) + List->Slips()->GetItem(1)->GetSales(1);
+  const Currency tax = List->Slips()->GetItem(0)->GetSales(2) + List->Slips()->GetItem(1)->GetSales(2);
+  ASSERT_NE(tax, Currency());
   EXPECT_EQ(List->LabelAvgSales->text(), Format(F("%m "), {RoundCurrencyToYen(sales / 2)}));
+  EXPECT_EQ(List->LabelTotalSalesWithoutTax->text(), Format(F("%m "), {sales}));
+  EXPECT_EQ(List->LabelTax->text(), Format(F("%m "), {tax}));
+  EXPECT_EQ(List->LabelTotalSalesWithTax->text(), Format(F("%m "), {cash + card}));
 
   // 清算時刻 twice: ascending both times, the header of the sort column navy.
   for (int click = 0; click < 2; ++click) {
@@ -132,6 +137,27 @@ TEST(PosRegSlipListOrder, ColumnsCompareAsTheListSortsThem) {
     EXPECT_EQ((got > 0) - (got < 0), row.Want) << "column " << row.Column;
     const int back = TFormSlipListForPosReg::CompareSlips(b.get(), a.get(), row.Column);
     EXPECT_EQ((back > 0) - (back < 0), -row.Want) << "column " << row.Column;
+  }
+
+  // The amounts by their own kind: 1,000 at 8 % against 990 and 900 at 10 %, whose orders
+  // before tax, of the tax and with tax differ.
+  auto goods = [&masters](int price, double rate) {
+    auto slip = TVesmarSlip::New();
+    slip->TaxType = 1;
+    slip->TaxRate = rate;
+    slip->Items()->AddMenu(masters.Goods);
+    slip->Items()->GetItem(0)->Price = Currency(price);
+    return slip;
+  };
+  const auto x = goods(1000, 0.08), y = goods(990, 0.10), z = goods(900, 0.10);
+  struct AmountRow {
+    int Column;
+    const TVesmarSlip* Other;
+    int Want;
+  } amounts[] = {{4, y.get(), 1}, {4, z.get(), 1}, {5, y.get(), -1}, {5, z.get(), -1}, {6, y.get(), -1}, {6, z.get(), 1}};
+  for (const AmountRow& row : amounts) {
+    const int got = TFormSlipListForPosReg::CompareSlips(x.get(), row.Other, row.Column);
+    EXPECT_EQ((got > 0) - (got < 0), row.Want) << "column " << row.Column;
   }
 }
 

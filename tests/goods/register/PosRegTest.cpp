@@ -23,6 +23,9 @@ QString AttributeCode(int category, int id) {
 }
 
 TEST_F(PosRegFixture, BarcodesAddLinesSetAttributesOrAreRefused) {
+  // Items may also carry a shop's JAN code of prefix 45 or 49.
+  Folder.AddMenu(303, U("ヘアオイル"), "1000", 1)->Barcode = AddJanCheckDigit(F("451234567890"));
+  Folder.AddMenu(304, U("ヘアオイル"), "1000", 1)->Barcode = AddJanCheckDigit(F("490000000304"));
   struct Row {
     const char* Name;
     QStringList Codes;
@@ -33,6 +36,11 @@ TEST_F(PosRegFixture, BarcodesAddLinesSetAttributesOrAreRefused) {
   const Row rows[] = {
       {"a known item code adds one line", {Oil->Barcode}, 1, QString(), QString()},
       {"three scans, three lines", {Oil->Barcode, Oil->Barcode, Oil->Barcode}, 3, QString(), QString()},
+      {"codes 45 and 49 add their items",
+       {AddJanCheckDigit(F("451234567890")), AddJanCheckDigit(F("490000000304"))},
+       2,
+       QString(),
+       QString()},
       {"a valid code no item carries adds nothing",
        {AddJanCheckDigit(F("210000009999"))},
        0,
@@ -78,6 +86,13 @@ TEST_F(PosRegFixture, BarcodesAddLinesSetAttributesOrAreRefused) {
   EXPECT_EQ(Page->LBoxJob->currentItem()->text(), U("（不明）"));
   Scan(AttributeCode(4, 7));
   EXPECT_EQ(Page->Slip()->Reason, Referral);
+  // A category the register does not know changes nothing; sex 0 is male again.
+  Scan(AttributeCode(5, 1));
+  EXPECT_EQ(Page->Slip()->Reason, Referral);
+  EXPECT_EQ(Page->Slip()->Customer()->Sexuality, 1);
+  Scan(AttributeCode(1, 0));
+  EXPECT_EQ(Page->Slip()->Customer()->Sexuality, 0);
+  EXPECT_TRUE(Page->RadioSexMale->isChecked());
   EXPECT_TRUE(Page->Slip()->Items()->IsEmpty());
 }
 
@@ -97,6 +112,14 @@ TEST_F(PosRegFixture, GridCellsSetPriceCountAndDiscount) {
   EXPECT_EQ(Page->VBoxTotalOff->text(), F("100"));
   Page->SetLineCell(TFormPosReg::ColPrice, 2, F("500"));  // a row without a line
   EXPECT_EQ(Page->Slip()->Items()->Count(), 1);
+  // The count keeps to 1..99; a column that is not typed into changes nothing.
+  Page->SetLineCell(TFormPosReg::ColCount, 1, F("150"));
+  EXPECT_EQ(line->Count, 99);
+  Page->SetLineCell(TFormPosReg::ColCount, 1, F("0"));
+  EXPECT_EQ(line->Count, 1);
+  Page->SetLineCell(TFormPosReg::ColAmount, 1, F("7"));
+  EXPECT_EQ(line->Price, Currency(1200));
+  EXPECT_EQ(Page->GridItem->Cells(TFormPosReg::ColNet, 1), F("1,100"));
 }
 
 TEST_F(PosRegFixture, WholeSlipPercentRoundsEachLineAndTheDefaultItemNeedsItsID) {
@@ -114,6 +137,24 @@ TEST_F(PosRegFixture, WholeSlipPercentRoundsEachLineAndTheDefaultItemNeedsItsID)
   EXPECT_EQ(Page->Slip()->Items()->GetItem(0)->Off, Currency(100));
   EXPECT_EQ(Page->Slip()->Items()->GetItem(1)->Off, Currency(56));
   EXPECT_EQ(Page->GridItem->Cells(TFormPosReg::ColOff, 2), F("56"));
+
+  // In yen the amount is spread by the method chosen: by ratio or in equal shares.
+  struct {
+    int DivideType;
+    int First, Second;
+  } spreads[] = {{1, 193, 107}, {0, 150, 150}};
+  for (const auto& spread : spreads) {
+    Dialogs.Push(TDialogAnswer::FormDriven([&spread](QDialog&) {
+      TOffInputDlg* dlg = OffInputDlg();
+      dlg->RGroupDivideTypeClick(spread.DivideType);
+      for (int digit : {3, 0, 0}) dlg->DigitButtonClick(digit);
+      return int(mrOk);  // "円引き"
+    }));
+    Page->ButtonAllOffClick();
+    EXPECT_EQ(Page->Slip()->Items()->GetItem(0)->Off, Currency(spread.First)) << spread.DivideType;
+    EXPECT_EQ(Page->Slip()->Items()->GetItem(1)->Off, Currency(spread.Second)) << spread.DivideType;
+    EXPECT_EQ(Page->VBoxTotalOff->text(), F("300"));
+  }
 
   // One line in yen, the distribution choice hidden.
   Page->GridItem->SetRow(1);
@@ -155,6 +196,8 @@ TDialogAnswer PayCash() {
 }
 
 TEST_F(PosRegFixture, SettlingStoresTheSaleAndStartsANewSlipWithTheStaffKept) {
+  const TDateTime paidAt = std::floor(Now()) + 0.625;
+  FixedClock clock(paidAt);
   Page->Slip()->SlipStaff = Masters.Hanako;
   Page->ShowSlip();
   Scan(Oil->Barcode);
@@ -178,6 +221,7 @@ TEST_F(PosRegFixture, SettlingStoresTheSaleAndStartsANewSlipWithTheStaffKept) {
   EXPECT_EQ(loaded->Customer()->Sexuality, 1);
   EXPECT_EQ(loaded->SlipStaff, Masters.Hanako);
   EXPECT_EQ(loaded->Items()->Count(), 1);
+  EXPECT_NEAR(loaded->OutTime, paidAt, 1e-6) << "a new sale is out when it is paid";
   EXPECT_EQ(Folder.Value(F("SELECT COUNT(*) FROM Slip_I WHERE SlipID=1")).toInt(), 1);
   ASSERT_EQ(Kept.size(), 1u) << "one receipt";
   EXPECT_TRUE(ReceiptTexts().contains(F("No.0000000001")));
@@ -187,6 +231,17 @@ TEST_F(PosRegFixture, SettlingStoresTheSaleAndStartsANewSlipWithTheStaffKept) {
   EXPECT_EQ(Page->Slip()->SlipStaff, Masters.Hanako);
   EXPECT_TRUE(Page->Title().startsWith(U("　新規伝票")));
   EXPECT_FALSE(Page->VBoxSlipID->isVisibleTo(Page));
+
+  // A stored sale settled again later keeps its number and its out time.
+  TVesmarClock::SetFixedNow(paidAt + 0.1);
+  Page->OpenSlip(1);
+  ASSERT_EQ(Page->Slip()->ID(), 1);
+  Dialogs.Push(PayCash());
+  Page->ButtonDoneClick();
+  EXPECT_EQ(Page->LastSaveResult, 1);
+  ASSERT_TRUE(GetDModuleSlip()->LoadSlip(1, 1, loaded.get(), false));
+  EXPECT_NEAR(loaded->OutTime, paidAt, 1e-6);
+  EXPECT_EQ(Folder.Value(F("SELECT COUNT(*) FROM Slip")).toInt(), 1);
 }
 
 TEST_F(PosRegFixture, ARefusedWriteLockPrintsNothingAndKeepsTheSlip) {

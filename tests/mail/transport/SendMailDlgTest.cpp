@@ -3,13 +3,19 @@
 // POP3 server (dovecot), on a real data folder.
 #include "../campaigns/CampaignFolder.h"
 
+#include "analyses/data/VesmarAnalyzeDm.h"
 #include "core/settings/VesmarEnvironments.h"
 #include "database/DModuleNew.h"
+#include "mail/campaigns/VesmarActions.h"
+#include "mail/campaigns/VesmarMailAddressDlg.h"
 #include "mail/mailbox/VesmarMailDm.h"
 #include "mail/transport/VesmarMailConfigFm.h"
 #include "mail/transport/VesmarSendMailDlg.h"
+#include "platform/db/DbSession.h"
+#include "platform/inifile/IniFiles.h"
 #include "platform/net/SmtpClient.h"
 #include "platform/rtl/Cp932.h"
+#include "platform/rtl/StringList.h"
 #include "support/NetPeers.h"
 #include "ui/controls/CheckGroupBox.h"
 #include "ui/controls/VesmarDialogs.h"
@@ -20,12 +26,15 @@
 #include <QJsonObject>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMenu>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QSpinBox>
 #include <QStackedWidget>
 #include <QTextBrowser>
+#include <QTextCursor>
 #include <QTimer>
+#include <QTreeWidget>
 
 #include <gtest/gtest.h>
 
@@ -144,6 +153,51 @@ TEST_F(SendMailTest, TheMessageAsTheServerReceivesIt) {
   EXPECT_EQ(Rcpt(1), QByteArray("a@x.example"));
 }
 
+// The daily summary mail through the send dialog as the shell installs it: the server gets
+// the body the analysis module built, and the mail is filed.
+TEST_F(SendMailTest, TheDailySummaryMailArrivesAsBuilt) {
+  SmtpPeer peer(box, SmUser, SmPassword);
+  ASSERT_GT(peer.Port(), 0) << peer.Errors().constData();
+  Use(peer);
+  TDModuleNew creator(Environment->DatabaseDir, [](const QString&) {}, {7, 1});
+  for (const char* t : {"Slip_R.db", "Slip_V.db", "D_Visit.db", "SummaryMailLog.db"})
+    ASSERT_TRUE(creator.CreateTableIfMissing(QString::fromLatin1(t))) << t;
+  const TDateTime day = EncodeDate(2024, 5, 3);
+  TDbSession::ForFolder(Environment->DatabaseDir)
+      ->ExecNative(QStringLiteral("INSERT INTO Slip_R (ShopID, SlipID, \"Date\", CustomerTypeID, TechSalesWithoutTax, "
+                                  "ItemSalesWithoutTax, TotalSalesWithoutTax, IsClaim, IsShopCustomer, TechCount, "
+                                  "TaxType, TaxRate) VALUES (1, 1, ?, 1, 5000, 0, 5000, 0, 0, 1, 1, 0.1)"),
+                   {day});
+  SetSummaryMailSender(
+      [](QString& to, QString& subject, QString& body) { return GetSendMailDlg()->SendMail(to, subject, true, body); });
+  TSummaryMailEnv settings;
+  LoadSummaryMailEnv(settings);
+  settings.LastAddress = QStringLiteral("owner@salon.example");
+  SaveSummaryMailEnv(settings);
+  dialogs.Push(TDialogAnswer::FormDriven([](QDialog& form) {
+    auto& dlg = static_cast<TSendMailDlg&>(form);
+    EXPECT_EQ(dlg.EBoxTo->text(), QStringLiteral("owner@salon.example"));
+    EXPECT_EQ(dlg.EBoxSubject->text(), QStringLiteral("全店合計(5/3)"));
+    dlg.ButtonOK->Click();
+    return dlg.ButtonCancel->ModalResult();
+  }));
+  dialogs.Push(TDialogAnswer::Message(mrYes));
+  const bool sent = OfferSummaryMail(nullptr, day);
+  SetSummaryMailSender({});
+  ASSERT_TRUE(sent);
+  const QString built = GetDModuleAnalyze()->BuildSummaryMailBody(nullptr, day);
+  EXPECT_TRUE(built.contains(QStringLiteral("\r\n技術売上:5,000\r\n"))) << built.toStdString();
+  const QJsonObject mail = SmDecode(Eml(0));
+  EXPECT_EQ(mail[u"subject"].toString(), QStringLiteral("全店合計(5/3)"));
+  EXPECT_EQ(mail[u"body"].toString().replace(QStringLiteral("\r\n"), QStringLiteral("\n")),
+            QString(built).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
+  EXPECT_EQ(TDbSession::ForFolder(Environment->DatabaseDir)
+                ->SelectValue(QStringLiteral("SELECT COUNT(*) FROM SummaryMailLog"))
+                .toInt(),
+            1);
+  ResetDataModules();
+}
+
 TEST_F(SendMailTest, ARefusedMailIsReportedInRedAndNotFiled) {
   SmtpPeer peer(box, SmUser, SmPassword, {QStringLiteral("refuse=gone@x.example")});
   ASSERT_GT(peer.Port(), 0);
@@ -195,6 +249,79 @@ TEST_F(SendMailTest, TheComposerTakesThirtySixSubjectBytesAndRefusesThirtySeven)
   EXPECT_FALSE(Compose(QStringLiteral("a@x.example;bad address@x"), QStringLiteral("件名"), mrOk));
   EXPECT_TRUE(dialogs.Log().last().Text.startsWith(QStringLiteral("宛先のメールアドレスが正しくありません")));
   EXPECT_FALSE(QFile::exists(Eml(1)));
+}
+
+TEST_F(SendMailTest, TheComposersAddressBookAndFixedPhrases) {
+  f.Exec(QStringLiteral("INSERT INTO Mail_Adr (ShopID, AddressID, Caption, MailAddress, IsMobile, Memo) VALUES "
+                        "(1, 7, '本部', 'hq@example.jp', 0, '')"));
+  TStringList phrases;
+  phrases.Add(QStringLiteral("いつもありがとうございます。"));
+  phrases.Add(QStringLiteral("またのご来店を"));
+  SaveMailContentWords(&phrases);
+  auto book = [this](const char* header, bool pickFirst) {
+    dialogs.Push(TDialogAnswer::FormDriven([header, pickFirst](QDialog& form) {
+      auto& d = static_cast<TMailAddressDlg&>(form);
+      EXPECT_EQ(d.HeaderText(), QString::fromUtf8(header));
+      if (!pickFirst) return int(mrCancel);
+      d.ListVAddress->setCurrentItem(d.ListVAddress->topLevelItem(0));
+      d.ButtonOK->Click();
+      return d.ModalResult();
+    }));
+  };
+  auto newAddress = [this](int result) {
+    dialogs.Push(TDialogAnswer::FormDriven([result](QDialog& form) {
+      auto& d = static_cast<TMailAddressItemDlg&>(form);
+      EXPECT_EQ(d.EBoxCaption->text(), QStringLiteral("新しい宛先"));
+      EXPECT_EQ(d.EBoxMailAddress->text(), QStringLiteral("new@x.example"));
+      if (result == mrOk) d.ButtonOK->Click();
+      return result == mrOk ? d.ModalResult() : result;
+    }));
+  };
+  QStringList menu;
+  dialogs.Push(TDialogAnswer::FormDriven([&](QDialog& form) {
+    auto& dlg = static_cast<TSendMailDlg&>(form);
+    // 選択: the chosen entry's address replaces the text; 管理 only manages.
+    dlg.EBoxTo->setText(QStringLiteral("old@x.example"));
+    dlg.ButtonAddressBook->Click();
+    EXPECT_EQ(dlg.EBoxTo->text(), QStringLiteral("hq@example.jp"));
+    dlg.ButtonEditAddress->Click();
+    EXPECT_EQ(dlg.EBoxTo->text(), QStringLiteral("hq@example.jp"));
+    // 定型文: the editor first, a separator, then the phrases; a phrase goes in at the caret.
+    dlg.ButtonFixedWord->Click();
+    const QList<QAction*> actions = dlg.PopupFixedWord->actions();
+    dlg.PopupFixedWord->hide();
+    for (const QAction* a : actions) menu << (a->isSeparator() ? QStringLiteral("-") : a->text());
+    dlg.MemoBody->setPlainText(QStringLiteral("山田様\n\nお待ちしております"));
+    QTextCursor caret = dlg.MemoBody->textCursor();
+    caret.setPosition(4);
+    dlg.MemoBody->setTextCursor(caret);
+    if (actions.size() == 4) actions[3]->trigger();
+    EXPECT_EQ(dlg.MemoBody->toPlainText(), QStringLiteral("山田様\nまたのご来店を\nお待ちしております"));
+    if (!actions.isEmpty()) actions[0]->trigger();
+    // 登録: an empty box registers nothing; a new address is stored and joins the book,
+    // a refused store says so.
+    dlg.EBoxTo->clear();
+    dlg.ButtonRegAddress->Click();
+    dlg.EBoxTo->setText(QStringLiteral(" new@x.example "));
+    dlg.ButtonRegAddress->Click();
+    f.Exec(QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON Mail_Adr BEGIN SELECT RAISE(ABORT, 'locked'); END"));
+    dlg.ButtonRegAddress->Click();
+    return int(mrCancel);
+  }));
+  book("送信先を選択してください", true);
+  book("メールアドレスの管理", false);
+  dialogs.Push(TDialogAnswer::Form(mrCancel));  // the phrase editor
+  newAddress(mrOk);
+  newAddress(mrOk);
+  dialogs.Push(TDialogAnswer::Message(mrOk));
+  EXPECT_FALSE(GetSendMailDlg()->ComposeNew());
+  EXPECT_EQ(dialogs.Pending(), 0);
+  EXPECT_EQ(menu, (QStringList{QStringLiteral("定型文の追加と削除..."), QStringLiteral("-"),
+                               QStringLiteral("いつもありがとうございます。"), QStringLiteral("またのご来店を")}));
+  EXPECT_EQ(dialogs.Log().last().Text, QStringLiteral("登録に失敗しました"));
+  EXPECT_EQ(f.Rows(QStringLiteral("SELECT Caption, MailAddress FROM Mail_Adr ORDER BY AddressID")),
+            (QStringList{QStringLiteral("本部|hq@example.jp"), QStringLiteral("新しい宛先|new@x.example")}));
+  EXPECT_EQ(MailAddresses->Count(), 2);
 }
 
 TEST_F(SendMailTest, TlsAlwaysAuthenticatesWritesNoLogAndVerifiesTheServerName) {
@@ -290,6 +417,106 @@ class MailConfigTest : public SendMailTest {
     return GetMailConfigDlg()->ExecuteWith(env);
   }
 };
+
+// Every key of the record as text, to compare two records whole.
+QStringList SmEnvKeys(const TSendMailEnv& e) {
+  const QString b = QStringLiteral("%1");
+  return {e.FromName, e.FromAddress, b.arg(e.EnabledSignature), e.Signature, e.SMTPServer, b.arg(e.SMTPPortNo),
+          b.arg(e.SMTPUseSSL), b.arg(e.EnabledSMTPAuth), e.SMTPUserName, e.SMTPPassword, b.arg(e.EnabledLog),
+          b.arg(e.PopBeforeSMTP), e.PopServer, b.arg(e.PopPortNo), b.arg(e.PopUseSSL), e.PopUserName, e.PopPassword,
+          b.arg(e.EnabledBCC), e.BCC, b.arg(e.MaxLogSize), b.arg(e.UseDefaultMailer), b.arg(e.UseMAPI),
+          b.arg(e.EncPassword), b.arg(e.ForceSendBCC), b.arg(e.LimitCount), b.arg(e.NeedSpan), b.arg(e.HidePassword)};
+}
+
+TEST_F(MailConfigTest, EveryKeyComesBackOnOkAndTheFirstPageShows) {
+  TSendMailEnv a;
+  a.FromName = QStringLiteral("ヘアサロン銀座");
+  a.FromAddress = QStringLiteral("shop@salon.example");
+  a.EnabledSignature = true;
+  a.Signature = QStringLiteral("銀座店\r\n03-1111-2222");
+  a.SMTPServer = QStringLiteral("smtp.salon.example");
+  a.SMTPPortNo = 2525;
+  a.EnabledSMTPAuth = true;
+  a.SMTPUserName = QStringLiteral("smtp-user");
+  a.SMTPPassword = QStringLiteral("smtp-pw");
+  a.EnabledLog = true;
+  a.PopBeforeSMTP = true;
+  a.PopServer = QStringLiteral("pop.salon.example");
+  a.PopPortNo = 1110;
+  a.PopUseSSL = true;
+  a.PopUserName = QStringLiteral("pop-user");
+  a.PopPassword = QStringLiteral("pop-pw");
+  a.EnabledBCC = true;
+  a.BCC = QStringLiteral("copy@salon.example,hq@salon.example");
+  a.MaxLogSize = 4096;
+  a.UseDefaultMailer = true;
+  a.EncPassword = true;
+  a.ForceSendBCC = true;
+  a.LimitCount = 200;
+  a.NeedSpan = 15;
+  a.HidePassword = true;
+  TSendMailEnv b;
+  b.FromName = QStringLiteral("本店");
+  b.FromAddress = QStringLiteral("hq@salon.example");
+  b.Signature = QStringLiteral("本店");
+  b.SMTPServer = QStringLiteral("mail.salon.example");
+  b.SMTPPortNo = 465;
+  b.SMTPUseSSL = true;
+  b.PopPortNo = 995;
+  b.BCC = QStringLiteral("x@salon.example");
+  for (const TSendMailEnv* want : {&a, &b, &a}) {
+    TSendMailEnv env = *want;
+    int page = -1;
+    ASSERT_TRUE(Run(env, [&page](TMailConfigDlg& d) {
+      page = d.PageControl->currentIndex();
+      d.PageControl->setCurrentIndex(2);
+      return mrOk;
+    }));
+    EXPECT_EQ(page, 0) << "the first page at every showing";
+    EXPECT_EQ(SmEnvKeys(env), SmEnvKeys(*want));
+  }
+}
+
+TEST_F(MailConfigTest, DeletingABccAddressAsksFirst) {
+  TSendMailEnv env;
+  env.EnabledBCC = true;
+  env.BCC = QStringLiteral("a@x.example,b@x.example");
+  ASSERT_TRUE(Run(
+      env,
+      [](TMailConfigDlg& d) {
+        d.LBoxBCC->setCurrentItem(nullptr);
+        d.ButtonDelBCC->Click();  // nothing selected: nothing asked
+        d.LBoxBCC->setCurrentRow(0);
+        d.ButtonDelBCC->Click();  // Cancel
+        d.ButtonDelBCC->Click();  // Yes
+        return mrOk;
+      },
+      {TDialogAnswer::Message(mrCancel), TDialogAnswer::Message(mrYes)}));
+  EXPECT_EQ(dialogs.Pending(), 0);
+  EXPECT_EQ(dialogs.Last().Text, QStringLiteral("メールアドレス\r\n\r\na@x.example\r\n\r\nを削除します。よろしいですか？"));
+  EXPECT_EQ(env.BCC, QStringLiteral("b@x.example"));
+  EXPECT_TRUE(env.EnabledBCC);
+}
+
+TEST_F(MailConfigTest, TheSettingsCommandWritesTheFileOnOkOnly) {
+  SaveSendMailEnv(Environment->SendMail);
+  const QByteArray before = ReadBytes(Environment->EnvironmentFileName);
+  auto answer = [this](const QString& name, int result) {
+    dialogs.Push(TDialogAnswer::FormDriven([name, result](QDialog& form) {
+      static_cast<TMailConfigDlg&>(form).EBoxFromName->setText(name);
+      return result;
+    }));
+  };
+  answer(QStringLiteral("変更"), mrCancel);
+  EXPECT_FALSE(EditSendMailSettings());
+  EXPECT_EQ(ReadBytes(Environment->EnvironmentFileName), before);
+  EXPECT_EQ(Environment->SendMail.FromName, QStringLiteral("ヘアサロン銀座"));
+  answer(QStringLiteral("本店"), mrOk);
+  EXPECT_TRUE(EditSendMailSettings());
+  EXPECT_EQ(Environment->SendMail.FromName, QStringLiteral("本店"));
+  EXPECT_EQ(TIniFile(Environment->EnvironmentFileName).ReadString(QStringLiteral("SendMail"), QStringLiteral("FromName"), QString()),
+            QStringLiteral("本店"));
+}
 
 TEST_F(MailConfigTest, SslProposesItsPortsAndGivesTheStoredOneBack) {
   struct Row {
@@ -387,6 +614,44 @@ TEST_F(MailConfigTest, TheTestMailUsesTheScreenAndCancelChangesNothing) {
   EXPECT_EQ(env.SMTPServer, QStringLiteral("mail.nowhere.example"));
   EXPECT_EQ(ReadBytes(Environment->EnvironmentFileName), before);
   EXPECT_EQ(f.Value(QStringLiteral("SELECT COUNT(*) FROM Mail_Box")).toInt(), 0);  // a test mail is not filed
+}
+
+TEST_F(MailConfigTest, AGmailSenderIsOfferedTheHelpPageAfterOk) {
+  QStringList opened;
+  GetMailConfigDlg()->OnOpenUrl = [&opened](const QString& url) { opened << url; };
+  struct Row {
+    const char* Address;
+    int Closed;  // how the dialog is left
+    int Answer;  // the answer to the question; 0: none is asked
+  } rows[] = {
+      {"Shop@GMail.Com", mrOk, mrYes},
+      {"shop@gmail.com", mrOk, mrNo},
+      {"shop@gmail.com", mrCancel, 0},
+      {"shop@notgmail.com", mrOk, 0},
+      {"gmail.com@salon.example", mrOk, 0},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.Address);
+    opened.clear();
+    const qsizetype before = dialogs.Log().size();
+    TSendMailEnv env;
+    Run(
+        env,
+        [&r](TMailConfigDlg& d) {
+          d.EBoxFromAddress->setText(QString::fromLatin1(r.Address));
+          return r.Closed;
+        },
+        r.Answer ? QList<TDialogAnswer>{TDialogAnswer::Message(r.Answer)} : QList<TDialogAnswer>{});
+    EXPECT_EQ(dialogs.Pending(), 0);
+    EXPECT_EQ(dialogs.Log().size() - before, r.Answer ? 2 : 1);
+    if (r.Answer) {
+      EXPECT_EQ(dialogs.Log().last().Text, QStringLiteral("Gmailを利用する場合は、Gmail側で設定を変更する必要があります\r\n"
+                                                          "詳しくはGoogleサポートページを参照してください\r\n"
+                                                          "Googleのサポートページを表示しますか？"));
+    }
+    EXPECT_EQ(opened.size(), r.Answer == mrYes ? 1 : 0);
+  }
+  GetMailConfigDlg()->OnOpenUrl = nullptr;
 }
 
 // ---------------------------------------------------------------- the campaign send

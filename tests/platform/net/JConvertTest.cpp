@@ -257,6 +257,18 @@ TEST(JConvertHeader, MailHeaderWrapperSplitsLongRunsAndStripsLineBreaks) {
     back += FromIso2022Jp(jis);
   }
   EXPECT_EQ(back, longName);
+  // Every word but the last is filled (18 double-byte characters), and a run that starts
+  // with single-byte characters is cut on character boundaries too.
+  EXPECT_EQ(lines.size(), (longName.size() + 17) / 18);
+  for (const QString& text : {QStringLiteral("a") + longName, QStringLiteral("ab1") + longName}) {
+    QString whole;
+    for (QByteArray line : EncodeMailHeader(text).split('\n')) {
+      line = line.trimmed();
+      EXPECT_LE(line.size(), 75) << line.constData();
+      whole += FromIso2022Jp(QByteArray::fromBase64(line.mid(16, line.size() - 18)));
+    }
+    EXPECT_EQ(whole, text);
+  }
   // Blanks and ASCII between the Japanese survive a reader.
   const QString name = QStringLiteral("Re: ご予約 山田 太郎様 (10:00) 送信ログ.log");
   const ProcessResult py = RunProgram(
@@ -269,8 +281,20 @@ TEST(JConvertHeader, MailHeaderWrapperSplitsLongRunsAndStripsLineBreaks) {
   // No header can be smuggled in, in plain or encoded text.
   EXPECT_EQ(EncodeMailHeader(QStringLiteral("x\r\nBcc: a@b")), QByteArray("x  Bcc: a@b"));
   EXPECT_FALSE(EncodeMailHeader(QStringLiteral("山田\r\nBcc: a@b")).contains('\r'));
-  // Half-width katakana are encoded too, never raw.
+  // Half-width katakana are encoded too, never raw; a long run is cut into words that each
+  // decode to whole full-width characters, a voiced mark with its katakana.
   EXPECT_TRUE(JcTestSevenBit(EncodeMailHeader(QStringLiteral("ｶﾞｷﾞ"))));
+  QString kana, wide;
+  for (int i = 0; i < 12; ++i) kana += QStringLiteral("ｱｶﾞﾊﾟｳﾞ"), wide += QStringLiteral("アガパヴ");
+  QString kanaBack;
+  for (QByteArray line : EncodeMailHeader(kana).split('\n')) {
+    line = line.trimmed();
+    EXPECT_LE(line.size(), 75) << line.constData();
+    const QString part = FromIso2022Jp(QByteArray::fromBase64(line.mid(16, line.size() - 18)));
+    EXPECT_FALSE(part.startsWith(u'゛') || part.startsWith(u'゜')) << part.toStdString();
+    kanaBack += part;
+  }
+  EXPECT_EQ(kanaBack, wide);
   // The JIS X 0208 forms of Windows marks take the one JIS character.
   EXPECT_EQ(ToIso2022Jp(QStringLiteral("〜")), ToIso2022Jp(QStringLiteral("～")));
 }

@@ -4,6 +4,7 @@
 #include "support/TestSupport.h"
 
 #include <QDir>
+#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -47,8 +48,17 @@ TEST(SmtpClientMail, AuthLoginSendsIso2022JpMailWithAttachmentsToEveryRecipient)
   m.To = {QStringLiteral("a@head.example"), QStringLiteral("b@head.example")};
   m.Subject = QStringLiteral("環境情報 ヘアサロン銀座店～本店");
   m.Body = QStringLiteral("サポート情報\r\nヘアサロン銀座店\r\nCompanyID=5\r\n.\r\n");
-  m.Attachments.append({QStringLiteral("Vesmar_J.ini"), QByteArray("[General]\r\nShopID=1\r\n")});
-  m.Attachments.append({QStringLiteral("送信ログ.log"), QByteArray(3000, '\x01')});
+  // Attached from files: under the file's own name or the one given; a missing file is refused.
+  const auto write = [&tmp](const QString& name, const QByteArray& data) {
+    QFile f(tmp.File(name));
+    EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(data);
+    return f.fileName();
+  };
+  ASSERT_TRUE(m.AttachFile(write(QStringLiteral("Vesmar_J.ini"), "[General]\r\nShopID=1\r\n")));
+  ASSERT_TRUE(m.AttachFile(write(QStringLiteral("smtp.log"), QByteArray(3000, '\x01')), QStringLiteral("送信ログ.log")));
+  EXPECT_FALSE(m.AttachFile(tmp.File(QStringLiteral("missing.log"))));
+  ASSERT_EQ(m.Attachments.size(), 2);
   client.Send(m);
 
   ASSERT_TRUE(QFile::exists(box + QStringLiteral("/000.eml")));

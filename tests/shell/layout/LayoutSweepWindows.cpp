@@ -3,14 +3,38 @@
 // button of each page it opens).
 #include "shell/layout/LayoutSweep.h"
 
+#include "analyses/pages/VesmarAnalyzeFm.h"
+#include "analyses/pages/VesmarReturnRateConfigDlg.h"
+#include "analyses/pages/VesmarReturnRateFm.h"
+#include "analyses/pages/VesmarTransitionOfCustomerFm.h"
+#include "backoffice/cost/DModuleCost.h"
+#include "backoffice/cost/VesmarCostClasses.h"
 #include "backoffice/cost/VesmarCostListFm.h"
+#include "backoffice/costtotal/VesmarIncomeStatementEditor.h"
+#include "backoffice/dailylist/FormDailyTotalList.h"
 #include "backoffice/shopdaily/FormShopDailyTotal.h"
 #include "backoffice/shopdaily/MaterialCostRateDlg.h"
 #include "backoffice/shopdaily/ShopDailyEditor.h"
 #include "backoffice/slips/VesmarSlipListFm.h"
+#include "core/model/MenuClasses.h"
+#include "core/model/StockClasses.h"
+#include "goods/VesmarOrders.h"
+#include "goods/items/VesmarItemAdminFm.h"
+#include "goods/items/VesmarItemCountEditor.h"
+#include "goods/items/VesmarItemInfoDlg.h"
+#include "goods/items/VesmarItemListPrintFm.h"
+#include "goods/items/VesmarStockPrintDlg.h"
+#include "goods/orders/VesmarMakeOrderDlg.h"
+#include "goods/orders/VesmarOrderListFm.h"
+#include "goods/orders/VesmarOrderPrintFm.h"
 #include "goods/register/FormPosReg.h"
+#include "goods/stock/VesmarSimpleStockEditorFm.h"
+#include "goods/stock/VesmarStockListFm.h"
+#include "goods/stock/VesmarStockListPrintFm.h"
 #include "goods/register/FormSlipListForPosReg.h"
 #include "customers/admin/FormCustomerAdmin.h"
+#include "core/settings/VesmarEnvironments.h"
+#include "database/exchange/SendDlg.h"
 #include "customers/frames/VesmarCustomerFrame.h"
 #include "frontdesk/callerid/VesmarNumberDisplayFm.h"
 #include "core/model/CustomerClasses.h"
@@ -34,6 +58,9 @@
 #include <QDialog>
 #include <QLineEdit>
 #include <QMenu>
+#include <QTemporaryDir>
+
+#include <memory>
 
 namespace {
 
@@ -45,6 +72,20 @@ TFormFront* LayoutSweepFront(TLayoutSweep& s, bool inShop) {
   front->SetActiveGrid(grid);
   if (grid->RowCount() > 1) grid->SetRow(1);
   return front;
+}
+
+// A purchase order of the first supplier with a line of each of its first items.
+std::unique_ptr<TOrder> LayoutSweepOrder() {
+  TSupplier* supplier = SupplierList && SupplierList->Count() > 0 ? SupplierList->GetItem(0) : nullptr;
+  auto order = TOrder::NewForSupplier(supplier);
+  if (ItemMenuList)
+    for (TVesmarMenuItem* item : *ItemMenuList) {
+      if (order->Items()->Count() >= 30) break;
+      auto line = TOrderItem::NewFromItem(item);
+      line->OrderCount = 1;
+      order->Items()->AddLine(std::move(line));
+    }
+  return order;
 }
 
 // Clicks a button of a modal form (by object name).
@@ -114,6 +155,68 @@ const std::vector<TLayoutSweepWindow>& LayoutSweepWindows() {
          s.Walk(GetFormSlipList());
        }},
       {QStringLiteral("データ管理"), [](TLayoutSweep& s) { s.Walk(GetFormDataAdmin()); }},
+      // The goods pages' dialogs that their buttons open only with a row or a choice.
+      {QStringLiteral("入出庫履歴 > 在庫の調整 > 商品の入出庫"),
+       [](TLayoutSweep& s) {
+         s.ShowPage(GetFormStockList(), GetFormDataAdmin());
+         GetFormStockList()->StockEntryClick(2);
+       }},
+      {QStringLiteral("入出庫履歴 > 履歴の修正"),
+       [](TLayoutSweep&) {
+         auto movement = TVesmarStockHistory::New();
+         if (ItemMenuList && ItemMenuList->Count() > 0) {
+           movement->SetID(ItemMenuList->GetItem(0)->ID());
+           movement->SetItem(ItemMenuList->GetItem(0));
+         }
+         movement->InCount = 1;
+         movement->OutCount = 1;
+         movement->InKind = 3;
+         movement->OutKind = 4;
+         SimpleStockEditor()->Execute(movement.get());
+       }},
+      {QStringLiteral("入出庫履歴 > 印刷プレビュー"),
+       [](TLayoutSweep& s) {
+         s.ShowPage(GetFormStockList(), GetFormDataAdmin());
+         GetFormStockListPrint()->SetGrid(GetFormStockList()->GridData);
+         GetFormStockListPrint()->Preview();
+       }},
+      {QStringLiteral("注文書一覧 > 注文書修正"),
+       [](TLayoutSweep&) {
+         auto order = LayoutSweepOrder();
+         GetMakeOrderDlg()->Execute(order.get());
+       }},
+      {QStringLiteral("注文書作成 > プレビュー"),
+       [](TLayoutSweep&) {
+         auto order = LayoutSweepOrder();
+         GetFormOrderPrint()->Preview(order.get());
+       }},
+      {QStringLiteral("商品管理 > 商品の追加"),
+       [](TLayoutSweep&) {
+         auto item = TVesmarMenuItem::NewWithKind(1);
+         item->SetID(999999);
+         GetItemInfoDlg()->Execute(item.get(), 2);
+       }},
+      {QStringLiteral("商品管理 > 一覧印刷"), [](TLayoutSweep&) { StockPrintDlg()->Execute(); }},
+      {QStringLiteral("商品管理 > 一覧印刷 > 印刷プレビュー"),
+       [](TLayoutSweep&) {
+         TFormItemListPrint* report = GetFormItemListPrint();
+         report->SetShop(nullptr);
+         report->BuildList();
+         report->Preview();
+       }},
+      {QStringLiteral("データ管理 > 商品ラベル"), [](TLayoutSweep&) { GetItemCountEditor()->Execute(); }},
+      {QStringLiteral("注文書一覧 > メール内容"),
+       [](TLayoutSweep&) {
+         QTemporaryDir dir;
+         const QString body = dir.filePath(QStringLiteral("Mail.htm")), log = dir.filePath(QStringLiteral("Mail.log"));
+         QFile b(body), l(log);
+         const auto order = LayoutSweepOrder();
+         if (b.open(QIODevice::WriteOnly) && order->Supplier()) b.write(order->MakeHTMLSheet().toUtf8());
+         if (l.open(QIODevice::WriteOnly)) l.write("220 ready\r\nEHLO vesmar\r\n250 OK\r\n");
+         b.close();
+         l.close();
+         GetMailViewer()->Execute(body, log);
+       }},
       // The cash book's entry dialog with its money count (the walk of the hub opens each alone).
       {QStringLiteral("経費一覧 > 経費管理 > 金額入力"),
        [](TLayoutSweep& s) {
@@ -124,6 +227,14 @@ const std::vector<TLayoutSweepWindow>& LayoutSweepWindows() {
       {QStringLiteral("データ送受信"), [](TLayoutSweep& s) {
          s.ShowMainPage(QStringLiteral("ButtonCommunicate"));
          s.Walk(qobject_cast<TFormCustomChild*>(ActivePage()));
+       }},
+      // The master send with the ranking data offered (both [Ranking] switches on).
+      {QStringLiteral("データの送信 > マスター（ランキングデータ）"), [](TLayoutSweep&) {
+         TRankingEnv& ranking = Environment->Ranking;
+         const TRankingEnv kept = ranking;
+         ranking.UseGlobalRanking = ranking.RankingMaster = true;
+         GetSendDlg()->ExecuteMaster(true);
+         ranking = kept;
        }},
       {QStringLiteral("オリジナル"), [](TLayoutSweep& s) {
          s.ShowMainPage(QStringLiteral("ButtonOriginal"));
@@ -140,6 +251,21 @@ const std::vector<TLayoutSweepWindow>& LayoutSweepWindows() {
          s.ShowMainPage(QStringLiteral("ButtonAnalyze"));
          s.Walk(qobject_cast<TFormCustomChild*>(ActivePage()));
        }},
+      {QStringLiteral("集計と分析 > 再来率集計"),
+       [](TLayoutSweep& s) { s.Walk(GetFormReturnRate(), GetFormAnalyze()); }},
+      {QStringLiteral("再来率の設定"), [](TLayoutSweep&) { GetReturnRateConfigDlg()->Execute(); }},
+      {QStringLiteral("集計と分析 > 郵便番号別集計と推移"),
+       [](TLayoutSweep& s) {
+         GetFormTransitionOfCustomer()->ShowWithType(GetFormAnalyze(), 6);
+         s.Walk(GetFormTransitionOfCustomer(), GetFormAnalyze());
+       }},
+      {QStringLiteral("集計と分析 > 職業別集計と推移 > 来店一覧"),
+       [](TLayoutSweep& s) {
+         TFormTransitionOfCustomer* page = GetFormTransitionOfCustomer();
+         page->ShowWithType(GetFormAnalyze(), 1);
+         page->GridTotal->SetRow(1);
+         s.ClickPageButton(page, QStringLiteral("ButtonSlipList"));
+       }},
       {QStringLiteral("店舗日集計"), [](TLayoutSweep& s) { s.Walk(GetFormShopDailyTotal()); }},
       {QStringLiteral("期間集計"), [](TLayoutSweep& s) {
          GetFormShopDailyTotal()->SetTotalMode(1);
@@ -147,6 +273,27 @@ const std::vector<TLayoutSweepWindow>& LayoutSweepWindows() {
        }},
       {QStringLiteral("材料比率設定"), [](TLayoutSweep&) { GetMaterialCostRateDlg()->Execute(); }},
       {QStringLiteral("お店の設定"), [](TLayoutSweep&) { EditShopDayCopy(TodayShopData()); }},
+      // The daily total list (the analysis menu's walk opens its first tab) with the register
+      // columns, and its technique-category tab.
+      {QStringLiteral("日集計一覧 > レジ金"), [](TLayoutSweep& s) {
+         TFormDailyTotalList* page = GetFormDailyTotalList();
+         page->CBoxShowReg->setChecked(true);
+         s.ShowPage(page);
+         page->CBoxShowReg->setChecked(false);
+       }},
+      {QStringLiteral("日集計一覧 > 技術分類別"), [](TLayoutSweep& s) {
+         TFormDailyTotalList* page = GetFormDailyTotalList();
+         page->TabsMain->setCurrentIndex(1);
+         s.ShowPage(page);
+         page->TabsMain->setCurrentIndex(0);
+       }},
+      // The income statement of this month (the list's walk opens it only where the PC may edit).
+      {QStringLiteral("損益計算 > 損益計算書"), [](TLayoutSweep&) {
+         const std::unique_ptr<TIncomeStatement> statement =
+             TIncomeStatement::CreateFor(CurrentShop, YearOf(Date()), MonthOf(Date()));
+         GetDModuleCost()->LoadIncomeStatement(statement.get());
+         GetIncomeStatementEditor()->Execute(statement.get());
+       }},
       {QStringLiteral("オプション"), [](TLayoutSweep& s) {
          s.ShowMainPage(QStringLiteral("ButtonApOption"));
          s.Walk(GetFormOption());

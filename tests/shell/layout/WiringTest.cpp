@@ -24,10 +24,13 @@
 #include "customers/quicksearch/EasySearchCustomerDlg.h"
 #include "customers/searchpages/FormCustomerSearchResult.h"
 #include "database/exchange/FormCommunicate.h"
+#include "database/exchange/SendDlg.h"
 #include "database/utility/DModuleUtility.h"
 #include "frontdesk/callerid/VesmarNumberDisplayFm.h"
 #include "frontdesk/front/FormFront.h"
+#include "goods/orders/VesmarMakeOrderDlg.h"
 #include "goods/register/FormPosReg.h"
+#include "goods/stock/VesmarStockListFm.h"
 #include "frontdesk/reserve/VesmarReserveDlg.h"
 #include "frontdesk/reservebook/VesmarReserveFm.h"
 #include "frontdesk/reservebook/VesmarReserveTypeBFm.h"
@@ -41,7 +44,10 @@
 #include "master/shopdays/FormShopDailyList.h"
 #include "master/staff/FormStaffAdmin.h"
 #include "shell/options/FormOption.h"
+#include "analyses/data/VesmarAnalyzeDm.h"
 #include "analyses/pages/VesmarAnalyzeFm.h"
+#include "analyses/pages/VesmarReturnRateFm.h"
+#include "analyses/pages/VesmarTransitionOfCustomerFm.h"
 #include "shell/original/FormOriginalMenu.h"
 #include "shopreports/frellin/VesmarAnalyzeForFrellinFm.h"
 #include "shopreports/orvanto/VesmarAnalyzeForOrvantoFm.h"
@@ -58,6 +64,8 @@
 #include <QDialog>
 #include <QLineEdit>
 #include <QTreeWidget>
+
+#include <QMap>
 
 #include <deque>
 #include <map>
@@ -155,6 +163,8 @@ std::vector<TWiringRow> StartWiring::Table() const {
   TFormVesmarToday* today = GetFormVesmarToday();
   TFormCostList* costs = GetFormCostList();
   TFormPosReg* reg = GetFormPosReg();
+  TFormStockList* stockList = GetFormStockList();
+  stockList->UpdateHookButtons();
   TFormSlipList* slipPage = GetFormSlipList();
   slipPage->UpdateHookButtons();
   const TSlipListHooks* slipList = &SlipListHooks();
@@ -238,15 +248,14 @@ std::vector<TWiringRow> StartWiring::Table() const {
        [today]() -> QWidget* { return today->ButtonDailyTotal; }},
       {"今日のお店", "OnShowPosRegSlipList", "レジの伝票一覧（TFormSlipListForPosReg）", set(&today->OnShowPosRegSlipList)},
       // The goods register and the slip list.
-      {"レジ", "OnShowItemAdmin", nullptr, set(&reg->OnShowItemAdmin), "商品管理の画面",
-       [reg]() -> QWidget* { return reg->ButtonItemStock; }},
-      {"レジ", "OnRunItemCountEditor", nullptr, set(&reg->OnRunItemCountEditor), "ラベル印刷の画面",
-       [reg]() -> QWidget* { return reg->ButtonBarcodePrint; }},
+      {"レジ", "OnShowItemAdmin", "商品管理（GetFormItemAdmin）", set(&reg->OnShowItemAdmin)},
+      {"レジ", "OnRunItemCountEditor", "商品数の設定（GetItemCountEditor）", set(&reg->OnRunItemCountEditor)},
       {"伝票一覧", "EditCustomer", "顧客編集（CustomerEditor）", set(&slipList->EditCustomer)},
       {"伝票一覧", "ShowShopDailyTotal", "店舗日集計（ShowShopDailyTotal）", set(&slipList->ShowShopDailyTotal)},
       {"伝票一覧", "ShowDailyReportForGVX", nullptr, set(&slipList->ShowDailyReportForGVX), "日報の画面"},
-      {"伝票一覧", "SendSummaryMail", nullptr, set(&slipList->SendSummaryMail), "集計メールの送信",
+      {"伝票一覧", "SendSummaryMail", "集計メール（OfferSummaryMail）", set(&slipList->SendSummaryMail), "集計メールの送信",
        [slipPage]() -> QWidget* { return slipPage->ButtonSendMail; }},
+      {"店舗日集計", "SetSummaryMailSender", "送信画面（TSendMailDlg::SendMail）", [] { return HasSummaryMailSender(); }},
       // The slip editors and the counter's dialogs.
       {"伝票入力", "SetSlipEditorHandOver", "伝票チェックと精算（InstallCounterHandOver）",
        [] { return GetSlipEditorHandOver() != nullptr; }},
@@ -307,10 +316,19 @@ std::vector<TWiringRow> StartWiring::Table() const {
       {"データ管理", "ButtonDailyAttendanceList", "日勤表（GetFormDailyAttendanceList）", dataPage("ButtonDailyAttendanceList")},
       {"データ管理", "ButtonSchedule", "出勤予定（GetFormStaffSchedule）", dataPage("ButtonSchedule")},
       {"データ管理", "ButtonCost", "経費一覧（GetFormCostList）", dataPage("ButtonCost")},
+      {"データ管理", "ButtonCostTotal", "経費集計（GetFormCostTotal）", dataPage("ButtonCostTotal")},
+      {"データ管理", "XvButton1", "損益計算（GetFormIncomeStatementList）", dataPage("XvButton1")},
       {"データ管理", "ButtonStaffDaily", "成績入力（GetFormStaffDaily）", dataPage("ButtonStaffDaily")},
       {"データ管理", "ButtonDailyStaffAdmin", "成績項目（GetFormStaffDailyAdmin）", dataPage("ButtonDailyStaffAdmin")},
       {"データ管理", "ButtonDailyStaffTotal", "成績集計（GetFormStaffDailyTotal）", dataPage("ButtonDailyStaffTotal")},
-      {"データ管理", "SetItemCountPicker", nullptr, [] { return HasItemCountPicker(); }, "商品の画面"},
+      {"データ管理", "SetItemCountPicker", "商品数の設定（GetItemCountEditor）", [] { return HasItemCountPicker(); }},
+      {"データ管理", "ButtonItemStock", "商品管理（GetFormItemAdmin）", dataPage("ButtonItemStock")},
+      {"データ管理", "ButtonStockList", "入出庫履歴（GetFormStockList）", dataPage("ButtonStockList")},
+      {"データ管理", "ButtonOrderList", "注文書一覧（GetFormOrderList）", dataPage("ButtonOrderList")},
+      // The goods pages.
+      {"入出庫履歴", "OnShowItemTotal", nullptr, set(&stockList->OnShowItemTotal), "入出庫集計の画面",
+       [stockList]() -> QWidget* { return stockList->ButtonItemTotal; }},
+      {"注文書作成", "SetOrderMailSender", "メール送信（SendHtmlMailWithLog）", [] { return HasOrderMailSender(); }},
       // The options hub and the other shell pages.
       {"オプション", "ButtonReserveConfig", "予約設定（TFormReserveConfig）", option("ButtonReserveConfig")},
       {"オプション", "ButtonSlipConfig", "伝票設定（SlipConfigDlg）", option("ButtonSlipConfig")},
@@ -337,6 +355,8 @@ std::vector<TWiringRow> StartWiring::Table() const {
        [] { return static_cast<bool>(GetFormCommunicate()->OnQuitForReceive); }},
       {"データ送受信", "OnSendMail", "メール送信（TSendMailDlg::ComposeNew）",
        [] { return static_cast<bool>(GetFormCommunicate()->OnSendMail); }},
+      {"データの送信", "RankingBuilder", "ランキングデータの作成（BuildRankingsForMasterSend）",
+       [] { return static_cast<bool>(TSendDlg::RankingBuilder()); }},
       {"消費税のお知らせ", "SetTaxNoticeMenuAdjust", "消費税対応（ExecuteMenuAdjustDialog）", [] { return HasTaxNoticeMenuAdjust(); }},
       {"伝票保守", "TDModuleUtility::SetSlipLoader", "伝票（TDModuleSlip::LoadSlip）", [] { return TDModuleUtility::HasSlipLoader(); }},
       {"携帯受信", "TMobileImportHooks", "顧客編集と vCard の取り込み",
@@ -347,7 +367,14 @@ std::vector<TWiringRow> StartWiring::Table() const {
        }},
   };
   // The analysis menu: every button waits for the registration of its page by the part that
-  // builds it.
+  // builds it; the pages built so far are registered at start.
+  static const std::map<QString, const char*> builtAnalyses = [] {
+    std::map<QString, const char*> built{{QStringLiteral("ButtonReturnRate"), "再来率集計（GetFormReturnRate）"},
+                                         {QStringLiteral("ButtonDailyList"), "日集計一覧（GetFormDailyTotalList）"}};
+    for (const QString& name : TFormAnalyze::AttributeButtonNames())
+      built.emplace(name, "顧客集計と推移（TFormTransitionOfCustomer::ShowWithType）");
+    return built;
+  }();
   std::vector<TWiringRow> rows = std::move(table);
   static std::deque<std::string> texts;  // the rows' texts live as long as the program
   TFormAnalyze* menu = GetFormAnalyze();
@@ -357,7 +384,9 @@ std::vector<TWiringRow> StartWiring::Table() const {
       const char* hook = texts.back().c_str();
       texts.push_back(b->Caption().remove(u'\n').toStdString());
       const char* part = texts.back().c_str();
-      rows.push_back({"集計と分析", hook, nullptr, [menu, b] { return HasAnalyzePage(menu->PageKeyOf(b)); }, part,
+      const auto built = builtAnalyses.find(b->objectName());
+      rows.push_back({"集計と分析", hook, built == builtAnalyses.end() ? nullptr : built->second,
+                      [menu, b] { return HasAnalyzePage(menu->PageKeyOf(b)); }, part,
                       [b] { return static_cast<QWidget*>(b); }});
     }
   }
@@ -371,6 +400,17 @@ TEST_F(StartWiring, TheAnalyzeButtonOpensTheMenu) {
   button->Click();
   EXPECT_EQ(ActivePage(), GetFormAnalyze());
   EXPECT_EQ(GetFormAnalyze()->BackPage(), nullptr);
+  // The built analyses open from their buttons with the menu to return to.
+  TXvButton* returnRate = GetFormAnalyze()->Button(QStringLiteral("ButtonReturnRate"));
+  ASSERT_TRUE(returnRate->isEnabled());
+  returnRate->Click();
+  EXPECT_EQ(ActivePage(), GetFormReturnRate());
+  EXPECT_EQ(GetFormReturnRate()->BackPage(), GetFormAnalyze());
+  ShowPage(GetFormAnalyze(), nullptr);
+  GetFormAnalyze()->Button(QStringLiteral("ButtonByJob"))->Click();
+  EXPECT_EQ(ActivePage(), GetFormTransitionOfCustomer());
+  EXPECT_EQ(GetFormTransitionOfCustomer()->BreakdownKind(), 1);
+  EXPECT_EQ(GetFormTransitionOfCustomer()->BackPage(), GetFormAnalyze());
 }
 
 TEST_F(StartWiring, EveryHookOfABuiltPageIsFilledAtStart) {

@@ -4,6 +4,7 @@
 #include "core/settings/VesmarEnvironments.h"
 #include "core/support/DModuleCustom.h"
 #include "slips/queries/VesmarSlipQueries.h"
+#include "platform/rtl/Formats.h"
 
 #include <QFile>
 
@@ -77,6 +78,40 @@ TEST_F(SlipQueriesTest, TaxRateAcrossTheRateChange) {
   EXPECT_DOUBLE_EQ(rate, 0.10);
   GetTaxTypeOfPeriod(*GetDModuleSlip(), 1, 1, EncodeDate(2019, 11, 1), EncodeDate(2019, 11, 30), 0, type, rate);
   EXPECT_DOUBLE_EQ(rate, GetConsumptionTaxRate(EncodeDate(2019, 11, 1)));
+}
+
+// Every day of a period as the period routine gives it for that day alone, from one statement:
+// majorities of either type, a tie, the two rates, and a day without slips left out.
+TEST_F(SlipQueriesTest, TaxTypesOfDaysAsEachDayAlone) {
+  int id = 1;
+  for (int i = 0; i < 3; ++i) AddSlip(id++, EncodeDate(2019, 9, 29), 5, 1, 0.08);
+  AddSlip(id++, EncodeDate(2019, 9, 29), 5, 2, 0.08);
+  AddSlip(id++, EncodeDate(2019, 9, 30), 5, 2, 0.08);
+  AddSlip(id++, EncodeDate(2019, 9, 30), 5, 1, 0.08);
+  AddSlip(id++, EncodeDate(2019, 10, 1), 5, 2, 0.10);
+  AddSlip(id++, EncodeDate(2019, 10, 1), 5, 2, 0.08);
+  AddSlip(id++, EncodeDate(2019, 10, 3), 5, 0, 0.10);
+  TDModuleSlip& m = *GetDModuleSlip();
+  for (uint8_t mode : {0, 1, 2}) {
+    SCOPED_TRACE(mode);
+    QHash<int, TDayTaxType> days;
+    GetTaxTypesOfDays(m, 1, 1, EncodeDate(2019, 9, 28), EncodeDate(2019, 10, 3), mode, days);
+    EXPECT_EQ(days.size(), 4) << "the 28th and the 2nd have no slips";
+    for (TDateTime d = EncodeDate(2019, 9, 29); d <= EncodeDate(2019, 10, 3); d += 1) {
+      if (SameDate(d, EncodeDate(2019, 10, 2))) continue;
+      uint8_t type = 9;
+      double rate = 0;
+      GetTaxTypeOfPeriod(m, 1, 1, d, d, mode, type, rate);
+      const TDayTaxType day = days.value(static_cast<int>(d));
+      EXPECT_EQ(day.TaxType, type) << FormatDateTime(QStringLiteral("yyyy/mm/dd"), d).toStdString();
+      EXPECT_DOUBLE_EQ(day.TaxRate, rate);
+    }
+  }
+  QHash<int, TDayTaxType> days;
+  GetTaxTypesOfDays(m, 1, 1, EncodeDate(2019, 9, 29), EncodeDate(2019, 10, 1), 0, days);
+  EXPECT_EQ(days.value(static_cast<int>(EncodeDate(2019, 9, 29))).TaxType, 1);
+  EXPECT_EQ(days.value(static_cast<int>(EncodeDate(2019, 10, 1))).TaxType, 2);
+  EXPECT_DOUBLE_EQ(days.value(static_cast<int>(EncodeDate(2019, 10, 1))).TaxRate, 0.10);
 }
 
 TEST_F(SlipQueriesTest, VisitStatisticsCountsAndCycles) {

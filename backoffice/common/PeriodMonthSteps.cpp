@@ -1,0 +1,49 @@
+#include "backoffice/common/PeriodMonthSteps.h"
+
+#include "analyses/base/VesmarAnalyzeBaseTools.h"
+#include "ui/controls/XvButton.h"
+
+#include <QAction>
+#include <QMenu>
+
+int MonthButtonStep(const QObject* sender) {
+  const auto* button = qobject_cast<const TXvButton*>(sender);
+  return button && button->Tag == 1 ? 1 : -1;
+}
+
+void StepPeriodByMonth(TDateTime& start, TDateTime& end, int step) {
+  const bool monthEnd = SameDate(end, EndOfTheMonth(end));
+  start = IncMonth(start, step);
+  end = IncMonth(end, step);
+  if (monthEnd) end = DateOf(EndOfTheMonth(end));
+}
+
+TPeriodMonthChoice ReadPeriodMonthChoice(const QAction* item) {
+  TPeriodMonthChoice choice;
+  if (!item) return choice;
+  const int tag = MonthPopupItemTag(item);
+  const QString hint = MonthPopupItemHint(item);
+  if (tag == 1) {
+    choice.Kind = TPeriodMonthChoice::OtherYear;
+    choice.Year = MonthPopupHintYear(hint);
+    return choice;
+  }
+  TDateTime first = 0;
+  if (tag != 0 || !TryStrToDate(hint, first)) return choice;
+  choice.Kind = TPeriodMonthChoice::Month;
+  choice.First = first;
+  choice.Last = DateOf(EndOfTheMonth(first));
+  return choice;
+}
+
+void ApplyPeriodMonthChoice(const QAction* item, QMenu* menu, QWidget* button, const std::function<void(int year)>& rebuild,
+                            const std::function<void(TDateTime first, TDateTime last)>& setPeriod) {
+  // The menu may be rebuilt below: the entry is read first.
+  const TPeriodMonthChoice choice = ReadPeriodMonthChoice(item);
+  if (choice.Kind == TPeriodMonthChoice::OtherYear) {
+    rebuild(choice.Year);
+    PopupUnder(menu, button);
+  } else if (choice.Kind == TPeriodMonthChoice::Month) {
+    setPeriod(choice.First, choice.Last);
+  }
+}

@@ -1,0 +1,34 @@
+#pragma once
+// The month buttons and the month menu of the back office's day-range pages (the shop daily
+// total in period mode, the daily total list), so that both step and choose months alike:
+//   - one month back or forward: both ends move by a month; an end on the last day of its
+//     month stays on the last day of the new month (01-31..02-29 back gives 12-31..01-31);
+//   - the month menu (BuildMonthPopupItems without extra entries): a month chooses its first
+//     to its last day, "前の年"/"次の年" open the menu again on that year.
+
+#include "platform/rtl/DateUtils.h"
+
+#include <functional>
+
+class QAction;
+class QMenu;
+class QObject;
+class QWidget;
+
+// The step of a month button: +1 for the button of Tag 1, else -1.
+int MonthButtonStep(const QObject* sender);
+// Moves the period one month back (step < 0) or forward.
+void StepPeriodByMonth(TDateTime& start, TDateTime& end, int step);
+
+// What an entry of the month menu asks for.
+struct TPeriodMonthChoice {
+  enum TKind { None, Month, OtherYear } Kind = None;
+  TDateTime First = 0;  // Month: the month's first and last day
+  TDateTime Last = 0;
+  int Year = 0;  // OtherYear: the year of the menu to open
+};
+TPeriodMonthChoice ReadPeriodMonthChoice(const QAction* item);
+// Runs the entry's choice: a month goes to setPeriod; another year is rebuilt (rebuild) and
+// the menu opens again under the button.
+void ApplyPeriodMonthChoice(const QAction* item, QMenu* menu, QWidget* button, const std::function<void(int year)>& rebuild,
+                            const std::function<void(TDateTime first, TDateTime last)>& setPeriod);

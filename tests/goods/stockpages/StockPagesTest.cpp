@@ -1,0 +1,417 @@
+// The stock pages on a real data folder and the offscreen platform: the bulk stock entry
+// (kinds, moves between shops, switched-off sides, the phrases), the one-movement editor and
+// the stock history (empty period, the day once, the category filter, the correction of an
+// order-receipt row, sorting), dialogs answered through the scripted service.
+#include "goods/GoodsPagesFolder.h"
+
+#include "core/settings/VesmarEnvironments.h"
+#include "goods/orders/VesmarMakeOrderDlg.h"
+#include "goods/stock/VesmarSimpleStockEditorFm.h"
+#include "goods/stock/VesmarStockEditorFm.h"
+#include "goods/stock/VesmarStockListFm.h"
+#include "goods/stock/VesmarStockListPrintFm.h"
+#include "ui/controls/JrelStringGrid.h"
+#include "ui/controls/XvSpinEdit.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPrinter>
+#include <QRadioButton>
+#include <QRegularExpression>
+#include <QTabBar>
+
+namespace vesmar::test {
+namespace {
+
+const TDateTime StockDay = EncodeDate(2024, 5, 10);
+
+// The grid row of an item in the editor's grid (-1 when it is not shown).
+int StockEditorRow(TStockEditor& d, int item) {
+  for (int r = 1; r < d.GridItem->RowCount(); ++r)
+    if (d.RowItem(r) && d.RowItem(r)->ID() == item) return r;
+  return -1;
+}
+
+// Types a count for an item on whichever category tab shows it.
+void StockEditorType(TStockEditor& d, int item, bool in, const QString& text) {
+  for (int tab = 0; tab < d.TabsCategory->count(); ++tab) {
+    d.TabsCategory->setCurrentIndex(tab);
+    const int row = StockEditorRow(d, item);
+    if (row < 0) continue;
+    d.GridItemSetEditText(in ? d.InCol() : d.OutCol(), row, text);
+    return;
+  }
+  ADD_FAILURE() << "item " << item << " not shown";
+}
+
+void StockEditorChoose(QComboBox* combo, int kind) {
+  combo->setCurrentIndex(combo->findData(kind));
+}
+
+int StockEditorClickOK(TStockEditor& d) {
+  d.ButtonOK->Click();
+  if (d.ModalResult() == mrOk) return mrOk;
+  d.ButtonCancel->Click();
+  return mrNone;  // stayed open: closed with Cancel here
+}
+
+class StockEntryTest : public ::testing::Test {
+ protected:
+  StockEntryTest() {
+    TStockEditor* d = StockEditor();
+    d->Date = StockDay;
+    d->SetViewType(0);
+  }
+  // Runs the mode with the drive, then the caller's save as the pages make it.
+  bool Run(int mode, std::function<int(TStockEditor&)> drive) {
+    f.Dialogs.Push(TDialogAnswer::FormDriven([drive](QDialog& form) { return drive(static_cast<TStockEditor&>(form)); }));
+    TStockEditor* d = StockEditor();
+    const bool ok = mode == 0 ? d->ExecuteIn() : (mode == 1 ? d->ExecuteOut() : d->ExecuteInOut());
+    if (ok) GetDModuleItems()->SaveStockMovements(d->Movements());
+    return ok;
+  }
+  TGoodsPagesFolder f;
+};
+
+// ExecuteIn: one in row per item with a count, the in kind chosen, out kind 0; the stock
+// shown is the stock on the dialog's date.
+TEST_F(StockEntryTest, StockInWritesOneRowPerCountedItem) {
+  f.Row(1, 1, 1, StockDay - 2, 7, 0);
+  f.Row(1, 2, 1, StockDay + 1, 5, 0);  // after the date: not in the stock shown
+  ASSERT_TRUE(Run(0, [](TStockEditor& d) {
+    EXPECT_TRUE(d.GroupInputType->isHidden());
+    EXPECT_EQ(d.GridItem->ColWidths(d.OutCol()), -1) << "the out column is hidden";
+    const int row = StockEditorRow(d, 1);
+    EXPECT_EQ(d.GridItem->Cells(3, row), F("7"));
+    EXPECT_EQ(d.GridItem->Cells(3, StockEditorRow(d, 2)), F("0")) << "an item without rows has stock 0";
+    StockEditorChoose(d.ComboInKind, 2);
+    d.ComboInKindChange();
+    StockEditorType(d, 3, true, F("2"));
+    StockEditorType(d, 1, true, F("4"));
+    d.GridItemSelectCell(d.InCol(), row);
+    EXPECT_EQ(d.GridItem->Cells(6, row), F("11")) << "在庫数 follows the count";
+    return StockEditorClickOK(d);
+  }));
+  EXPECT_EQ(f.StockRows(), QStringList({F("1:7/0:0/1:-:"), F("1:5/0:0/1:-:"), F("1:4/0:2/0:-:"), F("3:2/0:2/0:-:")}));
+  EXPECT_EQ(f.Value(F("SELECT COUNT(*) FROM Stock WHERE \"Date\" = ? AND InKind = 2"), {StockDay}).toInt(), 2);
+}
+
+// In and out with in counts typed and 入庫 switched off: Yes clears them, No keeps them,
+// Cancel goes back to the grid; with both sides off OK cannot be pressed.
+TEST_F(StockEntryTest, CountsOfASideSwitchedOffAreAskedFor) {
+  struct TCase {
+    int Answer;
+    bool Closed;
+    int InCount;
+  };
+  for (const TCase& c : {TCase{mrYes, true, 0}, TCase{mrNo, true, 3}, TCase{mrCancel, false, 3}}) {
+    SCOPED_TRACE(c.Answer);
+    int inCount = -1;
+    bool closed = false;
+    f.Dialogs.Push(TDialogAnswer::FormDriven([&](QDialog& form) {
+      auto& d = static_cast<TStockEditor&>(form);
+      EXPECT_FALSE(d.GroupInputType->isHidden());
+      StockEditorType(d, 1, true, F("3"));
+      StockEditorType(d, 2, false, F("1"));
+      d.CBoxIn->click();
+      EXPECT_TRUE(d.GroupInKind->isHidden());
+      EXPECT_EQ(d.GridItem->ColWidths(d.InCol()), -1);
+      d.ButtonOK->Click();
+      closed = d.ModalResult() == mrOk;
+      inCount = d.Movements()->FindByID(1)->InCount;
+      if (!closed) d.ButtonCancel->Click();
+      return d.ModalResult();
+    }));
+    f.Dialogs.Push(TDialogAnswer::Message(c.Answer));
+    EXPECT_EQ(StockEditor()->ExecuteInOut(), c.Closed);
+    EXPECT_EQ(closed, c.Closed);
+    EXPECT_EQ(inCount, c.InCount);
+    EXPECT_EQ(f.Dialogs.Last().Type, TMsgDlgType::mtWarning);
+    EXPECT_TRUE(f.Dialogs.Last().Text.startsWith(U("入庫処理が不可ですか、入庫数が入力されています。")));
+  }
+  f.Dialogs.Push(TDialogAnswer::FormDriven([](QDialog& form) {
+    auto& d = static_cast<TStockEditor&>(form);
+    d.CBoxIn->click();
+    d.CBoxOut->click();
+    EXPECT_FALSE(d.ButtonOK->isEnabled());
+    d.CBoxOut->click();
+    EXPECT_TRUE(d.ButtonOK->isEnabled());
+    return int(mrCancel);
+  }));
+  EXPECT_FALSE(StockEditor()->ExecuteInOut());
+}
+
+// A move from shop B gives RefShopID B and "<B>から移動"; with a move to B as well, the out
+// side is applied last and wins.
+TEST_F(StockEntryTest, MovesBetweenShopsNameTheOtherShop) {
+  ASSERT_TRUE(Run(2, [](TStockEditor& d) {
+    StockEditorChoose(d.ComboInKind, 1);
+    d.ComboInKindChange();
+    EXPECT_FALSE(d.ComboInParam->isHidden());
+    EXPECT_EQ(d.ComboInParam->count(), 1) << "the other shops only";
+    EXPECT_EQ(d.ComboInParam->currentText(), U("青山店"));
+    StockEditorType(d, 1, true, F("2"));
+    return StockEditorClickOK(d);
+  }));
+  ASSERT_TRUE(Run(2, [](TStockEditor& d) {
+    StockEditorChoose(d.ComboInKind, 1);
+    d.ComboInKindChange();
+    StockEditorChoose(d.ComboOutKind, 4);
+    d.ComboOutKindChange();
+    StockEditorType(d, 2, true, F("1"));
+    StockEditorType(d, 3, false, F("5"));
+    return StockEditorClickOK(d);
+  }));
+  EXPECT_EQ(f.StockRows(), QStringList({U("1:2/0:1/0:2:青山店から移動"), U("2:1/0:1/4:2:青山店へ移動"),
+                                        U("3:0/5:1/4:2:青山店へ移動")}));
+}
+
+// A phrase typed under その他 is offered again the next time, after OK and after Cancel, and
+// stands in FixedWord.ini.
+TEST_F(StockEntryTest, PhrasesTypedUnderOtherAreKept) {
+  for (const auto& [phrase, ok] : {std::pair{U("棚卸し調整"), true}, std::pair{U("破損"), false}}) {
+    Run(1, [phrase = phrase, ok = ok](TStockEditor& d) {
+      StockEditorChoose(d.ComboOutKind, 5);
+      d.ComboOutKindChange();
+      EXPECT_TRUE(d.ComboOutParam->isEditable());
+      d.ComboOutParam->setEditText(phrase);
+      StockEditorType(d, 1, false, F("1"));
+      if (ok) return StockEditorClickOK(d);
+      d.ButtonCancel->Click();
+      return d.ModalResult();
+    });
+  }
+  QStringList offered;
+  f.Dialogs.Push(TDialogAnswer::FormDriven([&](QDialog& form) {
+    auto& d = static_cast<TStockEditor&>(form);
+    StockEditorChoose(d.ComboOutKind, 5);
+    d.ComboOutKindChange();
+    for (int i = 0; i < d.ComboOutParam->count(); ++i) offered << d.ComboOutParam->itemText(i);
+    return int(mrCancel);
+  }));
+  StockEditor()->ExecuteOut();
+  EXPECT_EQ(offered, QStringList({U("棚卸し調整"), U("破損")}));
+  TStringList words;
+  TFixedWordGallery(f.Path() + F("/FixedWord.ini")).LoadWords(F("StockOutKind_Else"), words);
+  EXPECT_EQ(words.Count(), 2);
+  EXPECT_EQ(f.StockRows(), QStringList({U("1:0/1:0/5:-:棚卸し調整")}));
+}
+
+// By supplier: the suppliers with items in use, each category's name on its first row.
+TEST_F(StockEntryTest, TheSupplierViewGroupsTheItemsUnderTheirCategories) {
+  StockEditor()->SetViewType(1);
+  ASSERT_TRUE(Run(0, [](TStockEditor& d) {
+    EXPECT_EQ(d.TabsMain->count(), 2);
+    EXPECT_EQ(d.TabsMain->tabText(0), U("美容商事"));
+    EXPECT_TRUE(d.TabsCategory->isHidden());
+    EXPECT_EQ(d.GridItem->Cells(1, 1), U("シャンプー"));
+    EXPECT_EQ(d.GridItem->Cells(1, 2), QString());
+    EXPECT_EQ(d.GridItem->Cells(2, 2), F("2"));
+    EXPECT_EQ(d.InCol(), 5);
+    d.TabsMain->setCurrentIndex(1);
+    EXPECT_EQ(d.GridItem->Cells(1, 1), U("トリートメント"));
+    EXPECT_EQ(d.GridItem->Cells(3, 1), U("商品3"));
+    d.GridItemSetEditText(d.InCol(), 1, F("7"));
+    return StockEditorClickOK(d);
+  }));
+  StockEditor()->SetViewType(0);
+  EXPECT_EQ(f.StockRows(), QStringList({F("3:7/0:0/0:-:")}));
+}
+
+// Text that is no whole number of 0 or more leaves the count.
+TEST_F(StockEntryTest, OnlyWholeNumbersChangeACount) {
+  f.Dialogs.Push(TDialogAnswer::FormDriven([](QDialog& form) {
+    auto& d = static_cast<TStockEditor&>(form);
+    for (const char* text : {"6", "-1", "abc", "", "2.5"}) StockEditorType(d, 1, true, QString::fromLatin1(text));
+    EXPECT_EQ(d.Movements()->FindByID(1)->InCount, 6);
+    EXPECT_FALSE(d.GridItemSelectCell(3, StockEditorRow(d, 1))) << "only the entry columns can be selected";
+    return int(mrCancel);
+  }));
+  StockEditor()->ExecuteInOut();
+}
+
+// ---------------------------------------------------------------- the one-movement editor
+
+class SimpleStockEditorTest : public ::testing::Test {
+ protected:
+  TGoodsPagesFolder f;
+};
+
+// A move from a shop disabled since: no shop chosen, OK gives RefShopID -1 and an empty memo,
+// and the store keeps the row's shop.
+TEST_F(SimpleStockEditorTest, AShopDisabledSinceShowsNoneAndTheRowKeepsIt) {
+  f.Shop(2)->SetEnabled(false);
+  f.Session().ExecNative(F("INSERT INTO Stock (ShopID, StockID, ItemID, Status, \"Date\", InCount, OutCount, InKind, "
+                           "OutKind, RefShopID, Memo, UnitMoney) VALUES (1, 1, 1, 0, ?, 4, 0, 1, 0, 2, ?, 100)"),
+                         {StockDay, U("青山店から移動")});
+  TVesmarStockHistoryList list;
+  GetDModuleItems()->LoadStockHistoryByDate(1, &list, StockDay, StockDay);
+  ASSERT_EQ(list.Count(), 1);
+  TVesmarStockHistory* m = list[0];
+  f.Dialogs.Push(TDialogAnswer::FormDriven([](QDialog& form) {
+    auto& d = static_cast<TFormSimpleStockEditor&>(form);
+    EXPECT_EQ(d.EBoxItemName->text(), U("商品1"));
+    EXPECT_EQ(d.ComboInParam->count(), 0) << "the enabled other shops";
+    EXPECT_EQ(d.ComboInParam->currentIndex(), -1);
+    EXPECT_TRUE(d.EBoxMemo->text().isEmpty());
+    d.ButtonOK->Click();
+    return d.ModalResult();
+  }));
+  ASSERT_TRUE(SimpleStockEditor()->Execute(m));
+  EXPECT_EQ(m->RefShopID, -1);
+  EXPECT_TRUE(m->Memo.isEmpty());
+  GetDModuleItems()->SaveStockHistory(m);
+  EXPECT_EQ(f.StockRows(), QStringList({F("1:4/0:1/0:2:")}));
+}
+
+// The exclusion greys the money and shows 0 at the next change; unticked, the next change
+// shows count x unit price again; Cancel leaves the movement.
+TEST_F(SimpleStockEditorTest, TheMoneyExclusionGreysAndZeroesTheMoney) {
+  auto m = TVesmarStockHistory::New();
+  m->SetID(2);
+  m->SetItem(f.Item(2));  // 250 a unit
+  m->InCount = 2;
+  m->InKind = 0;
+  f.Dialogs.Push(TDialogAnswer::FormDriven([](QDialog& form) {
+    auto& d = static_cast<TFormSimpleStockEditor&>(form);
+    EXPECT_EQ(d.LabelTotalIn->text(), U("金額小計：500"));
+    EXPECT_TRUE(d.GroupInKind->isEnabled());
+    EXPECT_FALSE(d.GroupOutKind->isEnabled());
+    d.CBoxIgnoreTotal->click();
+    EXPECT_FALSE(d.LabelTotalIn->isEnabled());
+    EXPECT_EQ(d.LabelTotalIn->text(), U("金額小計：500")) << "not computed again at the tick";
+    d.SBoxIn->setValue(3);
+    EXPECT_EQ(d.LabelTotalIn->text(), U("金額小計：0"));
+    d.CBoxIgnoreTotal->click();
+    d.SBoxIn->setValue(4);
+    EXPECT_EQ(d.LabelTotalIn->text(), U("金額小計：1,000"));
+    d.SBoxIn->setValue(0);
+    EXPECT_FALSE(d.GroupInKind->isEnabled()) << "no count in: the in kind waits";
+    d.ButtonCancel->Click();
+    return d.ModalResult();
+  }));
+  EXPECT_FALSE(SimpleStockEditor()->Execute(m.get()));
+  EXPECT_EQ(m->InCount, 2);
+  EXPECT_FALSE(m->IgnoreTotal());
+}
+
+// ---------------------------------------------------------------- the stock history
+
+class StockHistoryTest : public ::testing::Test {
+ protected:
+  StockHistoryTest() : clock(StockDay + 0.5) {
+    page = CreateChildPage<TFormStockList>();
+    page->RefreshPage();
+  }
+  ~StockHistoryTest() override { delete page; }
+  QStringList Column(int col) const {
+    QStringList texts;
+    for (int r = 1; r < page->GridData->RowCount(); ++r) texts << page->ShownText(col, r);
+    return texts;
+  }
+  TGoodsPagesFolder f;
+  FixedClock clock;
+  TFormStockList* page = nullptr;
+};
+
+TEST_F(StockHistoryTest, AnEmptyPeriodShowsOneEmptyRow) {
+  EXPECT_EQ(page->GridData->RowCount(), 2);
+  EXPECT_EQ(page->RowMovement(1), nullptr);
+  EXPECT_TRUE(page->Title().startsWith(U("入出庫履歴  2024"))) << page->Title().toStdString();
+  EXPECT_TRUE(page->Title().endsWith(U("の銀座店")));
+}
+
+// Rows in date and number order, a day shown once, both kinds of a row that moves both ways,
+// and the category filter.
+TEST_F(StockHistoryTest, RowsTheDayOnceAndTheCategoryFilter) {
+  f.Row(1, 1, 3, StockDay, 4, 0, false, QVariant(), 0);
+  f.Row(1, 2, 1, StockDay - 1, 2, 1, false, QVariant(), 2, 0);
+  f.Row(1, 3, 2, StockDay, 0, 1, false, QVariant(), 0, 3);
+  f.Row(2, 1, 1, StockDay, 9, 0);  // another shop
+  page->RunLoadData();
+  EXPECT_EQ(Column(1), QStringList({F("1"), F("3"), F("2")}));
+  EXPECT_EQ(Column(0), QStringList({U("2024年5月9日(木)"), U("2024年5月10日(金)"), QString()}));
+  EXPECT_EQ(page->GridData->Cells(5, 1), U("返品"));
+  EXPECT_EQ(page->GridData->Cells(7, 1), U("店で使用"));
+  EXPECT_EQ(page->GridData->Cells(6, 2), QString()) << "no out count, no out kind";
+  EXPECT_EQ(page->GridData->Cells(2, 2), U("トリートメント"));
+  page->ComboCategory->setCurrentIndex(page->ComboCategory->findText(U("シャンプー")));
+  page->RunLoadData();
+  EXPECT_EQ(Column(1), QStringList({F("1"), F("2")}));
+  page->ComboCategory->setCurrentIndex(0);
+  page->RunLoadData();
+  EXPECT_EQ(page->GridData->RowCount(), 4);
+}
+
+// A click on 入庫 sorts the rows by the in count; a new period shows the date order again with
+// the heading still marked.
+TEST_F(StockHistoryTest, SortingByAHeadingAndTheOrderAfterAReload) {
+  f.Row(1, 1, 1, StockDay - 2, 5, 0);
+  f.Row(1, 2, 2, StockDay - 1, 1, 0);
+  f.Row(1, 3, 3, StockDay, 3, 0);
+  page->RunLoadData();
+  page->SortRows(4);
+  EXPECT_EQ(Column(1), QStringList({F("2"), F("3"), F("1")}));
+  EXPECT_EQ(StockListSortColumn, 4);
+  page->SetTerm(EncodeDate(2024, 5, 1), EncodeDate(2024, 5, 20));
+  EXPECT_EQ(Column(1), QStringList({F("1"), F("2"), F("3")}));
+  EXPECT_EQ(StockListSortColumn, 4);
+  page->SortRows(0);
+}
+
+// Correcting a row of an order's receipt: the order opens in the make-order dialog and, on
+// OK, that order's in rows are replaced by rows of the new counts; other rows stay.
+TEST_F(StockHistoryTest, AnOrderReceiptRowIsCorrectedThroughItsOrder) {
+  const int id = f.StoreOrder(4, {{1, 3}, {2, 2}}, StockDay - 3);
+  auto order = TOrder::New();
+  ASSERT_TRUE(GetDModuleItems()->LoadOrder(1, id, order.get()));
+  ASSERT_TRUE(GetDModuleItems()->ReceiveOrder(order.get()));
+  f.Row(1, 10, 3, StockDay, 1, 0);
+  page->RunLoadData();
+  ASSERT_TRUE(page->RowMovement(1) && page->RowMovement(1)->OrderID == id);
+  page->GridData->SetRow(1);
+  f.Dialogs.Push(TDialogAnswer::Message(mrYes));
+  f.Dialogs.Push(TDialogAnswer::FormDriven([](QDialog& form) {
+    auto& d = static_cast<TMakeOrderDlg&>(form);
+    for (int r = 1; r < d.GridItem->RowCount(); ++r)
+      if (d.RowItem(r) && d.RowItem(r)->ID() == 1) d.GridItemSetEditText(TMakeOrderDlg::CountCol, r, F("6"));
+    d.ButtonOK->Click();
+    return d.ModalResult();
+  }));
+  page->ButtonEditStockClick();
+  EXPECT_TRUE(f.Dialogs.Log()[0].Text.contains(U("No.%1 の注文書を編集しますか？").arg(id)));
+  EXPECT_EQ(f.Dialogs.Log()[0].Type, TMsgDlgType::mtInformation);
+  const QString memo = U("No.%1 美容商事 への注文書からの入庫").arg(id);
+  EXPECT_EQ(f.StockRows(), QStringList({F("3:1/0:0/1:-:"), F("1:6/0:0/0:-:") + memo, F("2:2/0:0/0:-:") + memo}));
+  EXPECT_EQ(f.Value(F("SELECT COUNT(*) FROM Stock WHERE OrderID = ? AND SupplierID = 4"), {id}).toInt(), 2);
+  EXPECT_TRUE(StockChanged);
+}
+
+// Printed, the history keeps the grid's rows with the day once; the title and output day.
+TEST_F(StockHistoryTest, ThePrintReadsBackFromPdf) {
+  ASSERT_TRUE(HasProgram(F("pdftotext")));
+  for (int i = 1; i <= 52; ++i) f.Row(1, i, 1 + i % 3, StockDay - (i % 2), i, 0);
+  page->RunLoadData();
+  TempFolder tmp;
+  const QString pdf = tmp.File(F("history.pdf"));
+  QPrinter printer(QPrinter::HighResolution);
+  printer.setOutputFormat(QPrinter::PdfFormat);
+  printer.setOutputFileName(pdf);
+  TFormStockListPrint report(&printer);
+  report.Init();
+  report.SetGrid(page->GridData);
+  report.Print();
+  const QString info = QString::fromUtf8(RunProgram(F("pdfinfo"), {pdf}).Out);
+  EXPECT_TRUE(info.contains(QRegularExpression(F("Pages:\\s+2")))) << info.toStdString();
+  const QString text = QString::fromUtf8(RunProgram(F("pdftotext"), {F("-layout"), pdf, F("-")}).Out);
+  EXPECT_TRUE(text.contains(U("商品入出庫履歴")));
+  EXPECT_TRUE(text.contains(U("2024年5月10日（金）出力")));
+  EXPECT_EQ(text.count(U("2024年5月9日(木)")), 1) << "the day once";
+  EXPECT_TRUE(text.contains(GoodsPageFoot(1)) && text.contains(GoodsPageFoot(2)));
+}
+
+}  // namespace
+}  // namespace vesmar::test
