@@ -373,6 +373,56 @@ TEST(FormFrontSelect, LastSlipsAreLoadedForDisplayOnly) {
   EXPECT_EQ(InShopSortColumn, 5);
 }
 
+// A settled row: its customer's previous visits loaded for the panel (the staff on the slip
+// kept); a walk-in's row reaches the panel with nothing loaded; without the customer panel
+// a click selects the row and tells nobody.
+TEST(FormFrontSelect, ASettledRowLoadsItsCustomersVisitsAndAWalkInNone) {
+  FrontFixture f;
+  auto earlier = f.NewSlip(25, f.Shop, f.Saburo, 10);
+  earlier->SetDate(kFrontToday - 20);
+  f.Save(std::move(earlier), false);
+  f.Save(f.NewSlip(25, f.Shop, f.Jiro, 12), false);
+  f.Save(f.NewSlip(0, f.Shop, f.Jiro, 13), false);
+  auto page = NewFrontPage();
+  ShowPage(page.get(), nullptr);
+  ASSERT_EQ(DoneSlipList->Count(), 2);
+  QList<TVesmarSlip*> selected;
+  page->FOnDoneSelect = [&](QObject*, TVesmarSlip* slip) { selected << slip; };
+  auto rowOf = [&](int customerID) {
+    for (int row = 1; row < page->GridDone->RowCount(); ++row)
+      if (TVesmarSlip* slip = TFormFront::RowSlip(page->GridDone, row); slip && slip->Customer() &&
+                                                                     slip->Customer()->ID() == customerID)
+        return row;
+    return -1;
+  };
+  auto click = [&](int row) {
+    QTest::mouseClick(page->GridDone->viewport(), Qt::LeftButton, {}, page->GridDone->CellRect(3, row).center());
+  };
+  click(rowOf(25));
+  ASSERT_EQ(selected.size(), 1);
+  EXPECT_EQ(selected[0]->Customer()->ID(), 25);
+  EXPECT_TRUE(selected[0]->LastLoaded);
+  EXPECT_TRUE(selected[0]->HistoryLoaded);
+  const TVesmarSlipVisitType* cut = selected[0]->VisitTypes()->GetItem(0);
+  ASSERT_NE(cut->PreviousSlip(), nullptr);
+  EXPECT_EQ(cut->Staff, f.Jiro);
+  EXPECT_TRUE(TakeOverPreviousVisit);
+  EXPECT_EQ(page->GridDone->Row(), rowOf(25));
+
+  click(rowOf(0));
+  ASSERT_EQ(selected.size(), 2);
+  EXPECT_EQ(selected[1]->Customer()->ID(), 0);
+  EXPECT_FALSE(selected[1]->LastLoaded);
+  EXPECT_FALSE(selected[1]->HistoryLoaded);
+
+  ASSERT_TRUE(Environment->EnabledCustomerInfo);
+  Environment->EnabledCustomerInfo = false;
+  click(rowOf(25));
+  Environment->EnabledCustomerInfo = true;
+  EXPECT_EQ(selected.size(), 2) << "no customer panel, nobody told";
+  EXPECT_EQ(page->GridDone->Row(), rowOf(25));
+}
+
 // Drawing: the sorted header column, the claim and the other-shop cells.
 TEST(FormFrontSelect, CellColours) {
   FrontFixture f;
