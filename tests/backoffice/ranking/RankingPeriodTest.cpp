@@ -453,9 +453,10 @@ TEST_F(RankingStaff, TheStaffMeasuresOfAPeriod) {
     EXPECT_EQ(noShop.value(QString::fromUtf8(column)), QString::fromUtf8(value)) << column;
   // Integer daily items make integer columns, the others number columns.
   for (const TDbColumnInfo& c : F.Session().Columns(QStringLiteral("~Ranking_Staff.db")))
-    if (c.Name.endsWith(u'_') || c.Name == QStringLiteral("指名数_3"))
+    if (c.Name.endsWith(u'_') || c.Name == QStringLiteral("指名数_3")) {
       EXPECT_EQ(c.DataType, c.Name == QStringLiteral("指名数_") ? TFieldType::ftInteger : TFieldType::ftFloat)
           << c.Name.toStdString();
+    }
   EXPECT_EQ(F.Ranking()->DailyValueColumnName(again), QStringLiteral("指名数_3"));
   EXPECT_EQ(F.Log(QStringLiteral("BuildRanking_StaffData.log")),
             (QStringList{"AddSalesData:7", "AddCustomerTypeData:7", "AddIntroduceData:7",

@@ -353,7 +353,9 @@ TEST(ExchangeSendDlg, TheMasterSendRebuildsTheRankingsThroughItsBuilder) {
       EXPECT_FALSE(d.CBoxSendRankingMaster->isHidden());
       EXPECT_EQ(d.CBoxSendRankingMaster->isEnabled(), row.Builder);
       EXPECT_EQ(d.CBoxSendRankingMaster->isChecked(), row.Builder);
-      if (!row.Builder) EXPECT_FALSE(d.CBoxSendRankingMaster->toolTip().isEmpty());
+      if (!row.Builder) {
+        EXPECT_FALSE(d.CBoxSendRankingMaster->toolTip().isEmpty());
+      }
       d.CBoxSendRankingMaster->setChecked(row.Tick);
       d.CBoxSend->setChecked(false);
       d.ButtonOKClick();

@@ -147,7 +147,9 @@ TEST_F(UtilityRun, TheChosenStepsWorkInTheirOrder) {
     const auto row = Db().SelectRows(
         QStringLiteral("SELECT NextDate, TaxType FROM %1 WHERE SlipID = 1").arg(QLatin1String(table)))[0];
     EXPECT_DOUBLE_EQ(row[0].toDouble(), day + 15) << table;
-    if (QLatin1String(table) != QLatin1String("Slip_V")) EXPECT_EQ(row[1].toInt(), 2) << table;
+    if (QLatin1String(table) != QLatin1String("Slip_V")) {
+      EXPECT_EQ(row[1].toInt(), 2) << table;
+    }
   }
   EXPECT_NEAR(Value(QStringLiteral("SELECT TaxRate FROM Slip WHERE SlipID = 1")).toDouble(), 0.10, 1e-9);
   EXPECT_NEAR(Value(QStringLiteral("SELECT TechSalesWithoutTax FROM Slip_R WHERE SlipID = 1")).toDouble(), 1100, 1e-9);
