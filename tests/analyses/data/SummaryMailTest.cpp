@@ -11,6 +11,7 @@
 #include "platform/db/DbSession.h"
 #include "support/Installation.h"
 #include "support/TestSupport.h"
+#include "ui/controls/VesmarDialogs.h"
 
 #include <gtest/gtest.h>
 
@@ -109,6 +110,12 @@ TEST_F(SummaryMailTest, TheDefaultBodyShowsTheDefaultLinesInCrLfLines) {
       "客単価:4,667\r\n\r\n新規:1人\r\n再来:1人\r\n固定:1人\r\nカラー:1人(33.3%)\r\nパーマ:1人(33.3%)\r\n"
       "トリートメント:0人(0.0%)\r\n※金額は税別\r\n");
   EXPECT_EQ(Body(), expected);
+  // A slip of another shop joins neither shop 1's mail nor shop 2's empty day, but the mail of
+  // all shops.
+  Add({2, 1, May3 + 1, 1, 9000, 0});
+  EXPECT_EQ(Body(), expected);
+  EXPECT_TRUE(Lines(Body(ShopList->FindByID(2))).contains(QStringLiteral("データがありませんでした")));
+  EXPECT_TRUE(GetDModuleAnalyze()->BuildSummaryMailBody(nullptr, May3 + 1).contains(QStringLiteral("技術売上:9,000")));
   // Another shop's day has nothing: no figures and no note.
   EXPECT_EQ(Body(ShopList->FindByID(2)), QStringLiteral("5月3日(金)\r\n店2\r\nデータがありませんでした\r\n"));
 }
@@ -161,6 +168,17 @@ TEST_F(SummaryMailTest, SharesStaffAndPerHeadLinesFollowTheirConditions) {
   lines = Lines(Body());
   EXPECT_TRUE(lines.contains(QStringLiteral("スタッフ数:2.0人"))) << lines.join(u'|').toStdString();
   EXPECT_TRUE(lines.contains(QStringLiteral("パーヘッド:2,500")));
+  // The staff line alone writes no per-head line; no staff count, no per-head line.
+  Store([](TSummaryMailEnv& s) { s.Params = {6}; });
+  EXPECT_FALSE(Body().contains(QStringLiteral("パーヘッド")));
+  Store([](TSummaryMailEnv& s) { s.Params = {6, 7}; });
+  Add({1, 9, May3 + 1, 2, 1000, 0});  // a day without day records
+  const QString noStaff = Body(ShopList->FindByID(1), May3 + 1);
+  EXPECT_TRUE(noStaff.contains(QStringLiteral("スタッフ数:0.0人"))) << noStaff.toStdString();
+  EXPECT_FALSE(noStaff.contains(QStringLiteral("パーヘッド")));
+  // All shops average over every shop-day: (2.0 + 9) / 2.
+  EXPECT_DOUBLE_EQ(GetDModuleAnalyze()->GetAverageStaffCount(0, May3, May3), 5.5);
+  EXPECT_DOUBLE_EQ(GetDModuleAnalyze()->GetAverageStaffCount(2, May3, May3), 9);
   // No technique customers: no average and no shares.
   Exec(QStringLiteral("UPDATE Slip_R SET TechCount = 0"));
   Store([](TSummaryMailEnv& s) { s.Params = {5, 12}; });
@@ -284,6 +302,13 @@ TEST_F(SummaryMailTest, NoSenderOffersNothingAndAFailedBuildReachesTheCaller) {
   EXPECT_ANY_THROW(GetDModuleAnalyze()->SendSummaryMail(ShopList->FindByID(1), May3));
   EXPECT_FALSE(offered);
   EXPECT_EQ(Settings().LastSendDate, 0);
+  // The buttons' way: the failure is shown once, in Japanese, and nothing was sent.
+  TScriptedDialogs dialogs;
+  dialogs.Push(TDialogAnswer::Message(mrOk));
+  EXPECT_FALSE(OfferSummaryMail(ShopList->FindByID(1), May3));
+  EXPECT_EQ(dialogs.Log().size(), 1);
+  EXPECT_TRUE(dialogs.Last().Text.startsWith(QStringLiteral("集計メールを作成できませんでした。"))) << dialogs.Last().Text.toStdString();
+  EXPECT_FALSE(offered);
 }
 
 }  // namespace
