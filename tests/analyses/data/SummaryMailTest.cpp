@@ -116,6 +116,12 @@ TEST_F(SummaryMailTest, TheDefaultBodyShowsTheDefaultLinesInCrLfLines) {
   EXPECT_EQ(Body(), expected);
   EXPECT_TRUE(Lines(Body(ShopList->FindByID(2))).contains(QStringLiteral("データがありませんでした")));
   EXPECT_TRUE(GetDModuleAnalyze()->BuildSummaryMailBody(nullptr, May3 + 1).contains(QStringLiteral("技術売上:9,000")));
+  Add({2, 2, May3, 1, 7000, 0});
+  EXPECT_EQ(Body(), expected);
+  EXPECT_TRUE(Body(ShopList->FindByID(2)).contains(QStringLiteral("\r\n技術売上:7,000\r\n")));
+  EXPECT_TRUE(GetDModuleAnalyze()->BuildSummaryMailBody(nullptr, May3).contains(QStringLiteral("\r\n技術売上:21,000\r\n")));
+  Exec(QStringLiteral("DELETE FROM Slip_R WHERE ShopID = 2"));
+  Exec(QStringLiteral("DELETE FROM Slip_V WHERE ShopID = 2"));
   // Another shop's day has nothing: no figures and no note.
   EXPECT_EQ(Body(ShopList->FindByID(2)), QStringLiteral("5月3日(金)\r\n店2\r\nデータがありませんでした\r\n"));
 }
@@ -176,6 +182,10 @@ TEST_F(SummaryMailTest, SharesStaffAndPerHeadLinesFollowTheirConditions) {
   const QString noStaff = Body(ShopList->FindByID(1), May3 + 1);
   EXPECT_TRUE(noStaff.contains(QStringLiteral("スタッフ数:0.0人"))) << noStaff.toStdString();
   EXPECT_FALSE(noStaff.contains(QStringLiteral("パーヘッド")));
+  // Half a staff member is a staff count.
+  Add({1, 10, May3 + 2, 2, 1000, 0});
+  Exec(QStringLiteral("INSERT INTO D_Visit (ShopID, \"Date\", VisitTypeID, Count_Staff) VALUES (1, ?, 1, 0.5)"), {May3 + 2});
+  EXPECT_TRUE(Body(ShopList->FindByID(1), May3 + 2).contains(QStringLiteral("\r\nパーヘッド:2,000\r\n")));
   // All shops average over every shop-day: (2.0 + 9) / 2.
   EXPECT_DOUBLE_EQ(GetDModuleAnalyze()->GetAverageStaffCount(0, May3, May3), 5.5);
   EXPECT_DOUBLE_EQ(GetDModuleAnalyze()->GetAverageStaffCount(2, May3, May3), 9);
