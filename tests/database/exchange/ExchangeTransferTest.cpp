@@ -123,7 +123,8 @@ TEST(ExchangeTransfer, AReceivedArchiveIsAppliedAndATamperedOneChangesNothing) {
     archive = keep.File(QStringLiteral("VESMAR_DATA_1_20240105_120000_V2.Lzh"));
     QFile::copy(made, archive);
   }
-  ExchangeFolder office;
+  // A size limit of 0 is no limit of 0: the reader keeps its own.
+  ExchangeFolder office(QStringLiteral("[Communicate]\nMaxReceiveFileSize=0\n"));
   office.AddSlip(1, day, EncodeDate(2023, 1, 1));  // replaced
   office.AddSlip(3, day, day);                     // deleted at the shop: deleted here too
   office.AddSlip(4, day - 1, day - 1);             // another day: kept
@@ -158,16 +159,17 @@ TEST(ExchangeTransfer, AReceivedArchiveIsAppliedAndATamperedOneChangesNothing) {
 // a file list with a name that leaves the folder) leaves nothing in the temporary folder
 // and changes no table.
 TEST(ExchangeTransfer, ARefusedUpdateArchiveLeavesNothingUnpacked) {
-  ExchangeFolder office(QStringLiteral("[Communicate]\nMaxReceiveFileSize=16\n"));
+  ExchangeFolder office(QStringLiteral("[Communicate]\nMaxReceiveFileSize=1\n"));
   office.AddSlip(1, EncodeDate(2024, 1, 5), EncodeDate(2024, 1, 5));
   TempFolder keep;
   const QString temp = Environment->TempDir;
   struct Row {
     const char* Name;
     QString Archive;
+    QString Refusal;  // a part of the message
   };
   const QString bomb = keep.File(QStringLiteral("VESMAR_DATA_1_20240105_120000_V2.Lzh"));
-  WriteBytes(bomb, vesmar::test::LhaBombArchive("Slip.db", qint64(17) << 20, true));
+  WriteBytes(bomb, vesmar::test::LhaBombArchive("Slip.db", (qint64(1) << 20) + 1, true));  // one byte above 1 MB
   const QString listed = keep.File(QStringLiteral("VESMAR_DATA_1_20240105_120001_V2.Lzh"));
   {
     TLhaWriter w(listed);
@@ -175,9 +177,15 @@ TEST(ExchangeTransfer, ARefusedUpdateArchiveLeavesNothingUnpacked) {
     w.AddData(QStringLiteral("Slip.db"), QByteArray(4096, 'x'), QDateTime::currentDateTime());
     w.Finish();
   }
-  for (const Row& row : {Row{"an entry above the limit", bomb}, Row{"a name leaving the folder", listed}}) {
+  for (const Row& row : {Row{"an entry above the limit", bomb, QStringLiteral("大きすぎる")},
+                         Row{"a name leaving the folder", listed, QString()}}) {
     SCOPED_TRACE(row.Name);
-    EXPECT_ANY_THROW(GetDModuleCommunicate()->ApplyUpdateArchive(row.Archive));
+    try {
+      GetDModuleCommunicate()->ApplyUpdateArchive(row.Archive);
+      ADD_FAILURE() << "the archive was applied";
+    } catch (const Exception& e) {
+      EXPECT_TRUE(e.Message().contains(row.Refusal)) << e.Message().toStdString();
+    }
     EXPECT_TRUE(QDir(temp).entryList({QStringLiteral("Received_*")}, QDir::AllEntries | QDir::NoDotAndDotDot).isEmpty())
         << QDir(temp).entryList().join(u' ').toStdString();
     EXPECT_EQ(office.Value(QStringLiteral("SELECT COUNT(*) FROM \"Slip\"")).toInt(), 1);
