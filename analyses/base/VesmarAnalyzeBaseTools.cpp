@@ -257,10 +257,5 @@ void ExecuteAnalyzePrint(int orientation, const QString& jobTitle,
 
 bool AskAnalyzeExportFile(QString& fileName) {
   fileName.replace(u'/', u'／').replace(u'\\', u'＼');
-  if (!Dialogs().SaveFileDialog(QStringLiteral("エクスポート"),
-                                QStringLiteral("CSVファイル(*.csv)|*.csv|XMLファイル(*.xml)|*.xml|全てのファイル|*.*"),
-                                fileName))
-    return false;
-  if (QFileInfo(fileName).suffix().isEmpty()) fileName += QStringLiteral(".csv");
-  return true;
+  return AskCsvFileName(fileName, QStringLiteral("CSVファイル(*.csv)|*.csv|XMLファイル(*.xml)|*.xml|全てのファイル|*.*"));
 }

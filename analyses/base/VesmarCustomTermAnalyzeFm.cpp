@@ -319,8 +319,7 @@ void TFormCustomTermAnalyze::ExportCSV(const QString&) {}
 
 bool TFormCustomTermAnalyze::ExportGridFile(TStringGrid* grid, const QString& fileName) {
   if (ExportGridToCsv(grid, fileName) == 0) return true;
-  ShowError(QStringLiteral("CSVファイルを書き込めませんでした。\r\n保存先のフォルダと空き容量を確かめてください。\r\n") +
-            fileName);
+  ShowCsvWriteError(fileName);
   return false;
 }
 

@@ -813,10 +813,7 @@ void TFormReturnRate::ButtonExportClick() {
   }
   QString fileName = ExportFileName();
   fileName.replace(u'/', u'／').replace(u'\\', u'＼');
-  if (!Dialogs().SaveFileDialog(QStringLiteral("エクスポート"),
-                                QStringLiteral("CSVファイル(*.csv)|*.csv|全てのファイル|*.*"), fileName))
-    return;
-  if (QFileInfo(fileName).suffix().isEmpty()) fileName += QStringLiteral(".csv");
+  if (!AskCsvFileName(fileName)) return;
   if (const int error = ExportGridToCsv(ActiveGrid(), fileName); error != 0)
     ShowError(QStringLiteral("ファイルを書き込めませんでした。保存先を確かめてください。\n") + fileName);
 }

@@ -247,9 +247,7 @@ void TFormSlipList2::ButtonExportClick() {
   if (!AskFunctionPassword()) return;
   QString fileName = Title().trimmed() + QStringLiteral(".csv");
   fileName.replace(u'/', u'／').replace(u'\\', u'＼');
-  if (!Dialogs().SaveFileDialog(QStringLiteral("エクスポート"), QStringLiteral("CSV|*.csv|Text|*.txt|ALL|*.*"), fileName))
-    return;
-  if (QFileInfo(fileName).suffix().isEmpty()) fileName += QStringLiteral(".csv");
+  if (!AskCsvFileName(fileName, QStringLiteral("CSV|*.csv|Text|*.txt|ALL|*.*"))) return;
   if (ExportGridToCsv(GridSlip, fileName) != 0)
     ShowError(QStringLiteral("ファイルを書き込めませんでした。保存先を確かめてください。\n") + fileName);
 }

@@ -841,9 +841,7 @@ QString TFormShopDailyTotal::ExportFileName() const {
 void TFormShopDailyTotal::ButtonExportClick() {
   QString fileName = ExportFileName();
   fileName.replace(u'/', u'／').replace(u'\\', u'＼');
-  if (!Dialogs().SaveFileDialog(QStringLiteral("エクスポート"), QStringLiteral("CSVファイル(*.csv)|*.csv"), fileName))
-    return;
-  if (QFileInfo(fileName).suffix().isEmpty()) fileName += QStringLiteral(".csv");
+  if (!AskCsvFileName(fileName, QStringLiteral("CSVファイル(*.csv)|*.csv"))) return;
   if (ExportGridToCsv(ActiveGrid(), fileName) != 0)
     ShowError(QStringLiteral("ファイルに書き込めませんでした：") + fileName +
               QStringLiteral("\r\n保存先のフォルダと空き容量を確かめてください。"));

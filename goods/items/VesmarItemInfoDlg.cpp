@@ -501,10 +501,8 @@ int TItemInfoDlg::ExportHistory(const QString& fileName) const {
 
 void TItemInfoDlg::ButtonHistoryExportClick() {
   QString fileName = QStringLiteral("入出庫履歴 ") + FItem->GetCaption() + QStringLiteral(".csv");
-  if (!Dialogs().SaveFileDialog(QStringLiteral("エクスポート"), QStringLiteral("CSVファイル|*.csv"), fileName)) return;
-  if (QFileInfo(fileName).suffix().isEmpty()) fileName += QStringLiteral(".csv");
-  if (ExportHistory(fileName) != 0)
-    ShowError(QStringLiteral("CSVファイルを書き込めませんでした。\r\n保存先のフォルダと空き容量を確かめてください。\r\n") + fileName);
+  if (!AskCsvFileName(fileName, QStringLiteral("CSVファイル|*.csv"))) return;
+  if (ExportHistory(fileName) != 0) ShowCsvWriteError(fileName);
 }
 
 QList<QWidget*> TItemInfoDlg::EnterOrder() const {

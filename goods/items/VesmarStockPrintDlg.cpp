@@ -148,12 +148,9 @@ void TStockPrintDlg::ButtonPreviewClick() {
 
 void TStockPrintDlg::ButtonExportClick() {
   QString fileName = QStringLiteral("商品一覧.csv");
-  if (!Dialogs().SaveFileDialog(QStringLiteral("エクスポート"), QStringLiteral("CSVファイル(*.csv)|*.csv|全てのファイル|*.*"), fileName))
-    return;
-  if (QFileInfo(fileName).suffix().isEmpty()) fileName += QStringLiteral(".csv");
+  if (!AskCsvFileName(fileName)) return;
   ApplyOptions();
-  if (GetFormItemListPrint()->ExportCsv(fileName) != 0)
-    ShowError(QStringLiteral("CSVファイルを書き込めませんでした。\r\n保存先のフォルダと空き容量を確かめてください。\r\n") + fileName);
+  if (GetFormItemListPrint()->ExportCsv(fileName) != 0) ShowCsvWriteError(fileName);
 }
 
 TStockPrintDlg* StockPrintDlg() {

@@ -585,12 +585,8 @@ void TFormOrderList::ButtonCancelStockClick() {
 
 void TFormOrderList::ButtonExportClick() {
   QString fileName = Title() + QStringLiteral(".csv");
-  if (!Dialogs().SaveFileDialog(QStringLiteral("エクスポート"), QStringLiteral("CSVファイル(*.csv)|*.csv|全てのファイル|*.*"),
-                                fileName))
-    return;
-  if (QFileInfo(fileName).suffix().isEmpty()) fileName += QStringLiteral(".csv");
-  if (ExportGridToCsv(GridOrder, fileName) != 0)
-    ShowError(QStringLiteral("CSVファイルを書き込めませんでした。\r\n保存先のフォルダと空き容量を確かめてください。\r\n") + fileName);
+  if (!AskCsvFileName(fileName)) return;
+  if (ExportGridToCsv(GridOrder, fileName) != 0) ShowCsvWriteError(fileName);
 }
 
 void TFormOrderList::UpdateViewMailButton() {

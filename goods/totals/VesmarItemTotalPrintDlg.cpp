@@ -107,12 +107,9 @@ void TItemTotalPrintDlg::ButtonPreviewClick() {
 
 void TItemTotalPrintDlg::ButtonExportClick() {
   QString fileName = QStringLiteral("商品入出庫集計表.csv");
-  if (!Dialogs().SaveFileDialog(QStringLiteral("エクスポート"), QStringLiteral("CSVファイル(*.csv)|*.csv|全てのファイル|*.*"), fileName))
-    return;
-  if (QFileInfo(fileName).suffix().isEmpty()) fileName += QStringLiteral(".csv");
+  if (!AskCsvFileName(fileName)) return;
   ApplyOptions();
-  if (FormItemTotalPrint()->ExportCsv(fileName) != 0)
-    ShowError(QStringLiteral("CSVファイルを書き込めませんでした。\r\n保存先のフォルダと空き容量を確かめてください。\r\n") + fileName);
+  if (FormItemTotalPrint()->ExportCsv(fileName) != 0) ShowCsvWriteError(fileName);
 }
 
 TItemTotalPrintDlg* ItemTotalPrintDlg() {

@@ -1,5 +1,7 @@
 #include "ui/forms/FormUtility.h"
 
+#include <QFileInfo>
+
 #include "core/model/NumberedObjects.h"
 #include "core/settings/VesmarEnvironments.h"
 #include "platform/db/DbDataSet.h"
@@ -9,6 +11,7 @@
 #include "platform/sys/XvShellLink.h"
 #include "platform/sys/XvWTSUtils.h"
 #include "ui/controls/StringGrid.h"
+#include "ui/controls/VesmarDialogs.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -259,6 +262,16 @@ int ExportGridRowsToCsv(TStringGrid* grid, const QString& fileName, int fromRow,
 
 int ExportGridToCsv(TStringGrid* grid, const QString& fileName) {
   return ExportGridRowsToCsv(grid, fileName, 0, grid->RowCount() - 1, TByteSet());
+}
+
+bool AskCsvFileName(QString& fileName, const QString& filter) {
+  if (!Dialogs().SaveFileDialog(QStringLiteral("エクスポート"), filter, fileName)) return false;
+  if (QFileInfo(fileName).suffix().isEmpty()) fileName += QStringLiteral(".csv");
+  return true;
+}
+
+void ShowCsvWriteError(const QString& fileName) {
+  ShowError(QStringLiteral("CSVファイルを書き込めませんでした。\r\n保存先のフォルダと空き容量を確かめてください。\r\n") + fileName);
 }
 
 // ---- grids: datasets ----

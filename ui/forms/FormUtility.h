@@ -106,6 +106,12 @@ using TByteSet = std::bitset<256>;  // column or field numbers 0 to 255; none se
 // (width -1) left out, a cell "ID" written as """ID""". Gives 0, or the system's error code
 // when the file cannot be written (no exception leaves it).
 int ExportGridToCsv(TStringGrid* grid, const QString& fileName);
+// The save dialog "エクスポート" for a CSV file, fileName proposed and replaced by the choice;
+// ".csv" added to a name without a suffix. False when cancelled.
+bool AskCsvFileName(QString& fileName,
+                    const QString& filter = QStringLiteral("CSVファイル(*.csv)|*.csv|全てのファイル|*.*"));
+// The error of a CSV file that could not be written, with what to check.
+void ShowCsvWriteError(const QString& fileName);
 // The same for rows fromRow to toRow (rows outside the grid skipped) and the columns of
 // the set (columns above 255 are never written).
 int ExportGridRowsToCsv(TStringGrid* grid, const QString& fileName, int fromRow, int toRow,

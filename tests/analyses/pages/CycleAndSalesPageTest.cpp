@@ -109,6 +109,7 @@ TEST(CycleAndSalesStatistics, MeansDeviationsAndTheCorrectedMean) {
   EXPECT_EQ(ComputeMeasureStats({}).Corrected, 0);
   EXPECT_DOUBLE_EQ(MeanWithin({1, 2, 3, 10}, 2, 3), 2.5);
   EXPECT_EQ(MeanWithin({1}, 2, 3), 0);
+  EXPECT_EQ(MeanWithin({1, 2}, 2, 3), 2) << "one value in the range is its own mean";
   const struct {
     double Value;
     int Width, Bucket;

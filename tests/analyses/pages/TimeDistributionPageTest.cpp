@@ -17,6 +17,9 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QPieSeries>
+#include <QCoreApplication>
+#include <QPainter>
+#include <QImage>
 #include <QPrinter>
 #include <QTabWidget>
 
@@ -122,6 +125,8 @@ TEST_F(TimeDistribution, TheStaffFilterReadsTheSlipForWeekdaysAndVisitTypeOneFor
   EXPECT_EQ(week->GetElement(WeekList->FindByID(2))->Value, 1);
   const auto first = GetDModuleTimeDistribution()->GetWeekTotal(1, 1, 1, TdD(1), EndOfTheDay(TdD(31)));
   EXPECT_EQ(first->GetElement(WeekList->FindByID(2))->Value, 2) << "S1 and S3 on Mondays by staff 1";
+  const auto all = GetDModuleTimeDistribution()->GetWeekTotal(1, 1, 0, TdD(1), EndOfTheDay(TdD(31)));
+  EXPECT_EQ(all->GetElement(WeekList->FindByID(2))->Value, 3) << "staff 0: every member's Mondays";
 }
 
 TEST_F(TimeDistribution, TheWeekdaySheetWithItsAveragesAndPie) {
@@ -146,6 +151,34 @@ TEST_F(TimeDistribution, TheWeekdaySheetWithItsAveragesAndPie) {
     EXPECT_EQ(g->Cells(1, r), QStringLiteral("0")) << r;
     EXPECT_EQ(g->Cells(2, r + 1), QStringLiteral("-")) << r;
   }
+}
+
+// The tilted view paints its slices only when something was counted; "グラフのみ" hides the
+// grid and shows it again.
+TEST_F(TimeDistribution, TheTiltedPieAndTheChartOnlyButton) {
+  TFormTimeDistribution* p = Show();
+  TTiltedPieView* view = p->Pie->Chart3D;
+  const auto centre = [view](double value) {
+    view->Slices = {{value, QStringLiteral("月"), clRed}};
+    QImage image(400, 300, QImage::Format_RGB32);
+    QPainter canvas(&image);
+    view->Draw(canvas, image.rect());
+    canvas.end();
+    return QColor(image.pixel(200, 135));  // the middle of the top ellipse
+  };
+  EXPECT_EQ(centre(5), QColor(Qt::red));
+  EXPECT_EQ(centre(0), QColor(Qt::white));
+
+  p->resize(1000, 600);
+  p->show();
+  QCoreApplication::processEvents();
+  ASSERT_TRUE(p->GridWeek->isVisible());
+  p->ButtonGraphShowClick();
+  EXPECT_TRUE(p->GridWeek->isHidden());
+  EXPECT_EQ(p->Pie->ButtonGraphShow->Caption(), QStringLiteral("表を表示"));
+  p->ButtonGraphShowClick();
+  EXPECT_FALSE(p->GridWeek->isHidden());
+  EXPECT_EQ(p->Pie->ButtonGraphShow->Caption(), QStringLiteral("グラフのみ"));
 }
 
 TEST_F(TimeDistribution, TheTimeSheetKeepsItsScaleUntilThePeriodChanges) {
