@@ -159,6 +159,17 @@ void TReturnRateSheets::FitFirstColumn(TStringGrid* grid) const {
     grid->SetLeftCol(std::max(grid->FixedCols(), last - std::max(grid->VisibleColCount(), 1) + 1));
 }
 
+void TReturnRateSheets::FitValueColumns(TStringGrid* grid) {
+  const QFontMetrics metrics(grid->font());
+  for (int c = grid->FixedCols(); c < grid->ColCount(); ++c) {
+    int width = grid->ColWidths(c);
+    if (width <= 0) continue;
+    for (int r = grid->FixedRows(); r < grid->RowCount(); ++r)
+      width = std::max(width, metrics.horizontalAdvance(grid->Cells(c, r)) + 6);
+    grid->SetColWidths(c, width);
+  }
+}
+
 bool TReturnRateSheets::IsFixed(int yearMonth, int maxDays) const {
   if (maxDays == INT_MAX) return false;
   const TDateTime lastDay = EndOfTheMonth(EncodeDate(yearMonth / 100, yearMonth % 100, 1));

@@ -71,6 +71,9 @@ class TReturnRateSheets {
   // ---- grid layout ----
   void SetupMonthColumns(TStringGrid* grid, int firstCol = 2) const;
   void FitFirstColumn(TStringGrid* grid) const;
+  // Each month column widened (never narrowed) to its widest count or rate, drawn 2 pixels in
+  // from either side: "100.0%" is wider than the design width in some fonts.
+  static void FitValueColumns(TStringGrid* grid);
   bool IsFixed(int yearMonth, int maxDays) const;
 
   // ---- customer-type sheet ----

@@ -516,6 +516,7 @@ void TFormReturnRate::RefreshData() {
     }
   }
   if (TStringGrid* grid = ActiveGrid()) {
+    TReturnRateSheets::FitValueColumns(grid);
     UpdateListButtons(grid->Col(), grid->Row());
     grid->InvalidateGrid();
   } else {
@@ -590,6 +591,7 @@ void TFormReturnRate::CBoxNewOnlyClick() {
   TAnalyzeWaitCursor cursor;
   ReadSelectors();
   FSheets.CountByReason(GridReason);
+  TReturnRateSheets::FitValueColumns(GridReason);
   UpdateListButtons(GridReason->Col(), GridReason->Row());
 }
 

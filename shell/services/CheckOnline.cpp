@@ -33,6 +33,11 @@ void AppendEscaped(QByteArray& out, unsigned char c) {
 std::mutex gRunningMutex;
 std::condition_variable gRunningChanged;
 int gRunning = 0;
+// Requests go out one after another in the order they were made: a report started by the
+// timer and the close's "status=2" right after it must reach the server in that order, or
+// the head office would see a closed shop as online.
+std::uint64_t gNextTicket = 0;
+std::uint64_t gTurn = 0;
 
 }  // namespace
 
@@ -129,12 +134,17 @@ TCheckOnlineThread* TCheckOnlineThread::Create(
   {
     std::lock_guard<std::mutex> lock(gRunningMutex);
     ++gRunning;
+    thread->FTicket = gNextTicket++;
   }
   thread->start();
   return thread;
 }
 
 void TCheckOnlineThread::run() {
+  {
+    std::unique_lock<std::mutex> lock(gRunningMutex);
+    gRunningChanged.wait(lock, [this] { return gTurn == FTicket; });
+  }
   try {
     if (IsHTTP)
       CheckHTTP();
@@ -148,6 +158,7 @@ void TCheckOnlineThread::run() {
   Q_EMIT Result(FRequest.Target, Reachable, ResultLine);
   std::lock_guard<std::mutex> lock(gRunningMutex);
   --gRunning;
+  ++gTurn;
   gRunningChanged.notify_all();
 }
 

@@ -45,6 +45,7 @@
 #include <QStringList>
 #include <QThread>
 
+#include <cstdint>
 #include <functional>
 
 class QTimer;
@@ -80,7 +81,7 @@ struct TOnlineRequest {
 class TCheckOnlineThread : public QThread {
   Q_OBJECT
  public:
-  // Starts at once and deletes itself when done. Connect to Result before the event loop
+  // Starts at once (its request waits for the ones made before it) and deletes itself when done. Connect to Result before the event loop
   // runs again (the result is delivered queued).
   static TCheckOnlineThread* Create(const TOnlineRequest& request, int timeoutMs, QObject* receiver,
                                     std::function<void(const QString&, bool, const QString&)> onResult);
@@ -101,6 +102,7 @@ class TCheckOnlineThread : public QThread {
   void CheckHost();
   TOnlineRequest FRequest;
   int FTimeoutMs;
+  std::uint64_t FTicket = 0;  // its place in the order of requests
 };
 
 // The result-line text of a reply: "○ <encoded> : <body lines>" for 2xx, "× <encoded> :

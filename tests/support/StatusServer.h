@@ -28,12 +28,16 @@ class StatusServer {
   StatusServer& operator=(const StatusServer&) = delete;
 
   int Port() const { return FPort; }
-  // The check address whose first path part chooses the reply ("found", "none", "error", "slow").
+  // The check address whose first path part chooses the reply ("found", "none", "error", "slow", "pause").
   QString Url(const QString& kind) const {
     return QStringLiteral("http://127.0.0.1:%1/%2/vesmar_chk.php").arg(FPort).arg(kind);
   }
   QStringList Requests() const {
     return QString::fromLatin1(ReadBytes(FLog)).split(u'\n', Qt::SkipEmptyParts);
+  }
+  // "arrived <path>" and "answered <path>" lines in the order the server saw them.
+  QStringList Events() const {
+    return QString::fromLatin1(ReadBytes(FLog + QStringLiteral(".events"))).split(u'\n', Qt::SkipEmptyParts);
   }
 
  private:

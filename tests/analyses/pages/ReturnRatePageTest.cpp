@@ -28,6 +28,7 @@
 #include <QChartView>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFontMetrics>
 #include <QLineSeries>
 #include <QListWidget>
 #include <QPrinter>
@@ -178,6 +179,12 @@ TEST_F(ReturnRatePage, CreationLoadsNothingAndShowingFillsTheCustomerTypeSheet) 
   EXPECT_EQ(g->Cells(MarchCol, Row(g, 2, 1)), QStringLiteral("1"));
   EXPECT_EQ(g->Cells(MarchCol + 1, Row(g, 2, 2)), QStringLiteral("100.0%"));
   EXPECT_EQ(g->Cells(g->ColCount() - 2, 0), QStringLiteral("\n合計"));
+  // No figure is cut: each month column is at least as wide as its widest text drawn 2 pixels in.
+  const QFontMetrics fm(g->font());
+  for (int c = g->FixedCols(); c < g->ColCount(); ++c)
+    for (int r = g->FixedRows(); r < g->RowCount(); ++r)
+      EXPECT_GE(g->ColWidths(c), fm.horizontalAdvance(g->Cells(c, r)) + 4)
+          << "column " << c << " row " << r << " " << g->Cells(c, r).toStdString();
 }
 
 // What a slip saved after a load does: seen only when the work tables are built again.

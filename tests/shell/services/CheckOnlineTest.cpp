@@ -366,6 +366,25 @@ TEST_F(CheckOnlineTest, TheLastReportGetsABoundedWaitAtTheEnd) {
   EXPECT_FALSE(WaitForOnlineChecks(kLastStatusReportWaitMs));
 }
 
+TEST_F(CheckOnlineTest, TheCloseReportGoesOutOnlyAfterTheReportBeforeIt) {
+  // The timer's report is still waiting for a slow server when the window closes: the
+  // close's "status=2" must reach the server after it, never overtake it.
+  ASSERT_TRUE(RunCheck(Server.Url(QStringLiteral("none"))));
+  QFile::remove(Folder.File(QStringLiteral("requests.txt.events")));
+  Status->Settings.CheckURL = Server.Url(QStringLiteral("pause"));
+  Status->TimerStatusTimer();
+  Status->StopStatusReporting();
+  ASSERT_TRUE(WaitForOnlineChecks(15000));
+  const QStringList events = Server.Events();
+  ASSERT_EQ(events.size(), 4) << events.join(u'\n').toStdString();
+  EXPECT_TRUE(events[0].startsWith(QStringLiteral("arrived ")) && events[0].contains(QStringLiteral("&status=0&")))
+      << events.join(u'\n').toStdString();
+  EXPECT_TRUE(events[1].startsWith(QStringLiteral("answered ")) && events[1].contains(QStringLiteral("&status=0&")))
+      << events.join(u'\n').toStdString();
+  EXPECT_TRUE(events[2].startsWith(QStringLiteral("arrived ")) && events[2].contains(QStringLiteral("&status=2&")))
+      << events.join(u'\n').toStdString();
+}
+
 TEST_F(CheckOnlineTest, HostAddressIsCheckedByConnecting) {
   struct Row {
     const char* Name;

@@ -5,6 +5,9 @@
 #   /none/...    200 "confirm=none"
 #   /error/...   500
 #   /slow/...    200 "confirm=none" after 3 seconds
+#   /pause/...   200 "confirm=none" after 1 second
+# Beside it, <argv[1]>.events gets "arrived <path>" and "answered <path>" for each request,
+# so that a test can tell whether a request went out before the one made before it was answered.
 import http.server
 import sys
 import time
@@ -15,9 +18,14 @@ log_name = sys.argv[1]
 class Handler(http.server.BaseHTTPRequestHandler):
     protocol_version = "HTTP/1.0"
 
+    def event(self, what):
+        with open(log_name + ".events", "a", encoding="ascii") as events:
+            events.write(what + " " + self.path + "\n")
+
     def do_GET(self):
         with open(log_name, "a", encoding="ascii") as log:
             log.write(self.path + "\n")
+        self.event("arrived")
         kind = self.path.split("/")[1] if self.path.count("/") > 1 else ""
         code, body = 200, b"confirm=none\r\n"
         if kind == "found":
@@ -26,11 +34,15 @@ class Handler(http.server.BaseHTTPRequestHandler):
             code, body = 500, b"broken"
         elif kind == "slow":
             time.sleep(3)
+        elif kind == "pause":
+            time.sleep(1)
         self.send_response(code)
         self.send_header("Content-Type", "text/plain")
         self.send_header("Content-Length", str(len(body)))
         self.end_headers()
         self.wfile.write(body)
+        self.wfile.flush()
+        self.event("answered")
 
     def log_message(self, *args):
         pass
