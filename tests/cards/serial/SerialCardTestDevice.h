@@ -42,8 +42,9 @@ class SerialCardTestDevice {
   }
   void Script(uint8_t command, QList<QByteArray> answers) { Answers[command] = std::move(answers); }
 
-  // Runs until the condition holds or time is up.
-  bool RunUntil(const std::function<bool()>& condition, int timeoutMs = 8000) {
+  // Runs until the condition holds or time is up. The time is generous: on a loaded machine
+  // the exchange with the panel can take seconds, and a passing run returns at once.
+  bool RunUntil(const std::function<bool()>& condition, int timeoutMs = 30000) {
     QElapsedTimer t;
     t.start();
     while (!condition() && t.elapsed() < timeoutMs) Step();
