@@ -4,6 +4,8 @@
 // the active grid and the print read back from PDF.
 #include "ShopDailyPageFixture.h"
 
+#include "backoffice/shopdaily/MaterialCostRateDlg.h"
+
 #include "core/model/MenuClasses.h"
 #include "core/settings/VesmarEnvironments.h"
 #include "platform/rtl/Cp932.h"
@@ -116,6 +118,7 @@ TEST(ShopDailyPage, VisitTypeFormOfTheSalesTab) {
   EXPECT_EQ(GridRow(g, 7), (QStringList{"", "合計", "2", "5,000", "5,450", "450"}));
   EXPECT_EQ(GridRow(page->GridSales3, 3).mid(0, 2), (QStringList{"合計", "2"})) << "every claim left out";
   EXPECT_EQ(page->GridSales3->Cells(2, 1), QStringLiteral("50.0%"));
+  EXPECT_GE(page->GridSales2->ColWidths(0), 100) << "the visit types' caption column";
 }
 
 TEST(ShopDailyPage, RolesChooseShopSelectorAndTabs) {
@@ -311,6 +314,103 @@ TEST(ShopDailyPage, MaterialCostUsesTheStoredRate) {
   page->PageAnalyze->setCurrentWidget(page->SheetMenu);
   EXPECT_EQ(page->GridTech->Cells(7, 2), QStringLiteral("2,000")) << "カラー without a stored rate";
   EXPECT_TRUE(page->ButtonCostRate->isVisibleTo(page));
+
+  // A rate changed in the dialog shows at once in the table in front.
+  page->PageAnalyze->setCurrentWidget(page->SheetItemMenu);
+  f.Dialogs.Push(TDialogAnswer::FormDriven([&](QDialog&) {
+    TMaterialCostRateDlg* dlg = GetMaterialCostRateDlg();
+    for (int r = 1; r < dlg->GridItem->RowCount(); ++r)
+      if (dlg->GridItem->Cells(1, r) == QStringLiteral("ヘアケア")) dlg->GridItem->SetCells(2, r, QStringLiteral("0.5"));
+    dlg->ButtonOKClick();
+    return dlg->ModalResult();
+  }));
+  page->ButtonCostRateClick();
+  EXPECT_EQ(page->GridItem->Cells(9, 1), QStringLiteral("5,000"));
+}
+
+// Every grid kind's cell look as one table over a small grid: header objects at (1,0), row
+// objects in row 2, the current cell at (4,3), a tag of 1 (the menu form of a table).
+TEST(ShopDailyPage, CellStylesOfEveryGridKind) {
+  TStringGrid grid;
+  grid.SetColCount(5);
+  grid.SetRowCount(5);
+  grid.SetFixedCols(1);
+  grid.setProperty("Tag", 1);
+  static int mark = 0;
+  grid.SetObjects(1, 0, &mark);
+  grid.SetObjects(0, 2, &mark);
+  grid.SetObjects(1, 2, &mark);
+  grid.SetCells(0, 1, QStringLiteral("現金"));
+  grid.SetCol(4);
+  grid.SetRow(3);
+  using K = TShopDailyGridKind;
+  struct Row {
+    K Kind;
+    int Col, Row;
+    TColor Color;
+    int Align;
+    bool Bold;
+    int WidenLeft, WidenUp;
+  } rows[] = {
+      {K::Payment, 2, 0, clGridHeader, 1, true, 0, 0},
+      {K::Payment, 0, 1, clGridRowLabel, 0, false, 0, 0},
+      {K::Payment, 0, 2, clGridRowLabel, 0, false, 0, 2},  // an empty caption joins the one above
+      {K::Payment, 2, 2, clWhite, 2, false, 0, 0},
+      {K::VisitType, 1, 0, clGridHeader, 0, true, 0, 0},
+      {K::VisitType, 2, 0, clGridHeader, 0, true, 2, 0},  // no object: part of the band on its left
+      {K::VisitType, 2, 1, clGridFixed, 1, true, 0, 0},
+      {K::VisitType, 0, 3, clGridRowLabel, 0, false, 0, 0},
+      {K::VisitType, 2, 3, clWhite, 2, false, 0, 0},
+      {K::Tech, 3, 0, clGridHeader, 1, true, 0, 0},
+      {K::Tech, 2, 1, clGridRowLabel, 2, false, 0, 0},  // the menu ID, right-aligned
+      {K::Tech, 3, 1, clGridRowLabel, 0, false, 0, 0},  // the menu caption
+      {K::Tech, 4, 1, clWhite, 2, false, 0, 0},
+      {K::Staff, 1, 0, clGridHeader, 0, true, 0, 0},
+      {K::Staff, 2, 0, clGridHeader, 0, true, 2, 0},
+      {K::Staff, 2, 1, clGridFixed, 1, true, 0, 0},
+      {K::Staff, 0, 2, clGridRowLabel, 0, false, 0, 0},
+      {K::Staff, 2, 2, clWhite, 2, false, 0, 0},
+      {K::Approach, 1, 0, clGridHeader, 0, false, 0, 0},
+      {K::Approach, 2, 0, clGridHeader, 0, false, 2, 0},
+      {K::Approach, 2, 1, clGridHeaderLight, 1, false, 0, 0},
+      {K::Approach, 0, 2, clGridHeaderGreen, 0, false, 0, 0},
+      {K::Approach, 0, 3, clGridHeaderGreen, 0, false, 0, 2},
+      {K::Approach, 1, 3, clGridFixedGreen, 0, false, 0, 2},
+      {K::Approach, 2, 3, clGridRowLabel, 0, false, 0, 0},
+      {K::Approach, 3, 3, clGridCurrentRow, 2, false, 0, 0},
+      {K::Approach, 4, 2, clGridViolet, 2, false, 0, 0},
+      {K::Approach, 3, 2, clWhite, 2, false, 0, 0},
+      {K::Work, 2, 0, clGridHeader, 1, true, 0, 0},
+      {K::Work, 0, 2, clGridRowLabel, 0, false, 0, 0},
+      {K::LargeCategory, 2, 0, clGridHeader, 1, true, 0, 0},
+      {K::LargeCategory, 0, 3, clGridRowLabel, 0, false, 0, 0},
+      {K::LargeCategory, 2, 3, clWhite, 2, false, 0, 0},
+  };
+  for (const Row& r : rows) {
+    const TShopDailyCellStyle s = ShopDailyCellStyle(r.Kind, &grid, r.Col, r.Row);
+    const std::string at = std::to_string(int(r.Kind)) + " (" + std::to_string(r.Col) + "," + std::to_string(r.Row) + ")";
+    EXPECT_EQ(s.Color, r.Color) << at;
+    EXPECT_EQ(s.Align, r.Align) << at;
+    EXPECT_EQ(s.Bold, r.Bold) << at;
+    EXPECT_EQ(s.WidenLeft, r.WidenLeft) << at;
+    EXPECT_EQ(s.WidenUp, r.WidenUp) << at;
+  }
+  // Painted: right-aligned text lies in the right half of its cell, left-aligned in the left.
+  for (const int align : {0, 2}) {
+    QImage image(200, 20, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter canvas(&image);
+    TShopDailyCellStyle style;
+    style.Align = uint8_t(align);
+    PaintShopDailyCell(canvas, image.rect(), QStringLiteral("1,000"), style, QFont());
+    canvas.end();
+    int left = 0, right = 0;
+    for (int y = 0; y < image.height(); ++y)
+      for (int x = 0; x < image.width(); ++x)
+        if (qGray(image.pixel(x, y)) < 128) ++(x < 100 ? left : right);
+    EXPECT_GT(align == 2 ? right : left, 0) << align;
+    EXPECT_EQ(align == 2 ? left : right, 0) << align;
+  }
 }
 
 // ---- export and print ----
