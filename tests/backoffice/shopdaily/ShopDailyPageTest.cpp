@@ -520,6 +520,14 @@ TEST(ShopDailyPage, PrintOrientationAndSubTabTitle) {
     TCellParam large;
     GetFormDailyTotalPrint()->Printer().OnDrawCell(page->GridLargeCategory, canvas, 1, 1, large);
     EXPECT_EQ(large.Font.family(), QStringLiteral("ＭＳ ゴシック"));
+
+    // The approach table prints across.
+    page->PageAnalyze->setCurrentWidget(page->SheetApproach);
+    const QString approach = tmp.File(QStringLiteral("approach.pdf"));
+    printer.setOutputFileName(approach);
+    page->PrintActiveTab(false);
+    ASSERT_TRUE(QFileInfo::exists(approach));
+    EXPECT_TRUE(PdfIsLandscape(approach));
     GetFormDailyTotalPrint()->SetPrinter(nullptr);
   }
 }
