@@ -134,13 +134,7 @@ TEST_F(SlipListPrintFixture, OnePageHasNoFooterAndAnEmptyListPrintsItsTotals) {
 // slip: two exclusive slips on the first day outweigh one inclusive slip on the last, while
 // two inclusive slips five days before stay outside.
 TEST_F(SlipListPrintFixture, TheTaxNoteIsOfThePeriodOfTheListedSlips) {
-  auto store = [this](TDateTime day, uint8_t taxType) {
-    auto slip = Masters.NewSlip(Folder, day);
-    slip->TaxType = taxType;
-    slip->TaxRate = 0.10;
-    slip->Items()->AddMenu(Masters.Goods);
-    ASSERT_GT(GetDModuleSlip()->SaveSlip(slip.get(), false), 0);
-  };
+  auto store = [this](TDateTime day, uint8_t taxType) { ASSERT_GT(StoreTaxed(day, taxType), 0); };
   store(SlipListToday, 1);
   store(SlipListToday, 1);
   store(SlipListToday + 1, 2);
