@@ -559,7 +559,10 @@ void TFormPosReg::ButtonOffClick() {
 
 void TFormPosReg::ButtonAllOffClick() {
   TVesmarSlipItemList* items = FSlip->Items();
-  if (items->IsEmpty()) return;
+  if (items->IsEmpty()) {
+    FocusBarcode();
+    return;
+  }
   TOffInputDlg* dlg = OffInputDlg();
   dlg->SetDivideTypeVisible(true);
   if (dlg->Execute(FSlip->GetSales(6), Currency())) {

@@ -223,6 +223,8 @@ TEST_F(CostPagesTest, MorningFloatFormAndTheCarryOverFromTheLastDayWithEntries) 
   F.AddCost(1, 1, lastDay, 1, 30000);
   F.AddCost(1, 2, lastDay, -1, 2000);
   F.AddCost(2, 1, kCostDay - 1, 1, 99999);  // another shop's entry
+  F.AddCost(1, 3, kCostDay + 1, 1, 1500);   // a day that came to nothing
+  F.AddCost(1, 4, kCostDay + 1, -1, 1500);
 
   struct {
     const char* Name;
@@ -236,6 +238,8 @@ TEST_F(CostPagesTest, MorningFloatFormAndTheCarryOverFromTheLastDayWithEntries) 
       {"the first day with entries", lastDay, 0, QStringLiteral("これより前の入出金がないため繰越金は0円です"), QString(), QString()},
       {"a memo typed after the carry-over", kCostDay, 38000, QStringLiteral("2026年12月10日からの繰越金"),
        QStringLiteral("繰越金"), QStringLiteral("繰越金（両替済）")},
+      {"a last day whose register came to 0", kCostDay + 2, 0, QStringLiteral("2026年12月16日からの繰越金"),
+       QStringLiteral("繰越金"), QString()},
   };
   for (const auto& row : rows) {
     auto item = F.Entry(1, 5000, F.Float, row.Date);

@@ -42,6 +42,14 @@ class SlipListFixture : public ::testing::Test {
       cut->SetEnabled(false);
     return GetDModuleSlip()->SaveSlip(slip.get(), false);
   }
+  // A settled goods slip of customer 25 on the day, of the tax type given at 10 %.
+  int StoreTaxed(TDateTime day, uint8_t taxType) {
+    auto slip = Masters.NewSlip(Folder, day);
+    slip->TaxType = taxType;
+    slip->TaxRate = 0.10;
+    slip->Items()->AddMenu(Masters.Goods);
+    return GetDModuleSlip()->SaveSlip(slip.get(), false);
+  }
 
   FixedClock Clock;
   TSlipStorageFolder Folder;

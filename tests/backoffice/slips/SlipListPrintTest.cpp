@@ -121,11 +121,31 @@ TEST_F(SlipListPrintFixture, OnePageHasNoFooterAndAnEmptyListPrintsItsTotals) {
 
   Slips.Clear();
   report.SetSlipList(&Slips);
+  EXPECT_TRUE(report.Lines().empty()) << "the list handed over again replaces the lines of the one before";
   EXPECT_EQ(report.CountPages(), 1);
   EXPECT_EQ(report.TotalTexts(1)[1], U("0件の伝票(技術客0件)"));
+  EXPECT_EQ(TFormSlipListPrint().TotalTexts(1)[1], U("0件の伝票(技術客0件)")) << "no list handed over yet";
   pdf = PrintPdf();
   EXPECT_EQ(SlipPrintPdfPages(pdf), 1);
   EXPECT_TRUE(SlipPrintPdfText(pdf, 1).contains(U("0件の伝票(技術客0件)")));
+}
+
+// The tax note of the totals is that of the shop between the earliest and the latest listed
+// slip: two exclusive slips on the first day outweigh one inclusive slip on the last, while
+// two inclusive slips five days before stay outside.
+TEST_F(SlipListPrintFixture, TheTaxNoteIsOfThePeriodOfTheListedSlips) {
+  auto store = [this](TDateTime day, uint8_t taxType) { ASSERT_GT(StoreTaxed(day, taxType), 0); };
+  store(SlipListToday, 1);
+  store(SlipListToday, 1);
+  store(SlipListToday + 1, 2);
+  store(SlipListToday - 5, 2);
+  store(SlipListToday - 5, 2);
+  Environment->NewTaxInfo.TaxType = 0;
+  Environment->OldTaxInfo.TaxType = 0;
+  for (const TDateTime day : {SlipListToday, SlipListToday + 1}) Slips.AddItem(Masters.NewSlip(Folder, day).release(), false);
+  TFormSlipListPrint report;
+  report.SetSlipList(&Slips);
+  EXPECT_EQ(report.TotalTexts(1)[7], U("※技術・店販売上は外税"));
 }
 
 }  // namespace

@@ -242,13 +242,7 @@ TEST_F(SlipListFixture, SimpleTotalsWithoutSlipsShowNoAverages) {
 // on a day without slips.
 TEST_F(SlipListFixture, SimpleTotalsFollowTheTaxTypeOfTheDay) {
   Environment->SlipList.TotalType = 1;
-  auto store = [this](TDateTime day, uint8_t taxType) {
-    auto slip = Masters.NewSlip(Folder, day);
-    slip->TaxType = taxType;
-    slip->TaxRate = 0.10;
-    slip->Items()->AddMenu(Masters.Goods);
-    ASSERT_GT(GetDModuleSlip()->SaveSlip(slip.get(), false), 0);
-  };
+  auto store = [this](TDateTime day, uint8_t taxType) { ASSERT_GT(StoreTaxed(day, taxType), 0); };
   store(SlipListToday, 1);
   store(SlipListToday, 1);
   store(SlipListToday + 1, 2);

@@ -7,6 +7,7 @@
 #include "ui/barcode/StoreBarcode.h"
 #include "ui/controls/StringGrid.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -181,6 +182,47 @@ TEST_F(PosRegFixture, WholeSlipPercentRoundsEachLineAndTheDefaultItemNeedsItsID)
   ASSERT_EQ(Page->Slip()->Items()->Count(), 3);
   EXPECT_EQ(Page->GridItem->Row(), 3);
   EXPECT_EQ(Page->GridItem->Col(), int(TFormPosReg::ColPrice));
+}
+
+// After each line command the scanner input is ready again in the barcode box, also when
+// the command found nothing to do.
+TEST_F(PosRegFixture, LineCommandsGiveTheFocusBackToTheBarcodeBox) {
+  Page->show();
+  QApplication::setActiveWindow(Page);
+  ASSERT_TRUE(QTest::qWaitForWindowActive(Page));
+  Scan(Oil->Barcode);
+  struct Row {
+    const char* Name;
+    std::function<void()> Command;
+  };
+  const Row rows[] = {
+      {"全値引 in percent",
+       [this] {
+         Dialogs.Push(TDialogAnswer::FormDriven([](QDialog&) {
+           OffInputDlg()->DigitButtonClick(5);
+           return int(mrYes);
+         }));
+         Page->ButtonAllOff->Click();
+       }},
+      {"値引き cancelled",
+       [this] {
+         Dialogs.Push(TDialogAnswer::FormDriven([](QDialog&) { return int(mrCancel); }));
+         Page->GridItem->SetRow(1);
+         Page->ButtonOff->Click();
+       }},
+      {"削除", [this] { Page->ButtonDelItem->Click(); }},
+      {"全値引 without lines", [this] { Page->ButtonAllOff->Click(); }},
+      {"バーコード", [this] { Page->ButtonEditSlip->Click(); }},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.Name);
+    Page->GridItem->setFocus(Qt::OtherFocusReason);
+    ASSERT_TRUE(Page->GridItem->hasFocus());
+    row.Command();
+    EXPECT_EQ(Dialogs.Pending(), 0);
+    EXPECT_TRUE(Page->EBoxBarcode->hasFocus());
+  }
+  EXPECT_TRUE(Page->Slip()->Items()->IsEmpty());
 }
 
 // The pay dialog takes 3,000 in cash of 5,000 received and OK.
