@@ -15,7 +15,6 @@
 #include <QFontMetrics>
 #include <QPainter>
 #include <QPointer>
-#include <QScrollBar>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QVBoxLayout>
@@ -47,9 +46,8 @@ void StyleClaimMemoCell(TCellParam& cell) {
 
 TStringGrid* ClaimGrid(QWidget* parent, const char* name) {
   TStringGrid* grid = MakeAnalyzeGrid(parent, name, false);
-  // A scroll repaints the whole grid: the joined category cells reach over their neighbours.
-  for (QScrollBar* bar : {grid->verticalScrollBar(), grid->horizontalScrollBar()})
-    QObject::connect(bar, &QScrollBar::valueChanged, grid, [grid] { grid->InvalidateGrid(); });
+  // The joined category cells reach over their neighbours.
+  RepaintAnalyzeGridOnScroll(grid);
   return grid;
 }
 

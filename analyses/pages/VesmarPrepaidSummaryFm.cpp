@@ -9,7 +9,6 @@
 #include "ui/printing/VesmarPrintDlg.h"
 
 #include <QPointer>
-#include <QScrollBar>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
@@ -22,11 +21,24 @@ constexpr double kPrepaidNeverUsed = 15;
 QString PrepaidDay(TDateTime date) { return FormatDateTime(QStringLiteral("yyyy\"年\"mm\"月\"dd\"日\""), date); }
 QString PrepaidNumber(double value) { return FormatFloat(QStringLiteral(",0"), value); }
 
+// The list's statement with the shop range and, for the sales list, the period.
+void OpenPrepaidQuery(TQuery& q, const QString& sql, int startShopID, int endShopID, bool period, TDateTime start,
+                      TDateTime end) {
+  q.Close();
+  q.SetSQLText(sql);
+  q.ParamByName(QStringLiteral("STARTSHOPID")).SetAsInteger(startShopID);
+  q.ParamByName(QStringLiteral("ENDSHOPID")).SetAsInteger(endShopID);
+  if (period) {
+    q.ParamByName(QStringLiteral("START")).SetAsDateTime(start);
+    q.ParamByName(QStringLiteral("END")).SetAsDateTime(end);
+  }
+  q.Open();
+}
+
 TStringGrid* PrepaidGrid(QWidget* sheet, const char* name) {
   TStringGrid* grid = MakeAnalyzeGrid(sheet, name, false);
   grid->SetFixedCols(0);
-  for (QScrollBar* bar : {grid->verticalScrollBar(), grid->horizontalScrollBar()})
-    QObject::connect(bar, &QScrollBar::valueChanged, grid, [grid] { grid->InvalidateGrid(); });
+  RepaintAnalyzeGridOnScroll(grid);
   sheet->layout()->addWidget(grid);
   return grid;
 }
@@ -160,15 +172,10 @@ void TFormPrepaidSummary::LoadSalesList() {
   {
     TQuery& q = *GetDModuleSlip()->QueryTool;
     TDataSetCloser closer(q);
-    q.Close();
-    q.SetSQLText(QStringLiteral("SELECT D.* FROM \"Customer_Prepaid.db\" D WHERE D.ShopID BETWEEN :STARTSHOPID AND "
-                                ":ENDSHOPID AND D.\"Date\" BETWEEN :START AND :END\n") +
-                 SalesOrderLine(SalesSortColumn, SalesSortDesc));
-    q.ParamByName(QStringLiteral("STARTSHOPID")).SetAsInteger(StartShopID);
-    q.ParamByName(QStringLiteral("ENDSHOPID")).SetAsInteger(EndShopID);
-    q.ParamByName(QStringLiteral("START")).SetAsDateTime(StartDate);
-    q.ParamByName(QStringLiteral("END")).SetAsDateTime(EndDate);
-    q.Open();
+    OpenPrepaidQuery(q, QStringLiteral("SELECT D.* FROM \"Customer_Prepaid.db\" D WHERE D.ShopID BETWEEN :STARTSHOPID AND "
+                                       ":ENDSHOPID AND D.\"Date\" BETWEEN :START AND :END\n") +
+                            SalesOrderLine(SalesSortColumn, SalesSortDesc),
+                     StartShopID, EndShopID, true, StartDate, EndDate);
     TField& menuID = q.FieldByName(QStringLiteral("MenuID"));
     TField& menuName = q.FieldByName(QStringLiteral("MenuName"));
     TField& date = q.FieldByName(QStringLiteral("Date"));
@@ -207,13 +214,10 @@ void TFormPrepaidSummary::LoadValidList() {
   {
     TQuery& q = *GetDModuleSlip()->QueryTool;
     TDataSetCloser closer(q);
-    q.Close();
-    q.SetSQLText(QStringLiteral("SELECT D.*, D.MaxValue-D.UsedValue AS Balance FROM \"Customer_Prepaid.db\" D WHERE "
-                                "D.ShopID BETWEEN :STARTSHOPID AND :ENDSHOPID AND D.\"Status\"=0\n") +
-                 ValidOrderLine(ValidSortColumn, ValidSortDesc));
-    q.ParamByName(QStringLiteral("STARTSHOPID")).SetAsInteger(StartShopID);
-    q.ParamByName(QStringLiteral("ENDSHOPID")).SetAsInteger(EndShopID);
-    q.Open();
+    OpenPrepaidQuery(q, QStringLiteral("SELECT D.*, D.MaxValue-D.UsedValue AS Balance FROM \"Customer_Prepaid.db\" D WHERE "
+                                       "D.ShopID BETWEEN :STARTSHOPID AND :ENDSHOPID AND D.\"Status\"=0\n") +
+                            ValidOrderLine(ValidSortColumn, ValidSortDesc),
+                     StartShopID, EndShopID, false, 0, 0);
     TField& customer = q.FieldByName(QStringLiteral("CustomerName"));
     TField& menuName = q.FieldByName(QStringLiteral("MenuName"));
     TField& date = q.FieldByName(QStringLiteral("Date"));

@@ -13,7 +13,6 @@
 
 #include <QFontMetrics>
 #include <QPointer>
-#include <QScrollBar>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
@@ -49,8 +48,7 @@ TFormStaffMenuTotal::TFormStaffMenuTotal(QWidget* parent)
   GridData->OnDrawCell = [this](QObject*, QPainter& canvas, int col, int row, const QRect& rect, TGridDrawState) {
     PaintAnalyzeCell(canvas, rect, GridData->Cells(col, row), CellStyle(col, row, true), GridData->font());
   };
-  for (QScrollBar* bar : {GridData->verticalScrollBar(), GridData->horizontalScrollBar()})
-    connect(bar, &QScrollBar::valueChanged, GridData, [this] { GridData->InvalidateGrid(); });
+  RepaintAnalyzeGridOnScroll(GridData);
   connect(PageMain, &QTabWidget::currentChanged, this, [this] { PageMainChange(); });
 
   auto* client = new QVBoxLayout(ClientArea);

@@ -210,16 +210,7 @@ class ClaimMenuPrepaid : public ::testing::Test {
   // The print of the page's Print button into a PDF file (the print dialog answered with OK).
   QString PrintToPdf(const std::function<void()>& click, const QString& name) {
     const QString pdf = Tmp.File(name);
-    VesmarPrinterDevice().setOutputFormat(QPrinter::PdfFormat);
-    VesmarPrinterDevice().setOutputFileName(pdf);
-    Dialogs.Push(TDialogAnswer::FormDriven([](QDialog& d) {
-      auto& dlg = static_cast<TVesmarCustomPrintDlg&>(d);
-      dlg.ButtonOKClick();
-      return dlg.ModalResult();
-    }));
-    click();
-    VesmarPrinterDevice().setOutputFileName(QString());
-    VesmarPrinterDevice().setOutputFormat(QPrinter::NativeFormat);
+    PrintedPdfText(Dialogs, pdf, click);
     return pdf;
   }
   static QString PdfText(const QString& pdf, int page) {
