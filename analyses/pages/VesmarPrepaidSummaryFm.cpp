@@ -12,6 +12,8 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
+#include <vector>
+
 namespace {
 
 constexpr TColor kPrepaidSortHeader = 0x800000;  // navy
@@ -35,6 +37,10 @@ void OpenPrepaidQuery(TQuery& q, const QString& sql, int startShopID, int endSho
   q.Open();
 }
 
+// A grid measures each cell it is given from its top row down to the cell; filled while
+// scrolled to its last row, the cells above the view cost nothing (thousands of cards).
+void ScrollPrepaidGridToEnd(TStringGrid* grid) { grid->SetTopRow(grid->RowCount() - 1); }
+
 TStringGrid* PrepaidGrid(QWidget* sheet, const char* name) {
   TStringGrid* grid = MakeAnalyzeGrid(sheet, name, false);
   grid->SetFixedCols(0);
@@ -44,6 +50,9 @@ TStringGrid* PrepaidGrid(QWidget* sheet, const char* name) {
 }
 
 void PrepaidColumns(TStringGrid* grid, std::initializer_list<int> widths, const QStringList& captions) {
+  // The rows of the last load go first: rows added again come empty.
+  grid->SetTopRow(1);
+  grid->SetRowCount(2);
   ClearAnalyzeGrid(grid);
   grid->SetColCount(static_cast<int>(widths.size()));
   grid->SetFixedCols(0);
@@ -168,11 +177,14 @@ void TFormPrepaidSummary::LoadSalesList() {
                  {QStringLiteral("ID"), QStringLiteral("名称"), QStringLiteral("販売日"), QStringLiteral("顧客名"),
                   QStringLiteral("金額")});
   FSalesTotal = Currency();
-  int row = 1;
+  // The rows first, the grid sized once (growing it a row at a time costs a copy each).
+  std::vector<QStringList> rows;
+  std::vector<intptr_t> slips;
   {
     TQuery& q = *GetDModuleSlip()->QueryTool;
     TDataSetCloser closer(q);
-    OpenPrepaidQuery(q, QStringLiteral("SELECT D.* FROM \"Customer_Prepaid.db\" D WHERE D.ShopID BETWEEN :STARTSHOPID AND "
+    OpenPrepaidQuery(q, QStringLiteral("SELECT D.MenuID, D.MenuName, D.\"Date\", D.CustomerName, D.SalesWithoutTax, D.SlipID FROM "
+                                       "\"Customer_Prepaid.db\" D WHERE D.ShopID BETWEEN :STARTSHOPID AND "
                                        ":ENDSHOPID AND D.\"Date\" BETWEEN :START AND :END\n") +
                             SalesOrderLine(SalesSortColumn, SalesSortDesc),
                      StartShopID, EndShopID, true, StartDate, EndDate);
@@ -182,24 +194,24 @@ void TFormPrepaidSummary::LoadSalesList() {
     TField& customer = q.FieldByName(QStringLiteral("CustomerName"));
     TField& sales = q.FieldByName(QStringLiteral("SalesWithoutTax"));
     TField& slipID = q.FieldByName(QStringLiteral("SlipID"));
-    for (; !q.Eof(); q.Next(), ++row) {
-      if (row >= g->RowCount()) g->SetRowCount(row + 1);
+    for (; !q.Eof(); q.Next()) {
       const Currency amount = sales.AsCurrency();
-      g->SetCells(0, row, menuID.AsString());
-      g->SetCells(1, row, menuName.AsString());
-      g->SetCells(2, row, PrepaidDay(date.AsDateTime()));
-      g->SetCells(3, row, customer.AsString());
-      g->SetCells(4, row, FormatCurr(QStringLiteral(",0"), amount));
-      g->SetObjects(0, row, reinterpret_cast<void*>(static_cast<intptr_t>(slipID.AsInteger())));
+      rows.push_back({menuID.AsString(), menuName.AsString(), PrepaidDay(date.AsDateTime()), customer.AsString(),
+                      FormatCurr(QStringLiteral(",0"), amount)});
+      slips.push_back(slipID.AsInteger());
       FSalesTotal += amount;
     }
   }
+  const int row = static_cast<int>(rows.size()) + 1;  // the total's row
   g->SetRowCount(row + 1);
   g->SetFixedRows(1);
-  for (int c = 0; c < g->ColCount(); ++c) {
-    g->SetCells(c, row, QString());
-    g->SetObjects(c, row, nullptr);
+  ScrollPrepaidGridToEnd(g);
+  for (int r = 1; r < row; ++r) {
+    const QStringList& cells = rows[static_cast<size_t>(r - 1)];
+    for (int c = 0; c < cells.size(); ++c) g->SetCells(c, r, cells[c]);
+    g->SetObjects(0, r, reinterpret_cast<void*>(slips[static_cast<size_t>(r - 1)]));
   }
+  g->SetTopRow(1);
   g->SetCells(3, row, QStringLiteral("合計"));
   g->SetCells(4, row, FormatCurr(QStringLiteral(",0"), FSalesTotal));
   g->InvalidateGrid();
@@ -210,11 +222,12 @@ void TFormPrepaidSummary::LoadValidList() {
   PrepaidColumns(g, {140, 120, 120, 80, 80, 80, 120},
                  {QStringLiteral("顧客"), QStringLiteral("プリペイド名称"), QStringLiteral("購入日"),
                   QStringLiteral("上限"), QStringLiteral("使用済"), QStringLiteral("残"), QStringLiteral("最終使用日")});
-  int row = 1;
+  std::vector<QStringList> rows;
   {
     TQuery& q = *GetDModuleSlip()->QueryTool;
     TDataSetCloser closer(q);
-    OpenPrepaidQuery(q, QStringLiteral("SELECT D.*, D.MaxValue-D.UsedValue AS Balance FROM \"Customer_Prepaid.db\" D WHERE "
+    OpenPrepaidQuery(q, QStringLiteral("SELECT D.CustomerName, D.MenuName, D.\"Date\", D.MaxValue, D.UsedValue, D.MaxValue-D.UsedValue "
+                                       "AS Balance, D.LastUsed FROM \"Customer_Prepaid.db\" D WHERE "
                                        "D.ShopID BETWEEN :STARTSHOPID AND :ENDSHOPID AND D.\"Status\"=0\n") +
                             ValidOrderLine(ValidSortColumn, ValidSortDesc),
                      StartShopID, EndShopID, false, 0, 0);
@@ -225,20 +238,19 @@ void TFormPrepaidSummary::LoadValidList() {
     TField& usedValue = q.FieldByName(QStringLiteral("UsedValue"));
     TField& balance = q.FieldByName(QStringLiteral("Balance"));
     TField& lastUsed = q.FieldByName(QStringLiteral("LastUsed"));
-    for (; !q.Eof(); q.Next(), ++row) {
-      if (row >= g->RowCount()) g->SetRowCount(row + 1);
-      g->SetCells(0, row, customer.AsString());
-      g->SetCells(1, row, menuName.AsString());
-      g->SetCells(2, row, PrepaidDay(date.AsDateTime()));
-      g->SetCells(3, row, PrepaidNumber(maxValue.AsFloat()));
-      g->SetCells(4, row, PrepaidNumber(usedValue.AsFloat()));
-      g->SetCells(5, row, PrepaidNumber(balance.AsFloat()));
+    for (; !q.Eof(); q.Next()) {
       const double used = lastUsed.IsNull() ? 0 : lastUsed.AsFloat();
-      g->SetCells(6, row, used > kPrepaidNeverUsed ? PrepaidDay(used) : QStringLiteral(" - "));
+      rows.push_back({customer.AsString(), menuName.AsString(), PrepaidDay(date.AsDateTime()),
+                      PrepaidNumber(maxValue.AsFloat()), PrepaidNumber(usedValue.AsFloat()),
+                      PrepaidNumber(balance.AsFloat()), used > kPrepaidNeverUsed ? PrepaidDay(used) : QStringLiteral(" - ")});
     }
   }
-  g->SetRowCount(std::max(row, 2));
+  g->SetRowCount(std::max(static_cast<int>(rows.size()) + 1, 2));
   g->SetFixedRows(1);
+  ScrollPrepaidGridToEnd(g);
+  for (size_t r = 0; r < rows.size(); ++r)
+    for (int c = 0; c < rows[r].size(); ++c) g->SetCells(c, static_cast<int>(r) + 1, rows[r][c]);
+  g->SetTopRow(1);
   g->InvalidateGrid();
 }
 
