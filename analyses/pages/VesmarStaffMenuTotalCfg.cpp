@@ -5,6 +5,7 @@
 #include "core/settings/VesmarEnvironments.h"
 #include "slips/editor/MenuSelectDlg.h"
 #include "ui/controls/StringGrid.h"
+#include "ui/controls/VesmarDialogs.h"
 #include "ui/forms/FormUtility.h"
 
 #include <QCheckBox>

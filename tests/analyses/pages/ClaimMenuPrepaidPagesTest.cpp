@@ -18,6 +18,7 @@
 
 #include <QCheckBox>
 #include <QCoreApplication>
+#include <QFontMetrics>
 #include <QPrinter>
 #include <QRegularExpression>
 #include <QTabWidget>
@@ -253,7 +254,12 @@ TEST_F(ClaimMenuPrepaid, ClaimTotalsByKindWithTheirDatedMemos) {
   EXPECT_EQ(g->RowHeights(1), 18);
   EXPECT_GT(g->RowHeights(3), 18);
   EXPECT_EQ(g->RowHeights(3) % 18, 0);
-  EXPECT_EQ(g->RowHeights(3), p->MemoRowHeight(g->Cells(3, 3)));
+  // The memo measured word-wrapped inside the cell's insets: whole rows for its height + 8.
+  const int measured = QFontMetrics(g->font())
+                           .boundingRect(QRect(0, 0, 300 - 8, 100000), Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap,
+                                         g->Cells(3, 3))
+                           .height();
+  EXPECT_EQ(g->RowHeights(3), (measured + 8 + 17) / 18 * 18) << measured;
   EXPECT_EQ(g->ColWidths(1), 100);
   EXPECT_EQ(g->ColWidths(3), 300);
 
@@ -520,6 +526,29 @@ TEST_F(ClaimMenuPrepaid, TheSalesListPrintsFiftyRowsAPageNumberedFromTwoPagesOn)
   const QString text = PdfText(few, 1);
   EXPECT_FALSE(QString(text).remove(u' ').contains(F("-1-"))) << text.toStdString();
   EXPECT_TRUE(text.contains(F("10,000")));
+}
+
+TEST_F(ClaimMenuPrepaid, PagesOfFiftyRowsAndTheOrderOfEachColumn) {
+  TStringGrid grid;
+  grid.SetColCount(5);
+  TFormPrepaidSummaryPrint* form = GetFormPrepaidSummaryPrint();
+  const struct {
+    int Rows, Pages;
+  } sizes[] = {{0, 1}, {1, 1}, {50, 1}, {51, 2}, {100, 2}, {101, 3}};
+  for (const auto& c : sizes) {
+    grid.SetRowCount(c.Rows + 1);
+    form->SetGrid(&grid);
+    EXPECT_EQ(form->PagesNeeded(), c.Pages) << c.Rows << " rows";
+  }
+  const QStringList sales{"ORDER BY D.MenuID", "ORDER BY D.MenuName", "ORDER BY D.\"Date\"", "ORDER BY D.CustomerName",
+                          "ORDER BY D.SalesWithoutTax"};
+  for (int c = 0; c < sales.size(); ++c) {
+    EXPECT_EQ(TFormPrepaidSummary::SalesOrderLine(c, false), sales[c]) << c;
+    EXPECT_EQ(TFormPrepaidSummary::SalesOrderLine(c, true), sales[c] + F(" DESC")) << c;
+  }
+  const QStringList valid{"ORDER BY D.CustomerKey", "ORDER BY D.MenuName", "ORDER BY D.\"Date\"", "ORDER BY D.MaxValue",
+                          "ORDER BY D.UsedValue",   "ORDER BY Balance",    "ORDER BY D.LastUsed"};
+  for (int c = 0; c < valid.size(); ++c) EXPECT_EQ(TFormPrepaidSummary::ValidOrderLine(c, false), valid[c]) << c;
 }
 
 }  // namespace
