@@ -262,6 +262,12 @@ TEST_F(ClaimMenuPrepaid, ClaimTotalsByKindWithTheirDatedMemos) {
   EXPECT_EQ(g->RowHeights(3), (measured + 8 + 17) / 18 * 18) << measured;
   EXPECT_EQ(g->ColWidths(1), 100);
   EXPECT_EQ(g->ColWidths(3), 300);
+  // An empty category cell joins the one above; the total row is bold and joins nothing.
+  EXPECT_EQ(p->ClaimTotalCellStyle(0, 2).WidenUp, 2);
+  EXPECT_EQ(p->ClaimTotalCellStyle(0, 1).WidenUp, 0);
+  EXPECT_EQ(p->ClaimTotalCellStyle(0, 5).WidenUp, 0);
+  EXPECT_TRUE(p->ClaimTotalCellStyle(2, 5).Bold);
+  EXPECT_FALSE(p->ClaimTotalCellStyle(2, 4).Bold);
 
   // Without the memos: three columns, also in the export.
   QTest::mouseClick(p->CBoxShowMemo, Qt::LeftButton);
