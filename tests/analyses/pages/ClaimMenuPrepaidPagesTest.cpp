@@ -348,6 +348,8 @@ TEST_F(ClaimMenuPrepaid, TechniqueMenusInTheConfiguredOrderWithTotals) {
   EXPECT_EQ(g->Rows(4), (QStringList{"", "合計", "3", "2", "5"}));
   EXPECT_EQ(g->ColWidths(0), 32);
   EXPECT_EQ(g->ColWidths(1), 100);
+  EXPECT_EQ(g->FixedRows(), 1);
+  EXPECT_EQ(g->FixedCols(), 2);
 
   // The approaches of technique menus only.
   p->PageMain->setCurrentWidget(p->SheetAP);
