@@ -6,6 +6,7 @@
 
 #include <QFontMetrics>
 #include <QPainter>
+#include <QScrollBar>
 
 #include <algorithm>
 
@@ -83,4 +84,9 @@ void FitAnalyzeColumns(TStringGrid* grid) {
     }
     grid->SetColWidths(c, width);
   }
+}
+
+void RepaintAnalyzeGridOnScroll(TStringGrid* grid) {
+  for (QScrollBar* bar : {grid->verticalScrollBar(), grid->horizontalScrollBar()})
+    QObject::connect(bar, &QScrollBar::valueChanged, grid, [grid] { grid->InvalidateGrid(); });
 }

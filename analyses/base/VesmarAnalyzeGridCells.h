@@ -41,3 +41,5 @@ void ClearAnalyzeGrid(TStringGrid* grid);
 // Each column widened (never narrowed) to its widest text with its blank, so that no caption
 // or figure is cut.
 void FitAnalyzeColumns(TStringGrid* grid);
+// A scroll of the grid repaints it whole (for cells drawn over their neighbours).
+void RepaintAnalyzeGridOnScroll(TStringGrid* grid);

@@ -25,6 +25,11 @@
 #include "analyses/pages/VesmarAnalyzeByCustomerTypeFm.h"
 #include "analyses/pages/VesmarDailyTotalListStaffFm.h"
 #include "analyses/pages/VesmarTechCategoryTotalByStaffFm.h"
+#include "analyses/pages/VesmarClaimAnalyzeFm.h"
+#include "analyses/pages/VesmarPrepaidSummaryFm.h"
+#include "analyses/pages/VesmarStaffMenuTotalFm.h"
+#include "platform/inifile/IniFiles.h"
+#include "ui/forms/FormUtility.h"
 #include "core/model/MenuClasses.h"
 #include "analyses/data/VesmarTimeDistributionDm.h"
 #include "analyses/data/VesmarTransitionDm.h"
@@ -46,12 +51,14 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
+#include <QTabWidget>
 #include <QTemporaryDir>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <functional>
+#include <tuple>
 #include <vector>
 
 namespace {
@@ -765,6 +772,103 @@ int main(int argc, char** argv) {
                    AnalysesBenchTimeSql(yearStart, monthEnd)});
   cases.push_back({QStringLiteral("来店間隔と客単価 1年 全店"), [=] { return AnalysesBenchCycleRows(yearStart, monthEnd); },
                    AnalysesBenchCycleSql(yearStart, monthEnd)});
+
+  // The claims of a year at every shop (by kind, and by staff member and kind), the staff ×
+  // menu counts of a year at every shop (the eight first technique menus, the eight first
+  // retail items) and both prepaid lists of every shop. Figures: "K|kind|0|claims" and
+  // "S|staff|kind|claims"; "staff|menu|count"; "cards|amount" and "cards|balance".
+  {
+    const auto numbers = [](const TNumberedList* list, int limit) {
+      QStringList ids;
+      if (list)
+        for (const TNumberedObject* o : *list)
+          if (limit < 0 || ids.size() < limit) ids << QString::number(o->ID());
+      return ids.isEmpty() ? QStringLiteral("-1") : ids.join(u',');
+    };
+    const QString kinds = numbers(ClaimList, -1), staff = numbers(AllStaffList, -1);
+    const QString period = QStringLiteral("\"Date\" BETWEEN %1 AND %2").arg(AnalysesBenchDate(yearStart), AnalysesBenchDate(monthEnd));
+    TFormClaimAnalyze* claims = GetFormClaimAnalyze();
+    claims->SetShop(nullptr);
+    cases.push_back({QStringLiteral("クレーム分析 1年 全店"),
+                     [=] {
+                       claims->SetTotalTerm(yearStart, monthEnd);
+                       std::vector<std::tuple<QString, int, int, int>> rows;
+                       TStringGrid* total = claims->GridClaimTotal;
+                       for (int r = 1; r < total->RowCount() - 1; ++r)
+                         if (auto* kind = static_cast<TNumberedObject*>(total->Objects(0, r)); kind && StrToIntLoose(total->Cells(2, r)) > 0)
+                           rows.emplace_back(QStringLiteral("K"), kind->ID(), 0, StrToIntLoose(total->Cells(2, r)));
+                       TStringGrid* byStaff = claims->GridClaimStaff;
+                       for (int r = 2; r < byStaff->RowCount() - 1; ++r)
+                         for (int c = 2; c < byStaff->ColCount(); ++c)
+                           if (!byStaff->Cells(c, r).isEmpty())
+                             rows.emplace_back(QStringLiteral("S"), byStaff->Cells(0, r).toInt(),
+                                               static_cast<TNumberedObject*>(byStaff->Objects(c, 1))->ID(), byStaff->Cells(c, r).toInt());
+                       std::sort(rows.begin(), rows.end());
+                       QStringList out;
+                       for (const auto& [t, a, b, n] : rows) out << QStringLiteral("%1|%2|%3|%4").arg(t).arg(a).arg(b).arg(n);
+                       return out;
+                     },
+                     QStringLiteral("SELECT 'K', ClaimID, 0, COUNT(*) FROM Slip_C WHERE ShopID BETWEEN 0 AND 9999 AND %1 AND ClaimID IN (%2) "
+                                    "GROUP BY ClaimID UNION ALL SELECT 'S', LastStaffID, ClaimID, COUNT(*) FROM Slip_C WHERE ShopID "
+                                    "BETWEEN 0 AND 9999 AND %1 AND ClaimID IN (%2) AND LastStaffID IN (%3) GROUP BY LastStaffID, ClaimID "
+                                    "ORDER BY 1, 2, 3")
+                         .arg(period, kinds, staff)});
+    TFormStaffMenuTotal* menus = GetFormStaffMenuTotal();
+    menus->SetShop(nullptr);
+    for (const int mode : {0, 1}) {
+      const QString ids = numbers(mode == 1 ? static_cast<TNumberedList*>(ItemMenuList) : TechMenuList, 8);
+      cases.push_back({mode == 1 ? QStringLiteral("スタッフ別店販メニュー集計 1年 全店") : QStringLiteral("スタッフ別技術メニュー集計 1年 全店"),
+                       [=] {
+                         TIniFile ini(EnvironmentFileName);
+                         ini.WriteString(QStringLiteral("StaffMenuTotal"), mode == 1 ? QStringLiteral("ItemMenus") : QStringLiteral("TechMenus"), ids);
+                         ini.WriteString(QStringLiteral("StaffMenuTotal"), QStringLiteral("ShowTotal"), QStringLiteral("0"));
+                         menus->SetMode(mode);
+                         menus->SetTerm(yearStart, monthEnd);
+                         std::vector<std::tuple<int, int, int>> cells;
+                         TStringGrid* g = menus->GridData;
+                         for (int r = 1; r < g->RowCount(); ++r)
+                           for (int c = 2; c < g->ColCount(); ++c)
+                             if (!g->Cells(c, r).isEmpty())
+                               cells.emplace_back(g->Cells(0, r).toInt(), static_cast<TNumberedObject*>(g->Objects(c, 0))->ID(),
+                                                  StrToIntLoose(g->Cells(c, r)));
+                         std::sort(cells.begin(), cells.end());
+                         QStringList out;
+                         for (const auto& [st, m, n] : cells) out << QStringLiteral("%1|%2|%3").arg(st).arg(m).arg(n);
+                         return out;
+                       },
+                       (mode == 1 ? QStringLiteral("SELECT StaffID, ItemID, SUM(\"Count\") FROM Slip_I WHERE ShopID BETWEEN 0 AND 9999 AND %1 "
+                                                   "AND ItemID IN (%2) AND StaffID IN (%3) GROUP BY StaffID, ItemID ORDER BY 1, 2")
+                                  : QStringLiteral("SELECT StaffID, TechID, COUNT(*) FROM Slip_T WHERE ShopID BETWEEN 0 AND 9999 AND %1 "
+                                                   "AND TechID IN (%2) AND StaffID IN (%3) GROUP BY StaffID, TechID ORDER BY 1, 2"))
+                           .arg(period, ids, staff)});
+    }
+    TFormPrepaidSummary* prepaid = GetFormPrepaidSummary();
+    prepaid->SetShop(nullptr);
+    cases.push_back({QStringLiteral("プリペイド販売一覧 1年 全店"),
+                     [=] {
+                       prepaid->PageMain->setCurrentWidget(prepaid->SheetSales);
+                       prepaid->SetTerm(yearStart, monthEnd);
+                       return QStringList{QStringLiteral("%1|%2").arg(prepaid->GridPrepaid->RowCount() - 2).arg(
+                           prepaid->SalesTotal().ToDouble(), 0, 'f', 0)};
+                     },
+                     QStringLiteral("SELECT COUNT(*), CAST(ROUND(TOTAL(SalesWithoutTax)) AS INTEGER) FROM (SELECT SalesWithoutTax FROM "
+                                    "Customer_Prepaid WHERE ShopID BETWEEN 0 AND 9999 AND %1 ORDER BY \"Date\" DESC)")
+                         .arg(period)});
+    cases.push_back({QStringLiteral("有効なプリペイド一覧 全店"),
+                     [=] {
+                       if (prepaid->PageMain->currentWidget() != prepaid->SheetValid)
+                         prepaid->PageMain->setCurrentWidget(prepaid->SheetValid);
+                       else
+                         prepaid->RunLoadData();
+                       TStringGrid* g = prepaid->GridEnabledPrepaid;
+                       int cards = 0, balance = 0;
+                       for (int r = 1; r < g->RowCount(); ++r)
+                         if (!g->Cells(2, r).isEmpty()) ++cards, balance += StrToIntLoose(g->Cells(5, r));
+                       return QStringList{QStringLiteral("%1|%2").arg(cards).arg(balance)};
+                     },
+                     QStringLiteral("SELECT COUNT(*), CAST(TOTAL(MaxValue-UsedValue) AS INTEGER) FROM (SELECT MaxValue, UsedValue FROM Customer_Prepaid "
+                                    "WHERE ShopID BETWEEN 0 AND 9999 AND Status=0 ORDER BY MenuName COLLATE BINARY)")});
+  }
 
   const qint64 slips = session->SelectValue(QStringLiteral("SELECT COUNT(*) FROM Slip")).toLongLong();
   std::printf("%s: %lld slips; %d rounds of %d calls; load %s\n", large.toUtf8().constData(),

@@ -12,9 +12,14 @@
 #include "analyses/pages/VesmarTransitionOfCustomerFm.h"
 #include "analyses/pages/VesmarTransitionOfTechRateFm.h"
 #include "analyses/pages/VesmarTransitionOfTotalFm.h"
+#include "analyses/pages/VesmarClaimAnalyzeFm.h"
+#include "analyses/pages/VesmarPrepaidSummaryFm.h"
+#include "analyses/pages/VesmarStaffMenuTotalFm.h"
 #include "shell/options/FormOption.h"
 #include "slips/queries/VesmarSlipQueries.h"
 #include "slips/storage/VesmarSlipDm.h"
+
+#include <utility>
 
 void InstallAnalysisHooks() {
   SetPeriodTaxLookup([](int startShopID, int endShopID, TDateTime startDate, TDateTime endDate, uint8_t mode,
@@ -34,6 +39,15 @@ void InstallAnalysisHooks() {
   SetAnalyzePage(QStringLiteral("ButtonDailyListStaff"), [] { return static_cast<TFormCustomChild*>(GetFormDailyTotalListStaff()); });
   SetAnalyzePage(QStringLiteral("ButtonTransitionOfTotal"), [] { return GetFormTransitionOfTotal(); });
   SetAnalyzePage(QStringLiteral("ButtonTransitionOfTechRate"), [] { return GetFormTransitionOfTechRate(); });
+  // Claims, the staff-by-menu totals (technique menus, retail items) and the prepaid cards.
+  SetAnalyzePage(QStringLiteral("ButtonClaimAnalyze"), [] { return static_cast<TFormCustomChild*>(GetFormClaimAnalyze()); });
+  for (const auto& [name, mode] : {std::pair{"ButtonStaffMenuTotal_Tech", 0}, std::pair{"ButtonStaffMenuTotal_Item", 1}})
+    SetAnalyzePage(QString::fromLatin1(name), [mode = mode] {
+      TFormStaffMenuTotal* page = GetFormStaffMenuTotal();
+      page->SetMode(mode);
+      return static_cast<TFormCustomChild*>(page);
+    });
+  SetAnalyzePage(QStringLiteral("ButtonPrepaidTotal"), [] { return static_cast<TFormCustomChild*>(GetFormPrepaidSummary()); });
   // The analysis options from the options hub.
   SetOptionCommand(QStringLiteral("ButtonAnalyzeOption"), [] { ShowPage(GetFormAnalyzeOption(), GetFormOption()); });
 }

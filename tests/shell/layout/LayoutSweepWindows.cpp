@@ -14,6 +14,11 @@
 #include "analyses/pages/VesmarTransitionOfCustomerFm.h"
 #include "analyses/pages/VesmarTransitionOfTechRateFm.h"
 #include "analyses/pages/VesmarTransitionOfTotalFm.h"
+#include "analyses/pages/VesmarClaimAnalyzeFm.h"
+#include "analyses/pages/VesmarPrepaidSummaryFm.h"
+#include "analyses/pages/VesmarPrepaidSummaryPrintFm.h"
+#include "analyses/pages/VesmarStaffMenuTotalCfg.h"
+#include "analyses/pages/VesmarStaffMenuTotalFm.h"
 #include "backoffice/cost/DModuleCost.h"
 #include "backoffice/cost/VesmarCostClasses.h"
 #include "backoffice/cost/VesmarCostListFm.h"
@@ -326,6 +331,29 @@ const std::vector<TLayoutSweepWindow>& LayoutSweepWindows() {
        [](TLayoutSweep& s) { s.Walk(GetFormTransitionOfTotal(), GetFormAnalyze()); }},
       {QStringLiteral("集計と分析 > 技術客比率"),
        [](TLayoutSweep& s) { s.Walk(GetFormTransitionOfTechRate(), GetFormAnalyze()); }},
+      // Claims, the staff-by-menu totals in both modes with their settings, the prepaid cards
+      // with the preview of their print.
+      {QStringLiteral("集計と分析 > クレーム分析"),
+       [](TLayoutSweep& s) { s.Walk(GetFormClaimAnalyze(), GetFormAnalyze()); }},
+      {QStringLiteral("集計と分析 > スタッフ別技術メニュー集計"),
+       [](TLayoutSweep& s) {
+         GetFormStaffMenuTotal()->SetMode(0);
+         s.Walk(GetFormStaffMenuTotal(), GetFormAnalyze());
+       }},
+      {QStringLiteral("集計と分析 > スタッフ別店販メニュー集計"),
+       [](TLayoutSweep& s) {
+         GetFormStaffMenuTotal()->SetMode(1);
+         s.Walk(GetFormStaffMenuTotal(), GetFormAnalyze());
+       }},
+      {QStringLiteral("メニュー集計設定"), [](TLayoutSweep&) { GetFormStaffMenuTotalCfg()->Execute(0); }},
+      {QStringLiteral("集計と分析 > プリペイド集計"),
+       [](TLayoutSweep& s) { s.Walk(GetFormPrepaidSummary(), GetFormAnalyze()); }},
+      {QStringLiteral("プリペイド一覧印刷プレビュー"), [](TLayoutSweep&) {
+         TFormPrepaidSummaryPrint* report = GetFormPrepaidSummaryPrint();
+         report->Title = QStringLiteral("プリペイド販売集計");
+         report->SetGrid(GetFormPrepaidSummary()->GridPrepaid);
+         report->Preview();
+       }},
       {QStringLiteral("集計・分析オプション"), [](TLayoutSweep& s) { s.Walk(GetFormAnalyzeOption(), GetFormOption()); }},
       {QStringLiteral("集計項目の編集"), [](TLayoutSweep&) {
          const std::unique_ptr<TLargeCategoryAnalyzeItem> item = TLargeCategoryAnalyzeItem::New();

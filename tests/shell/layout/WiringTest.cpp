@@ -48,6 +48,9 @@
 #include "analyses/pages/VesmarAnalyzeByCustomerTypeFm.h"
 #include "analyses/pages/VesmarAnalyzeFm.h"
 #include "analyses/pages/VesmarCycleAndSalesFm.h"
+#include "analyses/pages/VesmarClaimAnalyzeFm.h"
+#include "analyses/pages/VesmarPrepaidSummaryFm.h"
+#include "analyses/pages/VesmarStaffMenuTotalFm.h"
 #include "analyses/pages/VesmarDailyTotalListStaffFm.h"
 #include "analyses/pages/VesmarRankingFm.h"
 #include "analyses/pages/VesmarTechCategoryTotalByStaffFm.h"
@@ -385,6 +388,10 @@ std::vector<TWiringRow> StartWiring::Table() const {
                                          {QStringLiteral("ButtonDailyListStaff"), "スタッフ別日集計一覧（GetFormDailyTotalListStaff）"},
                                          {QStringLiteral("ButtonTransitionOfTechRate"), "技術客比率（GetFormTransitionOfTechRate）"},
                                          {QStringLiteral("ButtonTransitionOfTotal"), "売上推移（GetFormTransitionOfTotal）"},
+                                         {QStringLiteral("ButtonClaimAnalyze"), "クレーム分析（GetFormClaimAnalyze）"},
+                                         {QStringLiteral("ButtonStaffMenuTotal_Tech"), "スタッフ別技術メニュー集計（GetFormStaffMenuTotal, mode 0）"},
+                                         {QStringLiteral("ButtonStaffMenuTotal_Item"), "スタッフ別店販メニュー集計（GetFormStaffMenuTotal, mode 1）"},
+                                         {QStringLiteral("ButtonPrepaidTotal"), "プリペイド集計（GetFormPrepaidSummary）"},
                                          {QStringLiteral("ButtonRankingShop"), "店舗ランキング（GetFormRankingShop）"},
                                          {QStringLiteral("ButtonRankingStaff"), "スタッフランキング（GetFormRankingStaff）"}};
     for (const QString& name : TFormAnalyze::AttributeButtonNames())
@@ -473,6 +480,30 @@ TEST_F(StartWiring, TheStaffButtonsOfTheAnalyzeMenuOpenTheirPages) {
     button->Click();
     EXPECT_EQ(ActivePage(), page) << name;
     EXPECT_EQ(page->BackPage(), menu) << name;
+  }
+}
+
+// Claims, the two staff-by-menu buttons (each opening the one page in its mode) and the
+// prepaid cards open from the analysis menu.
+TEST_F(StartWiring, TheClaimMenuAndPrepaidButtonsOpenTheirPages) {
+  TFormAnalyze* menu = GetFormAnalyze();
+  const struct {
+    const char* Button;
+    TFormCustomChild* Page;
+    int Mode;  // of the staff-by-menu page, -1 for the others
+  } buttons[] = {{"ButtonClaimAnalyze", GetFormClaimAnalyze(), -1},
+                 {"ButtonStaffMenuTotal_Item", GetFormStaffMenuTotal(), 1},
+                 {"ButtonStaffMenuTotal_Tech", GetFormStaffMenuTotal(), 0},
+                 {"ButtonPrepaidTotal", GetFormPrepaidSummary(), -1}};
+  for (const auto& b : buttons) {
+    ShowPage(menu, nullptr);
+    TXvButton* button = menu->Button(QString::fromLatin1(b.Button));
+    ASSERT_NE(button, nullptr) << b.Button;
+    ASSERT_TRUE(button->isEnabled()) << b.Button;
+    button->Click();
+    EXPECT_EQ(ActivePage(), b.Page) << b.Button;
+    EXPECT_EQ(b.Page->BackPage(), menu) << b.Button;
+    if (b.Mode >= 0) EXPECT_EQ(GetFormStaffMenuTotal()->Mode, b.Mode) << b.Button;
   }
 }
 
