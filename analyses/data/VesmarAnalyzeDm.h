@@ -99,10 +99,15 @@ class TDModuleAnalyze : public TDModuleCustom {
   // Shops startShopID..endShopID (0 and 9999 for all); every value stored as a float; the
   // staff count is the day records' staff of visit type 1, summed per day over the shops and
   // averaged over the days.
-  void LoadShopScoreValues(int startShopID, int endShopID, TDateTime start, TDateTime end, TVesmarScore* score);
+  void LoadShopScoreValues(int startShopID, int endShopID, TDateTime start, TDateTime end, TVesmarScore* score,
+                           bool returnRates = true);
   // One staff member over every shop: the sheet becomes a staff sheet; counts integers, sales
   // money, rates floats; no staff count.
-  void LoadStaffScoreValues(int staffID, TVesmarScore* score, TDateTime start, TDateTime end);
+  void LoadStaffScoreValues(int staffID, TVesmarScore* score, TDateTime start, TDateTime end, bool returnRates = true);
+  // The return rates depend on the end's month alone: a caller filling several spans that end
+  // in one month reads them once (returnRates false for the others) and copies the four rate
+  // items over with this.
+  static void CopyScoreReturnRates(const TVesmarScore* from, TVesmarScore* to);
 
   // ---- large-category analysis items ("Ana_LC") ----
   void LoadLargeCategoryAnalyzeItems();

@@ -53,6 +53,9 @@ const TScoreValuesCategoryItem kScoreValuesCategoryItems[] = {
 const char* const kScoreValuesCounted =
     "(R.IsClaim IS NULL OR R.IsClaim=false OR R.TotalSalesWithTax>0)";
 
+// The rate items by customer type 1 to 3, then the rate over every type.
+const char16_t* const kScoreValuesRateItems[] = {u"新規再来率", u"再来固定率", u"固定再来率", u"総再来率"};
+
 const TChartEnv& ScoreValuesChartEnv() {
   static const TChartEnv defaults{QStringLiteral("11,12,13,14,15,21,22,23"), 4, 120, 2, 3, 4};
   return Environment ? Environment->Chart : defaults;
@@ -80,7 +83,6 @@ void ScoreValuesReturnRates(TVesmarScore* score, TDateTime end, int shopID, int 
   TDModuleReturnRate* rates = GetDModuleReturnRate();
   TQuery& q = staffID > 0 ? rates->GetReturnRateByCustomerTypeOfStaff(year, m, env.ReturnRateSpan, staffID, 1, 0)
                           : rates->GetReturnRateByCustomerType(year, m, env.ReturnRateSpan, 1, shopID);
-  static const char16_t* const typeItems[] = {u"新規再来率", u"再来固定率", u"固定再来率"};
   TDataSetCloser closer(q);
   q.Open();
   int customers = 0, returns = 0;
@@ -89,17 +91,17 @@ void ScoreValuesReturnRates(TVesmarScore* score, TDateTime end, int shopID, int 
     const int count = ScoreValuesInt(q, "CustomerCount");
     const int back = ScoreValuesInt(q, "ReturnCount");
     if (count > 0 && type >= 1 && type <= 3)
-      score->SetFloat(QString::fromUtf16(typeItems[type - 1]), static_cast<double>(back) / count * 100);
+      score->SetFloat(QString::fromUtf16(kScoreValuesRateItems[type - 1]), static_cast<double>(back) / count * 100);
     customers += count;
     returns += back;
   }
-  if (customers > 0) score->SetFloat(QStringLiteral("総再来率"), static_cast<double>(returns) / customers * 100);
+  if (customers > 0) score->SetFloat(QString::fromUtf16(kScoreValuesRateItems[3]), static_cast<double>(returns) / customers * 100);
 }
 
 }  // namespace
 
 void TDModuleAnalyze::LoadShopScoreValues(int startShopID, int endShopID, TDateTime start, TDateTime end,
-                                          TVesmarScore* score) {
+                                          TVesmarScore* score, bool returnRates) {
   score->InitItems();
   score->DayCount = 0;
   {
@@ -165,10 +167,11 @@ void TDModuleAnalyze::LoadShopScoreValues(int startShopID, int endShopID, TDateT
     if (days > 0)
       score->SetFloat(QStringLiteral("スタッフ数"), ScoreValuesFloat(QueryTool, QStringLiteral("StaffSum")) / days);
   }
-  ScoreValuesReturnRates(score, end, startShopID, 0);
+  if (returnRates) ScoreValuesReturnRates(score, end, startShopID, 0);
 }
 
-void TDModuleAnalyze::LoadStaffScoreValues(int staffID, TVesmarScore* score, TDateTime start, TDateTime end) {
+void TDModuleAnalyze::LoadStaffScoreValues(int staffID, TVesmarScore* score, TDateTime start, TDateTime end,
+                                           bool returnRates) {
   score->OwnerType = sotStaff;
   score->InitItems();
   score->DayCount = 0;
@@ -257,5 +260,12 @@ void TDModuleAnalyze::LoadStaffScoreValues(int staffID, TVesmarScore* score, TDa
     score->SetInteger(QStringLiteral("紹介客数"), ScoreValuesInt(QueryTool, "Cnt"));
     score->SetCurrency(QStringLiteral("紹介客売上"), ScoreValuesMoney(QueryTool, "TechSales"));
   }
-  ScoreValuesReturnRates(score, end, 0, staffID);
+  if (returnRates) ScoreValuesReturnRates(score, end, 0, staffID);
+}
+
+void TDModuleAnalyze::CopyScoreReturnRates(const TVesmarScore* from, TVesmarScore* to) {
+  for (const char16_t* caption : kScoreValuesRateItems) {
+    const QString name = QString::fromUtf16(caption);
+    if (const TVesmarGeneralItem* item = from->Items()->FindByCaption(name)) to->SetFloat(name, item->GetAsFloat());
+  }
 }

@@ -188,6 +188,7 @@ TFormChart::~TFormChart() = default;
 void TFormChart::FormCreate() {
   TargetScore = TVesmarScore::NewForOwner(sotShop);
   ActualScore = TVesmarScore::NewForOwner(sotShop);
+  FRates = TVesmarScore::NewForOwner(sotShop);
   ChartMetafile.setBoundingRect(QRect(0, 0, kChartPictureWidth, kChartPictureHeight));
   TFormCustomTermAnalyze::FormCreate();
   ImageChart->SetFit(true);
@@ -264,6 +265,9 @@ void TFormChart::LoadData() {
   SelectedIDs.clear();
   for (int i = 0; i < ids.Count(); ++i) SelectedIDs << ids[i].trimmed();
   const int year = YearOf(StartDate), month = MonthOf(StartDate);
+  // The header cells carry items of the target sheet, which the read below makes anew.
+  TStringGrid* g = GridData;
+  ClearAnalyzeGrid(g);
   if (staff || Shop) {
     GetDModuleMonthly()->LoadTarget(staff ? staff->ID() : Shop->ID(), year, month, TargetScore.get());
   } else {
@@ -272,8 +276,6 @@ void TFormChart::LoadData() {
   }
 
   // The grid: row labels, one column per selected ID carrying the target sheet's item.
-  TStringGrid* g = GridData;
-  ClearAnalyzeGrid(g);
   g->SetColCount(1 + SelectedIDs.size());
   g->SetRowCount(RowCount);
   g->SetFixedRows(1);
@@ -308,10 +310,16 @@ void TFormChart::LoadData() {
 
 void TFormChart::LoadCheckpoint(int checkpoint, TDateTime end) {
   TStaff* staff = SelectedStaff();
+  // The three spans end in one month, whose return rates are read once, with the first.
+  const bool rates = checkpoint == ccDay10;
   if (staff)
-    GetDModuleAnalyze()->LoadStaffScoreValues(staff->ID(), ActualScore.get(), StartDate, end);
+    GetDModuleAnalyze()->LoadStaffScoreValues(staff->ID(), ActualScore.get(), StartDate, end, rates);
   else
-    GetDModuleAnalyze()->LoadShopScoreValues(StartShopID, EndShopID, StartDate, end, ActualScore.get());
+    GetDModuleAnalyze()->LoadShopScoreValues(StartShopID, EndShopID, StartDate, end, ActualScore.get(), rates);
+  if (rates)
+    FRates->Assign(ActualScore.get());
+  else
+    TDModuleAnalyze::CopyScoreReturnRates(FRates.get(), ActualScore.get());
   DeriveActualItems();
   const int actualRow = RowActual10 + 4 * checkpoint;
   const int days = ActualScore->DayCount;

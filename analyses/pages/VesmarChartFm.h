@@ -139,6 +139,7 @@ class TFormChart : public TFormCustomTermAnalyze {
   void DeriveActualItems();
   void PrintCell(QPainter& canvas, int col, int row, TCellParam& param) const;
   void UpdateMonthlyDataListButton();
+  std::unique_ptr<TVesmarScore> FRates;  // the checkpoints' return rates, read with the first
 };
 
 TFormChart* GetFormChart();

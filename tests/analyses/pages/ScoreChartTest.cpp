@@ -218,6 +218,19 @@ TEST_F(ScoreChart, AStaffMemberHasTheTargetsOfOwnerKindOne) {
   EXPECT_EQ(g->Cells(1, TFormChart::RowActualEnd), QStringLiteral("18,000"));
 }
 
+// The return rates of the month ReturnMonths back are read once and show at each checkpoint.
+TEST_F(ScoreChart, TheReturnRatesShowAtEveryCheckpoint) {
+  TPageSlip again{1, 5, ScD(30), 1, 1};
+  F.AddSlip(again);
+  Environment->Chart.ReturnMonths = 0;
+  Environment->Chart.SelectedScores = QStringLiteral("64,15");
+  TFormChart* p = Show();
+  for (int r : {int(TFormChart::RowActual10), int(TFormChart::RowActual20), int(TFormChart::RowActualEnd)})
+    EXPECT_EQ(p->GridData->Cells(1, r), QStringLiteral("20.0")) << "one of May's five visits came back, row " << r;
+  EXPECT_EQ(p->GridData->Cells(2, TFormChart::RowActualEnd), QStringLiteral("5"));
+  EXPECT_EQ(p->GridData->Cells(2, TFormChart::RowActual10), QStringLiteral("0"));
+}
+
 TEST_F(ScoreChart, MoreThanEightItemsGoIntoTheGridAndTheFirstEightIntoTheChart) {
   Environment->Chart.SelectedScores = QStringLiteral("11,12,13,14,15,16,21,22,23,24");
   TFormChart* p = Show();
