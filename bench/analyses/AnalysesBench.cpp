@@ -579,8 +579,8 @@ QStringList AnalysesBenchChartRows(int staffID, TDateTime start, const TDateTime
 
 // The same by hand: the checkpoints as a table of ends, the slips (a claim only with sales)
 // summed up to each end, the day records' staff per day averaged, and the return rates of
-// the month ReturnMonths back: a visit of visit type 1 whose customer's next day of that
-// visit type came within the span. Each row is one text of "|"-joined figures.
+// the month ReturnMonths back: a visit of visit type 1 whose customer's next later day of that
+// visit type (any shop) came within the span. Each row is one text of "|"-joined figures.
 QString AnalysesBenchChartSql(int staffID, TDateTime start, const TDateTime (&ends)[3]) {
   const TChartEnv& env = Environment->Chart;
   const TDateTime month = IncMonth(StartOfTheMonth(ends[2]), -env.ReturnMonths);
@@ -595,8 +595,11 @@ QString AnalysesBenchChartSql(int staffID, TDateTime start, const TDateTime (&en
                       QStringLiteral(" AS C%1").arg(++c);
   // The figures of a row, which a table Q names per checkpoint K.
   const QString countedSlips = QStringLiteral(
-      "R AS (SELECT * FROM Slip_R WHERE \"Date\" BETWEEN %1 AND %2 AND (IsClaim IS NULL OR IsClaim=0 OR "
-      "TotalSalesWithTax>0))").arg(s, e);
+      "R AS (SELECT SlipID, \"Date\", StaffID, IntroducedStaffID, CustomerTypeID, Sexuality, NamedStaffID, "
+      "IntroducedType, NextDate, TechCount, TechSalesWithoutTax, ItemSalesWithoutTax, TotalSalesWithoutTax, "
+      "LargeTechCategory_01, LargeTechCategory_02, LargeTechCategory_03, LargeTechCategory_04, LargeTechCategory_05, "
+      "LargeTechCategory_06, LargeTechCategory_07, LargeTechCategory_08 FROM Slip_R WHERE \"Date\" BETWEEN %1 AND %2 "
+      "AND (IsClaim IS NULL OR IsClaim=0 OR TotalSalesWithTax>0))").arg(s, e);
   auto sums = [](const char* a, const char* sales, const char* sex) {
     const QString t = QLatin1String(a), m = QLatin1String(sales), x = QLatin1String(sex);
     QStringList f;
@@ -624,7 +627,8 @@ QString AnalysesBenchChartSql(int staffID, TDateTime start, const TDateTime (&en
                .arg(countedSlips, sums("R", "R.TotalSalesWithoutTax", "R.Sexuality"), categories.join(u','), s);
   } else {
     rows = QStringLiteral(
-               "%1, V AS (SELECT V.*, R.Sexuality AS Sex FROM Slip_V V LEFT JOIN Slip_R R ON R.ShopID=V.ShopID AND "
+               "%1, V AS (SELECT V.SlipID, V.\"Date\", V.TechCount, V.TechSalesWithoutTax, V.ItemSalesWithoutTax, "
+               "V.CustomerTypeID, V.NamedStaffID, R.Sexuality AS Sex FROM Slip_V V LEFT JOIN Slip_R R ON R.ShopID=V.ShopID AND "
                "R.SlipID=V.SlipID WHERE V.StaffID=%5 AND V.\"Date\" BETWEEN %4 AND %6 AND (V.IsClaim IS NULL OR "
                "V.IsClaim=0 OR V.TechSalesWithoutTax>0 OR V.ItemSalesWithoutTax>0)), "
                "F AS (SELECT K.K AS K, K.K||'|'||COUNT(V.SlipID)||'|'||IFNULL(SUM(V.TechCount>0),0)||'|'||"
@@ -642,12 +646,9 @@ QString AnalysesBenchChartSql(int staffID, TDateTime start, const TDateTime (&en
                .arg(e);
   }
   const QString rates = QStringLiteral(
-                            "N0 AS (SELECT DISTINCT CustomerShopID AS CS, CustomerID AS CI, \"Date\" AS D FROM Slip_V "
-                            "WHERE VisitTypeID=1 AND \"Date\">=%1), "
-                            "N AS (SELECT CS, CI, D, LEAD(D) OVER (PARTITION BY CS, CI ORDER BY D) AS N FROM N0), "
-                            "T AS (SELECT V.CustomerTypeID AS T, COUNT(*) AS C, SUM(N.N IS NOT NULL AND "
-                            "N.N-V.\"Date\"<=%3) AS B FROM Slip_V V JOIN N ON N.CS=V.CustomerShopID AND "
-                            "N.CI=V.CustomerID AND N.D=V.\"Date\" WHERE V.\"Date\" BETWEEN %1 AND %2 AND "
+                            "T AS (SELECT V.CustomerTypeID AS T, COUNT(*) AS C, SUM((SELECT MIN(W.\"Date\") FROM Slip_V W "
+                            "WHERE W.CustomerShopID=V.CustomerShopID AND W.CustomerID=V.CustomerID AND W.VisitTypeID=1 AND "
+                            "W.\"Date\">V.\"Date\")-V.\"Date\"<=%3) AS B FROM Slip_V V WHERE V.\"Date\" BETWEEN %1 AND %2 AND "
                             "V.VisitTypeID=1 AND IFNULL(V.IsClaim,0)=0 AND IFNULL(V.IsShopCustomer,0)=0%4 "
                             "GROUP BY V.CustomerTypeID)")
                             .arg(AnalysesBenchDate(month), AnalysesBenchDate(EndOfTheDay(EndOfTheMonth(month))))
