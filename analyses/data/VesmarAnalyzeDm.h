@@ -39,6 +39,7 @@
 
 class TLargeCategoryAnalyzeItem;
 class TLargeCategoryAnalyzeItemList;
+class TVesmarScore;
 
 class TDModuleAnalyze : public TDModuleCustom {
  public:
@@ -86,6 +87,27 @@ class TDModuleAnalyze : public TDModuleCustom {
   void MakeWorkSalesTables(TDateTime start, TDateTime end);
   // Rebuilds "~stf_score_0" for the period and the shop bounds; TableStaffScore stays closed.
   void MakeStaffScoreTable(TDateTime start, TDateTime end);
+
+  // ---- score-sheet values of a period (VesmarAnalyzeDmScoreValues.cpp) ----
+  // The score chart's achieved figures. Both reset the sheet to its catalogue first (an item
+  // not found stays 0) and set its DayCount to the business days (distinct slip dates) found.
+  // A claim slip counts only when it carries sales. Female figures are those of sex code 1,
+  // male ones the rest; カラー, パーマ and トリートメント客数 come from the large categories
+  // of [Chart] (a setting outside 1 to 8 leaves its item at 0); the return rates are those of
+  // the month [Chart] ReturnMonths before the end's month, within [Chart] ReturnRateSpan
+  // days, for visit type 1. Query errors pass to the caller.
+  // Shops startShopID..endShopID (0 and 9999 for all); every value stored as a float; the
+  // staff count is the day records' staff of visit type 1, summed per day over the shops and
+  // averaged over the days.
+  void LoadShopScoreValues(int startShopID, int endShopID, TDateTime start, TDateTime end, TVesmarScore* score,
+                           bool returnRates = true);
+  // One staff member over every shop: the sheet becomes a staff sheet; counts integers, sales
+  // money, rates floats; no staff count.
+  void LoadStaffScoreValues(int staffID, TVesmarScore* score, TDateTime start, TDateTime end, bool returnRates = true);
+  // The return rates depend on the end's month alone: a caller filling several spans that end
+  // in one month reads them once (returnRates false for the others) and copies the four rate
+  // items over with this.
+  static void CopyScoreReturnRates(const TVesmarScore* from, TVesmarScore* to);
 
   // ---- large-category analysis items ("Ana_LC") ----
   void LoadLargeCategoryAnalyzeItems();

@@ -20,6 +20,7 @@
 #include "analyses/base/VesmarAnalyzes.h"
 #include "analyses/base/VesmarCustomTermAnalyzeFm.h"
 #include "analyses/data/VesmarAnalyzeDm.h"
+#include "scores/model/VesmarScores.h"
 #include "analyses/data/VesmarCustomerAnalyzeDm.h"
 #include "analyses/data/VesmarTechAnalyzeDm.h"
 #include "analyses/pages/VesmarAnalyzeByCustomerTypeFm.h"
@@ -546,6 +547,127 @@ QString AnalysesBenchSummarySql(int shop, TDateTime day, const QList<int>& visit
   return sql + QStringLiteral("ORDER BY 1, 2");
 }
 
+
+// ---- the score chart's checkpoint fills --------------------------------------------------------
+
+// The three sheets of a month as the chart fills them (the 10th, the 20th, the month's end;
+// the return rates read with the first), as rows "k|figures..." and "R|rates".
+QStringList AnalysesBenchChartRows(int staffID, TDateTime start, const TDateTime (&ends)[3]) {
+  static const char16_t* const items[] = {
+      u"総客数",   u"客数",       u"技術売上",   u"店販売上",   u"総売上",     u"新規客数",   u"再来客数",
+      u"固定客数", u"新規客売上", u"再来客売上", u"固定客売上", u"女性客数",   u"女性客売上", u"男性客数",
+      u"男性客売上", u"指名客数", u"指名客売上", u"紹介客数",   u"紹介客売上", u"次回予約数", u"カラー客数",
+      u"パーマ客数", u"トリートメント客数"};
+  TDModuleAnalyze* dm = GetDModuleAnalyze();
+  QStringList rows;
+  std::unique_ptr<TVesmarScore> first = TVesmarScore::NewForOwner(sotShop);
+  for (int k = 0; k < 3; ++k) {
+    std::unique_ptr<TVesmarScore> sheet = TVesmarScore::NewForOwner(sotShop);
+    TVesmarScore* score = k == 0 ? first.get() : sheet.get();
+    if (staffID > 0)
+      dm->LoadStaffScoreValues(staffID, score, start, ends[k], k == 0);
+    else
+      dm->LoadShopScoreValues(0, 9999, start, ends[k], score, k == 0);
+    if (k > 0) TDModuleAnalyze::CopyScoreReturnRates(first.get(), score);
+    QStringList row{QString::number(k + 1)};
+    for (const char16_t* item : items)
+      row << QString::number(score->Items()->FindByCaption(QString::fromUtf16(item))->GetAsFloat(), 'f', 4);
+    row << QString::number(score->DayCount);
+    if (staffID <= 0)
+      row << QString::number(score->Items()->FindByCaption(QStringLiteral("スタッフ数"))->GetAsFloat(), 'g', 12);
+    rows << row.join(u'|');
+  }
+  QStringList rates{QStringLiteral("R")};
+  for (const char* item : {"新規再来率", "再来固定率", "固定再来率", "総再来率"})
+    rates << QString::number(first->Items()->FindByCaption(QString::fromUtf8(item))->GetAsFloat(), 'g', 12);
+  rows << rates.join(u'|');
+  return rows;
+}
+
+// The same by hand: the checkpoints as a table of ends, the slips (a claim only with sales)
+// summed up to each end, the day records' staff per day averaged, and the return rates of
+// the month ReturnMonths back: a visit of visit type 1 whose customer's next later day of that
+// visit type (any shop) came within the span. Each row is one text of "|"-joined figures.
+QString AnalysesBenchChartSql(int staffID, TDateTime start, const TDateTime (&ends)[3]) {
+  const TChartEnv& env = Environment->Chart;
+  const TDateTime month = IncMonth(StartOfTheMonth(ends[2]), -env.ReturnMonths);
+  const QString s = AnalysesBenchDate(start), e = AnalysesBenchDate(ends[2]);
+  const QString ends3 = QStringLiteral("K(K,E) AS (VALUES (1,%1),(2,%2),(3,%3))")
+                            .arg(AnalysesBenchDate(ends[0]), AnalysesBenchDate(ends[1]), e);
+  QStringList categories;
+  int c = 0;
+  for (int id : {env.LargeCategoryID_Color, env.LargeCategoryID_Perm, env.LargeCategoryID_Treatment})
+    categories << (id >= 1 && id <= 8 ? QStringLiteral("IFNULL(SUM(R.LargeTechCategory_%1),0)").arg(id, 2, 10, QLatin1Char('0'))
+                                      : QStringLiteral("0")) +
+                      QStringLiteral(" AS C%1").arg(++c);
+  // The figures of a row, which a table Q names per checkpoint K.
+  const QString countedSlips = QStringLiteral(
+      "R AS (SELECT SlipID, \"Date\", StaffID, IntroducedStaffID, CustomerTypeID, Sexuality, NamedStaffID, "
+      "IntroducedType, NextDate, TechCount, TechSalesWithoutTax, ItemSalesWithoutTax, TotalSalesWithoutTax, "
+      "LargeTechCategory_01, LargeTechCategory_02, LargeTechCategory_03, LargeTechCategory_04, LargeTechCategory_05, "
+      "LargeTechCategory_06, LargeTechCategory_07, LargeTechCategory_08 FROM Slip_R WHERE \"Date\" BETWEEN %1 AND %2 "
+      "AND (IsClaim IS NULL OR IsClaim=0 OR TotalSalesWithTax>0))").arg(s, e);
+  auto sums = [](const char* a, const char* sales, const char* sex) {
+    const QString t = QLatin1String(a), m = QLatin1String(sales), x = QLatin1String(sex);
+    QStringList f;
+    for (int type = 1; type <= 3; ++type) f << QStringLiteral("IFNULL(SUM(%1.CustomerTypeID=%2),0)").arg(t).arg(type);
+    for (int type = 1; type <= 3; ++type)
+      f << QStringLiteral("IFNULL(SUM(CASE WHEN %1.CustomerTypeID=%2 THEN %3 END),0)").arg(t).arg(type).arg(m);
+    for (int sex = 1; sex >= 0; --sex)
+      f << QStringLiteral("IFNULL(SUM(%1=%2),0)").arg(x).arg(sex)
+        << QStringLiteral("IFNULL(SUM(CASE WHEN %1=%2 THEN %3 END),0)").arg(x).arg(sex).arg(m);
+    f << QStringLiteral("IFNULL(SUM(%1.NamedStaffID>0),0)").arg(t)
+      << QStringLiteral("IFNULL(SUM(CASE WHEN %1.NamedStaffID>0 THEN %2 END),0)").arg(t, m);
+    return f.join(QStringLiteral("||'|'||"));
+  };
+  QString rows;
+  if (staffID <= 0) {
+    rows = QStringLiteral(
+               "%1, F AS (SELECT K.K AS K, K.K||'|'||COUNT(R.SlipID)||'|'||IFNULL(SUM(R.TechCount>0),0)||'|'||"
+               "IFNULL(SUM(R.TechSalesWithoutTax),0)||'|'||IFNULL(SUM(R.ItemSalesWithoutTax),0)||'|'||"
+               "IFNULL(SUM(R.TotalSalesWithoutTax),0)||'|'||%2||'|'||IFNULL(SUM(R.IntroducedType>0),0)||'|'||"
+               "IFNULL(SUM(CASE WHEN R.IntroducedType>0 THEN R.TotalSalesWithoutTax END),0)||'|'||COUNT(R.NextDate) AS X, "
+               "%3, COUNT(DISTINCT R.\"Date\") AS DC FROM K LEFT JOIN R ON R.\"Date\"<=K.E GROUP BY K.K), "
+               "D AS (SELECT K.K AS K, IFNULL(SUM(V.Count_Staff)*1.0/COUNT(DISTINCT V.\"Date\"),0) AS SC FROM K LEFT JOIN "
+               "D_Visit V ON V.\"Date\" BETWEEN %4 AND K.E AND V.VisitTypeID=1 AND V.Count_Staff IS NOT NULL GROUP BY K.K) "
+               "SELECT X||'|'||C1||'|'||C2||'|'||C3||'|'||DC||'|'||SC FROM F JOIN D ON D.K=F.K ")
+               .arg(countedSlips, sums("R", "R.TotalSalesWithoutTax", "R.Sexuality"), categories.join(u','), s);
+  } else {
+    rows = QStringLiteral(
+               "%1, V AS (SELECT V.SlipID, V.\"Date\", V.TechCount, V.TechSalesWithoutTax, V.ItemSalesWithoutTax, "
+               "V.CustomerTypeID, V.NamedStaffID, R.Sexuality AS Sex FROM Slip_V V LEFT JOIN Slip_R R ON R.ShopID=V.ShopID AND "
+               "R.SlipID=V.SlipID WHERE V.StaffID=%5 AND V.\"Date\" BETWEEN %4 AND %6 AND (V.IsClaim IS NULL OR "
+               "V.IsClaim=0 OR V.TechSalesWithoutTax>0 OR V.ItemSalesWithoutTax>0)), "
+               "F AS (SELECT K.K AS K, K.K||'|'||COUNT(V.SlipID)||'|'||IFNULL(SUM(V.TechCount>0),0)||'|'||"
+               "IFNULL(SUM(V.TechSalesWithoutTax),0)||'|'||IFNULL(SUM(V.ItemSalesWithoutTax),0)||'|'||"
+               "(IFNULL(SUM(V.TechSalesWithoutTax),0)+IFNULL(SUM(V.ItemSalesWithoutTax),0))||'|'||%2 AS X "
+               "FROM K LEFT JOIN V ON V.\"Date\"<=K.E GROUP BY K.K), "
+               "I AS (SELECT K.K AS K, COUNT(R.SlipID)||'|'||IFNULL(SUM(R.TechSalesWithoutTax),0) AS X FROM K LEFT JOIN R "
+               "ON R.\"Date\"<=K.E AND R.IntroducedStaffID=%5 GROUP BY K.K), "
+               "S AS (SELECT K.K AS K, COUNT(R.NextDate) AS NX, %3, COUNT(DISTINCT R.\"Date\") AS DC FROM K LEFT JOIN R "
+               "ON R.\"Date\"<=K.E AND R.StaffID=%5 GROUP BY K.K) "
+               "SELECT F.X||'|'||I.X||'|'||NX||'|'||C1||'|'||C2||'|'||C3||'|'||DC FROM F JOIN I ON I.K=F.K JOIN S ON "
+               "S.K=F.K ")
+               .arg(countedSlips, sums("V", "V.TechSalesWithoutTax", "V.Sex"), categories.join(u','), s)
+               .arg(staffID)
+               .arg(e);
+  }
+  const QString rates = QStringLiteral(
+                            "T AS (SELECT V.CustomerTypeID AS T, COUNT(*) AS C, SUM((SELECT MIN(W.\"Date\") FROM Slip_V W "
+                            "WHERE W.CustomerShopID=V.CustomerShopID AND W.CustomerID=V.CustomerID AND W.VisitTypeID=1 AND "
+                            "W.\"Date\">V.\"Date\")-V.\"Date\"<=%3) AS B FROM Slip_V V WHERE V.\"Date\" BETWEEN %1 AND %2 AND "
+                            "V.VisitTypeID=1 AND IFNULL(V.IsClaim,0)=0 AND IFNULL(V.IsShopCustomer,0)=0%4 "
+                            "GROUP BY V.CustomerTypeID)")
+                            .arg(AnalysesBenchDate(month), AnalysesBenchDate(EndOfTheDay(EndOfTheMonth(month))))
+                            .arg(env.ReturnRateSpan)
+                            .arg(staffID > 0 ? QStringLiteral(" AND V.StaffID=%1").arg(staffID) : QString());
+  return QStringLiteral("WITH ") + ends3 + QStringLiteral(", ") + rates + QStringLiteral(", ") + rows +
+         QStringLiteral(
+             "UNION ALL SELECT 'R|'||IFNULL(MAX(CASE WHEN T=1 THEN B*100.0/C END),0)||'|'||IFNULL(MAX(CASE WHEN "
+             "T=2 THEN B*100.0/C END),0)||'|'||IFNULL(MAX(CASE WHEN T=3 THEN B*100.0/C END),0)||'|'||"
+             "IFNULL(SUM(B)*100.0/SUM(C),0) FROM T");
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -868,6 +990,22 @@ int main(int argc, char** argv) {
                      },
                      QStringLiteral("SELECT COUNT(*), CAST(TOTAL(MaxValue-UsedValue) AS INTEGER) FROM (SELECT MaxValue, UsedValue FROM Customer_Prepaid "
                                     "WHERE ShopID BETWEEN 0 AND 9999 AND Status=0 ORDER BY MenuName COLLATE BINARY)")});
+  }
+
+  // The score chart's three checkpoint fills of the last whole month: every shop, and the staff
+  // member with the most visits of the month.
+  {
+    const int y = YearOf(monthStart), m = MonthOf(monthStart);
+    const TDateTime ends[3] = {EndOfTheDay(EncodeDate(y, m, 10)), EndOfTheDay(EncodeDate(y, m, 20)), monthEnd};
+    const int staffID = session
+                            ->SelectValue(QStringLiteral("SELECT StaffID FROM Slip_V WHERE \"Date\" BETWEEN %1 AND %2 "
+                                                         "GROUP BY StaffID ORDER BY COUNT(*) DESC LIMIT 1")
+                                              .arg(AnalysesBenchDate(monthStart), AnalysesBenchDate(monthEnd)))
+                            .toInt();
+    for (const int staff : {0, staffID})
+      cases.push_back({staff > 0 ? QStringLiteral("成績チャート 3時点 1ヶ月 スタッフ1人") : QStringLiteral("成績チャート 3時点 1ヶ月 全店"),
+                       [=] { return AnalysesBenchChartRows(staff, monthStart, ends); },
+                       AnalysesBenchChartSql(staff, monthStart, ends)});
   }
 
   const qint64 slips = session->SelectValue(QStringLiteral("SELECT COUNT(*) FROM Slip")).toLongLong();

@@ -4,6 +4,7 @@
 #include "analyses/pages/VesmarAnalyzeByCustomerTypeFm.h"
 #include "analyses/pages/VesmarAnalyzeFm.h"
 #include "analyses/pages/VesmarAnalyzeOptionFm.h"
+#include "analyses/pages/VesmarChartFm.h"
 #include "analyses/pages/VesmarCycleAndSalesFm.h"
 #include "analyses/pages/VesmarDailyTotalListStaffFm.h"
 #include "analyses/pages/VesmarReturnRateFm.h"
@@ -48,6 +49,9 @@ void InstallAnalysisHooks() {
       return static_cast<TFormCustomChild*>(page);
     });
   SetAnalyzePage(QStringLiteral("ButtonPrepaidTotal"), [] { return static_cast<TFormCustomChild*>(GetFormPrepaidSummary()); });
+  // The score chart; its "目標入力" waits for the monthly target list of the scores part
+  // (SetChartMonthlyDataListPage), which is not built yet.
+  SetAnalyzePage(QStringLiteral("ButtonChart"), [] { return static_cast<TFormCustomChild*>(GetFormChart()); });
   // The analysis options from the options hub.
   SetOptionCommand(QStringLiteral("ButtonAnalyzeOption"), [] { ShowPage(GetFormAnalyzeOption(), GetFormOption()); });
 }

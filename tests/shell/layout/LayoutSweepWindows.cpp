@@ -9,6 +9,8 @@
 #include "analyses/pages/VesmarLargeCategoryAnalyzeItemDlg.h"
 #include "analyses/pages/VesmarReturnRateConfigDlg.h"
 #include "analyses/pages/VesmarCycleAndSalesFm.h"
+#include "analyses/pages/VesmarChartFm.h"
+#include "analyses/pages/VesmarChartScoreItemSelectDlg.h"
 #include "analyses/pages/VesmarReturnRateFm.h"
 #include "analyses/pages/VesmarTimeDistributionFm.h"
 #include "analyses/pages/VesmarTransitionOfCustomerFm.h"
@@ -315,6 +317,16 @@ const std::vector<TLayoutSweepWindow>& LayoutSweepWindows() {
        [](TLayoutSweep& s) { s.Walk(GetFormTimeDistribution(), GetFormAnalyze()); }},
       {QStringLiteral("集計と分析 > 来店間隔と客単価"),
        [](TLayoutSweep& s) { s.Walk(GetFormCycleAndSales(), GetFormAnalyze()); }},
+      // The score chart (its chart sheet fitted and at its own size) and its item dialog.
+      {QStringLiteral("集計と分析 > 成績チャート図"),
+       [](TLayoutSweep& s) {
+         s.Walk(GetFormChart(), GetFormAnalyze());
+         GetFormChart()->PageMain->setCurrentWidget(GetFormChart()->SheetChart);
+         GetFormChart()->ButtonChartNormal->Click();
+         s.ShowPage(GetFormChart());
+         GetFormChart()->ButtonChartFit->Click();
+       }},
+      {QStringLiteral("項目の選択"), [](TLayoutSweep&) { GetChartScoreItemSelectDlg()->Execute(); }},
       {QStringLiteral("集計と分析 > 郵便番号別集計と推移"),
        [](TLayoutSweep& s) {
          GetFormTransitionOfCustomer()->ShowWithType(GetFormAnalyze(), 6);

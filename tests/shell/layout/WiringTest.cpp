@@ -47,6 +47,7 @@
 #include "analyses/data/VesmarAnalyzeDm.h"
 #include "analyses/pages/VesmarAnalyzeByCustomerTypeFm.h"
 #include "analyses/pages/VesmarAnalyzeFm.h"
+#include "analyses/pages/VesmarChartFm.h"
 #include "analyses/pages/VesmarCycleAndSalesFm.h"
 #include "analyses/pages/VesmarClaimAnalyzeFm.h"
 #include "analyses/pages/VesmarPrepaidSummaryFm.h"
@@ -356,6 +357,9 @@ std::vector<TWiringRow> StartWiring::Table() const {
        [] { return HasOriginalReportPage(QStringLiteral("TFormStaffDailyTotal")); }},
       {"オリジナル", "TFormRankingStaff", "スタッフランキング（GetFormRankingStaffForReports）",
        [] { return HasOriginalReportPage(QStringLiteral("TFormRankingStaff")); }},
+      // The score chart's target list waits for the monthly target list of the scores part.
+      {"成績チャート図", "ButtonMonthlyDataList", nullptr, [] { return HasChartMonthlyDataListPage(); }, "目標データ一覧の画面",
+       [] { return static_cast<QWidget*>(GetFormChart()->ButtonMonthlyDataList); }},
       {"集計と分析", "ButtonRankingShopGlobal", "月間の店舗ランキング（GetFormRankingShopGlobal）",
        [] { return HasAnalyzePage(QStringLiteral("ButtonRankingShopGlobal")); }},
       {"集計と分析", "ButtonRankingStaffGlobal", "月間のスタッフランキング（GetFormRankingStaffGlobal）",
@@ -393,7 +397,8 @@ std::vector<TWiringRow> StartWiring::Table() const {
                                          {QStringLiteral("ButtonStaffMenuTotal_Item"), "スタッフ別店販メニュー集計（GetFormStaffMenuTotal, mode 1）"},
                                          {QStringLiteral("ButtonPrepaidTotal"), "プリペイド集計（GetFormPrepaidSummary）"},
                                          {QStringLiteral("ButtonRankingShop"), "店舗ランキング（GetFormRankingShop）"},
-                                         {QStringLiteral("ButtonRankingStaff"), "スタッフランキング（GetFormRankingStaff）"}};
+                                         {QStringLiteral("ButtonRankingStaff"), "スタッフランキング（GetFormRankingStaff）"},
+                                         {QStringLiteral("ButtonChart"), "成績チャート図（GetFormChart）"}};
     for (const QString& name : TFormAnalyze::AttributeButtonNames())
       built.emplace(name, "顧客集計と推移（TFormTransitionOfCustomer::ShowWithType）");
     return built;
