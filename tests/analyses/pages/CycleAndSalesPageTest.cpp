@@ -8,6 +8,7 @@
 //   c6 5/03, 5/13 on shop-customer slips: left out
 //   c7 5/03, 5/28 4,700 each (staff 2): cycle 25, spend 4,700
 // Means 4,340 yen and 20 days; every value lies in its valid range.
+#include "analyses/base/VesmarCustomTermAnalyzeFm.h"  // EndOfTheDay
 #include "analyses/data/VesmarCustomerAnalyzeDm.h"
 #include "analyses/pages/AnalysisPageFolder.h"
 #include "analyses/pages/VesmarCycleAndSalesFm.h"
