@@ -172,13 +172,14 @@ TEST_F(RankingPeriod, ReturnRatesComeFromTheReferenceMonthOfEachShop) {
   F.AddVisitors(1, D(2024, 1, 10), 1, 30, 0);
   F.AddVisitors(2, D(2024, 1, 12), 1, 40, 12);
   F.AddVisitors(1, D(2023, 12, 5), 2, 7, 0);
+  F.AddVisitors(1, D(2023, 12, 6), 0, 3, 0);  // customers of no type: a remark, no rate
   F.AddVisitors(1, D(2024, 2, 20), 3, 5, 5);
   struct Row {
     int Months;
     const char* Shop1;
     const char* Shop2;
   };
-  const Row rows[] = {{4, "[1]0/30 ", "[1]12/40 "}, {5, "[2]0/7 ", ""}, {3, "[3]5/5 ", "[3]0/12 "}};
+  const Row rows[] = {{4, "[1]0/30 ", "[1]12/40 "}, {5, "[0]0/3 [2]0/7 ", ""}, {3, "[3]5/5 ", "[3]0/12 "}};
   for (const Row& row : rows) {
     SCOPED_TRACE(row.Months);
     Environment->Ranking.ReturnMonths = row.Months;
@@ -194,6 +195,8 @@ TEST_F(RankingPeriod, ReturnRatesComeFromTheReferenceMonthOfEachShop) {
     if (row.Months == 5) {
       EXPECT_EQ(Shop(1).value("再来固定率"), "0");
       EXPECT_EQ(Shop(1).value("新規再来率"), QString());
+      for (const char* column : {"固定再来率", "固定売上", "固定客数"})
+        EXPECT_EQ(Shop(1).value(QString::fromUtf8(column)), QString()) << column;
     }
     if (row.Months == 3) {
       EXPECT_EQ(Shop(1).value("固定再来率"), "1");
