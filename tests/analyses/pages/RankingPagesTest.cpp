@@ -10,6 +10,7 @@
 
 #include "core/model/TaxRules.h"
 #include "core/settings/VesmarEnvironments.h"
+#include "platform/inifile/IniFiles.h"
 #include "support/TestSupport.h"
 #include "ui/controls/StringGrid.h"
 #include "ui/controls/VesmarDialogs.h"
@@ -72,18 +73,25 @@ class RankingPages : public ::testing::Test {
 // ---- rankings of a period ------------------------------------------------------------------
 
 TEST_F(RankingPages, AnEmptyPeriodListsTheEnabledShopsWithZeroTotals) {
+  for (int id = 4; id <= 7; ++id) F.AddShop(id, QStringLiteral("店%1").arg(id));
   TFormRankingShop* page = ShopPage();
   TStringGrid* g = page->GridRanking;
-  EXPECT_EQ(Column(g, 1), (QStringList{"本店", "駅前店", "全店合計"})) << "no row for the disabled shop";
+  EXPECT_EQ(Column(g, 1), (QStringList{"本店", "駅前店", "店4", "店5", "店6", "店7", "全店合計"}))
+      << "no row for the disabled shop";
   const int sales = ColumnOf(g, QStringLiteral("技術売上")), customers = ColumnOf(g, QStringLiteral("総客数")),
             rate = ColumnOf(g, QStringLiteral("新規再来率"));
   ASSERT_GT(sales, 1);
-  EXPECT_EQ(g->Cells(sales, 3), "0");
-  EXPECT_EQ(g->Cells(customers, 3), "0");
-  EXPECT_EQ(g->Cells(rate, 3), "-") << "rates have no total";
+  EXPECT_EQ(g->Cells(sales, 7), "0");
+  EXPECT_EQ(g->Cells(customers, 7), "0");
+  EXPECT_EQ(g->Cells(rate, 7), "-") << "rates have no total";
   EXPECT_EQ(ColumnOf(g, QStringLiteral("スタッフ数")), -1) << "hidden columns are not offered";
   EXPECT_EQ(ColumnOf(g, QStringLiteral("ShopSortIndex")), -1);
-  EXPECT_EQ(Column(page->GridTech, 1), (QStringList{"本店", "駅前店", "旧店"})) << "no item: by ID, ascending";
+  EXPECT_EQ(Column(page->GridTech, 1), (QStringList{"本店", "駅前店", "旧店", "店4", "店5", "店6", "店7"}))
+      << "no item: by ID, ascending";
+  // Without items the technique grid offers ID and 店舗名 only, and neither can be hidden.
+  ASSERT_EQ(page->CLBoxFieldTech->count(), 2);
+  EXPECT_FALSE(page->CLBoxFieldTech->item(0)->flags() & Qt::ItemIsEnabled);
+  EXPECT_FALSE(page->CLBoxFieldTech->item(1)->flags() & Qt::ItemIsEnabled);
 }
 
 // An empty list shows every column; a list shows its numbers and the first two always; the
@@ -121,6 +129,7 @@ TEST_F(RankingPages, AHeaderPressSortsTheShops) {
   EXPECT_TRUE(page->Title().contains(QStringLiteral("ShopSortIndex"))) << page->Title().toStdString();
   page->GridPress(false, 0, 0);
   EXPECT_EQ(Column(g, 0), (QStringList{"1", "2", ""}));
+  EXPECT_TRUE(page->Title().startsWith(QStringLiteral("店舗ランキング：ID　（"))) << page->Title().toStdString();
   page->GridPress(false, ColumnOf(g, QStringLiteral("店販売上")), 0);
   EXPECT_EQ(Column(g, 0), (QStringList{"2", "1", ""}));
   EXPECT_TRUE(page->Title().startsWith(QStringLiteral("店舗ランキング：店販売上　（  2024年5月1日～2024年5月31日）")))
@@ -195,10 +204,20 @@ TEST_F(RankingPages, TheStaffByItemGridNumbersEqualValuesInTurn) {
   TStringGrid* byItem = page->GridByItem;
   const int col = ColumnOf(byItem, QStringLiteral("技術売上"));
   ASSERT_GT(col, 0);
+  EXPECT_EQ(byItem->ColCount(), page->CLBoxField->count() - 1) << "every offered field after ID and 担当者名";
+  EXPECT_EQ(byItem->Cells(byItem->ColCount() - 1, 0), page->CLBoxField->item(page->CLBoxField->count() - 1)->text());
+  EXPECT_EQ(byItem->FixedRows(), 1);
+  EXPECT_EQ(list->FixedRows(), 1);
   EXPECT_EQ(byItem->Cells(col, 1), QStringLiteral("鈴木 花子\r\n5,000"));
   EXPECT_TRUE(byItem->Cells(col, 2).endsWith(QStringLiteral("\r\n2,000")));
   EXPECT_TRUE(byItem->Cells(col, 3).endsWith(QStringLiteral("\r\n2,000")));
   EXPECT_EQ(Column(byItem, 0), (QStringList{"1", "2", "3"}));
+  // A column left out of the list is left out of both grids.
+  Environment->Ranking.DisplayCols_Staff = QStringLiteral("0,1,4");
+  page->SetTerm(May1, May31);
+  EXPECT_GT(byItem->ColWidths(ColumnOf(byItem, QStringLiteral("技術売上"))), 0);
+  EXPECT_LE(byItem->ColWidths(ColumnOf(byItem, QStringLiteral("店販売上"))), 0);
+  EXPECT_LE(list->ColWidths(ColumnOf(list, QStringLiteral("店販売上"))), 0);
 }
 
 // Both grids on one page under their own titles.
@@ -248,7 +267,8 @@ TEST_F(RankingMonthPages, TheMonthIsSummedPerShopAndRankedByPosition) {
   ShopRow(1, D(2024, 5, 2), 2000, 1, 0.1, 300);
   ShopRow(2, D(2024, 5, 2), 5000, 1, 0.1, 500);
   ShopRow(2, D(2024, 4, 30), 9000);  // another month
-  F.Exec(QStringLiteral("UPDATE Ranking_Shop SET 追加件数 = 2"));
+  F.Exec(QStringLiteral("UPDATE Ranking_Shop SET 追加件数 = 600"));
+  F.Exec(QStringLiteral("UPDATE Ranking_Shop SET スタッフ数 = ShopID + \"Date\" - ?"), {D(2024, 5, 1)});
   TFormRankingGlobal* page = Open(GetFormRankingShopGlobal());
   TStringGrid* g = page->GridRanking;
   EXPECT_EQ(g->Cells(1, 0), "店舗名");
@@ -260,7 +280,11 @@ TEST_F(RankingMonthPages, TheMonthIsSummedPerShopAndRankedByPosition) {
   for (int r = 1; r < g->RowCount(); ++r)
     byShop << g->Cells(1, r) + u'=' + g->Cells(extra, r) + u'/' + g->Cells(ColumnOf(g, QStringLiteral("客単価")), r);
   byShop.sort();
-  EXPECT_EQ(byShop, (QStringList{"本店=4/400", "駅前店=2/500"})) << "integers and money summed (客単価 too)";
+  EXPECT_EQ(byShop, (QStringList{"本店=1,200/400", "駅前店=600/500"})) << "integers and money summed (客単価 too)";
+  EXPECT_EQ(g->ColWidths(0), 32) << "the rank column";
+  QStringList staffCounts = Column(g, ColumnOf(g, QStringLiteral("スタッフ数")));
+  staffCounts.sort();
+  EXPECT_EQ(staffCounts, (QStringList{"1.5", "3.0"})) << "numbers averaged";
   page->GridPress(1, 0);
   EXPECT_EQ(page->SortField, "店舗名");
   EXPECT_EQ(Column(g, 1), (QStringList{"駅前店", "本店"})) << "text sorts descending too";
@@ -268,13 +292,15 @@ TEST_F(RankingMonthPages, TheMonthIsSummedPerShopAndRankedByPosition) {
       << page->Title().toStdString();
   // The staff page averages every 単価.
   F.Exec(QStringLiteral("INSERT INTO Ranking_Staff (\"Date\", ShopID, StaffID, YM, TaxType, TaxRate, 担当者名, "
-                        "技術売上, 客単価) VALUES (?, 1, 4, 202405, 1, 0.1, '山田', 1000, 100), "
-                        "(?, 1, 4, 202405, 1, 0.1, '山田', 1000, 300)"),
+                        "技術売上, 客単価, 新規再来率, 作業ポイント) VALUES (?, 1, 4, 202405, 1, 0.1, '山田', 1000, 100, 30, 1000), "
+                        "(?, 1, 4, 202405, 1, 0.1, '山田', 1000, 300, 40, 2000)"),
          {D(2024, 5, 1), D(2024, 5, 2)});
   TFormRankingGlobal* staff = Open(GetFormRankingStaffGlobal());
   TStringGrid* s = staff->GridRanking;
   EXPECT_EQ(s->Cells(ColumnOf(s, QStringLiteral("客単価")), 1), "200");
   EXPECT_EQ(s->Cells(ColumnOf(s, QStringLiteral("技術売上")), 1), "2,000");
+  EXPECT_EQ(s->Cells(ColumnOf(s, QStringLiteral("新規再来率")), 1), "35.0") << "a rate with one decimal";
+  EXPECT_EQ(s->Cells(ColumnOf(s, QStringLiteral("作業ポイント")), 1), "1,500") << "other numbers whole";
 }
 
 // With tax: each row from its own tax type and rate (an exclusive row at 8 % gains the tax,
@@ -305,6 +331,26 @@ TEST_F(RankingMonthPages, TheFieldChoiceAppliesWhenThePanelCloses) {
   page->ButtonCloseFields1->Click();
   EXPECT_FALSE(page->FieldPanelOpen());
   EXPECT_EQ(Environment->Ranking.DisplayCols_Shop, "0,1,2,3");
+  delete page;
+  EXPECT_EQ(TIniFile(EnvironmentFileName).ReadString(QStringLiteral("Ranking"),
+                                                                   QStringLiteral("DisplayCols_Shop"), QString()),
+            "0,1,2,3")
+      << "the choice is kept in the settings file";
+}
+
+// With RankingMaster on, a load rebuilds the month from the slips first; every shop of the
+// month gets its row, ranked by position.
+TEST_F(RankingMonthPages, TheMasterRebuildsTheMonthBeforeItShowsIt) {
+  for (int id = 4; id <= 7; ++id) F.AddShop(id, QStringLiteral("店%1").arg(id));
+  int tech = 1000;
+  for (int shop : {1, 2, 4, 5, 6, 7}) F.AddSlip({.Shop = shop, .Date = D(2024, 5, 3), .Tech = tech += 1000});
+  ShopRow(1, D(2024, 5, 20), 99000);  // a stored row the rebuild replaces
+  Environment->Ranking.RankingMaster = true;
+  TFormRankingGlobal* page = Open(GetFormRankingShopGlobal());
+  TStringGrid* g = page->GridRanking;
+  EXPECT_EQ(Column(g, 0), (QStringList{"1", "2", "3", "4", "5", "6"}));
+  EXPECT_EQ(Column(g, 1), (QStringList{"店7", "店6", "店5", "店4", "駅前店", "本店"}));
+  EXPECT_EQ(g->Cells(ColumnOf(g, QStringLiteral("技術売上")), 6), "2,000");
 }
 
 }  // namespace

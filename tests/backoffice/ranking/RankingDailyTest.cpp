@@ -5,6 +5,7 @@
 // progress reports and the two step logs.
 #include "RankingFolder.h"
 
+#include "analyses/data/VesmarReturnRateDm.h"
 #include "core/settings/VesmarEnvironments.h"
 #include "platform/db/DbError.h"
 
@@ -90,6 +91,7 @@ TEST_F(RankingDaily, TheShopDaysOfARange) {
   EXPECT_EQ(rows.at(QStringLiteral("2024/05/09|1")).value("再来客数"), QString()) << "a shop customer has no type";
   EXPECT_EQ(rows.at(QStringLiteral("2024/05/08|2")).value("スタッフ数"), "0");
   EXPECT_EQ(rows.at(QStringLiteral("2024/05/08|2")).value("一人技術売上"), QString());
+  EXPECT_EQ(rows.at(QStringLiteral("2024/05/08|2")).value("一人総売上"), QString());
 
   // Claims only: the sales and the slips' tax, no customers.
   const auto claims = rows.at(QStringLiteral("2024/05/02|1"));
@@ -134,6 +136,7 @@ TEST_F(RankingDaily, ReturnRatesFollowEachRowsMonthOverWholeMonths) {
   F.AddSlip({.Date = D(2024, 5, 2), .Tech = 1000});
   F.AddSlip({.Date = D(2024, 5, 20), .Tech = 1000});
   F.AddSlip({.Date = D(2024, 5, 15), .Tech = 1500});  // the first day of the second build
+  F.AddSlip({.Date = D(2024, 4, 30), .Tech = 1000});  // the last day of April
   Environment->Ranking.ReturnMonths = 2;  // April: February, the 12 who came back, none again; May: March
   F.Ranking()->BuildShopRanking(0, 0, D(2024, 4, 1), May31);
   EXPECT_EQ(ShopDay("2024/04/20|1").value("備考"), QStringLiteral("[3]0/12 "));
@@ -157,6 +160,12 @@ TEST_F(RankingDaily, ReturnRatesFollowEachRowsMonthOverWholeMonths) {
   EXPECT_EQ(rateQueries, 2);
   EXPECT_EQ(Positions().back(), 15);
   EXPECT_EQ(Positions().at(Positions().size() - 2), 13) << "1 to 10, two rate queries, the closing message";
+
+  // A range that ends before its month does: the month's last days take the rates too.
+  Environment->Ranking.ReturnMonths = 2;
+  F.Ranking()->BuildShopRanking(0, 0, D(2024, 4, 1), D(2024, 4, 10));
+  EXPECT_EQ(ShopDay("2024/04/30|1").value("備考"), QStringLiteral("[3]0/12 ")) << "February";
+  EXPECT_EQ(ShopDay("2024/04/30|1").value("技術売上"), "1000");
 }
 
 // A shop's build replaces that shop's rows only and asks for that shop's return rates; a
@@ -241,6 +250,7 @@ TEST_F(RankingDaily, TheStaffDaysOfARange) {
   EXPECT_EQ(home.value("店舗名"), QStringLiteral("本店"));
   EXPECT_EQ(away.value("店舗名"), QStringLiteral("本店"));
   EXPECT_EQ(away.value("技術売上"), "1000");
+  EXPECT_EQ(away.value("店販売上"), "300");
   EXPECT_EQ(away.value("総売上"), "1300");
   const std::pair<const char*, const char*> expected[] = {
       {"担当者名", "山田 花子"},
@@ -279,6 +289,28 @@ TEST_F(RankingDaily, TheStaffDaysOfARange) {
   EXPECT_EQ(shopCustomer.value("店舗客数"), "1");
   EXPECT_EQ(shopCustomer.value("店舗客売上"), "900");
   EXPECT_EQ(shopCustomer.value("再来客数"), QString());
+}
+
+// As in the shop table, the staff rows of the range's months outside it take the rates of
+// their reference month; the rest of them stays.
+TEST_F(RankingDaily, StaffReturnRatesFollowEachRowsMonthOverWholeMonths) {
+  AddJanuaryVisitors();
+  for (int k = 0; k < 5; ++k)  // staff member 7's five new customers, none back
+    F.AddSlip({.Date = D(2024, 1, 15), .Tech = 1000, .Type = 1, .Staff = 7, .Customer = F.NextCustomer++});
+  F.AddSlip({.Date = D(2024, 5, 2), .Tech = 1000, .Staff = 4});
+  F.AddSlip({.Date = D(2024, 5, 2), .Tech = 800, .Staff = 7});
+  F.AddSlip({.Date = D(2024, 5, 20), .Tech = 2000, .Staff = 4});
+  Environment->Ranking.ReturnMonths = 5;  // December: nobody
+  F.Ranking()->BuildStaffRanking(0, 0, May1, May31);
+  ASSERT_EQ(StaffDay("2024/05/02|1|4").value("備考"), QString());
+  Environment->Ranking.ReturnMonths = 4;
+  F.Ranking()->BuildStaffRanking(0, 0, D(2024, 5, 15), May31);
+  for (const char* key : {"2024/05/02|1|4", "2024/05/20|1|4"})
+    EXPECT_EQ(StaffDay(key).value("備考"), QStringLiteral("[1]12/40 [3]0/25 ")) << key;
+  EXPECT_EQ(StaffDay("2024/05/02|1|7").value("備考"), QStringLiteral("[1]0/5 ")) << "each staff member's own";
+  EXPECT_EQ(StaffDay("2024/05/02|1|4").value("新規再来率"), "30");
+  EXPECT_EQ(StaffDay("2024/05/02|1|4").value("技術売上"), "1000") << "outside the range only the rates change";
+  EXPECT_EQ(StaffDay("2024/05/20|1|4").value("技術売上"), "2000");
 }
 
 // ---- progress and logs -------------------------------------------------------------------
@@ -333,6 +365,16 @@ TEST_F(RankingDaily, ProgressAndLogsOfTheTwoBuilds) {
                           "---GetSQL_ReturnByStaff_CustomerTypes Year=2023 Month=12"};
   for (int i = 0; i < steps.size(); ++i) EXPECT_EQ(log[i], at + steps[i]) << i;
   EXPECT_TRUE(log[9].startsWith(at + "SELECT ")) << "the statement of the new customers";
+  {
+    QString sql[3];
+    GetDModuleReturnRate()->GetSQL_ReturnByStaff_CustomerTypes(2023, 12, Environment->Ranking.ReturnRateSpan, 0, 0,
+                                                               sql[0], sql[1], sql[2]);
+    const auto flat = [](QString text) { return text.remove(u'\r').remove(u'\n'); };
+    const QString text = flat(FromCp932(ReadBytes(Environment->LogDir + QStringLiteral("/BuildGlobalRanking_Staff.log"))));
+    EXPECT_TRUE(text.contains(flat(at + sql[0]))) << "the new customers' statement";
+    EXPECT_NE(flat(sql[0]), flat(sql[1]));
+    EXPECT_FALSE(text.contains(flat(sql[1])));
+  }
   EXPECT_EQ(log[10], at + "---GetSQL_ReturnByStaff_CustomerTypes Year=2024 Month=1");
   EXPECT_EQ(log.mid(12), (QStringList{at + "AddReturnRateData_Staff_Daily 完了",
                                       at + "AddWorkSalesData_Staff_Daily 完了", at + "スタッフ集計完了"}));

@@ -60,6 +60,14 @@ TEST_F(RankingPeriod, SalesAreConvertedByTheShopsTaxTypeAndTheMode) {
   F.AddSlip({.Shop = 5, .Date = D(2024, 5, 2), .Tech = 5000});
   F.AddSlip({.Shop = 5, .Date = D(2024, 5, 3), .Tech = 5500, .TaxType = 2});
   F.AddSlip({.Shop = 5, .Date = D(2024, 5, 4), .Tech = 0, .TaxType = 0});
+  // Shop 6 at 8 % only (a slip without a tax type does not lend its rate); shop 7 has one
+  // slip without tax at the rate 0, which it keeps.
+  F.AddShop(6, QStringLiteral("西店"));
+  F.AddShop(7, QStringLiteral("北店"));
+  F.AddSlip({.Shop = 6, .Date = D(2024, 5, 2), .Tech = 10000, .Rate = 0.08});
+  const int untyped = F.AddSlip({.Shop = 6, .Date = D(2024, 5, 3), .Rate = 0.2});
+  F.Exec(QStringLiteral("UPDATE Slip_R SET TaxType=NULL WHERE ShopID=6 AND SlipID=?"), {untyped});
+  F.AddSlip({.Shop = 7, .Date = D(2024, 5, 2), .Tech = 1000, .TaxType = 0, .Rate = 0});
   struct Row {
     const char* Name;
     int Setting;  // [General] TaxType
@@ -67,13 +75,15 @@ TEST_F(RankingPeriod, SalesAreConvertedByTheShopsTaxTypeAndTheMode) {
     const char* Shop1;  // exclusive: 5,000 + 5,000 at 8 % and 10 %
     const char* Shop2;  // inclusive: 11,000
     const char* Shop5;  // 5,000 exclusive + 5,500 inclusive
+    const char* Shop6;  // exclusive: 10,000 at 8 %
+    const char* Shop7;  // the setting's type at 0 %: 1,000
   };
   const Row rows[] = {
-      {"with tax", 1, 2, "11000", "11000", "11550"},
-      {"without tax", 1, 1, "10000", "10000", "10500"},
-      {"no display", 1, 0, "10000", "10000", "10500"},
-      {"equal split by the inclusive setting", 2, 1, "10000", "10000", "9545"},
-      {"equal split by the inclusive setting, with tax", 2, 2, "11000", "11000", "10500"},
+      {"with tax", 1, 2, "11000", "11000", "11550", "10800", "1000"},
+      {"without tax", 1, 1, "10000", "10000", "10500", "10000", "1000"},
+      {"no display", 1, 0, "10000", "10000", "10500", "10000", "1000"},
+      {"equal split by the inclusive setting", 2, 1, "10000", "10000", "9545", "10000", "1000"},
+      {"equal split by the inclusive setting, with tax", 2, 2, "11000", "11000", "10500", "10800", "1000"},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.Name);
@@ -84,6 +94,8 @@ TEST_F(RankingPeriod, SalesAreConvertedByTheShopsTaxTypeAndTheMode) {
     EXPECT_EQ(shops["1"]["総売上"], QString::fromLatin1(row.Shop1));
     EXPECT_EQ(shops["2"]["技術売上"], QString::fromLatin1(row.Shop2));
     EXPECT_EQ(shops["5"]["技術売上"], QString::fromLatin1(row.Shop5));
+    EXPECT_EQ(shops["6"]["技術売上"], QString::fromLatin1(row.Shop6));
+    EXPECT_EQ(shops["7"]["技術売上"], QString::fromLatin1(row.Shop7));
   }
   double rate = 0;
   uint8_t type = 0;
@@ -94,6 +106,8 @@ TEST_F(RankingPeriod, SalesAreConvertedByTheShopsTaxTypeAndTheMode) {
       << "every shop of the list, enabled or not";
   EXPECT_EQ(type, 2) << "no slips: the setting's type";
   EXPECT_DOUBLE_EQ(rate, 0.1) << "no slips: today's rate";
+  ASSERT_TRUE(F.Ranking()->TaxInfoList()->GetTaxInfo(7, type, rate));
+  EXPECT_DOUBLE_EQ(rate, 0) << "a rate found in the slips is kept, also 0";
 }
 
 // Every measure of one shop: claims count in the sales only; named visits are those with a
@@ -158,13 +172,14 @@ TEST_F(RankingPeriod, ReturnRatesComeFromTheReferenceMonthOfEachShop) {
   F.AddVisitors(1, D(2024, 1, 10), 1, 30, 0);
   F.AddVisitors(2, D(2024, 1, 12), 1, 40, 12);
   F.AddVisitors(1, D(2023, 12, 5), 2, 7, 0);
+  F.AddVisitors(1, D(2023, 12, 6), 0, 3, 0);  // customers of no type: a remark, no rate
   F.AddVisitors(1, D(2024, 2, 20), 3, 5, 5);
   struct Row {
     int Months;
     const char* Shop1;
     const char* Shop2;
   };
-  const Row rows[] = {{4, "[1]0/30 ", "[1]12/40 "}, {5, "[2]0/7 ", ""}, {3, "[3]5/5 ", "[3]0/12 "}};
+  const Row rows[] = {{4, "[1]0/30 ", "[1]12/40 "}, {5, "[0]0/3 [2]0/7 ", ""}, {3, "[3]5/5 ", "[3]0/12 "}};
   for (const Row& row : rows) {
     SCOPED_TRACE(row.Months);
     Environment->Ranking.ReturnMonths = row.Months;
@@ -175,6 +190,18 @@ TEST_F(RankingPeriod, ReturnRatesComeFromTheReferenceMonthOfEachShop) {
       EXPECT_EQ(Shop(1).value("新規再来率"), "0") << "none of the 30 came back";
       EXPECT_EQ(Shop(2).value("新規再来率"), "0.3");
       EXPECT_EQ(Shop(2).value("備考"), QStringLiteral("[1]12/40 "));
+    }
+    // Each customer type has its own rate column; a type without customers has no rate.
+    if (row.Months == 5) {
+      EXPECT_EQ(Shop(1).value("再来固定率"), "0");
+      EXPECT_EQ(Shop(1).value("新規再来率"), QString());
+      for (const char* column : {"固定再来率", "固定売上", "固定客数"})
+        EXPECT_EQ(Shop(1).value(QString::fromUtf8(column)), QString()) << column;
+    }
+    if (row.Months == 3) {
+      EXPECT_EQ(Shop(1).value("固定再来率"), "1");
+      EXPECT_EQ(Shop(2).value("固定再来率"), "0");
+      EXPECT_EQ(Shop(1).value("再来固定率"), QString());
     }
   }
 }
@@ -288,6 +315,7 @@ TEST_F(RankingTechRate, WithoutItemsTheTableHasTheShopsOnly) {
 // does. Items without targets get an empty column; empty and repeated captions get the
 // item's ID in their column's name.
 TEST_F(RankingTechRate, EachItemGivesTheShareOfTheShopsTechniqueVisits) {
+  F.AddShop(5, QStringLiteral("東店"));
   TDbTransaction batch(F.Session());
   for (int k = 0; k < 10; ++k) AddTechVisit(1, {3});
   for (int k = 0; k < 30; ++k) AddTechVisit(1, {9});
@@ -295,6 +323,7 @@ TEST_F(RankingTechRate, EachItemGivesTheShareOfTheShopsTechniqueVisits) {
   AddTechVisit(2, {5, 5});
   AddTechVisit(2, {5, 7});
   AddTechVisit(9, {3});  // a shop the master does not know
+  AddTechVisit(5, {3});  // one technique visit, and it meets the item
   batch.Commit();
   AddItem(1, QStringLiteral("カット"), {3});
   AddItem(2, QStringLiteral("カラー"), {5}, {}, true);
@@ -322,6 +351,7 @@ TEST_F(RankingTechRate, EachItemGivesTheShareOfTheShopsTechniqueVisits) {
     EXPECT_EQ(rows.at("1").value(QString::fromUtf8(column)), QString::fromLatin1(shop1)) << column;
     EXPECT_EQ(rows.at("2").value(QString::fromUtf8(column)), QString::fromLatin1(shop2)) << column;
   }
+  EXPECT_EQ(rows.at("5").value("カット"), "100");
   EXPECT_EQ(F.Ranking()->TechRateColumnName(LargeCategoryAnalyzeItemList->FindByID(5)),
             QStringLiteral("項目_5"));
   // The captions as the log has them, read back from CP932 by iconv.
