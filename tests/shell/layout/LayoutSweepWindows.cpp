@@ -11,9 +11,11 @@
 #include "analyses/pages/VesmarCycleAndSalesFm.h"
 #include "analyses/pages/VesmarReturnRateFm.h"
 #include "analyses/pages/VesmarTimeDistributionFm.h"
+#include "analyses/pages/VesmarTotalOfYearFm.h"
 #include "analyses/pages/VesmarTransitionOfCustomerFm.h"
 #include "analyses/pages/VesmarTransitionOfTechRateFm.h"
 #include "analyses/pages/VesmarTransitionOfTotalFm.h"
+#include "analyses/pages/VesmarWorkAnalyzeFm.h"
 #include "backoffice/cost/DModuleCost.h"
 #include "backoffice/cost/VesmarCostClasses.h"
 #include "backoffice/cost/VesmarCostListFm.h"
@@ -326,6 +328,18 @@ const std::vector<TLayoutSweepWindow>& LayoutSweepWindows() {
        [](TLayoutSweep& s) { s.Walk(GetFormTransitionOfTotal(), GetFormAnalyze()); }},
       {QStringLiteral("集計と分析 > 技術客比率"),
        [](TLayoutSweep& s) { s.Walk(GetFormTransitionOfTechRate(), GetFormAnalyze()); }},
+      {QStringLiteral("集計と分析 > 作業量集計"),
+       [](TLayoutSweep& s) { s.Walk(GetFormWorkAnalyze(), GetFormAnalyze()); }},
+      // The yearly totals by month and by month and visit type.
+      {QStringLiteral("集計と分析 > 年間集計"), [](TLayoutSweep& s) {
+         TFormTotalOfYear* page = GetFormTotalOfYear();
+         for (const bool byVisitType : {false, true}) {
+           page->CBoxVisitType->setChecked(byVisitType);
+           page->LoadTerm();
+           s.Walk(page, GetFormAnalyze());
+         }
+         page->CBoxVisitType->setChecked(false);
+       }},
       {QStringLiteral("集計・分析オプション"), [](TLayoutSweep& s) { s.Walk(GetFormAnalyzeOption(), GetFormOption()); }},
       {QStringLiteral("集計項目の編集"), [](TLayoutSweep&) {
          const std::unique_ptr<TLargeCategoryAnalyzeItem> item = TLargeCategoryAnalyzeItem::New();
