@@ -17,6 +17,7 @@
 #include <QComboBox>
 #include <QFontMetrics>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPointer>
 #include <QRadioButton>
@@ -158,6 +159,8 @@ TFormWorkAnalyze::TFormWorkAnalyze(QWidget* parent)
   GridWorkSales->OnMouseDown = [this](QObject*, Qt::MouseButton, Qt::KeyboardModifiers, int x, int y) {
     GridWorkSalesMouseDown(x, y);
   };
+  GridWorkSales->viewport()->setMouseTracking(true);
+  GridWorkSales->viewport()->installEventFilter(this);
   for (TStringGrid* g : {GridWork, GridGroup, GridWorkSales}) g->OnTopLeftChanged = [g](QObject*) { g->InvalidateGrid(); };
 
   auto* client = new QVBoxLayout(ClientArea);
@@ -448,6 +451,22 @@ void TFormWorkAnalyze::GridWorkSalesMouseDown(int x, int y) {
     g->SetRow(row);
     g->InvalidateGrid();
   }
+}
+
+void TFormWorkAnalyze::GridWorkSalesMouseMove(int x, int y) {
+  int col = -1, row = -1;
+  if (GridWorkSales->MouseToCell(x, y, col, row) && row == 0)
+    GridWorkSales->viewport()->setCursor(Qt::PointingHandCursor);
+  else
+    GridWorkSales->viewport()->unsetCursor();
+}
+
+bool TFormWorkAnalyze::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::MouseMove && watched == GridWorkSales->viewport()) {
+    const QPoint p = static_cast<QMouseEvent*>(event)->position().toPoint();
+    GridWorkSalesMouseMove(p.x(), p.y());
+  }
+  return TFormCustomTermAnalyze::eventFilter(watched, event);
 }
 
 TStringGrid* TFormWorkAnalyze::ActiveGrid() const {

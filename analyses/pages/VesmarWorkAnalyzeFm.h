@@ -97,8 +97,14 @@ class TFormWorkAnalyze : public TFormCustomTermAnalyze {
   void RadioRefWorkPointClick();
   void GridWorkSalesMouseDown(int x, int y);
 
+  // The hand pointer over the header row of the work-ratio grid, the default one elsewhere.
+  void GridWorkSalesMouseMove(int x, int y);
+
   TAnalyzeCellStyle WorkCellStyle(const TStringGrid* grid, int col, int row, bool screen) const;
   TAnalyzeCellStyle WorkSalesCellStyle(int col, int row, bool screen) const;
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   void LoadStaffRows();

@@ -46,6 +46,7 @@
 #include "ui/controls/StringGrid.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
 #include <QTemporaryDir>
@@ -531,6 +532,7 @@ QStringList AnalysesBenchYearRows(TFormTotalOfYear* page) {
   int k = 0;
   for (int row = 1; row < g->RowCount() && g->Cells(0, row) != QStringLiteral("合計"); ++row) {
     if (row > 1 && !g->Cells(0, row).isEmpty()) month = IncMonth(month, 1), k = 0;
+    if (k >= page->VisitTypes()->Count()) continue;
     const int type = page->VisitTypes()->GetItem(k++)->ID();
     if (g->Cells(2, row).isEmpty()) continue;
     keyed.emplace_back(YearOf(month) * 100 + MonthOf(month), type,

@@ -250,6 +250,10 @@ TEST_F(WorkAndYearPages, WorkRatioSalesOrderBasisAndSettings) {
   page->resize(1200, 700);
   page->show();
   QCoreApplication::processEvents();
+  page->GridWorkSalesMouseMove(g->CellRect(1, 0).center().x(), g->CellRect(1, 0).center().y());
+  EXPECT_EQ(g->viewport()->cursor().shape(), Qt::PointingHandCursor) << "the header can be pressed";
+  page->GridWorkSalesMouseMove(g->CellRect(1, 1).center().x(), g->CellRect(1, 1).center().y());
+  EXPECT_EQ(g->viewport()->cursor().shape(), Qt::ArrowCursor);
   QTest::mouseClick(g->viewport(), Qt::LeftButton, {}, g->CellRect(1, 0).center());
   EXPECT_EQ(page->SortColumn, 1);
   EXPECT_EQ(GridColumn(g, 0), (QStringList{"スタッフ名", "山田 花子", "鈴木 次郎", "佐藤 一郎", "合計"}));

@@ -72,6 +72,7 @@
 #include "shell/start/FormVesmarMain.h"
 #include "ui/controls/StringGrid.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDialog>
 #include <QLineEdit>
