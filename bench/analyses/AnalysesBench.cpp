@@ -513,15 +513,19 @@ QStringList AnalysesBenchWorkSalesRows(TDateTime start, TDateTime end) {
 }
 
 // The months by visit type of the yearly page (every shop and staff member, the tax display
-// the way the months were entered): "yyyymm|visit type|technique|retail|total" for the rows
-// with figures; by hand from the visit-type lines.
+// the way the months were entered): "yyyymm|visit type|technique|retail" for the rows with
+// figures; by hand as the page does it, the visit-type lines copied into a table of their own
+// and summed from there.
 QString AnalysesBenchYearSql(TDateTime start, TDateTime end, const QString& visitTypes) {
   return QStringLiteral(
-             "SELECT CAST(strftime('%Y', \"Date\" + 2415018.5) AS INTEGER)*100+CAST(strftime('%m', \"Date\" + 2415018.5) "
-             "AS INTEGER) AS YM, VisitTypeID, CAST(ROUND(SUM(TechSalesWithoutTax)) AS INTEGER), "
-             "CAST(ROUND(SUM(ItemSalesWithoutTax)) AS INTEGER), CAST(ROUND(SUM(TechSalesWithoutTax+ItemSalesWithoutTax)) AS "
-             "INTEGER) FROM Slip_V WHERE \"Date\" BETWEEN %1 AND %2 AND VisitTypeID IN (%3) GROUP BY YM, VisitTypeID "
-             "ORDER BY YM, VisitTypeID")
+             "DROP TABLE IF EXISTS temp.bench_term; CREATE TEMP TABLE bench_term AS SELECT ShopID, VisitTypeID, StaffID, "
+             "CAST(strftime('%Y', \"Date\" + 2415018.5) AS INTEGER) AS Y, CAST(strftime('%m', \"Date\" + 2415018.5) AS "
+             "INTEGER) AS M, CAST(strftime('%d', \"Date\" + 2415018.5) AS INTEGER) AS D, \"Date\", TechSalesWithoutTax, "
+             "ItemSalesWithoutTax, TechSalesWithoutTax+ItemSalesWithoutTax AS TotalSalesWithoutTax FROM Slip_V WHERE "
+             "\"Date\" BETWEEN %1 AND %2; "
+             "SELECT Y*100+M AS YM, VisitTypeID, CAST(ROUND(SUM(TechSalesWithoutTax)) AS INTEGER), "
+             "CAST(ROUND(SUM(ItemSalesWithoutTax)) AS INTEGER) FROM bench_term WHERE ShopID BETWEEN 0 AND 9999 AND "
+             "VisitTypeID IN (%3) GROUP BY Y, M, VisitTypeID ORDER BY YM, VisitTypeID")
       .arg(AnalysesBenchDate(start), AnalysesBenchDate(end), visitTypes);
 }
 
@@ -536,11 +540,10 @@ QStringList AnalysesBenchYearRows(TFormTotalOfYear* page) {
     const int type = page->VisitTypes()->GetItem(k++)->ID();
     if (g->Cells(2, row).isEmpty()) continue;
     keyed.emplace_back(YearOf(month) * 100 + MonthOf(month), type,
-                       QStringLiteral("%1|%2|%3|%4|%5")
+                       QStringLiteral("%1|%2|%3|%4")
                            .arg(YearOf(month) * 100 + MonthOf(month))
                            .arg(type)
-                           .arg(AnalysesBenchNumber(g->Cells(2, row)), AnalysesBenchNumber(g->Cells(3, row)),
-                                AnalysesBenchNumber(g->Cells(4, row))));
+                           .arg(AnalysesBenchNumber(g->Cells(2, row)), AnalysesBenchNumber(g->Cells(3, row))));
   }
   std::sort(keyed.begin(), keyed.end());
   QStringList rows;
