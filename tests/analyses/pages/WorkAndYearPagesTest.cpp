@@ -21,6 +21,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QRadioButton>
 #include <QTabBar>
 #include <QTabWidget>
@@ -181,6 +182,8 @@ TEST_F(WorkAndYearPages, WorkSheetsByVisitTypeAndGroup) {
   EXPECT_EQ(GridRow(groups, 3), (QStringList{"鈴木 次郎", "23:25", "23:25"}));
   EXPECT_EQ(g->DefaultColWidth(), 48);
   EXPECT_EQ(groups->DefaultColWidth(), 72);
+  EXPECT_EQ((QList<int>{g->ColWidths(0), g->ColWidths(1), groups->ColWidths(0), groups->ColWidths(1)}),
+            (QList<int>{100, 64, 100, 64}));
   ChooseParam(page, 1);
   EXPECT_EQ(GridRow(g, 1), (QStringList{"山田 花子", "300", "300", ""}));
 
@@ -201,6 +204,29 @@ TEST_F(WorkAndYearPages, WorkSheetsByVisitTypeAndGroup) {
   EXPECT_FALSE(page->LabelNoGroup->isHidden());
   EXPECT_EQ(page->LabelNoGroup->text(), QStringLiteral("作業量グループは登録されていません"));
   EXPECT_EQ(GridRow(g, 0), (QStringList{"", "合計", "カット", "シャンプー"})) << "no group under the caption";
+}
+
+// Without an enabled visit type there is no tab: the work sheet says that no work is
+// registered; the group sheet still counts. The staff rows point with the hand.
+TEST_F(WorkAndYearPages, WithoutEnabledVisitTypesNoWorkIsShown) {
+  April();
+  Hair->SetEnabled(false);
+  Nail->SetEnabled(false);
+  TFormWorkAnalyze* page = OpenWork(EncodeDate(2024, 4, 1), EncodeDate(2024, 4, 30));
+  EXPECT_EQ(page->TabsWork->count(), 0);
+  EXPECT_TRUE(page->GridWork->isHidden());
+  EXPECT_FALSE(page->LabelNoWork->isHidden());
+  EXPECT_EQ(GridRow(page->GridGroup, 1), (QStringList{"山田 花子", "2.0", "2.0"}));
+
+  page->PageMain->setCurrentWidget(page->SheetGroup);
+  page->resize(1200, 700);
+  page->show();
+  QCoreApplication::processEvents();
+  TStringGrid* g = page->GridGroup;
+  QMouseEvent move(QEvent::MouseMove, QPointF(g->CellRect(2, 1).center()), QPointF(g->CellRect(2, 1).center()),
+                   Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+  QCoreApplication::sendEvent(g->viewport(), &move);
+  EXPECT_EQ(g->viewport()->cursor().shape(), Qt::PointingHandCursor);
 }
 
 // A tab switch draws from the last load; a change of the quantity loads every sheet again.
@@ -288,7 +314,9 @@ TEST_F(WorkAndYearPages, WorkRatioSalesOrderBasisAndSettings) {
 
 TEST_F(WorkAndYearPages, AnEmptyPeriodShowsOneEmptyRowAndZero) {
   April();
-  TFormWorkAnalyze* page = OpenWork(EncodeDate(2023, 1, 1), EncodeDate(2023, 1, 31));
+  TFormWorkAnalyze* page = OpenWork(EncodeDate(2024, 4, 1), EncodeDate(2024, 4, 30));
+  ASSERT_EQ(page->GridWorkSales->RowCount(), 5);
+  page->SetTerm(EncodeDate(2023, 1, 1), EncodeDate(2023, 1, 31));
   EXPECT_EQ(GridColumn(page->GridWorkSales, 0), (QStringList{"スタッフ名", "", "合計"}));
   EXPECT_EQ(GridColumn(page->GridWorkSales, 1), (QStringList{"作業比率売上", "", "0"}));
   // The shop's staff keep their rows in the work sheet.
@@ -311,6 +339,14 @@ TEST_F(WorkAndYearPages, ANewYearPageShowsTheCurrentYear) {
   months << "合計";
   EXPECT_EQ(GridColumn(g, 0), months);
   EXPECT_EQ(g->ColWidths(1), -1) << "the visit-type column hidden";
+  QList<int> widths;
+  for (int c = 2; c < g->ColCount(); ++c) widths << g->ColWidths(c);
+  EXPECT_EQ(widths, (QList<int>{96, 96, 96, 96, 96, 120}));
+  EXPECT_GE(g->ColWidths(0), 72) << "at least 72, widened to the widest month";
+  EXPECT_TRUE(page->CellStyle(0, 0, false).Bold);
+  EXPECT_FALSE(page->CellStyle(0, 1, false).Bold) << "the month cells in normal style";
+  EXPECT_EQ(page->CellStyle(0, 1, false).Color, clGridRowLabel);
+  EXPECT_EQ(page->CellStyle(2, 1, false).Align, 2);
   EXPECT_EQ(page->ComboStaff->itemText(0), "店舗全体");
   EXPECT_EQ(page->ComboStaff->count(), 4);
   EXPECT_TRUE(page->Title().startsWith(QStringLiteral("2024年01月～2024年12月 本店 "))) << page->Title().toStdString();
