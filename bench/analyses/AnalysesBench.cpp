@@ -31,6 +31,8 @@
 #include "analyses/pages/VesmarStaffMenuTotalFm.h"
 #include "platform/inifile/IniFiles.h"
 #include "ui/forms/FormUtility.h"
+#include "analyses/pages/VesmarTotalOfYearFm.h"
+#include "analyses/pages/VesmarWorkAnalyzeFm.h"
 #include "core/model/MenuClasses.h"
 #include "analyses/data/VesmarTimeDistributionDm.h"
 #include "analyses/data/VesmarTransitionDm.h"
@@ -50,6 +52,7 @@
 #include "ui/controls/StringGrid.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
 #include <QTabWidget>
@@ -476,6 +479,82 @@ QStringList AnalysesBenchStaffDaysRows(TFormDailyTotalListStaff* page) {
     }
     if (any) rows << fields.join(u'|');
   }
+  return rows;
+}
+
+// ---- the work volume and the yearly totals ----
+
+// The work-ratio shares by the slips' points per staff member, "staff|yen", as one statement
+// over the work lines and the slips.
+QString AnalysesBenchWorkSalesSql(TDateTime start, TDateTime end) {
+  const QString period = QStringLiteral("BETWEEN %1 AND %2").arg(AnalysesBenchDate(start), AnalysesBenchDate(end));
+  return QStringLiteral(
+             "WITH p AS (SELECT ShopID, SlipID, SUM(Point) AS P FROM Slip_W WHERE \"Date\" %1 GROUP BY ShopID, SlipID) "
+             "SELECT W.StaffID, CAST(ROUND(SUM(R.TechSalesWithoutTax*W.Point/p.P)) AS INTEGER) FROM Slip_W W JOIN p ON "
+             "(p.ShopID=W.ShopID AND p.SlipID=W.SlipID) JOIN Slip_R R ON (R.ShopID=W.ShopID AND R.SlipID=W.SlipID AND "
+             "R.\"Date\" %1) WHERE W.\"Date\" %1 GROUP BY W.StaffID ORDER BY W.StaffID")
+      .arg(period);
+}
+
+QStringList AnalysesBenchWorkSalesRows(TDateTime start, TDateTime end) {
+  TDModuleAnalyze* dm = GetDModuleAnalyze();
+  dm->SetShop(nullptr);
+  dm->MakeWorkSalesTables(start, end);
+  TQuery& q = dm->QueryWorkSales;
+  TDataSetCloser close(q);
+  q.Close();
+  q.SetSQLText(TFormWorkAnalyze::WorkSalesSQL(QStringLiteral("WorkSalesBySlipPoint"), false));
+  q.ParamByName(QStringLiteral("STARTSHOPID")).SetAsInteger(0);
+  q.ParamByName(QStringLiteral("ENDSHOPID")).SetAsInteger(9999);
+  q.ParamByName(QStringLiteral("START")).SetAsDateTime(start);
+  q.ParamByName(QStringLiteral("END")).SetAsDateTime(end);
+  q.Open();
+  QStringList rows;
+  for (; !q.Eof(); q.Next()) {
+    const TField& value = q.FieldByName(QStringLiteral("WorkSalesBySlipPoint"));
+    rows << QStringLiteral("%1|%2")
+                .arg(q.FieldByName(QStringLiteral("StaffID")).AsInteger())
+                .arg(value.IsNull() ? QString() : QString::number(std::llround(value.AsFloat())));
+  }
+  return rows;
+}
+
+// The months by visit type of the yearly page (every shop and staff member, the tax display
+// the way the months were entered): "yyyymm|visit type|technique|retail" for the rows with
+// figures; by hand as the page does it, the visit-type lines copied into a table of their own
+// and summed from there.
+QString AnalysesBenchYearSql(TDateTime start, TDateTime end, const QString& visitTypes) {
+  return QStringLiteral(
+             "DROP TABLE IF EXISTS temp.bench_term; CREATE TEMP TABLE bench_term AS SELECT ShopID, VisitTypeID, StaffID, "
+             "CAST(strftime('%Y', \"Date\" + 2415018.5) AS INTEGER) AS Y, CAST(strftime('%m', \"Date\" + 2415018.5) AS "
+             "INTEGER) AS M, CAST(strftime('%d', \"Date\" + 2415018.5) AS INTEGER) AS D, \"Date\", TechSalesWithoutTax, "
+             "ItemSalesWithoutTax, TechSalesWithoutTax+ItemSalesWithoutTax AS TotalSalesWithoutTax FROM Slip_V WHERE "
+             "\"Date\" BETWEEN %1 AND %2; "
+             "SELECT Y*100+M AS YM, VisitTypeID, CAST(ROUND(SUM(TechSalesWithoutTax)) AS INTEGER), "
+             "CAST(ROUND(SUM(ItemSalesWithoutTax)) AS INTEGER) FROM bench_term WHERE ShopID BETWEEN 0 AND 9999 AND "
+             "VisitTypeID IN (%3) GROUP BY Y, M, VisitTypeID ORDER BY YM, VisitTypeID")
+      .arg(AnalysesBenchDate(start), AnalysesBenchDate(end), visitTypes);
+}
+
+QStringList AnalysesBenchYearRows(TFormTotalOfYear* page) {
+  const TStringGrid* g = page->GridTotal;
+  std::vector<std::tuple<int, int, QString>> keyed;
+  TDateTime month = page->RangeStart();
+  int k = 0;
+  for (int row = 1; row < g->RowCount() && g->Cells(0, row) != QStringLiteral("合計"); ++row) {
+    if (row > 1 && !g->Cells(0, row).isEmpty()) month = IncMonth(month, 1), k = 0;
+    if (k >= page->VisitTypes()->Count()) continue;
+    const int type = page->VisitTypes()->GetItem(k++)->ID();
+    if (g->Cells(2, row).isEmpty()) continue;
+    keyed.emplace_back(YearOf(month) * 100 + MonthOf(month), type,
+                       QStringLiteral("%1|%2|%3|%4")
+                           .arg(YearOf(month) * 100 + MonthOf(month))
+                           .arg(type)
+                           .arg(AnalysesBenchNumber(g->Cells(2, row)), AnalysesBenchNumber(g->Cells(3, row))));
+  }
+  std::sort(keyed.begin(), keyed.end());
+  QStringList rows;
+  for (const auto& [ym, type, text] : keyed) rows << text;
   return rows;
 }
 
@@ -1008,6 +1087,29 @@ int main(int argc, char** argv) {
                        AnalysesBenchChartSql(staff, monthStart, ends)});
   }
 
+  // The work-ratio shares of a year with their work tables, every shop; the yearly page's copy
+  // and table by visit type of twelve months, every shop and staff member.
+  cases.push_back({QStringLiteral("作業比率売上 1年 全店"), [=] { return AnalysesBenchWorkSalesRows(yearStart, monthEnd); },
+                   AnalysesBenchWorkSalesSql(yearStart, monthEnd)});
+  TFormTotalOfYear* year = GetFormTotalOfYear();
+  {
+    uint8_t yearType = 1;
+    double rate = 0;
+    LookUpPeriodTax(0, 9999, yearStart, monthEnd, 0, yearType, rate);
+    year->SetTaxType(yearType == 2 ? 2 : 1);
+    year->SetMonth(YearOf(yearStart), MonthOf(yearStart), false, year->ButtonStartMonth);
+    year->SetMonth(YearOf(monthEnd), MonthOf(monthEnd), false, year->ButtonEndMonth);
+    year->CBoxVisitType->setChecked(true);
+    QStringList types;
+    for (const TVisitType* v : *VisitTypeList) types << QString::number(v->ID());
+    cases.push_back({QStringLiteral("年間集計 来店種別 1年 全店"),
+                     [=] {
+                       year->SetShop(nullptr);  // the staff selector's first entry copies and shows
+                       return AnalysesBenchYearRows(year);
+                     },
+                     AnalysesBenchYearSql(yearStart, monthEnd, types.isEmpty() ? QStringLiteral("-1") : types.join(u','))});
+  }
+
   const qint64 slips = session->SelectValue(QStringLiteral("SELECT COUNT(*) FROM Slip")).toLongLong();
   std::printf("%s: %lld slips; %d rounds of %d calls; load %s\n", large.toUtf8().constData(),
               static_cast<long long>(slips), rounds, repeats, BenchLoadAverage().toUtf8().constData());
@@ -1032,6 +1134,7 @@ int main(int argc, char** argv) {
   delete GetFormTechCategoryTotalByStaff();
   delete GetFormAnalyzeByCustomerType();
   delete GetFormDailyTotalListStaff();
+  delete GetFormTotalOfYear();
   BenchCloseSalon();
   return differ == 0 ? 0 : 3;
 }

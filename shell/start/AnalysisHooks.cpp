@@ -10,12 +10,14 @@
 #include "analyses/pages/VesmarReturnRateFm.h"
 #include "analyses/pages/VesmarTechCategoryTotalByStaffFm.h"
 #include "analyses/pages/VesmarTimeDistributionFm.h"
+#include "analyses/pages/VesmarTotalOfYearFm.h"
 #include "analyses/pages/VesmarTransitionOfCustomerFm.h"
 #include "analyses/pages/VesmarTransitionOfTechRateFm.h"
 #include "analyses/pages/VesmarTransitionOfTotalFm.h"
 #include "analyses/pages/VesmarClaimAnalyzeFm.h"
 #include "analyses/pages/VesmarPrepaidSummaryFm.h"
 #include "analyses/pages/VesmarStaffMenuTotalFm.h"
+#include "analyses/pages/VesmarWorkAnalyzeFm.h"
 #include "shell/options/FormOption.h"
 #include "slips/queries/VesmarSlipQueries.h"
 #include "slips/storage/VesmarSlipDm.h"
@@ -52,6 +54,9 @@ void InstallAnalysisHooks() {
   // The score chart; its "目標入力" waits for the monthly target list of the scores part
   // (SetChartMonthlyDataListPage), which is not built yet.
   SetAnalyzePage(QStringLiteral("ButtonChart"), [] { return static_cast<TFormCustomChild*>(GetFormChart()); });
+  // The work volume of a period and the yearly totals.
+  SetAnalyzePage(QStringLiteral("ButtonWorkAnalyze"), [] { return static_cast<TFormCustomChild*>(GetFormWorkAnalyze()); });
+  SetAnalyzePage(QStringLiteral("ButtonTotalOfYear"), [] { return static_cast<TFormCustomChild*>(GetFormTotalOfYear()); });
   // The analysis options from the options hub.
   SetOptionCommand(QStringLiteral("ButtonAnalyzeOption"), [] { ShowPage(GetFormAnalyzeOption(), GetFormOption()); });
 }

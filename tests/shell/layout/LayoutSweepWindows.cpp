@@ -13,6 +13,7 @@
 #include "analyses/pages/VesmarChartScoreItemSelectDlg.h"
 #include "analyses/pages/VesmarReturnRateFm.h"
 #include "analyses/pages/VesmarTimeDistributionFm.h"
+#include "analyses/pages/VesmarTotalOfYearFm.h"
 #include "analyses/pages/VesmarTransitionOfCustomerFm.h"
 #include "analyses/pages/VesmarTransitionOfTechRateFm.h"
 #include "analyses/pages/VesmarTransitionOfTotalFm.h"
@@ -21,6 +22,7 @@
 #include "analyses/pages/VesmarPrepaidSummaryPrintFm.h"
 #include "analyses/pages/VesmarStaffMenuTotalCfg.h"
 #include "analyses/pages/VesmarStaffMenuTotalFm.h"
+#include "analyses/pages/VesmarWorkAnalyzeFm.h"
 #include "backoffice/cost/DModuleCost.h"
 #include "backoffice/cost/VesmarCostClasses.h"
 #include "backoffice/cost/VesmarCostListFm.h"
@@ -77,6 +79,7 @@
 #include "shell/start/FormVesmarMain.h"
 #include "ui/controls/StringGrid.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDialog>
 #include <QLineEdit>
@@ -365,6 +368,18 @@ const std::vector<TLayoutSweepWindow>& LayoutSweepWindows() {
          report->Title = QStringLiteral("プリペイド販売集計");
          report->SetGrid(GetFormPrepaidSummary()->GridPrepaid);
          report->Preview();
+       }},
+      {QStringLiteral("集計と分析 > 作業量集計"),
+       [](TLayoutSweep& s) { s.Walk(GetFormWorkAnalyze(), GetFormAnalyze()); }},
+      // The yearly totals by month and by month and visit type.
+      {QStringLiteral("集計と分析 > 年間集計"), [](TLayoutSweep& s) {
+         TFormTotalOfYear* page = GetFormTotalOfYear();
+         for (const bool byVisitType : {false, true}) {
+           page->CBoxVisitType->setChecked(byVisitType);
+           page->LoadTerm();
+           s.Walk(page, GetFormAnalyze());
+         }
+         page->CBoxVisitType->setChecked(false);
        }},
       {QStringLiteral("集計・分析オプション"), [](TLayoutSweep& s) { s.Walk(GetFormAnalyzeOption(), GetFormOption()); }},
       {QStringLiteral("集計項目の編集"), [](TLayoutSweep&) {

@@ -57,6 +57,8 @@
 #include "analyses/pages/VesmarTechCategoryTotalByStaffFm.h"
 #include "analyses/pages/VesmarReturnRateFm.h"
 #include "analyses/pages/VesmarTimeDistributionFm.h"
+#include "analyses/pages/VesmarTotalOfYearFm.h"
+#include "analyses/pages/VesmarWorkAnalyzeFm.h"
 #include "analyses/pages/VesmarTransitionOfCustomerFm.h"
 #include "shell/original/FormOriginalMenu.h"
 #include "shopreports/frellin/VesmarAnalyzeForFrellinFm.h"
@@ -398,7 +400,9 @@ std::vector<TWiringRow> StartWiring::Table() const {
                                          {QStringLiteral("ButtonPrepaidTotal"), "プリペイド集計（GetFormPrepaidSummary）"},
                                          {QStringLiteral("ButtonRankingShop"), "店舗ランキング（GetFormRankingShop）"},
                                          {QStringLiteral("ButtonRankingStaff"), "スタッフランキング（GetFormRankingStaff）"},
-                                         {QStringLiteral("ButtonChart"), "成績チャート図（GetFormChart）"}};
+                                         {QStringLiteral("ButtonChart"), "成績チャート図（GetFormChart）"},
+                                         {QStringLiteral("ButtonWorkAnalyze"), "作業量集計（GetFormWorkAnalyze）"},
+                                         {QStringLiteral("ButtonTotalOfYear"), "年間集計表（GetFormTotalOfYear）"}};
     for (const QString& name : TFormAnalyze::AttributeButtonNames())
       built.emplace(name, "顧客集計と推移（TFormTransitionOfCustomer::ShowWithType）");
     return built;
@@ -470,13 +474,16 @@ TEST_F(StartWiring, EveryHookOfABuiltPageIsFilledAtStart) {
   }
 }
 
-// The staff pages open from their menu buttons with the menu as the page to return to.
+// The staff pages, the work volume and the yearly totals open from their menu buttons with
+// the menu as the page to return to.
 TEST_F(StartWiring, TheStaffButtonsOfTheAnalyzeMenuOpenTheirPages) {
   TFormAnalyze* menu = GetFormAnalyze();
   const std::pair<const char*, TFormCustomChild*> buttons[] = {
       {"ButtonTechCategoryTotalByStaff", GetFormTechCategoryTotalByStaff()},
       {"ButtonCustomerType", GetFormAnalyzeByCustomerType()},
-      {"ButtonDailyListStaff", GetFormDailyTotalListStaff()}};
+      {"ButtonDailyListStaff", GetFormDailyTotalListStaff()},
+      {"ButtonWorkAnalyze", GetFormWorkAnalyze()},
+      {"ButtonTotalOfYear", GetFormTotalOfYear()}};
   for (const auto& [name, page] : buttons) {
     ShowPage(menu, nullptr);
     TXvButton* button = menu->Button(QString::fromLatin1(name));
