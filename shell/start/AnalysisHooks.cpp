@@ -4,8 +4,10 @@
 #include "analyses/pages/VesmarAnalyzeByCustomerTypeFm.h"
 #include "analyses/pages/VesmarAnalyzeFm.h"
 #include "analyses/pages/VesmarAnalyzeOptionFm.h"
+#include "analyses/pages/VesmarCustomerCategorizeFm.h"
 #include "analyses/pages/VesmarCycleAndSalesFm.h"
 #include "analyses/pages/VesmarDailyTotalListStaffFm.h"
+#include "analyses/pages/VesmarMoveCarteFm.h"
 #include "analyses/pages/VesmarReturnRateFm.h"
 #include "analyses/pages/VesmarTechCategoryTotalByStaffFm.h"
 #include "analyses/pages/VesmarTimeDistributionFm.h"
@@ -34,6 +36,11 @@ void InstallAnalysisHooks() {
   SetAnalyzePage(QStringLiteral("ButtonDailyListStaff"), [] { return static_cast<TFormCustomChild*>(GetFormDailyTotalListStaff()); });
   SetAnalyzePage(QStringLiteral("ButtonTransitionOfTotal"), [] { return GetFormTransitionOfTotal(); });
   SetAnalyzePage(QStringLiteral("ButtonTransitionOfTechRate"), [] { return GetFormTransitionOfTechRate(); });
+  // Moved cartes and customer categorisation (the menu hides their buttons by [MoveCarte] and
+  // [CustomerCategorize] Enabled).
+  SetAnalyzePage(QStringLiteral("ButtonMoveCarte"), [] { return static_cast<TFormCustomChild*>(GetFormMoveCarte()); });
+  SetAnalyzePage(QStringLiteral("ButtonCustomerCategorize"),
+                 [] { return static_cast<TFormCustomChild*>(GetFormCustomerCategorize()); });
   // The analysis options from the options hub.
   SetOptionCommand(QStringLiteral("ButtonAnalyzeOption"), [] { ShowPage(GetFormAnalyzeOption(), GetFormOption()); });
 }
