@@ -51,6 +51,8 @@
 #include "analyses/pages/VesmarDailyTotalListStaffFm.h"
 #include "analyses/pages/VesmarRankingFm.h"
 #include "analyses/pages/VesmarTechCategoryTotalByStaffFm.h"
+#include "analyses/pages/VesmarCustomerCategorizeFm.h"
+#include "analyses/pages/VesmarMoveCarteFm.h"
 #include "analyses/pages/VesmarReturnRateFm.h"
 #include "analyses/pages/VesmarTimeDistributionFm.h"
 #include "analyses/pages/VesmarTransitionOfCustomerFm.h"
@@ -386,7 +388,9 @@ std::vector<TWiringRow> StartWiring::Table() const {
                                          {QStringLiteral("ButtonTransitionOfTechRate"), "技術客比率（GetFormTransitionOfTechRate）"},
                                          {QStringLiteral("ButtonTransitionOfTotal"), "売上推移（GetFormTransitionOfTotal）"},
                                          {QStringLiteral("ButtonRankingShop"), "店舗ランキング（GetFormRankingShop）"},
-                                         {QStringLiteral("ButtonRankingStaff"), "スタッフランキング（GetFormRankingStaff）"}};
+                                         {QStringLiteral("ButtonRankingStaff"), "スタッフランキング（GetFormRankingStaff）"},
+                                         {QStringLiteral("ButtonMoveCarte"), "移動カルテ集計表（GetFormMoveCarte）"},
+                                         {QStringLiteral("ButtonCustomerCategorize"), "顧客区分別集計表（GetFormCustomerCategorize）"}};
     for (const QString& name : TFormAnalyze::AttributeButtonNames())
       built.emplace(name, "顧客集計と推移（TFormTransitionOfCustomer::ShowWithType）");
     return built;
@@ -435,6 +439,15 @@ TEST_F(StartWiring, TheAnalyzeButtonOpensTheMenu) {
   EXPECT_EQ(ActivePage(), GetFormTransitionOfCustomer());
   EXPECT_EQ(GetFormTransitionOfCustomer()->BreakdownKind(), 1);
   EXPECT_EQ(GetFormTransitionOfCustomer()->BackPage(), GetFormAnalyze());
+  // Moved cartes and customer categorisation.
+  ShowPage(GetFormAnalyze(), nullptr);
+  GetFormAnalyze()->Button(QStringLiteral("ButtonMoveCarte"))->Click();
+  EXPECT_EQ(ActivePage(), GetFormMoveCarte());
+  EXPECT_EQ(GetFormMoveCarte()->BackPage(), GetFormAnalyze());
+  ShowPage(GetFormAnalyze(), nullptr);
+  GetFormAnalyze()->Button(QStringLiteral("ButtonCustomerCategorize"))->Click();
+  EXPECT_EQ(ActivePage(), GetFormCustomerCategorize());
+  EXPECT_EQ(GetFormCustomerCategorize()->BackPage(), GetFormAnalyze());
 }
 
 TEST_F(StartWiring, EveryHookOfABuiltPageIsFilledAtStart) {
