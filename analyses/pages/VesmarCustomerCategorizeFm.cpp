@@ -218,6 +218,16 @@ int TFormCustomerCategorize::FindCountRow(int countID, const QString& suffix) co
   return -1;
 }
 
+QString TFormCustomerCategorize::CategoryCountSQL(const QString& suffix, bool goods) {
+  return QStringLiteral(
+             "SELECT C.CategoryID AS CountID,S.CategoryID AS SalesID,COUNT(M.CustomerKey) AS CNT,"
+             "SUM(L.TotalSales) AS Sales FROM \"~cust_cate_%1.db\" M, \"Cate_Count.db\" C, \"Cate_Sales.db\" S, "
+             "\"~cust_list_%1.db\" L WHERE M.CNT BETWEEN C.MinValue AND C.MaxValue AND M.TotalSales BETWEEN "
+             "S.MinValue AND S.MaxValue AND M.CustomerKey=L.CustomerKey AND C.ShopID=:SHOPID AND "
+             "S.ShopID=:SHOPID%2 GROUP BY C.CategoryID,S.CategoryID")
+      .arg(suffix, goods ? QStringLiteral(" AND M.ItemCount>0") : QString());
+}
+
 void TFormCustomerCategorize::CountCategories(const QString& suffix) {
   const int tab = TabsData->currentIndex();
   const QString goods = tab == 2 ? QStringLiteral(" AND M.ItemCount>0") : QString();
@@ -229,13 +239,7 @@ void TFormCustomerCategorize::CountCategories(const QString& suffix) {
   {
     TDataSetCloser closer(q);
     q.Close();
-    q.SetSQLText(QStringLiteral(
-                     "SELECT C.CategoryID AS CountID,S.CategoryID AS SalesID,COUNT(M.CustomerKey) AS CNT,"
-                     "SUM(L.TotalSales) AS Sales FROM \"~cust_cate_%1.db\" M, \"Cate_Count.db\" C, \"Cate_Sales.db\" S, "
-                     "\"~cust_list_%1.db\" L WHERE M.CNT BETWEEN C.MinValue AND C.MaxValue AND M.TotalSales BETWEEN "
-                     "S.MinValue AND S.MaxValue AND M.CustomerKey=L.CustomerKey AND C.ShopID=:SHOPID AND "
-                     "S.ShopID=:SHOPID%2 GROUP BY C.CategoryID,S.CategoryID")
-                     .arg(suffix, goods));
+    q.SetSQLText(CategoryCountSQL(suffix, tab == 2));
     q.ParamByName(QStringLiteral("SHOPID")).SetAsInteger(ShopID());
     q.Open();
     for (; !q.Eof(); q.Next()) {

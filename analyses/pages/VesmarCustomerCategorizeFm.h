@@ -44,6 +44,9 @@ class TFormCustomerCategorize : public TFormCustomTermAnalyze {
   // ---- operations ----
   void SetupGrid();
   void CountCategories(const QString& suffix);
+  // The customers and their month's sales per count band and spending band of the shop
+  // (:SHOPID) in the month's tables; goods: only those who bought goods in the twelve months.
+  static QString CategoryCountSQL(const QString& suffix, bool goods);
   void FillTotals();
   qint64 CountMonthTotal(const QString& suffix);
   int FindSalesColumn(int salesID) const;
