@@ -91,7 +91,8 @@ class TDModuleAnalyze : public TDModuleCustom {
   // The visits of the moved-carte page, one row per slip that is no claim and not of the
   // shop customer: "~mvcarte_cur" for start..end, "~mvcarte_lm" for the same days one month
   // back (a day past the end of the shorter month becomes its last day) and "~mvcarte_ly" one
-  // year back. Columns CustomerKey, "Date", Y, M, YM (year * 100 + month), Sexuality,
+  // year back. Columns CustomerKey, CustomerNo (shop ID * 10,000,000,000 + customer ID, what
+  // the counts take), "Date", Y, M, YM (year * 100 + month), Sexuality,
   // StaffID, NamedStaffID, LastDate (the customer's last visit in the range, through
   // "~mvcarte_tmp"), LastYM and Moved (1 when the customer came again in a later month of the
   // range, 0 in the month of his last visit). Shop bounds from the arguments. A copy that

@@ -19,6 +19,10 @@ const char* const kMovedVisits =
     "R.IsShopCustomer=FALSE AND COALESCE(R.IsClaim,FALSE)=FALSE AND R.ShopID BETWEEN :STARTSHOPID AND "
     ":ENDSHOPID AND R.\"Date\" BETWEEN :START AND :END";
 
+// The customer as one number (shop ID * 10,000,000,000 + customer ID): grouped, joined and
+// counted as an integer, which is much cheaper than the key text.
+const char* const kCustomerNo = "(R.CustomerShopID*10000000000+R.CustomerID)";
+
 QString YearMonthOf(const char* date) {
   return QStringLiteral("(EXTRACT(YEAR FROM %1)*100+EXTRACT(MONTH FROM %1))").arg(QLatin1String(date));
 }
@@ -65,20 +69,22 @@ void TDModuleAnalyze::MakeMovedCarteTables(int startShopID, int endShopID, TDate
     for (const TRange& range : ranges) {
       const TDateTime from = range.MonthsBack ? IncMonth(start, -range.MonthsBack) : start;
       const TDateTime to = range.MonthsBack ? IncMonth(end, -range.MonthsBack) : end;
-      // 1. Each customer's last visit in the range.
-      QuerySrc.SetSQLText(QStringLiteral("SELECT R.CustomerKey,MAX(R.\"Date\") AS LastDate FROM \"Slip_R.db\" R "
-                                         "WHERE %1 GROUP BY R.CustomerKey")
-                              .arg(visits));
+      // 1. Each customer's last visit in the range and its month.
+      QuerySrc.SetSQLText(QStringLiteral("SELECT %1 AS CustomerNo,MAX(R.\"Date\") AS LastDate,CAST(%2 AS INTEGER) AS "
+                                         "LastYM FROM \"Slip_R.db\" R WHERE %3 GROUP BY %1")
+                              .arg(QLatin1String(kCustomerNo), YearMonthOf("MAX(R.\"Date\")"), visits));
       CopyRange(*this, QStringLiteral("~mvcarte_tmp.db"), startShopID, endShopID, from, to);
       // 2. The range's visits with it; Moved tells a visit before the month of the last one.
+      // The visits lead (by their day index), each finding its customer in the new table: the
+      // engine knows nothing yet of the new table and would otherwise walk the visits once
+      // for every customer.
       QuerySrc.SetSQLText(
           QStringLiteral(
-              "SELECT R.CustomerKey,R.\"Date\",CAST(EXTRACT(YEAR FROM R.\"Date\") AS SMALLINT) AS Y,"
+              "SELECT R.CustomerKey,%3 AS CustomerNo,R.\"Date\",CAST(EXTRACT(YEAR FROM R.\"Date\") AS SMALLINT) AS Y,"
               "CAST(EXTRACT(MONTH FROM R.\"Date\") AS SMALLINT) AS M,CAST(%1 AS INTEGER) AS YM,R.Sexuality,"
-              "R.StaffID,R.NamedStaffID,M1.LastDate,CAST(%2 AS INTEGER) AS LastYM,"
-              "CAST(CAST(%2-%1 AS BOOLEAN) AS SMALLINT) AS Moved "
-              "FROM \"Slip_R.db\" R, \"~mvcarte_tmp.db\" M1 WHERE R.CustomerKey=M1.CustomerKey AND %3")
-              .arg(YearMonthOf("R.\"Date\""), YearMonthOf("M1.LastDate"), visits));
+              "R.StaffID,R.NamedStaffID,M1.LastDate,M1.LastYM,CAST(CAST(M1.LastYM-%1 AS BOOLEAN) AS SMALLINT) AS Moved "
+              "FROM \"Slip_R.db\" R CROSS JOIN \"~mvcarte_tmp.db\" M1 WHERE %3=M1.CustomerNo AND %2")
+              .arg(YearMonthOf("R.\"Date\""), visits, QLatin1String(kCustomerNo)));
       CopyRange(*this, QLatin1String(range.Table), startShopID, endShopID, from, to);
     }
   } catch (...) {
@@ -138,7 +144,7 @@ void TDModuleAnalyze::LoadCustomerCategoryRanges(int shopID, TNumberedList* coun
                                              QueryTool.FieldByName(QStringLiteral("Caption")).AsString());
       band->Tag = QueryTool.FieldByName(QStringLiteral("MinValue")).AsInteger();
       band->Data = static_cast<std::uintptr_t>(QueryTool.FieldByName(QStringLiteral("MaxValue")).AsInteger());
-      list->AddItem(band.release(), false);
+      list->Add(std::move(band));
     }
   };
   if (countList) {
@@ -146,7 +152,7 @@ void TDModuleAnalyze::LoadCustomerCategoryRanges(int shopID, TNumberedList* coun
     if (extraID > 0) {
       auto extra = TNumberedObject::NewWithID(extraID, QStringLiteral("N"));
       extra->SetEnabled(false);
-      countList->AddItem(extra.release(), false);
+      countList->Add(std::move(extra));
     }
   }
   if (salesList) fill(salesList, "Cate_Sales.db");

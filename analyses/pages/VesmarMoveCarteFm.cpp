@@ -238,6 +238,17 @@ void TFormMoveCarte::LoadData() {
   s->InvalidateGrid();
 }
 
+QString TFormMoveCarte::CarteCountSQL(const QString& where, const QString& condition) {
+  return QStringLiteral("SELECT D.YM,COUNT(DISTINCT D.CustomerNo) AS CNT FROM \"~mvcarte_cur.db\" D WHERE %1%2 GROUP BY D.YM")
+      .arg(where, condition);
+}
+
+QString TFormMoveCarte::RemainingCartesSQL(const QString& table) {
+  return QStringLiteral("SELECT COUNT(DISTINCT D.CustomerNo) AS CNT FROM \"%1\" D WHERE D.Moved=0 AND D.YM BETWEEN :STARTYM "
+                        "AND :ENDYM")
+      .arg(table);
+}
+
 void TFormMoveCarte::AddCarteBlock(const QString& caption, int firstRow, const QString& condition) {
   TStringGrid* g = GridData;
   g->SetCells(0, firstRow, caption);
@@ -246,9 +257,7 @@ void TFormMoveCarte::AddCarteBlock(const QString& caption, int firstRow, const Q
   const auto countByMonth = [&](const QString& where, int row) {
     TDataSetCloser closer(q);
     q.Close();
-    q.SetSQLText(QStringLiteral("SELECT D.YM,COUNT(DISTINCT D.CustomerKey) AS CNT FROM \"~mvcarte_cur.db\" D WHERE %1%2 "
-                                "GROUP BY D.YM")
-                     .arg(where, condition));
+    q.SetSQLText(CarteCountSQL(where, condition));
     q.Open();
     std::map<int, qint64> counts;
     for (; !q.Eof(); q.Next())
@@ -271,9 +280,7 @@ int TFormMoveCarte::CountRemainingCartes(const QString& table, int fromYM, int t
   TQuery& q = GetDModuleAnalyze()->QueryTool;
   TDataSetCloser closer(q);
   q.Close();
-  q.SetSQLText(QStringLiteral("SELECT COUNT(DISTINCT D.CustomerKey) AS CNT FROM \"%1\" D WHERE D.Moved=0 AND D.YM BETWEEN "
-                              ":STARTYM AND :ENDYM")
-                   .arg(table));
+  q.SetSQLText(RemainingCartesSQL(table));
   q.ParamByName(QStringLiteral("STARTYM")).SetAsInteger(fromYM);
   q.ParamByName(QStringLiteral("ENDYM")).SetAsInteger(toYM);
   q.Open();

@@ -49,6 +49,10 @@ class TFormMoveCarte : public TFormCustomTermAnalyze {
   void AddCarteBlock(const QString& caption, int firstRow, const QString& condition);
   // Distinct customers of the table whose last visit fell in the months fromYM..toYM.
   int CountRemainingCartes(const QString& table, int fromYM, int toYM);
+  // The distinct customers per month of "~mvcarte_cur" with the where clause and condition.
+  static QString CarteCountSQL(const QString& where, const QString& condition);
+  // The distinct customers of a table whose last visit fell in :STARTYM..:ENDYM.
+  static QString RemainingCartesSQL(const QString& table);
   // year * 100 + month moved by n months.
   static int ShiftYearMonth(int value, int n);
   TColor GetBandColor(int col) const;

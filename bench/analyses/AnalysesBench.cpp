@@ -25,6 +25,7 @@
 #include "analyses/pages/VesmarAnalyzeByCustomerTypeFm.h"
 #include "analyses/pages/VesmarCustomerCategorizeFm.h"
 #include "analyses/pages/VesmarDailyTotalListStaffFm.h"
+#include "analyses/pages/VesmarMoveCarteFm.h"
 #include "analyses/pages/VesmarTechCategoryTotalByStaffFm.h"
 #include "core/model/MenuClasses.h"
 #include "analyses/data/VesmarTimeDistributionDm.h"
@@ -563,9 +564,8 @@ QStringList AnalysesBenchMovedCarteRows(int shop, TDateTime monthEnd) {
   for (const bool moved : {false, true}) {
     TDataSetCloser closer(q);
     q.Close();
-    q.SetSQLText(QStringLiteral("SELECT D.YM,COUNT(DISTINCT D.CustomerKey) AS CNT FROM \"~mvcarte_cur.db\" D WHERE %1 "
-                                "GROUP BY D.YM")
-                     .arg(moved ? QStringLiteral("( D.Moved > 0 )") : QStringLiteral("( D.CustomerKey IS NOT NULL )")));
+    q.SetSQLText(TFormMoveCarte::CarteCountSQL(
+        moved ? QStringLiteral("( D.Moved > 0 )") : QStringLiteral("( D.CustomerKey IS NOT NULL )"), QString()));
     q.Open();
     for (; !q.Eof(); q.Next()) {
       auto& m = months[q.FieldByName(QStringLiteral("YM")).AsInteger()];
@@ -581,9 +581,7 @@ QStringList AnalysesBenchMovedCarteRows(int shop, TDateTime monthEnd) {
     for (const auto& range : kAnalysesBenchRecency) {
       TDataSetCloser closer(q);
       q.Close();
-      q.SetSQLText(QStringLiteral("SELECT COUNT(DISTINCT D.CustomerKey) AS CNT FROM \"%1\" D WHERE D.Moved=0 AND D.YM "
-                                  "BETWEEN :STARTYM AND :ENDYM")
-                       .arg(QLatin1String(tables[g])));
+      q.SetSQLText(TFormMoveCarte::RemainingCartesSQL(QLatin1String(tables[g])));
       q.ParamByName(QStringLiteral("STARTYM")).SetAsInteger(AnalysesBenchShiftYM(m, range[0]));
       q.ParamByName(QStringLiteral("ENDYM")).SetAsInteger(AnalysesBenchShiftYM(m, range[1]));
       q.Open();

@@ -95,7 +95,8 @@ TEST_F(MoveCarteTables, MovedMarksTheVisitsBeforeTheMonthOfTheLastOne) {
             (QStringList{QStringLiteral("1-1"), QStringLiteral("1-1"), QStringLiteral("1-3"), QStringLiteral("1-3")}));
   // The other columns as the page and the customer lists read them.
   const auto row = F.Session().SelectRows(QStringLiteral(
-      "SELECT Y, M, Sexuality, StaffID, NamedStaffID IS NULL, LastDate FROM temp.\"~mvcarte_cur\" ORDER BY \"Date\""));
+      "SELECT Y, M, Sexuality, StaffID, NamedStaffID IS NULL, LastDate, CustomerNo FROM temp.\"~mvcarte_cur\" ORDER BY "
+      "\"Date\""));
   ASSERT_FALSE(row.empty());
   EXPECT_EQ(row[0][0].toInt(), 2024);
   EXPECT_EQ(row[0][1].toInt(), 3);
@@ -103,6 +104,7 @@ TEST_F(MoveCarteTables, MovedMarksTheVisitsBeforeTheMonthOfTheLastOne) {
   EXPECT_EQ(row[0][3].toInt(), 1);
   EXPECT_EQ(row[0][4].toInt(), 1);
   EXPECT_DOUBLE_EQ(row[0][5].toDouble(), D(2024, 4, 20));
+  EXPECT_EQ(row[0][6].toLongLong(), 10000000001LL) << "shop 1, customer 1";
 }
 
 TEST_F(MoveCarteTables, TheMonthsCustomersAndTheirTwelveMonths) {
@@ -119,20 +121,24 @@ TEST_F(MoveCarteTables, TheMonthsCustomersAndTheirTwelveMonths) {
   Visit(6, D(2024, 5, 9));
   F.Exec(QStringLiteral("UPDATE Slip_R SET IsShopCustomer=1 WHERE CustomerID=6"));
   F.Exec(QStringLiteral("UPDATE Slip_R SET ItemCount=2 WHERE CustomerID=1 AND \"Date\"=?"), {D(2024, 3, 3)});
+  // 8: on the month's last day.
+  Visit(8, D(2024, 5, 31));
 
   GetDModuleAnalyze()->MakeCustomerCategoryTables(QStringLiteral("cur"), 0, 9999, 2024, 5);
   EXPECT_EQ(Keys(QStringLiteral("~cust_list_cur")),
-            (QStringList{QStringLiteral("1-1"), QStringLiteral("1-2"), QStringLiteral("1-3"), QStringLiteral("1-6")}));
+            (QStringList{QStringLiteral("1-1"), QStringLiteral("1-2"), QStringLiteral("1-3"), QStringLiteral("1-6"),
+                         QStringLiteral("1-8")}));
   const auto list = F.Session().SelectRows(QStringLiteral(
       "SELECT CustomerKey, CustomerType, CNT, TotalSales, IsShopCustomer FROM temp.\"~cust_list_cur\" ORDER BY 1"));
-  ASSERT_EQ(list.size(), 4u);
+  ASSERT_EQ(list.size(), 5u);
   EXPECT_EQ(list[1][1].toInt(), 3) << "the highest customer type of the month";
   EXPECT_DOUBLE_EQ(list[1][3].toDouble(), 800) << "the claim slip with sales counts in the month";
   EXPECT_EQ(list[2][1].toInt(), 1);
   EXPECT_EQ(list[3][4].toInt(), 1);
   // Twelve months June 2023 to May 2024, claims left out; new customers and the shop customer
   // have no row.
-  EXPECT_EQ(Keys(QStringLiteral("~cust_cate_cur")), (QStringList{QStringLiteral("1-1"), QStringLiteral("1-2")}));
+  EXPECT_EQ(Keys(QStringLiteral("~cust_cate_cur")),
+            (QStringList{QStringLiteral("1-1"), QStringLiteral("1-2"), QStringLiteral("1-8")}));
   const auto cate = F.Session().SelectRows(QStringLiteral(
       "SELECT CNT, TotalSales, ItemCount, MinDate, MaxDate FROM temp.\"~cust_cate_cur\" ORDER BY CustomerKey"));
   EXPECT_EQ(cate[0][0].toInt(), 4);
@@ -198,7 +204,10 @@ TEST_F(MoveCarteTables, SavingBandsReplacesTheShopsRowsInOneTransaction) {
   EXPECT_EQ(Bands("Cate_Sales", 2), (QStringList{QStringLiteral("1 高 50000-99999999"), QStringLiteral("2 中 20000-49999"),
                                                  QStringLiteral("3 低 0-19999")}));
   EXPECT_EQ(Bands("Cate_Sales", 1), shop1) << "other shops' rows stay";
-  EXPECT_EQ(F.Value(QStringLiteral("SELECT COUNT(*) FROM Cate_Sales WHERE ShopID=2 AND Status<>0")).toInt(), 0);
+  EXPECT_EQ(F.Value(QStringLiteral("SELECT COUNT(*) FROM Cate_Sales WHERE ShopID=2 AND Status IS NOT 0")).toInt(), 0);
+  EXPECT_EQ(GetDModuleAnalyze()->SaveCustomerCategoryRanges(QStringLiteral("cate_sales.DB"), 2, nullptr), 0)
+      << "no list, nothing written";
+  EXPECT_EQ(Bands("Cate_Sales", 2).size(), 3);
 
   // A row that cannot be written: nothing of the save stays, the old bands are there.
   F.Exec(QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON Cate_Sales WHEN NEW.CategoryID=3 "

@@ -8,6 +8,7 @@
 
 #include "core/model/NumberedObjects.h"
 #include "core/model/ShopClasses.h"
+#include "platform/rtl/Cp932.h"
 #include "customers/search/VesmarSearch.h"
 #include "customers/searchpages/FormCustomerSearchResult.h"
 #include "ui/controls/StringGrid.h"
@@ -15,6 +16,7 @@
 
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QFile>
 #include <QTabBar>
 
 #include <gtest/gtest.h>
@@ -221,6 +223,21 @@ TEST_F(MoveCartePage, AFailedBuildIsShownOnceAndLeavesNoFigures) {
   EXPECT_EQ(Page->GridData->Cells(0, 4), QStringLiteral("男性"));
 }
 
+TEST_F(MoveCartePage, PrintsBothGridsAndExportsTheMonthGrid) {
+  const QString text = PrintedPdfText(Dialogs, F.File(QStringLiteral("carte.pdf")), [&] { Page->ButtonPrintClick(); });
+  EXPECT_TRUE(text.contains(QStringLiteral("移動カルテ集計表2024年5月の本店"))) << text.toStdString();
+  EXPECT_TRUE(text.contains(QStringLiteral("離店客カルテ")));
+  EXPECT_TRUE(text.contains(QStringLiteral("カルテ数")));
+  const QString csv = F.File(QStringLiteral("carte.csv"));
+  Page->ExportCSV(csv);
+  QFile file(csv);
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  const QString written = FromCp932(file.readAll());
+  EXPECT_TRUE(written.contains(QStringLiteral("合計"))) << "the month grid";
+  EXPECT_FALSE(written.contains(QStringLiteral("総カルテ"))) << "not the summary";
+  EXPECT_FALSE(written.contains(QStringLiteral("Moved"))) << "no row condition";
+}
+
 // ---- customer categorisation -------------------------------------------------------------
 // May 2024 at shop 1 with the default count bands S (10-) A (8-9) B (6-7) C (4-5) D (2-3)
 // E (0-1) and three spending bands 高 (50,000-) 中 (20,000-49,999) 低 (0-19,999):
@@ -418,6 +435,19 @@ TEST_F(CategorizePage, SavedBandsLayTheTableOutAgainWithoutNewWorkTables) {
 TEST_F(CategorizePage, AlwaysOneShop) {
   for (int i = 0; i < Page->ComboShop->count(); ++i)
     EXPECT_NE(Page->ComboShop->itemText(i), QStringLiteral("全店合計"));
+}
+
+TEST_F(CategorizePage, PrintsAndExportsTheTable) {
+  const QString text = PrintedPdfText(Dialogs, F.File(QStringLiteral("cate.pdf")), [&] { Page->ButtonPrintClick(); });
+  EXPECT_TRUE(text.contains(QStringLiteral("顧客区分別集計表2024年5月の本店"))) << text.toStdString();
+  EXPECT_TRUE(text.contains(QStringLiteral("来店回数")));
+  EXPECT_TRUE(text.contains(QStringLiteral("使用金額")));
+  EXPECT_TRUE(text.contains(QStringLiteral("(新規)")));
+  const QString csv = F.File(QStringLiteral("cate.csv"));
+  Page->ExportCSV(csv);
+  QFile file(csv);
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  EXPECT_TRUE(FromCp932(file.readAll()).contains(QStringLiteral("比率")));
 }
 
 // ---- range editor ------------------------------------------------------------------------
