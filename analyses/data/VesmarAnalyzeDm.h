@@ -108,6 +108,36 @@ class TDModuleAnalyze : public TDModuleCustom {
   // in one month reads them once (returnRates false for the others) and copies the four rate
   // items over with this.
   static void CopyScoreReturnRates(const TVesmarScore* from, TVesmarScore* to);
+  // ---- moved cartes and customer categories (begin) ----
+  // The visits of the moved-carte page, one row per slip that is no claim and not of the
+  // shop customer: "~mvcarte_cur" for start..end, "~mvcarte_lm" for the same days one month
+  // back (a day past the end of the shorter month becomes its last day) and "~mvcarte_ly" one
+  // year back. Columns CustomerKey, CustomerNo (shop ID * 10,000,000,000 + customer ID, what
+  // the counts take), "Date", Y, M, YM (year * 100 + month), Sexuality,
+  // StaffID, NamedStaffID, LastDate (the customer's last visit in the range, through
+  // "~mvcarte_tmp"), LastYM and Moved (1 when the customer came again in a later month of the
+  // range, 0 in the month of his last visit). Shop bounds from the arguments. A copy that
+  // fails drops the three tables and raises: no table of an earlier run is counted then.
+  void MakeMovedCarteTables(int startShopID, int endShopID, TDateTime start, TDateTime end);
+  // "~cust_list_<suffix>": the customers of the month, one row per CustomerKey, from its
+  // slips that are no claims or claims with sales: CustomerType (highest customer type),
+  // CNT, TechSales, ItemSales, TotalSales, TechCount, ItemCount, Sexuality (highest code),
+  // IsShopCustomer (0 or 1). "~cust_cate_<suffix>": for its repeat and fixed customers (type
+  // above 1, not the shop customer) the figures of the twelve months ending with the month,
+  // claims left out: CustomerKey, CNT, the sums, MinDate, MaxDate, Sexuality. A copy that
+  // fails drops both tables and raises.
+  void MakeCustomerCategoryTables(const QString& suffix, int startShopID, int endShopID, int year, int month);
+  // The shop's bands of "Cate_Count" into countList and of "Cate_Sales" into salesList (each
+  // cleared first, skipped when nil), in CategoryID order: ID = CategoryID, caption, Tag =
+  // MinValue, Data = MaxValue. With extraID above 0 the count list ends with a disabled "N"
+  // (ID extraID, 0 to 0) for the new customers.
+  void LoadCustomerCategoryRanges(int shopID, TNumberedList* countList, TNumberedList* salesList, int extraID);
+  // Replaces the shop's rows of tableName ("Cate_Count.db" or "Cate_Sales.db", any other name
+  // is refused) with the list, CategoryID 1, 2 ... in list order, in one transaction: gives
+  // the count written, or 0 when a row (or the delete) failed; then everything is rolled
+  // back, the old bands stay and the engine's text is in the error log.
+  int SaveCustomerCategoryRanges(const QString& tableName, int shopID, const TNumberedList* list);
+  // ---- moved cartes and customer categories (end) ----
 
   // ---- large-category analysis items ("Ana_LC") ----
   void LoadLargeCategoryAnalyzeItems();

@@ -24,7 +24,9 @@
 #include "analyses/data/VesmarCustomerAnalyzeDm.h"
 #include "analyses/data/VesmarTechAnalyzeDm.h"
 #include "analyses/pages/VesmarAnalyzeByCustomerTypeFm.h"
+#include "analyses/pages/VesmarCustomerCategorizeFm.h"
 #include "analyses/pages/VesmarDailyTotalListStaffFm.h"
+#include "analyses/pages/VesmarMoveCarteFm.h"
 #include "analyses/pages/VesmarTechCategoryTotalByStaffFm.h"
 #include "analyses/pages/VesmarClaimAnalyzeFm.h"
 #include "analyses/pages/VesmarPrepaidSummaryFm.h"
@@ -63,6 +65,7 @@
 #include <cstdio>
 #include <functional>
 #include <tuple>
+#include <map>
 #include <vector>
 
 namespace {
@@ -747,6 +750,144 @@ QString AnalysesBenchChartSql(int staffID, TDateTime start, const TDateTime (&en
              "IFNULL(SUM(B)*100.0/SUM(C),0) FROM T");
 }
 
+// ---- moved cartes and customer categorisation ----
+// The moved cartes of the thirteen months ending with a month at one shop: the month grid's
+// 合計 block as "YM|cartes|moved|remaining" and each summary row (今月, 前月, 昨年) as
+// "S<n>|total|active|current|left|lost", from the module's tables with the page's counts.
+int AnalysesBenchShiftYM(int ym, int n) {
+  const TDateTime moved = IncMonth(EncodeDate(ym / 100, ym % 100, 1), n);
+  return YearOf(moved) * 100 + MonthOf(moved);
+}
+
+const int kAnalysesBenchMovedBack[3] = {0, 1, 12};
+const int kAnalysesBenchRecency[5][2] = {{-11, 0}, {-3, 0}, {-5, -4}, {-11, -6}, {-12, -12}};
+
+QStringList AnalysesBenchMovedCarteRows(int shop, TDateTime monthEnd) {
+  TDModuleAnalyze* dm = GetDModuleAnalyze();
+  dm->MakeMovedCarteTables(shop, shop, StartOfTheMonth(IncMonth(monthEnd, -12)), monthEnd);
+  QStringList rows;
+  TQuery& q = dm->QueryTool;
+  std::map<int, std::pair<qint64, qint64>> months;
+  for (const bool moved : {false, true}) {
+    TDataSetCloser closer(q);
+    q.Close();
+    q.SetSQLText(TFormMoveCarte::CarteCountSQL(
+        moved ? QStringLiteral("( D.Moved > 0 )") : QStringLiteral("( D.CustomerKey IS NOT NULL )"), QString()));
+    q.Open();
+    for (; !q.Eof(); q.Next()) {
+      auto& m = months[q.FieldByName(QStringLiteral("YM")).AsInteger()];
+      (moved ? m.second : m.first) = q.FieldByName(QStringLiteral("CNT")).AsInteger();
+    }
+  }
+  for (const auto& [ym, m] : months) rows << QStringLiteral("%1|%2|%3|%4").arg(ym).arg(m.first).arg(m.second).arg(m.first - m.second);
+  const int r = YearOf(monthEnd) * 100 + MonthOf(monthEnd);
+  const char* const tables[3] = {"~mvcarte_cur.db", "~mvcarte_lm.db", "~mvcarte_ly.db"};
+  for (int g = 0; g < 3; ++g) {
+    const int m = AnalysesBenchShiftYM(r, -kAnalysesBenchMovedBack[g]);
+    QStringList row{QStringLiteral("S%1").arg(g)};
+    for (const auto& range : kAnalysesBenchRecency) {
+      TDataSetCloser closer(q);
+      q.Close();
+      q.SetSQLText(TFormMoveCarte::RemainingCartesSQL(QLatin1String(tables[g])));
+      q.ParamByName(QStringLiteral("STARTYM")).SetAsInteger(AnalysesBenchShiftYM(m, range[0]));
+      q.ParamByName(QStringLiteral("ENDYM")).SetAsInteger(AnalysesBenchShiftYM(m, range[1]));
+      q.Open();
+      row << QString::number(q.FieldByName(QStringLiteral("CNT")).AsInteger());
+    }
+    rows << row.join(u'|');
+  }
+  return rows;
+}
+
+// The same by hand: the three ranges' visits with their customer's last month, one statement.
+QString AnalysesBenchMovedCarteSql(int shop, TDateTime monthEnd) {
+  const TDateTime start = StartOfTheMonth(IncMonth(monthEnd, -12));
+  const int r = YearOf(monthEnd) * 100 + MonthOf(monthEnd);
+  QStringList visits, sums;
+  for (int g = 0; g < 3; ++g) {
+    const int back = kAnalysesBenchMovedBack[g];
+    visits << QStringLiteral("SELECT %1 AS G, CustomerKey||'' AS K, CAST(strftime('%Y%m', 2415018.5+\"Date\") AS INTEGER) AS YM "
+                             "FROM Slip_R WHERE IsShopCustomer=0 AND IFNULL(IsClaim,0)=0 AND ShopID=%2 AND \"Date\" "
+                             "BETWEEN %3 AND %4")
+                  .arg(g)
+                  .arg(shop)
+                  .arg(AnalysesBenchDate(back ? IncMonth(start, -back) : start),
+                       AnalysesBenchDate(back ? IncMonth(monthEnd, -back) : monthEnd));
+  }
+  for (const auto& range : kAnalysesBenchRecency) {
+    QStringList cases;
+    for (int g = 0; g < 3; ++g) {
+      const int m = AnalysesBenchShiftYM(r, -kAnalysesBenchMovedBack[g]);
+      cases << QStringLiteral("WHEN %1 THEN LYM BETWEEN %2 AND %3")
+                   .arg(g)
+                   .arg(AnalysesBenchShiftYM(m, range[0]))
+                   .arg(AnalysesBenchShiftYM(m, range[1]));
+    }
+    sums << QStringLiteral("SUM(CASE G %1 END)").arg(cases.join(u' '));
+  }
+  return QStringLiteral(
+             "WITH r AS (%1), l AS (SELECT G, K, MAX(YM) AS LYM FROM r WHERE K IS NOT NULL GROUP BY G, K) "
+             "SELECT A FROM (SELECT printf('%d|%d|%d|%d', r.YM, COUNT(DISTINCT r.K), COUNT(DISTINCT CASE WHEN "
+             "l.LYM<>r.YM THEN r.K END), COUNT(DISTINCT r.K)-COUNT(DISTINCT CASE WHEN l.LYM<>r.YM THEN r.K END)) AS A "
+             "FROM r JOIN l ON (l.G=r.G AND l.K=r.K) WHERE r.G=0 GROUP BY r.YM "
+             "UNION ALL SELECT 'S'||G||'|'||%2 FROM l GROUP BY G) ORDER BY A")
+      .arg(visits.join(QStringLiteral(" UNION ALL ")), sums.join(QStringLiteral("||'|'||")));
+}
+
+// The categorisation of a month at one shop: the three months' tables and each month's
+// count-band × spending-band cells "g|CountID|SalesID|customers|sales of the month".
+QStringList AnalysesBenchCategoryRows(int shop, TDateTime monthStart) {
+  TDModuleAnalyze* dm = GetDModuleAnalyze();
+  const char* const suffixes[3] = {"cur", "lm", "ly"};
+  const TDateTime months[3] = {monthStart, IncMonth(monthStart, -1), IncMonth(monthStart, -12)};
+  for (int g = 0; g < 3; ++g)
+    dm->MakeCustomerCategoryTables(QLatin1String(suffixes[g]), shop, shop, YearOf(months[g]), MonthOf(months[g]));
+  QStringList rows;
+  TQuery& q = dm->QueryTool;
+  for (int g = 0; g < 3; ++g) {
+    TDataSetCloser closer(q);
+    q.Close();
+    q.SetSQLText(TFormCustomerCategorize::CategoryCountSQL(QLatin1String(suffixes[g]), false));
+    q.ParamByName(QStringLiteral("SHOPID")).SetAsInteger(shop);
+    q.Open();
+    for (; !q.Eof(); q.Next())
+      rows << QStringLiteral("%1|%2|%3|%4|%5")
+                  .arg(g)
+                  .arg(q.FieldByName(QStringLiteral("CountID")).AsInteger())
+                  .arg(q.FieldByName(QStringLiteral("SalesID")).AsInteger())
+                  .arg(q.FieldByName(QStringLiteral("CNT")).AsInteger())
+                  .arg(std::llround(q.FieldByName(QStringLiteral("Sales")).AsCurrency().ToDouble()));
+  }
+  return rows;
+}
+
+QString AnalysesBenchCategorySql(int shop, TDateTime monthStart) {
+  QStringList month, window;
+  for (int g = 0; g < 3; ++g) {
+    const TDateTime start = IncMonth(monthStart, g == 0 ? 0 : g == 1 ? -1 : -12);
+    const TDateTime end = EndOfTheDay(EndOfTheMonth(start));
+    const TDateTime from = IncMonth(IncMonth(start, -12), 1);
+    month << QStringLiteral("SELECT %1 AS G, CustomerKey||'' AS K, MAX(CustomerTypeID) AS T, SUM(TotalSalesWithoutTax) AS "
+                            "TS, MAX(IFNULL(IsShopCustomer,0)) AS SC FROM Slip_R WHERE ShopID=%2 AND \"Date\" BETWEEN %3 AND "
+                            "%4 AND (IFNULL(IsClaim,0)=0 OR TotalSalesWithoutTax>0) GROUP BY CustomerKey||''")
+                 .arg(g)
+                 .arg(shop)
+                 .arg(AnalysesBenchDate(start), AnalysesBenchDate(end));
+    window << QStringLiteral("SELECT %1 AS G, CustomerKey||'' AS K, COUNT(*) AS N, SUM(TotalSalesWithoutTax) AS S FROM "
+                             "Slip_R WHERE ShopID=%2 AND \"Date\" BETWEEN %3 AND %4 AND IFNULL(IsClaim,0)=0 GROUP BY "
+                             "CustomerKey||''")
+                  .arg(g)
+                  .arg(shop)
+                  .arg(AnalysesBenchDate(from), AnalysesBenchDate(end));
+  }
+  return QStringLiteral(
+             "WITH l AS (%1), c AS (%2) SELECT l.G, CC.CategoryID, CS.CategoryID, COUNT(*), CAST(ROUND(SUM(l.TS)) AS "
+             "INTEGER) FROM c JOIN l ON (l.G=c.G AND l.K=c.K) JOIN Cate_Count CC ON (CC.ShopID=%3 AND c.N BETWEEN "
+             "CC.MinValue AND CC.MaxValue) JOIN Cate_Sales CS ON (CS.ShopID=%3 AND c.S BETWEEN CS.MinValue AND "
+             "CS.MaxValue) WHERE l.T>1 AND l.SC=0 GROUP BY l.G, CC.CategoryID, CS.CategoryID ORDER BY 1, 2, 3")
+      .arg(month.join(QStringLiteral(" UNION ALL ")), window.join(QStringLiteral(" UNION ALL ")))
+      .arg(shop);
+}
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -1109,6 +1250,12 @@ int main(int argc, char** argv) {
                      },
                      AnalysesBenchYearSql(yearStart, monthEnd, types.isEmpty() ? QStringLiteral("-1") : types.join(u','))});
   }
+  // Moved cartes of the thirteen months ending with the last whole month and the customer
+  // categorisation of that month, at one shop.
+  cases.push_back({QStringLiteral("移動カルテ 13ヶ月 1店"), [=] { return AnalysesBenchMovedCarteRows(oneShop, monthEnd); },
+                   AnalysesBenchMovedCarteSql(oneShop, monthEnd)});
+  cases.push_back({QStringLiteral("顧客区分別集計 3ヶ月 1店"), [=] { return AnalysesBenchCategoryRows(oneShop, monthStart); },
+                   AnalysesBenchCategorySql(oneShop, monthStart)});
 
   const qint64 slips = session->SelectValue(QStringLiteral("SELECT COUNT(*) FROM Slip")).toLongLong();
   std::printf("%s: %lld slips; %d rounds of %d calls; load %s\n", large.toUtf8().constData(),

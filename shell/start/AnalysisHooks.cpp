@@ -5,8 +5,10 @@
 #include "analyses/pages/VesmarAnalyzeFm.h"
 #include "analyses/pages/VesmarAnalyzeOptionFm.h"
 #include "analyses/pages/VesmarChartFm.h"
+#include "analyses/pages/VesmarCustomerCategorizeFm.h"
 #include "analyses/pages/VesmarCycleAndSalesFm.h"
 #include "analyses/pages/VesmarDailyTotalListStaffFm.h"
+#include "analyses/pages/VesmarMoveCarteFm.h"
 #include "analyses/pages/VesmarReturnRateFm.h"
 #include "analyses/pages/VesmarTechCategoryTotalByStaffFm.h"
 #include "analyses/pages/VesmarTimeDistributionFm.h"
@@ -57,6 +59,11 @@ void InstallAnalysisHooks() {
   // The work volume of a period and the yearly totals.
   SetAnalyzePage(QStringLiteral("ButtonWorkAnalyze"), [] { return static_cast<TFormCustomChild*>(GetFormWorkAnalyze()); });
   SetAnalyzePage(QStringLiteral("ButtonTotalOfYear"), [] { return static_cast<TFormCustomChild*>(GetFormTotalOfYear()); });
+  // Moved cartes and customer categorisation (the menu hides their buttons by [MoveCarte] and
+  // [CustomerCategorize] Enabled).
+  SetAnalyzePage(QStringLiteral("ButtonMoveCarte"), [] { return static_cast<TFormCustomChild*>(GetFormMoveCarte()); });
+  SetAnalyzePage(QStringLiteral("ButtonCustomerCategorize"),
+                 [] { return static_cast<TFormCustomChild*>(GetFormCustomerCategorize()); });
   // The analysis options from the options hub.
   SetOptionCommand(QStringLiteral("ButtonAnalyzeOption"), [] { ShowPage(GetFormAnalyzeOption(), GetFormOption()); });
 }

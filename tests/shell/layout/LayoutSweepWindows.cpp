@@ -4,6 +4,7 @@
 #include "shell/layout/LayoutSweep.h"
 
 #include "analyses/base/VesmarAnalyzes.h"
+#include "analyses/data/VesmarAnalyzeDm.h"
 #include "analyses/pages/VesmarAnalyzeFm.h"
 #include "analyses/pages/VesmarAnalyzeOptionFm.h"
 #include "analyses/pages/VesmarLargeCategoryAnalyzeItemDlg.h"
@@ -11,6 +12,9 @@
 #include "analyses/pages/VesmarCycleAndSalesFm.h"
 #include "analyses/pages/VesmarChartFm.h"
 #include "analyses/pages/VesmarChartScoreItemSelectDlg.h"
+#include "analyses/pages/VesmarCustomerCategorizeFm.h"
+#include "analyses/pages/VesmarMoveCarteFm.h"
+#include "analyses/pages/VesmarRangeEditorDlg.h"
 #include "analyses/pages/VesmarReturnRateFm.h"
 #include "analyses/pages/VesmarTimeDistributionFm.h"
 #include "analyses/pages/VesmarTotalOfYearFm.h"
@@ -380,6 +384,19 @@ const std::vector<TLayoutSweepWindow>& LayoutSweepWindows() {
            s.Walk(page, GetFormAnalyze());
          }
          page->CBoxVisitType->setChecked(false);
+       }},
+      // Moved cartes, customer categorisation and the range editor with the default count bands.
+      {QStringLiteral("集計と分析 > 移動カルテ集計表"),
+       [](TLayoutSweep& s) { s.Walk(GetFormMoveCarte(), GetFormAnalyze()); }},
+      {QStringLiteral("集計と分析 > 顧客区分別集計表"),
+       [](TLayoutSweep& s) { s.Walk(GetFormCustomerCategorize(), GetFormAnalyze()); }},
+      {QStringLiteral("範囲項目編集"), [](TLayoutSweep&) {
+         TNumberedList bands(true);
+         GetDModuleAnalyze()->LoadCustomerCategoryRanges(Environment->ShopID, &bands, nullptr, 0);
+         const std::unique_ptr<TRangeEditor> editor(TCustomSmallDlg::Create<TRangeEditor>());
+         editor->SetHeaderText(QStringLiteral("来店回数範囲設定"));
+         editor->SetRanges(&bands);
+         editor->Execute();
        }},
       {QStringLiteral("集計・分析オプション"), [](TLayoutSweep& s) { s.Walk(GetFormAnalyzeOption(), GetFormOption()); }},
       {QStringLiteral("集計項目の編集"), [](TLayoutSweep&) {

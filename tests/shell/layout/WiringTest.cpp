@@ -55,6 +55,8 @@
 #include "analyses/pages/VesmarDailyTotalListStaffFm.h"
 #include "analyses/pages/VesmarRankingFm.h"
 #include "analyses/pages/VesmarTechCategoryTotalByStaffFm.h"
+#include "analyses/pages/VesmarCustomerCategorizeFm.h"
+#include "analyses/pages/VesmarMoveCarteFm.h"
 #include "analyses/pages/VesmarReturnRateFm.h"
 #include "analyses/pages/VesmarTimeDistributionFm.h"
 #include "analyses/pages/VesmarTotalOfYearFm.h"
@@ -402,7 +404,9 @@ std::vector<TWiringRow> StartWiring::Table() const {
                                          {QStringLiteral("ButtonRankingStaff"), "スタッフランキング（GetFormRankingStaff）"},
                                          {QStringLiteral("ButtonChart"), "成績チャート図（GetFormChart）"},
                                          {QStringLiteral("ButtonWorkAnalyze"), "作業量集計（GetFormWorkAnalyze）"},
-                                         {QStringLiteral("ButtonTotalOfYear"), "年間集計表（GetFormTotalOfYear）"}};
+                                         {QStringLiteral("ButtonTotalOfYear"), "年間集計表（GetFormTotalOfYear）"},
+                                         {QStringLiteral("ButtonMoveCarte"), "移動カルテ集計表（GetFormMoveCarte）"},
+                                         {QStringLiteral("ButtonCustomerCategorize"), "顧客区分別集計表（GetFormCustomerCategorize）"}};
     for (const QString& name : TFormAnalyze::AttributeButtonNames())
       built.emplace(name, "顧客集計と推移（TFormTransitionOfCustomer::ShowWithType）");
     return built;
@@ -451,6 +455,15 @@ TEST_F(StartWiring, TheAnalyzeButtonOpensTheMenu) {
   EXPECT_EQ(ActivePage(), GetFormTransitionOfCustomer());
   EXPECT_EQ(GetFormTransitionOfCustomer()->BreakdownKind(), 1);
   EXPECT_EQ(GetFormTransitionOfCustomer()->BackPage(), GetFormAnalyze());
+  // Moved cartes and customer categorisation.
+  ShowPage(GetFormAnalyze(), nullptr);
+  GetFormAnalyze()->Button(QStringLiteral("ButtonMoveCarte"))->Click();
+  EXPECT_EQ(ActivePage(), GetFormMoveCarte());
+  EXPECT_EQ(GetFormMoveCarte()->BackPage(), GetFormAnalyze());
+  ShowPage(GetFormAnalyze(), nullptr);
+  GetFormAnalyze()->Button(QStringLiteral("ButtonCustomerCategorize"))->Click();
+  EXPECT_EQ(ActivePage(), GetFormCustomerCategorize());
+  EXPECT_EQ(GetFormCustomerCategorize()->BackPage(), GetFormAnalyze());
 }
 
 TEST_F(StartWiring, EveryHookOfABuiltPageIsFilledAtStart) {
