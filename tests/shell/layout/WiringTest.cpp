@@ -528,7 +528,9 @@ TEST_F(StartWiring, TheClaimMenuAndPrepaidButtonsOpenTheirPages) {
     button->Click();
     EXPECT_EQ(ActivePage(), b.Page) << b.Button;
     EXPECT_EQ(b.Page->BackPage(), menu) << b.Button;
-    if (b.Mode >= 0) EXPECT_EQ(GetFormStaffMenuTotal()->Mode, b.Mode) << b.Button;
+    if (b.Mode >= 0) {
+      EXPECT_EQ(GetFormStaffMenuTotal()->Mode, b.Mode) << b.Button;
+    }
   }
 }
 
