@@ -44,6 +44,7 @@
 #include <QFileInfo>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QSignalBlocker>
 #include <QTabWidget>
 #include <QTest>
 #include <QTextBrowser>
@@ -612,6 +613,12 @@ TEST_F(MainWindow, ShutDownReceiveRuleAndUpdateStarted) {
     if (r.updateStarted) {
       UpdateStarted = true;
       Q_EMIT main.Online->QuitRequested();
+      // That exit was asked with no application loop running, so it would end every later
+      // event loop of this test program at once: one application loop run to its end takes
+      // it (its aboutToQuit held back, which would free the program's shared dialogs).
+      const QSignalBlocker holdQuit(QCoreApplication::instance());
+      QTimer::singleShot(0, [] { QCoreApplication::exit(0); });
+      QCoreApplication::exec();
     }
     EXPECT_TRUE(main.close()) << r.name;
     EXPECT_EQ(!QFileInfo::exists(work), r.cleaned) << r.name;

@@ -73,6 +73,7 @@ TEST_F(OptionHub, ButtonsFollowTheSettingsAndRoles) {
 
 TEST_F(OptionHub, CommandsOfOtherPartsStayOffUntilConnected) {
   TOptionFolder folder;
+  SetOptionCommand(QStringLiteral("ButtonForTaxChange"), {});  // whatever a start earlier in this program connected
   Make();
   TXvButton* cost = Page->Button(QStringLiteral("ButtonForTaxChange"));
   EXPECT_FALSE(cost->isEnabled());
