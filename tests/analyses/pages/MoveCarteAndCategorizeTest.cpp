@@ -8,6 +8,7 @@
 
 #include "core/model/NumberedObjects.h"
 #include "core/model/ShopClasses.h"
+#include "platform/rtl/Colors.h"
 #include "platform/rtl/Cp932.h"
 #include "customers/search/VesmarSearch.h"
 #include "customers/searchpages/FormCustomerSearchResult.h"
@@ -17,6 +18,8 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QFile>
+#include <QImage>
+#include <QPainter>
 #include <QTabBar>
 
 #include <gtest/gtest.h>
@@ -556,6 +559,32 @@ TEST_F(RangeEditorTest, ButtonsByRowAndTheirEdits) {
   Editor->ButtonDelClick();
   EXPECT_EQ(List.Count(), 4);
   EXPECT_EQ(List.GetItem(1)->Tag, 7);
+  // The band above the last never moves below it: the last band keeps the bottom end.
+  g->SetRow(3);
+  Editor->ButtonUPClick(1);
+  EXPECT_EQ(List.GetItem(3)->Tag, 0);
+  EXPECT_EQ(List.GetItem(2)->GetCaption(), QStringLiteral("帯3"));
+}
+
+// The cells' colours: the header row and the band column on their own, the locked ends grey,
+// the rest white; the header row is fixed.
+TEST_F(RangeEditorTest, CellColoursAndTheFixedHeader) {
+  Fill({{10, 9999}, {5, 9}, {0, 4}});
+  TStringGrid* g = Editor->GridData;
+  EXPECT_EQ(g->FixedRows(), 1);
+  struct Row {
+    int Col, Row;
+    TColor Color;
+  } rows[] = {{2, 0, 0xFFB9B9}, {0, 1, 0xBCFCDE}, {4, 1, 0xC0C0C0}, {2, 3, 0xC0C0C0},
+              {2, 1, clWhite},  {4, 2, clWhite},  {1, 2, clWhite}};
+  for (const Row& r : rows) {
+    QImage image(60, 18, QImage::Format_RGB32);
+    image.fill(Qt::black);
+    QPainter canvas(&image);
+    g->OnDrawCell(g, canvas, r.Col, r.Row, image.rect(), {});
+    canvas.end();
+    EXPECT_EQ(image.pixelColor(30, 1).rgb(), ToQColor(r.Color).rgb()) << r.Col << "," << r.Row;
+  }
 }
 
 }  // namespace
