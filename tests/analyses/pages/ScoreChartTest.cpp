@@ -157,8 +157,19 @@ class ScoreChart : public ::testing::Test {
   std::unique_ptr<TFormChart> Page;
 };
 
+// The difference rows and their means per business day, the rows a target of 0 leaves empty.
+TEST(ScoreChartRows, TheDifferenceRows) {
+  for (int row = TFormChart::RowTarget10; row < TFormChart::RowCount; ++row) {
+    const bool difference = row == TFormChart::RowDiff10 || row == TFormChart::RowDaily10 ||
+                            row == TFormChart::RowDiff20 || row == TFormChart::RowDaily20 ||
+                            row == TFormChart::RowDiffEnd || row == TFormChart::RowDailyEnd;
+    EXPECT_EQ(TFormChart::IsDifferenceRow(row), difference) << row;
+  }
+}
+
 TEST_F(ScoreChart, TargetsAgainstTheAchievedFiguresAtTheThreeCheckpoints) {
   TFormChart* p = Show();
+  EXPECT_EQ(p->TermMode, 1) << "one month at a time";
   EXPECT_EQ(p->Title(), QStringLiteral("成績チャート図  2024年5月 本店"));
   TStringGrid* g = p->GridData;
   ASSERT_EQ(g->RowCount(), 13);
