@@ -436,6 +436,7 @@ TEST_F(CategorizePage, SavedBandsLayTheTableOutAgainWithoutNewWorkTables) {
 }
 
 TEST_F(CategorizePage, AlwaysOneShop) {
+  EXPECT_EQ(Page->TermMode, 1) << "and one month at a time";
   for (int i = 0; i < Page->ComboShop->count(); ++i)
     EXPECT_NE(Page->ComboShop->itemText(i), QStringLiteral("全店合計"));
 }
