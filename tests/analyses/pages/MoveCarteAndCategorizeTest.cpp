@@ -118,6 +118,9 @@ TEST_F(MoveCartePage, ThirteenMonthsWithTheYearAtTheStartAndAtJanuary) {
   ASSERT_EQ(g->ColCount(), 15);
   ASSERT_EQ(g->RowCount(), 16);
   EXPECT_EQ(g->Cells(2, 0), QStringLiteral("2023年\n5月"));
+  // The caption columns on their own colour, a month's figure on white.
+  EXPECT_EQ(Page->DataCellStyle(0, 1, false).Color, TColor(0x80F5F9));
+  EXPECT_EQ(Page->DataCellStyle(2, 1, false).Color, clWhite);
   EXPECT_EQ(g->Cells(3, 0), QStringLiteral("6月"));
   EXPECT_EQ(g->Cells(9, 0), QStringLiteral("12月"));
   EXPECT_EQ(g->Cells(10, 0), QStringLiteral("2024年\n1月"));
