@@ -13,6 +13,7 @@
 #include "scores/targets/VesmarMonthlyDm.h"
 #include "ui/controls/StringGrid.h"
 #include "ui/controls/VesmarDialogs.h"
+#include "ui/forms/FormUtility.h"
 #include "platform/inifile/IniFiles.h"
 
 #include <QCheckBox>
@@ -271,6 +272,12 @@ TEST_F(ScoreChart, ThePictureShowsTheRingsAndTheOctagonsFilledOrOutlined) {
     EXPECT_TRUE(Near(image, middle, grey)) << "ring " << radius;
   }
   EXPECT_EQ(image.pixelColor(650 + 40, 500 - 150), QColor(Qt::white)) << "between the rings";
+  // The four diagonal axes, black over polygons and empty sides alike, between the rings'
+  // corners (71 and 141, 212 and 283 px out along a diagonal).
+  for (int t : {110, 250})
+    for (const QPoint& dir : {QPoint(1, -1), QPoint(-1, -1), QPoint(-1, 1), QPoint(1, 1)})
+      EXPECT_TRUE(Near(image, QPoint(650, 500) + dir * t, QColor(Qt::black))) << "diagonal " << dir.x() << "," << dir.y() << " at " << t;
+
   // Unlabelled axes: no label right of the ring (axis 7 has no item) nor below (999 has no
   // caption); the label of 総客数 on the left.
   EXPECT_EQ(NonWhite(image, QRect(1055, 480, 140, 40)), 0);
@@ -287,6 +294,45 @@ TEST_F(ScoreChart, ThePictureShowsTheRingsAndTheOctagonsFilledOrOutlined) {
     const int d = ChartDiagonal(radius);
     EXPECT_TRUE(Near(image, QPoint(650 + d / 2, 500 - (radius + d) / 2), grey)) << "ring " << radius;
   }
+}
+
+// The grid's cells: the header row, the row labels (green on target rows), white values with
+// the differences in red below 0 and in blue above.
+TEST_F(ScoreChart, TheGridCellsTakeTheirRowsLook) {
+  TFormChart* p = Show();
+  TStringGrid* g = p->GridData;
+  g->SetRow(TFormChart::RowTarget10);
+  const struct {
+    int Col, Row;
+    TColor Back;
+  } cells[] = {{1, 0, clGridHeaderLight},
+               {0, TFormChart::RowTarget20, clGridFixedGreen},
+               {0, TFormChart::RowActual20, clGridRowLabel},
+               {0, TFormChart::RowDiffEnd, clGridRowLabel},
+               {1, TFormChart::RowTarget20, clGridFixedGreen},
+               {1, TFormChart::RowActual20, clWhite},
+               {2, TFormChart::RowDiffEnd, clWhite}};
+  for (const auto& c : cells) {
+    QImage image(80, 18, QImage::Format_RGB32);
+    image.fill(Qt::black);
+    QPainter canvas(&image);
+    p->GridDataDrawCell(canvas, c.Col, c.Row, image.rect());
+    canvas.end();
+    EXPECT_EQ(image.pixelColor(40, 1).rgb(), ToQColor(c.Back).rgb()) << c.Col << "," << c.Row;
+  }
+  // A negative difference in red: "-12,000" at the month's end.
+  QImage image(120, 18, QImage::Format_RGB32);
+  image.fill(Qt::white);
+  QPainter canvas(&image);
+  p->GridDataDrawCell(canvas, 1, TFormChart::RowDiffEnd, image.rect());
+  canvas.end();
+  int red = 0;
+  for (int x = 0; x < image.width(); ++x)
+    for (int y = 0; y < image.height(); ++y) {
+      const QColor c = image.pixelColor(x, y);
+      red += c.red() > 150 && c.green() < 100 && c.blue() < 100 ? 1 : 0;
+    }
+  EXPECT_GT(red, 5);
 }
 
 TEST_F(ScoreChart, TheChartFitsTheSheetOrShowsAtItsOwnSize) {
