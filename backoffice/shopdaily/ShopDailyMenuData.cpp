@@ -79,40 +79,50 @@ const TMenuGroupTotal* FindGroupTotal(const TMenuGroupTotals& totals, int id) {
   return nullptr;
 }
 
+// The lines of the range summed per visit type and menu first, so that the master is looked
+// up once per menu and not once per line; then per category. The master joined from the left:
+// lines of a deleted menu make their own group. A retail line's cost is its count times the
+// menu's cost, and so is a menu's: the sum of its counts times that cost.
+QString PerMenuSums(TMenuKind kind, int staffID) {
+  const bool tech = kind == TMenuKind::Tech;
+  return QStringLiteral("(SELECT L.VisitTypeID AS VisitTypeID, L.%1 AS MenuID, %2 AS CNT, SUM(L.SalesWithoutTax) AS Sales "
+                        "FROM %3 L")
+             .arg(tech ? QStringLiteral("TechID") : QStringLiteral("ItemID"),
+                  tech ? QStringLiteral("COUNT(*)") : QStringLiteral("SUM(L.\"Count\")"),
+                  tech ? QStringLiteral("\"Slip_T.db\"") : QStringLiteral("\"Slip_I.db\"")) +
+         LineRange(staffID) + QStringLiteral(" GROUP BY L.VisitTypeID, L.%1) X").arg(tech ? QStringLiteral("TechID") : QStringLiteral("ItemID"));
+}
+
 TMenuCrossTotals ComputeVisitTypeCategoryTotals(const TShopDailyRange& range, TMenuKind kind, int staffID) {
-  // The master joined from the left: lines of a deleted menu make their own group.
   if (kind == TMenuKind::Tech)
     return RunCross(range, staffID,
-                    QStringLiteral("SELECT L.VisitTypeID AS VisitTypeID, M.CategoryID AS ID, CASE WHEN M.TechID IS NULL "
-                                   "THEN 0 ELSE 1 END AS Known, COUNT(*) AS CNT, SUM(L.SalesWithoutTax) AS Sales FROM "
-                                   "\"Slip_T.db\" L LEFT OUTER JOIN \"Menu_T.db\" M ON (L.TechID = M.TechID)") +
-                        LineRange(staffID) +
-                        QStringLiteral(" GROUP BY L.VisitTypeID, M.CategoryID, CASE WHEN M.TechID IS NULL THEN 0 ELSE 1 "
-                                       "END"),
+                    QStringLiteral("SELECT X.VisitTypeID AS VisitTypeID, M.CategoryID AS ID, CASE WHEN M.TechID IS NULL "
+                                   "THEN 0 ELSE 1 END AS Known, SUM(X.CNT) AS CNT, SUM(X.Sales) AS Sales FROM ") +
+                        PerMenuSums(kind, staffID) +
+                        QStringLiteral(" LEFT OUTER JOIN \"Menu_T.db\" M ON (X.MenuID = M.TechID) GROUP BY X.VisitTypeID, "
+                                       "M.CategoryID, CASE WHEN M.TechID IS NULL THEN 0 ELSE 1 END"),
                     false);
   return RunCross(range, staffID,
-                  QStringLiteral("SELECT L.VisitTypeID AS VisitTypeID, M.CategoryID AS ID, CASE WHEN M.ItemID IS NULL "
-                                 "THEN 0 ELSE 1 END AS Known, SUM(L.\"Count\") AS CNT, SUM(L.SalesWithoutTax) AS Sales, "
-                                 "SUM(L.\"Count\" * M.Cost) AS Cost FROM \"Slip_I.db\" L LEFT OUTER JOIN \"Menu_I.db\" M "
-                                 "ON (L.ItemID = M.ItemID)") +
-                      LineRange(staffID) +
-                      QStringLiteral(" GROUP BY L.VisitTypeID, M.CategoryID, CASE WHEN M.ItemID IS NULL THEN 0 ELSE 1 "
-                                     "END"),
+                  QStringLiteral("SELECT X.VisitTypeID AS VisitTypeID, M.CategoryID AS ID, CASE WHEN M.ItemID IS NULL "
+                                 "THEN 0 ELSE 1 END AS Known, SUM(X.CNT) AS CNT, SUM(X.Sales) AS Sales, "
+                                 "SUM(X.CNT * M.Cost) AS Cost FROM ") +
+                      PerMenuSums(kind, staffID) +
+                      QStringLiteral(" LEFT OUTER JOIN \"Menu_I.db\" M ON (X.MenuID = M.ItemID) GROUP BY X.VisitTypeID, "
+                                     "M.CategoryID, CASE WHEN M.ItemID IS NULL THEN 0 ELSE 1 END"),
                   true);
 }
 
 TMenuCrossTotals ComputeVisitTypeMenuTotals(const TShopDailyRange& range, TMenuKind kind, int staffID) {
   if (kind == TMenuKind::Tech)
     return RunCross(range, staffID,
-                    QStringLiteral("SELECT L.VisitTypeID AS VisitTypeID, L.TechID AS ID, 1 AS Known, COUNT(*) AS CNT, "
-                                   "SUM(L.SalesWithoutTax) AS Sales FROM \"Slip_T.db\" L") +
-                        LineRange(staffID) + QStringLiteral(" GROUP BY L.VisitTypeID, L.TechID"),
+                    QStringLiteral("SELECT X.VisitTypeID AS VisitTypeID, X.MenuID AS ID, 1 AS Known, X.CNT AS CNT, "
+                                   "X.Sales AS Sales FROM ") +
+                        PerMenuSums(kind, staffID),
                     false);
   return RunCross(range, staffID,
-                  QStringLiteral("SELECT L.VisitTypeID AS VisitTypeID, L.ItemID AS ID, 1 AS Known, SUM(L.\"Count\") AS "
-                                 "CNT, SUM(L.SalesWithoutTax) AS Sales, SUM(L.\"Count\" * M.Cost) AS Cost FROM "
-                                 "\"Slip_I.db\" L LEFT OUTER JOIN \"Menu_I.db\" M ON (L.ItemID = M.ItemID)") +
-                      LineRange(staffID) + QStringLiteral(" GROUP BY L.VisitTypeID, L.ItemID"),
+                  QStringLiteral("SELECT X.VisitTypeID AS VisitTypeID, X.MenuID AS ID, 1 AS Known, X.CNT AS CNT, "
+                                 "X.Sales AS Sales, X.CNT * M.Cost AS Cost FROM ") +
+                      PerMenuSums(kind, staffID) + QStringLiteral(" LEFT OUTER JOIN \"Menu_I.db\" M ON (X.MenuID = M.ItemID)"),
                   true);
 }
 

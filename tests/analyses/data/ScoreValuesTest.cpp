@@ -149,6 +149,7 @@ TEST_F(ScoreValuesTest, TheStaffSheetOfAPeriodOverEveryShop) {
   AddSlip({1, 8, SvD(5, 7), 8, 0, 2, {}, 0, 500});
   dm->LoadStaffScoreValues(2, Score.get(), SvD(5, 1), SvD(5, 31));
   ExpectValues({{u"総客数", 3}, {u"固定客数", 1}, {u"固定客売上", 3000}, {u"新規客数", 0}, {u"再来客数", 0},
+                {u"新規客売上", 0}, {u"再来客売上", 0},
                 {u"女性客数", 1}, {u"男性客数", 1}, {u"技術売上", 4500}, {u"紹介客数", 1}, {u"紹介客売上", 5000},
                 {u"指名客数", 1}},
                "staff 2, who introduced s1");
