@@ -93,6 +93,13 @@ TEST_F(UtilityConversion, TaxRateRecomputesTheReferenceRows) {
     EXPECT_NEAR(v[0][1].toDouble(), r.TotalWithTax, 1e-9) << r.Name;
   }
   EXPECT_EQ(progress, 2 + 4) << "every row of the period reports";
+  // A header without a rate gets one, also the rate 0 (which its empty value reads as).
+  Exec(QStringLiteral("INSERT INTO Slip (ShopID, SlipID, \"Date\", TaxRate) VALUES (1,9,?,NULL)"), {start});
+  Module->ChangeTaxRate(0, start, end);
+  const auto rate = Db().SelectRows(QStringLiteral("SELECT TaxRate FROM Slip WHERE SlipID=9"));
+  ASSERT_EQ(rate.size(), 1u);
+  EXPECT_FALSE(rate[0][0].isNull());
+  EXPECT_EQ(rate[0][0].toDouble(), 0.0);
 }
 
 TEST_F(UtilityConversion, TaxTypeConvertsTheLinesBothWaysAndSkipsUntaxedSlips) {

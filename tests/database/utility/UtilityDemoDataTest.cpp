@@ -117,6 +117,23 @@ TEST_F(UtilityDemoData, MaskCustomersWritesEveryPersonalField) {
   EXPECT_EQ(Captions.last(), QStringLiteral("顧客データの変更中...（ 2 / 2 ）"));
 }
 
+// A customer table of an older layout, without the phone search keys and the address
+// barcode: the names and numbers are masked all the same.
+TEST_F(UtilityDemoData, MaskCustomersOfATableWithoutTheLaterColumns) {
+  for (const auto& row : Db().SelectRows(QStringLiteral(
+           "SELECT DISTINCT il.name FROM pragma_index_list('Customer') il, pragma_index_info(il.name) ii "
+           "WHERE ii.name IN ('Tel1ID', 'Tel2ID', 'AddressBarcode') AND il.origin = 'c'")))
+    Exec(QStringLiteral("DROP INDEX \"%1\"").arg(row[0].toString()));
+  for (const char* column : {"Tel1ID", "Tel2ID", "AddressBarcode"})
+    Exec(QStringLiteral("ALTER TABLE Customer DROP COLUMN %1").arg(QString::fromLatin1(column)));
+  Exec(QStringLiteral("INSERT INTO Customer (ShopID, CustomerID, FamilyName, Tel1) VALUES (1, 1, '山田', '03-1234-5678')"));
+  EXPECT_EQ(Module->MaskCustomers(), 1);
+  const auto rows = Db().SelectRows(QStringLiteral("SELECT FamilyName, Tel1 FROM Customer"));
+  ASSERT_EQ(rows.size(), 1u);
+  EXPECT_EQ(rows[0][0].toString(), QStringLiteral("山○"));
+  EXPECT_EQ(rows[0][1].toString(), QStringLiteral("03-1234-****"));
+}
+
 TEST_F(UtilityDemoData, WeekShiftDays) {
   struct Row {
     const char* Name;
@@ -252,6 +269,12 @@ TEST_F(UtilityDemoData, StaffCountsFillTheShopAndSkipADayWhoseKeyWouldClash) {
   ASSERT_EQ(rows.size(), expected.size());
   for (size_t i = 0; i < rows.size(); ++i)
     for (size_t c = 0; c < 4; ++c) EXPECT_EQ(rows[i][c].toInt(), expected[i][c]) << "row " << i << " column " << c;
+  // Without the shop's record loaded: no staff to count, the days get 0.
+  CurrentShop = nullptr;
+  Module->FillDailyStaffCounts();
+  const auto day = Db().SelectRows(QStringLiteral("SELECT Count_Staff FROM D_Visit WHERE ShopID=1 AND \"Date\"=?"), {jan1});
+  ASSERT_EQ(day.size(), 1u);
+  EXPECT_EQ(day[0][0].toInt(), 0);
 }
 
 }  // namespace
