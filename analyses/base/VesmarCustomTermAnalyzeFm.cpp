@@ -72,18 +72,21 @@ bool LookUpPeriodTax(int startShopID, int endShopID, TDateTime startDate, TDateT
 }
 
 void PrintGridReport(QPrinter* printer, const TVesmarPrintParam* param, const QString& title, TStringGrid* grid,
-                     const TGridCellDrawEvent& cellFormat, const TGridDrawEvent& afterDraw) {
-  PrintGridReport(printer, param->Preview, param->Orientation, title, grid, cellFormat, afterDraw);
+                     const TGridCellDrawEvent& cellFormat, const TGridDrawEvent& afterDraw, QSize belowGrid) {
+  PrintGridReport(printer, param->Preview, param->Orientation, title, grid, cellFormat, afterDraw, belowGrid);
 }
 
 void PrintGridReport(QPrinter* printer, bool preview, int orientation, const QString& title, TStringGrid* grid,
-                     const TGridCellDrawEvent& cellFormat, const TGridDrawEvent& afterDraw) {
+                     const TGridCellDrawEvent& cellFormat, const TGridDrawEvent& afterDraw, QSize belowGrid) {
   TVesmarGridPrinter p(printer);
   p.Title = title;
   p.SetOrientation(orientation);
   if (afterDraw) {
     p.AddGrid(QString(), grid, cellFormat, afterDraw);
     p.AutoSize();
+    if (belowGrid.width() + p.MarginLeft + p.MarginRight > p.ContentWidth)
+      p.SetContentWidth(belowGrid.width() + p.MarginLeft + p.MarginRight);
+    if (belowGrid.height() > 0) p.SetContentHeight(p.ContentHeight + belowGrid.height());
   } else {
     p.OnDrawCell = cellFormat;
     p.SetGrid(grid);

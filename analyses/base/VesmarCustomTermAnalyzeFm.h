@@ -69,6 +69,7 @@
 #include "platform/rtl/Currency.h"
 #include "platform/rtl/DateUtils.h"
 
+#include <QSize>
 #include <QString>
 
 #include <cstdint>
@@ -99,11 +100,15 @@ bool LookUpPeriodTax(int startShopID, int endShopID, TDateTime startDate, TDateT
 
 // One string grid on one page of the printer in the orientation (0 portrait, 1 landscape),
 // under the title, previewed or printed; cells formatted by cellFormat, afterDraw below the
-// grid when given. The second form takes orientation and preview from the print parameters.
+// grid when given, into the room of belowGrid (width and height, screen pixels) that the page
+// keeps for it under the grid. The second form takes orientation and preview from the print
+// parameters.
 void PrintGridReport(QPrinter* printer, bool preview, int orientation, const QString& title, TStringGrid* grid,
-                     const TGridCellDrawEvent& cellFormat = {}, const TGridDrawEvent& afterDraw = {});
+                     const TGridCellDrawEvent& cellFormat = {}, const TGridDrawEvent& afterDraw = {},
+                     QSize belowGrid = {});
 void PrintGridReport(QPrinter* printer, const TVesmarPrintParam* param, const QString& title, TStringGrid* grid,
-                     const TGridCellDrawEvent& cellFormat = {}, const TGridDrawEvent& afterDraw = {});
+                     const TGridCellDrawEvent& cellFormat = {}, const TGridDrawEvent& afterDraw = {},
+                     QSize belowGrid = {});
 
 // The end of a day: 23:59:59.999 of the date.
 TDateTime EndOfTheDay(TDateTime date);

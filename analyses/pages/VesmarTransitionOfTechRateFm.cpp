@@ -308,7 +308,7 @@ void TFormTransitionOfTechRate::PrintReport(TVesmarCustomPrintDlg* Sender, TVesm
   auto chart = [this](TGridParam* grid, QPainter& canvas, int& x, int& y) {
     DrawChartBelowTable(Chart(), canvas, x, y, grid->Width);
   };
-  PrintGridReport(&Sender->Printer().Printer(), Param, Title(), GridData, cell, chart);
+  PrintGridReport(&Sender->Printer().Printer(), Param, Title(), GridData, cell, chart, ChartBelowTableExtent(GridData));
   ChartTransition->update();
 }
 

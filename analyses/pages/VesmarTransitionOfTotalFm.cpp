@@ -218,7 +218,7 @@ void TFormTransitionOfTotal::PrintReport(TVesmarCustomPrintDlg* Sender, TVesmarP
   auto chart = [this](TGridParam* grid, QPainter& canvas, int& x, int& y) {
     DrawChartBelowTable(Chart(), canvas, x, y, grid->Width);
   };
-  PrintGridReport(&Sender->Printer().Printer(), Param, Title(), GridData, cell, chart);
+  PrintGridReport(&Sender->Printer().Printer(), Param, Title(), GridData, cell, chart, ChartBelowTableExtent(GridData));
   ChartTransition->update();
 }
 

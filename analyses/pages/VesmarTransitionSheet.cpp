@@ -4,6 +4,7 @@
 #include "ui/controls/VesmarDialogs.h"
 #include "ui/forms/FormUtility.h"
 #include "ui/printing/CellPaint.h"
+#include "ui/printing/VesmarGridPrinter.h"
 
 #include <QChart>
 #include <QChartView>
@@ -106,8 +107,26 @@ void TransitionPrintCell(int col, int row, TCellParam& param) {
   }
 }
 
+namespace {
+
+constexpr int kChartPrintMinWidth = 720;
+constexpr int kChartPrintGap = 16;
+
+int ChartPrintWidth(int tableWidth) { return std::max(tableWidth, kChartPrintMinWidth); }
+int ChartPrintHeight(int chartWidth) { return static_cast<int>(std::max(chartWidth * 0.45, 200.0)); }
+
+}  // namespace
+
+QSize ChartBelowTableExtent(TStringGrid* grid) {
+  int w = 0, h = 0;
+  GetGridExtent(grid, w, h);
+  const int width = ChartPrintWidth(w);
+  return {width, kChartPrintGap + ChartPrintHeight(width)};
+}
+
 void DrawChartBelowTable(QChart* chart, QPainter& canvas, int x, int y, int width) {
-  const QRectF target(x, y + 16, width, std::max(width * 0.45, 200.0));
+  const int chartWidth = ChartPrintWidth(width);
+  const QRectF target(x, y + kChartPrintGap, chartWidth, ChartPrintHeight(chartWidth));
   const QRectF screen = chart->geometry();
   chart->setGeometry(QRectF(QPointF(0, 0), target.size()));
   chart->scene()->render(&canvas, target, QRectF(QPointF(0, 0), target.size()));

@@ -6,6 +6,7 @@
 
 #include "platform/rtl/Colors.h"
 
+#include <QSize>
 #include <QString>
 
 class QChart;
@@ -44,9 +45,12 @@ void PaintTransitionCell(TStringGrid* grid, QPainter& canvas, int col, int row, 
 // The same in print: the header row centred, column 0 on the label colour, values right.
 void TransitionPrintCell(int col, int row, TCellParam& param);
 
-// The chart into the rectangle at (x, y + 16) of the table's width and 45 % of it in height
-// (at least 200), laid out at that size for the drawing and given back its screen size.
+// The chart into the rectangle at (x, y + 16) of the table's width (at least 720, so that its
+// axes stay readable beside a table of few months) and 45 % of that in height (at least 200),
+// laid out at that size for the drawing and given back its screen size. ChartBelowTableExtent
+// is the room it takes below the grid: the print keeps it on the page.
 void DrawChartBelowTable(QChart* chart, QPainter& canvas, int x, int y, int width);
+QSize ChartBelowTableExtent(TStringGrid* grid);
 
 // ExportGridToCsv; a file that cannot be written is told once.
 void ExportTransitionGrid(TStringGrid* grid, const QString& fileName);
