@@ -29,7 +29,12 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QImage>
+#include <QPainter>
 #include <QStackedBarSeries>
+#include <QTabBar>
+
+#include <cstdlib>
 
 #include <gtest/gtest.h>
 
@@ -240,6 +245,70 @@ TEST_F(AnalyzeItemPagesTest, RatePagePrintsTheTableAndOpensTheOptions) {
   EXPECT_EQ(GetFormAnalyzeOption()->BackPage(), page);
 }
 
+// The sheets, the colour square before a charted item's caption (on the screen and printed),
+// the chart's axes, a single month and the row chosen by a click.
+TEST_F(AnalyzeItemPagesTest, RatePageSheetsSquaresAndRowChoice) {
+  AddItem(1, QStringLiteral("カット"), {1});
+  TFormTransitionOfTechRate* page = RatePage();
+  TStringGrid* g = page->GridData;
+  EXPECT_EQ(page->PageMain->indexOf(page->SheetTotal), page->PageMain->count() - 1);
+  EXPECT_FALSE(page->PageMain->isTabVisible(page->PageMain->indexOf(page->SheetTotal)));
+  EXPECT_EQ(g->FixedCols(), 1);
+  for (QAbstractSeries* s : page->Chart()->series()) {
+    if (qobject_cast<QStackedBarSeries*>(s)) {
+      EXPECT_EQ(s->attachedAxes().size(), 2);
+    }
+  }
+
+  const QColor square = ToQColor(static_cast<TColor>(reinterpret_cast<std::intptr_t>(g->Objects(0, 1))));
+  auto painted = [g](int col, int row) {
+    QImage image(120, 20, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter canvas(&image);
+    g->OnDrawCell(g, canvas, col, row, image.rect(), {});
+    canvas.end();
+    return image.pixelColor(11, 10);
+  };
+  EXPECT_EQ(painted(0, 1), square) << "the item's square";
+  EXPECT_NE(painted(1, 1), square);
+  EXPECT_NE(painted(0, 0), square);
+
+  // Printed: the square beside the caption (the page rendered, its colour found).
+  ASSERT_TRUE(HasProgram(QStringLiteral("pdftoppm")));
+  const QString pdf = Folder.File(QStringLiteral("squares.pdf"));
+  VesmarPrinterDevice().setOutputFormat(QPrinter::PdfFormat);
+  VesmarPrinterDevice().setOutputFileName(pdf);
+  Dialogs.Push(TDialogAnswer::FormDriven([](QDialog& d) {
+    auto& dlg = static_cast<TVesmarCustomPrintDlg&>(d);
+    dlg.ButtonOKClick();
+    return dlg.ModalResult();
+  }));
+  page->ButtonPrintClick();
+  VesmarPrinterDevice().setOutputFileName(QString());
+  VesmarPrinterDevice().setOutputFormat(QPrinter::NativeFormat);
+  RunProgram(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QStringLiteral("50"), QStringLiteral("-png"),
+                                          QStringLiteral("-singlefile"), pdf, Folder.File(QStringLiteral("squares"))});
+  const QImage sheet(Folder.File(QStringLiteral("squares.png")));
+  ASSERT_FALSE(sheet.isNull());
+  // The sheet prints in grey: the square's grey, left of the caption's first column edge.
+  const int grey = qGray(square.rgb());
+  int near = 0;
+  for (int y = 0; y < sheet.height() / 3; ++y)
+    for (int x = 0; x < sheet.width() / 30; ++x) near += std::abs(sheet.pixelColor(x, y).red() - grey) < 8 ? 1 : 0;
+  EXPECT_GT(near, 4) << "the square in the printed table's first column";
+
+  // A click on the header row keeps the current row; one on a data row chooses it.
+  g->SetRow(1);
+  const QRect header = g->CellRect(1, 0);
+  page->GridDataMouseDown(header.center().x(), header.center().y());
+  EXPECT_EQ(g->Row(), 1);
+
+  // One month: its column alone.
+  page->SetTransitionTerm(EncodeDate(2024, 4, 1), EncodeDate(2024, 4, 1));
+  EXPECT_EQ(Row(g, 0), (QStringList{"2024年", "4月"}));
+  EXPECT_EQ(Row(g, 1), (QStringList{"カット", "1（100.0%）"}));
+}
+
 // ---- 集計・分析オプション ------------------------------------------------------------------------
 
 TEST_F(AnalyzeItemPagesTest, NewItemIsWrittenOnOkAndNothingOnCancel) {
@@ -285,6 +354,7 @@ TEST_F(AnalyzeItemPagesTest, NewItemIsWrittenOnOkAndNothingOnCancel) {
 
 TEST_F(AnalyzeItemPagesTest, DialogShowsADisabledCategoryAndCancelKeepsTheItem) {
   TLargeCategoryAnalyzeItem* item = AddItem(7, QStringLiteral("パーマ"), {3});
+  item->OmitCategories()->Add(TechLargeCategoryList->FindByID(2));
   Dialogs.Push(TDialogAnswer::FormDriven([](QDialog& d) {
     auto& dlg = static_cast<TLargeCategoryAnalyzeItemDlg&>(d);
     EXPECT_EQ(dlg.LBoxCategories->count(), 1);
@@ -293,11 +363,16 @@ TEST_F(AnalyzeItemPagesTest, DialogShowsADisabledCategoryAndCancelKeepsTheItem) 
     dlg.LBoxCategories->setCurrentRow(0);
     dlg.ButtonDelTechCategoryClick(dlg.ButtonDelTechCategory);
     EXPECT_EQ(dlg.LBoxCategories->count(), 0);
+    // The excluded list's delete takes from that list only.
+    dlg.LBoxOmitCategories->setCurrentRow(0);
+    dlg.ButtonDelTechCategoryClick(dlg.ButtonDelOmitCategory);
+    EXPECT_EQ(dlg.LBoxOmitCategories->count(), 0);
     return static_cast<int>(mrCancel);
   }));
   EXPECT_FALSE(GetLargeCategoryAnalyzeItemDlg()->Execute(item));
   EXPECT_EQ(item->GetCaption(), QStringLiteral("パーマ"));
   EXPECT_EQ(item->Categories()->Count(), 1);
+  EXPECT_EQ(item->OmitCategories()->Count(), 1);
 }
 
 TEST_F(AnalyzeItemPagesTest, MoveAndDeleteWriteAtOnce) {
@@ -324,6 +399,12 @@ TEST_F(AnalyzeItemPagesTest, MoveAndDeleteWriteAtOnce) {
   EXPECT_EQ(Db().SelectValue(QStringLiteral("SELECT Caption FROM Ana_LC ORDER BY SortNo LIMIT 1")).toString(),
             QStringLiteral("カラー"));
   page->ButtonUPClick(page->ButtonUP);  // past the top: nothing
+  EXPECT_EQ(g->Cells(1, 1), QStringLiteral("カラー"));
+  // 下へ on the first row: it goes below the second, and back up again.
+  page->ButtonUPClick(page->ButtonDown);
+  EXPECT_EQ(g->Cells(1, 1), QStringLiteral("カット"));
+  EXPECT_EQ(g->Row(), 2);
+  page->ButtonUPClick(page->ButtonUP);
   EXPECT_EQ(g->Cells(1, 1), QStringLiteral("カラー"));
 
   // Delete asks with the caption in 「」; Cancel keeps it, Yes removes the rows and the item.

@@ -8,7 +8,12 @@
 #include "ui/controls/StringGrid.h"
 #include "ui/controls/VesmarDialogs.h"
 
+#include <QLegendMarker>
+#include <QCoreApplication>
+#include <QTabBar>
 #include <QTabWidget>
+#include <QtCharts/QChart>
+#include <QtCharts/QLegend>
 
 #include <gtest/gtest.h>
 
@@ -52,6 +57,19 @@ TEST(SalesTransitionPage, MonthTableAxesStaffFilterAndRange) {
   page->SetTransitionTerm(EncodeDate(2024, 1, 1), EncodeDate(2024, 3, 1));
   const TStringGrid* g = page->GridData;
   EXPECT_EQ(page->PageMain->currentWidget(), page->SheetTransition);
+  // The period sheet is the last tab and hidden; the staff selector shows.
+  EXPECT_EQ(page->PageMain->indexOf(page->SheetTotal), page->PageMain->count() - 1);
+  EXPECT_FALSE(page->PageMain->isTabVisible(page->PageMain->indexOf(page->SheetTotal)));
+  EXPECT_FALSE(page->PanelStaff->isHidden());
+  EXPECT_EQ(g->FixedCols(), 1);
+  // The legend names the two point series, not the lines joining their points.
+  page->show();
+  QCoreApplication::processEvents();
+  QStringList legend;
+  for (QLegendMarker* marker : page->Chart()->legend()->markers())
+    if (marker->isVisible()) legend << marker->label();
+  EXPECT_EQ(legend, (QStringList{"技術売上", "店販売上", "総客数", "指名客数"}));
+  page->hide();
   EXPECT_EQ(GridRow(g, 0), (QStringList{"2024年", "1月", "2月", "3月"}));
   EXPECT_EQ(GridRow(g, 1), (QStringList{"総客数", "2", "0", "1"}));
   EXPECT_EQ(GridRow(g, 2), (QStringList{"指名客数", "2", "0", "0"})) << "each named line counts";
@@ -74,10 +92,15 @@ TEST(SalesTransitionPage, MonthTableAxesStaffFilterAndRange) {
   // The print holds the table.
   const QString printed = PrintedPdfText(dialogs, f.File(QStringLiteral("sales.pdf")), [page] { page->ButtonPrintClick(); });
   EXPECT_TRUE(printed.contains(QStringLiteral("700,000"))) << printed.toStdString();
+  EXPECT_TRUE(printed.contains(QStringLiteral("金額")) && printed.contains(QStringLiteral("人数"))) << "the chart's axes below the table" << printed.toStdString();
 
+  // One month: its column alone.
+  page->SetTransitionTerm(EncodeDate(2024, 3, 1), EncodeDate(2024, 3, 1));
+  EXPECT_EQ(GridRow(g, 0), (QStringList{"2024年", "3月"}));
+  EXPECT_EQ(GridRow(g, 1), (QStringList{"総客数", "1"}));
   // A reversed range: the captions and two columns; a new range builds the table again.
   page->SetTransitionTerm(EncodeDate(2024, 3, 1), EncodeDate(2024, 1, 1));
-  EXPECT_EQ(builds, built + 1);
+  EXPECT_EQ(builds, built + 2);
   EXPECT_EQ(g->ColCount(), 2);
   EXPECT_EQ(GridRow(g, 0), (QStringList{"", ""}));
   EXPECT_EQ(GridRow(g, 6), (QStringList{"客単価", ""}));
