@@ -9,6 +9,7 @@
 #include "platform/archive/LhaArchive.h"
 #include "platform/net/FtpClient.h"
 #include "platform/rtl/Cp932.h"
+#include "platform/rtl/Formats.h"
 #include "support/LhaBomb.h"
 #include "support/NetPeers.h"
 
@@ -177,8 +178,16 @@ TEST(ExchangeTransfer, ARefusedUpdateArchiveLeavesNothingUnpacked) {
     w.AddData(QStringLiteral("Slip.db"), QByteArray(4096, 'x'), QDateTime::currentDateTime());
     w.Finish();
   }
+  const QString dotted = keep.File(QStringLiteral("VESMAR_DATA_1_20240105_120002_V2.Lzh"));
+  {
+    TLhaWriter w(dotted);
+    w.AddData(QStringLiteral("FileList.txt"), "..Slip.db=u\r\n", QDateTime::currentDateTime());
+    w.AddData(QStringLiteral("..Slip.db"), QByteArray(4096, 'x'), QDateTime::currentDateTime());
+    w.Finish();
+  }
   for (const Row& row : {Row{"an entry above the limit", bomb, QStringLiteral("大きすぎる")},
-                         Row{"a name leaving the folder", listed, QString()}}) {
+                         Row{"a name leaving the folder", listed, QString()},
+                         Row{"a name with two dots", dotted, QStringLiteral("不正な名前")}}) {
     SCOPED_TRACE(row.Name);
     try {
       GetDModuleCommunicate()->ApplyUpdateArchive(row.Archive);
@@ -237,6 +246,57 @@ TEST(ExchangeTransfer, SupportMailGoesWithAuthLoginAndSettingsWithoutSecrets) {
                                    QStringLiteral("[CurrentPrinter]"), QStringLiteral("[ProgramDir]"),
                                    QStringLiteral("[DatabaseDir]"), QStringLiteral("[Process]"), QStringLiteral("[upload]")}));
   EXPECT_TRUE(lines.contains(QStringLiteral("Version=") + ProgramProductVersion()));
+  // The memory lines from the system's figures: the total, and the share in use (read again
+  // here, so within a few points).
+  qint64 total = 0, available = 0;
+  QFile meminfo(QStringLiteral("/proc/meminfo"));
+  ASSERT_TRUE(meminfo.open(QIODevice::ReadOnly));
+  for (const QByteArray& line : meminfo.readAll().split('\n')) {
+    const QList<QByteArray> p = line.simplified().split(' ');
+    if (p.size() >= 2 && p[0] == "MemTotal:") total = p[1].toLongLong();
+    if (p.size() >= 2 && p[0] == "MemAvailable:") available = p[1].toLongLong();
+  }
+  ASSERT_GT(total, 0);
+  EXPECT_TRUE(lines.contains(QStringLiteral("TotalMemory=") + FormatFloat(QStringLiteral(",0MB"), total / 1024.0)));
+  int rate = -1;
+  for (const QString& l : lines)
+    if (l.startsWith(QStringLiteral("UsedMemoryRate="))) rate = l.mid(15).chopped(1).toInt();
+  EXPECT_NEAR(rate, qRound((total - available) * 100.0 / total), 5);
+}
+
+// The system data goes to the support desk as an archive of the period's update data.
+TEST(ExchangeTransfer, SystemDataGoesAsAnArchiveAttachedToTheSupportMail) {
+  TempFolder box;
+  SmtpPeer peer(box.Path(), QStringLiteral("shop@salon.example"), QStringLiteral("mail-secret-88"));
+  ASSERT_GT(peer.Port(), 0) << peer.Errors().constData();
+  ExchangeFolder f(QStringLiteral("[SupportMail]\nToAddress=help@vendor.example\nFromAddress=shop@salon.example\n"
+                                  "SMTPServer=127.0.0.1\nSMTPPort=%1\nAuthSMTP=1\nSMTPPassword=mail-secret-88\n")
+                       .arg(peer.Port()),
+                   TransferUpdateIni);
+  const TDateTime day = EncodeDate(2024, 1, 5);
+  f.AddSlip(1, day, day);
+  GetDModuleCommunicate()->SendSystemData(day, day);
+  const ProcessResult r = RunProgram(QStringLiteral("/usr/bin/python3"),
+                                     {qEnvironmentVariable("VESMAR_SOURCE_DIR") + QStringLiteral("/tests/support/mail_decode.py"),
+                                      box.File(QStringLiteral("000.eml"))});
+  ASSERT_EQ(r.ExitCode, 0) << r.Err.constData();
+  QByteArray archive;
+  for (const QJsonValue& a : QJsonDocument::fromJson(r.Out).object()[u"attachments"].toArray())
+    if (a[u"name"].toString().endsWith(QStringLiteral("_SYS.Lzh")))
+      archive = QByteArray::fromBase64(a[u"data"].toString().toLatin1());
+  ASSERT_GT(archive.size(), 22);
+  EXPECT_EQ(archive.mid(2, 3), QByteArray("-lh")) << "an LHA archive";
+}
+
+// The FTP account from the settings: port 21 unless one above 0 is set.
+TEST(ExchangeTransfer, TheFtpPortDefaultsTo21) {
+  ExchangeFolder f;
+  for (const auto& [set, used] : {std::pair{0, 21}, std::pair{-1, 21}, std::pair{2121, 2121}}) {
+    Environment->FTP.PortNo = set;
+    TFtpClient ftp;
+    TDModuleCommunicate::SetupFTP(ftp);
+    EXPECT_EQ(ftp.Account.Port, used) << set;
+  }
 }
 
 // The file lines of the program-information file: name, time stamp in quotes and the size
