@@ -373,6 +373,9 @@ TEST_F(ReturnRatePage, TheLostListIsTheVisitorsLessTheReturners) {
 }
 
 TEST_F(ReturnRatePage, UnknownBlocksListWhatTheyCount) {
+  // March's slips at shop 1 with visit reasons: c1-3's reason 9 is not in the master.
+  F.Exec(QStringLiteral("UPDATE Slip_R SET ReasonID=1 WHERE ShopID=1 AND SlipID IN (1, 3)"));
+  F.Exec(QStringLiteral("UPDATE Slip_R SET ReasonID=9 WHERE ShopID=1 AND SlipID=4"));
   TFormReturnRate* p = MakeShown();
   const struct {
     QWidget* Sheet;
@@ -382,6 +385,7 @@ TEST_F(ReturnRatePage, UnknownBlocksListWhatTheyCount) {
   } cases[] = {
       {p->SheetAge, p->GridAge, {"1-3"}, "2024年3月の年代不明の顧客"},
       {p->SheetJob, p->GridJob, {"1-3"}, "2024年3月の職業不明の顧客"},
+      {p->SheetReason, p->GridReason, {"1-3"}, "2024年3月の来店動機未入力の顧客"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Subject);
