@@ -382,6 +382,68 @@ TEST_F(TransitionPage, TheTotalsTableWithSharesAndThePie) {
   EXPECT_FALSE(p->PanelType->isVisibleTo(p));
   Show(9);
   EXPECT_EQ(p->Caption(), QStringLiteral("男女別集計と推移"));
+  // 件数で集計: the technique lines, under "件数".
+  Show(4);
+  EXPECT_EQ(g->Cells(1, 0), QStringLiteral("客数"));
+  p->ComboCategoryTotalType->setCurrentIndex(1);
+  Q_EMIT p->ComboCategoryTotalType->activated(1);
+  EXPECT_EQ(g->Cells(1, 0), QStringLiteral("件数"));
+  EXPECT_EQ(g->Cells(1, RowOf(g, QStringLiteral("カット"))), QStringLiteral("3"));
+  Show(5);
+  EXPECT_EQ(g->Cells(1, 0), QStringLiteral("件数"));
+  EXPECT_EQ(g->Cells(1, RowOf(g, QStringLiteral("シャンプー"))), QStringLiteral("3")) << "the quantity";
+}
+
+// The option bits the page's selectors give the totals and the transitions.
+TEST_F(TransitionPage, TheSelectorsGiveTheOptionBits) {
+  const struct {
+    uint8_t Kind;
+    int Sex, CategoryType;
+    bool OmitDuplicates, Tech, New;
+    int Totals, Transition;
+  } cases[] = {
+      {1, 2, 0, false, true, false, toMale | toFemale | toTechCustomersOnly, toMale | toFemale},
+      {1, 0, 0, false, false, true, toMale | toTotalSales | toNewCustomersOnly, toMale | toNewCustomersOnly},
+      {4, 1, 1, false, true, false, toFemale | toCountLines | toTotalSales, toFemale},  // 技術客のみ hidden
+      {5, 2, 0, false, true, false, toMale | toFemale | toCountCustomers | toTotalSales, toMale | toFemale},
+      {6, 2, 0, true, true, false, toMale | toFemale | toDistinctCustomers | toTechCustomersOnly, toMale | toFemale},
+      {2, 2, 0, false, true, true, toMale | toFemale | toTechCustomersOnly, toMale | toFemale},  // 新規のみ hidden
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Kind);
+    if (Page) Page->CBoxNew->setChecked(c.New);
+    TFormTransitionOfCustomer* p = Show(c.Kind);
+    p->ComboSexuality->setCurrentIndex(c.Sex);
+    p->ComboCategoryTotalType->setCurrentIndex(c.CategoryType);
+    p->CBoxOmitDuplicates->setChecked(c.OmitDuplicates);
+    p->CBoxTech->setChecked(c.Tech);
+    if (c.Kind != 2) p->CBoxNew->setChecked(c.New);
+    EXPECT_EQ(p->TotalOptions(), c.Totals);
+    EXPECT_EQ(p->TransitionOptions(), c.Transition);
+  }
+}
+
+// The postal options: full-width and double blanks between the words, stored and read
+// again when the page turns to postal codes.
+TEST_F(TransitionPage, ThePostalSettingsAreStoredAndReadAgain) {
+  TFormTransitionOfCustomer* p = Show(6);
+  EXPECT_EQ(GetDModuleTransition()->PostNoMinCount, 1) << "the default";
+  p->EBoxOmitAddress->setText(QStringLiteral("中央区　 北  一条"));
+  p->SBoxPostNoMinCount->setValue(4);
+  p->CBoxOmitDuplicates->setChecked(true);
+  p->ButtonApplyPostNoSetting->Click();
+  EXPECT_EQ(GetDModuleTransition()->OmitWords, QStringList({"中央区", "北", "一条"}));
+  GetDModuleTransition()->PostNoMinCount = 0;
+  GetDModuleTransition()->OmitWords.clear();
+  p->CBoxOmitDuplicates->setChecked(false);
+  Show(1);
+  Show(6);
+  EXPECT_EQ(GetDModuleTransition()->PostNoMinCount, 4);
+  EXPECT_EQ(p->EBoxOmitAddress->text(), QStringLiteral("中央区 北 一条"));
+  EXPECT_TRUE(p->CBoxOmitDuplicates->isChecked());
+  EXPECT_FALSE(p->PageMain->isTabVisible(p->PageMain->indexOf(p->SheetTransition)));
+  Show(1);
+  EXPECT_TRUE(p->PageMain->isTabVisible(p->PageMain->indexOf(p->SheetTransition)));
 }
 
 TEST_F(TransitionPage, TheTransitionSheetColumnsAndBars) {
@@ -402,6 +464,23 @@ TEST_F(TransitionPage, TheTransitionSheetColumnsAndBars) {
   EXPECT_FALSE(p->Bars()[0]->FullHeight);
   p->CBoxMax100Per->click();
   EXPECT_TRUE(p->Bars()[0]->FullHeight);
+  // With 未入力を表示 the unknown visits join the shares' base.
+  p->CBoxShowUnknown->click();
+  p->SetTransitionTerm(TrD(1), TrD(1));
+  EXPECT_EQ(g->Cells(3, east), QStringLiteral("60.0%"));
+  EXPECT_EQ(g->Cells(3, RowOf(g, QStringLiteral("（未入力）"))), QStringLiteral("20.0%"));
+  EXPECT_EQ(p->Bars()[0]->Total, 5);
+  EXPECT_TRUE(p->Bars()[0]->FullHeight) << "the switch holds for the next load";
+  // The sheet's CSV: both header rows, the rows, and the bar row without figures.
+  const QString csv = F.File(QStringLiteral("months.csv"));
+  Dialogs.Push(TDialogAnswer::Choice(TDialogKind::SaveFile, csv));
+  p->ButtonExport->Click();
+  QStringList lines = FromCp932(ReadBytes(csv)).split(QStringLiteral("\r\n"));
+  lines.removeAll(QString());
+  ASSERT_EQ(lines.size(), g->RowCount());
+  EXPECT_EQ(lines[0], QStringLiteral("2024年,5月,,"));
+  EXPECT_EQ(lines[1], QStringLiteral(",客数,売上,割合"));
+  EXPECT_EQ(lines.last(), QStringLiteral(",,,"));
   p->SetTransitionTerm(TrD(1), EncodeDate(2024, 4, 1));
   EXPECT_EQ(g->ColCount(), 2) << "a reversed range: the captions only";
   EXPECT_TRUE(p->Bars().empty());
@@ -452,6 +531,13 @@ TEST_F(TransitionPage, TheMonthsReachTheLastDayAndTheReasonsReadTheSlips) {
 
 TEST_F(TransitionPage, TheItemSelectionIsStoredPerKind) {
   TFormTransitionOfCustomer* p = Show(0);
+  EXPECT_FALSE(p->PanelListItems->isVisibleTo(p));
+  p->ButtonSelectFields->Click();
+  EXPECT_TRUE(p->PanelListItems->isVisibleTo(p));
+  EXPECT_EQ(p->PanelListItems->maximumWidth(), 160);
+  p->ButtonSelectFields->Click();
+  EXPECT_FALSE(p->PanelListItems->isVisibleTo(p)) << "the second click closes it";
+  EXPECT_EQ(p->PanelListItems->maximumWidth(), 0);
   p->ButtonSelectFields->Click();
   ASSERT_EQ(p->CLBoxListItems->count(), 2);
   p->CLBoxListItems->item(1)->setCheckState(Qt::Unchecked);
@@ -555,6 +641,7 @@ TEST_F(TransitionPage, TheVisitListColumnsExportAndPrint) {
   taxed.StaffID = 44;  // no longer in the staff master
   taxed.NamedStaffID = 44;
   F.AddSlip(taxed);
+  F.Exec(QStringLiteral("UPDATE Slip_R SET ItemSalesWithoutTax=1100 WHERE SlipID=7"));
   TFormSlipList2* list = GetFormSlipList2();
   list->SetTitle(QStringLiteral("一覧"));
   list->ShowWithSQL(QStringLiteral("SELECT R.*, C.Birthday FROM \"Slip_R.db\" R LEFT OUTER JOIN \"Customer.db\" C ON "
@@ -564,6 +651,8 @@ TEST_F(TransitionPage, TheVisitListColumnsExportAndPrint) {
   TStringGrid* g = list->GridSlip;
   const int row = g->RowCount() - 1;
   EXPECT_EQ(g->Cells(10, row), QStringLiteral("10,000"));
+  EXPECT_EQ(g->Cells(8, row), QStringLiteral("9,818")) << "10,800 less the tax in it";
+  EXPECT_EQ(g->Cells(9, row), QStringLiteral("1,000"));
   EXPECT_EQ(g->Cells(7, row), QStringLiteral("(44)"));
   EXPECT_EQ(g->Cells(0, row), QStringLiteral("05月28日(火)"));
   EXPECT_EQ(g->ColWidths(1), -1) << "every slip at the customer's own shop";
