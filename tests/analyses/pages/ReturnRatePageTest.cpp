@@ -139,6 +139,17 @@ class ReturnRatePage : public ::testing::Test {
     return keys;
   }
   static TCustomerSearchResult* ShownList() { return GetFormCustomerSearchResult()->SelectedResult(); }
+  // The settings dialog answered after choosing the first cycle and red for fixed figures.
+  static TDialogAnswer FirstCycleInRed(int answer) {
+    return TDialogAnswer::FormDriven([answer](QDialog& d) {
+      auto& c = static_cast<TReturnRateConfigDlg&>(d);
+      c.ComboCycle->setCurrentIndex(0);
+      c.ComboCycleChange();
+      c.CBoxFixed->SetSelected(clRed);
+      c.CBoxFixedChange();
+      return answer;
+    });
+  }
 
   TAnalysisPageFolder F;
   FixedClock Clock{EncodeDate(2024, 5, 20) + 0.4};
@@ -385,14 +396,7 @@ TEST_F(ReturnRatePage, TheDialogsCycleCountsTheSheetAgain) {
   p->PageMain->setCurrentWidget(p->SheetAge);
   TStringGrid* g = p->GridAge;
   EXPECT_EQ(g->Cells(MarchCol, Row(g, 100, 2)), QStringLiteral("2")) << "26 and 51 days within 3ヶ月";
-  Dialogs.Push(TDialogAnswer::FormDriven([](QDialog& d) {
-    auto& c = static_cast<TReturnRateConfigDlg&>(d);
-    c.ComboCycle->setCurrentIndex(0);
-    c.ComboCycleChange();
-    c.CBoxFixed->SetSelected(clRed);
-    c.CBoxFixedChange();
-    return int(mrOk);
-  }));
+  Dialogs.Push(FirstCycleInRed(mrOk));
   p->ButtonReturnRateConfig->Click();
   EXPECT_EQ(p->ComboCycle->currentText(), QStringLiteral("1ヶ月"));
   EXPECT_EQ(g->Cells(MarchCol, Row(g, 100, 2)), QStringLiteral("1"));
@@ -606,14 +610,7 @@ TEST_F(ReturnRatePage, TheSettingsDialogDefaultsCancelAndTheStoredCycle) {
   const auto iniText = [this] { return FromCp932(ReadBytes(F.File(QStringLiteral("Vesmar_J.ini")))); };
   const QString before = iniText();
   // Cancel: the choices made stay in the dialog.
-  Dialogs.Push(TDialogAnswer::FormDriven([](QDialog& d) {
-    auto& c = static_cast<TReturnRateConfigDlg&>(d);
-    c.ComboCycle->setCurrentIndex(0);
-    c.ComboCycleChange();
-    c.CBoxFixed->SetSelected(clRed);
-    c.CBoxFixedChange();
-    return int(mrCancel);
-  }));
+  Dialogs.Push(FirstCycleInRed(mrCancel));
   EXPECT_FALSE(dlg->Execute());
   EXPECT_EQ(iniText(), before);
   EXPECT_EQ(Environment->ReturnRate.DefaultCycleID, -1);
