@@ -139,6 +139,17 @@ class ReturnRatePage : public ::testing::Test {
     return keys;
   }
   static TCustomerSearchResult* ShownList() { return GetFormCustomerSearchResult()->SelectedResult(); }
+  // The settings dialog answered after choosing the first cycle and red for fixed figures.
+  static TDialogAnswer FirstCycleInRed(int answer) {
+    return TDialogAnswer::FormDriven([answer](QDialog& d) {
+      auto& c = static_cast<TReturnRateConfigDlg&>(d);
+      c.ComboCycle->setCurrentIndex(0);
+      c.ComboCycleChange();
+      c.CBoxFixed->SetSelected(clRed);
+      c.CBoxFixedChange();
+      return answer;
+    });
+  }
 
   TAnalysisPageFolder F;
   FixedClock Clock{EncodeDate(2024, 5, 20) + 0.4};
@@ -155,7 +166,9 @@ class ReturnRatePage : public ::testing::Test {
 // ---- loading -------------------------------------------------------------------------------
 
 TEST_F(ReturnRatePage, CreationLoadsNothingAndShowingFillsTheCustomerTypeSheet) {
+  F.AddShop(3, QStringLiteral("閉店"))->SetEnabled(false);
   TFormReturnRate* p = Make();
+  EXPECT_EQ(p->ComboShop->findText(QStringLiteral("閉店")), -1) << "enabled shops only";
   EXPECT_FALSE(p->TablesReady());
   EXPECT_TRUE(p->GridCustomerType->Cells(2, 0).isEmpty()) << "nothing counted while created";
   EXPECT_EQ(p->PageMain->currentWidget(), p->SheetCustomerType);
@@ -211,6 +224,15 @@ TEST_F(ReturnRatePage, TheWorkTablesAreBuiltAgainOnlyForPeriodShopStaffAndVisitT
       {"staff sheet with a staff member selected", 1,
        [](TFormReturnRate* p) { ChooseText(p->ComboStaff, QStringLiteral("山田 花子")); },
        [](TFormReturnRate* p) { p->PageMain->setCurrentWidget(p->SheetStaff); }, true},
+      {"visit type with the staff member still listed", 1,
+       [](TFormReturnRate* p) { ChooseText(p->ComboStaff, QStringLiteral("山田 花子")); },
+       [](TFormReturnRate* p) { ChooseText(p->ComboVisitType, QStringLiteral("全て")); }, true},
+      {"other shops' staff off with one of them selected", 1,
+       [](TFormReturnRate* p) {
+         p->CBoxShowAllStaff->click();
+         ChooseText(p->ComboStaff, QStringLiteral("鈴木 次郎"));
+       },
+       [](TFormReturnRate* p) { p->CBoxShowAllStaff->click(); }, true},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Name);
@@ -250,6 +272,9 @@ TEST_F(ReturnRatePage, TheStaffSelectorFollowsShopVisitTypeAndOtherShops) {
   EXPECT_EQ(p->StartShopID(), 0);
   EXPECT_EQ(p->EndShopID(), 9999);
   EXPECT_FALSE(p->CBoxShowAllStaff->isEnabled());
+  ChooseText(p->ComboShop, QStringLiteral("本店"));
+  EXPECT_EQ(p->StartShopID(), 1);
+  EXPECT_EQ(p->EndShopID(), 1);
 }
 
 // ---- the list buttons, export and print --------------------------------------------------------
@@ -297,6 +322,9 @@ TEST_F(ReturnRatePage, TheListButtonsFollowTheCell) {
   EXPECT_TRUE(p->ButtonLostCustomers->isEnabled());
   p->PageMain->setCurrentWidget(p->SheetCycleGraph);
   EXPECT_FALSE(p->ButtonReturnCustomers->isEnabled());
+  // A header cell offers nothing.
+  EXPECT_EQ(AttributeCellButtons(p->GridAge, MarchCol, 0, false), TReturnRateButtons{});
+  EXPECT_EQ(CustomerTypeCellButtons(types, MarchCol, 0, false), TReturnRateButtons{});
 }
 
 TEST_F(ReturnRatePage, ExportNamesTheSheetShopAndVisitTypeAndRefusesTheHistogram) {
@@ -339,6 +367,56 @@ TEST_F(ReturnRatePage, ThePrintedTitleHasThePeriodOnItsSecondLine) {
   }
 }
 
+// The title names the cycle and the sex on the attribute sheets only.
+TEST_F(ReturnRatePage, TheCustomerTypeTitleHasNoCycleOrSex) {
+  TFormReturnRate* p = MakeShown();
+  EXPECT_EQ(p->PrintTitle(), QStringLiteral("再来率一覧 顧客種別（本店 ヘア 店舗全体）\r\n2023年12月～2024年5月"));
+  p->PageMain->setCurrentWidget(p->SheetCycleGraph);
+  EXPECT_TRUE(p->PrintTitle().startsWith(QStringLiteral("再来率一覧 再来日数の分布（本店 ヘア 店舗全体）")));
+}
+
+// 新規のみ counts the reason sheet again, from the kept tables; it shows on that sheet only.
+TEST_F(ReturnRatePage, NewOnlyCountsTheReasonSheetAgain) {
+  TFormReturnRate* p = MakeShown();
+  EXPECT_FALSE(p->CBoxNewOnly->isVisibleTo(p));
+  p->PageMain->setCurrentWidget(p->SheetReason);
+  EXPECT_TRUE(p->CBoxNewOnly->isVisibleTo(p));
+  TStringGrid* g = p->GridReason;
+  EXPECT_EQ(g->Cells(MarchCol, Row(g, 100, 1)), QStringLiteral("3"));
+  F.AddSlip(Slip(1, 99, RrD(2024, 3, 25), 1, 2, 1, 1));
+  p->CBoxNewOnly->click();
+  EXPECT_EQ(g->Cells(MarchCol, Row(g, 100, 1)), QStringLiteral("1")) << "c1-2, new in March";
+  EXPECT_EQ(VisitRowsOf(99), 0) << "no rebuild";
+}
+
+// The settings dialog's cycle, confirmed on an attribute sheet, is the page's cycle and
+// counts the sheet again.
+TEST_F(ReturnRatePage, TheDialogsCycleCountsTheSheetAgain) {
+  TFormReturnRate* p = MakeShown();
+  p->PageMain->setCurrentWidget(p->SheetAge);
+  TStringGrid* g = p->GridAge;
+  EXPECT_EQ(g->Cells(MarchCol, Row(g, 100, 2)), QStringLiteral("2")) << "26 and 51 days within 3ヶ月";
+  Dialogs.Push(FirstCycleInRed(mrOk));
+  p->ButtonReturnRateConfig->Click();
+  EXPECT_EQ(p->ComboCycle->currentText(), QStringLiteral("1ヶ月"));
+  EXPECT_EQ(g->Cells(MarchCol, Row(g, 100, 2)), QStringLiteral("1"));
+  EXPECT_EQ(Environment->ReturnRate.FixedFontColor, clRed);
+  TIniFile ini(F.File(QStringLiteral("Vesmar_J.ini")));
+  EXPECT_EQ(ini.ReadString(QStringLiteral("ReturnRate"), QStringLiteral("FixedFontColor"), QString()),
+            QStringLiteral("clRed"));
+  // 標準の設定: no default cycle, so the last band.
+  Dialogs.Push(TDialogAnswer::FormDriven([](QDialog& d) {
+    auto& c = static_cast<TReturnRateConfigDlg&>(d);
+    EXPECT_EQ(c.ComboCycle->currentText(), QStringLiteral("1ヶ月")) << "the stored cycle";
+    c.ButtonDef->Click();
+    return int(mrOk);
+  }));
+  p->ButtonReturnRateConfig->Click();
+  EXPECT_EQ(Environment->ReturnRate.DefaultCycleID, -1);
+  EXPECT_EQ(p->ComboCycle->currentText(), QStringLiteral("3ヶ月"));
+  EXPECT_EQ(g->Cells(MarchCol, Row(g, 100, 2)), QStringLiteral("2"));
+}
+
 // ---- the lists ---------------------------------------------------------------------------------
 
 TEST_F(ReturnRatePage, TheLostListIsTheVisitorsLessTheReturners) {
@@ -373,24 +451,31 @@ TEST_F(ReturnRatePage, TheLostListIsTheVisitorsLessTheReturners) {
 }
 
 TEST_F(ReturnRatePage, UnknownBlocksListWhatTheyCount) {
+  // March's slips at shop 1 with visit reasons: c1-3's reason 9 is not in the master.
+  F.Exec(QStringLiteral("UPDATE Slip_R SET ReasonID=1 WHERE ShopID=1 AND SlipID IN (1, 3)"));
+  F.Exec(QStringLiteral("UPDATE Slip_R SET ReasonID=9 WHERE ShopID=1 AND SlipID=4"));
   TFormReturnRate* p = MakeShown();
   const struct {
     QWidget* Sheet;
     TStringGrid* Grid;
+    std::intptr_t Group;
     QStringList Expected;
     const char* Subject;
   } cases[] = {
-      {p->SheetAge, p->GridAge, {"1-3"}, "2024年3月の年代不明の顧客"},
-      {p->SheetJob, p->GridJob, {"1-3"}, "2024年3月の職業不明の顧客"},
+      {p->SheetAge, p->GridAge, 99, {"1-3"}, "2024年3月の年代不明の顧客"},
+      {p->SheetJob, p->GridJob, 99, {"1-3"}, "2024年3月の職業不明の顧客"},
+      {p->SheetReason, p->GridReason, 99, {"1-3"}, "2024年3月の来店動機未入力の顧客"},
+      {p->SheetBlood, p->GridBlood, 99, {"1-3"}, "2024年3月の（不明）の顧客"},
+      {p->SheetBlood, p->GridBlood, 1, {"1-1"}, "2024年3月のA型の顧客"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Subject);
     p->PageMain->setCurrentWidget(c.Sheet);
-    EXPECT_EQ(c.Grid->Cells(MarchCol, Row(c.Grid, 99, 1)), QStringLiteral("1")) << "the count";
-    Select(c.Grid, MarchCol, Row(c.Grid, 99, 1));
+    EXPECT_EQ(c.Grid->Cells(MarchCol, Row(c.Grid, c.Group, 1)), QStringLiteral("1")) << "the count";
+    Select(c.Grid, MarchCol, Row(c.Grid, c.Group, 1));
     p->ButtonReturnCustomers->Click();
     EXPECT_EQ(ListedKeys(), c.Expected);
-    EXPECT_TRUE(ShownList()->Memo.startsWith(QString::fromUtf8(c.Subject)));
+    EXPECT_TRUE(ShownList()->Memo.startsWith(QString::fromUtf8(c.Subject))) << ShownList()->Memo.toStdString();
   }
   // The unknown job's return list within the 2ヶ月 band: c1-3 came back after 51 days.
   ChooseText(p->ComboCycle, QStringLiteral("2ヶ月"));
@@ -399,6 +484,36 @@ TEST_F(ReturnRatePage, UnknownBlocksListWhatTheyCount) {
   p->ButtonReturnCustomers->Click();
   EXPECT_EQ(ListedKeys(), QStringList({"1-3"}));
   EXPECT_TRUE(ShownList()->Memo.startsWith(QStringLiteral("2024年3月の職業不明の顧客のうち2ヶ月で戻ってきた顧客")));
+}
+
+// The technique sheet: an analysis item over large category 3, on c1-1's two visits (26
+// days apart) and c1-2's only one.
+TEST_F(ReturnRatePage, TheTechniqueSheetListsTheItemsCustomers) {
+  TechLargeCategoryList->Add(TVesmarLargeCategory::NewWithID(3, QStringLiteral("カラー")));
+  auto item = TLargeCategoryAnalyzeItem::New();
+  item->SetID(1);
+  item->SetCaption(QStringLiteral("カラー"));
+  item->Categories()->Add(TechLargeCategoryList->FindByID(3));
+  item->VisitType = Hair;
+  LargeCategoryAnalyzeItemList->Add(std::move(item));
+  F.Exec(QStringLiteral("UPDATE Slip_R SET LargeTechCategory_03=1 WHERE ShopID=1 AND SlipID IN (1, 2, 3)"));
+  TFormReturnRate* p = MakeShown();
+  p->PageMain->setCurrentWidget(p->SheetTech);
+  TStringGrid* g = p->GridTech;
+  ASSERT_GT(Row(g, 1, 99), 0);
+  ASSERT_GT(Row(g, 1, 1), 0);
+  Select(g, MarchCol, Row(g, 1, 99));
+  p->ButtonReturnCustomers->Click();
+  ASSERT_TRUE(ShownList());
+  EXPECT_EQ(ShownList()->GetCaption(), QStringLiteral("来店客"));
+  EXPECT_EQ(ListedKeys(), QStringList({"1-1", "1-2"}));
+  EXPECT_TRUE(ShownList()->Memo.startsWith(QStringLiteral("2024年3月のカラー客\r\n"))) << ShownList()->Memo.toStdString();
+  Select(g, MarchCol, Row(g, 1, 1));
+  p->ButtonReturnCustomers->Click();
+  EXPECT_EQ(ListedKeys(), QStringList({"1-1"}));
+  EXPECT_TRUE(ShownList()->Memo.startsWith(QStringLiteral("2024年3月のカラー客のうち1ヶ月で戻ってきた顧客")));
+  p->ButtonLostCustomers->Click();
+  EXPECT_EQ(ListedKeys(), QStringList({"1-2"}));
 }
 
 TEST_F(ReturnRatePage, AListNamesTheBandOfItsRowAndItsBlock) {
@@ -414,6 +529,11 @@ TEST_F(ReturnRatePage, AListNamesTheBandOfItsRowAndItsBlock) {
   ASSERT_TRUE(BuildReturnRateList(in, false, out));
   EXPECT_TRUE(out.Description.contains(GetBloodTypeName(0, QStringLiteral("型")) + QStringLiteral("の顧客")))
       << out.Description.toStdString();
+  // The staff and cycle-graph sheets have no list.
+  for (TReturnRateSheet sheet : {TReturnRateSheet::Staff, TReturnRateSheet::CycleGraph}) {
+    in.Sheet = sheet;
+    EXPECT_FALSE(BuildReturnRateList(in, false, out));
+  }
 }
 
 TEST_F(ReturnRatePage, MaleOnlyFiltersTheCustomerRecordOrTheWorkTable) {
@@ -454,6 +574,14 @@ TEST_F(ReturnRatePage, TheNamedSheetListsByWhereTheNextVisitWent) {
   Select(g, MarchCol, Row(g, 2, 4));
   p->ButtonLostCustomers->Click();
   EXPECT_EQ(ListedKeys(), QStringList({"1-3"}));
+  // c1-1 named staff 1 on 3/10 and came back free on 4/05.
+  Select(g, MarchCol, Row(g, 1, 5));
+  p->ButtonReturnCustomers->Click();
+  EXPECT_EQ(ListedKeys(), QStringList({"1-1"}));
+  EXPECT_TRUE(ShownList()->Memo.startsWith(QStringLiteral("2024年3月の指名客のうちフリーで3ヶ月で戻ってきた顧客")));
+  Select(g, MarchCol, Row(g, 1, 4));
+  p->ButtonReturnCustomers->Click();
+  EXPECT_TRUE(ListedKeys().isEmpty());
 }
 
 TEST_F(ReturnRatePage, TheHistogramIsAnAreaOfTenDayBuckets) {
@@ -482,14 +610,7 @@ TEST_F(ReturnRatePage, TheSettingsDialogDefaultsCancelAndTheStoredCycle) {
   const auto iniText = [this] { return FromCp932(ReadBytes(F.File(QStringLiteral("Vesmar_J.ini")))); };
   const QString before = iniText();
   // Cancel: the choices made stay in the dialog.
-  Dialogs.Push(TDialogAnswer::FormDriven([](QDialog& d) {
-    auto& c = static_cast<TReturnRateConfigDlg&>(d);
-    c.ComboCycle->setCurrentIndex(0);
-    c.ComboCycleChange();
-    c.CBoxFixed->SetSelected(clRed);
-    c.CBoxFixedChange();
-    return int(mrCancel);
-  }));
+  Dialogs.Push(FirstCycleInRed(mrCancel));
   EXPECT_FALSE(dlg->Execute());
   EXPECT_EQ(iniText(), before);
   EXPECT_EQ(Environment->ReturnRate.DefaultCycleID, -1);

@@ -209,6 +209,50 @@ TEST_F(TransitionPage, AnEmptyAttributeIsUnenteredAndAMasterRecordStaysInTheLine
   EXPECT_FALSE(job->Records()->FindByID(9)->GetEnabled());
 }
 
+// The members over the slip's reason, the new customer's own reason, the day's weather and
+// the spend bands. S1 and S2 carry visit reasons on their slips, c1-2 (new) another one on
+// his record; shop 1 had sun on 5/02 and rain on 5/03; S5 also sold goods for 4,500. The
+// spend bands take the claim slip (5,000) as well.
+TEST_F(TransitionPage, ReasonsWeatherAndSpendBandsByPeriod) {
+  TAnalysisPageFolder::AddListItem(ReasonList, 1, QStringLiteral("紹介"));
+  TAnalysisPageFolder::AddListItem(ReasonList, 2, QStringLiteral("チラシ"));
+  TAnalysisPageFolder::AddListItem(WeatherList, 1, QStringLiteral("晴れ"));
+  TAnalysisPageFolder::AddListItem(WeatherList, 2, QStringLiteral("雨"));
+  F.Exec(QStringLiteral("UPDATE Slip_R SET ReasonID=2 WHERE SlipID=1"));
+  F.Exec(QStringLiteral("UPDATE Slip_R SET ReasonID=1 WHERE SlipID=2"));
+  F.Exec(QStringLiteral("UPDATE Customer SET ReasonID=2 WHERE ShopID=1 AND CustomerID=2"));
+  F.Exec(QStringLiteral("INSERT INTO D_Shop (ShopID, \"Date\", WeatherID) VALUES (1, ?, 1), (1, ?, 2)"), {TrD(2), TrD(3)});
+  F.Exec(QStringLiteral("UPDATE Slip_R SET ItemSalesWithoutTax=4500, TotalSalesWithoutTax=5500 WHERE SlipID=5"));
+  const int both = toMale | toFemale;
+  const struct {
+    const char* Name;
+    uint8_t Kind;
+    int Options;
+    TVisitType* Type;
+    std::map<QString, QString> Expected;
+  } cases[] = {
+      {"slip reasons", 2, both, nullptr, {{"紹介", "1/3000"}, {"チラシ", "1/5000"}, {"（未入力）", "3/11000"}, {"合計", "5/19000"}}},
+      {"slip reasons of a visit type", 2, both, Hair,
+       {{"紹介", "1/3000"}, {"チラシ", "1/5000"}, {"（未入力）", "3/9000"}, {"合計", "5/17000"}}},
+      {"new customers by their own reason", 8, both, nullptr,
+       {{"紹介", "0/0"}, {"チラシ", "1/3000"}, {"（未入力）", "0/0"}, {"合計", "1/3000"}}},
+      {"weather", 7, both, nullptr, {{"晴れ", "1/5000"}, {"雨", "1/3000"}, {"（未入力）", "3/11000"}, {"合計", "5/19000"}}},
+      {"spend bands on technique sales", 10, both, nullptr,
+       {{"～4999", "3/8000"}, {"5000～", "3/16000"}, {"（未入力）", "0/0"}, {"合計", "6/24000"}}},
+      {"spend bands on technique and goods sales", 10, both | toTotalSales, nullptr,
+       {{"～4999", "2/7000"}, {"5000～", "4/21500"}, {"（未入力）", "0/0"}, {"合計", "6/28500"}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    std::unique_ptr<TValueLine> line =
+        GetDModuleTransition()->GetTotalLine(c.Kind, 0, 9999, c.Options, 0, TrD(1), TrD(31), c.Type);
+    ASSERT_TRUE(line);
+    std::map<QString, QString> wanted;
+    for (const auto& [k, v] : c.Expected) wanted[k] = v;
+    EXPECT_EQ(Figures(*line), wanted);
+  }
+}
+
 TEST_F(TransitionPage, PostalRowsAreKeyedByTheCodeAsTyped) {
   TDModuleTransition* dm = GetDModuleTransition();
   struct TCase {
@@ -250,9 +294,11 @@ TEST_F(TransitionPage, PostalCaptionsComeFromThePostalTableLessTheOmittedWords) 
 }
 
 TEST_F(TransitionPage, TheSalesTransitionTableHoldsEveryShopsVisitTypeRows) {
+  F.AddSlip(TPageSlip{1, 7, TrD(31), 1, 2});
   TDModuleTransition* dm = GetDModuleTransition();
   dm->BuildSalesTransitionTable(TrD(1), TrD(1));
-  EXPECT_EQ(F.Value(QStringLiteral("SELECT COUNT(*) FROM \"~Tran_10\"")).toInt(), 6) << "S1 to S5, S3 twice";
+  EXPECT_EQ(F.Value(QStringLiteral("SELECT COUNT(*) FROM \"~Tran_10\"")).toInt(), 7)
+      << "S1 to S5, S3 twice, and the month's last day";
   EXPECT_EQ(F.Value(QStringLiteral("SELECT SlipKey FROM \"~Tran_10\" WHERE ShopID=2")).toString(),
             QStringLiteral("00002-0000000004"));
   EXPECT_EQ(F.Value(QStringLiteral("SELECT ShopCustomerTypeID FROM \"~Tran_10\" WHERE SlipID=2")).toInt(), 1);
@@ -278,6 +324,13 @@ TEST_F(TransitionPage, CategoryTotalsCountSlipsLinesOrQuantities) {
   ASSERT_NE(cut, nullptr);
   EXPECT_EQ(cut->Value, 2);
   EXPECT_EQ(cut->Value2, 4000);
+  // The goods lines of the months.
+  dm->BuildTransitionTables(5, 0, 9999, 0, TrD(1), TrD(1));
+  table = dm->GetTransitionTable(5, 0, 9999, toMale | toFemale, &months, nullptr);
+  const TValueTableElement* shampoo = table->GetCell(months.GetItem(0), ItemCategoryList->FindByID(20));
+  ASSERT_NE(shampoo, nullptr);
+  EXPECT_EQ(shampoo->Value, 1);
+  EXPECT_EQ(shampoo->Value2, 1500);
 }
 
 TEST_F(TransitionPage, ACustomerOfAnotherShopIsCountedWithHisOwnRecord) {
@@ -329,6 +382,68 @@ TEST_F(TransitionPage, TheTotalsTableWithSharesAndThePie) {
   EXPECT_FALSE(p->PanelType->isVisibleTo(p));
   Show(9);
   EXPECT_EQ(p->Caption(), QStringLiteral("男女別集計と推移"));
+  // 件数で集計: the technique lines, under "件数".
+  Show(4);
+  EXPECT_EQ(g->Cells(1, 0), QStringLiteral("客数"));
+  p->ComboCategoryTotalType->setCurrentIndex(1);
+  Q_EMIT p->ComboCategoryTotalType->activated(1);
+  EXPECT_EQ(g->Cells(1, 0), QStringLiteral("件数"));
+  EXPECT_EQ(g->Cells(1, RowOf(g, QStringLiteral("カット"))), QStringLiteral("3"));
+  Show(5);
+  EXPECT_EQ(g->Cells(1, 0), QStringLiteral("件数"));
+  EXPECT_EQ(g->Cells(1, RowOf(g, QStringLiteral("シャンプー"))), QStringLiteral("3")) << "the quantity";
+}
+
+// The option bits the page's selectors give the totals and the transitions.
+TEST_F(TransitionPage, TheSelectorsGiveTheOptionBits) {
+  const struct {
+    uint8_t Kind;
+    int Sex, CategoryType;
+    bool OmitDuplicates, Tech, New;
+    int Totals, Transition;
+  } cases[] = {
+      {1, 2, 0, false, true, false, toMale | toFemale | toTechCustomersOnly, toMale | toFemale},
+      {1, 0, 0, false, false, true, toMale | toTotalSales | toNewCustomersOnly, toMale | toNewCustomersOnly},
+      {4, 1, 1, false, true, false, toFemale | toCountLines | toTotalSales, toFemale},  // 技術客のみ hidden
+      {5, 2, 0, false, true, false, toMale | toFemale | toCountCustomers | toTotalSales, toMale | toFemale},
+      {6, 2, 0, true, true, false, toMale | toFemale | toDistinctCustomers | toTechCustomersOnly, toMale | toFemale},
+      {2, 2, 0, false, true, true, toMale | toFemale | toTechCustomersOnly, toMale | toFemale},  // 新規のみ hidden
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Kind);
+    if (Page) Page->CBoxNew->setChecked(c.New);
+    TFormTransitionOfCustomer* p = Show(c.Kind);
+    p->ComboSexuality->setCurrentIndex(c.Sex);
+    p->ComboCategoryTotalType->setCurrentIndex(c.CategoryType);
+    p->CBoxOmitDuplicates->setChecked(c.OmitDuplicates);
+    p->CBoxTech->setChecked(c.Tech);
+    if (c.Kind != 2) p->CBoxNew->setChecked(c.New);
+    EXPECT_EQ(p->TotalOptions(), c.Totals);
+    EXPECT_EQ(p->TransitionOptions(), c.Transition);
+  }
+}
+
+// The postal options: full-width and double blanks between the words, stored and read
+// again when the page turns to postal codes.
+TEST_F(TransitionPage, ThePostalSettingsAreStoredAndReadAgain) {
+  TFormTransitionOfCustomer* p = Show(6);
+  EXPECT_EQ(GetDModuleTransition()->PostNoMinCount, 1) << "the default";
+  p->EBoxOmitAddress->setText(QStringLiteral("中央区　 北  一条"));
+  p->SBoxPostNoMinCount->setValue(4);
+  p->CBoxOmitDuplicates->setChecked(true);
+  p->ButtonApplyPostNoSetting->Click();
+  EXPECT_EQ(GetDModuleTransition()->OmitWords, QStringList({"中央区", "北", "一条"}));
+  GetDModuleTransition()->PostNoMinCount = 0;
+  GetDModuleTransition()->OmitWords.clear();
+  p->CBoxOmitDuplicates->setChecked(false);
+  Show(1);
+  Show(6);
+  EXPECT_EQ(GetDModuleTransition()->PostNoMinCount, 4);
+  EXPECT_EQ(p->EBoxOmitAddress->text(), QStringLiteral("中央区 北 一条"));
+  EXPECT_TRUE(p->CBoxOmitDuplicates->isChecked());
+  EXPECT_FALSE(p->PageMain->isTabVisible(p->PageMain->indexOf(p->SheetTransition)));
+  Show(1);
+  EXPECT_TRUE(p->PageMain->isTabVisible(p->PageMain->indexOf(p->SheetTransition)));
 }
 
 TEST_F(TransitionPage, TheTransitionSheetColumnsAndBars) {
@@ -349,20 +464,37 @@ TEST_F(TransitionPage, TheTransitionSheetColumnsAndBars) {
   EXPECT_FALSE(p->Bars()[0]->FullHeight);
   p->CBoxMax100Per->click();
   EXPECT_TRUE(p->Bars()[0]->FullHeight);
+  // With 未入力を表示 the unknown visits join the shares' base.
+  p->CBoxShowUnknown->click();
+  p->SetTransitionTerm(TrD(1), TrD(1));
+  EXPECT_EQ(g->Cells(3, east), QStringLiteral("60.0%"));
+  EXPECT_EQ(g->Cells(3, RowOf(g, QStringLiteral("（未入力）"))), QStringLiteral("20.0%"));
+  EXPECT_EQ(p->Bars()[0]->Total, 5);
+  EXPECT_TRUE(p->Bars()[0]->FullHeight) << "the switch holds for the next load";
+  // The sheet's CSV: both header rows, the rows, and the bar row without figures.
+  const QString csv = F.File(QStringLiteral("months.csv"));
+  Dialogs.Push(TDialogAnswer::Choice(TDialogKind::SaveFile, csv));
+  p->ButtonExport->Click();
+  QStringList lines = FromCp932(ReadBytes(csv)).split(QStringLiteral("\r\n"));
+  lines.removeAll(QString());
+  ASSERT_EQ(lines.size(), g->RowCount());
+  EXPECT_EQ(lines[0], QStringLiteral("2024年,5月,,"));
+  EXPECT_EQ(lines[1], QStringLiteral(",客数,売上,割合"));
+  EXPECT_EQ(lines.last(), QStringLiteral(",,,"));
   p->SetTransitionTerm(TrD(1), EncodeDate(2024, 4, 1));
   EXPECT_EQ(g->ColCount(), 2) << "a reversed range: the captions only";
   EXPECT_TRUE(p->Bars().empty());
 }
 
 // A slip of the last day of the last month (5/31), with visit reason 1 and staff 2 on the
-// slip but staff 1 on its visit type.
+// slip but staff 1 on its one visit type, エステ.
 TEST_F(TransitionPage, TheMonthsReachTheLastDayAndTheReasonsReadTheSlips) {
   TAnalysisPageFolder::AddListItem(ReasonList, 1, QStringLiteral("紹介"));
   TPageSlip s{1, 7, TrD(31), 1, 2};
   s.StaffID = 2;
   s.ReasonID = 1;
   F.AddSlip(s);
-  F.Exec(QStringLiteral("UPDATE Slip_V SET StaffID=1 WHERE SlipID=7"));
+  F.Exec(QStringLiteral("UPDATE Slip_V SET StaffID=1, VisitTypeID=2 WHERE SlipID=7"));
   TDModuleTransition* dm = GetDModuleTransition();
   TDateItemList months(true);
   months.AddItem(TDateItem::NewForDate(TrD(1)).release(), false);
@@ -373,20 +505,39 @@ TEST_F(TransitionPage, TheMonthsReachTheLastDayAndTheReasonsReadTheSlips) {
   ASSERT_TRUE(cell);
   EXPECT_EQ(cell->Value, 1) << "the slips of the month's last day, by the slip's reason";
 
-  // The visit list of the reasons with a staff filter reads the slip's own staff member.
-  const TTransitionFilter f{2, 0, 9999, toMale | toFemale, 2, TrD(1), EndOfTheDay(TrD(31)), 0};
-  TDataSetCloser close(dm->QueryTool);
-  dm->QueryTool.Close();
-  dm->QueryTool.SetSQLText(TDModuleTransition::VisitListSQL(f, QString()));
-  dm->QueryTool.Open();
-  QStringList slips;
-  for (; !dm->QueryTool.Eof(); dm->QueryTool.Next())
-    slips << dm->QueryTool.FieldByName(QStringLiteral("SlipID")).AsString();
-  EXPECT_EQ(slips, (QStringList{"2", "7"}));
+  // The visit lists read staff and visit type where their totals do: the reasons without a
+  // visit type on the slip, else (and the slip fields always) on the visit-type rows.
+  const struct {
+    const char* Name;
+    TTransitionFilter Filter;
+    QStringList Slips;
+  } lists[] = {
+      {"reasons, staff 2", {2, 0, 9999, toMale | toFemale, 2, TrD(1), EndOfTheDay(TrD(31)), 0}, {"2", "7"}},
+      {"reasons of ヘア", {2, 0, 9999, toMale | toFemale, 0, TrD(1), EndOfTheDay(TrD(31)), 1}, {"1", "2", "3", "4", "5"}},
+      {"jobs, staff 1", {1, 0, 9999, toMale | toFemale, 1, TrD(1), EndOfTheDay(TrD(31)), 0}, {"1", "3", "4", "5", "7"}},
+  };
+  for (const auto& l : lists) {
+    SCOPED_TRACE(l.Name);
+    TDataSetCloser close(dm->QueryTool);
+    dm->QueryTool.Close();
+    dm->QueryTool.SetSQLText(TDModuleTransition::VisitListSQL(l.Filter, QString()));
+    dm->QueryTool.Open();
+    QStringList slips;
+    for (; !dm->QueryTool.Eof(); dm->QueryTool.Next())
+      slips << dm->QueryTool.FieldByName(QStringLiteral("SlipID")).AsString();
+    EXPECT_EQ(slips, l.Slips);
+  }
 }
 
 TEST_F(TransitionPage, TheItemSelectionIsStoredPerKind) {
   TFormTransitionOfCustomer* p = Show(0);
+  EXPECT_FALSE(p->PanelListItems->isVisibleTo(p));
+  p->ButtonSelectFields->Click();
+  EXPECT_TRUE(p->PanelListItems->isVisibleTo(p));
+  EXPECT_EQ(p->PanelListItems->maximumWidth(), 160);
+  p->ButtonSelectFields->Click();
+  EXPECT_FALSE(p->PanelListItems->isVisibleTo(p)) << "the second click closes it";
+  EXPECT_EQ(p->PanelListItems->maximumWidth(), 0);
   p->ButtonSelectFields->Click();
   ASSERT_EQ(p->CLBoxListItems->count(), 2);
   p->CLBoxListItems->item(1)->setCheckState(Qt::Unchecked);
@@ -432,6 +583,10 @@ TEST_F(TransitionPage, TheCustomerListsOfARow) {
   g->SetRow(RowOf(g, QStringLiteral("東区")));
   p->ButtonCustomerList->Click();
   EXPECT_EQ(ListedKeys(), QStringList({"1-1", "1-4"}));
+  // 合計 lists every customer the totals counted.
+  g->SetRow(RowOf(g, QStringLiteral("合計")));
+  p->ButtonCustomerList->Click();
+  EXPECT_EQ(ListedKeys(), QStringList({"1-1", "1-2", "1-3", "1-4"}));
   // A category row (the statement wrapped in the customer keys).
   Show(4);
   g->SetRow(RowOf(g, QStringLiteral("カラー")));
@@ -486,6 +641,7 @@ TEST_F(TransitionPage, TheVisitListColumnsExportAndPrint) {
   taxed.StaffID = 44;  // no longer in the staff master
   taxed.NamedStaffID = 44;
   F.AddSlip(taxed);
+  F.Exec(QStringLiteral("UPDATE Slip_R SET ItemSalesWithoutTax=1100 WHERE SlipID=7"));
   TFormSlipList2* list = GetFormSlipList2();
   list->SetTitle(QStringLiteral("一覧"));
   list->ShowWithSQL(QStringLiteral("SELECT R.*, C.Birthday FROM \"Slip_R.db\" R LEFT OUTER JOIN \"Customer.db\" C ON "
@@ -495,6 +651,8 @@ TEST_F(TransitionPage, TheVisitListColumnsExportAndPrint) {
   TStringGrid* g = list->GridSlip;
   const int row = g->RowCount() - 1;
   EXPECT_EQ(g->Cells(10, row), QStringLiteral("10,000"));
+  EXPECT_EQ(g->Cells(8, row), QStringLiteral("9,818")) << "10,800 less the tax in it";
+  EXPECT_EQ(g->Cells(9, row), QStringLiteral("1,000"));
   EXPECT_EQ(g->Cells(7, row), QStringLiteral("(44)"));
   EXPECT_EQ(g->Cells(0, row), QStringLiteral("05月28日(火)"));
   EXPECT_EQ(g->ColWidths(1), -1) << "every slip at the customer's own shop";
