@@ -23,6 +23,8 @@
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTextBrowser>
+#include <QTextDocument>
+#include <QUrl>
 
 namespace vesmar::test {
 namespace {
@@ -418,6 +420,30 @@ TEST_F(OrderListTest, AReceiptThatFailsHalfWayChangesNothing) {
   EXPECT_EQ(page->GridOrder->Cells(4, page->GridOrder->Row()), U("未入荷"));
 }
 
+// A cancellation whose order cannot be stored keeps the receipt's rows and the state 1.
+TEST_F(OrderListTest, ACancellationThatFailsHalfWayChangesNothing) {
+  const int id = f.StoreOrder(4, {{1, 3}, {2, 2}}, OrderDay);
+  Show();
+  ASSERT_TRUE(Select(id));
+  f.Dialogs.Push(TDialogAnswer::Message(mrYes));
+  page->ButtonOrderToStockClick();
+  ASSERT_EQ(f.Value(F("SELECT COUNT(*) FROM Stock WHERE OrderID = ?"), {id}).toInt(), 2);
+  f.Session().ExecNative(F("CREATE TRIGGER goods_refuse BEFORE INSERT ON %1 BEGIN SELECT RAISE(ABORT, 'refused'); END")
+                             .arg(f.Session().TableIdent(F("Order.db"))));
+  StockChanged = false;
+  f.Dialogs.Push(TDialogAnswer::Message(mrYes));
+  f.Dialogs.Push(TDialogAnswer::Message(mrOk));
+  page->ButtonCancelStockClick();
+  EXPECT_TRUE(f.Dialogs.Log()[f.Dialogs.Log().size() - 2].Text.endsWith(U("の入庫を取り消します。よろしいですか？")));
+  EXPECT_EQ(f.Dialogs.Last().Type, TMsgDlgType::mtError);
+  EXPECT_FALSE(f.Dialogs.Last().Text.contains(F("refused")));
+  EXPECT_EQ(f.Value(F("SELECT COUNT(*) FROM Stock WHERE OrderID = ?"), {id}).toInt(), 2) << "the rows stay";
+  EXPECT_EQ(f.Value(F("SELECT StockStatus FROM \"Order\" WHERE OrderID = ?"), {id}).toInt(), 1);
+  EXPECT_EQ(page->RowOrder(page->GridOrder->Row())->StockStatus, 1);
+  EXPECT_EQ(page->GridOrder->Cells(4, page->GridOrder->Row()), U("入荷済"));
+  EXPECT_FALSE(StockChanged);
+}
+
 // Column 8 shows the latest mail; the history lists every mail, latest first; the viewer gets
 // the sheet under escaped texts and the log, and its files are gone afterwards.
 TEST_F(OrderListTest, TheMailColumnTheHistoryAndTheViewer) {
@@ -426,14 +452,16 @@ TEST_F(OrderListTest, TheMailColumnTheHistoryAndTheViewer) {
   ASSERT_TRUE(GetDModuleItems()->LoadOrder(1, id, order.get()));
   TempFolder logs;
   WriteBytes(logs.File(F("smtp.log")), QByteArray("250 OK\r\n"));
-  GetDModuleItems()->AddOrderMailLog(order.get(), F("a@x.example"), OrderDay + 0.4, U("注文書 <b>銀座</b>"),
-                                     F("<HTML><BODY><P>first</P></BODY></HTML>"), logs.File(F("smtp.log")));
+  GetDModuleItems()->AddOrderMailLog(order.get(), F("<i>a@x.example</i>"), OrderDay + 0.4, U("注文書 <b>銀座</b>"),
+                                     F("<HTML><BODY><P>first</P><IMG src=\"%1\"></BODY></HTML>")
+                                         .arg(QUrl::fromLocalFile(logs.File(F("smtp.log"))).toString()),
+                                     logs.File(F("smtp.log")));
   GetDModuleItems()->AddOrderMailLog(order.get(), F("b@x.example"), OrderDay + 0.625, U("注文書 <b>銀座</b>"),
                                      F("<HTML><BODY><P>second</P></BODY></HTML>"), QString());
   Show();
   EXPECT_EQ(page->GridOrder->Cells(8, 1), U("メール送信済み(2024/05/10 15:00)"));
   EXPECT_EQ(page->GridMailList->Cells(4, 1), F("b@x.example"));
-  EXPECT_EQ(page->GridMailList->Cells(4, 2), F("a@x.example"));
+  EXPECT_EQ(page->GridMailList->Cells(4, 2), F("<i>a@x.example</i>"));
   page->PageOrder->setCurrentWidget(page->SheetMailList);
   page->GridMailList->SetRow(2);
   page->UpdateViewMailButton();
@@ -443,6 +471,8 @@ TEST_F(OrderListTest, TheMailColumnTheHistoryAndTheViewer) {
   f.Dialogs.Push(TDialogAnswer::FormDriven([&](QDialog& form) {
     auto& v = static_cast<TMailViewer&>(form);
     html = v.WBBody->toHtml();
+    // The viewer fetches nothing the sheet points to, not even a file of this PC.
+    EXPECT_FALSE(v.WBBody->loadResource(QTextDocument::ImageResource, QUrl::fromLocalFile(v.LogFile)).isValid());
     log = v.MemoLog->toPlainText();
     logShown = v.PageMail->isTabVisible(v.PageMail->indexOf(v.SheetLog));
     EXPECT_TRUE(QFile::exists(v.BodyFile));
@@ -451,6 +481,7 @@ TEST_F(OrderListTest, TheMailColumnTheHistoryAndTheViewer) {
   page->ButtonViewMailClick();
   EXPECT_TRUE(html.contains(F("first")));
   EXPECT_TRUE(html.contains(F("&lt;b&gt;"))) << "the subject is text, not markup";
+  EXPECT_TRUE(html.contains(F("&lt;i&gt;a@x.example"))) << "the recipient too";
   EXPECT_TRUE(logShown);
   EXPECT_EQ(log.trimmed(), F("250 OK"));
   EXPECT_TRUE(QDir(tmp.Path()).entryList(QDir::Files).isEmpty()) << "the viewer's files are removed";

@@ -390,6 +390,33 @@ TEST_F(StockHistoryTest, AnOrderReceiptRowIsCorrectedThroughItsOrder) {
   EXPECT_TRUE(StockChanged);
 }
 
+// A correction whose order cannot be stored leaves the receipt's rows as they were.
+TEST_F(StockHistoryTest, AFailedOrderCorrectionKeepsTheRows) {
+  const int id = f.StoreOrder(4, {{1, 3}, {2, 2}}, StockDay - 3);
+  auto order = TOrder::New();
+  ASSERT_TRUE(GetDModuleItems()->LoadOrder(1, id, order.get()));
+  ASSERT_TRUE(GetDModuleItems()->ReceiveOrder(order.get()));
+  const QStringList before = f.StockRows();
+  f.Session().ExecNative(F("CREATE TRIGGER goods_refuse BEFORE INSERT ON %1 BEGIN SELECT RAISE(ABORT, 'refused'); END")
+                             .arg(f.Session().TableIdent(F("Order.db"))));
+  page->RunLoadData();
+  page->GridData->SetRow(1);
+  f.Dialogs.Push(TDialogAnswer::Message(mrYes));
+  f.Dialogs.Push(TDialogAnswer::FormDriven([](QDialog& form) {
+    auto& d = static_cast<TMakeOrderDlg&>(form);
+    for (int r = 1; r < d.GridItem->RowCount(); ++r)
+      if (d.RowItem(r) && d.RowItem(r)->ID() == 1) d.GridItemSetEditText(TMakeOrderDlg::CountCol, r, F("6"));
+    d.ButtonOK->Click();
+    return d.ModalResult();
+  }));
+  f.Dialogs.Push(TDialogAnswer::Message(mrOk));
+  page->ButtonEditStockClick();
+  EXPECT_EQ(f.Dialogs.Last().Type, TMsgDlgType::mtError);
+  EXPECT_FALSE(f.Dialogs.Last().Text.contains(F("refused")));
+  EXPECT_EQ(f.StockRows(), before);
+  EXPECT_EQ(f.Value(F("SELECT OrderCount FROM Order_I WHERE OrderID = ? AND ItemID = 1"), {id}).toInt(), 3);
+}
+
 // Printed, the history keeps the grid's rows with the day once; the title and output day.
 TEST_F(StockHistoryTest, ThePrintReadsBackFromPdf) {
   ASSERT_TRUE(HasProgram(F("pdftotext")));
