@@ -122,6 +122,8 @@ TEST_F(MakeOrderTest, ASupplierChangeKeepsTheCountsTyped) {
     d.ComboSupplier->setCurrentIndex(d.ComboSupplier->findText(U("美容商事")));
     d.ComboSupplierChange();
     EXPECT_EQ(MakeOrderShown(d), QList<int>({1, 2}));
+    EXPECT_EQ(d.GridItem->Cells(0, 1), U("シャンプー"));
+    EXPECT_EQ(d.GridItem->Cells(0, 2), QString()) << "the category on its first row only";
     EXPECT_EQ(d.RadioToItems.size(), 3) << "御中 and the two persons";
     d.GridItemSetEditText(TMakeOrderDlg::CountCol, MakeOrderRow(d, 1), F("2"));
     d.ComboSupplier->setCurrentIndex(d.ComboSupplier->findText(U("東京化粧品")));
@@ -154,6 +156,9 @@ TEST_F(MakeOrderTest, TaxIncludedTotals) {
       EXPECT_EQ(d.LabelTax->text().endsWith(u')'), included);
       EXPECT_EQ(d.LabelTotalCostWithTax->isHidden(), included);
       EXPECT_EQ(d.Order()->GetTax(), included ? Currency(68) : Currency(75));
+      EXPECT_EQ(d.LabelTotalCostWithoutTax->text(), Format(F("%m"), {d.Order()->GetSubtotal()}));
+      EXPECT_TRUE(d.LabelTotalCostWithoutTax->text().contains(F("750")))
+          << d.LabelTotalCostWithoutTax->text().toStdString();
       return int(mrCancel);
     });
   }
@@ -273,6 +278,8 @@ TEST_F(OrderPrintTest, TheContactTextEndsWithTheStaffWhenThereIsOne) {
   order->TaxType = 2;
   EXPECT_EQ(report.RowTexts(1), QStringList(5, QString()));
   EXPECT_EQ(report.TotalRowTexts(1)[1], FormatCurr(F(",0"), order->GetSubtotal()));
+  order->Shop = nullptr;
+  EXPECT_EQ(report.ShopInfoText(), QString()) << "an order without a shop has no contact text";
 }
 
 // ---------------------------------------------------------------- the order list
@@ -324,6 +331,9 @@ TEST_F(OrderListTest, TheTotalsFollowTheMoreFrequentTaxType) {
   EXPECT_EQ(page->LabelCaptionWithoutTax->text(), U("合計"));
   EXPECT_EQ(page->LabelCaptionTax->text(), U("(消費税)"));
   EXPECT_TRUE(page->LabelTotalOrderWithTax->text().isEmpty());
+  EXPECT_EQ(page->LabelTotalOrderWithoutTax->text(), Format(F("%m"), {page->Orders()->GetSubtotalTotal()}));
+  EXPECT_EQ(page->LabelOrderTax->text(), Format(F("%m"), {page->Orders()->GetTaxTotal()}));
+  EXPECT_GT(page->Orders()->GetTaxTotal(), Currency());
   EXPECT_EQ(page->GridOrder->Cells(5, 0), U("合計"));
   EXPECT_EQ(page->GridOrder->Cells(6, 0), U("(消費税)"));
   EXPECT_EQ(page->GridOrder->ColWidths(7), -1);
@@ -334,6 +344,8 @@ TEST_F(OrderListTest, TheTotalsFollowTheMoreFrequentTaxType) {
   page->LoadOrders();
   EXPECT_EQ(page->TaxDisplay, 1);
   EXPECT_EQ(page->LabelCaptionWithTax->text(), U("合計(税込)"));
+  EXPECT_EQ(page->LabelOrderTax->text(), Format(F("%m"), {page->Orders()->GetTaxTotal()}));
+  EXPECT_EQ(page->LabelTotalOrderWithTax->text(), Format(F("%m"), {page->Orders()->GetTotalTotal()}));
   EXPECT_GT(page->GridOrder->ColWidths(7), 0);
   EXPECT_EQ(page->LabelCount->text(), F("5"));
 }
@@ -485,6 +497,20 @@ TEST_F(OrderListTest, TheMailColumnTheHistoryAndTheViewer) {
   EXPECT_TRUE(logShown);
   EXPECT_EQ(log.trimmed(), F("250 OK"));
   EXPECT_TRUE(QDir(tmp.Path()).entryList(QDir::Files).isEmpty()) << "the viewer's files are removed";
+
+  // A stored mail without a send time is listed but opens nothing.
+  f.Session().ExecNative(F("INSERT INTO OrderMailLog (ShopID, OrderID, MailID, Status, \"Date\", SupplierID, MailType, "
+                           "SendTime, Subject, \"To\", Body) VALUES (1, ?, 3, 0, ?, 4, 1, NULL, 's', 't', '<P>x</P>')"),
+                         {id, OrderDay});
+  Show();
+  page->PageOrder->setCurrentWidget(page->SheetMailList);
+  ASSERT_EQ(page->GridMailList->Cells(5, 3), QString());
+  page->GridMailList->SetRow(3);
+  page->UpdateViewMailButton();
+  EXPECT_FALSE(page->ButtonViewMail->isEnabled());
+  const auto asked = f.Dialogs.Log().size();
+  page->ButtonViewMailClick();
+  EXPECT_EQ(f.Dialogs.Log().size(), asked);
 }
 
 // Choosing another year takes effect at the next tab change.
@@ -492,6 +518,8 @@ TEST_F(OrderListTest, AYearChangeAloneDoesNotReload) {
   f.StoreOrder(4, {{1, 1}}, EncodeDate(2023, 5, 3));
   f.StoreOrder(4, {{1, 1}}, OrderDay);
   Show();
+  EXPECT_TRUE(page->RadioMonth->isChecked());
+  EXPECT_FALSE(page->RadioSupplier->isChecked());
   ASSERT_EQ(page->ComboYear->count(), 2);
   EXPECT_EQ(page->Orders()->Count(), 1);
   page->ComboYear->setCurrentIndex(0);
@@ -505,6 +533,10 @@ TEST_F(OrderListTest, AYearChangeAloneDoesNotReload) {
   // The supplier list of the year.
   page->RadioSupplier->click();
   EXPECT_EQ(page->TabsMain->count(), 2);
+  page->SetListMode(0);
+  EXPECT_TRUE(page->RadioMonth->isChecked()) << "the mode shows in its button";
+  page->SetListMode(1);
+  EXPECT_TRUE(page->RadioSupplier->isChecked());
   EXPECT_EQ(page->Title(), U("注文書一覧 2023年度 美容商事"));
   EXPECT_EQ(page->Orders()->Count(), 1);
 }

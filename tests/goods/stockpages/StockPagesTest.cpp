@@ -22,6 +22,7 @@
 #include <QRadioButton>
 #include <QRegularExpression>
 #include <QTabBar>
+#include <QTest>
 
 namespace vesmar::test {
 namespace {
@@ -99,38 +100,47 @@ TEST_F(StockEntryTest, StockInWritesOneRowPerCountedItem) {
   EXPECT_EQ(f.Value(F("SELECT COUNT(*) FROM Stock WHERE \"Date\" = ? AND InKind = 2"), {StockDay}).toInt(), 2);
 }
 
-// In and out with in counts typed and 入庫 switched off: Yes clears them, No keeps them,
-// Cancel goes back to the grid; with both sides off OK cannot be pressed.
+// In and out with counts typed on a side that is then switched off: Yes clears them, No
+// keeps them, Cancel goes back to the grid; one unit typed is asked for too. With both sides
+// off OK cannot be pressed.
 TEST_F(StockEntryTest, CountsOfASideSwitchedOffAreAskedFor) {
   struct TCase {
+    bool InSide;
+    const char* Typed;
     int Answer;
     bool Closed;
-    int InCount;
+    int Count;
   };
-  for (const TCase& c : {TCase{mrYes, true, 0}, TCase{mrNo, true, 3}, TCase{mrCancel, false, 3}}) {
-    SCOPED_TRACE(c.Answer);
-    int inCount = -1;
+  const TCase cases[] = {{true, "1", mrYes, true, 0},   {true, "3", mrNo, true, 3},  {true, "3", mrCancel, false, 3},
+                         {false, "2", mrYes, true, 0}, {false, "2", mrNo, true, 2}};
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(testing::Message() << (c.InSide ? "in " : "out ") << c.Typed << " answer " << c.Answer);
+    int count = -1, other = -1;
     bool closed = false;
     f.Dialogs.Push(TDialogAnswer::FormDriven([&](QDialog& form) {
       auto& d = static_cast<TStockEditor&>(form);
       EXPECT_FALSE(d.GroupInputType->isHidden());
-      StockEditorType(d, 1, true, F("3"));
-      StockEditorType(d, 2, false, F("1"));
-      d.CBoxIn->click();
-      EXPECT_TRUE(d.GroupInKind->isHidden());
-      EXPECT_EQ(d.GridItem->ColWidths(d.InCol()), -1);
+      StockEditorType(d, 1, true, c.InSide ? QString::fromLatin1(c.Typed) : F("3"));
+      StockEditorType(d, 2, false, c.InSide ? F("1") : QString::fromLatin1(c.Typed));
+      (c.InSide ? d.CBoxIn : d.CBoxOut)->click();
+      EXPECT_TRUE((c.InSide ? d.GroupInKind : d.GroupOutKind)->isHidden());
+      EXPECT_EQ(d.GridItem->ColWidths(c.InSide ? d.InCol() : d.OutCol()), -1);
       d.ButtonOK->Click();
       closed = d.ModalResult() == mrOk;
-      inCount = d.Movements()->FindByID(1)->InCount;
+      count = c.InSide ? d.Movements()->FindByID(1)->InCount : d.Movements()->FindByID(2)->OutCount;
+      other = c.InSide ? d.Movements()->FindByID(2)->OutCount : d.Movements()->FindByID(1)->InCount;
       if (!closed) d.ButtonCancel->Click();
       return d.ModalResult();
     }));
     f.Dialogs.Push(TDialogAnswer::Message(c.Answer));
     EXPECT_EQ(StockEditor()->ExecuteInOut(), c.Closed);
     EXPECT_EQ(closed, c.Closed);
-    EXPECT_EQ(inCount, c.InCount);
+    EXPECT_EQ(count, c.Count);
+    EXPECT_EQ(other, c.InSide ? 1 : 3) << "the side still on keeps its counts";
+    EXPECT_EQ(f.Dialogs.Pending(), 0) << "the question was asked";
     EXPECT_EQ(f.Dialogs.Last().Type, TMsgDlgType::mtWarning);
-    EXPECT_TRUE(f.Dialogs.Last().Text.startsWith(U("入庫処理が不可ですか、入庫数が入力されています。")));
+    EXPECT_TRUE(f.Dialogs.Last().Text.startsWith(c.InSide ? U("入庫処理が不可ですか、入庫数が入力されています。")
+                                                          : U("出庫処理が不可ですか、出庫数が入力されています。")));
   }
   f.Dialogs.Push(TDialogAnswer::FormDriven([](QDialog& form) {
     auto& d = static_cast<TStockEditor&>(form);
@@ -298,6 +308,38 @@ TEST_F(SimpleStockEditorTest, TheMoneyExclusionGreysAndZeroesTheMoney) {
   EXPECT_FALSE(m->IgnoreTotal());
 }
 
+// A move to another shop: the kinds as stored are chosen, the memo is made again from the
+// shop chosen, and one unit out is enough to choose the out kind. Without a movement nothing
+// opens.
+TEST_F(SimpleStockEditorTest, AMoveToAnotherShopIsNamedAfterIt) {
+  EXPECT_FALSE(SimpleStockEditor()->Execute(nullptr));
+  auto m = TVesmarStockHistory::New();
+  m->SetID(1);
+  m->SetItem(f.Item(1));
+  m->OutCount = 1;
+  m->InKind = 2;
+  m->OutKind = 4;
+  m->RefShopID = 2;
+  m->Memo = U("古いメモ");
+  f.Dialogs.Push(TDialogAnswer::FormDriven([](QDialog& form) {
+    auto& d = static_cast<TFormSimpleStockEditor&>(form);
+    EXPECT_EQ(d.ComboInKind->count(), 4);
+    EXPECT_EQ(d.ComboInKind->currentText(), U("返品"));
+    EXPECT_EQ(d.ComboOutKind->count(), 5) << "no 販売";
+    EXPECT_EQ(d.ComboOutParam->currentText(), U("青山店"));
+    EXPECT_TRUE(d.EBoxMemo->text().isEmpty()) << "made again from the shop";
+    EXPECT_TRUE(d.GroupOutKind->isEnabled()) << "one unit out";
+    EXPECT_FALSE(d.GroupInKind->isEnabled());
+    d.ButtonOK->Click();
+    return d.ModalResult();
+  }));
+  ASSERT_TRUE(SimpleStockEditor()->Execute(m.get()));
+  EXPECT_EQ(m->InKind, 2);
+  EXPECT_EQ(m->OutKind, 4);
+  EXPECT_EQ(m->RefShopID, 2);
+  EXPECT_EQ(m->Memo, U("青山店へ移動"));
+}
+
 // ---------------------------------------------------------------- the stock history
 
 class StockHistoryTest : public ::testing::Test {
@@ -353,11 +395,19 @@ TEST_F(StockHistoryTest, SortingByAHeadingAndTheOrderAfterAReload) {
   f.Row(1, 2, 2, StockDay - 1, 1, 0);
   f.Row(1, 3, 3, StockDay, 3, 0);
   page->RunLoadData();
-  page->SortRows(4);
+  page->resize(1200, 700);
+  page->show();
+  QTest::mouseClick(page->GridData->viewport(), Qt::LeftButton, {}, page->GridData->CellRect(4, 0).center());
   EXPECT_EQ(Column(1), QStringList({F("2"), F("3"), F("1")}));
   EXPECT_EQ(StockListSortColumn, 4);
+  // A click on a data cell selects its row and sorts nothing.
+  QTest::mouseClick(page->GridData->viewport(), Qt::LeftButton, {}, page->GridData->CellRect(4, 3).center());
+  EXPECT_EQ(page->GridData->Row(), 3);
+  EXPECT_EQ(Column(1), QStringList({F("2"), F("3"), F("1")}));
+  page->hide();
   page->SetTerm(EncodeDate(2024, 5, 1), EncodeDate(2024, 5, 20));
   EXPECT_EQ(Column(1), QStringList({F("1"), F("2"), F("3")}));
+  EXPECT_EQ(page->GridData->Row(), 1) << "a reload selects the first row";
   EXPECT_EQ(StockListSortColumn, 4);
   page->SortRows(0);
 }
