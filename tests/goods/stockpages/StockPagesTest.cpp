@@ -354,6 +354,25 @@ class StockHistoryTest : public ::testing::Test {
     for (int r = 1; r < page->GridData->RowCount(); ++r) texts << page->ShownText(col, r);
     return texts;
   }
+  // An order of items 1 (3) and 2 (2) of supplier 4, received.
+  int ReceivedOrder() {
+    const int id = f.StoreOrder(4, {{1, 3}, {2, 2}}, StockDay - 3);
+    auto order = TOrder::New();
+    EXPECT_TRUE(GetDModuleItems()->LoadOrder(1, id, order.get()));
+    EXPECT_TRUE(GetDModuleItems()->ReceiveOrder(order.get()));
+    return id;
+  }
+  // Yes to editing the row's order, then item 1 counted 6 in the make-order dialog and OK.
+  void AnswerOrderCorrection() {
+    f.Dialogs.Push(TDialogAnswer::Message(mrYes));
+    f.Dialogs.Push(TDialogAnswer::FormDriven([](QDialog& form) {
+      auto& d = static_cast<TMakeOrderDlg&>(form);
+      for (int r = 1; r < d.GridItem->RowCount(); ++r)
+        if (d.RowItem(r) && d.RowItem(r)->ID() == 1) d.GridItemSetEditText(TMakeOrderDlg::CountCol, r, F("6"));
+      d.ButtonOK->Click();
+      return d.ModalResult();
+    }));
+  }
   TGoodsPagesFolder f;
   FixedClock clock;
   TFormStockList* page = nullptr;
@@ -415,22 +434,12 @@ TEST_F(StockHistoryTest, SortingByAHeadingAndTheOrderAfterAReload) {
 // Correcting a row of an order's receipt: the order opens in the make-order dialog and, on
 // OK, that order's in rows are replaced by rows of the new counts; other rows stay.
 TEST_F(StockHistoryTest, AnOrderReceiptRowIsCorrectedThroughItsOrder) {
-  const int id = f.StoreOrder(4, {{1, 3}, {2, 2}}, StockDay - 3);
-  auto order = TOrder::New();
-  ASSERT_TRUE(GetDModuleItems()->LoadOrder(1, id, order.get()));
-  ASSERT_TRUE(GetDModuleItems()->ReceiveOrder(order.get()));
+  const int id = ReceivedOrder();
   f.Row(1, 10, 3, StockDay, 1, 0);
   page->RunLoadData();
   ASSERT_TRUE(page->RowMovement(1) && page->RowMovement(1)->OrderID == id);
   page->GridData->SetRow(1);
-  f.Dialogs.Push(TDialogAnswer::Message(mrYes));
-  f.Dialogs.Push(TDialogAnswer::FormDriven([](QDialog& form) {
-    auto& d = static_cast<TMakeOrderDlg&>(form);
-    for (int r = 1; r < d.GridItem->RowCount(); ++r)
-      if (d.RowItem(r) && d.RowItem(r)->ID() == 1) d.GridItemSetEditText(TMakeOrderDlg::CountCol, r, F("6"));
-    d.ButtonOK->Click();
-    return d.ModalResult();
-  }));
+  AnswerOrderCorrection();
   page->ButtonEditStockClick();
   EXPECT_TRUE(f.Dialogs.Log()[0].Text.contains(U("No.%1 の注文書を編集しますか？").arg(id)));
   EXPECT_EQ(f.Dialogs.Log()[0].Type, TMsgDlgType::mtInformation);
@@ -442,23 +451,13 @@ TEST_F(StockHistoryTest, AnOrderReceiptRowIsCorrectedThroughItsOrder) {
 
 // A correction whose order cannot be stored leaves the receipt's rows as they were.
 TEST_F(StockHistoryTest, AFailedOrderCorrectionKeepsTheRows) {
-  const int id = f.StoreOrder(4, {{1, 3}, {2, 2}}, StockDay - 3);
-  auto order = TOrder::New();
-  ASSERT_TRUE(GetDModuleItems()->LoadOrder(1, id, order.get()));
-  ASSERT_TRUE(GetDModuleItems()->ReceiveOrder(order.get()));
+  const int id = ReceivedOrder();
   const QStringList before = f.StockRows();
   f.Session().ExecNative(F("CREATE TRIGGER goods_refuse BEFORE INSERT ON %1 BEGIN SELECT RAISE(ABORT, 'refused'); END")
                              .arg(f.Session().TableIdent(F("Order.db"))));
   page->RunLoadData();
   page->GridData->SetRow(1);
-  f.Dialogs.Push(TDialogAnswer::Message(mrYes));
-  f.Dialogs.Push(TDialogAnswer::FormDriven([](QDialog& form) {
-    auto& d = static_cast<TMakeOrderDlg&>(form);
-    for (int r = 1; r < d.GridItem->RowCount(); ++r)
-      if (d.RowItem(r) && d.RowItem(r)->ID() == 1) d.GridItemSetEditText(TMakeOrderDlg::CountCol, r, F("6"));
-    d.ButtonOK->Click();
-    return d.ModalResult();
-  }));
+  AnswerOrderCorrection();
   f.Dialogs.Push(TDialogAnswer::Message(mrOk));
   page->ButtonEditStockClick();
   EXPECT_EQ(f.Dialogs.Last().Type, TMsgDlgType::mtError);
