@@ -192,6 +192,7 @@ TEST_F(CostTotalTest, CellStylesOnScreenAndPaper) {
     EXPECT_EQ(style.Color, row.color);
     EXPECT_EQ(style.Align, row.align);
     EXPECT_EQ(style.WidenUp, row.widenUp);
+    EXPECT_FALSE(style.Bold) << "no bold type on screen";
   }
   TCellParam cell;
   page->PrintCell(list, 3, 0, cell);
@@ -317,6 +318,8 @@ TEST_F(IncomeStatementTest, HeadOfficeInputIsReadAsWholeYen) {
     EXPECT_EQ(e.GridData->Row(), 5);
     QCoreApplication::sendEvent(e.GridData, &enter);
     EXPECT_EQ(e.GridData->Row(), 5);
+    // Text arriving in a shop cell sets no head-office price.
+    static_cast<TCustomGrid*>(e.GridData)->SetEditText(1, 4, QStringLiteral("999"));
   });
   EXPECT_EQ(total, (QStringList{"合計", "2,700", "12,000", "14,700", "122.50%"}));
   EXPECT_EQ(fills, (QList<TColor>{0xA5BC7E, 0xFFD0D0, 0xAFFAFA, clWhite, clWhite}))

@@ -112,6 +112,11 @@ TEST(DailyTotalList, InvertedPeriodIsRefusedAndTheDatesStay) {
   page->DBoxEndDate->SetDate(EncodeDate(2024, 3, 1));
   EXPECT_THROW(page->DBoxStartDateCloseUp(page->DBoxEndDate), Exception);
   EXPECT_EQ(page->DBoxEndDate->Date(), AprilDay(30));
+  // A new start in its picker keeps the end.
+  page->DBoxStartDate->SetDate(AprilDay(5));
+  page->DBoxStartDateCloseUp(page->DBoxStartDate);
+  EXPECT_EQ(page->StartDate, AprilDay(5));
+  EXPECT_EQ(page->EndDate, AprilDay(30));
 }
 
 TEST(DailyTotalList, MonthButtonsAndMenuAsOnTheShopDailyTotal) {
@@ -318,6 +323,7 @@ TEST(DailyTotalList, RolesChooseTheShop) {
     TDailyListFolder f(ShopDailyIni(row.front, row.office, false, QString(), 2));
     TFormDailyTotalList* page = f.List();
     EXPECT_EQ(page->Shop, ShopList->FindByID(row.shopID));
+    EXPECT_EQ(page->ComboShop->currentText(), ShopList->FindByID(row.shopID)->GetCaption()) << "the shop shows in its list";
     EXPECT_EQ(page->StartShopID, row.shopID);
     EXPECT_EQ(page->PanelOffice->isVisibleTo(page), row.selector);
     EXPECT_EQ(page->ComboShop->itemText(page->ComboShop->count() - 1), QStringLiteral("全店合計"));

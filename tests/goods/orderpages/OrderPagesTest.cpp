@@ -23,6 +23,8 @@
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTextBrowser>
+#include <QTextDocument>
+#include <QUrl>
 
 namespace vesmar::test {
 namespace {
@@ -120,6 +122,8 @@ TEST_F(MakeOrderTest, ASupplierChangeKeepsTheCountsTyped) {
     d.ComboSupplier->setCurrentIndex(d.ComboSupplier->findText(U("美容商事")));
     d.ComboSupplierChange();
     EXPECT_EQ(MakeOrderShown(d), QList<int>({1, 2}));
+    EXPECT_EQ(d.GridItem->Cells(0, 1), U("シャンプー"));
+    EXPECT_EQ(d.GridItem->Cells(0, 2), QString()) << "the category on its first row only";
     EXPECT_EQ(d.RadioToItems.size(), 3) << "御中 and the two persons";
     d.GridItemSetEditText(TMakeOrderDlg::CountCol, MakeOrderRow(d, 1), F("2"));
     d.ComboSupplier->setCurrentIndex(d.ComboSupplier->findText(U("東京化粧品")));
@@ -152,6 +156,9 @@ TEST_F(MakeOrderTest, TaxIncludedTotals) {
       EXPECT_EQ(d.LabelTax->text().endsWith(u')'), included);
       EXPECT_EQ(d.LabelTotalCostWithTax->isHidden(), included);
       EXPECT_EQ(d.Order()->GetTax(), included ? Currency(68) : Currency(75));
+      EXPECT_EQ(d.LabelTotalCostWithoutTax->text(), Format(F("%m"), {d.Order()->GetSubtotal()}));
+      EXPECT_TRUE(d.LabelTotalCostWithoutTax->text().contains(F("750")))
+          << d.LabelTotalCostWithoutTax->text().toStdString();
       return int(mrCancel);
     });
   }
@@ -271,6 +278,8 @@ TEST_F(OrderPrintTest, TheContactTextEndsWithTheStaffWhenThereIsOne) {
   order->TaxType = 2;
   EXPECT_EQ(report.RowTexts(1), QStringList(5, QString()));
   EXPECT_EQ(report.TotalRowTexts(1)[1], FormatCurr(F(",0"), order->GetSubtotal()));
+  order->Shop = nullptr;
+  EXPECT_EQ(report.ShopInfoText(), QString()) << "an order without a shop has no contact text";
 }
 
 // ---------------------------------------------------------------- the order list
@@ -322,6 +331,9 @@ TEST_F(OrderListTest, TheTotalsFollowTheMoreFrequentTaxType) {
   EXPECT_EQ(page->LabelCaptionWithoutTax->text(), U("合計"));
   EXPECT_EQ(page->LabelCaptionTax->text(), U("(消費税)"));
   EXPECT_TRUE(page->LabelTotalOrderWithTax->text().isEmpty());
+  EXPECT_EQ(page->LabelTotalOrderWithoutTax->text(), Format(F("%m"), {page->Orders()->GetSubtotalTotal()}));
+  EXPECT_EQ(page->LabelOrderTax->text(), Format(F("%m"), {page->Orders()->GetTaxTotal()}));
+  EXPECT_GT(page->Orders()->GetTaxTotal(), Currency());
   EXPECT_EQ(page->GridOrder->Cells(5, 0), U("合計"));
   EXPECT_EQ(page->GridOrder->Cells(6, 0), U("(消費税)"));
   EXPECT_EQ(page->GridOrder->ColWidths(7), -1);
@@ -332,6 +344,8 @@ TEST_F(OrderListTest, TheTotalsFollowTheMoreFrequentTaxType) {
   page->LoadOrders();
   EXPECT_EQ(page->TaxDisplay, 1);
   EXPECT_EQ(page->LabelCaptionWithTax->text(), U("合計(税込)"));
+  EXPECT_EQ(page->LabelOrderTax->text(), Format(F("%m"), {page->Orders()->GetTaxTotal()}));
+  EXPECT_EQ(page->LabelTotalOrderWithTax->text(), Format(F("%m"), {page->Orders()->GetTotalTotal()}));
   EXPECT_GT(page->GridOrder->ColWidths(7), 0);
   EXPECT_EQ(page->LabelCount->text(), F("5"));
 }
@@ -418,6 +432,30 @@ TEST_F(OrderListTest, AReceiptThatFailsHalfWayChangesNothing) {
   EXPECT_EQ(page->GridOrder->Cells(4, page->GridOrder->Row()), U("未入荷"));
 }
 
+// A cancellation whose order cannot be stored keeps the receipt's rows and the state 1.
+TEST_F(OrderListTest, ACancellationThatFailsHalfWayChangesNothing) {
+  const int id = f.StoreOrder(4, {{1, 3}, {2, 2}}, OrderDay);
+  Show();
+  ASSERT_TRUE(Select(id));
+  f.Dialogs.Push(TDialogAnswer::Message(mrYes));
+  page->ButtonOrderToStockClick();
+  ASSERT_EQ(f.Value(F("SELECT COUNT(*) FROM Stock WHERE OrderID = ?"), {id}).toInt(), 2);
+  f.Session().ExecNative(F("CREATE TRIGGER goods_refuse BEFORE INSERT ON %1 BEGIN SELECT RAISE(ABORT, 'refused'); END")
+                             .arg(f.Session().TableIdent(F("Order.db"))));
+  StockChanged = false;
+  f.Dialogs.Push(TDialogAnswer::Message(mrYes));
+  f.Dialogs.Push(TDialogAnswer::Message(mrOk));
+  page->ButtonCancelStockClick();
+  EXPECT_TRUE(f.Dialogs.Log()[f.Dialogs.Log().size() - 2].Text.endsWith(U("の入庫を取り消します。よろしいですか？")));
+  EXPECT_EQ(f.Dialogs.Last().Type, TMsgDlgType::mtError);
+  EXPECT_FALSE(f.Dialogs.Last().Text.contains(F("refused")));
+  EXPECT_EQ(f.Value(F("SELECT COUNT(*) FROM Stock WHERE OrderID = ?"), {id}).toInt(), 2) << "the rows stay";
+  EXPECT_EQ(f.Value(F("SELECT StockStatus FROM \"Order\" WHERE OrderID = ?"), {id}).toInt(), 1);
+  EXPECT_EQ(page->RowOrder(page->GridOrder->Row())->StockStatus, 1);
+  EXPECT_EQ(page->GridOrder->Cells(4, page->GridOrder->Row()), U("入荷済"));
+  EXPECT_FALSE(StockChanged);
+}
+
 // Column 8 shows the latest mail; the history lists every mail, latest first; the viewer gets
 // the sheet under escaped texts and the log, and its files are gone afterwards.
 TEST_F(OrderListTest, TheMailColumnTheHistoryAndTheViewer) {
@@ -426,14 +464,16 @@ TEST_F(OrderListTest, TheMailColumnTheHistoryAndTheViewer) {
   ASSERT_TRUE(GetDModuleItems()->LoadOrder(1, id, order.get()));
   TempFolder logs;
   WriteBytes(logs.File(F("smtp.log")), QByteArray("250 OK\r\n"));
-  GetDModuleItems()->AddOrderMailLog(order.get(), F("a@x.example"), OrderDay + 0.4, U("注文書 <b>銀座</b>"),
-                                     F("<HTML><BODY><P>first</P></BODY></HTML>"), logs.File(F("smtp.log")));
+  GetDModuleItems()->AddOrderMailLog(order.get(), F("<i>a@x.example</i>"), OrderDay + 0.4, U("注文書 <b>銀座</b>"),
+                                     F("<HTML><BODY><P>first</P><IMG src=\"%1\"></BODY></HTML>")
+                                         .arg(QUrl::fromLocalFile(logs.File(F("smtp.log"))).toString()),
+                                     logs.File(F("smtp.log")));
   GetDModuleItems()->AddOrderMailLog(order.get(), F("b@x.example"), OrderDay + 0.625, U("注文書 <b>銀座</b>"),
                                      F("<HTML><BODY><P>second</P></BODY></HTML>"), QString());
   Show();
   EXPECT_EQ(page->GridOrder->Cells(8, 1), U("メール送信済み(2024/05/10 15:00)"));
   EXPECT_EQ(page->GridMailList->Cells(4, 1), F("b@x.example"));
-  EXPECT_EQ(page->GridMailList->Cells(4, 2), F("a@x.example"));
+  EXPECT_EQ(page->GridMailList->Cells(4, 2), F("<i>a@x.example</i>"));
   page->PageOrder->setCurrentWidget(page->SheetMailList);
   page->GridMailList->SetRow(2);
   page->UpdateViewMailButton();
@@ -443,6 +483,8 @@ TEST_F(OrderListTest, TheMailColumnTheHistoryAndTheViewer) {
   f.Dialogs.Push(TDialogAnswer::FormDriven([&](QDialog& form) {
     auto& v = static_cast<TMailViewer&>(form);
     html = v.WBBody->toHtml();
+    // The viewer fetches nothing the sheet points to, not even a file of this PC.
+    EXPECT_FALSE(v.WBBody->loadResource(QTextDocument::ImageResource, QUrl::fromLocalFile(v.LogFile)).isValid());
     log = v.MemoLog->toPlainText();
     logShown = v.PageMail->isTabVisible(v.PageMail->indexOf(v.SheetLog));
     EXPECT_TRUE(QFile::exists(v.BodyFile));
@@ -451,9 +493,24 @@ TEST_F(OrderListTest, TheMailColumnTheHistoryAndTheViewer) {
   page->ButtonViewMailClick();
   EXPECT_TRUE(html.contains(F("first")));
   EXPECT_TRUE(html.contains(F("&lt;b&gt;"))) << "the subject is text, not markup";
+  EXPECT_TRUE(html.contains(F("&lt;i&gt;a@x.example"))) << "the recipient too";
   EXPECT_TRUE(logShown);
   EXPECT_EQ(log.trimmed(), F("250 OK"));
   EXPECT_TRUE(QDir(tmp.Path()).entryList(QDir::Files).isEmpty()) << "the viewer's files are removed";
+
+  // A stored mail without a send time is listed but opens nothing.
+  f.Session().ExecNative(F("INSERT INTO OrderMailLog (ShopID, OrderID, MailID, Status, \"Date\", SupplierID, MailType, "
+                           "SendTime, Subject, \"To\", Body) VALUES (1, ?, 3, 0, ?, 4, 1, NULL, 's', 't', '<P>x</P>')"),
+                         {id, OrderDay});
+  Show();
+  page->PageOrder->setCurrentWidget(page->SheetMailList);
+  ASSERT_EQ(page->GridMailList->Cells(5, 3), QString());
+  page->GridMailList->SetRow(3);
+  page->UpdateViewMailButton();
+  EXPECT_FALSE(page->ButtonViewMail->isEnabled());
+  const auto asked = f.Dialogs.Log().size();
+  page->ButtonViewMailClick();
+  EXPECT_EQ(f.Dialogs.Log().size(), asked);
 }
 
 // Choosing another year takes effect at the next tab change.
@@ -461,6 +518,8 @@ TEST_F(OrderListTest, AYearChangeAloneDoesNotReload) {
   f.StoreOrder(4, {{1, 1}}, EncodeDate(2023, 5, 3));
   f.StoreOrder(4, {{1, 1}}, OrderDay);
   Show();
+  EXPECT_TRUE(page->RadioMonth->isChecked());
+  EXPECT_FALSE(page->RadioSupplier->isChecked());
   ASSERT_EQ(page->ComboYear->count(), 2);
   EXPECT_EQ(page->Orders()->Count(), 1);
   page->ComboYear->setCurrentIndex(0);
@@ -474,6 +533,10 @@ TEST_F(OrderListTest, AYearChangeAloneDoesNotReload) {
   // The supplier list of the year.
   page->RadioSupplier->click();
   EXPECT_EQ(page->TabsMain->count(), 2);
+  page->SetListMode(0);
+  EXPECT_TRUE(page->RadioMonth->isChecked()) << "the mode shows in its button";
+  page->SetListMode(1);
+  EXPECT_TRUE(page->RadioSupplier->isChecked());
   EXPECT_EQ(page->Title(), U("注文書一覧 2023年度 美容商事"));
   EXPECT_EQ(page->Orders()->Count(), 1);
 }

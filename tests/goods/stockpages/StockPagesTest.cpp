@@ -22,6 +22,7 @@
 #include <QRadioButton>
 #include <QRegularExpression>
 #include <QTabBar>
+#include <QTest>
 
 namespace vesmar::test {
 namespace {
@@ -99,38 +100,47 @@ TEST_F(StockEntryTest, StockInWritesOneRowPerCountedItem) {
   EXPECT_EQ(f.Value(F("SELECT COUNT(*) FROM Stock WHERE \"Date\" = ? AND InKind = 2"), {StockDay}).toInt(), 2);
 }
 
-// In and out with in counts typed and 入庫 switched off: Yes clears them, No keeps them,
-// Cancel goes back to the grid; with both sides off OK cannot be pressed.
+// In and out with counts typed on a side that is then switched off: Yes clears them, No
+// keeps them, Cancel goes back to the grid; one unit typed is asked for too. With both sides
+// off OK cannot be pressed.
 TEST_F(StockEntryTest, CountsOfASideSwitchedOffAreAskedFor) {
   struct TCase {
+    bool InSide;
+    const char* Typed;
     int Answer;
     bool Closed;
-    int InCount;
+    int Count;
   };
-  for (const TCase& c : {TCase{mrYes, true, 0}, TCase{mrNo, true, 3}, TCase{mrCancel, false, 3}}) {
-    SCOPED_TRACE(c.Answer);
-    int inCount = -1;
+  const TCase cases[] = {{true, "1", mrYes, true, 0},   {true, "3", mrNo, true, 3},  {true, "3", mrCancel, false, 3},
+                         {false, "2", mrYes, true, 0}, {false, "2", mrNo, true, 2}};
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(testing::Message() << (c.InSide ? "in " : "out ") << c.Typed << " answer " << c.Answer);
+    int count = -1, other = -1;
     bool closed = false;
     f.Dialogs.Push(TDialogAnswer::FormDriven([&](QDialog& form) {
       auto& d = static_cast<TStockEditor&>(form);
       EXPECT_FALSE(d.GroupInputType->isHidden());
-      StockEditorType(d, 1, true, F("3"));
-      StockEditorType(d, 2, false, F("1"));
-      d.CBoxIn->click();
-      EXPECT_TRUE(d.GroupInKind->isHidden());
-      EXPECT_EQ(d.GridItem->ColWidths(d.InCol()), -1);
+      StockEditorType(d, 1, true, c.InSide ? QString::fromLatin1(c.Typed) : F("3"));
+      StockEditorType(d, 2, false, c.InSide ? F("1") : QString::fromLatin1(c.Typed));
+      (c.InSide ? d.CBoxIn : d.CBoxOut)->click();
+      EXPECT_TRUE((c.InSide ? d.GroupInKind : d.GroupOutKind)->isHidden());
+      EXPECT_EQ(d.GridItem->ColWidths(c.InSide ? d.InCol() : d.OutCol()), -1);
       d.ButtonOK->Click();
       closed = d.ModalResult() == mrOk;
-      inCount = d.Movements()->FindByID(1)->InCount;
+      count = c.InSide ? d.Movements()->FindByID(1)->InCount : d.Movements()->FindByID(2)->OutCount;
+      other = c.InSide ? d.Movements()->FindByID(2)->OutCount : d.Movements()->FindByID(1)->InCount;
       if (!closed) d.ButtonCancel->Click();
       return d.ModalResult();
     }));
     f.Dialogs.Push(TDialogAnswer::Message(c.Answer));
     EXPECT_EQ(StockEditor()->ExecuteInOut(), c.Closed);
     EXPECT_EQ(closed, c.Closed);
-    EXPECT_EQ(inCount, c.InCount);
+    EXPECT_EQ(count, c.Count);
+    EXPECT_EQ(other, c.InSide ? 1 : 3) << "the side still on keeps its counts";
+    EXPECT_EQ(f.Dialogs.Pending(), 0) << "the question was asked";
     EXPECT_EQ(f.Dialogs.Last().Type, TMsgDlgType::mtWarning);
-    EXPECT_TRUE(f.Dialogs.Last().Text.startsWith(U("入庫処理が不可ですか、入庫数が入力されています。")));
+    EXPECT_TRUE(f.Dialogs.Last().Text.startsWith(c.InSide ? U("入庫処理が不可ですか、入庫数が入力されています。")
+                                                          : U("出庫処理が不可ですか、出庫数が入力されています。")));
   }
   f.Dialogs.Push(TDialogAnswer::FormDriven([](QDialog& form) {
     auto& d = static_cast<TStockEditor&>(form);
@@ -298,6 +308,38 @@ TEST_F(SimpleStockEditorTest, TheMoneyExclusionGreysAndZeroesTheMoney) {
   EXPECT_FALSE(m->IgnoreTotal());
 }
 
+// A move to another shop: the kinds as stored are chosen, the memo is made again from the
+// shop chosen, and one unit out is enough to choose the out kind. Without a movement nothing
+// opens.
+TEST_F(SimpleStockEditorTest, AMoveToAnotherShopIsNamedAfterIt) {
+  EXPECT_FALSE(SimpleStockEditor()->Execute(nullptr));
+  auto m = TVesmarStockHistory::New();
+  m->SetID(1);
+  m->SetItem(f.Item(1));
+  m->OutCount = 1;
+  m->InKind = 2;
+  m->OutKind = 4;
+  m->RefShopID = 2;
+  m->Memo = U("古いメモ");
+  f.Dialogs.Push(TDialogAnswer::FormDriven([](QDialog& form) {
+    auto& d = static_cast<TFormSimpleStockEditor&>(form);
+    EXPECT_EQ(d.ComboInKind->count(), 4);
+    EXPECT_EQ(d.ComboInKind->currentText(), U("返品"));
+    EXPECT_EQ(d.ComboOutKind->count(), 5) << "no 販売";
+    EXPECT_EQ(d.ComboOutParam->currentText(), U("青山店"));
+    EXPECT_TRUE(d.EBoxMemo->text().isEmpty()) << "made again from the shop";
+    EXPECT_TRUE(d.GroupOutKind->isEnabled()) << "one unit out";
+    EXPECT_FALSE(d.GroupInKind->isEnabled());
+    d.ButtonOK->Click();
+    return d.ModalResult();
+  }));
+  ASSERT_TRUE(SimpleStockEditor()->Execute(m.get()));
+  EXPECT_EQ(m->InKind, 2);
+  EXPECT_EQ(m->OutKind, 4);
+  EXPECT_EQ(m->RefShopID, 2);
+  EXPECT_EQ(m->Memo, U("青山店へ移動"));
+}
+
 // ---------------------------------------------------------------- the stock history
 
 class StockHistoryTest : public ::testing::Test {
@@ -311,6 +353,25 @@ class StockHistoryTest : public ::testing::Test {
     QStringList texts;
     for (int r = 1; r < page->GridData->RowCount(); ++r) texts << page->ShownText(col, r);
     return texts;
+  }
+  // An order of items 1 (3) and 2 (2) of supplier 4, received.
+  int ReceivedOrder() {
+    const int id = f.StoreOrder(4, {{1, 3}, {2, 2}}, StockDay - 3);
+    auto order = TOrder::New();
+    EXPECT_TRUE(GetDModuleItems()->LoadOrder(1, id, order.get()));
+    EXPECT_TRUE(GetDModuleItems()->ReceiveOrder(order.get()));
+    return id;
+  }
+  // Yes to editing the row's order, then item 1 counted 6 in the make-order dialog and OK.
+  void AnswerOrderCorrection() {
+    f.Dialogs.Push(TDialogAnswer::Message(mrYes));
+    f.Dialogs.Push(TDialogAnswer::FormDriven([](QDialog& form) {
+      auto& d = static_cast<TMakeOrderDlg&>(form);
+      for (int r = 1; r < d.GridItem->RowCount(); ++r)
+        if (d.RowItem(r) && d.RowItem(r)->ID() == 1) d.GridItemSetEditText(TMakeOrderDlg::CountCol, r, F("6"));
+      d.ButtonOK->Click();
+      return d.ModalResult();
+    }));
   }
   TGoodsPagesFolder f;
   FixedClock clock;
@@ -353,11 +414,19 @@ TEST_F(StockHistoryTest, SortingByAHeadingAndTheOrderAfterAReload) {
   f.Row(1, 2, 2, StockDay - 1, 1, 0);
   f.Row(1, 3, 3, StockDay, 3, 0);
   page->RunLoadData();
-  page->SortRows(4);
+  page->resize(1200, 700);
+  page->show();
+  QTest::mouseClick(page->GridData->viewport(), Qt::LeftButton, {}, page->GridData->CellRect(4, 0).center());
   EXPECT_EQ(Column(1), QStringList({F("2"), F("3"), F("1")}));
   EXPECT_EQ(StockListSortColumn, 4);
+  // A click on a data cell selects its row and sorts nothing.
+  QTest::mouseClick(page->GridData->viewport(), Qt::LeftButton, {}, page->GridData->CellRect(4, 3).center());
+  EXPECT_EQ(page->GridData->Row(), 3);
+  EXPECT_EQ(Column(1), QStringList({F("2"), F("3"), F("1")}));
+  page->hide();
   page->SetTerm(EncodeDate(2024, 5, 1), EncodeDate(2024, 5, 20));
   EXPECT_EQ(Column(1), QStringList({F("1"), F("2"), F("3")}));
+  EXPECT_EQ(page->GridData->Row(), 1) << "a reload selects the first row";
   EXPECT_EQ(StockListSortColumn, 4);
   page->SortRows(0);
 }
@@ -365,22 +434,12 @@ TEST_F(StockHistoryTest, SortingByAHeadingAndTheOrderAfterAReload) {
 // Correcting a row of an order's receipt: the order opens in the make-order dialog and, on
 // OK, that order's in rows are replaced by rows of the new counts; other rows stay.
 TEST_F(StockHistoryTest, AnOrderReceiptRowIsCorrectedThroughItsOrder) {
-  const int id = f.StoreOrder(4, {{1, 3}, {2, 2}}, StockDay - 3);
-  auto order = TOrder::New();
-  ASSERT_TRUE(GetDModuleItems()->LoadOrder(1, id, order.get()));
-  ASSERT_TRUE(GetDModuleItems()->ReceiveOrder(order.get()));
+  const int id = ReceivedOrder();
   f.Row(1, 10, 3, StockDay, 1, 0);
   page->RunLoadData();
   ASSERT_TRUE(page->RowMovement(1) && page->RowMovement(1)->OrderID == id);
   page->GridData->SetRow(1);
-  f.Dialogs.Push(TDialogAnswer::Message(mrYes));
-  f.Dialogs.Push(TDialogAnswer::FormDriven([](QDialog& form) {
-    auto& d = static_cast<TMakeOrderDlg&>(form);
-    for (int r = 1; r < d.GridItem->RowCount(); ++r)
-      if (d.RowItem(r) && d.RowItem(r)->ID() == 1) d.GridItemSetEditText(TMakeOrderDlg::CountCol, r, F("6"));
-    d.ButtonOK->Click();
-    return d.ModalResult();
-  }));
+  AnswerOrderCorrection();
   page->ButtonEditStockClick();
   EXPECT_TRUE(f.Dialogs.Log()[0].Text.contains(U("No.%1 の注文書を編集しますか？").arg(id)));
   EXPECT_EQ(f.Dialogs.Log()[0].Type, TMsgDlgType::mtInformation);
@@ -388,6 +447,23 @@ TEST_F(StockHistoryTest, AnOrderReceiptRowIsCorrectedThroughItsOrder) {
   EXPECT_EQ(f.StockRows(), QStringList({F("3:1/0:0/1:-:"), F("1:6/0:0/0:-:") + memo, F("2:2/0:0/0:-:") + memo}));
   EXPECT_EQ(f.Value(F("SELECT COUNT(*) FROM Stock WHERE OrderID = ? AND SupplierID = 4"), {id}).toInt(), 2);
   EXPECT_TRUE(StockChanged);
+}
+
+// A correction whose order cannot be stored leaves the receipt's rows as they were.
+TEST_F(StockHistoryTest, AFailedOrderCorrectionKeepsTheRows) {
+  const int id = ReceivedOrder();
+  const QStringList before = f.StockRows();
+  f.Session().ExecNative(F("CREATE TRIGGER goods_refuse BEFORE INSERT ON %1 BEGIN SELECT RAISE(ABORT, 'refused'); END")
+                             .arg(f.Session().TableIdent(F("Order.db"))));
+  page->RunLoadData();
+  page->GridData->SetRow(1);
+  AnswerOrderCorrection();
+  f.Dialogs.Push(TDialogAnswer::Message(mrOk));
+  page->ButtonEditStockClick();
+  EXPECT_EQ(f.Dialogs.Last().Type, TMsgDlgType::mtError);
+  EXPECT_FALSE(f.Dialogs.Last().Text.contains(F("refused")));
+  EXPECT_EQ(f.StockRows(), before);
+  EXPECT_EQ(f.Value(F("SELECT OrderCount FROM Order_I WHERE OrderID = ? AND ItemID = 1"), {id}).toInt(), 3);
 }
 
 // Printed, the history keeps the grid's rows with the day once; the title and output day.
