@@ -23,6 +23,7 @@
 #include <QChartView>
 #include <QComboBox>
 #include <QFontMetrics>
+#include <QGraphicsLayout>
 #include <QGraphicsScene>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -695,12 +696,17 @@ void TFormCompareLastYear::PrintCellStyle(TStringGrid* grid, QPainter& canvas, i
 }
 
 void TFormCompareLastYear::PrintChart(QPainter& canvas, const QRect& page, const QString& title) {
-  // The chart laid out at the page's size for the drawing, then given back its screen size.
+  // The chart laid out at the page's size for the drawing (also when its sheet was never
+  // shown), then given back its screen size.
   QChart* chart = Chart();
   const QRectF screen = chart->geometry();
-  chart->setGeometry(QRectF(QPointF(0, 0), QSizeF(page.size())));
+  const auto layOut = [chart](const QRectF& rect) {
+    chart->setGeometry(rect);
+    if (chart->layout()) chart->layout()->activate();
+  };
+  layOut(QRectF(QPointF(0, 0), QSizeF(page.size())));
   chart->scene()->render(&canvas, QRectF(page), QRectF(QPointF(0, 0), QSizeF(page.size())), Qt::IgnoreAspectRatio);
-  chart->setGeometry(screen);
+  layOut(screen);
   canvas.setPen(Qt::black);
   canvas.drawText(page, Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, title);
   ChartCompareLastYear->viewport()->update();

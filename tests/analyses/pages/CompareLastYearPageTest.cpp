@@ -11,6 +11,7 @@
 #include "ui/controls/StringGrid.h"
 
 #include <QBarSet>
+#include <QChart>
 #include <QComboBox>
 #include <QImage>
 #include <QLineSeries>
@@ -181,6 +182,9 @@ TEST(CompareLastYearPage, TheTableOfAYearWithItsGraph) {
   EXPECT_DOUBLE_EQ(page->Series2->at(3).y(), 4);
   EXPECT_DOUBLE_EQ(page->Series3->at(1), 10000) << "February";
   EXPECT_DOUBLE_EQ(page->Series4->at(3), 120000);
+  page->LoadData();
+  EXPECT_EQ(page->Chart()->axes().size(), 3) << "the axes of a load replace those of the last";
+  EXPECT_EQ(page->Chart()->series().size(), 3);
 
   // With tax: the exclusive amounts with 10 % added; the female customers only.
   page->SetTaxType(2);
