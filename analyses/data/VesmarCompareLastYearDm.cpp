@@ -10,6 +10,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -17,20 +18,22 @@ constexpr int kShopCategoryColumns = 12;   // LargeTechCategory_01 .. _12 of the
 constexpr int kStaffCategoryColumns = 30;  // LargeTechCategory_01 .. _30 of the visit-type table
 
 // 1 when the expression equals the value, else 0 (also when it is empty).
+// Every computed column is cast to its type, so that the copy knows its columns' types
+// without reading rows first (and runs as one statement of the engine).
 QString FlagOf(const QString& expression, int value) {
-  return QStringLiteral("CASE WHEN %1=%2 THEN 1 ELSE 0 END").arg(expression).arg(value);
+  return QStringLiteral("CAST(CASE WHEN %1=%2 THEN 1 ELSE 0 END AS INTEGER)").arg(expression).arg(value);
 }
 
 // The 0/1 columns both work tables share, from the alias's customer type, named staff,
 // technique count and claim flag.
 QString SharedFlags(const QString& alias, const QString& techCount) {
-  const QString claim = QStringLiteral("CASE WHEN %1.IsClaim<>0 THEN 1 ELSE 0 END").arg(alias);
+  const QString claim = QStringLiteral("CAST(CASE WHEN %1.IsClaim<>0 THEN 1 ELSE 0 END AS INTEGER)").arg(alias);
   return QStringLiteral("%1.CustomerTypeID, %2 AS IsNew, %3 AS IsRet, %4 AS IsFix, ")
              .arg(alias, FlagOf(alias + QStringLiteral(".CustomerTypeID"), 1),
                   FlagOf(alias + QStringLiteral(".CustomerTypeID"), 2), FlagOf(alias + QStringLiteral(".CustomerTypeID"), 3)) +
-         QStringLiteral("CASE WHEN %1.NamedStaffID IS NOT NULL THEN 1 END AS IsNamed, %1.IsShopCustomer, "
-                        "CASE WHEN %2<>0 THEN 1 END AS IsTech, %1.StaffID, %1.NamedStaffID, %3 AS IsClaim, "
-                        "1-%3 AS IsNotClaim")
+         QStringLiteral("CAST(CASE WHEN %1.NamedStaffID IS NOT NULL THEN 1 END AS INTEGER) AS IsNamed, %1.IsShopCustomer, "
+                        "CAST(CASE WHEN %2<>0 THEN 1 END AS INTEGER) AS IsTech, %1.StaffID, %1.NamedStaffID, %3 AS IsClaim, "
+                        "CAST(1-%3 AS INTEGER) AS IsNotClaim")
              .arg(alias, techCount, claim);
 }
 
@@ -114,31 +117,46 @@ void TDModuleCompareLastYear::ClearStaffSpan() {
 
 // ---- work tables ---------------------------------------------------------------------------
 
-void TDModuleCompareLastYear::MakeWorkTables(int ShopID, int StaffID, TDateTime StartDate, TDateTime EndDate, int Sex) {
-  {
-    TDataSetCloser closer(QueryPre);
-    QueryPre.Close();
-    QStringList categories;
-    for (int id = 1; id <= kShopCategoryColumns; ++id)
-      categories << QStringLiteral("R.LargeTechCategory_%1").arg(id, 2, 10, QLatin1Char('0'));
-    QString sql = QStringLiteral(
-                      "SELECT R.ShopID, R.SlipID, R.\"Date\", EXTRACT(YEAR FROM R.\"Date\") AS Y, "
-                      "EXTRACT(MONTH FROM R.\"Date\") AS M, R.TechSalesWithoutTax, R.ItemSalesWithoutTax, "
-                      "R.TotalSalesWithoutTax, ") +
-                  SharedFlags(QStringLiteral("R"), QStringLiteral("R.TechCount")) + QStringLiteral(", ") +
-                  QStringLiteral("%1 AS IsStaffInt, %2 AS IsCustomerInt, R.IntroducedStaffID, ")
-                      .arg(FlagOf(QStringLiteral("R.IntroducedType"), 1), FlagOf(QStringLiteral("R.IntroducedType"), 2)) +
-                  categories.join(QStringLiteral(", ")) + QStringLiteral("\r\nFROM \"Slip_R.db\" R\r\nWHERE ") +
-                  (ShopID >= 1 ? QStringLiteral("R.ShopID=:SHOPID AND ") : QString()) +
-                  QStringLiteral("R.\"Date\" BETWEEN :START AND :END") + SexCondition(QStringLiteral("R"), Sex);
-    QueryPre.SetSQLText(sql);
-    if (ShopID >= 1) QueryPre.ParamByName(QStringLiteral("SHOPID")).SetAsInteger(ShopID);
-    BindPeriod(QueryPre, StartDate, EndDate);
-    TableCompareLastYear_01.Close();
-    BMPre_01.Execute();
-    TableCompareLastYear_01.AddIndex(QString(), QStringLiteral("ShopID;SlipID"), ixPrimary);
+void TDModuleCompareLastYear::CopySlips(int ShopID, const std::vector<std::pair<TDateTime, TDateTime>>& Spans, int Sex) {
+  TDataSetCloser closer(QueryPre);
+  QueryPre.Close();
+  QStringList categories;
+  for (int id = 1; id <= kShopCategoryColumns; ++id)
+    categories << QStringLiteral("R.LargeTechCategory_%1").arg(id, 2, 10, QLatin1Char('0'));
+  QStringList periods;
+  for (size_t i = 0; i < Spans.size(); ++i)
+    periods << (i == 0 ? QStringLiteral("R.\"Date\" BETWEEN :START AND :END")
+                       : QStringLiteral("R.\"Date\" BETWEEN :START%1 AND :END%1").arg(i + 1));
+  QueryPre.SetSQLText(QStringLiteral("SELECT R.ShopID, R.SlipID, R.\"Date\", CAST(EXTRACT(YEAR FROM R.\"Date\") AS INTEGER) AS Y, "
+                                     "CAST(EXTRACT(MONTH FROM R.\"Date\") AS INTEGER) AS M, R.TechSalesWithoutTax, "
+                                     "R.ItemSalesWithoutTax, R.TotalSalesWithoutTax, ") +
+                      SharedFlags(QStringLiteral("R"), QStringLiteral("R.TechCount")) + QStringLiteral(", ") +
+                      QStringLiteral("%1 AS IsStaffInt, %2 AS IsCustomerInt, R.IntroducedStaffID, ")
+                          .arg(FlagOf(QStringLiteral("R.IntroducedType"), 1), FlagOf(QStringLiteral("R.IntroducedType"), 2)) +
+                      categories.join(QStringLiteral(", ")) + QStringLiteral("\r\nFROM \"Slip_R.db\" R\r\nWHERE ") +
+                      (ShopID >= 1 ? QStringLiteral("R.ShopID=:SHOPID AND ") : QString()) +
+                      (periods.size() == 1 ? periods.front() : u'(' + periods.join(QStringLiteral(" OR ")) + u')') +
+                      SexCondition(QStringLiteral("R"), Sex));
+  if (ShopID >= 1) QueryPre.ParamByName(QStringLiteral("SHOPID")).SetAsInteger(ShopID);
+  for (size_t i = 0; i < Spans.size(); ++i) {
+    const QString suffix = i == 0 ? QString() : QString::number(i + 1);
+    QueryPre.ParamByName(QStringLiteral("START") + suffix).SetAsDateTime(Spans[i].first);
+    QueryPre.ParamByName(QStringLiteral("END") + suffix).SetAsDateTime(Spans[i].second);
   }
+  TableCompareLastYear_01.Close();
+  BMPre_01.Execute();
+  TableCompareLastYear_01.AddIndex(QString(), QStringLiteral("ShopID;SlipID"), ixPrimary);
+}
+
+void TDModuleCompareLastYear::MakeWorkTables(int ShopID, int StaffID, TDateTime StartDate, TDateTime EndDate, int Sex) {
+  CopySlips(ShopID, {{StartDate, EndDate}}, Sex);
   if (StaffID > 0 && NeedsStaffTables(StartDate, EndDate, Sex)) BuildStaffTables(StartDate, EndDate, Sex);
+}
+
+void TDModuleCompareLastYear::MakeMonthWorkTables(TDateTime Month, int Sex) {
+  const TDateTime first = StartOfTheMonth(Month), before = IncYear(first, -1);
+  const auto monthEnd = [](TDateTime d) { return EndOfTheMonth(d) + EncodeTime(23, 59, 59, 999); };
+  CopySlips(-1, {{first, monthEnd(first)}, {before, monthEnd(before)}}, Sex);
 }
 
 void TDModuleCompareLastYear::BuildStaffTables(TDateTime StartDate, TDateTime EndDate, int Sex) {
@@ -161,9 +179,9 @@ void TDModuleCompareLastYear::BuildStaffTables(TDateTime StartDate, TDateTime En
   const bool bySex = Sex == 0 || Sex == 1;
   // The sex of a visit is its slip's: a visit type without technique lines keeps it too.
   QueryPre2.SetSQLText(
-      QStringLiteral("SELECT V.ShopID, V.SlipID, V.VisitTypeID, V.\"Date\", EXTRACT(YEAR FROM V.\"Date\") AS Y, "
-                     "EXTRACT(MONTH FROM V.\"Date\") AS M, V.TechSalesWithoutTax, V.ItemSalesWithoutTax, "
-                     "V.TechSalesWithoutTax+V.ItemSalesWithoutTax AS TotalSalesWithoutTax, ") +
+      QStringLiteral("SELECT V.ShopID, V.SlipID, V.VisitTypeID, V.\"Date\", CAST(EXTRACT(YEAR FROM V.\"Date\") AS INTEGER) AS Y, "
+                     "CAST(EXTRACT(MONTH FROM V.\"Date\") AS INTEGER) AS M, V.TechSalesWithoutTax, V.ItemSalesWithoutTax, "
+                     "CAST(V.TechSalesWithoutTax+V.ItemSalesWithoutTax AS MONEY) AS TotalSalesWithoutTax, ") +
       SharedFlags(QStringLiteral("V"), QStringLiteral("T.TechCount")) + QStringLiteral(", ") +
       categories.join(QStringLiteral(", ")) +
       QStringLiteral("\r\nFROM \"Slip_V.db\" V LEFT OUTER JOIN \"~Slip_TechLargeCategory.db\" T ON (V.ShopID=T.ShopID AND "
@@ -196,7 +214,19 @@ void TDModuleCompareLastYear::LoadScores(int StartShopID, int EndShopID, TDateTi
   const bool staff = StaffID > 0;
   TDataSetCloser close1(QueryTool), close2(QueryTool2), close3(QueryTool3);
   QueryTool.Close();
-  QueryTool.SetSQLText(MonthSums(!staff) + QStringLiteral("\r\nFROM ") +
+  // The analysis items are counted in the same pass: at the shop level among the month's
+  // slips that are no claim, at the staff level among the member's technique visits.
+  std::vector<std::pair<const TLargeCategoryAnalyzeItem*, QString>> counted;
+  QString itemSums;
+  for (const TLargeCategoryAnalyzeItem* item : *LargeCategoryAnalyzeItemList) {
+    const QString condition = GetLargeCategoryCondition(item, staff);
+    if (condition.isEmpty()) continue;
+    const QString name = QStringLiteral("Item_%1").arg(counted.size());
+    itemSums += staff ? QStringLiteral(", SUM(CASE WHEN %1 THEN 1 ELSE 0 END) AS %2").arg(condition, name)
+                      : QStringLiteral(", SUM(CASE WHEN C.IsClaim=0 AND %1 THEN 1 ELSE 0 END) AS %2").arg(condition, name);
+    counted.emplace_back(item, name);
+  }
+  QueryTool.SetSQLText(MonthSums(!staff) + (staff ? QString() : itemSums) + QStringLiteral("\r\nFROM ") +
                        (staff ? QStringLiteral("\"~CompareLastYear_02.db\" C") : QStringLiteral("\"~CompareLastYear_01.db\" C")) +
                        QStringLiteral("\r\nWHERE C.ShopID BETWEEN :STARTSHOPID AND :ENDSHOPID AND C.\"Date\" BETWEEN :START AND :END") +
                        (staff ? QStringLiteral(" AND C.StaffID=:STAFFID") : QString()) + QStringLiteral("\r\nGROUP BY C.Y, C.M"));
@@ -208,6 +238,11 @@ void TDModuleCompareLastYear::LoadScores(int StartShopID, int EndShopID, TDateTi
   // within the same shops and with the sex the staff tables were built for.
   std::map<int, std::pair<int, Currency>> intro;
   std::map<int, int> techCustomers;
+  std::map<int, std::vector<int>> itemCounts;  // by year-month, in the order of counted
+  const auto readItems = [&counted, &itemCounts](TQuery& q, int key) {
+    std::vector<int>& counts = itemCounts[key];
+    for (const auto& c : counted) counts.push_back(q.FieldByName(c.second).AsInteger());
+  };
   if (staff) {
     const QString sex = SexCondition(QStringLiteral("T"), StaffSex);
     QueryTool2.Close();
@@ -225,14 +260,17 @@ void TDModuleCompareLastYear::LoadScores(int StartShopID, int EndShopID, TDateTi
                     QueryTool2.FieldByName(QStringLiteral("IntroSales")).AsCurrency()};
     });
     QueryTool3.Close();
-    QueryTool3.SetSQLText(QStringLiteral("SELECT T.Y,T.M,COUNT(T.SlipID) AS CNT\r\n"
-                                         "FROM \"~Slip_TechLargeCategory.db\" T\r\n"
+    QueryTool3.SetSQLText(QStringLiteral("SELECT T.Y,T.M,COUNT(T.SlipID) AS CNT") + itemSums +
+                          QStringLiteral("\r\nFROM \"~Slip_TechLargeCategory.db\" T\r\n"
                                          "WHERE T.StaffID=:STAFFID AND T.ShopID BETWEEN :STARTSHOPID AND :ENDSHOPID") +
                           sex + QStringLiteral("\r\nGROUP BY T.Y,T.M"));
     BindShops(QueryTool3, StartShopID, EndShopID);
     QueryTool3.ParamByName(QStringLiteral("STAFFID")).SetAsInteger(StaffID);
     QueryTool3.Open();
-    ReadByMonth(QueryTool3, [&](int key) { techCustomers[key] = QueryTool3.FieldByName(QStringLiteral("CNT")).AsInteger(); });
+    ReadByMonth(QueryTool3, [&](int key) {
+      techCustomers[key] = QueryTool3.FieldByName(QStringLiteral("CNT")).AsInteger();
+      readItems(QueryTool3, key);
+    });
   }
 
   QueryTool.Open();
@@ -267,26 +305,24 @@ void TDModuleCompareLastYear::LoadScores(int StartShopID, int EndShopID, TDateTi
     sheet->SetCurrency(QStringLiteral("総売上"), money("TotalSales"));
     sheet->OnChange = [this](TObject* sender) { ScoreChanged(sender); };
     sheet->DoChange();
+    if (!staff) readItems(QueryTool, key);
     List->Add(std::move(sheet));
   }
   QueryTool3.Close();
   QueryTool2.Close();
   QueryTool.Close();
 
-  // The share and the count of every analysis item, month by month.
-  for (const TLargeCategoryAnalyzeItem* item : *LargeCategoryAnalyzeItemList) {
-    const QString sql = GetLargeCategoryCountSQL(item, StaffID, StaffSex);
-    if (sql.isEmpty()) continue;
-    QueryTool.Close();
-    QueryTool.SetSQLText(sql);
-    BindShops(QueryTool, StartShopID, EndShopID);
-    QueryTool.Open();
-    ReadByMonth(QueryTool, [&](int key) {
-      TVesmarScore* sheet = List->FindByID(key);
-      if (!sheet) return;  // a month of the other year
-      const int count = QueryTool.FieldByName(QStringLiteral("CNT")).AsInteger();
-      TVesmarGeneralItemList* items = sheet->Items();
-      const int customers = sheet->GetInteger(QStringLiteral("客数"));
+  // The share and the count of every analysis item on the sheets of the months where the
+  // item met a slip.
+  for (const auto& [key, counts] : itemCounts) {
+    TVesmarScore* sheet = List->FindByID(key);
+    if (!sheet) continue;  // a month without figures of its own (staff level)
+    TVesmarGeneralItemList* items = sheet->Items();
+    const int customers = sheet->GetInteger(QStringLiteral("客数"));
+    for (size_t i = 0; i < counted.size(); ++i) {
+      const int count = counts[i];
+      if (count <= 0) continue;
+      const TLargeCategoryAnalyzeItem* item = counted[i].first;
       if (customers > 0) {
         const QString caption = item->GetCaption() + QStringLiteral("比率");
         TVesmarGeneralItem* share = items->FindByCaption(caption);
@@ -297,11 +333,10 @@ void TDModuleCompareLastYear::LoadScores(int StartShopID, int EndShopID, TDateTi
         share->SetAsFloat(static_cast<double>(count) / customers);
         share->DisplayFormat = QStringLiteral("0.0%");
       }
-      TVesmarGeneralItem* counted = items->FindByCaption(item->GetCaption());
-      if (!counted) counted = items->AddItem(item->ID() + 220, item->GetCaption(), svtInteger, TScoreVariant(0));
-      counted->SetAsInteger(count);
-    });
-    QueryTool.Close();
+      TVesmarGeneralItem* number = items->FindByCaption(item->GetCaption());
+      if (!number) number = items->AddItem(item->ID() + 220, item->GetCaption(), svtInteger, TScoreVariant(0));
+      number->SetAsInteger(count);
+    }
   }
 }
 
@@ -326,14 +361,12 @@ void TDModuleCompareLastYear::ScoreChanged(TObject* Sender) {
 
 // ---- analysis items ---------------------------------------------------------------------------
 
-QString TDModuleCompareLastYear::GetLargeCategoryCountSQL(const TLargeCategoryAnalyzeItem* Item, int StaffID,
-                                                          int Sex) const {
+QString TDModuleCompareLastYear::GetLargeCategoryCondition(const TLargeCategoryAnalyzeItem* Item, bool StaffLevel) {
   if (!Item || Item->Categories()->Count() == 0) return {};
-  const bool staff = StaffID > 0;
-  const int first = staff ? 0 : 1, last = staff ? kStaffCategoryColumns : kShopCategoryColumns;
-  const auto column = [staff](int id) {
-    return staff ? QStringLiteral("Cate_0%1").arg(id, 2, 10, QLatin1Char('0'))
-                 : QStringLiteral("LargeTechCategory_%1").arg(id, 2, 10, QLatin1Char('0'));
+  const int first = StaffLevel ? 0 : 1, last = StaffLevel ? kStaffCategoryColumns : kShopCategoryColumns;
+  const auto column = [StaffLevel](int id) {
+    return StaffLevel ? QStringLiteral("Cate_0%1").arg(id, 2, 10, QLatin1Char('0'))
+                      : QStringLiteral("LargeTechCategory_%1").arg(id, 2, 10, QLatin1Char('0'));
   };
   const auto inTable = [first, last](const TVesmarLargeCategory* c) { return c->ID() >= first && c->ID() <= last; };
   const int lines = Item->IsDouble ? 2 : 1;
@@ -351,8 +384,17 @@ QString TDModuleCompareLastYear::GetLargeCategoryCountSQL(const TLargeCategoryAn
     omitted << QStringLiteral("((%1 IS NULL) OR (%1=0) )").arg(column(c->ID()));
   }
   const QString joiner = Item->IsOr ? QStringLiteral(" OR ") : QStringLiteral(" AND ");
-  QString where = QStringLiteral("WHERE C.ShopID BETWEEN :STARTSHOPID AND :ENDSHOPID AND (") + targets.join(joiner) + u')';
-  if (!omitted.isEmpty()) where += QStringLiteral(" AND (") + omitted.join(QStringLiteral(" AND ")) + u')';
+  QString condition = u'(' + targets.join(joiner) + u')';
+  if (!omitted.isEmpty()) condition += QStringLiteral(" AND (") + omitted.join(QStringLiteral(" AND ")) + u')';
+  return condition;
+}
+
+QString TDModuleCompareLastYear::GetLargeCategoryCountSQL(const TLargeCategoryAnalyzeItem* Item, int StaffID,
+                                                          int Sex) const {
+  const bool staff = StaffID > 0;
+  const QString condition = GetLargeCategoryCondition(Item, staff);
+  if (condition.isEmpty()) return {};
+  QString where = QStringLiteral("WHERE C.ShopID BETWEEN :STARTSHOPID AND :ENDSHOPID AND ") + condition;
   if (staff)
     where += QStringLiteral(" AND C.StaffID=%1").arg(StaffID) + SexCondition(QStringLiteral("C"), Sex);
   else

@@ -34,6 +34,9 @@
 
 #include <QString>
 
+#include <utility>
+#include <vector>
+
 class TLargeCategoryAnalyzeItem;
 class TVesmarScore;
 class TVesmarScoreList;
@@ -49,15 +52,22 @@ class TDModuleCompareLastYear : public TDModuleCustom {
   // the staff tables when NeedsStaffTables says so. Raises when the technique-category table
   // could not be built (the staff span is then forgotten).
   void MakeWorkTables(int ShopID, int StaffID, TDateTime StartDate, TDateTime EndDate, int Sex);
+  // "~CompareLastYear_01" for the shop list: every shop's slips of the month and of the same
+  // month a year earlier (the whole month, also for February), nothing between.
+  void MakeMonthWorkTables(TDateTime Month, int Sex);
   // List := one sheet per year-month of the work table within the shops and dates (StaffID
   // above 0: that staff member's visit types). MakeWorkTables must have covered the dates.
   void LoadScores(int StartShopID, int EndShopID, TDateTime StartDate, TDateTime EndDate, int StaffID,
                   TVesmarScoreList* List);
   // Whether a staff request must build the staff tables again.
   bool NeedsStaffTables(TDateTime StartDate, TDateTime EndDate, int Sex) const;
-  // The monthly count statement of an item (Y, M, CNT) over the work table of the level;
-  // empty when the item has no usable condition (see above). Sex as for MakeWorkTables, used
-  // at the staff level (the shop table is built with it).
+  // The condition of an item over the columns of the level's table ("(LargeTechCategory_02>=1)
+  // AND (((LargeTechCategory_07 IS NULL) OR (LargeTechCategory_07=0) ))", "Cate_0nn" for a
+  // staff member); empty when the item has no usable condition (see above).
+  static QString GetLargeCategoryCondition(const TLargeCategoryAnalyzeItem* Item, bool StaffLevel);
+  // The monthly count statement of one item on its own (Y, M, CNT) over the level's table;
+  // empty without a usable condition. Sex as for MakeWorkTables, used at the staff level (the
+  // shop table is built with it). LoadScores counts the items in its month sums instead.
   QString GetLargeCategoryCountSQL(const TLargeCategoryAnalyzeItem* Item, int StaffID, int Sex = 2) const;
   // 客単価 := 技術売上 ÷ 客数 (money of four decimals); the float 0 without customers.
   void ScoreChanged(TObject* Sender);
@@ -81,6 +91,7 @@ class TDModuleCompareLastYear : public TDModuleCustom {
   int StaffTechBuild = -1;
 
  private:
+  void CopySlips(int ShopID, const std::vector<std::pair<TDateTime, TDateTime>>& Spans, int Sex);
   void BuildStaffTables(TDateTime StartDate, TDateTime EndDate, int Sex);
   void ClearStaffSpan();
 };

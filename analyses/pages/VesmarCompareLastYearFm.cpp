@@ -543,7 +543,7 @@ void TFormCompareLastYear::LoadShopList() {
   const TDateTime month = ShopListMonth, monthEnd = MonthEnd(month);
   const bool covered = LoadedStartMonth > 0 && month >= StartOfTheMonth(LoadedStartMonth) && month <= MonthEnd(LoadedEndMonth);
   if (!covered) {
-    dm->MakeWorkTables(-1, -1, IncYear(month, -1), monthEnd, ComboSexuality->currentIndex());
+    dm->MakeMonthWorkTables(month, ComboSexuality->currentIndex());
     LoadedStartMonth = month;
     LoadedEndMonth = monthEnd;
   }

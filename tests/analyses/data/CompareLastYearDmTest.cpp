@@ -193,6 +193,18 @@ TEST_F(CompareLastYearDmTest, MonthSheetsOfBothYears) {
   ids.clear();
   for (const TVesmarScore* s : thisYear) ids.push_back(s->ID());
   EXPECT_EQ(ids, (std::vector<int>{202204, 202302, 202402})) << "male slips only";
+
+  // The shop list's table: the month and the whole same month a year earlier, nothing between.
+  dm->MakeMonthWorkTables(EncodeDate(2024, 2, 10), 2);
+  EXPECT_EQ(Db().SelectValue(QStringLiteral("SELECT GROUP_CONCAT(SlipID) FROM (SELECT SlipID FROM "
+                                            "temp.\"~CompareLastYear_01\" ORDER BY SlipID)"))
+                .toString(),
+            QStringLiteral("8,9"));
+  dm->MakeMonthWorkTables(EncodeDate(2023, 4, 1), 1);
+  EXPECT_EQ(Db().SelectValue(QStringLiteral("SELECT GROUP_CONCAT(SlipID) FROM (SELECT SlipID FROM "
+                                            "temp.\"~CompareLastYear_01\" ORDER BY SlipID)"))
+                .toString(),
+            QStringLiteral("1,3,4,5,6")) << "female slips of April 2023 and April 2022";
 }
 
 TEST_F(CompareLastYearDmTest, ConditionsOfTheAnalysisItems) {
