@@ -248,6 +248,20 @@ TColor TFormCompareLastYear::CellFontColor(const TStringGrid* grid, int col, int
   return CompareCellLook(grid, col, row, false, true).Font;
 }
 
+TColor TFormCompareLastYear::CellBackground(const TStringGrid* grid, int col, int row) {
+  return CompareCellLook(grid, col, row, false, true).Background;
+}
+
+// Column 0 as wide as the widest caption with two blanks (64 at least), column 1 48 wide.
+void TFormCompareLastYear::SizeFixedColumns(TStringGrid* grid) {
+  const QFontMetrics metrics(grid->font());
+  int widest = 64;
+  for (int r = 0; r < grid->RowCount(); ++r)
+    widest = std::max(widest, metrics.horizontalAdvance(grid->Cells(0, r) + QStringLiteral("  ")));
+  grid->SetColWidths(0, widest);
+  grid->SetColWidths(1, 48);
+}
+
 void TFormCompareLastYear::FormCreate() {
   ShopListMonth = StartOfTheMonth(Date());
   GetDModuleAnalyze();  // loads the analysis items
@@ -411,14 +425,7 @@ void TFormCompareLastYear::ShowCompareTable() {
   grid->SetFixedCols(2);
   grid->SetDefaultColWidth(64);
   AutoSizeGridColumns(grid, 64, false, -1, 0);
-  {
-    const QFontMetrics metrics(grid->font());
-    int widest = 64;
-    for (int r = 0; r < grid->RowCount(); ++r)
-      widest = std::max(widest, metrics.horizontalAdvance(grid->Cells(0, r) + QStringLiteral("  ")));
-    grid->SetColWidths(0, widest);
-  }
-  grid->SetColWidths(1, 48);
+  SizeFixedColumns(grid);
   grid->SetScrollBars(ssBoth);
   grid->setVisible(true);
   FDataFilled = true;
@@ -565,18 +572,9 @@ void TFormCompareLastYear::LoadShopList() {
   GridShop->SetColCount(std::max(column, 3));
   GridShop->SetFixedCols(2);
   GridShop->SetDefaultColWidth(64);
-  const QFontMetrics metrics(GridShop->font());
-  int widest = 64;
-  for (int r = 0; r < GridShop->RowCount(); ++r)
-    widest = std::max(widest, metrics.horizontalAdvance(GridShop->Cells(0, r) + QStringLiteral("  ")));
-  GridShop->SetColWidths(0, widest);
-  GridShop->SetColWidths(1, 48);
-  for (int c = 2; c < GridShop->ColCount(); ++c) {
-    int width = std::max(64, metrics.horizontalAdvance(GridShop->Cells(c, 0) + QStringLiteral("  ")));
-    for (int r = 1; r < GridShop->RowCount(); ++r)
-      width = std::max(width, metrics.horizontalAdvance(GridShop->Cells(c, r) + QStringLiteral("  ")));
-    GridShop->SetColWidths(c, width);
-  }
+  // Each shop column as wide as its caption (and its widest figure) with two blanks.
+  AutoSizeGridColumns(GridShop, 64, false, -1, 0);
+  SizeFixedColumns(GridShop);
   GridShop->SetScrollBars(ssBoth);
   GridShop->setVisible(true);
   FShopFilled = true;

@@ -122,6 +122,9 @@ class TFormCompareLastYear : public TFormCustomTransition {
   // The colour a figure is written in, on screen and on paper: blue with the growth mark, red
   // on a ratio row with a percentage, else black.
   static TColor CellFontColor(const TStringGrid* grid, int col, int row);
+  // The background on paper (the screen adds the selection): the header colour in row 0,
+  // then by the parity of the row's group for the caption, label and figure columns.
+  static TColor CellBackground(const TStringGrid* grid, int col, int row);
 
  private:
   void WriteLayout(TStringGrid* grid);
@@ -129,6 +132,7 @@ class TFormCompareLastYear : public TFormCustomTransition {
                       double taxRate);
   void FillRatios(TStringGrid* grid, int col, bool both);
   void SetFieldsPanelWidth(int width);
+  void SizeFixedColumns(TStringGrid* grid);
   void PaintCell(TStringGrid* grid, QPainter& canvas, int col, int row, const QRect& rect, int state);
   int FFieldsWidth = 0;
   bool FDataFilled = false;

@@ -194,6 +194,11 @@ TEST_F(CompareLastYearDmTest, MonthSheetsOfBothYears) {
   for (const TVesmarScore* s : thisYear) ids.push_back(s->ID());
   EXPECT_EQ(ids, (std::vector<int>{202204, 202302, 202402})) << "male slips only";
 
+  // One shop's slips only.
+  dm->MakeWorkTables(1, -1, EncodeDate(2022, 4, 1), End(2024, 3), 2);
+  EXPECT_EQ(Db().SelectValue(QStringLiteral("SELECT COUNT(*) FROM temp.\"~CompareLastYear_01\" WHERE ShopID=1")).toInt(), 8);
+  EXPECT_EQ(Db().SelectValue(QStringLiteral("SELECT COUNT(*) FROM temp.\"~CompareLastYear_01\"")).toInt(), 8);
+
   // The shop list's table: the month and the whole same month a year earlier, nothing between.
   dm->MakeMonthWorkTables(EncodeDate(2024, 2, 10), 2);
   EXPECT_EQ(Db().SelectValue(QStringLiteral("SELECT GROUP_CONCAT(SlipID) FROM (SELECT SlipID FROM "
@@ -306,6 +311,12 @@ TEST_F(CompareLastYearDmTest, StaffTablesAreReusedInsideTheirSpan) {
     dm->MakeWorkTables(-1, 1, s.Start, s.End, s.Sex);
     EXPECT_EQ(tech->BuildNumber() != before, s.Builds) << s.Step;
   }
+  // The wait window around the builds: not to be cancelled, closed when done.
+  EXPECT_EQ(dm->WaitDialog.Caption, QStringLiteral("しばらくお待ちください..."));
+  EXPECT_EQ(dm->WaitDialog.Msg, QStringLiteral("ただいま処理中です。しばらくお待ちください...\r\nこの処理には数分かかる場合があります。"));
+  EXPECT_FALSE(dm->WaitDialog.AllowAbort);
+  EXPECT_EQ(dm->WaitDialog.WaitType(), wtAnimation);
+  EXPECT_FALSE(dm->WaitDialog.Showing());
   EXPECT_FALSE(dm->NeedsStaffTables(from, to, 1));
   EXPECT_TRUE(dm->NeedsStaffTables(from, to + 1, 1));
   EXPECT_TRUE(dm->NeedsStaffTables(from - 1, to, 1));

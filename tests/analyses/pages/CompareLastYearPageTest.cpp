@@ -9,10 +9,12 @@
 #include "platform/inifile/IniFiles.h"
 #include "platform/rtl/Cp932.h"
 #include "ui/controls/StringGrid.h"
+#include "ui/forms/FormUtility.h"
 
 #include <QBarSet>
 #include <QChart>
 #include <QComboBox>
+#include <QValueAxis>
 #include <QImage>
 #include <QLineSeries>
 #include <QListWidget>
@@ -97,6 +99,33 @@ TEST(CompareLastYearPage, RatioCellsTotalsAndTheirColours) {
   EXPECT_EQ(g->Cells(5, 40), QStringLiteral("20.0%"));
   EXPECT_EQ(g->Cells(5, 41), QStringLiteral("-")) << "no month with a share";
 
+  // The cells' backgrounds by group parity (on paper), and the selected cell on screen.
+  g->SetRowCount(8);
+  g->SetColCount(4);
+  const struct {
+    int Row;
+    TColor Caption, Label, Figure;
+  } looks[] = {{1, clGridRowLabel, clGridHighlight, clGridPaleYellow}, {3, clGridRowLabel, clGridHighlight, clGridPaleYellow},
+               {4, clGridHeaderGreen, clGridFixedGreen, clWhite},      {6, clGridHeaderGreen, clGridFixedGreen, clWhite},
+               {7, clGridRowLabel, clGridHighlight, clGridPaleYellow}};
+  for (const auto& l : looks) {
+    EXPECT_EQ(TFormCompareLastYear::CellBackground(g, 0, l.Row), l.Caption) << l.Row;
+    EXPECT_EQ(TFormCompareLastYear::CellBackground(g, 1, l.Row), l.Label) << l.Row;
+    EXPECT_EQ(TFormCompareLastYear::CellBackground(g, 2, l.Row), l.Figure) << l.Row;
+  }
+  EXPECT_EQ(TFormCompareLastYear::CellBackground(g, 2, 0), clGridHeaderLight);
+  g->resize(400, 200);
+  g->SetCol(2);
+  g->SetRow(1);
+  const QImage shown = g->grab().toImage();
+  const auto pixel = [&](int col, int row) {
+    const QRect r = g->CellRect(col, row);
+    return shown.pixelColor(g->viewport()->mapTo(g, r.topLeft() + QPoint(3, 3)));
+  };
+  EXPECT_EQ(pixel(2, 1), ToQColor(clGridCurrentRow)) << "the selected cell";
+  EXPECT_EQ(pixel(3, 1), ToQColor(clGridPaleYellow));
+  EXPECT_EQ(pixel(3, 4), ToQColor(clWhite));
+
   const struct {
     QString Text;
     double Value;
@@ -116,15 +145,21 @@ TEST(CompareLastYearPage, TheTableOfAYearWithItsGraph) {
   f.AddVisitType(1, QStringLiteral("ヘア"));
   Environment->ApplicationKinds = TIntSet{akOffice};
   int slip = 0;
-  const auto add = [&](TDateTime date, double tech, int sex, bool claim = false, bool category2 = false) {
+  const auto add = [&](TDateTime date, double tech, int sex, bool claim = false, bool category2 = false, int type = 2,
+                       double item = 0) {
     ++slip;
-    f.AddSlip({.ShopID = 1, .SlipID = slip, .Date = date, .CustomerShopID = 1, .CustomerID = slip, .TechSales = tech,
-               .Sexuality = sex, .IsClaim = claim});
+    f.AddSlip({.ShopID = 1, .SlipID = slip, .Date = date, .CustomerShopID = 1, .CustomerID = slip, .CustomerTypeID = type,
+               .NamedStaffID = type == 1 ? QVariant(1) : QVariant(), .TechSales = tech, .ItemSales = item, .Sexuality = sex,
+               .IsClaim = claim});
     if (category2) f.Exec(QStringLiteral("UPDATE Slip_R SET LargeTechCategory_02=1 WHERE SlipID=?"), {slip});
   };
-  add(EncodeDate(2023, 4, 3), 30000, 1, false, true);
-  add(EncodeDate(2023, 4, 4), 30000, 1, false, true);
-  add(EncodeDate(2023, 4, 5), 30000, 0);
+  // April 2023: a new customer (named), a repeat one introduced by a customer (with 1,000
+  // retail) and a fixed one.
+  add(EncodeDate(2023, 4, 3), 30000, 1, false, true, 1);
+  add(EncodeDate(2023, 4, 4), 30000, 1, false, true, 2, 1000);
+  f.Exec(QStringLiteral("UPDATE Slip_R SET IntroducedType=2 WHERE SlipID=?"), {slip});
+  add(EncodeDate(2023, 4, 5), 30000, 0, false, false, 3);
+  for (int d = 1; d <= 5; ++d) add(EncodeDate(2023, 5, d), 1000, 1);
   for (int d = 1; d <= 4; ++d) add(EncodeDate(2022, 4, d), 30000, 1, false, d == 1);
   add(EncodeDate(2023, 6, 1), 1500, 1, true);
   add(EncodeDate(2024, 2, 29), 10000, 1);
@@ -133,6 +168,9 @@ TEST(CompareLastYearPage, TheTableOfAYearWithItsGraph) {
 
   TPageScope scope;
   TFormCompareLastYear* page = scope.Page;
+  EXPECT_FALSE(page->PanelVisitType->isVisibleTo(page));
+  EXPECT_TRUE(page->PanelSexuality->isVisibleTo(page));
+  EXPECT_TRUE(page->PanelStaff->isVisibleTo(page));
   TVesmarLargeCategoryList categories(true);
   for (int id : {2, 14}) categories.Add(TVesmarLargeCategory::NewWithID(id, QStringLiteral("分類%1").arg(id)));
   for (const auto& [id, caption, targets] : {std::tuple{1, "カット", std::vector<int>{2}}, std::tuple{2, "2と14", std::vector<int>{2, 14}}}) {
@@ -152,13 +190,13 @@ TEST(CompareLastYearPage, TheTableOfAYearWithItsGraph) {
     int Row;
     QStringList Cells;  // columns 0 and 1, April, June, February, the totals
   } rows[] = {
-      {16, {"総客数", "今年", "3", "0", "1", "4"}},
+      {16, {"総客数", "今年", "3", "0", "1", "9"}},
       {17, {"", "昨年", "4", "-", "2", "6"}},
-      {18, {"", "比率", "75.0%", "-", "50.0%", "66.7%"}},
-      {19, {"技術売上", "今年", "90,000", "1,500", "10,000", "101,500"}},
+      {18, {"", "比率", "75.0%", "-", "50.0%", "150.0%"}},
+      {19, {"技術売上", "今年", "90,000", "1,500", "10,000", "106,500"}},
       {20, {"", "昨年", "120,000", "-", "10,000", "130,000"}},
-      {21, {"", "比率", "75.0%", "-", "100.0%", "78.1%"}},
-      {37, {"客単価", "今年", "30,000", "0", "10,000", "20,000"}},
+      {21, {"", "比率", "75.0%", "-", "100.0%", "81.9%"}},
+      {37, {"客単価", "今年", "30,000", "0", "10,000", "13,667"}},
       {40, {"カット比率", "今年", "66.7%", "", "", "66.7%"}},
       {41, {"", "昨年", "25.0%", "", "", "25.0%"}},
       {42, {"", "比率", "266.8%", "", "-", "266.8%"}},
@@ -184,16 +222,33 @@ TEST(CompareLastYearPage, TheTableOfAYearWithItsGraph) {
   EXPECT_DOUBLE_EQ(page->Series4->at(3), 120000);
   page->LoadData();
   EXPECT_EQ(page->Chart()->axes().size(), 3) << "the axes of a load replace those of the last";
+  for (QAbstractAxis* axis : page->Chart()->axes(Qt::Vertical)) {
+    auto* values = qobject_cast<QValueAxis*>(axis);
+    ASSERT_NE(values, nullptr);
+    const bool right = axis->alignment() == Qt::AlignRight;
+    EXPECT_GE(values->max(), right ? 5 : 120000) << "over both years' figures";
+    EXPECT_EQ(values->min(), 0);
+  }
   EXPECT_EQ(page->Chart()->series().size(), 3);
 
-  // With tax: the exclusive amounts with 10 % added; the female customers only.
+  // With tax: the exclusive amounts with 10 % added, the counts as they are; the female
+  // customers only.
   page->SetTaxType(2);
-  EXPECT_EQ(g->Cells(2, 19), QStringLiteral("99,000"));
+  QStringList april;
+  for (int r = 1; r <= 37; r += 3) april << g->Cells(2, r);
+  EXPECT_EQ(april, (QStringList{"1", "1", "1", "1", "1", "3", "99,000", "1,100", "33,000", "33,000", "33,000", "100,100",
+                                "33,000"}));
   page->ComboSexuality->setCurrentIndex(1);
   page->ComboSexualityChange();
   EXPECT_EQ(g->Cells(2, 16), QStringLiteral("2"));
   EXPECT_EQ(g->Cells(2, 17), QStringLiteral("4"));
   EXPECT_EQ(page->Title(), QStringLiteral("昨年対比 2023年4月～2024年3月の全店合計(女性)[内税]"));
+  const int shopEntry = page->ComboShop->findText(QStringLiteral("本店"));
+  ASSERT_GE(shopEntry, 0);
+  page->ComboShop->setCurrentIndex(shopEntry);
+  Q_EMIT page->ComboShop->activated(shopEntry);
+  EXPECT_NE(page->Shop, nullptr);
+  EXPECT_EQ(page->Title(), QStringLiteral("昨年対比 2023年4月～2024年3月の本店(女性)[内税]"));
 }
 
 // Shops 1 本店, 2 駅前店 and the disabled 3 閉店; today is 10 May 2024.
@@ -231,6 +286,7 @@ TEST(CompareLastYearPage, ShopListItemPanelCsvAndPrint) {
   page->PageCompareLastYear->setCurrentWidget(page->SheetShop);
   ASSERT_TRUE(page->ShopListFilled());
   TStringGrid* shop = page->GridShop;
+  EXPECT_TRUE(shop->isVisibleTo(page));
   EXPECT_EQ(Row(shop, 0), (QStringList{"2024年04月", "", "本店", "駅前店"})) << "no column for a disabled shop";
   EXPECT_EQ(Row(shop, 16), (QStringList{"総客数", "今年", "2", "1"}));
   EXPECT_EQ(Row(shop, 17), (QStringList{"", "昨年", "1", "-"}));
@@ -251,6 +307,11 @@ TEST(CompareLastYearPage, ShopListItemPanelCsvAndPrint) {
   EXPECT_EQ(Row(shop, 17), (QStringList{"", "昨年", "-", "1"}));
   page->MonthPicked(EncodeDate(2024, 4, 1));
   EXPECT_DOUBLE_EQ(page->LoadedStartMonth, EncodeDate(2024, 4, 1));
+  ShopList->FindByID(2)->SetEnabled(false);
+  page->MonthPicked(EncodeDate(2024, 4, 1));
+  EXPECT_EQ(Row(shop, 0), (QStringList{"2024年04月", "", "本店"}));
+  ShopList->FindByID(2)->SetEnabled(true);
+  page->MonthPicked(EncodeDate(2024, 4, 1));
 
   // The item panel: 総客数 hidden in both grids and the other groups stored.
   page->PageCompareLastYear->setCurrentWidget(page->SheetData);
@@ -290,7 +351,7 @@ TEST(CompareLastYearPage, ShopListItemPanelCsvAndPrint) {
   // The graph printed alone, stretched over the page, with the title at its top.
   const QString pdf = f.File(QStringLiteral("graph.pdf"));
   const QString printed = PrintedPdfText(dialogs, pdf, [page] { page->ButtonPrintClick(); });
-  EXPECT_TRUE(printed.contains(QStringLiteral("昨年対比 2023年4月～2024年3月の全店合計[外税]"))) << printed.toStdString();
+  EXPECT_EQ(printed.count(QStringLiteral("昨年対比 2023年4月～2024年3月の全店合計[外税]")), 1) << printed.toStdString();
   EXPECT_FALSE(printed.contains(QStringLiteral("新規客数"))) << "no table on the graph's page";
   RunProgram(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QStringLiteral("20"), QStringLiteral("-png"),
                                           QStringLiteral("-singlefile"), pdf, f.File(QStringLiteral("graph"))});
