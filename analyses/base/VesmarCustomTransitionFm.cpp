@@ -456,6 +456,11 @@ void TFormCustomTransition::BuildMonthPopup(int year) {
   BuildMonthPopupItems(PopupMonth, year, {}, 0, this, [this](QAction* item) { PopupMonthItemClick(item); });
 }
 
+void TFormCustomTransition::ShowMonthPopup(QWidget* button, int year) {
+  BuildMonthPopup(year);
+  ShowPopupUnder(button);
+}
+
 void TFormCustomTransition::ShowPopupUnder(QWidget* button) {
   FPopupComponent = button;
   PopupUnder(PopupMonth, button);

@@ -151,6 +151,9 @@ class TFormCustomTransition : public TFormCustomChild {
   void RefreshTransition();
   void FillStaffSelector();
   void BuildMonthPopup(int year);
+  // The month menu of the year under a page's own month button (Tag 99 sends the chosen
+  // month to MonthPicked).
+  void ShowMonthPopup(QWidget* button, int year);
   bool TotalSheetInFront() const;
   QWidget* PopupComponent() const { return FPopupComponent; }
 

@@ -124,6 +124,7 @@ void TDModuleTechAnalyze::MakeCateLTPTable(QString& fieldList) {
 
 int TDModuleTechAnalyze::MakeSlipLargeCategoryTable(int startShopID, int endShopID, TDateTime startDate,
                                                     TDateTime endDate) {
+  ++FBuildNumber;
   TableSlip_LargeCategory.Close();
   TableSlip_LargeCategory.SetTableName(QStringLiteral("~Slip_TechLargeCategory.db"));
   try {

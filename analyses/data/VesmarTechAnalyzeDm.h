@@ -54,7 +54,10 @@ class TDModuleTechAnalyze : public TDModuleCustom {
   // (Re)creates "~Cate_LTP" (row n has Cate_n = 1) and gives its field names as comma text.
   void MakeCateLTPTable(QString& fieldList);
   // 0 on success, -1 when the copy or the index failed (the table is then left empty).
+  // Every call raises BuildNumber, so that a module reusing the table can tell that another
+  // page has rebuilt it since.
   int MakeSlipLargeCategoryTable(int startShopID, int endShopID, TDateTime startDate, TDateTime endDate);
+  int BuildNumber() const { return FBuildNumber; }
   // The monthly count query of the item (Y, M, CNT, Sales); empty text without targets.
   // StaffID 0 or below: every staff member; Sex 0 or below: both, 1 and 2 sex codes 0 and 1.
   void BuildItemCountSQL(const TLargeCategoryAnalyzeItem* item, int staffID, int sex, QString& sql) const;
@@ -73,6 +76,7 @@ class TDModuleTechAnalyze : public TDModuleCustom {
 
  private:
   void SetPeriod(TQuery& query, int startShopID, int endShopID, TDateTime startDate, TDateTime endDate);
+  int FBuildNumber = 0;
 };
 
 TDModuleTechAnalyze* GetDModuleTechAnalyze();

@@ -22,6 +22,7 @@
 #include "analyses/data/VesmarAnalyzeDm.h"
 #include "scores/model/VesmarScores.h"
 #include "analyses/data/VesmarCustomerAnalyzeDm.h"
+#include "analyses/data/VesmarCompareLastYearDm.h"
 #include "analyses/data/VesmarTechAnalyzeDm.h"
 #include "analyses/pages/VesmarAnalyzeByCustomerTypeFm.h"
 #include "analyses/pages/VesmarCustomerCategorizeFm.h"
@@ -66,6 +67,7 @@
 #include <functional>
 #include <tuple>
 #include <map>
+#include <memory>
 #include <vector>
 
 namespace {
@@ -888,6 +890,68 @@ QString AnalysesBenchCategorySql(int shop, TDateTime monthStart) {
       .arg(month.join(QStringLiteral(" UNION ALL ")), window.join(QStringLiteral(" UNION ALL ")))
       .arg(shop);
 }
+
+// The compare-with-last-year figures of month sheets as rows "YM|customers|technique
+// customers|new|technique sales|total sales" (shop level) or "YM|customers|technique
+// customers|technique sales|introduced" (a staff member), in year-month order; with a shop,
+// "shop|" before them.
+QStringList AnalysesBenchCompareRows(const std::vector<const TVesmarScoreList*>& lists, bool staff, int shop = 0) {
+  std::vector<std::pair<int, QString>> keyed;
+  for (const TVesmarScoreList* list : lists)
+    for (const TVesmarScore* s : *list) {
+      const auto money = [s](const char* caption) {
+        return QString::number(s->GetCurrency(QString::fromUtf8(caption)).ToDouble(), 'f', 0);
+      };
+      const auto count = [s](const char* caption) { return QString::number(s->GetInteger(QString::fromUtf8(caption))); };
+      QString row = QStringLiteral("%1|%2|%3|").arg(s->ID()).arg(count("総客数"), count("客数"));
+      row += staff ? money("技術売上") + u'|' + count("紹介客数")
+                   : count("新規客数") + u'|' + money("技術売上") + u'|' + money("総売上");
+      keyed.emplace_back(s->ID(), shop > 0 ? QString::number(shop) + u'|' + row : row);
+    }
+  std::sort(keyed.begin(), keyed.end());
+  QStringList rows;
+  for (const auto& k : keyed) rows << k.second;
+  return rows;
+}
+
+QString AnalysesBenchYearMonth(const QString& column) {
+  return QStringLiteral("(CAST(strftime('%Y', %1 + 2415018.5) AS INTEGER)*100+CAST(strftime('%m', %1 + 2415018.5) AS INTEGER))")
+      .arg(column);
+}
+
+// The shop-level months by hand: the settled slips of the span grouped by year-month (claims
+// out of the counts, in the sales); shops: a list of shop IDs, or empty for every shop.
+QString AnalysesBenchCompareSql(const QString& periods, const QString& shops) {
+  return QStringLiteral(
+             "SELECT %1%2 AS YM, COUNT(*)-SUM(IFNULL(IsClaim,0)<>0), SUM(TechCount<>0 AND IFNULL(IsClaim,0)=0), "
+             "SUM(CustomerTypeID=1 AND IFNULL(IsClaim,0)=0), CAST(ROUND(SUM(TechSalesWithoutTax)) AS INTEGER), "
+             "CAST(ROUND(SUM(TotalSalesWithoutTax)) AS INTEGER) FROM Slip_R WHERE (%3)%4 GROUP BY %5YM ORDER BY %5YM")
+      .arg(shops.isEmpty() ? QString() : QStringLiteral("ShopID, "), AnalysesBenchYearMonth(QStringLiteral("\"Date\"")),
+           periods, shops.isEmpty() ? QString() : QStringLiteral(" AND ShopID IN (%1)").arg(shops),
+           shops.isEmpty() ? QString() : QStringLiteral("ShopID, "));
+}
+
+// A staff member's months by hand: the technique visits of every staff member in a table (as
+// the module builds them for all), then the member's visit types with their technique
+// customers and introductions.
+QString AnalysesBenchCompareStaffSql(int staffID, TDateTime start, TDateTime end) {
+  const QString span = QStringLiteral("BETWEEN %1 AND %2").arg(AnalysesBenchDate(start), AnalysesBenchDate(end));
+  return QStringLiteral(
+             "DROP TABLE IF EXISTS temp.bench_tech; CREATE TEMP TABLE bench_tech AS SELECT T.ShopID, T.SlipID, "
+             "T.VisitTypeID, MIN(V.StaffID) AS StaffID, MIN(T.\"Date\") AS D, MAX(R.IntroducedStaffID) AS Intro, "
+             "SUM(T.SalesWithoutTax) AS Sales FROM Slip_T T JOIN Slip_V V ON (T.ShopID=V.ShopID AND T.SlipID=V.SlipID "
+             "AND T.VisitTypeID=V.VisitTypeID) JOIN Slip_R R ON (V.ShopID=R.ShopID AND V.SlipID=R.SlipID) WHERE "
+             "T.\"Date\" %1 AND T.LargeCategoryID BETWEEN 0 AND 36 AND IFNULL(V.IsClaim,0)=0 GROUP BY T.ShopID, "
+             "T.SlipID, T.VisitTypeID; "
+             "SELECT v.YM, v.C, IFNULL(t.C,0), v.S, IFNULL(i.C,0) FROM (SELECT %2 AS YM, COUNT(*)-SUM(IFNULL(IsClaim,0)<>0) "
+             "AS C, CAST(ROUND(SUM(TechSalesWithoutTax)) AS INTEGER) AS S FROM Slip_V WHERE \"Date\" %1 AND StaffID=%3 "
+             "GROUP BY YM) v LEFT JOIN (SELECT %4 AS YM, COUNT(*) AS C FROM bench_tech WHERE StaffID=%3 GROUP BY YM) t "
+             "ON t.YM=v.YM LEFT JOIN (SELECT %4 AS YM, COUNT(*) AS C FROM bench_tech WHERE Intro=%3 GROUP BY YM) i ON "
+             "i.YM=v.YM ORDER BY v.YM")
+      .arg(span, AnalysesBenchYearMonth(QStringLiteral("\"Date\"")))
+      .arg(staffID)
+      .arg(AnalysesBenchYearMonth(QStringLiteral("D")));
+}
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -1256,6 +1320,63 @@ int main(int argc, char** argv) {
                    AnalysesBenchMovedCarteSql(oneShop, monthEnd)});
   cases.push_back({QStringLiteral("顧客区分別集計 3ヶ月 1店"), [=] { return AnalysesBenchCategoryRows(oneShop, monthStart); },
                    AnalysesBenchCategorySql(oneShop, monthStart)});
+
+
+  // This year against last year: the work table of two years with the month sheets of both
+  // years, every shop; a staff member's tables (built anew every call) with that member's
+  // sheets; the shop list of the last whole month against the same month a year before.
+  {
+    TDModuleCompareLastYear* dm = GetDModuleCompareLastYear();
+    const TDateTime lastYearStart = IncYear(yearStart, -1), lastYearEnd = EndOfTheDay(EndOfTheMonth(IncYear(monthEnd, -1)));
+    auto thisYear = std::make_shared<TVesmarScoreList>(true), lastYear = std::make_shared<TVesmarScoreList>(true);
+    cases.push_back({QStringLiteral("昨年対比 2年 全店"),
+                     [=] {
+                       dm->MakeWorkTables(-1, -1, lastYearStart, monthEnd, 2);
+                       dm->LoadScores(0, 9999, yearStart, monthEnd, -1, thisYear.get());
+                       dm->LoadScores(0, 9999, lastYearStart, lastYearEnd, -1, lastYear.get());
+                       return AnalysesBenchCompareRows({thisYear.get(), lastYear.get()}, false);
+                     },
+                     AnalysesBenchCompareSql(QStringLiteral("\"Date\" BETWEEN %1 AND %2").arg(AnalysesBenchDate(lastYearStart), AnalysesBenchDate(monthEnd)),
+                                             QString())});
+    const int staffID = session
+                            ->SelectValue(QStringLiteral("SELECT StaffID FROM Slip_V WHERE \"Date\" BETWEEN %1 AND %2 "
+                                                         "GROUP BY StaffID ORDER BY COUNT(*) DESC LIMIT 1")
+                                              .arg(AnalysesBenchDate(monthStart), AnalysesBenchDate(monthEnd)))
+                            .toInt();
+    cases.push_back({QStringLiteral("昨年対比 スタッフ1人 2年"),
+                     [=] {
+                       dm->StaffStartDate = 0;  // the staff tables built anew
+                       dm->MakeWorkTables(-1, staffID, lastYearStart, monthEnd, 2);
+                       dm->LoadScores(0, 9999, yearStart, monthEnd, staffID, thisYear.get());
+                       dm->LoadScores(0, 9999, lastYearStart, lastYearEnd, staffID, lastYear.get());
+                       return AnalysesBenchCompareRows({thisYear.get(), lastYear.get()}, true);
+                     },
+                     AnalysesBenchCompareStaffSql(staffID, lastYearStart, monthEnd)});
+    QStringList enabled;
+    for (const TShop* shop : *ShopList)
+      if (shop->GetEnabled()) enabled << QString::number(shop->ID());
+    const TDateTime before = IncYear(monthStart, -1), beforeEnd = EndOfTheDay(EndOfTheMonth(before));
+    cases.push_back({QStringLiteral("昨年対比 店舗一覧 1ヶ月"),
+                     [=] {
+                       dm->MakeMonthWorkTables(monthStart, 2);
+                       QStringList rows;
+                       for (const TShop* shop : *ShopList) {
+                         if (!shop->GetEnabled()) continue;
+                         dm->LoadScores(shop->ID(), shop->ID(), monthStart, monthEnd, -1, thisYear.get());
+                         dm->LoadScores(shop->ID(), shop->ID(), before, beforeEnd, -1, lastYear.get());
+                         rows << AnalysesBenchCompareRows({thisYear.get(), lastYear.get()}, false, shop->ID());
+                       }
+                       std::sort(rows.begin(), rows.end(), [](const QString& a, const QString& b) {
+                         const QStringList x = a.split(u'|'), y = b.split(u'|');
+                         return std::pair(x[0].toInt(), x[1].toInt()) < std::pair(y[0].toInt(), y[1].toInt());
+                       });
+                       return rows;
+                     },
+                     AnalysesBenchCompareSql(QStringLiteral("\"Date\" BETWEEN %1 AND %2 OR \"Date\" BETWEEN %3 AND %4")
+                                                 .arg(AnalysesBenchDate(monthStart), AnalysesBenchDate(monthEnd),
+                                                      AnalysesBenchDate(before), AnalysesBenchDate(beforeEnd)),
+                                             enabled.isEmpty() ? QStringLiteral("-1") : enabled.join(u','))});
+  }
 
   const qint64 slips = session->SelectValue(QStringLiteral("SELECT COUNT(*) FROM Slip")).toLongLong();
   std::printf("%s: %lld slips; %d rounds of %d calls; load %s\n", large.toUtf8().constData(),

@@ -5,6 +5,7 @@
 #include "analyses/pages/VesmarAnalyzeFm.h"
 #include "analyses/pages/VesmarAnalyzeOptionFm.h"
 #include "analyses/pages/VesmarChartFm.h"
+#include "analyses/pages/VesmarCompareLastYearFm.h"
 #include "analyses/pages/VesmarCustomerCategorizeFm.h"
 #include "analyses/pages/VesmarCycleAndSalesFm.h"
 #include "analyses/pages/VesmarDailyTotalListStaffFm.h"
@@ -21,6 +22,7 @@
 #include "analyses/pages/VesmarStaffMenuTotalFm.h"
 #include "analyses/pages/VesmarWorkAnalyzeFm.h"
 #include "shell/options/FormOption.h"
+#include "shell/original/FormOriginalMenu.h"
 #include "slips/queries/VesmarSlipQueries.h"
 #include "slips/storage/VesmarSlipDm.h"
 
@@ -64,6 +66,10 @@ void InstallAnalysisHooks() {
   SetAnalyzePage(QStringLiteral("ButtonMoveCarte"), [] { return static_cast<TFormCustomChild*>(GetFormMoveCarte()); });
   SetAnalyzePage(QStringLiteral("ButtonCustomerCategorize"),
                  [] { return static_cast<TFormCustomChild*>(GetFormCustomerCategorize()); });
+  // This year against last year, from the analysis menu and from the shop-report menu.
+  SetAnalyzePage(QStringLiteral("ButtonCompareLastYear"), [] { return static_cast<TFormCustomChild*>(GetFormCompareLastYear()); });
+  SetOriginalReportPage(QStringLiteral("TFormCompareLastYear"),
+                        [] { return static_cast<TFormCustomChild*>(GetFormCompareLastYear()); });
   // The analysis options from the options hub.
   SetOptionCommand(QStringLiteral("ButtonAnalyzeOption"), [] { ShowPage(GetFormAnalyzeOption(), GetFormOption()); });
 }

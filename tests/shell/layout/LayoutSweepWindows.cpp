@@ -10,6 +10,8 @@
 #include "analyses/pages/VesmarLargeCategoryAnalyzeItemDlg.h"
 #include "analyses/pages/VesmarReturnRateConfigDlg.h"
 #include "analyses/pages/VesmarCycleAndSalesFm.h"
+#include "analyses/pages/VesmarCompareLastYearFm.h"
+#include "analyses/data/VesmarCompareLastYearDm.h"
 #include "analyses/pages/VesmarChartFm.h"
 #include "analyses/pages/VesmarChartScoreItemSelectDlg.h"
 #include "analyses/pages/VesmarCustomerCategorizeFm.h"
@@ -348,6 +350,23 @@ const std::vector<TLayoutSweepWindow>& LayoutSweepWindows() {
        }},
       {QStringLiteral("集計と分析 > 売上推移"),
        [](TLayoutSweep& s) { s.Walk(GetFormTransitionOfTotal(), GetFormAnalyze()); }},
+      // This year against last year: its sheets, the shop list with the item panel open, and
+      // the wait window of the staff tables.
+      {QStringLiteral("集計と分析 > 昨年対比"), [](TLayoutSweep& s) {
+         TFormCompareLastYear* page = GetFormCompareLastYear();
+         s.Walk(page, GetFormAnalyze());
+         page->PageCompareLastYear->setCurrentWidget(page->SheetShop);
+         if (page->FieldsPanelCurrentWidth() == 0) page->ButtonSelectFieldsClick();
+         s.ShowPage(page, GetFormAnalyze());
+         page->ButtonCloseFields1Click();
+         page->PageCompareLastYear->setCurrentWidget(page->SheetData);
+       }},
+      {QStringLiteral("昨年対比の処理中"), [](TLayoutSweep& s) {
+         TXvWaitDialog& wait = GetDModuleCompareLastYear()->WaitDialog;
+         wait.Start();
+         s.Check(wait.Form(), QStringLiteral("昨年対比の処理中"));
+         wait.Finish(true);
+       }},
       {QStringLiteral("集計と分析 > 技術客比率"),
        [](TLayoutSweep& s) { s.Walk(GetFormTransitionOfTechRate(), GetFormAnalyze()); }},
       // Claims, the staff-by-menu totals in both modes with their settings, the prepaid cards

@@ -57,6 +57,7 @@
 #include "analyses/pages/VesmarTechCategoryTotalByStaffFm.h"
 #include "analyses/pages/VesmarCustomerCategorizeFm.h"
 #include "analyses/pages/VesmarMoveCarteFm.h"
+#include "analyses/pages/VesmarCompareLastYearFm.h"
 #include "analyses/pages/VesmarReturnRateFm.h"
 #include "analyses/pages/VesmarTimeDistributionFm.h"
 #include "analyses/pages/VesmarTotalOfYearFm.h"
@@ -361,6 +362,8 @@ std::vector<TWiringRow> StartWiring::Table() const {
        [] { return HasOriginalReportPage(QStringLiteral("TFormStaffDailyTotal")); }},
       {"オリジナル", "TFormRankingStaff", "スタッフランキング（GetFormRankingStaffForReports）",
        [] { return HasOriginalReportPage(QStringLiteral("TFormRankingStaff")); }},
+      {"オリジナル", "TFormCompareLastYear", "昨年対比（GetFormCompareLastYear）",
+       [] { return HasOriginalReportPage(QStringLiteral("TFormCompareLastYear")); }},
       // The score chart's target list waits for the monthly target list of the scores part.
       {"成績チャート図", "ButtonMonthlyDataList", nullptr, [] { return HasChartMonthlyDataListPage(); }, "目標データ一覧の画面",
        [] { return static_cast<QWidget*>(GetFormChart()->ButtonMonthlyDataList); }},
@@ -406,7 +409,8 @@ std::vector<TWiringRow> StartWiring::Table() const {
                                          {QStringLiteral("ButtonWorkAnalyze"), "作業量集計（GetFormWorkAnalyze）"},
                                          {QStringLiteral("ButtonTotalOfYear"), "年間集計表（GetFormTotalOfYear）"},
                                          {QStringLiteral("ButtonMoveCarte"), "移動カルテ集計表（GetFormMoveCarte）"},
-                                         {QStringLiteral("ButtonCustomerCategorize"), "顧客区分別集計表（GetFormCustomerCategorize）"}};
+                                         {QStringLiteral("ButtonCustomerCategorize"), "顧客区分別集計表（GetFormCustomerCategorize）"},
+                                         {QStringLiteral("ButtonCompareLastYear"), "昨年対比（GetFormCompareLastYear）"}};
     for (const QString& name : TFormAnalyze::AttributeButtonNames())
       built.emplace(name, "顧客集計と推移（TFormTransitionOfCustomer::ShowWithType）");
     return built;
@@ -559,6 +563,7 @@ TEST_F(StartWiring, TheShopReportMenuOpensTheBuiltSheets) {
   for (const TReport& r : {TReport{11, true, [] { return static_cast<QWidget*>(GetFormAnalyzeForFrellin()); }},
                            TReport{24, true, [] { return static_cast<QWidget*>(GetFormAnalyzeForOrvanto()); }},
                            TReport{25, true, [] { return static_cast<QWidget*>(GetFormRankingStaffForReports()); }, 1},
+                           TReport{18, true, [] { return static_cast<QWidget*>(GetFormCompareLastYear()); }},
                            TReport{12, false, {}}, TReport{13, false, {}}}) {
     SCOPED_TRACE(r.Panel);
     ASSERT_GT(menu->PanelButtons(r.Panel).size(), r.Index);

@@ -137,6 +137,9 @@ TEST(OriginalMenuPage, PanelsFollowTheIniKeys) {
 }
 
 TEST(OriginalMenuPage, ReportButtonsWaitForTheirPages) {
+  // Panel 18's comparison with last year is built (registered at start): taken away here, so
+  // that every button of the panel waits for its page.
+  SetOriginalReportPage(QStringLiteral("TFormCompareLastYear"), {});
   TOriginalMenuFolder folder(QStringLiteral("[OriginalMenus]\n18=1\n26=1\n"));
   TFormOriginalMenu* page = folder.Show();
   const QList<TXvButton*> buttons = page->PanelButtons(18);

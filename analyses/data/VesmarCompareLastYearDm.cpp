@@ -1,0 +1,405 @@
+#include "analyses/data/VesmarCompareLastYearDm.h"
+
+#include "analyses/base/VesmarAnalyzes.h"
+#include "analyses/data/VesmarTechAnalyzeDm.h"
+#include "platform/db/DbError.h"
+#include "scores/model/VesmarScores.h"
+
+#include <QStringList>
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <vector>
+
+namespace {
+
+constexpr int kShopCategoryColumns = 12;   // LargeTechCategory_01 .. _12 of the slip table
+constexpr int kStaffCategoryColumns = 30;  // LargeTechCategory_01 .. _30 of the visit-type table
+
+// 1 when the expression equals the value, else 0 (also when it is empty).
+// Every computed column is cast to its type, so that the copy knows its columns' types
+// without reading rows first (and runs as one statement of the engine).
+QString FlagOf(const QString& expression, int value) {
+  return QStringLiteral("CAST(CASE WHEN %1=%2 THEN 1 ELSE 0 END AS INTEGER)").arg(expression).arg(value);
+}
+
+// The 0/1 columns both work tables share, from the alias's customer type, named staff,
+// technique count and claim flag.
+QString SharedFlags(const QString& alias, const QString& techCount) {
+  const QString claim = QStringLiteral("CAST(CASE WHEN %1.IsClaim<>0 THEN 1 ELSE 0 END AS INTEGER)").arg(alias);
+  return QStringLiteral("%1.CustomerTypeID, %2 AS IsNew, %3 AS IsRet, %4 AS IsFix, ")
+             .arg(alias, FlagOf(alias + QStringLiteral(".CustomerTypeID"), 1),
+                  FlagOf(alias + QStringLiteral(".CustomerTypeID"), 2), FlagOf(alias + QStringLiteral(".CustomerTypeID"), 3)) +
+         QStringLiteral("CAST(CASE WHEN %1.NamedStaffID IS NOT NULL THEN 1 END AS INTEGER) AS IsNamed, %1.IsShopCustomer, "
+                        "CAST(CASE WHEN %2<>0 THEN 1 END AS INTEGER) AS IsTech, %1.StaffID, %1.NamedStaffID, %3 AS IsClaim, "
+                        "CAST(1-%3 AS INTEGER) AS IsNotClaim")
+             .arg(alias, techCount, claim);
+}
+
+QString SexCondition(const QString& alias, int sex) {
+  return sex == 0 || sex == 1 ? QStringLiteral(" AND %1.Sexuality=%2").arg(alias).arg(sex) : QString();
+}
+
+void BindPeriod(TQuery& q, TDateTime start, TDateTime end) {
+  q.ParamByName(QStringLiteral("START")).SetAsDateTime(start);
+  q.ParamByName(QStringLiteral("END")).SetAsDateTime(end);
+}
+
+void BindShops(TQuery& q, int startShopID, int endShopID) {
+  q.ParamByName(QStringLiteral("STARTSHOPID")).SetAsInteger(startShopID);
+  q.ParamByName(QStringLiteral("ENDSHOPID")).SetAsInteger(endShopID);
+}
+
+int YearMonthOf(const TDataSet& q) {
+  return EncodeYearMonth(q.FieldByName(QStringLiteral("Y")).AsInteger(), q.FieldByName(QStringLiteral("M")).AsInteger());
+}
+
+// The rows of a grouped query by year-month key.
+void ReadByMonth(TQuery& q, const std::function<void(int key)>& row) {
+  for (q.First(); !q.Eof(); q.Next()) row(YearMonthOf(q));
+}
+
+// The sums of one month, shared by both levels; the introduction figures only at the shop level.
+QString MonthSums(bool shopLevel) {
+  QString sums = QStringLiteral(
+      "SELECT C.Y, C.M, SUM(C.IsNew*C.IsNotClaim) AS NewCount, SUM(C.IsRet*C.IsNotClaim) AS RetCount, "
+      "SUM(C.IsFix*C.IsNotClaim) AS FixCount, SUM(C.IsNamed*C.IsNotClaim) AS NamedCount, "
+      "SUM(C.IsTech*C.IsNotClaim) AS TechCount, COUNT(C.SlipID)-SUM(C.IsClaim) AS CNT, "
+      "SUM(C.TechSalesWithoutTax) AS TechSales, SUM(C.TechSalesWithoutTax*C.IsNew) AS NewSales, "
+      "SUM(C.TechSalesWithoutTax*C.IsNamed) AS NamedSales, SUM(C.ItemSalesWithoutTax) AS ItemSales, "
+      "SUM(C.TotalSalesWithoutTax) AS TotalSales");
+  if (shopLevel)
+    sums += QStringLiteral(
+        ", SUM(C.IsCustomerInt)+SUM(C.IsStaffInt) AS IntroCount, "
+        "SUM(C.TechSalesWithoutTax*C.IsCustomerInt)+SUM(C.TechSalesWithoutTax*C.IsStaffInt) AS IntroSales");
+  return sums;
+}
+
+}  // namespace
+
+TDModuleCompareLastYear::TDModuleCompareLastYear()
+    : QueryPre(AddComponent<TQuery>(QStringLiteral("QueryPre"))),
+      QueryPre2(AddComponent<TQuery>(QStringLiteral("QueryPre2"))),
+      QueryTool(AddComponent<TQuery>(QStringLiteral("QueryTool"))),
+      QueryTool2(AddComponent<TQuery>(QStringLiteral("QueryTool2"))),
+      QueryTool3(AddComponent<TQuery>(QStringLiteral("QueryTool3"))),
+      TableCompareLastYear_01(AddComponent<TTable>(QStringLiteral("TableCompareLastYear_01"))),
+      TableCompareLastYear_02(AddComponent<TTable>(QStringLiteral("TableCompareLastYear_02"))) {
+  TableCompareLastYear_01.SetTableName(QStringLiteral("~CompareLastYear_01.db"));
+  TableCompareLastYear_02.SetTableName(QStringLiteral("~CompareLastYear_02.db"));
+  BMPre_01.Mode = TBatchMode::batCopy;
+  BMPre_01.Source = &QueryPre;
+  BMPre_01.Destination = &TableCompareLastYear_01;
+  BMPre_02.Mode = TBatchMode::batCopy;
+  BMPre_02.Source = &QueryPre2;
+  BMPre_02.Destination = &TableCompareLastYear_02;
+  WaitDialog.Caption = QStringLiteral("しばらくお待ちください...");
+  WaitDialog.SetWaitType(wtAnimation);
+  WaitDialog.AllowAbort = false;
+  WaitDialog.CompletedAction = caClose;
+}
+
+TDModuleCompareLastYear* GetDModuleCompareLastYear() { return GetDataModuleInstance<TDModuleCompareLastYear>(); }
+
+void TDModuleCompareLastYear::DataModuleCreate() {
+  TDModuleCustom::DataModuleCreate();
+  ClearStaffSpan();
+  WaitDialog.Msg = QStringLiteral("ただいま処理中です。しばらくお待ちください...\r\nこの処理には数分かかる場合があります。");
+}
+
+void TDModuleCompareLastYear::ClearStaffSpan() {
+  StaffStartDate = 0;
+  StaffEndDate = 0;
+  StaffSex = 2;
+  StaffTechBuild = -1;
+}
+
+// ---- work tables ---------------------------------------------------------------------------
+
+void TDModuleCompareLastYear::CopySlips(int ShopID, const std::vector<std::pair<TDateTime, TDateTime>>& Spans, int Sex) {
+  TDataSetCloser closer(QueryPre);
+  QueryPre.Close();
+  QStringList categories;
+  for (int id = 1; id <= kShopCategoryColumns; ++id)
+    categories << QStringLiteral("R.LargeTechCategory_%1").arg(id, 2, 10, QLatin1Char('0'));
+  QStringList periods;
+  for (size_t i = 0; i < Spans.size(); ++i)
+    periods << (i == 0 ? QStringLiteral("R.\"Date\" BETWEEN :START AND :END")
+                       : QStringLiteral("R.\"Date\" BETWEEN :START%1 AND :END%1").arg(i + 1));
+  QueryPre.SetSQLText(QStringLiteral("SELECT R.ShopID, R.SlipID, R.\"Date\", CAST(EXTRACT(YEAR FROM R.\"Date\") AS INTEGER) AS Y, "
+                                     "CAST(EXTRACT(MONTH FROM R.\"Date\") AS INTEGER) AS M, R.TechSalesWithoutTax, "
+                                     "R.ItemSalesWithoutTax, R.TotalSalesWithoutTax, ") +
+                      SharedFlags(QStringLiteral("R"), QStringLiteral("R.TechCount")) + QStringLiteral(", ") +
+                      QStringLiteral("%1 AS IsStaffInt, %2 AS IsCustomerInt, R.IntroducedStaffID, ")
+                          .arg(FlagOf(QStringLiteral("R.IntroducedType"), 1), FlagOf(QStringLiteral("R.IntroducedType"), 2)) +
+                      categories.join(QStringLiteral(", ")) + QStringLiteral("\r\nFROM \"Slip_R.db\" R\r\nWHERE ") +
+                      (ShopID >= 1 ? QStringLiteral("R.ShopID=:SHOPID AND ") : QString()) +
+                      (periods.size() == 1 ? periods.front() : u'(' + periods.join(QStringLiteral(" OR ")) + u')') +
+                      SexCondition(QStringLiteral("R"), Sex));
+  if (ShopID >= 1) QueryPre.ParamByName(QStringLiteral("SHOPID")).SetAsInteger(ShopID);
+  for (size_t i = 0; i < Spans.size(); ++i) {
+    const QString suffix = i == 0 ? QString() : QString::number(i + 1);
+    QueryPre.ParamByName(QStringLiteral("START") + suffix).SetAsDateTime(Spans[i].first);
+    QueryPre.ParamByName(QStringLiteral("END") + suffix).SetAsDateTime(Spans[i].second);
+  }
+  TableCompareLastYear_01.Close();
+  BMPre_01.Execute();
+  TableCompareLastYear_01.AddIndex(QString(), QStringLiteral("ShopID;SlipID"), ixPrimary);
+}
+
+void TDModuleCompareLastYear::MakeWorkTables(int ShopID, int StaffID, TDateTime StartDate, TDateTime EndDate, int Sex) {
+  CopySlips(ShopID, {{StartDate, EndDate}}, Sex);
+  if (StaffID > 0 && NeedsStaffTables(StartDate, EndDate, Sex)) BuildStaffTables(StartDate, EndDate, Sex);
+}
+
+void TDModuleCompareLastYear::MakeMonthWorkTables(TDateTime Month, int Sex) {
+  const TDateTime first = StartOfTheMonth(Month), before = IncYear(first, -1);
+  const auto monthEnd = [](TDateTime d) { return EndOfTheMonth(d) + EncodeTime(23, 59, 59, 999); };
+  CopySlips(-1, {{first, monthEnd(first)}, {before, monthEnd(before)}}, Sex);
+}
+
+void TDModuleCompareLastYear::BuildStaffTables(TDateTime StartDate, TDateTime EndDate, int Sex) {
+  WaitDialog.Start();
+  struct TFinish {
+    TXvWaitDialog& Dialog;
+    ~TFinish() { Dialog.Finish(true); }
+  } finish{WaitDialog};
+  ClearStaffSpan();
+  TDModuleTechAnalyze* tech = GetDModuleTechAnalyze();
+  if (tech->MakeSlipLargeCategoryTable(0, 9999, StartDate, EndDate) < 0)
+    throw EDatabaseError(QStringLiteral("スタッフ別の技術分類集計表を作成できませんでした。\r\n期間を選び直してもう一度集計してください。"));
+  const int build = tech->BuildNumber();
+
+  TDataSetCloser closer(QueryPre2);
+  QueryPre2.Close();
+  QStringList categories;
+  for (int id = 1; id <= kStaffCategoryColumns; ++id)
+    categories << QStringLiteral("T.Cate_%1 AS LargeTechCategory_%2").arg(id, 3, 10, QLatin1Char('0')).arg(id, 2, 10, QLatin1Char('0'));
+  const bool bySex = Sex == 0 || Sex == 1;
+  // The sex of a visit is its slip's: a visit type without technique lines keeps it too.
+  QueryPre2.SetSQLText(
+      QStringLiteral("SELECT V.ShopID, V.SlipID, V.VisitTypeID, V.\"Date\", CAST(EXTRACT(YEAR FROM V.\"Date\") AS INTEGER) AS Y, "
+                     "CAST(EXTRACT(MONTH FROM V.\"Date\") AS INTEGER) AS M, V.TechSalesWithoutTax, V.ItemSalesWithoutTax, "
+                     "CAST(V.TechSalesWithoutTax+V.ItemSalesWithoutTax AS MONEY) AS TotalSalesWithoutTax, ") +
+      SharedFlags(QStringLiteral("V"), QStringLiteral("T.TechCount")) + QStringLiteral(", ") +
+      categories.join(QStringLiteral(", ")) +
+      QStringLiteral("\r\nFROM \"Slip_V.db\" V LEFT OUTER JOIN \"~Slip_TechLargeCategory.db\" T ON (V.ShopID=T.ShopID AND "
+                     "V.SlipID=T.SlipID AND V.VisitTypeID=T.VisitTypeID)") +
+      (bySex ? QStringLiteral(" LEFT OUTER JOIN \"Slip_R.db\" R ON (V.ShopID=R.ShopID AND V.SlipID=R.SlipID)") : QString()) +
+      QStringLiteral("\r\nWHERE V.\"Date\" BETWEEN :START AND :END") + SexCondition(QStringLiteral("R"), Sex));
+  BindPeriod(QueryPre2, StartDate, EndDate);
+  TableCompareLastYear_02.Close();
+  BMPre_02.Execute();
+  TableCompareLastYear_02.AddIndex(QString(), QStringLiteral("ShopID;SlipID;VisitTypeID"), ixPrimary);
+  StaffStartDate = StartDate;
+  StaffEndDate = EndDate;
+  StaffSex = bySex ? Sex : 2;
+  StaffTechBuild = build;
+}
+
+bool TDModuleCompareLastYear::NeedsStaffTables(TDateTime StartDate, TDateTime EndDate, int Sex) const {
+  if (StaffStartDate <= 0 || StaffEndDate <= 0) return true;
+  if (StartDate < StaffStartDate || EndDate > StaffEndDate) return true;
+  const int sex = Sex == 0 || Sex == 1 ? Sex : 2;
+  if (sex != StaffSex) return true;
+  return StaffTechBuild != GetDModuleTechAnalyze()->BuildNumber();
+}
+
+// ---- score sheets ----------------------------------------------------------------------------
+
+void TDModuleCompareLastYear::LoadScores(int StartShopID, int EndShopID, TDateTime StartDate, TDateTime EndDate,
+                                         int StaffID, TVesmarScoreList* List) {
+  List->Clear();
+  const bool staff = StaffID > 0;
+  TDataSetCloser close1(QueryTool), close2(QueryTool2), close3(QueryTool3);
+  QueryTool.Close();
+  // The analysis items are counted in the same pass: at the shop level among the month's
+  // slips that are no claim, at the staff level among the member's technique visits.
+  std::vector<std::pair<const TLargeCategoryAnalyzeItem*, QString>> counted;
+  QString itemSums;
+  for (const TLargeCategoryAnalyzeItem* item : *LargeCategoryAnalyzeItemList) {
+    const QString condition = GetLargeCategoryCondition(item, staff);
+    if (condition.isEmpty()) continue;
+    const QString name = QStringLiteral("Item_%1").arg(counted.size());
+    itemSums += staff ? QStringLiteral(", SUM(CASE WHEN %1 THEN 1 ELSE 0 END) AS %2").arg(condition, name)
+                      : QStringLiteral(", SUM(CASE WHEN C.IsClaim=0 AND %1 THEN 1 ELSE 0 END) AS %2").arg(condition, name);
+    counted.emplace_back(item, name);
+  }
+  QueryTool.SetSQLText(MonthSums(!staff) + (staff ? QString() : itemSums) + QStringLiteral("\r\nFROM ") +
+                       (staff ? QStringLiteral("\"~CompareLastYear_02.db\" C") : QStringLiteral("\"~CompareLastYear_01.db\" C")) +
+                       QStringLiteral("\r\nWHERE C.ShopID BETWEEN :STARTSHOPID AND :ENDSHOPID AND C.\"Date\" BETWEEN :START AND :END") +
+                       (staff ? QStringLiteral(" AND C.StaffID=:STAFFID") : QString()) + QStringLiteral("\r\nGROUP BY C.Y, C.M"));
+  BindShops(QueryTool, StartShopID, EndShopID);
+  BindPeriod(QueryTool, StartDate, EndDate);
+  if (staff) QueryTool.ParamByName(QStringLiteral("STAFFID")).SetAsInteger(StaffID);
+
+  // A staff member's introductions and technique customers come from the technique table,
+  // within the same shops and with the sex the staff tables were built for.
+  std::map<int, std::pair<int, Currency>> intro;
+  std::map<int, int> techCustomers;
+  std::map<int, std::vector<int>> itemCounts;  // by year-month, in the order of counted
+  const auto readItems = [&counted, &itemCounts](TQuery& q, int key) {
+    std::vector<int>& counts = itemCounts[key];
+    for (const auto& c : counted) counts.push_back(q.FieldByName(c.second).AsInteger());
+  };
+  if (staff) {
+    const QString sex = SexCondition(QStringLiteral("T"), StaffSex);
+    QueryTool2.Close();
+    QueryTool2.SetSQLText(QStringLiteral("SELECT T.Y,T.M,COUNT(T.SlipID) AS IntroCount,SUM(T.Sales) AS IntroSales\r\n"
+                                         "FROM \"~Slip_TechLargeCategory.db\" T\r\n"
+                                         "WHERE T.\"D\" BETWEEN :START AND :END AND T.IntroStaffID=:STAFFID AND "
+                                         "T.ShopID BETWEEN :STARTSHOPID AND :ENDSHOPID") +
+                          sex + QStringLiteral("\r\nGROUP BY T.Y,T.M"));
+    BindPeriod(QueryTool2, StartDate, EndDate);
+    BindShops(QueryTool2, StartShopID, EndShopID);
+    QueryTool2.ParamByName(QStringLiteral("STAFFID")).SetAsInteger(StaffID);
+    QueryTool2.Open();
+    ReadByMonth(QueryTool2, [&](int key) {
+      intro[key] = {QueryTool2.FieldByName(QStringLiteral("IntroCount")).AsInteger(),
+                    QueryTool2.FieldByName(QStringLiteral("IntroSales")).AsCurrency()};
+    });
+    QueryTool3.Close();
+    QueryTool3.SetSQLText(QStringLiteral("SELECT T.Y,T.M,COUNT(T.SlipID) AS CNT") + itemSums +
+                          QStringLiteral("\r\nFROM \"~Slip_TechLargeCategory.db\" T\r\n"
+                                         "WHERE T.StaffID=:STAFFID AND T.ShopID BETWEEN :STARTSHOPID AND :ENDSHOPID") +
+                          sex + QStringLiteral("\r\nGROUP BY T.Y,T.M"));
+    BindShops(QueryTool3, StartShopID, EndShopID);
+    QueryTool3.ParamByName(QStringLiteral("STAFFID")).SetAsInteger(StaffID);
+    QueryTool3.Open();
+    ReadByMonth(QueryTool3, [&](int key) {
+      techCustomers[key] = QueryTool3.FieldByName(QStringLiteral("CNT")).AsInteger();
+      readItems(QueryTool3, key);
+    });
+  }
+
+  QueryTool.Open();
+  const auto integer = [this](const char* column) { return QueryTool.FieldByName(QLatin1String(column)).AsInteger(); };
+  const auto money = [this](const char* column) { return QueryTool.FieldByName(QLatin1String(column)).AsCurrency(); };
+  for (; !QueryTool.Eof(); QueryTool.Next()) {
+    std::unique_ptr<TVesmarScore> sheet = TVesmarScore::NewForOwner(sotShop);
+    const int key = YearMonthOf(QueryTool);
+    sheet->SetID(key);
+    sheet->InitItems();
+    sheet->SetInteger(QStringLiteral("新規客数"), integer("NewCount"));
+    sheet->SetInteger(QStringLiteral("再来客数"), integer("RetCount"));
+    sheet->SetInteger(QStringLiteral("固定客数"), integer("FixCount"));
+    sheet->SetInteger(QStringLiteral("指名客数"), integer("NamedCount"));
+    if (!staff) {
+      sheet->SetInteger(QStringLiteral("紹介客数"), integer("IntroCount"));
+      sheet->SetCurrency(QStringLiteral("紹介客売上"), money("IntroSales"));
+      sheet->SetInteger(QStringLiteral("客数"), integer("TechCount"));
+    } else {
+      if (const auto found = intro.find(key); found != intro.end()) {
+        sheet->SetInteger(QStringLiteral("紹介客数"), found->second.first);
+        sheet->SetCurrency(QStringLiteral("紹介客売上"), found->second.second);
+      }
+      if (const auto found = techCustomers.find(key); found != techCustomers.end())
+        sheet->SetInteger(QStringLiteral("客数"), found->second);
+    }
+    sheet->SetInteger(QStringLiteral("総客数"), integer("CNT"));
+    sheet->SetCurrency(QStringLiteral("技術売上"), money("TechSales"));
+    sheet->SetCurrency(QStringLiteral("店販売上"), money("ItemSales"));
+    sheet->SetCurrency(QStringLiteral("指名客売上"), money("NamedSales"));
+    sheet->SetCurrency(QStringLiteral("新規客売上"), money("NewSales"));
+    sheet->SetCurrency(QStringLiteral("総売上"), money("TotalSales"));
+    sheet->OnChange = [this](TObject* sender) { ScoreChanged(sender); };
+    sheet->DoChange();
+    if (!staff) readItems(QueryTool, key);
+    List->Add(std::move(sheet));
+  }
+  QueryTool3.Close();
+  QueryTool2.Close();
+  QueryTool.Close();
+
+  // The share and the count of every analysis item on the sheets of the months where the
+  // item met a slip.
+  for (const auto& [key, counts] : itemCounts) {
+    TVesmarScore* sheet = List->FindByID(key);
+    if (!sheet) continue;  // a month without figures of its own (staff level)
+    TVesmarGeneralItemList* items = sheet->Items();
+    const int customers = sheet->GetInteger(QStringLiteral("客数"));
+    for (size_t i = 0; i < counted.size(); ++i) {
+      const int count = counts[i];
+      if (count <= 0) continue;
+      const TLargeCategoryAnalyzeItem* item = counted[i].first;
+      if (customers > 0) {
+        const QString caption = item->GetCaption() + QStringLiteral("比率");
+        TVesmarGeneralItem* share = items->FindByCaption(caption);
+        if (!share) {
+          share = items->AddItem(item->ID() + 200, caption, svtFloat, TScoreVariant(0.0));
+          share->IsRate = true;
+        }
+        share->SetAsFloat(static_cast<double>(count) / customers);
+        share->DisplayFormat = QStringLiteral("0.0%");
+      }
+      TVesmarGeneralItem* number = items->FindByCaption(item->GetCaption());
+      if (!number) number = items->AddItem(item->ID() + 220, item->GetCaption(), svtInteger, TScoreVariant(0));
+      number->SetAsInteger(count);
+    }
+  }
+}
+
+void TDModuleCompareLastYear::ScoreChanged(TObject* Sender) {
+  auto* sheet = dynamic_cast<TVesmarScore*>(Sender);
+  if (!sheet) return;
+  TVesmarGeneralItemList* items = sheet->Items();
+  TVesmarGeneralItem* average = items->FindByCaption(QStringLiteral("客単価"));
+  if (!average) return;
+  const TVesmarGeneralItem* sales = items->FindByCaption(QStringLiteral("技術売上"));
+  const TVesmarGeneralItem* customers = items->FindByCaption(QStringLiteral("客数"));
+  if (sales && customers && customers->GetAsFloat() != 0) {
+    const double value = sales->GetAsFloat() / customers->GetAsFloat();
+    if (average->ValueType() == svtCurrency)
+      average->SetAsCurrency(Currency(value));
+    else
+      average->SetAsFloat(value);
+    return;
+  }
+  average->SetAsFloat(0);
+}
+
+// ---- analysis items ---------------------------------------------------------------------------
+
+QString TDModuleCompareLastYear::GetLargeCategoryCondition(const TLargeCategoryAnalyzeItem* Item, bool StaffLevel) {
+  if (!Item || Item->Categories()->Count() == 0) return {};
+  const int first = StaffLevel ? 0 : 1, last = StaffLevel ? kStaffCategoryColumns : kShopCategoryColumns;
+  const auto column = [StaffLevel](int id) {
+    return StaffLevel ? QStringLiteral("Cate_0%1").arg(id, 2, 10, QLatin1Char('0'))
+                      : QStringLiteral("LargeTechCategory_%1").arg(id, 2, 10, QLatin1Char('0'));
+  };
+  const auto inTable = [first, last](const TVesmarLargeCategory* c) { return c->ID() >= first && c->ID() <= last; };
+  const int lines = Item->IsDouble ? 2 : 1;
+  QStringList targets;
+  for (const TVesmarLargeCategory* c : *Item->Categories()) {
+    if (inTable(c))
+      targets << QStringLiteral("(%1>=%2)").arg(column(c->ID())).arg(lines);
+    else if (!Item->IsOr)
+      return {};  // every target must be met, and this one cannot be checked
+  }
+  if (targets.isEmpty()) return {};
+  QStringList omitted;
+  for (const TVesmarLargeCategory* c : *Item->OmitCategories()) {
+    if (!inTable(c)) return {};  // an exclusion that cannot be checked
+    omitted << QStringLiteral("((%1 IS NULL) OR (%1=0) )").arg(column(c->ID()));
+  }
+  const QString joiner = Item->IsOr ? QStringLiteral(" OR ") : QStringLiteral(" AND ");
+  QString condition = u'(' + targets.join(joiner) + u')';
+  if (!omitted.isEmpty()) condition += QStringLiteral(" AND (") + omitted.join(QStringLiteral(" AND ")) + u')';
+  return condition;
+}
+
+QString TDModuleCompareLastYear::GetLargeCategoryCountSQL(const TLargeCategoryAnalyzeItem* Item, int StaffID,
+                                                          int Sex) const {
+  const bool staff = StaffID > 0;
+  const QString condition = GetLargeCategoryCondition(Item, staff);
+  if (condition.isEmpty()) return {};
+  QString where = QStringLiteral("WHERE C.ShopID BETWEEN :STARTSHOPID AND :ENDSHOPID AND ") + condition;
+  if (staff)
+    where += QStringLiteral(" AND C.StaffID=%1").arg(StaffID) + SexCondition(QStringLiteral("C"), Sex);
+  else
+    where += QStringLiteral(" AND C.IsClaim=0");
+  return QStringLiteral("SELECT Y,M,COUNT(SlipID) AS CNT\r\n") +
+         (staff ? QStringLiteral("FROM \"~Slip_TechLargeCategory.db\" C\r\n") : QStringLiteral("FROM \"~CompareLastYear_01.db\" C\r\n")) +
+         where + QStringLiteral("\r\nGROUP BY Y, M");
+}

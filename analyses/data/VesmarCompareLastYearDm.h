@@ -1,0 +1,99 @@
+#pragma once
+// The compare-with-last-year data module: the monthly figures that the comparison page sets
+// beside those of the same months a year earlier.
+//
+// Two stages. MakeWorkTables copies the settled slips of one span (last year's first month to
+// this year's last month) into "~CompareLastYear_01" with per-slip 0/1 flags (customer type,
+// introduction, named, technique, claim) and the slip's line counts of the large categories 1
+// to 12; for a staff member it also builds the visit-type table "~CompareLastYear_02" (large
+// categories 1 to 30 from the technique-category module's table). LoadScores then sums a work
+// table by year and month over the part of the span asked for and makes one score sheet per
+// month, with the share and count of every analysis item.
+//
+// The staff tables take minutes on a large folder: they are built under the wait dialog and
+// reused while a request lies inside the span built last with the same sex filter, and only
+// while the technique-category table is still the one built here (the technique module counts
+// its builds; a rebuild by another page makes the next staff request build again).
+//
+// Counting rules: customer counts leave claim slips out (the introduction count does not);
+// sales sums keep them. An analysis item is counted over the slips that are no claim. Its
+// excluded categories must all be absent from a counted slip, whether its targets are joined
+// by AND or by OR. A category the work table has no column for (0 and above 12 for the shops,
+// above 30 for a staff member) cannot be checked: under AND, or as an exclusion, the item gets
+// no figures; under OR it drops out of the targets (the others still count).
+//
+// The sex filter: 0 male, 1 female, anything else both. For a staff member it applies to the
+// visit types, their technique customers and the item counts alike.
+
+#include "core/support/DModuleCustom.h"
+#include "platform/db/BatchMove.h"
+#include "platform/db/DbQuery.h"
+#include "platform/db/DbTable.h"
+#include "platform/rtl/DateUtils.h"
+#include "ui/controls/XvWaitDialog.h"
+
+#include <QString>
+
+#include <utility>
+#include <vector>
+
+class TLargeCategoryAnalyzeItem;
+class TVesmarScore;
+class TVesmarScoreList;
+
+class TDModuleCompareLastYear : public TDModuleCustom {
+ public:
+  TDModuleCompareLastYear();
+
+  // Inherited, staff span cleared, the wait dialog's message.
+  void DataModuleCreate() override;
+
+  // "~CompareLastYear_01" for the span (ShopID below 1: every shop), and for StaffID above 0
+  // the staff tables when NeedsStaffTables says so. Raises when the technique-category table
+  // could not be built (the staff span is then forgotten).
+  void MakeWorkTables(int ShopID, int StaffID, TDateTime StartDate, TDateTime EndDate, int Sex);
+  // "~CompareLastYear_01" for the shop list: every shop's slips of the month and of the same
+  // month a year earlier (the whole month, also for February), nothing between.
+  void MakeMonthWorkTables(TDateTime Month, int Sex);
+  // List := one sheet per year-month of the work table within the shops and dates (StaffID
+  // above 0: that staff member's visit types). MakeWorkTables must have covered the dates.
+  void LoadScores(int StartShopID, int EndShopID, TDateTime StartDate, TDateTime EndDate, int StaffID,
+                  TVesmarScoreList* List);
+  // Whether a staff request must build the staff tables again.
+  bool NeedsStaffTables(TDateTime StartDate, TDateTime EndDate, int Sex) const;
+  // The condition of an item over the columns of the level's table ("(LargeTechCategory_02>=1)
+  // AND (((LargeTechCategory_07 IS NULL) OR (LargeTechCategory_07=0) ))", "Cate_0nn" for a
+  // staff member); empty when the item has no usable condition (see above).
+  static QString GetLargeCategoryCondition(const TLargeCategoryAnalyzeItem* Item, bool StaffLevel);
+  // The monthly count statement of one item on its own (Y, M, CNT) over the level's table;
+  // empty without a usable condition. Sex as for MakeWorkTables, used at the staff level (the
+  // shop table is built with it). LoadScores counts the items in its month sums instead.
+  QString GetLargeCategoryCountSQL(const TLargeCategoryAnalyzeItem* Item, int StaffID, int Sex = 2) const;
+  // 客単価 := 技術売上 ÷ 客数 (money of four decimals); the float 0 without customers.
+  void ScoreChanged(TObject* Sender);
+
+  TQuery& QueryPre;
+  TQuery& QueryPre2;
+  TQuery& QueryTool;
+  TQuery& QueryTool2;
+  TQuery& QueryTool3;
+  TTable& TableCompareLastYear_01;  // "~CompareLastYear_01.db"
+  TTable& TableCompareLastYear_02;  // "~CompareLastYear_02.db"
+  TBatchMove BMPre_01;
+  TBatchMove BMPre_02;
+  TXvWaitDialog WaitDialog;
+
+  // The span the staff tables were last built for (0: never), with its sex filter and the
+  // technique module's build number of that build.
+  TDateTime StaffStartDate = 0;
+  TDateTime StaffEndDate = 0;
+  int StaffSex = 2;
+  int StaffTechBuild = -1;
+
+ private:
+  void CopySlips(int ShopID, const std::vector<std::pair<TDateTime, TDateTime>>& Spans, int Sex);
+  void BuildStaffTables(TDateTime StartDate, TDateTime EndDate, int Sex);
+  void ClearStaffSpan();
+};
+
+TDModuleCompareLastYear* GetDModuleCompareLastYear();

@@ -1,0 +1,348 @@
+// The compare-with-last-year module over a data folder made by the start-up maintenance:
+// the slip work table and the month sheets of both years, the analysis items' conditions and
+// shares, and the staff tables with their reuse.
+//
+// Slips (shop 1 unless said; technique sales, customer type, staff):
+//   1  2022/04/10 new 4,000 staff 1 named, female, category 2
+//   2  2022/04/11 repeat 6,000 staff 2, male, introduced by a customer
+//   3  2023/04/05 new 5,000 staff 1 named, female, categories 2 and 5 (twice)
+//   4  2023/04/06 fixed 3,000 + 1,000 retail, staff 2, female, introduced by staff 1, category 5
+//   5  2023/04/07 claim 2,000, repeat, staff 1, female, category 2
+//   6  2023/04/08 shop 2, repeat 7,000, staff 3, female
+//   7  2023/06/01 claim 1,500 only, staff 1
+//   8  2024/02/29 repeat 8,000 staff 1, male
+//   9  2023/02/28 repeat 9,000 staff 1, male
+#include "analyses/data/VesmarCompareLastYearDm.h"
+
+#include "analyses/base/VesmarAnalyzes.h"
+#include "analyses/data/VesmarTechAnalyzeDm.h"
+#include "core/model/MenuClasses.h"
+#include "core/settings/VesmarEnvironments.h"
+#include "database/DModuleNew.h"
+#include "platform/db/DbSession.h"
+#include "scores/model/VesmarScores.h"
+#include "support/Installation.h"
+#include "support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+
+namespace vesmar::test {
+namespace {
+
+struct TCySlip {
+  int Shop, Slip;
+  TDateTime Date;
+  int Type, Staff;
+  double Tech;
+  QVariant Named = {};
+  int Sex = 1;
+  bool Claim = false;
+  double Item = 0;
+  QVariant IntroducedType = {}, IntroducedStaff = {};
+  std::map<int, int> Categories = {};  // large category -> lines
+};
+
+class CompareLastYearDmTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    WriteInstallation(Folder.Path(), QStringLiteral("[General]\nCompanyID=7\nShopID=1\n"));
+    LoadInstallationSettings(Folder.Path());
+    TDModuleNew creator(Environment->DatabaseDir, [](const QString&) {}, {7, 1});
+    for (const char* t : {"Slip.db", "Slip_R.db", "Slip_V.db", "Slip_T.db"})
+      ASSERT_TRUE(creator.CreateTableIfMissing(QString::fromLatin1(t))) << t;
+    LargeCategoryAnalyzeItemList->Clear();
+    for (int id : {2, 5, 7, 14, 31}) Categories.Add(TVesmarLargeCategory::NewWithID(id, QStringLiteral("分類%1").arg(id)));
+    for (const TCySlip& s : Slips()) AddSlip(s);
+  }
+  void TearDown() override {
+    LargeCategoryAnalyzeItemList->Clear();
+    ResetDataModules();
+    TDbSession::ReleaseThreadSessions();
+    TDModuleCustom::SetDataFolderSettingsProvider({});
+    FinalizeEnvironments();
+  }
+
+  static std::vector<TCySlip> Slips() {
+    return {
+        {1, 1, EncodeDate(2022, 4, 10), 1, 1, 4000, 1, 1, false, 0, {}, {}, {{2, 1}}},
+        {1, 2, EncodeDate(2022, 4, 11), 2, 2, 6000, {}, 0, false, 0, 2},
+        {1, 3, EncodeDate(2023, 4, 5), 1, 1, 5000, 1, 1, false, 0, {}, {}, {{2, 1}, {5, 2}}},
+        {1, 4, EncodeDate(2023, 4, 6), 3, 2, 3000, {}, 1, false, 1000, 1, 1, {{5, 1}}},
+        {1, 5, EncodeDate(2023, 4, 7), 2, 1, 2000, {}, 1, true, 0, {}, {}, {{2, 1}}},
+        {2, 6, EncodeDate(2023, 4, 8), 2, 3, 7000},
+        {1, 7, EncodeDate(2023, 6, 1), 2, 1, 1500, {}, 1, true},
+        {1, 8, EncodeDate(2024, 2, 29), 2, 1, 8000, {}, 0},
+        {1, 9, EncodeDate(2023, 2, 28), 2, 1, 9000, {}, 0},
+    };
+  }
+
+  TDbSession& Db() { return *TDbSession::ForFolder(Environment->DatabaseDir); }
+  void Exec(const QString& sql, const QVariantList& values = {}) { Db().ExecNative(sql, values); }
+
+  void AddSlip(const TCySlip& s) {
+    const double total = s.Tech + s.Item;
+    Exec(QStringLiteral("INSERT INTO Slip (ShopID, SlipID, \"Date\", CustomerShopID, CustomerID, TaxType, TaxRate) "
+                        "VALUES (?, ?, ?, 1, ?, 1, 0.1)"),
+         {s.Shop, s.Slip, s.Date, s.Slip});
+    Exec(QStringLiteral("INSERT INTO Slip_R (ShopID, SlipID, \"Date\", CustomerShopID, CustomerID, CustomerTypeID, "
+                        "StaffID, NamedStaffID, IsShopCustomer, IsClaim, Sexuality, TechCount, TechSalesWithoutTax, "
+                        "ItemSalesWithoutTax, TotalSalesWithoutTax, TaxType, TaxRate, IntroducedType, "
+                        "IntroducedStaffID, Status) VALUES (?, ?, ?, 1, ?, ?, ?, ?, 0, ?, ?, ?, ?, ?, ?, 1, 0.1, ?, ?, 3)"),
+         {s.Shop, s.Slip, s.Date, s.Slip, s.Type, s.Staff, s.Named, s.Claim ? 1 : 0, s.Sex,
+          s.Tech > 0 ? 1 : 0, s.Tech, s.Item, total, s.IntroducedType, s.IntroducedStaff});
+    Exec(QStringLiteral("INSERT INTO Slip_V (ShopID, SlipID, VisitTypeID, \"Date\", CustomerShopID, CustomerID, "
+                        "CustomerTypeID, StaffID, NamedStaffID, IsShopCustomer, IsClaim, TechCount, "
+                        "TechSalesWithoutTax, ItemSalesWithoutTax, Status) VALUES (?, ?, 1, ?, 1, ?, ?, ?, ?, 0, ?, ?, ?, ?, 3)"),
+         {s.Shop, s.Slip, s.Date, s.Slip, s.Type, s.Staff, s.Named, s.Claim ? 1 : 0, s.Tech > 0 ? 1 : 0, s.Tech, s.Item});
+    int no = 0, lines = 0;
+    for (const auto& c : s.Categories) lines += c.second;
+    for (const auto& [category, lines] : s.Categories) {
+      Exec(QStringLiteral("UPDATE Slip_R SET LargeTechCategory_%1=? WHERE ShopID=? AND SlipID=?")
+               .arg(category, 2, 10, QLatin1Char('0')),
+           {lines, s.Shop, s.Slip});
+      for (int l = 0; l < lines; ++l)
+        Exec(QStringLiteral("INSERT INTO Slip_T (ShopID, SlipID, No, Status, TechID, SalesWithoutTax, CategoryID, "
+                            "LargeCategoryID, VisitTypeID, StaffID, \"Date\") VALUES (?, ?, ?, 3, 1, ?, 1, ?, 1, ?, ?)"),
+             {s.Shop, s.Slip, ++no, s.Tech / lines, category, s.Staff, s.Date});
+    }
+  }
+
+  // An analysis item of the global list.
+  TLargeCategoryAnalyzeItem* AddItem(int id, const QString& caption, std::initializer_list<int> targets,
+                                     std::initializer_list<int> omitted = {}, bool isOr = false, bool isDouble = false) {
+    auto item = TLargeCategoryAnalyzeItem::NewWithID(id, caption);
+    for (int c : targets) item->Categories()->Add(Categories.FindByID(c));
+    for (int c : omitted) item->OmitCategories()->Add(Categories.FindByID(c));
+    item->IsOr = isOr;
+    item->IsDouble = isDouble;
+    TLargeCategoryAnalyzeItem* raw = item.get();
+    LargeCategoryAnalyzeItemList->Add(std::move(item));
+    return raw;
+  }
+
+  static TDateTime End(int y, int m) { return EndOfTheMonth(EncodeDate(y, m, 1)) + EncodeTime(23, 59, 59, 999); }
+
+  TempFolder Folder;
+  TVesmarLargeCategoryList Categories{true};
+};
+
+double Figure(const TVesmarScore* sheet, const char16_t* caption) {
+  const TVesmarGeneralItem* item = sheet->Items()->FindByCaption(QString::fromUtf16(caption));
+  return item ? item->GetAsFloat() : -1;
+}
+
+TEST_F(CompareLastYearDmTest, MonthSheetsOfBothYears) {
+  TDModuleCompareLastYear* dm = GetDModuleCompareLastYear();
+  dm->MakeWorkTables(-1, -1, EncodeDate(2022, 4, 1), End(2024, 3), 2);
+  EXPECT_EQ(Db().SelectValue(QStringLiteral("SELECT COUNT(*) FROM temp.\"~CompareLastYear_01\"")).toInt(), 9);
+  // The flags of slip 4 (fixed, introduced by staff, no named staff, technique, no claim).
+  QStringList flags;
+  const auto flagRows = Db().SelectRows(QStringLiteral("SELECT Y, M, IsNew, IsRet, IsFix, IsStaffInt, IsCustomerInt, "
+                                                          "IsNamed, IsTech, IsClaim, IsNotClaim, LargeTechCategory_05 FROM "
+                                                          "temp.\"~CompareLastYear_01\" WHERE SlipID=4"));
+  ASSERT_EQ(flagRows.size(), 1u);
+  for (const QVariant& v : flagRows.front())
+    flags << (v.isNull() ? QStringLiteral("null") : v.toString());
+  EXPECT_EQ(flags.join(u','), QStringLiteral("2023,4,0,0,1,1,0,null,1,0,1,1"));
+
+  TVesmarScoreList thisYear(true), lastYear(true);
+  dm->LoadScores(0, 9999, EncodeDate(2023, 4, 1), End(2024, 3), -1, &thisYear);
+  dm->LoadScores(0, 9999, EncodeDate(2022, 4, 1), End(2023, 3), -1, &lastYear);
+  std::vector<int> ids;
+  for (const TVesmarScore* s : thisYear) ids.push_back(s->ID());
+  EXPECT_EQ(ids, (std::vector<int>{202304, 202306, 202402})) << "a month without slips has no sheet";
+  ids.clear();
+  for (const TVesmarScore* s : lastYear) ids.push_back(s->ID());
+  EXPECT_EQ(ids, (std::vector<int>{202204, 202302}));
+
+  const struct {
+    int Month;
+    const char16_t* Caption;
+    double Value;
+  } rows[] = {
+      // April 2023: slips 3 to 6; the claim slip 5 leaves the counts, not the sales.
+      {202304, u"総客数", 3},      {202304, u"客数", 3},         {202304, u"新規客数", 1},
+      {202304, u"再来客数", 1},    {202304, u"固定客数", 1},     {202304, u"指名客数", 1},
+      {202304, u"紹介客数", 1},    {202304, u"紹介客売上", 3000}, {202304, u"技術売上", 17000},
+      {202304, u"店販売上", 1000}, {202304, u"総売上", 18000},   {202304, u"新規客売上", 5000},
+      {202304, u"指名客売上", 5000}, {202304, u"客単価", 17000.0 / 3},
+      // June 2023: a claim slip only.
+      {202306, u"総客数", 0},      {202306, u"客数", 0},         {202306, u"技術売上", 1500},
+      {202306, u"客単価", 0},
+      // The leap day belongs to February 2024.
+      {202402, u"総客数", 1},      {202402, u"技術売上", 8000},
+  };
+  for (const auto& r : rows) {
+    const TVesmarScore* sheet = thisYear.FindByID(r.Month);
+    ASSERT_NE(sheet, nullptr) << r.Month;
+    EXPECT_NEAR(Figure(sheet, r.Caption), r.Value, 0.0001) << r.Month << " " << QString::fromUtf16(r.Caption).toStdString();
+  }
+  EXPECT_EQ(thisYear.FindByID(202306)->Items()->FindByCaption(QStringLiteral("客単価"))->ValueType(), svtFloat);
+  EXPECT_EQ(thisYear.FindByID(202304)->Items()->FindByCaption(QStringLiteral("客単価"))->ValueType(), svtCurrency);
+  EXPECT_DOUBLE_EQ(Figure(lastYear.FindByID(202204), u"紹介客数"), 1);
+  EXPECT_DOUBLE_EQ(Figure(lastYear.FindByID(202204), u"紹介客売上"), 6000);
+
+  // One shop; the female slips only.
+  dm->LoadScores(2, 2, EncodeDate(2023, 4, 1), End(2024, 3), -1, &thisYear);
+  ASSERT_EQ(thisYear.Count(), 1);
+  EXPECT_DOUBLE_EQ(Figure(thisYear.First(), u"技術売上"), 7000);
+  dm->MakeWorkTables(-1, -1, EncodeDate(2022, 4, 1), End(2024, 3), 0);
+  dm->LoadScores(0, 9999, EncodeDate(2022, 4, 1), End(2024, 3), -1, &thisYear);
+  ids.clear();
+  for (const TVesmarScore* s : thisYear) ids.push_back(s->ID());
+  EXPECT_EQ(ids, (std::vector<int>{202204, 202302, 202402})) << "male slips only";
+
+  // One shop's slips only.
+  dm->MakeWorkTables(1, -1, EncodeDate(2022, 4, 1), End(2024, 3), 2);
+  EXPECT_EQ(Db().SelectValue(QStringLiteral("SELECT COUNT(*) FROM temp.\"~CompareLastYear_01\" WHERE ShopID=1")).toInt(), 8);
+  EXPECT_EQ(Db().SelectValue(QStringLiteral("SELECT COUNT(*) FROM temp.\"~CompareLastYear_01\"")).toInt(), 8);
+
+  // The shop list's table: the month and the whole same month a year earlier, nothing between.
+  dm->MakeMonthWorkTables(EncodeDate(2024, 2, 10), 2);
+  EXPECT_EQ(Db().SelectValue(QStringLiteral("SELECT GROUP_CONCAT(SlipID) FROM (SELECT SlipID FROM "
+                                            "temp.\"~CompareLastYear_01\" ORDER BY SlipID)"))
+                .toString(),
+            QStringLiteral("8,9"));
+  dm->MakeMonthWorkTables(EncodeDate(2023, 4, 1), 1);
+  EXPECT_EQ(Db().SelectValue(QStringLiteral("SELECT GROUP_CONCAT(SlipID) FROM (SELECT SlipID FROM "
+                                            "temp.\"~CompareLastYear_01\" ORDER BY SlipID)"))
+                .toString(),
+            QStringLiteral("1,3,4,5,6")) << "female slips of April 2023 and April 2022";
+}
+
+TEST_F(CompareLastYearDmTest, ConditionsOfTheAnalysisItems) {
+  TDModuleCompareLastYear* dm = GetDModuleCompareLastYear();
+  const QString shopWhere = QStringLiteral("WHERE C.ShopID BETWEEN :STARTSHOPID AND :ENDSHOPID AND ");
+  const struct {
+    const char* Name;
+    std::initializer_list<int> Targets, Omitted;
+    bool IsOr, IsDouble;
+    int Staff;
+    QString Where;  // empty: no statement
+  } rows[] = {
+      {"OR with an exclusion", {2, 5}, {7}, true, false, 0,
+       shopWhere + "((LargeTechCategory_02>=1) OR (LargeTechCategory_05>=1)) AND (((LargeTechCategory_07 IS NULL) OR "
+                   "(LargeTechCategory_07=0) )) AND C.IsClaim=0"},
+      {"OR joins two exclusions by AND", {2}, {5, 7}, true, false, 0,
+       shopWhere + "((LargeTechCategory_02>=1)) AND (((LargeTechCategory_05 IS NULL) OR (LargeTechCategory_05=0) ) AND "
+                   "((LargeTechCategory_07 IS NULL) OR (LargeTechCategory_07=0) )) AND C.IsClaim=0"},
+      {"2 or 14", {2, 14}, {}, true, false, 0, shopWhere + "((LargeTechCategory_02>=1)) AND C.IsClaim=0"},
+      {"2 and 14", {2, 14}, {}, false, false, 0, QString()},
+      {"14 alone", {14}, {}, true, false, 0, QString()},
+      {"an exclusion without a column", {2}, {14}, false, false, 0, QString()},
+      {"two lines each", {2, 5}, {}, false, true, 0,
+       shopWhere + "((LargeTechCategory_02>=2) AND (LargeTechCategory_05>=2)) AND C.IsClaim=0"},
+      {"staff: 2 and 14", {2, 14}, {}, false, false, 3,
+       shopWhere + "((Cate_002>=1) AND (Cate_014>=1)) AND C.StaffID=3"},
+      {"staff: 31 has no column", {2, 31}, {}, false, false, 3, QString()},
+      {"no target", {}, {7}, false, false, 0, QString()},
+  };
+  int id = 0;
+  for (const auto& r : rows) {
+    TLargeCategoryAnalyzeItem* item = AddItem(++id, QString::fromLatin1(r.Name), r.Targets, r.Omitted, r.IsOr, r.IsDouble);
+    const QStringList lines = dm->GetLargeCategoryCountSQL(item, r.Staff).split(QStringLiteral("\r\n"));
+    if (r.Where.isEmpty()) {
+      EXPECT_EQ(lines.join(u'|'), QString()) << r.Name;
+      continue;
+    }
+    ASSERT_EQ(lines.size(), 4) << r.Name;
+    EXPECT_EQ(lines[0], QStringLiteral("SELECT Y,M,COUNT(SlipID) AS CNT")) << r.Name;
+    EXPECT_EQ(lines[1], r.Staff > 0 ? QStringLiteral("FROM \"~Slip_TechLargeCategory.db\" C")
+                                    : QStringLiteral("FROM \"~CompareLastYear_01.db\" C"))
+        << r.Name;
+    EXPECT_EQ(lines[2], r.Where) << r.Name;
+    EXPECT_EQ(lines[3], QStringLiteral("GROUP BY Y, M")) << r.Name;
+  }
+  EXPECT_TRUE(dm->GetLargeCategoryCountSQL(LargeCategoryAnalyzeItemList->First(), 3, 1)
+                  .contains(QStringLiteral(" AND C.StaffID=3 AND C.Sexuality=1")));
+}
+
+TEST_F(CompareLastYearDmTest, SharesAndCountsOfTheItemsOnTheSheets) {
+  AddItem(1, QStringLiteral("カット"), {2});
+  AddItem(2, QStringLiteral("パーマ"), {5}, {}, false, true);
+  AddItem(3, QStringLiteral("なし"), {14});
+  TDModuleCompareLastYear* dm = GetDModuleCompareLastYear();
+  dm->MakeWorkTables(-1, -1, EncodeDate(2022, 4, 1), End(2024, 3), 2);
+  TVesmarScoreList list(true);
+  dm->LoadScores(0, 9999, EncodeDate(2023, 4, 1), End(2024, 3), -1, &list);
+  // April 2023: three technique customers; category 2 on slip 3 (slip 5 is a claim), two
+  // lines of category 5 on slip 3 only.
+  const TVesmarScore* april = list.FindByID(202304);
+  ASSERT_NE(april, nullptr);
+  const TVesmarGeneralItem* share = april->Items()->FindByCaption(QStringLiteral("カット比率"));
+  ASSERT_NE(share, nullptr);
+  EXPECT_EQ(share->ID(), 201);
+  EXPECT_TRUE(share->IsRate);
+  EXPECT_EQ(share->GetDisplayText(), QStringLiteral("33.3%"));
+  EXPECT_EQ(april->Items()->FindByCaption(QStringLiteral("カット"))->ID(), 221);
+  EXPECT_DOUBLE_EQ(Figure(april, u"カット"), 1);
+  EXPECT_DOUBLE_EQ(Figure(april, u"パーマ"), 1);
+  EXPECT_EQ(april->GetText(QStringLiteral("パーマ比率")), QStringLiteral("33.3%"));
+  EXPECT_EQ(april->Items()->FindByCaption(QStringLiteral("なし比率")), nullptr) << "no column: no figures";
+  // June: a claim slip only, which no item counts.
+  EXPECT_EQ(list.FindByID(202306)->Items()->FindByCaption(QStringLiteral("カット比率")), nullptr);
+}
+
+TEST_F(CompareLastYearDmTest, StaffTablesAreReusedInsideTheirSpan) {
+  AddItem(1, QStringLiteral("カット"), {2});
+  TDModuleCompareLastYear* dm = GetDModuleCompareLastYear();
+  TDModuleTechAnalyze* tech = GetDModuleTechAnalyze();
+  const TDateTime from = EncodeDate(2022, 4, 1), to = End(2024, 3);
+  const struct {
+    const char* Step;
+    TDateTime Start, End;
+    int Sex;
+    bool OtherPageFirst;
+    bool Builds;
+  } steps[] = {
+      {"first request", from, to, 2, false, true},
+      {"inside the span, same sex", EncodeDate(2023, 4, 1), End(2024, 3), 2, false, false},
+      {"the same span", from, to, 2, false, false},
+      {"a wider span", EncodeDate(2022, 3, 1), to, 2, false, true},
+      {"another sex", from, to, 1, false, true},
+      {"another page rebuilt the technique table", from, to, 1, true, true},
+      {"after that, inside again", from, to, 1, false, false},
+  };
+  for (const auto& s : steps) {
+    if (s.OtherPageFirst) tech->MakeSlipLargeCategoryTable(1, 1, from, to);
+    const int before = tech->BuildNumber();
+    dm->MakeWorkTables(-1, 1, s.Start, s.End, s.Sex);
+    EXPECT_EQ(tech->BuildNumber() != before, s.Builds) << s.Step;
+  }
+  // The wait window around the builds: not to be cancelled, closed when done.
+  EXPECT_EQ(dm->WaitDialog.Caption, QStringLiteral("しばらくお待ちください..."));
+  EXPECT_EQ(dm->WaitDialog.Msg, QStringLiteral("ただいま処理中です。しばらくお待ちください...\r\nこの処理には数分かかる場合があります。"));
+  EXPECT_FALSE(dm->WaitDialog.AllowAbort);
+  EXPECT_EQ(dm->WaitDialog.WaitType(), wtAnimation);
+  EXPECT_FALSE(dm->WaitDialog.Showing());
+  EXPECT_FALSE(dm->NeedsStaffTables(from, to, 1));
+  EXPECT_TRUE(dm->NeedsStaffTables(from, to + 1, 1));
+  EXPECT_TRUE(dm->NeedsStaffTables(from - 1, to, 1));
+
+  // Staff 1, both sexes: April 2023 holds slips 3 and 5 (the claim); slip 4 was introduced
+  // by staff 1.
+  dm->MakeWorkTables(-1, 1, from, to, 2);
+  TVesmarScoreList list(true);
+  dm->LoadScores(0, 9999, EncodeDate(2023, 4, 1), End(2024, 3), 1, &list);
+  const TVesmarScore* april = list.FindByID(202304);
+  ASSERT_NE(april, nullptr);
+  const struct {
+    const char16_t* Caption;
+    double Value;
+  } rows[] = {{u"総客数", 1},     {u"客数", 1},     {u"新規客数", 1},      {u"紹介客数", 1}, {u"紹介客売上", 3000},
+              {u"技術売上", 7000}, {u"客単価", 7000}, {u"指名客売上", 5000}, {u"カット", 1}};
+  for (const auto& r : rows)
+    EXPECT_NEAR(Figure(april, r.Caption), r.Value, 0.0001) << QString::fromUtf16(r.Caption).toStdString();
+  // Male only: staff 1 has the February slips and no April one.
+  dm->MakeWorkTables(-1, 1, from, to, 0);
+  dm->LoadScores(0, 9999, EncodeDate(2022, 4, 1), End(2024, 3), 1, &list);
+  std::vector<int> ids;
+  for (const TVesmarScore* s : list) ids.push_back(s->ID());
+  EXPECT_EQ(ids, (std::vector<int>{202302, 202402}));
+  EXPECT_DOUBLE_EQ(Figure(list.First(), u"客数"), 0) << "no technique lines in a large category";
+}
+
+}  // namespace
+}  // namespace vesmar::test
