@@ -771,9 +771,10 @@ void TFormItemAdmin::popRangeCategoryClick(int tag) {
   const double number = change.Number;
   const QString memo = change.Memo;
   const QString question = change.Question;
-  // Without the master-administration role only the shop's own values change.
+  // Without the master-administration role only the shop's own values change: the price, the
+  // two uses and whether the shop offers the item.
   const bool admin = ItemAdminRole(akAdmin);
-  if (!admin && tag != 2 && tag != 11 && tag != 12 && tag != 21 && tag != 22) return;
+  if (!admin && tag != 2 && tag != 7 && tag != 8 && tag != 11 && tag != 12 && tag != 21 && tag != 22) return;
   if (!GoodsConfirm(question)) return;
   for (TVesmarMenuItem* item : items) {
     TVesmarCategory* moveTo = nullptr;

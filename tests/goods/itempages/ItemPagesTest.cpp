@@ -144,10 +144,15 @@ TEST_F(ItemInfoTest, PriceTools) {
     int Tag;
     int Fraction;
     int From, To;
+    TDateTime Day = EncodeDate(2019, 5, 1);  // 8 %
   };
+  // At 10 % a price of 15 gives 16.5 with the tax: to the even yen, 16.
   for (const TCase& c : {TCase{1, 0, 1000, 1080}, TCase{2, 0, 1080, 1000}, TCase{2, 0, 1000, 925},
-                         TCase{2, 2, 1000, 926}, TCase{2, 1, 1000, 926}, TCase{1, 2, 999, 1079}}) {
+                         TCase{2, 2, 1000, 926}, TCase{2, 1, 1000, 926}, TCase{1, 2, 999, 1079},
+                         TCase{1, 1, 15, 16, EncodeDate(2024, 5, 1)}, TCase{1, 1, 25, 28, EncodeDate(2024, 5, 1)},
+                         TCase{1, 0, 25, 27, EncodeDate(2024, 5, 1)}}) {
     SCOPED_TRACE(QStringLiteral("%1 %2 %3").arg(c.Tag).arg(c.Fraction).arg(c.From).toStdString());
+    TVesmarClock::SetFixedNow(c.Day);
     Environment->FractionType = static_cast<uint8_t>(c.Fraction);
     f.Item(1)->Price = Currency(c.From);
     Run(f.Item(1), 1, [&c](TItemInfoDlg& d) {
@@ -172,11 +177,21 @@ TEST_F(ItemInfoTest, PriceTools) {
       EXPECT_EQ(e.Message(), U("abcは数値ではありません"));
     }
     EXPECT_EQ(d.Item()->Price, Currency(-500));
+    // 0 (or less) changes nothing; an amount above 0 is added.
+    for (const char* typed : {"0", "-5"}) {
+      f.Dialogs.Push(TDialogAnswer::Input(QString::fromLatin1(typed)));
+      d.PriceToolClick(3);
+      EXPECT_EQ(d.Item()->Price, Currency(-500)) << typed;
+    }
+    f.Dialogs.Push(TDialogAnswer::Input(F("200")));
+    d.PriceToolClick(3);
+    EXPECT_EQ(d.Item()->Price, Currency(-300));
     d.ButtonOK->Click();
     return d.ModalResult();
   }));
+  TVesmarClock::SetFixedNow(EncodeDate(2019, 5, 1));
   ASSERT_TRUE(GetItemInfoDlg()->Execute(f.Item(1), 1));
-  EXPECT_EQ(f.Item(1)->Price, Currency(-500)) << "OK hands the copy back";
+  EXPECT_EQ(f.Item(1)->Price, Currency(-300)) << "OK hands the copy back";
 }
 
 // A barcode of 12 or 14 characters hides the image; "自動取得" on a new item 123.
@@ -233,6 +248,22 @@ TEST_F(ItemInfoTest, TheHistoryAndItsCsv) {
   EXPECT_EQ(ReadBytes(csv), ToCp932(U("2024年05月01日,0,3,\r\n2024年05月02日,10,0,\"入荷, 初回\"\r\n")));
 }
 
+// The picture of a history row: from a slip, from an order, in and out, in, out.
+TEST(ItemHistoryIconTest, ByWhereTheMovementCameFrom) {
+  struct TCase {
+    int Slip, Order, In, Out, Icon;
+  };
+  for (const TCase& c : {TCase{5, 2, 1, 1, 3}, TCase{0, 1, 1, 1, 4}, TCase{0, 0, 1, 1, 2}, TCase{0, 0, 2, 0, 0},
+                         TCase{0, 0, 1, 0, 0}, TCase{0, 0, 0, 3, 1}, TCase{0, 0, 0, 1, 1}, TCase{0, 0, 0, 0, -1}}) {
+    auto m = TVesmarStockHistory::New();
+    m->SlipID = c.Slip;
+    m->OrderID = c.Order;
+    m->InCount = c.In;
+    m->OutCount = c.Out;
+    EXPECT_EQ(StockHistoryIconIndex(m.get()), c.Icon) << c.Slip << " " << c.Order << " " << c.In << " " << c.Out;
+  }
+}
+
 // A stored item's ID cannot be typed; a new item's can, and OK refuses one another item holds.
 TEST_F(ItemInfoTest, TheIDOfANewItemOnlyAndNeverOneInUse) {
   auto item = TVesmarMenuItem::NewWithKind(1);
@@ -245,6 +276,12 @@ TEST_F(ItemInfoTest, TheIDOfANewItemOnlyAndNeverOneInUse) {
     d.ButtonOK->Click();
     EXPECT_EQ(d.ModalResult(), mrNone) << "refused: the dialog stays";
     EXPECT_TRUE(f.Dialogs.Last().Text.contains(F("7")));
+    d.EBoxID->SetValue(0);
+    d.EBoxID->OnChange(d.EBoxID);
+    f.Dialogs.Push(TDialogAnswer::Message(mrOk));
+    d.ButtonOK->Click();
+    EXPECT_EQ(d.ModalResult(), mrNone) << "an ID of 0 is refused";
+    EXPECT_EQ(f.Dialogs.Last().Text, U("商品IDは1以上の数で入力してください。"));
     d.EBoxID->SetValue(51);
     d.EBoxID->OnChange(d.EBoxID);
     d.ButtonOK->Click();
@@ -253,6 +290,14 @@ TEST_F(ItemInfoTest, TheIDOfANewItemOnlyAndNeverOneInUse) {
   EXPECT_EQ(item->ID(), 51);
   EXPECT_FALSE(ItemIDInUse(51, nullptr));
   EXPECT_TRUE(ItemIDInUse(7, nullptr));
+  // An item of the list not stored yet holds its ID too, but not against itself.
+  auto unstored = TVesmarMenuItem::NewWithKind(1);
+  unstored->SetID(60);
+  TVesmarMenuItem* listed = unstored.get();
+  ItemMenuList->AddItem(unstored.release(), false);
+  EXPECT_TRUE(ItemIDInUse(60, nullptr));
+  EXPECT_FALSE(ItemIDInUse(60, listed));
+  ItemMenuList->Remove(listed);
 }
 
 // ---------------------------------------------------------------- the item list print
@@ -353,6 +398,61 @@ TEST_F(ItemListPrintTest, StockValueOverThreePages) {
   report.BuildList();
   EXPECT_EQ(report.Items()->Count(), 0);
   ASSERT_EQ(ItemPdfPages(Print(report)), 1);
+}
+
+// What BuildList keeps: sale or stock items by bits 4 and 8, in stock only with bit 2 (an
+// item without a movement stays), the shop's own copies, the supplier's items in the enabled
+// categories.
+TEST_F(ItemListPrintTest, WhatBuildListKeeps) {
+  f.Item(2)->ForSale = false;
+  f.Item(3)->ForInner = false;
+  f.F.Exec(F("UPDATE Menu_IS SET Status = 1 WHERE ShopID = 1 AND ItemID = 7"));
+  TItemStock stock;
+  stock.Set(f.Item(4), 0);
+  stock.Set(f.Item(6), 1);
+  struct TCase {
+    bool AtShop;
+    int Grouping, Group;
+    uint8_t Options;
+    QList<int> IDs;
+    bool Treatments = true;
+  };
+  const QList<int> all{1, 2, 3, 4, 5, 6, 7, 8, 9, 10};
+  const TCase cases[] = {
+      {false, 0, 0, 12, all},
+      {false, 0, 0, 4, {1, 3, 4, 5, 6, 7, 8, 9, 10}},
+      {false, 0, 0, 8, {1, 2, 4, 5, 6, 7, 8, 9, 10}},
+      {false, 0, 0, 12 | 2, {1, 2, 3, 5, 6, 7, 8, 9, 10}},
+      {false, 0, 0, 0, {}},
+      {true, 0, 0, 12 | 2, {1, 2, 3, 5, 6, 8, 9, 10}},
+      {false, 1, 11, 12, {9, 10}},
+      {false, 2, 6, 12, {9, 10}},
+      {false, 2, 6, 12, {}, false},
+  };
+  TFormItemListPrint report(&printer);
+  report.Init();
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(QStringLiteral("shop %1 grouping %2 options %3").arg(c.AtShop).arg(c.Grouping).arg(c.Options).toStdString());
+    f.Category(11)->SetEnabled(c.Treatments);
+    report.Grouping = c.Grouping;
+    report.Groups.Clear();
+    if (c.Grouping == 1) report.Groups.AddObject(QString(), f.Category(c.Group));
+    if (c.Grouping == 2) report.Groups.AddObject(QString(), SupplierList->FindByID(c.Group));
+    report.Options = c.Options;
+    report.SetShop(c.AtShop ? CurrentShop : nullptr);
+    report.BuildList();
+    QList<int> ids;
+    for (TVesmarMenuItem* item : *report.Items()) ids << item->ID();
+    EXPECT_EQ(ids, c.IDs);
+    if (c.AtShop) {
+      EXPECT_EQ(report.ShopCaption, U("銀座店"));
+    }
+  }
+  f.Category(11)->SetEnabled(true);
+  report.Grouping = 2;
+  EXPECT_EQ(report.ItemCells(f.Item(9))[6], U("トリートメント")) << "by supplier: the category's caption";
+  report.Grouping = 1;
+  EXPECT_EQ(report.ItemCells(f.Item(9))[6], U("東京化粧品"));
 }
 
 // The CSV: 9 headings without the stock value and 10 fields a line (the last empty), amounts
@@ -499,6 +599,63 @@ TEST_F(ItemAdminTest, MarkingRowsAndTheBulkMenu) {
   EXPECT_EQ(f.Dialogs.Last().Text, U("適切な値を入力してください"));
 }
 
+// A heading click sorts by its column, ascending and descending in turn; equal items stay in
+// their stored order.
+TEST_F(ItemAdminTest, SortingByEachColumn) {
+  struct TItemValues {
+    const char* Caption;
+    int Price, ForSale, ForInner, Stock, Warning, Cost, Supplier;
+    const char* Memo;
+  };
+  const TItemValues values[8] = {{"c", 500, 1, 0, 3, 7, 40, 4, "q"},  {"a", 300, 0, 1, 0, 6, 10, 6, "w"},
+                                 {"h", 800, 1, 1, 5, 5, 30, 0, "e"},  {"b", 100, 0, 1, 1, 4, 80, 4, "r"},
+                                 {"g", 200, 1, 0, -2, 3, 60, 6, "t"}, {"d", 700, 1, 1, 4, 2, 20, 0, "y"},
+                                 {"f", 600, 1, 1, 2, 1, 70, 4, "u"},  {"e", 400, 1, 1, 6, 0, 50, 6, "i"}};
+  for (int id = 1; id <= 8; ++id) {
+    const TItemValues& v = values[id - 1];
+    f.F.Exec(F("UPDATE Menu_I SET Caption = ?, Price = ?, ForSale = ?, ForInner = ?, WarningCount = ?, Cost = ?, "
+               "SupplierID = ?, Memo = ? WHERE ItemID = ?"),
+             {QString::fromLatin1(v.Caption), v.Price, v.ForSale, v.ForInner, v.Warning, v.Cost, v.Supplier,
+              QString::fromLatin1(v.Memo), id});
+    if (v.Stock != 0) f.Stock(id, id, Date() - 1, std::max(v.Stock, 0), std::max(-v.Stock, 0));
+  }
+  f.F.Master()->LoadItemMenuList();
+  page->SetShop(CurrentShop);
+  struct TCase {
+    int Col;
+    QList<int> Ascending;
+  };
+  const TCase cases[] = {
+      {1, {2, 4, 1, 6, 8, 7, 5, 3}},  {2, {4, 5, 2, 8, 1, 7, 6, 3}}, {3, {2, 4, 1, 3, 5, 6, 7, 8}},
+      {4, {1, 5, 2, 3, 4, 6, 7, 8}},  {5, {5, 2, 4, 7, 1, 6, 3, 8}}, {6, {8, 7, 6, 5, 4, 3, 2, 1}},
+      {7, {2, 6, 3, 1, 8, 5, 7, 4}},  {8, {5, 2, 4, 6, 1, 7, 3, 8}}, {9, {3, 6, 1, 4, 7, 2, 5, 8}},
+      {10, {3, 8, 1, 4, 5, 7, 2, 6}}, {11, {1, 2, 3, 4, 5, 6, 7, 8}}, {0, {1, 2, 3, 4, 5, 6, 7, 8}},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Col);
+    ItemAdminDescending = true;  // the click turns it round
+    page->HeadingClick(c.Col);
+    EXPECT_EQ(ItemAdminSortKey, c.Col);
+    EXPECT_FALSE(ItemAdminDescending);
+    EXPECT_EQ(Shown(), c.Ascending);
+  }
+  page->HeadingClick(3);
+  EXPECT_TRUE(ItemAdminDescending);
+  EXPECT_EQ(Shown(), QList<int>({1, 3, 5, 6, 7, 8, 2, 4})) << "the ties in the stored order, not turned round";
+  page->HeadingClick(2);
+  EXPECT_FALSE(ItemAdminDescending) << "every click turns the direction round";
+  EXPECT_EQ(Shown(), QList<int>({4, 5, 2, 8, 1, 7, 6, 3}));
+  // The supplier view: the columns after 分類 name the same keys.
+  page->RadioSupplier->click();
+  page->HeadingClick(3);
+  EXPECT_EQ(ItemAdminSortKey, 2);
+  page->HeadingClick(9);
+  EXPECT_EQ(ItemAdminSortKey, 8);
+  page->HeadingClick(10);
+  EXPECT_EQ(ItemAdminSortKey, 10) << "columns up to 9 count one less";
+  ItemAdminSortKey = 0;
+}
+
 // Up and down only in the stored order (the PC's own shop: its shop rows); after sorting by
 // price they are refused.
 TEST_F(ItemAdminTest, ReorderingOnlyInTheStoredOrder) {
@@ -594,6 +751,25 @@ TEST_F(ItemAdminShopTest, RolesAndDeletedItems) {
   TVesmarEnvironment reread;
   LoadEnvironment(reread);
   EXPECT_TRUE(reread.ItemAdmin.ShowDeleted) << "written to the INI file";
+}
+
+// Without the master-administration role "すべて削除" still deletes the marked items of the
+// PC's shop: their shop rows, the master rows unchanged.
+TEST_F(ItemAdminShopTest, BulkDeleteOfTheShopsItems) {
+  page->GridItemMouseDown(page->RowOfItem(1), Qt::NoModifier);
+  page->GridItemMouseDown(page->RowOfItem(2), Qt::ControlModifier);
+  f.Dialogs.Push(TDialogAnswer::Message(mrYes));
+  page->popRangeCategoryClick(7);
+  EXPECT_EQ(f.Dialogs.Last().Text, U("選択した全ての商品を削除します\r\nよろしいですか？"));
+  EXPECT_EQ(f.F.Count(F("SELECT COUNT(*) FROM Menu_IS WHERE ShopID = 1 AND Status = 1")), 2);
+  EXPECT_EQ(f.F.Count(F("SELECT COUNT(*) FROM Menu_I WHERE Status = 1")), 0);
+  EXPECT_EQ(Shown(), QList<int>({3, 4, 5, 6, 7, 8}));
+  // A value of the master is not changed without the role.
+  page->GridItemMouseDown(page->RowOfItem(3), Qt::NoModifier);
+  page->GridItemMouseDown(page->RowOfItem(4), Qt::ControlModifier);
+  f.Dialogs.Push(TDialogAnswer::Input(F("memo")));
+  page->popRangeCategoryClick(6);
+  EXPECT_EQ(f.F.Count(F("SELECT COUNT(*) FROM Menu_I WHERE Memo = 'memo'")), 0);
 }
 
 // ---------------------------------------------------------------- the item count editor
