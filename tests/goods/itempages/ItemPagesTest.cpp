@@ -31,6 +31,7 @@
 #include <QRadioButton>
 #include <QRegularExpression>
 #include <QTabBar>
+#include <QTest>
 #include <QTreeWidget>
 
 namespace vesmar::test {
@@ -115,6 +116,22 @@ TEST_F(ItemInfoTest, EditableControlsAndBlueLabelsByModeAndSetting) {
     });
   }
   Environment->ItemMenu.InputSupplierAtShop = false;
+}
+
+// Enter goes on to the next control that takes input: past the read-only cost and the
+// disabled supplier of the shop mode.
+TEST_F(ItemInfoTest, EnterGoesToTheNextControlThatTakesInput) {
+  Run(f.Item(1), 1, [](TItemInfoDlg& d) {
+    d.show();
+    d.activateWindow();
+    EXPECT_TRUE(QTest::qWaitForWindowActive(&d));
+    d.EBoxPrice->setFocus();
+    QTest::keyClick(d.EBoxPrice, Qt::Key_Return);
+    EXPECT_TRUE(d.CBoxForSale->hasFocus());
+    EXPECT_EQ(d.ModalResult(), mrNone);
+    d.hide();
+    return int(mrCancel);
+  });
 }
 
 // Warning 5 with stock 5 warns, stock 6 does not, warning 0 never.
@@ -659,17 +676,31 @@ TEST_F(ItemAdminTest, SortingByEachColumn) {
 // Up and down only in the stored order (the PC's own shop: its shop rows); after sorting by
 // price they are refused.
 TEST_F(ItemAdminTest, ReorderingOnlyInTheStoredOrder) {
+  f.F.Exec(F("UPDATE Menu_I SET SortIndex = ItemID * 10"));
+  f.F.Exec(F("UPDATE Menu_IS SET SortIndex = ItemID * 10"));
+  f.F.Master()->LoadItemMenuList();
+  page->SetShop(CurrentShop);
   page->GridItemMouseDown(2, Qt::NoModifier);
   page->ButtonUpDownClick(1);
   EXPECT_EQ(Shown(), QList<int>({1, 3, 2, 4, 5, 6, 7, 8}));
   EXPECT_EQ(page->CurrentItem()->ID(), 2);
-  EXPECT_EQ(f.F.Value(F("SELECT SortIndex FROM Menu_IS WHERE ShopID = 1 AND ItemID = 2")).toInt(), 3);
-  EXPECT_EQ(f.Item(2)->SortIndex(), 3);
+  EXPECT_EQ(f.F.Value(F("SELECT SortIndex FROM Menu_IS WHERE ShopID = 1 AND ItemID = 2")).toInt(), 30) << "the two swap";
+  EXPECT_EQ(f.F.Value(F("SELECT SortIndex FROM Menu_IS WHERE ShopID = 1 AND ItemID = 3")).toInt(), 20);
+  EXPECT_EQ(f.Item(2)->SortIndex(), 30);
+  EXPECT_EQ(f.Item(3)->SortIndex(), 20);
+  EXPECT_EQ(page->Marked()->Count(), 1);
+  EXPECT_TRUE(page->ButtonUp->isEnabled());
+  page->GridItemMouseDown(1, Qt::NoModifier);
+  page->ButtonUpDownClick(-1);
+  EXPECT_EQ(Shown(), QList<int>({1, 3, 2, 4, 5, 6, 7, 8})) << "nothing above the first row";
+  EXPECT_FALSE(page->ButtonUp->isEnabled());
+  page->GridItemMouseDown(8, Qt::NoModifier);
+  EXPECT_FALSE(page->ButtonDown->isEnabled());
   page->HeadingClick(2);
   f.Dialogs.Push(TDialogAnswer::Message(mrOk));
   page->ButtonUpDownClick(-1);
   EXPECT_EQ(f.Dialogs.Last().Text, U("表示順序の変更はID順にしてから行ってください"));
-  EXPECT_EQ(f.F.Value(F("SELECT SortIndex FROM Menu_IS WHERE ShopID = 1 AND ItemID = 2")).toInt(), 3);
+  EXPECT_EQ(f.F.Value(F("SELECT SortIndex FROM Menu_IS WHERE ShopID = 1 AND ItemID = 2")).toInt(), 30);
 }
 
 // The stock count is red at the warning count; a receipt on the order list shows at the next
@@ -706,6 +737,59 @@ TEST_F(ItemAdminTest, RenumberingOneTab) {
   EXPECT_EQ(f.Dialogs.Last().Text, U("完了しました"));
   for (int id = 1; id <= 8; ++id) EXPECT_EQ(f.F.Value(F("SELECT SortIndex FROM Menu_I WHERE ItemID = ?"), {id}).toInt(), id);
   EXPECT_EQ(f.F.Value(F("SELECT SortIndex FROM Menu_I WHERE ItemID = 9")).toInt(), 90);
+}
+
+// All shops: the dialog in mode 2 and the master rows; the PC's shop: mode 1 and its shop row;
+// the columns the boxes show.
+TEST_F(ItemAdminTest, AllShopsAndTheShopsOwnRows) {
+  page->SetShop(nullptr);
+  EXPECT_EQ(page->ShopCaption, U("全店合計"));
+  page->GridItemMouseDown(page->RowOfItem(2), Qt::NoModifier);
+  f.Dialogs.Push(TDialogAnswer::FormDriven([](QDialog& form) {
+    auto& d = static_cast<TItemInfoDlg&>(form);
+    EXPECT_EQ(d.Mode, 2);
+    d.EBoxCaption->setText(U("改名"));
+    d.ButtonOK->Click();
+    return d.ModalResult();
+  }));
+  page->ButtonItemInfoClick();
+  EXPECT_EQ(f.F.Value(F("SELECT Caption FROM Menu_I WHERE ItemID = 2")).toString(), U("改名"));
+  EXPECT_EQ(f.Item(2)->GetCaption(), U("改名"));
+  EXPECT_EQ(page->GridItem->Cells(1, page->RowOfItem(2)), U("改名"));
+  f.Dialogs.Push(TDialogAnswer::Message(mrYes));
+  page->ButtonItemDelClick();
+  EXPECT_EQ(f.F.Value(F("SELECT Status FROM Menu_I WHERE ItemID = 2")).toInt(), 1) << "the master row";
+  EXPECT_FALSE(f.Item(2)->GetEnabled());
+  EXPECT_FALSE(Shown().contains(2));
+
+  page->SetShop(CurrentShop);
+  page->GridItemMouseDown(page->RowOfItem(3), Qt::NoModifier);
+  f.Dialogs.Push(TDialogAnswer::FormDriven([](QDialog& form) {
+    auto& d = static_cast<TItemInfoDlg&>(form);
+    EXPECT_EQ(d.Mode, 1);
+    d.EBoxPrice->SetValue(Currency(999));
+    d.EBoxPrice->OnChange(d.EBoxPrice);
+    d.ButtonOK->Click();
+    return d.ModalResult();
+  }));
+  page->ButtonItemInfoClick();
+  EXPECT_EQ(f.F.Value(F("SELECT Price FROM Menu_IS WHERE ShopID = 1 AND ItemID = 3")).toInt(), 999);
+  EXPECT_EQ(f.F.Value(F("SELECT Price FROM Menu_I WHERE ItemID = 3")).toInt(), 300) << "the master keeps its price";
+  EXPECT_EQ(page->GridItem->Cells(2, page->RowOfItem(3)), F("999"));
+
+  struct TColumn {
+    QCheckBox* Box;
+    int Col, Width;
+  };
+  for (const TColumn& c : {TColumn{page->CBoxShowWarning, 6, 48}, TColumn{page->CBoxShowTotalCost, 8, 56},
+                           TColumn{page->CBoxShowMemo, 10, 180}}) {
+    SCOPED_TRACE(c.Col);
+    EXPECT_LT(page->GridItem->ColWidths(c.Col), 1);
+    c.Box->click();
+    EXPECT_EQ(page->GridItem->ColWidths(c.Col), c.Width);
+    EXPECT_LT(page->GridItem->ColWidths(c.Col == 6 ? 8 : 6), 1) << "one column at a time";
+    c.Box->click();
+  }
 }
 
 // Adding an item: the dialog in mode 2 with the next ID and the tab's category; stored.
