@@ -400,6 +400,9 @@ void TFormItemAdmin::SetShop(TShop* shop) {
 }
 
 void TFormItemAdmin::ReloadItems() {
+  // The grid's rows refer to the copies about to be replaced: the current one is kept by its ID.
+  if (TVesmarMenuItem* current = CurrentItem()) FKeepID = current->ID();
+  for (int r = 0; r < GridItem->RowCount(); ++r) GridItem->SetObjects(0, r, nullptr);
   FMarked->Clear();
   GetDModuleMaster()->LoadShopItemMenus(Shop, FItemList.get());
   AttachStock();
@@ -510,7 +513,8 @@ void TFormItemAdmin::WriteRow(int row, TVesmarMenuItem* item, const QString& cat
 
 void TFormItemAdmin::FillGrid() {
   TVesmarMenuItem* current = CurrentItem();
-  const int currentID = current ? current->ID() : -1;
+  const int currentID = current ? current->ID() : FKeepID;
+  FKeepID = -1;
   QList<int> marked;
   for (TVesmarMenuItem* m : *FMarked) marked << m->ID();
   SortItems();

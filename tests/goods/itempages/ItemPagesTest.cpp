@@ -376,6 +376,13 @@ TEST_F(ItemListPrintTest, Options140GroupRowAtEachChange) {
   EXPECT_EQ(rows, QStringList({U("[シャンプー]"), F("1"), U("[トリートメント]"), F("9"), U("[シャンプー]"), F("2"), F("3"),
                                U("[トリートメント]"), F("10")}));
   EXPECT_EQ(report.ItemCells(f.Item(1))[7], QString()) << "no movement: no stock figure";
+  report.Options = 1 | 4 | 8;
+  EXPECT_EQ(report.ItemCells(f.Item(1))[8], U("メモ1")) << "the memo without bit 32";
+  // The preview takes the list as given too.
+  list.Delete(0);
+  f.Dialogs.Push(TDialogAnswer::Form(mrOk));
+  report.PreviewItems(&list);
+  EXPECT_EQ(report.Items()->Count(), 4);
 }
 
 // Bit 32 on three pages: the value column on each page, the total on the last, "- n -" feet;
@@ -409,6 +416,14 @@ TEST_F(ItemListPrintTest, StockValueOverThreePages) {
     EXPECT_EQ(text.contains(U("在庫金額の合計")), p == 3) << p;
   }
   EXPECT_TRUE(ItemPdfText(pdf, 3).contains(F("890"))) << "89 items of 10 yen and one worth 0";
+  // Two pages are numbered too.
+  TVesmarMenuList fifty(false);
+  for (int i = 0; i < 50; ++i) fifty.AddItem(many[i], false);
+  const QString two = Print(report, &fifty);
+  ASSERT_EQ(ItemPdfPages(two), 2);
+  EXPECT_TRUE(ItemPdfText(two, 1).contains(GoodsPageFoot(1)));
+  EXPECT_TRUE(ItemPdfText(two, 2).contains(GoodsPageFoot(2)));
+  EXPECT_TRUE(ItemPdfText(two, 2).contains(U("在庫金額の合計")));
   // Neither sale nor stock items: nothing.
   report.Options = 16;
   report.SetShop(nullptr);
@@ -549,6 +564,27 @@ TEST_F(StockPrintDlgTest, GroupingGroupsAndTheStockDate) {
   EXPECT_FALSE(ItemPdfText(pdf).contains(U("商品1")));
 }
 
+// One bit per box (bit 128 always); the group list as the master lists hold it at each use.
+TEST_F(StockPrintDlgTest, TheOptionBitsAndTheGroupsOfNow) {
+  TStockPrintDlg* d = StockPrintDlg();
+  struct TBox {
+    QCheckBox* Box;
+    int Bit;
+  };
+  const TBox boxes[] = {{d->CBoxPageByCategory, 1}, {d->CBoxExistOnly, 2},       {d->CBoxPrintSales, 4},
+                        {d->CBoxPrintStore, 8},     {d->CBoxPrintDate, 16},      {d->CBoxPrintTotalCost, 32},
+                        {d->CBoxPrintStockDate, 64}};
+  for (const TBox& only : boxes) {
+    for (const TBox& b : boxes) b.Box->setChecked(b.Box == only.Box);
+    EXPECT_EQ(d->OptionFlags(), 128 | only.Bit) << only.Bit;
+  }
+  f.Category(11)->SetEnabled(false);
+  EXPECT_FALSE(Run([](TStockPrintDlg& dlg) {
+    EXPECT_EQ(dlg.CLBoxCategory->count(), 1) << "a category no longer offered is left out";
+    return int(mrCancel);
+  }));
+}
+
 // ---------------------------------------------------------------- the item administration
 
 class ItemAdminTest : public ::testing::Test {
@@ -607,6 +643,8 @@ TEST_F(ItemAdminTest, MarkingRowsAndTheBulkMenu) {
   EXPECT_EQ(f.F.Count(F("SELECT COUNT(*) FROM Menu_I WHERE Price = 1200")), 5);
   EXPECT_EQ(f.Item(5)->Price, Currency(1200));
   EXPECT_EQ(page->GridItem->Cells(2, page->RowOfItem(5)), F("1,200"));
+  ASSERT_NE(page->CurrentItem(), nullptr);
+  EXPECT_EQ(page->CurrentItem()->ID(), 7) << "the current item kept across the reload";
   // Unreadable numbers are refused.
   page->GridItemMouseDown(1, Qt::NoModifier);
   page->GridItemMouseDown(2, Qt::ControlModifier);
@@ -900,6 +938,18 @@ TEST_F(ItemCountEditorTest, CountsOnTwoTabsAndRefusedText) {
     return d.ModalResult();
   }));
   EXPECT_EQ(f.Item(2)->Tag, 12);
+}
+
+// Showing (activating) the dialog switches the cell editor off.
+TEST_F(ItemCountEditorTest, ActivatingSwitchesTheEditorOff) {
+  EXPECT_FALSE(Run([](TItemCountEditor& d) {
+    d.GridItem->SetEditorMode(true);
+    EXPECT_TRUE(d.GridItem->EditorMode());
+    d.show();
+    EXPECT_FALSE(d.GridItem->EditorMode());
+    d.hide();
+    return int(mrCancel);
+  }));
 }
 
 // The stock-ins of the day: the last one of an item wins; the supplier view leaves out the

@@ -12,6 +12,7 @@
 #include "goods/totals/VesmarItemTotalFm.h"
 #include "goods/totals/VesmarItemTotalPrintDlg.h"
 #include "goods/totals/VesmarItemTotalPrintFm.h"
+#include "goods/items/VesmarItemInfoDlg.h"
 #include "goods/items/VesmarItemListPrintFm.h"
 #include "goods/totals/VesmarSearchItemFm.h"
 #include "platform/rtl/Cp932.h"
@@ -184,7 +185,9 @@ TEST_F(ItemTotalPrintTest, EachSupplierOnceWithAllItsItems) {
   QStringList lines;
   for (const auto& line : pages[0]) lines << (line.Heading ? F("[") + line.Caption + F("]") : QString::number(line.Row->ID()));
   EXPECT_EQ(lines, (QStringList{U("[美容商事]"), F("1"), F("2"), U("[東京化粧品]"), F("9"), F("10")}));
-  const QString text = TotalPdfText(Print(report));
+  const QString pdf = Print(report);
+  EXPECT_EQ(TotalPdfPages(pdf), 1);
+  const QString text = TotalPdfText(pdf);
   EXPECT_EQ(text.count(U("美容商事")), 1);
   EXPECT_TRUE(text.contains(U("五月の集計")));
   EXPECT_TRUE(text.contains(U("2024年5月10日（金）出力")));
@@ -210,6 +213,7 @@ TEST_F(ItemTotalPrintTest, AnItemWithoutCategoryAndTheCsv) {
   ASSERT_EQ(report.Rows()->Count(), 2);
   EXPECT_EQ(report.Rows()->GetItem(0)->ID(), 2) << "by item ID";
   EXPECT_EQ(report.RowCells(report.Rows()->GetItem(0)).last(), U("シャンプー 美容商事"));
+  EXPECT_EQ(report.RowCells(report.Rows()->GetItem(1)).last(), QString()) << "neither category nor supplier";
   const QString csv = tmp.File(F("totals.csv"));
   ASSERT_EQ(report.ExportCsv(csv), 0);
   QFile file(csv);
@@ -294,6 +298,12 @@ TEST(SearchItemStatementTest, TheWhereOfEachCondition) {
       EXPECT_EQ(out, c.Out) << c.Type;
     }
     EXPECT_EQ(SearchItemWhere(in, out), QString::fromLatin1(c.Where)) << c.Type << " " << c.In << " " << c.Out;
+  }
+  for (int type : {-1, 4, 5}) {
+    int in = 9, out = 9;
+    SearchItemConditions(type, in, out);
+    EXPECT_EQ(in, 9) << type << ": その他 takes the two combos";
+    EXPECT_EQ(out, 9) << type;
   }
   EXPECT_TRUE(SearchItemStatement(0, 0).contains(F("\"~StockTotal_ItemSales.db\" S ON M.ItemID=S.ItemID\r\n\r\nORDER BY")));
 }
@@ -449,6 +459,10 @@ TEST_F(SearchItemTest, EachBulkEditStoresTheMarkedItems) {
                 c.Value.toString())
           << id;
     EXPECT_GE(rowOf(3), 1) << "searched again";
+    if (c.Tag > 10) {
+      const int col = c.Tag < 20 ? 5 : 6;
+      EXPECT_EQ(page->GridData->Cells(col, rowOf(3)), c.Value.toInt() ? U("○") : QString()) << "the mark column";
+    }
   }
   EXPECT_EQ(f.Item(3)->Category(), f.Category(11));
   EXPECT_GE(f.Category(11)->Menus()->IndexOf(f.Item(3)), 0) << "the retail-item list follows";
@@ -464,6 +478,31 @@ TEST_F(SearchItemTest, EachBulkEditStoresTheMarkedItems) {
   EXPECT_EQ(f.F.Count(F("SELECT COUNT(*) FROM Menu_I WHERE ItemID IN (3, 4) AND Status = 1")), 2);
   EXPECT_EQ(rowOf(3), -1);
   EXPECT_EQ(rowOf(4), -1);
+}
+
+// One marked row and "商品の編集": the item dialog in mode 2 with the master-administration
+// role (stored, searched again), else in mode 1.
+TEST_F(SearchItemTest, TheSingleEditByRole) {
+  ASSERT_EQ(Run(0).value(0), F("3"));
+  page->GridDataMouseDown(1, Qt::NoModifier);
+  f.Dialogs.Push(TDialogAnswer::FormDriven([](QDialog& form) {
+    auto& d = static_cast<TItemInfoDlg&>(form);
+    EXPECT_EQ(d.Mode, 2);
+    d.EBoxCaption->setText(U("改名"));
+    d.ButtonOK->Click();
+    return d.ModalResult();
+  }));
+  page->ButtonItemInfoClick();
+  EXPECT_EQ(f.F.Value(F("SELECT Caption FROM Menu_I WHERE ItemID = 3")).toString(), U("改名"));
+  EXPECT_EQ(page->GridData->Cells(2, 1), U("改名")) << "searched again";
+  Environment->ApplicationKinds.Exclude(akAdmin);
+  page->GridDataMouseDown(1, Qt::NoModifier);
+  f.Dialogs.Push(TDialogAnswer::FormDriven([](QDialog& form) {
+    EXPECT_EQ(static_cast<TItemInfoDlg&>(form).Mode, 1);
+    return int(mrCancel);
+  }));
+  page->ButtonItemInfoClick();
+  Environment->ApplicationKinds.Include(akAdmin);
 }
 
 // The print: every found item by category with its stock count, no date lines, the marks
@@ -566,6 +605,8 @@ TEST_F(ItemTotal2Test, ListedItemsKindsAndTheTotalRow) {
   Environment->ItemTotal.ShowTotal = false;
   page->FillGrid();
   EXPECT_EQ(page->GridItem->Cells(0, page->GridItem->RowCount() - 1), F("10")) << "no total row";
+  page->SetShop(nullptr);
+  EXPECT_EQ(Row(5), 2 + 5) << "all shops: the master's items";
 }
 
 // The stock at the period's end; the details without in kinds; Cancel in the settings.
@@ -611,6 +652,13 @@ TEST_F(ItemTotal2Test, StockDateDetailsAndTheSettings) {
   LoadEnvironment(reread);
   EXPECT_FALSE(reread.ItemTotal.StockAtEndDate);
   EXPECT_TRUE(reread.ItemTotal.ShowDetail);
+  EXPECT_TRUE(reread.ItemTotal.CountInKinds == TIntSet({0, 1, 2, 3})) << "the kind sets as they were ticked";
+  EXPECT_TRUE(reread.ItemTotal.PriceOutKinds == TIntSet({0, 3}));
+  f.Dialogs.Push(TDialogAnswer::FormDriven([](QDialog& form) {
+    static_cast<TItemTotalConfigDlg&>(form).ButtonCancel->Click();
+    return static_cast<TItemTotalConfigDlg&>(form).ModalResult();
+  }));
+  EXPECT_FALSE(ItemTotalConfigDlg()->Execute()) << "Cancel";
 }
 
 // The kind columns: the visible kinds in kind order after 入庫額 and 出庫額, each with its
@@ -686,6 +734,7 @@ TEST_F(ItemTotal2PrintTest, ScaledColumnsAndPages) {
   report.SetGrid(&grid);
   const int printable = report.LightRep1.Width - report.LightRep1.MarginLeft - report.LightRep1.MarginRight;
   EXPECT_LT(report.Scale, 1.0);
+  EXPECT_EQ(report.Captions.value(1), U("列1")) << "the captions of the grid's row 1";
   int sum = 0;
   for (int w : report.Widths) sum += w;
   EXPECT_NEAR(sum, printable, 30) << "every column on the page";
