@@ -400,6 +400,9 @@ void TFormItemAdmin::SetShop(TShop* shop) {
 }
 
 void TFormItemAdmin::ReloadItems() {
+  // The grid's rows refer to the copies about to be replaced: the current one is kept by its ID.
+  if (TVesmarMenuItem* current = CurrentItem()) FKeepID = current->ID();
+  for (int r = 0; r < GridItem->RowCount(); ++r) GridItem->SetObjects(0, r, nullptr);
   FMarked->Clear();
   GetDModuleMaster()->LoadShopItemMenus(Shop, FItemList.get());
   AttachStock();
@@ -510,7 +513,8 @@ void TFormItemAdmin::WriteRow(int row, TVesmarMenuItem* item, const QString& cat
 
 void TFormItemAdmin::FillGrid() {
   TVesmarMenuItem* current = CurrentItem();
-  const int currentID = current ? current->ID() : -1;
+  const int currentID = current ? current->ID() : FKeepID;
+  FKeepID = -1;
   QList<int> marked;
   for (TVesmarMenuItem* m : *FMarked) marked << m->ID();
   SortItems();
@@ -771,9 +775,10 @@ void TFormItemAdmin::popRangeCategoryClick(int tag) {
   const double number = change.Number;
   const QString memo = change.Memo;
   const QString question = change.Question;
-  // Without the master-administration role only the shop's own values change.
+  // Without the master-administration role only the shop's own values change: the price, the
+  // two uses and whether the shop offers the item.
   const bool admin = ItemAdminRole(akAdmin);
-  if (!admin && tag != 2 && tag != 11 && tag != 12 && tag != 21 && tag != 22) return;
+  if (!admin && tag != 2 && tag != 7 && tag != 8 && tag != 11 && tag != 12 && tag != 21 && tag != 22) return;
   if (!GoodsConfirm(question)) return;
   for (TVesmarMenuItem* item : items) {
     TVesmarCategory* moveTo = nullptr;

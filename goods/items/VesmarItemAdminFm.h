@@ -170,6 +170,7 @@ class TFormItemAdmin : public TFormCustomChild {
   std::unique_ptr<TVesmarMenuList> FMarked;
   int FView = 0;
   bool FFilling = false;
+  int FKeepID = -1;  // the current item across a reload of the page's copies
 };
 
 TFormItemAdmin* GetFormItemAdmin();

@@ -31,6 +31,7 @@
 #include <QRadioButton>
 #include <QRegularExpression>
 #include <QTabBar>
+#include <QTest>
 #include <QTreeWidget>
 
 namespace vesmar::test {
@@ -117,6 +118,22 @@ TEST_F(ItemInfoTest, EditableControlsAndBlueLabelsByModeAndSetting) {
   Environment->ItemMenu.InputSupplierAtShop = false;
 }
 
+// Enter goes on to the next control that takes input: past the read-only cost and the
+// disabled supplier of the shop mode.
+TEST_F(ItemInfoTest, EnterGoesToTheNextControlThatTakesInput) {
+  Run(f.Item(1), 1, [](TItemInfoDlg& d) {
+    d.show();
+    d.activateWindow();
+    EXPECT_TRUE(QTest::qWaitForWindowActive(&d));
+    d.EBoxPrice->setFocus();
+    QTest::keyClick(d.EBoxPrice, Qt::Key_Return);
+    EXPECT_TRUE(d.CBoxForSale->hasFocus());
+    EXPECT_EQ(d.ModalResult(), mrNone);
+    d.hide();
+    return int(mrCancel);
+  });
+}
+
 // Warning 5 with stock 5 warns, stock 6 does not, warning 0 never.
 TEST_F(ItemInfoTest, TheWarningShowsAtTheWarningCount) {
   struct TCase {
@@ -144,10 +161,15 @@ TEST_F(ItemInfoTest, PriceTools) {
     int Tag;
     int Fraction;
     int From, To;
+    TDateTime Day = EncodeDate(2019, 5, 1);  // 8 %
   };
+  // At 10 % a price of 15 gives 16.5 with the tax: to the even yen, 16.
   for (const TCase& c : {TCase{1, 0, 1000, 1080}, TCase{2, 0, 1080, 1000}, TCase{2, 0, 1000, 925},
-                         TCase{2, 2, 1000, 926}, TCase{2, 1, 1000, 926}, TCase{1, 2, 999, 1079}}) {
+                         TCase{2, 2, 1000, 926}, TCase{2, 1, 1000, 926}, TCase{1, 2, 999, 1079},
+                         TCase{1, 1, 15, 16, EncodeDate(2024, 5, 1)}, TCase{1, 1, 25, 28, EncodeDate(2024, 5, 1)},
+                         TCase{1, 0, 25, 27, EncodeDate(2024, 5, 1)}}) {
     SCOPED_TRACE(QStringLiteral("%1 %2 %3").arg(c.Tag).arg(c.Fraction).arg(c.From).toStdString());
+    TVesmarClock::SetFixedNow(c.Day);
     Environment->FractionType = static_cast<uint8_t>(c.Fraction);
     f.Item(1)->Price = Currency(c.From);
     Run(f.Item(1), 1, [&c](TItemInfoDlg& d) {
@@ -172,11 +194,21 @@ TEST_F(ItemInfoTest, PriceTools) {
       EXPECT_EQ(e.Message(), U("abcは数値ではありません"));
     }
     EXPECT_EQ(d.Item()->Price, Currency(-500));
+    // 0 (or less) changes nothing; an amount above 0 is added.
+    for (const char* typed : {"0", "-5"}) {
+      f.Dialogs.Push(TDialogAnswer::Input(QString::fromLatin1(typed)));
+      d.PriceToolClick(3);
+      EXPECT_EQ(d.Item()->Price, Currency(-500)) << typed;
+    }
+    f.Dialogs.Push(TDialogAnswer::Input(F("200")));
+    d.PriceToolClick(3);
+    EXPECT_EQ(d.Item()->Price, Currency(-300));
     d.ButtonOK->Click();
     return d.ModalResult();
   }));
+  TVesmarClock::SetFixedNow(EncodeDate(2019, 5, 1));
   ASSERT_TRUE(GetItemInfoDlg()->Execute(f.Item(1), 1));
-  EXPECT_EQ(f.Item(1)->Price, Currency(-500)) << "OK hands the copy back";
+  EXPECT_EQ(f.Item(1)->Price, Currency(-300)) << "OK hands the copy back";
 }
 
 // A barcode of 12 or 14 characters hides the image; "自動取得" on a new item 123.
@@ -233,6 +265,22 @@ TEST_F(ItemInfoTest, TheHistoryAndItsCsv) {
   EXPECT_EQ(ReadBytes(csv), ToCp932(U("2024年05月01日,0,3,\r\n2024年05月02日,10,0,\"入荷, 初回\"\r\n")));
 }
 
+// The picture of a history row: from a slip, from an order, in and out, in, out.
+TEST(ItemHistoryIconTest, ByWhereTheMovementCameFrom) {
+  struct TCase {
+    int Slip, Order, In, Out, Icon;
+  };
+  for (const TCase& c : {TCase{5, 2, 1, 1, 3}, TCase{0, 1, 1, 1, 4}, TCase{0, 0, 1, 1, 2}, TCase{0, 0, 2, 0, 0},
+                         TCase{0, 0, 1, 0, 0}, TCase{0, 0, 0, 3, 1}, TCase{0, 0, 0, 1, 1}, TCase{0, 0, 0, 0, -1}}) {
+    auto m = TVesmarStockHistory::New();
+    m->SlipID = c.Slip;
+    m->OrderID = c.Order;
+    m->InCount = c.In;
+    m->OutCount = c.Out;
+    EXPECT_EQ(StockHistoryIconIndex(m.get()), c.Icon) << c.Slip << " " << c.Order << " " << c.In << " " << c.Out;
+  }
+}
+
 // A stored item's ID cannot be typed; a new item's can, and OK refuses one another item holds.
 TEST_F(ItemInfoTest, TheIDOfANewItemOnlyAndNeverOneInUse) {
   auto item = TVesmarMenuItem::NewWithKind(1);
@@ -245,6 +293,12 @@ TEST_F(ItemInfoTest, TheIDOfANewItemOnlyAndNeverOneInUse) {
     d.ButtonOK->Click();
     EXPECT_EQ(d.ModalResult(), mrNone) << "refused: the dialog stays";
     EXPECT_TRUE(f.Dialogs.Last().Text.contains(F("7")));
+    d.EBoxID->SetValue(0);
+    d.EBoxID->OnChange(d.EBoxID);
+    f.Dialogs.Push(TDialogAnswer::Message(mrOk));
+    d.ButtonOK->Click();
+    EXPECT_EQ(d.ModalResult(), mrNone) << "an ID of 0 is refused";
+    EXPECT_EQ(f.Dialogs.Last().Text, U("商品IDは1以上の数で入力してください。"));
     d.EBoxID->SetValue(51);
     d.EBoxID->OnChange(d.EBoxID);
     d.ButtonOK->Click();
@@ -253,6 +307,14 @@ TEST_F(ItemInfoTest, TheIDOfANewItemOnlyAndNeverOneInUse) {
   EXPECT_EQ(item->ID(), 51);
   EXPECT_FALSE(ItemIDInUse(51, nullptr));
   EXPECT_TRUE(ItemIDInUse(7, nullptr));
+  // An item of the list not stored yet holds its ID too, but not against itself.
+  auto unstored = TVesmarMenuItem::NewWithKind(1);
+  unstored->SetID(60);
+  TVesmarMenuItem* listed = unstored.get();
+  ItemMenuList->AddItem(unstored.release(), false);
+  EXPECT_TRUE(ItemIDInUse(60, nullptr));
+  EXPECT_FALSE(ItemIDInUse(60, listed));
+  ItemMenuList->Remove(listed);
 }
 
 // ---------------------------------------------------------------- the item list print
@@ -314,6 +376,13 @@ TEST_F(ItemListPrintTest, Options140GroupRowAtEachChange) {
   EXPECT_EQ(rows, QStringList({U("[シャンプー]"), F("1"), U("[トリートメント]"), F("9"), U("[シャンプー]"), F("2"), F("3"),
                                U("[トリートメント]"), F("10")}));
   EXPECT_EQ(report.ItemCells(f.Item(1))[7], QString()) << "no movement: no stock figure";
+  report.Options = 1 | 4 | 8;
+  EXPECT_EQ(report.ItemCells(f.Item(1))[8], U("メモ1")) << "the memo without bit 32";
+  // The preview takes the list as given too.
+  list.Delete(0);
+  f.Dialogs.Push(TDialogAnswer::Form(mrOk));
+  report.PreviewItems(&list);
+  EXPECT_EQ(report.Items()->Count(), 4);
 }
 
 // Bit 32 on three pages: the value column on each page, the total on the last, "- n -" feet;
@@ -347,12 +416,75 @@ TEST_F(ItemListPrintTest, StockValueOverThreePages) {
     EXPECT_EQ(text.contains(U("在庫金額の合計")), p == 3) << p;
   }
   EXPECT_TRUE(ItemPdfText(pdf, 3).contains(F("890"))) << "89 items of 10 yen and one worth 0";
+  // Two pages are numbered too.
+  TVesmarMenuList fifty(false);
+  for (int i = 0; i < 50; ++i) fifty.AddItem(many[i], false);
+  const QString two = Print(report, &fifty);
+  ASSERT_EQ(ItemPdfPages(two), 2);
+  EXPECT_TRUE(ItemPdfText(two, 1).contains(GoodsPageFoot(1)));
+  EXPECT_TRUE(ItemPdfText(two, 2).contains(GoodsPageFoot(2)));
+  EXPECT_TRUE(ItemPdfText(two, 2).contains(U("在庫金額の合計")));
   // Neither sale nor stock items: nothing.
   report.Options = 16;
   report.SetShop(nullptr);
   report.BuildList();
   EXPECT_EQ(report.Items()->Count(), 0);
   ASSERT_EQ(ItemPdfPages(Print(report)), 1);
+}
+
+// What BuildList keeps: sale or stock items by bits 4 and 8, in stock only with bit 2 (an
+// item without a movement stays), the shop's own copies, the supplier's items in the enabled
+// categories.
+TEST_F(ItemListPrintTest, WhatBuildListKeeps) {
+  f.Item(2)->ForSale = false;
+  f.Item(3)->ForInner = false;
+  f.F.Exec(F("UPDATE Menu_IS SET Status = 1 WHERE ShopID = 1 AND ItemID = 7"));
+  TItemStock stock;
+  stock.Set(f.Item(4), 0);
+  stock.Set(f.Item(6), 1);
+  struct TCase {
+    bool AtShop;
+    int Grouping, Group;
+    uint8_t Options;
+    QList<int> IDs;
+    bool Treatments = true;
+  };
+  const QList<int> all{1, 2, 3, 4, 5, 6, 7, 8, 9, 10};
+  const TCase cases[] = {
+      {false, 0, 0, 12, all},
+      {false, 0, 0, 4, {1, 3, 4, 5, 6, 7, 8, 9, 10}},
+      {false, 0, 0, 8, {1, 2, 4, 5, 6, 7, 8, 9, 10}},
+      {false, 0, 0, 12 | 2, {1, 2, 3, 5, 6, 7, 8, 9, 10}},
+      {false, 0, 0, 0, {}},
+      {true, 0, 0, 12 | 2, {1, 2, 3, 5, 6, 8, 9, 10}},
+      {false, 1, 11, 12, {9, 10}},
+      {false, 2, 6, 12, {9, 10}},
+      {false, 2, 6, 12, {}, false},
+  };
+  TFormItemListPrint report(&printer);
+  report.Init();
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(QStringLiteral("shop %1 grouping %2 options %3").arg(c.AtShop).arg(c.Grouping).arg(c.Options).toStdString());
+    f.Category(11)->SetEnabled(c.Treatments);
+    report.Grouping = c.Grouping;
+    report.Groups.Clear();
+    if (c.Grouping == 1) report.Groups.AddObject(QString(), f.Category(c.Group));
+    if (c.Grouping == 2) report.Groups.AddObject(QString(), SupplierList->FindByID(c.Group));
+    report.Options = c.Options;
+    report.SetShop(c.AtShop ? CurrentShop : nullptr);
+    report.BuildList();
+    QList<int> ids;
+    for (TVesmarMenuItem* item : *report.Items()) ids << item->ID();
+    EXPECT_EQ(ids, c.IDs);
+    if (c.AtShop) {
+      EXPECT_EQ(report.ShopCaption, U("銀座店"));
+    }
+  }
+  f.Category(11)->SetEnabled(true);
+  report.Grouping = 2;
+  EXPECT_EQ(report.ItemCells(f.Item(9))[6], U("トリートメント")) << "by supplier: the category's caption";
+  report.Grouping = 1;
+  EXPECT_EQ(report.ItemCells(f.Item(9))[6], U("東京化粧品"));
 }
 
 // The CSV: 9 headings without the stock value and 10 fields a line (the last empty), amounts
@@ -432,6 +564,27 @@ TEST_F(StockPrintDlgTest, GroupingGroupsAndTheStockDate) {
   EXPECT_FALSE(ItemPdfText(pdf).contains(U("商品1")));
 }
 
+// One bit per box (bit 128 always); the group list as the master lists hold it at each use.
+TEST_F(StockPrintDlgTest, TheOptionBitsAndTheGroupsOfNow) {
+  TStockPrintDlg* d = StockPrintDlg();
+  struct TBox {
+    QCheckBox* Box;
+    int Bit;
+  };
+  const TBox boxes[] = {{d->CBoxPageByCategory, 1}, {d->CBoxExistOnly, 2},       {d->CBoxPrintSales, 4},
+                        {d->CBoxPrintStore, 8},     {d->CBoxPrintDate, 16},      {d->CBoxPrintTotalCost, 32},
+                        {d->CBoxPrintStockDate, 64}};
+  for (const TBox& only : boxes) {
+    for (const TBox& b : boxes) b.Box->setChecked(b.Box == only.Box);
+    EXPECT_EQ(d->OptionFlags(), 128 | only.Bit) << only.Bit;
+  }
+  f.Category(11)->SetEnabled(false);
+  EXPECT_FALSE(Run([](TStockPrintDlg& dlg) {
+    EXPECT_EQ(dlg.CLBoxCategory->count(), 1) << "a category no longer offered is left out";
+    return int(mrCancel);
+  }));
+}
+
 // ---------------------------------------------------------------- the item administration
 
 class ItemAdminTest : public ::testing::Test {
@@ -490,6 +643,8 @@ TEST_F(ItemAdminTest, MarkingRowsAndTheBulkMenu) {
   EXPECT_EQ(f.F.Count(F("SELECT COUNT(*) FROM Menu_I WHERE Price = 1200")), 5);
   EXPECT_EQ(f.Item(5)->Price, Currency(1200));
   EXPECT_EQ(page->GridItem->Cells(2, page->RowOfItem(5)), F("1,200"));
+  ASSERT_NE(page->CurrentItem(), nullptr);
+  EXPECT_EQ(page->CurrentItem()->ID(), 7) << "the current item kept across the reload";
   // Unreadable numbers are refused.
   page->GridItemMouseDown(1, Qt::NoModifier);
   page->GridItemMouseDown(2, Qt::ControlModifier);
@@ -499,20 +654,91 @@ TEST_F(ItemAdminTest, MarkingRowsAndTheBulkMenu) {
   EXPECT_EQ(f.Dialogs.Last().Text, U("適切な値を入力してください"));
 }
 
+// A heading click sorts by its column, ascending and descending in turn; equal items stay in
+// their stored order.
+TEST_F(ItemAdminTest, SortingByEachColumn) {
+  struct TItemValues {
+    const char* Caption;
+    int Price, ForSale, ForInner, Stock, Warning, Cost, Supplier;
+    const char* Memo;
+  };
+  const TItemValues values[8] = {{"c", 500, 1, 0, 3, 7, 40, 4, "q"},  {"a", 300, 0, 1, 0, 6, 10, 6, "w"},
+                                 {"h", 800, 1, 1, 5, 5, 30, 0, "e"},  {"b", 100, 0, 1, 1, 4, 80, 4, "r"},
+                                 {"g", 200, 1, 0, -2, 3, 60, 6, "t"}, {"d", 700, 1, 1, 4, 2, 20, 0, "y"},
+                                 {"f", 600, 1, 1, 2, 1, 70, 4, "u"},  {"e", 400, 1, 1, 6, 0, 50, 6, "i"}};
+  for (int id = 1; id <= 8; ++id) {
+    const TItemValues& v = values[id - 1];
+    f.F.Exec(F("UPDATE Menu_I SET Caption = ?, Price = ?, ForSale = ?, ForInner = ?, WarningCount = ?, Cost = ?, "
+               "SupplierID = ?, Memo = ? WHERE ItemID = ?"),
+             {QString::fromLatin1(v.Caption), v.Price, v.ForSale, v.ForInner, v.Warning, v.Cost, v.Supplier,
+              QString::fromLatin1(v.Memo), id});
+    if (v.Stock != 0) f.Stock(id, id, Date() - 1, std::max(v.Stock, 0), std::max(-v.Stock, 0));
+  }
+  f.F.Master()->LoadItemMenuList();
+  page->SetShop(CurrentShop);
+  struct TCase {
+    int Col;
+    QList<int> Ascending;
+  };
+  const TCase cases[] = {
+      {1, {2, 4, 1, 6, 8, 7, 5, 3}},  {2, {4, 5, 2, 8, 1, 7, 6, 3}}, {3, {2, 4, 1, 3, 5, 6, 7, 8}},
+      {4, {1, 5, 2, 3, 4, 6, 7, 8}},  {5, {5, 2, 4, 7, 1, 6, 3, 8}}, {6, {8, 7, 6, 5, 4, 3, 2, 1}},
+      {7, {2, 6, 3, 1, 8, 5, 7, 4}},  {8, {5, 2, 4, 6, 1, 7, 3, 8}}, {9, {3, 6, 1, 4, 7, 2, 5, 8}},
+      {10, {3, 8, 1, 4, 5, 7, 2, 6}}, {11, {1, 2, 3, 4, 5, 6, 7, 8}}, {0, {1, 2, 3, 4, 5, 6, 7, 8}},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Col);
+    ItemAdminDescending = true;  // the click turns it round
+    page->HeadingClick(c.Col);
+    EXPECT_EQ(ItemAdminSortKey, c.Col);
+    EXPECT_FALSE(ItemAdminDescending);
+    EXPECT_EQ(Shown(), c.Ascending);
+  }
+  page->HeadingClick(3);
+  EXPECT_TRUE(ItemAdminDescending);
+  EXPECT_EQ(Shown(), QList<int>({1, 3, 5, 6, 7, 8, 2, 4})) << "the ties in the stored order, not turned round";
+  page->HeadingClick(2);
+  EXPECT_FALSE(ItemAdminDescending) << "every click turns the direction round";
+  EXPECT_EQ(Shown(), QList<int>({4, 5, 2, 8, 1, 7, 6, 3}));
+  // The supplier view: the columns after 分類 name the same keys.
+  page->RadioSupplier->click();
+  page->HeadingClick(3);
+  EXPECT_EQ(ItemAdminSortKey, 2);
+  page->HeadingClick(9);
+  EXPECT_EQ(ItemAdminSortKey, 8);
+  page->HeadingClick(10);
+  EXPECT_EQ(ItemAdminSortKey, 10) << "columns up to 9 count one less";
+  ItemAdminSortKey = 0;
+}
+
 // Up and down only in the stored order (the PC's own shop: its shop rows); after sorting by
 // price they are refused.
 TEST_F(ItemAdminTest, ReorderingOnlyInTheStoredOrder) {
+  f.F.Exec(F("UPDATE Menu_I SET SortIndex = ItemID * 10"));
+  f.F.Exec(F("UPDATE Menu_IS SET SortIndex = ItemID * 10"));
+  f.F.Master()->LoadItemMenuList();
+  page->SetShop(CurrentShop);
   page->GridItemMouseDown(2, Qt::NoModifier);
   page->ButtonUpDownClick(1);
   EXPECT_EQ(Shown(), QList<int>({1, 3, 2, 4, 5, 6, 7, 8}));
   EXPECT_EQ(page->CurrentItem()->ID(), 2);
-  EXPECT_EQ(f.F.Value(F("SELECT SortIndex FROM Menu_IS WHERE ShopID = 1 AND ItemID = 2")).toInt(), 3);
-  EXPECT_EQ(f.Item(2)->SortIndex(), 3);
+  EXPECT_EQ(f.F.Value(F("SELECT SortIndex FROM Menu_IS WHERE ShopID = 1 AND ItemID = 2")).toInt(), 30) << "the two swap";
+  EXPECT_EQ(f.F.Value(F("SELECT SortIndex FROM Menu_IS WHERE ShopID = 1 AND ItemID = 3")).toInt(), 20);
+  EXPECT_EQ(f.Item(2)->SortIndex(), 30);
+  EXPECT_EQ(f.Item(3)->SortIndex(), 20);
+  EXPECT_EQ(page->Marked()->Count(), 1);
+  EXPECT_TRUE(page->ButtonUp->isEnabled());
+  page->GridItemMouseDown(1, Qt::NoModifier);
+  page->ButtonUpDownClick(-1);
+  EXPECT_EQ(Shown(), QList<int>({1, 3, 2, 4, 5, 6, 7, 8})) << "nothing above the first row";
+  EXPECT_FALSE(page->ButtonUp->isEnabled());
+  page->GridItemMouseDown(8, Qt::NoModifier);
+  EXPECT_FALSE(page->ButtonDown->isEnabled());
   page->HeadingClick(2);
   f.Dialogs.Push(TDialogAnswer::Message(mrOk));
   page->ButtonUpDownClick(-1);
   EXPECT_EQ(f.Dialogs.Last().Text, U("表示順序の変更はID順にしてから行ってください"));
-  EXPECT_EQ(f.F.Value(F("SELECT SortIndex FROM Menu_IS WHERE ShopID = 1 AND ItemID = 2")).toInt(), 3);
+  EXPECT_EQ(f.F.Value(F("SELECT SortIndex FROM Menu_IS WHERE ShopID = 1 AND ItemID = 2")).toInt(), 30);
 }
 
 // The stock count is red at the warning count; a receipt on the order list shows at the next
@@ -549,6 +775,59 @@ TEST_F(ItemAdminTest, RenumberingOneTab) {
   EXPECT_EQ(f.Dialogs.Last().Text, U("完了しました"));
   for (int id = 1; id <= 8; ++id) EXPECT_EQ(f.F.Value(F("SELECT SortIndex FROM Menu_I WHERE ItemID = ?"), {id}).toInt(), id);
   EXPECT_EQ(f.F.Value(F("SELECT SortIndex FROM Menu_I WHERE ItemID = 9")).toInt(), 90);
+}
+
+// All shops: the dialog in mode 2 and the master rows; the PC's shop: mode 1 and its shop row;
+// the columns the boxes show.
+TEST_F(ItemAdminTest, AllShopsAndTheShopsOwnRows) {
+  page->SetShop(nullptr);
+  EXPECT_EQ(page->ShopCaption, U("全店合計"));
+  page->GridItemMouseDown(page->RowOfItem(2), Qt::NoModifier);
+  f.Dialogs.Push(TDialogAnswer::FormDriven([](QDialog& form) {
+    auto& d = static_cast<TItemInfoDlg&>(form);
+    EXPECT_EQ(d.Mode, 2);
+    d.EBoxCaption->setText(U("改名"));
+    d.ButtonOK->Click();
+    return d.ModalResult();
+  }));
+  page->ButtonItemInfoClick();
+  EXPECT_EQ(f.F.Value(F("SELECT Caption FROM Menu_I WHERE ItemID = 2")).toString(), U("改名"));
+  EXPECT_EQ(f.Item(2)->GetCaption(), U("改名"));
+  EXPECT_EQ(page->GridItem->Cells(1, page->RowOfItem(2)), U("改名"));
+  f.Dialogs.Push(TDialogAnswer::Message(mrYes));
+  page->ButtonItemDelClick();
+  EXPECT_EQ(f.F.Value(F("SELECT Status FROM Menu_I WHERE ItemID = 2")).toInt(), 1) << "the master row";
+  EXPECT_FALSE(f.Item(2)->GetEnabled());
+  EXPECT_FALSE(Shown().contains(2));
+
+  page->SetShop(CurrentShop);
+  page->GridItemMouseDown(page->RowOfItem(3), Qt::NoModifier);
+  f.Dialogs.Push(TDialogAnswer::FormDriven([](QDialog& form) {
+    auto& d = static_cast<TItemInfoDlg&>(form);
+    EXPECT_EQ(d.Mode, 1);
+    d.EBoxPrice->SetValue(Currency(999));
+    d.EBoxPrice->OnChange(d.EBoxPrice);
+    d.ButtonOK->Click();
+    return d.ModalResult();
+  }));
+  page->ButtonItemInfoClick();
+  EXPECT_EQ(f.F.Value(F("SELECT Price FROM Menu_IS WHERE ShopID = 1 AND ItemID = 3")).toInt(), 999);
+  EXPECT_EQ(f.F.Value(F("SELECT Price FROM Menu_I WHERE ItemID = 3")).toInt(), 300) << "the master keeps its price";
+  EXPECT_EQ(page->GridItem->Cells(2, page->RowOfItem(3)), F("999"));
+
+  struct TColumn {
+    QCheckBox* Box;
+    int Col, Width;
+  };
+  for (const TColumn& c : {TColumn{page->CBoxShowWarning, 6, 48}, TColumn{page->CBoxShowTotalCost, 8, 56},
+                           TColumn{page->CBoxShowMemo, 10, 180}}) {
+    SCOPED_TRACE(c.Col);
+    EXPECT_LT(page->GridItem->ColWidths(c.Col), 1);
+    c.Box->click();
+    EXPECT_EQ(page->GridItem->ColWidths(c.Col), c.Width);
+    EXPECT_LT(page->GridItem->ColWidths(c.Col == 6 ? 8 : 6), 1) << "one column at a time";
+    c.Box->click();
+  }
 }
 
 // Adding an item: the dialog in mode 2 with the next ID and the tab's category; stored.
@@ -596,6 +875,25 @@ TEST_F(ItemAdminShopTest, RolesAndDeletedItems) {
   EXPECT_TRUE(reread.ItemAdmin.ShowDeleted) << "written to the INI file";
 }
 
+// Without the master-administration role "すべて削除" still deletes the marked items of the
+// PC's shop: their shop rows, the master rows unchanged.
+TEST_F(ItemAdminShopTest, BulkDeleteOfTheShopsItems) {
+  page->GridItemMouseDown(page->RowOfItem(1), Qt::NoModifier);
+  page->GridItemMouseDown(page->RowOfItem(2), Qt::ControlModifier);
+  f.Dialogs.Push(TDialogAnswer::Message(mrYes));
+  page->popRangeCategoryClick(7);
+  EXPECT_EQ(f.Dialogs.Last().Text, U("選択した全ての商品を削除します\r\nよろしいですか？"));
+  EXPECT_EQ(f.F.Count(F("SELECT COUNT(*) FROM Menu_IS WHERE ShopID = 1 AND Status = 1")), 2);
+  EXPECT_EQ(f.F.Count(F("SELECT COUNT(*) FROM Menu_I WHERE Status = 1")), 0);
+  EXPECT_EQ(Shown(), QList<int>({3, 4, 5, 6, 7, 8}));
+  // A value of the master is not changed without the role.
+  page->GridItemMouseDown(page->RowOfItem(3), Qt::NoModifier);
+  page->GridItemMouseDown(page->RowOfItem(4), Qt::ControlModifier);
+  f.Dialogs.Push(TDialogAnswer::Input(F("memo")));
+  page->popRangeCategoryClick(6);
+  EXPECT_EQ(f.F.Count(F("SELECT COUNT(*) FROM Menu_I WHERE Memo = 'memo'")), 0);
+}
+
 // ---------------------------------------------------------------- the item count editor
 
 class ItemCountEditorTest : public ::testing::Test {
@@ -640,6 +938,18 @@ TEST_F(ItemCountEditorTest, CountsOnTwoTabsAndRefusedText) {
     return d.ModalResult();
   }));
   EXPECT_EQ(f.Item(2)->Tag, 12);
+}
+
+// Showing (activating) the dialog switches the cell editor off.
+TEST_F(ItemCountEditorTest, ActivatingSwitchesTheEditorOff) {
+  EXPECT_FALSE(Run([](TItemCountEditor& d) {
+    d.GridItem->SetEditorMode(true);
+    EXPECT_TRUE(d.GridItem->EditorMode());
+    d.show();
+    EXPECT_FALSE(d.GridItem->EditorMode());
+    d.hide();
+    return int(mrCancel);
+  }));
 }
 
 // The stock-ins of the day: the last one of an item wins; the supplier view leaves out the

@@ -12,9 +12,14 @@
 #include "goods/totals/VesmarItemTotalFm.h"
 #include "goods/totals/VesmarItemTotalPrintDlg.h"
 #include "goods/totals/VesmarItemTotalPrintFm.h"
+#include "goods/items/VesmarItemInfoDlg.h"
+#include "goods/items/VesmarItemListPrintFm.h"
 #include "goods/totals/VesmarSearchItemFm.h"
 #include "platform/rtl/Cp932.h"
 #include "ui/controls/StringGrid.h"
+#include "ui/forms/ListDialog.h"
+#include "ui/printing/VesmarPrintDlg.h"
+#include "ui/printing/VesmarPrinter.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -32,8 +37,10 @@ namespace {
 
 const TDateTime TotalDay = EncodeDate(2024, 5, 10);
 
-QString TotalPdfText(const QString& pdf) {
-  return QString::fromUtf8(RunProgram(F("pdftotext"), {F("-layout"), pdf, F("-")}).Out);
+QString TotalPdfText(const QString& pdf, int page = 0) {
+  QStringList args{F("-layout")};
+  if (page > 0) args << F("-f") << QString::number(page) << F("-l") << QString::number(page);
+  return QString::fromUtf8(RunProgram(F("pdftotext"), args << pdf << F("-")).Out);
 }
 
 int TotalPdfPages(const QString& pdf) {
@@ -178,7 +185,9 @@ TEST_F(ItemTotalPrintTest, EachSupplierOnceWithAllItsItems) {
   QStringList lines;
   for (const auto& line : pages[0]) lines << (line.Heading ? F("[") + line.Caption + F("]") : QString::number(line.Row->ID()));
   EXPECT_EQ(lines, (QStringList{U("[美容商事]"), F("1"), F("2"), U("[東京化粧品]"), F("9"), F("10")}));
-  const QString text = TotalPdfText(Print(report));
+  const QString pdf = Print(report);
+  EXPECT_EQ(TotalPdfPages(pdf), 1);
+  const QString text = TotalPdfText(pdf);
   EXPECT_EQ(text.count(U("美容商事")), 1);
   EXPECT_TRUE(text.contains(U("五月の集計")));
   EXPECT_TRUE(text.contains(U("2024年5月10日（金）出力")));
@@ -204,6 +213,7 @@ TEST_F(ItemTotalPrintTest, AnItemWithoutCategoryAndTheCsv) {
   ASSERT_EQ(report.Rows()->Count(), 2);
   EXPECT_EQ(report.Rows()->GetItem(0)->ID(), 2) << "by item ID";
   EXPECT_EQ(report.RowCells(report.Rows()->GetItem(0)).last(), U("シャンプー 美容商事"));
+  EXPECT_EQ(report.RowCells(report.Rows()->GetItem(1)).last(), QString()) << "neither category nor supplier";
   const QString csv = tmp.File(F("totals.csv"));
   ASSERT_EQ(report.ExportCsv(csv), 0);
   QFile file(csv);
@@ -211,6 +221,40 @@ TEST_F(ItemTotalPrintTest, AnItemWithoutCategoryAndTheCsv) {
   EXPECT_EQ(file.readAll(), ToCp932(U("商品ID,商品名,入庫数,入庫金額,出庫数,出庫金額,分類,仕入先\r\n"
                                        "2,商品2,7,\"12,345\",0,0,シャンプー,美容商事\r\n"
                                        "50,単品,1,5,0,0,,\r\n")));
+}
+
+// The order of the rows by grouping, only the ticked groups, and what the last column holds.
+TEST_F(ItemTotalPrintTest, TheOrderTheTickedGroupsAndTheLastColumn) {
+  Add(f.Item(9), 1, 10);
+  Add(f.Item(10), 2, 20);
+  Add(f.Item(1), 3, 30);
+  TFormItemTotalPrint report(&printer);
+  report.Init();
+  auto ids = [&report] {
+    QList<int> list;
+    for (TVesmarStockHistory* m : *report.Rows()) list << m->ID();
+    return list;
+  };
+  Groups(report, 0);
+  EXPECT_EQ(ids(), (QList<int>{1, 9, 10}));
+  Groups(report, 1);
+  EXPECT_EQ(ids(), (QList<int>{1, 9, 10}));
+  EXPECT_EQ(report.RowCells(report.Rows()->GetItem(0)).last(), U("美容商事"));
+  Groups(report, 2);
+  EXPECT_EQ(ids(), (QList<int>{1, 9, 10}));
+  EXPECT_EQ(report.RowCells(report.Rows()->GetItem(1)).last(), U("トリートメント"));
+  report.Groups.Clear();
+  report.Groups.AddObject(U("東京化粧品"), SupplierList->FindByID(6));
+  report.BuildRows();
+  EXPECT_EQ(ids(), (QList<int>{9, 10})) << "the ticked supplier only";
+  const auto pages = report.LayOutPages();
+  ASSERT_EQ(pages.size(), 1u);
+  ASSERT_EQ(pages[0].size(), 3u);
+  EXPECT_TRUE(pages[0][0].Heading);
+  EXPECT_EQ(pages[0][0].Caption, U("東京化粧品"));
+  report.Groups.Clear();
+  report.BuildRows();
+  EXPECT_TRUE(ids().isEmpty()) << "no group ticked";
 }
 
 // The dialog: 分類なし empties the group list; every category is offered.
@@ -254,6 +298,12 @@ TEST(SearchItemStatementTest, TheWhereOfEachCondition) {
       EXPECT_EQ(out, c.Out) << c.Type;
     }
     EXPECT_EQ(SearchItemWhere(in, out), QString::fromLatin1(c.Where)) << c.Type << " " << c.In << " " << c.Out;
+  }
+  for (int type : {-1, 4, 5}) {
+    int in = 9, out = 9;
+    SearchItemConditions(type, in, out);
+    EXPECT_EQ(in, 9) << type << ": その他 takes the two combos";
+    EXPECT_EQ(out, 9) << type;
   }
   EXPECT_TRUE(SearchItemStatement(0, 0).contains(F("\"~StockTotal_ItemSales.db\" S ON M.ItemID=S.ItemID\r\n\r\nORDER BY")));
 }
@@ -362,6 +412,129 @@ TEST_F(SearchItemTest, MarkingAndABulkPrice) {
   EXPECT_NE(page->GridData->Cells(1, 1).toInt(), first) << "searched again without it";
 }
 
+// Every bulk edit on two marked items: stored in the master rows and in the retail-item list,
+// and the search run again.
+TEST_F(SearchItemTest, EachBulkEditStoresTheMarkedItems) {
+  auto choose = [](TNumberedObject* record) {
+    return TDialogAnswer::FormDriven([record](QDialog& form) {
+      auto& dlg = static_cast<TListDialog&>(form);
+      dlg.Selection()->Add(record);
+      for (int i = 0; i < dlg.LBox->count(); ++i)
+        if (dlg.LBox->item(i)->text() == record->GetCaption()) dlg.LBox->setCurrentRow(i);
+      return int(mrOk);
+    });
+  };
+  auto rowOf = [this](int id) {
+    for (int r = 1; r < page->GridData->RowCount(); ++r)
+      if (page->RowItem(r) && page->RowItem(r)->ID() == id) return r;
+    return -1;
+  };
+  struct TCase {
+    int Tag;
+    std::vector<TDialogAnswer> Answers;
+    const char* Column;
+    QVariant Value;
+  };
+  const TCase cases[] = {
+      {1, {choose(f.Category(11))}, "CategoryID", 11},
+      {3, {TDialogAnswer::Input(U("２５０"))}, "Cost", 250},
+      {4, {choose(SupplierList->FindByID(6))}, "SupplierID", 6},
+      {5, {TDialogAnswer::Input(F("7"))}, "WarningCount", 7},
+      {6, {TDialogAnswer::Input(U("まとめて"))}, "Memo", U("まとめて")},
+      {12, {}, "ForSale", 0},
+      {11, {}, "ForSale", 1},
+      {22, {}, "ForInner", 0},
+      {21, {}, "ForInner", 1},
+  };
+  ASSERT_EQ(Run(4).size(), 8);
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Tag);
+    page->GridDataMouseDown(rowOf(3), Qt::NoModifier);
+    page->GridDataMouseDown(rowOf(4), Qt::ControlModifier);
+    for (const TDialogAnswer& a : c.Answers) f.Dialogs.Push(a);
+    f.Dialogs.Push(TDialogAnswer::Message(mrYes));
+    page->PopupRangeEditClick(c.Tag);
+    for (int id : {3, 4})
+      EXPECT_EQ(f.F.Value(F("SELECT %1 FROM Menu_I WHERE ItemID = ?").arg(QString::fromLatin1(c.Column)), {id}).toString(),
+                c.Value.toString())
+          << id;
+    EXPECT_GE(rowOf(3), 1) << "searched again";
+    if (c.Tag > 10) {
+      const int col = c.Tag < 20 ? 5 : 6;
+      EXPECT_EQ(page->GridData->Cells(col, rowOf(3)), c.Value.toInt() ? U("○") : QString()) << "the mark column";
+    }
+  }
+  EXPECT_EQ(f.Item(3)->Category(), f.Category(11));
+  EXPECT_GE(f.Category(11)->Menus()->IndexOf(f.Item(3)), 0) << "the retail-item list follows";
+  EXPECT_EQ(f.Item(4)->Supplier, SupplierList->FindByID(6));
+  EXPECT_EQ(f.Item(4)->WarningCount, 7);
+  EXPECT_EQ(f.Item(4)->Cost, Currency(250));
+  // Several marked rows and "商品の削除": all of them deleted.
+  page->GridDataMouseDown(rowOf(3), Qt::NoModifier);
+  page->GridDataMouseDown(rowOf(4), Qt::ControlModifier);
+  f.Dialogs.Push(TDialogAnswer::Message(mrYes));
+  page->ButtonItemDelClick();
+  EXPECT_EQ(f.Dialogs.Last().Text, U("選択した全ての商品を削除します\r\nよろしいですか？"));
+  EXPECT_EQ(f.F.Count(F("SELECT COUNT(*) FROM Menu_I WHERE ItemID IN (3, 4) AND Status = 1")), 2);
+  EXPECT_EQ(rowOf(3), -1);
+  EXPECT_EQ(rowOf(4), -1);
+}
+
+// One marked row and "商品の編集": the item dialog in mode 2 with the master-administration
+// role (stored, searched again), else in mode 1.
+TEST_F(SearchItemTest, TheSingleEditByRole) {
+  ASSERT_EQ(Run(0).value(0), F("3"));
+  page->GridDataMouseDown(1, Qt::NoModifier);
+  f.Dialogs.Push(TDialogAnswer::FormDriven([](QDialog& form) {
+    auto& d = static_cast<TItemInfoDlg&>(form);
+    EXPECT_EQ(d.Mode, 2);
+    d.EBoxCaption->setText(U("改名"));
+    d.ButtonOK->Click();
+    return d.ModalResult();
+  }));
+  page->ButtonItemInfoClick();
+  EXPECT_EQ(f.F.Value(F("SELECT Caption FROM Menu_I WHERE ItemID = 3")).toString(), U("改名"));
+  EXPECT_EQ(page->GridData->Cells(2, 1), U("改名")) << "searched again";
+  Environment->ApplicationKinds.Exclude(akAdmin);
+  page->GridDataMouseDown(1, Qt::NoModifier);
+  f.Dialogs.Push(TDialogAnswer::FormDriven([](QDialog& form) {
+    EXPECT_EQ(static_cast<TItemInfoDlg&>(form).Mode, 1);
+    return int(mrCancel);
+  }));
+  page->ButtonItemInfoClick();
+  Environment->ApplicationKinds.Include(akAdmin);
+}
+
+// The print: every found item by category with its stock count, no date lines, the marks
+// cleared afterwards.
+TEST_F(SearchItemTest, PrintsTheFoundItems) {
+  ASSERT_TRUE(HasProgram(F("pdftotext")));
+  TempFolder tmp;
+  const QString pdf = tmp.File(F("search.pdf"));
+  VesmarPrinterDevice().setOutputFormat(QPrinter::PdfFormat);
+  VesmarPrinterDevice().setOutputFileName(pdf);
+  ASSERT_EQ(Run(0), (QStringList{F("3"), F("7"), F("8"), F("9"), F("10")}));
+  page->GridDataMouseDown(1, Qt::NoModifier);
+  TVesmarPrintParam param;
+  page->PrintReport(nullptr, &param);
+  VesmarPrinterDevice().setOutputFileName(QString());
+  TFormItemListPrint* report = GetFormItemListPrint();
+  EXPECT_EQ(report->Grouping, 1);
+  EXPECT_EQ(report->Options, 140);
+  EXPECT_EQ(report->Groups.Count(), 2);
+  QList<int> ids;
+  for (TVesmarMenuItem* item : *report->Items()) ids << item->ID();
+  EXPECT_EQ(ids, (QList<int>{3, 7, 8, 9, 10}));
+  EXPECT_EQ(report->ItemCells(report->Items()->GetItem(2))[7], F("3")) << "item 8's stock";
+  EXPECT_EQ(report->ItemCells(report->Items()->GetItem(0))[7], QString()) << "item 3 has no stock record";
+  for (int r = 1; r < page->GridData->RowCount(); ++r) EXPECT_FALSE(page->Marked(r)) << r;
+  const QString text = TotalPdfText(pdf);
+  EXPECT_TRUE(text.contains(U("トリートメント")));
+  EXPECT_TRUE(text.contains(U("在庫数")));
+  EXPECT_FALSE(text.contains(U("出力")));
+  EXPECT_FALSE(text.contains(U("現在の在庫数")));
+}
+
 TEST(GoodsBulkNumberTest, TypedNumbers) {
   struct TCase {
     const char* Text;
@@ -432,6 +605,8 @@ TEST_F(ItemTotal2Test, ListedItemsKindsAndTheTotalRow) {
   Environment->ItemTotal.ShowTotal = false;
   page->FillGrid();
   EXPECT_EQ(page->GridItem->Cells(0, page->GridItem->RowCount() - 1), F("10")) << "no total row";
+  page->SetShop(nullptr);
+  EXPECT_EQ(Row(5), 2 + 5) << "all shops: the master's items";
 }
 
 // The stock at the period's end; the details without in kinds; Cancel in the settings.
@@ -477,6 +652,47 @@ TEST_F(ItemTotal2Test, StockDateDetailsAndTheSettings) {
   LoadEnvironment(reread);
   EXPECT_FALSE(reread.ItemTotal.StockAtEndDate);
   EXPECT_TRUE(reread.ItemTotal.ShowDetail);
+  EXPECT_TRUE(reread.ItemTotal.CountInKinds == TIntSet({0, 1, 2, 3})) << "the kind sets as they were ticked";
+  EXPECT_TRUE(reread.ItemTotal.PriceOutKinds == TIntSet({0, 3}));
+  f.Dialogs.Push(TDialogAnswer::FormDriven([](QDialog& form) {
+    static_cast<TItemTotalConfigDlg&>(form).ButtonCancel->Click();
+    return static_cast<TItemTotalConfigDlg&>(form).ModalResult();
+  }));
+  EXPECT_FALSE(ItemTotalConfigDlg()->Execute()) << "Cancel";
+}
+
+// The kind columns: the visible kinds in kind order after 入庫額 and 出庫額, each with its
+// item's count of that kind, under one "入庫種別" / "出庫種別" band.
+TEST_F(ItemTotal2Test, TheKindColumns) {
+  TotalRow(f, 1, 1, 3, TotalDay, 5, 0, 1);
+  TotalRow(f, 1, 2, 3, TotalDay, 2, 0, 3);
+  TotalRow(f, 1, 3, 3, TotalDay, 0, 4, 0, 4);
+  TotalRow(f, 1, 4, 3, TotalDay, 0, 1, 0, 5);
+  Environment->ItemTotal.ShowDetail = true;
+  Environment->ItemTotal.VisibleInKinds = TIntSet({3, 1});
+  Environment->ItemTotal.VisibleOutKinds = TIntSet({4});
+  Open();
+  const int inPrice = Column(U("入庫額")), outPrice = Column(U("出庫額"));
+  EXPECT_EQ(page->InKindStart, inPrice + 1);
+  EXPECT_EQ(page->InKindEnd, inPrice + 2);
+  EXPECT_EQ(page->GridItem->Cells(inPrice + 1, 1), U("他店から移動"));
+  EXPECT_EQ(page->GridItem->Cells(inPrice + 2, 1), U("その他"));
+  EXPECT_EQ(page->GridItem->Cells(inPrice + 3, 1), U("出庫数"));
+  EXPECT_EQ(page->GridItem->Cells(page->InKindStart, 0), U("入庫種別"));
+  EXPECT_EQ(page->GridItem->Cells(page->InKindEnd, 0), QString());
+  EXPECT_EQ(page->GridItem->Cells(inPrice + 1, Row(3)), F("5"));
+  EXPECT_EQ(page->GridItem->Cells(inPrice + 2, Row(3)), F("2"));
+  EXPECT_EQ(page->OutKindStart, outPrice + 1);
+  EXPECT_EQ(page->OutKindEnd, outPrice + 1);
+  EXPECT_EQ(page->GridItem->Cells(page->OutKindStart, 0), U("出庫種別"));
+  EXPECT_EQ(page->GridItem->Cells(outPrice + 1, 1), U("他店へ移動"));
+  EXPECT_EQ(page->GridItem->Cells(outPrice + 1, Row(3)), F("4"));
+  EXPECT_EQ(page->GridItem->Cells(outPrice + 2, 1), U("材料数"));
+  EXPECT_GT(page->GridItem->RowHeights(0), 0) << "the kind row with details";
+  const int total = page->GridItem->RowCount() - 1;
+  EXPECT_EQ(page->GridItem->Cells(1, total), U("合計"));
+  EXPECT_EQ(page->GridItem->Cells(inPrice + 1, total), F("5"));
+  EXPECT_EQ(page->GridItem->Cells(Column(U("出庫数")), total), F("5"));
 }
 
 // ---------------------------------------------------------------- the inventory print
@@ -518,6 +734,7 @@ TEST_F(ItemTotal2PrintTest, ScaledColumnsAndPages) {
   report.SetGrid(&grid);
   const int printable = report.LightRep1.Width - report.LightRep1.MarginLeft - report.LightRep1.MarginRight;
   EXPECT_LT(report.Scale, 1.0);
+  EXPECT_EQ(report.Captions.value(1), U("列1")) << "the captions of the grid's row 1";
   int sum = 0;
   for (int w : report.Widths) sum += w;
   EXPECT_NEAR(sum, printable, 30) << "every column on the page";
@@ -531,6 +748,12 @@ TEST_F(ItemTotal2PrintTest, ScaledColumnsAndPages) {
                       .toDouble() > 700);
   const QString text = TotalPdfText(landscape);
   EXPECT_TRUE(text.contains(U("行34")));
+  const QString first = TotalPdfText(landscape, 1), second = TotalPdfText(landscape, 2);
+  EXPECT_TRUE(first.contains(U("行34")));
+  EXPECT_FALSE(first.contains(U("行35"))) << "34 lines a landscape page";
+  EXPECT_TRUE(second.contains(U("行35")));
+  EXPECT_TRUE(second.contains(U("行40")));
+  EXPECT_TRUE(first.contains(GoodsPageFoot(1)));
   EXPECT_TRUE(text.contains(GoodsPageFoot(2)));
   EXPECT_TRUE(text.contains(U("出力:2024年05月10日(金)")));
   report.SetOrientation(false);
