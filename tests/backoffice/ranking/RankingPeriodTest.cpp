@@ -514,6 +514,30 @@ TEST_F(RankingStaff, TheMainVisitTypeNarrowsTheCustomerTypesOnly) {
   }
 }
 
+// A visit row named for anyone (above 0) is a named customer of its staff member, but only a
+// row named for that staff member adds to the staff member's named sales; the shops count
+// every named slip. The same in the period and in the date-wise tables.
+TEST_F(RankingStaff, NamedRowsCountForTheirStaffAndSellForTheNamedOne) {
+  const TDateTime day = D(2024, 5, 10);
+  F.AddSlip({.Date = day, .Tech = 3000, .Staff = 4, .Named = 4});
+  F.AddSlip({.Date = day, .Tech = 2000, .Staff = 4, .Named = 7});  // named for another
+  F.AddSlip({.Date = day, .Tech = 1000, .Staff = 4, .Named = 0});
+  F.AddSlip({.Date = day, .Tech = 500, .Staff = 7, .Named = 7});
+  F.Ranking()->BuildStaffData(0, QString(), May1, May31);
+  F.Ranking()->BuildShopData(0, 0, May1, May31);
+  F.Ranking()->BuildStaffRanking(0, 0, May1, May31);
+  F.Ranking()->BuildShopRanking(0, 0, May1, May31);
+  const auto daily = F.Rows(QStringLiteral("Ranking_Staff.db"));
+  const auto shopDay = F.Rows(QStringLiteral("Ranking_Shop.db")).at(QStringLiteral("2024/05/10|1"));
+  const auto count = [](const TRankingFolder::TRow& row) { return row.value("指名客数") + u'/' + row.value("指名売上"); };
+  EXPECT_EQ(count(Staff(4)), "2/3000");
+  EXPECT_EQ(count(Staff(7)), "1/500");
+  EXPECT_EQ(count(daily.at(QStringLiteral("2024/05/10|1|4"))), "2/3000");
+  EXPECT_EQ(count(daily.at(QStringLiteral("2024/05/10|1|7"))), "1/500");
+  EXPECT_EQ(count(Shop(1)), "3/5500");
+  EXPECT_EQ(count(shopDay), "3/5500");
+}
+
 // Staff-menu shares replace the technique (or retail) sales; the total is the two added on
 // every row, also for staff members without shares.
 TEST_F(RankingStaff, StaffMenuSharesReplaceTheSalesAndTheTotalFollows) {
