@@ -476,6 +476,7 @@ TEST_F(RankingStaff, TheStaffMeasuresOfAPeriod) {
   for (const char* column : {"担当者名", "店舗名", "ランク", "ShopSortIndex", "StaffSortIndex"})
     EXPECT_EQ(unknown.value(QString::fromUtf8(column)), QString()) << column;
   EXPECT_EQ(unknown.value("技術売上"), "600");
+  EXPECT_EQ(unknown.value("客単価"), "600") << "one technique customer";
   const auto noShop = rows.at("8");
   for (const auto& [column, value] :
        {std::pair{"担当者名", "田中 花子"}, std::pair{"店舗名", ""}, std::pair{"ランク", ""},
@@ -572,6 +573,14 @@ TEST_F(RankingStaff, StaffMenuSharesReplaceTheSalesAndTheTotalFollows) {
           << id;
     }
   }
+  // A build told its own basis (0: the slips') takes it over the setting's shares.
+  Environment->Ranking.StaffTechSalesType = 2;
+  Environment->Ranking.StaffItemSalesType = 0;
+  F.Ranking()->StaffTechSalesBasis = 0;
+  F.Ranking()->BuildStaffData(0, QString(), May1, May31);
+  F.Ranking()->StaffTechSalesBasis = -1;
+  const auto four = Staff(4);
+  EXPECT_EQ(four.value("技術売上") + u'/' + four.value("総売上"), "3000/3500");
 }
 
 // Work sales share each slip's technique sales over its works, by points (RateType 0) or by
