@@ -31,6 +31,8 @@
 #include "analyses/pages/VesmarTechCategoryTotalByStaffFm.h"
 #include "analyses/pages/VesmarClaimAnalyzeFm.h"
 #include "analyses/pages/VesmarPrepaidSummaryFm.h"
+#include "analyses/pages/VesmarRankingFm.h"
+#include "backoffice/ranking/VesmarRankingDm.h"
 #include "analyses/pages/VesmarStaffMenuTotalFm.h"
 #include "platform/inifile/IniFiles.h"
 #include "ui/forms/FormUtility.h"
@@ -952,6 +954,100 @@ QString AnalysesBenchCompareStaffSql(int staffID, TDateTime start, TDateTime end
       .arg(staffID)
       .arg(AnalysesBenchYearMonth(QStringLiteral("D")));
 }
+
+// ---- the rankings ----
+
+// A column of a ranking grid by its header (-1 when missing).
+int AnalysesBenchRankingColumn(const TStringGrid* grid, const QString& header) {
+  for (int c = 0; c < grid->ColCount(); ++c)
+    if (grid->Cells(c, 0) == header) return c;
+  return -1;
+}
+
+// A monthly ranking page's rows: the shops "rank|name|technique sales|customers" in the page's
+// order; the staff the same without the rank, in text order (equal figures take their ranks in
+// the statement's order).
+QStringList AnalysesBenchRankingMonthRows(const TFormRankingGlobal* page, bool staff) {
+  const TStringGrid* g = page->GridRanking;
+  const int name = AnalysesBenchRankingColumn(g, staff ? QStringLiteral("担当者名") : QStringLiteral("店舗名"));
+  const int tech = AnalysesBenchRankingColumn(g, QStringLiteral("技術売上"));
+  const int customers = AnalysesBenchRankingColumn(g, QStringLiteral("総客数"));
+  QStringList rows;
+  for (int r = 1; r < g->RowCount(); ++r) {
+    if (g->Cells(name, r).isEmpty() && g->Cells(tech, r).isEmpty()) continue;
+    const QString row = g->Cells(name, r) + u'|' + AnalysesBenchNumber(g->Cells(tech, r)) + u'|' +
+                        AnalysesBenchNumber(g->Cells(customers, r));
+    rows << (staff ? row : g->Cells(0, r) + u'|' + row);
+  }
+  if (staff) std::sort(rows.begin(), rows.end());
+  return rows;
+}
+
+QString AnalysesBenchRankingMonthSql(bool staff, TDateTime start, TDateTime end) {
+  const QString figures = QStringLiteral(
+      "COALESCE(CAST(ROUND(SUM(\"技術売上\")) AS INTEGER), '') || '|' || COALESCE(SUM(\"総客数\"), '')");
+  const QString month = QStringLiteral("\"Date\" BETWEEN %1 AND %2").arg(AnalysesBenchDate(start), AnalysesBenchDate(end));
+  if (staff)
+    return QStringLiteral("SELECT COALESCE(MAX(\"担当者名\" COLLATE BINARY), '') || '|' || %1 AS r FROM Ranking_Staff WHERE %2 "
+                          "GROUP BY StaffID ORDER BY r")
+        .arg(figures, month);
+  return QStringLiteral("SELECT ROW_NUMBER() OVER (ORDER BY SUM(\"技術売上\") DESC) || '|' || MAX(\"店舗名\" COLLATE BINARY) || '|' || %1 "
+                        "FROM Ranking_Shop WHERE %2 GROUP BY ShopID ORDER BY SUM(\"技術売上\") DESC")
+      .arg(figures, month);
+}
+
+// The period shop page's general grid: "ID|technique sales|customers" per row in the page's
+// order, then the total row "|全店合計|...".
+QStringList AnalysesBenchRankingShopRows(const TFormRankingShop* page) {
+  const TStringGrid* g = page->GridRanking;
+  const int tech = AnalysesBenchRankingColumn(g, QStringLiteral("技術売上"));
+  const int customers = AnalysesBenchRankingColumn(g, QStringLiteral("総客数"));
+  QStringList rows;
+  for (int r = 1; r < g->RowCount(); ++r)
+    if (!g->Cells(1, r).isEmpty())
+      rows << g->Cells(0, r) + u'|' + (g->Cells(0, r).isEmpty() ? g->Cells(1, r) + u'|' : QString()) +
+                  AnalysesBenchNumber(g->Cells(tech, r)) + u'|' + AnalysesBenchNumber(g->Cells(customers, r));
+  return rows;
+}
+
+// The same from the slips: every enabled shop (0 without slips), technique sales descending.
+QString AnalysesBenchRankingShopSql(TDateTime start, TDateTime end) {
+  QStringList shops;
+  for (const TShop* shop : *ShopList)
+    if (shop->GetEnabled()) shops << QStringLiteral("(%1)").arg(shop->ID());
+  const QString figures = QStringLiteral(
+      "CAST(ROUND(COALESCE(SUM(R.TechSalesWithoutTax), 0)) AS INTEGER) || '|' || "
+      "COUNT(CASE WHEN R.IsClaim IS NULL OR R.IsClaim=0 THEN R.SlipID END)");
+  return QStringLiteral("WITH s(id) AS (VALUES %1), r AS (SELECT ShopID, SlipID, IsClaim, TechSalesWithoutTax FROM Slip_R WHERE \"Date\" BETWEEN %2 AND %3) "
+                        "SELECT t FROM (SELECT 0 AS k, -COALESCE(SUM(R.TechSalesWithoutTax), 0) AS o, s.id AS i, "
+                        "s.id || '|' || %4 AS t FROM s LEFT JOIN r R ON R.ShopID=s.id GROUP BY s.id "
+                        "UNION ALL SELECT 1, 0, 0, '|全店合計|' || %4 FROM s JOIN r R ON R.ShopID=s.id) "
+                        "ORDER BY k, o, i")
+      .arg(shops.join(u','), AnalysesBenchDate(start), AnalysesBenchDate(end), figures);
+}
+
+// The period staff page's list grid (of the page's visit type): "ID|technique sales|customers"
+// of the staff members with customers, in text order.
+QStringList AnalysesBenchRankingStaffRows(const TFormRankingStaff* page) {
+  const TStringGrid* g = page->GridRanking;
+  const int tech = AnalysesBenchRankingColumn(g, QStringLiteral("技術売上"));
+  const int customers = AnalysesBenchRankingColumn(g, QStringLiteral("総客数"));
+  QStringList rows;
+  for (int r = 1; r < g->RowCount(); ++r)
+    if (const QString n = AnalysesBenchNumber(g->Cells(customers, r)); !n.isEmpty() && n != QStringLiteral("0"))
+      rows << g->Cells(0, r) + u'|' + AnalysesBenchNumber(g->Cells(tech, r)) + u'|' + n;
+  std::sort(rows.begin(), rows.end());
+  return rows;
+}
+
+QString AnalysesBenchRankingStaffSql(int visitType, TDateTime start, TDateTime end) {
+  const QString visit = visitType > 0 ? QStringLiteral(" AND VisitTypeID=%1").arg(visitType) : QString();
+  return QStringLiteral("SELECT StaffID || '|' || CAST(ROUND(SUM(TechSalesWithoutTax)) AS INTEGER) || '|' || "
+                        "COUNT(DISTINCT CASE WHEN IsClaim IS NULL OR IsClaim=0 THEN SlipID END) AS t FROM Slip_V "
+                        "WHERE \"Date\" BETWEEN %1 AND %2 AND StaffID>0%3 GROUP BY StaffID "
+                        "HAVING COUNT(DISTINCT CASE WHEN IsClaim IS NULL OR IsClaim=0 THEN SlipID END)>0 ORDER BY t")
+      .arg(AnalysesBenchDate(start), AnalysesBenchDate(end), visit);
+}
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -1378,6 +1474,57 @@ int main(int argc, char** argv) {
                                              enabled.isEmpty() ? QStringLiteral("-1") : enabled.join(u','))});
   }
 
+  // The rankings: the monthly pages over a year of stored rows of every shop and staff member
+  // (the date-wise tables rebuilt for the year first, untimed; the pages do not rebuild), and
+  // the period pages' refill from the builder's tables (built once, untimed). The display
+  // leaves the salon's amounts as entered.
+  {
+    const bool inclusive =
+        session->SelectValue(QStringLiteral("SELECT COUNT(*) FROM Slip_R WHERE TaxType=2")).toInt() >
+        session->SelectValue(QStringLiteral("SELECT COUNT(*) FROM Slip_R WHERE TaxType=1")).toInt();
+    const uint8_t display = inclusive ? 2 : 1;
+    Environment->Ranking.RankingMaster = false;
+    Environment->Ranking.DisplayCols_Shop.clear();
+    Environment->Ranking.DisplayCols_Staff.clear();
+    GetDModuleRanking()->BuildShopRanking(0, 0, yearStart, monthEnd);
+    GetDModuleRanking()->BuildStaffRanking(0, 0, yearStart, monthEnd);
+    for (const bool staff : {false, true}) {
+      TFormRankingGlobal* month = staff ? static_cast<TFormRankingGlobal*>(GetFormRankingStaffGlobal())
+                                        : static_cast<TFormRankingGlobal*>(GetFormRankingShopGlobal());
+      month->SetTaxType(display);
+      month->SetMonth(YearOf(monthStart), MonthOf(monthStart));
+      cases.push_back({staff ? QStringLiteral("月別スタッフランキング 1ヶ月 全員") : QStringLiteral("月別店舗ランキング 1ヶ月 全店"),
+                       [=] {
+                         month->RunLoadData();
+                         return AnalysesBenchRankingMonthRows(month, staff);
+                       },
+                       AnalysesBenchRankingMonthSql(staff, monthStart, DateOf(monthEnd))});
+    }
+    TFormRankingShop* shops = GetFormRankingShop();
+    shops->SetTaxType(display);
+    shops->SetTerm(yearStart, monthEnd);
+    const int shopTech = AnalysesBenchRankingColumn(shops->GridRanking, QStringLiteral("技術売上"));
+    cases.push_back({QStringLiteral("期間店舗ランキング 表の読込 1年 全店"),
+                     [=] {
+                       shops->GridPress(false, shopTech, 0);
+                       return AnalysesBenchRankingShopRows(shops);
+                     },
+                     AnalysesBenchRankingShopSql(yearStart, monthEnd)});
+    TFormRankingStaff* staff = GetFormRankingStaff();
+    uint8_t periodType = 1;
+    double rate = 0;
+    LookUpPeriodTax(0, 9999, yearStart, monthEnd, 0, periodType, rate);
+    staff->SetTaxType(periodType == 2 ? 2 : 1);
+    staff->SetTerm(yearStart, monthEnd);
+    const int staffTech = AnalysesBenchRankingColumn(staff->GridRanking, QStringLiteral("技術売上"));
+    cases.push_back({QStringLiteral("期間スタッフランキング 表の読込 1年 全員"),
+                     [=] {
+                       staff->GridPress(staffTech, 0);
+                       return AnalysesBenchRankingStaffRows(staff);
+                     },
+                     AnalysesBenchRankingStaffSql(Environment->Ranking.VisitType_Staff, yearStart, monthEnd)});
+  }
+
   const qint64 slips = session->SelectValue(QStringLiteral("SELECT COUNT(*) FROM Slip")).toLongLong();
   std::printf("%s: %lld slips; %d rounds of %d calls; load %s\n", large.toUtf8().constData(),
               static_cast<long long>(slips), rounds, repeats, BenchLoadAverage().toUtf8().constData());
@@ -1403,6 +1550,10 @@ int main(int argc, char** argv) {
   delete GetFormAnalyzeByCustomerType();
   delete GetFormDailyTotalListStaff();
   delete GetFormTotalOfYear();
+  delete GetFormRankingShop();
+  delete GetFormRankingStaff();
+  delete GetFormRankingShopGlobal();
+  delete GetFormRankingStaffGlobal();
   BenchCloseSalon();
   return differ == 0 ? 0 : 3;
 }

@@ -262,25 +262,30 @@ class RankingMonthPages : public RankingPages {
 };
 
 TEST_F(RankingMonthPages, TheMonthIsSummedPerShopAndRankedByPosition) {
-  F.Exec(QStringLiteral("ALTER TABLE Ranking_Shop ADD COLUMN 追加件数 INTEGER"));
+  // A column the table gained, its name holding a quote and a bracket.
+  const QString extraName = QStringLiteral("追\"加)件数");
+  F.Exec(QStringLiteral("ALTER TABLE Ranking_Shop ADD COLUMN \"追\"\"加)件数\" INTEGER"));
   ShopRow(1, D(2024, 5, 1), 3000, 1, 0.1, 100);
   ShopRow(1, D(2024, 5, 2), 2000, 1, 0.1, 300);
   ShopRow(2, D(2024, 5, 2), 5000, 1, 0.1, 500);
   ShopRow(2, D(2024, 4, 30), 9000);  // another month
-  F.Exec(QStringLiteral("UPDATE Ranking_Shop SET 追加件数 = 600"));
+  F.Exec(QStringLiteral("UPDATE Ranking_Shop SET \"追\"\"加)件数\" = 600 + ShopID"));
   F.Exec(QStringLiteral("UPDATE Ranking_Shop SET スタッフ数 = ShopID + \"Date\" - ?"), {D(2024, 5, 1)});
   TFormRankingGlobal* page = Open(GetFormRankingShopGlobal());
   TStringGrid* g = page->GridRanking;
   EXPECT_EQ(g->Cells(1, 0), "店舗名");
   EXPECT_EQ(Column(g, 0), (QStringList{"1", "2"})) << "equal 技術売上: consecutive ranks";
   EXPECT_EQ(Column(g, ColumnOf(g, QStringLiteral("技術売上"))), (QStringList{"5,000", "5,000"}));
-  const int extra = ColumnOf(g, QStringLiteral("追加件数"));
+  const int extra = ColumnOf(g, extraName);
   ASSERT_GT(extra, 1) << "a column the table gained";
   QStringList byShop;
   for (int r = 1; r < g->RowCount(); ++r)
     byShop << g->Cells(1, r) + u'=' + g->Cells(extra, r) + u'/' + g->Cells(ColumnOf(g, QStringLiteral("客単価")), r);
   byShop.sort();
-  EXPECT_EQ(byShop, (QStringList{"本店=1,200/400", "駅前店=600/500"})) << "integers and money summed (客単価 too)";
+  EXPECT_EQ(byShop, (QStringList{"本店=1,202/400", "駅前店=602/500"})) << "integers and money summed (客単価 too)";
+  page->GridPress(extra, 0);
+  EXPECT_EQ(page->SortField, extraName);
+  EXPECT_EQ(Column(g, 1), (QStringList{"本店", "駅前店"})) << "the gained column sorts like the others";
   EXPECT_EQ(g->ColWidths(0), 32) << "the rank column";
   QStringList staffCounts = Column(g, ColumnOf(g, QStringLiteral("スタッフ数")));
   staffCounts.sort();

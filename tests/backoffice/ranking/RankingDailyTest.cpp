@@ -132,6 +132,7 @@ TEST_F(RankingDaily, ReturnRatesFollowEachRowsMonthOverWholeMonths) {
   AddJanuaryVisitors();
   for (int k = 0; k < 10; ++k)
     F.AddSlip({.Date = D(2023, 12, 5), .Tech = 1000, .Type = 1, .Customer = F.NextCustomer++});
+  F.AddVisitors(1, D(2023, 12, 6), 0, 3, 0);  // customers of no type: a remark, no rate
   F.AddSlip({.Date = D(2024, 4, 20), .Tech = 1000});
   F.AddSlip({.Date = D(2024, 5, 2), .Tech = 1000});
   F.AddSlip({.Date = D(2024, 5, 20), .Tech = 1000});
@@ -153,7 +154,8 @@ TEST_F(RankingDaily, ReturnRatesFollowEachRowsMonthOverWholeMonths) {
 
   Progress.clear();
   F.Ranking()->BuildShopRanking(0, 0, D(2024, 4, 1), May31);
-  EXPECT_EQ(ShopDay("2024/04/20|1").value("備考"), QStringLiteral("[1]0/10 ")) << "December";
+  EXPECT_EQ(ShopDay("2024/04/20|1").value("備考"), QStringLiteral("[0]0/3 [1]0/10 ")) << "December";
+  EXPECT_EQ(ShopDay("2024/04/20|1").value("新規再来率"), "0");
   EXPECT_EQ(ShopDay("2024/05/20|1").value("備考"), QStringLiteral("[1]12/40 [3]0/25 ")) << "January";
   int rateQueries = 0;
   for (const auto& [position, msg] : Progress) rateQueries += msg == QStringLiteral("再来率データ作成中...");
@@ -319,6 +321,7 @@ TEST_F(RankingDaily, ProgressAndLogsOfTheTwoBuilds) {
   AddJanuaryVisitors();
   F.AddSlip({.Date = D(2024, 4, 20), .Tech = 1000, .Staff = 4});
   F.AddSlip({.Date = D(2024, 5, 2), .Tech = 1000, .Staff = 4});
+  F.AddSlip({.Date = D(2024, 5, 3), .Tech = 1000, .Staff = 7});  // a further row of May's statements
   F.Ranking()->BuildShopRanking(0, 0, May1, May31);
   F.Ranking()->BuildStaffRanking(0, 0, D(2024, 4, 1), May31);
   const QString shop = QStringLiteral("店舗ランキングデータ作成中です"),

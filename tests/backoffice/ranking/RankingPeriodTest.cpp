@@ -476,6 +476,7 @@ TEST_F(RankingStaff, TheStaffMeasuresOfAPeriod) {
   for (const char* column : {"担当者名", "店舗名", "ランク", "ShopSortIndex", "StaffSortIndex"})
     EXPECT_EQ(unknown.value(QString::fromUtf8(column)), QString()) << column;
   EXPECT_EQ(unknown.value("技術売上"), "600");
+  EXPECT_EQ(unknown.value("客単価"), "600") << "one technique customer";
   const auto noShop = rows.at("8");
   for (const auto& [column, value] :
        {std::pair{"担当者名", "田中 花子"}, std::pair{"店舗名", ""}, std::pair{"ランク", ""},
@@ -514,6 +515,30 @@ TEST_F(RankingStaff, TheMainVisitTypeNarrowsTheCustomerTypesOnly) {
   }
 }
 
+// A visit row named for anyone (above 0) is a named customer of its staff member, but only a
+// row named for that staff member adds to the staff member's named sales; the shops count
+// every named slip. The same in the period and in the date-wise tables.
+TEST_F(RankingStaff, NamedRowsCountForTheirStaffAndSellForTheNamedOne) {
+  const TDateTime day = D(2024, 5, 10);
+  F.AddSlip({.Date = day, .Tech = 3000, .Staff = 4, .Named = 4});
+  F.AddSlip({.Date = day, .Tech = 2000, .Staff = 4, .Named = 7});  // named for another
+  F.AddSlip({.Date = day, .Tech = 1000, .Staff = 4, .Named = 0});
+  F.AddSlip({.Date = day, .Tech = 500, .Staff = 7, .Named = 7});
+  F.Ranking()->BuildStaffData(0, QString(), May1, May31);
+  F.Ranking()->BuildShopData(0, 0, May1, May31);
+  F.Ranking()->BuildStaffRanking(0, 0, May1, May31);
+  F.Ranking()->BuildShopRanking(0, 0, May1, May31);
+  const auto daily = F.Rows(QStringLiteral("Ranking_Staff.db"));
+  const auto shopDay = F.Rows(QStringLiteral("Ranking_Shop.db")).at(QStringLiteral("2024/05/10|1"));
+  const auto count = [](const TRankingFolder::TRow& row) { return row.value("指名客数") + u'/' + row.value("指名売上"); };
+  EXPECT_EQ(count(Staff(4)), "2/3000");
+  EXPECT_EQ(count(Staff(7)), "1/500");
+  EXPECT_EQ(count(daily.at(QStringLiteral("2024/05/10|1|4"))), "2/3000");
+  EXPECT_EQ(count(daily.at(QStringLiteral("2024/05/10|1|7"))), "1/500");
+  EXPECT_EQ(count(Shop(1)), "3/5500");
+  EXPECT_EQ(count(shopDay), "3/5500");
+}
+
 // Staff-menu shares replace the technique (or retail) sales; the total is the two added on
 // every row, also for staff members without shares.
 TEST_F(RankingStaff, StaffMenuSharesReplaceTheSalesAndTheTotalFollows) {
@@ -548,6 +573,14 @@ TEST_F(RankingStaff, StaffMenuSharesReplaceTheSalesAndTheTotalFollows) {
           << id;
     }
   }
+  // A build told its own basis (0: the slips') takes it over the setting's shares.
+  Environment->Ranking.StaffTechSalesType = 2;
+  Environment->Ranking.StaffItemSalesType = 0;
+  F.Ranking()->StaffTechSalesBasis = 0;
+  F.Ranking()->BuildStaffData(0, QString(), May1, May31);
+  F.Ranking()->StaffTechSalesBasis = -1;
+  const auto four = Staff(4);
+  EXPECT_EQ(four.value("技術売上") + u'/' + four.value("総売上"), "3000/3500");
 }
 
 // Work sales share each slip's technique sales over its works, by points (RateType 0) or by
