@@ -19,6 +19,7 @@
 #include "support/TestSupport.h"
 #include "ui/controls/StringGrid.h"
 #include "ui/controls/VesmarDialogs.h"
+#include "ui/forms/FormUtility.h"
 #include "ui/forms/ListDialog.h"
 #include "ui/printing/VesmarPrintDlg.h"
 #include "ui/printing/VesmarPrinter.h"
@@ -290,11 +291,25 @@ TEST_F(AnalyzeItemPagesTest, RatePageSheetsSquaresAndRowChoice) {
                                           QStringLiteral("-singlefile"), pdf, Folder.File(QStringLiteral("squares"))});
   const QImage sheet(Folder.File(QStringLiteral("squares.png")));
   ASSERT_FALSE(sheet.isNull());
-  // The sheet prints in grey: the square's grey, left of the caption's first column edge.
-  const int grey = qGray(square.rgb());
-  int near = 0;
+  // The sheet prints in grey: the square's grey at the start of the caption cell, inside the
+  // table (whose left edge is that of its header fill).
+  const int grey = qGray(square.rgb()), headerGrey = qGray(ToQColor(clGridHeader).rgb());
+  int left = sheet.width();
   for (int y = 0; y < sheet.height() / 3; ++y)
-    for (int x = 0; x < sheet.width() / 30; ++x) near += std::abs(sheet.pixelColor(x, y).red() - grey) < 8 ? 1 : 0;
+    for (int x = 0; x < left; ++x)
+      if (std::abs(sheet.pixelColor(x, y).red() - headerGrey) < 4) left = x;
+  int near = 0, widest = 0;
+  for (int y = 0; y < sheet.height() / 3; ++y) {
+    int inRow = 0;
+    for (int x = left; x < left + 20 && x < sheet.width(); ++x) inRow += std::abs(sheet.pixelColor(x, y).red() - grey) < 8 ? 1 : 0;
+    near += inRow;
+    widest = std::max(widest, inRow);
+  }
+  EXPECT_GE(widest, 6) << "the square's width (14 of the table's pixels)";
+  int outside = 0;
+  for (int y = 0; y < sheet.height() / 3; ++y)
+    for (int x = 0; x < left; ++x) outside += std::abs(sheet.pixelColor(x, y).red() - grey) < 8 ? 1 : 0;
+  EXPECT_EQ(outside, 0) << "nothing left of the table";
   EXPECT_GT(near, 4) << "the square in the printed table's first column";
 
   // A click on the header row keeps the current row; one on a data row chooses it.
