@@ -19,6 +19,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QSignalBlocker>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
@@ -183,6 +184,14 @@ void TFormCustomTransition::FormCreate() {
 void TFormCustomTransition::RefreshPage() {
   TFormCustomChild::RefreshPage();
   LoadData();
+}
+
+void TFormCustomTransition::ShowTransitionSheetOnly() {
+  const QSignalBlocker block(PageMain);
+  const int total = PageMain->indexOf(SheetTotal);
+  if (total >= 0) PageMain->tabBar()->moveTab(total, PageMain->count() - 1);
+  PageMain->setTabVisible(PageMain->indexOf(SheetTotal), false);
+  PageMain->setCurrentWidget(SheetTransition);
 }
 
 void TFormCustomTransition::InitControls() {

@@ -108,6 +108,10 @@ class TFormCustomTransition : public TFormCustomChild {
   QWidget* TotalArea = nullptr;           // the page's own area on SheetTotal
   QWidget* TransitionArea = nullptr;      // ... on SheetTransition
 
+  // For the pages that show only the transition: the period sheet moved last and hidden, the
+  // transition sheet in front (no page change is signalled).
+  void ShowTransitionSheetOnly();
+
   // ---- hooks ----
   void RefreshPage() override;  // the base, then LoadData
   virtual void InitControls();

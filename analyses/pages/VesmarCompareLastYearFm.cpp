@@ -272,13 +272,7 @@ void TFormCompareLastYear::FormCreate() {
 void TFormCompareLastYear::InitControls() {
   TFormCustomTransition::InitControls();
   Initializing = true;
-  {
-    const QSignalBlocker block(PageMain);
-    const int total = PageMain->indexOf(SheetTotal);
-    if (total >= 0) PageMain->tabBar()->moveTab(total, PageMain->count() - 1);
-    PageMain->setTabVisible(PageMain->indexOf(SheetTotal), false);
-    PageMain->setCurrentWidget(SheetTransition);
-  }
+  ShowTransitionSheetOnly();
   PanelVisitType->setVisible(false);
   GridData->setVisible(false);
   GridShop->setVisible(false);

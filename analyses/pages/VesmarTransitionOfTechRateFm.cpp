@@ -114,13 +114,7 @@ void TFormTransitionOfTechRate::FormCreate() {
 void TFormTransitionOfTechRate::InitControls() {
   TFormCustomTransition::InitControls();
   Initializing = true;
-  {
-    const QSignalBlocker block(PageMain);
-    const int total = PageMain->indexOf(SheetTotal);
-    if (total >= 0) PageMain->tabBar()->moveTab(total, PageMain->count() - 1);
-    PageMain->setTabVisible(PageMain->indexOf(SheetTotal), false);
-    PageMain->setCurrentWidget(SheetTransition);
-  }
+  ShowTransitionSheetOnly();
   PanelVisitType->setVisible(false);
   PanelStaff->setVisible(true);
   SetTaxType(0);

@@ -64,11 +64,7 @@ QChart* TFormTransitionOfTotal::Chart() const { return ChartTransition->chart();
 
 void TFormTransitionOfTotal::InitControls() {
   TFormCustomTransition::InitControls();
-  const QSignalBlocker block(PageMain);
-  const int total = PageMain->indexOf(SheetTotal);
-  if (total >= 0) PageMain->tabBar()->moveTab(total, PageMain->count() - 1);
-  PageMain->setTabVisible(PageMain->indexOf(SheetTotal), false);
-  PageMain->setCurrentWidget(SheetTransition);
+  ShowTransitionSheetOnly();
   PanelStaff->setVisible(true);
 }
 
