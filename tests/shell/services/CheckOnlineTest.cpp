@@ -375,8 +375,12 @@ TEST_F(CheckOnlineTest, TheCloseReportGoesOutOnlyAfterTheReportBeforeIt) {
   Status->TimerStatusTimer();
   Status->StopStatusReporting();
   ASSERT_TRUE(WaitForOnlineChecks(15000));
-  const QStringList events = Server.Events();
-  ASSERT_EQ(events.size(), 4) << events.join(u'\n').toStdString();
+  // The first check's own "answered" line may reach the log after it was cleared: only the
+  // paused server's lines count.
+  QStringList events;
+  for (const QString& e : Server.Events())
+    if (e.contains(QStringLiteral(" /pause/"))) events << e;
+  ASSERT_EQ(events.size(), 4) << Server.Events().join(u'\n').toStdString();
   EXPECT_TRUE(events[0].startsWith(QStringLiteral("arrived ")) && events[0].contains(QStringLiteral("&status=0&")))
       << events.join(u'\n').toStdString();
   EXPECT_TRUE(events[1].startsWith(QStringLiteral("answered ")) && events[1].contains(QStringLiteral("&status=0&")))
