@@ -447,20 +447,12 @@ void TFormCompareLastYear::ShowCompareTable() {
   bars->setLabelsVisible(true);
   Series1->setPen(QPen(Qt::red, 2));
   Series2->setPen(QPen(Qt::green, 2));
-  auto* axisX = new QBarCategoryAxis;
-  axisX->setTitleText(QStringLiteral("月"));
-  axisX->append(labels);
-  auto* left = new QValueAxis;
-  left->setTitleText(QStringLiteral("売上"));
-  left->setLabelFormat(QStringLiteral("%d"));
+  const TMonthChartAxes axes =
+      AddMonthChartAxes(chart, labels, QStringLiteral("売上"), QStringLiteral("人数"), QStringLiteral("月"));
+  QBarCategoryAxis* axisX = axes.Months;
+  QValueAxis *left = axes.Left, *right = axes.Right;
   left->setRange(0, std::max(topSales * 1.1, 1.0));
-  auto* right = new QValueAxis;
-  right->setTitleText(QStringLiteral("人数"));
-  right->setLabelFormat(QStringLiteral("%d"));
   right->setRange(0, std::max(topCustomers * 1.1, 1.0));
-  chart->addAxis(axisX, Qt::AlignBottom);
-  chart->addAxis(left, Qt::AlignLeft);
-  chart->addAxis(right, Qt::AlignRight);
   chart->addSeries(bars);
   bars->attachAxis(axisX);
   bars->attachAxis(left);

@@ -187,17 +187,9 @@ void TFormTransitionOfTechRate::LoadTransitionData() {
   GridData->SetDefaultColWidth(72);
   GridData->SetColWidths(0, 120);
 
-  auto* axisX = new QBarCategoryAxis;
-  axisX->append(months);
-  auto* axisY = new QValueAxis;
-  axisY->setTitleText(QStringLiteral("客数"));
-  axisY->setLabelFormat(QStringLiteral("%d"));
-  auto* axisRight = new QValueAxis;
-  axisRight->setTitleText(QStringLiteral("人数"));
-  axisRight->setLabelFormat(QStringLiteral("%d"));
-  chart->addAxis(axisX, Qt::AlignBottom);
-  chart->addAxis(axisY, Qt::AlignLeft);
-  chart->addAxis(axisRight, Qt::AlignRight);
+  const TMonthChartAxes axes = AddMonthChartAxes(chart, months, QStringLiteral("客数"), QStringLiteral("人数"));
+  QBarCategoryAxis* axisX = axes.Months;
+  QValueAxis *axisY = axes.Left, *axisRight = axes.Right;
   auto* stacked = new QStackedBarSeries;
   chart->addSeries(stacked);
   stacked->attachAxis(axisX);

@@ -178,17 +178,9 @@ void TFormTransitionOfTotal::LoadTransitionData() {
   WidenTransitionColumns(GridData, 72);
   SizeTransitionSheet(FSheet, (GridData->RowCount() + 1) * (kTransitionRowHeight + 1));
 
-  auto* axisX = new QBarCategoryAxis;
-  axisX->append(labels);
-  auto* left = new QValueAxis;
-  left->setTitleText(QStringLiteral("金額"));
-  left->setLabelFormat(QStringLiteral("%d"));
-  auto* right = new QValueAxis;
-  right->setTitleText(QStringLiteral("人数"));
-  right->setLabelFormat(QStringLiteral("%d"));
-  chart->addAxis(axisX, Qt::AlignBottom);
-  chart->addAxis(left, Qt::AlignLeft);
-  chart->addAxis(right, Qt::AlignRight);
+  const TMonthChartAxes axes = AddMonthChartAxes(chart, labels, QStringLiteral("金額"), QStringLiteral("人数"));
+  QBarCategoryAxis* axisX = axes.Months;
+  QValueAxis *left = axes.Left, *right = axes.Right;
   chart->addSeries(bars);
   bars->attachAxis(axisX);
   bars->attachAxis(left);

@@ -6,6 +6,7 @@
 #include "ui/printing/CellPaint.h"
 #include "ui/printing/VesmarGridPrinter.h"
 
+#include <QBarCategoryAxis>
 #include <QChart>
 #include <QChartView>
 #include <QFontMetrics>
@@ -13,6 +14,7 @@
 #include <QLegend>
 #include <QPainter>
 #include <QSplitter>
+#include <QValueAxis>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -105,6 +107,21 @@ void TransitionPrintCell(int col, int row, TCellParam& param) {
   } else {
     param.HorzAlign = 2;
   }
+}
+
+TMonthChartAxes AddMonthChartAxes(QChart* chart, const QStringList& months, const QString& leftTitle,
+                                  const QString& rightTitle, const QString& monthsTitle) {
+  TMonthChartAxes axes{new QBarCategoryAxis, new QValueAxis, new QValueAxis};
+  if (!monthsTitle.isEmpty()) axes.Months->setTitleText(monthsTitle);
+  axes.Months->append(months);
+  axes.Left->setTitleText(leftTitle);
+  axes.Left->setLabelFormat(QStringLiteral("%d"));
+  axes.Right->setTitleText(rightTitle);
+  axes.Right->setLabelFormat(QStringLiteral("%d"));
+  chart->addAxis(axes.Months, Qt::AlignBottom);
+  chart->addAxis(axes.Left, Qt::AlignLeft);
+  chart->addAxis(axes.Right, Qt::AlignRight);
+  return axes;
 }
 
 namespace {

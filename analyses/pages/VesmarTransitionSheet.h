@@ -8,12 +8,15 @@
 
 #include <QSize>
 #include <QString>
+#include <QStringList>
 
+class QBarCategoryAxis;
 class QChart;
 class QChartView;
 class QPainter;
 class QRect;
 class QSplitter;
+class QValueAxis;
 class QWidget;
 class TCellParam;
 class TStringGrid;
@@ -44,6 +47,16 @@ void SizeTransitionSheet(const TTransitionSheet& sheet, int gridHeight);
 void PaintTransitionCell(TStringGrid* grid, QPainter& canvas, int col, int row, const QRect& rect, int textLeft = 0);
 // The same in print: the header row centred, column 0 on the label colour, values right.
 void TransitionPrintCell(int col, int row, TCellParam& param);
+
+// The axes of a month chart, added to it: the months along the bottom (with its title when
+// given), whole-number value axes on the left and the right under their titles.
+struct TMonthChartAxes {
+  QBarCategoryAxis* Months = nullptr;
+  QValueAxis* Left = nullptr;
+  QValueAxis* Right = nullptr;
+};
+TMonthChartAxes AddMonthChartAxes(QChart* chart, const QStringList& months, const QString& leftTitle,
+                                  const QString& rightTitle, const QString& monthsTitle = QString());
 
 // The chart into the rectangle at (x, y + 16) of the table's width (at least 720, so that its
 // axes stay readable beside a table of few months) and 45 % of that in height (at least 200),
