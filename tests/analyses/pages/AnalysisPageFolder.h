@@ -71,10 +71,9 @@ struct TPageSlip {
   bool IsClaim = false;
 };
 
-// What the print started by print put into the PDF file, as pdftotext reads it back: the
-// shared print dialog answered with OK, the program's printer writing the file. The font's
-// wave dash reads back as U+301C; it is given back as "～".
-inline QString PrintedPdfText(TScriptedDialogs& dialogs, const QString& pdf, const std::function<void()>& print) {
+// The print started by print into the PDF file: the shared print dialog answered with OK, the
+// program's printer writing the file.
+inline void PrintToPdf(TScriptedDialogs& dialogs, const QString& pdf, const std::function<void()>& print) {
   VesmarPrinterDevice().setOutputFormat(QPrinter::PdfFormat);
   VesmarPrinterDevice().setOutputFileName(pdf);
   dialogs.Push(TDialogAnswer::FormDriven([](QDialog& d) {
@@ -85,6 +84,12 @@ inline QString PrintedPdfText(TScriptedDialogs& dialogs, const QString& pdf, con
   print();
   VesmarPrinterDevice().setOutputFileName(QString());
   VesmarPrinterDevice().setOutputFormat(QPrinter::NativeFormat);
+}
+
+// What that print put into the PDF file, as pdftotext reads it back. The font's wave dash
+// reads back as U+301C; it is given back as "～".
+inline QString PrintedPdfText(TScriptedDialogs& dialogs, const QString& pdf, const std::function<void()>& print) {
+  PrintToPdf(dialogs, pdf, print);
   return QString::fromUtf8(RunProgram(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")}).Out)
       .replace(QChar(0x301C), QChar(0xFF5E));
 }

@@ -5,6 +5,7 @@
 // shop's visit types, items without categories, without totals or with a failing count, a
 // failed build of the work table, the print).
 #include "analyses/base/VesmarAnalyzes.h"
+#include "analyses/pages/AnalysisPageFolder.h"
 #include "analyses/data/VesmarAnalyzeDm.h"
 #include "analyses/data/VesmarTechAnalyzeDm.h"
 #include "analyses/pages/VesmarAnalyzeOptionFm.h"
@@ -226,18 +227,7 @@ TEST_F(AnalyzeItemPagesTest, RatePagePrintsTheTableAndOpensTheOptions) {
   ASSERT_TRUE(HasProgram(QStringLiteral("pdftotext")));
   AddItem(1, QStringLiteral("カット"), {1});
   TFormTransitionOfTechRate* page = RatePage();
-  const QString pdf = Folder.File(QStringLiteral("rate.pdf"));
-  VesmarPrinterDevice().setOutputFormat(QPrinter::PdfFormat);
-  VesmarPrinterDevice().setOutputFileName(pdf);
-  Dialogs.Push(TDialogAnswer::FormDriven([](QDialog& d) {
-    auto& dlg = static_cast<TVesmarCustomPrintDlg&>(d);
-    dlg.ButtonOKClick();
-    return dlg.ModalResult();
-  }));
-  page->ButtonPrintClick();
-  VesmarPrinterDevice().setOutputFileName(QString());
-  VesmarPrinterDevice().setOutputFormat(QPrinter::NativeFormat);
-  const QString printed = QString::fromUtf8(RunProgram(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")}).Out);
+  const QString printed = PrintedPdfText(Dialogs, Folder.File(QStringLiteral("rate.pdf")), [page] { page->ButtonPrintClick(); });
   EXPECT_TRUE(printed.contains(QStringLiteral("2（50.0%）"))) << printed.toStdString();
   EXPECT_TRUE(printed.contains(QStringLiteral("客数"))) << "the chart's axis below the table";
 
@@ -277,16 +267,7 @@ TEST_F(AnalyzeItemPagesTest, RatePageSheetsSquaresAndRowChoice) {
   // Printed: the square beside the caption (the page rendered, its colour found).
   ASSERT_TRUE(HasProgram(QStringLiteral("pdftoppm")));
   const QString pdf = Folder.File(QStringLiteral("squares.pdf"));
-  VesmarPrinterDevice().setOutputFormat(QPrinter::PdfFormat);
-  VesmarPrinterDevice().setOutputFileName(pdf);
-  Dialogs.Push(TDialogAnswer::FormDriven([](QDialog& d) {
-    auto& dlg = static_cast<TVesmarCustomPrintDlg&>(d);
-    dlg.ButtonOKClick();
-    return dlg.ModalResult();
-  }));
-  page->ButtonPrintClick();
-  VesmarPrinterDevice().setOutputFileName(QString());
-  VesmarPrinterDevice().setOutputFormat(QPrinter::NativeFormat);
+  PrintToPdf(Dialogs, pdf, [page] { page->ButtonPrintClick(); });
   RunProgram(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QStringLiteral("50"), QStringLiteral("-png"),
                                           QStringLiteral("-singlefile"), pdf, Folder.File(QStringLiteral("squares"))});
   const QImage sheet(Folder.File(QStringLiteral("squares.png")));
