@@ -430,9 +430,10 @@ void TFormChart::DrawChart(QPainter& canvas) {
   }
 
   // The axis labels outside the outer ring.
-  QFont font = ScreenPixelFont(QFont());
-  font.setPointSize(12);
-  canvas.setFont(font);
+  // 12 points at the screen's resolution, in pixels: the picture and the print agree.
+  QFont labels;
+  labels.setPointSize(12);
+  canvas.setFont(ScreenPixelFont(labels));
   canvas.setPen(Qt::black);
   canvas.setBrush(Qt::NoBrush);
   const QFontMetrics metrics(canvas.font());
@@ -545,7 +546,9 @@ void TFormChart::PrintReport(TVesmarCustomPrintDlg*, TVesmarPrintParam* Param) {
       canvas.save();
       canvas.translate(band.x() + (band.width() - w) / 2, band.y() + (band.height() - h) / 2);
       canvas.scale(scale, scale);
-      canvas.drawPicture(0, 0, ChartMetafile);
+      // Drawn again, not the recorded picture replayed: a picture replayed on the printer is
+      // sized once more for its resolution.
+      DrawChart(canvas);
       canvas.restore();
     }
     canvas.setFont(ScreenPixelFont(p->TitleFont));

@@ -272,6 +272,8 @@ TEST_F(ScoreChart, ThePictureShowsTheRingsAndTheOctagonsFilledOrOutlined) {
     EXPECT_TRUE(Near(image, middle, grey)) << "ring " << radius;
   }
   EXPECT_EQ(image.pixelColor(650 + 40, 500 - 150), QColor(Qt::white)) << "between the rings";
+  // The horizontal axis on both sides, past the polygons.
+  for (int x : {650 - 300, 650 + 300}) EXPECT_TRUE(Near(image, QPoint(x, 500), QColor(Qt::black))) << "axis at " << x;
   // The four diagonal axes, black over polygons and empty sides alike, between the rings'
   // corners (71 and 141, 212 and 283 px out along a diagonal).
   for (int t : {110, 250})
@@ -359,6 +361,27 @@ TEST_F(ScoreChart, ThePrintHoldsTheTitleAndTheGrid) {
   const QString info = QString::fromUtf8(RunProgram(QStringLiteral("pdfinfo"), {F.File(QStringLiteral("chart.pdf"))}).Out);
   EXPECT_TRUE(info.contains(QRegularExpression(QStringLiteral("Pages:\\s+1\\n")))) << info.toStdString();
   EXPECT_TRUE(info.contains(QStringLiteral("595 x 842"))) << "portrait A4\n" << info.toStdString();
+  // The chart centred across the sheet above the grid: the radar's vertical axis (the column
+  // with the most drawn pixels) in the middle of the sheet; its labels at their screen size,
+  // so that little of the band is ink (labels sized for the printer's resolution cover it).
+  RunProgram(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QStringLiteral("40"), QStringLiteral("-png"),
+                                          QStringLiteral("-singlefile"), F.File(QStringLiteral("chart.pdf")),
+                                          F.File(QStringLiteral("chart"))});
+  const QImage sheet(F.File(QStringLiteral("chart.png")));
+  ASSERT_FALSE(sheet.isNull());
+  int axis = -1, longest = 0, ink = 0;
+  for (int x = 0; x < sheet.width(); ++x) {
+    int drawn = 0;
+    for (int y = sheet.height() / 8; y < sheet.height() * 5 / 8; ++y) drawn += sheet.pixelColor(x, y).lightness() < 128 ? 1 : 0;
+    ink += drawn;
+    if (drawn > longest) {
+      longest = drawn;
+      axis = x;
+    }
+  }
+  EXPECT_NEAR(axis, sheet.width() / 2, sheet.width() * 0.03);
+  EXPECT_GT(longest, sheet.height() / 4) << "the axis spans the chart";
+  EXPECT_LT(ink, 2000) << "the chart's labels at their screen size";
 }
 
 TEST_F(ScoreChart, TheDialogRefusesANinthItemAndStoresTheChoice) {
