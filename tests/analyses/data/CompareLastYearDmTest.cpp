@@ -237,6 +237,7 @@ TEST_F(CompareLastYearDmTest, ConditionsOfTheAnalysisItems) {
       {"staff: 2 and 14", {2, 14}, {}, false, false, 3,
        shopWhere + "((Cate_002>=1) AND (Cate_014>=1)) AND C.StaffID=3"},
       {"staff: 31 has no column", {2, 31}, {}, false, false, 3, QString()},
+      {"staff member 1", {2}, {}, false, false, 1, shopWhere + "((Cate_002>=1)) AND C.StaffID=1"},
       {"no target", {}, {7}, false, false, 0, QString()},
   };
   int id = 0;

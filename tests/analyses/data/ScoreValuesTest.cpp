@@ -251,6 +251,10 @@ TEST_F(ScoreValuesTest, TheReturnRatesOfTheMonthReturnMonthsBack) {
   dm->LoadStaffScoreValues(2, Score.get(), SvD(7, 1), SvD(7, 15));
   EXPECT_DOUBLE_EQ(Value(u"新規再来率"), 50) << "staff 2";
   EXPECT_DOUBLE_EQ(Value(u"再来固定率"), 0) << "no repeat visit in March: unset";
+  // New customers the member served at another shop count too: two more, neither back.
+  for (int c = 80; c <= 81; ++c) AddSlip({2, ++slip, SvD(3, 12), c, 1, 2});
+  dm->LoadStaffScoreValues(2, Score.get(), SvD(7, 1), SvD(7, 15));
+  EXPECT_NEAR(Value(u"新規再来率"), 2.0 / 6 * 100, 1e-9) << "staff 2 over both shops";
 }
 
 }  // namespace

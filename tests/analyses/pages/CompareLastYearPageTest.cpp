@@ -11,6 +11,7 @@
 #include "ui/controls/StringGrid.h"
 #include "ui/forms/FormUtility.h"
 
+#include <QBarSeries>
 #include <QBarSet>
 #include <QChart>
 #include <QComboBox>
@@ -220,6 +221,10 @@ TEST(CompareLastYearPage, TheTableOfAYearWithItsGraph) {
   EXPECT_DOUBLE_EQ(page->Series2->at(3).y(), 4);
   EXPECT_DOUBLE_EQ(page->Series3->at(1), 10000) << "February";
   EXPECT_DOUBLE_EQ(page->Series4->at(3), 120000);
+  QList<QBarSet*> bars;
+  for (QAbstractSeries* s : page->Chart()->series())
+    if (auto* b = qobject_cast<QBarSeries*>(s)) bars << b->barSets();
+  EXPECT_EQ(bars, (QList<QBarSet*>{page->Series3, page->Series4})) << "both years' sales as bars";
   page->LoadData();
   EXPECT_EQ(page->Chart()->axes().size(), 3) << "the axes of a load replace those of the last";
   for (QAbstractAxis* axis : page->Chart()->axes(Qt::Vertical)) {

@@ -450,6 +450,7 @@ TEST_F(CategorizePage, PrintsAndExportsTheTable) {
   EXPECT_TRUE(text.contains(QStringLiteral("来店回数")));
   EXPECT_TRUE(text.contains(QStringLiteral("使用金額")));
   EXPECT_TRUE(text.contains(QStringLiteral("(新規)")));
+  EXPECT_TRUE(text.contains(QStringLiteral("100.0%"))) << "the previous month's share beside the band's range";
   const QString csv = F.File(QStringLiteral("cate.csv"));
   Page->ExportCSV(csv);
   QFile file(csv);
