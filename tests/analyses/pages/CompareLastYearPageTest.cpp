@@ -318,6 +318,13 @@ TEST(CompareLastYearPage, ShopListItemPanelCsvAndPrint) {
   ShopList->FindByID(2)->SetEnabled(true);
   page->MonthPicked(EncodeDate(2024, 4, 1));
 
+  // Back on the shop sheet after the table: the month chosen there stays.
+  page->MonthPicked(EncodeDate(2023, 10, 1));
+  page->PageCompareLastYear->setCurrentWidget(page->SheetData);
+  page->PageCompareLastYear->setCurrentWidget(page->SheetShop);
+  EXPECT_EQ(page->ButtonMonth->Caption(), QStringLiteral("2023年10月"));
+  page->MonthPicked(EncodeDate(2024, 4, 1));
+
   // The item panel: 総客数 hidden in both grids and the other groups stored.
   page->PageCompareLastYear->setCurrentWidget(page->SheetData);
   page->ButtonSelectFieldsClick();
