@@ -240,6 +240,20 @@ void TVesmarPrinter::EndPrint() { EndPrinterJob(FJob, FPrinter); }
 // ---- preview window ------------------------------------------------------------------
 
 namespace {
+// Plays the picture in the painter's own units. Qt plays a picture scaled by the device's
+// resolution over the one it was recorded at (a printer of 1200 dpi: 12.5 times a screen
+// picture), on top of the painter's transform; the preview's page is laid out in the
+// picture's units and scaled to the paper by the caller.
+void PlayPicture(QPainter& painter, const QPicture& picture) {
+  const QPaintDevice* device = painter.device();
+  painter.save();
+  if (device && device->logicalDpiX() > 0 && device->logicalDpiY() > 0)
+    painter.scale(static_cast<double>(picture.logicalDpiX()) / device->logicalDpiX(),
+                  static_cast<double>(picture.logicalDpiY()) / device->logicalDpiY());
+  painter.drawPicture(0, 0, picture);
+  painter.restore();
+}
+
 QPushButton* ToolButton(QWidget* parent, const QString& caption, const QString& hint) {
   auto* b = new QPushButton(caption, parent);
   b->setFixedSize(75, 65);
@@ -323,7 +337,7 @@ void TFormPreview::PrintPicture(QPrinter& printer) const {
     if (FDrawPage)
       FDrawPage(painter);
     else
-      painter.drawPicture(0, 0, FPicture);
+      PlayPicture(painter, FPicture);
   }
   if (!painter.end() || printer.printerState() == QPrinter::Error)
     throw EPrinterError(QStringLiteral("印刷に失敗しました。（%1）").arg(printer.printerName()));
@@ -345,7 +359,7 @@ void TFormPreview::SavePictureToFile(const QString& fileName) const {
     QPainter painter;
     if (!painter.begin(&writer))
       throw EInOutError(QStringLiteral("ファイルに保存できませんでした。（%1）").arg(fileName));
-    painter.drawPicture(0, 0, FPicture);
+    PlayPicture(painter, FPicture);
     painter.end();
     return;
   }
@@ -355,7 +369,7 @@ void TFormPreview::SavePictureToFile(const QString& fileName) const {
   image.fill(Qt::white);
   {
     QPainter painter(&image);
-    painter.drawPicture(0, 0, FPicture);
+    PlayPicture(painter, FPicture);
   }
   QImageWriter writer(fileName, suffix.toLatin1());
   if (!writer.write(image))

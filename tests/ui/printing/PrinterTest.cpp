@@ -5,9 +5,13 @@
 #include "ui/printing/VesmarPrinter.h"
 
 #include <QFontMetrics>
+#include <QImage>
 #include <QImageReader>
 #include <QPainter>
+#include <QPicture>
 #include <QPrinter>
+
+#include <algorithm>
 
 #include <gtest/gtest.h>
 
@@ -257,4 +261,40 @@ TEST_F(PrinterTest, PreviewSavesTheFormatItsNameSaysAndPrints) {
   const QString info = PdfInfo(printed);
   EXPECT_EQ(InfoField(info, QStringLiteral("Title")), QStringLiteral("印刷プレビュー"));
   EXPECT_TRUE(PdfText(printed).contains(QStringLiteral("見出し")));
+}
+
+// A preview holding only its picture (the receipt's, when no receipt printer answers) prints
+// that picture over the paper's printable area: its right half on the right half of the page,
+// however fine the printer's resolution.
+TEST_F(PrinterTest, APictureOnlyPreviewPrintsAtThePaperSize) {
+  QPicture picture;
+  {
+    QPainter p(&picture);
+    p.fillRect(QRect(0, 0, 200, 100), Qt::white);
+    p.fillRect(QRect(100, 0, 100, 100), Qt::black);
+  }
+  TFormPreview form;
+  form.SetMetafile(picture);
+  const QString printed = Tmp.File(QStringLiteral("picture.pdf"));
+  auto printer = PdfPrinter(printed);
+  form.SetPrinter(printer.get());
+  form.AskPrintDialog = [](QPrinter&) { return true; };
+  form.ButtonPrintClick();
+  const QString base = Tmp.File(QStringLiteral("picture"));
+  ASSERT_EQ(RunProgram(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QStringLiteral("20"), QStringLiteral("-gray"),
+                                                    QStringLiteral("-singlefile"), QStringLiteral("-png"), printed, base})
+                .ExitCode,
+            0);
+  const QImage page(base + QStringLiteral(".png"));
+  ASSERT_FALSE(page.isNull());
+  int left = page.width(), right = -1;
+  for (int y = 0; y < page.height(); ++y)
+    for (int x = 0; x < page.width(); ++x)
+      if (qGray(page.pixel(x, y)) < 64) {
+        left = std::min(left, x);
+        right = std::max(right, x);
+      }
+  ASSERT_GE(right, 0) << "nothing of the picture's black half is on the page";
+  EXPECT_NEAR(static_cast<double>(left) / page.width(), 0.5, 0.08);
+  EXPECT_GT(static_cast<double>(right) / page.width(), 0.85);
 }
