@@ -37,6 +37,7 @@
 #include "platform/inifile/IniFiles.h"
 #include "ui/forms/FormUtility.h"
 #include "analyses/pages/VesmarTotalOfYearFm.h"
+#include "analyses/pages/VesmarTransitionOfTotalFm.h"
 #include "analyses/pages/VesmarWorkAnalyzeFm.h"
 #include "core/model/MenuClasses.h"
 #include "analyses/data/VesmarTimeDistributionDm.h"
@@ -373,6 +374,32 @@ QStringList AnalysesBenchFrellinRows(TMemDataSet& staff) {
 // ---- the staff pages ----
 
 QString AnalysesBenchNumber(const QString& cell) { return QString(cell).remove(u','); }
+
+// The sales transition's table as rows "year|month|customers|named|technique|goods|total", one
+// per month column (the average spend, a quotient, left out).
+QStringList AnalysesBenchSalesTransitionRows(const TFormTransitionOfTotal* page) {
+  QStringList rows;
+  const TStringGrid* g = page->GridData;
+  TDateTime m = StartOfTheMonth(page->TransitionStartMonth);
+  for (int col = 1; col < g->ColCount() && m <= page->TransitionEndMonth; ++col, m = IncMonth(m, 1)) {
+    QStringList fields{QString::number(YearOf(m)), QString::number(MonthOf(m))};
+    for (int row = 1; row <= 5; ++row) fields << AnalysesBenchNumber(g->Cells(col, row));
+    rows << fields.join(u'|');
+  }
+  return rows;
+}
+
+// The same by hand: the visit-type rows of the months that are not claims, the customers as
+// distinct slips, the named ones as the rows with a named member.
+QString AnalysesBenchSalesTransitionSql(TDateTime start, TDateTime end) {
+  const QString day = QStringLiteral("V.\"Date\"+2415018.5");
+  return QStringLiteral(
+             "SELECT CAST(strftime('%Y', %1) AS INTEGER) AS Y, CAST(strftime('%m', %1) AS INTEGER) AS M, "
+             "COUNT(DISTINCT V.ShopID*10000000000+V.SlipID), COUNT(V.NamedStaffID), ROUND(SUM(V.TechSalesWithoutTax)), "
+             "ROUND(SUM(V.ItemSalesWithoutTax)), ROUND(SUM(V.TechSalesWithoutTax+V.ItemSalesWithoutTax)) FROM Slip_V V "
+             "WHERE V.\"Date\" BETWEEN %2 AND %3 AND IFNULL(V.IsClaim, 0)=0 GROUP BY Y, M ORDER BY Y, M")
+      .arg(day, AnalysesBenchDate(start), AnalysesBenchDate(end));
+}
 
 // The technique lines per staff member and enabled category of a period (every shop), with
 // their sales, for the staff members the master knows or not: "staff|category|count|sales".
@@ -1232,6 +1259,24 @@ int main(int argc, char** argv) {
                      AnalysesBenchAreaTableSql(yearStart, monthEnd, areas.isEmpty() ? QStringLiteral("-1") : areas.join(u','))});
   }
 
+  // The sales transition of twelve months over every shop: its work table rebuilt (a change of
+  // the month range) and the month query with the table it fills.
+  {
+    uint8_t yearType = 1;
+    double rate = 0;
+    LookUpPeriodTax(0, 9999, yearStart, monthEnd, 0, yearType, rate);
+    TFormTransitionOfTotal* sales = GetFormTransitionOfTotal();
+    sales->SetTaxType(yearType == 2 ? 2 : 1);
+    sales->SetShop(nullptr);
+    sales->SetTransitionTerm(yearStart, monthStart);
+    cases.push_back({QStringLiteral("売上推移 12ヶ月 全店"),
+                     [=] {
+                       sales->TransitionTermChanged();
+                       return AnalysesBenchSalesTransitionRows(sales);
+                     },
+                     AnalysesBenchSalesTransitionSql(yearStart, monthEnd)});
+  }
+
   // The summary mail of the folder's last day at one shop with the month to date and last
   // year's month.
   {
@@ -1550,6 +1595,7 @@ int main(int argc, char** argv) {
   delete GetFormAnalyzeByCustomerType();
   delete GetFormDailyTotalListStaff();
   delete GetFormTotalOfYear();
+  delete GetFormTransitionOfTotal();
   delete GetFormRankingShop();
   delete GetFormRankingStaff();
   delete GetFormRankingShopGlobal();

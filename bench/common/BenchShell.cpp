@@ -52,7 +52,9 @@ TBenchShellRun RunShellStatement(const QString& file, const QString& sql, int re
   statement += '\n';
   QByteArray input = statement;
   if (repeats > 0) {
-    input += ".output /dev/null\n";
+    // The repeats are timed by the shell itself; its timer lines go to the standard output
+    // even while the rows go to /dev/null, after the first run's rows.
+    input += ".output /dev/null\n.timer on\n";
     for (int i = 0; i < repeats; ++i) input += statement;
   }
   const TBenchShellOutput out = BenchShellProcess(file, input);
@@ -61,9 +63,24 @@ TBenchShellRun RunShellStatement(const QString& file, const QString& sql, int re
   run.Error = QString::fromUtf8(out.Err).trimmed();
   QString text = QString::fromUtf8(out.Out);
   if (text.endsWith(u'\n')) text.chop(1);
-  if (!text.isEmpty()) run.Rows = text.split(u'\n');
-  if (repeats > 0)
-    run.StatementSeconds = std::max(0.0, out.Seconds - BenchShellOpenSeconds(file)) / (1 + repeats);
+  double timed = 0;
+  int timedRuns = 0;
+  static const QString timerLine = QStringLiteral("Run Time: real ");
+  for (const QString& line : text.isEmpty() ? QStringList() : text.split(u'\n')) {
+    if (repeats > 0 && line.startsWith(timerLine)) {
+      timed += line.mid(timerLine.size()).section(u' ', 0, 0).toDouble();
+      ++timedRuns;
+    } else {
+      run.Rows << line;
+    }
+  }
+  if (repeats > 0) {
+    // The shell's timer counts whole milliseconds: a statement below a few of them is taken
+    // from the process's wall time less a shell that only opens the file.
+    run.StatementSeconds = timedRuns > 0 && timed / timedRuns >= 0.005
+                               ? timed / timedRuns
+                               : std::max(0.0, out.Seconds - BenchShellOpenSeconds(file)) / (1 + repeats);
+  }
   return run;
 }
 
@@ -116,7 +133,7 @@ TBenchComparison BenchCompareWithShell(const QString& file, const QString& sql, 
     t.start();
     for (int k = 0; k < repeats; ++k) call();
     module.push_back(t.nsecsElapsed() / 1e6 / repeats);
-    shell.push_back(RunShellStatement(file, sql, repeats - 1).StatementSeconds * 1000);
+    shell.push_back(RunShellStatement(file, sql, repeats).StatementSeconds * 1000);
   }
   c.ModuleMs = BenchMedian(module);
   c.ShellMs = BenchMedian(shell);

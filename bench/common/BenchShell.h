@@ -8,8 +8,9 @@
 //
 // Two figures: the whole shell process (its start included, as a user running the statement
 // would wait for it), and one run of the statement alone: the shell runs it 1 + repeats
-// times (the first printed, the others into /dev/null) and the wall time of a shell that
-// only opens the file is taken off, divided by the runs.
+// times (the first printed, the others into /dev/null, timed by the shell's own timer).
+// Statements below the timer's few milliseconds are taken from the wall time instead, less
+// that of a shell that only opens the file, divided by the runs.
 
 #include <QString>
 #include <QStringList>
