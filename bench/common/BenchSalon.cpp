@@ -5,7 +5,38 @@
 #include "master/VesmarMasterDm.h"
 #include "platform/db/DbSession.h"
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <cstdio>
+#include <cstdlib>
+
+// The generator writes the folder's paths absolute, under the folder it made.
+void BenchOwnFolderPaths(const QString& dir) {
+  QFile ini(dir + QStringLiteral("/Vesmar_J.ini"));
+  if (!ini.open(QIODevice::ReadOnly)) return;
+  QByteArray text = ini.readAll();
+  ini.close();
+  const QByteArray key = "\nDatabaseDir=";
+  const qsizetype at = text.indexOf(key);
+  if (at < 0) return;
+  const qsizetype from = at + key.size();
+  QByteArray database = text.mid(from, text.indexOf('\n', from) - from).trimmed();
+  if (!database.endsWith("/Database")) return;
+  const QByteArray root = database.left(database.size() - 9);
+  const QByteArray own = QFile::encodeName(QDir::cleanPath(QFileInfo(dir).absoluteFilePath()));
+  if (root == own || !QDir(dir + QStringLiteral("/Database")).exists()) return;
+  text.replace(root + '/', own + '/');
+  if (!ini.open(QIODevice::WriteOnly | QIODevice::Truncate) || ini.write(text) != text.size()) {
+    std::fprintf(stderr, "cannot rewrite the folder paths of %s\n", QFile::encodeName(ini.fileName()).constData());
+    std::exit(2);
+  }
+  std::fprintf(stderr, "%s: the folder paths of a copy of %s made its own\n", own.constData(), root.constData());
+}
+
 void BenchOpenSalon(const QString& dir) {
+  BenchOwnFolderPaths(dir);
   SetRemoteSessionProbe([] { return false; });
   InitializeEnvironments({QStringLiteral("/INI=") + dir + QStringLiteral("/Vesmar_J.ini")});
   InstallDataFolderSettings();

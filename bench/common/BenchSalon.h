@@ -4,6 +4,11 @@
 
 #include <QString>
 
+// A copied folder's Vesmar_J.ini still names the folders of the one it was copied from, so a
+// benchmark on the copy would read and write the original's database: its paths are made the
+// copy's own (the file rewritten). BenchOpenSalon does it first.
+void BenchOwnFolderPaths(const QString& dir);
+
 // Reads <dir>/Vesmar_J.ini, gives the data modules their folder and loads the master data.
 // No remote session is probed (the benchmarks run on the console).
 void BenchOpenSalon(const QString& dir);

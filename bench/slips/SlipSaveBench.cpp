@@ -27,6 +27,7 @@
 //   bench_slips --child <folder>       a contending process: saves until <folder>/stop exists
 //   bench_slips --child-salon <root>   the same on a salon
 
+#include "bench/common/BenchSalon.h"
 #include "core/model/CustomerMasters.h"
 #include "core/model/MenuClasses.h"
 #include "core/model/ShopClasses.h"
@@ -384,6 +385,7 @@ void SlipBenchGenerate(int lines) {
 
 // The settings and the data folder as Vesmar_J takes them, the save lock of a shared folder.
 void SlipBenchStartSalon(const QString& root) {
+  BenchOwnFolderPaths(root);
   SetRemoteSessionProbe([] { return false; });
   InitializeEnvironments({}, root);
   Environment->DataShared = true;
