@@ -339,7 +339,7 @@ int TDModuleItems::BuildStockTotals(int startShopID, int endShopID, TDateTime st
 int TDModuleItems::BuildStockTotalsForKinds(int startShopID, int endShopID, TDateTime startDate, TDateTime endDate,
                                             const TIntSet& countInKinds, const TIntSet& priceInKinds,
                                             const TIntSet& countOutKinds, const TIntSet& priceOutKinds,
-                                            const TIntSet& usedOutKinds) {
+                                            const TIntSet& usedOutKinds, unsigned tables) {
   struct TStep {
     const char* Table;
     QString Columns;
@@ -377,6 +377,7 @@ int TDModuleItems::BuildStockTotalsForKinds(int startShopID, int endShopID, TDat
   int code = 0;
   for (const TStep& step : steps) {
     --code;
+    if (!(tables & (1u << (-code - 1)))) continue;
     try {
       QString where = QStringLiteral("ShopID BETWEEN :STARTSHOPID AND :ENDSHOPID AND \"Date\" >= :START AND \"Date\" < :AFTER");
       if (!step.SlipLines) where += QStringLiteral(" AND (IgnoreTotal IS NULL OR IgnoreTotal = 0)");

@@ -102,13 +102,25 @@ class TDModuleItems : public TDModuleCustom {
 
   // BuildStockTotalsForKinds with the kind sets of [ItemTotal].
   int BuildStockTotals(int startShopID, int endShopID, TDateTime startDate, TDateTime endDate);
-  // Rebuilds the eight work tables for the shops and days (both days whole); gives 0, or the
-  // code (-1 .. -8) of the last step that failed (a failed step leaves its table as it was,
-  // the others still run).
+  // The eight work tables, in the order of their steps (a bit each).
+  enum TStockTotalTable : unsigned {
+    sttInCount = 1u << 0,
+    sttOutCount = 1u << 1,
+    sttInPrice = 1u << 2,
+    sttOutPrice = 1u << 3,
+    sttInKind = 1u << 4,
+    sttOutKind = 1u << 5,
+    sttItemSales = 1u << 6,
+    sttItemUsed = 1u << 7,
+    sttAll = 0xFFu,
+  };
+  // Rebuilds the eight work tables (or those of tables) for the shops and days (both days
+  // whole); gives 0, or the code (-1 .. -8) of the last step that failed (a failed step
+  // leaves its table as it was, the others still run). A table left out keeps what it held.
   int BuildStockTotalsForKinds(int startShopID, int endShopID, TDateTime startDate, TDateTime endDate,
                                const TIntSet& countInKinds, const TIntSet& priceInKinds,
                                const TIntSet& countOutKinds, const TIntSet& priceOutKinds,
-                               const TIntSet& usedOutKinds);
+                               const TIntSet& usedOutKinds, unsigned tables = sttAll);
 
   // ---- orders ----
   // Stores the order and its lines in one transaction; an unstored order (ID below 1) takes

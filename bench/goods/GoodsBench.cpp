@@ -203,14 +203,15 @@ int main(int argc, char** argv) {
                                   "GROUP BY ShopID, ItemID ORDER BY ShopID, ItemID")
                        .arg(counted)});
 
-  // The item search "全く入出庫していない": the work tables of every in kind and every out kind
-  // but sales, then the search statement over the items.
+  // The item search "全く入出庫していない": the three work tables it joins (every in kind, every
+  // out kind but sales, the slip sales), then the search statement over the items.
   auto found = std::make_shared<QStringList>();
   cases.push_back(
       {QStringLiteral("商品検索 全く入出庫していない"),
        [=] {
          items->BuildStockTotalsForKinds(0, 9999, start, end, {0, 1, 2, 3}, {0, 1, 2, 3}, {0, 2, 3, 4, 5}, {0, 2, 3, 4, 5},
-                                         {0, 2, 3, 4, 5});
+                                         {0, 2, 3, 4, 5},
+                                         TDModuleItems::sttInCount | TDModuleItems::sttOutCount | TDModuleItems::sttItemSales);
          found->clear();
          TQuery& q = items->QueryFree;
          q.Close();

@@ -227,8 +227,10 @@ void TFormSearchItem::ButtonRunClick() {
   TDModuleItems* module = GetDModuleItems();
   module->LoadStockList(FStockList.get(), StartShopID, EndShopID, Date());
   // A failed step is in the error log; the search joins what the work tables hold.
+  // Only the three tables the search joins: the others would be built for nothing.
   module->BuildStockTotalsForKinds(StartShopID, EndShopID, StartDate, EndDate, {0, 1, 2, 3}, {0, 1, 2, 3},
-                                   {0, 2, 3, 4, 5}, {0, 2, 3, 4, 5}, {0, 2, 3, 4, 5});
+                                   {0, 2, 3, 4, 5}, {0, 2, 3, 4, 5}, {0, 2, 3, 4, 5},
+                                   TDModuleItems::sttInCount | TDModuleItems::sttOutCount | TDModuleItems::sttItemSales);
   int in = 0, out = 0;
   const int type = ComboSearchType->currentIndex();
   if (type == 4) {

@@ -336,6 +336,27 @@ TEST(GoodsStockWorkTables, EightTablesOfTheShopsAndDays) {
   EXPECT_EQ(m->BuildStockTotals(1, 2, start, end), 0);
   EXPECT_EQ(GoodsWorkTable(f, "~StockTotal_InCount", "ItemID, InCount"), (GoodsRows{{1, 10}, {2, 6}}));
   EXPECT_EQ(GoodsWorkTable(f, "~StockTotal_OutPrice", "ItemID, OutPrice"), (GoodsRows{{1, 300}, {2, 0}}));
+  // Only the tables asked for (the item search's three) are rebuilt; the others keep their rows.
+  const char* const keptTables[][2] = {{"~StockTotal_InPrice", "ItemID, InPrice"},
+                                       {"~StockTotal_OutPrice", "ItemID, OutPrice"},
+                                       {"~StockTotal_InKind", "ItemID, InKind, InCount, TotalIn"},
+                                       {"~StockTotal_OutKind", "ItemID, OutKind, OutCount, TotalOut"},
+                                       {"~StockTotal_ItemUsed", "ItemID, UsedCount, UsedPrice"}};
+  std::vector<GoodsRows> kept;
+  for (const auto& t : keptTables) kept.push_back(GoodsWorkTable(f, t[0], t[1]));
+  EXPECT_EQ(m->BuildStockTotalsForKinds(1, 2, start, end, {0, 1, 2, 3}, {}, {0, 1, 2, 3, 4, 5}, {}, {},
+                                        TDModuleItems::sttInCount | TDModuleItems::sttOutCount |
+                                            TDModuleItems::sttItemSales),
+            0);
+  EXPECT_EQ(GoodsWorkTable(f, "~StockTotal_InCount", "ItemID, InCount"), (GoodsRows{{1, 15}, {2, 6}}));
+  EXPECT_EQ(GoodsWorkTable(f, "~StockTotal_OutCount", "ItemID, OutCount"), (GoodsRows{{1, 5}, {2, 4}}));
+  EXPECT_EQ(GoodsWorkTable(f, "~StockTotal_ItemSales", "ItemID, ItemCount, ItemSales"),
+            (GoodsRows{{1, 3, 5400}, {2, 1, 2000}}));
+  for (size_t i = 0; i < kept.size(); ++i) {
+    EXPECT_FALSE(kept[i].empty()) << keptTables[i][0];
+    EXPECT_EQ(GoodsWorkTable(f, keptTables[i][0], keptTables[i][1]), kept[i]) << keptTables[i][0];
+  }
+
   EXPECT_EQ(m->BuildStockTotalsForKinds(1, 1, start, end, {0}, {}, {}, {0}, {}), 0);
   EXPECT_TRUE(GoodsWorkTable(f, "~StockTotal_InPrice", "ItemID, InPrice").empty());
   EXPECT_TRUE(GoodsWorkTable(f, "~StockTotal_OutCount", "ItemID, OutCount").empty());
