@@ -468,12 +468,15 @@ void TDModuleReturnRate::MakePeriodTables(const TReturnPeriodParams& params) {
   if (params.VisitTypeID > 0) visits += QStringLiteral(" AND V.VisitTypeID=%1").arg(params.VisitTypeID);
   visits += QStringLiteral(" AND V.IsClaim=false AND V.IsShopCustomer=false AND V.ShopID ") + shops + tech;
 
-  // The slips a return may be: any shop, claim or shop customer, up to the end date.
+  // The slips a return may be: any shop, claim or shop customer, up to the end date. The
+  // customer number is written +V.CustomerID so that the period's days are read through the
+  // date index: with statistics SQLite would look up every listed customer's whole history
+  // (twenty times the time for six months of a large folder).
   const QString source = byType ? QStringLiteral("\"Slip_V.db\"") : QStringLiteral("\"Slip_R.db\"");
   const QString later =
       QStringLiteral(
           "SELECT V.ShopID, V.SlipID, %1 AS VisitTypeID, V.CustomerShopID, V.CustomerID, V.\"Date\"\r\n"
-          "FROM %2 V\r\nWHERE V.\"Date\">:START AND V.\"Date\"<=:END<WHERE_ADD> AND V.CustomerID IN "
+          "FROM %2 V\r\nWHERE V.\"Date\">:START AND V.\"Date\"<=:END<WHERE_ADD> AND +V.CustomerID IN "
           "(SELECT R.CustomerID FROM \"~Ret_01.db\" R)")
           .arg(byType ? QStringLiteral("V.VisitTypeID") : QStringLiteral("CAST(0 AS SMALLINT)"), source)
           .replace(QStringLiteral("<WHERE_ADD>"), tech);
@@ -551,9 +554,10 @@ void TDModuleReturnRate::MakeTechTables(int StartShopID, int EndShopID, TDateTim
           .arg(EndShopID);
   if (StaffID > 0) slips += QStringLiteral(" AND R.StaffID=%1").arg(StaffID);
   if (Sex == 0 || Sex == 1) slips += QStringLiteral(" AND R.Sexuality=%1").arg(Sex);
+  // +R.CustomerID: the period's days through the date index, as in MakePeriodTables.
   const QString later = QStringLiteral(
       "SELECT R.CustomerShopID, R.CustomerID, R.\"Date\"\r\nFROM \"Slip_R.db\" R\r\n"
-      "WHERE R.\"Date\">:START AND R.\"Date\"<=:END AND R.CustomerID IN (SELECT T.CustomerID FROM "
+      "WHERE R.\"Date\">:START AND R.\"Date\"<=:END AND +R.CustomerID IN (SELECT T.CustomerID FROM "
       "\"~Ret_Tech_01.db\" T)");
   const QString next = QStringLiteral(
       "SELECT R1.ShopID, R1.SlipID, R1.CustomerShopID, R1.CustomerID, MIN(R.\"Date\") AS D\r\n"
