@@ -1,6 +1,8 @@
 #include "platform/rtl/DateUtils.h"
 #include "platform/rtl/SysUtils.h"
 
+#include <QDateTime>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -84,6 +86,19 @@ TEST(DateTime, TextForms) {
   ASSERT_TRUE(TryStrToDate(QStringLiteral("24-3-5"), r));
   EXPECT_EQ(r, EncodeDate(2024, 3, 5));
   EXPECT_EQ(DaysBetween(EncodeDate(2024, 3, 1), EncodeDate(2024, 2, 28)), 2);
+}
+
+// The running clock gives the local time the system's conversion gives, to the millisecond
+// (read between two conversions, many times, so that minute starts are crossed now and then).
+TEST(DateTime, TheRunningClockIsTheLocalTime) {
+  ASSERT_FALSE(TVesmarClock::IsFixed());
+  for (int i = 0; i < 20000; ++i) {
+    const TDateTime before = FromQDateTime(QDateTime::currentDateTime());
+    const TDateTime now = Now();
+    const TDateTime after = FromQDateTime(QDateTime::currentDateTime());
+    ASSERT_LE(before, now) << i;
+    ASSERT_LE(now, after) << i;
+  }
 }
 
 TEST(DateTime, ClockCanBeFixed) {
