@@ -63,18 +63,21 @@ void Split(TDateTime value, int64_t& days, int64_t& msecOfDay) {
 
 TDateTime TVesmarClock::Now() {
   if (gFixed.load()) return gFixedNow.load();
-  // The local date, hour and minute are looked up once a minute (a local time costs a
-  // conversion through the time zone, about 2 us, and customer lists read the date several
-  // times a record); within the minute the seconds and milliseconds are added to them, which
-  // gives the value the conversion would. Offsets are whole minutes, so a change of the
-  // offset falls on a minute's start.
+  return LocalTimeOf(QDateTime::currentMSecsSinceEpoch());
+}
+
+// A local time costs a conversion through the time zone (about 2 us), and customer lists
+// read the date several times a record: the local date, hour and minute are looked up once a
+// minute, and the seconds and milliseconds within it are added to them, which gives the value
+// the conversion would. Offsets are whole minutes, so a change of the offset falls on a
+// minute's start.
+TDateTime TVesmarClock::LocalTimeOf(int64_t ms) {
   struct TMinute {
     int64_t StartMs = -1;
     TDateTime Day = 0;
     int Hour = 0, Minute = 0;
   };
   thread_local TMinute minute;
-  const int64_t ms = QDateTime::currentMSecsSinceEpoch();
   int64_t into = ms - minute.StartMs;
   if (minute.StartMs < 0 || into < 0 || into >= 60000) {
     const int64_t start = ms - ((ms % 60000) + 60000) % 60000;

@@ -25,6 +25,9 @@ public:
   static void SetFixedNow(TDateTime now);
   static void ClearFixedNow();
   static bool IsFixed();
+  // The local date and time of a moment of the system clock (milliseconds since 1970 UTC),
+  // as the running clock gives it: the date, hour and minute are converted once a minute.
+  static TDateTime LocalTimeOf(int64_t msecsSinceEpoch);
 };
 
 TDateTime Now();

@@ -101,6 +101,17 @@ TEST(DateTime, TheRunningClockIsTheLocalTime) {
   }
 }
 
+// Moments in and across minutes, forwards and back, give what the system's conversion gives.
+TEST(DateTime, LocalTimeOfAMomentAcrossMinutes) {
+  const int64_t minute = QDateTime(QDate(2026, 3, 29), QTime(1, 59)).toMSecsSinceEpoch();
+  for (const int64_t ms : {minute, minute + 1, minute + 999, minute + 1000, minute + 59001, minute + 59999,
+                           minute + 60000, minute + 61234, minute + 5, minute - 1, minute + 86400000 + 7,
+                           minute + int64_t{86400000} * 200 + 59999, minute + 60000 * 3 + 999}) {
+    const TDateTime expected = FromQDateTime(QDateTime::fromMSecsSinceEpoch(ms));
+    EXPECT_EQ(TVesmarClock::LocalTimeOf(ms), expected) << ms - minute;
+  }
+}
+
 TEST(DateTime, ClockCanBeFixed) {
   TVesmarClock::SetFixedNow(EncodeDateTime(2026, 12, 15, 10, 30, 0, 0));
   EXPECT_EQ(Date(), EncodeDate(2026, 12, 15));
