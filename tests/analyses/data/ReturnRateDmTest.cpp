@@ -256,6 +256,48 @@ TEST_F(ReturnRateDmTest, StaffTablesOfThreeCustomerTypesAndTheirTrace) {
 
 // ---- the period tables -----------------------------------------------------------------------
 
+// Within a span of months every month's results are those of its own chain (a next visit in a
+// later month of the span or beyond it, a month back from the span's first, one outside it);
+// the chain is built once for the span, and its tables go with it.
+TEST_F(ReturnRateDmTest, MonthsOfASpanGiveTheirOwnChainsResults) {
+  TDModuleReturnRate* dm = GetDModuleReturnRate();
+  using TRows = std::map<int, std::pair<int, int>>;
+  const auto results = [&](int month) {
+    std::vector<TRows> out;
+    out.push_back(Rows(dm->GetReturnRateByCustomerType(2024, month, 0, 0, 0)));
+    out.push_back(Rows(dm->GetReturnRateByCustomerType(2024, month, 45, 1, 1)));
+    out.push_back(Rows(dm->GetReturnRateByStaff(2024, month, 2, 60, 0, 0, 0)));
+    out.push_back(Rows(dm->GetReturnRateByStaff(2024, month, 0, 0, 0, 0, 2)));
+    QString sql[3];
+    dm->GetSQL_ReturnByStaff_CustomerTypes(2024, static_cast<uint16_t>(month), 30, 0, 0, sql[0], sql[1], sql[2]);
+    for (const QString& s : sql) {
+      dm->QueryTool.Close();
+      dm->QueryTool.SetSQLText(s);
+      out.push_back(Rows(dm->QueryTool));
+    }
+    return out;
+  };
+  std::map<int, std::vector<TRows>> alone;
+  for (int month = 2; month <= 7; ++month) alone[month] = results(month);
+  ASSERT_EQ(alone[3][0], (TRows{{1, {1, 1}}, {2, {8, 5}}}));
+  {
+    TDModuleReturnRate::TMonthSpan span(dm, D(3, 15), D(6, 1));
+    for (int month : {3, 5, 4, 6, 2, 7}) EXPECT_EQ(results(month), alone[month]) << month;
+    // A slip written meanwhile: the span's chain was built before it, a chain of its own sees it.
+    AddSlip({1, 20, D(4, 25), 4, 3, 1, QVariant()});
+    EXPECT_EQ(Rows(dm->GetReturnRateByCustomerType(2024, 4, 0, 0, 0)), alone[4][0]);
+    EXPECT_EQ(alone[4][0].at(3), std::make_pair(2, 1));
+  }
+  EXPECT_FALSE(Db().TableExists(QStringLiteral("~Ret_03FS")));
+  TRows after = alone[4][0];
+  after[3] = {3, 2};
+  EXPECT_EQ(Rows(dm->GetReturnRateByCustomerType(2024, 4, 0, 0, 0)), after);
+  // A span of one month is no span: its month is built as it always is.
+  TDModuleReturnRate::TMonthSpan one(dm, D(4, 1), D(4, 30));
+  EXPECT_EQ(Rows(dm->GetReturnRateByCustomerType(2024, 4, 0, 0, 0)), after);
+  EXPECT_FALSE(Db().TableExists(QStringLiteral("~Ret_03FS")));
+}
+
 TEST_F(ReturnRateDmTest, PeriodTablesSpansAndVisitTypes) {
   TReturnRateSheets sheets = Sheets();
   QStringList steps;
