@@ -215,11 +215,7 @@ void TDModuleReturnRate::MakeChain(const QString& family, TChain kind, TDateTime
   }
   const TChainTables span = ChainTables(QStringLiteral("FS"));
   if (!FSpan.Built) {
-    FSpan.Trace.clear();
     BuildChain(span, TChain::Plain, FSpan.Start, FSpan.End, 0, &FSpan.Trace, false);
-    TableFunc.Close();
-    TableFunc.SetTableName(span.Spans + QStringLiteral(".db"));
-    TableFunc.AddIndex(QStringLiteral("Key"), QStringLiteral("Date"));
     FSpan.Built = true;
   }
   // The month's visits with their next visits, as the month's own chain gives them.
@@ -275,7 +271,9 @@ void TDModuleReturnRate::BuildChain(const TChainTables& t, TChain kind, TDateTim
   CopyFunc(t.Later, later, start, end, QStringLiteral("CustomerShopID;CustomerID;VisitTypeID;Date"),
            caption(u"次回来店を探しています"));
   CopyFunc(t.Next, next, start, end, QStringLiteral("ShopID;SlipID;VisitTypeID"));
-  CopyFunc(t.Spans, spans, start, end, {}, caption(u"来店間隔を計算しています"));
+  // The spans of a month span are read a month at a time.
+  CopyFunc(t.Spans, spans, start, end, captions ? QString() : QStringLiteral("Date"),
+           caption(u"来店間隔を計算しています"));
   if (trace) {
     *trace << QStringLiteral("--- SQL_PRE1 ---") << visits << QStringLiteral("--- SQL_PRE2 ---") << later
            << next << QStringLiteral("--- SQL_PRE3 ---") << spans;
@@ -332,11 +330,10 @@ QStringList WithSpanLimit(QStringList parts, int maxSpanDays) {
 
 void TDModuleReturnRate::BeginMonthSpan(TDateTime first, TDateTime last) {
   EndMonthSpan();
-  TDateTime end;
-  MonthRange(static_cast<uint16_t>(YearOf(first)), static_cast<uint16_t>(MonthOf(first)), 0, FSpan.Start, end);
-  TDateTime lastStart;
-  MonthRange(static_cast<uint16_t>(YearOf(last)), static_cast<uint16_t>(MonthOf(last)), 0, lastStart, FSpan.End);
-  FSpan.Active = lastStart > FSpan.Start;  // a single month is built as it always is
+  // From the first month's start to the last month's end, as a month's own chain takes them.
+  FSpan.Start = StartOfTheMonth(first);
+  FSpan.End = EndOfTheMonth(last) + EncodeTime(23, 59, 59, 999);
+  FSpan.Active = StartOfTheMonth(last) > FSpan.Start;  // a single month is built as it always is
 }
 
 void TDModuleReturnRate::EndMonthSpan() {

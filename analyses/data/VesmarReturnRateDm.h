@@ -175,7 +175,8 @@ class TDModuleReturnRate : public TDModuleCustom {
   // The chain into the family's tables; each statement is added to trace when given.
   void MakeChain(const QString& family, TChain kind, TDateTime start, TDateTime end, int staffID,
                  QStringList* trace = nullptr);
-  // The four statements of a chain into the tables (the steps counted when captions is set).
+  // The four statements of a chain into the tables: the steps counted with captions, else
+  // (the chain of a month span) the spans indexed by date.
   void BuildChain(const TChainTables& t, TChain kind, TDateTime start, TDateTime end, int staffID,
                   QStringList* trace, bool captions);
   void MonthChain(const QString& family, TChain kind, uint16_t year, uint16_t month, int monthsBack,
