@@ -207,7 +207,28 @@ TDModuleReturnRate::TChainTables TDModuleReturnRate::ChainTables(const QString& 
 
 void TDModuleReturnRate::MakeChain(const QString& family, TChain kind, TDateTime start, TDateTime end,
                                    int staffID, QStringList* trace) {
-  const TChainTables t = ChainTables(family);
+  const bool fromSpan = FSpan.Active && family == QStringLiteral("F") && kind == TChain::Plain &&
+                        start >= FSpan.Start && end <= FSpan.End;
+  if (!fromSpan) {
+    BuildChain(ChainTables(family), kind, start, end, staffID, trace, true);
+    return;
+  }
+  const TChainTables span = ChainTables(QStringLiteral("FS"));
+  if (!FSpan.Built) {
+    BuildChain(span, TChain::Plain, FSpan.Start, FSpan.End, 0, &FSpan.Trace, false);
+    FSpan.Built = true;
+  }
+  // The month's visits with their next visits, as the month's own chain gives them.
+  Step(QStringLiteral("来店データを集めています"));
+  Step(QStringLiteral("次回来店を探しています"));
+  const QString month = QStringLiteral("SELECT R.* FROM %1 R WHERE R.\"Date\" BETWEEN :START AND :END")
+                            .arg(Quoted(span.Spans));
+  CopyFunc(ChainTables(family).Spans, month, start, end, {}, QStringLiteral("来店間隔を計算しています"));
+  if (trace) *trace << FSpan.Trace << month;
+}
+
+void TDModuleReturnRate::BuildChain(const TChainTables& t, TChain kind, TDateTime start, TDateTime end,
+                                    int staffID, QStringList* trace, bool captions) {
   QString visits = QStringLiteral(
       "SELECT V.ShopID, V.SlipID, V.\"Date\", V.VisitTypeID, V.CustomerTypeID, V.StaffID, V.CustomerShopID, "
       "V.CustomerID");
@@ -243,11 +264,16 @@ void TDModuleReturnRate::MakeChain(const QString& family, TChain kind, TDateTime
           "FROM %1 R1 LEFT OUTER JOIN %2 R2 ON (R1.ShopID=R2.ShopID AND R1.SlipID=R2.SlipID AND "
           "R1.CustomerID=R2.CustomerID AND R1.VisitTypeID=R2.VisitTypeID)")
           .arg(Quoted(t.Visits), Quoted(t.Next));
-  CopyFunc(t.Visits, visits, start, end, {}, QStringLiteral("来店データを集めています"));
+  const auto caption = [captions](const char16_t* text) {
+    return captions ? QString::fromUtf16(text) : QString();
+  };
+  CopyFunc(t.Visits, visits, start, end, {}, caption(u"来店データを集めています"));
   CopyFunc(t.Later, later, start, end, QStringLiteral("CustomerShopID;CustomerID;VisitTypeID;Date"),
-           QStringLiteral("次回来店を探しています"));
+           caption(u"次回来店を探しています"));
   CopyFunc(t.Next, next, start, end, QStringLiteral("ShopID;SlipID;VisitTypeID"));
-  CopyFunc(t.Spans, spans, start, end, {}, QStringLiteral("来店間隔を計算しています"));
+  // The spans of a month span are read a month at a time.
+  CopyFunc(t.Spans, spans, start, end, captions ? QString() : QStringLiteral("Date"),
+           caption(u"来店間隔を計算しています"));
   if (trace) {
     *trace << QStringLiteral("--- SQL_PRE1 ---") << visits << QStringLiteral("--- SQL_PRE2 ---") << later
            << next << QStringLiteral("--- SQL_PRE3 ---") << spans;
@@ -301,6 +327,31 @@ QStringList WithSpanLimit(QStringList parts, int maxSpanDays) {
 }
 
 }  // namespace
+
+void TDModuleReturnRate::BeginMonthSpan(TDateTime first, TDateTime last) {
+  EndMonthSpan();
+  // From the first month's start to the last month's end, as a month's own chain takes them.
+  FSpan.Start = StartOfTheMonth(first);
+  FSpan.End = EndOfTheMonth(last) + EncodeTime(23, 59, 59, 999);
+  FSpan.Active = StartOfTheMonth(last) > FSpan.Start;  // a single month is built as it always is
+}
+
+void TDModuleReturnRate::EndMonthSpan() {
+  const bool built = FSpan.Built;
+  FSpan = {};
+  if (!built) return;
+  // The span's tables are large (every later visit of its customers): they go at once. A
+  // table that cannot go stays as a work table of the connection, which is all it is.
+  const TChainTables t = ChainTables(QStringLiteral("FS"));
+  for (const QString& table : {t.Visits, t.Later, t.Next, t.Spans}) {
+    try {
+      TableFunc.Close();
+      TableFunc.SetTableName(table + QStringLiteral(".db"));
+      if (TableFunc.Exists()) TableFunc.DeleteTable();
+    } catch (const std::exception&) {
+    }
+  }
+}
 
 void TDModuleReturnRate::MonthChain(const QString& family, TChain kind, uint16_t year, uint16_t month,
                                     int monthsBack, int staffID) {

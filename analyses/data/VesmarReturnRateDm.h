@@ -69,6 +69,30 @@ class TDModuleReturnRate : public TDModuleCustom {
                                           int ShopID, QString& SQL1, QString& SQL2, QString& SQL3);
   // The extended chain of one month (reason, generation, sex, job, area, large categories).
   void PrepareReturnBaseTables(uint16_t Year, uint16_t Month);
+
+  // ---- several months at once
+  // From here to EndMonthSpan, the plain "F" chain of a month from the month of first to
+  // that of last (GetReturnRateByCustomerType, GetSQL_ReturnByStaff_CustomerTypes, and
+  // GetReturnRateByStaff for one month) takes its "~Ret_03F" from one chain of all those
+  // months ("FS" family), built at the first such request: a visit's next visit does not
+  // depend on the months the chain covers, so the tables and figures are those of the
+  // month's own chain. For callers that ask for many months of the same data in a row; a
+  // span of one month changes nothing.
+  void BeginMonthSpan(TDateTime first, TDateTime last);
+  void EndMonthSpan();  // drops the span's tables
+  // BeginMonthSpan for the life of the object.
+  class TMonthSpan {
+   public:
+    TMonthSpan(TDModuleReturnRate* module, TDateTime first, TDateTime last) : FModule(module) {
+      FModule->BeginMonthSpan(first, last);
+    }
+    ~TMonthSpan() { FModule->EndMonthSpan(); }
+    TMonthSpan(const TMonthSpan&) = delete;
+    TMonthSpan& operator=(const TMonthSpan&) = delete;
+
+   private:
+    TDModuleReturnRate* FModule;
+  };
   // Builds the extended chain of the month itself.
   TQuery& GetReturnRateByReason(uint16_t Year, uint16_t Month, int MaxSpanDays, int VisitTypeID, int ShopID);
   // Over the tables of the last PrepareReturnBaseTables; visits with a technique line of
@@ -151,6 +175,10 @@ class TDModuleReturnRate : public TDModuleCustom {
   // The chain into the family's tables; each statement is added to trace when given.
   void MakeChain(const QString& family, TChain kind, TDateTime start, TDateTime end, int staffID,
                  QStringList* trace = nullptr);
+  // The four statements of a chain into the tables: the steps counted with captions, else
+  // (the chain of a month span) the spans indexed by date.
+  void BuildChain(const TChainTables& t, TChain kind, TDateTime start, TDateTime end, int staffID,
+                  QStringList* trace, bool captions);
   void MonthChain(const QString& family, TChain kind, uint16_t year, uint16_t month, int monthsBack,
                   int staffID);
   // QueryFunc with the statement, closed.
@@ -170,6 +198,14 @@ class TDModuleReturnRate : public TDModuleCustom {
 
   int FStep = 0;
   int FSteps = 0;
+  // The months of BeginMonthSpan (start of the first, end of the last), whether their chain
+  // is built, and its statements.
+  struct {
+    bool Active = false;
+    bool Built = false;
+    TDateTime Start = 0, End = 0;
+    QStringList Trace;
+  } FSpan;
 };
 
 TDModuleReturnRate* GetDModuleReturnRate();

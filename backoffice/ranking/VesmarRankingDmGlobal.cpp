@@ -76,6 +76,17 @@ void RankingReferenceMonth(TDateTime date, int months, int& year, int& month) {
   month = MonthOf(reference);
 }
 
+// The return-rate engine asked for the reference months of all the rows at once: the rows lie
+// in date order, the first and the last give the first and the last months.
+TDModuleReturnRate::TMonthSpan RankingReferenceMonths(const TRankingDayRows& rows, int months) {
+  TDateTime first = 0, last = -1;
+  if (!rows.Rows.empty()) {
+    first = IncMonth(StartOfTheMonth(rows.Rows.begin()->second.Date), -months);
+    last = IncMonth(StartOfTheMonth(rows.Rows.rbegin()->second.Date), -months);
+  }
+  return TDModuleReturnRate::TMonthSpan(GetDModuleReturnRate(), first, last);
+}
+
 }  // namespace
 
 // ---- shared operations -----------------------------------------------------------------
@@ -405,6 +416,7 @@ void TDModuleRanking::AddReturnRateData_Shop_Daily(int shopID, int visitTypeID, 
   };
   std::vector<TRate> rates;
   int openMonth = -1;  // the reference month of the rates at hand
+  TDModuleReturnRate::TMonthSpan span = RankingReferenceMonths(*FDayRows, env.ReturnMonths);
   // The build's rows and the stored rows of the range's whole months (of the shop): all of them.
   for (auto& [key, row] : FDayRows->Rows) {
     int year = 0, month = 0;
@@ -618,6 +630,7 @@ void TDModuleRanking::AddReturnRateData_Staff_Daily(int shopID, int visitTypeID,
   // Per customer type: staff ID -> customers and returns of the reference month.
   QHash<int, QPair<int, int>> rates[3];
   int openMonth = -1;
+  TDModuleReturnRate::TMonthSpan span = RankingReferenceMonths(*FDayRows, env.ReturnMonths);
   try {
     for (auto& [key, row] : FDayRows->Rows) {
       int year = 0, month = 0;

@@ -254,6 +254,68 @@ TEST_F(ReturnRateDmTest, StaffTablesOfThreeCustomerTypesAndTheirTrace) {
   EXPECT_TRUE(QDir().entryList({QStringLiteral("ReturnByStaff_*")}).isEmpty());
 }
 
+// Within a span of months every month's results and build steps are those of its own chain
+// (next visits in the span's later month and beyond it, a month back from the span's first,
+// months outside it); the chain is built once for the span, and its tables go with it.
+TEST_F(ReturnRateDmTest, MonthsOfASpanGiveTheirOwnChainsResults) {
+  TDModuleReturnRate* dm = GetDModuleReturnRate();
+  using TRows = std::map<int, std::pair<int, int>>;
+  AddSlip({1, 21, D(5, 10), 4, 3, 1, QVariant()});  // c4's 4/15 comes back in May
+  QStringList steps;
+  dm->OnBuildStep = [&](const QString& caption, int step, int count) {
+    steps << QStringLiteral("%1 %2/%3").arg(caption).arg(step).arg(count);
+  };
+  const auto results = [&](int month) {
+    std::vector<TRows> out;
+    steps.clear();
+    out.push_back(Rows(dm->GetReturnRateByCustomerType(2024, month, 0, 0, 0)));
+    out.push_back(Rows(dm->GetReturnRateByCustomerType(2024, month, 45, 1, 1)));
+    out.push_back(Rows(dm->GetReturnRateByStaff(2024, month, 3, 60, 0, 0, 0)));
+    out.push_back(Rows(dm->GetReturnRateByStaff(2024, month, 0, 0, 0, 0, 2)));
+    QString sql[3];
+    dm->GetSQL_ReturnByStaff_CustomerTypes(2024, static_cast<uint16_t>(month), 30, 0, 0, sql[0], sql[1], sql[2]);
+    for (const QString& s : sql) {
+      dm->QueryTool.Close();
+      dm->QueryTool.SetSQLText(s);
+      out.push_back(Rows(dm->QueryTool));
+    }
+    return std::pair{out, steps};
+  };
+  const int months[] = {3, 4, 5, 6, 9};
+  std::map<int, std::pair<std::vector<TRows>, QStringList>> alone;
+  for (int month : months) alone[month] = results(month);
+  ASSERT_EQ(alone[4].first[0], (TRows{{2, {1, 1}}, {3, {2, 2}}}));
+  ASSERT_EQ(alone[4].first[2], (TRows{{1, {2, 2}}}));
+  {
+    TDModuleReturnRate::TMonthSpan span(dm, D(4, 15), D(5, 1));
+    for (int month : {5, 4, 3, 6, 9}) {
+      const auto inSpan = results(month);
+      EXPECT_EQ(inSpan.first, alone[month].first) << month;
+      EXPECT_EQ(inSpan.second, alone[month].second) << month;
+    }
+    // Slips written meanwhile: the span's chain was built before them.
+    AddSlip({1, 22, D(4, 30), 4, 3, 1, QVariant()});
+    AddSlip({1, 23, D(5, 31), 1, 3, 1, QVariant()});
+    for (int month : {4, 5}) {
+      std::vector<TRows> now = results(month).first, before = alone[month].first;
+      now.erase(now.begin() + 3);  // March and April: no month of the span's
+      before.erase(before.begin() + 3);
+      EXPECT_EQ(now, before) << month;
+    }
+    // A new span builds a new chain.
+    dm->BeginMonthSpan(D(4, 1), D(5, 31));
+    EXPECT_EQ(Rows(dm->GetReturnRateByCustomerType(2024, 4, 0, 0, 0)), (TRows{{2, {1, 1}}, {3, {3, 3}}}));
+    EXPECT_EQ(Rows(dm->GetReturnRateByCustomerType(2024, 5, 0, 0, 0)), (TRows{{2, {1, 1}}, {3, {2, 1}}}));
+  }
+  dm->OnBuildStep = nullptr;
+  EXPECT_FALSE(Db().TableExists(QStringLiteral("~Ret_03FS")));
+  EXPECT_EQ(Rows(dm->GetReturnRateByCustomerType(2024, 5, 0, 0, 0)), (TRows{{2, {1, 1}}, {3, {2, 1}}}));
+  // A span of one month is no span: its month is built as it always is.
+  TDModuleReturnRate::TMonthSpan one(dm, D(4, 1), D(4, 30));
+  EXPECT_EQ(Rows(dm->GetReturnRateByCustomerType(2024, 4, 0, 0, 0)), (TRows{{2, {1, 1}}, {3, {3, 3}}}));
+  EXPECT_FALSE(Db().TableExists(QStringLiteral("~Ret_03FS")));
+}
+
 // ---- the period tables -----------------------------------------------------------------------
 
 TEST_F(ReturnRateDmTest, PeriodTablesSpansAndVisitTypes) {
