@@ -244,11 +244,13 @@ void TDModuleReturnRate::BuildChain(const TChainTables& t, TChain kind, TDateTim
       QStringLiteral("V.\"Date\" BETWEEN :START AND :END AND V.IsClaim=false AND V.IsShopCustomer=false");
   if (kind == TChain::OneStaff) visits += QStringLiteral(" AND V.StaffID=%1").arg(staffID);
   // The next visit may lie in any shop, on any slip, with no end date: only the later
-  // visits of the customers found are copied, indexed for the search.
+  // visits of the customers found are copied, indexed for the search. +V.CustomerID keeps
+  // SQLite on the date index (as in MakePeriodTables): through the customer index it would
+  // read every listed customer's whole history.
   const QString later =
       QStringLiteral(
           "SELECT V.CustomerShopID, V.CustomerID, V.VisitTypeID, V.\"Date\"\r\nFROM \"Slip_V.db\" V\r\n"
-          "WHERE V.\"Date\">:START AND V.CustomerID IN (SELECT R.CustomerID FROM %1 R)")
+          "WHERE V.\"Date\">:START AND +V.CustomerID IN (SELECT R.CustomerID FROM %1 R)")
           .arg(Quoted(t.Visits));
   const QString next =
       QStringLiteral(
