@@ -345,10 +345,14 @@ std::unique_ptr<TValueLine> TDModuleTransition::GetTotalLine(uint8_t kind, int s
   const QStringList lines = PeriodSQL(f);
   QueryTotal.Close();
   QueryTotal.SetSQLText(lines.join(QStringLiteral("\r\n")));
-  QueryTotal2.Close();
-  QueryTotal2.SetSQLText(PeriodTotalSQL(f));
   line->Caption = lines.join(QStringLiteral("\r\n"));
   const bool master = kind <= 5 || kind == 7 || kind == 8;
+  // A key taken from the slip record or its customer's record puts each slip under one key:
+  // the keys' rows add up to the period's figures, and the statement need not run twice.
+  // Category lines (a slip under several categories), the day's weather (the visit-type
+  // rows' own date) and the spend bands (bands may overlap) count the period by themselves.
+  const bool slipKeyed = kind <= 3 || kind == 8 || kind == 9;
+  double count = 0, amount = 0;
   {
     TDataSetCloser close(QueryTotal);
     QueryTotal.Open();
@@ -368,15 +372,25 @@ std::unique_ptr<TValueLine> TDModuleTransition::GetTotalLine(uint8_t kind, int s
             element = line->AddKey(record.release(), true);
         }
       }
+      const double n = cnt.AsFloat();
+      count += n;
+      amount += sales.AsFloat();
       if (element && element != none) {
-        element->Value = cnt.AsFloat();
+        element->Value = n;
         element->Value2 = sales.AsCurrency().ToDouble();
       } else {
-        none->Value += cnt.AsFloat();
+        none->Value += n;
         none->Value2 += sales.AsCurrency().ToDouble();
       }
     }
   }
+  if (slipKeyed) {
+    line->SpareElement()->Value = count;
+    line->SpareElement()->Value2 = Currency(amount).ToDouble();
+    return line;
+  }
+  QueryTotal2.Close();
+  QueryTotal2.SetSQLText(PeriodTotalSQL(f));
   TDataSetCloser close(QueryTotal2);
   QueryTotal2.Open();
   line->SpareElement()->Value = QueryTotal2.FieldByName(QStringLiteral("CNT")).AsFloat();
