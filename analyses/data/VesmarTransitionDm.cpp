@@ -539,7 +539,8 @@ void TDModuleTransition::BuildTransitionTables(uint8_t kind, int startShopID, in
                 "D.VisitTypeID=V.VisitTypeID)\r\n"
                 "WHERE D.ShopID BETWEEN :STARTSHOPID AND :ENDSHOPID AND D.\"Date\" BETWEEN :START AND :END")
                 .arg(kind == 5 ? QStringLiteral("Slip_I.db") : QStringLiteral("Slip_T.db"));
-  } else {
+  } else if (kind == 10) {
+    // The spend bands of a visit type take the slip's sex along.
     lines = QStringLiteral(
         "SELECT V.ShopID, V.SlipID, V.VisitTypeID, V.CustomerTypeID, V.TechSalesWithoutTax, V.ItemSalesWithoutTax, "
         "V.TechSalesWithoutTax+V.ItemSalesWithoutTax AS TotalSalesWithoutTax, R.Sexuality, V.StaffID, "
@@ -548,9 +549,25 @@ void TDModuleTransition::BuildTransitionTables(uint8_t kind, int startShopID, in
         "FROM \"Slip_V.db\" V LEFT OUTER JOIN \"Slip_R.db\" R ON (V.ShopID=R.ShopID AND V.SlipID=R.SlipID)\r\n"
         "WHERE V.ShopID BETWEEN :STARTSHOPID AND :ENDSHOPID AND V.\"Date\" BETWEEN :START AND :END AND "
         "V.IsClaim=false");
+  } else {
+    // The other kinds take the sex from the customer's or the slip's own record.
+    lines = QStringLiteral(
+        "SELECT V.ShopID, V.SlipID, V.VisitTypeID, V.CustomerTypeID, V.TechSalesWithoutTax, V.ItemSalesWithoutTax, "
+        "V.TechSalesWithoutTax+V.ItemSalesWithoutTax AS TotalSalesWithoutTax, V.StaffID, V.NamedStaffID, "
+        "V.CustomerShopID, V.CustomerID, V.\"Date\", EXTRACT(YEAR FROM V.\"Date\") AS Y, "
+        "EXTRACT(MONTH FROM V.\"Date\") AS M\r\n"
+        "FROM \"Slip_V.db\" V\r\n"
+        "WHERE V.ShopID BETWEEN :STARTSHOPID AND :ENDSHOPID AND V.\"Date\" BETWEEN :START AND :END AND "
+        "V.IsClaim=false");
   }
   if (staffID > 0) lines += QStringLiteral("\r\n AND V.StaffID=%1").arg(staffID);
   CopyWorkTable(TableTran_01, BMPre_01, lines, startShopID, endShopID, start, end);
+  // The slips are read by the kinds keyed on the slip or its day without a visit type; the
+  // others count the visit-type or category lines alone.
+  if (kind != 2 && kind != 7 && kind != 8 && kind != 10) {
+    BMPre_01.Destination = &TableTran_01;
+    return;
+  }
   QString slips = QStringLiteral(
       "SELECT R.ShopID, R.SlipID, R.CustomerTypeID, R.TechSalesWithoutTax, R.ItemSalesWithoutTax, "
       "R.TotalSalesWithoutTax, R.Sexuality, R.StaffID, R.NamedStaffID, R.IsShopCustomer, R.CustomerShopID, "
