@@ -5,6 +5,7 @@
 #include "core/settings/VesmarEnvironments.h"
 
 #include <map>
+#include <set>
 #include <tuple>
 
 namespace {
@@ -154,23 +155,26 @@ void TDModuleAnalyze::LoadWorkStaffList(int visitTypeID, TStaffList* list, TDate
 int TDModuleAnalyze::LoadVisitStaffList(TStaffList* list, TDateTime start, TDateTime end) {
   list->Clear();
   // One pass over the period's visits gives both columns, each pair once (a year's visits
-  // are many): the members who served come first, then the named ones, each listed once.
-  TDataSetCloser closer(QueryTool);
-  QueryTool.Close();
-  QueryTool.SetSQLText(QStringLiteral("SELECT DISTINCT V.StaffID, V.NamedStaffID FROM \"Slip_V.db\" V WHERE V.ShopID "
-                                      "BETWEEN :STARTSHOPID AND :ENDSHOPID AND V.\"Date\" BETWEEN :START AND :END"));
-  SetPeriodParams(QueryTool, start, end);
-  QueryTool.Open();
-  const TField& staffID = QueryTool.FieldByName(QStringLiteral("StaffID"));
-  const TField& namedID = QueryTool.FieldByName(QStringLiteral("NamedStaffID"));
-  QList<int> named;
-  for (; !QueryTool.Eof(); QueryTool.Next()) {
-    if (!staffID.IsNull())
-      if (TStaff* staff = AllStaffList->FindByID(staffID.AsInteger())) list->Add(staff);
-    if (!namedID.IsNull()) named << namedID.AsInteger();
+  // are many): the members who served come first, then the named ones, each in ID order and
+  // listed once. The named column leads, so that the visits are read in date order.
+  std::set<int> served, named;
+  {
+    TDataSetCloser closer(QueryTool);
+    QueryTool.Close();
+    QueryTool.SetSQLText(QStringLiteral("SELECT DISTINCT V.NamedStaffID, V.StaffID FROM \"Slip_V.db\" V WHERE V.ShopID "
+                                        "BETWEEN :STARTSHOPID AND :ENDSHOPID AND V.\"Date\" BETWEEN :START AND :END"));
+    SetPeriodParams(QueryTool, start, end);
+    QueryTool.Open();
+    const TField& staffID = QueryTool.FieldByName(QStringLiteral("StaffID"));
+    const TField& namedID = QueryTool.FieldByName(QStringLiteral("NamedStaffID"));
+    for (; !QueryTool.Eof(); QueryTool.Next()) {
+      if (!staffID.IsNull()) served.insert(staffID.AsInteger());
+      if (!namedID.IsNull()) named.insert(namedID.AsInteger());
+    }
   }
-  for (int id : named)
-    if (TStaff* staff = AllStaffList->FindByID(id)) list->Add(staff);
+  for (const std::set<int>* ids : {&served, &named})
+    for (int id : *ids)
+      if (TStaff* staff = AllStaffList->FindByID(id)) list->Add(staff);
   return list->Count();
 }
 
@@ -226,7 +230,8 @@ void TDModuleAnalyze::LoadStaffCustomerTypeTable(TValueTable* table, int visitTy
                                                  TDateTime end) {
   // The cells: by serving member and customer type (shop customers apart), shop customers
   // (100), every visit (110) by the serving member, and every visit by the named member (120).
-  // One pass over the visits grouped by all four gives them, added up here.
+  // One pass over the visits grouped by all four gives them, added up here. The staff columns
+  // come last in the grouping, so that the visits are read in date order.
   struct TSum {
     int Count = 0;
     double Sales = 0;
@@ -246,7 +251,7 @@ void TDModuleAnalyze::LoadStaffCustomerTypeTable(TValueTable* table, int visitTy
         "SELECT V.StaffID, V.NamedStaffID, V.CustomerTypeID, V.IsShopCustomer, COUNT(V.SlipID) AS CNT, "
         "SUM(V.TechSalesWithoutTax) AS TechSales FROM \"Slip_V.db\" V WHERE V.VisitTypeID=:VISITTYPE AND V.ShopID "
         "BETWEEN :STARTSHOPID AND :ENDSHOPID AND V.\"Date\" BETWEEN :START AND :END AND (V.IsClaim=false OR "
-        "V.IsClaim IS NULL) GROUP BY V.StaffID, V.NamedStaffID, V.CustomerTypeID, V.IsShopCustomer"));
+        "V.IsClaim IS NULL) GROUP BY V.CustomerTypeID, V.IsShopCustomer, V.NamedStaffID, V.StaffID"));
     SetPeriodParams(QueryTool, start, end);
     QueryTool.ParamByName(QStringLiteral("VISITTYPE")).SetAsInteger(visitTypeID);
     QueryTool.Open();
