@@ -163,6 +163,29 @@ TEST_F(StaffPages, TechCategoriesByStaffWithUnknownStaffAndTheTaxDisplay) {
 
 // ---- customer types by staff ----
 
+// All shops chosen again while a page shows them is no change, as one shop chosen again is
+// not: the grid stays as loaded, and setting the period loads it afresh.
+TEST_F(StaffPages, AllShopsChosenAgainKeepTheGridUntilThePeriodIsSet) {
+  Tech(1, 1, April(3), 5, 1, 4000);
+  Visit({1, 1, 1, 1, 5, {}, 4000});
+  TFormTechCategoryTotalByStaff* tech = Open(&GetFormTechCategoryTotalByStaff, April(1), April(30));
+  TFormAnalyzeByCustomerType* types = Open(&GetFormAnalyzeByCustomerType, April(1), April(30));
+  const std::pair<TFormCustomTermAnalyze*, const TStringGrid*> pages[] = {{tech, tech->GridData},
+                                                                          {types, types->GridData}};
+  for (const auto& [page, grid] : pages) {
+    page->SetShop(nullptr);
+    EXPECT_EQ(grid->Cells(1, 2), QStringLiteral("1")) << "山田 花子, カット or 新規";
+  }
+  Tech(1, 2, April(4), 5, 1, 1000);
+  Visit({1, 2, 1, 1, 5, {}, 1000});
+  for (const auto& [page, grid] : pages) {
+    page->SetShop(nullptr);
+    EXPECT_EQ(grid->Cells(1, 2), QStringLiteral("1"));
+    page->SetTerm(April(1), April(30));
+    EXPECT_EQ(grid->Cells(1, 2), QStringLiteral("2"));
+  }
+}
+
 TEST_F(StaffPages, CustomerTypesByStaffOfOneVisitType) {
   Visit({1, 1, 1, 1, 5, 5, 4000});
   Visit({1, 2, 1, 2, 5, {}, 6000});
