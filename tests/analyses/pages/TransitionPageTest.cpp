@@ -334,6 +334,22 @@ TEST_F(TransitionPage, ThePeriodTotalCountsASlipOnceUnderSeveralKeys) {
   }
 }
 
+// The monthly weather breakdown reads the months' slips with their shop's weather of the day.
+TEST_F(TransitionPage, TheMonthlyWeatherReadsTheSlips) {
+  TAnalysisPageFolder::AddListItem(WeatherList, 2, QStringLiteral("雨"));
+  F.Exec(QStringLiteral("INSERT INTO D_Shop (ShopID, \"Date\", WeatherID) VALUES (1, ?, 2)"), {TrD(3)});
+  TDModuleTransition* dm = GetDModuleTransition();
+  TDateItemList months(true);
+  months.AddItem(TDateItem::NewForDate(TrD(1)).release(), false);
+  dm->BuildTransitionTables(7, 0, 9999, 0, TrD(1), TrD(1));
+  std::unique_ptr<TValueTable> table = dm->GetTransitionTable(7, 0, 9999, toMale | toFemale, &months, nullptr);
+  ASSERT_TRUE(table);
+  const TValueTableElement* rain = table->GetCell(months.GetItem(0), WeatherList->FindByID(2));
+  ASSERT_NE(rain, nullptr);
+  EXPECT_EQ(rain->Value, 1) << "S2 on the rainy 5/03";
+  EXPECT_EQ(rain->Value2, 3000);
+}
+
 TEST_F(TransitionPage, CategoryTotalsCountSlipsLinesOrQuantities) {
   const auto t = Figures(*Line(4, toMale | toFemale | toCountCustomers));
   EXPECT_EQ(t.at(QStringLiteral("カット")), QStringLiteral("2/4000")) << "S1 and S3, distinct slips";
