@@ -4,6 +4,10 @@
 #include "core/model/WorkClasses.h"
 #include "core/settings/VesmarEnvironments.h"
 
+#include <map>
+#include <set>
+#include <tuple>
+
 namespace {
 
 // Both keys must be there: GetCell with a missing column would give the row's total.
@@ -150,20 +154,27 @@ void TDModuleAnalyze::LoadWorkStaffList(int visitTypeID, TStaffList* list, TDate
 
 int TDModuleAnalyze::LoadVisitStaffList(TStaffList* list, TDateTime start, TDateTime end) {
   list->Clear();
-  for (const char* column : {"StaffID", "NamedStaffID"}) {
+  // One pass over the period's visits gives both columns, each pair once (a year's visits
+  // are many): the members who served come first, then the named ones, each in ID order and
+  // listed once. The named column leads, so that the visits are read in date order.
+  std::set<int> served, named;
+  {
     TDataSetCloser closer(QueryTool);
     QueryTool.Close();
-    // Each member once: the list takes an ID only once anyway, and a year's visits are many.
-    QueryTool.SetSQLText(QStringLiteral("SELECT DISTINCT V.\"%1\" AS StaffID FROM \"Slip_V.db\" V WHERE V.ShopID BETWEEN "
-                                        ":STARTSHOPID AND :ENDSHOPID AND V.\"Date\" BETWEEN :START AND :END")
-                             .arg(QLatin1String(column)));
+    QueryTool.SetSQLText(QStringLiteral("SELECT DISTINCT V.NamedStaffID, V.StaffID FROM \"Slip_V.db\" V WHERE V.ShopID "
+                                        "BETWEEN :STARTSHOPID AND :ENDSHOPID AND V.\"Date\" BETWEEN :START AND :END"));
     SetPeriodParams(QueryTool, start, end);
     QueryTool.Open();
-    const TField& id = QueryTool.FieldByName(QStringLiteral("StaffID"));
-    for (; !QueryTool.Eof(); QueryTool.Next())
-      if (!id.IsNull())
-        if (TStaff* staff = AllStaffList->FindByID(id.AsInteger())) list->Add(staff);
+    const TField& staffID = QueryTool.FieldByName(QStringLiteral("StaffID"));
+    const TField& namedID = QueryTool.FieldByName(QStringLiteral("NamedStaffID"));
+    for (; !QueryTool.Eof(); QueryTool.Next()) {
+      if (!staffID.IsNull()) served.insert(staffID.AsInteger());
+      if (!namedID.IsNull()) named.insert(namedID.AsInteger());
+    }
   }
+  for (const std::set<int>* ids : {&served, &named})
+    for (int id : *ids)
+      if (TStaff* staff = AllStaffList->FindByID(id)) list->Add(staff);
   return list->Count();
 }
 
@@ -217,42 +228,64 @@ void TDModuleAnalyze::LoadStaffWork(TValueTable* table, int kind, TDateTime star
 
 void TDModuleAnalyze::LoadStaffCustomerTypeTable(TValueTable* table, int visitTypeID, TDateTime start,
                                                  TDateTime end) {
-  struct TStep {
-    const char* Staff;
-    const char* Type;
-    const char* Condition;
-    const char* Group;
+  // The cells: by serving member and customer type (shop customers apart), shop customers
+  // (100), every visit (110) by the serving member, and every visit by the named member (120).
+  // One pass over the visits grouped by all four gives them, added up here. The staff columns
+  // come last in the grouping, so that the visits are read in date order.
+  struct TSum {
+    int Count = 0;
+    double Sales = 0;
+    void Add(int count, double sales) {
+      Count += count;
+      Sales += sales;
+    }
   };
-  static const TStep steps[] = {
-      {"V.StaffID", "V.CustomerTypeID", " AND V.IsShopCustomer=false", "V.StaffID, V.CustomerTypeID"},
-      {"V.StaffID", "100", " AND V.IsShopCustomer=true", "V.StaffID"},
-      {"V.StaffID", "110", "", "V.StaffID"},
-      {"V.NamedStaffID", "120", "", "V.NamedStaffID"},
-  };
-  for (const TStep& step : steps) {
+  // A member's customer type; a type left empty sorts before the others, as in a grouping.
+  using TTypeKey = std::tuple<int, bool, int>;
+  std::map<TTypeKey, TSum> byType;
+  std::map<int, TSum> shopCustomers, all, byNamed;
+  {
     TDataSetCloser closer(QueryTool);
     QueryTool.Close();
-    QueryTool.SetSQLText(
-        QStringLiteral("SELECT %1 AS StaffID, %2 AS CustomerTypeID, COUNT(V.SlipID) AS CNT, "
-                       "SUM(V.TechSalesWithoutTax) AS TechSales FROM \"Slip_V.db\" V WHERE V.VisitTypeID=:VISITTYPE "
-                       "AND V.ShopID BETWEEN :STARTSHOPID AND :ENDSHOPID AND V.\"Date\" BETWEEN :START AND :END AND "
-                       "(V.IsClaim=false OR V.IsClaim IS NULL)%3 GROUP BY %4")
-            .arg(QLatin1String(step.Staff), QLatin1String(step.Type), QLatin1String(step.Condition),
-                 QLatin1String(step.Group)));
+    QueryTool.SetSQLText(QStringLiteral(
+        "SELECT V.StaffID, V.NamedStaffID, V.CustomerTypeID, V.IsShopCustomer, COUNT(V.SlipID) AS CNT, "
+        "SUM(V.TechSalesWithoutTax) AS TechSales FROM \"Slip_V.db\" V WHERE V.VisitTypeID=:VISITTYPE AND V.ShopID "
+        "BETWEEN :STARTSHOPID AND :ENDSHOPID AND V.\"Date\" BETWEEN :START AND :END AND (V.IsClaim=false OR "
+        "V.IsClaim IS NULL) GROUP BY V.CustomerTypeID, V.IsShopCustomer, V.NamedStaffID, V.StaffID"));
     SetPeriodParams(QueryTool, start, end);
     QueryTool.ParamByName(QStringLiteral("VISITTYPE")).SetAsInteger(visitTypeID);
     QueryTool.Open();
+    const TField& staffID = QueryTool.FieldByName(QStringLiteral("StaffID"));
+    const TField& namedID = QueryTool.FieldByName(QStringLiteral("NamedStaffID"));
+    const TField& typeID = QueryTool.FieldByName(QStringLiteral("CustomerTypeID"));
+    const TField& shopCustomer = QueryTool.FieldByName(QStringLiteral("IsShopCustomer"));
+    const TField& cnt = QueryTool.FieldByName(QStringLiteral("CNT"));
+    const TField& sales = QueryTool.FieldByName(QStringLiteral("TechSales"));
     for (; !QueryTool.Eof(); QueryTool.Next()) {
-      const TField& staffID = QueryTool.FieldByName(QStringLiteral("StaffID"));
-      if (staffID.IsNull() || !table->Rows) continue;
-      TValueTableElement* cell =
-          CellOf(table, table->Rows->FindByID(QueryTool.FieldByName(QStringLiteral("CustomerTypeID")).AsInteger()),
-                 FindStaff(staffID.AsInteger()));
-      if (!cell) continue;
-      cell->Value = QueryTool.FieldByName(QStringLiteral("CNT")).AsInteger();
-      cell->Value2 = QueryTool.FieldByName(QStringLiteral("TechSales")).AsCurrency().ToDouble();
+      const int count = cnt.AsInteger();
+      const double amount = sales.AsFloat();
+      if (!namedID.IsNull()) byNamed[namedID.AsInteger()].Add(count, amount);
+      if (staffID.IsNull()) continue;
+      const int staff = staffID.AsInteger();
+      all[staff].Add(count, amount);
+      if (shopCustomer.IsNull()) continue;
+      if (shopCustomer.AsInteger() == 0)
+        byType[{staff, !typeID.IsNull(), typeID.AsInteger()}].Add(count, amount);
+      else if (shopCustomer.AsInteger() == 1)
+        shopCustomers[staff].Add(count, amount);
     }
   }
+  if (!table->Rows) return;
+  const auto put = [&](int rowID, int staffID, const TSum& sum) {
+    if (TValueTableElement* cell = CellOf(table, table->Rows->FindByID(rowID), FindStaff(staffID))) {
+      cell->Value = sum.Count;
+      cell->Value2 = Currency(sum.Sales).ToDouble();
+    }
+  };
+  for (const auto& [key, sum] : byType) put(std::get<2>(key), std::get<0>(key), sum);
+  for (const auto& [staff, sum] : shopCustomers) put(100, staff, sum);
+  for (const auto& [staff, sum] : all) put(110, staff, sum);
+  for (const auto& [staff, sum] : byNamed) put(120, staff, sum);
 }
 
 // ---- work tables -------------------------------------------------------------------------

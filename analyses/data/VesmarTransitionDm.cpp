@@ -345,10 +345,14 @@ std::unique_ptr<TValueLine> TDModuleTransition::GetTotalLine(uint8_t kind, int s
   const QStringList lines = PeriodSQL(f);
   QueryTotal.Close();
   QueryTotal.SetSQLText(lines.join(QStringLiteral("\r\n")));
-  QueryTotal2.Close();
-  QueryTotal2.SetSQLText(PeriodTotalSQL(f));
   line->Caption = lines.join(QStringLiteral("\r\n"));
   const bool master = kind <= 5 || kind == 7 || kind == 8;
+  // A key taken from the slip record or its customer's record puts each slip under one key:
+  // the keys' rows add up to the period's figures, and the statement need not run twice.
+  // Category lines (a slip under several categories), the day's weather (the visit-type
+  // rows' own date) and the spend bands (bands may overlap) count the period by themselves.
+  const bool slipKeyed = kind <= 3 || kind == 8 || kind == 9;
+  double count = 0, amount = 0;
   {
     TDataSetCloser close(QueryTotal);
     QueryTotal.Open();
@@ -368,15 +372,25 @@ std::unique_ptr<TValueLine> TDModuleTransition::GetTotalLine(uint8_t kind, int s
             element = line->AddKey(record.release(), true);
         }
       }
+      const double n = cnt.AsFloat();
+      count += n;
+      amount += sales.AsFloat();
       if (element && element != none) {
-        element->Value = cnt.AsFloat();
+        element->Value = n;
         element->Value2 = sales.AsCurrency().ToDouble();
       } else {
-        none->Value += cnt.AsFloat();
+        none->Value += n;
         none->Value2 += sales.AsCurrency().ToDouble();
       }
     }
   }
+  if (slipKeyed) {
+    line->SpareElement()->Value = count;
+    line->SpareElement()->Value2 = Currency(amount).ToDouble();
+    return line;
+  }
+  QueryTotal2.Close();
+  QueryTotal2.SetSQLText(PeriodTotalSQL(f));
   TDataSetCloser close(QueryTotal2);
   QueryTotal2.Open();
   line->SpareElement()->Value = QueryTotal2.FieldByName(QStringLiteral("CNT")).AsFloat();
@@ -525,7 +539,8 @@ void TDModuleTransition::BuildTransitionTables(uint8_t kind, int startShopID, in
                 "D.VisitTypeID=V.VisitTypeID)\r\n"
                 "WHERE D.ShopID BETWEEN :STARTSHOPID AND :ENDSHOPID AND D.\"Date\" BETWEEN :START AND :END")
                 .arg(kind == 5 ? QStringLiteral("Slip_I.db") : QStringLiteral("Slip_T.db"));
-  } else {
+  } else if (kind == 10) {
+    // The spend bands of a visit type take the slip's sex along.
     lines = QStringLiteral(
         "SELECT V.ShopID, V.SlipID, V.VisitTypeID, V.CustomerTypeID, V.TechSalesWithoutTax, V.ItemSalesWithoutTax, "
         "V.TechSalesWithoutTax+V.ItemSalesWithoutTax AS TotalSalesWithoutTax, R.Sexuality, V.StaffID, "
@@ -534,9 +549,25 @@ void TDModuleTransition::BuildTransitionTables(uint8_t kind, int startShopID, in
         "FROM \"Slip_V.db\" V LEFT OUTER JOIN \"Slip_R.db\" R ON (V.ShopID=R.ShopID AND V.SlipID=R.SlipID)\r\n"
         "WHERE V.ShopID BETWEEN :STARTSHOPID AND :ENDSHOPID AND V.\"Date\" BETWEEN :START AND :END AND "
         "V.IsClaim=false");
+  } else {
+    // The other kinds take the sex from the customer's or the slip's own record.
+    lines = QStringLiteral(
+        "SELECT V.ShopID, V.SlipID, V.VisitTypeID, V.CustomerTypeID, V.TechSalesWithoutTax, V.ItemSalesWithoutTax, "
+        "V.TechSalesWithoutTax+V.ItemSalesWithoutTax AS TotalSalesWithoutTax, V.StaffID, V.NamedStaffID, "
+        "V.CustomerShopID, V.CustomerID, V.\"Date\", EXTRACT(YEAR FROM V.\"Date\") AS Y, "
+        "EXTRACT(MONTH FROM V.\"Date\") AS M\r\n"
+        "FROM \"Slip_V.db\" V\r\n"
+        "WHERE V.ShopID BETWEEN :STARTSHOPID AND :ENDSHOPID AND V.\"Date\" BETWEEN :START AND :END AND "
+        "V.IsClaim=false");
   }
   if (staffID > 0) lines += QStringLiteral("\r\n AND V.StaffID=%1").arg(staffID);
   CopyWorkTable(TableTran_01, BMPre_01, lines, startShopID, endShopID, start, end);
+  // The slips are read by the kinds keyed on the slip or its day without a visit type; the
+  // others count the visit-type or category lines alone.
+  if (kind != 2 && kind != 7 && kind != 8 && kind != 10) {
+    BMPre_01.Destination = &TableTran_01;
+    return;
+  }
   QString slips = QStringLiteral(
       "SELECT R.ShopID, R.SlipID, R.CustomerTypeID, R.TechSalesWithoutTax, R.ItemSalesWithoutTax, "
       "R.TotalSalesWithoutTax, R.Sexuality, R.StaffID, R.NamedStaffID, R.IsShopCustomer, R.CustomerShopID, "

@@ -90,7 +90,8 @@ class TDModuleTransition : public TDModuleCustom {
                                                  TDateTime startDate, TDateTime endDate,
                                                  const TVisitType* visitType);
   // "~Tran_01" and "~Tran_02" for the months from the first month's first day to the last
-  // month's last day.
+  // month's last day ("~Tran_02" only for the kinds whose monthly breakdown reads it: 2, 7,
+  // 8 and 10).
   void BuildTransitionTables(uint8_t kind, int startShopID, int endShopID, int staffID, TDateTime firstMonth,
                              TDateTime lastMonth);
   // The monthly breakdown over the work tables; months (first days) become the rows. Nil

@@ -75,7 +75,9 @@ void TFormAnalyzeByCustomerType::InitControls() {
 
 void TFormAnalyzeByCustomerType::ShopChanged() {
   TFormCustomTermAnalyze::ShopChanged();
-  if (!Initializing) RunLoadData();
+  // All shops chosen again while the grid shows them is no change, as one shop chosen again is not.
+  const bool shown = FLoadedStartShopID == StartShopID && FLoadedEndShopID == EndShopID;
+  if (!Initializing && !shown) RunLoadData();
 }
 
 void TFormAnalyzeByCustomerType::LoadData() {
@@ -148,6 +150,8 @@ void TFormAnalyzeByCustomerType::LoadData() {
   }
   FitAnalyzeColumns(g);
   g->InvalidateGrid();
+  FLoadedStartShopID = StartShopID;
+  FLoadedEndShopID = EndShopID;
 }
 
 TAnalyzeCellStyle TFormAnalyzeByCustomerType::CellStyle(int col, int row, bool screen) const {

@@ -50,6 +50,9 @@ class TFormAnalyzeByCustomerType : public TFormCustomTermAnalyze {
   std::unique_ptr<TStaffList> FStaffRows;
   std::unique_ptr<TNumberedList> FCustomerTypeColumns;
   std::unique_ptr<TValueTable> FValueTable;
+  // The shop range the grid was last loaded for (-1: not loaded).
+  int FLoadedStartShopID = -1;
+  int FLoadedEndShopID = -1;
 };
 
 TFormAnalyzeByCustomerType* GetFormAnalyzeByCustomerType();

@@ -11,7 +11,6 @@
 
 #include <QBoxLayout>
 #include <QComboBox>
-#include <QHash>
 #include <QLabel>
 #include <QPointer>
 #include <QVBoxLayout>
@@ -25,22 +24,32 @@ const char* const kDailyStaffHeaders[dsColumnCount] = {
     "指名客",   "紹介客",   "技術売上", "店販売上",  "総売上",    "指名売上",   "客単価",
     "技術AP件数", "技術AP売上", "店販AP件数", "店販AP売上", "次回予約数"};
 
-// The statements, each grouped by the slip date. A staff ID 0 names no one.
-const char* const kDailyStaffSalesSql =
-    "SELECT R.\"Date\", SUM(R.TechSalesWithoutTax) AS TechSales, SUM(R.ItemSalesWithoutTax) AS ItemSales, "
-    "SUM(R.TotalSalesWithoutTax) AS TotalSales, SUM(CASE WHEN R.NamedStaffID IS NOT NULL AND R.NamedStaffID<>0 THEN "
-    "R.TechSalesWithoutTax ELSE 0 END) AS NamedSales FROM \"Slip_R.db\" R WHERE R.\"Date\" BETWEEN :START AND :END "
-    "AND R.ShopID BETWEEN :STARTSHOPID AND :ENDSHOPID AND R.StaffID=:STAFFID GROUP BY R.\"Date\"";
-const char* const kDailyStaffCountSql =
-    "SELECT R.\"Date\", COUNT(R.SlipID) AS CNT, SUM(CASE WHEN R.TechCount<>0 THEN 1 ELSE 0 END) AS TechCount, "
-    "COUNT(R.NextDate) AS NextDate, SUM(CASE WHEN R.NamedStaffID IS NOT NULL AND R.NamedStaffID<>0 THEN 1 ELSE 0 END) "
-    "AS NamedCount, SUM(CASE WHEN R.CustomerTypeID=1 THEN 1 ELSE 0 END) AS NewCount, SUM(CASE WHEN "
-    "R.CustomerTypeID=2 THEN 1 ELSE 0 END) AS RetCount, SUM(CASE WHEN R.CustomerTypeID=3 THEN 1 ELSE 0 END) AS "
-    "FixCount FROM \"Slip_R.db\" R WHERE R.\"Date\" BETWEEN :START AND :END AND R.ShopID BETWEEN :STARTSHOPID AND "
-    ":ENDSHOPID AND R.StaffID=:STAFFID AND (R.IsClaim IS NULL OR R.IsClaim=false) GROUP BY R.\"Date\"";
-const char* const kDailyStaffIntroSql =
-    "SELECT R.\"Date\", COUNT(R.SlipID) AS IntroCount FROM \"Slip_R.db\" R WHERE R.\"Date\" BETWEEN :START AND :END "
-    "AND R.ShopID BETWEEN :STARTSHOPID AND :ENDSHOPID AND R.IntroducedStaffID=:STAFFID GROUP BY R.\"Date\"";
+// The statements, each grouped by the slip date. A staff ID 0 names no one. The slips read
+// once for the member's own slips (sales with claims, counts without) and the slips he
+// introduced, whoever served them; a day has figures of a kind only where it has slips of it.
+const char* const kDailyStaffSlipSql =
+    "SELECT R.\"Date\", SUM(CASE WHEN R.StaffID=:STAFFID THEN 1 ELSE 0 END) AS SlipCount, "
+    "SUM(CASE WHEN R.StaffID=:STAFFID THEN R.TechSalesWithoutTax END) AS TechSales, "
+    "SUM(CASE WHEN R.StaffID=:STAFFID THEN R.ItemSalesWithoutTax END) AS ItemSales, "
+    "SUM(CASE WHEN R.StaffID=:STAFFID THEN R.TotalSalesWithoutTax END) AS TotalSales, "
+    "SUM(CASE WHEN R.StaffID=:STAFFID THEN (CASE WHEN R.NamedStaffID IS NOT NULL AND R.NamedStaffID<>0 THEN "
+    "R.TechSalesWithoutTax ELSE 0 END) END) AS NamedSales, "
+    "SUM(CASE WHEN R.StaffID=:STAFFID AND (R.IsClaim IS NULL OR R.IsClaim=false) THEN 1 ELSE 0 END) AS CNT, "
+    "SUM(CASE WHEN R.StaffID=:STAFFID AND (R.IsClaim IS NULL OR R.IsClaim=false) AND R.TechCount<>0 THEN 1 ELSE 0 END) "
+    "AS TechCount, "
+    "SUM(CASE WHEN R.StaffID=:STAFFID AND (R.IsClaim IS NULL OR R.IsClaim=false) AND R.NextDate IS NOT NULL THEN 1 "
+    "ELSE 0 END) AS NextDate, "
+    "SUM(CASE WHEN R.StaffID=:STAFFID AND (R.IsClaim IS NULL OR R.IsClaim=false) AND R.NamedStaffID IS NOT NULL AND "
+    "R.NamedStaffID<>0 THEN 1 ELSE 0 END) AS NamedCount, "
+    "SUM(CASE WHEN R.StaffID=:STAFFID AND (R.IsClaim IS NULL OR R.IsClaim=false) AND R.CustomerTypeID=1 THEN 1 ELSE 0 "
+    "END) AS NewCount, "
+    "SUM(CASE WHEN R.StaffID=:STAFFID AND (R.IsClaim IS NULL OR R.IsClaim=false) AND R.CustomerTypeID=2 THEN 1 ELSE 0 "
+    "END) AS RetCount, "
+    "SUM(CASE WHEN R.StaffID=:STAFFID AND (R.IsClaim IS NULL OR R.IsClaim=false) AND R.CustomerTypeID=3 THEN 1 ELSE 0 "
+    "END) AS FixCount, "
+    "SUM(CASE WHEN R.IntroducedStaffID=:STAFFID THEN 1 ELSE 0 END) AS IntroCount FROM \"Slip_R.db\" R WHERE R.\"Date\" "
+    "BETWEEN :START AND :END AND R.ShopID BETWEEN :STARTSHOPID AND :ENDSHOPID AND (R.StaffID=:STAFFID OR "
+    "R.IntroducedStaffID=:STAFFID) GROUP BY R.\"Date\"";
 const char* const kDailyStaffApproachSql =
     "SELECT A.\"Date\", A.ItemType, SUM(A.ApCount) AS ApCount, SUM(A.ApSales) AS ApSales FROM \"Slip_Ap.db\" A "
     "WHERE A.\"Date\" BETWEEN :START AND :END AND A.ShopID BETWEEN :STARTSHOPID AND :ENDSHOPID AND "
@@ -148,14 +157,10 @@ void TFormDailyTotalListStaff::FillDays() {
   };
 
   TDModuleAnalyze* dm = GetDModuleAnalyze();
-  TQuery& sales = dm->QueryDailyTotalSales;
-  TQuery& counts = dm->QueryDailyTechCount;
-  TQuery& intros = dm->QueryDailyTotalList;
+  TQuery& slips = dm->QueryDailyTotalSales;
   TQuery& approach = dm->QueryTool3;
-  TDataSetCloser closeSales(sales), closeCounts(counts), closeIntros(intros), closeApproach(approach);
-  const std::pair<TQuery*, const char*> statements[] = {
-      {&sales, kDailyStaffSalesSql}, {&counts, kDailyStaffCountSql}, {&intros, kDailyStaffIntroSql},
-      {&approach, kDailyStaffApproachSql}};
+  TDataSetCloser closeSlips(slips), closeApproach(approach);
+  const std::pair<TQuery*, const char*> statements[] = {{&slips, kDailyStaffSlipSql}, {&approach, kDailyStaffApproachSql}};
   for (const auto& [query, sql] : statements) {
     query->Close();
     query->SetSQLText(QString::fromUtf8(sql));
@@ -167,36 +172,35 @@ void TFormDailyTotalListStaff::FillDays() {
     query->Open();
   }
 
-  QHash<int, int> techCustomers;  // row -> slips with technique lines
-  for (; !counts.Eof(); counts.Next()) {
-    const int row = rowOf(counts.FieldByName(QStringLiteral("Date")));
+  for (; !slips.Eof(); slips.Next()) {
+    const int row = rowOf(slips.FieldByName(QStringLiteral("Date")));
     if (row < 0) continue;
-    g->SetCells(dsCustomers, row, Count(counts.FieldByName(QStringLiteral("CNT"))));
-    g->SetCells(dsTechCustomers, row, Count(counts.FieldByName(QStringLiteral("TechCount"))));
-    g->SetCells(dsNew, row, Count(counts.FieldByName(QStringLiteral("NewCount"))));
-    g->SetCells(dsRepeat, row, Count(counts.FieldByName(QStringLiteral("RetCount"))));
-    g->SetCells(dsFixed, row, Count(counts.FieldByName(QStringLiteral("FixCount"))));
-    g->SetCells(dsNamed, row, Count(counts.FieldByName(QStringLiteral("NamedCount"))));
-    g->SetCells(dsNextDate, row, Count(counts.FieldByName(QStringLiteral("NextDate"))));
-    techCustomers.insert(row, counts.FieldByName(QStringLiteral("TechCount")).AsInteger());
-  }
-  for (; !sales.Eof(); sales.Next()) {
-    const int row = rowOf(sales.FieldByName(QStringLiteral("Date")));
-    if (row < 0) continue;
-    const TField& tech = sales.FieldByName(QStringLiteral("TechSales"));
-    g->SetCells(dsTechSales, row, money(tech));
-    g->SetCells(dsItemSales, row, money(sales.FieldByName(QStringLiteral("ItemSales"))));
-    g->SetCells(dsTotalSales, row, money(sales.FieldByName(QStringLiteral("TotalSales"))));
-    g->SetCells(dsNamedSales, row, money(sales.FieldByName(QStringLiteral("NamedSales"))));
-    const int customers = techCustomers.value(row, 0);
-    if (customers > 0)
-      g->SetCells(dsTechAverage, row,
-                  FormatFloat(QStringLiteral(",0"),
-                              ToDisplayAmount(RoundCurrencyToYen(tech.AsCurrency())).ToExtended() / customers));
-  }
-  for (; !intros.Eof(); intros.Next()) {
-    const int row = rowOf(intros.FieldByName(QStringLiteral("Date")));
-    if (row >= 0) g->SetCells(dsIntroduced, row, Count(intros.FieldByName(QStringLiteral("IntroCount"))));
+    // The counts of the slips other than claims.
+    int techCustomers = 0;
+    if (slips.FieldByName(QStringLiteral("CNT")).AsInteger() > 0) {
+      g->SetCells(dsCustomers, row, Count(slips.FieldByName(QStringLiteral("CNT"))));
+      g->SetCells(dsTechCustomers, row, Count(slips.FieldByName(QStringLiteral("TechCount"))));
+      g->SetCells(dsNew, row, Count(slips.FieldByName(QStringLiteral("NewCount"))));
+      g->SetCells(dsRepeat, row, Count(slips.FieldByName(QStringLiteral("RetCount"))));
+      g->SetCells(dsFixed, row, Count(slips.FieldByName(QStringLiteral("FixCount"))));
+      g->SetCells(dsNamed, row, Count(slips.FieldByName(QStringLiteral("NamedCount"))));
+      g->SetCells(dsNextDate, row, Count(slips.FieldByName(QStringLiteral("NextDate"))));
+      techCustomers = slips.FieldByName(QStringLiteral("TechCount")).AsInteger();
+    }
+    // The sales of every slip of the member.
+    if (slips.FieldByName(QStringLiteral("SlipCount")).AsInteger() > 0) {
+      const TField& tech = slips.FieldByName(QStringLiteral("TechSales"));
+      g->SetCells(dsTechSales, row, money(tech));
+      g->SetCells(dsItemSales, row, money(slips.FieldByName(QStringLiteral("ItemSales"))));
+      g->SetCells(dsTotalSales, row, money(slips.FieldByName(QStringLiteral("TotalSales"))));
+      g->SetCells(dsNamedSales, row, money(slips.FieldByName(QStringLiteral("NamedSales"))));
+      if (techCustomers > 0)
+        g->SetCells(dsTechAverage, row,
+                    FormatFloat(QStringLiteral(",0"),
+                                ToDisplayAmount(RoundCurrencyToYen(tech.AsCurrency())).ToExtended() / techCustomers));
+    }
+    if (slips.FieldByName(QStringLiteral("IntroCount")).AsInteger() > 0)
+      g->SetCells(dsIntroduced, row, Count(slips.FieldByName(QStringLiteral("IntroCount"))));
   }
   for (; !approach.Eof(); approach.Next()) {
     const int row = rowOf(approach.FieldByName(QStringLiteral("Date")));

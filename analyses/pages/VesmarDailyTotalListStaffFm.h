@@ -8,9 +8,9 @@
 // it. Money is rounded to whole yen, then converted to the tax display. A day without slips
 // shows only its day and weekday; there is no total row.
 //
-// The figures come from four statements grouped by day on the analysis module's queries
-// (QueryDailyTotalSales, QueryDailyTechCount, QueryDailyTotalList, QueryTool3), read and
-// closed again.
+// The figures come from two statements grouped by day on the analysis module's queries, read
+// and closed again: the slips of the member and those he introduced in one pass
+// (QueryDailyTotalSales), the approaches (QueryTool3).
 
 #include "analyses/base/VesmarCustomTermAnalyzeFm.h"
 #include "analyses/base/VesmarAnalyzeGridCells.h"

@@ -43,7 +43,9 @@ TFormTechCategoryTotalByStaff::~TFormTechCategoryTotalByStaff() { FDestroying = 
 
 void TFormTechCategoryTotalByStaff::ShopChanged() {
   TFormCustomTermAnalyze::ShopChanged();
-  if (!Initializing) RunLoadData();
+  // All shops chosen again while the grid shows them is no change, as one shop chosen again is not.
+  const bool shown = FLoadedStartShopID == StartShopID && FLoadedEndShopID == EndShopID;
+  if (!Initializing && !shown) RunLoadData();
 }
 
 void TFormTechCategoryTotalByStaff::LoadData() {
@@ -95,6 +97,8 @@ void TFormTechCategoryTotalByStaff::LoadData() {
   }
   FitAnalyzeColumns(g);
   g->InvalidateGrid();
+  FLoadedStartShopID = StartShopID;
+  FLoadedEndShopID = EndShopID;
 }
 
 TAnalyzeCellStyle TFormTechCategoryTotalByStaff::CellStyle(int col, int row, bool screen) const {

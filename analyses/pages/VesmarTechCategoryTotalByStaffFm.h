@@ -39,6 +39,9 @@ class TFormTechCategoryTotalByStaff : public TFormCustomTermAnalyze {
  private:
   std::unique_ptr<TStaffTotalList> FStaffTotals;
   bool FDestroying = false;
+  // The shop range the grid was last loaded for (-1: not loaded).
+  int FLoadedStartShopID = -1;
+  int FLoadedEndShopID = -1;
 };
 
 TFormTechCategoryTotalByStaff* GetFormTechCategoryTotalByStaff();

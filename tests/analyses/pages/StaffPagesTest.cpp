@@ -163,6 +163,42 @@ TEST_F(StaffPages, TechCategoriesByStaffWithUnknownStaffAndTheTaxDisplay) {
 
 // ---- customer types by staff ----
 
+// All shops chosen again while a page shows them is no change, as one shop chosen again is
+// not: the grid stays as loaded, and setting the period loads it afresh.
+TEST_F(StaffPages, AllShopsChosenAgainKeepTheGridUntilThePeriodIsSet) {
+  Tech(1, 1, April(3), 5, 1, 4000);
+  Visit({1, 1, 1, 1, 5, {}, 4000});
+  TFormTechCategoryTotalByStaff* tech = Open(&GetFormTechCategoryTotalByStaff, April(1), April(30));
+  TFormAnalyzeByCustomerType* types = Open(&GetFormAnalyzeByCustomerType, April(1), April(30));
+  const std::pair<TFormCustomTermAnalyze*, const TStringGrid*> pages[] = {{tech, tech->GridData},
+                                                                          {types, types->GridData}};
+  for (const auto& [page, grid] : pages) {
+    page->SetShop(nullptr);
+    EXPECT_EQ(grid->RowCount(), 5) << "another shop loads: the whole staff";
+    EXPECT_EQ(grid->Cells(1, 2), QStringLiteral("1")) << "山田 花子, カット or 新規";
+  }
+  Tech(1, 2, April(4), 5, 1, 1000);
+  Visit({1, 2, 1, 1, 5, {}, 1000});
+  for (const auto& [page, grid] : pages) {
+    page->SetShop(nullptr);
+    EXPECT_EQ(grid->Cells(1, 2), QStringLiteral("1"));
+    page->SetTerm(April(1), April(30));
+    EXPECT_EQ(grid->Cells(1, 2), QStringLiteral("2"));
+  }
+}
+
+// A member named on a visit of the shop who neither serves there nor belongs to the shop gets
+// a row with his 指名.
+TEST_F(StaffPages, AMemberOnlyNamedOnAVisitGetsARow) {
+  Visit({1, 1, 1, 1, 5, 7, 4000});
+  TFormAnalyzeByCustomerType* page = Open(&GetFormAnalyzeByCustomerType, April(1), April(30));
+  const TStringGrid* g = page->GridData;
+  ASSERT_EQ(g->RowCount(), 5) << "5 and 6 of the shop, 7 named";
+  EXPECT_EQ(g->Cells(0, 4), QStringLiteral("鈴木 次郎"));
+  EXPECT_EQ(g->Cells(11, 4), QStringLiteral("1")) << "指名";
+  EXPECT_EQ(g->Cells(12, 4), QStringLiteral("4,000"));
+}
+
 TEST_F(StaffPages, CustomerTypesByStaffOfOneVisitType) {
   Visit({1, 1, 1, 1, 5, 5, 4000});
   Visit({1, 2, 1, 2, 5, {}, 6000});
@@ -250,6 +286,23 @@ TEST_F(StaffDays, OneRowPerDayWithTheMembersFigures) {
   EXPECT_EQ(GridRow(g, 2), (QStringList{"30", "火", "2", "2", "1", "1", "0", "1", "", "9,900", "1,100", "11,000",
                                         "5,500", "4,950", "2", "1,650", "1", "880", "1"}))
       << "money follows the tax display, counts do not";
+}
+
+// A day on which the member only introduced a slip shows the introduction alone; a day with
+// only a claim of his shows its sales and no customers.
+TEST_F(StaffDays, ADayOfAnIntroductionOrAClaimAloneShowsOnlyThat) {
+  Summary({21, April(3), 6, 1, {}, 1, 5000, 0, false, false, 5});
+  Summary({22, April(4), 5, 2, {}, 1, 2000, 0, true});
+  TFormDailyTotalListStaff* page = Open(&GetFormDailyTotalListStaff, April(3), April(4));
+  page->SetStaff(AllStaffList->FindByID(5));
+  const TStringGrid* g = page->GridData;
+  ASSERT_EQ(g->RowCount(), 3);
+  EXPECT_EQ(g->Cells(dsIntroduced, 1), QStringLiteral("1"));
+  EXPECT_EQ(g->Cells(dsCustomers, 1), QString());
+  EXPECT_EQ(g->Cells(dsTechSales, 1), QString());
+  EXPECT_EQ(g->Cells(dsTechSales, 2), QStringLiteral("2,000"));
+  EXPECT_EQ(g->Cells(dsCustomers, 2), QString());
+  EXPECT_EQ(g->Cells(dsIntroduced, 2), QString());
 }
 
 TEST_F(StaffDays, ChoosingAnotherMemberOrShopReloads) {

@@ -304,6 +304,52 @@ TEST_F(TransitionPage, TheSalesTransitionTableHoldsEveryShopsVisitTypeRows) {
   EXPECT_EQ(F.Value(QStringLiteral("SELECT ShopCustomerTypeID FROM \"~Tran_10\" WHERE SlipID=2")).toInt(), 1);
 }
 
+// The period's total counts a slip once where it comes under several keys: its lines of two
+// categories (S3), its visit-type rows on two days of different weather (S3's second row moved
+// to the rainy 5/03), amounts in two overlapping spend bands (5,000 in both).
+TEST_F(TransitionPage, ThePeriodTotalCountsASlipOnceUnderSeveralKeys) {
+  TAnalysisPageFolder::AddListItem(WeatherList, 2, QStringLiteral("雨"));
+  F.Exec(QStringLiteral("INSERT INTO D_Shop (ShopID, \"Date\", WeatherID) VALUES (1, ?, 2)"), {TrD(3)});
+  F.Exec(QStringLiteral("UPDATE Slip_V SET \"Date\"=? WHERE SlipID=3 AND VisitTypeID=2"), {TrD(3)});
+  F.Exec(QStringLiteral("UPDATE SalesRange SET MaxSales=5000 WHERE SalesRangeID=1"));
+  const struct {
+    const char* Name;
+    uint8_t Kind;
+    int Options;
+    double Slips;
+  } cases[] = {
+      {"categories", 4, toMale | toFemale | toCountCustomers, 2},
+      {"weather", 7, toMale | toFemale, 5},
+      {"spend bands", 10, toMale | toFemale, 6},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    std::unique_ptr<TValueLine> line = Line(c.Kind, c.Options);
+    ASSERT_TRUE(line);
+    double underKeys = line->Total()->Value;
+    for (const TValueTableElement* e : *line->Elements())
+      if (e->Key) underKeys += e->Value;
+    EXPECT_GT(underKeys, c.Slips) << "a slip under two keys";
+    EXPECT_EQ(line->SpareElement()->Value, c.Slips);
+  }
+}
+
+// The monthly weather breakdown reads the months' slips with their shop's weather of the day.
+TEST_F(TransitionPage, TheMonthlyWeatherReadsTheSlips) {
+  TAnalysisPageFolder::AddListItem(WeatherList, 2, QStringLiteral("雨"));
+  F.Exec(QStringLiteral("INSERT INTO D_Shop (ShopID, \"Date\", WeatherID) VALUES (1, ?, 2)"), {TrD(3)});
+  TDModuleTransition* dm = GetDModuleTransition();
+  TDateItemList months(true);
+  months.AddItem(TDateItem::NewForDate(TrD(1)).release(), false);
+  dm->BuildTransitionTables(7, 0, 9999, 0, TrD(1), TrD(1));
+  std::unique_ptr<TValueTable> table = dm->GetTransitionTable(7, 0, 9999, toMale | toFemale, &months, nullptr);
+  ASSERT_TRUE(table);
+  const TValueTableElement* rain = table->GetCell(months.GetItem(0), WeatherList->FindByID(2));
+  ASSERT_NE(rain, nullptr);
+  EXPECT_EQ(rain->Value, 1) << "S2 on the rainy 5/03";
+  EXPECT_EQ(rain->Value2, 3000);
+}
+
 TEST_F(TransitionPage, CategoryTotalsCountSlipsLinesOrQuantities) {
   const auto t = Figures(*Line(4, toMale | toFemale | toCountCustomers));
   EXPECT_EQ(t.at(QStringLiteral("カット")), QStringLiteral("2/4000")) << "S1 and S3, distinct slips";
