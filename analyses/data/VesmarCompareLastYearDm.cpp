@@ -76,6 +76,24 @@ QString MonthSums(bool shopLevel) {
   return sums;
 }
 
+// Fills a work table from a SELECT whose last clause is its WHERE: the batch move makes the
+// table from the statement's columns without copying a row, the primary index is added to the
+// empty table, and one INSERT of the same statement fills it. (The index added after the
+// rows would copy the whole table once more.)
+void CopyIntoIndexedTable(TQuery& query, TBatchMove& move, TTable& table, const QString& tableName,
+                          const QString& select, const QString& keys, const std::function<void(TQuery&)>& bind) {
+  query.Close();
+  query.SetSQLText(select + QStringLiteral(" AND 1=0"));
+  bind(query);
+  table.Close();
+  move.Execute();
+  table.AddIndex(QString(), keys, ixPrimary);
+  query.Close();
+  query.SetSQLText(QStringLiteral("INSERT INTO \"%1\" ").arg(tableName) + select);
+  bind(query);
+  query.ExecSQL();
+}
+
 }  // namespace
 
 TDModuleCompareLastYear::TDModuleCompareLastYear()
@@ -127,25 +145,26 @@ void TDModuleCompareLastYear::CopySlips(int ShopID, const std::vector<std::pair<
   for (size_t i = 0; i < Spans.size(); ++i)
     periods << (i == 0 ? QStringLiteral("R.\"Date\" BETWEEN :START AND :END")
                        : QStringLiteral("R.\"Date\" BETWEEN :START%1 AND :END%1").arg(i + 1));
-  QueryPre.SetSQLText(QStringLiteral("SELECT R.ShopID, R.SlipID, R.\"Date\", CAST(EXTRACT(YEAR FROM R.\"Date\") AS INTEGER) AS Y, "
-                                     "CAST(EXTRACT(MONTH FROM R.\"Date\") AS INTEGER) AS M, R.TechSalesWithoutTax, "
-                                     "R.ItemSalesWithoutTax, R.TotalSalesWithoutTax, ") +
-                      SharedFlags(QStringLiteral("R"), QStringLiteral("R.TechCount")) + QStringLiteral(", ") +
-                      QStringLiteral("%1 AS IsStaffInt, %2 AS IsCustomerInt, R.IntroducedStaffID, ")
-                          .arg(FlagOf(QStringLiteral("R.IntroducedType"), 1), FlagOf(QStringLiteral("R.IntroducedType"), 2)) +
-                      categories.join(QStringLiteral(", ")) + QStringLiteral("\r\nFROM \"Slip_R.db\" R\r\nWHERE ") +
-                      (ShopID >= 1 ? QStringLiteral("R.ShopID=:SHOPID AND ") : QString()) +
-                      (periods.size() == 1 ? periods.front() : u'(' + periods.join(QStringLiteral(" OR ")) + u')') +
-                      SexCondition(QStringLiteral("R"), Sex));
-  if (ShopID >= 1) QueryPre.ParamByName(QStringLiteral("SHOPID")).SetAsInteger(ShopID);
-  for (size_t i = 0; i < Spans.size(); ++i) {
-    const QString suffix = i == 0 ? QString() : QString::number(i + 1);
-    QueryPre.ParamByName(QStringLiteral("START") + suffix).SetAsDateTime(Spans[i].first);
-    QueryPre.ParamByName(QStringLiteral("END") + suffix).SetAsDateTime(Spans[i].second);
-  }
-  TableCompareLastYear_01.Close();
-  BMPre_01.Execute();
-  TableCompareLastYear_01.AddIndex(QString(), QStringLiteral("ShopID;SlipID"), ixPrimary);
+  const QString select =
+      QStringLiteral("SELECT R.ShopID, R.SlipID, R.\"Date\", CAST(EXTRACT(YEAR FROM R.\"Date\") AS INTEGER) AS Y, "
+                     "CAST(EXTRACT(MONTH FROM R.\"Date\") AS INTEGER) AS M, R.TechSalesWithoutTax, "
+                     "R.ItemSalesWithoutTax, R.TotalSalesWithoutTax, ") +
+      SharedFlags(QStringLiteral("R"), QStringLiteral("R.TechCount")) + QStringLiteral(", ") +
+      QStringLiteral("%1 AS IsStaffInt, %2 AS IsCustomerInt, R.IntroducedStaffID, ")
+          .arg(FlagOf(QStringLiteral("R.IntroducedType"), 1), FlagOf(QStringLiteral("R.IntroducedType"), 2)) +
+      categories.join(QStringLiteral(", ")) + QStringLiteral("\r\nFROM \"Slip_R.db\" R\r\nWHERE ") +
+      (ShopID >= 1 ? QStringLiteral("R.ShopID=:SHOPID AND ") : QString()) +
+      (periods.size() == 1 ? periods.front() : u'(' + periods.join(QStringLiteral(" OR ")) + u')') +
+      SexCondition(QStringLiteral("R"), Sex);
+  CopyIntoIndexedTable(QueryPre, BMPre_01, TableCompareLastYear_01, QStringLiteral("~CompareLastYear_01.db"), select,
+                       QStringLiteral("ShopID;SlipID"), [&](TQuery& q) {
+                         if (ShopID >= 1) q.ParamByName(QStringLiteral("SHOPID")).SetAsInteger(ShopID);
+                         for (size_t i = 0; i < Spans.size(); ++i) {
+                           const QString suffix = i == 0 ? QString() : QString::number(i + 1);
+                           q.ParamByName(QStringLiteral("START") + suffix).SetAsDateTime(Spans[i].first);
+                           q.ParamByName(QStringLiteral("END") + suffix).SetAsDateTime(Spans[i].second);
+                         }
+                       });
 }
 
 void TDModuleCompareLastYear::MakeWorkTables(int ShopID, int StaffID, TDateTime StartDate, TDateTime EndDate, int Sex) {
@@ -178,7 +197,7 @@ void TDModuleCompareLastYear::BuildStaffTables(TDateTime StartDate, TDateTime En
     categories << QStringLiteral("T.Cate_%1 AS LargeTechCategory_%2").arg(id, 3, 10, QLatin1Char('0')).arg(id, 2, 10, QLatin1Char('0'));
   const bool bySex = Sex == 0 || Sex == 1;
   // The sex of a visit is its slip's: a visit type without technique lines keeps it too.
-  QueryPre2.SetSQLText(
+  const QString select =
       QStringLiteral("SELECT V.ShopID, V.SlipID, V.VisitTypeID, V.\"Date\", CAST(EXTRACT(YEAR FROM V.\"Date\") AS INTEGER) AS Y, "
                      "CAST(EXTRACT(MONTH FROM V.\"Date\") AS INTEGER) AS M, V.TechSalesWithoutTax, V.ItemSalesWithoutTax, "
                      "CAST(V.TechSalesWithoutTax+V.ItemSalesWithoutTax AS MONEY) AS TotalSalesWithoutTax, ") +
@@ -187,11 +206,10 @@ void TDModuleCompareLastYear::BuildStaffTables(TDateTime StartDate, TDateTime En
       QStringLiteral("\r\nFROM \"Slip_V.db\" V LEFT OUTER JOIN \"~Slip_TechLargeCategory.db\" T ON (V.ShopID=T.ShopID AND "
                      "V.SlipID=T.SlipID AND V.VisitTypeID=T.VisitTypeID)") +
       (bySex ? QStringLiteral(" LEFT OUTER JOIN \"Slip_R.db\" R ON (V.ShopID=R.ShopID AND V.SlipID=R.SlipID)") : QString()) +
-      QStringLiteral("\r\nWHERE V.\"Date\" BETWEEN :START AND :END") + SexCondition(QStringLiteral("R"), Sex));
-  BindPeriod(QueryPre2, StartDate, EndDate);
-  TableCompareLastYear_02.Close();
-  BMPre_02.Execute();
-  TableCompareLastYear_02.AddIndex(QString(), QStringLiteral("ShopID;SlipID;VisitTypeID"), ixPrimary);
+      QStringLiteral("\r\nWHERE V.\"Date\" BETWEEN :START AND :END") + SexCondition(QStringLiteral("R"), Sex);
+  CopyIntoIndexedTable(QueryPre2, BMPre_02, TableCompareLastYear_02, QStringLiteral("~CompareLastYear_02.db"), select,
+                       QStringLiteral("ShopID;SlipID;VisitTypeID"),
+                       [&](TQuery& q) { BindPeriod(q, StartDate, EndDate); });
   StaffStartDate = StartDate;
   StaffEndDate = EndDate;
   StaffSex = bySex ? Sex : 2;
