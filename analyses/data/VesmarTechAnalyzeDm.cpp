@@ -148,14 +148,15 @@ int TDModuleTechAnalyze::MakeSlipLargeCategoryTable(int startShopID, int endShop
     TableSlip_LargeCategory.IndexDefs().Add(QString(), QStringLiteral("ShopID;SlipID;VisitTypeID"), ixPrimary);
     TableSlip_LargeCategory.CreateTable();
 
-    QStringList columns, counts, picked, ids;
+    QStringList columns, picked, ids;
     for (int i = 0; i < defs.Count(); ++i) columns << defs[i].Name;
-    // A line's category column is the one the pivot table sets for its category: the count
-    // per category is taken from the line's own category (no join with the pivot rows), and
-    // only the lines of the pivot's categories take part, as the join with it would keep.
+    // A line's category column is the one the pivot table sets for its category: the lines of
+    // a visit type are tallied by their own category in one pass (no join with the pivot
+    // rows), each column taking its category's count (empty without a line, as a sum over no
+    // line is), and only the lines of the pivot's categories take part, as the join with it
+    // would keep.
     for (int n = 0; n < PivotColumns; ++n) {
-      counts << QStringLiteral("SUM(CASE WHEN T.LargeCategoryID=%1 THEN 1 END) AS %2").arg(n).arg(categories[n]);
-      picked << QStringLiteral("L.") + categories[n];
+      picked << QStringLiteral("vz_tally_at(L.Tally, %1) AS %2").arg(n).arg(categories[n]);
       ids << QString::number(n);
     }
     TDataSetCloser closer(QueryTool);
@@ -170,14 +171,15 @@ int TDModuleTechAnalyze::MakeSlipLargeCategoryTable(int startShopID, int endShop
             "SELECT L.ShopID, L.SlipID, L.VisitTypeID, V.StaffID, V.NamedStaffID, L.Sales, L.D, R.IntroducedStaffID, "
             "R.TechCount, L.Y, L.M, R.Sexuality, %2, L.SlipID AS Flug "
             "FROM (SELECT T.ShopID, T.SlipID, T.VisitTypeID, SUM(T.SalesWithoutTax) AS Sales, MIN(T.\"Date\") AS D, "
-            "MIN(EXTRACT(YEAR FROM T.\"Date\")) AS Y, MIN(EXTRACT(MONTH FROM T.\"Date\")) AS M, %3 "
+            "MIN(EXTRACT(YEAR FROM T.\"Date\")) AS Y, MIN(EXTRACT(MONTH FROM T.\"Date\")) AS M, "
+            "vz_tally(T.LargeCategoryID, %3) AS Tally "
             "FROM \"Slip_T.db\" T "
             "WHERE +T.ShopID BETWEEN :STARTSHOPID AND :ENDSHOPID AND T.\"Date\" BETWEEN :START AND :END AND "
             "T.LargeCategoryID IN (%4) "
             "GROUP BY T.ShopID, T.SlipID, T.VisitTypeID) L, \"Slip_V.db\" V, \"Slip_R.db\" R "
             "WHERE V.ShopID=L.ShopID AND V.SlipID=L.SlipID AND V.VisitTypeID=L.VisitTypeID AND "
             "(V.IsClaim=false OR V.IsClaim IS NULL) AND R.ShopID=V.ShopID AND R.SlipID=V.SlipID")
-            .arg(columns.join(u','), picked.join(u','), counts.join(u','), ids.join(u',')));
+            .arg(columns.join(u','), picked.join(u','), QString::number(PivotColumns), ids.join(u',')));
     SetPeriod(QueryTool, startShopID, endShopID, startDate, endDate);
     QueryTool.ExecSQL();
     return 0;
