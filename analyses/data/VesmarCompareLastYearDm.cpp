@@ -136,6 +136,8 @@ void TDModuleCompareLastYear::ClearStaffSpan() {
 // ---- work tables ---------------------------------------------------------------------------
 
 void TDModuleCompareLastYear::CopySlips(int ShopID, const std::vector<std::pair<TDateTime, TDateTime>>& Spans, int Sex) {
+  FMonthsValid = false;
+  FMonths.clear();
   TDataSetCloser closer(QueryPre);
   QueryPre.Close();
   QStringList categories;
@@ -244,13 +246,55 @@ void TDModuleCompareLastYear::LoadScores(int StartShopID, int EndShopID, TDateTi
                       : QStringLiteral(", SUM(CASE WHEN C.IsClaim=0 AND %1 THEN 1 ELSE 0 END) AS %2").arg(condition, name);
     counted.emplace_back(item, name);
   }
-  QueryTool.SetSQLText(MonthSums(!staff) + (staff ? QString() : itemSums) + QStringLiteral("\r\nFROM ") +
-                       (staff ? QStringLiteral("\"~CompareLastYear_02.db\" C") : QStringLiteral("\"~CompareLastYear_01.db\" C")) +
-                       QStringLiteral("\r\nWHERE C.ShopID BETWEEN :STARTSHOPID AND :ENDSHOPID AND C.\"Date\" BETWEEN :START AND :END") +
-                       (staff ? QStringLiteral(" AND C.StaffID=:STAFFID") : QString()) + QStringLiteral("\r\nGROUP BY C.Y, C.M"));
-  BindShops(QueryTool, StartShopID, EndShopID);
-  BindPeriod(QueryTool, StartDate, EndDate);
-  if (staff) QueryTool.ParamByName(QStringLiteral("STAFFID")).SetAsInteger(StaffID);
+  // The month statement over the level's table; without dates (the shop level's every month,
+  // with the first and last date of each) or for the dates asked for.
+  const auto prepare = [&](bool dated) {
+    QueryTool.Close();
+    QueryTool.SetSQLText(
+        MonthSums(!staff) + (staff ? QString() : itemSums) +
+        (dated ? QString() : QStringLiteral(", MIN(C.\"Date\") AS FirstDate, MAX(C.\"Date\") AS LastDate")) +
+        QStringLiteral("\r\nFROM ") +
+        (staff ? QStringLiteral("\"~CompareLastYear_02.db\" C") : QStringLiteral("\"~CompareLastYear_01.db\" C")) +
+        QStringLiteral("\r\nWHERE C.ShopID BETWEEN :STARTSHOPID AND :ENDSHOPID") +
+        (dated ? QStringLiteral(" AND C.\"Date\" BETWEEN :START AND :END") : QString()) +
+        (staff ? QStringLiteral(" AND C.StaffID=:STAFFID") : QString()) + QStringLiteral("\r\nGROUP BY C.Y, C.M"));
+    BindShops(QueryTool, StartShopID, EndShopID);
+    if (dated) BindPeriod(QueryTool, StartDate, EndDate);
+    if (staff) QueryTool.ParamByName(QStringLiteral("STAFFID")).SetAsInteger(StaffID);
+  };
+  const auto readMonths = [&](bool dated) {
+    std::vector<TMonthSums> months;
+    QueryTool.Open();
+    const auto integer = [this](const char* column) { return QueryTool.FieldByName(QLatin1String(column)).AsInteger(); };
+    const auto money = [this](const char* column) { return QueryTool.FieldByName(QLatin1String(column)).AsCurrency(); };
+    for (; !QueryTool.Eof(); QueryTool.Next()) {
+      TMonthSums m;
+      m.Key = YearMonthOf(QueryTool);
+      if (!dated) {
+        m.First = QueryTool.FieldByName(QStringLiteral("FirstDate")).AsFloat();
+        m.Last = QueryTool.FieldByName(QStringLiteral("LastDate")).AsFloat();
+      }
+      m.New = integer("NewCount");
+      m.Ret = integer("RetCount");
+      m.Fix = integer("FixCount");
+      m.Named = integer("NamedCount");
+      m.Count = integer("CNT");
+      m.TechSales = money("TechSales");
+      m.ItemSales = money("ItemSales");
+      m.NamedSales = money("NamedSales");
+      m.NewSales = money("NewSales");
+      m.TotalSales = money("TotalSales");
+      if (!staff) {
+        m.Intro = integer("IntroCount");
+        m.IntroSales = money("IntroSales");
+        m.Tech = integer("TechCount");
+        for (const auto& c : counted) m.Items.push_back(QueryTool.FieldByName(c.second).AsInteger());
+      }
+      months.push_back(std::move(m));
+    }
+    QueryTool.Close();
+    return months;
+  };
 
   // A staff member's introductions and technique customers come from the technique table,
   // within the same shops and with the sex the staff tables were built for.
@@ -291,22 +335,49 @@ void TDModuleCompareLastYear::LoadScores(int StartShopID, int EndShopID, TDateTi
     });
   }
 
-  QueryTool.Open();
-  const auto integer = [this](const char* column) { return QueryTool.FieldByName(QLatin1String(column)).AsInteger(); };
-  const auto money = [this](const char* column) { return QueryTool.FieldByName(QLatin1String(column)).AsCurrency(); };
-  for (; !QueryTool.Eof(); QueryTool.Next()) {
+  // The shop level sums every month of the table once per shop range and items, and answers
+  // a request from those sums while each month lies wholly inside or wholly outside the dates
+  // (a load's two years, the shop list's two months); a month cut by the dates is summed for
+  // the dates alone.
+  std::vector<TMonthSums> months;
+  if (staff) {
+    prepare(true);
+    months = readMonths(true);
+  } else {
+    const QString key = QStringLiteral("%1|%2|").arg(StartShopID).arg(EndShopID) + itemSums;
+    if (!FMonthsValid || FMonthsKey != key) {
+      prepare(false);
+      FMonths = readMonths(false);
+      FMonthsKey = key;
+      FMonthsValid = true;
+    }
+    bool whole = true;
+    for (const TMonthSums& m : FMonths) {
+      if (m.Last < StartDate || m.First > EndDate) continue;
+      if (m.First < StartDate || m.Last > EndDate) {
+        whole = false;
+        break;
+      }
+      months.push_back(m);
+    }
+    if (!whole) {
+      prepare(true);
+      months = readMonths(true);
+    }
+  }
+  for (const TMonthSums& m : months) {
     std::unique_ptr<TVesmarScore> sheet = TVesmarScore::NewForOwner(sotShop);
-    const int key = YearMonthOf(QueryTool);
+    const int key = m.Key;
     sheet->SetID(key);
     sheet->InitItems();
-    sheet->SetInteger(QStringLiteral("新規客数"), integer("NewCount"));
-    sheet->SetInteger(QStringLiteral("再来客数"), integer("RetCount"));
-    sheet->SetInteger(QStringLiteral("固定客数"), integer("FixCount"));
-    sheet->SetInteger(QStringLiteral("指名客数"), integer("NamedCount"));
+    sheet->SetInteger(QStringLiteral("新規客数"), m.New);
+    sheet->SetInteger(QStringLiteral("再来客数"), m.Ret);
+    sheet->SetInteger(QStringLiteral("固定客数"), m.Fix);
+    sheet->SetInteger(QStringLiteral("指名客数"), m.Named);
     if (!staff) {
-      sheet->SetInteger(QStringLiteral("紹介客数"), integer("IntroCount"));
-      sheet->SetCurrency(QStringLiteral("紹介客売上"), money("IntroSales"));
-      sheet->SetInteger(QStringLiteral("客数"), integer("TechCount"));
+      sheet->SetInteger(QStringLiteral("紹介客数"), m.Intro);
+      sheet->SetCurrency(QStringLiteral("紹介客売上"), m.IntroSales);
+      sheet->SetInteger(QStringLiteral("客数"), m.Tech);
     } else {
       if (const auto found = intro.find(key); found != intro.end()) {
         sheet->SetInteger(QStringLiteral("紹介客数"), found->second.first);
@@ -315,15 +386,15 @@ void TDModuleCompareLastYear::LoadScores(int StartShopID, int EndShopID, TDateTi
       if (const auto found = techCustomers.find(key); found != techCustomers.end())
         sheet->SetInteger(QStringLiteral("客数"), found->second);
     }
-    sheet->SetInteger(QStringLiteral("総客数"), integer("CNT"));
-    sheet->SetCurrency(QStringLiteral("技術売上"), money("TechSales"));
-    sheet->SetCurrency(QStringLiteral("店販売上"), money("ItemSales"));
-    sheet->SetCurrency(QStringLiteral("指名客売上"), money("NamedSales"));
-    sheet->SetCurrency(QStringLiteral("新規客売上"), money("NewSales"));
-    sheet->SetCurrency(QStringLiteral("総売上"), money("TotalSales"));
+    sheet->SetInteger(QStringLiteral("総客数"), m.Count);
+    sheet->SetCurrency(QStringLiteral("技術売上"), m.TechSales);
+    sheet->SetCurrency(QStringLiteral("店販売上"), m.ItemSales);
+    sheet->SetCurrency(QStringLiteral("指名客売上"), m.NamedSales);
+    sheet->SetCurrency(QStringLiteral("新規客売上"), m.NewSales);
+    sheet->SetCurrency(QStringLiteral("総売上"), m.TotalSales);
     sheet->OnChange = [this](TObject* sender) { ScoreChanged(sender); };
     sheet->DoChange();
-    if (!staff) readItems(QueryTool, key);
+    if (!staff) itemCounts[key] = m.Items;
     List->Add(std::move(sheet));
   }
   QueryTool3.Close();
