@@ -184,6 +184,22 @@ TEST_F(CompareLastYearDmTest, MonthSheetsOfBothYears) {
   EXPECT_DOUBLE_EQ(Figure(lastYear.FindByID(202204), u"紹介客数"), 1);
   EXPECT_DOUBLE_EQ(Figure(lastYear.FindByID(202204), u"紹介客売上"), 6000);
 
+  // Dates that cut a month: only the slips of those dates, also after the whole months were
+  // summed (April 2023: slips 3 and 4 up to the 6th; 4, the claim 5 and 6 from the 6th).
+  const struct {
+    TDateTime Start, End;
+    int Customers;
+    double Sales;
+  } cuts[] = {{EncodeDate(2023, 4, 1), EncodeDate(2023, 4, 6) + EncodeTime(23, 59, 59, 999), 2, 8000},
+              {EncodeDate(2023, 4, 6), End(2023, 4), 2, 12000}};
+  for (const auto& c : cuts) {
+    dm->LoadScores(0, 9999, c.Start, c.End, -1, &thisYear);
+    ASSERT_EQ(thisYear.Count(), 1);
+    EXPECT_EQ(thisYear.First()->ID(), 202304);
+    EXPECT_DOUBLE_EQ(Figure(thisYear.First(), u"総客数"), c.Customers);
+    EXPECT_DOUBLE_EQ(Figure(thisYear.First(), u"技術売上"), c.Sales);
+  }
+
   // One shop; the female slips only.
   dm->LoadScores(2, 2, EncodeDate(2023, 4, 1), End(2024, 3), -1, &thisYear);
   ASSERT_EQ(thisYear.Count(), 1);
