@@ -256,7 +256,7 @@ void FnTallyAt(sqlite3_context* ctx, int, sqlite3_value** argv) {
   const auto* counts = static_cast<const int32_t*>(sqlite3_value_blob(argv[0]));
   const int size = sqlite3_value_bytes(argv[0]) / static_cast<int>(sizeof(int32_t));
   const int k = sqlite3_value_int(argv[1]);
-  if (!counts || sqlite3_value_type(argv[1]) != SQLITE_INTEGER || k < 0 || k >= size) {
+  if (!counts || k < 0 || k >= size) {
     sqlite3_result_null(ctx);
     return;
   }

@@ -146,6 +146,11 @@ TEST_F(CompareLastYearDmTest, MonthSheetsOfBothYears) {
   for (const QVariant& v : flagRows.front())
     flags << (v.isNull() ? QStringLiteral("null") : v.toString());
   EXPECT_EQ(flags.join(u','), QStringLiteral("2023,4,0,0,1,1,0,null,1,0,1,1"));
+  QStringList columns;
+  for (const auto& c : Db().Columns(QStringLiteral("~CompareLastYear_01"))) columns << c.Name;
+  EXPECT_EQ(columns.size(), 34);
+  EXPECT_EQ(columns.mid(0, 3), (QStringList{"ShopID", "SlipID", "Date"}));
+  EXPECT_EQ(columns.back(), QStringLiteral("LargeTechCategory_12")) << "the slip's categories 1 to 12";
 
   TVesmarScoreList thisYear(true), lastYear(true);
   dm->LoadScores(0, 9999, EncodeDate(2023, 4, 1), End(2024, 3), -1, &thisYear);
@@ -343,6 +348,9 @@ TEST_F(CompareLastYearDmTest, StaffTablesAreReusedInsideTheirSpan) {
   dm->MakeWorkTables(-1, 1, from, to, 2);
   TVesmarScoreList list(true);
   dm->LoadScores(0, 9999, EncodeDate(2023, 4, 1), End(2024, 3), 1, &list);
+  std::vector<int> months;
+  for (const TVesmarScore* s : list) months.push_back(s->ID());
+  EXPECT_EQ(months, (std::vector<int>{202304, 202306, 202402})) << "this year's months only";
   const TVesmarScore* april = list.FindByID(202304);
   ASSERT_NE(april, nullptr);
   const struct {
