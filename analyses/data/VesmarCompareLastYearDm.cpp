@@ -76,6 +76,24 @@ QString MonthSums(bool shopLevel) {
   return sums;
 }
 
+// Fills a work table from a SELECT whose last clause is its WHERE: the batch move makes the
+// table from the statement's columns without copying a row, the primary index is added to the
+// empty table, and one INSERT of the same statement fills it. (The index added after the
+// rows would copy the whole table once more.)
+void CopyIntoIndexedTable(TQuery& query, TBatchMove& move, TTable& table, const QString& tableName,
+                          const QString& select, const QString& keys, const std::function<void(TQuery&)>& bind) {
+  query.Close();
+  query.SetSQLText(select + QStringLiteral(" AND 1=0"));
+  bind(query);
+  table.Close();
+  move.Execute();
+  table.AddIndex(QString(), keys, ixPrimary);
+  query.Close();
+  query.SetSQLText(QStringLiteral("INSERT INTO \"%1\" ").arg(tableName) + select);
+  bind(query);
+  query.ExecSQL();
+}
+
 }  // namespace
 
 TDModuleCompareLastYear::TDModuleCompareLastYear()
@@ -118,6 +136,8 @@ void TDModuleCompareLastYear::ClearStaffSpan() {
 // ---- work tables ---------------------------------------------------------------------------
 
 void TDModuleCompareLastYear::CopySlips(int ShopID, const std::vector<std::pair<TDateTime, TDateTime>>& Spans, int Sex) {
+  FMonthsValid = false;
+  FMonths.clear();
   TDataSetCloser closer(QueryPre);
   QueryPre.Close();
   QStringList categories;
@@ -127,25 +147,26 @@ void TDModuleCompareLastYear::CopySlips(int ShopID, const std::vector<std::pair<
   for (size_t i = 0; i < Spans.size(); ++i)
     periods << (i == 0 ? QStringLiteral("R.\"Date\" BETWEEN :START AND :END")
                        : QStringLiteral("R.\"Date\" BETWEEN :START%1 AND :END%1").arg(i + 1));
-  QueryPre.SetSQLText(QStringLiteral("SELECT R.ShopID, R.SlipID, R.\"Date\", CAST(EXTRACT(YEAR FROM R.\"Date\") AS INTEGER) AS Y, "
-                                     "CAST(EXTRACT(MONTH FROM R.\"Date\") AS INTEGER) AS M, R.TechSalesWithoutTax, "
-                                     "R.ItemSalesWithoutTax, R.TotalSalesWithoutTax, ") +
-                      SharedFlags(QStringLiteral("R"), QStringLiteral("R.TechCount")) + QStringLiteral(", ") +
-                      QStringLiteral("%1 AS IsStaffInt, %2 AS IsCustomerInt, R.IntroducedStaffID, ")
-                          .arg(FlagOf(QStringLiteral("R.IntroducedType"), 1), FlagOf(QStringLiteral("R.IntroducedType"), 2)) +
-                      categories.join(QStringLiteral(", ")) + QStringLiteral("\r\nFROM \"Slip_R.db\" R\r\nWHERE ") +
-                      (ShopID >= 1 ? QStringLiteral("R.ShopID=:SHOPID AND ") : QString()) +
-                      (periods.size() == 1 ? periods.front() : u'(' + periods.join(QStringLiteral(" OR ")) + u')') +
-                      SexCondition(QStringLiteral("R"), Sex));
-  if (ShopID >= 1) QueryPre.ParamByName(QStringLiteral("SHOPID")).SetAsInteger(ShopID);
-  for (size_t i = 0; i < Spans.size(); ++i) {
-    const QString suffix = i == 0 ? QString() : QString::number(i + 1);
-    QueryPre.ParamByName(QStringLiteral("START") + suffix).SetAsDateTime(Spans[i].first);
-    QueryPre.ParamByName(QStringLiteral("END") + suffix).SetAsDateTime(Spans[i].second);
-  }
-  TableCompareLastYear_01.Close();
-  BMPre_01.Execute();
-  TableCompareLastYear_01.AddIndex(QString(), QStringLiteral("ShopID;SlipID"), ixPrimary);
+  const QString select =
+      QStringLiteral("SELECT R.ShopID, R.SlipID, R.\"Date\", CAST(EXTRACT(YEAR FROM R.\"Date\") AS INTEGER) AS Y, "
+                     "CAST(EXTRACT(MONTH FROM R.\"Date\") AS INTEGER) AS M, R.TechSalesWithoutTax, "
+                     "R.ItemSalesWithoutTax, R.TotalSalesWithoutTax, ") +
+      SharedFlags(QStringLiteral("R"), QStringLiteral("R.TechCount")) + QStringLiteral(", ") +
+      QStringLiteral("%1 AS IsStaffInt, %2 AS IsCustomerInt, R.IntroducedStaffID, ")
+          .arg(FlagOf(QStringLiteral("R.IntroducedType"), 1), FlagOf(QStringLiteral("R.IntroducedType"), 2)) +
+      categories.join(QStringLiteral(", ")) + QStringLiteral("\r\nFROM \"Slip_R.db\" R\r\nWHERE ") +
+      (ShopID >= 1 ? QStringLiteral("R.ShopID=:SHOPID AND ") : QString()) +
+      (periods.size() == 1 ? periods.front() : u'(' + periods.join(QStringLiteral(" OR ")) + u')') +
+      SexCondition(QStringLiteral("R"), Sex);
+  CopyIntoIndexedTable(QueryPre, BMPre_01, TableCompareLastYear_01, QStringLiteral("~CompareLastYear_01.db"), select,
+                       QStringLiteral("ShopID;SlipID"), [&](TQuery& q) {
+                         if (ShopID >= 1) q.ParamByName(QStringLiteral("SHOPID")).SetAsInteger(ShopID);
+                         for (size_t i = 0; i < Spans.size(); ++i) {
+                           const QString suffix = i == 0 ? QString() : QString::number(i + 1);
+                           q.ParamByName(QStringLiteral("START") + suffix).SetAsDateTime(Spans[i].first);
+                           q.ParamByName(QStringLiteral("END") + suffix).SetAsDateTime(Spans[i].second);
+                         }
+                       });
 }
 
 void TDModuleCompareLastYear::MakeWorkTables(int ShopID, int StaffID, TDateTime StartDate, TDateTime EndDate, int Sex) {
@@ -178,7 +199,7 @@ void TDModuleCompareLastYear::BuildStaffTables(TDateTime StartDate, TDateTime En
     categories << QStringLiteral("T.Cate_%1 AS LargeTechCategory_%2").arg(id, 3, 10, QLatin1Char('0')).arg(id, 2, 10, QLatin1Char('0'));
   const bool bySex = Sex == 0 || Sex == 1;
   // The sex of a visit is its slip's: a visit type without technique lines keeps it too.
-  QueryPre2.SetSQLText(
+  const QString select =
       QStringLiteral("SELECT V.ShopID, V.SlipID, V.VisitTypeID, V.\"Date\", CAST(EXTRACT(YEAR FROM V.\"Date\") AS INTEGER) AS Y, "
                      "CAST(EXTRACT(MONTH FROM V.\"Date\") AS INTEGER) AS M, V.TechSalesWithoutTax, V.ItemSalesWithoutTax, "
                      "CAST(V.TechSalesWithoutTax+V.ItemSalesWithoutTax AS MONEY) AS TotalSalesWithoutTax, ") +
@@ -187,11 +208,10 @@ void TDModuleCompareLastYear::BuildStaffTables(TDateTime StartDate, TDateTime En
       QStringLiteral("\r\nFROM \"Slip_V.db\" V LEFT OUTER JOIN \"~Slip_TechLargeCategory.db\" T ON (V.ShopID=T.ShopID AND "
                      "V.SlipID=T.SlipID AND V.VisitTypeID=T.VisitTypeID)") +
       (bySex ? QStringLiteral(" LEFT OUTER JOIN \"Slip_R.db\" R ON (V.ShopID=R.ShopID AND V.SlipID=R.SlipID)") : QString()) +
-      QStringLiteral("\r\nWHERE V.\"Date\" BETWEEN :START AND :END") + SexCondition(QStringLiteral("R"), Sex));
-  BindPeriod(QueryPre2, StartDate, EndDate);
-  TableCompareLastYear_02.Close();
-  BMPre_02.Execute();
-  TableCompareLastYear_02.AddIndex(QString(), QStringLiteral("ShopID;SlipID;VisitTypeID"), ixPrimary);
+      QStringLiteral("\r\nWHERE V.\"Date\" BETWEEN :START AND :END") + SexCondition(QStringLiteral("R"), Sex);
+  CopyIntoIndexedTable(QueryPre2, BMPre_02, TableCompareLastYear_02, QStringLiteral("~CompareLastYear_02.db"), select,
+                       QStringLiteral("ShopID;SlipID;VisitTypeID"),
+                       [&](TQuery& q) { BindPeriod(q, StartDate, EndDate); });
   StaffStartDate = StartDate;
   StaffEndDate = EndDate;
   StaffSex = bySex ? Sex : 2;
@@ -226,13 +246,55 @@ void TDModuleCompareLastYear::LoadScores(int StartShopID, int EndShopID, TDateTi
                       : QStringLiteral(", SUM(CASE WHEN C.IsClaim=0 AND %1 THEN 1 ELSE 0 END) AS %2").arg(condition, name);
     counted.emplace_back(item, name);
   }
-  QueryTool.SetSQLText(MonthSums(!staff) + (staff ? QString() : itemSums) + QStringLiteral("\r\nFROM ") +
-                       (staff ? QStringLiteral("\"~CompareLastYear_02.db\" C") : QStringLiteral("\"~CompareLastYear_01.db\" C")) +
-                       QStringLiteral("\r\nWHERE C.ShopID BETWEEN :STARTSHOPID AND :ENDSHOPID AND C.\"Date\" BETWEEN :START AND :END") +
-                       (staff ? QStringLiteral(" AND C.StaffID=:STAFFID") : QString()) + QStringLiteral("\r\nGROUP BY C.Y, C.M"));
-  BindShops(QueryTool, StartShopID, EndShopID);
-  BindPeriod(QueryTool, StartDate, EndDate);
-  if (staff) QueryTool.ParamByName(QStringLiteral("STAFFID")).SetAsInteger(StaffID);
+  // The month statement over the level's table; without dates (the shop level's every month,
+  // with the first and last date of each) or for the dates asked for.
+  const auto prepare = [&](bool dated) {
+    QueryTool.Close();
+    QueryTool.SetSQLText(
+        MonthSums(!staff) + (staff ? QString() : itemSums) +
+        (dated ? QString() : QStringLiteral(", MIN(C.\"Date\") AS FirstDate, MAX(C.\"Date\") AS LastDate")) +
+        QStringLiteral("\r\nFROM ") +
+        (staff ? QStringLiteral("\"~CompareLastYear_02.db\" C") : QStringLiteral("\"~CompareLastYear_01.db\" C")) +
+        QStringLiteral("\r\nWHERE C.ShopID BETWEEN :STARTSHOPID AND :ENDSHOPID") +
+        (dated ? QStringLiteral(" AND C.\"Date\" BETWEEN :START AND :END") : QString()) +
+        (staff ? QStringLiteral(" AND C.StaffID=:STAFFID") : QString()) + QStringLiteral("\r\nGROUP BY C.Y, C.M"));
+    BindShops(QueryTool, StartShopID, EndShopID);
+    if (dated) BindPeriod(QueryTool, StartDate, EndDate);
+    if (staff) QueryTool.ParamByName(QStringLiteral("STAFFID")).SetAsInteger(StaffID);
+  };
+  const auto readMonths = [&](bool dated) {
+    std::vector<TMonthSums> months;
+    QueryTool.Open();
+    const auto integer = [this](const char* column) { return QueryTool.FieldByName(QLatin1String(column)).AsInteger(); };
+    const auto money = [this](const char* column) { return QueryTool.FieldByName(QLatin1String(column)).AsCurrency(); };
+    for (; !QueryTool.Eof(); QueryTool.Next()) {
+      TMonthSums m;
+      m.Key = YearMonthOf(QueryTool);
+      if (!dated) {
+        m.First = QueryTool.FieldByName(QStringLiteral("FirstDate")).AsFloat();
+        m.Last = QueryTool.FieldByName(QStringLiteral("LastDate")).AsFloat();
+      }
+      m.New = integer("NewCount");
+      m.Ret = integer("RetCount");
+      m.Fix = integer("FixCount");
+      m.Named = integer("NamedCount");
+      m.Count = integer("CNT");
+      m.TechSales = money("TechSales");
+      m.ItemSales = money("ItemSales");
+      m.NamedSales = money("NamedSales");
+      m.NewSales = money("NewSales");
+      m.TotalSales = money("TotalSales");
+      if (!staff) {
+        m.Intro = integer("IntroCount");
+        m.IntroSales = money("IntroSales");
+        m.Tech = integer("TechCount");
+        for (const auto& c : counted) m.Items.push_back(QueryTool.FieldByName(c.second).AsInteger());
+      }
+      months.push_back(std::move(m));
+    }
+    QueryTool.Close();
+    return months;
+  };
 
   // A staff member's introductions and technique customers come from the technique table,
   // within the same shops and with the sex the staff tables were built for.
@@ -273,22 +335,49 @@ void TDModuleCompareLastYear::LoadScores(int StartShopID, int EndShopID, TDateTi
     });
   }
 
-  QueryTool.Open();
-  const auto integer = [this](const char* column) { return QueryTool.FieldByName(QLatin1String(column)).AsInteger(); };
-  const auto money = [this](const char* column) { return QueryTool.FieldByName(QLatin1String(column)).AsCurrency(); };
-  for (; !QueryTool.Eof(); QueryTool.Next()) {
+  // The shop level sums every month of the table once per shop range and items, and answers
+  // a request from those sums while each month lies wholly inside or wholly outside the dates
+  // (a load's two years, the shop list's two months); a month cut by the dates is summed for
+  // the dates alone.
+  std::vector<TMonthSums> months;
+  if (staff) {
+    prepare(true);
+    months = readMonths(true);
+  } else {
+    const QString key = QStringLiteral("%1|%2|").arg(StartShopID).arg(EndShopID) + itemSums;
+    if (!FMonthsValid || FMonthsKey != key) {
+      prepare(false);
+      FMonths = readMonths(false);
+      FMonthsKey = key;
+      FMonthsValid = true;
+    }
+    bool whole = true;
+    for (const TMonthSums& m : FMonths) {
+      if (m.Last < StartDate || m.First > EndDate) continue;
+      if (m.First < StartDate || m.Last > EndDate) {
+        whole = false;
+        break;
+      }
+      months.push_back(m);
+    }
+    if (!whole) {
+      prepare(true);
+      months = readMonths(true);
+    }
+  }
+  for (const TMonthSums& m : months) {
     std::unique_ptr<TVesmarScore> sheet = TVesmarScore::NewForOwner(sotShop);
-    const int key = YearMonthOf(QueryTool);
+    const int key = m.Key;
     sheet->SetID(key);
     sheet->InitItems();
-    sheet->SetInteger(QStringLiteral("新規客数"), integer("NewCount"));
-    sheet->SetInteger(QStringLiteral("再来客数"), integer("RetCount"));
-    sheet->SetInteger(QStringLiteral("固定客数"), integer("FixCount"));
-    sheet->SetInteger(QStringLiteral("指名客数"), integer("NamedCount"));
+    sheet->SetInteger(QStringLiteral("新規客数"), m.New);
+    sheet->SetInteger(QStringLiteral("再来客数"), m.Ret);
+    sheet->SetInteger(QStringLiteral("固定客数"), m.Fix);
+    sheet->SetInteger(QStringLiteral("指名客数"), m.Named);
     if (!staff) {
-      sheet->SetInteger(QStringLiteral("紹介客数"), integer("IntroCount"));
-      sheet->SetCurrency(QStringLiteral("紹介客売上"), money("IntroSales"));
-      sheet->SetInteger(QStringLiteral("客数"), integer("TechCount"));
+      sheet->SetInteger(QStringLiteral("紹介客数"), m.Intro);
+      sheet->SetCurrency(QStringLiteral("紹介客売上"), m.IntroSales);
+      sheet->SetInteger(QStringLiteral("客数"), m.Tech);
     } else {
       if (const auto found = intro.find(key); found != intro.end()) {
         sheet->SetInteger(QStringLiteral("紹介客数"), found->second.first);
@@ -297,15 +386,15 @@ void TDModuleCompareLastYear::LoadScores(int StartShopID, int EndShopID, TDateTi
       if (const auto found = techCustomers.find(key); found != techCustomers.end())
         sheet->SetInteger(QStringLiteral("客数"), found->second);
     }
-    sheet->SetInteger(QStringLiteral("総客数"), integer("CNT"));
-    sheet->SetCurrency(QStringLiteral("技術売上"), money("TechSales"));
-    sheet->SetCurrency(QStringLiteral("店販売上"), money("ItemSales"));
-    sheet->SetCurrency(QStringLiteral("指名客売上"), money("NamedSales"));
-    sheet->SetCurrency(QStringLiteral("新規客売上"), money("NewSales"));
-    sheet->SetCurrency(QStringLiteral("総売上"), money("TotalSales"));
+    sheet->SetInteger(QStringLiteral("総客数"), m.Count);
+    sheet->SetCurrency(QStringLiteral("技術売上"), m.TechSales);
+    sheet->SetCurrency(QStringLiteral("店販売上"), m.ItemSales);
+    sheet->SetCurrency(QStringLiteral("指名客売上"), m.NamedSales);
+    sheet->SetCurrency(QStringLiteral("新規客売上"), m.NewSales);
+    sheet->SetCurrency(QStringLiteral("総売上"), m.TotalSales);
     sheet->OnChange = [this](TObject* sender) { ScoreChanged(sender); };
     sheet->DoChange();
-    if (!staff) readItems(QueryTool, key);
+    if (!staff) itemCounts[key] = m.Items;
     List->Add(std::move(sheet));
   }
   QueryTool3.Close();

@@ -91,6 +91,21 @@ class TDModuleCompareLastYear : public TDModuleCustom {
   int StaffTechBuild = -1;
 
  private:
+  // The sums of one year-month of a work table (the shop level's with the month's first and
+  // last date and the item counts in the order of the counted items).
+  struct TMonthSums {
+    int Key = 0;
+    TDateTime First = 0, Last = 0;
+    int New = 0, Ret = 0, Fix = 0, Named = 0, Tech = 0, Count = 0, Intro = 0;
+    Currency TechSales, ItemSales, NamedSales, NewSales, TotalSales, IntroSales;
+    std::vector<int> Items;
+  };
+  // Every month of "~CompareLastYear_01" for one shop range and set of items, until the table
+  // is made again.
+  std::vector<TMonthSums> FMonths;
+  QString FMonthsKey;
+  bool FMonthsValid = false;
+
   void CopySlips(int ShopID, const std::vector<std::pair<TDateTime, TDateTime>>& Spans, int Sex);
   void BuildStaffTables(TDateTime StartDate, TDateTime EndDate, int Sex);
   void ClearStaffSpan();

@@ -148,27 +148,38 @@ int TDModuleTechAnalyze::MakeSlipLargeCategoryTable(int startShopID, int endShop
     TableSlip_LargeCategory.IndexDefs().Add(QString(), QStringLiteral("ShopID;SlipID;VisitTypeID"), ixPrimary);
     TableSlip_LargeCategory.CreateTable();
 
-    QStringList columns, sums;
+    QStringList columns, picked, ids;
     for (int i = 0; i < defs.Count(); ++i) columns << defs[i].Name;
-    for (const QString& name : categories) sums << QStringLiteral("SUM(P.%1) AS %1").arg(name);
+    // A line's category column is the one the pivot table sets for its category: the lines of
+    // a visit type are tallied by their own category in one pass (no join with the pivot
+    // rows), each column taking its category's count (empty without a line, as a sum over no
+    // line is), and only the lines of the pivot's categories take part, as the join with it
+    // would keep.
+    for (int n = 0; n < PivotColumns; ++n) {
+      picked << QStringLiteral("vz_tally_at(L.Tally, %1) AS %2").arg(n).arg(categories[n]);
+      ids << QString::number(n);
+    }
     TDataSetCloser closer(QueryTool);
     QueryTool.Close();
-    // The lines are found by their date; the shop bound stays a filter (as a key it would walk
-    // every visit of the shops, of every date).
+    // The lines are grouped by visit type first and each group then finds its visit type and
+    // slip once (a visit type and a slip are one row each, so their columns are those of every
+    // line of the group). The lines are found by their date; the shop bound stays a filter
+    // (as a key it would walk every line of the shops, of every date).
     QueryTool.SetSQLText(
         QStringLiteral(
             "INSERT INTO \"~Slip_TechLargeCategory.db\" (%1) "
-            "SELECT T.ShopID, T.SlipID, T.VisitTypeID, MIN(V.StaffID) AS StaffID, MAX(V.NamedStaffID) AS "
-            "NamedStaffID, SUM(T.SalesWithoutTax) AS Sales, MIN(T.\"Date\") AS D, MAX(R.IntroducedStaffID) AS "
-            "IntroStaffID, MAX(R.TechCount) AS TechCount, MIN(EXTRACT(YEAR FROM T.\"Date\")) AS Y, "
-            "MIN(EXTRACT(MONTH FROM T.\"Date\")) AS M, MAX(R.Sexuality) AS Sexuality, %2, T.SlipID AS Flug "
-            "FROM \"Slip_T.db\" T, \"~Cate_LTP.db\" P, \"Slip_V.db\" V, \"Slip_R.db\" R "
+            "SELECT L.ShopID, L.SlipID, L.VisitTypeID, V.StaffID, V.NamedStaffID, L.Sales, L.D, R.IntroducedStaffID, "
+            "R.TechCount, L.Y, L.M, R.Sexuality, %2, L.SlipID AS Flug "
+            "FROM (SELECT T.ShopID, T.SlipID, T.VisitTypeID, SUM(T.SalesWithoutTax) AS Sales, MIN(T.\"Date\") AS D, "
+            "MIN(EXTRACT(YEAR FROM T.\"Date\")) AS Y, MIN(EXTRACT(MONTH FROM T.\"Date\")) AS M, "
+            "vz_tally(T.LargeCategoryID, %3) AS Tally "
+            "FROM \"Slip_T.db\" T "
             "WHERE +T.ShopID BETWEEN :STARTSHOPID AND :ENDSHOPID AND T.\"Date\" BETWEEN :START AND :END AND "
-            "T.LargeCategoryID=P.LargeCategoryID AND T.ShopID=V.ShopID AND T.SlipID=V.SlipID AND "
-            "T.VisitTypeID=V.VisitTypeID AND (V.IsClaim=false OR V.IsClaim IS NULL) AND V.ShopID=R.ShopID AND "
-            "V.SlipID=R.SlipID "
-            "GROUP BY T.ShopID, T.SlipID, T.VisitTypeID")
-            .arg(columns.join(u','), sums.join(u',')));
+            "T.LargeCategoryID IN (%4) "
+            "GROUP BY T.ShopID, T.SlipID, T.VisitTypeID) L, \"Slip_V.db\" V, \"Slip_R.db\" R "
+            "WHERE V.ShopID=L.ShopID AND V.SlipID=L.SlipID AND V.VisitTypeID=L.VisitTypeID AND "
+            "(V.IsClaim=false OR V.IsClaim IS NULL) AND R.ShopID=V.ShopID AND R.SlipID=V.SlipID")
+            .arg(columns.join(u','), picked.join(u','), QString::number(PivotColumns), ids.join(u',')));
     SetPeriod(QueryTool, startShopID, endShopID, startDate, endDate);
     QueryTool.ExecSQL();
     return 0;

@@ -3,8 +3,9 @@
 // "~Slip_TechLargeCategory" (one row per settled slip and visit type of a period that has a
 // technique line in a large category 0 to 36, with its line count per category in the
 // columns Cate_000 to Cate_036; claims left out, a visit type whose claim flag is empty is
-// no claim), built through the pivot table "~Cate_LTP"; the monthly count
-// query of an analysis item over it; the technique totals per staff member and category;
+// no claim), made with the pivot table "~Cate_LTP" (whose row n names the column of
+// category n; the lines are tallied by category in one pass); the monthly count query of an
+// analysis item over it; the technique totals per staff member and category;
 // the claims of a period.
 //
 // A failed build leaves the work table empty (never the rows of an earlier build) and gives

@@ -8,7 +8,9 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <array>
+#include <cstdint>
 #include <cmath>
 #include <cstring>
 
@@ -215,6 +217,59 @@ int CompareCp932(const QString& a, const QString& b) {
   return CompareCp932Utf8(ua, ub);
 }
 
+namespace {
+
+// vz_tally(value, size): an aggregate counting the rows per integer value 0 .. size-1 (other
+// values and non-integers are not counted), given as a blob of size 32-bit counts; null for a
+// group without rows. vz_tally_at(tally, k): the count of value k, null when it is 0 (as SUM
+// over no row gives null), so a pivot of many small counts costs one step a row instead of
+// one aggregate per column.
+constexpr int kTallyMax = 256;
+
+struct TTally {
+  int Size;
+  int32_t Counts[kTallyMax];
+};
+
+void FnTallyStep(sqlite3_context* ctx, int, sqlite3_value** argv) {
+  auto* tally = static_cast<TTally*>(sqlite3_aggregate_context(ctx, sizeof(TTally)));
+  if (!tally) {
+    sqlite3_result_error_nomem(ctx);
+    return;
+  }
+  if (tally->Size == 0) tally->Size = std::clamp(sqlite3_value_int(argv[1]), 1, kTallyMax);
+  if (sqlite3_value_type(argv[0]) != SQLITE_INTEGER) return;
+  const sqlite3_int64 value = sqlite3_value_int64(argv[0]);
+  if (value >= 0 && value < tally->Size) ++tally->Counts[value];
+}
+
+void FnTallyFinal(sqlite3_context* ctx) {
+  auto* tally = static_cast<TTally*>(sqlite3_aggregate_context(ctx, 0));
+  if (!tally || tally->Size == 0) {
+    sqlite3_result_null(ctx);
+    return;
+  }
+  sqlite3_result_blob(ctx, tally->Counts, static_cast<int>(sizeof(int32_t)) * tally->Size, SQLITE_TRANSIENT);
+}
+
+void FnTallyAt(sqlite3_context* ctx, int, sqlite3_value** argv) {
+  const auto* counts = static_cast<const int32_t*>(sqlite3_value_blob(argv[0]));
+  const int size = sqlite3_value_bytes(argv[0]) / static_cast<int>(sizeof(int32_t));
+  const int k = sqlite3_value_int(argv[1]);
+  if (!counts || k < 0 || k >= size) {
+    sqlite3_result_null(ctx);
+    return;
+  }
+  int32_t count;
+  std::memcpy(&count, counts + k, sizeof count);
+  if (count == 0)
+    sqlite3_result_null(ctx);
+  else
+    sqlite3_result_int(ctx, count);
+}
+
+}  // namespace
+
 bool ParseSqlDateLiteral(const QString& text, double& serial) {
   static const QRegularExpression re(QStringLiteral(
       R"(^\s*(\d{1,2})/(\d{1,2})/(\d{4})(?:\s+(\d{1,2}):(\d{1,2})(?::(\d{1,2})(?:\.(\d{1,3}))?)?)?\s*$)"));
@@ -250,4 +305,6 @@ void RegisterDbFunctions(sqlite3* db) {
   sqlite3_create_function(db, "vz_char", 1, flags, nullptr, FnCastChar, nullptr, nullptr);
   sqlite3_create_function(db, "vz_char", 2, flags, nullptr, FnCastChar, nullptr, nullptr);
   sqlite3_create_function(db, "vz_cut", 2, flags, nullptr, FnCut, nullptr, nullptr);
+  sqlite3_create_function(db, "vz_tally", 2, flags, nullptr, nullptr, FnTallyStep, FnTallyFinal);
+  sqlite3_create_function(db, "vz_tally_at", 2, flags, nullptr, FnTallyAt, nullptr, nullptr);
 }

@@ -146,6 +146,11 @@ TEST_F(CompareLastYearDmTest, MonthSheetsOfBothYears) {
   for (const QVariant& v : flagRows.front())
     flags << (v.isNull() ? QStringLiteral("null") : v.toString());
   EXPECT_EQ(flags.join(u','), QStringLiteral("2023,4,0,0,1,1,0,null,1,0,1,1"));
+  QStringList columns;
+  for (const auto& c : Db().Columns(QStringLiteral("~CompareLastYear_01"))) columns << c.Name;
+  EXPECT_EQ(columns.size(), 34);
+  EXPECT_EQ(columns.mid(0, 3), (QStringList{"ShopID", "SlipID", "Date"}));
+  EXPECT_EQ(columns.back(), QStringLiteral("LargeTechCategory_12")) << "the slip's categories 1 to 12";
 
   TVesmarScoreList thisYear(true), lastYear(true);
   dm->LoadScores(0, 9999, EncodeDate(2023, 4, 1), End(2024, 3), -1, &thisYear);
@@ -183,6 +188,22 @@ TEST_F(CompareLastYearDmTest, MonthSheetsOfBothYears) {
   EXPECT_EQ(thisYear.FindByID(202304)->Items()->FindByCaption(QStringLiteral("客単価"))->ValueType(), svtCurrency);
   EXPECT_DOUBLE_EQ(Figure(lastYear.FindByID(202204), u"紹介客数"), 1);
   EXPECT_DOUBLE_EQ(Figure(lastYear.FindByID(202204), u"紹介客売上"), 6000);
+
+  // Dates that cut a month: only the slips of those dates, also after the whole months were
+  // summed (April 2023: slips 3 and 4 up to the 6th; 4, the claim 5 and 6 from the 6th).
+  const struct {
+    TDateTime Start, End;
+    int Customers;
+    double Sales;
+  } cuts[] = {{EncodeDate(2023, 4, 1), EncodeDate(2023, 4, 6) + EncodeTime(23, 59, 59, 999), 2, 8000},
+              {EncodeDate(2023, 4, 6), End(2023, 4), 2, 12000}};
+  for (const auto& c : cuts) {
+    dm->LoadScores(0, 9999, c.Start, c.End, -1, &thisYear);
+    ASSERT_EQ(thisYear.Count(), 1);
+    EXPECT_EQ(thisYear.First()->ID(), 202304);
+    EXPECT_DOUBLE_EQ(Figure(thisYear.First(), u"総客数"), c.Customers);
+    EXPECT_DOUBLE_EQ(Figure(thisYear.First(), u"技術売上"), c.Sales);
+  }
 
   // One shop; the female slips only.
   dm->LoadScores(2, 2, EncodeDate(2023, 4, 1), End(2024, 3), -1, &thisYear);
@@ -327,6 +348,9 @@ TEST_F(CompareLastYearDmTest, StaffTablesAreReusedInsideTheirSpan) {
   dm->MakeWorkTables(-1, 1, from, to, 2);
   TVesmarScoreList list(true);
   dm->LoadScores(0, 9999, EncodeDate(2023, 4, 1), End(2024, 3), 1, &list);
+  std::vector<int> months;
+  for (const TVesmarScore* s : list) months.push_back(s->ID());
+  EXPECT_EQ(months, (std::vector<int>{202304, 202306, 202402})) << "this year's months only";
   const TVesmarScore* april = list.FindByID(202304);
   ASSERT_NE(april, nullptr);
   const struct {

@@ -256,6 +256,49 @@ TEST(CompareLastYearPage, TheTableOfAYearWithItsGraph) {
   EXPECT_EQ(page->Title(), QStringLiteral("昨年対比 2023年4月～2024年3月の本店(女性)[内税]"));
 }
 
+// Every fixed group with and without tax: the amounts take the 10 %, the counts stay as they
+// are. Ten slips of each customer type in April 2023, all named and introduced by a staff
+// member, 1,000 technique and 100 retail each.
+TEST(CompareLastYearPage, TaxDisplayConvertsTheAmountsOnly) {
+  TAnalysisPageFolder f;
+  f.AddShop(1, QStringLiteral("本店"));
+  f.AddVisitType(1, QStringLiteral("ヘア"));
+  Environment->ApplicationKinds = TIntSet{akOffice};
+  int slip = 0;
+  for (int type = 1; type <= 3; ++type)
+    for (int i = 0; i < 10; ++i) {
+      ++slip;
+      f.AddSlip({.ShopID = 1, .SlipID = slip, .Date = EncodeDate(2023, 4, 1 + i), .CustomerShopID = 1, .CustomerID = slip,
+                 .CustomerTypeID = type, .NamedStaffID = 1, .TechSales = 1000, .ItemSales = 100});
+    }
+  f.Exec(QStringLiteral("UPDATE Slip_R SET IntroducedType=1"));
+
+  TPageScope scope;
+  TFormCompareLastYear* page = scope.Page;
+  page->SetShop(nullptr);
+  page->SetTaxType(1);
+  page->SetTransitionTerm(EncodeDate(2023, 4, 1), EncodeDate(2024, 3, 1));
+  const TStringGrid* g = page->GridData;
+  const struct {
+    int Row;
+    const char* Caption;
+    QString Without, With;
+  } rows[] = {
+      {1, "新規客数", "10", "10"},           {4, "再来客数", "10", "10"},         {7, "固定客数", "10", "10"},
+      {10, "指名客数", "30", "30"},          {13, "紹介客数", "30", "30"},        {16, "総客数", "30", "30"},
+      {19, "技術売上", "30,000", "33,000"},  {22, "店販売上", "3,000", "3,300"},  {25, "新規客売上", "10,000", "11,000"},
+      {28, "指名客売上", "30,000", "33,000"}, {31, "紹介客売上", "30,000", "33,000"}, {34, "総売上", "33,000", "36,300"},
+      {37, "客単価", "1,000", "1,100"},
+  };
+  for (const bool withTax : {false, true}) {
+    page->SetTaxType(withTax ? 2 : 1);
+    for (const auto& r : rows) {
+      EXPECT_EQ(g->Cells(0, r.Row), QString::fromUtf8(r.Caption)) << r.Row;
+      EXPECT_EQ(g->Cells(2, r.Row), withTax ? r.With : r.Without) << r.Caption << (withTax ? " with tax" : " without tax");
+    }
+  }
+}
+
 // Shops 1 本店, 2 駅前店 and the disabled 3 閉店; today is 10 May 2024.
 TEST(CompareLastYearPage, ShopListItemPanelCsvAndPrint) {
   TAnalysisPageFolder f;

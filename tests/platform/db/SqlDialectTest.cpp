@@ -100,6 +100,13 @@ TEST(SqlDialect, IdiomsGiveTheOriginalsResults) {
       {"integer / integer is not truncated", "", "SELECT 7/2, SUM(R.TechCount)/COUNT(*) FROM \"Slip_R.db\" R",
        QStringLiteral("3.5|") + Num(5.0 / 3.0)},
       {"x/0 gives null", "", "SELECT MAX(R.TechCount/0) FROM \"Slip_R.db\" R", "NULL"},
+      {"a tally of small integers: counts per value, null for none, others not counted", "",
+       "SELECT vz_tally_at(B, 0), vz_tally_at(B, 1), vz_tally_at(B, 2), vz_tally_at(B, 3), vz_tally_at(B, 4), "
+       "vz_tally_at(B, -1) FROM (SELECT vz_tally(V, 4) AS B FROM (SELECT 0 AS V UNION ALL SELECT 1 UNION ALL SELECT 1 "
+       "UNION ALL SELECT 3 UNION ALL SELECT 4 UNION ALL SELECT -1 UNION ALL SELECT NULL UNION ALL SELECT 2.5))",
+       "1|2|NULL|1|NULL|NULL"},
+      {"a tally over no row", "", "SELECT vz_tally_at(vz_tally(R.TechCount, 4), 0) FROM \"Slip_R.db\" R WHERE 1=0",
+       "NULL"},
       {"SUM(x/x) counts the non-zero rows", "", "SELECT SUM(R.TechCount/R.TechCount) FROM \"Slip_R.db\" R",
        "2"},
       {"cycle: (MAX-MIN)/SUM(x/x)", "",
