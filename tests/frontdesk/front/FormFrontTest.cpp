@@ -8,6 +8,7 @@
 #include "core/model/QaBaseObjects.h"
 #include "core/settings/VesmarEnvironments.h"
 #include "core/support/SharedLockFile.h"
+#include "platform/rtl/Cp932.h"
 #include "platform/rtl/Currency.h"
 #include "platform/rtl/TextLiterals.h"
 #include "platform/sys/DirMontr.h"
@@ -372,12 +373,19 @@ TEST(FormFrontCheckIn, TheNewSlipTakesTheCustomersGenerationAndRank) {
 // handing their staff over to the slip on screen.
 TEST(FormFrontSelect, LastSlipsAreLoadedForDisplayOnly) {
   FrontFixture f;
-  auto earlier = f.NewSlip(25, f.Shop, f.Saburo, 10);
+  // Customer 1, the lowest number a registered customer has.
+  f.Folder.Session().ExecNative(F("INSERT INTO Customer (ShopID, CustomerID, FamilyName, FirstName, KanaFamilyName, "
+                                  "KanaFirstName) VALUES (1, 1, ?, ?, ?, ?)"),
+                                {U("鈴木"), U("一郎"), U("スズキ"), U("イチロウ")});
+  auto earlier = f.NewSlip(1, f.Shop, f.Saburo, 10);
   earlier->SetDate(kFrontToday - 20);
   f.Save(std::move(earlier), false);
-  auto waiting = f.NewSlip(25, f.Shop, f.Jiro, 12);
+  auto waiting = f.NewSlip(1, f.Shop, f.Jiro, 12);
   waiting->SetStatus(1);
   f.Save(std::move(waiting), true);
+  auto walkIn = f.NewSlip(0, nullptr, f.Jiro, 13);
+  walkIn->SetStatus(1);
+  f.Save(std::move(walkIn), true);
   auto page = NewFrontPage();
   ShowPage(page.get(), nullptr);
   TVesmarSlip* selected = nullptr;
@@ -387,6 +395,7 @@ TEST(FormFrontSelect, LastSlipsAreLoadedForDisplayOnly) {
   QTest::mouseClick(page->GridInShop->viewport(), Qt::LeftButton, {}, cell.center());
   ASSERT_NE(selected, nullptr);
   EXPECT_EQ(selected, InShopSlipList->GetItem(0));
+  ASSERT_EQ(selected->Customer()->ID(), 1);
   EXPECT_TRUE(selected->LastLoaded);
   EXPECT_TRUE(selected->HistoryLoaded);
   const TVesmarSlipVisitType* cut = selected->VisitTypes()->GetItem(0);
@@ -394,22 +403,29 @@ TEST(FormFrontSelect, LastSlipsAreLoadedForDisplayOnly) {
   EXPECT_EQ(cut->Staff, f.Jiro);  // not the previous visit's staff
   EXPECT_TRUE(TakeOverPreviousVisit);
 
-  // A click on a header cell sorts; a row without slip selects nothing.
+  // A click on a header cell sorts (by the in time: the walk-in second); the walk-in's row
+  // reaches the panel with nothing loaded.
   const QRect header = page->GridInShop->CellRect(5, 0);
   QTest::mouseClick(page->GridInShop->viewport(), Qt::LeftButton, {}, header.center());
   EXPECT_EQ(InShopSortColumn, 5);
+  QTest::mouseClick(page->GridInShop->viewport(), Qt::LeftButton, {}, page->GridInShop->CellRect(3, 2).center());
+  ASSERT_EQ(selected->Customer()->ID(), 0);
+  EXPECT_FALSE(selected->LastLoaded);
+  EXPECT_FALSE(selected->HistoryLoaded);
 }
 
-// A settled row: its customer's previous visits loaded for the panel (the staff on the slip
-// kept) and the settled list made the active one; a walk-in's row, pressed on its number,
+// A settled row of customer 1: its customer's previous visits loaded for the panel (the staff
+// on the slip kept) and the settled list made the active one (a press on its header sorts it); a walk-in's row, pressed on its number,
 // is selected and reaches the panel with nothing loaded; without the customer panel a click
 // selects the row and tells nobody.
 TEST(FormFrontSelect, ASettledRowLoadsItsCustomersVisitsAndAWalkInNone) {
   FrontFixture f;
-  auto earlier = f.NewSlip(25, f.Shop, f.Saburo, 10);
+  f.Folder.Session().ExecNative(F("INSERT INTO Customer (ShopID, CustomerID, FamilyName, FirstName) VALUES (1, 1, ?, ?)"),
+                                {U("鈴木"), U("一郎")});
+  auto earlier = f.NewSlip(1, f.Shop, f.Saburo, 10);
   earlier->SetDate(kFrontToday - 20);
   f.Save(std::move(earlier), false);
-  f.Save(f.NewSlip(25, f.Shop, f.Jiro, 12), false);
+  f.Save(f.NewSlip(1, f.Shop, f.Jiro, 12), false);
   f.Save(f.NewSlip(0, f.Shop, f.Jiro, 13), false);
   auto page = NewFrontPage();
   ShowPage(page.get(), nullptr);
@@ -427,17 +443,17 @@ TEST(FormFrontSelect, ASettledRowLoadsItsCustomersVisitsAndAWalkInNone) {
     QTest::mouseClick(page->GridDone->viewport(), Qt::LeftButton, {}, page->GridDone->CellRect(col, row).center());
   };
   ASSERT_EQ(page->FActiveGrid, page->GridInShop);
-  click(rowOf(25));
+  click(rowOf(1));
   EXPECT_EQ(page->FActiveGrid, page->GridDone) << "the buttons act on the settled list";
   ASSERT_EQ(selected.size(), 1);
-  EXPECT_EQ(selected[0]->Customer()->ID(), 25);
+  EXPECT_EQ(selected[0]->Customer()->ID(), 1);
   EXPECT_TRUE(selected[0]->LastLoaded);
   EXPECT_TRUE(selected[0]->HistoryLoaded);
   const TVesmarSlipVisitType* cut = selected[0]->VisitTypes()->GetItem(0);
   ASSERT_NE(cut->PreviousSlip(), nullptr);
   EXPECT_EQ(cut->Staff, f.Jiro);
   EXPECT_TRUE(TakeOverPreviousVisit);
-  EXPECT_EQ(page->GridDone->Row(), rowOf(25));
+  EXPECT_EQ(page->GridDone->Row(), rowOf(1));
 
   click(rowOf(0), 0);  // on the number cell
   EXPECT_EQ(page->GridDone->Row(), rowOf(0));
@@ -448,10 +464,15 @@ TEST(FormFrontSelect, ASettledRowLoadsItsCustomersVisitsAndAWalkInNone) {
 
   ASSERT_TRUE(Environment->EnabledCustomerInfo);
   Environment->EnabledCustomerInfo = false;
-  click(rowOf(25));
+  click(rowOf(1));
   Environment->EnabledCustomerInfo = true;
   EXPECT_EQ(selected.size(), 2) << "no customer panel, nobody told";
-  EXPECT_EQ(page->GridDone->Row(), rowOf(25));
+  EXPECT_EQ(page->GridDone->Row(), rowOf(1));
+
+  // A press on a settled header sorts that list.
+  DoneSortColumn = -1;
+  QTest::mouseClick(page->GridDone->viewport(), Qt::LeftButton, {}, page->GridDone->CellRect(1, 0).center());
+  EXPECT_EQ(DoneSortColumn, 1);
 }
 
 // Drawing: the sorted header column, the selected row of the active list, the key, name and
@@ -640,8 +661,9 @@ TEST(FormFrontSelect, NextMemoIconsAndTheViewer) {
   EXPECT_TRUE(told.isEmpty());
 }
 
-// A load of the previous visits that fails (the visit table cannot be read): the error goes
-// up and the take-over switch of the slip model is on again for the next slips.
+// A load of the previous visits that fails (the visit table cannot be read): the take-over
+// switch of the slip model is on again for the next slips; the error goes up from the in-shop
+// selection, and a press on a settled row writes it to the error log and goes on.
 TEST(FormFrontSelect, AFailedLoadOfThePreviousVisitsPutsTheTakeOverBack) {
   FrontFixture f;
   auto waiting = f.NewSlip(25, f.Shop, f.Jiro, 12);
@@ -656,8 +678,10 @@ TEST(FormFrontSelect, AFailedLoadOfThePreviousVisitsPutsTheTakeOverBack) {
   f.Folder.Session().ExecNative(F("ALTER TABLE Slip_V RENAME TO Slip_V_Away"));
   EXPECT_ANY_THROW(page->SelectInShop(InShopSlipList->GetItem(0)));
   EXPECT_TRUE(TakeOverPreviousVisit) << "in-shop";
-  EXPECT_ANY_THROW(page->SelectDone(DoneSlipList->GetItem(0)));
+  QTest::mouseClick(page->GridDone->viewport(), Qt::LeftButton, {}, page->GridDone->CellRect(3, 1).center());
   EXPECT_TRUE(TakeOverPreviousVisit) << "settled";
+  const QString log = FromCp932(ReadBytes(IncludeTrailingPathDelimiter(Environment->LogDir) + F("VESMAR_Error.log")));
+  EXPECT_TRUE(log.contains(F(" [TFormFront.SelectDone]"))) << log.toStdString();
   f.Folder.Session().ExecNative(F("ALTER TABLE Slip_V_Away RENAME TO Slip_V"));
 }
 
@@ -712,6 +736,10 @@ TEST(FormFrontSelect, FocusChoosesTheActiveList) {
   EXPECT_EQ(page->FActiveGrid, page->GridInShop);
   QTest::mousePress(page->LabelDone, Qt::LeftButton);
   EXPECT_TRUE(page->GridDone->hasFocus());
+  EXPECT_EQ(page->FActiveGrid, page->GridDone);
+  // The pointer crossing the in-shop list does not choose it.
+  QEvent crossing(QEvent::Enter);
+  QCoreApplication::sendEvent(page->GridInShop, &crossing);
   EXPECT_EQ(page->FActiveGrid, page->GridDone);
 }
 
