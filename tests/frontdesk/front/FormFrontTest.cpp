@@ -475,8 +475,8 @@ TEST(FormFrontSelect, ASettledRowLoadsItsCustomersVisitsAndAWalkInNone) {
   EXPECT_EQ(DoneSortColumn, 1);
 }
 
-// Drawing: the sorted header column, the selected row of the active list, the key, name and
-// other-shop cells of both lists, a completed slip's number and a claim.
+// Drawing: the sorted header column and the header captions, the selected row of the active
+// list, the key, name and other-shop cells of both lists, a completed slip's number and a claim.
 TEST(FormFrontSelect, CellColours) {
   FrontFixture f;
   auto add = [&](TVesmarSlipList* list, int id, int customer, TShop* shop) {
@@ -534,6 +534,16 @@ TEST(FormFrontSelect, CellColours) {
       {"in-shop in time", true, 5, 2, clWhite},
   };
   for (const Row& r : rows) EXPECT_EQ(colourAt(r.InShop, r.Col, r.Cell), ToQColor(r.Colour)) << r.Name;
+  // The header captions: white on the sorted column, black on the others.
+  auto hasPixel = [&](int col, TColor colour) {
+    const QRect r = page->GridDone->CellRect(col, 0);
+    for (int x = r.left(); x <= r.right(); ++x)
+      for (int y = r.top(); y <= r.bottom(); ++y)
+        if (done.pixelColor(x, y) == ToQColor(colour)) return true;
+    return false;
+  };
+  EXPECT_TRUE(hasPixel(1, clWhite)) << "sorted header caption";
+  EXPECT_TRUE(hasPixel(3, clBlack)) << "other header caption";
   DoneSlipList->Clear();
 }
 
