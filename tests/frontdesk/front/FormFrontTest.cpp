@@ -565,8 +565,8 @@ std::pair<int, int> FrontInk(const QImage& image, const QRect& cell, int from = 
 
 // Where the texts sit: names and the technique captions from the left after a blank, a visit
 // type's staff 36 (in-shop) or 32 (settled) pixels in, after the nomination mark and the
-// customer type's picture right of it; the settled name 18 pixels in; the figures and times
-// against the right edge. The columns are widened so that either side shows.
+// customer type's picture right of it; the settled name 18 pixels in and its times from the
+// left; the figures and the in-shop time against the right edge. The columns are widened so that either side shows.
 TEST(FormFrontSelect, WhereEachCellsTextIsDrawn) {
   FrontFixture f;
   auto waiting = f.NewSlip(25, f.Shop, f.Jiro, 12);
@@ -602,6 +602,7 @@ TEST(FormFrontSelect, WhereEachCellsTextIsDrawn) {
       {"settled name", page->GridDone, 4, From, 18, none},
       {"settled cut staff", page->GridDone, 5, From, 32, none},
       {"settled technique sales", page->GridDone, 7, Right, 0, none},
+      {"settled in time", page->GridDone, 13, Left, 0, none},
   };
   const int wide = 150;
   for (const Row& r : rows) r.Grid->SetColWidths(r.Col, wide);
