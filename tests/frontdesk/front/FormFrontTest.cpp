@@ -534,9 +534,10 @@ TEST(FormFrontSelect, CellColours) {
       {"in-shop in time", true, 5, 2, clWhite},
   };
   for (const Row& r : rows) EXPECT_EQ(colourAt(r.InShop, r.Col, r.Cell), ToQColor(r.Colour)) << r.Name;
-  // The header captions: white on the sorted column, black on the others.
-  auto hasPixel = [&](int col, TColor colour) {
-    const QRect r = page->GridDone->CellRect(col, 0);
+  // The header captions white on the sorted column, black on the others; a completed slip's
+  // number white.
+  auto hasPixel = [&](int col, TColor colour, int row = 0) {
+    const QRect r = page->GridDone->CellRect(col, row);
     for (int x = r.left(); x <= r.right(); ++x)
       for (int y = r.top(); y <= r.bottom(); ++y)
         if (done.pixelColor(x, y) == ToQColor(colour)) return true;
@@ -544,6 +545,7 @@ TEST(FormFrontSelect, CellColours) {
   };
   EXPECT_TRUE(hasPixel(1, clWhite)) << "sorted header caption";
   EXPECT_TRUE(hasPixel(3, clBlack)) << "other header caption";
+  EXPECT_TRUE(hasPixel(0, clWhite, 3)) << "completed slip's number";
   DoneSlipList->Clear();
 }
 
