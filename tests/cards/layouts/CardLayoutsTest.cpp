@@ -217,6 +217,7 @@ TEST_F(CardLayoutsFixture, LinesOfEachChain) {
     fill(*card);
     if (auto* vandry = dynamic_cast<TCardDataForVandry*>(card.get())) vandry->HistoryLines()->Add(U("1/5 カット"));
     EXPECT_EQ(Lines(card->BuildPrintLines()), row.Want);
+    EXPECT_EQ(Lines(card->BuildPrintLines()), row.Want) << "printed again";
     Environment->CardSystem = saved;
     Slip->VisitTypes()->GetItem(0)->NextDate = EncodeDate(2024, 2, 10);
     Slip->VisitTypes()->GetItem(1)->SetEnabled(false);
@@ -288,6 +289,20 @@ TEST_F(CardLayoutsFixture, TuluSalesOfTheVisitTypesForPoint) {
     auto card = CardFor<TCardDataForTulu>(true);
     EXPECT_EQ(card->GetSalesAmount(), Currency(row.Want)) << row.List;
   }
+  // Through SetSlip: the sales of the listed visit types and their points, Sales x Rate with
+  // halves to even (5,000 x 1/16 = 312.5 gives 312), the slip's number and day. A card
+  // without slip has no sales.
+  Environment->CardSystem.VisitTypeForPoint = F("1");
+  auto card = NewCardData<TCardDataForTulu>();
+  card->Rate = 0.0625f;
+  Slip->SetID(77);
+  card->SetSlip(Slip.get());
+  EXPECT_EQ(card->Sales, Currency(5000));
+  EXPECT_EQ(card->AddPoint, 312);
+  EXPECT_EQ(card->SlipID, 77);
+  EXPECT_DOUBLE_EQ(card->VisitDate, Slip->Date);
+  card->SetSlip(nullptr);
+  EXPECT_EQ(card->GetSalesAmount(), Currency(0));
   Slip->Techs()->Clear();
 }
 

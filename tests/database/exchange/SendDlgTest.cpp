@@ -10,6 +10,7 @@
 #include "platform/archive/LhaArchive.h"
 #include "platform/inifile/IniFiles.h"
 #include "platform/rtl/Cp932.h"
+#include "platform/rtl/SysUtils.h"
 #include "support/NetPeers.h"
 #include "ui/controls/VesmarDialogs.h"
 #include "ui/dates/XvDatePicker.h"
@@ -381,4 +382,52 @@ TEST(ExchangeSendDlg, TheMasterSendRebuildsTheRankingsThroughItsBuilder) {
     return static_cast<int>(mrCancel);
   }));
   EXPECT_FALSE(dlg->ExecuteMaster(true));
+}
+
+// A backup whose folder cannot be written: the packing fails past the per-table guard, the
+// error goes up once to the application's handler (the dialog shows nothing of its own), the
+// button stays "実行" and enabled, and once the folder can be written the same button makes
+// the backup.
+TEST(ExchangeSendDlg, ABackupThatCannotBeWrittenLeavesTheButtonForARetry) {
+  ExchangeFolder f(QStringLiteral("[Backup]\nSendPhoto=0\n"));
+  const QString blocked = f.File(QStringLiteral("Backup"));
+  WriteBytes(blocked, "a file where the folder should be");
+  Environment->Backup.BackupDir = blocked;
+  Environment->Backup.LastBackupTime = 0;
+  FixedClock clock(EncodeDateTime(2024, 1, 5, 9, 5, 0, 0));
+  TScriptedDialogs dialogs;
+  QStringList errors;
+  dialogs.Push(TDialogAnswer::FormDriven([&](QDialog& form) {
+    auto& dlg = static_cast<TSendDlg&>(form);
+    dlg.CBoxSend->setChecked(false);
+    auto click = [&] {
+      try {
+        dlg.ButtonOK->Click();
+      } catch (const Exception& e) {
+        errors.append(e.Message());
+      }
+    };
+    click();
+    EXPECT_EQ(errors.size(), 1);
+    EXPECT_TRUE(dlg.ButtonOK->isEnabled());
+    EXPECT_EQ(dlg.OkTag(), 1);
+    EXPECT_EQ(dlg.ButtonOK->Caption(), QStringLiteral("実行"));
+    EXPECT_EQ(dlg.LabelMakeArchiveResult->text(), QStringLiteral("中断"));
+    EXPECT_DOUBLE_EQ(Environment->Backup.LastBackupTime, 0) << "no backup was made";
+
+    QFile::remove(blocked);
+    click();
+    EXPECT_EQ(errors.size(), 1);
+    EXPECT_EQ(dlg.ButtonOK->Caption(), QStringLiteral("完了"));
+    EXPECT_EQ(dlg.OkTag(), 2);
+    click();  // 完了 closes
+    return dlg.ModalResult();
+  }));
+  std::unique_ptr<TSendDlg> dlg(TCustomSmallDlg::Create<TSendDlg>());
+  ASSERT_TRUE(dlg->ExecuteBackup());
+  ASSERT_EQ(errors.size(), 1);
+  EXPECT_TRUE(errors[0].contains(QStringLiteral("出力先のフォルダを確認してください"))) << errors[0].toStdString();
+  EXPECT_EQ(dialogs.Log().size(), 1) << "no message of the dialog's own";
+  EXPECT_TRUE(QFile::exists(f.File(QStringLiteral("Backup/VESMAR_BACKUP_1_20240105_090500.lzh"))));
+  EXPECT_DOUBLE_EQ(Environment->Backup.LastBackupTime, EncodeDateTime(2024, 1, 5, 9, 5, 0, 0));
 }

@@ -1,12 +1,14 @@
 // The reception page on a real data folder: its two lists, their sort keys, the totals
-// captions, the customer attributes, check-in, and the lock-folder watch against a second
-// process that settles slips on the same folder.
+// captions, the customer attributes, check-in, the drawing, hover and focus of the lists, and
+// the lock-folder watch against a second process that settles slips on the same folder.
 #include "frontdesk/front/FormFront.h"
 #include "slips/storage/SlipStorageFolder.h"
 
 #include "core/model/CustomerMasters.h"
+#include "core/model/QaBaseObjects.h"
 #include "core/settings/VesmarEnvironments.h"
 #include "core/support/SharedLockFile.h"
+#include "platform/rtl/Cp932.h"
 #include "platform/rtl/Currency.h"
 #include "platform/rtl/TextLiterals.h"
 #include "platform/sys/DirMontr.h"
@@ -15,6 +17,9 @@
 #include "ui/forms/FormUtility.h"
 
 #include <QCoreApplication>
+#include <QCursor>
+#include <QFocusEvent>
+#include <QMouseEvent>
 #include <QProcess>
 #include <QTest>
 
@@ -341,16 +346,46 @@ TEST(FormFrontCheckIn, SearchChoosesACustomerWhoIsCheckedIn) {
   EXPECT_EQ(KnownInShopSerial, SharedLockFile->GetInShopSerial());
 }
 
+// A check-in from another page (the caller-ID pop-up, the reservation list): the new in-shop
+// slip takes the customer's generation and rank.
+TEST(FormFrontCheckIn, TheNewSlipTakesTheCustomersGenerationAndRank) {
+  FrontFixture f;
+  auto twenties = TGeneration::NewWithID(2, U("20代"));
+  auto vip = TNumberedObject::NewWithID(5, U("VIP"));
+  auto customer = TCustomer::New();
+  customer->SetID(25);
+  customer->Shop = f.Shop;
+  customer->FamilyName = U("鈴木");
+  customer->Generation = twenties.get();
+  customer->Rank = vip.get();
+  auto page = NewFrontPage();
+  ShowPage(page.get(), nullptr);
+  ASSERT_TRUE(page->CheckInCustomer(customer.get()));
+  ASSERT_EQ(InShopSlipList->Count(), 1);
+  const TVesmarSlip* slip = InShopSlipList->GetItem(0);
+  EXPECT_EQ(slip->Generation, twenties.get());
+  EXPECT_EQ(slip->CustomerRank, vip.get());
+  EXPECT_EQ(slip->Status(), 1);
+  InShopSlipList->Clear();
+}
+
 // Selecting a slip loads its customer's previous visits for the customer panel without
 // handing their staff over to the slip on screen.
 TEST(FormFrontSelect, LastSlipsAreLoadedForDisplayOnly) {
   FrontFixture f;
-  auto earlier = f.NewSlip(25, f.Shop, f.Saburo, 10);
+  // Customer 1, the lowest number a registered customer has.
+  f.Folder.Session().ExecNative(F("INSERT INTO Customer (ShopID, CustomerID, FamilyName, FirstName, KanaFamilyName, "
+                                  "KanaFirstName) VALUES (1, 1, ?, ?, ?, ?)"),
+                                {U("鈴木"), U("一郎"), U("スズキ"), U("イチロウ")});
+  auto earlier = f.NewSlip(1, f.Shop, f.Saburo, 10);
   earlier->SetDate(kFrontToday - 20);
   f.Save(std::move(earlier), false);
-  auto waiting = f.NewSlip(25, f.Shop, f.Jiro, 12);
+  auto waiting = f.NewSlip(1, f.Shop, f.Jiro, 12);
   waiting->SetStatus(1);
   f.Save(std::move(waiting), true);
+  auto walkIn = f.NewSlip(0, nullptr, f.Jiro, 13);
+  walkIn->SetStatus(1);
+  f.Save(std::move(walkIn), true);
   auto page = NewFrontPage();
   ShowPage(page.get(), nullptr);
   TVesmarSlip* selected = nullptr;
@@ -360,6 +395,7 @@ TEST(FormFrontSelect, LastSlipsAreLoadedForDisplayOnly) {
   QTest::mouseClick(page->GridInShop->viewport(), Qt::LeftButton, {}, cell.center());
   ASSERT_NE(selected, nullptr);
   EXPECT_EQ(selected, InShopSlipList->GetItem(0));
+  ASSERT_EQ(selected->Customer()->ID(), 1);
   EXPECT_TRUE(selected->LastLoaded);
   EXPECT_TRUE(selected->HistoryLoaded);
   const TVesmarSlipVisitType* cut = selected->VisitTypes()->GetItem(0);
@@ -367,21 +403,29 @@ TEST(FormFrontSelect, LastSlipsAreLoadedForDisplayOnly) {
   EXPECT_EQ(cut->Staff, f.Jiro);  // not the previous visit's staff
   EXPECT_TRUE(TakeOverPreviousVisit);
 
-  // A click on a header cell sorts; a row without slip selects nothing.
+  // A click on a header cell sorts (by the in time: the walk-in second); the walk-in's row
+  // reaches the panel with nothing loaded.
   const QRect header = page->GridInShop->CellRect(5, 0);
   QTest::mouseClick(page->GridInShop->viewport(), Qt::LeftButton, {}, header.center());
   EXPECT_EQ(InShopSortColumn, 5);
+  QTest::mouseClick(page->GridInShop->viewport(), Qt::LeftButton, {}, page->GridInShop->CellRect(3, 2).center());
+  ASSERT_EQ(selected->Customer()->ID(), 0);
+  EXPECT_FALSE(selected->LastLoaded);
+  EXPECT_FALSE(selected->HistoryLoaded);
 }
 
-// A settled row: its customer's previous visits loaded for the panel (the staff on the slip
-// kept); a walk-in's row reaches the panel with nothing loaded; without the customer panel
-// a click selects the row and tells nobody.
+// A settled row of customer 1: its customer's previous visits loaded for the panel (the staff
+// on the slip kept) and the settled list made the active one (a press on its header sorts it); a walk-in's row, pressed on its number,
+// is selected and reaches the panel with nothing loaded; without the customer panel a click
+// selects the row and tells nobody.
 TEST(FormFrontSelect, ASettledRowLoadsItsCustomersVisitsAndAWalkInNone) {
   FrontFixture f;
-  auto earlier = f.NewSlip(25, f.Shop, f.Saburo, 10);
+  f.Folder.Session().ExecNative(F("INSERT INTO Customer (ShopID, CustomerID, FamilyName, FirstName) VALUES (1, 1, ?, ?)"),
+                                {U("鈴木"), U("一郎")});
+  auto earlier = f.NewSlip(1, f.Shop, f.Saburo, 10);
   earlier->SetDate(kFrontToday - 20);
   f.Save(std::move(earlier), false);
-  f.Save(f.NewSlip(25, f.Shop, f.Jiro, 12), false);
+  f.Save(f.NewSlip(1, f.Shop, f.Jiro, 12), false);
   f.Save(f.NewSlip(0, f.Shop, f.Jiro, 13), false);
   auto page = NewFrontPage();
   ShowPage(page.get(), nullptr);
@@ -395,21 +439,24 @@ TEST(FormFrontSelect, ASettledRowLoadsItsCustomersVisitsAndAWalkInNone) {
         return row;
     return -1;
   };
-  auto click = [&](int row) {
-    QTest::mouseClick(page->GridDone->viewport(), Qt::LeftButton, {}, page->GridDone->CellRect(3, row).center());
+  auto click = [&](int row, int col = 3) {
+    QTest::mouseClick(page->GridDone->viewport(), Qt::LeftButton, {}, page->GridDone->CellRect(col, row).center());
   };
-  click(rowOf(25));
+  ASSERT_EQ(page->FActiveGrid, page->GridInShop);
+  click(rowOf(1));
+  EXPECT_EQ(page->FActiveGrid, page->GridDone) << "the buttons act on the settled list";
   ASSERT_EQ(selected.size(), 1);
-  EXPECT_EQ(selected[0]->Customer()->ID(), 25);
+  EXPECT_EQ(selected[0]->Customer()->ID(), 1);
   EXPECT_TRUE(selected[0]->LastLoaded);
   EXPECT_TRUE(selected[0]->HistoryLoaded);
   const TVesmarSlipVisitType* cut = selected[0]->VisitTypes()->GetItem(0);
   ASSERT_NE(cut->PreviousSlip(), nullptr);
   EXPECT_EQ(cut->Staff, f.Jiro);
   EXPECT_TRUE(TakeOverPreviousVisit);
-  EXPECT_EQ(page->GridDone->Row(), rowOf(25));
+  EXPECT_EQ(page->GridDone->Row(), rowOf(1));
 
-  click(rowOf(0));
+  click(rowOf(0), 0);  // on the number cell
+  EXPECT_EQ(page->GridDone->Row(), rowOf(0));
   ASSERT_EQ(selected.size(), 2);
   EXPECT_EQ(selected[1]->Customer()->ID(), 0);
   EXPECT_FALSE(selected[1]->LastLoaded);
@@ -417,51 +464,296 @@ TEST(FormFrontSelect, ASettledRowLoadsItsCustomersVisitsAndAWalkInNone) {
 
   ASSERT_TRUE(Environment->EnabledCustomerInfo);
   Environment->EnabledCustomerInfo = false;
-  click(rowOf(25));
+  click(rowOf(1));
   Environment->EnabledCustomerInfo = true;
   EXPECT_EQ(selected.size(), 2) << "no customer panel, nobody told";
-  EXPECT_EQ(page->GridDone->Row(), rowOf(25));
+  EXPECT_EQ(page->GridDone->Row(), rowOf(1));
+
+  // A press on a settled header sorts that list.
+  DoneSortColumn = -1;
+  QTest::mouseClick(page->GridDone->viewport(), Qt::LeftButton, {}, page->GridDone->CellRect(1, 0).center());
+  EXPECT_EQ(DoneSortColumn, 1);
 }
 
-// Drawing: the sorted header column, the claim and the other-shop cells.
+// Drawing: the sorted header column and the header captions, the selected row of the active
+// list, the key, name and other-shop cells of both lists, a completed slip's number and a claim.
 TEST(FormFrontSelect, CellColours) {
   FrontFixture f;
-  auto add = [&](int id, int customer, TShop* shop) {
-    auto slip = f.NewSlip(customer, shop, f.Hanako, 10 + id);
+  auto add = [&](TVesmarSlipList* list, int id, int customer, TShop* shop) {
+    auto slip = f.NewSlip(customer, shop, f.Hanako, 10 + id % 10);
     slip->SetID(id);
-    DoneSlipList->AddItem(slip.release(), false);
-    return DoneSlipList->GetItem(DoneSlipList->Count() - 1);
+    list->AddItem(slip.release(), false);
+    return list->GetItem(list->Count() - 1);
   };
-  add(1, 25, f.Shop);
-  add(2, 31, f.Other)->VisitTypes()->GetItem(0)->IsClaim = true;
+  add(DoneSlipList, 1, 25, f.Shop);
+  add(DoneSlipList, 2, 31, f.Other)->VisitTypes()->GetItem(0)->IsClaim = true;
+  add(DoneSlipList, 3, 25, f.Shop)->Completed = true;
+  add(InShopSlipList, 11, 25, f.Shop);
+  add(InShopSlipList, 12, 31, f.Other);
+  add(InShopSlipList, 13, 25, f.Shop);
   FrontNeedsReload = false;
   auto page = NewFrontPage();
   page->resize(900, 500);
   page->show();
   page->SetActiveGrid(page->GridInShop);
+  page->RefreshInShop();
   page->SortDone(1);
+  ASSERT_EQ(page->GridInShop->Row(), 1);
   QCoreApplication::processEvents();
-  const QImage image = page->GridDone->viewport()->grab().toImage();
-  auto colourAt = [&](int col, int row) {
-    const QRect r = page->GridDone->CellRect(col, row);
-    return image.pixelColor(r.right() - 2, r.top() + 2);
+  const QImage inShop = page->GridInShop->viewport()->grab().toImage();
+  const QImage done = page->GridDone->viewport()->grab().toImage();
+  auto colourAt = [&](bool inShopGrid, int col, int row) {
+    const QRect r = (inShopGrid ? page->GridInShop : page->GridDone)->CellRect(col, row);
+    return (inShopGrid ? inShop : done).pixelColor(r.right() - 2, r.top() + 2);
   };
+  ASSERT_NE(Environment->Slip.CompletedColor, clGridHeaderGreen);
   struct Row {
     const char* Name;
+    bool InShop;
     int Col, Cell;
     TColor Colour;
   };
   const Row rows[] = {
-      {"sorted header", 1, 0, 0x800000},
-      {"other header", 3, 0, clGridHeader},
-      {"claim visit", 5, 2, 0x0000FF},
-      {"served visit", 5, 1, clWhite},
-      {"other shop", 2, 2, clGridFixed},
-      {"own shop", 2, 1, clGridFixedGreen},
-      {"name", 4, 1, clGridRowLabel},
+      {"sorted header", false, 1, 0, 0x800000},
+      {"other header", false, 3, 0, clGridHeader},
+      {"claim visit", false, 5, 2, 0x0000FF},
+      {"served visit", false, 5, 1, clWhite},
+      {"number", false, 0, 1, clGridHeaderGreen},
+      {"completed slip's number", false, 0, 3, Environment->Slip.CompletedColor},
+      {"slip number", false, 1, 1, clGridFixedGreen},
+      {"other shop", false, 2, 2, clGridFixed},
+      {"own shop", false, 2, 1, clGridFixedGreen},
+      {"customer ID", false, 3, 1, clGridRowLabel},
+      {"name", false, 4, 1, clGridRowLabel},
+      {"in-shop selected row", true, 3, 1, clGridCurrentRow},
+      {"in-shop number", true, 0, 2, clGridHeaderGreen},
+      {"in-shop other shop", true, 1, 2, clGridFixed},
+      {"in-shop own shop", true, 1, 3, clGridFixedGreen},
+      {"in-shop customer ID", true, 2, 2, clGridFixedGreen},
+      {"in-shop name", true, 3, 2, clGridRowLabel},
+      {"in-shop in time", true, 5, 2, clWhite},
   };
-  for (const Row& r : rows) EXPECT_EQ(colourAt(r.Col, r.Cell), ToQColor(r.Colour)) << r.Name;
+  for (const Row& r : rows) EXPECT_EQ(colourAt(r.InShop, r.Col, r.Cell), ToQColor(r.Colour)) << r.Name;
+  // The header captions white on the sorted column, black on the others; a completed slip's
+  // number white.
+  auto hasPixel = [&](int col, TColor colour, int row = 0) {
+    const QRect r = page->GridDone->CellRect(col, row);
+    for (int x = r.left(); x <= r.right(); ++x)
+      for (int y = r.top(); y <= r.bottom(); ++y)
+        if (done.pixelColor(x, y) == ToQColor(colour)) return true;
+    return false;
+  };
+  EXPECT_TRUE(hasPixel(1, clWhite)) << "sorted header caption";
+  EXPECT_TRUE(hasPixel(3, clBlack)) << "other header caption";
+  EXPECT_TRUE(hasPixel(0, clWhite, 3)) << "completed slip's number";
   DoneSlipList->Clear();
+}
+
+// The first and last pixel columns, counted from the cell's left edge, where something is
+// drawn over the cell's fill (its colour at the top right corner), looking at the columns
+// from `from` to before `to`; {-1, -1} where nothing is.
+std::pair<int, int> FrontInk(const QImage& image, const QRect& cell, int from = 0, int to = 1 << 20) {
+  const QColor fill = image.pixelColor(cell.right() - 1, cell.top() + 1);
+  int first = -1, last = -1;
+  for (int x = cell.left() + from; x <= std::min(cell.right(), cell.left() + to - 1); ++x)
+    for (int y = cell.top(); y <= cell.bottom(); ++y)
+      if (image.pixelColor(x, y) != fill) {
+        if (first < 0) first = x - cell.left();
+        last = x - cell.left();
+        break;
+      }
+  return {first, last};
+}
+
+// Where the texts sit: names and the technique captions from the left after a blank, a visit
+// type's staff 36 (in-shop) or 32 (settled) pixels in, after the nomination mark and the
+// customer type's picture right of it; the settled name 18 pixels in and its times from the
+// left; the figures and the in-shop time against the right edge. The columns are widened so that either side shows.
+TEST(FormFrontSelect, WhereEachCellsTextIsDrawn) {
+  FrontFixture f;
+  auto waiting = f.NewSlip(25, f.Shop, f.Jiro, 12);
+  waiting->SetID(11);
+  waiting->VisitTypes()->GetItem(0)->Nominated = true;
+  InShopSlipList->AddItem(waiting.release(), false);
+  auto settled = f.NewSlip(25, f.Shop, f.Hanako, 10);
+  settled->SetID(1);
+  settled->VisitTypes()->GetItem(0)->CustomerType = nullptr;  // no picture before the text
+  DoneSlipList->AddItem(settled.release(), false);
+  FrontNeedsReload = false;
+  auto page = NewFrontPage();
+  page->resize(1600, 500);
+  page->show();
+  page->RefreshInShop();
+  page->RefreshDone();
+  enum Place { Left, Right, From };
+  struct Row {
+    const char* Name;
+    TStringGrid* Grid;
+    int Col;
+    Place Where;
+    int Indent;                 // of From
+    std::pair<int, int> Mark;   // what is drawn left of the indent
+  };
+  const std::pair<int, int> none{-1, -1};
+  const Row rows[] = {
+      {"in-shop name", page->GridInShop, 3, Left, 0, none},
+      {"in-shop in time", page->GridInShop, 5, Right, 0, none},
+      {"in-shop nominated cut staff", page->GridInShop, 7, From, 36, {1, 17 + 17}},  // the customer type's right of it
+      {"in-shop technique captions", page->GridInShop, page->GridInShop->ColCount() - 1, Left, 0, none},
+      {"settled slip number", page->GridDone, 1, Right, 0, none},
+      {"settled name", page->GridDone, 4, From, 18, none},
+      {"settled cut staff", page->GridDone, 5, From, 32, none},
+      {"settled technique sales", page->GridDone, 7, Right, 0, none},
+      {"settled in time", page->GridDone, 13, Left, 0, none},
+  };
+  const int wide = 150;
+  for (const Row& r : rows) r.Grid->SetColWidths(r.Col, wide);
+  QCoreApplication::processEvents();
+  const QImage inShop = page->GridInShop->viewport()->grab().toImage();
+  const QImage done = page->GridDone->viewport()->grab().toImage();
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.Name);
+    const QRect cell = r.Grid->CellRect(r.Col, 1);
+    ASSERT_EQ(cell.width(), wide);
+    const QImage& image = r.Grid == page->GridInShop ? inShop : done;
+    const auto [first, last] = FrontInk(image, cell, r.Indent);
+    ASSERT_GE(first, 0) << "no text";
+    if (r.Where == Right) {
+      EXPECT_GT(first, wide / 2);
+      EXPECT_GT(last, wide - 12);
+    } else {
+      EXPECT_GT(first, r.Indent);  // after the leading blank
+      EXPECT_LT(first, r.Indent + 10);
+      EXPECT_LT(last, wide / 2 + r.Indent);
+      EXPECT_EQ(FrontInk(image, cell, 0, r.Indent), r.Mark);
+    }
+  }
+  DoneSlipList->Clear();
+}
+
+// The next-visit memos of an in-shop customer: one icon for each visible memo that has a
+// picture (the first picture too), side by side in column 4; the viewer follows the selected
+// customer, a press on those icons shows it, a row without customer tells it nothing.
+TEST(FormFrontSelect, NextMemoIconsAndTheViewer) {
+  FrontFixture f;
+  auto waiting = f.NewSlip(25, f.Shop, f.Jiro, 12);
+  waiting->SetID(11);
+  for (auto [visible, image] : {std::pair{true, 0}, std::pair{false, 1}, std::pair{true, -1}, std::pair{true, 1}}) {
+    auto memo = TCustomerNextMemo::New();
+    memo->Visible = visible;
+    memo->ImageIndex = image;
+    waiting->Customer()->NextMemos()->Add(memo.release());
+  }
+  InShopSlipList->AddItem(waiting.release(), false);
+  FrontNeedsReload = false;
+  auto page = NewFrontPage();
+  page->resize(1200, 500);
+  page->show();
+  page->RefreshInShop();
+  page->GridInShop->SetColWidths(4, 60);
+  QCoreApplication::processEvents();
+  const QImage image = page->GridInShop->viewport()->grab().toImage();
+  const int icon = FormUtility()->ImageListCustomerNextMemo->Width();
+  EXPECT_EQ(FrontInk(image, page->GridInShop->CellRect(4, 1)), std::make_pair(1, 2 * icon)) << "two icons from x 1";
+
+  TCustomer* customer = InShopSlipList->GetItem(0)->Customer();
+  QList<std::pair<TCustomer*, bool>> told;
+  page->OnShowNextMemos = [&](TCustomer* c, bool show) { told.append({c, show}); };
+  auto click = [&](int col) {
+    QTest::mouseClick(page->GridInShop->viewport(), Qt::LeftButton, {}, page->GridInShop->CellRect(col, 1).center());
+  };
+  click(3);
+  EXPECT_EQ(told, (QList<std::pair<TCustomer*, bool>>{{customer, false}}));
+  click(4);
+  EXPECT_EQ(told, (QList<std::pair<TCustomer*, bool>>{{customer, false}, {customer, false}, {customer, true}}));
+  told.clear();
+  page->SelectInShop(nullptr);
+  auto anonymous = TVesmarSlip::New();
+  anonymous->SetCustomer(nullptr);
+  page->SelectInShop(anonymous.get());
+  EXPECT_TRUE(told.isEmpty());
+}
+
+// A load of the previous visits that fails (the visit table cannot be read): the take-over
+// switch of the slip model is on again for the next slips; the error goes up from the in-shop
+// selection, and a press on a settled row writes it to the error log and goes on.
+TEST(FormFrontSelect, AFailedLoadOfThePreviousVisitsPutsTheTakeOverBack) {
+  FrontFixture f;
+  auto waiting = f.NewSlip(25, f.Shop, f.Jiro, 12);
+  waiting->SetStatus(1);
+  f.Save(std::move(waiting), true);
+  f.Save(f.NewSlip(25, f.Shop, f.Jiro, 10), false);
+  auto page = NewFrontPage();
+  ShowPage(page.get(), nullptr);
+  ASSERT_EQ(InShopSlipList->Count(), 1);
+  ASSERT_EQ(DoneSlipList->Count(), 1);
+  page->FOnInShopSelect = page->FOnDoneSelect = [](QObject*, TVesmarSlip*) {};
+  f.Folder.Session().ExecNative(F("ALTER TABLE Slip_V RENAME TO Slip_V_Away"));
+  EXPECT_ANY_THROW(page->SelectInShop(InShopSlipList->GetItem(0)));
+  EXPECT_TRUE(TakeOverPreviousVisit) << "in-shop";
+  QTest::mouseClick(page->GridDone->viewport(), Qt::LeftButton, {}, page->GridDone->CellRect(3, 1).center());
+  EXPECT_TRUE(TakeOverPreviousVisit) << "settled";
+  const QString log = FromCp932(ReadBytes(IncludeTrailingPathDelimiter(Environment->LogDir) + F("VESMAR_Error.log")));
+  EXPECT_TRUE(log.contains(F(" [TFormFront.SelectDone]"))) << log.toStdString();
+  f.Folder.Session().ExecNative(F("ALTER TABLE Slip_V_Away RENAME TO Slip_V"));
+}
+
+// Hover: the header offers the sort, a row with a slip its selection, an empty row nothing.
+TEST(FormFrontSelect, HoverHintsAndCursor) {
+  FrontFixture f;
+  InShopSlipList->AddItem(f.NewSlip(25, f.Shop, f.Jiro, 12).release(), false);
+  FrontNeedsReload = false;
+  auto page = NewFrontPage();
+  page->resize(900, 500);
+  page->show();
+  page->RefreshInShop();
+  page->RefreshDone();
+  struct Row {
+    const char* Name;
+    TStringGrid* Grid;
+    int Row;
+    QString Hint;
+    Qt::CursorShape Cursor;
+  };
+  const Row rows[] = {
+      {"settled header", page->GridDone, 0, U("ここをクリックすると、その項目について並べ変わります"), Qt::PointingHandCursor},
+      {"empty settled row", page->GridDone, 1, QString(), Qt::ArrowCursor},
+      {"in-shop row", page->GridInShop, 1, U("クリックして選択し、処理を上のボタンから選んでください"), Qt::PointingHandCursor},
+  };
+  for (const Row& r : rows) {
+    const QPointF at = r.Grid->CellRect(3, r.Row).center();
+    QMouseEvent move(QEvent::MouseMove, at, r.Grid->viewport()->mapToGlobal(at), Qt::NoButton, Qt::NoButton,
+                     Qt::NoModifier);
+    QCoreApplication::sendEvent(r.Grid->viewport(), &move);
+    EXPECT_EQ(ControlHint(r.Grid), r.Hint) << r.Name;
+    EXPECT_EQ(r.Grid->viewport()->cursor().shape(), r.Cursor) << r.Name;
+  }
+}
+
+// Entering a list makes it the active one; a press on a list's title gives that list the focus.
+TEST(FormFrontSelect, FocusChoosesTheActiveList) {
+  FrontFixture f;
+  FrontNeedsReload = false;
+  auto page = NewFrontPage();
+  page->resize(900, 500);
+  page->show();
+  page->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(page.get()));
+  ASSERT_EQ(page->FActiveGrid, page->GridInShop);
+  QFocusEvent enter(QEvent::FocusIn, Qt::TabFocusReason);
+  QCoreApplication::sendEvent(page->GridDone, &enter);
+  EXPECT_EQ(page->FActiveGrid, page->GridDone);
+  EXPECT_EQ(page->ButtonDel->Caption(), U("伝票削除"));
+  QTest::mousePress(page->LabelInShop, Qt::LeftButton);
+  EXPECT_TRUE(page->GridInShop->hasFocus());
+  EXPECT_EQ(page->FActiveGrid, page->GridInShop);
+  QTest::mousePress(page->LabelDone, Qt::LeftButton);
+  EXPECT_TRUE(page->GridDone->hasFocus());
+  EXPECT_EQ(page->FActiveGrid, page->GridDone);
+  // The pointer crossing the in-shop list does not choose it.
+  QEvent crossing(QEvent::Enter);
+  QCoreApplication::sendEvent(page->GridInShop, &crossing);
+  EXPECT_EQ(page->FActiveGrid, page->GridDone);
 }
 
 // "施術中" in the in-shop menu switches the stored status between 1 and 2.
