@@ -285,6 +285,8 @@ TEST_F(CompareLastYearDmTest, SharesAndCountsOfTheItemsOnTheSheets) {
   AddItem(1, QStringLiteral("カット"), {2});
   AddItem(2, QStringLiteral("パーマ"), {5}, {}, false, true);
   AddItem(3, QStringLiteral("なし"), {14});
+  // September 2023: one customer, with category 2.
+  AddSlip({1, 10, EncodeDate(2023, 9, 3), 1, 1, 4000, 1, 1, false, 0, {}, {}, {{2, 1}}});
   TDModuleCompareLastYear* dm = GetDModuleCompareLastYear();
   dm->MakeWorkTables(-1, -1, EncodeDate(2022, 4, 1), End(2024, 3), 2);
   TVesmarScoreList list(true);
@@ -303,6 +305,8 @@ TEST_F(CompareLastYearDmTest, SharesAndCountsOfTheItemsOnTheSheets) {
   EXPECT_DOUBLE_EQ(Figure(april, u"パーマ"), 1);
   EXPECT_EQ(april->GetText(QStringLiteral("パーマ比率")), QStringLiteral("33.3%"));
   EXPECT_EQ(april->Items()->FindByCaption(QStringLiteral("なし比率")), nullptr) << "no column: no figures";
+  // A month of one customer has its share too.
+  EXPECT_EQ(list.FindByID(202309)->GetText(QStringLiteral("カット比率")), QStringLiteral("100.0%"));
   // June: a claim slip only, which no item counts.
   EXPECT_EQ(list.FindByID(202306)->Items()->FindByCaption(QStringLiteral("カット比率")), nullptr);
 }
