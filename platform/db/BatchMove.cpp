@@ -125,6 +125,24 @@ class StatementReader : public SourceReader {
   bool Untouched() const { return !FDone && FAhead.empty() && FSkip == 0 && !FStepped; }
   const QString& Sql() const { return FSql; }
   const QVariantList& Params() const { return FParams; }
+  // The rows read ahead are all given: the next rows can be read in place (StepInPlace).
+  bool AheadGiven() const { return FAheadPos >= FAhead.size(); }
+  // Steps to the next row and leaves its values in the statement (Stmt()); false at the end.
+  bool StepInPlace() {
+    FStepped = true;
+    if (FDone) return false;
+    for (; FSkip > 0; --FSkip)
+      if (FSession->Step(FStmt, FSql) != SQLITE_ROW) {
+        FDone = true;
+        return false;
+      }
+    if (FSession->Step(FStmt, FSql) != SQLITE_ROW) {
+      FDone = true;
+      return false;
+    }
+    return true;
+  }
+  sqlite3_stmt* Stmt() const { return FStmt; }
   bool Next(std::vector<QVariant>& row) override {
     if (FAheadPos < FAhead.size()) {
       row = std::move(FAhead[FAheadPos++]);
@@ -247,6 +265,7 @@ int TBatchMove::Execute() {
     Destination->FieldDefs().Clear();
     for (const TFieldDef& d : reader->Defs) Destination->FieldDefs().Add(d.Name, d.DataType, d.Size);
     Destination->IndexDefs().Clear();
+    if (!PrimaryIndexFields.isEmpty()) Destination->IndexDefs().Add(QString(), PrimaryIndexFields, ixPrimary);
     Destination->CreateTable();
   }
   const QString real = Destination->RealTableName();
@@ -302,19 +321,32 @@ int TBatchMove::Execute() {
   const QString deleteSql =
       QStringLiteral("DELETE FROM %1 WHERE %2").arg(ident, keyConds.join(QStringLiteral(" AND ")));
 
+  // A copy that makes its primary index with the table refuses a repeated key as adding the
+  // index afterwards would: the move fails and the destination stays as it was.
+  const bool keyedCopy = Mode == TBatchMode::batCopy && !PrimaryIndexFields.isEmpty();
+  const auto keyedCopyFails = [&] {
+    return EDatabaseError(QStringLiteral("テーブル %1: キーが重複しているため主索引を作成できません").arg(real),
+                          TDbErrorKind::KeyViolation);
+  };
+  const auto step = [&](sqlite3_stmt* stmt, const QString& sql) -> int {
+    const int rc = sqlite3_step(stmt);
+    sqlite3_reset(stmt);
+    if (rc != SQLITE_DONE && rc != SQLITE_ROW) {
+      if (rc == SQLITE_CONSTRAINT_UNIQUE || rc == SQLITE_CONSTRAINT_PRIMARYKEY) {
+        if (keyedCopy) throw keyedCopyFails();
+        return -1;
+      }
+      dest->RaiseError(rc, sql, real);
+    }
+    return sqlite3_changes(dest->Handle());
+  };
   auto run = [&](const QString& sql, const std::vector<QVariant>& values) -> int {
     // Stepped here rather than through the session (a repeated key is counted, not raised):
     // a file found damaged meanwhile refuses the write all the same.
     if (dest->WritesStopped()) dest->CheckForDamage();
     sqlite3_stmt* stmt = dest->Prepare(sql);
     for (size_t i = 0; i < values.size(); ++i) TDbSession::Bind(stmt, static_cast<int>(i) + 1, values[i]);
-    const int rc = sqlite3_step(stmt);
-    sqlite3_reset(stmt);
-    if (rc != SQLITE_DONE && rc != SQLITE_ROW) {
-      if (rc == SQLITE_CONSTRAINT_UNIQUE || rc == SQLITE_CONSTRAINT_PRIMARYKEY) return -1;
-      dest->RaiseError(rc, sql, real);
-    }
-    return sqlite3_changes(dest->Handle());
+    return step(stmt, sql);
   };
 
   // A copy of a statement of the same connection into the new table it made: one INSERT of
@@ -340,6 +372,10 @@ int TBatchMove::Execute() {
         reader.reset();  // its statement is done with before the copy runs
         dest->Step(stmt, sql);
         FMovedCount = sqlite3_changes(dest->Handle());
+      } catch (const EDatabaseError& e) {
+        sqlite3_finalize(stmt);
+        if (keyedCopy && e.Kind() == TDbErrorKind::KeyViolation) throw keyedCopyFails();
+        throw;
       } catch (...) {
         sqlite3_finalize(stmt);
         throw;
@@ -350,9 +386,46 @@ int TBatchMove::Execute() {
     }
   }
 
+  // Rows of a statement that are added as they stand go from its columns to the insert's
+  // parameters directly; only a text that may be too long for its field is cut on the way
+  // (a text of at most Size bytes in UTF-8 is no longer in CP932).
+  auto* inPlace = dynamic_cast<StatementReader*>(reader.get());
+  if (Mode != TBatchMode::batCopy && Mode != TBatchMode::batAppend) inPlace = nullptr;
+  const auto insertInPlace = [&]() -> int {
+    if (dest->WritesStopped()) dest->CheckForDamage();
+    sqlite3_stmt* source = inPlace->Stmt();
+    sqlite3_stmt* stmt = dest->Prepare(insertSql);
+    for (size_t k = 0; k < used.size(); ++k) {
+      const int s = used[k];
+      const auto& c = cols[static_cast<size_t>(map[static_cast<size_t>(s)])];
+      sqlite3_value* v = sqlite3_column_value(source, s);
+      if (c.DataType == TFieldType::ftString && c.Size > 0 && sqlite3_value_type(v) == SQLITE_TEXT &&
+          sqlite3_value_bytes(v) > c.Size)
+        TDbSession::Bind(stmt, static_cast<int>(k) + 1,
+                         CanonicalFieldValue(c.DataType, c.Size, TDbSession::ColumnValue(source, s), c.Name));
+      else
+        sqlite3_bind_value(stmt, static_cast<int>(k) + 1, v);
+    }
+    return step(stmt, insertSql);
+  };
+
   std::vector<QVariant> row;
   std::vector<QVariant> values;
-  while ((RecordCount <= 0 || FMovedCount + FKeyViolCount < RecordCount) && reader->Next(row)) {
+  while (RecordCount <= 0 || FMovedCount + FKeyViolCount < RecordCount) {
+    if (inPlace && inPlace->AheadGiven()) {
+      if (!inPlace->StepInPlace()) break;
+      const int result = insertInPlace();
+      if (result < 0) {
+        ++FKeyViolCount;
+        if (AbortOnKeyViol)
+          throw EDatabaseError(QStringLiteral("テーブル %1: キーが重複しています。").arg(real),
+                               TDbErrorKind::KeyViolation);
+      } else if (result > 0) {
+        ++FMovedCount;
+      }
+      continue;
+    }
+    if (!reader->Next(row)) break;
     values.clear();
     for (int s : used) {
       const auto& c = cols[static_cast<size_t>(map[static_cast<size_t>(s)])];

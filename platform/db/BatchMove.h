@@ -24,6 +24,10 @@ class TBatchMove {
   TBatchMode Mode = TBatchMode::batAppend;
   bool AbortOnKeyViol = true;
   int RecordCount = 0;  // at most this many rows; 0 moves all
+  // batCopy: the primary index ("ShopID;SlipID") of the new table, made with it before the
+  // rows go in, as adding it after the copy would (a repeated key fails the move) but without
+  // copying the table once more.
+  QString PrimaryIndexFields;
 
   int Execute();  // gives MovedCount
   int MovedCount() const { return FMovedCount; }

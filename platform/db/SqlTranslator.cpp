@@ -919,6 +919,7 @@ class Translator {
         }
       }
       if (hint.DataType == TFieldType::ftUnknown) hint.DataType = KindType(ExprKind(sig, 0, sig.size()));
+      if (hint.DataType == TFieldType::ftUnknown) hint = CastTextHint(sig);
       bool text = false;
       if (hint.DataType == TFieldType::ftUnknown) {
         const int depth = At(sig.front()).Depth;
@@ -928,6 +929,27 @@ class Translator {
       out.ColumnHints.push_back(hint);
       out.TextColumns.push_back(text);
     }
+  }
+
+  // CAST(... AS CHAR(n)) as the whole item: a text field of n bytes, as the cast cuts it.
+  TFieldDef CastTextHint(const std::vector<int>& sig) {
+    TFieldDef hint;
+    if (sig.size() < 4 || At(sig[0]).Kind != TK::Ident || At(sig[0]).Value != QLatin1String("CAST") ||
+        !IsOp(At(sig[1]), "(") || At(sig[1]).Match != sig.back())
+      return hint;
+    const int inner = At(sig[1]).Depth + 1;
+    for (size_t k = sig.size() - 2; k > 2; --k) {
+      if (At(sig[k]).Depth != inner || !IsKw(At(sig[k]), "AS")) continue;
+      QString type;
+      for (size_t j = k + 1; j + 1 < sig.size(); ++j) type += At(sig[j]).Text + u' ';
+      int size = 0;
+      if (FieldTypeFromDeclared(type.trimmed(), &size) == TFieldType::ftString && size > 0) {
+        hint.DataType = TFieldType::ftString;
+        hint.Size = size;
+      }
+      break;
+    }
+    return hint;
   }
 
   // ---- types of expressions -------------------------------------------------------------
@@ -1077,6 +1099,7 @@ class Translator {
       if (innerFrom < innerTo && (IsKw(At(sig[innerFrom]), "DISTINCT") || IsKw(At(sig[innerFrom]), "ALL")))
         ++innerFrom;
       if (fn == QLatin1String("COUNT")) return EK::Int;
+      if (fn == QLatin1String("EXTRACT")) return EK::Int;  // a part of a date: a whole number or null
       if (fn == QLatin1String("AVG")) return EK::Float;
       if (fn == QLatin1String("SUM") || fn == QLatin1String("MIN") || fn == QLatin1String("MAX") ||
           fn == QLatin1String("ABS")) {

@@ -677,6 +677,115 @@ TEST(BatchMove, CopyInTheEngineCutsAlphaFieldsAndFollowsTheCatalogue) {
   }
 }
 
+// Rows past the first ones read for the column types go from the statement to the insert as
+// they stand: each row once, every kind of value kept, a text longer than its alpha field cut
+// as a dataset cuts it; the row limit and the count of repeated keys hold on that way too.
+TEST(BatchMove, RowsAfterTheFirstOnesAreWrittenAsTheFirstOnes) {
+  DbFolder db;
+  TDbSession& s = db.Session();
+  TTable src(QStringLiteral("Src.db"));
+  src.SetDatabaseName(db.Path());
+  src.FieldDefs().AddParadox(QStringLiteral("Name"), QStringLiteral("A5"));
+  src.FieldDefs().AddParadox(QStringLiteral("N"), QStringLiteral("I"));
+  src.FieldDefs().AddParadox(QStringLiteral("Rate"), QStringLiteral("N"));
+  src.FieldDefs().AddParadox(QStringLiteral("Photo"), QStringLiteral("B"));
+  src.CreateTable();
+  {
+    TDbTransaction tx(s);
+    const QStringList names{QStringLiteral("あいうえ"), QStringLiteral("abcdefg"), QStringLiteral("ab"), QString()};
+    for (int i = 1; i <= 600; ++i)
+      s.ExecNative(QStringLiteral("INSERT INTO \"Src\" VALUES (?, ?, ?, ?)"),
+                   {names[i % 4].isEmpty() ? QVariant() : QVariant(names[i % 4]), i, i + 0.25,
+                    i % 3 ? QVariant(QByteArray("\x01\x00\x02", 3)) : QVariant()});
+    tx.Commit();
+  }
+  TQuery q;
+  q.SetDatabaseName(db.Path());
+  // K has no declared type: the first rows are read for it.
+  q.SetSQLText(QStringLiteral("SELECT Name, N, Rate, Photo, N || '-' AS K, CAST(Name AS CHAR(3)) AS Short "
+                              "FROM \"Src.db\" ORDER BY random()"));
+  TTable dest(QStringLiteral("~inplace.db"));
+  dest.SetDatabaseName(db.Path());
+  TBatchMove bm;
+  bm.Source = &q;
+  bm.Destination = &dest;
+  bm.Mode = TBatchMode::batCopy;
+  EXPECT_EQ(bm.Execute(), 600);
+  EXPECT_EQ(QueryText(s, QStringLiteral("SELECT COUNT(DISTINCT N), SUM(Rate), SUM(length(Photo)), "
+                                        "SUM(K = N || '-') FROM temp.\"~inplace\"")),
+            QStringLiteral("600|180450|1200|600"));
+  EXPECT_EQ(QueryText(s, QStringLiteral("SELECT Name, Short, COUNT(*) FROM temp.\"~inplace\" GROUP BY Name, Short "
+                                        "ORDER BY Name")),
+            QStringLiteral("NULL|NULL|150;ab|ab|150;abcde|abc|150;あい|あ|150"));
+  dest.Open();
+  EXPECT_EQ(dest.FieldByName(QStringLiteral("Short")).DataType(), TFieldType::ftString);
+  EXPECT_EQ(dest.FieldByName(QStringLiteral("Short")).Size(), 3);  // the cast's size, not the 255 of a text
+  EXPECT_EQ(dest.FieldByName(QStringLiteral("K")).DataType(), TFieldType::ftString);
+  dest.Close();
+
+  bm.RecordCount = 450;
+  EXPECT_EQ(bm.Execute(), 450);
+  bm.RecordCount = 0;
+  EXPECT_EQ(bm.Execute(), 600);
+  // Appended over a primary key that 300 of the rows repeat: counted, the others written.
+  s.ExecNative(QStringLiteral("DELETE FROM temp.\"~inplace\" WHERE N > 300"));
+  dest.AddIndex(QString(), QStringLiteral("N"), ixPrimary);
+  bm.Mode = TBatchMode::batAppend;
+  bm.AbortOnKeyViol = false;
+  EXPECT_EQ(bm.Execute(), 300);
+  EXPECT_EQ(bm.KeyViolCount(), 300);
+  EXPECT_EQ(s.SelectValue(QStringLiteral("SELECT COUNT(*) FROM temp.\"~inplace\"")).toInt(), 600);
+}
+
+// A copy told its primary index makes the table with it: the index is the table's primary
+// one, and rows that repeat a key fail the copy as adding the index would, leaving the old
+// table as it was; so whether the statement runs in the engine or its first rows are read
+// for their types.
+TEST(BatchMove, ACopyWithItsPrimaryIndexRefusesRepeatedKeys) {
+  DbFolder db;
+  TDbSession& s = db.Session();
+  s.ExecNative(QStringLiteral("CREATE TABLE \"Src\" (A INTEGER, B INTEGER)"));
+  {
+    TDbTransaction tx(s);
+    for (int i = 0; i < 500; ++i) s.ExecNative(QStringLiteral("INSERT INTO \"Src\" VALUES (?, ?)"), {i % 5, i});
+    tx.Commit();
+  }
+  for (const QString& extra : {QString(), QStringLiteral(", A || '' AS T")}) {
+    SCOPED_TRACE(extra.toStdString());
+    TQuery q;
+    q.SetDatabaseName(db.Path());
+    TTable dest(QStringLiteral("~keyed.db"));
+    dest.SetDatabaseName(db.Path());
+    TBatchMove bm;
+    bm.Source = &q;
+    bm.Destination = &dest;
+    bm.Mode = TBatchMode::batCopy;
+    bm.PrimaryIndexFields = QStringLiteral("A;B");
+    q.SetSQLText(QStringLiteral("SELECT A, B") + extra + QStringLiteral(" FROM \"Src\""));
+    EXPECT_EQ(bm.Execute(), 500);
+    std::vector<std::pair<int, QString>> pk;
+    for (const auto& c : s.Columns(QStringLiteral("~keyed")))
+      if (c.PrimaryKeyOrder > 0) pk.emplace_back(c.PrimaryKeyOrder, c.Name);
+    EXPECT_EQ(pk, (std::vector<std::pair<int, QString>>{{1, QStringLiteral("A")}, {2, QStringLiteral("B")}}));
+    dest.Open();
+    ASSERT_TRUE(dest.FindKey({3, 8}));
+    dest.Close();
+
+    q.Close();
+    q.SetSQLText(QStringLiteral("SELECT A, B % 100 AS B") + extra + QStringLiteral(" FROM \"Src\""));
+    try {
+      bm.Execute();
+      ADD_FAILURE() << "a repeated key was copied";
+    } catch (const EDatabaseError& e) {
+      EXPECT_EQ(e.Kind(), TDbErrorKind::KeyViolation);
+      EXPECT_TRUE(e.Message().contains(QStringLiteral("主索引"))) << e.Message().toStdString();
+    }
+    EXPECT_EQ(s.SelectValue(QStringLiteral("SELECT COUNT(*) FROM temp.\"~keyed\" WHERE B >= 100")).toInt(), 400);
+    s.ExecNative(QStringLiteral("DROP TABLE temp.\"~keyed\""));
+    s.SchemaChanged();
+  }
+}
+
 // A statement's text is held as lines: each CR LF, LF or CR ends one.
 TEST(QueryDataSet, TheTextIsSplitAtEveryLineEnd) {
   struct TCase {
