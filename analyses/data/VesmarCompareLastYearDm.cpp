@@ -76,22 +76,14 @@ QString MonthSums(bool shopLevel) {
   return sums;
 }
 
-// Fills a work table from a SELECT whose last clause is its WHERE: the batch move makes the
-// table from the statement's columns without copying a row, the primary index is added to the
-// empty table, and one INSERT of the same statement fills it. (The index added after the
-// rows would copy the whole table once more.)
-void CopyIntoIndexedTable(TQuery& query, TBatchMove& move, TTable& table, const QString& tableName,
-                          const QString& select, const QString& keys, const std::function<void(TQuery&)>& bind) {
+// Fills a work table from a SELECT through its batch move, which makes the table with its
+// primary index before the rows go in (the index added after the rows would copy the whole
+// table once more).
+void CopyIntoWorkTable(TQuery& query, TBatchMove& move, const QString& select, const std::function<void(TQuery&)>& bind) {
   query.Close();
-  query.SetSQLText(select + QStringLiteral(" AND 1=0"));
+  query.SetSQLText(select);
   bind(query);
-  table.Close();
   move.Execute();
-  table.AddIndex(QString(), keys, ixPrimary);
-  query.Close();
-  query.SetSQLText(QStringLiteral("INSERT INTO \"%1\" ").arg(tableName) + select);
-  bind(query);
-  query.ExecSQL();
 }
 
 }  // namespace
@@ -109,9 +101,11 @@ TDModuleCompareLastYear::TDModuleCompareLastYear()
   BMPre_01.Mode = TBatchMode::batCopy;
   BMPre_01.Source = &QueryPre;
   BMPre_01.Destination = &TableCompareLastYear_01;
+  BMPre_01.PrimaryIndexFields = QStringLiteral("ShopID;SlipID");
   BMPre_02.Mode = TBatchMode::batCopy;
   BMPre_02.Source = &QueryPre2;
   BMPre_02.Destination = &TableCompareLastYear_02;
+  BMPre_02.PrimaryIndexFields = QStringLiteral("ShopID;SlipID;VisitTypeID");
   WaitDialog.Caption = QStringLiteral("しばらくお待ちください...");
   WaitDialog.SetWaitType(wtAnimation);
   WaitDialog.AllowAbort = false;
@@ -158,15 +152,14 @@ void TDModuleCompareLastYear::CopySlips(int ShopID, const std::vector<std::pair<
       (ShopID >= 1 ? QStringLiteral("R.ShopID=:SHOPID AND ") : QString()) +
       (periods.size() == 1 ? periods.front() : u'(' + periods.join(QStringLiteral(" OR ")) + u')') +
       SexCondition(QStringLiteral("R"), Sex);
-  CopyIntoIndexedTable(QueryPre, BMPre_01, TableCompareLastYear_01, QStringLiteral("~CompareLastYear_01.db"), select,
-                       QStringLiteral("ShopID;SlipID"), [&](TQuery& q) {
-                         if (ShopID >= 1) q.ParamByName(QStringLiteral("SHOPID")).SetAsInteger(ShopID);
-                         for (size_t i = 0; i < Spans.size(); ++i) {
-                           const QString suffix = i == 0 ? QString() : QString::number(i + 1);
-                           q.ParamByName(QStringLiteral("START") + suffix).SetAsDateTime(Spans[i].first);
-                           q.ParamByName(QStringLiteral("END") + suffix).SetAsDateTime(Spans[i].second);
-                         }
-                       });
+  CopyIntoWorkTable(QueryPre, BMPre_01, select, [&](TQuery& q) {
+    if (ShopID >= 1) q.ParamByName(QStringLiteral("SHOPID")).SetAsInteger(ShopID);
+    for (size_t i = 0; i < Spans.size(); ++i) {
+      const QString suffix = i == 0 ? QString() : QString::number(i + 1);
+      q.ParamByName(QStringLiteral("START") + suffix).SetAsDateTime(Spans[i].first);
+      q.ParamByName(QStringLiteral("END") + suffix).SetAsDateTime(Spans[i].second);
+    }
+  });
 }
 
 void TDModuleCompareLastYear::MakeWorkTables(int ShopID, int StaffID, TDateTime StartDate, TDateTime EndDate, int Sex) {
@@ -209,9 +202,7 @@ void TDModuleCompareLastYear::BuildStaffTables(TDateTime StartDate, TDateTime En
                      "V.SlipID=T.SlipID AND V.VisitTypeID=T.VisitTypeID)") +
       (bySex ? QStringLiteral(" LEFT OUTER JOIN \"Slip_R.db\" R ON (V.ShopID=R.ShopID AND V.SlipID=R.SlipID)") : QString()) +
       QStringLiteral("\r\nWHERE V.\"Date\" BETWEEN :START AND :END") + SexCondition(QStringLiteral("R"), Sex);
-  CopyIntoIndexedTable(QueryPre2, BMPre_02, TableCompareLastYear_02, QStringLiteral("~CompareLastYear_02.db"), select,
-                       QStringLiteral("ShopID;SlipID;VisitTypeID"),
-                       [&](TQuery& q) { BindPeriod(q, StartDate, EndDate); });
+  CopyIntoWorkTable(QueryPre2, BMPre_02, select, [&](TQuery& q) { BindPeriod(q, StartDate, EndDate); });
   StaffStartDate = StartDate;
   StaffEndDate = EndDate;
   StaffSex = bySex ? Sex : 2;

@@ -77,8 +77,9 @@ void TDModuleCustomerAnalyze::Build(const QString& table, const QString& sql, in
   p.ParamByName(QStringLiteral("ENDSHOPID")).SetAsInteger(endShopID);
   p.ParamByName(QStringLiteral("START")).SetAsDateTime(startDate);
   p.ParamByName(QStringLiteral("END")).SetAsDateTime(endDate);
+  BMPre.PrimaryIndexFields = primary ? indexFields : QString();
   BMPre.Execute();
-  TableDest.AddIndex(primary ? QString() : QStringLiteral("Key"), indexFields, primary ? static_cast<unsigned>(ixPrimary) : 0u);
+  if (!primary) TableDest.AddIndex(QStringLiteral("Key"), indexFields, 0);
 }
 
 void TDModuleCustomerAnalyze::MakeCyclePreTable(int startShopID, int endShopID, TDateTime startDate,

@@ -224,6 +224,9 @@ TDModuleTransition::TDModuleTransition()
   BMPre_10.Mode = TBatchMode::batCopy;
   BMPre_10.Source = &QueryTool;
   BMPre_10.Destination = &TableTran_10;
+  // The primary index is made with the table (added after the copy, it would copy the table
+  // once more).
+  BMPre_10.PrimaryIndexFields = QStringLiteral("ShopID;SlipID;VisitTypeID");
   FSexList->AddItem(TNumberedObject::NewWithID(0, GetSexName(0)).release(), false);
   FSexList->AddItem(TNumberedObject::NewWithID(1, GetSexName(1)).release(), false);
 }
@@ -700,12 +703,11 @@ void TDModuleTransition::BuildSalesTransitionTable(TDateTime firstMonth, TDateTi
       "SELECT V.ShopID, V.SlipID, V.VisitTypeID, V.\"Date\", EXTRACT(YEAR FROM V.\"Date\") AS Y, "
       "EXTRACT(MONTH FROM V.\"Date\") AS M, V.StaffID, V.NamedStaffID, V.CustomerTypeID, V.CustomerID, "
       "V.IsShopCustomer, V.TechSalesWithoutTax, V.ItemSalesWithoutTax, R.CustomerTypeID AS ShopCustomerTypeID, "
-      "R.IntroducedType, printf('%05d-%010d', V.ShopID, V.SlipID) AS SlipKey\r\n"
+      "R.IntroducedType, CAST(printf('%05d-%010d', V.ShopID, V.SlipID) AS CHAR(16)) AS SlipKey\r\n"
       "FROM \"Slip_V.db\" V LEFT OUTER JOIN \"Slip_R.db\" R ON (V.ShopID=R.ShopID AND V.SlipID=R.SlipID)\r\n"
       "WHERE V.\"Date\" BETWEEN :START AND :END AND V.IsClaim=false");
   CopyWorkTable(TableTran_10, BMPre_10, sql, 0, 9999, start, end);
   BMPre_10.Destination = &TableTran_10;
-  TableTran_10.AddIndex(QString(), QStringLiteral("ShopID;SlipID;VisitTypeID"), ixPrimary);
   QueryTool.Close();
   TableTran_10.Close();
 }

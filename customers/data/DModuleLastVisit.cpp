@@ -132,8 +132,8 @@ void LastVisitWriteRow(TTable& table, const TLastVisitSlipRows& slip, const TLas
   table.Post();
 }
 
-// One step of the build: the rows of the statement copied into a new work table, then its
-// primary index.
+// One step of the build: the rows of the statement copied into a new work table, made with
+// its primary index.
 void LastVisitCopy(TQuery& query, TTable& table, TBatchMove& move, const QString& sql, const QString& name,
                    const QString& primary, const std::function<void(TQuery&)>& bind = {},
                    const std::function<void()>& beforeStep = {}) {
@@ -143,9 +143,9 @@ void LastVisitCopy(TQuery& query, TTable& table, TBatchMove& move, const QString
   if (bind) bind(query);
   table.Close();
   table.SetTableName(name);
+  move.PrimaryIndexFields = primary;
   move.Execute();
   query.Close();
-  table.AddIndex(QString(), primary, ixPrimary | ixUnique);
 }
 
 // The five tables, in order, with the given components (move: copy mode from query into

@@ -67,8 +67,8 @@ QString SearchDmText(TDataSet& ds, const char* name) {
 
 }  // namespace
 
-// Copies the rows of the statement into a new table of that name (replacing it) and gives
-// it the primary index.
+// Copies the rows of the statement into a new table of that name (replacing it), made with
+// the primary index.
 int SearchCopyToTable(const QString& folder, const QString& sql, const QString& table, const QString& primary,
                       const std::function<void(TQuery&)>& bind) {
   TQuery query;
@@ -82,9 +82,9 @@ int SearchCopyToTable(const QString& folder, const QString& sql, const QString& 
   move.Mode = TBatchMode::batCopy;
   move.Source = &query;
   move.Destination = &target;
+  move.PrimaryIndexFields = primary;
   const int moved = move.Execute();
   query.Close();
-  if (!primary.isEmpty()) target.AddIndex(QString(), primary, ixPrimary | ixUnique);
   return moved;
 }
 
