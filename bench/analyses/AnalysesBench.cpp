@@ -15,7 +15,10 @@
 // A case is one row of the table in main(): its name, the call (giving its figures as rows
 // of "|"-joined text, as the shell prints them) and the statement. Analyses built later add
 // their rows. The shell's figure is one run of the statement without the shell's own start
-// (see bench/common/BenchShell.h); the call's figure is one call in this process.
+// (see bench/common/BenchShell.h); the call's figure is one call in this process. A case
+// named "(作業表の文)" runs the page's or module's own statements by hand in the shell (its
+// work table made and filled, then the statement over it): what the engine itself takes for
+// the work the call does, beside the one statement of the case before it.
 
 #include "analyses/base/VesmarAnalyzes.h"
 #include "analyses/base/VesmarCustomTermAnalyzeFm.h"
@@ -399,6 +402,29 @@ QString AnalysesBenchSalesTransitionSql(TDateTime start, TDateTime end) {
              "ROUND(SUM(V.ItemSalesWithoutTax)), ROUND(SUM(V.TechSalesWithoutTax+V.ItemSalesWithoutTax)) FROM Slip_V V "
              "WHERE V.\"Date\" BETWEEN %2 AND %3 AND IFNULL(V.IsClaim, 0)=0 GROUP BY Y, M ORDER BY Y, M")
       .arg(day, AnalysesBenchDate(start), AnalysesBenchDate(end));
+}
+
+// The page's own statements by hand: "~Tran_10" made with its primary index and filled from
+// the visit-type rows joined with their slips, then the month query over it (the figures as
+// the statement above gives them; the page's twelve monthly tax lookups are left out).
+QString AnalysesBenchSalesTransitionTableSql(TDateTime start, TDateTime end) {
+  const QString day = QStringLiteral("V.\"Date\"+2415018.5");
+  return QStringLiteral(
+             "DROP TABLE IF EXISTS temp.bench_tran; CREATE TEMP TABLE bench_tran (ShopID SMALLINT, SlipID INTEGER, "
+             "VisitTypeID SMALLINT, \"Date\" DATE, Y INTEGER, M INTEGER, StaffID SMALLINT, NamedStaffID SMALLINT, "
+             "CustomerTypeID SMALLINT, CustomerID INTEGER, IsShopCustomer BOOLEAN, TechSalesWithoutTax MONEY, "
+             "ItemSalesWithoutTax MONEY, ShopCustomerTypeID SMALLINT, IntroducedType SMALLINT, SlipKey CHAR(16), "
+             "PRIMARY KEY (ShopID, SlipID, VisitTypeID)); "
+             "INSERT INTO bench_tran SELECT V.ShopID, V.SlipID, V.VisitTypeID, V.\"Date\", CAST(strftime('%Y', %1) AS "
+             "INTEGER), CAST(strftime('%m', %1) AS INTEGER), V.StaffID, V.NamedStaffID, V.CustomerTypeID, V.CustomerID, "
+             "V.IsShopCustomer, V.TechSalesWithoutTax, V.ItemSalesWithoutTax, R.CustomerTypeID, R.IntroducedType, "
+             "%4 FROM Slip_V V LEFT OUTER JOIN Slip_R R ON (V.ShopID=R.ShopID AND "
+             "V.SlipID=R.SlipID) WHERE V.\"Date\" BETWEEN %2 AND %3 AND V.IsClaim=0; "
+             "SELECT Y, M, COUNT(DISTINCT SlipKey), COUNT(NamedStaffID), ROUND(SUM(TechSalesWithoutTax)), "
+             "ROUND(SUM(ItemSalesWithoutTax)), ROUND(SUM(TechSalesWithoutTax+ItemSalesWithoutTax)) FROM bench_tran "
+             "GROUP BY Y, M ORDER BY Y, M")
+      .arg(day, AnalysesBenchDate(start), AnalysesBenchDate(end),
+           QStringLiteral("printf('%05d-%010d', V.ShopID, V.SlipID)"));
 }
 
 // The technique lines per staff member and enabled category of a period (every shop), with
@@ -960,6 +986,56 @@ QString AnalysesBenchCompareSql(const QString& periods, const QString& shops) {
            shops.isEmpty() ? QString() : QStringLiteral("ShopID, "));
 }
 
+// The module's own statements by hand at the shop level: the slips of the span copied into a
+// table made with its primary index, with the 0/1 flags, then every month summed once with
+// all the sheet's figures and the analysis items' counts (the compared figures as the
+// statement above gives them).
+QString AnalysesBenchCompareTableSql(TDateTime start, TDateTime end) {
+  const QString day = QStringLiteral("R.\"Date\"+2415018.5");
+  QStringList columns, categories, items;
+  for (int id = 1; id <= 12; ++id) {
+    const QString c = QStringLiteral("LargeTechCategory_%1").arg(id, 2, 10, QLatin1Char('0'));
+    columns << c + QStringLiteral(" SMALLINT");
+    categories << QStringLiteral("R.") + c;
+  }
+  for (const TLargeCategoryAnalyzeItem* item : *LargeCategoryAnalyzeItemList) {
+    const QString condition = TDModuleCompareLastYear::GetLargeCategoryCondition(item, false);
+    if (!condition.isEmpty())
+      items << QStringLiteral(", SUM(CASE WHEN C.IsClaim=0 AND %1 THEN 1 ELSE 0 END) AS Item_%2").arg(condition).arg(items.size());
+  }
+  const auto flag = [](const QString& test) { return QStringLiteral("CASE WHEN %1 THEN 1 ELSE 0 END").arg(test); };
+  return QStringLiteral(
+             "DROP TABLE IF EXISTS temp.bench_cly; CREATE TEMP TABLE bench_cly (ShopID SMALLINT, SlipID INTEGER, "
+             "\"Date\" DATE, Y INTEGER, M INTEGER, TechSalesWithoutTax MONEY, ItemSalesWithoutTax MONEY, "
+             "TotalSalesWithoutTax MONEY, CustomerTypeID SMALLINT, IsNew INTEGER, IsRet INTEGER, IsFix INTEGER, IsNamed "
+             "INTEGER, IsShopCustomer BOOLEAN, IsTech INTEGER, StaffID SMALLINT, NamedStaffID SMALLINT, IsClaim INTEGER, "
+             "IsNotClaim INTEGER, IsStaffInt INTEGER, IsCustomerInt INTEGER, IntroducedStaffID SMALLINT, %1, "
+             "PRIMARY KEY (ShopID, SlipID)); "
+             "INSERT INTO bench_cly SELECT R.ShopID, R.SlipID, R.\"Date\", CAST(strftime('%Y', %2) AS INTEGER), "
+             "CAST(strftime('%m', %2) AS INTEGER), R.TechSalesWithoutTax, R.ItemSalesWithoutTax, R.TotalSalesWithoutTax, "
+             "R.CustomerTypeID, %3, %4, %5, CASE WHEN R.NamedStaffID IS NOT NULL THEN 1 END, R.IsShopCustomer, "
+             "CASE WHEN R.TechCount<>0 THEN 1 END, R.StaffID, R.NamedStaffID, %6, 1-%6, %7, %8, R.IntroducedStaffID, %9 "
+             "FROM Slip_R R WHERE R.\"Date\" BETWEEN %10 AND %11; ")
+             .arg(columns.join(QStringLiteral(", ")), day, flag(QStringLiteral("R.CustomerTypeID=1")),
+                  flag(QStringLiteral("R.CustomerTypeID=2")), flag(QStringLiteral("R.CustomerTypeID=3")),
+                  flag(QStringLiteral("R.IsClaim<>0")), flag(QStringLiteral("R.IntroducedType=1")),
+                  flag(QStringLiteral("R.IntroducedType=2")), categories.join(QStringLiteral(", ")))
+             .arg(AnalysesBenchDate(start), AnalysesBenchDate(end)) +
+         QStringLiteral(
+             "WITH m AS MATERIALIZED (SELECT C.Y*100+C.M AS YM, SUM(C.IsNew*C.IsNotClaim) AS NewCount, "
+             "SUM(C.IsRet*C.IsNotClaim) AS RetCount, SUM(C.IsFix*C.IsNotClaim) AS FixCount, SUM(C.IsNamed*C.IsNotClaim) "
+             "AS NamedCount, SUM(C.IsTech*C.IsNotClaim) AS TechCount, COUNT(C.SlipID)-SUM(C.IsClaim) AS CNT, "
+             "SUM(C.TechSalesWithoutTax) AS TechSales, SUM(C.TechSalesWithoutTax*C.IsNew) AS NewSales, "
+             "SUM(C.TechSalesWithoutTax*C.IsNamed) AS NamedSales, SUM(C.ItemSalesWithoutTax) AS ItemSales, "
+             "SUM(C.TotalSalesWithoutTax) AS TotalSales, SUM(C.IsCustomerInt)+SUM(C.IsStaffInt) AS IntroCount, "
+             "SUM(C.TechSalesWithoutTax*C.IsCustomerInt)+SUM(C.TechSalesWithoutTax*C.IsStaffInt) AS IntroSales%1, "
+             "MIN(C.\"Date\") AS FirstDate, MAX(C.\"Date\") AS LastDate FROM bench_cly C WHERE C.ShopID BETWEEN 0 AND "
+             "9999 GROUP BY C.Y, C.M) "
+             "SELECT YM, CNT, TechCount, NewCount, CAST(ROUND(TechSales) AS INTEGER), CAST(ROUND(TotalSales) AS INTEGER) "
+             "FROM m ORDER BY YM")
+             .arg(items.join(QString()));
+}
+
 // A staff member's months by hand: the technique visits of every staff member in a table (as
 // the module builds them for all), then the member's visit types with their technique
 // customers and introductions.
@@ -1275,6 +1351,12 @@ int main(int argc, char** argv) {
                        return AnalysesBenchSalesTransitionRows(sales);
                      },
                      AnalysesBenchSalesTransitionSql(yearStart, monthEnd)});
+    cases.push_back({QStringLiteral("売上推移 12ヶ月 全店 (作業表の文)"),
+                     [=] {
+                       sales->TransitionTermChanged();
+                       return AnalysesBenchSalesTransitionRows(sales);
+                     },
+                     AnalysesBenchSalesTransitionTableSql(yearStart, monthEnd)});
   }
 
   // The summary mail of the folder's last day at one shop with the month to date and last
@@ -1479,6 +1561,14 @@ int main(int argc, char** argv) {
                      },
                      AnalysesBenchCompareSql(QStringLiteral("\"Date\" BETWEEN %1 AND %2").arg(AnalysesBenchDate(lastYearStart), AnalysesBenchDate(monthEnd)),
                                              QString())});
+    cases.push_back({QStringLiteral("昨年対比 2年 全店 (作業表の文)"),
+                     [=] {
+                       dm->MakeWorkTables(-1, -1, lastYearStart, monthEnd, 2);
+                       dm->LoadScores(0, 9999, yearStart, monthEnd, -1, thisYear.get());
+                       dm->LoadScores(0, 9999, lastYearStart, lastYearEnd, -1, lastYear.get());
+                       return AnalysesBenchCompareRows({thisYear.get(), lastYear.get()}, false);
+                     },
+                     AnalysesBenchCompareTableSql(lastYearStart, monthEnd)});
     const int staffID = session
                             ->SelectValue(QStringLiteral("SELECT StaffID FROM Slip_V WHERE \"Date\" BETWEEN %1 AND %2 "
                                                          "GROUP BY StaffID ORDER BY COUNT(*) DESC LIMIT 1")

@@ -10,7 +10,8 @@
 //     the same hand statement as the sheet's case below;
 //   - the page's lost list of a large cell (the March-like month before last, every
 //     customer type, the first band) with the customers read, against the visitors of the
-//     month less those whose next visit came within the band;
+//     month less those whose next visit came within the band (compared by their keys, timed
+//     with their customer records, as the list holds them);
 //   - the page's period tables of six months at every shop with the customer-type sheet
 //     counted from them (BuildWorkTables + CountByCustomerType), against the visits per
 //     month and customer type and the returns per band;
@@ -120,8 +121,9 @@ QString ReturnRateBenchSheetSql(TDateTime start, TDateTime end, const QString& t
 }
 
 // The visitors of the month (every slip but claims and the shop's own customer, any sex) less
-// those whose next day came within the band, as "shop|number" in that order.
-QString ReturnRateBenchLostSql(TDateTime start, TDateTime end, TDateTime periodEnd, int cycleID) {
+// those whose next day came within the band, as "shop|number" in that order; with records,
+// their customer records whole in that order, as the list holds them.
+QString ReturnRateBenchLostSql(TDateTime start, TDateTime end, TDateTime periodEnd, int cycleID, bool records = false) {
   return QStringLiteral(
              "WITH d AS (SELECT DISTINCT CustomerShopID AS CS, CustomerID AS CI, \"Date\" AS D FROM Slip_R "
              "WHERE \"Date\" BETWEEN %1 AND %3), "
@@ -129,11 +131,13 @@ QString ReturnRateBenchLostSql(TDateTime start, TDateTime end, TDateTime periodE
              "v AS (SELECT R.CustomerShopID AS CS, R.CustomerID AS CI, R.\"Date\" AS D FROM Slip_R R JOIN Customer C "
              "ON C.ShopID=R.CustomerShopID AND C.CustomerID=R.CustomerID WHERE R.\"Date\" BETWEEN %1 AND %2 AND "
              "R.IsClaim=0 AND R.IsShopCustomer=0) "
-             "SELECT CS||'|'||CI FROM (SELECT CS, CI FROM v EXCEPT SELECT v.CS, v.CI FROM v JOIN n ON n.CS=v.CS AND "
-             "n.CI=v.CI AND n.D=v.D JOIN Cycle C ON n.N-v.D BETWEEN C.MinDays AND C.MaxDays WHERE C.CycleID<=%4) "
+             "%5 FROM (SELECT CS, CI FROM v EXCEPT SELECT v.CS, v.CI FROM v JOIN n ON n.CS=v.CS AND "
+             "n.CI=v.CI AND n.D=v.D JOIN Cycle C ON n.N-v.D BETWEEN C.MinDays AND C.MaxDays WHERE C.CycleID<=%4) K%6 "
              "ORDER BY CS, CI")
       .arg(ReturnRateBenchDate(start), ReturnRateBenchDate(end), ReturnRateBenchDate(periodEnd))
-      .arg(cycleID);
+      .arg(cycleID)
+      .arg(records ? QStringLiteral("SELECT R.*") : QStringLiteral("SELECT CS||'|'||CI"),
+           records ? QStringLiteral(" JOIN Customer R ON R.ShopID=K.CS AND R.CustomerID=K.CI") : QString());
 }
 
 // The page's customer-type sheet as the sheet's rows (the total pair left out).
@@ -211,11 +215,12 @@ int main(int argc, char** argv) {
     std::function<void()> Call;
     std::function<QStringList()> Figures;
     QString Sql;
+    QString TimedSql;  // timed in place of Sql when given
   };
   const std::vector<TCase> cases = {
       {QStringLiteral("再来率集計 顧客種別 初回 6ヶ月 全店"),
        [&] { page->MBoxStartMonthChange(); },
-       [&] { return ReturnRateBenchPageRows(*page->GridCustomerType); }, sheetSql},
+       [&] { return ReturnRateBenchPageRows(*page->GridCustomerType); }, sheetSql, QString()},
       {QStringLiteral("再来率集計 失客一覧 全店 総客 1ヶ月目"),
        [&] {
          TStringGrid* g = page->GridCustomerType;
@@ -238,7 +243,10 @@ int main(int argc, char** argv) {
          return lostKeys;
        },
        ReturnRateBenchLostSql(lostMonth, EndOfTheMonth(lostMonth) + EncodeTime(23, 59, 59, 999),
-                              monthEnd + EncodeTime(23, 59, 59, 999), firstBand)},
+                              monthEnd + EncodeTime(23, 59, 59, 999), firstBand),
+       // The list holds whole customer records: so does the statement timed.
+       ReturnRateBenchLostSql(lostMonth, EndOfTheMonth(lostMonth) + EncodeTime(23, 59, 59, 999),
+                              monthEnd + EncodeTime(23, 59, 59, 999), firstBand, true)},
       {QStringLiteral("再来率表 6ヶ月 全店 (作表と顧客区分)"),
        [&] {
          TReturnRateSheets sheets;
@@ -248,7 +256,7 @@ int main(int argc, char** argv) {
          sheets.BuildWorkTables(nullptr);
          sheets.CountByCustomerType(&grid);
        },
-       [&] { return ReturnRateBenchSheetRows(grid); }, sheetSql},
+       [&] { return ReturnRateBenchSheetRows(grid); }, sheetSql, QString()},
       {QStringLiteral("GetReturnRateByCustomerType 1ヶ月"),
        [&] {
          TQuery& q = GetDModuleReturnRate()->GetReturnRateByCustomerType(
@@ -272,7 +280,7 @@ int main(int argc, char** argv) {
          });
          return rows;
        },
-       ReturnRateBenchMonthSql(monthStart, monthEnd + EncodeTime(23, 59, 59, 999))},
+       ReturnRateBenchMonthSql(monthStart, monthEnd + EncodeTime(23, 59, 59, 999)), QString()},
   };
 
   const qint64 slips = session->SelectValue(QStringLiteral("SELECT COUNT(*) FROM Slip")).toLongLong();
@@ -283,7 +291,8 @@ int main(int argc, char** argv) {
   ShowPage(page, nullptr);
   for (const TCase& c : cases) {
     if (!args.Only.isEmpty() && !c.Name.contains(args.Only)) continue;
-    const TBenchComparison r = BenchCompareWithShell(file, c.Sql, args.Rounds, args.Repeats, c.Call, c.Figures);
+    const TBenchComparison r =
+        BenchCompareWithShell(file, c.Sql, args.Rounds, args.Repeats, c.Call, c.Figures, c.TimedSql);
     std::printf("%-40s %12.1f %12.1f %7.2f  %s\n", c.Name.toUtf8().constData(), r.ModuleMs, r.ShellMs,
                 r.ShellMs > 0 ? r.ModuleMs / r.ShellMs : 0.0,
                 r.Same ? qPrintable(QStringLiteral("same (%1 rows)").arg(r.Ours.size()))

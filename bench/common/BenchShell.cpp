@@ -63,22 +63,24 @@ TBenchShellRun RunShellStatement(const QString& file, const QString& sql, int re
   run.Error = QString::fromUtf8(out.Err).trimmed();
   QString text = QString::fromUtf8(out.Out);
   if (text.endsWith(u'\n')) text.chop(1);
+  // A text of several statements (a work table, then the select over it) may give several
+  // timer lines a run, by the shell's version: the lines of a run are summed.
   double timed = 0;
-  int timedRuns = 0;
+  int timerLines = 0;
   static const QString timerLine = QStringLiteral("Run Time: real ");
   for (const QString& line : text.isEmpty() ? QStringList() : text.split(u'\n')) {
     if (repeats > 0 && line.startsWith(timerLine)) {
       timed += line.mid(timerLine.size()).section(u' ', 0, 0).toDouble();
-      ++timedRuns;
+      ++timerLines;
     } else {
       run.Rows << line;
     }
   }
   if (repeats > 0) {
-    // The shell's timer counts whole milliseconds: a statement below a few of them is taken
-    // from the process's wall time less a shell that only opens the file.
-    run.StatementSeconds = timedRuns > 0 && timed / timedRuns >= 0.005
-                               ? timed / timedRuns
+    // The shell's timer counts whole milliseconds: a run below a few of them is taken from
+    // the process's wall time less a shell that only opens the file.
+    run.StatementSeconds = timerLines > 0 && timed / repeats >= 0.005
+                               ? timed / repeats
                                : std::max(0.0, out.Seconds - BenchShellOpenSeconds(file)) / (1 + repeats);
   }
   return run;
@@ -121,7 +123,8 @@ bool BenchSameRows(const QStringList& ours, const QStringList& shell, double tol
 }
 
 TBenchComparison BenchCompareWithShell(const QString& file, const QString& sql, int rounds, int repeats,
-                                       const std::function<void()>& call, const std::function<QStringList()>& figures) {
+                                       const std::function<void()>& call, const std::function<QStringList()>& figures,
+                                       const QString& timedSql) {
   TBenchComparison c;
   call();
   c.Ours = figures();
@@ -133,7 +136,7 @@ TBenchComparison BenchCompareWithShell(const QString& file, const QString& sql, 
     t.start();
     for (int k = 0; k < repeats; ++k) call();
     module.push_back(t.nsecsElapsed() / 1e6 / repeats);
-    shell.push_back(RunShellStatement(file, sql, repeats).StatementSeconds * 1000);
+    shell.push_back(RunShellStatement(file, timedSql.isEmpty() ? sql : timedSql, repeats).StatementSeconds * 1000);
   }
   c.ModuleMs = BenchMedian(module);
   c.ShellMs = BenchMedian(shell);

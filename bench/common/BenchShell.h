@@ -8,7 +8,8 @@
 //
 // Two figures: the whole shell process (its start included, as a user running the statement
 // would wait for it), and one run of the statement alone: the shell runs it 1 + repeats
-// times (the first printed, the others into /dev/null, timed by the shell's own timer).
+// times (the first printed, the others into /dev/null, timed by the shell's own timer; a
+// text of several statements is timed as a whole).
 // Statements below the timer's few milliseconds are taken from the wall time instead, less
 // that of a shell that only opens the file, divided by the runs.
 
@@ -52,5 +53,8 @@ struct TBenchComparison {
   double ModuleMs = 0;
   double ShellMs = 0;
 };
+// A timed statement, when given, is the one timed in place of sql: the same rows in another
+// form (whole records where sql gives their keys to compare).
 TBenchComparison BenchCompareWithShell(const QString& file, const QString& sql, int rounds, int repeats,
-                                       const std::function<void()>& call, const std::function<QStringList()>& figures);
+                                       const std::function<void()>& call, const std::function<QStringList()>& figures,
+                                       const QString& timedSql = QString());
