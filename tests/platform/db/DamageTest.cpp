@@ -3,6 +3,8 @@
 // error's detail (the error log), never to the message the staff see.
 #include "DbFixture.h"
 
+#include "platform/db/BatchMove.h"
+
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
@@ -224,6 +226,24 @@ TEST(DbDamage, TheBackgroundCheckFindsDamageWithoutAWrite) {
     ADD_FAILURE() << "wrote into a damaged database";
   } catch (const EDatabaseError& e) {
     DamageExpectMessage(e);
+  }
+  // So are the rows of a batch move, which it writes past the session's statements.
+  {
+    TQuery rows;
+    rows.SetDatabaseName(intact.Path());
+    rows.SetSQLText(QStringLiteral("SELECT ID FROM \"Lines.db\" WHERE ID < 5"));
+    TTable small(QStringLiteral("Small.db"));
+    small.SetDatabaseName(folder.Path());
+    TBatchMove move;
+    move.Source = &rows;
+    move.Destination = &small;
+    move.Mode = TBatchMode::batAppend;
+    try {
+      move.Execute();
+      ADD_FAILURE() << "a batch move wrote into a damaged database";
+    } catch (const EDatabaseError& e) {
+      DamageExpectMessage(e);
+    }
   }
   {
     QMutexLocker lock(&mutex);

@@ -689,20 +689,23 @@ TEST(BatchMove, RowsAfterTheFirstOnesAreWrittenAsTheFirstOnes) {
   src.FieldDefs().AddParadox(QStringLiteral("N"), QStringLiteral("I"));
   src.FieldDefs().AddParadox(QStringLiteral("Rate"), QStringLiteral("N"));
   src.FieldDefs().AddParadox(QStringLiteral("Photo"), QStringLiteral("B"));
+  src.FieldDefs().AddParadox(QStringLiteral("Flag"), QStringLiteral("A1"));
   src.CreateTable();
   {
     TDbTransaction tx(s);
     const QStringList names{QStringLiteral("あいうえ"), QStringLiteral("abcdefg"), QStringLiteral("ab"), QString()};
+    // Written past the dataset: a flag of two letters in its field of one, an empty text.
     for (int i = 1; i <= 600; ++i)
-      s.ExecNative(QStringLiteral("INSERT INTO \"Src\" VALUES (?, ?, ?, ?)"),
+      s.ExecNative(QStringLiteral("INSERT INTO \"Src\" VALUES (?, ?, ?, ?, ?)"),
                    {names[i % 4].isEmpty() ? QVariant() : QVariant(names[i % 4]), i, i + 0.25,
-                    i % 3 ? QVariant(QByteArray("\x01\x00\x02", 3)) : QVariant()});
+                    i % 3 ? QVariant(QByteArray("\x01\x00\x02", 3)) : QVariant(),
+                    i % 2 ? QStringLiteral("xy") : QStringLiteral("")});
     tx.Commit();
   }
   TQuery q;
   q.SetDatabaseName(db.Path());
   // K has no declared type: the first rows are read for it.
-  q.SetSQLText(QStringLiteral("SELECT Name, N, Rate, Photo, N || '-' AS K, CAST(Name AS CHAR(3)) AS Short "
+  q.SetSQLText(QStringLiteral("SELECT Name, N, Rate, Photo, Flag, N || '-' AS K, CAST(Name AS CHAR(3)) AS Short "
                               "FROM \"Src.db\" ORDER BY random()"));
   TTable dest(QStringLiteral("~inplace.db"));
   dest.SetDatabaseName(db.Path());
@@ -717,14 +720,18 @@ TEST(BatchMove, RowsAfterTheFirstOnesAreWrittenAsTheFirstOnes) {
   EXPECT_EQ(QueryText(s, QStringLiteral("SELECT Name, Short, COUNT(*) FROM temp.\"~inplace\" GROUP BY Name, Short "
                                         "ORDER BY Name")),
             QStringLiteral("NULL|NULL|150;ab|ab|150;abcde|abc|150;あい|あ|150"));
+  EXPECT_EQ(QueryText(s, QStringLiteral("SELECT quote(Flag), COUNT(*) FROM temp.\"~inplace\" GROUP BY Flag ORDER BY Flag")),
+            QStringLiteral("''|300;'x'|300"));
   dest.Open();
   EXPECT_EQ(dest.FieldByName(QStringLiteral("Short")).DataType(), TFieldType::ftString);
   EXPECT_EQ(dest.FieldByName(QStringLiteral("Short")).Size(), 3);  // the cast's size, not the 255 of a text
   EXPECT_EQ(dest.FieldByName(QStringLiteral("K")).DataType(), TFieldType::ftString);
   dest.Close();
 
-  bm.RecordCount = 450;
-  EXPECT_EQ(bm.Execute(), 450);
+  for (const int limit : {450, 1}) {
+    bm.RecordCount = limit;
+    EXPECT_EQ(bm.Execute(), limit);
+  }
   bm.RecordCount = 0;
   EXPECT_EQ(bm.Execute(), 600);
   // Appended over a primary key that 300 of the rows repeat: counted, the others written.
@@ -735,6 +742,38 @@ TEST(BatchMove, RowsAfterTheFirstOnesAreWrittenAsTheFirstOnes) {
   EXPECT_EQ(bm.Execute(), 300);
   EXPECT_EQ(bm.KeyViolCount(), 300);
   EXPECT_EQ(s.SelectValue(QStringLiteral("SELECT COUNT(*) FROM temp.\"~inplace\"")).toInt(), 600);
+  // The row limit counts the refused rows too.
+  s.ExecNative(QStringLiteral("DELETE FROM temp.\"~inplace\" WHERE N > 300"));
+  bm.RecordCount = 400;
+  const int moved = bm.Execute();
+  EXPECT_EQ(moved + bm.KeyViolCount(), 400);
+  EXPECT_EQ(s.SelectValue(QStringLiteral("SELECT COUNT(*) FROM temp.\"~inplace\"")).toInt(), 300 + moved);
+}
+
+// A statement of another data folder's connection runs again after its first rows were read
+// for their types, and skips them: each row arrives once.
+TEST(BatchMove, ACopyFromAnotherFoldersStatementSkipsTheRowsReadAhead) {
+  DbFolder db, other;
+  TDbSession& s = other.Session();
+  s.ExecNative(QStringLiteral("CREATE TABLE \"Src\" (N INTEGER)"));
+  {
+    TDbTransaction tx(s);
+    for (int i = 1; i <= 500; ++i) s.ExecNative(QStringLiteral("INSERT INTO \"Src\" VALUES (?)"), {i});
+    tx.Commit();
+  }
+  TQuery q;
+  q.SetDatabaseName(other.Path());
+  q.SetSQLText(QStringLiteral("SELECT N, N || '-' AS K FROM \"Src\" ORDER BY N"));
+  TTable dest(QStringLiteral("Copied.db"));
+  dest.SetDatabaseName(db.Path());
+  TBatchMove bm;
+  bm.Source = &q;
+  bm.Destination = &dest;
+  bm.Mode = TBatchMode::batCopy;
+  EXPECT_EQ(bm.Execute(), 500);
+  EXPECT_EQ(QueryText(db.Session(), QStringLiteral("SELECT COUNT(*), COUNT(DISTINCT N), MIN(N), MAX(N), SUM(K = N || '-') "
+                                                   "FROM \"Copied\"")),
+            QStringLiteral("500|500|1|500|500"));
 }
 
 // A copy told its primary index makes the table with it: the index is the table's primary
@@ -745,9 +784,13 @@ TEST(BatchMove, ACopyWithItsPrimaryIndexRefusesRepeatedKeys) {
   DbFolder db;
   TDbSession& s = db.Session();
   s.ExecNative(QStringLiteral("CREATE TABLE \"Src\" (A INTEGER, B INTEGER)"));
+  s.ExecNative(QStringLiteral("CREATE TABLE \"Dup\" (A INTEGER, B INTEGER)"));
   {
     TDbTransaction tx(s);
-    for (int i = 0; i < 500; ++i) s.ExecNative(QStringLiteral("INSERT INTO \"Src\" VALUES (?, ?)"), {i % 5, i});
+    for (int i = 0; i < 500; ++i) {
+      s.ExecNative(QStringLiteral("INSERT INTO \"Src\" VALUES (?, ?)"), {i % 5, i});
+      s.ExecNative(QStringLiteral("INSERT INTO \"Dup\" VALUES (?, ?)"), {i % 5, i % 100});
+    }
     tx.Commit();
   }
   for (const QString& extra : {QString(), QStringLiteral(", A || '' AS T")}) {
@@ -771,8 +814,15 @@ TEST(BatchMove, ACopyWithItsPrimaryIndexRefusesRepeatedKeys) {
     ASSERT_TRUE(dest.FindKey({3, 8}));
     dest.Close();
 
+    // The same rows appended: each repeats its key and is counted, as in any append.
+    bm.Mode = TBatchMode::batAppend;
+    bm.AbortOnKeyViol = false;
+    EXPECT_EQ(bm.Execute(), 0);
+    EXPECT_EQ(bm.KeyViolCount(), 500);
+    bm.Mode = TBatchMode::batCopy;
+
     q.Close();
-    q.SetSQLText(QStringLiteral("SELECT A, B % 100 AS B") + extra + QStringLiteral(" FROM \"Src\""));
+    q.SetSQLText(QStringLiteral("SELECT A, B") + extra + QStringLiteral(" FROM \"Dup\""));
     try {
       bm.Execute();
       ADD_FAILURE() << "a repeated key was copied";
@@ -781,6 +831,17 @@ TEST(BatchMove, ACopyWithItsPrimaryIndexRefusesRepeatedKeys) {
       EXPECT_TRUE(e.Message().contains(QStringLiteral("主索引"))) << e.Message().toStdString();
     }
     EXPECT_EQ(s.SelectValue(QStringLiteral("SELECT COUNT(*) FROM temp.\"~keyed\" WHERE B >= 100")).toInt(), 400);
+    // Another failure of the copy is told as itself.
+    q.Close();
+    q.SetSQLText(QStringLiteral("SELECT A, MIN(B) AS B, SUM(4611686018427387904) AS S") + extra +
+                 QStringLiteral(" FROM \"Src\" GROUP BY A"));
+    try {
+      bm.Execute();
+      ADD_FAILURE() << "an overflowing sum was copied";
+    } catch (const EDatabaseError& e) {
+      EXPECT_NE(e.Kind(), TDbErrorKind::KeyViolation);
+      EXPECT_FALSE(e.Message().contains(QStringLiteral("主索引"))) << e.Message().toStdString();
+    }
     s.ExecNative(QStringLiteral("DROP TABLE temp.\"~keyed\""));
     s.SchemaChanged();
   }
