@@ -412,53 +412,45 @@ int TBatchMove::Execute() {
   std::vector<QVariant> row;
   std::vector<QVariant> values;
   while (RecordCount <= 0 || FMovedCount + FKeyViolCount < RecordCount) {
+    int result = 0;
     if (inPlace && inPlace->AheadGiven()) {
       if (!inPlace->StepInPlace()) break;
-      const int result = insertInPlace();
-      if (result < 0) {
-        ++FKeyViolCount;
-        if (AbortOnKeyViol)
-          throw EDatabaseError(QStringLiteral("テーブル %1: キーが重複しています。").arg(real),
-                               TDbErrorKind::KeyViolation);
-      } else if (result > 0) {
-        ++FMovedCount;
+      result = insertInPlace();
+    } else {
+      if (!reader->Next(row)) break;
+      values.clear();
+      for (int s : used) {
+        const auto& c = cols[static_cast<size_t>(map[static_cast<size_t>(s)])];
+        QVariant v = row[static_cast<size_t>(s)];
+        if (c.DataType == TFieldType::ftString && v.typeId() == QMetaType::QString && c.Size > 0 &&
+            v.toString().size() * 2 > c.Size)
+          v = CanonicalFieldValue(c.DataType, c.Size, v, c.Name);
+        values.push_back(v);
       }
-      continue;
-    }
-    if (!reader->Next(row)) break;
-    values.clear();
-    for (int s : used) {
-      const auto& c = cols[static_cast<size_t>(map[static_cast<size_t>(s)])];
-      QVariant v = row[static_cast<size_t>(s)];
-      if (c.DataType == TFieldType::ftString && v.typeId() == QMetaType::QString && c.Size > 0 &&
-          v.toString().size() * 2 > c.Size)
-        v = CanonicalFieldValue(c.DataType, c.Size, v, c.Name);
-      values.push_back(v);
-    }
-    std::vector<QVariant> key;
-    for (int s : keySource) key.push_back(row[static_cast<size_t>(s)]);
-    int result = 0;
-    switch (Mode) {
-      case TBatchMode::batCopy:
-      case TBatchMode::batAppend:
-        result = run(insertSql, values);
-        break;
-      case TBatchMode::batUpdate: {
-        std::vector<QVariant> v = values;
-        v.insert(v.end(), key.begin(), key.end());
-        result = run(updateSql, v);
-        break;
+      std::vector<QVariant> key;
+      for (int s : keySource) key.push_back(row[static_cast<size_t>(s)]);
+      switch (Mode) {
+        case TBatchMode::batCopy:
+        case TBatchMode::batAppend:
+          result = run(insertSql, values);
+          break;
+        case TBatchMode::batUpdate: {
+          std::vector<QVariant> v = values;
+          v.insert(v.end(), key.begin(), key.end());
+          result = run(updateSql, v);
+          break;
+        }
+        case TBatchMode::batAppendUpdate: {
+          std::vector<QVariant> v = values;
+          v.insert(v.end(), key.begin(), key.end());
+          result = run(updateSql, v);
+          if (result == 0) result = run(insertSql, values);
+          break;
+        }
+        case TBatchMode::batDelete:
+          result = run(deleteSql, key);
+          break;
       }
-      case TBatchMode::batAppendUpdate: {
-        std::vector<QVariant> v = values;
-        v.insert(v.end(), key.begin(), key.end());
-        result = run(updateSql, v);
-        if (result == 0) result = run(insertSql, values);
-        break;
-      }
-      case TBatchMode::batDelete:
-        result = run(deleteSql, key);
-        break;
     }
     if (result < 0) {
       ++FKeyViolCount;
