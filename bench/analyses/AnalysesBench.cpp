@@ -986,11 +986,11 @@ QString AnalysesBenchCompareSql(const QString& periods, const QString& shops) {
            shops.isEmpty() ? QString() : QStringLiteral("ShopID, "));
 }
 
-// The module's own statements by hand at the shop level: the slips of the span copied into a
-// table made with its primary index, with the 0/1 flags, then every month summed once with
-// all the sheet's figures and the analysis items' counts (the compared figures as the
-// statement above gives them).
-QString AnalysesBenchCompareTableSql(TDateTime start, TDateTime end) {
+// The module's own statements by hand at the shop level: the slips of the periods copied
+// into a table made with its primary index, with the 0/1 flags, then every month (of each
+// shop, byShop) summed once with all the sheet's figures and the analysis items' counts (the
+// compared figures as the statement above gives them).
+QString AnalysesBenchCompareTableSql(const QString& periods, bool byShop) {
   const QString day = QStringLiteral("R.\"Date\"+2415018.5");
   QStringList columns, categories, items;
   for (int id = 1; id <= 12; ++id) {
@@ -1015,14 +1015,14 @@ QString AnalysesBenchCompareTableSql(TDateTime start, TDateTime end) {
              "CAST(strftime('%m', %2) AS INTEGER), R.TechSalesWithoutTax, R.ItemSalesWithoutTax, R.TotalSalesWithoutTax, "
              "R.CustomerTypeID, %3, %4, %5, CASE WHEN R.NamedStaffID IS NOT NULL THEN 1 END, R.IsShopCustomer, "
              "CASE WHEN R.TechCount<>0 THEN 1 END, R.StaffID, R.NamedStaffID, %6, 1-%6, %7, %8, R.IntroducedStaffID, %9 "
-             "FROM Slip_R R WHERE R.\"Date\" BETWEEN %10 AND %11; ")
+             "FROM Slip_R R WHERE %10; ")
              .arg(columns.join(QStringLiteral(", ")), day, flag(QStringLiteral("R.CustomerTypeID=1")),
                   flag(QStringLiteral("R.CustomerTypeID=2")), flag(QStringLiteral("R.CustomerTypeID=3")),
                   flag(QStringLiteral("R.IsClaim<>0")), flag(QStringLiteral("R.IntroducedType=1")),
                   flag(QStringLiteral("R.IntroducedType=2")), categories.join(QStringLiteral(", ")))
-             .arg(AnalysesBenchDate(start), AnalysesBenchDate(end)) +
+             .arg(periods) +
          QStringLiteral(
-             "WITH m AS MATERIALIZED (SELECT C.Y*100+C.M AS YM, SUM(C.IsNew*C.IsNotClaim) AS NewCount, "
+             "WITH m AS MATERIALIZED (SELECT %2C.Y*100+C.M AS YM, SUM(C.IsNew*C.IsNotClaim) AS NewCount, "
              "SUM(C.IsRet*C.IsNotClaim) AS RetCount, SUM(C.IsFix*C.IsNotClaim) AS FixCount, SUM(C.IsNamed*C.IsNotClaim) "
              "AS NamedCount, SUM(C.IsTech*C.IsNotClaim) AS TechCount, COUNT(C.SlipID)-SUM(C.IsClaim) AS CNT, "
              "SUM(C.TechSalesWithoutTax) AS TechSales, SUM(C.TechSalesWithoutTax*C.IsNew) AS NewSales, "
@@ -1030,10 +1030,10 @@ QString AnalysesBenchCompareTableSql(TDateTime start, TDateTime end) {
              "SUM(C.TotalSalesWithoutTax) AS TotalSales, SUM(C.IsCustomerInt)+SUM(C.IsStaffInt) AS IntroCount, "
              "SUM(C.TechSalesWithoutTax*C.IsCustomerInt)+SUM(C.TechSalesWithoutTax*C.IsStaffInt) AS IntroSales%1, "
              "MIN(C.\"Date\") AS FirstDate, MAX(C.\"Date\") AS LastDate FROM bench_cly C WHERE C.ShopID BETWEEN 0 AND "
-             "9999 GROUP BY C.Y, C.M) "
-             "SELECT YM, CNT, TechCount, NewCount, CAST(ROUND(TechSales) AS INTEGER), CAST(ROUND(TotalSales) AS INTEGER) "
-             "FROM m ORDER BY YM")
-             .arg(items.join(QString()));
+             "9999 GROUP BY %2C.Y, C.M) "
+             "SELECT %2YM, CNT, TechCount, NewCount, CAST(ROUND(TechSales) AS INTEGER), CAST(ROUND(TotalSales) AS INTEGER) "
+             "FROM m ORDER BY %2YM")
+             .arg(items.join(QString()), byShop ? QStringLiteral("ShopID, ") : QString());
 }
 
 // A staff member's months by hand: the technique visits of every staff member in a table (as
@@ -1568,7 +1568,9 @@ int main(int argc, char** argv) {
                        dm->LoadScores(0, 9999, lastYearStart, lastYearEnd, -1, lastYear.get());
                        return AnalysesBenchCompareRows({thisYear.get(), lastYear.get()}, false);
                      },
-                     AnalysesBenchCompareTableSql(lastYearStart, monthEnd)});
+                     AnalysesBenchCompareTableSql(QStringLiteral("R.\"Date\" BETWEEN %1 AND %2")
+                                                      .arg(AnalysesBenchDate(lastYearStart), AnalysesBenchDate(monthEnd)),
+                                                  false)});
     const int staffID = session
                             ->SelectValue(QStringLiteral("SELECT StaffID FROM Slip_V WHERE \"Date\" BETWEEN %1 AND %2 "
                                                          "GROUP BY StaffID ORDER BY COUNT(*) DESC LIMIT 1")
@@ -1587,26 +1589,28 @@ int main(int argc, char** argv) {
     for (const TShop* shop : *ShopList)
       if (shop->GetEnabled()) enabled << QString::number(shop->ID());
     const TDateTime before = IncYear(monthStart, -1), beforeEnd = EndOfTheDay(EndOfTheMonth(before));
-    cases.push_back({QStringLiteral("昨年対比 店舗一覧 1ヶ月"),
-                     [=] {
-                       dm->MakeMonthWorkTables(monthStart, 2);
-                       QStringList rows;
-                       for (const TShop* shop : *ShopList) {
-                         if (!shop->GetEnabled()) continue;
-                         dm->LoadScores(shop->ID(), shop->ID(), monthStart, monthEnd, -1, thisYear.get());
-                         dm->LoadScores(shop->ID(), shop->ID(), before, beforeEnd, -1, lastYear.get());
-                         rows << AnalysesBenchCompareRows({thisYear.get(), lastYear.get()}, false, shop->ID());
-                       }
-                       std::sort(rows.begin(), rows.end(), [](const QString& a, const QString& b) {
-                         const QStringList x = a.split(u'|'), y = b.split(u'|');
-                         return std::pair(x[0].toInt(), x[1].toInt()) < std::pair(y[0].toInt(), y[1].toInt());
-                       });
-                       return rows;
-                     },
-                     AnalysesBenchCompareSql(QStringLiteral("\"Date\" BETWEEN %1 AND %2 OR \"Date\" BETWEEN %3 AND %4")
-                                                 .arg(AnalysesBenchDate(monthStart), AnalysesBenchDate(monthEnd),
-                                                      AnalysesBenchDate(before), AnalysesBenchDate(beforeEnd)),
-                                             enabled.isEmpty() ? QStringLiteral("-1") : enabled.join(u','))});
+    const auto shopList = [=] {
+      dm->MakeMonthWorkTables(monthStart, 2);
+      QStringList rows;
+      for (const TShop* shop : *ShopList) {
+        if (!shop->GetEnabled()) continue;
+        dm->LoadScores(shop->ID(), shop->ID(), monthStart, monthEnd, -1, thisYear.get());
+        dm->LoadScores(shop->ID(), shop->ID(), before, beforeEnd, -1, lastYear.get());
+        rows << AnalysesBenchCompareRows({thisYear.get(), lastYear.get()}, false, shop->ID());
+      }
+      std::sort(rows.begin(), rows.end(), [](const QString& a, const QString& b) {
+        const QStringList x = a.split(u'|'), y = b.split(u'|');
+        return std::pair(x[0].toInt(), x[1].toInt()) < std::pair(y[0].toInt(), y[1].toInt());
+      });
+      return rows;
+    };
+    const QString shops = enabled.isEmpty() ? QStringLiteral("-1") : enabled.join(u',');
+    const QString months = QStringLiteral("\"Date\" BETWEEN %1 AND %2 OR \"Date\" BETWEEN %3 AND %4")
+                               .arg(AnalysesBenchDate(monthStart), AnalysesBenchDate(monthEnd), AnalysesBenchDate(before),
+                                    AnalysesBenchDate(beforeEnd));
+    cases.push_back({QStringLiteral("昨年対比 店舗一覧 1ヶ月"), shopList, AnalysesBenchCompareSql(months, shops)});
+    cases.push_back({QStringLiteral("昨年対比 店舗一覧 1ヶ月 (作業表の文)"), shopList,
+                     AnalysesBenchCompareTableSql(QStringLiteral("(%1) AND R.ShopID IN (%2)").arg(months, shops), true)});
   }
 
   // The rankings: the monthly pages over a year of stored rows of every shop and staff member
