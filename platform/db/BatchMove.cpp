@@ -127,7 +127,8 @@ class StatementReader : public SourceReader {
   const QVariantList& Params() const { return FParams; }
   // The rows read ahead are all given: the next rows can be read in place (StepInPlace).
   bool AheadGiven() const { return FAheadPos >= FAhead.size(); }
-  // Steps to the next row and leaves its values in the statement (Stmt()); false at the end.
+  // Steps to the next row (past the rows to skip) and leaves its values in the statement
+  // (Stmt()); false at the end.
   bool StepInPlace() {
     FStepped = true;
     if (FDone) return false;
@@ -156,20 +157,10 @@ class StatementReader : public SourceReader {
   }
 
  private:
+  // Rows to skip are left only once the rows read ahead are given (the statement was reset
+  // after reading them), so stepping in place skips them.
   bool StepRow(std::vector<QVariant>& row) {
-    FStepped = true;
-    if (FDone) return false;
-    while (FSkip > 0 && FAheadPos >= FAhead.size()) {
-      --FSkip;
-      if (FSession->Step(FStmt, FSql) != SQLITE_ROW) {
-        FDone = true;
-        return false;
-      }
-    }
-    if (FSession->Step(FStmt, FSql) != SQLITE_ROW) {
-      FDone = true;
-      return false;
-    }
+    if (!StepInPlace()) return false;
     row.resize(static_cast<size_t>(FCols));
     for (int c = 0; c < FCols; ++c) row[static_cast<size_t>(c)] = TDbSession::ColumnValue(FStmt, c);
     return true;
