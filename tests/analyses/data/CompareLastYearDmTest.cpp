@@ -204,6 +204,12 @@ TEST_F(CompareLastYearDmTest, MonthSheetsOfBothYears) {
     EXPECT_DOUBLE_EQ(Figure(thisYear.First(), u"総客数"), c.Customers);
     EXPECT_DOUBLE_EQ(Figure(thisYear.First(), u"技術売上"), c.Sales);
   }
+  // Months whose slips all lie on the first or on the last day asked for (June 2023 on the
+  // 1st, February 2024 on the 29th) are inside the dates.
+  dm->LoadScores(0, 9999, EncodeDate(2023, 6, 1), EncodeDate(2024, 2, 29), -1, &thisYear);
+  ids.clear();
+  for (const TVesmarScore* s : thisYear) ids.push_back(s->ID());
+  EXPECT_EQ(ids, (std::vector<int>{202306, 202402}));
 
   // One shop; the female slips only.
   dm->LoadScores(2, 2, EncodeDate(2023, 4, 1), End(2024, 3), -1, &thisYear);
@@ -364,6 +370,12 @@ TEST_F(CompareLastYearDmTest, StaffTablesAreReusedInsideTheirSpan) {
               {u"技術売上", 7000}, {u"客単価", 7000}, {u"指名客売上", 5000}, {u"カット", 1}};
   for (const auto& r : rows)
     EXPECT_NEAR(Figure(april, r.Caption), r.Value, 0.0001) << QString::fromUtf16(r.Caption).toStdString();
+  // Another member over the same tables has his own months (slip 2 of April 2022, slip 4).
+  dm->LoadScores(0, 9999, from, to, 2, &list);
+  months.clear();
+  for (const TVesmarScore* s : list) months.push_back(s->ID());
+  EXPECT_EQ(months, (std::vector<int>{202204, 202304}));
+  EXPECT_DOUBLE_EQ(Figure(list.FindByID(202304), u"技術売上"), 3000);
   // Male only: staff 1 has the February slips and no April one.
   dm->MakeWorkTables(-1, 1, from, to, 0);
   dm->LoadScores(0, 9999, EncodeDate(2022, 4, 1), End(2024, 3), 1, &list);

@@ -547,6 +547,44 @@ TEST(BatchMove, CopyAppendAndDeleteModes) {
   EXPECT_EQ(dest.RecordCount(), 2);
 }
 
+// Update and append-update find their rows by the destination's primary key: a row of the
+// source without a match is left alone by an update (no repeated key), added by an
+// append-update; a delete without a match removes nothing and refuses nothing.
+TEST(BatchMove, UpdateModesFindTheirRowsByThePrimaryKey) {
+  DbFolder db;
+  TDbSession& s = db.Session();
+  s.ExecNative(QStringLiteral("CREATE TABLE \"Src\" (N INTEGER, V TEXT)"));
+  s.ExecNative(QStringLiteral("INSERT INTO \"Src\" VALUES (2, 'new'), (3, 'new'), (4, 'new'), (5, 'new')"));
+  TTable dest(QStringLiteral("Dest.db"));
+  dest.SetDatabaseName(db.Path());
+  dest.FieldDefs().Add(QStringLiteral("N"), TFieldType::ftInteger, 0);
+  dest.FieldDefs().Add(QStringLiteral("V"), TFieldType::ftString, 10);
+  dest.IndexDefs().Add(QString(), QStringLiteral("N"), ixPrimary);
+  dest.CreateTable();
+  s.ExecNative(QStringLiteral("INSERT INTO \"Dest\" VALUES (1, 'old'), (2, 'old'), (3, 'old')"));
+  TQuery q;
+  q.SetDatabaseName(db.Path());
+  q.SetSQLText(QStringLiteral("SELECT N, V FROM \"Src\" ORDER BY N"));
+  TBatchMove bm;
+  bm.Source = &q;
+  bm.Destination = &dest;
+  const auto rows = [&] { return QueryText(s, QStringLiteral("SELECT N, V FROM \"Dest\" ORDER BY N")); };
+  const struct {
+    TBatchMode Mode;
+    int Moved;
+    const char* Rows;
+  } steps[] = {{TBatchMode::batUpdate, 2, "1|old;2|new;3|new"},
+               {TBatchMode::batAppendUpdate, 4, "1|old;2|new;3|new;4|new;5|new"},
+               {TBatchMode::batDelete, 4, "1|old"},
+               {TBatchMode::batDelete, 0, "1|old"}};
+  for (const auto& step : steps) {
+    bm.Mode = step.Mode;
+    EXPECT_EQ(bm.Execute(), step.Moved) << static_cast<int>(step.Mode);
+    EXPECT_EQ(bm.KeyViolCount(), 0) << static_cast<int>(step.Mode);
+    EXPECT_EQ(rows(), QLatin1String(step.Rows)) << static_cast<int>(step.Mode);
+  }
+}
+
 // A copy of no rows (or only nulls) cannot take its types from values: a text expression
 // still makes a text column that takes the keys written later, numbers stay numbers.
 TEST(BatchMove, ACopyWithoutValuesKeepsTextExpressionsText) {
