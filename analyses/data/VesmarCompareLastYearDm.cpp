@@ -76,16 +76,6 @@ QString MonthSums(bool shopLevel) {
   return sums;
 }
 
-// Fills a work table from a SELECT through its batch move, which makes the table with its
-// primary index before the rows go in (the index added after the rows would copy the whole
-// table once more).
-void CopyIntoWorkTable(TQuery& query, TBatchMove& move, const QString& select, const std::function<void(TQuery&)>& bind) {
-  query.Close();
-  query.SetSQLText(select);
-  bind(query);
-  move.Execute();
-}
-
 }  // namespace
 
 TDModuleCompareLastYear::TDModuleCompareLastYear()
@@ -101,6 +91,8 @@ TDModuleCompareLastYear::TDModuleCompareLastYear()
   BMPre_01.Mode = TBatchMode::batCopy;
   BMPre_01.Source = &QueryPre;
   BMPre_01.Destination = &TableCompareLastYear_01;
+  // The work tables are made with their primary index before the rows go in (added after
+  // the rows, it would copy the whole table once more).
   BMPre_01.PrimaryIndexFields = QStringLiteral("ShopID;SlipID");
   BMPre_02.Mode = TBatchMode::batCopy;
   BMPre_02.Source = &QueryPre2;
@@ -141,7 +133,7 @@ void TDModuleCompareLastYear::CopySlips(int ShopID, const std::vector<std::pair<
   for (size_t i = 0; i < Spans.size(); ++i)
     periods << (i == 0 ? QStringLiteral("R.\"Date\" BETWEEN :START AND :END")
                        : QStringLiteral("R.\"Date\" BETWEEN :START%1 AND :END%1").arg(i + 1));
-  const QString select =
+  QueryPre.SetSQLText(
       QStringLiteral("SELECT R.ShopID, R.SlipID, R.\"Date\", CAST(EXTRACT(YEAR FROM R.\"Date\") AS INTEGER) AS Y, "
                      "CAST(EXTRACT(MONTH FROM R.\"Date\") AS INTEGER) AS M, R.TechSalesWithoutTax, "
                      "R.ItemSalesWithoutTax, R.TotalSalesWithoutTax, ") +
@@ -151,15 +143,14 @@ void TDModuleCompareLastYear::CopySlips(int ShopID, const std::vector<std::pair<
       categories.join(QStringLiteral(", ")) + QStringLiteral("\r\nFROM \"Slip_R.db\" R\r\nWHERE ") +
       (ShopID >= 1 ? QStringLiteral("R.ShopID=:SHOPID AND ") : QString()) +
       (periods.size() == 1 ? periods.front() : u'(' + periods.join(QStringLiteral(" OR ")) + u')') +
-      SexCondition(QStringLiteral("R"), Sex);
-  CopyIntoWorkTable(QueryPre, BMPre_01, select, [&](TQuery& q) {
-    if (ShopID >= 1) q.ParamByName(QStringLiteral("SHOPID")).SetAsInteger(ShopID);
-    for (size_t i = 0; i < Spans.size(); ++i) {
-      const QString suffix = i == 0 ? QString() : QString::number(i + 1);
-      q.ParamByName(QStringLiteral("START") + suffix).SetAsDateTime(Spans[i].first);
-      q.ParamByName(QStringLiteral("END") + suffix).SetAsDateTime(Spans[i].second);
-    }
-  });
+      SexCondition(QStringLiteral("R"), Sex));
+  if (ShopID >= 1) QueryPre.ParamByName(QStringLiteral("SHOPID")).SetAsInteger(ShopID);
+  for (size_t i = 0; i < Spans.size(); ++i) {
+    const QString suffix = i == 0 ? QString() : QString::number(i + 1);
+    QueryPre.ParamByName(QStringLiteral("START") + suffix).SetAsDateTime(Spans[i].first);
+    QueryPre.ParamByName(QStringLiteral("END") + suffix).SetAsDateTime(Spans[i].second);
+  }
+  BMPre_01.Execute();
 }
 
 void TDModuleCompareLastYear::MakeWorkTables(int ShopID, int StaffID, TDateTime StartDate, TDateTime EndDate, int Sex) {
@@ -192,7 +183,7 @@ void TDModuleCompareLastYear::BuildStaffTables(TDateTime StartDate, TDateTime En
     categories << QStringLiteral("T.Cate_%1 AS LargeTechCategory_%2").arg(id, 3, 10, QLatin1Char('0')).arg(id, 2, 10, QLatin1Char('0'));
   const bool bySex = Sex == 0 || Sex == 1;
   // The sex of a visit is its slip's: a visit type without technique lines keeps it too.
-  const QString select =
+  QueryPre2.SetSQLText(
       QStringLiteral("SELECT V.ShopID, V.SlipID, V.VisitTypeID, V.\"Date\", CAST(EXTRACT(YEAR FROM V.\"Date\") AS INTEGER) AS Y, "
                      "CAST(EXTRACT(MONTH FROM V.\"Date\") AS INTEGER) AS M, V.TechSalesWithoutTax, V.ItemSalesWithoutTax, "
                      "CAST(V.TechSalesWithoutTax+V.ItemSalesWithoutTax AS MONEY) AS TotalSalesWithoutTax, ") +
@@ -201,8 +192,9 @@ void TDModuleCompareLastYear::BuildStaffTables(TDateTime StartDate, TDateTime En
       QStringLiteral("\r\nFROM \"Slip_V.db\" V LEFT OUTER JOIN \"~Slip_TechLargeCategory.db\" T ON (V.ShopID=T.ShopID AND "
                      "V.SlipID=T.SlipID AND V.VisitTypeID=T.VisitTypeID)") +
       (bySex ? QStringLiteral(" LEFT OUTER JOIN \"Slip_R.db\" R ON (V.ShopID=R.ShopID AND V.SlipID=R.SlipID)") : QString()) +
-      QStringLiteral("\r\nWHERE V.\"Date\" BETWEEN :START AND :END") + SexCondition(QStringLiteral("R"), Sex);
-  CopyIntoWorkTable(QueryPre2, BMPre_02, select, [&](TQuery& q) { BindPeriod(q, StartDate, EndDate); });
+      QStringLiteral("\r\nWHERE V.\"Date\" BETWEEN :START AND :END") + SexCondition(QStringLiteral("R"), Sex));
+  BindPeriod(QueryPre2, StartDate, EndDate);
+  BMPre_02.Execute();
   StaffStartDate = StartDate;
   StaffEndDate = EndDate;
   StaffSex = bySex ? Sex : 2;
