@@ -497,23 +497,32 @@ TEST(MemDataSet, FieldsAtRunTimeAndAUniqueIndexOnId) {
   EXPECT_EQ(order.join(u','), QStringLiteral("3,1,2"));
 }
 
+// A batch move in copy mode from a statement of a folder (the destination's unless given)
+// into a table of the destination's folder.
+struct TStatementCopy {
+  TQuery Query;
+  TTable Dest;
+  TBatchMove Move;
+  TStatementCopy(const QString& folder, const QString& table, const QString& sourceFolder = QString()) : Dest(table) {
+    Query.SetDatabaseName(sourceFolder.isEmpty() ? folder : sourceFolder);
+    Dest.SetDatabaseName(folder);
+    Move.Source = &Query;
+    Move.Destination = &Dest;
+    Move.Mode = TBatchMode::batCopy;
+  }
+};
+
 TEST(BatchMove, CopyAppendAndDeleteModes) {
   DbFolder db;
   db.Fill();
-  TQuery q;
-  q.SetDatabaseName(db.Path());
+  TStatementCopy copy(db.Path(), QStringLiteral("~c_rank.db"));
+  auto& [q, dest, bm] = copy;
   q.SetSQLText(QStringLiteral(
       "SELECT R.CustomerShopID, R.CustomerID, COUNT(R.SlipID) AS CNT, SUM(R.TechSalesWithoutTax) AS Sales, "
       "MAX(R.\"Date\") AS MaxDate, SUM(R.TechCount)/2 AS Half\r\nFROM \"Slip_R.db\" R WHERE "
       "R.ShopID>=:SHOPID\r\n"
       "GROUP BY R.CustomerShopID, R.CustomerID"));
   q.ParamByName(QStringLiteral("SHOPID")).SetAsInteger(1);
-  TTable dest(QStringLiteral("~c_rank.db"));
-  dest.SetDatabaseName(db.Path());
-  TBatchMove bm;
-  bm.Source = &q;
-  bm.Destination = &dest;
-  bm.Mode = TBatchMode::batCopy;
   EXPECT_EQ(bm.Execute(), 3);
   dest.Open();
   EXPECT_EQ(dest.FieldByName(QStringLiteral("CustomerShopID")).DataType(), TFieldType::ftSmallint);
@@ -591,14 +600,8 @@ TEST(BatchMove, ACopyWithoutValuesKeepsTextExpressionsText) {
   DbFolder db;
   TDbSession& s = db.Session();
   s.ExecNative(QStringLiteral("CREATE TABLE \"Src\" (N INTEGER, M INTEGER)"));
-  TQuery q;
-  q.SetDatabaseName(db.Path());
-  TTable dest(QStringLiteral("~copy_empty.db"));
-  dest.SetDatabaseName(db.Path());
-  TBatchMove bm;
-  bm.Source = &q;
-  bm.Destination = &dest;
-  bm.Mode = TBatchMode::batCopy;
+  TStatementCopy copy(db.Path(), QStringLiteral("~copy_empty.db"));
+  auto& [q, dest, bm] = copy;
   const QString select = QStringLiteral(
       "SELECT CAST(N AS VARCHAR(10)) + '-' + CAST(M AS VARCHAR(10)) AS K, CAST(N AS VARCHAR(10)) AS C, "
       "UPPER(NULL) AS U, N + M AS S, NULL AS Z FROM \"Src\"");
@@ -632,15 +635,9 @@ TEST(BatchMove, CopyOfUndeclaredColumnsReadsTheStatementOnce) {
     for (int i = 0; i < 1000; ++i) s.ExecNative(QStringLiteral("INSERT INTO \"Src\" VALUES (?)"), {i});
     tx.Commit();
   }
-  TQuery q;
-  q.SetDatabaseName(db.Path());
+  TStatementCopy copy(db.Path(), QStringLiteral("~copy_once.db"));
+  auto& [q, dest, bm] = copy;
   q.SetSQLText(QStringLiteral("SELECT N, N || '-' || N AS K, zeroblob(1) AS B FROM \"Src\" ORDER BY random()"));
-  TTable dest(QStringLiteral("~copy_once.db"));
-  dest.SetDatabaseName(db.Path());
-  TBatchMove bm;
-  bm.Source = &q;
-  bm.Destination = &dest;
-  bm.Mode = TBatchMode::batCopy;
   const auto distinctRows = [&] {
     return s.SelectValue(QStringLiteral("SELECT COUNT(DISTINCT N) FROM temp.\"~copy_once\"")).toInt();
   };
@@ -680,15 +677,9 @@ TEST(BatchMove, CopyInTheEngineCutsAlphaFieldsAndFollowsTheCatalogue) {
   src.CreateTable();
   // Written past the dataset, as another program or an older version may have left them.
   s.ExecNative(QStringLiteral("INSERT INTO \"Src\" VALUES ('あいうえ', 1), ('abcdefg', 2), ('ab', 3), (NULL, 4)"));
-  TQuery q;
-  q.SetDatabaseName(db.Path());
+  TStatementCopy copy(db.Path(), QStringLiteral("~cut.db"));
+  auto& [q, dest, bm] = copy;
   q.SetSQLText(QStringLiteral("SELECT Name, N FROM \"Src.db\" ORDER BY N"));
-  TTable dest(QStringLiteral("~cut.db"));
-  dest.SetDatabaseName(db.Path());
-  TBatchMove bm;
-  bm.Source = &q;
-  bm.Destination = &dest;
-  bm.Mode = TBatchMode::batCopy;
   EXPECT_EQ(bm.Execute(), 4);
   EXPECT_EQ(QueryText(s, QStringLiteral("SELECT Name, N FROM temp.\"~cut\" ORDER BY N")),
             QStringLiteral("あい|1;abcde|2;ab|3;NULL|4"));
@@ -740,17 +731,11 @@ TEST(BatchMove, RowsAfterTheFirstOnesAreWrittenAsTheFirstOnes) {
                     i % 2 ? QStringLiteral("xy") : QStringLiteral("")});
     tx.Commit();
   }
-  TQuery q;
-  q.SetDatabaseName(db.Path());
+  TStatementCopy copy(db.Path(), QStringLiteral("~inplace.db"));
+  auto& [q, dest, bm] = copy;
   // K has no declared type: the first rows are read for it.
   q.SetSQLText(QStringLiteral("SELECT Name, N, Rate, Photo, Flag, N || '-' AS K, CAST(Name AS CHAR(3)) AS Short "
                               "FROM \"Src.db\" ORDER BY random()"));
-  TTable dest(QStringLiteral("~inplace.db"));
-  dest.SetDatabaseName(db.Path());
-  TBatchMove bm;
-  bm.Source = &q;
-  bm.Destination = &dest;
-  bm.Mode = TBatchMode::batCopy;
   EXPECT_EQ(bm.Execute(), 600);
   EXPECT_EQ(QueryText(s, QStringLiteral("SELECT COUNT(DISTINCT N), SUM(Rate), SUM(length(Photo)), "
                                         "SUM(K = N || '-') FROM temp.\"~inplace\"")),
@@ -799,15 +784,9 @@ TEST(BatchMove, ACopyFromAnotherFoldersStatementSkipsTheRowsReadAhead) {
     for (int i = 1; i <= 500; ++i) s.ExecNative(QStringLiteral("INSERT INTO \"Src\" VALUES (?)"), {i});
     tx.Commit();
   }
-  TQuery q;
-  q.SetDatabaseName(other.Path());
+  TStatementCopy copy(db.Path(), QStringLiteral("Copied.db"), other.Path());
+  auto& [q, dest, bm] = copy;
   q.SetSQLText(QStringLiteral("SELECT N, N || '-' AS K FROM \"Src\" ORDER BY N"));
-  TTable dest(QStringLiteral("Copied.db"));
-  dest.SetDatabaseName(db.Path());
-  TBatchMove bm;
-  bm.Source = &q;
-  bm.Destination = &dest;
-  bm.Mode = TBatchMode::batCopy;
   EXPECT_EQ(bm.Execute(), 500);
   EXPECT_EQ(QueryText(db.Session(), QStringLiteral("SELECT COUNT(*), COUNT(DISTINCT N), MIN(N), MAX(N), SUM(K = N || '-') "
                                                    "FROM \"Copied\"")),
@@ -833,14 +812,8 @@ TEST(BatchMove, ACopyWithItsPrimaryIndexRefusesRepeatedKeys) {
   }
   for (const QString& extra : {QString(), QStringLiteral(", A || '' AS T")}) {
     SCOPED_TRACE(extra.toStdString());
-    TQuery q;
-    q.SetDatabaseName(db.Path());
-    TTable dest(QStringLiteral("~keyed.db"));
-    dest.SetDatabaseName(db.Path());
-    TBatchMove bm;
-    bm.Source = &q;
-    bm.Destination = &dest;
-    bm.Mode = TBatchMode::batCopy;
+    TStatementCopy copy(db.Path(), QStringLiteral("~keyed.db"));
+    auto& [q, dest, bm] = copy;
     bm.PrimaryIndexFields = QStringLiteral("A;B");
     q.SetSQLText(QStringLiteral("SELECT A, B") + extra + QStringLiteral(" FROM \"Src\""));
     EXPECT_EQ(bm.Execute(), 500);
