@@ -12,7 +12,8 @@
 //     --batch N          saves per transaction (2,000)
 //     --slip-log         write the change log (Slip_Log) for every generated slip
 //     --stock            settled saves write the goods' stock rows ([Stock] DecStockBySlip), and
-//                        every item is bought in at every shop on the first of each month
+//                        every item is bought in at every shop on the first of each month (the
+//                        month's sales and a few more, so no stock goes below zero)
 //     --now "yyyy/mm/dd hh:nn"   fix the clock (the same seed and clock give the same tables)
 //
 // The folder gets Vesmar_J.ini (unless it has one) and Database, Logs ...; Vesmar_J is then
@@ -108,8 +109,9 @@ int main(int argc, char** argv) {
     std::printf("%s\n", r.DataFolder.toUtf8().constData());
     std::printf("shops %d, staff %d, menus %d, items %d, customers %d\n", r.Shops, r.Staff, r.TechMenus, r.Items,
                 r.Customers);
-    std::printf("settled slips %d with %d lines, prepaid courses sold %d, in-shop slips %d, reservations %d\n",
-                r.Slips, r.SlipLines, r.Courses, r.InShopSlips, r.Reservations);
+    std::printf("settled slips %d with %d lines, prepaid courses sold %d, in-shop slips %d\n", r.Slips, r.SlipLines,
+                r.Courses, r.InShopSlips);
+    std::printf("reservations %d (today and 13 days on), today's time cards %d\n", r.Reservations, r.Attendance);
     if (o.Stock) std::printf("stock-in rows %d\n", r.StockIns);
     std::printf("masters %.1f s, customers %.1f s (%.0f /s), slips %.1f s (%.0f slips/s, %.0f lines/s)\n",
                 r.MasterSeconds, r.CustomerSeconds, r.Customers / std::max(0.001, r.CustomerSeconds), r.SlipSeconds,

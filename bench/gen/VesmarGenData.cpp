@@ -16,6 +16,10 @@
 #include "customers/data/VesmarCustomerDm.h"
 #include "database/DModuleMaintenance.h"
 #include "database/DatabaseStatistics.h"
+#include "frontdesk/reserve/VesmarReserveClasses.h"
+#include "frontdesk/reserve/VesmarReserveDm.h"
+#include "frontdesk/staffplan/VesmarTimeCards.h"
+#include "frontdesk/today/VesmarTodayDm.h"
 #include "goods/VesmarItemsDm.h"
 #include "master/VesmarMasterDm.h"
 #include "platform/db/DbSession.h"
@@ -30,6 +34,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <map>
 #include <memory>
 #include <stdexcept>
 #include <vector>
@@ -120,7 +125,9 @@ class TGenDataRun {
   void WriteSlips(TGenDataReport& report);
   void WriteInShopSlips(TGenDataReport& report);
   void WriteStockIns(TGenDataReport& report);
+  void WriteReserveColumns();
   int WriteReservations();
+  int WriteAttendance();
 
  private:
   std::unique_ptr<TCustomer> MakeCustomer(const TGenDataCustomer& c) const;
@@ -551,7 +558,8 @@ void TGenDataRun::FillSlip(TVesmarSlip* slip, TGenDataCustomer& c, TDateTime tim
     vt->CustomerType = type;
     vt->SetStaff(staff);
     if (nominated) vt->SetNominatedStaff(staff);
-    vt->NextDate = std::floor(time) + c.Cycle;
+    // A next reservation is booked at the counter by some customers only, regulars more often.
+    if (settled && R.Chance(c.Regular || c.Visits >= 2 ? 0.45 : 0.2)) vt->NextDate = std::floor(time) + c.Cycle;
   }
   slip->SlipStaff = staff;
 
@@ -562,7 +570,9 @@ void TGenDataRun::FillSlip(TVesmarSlip* slip, TGenDataCustomer& c, TDateTime tim
     if (GenDataTechLargeCategoryVisitType[static_cast<size_t>(large)] == (nails ? 1 : 0)) offered.push_back(static_cast<int>(i));
   }
   int minutes = 0;
-  const int lineCount = offered.empty() ? 0 : R.Chance(0.3) ? 1 : R.Chance(0.55) ? 2 : R.Chance(0.7) ? 3 : 4;
+  // Now and then a customer only buys goods between two visits: a slip without techniques.
+  const bool goodsOnly = settled && !firstVisit && !nails && !Items.empty() && R.Chance(0.05);
+  const int lineCount = offered.empty() || goodsOnly ? 0 : R.Chance(0.3) ? 1 : R.Chance(0.55) ? 2 : R.Chance(0.7) ? 3 : 4;
   std::vector<int> taken;
   for (int n = 0; n < lineCount; ++n) {
     const bool male = !c.Female;
@@ -584,7 +594,7 @@ void TGenDataRun::FillSlip(TVesmarSlip* slip, TGenDataCustomer& c, TDateTime tim
   // most later hair visits until it is used up.
   SoldCourse = nullptr;
   UsesCourse = false;
-  if (settled && !nails && CourseMenu && DoseMenu) {
+  if (settled && !nails && !goodsOnly && CourseMenu && DoseMenu) {
     auto addLine = [&](TVesmarMenuItem* menu) {
       TVesmarSlipItem* line = slip->Techs()->GetItem(slip->Techs()->AddMenu(menu));
       if (!line->Staffs.empty()) line->Staffs[0] = staff;
@@ -598,10 +608,12 @@ void TGenDataRun::FillSlip(TVesmarSlip* slip, TGenDataCustomer& c, TDateTime tim
       addLine(DoseMenu);
     }
   }
-  if (!Items.empty() && R.Chance(0.3)) {
+  if (!Items.empty() && (goodsOnly || R.Chance(0.3))) {
     const int count = R.Chance(0.8) ? 1 : 2;
     for (int n = 0; n < count; ++n) {
       const int pick = R.Weighted(ItemSource, [](int source) { return GenDataItems[static_cast<size_t>(source)].Weight; });
+      // One line per item (two of one item would be one line of count 2).
+      if (slip->Items()->Count() > 0 && slip->Items()->GetItem(0)->ID() == Items[static_cast<size_t>(pick)]->ID()) continue;
       TVesmarSlipItem* line = slip->Items()->GetItem(slip->Items()->AddMenu(Items[static_cast<size_t>(pick)]));
       if (!line->Staffs.empty()) line->Staffs[0] = staff;
     }
@@ -614,7 +626,7 @@ void TGenDataRun::FillSlip(TVesmarSlip* slip, TGenDataCustomer& c, TDateTime tim
   slip->IsNewCustomer = firstVisit;
   slip->TakeCustomerAttributes();  // the age band and rank of the visit, as the slip editor takes them
   if (settled) {
-    slip->OutTime = time + std::max(20, minutes) / 1440.0;
+    slip->OutTime = time + std::max(goodsOnly ? 10 : 20, minutes) / 1440.0;
     const Currency total = slip->GetSales(3);
     if (R.Chance(0.35)) {
       slip->SetPayMethod(1);
@@ -706,34 +718,9 @@ void TGenDataRun::WriteSlips(TGenDataReport& report) {
   report.SlipLines = lines;
 }
 
-// Customers who are in the shop now: checked in over the last hours, not yet settled.
-// The goods bought in: 30 units of every retail item at every shop on the first day of each
-// month of the period, at the item's cost, through the goods data module.
-void TGenDataRun::WriteStockIns(TGenDataReport& report) {
-  TDModuleItems* items = GetDModuleItems();
-  std::shared_ptr<TDbSession> session = Session();
-  TDbTransaction transaction(*session);
-  const TDateTime start = Today - (O.Days - 1);
-  for (TDateTime month = StartOfTheMonth(start); month <= Today; month = IncMonth(month, 1)) {
-    const TDateTime day = std::max(month, start);
-    for (TShop* shop : Shops) {
-      TVesmarStockHistoryList list;
-      for (TVesmarMenuItem* item : Items) {
-        auto movement = TVesmarStockHistory::New();
-        movement->SetID(item->ID());
-        movement->SetItem(item);
-        movement->Date = day;
-        movement->InCount = 30;
-        movement->InKind = 0;
-        list.AddItem(movement.release(), false);
-        ++report.StockIns;
-      }
-      items->SaveStockMovements(&list, shop->ID());
-    }
-  }
-  transaction.Commit();
-}
+void TGenDataRun::WriteStockIns(TGenDataReport& report) { report.StockIns = WriteGenDataStockIns(Today - (O.Days - 1), Today); }
 
+// Customers who are in the shop now: checked in over the last hours, not yet settled.
 void TGenDataRun::WriteInShopSlips(TGenDataReport& report) {
   TDModuleSlip* dm = GetDModuleSlip();
   std::shared_ptr<TDbSession> session = Session();
@@ -770,13 +757,154 @@ void TGenDataRun::WriteInShopSlips(TGenDataReport& report) {
   counters.Commit();
 }
 
-// Today's reservations belong to the reservation data module of the front desk, which
-// writes Reserved.db (one row per reservation: shop, number, date, time, customer or the
-// caller's name and telephone, minutes, accepting staff), Resev_Mn.db (its menus) and
-// Resev_V.db (its visit types with their staff) and raises the [Reserve] counter of
-// Locks.ini. Until this program can call that module, no reservation is written: the
-// tables stay as the maintenance made them.
-int TGenDataRun::WriteReservations() { return 0; }
+// The reservation columns of the staff book (予約設定): the manager of a shop takes one
+// customer at a time, the stylists two, a nailist one.
+void TGenDataRun::WriteReserveColumns() {
+  TDModuleReserve* dm = GetDModuleReserve();
+  TReservePermissionList order;
+  for (size_t s = 0; s < Shops.size(); ++s) {
+    int k = 0;
+    for (std::vector<TStaff*>* group : {&HairStaff[s], &NailStaff[s]})
+      for (TStaff* member : *group) {
+        auto p = TReservePermission::New();
+        p->SetID(member->ID());
+        p->Staff = member;
+        p->MaxCount = group == &NailStaff[s] || k == 0 ? 1 : 2;
+        ++k;
+        if (dm->SavePermission(p.get()) < 0) GenDataFail(QStringLiteral("予約枠を保存できません: %1").arg(dm->LastError));
+        order.Add(p.release());
+      }
+  }
+  dm->SavePermissionOrder(&order);
+}
+
+// Reservations of the coming two weeks (today's from now on), through the reservation data
+// module: per staff member with columns, a day of appointments one after the other with gaps,
+// mostly of the shop's customers (their favourite staff member nominated now and then), now
+// and then a new caller known by name and telephone only. A staff member's appointments never
+// overlap, so each fits the first of the member's columns.
+int TGenDataRun::WriteReservations() {
+  if (O.Reservations <= 0) return 0;
+  TDModuleReserve* dm = GetDModuleReserve();
+  std::shared_ptr<TDbSession> session = Session();
+  TShop* const shopBefore = CurrentShop;
+  struct TRestoreShop {
+    TShop* Shop;
+    ~TRestoreShop() { CurrentShop = Shop; }
+  } restore{shopBefore};
+  TGenDataRandom r(O.Seed ^ 0x52455345ULL);
+  const TDateTime now = Now();
+  const int open = 10 * 60, close = 19 * 60;  // minutes of the day
+  int saved = 0;
+  TDbTransaction transaction(*session);
+  for (size_t s = 0; s < Shops.size(); ++s) {
+    CurrentShop = Shops[s];
+    std::vector<size_t> regulars;
+    for (size_t i = 0; i < Customers.size(); ++i)
+      if (static_cast<size_t>(Customers[i].ShopIndex) == s && Customers[i].Visits > 0) regulars.push_back(i);
+    for (int day = 0; day < 14; ++day) {
+      const TDateTime date = Today + day;
+      for (std::vector<TStaff*>* group : {&HairStaff[s], &NailStaff[s]}) {
+        const bool nails = group == &NailStaff[s];
+        TVisitType* visitType = VisitTypes[nails ? 1 : 0];
+        std::vector<TVesmarMenuItem*> menus;
+        for (size_t i = 0; i < TechMenus.size(); ++i) {
+          const int large = GenDataTechMenus[static_cast<size_t>(TechMenuSource[i])].Kind;
+          if (GenDataTechLargeCategoryVisitType[static_cast<size_t>(large)] == (nails ? 1 : 0)) menus.push_back(TechMenus[i]);
+        }
+        if (menus.empty()) continue;
+        for (TStaff* member : *group) {
+          // Fuller books in the first days; the manager's is lighter.
+          const double fill = (day < 3 ? 0.55 : 0.35) * (member == group->front() && !nails ? 0.6 : 1.0) *
+                              std::min(1.0, O.Reservations / 6.0);
+          int minute = open + 30 * r.Below(3);
+          while (minute < close) {
+            const int length = 30 * r.Between(2, 4);
+            const TDateTime time = date + minute / 1440.0;
+            if (minute + length <= close + 60 && time > now && r.Chance(fill)) {
+              auto reserve = TReserveItem::New();
+              reserve->Date = date;
+              reserve->SetTime(time);
+              reserve->AcceptDate = Today - r.Below(20);
+              if (regulars.empty() || r.Chance(0.1)) {
+                const TGenDataName& family = GenDataFamilyNames[r.Below(static_cast<int>(GenDataFamilyNameCount))];
+                TCustomer* c = reserve->Customer();
+                c->SetID(-1);
+                c->FamilyName = GenDataText(family.Text);
+                c->KanaFamilyName = GenDataText(family.Kana);
+                c->Sexuality = r.Chance(0.7) ? 1 : 0;
+                c->Address()->Tel1 = QStringLiteral("090-%1-%2").arg(r.Between(1000, 9999)).arg(r.Between(1000, 9999));
+              } else {
+                const TGenDataCustomer& c = Customers[regulars[static_cast<size_t>(r.Below(static_cast<int>(regulars.size())))]];
+                reserve->AssignCustomer(MakeCustomer(c).get());
+              }
+              int menuMinutes = 0;
+              const int count = r.Chance(0.6) ? 1 : 2;
+              for (int n = 0; n < count; ++n) {
+                TVesmarMenuItem* menu = menus[static_cast<size_t>(r.Below(static_cast<int>(menus.size())))];
+                if (reserve->Menus()->FindByID(menu->ID())) continue;
+                reserve->Menus()->AddItem(menu, false);
+                menuMinutes += menu->Minutes;
+              }
+              const int minutes = std::max(30, (menuMinutes + 29) / 30 * 30);
+              for (TVesmarSlipVisitType* vt : *reserve->VisitTypes()) {
+                if (vt->ID() != visitType->ID()) continue;
+                vt->SetEnabled(true);
+                vt->SetStaff(member);
+                if (reserve->Customer()->ID() > 0 && r.Chance(0.4)) vt->SetNominatedStaff(member);
+                vt->Minutes = minutes;
+              }
+              reserve->CalcMinutes();
+              reserve->AcceptStaff = group->front();
+              if (dm->SaveReserve(reserve.get()) < 0)
+                GenDataFail(QStringLiteral("予約を保存できません: %1").arg(dm->LastError));
+              ++saved;
+              minute += minutes;
+            }
+            minute += 30 * r.Between(1, 3);
+          }
+        }
+      }
+    }
+  }
+  transaction.Commit();
+  return saved;
+}
+
+// Today's attendance: every staff member who served one of today's slips (settled or in the
+// shop now) came in before the first of them, on the hour or half hour, and is still in.
+int TGenDataRun::WriteAttendance() {
+  std::shared_ptr<TDbSession> session = Session();
+  const auto rows = session->SelectRows(
+      QStringLiteral("SELECT StaffID, MIN(InTime) FROM (SELECT V.StaffID, S.InTime FROM Slip_V V JOIN Slip S ON "
+                     "S.ShopID=V.ShopID AND S.SlipID=V.SlipID WHERE V.\"Date\"=? UNION ALL SELECT V.StaffID, S.InTime FROM "
+                     "\"_Slip_V\" V JOIN \"_Slip\" S ON S.ShopID=V.ShopID AND S.SlipID=V.SlipID WHERE V.\"Date\"=?) "
+                     "WHERE StaffID>0 GROUP BY StaffID ORDER BY StaffID"),
+      {Today, Today});
+  TDModuleToday* today = GetDModuleToday();
+  TShop* const shopBefore = CurrentShop;
+  struct TRestoreShop {
+    TShop* Shop;
+    ~TRestoreShop() { CurrentShop = Shop; }
+  } restore{shopBefore};
+  int saved = 0;
+  TDbTransaction transaction(*session);
+  for (const auto& row : rows) {
+    TStaff* staff = AllStaffList->FindByID(row[0].toInt());
+    if (!staff || !staff->Shop()) continue;
+    CurrentShop = staff->Shop();
+    const double first = row[1].toDouble() - std::floor(row[1].toDouble());
+    const int minutes = std::max(8 * 60, static_cast<int>(std::floor(first * 1440.0 - 20)) / 30 * 30);
+    auto card = TTimeCard::NewCard(staff, Today);
+    card->Shop = staff->Shop();
+    card->SetShift(0);
+    card->SetInTime(Today + minutes / 1440.0);
+    if (!today->SaveTimeCard(card.get())) GenDataFail(QStringLiteral("出勤を保存できません。"));
+    ++saved;
+  }
+  transaction.Commit();
+  return saved;
+}
 
 QString GenDataIni(const QString& folder) {
   return QStringLiteral(
@@ -787,6 +915,41 @@ QString GenDataIni(const QString& folder) {
 }
 
 }  // namespace
+
+int WriteGenDataStockIns(TDateTime first, TDateTime last) {
+  TDModuleItems* items = GetDModuleItems();
+  std::shared_ptr<TDbSession> session = TDbSession::ForFolder(Environment->DatabaseDir);
+  TDbTransaction transaction(*session);
+  int stockIns = 0;
+  first = std::floor(first);
+  for (TDateTime month = StartOfTheMonth(first); month <= last; month = IncMonth(month, 1)) {
+    const TDateTime day = std::max(month, first);
+    for (const TShop* shop : *ShopList) {
+      // What the shop sells of each item in the month, from the sale rows of its slips.
+      std::map<int, int> sold;
+      for (const auto& row :
+           session->SelectRows(QStringLiteral("SELECT ItemID, SUM(OutCount) FROM Stock WHERE ShopID=? AND \"Date\">=? AND "
+                                              "\"Date\"<? AND SlipID>0 GROUP BY ItemID"),
+                               {shop->ID(), day, IncMonth(month, 1)}))
+        sold[row[0].toInt()] = row[1].toInt();
+      TVesmarStockHistoryList list;
+      for (TVesmarMenuItem* item : *ItemMenuList) {
+        auto movement = TVesmarStockHistory::New();
+        movement->SetID(item->ID());
+        movement->SetItem(item);
+        movement->Date = day;
+        // The month's sales and a few more, by the box of six.
+        movement->InCount = (sold[item->ID()] + 6 + 5) / 6 * 6;
+        movement->InKind = 0;
+        list.AddItem(movement.release(), false);
+        ++stockIns;
+      }
+      items->SaveStockMovements(&list, shop->ID());
+    }
+  }
+  transaction.Commit();
+  return stockIns;
+}
 
 TGenDataOptions SmallDemoOptions() {
   TGenDataOptions o;
@@ -864,7 +1027,9 @@ TGenDataReport GenerateSalonFolder(const QString& folder, const TGenDataOptions&
   run.WriteInShopSlips(report);
   if (options.Stock) run.WriteStockIns(report);
   GenDataWriteAnalysisDays(Date() - (options.Days - 1), Date(), options.Seed);
+  run.WriteReserveColumns();
   report.Reservations = run.WriteReservations();
+  report.Attendance = run.WriteAttendance();
   report.SlipSeconds = t.elapsed() / 1000.0;
 
   std::shared_ptr<TDbSession> session = TDbSession::ForFolder(Environment->DatabaseDir);

@@ -43,11 +43,14 @@ struct TGenDataOptions {
   int Days = 90;       // days of settled slips, today included
   int SlipLines = 0;   // above 0: about this many settled slip lines (cycles scaled to it)
   int InShopSlips = 4;   // today's in-shop slips per shop
-  int Reservations = 6;  // today's reservations per shop (see GenDataWriteReservations)
+  // How full the reservation books of today and the next 13 days are: 6 is a busy salon's
+  // (about half of every staff member's day on the first days, a third later), 0 none.
+  int Reservations = 6;
   int BatchSize = 2000;  // saves per transaction
   bool SlipLog = false;  // [Slip] EnabledUpdateLog for the generated slips (change log rows)
   // [Stock] DecStockBySlip on (the settled saves write the goods' sale rows) and one stock-in
-  // (bought in) per retail item and shop on the first day of every month of the period.
+  // (bought in) per retail item and shop on the first day of every month of the period
+  // (WriteGenDataStockIns).
   bool Stock = false;
   TDateTime Now = 0;     // above 0: the clock is fixed to this moment while generating
 };
@@ -62,7 +65,8 @@ struct TGenDataReport {
   int SlipLines = 0;   // settled technique and goods lines
   int InShopSlips = 0;
   int Courses = 0;     // prepaid courses sold
-  int Reservations = 0;
+  int Reservations = 0;  // of today (from now on) and the next 13 days
+  int Attendance = 0;    // today's time cards
   int StockIns = 0;    // stock-in rows (Options.Stock)
   int64_t Rows = 0;    // rows of every table of the data folder at the end
   double MasterSeconds = 0;
@@ -75,6 +79,12 @@ struct TGenDataReport {
 // The small demo folder of scripts/run.sh and the large benchmark folder.
 TGenDataOptions SmallDemoOptions();
 TGenDataOptions LargeFolderOptions();
+
+// The goods bought in at every shop, through the goods data module: each retail item on the
+// first day of every month from first to last (first itself for its month), as many as the
+// shop's slips sell of it that month and a few more, by the box of six, so that no stock goes
+// below zero. Reads the sale rows of the slips, so it runs after them. Gives the rows written.
+int WriteGenDataStockIns(TDateTime first, TDateTime last);
 
 // Writes Vesmar_J.ini into the installation folder (only when it has none): every folder
 // below it, shop 1 of company 1, front desk and master administration on this PC,

@@ -74,8 +74,8 @@ QStringList GoodsBenchRows(TDbSession& session, const QString& sql) {
 
 // A generated folder made without --stock gets its stock rows as that option would have
 // written them: every settled slip with goods lines saved again through the goods module
-// (SaveSlipStock, as the settled save with [Stock] DecStockBySlip does), and 30 units of every
-// retail item bought in at every shop on the first day of each month of its slips.
+// (SaveSlipStock, as the settled save with [Stock] DecStockBySlip does), and the stock-ins the
+// generator writes (WriteGenDataStockIns: each month's sales and a few more).
 void GoodsBenchAddStock(TDbSession& session) {
   if (session.SelectValue(QStringLiteral("SELECT COUNT(*) FROM Stock")).toLongLong() > 0) return;
   QElapsedTimer t;
@@ -94,23 +94,7 @@ void GoodsBenchAddStock(TDbSession& session) {
   }
   const TDateTime first = session.SelectValue(QStringLiteral("SELECT MIN(\"Date\") FROM Slip")).toDouble();
   const TDateTime last = session.SelectValue(QStringLiteral("SELECT MAX(\"Date\") FROM Slip")).toDouble();
-  TDbTransaction transaction(session);
-  int stockIns = 0;
-  for (TDateTime month = StartOfTheMonth(first); month <= last; month = IncMonth(month, 1))
-    for (const TShop* shop : *ShopList) {
-      TVesmarStockHistoryList list;
-      for (TVesmarMenuItem* item : *ItemMenuList) {
-        auto movement = TVesmarStockHistory::New();
-        movement->SetID(item->ID());
-        movement->SetItem(item);
-        movement->Date = std::max(month, std::floor(first));
-        movement->InCount = 30;
-        list.AddItem(movement.release(), false);
-        ++stockIns;
-      }
-      items->SaveStockMovements(&list, shop->ID());
-    }
-  transaction.Commit();
+  const int stockIns = WriteGenDataStockIns(first, last);
   UpdateDatabaseStatistics(session, 0);
   std::printf("stock rows of %zu slips and %d stock-ins written in %.1f s\n", slips.size(), stockIns, t.elapsed() / 1000.0);
 }

@@ -274,8 +274,17 @@ TFormReserve::TFormReserve(QWidget* parent) : TFormCustomChild(parent) {
   LabelWarning->setStyleSheet(QStringLiteral("color: red;"));
   LabelWarning->hide();
   LabelWarning->installEventFilter(this);
+  // A book without columns says where they come from.
+  LabelNoColumns = new QLabel(QStringLiteral("予約を受けるスタッフがいないため、予約表に列がありません。"
+                                             "「予約設定」でスタッフごとの予約枠（同時に受けられる人数）を1以上にしてください。"),
+                              SheetBook);
+  LabelNoColumns->setObjectName(QStringLiteral("LabelNoColumns"));
+  LabelNoColumns->setWordWrap(true);
+  LabelNoColumns->setStyleSheet(QStringLiteral("color: #800000; font-weight: bold; padding: 4px;"));
+  LabelNoColumns->hide();
   auto* bookLayout = new QVBoxLayout(SheetBook);
   bookLayout->setContentsMargins(0, 0, 0, 0);
+  bookLayout->addWidget(LabelNoColumns);
   bookLayout->addWidget(splitter, 1);
   bookLayout->addWidget(LabelWarning);
   GridList = new TStringGrid(SheetList);
@@ -415,6 +424,20 @@ void TFormReserve::RefreshPage() {
   TFormCustomChild::RefreshPage();
   UpdateHookButtons();
   ReloadDay();
+  // Today's book opens on the current time, as "現在時刻" shows it.
+  if (ShownDate() == Date()) ScrollToTime(Now());
+}
+
+void TFormReserve::ScrollToTime(TDateTime time) {
+  const int row = RowOfTime(TimeOf(time));
+  if (row < 2) return;
+  GridReserve->SetTopRow(row);
+  GridReserve->SetRow(row);
+  // The hour of that row in the time combo.
+  if (auto* slot = static_cast<TReserveTime*>(GridReserve->Objects(0, row)))
+    for (int i = 0; i < ComboTime->count(); ++i)
+      if (static_cast<TReserveTime*>(ComboTime->itemData(i).value<void*>())->GetHour() == slot->GetHour())
+        ComboTime->setCurrentIndex(i);
 }
 
 TDateTime TFormReserve::ShownDate() const { return FromQDate(DatePicker->date()); }
@@ -453,6 +476,7 @@ void TFormReserve::BuildGrid() {
   }
   int columns = 0;
   for (TReservePermission* p : *ReservePermissions) columns += std::max(0, p->MaxCount);
+  LabelNoColumns->setVisible(columns == 0);
   GridReserve->SetRowCount(std::max(3, 2 + ReserveTimes->Count()));
   GridReserve->SetColCount(std::max(2, 1 + columns));
   for (int r = 0; r < GridReserve->RowCount(); ++r)
@@ -781,11 +805,7 @@ void TFormReserve::ApplyPendingReload() {
 
 void TFormReserve::ButtonNowClick() {
   SetShownDate(Date());
-  const int row = RowOfTime(TimeOf(Now()));
-  if (row >= 2) {
-    GridReserve->SetTopRow(row);
-    GridReserve->SetRow(row);
-  }
+  ScrollToTime(Now());
 }
 
 // ---- operations ------------------------------------------------------------------------------

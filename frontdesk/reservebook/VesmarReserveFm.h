@@ -66,6 +66,7 @@ class TFormReserve : public TFormCustomChild {
   TStringGrid* GridCount = nullptr;
   TStringGrid* GridList = nullptr;
   QLabel* LabelWarning = nullptr;
+  QLabel* LabelNoColumns = nullptr;  // shown while no staff member has a reservation column
 
   TReserveSelectEvent OnReserveSelect;
   // Hooks of pages of other parts (empty: the step does nothing).
@@ -121,6 +122,8 @@ class TFormReserve : public TFormCustomChild {
   void ButtonCustomerClick();
   void ButtonDMClick();
   void ButtonNowClick();
+  // The row of the time becomes the top and selected row (a time outside the slots: nothing).
+  void ScrollToTime(TDateTime time);
   void AddReserveForCustomer(const TCustomer* customer);
   // The visit of a reservation: refused on another day (false); else a new in-shop slip.
   bool VisitReserve(TReserveItem* reserve);

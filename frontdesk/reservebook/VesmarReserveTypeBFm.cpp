@@ -114,8 +114,16 @@ TFormReserveTypeB::TFormReserveTypeB(QWidget* parent) : TFormCustomChild(parent)
   groupLayout->addWidget(TabGroups);
   groupLayout->addWidget(LabelMembers);
   groupLayout->addWidget(GridReserve, 1);
+  LabelNoGroups = new QLabel(QStringLiteral("予約グループがないため、予約表がありません。"
+                                           "「予約設定」でグループを作り、スタッフを加えてください。"),
+                            sheetBook);
+  LabelNoGroups->setObjectName(QStringLiteral("LabelNoGroups"));
+  LabelNoGroups->setWordWrap(true);
+  LabelNoGroups->setStyleSheet(QStringLiteral("color: #800000; font-weight: bold; padding: 4px;"));
+  LabelNoGroups->hide();
   auto* bookLayout = new QVBoxLayout(sheetBook);
   bookLayout->setContentsMargins(0, 0, 0, 0);
+  bookLayout->addWidget(LabelNoGroups);
   bookLayout->addWidget(PanelGroups);
   auto* client = new QVBoxLayout(ClientArea);
   client->setContentsMargins(0, 0, 0, 0);
@@ -196,6 +204,15 @@ void TFormReserveTypeB::RefreshPage() {
   TFormCustomChild::RefreshPage();
   UpdateHookButtons();
   Reload();
+  // Today's book opens on the current time, as "現在時刻" shows it.
+  if (ShownDate() == Date()) ScrollToTime(Now());
+}
+
+void TFormReserveTypeB::ScrollToTime(TDateTime time) {
+  const int row = FindRowOfTime(false, time);
+  if (row < 1) return;
+  GridReserve->SetTopRow(row);
+  GridReserve->SetRow(row);
 }
 
 TDateTime TFormReserveTypeB::ShownDate() const { return FromQDate(DatePicker->date()); }
@@ -250,6 +267,7 @@ void TFormReserveTypeB::FillGroupTabs() {
   while (TabGroups->count() > 0) TabGroups->removeTab(0);
   for (TReserveGroup* g : *ReserveGroups) TabGroups->addTab(g->GetCaption());
   PanelGroups->setVisible(ReserveGroups->Count() > 0);
+  LabelNoGroups->setVisible(ReserveGroups->Count() == 0);
   if (ReserveGroups->Count() > 0) TabGroups->setCurrentIndex(0);
   FillGroupGrid();
 }
@@ -463,11 +481,7 @@ void TFormReserveTypeB::ButtonCustomerClick() {
 
 void TFormReserveTypeB::ButtonNowClick() {
   SetShownDate(Date());
-  const int row = FindRowOfTime(false, Now());
-  if (row >= 1) {
-    GridReserve->SetTopRow(row);
-    GridReserve->SetRow(row);
-  }
+  ScrollToTime(Now());
 }
 
 TFormReserveTypeB* GetFormReserveTypeB() {

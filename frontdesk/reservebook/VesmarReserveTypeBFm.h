@@ -42,6 +42,7 @@ class TFormReserveTypeB : public TFormCustomChild {
   QWidget* PanelGroups = nullptr;  // the tabs with the member label and the grid
   QTabBar* TabGroups = nullptr;
   QLabel* LabelMembers = nullptr;
+  QLabel* LabelNoGroups = nullptr;  // shown while there is no reservation group
   TStringGrid* GridReserve = nullptr;
 
   std::function<bool(TCustomer* customer)> OnEditCustomer;
@@ -82,6 +83,8 @@ class TFormReserveTypeB : public TFormCustomChild {
   void ButtonEditClick();
   void ButtonCustomerClick();
   void ButtonNowClick();
+  // The row of the time becomes the top and selected row (a time outside the slots: nothing).
+  void ScrollToTime(TDateTime time);
 
  private:
   void DrawCell(QPainter& canvas, int col, int row, const QRect& rect);

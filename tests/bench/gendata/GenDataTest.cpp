@@ -121,7 +121,7 @@ TEST(GenDataFolder, RefusesAFolderThatHoldsData) {
 class GenDataSlips : public ::testing::Test {
  protected:
   static TGenDataOptions Options() {
-    TGenDataOptions o = GenDataTestOptions(3);
+    TGenDataOptions o = GenDataTestOptions(4);
     o.SlipLog = true;
     o.Customers = 150;  // long enough for courses to be used again
     o.Days = 150;
@@ -166,7 +166,7 @@ TEST_F(GenDataSlips, EverySlipLoadsBackAsTheCheckListSawItSaved) {
     ASSERT_TRUE(dm->LoadSlip(shop, id, slip.get(), false, TSlipLoadParts(AllSlipLoadParts.Bits & ~(1U << lpLastSlips))))
         << shop << "-" << id;
     EXPECT_EQ(slip->Status(), 3);
-    EXPECT_GE(slip->Techs()->Count(), 1);
+    EXPECT_GE(slip->Techs()->Count() + slip->Items()->Count(), 1);
     lines += slip->Techs()->Count() + slip->Items()->Count();
     if (slip->IsNewCustomer) ++firstVisits;
     TVesmarSlipUpdateLogList logs;
@@ -217,7 +217,7 @@ TEST_F(GenDataSlips, TodaysInShopSlipsLoadFromTheInShopTables) {
     EXPECT_EQ(std::floor(slip->Date), std::floor(GenDataTestNow));
     EXPECT_LT(slip->Status(), 3);
     EXPECT_LE(slip->InTime, GenDataTestNow);
-    EXPECT_GE(slip->Techs()->Count(), 1);
+    EXPECT_GE(slip->Techs()->Count() + slip->Items()->Count(), 1);
   }
 }
 
@@ -302,6 +302,71 @@ TEST_F(GenDataSlips, WhatTheAnalysesRead) {
   EXPECT_EQ(count("SELECT COUNT(*) FROM D_Visit V WHERE V.Count_Staff < 0 OR V.Count_Staff > (SELECT COUNT(*) FROM "
                   "Staff S WHERE S.ShopID=V.ShopID)"),
             0);
+}
+
+// What the counter and the goods pages read, on a folder with stock: every staff member takes
+// reservations, the coming days are booked without two appointments of one member at once and
+// today's from now on only, today's slips' staff have come in, a share of the slips are goods
+// only or book the next visit, and the stock-ins keep every item's stock above zero.
+TEST(GenDataFolder, TheBookTheAttendanceTheSharesAndTheStockLookLikeASalonsOwn) {
+  TempFolder f;
+  TGenDataOptions o = GenDataTestOptions(5);
+  o.Stock = true;
+  o.Customers = 200;
+  const TGenDataReport report = GenerateSalonFolder(f.Path(), o);
+  GenDataTestOpen open(f.Path());
+  auto count = [&](const char* sql, const QVariantList& params = {}) { return open.Int(QString::fromUtf8(sql), params); };
+  const TDateTime today = std::floor(GenDataTestNow);
+
+  EXPECT_EQ(count("SELECT COUNT(*) FROM Staff S WHERE NOT EXISTS (SELECT 1 FROM Staff_Rs R WHERE R.StaffID=S.StaffID AND "
+                  "R.MaxCount>=1)"),
+            0);
+  ASSERT_GT(report.Reservations, 0);
+  EXPECT_EQ(count("SELECT COUNT(*) FROM Reserved"), report.Reservations);
+  EXPECT_EQ(count("SELECT COUNT(*) FROM Reserved WHERE \"Date\"<? OR \"Date\">?", {today, today + 13}), 0);
+  EXPECT_EQ(count("SELECT COUNT(*) FROM Reserved WHERE \"Date\"=? AND \"Time\"<=?", {today, GenDataTestNow}), 0)
+      << "today's from now on";
+  EXPECT_GT(count("SELECT COUNT(DISTINCT \"Date\") FROM Reserved"), 10);
+  EXPECT_EQ(count("SELECT COUNT(*) FROM Resev_V V JOIN Staff S ON S.StaffID=V.StaffID WHERE S.ShopID<>V.ShopID"), 0);
+  EXPECT_EQ(count("SELECT COUNT(*) FROM Resev_V A JOIN Reserved RA ON RA.ShopID=A.ShopID AND RA.ReservedID=A.ReservedID "
+                  "JOIN Resev_V B ON B.StaffID=A.StaffID AND B.\"Date\"=A.\"Date\" AND (B.ShopID<>A.ShopID OR "
+                  "B.ReservedID<>A.ReservedID) JOIN Reserved RB ON RB.ShopID=B.ShopID AND RB.ReservedID=B.ReservedID "
+                  "WHERE RB.\"Time\">=RA.\"Time\" AND RB.\"Time\"<RA.\"Time\"+A.Minutes/1440.0-1e-6"),
+            0)
+      << "one staff member's appointments follow each other";
+  EXPECT_GT(count("SELECT COUNT(*) FROM Reserved WHERE CustomerID>0"), count("SELECT COUNT(*) FROM Reserved") / 2);
+
+  // Today's time cards: exactly the staff of today's slips, in before the first of them.
+  const char* servedToday =
+      "SELECT StaffID FROM Slip_V WHERE \"Date\"=? AND StaffID>0 UNION SELECT StaffID FROM \"_Slip_V\" WHERE "
+      "\"Date\"=? AND StaffID>0";
+  ASSERT_GT(count((std::string("SELECT COUNT(*) FROM (") + servedToday + ")").c_str(), {today, today}), 0);
+  EXPECT_EQ(report.Attendance, count((std::string("SELECT COUNT(*) FROM (") + servedToday + ")").c_str(), {today, today}));
+  EXPECT_EQ(count((std::string("SELECT COUNT(*) FROM D_Staff WHERE \"Date\"=? AND InTime>0 AND StaffID IN (") +
+                   servedToday + ")")
+                      .c_str(),
+                  {today, today, today}),
+            report.Attendance);
+  EXPECT_EQ(count("SELECT COUNT(*) FROM D_Staff D JOIN Slip_V V ON V.StaffID=D.StaffID AND V.\"Date\"=D.\"Date\" JOIN "
+                  "Slip S ON S.ShopID=V.ShopID AND S.SlipID=V.SlipID WHERE D.\"Date\"=? AND D.InTime>S.InTime-?",
+                  {today, today}),
+            0);
+
+  // Shares: some slips are goods only, some book the next visit, neither all.
+  const int slips = count("SELECT COUNT(*) FROM Slip_R");
+  const int goodsOnly = count("SELECT COUNT(*) FROM Slip_R WHERE TechCount=0 AND ItemCount>0");
+  EXPECT_GT(goodsOnly, 0);
+  EXPECT_LT(goodsOnly, slips / 10);
+  const int booked = count("SELECT COUNT(*) FROM Slip_V WHERE NextDate>30");
+  EXPECT_GT(booked, slips / 10);
+  EXPECT_LT(booked, slips * 7 / 10);
+
+  // The stock of every item at every shop at the end of every day.
+  ASSERT_GT(report.StockIns, 0);
+  EXPECT_GE(count("SELECT MIN(Stock) FROM (SELECT SUM(InCount-OutCount) OVER (PARTITION BY ShopID, ItemID ORDER BY "
+                  "\"Date\") AS Stock FROM Stock)"),
+            0);
+  EXPECT_GT(count("SELECT COUNT(*) FROM Stock WHERE OutCount>0"), 0);
 }
 
 }  // namespace

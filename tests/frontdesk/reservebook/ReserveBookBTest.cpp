@@ -40,6 +40,7 @@ TEST_F(ReserveBookBTest, FiveRowsPerSlotInTimeOrder) {
   Open();
   TStringGrid* grid = Page->GridReserve;
   ASSERT_FALSE(Page->PanelGroups->isHidden());
+  EXPECT_FALSE(Page->LabelNoGroups->isVisibleTo(Page));
   EXPECT_EQ(grid->RowCount(), 1 + 72 * 5);
   const int ten = Page->FindRowOfTime(false, EncodeTime(10, 0, 0, 0));
   EXPECT_EQ(grid->Cells(0, ten), QStringLiteral("10時00分"));
@@ -80,6 +81,8 @@ TEST_F(ReserveBookBTest, WithoutGroupsTheTabsAreHidden) {
   F.StoreReserve(QStringLiteral("無所属"), 12, 0, {{F.Cut, F.Hanako, 30}});
   Open();
   EXPECT_TRUE(Page->PanelGroups->isHidden());
+  EXPECT_TRUE(Page->LabelNoGroups->isVisibleTo(Page));
+  EXPECT_TRUE(Page->LabelNoGroups->text().contains(QStringLiteral("「予約設定」")));
   EXPECT_EQ(Page->SelectedGroup(), nullptr);
   EXPECT_EQ(DayReserves->Count(), 1);
 }

@@ -119,6 +119,33 @@ TEST_F(ReserveBookATest, PlacementCountsAndReasons) {
   EXPECT_TRUE(reasonShown);
 }
 
+// A shop where nobody takes reservations gets a book without columns and a line that says
+// where they come from; the first column hides the line. Today's book opens on the current
+// time (another day's on its first slot).
+TEST(ReserveBookA, WithoutColumnsTheBookSaysWhereTheyAreSetAndItOpensOnTheCurrentTime) {
+  TReserveBookFolder f;
+  TFormReserve* page = GetFormReserve();
+  page->resize(1200, 800);
+  page->show();
+  TVesmarClock::SetFixedNow(Date() + EncodeTime(17, 5, 0, 0));
+  page->RefreshPage();
+  EXPECT_EQ(page->GridReserve->ColCount(), 2);
+  EXPECT_TRUE(page->LabelNoColumns->isVisibleTo(page));
+  EXPECT_TRUE(page->LabelNoColumns->text().contains(QStringLiteral("「予約設定」")));
+  f.Permit(f.Hanako, 2);
+  page->RefreshPage();
+  EXPECT_FALSE(page->LabelNoColumns->isVisibleTo(page));
+  const int row = page->RowOfTime(EncodeTime(17, 10, 0, 0));
+  EXPECT_EQ(page->GridReserve->TopRow(), row);
+  EXPECT_EQ(page->GridReserve->Row(), row);
+  EXPECT_EQ(page->ComboTime->currentText(), QStringLiteral("17時"));
+  page->GridReserve->SetTopRow(2);
+  page->SetShownDate(Date() + 1);
+  EXPECT_EQ(page->GridReserve->TopRow(), 2) << "another day is not scrolled";
+  TVesmarClock::ClearFixedNow();
+  delete page;
+}
+
 TEST_F(ReserveBookATest, VisitOnlyOnItsOwnDay) {
   F.StoreReserve(QStringLiteral("明日"), 11, 0, {{F.Cut, F.Hanako, 30}}, Date() + 1);
   F.StoreReserve(QStringLiteral("今日"), 11, 0, {{F.Cut, F.Hanako, 30}});
