@@ -187,6 +187,10 @@ void TMoneyDlg::ButtonOKClick() {
 }
 
 bool TMoneyDlg::Execute() {
+  // Every opening starts on the first row, so a count typed from the top lands on the
+  // denominations in their order, wherever the last count ended.
+  GridMoney->SetCol(kMoneyColCount);
+  GridMoney->SetRow(1);
   if (ShowModal() != mrOk) return false;
   SaveMoneyDialogEnv(CBoxSortDesc->isChecked());
   return true;

@@ -392,6 +392,9 @@ bool TCustomGrid::MoveColRow(int col, int row, bool show) {
   if (FInplaceEdit && FEditorMode) {
     FInplaceEdit->UpdateContents();
     UpdateEditorPlace();
+    // The editor that stays shown on the new cell holds its text selected, so what is typed
+    // there replaces the cell's text rather than being appended to it.
+    FInplaceEdit->selectAll();
   }
   return true;
 }

@@ -160,6 +160,50 @@ TEST_F(MoneyDlgTest, CountsBeyondWhatTheDayTableHoldsAreRefused) {
   }
 }
 
+// Counted as staff count, from the top with the keyboard: a cell reached by ↓ takes what is
+// typed in place of its text ("0", or the count held from before); the next opening starts on the first row again (10,000円札 with
+// the default order), wherever the last count ended.
+TEST_F(CostPagesTest, TypedCountsReplaceTheCellAndEveryOpeningStartsOnTheFirstRow) {
+  TMoneyDlg* dlg = GetMoneyDlg();
+  TJrelStringGrid* g = dlg->GridMoney;
+  auto type = [](QWidget* editor, int key, const QString& text = QString()) {
+    if (key) QTest::keyClick(editor, static_cast<Qt::Key>(key));
+    if (!text.isEmpty()) QTest::keyClicks(editor, text);
+  };
+  Dialogs.Push(TDialogAnswer::FormDriven([&](QDialog& form) {
+    auto& money = static_cast<TMoneyDlg&>(form);
+    money.show();
+    EXPECT_EQ(g->Row(), 1);
+    EXPECT_EQ(g->Cells(0, 1), QStringLiteral("１０,０００円札"));
+    g->ShowEditor();
+    type(g->Editor(), 0, QStringLiteral("1"));  // 10,000円札: 1
+    type(g->Editor(), Qt::Key_Down, QStringLiteral("2"));  // 5,000円札: 2, not "72"
+    EXPECT_EQ(g->Cells(1, 2), QStringLiteral("2"));
+    type(g->Editor(), Qt::Key_Down);
+    type(g->Editor(), Qt::Key_Down);
+    type(g->Editor(), Qt::Key_Down, QStringLiteral("3"));  // 500円玉
+    type(g->Editor(), Qt::Key_Down);
+    type(g->Editor(), Qt::Key_Down);  // the count ends on 50円玉
+    money.ButtonOK->Click();
+    return money.ModalResult();
+  }));
+  TMoneyCount counts{};
+  counts[9] = 7;
+  ASSERT_TRUE(dlg->ExecuteWithCounts(counts));
+  EXPECT_EQ(counts[10], 1);
+  EXPECT_EQ(counts[9], 2);
+  EXPECT_EQ(counts[6], 3);
+  EXPECT_EQ(dlg->GetTotal(), Currency(10000 + 2 * 5000 + 3 * 500));
+  Dialogs.Push(TDialogAnswer::FormDriven([&](QDialog& form) {
+    auto& money = static_cast<TMoneyDlg&>(form);
+    EXPECT_EQ(g->Row(), 1) << "the second opening starts on the first row";
+    EXPECT_EQ(g->Cells(0, g->Row()), QStringLiteral("１０,０００円札"));
+    money.ButtonCancel->Click();
+    return money.ModalResult();
+  }));
+  EXPECT_FALSE(dlg->ExecuteWithCounts(counts));
+}
+
 // ---- one entry ----
 
 TEST_F(CostPagesTest, EntryNeedsACategoryAndKeepsItsShop) {
