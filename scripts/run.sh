@@ -4,13 +4,21 @@
 # bench/gen's vesmar_gendata through the program's own data modules), and starts Vesmar_J on
 # it; later runs reuse it. Extra arguments go to the program ("-Salary", "-OffLine" ...).
 #
-#   scripts/run.sh                 build and start
+#   scripts/run.sh                 build and start (the demo PC: front desk, master
+#                                  administration and salary; Vesmar_J.ini)
+#   scripts/run.sh --register      the same salon on a PC with the goods register (レジ) as well
+#                                  (Vesmar_J_Register.ini beside it)
 #   VESMAR_BUILD_DIR=dir scripts/run.sh   another build tree
 #
 # Vesmar_J needs a display. Without one it says how to run it under a virtual X server.
 set -euo pipefail
 top="$(cd "$(dirname "$0")/.." && pwd)"
 build="${VESMAR_BUILD_DIR:-$top/build}"
+ini_name="Vesmar_J.ini"
+if [ "${1:-}" = "--register" ]; then
+  ini_name="Vesmar_J_Register.ini"
+  shift
+fi
 
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
   echo "run.sh: no display (DISPLAY and WAYLAND_DISPLAY are empty)." >&2
@@ -31,7 +39,7 @@ fi
 # marker file is written once the generator has finished, so a run that was stopped while the
 # folder was being made starts it again from nothing.
 demo="$build/demo-salon"
-ini="$demo/Vesmar_J.ini"
+ini="$demo/$ini_name"
 if [ ! -f "$demo/.generated" ]; then
   gendata="$build/bench/gen/vesmar_gendata"
   if [ ! -x "$gendata" ]; then
@@ -42,6 +50,10 @@ if [ ! -f "$demo/.generated" ]; then
   echo "run.sh: making the demo salon in $demo (first run only)"
   QT_QPA_PLATFORM=offscreen "$gendata" --small "$demo"
   touch "$demo/.generated"
+fi
+if [ ! -f "$ini" ]; then
+  echo "run.sh: $ini is missing (a demo salon made before it existed); delete $demo to make it afresh." >&2
+  exit 1
 fi
 echo "run.sh: starting $program on $demo"
 exec "$program" "/INI=$ini" "$@"

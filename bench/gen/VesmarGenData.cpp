@@ -906,12 +906,25 @@ int TGenDataRun::WriteAttendance() {
   return saved;
 }
 
+// The demo PC: front desk, master administration and salary ([General] ApplicationType 3, whose
+// roles the first start writes into [ApplicationKind]); no status server is asked
+// ([Communicate] CheckURL empty); the shop-report sheets built so far are on the shop-report
+// menu ([OriginalMenus]: 2 日入力成績, 11 the Frellin sheet, 18 昨年対比, 24 the Orvanto table,
+// 25 ランキング).
 QString GenDataIni(const QString& folder) {
   return QStringLiteral(
              "[General]\nCompanyID=1\nCompanyName=デモサロン\nShopID=1\nApplicationType=3\nTaxType=2\nTaxRate=0.1\n"
              "[Database]\nDatabaseDir=%1/Database\nLockFileDir=%1/Database/Locks\nTempDir=%1/Temp\n"
-             "LabelDir=%1/Labels\nLogDir=%1/Logs\nPhotoDir=%1/Photo\n")
+             "LabelDir=%1/Labels\nLogDir=%1/Logs\nPhotoDir=%1/Photo\n"
+             "[Communicate]\nCheckURL=\n"
+             "[OriginalMenus]\n2=1\n11=1\n18=1\n24=1\n25=1\n")
       .arg(folder);
+}
+
+// The same PC with the goods register (レジ) as well: its roles written out.
+QString GenDataRegisterIni(const QString& folder) {
+  return GenDataIni(folder) +
+         QStringLiteral("[ApplicationKind]\nFRONT=1\nADMIN=1\nOFFICE=0\nGVX=0\nGOODSSTORE=1\nSALARY=1\nMARZEL=0\n");
 }
 
 }  // namespace
@@ -974,7 +987,11 @@ void WriteGenDataInstallation(const QString& folder) {
   for (const char* sub : {"Database/Locks", "Logs", "Temp", "Labels", "Photo"})
     if (!QDir(folder).mkpath(QString::fromLatin1(sub))) GenDataFail(QStringLiteral("%1 にフォルダを作れません。").arg(folder));
   const QString ini = folder + QStringLiteral("/Vesmar_J.ini");
-  if (!QFile::exists(ini)) GenDataWriteText(ini, GenDataIni(QDir(folder).absolutePath()));
+  if (!QFile::exists(ini)) {
+    GenDataWriteText(ini, GenDataIni(QDir(folder).absolutePath()));
+    const QString registerIni = folder + QStringLiteral("/") + QLatin1String(GenDataRegisterIniName);
+    if (!QFile::exists(registerIni)) GenDataWriteText(registerIni, GenDataRegisterIni(QDir(folder).absolutePath()));
+  }
 }
 
 TGenDataReport GenerateSalonFolder(const QString& folder, const TGenDataOptions& options,

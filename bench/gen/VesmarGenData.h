@@ -87,9 +87,11 @@ TGenDataOptions LargeFolderOptions();
 int WriteGenDataStockIns(TDateTime first, TDateTime last);
 
 // Writes Vesmar_J.ini into the installation folder (only when it has none): every folder
-// below it, shop 1 of company 1, front desk and master administration on this PC,
-// tax-inclusive prices.
+// below it, shop 1 of company 1, front desk, master administration and salary on this PC,
+// tax-inclusive prices, no status server, the built shop-report sheets on the shop-report
+// menu; beside it GenDataRegisterIniName, the same PC with the goods register as well.
 void WriteGenDataInstallation(const QString& folder);
+inline constexpr const char* GenDataRegisterIniName = "Vesmar_J_Register.ini";
 
 // Makes the folder's data. Raises (std::runtime_error with a Japanese text) when the data
 // folder already holds a database or a save fails; what was committed before stays. Starts

@@ -9,6 +9,8 @@
 
 #include <QCheckBox>
 #include <QDesktopServices>
+#include <QDir>
+#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMap>
@@ -27,6 +29,7 @@ struct TOriginalButtonDef {
   const char* Hint;
   const char* PageClass;  // the registry's name of the report page (Report only)
   TOriginalAction Action = TOriginalAction::Report;
+  bool Hidden = false;  // on its panel but never shown
 };
 
 constexpr const char* OriginalStaffHint = "各スタッフの成績表を表示します";
@@ -41,6 +44,7 @@ const TOriginalButtonDef OriginalButtonDefs[] = {
     {3, "売上旬報", "売上旬報を表示します", "TFormAnalyzeForBrisel"},
     {4, "スタッフ成績", OriginalStaffHint, "TFormAnalyzeForOstavia"},
     {5, "スタッフ成績", OriginalStaffHint, "TFormDistributionTotal"},
+    {5, "商品販売", "成績表を表示します", "TFormDistributedMenuTotal", TOriginalAction::Report, true},
     {6, "スタッフ成績", OriginalStaffHint, "TFormAnalyzeForZelvik"},
     {7, "作業売上", "作業売上を表示します", "TFormAnalyzeForPelmoraWork"},
     {8, "本日のNo.1", "本日のNo1を表示します", "TFormNo1OfToday"},
@@ -171,6 +175,7 @@ TFormOriginalMenu::TFormOriginalMenu(QWidget* parent) : TFormCustomChild(parent)
         OriginalMakeButton(panel, QStringLiteral("ButtonOriginal%1_%2").arg(def.Menu).arg(buttons.size() + 1),
                            QString::fromUtf8(def.Caption), QString::fromUtf8(def.Hint));
     static_cast<QHBoxLayout*>(panel->layout())->addWidget(b);
+    if (def.Hidden) b->hide();
     buttons.append(b);
     switch (def.Action) {
       case TOriginalAction::Qzx:
@@ -216,6 +221,15 @@ TFormOriginalMenu::TFormOriginalMenu(QWidget* parent) : TFormCustomChild(parent)
   rankingRow->addStretch();
   panels->addWidget(PanelRanking);
 
+  // A PC on which no report is switched on says so, and where they are switched on.
+  LabelNoReports = new QLabel(QStringLiteral("このパソコンにはオリジナル分析が設定されていません。\n"
+                                             "設定ファイル（Vesmar_J.ini）の [OriginalMenus] にメニュー番号を「番号=1」の形で書くと、"
+                                             "その店舗向けの集計が表示されます（例：11=1）。"),
+                              body);
+  LabelNoReports->setObjectName(QStringLiteral("LabelNoReports"));
+  LabelNoReports->setWordWrap(true);
+  LabelNoReports->hide();
+  panels->insertWidget(0, LabelNoReports);
   panels->addStretch();
   scroll->setWidget(body);
   layout->addWidget(scroll, 1);
@@ -274,6 +288,7 @@ void TFormOriginalMenu::RefreshPage() {
   for (const TReportButton& r : FReportButtons) {
     ApplyHookState(r.Button, OriginalReportPages().contains(r.PageClass), r.Hint, QStringLiteral("この集計の画面"));
   }
+  LabelNoReports->setVisible(visible.isEmpty() && PanelMarzelRanking->isHidden() && PanelRanking->isHidden());
   TFormCustomChild::RefreshPage();
 }
 
@@ -292,11 +307,24 @@ void TFormOriginalMenu::ReportButtonClick(const QString& pageClass) {
   if (TFormCustomChild* page = (*it)()) ShowPage(page, this);
 }
 
+QString TFormOriginalMenu::PageClassOf(const TXvButton* button) const {
+  for (const TReportButton& r : FReportButtons)
+    if (r.Button == button) return r.PageClass;
+  return {};
+}
+
 void TFormOriginalMenu::ButtonQzxClick() {
   if (!Environment) return;
+  const QString page = IncludeTrailingPathDelimiter(Environment->DatabaseDir) + QStringLiteral("HTML/Qzx-index.htm");
+  // The ranking's pages are put into the data folder from outside; without them the browser
+  // would show an empty page.
+  if (!QFileInfo(page).isFile()) {
+    ShowError(QStringLiteral("Qzxランキングのページがありません。\r\n") + QDir::toNativeSeparators(page) +
+              QStringLiteral("\r\nランキングのページ（HTML フォルダ）をデータフォルダに置いてから開いてください。"));
+    return;
+  }
   TFormBrowser* browser = GetFormBrowser();
-  browser->Navigate(IncludeTrailingPathDelimiter(Environment->DatabaseDir) + QStringLiteral("HTML/Qzx-index.htm"),
-                    QStringLiteral("Qzxランキング"));
+  browser->Navigate(page, QStringLiteral("Qzxランキング"));
   ShowPage(browser, this);
 }
 

@@ -10,8 +10,9 @@
 // A report page is opened by its page class name through the page registry
 // (SetOriginalReportPage): the subsystem that builds a report registers its accessor at
 // start. Until then the report's button is shown by the rules but disabled, and its hint
-// says that the report is not available yet. The "Qzx集計" button shows the data folder's
-// "HTML/Qzx-index.htm" on the browser page, and "来店予定" opens the customer list by staff
+// says that the report is not available yet. A PC with no panel shown says where they are
+// switched on. The "Qzx集計" button shows the data folder's "HTML/Qzx-index.htm" on the browser
+// page (or says that the file is missing), and "来店予定" opens the customer list by staff
 // on the planned visits of the day a week from today.
 //
 // Addresses of the rankings ([Marzel] URL, [GVXRanking] RankingURL) may carry a login:
@@ -51,6 +52,7 @@ class TFormOriginalMenu : public TFormCustomChild {
   TXvButton* ButtonRanking = nullptr;
   QLabel* LabelRankingInfo = nullptr;
   QCheckBox* CheckShowPassword = nullptr;  // shows the partner login password in the clear
+  QLabel* LabelNoReports = nullptr;        // shown while no panel is switched on
   // Hands a ranking address to the PC's web browser; true when it went. By default
   // QDesktopServices::openUrl.
   std::function<bool(const QUrl& url)> OnOpenUrl;
@@ -61,6 +63,8 @@ class TFormOriginalMenu : public TFormCustomChild {
   QList<TXvButton*> PanelButtons(int n) const;
   // A button of the page by its name, nullptr when none.
   TXvButton* Button(const QString& name) const;
+  // The page class a report button opens; empty for the other buttons.
+  QString PageClassOf(const TXvButton* button) const;
 
   // Applies the visibility rules, then the base's refresh.
   void RefreshPage() override;

@@ -21,6 +21,7 @@
 #include "analyses/pages/VesmarPrepaidSummaryFm.h"
 #include "analyses/pages/VesmarStaffMenuTotalFm.h"
 #include "analyses/pages/VesmarWorkAnalyzeFm.h"
+#include "backoffice/shopdaily/FormShopDailyTotal.h"
 #include "shell/options/FormOption.h"
 #include "shell/original/FormOriginalMenu.h"
 #include "slips/queries/VesmarSlipQueries.h"
@@ -70,6 +71,14 @@ void InstallAnalysisHooks() {
   SetAnalyzePage(QStringLiteral("ButtonCompareLastYear"), [] { return static_cast<TFormCustomChild*>(GetFormCompareLastYear()); });
   SetOriginalReportPage(QStringLiteral("TFormCompareLastYear"),
                         [] { return static_cast<TFormCustomChild*>(GetFormCompareLastYear()); });
+  // The shop daily total of the back office: one day (店舗日集計) or a period (期間集計, this month
+  // until another period is chosen on it).
+  for (const auto& [name, mode] : {std::pair{"ButtonShopDailyTotal", 0}, std::pair{"ButtonTermTotal", 1}})
+    SetAnalyzePage(QString::fromLatin1(name), [mode = mode] {
+      TFormShopDailyTotal* page = GetFormShopDailyTotal();
+      page->SetTotalMode(static_cast<uint8_t>(mode));
+      return static_cast<TFormCustomChild*>(page);
+    });
   // The analysis options from the options hub.
   SetOptionCommand(QStringLiteral("ButtonAnalyzeOption"), [] { ShowPage(GetFormAnalyzeOption(), GetFormOption()); });
 }

@@ -34,7 +34,9 @@
 #include "shell/options/FormOption.h"
 #include "shell/original/FormOriginalMenu.h"
 #include "shopreports/frellin/VesmarAnalyzeForFrellinFm.h"
+#include "analyses/pages/VesmarPrepaidSummaryFm.h"
 #include "shopreports/orvanto/VesmarAnalyzeForOrvantoFm.h"
+#include "shopreports/wupo/VesmarDestributedMenuTotalFm.h"
 #include "shell/start/AnalysisHooks.h"
 #include "analyses/pages/VesmarAnalyzeFm.h"
 #include "analyses/pages/VesmarRankingFm.h"
@@ -171,6 +173,12 @@ void InstallCustomerListHooks() {
     });
   SetCustomerAdminOpener(QStringLiteral("ButtonCleanCustomer"),
                          [](TFormCustomerAdmin*) { GetCustomerMaintenanceDlg()->Execute(); });
+  // "プリペイド": the customers who hold a prepaid card still valid, on the prepaid page's list.
+  SetCustomerAdminOpener(QStringLiteral("ButtonPrepaidCustomer"), [](TFormCustomerAdmin* hub) {
+    TFormPrepaidSummary* page = GetFormPrepaidSummary();
+    page->PageMain->setCurrentWidget(page->SheetValid);
+    ShowPage(page, hub);
+  });
   TFormCustomerSearchResult::OnPrint = MasterHooksPrintSearchResult;
   TFormCustomerSearchResult::OnEditCustomer = [](TCustomer* customer) { return CustomerEditor()->Execute(customer, false); };
   TCustomerListHooks& lists = CustomerListHooks();
@@ -261,6 +269,8 @@ void InstallShopReportPages() {
                         [] { return static_cast<TFormCustomChild*>(GetFormAnalyzeForFrellin()); });
   SetOriginalReportPage(QStringLiteral("TFormAnalyzeForOrvanto"),
                         [] { return static_cast<TFormCustomChild*>(GetFormAnalyzeForOrvanto()); });
+  SetOriginalReportPage(QStringLiteral("TFormDistributedMenuTotal"),
+                        [] { return static_cast<TFormCustomChild*>(GetFormDistributedMenuTotal()); });
   SetOriginalReportPage(QStringLiteral("TFormStaffDailyTotal"),
                         [] { return static_cast<TFormCustomChild*>(GetFormStaffDailyTotal()); });
   SetOriginalReportPage(QStringLiteral("TFormRankingStaff"),

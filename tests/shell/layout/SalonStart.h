@@ -1,6 +1,6 @@
 #pragma once
-// The real main window on a generated salon, started as the program starts it: a front-desk
-// and master-administration PC of shop 1 (the salon data generator's installation: shops,
+// The real main window on a generated salon, started as the program starts it: the demo PC
+// of shop 1 (the salon data generator's installation and INI, as scripts/run.sh makes it: shops,
 // staff, menus, customers, weeks of settled slips and today's customers in the shop), its
 // settings read from its own Vesmar_J.ini, the start's hooks installed, the splash with the
 // start-up maintenance, the main window made and connected (StartMainWindow). No status
@@ -41,26 +41,9 @@ inline TGenDataOptions SalonStartOptions() {
   return o;
 }
 
-// The installation's INI: the generator's, with no status server and the reservation book
-// by staff.
-inline void WriteSalonStartIni(const QString& folder) {
-  const QString ini = QStringLiteral(
-                          "[General]\r\nCompanyID=1\r\nCompanyName=デモサロン\r\nShopID=1\r\nApplicationType=3\r\n"
-                          "TaxType=2\r\nTaxRate=0.1\r\n"
-                          "[Database]\r\nDatabaseDir=%1/Database\r\nLockFileDir=%1/Database/Locks\r\nTempDir=%1/Temp\r\n"
-                          "LabelDir=%1/Labels\r\nLogDir=%1/Logs\r\nPhotoDir=%1/Photo\r\n"
-                          "[Communicate]\r\nCheckURL=\r\n")
-                          .arg(QDir(folder).absolutePath());
-  QDir().mkpath(folder);
-  QFile f(folder + QStringLiteral("/Vesmar_J.ini"));
-  if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate)) throw std::runtime_error("cannot write Vesmar_J.ini");
-  f.write(ToCp932(ini));
-}
-
 // Generates the salon in folder unless it holds one already.
 inline void PrepareSalon(const QString& folder, const TGenDataOptions& options = SalonStartOptions()) {
   if (QFileInfo::exists(folder + QStringLiteral("/Database/") + QLatin1String(TDbSession::DatabaseFileName))) return;
-  WriteSalonStartIni(folder);
   GenerateSalonFolder(folder, options);
 }
 

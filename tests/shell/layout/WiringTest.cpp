@@ -3,10 +3,13 @@
 // another part is filled when that page or dialog is built, and stays empty only where its
 // part is not built yet, its button disabled with a hint that names the part.
 //
-// One table: page, hook, what fills it (or the part it waits for and the control that waits
-// with it). A part built later moves its rows from the waiting kind to the filled kind: the
-// test fails for a row whose hook is filled while the table still says it waits, so the table
-// keeps up with the program.
+// One table: page, hook, what fills it (or the part it waits for, the control that waits
+// with it and the page class of that part). A part built later moves its rows from the waiting
+// kind to the filled kind: the test fails for a row whose hook is filled while the table still
+// says it waits, and for a waiting row whose page class the program's sources declare (a built
+// page behind a button that says it is not built). The rows of the analysis menu and of the
+// shop-report menu are made from their buttons: a button whose page class is declared must
+// open it. Every disabled button whose hint says its part is not built is a waiting row's.
 
 #include "analyses/base/VesmarCustomTermAnalyzeFm.h"
 #include "shell/layout/SalonStart.h"
@@ -66,6 +69,7 @@
 #include "shell/original/FormOriginalMenu.h"
 #include "shopreports/frellin/VesmarAnalyzeForFrellinFm.h"
 #include "shopreports/orvanto/VesmarAnalyzeForOrvantoFm.h"
+#include "backoffice/staffdaily/VesmarStaffDailyTotalFm.h"
 #include "shell/services/MobileImport.h"
 #include "shell/taxnotice/FormTaxInformation.h"
 #include "slips/editor/FormSlip.h"
@@ -76,7 +80,12 @@
 #include "ui/controls/XvButton.h"
 #include "ui/pages/FormCustomChild.h"
 
+#include "backoffice/shopdaily/FormShopDailyTotal.h"
+
 #include <QDialog>
+#include <QDirIterator>
+#include <QRegularExpression>
+#include <QSet>
 #include <QLineEdit>
 #include <QTreeWidget>
 
@@ -125,7 +134,32 @@ struct TWiringRow {
   std::function<bool()> Filled;
   const char* WaitsFor = nullptr;             // the part named by the hint while it is empty
   std::function<QWidget*()> Control = {};     // the control that waits with it (disabled)
+  const char* PageClass = nullptr;            // the class of the part it waits for
 };
+
+// The classes (T...) that the program's sources declare with a body: the pages and dialogs
+// that main has.
+const QSet<QString>& DeclaredClasses() {
+  static const QSet<QString> classes = [] {
+    QSet<QString> found;
+    const QString top = qEnvironmentVariable("VESMAR_SOURCE_DIR");
+    const QRegularExpression declaration(QStringLiteral("^\\s*class\\s+(T\\w+)\\b[^;{]*\\{"),
+                                         QRegularExpression::MultilineOption);
+    for (const char* folder : {"platform", "core", "ui", "database", "shell", "master", "customers", "slips", "frontdesk",
+                               "cards", "goods", "backoffice", "analyses", "scores", "mail", "salary", "shopreports"}) {
+      QDirIterator it(top + u'/' + QLatin1String(folder), {QStringLiteral("*.h")}, QDir::Files, QDirIterator::Subdirectories);
+      while (it.hasNext()) {
+        QFile file(it.next());
+        if (!file.open(QIODevice::ReadOnly)) continue;
+        const QString text = QString::fromUtf8(file.readAll());
+        for (auto m = declaration.globalMatch(text); m.hasNext();) found.insert(m.next().captured(1));
+      }
+    }
+    return found;
+  }();
+  return classes;
+}
+bool IsDeclared(const char* pageClass) { return pageClass && DeclaredClasses().contains(QString::fromLatin1(pageClass)); }
 
 QString WiringHintOf(const QWidget* control) {
   const QString hint = ControlHint(control);
@@ -163,6 +197,16 @@ class StartWiring : public ::testing::Test {
   }
 
   std::vector<TWiringRow> Table() const;
+  // The pages of the hubs, so that their hooks are read as the pages show them.
+  void OpenHubs() const {
+    for (const char* command : {"ButtonApOption", "ButtonCommunicate"})
+      static_cast<TXvButton*>(Main->CommandButton(QString::fromLatin1(command)))->Click();
+    for (TFormCustomChild* hub : {static_cast<TFormCustomChild*>(GetFormCustomerAdmin()),
+                                  static_cast<TFormCustomChild*>(GetFormDataAdmin()),
+                                  static_cast<TFormCustomChild*>(GetFormOriginalMenu()),
+                                  static_cast<TFormCustomChild*>(GetFormAnalyze())})
+      ShowPage(hub, nullptr);
+  }
 
   static inline std::unique_ptr<TempFolder> Root;
   static inline QString Folder;
@@ -208,7 +252,7 @@ std::vector<TWiringRow> StartWiring::Table() const {
       {"メイン画面", "ButtonSlipList", "伝票一覧（OpenSlipList）", opener("ButtonSlipList")},
       {"メイン画面", "ButtonSlipListForPosReg", "レジの伝票一覧（TFormSlipListForPosReg）", opener("ButtonSlipListForPosReg")},
       {"メイン画面", "ButtonAnalyze", "集計と分析（TFormAnalyze）", opener("ButtonAnalyze")},
-      {"メイン画面", "ButtonSalary", nullptr, opener("ButtonSalary"), "給与管理の画面", command("ButtonSalary")},
+      {"メイン画面", "ButtonSalary", nullptr, opener("ButtonSalary"), "給与管理の画面", command("ButtonSalary"), "TFormSalaryMenu"},
       {"メイン画面", "OnCallerNumber", "電話着信（NumberDisplayController）", set(&m->OnCallerNumber)},
       {"メイン画面", "OnBackupFromReminder", "TSendDlg::ExecuteBackupFromReminder", set(&m->OnBackupFromReminder)},
       {"メイン画面", "OnSetClosingTimeNow", "TDModuleToday の本日の営業日", set(&m->OnSetClosingTimeNow)},
@@ -227,13 +271,15 @@ std::vector<TWiringRow> StartWiring::Table() const {
       {"受付と予約", "OnShowNextMemos", "次回来店メモ（NextMemoViewer）", set(&front->OnShowNextMemos)},
       {"受付と予約", "OnShowShopDailyTotal", "店舗日集計（ShowShopDailyTotal）", set(&front->OnShowShopDailyTotal), "日計の画面",
        [front]() -> QWidget* { return front->ButtonDetail; }},
-      {"受付と予約", "OnShowDailyReportForGVX", nullptr, set(&front->OnShowDailyReportForGVX), "日計の画面"},
+      {"受付と予約", "OnShowDailyReportForGVX", nullptr, set(&front->OnShowDailyReportForGVX), "日計の画面", {},
+       "TFormDailyReportForGVX"},
       // The reservation book, its dialog and the caller-ID pop-up.
       {"予約一覧", "OnEditCustomer", "顧客編集（CustomerEditor）", set(&book->OnEditCustomer)},
       {"予約一覧", "OnShowConfig", "予約設定（TFormReserveConfig）", set(&book->OnShowConfig)},
       {"予約一覧", "OnShowFront", "受付と予約（ShowFrontPage）", set(&book->OnShowFront)},
       {"予約一覧", "OnReserveSelect", "顧客情報パネル", set(&book->OnReserveSelect)},
-      {"予約一覧", "OnMakeDM", nullptr, set(&book->OnMakeDM), "DMの画面", [book]() -> QWidget* { return book->ButtonDM; }},
+      {"予約一覧", "OnMakeDM", nullptr, set(&book->OnMakeDM), "DMの画面", [book]() -> QWidget* { return book->ButtonDM; },
+       "TDMActionEditor"},
       {"予約", "OnSelectMenus", "メニュー選択（MenuSelectDlg）", set(&TReserveDlg::OnSelectMenus)},
       {"予約", "OnSearchCustomer", "かんたん顧客検索（EasySearchCustomerDlg）", set(&TReserveDlg::OnSearchCustomer)},
       {"予約", "OnSearchTel", "電話番号の検索（MakeEasySearchChoiceStatement）", set(&TReserveDlg::OnSearchTel)},
@@ -262,7 +308,8 @@ std::vector<TWiringRow> StartWiring::Table() const {
       {"レジ", "OnRunItemCountEditor", "商品数の設定（GetItemCountEditor）", set(&reg->OnRunItemCountEditor)},
       {"伝票一覧", "EditCustomer", "顧客編集（CustomerEditor）", set(&slipList->EditCustomer)},
       {"伝票一覧", "ShowShopDailyTotal", "店舗日集計（ShowShopDailyTotal）", set(&slipList->ShowShopDailyTotal)},
-      {"伝票一覧", "ShowDailyReportForGVX", nullptr, set(&slipList->ShowDailyReportForGVX), "日報の画面"},
+      {"伝票一覧", "ShowDailyReportForGVX", nullptr, set(&slipList->ShowDailyReportForGVX), "日報の画面", {},
+       "TFormDailyReportForGVX"},
       {"伝票一覧", "SendSummaryMail", "集計メール（OfferSummaryMail）", set(&slipList->SendSummaryMail), "集計メールの送信",
        [slipPage]() -> QWidget* { return slipPage->ButtonSendMail; }},
       {"店舗日集計", "SetSummaryMailSender", "送信画面（TSendMailDlg::SendMail）", [] { return HasSummaryMailSender(); }},
@@ -287,7 +334,7 @@ std::vector<TWiringRow> StartWiring::Table() const {
       {"顧客編集", "EditPhoto", "写真の編集（EditPhotoFile）", set(&editor->EditPhoto)},
       {"顧客編集", "OpenUrl", "既定のブラウザとメーラ（QDesktopServices）", set(&editor->OpenUrl)},
       {"顧客編集", "LoadDMRows", "DMのキャンペーン（TDModuleAction）", set(&editor->LoadDMRows)},
-      {"顧客編集", "EditDM", nullptr, set(&editor->EditDM), "DMの画面"},
+      {"顧客編集", "EditDM", nullptr, set(&editor->EditDM), "DMの画面", {}, "TDMActionEditor"},
       {"顧客編集", "SendMail", "メール送信（TSendMailDlg::ComposeTo）", set(&editor->SendMail)},
       {"顧客編集", "EditFixedWords", "定型文の編集（TFixedWordGalleryEditor）", set(&editor->EditFixedWords)},
       {"分析", "SetPeriodTaxLookup", "期間の税区分（GetTaxTypeOfPeriod）", [] { return PeriodTaxLookupInstalled(); }},
@@ -295,20 +342,24 @@ std::vector<TWiringRow> StartWiring::Table() const {
        [] { return HasEasySearchCustomerEditor(); }},
       {"顧客一覧", "EditCustomer/DetailedSearch", "顧客編集と顧客検索",
        [] { return CustomerListHooks().EditCustomer && CustomerListHooks().DetailedSearch; }},
-      {"顧客一覧", "CreateDM", nullptr, set(&CustomerListHooks().CreateDM), "DMの画面"},
+      {"顧客一覧", "CreateDM", nullptr, set(&CustomerListHooks().CreateDM), "DMの画面", {}, "TDMActionEditor"},
       {"メールアドレスの保守", "OnCollectBounces", "エラーメールの読み取り（CollectBouncedAddresses）",
        set(&TMailAddressCheckWizard::OnCollectBounces)},
       {"検索結果", "OnEditCustomer", "顧客編集（CustomerEditor）", set(&TFormCustomerSearchResult::OnEditCustomer)},
       {"検索結果", "OnPrint", "ランキングの印刷設定（TCustomerRankingPrintDlg）と顧客一覧・集計表の印刷",
        set(&TFormCustomerSearchResult::OnPrint)},
-      {"検索結果", "OnCreateDM", nullptr, set(&TFormCustomerSearchResult::OnCreateDM), "DMの画面"},
+      {"検索結果", "OnCreateDM", nullptr, set(&TFormCustomerSearchResult::OnCreateDM), "DMの画面", {}, "TDMActionEditor"},
       {"顧客管理", "ButtonCustomerList", "顧客一覧（GetFormCustomerList）", customerHub("ButtonCustomerList")},
       {"顧客管理", "ButtonCustomerRanking", "ランキング（GetFormCustomerRanking）", customerHub("ButtonCustomerRanking")},
       {"顧客管理", "ButtonCustomerListByStaff", "スタッフ別（GetFormCustomerListByStaff）", customerHub("ButtonCustomerListByStaff")},
       {"顧客管理", "ButtonCustomerNextTime", "来店予定（GetFormCustomerListByStaff）", customerHub("ButtonCustomerNextTime")},
       {"顧客管理", "ButtonCleanCustomer", "顧客の整理（GetCustomerMaintenanceDlg）", customerHub("ButtonCleanCustomer")},
+      {"顧客管理", "ButtonPrepaidCustomer", "有効なプリペイドカードの一覧（GetFormPrepaidSummary）",
+       customerHub("ButtonPrepaidCustomer")},
+      {"顧客管理", "XvButton1", nullptr, customerHub("XvButton1"), "メール一覧の画面",
+       hubButton(GetFormCustomerAdmin(), "XvButton1"), "TFormMailList"},
       {"顧客管理", "ButtonActionList", nullptr, customerHub("ButtonActionList"), "DM一覧の画面",
-       hubButton(GetFormCustomerAdmin(), "ButtonActionList")},
+       hubButton(GetFormCustomerAdmin(), "ButtonActionList"), "TFormActionList"},
       // The master pages' borrowed dialogs and pages.
       {"メニュー", "SetSelectMenusHook", "メニュー選択（MenuSelectDlg）", [] { return HasSelectMenusHook(); }},
       {"メニュー", "SetDiscountInputHook", "値引入力（OffInputDlg）", [] { return HasDiscountInput(); }},
@@ -332,6 +383,14 @@ std::vector<TWiringRow> StartWiring::Table() const {
       {"データ管理", "ButtonDailyStaffAdmin", "成績項目（GetFormStaffDailyAdmin）", dataPage("ButtonDailyStaffAdmin")},
       {"データ管理", "ButtonDailyStaffTotal", "成績集計（GetFormStaffDailyTotal）", dataPage("ButtonDailyStaffTotal")},
       {"データ管理", "SetItemCountPicker", "商品数の設定（GetItemCountEditor）", [] { return HasItemCountPicker(); }},
+      {"データ管理", "ButtonMonthlyDataList", nullptr, dataPage("ButtonMonthlyDataList"), "目標入力の画面",
+       hubButton(GetFormDataAdmin(), "ButtonMonthlyDataList"), "TFormMonthlyDataList"},
+      {"データ管理", "ButtonEstimate", nullptr, dataPage("ButtonEstimate"), "評価入力の画面",
+       hubButton(GetFormDataAdmin(), "ButtonEstimate"), "TFormEstimateList"},
+      {"データ管理", "ButtonEstimateAdmin", nullptr, dataPage("ButtonEstimateAdmin"), "評価項目の画面",
+       hubButton(GetFormDataAdmin(), "ButtonEstimateAdmin"), "TFormEstimateAdmin"},
+      {"データ管理", "ButtonEstimateTotal", nullptr, dataPage("ButtonEstimateTotal"), "評価集計の画面",
+       hubButton(GetFormDataAdmin(), "ButtonEstimateTotal"), "TFormEstimateTotal"},
       {"データ管理", "ButtonItemStock", "商品管理（GetFormItemAdmin）", dataPage("ButtonItemStock")},
       {"データ管理", "ButtonStockList", "入出庫履歴（GetFormStockList）", dataPage("ButtonStockList")},
       {"データ管理", "ButtonOrderList", "注文書一覧（GetFormOrderList）", dataPage("ButtonOrderList")},
@@ -354,19 +413,9 @@ std::vector<TWiringRow> StartWiring::Table() const {
       {"オプション", "ButtonCostRate", "材料比率設定（GetMaterialCostRateDlg）", option("ButtonCostRate"), "材料比率の設定画面"},
       {"オプション", "OnQuitProgram/OnNumberDisplayChanged", "メイン画面の終了とナンバーディスプレイのタイマー",
        [] { return GetFormOption()->OnQuitProgram && GetFormOption()->OnNumberDisplayChanged; }},
-      {"オリジナル", "TFormAnalyzeForFrellin", "スタッフ別成績集計表（GetFormAnalyzeForFrellin）",
-       [] { return HasOriginalReportPage(QStringLiteral("TFormAnalyzeForFrellin")); }},
-      {"オリジナル", "TFormAnalyzeForOrvanto", "各店集計表（GetFormAnalyzeForOrvanto）",
-       [] { return HasOriginalReportPage(QStringLiteral("TFormAnalyzeForOrvanto")); }},
-      {"オリジナル", "TFormStaffDailyTotal", "日入力成績（GetFormStaffDailyTotal）",
-       [] { return HasOriginalReportPage(QStringLiteral("TFormStaffDailyTotal")); }},
-      {"オリジナル", "TFormRankingStaff", "スタッフランキング（GetFormRankingStaffForReports）",
-       [] { return HasOriginalReportPage(QStringLiteral("TFormRankingStaff")); }},
-      {"オリジナル", "TFormCompareLastYear", "昨年対比（GetFormCompareLastYear）",
-       [] { return HasOriginalReportPage(QStringLiteral("TFormCompareLastYear")); }},
       // The score chart's target list waits for the monthly target list of the scores part.
       {"成績チャート図", "ButtonMonthlyDataList", nullptr, [] { return HasChartMonthlyDataListPage(); }, "目標データ一覧の画面",
-       [] { return static_cast<QWidget*>(GetFormChart()->ButtonMonthlyDataList); }},
+       [] { return static_cast<QWidget*>(GetFormChart()->ButtonMonthlyDataList); }, "TFormMonthlyDataList"},
       {"集計と分析", "ButtonRankingShopGlobal", "月間の店舗ランキング（GetFormRankingShopGlobal）",
        [] { return HasAnalyzePage(QStringLiteral("ButtonRankingShopGlobal")); }},
       {"集計と分析", "ButtonRankingStaffGlobal", "月間のスタッフランキング（GetFormRankingStaffGlobal）",
@@ -387,49 +436,69 @@ std::vector<TWiringRow> StartWiring::Table() const {
          return h.TakeByCustomerEditor && h.RunvCardDialog && h.LoadCustomer && h.EditCustomer && h.SaveCustomer;
        }},
   };
-  // The analysis menu: every button waits for the registration of its page by the part that
-  // builds it; the pages built so far are registered at start.
-  static const std::map<QString, const char*> builtAnalyses = [] {
-    std::map<QString, const char*> built{{QStringLiteral("ButtonReturnRate"), "再来率集計（GetFormReturnRate）"},
-                                         {QStringLiteral("ButtonWeek"), "曜日・時間帯別集計（GetFormTimeDistribution）"},
-                                         {QStringLiteral("ButtonCycleAndSales"), "来店間隔と客単価（GetFormCycleAndSales）"},
-                                         {QStringLiteral("ButtonDailyList"), "日集計一覧（GetFormDailyTotalList）"},
-                                         {QStringLiteral("ButtonTechCategoryTotalByStaff"), "スタッフ別技術分類集計（GetFormTechCategoryTotalByStaff）"},
-                                         {QStringLiteral("ButtonCustomerType"), "顧客種別別集計表（GetFormAnalyzeByCustomerType）"},
-                                         {QStringLiteral("ButtonDailyListStaff"), "スタッフ別日集計一覧（GetFormDailyTotalListStaff）"},
-                                         {QStringLiteral("ButtonTransitionOfTechRate"), "技術客比率（GetFormTransitionOfTechRate）"},
-                                         {QStringLiteral("ButtonTransitionOfTotal"), "売上推移（GetFormTransitionOfTotal）"},
-                                         {QStringLiteral("ButtonClaimAnalyze"), "クレーム分析（GetFormClaimAnalyze）"},
-                                         {QStringLiteral("ButtonStaffMenuTotal_Tech"), "スタッフ別技術メニュー集計（GetFormStaffMenuTotal, mode 0）"},
-                                         {QStringLiteral("ButtonStaffMenuTotal_Item"), "スタッフ別店販メニュー集計（GetFormStaffMenuTotal, mode 1）"},
-                                         {QStringLiteral("ButtonPrepaidTotal"), "プリペイド集計（GetFormPrepaidSummary）"},
-                                         {QStringLiteral("ButtonRankingShop"), "店舗ランキング（GetFormRankingShop）"},
-                                         {QStringLiteral("ButtonRankingStaff"), "スタッフランキング（GetFormRankingStaff）"},
-                                         {QStringLiteral("ButtonChart"), "成績チャート図（GetFormChart）"},
-                                         {QStringLiteral("ButtonWorkAnalyze"), "作業量集計（GetFormWorkAnalyze）"},
-                                         {QStringLiteral("ButtonTotalOfYear"), "年間集計表（GetFormTotalOfYear）"},
-                                         {QStringLiteral("ButtonMoveCarte"), "移動カルテ集計表（GetFormMoveCarte）"},
-                                         {QStringLiteral("ButtonCustomerCategorize"), "顧客区分別集計表（GetFormCustomerCategorize）"},
-                                         {QStringLiteral("ButtonCompareLastYear"), "昨年対比（GetFormCompareLastYear）"}};
-    for (const QString& name : TFormAnalyze::AttributeButtonNames())
-      built.emplace(name, "顧客集計と推移（TFormTransitionOfCustomer::ShowWithType）");
-    return built;
-  }();
   std::vector<TWiringRow> rows = std::move(table);
   static std::deque<std::string> texts;  // the rows' texts live as long as the program
+  auto keep = [](const QString& text) {
+    texts.push_back(text.toStdString());
+    return texts.back().c_str();
+  };
+  // The analysis menu: each button opens the page class the menu names for it; the class's
+  // part registers the page at start.
+  static const std::map<QString, const char*> analysisPages = [] {
+    std::map<QString, const char*> pages{
+        {QStringLiteral("ButtonMonthlyReport"), "TFormMonthlyReportForGVX"},
+        {QStringLiteral("ButtonGatheringAnalyze"), "TFormGVXGatheringAnalyze"},
+        {QStringLiteral("ButtonSalesAnalyze"), "TFormGVXSalesAnalyze"},
+        {QStringLiteral("ButtonNationalAverage"), "TFormNationalAverage"},
+        {QStringLiteral("ButtonGVXChart"), "TFormGVXChart"},
+        {QStringLiteral("ButtonShopDailyTotal"), "TFormShopDailyTotal"},
+        {QStringLiteral("ButtonTermTotal"), "TFormShopDailyTotal"},
+        {QStringLiteral("ButtonDailyList"), "TFormDailyTotalList"},
+        {QStringLiteral("ButtonTotalOfYear"), "TFormTotalOfYear"},
+        {QStringLiteral("ButtonTransitionOfTotal"), "TFormTransitionOfTotal"},
+        {QStringLiteral("ButtonTransitionOfTechRate"), "TFormTransitionOfTechRate"},
+        {QStringLiteral("ButtonTargetAnalyze"), "TFormTargetAnalyze"},
+        {QStringLiteral("ButtonCompareLastYear"), "TFormCompareLastYear"},
+        {QStringLiteral("ButtonClaimAnalyze"), "TFormClaimAnalyze"},
+        {QStringLiteral("ButtonPrepaidTotal"), "TFormPrepaidSummary"},
+        {QStringLiteral("ButtonDailyListStaff"), "TFormDailyTotalListStaff"},
+        {QStringLiteral("ButtonChart"), "TFormChart"},
+        {QStringLiteral("ButtonReturnRate"), "TFormReturnRate"},
+        {QStringLiteral("ButtonCustomerType"), "TFormAnalyzeByCustomerType"},
+        {QStringLiteral("ButtonCycleAndSales"), "TFormCycleAndSales"},
+        {QStringLiteral("ButtonMoveCarte"), "TFormMoveCarte"},
+        {QStringLiteral("ButtonCustomerCategorize"), "TFormCustomerCategorize"},
+        {QStringLiteral("ButtonWeek"), "TFormTimeDistribution"},
+        {QStringLiteral("ButtonStaffMenuTotal_Item"), "TFormStaffMenuTotal"},
+        {QStringLiteral("ButtonStaffMenuTotal_Tech"), "TFormStaffMenuTotal"},
+        {QStringLiteral("ButtonTechCategoryTotalByStaff"), "TFormTechCategoryTotalByStaff"},
+        {QStringLiteral("ButtonWorkAnalyze"), "TFormWorkAnalyze"},
+        {QStringLiteral("ButtonRankingStaff"), "TFormRankingStaff"},
+        {QStringLiteral("ButtonRankingShop"), "TFormRankingShop"}};
+    for (const QString& name : TFormAnalyze::AttributeButtonNames()) pages.emplace(name, "TFormTransitionOfCustomer");
+    return pages;
+  }();
   TFormAnalyze* menu = GetFormAnalyze();
   for (TXvPanel* panel : menu->Panels()) {
     for (TXvButton* b : panel->findChildren<TXvButton*>()) {
-      texts.push_back(b->objectName().toStdString());
-      const char* hook = texts.back().c_str();
-      texts.push_back(b->Caption().remove(u'\n').toStdString());
-      const char* part = texts.back().c_str();
-      const auto built = builtAnalyses.find(b->objectName());
-      rows.push_back({"集計と分析", hook, built == builtAnalyses.end() ? nullptr : built->second,
-                      [menu, b] { return HasAnalyzePage(menu->PageKeyOf(b)); }, part,
-                      [b] { return static_cast<QWidget*>(b); }});
+      const auto page = analysisPages.find(b->objectName());
+      const char* pageClass = page == analysisPages.end() ? nullptr : page->second;
+      rows.push_back({"集計と分析", keep(b->objectName()), IsDeclared(pageClass) ? pageClass : nullptr,
+                      [menu, b] { return HasAnalyzePage(menu->PageKeyOf(b)); }, keep(b->Caption().remove(u'\n')),
+                      [b] { return static_cast<QWidget*>(b); }, pageClass});
     }
   }
+  // The shop-report menu: each report button opens its page class.
+  TFormOriginalMenu* reports = GetFormOriginalMenu();
+  for (int n = 1; n <= TFormOriginalMenu::MenuCount; ++n)
+    for (TXvButton* b : reports->PanelButtons(n)) {
+      const QString pageClass = reports->PageClassOf(b);
+      if (pageClass.isEmpty()) continue;  // Qzx集計 and 来店予定 open pages of this program
+      const char* cls = keep(pageClass);
+      rows.push_back({"オリジナル", keep(b->objectName()), IsDeclared(cls) ? cls : nullptr,
+                      [pageClass] { return HasOriginalReportPage(pageClass); }, "この集計の画面",
+                      [b] { return static_cast<QWidget*>(b); }, cls});
+    }
   return rows;
 }
 
@@ -470,25 +539,110 @@ TEST_F(StartWiring, TheAnalyzeButtonOpensTheMenu) {
   EXPECT_EQ(GetFormCustomerCategorize()->BackPage(), GetFormAnalyze());
 }
 
-TEST_F(StartWiring, EveryHookOfABuiltPageIsFilledAtStart) {
-  // The pages of the hubs, so that their hooks of this kind are read as the page shows them.
-  for (const char* command : {"ButtonApOption", "ButtonCommunicate"})
-    static_cast<TXvButton*>(Main->CommandButton(QString::fromLatin1(command)))->Click();
-  ShowPage(GetFormCustomerAdmin(), nullptr);
-  for (const TWiringRow& row : Table()) {
-    const std::string name = std::string(row.Page) + " " + row.Hook;
+// What is wrong with the wiring by the table's rules, one line per fault.
+QStringList WiringFaults(const std::vector<TWiringRow>& table) {
+  QStringList faults;
+  auto fault = [&faults](const TWiringRow& row, const QString& text) {
+    faults << QString::fromUtf8(row.Page) + u' ' + QString::fromUtf8(row.Hook) + QStringLiteral(": ") + text;
+  };
+  for (const TWiringRow& row : table) {
     if (row.FilledBy) {
-      EXPECT_TRUE(row.Filled()) << name << ": to be filled by " << row.FilledBy;
+      if (!row.Filled()) fault(row, QStringLiteral("to be filled by ") + QString::fromUtf8(row.FilledBy));
       continue;
     }
-    EXPECT_FALSE(row.Filled()) << name << ": filled now; say what fills it in the table";
+    if (row.Filled()) fault(row, QStringLiteral("filled now; say what fills it in the table"));
+    if (!row.PageClass) fault(row, QStringLiteral("waits without naming the page class it waits for"));
+    else if (IsDeclared(row.PageClass))
+      fault(row, QStringLiteral("its page class %1 is built; fill the hook at start").arg(QString::fromLatin1(row.PageClass)));
     if (!row.Control) continue;
     QWidget* control = row.Control();
-    ASSERT_NE(control, nullptr) << name;
-    EXPECT_FALSE(control->isEnabled()) << name << ": its control must wait with it";
-    EXPECT_TRUE(WiringHintOf(control).contains(QString::fromUtf8(row.WaitsFor)))
-        << name << ": the hint \"" << WiringHintOf(control).toStdString() << "\" does not name " << row.WaitsFor;
+    if (!control) {
+      fault(row, QStringLiteral("no control"));
+      continue;
+    }
+    if (control->isEnabled()) fault(row, QStringLiteral("its control must wait with it"));
+    if (!WiringHintOf(control).contains(QString::fromUtf8(row.WaitsFor)))
+      fault(row, QStringLiteral("the hint \"%1\" does not name %2").arg(WiringHintOf(control), QString::fromUtf8(row.WaitsFor)));
   }
+  return faults;
+}
+
+TEST_F(StartWiring, EveryHookOfABuiltPageIsFilledAtStart) {
+  ASSERT_TRUE(IsDeclared("TFormShopDailyTotal")) << "the sources are read from VESMAR_SOURCE_DIR";
+  OpenHubs();
+  const QStringList faults = WiringFaults(Table());
+  EXPECT_TRUE(faults.isEmpty()) << faults.join(u'\n').toStdString();
+}
+
+// The rules catch a built page whose hook was left empty: the shop daily total on the analysis
+// menu, the Frellin sheet on the shop-report menu and the reservation settings on the book.
+TEST_F(StartWiring, AnEmptiedHookOfABuiltPageFails) {
+  SetAnalyzePage(QStringLiteral("ButtonTermTotal"), {});
+  SetOriginalReportPage(QStringLiteral("TFormAnalyzeForFrellin"), {});
+  GetFormReserve()->OnShowConfig = nullptr;
+  OpenHubs();
+  const QStringList faults = WiringFaults(Table());
+  const QString all = faults.join(u'\n');
+  EXPECT_EQ(faults.size(), 3) << all.toStdString();
+  EXPECT_TRUE(all.contains(QStringLiteral("集計と分析 ButtonTermTotal: to be filled by TFormShopDailyTotal"))) << all.toStdString();
+  EXPECT_TRUE(all.contains(QStringLiteral("オリジナル ButtonOriginal11_1: to be filled by TFormAnalyzeForFrellin")))
+      << all.toStdString();
+  EXPECT_TRUE(all.contains(QStringLiteral("予約一覧 OnShowConfig"))) << all.toStdString();
+  // A waiting row that names a built class is a fault too.
+  std::vector<TWiringRow> rows{{"試し", "ButtonX", nullptr, [] { return false; }, "集計の画面", {}, "TFormShopDailyTotal"}};
+  EXPECT_TRUE(WiringFaults(rows).join(u'\n').contains(QStringLiteral("its page class TFormShopDailyTotal is built")));
+}
+
+// The period form (a month) and the one-day form of the shop daily total open from the
+// analysis menu.
+TEST_F(StartWiring, TheShopDailyTotalOpensFromTheAnalysisMenuForADayAndForAPeriod) {
+  TFormAnalyze* menu = GetFormAnalyze();
+  ShowPage(menu, nullptr);
+  TXvButton* term = menu->Button(QStringLiteral("ButtonTermTotal"));
+  ASSERT_TRUE(term->isEnabled()) << WiringHintOf(term).toStdString();
+  term->Click();
+  TFormShopDailyTotal* page = GetFormShopDailyTotal();
+  EXPECT_EQ(ActivePage(), page);
+  EXPECT_EQ(page->BackPage(), menu);
+  EXPECT_EQ(page->TotalMode, 1);
+  EXPECT_EQ(page->Caption(), QStringLiteral("期間集計"));
+  EXPECT_EQ(page->StartDate, StartOfTheMonth(Date()));
+  EXPECT_EQ(page->EndDate, DateOf(EndOfTheMonth(Date())));
+  ShowPage(menu, nullptr);
+  menu->Button(QStringLiteral("ButtonShopDailyTotal"))->Click();
+  EXPECT_EQ(ActivePage(), page);
+  EXPECT_EQ(page->TotalMode, 0);
+  EXPECT_EQ(page->Caption(), QStringLiteral("店舗日集計"));
+}
+
+// Every button that staff see disabled because its part is not built is a waiting row of the
+// table, so its part is one that main does not have.
+TEST_F(StartWiring, EveryNotBuiltButtonIsAWaitingRow) {
+  for (const char* command : {"ButtonApOption", "ButtonCommunicate"})
+    static_cast<TXvButton*>(Main->CommandButton(QString::fromLatin1(command)))->Click();
+  const std::vector<TWiringRow> table = Table();
+  QSet<const QWidget*> waiting;
+  for (const TWiringRow& row : table)
+    if (!row.FilledBy && row.Control) waiting.insert(row.Control());
+  QStringList unlisted;
+  const QString notBuilt = QStringLiteral("が組み込まれるまで使用できません");
+  for (TFormCustomChild* page : {static_cast<TFormCustomChild*>(GetFormVesmarToday()), static_cast<TFormCustomChild*>(GetFormFront()),
+                                 static_cast<TFormCustomChild*>(GetFormReserve()), static_cast<TFormCustomChild*>(GetFormOption()),
+                                 static_cast<TFormCustomChild*>(GetFormCommunicate()),
+                                 static_cast<TFormCustomChild*>(GetFormCustomerAdmin()),
+                                 static_cast<TFormCustomChild*>(GetFormDataAdmin()),
+                                 static_cast<TFormCustomChild*>(GetFormOriginalMenu()), static_cast<TFormCustomChild*>(GetFormAnalyze()),
+                                 static_cast<TFormCustomChild*>(GetFormChart())}) {
+    ShowPage(page, nullptr);
+    QCoreApplication::processEvents();
+    for (TXvButton* b : page->findChildren<TXvButton*>())
+      if (!b->isEnabled() && WiringHintOf(b).contains(notBuilt) && !waiting.contains(b))
+        unlisted << page->Caption() + u'/' + b->objectName() + QStringLiteral("「") + WiringHintOf(b) + u'」';
+  }
+  for (TXvButton* b : Main->CommandButtons())
+    if (!b->isEnabled() && WiringHintOf(b).contains(notBuilt) && !waiting.contains(b))
+      unlisted << QStringLiteral("メイン画面/") + b->objectName();
+  EXPECT_TRUE(unlisted.isEmpty()) << unlisted.join(u'\n').toStdString();
 }
 
 // The staff pages, the work volume and the yearly totals open from their menu buttons with
@@ -549,31 +703,38 @@ TEST_F(StartWiring, TheDayEditorOpensFromTheTodayPageAndTheShopDayList) {
   EXPECT_TRUE(days->ButtonEdit->isEnabled());
 }
 
-// The shop-report menu: the sheets built so far open from their buttons; a button whose sheet
-// is not built stays disabled.
-TEST_F(StartWiring, TheShopReportMenuOpensTheBuiltSheets) {
+// The shop-report menu of the demo PC lists the built sheets, each enabled, and each opens
+// with the menu to return to; a button whose sheet is not built stays disabled.
+TEST_F(StartWiring, TheShopReportMenuOfTheDemoListsTheBuiltSheetsAndEachOpens) {
   TFormOriginalMenu* menu = GetFormOriginalMenu();
   ShowPage(menu, nullptr);
+  EXPECT_FALSE(menu->LabelNoReports->isVisibleTo(menu));
   struct TReport {
     int Panel;
-    bool Built;
+    int Index;  // of the button in its panel
+    const char* Caption;
     std::function<QWidget*()> Page;
-    int Index = 0;  // of the button in its panel
   };
-  for (const TReport& r : {TReport{11, true, [] { return static_cast<QWidget*>(GetFormAnalyzeForFrellin()); }},
-                           TReport{24, true, [] { return static_cast<QWidget*>(GetFormAnalyzeForOrvanto()); }},
-                           TReport{25, true, [] { return static_cast<QWidget*>(GetFormRankingStaffForReports()); }, 1},
-                           TReport{18, true, [] { return static_cast<QWidget*>(GetFormCompareLastYear()); }},
-                           TReport{12, false, {}}, TReport{13, false, {}}}) {
+  for (const TReport& r :
+       {TReport{2, 2, "日入力成績", [] { return static_cast<QWidget*>(GetFormStaffDailyTotal()); }},
+        TReport{11, 0, "スタッフ成績", [] { return static_cast<QWidget*>(GetFormAnalyzeForFrellin()); }},
+        TReport{18, 0, "昨年対比", [] { return static_cast<QWidget*>(GetFormCompareLastYear()); }},
+        TReport{24, 0, "集計表", [] { return static_cast<QWidget*>(GetFormAnalyzeForOrvanto()); }},
+        TReport{25, 1, "ランキング", [] { return static_cast<QWidget*>(GetFormRankingStaffForReports()); }}}) {
     SCOPED_TRACE(r.Panel);
     ASSERT_GT(menu->PanelButtons(r.Panel).size(), r.Index);
     TXvButton* button = menu->PanelButtons(r.Panel).at(r.Index);
-    EXPECT_EQ(button->isEnabled(), r.Built);
-    if (!r.Built) continue;
+    EXPECT_EQ(button->Caption(), QString::fromUtf8(r.Caption));
+    EXPECT_TRUE(button->isVisibleTo(menu));
+    ASSERT_TRUE(button->isEnabled());
     button->Click();
     EXPECT_EQ(ActivePage(), r.Page());
+    EXPECT_EQ(static_cast<TFormCustomChild*>(r.Page())->BackPage(), menu);
     ShowPage(menu, nullptr);
   }
+  // Sheets of the same panels that are not built wait.
+  EXPECT_FALSE(menu->PanelButtons(2).at(0)->isEnabled());
+  EXPECT_FALSE(menu->PanelButtons(18).at(1)->isEnabled());
 }
 
 // "顧客検索" of the reception page finds a customer and checks the customer in ("来店").

@@ -128,11 +128,29 @@ TEST(OriginalMenuPage, PanelsFollowTheIniKeys) {
     EXPECT_EQ(OriginalMenuShownPanels(page), QList<int>()) << "no [OriginalMenus] key";
     EXPECT_TRUE(page->PanelMarzelRanking->isHidden());
     EXPECT_TRUE(page->PanelRanking->isHidden()) << "EnabledBrowse is off by default";
+    // Nothing on the page: one line says so and where the reports are switched on.
+    EXPECT_TRUE(page->LabelNoReports->isVisibleTo(page));
+    EXPECT_TRUE(page->LabelNoReports->text().contains(QStringLiteral("[OriginalMenus]")));
+  }
+  {
+    TOriginalMenuFolder folder(QStringLiteral("[GVXRanking]\nEnabled=1\nEnabledBrowse=1\n"));
+    TFormOriginalMenu* page = folder.Show();
+    EXPECT_FALSE(page->LabelNoReports->isVisibleTo(page)) << "the partner ranking alone is something to show";
   }
   {
     TOriginalMenuFolder folder(QStringLiteral("[OriginalMenus]\n4=1\n5=1\n3=0\n23=1\n26=1\n40=1\n"), 168);
     TFormOriginalMenu* page = folder.Show();
     EXPECT_EQ(OriginalMenuShownPanels(page), (QList<int>{4, 25, 26}));
+    EXPECT_FALSE(page->LabelNoReports->isVisibleTo(page));
+  }
+  {
+    // The Wupo panel carries the distributed-menu page's button, never shown.
+    TOriginalMenuFolder folder(QStringLiteral("[OriginalMenus]\n5=1\n"));
+    TFormOriginalMenu* page = folder.Show();
+    ASSERT_EQ(page->PanelButtons(5).size(), 2);
+    EXPECT_TRUE(page->PanelButtons(5)[0]->isVisibleTo(page));
+    EXPECT_FALSE(page->PanelButtons(5)[1]->isVisibleTo(page));
+    EXPECT_EQ(page->PageClassOf(page->PanelButtons(5)[1]), QStringLiteral("TFormDistributedMenuTotal"));
   }
 }
 
@@ -186,6 +204,20 @@ TEST(OriginalMenuPage, QzxRankingFromTheDataFolder) {
   EXPECT_EQ(browser->WebBrowser->source(), QUrl::fromLocalFile(file));
   EXPECT_TRUE(browser->WebBrowser->toPlainText().contains(QStringLiteral("Qzx weekly")));
   EXPECT_EQ(browser->BackPage(), page);
+}
+
+// Without the ranking's pages in the data folder the button says which file is missing and
+// stays on the menu.
+TEST(OriginalMenuPage, QzxRankingWithoutItsPagesSaysWhatIsMissing) {
+  TOriginalMenuFolder folder(QStringLiteral("[OriginalMenus]\n10=1\n"));
+  TFormOriginalMenu* page = folder.Show();
+  folder.Dialogs.Push(TDialogAnswer::Message(mrOk));
+  OriginalMenuClick(page->PanelButtons(10)[0]);
+  EXPECT_EQ(ActivePage(), page);
+  ASSERT_EQ(folder.Dialogs.Log().size(), 1);
+  EXPECT_EQ(folder.Dialogs.Last().Type, TMsgDlgType::mtError);
+  EXPECT_TRUE(folder.Dialogs.Last().Text.contains(QStringLiteral("Qzxランキングのページがありません")));
+  EXPECT_TRUE(folder.Dialogs.Last().Text.contains(QStringLiteral("Qzx-index.htm")));
 }
 
 TEST(OriginalMenuPage, PlannedVisitsAWeekAhead) {
