@@ -4,6 +4,7 @@
 #include "analyses/pages/VesmarPrepaidSummaryPrintFm.h"
 #include "platform/rtl/Formats.h"
 #include "slips/storage/VesmarSlipDm.h"
+#include "ui/controls/ColumnFit.h"
 #include "ui/controls/StringGrid.h"
 #include "ui/forms/FormUtility.h"
 #include "ui/printing/VesmarPrintDlg.h"
@@ -64,6 +65,11 @@ void PrepaidColumns(TStringGrid* grid, std::initializer_list<int> widths, const 
   }
 }
 
+// Names and amounts shown whole: the designed width is the least.
+void FitPrepaidColumns(TStringGrid* grid, std::initializer_list<int> columns) {
+  for (int c : columns) FitColumnToTexts(grid, c, grid->ColWidths(c), 300);
+}
+
 }  // namespace
 
 TFormPrepaidSummary::TFormPrepaidSummary(QWidget* parent) : TFormCustomTermAnalyze(parent) {
@@ -117,8 +123,9 @@ void TFormPrepaidSummary::InitControls() {
 }
 
 void TFormPrepaidSummary::LoadData() {
+  // Loaded from the page's creation on: an opened page shows its captions and the month's
+  // cards, not an empty grid.
   TFormCustomTermAnalyze::LoadData();
-  if (Creating()) return;
   TAnalyzeWaitCursor cursor;
   if (ValidSheetInFront()) {
     PanelTerm->hide();
@@ -214,6 +221,7 @@ void TFormPrepaidSummary::LoadSalesList() {
   g->SetTopRow(1);
   g->SetCells(3, row, QStringLiteral("合計"));
   g->SetCells(4, row, FormatCurr(QStringLiteral(",0"), FSalesTotal));
+  FitPrepaidColumns(g, {1, 3, 4});
   g->InvalidateGrid();
 }
 
@@ -251,6 +259,7 @@ void TFormPrepaidSummary::LoadValidList() {
   for (size_t r = 0; r < rows.size(); ++r)
     for (int c = 0; c < rows[r].size(); ++c) g->SetCells(c, static_cast<int>(r) + 1, rows[r][c]);
   g->SetTopRow(1);
+  FitPrepaidColumns(g, {0, 1, 3, 4, 5});
   g->InvalidateGrid();
 }
 

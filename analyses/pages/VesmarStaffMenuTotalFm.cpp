@@ -12,6 +12,7 @@
 #include "ui/printing/CellPaint.h"
 
 #include <QFontMetrics>
+#include <QLabel>
 #include <QPointer>
 #include <QTabWidget>
 #include <QVBoxLayout>
@@ -51,8 +52,15 @@ TFormStaffMenuTotal::TFormStaffMenuTotal(QWidget* parent)
   RepaintAnalyzeGridOnScroll(GridData);
   connect(PageMain, &QTabWidget::currentChanged, this, [this] { PageMainChange(); });
 
+  LabelNoMenus = new QLabel(
+      QStringLiteral("集計するメニューが選ばれていません。上の「設定」で集計するメニューを選んでください。"), ClientArea);
+  LabelNoMenus->setObjectName(QStringLiteral("LabelNoMenus"));
+  LabelNoMenus->setStyleSheet(QStringLiteral("color: #c00000; padding: 4px;"));
+  LabelNoMenus->hide();
+
   auto* client = new QVBoxLayout(ClientArea);
   client->setContentsMargins(0, 0, 0, 0);
+  client->addWidget(LabelNoMenus);
   client->addWidget(PageMain, 1);
 }
 
@@ -137,6 +145,7 @@ void TFormStaffMenuTotal::LoadMenuTotals() {
   TStringGrid* g = GridData;
   ClearAnalyzeGrid(g);
   const int menus = FMenuList->Count();
+  LabelNoMenus->setVisible(menus == 0);
   g->SetColCount(std::max(2 + menus, 3));
   g->SetFixedCols(2);
   g->SetCells(0, 0, QStringLiteral("ID"));

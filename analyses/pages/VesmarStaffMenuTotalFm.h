@@ -17,6 +17,7 @@
 
 #include <memory>
 
+class QLabel;
 class QTabWidget;
 class TStaffList;
 class TStringGrid;
@@ -61,6 +62,8 @@ class TFormStaffMenuTotal : public TFormCustomTermAnalyze {
   QWidget* SheetMenu = nullptr;
   QWidget* SheetAP = nullptr;
   TStringGrid* GridData = nullptr;
+  // Shown while no menu is chosen for the total: says where they are chosen.
+  QLabel* LabelNoMenus = nullptr;
 
  private:
   void LoadMenuTotals();

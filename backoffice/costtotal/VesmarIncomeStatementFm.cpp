@@ -14,6 +14,7 @@
 #include "ui/forms/FormUtility.h"
 
 #include <QHash>
+#include <QLabel>
 #include <QPainter>
 #include <QPointer>
 #include <QVBoxLayout>
@@ -62,8 +63,13 @@ TFormIncomeStatementList::TFormIncomeStatementList(QWidget* parent) : TFormCusto
       style = {row == GridData->Row() ? clGridCurrentRow : clWhite, static_cast<uint8_t>(col == kStatementListColName ? 0 : 2), false, 0, 0};
     PaintShopDailyCell(canvas, rect, GridData->Cells(col, row), style, GridData->font());
   };
+  LabelNoStatement = new QLabel(ClientArea);
+  LabelNoStatement->setObjectName(QStringLiteral("LabelNoStatement"));
+  LabelNoStatement->setStyleSheet(QStringLiteral("color: #c00000; padding: 4px;"));
+  LabelNoStatement->hide();
   auto* client = new QVBoxLayout(ClientArea);
   client->setContentsMargins(0, 0, 0, 0);
+  client->addWidget(LabelNoStatement);
   client->addWidget(GridData, 1);
 }
 
@@ -131,6 +137,7 @@ void TFormIncomeStatementList::LoadData() {
   const int months = std::max(0, last - first + 1);
   g->SetRowCount(std::max(2, months + 1));
   int lastYear = -1;
+  int missing = 0;
   for (int i = 0; i < months; ++i) {
     const int year = (first + i) / 12, month = (first + i) % 12 + 1;
     const int row = i + 1;
@@ -139,13 +146,24 @@ void TFormIncomeStatementList::LoadData() {
     lastYear = year;
     g->SetObjects(0, row, reinterpret_cast<void*>(static_cast<intptr_t>(year * 100 + month)));
     const auto found = stored.constFind(year * 100 + month);
-    if (found == stored.constEnd()) continue;
+    if (found == stored.constEnd()) {
+      ++missing;
+      continue;
+    }
     g->SetCells(kStatementListColName, row, found->Caption);
     for (size_t a = 0; a < found->Amounts.size(); ++a)
       g->SetCells(static_cast<int>(a) + 2, row, FormatFloat(QStringLiteral(",0"), found->Amounts[a]));
   }
   g->SetColWidths(kStatementListColName, 260);
   g->InvalidateGrid();
+  // A month without a statement shows only its name: one line says how one is made.
+  LabelNoStatement->setVisible(missing > 0);
+  if (!StatementRole(akAdmin))
+    LabelNoStatement->setText(QStringLiteral("空欄の月は損益計算書がまだ作成されていません。作成と編集は管理者の権限のあるパソコンで行います。"));
+  else if (!Shop)
+    LabelNoStatement->setText(QStringLiteral("空欄の月は損益計算書がまだ作成されていません。店舗を選び、月を選んで「編集」を押すと作成できます。"));
+  else
+    LabelNoStatement->setText(QStringLiteral("空欄の月は損益計算書がまだ作成されていません。月を選んで「編集」を押すと作成できます。"));
 }
 
 void TFormIncomeStatementList::ButtonEditClick() {

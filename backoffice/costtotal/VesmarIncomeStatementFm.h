@@ -8,6 +8,7 @@
 
 #include "analyses/base/VesmarCustomTermAnalyzeFm.h"
 
+class QLabel;
 class TStringGrid;
 
 class TFormIncomeStatementList : public TFormCustomTermAnalyze {
@@ -25,6 +26,8 @@ class TFormIncomeStatementList : public TFormCustomTermAnalyze {
 
   TStringGrid* GridData = nullptr;
   TXvButton* ButtonEdit = nullptr;
+  // Shown while a listed month has no statement: says how one is made.
+  QLabel* LabelNoStatement = nullptr;
 
  protected:
   void Loaded() override;

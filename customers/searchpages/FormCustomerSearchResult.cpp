@@ -11,6 +11,7 @@
 #include "customers/searchpages/SearchResultUtility.h"
 #include "platform/rtl/Formats.h"
 #include "ui/controls/StringGrid.h"
+#include "ui/controls/ColumnFit.h"
 #include "ui/controls/VesmarDialogs.h"
 #include "ui/forms/FormUtility.h"
 #include "ui/printing/VesmarPrintDlg.h"
@@ -342,6 +343,11 @@ void TFormCustomerSearchResult::ApplyDisplayFields() {
     const bool shown = col >= CsrFieldCount || FDisplayFields.contains(col);
     GridResult->SetColWidths(col, shown ? CsrColumns[std::min(col, 19)].Width : -1);
   }
+  // Names, kana, postal codes, addresses, telephone numbers and mail addresses shown whole
+  // (a long address up to a limit).
+  struct TFit { int Col, Max; };
+  for (const TFit fit : {TFit{1, 240}, TFit{2, 240}, TFit{4, 120}, TFit{5, 400}, TFit{6, 160}, TFit{8, 280}})
+    if (FDisplayFields.contains(fit.Col)) FitColumnToTexts(GridResult, fit.Col, CsrColumns[fit.Col].Width, fit.Max);
 }
 
 void TFormCustomerSearchResult::SetFieldVisible(int field, bool visible) {

@@ -14,6 +14,7 @@
 #include "platform/rtl/Formats.h"
 #include "platform/sys/DirMontr.h"
 #include "slips/storage/VesmarSlipDm.h"
+#include "ui/controls/ColumnFit.h"
 #include "ui/controls/VesmarDialogs.h"
 #include "ui/forms/FormUtility.h"
 #include "ui/dates/DateLocale.h"
@@ -696,6 +697,10 @@ void TFormReserve::FillList() {
   for (int c = 3; c <= 5; ++c) GridList->SetColWidths(c, 80);
   for (int i = 0; i < types; ++i) GridList->SetColWidths(6 + i, 100);
   GridList->SetColWidths(minutesCol + 1, 160);
+  // Times, names and telephone numbers shown whole.
+  FitColumnToTexts(GridList, 0, 64, 120);
+  FitColumnToTexts(GridList, 2, 100, 240);
+  FitColumnToTexts(GridList, 4, 80, 160);
 }
 
 void TFormReserve::DrawListCell(QPainter& canvas, int col, int row, const QRect& rect) {

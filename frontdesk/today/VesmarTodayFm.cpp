@@ -14,6 +14,7 @@
 #include "platform/rtl/Formats.h"
 #include "slips/queries/VesmarSlipQueries.h"
 #include "slips/storage/VesmarSlipDm.h"
+#include "ui/controls/ColumnFit.h"
 #include "ui/controls/VesmarDialogs.h"
 #include "ui/forms/FormUtility.h"
 #include "ui/forms/FormUtilitySlips.h"
@@ -354,6 +355,9 @@ void TFormVesmarToday::RefreshTimeCardList() {
     ListVTimeCards->addTopLevelItem(item);
     if (selected.contains(card->Staff)) item->setSelected(true);
   }
+  // Names, times and states shown whole (the last column stretches).
+  const int widths[4] = {100, 64, 64, 72};
+  for (int c = 0; c < 4; ++c) FitTreeColumnToTexts(ListVTimeCards, c, widths[c], 200);
 }
 
 QList<TTimeCard*> TFormVesmarToday::SelectedCards() const {

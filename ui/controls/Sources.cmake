@@ -20,4 +20,5 @@ list(APPEND VESMAR_UI_SOURCES
   controls/XvWaitDialog.cpp
   controls/HistoryComboBox.cpp
   controls/ColorBox.cpp
+  controls/ColumnFit.cpp
 )

@@ -346,6 +346,7 @@ TEST_F(ClaimMenuPrepaid, TechniqueMenusInTheConfiguredOrderWithTotals) {
   EXPECT_EQ(g->Rows(2), (QStringList{"2", "佐藤 次郎", "", "1", "1"}));
   EXPECT_EQ(g->Rows(3), (QStringList{"3", "鈴木 三郎", "1", "", "1"})) << "shop 2's member appended";
   EXPECT_EQ(g->Rows(4), (QStringList{"", "合計", "3", "2", "5"}));
+  EXPECT_TRUE(p->LabelNoMenus->isHidden()) << "menus are chosen";
   EXPECT_EQ(g->ColWidths(0), 32);
   EXPECT_EQ(g->ColWidths(1), 100);
   EXPECT_EQ(g->FixedRows(), 1);
@@ -365,6 +366,17 @@ TEST_F(ClaimMenuPrepaid, TechniqueMenusInTheConfiguredOrderWithTotals) {
   ASSERT_EQ(g->RowCount(), 4);
   EXPECT_EQ(g->Rows(3), (QStringList{"3", "鈴木 三郎", "1", ""}));
   for (int r = 0; r < g->RowCount(); ++r) EXPECT_FALSE(g->Rows(r).contains(F("合計"))) << r;
+
+  // No menu chosen (or none that exists): one line says where they are chosen.
+  for (const QString& ids : {QString(), F("99")}) {
+    MenuSettings(ids, F("31,32"), true);
+    p->RefreshPage();
+    EXPECT_FALSE(p->LabelNoMenus->isHidden()) << ids.toStdString();
+    EXPECT_TRUE(p->LabelNoMenus->text().contains(F("「設定」"))) << p->LabelNoMenus->text().toStdString();
+  }
+  MenuSettings(F("7"), F("31,32"), true);
+  p->RefreshPage();
+  EXPECT_TRUE(p->LabelNoMenus->isHidden());
 }
 
 TEST_F(ClaimMenuPrepaid, RetailCountsAddUpTheQuantities) {
@@ -473,6 +485,24 @@ TEST_F(ClaimMenuPrepaid, SoldCardsSortByTheClickedHeader) {
   }
   EXPECT_EQ(p->ValidSortColumn, 1) << "each grid keeps its own order";
   EXPECT_FALSE(p->ValidSortDesc);
+}
+
+TEST_F(ClaimMenuPrepaid, AnOpenedPageShowsTheMonthsCardsWithTheirCaptionsAndWholeNames) {
+  // A card of the clock's month, sold to a customer of a long name.
+  const QString name = F("長谷川部 左右衛門之介 様（本店・駅前店）");
+  Card(1, 1, EncodeDate(2024, 6, 3), 501, F("回数券5回"), name, 10000, 5, 0, 0, QVariant());
+  Prepaid = std::make_unique<TFormPrepaidSummary>();
+  Prepaid->Init();  // opened, nothing chosen yet
+  TStringGrid* g = Prepaid->GridPrepaid;
+  EXPECT_EQ(g->Rows(0), (QStringList{"ID", "名称", "販売日", "顧客名", "金額"}));
+  ASSERT_EQ(g->RowCount(), 3) << "June's card and the total";
+  EXPECT_EQ(g->Cells(3, 1), name);
+  EXPECT_GE(g->ColWidths(3), g->fontMetrics().horizontalAdvance(name) + 4) << "the name is not cut";
+  EXPECT_EQ(g->ColWidths(0), 36) << "a column that fits keeps its width";
+  Prepaid->PageMain->setCurrentWidget(Prepaid->SheetValid);
+  TStringGrid* v = Prepaid->GridEnabledPrepaid;
+  EXPECT_EQ(v->Cells(0, 0), F("顧客"));
+  EXPECT_GE(v->ColWidths(0), v->fontMetrics().horizontalAdvance(name) + 4);
 }
 
 TEST_F(ClaimMenuPrepaid, ValidCardsOfAnyDateWithTheirBalance) {

@@ -268,6 +268,8 @@ TEST_F(IncomeStatementTest, NewMonthOpensWithShopCostsAndSalesAndOkStoresIt) {
   TStringGrid* g = page->GridData;
   EXPECT_EQ(Row(g, 0), (QStringList{"月", "名称", "店舗経費", "本部経費", "経費合計", "総売上", "純利益"}));
   EXPECT_EQ(Row(g, 2), (QStringList{"12月", "", "", "", "", "", ""})) << "never stored: the month alone";
+  EXPECT_FALSE(page->LabelNoStatement->isHidden()) << "empty months say how a statement is made";
+  EXPECT_TRUE(page->LabelNoStatement->text().contains(QStringLiteral("月を選んで「編集」")));
   QList<QStringList> shown;
   Edit(page, 2, [&shown](TIncomeStatementEditor& e) {
     for (int r = 0; r < e.GridData->RowCount(); ++r) shown << Row(e.GridData, r);
@@ -286,6 +288,9 @@ TEST_F(IncomeStatementTest, NewMonthOpensWithShopCostsAndSalesAndOkStoresIt) {
   EXPECT_EQ(shown[7], (QStringList{"純利益", "", "", "9,300", "77.50%"}));
   EXPECT_EQ(Row(g, 2), (QStringList{"12月", "損益計算書 本店 2026年12月", "2,700", "0", "2,700", "12,000", "9,300"}));
   EXPECT_EQ(F.Rows(QStringLiteral("IncomeStatement")), 1);
+  EXPECT_FALSE(page->LabelNoStatement->isHidden()) << "three months still without one";
+  page->SetMonthRange(2026, 12, 2026, 12);
+  EXPECT_TRUE(page->LabelNoStatement->isHidden()) << "every listed month has its statement";
 }
 
 TEST_F(IncomeStatementTest, HeadOfficeInputIsReadAsWholeYen) {
@@ -384,6 +389,7 @@ TEST_F(IncomeStatementTest, AllShopsSumPerMonthAndYearsShowOnTheirFirstMonth) {
   page->SetShop(nullptr);
   TStringGrid* g = page->GridData;
   EXPECT_FALSE(page->ButtonEdit->isEnabled()) << "no editing for all shops";
+  EXPECT_TRUE(page->LabelNoStatement->text().contains(QStringLiteral("店舗を選び"))) << "the way to an editable list";
   EXPECT_EQ(Row(g, 2), (QStringList{"12月", "損益計算書 全店合計", "2,700", "1,500", "4,200", "12,000", "7,800"}));
   QStringList months;
   for (int r = 1; r < g->RowCount(); ++r) months << g->Cells(0, r);
@@ -414,6 +420,7 @@ class IncomeStatementWithoutAdminTest : public IncomeStatementTest {
 TEST_F(IncomeStatementWithoutAdminTest, EditingNeedsTheAdministrationRole) {
   TFormIncomeStatementList* page = List();
   EXPECT_FALSE(page->ButtonEdit->isEnabled());
+  EXPECT_TRUE(page->LabelNoStatement->text().contains(QStringLiteral("管理者"))) << "where statements are made";
   page->GridData->SetRow(2);
   page->ButtonEditClick();  // no editor opens
   EXPECT_EQ(Dialogs.Pending(), 0);

@@ -15,6 +15,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
+#include <QFontMetrics>
 #include <QGroupBox>
 #include <QListWidget>
 #include <QPlainTextEdit>
@@ -187,6 +188,29 @@ TEST_F(SearchPagesTest, EmptyResultCancelledSearchAndOptionalColumns) {
   ASSERT_EQ(page->GridResult->ColCount(), 20);
   EXPECT_EQ(page->GridResult->Cells(18, 0), QStringLiteral("来店回数"));
   EXPECT_EQ(page->GridResult->Cells(19, 0), QStringLiteral("紹介客数"));
+}
+
+TEST_F(SearchPagesTest, NamesAddressesAndTelephoneNumbersAreShownWhole) {
+  Environment->CustomerSearchResult.DisplayFields = QStringLiteral("0,1,5,6");
+  f.AddCustomer(1, 1);
+  f.AddCustomer(1, 2);
+  const QString address = QStringLiteral("東京都世田谷区北沢二丁目三十四番地五号");
+  f.Exec(QStringLiteral("UPDATE Customer SET Tel1 = '080-6310-8245', Address1 = ? WHERE CustomerID = 1"), {address});
+  f.Exec(QStringLiteral("UPDATE Customer SET Address1 = ? WHERE CustomerID = 2"), {address.repeated(6)});
+  TFormCustomerSearchResult* page = GetFormCustomerSearchResult();
+  SpDriveSearch(dialogs, [](TSearchCustomerDlg& d) { d.GroupVisitDate->setChecked(false), d.GroupVisitDate->clicked(false); });
+  ASSERT_TRUE(page->NewSearch());
+  TStringGrid* g = page->GridResult;
+  const QFontMetrics fm = g->fontMetrics();
+  int tel = -1;
+  for (int r = 1; r < g->RowCount(); ++r)
+    if (g->Cells(6, r).startsWith(QStringLiteral("080"))) tel = r;
+  ASSERT_GE(tel, 1);
+  EXPECT_GE(g->ColWidths(6), fm.horizontalAdvance(g->Cells(6, tel)) + 4) << "the telephone number is not cut";
+  EXPECT_EQ(g->ColWidths(5), 400) << "a very long address is held to the limit";
+  EXPECT_EQ(g->ColWidths(4), -1) << "a hidden column stays hidden";
+  page->SetFieldVisible(4, true);
+  EXPECT_GE(g->ColWidths(4), 0) << "shown again at its width";
 }
 
 TEST_F(SearchPagesTest, DisplayFieldsAndSorting) {

@@ -1,0 +1,75 @@
+// Columns sized to what they show: the widest text (title included) with the grid's room
+// around it, never below the designed width, never above the limit.
+
+#include "ui/controls/ColumnFit.h"
+#include "ui/controls/StringGrid.h"
+
+#include <QFontMetrics>
+#include <QHeaderView>
+#include <QPixmap>
+#include <QTreeWidget>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(ColumnFit, AGridColumnTakesItsWidestTextWithinItsLeastAndMostWidth) {
+  TStringGrid grid;
+  grid.SetColCount(2);
+  grid.SetRowCount(3);
+  const QFontMetrics fm = grid.fontMetrics();
+  const QString tel = QStringLiteral("080-6310-8245");
+  const int telNeed = fm.horizontalAdvance(tel) + 8;
+  const struct {
+    QString Title, Cell;
+    int Min, Max, Width;
+    const char* Why;
+  } rows[] = {
+      {QStringLiteral("電話"), tel, 20, 0, telNeed, "the widest cell"},
+      {QStringLiteral("電話"), tel, 20, telNeed + 1, telNeed, "within the limit"},
+      {QStringLiteral("電話"), tel, 20, 40, 40, "held to the limit"},
+      {QStringLiteral("電話"), tel, telNeed + 30, 0, telNeed + 30, "the designed width is the least"},
+      {QStringLiteral("電話"), tel, 60, 30, 60, "a limit below the least keeps the least"},
+      {QStringLiteral("電話番号（携帯電話・自宅）"), QStringLiteral("1"), 10, 0,
+       fm.horizontalAdvance(QStringLiteral("電話番号（携帯電話・自宅）")) + 8, "the title counts"},
+      {QStringLiteral("備考"), QStringLiteral("一行目\n二行目のほうが長い"), 10, 0,
+       fm.horizontalAdvance(QStringLiteral("二行目のほうが長い")) + 8, "the longest line of a text of lines"},
+      {QString(), QString(), 50, 0, 50, "an empty column keeps its least"},
+  };
+  for (const auto& r : rows) {
+    grid.SetCells(1, 0, r.Title);
+    grid.SetCells(1, 1, r.Cell);
+    grid.SetCells(1, 2, QString());
+    grid.SetColWidths(0, 33);
+    FitColumnToTexts(&grid, 1, r.Min, r.Max);
+    EXPECT_EQ(grid.ColWidths(1), r.Width) << r.Why;
+    EXPECT_EQ(grid.ColWidths(0), 33) << r.Why << ": another column stays";
+  }
+  FitColumnToTexts(&grid, 2, 10);  // no such column: nothing happens
+  FitColumnToTexts(nullptr, 0, 10);
+}
+
+TEST(ColumnFit, ATreeColumnCountsItsHeaderAndItsIcons) {
+  QTreeWidget tree;
+  tree.setColumnCount(3);
+  tree.setHeaderLabels({QStringLiteral("スタッフ名"), QStringLiteral("出勤時刻"), QStringLiteral("備考")});
+  auto* item = new QTreeWidgetItem(&tree, {QStringLiteral("長谷川部 左右衛門"), QStringLiteral("14時00分"), QString()});
+  const QFontMetrics fm = tree.fontMetrics();
+  FitTreeColumnToTexts(&tree, 1, 20);
+  EXPECT_EQ(tree.columnWidth(1), std::max(fm.horizontalAdvance(QStringLiteral("14時00分")),
+                                          tree.header()->fontMetrics().horizontalAdvance(QStringLiteral("出勤時刻"))) +
+                                     16);
+  FitTreeColumnToTexts(&tree, 0, 20);
+  const int plain = tree.columnWidth(0);
+  EXPECT_EQ(plain, fm.horizontalAdvance(QStringLiteral("長谷川部 左右衛門")) + 16);
+  QPixmap icon(17, 17);
+  icon.fill(Qt::red);
+  item->setIcon(0, QIcon(icon));
+  tree.setIconSize(QSize(17, 17));
+  FitTreeColumnToTexts(&tree, 0, 20);
+  EXPECT_EQ(tree.columnWidth(0), plain + 17 + 4) << "the icon before the name";
+  FitTreeColumnToTexts(&tree, 0, 20, 60);
+  EXPECT_EQ(tree.columnWidth(0), 60);
+}
+
+}  // namespace
