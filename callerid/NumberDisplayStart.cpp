@@ -5,6 +5,7 @@
 #include "callerid/TelNumberDisplayFm.h"
 #include "platform/rtl/TextLiterals.h"
 #include "platform/sys/VesmarInstance.h"
+#include "ui/controls/FileDialogs.h"
 #include "ui/controls/VesmarDialogs.h"
 
 #include <QApplication>
@@ -27,6 +28,7 @@ void NumberDisplayTrace(const char* text) {
 
 int RunVesmarN(int argc, char** argv) {
   QApplication app(argc, argv);
+  InstallQtJapaneseTexts();
   const QString programPath = QCoreApplication::applicationFilePath();
   TVesmarInstance instance;
   if (!instance.Acquire(programPath, QStringLiteral("Vesmar_N"))) {

@@ -13,9 +13,11 @@ BUILD_PACKAGES=(
   libsqlite3-dev libcurl4-openssl-dev zlib1g-dev
   libgtest-dev libgmock-dev
 )
-# Run-time: Japanese fonts the screens and printouts are drawn with, the Qt platform plugins.
+# Run-time: Japanese fonts the screens and printouts are drawn with, the Qt platform plugins,
+# Qt's Japanese texts (its own dialogs).
 RUNTIME_PACKAGES=(
   fonts-ipafont-gothic fonts-ipafont-mincho qt6-qpa-plugins
+  qt6-translations-l10n
 )
 # Real peers the tests talk to.
 TEST_PACKAGES=(

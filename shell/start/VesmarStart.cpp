@@ -17,6 +17,7 @@
 #include "shell/start/VesmarApplication.h"
 #include "shell/taxnotice/TaxNoticeHooks.h"
 #include "platform/sys/VesmarInstance.h"
+#include "ui/controls/FileDialogs.h"
 #include "ui/controls/VesmarDialogs.h"
 #include "ui/controls/XvButton.h"
 #include "ui/printing/PrintFonts.h"
@@ -177,6 +178,8 @@ int RunVesmarJ(int argc, char** argv) {
   TVesmarApplication app(argc, argv);
   GCommandLine = NormalizeCommandLine(app.arguments().mid(1));
   InstallFontSubstitutions();
+  // Qt's own dialogs (files, printing) in Japanese.
+  InstallQtJapaneseTexts();
 
   try {
     InitializeEnvironments(GCommandLine);

@@ -7,6 +7,7 @@ list(APPEND VESMAR_UI_SOURCES
 )
 list(APPEND VESMAR_UI_SOURCES
   controls/VesmarDialogs.cpp
+  controls/FileDialogs.cpp
   controls/XvButton.cpp
   controls/CustomSmallDlg.cpp
   controls/FrameTool.cpp

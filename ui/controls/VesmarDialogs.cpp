@@ -1,9 +1,10 @@
 #include "ui/controls/VesmarDialogs.h"
 
+#include "ui/controls/FileDialogs.h"
+
 #include <QApplication>
 #include <QColorDialog>
 #include <QDialog>
-#include <QFileDialog>
 #include <QInputDialog>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -197,26 +198,15 @@ bool TDialogService::InputQuery(const QString& caption, const QString& prompt, Q
 }
 
 bool TDialogService::OpenFileDialog(const QString& caption, const QString& filter, QString& fileName) {
-  const QString chosen =
-      QFileDialog::getOpenFileName(QApplication::activeWindow(), caption, fileName, filter);
-  if (chosen.isEmpty()) return false;
-  fileName = chosen;
-  return true;
+  return RunFileDialog(caption, filter, fileName, TFileDialogMode::Open);
 }
 
 bool TDialogService::SaveFileDialog(const QString& caption, const QString& filter, QString& fileName) {
-  const QString chosen =
-      QFileDialog::getSaveFileName(QApplication::activeWindow(), caption, fileName, filter);
-  if (chosen.isEmpty()) return false;
-  fileName = chosen;
-  return true;
+  return RunFileDialog(caption, filter, fileName, TFileDialogMode::Save);
 }
 
 bool TDialogService::SelectFolder(const QString& caption, QString& folder) {
-  const QString chosen = QFileDialog::getExistingDirectory(QApplication::activeWindow(), caption, folder);
-  if (chosen.isEmpty()) return false;
-  folder = chosen;
-  return true;
+  return RunFileDialog(caption, QString(), folder, TFileDialogMode::Folder);
 }
 
 bool TDialogService::SelectColor(const QString& caption, TColor& color) {

@@ -5,7 +5,6 @@
 #include "ui/printing/CellPaint.h"
 #include "ui/printing/VesmarPrinter.h"
 
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -129,8 +128,9 @@ TFormLRPreview::TFormLRPreview(QPrinter* printer, QWidget* parent) : QDialog(par
     QPrintDialog dialog(&p, this);
     return Dialogs().ExecForm(dialog, QStringLiteral("QPrintDialog")) == QDialog::Accepted;
   };
-  AskSaveFileName = [this](const QString& filter) {
-    return QFileDialog::getSaveFileName(this, QStringLiteral("PDF保存"), QString(), filter);
+  AskSaveFileName = [](const QString& filter) {
+    QString fileName;
+    return Dialogs().SaveFileDialog(QStringLiteral("PDF保存"), filter, fileName) ? fileName : QString();
   };
 }
 
@@ -192,7 +192,7 @@ void TFormLRPreview::ButtonPrintClick() {
 
 void TFormLRPreview::ButtonSaveClick() {
   if (!AskSaveFileName) return;
-  QString fileName = AskSaveFileName(QStringLiteral("PDF (*.pdf)"));
+  QString fileName = AskSaveFileName(QStringLiteral("PDFファイル|*.pdf"));
   if (fileName.isEmpty()) return;
   if (QFileInfo(fileName).suffix().isEmpty()) fileName += QStringLiteral(".pdf");
   SavePagesToPdf(fileName);

@@ -4,7 +4,6 @@
 #include "ui/printing/CellPaint.h"
 
 #include <QApplication>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QFontMetrics>
 #include <QHBoxLayout>

@@ -22,6 +22,7 @@
 
 #include "shell/start/VesmarApplication.h"
 #include "ui/controls/ScreenArea.h"
+#include "ui/controls/FileDialogs.h"
 #include "ui/printing/PrintFonts.h"
 #include "ui/printing/VesmarPrinter.h"
 
@@ -71,6 +72,7 @@ int main(int argc, char** argv) {
   }
   TVesmarApplication app(argc, argv);
   InstallFontSubstitutions();
+  InstallQtJapaneseTexts();
   // Pages that print straight to the printer print into a PDF file of the sweep.
   QTemporaryDir printouts;
   VesmarPrinterDevice().setOutputFormat(QPrinter::PdfFormat);

@@ -1,0 +1,118 @@
+// The one file-dialog routine: the program's filter text in Qt's form, the folder it opens
+// on (the offered file's, else the last one of that kind, else the documents folder, never
+// the program's), and Qt's dialog speaking Japanese.
+#include "ui/controls/FileDialogs.h"
+
+#include "platform/sys/UserKeyStore.h"
+#include "support/TestSupport.h"
+
+#include <QAbstractButton>
+#include <QCoreApplication>
+#include <QDialogButtonBox>
+#include <QDir>
+#include <QFileDialog>
+
+#include <gtest/gtest.h>
+
+namespace vesmar::test {
+namespace {
+
+TEST(FileDialogFilter, TheProgramsFilterTextInQtsForm) {
+  const struct {
+    const char* Filter;
+    const char* Qt;
+    const char* Kind;
+  } rows[] = {
+      {"A|*.a|B|*.b", "A (*.a);;B (*.b)", "*.a"},
+      {"CSVファイル(*.csv)|*.csv|XMLファイル(*.xml)|*.xml|全てのファイル|*",
+       "CSVファイル (*.csv);;XMLファイル (*.xml);;全てのファイル (*)", "*.csv"},
+      {"CSV|*.csv|全てのファイル|*.*", "CSV (*.csv);;全てのファイル (*)", "*.csv"},
+      {"画像ファイル|*.bmp;*.png;*.jpg", "画像ファイル (*.bmp *.png *.jpg)", "*.bmp *.png *.jpg"},
+      {"名刺ファイル(vCard)|*.vcf", "名刺ファイル(vCard) (*.vcf)", "*.vcf"},
+      {"郵便番号データ（*.csv）|*.csv", "郵便番号データ (*.csv)", "*.csv"},
+      {"|*.txt", "*.txt (*.txt)", "*.txt"},
+      {"プログラム|", "プログラム (*)", "*"},
+      {"PDF (*.pdf);;PNG (*.png)", "PDF (*.pdf);;PNG (*.png)", "*.pdf"},
+      {"", "", ""},
+  };
+  for (const auto& r : rows) {
+    EXPECT_EQ(QtFileDialogFilter(QString::fromUtf8(r.Filter)), QString::fromUtf8(r.Qt)) << r.Filter;
+    EXPECT_EQ(FileDialogKind(QString::fromUtf8(r.Filter)), QString::fromUtf8(r.Kind)) << r.Filter;
+  }
+}
+
+// A home folder of the test's own: the documents folder is found there.
+class FileDialogFolders : public ::testing::Test {
+ protected:
+  FileDialogFolders() : OldHome(qgetenv("HOME")), OldConfig(qgetenv("XDG_CONFIG_HOME")) {
+    qputenv("HOME", Home.Path().toUtf8());
+    qputenv("XDG_CONFIG_HOME", (Home.Path() + QStringLiteral("/.config")).toUtf8());
+    SetUserKeyStoreFile(Home.File(QStringLiteral("keys/UserKeys.ini")));
+    QDir(Home.Path()).mkpath(QStringLiteral("Documents"));
+    QDir(Home.Path()).mkpath(QStringLiteral("exports"));
+  }
+  ~FileDialogFolders() override {
+    SetUserKeyStoreFile(QString());
+    qputenv("HOME", OldHome);
+    qputenv("XDG_CONFIG_HOME", OldConfig);
+  }
+  QString Documents() const { return Home.File(QStringLiteral("Documents")); }
+  QString Exports() const { return Home.File(QStringLiteral("exports")); }
+
+  TempFolder Home;
+  QByteArray OldHome, OldConfig;
+};
+
+TEST_F(FileDialogFolders, TheOfferedFolderElseTheKindsLastElseTheDocumentsNeverTheProgramsFolder) {
+  const QString csv = QStringLiteral("CSV|*.csv|全てのファイル|*.*");
+  const QString vcf = QStringLiteral("名刺ファイル|*.vcf");
+  const QString program = QCoreApplication::applicationDirPath();
+  EXPECT_EQ(FileDialogStartPath(csv, QString()), Documents()) << "nothing offered, nothing kept";
+  EXPECT_EQ(FileDialogStartPath(csv, QStringLiteral("顧客.csv")), Documents() + QStringLiteral("/顧客.csv"));
+  EXPECT_EQ(FileDialogStartPath(csv, Exports() + QStringLiteral("/a.csv")), Exports() + QStringLiteral("/a.csv"))
+      << "a file in a folder of its own";
+  EXPECT_EQ(FileDialogStartPath(csv, program + QStringLiteral("/a.csv")), Documents() + QStringLiteral("/a.csv"))
+      << "not the program's folder";
+  EXPECT_EQ(FileDialogStartPath(csv, program), Documents());
+  EXPECT_EQ(FileDialogStartPath(csv, Home.File(QStringLiteral("gone/a.csv"))), Documents() + QStringLiteral("/a.csv"))
+      << "a folder that is not there";
+
+  RememberFileDialogFolder(csv, Exports() + QStringLiteral("/売上.csv"));
+  EXPECT_EQ(FileDialogStartPath(csv, QStringLiteral("b.csv")), Exports() + QStringLiteral("/b.csv")) << "the kind's last";
+  EXPECT_EQ(FileDialogStartPath(QStringLiteral("CSVファイル(*.csv)|*.csv"), QString()), Exports())
+      << "the same kind, another caption";
+  EXPECT_EQ(FileDialogStartPath(vcf, QString()), Documents()) << "another kind keeps its own";
+  RememberFileDialogFolder(csv, program + QStringLiteral("/c.csv"));
+  EXPECT_EQ(FileDialogStartPath(csv, QString()), Exports()) << "the program's folder is never kept";
+  RememberFileDialogFolder(QString(), Exports(), true);
+  EXPECT_EQ(FileDialogStartPath(QString(), QString()), Exports()) << "a chosen folder";
+  ASSERT_TRUE(QDir(Exports()).removeRecursively());
+  EXPECT_EQ(FileDialogStartPath(csv, QString()), Documents()) << "the kept folder is gone";
+
+  ASSERT_TRUE(QDir(Documents()).removeRecursively());
+  EXPECT_EQ(FileDialogStartPath(csv, QString()), Home.Path()) << "no documents folder: the home folder";
+}
+
+TEST_F(FileDialogFolders, QtsDialogSpeaksJapaneseAndOpensOnTheRulesFolder) {
+  ASSERT_TRUE(InstallQtJapaneseTexts()) << "Qt's Japanese translations (qt6-translations-l10n) are installed";
+  const QString filter = QStringLiteral("CSVファイル(*.csv)|*.csv|XMLファイル(*.xml)|*.xml|全てのファイル|*");
+  const struct {
+    TFileDialogMode Mode;
+    const char* Accept;
+  } rows[] = {{TFileDialogMode::Save, "保存"}, {TFileDialogMode::Open, "開く"}};
+  for (const auto& r : rows) {
+    const auto dialog = MakeFileDialog(nullptr, QStringLiteral("エクスポート"), filter, QStringLiteral("顧客.csv"), r.Mode);
+    EXPECT_EQ(dialog->nameFilters(),
+              (QStringList{"CSVファイル (*.csv)", "XMLファイル (*.xml)", "全てのファイル (*)"}));
+    EXPECT_EQ(QDir(dialog->directory()).absolutePath(), Documents());
+    auto* box = dialog->findChild<QDialogButtonBox*>();
+    ASSERT_NE(box, nullptr);
+    QStringList texts;
+    for (QAbstractButton* b : box->buttons()) texts << b->text();
+    EXPECT_TRUE(texts.join(u' ').contains(QString::fromUtf8(r.Accept))) << texts.join(u' ').toStdString();
+    EXPECT_TRUE(texts.join(u' ').contains(QStringLiteral("キャンセル"))) << texts.join(u' ').toStdString();
+  }
+}
+
+}  // namespace
+}  // namespace vesmar::test
