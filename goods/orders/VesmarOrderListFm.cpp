@@ -28,7 +28,6 @@
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QPointer>
-#include <QPrintDialog>
 #include <QPrinter>
 #include <QRadioButton>
 #include <QTabBar>
@@ -99,10 +98,7 @@ TMailViewer::TMailViewer(QWidget* parent) : TCustomSmallDlg(parent) {
   ButtonOK->SetCaption(QStringLiteral("閉じる"));
   resize(720, 560);
   ButtonPrint->OnClick = [this](QObject*) { ButtonPrintClick(); };
-  AskPrintDialog = [this](QPrinter& printer) {
-    QPrintDialog dialog(&printer, this);
-    return Dialogs().ExecForm(dialog, QStringLiteral("QPrintDialog")) == QDialog::Accepted;
-  };
+  AskPrintDialog = [this](QPrinter& printer) { return AskQtPrintDialog(printer, this); };
 }
 
 void TMailViewer::Execute(const QString& bodyFile, const QString& logFile) {

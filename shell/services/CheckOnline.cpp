@@ -116,6 +116,39 @@ QString HTTPResultLine(const QByteArray& encodedAddress, int statusCode, const Q
          (lines.IsEmpty() ? QString() : lines.DelimitedText());
 }
 
+QString OnlineFailureCause(int curlCode) {
+  switch (curlCode) {
+    case 1:   // unsupported protocol
+    case 3:   // malformed address
+      return QStringLiteral("アドレスが正しくありません");
+    case 5:   // proxy name
+    case 6:   // host name
+      return QStringLiteral("名前を解決できません");
+    case 7:
+      return QStringLiteral("接続を拒否されました");
+    case 28:
+      return QStringLiteral("時間切れです");
+    case 35:  // TLS handshake
+    case 53:
+    case 54:
+    case 58:
+    case 59:
+    case 60:  // peer certificate
+    case 77:
+    case 80:
+    case 83:
+    case 90:
+    case 91:
+      return QStringLiteral("証明書または暗号化の確認に失敗しました");
+    case 52:  // nothing received
+    case 55:
+    case 56:
+      return QStringLiteral("応答がありません");
+    default:
+      return QStringLiteral("通信に失敗しました");
+  }
+}
+
 // ---- the worker ----
 
 TCheckOnlineThread::TCheckOnlineThread(const TOnlineRequest& request, int timeoutMs)
@@ -153,7 +186,7 @@ void TCheckOnlineThread::run() {
   } catch (...) {
     // Nothing may leave a worker thread; an unexpected error counts as unreachable.
     Reachable = false;
-    ResultLine = QStringLiteral("× ") + FRequest.Target + QStringLiteral(" = ???");
+    ResultLine = QStringLiteral("× ") + FRequest.Target + QStringLiteral(" = 予期しないエラーです");
   }
   Q_EMIT Result(FRequest.Target, Reachable, ResultLine);
   std::lock_guard<std::mutex> lock(gRunningMutex);
@@ -164,7 +197,7 @@ void TCheckOnlineThread::run() {
 
 void TCheckOnlineThread::CheckHTTP() {
   Reachable = false;
-  ResultLine = QStringLiteral("× ") + FRequest.Target + QStringLiteral(" = ???");
+  ResultLine = QStringLiteral("× ") + FRequest.Target + QStringLiteral(" = 予期しないエラーです");
   THttpClient client;
   client.Timeouts.ConnectMs = std::min(FTimeoutMs, 10000);
   client.Timeouts.TotalMs = FTimeoutMs;
@@ -173,8 +206,10 @@ void TCheckOnlineThread::CheckHTTP() {
     const THttpReply reply = client.Get(FRequest.Encoded);
     Reachable = reply.IsSuccess();
     ResultLine = HTTPResultLine(FRequest.Encoded, reply.StatusCode, reply.StatusLine, reply.Body);
-  } catch (const ENetError&) {
-    // No reply at all: unreachable, with the preset line.
+  } catch (const ENetError& e) {
+    // No reply at all: unreachable; the log names the cause, and libcurl's own words.
+    ResultLine = QStringLiteral("× ") + FRequest.Target + QStringLiteral(" = ") + OnlineFailureCause(e.CurlCode) +
+                 QStringLiteral("（") + e.Message() + QStringLiteral("）");
   }
 }
 
@@ -198,7 +233,8 @@ void TCheckOnlineThread::CheckHost() {
   Reachable = !host.isEmpty() && session.ProbeTcp(host, port, peer, code);
   ResultLine = Reachable
                    ? QStringLiteral("○ ") + FRequest.Target + QStringLiteral(" = ") + peer
-                   : QStringLiteral("× ") + FRequest.Target + QStringLiteral(" = ") + QString::number(code);
+                   : QStringLiteral("× ") + FRequest.Target + QStringLiteral(" = ") + QString::number(code) +
+                         QStringLiteral("（") + OnlineFailureCause(code) + QStringLiteral("）");
 }
 
 // ---- settings ----

@@ -110,6 +110,10 @@ class TCheckOnlineThread : public QThread {
 QString HTTPResultLine(const QByteArray& encodedAddress, int statusCode, const QString& statusLine,
                        const QByteArray& body);
 
+// The cause of a failed check in the online log's words, by libcurl's result code: "名前を
+//解決できません", "接続を拒否されました", "時間切れです", "証明書を確認できません", ...
+QString OnlineFailureCause(int curlCode);
+
 struct TOnlineSettings {
   QString CheckURL;  // installation data; empty: no request goes out
   int OnlineCheckInterval = 180;

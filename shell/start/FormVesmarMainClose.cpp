@@ -123,7 +123,10 @@ void TFormVesmarMain::RemindBackup() {
   // Asked only where the send dialog's backup is connected: a "Yes" must start a backup.
   if (!OnBackupFromReminder || !BackupReminderDue()) return;
   const int days = Environment->Backup.ConfirmType - 100;
-  const QString text = U("前回のバックアップから") + IntToStr(days) + U("日以上経過しています。") +
+  // A salon that never made a backup (no time kept) is told so, not a number of days.
+  const bool never = Environment->Backup.LastBackupTime < 1;
+  const QString text = (never ? U("まだ一度もバックアップが行われていません。")
+                              : U("前回のバックアップから") + IntToStr(days) + U("日以上経過しています。")) +
                        U("\r\n") + U("バックアップを行いますか？") + U("\r\n\r\n") +
                        U("（バックアップには時間がかかる場合があります）");
   if (Dialogs().MessageDlg(text, TMsgDlgType::mtConfirmation, mbYes | mbNo) == mrYes) OnBackupFromReminder();

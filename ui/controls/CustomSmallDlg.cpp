@@ -95,6 +95,9 @@ TCustomSmallDlg::TCustomSmallDlg(QWidget* parent) : TXvModalForm(parent) {
   ButtonCancel->setGeometry(350, 4, 83, 25);
   ButtonCancel->SetCaption(QStringLiteral("キャンセル"));
   ButtonCancel->SetModalResult(mrCancel);
+  // Escape is キャンセル wherever the focus is (a money box too, which would otherwise take
+  // the key to restore its value).
+  ButtonCancel->SetCancel(true);
   StyleDialogButton(ButtonCancel, font);
   setTabOrder(ButtonOK, ButtonCancel);
 

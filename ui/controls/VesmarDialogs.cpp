@@ -4,8 +4,10 @@
 
 #include <QApplication>
 #include <QColorDialog>
+#include <QComboBox>
 #include <QDialog>
 #include <QInputDialog>
+#include <QLayout>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPrintDialog>
@@ -162,6 +164,33 @@ int MsgDlgButtonResult(TMsgDlgBtn button) {
 
 // ---- the real dialogs ----
 
+namespace {
+
+// Qt lays its print dialog out for its English texts and fills its printer list when it is
+// shown: then the lists take the room of what they show.
+class TQtPrintDialog : public QPrintDialog {
+ public:
+  using QPrintDialog::QPrintDialog;
+
+ protected:
+  void showEvent(QShowEvent* event) override {
+    QPrintDialog::showEvent(event);
+    for (QComboBox* combo : findChildren<QComboBox*>()) {
+      combo->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+      combo->setMinimumWidth(combo->sizeHint().width() + 16);
+    }
+    if (layout()) layout()->activate();
+    resize(size().expandedTo(sizeHint()));
+  }
+};
+
+}  // namespace
+
+bool AskQtPrintDialog(QPrinter& printer, QWidget* parent) {
+  TQtPrintDialog dialog(&printer, parent ? parent : QApplication::activeWindow());
+  return Dialogs().ExecForm(dialog, QStringLiteral("QPrintDialog")) == QDialog::Accepted;
+}
+
 int TDialogService::MessageDlg(const QString& text, TMsgDlgType type, TMsgDlgButtons buttons,
                                const QString& caption) {
   if (buttons == 0) buttons = mbOK;
@@ -219,7 +248,7 @@ bool TDialogService::SelectColor(const QString& caption, TColor& color) {
 bool TDialogService::SelectPrinter(const QString& caption, QString& printerName) {
   QPrinter printer;
   if (!printerName.isEmpty()) printer.setPrinterName(printerName);
-  QPrintDialog dialog(&printer, QApplication::activeWindow());
+  TQtPrintDialog dialog(&printer, QApplication::activeWindow());
   dialog.setWindowTitle(caption);
   if (dialog.exec() != QDialog::Accepted) return false;
   printerName = printer.printerName();

@@ -23,6 +23,8 @@
 #include <memory>
 
 class QDialog;
+class QPrinter;
+class QWidget;
 
 // Modal results, numbered as the original numbers them.
 enum TModalResult : int {
@@ -96,6 +98,10 @@ class TDialogService {
 TDialogService& Dialogs();
 // Installs a service (nullptr restores the real one); gives the one it replaced back.
 TDialogService* SetDialogService(TDialogService* service);
+
+// Qt's print dialog for the printer, through the service (form name "QPrintDialog"), its
+// lists wide enough for their Japanese texts; true when the user chose to print.
+bool AskQtPrintDialog(QPrinter& printer, QWidget* parent = nullptr);
 
 // Japanese captions of the message-dialog types and buttons.
 QString MsgDlgCaption(TMsgDlgType type);

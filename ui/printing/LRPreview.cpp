@@ -1,5 +1,6 @@
 #include "ui/printing/LRPreview.h"
 
+#include "ui/controls/ScreenArea.h"
 #include "ui/controls/VesmarDialogs.h"
 
 #include "ui/printing/CellPaint.h"
@@ -12,7 +13,6 @@
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
-#include <QPrintDialog>
 #include <QPrinter>
 #include <QPushButton>
 #include <QScrollArea>
@@ -123,11 +123,7 @@ TFormLRPreview::TFormLRPreview(QPrinter* printer, QWidget* parent) : QDialog(par
   connect(ButtonPrior, &QPushButton::clicked, this, [this] { ButtonPriorClick(); });
   connect(ButtonNext, &QPushButton::clicked, this, [this] { ButtonNextClick(); });
   connect(ButtonSave, &QPushButton::clicked, this, [this] { ButtonSaveClick(); });
-  AskPrintDialog = [this](QPrinter& p) {
-    // Through the dialog service, as every modal question of the program.
-    QPrintDialog dialog(&p, this);
-    return Dialogs().ExecForm(dialog, QStringLiteral("QPrintDialog")) == QDialog::Accepted;
-  };
+  AskPrintDialog = [this](QPrinter& p) { return AskQtPrintDialog(p, this); };
   AskSaveFileName = [](const QString& filter) {
     QString fileName;
     return Dialogs().SaveFileDialog(QStringLiteral("PDF保存"), filter, fileName) ? fileName : QString();
@@ -145,7 +141,11 @@ void TFormLRPreview::FormCreate() {
     setWindowTitle(LightRep1.Title);
 }
 
-void TFormLRPreview::FormShow() { move(0, 0); }
+void TFormLRPreview::FormShow() {
+  // The whole work area of the screen, so that a landscape page can be read.
+  resize(ScreenClientLimit(this));
+  FitWindowToScreen(this);
+}
 
 void TFormLRPreview::showEvent(QShowEvent* e) {
   QDialog::showEvent(e);

@@ -477,7 +477,14 @@ void TVesmarCustomPrintDlg::RunHandler(bool preview) {
   if (!preview) SetModalResult(mrOk);
 }
 
-void TVesmarCustomPrintDlg::ButtonPreviewClick() { RunHandler(true); }
+void TVesmarCustomPrintDlg::ButtonPreviewClick() {
+  RunHandler(true);
+  // The preview was a window of its own: the keys come back here (Escape as キャンセル).
+  if (!isVisible()) return;
+  raise();
+  activateWindow();
+  ButtonPreview->setFocus(Qt::OtherFocusReason);
+}
 
 void TVesmarCustomPrintDlg::ButtonOKClick() { RunHandler(false); }
 

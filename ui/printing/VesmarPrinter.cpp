@@ -13,7 +13,6 @@
 #include <QPageLayout>
 #include <QPainter>
 #include <QPdfWriter>
-#include <QPrintDialog>
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <QPushButton>
@@ -188,10 +187,7 @@ void TVesmarPrinter::StretchOnto(QPainter& painter) {
 }
 
 bool TVesmarPrinter::Print(bool askDialog) {
-  if (askDialog) {
-    QPrintDialog dialog(FPrinter);
-    if (dialog.exec() != QDialog::Accepted) return false;
-  }
+  if (askDialog && !AskQtPrintDialog(*FPrinter)) return false;
   BeginPrint();
   try {
     PrintPage();
@@ -292,11 +288,7 @@ TFormPreview::TFormPreview(QWidget* parent) : QDialog(parent) {
   connect(ButtonClose, &QPushButton::clicked, this, [this] { ButtonCloseClick(); });
   connect(ButtonPrint, &QPushButton::clicked, this, [this] { ButtonPrintClick(); });
   connect(ButtonSave, &QPushButton::clicked, this, [this] { ButtonSaveClick(); });
-  AskPrintDialog = [this](QPrinter& printer) {
-    // Through the dialog service, as every modal question of the program.
-    QPrintDialog dialog(&printer, this);
-    return Dialogs().ExecForm(dialog, QStringLiteral("QPrintDialog")) == QDialog::Accepted;
-  };
+  AskPrintDialog = [this](QPrinter& printer) { return AskQtPrintDialog(printer, this); };
   AskSaveFileName = [this](const QString& filter) {
     QString fileName;
     return Dialogs().SaveFileDialog(QStringLiteral("画像に保存"), filter, fileName) ? fileName : QString();

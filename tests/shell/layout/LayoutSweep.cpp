@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QDir>
+#include <QKeyEvent>
 #include <QPointer>
 #include <QRegularExpression>
 #include <QTabWidget>
@@ -203,6 +204,21 @@ int TLayoutSweep::ExecForm(QDialog& form, const QString& formName) {
     FFormActions.erase(action);
     run(form);
     LayoutSweepSettle();
+  }
+  // A form that is cancelled takes Escape as its キャンセル: the key, pressed where the
+  // focus is, closes it.
+  if (!FFormResults.contains(formName) && form.isVisible()) {
+    form.raise();
+    form.activateWindow();
+    LayoutSweepSettle();
+    QWidget* focused = QApplication::focusWidget();
+    QWidget* target = focused && focused->window() == &form ? focused : &form;
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QKeyEvent release(QEvent::KeyRelease, Qt::Key_Escape, Qt::NoModifier);
+    QApplication::sendEvent(target, &press);
+    QApplication::sendEvent(target, &release);
+    LayoutSweepSettle();
+    if (form.isVisible()) Errors << name + QStringLiteral(": Esc キーで閉じない（キャンセルにならない）");
   }
   FFormStack.removeLast();
   FFormClass = outerClass;

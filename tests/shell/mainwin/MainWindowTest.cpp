@@ -533,9 +533,10 @@ TEST_F(MainWindow, BackupReminderDays) {
     main.RemindBackup();
     EXPECT_EQ(static_cast<int>(dialogs.Log().size()) - before, r.asked ? 1 : 0) << r.name;
     if (r.asked) {
-      EXPECT_EQ(dialogs.Last().Text,
-                U("前回のバックアップから30日以上経過しています。\r\nバックアップを行いますか？"
-                  "\r\n\r\n（バックアップには時間がかかる場合があります）"))
+      const QString said = r.lastBackup < 1 ? U("まだ一度もバックアップが行われていません。")
+                                            : U("前回のバックアップから30日以上経過しています。");
+      EXPECT_EQ(dialogs.Last().Text, said + U("\r\nバックアップを行いますか？"
+                                              "\r\n\r\n（バックアップには時間がかかる場合があります）"))
           << r.name;
     }
   }

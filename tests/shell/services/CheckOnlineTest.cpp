@@ -7,9 +7,11 @@
 #include "ui/controls/VesmarDialogs.h"
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QFile>
 #include <QProcess>
 #include <QSignalSpy>
+#include <QThread>
 #include <QTcpServer>
 #include <QTimer>
 
@@ -207,7 +209,7 @@ TEST_F(CheckOnlineTest, FailedChecksAreLoggedAndReportStopped) {
       {"no offer", Server.Url(QStringLiteral("none")), QStringLiteral(" : confirm=none")},
       {"server error", Server.Url(QStringLiteral("error")),
        QStringLiteral(" : HTTP/1.0 500 Internal Server Error")},
-      {"no connection", refused, QStringLiteral(" = ???")},
+      {"no connection", refused, QStringLiteral(" = 接続を拒否されました（")},
   };
   for (const Row& r : rows) {
     SCOPED_TRACE(r.Name);
@@ -226,7 +228,9 @@ TEST_F(CheckOnlineTest, FailedChecksAreLoggedAndReportStopped) {
     const QStringList log = LogLines();
     ASSERT_EQ(log.size(), 1);
     EXPECT_TRUE(log[0].startsWith(ok ? QStringLiteral("○ ") : QStringLiteral("× ")));
-    EXPECT_TRUE(log[0].endsWith(r.LogSuffix)) << log[0].toStdString();
+    EXPECT_TRUE(r.Url == refused ? log[0].contains(r.LogSuffix) && log[0].endsWith(QStringLiteral("）"))
+                                 : log[0].endsWith(r.LogSuffix))
+        << log[0].toStdString();
     if (r.Url != refused) {
       // The report that followed: status 0 while reachable, 2 after a failure.
       const QStringList requests = Server.Requests();
@@ -376,10 +380,14 @@ TEST_F(CheckOnlineTest, TheCloseReportGoesOutOnlyAfterTheReportBeforeIt) {
   Status->StopStatusReporting();
   ASSERT_TRUE(WaitForOnlineChecks(15000));
   // The first check's own "answered" line may reach the log after it was cleared: only the
-  // paused server's lines count.
+  // paused server's lines count. The server writes its last "answered" line after the reply
+  // went out, so the client may have it first: the line is waited for.
   QStringList events;
-  for (const QString& e : Server.Events())
-    if (e.contains(QStringLiteral(" /pause/"))) events << e;
+  for (QDeadlineTimer deadline(10000); events.size() < 4 && !deadline.hasExpired(); QThread::msleep(20)) {
+    events.clear();
+    for (const QString& e : Server.Events())
+      if (e.contains(QStringLiteral(" /pause/"))) events << e;
+  }
   ASSERT_EQ(events.size(), 4) << Server.Events().join(u'\n').toStdString();
   EXPECT_TRUE(events[0].startsWith(QStringLiteral("arrived ")) && events[0].contains(QStringLiteral("&status=0&")))
       << events.join(u'\n').toStdString();
@@ -400,7 +408,7 @@ TEST_F(CheckOnlineTest, HostAddressIsCheckedByConnecting) {
   const QString closed = QStringLiteral("127.0.0.1:%1").arg(ClosedPort());
   const Row rows[] = {
       {"listening", open, true, QStringLiteral("○ ") + open + QStringLiteral(" = 127.0.0.1")},
-      {"closed", closed, false, QStringLiteral("× ") + closed + QStringLiteral(" = 7")},
+      {"closed", closed, false, QStringLiteral("× ") + closed + QStringLiteral(" = 7（接続を拒否されました）")},
   };
   for (const Row& r : rows) {
     bool reachable = !r.Reachable;
@@ -417,6 +425,20 @@ TEST_F(CheckOnlineTest, HostAddressIsCheckedByConnecting) {
     EXPECT_EQ(reachable, r.Reachable) << r.Name;
     EXPECT_EQ(line, r.Line) << r.Name;
   }
+}
+
+TEST(OnlineFailureCause, TheLogNamesTheCauseOfEachKindOfFailure) {
+  const struct {
+    int Code;
+    const char* Cause;
+  } rows[] = {
+      {6, "名前を解決できません"},   {5, "名前を解決できません"}, {7, "接続を拒否されました"},
+      {28, "時間切れです"},          {60, "証明書または暗号化の確認に失敗しました"},
+      {35, "証明書または暗号化の確認に失敗しました"}, {52, "応答がありません"},
+      {56, "応答がありません"},      {3, "アドレスが正しくありません"}, {1, "アドレスが正しくありません"},
+      {99, "通信に失敗しました"},
+  };
+  for (const auto& r : rows) EXPECT_EQ(OnlineFailureCause(r.Code), QString::fromUtf8(r.Cause)) << r.Code;
 }
 
 }  // namespace

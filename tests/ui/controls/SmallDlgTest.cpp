@@ -2,6 +2,7 @@
 
 #include "platform/sys/XvWTSUtils.h"
 #include "ui/controls/FrameTool.h"
+#include "ui/controls/NValEditC.h"
 #include "ui/controls/VesmarDialogs.h"
 
 #include <QTest>
@@ -93,4 +94,24 @@ TEST(CustomSmallDlg, PlainColoursInARemoteSession) {
   EXPECT_EQ(frame.ButtonClose->Color(), clSilver);
   EXPECT_EQ(frame.ButtonClose->RectColor(), clBlue);
   EXPECT_EQ(frame.PanelTitle->Color(), clWhite);
+}
+
+TEST(CustomSmallDlg, EscapeIsCancelWhereverTheFocusIs) {
+  // A money box that moves on with Enter takes Escape to restore its value: in a dialog the
+  // key is キャンセル first, as everywhere else.
+  std::unique_ptr<TSampleDlg> dlg(TCustomSmallDlg::Create<TSampleDlg>());
+  auto* money = new TNValEditC(dlg->PanelDialogBottom);
+  money->SetEnterNext(true);
+  TScriptedDialogs dialogs;
+  dialogs.Push(TDialogAnswer::FormDriven([money](QDialog& form) {
+    auto& d = static_cast<TCustomSmallDlg&>(form);
+    d.show();
+    d.activateWindow();
+    EXPECT_TRUE(QTest::qWaitForWindowActive(&d));
+    money->setFocus();
+    QTest::keyClick(money, Qt::Key_Escape);
+    EXPECT_FALSE(d.isVisible());
+    return d.ModalResult();
+  }));
+  EXPECT_EQ(dlg->ShowModal(), mrCancel);
 }

@@ -1,12 +1,14 @@
 #include "core/settings/VesmarEnvironments.h"
 #include "platform/rtl/Cp932.h"
 #include "support/TestSupport.h"
+#include "ui/controls/ScreenArea.h"
 #include "ui/controls/VesmarDialogs.h"
 #include "ui/controls/XvSecureUtils.h"
 #include "ui/printing/LRPreview.h"
 #include "ui/printing/VesmarPrintDlg.h"
 #include "ui/printing/VesmarPrinter.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
@@ -15,6 +17,7 @@
 #include <QPrinter>
 #include <QPushButton>
 #include <QStatusBar>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -247,4 +250,46 @@ TEST_F(PrintDialogTest, CustomerDialogAndFunctionPassword) {
   EXPECT_FALSE(AskFunctionPassword());
   Environment->AccessControl.LockCustomerPrinting = false;
   EXPECT_TRUE(AskFunctionPassword());
+}
+
+TEST(ReportPreview, OpensOnTheWholeScreen) {
+  TFormTestReport form;
+  form.Init();
+  form.ItemCount = 3;
+  form.Preview();
+  const QRect area(0, 0, 1366, 728);  // a counter PC's screen less its panel
+  SetScreenWorkArea(area);
+  form.show();
+  EXPECT_EQ(WindowFrameRect(&form), area) << "the whole work area: a landscape page can be read";
+  form.hide();
+  SetScreenWorkArea({});
+}
+
+TEST_F(PrintDialogTest, AfterThePreviewClosesEscapeIsTheDialogsCancel) {
+  // The preview is a window of its own: shown, the keys go to it, closed, they come back.
+  Dlg->OnPreview = [](TVesmarCustomPrintDlg*, TVesmarPrintParam*) {
+    TFormTestReport preview;
+    preview.Init();
+    preview.ItemCount = 3;
+    preview.Preview();
+    preview.show();
+    preview.activateWindow();
+    QTest::qWaitForWindowActive(&preview);
+    QTest::keyClick(&preview, Qt::Key_Escape);
+    EXPECT_FALSE(preview.isVisible()) << "Escape closes the preview";
+  };
+  Dlg->EBoxPassword->setText(QStringLiteral("himitsu"));
+  Dlg->show();
+  Dlg->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(Dlg));
+  Dlg->ButtonPreview->click();
+  QTest::qWait(20);
+  EXPECT_EQ(QApplication::activeWindow(), Dlg);
+  QWidget* focused = QApplication::focusWidget();
+  ASSERT_NE(focused, nullptr);
+  EXPECT_EQ(focused->window(), Dlg);
+  QTest::keyClick(focused, Qt::Key_Escape);
+  EXPECT_FALSE(Dlg->isVisible());
+  EXPECT_EQ(Dlg->ModalResult(), mrCancel);
+  EXPECT_EQ(Calls, 0) << "nothing printed";
 }
