@@ -7,6 +7,7 @@
 #include "platform/sys/VesmarInstance.h"
 #include "ui/controls/FileDialogs.h"
 #include "ui/controls/VesmarDialogs.h"
+#include "ui/dates/DateLocale.h"
 
 #include <QApplication>
 #include <QFileInfo>
@@ -29,6 +30,7 @@ void NumberDisplayTrace(const char* text) {
 int RunVesmarN(int argc, char** argv) {
   QApplication app(argc, argv);
   InstallQtJapaneseTexts();
+  InstallCalendarDefaults();
   const QString programPath = QCoreApplication::applicationFilePath();
   TVesmarInstance instance;
   if (!instance.Acquire(programPath, QStringLiteral("Vesmar_N"))) {

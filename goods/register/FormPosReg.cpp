@@ -517,8 +517,12 @@ void TFormPosReg::EBoxBarcodeEnter() {
   try {
     ProcessBarcode(code);
   } catch (const std::exception& e) {
-    // The parser's message, once; the box keeps the code so that it can be corrected.
+    // The parser's message, once; the box keeps the code, selected: it can be corrected, and
+    // the next scan replaces it instead of being appended to it.
     ShowError(QString::fromUtf8(e.what()));
+    FocusBarcode();
+    EBoxBarcode->selectAll();
+    return;
   }
   FocusBarcode();
 }

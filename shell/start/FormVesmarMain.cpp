@@ -294,7 +294,8 @@ void TFormVesmarMain::FitPages() {
 
 bool TFormVesmarMain::eventFilter(QObject* watched, QEvent* event) {
   if (watched == PanelClient && event->type() == QEvent::Resize) FitPages();
-  if (SCBox && watched == SCBox->viewport() && event->type() == QEvent::Resize) SCBoxResize();
+  // A new height of the box may change the buttons' height: the column is stacked again.
+  if (SCBox && watched == SCBox->viewport() && event->type() == QEvent::Resize) ArrangeMainButtons();
   if (watched == LabelStatus && event->type() == QEvent::MouseButtonDblClick) LabelStatusDblClick();
   if (watched == ImageMarzel && event->type() == QEvent::MouseButtonDblClick) ImageMarzelDblClick();
   const bool onStatusBar = watched == statusBar() || watched == SBarPanel0 || watched == SBarPanel1 ||

@@ -53,6 +53,8 @@ namespace {
 constexpr int CommandButtonWidth = 75;
 constexpr int CommandButtonHeight = 60;
 constexpr int CommandButtonGap = 6;
+// Shortest a command button gets where the column would otherwise not fit the screen.
+constexpr int CommandButtonMinHeight = 40;
 
 
 // True when path, cleaned, lies inside folder (a name may not lead out of its folder).
@@ -326,6 +328,16 @@ void TFormVesmarMain::ArrangeMainButtons() {
     if (!b->isHidden()) shown.push_back(b);
   std::stable_sort(shown.begin(), shown.end(),
                    [](TXvButton* a, TXvButton* b) { return HelpContextOf(a) < HelpContextOf(b); });
+  // As tall as designed, or shorter where the column would not fit the box (a 1366×768
+  // screen with a panel): a scroll bar beside every page and 終了 out of sight otherwise.
+  int height = CommandButtonHeight;
+  if (const int n = static_cast<int>(shown.size()); n > 0 && SCBox->height() > 0) {
+    const int first = shown.front()->y();
+    const int fit = (SCBox->height() - 2 * first - (n - 1) * CommandButtonGap) / n;
+    height = std::clamp(fit, CommandButtonMinHeight, CommandButtonHeight);
+  }
+  for (TXvButton* b : FCommandButtons)
+    if (b->height() != height) b->resize(b->width(), height);
   for (size_t i = 1; i < shown.size(); ++i) {
     const TXvButton* before = shown[i - 1];
     shown[i]->move(shown[i]->x(), before->y() + before->height() + CommandButtonGap);

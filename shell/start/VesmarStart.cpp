@@ -20,6 +20,7 @@
 #include "ui/controls/FileDialogs.h"
 #include "ui/controls/VesmarDialogs.h"
 #include "ui/controls/XvButton.h"
+#include "ui/dates/DateLocale.h"
 #include "ui/printing/PrintFonts.h"
 
 #include <QDir>
@@ -180,6 +181,7 @@ int RunVesmarJ(int argc, char** argv) {
   InstallFontSubstitutions();
   // Qt's own dialogs (files, printing) in Japanese.
   InstallQtJapaneseTexts();
+  InstallCalendarDefaults();
 
   try {
     InitializeEnvironments(GCommandLine);

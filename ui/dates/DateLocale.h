@@ -8,7 +8,11 @@
 
 inline QLocale JapaneseDateLocale() { return QLocale(QLocale::Japanese, QLocale::Japan); }
 
-// Sets the locale on a date edit or calendar (and on what it contains, such as its pop-up).
-inline void UseJapaneseDates(QWidget* control) {
-  if (control) control->setLocale(JapaneseDateLocale());
-}
+// Sets the locale on a date edit or calendar (and on what it contains, such as its pop-up);
+// a calendar shows no week numbers.
+void UseJapaneseDates(QWidget* control);
+
+// Every calendar of the program, the pop-ups that Qt makes for date boxes too, gets the
+// Japanese names and no column of week numbers when it is shown. Installed once on the
+// running application.
+void InstallCalendarDefaults();

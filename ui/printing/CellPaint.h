@@ -39,7 +39,8 @@ class TCellParam : public TObject {
   TCellParam() { Reset(); }
   void Reset();
   QRect ExpandRect(int dLeft, int dTop, int dRight, int dBottom);
-  bool HasLineBreak() const { return Text.contains(u'\r'); }
+  // A text of lines: the original's CR LF, or Qt's LF (a grid shows either as lines).
+  bool HasLineBreak() const { return Text.contains(u'\r') || Text.contains(u'\n'); }
 
   QString Text;
   unsigned char HorzAlign = 0;  // 0 left, 1 centre, 2 right

@@ -364,6 +364,7 @@ TEST_F(ReturnRatePage, ThePrintedTitleHasThePeriodOnItsSecondLine) {
     EXPECT_TRUE(text.contains(head + (ignoreWrap ? QStringLiteral(" ") : QStringLiteral("\n")) + period))
         << text.toStdString();
     EXPECT_TRUE(text.contains(QStringLiteral("不明"))) << "the grid is printed";
+    EXPECT_TRUE(text.contains(QStringLiteral("2024年\n3月\n"))) << "the first month's header whole, on its two lines";
   }
 }
 

@@ -97,6 +97,28 @@ TEST_F(PosRegFixture, BarcodesAddLinesSetAttributesOrAreRefused) {
   EXPECT_TRUE(Page->Slip()->Items()->IsEmpty());
 }
 
+TEST_F(PosRegFixture, AfterARefusedScanTheNextScanReplacesTheDigits) {
+  // A scanner types its digits and Enter into the box with the focus.
+  Page->show();
+  Page->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(Page->window()));
+  Page->NewSlip();
+  Page->EBoxBarcode->setFocus();
+  QString wrong = Oil->Barcode;
+  wrong[12] = QChar(u'0' + (wrong[12].digitValue() + 1) % 10);
+  Dialogs.Push(TDialogAnswer::Message(mrOk));
+  QTest::keyClicks(Page->EBoxBarcode, wrong);
+  QTest::keyClick(Page->EBoxBarcode, Qt::Key_Return);
+  EXPECT_EQ(Dialogs.Last().Text, U("チェックディジットが不正です"));
+  EXPECT_EQ(Page->EBoxBarcode->text(), wrong) << "kept, to be corrected";
+  EXPECT_EQ(Page->EBoxBarcode->selectedText(), wrong) << "selected";
+  QTest::keyClicks(Page->EBoxBarcode, Oil->Barcode);
+  QTest::keyClick(Page->EBoxBarcode, Qt::Key_Return);
+  EXPECT_EQ(Page->Slip()->Items()->Count(), 1) << "the next scan went in alone";
+  EXPECT_TRUE(Page->EBoxBarcode->text().isEmpty());
+  EXPECT_EQ(Dialogs.Pending(), 0);
+}
+
 TEST_F(PosRegFixture, GridCellsSetPriceCountAndDiscount) {
   Scan(Oil->Barcode);
   Page->SetLineCell(TFormPosReg::ColPrice, 1, F("1,200"));

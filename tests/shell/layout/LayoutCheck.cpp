@@ -300,6 +300,8 @@ void TLayoutCheck::CheckDateTexts(const QString& window, QWidget* control) {
   } else if (auto* picker = qobject_cast<TDateTimePicker*>(control)) {
     text = picker->Text();
   } else if (auto* cal = qobject_cast<QCalendarWidget*>(control)) {
+    if (cal->verticalHeaderFormat() != QCalendarWidget::NoVerticalHeader)
+      Fail(window, control, QStringLiteral("カレンダーに週番号の列が出る"));
     for (int d = 1; d <= 7; ++d) text += u' ' + cal->locale().dayName(d, QLocale::ShortFormat);
     text += u' ' + cal->locale().monthName(1);
   } else {

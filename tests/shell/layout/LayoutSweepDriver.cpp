@@ -21,8 +21,9 @@
 #include "shell/layout/SalonStart.h"
 
 #include "shell/start/VesmarApplication.h"
-#include "ui/controls/ScreenArea.h"
 #include "ui/controls/FileDialogs.h"
+#include "ui/controls/ScreenArea.h"
+#include "ui/dates/DateLocale.h"
 #include "ui/printing/PrintFonts.h"
 #include "ui/printing/VesmarPrinter.h"
 
@@ -73,6 +74,7 @@ int main(int argc, char** argv) {
   TVesmarApplication app(argc, argv);
   InstallFontSubstitutions();
   InstallQtJapaneseTexts();
+  InstallCalendarDefaults();
   // Pages that print straight to the printer print into a PDF file of the sweep.
   QTemporaryDir printouts;
   VesmarPrinterDevice().setOutputFormat(QPrinter::PdfFormat);

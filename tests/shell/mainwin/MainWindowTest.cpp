@@ -231,6 +231,33 @@ TEST_F(MainWindow, MainButtonsHideAndTheRestCloseUp) {
   EXPECT_EQ(main.ButtonAnalyze->y(), main.ButtonFront->y() + main.ButtonFront->height() + 6);
 }
 
+TEST_F(MainWindow, TheButtonColumnFitsTheSalonScreenWithoutAScrollBar) {
+  Load();
+  Environment->ApplicationKinds = TIntSet{akFront, akAdmin, akSalary};
+  TFormVesmarMain& main = Make();
+  const struct {
+    int Height;
+    int ButtonHeight;  // 0: shorter than designed, to fit
+    const char* Why;
+  } rows[] = {{900, 60, "room enough: the designed height"}, {672, 0, "a 1366×768 screen with a panel"}};
+  for (const auto& r : rows) {
+    main.resize(1366, r.Height);
+    main.show();
+    QCoreApplication::processEvents();
+    std::vector<TXvButton*> shown;
+    for (TXvButton* b : main.CommandButtons())
+      if (!b->isHidden()) shown.push_back(b);
+    ASSERT_EQ(shown.size(), 11u) << "the default PC's column";
+    if (r.ButtonHeight > 0) EXPECT_EQ(shown.front()->height(), r.ButtonHeight) << r.Why;
+    else EXPECT_LT(shown.front()->height(), 60) << r.Why;
+    EXPECT_GE(shown.front()->height(), 40) << r.Why;
+    EXPECT_LE(main.ButtonExit->y() + main.ButtonExit->height(), main.SCBox->viewport()->height()) << r.Why << ": 終了 in sight";
+    EXPECT_FALSE(main.SCBox->verticalScrollBar()->isVisible()) << r.Why;
+    for (size_t i = 1; i < shown.size(); ++i)
+      EXPECT_EQ(shown[i]->y(), shown[i - 1]->y() + shown[i - 1]->height() + 6) << r.Why;
+  }
+}
+
 TEST_F(MainWindow, EveryButtonHiddenKeepsTheCustomisingMenuInTheWholeColumn) {
   QString hidden = QStringLiteral("[MainButtons]\r\n");
   for (const char* name : {"ButtonToday", "ButtonFront", "ButtonPosReg", "ButtonSlipList", "ButtonSlipListForPosReg",
@@ -254,10 +281,12 @@ TEST_F(MainWindow, ButtonColumnScrollsOnASmallScreen) {
   Load();
   Environment->ApplicationKinds = TIntSet{akFront, akGoodsStore, akSalary};
   TFormVesmarMain& main = Make();
-  main.resize(1024, 600);
+  // Too low even for the shortest buttons (40 pixels each).
+  main.resize(1024, 480);
   main.show();
   QCoreApplication::processEvents();
   EXPECT_EQ(main.SCBox->width(), 113);
+  EXPECT_EQ(main.ButtonToday->height(), 40);
   // Every shown button lies inside the column, and the column scrolls to reach the last one.
   EXPECT_GE(main.PanelMainButtons->height(), main.ButtonExit->y() + main.ButtonExit->height());
   EXPECT_LT(main.SCBox->viewport()->height(), main.ButtonExit->y() + main.ButtonExit->height());
@@ -565,7 +594,7 @@ TEST_F(MainWindow, ShutDownCancelKeepsTheProgramOpen) {
   EXPECT_FALSE(main.close());
   EXPECT_TRUE(main.isVisible());
   ASSERT_EQ(dialogs.Log().size(), 2);
-  EXPECT_TRUE(dialogs.Log()[0].Text.startsWith(U("前回のバックアップから")));
+  EXPECT_TRUE(dialogs.Log()[0].Text.startsWith(U("まだ一度もバックアップが行われていません。"))) << "never backed up";
   EXPECT_TRUE(dialogs.Log()[1].Text.startsWith(U("VESMARを終了します。")));
   EXPECT_EQ(dialogs.Log()[1].Buttons, static_cast<TMsgDlgButtons>(mbYes | mbNo | mbCancel));
   EXPECT_TRUE(QFileInfo::exists(work));

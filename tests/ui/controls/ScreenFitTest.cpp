@@ -10,6 +10,7 @@
 #include "ui/dates/XvDatePicker.h"
 
 #include <QBoxLayout>
+#include <QCalendarWidget>
 #include <QDateEdit>
 #include <QFontMetrics>
 #include <QLabel>
@@ -123,3 +124,23 @@ TEST(JapaneseDates, DateControlsShowJapaneseNames) {
 }
 
 }  // namespace
+
+TEST(CalendarDefaults, EveryCalendarShowsNoWeekNumbersAndJapaneseNames) {
+  InstallCalendarDefaults();
+  InstallCalendarDefaults();  // once is enough; twice does no harm
+  // The pop-up Qt makes for a date box, and a calendar of a form.
+  QDateEdit box;
+  UseJapaneseDates(&box);
+  box.setCalendarPopup(true);
+  QCalendarWidget* popup = box.calendarWidget();
+  ASSERT_NE(popup, nullptr);
+  QCalendarWidget own;
+  for (QCalendarWidget* calendar : {popup, &own}) {
+    calendar->show();
+    EXPECT_EQ(calendar->verticalHeaderFormat(), QCalendarWidget::NoVerticalHeader);
+    EXPECT_EQ(calendar->locale().language(), QLocale::Japanese);
+  }
+  QCalendarWidget direct;
+  UseJapaneseDates(&direct);
+  EXPECT_EQ(direct.verticalHeaderFormat(), QCalendarWidget::NoVerticalHeader) << "before any polish";
+}
