@@ -6,6 +6,9 @@
 #   pay_dialog.png       the pay dialog that the editor's 清算 opens
 #   reserve_book.png     the reservation book by staff, with its staff columns
 #   customer_editor.png  the customer editor of the first customer in the shop
+#   money_count.png      the money count of the cash book's entry dialog (金額入力)
+#   shop_reports.png     the shop-report menu (オリジナル) with the sheets the salon enables
+#   file_dialog.png      the file chooser of an export (Qt's dialog in Japanese)
 # under a virtual X server (xvfb, installed by scripts/setup.sh). Builds first when needed.
 #
 # The installation is a front-desk PC: a first start of Vesmar_J makes the data folder,
@@ -43,10 +46,13 @@ printf '%s\r\n' \
   "CompanyName=デモサロン" \
   "[Communicate]" \
   "CheckURL=" \
+  "[OriginalMenus]" \
+  "2=1" "11=1" "18=1" "24=1" "25=1" \
   | iconv -f UTF-8 -t CP932 > "$work/Vesmar_J.ini"
 
 program_pictures="splash.png main.png reserve_a.png reserve_b.png"
-counter_pictures="reception.png slip_editor.png pay_dialog.png reserve_book.png customer_editor.png"
+counter_pictures="reception.png slip_editor.png pay_dialog.png reserve_book.png customer_editor.png
+  money_count.png shop_reports.png file_dialog.png"
 for f in $program_pictures $counter_pictures; do rm -f "$shots/$f"; done
 # A private lock/socket folder, so that a Vesmar_J running on this PC does not count.
 mkdir -p "$work/tmp"
@@ -77,6 +83,9 @@ take settle_TSlipEditor.png slip_editor.png
 take settle_TPayDlg.png pay_dialog.png
 take reserve_book.png reserve_book.png
 take customer_TCustomerEditor.png customer_editor.png
+take money_TMoneyDlg.png money_count.png
+take shop_reports.png shop_reports.png
+take file_dialog.png file_dialog.png
 
 missing=0
 for f in $program_pictures $counter_pictures; do

@@ -430,12 +430,18 @@ void TFormReserve::RefreshPage() {
 }
 
 void TFormReserve::ScrollToTime(TDateTime time) {
-  const int row = RowOfTime(TimeOf(time));
+  // The slot that holds the time (19:28 is in the 19:20 slot); after the last slot, the last.
+  int row = RowOfTime(TimeOf(time));
+  if (row < 0) row = GridReserve->RowCount() - 1;
+  const auto* slot = static_cast<TReserveTime*>(GridReserve->Objects(0, row));
+  const auto* before = row > 2 ? static_cast<TReserveTime*>(GridReserve->Objects(0, row - 1)) : nullptr;
+  const TDateTime t = TimeOf(time);
+  if (slot && before && TimeOf(slot->Time()) > t + 1.0 / 86400000.0 && TimeOf(before->Time()) <= t) --row;
   if (row < 2) return;
   GridReserve->SetTopRow(row);
   GridReserve->SetRow(row);
   // The hour of that row in the time combo.
-  if (auto* slot = static_cast<TReserveTime*>(GridReserve->Objects(0, row)))
+  if (slot = static_cast<TReserveTime*>(GridReserve->Objects(0, row)); slot)
     for (int i = 0; i < ComboTime->count(); ++i)
       if (static_cast<TReserveTime*>(ComboTime->itemData(i).value<void*>())->GetHour() == slot->GetHour())
         ComboTime->setCurrentIndex(i);

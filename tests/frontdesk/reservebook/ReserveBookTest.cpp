@@ -135,10 +135,22 @@ TEST(ReserveBookA, WithoutColumnsTheBookSaysWhereTheyAreSetAndItOpensOnTheCurren
   f.Permit(f.Hanako, 2);
   page->RefreshPage();
   EXPECT_FALSE(page->LabelNoColumns->isVisibleTo(page));
-  const int row = page->RowOfTime(EncodeTime(17, 10, 0, 0));
-  EXPECT_EQ(page->GridReserve->TopRow(), row);
+  // The slot that holds the time.
+  const int row = page->RowOfTime(EncodeTime(17, 0, 0, 0));
+  EXPECT_EQ(page->GridReserve->TopRow(), row) << "17:05 is in the 17:00 slot";
   EXPECT_EQ(page->GridReserve->Row(), row);
   EXPECT_EQ(page->ComboTime->currentText(), QStringLiteral("17時"));
+  const struct {
+    TDateTime Now, Slot;
+  } times[] = {{EncodeTime(17, 10, 0, 0), EncodeTime(17, 10, 0, 0)},
+               {EncodeTime(17, 19, 59, 0), EncodeTime(17, 10, 0, 0)},
+               {EncodeTime(9, 0, 0, 0), EncodeTime(9, 0, 0, 0)}};
+  for (const auto& t : times) {
+    page->ScrollToTime(t.Now);
+    EXPECT_EQ(page->GridReserve->Row(), page->RowOfTime(t.Slot)) << t.Now;
+  }
+  page->ScrollToTime(EncodeTime(23, 59, 0, 0));
+  EXPECT_EQ(page->GridReserve->Row(), page->GridReserve->RowCount() - 1) << "after the book's last slot: the last";
   page->GridReserve->SetTopRow(2);
   page->SetShownDate(Date() + 1);
   EXPECT_EQ(page->GridReserve->TopRow(), 2) << "another day is not scrolled";

@@ -83,11 +83,13 @@
 #include "shopreports/orvanto/VesmarAnalyzeForOrvantoFm.h"
 #include "shopreports/wupo/VesmarDestributedMenuTotalFm.h"
 #include "shell/start/FormVesmarMain.h"
+#include "ui/controls/FileDialogs.h"
 #include "ui/controls/StringGrid.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialog>
+#include <QFileDialog>
 #include <QLineEdit>
 #include <QMenu>
 #include <QTemporaryDir>
@@ -280,7 +282,18 @@ const std::vector<TLayoutSweepWindow>& LayoutSweepWindows() {
          s.OnForm(QStringLiteral("TCostDlg"), [](QDialog& form) { LayoutSweepClick(form, "ButtonBrowse"); });
          s.ShowPage(GetFormCostList());
          s.ClickPageButton(GetFormCostList(), QStringLiteral("ButtonAddOut"));
-       }},
+       },
+       QStringLiteral("money")},
+      // The file chooser of every export and import, as the program makes it.
+      {QStringLiteral("ファイルの選択"),
+       [](TLayoutSweep& s) {
+         const std::unique_ptr<QFileDialog> dialog =
+             MakeFileDialog(nullptr, QStringLiteral("エクスポート"),
+                            QStringLiteral("CSVファイル(*.csv)|*.csv|XMLファイル(*.xml)|*.xml|全てのファイル|*"),
+                            QStringLiteral("顧客一覧.csv"), TFileDialogMode::Save);
+         s.Check(dialog.get(), QStringLiteral("エクスポート"));
+       },
+       QStringLiteral("file_dialog")},
       {QStringLiteral("データ送受信"), [](TLayoutSweep& s) {
          s.ShowMainPage(QStringLiteral("ButtonCommunicate"));
          s.Walk(qobject_cast<TFormCustomChild*>(ActivePage()));
@@ -296,7 +309,7 @@ const std::vector<TLayoutSweepWindow>& LayoutSweepWindows() {
       {QStringLiteral("オリジナル"), [](TLayoutSweep& s) {
          s.ShowMainPage(QStringLiteral("ButtonOriginal"));
          s.Walk(qobject_cast<TFormCustomChild*>(ActivePage()));
-       }},
+       }, QStringLiteral("shop_reports")},
       // The shop-report sheets, whose panels the salon's settings may hide.
       {QStringLiteral("オリジナル > スタッフ別成績集計表"),
        [](TLayoutSweep& s) { s.Walk(GetFormAnalyzeForFrellin(), GetFormOriginalMenu()); }},
