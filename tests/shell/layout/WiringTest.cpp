@@ -75,7 +75,9 @@
 #include "slips/editor/FormSlip.h"
 #include "slips/editor/SlipEditorServices.h"
 #include "slips/editor/VesmarIntroDlgFm.h"
+#include "core/model/ShopClasses.h"
 #include "core/model/VesmarSlipClasses.h"
+#include "ui/controls/StringGrid.h"
 #include "ui/controls/VesmarDialogs.h"
 #include "ui/controls/XvButton.h"
 #include "ui/pages/FormCustomChild.h"
@@ -108,9 +110,11 @@ class TWiringDialogs : public TDialogService {
  public:
   TWiringDialogs() { FPrevious = SetDialogService(this); }
   ~TWiringDialogs() override { SetDialogService(FPrevious); }
-  int MessageDlg(const QString&, TMsgDlgType, TMsgDlgButtons buttons, const QString&) override {
+  int MessageDlg(const QString& text, TMsgDlgType, TMsgDlgButtons buttons, const QString&) override {
+    Messages << text;
     return buttons & mbCancel ? mrCancel : buttons & mbNo ? mrNo : mrOk;
   }
+  QStringList Messages;  // every message asked, in order
   bool InputQuery(const QString&, const QString&, QString&, bool) override { return false; }
   // A form with a driver (by class) is driven once; any other is closed with Cancel.
   int ExecForm(QDialog& form, const QString& formName) override {
@@ -763,6 +767,57 @@ TEST_F(StartWiring, TheReceptionChecksInACustomerFoundBySearch) {
   ASSERT_TRUE(found) << "the quick search found no customer " << id;
   EXPECT_EQ(InShopSlipList->Count(), before + 1);
   EXPECT_NE(InShopSlipList->FindByCustomerID(id), nullptr);
+}
+
+// The demo's book: a column for each staff member of the shop (the generator gives them their
+// reservation frames), and a reservation made on a free cell of one lands in that column.
+TEST_F(StartWiring, TheDemoBookHasAColumnPerStaffMemberAndTakesAReservation) {
+  Main->ShowReserveBook(GetFormFront());
+  TFormReserve* book = GetFormReserve();
+  book->SetShownDate(Date() + 1);
+  TStringGrid* grid = book->GridReserve;
+  EXPECT_FALSE(book->LabelNoColumns->isVisibleTo(book));
+  QStringList heads;
+  for (int c = 1; c < grid->ColCount(); ++c) heads << grid->Cells(c, 0);
+  ASSERT_NE(CurrentShop, nullptr);
+  for (TStaff* staff : *CurrentShop->StaffList())
+    EXPECT_TRUE(heads.contains(staff->GetFullName())) << staff->GetFullName().toStdString() << " has no column";
+  // A free cell of the last column, late in the day.
+  const int col = grid->ColCount() - 1;
+  int row = -1;
+  for (int r = grid->RowCount() - 1; r >= 2 && row < 0; --r)
+    if (!grid->Objects(col, r) && grid->Cells(col, r).isEmpty()) row = r;
+  ASSERT_GE(row, 2);
+  grid->SetCol(col);
+  grid->SetRow(row);
+  TStaff* staff = book->GetSelectedStaff();
+  ASSERT_NE(staff, nullptr);
+  const int before = TDbSession::ForFolder(Environment->DatabaseDir)
+                         ->SelectValue(QStringLiteral("SELECT COUNT(*) FROM Reserved"))
+                         .toInt();
+  Dialogs.Drive[QStringLiteral("TReserveDlg")] = [](QDialog& form) {
+    auto& dlg = static_cast<TReserveDlg&>(form);
+    dlg.RadioNew->click();  // a first-time caller
+    for (auto [edit, text] : {std::pair{dlg.EditFamilyName, QStringLiteral("予約")},
+                              std::pair{dlg.EditFirstName, QStringLiteral("花子")}}) {
+      edit->setText(text);
+      Q_EMIT edit->textEdited(text);  // as typed
+    }
+    dlg.SpinTotalMinutes->setValue(30);
+    dlg.ButtonOK->Click();
+    return dlg.ModalResult();
+  };
+  book->ButtonAddClick();
+  EXPECT_TRUE(Dialogs.Messages.isEmpty()) << Dialogs.Messages.join(u'\n').toStdString();
+  EXPECT_EQ(TDbSession::ForFolder(Environment->DatabaseDir)
+                ->SelectValue(QStringLiteral("SELECT COUNT(*) FROM Reserved"))
+                .toInt(),
+            before + 1);
+  bool shown = false;
+  for (int r = 2; r < grid->RowCount(); ++r)
+    for (int c = 1; c < grid->ColCount(); ++c)
+      if (grid->Cells(c, r).contains(QStringLiteral("予約"))) shown = true;
+  EXPECT_TRUE(shown) << "the new reservation is in the book";
 }
 
 // The group book's hooks are filled when it is the book of the PC ([Reserve] TableType 1),
