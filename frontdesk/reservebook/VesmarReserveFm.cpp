@@ -191,7 +191,7 @@ void PrepareReserveCountTable(QTableWidget* table) {
 
 // ---- the page --------------------------------------------------------------------------------
 
-TFormReserve::TFormReserve(QWidget* parent) : TFormCustomChild(parent) {
+TFormReserve::TFormReserve(QWidget* parent) : TReserveBookPage(parent) {
   setObjectName(QStringLiteral("FormReserve"));
   SetCaption(QStringLiteral("予約一覧"));
   FDaySchedule = TDailyStaffSchedule::NewDay(Date());
@@ -341,11 +341,6 @@ TFormReserve::TFormReserve(QWidget* parent) : TFormCustomChild(parent) {
     GridList->InvalidateGrid();
   };
 
-  DMonitorLock = new TDirMonitor(this);
-  DMonitorLock->setObjectName(QStringLiteral("DMonitorLock"));
-  DMonitorLock->SetIncludeSubDir(false);
-  DMonitorLock->SetFilter(dmfFileName | dmfSize | dmfLastWrite);
-  DMonitorLock->OnChange = [this](TDirMonitor*) { DMonitorLockChange(); };
   UpdateHookButtons();
 }
 
@@ -353,12 +348,7 @@ TFormReserve::~TFormReserve() = default;
 
 void TFormReserve::FormCreate() {
   TFormCustomChild::FormCreate();
-  FBusy = false;
-  FReloadPending = false;
-  DMonitorLock->SetActive(false);
-  DMonitorLock->SetDirectory(Environment ? Environment->LockFileDir : QString());
-  DMonitorLock->SetInterval(Environment && Environment->CheckInterval > 0 ? Environment->CheckInterval : 2000);
-  LabelUpdate->clear();
+  PrepareLockWatch();
 }
 
 void TFormReserve::UpdateHookButtons() {
@@ -368,61 +358,6 @@ void TFormReserve::UpdateHookButtons() {
   ButtonDM->setEnabled(bool(OnMakeDM));
   SetControlHint(ButtonDM, OnMakeDM ? QStringLiteral("現在の顧客リストにDMを作成します")
                                     : QStringLiteral("現在の顧客リストにDMを作成します（DMの画面が組み込まれていません）"));
-}
-
-// ---- lock-folder watch -------------------------------------------------------------------
-
-void TFormReserve::FormActivate() {
-  TFormCustomChild::FormActivate();
-  if (Environment && Environment->DataShared) DMonitorLock->SetActive(true);
-}
-
-void TFormReserve::FormDeactivate() {
-  DMonitorLock->SetActive(false);
-  TFormCustomChild::FormDeactivate();
-}
-
-void TFormReserve::DMonitorLockChange() {
-  if (FMonitorBusy) return;
-  FMonitorBusy = true;
-  try {
-    CheckReserveSerial();
-  } catch (const std::exception& e) {
-    AddErrorLogLine(QStringLiteral(" [TFormReserve.CheckReserveSerial] ") + QString::fromUtf8(e.what()));
-  }
-  LabelUpdate->setText(QStringLiteral("（最終更新時刻：") + FormatDateTime(QStringLiteral("hh\"時\"nn\"分\"ss\"秒\""), Now()) +
-                       QStringLiteral("）"));
-  FMonitorBusy = false;
-}
-
-void TFormReserve::CheckReserveSerial() {
-  if (!SharedLockFile) return;
-  const int serial = SharedLockFile->GetReserveSerial();
-  FReloadPending = false;
-  FPendingChanges = 0;
-  // Any difference is a change: a counter raised by another PC, or one reset with Locks.ini.
-  if (serial == KnownReserveSerial) return;
-  if (FBusy) {
-    FPendingChanges = 4;
-    FReloadPending = true;
-    return;
-  }
-  ReloadDay();
-  KnownReserveSerial = serial;
-}
-
-void TFormReserve::RefreshPage() {
-  TFormCustomChild::RefreshPage();
-  UpdateHookButtons();
-  ReloadDay();
-}
-
-TDateTime TFormReserve::ShownDate() const { return FromQDate(DatePicker->date()); }
-
-void TFormReserve::SetShownDate(TDateTime date) {
-  const QDate d = ToQDate(date);
-  if (DatePicker->date() == d) ReloadDay();
-  else DatePicker->setDate(d);  // reloads
 }
 
 void TFormReserve::ReloadDay() {
@@ -767,16 +702,6 @@ void TFormReserve::MoveStaff(int step) {
   if (c < 1) return;
   GridReserve->SetLeftCol(c);
   GridReserve->SetCol(c);
-}
-
-void TFormReserve::ApplyPendingReload() {
-  FReloadPending = false;
-  if (FPendingChanges & 4) {
-    ReloadDay();
-    // The reload shows every change up to now; a later one is seen at the next watch.
-    if (SharedLockFile) KnownReserveSerial = SharedLockFile->GetReserveSerial();
-  }
-  FPendingChanges = 0;
 }
 
 void TFormReserve::ButtonNowClick() {

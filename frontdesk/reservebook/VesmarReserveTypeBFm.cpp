@@ -45,7 +45,7 @@ TReserveTime* ReserveTypeBSlot(const TStringGrid* grid, int row) {
 
 }  // namespace
 
-TFormReserveTypeB::TFormReserveTypeB(QWidget* parent) : TFormCustomChild(parent) {
+TFormReserveTypeB::TFormReserveTypeB(QWidget* parent) : TReserveBookPage(parent) {
   setObjectName(QStringLiteral("FormReserveTypeB"));
   SetCaption(QStringLiteral("予約一覧"));
   ButtonAdd = ReserveTypeBButton(ToolBar, "ButtonAdd", QStringLiteral("予約追加"), 1, QStringLiteral("予約を新しく追加します"));
@@ -130,79 +130,18 @@ TFormReserveTypeB::TFormReserveTypeB(QWidget* parent) : TFormCustomChild(parent)
   };
   GridReserve->OnDblClick = [this](QObject*) { ButtonEditClick(); };
 
-  DMonitorLock = new TDirMonitor(this);
-  DMonitorLock->setObjectName(QStringLiteral("DMonitorLock"));
-  DMonitorLock->SetIncludeSubDir(false);
-  DMonitorLock->SetFilter(dmfFileName | dmfSize | dmfLastWrite);
-  DMonitorLock->OnChange = [this](TDirMonitor*) { DMonitorLockChange(); };
   UpdateHookButtons();
 }
 
 void TFormReserveTypeB::FormCreate() {
   TFormCustomChild::FormCreate();
-  FBusy = false;
-  FReloadPending = false;
-  DMonitorLock->SetActive(false);
-  DMonitorLock->SetDirectory(Environment ? Environment->LockFileDir : QString());
-  DMonitorLock->SetInterval(Environment && Environment->CheckInterval > 0 ? Environment->CheckInterval : 2000);
-  LabelUpdate->clear();
+  PrepareLockWatch();
 }
 
 void TFormReserveTypeB::UpdateHookButtons() {
   ButtonCustomer->setEnabled(bool(OnEditCustomer));
   SetControlHint(ButtonCustomer, OnEditCustomer ? QStringLiteral("顧客の情報を表示します")
                                                 : QStringLiteral("顧客の情報を表示します（顧客情報の画面が組み込まれていません）"));
-}
-
-void TFormReserveTypeB::FormActivate() {
-  TFormCustomChild::FormActivate();
-  if (Environment && Environment->DataShared) DMonitorLock->SetActive(true);
-}
-
-void TFormReserveTypeB::FormDeactivate() {
-  DMonitorLock->SetActive(false);
-  TFormCustomChild::FormDeactivate();
-}
-
-void TFormReserveTypeB::DMonitorLockChange() {
-  if (FMonitorBusy) return;
-  FMonitorBusy = true;
-  try {
-    CheckReserveSerial();
-  } catch (const std::exception& e) {
-    AddErrorLogLine(QStringLiteral(" [TFormReserveTypeB.CheckReserveSerial] ") + QString::fromUtf8(e.what()));
-  }
-  LabelUpdate->setText(QStringLiteral("（最終更新時刻：") + FormatDateTime(QStringLiteral("hh\"時\"nn\"分\"ss\"秒\""), Now()) +
-                       QStringLiteral("）"));
-  FMonitorBusy = false;
-}
-
-void TFormReserveTypeB::CheckReserveSerial() {
-  if (!SharedLockFile) return;
-  const int serial = SharedLockFile->GetReserveSerial();
-  FReloadPending = false;
-  FPendingChanges = 0;
-  if (serial == KnownReserveSerial) return;
-  if (FBusy) {
-    FPendingChanges = 4;
-    FReloadPending = true;
-    return;
-  }
-  Reload();
-  KnownReserveSerial = serial;
-}
-
-void TFormReserveTypeB::RefreshPage() {
-  TFormCustomChild::RefreshPage();
-  UpdateHookButtons();
-  Reload();
-}
-
-TDateTime TFormReserveTypeB::ShownDate() const { return FromQDate(DatePicker->date()); }
-
-void TFormReserveTypeB::SetShownDate(TDateTime date) {
-  if (DatePicker->date() == ToQDate(date)) Reload();
-  else DatePicker->setDate(ToQDate(date));
 }
 
 void TFormReserveTypeB::Reload() {
@@ -369,15 +308,6 @@ void TFormReserveTypeB::ShowGroupOf(const TReserveItem* reserve) {
       if ((*ReserveGroups)[i]->ID() == reserve->Group->ID()) TabGroups->setCurrentIndex(i);  // refills
   }
   SelectReserveRow(reserve);
-}
-
-void TFormReserveTypeB::ApplyPendingReload() {
-  FReloadPending = false;
-  if (FPendingChanges & 4) {
-    Reload();
-    if (SharedLockFile) KnownReserveSerial = SharedLockFile->GetReserveSerial();
-  }
-  FPendingChanges = 0;
 }
 
 void TFormReserveTypeB::ButtonAddClick() {
