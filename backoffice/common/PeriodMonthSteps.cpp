@@ -37,7 +37,7 @@ TPeriodMonthChoice ReadPeriodMonthChoice(const QAction* item) {
 }
 
 void ApplyPeriodMonthChoice(const QAction* item, QMenu* menu, QWidget* button, const std::function<void(int year)>& rebuild,
-                            const std::function<void(TDateTime first, TDateTime last)>& setPeriod) {
+                            const TSetPeriod& setPeriod) {
   // The menu may be rebuilt below: the entry is read first.
   const TPeriodMonthChoice choice = ReadPeriodMonthChoice(item);
   if (choice.Kind == TPeriodMonthChoice::OtherYear) {
@@ -46,4 +46,25 @@ void ApplyPeriodMonthChoice(const QAction* item, QMenu* menu, QWidget* button, c
   } else if (choice.Kind == TPeriodMonthChoice::Month) {
     setPeriod(choice.First, choice.Last);
   }
+}
+
+void StepPeriodByMonthButton(const QObject* sender, TDateTime start, TDateTime end, const TSetPeriod& setPeriod) {
+  StepPeriodByMonth(start, end, MonthButtonStep(sender));
+  setPeriod(start, end);
+}
+
+namespace {
+
+void BuildPeriodMonthMenu(QMenu* menu, QWidget* button, int year, QObject* context, const TSetPeriod& setPeriod) {
+  BuildMonthPopupItems(menu, year, {}, 0, context, [menu, button, context, setPeriod](QAction* item) {
+    ApplyPeriodMonthChoice(
+        item, menu, button, [=](int other) { BuildPeriodMonthMenu(menu, button, other, context, setPeriod); }, setPeriod);
+  });
+}
+
+}  // namespace
+
+void OpenPeriodMonthMenu(QMenu* menu, QWidget* button, int year, QObject* context, const TSetPeriod& setPeriod) {
+  BuildPeriodMonthMenu(menu, button, year, context, setPeriod);
+  PopupUnder(menu, button);
 }

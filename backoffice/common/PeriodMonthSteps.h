@@ -28,7 +28,16 @@ struct TPeriodMonthChoice {
   int Year = 0;  // OtherYear: the year of the menu to open
 };
 TPeriodMonthChoice ReadPeriodMonthChoice(const QAction* item);
+using TSetPeriod = std::function<void(TDateTime first, TDateTime last)>;
 // Runs the entry's choice: a month goes to setPeriod; another year is rebuilt (rebuild) and
 // the menu opens again under the button.
 void ApplyPeriodMonthChoice(const QAction* item, QMenu* menu, QWidget* button, const std::function<void(int year)>& rebuild,
-                            const std::function<void(TDateTime first, TDateTime last)>& setPeriod);
+                            const TSetPeriod& setPeriod);
+
+// What the pages' buttons do:
+// A month button (its Tag as MonthButtonStep reads it): the period start..end one month back
+// or forward, given to setPeriod.
+void StepPeriodByMonthButton(const QObject* sender, TDateTime start, TDateTime end, const TSetPeriod& setPeriod);
+// "月を指定": the month menu of the year, built and opened under the button; its entries run
+// through ApplyPeriodMonthChoice (its connections live with context).
+void OpenPeriodMonthMenu(QMenu* menu, QWidget* button, int year, QObject* context, const TSetPeriod& setPeriod);

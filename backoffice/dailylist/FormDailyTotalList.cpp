@@ -407,24 +407,12 @@ void TFormDailyTotalList::DBoxStartDateCloseUp(QObject* Sender) {
 }
 
 void TFormDailyTotalList::ButtonPrevMonthClick(QObject* Sender) {
-  TDateTime start = StartDate, end = EndDate;
-  StepPeriodByMonth(start, end, MonthButtonStep(Sender));
-  SetPeriod(start, end);
-}
-
-void TFormDailyTotalList::BuildMonthPopup(int year) {
-  BuildMonthPopupItems(PopupMonth, year, {}, 0, this, [this](QAction* item) { PopupMonthItemClick(item); });
+  StepPeriodByMonthButton(Sender, StartDate, EndDate, [this](TDateTime start, TDateTime end) { SetPeriod(start, end); });
 }
 
 void TFormDailyTotalList::ButtonMonthDirectClick() {
-  BuildMonthPopup(YearOf(StartDate));
-  PopupUnder(PopupMonth, ButtonMonthDirect);
-}
-
-void TFormDailyTotalList::PopupMonthItemClick(QAction* item) {
-  ApplyPeriodMonthChoice(
-      item, PopupMonth, ButtonMonthDirect, [this](int year) { BuildMonthPopup(year); },
-      [this](TDateTime first, TDateTime last) { SetPeriod(first, last); });
+  OpenPeriodMonthMenu(PopupMonth, ButtonMonthDirect, YearOf(StartDate), this,
+                      [this](TDateTime first, TDateTime last) { SetPeriod(first, last); });
 }
 
 void TFormDailyTotalList::ComboShopChange() {
