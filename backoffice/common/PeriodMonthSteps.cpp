@@ -2,6 +2,7 @@
 
 #include "analyses/base/VesmarAnalyzeBaseTools.h"
 #include "ui/controls/XvButton.h"
+#include "ui/pages/FormCustomChild.h"
 
 #include <QAction>
 #include <QMenu>
@@ -67,4 +68,23 @@ void BuildPeriodMonthMenu(QMenu* menu, QWidget* button, int year, QObject* conte
 void OpenPeriodMonthMenu(QMenu* menu, QWidget* button, int year, QObject* context, const TSetPeriod& setPeriod) {
   BuildPeriodMonthMenu(menu, button, year, context, setPeriod);
   PopupUnder(menu, button);
+}
+
+TPeriodMonthButtons MakePeriodMonthButtons(QWidget* panel, QWidget* page, const QString& prevCaption,
+                                           const QString& nextCaption, int stepWidth,
+                                           const std::function<void(QObject* sender)>& onStep,
+                                           const std::function<void()>& onDirect) {
+  TPeriodMonthButtons b;
+  b.Prev = MakeAnalyzeButton(panel, "ButtonPrevMonth", prevCaption, 0, stepWidth);
+  b.Next = MakeAnalyzeButton(panel, "ButtonNextMonth", nextCaption, 1, stepWidth);
+  b.Direct = MakeAnalyzeButton(panel, "ButtonMonthDirect", QStringLiteral("月を指定"), 0, 80);
+  SetControlHint(b.Prev, QStringLiteral("集計期間を1ヶ月分戻します"));
+  SetControlHint(b.Next, QStringLiteral("集計期間を1ヶ月分進めます"));
+  SetControlHint(b.Direct, QStringLiteral("表示する月を直接指定します"));
+  b.Prev->OnClick = onStep;
+  b.Next->OnClick = onStep;
+  b.Direct->OnClick = [onDirect](QObject*) { onDirect(); };
+  b.Popup = new QMenu(page);
+  b.Popup->setObjectName(QStringLiteral("PopupMonth"));
+  return b;
 }
