@@ -1,11 +1,16 @@
 #include "frontdesk/reservebook/ReserveBookPage.h"
 
+#include "core/model/CustomerClasses.h"
 #include "core/model/VesmarSlipClasses.h"
 #include "core/settings/VesmarEnvironments.h"
 #include "core/support/SharedLockFile.h"
+#include "customers/data/VesmarCustomerDm.h"
+#include "frontdesk/reserve/VesmarReserveClasses.h"
 #include "platform/rtl/DateUtils.h"
 #include "platform/rtl/Formats.h"
 #include "platform/sys/DirMontr.h"
+#include "ui/controls/VesmarDialogs.h"
+#include "ui/controls/XvButton.h"
 
 TReserveBookPage::TReserveBookPage(QWidget* parent) : TFormCustomChild(parent) {
   DMonitorLock = new TDirMonitor(this);
@@ -86,4 +91,26 @@ void TReserveBookPage::SetShownDate(TDateTime date) {
   const QDate d = ToQDate(date);
   if (DatePicker->date() == d) ReloadBook();
   else DatePicker->setDate(d);  // reloads
+}
+
+void TReserveBookPage::UpdateHookButtons() {
+  ButtonCustomer->setEnabled(bool(OnEditCustomer));
+  SetControlHint(ButtonCustomer, OnEditCustomer ? QStringLiteral("顧客の情報を表示します")
+                                                : QStringLiteral("顧客の情報を表示します（顧客情報の画面が組み込まれていません）"));
+}
+
+void TReserveBookPage::ButtonCustomerClick() {
+  TReserveItem* reserve = SelectedReserve();
+  if (!reserve) return;
+  if (reserve->Customer()->ID() < 1) {
+    ShowMessage(QStringLiteral("未登録の顧客のため情報は表示できません"));
+    return;
+  }
+  if (!OnEditCustomer) return;
+  FBusy = true;
+  TCustomer* c = reserve->Customer();
+  GetDModuleCustomer()->LoadCustomer(c->Shop ? c->Shop->ID() : (CurrentShop ? CurrentShop->ID() : 0), c->ID(), c);
+  if (OnEditCustomer(c)) GetDModuleCustomer()->SaveCustomer(c, false);
+  FBusy = false;
+  ApplyPendingReload();
 }

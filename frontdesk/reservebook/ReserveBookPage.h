@@ -9,20 +9,32 @@
 // seen. While a dialog of the page is open (FBusy) the change is only remembered
 // (FReloadPending) and applied by ApplyPendingReload once the dialog has closed. LabelUpdate
 // shows the time of the last look.
+//
+// "顧客情報" opens the customer of the selected reservation in the customer editor, which
+// comes with its part (OnEditCustomer); while the hook is empty the button is disabled and its
+// hint says why.
 
 #include "ui/pages/FormCustomChild.h"
 
 #include <QDateEdit>
 #include <QLabel>
 
+#include <functional>
+
+class TCustomer;
 class TDirMonitor;
+class TReserveItem;
+class TXvButton;
 
 class TReserveBookPage : public TFormCustomChild {
  public:
   explicit TReserveBookPage(QWidget* parent = nullptr);
 
-  QDateEdit* DatePicker = nullptr;  // made by the book's layout
-  QLabel* LabelUpdate = nullptr;    // made by the book's layout
+  QDateEdit* DatePicker = nullptr;      // made by the book's layout
+  QLabel* LabelUpdate = nullptr;        // made by the book's layout
+  TXvButton* ButtonCustomer = nullptr;  // "顧客情報", made by the book's layout
+
+  std::function<bool(TCustomer* customer)> OnEditCustomer;  // the customer editor; true on OK
 
   // The lock-folder watcher.
   TDirMonitor* DMonitorLock = nullptr;
@@ -33,7 +45,9 @@ class TReserveBookPage : public TFormCustomChild {
   int FPendingChanges = 0;
 
   // Enables or disables the buttons whose pages come with other parts, with their hints.
-  virtual void UpdateHookButtons() = 0;
+  virtual void UpdateHookButtons();
+  virtual TReserveItem* SelectedReserve() const = 0;
+  void ButtonCustomerClick();
   void RefreshPage() override;
   TDateTime ShownDate() const;
   void SetShownDate(TDateTime date);  // and reload

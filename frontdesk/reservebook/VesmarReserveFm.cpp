@@ -352,9 +352,7 @@ void TFormReserve::FormCreate() {
 }
 
 void TFormReserve::UpdateHookButtons() {
-  ButtonCustomer->setEnabled(bool(OnEditCustomer));
-  SetControlHint(ButtonCustomer, OnEditCustomer ? QStringLiteral("顧客の情報を表示します")
-                                                : QStringLiteral("顧客の情報を表示します（顧客情報の画面が組み込まれていません）"));
+  TReserveBookPage::UpdateHookButtons();
   ButtonDM->setEnabled(bool(OnMakeDM));
   SetControlHint(ButtonDM, OnMakeDM ? QStringLiteral("現在の顧客リストにDMを作成します")
                                     : QStringLiteral("現在の顧客リストにDMを作成します（DMの画面が組み込まれていません）"));
@@ -835,22 +833,6 @@ void TFormReserve::ButtonEditClick() {
   FBusy = false;
   ApplyPendingReload();
   if (openFront && visited && OnShowFront) OnShowFront();
-}
-
-void TFormReserve::ButtonCustomerClick() {
-  TReserveItem* reserve = SelectedReserve();
-  if (!reserve) return;
-  if (reserve->Customer()->ID() < 1) {
-    ShowMessage(QStringLiteral("未登録の顧客のため情報は表示できません"));
-    return;
-  }
-  if (!OnEditCustomer) return;
-  FBusy = true;
-  TCustomer* c = reserve->Customer();
-  GetDModuleCustomer()->LoadCustomer(c->Shop ? c->Shop->ID() : (CurrentShop ? CurrentShop->ID() : 0), c->ID(), c);
-  if (OnEditCustomer(c)) GetDModuleCustomer()->SaveCustomer(c, false);
-  FBusy = false;
-  ApplyPendingReload();
 }
 
 QString TFormReserve::DMCaption() const {

@@ -44,7 +44,6 @@ class TFormReserve : public TReserveBookPage {
   TXvButton* ButtonAdd = nullptr;       // "予約追加"
   TXvButton* ButtonDelete = nullptr;    // "予約取消"
   TXvButton* ButtonEdit = nullptr;      // "編集・来店"
-  TXvButton* ButtonCustomer = nullptr;  // "顧客情報"
   TXvButton* ButtonConfig = nullptr;    // "予約設定"
   TXvButton* ButtonDM = nullptr;        // "DM作成"
   TXvButton* ButtonNow = nullptr;       // "現在時刻"
@@ -63,7 +62,6 @@ class TFormReserve : public TReserveBookPage {
 
   TReserveSelectEvent OnReserveSelect;
   // Hooks of pages of other parts (empty: the step does nothing).
-  std::function<bool(TCustomer* customer)> OnEditCustomer;  // the customer editor; true on OK
   std::function<void(QWidget* backPage)> OnShowConfig;      // the settings page
   std::function<void()> OnShowFront;                        // the reception page after a visit
   // The direct-mail campaign of the day's customers: the caption and copies of the customers
@@ -83,7 +81,7 @@ class TFormReserve : public TReserveBookPage {
   TColor GetReserveColor(const TReserveItem* reserve) const;
   bool StaffWorking(const TReservePermission* permission) const;
 
-  TReserveItem* SelectedReserve() const;
+  TReserveItem* SelectedReserve() const override;
   TDateTime GetSelectedTime() const;
   TStaff* GetSelectedStaff() const;
   void SelectCell(int col, int row);
@@ -96,7 +94,6 @@ class TFormReserve : public TReserveBookPage {
   void ButtonAddClick();
   void ButtonDeleteClick();
   void ButtonEditClick();
-  void ButtonCustomerClick();
   void ButtonDMClick();
   void ButtonNowClick();
   void AddReserveForCustomer(const TCustomer* customer);

@@ -138,12 +138,6 @@ void TFormReserveTypeB::FormCreate() {
   PrepareLockWatch();
 }
 
-void TFormReserveTypeB::UpdateHookButtons() {
-  ButtonCustomer->setEnabled(bool(OnEditCustomer));
-  SetControlHint(ButtonCustomer, OnEditCustomer ? QStringLiteral("顧客の情報を表示します")
-                                                : QStringLiteral("顧客の情報を表示します（顧客情報の画面が組み込まれていません）"));
-}
-
 void TFormReserveTypeB::Reload() {
   GetDModuleReserve()->LoadGroups();
   const TReserveEnv& env = Environment->Reserve;
@@ -373,22 +367,6 @@ void TFormReserveTypeB::ButtonEditClick() {
   FBusy = false;
   ApplyPendingReload();
   if (openFront && visited && OnShowFront) OnShowFront();
-}
-
-void TFormReserveTypeB::ButtonCustomerClick() {
-  TReserveItem* reserve = SelectedReserve();
-  if (!reserve) return;
-  if (reserve->Customer()->ID() < 1) {
-    ShowMessage(QStringLiteral("未登録の顧客のため情報は表示できません"));
-    return;
-  }
-  if (!OnEditCustomer) return;
-  FBusy = true;
-  TCustomer* c = reserve->Customer();
-  GetDModuleCustomer()->LoadCustomer(c->Shop ? c->Shop->ID() : (CurrentShop ? CurrentShop->ID() : 0), c->ID(), c);
-  if (OnEditCustomer(c)) GetDModuleCustomer()->SaveCustomer(c, false);
-  FBusy = false;
-  ApplyPendingReload();
 }
 
 void TFormReserveTypeB::ButtonNowClick() {

@@ -29,7 +29,6 @@ class TFormReserveTypeB : public TReserveBookPage {
   TXvButton* ButtonAdd = nullptr;
   TXvButton* ButtonDelete = nullptr;
   TXvButton* ButtonEdit = nullptr;
-  TXvButton* ButtonCustomer = nullptr;
   TXvButton* ButtonConfig = nullptr;
   TXvButton* ButtonNow = nullptr;
   TXvButton* ButtonNextDay = nullptr;
@@ -41,10 +40,8 @@ class TFormReserveTypeB : public TReserveBookPage {
   QLabel* LabelMembers = nullptr;
   TStringGrid* GridReserve = nullptr;
 
-  std::function<bool(TCustomer* customer)> OnEditCustomer;
   std::function<void(QWidget* backPage)> OnShowConfig;
   std::function<void()> OnShowFront;
-  void UpdateHookButtons() override;
 
   void Reload();
   void BuildGrid();
@@ -53,7 +50,7 @@ class TFormReserveTypeB : public TReserveBookPage {
   void FillRow(int row, const TReserveItem* reserve);
   int FindRowOfTime(bool onlyFree, TDateTime time) const;
   TReserveGroup* SelectedGroup() const;
-  TReserveItem* SelectedReserve() const;
+  TReserveItem* SelectedReserve() const override;
   TDateTime GetSelectedTime() const;
   bool SelectReserveRow(const TReserveItem* reserve);
   void ShowGroupOf(const TReserveItem* reserve);
@@ -62,7 +59,6 @@ class TFormReserveTypeB : public TReserveBookPage {
   void ButtonAddClick();
   void ButtonDeleteClick();
   void ButtonEditClick();
-  void ButtonCustomerClick();
   void ButtonNowClick();
 
  protected:
