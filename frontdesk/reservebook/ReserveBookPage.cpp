@@ -6,6 +6,7 @@
 #include "core/support/SharedLockFile.h"
 #include "customers/data/VesmarCustomerDm.h"
 #include "frontdesk/reserve/VesmarReserveClasses.h"
+#include "frontdesk/reserve/VesmarReserveDm.h"
 #include "platform/rtl/DateUtils.h"
 #include "platform/rtl/Formats.h"
 #include "platform/sys/DirMontr.h"
@@ -113,4 +114,18 @@ void TReserveBookPage::ButtonCustomerClick() {
   if (OnEditCustomer(c)) GetDModuleCustomer()->SaveCustomer(c, false);
   FBusy = false;
   ApplyPendingReload();
+}
+
+bool TReserveBookPage::DeleteSelectedReserve() {
+  TReserveItem* reserve = SelectedReserve();
+  if (!reserve) return false;
+  if (Dialogs().MessageDlg(reserve->Customer()->GetFullName() + QStringLiteral(" 様の予約を取り消します。よろしいですか？"),
+                           TMsgDlgType::mtInformation, mbYes | mbCancel) != mrYes)
+    return false;
+  if (!GetDModuleReserve()->DeleteReserve(reserve)) {
+    ShowError(QStringLiteral("予約を取り消せませんでした。もう一度お試しください。"));
+    return false;
+  }
+  DayReserves->Remove(reserve);
+  return true;
 }

@@ -62,4 +62,7 @@ class TReserveBookPage : public TFormCustomChild {
   virtual void ReloadBook() = 0;
   // The part of FormCreate that sets the watch up (not yet active) and clears LabelUpdate.
   void PrepareLockWatch();
+  // "予約取消": after the question, the selected reservation deleted from the tables and from
+  // DayReserves; true when it went (the book then redraws), false when it stays.
+  bool DeleteSelectedReserve();
 };

@@ -726,6 +726,10 @@ void TFormReserve::ButtonAddClick() {
           break;
         }
   }
+  ExecuteNewReserve(std::move(reserve));
+}
+
+void TFormReserve::ExecuteNewReserve(std::unique_ptr<TReserveItem> reserve) {
   FBusy = true;
   if (GetReserveDlg()->Execute(reserve.get())) {
     GetDModuleReserve()->SaveReserve(reserve.get());
@@ -745,32 +749,11 @@ void TFormReserve::AddReserveForCustomer(const TCustomer* customer) {
   reserve->Date = Date();
   if (reserve->VisitTypes()->Count() > 0) reserve->VisitTypes()->First()->SetEnabled(true);
   reserve->AssignCustomer(customer);
-  FBusy = true;
-  if (GetReserveDlg()->Execute(reserve.get())) {
-    GetDModuleReserve()->SaveReserve(reserve.get());
-    if (DateOf(reserve->Date) == ShownDate()) {
-      TReserveItem* raw = reserve.release();
-      DayReserves->Add(raw);
-      RebuildAll();
-      ScrollToReserve(raw);
-    }
-  }
-  FBusy = false;
-  ApplyPendingReload();
+  ExecuteNewReserve(std::move(reserve));
 }
 
 void TFormReserve::ButtonDeleteClick() {
-  TReserveItem* reserve = SelectedReserve();
-  if (!reserve) return;
-  if (Dialogs().MessageDlg(reserve->Customer()->GetFullName() + QStringLiteral(" 様の予約を取り消します。よろしいですか？"),
-                           TMsgDlgType::mtInformation, mbYes | mbCancel) != mrYes)
-    return;
-  if (!GetDModuleReserve()->DeleteReserve(reserve)) {
-    ShowError(QStringLiteral("予約を取り消せませんでした。もう一度お試しください。"));
-    return;
-  }
-  DayReserves->Remove(reserve);
-  RebuildAll();
+  if (DeleteSelectedReserve()) RebuildAll();
 }
 
 int SaveVisitSlipOfReserve(const TReserveItem* reserve, bool byStaff) {

@@ -105,6 +105,8 @@ class TFormReserve : public TReserveBookPage {
   void ReloadBook() override { ReloadDay(); }
 
  private:
+  // The dialog on a new reservation; on OK it is saved and, on the shown day, placed.
+  void ExecuteNewReserve(std::unique_ptr<TReserveItem> reserve);
   void DrawReserveCell(QPainter& canvas, int col, int row, const QRect& rect);
   void DrawListCell(QPainter& canvas, int col, int row, const QRect& rect);
   std::unique_ptr<TDailyStaffSchedule> FDaySchedule;

@@ -324,17 +324,7 @@ void TFormReserveTypeB::ButtonAddClick() {
 }
 
 void TFormReserveTypeB::ButtonDeleteClick() {
-  TReserveItem* reserve = SelectedReserve();
-  if (!reserve) return;
-  if (Dialogs().MessageDlg(reserve->Customer()->GetFullName() + QStringLiteral(" 様の予約を取り消します。よろしいですか？"),
-                           TMsgDlgType::mtInformation, mbYes | mbCancel) != mrYes)
-    return;
-  if (!GetDModuleReserve()->DeleteReserve(reserve)) {
-    ShowError(QStringLiteral("予約を取り消せませんでした。もう一度お試しください。"));
-    return;
-  }
-  DayReserves->Remove(reserve);
-  FillGroupGrid();
+  if (DeleteSelectedReserve()) FillGroupGrid();
 }
 
 void TFormReserveTypeB::ButtonEditClick() {
