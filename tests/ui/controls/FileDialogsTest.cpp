@@ -7,10 +7,12 @@
 #include "support/TestSupport.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QFileDialog>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -95,6 +97,7 @@ TEST_F(FileDialogFolders, TheOfferedFolderElseTheKindsLastElseTheDocumentsNeverT
 
 TEST_F(FileDialogFolders, QtsDialogSpeaksJapaneseAndOpensOnTheRulesFolder) {
   ASSERT_TRUE(InstallQtJapaneseTexts()) << "Qt's Japanese translations (qt6-translations-l10n) are installed";
+  EXPECT_TRUE(InstallQtJapaneseTexts()) << "loaded once, then known";
   const QString filter = QStringLiteral("CSVファイル(*.csv)|*.csv|XMLファイル(*.xml)|*.xml|全てのファイル|*");
   const struct {
     TFileDialogMode Mode;
@@ -105,12 +108,57 @@ TEST_F(FileDialogFolders, QtsDialogSpeaksJapaneseAndOpensOnTheRulesFolder) {
     EXPECT_EQ(dialog->nameFilters(),
               (QStringList{"CSVファイル (*.csv)", "XMLファイル (*.xml)", "全てのファイル (*)"}));
     EXPECT_EQ(QDir(dialog->directory()).absolutePath(), Documents());
+    EXPECT_TRUE(dialog->testOption(QFileDialog::DontUseNativeDialog)) << "Qt's own, in Japanese";
+    EXPECT_EQ(dialog->acceptMode(), r.Mode == TFileDialogMode::Save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+    EXPECT_EQ(dialog->fileMode(), r.Mode == TFileDialogMode::Save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+    EXPECT_EQ(dialog->selectedFiles().value(0), Documents() + QStringLiteral("/顧客.csv")) << "the offered name";
     auto* box = dialog->findChild<QDialogButtonBox*>();
     ASSERT_NE(box, nullptr);
     QStringList texts;
     for (QAbstractButton* b : box->buttons()) texts << b->text();
     EXPECT_TRUE(texts.join(u' ').contains(QString::fromUtf8(r.Accept))) << texts.join(u' ').toStdString();
     EXPECT_TRUE(texts.join(u' ').contains(QStringLiteral("キャンセル"))) << texts.join(u' ').toStdString();
+  }
+}
+
+TEST_F(FileDialogFolders, AFolderChooserOpensOnTheOfferedFolder) {
+  const auto dialog = MakeFileDialog(nullptr, QStringLiteral("保存先"), QString(), Exports(), TFileDialogMode::Folder);
+  EXPECT_EQ(dialog->fileMode(), QFileDialog::Directory);
+  EXPECT_TRUE(dialog->testOption(QFileDialog::ShowDirsOnly));
+  EXPECT_EQ(QDir(dialog->directory()).absolutePath(), Exports());
+  const auto open = MakeFileDialog(nullptr, QString(), QStringLiteral("CSV|*.csv"), QString(), TFileDialogMode::Open);
+  EXPECT_EQ(QDir(open->directory()).absolutePath(), Documents()) << "no file offered: the rule's folder";
+}
+
+// The dialog shown and answered as staff answer it: the chosen file comes back and its folder
+// is kept for the kind; a cancelled one changes nothing.
+TEST_F(FileDialogFolders, TheChosenFileComesBackAndItsFolderIsKeptForItsKind) {
+  const QString filter = QStringLiteral("CSV|*.csv");
+  const struct {
+    TFileDialogMode Mode;
+    bool Accept;
+  } rows[] = {{TFileDialogMode::Save, true}, {TFileDialogMode::Save, false}, {TFileDialogMode::Folder, true}};
+  for (const auto& r : rows) {
+    QDir(Home.Path()).mkpath(QStringLiteral("chosen"));
+    const QString folder = Home.File(QStringLiteral("chosen"));
+    const QString target = r.Mode == TFileDialogMode::Folder ? folder : folder + QStringLiteral("/売上.csv");
+    QTimer::singleShot(0, [&] {
+      auto* d = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+      ASSERT_NE(d, nullptr);
+      if (!r.Accept) return d->reject();
+      if (r.Mode == TFileDialogMode::Folder) d->setDirectory(target);
+      else d->selectFile(target);
+      static_cast<QDialog*>(d)->accept();  // as 保存 or 選択 does
+    });
+    const QString kindFilter = r.Mode == TFileDialogMode::Folder ? QString() : filter;
+    const QString before = FileDialogStartPath(kindFilter, QString());
+    QString fileName = QStringLiteral("顧客.csv");
+    const bool chosen = RunFileDialog(QStringLiteral("エクスポート"), r.Mode == TFileDialogMode::Folder ? QString() : filter,
+                                      fileName, r.Mode);
+    EXPECT_EQ(chosen, r.Accept);
+    EXPECT_EQ(fileName, r.Accept ? target : QStringLiteral("顧客.csv"));
+    EXPECT_EQ(FileDialogStartPath(kindFilter, QString()), r.Accept ? folder : before) << "kept for the kind";
+    ASSERT_TRUE(QDir(folder).removeRecursively());
   }
 }
 
