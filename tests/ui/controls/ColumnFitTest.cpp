@@ -35,6 +35,7 @@ TEST(ColumnFit, AGridColumnTakesItsWidestTextWithinItsLeastAndMostWidth) {
       {QStringLiteral("備考"), QStringLiteral("一行目\n二行目のほうが長い"), 10, 0,
        fm.horizontalAdvance(QStringLiteral("二行目のほうが長い")) + 8, "the longest line of a text of lines"},
       {QString(), QString(), 50, 0, 50, "an empty column keeps its least"},
+      {QString(), QString(), 0, 0, 0, "no room is added around nothing"},
   };
   for (const auto& r : rows) {
     grid.SetCells(1, 0, r.Title);
@@ -45,8 +46,14 @@ TEST(ColumnFit, AGridColumnTakesItsWidestTextWithinItsLeastAndMostWidth) {
     EXPECT_EQ(grid.ColWidths(1), r.Width) << r.Why;
     EXPECT_EQ(grid.ColWidths(0), 33) << r.Why << ": another column stays";
   }
+  grid.SetCells(0, 2, tel);  // the first column, its widest text in the last row
+  FitColumnToTexts(&grid, 0, 10);
+  EXPECT_EQ(grid.ColWidths(0), telNeed);
   FitColumnToTexts(&grid, 2, 10);  // no such column: nothing happens
+  FitColumnToTexts(&grid, -1, 10);
   FitColumnToTexts(nullptr, 0, 10);
+  EXPECT_EQ(grid.ColWidths(0), telNeed);
+  EXPECT_EQ(grid.ColWidths(1), 0);
 }
 
 TEST(ColumnFit, ATreeColumnCountsItsHeaderAndItsIcons) {
@@ -70,6 +77,18 @@ TEST(ColumnFit, ATreeColumnCountsItsHeaderAndItsIcons) {
   EXPECT_EQ(tree.columnWidth(0), plain + 17 + 4) << "the icon before the name";
   FitTreeColumnToTexts(&tree, 0, 20, 60);
   EXPECT_EQ(tree.columnWidth(0), 60);
+  new QTreeWidgetItem(&tree, {QString(), QString(), QStringLiteral("長い備考の行がここにある")});
+  tree.setHeaderLabels({QStringLiteral("スタッフ名"), QStringLiteral("出勤時刻"), QString()});
+  FitTreeColumnToTexts(&tree, 2, 0);
+  EXPECT_EQ(tree.columnWidth(2), fm.horizontalAdvance(QStringLiteral("長い備考の行がここにある")) + 16)
+      << "the last row counts";
+  tree.topLevelItem(1)->setText(2, QString());
+  FitTreeColumnToTexts(&tree, 2, 0);
+  EXPECT_EQ(tree.columnWidth(2), 0) << "no room is added around nothing";
+  for (const int col : {-1, 3}) FitTreeColumnToTexts(&tree, col, 99);  // no such column
+  FitTreeColumnToTexts(nullptr, 0, 99);
+  EXPECT_EQ(tree.columnWidth(0), 60);
+  EXPECT_EQ(tree.columnWidth(2), 0);
 }
 
 }  // namespace
