@@ -14,7 +14,9 @@
 #include <QDateEdit>
 #include <QFontMetrics>
 #include <QLabel>
+#include <QLineEdit>
 #include <QScrollArea>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -127,7 +129,15 @@ TEST(JapaneseDates, DateControlsShowJapaneseNames) {
 
 TEST(CalendarDefaults, EveryCalendarShowsNoWeekNumbersAndJapaneseNames) {
   InstallCalendarDefaults();
-  InstallCalendarDefaults();  // once is enough; twice does no harm
+  const auto installed = QCoreApplication::instance()->children().size();
+  InstallCalendarDefaults();  // once is enough: a second call adds nothing
+  EXPECT_EQ(QCoreApplication::instance()->children().size(), installed);
+  {
+    QLineEdit typed;  // the program's other controls still get their events
+    typed.show();
+    QTest::keyClicks(&typed, QStringLiteral("abc"));
+    EXPECT_EQ(typed.text(), QStringLiteral("abc"));
+  }
   // The pop-up Qt makes for a date box, and a calendar of a form.
   QDateEdit box;
   UseJapaneseDates(&box);
