@@ -14,6 +14,7 @@
 // comes with its part (OnEditCustomer); while the hook is empty the button is disabled and its
 // hint says why.
 
+#include "platform/rtl/DateUtils.h"
 #include "ui/pages/FormCustomChild.h"
 
 #include <QDateEdit>

@@ -9,6 +9,7 @@
 #include "platform/rtl/Formats.h"
 #include "platform/rtl/SysUtils.h"
 #include "ui/controls/JrelStringGrid.h"
+#include "ui/controls/VesmarDialogs.h"
 #include "ui/dates/XvDatePicker.h"
 #include "ui/forms/FormUtility.h"
 

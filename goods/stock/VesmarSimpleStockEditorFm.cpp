@@ -8,6 +8,7 @@
 #include "goods/stock/VesmarStockEditorFm.h"
 #include "platform/rtl/Formats.h"
 #include "ui/controls/NValEditC.h"
+#include "ui/controls/VesmarDialogs.h"
 #include "ui/controls/XvSpinEdit.h"
 #include "ui/dates/XvDatePicker.h"
 #include "ui/forms/FormUtility.h"

@@ -7,6 +7,7 @@
 #include "platform/db/DbSession.h"
 #include "platform/db/TableFile.h"
 #include "platform/rtl/DateUtils.h"
+#include "platform/rtl/Formats.h"
 #include "platform/rtl/SysUtils.h"
 #include "shell/options/DistributionListDlg.h"
 #include "shell/options/OptionConfigDlgs.h"

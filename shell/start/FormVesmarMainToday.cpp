@@ -23,6 +23,7 @@
 #include "ui/controls/VesmarDialogs.h"
 
 #include <QLayout>
+#include <QTimer>
 
 void TFormVesmarMain::CreateStaffFrames() {
   auto* staffs = new TFrameStaffs(SheetStaff);
