@@ -184,6 +184,7 @@ TEST_F(CostPagesTest, TypedCountsReplaceTheCellAndEveryOpeningStartsOnTheFirstRo
     type(g->Editor(), Qt::Key_Down, QStringLiteral("3"));  // 500円玉
     type(g->Editor(), Qt::Key_Down);
     type(g->Editor(), Qt::Key_Down);  // the count ends on 50円玉
+    g->SetCol(2);                      // and the cursor is left on the amounts
     money.ButtonOK->Click();
     return money.ModalResult();
   }));
@@ -197,6 +198,7 @@ TEST_F(CostPagesTest, TypedCountsReplaceTheCellAndEveryOpeningStartsOnTheFirstRo
   Dialogs.Push(TDialogAnswer::FormDriven([&](QDialog& form) {
     auto& money = static_cast<TMoneyDlg&>(form);
     EXPECT_EQ(g->Row(), 1) << "the second opening starts on the first row";
+    EXPECT_EQ(g->Col(), 1) << "in the count column";
     EXPECT_EQ(g->Cells(0, g->Row()), QStringLiteral("１０,０００円札"));
     money.ButtonCancel->Click();
     return money.ModalResult();

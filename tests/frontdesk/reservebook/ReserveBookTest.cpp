@@ -128,6 +128,7 @@ TEST(ReserveBookA, WithoutColumnsTheBookSaysWhereTheyAreSetAndItOpensOnTheCurren
   page->resize(1200, 800);
   page->show();
   TVesmarClock::SetFixedNow(Date() + EncodeTime(17, 5, 0, 0));
+  f.Permit(f.Hanako, 0);  // a frame of 0, as the settings page offers: no column
   page->RefreshPage();
   EXPECT_EQ(page->GridReserve->ColCount(), 2);
   EXPECT_TRUE(page->LabelNoColumns->isVisibleTo(page));
@@ -142,12 +143,17 @@ TEST(ReserveBookA, WithoutColumnsTheBookSaysWhereTheyAreSetAndItOpensOnTheCurren
   EXPECT_EQ(page->ComboTime->currentText(), QStringLiteral("17時"));
   const struct {
     TDateTime Now, Slot;
-  } times[] = {{EncodeTime(17, 10, 0, 0), EncodeTime(17, 10, 0, 0)},
-               {EncodeTime(17, 19, 59, 0), EncodeTime(17, 10, 0, 0)},
-               {EncodeTime(9, 0, 0, 0), EncodeTime(9, 0, 0, 0)}};
+    const char* Hour;
+  } times[] = {{EncodeTime(17, 10, 0, 0), EncodeTime(17, 10, 0, 0), "17時"},
+               {EncodeTime(17, 19, 59, 0), EncodeTime(17, 10, 0, 0), "17時"},
+               {EncodeTime(9, 0, 0, 0), EncodeTime(9, 0, 0, 0), "9時"},
+               {EncodeTime(12, 0, 0, 0), EncodeTime(12, 0, 0, 0), "12時"},
+               {EncodeTime(9, 15, 0, 0), EncodeTime(9, 10, 0, 0), "9時"},
+               {EncodeTime(9, 5, 0, 0), EncodeTime(9, 0, 0, 0), "9時"}};
   for (const auto& t : times) {
     page->ScrollToTime(t.Now);
     EXPECT_EQ(page->GridReserve->Row(), page->RowOfTime(t.Slot)) << t.Now;
+    EXPECT_EQ(page->ComboTime->currentText(), QString::fromUtf8(t.Hour)) << t.Now;
   }
   page->ScrollToTime(EncodeTime(23, 59, 0, 0));
   EXPECT_EQ(page->GridReserve->Row(), page->GridReserve->RowCount() - 1) << "after the book's last slot: the last";

@@ -255,6 +255,14 @@ TEST_F(MainWindow, TheButtonColumnFitsTheSalonScreenWithoutAScrollBar) {
     EXPECT_FALSE(main.SCBox->verticalScrollBar()->isVisible()) << r.Why;
     for (size_t i = 1; i < shown.size(); ++i)
       EXPECT_EQ(shown[i]->y(), shown[i - 1]->y() + shown[i - 1]->height() + 6) << r.Why;
+    if (r.ButtonHeight == 0) {
+      // As tall as the column allows: below the last button the top margin again, and less
+      // than a pixel a button left over.
+      const int first = shown.front()->y();
+      const int below = main.SCBox->height() - (shown.back()->y() + shown.back()->height()) - first;
+      EXPECT_GE(below, 0) << r.Why;
+      EXPECT_LT(below, static_cast<int>(shown.size())) << r.Why;
+    }
   }
 }
 

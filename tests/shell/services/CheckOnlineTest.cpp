@@ -439,6 +439,12 @@ TEST(OnlineFailureCause, TheLogNamesTheCauseOfEachKindOfFailure) {
       {99, "通信に失敗しました"},
   };
   for (const auto& r : rows) EXPECT_EQ(OnlineFailureCause(r.Code), QString::fromUtf8(r.Cause)) << r.Code;
+  // Every refusal of the secure channel or of a certificate, and every reply cut short.
+  for (const int code : {53, 54, 58, 59, 77, 80, 83, 90, 91})
+    EXPECT_EQ(OnlineFailureCause(code), QStringLiteral("証明書または暗号化の確認に失敗しました")) << code;
+  EXPECT_EQ(OnlineFailureCause(55), QStringLiteral("応答がありません"));
+  for (const int code : {0, 2, 4, 8, 78, 81, 84, 92})
+    EXPECT_EQ(OnlineFailureCause(code), QStringLiteral("通信に失敗しました")) << code;
 }
 
 }  // namespace
