@@ -289,6 +289,8 @@ TEST_F(IncomeStatementTest, NewMonthOpensWithShopCostsAndSalesAndOkStoresIt) {
   EXPECT_EQ(Row(g, 2), (QStringList{"12月", "損益計算書 本店 2026年12月", "2,700", "0", "2,700", "12,000", "9,300"}));
   EXPECT_EQ(F.Rows(QStringLiteral("IncomeStatement")), 1);
   EXPECT_FALSE(page->LabelNoStatement->isHidden()) << "three months still without one";
+  page->SetMonthRange(2026, 11, 2026, 12);
+  EXPECT_FALSE(page->LabelNoStatement->isHidden()) << "one month without";
   page->SetMonthRange(2026, 12, 2026, 12);
   EXPECT_TRUE(page->LabelNoStatement->isHidden()) << "every listed month has its statement";
 }
