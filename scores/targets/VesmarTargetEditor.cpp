@@ -2,6 +2,7 @@
 
 #include "analyses/base/VesmarAnalyzeBaseTools.h"
 #include "core/model/ShopClasses.h"
+#include "core/model/TaxRules.h"
 #include "core/settings/VesmarEnvironments.h"
 #include "platform/rtl/DateUtils.h"
 #include "platform/rtl/Formats.h"
