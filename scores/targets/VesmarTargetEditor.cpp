@@ -144,28 +144,22 @@ void TTargetEditor::ScoreChanged(TVesmarScore* score) {
 
 bool TTargetEditor::SetItemValue(TVesmarGeneralItem* item, double value) {
   if (!item || !std::isfinite(value)) return false;
-  try {
-    switch (item->ValueType()) {
-      case svtInteger: {
-        if (std::fabs(value) > 4.0e9) return false;
-        const int64_t whole = Round(value);
-        if (whole < std::numeric_limits<int32_t>::min() || whole > std::numeric_limits<int32_t>::max()) return false;
-        item->SetAsInteger(static_cast<int32_t>(whole));
-        return true;
-      }
-      case svtCurrency:
-        if (std::fabs(value) > kTargetMaxCurrency) return false;
-        item->SetAsCurrency(Currency(value));
-        return true;
-      case svtFloat:
-        item->SetAsFloat(value);
-        return true;
-      default:
-        item->SetValue(TScoreVariant(value));
-        return true;
+  // The item's value type stays; the value takes the variant type of it.
+  switch (item->ValueType()) {
+    case svtInteger: {
+      if (std::fabs(value) > 4.0e9) return false;
+      const int64_t whole = Round(value);
+      if (whole < std::numeric_limits<int32_t>::min() || whole > std::numeric_limits<int32_t>::max()) return false;
+      item->SetValue(TScoreVariant(static_cast<int32_t>(whole)));
+      return true;
     }
-  } catch (const EVariantError&) {
-    return false;  // the item as it was
+    case svtCurrency:
+      if (std::fabs(value) > kTargetMaxCurrency) return false;
+      item->SetValue(TScoreVariant(Currency(value)));
+      return true;
+    default:
+      item->SetValue(TScoreVariant(value));
+      return true;
   }
 }
 

@@ -17,8 +17,10 @@
 #include "ui/controls/StringGrid.h"
 #include "ui/controls/VesmarDialogs.h"
 #include "ui/controls/XvSpinEdit.h"
+#include "ui/forms/FormUtility.h"
 
 #include <QAction>
+#include <QImage>
 #include <QComboBox>
 #include <QLabel>
 #include <QListWidget>
@@ -28,6 +30,8 @@
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <cmath>
 
 using namespace vesmar::test;
 
@@ -232,7 +236,8 @@ TEST_F(TargetEditor, TypedTextsBecomeTheItemsValues) {
         {u"客数", u"¥1,235", 1235},     {u"客数", u"１，２３６", 1236},  {u"客数", u"12.5", 12},
         {u"客数", u"13.5", 14},         {u"客数", u"", 0},               {u"客数", u" 7 ", 7},
         {u"技術売上", u"300,000", 300000}, {u"技術売上", u"0.12344", 0.1234}, {u"技術売上", u"0.12346", 0.1235},
-        {u"スタッフ数", u"2.5", 2.5},
+        {u"客数", u"2147483647", 2147483647}, {u"客数", u"-2147483648", -2147483648.0},
+        {u"技術売上", u"922,337,203,685,477", 922337203685477.0}, {u"スタッフ数", u"2.5", 2.5},
     };
     for (const auto& c : cases) {
       TpType(ed, QString::fromUtf16(c.Caption), QString::fromUtf16(c.Text));
@@ -243,15 +248,22 @@ TEST_F(TargetEditor, TypedTextsBecomeTheItemsValues) {
     EXPECT_EQ(t->Items()->FindByCaption(Tp(u"技術売上"))->ValueType(), svtCurrency);
     // Not a number, or more than the item holds: the message, and the item keeps its value.
     TpType(ed, Tp(u"客数"), QStringLiteral("77"));
-    for (const char16_t* text : {u"abc", u"1.2.3", u"9999999999"}) {
+    TpType(ed, Tp(u"技術売上"), QStringLiteral("500"));
+    const struct {
+      const char16_t* Caption;
+      const char16_t* Text;
+    } refused[] = {{u"客数", u"abc"},        {u"客数", u"1.2.3"},       {u"客数", u"1e400"},
+                   {u"客数", u"3000000000"}, {u"客数", u"2147483648"},  {u"客数", u"-2147483649"},
+                   {u"客数", u"9999999999"}, {u"技術売上", u"922337203685478"}, {u"技術売上", u"1e15"}};
+    for (const auto& r : refused) {
+      const QString caption = QString::fromUtf16(r.Caption), text = QString::fromUtf16(r.Text);
       Dialogs.Push(TDialogAnswer::Message(mrOk));
-      TpType(ed, Tp(u"客数"), QString::fromUtf16(text));
-      EXPECT_TRUE(Dialogs.Last().Text.startsWith(QStringLiteral("「") + QString::fromUtf16(text) +
-                                                 Tp(u"」は正しい数値ではありません")))
+      TpType(ed, caption, text);
+      EXPECT_TRUE(Dialogs.Last().Text.startsWith(QStringLiteral("「") + text + Tp(u"」は正しい数値ではありません")))
           << Dialogs.Last().Text.toStdString();
-      EXPECT_EQ(t->GetInteger(Tp(u"客数")), 77);
-      EXPECT_EQ(ed.GridTarget->Cells(2, TpRowOf(ed.GridTarget, Tp(u"客数"))), QString::fromUtf16(text))
-          << "the cell keeps the text as typed";
+      EXPECT_EQ(t->GetInteger(Tp(u"客数")), 77) << text.toStdString();
+      EXPECT_EQ(t->GetCurrency(Tp(u"技術売上")), Currency(500)) << text.toStdString();
+      EXPECT_EQ(ed.GridTarget->Cells(2, TpRowOf(ed.GridTarget, caption)), text) << "the cell keeps the text as typed";
     }
     // A computed item takes no input, and its row follows its sources at once.
     TpType(ed, Tp(u"技術売上"), QStringLiteral("300000"));
@@ -307,6 +319,16 @@ TEST_F(TargetEditor, ComputedItemsFollowTheirSources) {
   EXPECT_DOUBLE_EQ(sheet->Items()->FindByCaption(Tp(u"材料比率"))->GetAsFloat(), 0.1);
   EXPECT_EQ(sheet->Items()->FindByCaption(Tp(u"客単価"))->ValueType(), svtCurrency) << "the type stays";
 
+  // A source that is no number divides nothing.
+  set(u"客数", 120);
+  TTargetEditor::ScoreChanged(sheet.get());
+  ASSERT_EQ(sheet->GetCurrency(Tp(u"客単価")), Currency(2500));
+  sheet->Items()->FindByCaption(Tp(u"客数"))->SetAsString(QStringLiteral("abc"));
+  sheet->Items()->FindByCaption(Tp(u"材料原価"))->SetAsString(QStringLiteral("abc"));
+  TTargetEditor::ScoreChanged(sheet.get());
+  EXPECT_EQ(sheet->Items()->FindByCaption(Tp(u"客単価"))->GetAsFloat(), 0);
+  EXPECT_EQ(sheet->Items()->FindByCaption(Tp(u"材料比率"))->GetAsFloat(), 0);
+
   // A sheet without a source gives 0; one without the result is left alone.
   sheet->Items()->Clear();
   sheet->Items()->AddItem(16, Tp(u"客単価"), svtCurrency, TScoreVariant(Currency(99)));
@@ -314,6 +336,34 @@ TEST_F(TargetEditor, ComputedItemsFollowTheirSources) {
   TTargetEditor::ScoreChanged(sheet.get());
   EXPECT_EQ(sheet->Items()->FindByID(16)->GetAsFloat(), 0);
   EXPECT_EQ(sheet->Items()->Count(), 2);
+}
+
+TEST_F(TargetEditor, WhatAnItemTakesAndWhatARaiseLeaves) {
+  auto sheet = TVesmarScore::NewForOwner(sotShop);
+  sheet->InitItems();
+  TVesmarGeneralItem* count = sheet->Items()->FindByID(14);
+  EXPECT_FALSE(TTargetEditor::SetItemValue(nullptr, 1));
+  EXPECT_FALSE(TTargetEditor::SetItemValue(count, std::nan("")));
+  EXPECT_FALSE(TTargetEditor::SetItemValue(count, HUGE_VAL));
+  EXPECT_EQ(count->GetAsInteger(), 0);
+  // An item holding a text that is no number takes a number all the same, in its own type.
+  count->SetValue(TScoreVariant(QStringLiteral("abc")));
+  EXPECT_TRUE(TTargetEditor::SetItemValue(count, 3));
+  EXPECT_EQ(count->GetAsInteger(), 3);
+  EXPECT_EQ(count->ValueType(), svtInteger);
+  TVesmarGeneralItem* text = sheet->Items()->FindByID(92);
+  text->SetAsString(QStringLiteral("見込み"));
+  EXPECT_TRUE(TTargetEditor::SetItemValue(text, 5.5));
+  EXPECT_EQ(text->ValueType(), svtString);
+  EXPECT_DOUBLE_EQ(text->GetAsFloat(), 5.5);
+  // A raise leaves a text that is no number as it is and raises one that is.
+  text->SetAsString(QStringLiteral("100"));
+  TVesmarGeneralItem* memo = sheet->Items()->FindByID(93);
+  memo->SetAsString(QStringLiteral("abc"));
+  TTargetEditor::ApplyIncrease(sheet.get(), 10);
+  EXPECT_EQ(memo->GetDisplayText(), QStringLiteral("abc"));
+  EXPECT_DOUBLE_EQ(text->GetAsFloat(), 110);
+  EXPECT_EQ(count->GetAsInteger(), 3) << "3.3";
 }
 
 TEST_F(TargetEditor, RaisedCopyOfTheReferenceAndItsRate) {
@@ -768,6 +818,62 @@ TEST_F(MonthlyTargetList, ShopsRolesAndTheNote) {
   Page->ComboShop->setCurrentIndex(0);
   Page->ComboShopChange();
   EXPECT_EQ(Page->Shop(), Branch) << "only the all-shops role chooses";
+}
+
+// The cells' colours as drawn: the header, the category block, input and computed rows, the
+// current row; and the list's header, months, current cell and status cells.
+QColor TpPixel(TStringGrid* grid, int col, int row, bool rightEdge) {
+  const QImage image = grid->viewport()->grab().toImage();
+  const QRect r = grid->CellRect(col, row);
+  return image.pixelColor(rightEdge ? r.right() - 2 : r.left() + 1, r.top() + 2);
+}
+
+TEST_F(TargetEditor, CellColoursFollowTheKindOfRow) {
+  auto score = Loaded(sotShop, 1, 2024, 5);
+  Run(score.get(), [](TTargetEditor& ed) {
+    TpShow(ed);
+    TStringGrid* grid = ed.GridTarget;
+    const int sales = TpRowOf(grid, Tp(u"店販売上")), average = TpRowOf(grid, Tp(u"客単価"));
+    grid->SetCol(2);
+    grid->SetRow(TpRowOf(grid, Tp(u"客数")));
+    const struct {
+      int Col, Row;
+      bool RightEdge;
+      TColor Colour;
+    } cells[] = {
+        {0, 0, true, clGridHeader},      {0, 1, true, clGridFixedGreen},   {0, sales, true, clGridFixedGreen},
+        {1, sales, true, clGridRowLabel}, {1, average, true, clBtnFace},   {2, sales, false, clWhite},
+        {2, average, false, clSilver},   {1, grid->Row(), true, clGridCurrentRow},
+    };
+    for (const auto& c : cells)
+      EXPECT_EQ(TpPixel(grid, c.Col, c.Row, c.RightEdge), ToQColor(c.Colour)) << c.Col << "," << c.Row;
+    // The empty category cell covers the line between it and the cell above.
+    const QImage image = grid->viewport()->grab().toImage();
+    const QRect second = grid->CellRect(0, 2);
+    EXPECT_EQ(image.pixelColor(second.center().x(), second.top() - 1), ToQColor(clGridFixedGreen));
+    const QRect sixth = grid->CellRect(0, TpRowOf(grid, Tp(u"新規客数")));
+    EXPECT_NE(image.pixelColor(sixth.center().x(), sixth.top() - 1), ToQColor(clGridFixedGreen))
+        << "a new category starts below a line";
+    return int(mrCancel);
+  });
+}
+
+TEST_F(MonthlyTargetList, CellColours) {
+  Show();
+  Page->resize(900, 600);
+  Page->show();
+  QCoreApplication::processEvents();
+  TStringGrid* grid = Page->GridTotal;
+  grid->SetCol(2);
+  grid->SetRow(3);
+  const struct {
+    int Col, Row;
+    bool RightEdge;
+    TColor Colour;
+  } cells[] = {{1, 0, true, clGridHeaderLight}, {0, 3, false, clGridRowLabel}, {2, 3, true, clGridCurrentRow},
+               {1, 3, true, clWhite},           {2, 4, true, clWhite}};
+  for (const auto& c : cells)
+    EXPECT_EQ(TpPixel(grid, c.Col, c.Row, c.RightEdge), ToQColor(c.Colour)) << c.Col << "," << c.Row;
 }
 
 }  // namespace
