@@ -145,6 +145,8 @@ TEST_F(ScoreItemSettings, AllTickedStoresTheSixtySevenIDsAndNoneAnEmptyText) {
   QStringList all;
   for (int i = 0; i < ScoreCatalogueCount(); ++i) all << QString::number(ScoreCatalogue()[i].ID);
   ASSERT_TRUE(Run(sotShop, [](TScoreSettingDlg& dlg) {
+    EXPECT_EQ(dlg.HeaderText(), Tp(u"目標に表示する成績項目を選択してください"));
+    EXPECT_TRUE(dlg.CLBoxScore->item(0)->flags() & Qt::ItemIsUserCheckable);
     EXPECT_EQ(dlg.ComboOwnerType->currentText(), Tp(u"店舗目標"));
     EXPECT_FALSE(dlg.ComboOwnerType->isEnabled());
     EXPECT_EQ(dlg.CLBoxScore->count(), 67);
@@ -157,6 +159,7 @@ TEST_F(ScoreItemSettings, AllTickedStoresTheSixtySevenIDsAndNoneAnEmptyText) {
   EXPECT_EQ(IniValue("StaffTarget_VisibleItems"), QStringLiteral("11,15,999")) << "the other kind's key stays";
 
   ASSERT_TRUE(Run(sotShop, [](TScoreSettingDlg& dlg) {
+    EXPECT_EQ(dlg.ComboOwnerType->count(), 2) << "filled afresh";
     EXPECT_EQ(dlg.CheckedIDs().count(u',') + 1, 67);
     dlg.ButtonUnCheckAll->Click();
     return dlg.ButtonOK;
@@ -270,6 +273,10 @@ TEST_F(TargetEditor, TypedTextsBecomeTheItemsValues) {
     TpType(ed, Tp(u"客数"), QStringLiteral("120"));
     const int average = TpRowOf(ed.GridTarget, Tp(u"客単価"));
     EXPECT_EQ(ed.GridTarget->Cells(2, average), QStringLiteral("2,500"));
+    TpType(ed, Tp(u"客数"), QStringLiteral("1234"));
+    EXPECT_EQ(ed.GridTarget->Cells(2, TpRowOf(ed.GridTarget, Tp(u"客数"))), QStringLiteral("1234"))
+        << "an input cell keeps the text as typed";
+    EXPECT_EQ(ed.GridTarget->Cells(2, average), QStringLiteral("243")) << "300000 / 1234";
     ed.GridTarget->SetRow(average);
     EXPECT_FALSE(ed.GridTarget->EditorMode());
     ed.GridTarget->SetCol(1);
@@ -397,6 +404,19 @@ TEST_F(TargetEditor, RaisedCopyOfTheReferenceAndItsRate) {
     EXPECT_EQ(t->ID(), 202405) << "the target keeps its month";
     EXPECT_EQ(t->GetCaption(), Tp(u"2024年5月度の目標"));
     EXPECT_EQ(ed.GridTarget->Cells(2, TpRowOf(ed.GridTarget, Tp(u"客数"))), QStringLiteral("114"));
+    // 1 % is a rate too; a plain copy takes the reference as it is.
+    ed.SBoxUpRate->SetValue(1);
+    Dialogs.Push(TDialogAnswer::Message(mrYes));
+    ed.ButtonUpCopyFromRefer->Click();
+    EXPECT_EQ(t->GetInteger(Tp(u"客数")), 105);
+    Dialogs.Push(TDialogAnswer::Message(mrYes));
+    ed.ButtonCopyFromRefer->Click();
+    EXPECT_EQ(t->GetInteger(Tp(u"客数")), 104);
+    EXPECT_EQ(t->GetCurrency(Tp(u"技術売上")), Currency(300000));
+    EXPECT_EQ(t->Status, sisInputting) << "the reference was 入力済み";
+    ed.SBoxUpRate->SetValue(10);
+    Dialogs.Push(TDialogAnswer::Message(mrYes));
+    ed.ButtonUpCopyFromRefer->Click();
     Dialogs.Push(TDialogAnswer::Message(mrNo));
     return ClickOK(ed);
   }));
@@ -421,6 +441,7 @@ TEST_F(TargetEditor, RaisedCopyOfTheReferenceAndItsRate) {
 TEST_F(TargetEditor, ReferencesOfEachTab) {
   Store(sotShop, 1, 2023, 12, {{u"客数", 12}});
   Store(sotShop, 1, 2023, 1, {{u"客数", 1}});
+  Store(sotShop, 1, 2024, 1, {{u"客数", 101}});
   Store(sotShop, 1, 2024, 4, {{u"客数", 40}});
   Store(sotShop, 1, 2023, 5, {{u"客数", 23}});
   Store(sotStaff, 12, 2024, 4, {{u"客数", 7}});
@@ -430,7 +451,8 @@ TEST_F(TargetEditor, ReferencesOfEachTab) {
     TStaff* Staff;
     int Refer, Count;
   } cases[] = {
-      {2024, 5, 0, nullptr, 202404, 40}, {2024, 1, 0, nullptr, 202312, 12}, {2024, 5, 1, nullptr, 202305, 23},
+      {2024, 5, 0, nullptr, 202404, 40}, {2024, 1, 0, nullptr, 202312, 12}, {2024, 2, 0, nullptr, 202401, 101},
+      {2024, 5, 1, nullptr, 202305, 23},
       {2024, 1, 1, nullptr, 202301, 1},  {2024, 5, 0, Jiro, 202404, 7},     {2024, 5, 0, Hanako, 202404, 0},
   };
   for (const auto& c : cases) {
@@ -453,6 +475,17 @@ TEST_F(TargetEditor, ReferencesOfEachTab) {
   auto score = Loaded(sotShop, 1, 2024, 5);
   Run(score.get(), [](TTargetEditor& ed) {
     EXPECT_EQ(ed.Refer(0)->GetInteger(Tp(u"客数")), 99);
+    // Another tab reads its month at once.
+    ed.TabsRefer->setCurrentIndex(1);
+    EXPECT_EQ(ed.Refer(1)->ID(), 202305);
+    EXPECT_EQ(ed.LabelReferInfo->text(), Tp(u" 2023年5月度の店舗目標"));
+    ed.TabsRefer->setCurrentIndex(0);
+    return int(mrCancel);
+  });
+  // No shop at all: the shop 0 (none stored).
+  CurrentShop = nullptr;
+  Run(score.get(), [](TTargetEditor& ed) {
+    EXPECT_EQ(ed.Refer(0)->GetInteger(Tp(u"客数")), 0);
     return int(mrCancel);
   });
 }
@@ -489,6 +522,53 @@ TEST_F(TargetEditor, OpeningSetsInputtingAndOKAsksForDone) {
   }));
   EXPECT_EQ(score->Status, sisDone);
   EXPECT_EQ(score->TaxType, 2);
+  ASSERT_TRUE(Run(score.get(), [this](TTargetEditor& ed) {
+    EXPECT_EQ(ed.ComboStatus->count(), 3);
+    EXPECT_EQ(ed.ComboTaxType->currentText(), Tp(u"内税表示")) << "the target's tax type";
+    ed.ComboStatus->setCurrentIndex(0);
+    ed.ComboStatusChange();
+    ed.ComboTaxType->setCurrentIndex(0);
+    ed.ComboTaxTypeChange();
+    Dialogs.Push(TDialogAnswer::Message(mrNo));
+    return ClickOK(ed);
+  }));
+  EXPECT_EQ(score->Status, sisNone);
+  EXPECT_EQ(score->TaxType, 1);
+  score->TaxType = 0;
+  Run(score.get(), [](TTargetEditor& ed) {
+    EXPECT_EQ(ed.ComboTaxType->currentIndex(), -1) << "no entry for no tax";
+    return int(mrCancel);
+  });
+}
+
+TEST_F(TargetEditor, WhatOpeningShows) {
+  EXPECT_FALSE(Editor->Execute(nullptr));
+  // Stored without its computed items: they follow their sources on opening.
+  Store(sotShop, 1, 2024, 2, {{u"技術売上", 300000}, {u"客数", 120}});
+  auto score = Loaded(sotShop, 1, 2024, 2);
+  for (int run = 0; run < 2; ++run)
+    Run(score.get(), [](TTargetEditor& ed) {
+      EXPECT_TRUE(ed.ButtonSelectMonth->isHidden()) << "on the first tab";
+      EXPECT_EQ(ed.GridTarget->Cells(2, TpRowOf(ed.GridTarget, Tp(u"客単価"))), QStringLiteral("2,500"));
+      EXPECT_EQ(ed.ButtonSelectMonth->Caption(), Tp(u"2024年2月"));
+      EXPECT_EQ(ed.ButtonSelectMonth->toolTip(), QStringLiteral("2024/02/01"));
+      EXPECT_EQ(ed.ButtonSelectMonth->DropdownMenu(), ed.PopupMonth);
+      // The target grid takes the focus when the dialog first shows, not when it shows again.
+      TpShow(ed);
+      EXPECT_TRUE(ed.focusWidget() == ed.GridTarget || ed.focusWidget() == ed.GridTarget->InplaceEditor());
+      ed.ComboStatus->setFocus();
+      ed.hide();
+      TpShow(ed);
+      EXPECT_EQ(ed.focusWidget(), ed.ComboStatus);
+      return int(mrCancel);
+    });
+  // A sheet without a month key: this month.
+  auto loose = TVesmarScore::NewForOwner(sotShop);
+  loose->InitItems();
+  Run(loose.get(), [](TTargetEditor& ed) {
+    EXPECT_EQ(ed.ButtonSelectMonth->Caption(), Tp(u"2024年5月"));
+    return int(mrCancel);
+  });
 }
 
 TEST_F(TargetEditor, ReadOnlyWithoutTheRoleTheSettingNames) {
@@ -516,7 +596,13 @@ TEST_F(TargetEditor, ReadOnlyWithoutTheRoleTheSettingNames) {
       ed.GridTarget->SetCol(2);
       ed.GridTarget->SetRow(TpRowOf(ed.GridTarget, Tp(u"客数")));
       EXPECT_EQ(ed.GridTarget->EditorMode(), c.Editable);
-      if (c.Editable) return int(mrCancel);
+      if (c.Editable) {
+        ed.SetReadOnly(true);
+        EXPECT_FALSE(ed.GridTarget->EditorMode()) << "the open cell editor closes";
+        ed.SetReadOnly(false);
+        EXPECT_TRUE(ed.GridTarget->EditorMode()) << "and opens again";
+        return int(mrCancel);
+      }
       ed.Target()->SetInteger(Tp(u"客数"), 5);
       return int(mrOk);  // however it is closed
     });
@@ -549,12 +635,21 @@ TEST_F(TargetEditor, MonthMenuAndTheChosenMonthsReference) {
     EXPECT_EQ(ed.Refer(2)->Status, sisDone);
     EXPECT_EQ(ed.Refer(2)->GetInteger(Tp(u"客数")), 32);
     EXPECT_EQ(ed.LabelReferInfo->text(), Tp(u" 2023年2月度の店舗目標"));
+    EXPECT_EQ(ed.ButtonSelectMonth->toolTip(), QStringLiteral("2023/02/01"));
+    items[0]->trigger();
+    EXPECT_EQ(ed.Refer(2)->ID(), 202301);
+    items[11]->trigger();
+    EXPECT_EQ(ed.Refer(2)->ID(), 202312);
+    EXPECT_EQ(ed.ChosenMonthHint(), QStringLiteral("2023/12/01"));
     ed.PopupMonth->actions()[14]->trigger();
     EXPECT_EQ(ed.PopupMonth->actions().first()->text(), Tp(u"2024年1月")) << "次の年";
     ed.PopupMonth->hide();
     // Another tab hides the month button.
     ed.TabsRefer->setCurrentIndex(0);
     EXPECT_TRUE(ed.ButtonSelectMonth->isHidden());
+    ed.TabsRefer->setCurrentIndex(2);
+    EXPECT_FALSE(ed.ButtonSelectMonth->isHidden());
+    EXPECT_EQ(ed.Refer(2)->ID(), 202312) << "the chosen month stays";
     return int(mrCancel);
   });
 }
@@ -580,26 +675,51 @@ TEST_F(TargetEditor, GridRowsCategoriesAndItemSettings) {
     EXPECT_EQ(grid->Cells(0, TpRowOf(grid, Tp(u"商品AP数"))), QString()) << "still アプローチ after 総AP売上";
     for (const char16_t* caption : {u"分配技術売上", u"次回予約数"})
       EXPECT_EQ(grid->Cells(0, TpRowOf(grid, QString::fromUtf16(caption))), QString());
+    EXPECT_EQ(grid->FixedRows(), 1);
+    // The first two columns as wide as their widest text and two blanks, at least 64.
+    const QFontMetrics metrics(grid->font());
+    for (int c = 0; c < 2; ++c) {
+      int widest = 64;
+      for (int r = 1; r < grid->RowCount(); ++r)
+        widest = std::max(widest, metrics.horizontalAdvance(grid->Cells(c, r) + QStringLiteral("  ")));
+      EXPECT_EQ(grid->ColWidths(c), widest) << c;
+    }
+    EXPECT_GT(grid->ColWidths(1), 64);
     EXPECT_EQ(grid->ColWidths(2), 80);
-    EXPECT_GE(grid->ColWidths(0), 64);
 
-    // The item settings for the target's kind: the rows follow at once.
+    // The item settings for the target's kind: the rows follow at once, and the cell editor
+    // leaves a row that is now a computed item's.
+    TpType(ed, Tp(u"総売上"), QStringLiteral("5"));
     Dialogs.Push(TDialogAnswer::FormDriven([](QDialog& form) {
       auto& dlg = static_cast<TScoreSettingDlg&>(form);
       dlg.ButtonUnCheckAll->Click();
-      dlg.CLBoxScore->item(0)->setCheckState(Qt::Checked);
-      dlg.CLBoxScore->item(3)->setCheckState(Qt::Checked);
+      for (int i : {0, 1, 5}) dlg.CLBoxScore->item(i)->setCheckState(Qt::Checked);
       dlg.ButtonOK->Click();
       return dlg.ModalResult();
     }));
     ed.ButtonSetting->Click();
-    EXPECT_EQ(grid->RowCount(), 3);
-    EXPECT_EQ(grid->Cells(1, 2), Tp(u"客数"));
-    EXPECT_EQ(grid->Cells(0, 2), QString());
-    EXPECT_EQ(ed.GridRefer->RowCount(), 3) << "the reference is read again";
+    EXPECT_EQ(grid->RowCount(), 4);
+    EXPECT_EQ(grid->Cells(1, 3), Tp(u"客単価"));
+    EXPECT_EQ(grid->Cells(0, 3), QString());
+    EXPECT_EQ(grid->Row(), 3);
+    EXPECT_FALSE(grid->EditorMode());
+    EXPECT_EQ(grid->ColWidths(0), 64);
+    EXPECT_EQ(grid->ColWidths(1), 64);
+    EXPECT_EQ(ed.GridRefer->RowCount(), 4) << "the reference is read again";
     return int(mrCancel);
   });
-  EXPECT_EQ(Environment->Score.ShopTarget_VisibleItems, QStringLiteral("11,14"));
+  EXPECT_EQ(Environment->Score.ShopTarget_VisibleItems, QStringLiteral("11,12,16"));
+
+  // No item shown: one empty row, nothing left of the rows before.
+  Environment->Score.ShopTarget_VisibleItems = QStringLiteral("999");
+  score = Loaded(sotShop, 1, 2024, 5);
+  Run(score.get(), [](TTargetEditor& ed) {
+    TStringGrid* grid = ed.GridTarget;
+    EXPECT_EQ(grid->RowCount(), 2);
+    EXPECT_EQ(grid->Rows(1), (QStringList{QString(), QString(), QString()}));
+    EXPECT_EQ(grid->Objects(0, 1), nullptr);
+    return int(mrCancel);
+  });
 }
 
 // ---- the monthly target list ------------------------------------------------------------------
@@ -828,6 +948,23 @@ QColor TpPixel(TStringGrid* grid, int col, int row, bool rightEdge) {
   return image.pixelColor(rightEdge ? r.right() - 2 : r.left() + 1, r.top() + 2);
 }
 
+// Where the text of a cell lies: the blank columns left and right of it, in pixels.
+std::pair<int, int> TpTextGaps(TStringGrid* grid, int col, int row, TColor background) {
+  const QImage image = grid->viewport()->grab().toImage();
+  const QRect r = grid->CellRect(col, row);
+  const QColor fill = ToQColor(background);
+  int first = -1, last = -1;
+  for (int x = r.left(); x <= r.right(); ++x)
+    for (int y = r.top(); y <= r.bottom(); ++y)
+      if (image.pixelColor(x, y) != fill) {
+        if (first < 0) first = x;
+        last = x;
+        break;
+      }
+  if (first < 0) return {-1, -1};
+  return {first - r.left(), r.right() - last};
+}
+
 TEST_F(TargetEditor, CellColoursFollowTheKindOfRow) {
   auto score = Loaded(sotShop, 1, 2024, 5);
   Run(score.get(), [](TTargetEditor& ed) {
@@ -851,9 +988,34 @@ TEST_F(TargetEditor, CellColoursFollowTheKindOfRow) {
     const QImage image = grid->viewport()->grab().toImage();
     const QRect second = grid->CellRect(0, 2);
     EXPECT_EQ(image.pixelColor(second.center().x(), second.top() - 1), ToQColor(clGridFixedGreen));
+    EXPECT_EQ(image.pixelColor(second.left(), second.top() + 2), ToQColor(clGridFixedGreen));
     const QRect sixth = grid->CellRect(0, TpRowOf(grid, Tp(u"新規客数")));
     EXPECT_NE(image.pixelColor(sixth.center().x(), sixth.top() - 1), ToQColor(clGridFixedGreen))
         << "a new category starts below a line";
+    // Headers centred, categories and captions after one blank, targets before one.
+    const auto header = TpTextGaps(grid, 1, 0, clGridHeader);
+    EXPECT_LE(std::abs(header.first - header.second), 2) << header.first << " " << header.second;
+    const auto category = TpTextGaps(grid, 0, 1, clGridFixedGreen);
+    const auto caption = TpTextGaps(grid, 1, sales, clGridRowLabel);
+    const auto value = TpTextGaps(grid, 2, sales, clWhite);
+    EXPECT_LT(category.first, 8);
+    EXPECT_GT(category.second, 8);
+    EXPECT_LT(caption.first, 8);
+    EXPECT_GT(caption.second, 16);
+    EXPECT_LT(value.second, 8);
+    EXPECT_GT(value.first, 40);
+    return int(mrCancel);
+  });
+  // A first row without a category leaves the header's line.
+  Environment->Score.ShopTarget_VisibleItems = QStringLiteral("501,502");
+  score = Loaded(sotShop, 1, 2024, 5);
+  Run(score.get(), [](TTargetEditor& ed) {
+    TpShow(ed);
+    TStringGrid* grid = ed.GridTarget;
+    EXPECT_EQ(grid->Cells(0, 1), QString());
+    const QImage image = grid->viewport()->grab().toImage();
+    const QRect first = grid->CellRect(0, 1);
+    EXPECT_NE(image.pixelColor(first.center().x(), first.top() - 1), ToQColor(clGridFixedGreen));
     return int(mrCancel);
   });
 }
@@ -874,6 +1036,16 @@ TEST_F(MonthlyTargetList, CellColours) {
                {1, 3, true, clWhite},           {2, 4, true, clWhite}};
   for (const auto& c : cells)
     EXPECT_EQ(TpPixel(grid, c.Col, c.Row, c.RightEdge), ToQColor(c.Colour)) << c.Col << "," << c.Row;
+  // Headers and status cells centred, months before one blank.
+  Store(sotShop, 1, 2024, 4, {{u"客数", 1}});
+  Page->RefreshList();
+  const auto header = TpTextGaps(grid, 1, 0, clGridHeaderLight);
+  const auto month = TpTextGaps(grid, 0, 4, clGridRowLabel);
+  const auto status = TpTextGaps(grid, 1, 4, clWhite);
+  EXPECT_LE(std::abs(header.first - header.second), 2) << header.first << " " << header.second;
+  EXPECT_LE(std::abs(status.first - status.second), 2) << status.first << " " << status.second;
+  EXPECT_LT(month.second, 8);
+  EXPECT_GT(month.first, 20);
 }
 
 }  // namespace
