@@ -21,16 +21,20 @@
 
 #include <QAction>
 #include <QImage>
+#include <QCheckBox>
 #include <QComboBox>
+#include <QFontInfo>
 #include <QLabel>
 #include <QListWidget>
 #include <QMenu>
 #include <QPlainTextEdit>
+#include <QSplitter>
 #include <QTabBar>
 #include <QTest>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 using namespace vesmar::test;
@@ -753,6 +757,7 @@ class MonthlyTargetList : public TargetPages {
       return result;
     }));
     Page->ButtonTarget->Click();
+    EXPECT_EQ(Dialogs.Pending(), 0) << "the editor opened";
   }
   std::unique_ptr<TFormMonthlyDataList> Page;
 };
@@ -790,15 +795,23 @@ TEST_F(MonthlyTargetList, MonthsOfThePeriod) {
   // Setting a month to what it is builds nothing.
   Page->SetMonth(2023, 12, true, Page->ButtonEndMonth);
   EXPECT_EQ(Page->BuildCount(), builds + 3);
+  // Two centuries are cut at a hundred years.
+  SetPeriod(1900, 1, 2100, 12);
+  EXPECT_EQ(Page->GridTotal->RowCount(), 1201);
+  EXPECT_EQ(MonthColumn().last(), Tp(u"12月"));
+  EXPECT_EQ(Page->RowKey(1200), 199912);
 }
 
 TEST_F(MonthlyTargetList, TheMonthMenuOfEachButton) {
   Show();
   Page->ButtonStartMonth->Click();
+  EXPECT_TRUE(Page->PopupMonth->isVisible());
   QList<QAction*> items = Page->PopupMonth->actions();
   ASSERT_EQ(items.size(), 15);
   EXPECT_EQ(items.first()->text(), Tp(u"2024年1月"));
+  Page->PopupMonth->hide();
   items[14]->trigger();  // 次の年
+  EXPECT_TRUE(Page->PopupMonth->isVisible()) << "shown again on the next year";
   items = Page->PopupMonth->actions();
   EXPECT_EQ(items.first()->text(), Tp(u"2025年1月"));
   const int builds = Page->BuildCount();
@@ -815,6 +828,13 @@ TEST_F(MonthlyTargetList, TheMonthMenuOfEachButton) {
   EXPECT_EQ(Page->EndYear(), 2023);
   EXPECT_EQ(Page->EndMonth(), 6);
   EXPECT_EQ(Page->StartMonth(), 3) << "the first month stays";
+  // Each button's menu starts at its own month's year.
+  Page->ButtonStartMonth->Click();
+  EXPECT_EQ(Page->PopupMonth->actions().first()->text(), Tp(u"2025年1月"));
+  Page->PopupMonth->hide();
+  Page->ButtonEndMonth->Click();
+  EXPECT_EQ(Page->PopupMonth->actions().first()->text(), Tp(u"2023年1月"));
+  Page->PopupMonth->hide();
 }
 
 TEST_F(MonthlyTargetList, CellsShowTheStoredStatusAndTheEditorSavesThem) {
@@ -822,10 +842,18 @@ TEST_F(MonthlyTargetList, CellsShowTheStoredStatusAndTheEditorSavesThem) {
   Store(sotStaff, 12, 2024, 4, {{u"客数", 4}}, sisNone);
   Store(sotStaff, 12, 2023, 5, {{u"客数", 9}}, sisDone);  // another year
   Store(sotShop, 2, 2024, 5, {{u"客数", 9}}, sisDone);    // another shop
+  Store(sotStaff, 11, 2024, 2, {{u"客数", 7}}, sisDone);
   Show();
   TStringGrid* grid = Page->GridTotal;
   EXPECT_EQ(grid->Rows(0), (QStringList{Tp(u"月"), Tp(u"店舗目標"), Tp(u"山田 花子"), Tp(u"佐藤 次郎")}));
+  EXPECT_EQ(grid->FixedCols(), 1);
+  EXPECT_EQ(grid->FixedRows(), 1);
+  EXPECT_EQ(Page->ColumnStaff(1), nullptr);
+  EXPECT_EQ(Page->ColumnStaff(2), Hanako);
   EXPECT_EQ(Page->ColumnStaff(3), Jiro);
+  EXPECT_EQ(Page->RowKey(0), 0);
+  EXPECT_EQ(grid->Cells(2, 2), Tp(u"入力済み"));
+  EXPECT_EQ(grid->Cells(3, 2), QString());
   EXPECT_EQ(grid->Cells(1, 3), Tp(u"入力済み"));
   EXPECT_EQ(grid->Cells(3, 4), Tp(u"未入力"));
   EXPECT_EQ(grid->Cells(1, 5), QString()) << "nothing stored";
@@ -872,6 +900,12 @@ TEST_F(MonthlyTargetList, CellsShowTheStoredStatusAndTheEditorSavesThem) {
     EXPECT_EQ(ed.Staff, Hanako);
     return int(mrCancel);
   });
+  // The stored target is what the editor shows.
+  Open(2, 2, [](TTargetEditor& ed) {
+    EXPECT_EQ(ed.Target()->ID(), 202402);
+    EXPECT_EQ(ed.Target()->GetInteger(Tp(u"客数")), 7);
+    return int(mrCancel);
+  });
   EXPECT_EQ(StoredStatus(sotStaff, 11, 2024, 6), -1);
   EXPECT_EQ(grid->Cells(2, 6), QString());
 }
@@ -897,9 +931,14 @@ TEST_F(MonthlyTargetList, AFailedSaveSaysSoAndTheTableShowsWhatIsStored) {
 }
 
 TEST_F(MonthlyTargetList, ShopsRolesAndTheNote) {
+  Store(sotShop, 1, 2024, 1, {{u"客数", 1}});
+  TShop* closed = Folder.AddShop(3, Tp(u"閉店"));
+  closed->SetEnabled(false);
   Show();
   EXPECT_FALSE(Page->PanelOffice->isHidden());
-  EXPECT_EQ(Page->ComboShop->count(), 3);
+  EXPECT_TRUE(Page->ComboShop->isEnabled());
+  EXPECT_EQ(Page->ComboShop->maxVisibleItems(), 20);
+  EXPECT_EQ(Page->ComboShop->count(), 3) << "a closed shop is not listed";
   EXPECT_EQ(Page->ComboShop->itemText(2), Tp(u"全店合計"));
   EXPECT_EQ(Page->Shop(), Shop) << "the PC's own shop";
   EXPECT_EQ(Page->MemoNote->toPlainText(), Tp(u"\n今月の重点は新規客です\n毎月25日までに入力"));
@@ -918,17 +957,24 @@ TEST_F(MonthlyTargetList, ShopsRolesAndTheNote) {
   Page->ComboShopChange();
   EXPECT_EQ(Page->Shop(), nullptr);
   EXPECT_EQ(MonthColumn().size(), 12);
+  EXPECT_EQ(Page->GridTotal->ColCount(), 2);
+  EXPECT_EQ(Page->GridTotal->Cells(1, 1), QString()) << "no status of its own";
   Page->GridTotal->SetCol(1);
   Page->GridTotal->SetRow(1);
   Dialogs.Push(TDialogAnswer::Message(mrOk));
   Page->ButtonTarget->Click();
   EXPECT_EQ(Dialogs.Last().Kind, TDialogKind::Message);
+  Page->ComboShop->setCurrentIndex(0);
+  Page->ComboShopChange();
+  EXPECT_EQ(Page->Shop(), Shop);
+  EXPECT_EQ(Page->GridTotal->Cells(1, 1), Tp(u"入力中"));
 
   // Without the all-shops role the shop cannot be changed; without the shop role the first shop.
   Environment->ApplicationKinds = TIntSet{akAdmin};
   Environment->Target.Note.clear();
   Show();
   EXPECT_TRUE(Page->PanelOffice->isHidden());
+  EXPECT_FALSE(Page->ComboShop->isEnabled());
   EXPECT_EQ(Page->Shop(), Shop) << "the first shop";
   EXPECT_TRUE(Page->PanelNote->isHidden()) << "no note";
   CurrentShop = Branch;
@@ -938,6 +984,42 @@ TEST_F(MonthlyTargetList, ShopsRolesAndTheNote) {
   Page->ComboShop->setCurrentIndex(0);
   Page->ComboShopChange();
   EXPECT_EQ(Page->Shop(), Branch) << "only the all-shops role chooses";
+}
+
+TEST_F(MonthlyTargetList, TheSettingsMenuAndTheNotesHeight) {
+  Show();
+  EXPECT_EQ(Page->ButtonScoreSetting->DropdownMenu(), Page->PopupOwnerType);
+  Dialogs.Push(TDialogAnswer::FormDriven([](QDialog& form) {
+    EXPECT_EQ(static_cast<TScoreSettingDlg&>(form).ComboOwnerType->currentText(), Tp(u"個人目標"));
+    return int(mrCancel);
+  }));
+  Page->popStaffTargetSetting->trigger();
+  EXPECT_EQ(Dialogs.Pending(), 0);
+
+  Page->resize(900, 600);
+  Page->show();
+  QCoreApplication::processEvents();
+  const int line = QFontInfo(Page->MemoNote->font()).pixelSize();
+  QStringList lines;
+  for (int i = 1; i <= 12; ++i) lines << QStringLiteral("行%1").arg(i);
+  // Eight lines and the blank above them; twelve reach the largest height.
+  Environment->Target.Note = lines.mid(0, 8).join(QStringLiteral("\r\n")) + QStringLiteral("\r\n");
+  Page->RefreshList();
+  const int eight = std::clamp(9 * line, 78, 134);
+  EXPECT_EQ(Page->PanelNote->minimumHeight(), eight);
+  EXPECT_EQ(Page->Splitter1->sizes().value(1), eight);
+  Environment->Target.Note = lines.join(QStringLiteral("\r\n"));
+  Page->RefreshList();
+  EXPECT_EQ(Page->PanelNote->minimumHeight(), 134);
+  EXPECT_EQ(Page->Splitter1->sizes().value(1), 134);
+  // Gone with the note, back with it.
+  Environment->Target.Note.clear();
+  Page->RefreshList();
+  EXPECT_TRUE(Page->PanelNote->isHidden());
+  Environment->Target.Note = QStringLiteral("今月の重点");
+  Page->RefreshList();
+  EXPECT_FALSE(Page->PanelNote->isHidden());
+  EXPECT_EQ(Page->MemoNote->toPlainText(), Tp(u"\n今月の重点"));
 }
 
 // The cells' colours as drawn: the header, the category block, input and computed rows, the
@@ -1046,6 +1128,29 @@ TEST_F(MonthlyTargetList, CellColours) {
   EXPECT_LE(std::abs(status.first - status.second), 2) << status.first << " " << status.second;
   EXPECT_LT(month.second, 8);
   EXPECT_GT(month.first, 20);
+}
+
+// Enter goes to the next row; the reference follows the target's scrolling while the box is
+// ticked; the cell editor asks for Latin input.
+TEST_F(TargetEditor, EnterScrollingAndInput) {
+  auto score = Loaded(sotShop, 1, 2024, 5);
+  Run(score.get(), [](TTargetEditor& ed) {
+    TpType(ed, Tp(u"客数"), QStringLiteral("5"));
+    const int row = ed.GridTarget->Row();
+    QTest::keyClick(ed.GridTarget->InplaceEditor(), Qt::Key_Return);
+    EXPECT_EQ(ed.GridTarget->Row(), row + 1);
+    EXPECT_EQ(ed.GridTarget->Col(), 2);
+    EXPECT_TRUE(ed.GridTarget->InplaceEditor()->inputMethodHints() & Qt::ImhPreferLatin);
+    ed.GridTarget->SetTopRow(20);
+    EXPECT_EQ(ed.GridRefer->TopRow(), 20);
+    ed.GridRefer->SetTopRow(30);
+    EXPECT_EQ(ed.GridTarget->TopRow(), 30);
+    ed.CBoxSyncGrid->setChecked(false);
+    ed.GridTarget->SetTopRow(5);
+    EXPECT_EQ(ed.GridRefer->TopRow(), 30);
+    ed.CBoxSyncGrid->setChecked(true);
+    return int(mrCancel);
+  });
 }
 
 }  // namespace
