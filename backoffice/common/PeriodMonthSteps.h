@@ -14,6 +14,7 @@ class QAction;
 class QMenu;
 class QObject;
 class QWidget;
+class TXvButton;
 
 // The step of a month button: +1 for the button of Tag 1, else -1.
 int MonthButtonStep(const QObject* sender);
@@ -28,7 +29,30 @@ struct TPeriodMonthChoice {
   int Year = 0;  // OtherYear: the year of the menu to open
 };
 TPeriodMonthChoice ReadPeriodMonthChoice(const QAction* item);
+using TSetPeriod = std::function<void(TDateTime first, TDateTime last)>;
 // Runs the entry's choice: a month goes to setPeriod; another year is rebuilt (rebuild) and
 // the menu opens again under the button.
 void ApplyPeriodMonthChoice(const QAction* item, QMenu* menu, QWidget* button, const std::function<void(int year)>& rebuild,
-                            const std::function<void(TDateTime first, TDateTime last)>& setPeriod);
+                            const TSetPeriod& setPeriod);
+
+// What the pages' buttons do:
+// A month button (its Tag as MonthButtonStep reads it): the period start..end one month back
+// or forward, given to setPeriod.
+void StepPeriodByMonthButton(const QObject* sender, TDateTime start, TDateTime end, const TSetPeriod& setPeriod);
+// "月を指定": the month menu of the year, built and opened under the button; its entries run
+// through ApplyPeriodMonthChoice (its connections live with context).
+void OpenPeriodMonthMenu(QMenu* menu, QWidget* button, int year, QObject* context, const TSetPeriod& setPeriod);
+
+// The month buttons of a day-range page: "…戻る" (Tag 0) and "…進む" (Tag 1) of the given
+// captions and width, "月を指定" (80 wide) with their hints, each click handed to onStep
+// (with the button) or onDirect, and the page's empty month menu "PopupMonth".
+struct TPeriodMonthButtons {
+  TXvButton* Prev = nullptr;
+  TXvButton* Next = nullptr;
+  TXvButton* Direct = nullptr;
+  QMenu* Popup = nullptr;
+};
+TPeriodMonthButtons MakePeriodMonthButtons(QWidget* panel, QWidget* page, const QString& prevCaption,
+                                           const QString& nextCaption, int stepWidth,
+                                           const std::function<void(QObject* sender)>& onStep,
+                                           const std::function<void()>& onDirect);

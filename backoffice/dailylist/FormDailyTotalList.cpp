@@ -163,12 +163,13 @@ TFormDailyTotalList::TFormDailyTotalList(QWidget* parent)
   DBoxStartDate->setProperty("Tag", 0);
   DBoxEndDate = MakeAnalyzePicker(PanelTerm, "DBoxEndDate");
   DBoxEndDate->setProperty("Tag", 1);
-  ButtonPrevMonth = MakeAnalyzeButton(PanelTerm, "ButtonPrevMonth", QStringLiteral("1ヶ月戻る"), 0, 80);
-  ButtonNextMonth = MakeAnalyzeButton(PanelTerm, "ButtonNextMonth", QStringLiteral("1ヶ月進む"), 1, 80);
-  ButtonMonthDirect = MakeAnalyzeButton(PanelTerm, "ButtonMonthDirect", QStringLiteral("月を指定"), 0, 80);
-  SetControlHint(ButtonPrevMonth, QStringLiteral("集計期間を1ヶ月分戻します"));
-  SetControlHint(ButtonNextMonth, QStringLiteral("集計期間を1ヶ月分進めます"));
-  SetControlHint(ButtonMonthDirect, QStringLiteral("表示する月を直接指定します"));
+  const TPeriodMonthButtons months = MakePeriodMonthButtons(
+      PanelTerm, this, QStringLiteral("1ヶ月戻る"), QStringLiteral("1ヶ月進む"), 80,
+      [this](QObject* sender) { ButtonPrevMonthClick(sender); }, [this] { ButtonMonthDirectClick(); });
+  ButtonPrevMonth = months.Prev;
+  ButtonNextMonth = months.Next;
+  ButtonMonthDirect = months.Direct;
+  PopupMonth = months.Popup;
   term->addWidget(MakeAnalyzeLabel(PanelTerm, "LabelTermStart", QStringLiteral("集計期間　開始日")));
   term->addWidget(DBoxStartDate);
   term->addWidget(MakeAnalyzeLabel(PanelTerm, "LabelTermEnd", QStringLiteral("～　終了日")));
@@ -180,11 +181,6 @@ TFormDailyTotalList::TFormDailyTotalList(QWidget* parent)
   term->addStretch();
   DBoxStartDate->OnChange = [this](QObject* sender) { DBoxStartDateCloseUp(sender); };
   DBoxEndDate->OnChange = [this](QObject* sender) { DBoxStartDateCloseUp(sender); };
-  ButtonPrevMonth->OnClick = [this](QObject* sender) { ButtonPrevMonthClick(sender); };
-  ButtonNextMonth->OnClick = [this](QObject* sender) { ButtonPrevMonthClick(sender); };
-  ButtonMonthDirect->OnClick = [this](QObject*) { ButtonMonthDirectClick(); };
-  PopupMonth = new QMenu(this);
-  PopupMonth->setObjectName(QStringLiteral("PopupMonth"));
 
   PanelOption = new QWidget(frame);
   PanelOption->setObjectName(QStringLiteral("PanelOption"));
@@ -407,24 +403,12 @@ void TFormDailyTotalList::DBoxStartDateCloseUp(QObject* Sender) {
 }
 
 void TFormDailyTotalList::ButtonPrevMonthClick(QObject* Sender) {
-  TDateTime start = StartDate, end = EndDate;
-  StepPeriodByMonth(start, end, MonthButtonStep(Sender));
-  SetPeriod(start, end);
-}
-
-void TFormDailyTotalList::BuildMonthPopup(int year) {
-  BuildMonthPopupItems(PopupMonth, year, {}, 0, this, [this](QAction* item) { PopupMonthItemClick(item); });
+  StepPeriodByMonthButton(Sender, StartDate, EndDate, [this](TDateTime start, TDateTime end) { SetPeriod(start, end); });
 }
 
 void TFormDailyTotalList::ButtonMonthDirectClick() {
-  BuildMonthPopup(YearOf(StartDate));
-  PopupUnder(PopupMonth, ButtonMonthDirect);
-}
-
-void TFormDailyTotalList::PopupMonthItemClick(QAction* item) {
-  ApplyPeriodMonthChoice(
-      item, PopupMonth, ButtonMonthDirect, [this](int year) { BuildMonthPopup(year); },
-      [this](TDateTime first, TDateTime last) { SetPeriod(first, last); });
+  OpenPeriodMonthMenu(PopupMonth, ButtonMonthDirect, YearOf(StartDate), this,
+                      [this](TDateTime first, TDateTime last) { SetPeriod(first, last); });
 }
 
 void TFormDailyTotalList::ComboShopChange() {

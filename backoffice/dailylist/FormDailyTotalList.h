@@ -154,7 +154,6 @@ class TFormDailyTotalList : public TFormCustomChild {
   void DBoxStartDateCloseUp(QObject* Sender);
   void ButtonPrevMonthClick(QObject* Sender);
   void ButtonMonthDirectClick();
-  void PopupMonthItemClick(QAction* item);
   void ComboShopChange();
   void ComboVisitTypeChange();
   void ComboInsertTotalRowChange();
@@ -165,7 +164,6 @@ class TFormDailyTotalList : public TFormCustomChild {
   void ButtonExportClick();
 
  private:
-  void BuildMonthPopup(int year);
   bool SubtotalRow(int row) const;
   // Each shown column of GridData as wide as its widest text needs, never below its design
   // width (a column without one: the default width).

@@ -280,12 +280,13 @@ TFormShopDailyTotal::TFormShopDailyTotal(QWidget* parent) : TFormCustomChild(par
   DBoxStartDate->setProperty("Tag", 0);
   DBoxEndDate = MakeAnalyzePicker(PanelTerm, "DBoxEndDate");
   DBoxEndDate->setProperty("Tag", 1);
-  ButtonPrevMonth = MakeAnalyzeButton(PanelTerm, "ButtonPrevMonth", QStringLiteral("1月戻る"), 0, 72);
-  ButtonNextMonth = MakeAnalyzeButton(PanelTerm, "ButtonNextMonth", QStringLiteral("1月進む"), 1, 72);
-  ButtonMonthDirect = MakeAnalyzeButton(PanelTerm, "ButtonMonthDirect", QStringLiteral("月を指定"), 0, 80);
-  SetControlHint(ButtonPrevMonth, QStringLiteral("集計期間を1ヶ月分戻します"));
-  SetControlHint(ButtonNextMonth, QStringLiteral("集計期間を1ヶ月分進めます"));
-  SetControlHint(ButtonMonthDirect, QStringLiteral("表示する月を直接指定します"));
+  const TPeriodMonthButtons months = MakePeriodMonthButtons(
+      PanelTerm, this, QStringLiteral("1月戻る"), QStringLiteral("1月進む"), 72,
+      [this](QObject* sender) { ButtonPrevMonthClick(sender); }, [this] { ButtonMonthDirectClick(); });
+  ButtonPrevMonth = months.Prev;
+  ButtonNextMonth = months.Next;
+  ButtonMonthDirect = months.Direct;
+  PopupMonth = months.Popup;
   term->addWidget(DBoxStartDate);
   term->addWidget(MakeAnalyzeLabel(PanelTerm, "LabelTermSep", QStringLiteral("～")));
   for (QWidget* w : std::initializer_list<QWidget*>{DBoxEndDate, ButtonPrevMonth, ButtonNextMonth, ButtonMonthDirect}) {
@@ -295,11 +296,6 @@ TFormShopDailyTotal::TFormShopDailyTotal(QWidget* parent) : TFormCustomChild(par
   DBoxStartDate->setFixedSize(DBoxStartDate->size());
   DBoxStartDate->OnChange = [this](QObject* sender) { DBoxStartDateCloseUp(sender); };
   DBoxEndDate->OnChange = [this](QObject* sender) { DBoxStartDateCloseUp(sender); };
-  ButtonPrevMonth->OnClick = [this](QObject* sender) { ButtonPrevMonthClick(sender); };
-  ButtonNextMonth->OnClick = [this](QObject* sender) { ButtonPrevMonthClick(sender); };
-  ButtonMonthDirect->OnClick = [this](QObject*) { ButtonMonthDirectClick(); };
-  PopupMonth = new QMenu(this);
-  PopupMonth->setObjectName(QStringLiteral("PopupMonth"));
 
   PanelOffice = new QWidget(bandRow);
   PanelOffice->setObjectName(QStringLiteral("PanelOffice"));
@@ -691,24 +687,12 @@ void TFormShopDailyTotal::DBoxStartDateCloseUp(QObject* Sender) {
 }
 
 void TFormShopDailyTotal::ButtonPrevMonthClick(QObject* Sender) {
-  TDateTime start = StartDate, end = EndDate;
-  StepPeriodByMonth(start, end, MonthButtonStep(Sender));
-  SetPeriod(start, end);
-}
-
-void TFormShopDailyTotal::BuildMonthPopup(int year) {
-  BuildMonthPopupItems(PopupMonth, year, {}, 0, this, [this](QAction* item) { PopupMonthItemClick(item); });
+  StepPeriodByMonthButton(Sender, StartDate, EndDate, [this](TDateTime start, TDateTime end) { SetPeriod(start, end); });
 }
 
 void TFormShopDailyTotal::ButtonMonthDirectClick() {
-  BuildMonthPopup(YearOf(StartDate));
-  PopupUnder(PopupMonth, ButtonMonthDirect);
-}
-
-void TFormShopDailyTotal::PopupMonthItemClick(QAction* item) {
-  ApplyPeriodMonthChoice(
-      item, PopupMonth, ButtonMonthDirect, [this](int year) { BuildMonthPopup(year); },
-      [this](TDateTime first, TDateTime last) { SetPeriod(first, last); });
+  OpenPeriodMonthMenu(PopupMonth, ButtonMonthDirect, YearOf(StartDate), this,
+                      [this](TDateTime first, TDateTime last) { SetPeriod(first, last); });
 }
 
 void TFormShopDailyTotal::ComboShopChange() {

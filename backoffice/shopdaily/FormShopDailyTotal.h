@@ -233,7 +233,6 @@ class TFormShopDailyTotal : public TFormCustomChild {
   void DBoxStartDateCloseUp(QObject* Sender);
   void ButtonPrevMonthClick(QObject* Sender);
   void ButtonMonthDirectClick();
-  void PopupMonthItemClick(QAction* item);
   void ComboShopChange();
   void ComboStaffChange();
   void ComboTaxTypeChange();
@@ -246,7 +245,6 @@ class TFormShopDailyTotal : public TFormCustomChild {
   void ButtonCostRateClick();
 
  private:
-  void BuildMonthPopup(int year);
   void RebuildTables();
   void ReEvaluate();
   void MoveStaffPanel(QWidget* sheet);

@@ -96,15 +96,15 @@ class TFrameCarnowCardSystem : public TSerialCardFrame {
  protected:
   void Loaded() override;
   void SetControlsEnabled(bool on) override;
-  void HandleResponse(const TCardResponse& response) override;
   bool InitSecondFlag() const override { return false; }
   bool TimersNeedActive() const override { return false; }
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
-  void ProcessReadCard(const TCardResponse& response);
-  void WriteDone();
-  void PrintDone();
+  void ProcessReadCard(const TCardResponse& response) override;
+  void WriteDone() override;
+  void PrintDone() override;
+  void CancelDone() override;
   void ShowFigures();
   void RecalcCurrent();
 

@@ -74,12 +74,11 @@ class TFrameNormalCardSystem : public TSerialCardFrame {
  protected:
   void Loaded() override;
   void SetControlsEnabled(bool on) override;
-  void HandleResponse(const TCardResponse& response) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
-  void ProcessReadCard(const TCardResponse& response);
-  void WriteDone();
+  void ProcessReadCard(const TCardResponse& response) override;
+  void WriteDone() override;
   void ShowFigures();
   void ClearFigures();
   void UpdateTotal();

@@ -146,6 +146,101 @@ void TSerialCardFrame::HandleNak() {
   SetControlsEnabled(true);
 }
 
+void TSerialCardFrame::HandleResponse(const TCardResponse& response) {
+  if (response.GetCardState() == 3) {
+    SetMessage(QStringLiteral("カード残留"));
+    SetHasCard(false);
+    SendEnq();
+    return;
+  }
+  const int exec = response.GetExecState();
+  switch (FRW.LastCommand) {
+    case CardCmd::Init:
+      SendRead();
+      break;
+    case CardCmd::Read:
+      if (exec == 1) {
+        StopPolling();
+        if (FPending == CardCmd::Read) ProcessReadCard(response);
+        SetControlsEnabled(true);
+      } else if (exec == 3) {
+        SetMessage(QStringLiteral("コマンド実行中"));
+        StartPolling();
+      } else if (exec == 4) {
+        SetHasCard(false);
+        SetMessage(QStringLiteral("カードを挿入してください。"));
+        StartPolling();
+      } else {
+        ErrorStep(response);
+      }
+      break;
+    case CardCmd::Write:
+      if (exec == 1) {
+        StopPolling();
+        WriteDone();
+      } else if (exec == 3) {
+        StartPolling();
+      } else {
+        ErrorStep(response);
+      }
+      break;
+    case CardCmd::Print:
+      if (exec == 1) {
+        StopPolling();
+        PrintDone();
+      } else if (exec == 3) {
+        StartPolling();
+        SetMessage(QStringLiteral("印字中"));
+      }
+      break;
+    case CardCmd::Eject:
+      if (exec == 1) {
+        StopPolling();
+        SetMessage(QStringLiteral("カード排出完了"));
+        if (FPending == CardCmd::Cleaning) {
+          FSecondPass = 1;
+          FRW.CleaningCommand();
+          Send();
+        } else {
+          SendRead();
+        }
+      } else if (exec == 3) {
+        StartPolling();
+      }
+      break;
+    case CardCmd::Cleaning:
+      if (exec == 1) {
+        StopPolling();
+        SetMessage(QStringLiteral("クリーニング終了"));
+        EjectCard(FSecondPass == 1);
+      } else if (exec == 3) {
+        SetMessage(QStringLiteral("クリーニング中"));
+        StartPolling();
+      } else if (exec == 4) {
+        SetMessage(QStringLiteral("クリーニングカード挿入待ち"));
+        StartPolling();
+      } else {
+        ErrorStep(response);
+      }
+      break;
+    case CardCmd::Cancel:
+      if (exec == 1) CancelDone();
+      break;
+    default:
+      break;
+  }
+}
+
+void TSerialCardFrame::PrintDone() {
+  SetMessage(QStringLiteral("印字完了"));
+  EjectCard(true);
+}
+
+void TSerialCardFrame::CancelDone() {
+  StopPolling();
+  SetControlsEnabled(true);
+}
+
 void TSerialCardFrame::ErrorStep(const TCardResponse& response) {
   FPollTimer->stop();
   // A write the device did not finish records nothing and prints nothing.

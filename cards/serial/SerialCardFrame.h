@@ -7,7 +7,8 @@
 // receive timer makes the other buffer current and hands the filled one to the receiver, so
 // the port's event and the parser never work on the same buffer. A frame the device leaves
 // half-way is dropped after a second of silence, with a message. An ACK outside a frame is
-// answered with ENQ; a complete response goes to HandleResponse of the panel.
+// answered with ENQ; a complete response goes to HandleResponse, whose steps are the same for
+// both panels but for the read, write, print and cancel steps each panel gives.
 //
 // The panel's card events are stored here; which panel fires them is the panel's business.
 
@@ -74,7 +75,17 @@ class TSerialCardFrame : public TFrameTool, public IFrameCardSystem {
 
   // The controls a running command disables and a finished one enables.
   virtual void SetControlsEnabled(bool on) = 0;
-  virtual void HandleResponse(const TCardResponse& response) = 0;
+  // A complete response, by the last command sent: the card left in the slot, then the
+  // initialise, read, write, print, eject, cleaning and cancel steps; the panel's own parts
+  // are the steps below.
+  void HandleResponse(const TCardResponse& response);
+  // Read done while reading was pending: the card's record.
+  virtual void ProcessReadCard(const TCardResponse& response) = 0;
+  virtual void WriteDone() = 0;
+  // Print done (the poll timer already off): "印字完了" and the card ejected, tracked.
+  virtual void PrintDone();
+  // Cancel done: the poll timer off, the controls enabled.
+  virtual void CancelDone();
   // The device refused the last frame (NAK).
   virtual void HandleNak();
   // The two data flags of the initialise command.

@@ -14,6 +14,7 @@
 #include "customers/data/CustomerLookup.h"
 #include "customers/data/VesmarCustomerDm.h"
 #include "customers/editor/CustomerEditorSupport.h"
+#include "customers/editor/CustomerEditorWidgets.h"
 #include "customers/editor/CustomerRelation.h"
 #include "customers/editor/VesmarCustomerEditorDlgs.h"
 #include "customers/photos/VesmarPhotoDm.h"
@@ -54,26 +55,6 @@
 namespace {
 
 constexpr int CustEdDropDownCount = 16;
-
-template <class W>
-W* CustEdWidget(QWidget* parent, const char* name, int x, int y, int w, int h = 22) {
-  auto* widget = new W(parent);
-  widget->setObjectName(QString::fromLatin1(name));
-  widget->setGeometry(x, y, w, h);
-  return widget;
-}
-
-QLabel* CustEdLabel(QWidget* parent, const QString& text, int x, int y, int w = 80) {
-  auto* l = new QLabel(text, parent);
-  l->setGeometry(x, y, w, 22);
-  return l;
-}
-
-TXvButton* CustEdButton(QWidget* parent, const char* name, const QString& caption, int x, int y, int w = 80) {
-  auto* b = CustEdWidget<TXvButton>(parent, name, x, y, w, 25);
-  b->SetCaption(caption);
-  return b;
-}
 
 void* CustEdObject(QComboBox* combo) {
   return combo->currentIndex() < 0 ? nullptr : combo->currentData().value<void*>();

@@ -11,6 +11,7 @@
 #include "core/settings/VesmarEnvironments.h"
 #include "customers/data/VesmarCustomerDm.h"
 #include "customers/editor/CustomerEditorSupport.h"
+#include "customers/editor/CustomerEditorWidgets.h"
 #include "customers/editor/CustomerRelation.h"
 #include "customers/editor/VesmarCustomerEditorDlgs.h"
 #include "customers/photos/VesmarPhotoDm.h"
@@ -41,26 +42,6 @@
 #include <cmath>
 
 namespace {
-
-template <class W>
-W* CustPgWidget(QWidget* parent, const char* name, int x, int y, int w, int h = 22) {
-  auto* widget = new W(parent);
-  widget->setObjectName(QString::fromLatin1(name));
-  widget->setGeometry(x, y, w, h);
-  return widget;
-}
-
-QLabel* CustPgLabel(QWidget* parent, const QString& text, int x, int y, int w = 80) {
-  auto* l = new QLabel(text, parent);
-  l->setGeometry(x, y, w, 22);
-  return l;
-}
-
-TXvButton* CustPgButton(QWidget* parent, const char* name, const QString& caption, int x, int y, int w = 80) {
-  auto* b = CustPgWidget<TXvButton>(parent, name, x, y, w, 25);
-  b->SetCaption(caption);
-  return b;
-}
 
 QWidget* CustPgSheet(QTabWidget* pages, const char* name, const QString& caption) {
   auto* sheet = new QWidget;
@@ -102,21 +83,21 @@ void* CustPgRowObject(const TStringGrid* grid) {
 void TCustomerEditor::BuildElsePage() {
   SheetElse = CustPgSheet(PageCustomer, "SheetElse", QStringLiteral("　その他の情報　"));
   QWidget* s = SheetElse;
-  auto* hidden = CustPgWidget<QWidget>(s, "PanelStyles", 4, 4, 400, 30);
-  CustPgLabel(hidden, QStringLiteral("ヘアスタイル"), 0, 4);
-  ComboHairStyle = CustPgWidget<QComboBox>(hidden, "ComboHairStyle", 80, 4, 80);
-  CustPgLabel(hidden, QStringLiteral("パーマ"), 166, 4, 40);
-  ComboPermaStyle = CustPgWidget<QComboBox>(hidden, "ComboPermaStyle", 206, 4, 80);
-  CustPgLabel(hidden, QStringLiteral("カラー"), 290, 4, 40);
-  ComboColorStyle = CustPgWidget<QComboBox>(hidden, "ComboColorStyle", 330, 4, 70);
+  auto* hidden = CustEdWidget<QWidget>(s, "PanelStyles", 4, 4, 400, 30);
+  CustEdLabel(hidden, QStringLiteral("ヘアスタイル"), 0, 4);
+  ComboHairStyle = CustEdWidget<QComboBox>(hidden, "ComboHairStyle", 80, 4, 80);
+  CustEdLabel(hidden, QStringLiteral("パーマ"), 166, 4, 40);
+  ComboPermaStyle = CustEdWidget<QComboBox>(hidden, "ComboPermaStyle", 206, 4, 80);
+  CustEdLabel(hidden, QStringLiteral("カラー"), 290, 4, 40);
+  ComboColorStyle = CustEdWidget<QComboBox>(hidden, "ComboColorStyle", 330, 4, 70);
   hidden->hide();
-  CustPgLabel(s, QStringLiteral("次回来店メモ"), 4, 4, 100);
-  GridNextMemo = CustPgWidget<TStringGrid>(s, "GridNextMemo", 4, 30, 820, 330);
-  ButtonAddNextMemo = CustPgButton(s, "ButtonAddNextMemo", QStringLiteral("追加"), 4, 366);
-  ButtonEditNextMemo = CustPgButton(s, "ButtonEditNextMemo", QStringLiteral("編集"), 88, 366);
-  ButtonDelNextMemo = CustPgButton(s, "ButtonDelNextMemo", QStringLiteral("削除"), 172, 366);
-  ButtonNextMemoFixedWord = CustPgButton(s, "ButtonNextMemoFixedWord", QStringLiteral("定型文"), 256, 366);
-  CBoxShowAllNextMemo = CustPgWidget<QCheckBox>(s, "CBoxShowAllNextMemo", 360, 368, 200);
+  CustEdLabel(s, QStringLiteral("次回来店メモ"), 4, 4, 100);
+  GridNextMemo = CustEdWidget<TStringGrid>(s, "GridNextMemo", 4, 30, 820, 330);
+  ButtonAddNextMemo = CustEdButton(s, "ButtonAddNextMemo", QStringLiteral("追加"), 4, 366);
+  ButtonEditNextMemo = CustEdButton(s, "ButtonEditNextMemo", QStringLiteral("編集"), 88, 366);
+  ButtonDelNextMemo = CustEdButton(s, "ButtonDelNextMemo", QStringLiteral("削除"), 172, 366);
+  ButtonNextMemoFixedWord = CustEdButton(s, "ButtonNextMemoFixedWord", QStringLiteral("定型文"), 256, 366);
+  CBoxShowAllNextMemo = CustEdWidget<QCheckBox>(s, "CBoxShowAllNextMemo", 360, 368, 200);
   CBoxShowAllNextMemo->setText(QStringLiteral("非表示のメモも表示"));
   ButtonAddNextMemo->OnClick = [this](QObject*) { ButtonAddNextMemoClick(); };
   ButtonEditNextMemo->OnClick = [this](QObject*) { ButtonEditNextMemoClick(); };
@@ -137,9 +118,9 @@ void TCustomerEditor::BuildElsePage() {
 void TCustomerEditor::BuildHistoryPage() {
   SheetHistory = CustPgSheet(PageCustomer, "SheetHistory", QStringLiteral("　来店履歴　"));
   QWidget* s = SheetHistory;
-  CustPgLabel(s, QStringLiteral("表示する履歴："), 4, 4, 90);
-  ComboHistoryType = CustPgWidget<QComboBox>(s, "ComboHistoryType", 96, 4, 140);
-  LabelLimitInfo = CustPgWidget<QLabel>(s, "LabelLimitInfo", 244, 4, 240);
+  CustEdLabel(s, QStringLiteral("表示する履歴："), 4, 4, 90);
+  ComboHistoryType = CustEdWidget<QComboBox>(s, "ComboHistoryType", 96, 4, 140);
+  LabelLimitInfo = CustEdWidget<QLabel>(s, "LabelLimitInfo", 244, 4, 240);
   const char* captions[] = {"来店回数", "技術売上", "店販売上", "総売上(税抜)", "技術回数", "総単価", "技術単価", "来店間隔"};
   QLabel** labels[] = {&LabelCount, &LabelTechSalesWithoutTax, &LabelItemSalesWithoutTax, &LabelTotalSalesWithoutTax,
                        &LabelTechCount, &LabelAvgTotal, &LabelAvgTech, &LabelInterval};
@@ -148,19 +129,19 @@ void TCustomerEditor::BuildHistoryPage() {
                          "LabelAvgTech",   "LabelInterval"};
   for (int i = 0; i < 8; ++i) {
     const int x = 4 + (i % 4) * 205, y = 30 + (i / 4) * 24;
-    CustPgLabel(s, QString::fromUtf8(captions[i]), x, y, 90);
-    *labels[i] = CustPgWidget<QLabel>(s, names[i], x + 92, y, 110);
+    CustEdLabel(s, QString::fromUtf8(captions[i]), x, y, 90);
+    *labels[i] = CustEdWidget<QLabel>(s, names[i], x + 92, y, 110);
     (*labels[i])->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
   }
-  PageHistory = CustPgWidget<QTabWidget>(s, "PageHistory", 4, 82, 824, 350);
+  PageHistory = CustEdWidget<QTabWidget>(s, "PageHistory", 4, 82, 824, 350);
   SheetHistoryDetail = CustPgSheet(PageHistory, "SheetHistoryDetail", QStringLiteral("来店の概要"));
   SheetSlipList = CustPgSheet(PageHistory, "SheetSlipList", QStringLiteral("伝票一覧"));
-  GridHistoryDetail = CustPgWidget<TStringGrid>(SheetHistoryDetail, "GridHistoryDetail", 4, 4, 810, 310);
-  GridSlip = CustPgWidget<TStringGrid>(SheetSlipList, "GridSlip", 4, 32, 810, 282);
-  CustPgLabel(SheetSlipList, QStringLiteral("表示順序："), 4, 4, 70);
-  ComboSortType = CustPgWidget<QComboBox>(SheetSlipList, "ComboSortType", 76, 4, 180);
+  GridHistoryDetail = CustEdWidget<TStringGrid>(SheetHistoryDetail, "GridHistoryDetail", 4, 4, 810, 310);
+  GridSlip = CustEdWidget<TStringGrid>(SheetSlipList, "GridSlip", 4, 32, 810, 282);
+  CustEdLabel(SheetSlipList, QStringLiteral("表示順序："), 4, 4, 70);
+  ComboSortType = CustEdWidget<QComboBox>(SheetSlipList, "ComboSortType", 76, 4, 180);
   ComboSortType->addItems({QStringLiteral("最近の伝票から順に表示"), QStringLiteral("古い伝票から順に表示")});
-  ButtonOpenSlip = CustPgButton(SheetSlipList, "ButtonOpenSlip", QStringLiteral("伝票を開く"), 270, 3, 100);
+  ButtonOpenSlip = CustEdButton(SheetSlipList, "ButtonOpenSlip", QStringLiteral("伝票を開く"), 270, 3, 100);
   connect(ComboHistoryType, &QComboBox::currentIndexChanged, this, [this](int) { ComboHistoryTypeChange(); });
   connect(ComboSortType, &QComboBox::currentIndexChanged, this, [this](int) { ComboSortTypeChange(); });
   connect(PageHistory, &QTabWidget::currentChanged, this, [this](int index) {
@@ -172,10 +153,10 @@ void TCustomerEditor::BuildHistoryPage() {
 
 void TCustomerEditor::BuildActionPage() {
   SheetAction = CustPgSheet(PageCustomer, "SheetAction", QStringLiteral("　活動履歴　"));
-  auto* pages = CustPgWidget<QTabWidget>(SheetAction, "PageAction", 4, 4, 824, 430);
+  auto* pages = CustEdWidget<QTabWidget>(SheetAction, "PageAction", 4, 4, 824, 430);
   QWidget* dm = CustPgSheet(pages, "SheetDM", QStringLiteral("DM一覧"));
-  GridDM = CustPgWidget<TStringGrid>(dm, "GridDM", 4, 32, 810, 360);
-  ButtonOpenDM = CustPgButton(dm, "ButtonOpenDM", QStringLiteral("DMを開く"), 4, 3, 100);
+  GridDM = CustEdWidget<TStringGrid>(dm, "GridDM", 4, 32, 810, 360);
+  ButtonOpenDM = CustEdButton(dm, "ButtonOpenDM", QStringLiteral("DMを開く"), 4, 3, 100);
   ButtonOpenDM->OnClick = [this](QObject*) { ButtonOpenDMClick(); };
   GridDM->OnDblClick = [this](QObject*) { ButtonOpenDMClick(); };
 }
@@ -183,11 +164,11 @@ void TCustomerEditor::BuildActionPage() {
 void TCustomerEditor::BuildRelationPage() {
   SheetRelation = CustPgSheet(PageCustomer, "SheetRelation", QStringLiteral("　交友関係　"));
   QWidget* s = SheetRelation;
-  ButtonAddRelation = CustPgButton(s, "ButtonAddRelation", QStringLiteral("追加"), 4, 4);
-  ButtonEditRelation = CustPgButton(s, "ButtonEditRelation", QStringLiteral("編集"), 88, 4);
-  ButtonDeleteRelation = CustPgButton(s, "ButtonDeleteRelation", QStringLiteral("削除"), 172, 4);
-  GridRelation = CustPgWidget<TStringGrid>(s, "GridRelation", 4, 34, 360, 400);
-  SCBoxRelation = CustPgWidget<QScrollArea>(s, "SCBoxRelation", 370, 4, 458, 430);
+  ButtonAddRelation = CustEdButton(s, "ButtonAddRelation", QStringLiteral("追加"), 4, 4);
+  ButtonEditRelation = CustEdButton(s, "ButtonEditRelation", QStringLiteral("編集"), 88, 4);
+  ButtonDeleteRelation = CustEdButton(s, "ButtonDeleteRelation", QStringLiteral("削除"), 172, 4);
+  GridRelation = CustEdWidget<TStringGrid>(s, "GridRelation", 4, 34, 360, 400);
+  SCBoxRelation = CustEdWidget<QScrollArea>(s, "SCBoxRelation", 370, 4, 458, 430);
   ImageRelation = new QLabel;
   ImageRelation->setObjectName(QStringLiteral("ImageRelation"));
   SCBoxRelation->setWidget(ImageRelation);
@@ -205,15 +186,15 @@ void TCustomerEditor::BuildRelationPage() {
 void TCustomerEditor::BuildPhotoPage() {
   SheetPhoto = CustPgSheet(PageCustomer, "SheetPhoto", QStringLiteral("　写真　"));
   QWidget* s = SheetPhoto;
-  ButtonAddPhoto = CustPgButton(s, "ButtonAddPhoto", QStringLiteral("追加"), 4, 4);
-  ButtonEditPhoto = CustPgButton(s, "ButtonEditPhoto", QStringLiteral("編集"), 88, 4);
-  ButtonDeletePhoto = CustPgButton(s, "ButtonDeletePhoto", QStringLiteral("削除"), 172, 4);
-  ButtonApplyDefault = CustPgButton(s, "ButtonApplyDefault", QStringLiteral("標準に設定"), 256, 4, 90);
-  CBoxStretch = CustPgWidget<QCheckBox>(s, "CBoxStretch", 370, 6, 240);
+  ButtonAddPhoto = CustEdButton(s, "ButtonAddPhoto", QStringLiteral("追加"), 4, 4);
+  ButtonEditPhoto = CustEdButton(s, "ButtonEditPhoto", QStringLiteral("編集"), 88, 4);
+  ButtonDeletePhoto = CustEdButton(s, "ButtonDeletePhoto", QStringLiteral("削除"), 172, 4);
+  ButtonApplyDefault = CustEdButton(s, "ButtonApplyDefault", QStringLiteral("標準に設定"), 256, 4, 90);
+  CBoxStretch = CustEdWidget<QCheckBox>(s, "CBoxStretch", 370, 6, 240);
   CBoxStretch->setText(QStringLiteral("枠内に拡大・縮小して表示"));
   CBoxStretch->setChecked(true);
-  GridPhoto = CustPgWidget<TStringGrid>(s, "GridPhoto", 4, 34, 330, 400);
-  SCBoxPhoto = CustPgWidget<QScrollArea>(s, "SCBoxPhoto", 340, 34, 488, 400);
+  GridPhoto = CustEdWidget<TStringGrid>(s, "GridPhoto", 4, 34, 330, 400);
+  SCBoxPhoto = CustEdWidget<QScrollArea>(s, "SCBoxPhoto", 340, 34, 488, 400);
   ImgPhoto = new QLabel;
   ImgPhoto->setObjectName(QStringLiteral("ImgPhoto"));
   SCBoxPhoto->setWidget(ImgPhoto);
@@ -231,21 +212,21 @@ void TCustomerEditor::BuildPhotoPage() {
 void TCustomerEditor::BuildABCPage() {
   SheetABC = CustPgSheet(PageCustomer, "SheetABC", QStringLiteral("　ABC分析　"));
   QWidget* s = SheetABC;
-  CustPgLabel(s, QStringLiteral("長さ"), 4, 4, 40);
-  ComboHairLength = CustPgWidget<QComboBox>(s, "ComboHairLength", 50, 4, 110);
-  CustPgLabel(s, QStringLiteral("商圏"), 4, 30, 40);
-  ComboArea2 = CustPgWidget<QComboBox>(s, "ComboArea2", 50, 30, 110);
-  CustPgLabel(s, QStringLiteral("年代"), 4, 56, 40);
-  ComboABCGeneration = CustPgWidget<QComboBox>(s, "ComboABCGeneration", 50, 56, 110);
-  CustPgLabel(s, QStringLiteral("ランク"), 4, 82, 40);
-  ComboCustomerRank2 = CustPgWidget<QComboBox>(s, "ComboCustomerRank2", 50, 82, 110);
-  CustPgLabel(s, QStringLiteral("技術"), 4, 108, 40);
-  CLBoxRegularTech = CustPgWidget<QListWidget>(s, "CLBoxRegularTech", 50, 108, 200, 200);
-  auto* panel = CustPgWidget<QWidget>(s, "PanelVisit", 270, 4, 550, 300);
-  CustPgLabel(panel, QStringLiteral("来店状況"), 0, 0);
-  CustPgLabel(panel, QStringLiteral("集計期間："), 0, 26, 70);
-  ComboABCTermType = CustPgWidget<QComboBox>(panel, "ComboABCTermType", 72, 26, 150);
-  LabelABCTermStart = CustPgWidget<QLabel>(panel, "LabelABCTermStart", 230, 26, 200);
+  CustEdLabel(s, QStringLiteral("長さ"), 4, 4, 40);
+  ComboHairLength = CustEdWidget<QComboBox>(s, "ComboHairLength", 50, 4, 110);
+  CustEdLabel(s, QStringLiteral("商圏"), 4, 30, 40);
+  ComboArea2 = CustEdWidget<QComboBox>(s, "ComboArea2", 50, 30, 110);
+  CustEdLabel(s, QStringLiteral("年代"), 4, 56, 40);
+  ComboABCGeneration = CustEdWidget<QComboBox>(s, "ComboABCGeneration", 50, 56, 110);
+  CustEdLabel(s, QStringLiteral("ランク"), 4, 82, 40);
+  ComboCustomerRank2 = CustEdWidget<QComboBox>(s, "ComboCustomerRank2", 50, 82, 110);
+  CustEdLabel(s, QStringLiteral("技術"), 4, 108, 40);
+  CLBoxRegularTech = CustEdWidget<QListWidget>(s, "CLBoxRegularTech", 50, 108, 200, 200);
+  auto* panel = CustEdWidget<QWidget>(s, "PanelVisit", 270, 4, 550, 300);
+  CustEdLabel(panel, QStringLiteral("来店状況"), 0, 0);
+  CustEdLabel(panel, QStringLiteral("集計期間："), 0, 26, 70);
+  ComboABCTermType = CustEdWidget<QComboBox>(panel, "ComboABCTermType", 72, 26, 150);
+  LabelABCTermStart = CustEdWidget<QLabel>(panel, "LabelABCTermStart", 230, 26, 200);
   const char* captions[] = {"来店回数", "技術売上", "店販売上", "総売上", "紹介客数", "初回来店", "単価", "サイクル", "最終来店"};
   QLabel** labels[] = {&LabelABCCount, &LabelABCTechSales, &LabelABCItemSales, &LabelABCTotalSales,
                        &LabelABCIntroduceCount, &LabelABCFirstDate, &LabelABCAvgTechSales, &LabelABCAvgCycle,
@@ -254,8 +235,8 @@ void TCustomerEditor::BuildABCPage() {
                          "LabelABCTotalSales", "LabelABCIntroduceCount", "LabelABCFirstDate",
                          "LabelABCAvgTechSales", "LabelABCAvgCycle",  "LabelABCLastDate"};
   for (int i = 0; i < 9; ++i) {
-    CustPgLabel(panel, QString::fromUtf8(captions[i]), 0, 56 + 26 * i, 70);
-    *labels[i] = CustPgWidget<QLabel>(panel, names[i], 72, 56 + 26 * i, 320);
+    CustEdLabel(panel, QString::fromUtf8(captions[i]), 0, 56 + 26 * i, 70);
+    *labels[i] = CustEdWidget<QLabel>(panel, names[i], 72, 56 + 26 * i, 320);
   }
   const std::pair<QComboBox*, int> combos[] = {
       {ComboHairLength, 7}, {ComboArea2, 15}, {ComboABCGeneration, 14}, {ComboCustomerRank2, 16}};
@@ -270,12 +251,12 @@ void TCustomerEditor::BuildABCPage() {
 void TCustomerEditor::BuildPrepaidPage() {
   SheetPrepaid = CustPgSheet(PageCustomer, "SheetPrepaid", QStringLiteral("　プリペイド　"));
   QWidget* s = SheetPrepaid;
-  ButtonEditPrepaid = CustPgButton(s, "ButtonEditPrepaid", QStringLiteral("伝票を確認"), 4, 4, 100);
-  CBoxShowAllPrepaid = CustPgWidget<QCheckBox>(s, "CBoxShowAllPrepaid", 120, 6, 200);
+  ButtonEditPrepaid = CustEdButton(s, "ButtonEditPrepaid", QStringLiteral("伝票を確認"), 4, 4, 100);
+  CBoxShowAllPrepaid = CustEdWidget<QCheckBox>(s, "CBoxShowAllPrepaid", 120, 6, 200);
   CBoxShowAllPrepaid->setText(QStringLiteral("使用済みの分も表示する"));
-  CBoxShowDose = CustPgWidget<QCheckBox>(s, "CBoxShowDose", 330, 6, 200);
+  CBoxShowDose = CustEdWidget<QCheckBox>(s, "CBoxShowDose", 330, 6, 200);
   CBoxShowDose->setText(QStringLiteral("使用状況も表示する"));
-  GridPrepaid = CustPgWidget<TStringGrid>(s, "GridPrepaid", 4, 34, 820, 400);
+  GridPrepaid = CustEdWidget<TStringGrid>(s, "GridPrepaid", 4, 34, 820, 400);
   connect(CBoxShowAllPrepaid, &QCheckBox::toggled, this, [this](bool) { ShowPrepaids(); });
   connect(CBoxShowDose, &QCheckBox::toggled, this, [this](bool) { ShowPrepaids(); });
   ButtonEditPrepaid->OnClick = [this](QObject*) { ButtonEditPrepaidClick(); };

@@ -55,46 +55,21 @@ int TDModuleUtility::ChangeTaxRate(int ratePercent, TDateTime startDate, TDateTi
 
 int TDModuleUtility::ChangeSlipTaxRate(double rate, TDateTime startDate, TDateTime endDate) {
   TDbSession& db = DbSession();
-  const QString table = db.TableIdent(QStringLiteral("Slip.db"));
-  const QString name = QStringLiteral("Slip.db");
-  TDbTransaction transaction(db);
-  const auto rows = db.SelectRows(QStringLiteral("SELECT rowid, TaxRate FROM %1 WHERE %2 ORDER BY rowid")
-                                      .arg(table, UtilityPeriodCondition()),
-                                  UtilityPeriod(startDate, endDate));
-  const int max = static_cast<int>(rows.size());
-  int position = 0, changed = 0;
-  for (const auto& row : rows) {
-    ++position;
-    if (row[1].isNull() || row[1].toDouble() != rate) {
-      try {
-        db.ExecNative(QStringLiteral("UPDATE %1 SET TaxRate = ? WHERE rowid = ?").arg(table), {rate, row[0]});
-        ++changed;
-      } catch (const std::exception&) {
-        DoProgress(position, max, name + QStringLiteral("の変換エラー"));
-      }
-    }
-    DoProgress(position, max, name + QStringLiteral("の変換中…"));
-  }
-  transaction.Commit();
-  return changed;
+  return ConvertPeriodRows(QStringLiteral("Slip.db"), QStringLiteral("TaxRate"), startDate, endDate,
+                           [&](const std::vector<QVariant>& row, const QString& table) {
+                             if (!row[1].isNull() && row[1].toDouble() == rate) return false;
+                             db.ExecNative(QStringLiteral("UPDATE %1 SET TaxRate = ? WHERE rowid = ?").arg(table),
+                                           {rate, row[0]});
+                             return true;
+                           });
 }
 
 int TDModuleUtility::ChangeSummaryTaxRate(double rate, TDateTime startDate, TDateTime endDate) {
   TDbSession& db = DbSession();
-  const QString table = db.TableIdent(QStringLiteral("Slip_R.db"));
-  const QString name = QStringLiteral("Slip_R.db");
-  TDbTransaction transaction(db);
-  const auto rows = db.SelectRows(
-      QStringLiteral("SELECT rowid, TaxRate, TaxType, TotalSalesWithTax, TotalSalesWithoutTax FROM %1 WHERE %2 "
-                     "ORDER BY rowid")
-          .arg(table, UtilityPeriodCondition()),
-      UtilityPeriod(startDate, endDate));
-  const int max = static_cast<int>(rows.size());
-  int position = 0, changed = 0;
-  for (const auto& row : rows) {
-    ++position;
-    if (row[1].isNull() || row[1].toDouble() != rate) {
-      try {
+  return ConvertPeriodRows(
+      QStringLiteral("Slip_R.db"), QStringLiteral("TaxRate, TaxType, TotalSalesWithTax, TotalSalesWithoutTax"),
+      startDate, endDate, [&](const std::vector<QVariant>& row, const QString& table) {
+        if (!row[1].isNull() && row[1].toDouble() == rate) return false;
         if (row[2].toInt() == 2) {
           const double withTax = UtilityNumber(row[3]);
           const double tax = UtilityRound4(withTax - withTax / (1.0 + rate));
@@ -107,10 +82,27 @@ int TDModuleUtility::ChangeSummaryTaxRate(double rate, TDateTime startDate, TDat
               QStringLiteral("UPDATE %1 SET TaxRate = ?, Tax = ?, TotalSalesWithTax = ? WHERE rowid = ?").arg(table),
               {rate, tax, withoutTax + tax, row[0]});
         }
-        ++changed;
-      } catch (const std::exception&) {
-        DoProgress(position, max, name + QStringLiteral("の変換エラー"));
-      }
+        return true;
+      });
+}
+
+int TDModuleUtility::ConvertPeriodRows(
+    const QString& name, const QString& columns, TDateTime startDate, TDateTime endDate,
+    const std::function<bool(const std::vector<QVariant>& row, const QString& table)>& convert) {
+  TDbSession& db = DbSession();
+  const QString table = db.TableIdent(name);
+  TDbTransaction transaction(db);
+  const auto rows = db.SelectRows(QStringLiteral("SELECT rowid, %1 FROM %2 WHERE %3 ORDER BY rowid")
+                                      .arg(columns, table, UtilityPeriodCondition()),
+                                  UtilityPeriod(startDate, endDate));
+  const int max = static_cast<int>(rows.size());
+  int position = 0, changed = 0;
+  for (const auto& row : rows) {
+    ++position;
+    try {
+      if (convert(row, table)) ++changed;
+    } catch (const std::exception&) {
+      DoProgress(position, max, name + QStringLiteral("の変換エラー"));
     }
     DoProgress(position, max, name + QStringLiteral("の変換中…"));
   }
@@ -139,40 +131,23 @@ int TDModuleUtility::ChangeTaxType(int taxType, bool convertAmounts, TDateTime s
   int changed = 0;
 
   // The reference rows (type 0 rows left alone: their slips are not converted).
-  {
-    const QString name = QStringLiteral("Slip_R.db");
-    const QString table = db.TableIdent(name);
-    TDbTransaction transaction(db);
-    const auto rows = db.SelectRows(
-        QStringLiteral("SELECT rowid, TaxType, TaxRate, TechSalesWithoutTax, ItemSalesWithoutTax, "
-                       "TotalSalesWithoutTax FROM %1 WHERE %2 ORDER BY rowid")
-            .arg(table, UtilityPeriodCondition()),
-        UtilityPeriod(startDate, endDate));
-    const int max = static_cast<int>(rows.size());
-    int position = 0;
-    for (const auto& row : rows) {
-      ++position;
-      const int type = row[1].toInt();
-      if (type != taxType && type != 0) {
+  changed += ConvertPeriodRows(
+      QStringLiteral("Slip_R.db"),
+      QStringLiteral("TaxType, TaxRate, TechSalesWithoutTax, ItemSalesWithoutTax, TotalSalesWithoutTax"), startDate,
+      endDate, [&](const std::vector<QVariant>& row, const QString& table) {
+        const int type = row[1].toInt();
+        if (type == taxType || type == 0) return false;
         const double f = factorOf(UtilityNumber(row[2]));
-        try {
-          if (convertAmounts)
-            db.ExecNative(QStringLiteral("UPDATE %1 SET TaxType = ?, TechSalesWithoutTax = ?, ItemSalesWithoutTax = ?, "
-                                         "TotalSalesWithoutTax = ? WHERE rowid = ?")
-                              .arg(table),
-                          {taxType, UtilityRound4(UtilityNumber(row[3]) * f), UtilityRound4(UtilityNumber(row[4]) * f),
-                           UtilityRound4(UtilityNumber(row[5]) * f), row[0]});
-          else
-            db.ExecNative(QStringLiteral("UPDATE %1 SET TaxType = ? WHERE rowid = ?").arg(table), {taxType, row[0]});
-          ++changed;
-        } catch (const std::exception&) {
-          DoProgress(position, max, name + QStringLiteral("の変換エラー"));
-        }
-      }
-      DoProgress(position, max, name + QStringLiteral("の変換中…"));
-    }
-    transaction.Commit();
-  }
+        if (convertAmounts)
+          db.ExecNative(QStringLiteral("UPDATE %1 SET TaxType = ?, TechSalesWithoutTax = ?, ItemSalesWithoutTax = ?, "
+                                       "TotalSalesWithoutTax = ? WHERE rowid = ?")
+                            .arg(table),
+                        {taxType, UtilityRound4(UtilityNumber(row[3]) * f), UtilityRound4(UtilityNumber(row[4]) * f),
+                         UtilityRound4(UtilityNumber(row[5]) * f), row[0]});
+        else
+          db.ExecNative(QStringLiteral("UPDATE %1 SET TaxType = ? WHERE rowid = ?").arg(table), {taxType, row[0]});
+        return true;
+      });
 
   // The visit rows and the lines of the slips found under the old type.
   if (convertAmounts) {
@@ -221,30 +196,14 @@ int TDModuleUtility::ChangeTaxType(int taxType, bool convertAmounts, TDateTime s
   }
 
   // The slip headers last, so that the steps above found each slip under its old type.
-  {
-    const QString name = QStringLiteral("Slip.db");
-    const QString table = db.TableIdent(name);
-    TDbTransaction transaction(db);
-    const auto rows = db.SelectRows(
-        QStringLiteral("SELECT rowid, TaxType FROM %1 WHERE %2 ORDER BY rowid").arg(table, UtilityPeriodCondition()),
-        UtilityPeriod(startDate, endDate));
-    const int max = static_cast<int>(rows.size());
-    int position = 0;
-    for (const auto& row : rows) {
-      ++position;
-      const int type = row[1].toInt();
-      if (type != taxType && type != 0) {
-        try {
-          db.ExecNative(QStringLiteral("UPDATE %1 SET TaxType = ? WHERE rowid = ?").arg(table), {taxType, row[0]});
-          ++changed;
-        } catch (const std::exception&) {
-          DoProgress(position, max, name + QStringLiteral("の変換エラー"));
-        }
-      }
-      DoProgress(position, max, name + QStringLiteral("の変換中…"));
-    }
-    transaction.Commit();
-  }
+  changed += ConvertPeriodRows(QStringLiteral("Slip.db"), QStringLiteral("TaxType"), startDate, endDate,
+                               [&](const std::vector<QVariant>& row, const QString& table) {
+                                 const int type = row[1].toInt();
+                                 if (type == taxType || type == 0) return false;
+                                 db.ExecNative(QStringLiteral("UPDATE %1 SET TaxType = ? WHERE rowid = ?").arg(table),
+                                               {taxType, row[0]});
+                                 return true;
+                               });
   return changed;
 }
 

@@ -37,8 +37,10 @@
 
 #include <QString>
 #include <QStringList>
+#include <QVariant>
 
 #include <functional>
+#include <vector>
 
 class TDbSession;
 class TVesmarSlip;
@@ -170,6 +172,11 @@ class TDModuleUtility : public TDModuleCustom {
 
  private:
   TDbSession& DbSession() const;
+  // Walks the period's rows of a table (rowid, then the columns) in one transaction: a row
+  // convert updates (it gives true) counts as changed; a failed update is reported as
+  // "…の変換エラー" and the walk goes on; every row reports "…の変換中…". Gives the rows changed.
+  int ConvertPeriodRows(const QString& name, const QString& columns, TDateTime startDate, TDateTime endDate,
+                        const std::function<bool(const std::vector<QVariant>& row, const QString& table)>& convert);
 };
 
 TDModuleUtility* GetDModuleUtility();

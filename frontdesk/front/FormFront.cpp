@@ -650,27 +650,17 @@ bool TFormFront::CustomerHasVisibleMemos(const TVesmarSlip* slip) const {
 
 void TFormFront::SelectInShop(TVesmarSlip* slip) {
   if (slip && slip->Customer() && OnShowNextMemos) OnShowNextMemos(slip->Customer(), false);
-  if (!(Environment ? Environment->EnabledCustomerInfo : true) || !FOnInShopSelect) return;
-  if (slip && slip->Customer() && slip->Customer()->ID() > 0) {
-    TakeOverPreviousVisit = false;
-    try {
-      if (!slip->LastLoaded) GetDModuleSlip()->LoadLastSlips(slip, true);
-    } catch (...) {
-      TakeOverPreviousVisit = true;
-      throw;
-    }
-    TakeOverPreviousVisit = true;
-    if (!slip->HistoryLoaded) GetDModuleSlip()->LoadSlipHistoryOfCustomer(slip);
-  }
-  FOnInShopSelect(this, slip);
+  ShowSlipCustomer(slip, true, FOnInShopSelect);
 }
 
-void TFormFront::SelectDone(TVesmarSlip* slip) {
-  if (!(Environment ? Environment->EnabledCustomerInfo : true) || !FOnDoneSelect) return;
+void TFormFront::SelectDone(TVesmarSlip* slip) { ShowSlipCustomer(slip, false, FOnDoneSelect); }
+
+void TFormFront::ShowSlipCustomer(TVesmarSlip* slip, bool inShop, const TSlipSelectEvent& select) {
+  if (!(Environment ? Environment->EnabledCustomerInfo : true) || !select) return;
   if (slip && slip->Customer() && slip->Customer()->ID() > 0) {
     TakeOverPreviousVisit = false;
     try {
-      if (!slip->LastLoaded) GetDModuleSlip()->LoadLastSlips(slip, false);
+      if (!slip->LastLoaded) GetDModuleSlip()->LoadLastSlips(slip, inShop);
     } catch (...) {
       TakeOverPreviousVisit = true;
       throw;
@@ -678,7 +668,7 @@ void TFormFront::SelectDone(TVesmarSlip* slip) {
     TakeOverPreviousVisit = true;
     if (!slip->HistoryLoaded) GetDModuleSlip()->LoadSlipHistoryOfCustomer(slip);
   }
-  FOnDoneSelect(this, slip);
+  select(this, slip);
 }
 
 void TFormFront::GridMouseDown(TStringGrid* grid, int x, int y) {

@@ -141,6 +141,9 @@ class TFormFront : public TFormCustomChild {
   void SetActiveGrid(TStringGrid* grid);
   void SelectInShop(TVesmarSlip* slip);
   void SelectDone(TVesmarSlip* slip);
+  // A selected slip to the customer panel (select), with the customer's previous visit of
+  // the in-shop or the settled tables and the visit history loaded first.
+  void ShowSlipCustomer(TVesmarSlip* slip, bool inShop, const TSlipSelectEvent& select);
   // Checks the customer in without an editor: a new in-shop slip with status 1 for a copy
   // of the customer, stored and added to the in-shop list. False when it was not stored.
   bool CheckInCustomer(const TCustomer* customer);

@@ -191,7 +191,7 @@ void PrepareReserveCountTable(QTableWidget* table) {
 
 // ---- the page --------------------------------------------------------------------------------
 
-TFormReserve::TFormReserve(QWidget* parent) : TFormCustomChild(parent) {
+TFormReserve::TFormReserve(QWidget* parent) : TReserveBookPage(parent) {
   setObjectName(QStringLiteral("FormReserve"));
   SetCaption(QStringLiteral("予約一覧"));
   FDaySchedule = TDailyStaffSchedule::NewDay(Date());
@@ -341,11 +341,6 @@ TFormReserve::TFormReserve(QWidget* parent) : TFormCustomChild(parent) {
     GridList->InvalidateGrid();
   };
 
-  DMonitorLock = new TDirMonitor(this);
-  DMonitorLock->setObjectName(QStringLiteral("DMonitorLock"));
-  DMonitorLock->SetIncludeSubDir(false);
-  DMonitorLock->SetFilter(dmfFileName | dmfSize | dmfLastWrite);
-  DMonitorLock->OnChange = [this](TDirMonitor*) { DMonitorLockChange(); };
   UpdateHookButtons();
 }
 
@@ -353,76 +348,14 @@ TFormReserve::~TFormReserve() = default;
 
 void TFormReserve::FormCreate() {
   TFormCustomChild::FormCreate();
-  FBusy = false;
-  FReloadPending = false;
-  DMonitorLock->SetActive(false);
-  DMonitorLock->SetDirectory(Environment ? Environment->LockFileDir : QString());
-  DMonitorLock->SetInterval(Environment && Environment->CheckInterval > 0 ? Environment->CheckInterval : 2000);
-  LabelUpdate->clear();
+  PrepareLockWatch();
 }
 
 void TFormReserve::UpdateHookButtons() {
-  ButtonCustomer->setEnabled(bool(OnEditCustomer));
-  SetControlHint(ButtonCustomer, OnEditCustomer ? QStringLiteral("顧客の情報を表示します")
-                                                : QStringLiteral("顧客の情報を表示します（顧客情報の画面が組み込まれていません）"));
+  TReserveBookPage::UpdateHookButtons();
   ButtonDM->setEnabled(bool(OnMakeDM));
   SetControlHint(ButtonDM, OnMakeDM ? QStringLiteral("現在の顧客リストにDMを作成します")
                                     : QStringLiteral("現在の顧客リストにDMを作成します（DMの画面が組み込まれていません）"));
-}
-
-// ---- lock-folder watch -------------------------------------------------------------------
-
-void TFormReserve::FormActivate() {
-  TFormCustomChild::FormActivate();
-  if (Environment && Environment->DataShared) DMonitorLock->SetActive(true);
-}
-
-void TFormReserve::FormDeactivate() {
-  DMonitorLock->SetActive(false);
-  TFormCustomChild::FormDeactivate();
-}
-
-void TFormReserve::DMonitorLockChange() {
-  if (FMonitorBusy) return;
-  FMonitorBusy = true;
-  try {
-    CheckReserveSerial();
-  } catch (const std::exception& e) {
-    AddErrorLogLine(QStringLiteral(" [TFormReserve.CheckReserveSerial] ") + QString::fromUtf8(e.what()));
-  }
-  LabelUpdate->setText(QStringLiteral("（最終更新時刻：") + FormatDateTime(QStringLiteral("hh\"時\"nn\"分\"ss\"秒\""), Now()) +
-                       QStringLiteral("）"));
-  FMonitorBusy = false;
-}
-
-void TFormReserve::CheckReserveSerial() {
-  if (!SharedLockFile) return;
-  const int serial = SharedLockFile->GetReserveSerial();
-  FReloadPending = false;
-  FPendingChanges = 0;
-  // Any difference is a change: a counter raised by another PC, or one reset with Locks.ini.
-  if (serial == KnownReserveSerial) return;
-  if (FBusy) {
-    FPendingChanges = 4;
-    FReloadPending = true;
-    return;
-  }
-  ReloadDay();
-  KnownReserveSerial = serial;
-}
-
-void TFormReserve::RefreshPage() {
-  TFormCustomChild::RefreshPage();
-  UpdateHookButtons();
-  ReloadDay();
-}
-
-TDateTime TFormReserve::ShownDate() const { return FromQDate(DatePicker->date()); }
-
-void TFormReserve::SetShownDate(TDateTime date) {
-  const QDate d = ToQDate(date);
-  if (DatePicker->date() == d) ReloadDay();
-  else DatePicker->setDate(d);  // reloads
 }
 
 void TFormReserve::ReloadDay() {
@@ -769,16 +702,6 @@ void TFormReserve::MoveStaff(int step) {
   GridReserve->SetCol(c);
 }
 
-void TFormReserve::ApplyPendingReload() {
-  FReloadPending = false;
-  if (FPendingChanges & 4) {
-    ReloadDay();
-    // The reload shows every change up to now; a later one is seen at the next watch.
-    if (SharedLockFile) KnownReserveSerial = SharedLockFile->GetReserveSerial();
-  }
-  FPendingChanges = 0;
-}
-
 void TFormReserve::ButtonNowClick() {
   SetShownDate(Date());
   const int row = RowOfTime(TimeOf(Now()));
@@ -803,6 +726,10 @@ void TFormReserve::ButtonAddClick() {
           break;
         }
   }
+  ExecuteNewReserve(std::move(reserve));
+}
+
+void TFormReserve::ExecuteNewReserve(std::unique_ptr<TReserveItem> reserve) {
   FBusy = true;
   if (GetReserveDlg()->Execute(reserve.get())) {
     GetDModuleReserve()->SaveReserve(reserve.get());
@@ -822,32 +749,11 @@ void TFormReserve::AddReserveForCustomer(const TCustomer* customer) {
   reserve->Date = Date();
   if (reserve->VisitTypes()->Count() > 0) reserve->VisitTypes()->First()->SetEnabled(true);
   reserve->AssignCustomer(customer);
-  FBusy = true;
-  if (GetReserveDlg()->Execute(reserve.get())) {
-    GetDModuleReserve()->SaveReserve(reserve.get());
-    if (DateOf(reserve->Date) == ShownDate()) {
-      TReserveItem* raw = reserve.release();
-      DayReserves->Add(raw);
-      RebuildAll();
-      ScrollToReserve(raw);
-    }
-  }
-  FBusy = false;
-  ApplyPendingReload();
+  ExecuteNewReserve(std::move(reserve));
 }
 
 void TFormReserve::ButtonDeleteClick() {
-  TReserveItem* reserve = SelectedReserve();
-  if (!reserve) return;
-  if (Dialogs().MessageDlg(reserve->Customer()->GetFullName() + QStringLiteral(" 様の予約を取り消します。よろしいですか？"),
-                           TMsgDlgType::mtInformation, mbYes | mbCancel) != mrYes)
-    return;
-  if (!GetDModuleReserve()->DeleteReserve(reserve)) {
-    ShowError(QStringLiteral("予約を取り消せませんでした。もう一度お試しください。"));
-    return;
-  }
-  DayReserves->Remove(reserve);
-  RebuildAll();
+  if (DeleteSelectedReserve()) RebuildAll();
 }
 
 int SaveVisitSlipOfReserve(const TReserveItem* reserve, bool byStaff) {
@@ -910,22 +816,6 @@ void TFormReserve::ButtonEditClick() {
   FBusy = false;
   ApplyPendingReload();
   if (openFront && visited && OnShowFront) OnShowFront();
-}
-
-void TFormReserve::ButtonCustomerClick() {
-  TReserveItem* reserve = SelectedReserve();
-  if (!reserve) return;
-  if (reserve->Customer()->ID() < 1) {
-    ShowMessage(QStringLiteral("未登録の顧客のため情報は表示できません"));
-    return;
-  }
-  if (!OnEditCustomer) return;
-  FBusy = true;
-  TCustomer* c = reserve->Customer();
-  GetDModuleCustomer()->LoadCustomer(c->Shop ? c->Shop->ID() : (CurrentShop ? CurrentShop->ID() : 0), c->ID(), c);
-  if (OnEditCustomer(c)) GetDModuleCustomer()->SaveCustomer(c, false);
-  FBusy = false;
-  ApplyPendingReload();
 }
 
 QString TFormReserve::DMCaption() const {

@@ -11,11 +11,8 @@
 // A visit is made only on the reservation's own day: a new in-shop slip filled from the
 // reservation with status 1, FrontNeedsReload set, the reservation kept as visited.
 //
-// Keeping in step with the other PCs: while the page is the active page on a shared data
-// folder ([Database] DataShared) it watches the lock folder; when [Reserve] Serial of
-// Locks.ini differs from the value this PC saw last (KnownReserveSerial) the day is reloaded.
-// This PC's own saves record the value they raised, so they cause no reload. While a dialog
-// of the page is open the change is only remembered and applied once it has closed.
+// Keeping in step with the other PCs: the lock-folder watch of ReserveBookPage.h reloads the
+// day. This PC's own saves record the value they raised, so they cause no reload.
 //
 // The customer editor and the campaign editor of the direct mail come with their parts,
 // which fill OnEditCustomer and OnMakeDM; while a hook is empty its button is disabled and
@@ -23,8 +20,8 @@
 
 #include "frontdesk/reserve/VesmarReserveClasses.h"
 #include "frontdesk/staffplan/VesmarTimeCards.h"
+#include "frontdesk/reservebook/ReserveBookPage.h"
 #include "ui/controls/StringGrid.h"
-#include "ui/pages/FormCustomChild.h"
 
 #include <QComboBox>
 #include <QDateEdit>
@@ -36,9 +33,8 @@
 #include <vector>
 
 class QTableWidget;
-class TDirMonitor;
 
-class TFormReserve : public TFormCustomChild {
+class TFormReserve : public TReserveBookPage {
   Q_OBJECT
  public:
   using TReserveSelectEvent = std::function<void(QObject* Sender, TVesmarSlip* Slip)>;
@@ -48,7 +44,6 @@ class TFormReserve : public TFormCustomChild {
   TXvButton* ButtonAdd = nullptr;       // "予約追加"
   TXvButton* ButtonDelete = nullptr;    // "予約取消"
   TXvButton* ButtonEdit = nullptr;      // "編集・来店"
-  TXvButton* ButtonCustomer = nullptr;  // "顧客情報"
   TXvButton* ButtonConfig = nullptr;    // "予約設定"
   TXvButton* ButtonDM = nullptr;        // "DM作成"
   TXvButton* ButtonNow = nullptr;       // "現在時刻"
@@ -56,9 +51,7 @@ class TFormReserve : public TFormCustomChild {
   TXvButton* ButtonPrevDay = nullptr;
   TXvButton* ButtonPrevStaff = nullptr;
   TXvButton* ButtonNextStaff = nullptr;
-  QDateEdit* DatePicker = nullptr;
   QComboBox* ComboTime = nullptr;
-  QLabel* LabelUpdate = nullptr;
   QTabWidget* PageControl = nullptr;
   QWidget* SheetBook = nullptr;  // "予約表"
   QWidget* SheetList = nullptr;  // "予約一覧"
@@ -69,26 +62,14 @@ class TFormReserve : public TFormCustomChild {
 
   TReserveSelectEvent OnReserveSelect;
   // Hooks of pages of other parts (empty: the step does nothing).
-  std::function<bool(TCustomer* customer)> OnEditCustomer;  // the customer editor; true on OK
   std::function<void(QWidget* backPage)> OnShowConfig;      // the settings page
   std::function<void()> OnShowFront;                        // the reception page after a visit
   // The direct-mail campaign of the day's customers: the caption and copies of the customers
   // (the caller owns neither); the campaign editor and its save belong to the mail part.
   std::function<void(const QString& caption, const std::vector<const TCustomer*>& customers)> OnMakeDM;
-  void UpdateHookButtons();
+  void UpdateHookButtons() override;
   bool UsesCustomerTool() const override { return true; }
 
-  // The lock-folder watcher.
-  TDirMonitor* DMonitorLock = nullptr;
-  bool FMonitorBusy = false;
-
-  bool FBusy = false;
-  bool FReloadPending = false;
-  int FPendingChanges = 0;
-
-  void RefreshPage() override;
-  TDateTime ShownDate() const;
-  void SetShownDate(TDateTime date);  // and reload
   void ReloadDay();
   void RebuildAll();
   void BuildGrid();
@@ -100,25 +81,19 @@ class TFormReserve : public TFormCustomChild {
   TColor GetReserveColor(const TReserveItem* reserve) const;
   bool StaffWorking(const TReservePermission* permission) const;
 
-  TReserveItem* SelectedReserve() const;
+  TReserveItem* SelectedReserve() const override;
   TDateTime GetSelectedTime() const;
   TStaff* GetSelectedStaff() const;
   void SelectCell(int col, int row);
   void ScrollToReserve(const TReserveItem* reserve);
   void MoveStaff(int step);
-  void ApplyPendingReload();
-  void CheckReserveSerial();
-  void DMonitorLockChange();
   void FormCreate() override;
-  void FormActivate() override;
-  void FormDeactivate() override;
   // "yyyy年m月d日(ddd)の予約客へのDM" of the shown date.
   QString DMCaption() const;
 
   void ButtonAddClick();
   void ButtonDeleteClick();
   void ButtonEditClick();
-  void ButtonCustomerClick();
   void ButtonDMClick();
   void ButtonNowClick();
   void AddReserveForCustomer(const TCustomer* customer);
@@ -127,8 +102,11 @@ class TFormReserve : public TFormCustomChild {
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
+  void ReloadBook() override { ReloadDay(); }
 
  private:
+  // The dialog on a new reservation; on OK it is saved and, on the shown day, placed.
+  void ExecuteNewReserve(std::unique_ptr<TReserveItem> reserve);
   void DrawReserveCell(QPainter& canvas, int col, int row, const QRect& rect);
   void DrawListCell(QPainter& canvas, int col, int row, const QRect& rect);
   std::unique_ptr<TDailyStaffSchedule> FDaySchedule;

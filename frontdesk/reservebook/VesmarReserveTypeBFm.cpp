@@ -45,7 +45,7 @@ TReserveTime* ReserveTypeBSlot(const TStringGrid* grid, int row) {
 
 }  // namespace
 
-TFormReserveTypeB::TFormReserveTypeB(QWidget* parent) : TFormCustomChild(parent) {
+TFormReserveTypeB::TFormReserveTypeB(QWidget* parent) : TReserveBookPage(parent) {
   setObjectName(QStringLiteral("FormReserveTypeB"));
   SetCaption(QStringLiteral("予約一覧"));
   ButtonAdd = ReserveTypeBButton(ToolBar, "ButtonAdd", QStringLiteral("予約追加"), 1, QStringLiteral("予約を新しく追加します"));
@@ -130,79 +130,12 @@ TFormReserveTypeB::TFormReserveTypeB(QWidget* parent) : TFormCustomChild(parent)
   };
   GridReserve->OnDblClick = [this](QObject*) { ButtonEditClick(); };
 
-  DMonitorLock = new TDirMonitor(this);
-  DMonitorLock->setObjectName(QStringLiteral("DMonitorLock"));
-  DMonitorLock->SetIncludeSubDir(false);
-  DMonitorLock->SetFilter(dmfFileName | dmfSize | dmfLastWrite);
-  DMonitorLock->OnChange = [this](TDirMonitor*) { DMonitorLockChange(); };
   UpdateHookButtons();
 }
 
 void TFormReserveTypeB::FormCreate() {
   TFormCustomChild::FormCreate();
-  FBusy = false;
-  FReloadPending = false;
-  DMonitorLock->SetActive(false);
-  DMonitorLock->SetDirectory(Environment ? Environment->LockFileDir : QString());
-  DMonitorLock->SetInterval(Environment && Environment->CheckInterval > 0 ? Environment->CheckInterval : 2000);
-  LabelUpdate->clear();
-}
-
-void TFormReserveTypeB::UpdateHookButtons() {
-  ButtonCustomer->setEnabled(bool(OnEditCustomer));
-  SetControlHint(ButtonCustomer, OnEditCustomer ? QStringLiteral("顧客の情報を表示します")
-                                                : QStringLiteral("顧客の情報を表示します（顧客情報の画面が組み込まれていません）"));
-}
-
-void TFormReserveTypeB::FormActivate() {
-  TFormCustomChild::FormActivate();
-  if (Environment && Environment->DataShared) DMonitorLock->SetActive(true);
-}
-
-void TFormReserveTypeB::FormDeactivate() {
-  DMonitorLock->SetActive(false);
-  TFormCustomChild::FormDeactivate();
-}
-
-void TFormReserveTypeB::DMonitorLockChange() {
-  if (FMonitorBusy) return;
-  FMonitorBusy = true;
-  try {
-    CheckReserveSerial();
-  } catch (const std::exception& e) {
-    AddErrorLogLine(QStringLiteral(" [TFormReserveTypeB.CheckReserveSerial] ") + QString::fromUtf8(e.what()));
-  }
-  LabelUpdate->setText(QStringLiteral("（最終更新時刻：") + FormatDateTime(QStringLiteral("hh\"時\"nn\"分\"ss\"秒\""), Now()) +
-                       QStringLiteral("）"));
-  FMonitorBusy = false;
-}
-
-void TFormReserveTypeB::CheckReserveSerial() {
-  if (!SharedLockFile) return;
-  const int serial = SharedLockFile->GetReserveSerial();
-  FReloadPending = false;
-  FPendingChanges = 0;
-  if (serial == KnownReserveSerial) return;
-  if (FBusy) {
-    FPendingChanges = 4;
-    FReloadPending = true;
-    return;
-  }
-  Reload();
-  KnownReserveSerial = serial;
-}
-
-void TFormReserveTypeB::RefreshPage() {
-  TFormCustomChild::RefreshPage();
-  UpdateHookButtons();
-  Reload();
-}
-
-TDateTime TFormReserveTypeB::ShownDate() const { return FromQDate(DatePicker->date()); }
-
-void TFormReserveTypeB::SetShownDate(TDateTime date) {
-  if (DatePicker->date() == ToQDate(date)) Reload();
-  else DatePicker->setDate(ToQDate(date));
+  PrepareLockWatch();
 }
 
 void TFormReserveTypeB::Reload() {
@@ -371,15 +304,6 @@ void TFormReserveTypeB::ShowGroupOf(const TReserveItem* reserve) {
   SelectReserveRow(reserve);
 }
 
-void TFormReserveTypeB::ApplyPendingReload() {
-  FReloadPending = false;
-  if (FPendingChanges & 4) {
-    Reload();
-    if (SharedLockFile) KnownReserveSerial = SharedLockFile->GetReserveSerial();
-  }
-  FPendingChanges = 0;
-}
-
 void TFormReserveTypeB::ButtonAddClick() {
   auto reserve = TReserveItem::New();
   reserve->Date = ShownDate();
@@ -400,17 +324,7 @@ void TFormReserveTypeB::ButtonAddClick() {
 }
 
 void TFormReserveTypeB::ButtonDeleteClick() {
-  TReserveItem* reserve = SelectedReserve();
-  if (!reserve) return;
-  if (Dialogs().MessageDlg(reserve->Customer()->GetFullName() + QStringLiteral(" 様の予約を取り消します。よろしいですか？"),
-                           TMsgDlgType::mtInformation, mbYes | mbCancel) != mrYes)
-    return;
-  if (!GetDModuleReserve()->DeleteReserve(reserve)) {
-    ShowError(QStringLiteral("予約を取り消せませんでした。もう一度お試しください。"));
-    return;
-  }
-  DayReserves->Remove(reserve);
-  FillGroupGrid();
+  if (DeleteSelectedReserve()) FillGroupGrid();
 }
 
 void TFormReserveTypeB::ButtonEditClick() {
@@ -443,22 +357,6 @@ void TFormReserveTypeB::ButtonEditClick() {
   FBusy = false;
   ApplyPendingReload();
   if (openFront && visited && OnShowFront) OnShowFront();
-}
-
-void TFormReserveTypeB::ButtonCustomerClick() {
-  TReserveItem* reserve = SelectedReserve();
-  if (!reserve) return;
-  if (reserve->Customer()->ID() < 1) {
-    ShowMessage(QStringLiteral("未登録の顧客のため情報は表示できません"));
-    return;
-  }
-  if (!OnEditCustomer) return;
-  FBusy = true;
-  TCustomer* c = reserve->Customer();
-  GetDModuleCustomer()->LoadCustomer(c->Shop ? c->Shop->ID() : (CurrentShop ? CurrentShop->ID() : 0), c->ID(), c);
-  if (OnEditCustomer(c)) GetDModuleCustomer()->SaveCustomer(c, false);
-  FBusy = false;
-  ApplyPendingReload();
 }
 
 void TFormReserveTypeB::ButtonNowClick() {

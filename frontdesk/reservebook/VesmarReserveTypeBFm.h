@@ -5,12 +5,12 @@
 // free row of its slot is not shown (it stays in DayReserves and in the tables). A visit
 // writes an in-shop slip for the reservation's staff member and deletes the reservation.
 //
-// The lock-folder watch, the deferred reload and the customer-editor hook work as in the
-// book by staff (VesmarReserveFm.h).
+// The lock-folder watch and the deferred reload are those of ReserveBookPage.h; the
+// customer-editor hook works as in the book by staff (VesmarReserveFm.h).
 
 #include "frontdesk/reserve/VesmarReserveClasses.h"
+#include "frontdesk/reservebook/ReserveBookPage.h"
 #include "ui/controls/StringGrid.h"
-#include "ui/pages/FormCustomChild.h"
 
 #include <QComboBox>
 #include <QDateEdit>
@@ -20,9 +20,8 @@
 
 #include <functional>
 
-class TDirMonitor;
 
-class TFormReserveTypeB : public TFormCustomChild {
+class TFormReserveTypeB : public TReserveBookPage {
   Q_OBJECT
  public:
   explicit TFormReserveTypeB(QWidget* parent = nullptr);
@@ -30,35 +29,20 @@ class TFormReserveTypeB : public TFormCustomChild {
   TXvButton* ButtonAdd = nullptr;
   TXvButton* ButtonDelete = nullptr;
   TXvButton* ButtonEdit = nullptr;
-  TXvButton* ButtonCustomer = nullptr;
   TXvButton* ButtonConfig = nullptr;
   TXvButton* ButtonNow = nullptr;
   TXvButton* ButtonNextDay = nullptr;
   TXvButton* ButtonPrevDay = nullptr;
-  QDateEdit* DatePicker = nullptr;
   QComboBox* ComboTime = nullptr;
-  QLabel* LabelUpdate = nullptr;
   QTabWidget* PageControl = nullptr;
   QWidget* PanelGroups = nullptr;  // the tabs with the member label and the grid
   QTabBar* TabGroups = nullptr;
   QLabel* LabelMembers = nullptr;
   TStringGrid* GridReserve = nullptr;
 
-  std::function<bool(TCustomer* customer)> OnEditCustomer;
   std::function<void(QWidget* backPage)> OnShowConfig;
   std::function<void()> OnShowFront;
-  void UpdateHookButtons();
 
-  TDirMonitor* DMonitorLock = nullptr;
-  bool FMonitorBusy = false;
-
-  bool FBusy = false;
-  bool FReloadPending = false;
-  int FPendingChanges = 0;
-
-  void RefreshPage() override;
-  TDateTime ShownDate() const;
-  void SetShownDate(TDateTime date);
   void Reload();
   void BuildGrid();
   void FillGroupTabs();
@@ -66,22 +50,19 @@ class TFormReserveTypeB : public TFormCustomChild {
   void FillRow(int row, const TReserveItem* reserve);
   int FindRowOfTime(bool onlyFree, TDateTime time) const;
   TReserveGroup* SelectedGroup() const;
-  TReserveItem* SelectedReserve() const;
+  TReserveItem* SelectedReserve() const override;
   TDateTime GetSelectedTime() const;
   bool SelectReserveRow(const TReserveItem* reserve);
   void ShowGroupOf(const TReserveItem* reserve);
-  void ApplyPendingReload();
-  void CheckReserveSerial();
-  void DMonitorLockChange();
   void FormCreate() override;
-  void FormActivate() override;
-  void FormDeactivate() override;
 
   void ButtonAddClick();
   void ButtonDeleteClick();
   void ButtonEditClick();
-  void ButtonCustomerClick();
   void ButtonNowClick();
+
+ protected:
+  void ReloadBook() override { Reload(); }
 
  private:
   void DrawCell(QPainter& canvas, int col, int row, const QRect& rect);

@@ -275,25 +275,7 @@ void TFormMenuList::ButtonDeleteClick() {
   FillMenuGrid();
 }
 
-void TFormMenuList::ButtonPrintClick() {
-  TTechPrintDlg* dlg = GetTechPrintDlg();
-  dlg->Param->Orientation = 0;
-  dlg->Param->JobTitle = Trim(Title());
-  dlg->OnPreview = [this](TVesmarCustomPrintDlg* s, TVesmarPrintParam* p) { PrintList(s, p); };
-  dlg->OnPrint = [this](TVesmarCustomPrintDlg* s, TVesmarPrintParam* p) { PrintList(s, p); };
-  dlg->Execute();
-}
-
-void TFormMenuList::PrintList(TVesmarCustomPrintDlg*, TVesmarPrintParam* param) {
-  // The report opens and closes the per-shop table itself.
-  TFormTechListPrint* report = GetFormTechListPrint();
-  report->Title = Trim(Title());
-  report->Param = static_cast<TTechPrintParam*>(param);
-  if (param->Preview)
-    report->Preview();
-  else
-    report->Print();
-}
+void TFormMenuList::ButtonPrintClick() { ExecuteTechListPrint(Trim(Title()), Trim(Title())); }
 
 TFormMenuList* GetFormMenuList() {
   static QPointer<TFormMenuList> page;

@@ -9,8 +9,6 @@
 
 class QTabBar;
 class TStringGrid;
-class TVesmarCustomPrintDlg;
-class TVesmarPrintParam;
 
 class TFormMenuList : public TFormCustomChild {
   Q_OBJECT
@@ -36,7 +34,6 @@ class TFormMenuList : public TFormCustomChild {
   void ButtonEditClick();
   void ButtonDeleteClick();
   void ButtonPrintClick();
-  void PrintList(TVesmarCustomPrintDlg* sender, TVesmarPrintParam* param);
 
   TXvButton* ButtonDelete = nullptr;
   TXvButton* ButtonEdit = nullptr;

@@ -501,24 +501,7 @@ void TFormTechAdmin::ButtonShopListClick() {
   ShowPage(list, this);
 }
 
-void TFormTechAdmin::ButtonPrintClick() {
-  TTechPrintDlg* dlg = GetTechPrintDlg();
-  dlg->Param->Orientation = 0;
-  dlg->Param->JobTitle = Title();
-  dlg->OnPreview = [this](TVesmarCustomPrintDlg* s, TVesmarPrintParam* p) { PrintList(s, p); };
-  dlg->OnPrint = [this](TVesmarCustomPrintDlg* s, TVesmarPrintParam* p) { PrintList(s, p); };
-  dlg->Execute();
-}
-
-void TFormTechAdmin::PrintList(TVesmarCustomPrintDlg*, TVesmarPrintParam* param) {
-  TFormTechListPrint* report = GetFormTechListPrint();
-  report->Title = Trim(Title());
-  report->Param = static_cast<TTechPrintParam*>(param);
-  if (param->Preview)
-    report->Preview();
-  else
-    report->Print();
-}
+void TFormTechAdmin::ButtonPrintClick() { ExecuteTechListPrint(Title(), Trim(Title())); }
 
 TFormTechAdmin* GetFormTechAdmin() {
   static QPointer<TFormTechAdmin> page;

@@ -17,8 +17,6 @@ class QComboBox;
 class QTabBar;
 class TShop;
 class TStringGrid;
-class TVesmarCustomPrintDlg;
-class TVesmarPrintParam;
 
 class TFormTechAdmin : public TFormCustomChild {
   Q_OBJECT
@@ -52,7 +50,6 @@ class TFormTechAdmin : public TFormCustomChild {
   void ButtonSetMenuClick();
   void ButtonShopListClick();
   void ButtonPrintClick();
-  void PrintList(TVesmarCustomPrintDlg* sender, TVesmarPrintParam* param);
   void GridTechMouseDown(int x, int y);
   void ComboShopChange();
 

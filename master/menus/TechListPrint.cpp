@@ -335,3 +335,21 @@ TFormTechListPrint* GetFormTechListPrint() {
   }
   return form;
 }
+
+void ExecuteTechListPrint(const QString& jobTitle, const QString& reportTitle) {
+  TTechPrintDlg* dlg = GetTechPrintDlg();
+  dlg->Param->Orientation = 0;
+  dlg->Param->JobTitle = jobTitle;
+  const auto print = [reportTitle](TVesmarCustomPrintDlg*, TVesmarPrintParam* param) {
+    TFormTechListPrint* report = GetFormTechListPrint();
+    report->Title = reportTitle;
+    report->Param = static_cast<TTechPrintParam*>(param);
+    if (param->Preview)
+      report->Preview();
+    else
+      report->Print();
+  };
+  dlg->OnPreview = print;
+  dlg->OnPrint = print;
+  dlg->Execute();
+}

@@ -92,3 +92,8 @@ QString GetShopMenuPriceText(TTable* shopTable, const TVesmarMenuItem* menu, int
 
 TTechPrintDlg* GetTechPrintDlg();
 TFormTechListPrint* GetFormTechListPrint();
+
+// The menu list print of a page: the print dialog in portrait under the job title; its
+// preview and print run the list report under the report title with the dialog's choices
+// (the report opens and closes the per-shop table itself).
+void ExecuteTechListPrint(const QString& jobTitle, const QString& reportTitle);
