@@ -987,6 +987,12 @@ TEST_F(MonthlyTargetList, ShopsRolesAndTheNote) {
 }
 
 TEST_F(MonthlyTargetList, TheSettingsMenuAndTheNotesHeight) {
+  // The page the hooks open: made once, then the same.
+  {
+    const std::unique_ptr<TFormMonthlyDataList> once(GetFormMonthlyDataList());
+    ASSERT_NE(once, nullptr);
+    EXPECT_EQ(GetFormMonthlyDataList(), once.get());
+  }
   Show();
   EXPECT_EQ(Page->ButtonScoreSetting->DropdownMenu(), Page->PopupOwnerType);
   Dialogs.Push(TDialogAnswer::FormDriven([](QDialog& form) {
