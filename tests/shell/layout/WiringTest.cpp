@@ -388,8 +388,6 @@ std::vector<TWiringRow> StartWiring::Table() const {
       {"データ管理", "ButtonDailyStaffAdmin", "成績項目（GetFormStaffDailyAdmin）", dataPage("ButtonDailyStaffAdmin")},
       {"データ管理", "ButtonDailyStaffTotal", "成績集計（GetFormStaffDailyTotal）", dataPage("ButtonDailyStaffTotal")},
       {"データ管理", "SetItemCountPicker", "商品数の設定（GetItemCountEditor）", [] { return HasItemCountPicker(); }},
-      {"データ管理", "ButtonMonthlyDataList", nullptr, dataPage("ButtonMonthlyDataList"), "目標入力の画面",
-       hubButton(GetFormDataAdmin(), "ButtonMonthlyDataList"), "TFormMonthlyDataList"},
       {"データ管理", "ButtonEstimate", nullptr, dataPage("ButtonEstimate"), "評価入力の画面",
        hubButton(GetFormDataAdmin(), "ButtonEstimate"), "TFormEstimateList"},
       {"データ管理", "ButtonEstimateAdmin", nullptr, dataPage("ButtonEstimateAdmin"), "評価項目の画面",
