@@ -24,6 +24,7 @@
 #include <QCryptographicHash>
 
 #include <cmath>
+#include <set>
 #include <stdexcept>
 #include <vector>
 
@@ -203,6 +204,24 @@ TEST_F(GenDataSlips, PrepaidCoursesCountTheirUses) {
                                     "T.PrepaidNo=2) OR P.UsedValue < 1 OR P.UsedValue > P.MaxValue")),
             0);
   EXPECT_GT(open.Int(QStringLiteral("SELECT MAX(UsedValue) FROM Customer_Prepaid")), 1);
+  // A use is a line of a hair visit: never alone on a goods-only slip or beside nails only.
+  EXPECT_EQ(open.Int(QStringLiteral("SELECT COUNT(*) FROM Slip_T T WHERE T.PrepaidNo=2 AND NOT EXISTS (SELECT 1 FROM "
+                                    "Slip_T H WHERE H.ShopID=T.ShopID AND H.SlipID=T.SlipID AND H.No<>T.No AND "
+                                    "H.VisitTypeID=T.VisitTypeID)")),
+            0);
+}
+
+// A first visit has every technique 20 % off (one technique or several).
+TEST_F(GenDataSlips, FirstVisitsHaveTheirTechniquesOff) {
+  GenDataTestOpen open(Folder->Path());
+  const QString firstVisitLines = QStringLiteral(
+      "SELECT COUNT(*) FROM Slip_T T JOIN Slip S ON S.ShopID=T.ShopID AND S.SlipID=T.SlipID WHERE S.IsNewCustomer=1");
+  ASSERT_GT(open.Int(firstVisitLines), 0);
+  EXPECT_EQ(open.Int(firstVisitLines + QStringLiteral(" AND T.Off*5 <> T.Price")), 0);
+  EXPECT_GT(open.Int(QStringLiteral("SELECT COUNT(*) FROM Slip S WHERE S.IsNewCustomer=1 AND (SELECT COUNT(*) FROM Slip_T "
+                                    "T WHERE T.ShopID=S.ShopID AND T.SlipID=S.SlipID)=1")),
+            0)
+      << "first visits of one technique";
 }
 
 TEST_F(GenDataSlips, TodaysInShopSlipsLoadFromTheInShopTables) {
@@ -321,6 +340,18 @@ TEST(GenDataFolder, TheBookTheAttendanceTheSharesAndTheStockLookLikeASalonsOwn) 
   EXPECT_EQ(count("SELECT COUNT(*) FROM Staff S WHERE NOT EXISTS (SELECT 1 FROM Staff_Rs R WHERE R.StaffID=S.StaffID AND "
                   "R.MaxCount>=1)"),
             0);
+  // The manager (a shop's first hair stylist) and the nailists take one customer at a time,
+  // the other stylists two.
+  {
+    std::set<const TShop*> managed;
+    for (TStaff* member : *AllStaffList) {
+      const bool hair = member->HasVisitType(VisitTypeList->FindByID(1));
+      const bool manager = hair && managed.insert(member->Shop()).second;
+      EXPECT_EQ(count("SELECT MaxCount FROM Staff_Rs WHERE StaffID=?", {member->ID()}), hair && !manager ? 2 : 1)
+          << member->ID();
+    }
+    EXPECT_EQ(managed.size(), 2U);
+  }
   ASSERT_GT(report.Reservations, 0);
   EXPECT_EQ(count("SELECT COUNT(*) FROM Reserved"), report.Reservations);
   EXPECT_EQ(count("SELECT COUNT(*) FROM Reserved WHERE \"Date\"<? OR \"Date\">?", {today, today + 13}), 0);
@@ -335,6 +366,12 @@ TEST(GenDataFolder, TheBookTheAttendanceTheSharesAndTheStockLookLikeASalonsOwn) 
             0)
       << "one staff member's appointments follow each other";
   EXPECT_GT(count("SELECT COUNT(*) FROM Reserved WHERE CustomerID>0"), count("SELECT COUNT(*) FROM Reserved") / 2);
+  EXPECT_EQ(count("SELECT COUNT(*) FROM Reserved R WHERE R.CustomerID>0 AND (R.CustomerShopID<>R.ShopID OR NOT EXISTS "
+                  "(SELECT 1 FROM Slip S WHERE S.CustomerShopID=R.CustomerShopID AND S.CustomerID=R.CustomerID))"),
+            0)
+      << "known callers are the shop's own customers who have been before";
+  EXPECT_EQ(count("SELECT MAX(C) FROM (SELECT COUNT(*) AS C FROM Resev_Mn GROUP BY ShopID, ReservedID)"), 2)
+      << "one menu or two";
 
   // Today's time cards: exactly the staff of today's slips, in before the first of them.
   const char* servedToday =
@@ -367,6 +404,14 @@ TEST(GenDataFolder, TheBookTheAttendanceTheSharesAndTheStockLookLikeASalonsOwn) 
                   "\"Date\") AS Stock FROM Stock)"),
             0);
   EXPECT_GT(count("SELECT COUNT(*) FROM Stock WHERE OutCount>0"), 0);
+  // Once a month from the first day of the history: what the shop sells of the item until the
+  // next stock-in, and a box of six more at most.
+  EXPECT_EQ(count("SELECT MIN(\"Date\") FROM Stock WHERE InCount>0"), static_cast<int>(today) - (o.Days - 1));
+  EXPECT_EQ(count("SELECT COUNT(*) FROM Stock I WHERE I.InCount>0 AND I.InCount - (SELECT COALESCE(SUM(O.OutCount), 0) "
+                  "FROM Stock O WHERE O.ShopID=I.ShopID AND O.ItemID=I.ItemID AND O.SlipID>0 AND O.\"Date\">=I.\"Date\" "
+                  "AND O.\"Date\"<COALESCE((SELECT MIN(N.\"Date\") FROM Stock N WHERE N.ShopID=I.ShopID AND "
+                  "N.ItemID=I.ItemID AND N.InCount>0 AND N.\"Date\">I.\"Date\"), 1e9)) NOT BETWEEN 6 AND 11"),
+            0);
 }
 
 }  // namespace
