@@ -63,9 +63,13 @@ class TGVXTestFolder {
                     .arg(QString::fromLatin1(table), columns.join(u','), marks.join(u',')),
                 params);
   }
-  // A settled slip of the shop with the defaults below, then the given columns.
+  // A settled slip of the shop with the given columns (the others empty).
   void Slip(int shopID, int slipID, TDateTime date, TGVXRow more = {}) const {
     Insert("Slip_R", {{"ShopID", shopID}, {"SlipID", slipID}, {"Date", date}});
+    UpdateSlip(shopID, slipID, more);
+  }
+  // Sets the given columns of a slip.
+  void UpdateSlip(int shopID, int slipID, TGVXRow more) const {
     QStringList sets;
     QVariantList params;
     for (const auto& [column, value] : more) {
