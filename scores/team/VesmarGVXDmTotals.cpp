@@ -33,8 +33,9 @@ struct TGVXTotalsPeriod {
 };
 
 TGVXTotalsPeriod GVXTotalsMonth(int year, int month, int firstShopID, int lastShopID) {
+  // To the end of the last day: a row stored with a time of day still belongs to its month.
   const TDateTime first = EncodeDate(year, month, 1);
-  return {firstShopID, lastShopID, first, IncMonth(first, 1) - 1};
+  return {firstShopID, lastShopID, first, EndOfTheMonth(first) + EncodeTime(23, 59, 59, 999)};
 }
 
 // Closes the query, runs the statement over the range and hands every row to apply; the

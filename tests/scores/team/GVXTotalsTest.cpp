@@ -116,13 +116,13 @@ TEST_F(GVXTotals, ALargeCategorySettingOutsideTheColumnsIsRefused) {
 }
 
 TEST_F(GVXTotals, MonthlyScoreAndTotalOfTheSlips) {
-  // The month runs from its first to its last day.
+  // The month runs from its first day to the end of its last (a slip with a time of day too).
   F.Slip(3, 1, EncodeDate(2024, 4, 30), {{"TechSalesWithoutTax", 100000}});
   F.Slip(3, 2, May(1), {{"TechSalesWithoutTax", 6000}, {"ItemSalesWithoutTax", 1500}, {"TotalSalesWithoutTax", 7500},
                         {"Tax", 750}, {"TotalSalesWithTax", 8250}, {"TechCount", 2}});
   F.Slip(3, 3, May(31), {{"TechSalesWithoutTax", 3000}, {"TotalSalesWithoutTax", 3000}, {"Tax", 300.5},
                          {"TotalSalesWithTax", 3300.5}, {"TechCount", 0}});
-  F.Slip(4, 4, May(15), {{"TechSalesWithoutTax", 2000}, {"ItemSalesWithoutTax", 500}, {"TotalSalesWithoutTax", 2500},
+  F.Slip(4, 4, May(31) + 0.75, {{"TechSalesWithoutTax", 2000}, {"ItemSalesWithoutTax", 500}, {"TotalSalesWithoutTax", 2500},
                          {"TechCount", 1}});
   F.Slip(3, 5, EncodeDate(2024, 6, 1), {{"TechSalesWithoutTax", 100000}});
 
