@@ -28,10 +28,17 @@ QString GVXLargeTechCategoryColumn(int categoryID, const char* section, const ch
   return QStringLiteral("LargeTechCategory_%1").arg(categoryID, 2, 10, QLatin1Char('0'));
 }
 
-int GVXInt(const TDataSet& d, const char* name) { return d.FieldByName(GVXDmF(name)).AsInteger(); }
-Currency GVXMoney(const TDataSet& d, const char* name) { return d.FieldByName(GVXDmF(name)).AsCurrency(); }
-double GVXFloat(const TDataSet& d, const char* name) { return d.FieldByName(GVXDmF(name)).AsFloat(); }
-QString GVXText(const TDataSet& d, const char* name) { return d.FieldByName(GVXDmF(name)).AsString(); }
+const TField& GVXField(const TDataSet& d, const char* name) {
+  if (const TField* f = d.FindFieldByLiteral(name)) return *f;
+  return d.FieldByName(GVXDmF(name));  // raises, naming the field
+}
+
+int GVXInt(const TDataSet& d, const char* name) { return GVXField(d, name).AsInteger(); }
+Currency GVXMoney(const TDataSet& d, const char* name) { return GVXField(d, name).AsCurrency(); }
+double GVXFloat(const TDataSet& d, const char* name) { return GVXField(d, name).AsFloat(); }
+QString GVXText(const TDataSet& d, const char* name) { return GVXField(d, name).AsString(); }
+int GVXInt(const TDataSet& d, const QString& name) { return d.FieldByName(name).AsInteger(); }
+Currency GVXMoney(const TDataSet& d, const QString& name) { return d.FieldByName(name).AsCurrency(); }
 
 QString EscapeCSVText(const QString& text) {
   QString s = text;

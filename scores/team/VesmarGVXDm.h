@@ -63,6 +63,8 @@ enum TGVXCustomerMode : int {
   gcmOtherCustomers = 2,  // every other customer type
 };
 
+class TField;
+
 class TDModuleGVX : public TDModuleCustom {
  public:
   TDModuleGVX();
@@ -149,7 +151,9 @@ class TDModuleGVX : public TDModuleCustom {
   // Per day with slips a slip file and a customer file ("slip_" / "customer_" + shop + "_" +
   // yyyymmdd + "_yyyymmdd_hhnnss" of the writing + ".csv") in the folder; per day with lines a
   // slip-item file ("slipitem_" ...). Each path written is appended to files; give the
-  // number of files written. Errors raise (files of earlier days stay written and listed).
+  // number of files written. Each file is written under its name + ".part" and renamed when
+  // the export has written them all. Errors raise: the files before one that cannot be
+  // written stay written and listed; no temporary file is left.
   int ExportDailySlipCSV(const QString& folder, int shopID, TDateTime start, TDateTime end, QStringList& files);
   int ExportDailySlipItemCSV(const QString& folder, int shopID, TDateTime start, TDateTime end, QStringList& files);
 
@@ -167,9 +171,15 @@ class TDModuleGVX : public TDModuleCustom {
   // The [GVXRanking] large categories of the flags, checked when an export starts (raises
   // EGVXSettingError before anything is read or written).
   void PrepareUploadCategories();
+  // The flag columns' fields of the open QuerySlip.
+  void FindUploadCategoryFields();
 
   QList<int> FUploadCategoryIDs;
   QStringList FUploadCategoryColumns;
+  QList<const TField*> FUploadCategoryFields;
+  QString FUploadCompanyKey;  // "vendor_company"
+  double FUploadRate = 0;     // the last tax rate written and its text
+  QString FUploadRateText;
 };
 
 // The one team data module, made on first use.

@@ -116,6 +116,26 @@ TGVXTechColumns GVXTotalsTechColumns() {
           column(env.LargeTechCategoryOfTreatment, "LargeTechCategoryOfTreatment")};
 }
 
+// The rows of the technique-type totals: a slip counts in a row when its line counts of the
+// large categories meet the row's condition.
+struct TGVXTechTypeRow {
+  int ID;
+  const char* Caption;
+  QString Condition;
+};
+
+QList<TGVXTechTypeRow> GVXTotalsTechTypeRows(bool withTreatment) {
+  const TGVXTechColumns c = GVXTotalsTechColumns();
+  QList<TGVXTechTypeRow> rows{
+      {1, "カット客", QStringLiteral("%1 > 0 AND %2 <= 0 AND %3 <= 0").arg(c.Cut, c.Color, c.Perm)},
+      {2, "カラー客", QStringLiteral("%1 > 0 AND %2 <= 0").arg(c.Color, c.Perm)},
+      {3, "パーマ客", QStringLiteral("%1 <= 0 AND %2 > 0").arg(c.Color, c.Perm)},
+      {4, "パーマ＆カラー客", QStringLiteral("%1 > 0 AND %2 > 0").arg(c.Color, c.Perm)},
+  };
+  if (withTreatment) rows.append({5, "トリートメント客", QStringLiteral("%1 > 0").arg(c.Treatment)});
+  return rows;
+}
+
 // The sales sums of a slip statement.
 const QString GVXTotalsSales = QStringLiteral(
     "SUM(TechSalesWithoutTax) AS TechSales, SUM(ItemSalesWithoutTax) AS ItemSales, "
@@ -135,33 +155,31 @@ void GVXTotalsApplySales(const TQuery& q, TSalesDetail* d) {
 void TDModuleGVX::LoadShopRates(int year, int month, int firstShopID, int lastShopID, TQaScore* score) {
   if (!score) return;
   const TGVXTotalsPeriod p = GVXTotalsMonth(year, month, firstShopID, lastShopID);
-  long double staffCount = 0;
-  GVXTotalsRead(QueryTool,
-                QStringLiteral("SELECT AVG(Count_Staff) AS StaffCount FROM \"D_Visit.db\" WHERE ") + GVXTotalsRange +
-                    QStringLiteral(" AND VisitTypeID = 1"),
-                p, [&](TQuery& q) { staffCount = GVXFloat(q, "StaffCount"); });
-  int slips = 0;
-  long double tech = 0, item = 0, total = 0;
-  GVXTotalsRead(QueryTool,
-                QStringLiteral("SELECT COUNT(*) AS Cnt, ") + GVXTotalsSales + QStringLiteral(" FROM \"Slip_R.db\" WHERE ") +
-                    GVXTotalsRange,
-                p, [&](TQuery& q) {
-                  slips = GVXInt(q, "Cnt");
-                  tech = GVXMoney(q, "TechSales").ToExtended();
-                  item = GVXMoney(q, "ItemSales").ToExtended();
-                  total = GVXMoney(q, "TotalSales").ToExtended();
-                });
+  // One statement: the staff count of the day records beside the month's slips with their
+  // technique-type counts (the rows 2 to 5 of LoadTechTypeTotals).
+  QString sql = QStringLiteral("SELECT (SELECT AVG(Count_Staff) FROM \"D_Visit.db\" WHERE ") + GVXTotalsRange +
+                QStringLiteral(" AND VisitTypeID = 1) AS StaffCount, COUNT(*) AS Cnt, ") + GVXTotalsSales;
+  const QList<TGVXTechTypeRow> rows = GVXTotalsTechTypeRows(true);
+  for (const TGVXTechTypeRow& r : rows)
+    if (r.ID >= 2) sql += QStringLiteral(", SUM(CASE WHEN %1 THEN 1 ELSE 0 END) AS Cnt%2").arg(r.Condition).arg(r.ID);
+  long double staffCount = 0, tech = 0, item = 0, total = 0;
+  int slips = 0, types[6] = {};
+  GVXTotalsRead(QueryTool, sql + QStringLiteral(" FROM \"Slip_R.db\" WHERE ") + GVXTotalsRange, p, [&](TQuery& q) {
+    staffCount = GVXFloat(q, "StaffCount");
+    slips = GVXInt(q, "Cnt");
+    tech = GVXMoney(q, "TechSales").ToExtended();
+    item = GVXMoney(q, "ItemSales").ToExtended();
+    total = GVXMoney(q, "TotalSales").ToExtended();
+    for (const TGVXTechTypeRow& r : rows)
+      if (r.ID >= 2) types[r.ID] = GVXInt(q, QStringLiteral("Cnt%1").arg(r.ID));
+  });
   GVXTotalsSet(score, QStringLiteral("1人平均技術売上"), GVXTotalsRatio(tech, staffCount));
   GVXTotalsSet(score, QStringLiteral("1人平均客数"), GVXTotalsRatio(slips, staffCount));
   GVXTotalsSet(score, QStringLiteral("客単価"), GVXTotalsRatio(tech, slips));
   GVXTotalsSet(score, QStringLiteral("店販売上率"), GVXTotalsRatio(item * 100, total));
   const char* rates[] = {"カラー率", "パーマ率", "パーマ＆カラー率", "トリートメント率"};
-  TGVXTotalList types(true);
-  if (slips >= 1) LoadTechTypeTotals(firstShopID, lastShopID, p.Start, p.End, &types, true);
-  for (int row = 2; row <= 5; ++row) {
-    const TGVXTotal* t = types.FindByID(row);
-    GVXTotalsSet(score, QString::fromUtf8(rates[row - 2]), t && slips >= 1 ? static_cast<long double>(t->CustomerCount) / slips * 100 : 0);
-  }
+  for (int row = 2; row <= 5; ++row)
+    GVXTotalsSet(score, QString::fromUtf8(rates[row - 2]), slips >= 1 ? static_cast<long double>(types[row]) / slips * 100 : 0);
 }
 
 void TDModuleGVX::LoadNationalAverage(int year, int month, TQaScore* score) { LoadAreaAverage(year, month, 0, score); }
@@ -439,22 +457,10 @@ void TDModuleGVX::LoadTechTypeTotals(int firstShopID, int lastShopID, TDateTime 
                                      TGVXTotalList* list, bool withTreatment) {
   if (!list) return;
   list->Clear();
-  const TGVXTechColumns c = GVXTotalsTechColumns();
-  struct TRow {
-    int ID;
-    const char* Caption;
-    QString Condition;
-  };
-  QList<TRow> rows{
-      {1, "カット客", QStringLiteral("%1 > 0 AND %2 <= 0 AND %3 <= 0").arg(c.Cut, c.Color, c.Perm)},
-      {2, "カラー客", QStringLiteral("%1 > 0 AND %2 <= 0").arg(c.Color, c.Perm)},
-      {3, "パーマ客", QStringLiteral("%1 <= 0 AND %2 > 0").arg(c.Color, c.Perm)},
-      {4, "パーマ＆カラー客", QStringLiteral("%1 > 0 AND %2 > 0").arg(c.Color, c.Perm)},
-  };
-  if (withTreatment) rows.append({5, "トリートメント客", QStringLiteral("%1 > 0").arg(c.Treatment)});
+  const QList<TGVXTechTypeRow> rows = GVXTotalsTechTypeRows(withTreatment);
   // One pass over the period's slips gives every row.
   QStringList columns;
-  for (const TRow& r : rows) {
+  for (const TGVXTechTypeRow& r : rows) {
     const QString when = QStringLiteral("CASE WHEN ") + r.Condition + QStringLiteral(" THEN %1 ELSE 0 END");
     columns << QStringLiteral("SUM(%1) AS Cnt%2").arg(when.arg(1)).arg(r.ID)
             << QStringLiteral("SUM(%1) AS Tech%2").arg(when.arg(QStringLiteral("TechSalesWithoutTax"))).arg(r.ID)
@@ -465,14 +471,14 @@ void TDModuleGVX::LoadTechTypeTotals(int firstShopID, int lastShopID, TDateTime 
                 QStringLiteral("SELECT ") + columns.join(QStringLiteral(", ")) + QStringLiteral(" FROM \"Slip_R.db\" WHERE ") +
                     GVXTotalsRange,
                 {firstShopID, lastShopID, start, end}, [&](TQuery& q) {
-                  for (const TRow& r : rows) {
+                  for (const TGVXTechTypeRow& r : rows) {
                     TGVXTotal* t = list->FindOrAdd(r.ID, true);
                     t->SetCaption(QString::fromUtf8(r.Caption));
-                    const QByteArray n = QByteArray::number(r.ID);
-                    t->CustomerCount = GVXInt(q, ("Cnt" + n).constData());
-                    t->TechSales = GVXMoney(q, ("Tech" + n).constData());
-                    t->ItemSales = GVXMoney(q, ("Item" + n).constData());
-                    t->TotalSales = GVXMoney(q, ("Total" + n).constData());
+                    const QString n = QString::number(r.ID);
+                    t->CustomerCount = GVXInt(q, QStringLiteral("Cnt") + n);
+                    t->TechSales = GVXMoney(q, QStringLiteral("Tech") + n);
+                    t->ItemSales = GVXMoney(q, QStringLiteral("Item") + n);
+                    t->TotalSales = GVXMoney(q, QStringLiteral("Total") + n);
                   }
                 });
 }

@@ -14,7 +14,15 @@
 #include <QDir>
 #include <QSaveFile>
 
+#include <charconv>
 #include <cmath>
+#include <cstdio>
+#include <memory>
+#include <vector>
+
+#ifdef Q_OS_UNIX
+#include <unistd.h>
+#endif
 
 namespace {
 
@@ -26,12 +34,9 @@ int GVXUploadCompany() { return Environment->CompanyID; }
 QString GVXUploadCompanyKey() { return QStringLiteral("%1_%2").arg(GVXUploadVendor()).arg(GVXUploadCompany()); }
 // The key of a shop or staff member.
 QString GVXUploadKey(int id) { return GVXUploadCompanyKey() + QStringLiteral("_%1").arg(id); }
-// The key of a slip or customer of a shop.
-QString GVXUploadKey(int shopID, int id) { return GVXUploadKey(shopID) + QStringLiteral("_%1").arg(id); }
 
 QString GVXUploadDay(TDateTime d) { return FormatDateTime(QStringLiteral("yyyy-mm-dd"), d); }
 QString GVXUploadTime(TDateTime d) { return FormatDateTime(QStringLiteral("yyyy-mm-dd hh:nn:ss"), d); }
-QString GVXUploadMoney(Currency c) { return FormatCurr(QStringLiteral("0"), c); }
 QString GVXUploadFlag(bool on) { return on ? QStringLiteral("1") : QStringLiteral("0"); }
 
 // The file of the lines, each in UTF-8 and ended by CR LF, replacing an older one; it holds
@@ -69,11 +74,137 @@ void GVXUploadSales(Currency stored, int taxType, double rate, Currency& without
     without = stored / (1.0 + rate);
 }
 
+// One line of an upload file, built cell by cell: the cells are joined by commas, texts
+// and keys quoted as QuoteCSVText quotes them, amounts whole yen (ties away from zero, as
+// FormatCurr "0" rounds).
+class TGVXUploadLine {
+ public:
+  explicit TGVXUploadLine(const QString& companyKey) : FCompanyKey(companyKey) { FText.reserve(640); }
+
+  TGVXUploadLine& Int(qint64 value) {
+    Next();
+    Digits(value, 0);
+    return *this;
+  }
+  TGVXUploadLine& Flag(bool on) {
+    Next();
+    FText += on ? u'1' : u'0';
+    return *this;
+  }
+  TGVXUploadLine& Raw(QStringView cell) {
+    Next();
+    FText += cell;
+    return *this;
+  }
+  TGVXUploadLine& Text(const QString& text) {
+    Next();
+    FText += u'"';
+    for (const QChar c : text) {
+      if (c == u'\\' || c == u'"') FText += u'\\';
+      FText += c;
+    }
+    FText += u'"';
+    return *this;
+  }
+  // The quoted key of the company and the IDs, joined by "_"; without IDs the company's key.
+  TGVXUploadLine& Key(std::initializer_list<qint64> ids) {
+    Next();
+    FText += u'"';
+    FText += FCompanyKey;
+    for (const qint64 id : ids) {
+      FText += u'_';
+      Digits(id, 0);
+    }
+    FText += u'"';
+    return *this;
+  }
+  TGVXUploadLine& Money(Currency value) { return Int(RoundCurrencyToYenHalfAway(value).Raw() / Currency::Scale); }
+  // A count as FormatFloat "0" writes it.
+  TGVXUploadLine& Count(double value) {
+    if (std::isfinite(value) && value == std::floor(value) && std::fabs(value) < 1e15) return Int(static_cast<qint64>(value));
+    return Raw(FormatFloat(QStringLiteral("0"), value));
+  }
+  // The cells of a date: "yyyy-mm-dd" quoted, yyyy, m, yyyymm.
+  TGVXUploadLine& Date(TDateTime value) {
+    int y = 0, m = 0, d = 0;
+    DecodeDate(value, y, m, d);
+    Next();
+    FText += u'"';
+    Digits(y, 4);
+    FText += u'-';
+    Digits(m, 2);
+    FText += u'-';
+    Digits(d, 2);
+    FText += u'"';
+    Next();
+    Digits(y, 4);
+    Int(m);
+    Next();
+    Digits(y, 4);
+    Digits(m, 2);
+    return *this;
+  }
+  // "yyyy-mm-dd hh:nn:ss" quoted.
+  TGVXUploadLine& Stamp(TDateTime value) {
+    int y = 0, m = 0, d = 0, h = 0, n = 0, sec = 0, ms = 0;
+    DecodeDateTime(value, y, m, d, h, n, sec, ms);
+    Next();
+    FText += u'"';
+    Digits(y, 4);
+    FText += u'-';
+    Digits(m, 2);
+    FText += u'-';
+    Digits(d, 2);
+    FText += u' ';
+    Digits(h, 2);
+    FText += u':';
+    Digits(n, 2);
+    FText += u':';
+    Digits(sec, 2);
+    FText += u'"';
+    return *this;
+  }
+  // The tax rate as FormatFloat "0.00" writes it (the last rate's text kept).
+  TGVXUploadLine& Rate(double rate, double& lastRate, QString& lastText) {
+    if (lastText.isEmpty() || rate != lastRate) {
+      lastRate = rate;
+      lastText = FormatFloat(QStringLiteral("0.00"), rate);
+    }
+    return Raw(lastText);
+  }
+  TGVXUploadLine& Zeros(int count) {
+    for (int i = 0; i < count; ++i) Flag(false);
+    return *this;
+  }
+
+  QString Take() { return std::move(FText); }
+
+ private:
+  void Next() {
+    if (FStarted) FText += u',';
+    FStarted = true;
+  }
+  // The number, padded with zeros to the width.
+  void Digits(qint64 value, int width) {
+    char buffer[24];
+    const auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, value < 0 ? -value : value);
+    if (value < 0) FText += u'-';
+    for (int pad = width - static_cast<int>(end - buffer); pad > 0; --pad) FText += u'0';
+    FText += QLatin1StringView(buffer, end - buffer);
+  }
+
+  const QString& FCompanyKey;
+  QString FText;
+  bool FStarted = false;
+};
+
 }  // namespace
 
 void TDModuleGVX::PrepareUploadCategories() {
   FUploadCategoryIDs.clear();
   FUploadCategoryColumns.clear();
+  FUploadCompanyKey = GVXUploadCompanyKey();
+  FUploadRateText.clear();
   const TGVXRankingEnv& env = Environment->GVXRanking;
   const std::pair<int, const char*> settings[] = {
       {env.LargeCategoryID_Cut, "LargeCategoryID_Cut"},
@@ -90,6 +221,11 @@ void TDModuleGVX::PrepareUploadCategories() {
   }
 }
 
+void TDModuleGVX::FindUploadCategoryFields() {
+  FUploadCategoryFields.clear();
+  for (const QString& column : FUploadCategoryColumns) FUploadCategoryFields.append(&QuerySlip.FieldByName(column));
+}
+
 namespace {
 
 // The name of a daily file: folder + kind + "_" + shop + "_" + day + "_" + the time of writing.
@@ -99,16 +235,77 @@ QString GVXUploadDailyName(const QString& folder, const char* kind, int shopID, 
          QStringLiteral(".csv");
 }
 
-// Writes the day's lines (when there are any) as a daily file, lists its path and empties them.
-void GVXUploadFlushDay(const QString& folder, const char* kind, int shopID, TDateTime day, QStringList& lines,
-                       QStringList& files, int& written) {
-  if (lines.isEmpty()) return;
-  const QString name = GVXUploadDailyName(folder, kind, shopID, day);
-  GVXUploadWrite(name, lines);
-  files.append(name);
-  ++written;
-  lines.clear();
-}
+// The daily files of one export. Each is written in full under a temporary name
+// (".part" added) with the export folder's group and no rights for others; Commit makes
+// them all durable, then gives each its name and lists it. One flush of the disk thus
+// serves every file of the export, where a flush per file takes most of its time. A file
+// that cannot be written raises EInOutError after the files before it are committed;
+// whatever is not committed is removed.
+class TGVXDailyFiles {
+ public:
+  TGVXDailyFiles(const QString& folder, int shopID, QStringList& files, int& written)
+      : FFolder(NormalizePath(folder)), FShopID(shopID), FFiles(files), FWritten(written) {}
+  ~TGVXDailyFiles() {
+    for (TPending& p : FPending) {
+      p.File->close();
+      QFile::remove(p.File->fileName());
+    }
+  }
+  TGVXDailyFiles(const TGVXDailyFiles&) = delete;
+  TGVXDailyFiles& operator=(const TGVXDailyFiles&) = delete;
+
+  // The day's lines (when there are any) as the kind's file of the day; the lines are emptied.
+  void Add(const char* kind, TDateTime day, QStringList& lines) {
+    if (lines.isEmpty()) return;
+    const QString target = GVXUploadDailyName(FFolder, kind, FShopID, day);
+    QByteArray bytes;
+    for (const QString& line : lines) bytes += line.toUtf8() + "\r\n";
+    lines.clear();
+    auto file = std::make_unique<QFile>(target + QStringLiteral(".part"));
+    const bool opened = file->open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered);
+    if (opened) ApplySharedFileMode(file->handle(), FFolder, TSharedFileKind::CustomerData);
+    if (!opened || file->write(bytes) != bytes.size()) {
+      const QString why = file->errorString();
+      file->close();
+      if (opened) file->remove();
+      Commit();
+      throw EInOutError(QStringLiteral("ファイル %1 に書き込めません: %2").arg(target, why));
+    }
+    FPending.push_back({std::move(file), target});
+  }
+
+  void Commit() {
+#ifdef Q_OS_UNIX
+    for (const TPending& p : FPending) ::fdatasync(p.File->handle());
+#endif
+    QString failed;
+    for (TPending& p : FPending) {
+      p.File->close();
+      if (std::rename(QFile::encodeName(p.File->fileName()).constData(), QFile::encodeName(p.Target).constData()) == 0) {
+        FFiles.append(p.Target);
+        ++FWritten;
+      } else if (failed.isEmpty()) {
+        failed = p.Target;
+        QFile::remove(p.File->fileName());
+      } else {
+        QFile::remove(p.File->fileName());
+      }
+    }
+    FPending.clear();
+    if (!failed.isEmpty()) throw EInOutError(QStringLiteral("ファイル %1 に書き込めません").arg(failed));
+  }
+
+ private:
+  struct TPending {
+    std::unique_ptr<QFile> File;
+    QString Target;
+  };
+  QString FFolder;
+  int FShopID;
+  QStringList& FFiles;
+  int& FWritten;
+  std::vector<TPending> FPending;
+};
 
 void GVXUploadBindSlips(TQuery& q, int shopID, TDateTime start, TDateTime end) {
   q.ParamByName(GVXUploadF("SHOPID")).SetAsInteger(shopID);
@@ -173,44 +370,31 @@ QString TDModuleGVX::MakeSlipLine(bool ageFromBirthday) {
   }
   const int taxType = GVXInt(q, "TaxType");
   const double rate = GVXFloat(q, "TaxRate");
-  QStringList cells{QString::number(GVXUploadVendor()),
-                    QString::number(GVXUploadCompany()),
-                    QString::number(shopID),
-                    QString::number(slipID),
-                    QuoteCSVText(GVXUploadCompanyKey()),
-                    QuoteCSVText(GVXUploadKey(shopID)),
-                    QuoteCSVText(GVXUploadKey(shopID, slipID)),
-                    QuoteCSVText(GVXUploadDay(date)),
-                    FormatDateTime(QStringLiteral("yyyy"), date),
-                    FormatDateTime(QStringLiteral("m"), date),
-                    FormatDateTime(QStringLiteral("yyyymm"), date),
-                    QStringLiteral("0"),
-                    QString::number(customerShopID),
-                    QString::number(customerID),
-                    QuoteCSVText(GVXUploadKey(customerShopID, customerID)),
-                    QString::number(GVXInt(q, "Sexuality")),
-                    QString::number(age)};
+  TGVXUploadLine line(FUploadCompanyKey);
+  line.Int(GVXUploadVendor()).Int(GVXUploadCompany()).Int(shopID).Int(slipID).Key({}).Key({shopID}).Key({shopID, slipID});
+  line.Date(date).Int(0).Int(customerShopID).Int(customerID).Key({customerShopID, customerID});
+  line.Int(GVXInt(q, "Sexuality")).Int(age);
   for (const char* column : {"TechSalesWithoutTax", "ItemSalesWithoutTax", "TotalSalesWithoutTax"}) {
     Currency without, with;
     GVXUploadSales(GVXMoney(q, column), taxType, rate, without, with);
-    cells << GVXUploadMoney(without) << GVXUploadMoney(with);
+    line.Money(without).Money(with);
   }
-  cells << GVXUploadMoney(GVXMoney(q, "Tax")) << QString::number(taxType) << FormatFloat(QStringLiteral("0.00"), rate);
-  cells << QuoteCSVText(GVXUploadKey(GVXInt(q, "StaffID")));
+  line.Money(GVXMoney(q, "Tax")).Int(taxType).Rate(rate, FUploadRate, FUploadRateText).Key({GVXInt(q, "StaffID")});
   const int introducer = GVXInt(q, "IntroducedStaffID");
   const bool introduced = GVXInt(q, "IntroducedType") > 0 && introducer > 0;
-  cells << QuoteCSVText(introduced ? GVXUploadKey(introducer) : QString());
+  if (introduced)
+    line.Key({introducer});
+  else
+    line.Text(QString());
   const bool claim = GVXInt(q, "IsClaim") != 0;
-  cells << GVXUploadFlag(!claim) << GVXUploadFlag(claim) << GVXUploadFlag(GVXInt(q, "TechCount") > 0)
-        << GVXUploadFlag(GVXInt(q, "ItemCount") > 0) << GVXUploadFlag(GVXInt(q, "NamedStaffID") > 0)
-        << GVXUploadFlag(introduced) << QStringLiteral("0") << QStringLiteral("0");
+  line.Flag(!claim).Flag(claim).Flag(GVXInt(q, "TechCount") > 0).Flag(GVXInt(q, "ItemCount") > 0);
+  line.Flag(GVXInt(q, "NamedStaffID") > 0).Flag(introduced).Zeros(2);
   // The walk-in customer of the shop has no customer type.
   const int type = GVXInt(q, "IsShopCustomer") != 0 ? 0 : GVXInt(q, "CustomerTypeID");
-  for (int t : {1, 2, 3, 0}) cells << GVXUploadFlag(type == t);
-  for (const QString& column : FUploadCategoryColumns) cells << GVXUploadFlag(q.FieldByName(column).AsInteger() > 0);
-  for (int i = 0; i < 8; ++i) cells << QStringLiteral("0");
-  cells << QuoteCSVText(GVXUploadTime(GVXFloat(q, "LastUpdate")));
-  return GVXUploadLine(cells);
+  for (int t : {1, 2, 3, 0}) line.Flag(type == t);
+  for (const TField* column : FUploadCategoryFields) line.Flag(column->AsInteger() > 0);
+  line.Zeros(8).Stamp(GVXFloat(q, "LastUpdate"));
+  return line.Take();
 }
 
 QString TDModuleGVX::MakeCustomerLine() {
@@ -222,27 +406,15 @@ QString TDModuleGVX::MakeCustomerLine() {
   const TDateTime birthday = GVXFloat(q, "Birthday");
   int y = 0, m = 0, d = 0;
   if (birthday > TCustomer::NoBirthday) DecodeDate(birthday, y, m, d);
-  const QStringList cells{QString::number(GVXUploadVendor()),
-                          QString::number(GVXUploadCompany()),
-                          QString::number(customerShopID),
-                          QString::number(customerID),
-                          QuoteCSVText(GVXUploadKey(customerShopID, customerID)),
-                          QuoteCSVText(GVXUploadCompanyKey()),
-                          QuoteCSVText(GVXUploadKey(customerShopID)),
-                          QStringLiteral("0"),
-                          QuoteCSVText(GVXText(q, "FamilyName") + u' ' + GVXText(q, "FirstName")),
-                          QuoteCSVText(GVXText(q, "KanaFamilyName") + u' ' + GVXText(q, "KanaFirstName")),
-                          QString::number(GVXInt(q, "Sexuality")),
-                          QString::number(y),
-                          QString::number(m),
-                          QString::number(d),
-                          QuoteCSVText(GVXText(q, "Memo")),
-                          QString::number(GVXInt(q, "CustomerTypeID")),
-                          QuoteCSVText(GVXUploadDay(GVXFloat(q, "Date"))),
-                          QuoteCSVText(GVXUploadKey(GVXInt(q, "StaffID"))),
-                          QuoteCSVText(GVXUploadKey(GVXInt(q, "ShopID"))),
-                          QuoteCSVText(GVXUploadTime(GVXFloat(q, "LastUpdate")))};
-  return GVXUploadLine(cells);
+  TGVXUploadLine line(FUploadCompanyKey);
+  line.Int(GVXUploadVendor()).Int(GVXUploadCompany()).Int(customerShopID).Int(customerID);
+  line.Key({customerShopID, customerID}).Key({}).Key({customerShopID}).Int(0);
+  line.Text(GVXText(q, "FamilyName") + u' ' + GVXText(q, "FirstName"));
+  line.Text(GVXText(q, "KanaFamilyName") + u' ' + GVXText(q, "KanaFirstName"));
+  line.Int(GVXInt(q, "Sexuality")).Int(y).Int(m).Int(d).Text(GVXText(q, "Memo")).Int(GVXInt(q, "CustomerTypeID"));
+  line.Text(GVXUploadDay(GVXFloat(q, "Date"))).Key({GVXInt(q, "StaffID")}).Key({GVXInt(q, "ShopID")});
+  line.Stamp(GVXFloat(q, "LastUpdate"));
+  return line.Take();
 }
 
 QString TDModuleGVX::MakeSlipItemLine() {
@@ -250,47 +422,25 @@ QString TDModuleGVX::MakeSlipItemLine() {
   const int shopID = GVXInt(q, "ShopID"), slipID = GVXInt(q, "SlipID");
   const int itemType = GVXInt(q, "ItemType");
   const int lineNo = itemType * 100 + GVXInt(q, "LineNo");
-  const TDateTime date = GVXFloat(q, "LineDate");
   const int taxType = GVXInt(q, "TaxType");
   const double rate = GVXFloat(q, "TaxRate");
   const int customerShopID = GVXInt(q, "CustomerShopID"), customerID = GVXInt(q, "CustomerID");
-  QStringList cells{QString::number(GVXUploadVendor()),
-                    QString::number(GVXUploadCompany()),
-                    QString::number(shopID),
-                    QString::number(slipID),
-                    QString::number(lineNo),
-                    QuoteCSVText(GVXUploadCompanyKey()),
-                    QuoteCSVText(GVXUploadKey(shopID)),
-                    QuoteCSVText(GVXUploadKey(shopID, slipID)),
-                    QuoteCSVText(GVXUploadKey(shopID, slipID) + QStringLiteral("_%1").arg(lineNo)),
-                    QuoteCSVText(GVXUploadDay(date)),
-                    FormatDateTime(QStringLiteral("yyyy"), date),
-                    FormatDateTime(QStringLiteral("m"), date),
-                    FormatDateTime(QStringLiteral("yyyymm"), date),
-                    QStringLiteral("0"),
-                    QString::number(itemType),
-                    QString::number(GVXInt(q, "MenuID")),
-                    QuoteCSVText(GVXText(q, "MenuCaption")),
-                    QString::number(GVXInt(q, "CategoryID")),
-                    QString::number(GVXInt(q, "LargeCategoryID")),
-                    QuoteCSVText(GVXUploadKey(customerShopID, customerID)),
-                    GVXUploadMoney(GVXMoney(q, "Price")),
-                    FormatFloat(QStringLiteral("0"), GVXFloat(q, "ItemCount")),
-                    GVXUploadMoney(GVXMoney(q, "TotalPrice")),
-                    GVXUploadMoney(GVXMoney(q, "Off"))};
+  TGVXUploadLine line(FUploadCompanyKey);
+  line.Int(GVXUploadVendor()).Int(GVXUploadCompany()).Int(shopID).Int(slipID).Int(lineNo);
+  line.Key({}).Key({shopID}).Key({shopID, slipID}).Key({shopID, slipID, lineNo});
+  line.Date(GVXFloat(q, "LineDate")).Int(0).Int(itemType).Int(GVXInt(q, "MenuID")).Text(GVXText(q, "MenuCaption"));
+  const int large = GVXInt(q, "LargeCategoryID");
+  line.Int(GVXInt(q, "CategoryID")).Int(large).Key({customerShopID, customerID});
+  line.Money(GVXMoney(q, "Price")).Count(GVXFloat(q, "ItemCount")).Money(GVXMoney(q, "TotalPrice")).Money(GVXMoney(q, "Off"));
   Currency without, with;
   GVXUploadSales(GVXMoney(q, "SalesWithoutTax"), taxType, rate, without, with);
-  cells << GVXUploadMoney(without) << GVXUploadMoney(with) << GVXUploadMoney(GVXMoney(q, "Tax"))
-        << QString::number(taxType) << FormatFloat(QStringLiteral("0.00"), rate)
-        << QuoteCSVText(GVXUploadKey(GVXInt(q, "MenuStaffID"))) << QuoteCSVText(QString()) << QuoteCSVText(QString());
+  line.Money(without).Money(with).Money(GVXMoney(q, "Tax")).Int(taxType).Rate(rate, FUploadRate, FUploadRateText);
+  line.Key({GVXInt(q, "MenuStaffID")}).Text(QString()).Text(QString());
   const bool claim = GVXInt(q, "IsClaim") != 0;
-  cells << GVXUploadFlag(!claim) << GVXUploadFlag(claim) << GVXUploadFlag(itemType == 0) << GVXUploadFlag(itemType == 1)
-        << QStringLiteral("0");
-  const int large = GVXInt(q, "LargeCategoryID");
-  for (int id : FUploadCategoryIDs) cells << GVXUploadFlag(itemType == 0 && large == id);
-  for (int i = 0; i < 8; ++i) cells << QStringLiteral("0");
-  cells << QuoteCSVText(GVXUploadTime(GVXFloat(q, "LastUpdate")));
-  return GVXUploadLine(cells);
+  line.Flag(!claim).Flag(claim).Flag(itemType == 0).Flag(itemType == 1).Zeros(1);
+  for (int id : FUploadCategoryIDs) line.Flag(itemType == 0 && large == id);
+  line.Zeros(8).Stamp(GVXFloat(q, "LastUpdate"));
+  return line.Take();
 }
 
 // ---- slip files -------------------------------------------------------------------------------
@@ -305,6 +455,7 @@ int TDModuleGVX::ExportSlipCSV(const QString& fileName, int shopID, TDateTime st
                GVXUploadSlipRange + QStringLiteral(" ORDER BY R.SlipID"));
   GVXUploadBindSlips(q, shopID, start, end);
   q.Open();
+  FindUploadCategoryFields();
   QStringList lines;
   for (; !q.Eof(); q.Next()) lines << MakeSlipLine(true);
   q.Close();
@@ -325,12 +476,14 @@ int TDModuleGVX::ExportDailySlipCSV(const QString& folder, int shopID, TDateTime
                GVXUploadSlipRange + QStringLiteral(" ORDER BY R.\"Date\", R.SlipID"));
   GVXUploadBindSlips(q, shopID, start, end);
   q.Open();
+  FindUploadCategoryFields();
   QStringList slips, customers;
   TDateTime day = 0;
   int written = 0;
+  TGVXDailyFiles daily(folder, shopID, files, written);
   const auto flush = [&] {
-    GVXUploadFlushDay(folder, "slip", shopID, day, slips, files, written);
-    GVXUploadFlushDay(folder, "customer", shopID, day, customers, files, written);
+    daily.Add("slip", day, slips);
+    daily.Add("customer", day, customers);
   };
   for (; !q.Eof(); q.Next()) {
     const TDateTime date = std::floor(GVXFloat(q, "Date"));
@@ -340,6 +493,7 @@ int TDModuleGVX::ExportDailySlipCSV(const QString& folder, int shopID, TDateTime
     customers << MakeCustomerLine();
   }
   flush();
+  daily.Commit();
   return written;
 }
 
@@ -387,12 +541,14 @@ int TDModuleGVX::ExportDailySlipItemCSV(const QString& folder, int shopID, TDate
   QStringList items;
   TDateTime day = 0;
   int written = 0;
+  TGVXDailyFiles daily(folder, shopID, files, written);
   for (; !q.Eof(); q.Next()) {
     const TDateTime date = std::floor(GVXFloat(q, "LineDate"));
-    if (date != day && day > 0) GVXUploadFlushDay(folder, "slipitem", shopID, day, items, files, written);
+    if (date != day && day > 0) daily.Add("slipitem", day, items);
     day = date;
     items << MakeSlipItemLine();
   }
-  GVXUploadFlushDay(folder, "slipitem", shopID, day, items, files, written);
+  daily.Add("slipitem", day, items);
+  daily.Commit();
   return written;
 }

@@ -179,7 +179,8 @@ TEST_F(GVXUpload, DailyFilesOfTheDaysWithSlips) {
   QStringList expected{u"already listed"_qs};
   for (const QString& n : names) expected << IncludeTrailingPathDelimiter(folder) + n;
   EXPECT_EQ(files, expected);
-  EXPECT_EQ(UploadFiles().size(), 6);
+  EXPECT_EQ(UploadFiles().size(), 6) << "no temporary file left";
+  EXPECT_EQ(QFileInfo(files[2]).permissions() & (QFile::ReadOther | QFile::WriteOther), QFile::Permissions());
 
   // The first slip line as bytes: keys, the tax of type 1, the introducer, the colour flag.
   const QByteArray slips = ReadBytes(files[1]);
@@ -248,6 +249,13 @@ TEST_F(GVXUpload, DailyFilesOfTheDaysWithSlips) {
   QStringList none;
   EXPECT_EQ(Dm->ExportDailySlipCSV(folder, 3, May(20), May(25), none), 0);
   EXPECT_EQ(Dm->ExportDailySlipItemCSV(folder, 3, May(20), May(25), none), 0);
+  EXPECT_TRUE(none.isEmpty());
+
+  // A folder that cannot be made (a file of that name): an error, nothing listed or left.
+  const QString blocked = F.Folder.Path() + QStringLiteral("/blocked");
+  QFile(blocked).open(QIODevice::WriteOnly);
+  EXPECT_THROW(Dm->ExportDailySlipCSV(blocked, 3, May(1), May(3), none), EInOutError);
+  EXPECT_THROW(Dm->ExportDailySlipItemCSV(blocked, 3, May(1), May(3), none), EInOutError);
   EXPECT_TRUE(none.isEmpty());
 }
 
