@@ -64,10 +64,8 @@ bool GVXTotalsKey(const TQuery& q, int& id) {
 
 void GVXTotalsSet(TQaScore* score, const QString& name, long double value) { score->Items()->SetValue(name, true, value); }
 
-// The numerator over the divisor, 0 unless the divisor is above the limit.
-long double GVXTotalsRatio(long double numerator, long double divisor, long double limit = 0) {
-  return divisor > limit ? numerator / divisor : 0;
-}
+// The numerator over the divisor, 0 unless the divisor is above 0.
+long double GVXTotalsRatio(long double numerator, long double divisor) { return divisor > 0 ? numerator / divisor : 0; }
 
 QString GVXTotalsStaffCaption(int id) {
   const TStaff* staff = AllStaffList ? AllStaffList->FindByID(id) : nullptr;

@@ -351,6 +351,11 @@ TEST_F(GVXTotals, ShopRatesOfAMonth) {
   EXPECT_EQ(Value(score, "1人平均技術売上"), 0);
   EXPECT_EQ(Value(score, "1人平均客数"), 0);
   EXPECT_EQ(Value(score, "客単価"), 5000);
+  // A staff count below one but above 0 still divides.
+  F.Insert("D_Visit", {{"ShopID", 3}, {"Date", May(9)}, {"VisitTypeID", 1}, {"Count_Staff", 0.5}});
+  Dm->LoadShopRates(2024, 5, 3, 3, &score);
+  EXPECT_EQ(Value(score, "1人平均技術売上"), 40000);
+  EXPECT_EQ(Value(score, "1人平均客数"), 8);
   TQaScore empty;
   Dm->LoadShopRates(2024, 7, 3, 3, &empty);
   for (const char* item : {"客単価", "店販売上率", "カラー率", "パーマ率", "パーマ＆カラー率", "トリートメント率"})
