@@ -125,14 +125,15 @@ TEST_F(GVXTotals, MonthlyScoreAndTotalOfTheSlips) {
   F.Slip(4, 4, May(31) + 0.75, {{"TechSalesWithoutTax", 2000}, {"ItemSalesWithoutTax", 500}, {"TotalSalesWithoutTax", 2500},
                          {"TechCount", 1}});
   F.Slip(3, 5, EncodeDate(2024, 6, 1), {{"TechSalesWithoutTax", 100000}});
+  F.Slip(3, 6, May(20));  // nothing stored but the slip: no technique
 
   TQaScore score;
   Dm->LoadMonthlyScore(2024, 5, 3, 4, &score);
-  EXPECT_EQ(Value(score, "総客数"), 3);
+  EXPECT_EQ(Value(score, "総客数"), 4);
   EXPECT_EQ(Value(score, "技術売上"), 11000);
   EXPECT_EQ(Value(score, "店販売上"), 2000);
   EXPECT_EQ(Value(score, "総売上"), 13000);
-  EXPECT_NEAR(static_cast<double>(Value(score, "客単価")), 11000.0 / 3, 1e-9);
+  EXPECT_NEAR(static_cast<double>(Value(score, "客単価")), 11000.0 / 4, 1e-9);
   // A month without slips: zeros, no error.
   TQaScore empty;
   Dm->LoadMonthlyScore(2024, 7, 3, 4, &empty);
@@ -140,8 +141,8 @@ TEST_F(GVXTotals, MonthlyScoreAndTotalOfTheSlips) {
 
   auto total = TGVXTotal::New();
   Dm->LoadTotal(3, 3, May(1), May(31), total.get());
-  EXPECT_EQ(total->CustomerCount, 2);
-  EXPECT_EQ(total->GroupCustomerCount, 2);
+  EXPECT_EQ(total->CustomerCount, 3);
+  EXPECT_EQ(total->GroupCustomerCount, 3);
   EXPECT_EQ(total->TechSales, Currency(9000));
   EXPECT_EQ(total->ItemSales, Currency(1500));
   EXPECT_EQ(total->TotalSales, Currency(10500));
@@ -151,13 +152,13 @@ TEST_F(GVXTotals, MonthlyScoreAndTotalOfTheSlips) {
 }
 
 TEST_F(GVXTotals, StaffTotalsSkipClaimedVisitsButCountApproaches) {
-  const auto visit = [&](int slip, QVariant staff, int tech, int item, int claim) {
+  const auto visit = [&](int slip, QVariant staff, int tech, int item, QVariant claim) {
     F.Insert("Slip_V", {{"ShopID", 3}, {"SlipID", slip}, {"Date", May(10)}, {"VisitTypeID", 1}, {"StaffID", staff},
                         {"TechSalesWithoutTax", tech}, {"ItemSalesWithoutTax", item}, {"IsClaim", claim}});
   };
   visit(1, 6, 5000, 1000, 0);
   visit(2, 6, 7000, 0, 1);  // a claim
-  visit(3, 6, 3000, 500, 0);
+  visit(3, 6, 3000, 500, QVariant());  // not marked either way: no claim
   visit(4, 5, 4000, 0, 0);
   visit(5, QVariant(), 9000, 0, 0);  // no staff member
   visit(6, 0, 9000, 0, 0);
@@ -171,6 +172,7 @@ TEST_F(GVXTotals, StaffTotalsSkipClaimedVisitsButCountApproaches) {
   approach(4, 2, 1, 4, 800);  // a member with approaches only
 
   TGVXTotalList list(true);
+  list.FindOrAdd(99, true);  // a row of an earlier load goes
   Dm->LoadStaffTotals(3, 3, May(1), May(31), &list);
   ASSERT_EQ(list.Count(), 3);
   EXPECT_EQ(list.GetItem(0)->ID(), 2) << "sorted by ID";
@@ -225,6 +227,10 @@ TEST_F(GVXTotals, CountsGoToTheTagsOfTheMasterEntries) {
   EXPECT_EQ(generations.FindByID(1)->Tag, 2);
   EXPECT_EQ(generations.FindByID(2)->Tag, 2);
   EXPECT_EQ(generations.FindByID(0)->Tag, 3) << "不明: its own slip, generation 7 and none";
+  // A period without slips clears every tag.
+  EXPECT_EQ(Dm->LoadGenerationCounts(3, 3, May(20), May(25), &generations), 0);
+  for (const TNumberedObject* g : generations) EXPECT_EQ(g->Tag, 0) << g->ID();
+  EXPECT_EQ(Dm->LoadGenerationCounts(3, 3, May(1), May(31), nullptr), 0);
 
   // Reasons by customer mode; reasons the list lacks (9, none) only raise the unknown count.
   struct Mode {
@@ -356,6 +362,11 @@ TEST_F(GVXTotals, ShopRatesOfAMonth) {
   Dm->LoadShopRates(2024, 5, 3, 3, &score);
   EXPECT_EQ(Value(score, "1人平均技術売上"), 40000);
   EXPECT_EQ(Value(score, "1人平均客数"), 8);
+  // One slip is enough for the shares.
+  F.Slip(3, 5, EncodeDate(2024, 8, 1), {{"LargeTechCategory_02", 1}, {"TechSalesWithoutTax", 1000}});
+  TQaScore one;
+  Dm->LoadShopRates(2024, 8, 3, 3, &one);
+  EXPECT_EQ(Value(one, "カラー率"), 100);
   TQaScore empty;
   Dm->LoadShopRates(2024, 7, 3, 3, &empty);
   for (const char* item : {"客単価", "店販売上率", "カラー率", "パーマ率", "パーマ＆カラー率", "トリートメント率"})
