@@ -231,6 +231,10 @@ TEST_F(GVXTotals, CountsGoToTheTagsOfTheMasterEntries) {
   EXPECT_EQ(Dm->LoadGenerationCounts(3, 3, May(20), May(25), &generations), 0);
   for (const TNumberedObject* g : generations) EXPECT_EQ(g->Tag, 0) << g->ID();
   EXPECT_EQ(Dm->LoadGenerationCounts(3, 3, May(1), May(31), nullptr), 0);
+  // One slip of a generation the list lacks is enough.
+  F.Slip(4, 1, May(3), {{"GenerationID", 7}});
+  EXPECT_EQ(Dm->LoadGenerationCounts(4, 4, May(1), May(31), &generations), 1);
+  EXPECT_EQ(generations.FindByID(0)->Tag, 1);
 
   // Reasons by customer mode; reasons the list lacks (9, none) only raise the unknown count.
   struct Mode {
@@ -262,6 +266,11 @@ TEST_F(GVXTotals, CountsGoToTheTagsOfTheMasterEntries) {
   EXPECT_EQ(types.FindByID(1)->Tag, 3);
   EXPECT_EQ(types.FindByID(2)->Tag, 2);
   EXPECT_EQ(types.FindByID(3)->Tag, 1);
+  EXPECT_EQ(Dm->LoadCustomerTypeCounts(3, 3, May(20), May(25), &types), 0);
+  for (const TNumberedObject* t : types) EXPECT_EQ(t->Tag, 0) << t->ID();
+  EXPECT_EQ(Dm->LoadCustomerTypeCounts(3, 3, May(1), May(31), nullptr), 0);
+  EXPECT_EQ(Dm->LoadReasonCounts(3, 3, May(1), May(31), gcmAll, nullptr, unknown), 0);
+  EXPECT_EQ(unknown, 0);
 
   // The customer-type parts of a total: types without slips keep what they held.
   auto detail = TTotalDetail::New();
@@ -402,12 +411,13 @@ TEST_F(GVXTotals, ActualFiguresInTargetForm) {
   // Slips on seven days, the 15th twice; the perm, colour and treatment counts among them.
   struct SlipRow {
     int Day;
-    int TechCount, Color, Perm, Treatment;
+    QVariant TechCount;  // empty: no technique
+    int Color, Perm, Treatment;
     int Tech;
     QVariant Introducer;
   };
   const SlipRow slips[] = {{1, 1, 1, 0, 0, 8000, 5}, {3, 1, 1, 1, 0, 12000, QVariant()}, {5, 1, 0, 0, 1, 4000, 0},
-                           {8, 0, 0, 0, 0, 0, 6},    {15, 2, 0, 1, 1, 10000, QVariant()}, {15, 1, 0, 0, 0, 6000, 5},
+                           {8, QVariant(), 0, 0, 0, 0, 6},    {15, 2, 0, 1, 1, 10000, QVariant()}, {15, 1, 0, 0, 0, 6000, 5},
                            {20, 1, 0, 0, 0, 5000, -1}, {31, 1, 1, 0, 0, 5000, QVariant()}};
   int id = 0;
   for (const SlipRow& s : slips)
@@ -451,6 +461,7 @@ TEST_F(GVXTotals, ActualFiguresInTargetForm) {
   EXPECT_EQ(target.SalesPerCustomer, Currency());
   EXPECT_EQ(target.Education()->ColorRate, 0);
   EXPECT_EQ(target.Front()->IntroduceCount, 0);
+  EXPECT_EQ(Dm->LoadActual(3, 3, May(1), May(31), nullptr), 0);
 }
 
 // ---- team targets -----------------------------------------------------------------------------
