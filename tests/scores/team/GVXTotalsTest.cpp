@@ -418,7 +418,7 @@ TEST_F(GVXTotals, ActualFiguresInTargetForm) {
   };
   const SlipRow slips[] = {{1, 1, 1, 0, 0, 8000, 5}, {3, 1, 1, 1, 0, 12000, QVariant()}, {5, 1, 0, 0, 1, 4000, 0},
                            {8, QVariant(), 0, 0, 0, 0, 6},    {15, 2, 0, 1, 1, 10000, QVariant()}, {15, 1, 0, 0, 0, 6000, 5},
-                           {20, 1, 0, 0, 0, 5000, -1}, {31, 1, 1, 0, 0, 5000, QVariant()}};
+                           {20, 1, 0, 0, 0, 5000, -1}, {31, 1, 1, 0, 0, 5000, 1}};
   int id = 0;
   for (const SlipRow& s : slips)
     F.Slip(3, ++id, May(s.Day), {{"TechCount", s.TechCount}, {"LargeTechCategory_02", s.Color},
@@ -444,7 +444,7 @@ TEST_F(GVXTotals, ActualFiguresInTargetForm) {
   EXPECT_EQ(target.SalesPerCustomer, Currency(50000) / 7.0) << "per slip with technique";
   EXPECT_EQ(target.Gathering()->LeafCount, 155);
   EXPECT_EQ(target.Front()->ApproachCount, 7);
-  EXPECT_EQ(target.Front()->IntroduceCount, 3);
+  EXPECT_EQ(target.Front()->IntroduceCount, 4);
   EXPECT_EQ(target.Front()->ApproachSales, Currency()) << "cleared first";
   EXPECT_EQ(target.Material()->MaterialRate, 0);
   const TGVXTargetOfEducation* e = target.Education();
@@ -454,6 +454,11 @@ TEST_F(GVXTotals, ActualFiguresInTargetForm) {
   EXPECT_DOUBLE_EQ(e->ColorRate, 300.0 / 7);
   EXPECT_DOUBLE_EQ(e->PermRate, 200.0 / 7);
   EXPECT_DOUBLE_EQ(e->TreatmentRate, 200.0 / 7);
+
+  // One technique slip is enough for the shares.
+  EXPECT_EQ(Dm->LoadActual(3, 3, May(1), May(1), &target), 1);
+  EXPECT_EQ(target.SalesPerCustomer, Currency(8000));
+  EXPECT_EQ(target.Education()->ColorRate, 100);
 
   // A period without slips: zeros and no slip date.
   EXPECT_EQ(Dm->LoadActual(3, 3, EncodeDate(2024, 7, 1), EncodeDate(2024, 7, 10), &target), 0);
