@@ -161,6 +161,9 @@ TEST_F(GVXUpload, StaffFileBytesAndFailures) {
   // A file that cannot be written gives -1; empty lists give an empty file and 0.
   EXPECT_EQ(Dm->ExportStaffCSV(Out(u"missing/staff.csv"_qs)), -1);
   EXPECT_EQ(Dm->ExportShopCSV(Out(u"missing/shop.csv"_qs)), -1);
+  const QByteArray log = ReadBytes(IncludeTrailingPathDelimiter(Environment->LogDir) + u"VESMAR_Error.log"_qs);
+  EXPECT_TRUE(log.contains("[TDModuleGVX.ExportStaffCSV]")) << log.toStdString();
+  EXPECT_TRUE(log.contains("[TDModuleGVX.ExportShopCSV]")) << log.toStdString();
   ScoresTestEmptyMasters();
   EXPECT_EQ(Dm->ExportStaffCSV(Out(u"empty.csv"_qs)), 0);
   EXPECT_TRUE(QFileInfo::exists(Out(u"empty.csv"_qs)));
@@ -298,6 +301,20 @@ TEST_F(GVXUpload, SalesWithAndWithoutTaxByTaxType) {
     EXPECT_EQ(read[1][i].mid(24, 2), pair);
     EXPECT_EQ(read[1][i][28], QString::number(r.Rate, 'f', 2));
   }
+
+  // Goods quantities in whole pieces, halves away from zero.
+  F.Insert("Menu_I", {{"ItemID", 500}, {"Caption", u"シャンプー"_qs}});
+  const std::pair<double, const char*> counts[] = {{2.5, "3"}, {1.4, "1"}, {-1.5, "-2"}, {3, "3"}};
+  int no = 0;
+  for (const auto& [count, cell] : counts)
+    F.Insert("Slip_I", {{"ShopID", 3}, {"SlipID", 1}, {"No", ++no}, {"Date", May(2)}, {"ItemID", 500}, {"Count", count},
+                        {"TotalPrice", 1000}, {"SalesWithoutTax", 1000}, {"StaffID", 5}});
+  QStringList goods;
+  ASSERT_EQ(Dm->ExportDailySlipItemCSV(Out(QString()), 3, May(2), May(2), goods), 1);
+  const QList<QList<QStringList>> lines = F.ReadCsv(goods);
+  ASSERT_EQ(lines[0].size(), static_cast<int>(std::size(counts)));
+  for (int i = 0; i < static_cast<int>(std::size(counts)); ++i)
+    EXPECT_EQ(lines[0][i][21], QString::fromLatin1(counts[i].second)) << i;
 }
 
 TEST_F(GVXUpload, BirthdaysAndAges) {
