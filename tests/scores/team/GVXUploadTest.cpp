@@ -350,6 +350,7 @@ TEST_F(GVXUpload, BirthdaysAndAges) {
   EXPECT_EQ(read[0].last()[8], u" "_qs) << "no customer record: empty names";
   EXPECT_EQ(read[1].last()[3], u"50"_qs);
   EXPECT_EQ(read[1].last()[16], u"0"_qs);
+  for (const QStringList& row : read[1]) EXPECT_EQ(row.size(), 56) << "the second export of the module";
 }
 
 TEST_F(GVXUpload, TheMenuStaffOfDistributedSales) {
