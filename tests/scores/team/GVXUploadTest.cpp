@@ -254,6 +254,31 @@ TEST_F(GVXUpload, DailyFilesOfTheDaysWithSlips) {
   EXPECT_EQ(Dm->ExportDailySlipItemCSV(folder, 3, May(20), May(25), none), 0);
   EXPECT_TRUE(none.isEmpty());
 
+  // A day's file that cannot be written: the days before it stay written and listed.
+  const auto blocker = [&](const QString& dir, const QString& name) {
+    QDir().mkpath(dir + u'/' + name + QStringLiteral("/inside"));
+  };
+  const QString second = F.Folder.Path() + QStringLiteral("/upload2");
+  blocker(second, u"slip_3_20240503_20240603_093000.csv.part"_qs);
+  QStringList some;
+  EXPECT_THROW(Dm->ExportDailySlipCSV(second, 3, May(1), May(3), some), EInOutError);
+  EXPECT_EQ(some, (QStringList{second + u"/slip_3_20240501_20240603_093000.csv"_qs,
+                               second + u"/customer_3_20240501_20240603_093000.csv"_qs}));
+  EXPECT_EQ(QDir(second).entryList(QDir::Files), (QStringList{u"customer_3_20240501_20240603_093000.csv"_qs,
+                                                              u"slip_3_20240501_20240603_093000.csv"_qs}));
+  // A name that cannot be given: the others are, and no temporary file stays.
+  const QString third = F.Folder.Path() + QStringLiteral("/upload3");
+  blocker(third, u"customer_3_20240501_20240603_093000.csv"_qs);
+  some.clear();
+  try {
+    Dm->ExportDailySlipCSV(third, 3, May(1), May(3), some);
+    ADD_FAILURE() << "no error";
+  } catch (const EInOutError& e) {
+    EXPECT_TRUE(e.Message().contains(u"customer_3_20240501_20240603_093000.csv"_qs)) << e.what();
+  }
+  EXPECT_EQ(some.size(), 3);
+  EXPECT_EQ(QDir(third).entryList(QDir::Files).size(), 3);
+
   // A folder that cannot be made (a file of that name): an error, nothing listed or left.
   const QString blocked = F.Folder.Path() + QStringLiteral("/blocked");
   QFile(blocked).open(QIODevice::WriteOnly);
@@ -283,6 +308,9 @@ TEST_F(GVXUpload, SalesWithAndWithoutTaxByTaxType) {
                          {"ItemSalesWithoutTax", r.Stored}, {"TotalSalesWithoutTax", r.Stored}});
     TechLine(id, 1, May(1), 200, 1, {{"SalesWithoutTax", r.Stored}});
   }
+  // Introduced, by nobody and by staff member 1.
+  F.UpdateSlip(3, 1, {{"IntroducedType", 1}, {"IntroducedStaffID", 0}});
+  F.UpdateSlip(3, 2, {{"IntroducedType", 1}, {"IntroducedStaffID", 1}});
   QDir().mkpath(Out(QString()));
   ASSERT_EQ(Dm->ExportSlipCSV(Out(u"slip.csv"_qs), 3, May(1), May(1)), static_cast<int>(std::size(rows)));
   QStringList items;
@@ -297,6 +325,9 @@ TEST_F(GVXUpload, SalesWithAndWithoutTaxByTaxType) {
     const QStringList pair{QString::fromLatin1(r.Without), QString::fromLatin1(r.With)};
     for (int cell : {17, 19, 21}) EXPECT_EQ(read[0][i].mid(cell, 2), pair) << cell + 1;
     EXPECT_EQ(read[0][i][24], QString::number(r.TaxType));
+    EXPECT_EQ(read[0][i].mid(30, 2), (QStringList{u"0"_qs, u"0"_qs})) << "no technique or goods count stored";
+    EXPECT_EQ(read[0][i][27], i == 1 ? u"1_5_1"_qs : QString());
+    EXPECT_EQ(read[0][i][33], i == 1 ? u"1"_qs : u"0"_qs);
     EXPECT_EQ(read[0][i][25], QString::number(r.Rate, 'f', 2));
     EXPECT_EQ(read[1][i].mid(24, 2), pair);
     EXPECT_EQ(read[1][i][28], QString::number(r.Rate, 'f', 2));
