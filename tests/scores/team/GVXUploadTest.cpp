@@ -311,6 +311,7 @@ TEST_F(GVXUpload, SalesWithAndWithoutTaxByTaxType) {
   // Introduced, by nobody and by staff member 1.
   F.UpdateSlip(3, 1, {{"IntroducedType", 1}, {"IntroducedStaffID", 0}});
   F.UpdateSlip(3, 2, {{"IntroducedType", 1}, {"IntroducedStaffID", 1}});
+  F.UpdateSlip(3, 3, {{"NamedStaffID", 1}});
   QDir().mkpath(Out(QString()));
   ASSERT_EQ(Dm->ExportSlipCSV(Out(u"slip.csv"_qs), 3, May(1), May(1)), static_cast<int>(std::size(rows)));
   QStringList items;
@@ -328,6 +329,7 @@ TEST_F(GVXUpload, SalesWithAndWithoutTaxByTaxType) {
     EXPECT_EQ(read[0][i].mid(30, 2), (QStringList{u"0"_qs, u"0"_qs})) << "no technique or goods count stored";
     EXPECT_EQ(read[0][i][27], i == 1 ? u"1_5_1"_qs : QString());
     EXPECT_EQ(read[0][i][33], i == 1 ? u"1"_qs : u"0"_qs);
+    EXPECT_EQ(read[0][i][32], i == 2 ? u"1"_qs : u"0"_qs) << "nominated";
     EXPECT_EQ(read[0][i][25], QString::number(r.Rate, 'f', 2));
     EXPECT_EQ(read[1][i].mid(24, 2), pair);
     EXPECT_EQ(read[1][i][28], QString::number(r.Rate, 'f', 2));
