@@ -342,8 +342,8 @@ TEST_F(GVXUpload, SalesWithAndWithoutTaxByTaxType) {
   for (const auto& [count, cell] : counts)
     F.Insert("Slip_I", {{"ShopID", 3}, {"SlipID", 1}, {"No", ++no}, {"Date", May(2)}, {"ItemID", 500}, {"Count", count},
                         {"TotalPrice", 1000}, {"SalesWithoutTax", 1000}, {"StaffID", 5}});
-  QStringList goods;
-  ASSERT_EQ(Dm->ExportDailySlipItemCSV(Out(QString()), 3, May(2), May(2), goods), 1);
+  QStringList goods;  // into a folder not made yet
+  ASSERT_EQ(Dm->ExportDailySlipItemCSV(Out(u"new/day"_qs), 3, May(2), May(2), goods), 1);
   const QList<QList<QStringList>> lines = F.ReadCsv(goods);
   ASSERT_EQ(lines[0].size(), static_cast<int>(std::size(counts)));
   for (int i = 0; i < static_cast<int>(std::size(counts)); ++i)
@@ -370,8 +370,10 @@ TEST_F(GVXUpload, BirthdaysAndAges) {
     Slip(id, May(1), id);
   }
   Slip(50, May(1), 77);  // no customer record
+  F.Folder.Exec(u"UPDATE Slip_R SET TechType=44"_qs);  // the age the slip module stored
   QStringList files;
-  ASSERT_EQ(Dm->ExportDailySlipCSV(Out(QString()), 3, May(1), May(1), files), 2);
+  ASSERT_EQ(Dm->ExportDailySlipCSV(Out(u"daily"_qs), 3, May(1), May(1), files), 2);
+  for (const QStringList& row : F.ReadCsv(files.mid(0, 1))[0]) EXPECT_EQ(row[16], u"44"_qs) << "the daily file's age";
   ASSERT_EQ(Dm->ExportSlipCSV(Out(u"slip.csv"_qs), 3, May(1), May(1)), static_cast<int>(std::size(rows)) + 1);
   const QList<QList<QStringList>> read = F.ReadCsv({files[1], Out(u"slip.csv"_qs)});
   ASSERT_EQ(read[0].size(), static_cast<int>(std::size(rows)) + 1);
