@@ -532,12 +532,19 @@ TEST_F(GVXTotals, AFailedPostGivesFalseAndADamagedTextRaises) {
   F.Folder.Exec(u"CREATE TRIGGER refuse BEFORE INSERT ON GVX_GroupSystemTarget BEGIN SELECT RAISE(ABORT, 'locked'); END"_qs);
   EXPECT_FALSE(Dm->SaveTarget(2024, 5, 3, &target));
   EXPECT_EQ(F.Folder.Value(u"SELECT COUNT(*) FROM GVX_GroupSystemTarget"_qs).toInt(), 0);
+  EXPECT_TRUE(ReadBytes(IncludeTrailingPathDelimiter(Environment->LogDir) + u"VESMAR_Error.log"_qs)
+                  .contains("[TDModuleGVX.SaveTarget]"));
+  EXPECT_FALSE(Dm->SaveTarget(2024, 5, 3, nullptr));
+  EXPECT_FALSE(Dm->LoadTarget(2024, 5, 3, nullptr));
   F.Folder.Exec(u"DROP TRIGGER refuse"_qs);
   ASSERT_TRUE(Dm->SaveTarget(2024, 5, 3, &target));
 
-  F.Folder.Exec(u"UPDATE GVX_GroupSystemTarget SET Data='<GVXTarget'"_qs);
+  // A text cut short after its first figures: nothing of it is kept.
+  F.Folder.Exec(u"UPDATE GVX_GroupSystemTarget SET Data=substr(Data, 1, length(Data) - 12)"_qs);
   TGVXTarget read;
   EXPECT_THROW(Dm->LoadTarget(2024, 5, 3, &read), Exception);
   EXPECT_EQ(read.Caption, u"2024年5月度の目標"_qs);
   EXPECT_EQ(read.CustomerCount, 0);
+  F.Folder.Exec(u"UPDATE GVX_GroupSystemTarget SET Data='<GVXTarget'"_qs);
+  EXPECT_THROW(Dm->LoadTarget(2024, 5, 3, &read), Exception);
 }

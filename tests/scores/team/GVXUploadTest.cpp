@@ -373,7 +373,8 @@ TEST_F(GVXUpload, BirthdaysAndAges) {
   F.Folder.Exec(u"UPDATE Slip_R SET TechType=44"_qs);  // the age the slip module stored
   QStringList files;
   ASSERT_EQ(Dm->ExportDailySlipCSV(Out(u"daily"_qs), 3, May(1), May(1), files), 2);
-  for (const QStringList& row : F.ReadCsv(files.mid(0, 1))[0]) EXPECT_EQ(row[16], u"44"_qs) << "the daily file's age";
+  const QList<QList<QStringList>> daily = F.ReadCsv(files.mid(0, 1));
+  for (const QStringList& row : daily[0]) EXPECT_EQ(row[16], u"44"_qs) << "the daily file's age";
   ASSERT_EQ(Dm->ExportSlipCSV(Out(u"slip.csv"_qs), 3, May(1), May(1)), static_cast<int>(std::size(rows)) + 1);
   const QList<QList<QStringList>> read = F.ReadCsv({files[1], Out(u"slip.csv"_qs)});
   ASSERT_EQ(read[0].size(), static_cast<int>(std::size(rows)) + 1);
