@@ -450,19 +450,22 @@ TEST(ExchangeSendDlg, TheTeamFilesGoWithTheSendAndTheSenderStartsAfterTheUpload)
     const char* Ini;     // more lines of Vesmar_J.ini
     bool UploadFails;
     bool WriterFails;    // after one file
+    bool WritesNothing;  // no file at all
     bool SenderStarts;
     const char* Calls;   // slips/masters of the writer's call, "" without one
     int SendCountAfter;
   };
   const Row rows[] = {
-      {"front desk after its first send", 0, "[ApplicationKind]\nFRONT=1\n[GVXRanking]\nSendCount=3\n", false, false, true, "10", 4},
-      {"front desk before its first send", 0, "[ApplicationKind]\nFRONT=1\n[GVXRanking]\nSendCount=0\n", false, false, true, "11", 1},
-      {"master PC", 0, "[ApplicationKind]\nFRONT=1\nADMIN=1\n[GVXRanking]\nSendCount=3\n", false, false, true, "11", 4},
-      {"master data", 1, "[ApplicationKind]\nFRONT=1\n[GVXRanking]\nSendCount=3\n", false, false, true, "01", 4},
-      {"switched off", 0, "[GVXRanking]\nEnabled=0\nSendCount=3\n", false, false, true, "", 3},
-      {"failed upload", 0, "[GVXRanking]\nSendCount=3\n", true, false, true, "10", 3},
-      {"sender missing", 0, "[GVXRanking]\nSendCount=3\n", false, false, false, "10", 3},
-      {"writer fails", 0, "[GVXRanking]\nSendCount=3\n", false, true, true, "10", 4},
+      {"front desk after its first send", 0, "[ApplicationKind]\nFRONT=1\n[GVXRanking]\nSendCount=3\n", false, false, false, true, "10", 4},
+      {"front desk after one send", 0, "[ApplicationKind]\nFRONT=1\n[GVXRanking]\nSendCount=1\n", false, false, false, true, "10", 2},
+      {"front desk before its first send", 0, "[ApplicationKind]\nFRONT=1\n[GVXRanking]\nSendCount=0\n", false, false, false, true, "11", 1},
+      {"master PC", 0, "[ApplicationKind]\nFRONT=1\nADMIN=1\n[GVXRanking]\nSendCount=3\n", false, false, false, true, "11", 4},
+      {"master data", 1, "[ApplicationKind]\nFRONT=1\n[GVXRanking]\nSendCount=3\n", false, false, false, true, "01", 4},
+      {"switched off", 0, "[GVXRanking]\nEnabled=0\nSendCount=3\n", false, false, false, true, "", 3},
+      {"failed upload", 0, "[GVXRanking]\nSendCount=3\n", true, false, false, true, "10", 3},
+      {"sender missing", 0, "[GVXRanking]\nSendCount=3\n", false, false, false, false, "10", 3},
+      {"writer fails", 0, "[GVXRanking]\nSendCount=3\n", false, true, false, true, "10", 4},
+      {"no slips in the range", 0, "[GVXRanking]\nSendCount=3\n", false, false, true, true, "10", 3},
   };
   struct TUploadScope {
     ~TUploadScope() { TSendDlg::SetRankingUpload({}); }
@@ -482,6 +485,7 @@ TEST(ExchangeSendDlg, TheTeamFilesGoWithTheSendAndTheSenderStartsAfterTheUpload)
              EXPECT_DOUBLE_EQ(start, EncodeDate(2024, 1, 4));
              EXPECT_DOUBLE_EQ(end, EncodeDate(2024, 1, 5));
            }
+           if (row.WritesNothing) return;
            files << f.File(QStringLiteral("upload/slip_1_20240104_20240105_120000.csv"));
            if (row.WriterFails) throw Exception(QStringLiteral("設定 [GVXRanking] LargeCategoryID_Cut の値 13 は使えません。"));
            if (masters) files << f.File(QStringLiteral("upload/shop_1_20240105_120000.csv"));
@@ -497,7 +501,11 @@ TEST(ExchangeSendDlg, TheTeamFilesGoWithTheSendAndTheSenderStartsAfterTheUpload)
       if (row.WriterFails) dialogs.Push(TDialogAnswer::Message(mrOk));
       dlg.ButtonOKClick();
       const QString log = dlg.LogLines.join(u'\n');
-      if (*row.Calls) {
+      const bool started = *row.Calls && !row.UploadFails && !row.WritesNothing && row.SenderStarts;
+      EXPECT_EQ(log.contains(QStringLiteral("\tランキングデータの送信プログラムを起動しました")), started) << log.toStdString();
+      if (row.WritesNothing) {
+        EXPECT_FALSE(log.contains(QStringLiteral("\tslip_"))) << log.toStdString();
+      } else if (*row.Calls) {
         EXPECT_TRUE(log.contains(QStringLiteral("ランキングデータの作成 (2024/01/05 12:00:00)\n\tslip_1_20240104_20240105_120000.csv")))
             << log.toStdString();
         EXPECT_EQ(log.contains(QStringLiteral("\tshop_1_20240105_120000.csv")), QString::fromUtf8(row.Calls).endsWith(u'1') && !row.WriterFails);
@@ -506,8 +514,12 @@ TEST(ExchangeSendDlg, TheTeamFilesGoWithTheSendAndTheSenderStartsAfterTheUpload)
       }
       EXPECT_EQ(dlg.ButtonOK->Caption(), row.UploadFails ? QStringLiteral("再試行") : QStringLiteral("完了")) << log.toStdString();
       EXPECT_EQ(dlg.LabelResult->text().contains(QStringLiteral("送信プログラムを起動できませんでした")), !row.SenderStarts);
-      if (row.WriterFails) EXPECT_TRUE(log.contains(QStringLiteral("\t× 設定 [GVXRanking] LargeCategoryID_Cut"))) << log.toStdString();
-      if (!row.SenderStarts) EXPECT_TRUE(log.contains(QStringLiteral("gvx_send.exe"))) << log.toStdString();
+      if (row.WriterFails) {
+        EXPECT_TRUE(log.contains(QStringLiteral("\t× 設定 [GVXRanking] LargeCategoryID_Cut"))) << log.toStdString();
+      }
+      if (!row.SenderStarts) {
+        EXPECT_TRUE(log.contains(QStringLiteral("gvx_send.exe"))) << log.toStdString();
+      }
       if (!row.UploadFails) dlg.ButtonOKClick();
       return row.UploadFails ? int(mrCancel) : dlg.ModalResult();
     }));
@@ -517,7 +529,7 @@ TEST(ExchangeSendDlg, TheTeamFilesGoWithTheSendAndTheSenderStartsAfterTheUpload)
     else
       dlg->ExecuteMaster(true);
     EXPECT_EQ(calls.join(u' '), QString::fromUtf8(row.Calls));
-    EXPECT_EQ(senders, *row.Calls && !row.UploadFails ? 1 : 0);
+    EXPECT_EQ(senders, *row.Calls && !row.UploadFails && !row.WritesNothing ? 1 : 0);
     EXPECT_EQ(TIniFile(Environment->EnvironmentFileName).ReadInteger(QStringLiteral("GVXRanking"), QStringLiteral("SendCount"), -1),
               row.SendCountAfter);
     EXPECT_EQ(Environment->GVXRanking.SendCount, row.SendCountAfter);
