@@ -21,6 +21,7 @@
 #include "analyses/pages/VesmarPrepaidSummaryFm.h"
 #include "analyses/pages/VesmarStaffMenuTotalFm.h"
 #include "analyses/pages/VesmarWorkAnalyzeFm.h"
+#include "scores/targets/VesmarMonthlyDataListFm.h"
 #include "shell/options/FormOption.h"
 #include "shell/original/FormOriginalMenu.h"
 #include "slips/queries/VesmarSlipQueries.h"
@@ -55,9 +56,9 @@ void InstallAnalysisHooks() {
       return static_cast<TFormCustomChild*>(page);
     });
   SetAnalyzePage(QStringLiteral("ButtonPrepaidTotal"), [] { return static_cast<TFormCustomChild*>(GetFormPrepaidSummary()); });
-  // The score chart; its "目標入力" waits for the monthly target list of the scores part
-  // (SetChartMonthlyDataListPage), which is not built yet.
+  // The score chart; its "目標入力" shows the monthly target list of the scores part.
   SetAnalyzePage(QStringLiteral("ButtonChart"), [] { return static_cast<TFormCustomChild*>(GetFormChart()); });
+  SetChartMonthlyDataListPage([](TFormCustomChild* back) { ShowPage(GetFormMonthlyDataList(), back); });
   // The work volume of a period and the yearly totals.
   SetAnalyzePage(QStringLiteral("ButtonWorkAnalyze"), [] { return static_cast<TFormCustomChild*>(GetFormWorkAnalyze()); });
   SetAnalyzePage(QStringLiteral("ButtonTotalOfYear"), [] { return static_cast<TFormCustomChild*>(GetFormTotalOfYear()); });

@@ -50,6 +50,7 @@
 #include "backoffice/staffdaily/VesmarStaffDailyAdminFm.h"
 #include "backoffice/staffdaily/VesmarStaffDailyFm.h"
 #include "backoffice/staffdaily/VesmarStaffDailyTotalFm.h"
+#include "scores/targets/VesmarMonthlyDataListFm.h"
 
 #include <utility>
 #include "shell/options/MenuAdjustEntry.h"
@@ -346,6 +347,9 @@ void InstallMasterHooks() {
   SetDataAdminPage(QStringLiteral("ButtonDailyStaffTotal"),
                    [] { return static_cast<TFormCustomChild*>(GetFormStaffDailyTotal()); });
   SetStaffAttendancePage([] { return static_cast<TFormCustomChild*>(GetFormAttendanceList()); });
+  // The monthly target list of the scores part.
+  SetDataAdminPage(QStringLiteral("ButtonMonthlyDataList"),
+                   [] { return static_cast<TFormCustomChild*>(GetFormMonthlyDataList()); });
   // The options hub's commands built in other folders; the pages come back to the hub.
   SetOptionCommand(QStringLiteral("ButtonMarzelItemImport"), [] { GetMarzelImportItemDlg()->Execute(); });
   SetOptionCommand(QStringLiteral("ButtonStaffPasswordAdmin"),

@@ -75,6 +75,8 @@
 #include "frontdesk/reserve/VesmarReserveDlg.h"
 #include "frontdesk/reservebook/VesmarReserveFm.h"
 #include "master/admin/FormDataAdmin.h"
+#include "scores/targets/VesmarMonthlyDataListFm.h"
+#include "scores/targets/VesmarTargetEditor.h"
 #include "shell/options/FormOption.h"
 #include "analyses/pages/VesmarAnalyzeFm.h"
 #include "analyses/pages/VesmarRankingFm.h"
@@ -187,6 +189,22 @@ const std::vector<TLayoutSweepWindow>& LayoutSweepWindows() {
          s.Walk(GetFormSlipList());
        }},
       {QStringLiteral("データ管理"), [](TLayoutSweep& s) { s.Walk(GetFormDataAdmin()); }},
+      // The monthly target list (its walk opens the editor on the shop's January) with the
+      // item settings of its menu and the editor of a staff member on the chosen-month tab.
+      {QStringLiteral("データ管理 > 目標入力 > 成績項目の設定"), [](TLayoutSweep& s) {
+         TFormMonthlyDataList* page = GetFormMonthlyDataList();
+         s.ShowPage(page, GetFormDataAdmin());
+         page->popShopTargetSettingClick(page->popStaffTargetSetting);
+       }},
+      {QStringLiteral("データ管理 > 目標入力 > 個人目標（指定月）"), [](TLayoutSweep& s) {
+         TFormMonthlyDataList* page = GetFormMonthlyDataList();
+         s.ShowPage(page, GetFormDataAdmin());
+         GetTargetEditor()->TabsRefer->setCurrentIndex(2);
+         page->GridTotal->SetCol(page->GridTotal->ColCount() - 1);
+         page->GridTotal->SetRow(1);
+         page->ButtonTargetClick();
+         GetTargetEditor()->TabsRefer->setCurrentIndex(0);
+       }},
       // The goods pages' dialogs that their buttons open only with a row or a choice.
       {QStringLiteral("入出庫履歴 > 在庫の調整 > 商品の入出庫"),
        [](TLayoutSweep& s) {

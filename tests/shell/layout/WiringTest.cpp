@@ -328,6 +328,7 @@ std::vector<TWiringRow> StartWiring::Table() const {
       {"データ管理", "ButtonCost", "経費一覧（GetFormCostList）", dataPage("ButtonCost")},
       {"データ管理", "ButtonCostTotal", "経費集計（GetFormCostTotal）", dataPage("ButtonCostTotal")},
       {"データ管理", "XvButton1", "損益計算（GetFormIncomeStatementList）", dataPage("XvButton1")},
+      {"データ管理", "ButtonMonthlyDataList", "目標入力（GetFormMonthlyDataList）", dataPage("ButtonMonthlyDataList")},
       {"データ管理", "ButtonStaffDaily", "成績入力（GetFormStaffDaily）", dataPage("ButtonStaffDaily")},
       {"データ管理", "ButtonDailyStaffAdmin", "成績項目（GetFormStaffDailyAdmin）", dataPage("ButtonDailyStaffAdmin")},
       {"データ管理", "ButtonDailyStaffTotal", "成績集計（GetFormStaffDailyTotal）", dataPage("ButtonDailyStaffTotal")},
@@ -364,9 +365,9 @@ std::vector<TWiringRow> StartWiring::Table() const {
        [] { return HasOriginalReportPage(QStringLiteral("TFormRankingStaff")); }},
       {"オリジナル", "TFormCompareLastYear", "昨年対比（GetFormCompareLastYear）",
        [] { return HasOriginalReportPage(QStringLiteral("TFormCompareLastYear")); }},
-      // The score chart's target list waits for the monthly target list of the scores part.
-      {"成績チャート図", "ButtonMonthlyDataList", nullptr, [] { return HasChartMonthlyDataListPage(); }, "目標データ一覧の画面",
-       [] { return static_cast<QWidget*>(GetFormChart()->ButtonMonthlyDataList); }},
+      // The score chart's target list.
+      {"成績チャート図", "ButtonMonthlyDataList", "目標入力（GetFormMonthlyDataList）",
+       [] { return HasChartMonthlyDataListPage(); }},
       {"集計と分析", "ButtonRankingShopGlobal", "月間の店舗ランキング（GetFormRankingShopGlobal）",
        [] { return HasAnalyzePage(QStringLiteral("ButtonRankingShopGlobal")); }},
       {"集計と分析", "ButtonRankingStaffGlobal", "月間のスタッフランキング（GetFormRankingStaffGlobal）",
