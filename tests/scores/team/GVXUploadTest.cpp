@@ -12,6 +12,10 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <csignal>
+
+#include <sys/resource.h>
+
 using namespace vesmar::test;
 
 namespace {
@@ -285,6 +289,47 @@ TEST_F(GVXUpload, DailyFilesOfTheDaysWithSlips) {
   EXPECT_THROW(Dm->ExportDailySlipCSV(blocked, 3, May(1), May(3), none), EInOutError);
   EXPECT_THROW(Dm->ExportDailySlipItemCSV(blocked, 3, May(1), May(3), none), EInOutError);
   EXPECT_TRUE(none.isEmpty());
+}
+
+// Exports that stop part way: nothing half-written stays in the folder.
+TEST_F(GVXUpload, AnExportThatStopsLeavesNoTemporaryFile) {
+  SeedThreeDays();
+  // A row of the third day that cannot be read: the first day's files are not given their
+  // names either, and nothing is listed.
+  const QString unreadable = F.Folder.Path() + QStringLiteral("/unreadable");
+  F.UpdateSlip(3, 104, {{"TechType", u"x"_qs}});
+  QStringList files;
+  EXPECT_THROW(Dm->ExportDailySlipCSV(unreadable, 3, May(1), May(3), files), EConvertError);
+  EXPECT_TRUE(files.isEmpty());
+  EXPECT_EQ(QDir(unreadable).entryList(QDir::Files), QStringList());
+  F.UpdateSlip(3, 104, {{"TechType", 0}});
+
+  // A file that opens but cannot be written in full (the file size limit of the process
+  // stands for a full disk).
+  const QString full = F.Folder.Path() + QStringLiteral("/full");
+  {
+    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit old{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
+    rlimit small = old;
+    small.rlim_cur = 64;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    EXPECT_THROW(Dm->ExportDailySlipCSV(full, 3, May(1), May(3), files), EInOutError);
+    setrlimit(RLIMIT_FSIZE, &old);
+    std::signal(SIGXFSZ, oldHandler);
+  }
+  EXPECT_TRUE(files.isEmpty());
+  EXPECT_EQ(QDir(full).entryList(QDir::Files), QStringList());
+
+  // Two names that cannot be given: the other files are, and no temporary file stays.
+  const QString taken = F.Folder.Path() + QStringLiteral("/taken");
+  for (const char* name : {"customer_3_20240501_20240603_093000.csv", "slip_3_20240503_20240603_093000.csv"})
+    QDir().mkpath(taken + u'/' + QLatin1String(name) + QStringLiteral("/inside"));
+  EXPECT_THROW(Dm->ExportDailySlipCSV(taken, 3, May(1), May(3), files), EInOutError);
+  EXPECT_EQ(files, (QStringList{taken + u"/slip_3_20240501_20240603_093000.csv"_qs,
+                                taken + u"/customer_3_20240503_20240603_093000.csv"_qs}));
+  EXPECT_EQ(QDir(taken).entryList(QDir::Files), (QStringList{u"customer_3_20240503_20240603_093000.csv"_qs,
+                                                             u"slip_3_20240501_20240603_093000.csv"_qs}));
 }
 
 TEST_F(GVXUpload, SalesWithAndWithoutTaxByTaxType) {
