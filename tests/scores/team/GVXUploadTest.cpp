@@ -357,6 +357,9 @@ TEST_F(GVXUpload, SalesWithAndWithoutTaxByTaxType) {
   F.UpdateSlip(3, 1, {{"IntroducedType", 1}, {"IntroducedStaffID", 0}});
   F.UpdateSlip(3, 2, {{"IntroducedType", 1}, {"IntroducedStaffID", 1}});
   F.UpdateSlip(3, 3, {{"NamedStaffID", 1}});
+  // Customer types 3 and 1 beside the 2 of the others (cells 37 to 40).
+  F.UpdateSlip(3, 4, {{"CustomerTypeID", 3}});
+  F.UpdateSlip(3, 5, {{"CustomerTypeID", 1}});
   QDir().mkpath(Out(QString()));
   ASSERT_EQ(Dm->ExportSlipCSV(Out(u"slip.csv"_qs), 3, May(1), May(1)), static_cast<int>(std::size(rows)));
   QStringList items;
@@ -376,6 +379,9 @@ TEST_F(GVXUpload, SalesWithAndWithoutTaxByTaxType) {
     EXPECT_EQ(read[0][i][33], i == 1 ? u"1"_qs : u"0"_qs);
     EXPECT_EQ(read[0][i][32], i == 2 ? u"1"_qs : u"0"_qs) << "nominated";
     EXPECT_EQ(read[0][i][25], QString::number(r.Rate, 'f', 2));
+    const int type = i == 3 ? 3 : i == 4 ? 1 : 2;
+    for (int t : {1, 2, 3}) EXPECT_EQ(read[0][i][35 + t], t == type ? u"1"_qs : u"0"_qs) << "customer type " << t;
+    EXPECT_EQ(read[0][i][39], u"0"_qs);
     EXPECT_EQ(read[1][i].mid(24, 2), pair);
     EXPECT_EQ(read[1][i][28], QString::number(r.Rate, 'f', 2));
   }
