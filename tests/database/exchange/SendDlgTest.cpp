@@ -541,3 +541,42 @@ TEST(ExchangeSendDlg, TheTeamFilesGoWithTheSendAndTheSenderStartsAfterTheUpload)
     }
   }
 }
+
+// The dialog is one for the run of the program: a second send without team files starts no
+// sender on the files of the first.
+TEST(ExchangeSendDlg, ASecondSendForgetsTheTeamFilesOfTheFirst) {
+  TempFolder home;
+  QDir(home.Path()).mkpath(QStringLiteral("Customers/Customer_5"));
+  FtpPeer ftp(home.Path(), QStringLiteral("shop1"), QStringLiteral("pw-1234"));
+  ASSERT_GT(ftp.Port(), 0);
+  ExchangeFolder f(QStringLiteral("[FTP]\nServerName=127.0.0.1\nPortNo=%1\nUserName=shop1\nPassword=pw-1234\nPassive=1\n"
+                                  "[GVXRanking]\nSendCount=3\n")
+                       .arg(ftp.Port()));
+  FixedClock clock(EncodeDateTime(2024, 1, 5, 12, 0, 0, 0));
+  struct TUploadScope {
+    ~TUploadScope() { TSendDlg::SetRankingUpload({}); }
+  } scope;
+  int writes = 0, senders = 0;
+  TSendDlg::SetRankingUpload({[&](TDateTime, TDateTime, bool, bool, QStringList& files) {
+                                if (++writes == 1) files << f.File(QStringLiteral("upload/slip_1_20240104_20240105_120000.csv"));
+                              },
+                              [&](QString&) {
+                                ++senders;
+                                return true;
+                              }});
+  std::unique_ptr<TSendDlg> dlg(TCustomSmallDlg::Create<TSendDlg>());
+  for (int run = 1; run <= 2; ++run) {
+    SCOPED_TRACE(run);
+    TScriptedDialogs dialogs;
+    dialogs.Push(TDialogAnswer::FormDriven([&](QDialog& form) {
+      auto& d = static_cast<TSendDlg&>(form);
+      d.ButtonOKClick();
+      d.ButtonOKClick();
+      return d.ModalResult();
+    }));
+    dlg->ExecuteSendDataRange(EncodeDate(2024, 1, 4), EncodeDate(2024, 1, 5));
+    EXPECT_EQ(senders, 1);
+  }
+  EXPECT_EQ(writes, 2);
+  EXPECT_EQ(Environment->GVXRanking.SendCount, 4);
+}
