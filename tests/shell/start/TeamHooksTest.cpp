@@ -26,6 +26,14 @@ TEST(TeamHooksAtStart, TheRankingUploadWritesTheTeamFilesIntoTheExportFolder) {
   f.Slip(4, 1, EncodeDate(2024, 6, 1));  // another shop's slip stays out
 
   QStringList files;
+  // The shop and staff files alone (a master send) into an export folder not made yet.
+  const QString exportDir = Environment->GVXRanking.ExportDir;
+  Environment->GVXRanking.ExportDir = f.Folder.Path() + u"/masters/upload"_qs;
+  upload.WriteFiles(EncodeDate(2024, 6, 1), EncodeDate(2024, 6, 2), false, true, files);
+  EXPECT_EQ(files, (QStringList{f.Folder.Path() + u"/masters/upload/shop_3_20240603_093000.csv"_qs,
+                                f.Folder.Path() + u"/masters/upload/staff_3_20240603_093000.csv"_qs}));
+  Environment->GVXRanking.ExportDir = exportDir;
+  files.clear();
   upload.WriteFiles(EncodeDate(2024, 6, 1), EncodeDate(2024, 6, 2), true, true, files);
   const QString dir = IncludeTrailingPathDelimiter(Environment->GVXRanking.ExportDir);
   EXPECT_EQ(files, (QStringList{dir + u"slip_3_20240601_20240603_093000.csv"_qs, dir + u"customer_3_20240601_20240603_093000.csv"_qs,
