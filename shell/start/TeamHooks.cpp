@@ -1,8 +1,8 @@
 #include "shell/start/TeamHooks.h"
 
 #include "core/settings/VesmarEnvironments.h"
-#include "platform/db/DbError.h"
 #include "platform/rtl/Formats.h"
+#include "platform/rtl/SysUtils.h"
 #include "scores/team/VesmarGVXDm.h"
 #include "shell/services/CompanionPrograms.h"
 
@@ -31,17 +31,15 @@ void TeamHooksWriteFiles(TDateTime start, TDateTime end, bool slips, bool master
       if (lines < 0) failed.append(QDir::toNativeSeparators(name));
     }
     if (!failed.isEmpty())
-      throw Exception(QStringLiteral("ファイル %1 に書き込めませんでした。\n出力先のフォルダ（[GVXRanking] ExportDir）を確認してください。")
-                          .arg(failed.join(QStringLiteral("、"))));
+      throw EInOutError(QStringLiteral("ファイル %1 に書き込めませんでした。\n出力先のフォルダ（[GVXRanking] ExportDir）を確認してください。")
+                            .arg(failed.join(QStringLiteral("、"))));
   } catch (const EGVXSettingError&) {
-    throw;
-  } catch (const EDatabaseError& e) {
-    AddErrorLogLine(QStringLiteral(" [ランキングデータの作成] ") + ErrorLogText(e));
-    throw Exception(QStringLiteral("データの読み込みに失敗しました。詳しくはエラーログ (VESMAR_Error.log) をご覧ください。"));
-  } catch (const Exception&) {
-    throw;  // a file that cannot be written, told with its name
+    throw;  // names the setting to mend
+  } catch (const EInOutError&) {
+    throw;  // names the file that cannot be written
   } catch (const std::exception& e) {
-    // The data layer's text and statement stay in the error log.
+    // A table that cannot be read, a value that is no number: the data layer's text and
+    // statement stay in the error log.
     AddErrorLogLine(QStringLiteral(" [ランキングデータの作成] ") + ErrorLogText(e));
     throw Exception(QStringLiteral("データの読み込みに失敗しました。詳しくはエラーログ (VESMAR_Error.log) をご覧ください。"));
   }

@@ -55,16 +55,21 @@ TEST(TeamHooksAtStart, TheRankingUploadWritesTheTeamFilesIntoTheExportFolder) {
     EXPECT_TRUE(e.Message().contains(u"[GVXRanking] LargeCategoryID_Cut"_qs)) << e.what();
   }
   Environment->GVXRanking.LargeCategoryID_Cut = 1;
-  f.Folder.Exec(u"DROP TABLE Slip_R"_qs);
-  try {
-    upload.WriteFiles(EncodeDate(2024, 6, 1), EncodeDate(2024, 6, 2), true, false, files);
-    ADD_FAILURE() << "no error";
-  } catch (const Exception& e) {
-    EXPECT_FALSE(e.Message().contains(u"SELECT"_qs)) << e.what();
-    EXPECT_TRUE(e.Message().contains(u"VESMAR_Error.log"_qs)) << e.what();
+  // A value that is no number, a table that cannot be read.
+  f.UpdateSlip(3, 1, {{"TechType", u"x"_qs}});
+  for (const char* logged : {"TechType", "SELECT"}) {
+    SCOPED_TRACE(logged);
+    if (QByteArray(logged) == "SELECT") f.Folder.Exec(u"DROP TABLE Slip_R"_qs);
+    try {
+      upload.WriteFiles(EncodeDate(2024, 6, 1), EncodeDate(2024, 6, 2), true, false, files);
+      ADD_FAILURE() << "no error";
+    } catch (const Exception& e) {
+      EXPECT_FALSE(e.Message().contains(QLatin1String(logged))) << e.what();
+      EXPECT_TRUE(e.Message().contains(u"VESMAR_Error.log"_qs)) << e.what();
+    }
+    const QByteArray log = ReadBytes(IncludeTrailingPathDelimiter(Environment->LogDir) + u"VESMAR_Error.log"_qs);
+    EXPECT_TRUE(log.contains(logged)) << log.constData();
   }
-  const QByteArray log = ReadBytes(IncludeTrailingPathDelimiter(Environment->LogDir) + u"VESMAR_Error.log"_qs);
-  EXPECT_TRUE(log.contains("SELECT")) << log.constData();
 
   // No sender program in the program folder: false, with the reason.
   QString error;
