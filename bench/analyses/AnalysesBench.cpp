@@ -57,6 +57,9 @@
 #include "platform/db/DbSession.h"
 #include "platform/rtl/Formats.h"
 #include "shell/start/AnalysisHooks.h"
+#include "scores/model/QaScoreClasses.h"
+#include "scores/model/VesmarGVXClasses.h"
+#include "scores/team/VesmarGVXDm.h"
 #include "shopreports/frellin/VesmarAnalyzeForFrellinDm.h"
 #include "ui/controls/StringGrid.h"
 
@@ -64,6 +67,8 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QTabWidget>
 #include <QTemporaryDir>
 
@@ -82,6 +87,9 @@ struct TAnalysesBenchCase {
   QString Name;
   std::function<QStringList()> Call;
   QString Sql;
+  // When given, the call's figures are taken from here after the first call (what it wrote);
+  // the timed calls only do the work.
+  std::function<QStringList()> Figures = {};
 };
 
 QString AnalysesBenchDate(TDateTime value) { return QString::number(value, 'f', 10); }
@@ -1151,6 +1159,359 @@ QString AnalysesBenchRankingStaffSql(int visitType, TDateTime start, TDateTime e
                         "HAVING COUNT(DISTINCT CASE WHEN IsClaim IS NULL OR IsClaim=0 THEN SlipID END)>0 ORDER BY t")
       .arg(AnalysesBenchDate(start), AnalysesBenchDate(end), visit);
 }
+
+// ---- the partner organisation's team data ----------------------------------------------------
+
+// The monthly team report's loads of a month (its score, target, visit-reason and
+// customer-type counts into copies of the master lists, and its totals of introducers, goods,
+// goods by staff member, approaches by staff member and technique categories) as tagged rows:
+// "S|slips|technique|goods|total|spend", "T|stored target", "N|reason|slips" (new customers),
+// "N?|slips of reasons outside the list", "C|type|slips", "R|reason|slips" and "R?|..." (the
+// other customers), "I|staff|slips|total", "G|item|quantity|sales", "GS|staff|quantity|sales",
+// "A|staff|technique approaches|amount|goods approaches|amount", "K|category|slips|sales".
+QStringList AnalysesBenchTeamRows(int firstShop, int lastShop, TDateTime monthStart) {
+  TDModuleGVX* dm = GetDModuleGVX();
+  const int y = YearOf(monthStart), m = MonthOf(monthStart);
+  const TDateTime end = EndOfTheDay(EndOfTheMonth(monthStart));
+  QStringList rows;
+  TQaScore score;
+  dm->LoadMonthlyScore(y, m, firstShop, lastShop, &score);
+  const auto value = [&](const char* name) {
+    return static_cast<double>(score.Items()->GetValue(QString::fromUtf8(name), false, 0));
+  };
+  rows << QStringLiteral("S|%1|%2|%3|%4|%5")
+              .arg(value("総客数"), 0, 'f', 0)
+              .arg(value("技術売上"), 0, 'f', 0)
+              .arg(value("店販売上"), 0, 'f', 0)
+              .arg(value("総売上"), 0, 'f', 0)
+              .arg(value("客単価"), 0, 'f', 2);
+  TGVXTarget target;
+  rows << QStringLiteral("T|%1").arg(dm->LoadTarget(y, m, firstShop, &target) ? 1 : 0);
+  TNumberedList newReasons, types, returnReasons;
+  newReasons.AssignItems(ReasonList);
+  types.AssignItems(CustomerTypeList);
+  returnReasons.AssignItems(ReasonList);
+  int unknownNew = 0, unknownReturn = 0;
+  dm->LoadNewCustomerReasonCounts(firstShop, lastShop, monthStart, end, &newReasons, unknownNew);
+  dm->LoadCustomerTypeCounts(firstShop, lastShop, monthStart, end, &types);
+  dm->LoadReasonCounts(firstShop, lastShop, monthStart, end, gcmOtherCustomers, &returnReasons, unknownReturn);
+  const auto tags = [&](const char* tag, const TNumberedList& list) {
+    for (const TNumberedObject* r : list)
+      if (r->Tag > 0) rows << QStringLiteral("%1|%2|%3").arg(QLatin1String(tag)).arg(r->ID()).arg(r->Tag);
+  };
+  tags("N", newReasons);
+  tags("C", types);
+  tags("R", returnReasons);
+  rows << QStringLiteral("N?|%1").arg(unknownNew) << QStringLiteral("R?|%1").arg(unknownReturn);
+  TGVXTotalList introducers(true), items(true), itemStaff(true), approaches(true), categories(true);
+  dm->LoadIntroducerTotals(firstShop, lastShop, monthStart, end, &introducers);
+  dm->LoadItemTotals(firstShop, lastShop, monthStart, end, &items);
+  dm->LoadItemStaffTotals(firstShop, lastShop, monthStart, end, &itemStaff);
+  dm->LoadApproachStaffTotals(firstShop, lastShop, monthStart, end, &approaches);
+  dm->LoadTechCategoryTotals(firstShop, lastShop, monthStart, end, &categories);
+  const auto money = [](const Currency& c) { return QString::number(c.ToDouble(), 'f', 0); };
+  for (const TGVXTotal* t : introducers)
+    rows << QStringLiteral("I|%1|%2|%3").arg(t->ID()).arg(t->CustomerCount).arg(money(t->TotalSales));
+  for (const TGVXTotal* t : items)
+    rows << QStringLiteral("G|%1|%2|%3").arg(t->ID()).arg(t->CustomerCount).arg(money(t->TotalSales));
+  for (const TGVXTotal* t : itemStaff)
+    rows << QStringLiteral("GS|%1|%2|%3").arg(t->ID()).arg(t->CustomerCount).arg(money(t->TotalSales));
+  for (const TGVXTotal* t : approaches)
+    rows << QStringLiteral("A|%1|%2|%3|%4|%5")
+                .arg(t->ID())
+                .arg(t->TechApCount)
+                .arg(money(t->TechApSales))
+                .arg(t->ItemApCount)
+                .arg(money(t->ItemApSales));
+  for (const TGVXTotal* t : categories)
+    rows << QStringLiteral("K|%1|%2|%3").arg(t->ID()).arg(t->CustomerCount).arg(money(t->TechSales));
+  std::sort(rows.begin(), rows.end());
+  return rows;
+}
+
+QString AnalysesBenchIDs(const TNumberedList* list) {
+  QStringList ids;
+  if (list)
+    for (const TNumberedObject* r : *list) ids << QString::number(r->ID());
+  return ids.isEmpty() ? QStringLiteral("-1") : ids.join(u',');
+}
+
+// The same by hand, one statement of tagged rows (a key below 1 gives no total row).
+QString AnalysesBenchTeamSql(int firstShop, int lastShop, TDateTime monthStart) {
+  const QString w = QStringLiteral("ShopID BETWEEN %1 AND %2 AND \"Date\" BETWEEN %3 AND %4")
+                        .arg(firstShop)
+                        .arg(lastShop)
+                        .arg(AnalysesBenchDate(monthStart), AnalysesBenchDate(EndOfTheDay(EndOfTheMonth(monthStart))));
+  const QString reasons = AnalysesBenchIDs(ReasonList), types = AnalysesBenchIDs(CustomerTypeList);
+  QStringList parts;
+  parts << QStringLiteral("SELECT 'S|' || COUNT(*) || '|' || ROUND(TOTAL(TechSalesWithoutTax)) || '|' || "
+                          "ROUND(TOTAL(ItemSalesWithoutTax)) || '|' || ROUND(TOTAL(TotalSalesWithoutTax)) || '|' || "
+                          "printf('%.2f', CASE WHEN COUNT(*)>0 THEN TOTAL(TechSalesWithoutTax)/COUNT(*) ELSE 0 END) AS t "
+                          "FROM Slip_R WHERE ") + w
+        << QStringLiteral("SELECT 'T|' || COUNT(*) FROM GVX_GroupSystemTarget WHERE Year=%1 AND Month=%2 AND ShopID=%3")
+               .arg(YearOf(monthStart))
+               .arg(MonthOf(monthStart))
+               .arg(firstShop);
+  for (const auto& [tag, customers] : {std::pair{"N", "CustomerTypeID=1"}, std::pair{"R", "IFNULL(CustomerTypeID,0)<>1"}}) {
+    parts << QStringLiteral("SELECT '%1|' || ReasonID || '|' || COUNT(*) FROM Slip_R WHERE %2 AND %3 AND ReasonID IN (%4) "
+                            "GROUP BY ReasonID")
+                 .arg(QLatin1String(tag), w, QLatin1String(customers), reasons)
+          << QStringLiteral("SELECT '%1?|' || COUNT(*) FROM Slip_R WHERE %2 AND %3 AND (ReasonID IS NULL OR ReasonID NOT IN (%4))")
+                 .arg(QLatin1String(tag), w, QLatin1String(customers), reasons);
+  }
+  parts << QStringLiteral("SELECT 'C|' || CustomerTypeID || '|' || COUNT(*) FROM Slip_R WHERE %1 AND CustomerTypeID IN (%2) "
+                          "GROUP BY CustomerTypeID")
+               .arg(w, types)
+        << QStringLiteral("SELECT 'I|' || IntroducedStaffID || '|' || COUNT(*) || '|' || ROUND(SUM(TotalSalesWithoutTax)) "
+                          "FROM Slip_R WHERE %1 AND IntroducedStaffID>=1 GROUP BY IntroducedStaffID")
+               .arg(w)
+        << QStringLiteral("SELECT 'G|' || ItemID || '|' || SUM(\"Count\") || '|' || ROUND(SUM(SalesWithoutTax)) FROM Slip_I "
+                          "WHERE %1 AND ItemID>=1 GROUP BY ItemID")
+               .arg(w)
+        << QStringLiteral("SELECT 'GS|' || StaffID || '|' || SUM(\"Count\") || '|' || ROUND(SUM(SalesWithoutTax)) FROM Slip_I "
+                          "WHERE %1 AND StaffID>=1 GROUP BY StaffID")
+               .arg(w)
+        << QStringLiteral("SELECT 'A|' || StaffID || '|' || TOTAL(CASE WHEN IFNULL(ItemType,0)=0 THEN ApCount END) || '|' || "
+                          "ROUND(TOTAL(CASE WHEN IFNULL(ItemType,0)=0 THEN ApSales END)) || '|' || "
+                          "TOTAL(CASE WHEN IFNULL(ItemType,0)<>0 THEN ApCount END) || '|' || "
+                          "ROUND(TOTAL(CASE WHEN IFNULL(ItemType,0)<>0 THEN ApSales END)) FROM Slip_Ap "
+                          "WHERE %1 AND StaffID>=1 GROUP BY StaffID")
+               .arg(w)
+        << QStringLiteral("SELECT 'K|' || CategoryID || '|' || COUNT(DISTINCT ShopID*10000000000+SlipID) || '|' || "
+                          "ROUND(SUM(SalesWithoutTax)) FROM Slip_T WHERE %1 AND CategoryID>=1 GROUP BY CategoryID")
+               .arg(w);
+  return QStringLiteral("SELECT t FROM (") + parts.join(QStringLiteral(" UNION ALL ")) + QStringLiteral(") ORDER BY t");
+}
+
+// A large-category column of the slip summary, and a column's value with its empty as 0.
+QString AnalysesBenchLargeColumn(int id) { return QStringLiteral("IFNULL(LargeTechCategory_%1,0)").arg(id, 2, 10, QLatin1Char('0')); }
+
+// The team technique types of a month ([GVX] large categories): "id|slips|technique|goods|total"
+// of the rows 1 to 4 (cut, colour, perm, perm and colour), with treatment row 5.
+QStringList AnalysesBenchTechTypeRows(int firstShop, int lastShop, TDateTime monthStart, bool withTreatment) {
+  TGVXTotalList list(true);
+  GetDModuleGVX()->LoadTechTypeTotals(firstShop, lastShop, monthStart, EndOfTheDay(EndOfTheMonth(monthStart)), &list,
+                                      withTreatment);
+  QStringList rows;
+  for (const TGVXTotal* t : list)
+    rows << QStringLiteral("%1|%2|%3|%4|%5")
+                .arg(t->ID())
+                .arg(t->CustomerCount)
+                .arg(t->TechSales.ToDouble(), 0, 'f', 0)
+                .arg(t->ItemSales.ToDouble(), 0, 'f', 0)
+                .arg(t->TotalSales.ToDouble(), 0, 'f', 0);
+  return rows;
+}
+
+QString AnalysesBenchTechTypeSql(int firstShop, int lastShop, TDateTime monthStart, bool withTreatment) {
+  const TGVXEnv& env = Environment->GVX;
+  const QString cut = AnalysesBenchLargeColumn(env.LargeTechCategoryOfCut), color = AnalysesBenchLargeColumn(env.LargeTechCategoryOfColor),
+                perm = AnalysesBenchLargeColumn(env.LargeTechCategoryOfPerm),
+                treatment = AnalysesBenchLargeColumn(env.LargeTechCategoryOfTreatment);
+  QStringList conditions{QStringLiteral("%1>0 AND %2<=0 AND %3<=0").arg(cut, color, perm),
+                         QStringLiteral("%1>0 AND %2<=0").arg(color, perm), QStringLiteral("%1<=0 AND %2>0").arg(color, perm),
+                         QStringLiteral("%1>0 AND %2>0").arg(color, perm)};
+  if (withTreatment) conditions << QStringLiteral("%1>0").arg(treatment);
+  // Each row's condition is evaluated per slip; one pass over the month's slips.
+  QStringList kinds, sums;
+  for (int k = 1; k <= conditions.size(); ++k) {
+    kinds << QStringLiteral("(%1) AS c%2").arg(conditions[k - 1]).arg(k);
+    sums << QStringLiteral("SELECT %1 || '|' || TOTAL(c%1) || '|' || ROUND(TOTAL(c%1*T)) || '|' || ROUND(TOTAL(c%1*I)) || '|' || "
+                           "ROUND(TOTAL(c%1*A)) FROM s")
+                .arg(k);
+  }
+  return QStringLiteral("WITH s AS (SELECT %1, TechSalesWithoutTax AS T, ItemSalesWithoutTax AS I, TotalSalesWithoutTax AS A "
+                        "FROM Slip_R WHERE ShopID BETWEEN %2 AND %3 AND \"Date\" BETWEEN %4 AND %5) %6")
+      .arg(kinds.join(QStringLiteral(", ")))
+      .arg(firstShop)
+      .arg(lastShop)
+      .arg(AnalysesBenchDate(monthStart), AnalysesBenchDate(EndOfTheDay(EndOfTheMonth(monthStart))),
+           sums.join(QStringLiteral(" UNION ALL ")));
+}
+
+// The national average page's own rates of a month as one row: per staff member technique
+// sales and slips, spend, goods share and the colour, perm, perm and colour and treatment
+// shares.
+QStringList AnalysesBenchShopRateRows(int firstShop, int lastShop, TDateTime monthStart) {
+  TQaScore score;
+  GetDModuleGVX()->LoadShopRates(YearOf(monthStart), MonthOf(monthStart), firstShop, lastShop, &score);
+  QStringList cells;
+  for (const char* name : {"1人平均技術売上", "1人平均客数", "客単価", "店販売上率", "カラー率", "パーマ率", "パーマ＆カラー率", "トリートメント率"})
+    cells << QString::number(static_cast<double>(score.Items()->GetValue(QString::fromUtf8(name), false, -1)), 'g', 17);
+  return {cells.join(u'|')};
+}
+
+QString AnalysesBenchShopRateSql(int firstShop, int lastShop, TDateTime monthStart) {
+  const TGVXEnv& env = Environment->GVX;
+  const QString color = AnalysesBenchLargeColumn(env.LargeTechCategoryOfColor), perm = AnalysesBenchLargeColumn(env.LargeTechCategoryOfPerm),
+                treatment = AnalysesBenchLargeColumn(env.LargeTechCategoryOfTreatment);
+  const QString w = QStringLiteral("ShopID BETWEEN %1 AND %2 AND \"Date\" BETWEEN %3 AND %4")
+                        .arg(firstShop)
+                        .arg(lastShop)
+                        .arg(AnalysesBenchDate(monthStart), AnalysesBenchDate(EndOfTheDay(EndOfTheMonth(monthStart))));
+  return QStringLiteral(
+             "WITH v AS (SELECT AVG(Count_Staff) AS n FROM D_Visit WHERE %1 AND VisitTypeID=1), "
+             "r AS (SELECT COUNT(*) AS c, TOTAL(TechSalesWithoutTax) AS t, TOTAL(ItemSalesWithoutTax) AS i, "
+             "TOTAL(TotalSalesWithoutTax) AS a, TOTAL(%2>0 AND %3<=0) AS k2, TOTAL(%2<=0 AND %3>0) AS k3, "
+             "TOTAL(%2>0 AND %3>0) AS k4, TOTAL(%4>0) AS k5 FROM Slip_R WHERE %1) "
+             "SELECT CASE WHEN n>0 THEN t/n ELSE 0 END, CASE WHEN n>0 THEN c/n ELSE 0 END, "
+             "CASE WHEN c>0 THEN t/c ELSE 0 END, CASE WHEN a>0 THEN i*100/a ELSE 0 END, "
+             "CASE WHEN c>0 THEN k2/c*100 ELSE 0 END, CASE WHEN c>0 THEN k3/c*100 ELSE 0 END, "
+             "CASE WHEN c>0 THEN k4/c*100 ELSE 0 END, CASE WHEN c>0 THEN k5/c*100 ELSE 0 END FROM v, r")
+      .arg(w, color, perm, treatment);
+}
+
+// The daily upload files of a shop and month, read back: "kind|yyyymmdd|line" per line of
+// every file, the slip and customer files by day, then the slip-item files by day. A file
+// whose last line lacks its CR LF gives a row "kind|yyyymmdd|(no CR LF)".
+QStringList AnalysesBenchUploadRows(const QStringList& files) {
+  std::vector<std::tuple<int, QString, QStringList>> read;
+  for (const QString& file : files) {
+    const QStringList name = QFileInfo(file).completeBaseName().split(u'_');
+    const QString kind = name.value(0), day = name.value(2);
+    QFile f(file);
+    QStringList lines;
+    if (f.open(QIODevice::ReadOnly)) {
+      const QString text = QString::fromUtf8(f.readAll());
+      lines = text.split(QStringLiteral("\r\n"));
+      if (lines.last().isEmpty())
+        lines.removeLast();
+      else
+        lines.last() = QStringLiteral("(no CR LF)");
+    }
+    for (QString& line : lines) line = kind + u'|' + day + u'|' + line;
+    read.emplace_back(kind == QStringLiteral("slipitem") ? 1 : 0, day, lines);
+  }
+  std::stable_sort(read.begin(), read.end(), [](const auto& a, const auto& b) {
+    return std::pair(std::get<0>(a), std::get<1>(a)) < std::pair(std::get<0>(b), std::get<1>(b));
+  });
+  QStringList rows;
+  for (const auto& r : read) rows << std::get<2>(r);
+  return rows;
+}
+
+// The same lines by hand. Texts are quoted with their backslashes doubled and their double
+// quotes escaped; keys join vendor, company and IDs; amounts are whole yen, the one without
+// (type 2) or with (type 1) tax computed to four decimals first. The customer is joined by
+// shop and number (the shell lacks the collation of the key column).
+QString AnalysesBenchUploadSql(int shopID, TDateTime start, TDateTime end) {
+  const QString company = QStringLiteral("%1_%2").arg(Environment->GVXRanking.VendorID).arg(Environment->CompanyID);
+  const auto line = [](const QStringList& cells) { return cells.join(QStringLiteral(" || ',' || ")); };
+  const auto n = [](const QString& x) { return QStringLiteral("CAST(IFNULL(%1,0) AS INTEGER)").arg(x); };
+  const auto key = [&](const QStringList& ids) {
+    QStringList parts;
+    for (const QString& id : ids) parts << QStringLiteral("CAST(IFNULL(%1,0) AS INTEGER)").arg(id);
+    return QStringLiteral("'\"%1_' || %2 || '\"'").arg(company, parts.join(QStringLiteral(" || '_' || ")));
+  };
+  const auto text = [](const QString& x) {
+    return QStringLiteral("'\"' || replace(replace(IFNULL(%1,''),'\\','\\\\'),'\"','\\\"') || '\"'").arg(x);
+  };
+  const auto day = [](const QString& x) { return QStringLiteral("strftime('%Y-%m-%d',%1+2415018.5)").arg(x); };
+  const auto stamp = [](const QString& x) { return QStringLiteral("'\"' || strftime('%Y-%m-%d %H:%M:%S',IFNULL(%1,0)+2415018.5) || '\"'").arg(x); };
+  const auto month = [&](const QString& x) {
+    return QStringList{QStringLiteral("'\"' || %1 || '\"'").arg(day(x)), QStringLiteral("strftime('%Y',%1+2415018.5)").arg(x),
+                       QStringLiteral("CAST(strftime('%m',%1+2415018.5) AS INTEGER)").arg(x),
+                       QStringLiteral("strftime('%Y%m',%1+2415018.5)").arg(x), QStringLiteral("0")};
+  };
+  const auto money = [](const QString& x) { return QStringLiteral("CAST(ROUND(IFNULL(%1,0)) AS INTEGER)").arg(x); };
+  const auto sales = [&](const QString& x) {
+    return QStringList{
+        QStringLiteral("CASE WHEN IFNULL(TaxType,0) IN (0,1) THEN %1 ELSE CAST(ROUND(ROUND(IFNULL(%2,0)/(1+IFNULL(TaxRate,0)),4)) AS INTEGER) END")
+            .arg(money(x), x),
+        QStringLiteral("CASE WHEN IFNULL(TaxType,0)=1 THEN CAST(ROUND(ROUND(IFNULL(%2,0)*(1+IFNULL(TaxRate,0)),4)) AS INTEGER) ELSE %1 END")
+            .arg(money(x), x)};
+  };
+  const TGVXRankingEnv& env = Environment->GVXRanking;
+  const int categories[] = {env.LargeCategoryID_Cut,      env.LargeCategoryID_Color,  env.LargeCategoryID_Perm,
+                            env.LargeCategoryID_Treatment, env.LargeCategoryID_Straight, env.LargeCategoryID_Facial,
+                            env.LargeCategoryID_Relaxation};
+  const QString zeros = QStringLiteral("'0,0,0,0,0,0,0,0'");
+  const QString vendor = QString::number(env.VendorID), companyID = QString::number(Environment->CompanyID);
+  const QString introduced = QStringLiteral("(IFNULL(IntroducedType,0)>0 AND IFNULL(IntroducedStaffID,0)>0)");
+  QStringList slip{vendor, companyID, n("ShopID"), n("SlipID"), QStringLiteral("'\"%1\"'").arg(company), key({"ShopID"}),
+                   key({"ShopID", "SlipID"})};
+  slip << month(QStringLiteral("\"Date\"")) << n("CustomerShopID") << n("CustomerID") << key({"CustomerShopID", "CustomerID"})
+       << n("Sexuality") << n("TechType");
+  for (const char* column : {"TechSalesWithoutTax", "ItemSalesWithoutTax", "TotalSalesWithoutTax"}) slip << sales(QLatin1String(column));
+  slip << money(QStringLiteral("Tax")) << n("TaxType") << QStringLiteral("printf('%.2f',IFNULL(TaxRate,0))") << key({"StaffID"})
+       << QStringLiteral("CASE WHEN %1 THEN %2 ELSE '\"\"' END").arg(introduced, key({"IntroducedStaffID"}))
+       << QStringLiteral("(IFNULL(IsClaim,0)=0)") << QStringLiteral("(IFNULL(IsClaim,0)<>0)") << QStringLiteral("(IFNULL(TechCount,0)>0)")
+       << QStringLiteral("(IFNULL(ItemCount,0)>0)") << QStringLiteral("(IFNULL(NamedStaffID,0)>0)") << introduced
+       << QStringLiteral("0") << QStringLiteral("0");
+  for (const int type : {1, 2, 3, 0})
+    slip << QStringLiteral("(CASE WHEN IFNULL(IsShopCustomer,0)<>0 THEN 0 ELSE IFNULL(CustomerTypeID,0) END=%1)").arg(type);
+  for (const int id : categories) slip << QStringLiteral("(%1>0)").arg(AnalysesBenchLargeColumn(id));
+  slip << zeros << stamp(QStringLiteral("LastUpdate"));
+  const QString birthday = QStringLiteral("(IFNULL(Birthday,0)>16)");
+  QStringList customer{vendor, companyID, n("CustomerShopID"), n("CustomerID"), key({"CustomerShopID", "CustomerID"}),
+                       QStringLiteral("'\"%1\"'").arg(company), key({"CustomerShopID"}), QStringLiteral("0"),
+                       text(QStringLiteral("IFNULL(FN,'') || ' ' || IFNULL(GN,'')")),
+                       text(QStringLiteral("IFNULL(KFN,'') || ' ' || IFNULL(KGN,'')")), n("Sexuality")};
+  for (const char* part : {"%Y", "%m", "%d"})
+    customer << QStringLiteral("CASE WHEN %1 THEN CAST(strftime('%2',Birthday+2415018.5) AS INTEGER) ELSE 0 END").arg(birthday, QLatin1String(part));
+  customer << text(QStringLiteral("Memo")) << n("CustomerTypeID") << QStringLiteral("'\"' || %1 || '\"'").arg(day(QStringLiteral("\"Date\"")))
+           << key({"StaffID"}) << key({"ShopID"}) << stamp(QStringLiteral("LastUpdate"));
+  const QString lineNo = QStringLiteral("(ItemType*100+CAST(IFNULL(LineNo,0) AS INTEGER))");
+  QStringList item{vendor, companyID, n("ShopID"), n("SlipID"), lineNo, QStringLiteral("'\"%1\"'").arg(company), key({"ShopID"}),
+                   key({"ShopID", "SlipID"}), key({"ShopID", "SlipID", lineNo})};
+  item << month(QStringLiteral("LineDate")) << QStringLiteral("ItemType") << n("MenuID") << text(QStringLiteral("MenuCaption"))
+       << n("CategoryID") << n("LargeCategoryID") << key({"CustomerShopID", "CustomerID"}) << money(QStringLiteral("Price"))
+       << money(QStringLiteral("ItemCount")) << money(QStringLiteral("TotalPrice")) << money(QStringLiteral("Off"))
+       << sales(QStringLiteral("SalesWithoutTax")) << money(QStringLiteral("Tax")) << n("TaxType")
+       << QStringLiteral("printf('%.2f',IFNULL(TaxRate,0))") << key({"MenuStaffID"}) << QStringLiteral("'\"\"'")
+       << QStringLiteral("'\"\"'") << QStringLiteral("(IFNULL(IsClaim,0)=0)") << QStringLiteral("(IFNULL(IsClaim,0)<>0)")
+       << QStringLiteral("(ItemType=0)") << QStringLiteral("(ItemType=1)") << QStringLiteral("0");
+  for (const int id : categories) item << QStringLiteral("(ItemType=0 AND %1=%2)").arg(n("LargeCategoryID")).arg(id);
+  item << zeros << stamp(QStringLiteral("LastUpdate"));
+  const bool distributed = Environment->StaffDistribution.Enabled;
+  const auto lines = [&](int type) {
+    const QString l = type == 0 ? QStringLiteral("T") : QStringLiteral("I");
+    const QString menu = type == 0 ? QStringLiteral("TechID") : QStringLiteral("ItemID");
+    return QStringLiteral("SELECT %1.ShopID AS ShopID, %1.SlipID AS SlipID, %2 AS ItemType, %1.\"No\" AS LineNo, %1.\"Date\" AS LineDate, "
+                          "%1.%3 AS MenuID, M.Caption COLLATE BINARY AS MenuCaption, %1.CategoryID AS CategoryID, %1.LargeCategoryID AS LargeCategoryID, "
+                          "%1.Price AS Price, %4 AS ItemCount, %5 AS TotalPrice, %1.Off AS Off, %1.SalesWithoutTax AS SalesWithoutTax, "
+                          "%1.Tax AS Tax, R.TaxType AS TaxType, R.TaxRate AS TaxRate, R.IsClaim AS IsClaim, R.CustomerShopID AS CustomerShopID, "
+                          "R.CustomerID AS CustomerID, R.LastUpdate AS LastUpdate, R.\"Date\" AS SlipDate, %6 AS MenuStaffID "
+                          "FROM %7 %1 JOIN %8 M ON M.%3=%1.%3 JOIN Slip_R R ON R.ShopID=%1.ShopID AND R.SlipID=%1.SlipID %9"
+                          "WHERE %1.ShopID=%10 AND %1.\"Date\" BETWEEN %11 AND %12")
+        .arg(l)
+        .arg(type)
+        .arg(menu, type == 0 ? QStringLiteral("1") : QStringLiteral("I.\"Count\""), type == 0 ? QStringLiteral("T.Price") : QStringLiteral("I.TotalPrice"),
+             distributed ? QStringLiteral("S.StaffID") : l + QStringLiteral(".StaffID"), type == 0 ? QStringLiteral("Slip_T") : QStringLiteral("Slip_I"),
+             type == 0 ? QStringLiteral("Menu_T") : QStringLiteral("Menu_I"),
+             distributed ? QStringLiteral("JOIN Slip_Ms S ON S.ShopID=%1.ShopID AND S.SlipID=%1.SlipID AND S.\"No\"=%1.\"No\" AND "
+                                          "S.ItemType=%2 AND S.StaffNo=0 ")
+                               .arg(l)
+                               .arg(type)
+                         : QString())
+        .arg(shopID)
+        .arg(AnalysesBenchDate(start), AnalysesBenchDate(end));
+  };
+  // The summary's columns by name: a work table of the shell's own would need the collation
+  // of its text columns.
+  QStringList summary;
+  for (const char* column : {"ShopID", "SlipID", "Date", "CustomerShopID", "CustomerID", "Sexuality", "TechType",
+                             "TechSalesWithoutTax", "ItemSalesWithoutTax", "TotalSalesWithoutTax", "Tax", "TaxType", "TaxRate",
+                             "StaffID", "IntroducedType", "IntroducedStaffID", "IsClaim", "TechCount", "ItemCount", "NamedStaffID",
+                             "IsShopCustomer", "CustomerTypeID", "LastUpdate"})
+    summary << QStringLiteral("R.\"%1\"").arg(QLatin1String(column));
+  for (int c = 0; c <= 12; ++c) summary << QStringLiteral("R.LargeTechCategory_%1").arg(c, 2, 10, QLatin1Char('0'));
+  return QStringLiteral(
+             "WITH r AS (SELECT %9, C.FamilyName COLLATE BINARY AS FN, C.FirstName COLLATE BINARY AS GN, "
+             "C.KanaFamilyName COLLATE BINARY AS KFN, C.KanaFirstName COLLATE BINARY AS KGN, C.Birthday AS Birthday, "
+             "C.Memo COLLATE BINARY AS Memo FROM Slip_R R LEFT JOIN Customer C ON C.ShopID=R.CustomerShopID AND "
+             "C.CustomerID=R.CustomerID WHERE R.ShopID=%1 AND R.\"Date\" BETWEEN %2 AND %3), "
+             "l AS (%4 UNION ALL %5) "
+             "SELECT t FROM (SELECT 0 AS k, strftime('%Y%m%d',\"Date\"+2415018.5) AS d, 0 AS f, \"Date\" AS o1, SlipID AS o2, 0 AS o3, 0 AS o4, "
+             "'slip|' || strftime('%Y%m%d',\"Date\"+2415018.5) || '|' || %6 AS t FROM r "
+             "UNION ALL SELECT 0, strftime('%Y%m%d',\"Date\"+2415018.5), 1, \"Date\", SlipID, 0, 0, "
+             "'customer|' || strftime('%Y%m%d',\"Date\"+2415018.5) || '|' || CASE WHEN IFNULL(IsShopCustomer,0)<>0 THEN '' ELSE %7 END FROM r "
+             "UNION ALL SELECT 1, strftime('%Y%m%d',LineDate+2415018.5), 0, SlipDate, SlipID, ItemType, LineNo, "
+             "'slipitem|' || strftime('%Y%m%d',LineDate+2415018.5) || '|' || %8 FROM l) ORDER BY k, d, f, o1, o2, o3, o4")
+      .arg(shopID)
+      .arg(AnalysesBenchDate(start), AnalysesBenchDate(end), lines(0), lines(1), line(slip), line(customer), line(item),
+           summary.join(QStringLiteral(", ")));
+}
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -1664,6 +2025,35 @@ int main(int argc, char** argv) {
                      AnalysesBenchRankingStaffSql(Environment->Ranking.VisitType_Staff, yearStart, monthEnd)});
   }
 
+
+  // The partner organisation's team data of the last whole month: the monthly team report's
+  // loads and its technique types, the national average page's own rates, every shop and one
+  // shop; the daily upload files of one shop, written into a folder of their own and read back.
+  {
+    for (const bool all : {true, false}) {
+      const int first = all ? 0 : oneShop, last = all ? 9999 : oneShop;
+      const QString shops = all ? QStringLiteral("全店") : QStringLiteral("1店");
+      cases.push_back({QStringLiteral("チーム月報の集計 1ヶ月 ") + shops, [=] { return AnalysesBenchTeamRows(first, last, monthStart); },
+                       AnalysesBenchTeamSql(first, last, monthStart)});
+      cases.push_back({QStringLiteral("チーム技術構成 1ヶ月 ") + shops,
+                       [=] { return AnalysesBenchTechTypeRows(first, last, monthStart, false); },
+                       AnalysesBenchTechTypeSql(first, last, monthStart, false)});
+      cases.push_back({QStringLiteral("チーム店舗比率 1ヶ月 ") + shops, [=] { return AnalysesBenchShopRateRows(first, last, monthStart); },
+                       AnalysesBenchShopRateSql(first, last, monthStart)});
+    }
+    auto folder = std::make_shared<QTemporaryDir>();
+    auto files = std::make_shared<QStringList>();
+    cases.push_back({QStringLiteral("チーム日別送信ファイル 1ヶ月 1店"),
+                     [=] {
+                       for (const QString& f : *files) QFile::remove(f);
+                       files->clear();
+                       GetDModuleGVX()->ExportDailySlipCSV(folder->path(), oneShop, monthStart, monthEnd, *files);
+                       GetDModuleGVX()->ExportDailySlipItemCSV(folder->path(), oneShop, monthStart, monthEnd, *files);
+                       return QStringList();
+                     },
+                     AnalysesBenchUploadSql(oneShop, monthStart, monthEnd), [=] { return AnalysesBenchUploadRows(*files); }});
+  }
+
   const qint64 slips = session->SelectValue(QStringLiteral("SELECT COUNT(*) FROM Slip")).toLongLong();
   std::printf("%s: %lld slips; %d rounds of %d calls; load %s\n", large.toUtf8().constData(),
               static_cast<long long>(slips), rounds, repeats, BenchLoadAverage().toUtf8().constData());
@@ -1673,7 +2063,7 @@ int main(int argc, char** argv) {
     if (!only.isEmpty() && !c.Name.contains(only)) continue;
     QStringList ours;
     const TBenchComparison r = BenchCompareWithShell(
-        file, c.Sql, rounds, repeats, [&] { ours = c.Call(); }, [&] { return ours; });
+        file, c.Sql, rounds, repeats, [&] { ours = c.Call(); }, [&] { return c.Figures ? c.Figures() : ours; });
     const bool same = r.Same;
     const double m = r.ModuleMs, s = r.ShellMs;
     std::printf("%-34s %12.3f %12.3f %7.2f  %s\n", c.Name.toUtf8().constData(), m, s, s > 0 ? m / s : 0.0,

@@ -4,6 +4,7 @@
 #include "core/settings/VesmarEnvironments.h"
 #include "database/exchange/DModuleCommunicate.h"
 #include "platform/archive/LhaArchive.h"
+#include "platform/inifile/IniFiles.h"
 #include "platform/net/FtpClient.h"
 #include "platform/rtl/Formats.h"
 #include "ui/controls/VesmarDialogs.h"
@@ -49,10 +50,17 @@ TSendDlg::TRankingBuilder& SendDlgRankingBuilder() {
   return builder;
 }
 
+TSendDlg::TRankingUpload& SendDlgRankingUpload() {
+  static TSendDlg::TRankingUpload upload;
+  return upload;
+}
+
 }  // namespace
 
 void TSendDlg::SetRankingBuilder(TRankingBuilder builder) { SendDlgRankingBuilder() = std::move(builder); }
 const TSendDlg::TRankingBuilder& TSendDlg::RankingBuilder() { return SendDlgRankingBuilder(); }
+void TSendDlg::SetRankingUpload(TRankingUpload upload) { SendDlgRankingUpload() = std::move(upload); }
+const TSendDlg::TRankingUpload& TSendDlg::RankingUpload() { return SendDlgRankingUpload(); }
 
 TSendDlg* GetSendDlg() {
   static TSendDlg* dlg = nullptr;
@@ -465,6 +473,42 @@ void TSendDlg::AddDownloadListLine(const QString& serverFolder, const QString& a
   lines.SaveToFile(file);
 }
 
+void TSendDlg::MakeRankingFiles(TDateTime startDate, TDateTime endDate, bool slips, bool masters) {
+  const TRankingUpload& upload = RankingUpload();
+  if (!Environment->GVXRanking.Enabled || !upload.WriteFiles) return;
+  LogLines << QString() << QStringLiteral("ランキングデータの作成 (") + SendDlgTime() + u')';
+  QStringList files;
+  QString failure;
+  try {
+    upload.WriteFiles(startDate, endDate, slips, masters, files);
+  } catch (const std::exception& e) {
+    failure = ExceptionMessage(e);
+  }
+  for (const QString& file : files) LogLines.append(u'\t' + QFileInfo(file).fileName());
+  RankingFiles += files;
+  if (failure.isEmpty()) return;
+  LogLines.append(QStringLiteral("\t× ") + QString(failure).replace(u'\n', u' '));
+  Dialogs().MessageDlg(QStringLiteral("ランキングデータのファイルを作成できませんでした。\n\n") + failure +
+                           QStringLiteral("\n\nデータの作成と送信は続けます。"),
+                       TMsgDlgType::mtWarning, mbOK);
+}
+
+void TSendDlg::RunRankingSender() {
+  QCoreApplication::processEvents();
+  QString error;
+  const TRankingUpload& upload = RankingUpload();
+  if (!upload.StartSender || !upload.StartSender(error)) {
+    RankingSenderFailed = true;
+    LogLines.append(QStringLiteral("\tランキングデータの送信プログラムを起動できませんでした") +
+                    (error.isEmpty() ? QString() : QStringLiteral(": ") + error));
+    return;
+  }
+  LogLines.append(QStringLiteral("\tランキングデータの送信プログラムを起動しました (") + SendDlgTime() + u')');
+  TGVXRankingEnv& ranking = Environment->GVXRanking;
+  ++ranking.SendCount;
+  TIniFile(EnvironmentFileName).WriteInteger(QStringLiteral("GVXRanking"), QStringLiteral("SendCount"), ranking.SendCount);
+}
+
 void TSendDlg::CopyBackup() {
   TBackupEnv& backup = Environment->Backup;
   for (;;) {
@@ -524,6 +568,8 @@ bool TSendDlg::Run() {
   ButtonOK->setEnabled(false);
   LogLines.clear();
   NotSentForServer = false;
+  RankingFiles.clear();
+  RankingSenderFailed = false;
   QString extraArchive;
   const TDateTime start = std::floor(DBoxStart->Date()), end = std::floor(DBoxEnd->Date());
   const bool send = CBoxSend->isChecked();
@@ -553,10 +599,14 @@ bool TSendDlg::Run() {
       PackArchive(extraArchive, files, {});
       AddDownloadListLine(folder, extraArchive);
     }
+    // The shop and staff lists go with the day files from the master-administration PC, and
+    // from any PC until its first send.
+    MakeRankingFiles(start, end, true, Environment->HasRole(akAdmin) || Environment->GVXRanking.SendCount <= 0);
   } else if (PageMode == 1) {
     LogLines << QStringLiteral("送信データの作成 (") + SendDlgTime() + u')';
     SendFileName = MakeMasterArchive();
     FTPFolder = RadioMasterType0->isChecked() ? QStringLiteral("Honsha") : QStringLiteral("Shop_%1").arg(Environment->ShopID);
+    MakeRankingFiles(start, end, false, true);
     AddDownloadListLine(FTPFolder, SendFileName);
   } else {
     TBackupEnv& backup = Environment->Backup;
@@ -617,6 +667,7 @@ bool TSendDlg::Run() {
         const QString folder = Environment->ExtraDataSend.Folder.isEmpty() ? QStringLiteral("Update") : Environment->ExtraDataSend.Folder;
         TDModuleCommunicate::UploadArchive(ftp, u'/' + base, folder, extraArchive);
       }
+      if (Environment->GVXRanking.Enabled && !RankingFiles.isEmpty()) RunRankingSender();
       ok = true;
     } catch (const std::exception& e) {
       LabelUploadResult->setText(QStringLiteral("エラー"));
@@ -633,7 +684,10 @@ bool TSendDlg::Run() {
     ButtonOK->SetCaption(QStringLiteral("完了"));
     ButtonOK->Tag = 2;
     SendDlgColor(LabelResult, "blue");
-    LabelResult->setText(QStringLiteral("データ送信は完了しました。\n「完了」ボタンを押してください。"));
+    LabelResult->setText(QStringLiteral("データ送信は完了しました。\n") +
+                         (RankingSenderFailed ? QStringLiteral("（ランキングデータの送信プログラムを起動できませんでした）\n")
+                                              : QString()) +
+                         QStringLiteral("「完了」ボタンを押してください。"));
     ButtonCancel->setVisible(false);
   } else {
     dm->UpdateFileMaker().DiscardAllSendCounts();

@@ -15,6 +15,18 @@
 // 含める", shown with [Ranking] UseGlobalRanking and RankingMaster): the rebuild belongs to the
 // back office, above this folder, and reaches the dialog as its ranking builder, which the
 // shell installs at start. Without a builder the box is shown disabled, with a hint.
+//
+// With [GVXRanking] Enabled a run also makes the partner organisation's upload files in
+// [GVXRanking] ExportDir: an update-data run the day files of its period, and the shop and
+// staff files on a PC with the master-administration role or while [GVXRanking] SendCount is
+// not above 0; a master run the shop and staff files. The log names each file written. After
+// an upload that succeeded the ranking sender is started on the export folder and SendCount
+// raised by one in the main INI file. The team data module lies above this folder and reaches
+// the dialog as its ranking upload, which the shell installs at start; without it a run makes
+// no team files. A failure of the team files is told once and logged; the run goes on and
+// sends the archive. A sender that cannot start is logged and told in the result, and
+// SendCount stays (the next run makes the shop and staff files again); the archive's upload
+// still counts as done.
 
 #include "platform/rtl/DateUtils.h"
 #include "ui/controls/CustomSmallDlg.h"
@@ -41,6 +53,18 @@ class TSendDlg : public TCustomSmallDlg {
                                              const std::function<void(int position, int max, const QString& msg)>& progress)>;
   static void SetRankingBuilder(TRankingBuilder builder);
   static const TRankingBuilder& RankingBuilder();
+
+  // The partner organisation's upload files. WriteFiles writes the day files of the period
+  // (slips) and the shop and staff files (masters) into [GVXRanking] ExportDir and appends
+  // each path as it is written; an error stops it and reaches the dialog (an Exception's
+  // message is shown to the staff). StartSender starts the ranking sender on the export
+  // folder; false, with the reason, when it could not start.
+  struct TRankingUpload {
+    std::function<void(TDateTime start, TDateTime end, bool slips, bool masters, QStringList& files)> WriteFiles;
+    std::function<bool(QString& error)> StartSender;
+  };
+  static void SetRankingUpload(TRankingUpload upload);
+  static const TRankingUpload& RankingUpload();
 
   explicit TSendDlg(QWidget* parent = nullptr);
 
@@ -101,6 +125,8 @@ class TSendDlg : public TCustomSmallDlg {
   QString FTPFolder;
   bool AutoRun = false;
   bool NotSentForServer = false;  // the last run had nowhere to send to
+  QStringList RankingFiles;       // the team files the last run wrote
+  bool RankingSenderFailed = false;
   int OkTag() const { return ButtonOK->Tag; }
 
   void ButtonOKClick();
@@ -124,6 +150,8 @@ class TSendDlg : public TCustomSmallDlg {
   void PackArchive(const QString& archive, const QStringList& entries, const QString& baseDir);
   void AddProgramFiles(QStringList& files, const QString& baseDir);
   void AddDownloadListLine(const QString& serverFolder, const QString& archive);
+  void MakeRankingFiles(TDateTime startDate, TDateTime endDate, bool slips, bool masters);
+  void RunRankingSender();
   bool WriteSendLog(int status);
   void CopyBackup();
   void SetBackupTargetText(const QString& folder);

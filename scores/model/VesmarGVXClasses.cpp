@@ -145,6 +145,8 @@ void TGVXTotal::Create() {
   TechApSales = Currency();
   ItemApCount = 0;
   TechApCount = 0;
+  Tax = Currency();
+  TotalSalesWithTax = Currency();
 }
 
 void TGVXTotal::Assign(const TNumberedObject* source) {
@@ -154,6 +156,8 @@ void TGVXTotal::Assign(const TNumberedObject* source) {
     TechApSales = s->TechApSales;
     ItemApCount = s->ItemApCount;
     TechApCount = s->TechApCount;
+    Tax = s->Tax;
+    TotalSalesWithTax = s->TotalSalesWithTax;
   }
 }
 
@@ -163,6 +167,8 @@ void TGVXTotal::Clear() {
   TechApSales = Currency();
   ItemApCount = 0;
   TechApCount = 0;
+  Tax = Currency();
+  TotalSalesWithTax = Currency();
 }
 
 TGVXTotal* TGVXTotalList::FindOrAdd(int id, bool addIfMissing) {

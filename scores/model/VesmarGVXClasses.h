@@ -127,15 +127,18 @@ class TGVXTotal : public TTotalDetail {
   VESMAR_NUMBERED_CLASS(TGVXTotal)
  public:
   void Create() override;
-  // The base's copy, then the four approach figures.
+  // The base's copy, then the four approach figures and the two tax figures.
   void Assign(const TNumberedObject* source) override;
-  // The base's Clear, then the four approach figures zero.
+  // The base's Clear, then the four approach figures and the two tax figures zero.
   void Clear() override;
 
   Currency ItemApSales;
   Currency TechApSales;
   int32_t ItemApCount = 0;
   int32_t TechApCount = 0;
+  // The period's tax and sales with tax (the daily team report's summary).
+  Currency Tax;
+  Currency TotalSalesWithTax;
 };
 
 class TGVXTotalList : public TTypedNumberedList<TGVXTotal> {

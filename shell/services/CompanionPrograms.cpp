@@ -85,9 +85,9 @@ bool TCompanionPrograms::StartUpdateTool(const QString& updateTool) const {
   return StartProgram(updateTool, {QStringLiteral("/src=") + ExecutablePath});
 }
 
-bool TCompanionPrograms::StartRankingSender(const QString& sendExeName, const QString& exportDir) const {
+bool TCompanionPrograms::StartRankingSender(const QString& sendExeName, const QString& exportDir, QString* error) const {
   return StartProgram(sendExeName,
-                      {IniFileName, IncludeTrailingPathDelimiter(exportDir) + QStringLiteral("*.csv")});
+                      {IniFileName, IncludeTrailingPathDelimiter(exportDir) + QStringLiteral("*.csv")}, error);
 }
 
 bool TCompanionPrograms::RunSendFilesCleanup() const { return StartProgram(SendFilesCleanerName, {}); }

@@ -53,8 +53,9 @@ class TCompanionPrograms {
   int StartNumberDisplayModules(const QString& modules) const;
   // [OnlineUpdate] UpdateTool with "/src=" and the running program's full path.
   bool StartUpdateTool(const QString& updateTool) const;
-  // [GVXRanking] SendExeName with the main INI file and ExportDir + "*.csv".
-  bool StartRankingSender(const QString& sendExeName, const QString& exportDir) const;
+  // [GVXRanking] SendExeName with the main INI file and ExportDir + "*.csv"; error gets the
+  // reason when it does not start.
+  bool StartRankingSender(const QString& sendExeName, const QString& exportDir, QString* error = nullptr) const;
   // "del_sendfiles.exe" without arguments.
   bool RunSendFilesCleanup() const;
   // "Xv_Query.exe" with the data folder.

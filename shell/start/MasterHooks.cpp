@@ -41,6 +41,7 @@
 #include "analyses/pages/VesmarAnalyzeFm.h"
 #include "analyses/pages/VesmarRankingFm.h"
 #include "shell/start/GoodsHooks.h"
+#include "shell/start/TeamHooks.h"
 #include "backoffice/cost/VesmarCostListFm.h"
 #include "backoffice/ranking/VesmarRankingDm.h"
 #include "backoffice/costtotal/VesmarCostTotalFm.h"
@@ -339,6 +340,8 @@ void InstallMasterHooks() {
   SetDataAdminPage(QStringLiteral("ButtonSchedule"), [] { return static_cast<TFormCustomChild*>(GetFormStaffSchedule()); });
   // The date-wise rankings of the back office, rebuilt by the master send before it packs them.
   TSendDlg::SetRankingBuilder(BuildRankingsForMasterSend);
+  // The partner organisation's upload files of a send and its ranking sender.
+  InstallTeamHooks();
   // The cash book of the back office.
   SetDataAdminPage(QStringLiteral("ButtonCost"), [] { return static_cast<TFormCustomChild*>(GetFormCostList()); });
   // Its totals: the cost totals and the monthly income statements.

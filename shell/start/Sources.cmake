@@ -18,4 +18,5 @@ list(APPEND VESMAR_SHELL_SOURCES
   start/MasterHooks.cpp
   start/AnalysisHooks.cpp
   start/GoodsHooks.cpp
+  start/TeamHooks.cpp
 )

@@ -431,3 +431,152 @@ TEST(ExchangeSendDlg, ABackupThatCannotBeWrittenLeavesTheButtonForARetry) {
   EXPECT_TRUE(QFile::exists(f.File(QStringLiteral("Backup/VESMAR_BACKUP_1_20240105_090500.lzh"))));
   EXPECT_DOUBLE_EQ(Environment->Backup.LastBackupTime, EncodeDateTime(2024, 1, 5, 9, 5, 0, 0));
 }
+
+// The partner organisation's files of a send, through the ranking upload the shell installs:
+// the day files with every update-data run, the shop and staff files from the master PC or
+// until the first send, and in a master run; the ranking sender after an upload that
+// succeeded, SendCount raised in the main INI file. A failure of the team files is told once
+// and the archive still goes; a sender that cannot start leaves SendCount.
+TEST(ExchangeSendDlg, TheTeamFilesGoWithTheSendAndTheSenderStartsAfterTheUpload) {
+  TempFolder goodHome, readOnlyHome;
+  for (const TempFolder* home : {&goodHome, &readOnlyHome}) QDir(home->Path()).mkpath(QStringLiteral("Customers/Customer_5"));
+  FtpPeer good(goodHome.Path(), QStringLiteral("shop1"), QStringLiteral("pw-1234"));
+  FtpPeer readOnly(readOnlyHome.Path(), QStringLiteral("shop1"), QStringLiteral("pw-1234"), QStringLiteral("elr"));
+  ASSERT_GT(good.Port(), 0);
+  ASSERT_GT(readOnly.Port(), 0);
+  struct Row {
+    const char* Name;
+    int Mode;            // 0 update data, 1 master data
+    const char* Ini;     // more lines of Vesmar_J.ini
+    bool UploadFails;
+    bool WriterFails;    // after one file
+    bool WritesNothing;  // no file at all
+    bool SenderStarts;
+    const char* Calls;   // slips/masters of the writer's call, "" without one
+    int SendCountAfter;
+  };
+  const Row rows[] = {
+      {"front desk after its first send", 0, "[ApplicationKind]\nFRONT=1\n[GVXRanking]\nSendCount=3\n", false, false, false, true, "10", 4},
+      {"front desk after one send", 0, "[ApplicationKind]\nFRONT=1\n[GVXRanking]\nSendCount=1\n", false, false, false, true, "10", 2},
+      {"front desk before its first send", 0, "[ApplicationKind]\nFRONT=1\n[GVXRanking]\nSendCount=0\n", false, false, false, true, "11", 1},
+      {"master PC", 0, "[ApplicationKind]\nFRONT=1\nADMIN=1\n[GVXRanking]\nSendCount=3\n", false, false, false, true, "11", 4},
+      {"master data", 1, "[ApplicationKind]\nFRONT=1\n[GVXRanking]\nSendCount=3\n", false, false, false, true, "01", 4},
+      {"switched off", 0, "[GVXRanking]\nEnabled=0\nSendCount=3\n", false, false, false, true, "", 3},
+      {"failed upload", 0, "[GVXRanking]\nSendCount=3\n", true, false, false, true, "10", 3},
+      {"sender missing", 0, "[GVXRanking]\nSendCount=3\n", false, false, false, false, "10", 3},
+      {"writer fails", 0, "[GVXRanking]\nSendCount=3\n", false, true, false, true, "10", 4},
+      {"no slips in the range", 0, "[GVXRanking]\nSendCount=3\n", false, false, true, true, "10", 3},
+  };
+  struct TUploadScope {
+    ~TUploadScope() { TSendDlg::SetRankingUpload({}); }
+  } scope;
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.Name);
+    ExchangeFolder f(QStringLiteral("[FTP]\nServerName=127.0.0.1\nPortNo=%1\nUserName=shop1\nPassword=pw-1234\nPassive=1\n")
+                         .arg(row.UploadFails ? readOnly.Port() : good.Port()) +
+                     QString::fromUtf8(row.Ini));
+    FixedClock clock(EncodeDateTime(2024, 1, 5, 12, 0, 0, 0));
+    QStringList calls;
+    int senders = 0;
+    TSendDlg::SetRankingUpload(
+        {[&](TDateTime start, TDateTime end, bool slips, bool masters, QStringList& files) {
+           calls << QStringLiteral("%1%2").arg(int(slips)).arg(int(masters));
+           if (slips) {
+             EXPECT_DOUBLE_EQ(start, EncodeDate(2024, 1, 4));
+             EXPECT_DOUBLE_EQ(end, EncodeDate(2024, 1, 5));
+           }
+           if (row.WritesNothing) return;
+           files << f.File(QStringLiteral("upload/slip_1_20240104_20240105_120000.csv"));
+           if (row.WriterFails) throw Exception(QStringLiteral("設定 [GVXRanking] LargeCategoryID_Cut の値 13 は使えません。"));
+           if (masters) files << f.File(QStringLiteral("upload/shop_1_20240105_120000.csv"));
+         },
+         [&](QString& error) {
+           ++senders;
+           if (!row.SenderStarts) error = QStringLiteral("プログラム「gvx_send.exe」が見つかりません。");
+           return row.SenderStarts;
+         }});
+    TScriptedDialogs dialogs;
+    dialogs.Push(TDialogAnswer::FormDriven([&](QDialog& form) {
+      auto& dlg = static_cast<TSendDlg&>(form);
+      if (row.WriterFails) dialogs.Push(TDialogAnswer::Message(mrOk));
+      dlg.ButtonOKClick();
+      const QString log = dlg.LogLines.join(u'\n');
+      const bool started = *row.Calls && !row.UploadFails && !row.WritesNothing && row.SenderStarts;
+      EXPECT_EQ(log.contains(QStringLiteral("\tランキングデータの送信プログラムを起動しました")), started) << log.toStdString();
+      if (row.WritesNothing) {
+        EXPECT_FALSE(log.contains(QStringLiteral("\tslip_"))) << log.toStdString();
+      } else if (*row.Calls) {
+        EXPECT_TRUE(log.contains(QStringLiteral("ランキングデータの作成 (2024/01/05 12:00:00)\n\tslip_1_20240104_20240105_120000.csv")))
+            << log.toStdString();
+        EXPECT_EQ(log.contains(QStringLiteral("\tshop_1_20240105_120000.csv")), QString::fromUtf8(row.Calls).endsWith(u'1') && !row.WriterFails);
+      } else {
+        EXPECT_FALSE(log.contains(QStringLiteral("ランキングデータ"))) << log.toStdString();
+      }
+      EXPECT_EQ(dlg.ButtonOK->Caption(), row.UploadFails ? QStringLiteral("再試行") : QStringLiteral("完了")) << log.toStdString();
+      EXPECT_EQ(dlg.LabelResult->text().contains(QStringLiteral("送信プログラムを起動できませんでした")), !row.SenderStarts);
+      if (row.WriterFails) {
+        EXPECT_TRUE(log.contains(QStringLiteral("\t× 設定 [GVXRanking] LargeCategoryID_Cut"))) << log.toStdString();
+      }
+      if (!row.SenderStarts) {
+        EXPECT_TRUE(log.contains(QStringLiteral("gvx_send.exe"))) << log.toStdString();
+      }
+      if (!row.UploadFails) dlg.ButtonOKClick();
+      return row.UploadFails ? int(mrCancel) : dlg.ModalResult();
+    }));
+    std::unique_ptr<TSendDlg> dlg(TCustomSmallDlg::Create<TSendDlg>());
+    if (row.Mode == 0)
+      dlg->ExecuteSendDataRange(EncodeDate(2024, 1, 4), EncodeDate(2024, 1, 5));
+    else
+      dlg->ExecuteMaster(true);
+    EXPECT_EQ(calls.join(u' '), QString::fromUtf8(row.Calls));
+    EXPECT_EQ(senders, *row.Calls && !row.UploadFails && !row.WritesNothing ? 1 : 0);
+    EXPECT_EQ(TIniFile(Environment->EnvironmentFileName).ReadInteger(QStringLiteral("GVXRanking"), QStringLiteral("SendCount"), -1),
+              row.SendCountAfter);
+    EXPECT_EQ(Environment->GVXRanking.SendCount, row.SendCountAfter);
+    // The warning of a failed writer is the one message besides the dialog.
+    ASSERT_EQ(dialogs.Log().size(), row.WriterFails ? 2u : 1u);
+    if (row.WriterFails) {
+      EXPECT_TRUE(dialogs.Log().back().Text.contains(QStringLiteral("LargeCategoryID_Cut"))) << dialogs.Log().back().Text.toStdString();
+      EXPECT_TRUE(QFile::exists(goodHome.File(QStringLiteral("Customers/Customer_5/Shop_1/VESMAR_DATA_1_20240105_120000_V2.Lzh"))));
+    }
+  }
+}
+
+// The dialog is one for the run of the program: a second send without team files starts no
+// sender on the files of the first.
+TEST(ExchangeSendDlg, ASecondSendForgetsTheTeamFilesOfTheFirst) {
+  TempFolder home;
+  QDir(home.Path()).mkpath(QStringLiteral("Customers/Customer_5"));
+  FtpPeer ftp(home.Path(), QStringLiteral("shop1"), QStringLiteral("pw-1234"));
+  ASSERT_GT(ftp.Port(), 0);
+  ExchangeFolder f(QStringLiteral("[FTP]\nServerName=127.0.0.1\nPortNo=%1\nUserName=shop1\nPassword=pw-1234\nPassive=1\n"
+                                  "[GVXRanking]\nSendCount=3\n")
+                       .arg(ftp.Port()));
+  FixedClock clock(EncodeDateTime(2024, 1, 5, 12, 0, 0, 0));
+  struct TUploadScope {
+    ~TUploadScope() { TSendDlg::SetRankingUpload({}); }
+  } scope;
+  int writes = 0, senders = 0;
+  TSendDlg::SetRankingUpload({[&](TDateTime, TDateTime, bool, bool, QStringList& files) {
+                                if (++writes == 1) files << f.File(QStringLiteral("upload/slip_1_20240104_20240105_120000.csv"));
+                              },
+                              [&](QString&) {
+                                ++senders;
+                                return true;
+                              }});
+  std::unique_ptr<TSendDlg> dlg(TCustomSmallDlg::Create<TSendDlg>());
+  for (int run = 1; run <= 2; ++run) {
+    SCOPED_TRACE(run);
+    TScriptedDialogs dialogs;
+    dialogs.Push(TDialogAnswer::FormDriven([&](QDialog& form) {
+      auto& d = static_cast<TSendDlg&>(form);
+      d.ButtonOKClick();
+      d.ButtonOKClick();
+      return d.ModalResult();
+    }));
+    dlg->ExecuteSendDataRange(EncodeDate(2024, 1, 4), EncodeDate(2024, 1, 5));
+    EXPECT_EQ(senders, 1);
+  }
+  EXPECT_EQ(writes, 2);
+  EXPECT_EQ(Environment->GVXRanking.SendCount, 4);
+}

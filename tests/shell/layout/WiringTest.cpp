@@ -430,6 +430,8 @@ std::vector<TWiringRow> StartWiring::Table() const {
        [] { return static_cast<bool>(GetFormCommunicate()->OnSendMail); }},
       {"データの送信", "RankingBuilder", "ランキングデータの作成（BuildRankingsForMasterSend）",
        [] { return static_cast<bool>(TSendDlg::RankingBuilder()); }},
+      {"データの送信", "RankingUpload", "四班データのアップロードファイルと送信プログラム（TeamRankingUpload）",
+       [] { return TSendDlg::RankingUpload().WriteFiles && TSendDlg::RankingUpload().StartSender; }},
       {"消費税のお知らせ", "SetTaxNoticeMenuAdjust", "消費税対応（ExecuteMenuAdjustDialog）", [] { return HasTaxNoticeMenuAdjust(); }},
       {"伝票保守", "TDModuleUtility::SetSlipLoader", "伝票（TDModuleSlip::LoadSlip）", [] { return TDModuleUtility::HasSlipLoader(); }},
       {"携帯受信", "TMobileImportHooks", "顧客編集と vCard の取り込み",

@@ -4,6 +4,7 @@
 #include "support/TestSupport.h"
 #include "ui/controls/VesmarDialogs.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QTest>
@@ -179,24 +180,25 @@ TEST_F(CompanionTest, ReceiveAtCloseStartsWithSlashAAndRewritesTheDate) {
 
 TEST_F(CompanionTest, OnlyModulesNotRunningAreStarted) {
   // Each module records that it started and runs until the test leaves "stop" beside it.
+  // Whether a module runs is asked of the whole machine: the names carry this run's process
+  // number, so that another run of these tests at the same time is not taken for ours.
+  const QString pid = QString::number(QCoreApplication::applicationPid());
+  const QString a = QStringLiteral("vsm_modA_") + pid, b = QStringLiteral("vsm_modB_") + pid;
   const QByteArray body =
       "echo started >> \"$0.log\"\nwhile [ ! -f \"$(dirname \"$0\")/stop\" ]; do sleep 0.1; done\n";
-  Script(ProgramDir, QStringLiteral("vsm_modA"), body);
-  Script(ProgramDir, QStringLiteral("vsm_modB"), body);
-  ASSERT_TRUE(Programs.StartProgram(QStringLiteral("vsm_modA"), {}));
-  for (int i = 0; i < 500 && !IsProcessRunning(QStringLiteral("vsm_modA.exe")); ++i) QTest::qWait(10);
-  ASSERT_TRUE(IsProcessRunning(QStringLiteral("VSM_MODA.EXE")));
-  EXPECT_FALSE(IsProcessRunning(QStringLiteral("vsm_modB.exe")));
-  EXPECT_EQ(Programs.StartNumberDisplayModules(QStringLiteral("vsm_modA.exe,\"vsm_modB.exe\"")), 1);
-  for (int i = 0; i < 500 && !IsProcessRunning(QStringLiteral("vsm_modB.exe")); ++i) QTest::qWait(10);
-  EXPECT_EQ(Programs.StartNumberDisplayModules(QStringLiteral("vsm_modA.exe,vsm_modB.exe")), 0);
+  Script(ProgramDir, a, body);
+  Script(ProgramDir, b, body);
+  ASSERT_TRUE(Programs.StartProgram(a, {}));
+  for (int i = 0; i < 500 && !IsProcessRunning(a + QStringLiteral(".exe")); ++i) QTest::qWait(10);
+  ASSERT_TRUE(IsProcessRunning(a.toUpper() + QStringLiteral(".EXE")));
+  EXPECT_FALSE(IsProcessRunning(b + QStringLiteral(".exe")));
+  EXPECT_EQ(Programs.StartNumberDisplayModules(QStringLiteral("%1.exe,\"%2.exe\"").arg(a, b)), 1);
+  for (int i = 0; i < 500 && !IsProcessRunning(b + QStringLiteral(".exe")); ++i) QTest::qWait(10);
+  EXPECT_EQ(Programs.StartNumberDisplayModules(QStringLiteral("%1.exe,%2.exe").arg(a, b)), 0);
   WriteBytes(ProgramDir + QStringLiteral("/stop"), "");
-  for (int i = 0; i < 500 && (IsProcessRunning(QStringLiteral("vsm_modA")) ||
-                              IsProcessRunning(QStringLiteral("vsm_modB")));
-       ++i)
-    QTest::qWait(10);
-  EXPECT_EQ(ReadBytes(ProgramDir + QStringLiteral("/vsm_modA.log")), QByteArray("started\n"));
-  EXPECT_EQ(ReadBytes(ProgramDir + QStringLiteral("/vsm_modB.log")), QByteArray("started\n"));
+  for (int i = 0; i < 500 && (IsProcessRunning(a) || IsProcessRunning(b)); ++i) QTest::qWait(10);
+  EXPECT_EQ(ReadBytes(ProgramDir + u'/' + a + QStringLiteral(".log")), QByteArray("started\n"));
+  EXPECT_EQ(ReadBytes(ProgramDir + u'/' + b + QStringLiteral(".log")), QByteArray("started\n"));
 }
 
 TEST_F(CompanionTest, CameraIsEndedAtClose) {
