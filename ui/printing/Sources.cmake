@@ -5,5 +5,6 @@ list(APPEND VESMAR_UI_SOURCES
   printing/VesmarGridPrinter.cpp
   printing/PrintFonts.cpp
   printing/LRPreview.cpp
+  printing/LRItems.cpp
   printing/VesmarPrintDlg.cpp
 )

@@ -59,6 +59,9 @@
 #include "goods/totals/VesmarItemTotalFm.h"
 #include "goods/totals/VesmarItemTotalPrintDlg.h"
 #include "goods/totals/VesmarItemTotalPrintFm.h"
+#include "mail/printing/VesmarDMPostCardPrintFm.h"
+#include "mail/printing/VesmarLabelPrintFm.h"
+#include "mail/printing/VesmarPrintLabelConfigFm.h"
 #include "goods/totals/VesmarSearchItemFm.h"
 #include "goods/register/FormSlipListForPosReg.h"
 #include "customers/admin/FormCustomerAdmin.h"
@@ -293,6 +296,34 @@ const std::vector<TLayoutSweepWindow>& LayoutSweepWindows() {
          b.close();
          l.close();
          GetMailViewer()->Execute(body, log);
+       }},
+      // Direct mail's address printing: the layout's settings as labels and as post cards, and
+      // the previews of both on two customers.
+      {QStringLiteral("ラベル印刷設定"), [](TLayoutSweep&) { GetPrintLabelConfigDlg()->Execute(); }},
+      {QStringLiteral("ラベル印刷設定 > ハガキ"), [](TLayoutSweep& s) {
+         s.OnForm(QStringLiteral("TPrintLabelConfigDlg"), [](QDialog& form) {
+           static_cast<TPrintLabelConfigDlg&>(form).RadioPostCard->setChecked(true);
+         });
+         GetPrintLabelConfigDlg()->Execute();
+         GetPrintLabelConfigDlg()->RadioLabel->setChecked(true);
+       }},
+      {QStringLiteral("DM印刷-ラベル"), [](TLayoutSweep&) {
+         TCustomerList list;
+         for (int id : {1, 2}) {
+           auto c = TCustomer::New();
+           if (GetDModuleCustomer()->LoadCustomer(Environment->ShopID, id, c.get())) list.Add(std::move(c));
+         }
+         GetFormLabelPrint()->SetCustomerList(&list);
+         GetFormLabelPrint()->Preview();
+         GetFormLabelPrint()->SetCustomerList(nullptr);
+       }},
+      {QStringLiteral("DM印刷-はがき"), [](TLayoutSweep&) {
+         TCustomerList list;
+         auto c = TCustomer::New();
+         if (GetDModuleCustomer()->LoadCustomer(Environment->ShopID, 1, c.get())) list.Add(std::move(c));
+         GetFormDMPostCardPrint()->SetCustomerList(&list);
+         GetFormDMPostCardPrint()->Preview();
+         GetFormDMPostCardPrint()->SetCustomerList(nullptr);
        }},
       // The cash book's entry dialog with its money count (the walk of the hub opens each alone).
       {QStringLiteral("経費一覧 > 経費管理 > 金額入力"),

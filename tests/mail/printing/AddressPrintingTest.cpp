@@ -1,0 +1,394 @@
+// Address labels and post cards printed to PDF and read back with poppler, and the settings
+// dialog of their layout, on a real data folder with the postal-code table.
+#include "../../customers/data/CustomerFolder.h"
+
+#include "core/model/AddressClasses.h"
+#include "core/settings/PrintLabelEnvs.h"
+#include "core/settings/VesmarEnvironments.h"
+#include "customers/postal/PostNoDm.h"
+#include "mail/printing/LightRepPost.h"
+#include "mail/printing/VesmarDMPostCardPrintFm.h"
+#include "mail/printing/VesmarLabelPrintFm.h"
+#include "mail/printing/VesmarPrintLabelConfigFm.h"
+#include "platform/rtl/StringList.h"
+#include "ui/controls/VesmarDialogs.h"
+#include "ui/controls/XvSpinEdit.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QTableWidget>
+#include <QDir>
+#include <QPainter>
+#include <QPrinter>
+#include <QRadioButton>
+#include <QRegularExpression>
+
+#include <gtest/gtest.h>
+
+namespace vesmar::test {
+namespace {
+
+QString PostalFixture() {
+  return qEnvironmentVariable("VESMAR_SOURCE_DIR") + QStringLiteral("/tests/customers/postal/fixtures/KEN_ALL_SAMPLE.CSV");
+}
+
+std::unique_ptr<QPrinter> PdfPrinter(const QString& fileName) {
+  auto printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
+  printer->setOutputFormat(QPrinter::PdfFormat);
+  printer->setOutputFileName(fileName);
+  return printer;
+}
+
+QString PdfText(const QString& file) {
+  return QString::fromUtf8(RunProgram(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), file, QStringLiteral("-")}).Out);
+}
+QString PdfInfo(const QString& file) {
+  return QString::fromUtf8(RunProgram(QStringLiteral("pdfinfo"), {file}).Out).simplified();
+}
+
+// The words of the PDF with their boxes (points from the top-left corner).
+struct TWord {
+  QString Text;
+  double XMin, YMin;
+};
+QList<TWord> PdfWords(const QString& file) {
+  const QString html =
+      QString::fromUtf8(RunProgram(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), file, QStringLiteral("-")}).Out);
+  static const QRegularExpression word(
+      QStringLiteral("<word xMin=\"([0-9.]+)\" yMin=\"([0-9.]+)\" xMax=\"[0-9.]+\" yMax=\"[0-9.]+\">([^<]*)</word>"));
+  QList<TWord> words;
+  for (auto it = word.globalMatch(html); it.hasNext();) {
+    const auto m = it.next();
+    words.push_back({m.captured(3), m.captured(1).toDouble(), m.captured(2).toDouble()});
+  }
+  return words;
+}
+
+class AddressPrinting : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    GetDModulePostNo()->ImportPostNo(PostalFixture(), false);
+    Layout().ColCount = 3;
+    Layout().RowCount = 8;
+    Layout().MarginLeft_MM = Layout().MarginRight_MM = 8;
+    Layout().MarginTop_MM = Layout().MarginBottom_MM = 10;
+    Layout().LabelMargin_H_MM = 3;
+    Layout().LabelMargin_V_MM = 3;
+    Layout().PrintState = true;
+    Layout().PrintCustomerID = true;
+    Layout().PostCardTopMargin = 60;
+    Layout().PostCardLeftMargin = 10;
+    List.SetOwnsObjects(false);
+  }
+  static TPrintLabelEnv& Layout() { return *Environment->GetPrintLabelEnv(); }
+
+  TCustomer* Add(int id, const QString& family, const QString& post1, const QString& post2, const QString& a1,
+                 const QString& a2, const QString& code = QString()) {
+    Customers.push_back(CustomerFolderCustomer(1, id, family));
+    TCustomer* c = Customers.back().get();
+    c->Address()->SetPostNo1(post1);
+    c->Address()->SetPostNo2(post2);
+    c->Address()->SetAddress1(a1);
+    c->Address()->SetAddress2(a2);
+    c->Address()->AddressBarcode = code;
+    List.Add(c);
+    return c;
+  }
+  void AddSeven() {
+    for (int i = 1; i <= 7; ++i)
+      Add(100 + i, QStringLiteral("顧客%1").arg(i), QStringLiteral("530"), QStringLiteral("000%1").arg(i),
+          QStringLiteral("大阪府大阪市北区"), QStringLiteral("梅田%1-1").arg(i), QStringLiteral("530000%1-1-1").arg(i));
+  }
+
+  TCustomerFolder Folder;
+  TempFolder Tmp;
+  std::vector<std::unique_ptr<TCustomer>> Customers;
+  TCustomerList List;
+};
+
+TEST_F(AddressPrinting, SevenCustomersOnAThreeByEightSheetPrintOnePage) {
+  AddSeven();
+  auto printer = PdfPrinter(Tmp.File(QStringLiteral("labels.pdf")));
+  TFormLabelPrint form(printer.get());
+  form.Init();
+  form.SetCustomerList(&List);
+  form.FitPreviewImage();
+  form.MakePages();
+  EXPECT_EQ(form.LightRep1.PageCount(), 1);
+  for (TCustomer* c : List) EXPECT_EQ(c->Tag, 0) << "making pages marks nobody";
+  form.Print();
+  EXPECT_TRUE(PdfInfo(Tmp.File(QStringLiteral("labels.pdf"))).contains(QStringLiteral("Pages: 1 ")));
+  const QString text = PdfText(Tmp.File(QStringLiteral("labels.pdf")));
+  for (int i = 1; i <= 7; ++i) {
+    EXPECT_TRUE(text.contains(QStringLiteral("顧客%1 花子 様").arg(i))) << i;
+    EXPECT_TRUE(text.contains(QStringLiteral("〒530-000%1").arg(i))) << i;
+    EXPECT_TRUE(text.contains(QStringLiteral("001-00000001%1").arg(i, 2, 10, QChar(u'0')))) << i;
+  }
+  EXPECT_EQ(text.count(QStringLiteral("様")), 7) << "17 blank cells";
+  EXPECT_TRUE(text.contains(QStringLiteral("大阪府大阪市北区")));
+  for (TCustomer* c : List) EXPECT_EQ(c->Tag, 1) << "marked once the job ended";
+
+  // Eight more make a second page; a preview marks nobody.
+  for (TCustomer* c : List) c->Tag = 0;
+  for (int i = 8; i <= 25; ++i)
+    Add(100 + i, QStringLiteral("顧客%1").arg(i), QStringLiteral("530"), QStringLiteral("0001"),
+        QStringLiteral("大阪府大阪市北区"), QStringLiteral("梅田1-1"));
+  form.SetCustomerList(&List);
+  TScriptedDialogs dialogs;
+  dialogs.Push(TDialogAnswer::Form(mrCancel));
+  form.Preview();
+  EXPECT_EQ(form.PageCount, 2);
+  for (TCustomer* c : List) EXPECT_EQ(c->Tag, 0);
+}
+
+TEST_F(AddressPrinting, PrefectureLeftOutLineBreaksAtBlanksAndHiddenDetails) {
+  Add(1, QStringLiteral("山田"), QStringLiteral("530"), QStringLiteral("0001"), QStringLiteral("大阪府大阪市北区 梅田1-1"),
+      QStringLiteral(""));
+  Add(2, QStringLiteral("田中"), QStringLiteral("400"), QStringLiteral("0001"), QStringLiteral("山梨県甲府市本町"),
+      QStringLiteral("三丁目 12番地"));
+  struct TRow {
+    const char* Name;
+    bool PrintState, Wrap, Hidden;
+    QStringList Present, Absent;
+  };
+  const TRow rows[] = {
+      {"as stored", true, false, false, {QStringLiteral("大阪府大阪市北区 梅田1-1"), QStringLiteral("山梨県甲府市本町")}, {}},
+      {"no prefecture", false, false, false, {QStringLiteral("大阪市北区 梅田1-1"), QStringLiteral("甲府市本町")},
+       {QStringLiteral("大阪府"), QStringLiteral("山梨県")}},
+      {"wrap at blanks", true, true, false, {QStringLiteral("大阪府大阪市北区|梅田1-1"), QStringLiteral("三丁目|12番地")},
+       {QStringLiteral("北区 梅田")}},
+      {"hidden", true, false, true, {QStringLiteral("***"), QStringLiteral("**********"), QStringLiteral("山田 花子 様"),
+                                     QStringLiteral("001-0000000001")},
+       {QStringLiteral("530-0001"), QStringLiteral("大阪")}},
+  };
+  for (const TRow& row : rows) {
+    Layout().PrintState = row.PrintState;
+    Layout().WrapAtSpace = row.Wrap;
+    Environment->Security.HideCustomerAccess = row.Hidden;
+    Environment->Security.CustomerAccessUnlocked = false;
+    const QString file = Tmp.File(QString::fromLatin1(row.Name) + QStringLiteral(".pdf"));
+    auto printer = PdfPrinter(file);
+    TFormLabelPrint form(printer.get());
+    form.Init();
+    form.SetCustomerList(&List);
+    form.Print();
+    const QString text = PdfText(file);
+    // "a|b": a line holding a, the next line holding b in the same column.
+    const QStringList lines = text.split(u'\n');
+    auto present = [&](const QString& p) {
+      const QStringList parts = p.split(u'|');
+      for (int i = 0; i < lines.size(); ++i) {
+        const int at = lines[i].indexOf(parts[0]);
+        if (at < 0) continue;
+        if (parts.size() == 1) return true;
+        if (i + 1 < lines.size() && lines[i + 1].indexOf(parts[1]) >= 0 &&
+            std::abs(lines[i + 1].indexOf(parts[1]) - at) < 4)
+          return true;
+      }
+      return false;
+    };
+    for (const QString& p : row.Present) EXPECT_TRUE(present(p)) << row.Name << ": " << p.toStdString() << "\n" << text.toStdString();
+    for (const QString& a : row.Absent) EXPECT_FALSE(text.contains(a)) << row.Name << ": " << a.toStdString();
+  }
+  Environment->Security.HideCustomerAccess = false;
+}
+
+TEST_F(AddressPrinting, ABadAddressCodePrintsWithoutBarcodeAndTheOthersKeepTheirs) {
+  Layout().PrintBarcode = true;
+  Layout().ColCount = 2;
+  Layout().RowCount = 4;
+  Add(1, QStringLiteral("山田"), QStringLiteral("530"), QStringLiteral("0001"), QStringLiteral("大阪市北区"),
+      QStringLiteral("梅田1-1"), QStringLiteral("5300001-1-1"));
+  Add(2, QStringLiteral("田中"), QStringLiteral("530"), QStringLiteral("0001"), QStringLiteral("大阪市北区"),
+      QStringLiteral("梅田1-1"), QStringLiteral("5300001#1"));
+  // No stored code: worked out from the post number and the address with the table.
+  TCustomer* third = Add(3, QStringLiteral("佐藤"), QStringLiteral("400"), QStringLiteral("0001"),
+                         QStringLiteral("甲府市本町三丁目12番地"), QStringLiteral("5号"));
+  // A post number of fewer than 7 characters: an empty code, a barcode of fill codes.
+  Add(4, QStringLiteral("鈴木"), QStringLiteral("40"), QString(), QStringLiteral("甲府市"), QString());
+  TFormLabelPrint form(PdfPrinter(Tmp.File(QStringLiteral("b.pdf"))).release());
+  form.Init();
+  form.SetCustomerList(&List);
+  form.FitPreviewImage();
+  form.MakePages();
+  ASSERT_EQ(form.BarcodeMode(), 1);
+  EXPECT_EQ(form.LabelCodes(), QStringList({QStringLiteral("5300001-1-1"), QString(), QStringLiteral("40000013-12-5"), QString()}));
+  EXPECT_FALSE(form.CodeRefused(0));
+  EXPECT_TRUE(form.CodeRefused(1));
+  EXPECT_FALSE(form.CodeRefused(3));
+  EXPECT_EQ(third->Address()->AddressBarcode, QStringLiteral("40000013-12-5")) << "kept for the run";
+
+  // The page: each label's barcode row holds bars, except the refused one's.
+  QImage page(form.LightRep1.Width, form.LightRep1.Height, QImage::Format_RGB32);
+  page.fill(Qt::white);
+  QPainter p(&page);
+  p.drawPicture(0, 0, form.LightRep1.Page(0));
+  p.end();
+  auto barsIn = [&](int col, int row) {
+    const QRect cell = form.LRGrid.CellRect(col, row);
+    const int y = cell.top() + form.LRItemCustBar->Top + form.LRItemCustBar->Height / 2;
+    int dark = 0;
+    for (int x = cell.left(); x < cell.left() + 23 * 12; ++x) dark += qGray(page.pixel(x, y)) < 128;
+    return dark;
+  };
+  EXPECT_GT(barsIn(0, 0), 40);
+  EXPECT_EQ(barsIn(1, 0), 0) << "refused: no barcode";
+  EXPECT_GT(barsIn(0, 1), 40);
+  EXPECT_GT(barsIn(1, 1), 40) << "an empty code prints start, fills, check and stop";
+  EXPECT_EQ(barsIn(0, 2), 0) << "no customer left";
+
+  // Printing goes on for the others; every printed customer is marked.
+  form.Print();
+  for (TCustomer* c : List) EXPECT_EQ(c->Tag, 1);
+}
+
+TEST_F(AddressPrinting, PostCardPageAndPrintPosition) {
+  AddSeven();
+  const QString file = Tmp.File(QStringLiteral("cards.pdf"));
+  auto printer = PdfPrinter(file);
+  TFormDMPostCardPrint form(printer.get());
+  form.Init();
+  form.SetCustomerList(&List);
+  form.Print();
+  const QString info = PdfInfo(file);
+  EXPECT_TRUE(info.contains(QStringLiteral("Pages: 7 "))) << info.toStdString();
+  const QRegularExpression size(QStringLiteral("Page size: ([0-9.]+) x ([0-9.]+) pts"));
+  const auto m = size.match(info);
+  ASSERT_TRUE(m.hasMatch()) << info.toStdString();
+  EXPECT_NEAR(m.captured(1).toDouble() * 25.4 / 72, 100.0, 0.3);
+  EXPECT_NEAR(m.captured(2).toDouble() * 25.4 / 72, 148.0, 0.3);
+  // The post number 60 mm below the top (its design top is 0) and the lines 10 mm in.
+  bool found = false;
+  for (const TWord& w : PdfWords(file)) {
+    if (!w.Text.startsWith(QStringLiteral("〒530-0001"))) continue;
+    found = true;
+    EXPECT_NEAR(w.YMin * 25.4 / 72, 60.0, 2.0);
+    EXPECT_NEAR(w.XMin * 25.4 / 72, 10.0, 1.5);
+  }
+  EXPECT_TRUE(found);
+  for (TCustomer* c : List) EXPECT_EQ(c->Tag, 1);
+  EXPECT_TRUE(form.BarcodeNote().isEmpty()) << "no barcode, no note";
+  // The printer's paper was the card: the shared printer gets its own back for other reports.
+  Layout().PrintBarcode = true;
+  form.FitPreviewImage();
+  EXPECT_EQ(form.BarcodeNote(), QStringLiteral("バーコード印字"));
+}
+
+class LabelSettings : public AddressPrinting {
+ protected:
+  void SetUp() override {
+    AddressPrinting::SetUp();
+    LabelDir = Folder.File(QStringLiteral("Labels"));
+    QDir().mkpath(LabelDir);
+    Environment->DefaultPrintLabelEnv->SaveToFile();
+    TPrintLabelEnv named;
+    named.ColCount = 2;
+    named.RowCount = 6;
+    named.Summary = QStringLiteral("A4 12面");
+    named.SaveToFile(LabelDir + QStringLiteral("/A4-12.Label"));
+    LoadPrintLabelEnvsFrom(LabelDir, *PrintLabelEnvs);
+  }
+  void TearDown() override {
+    Environment->SetCurrentPrintLabelEnv(nullptr);
+    LoadPrintLabelEnvsFrom(Folder.File(QStringLiteral("none")), *PrintLabelEnvs);
+  }
+  static bool Run(const std::function<int(TPrintLabelConfigDlg&)>& drive) {
+    TScriptedDialogs dialogs;
+    dialogs.OnUnscripted = [](const QString& q) { ADD_FAILURE() << q.toStdString(); };
+    dialogs.Push(TDialogAnswer::FormDriven([drive](QDialog& d) { return drive(static_cast<TPrintLabelConfigDlg&>(d)); }));
+    return GetPrintLabelConfigDlg()->Execute();
+  }
+  QString LabelDir;
+};
+
+TEST_F(LabelSettings, CancelChangesNoFileAndChoosingTheDefaultKeepsTheName) {
+  const QString labelFile = LabelDir + QStringLiteral("/A4-12.Label");
+  const QByteArray labelBefore = ReadBytes(labelFile);
+  const QByteArray iniBefore = ReadBytes(EnvironmentFileName);
+  EXPECT_FALSE(Run([](TPrintLabelConfigDlg& d) {
+    d.ComboEnvs->setCurrentIndex(1);
+    d.ComboEnvsChange();
+    d.SBoxColCount->setValue(5);
+    d.CBoxPrintRect->setChecked(true);
+    d.ButtonCancel->Click();
+    return d.ModalResult();
+  }));
+  EXPECT_EQ(ReadBytes(labelFile), labelBefore);
+  EXPECT_EQ(ReadBytes(EnvironmentFileName), iniBefore);
+  EXPECT_EQ(Layout().ColCount, 3);
+
+  // A named layout chosen and confirmed: stored in its own file, and in use.
+  ASSERT_TRUE(Run([](TPrintLabelConfigDlg& d) {
+    d.ComboEnvs->setCurrentIndex(1);
+    d.ComboEnvsChange();
+    EXPECT_EQ(d.MemoSummary->toPlainText(), QStringLiteral("A4 12面"));
+    d.SBoxRowCount->setValue(7);
+    d.ButtonOK->Click();
+    return d.ModalResult();
+  }));
+  EXPECT_EQ(Environment->CurrentLabelEnvName, QStringLiteral("A4-12"));
+  EXPECT_EQ(Environment->GetPrintLabelEnv()->RowCount, 7);
+  TPrintLabelEnv reread;
+  reread.LoadFromFile(labelFile);
+  EXPECT_EQ(reread.RowCount, 7);
+  EXPECT_EQ(reread.ColCount, 2);
+  EXPECT_EQ(Environment->DefaultPrintLabelEnv->RowCount, 8) << "the built-in layout untouched";
+
+  // （標準設定） stands for the layout in use: chosen and confirmed, the name in use stays as it
+  // was and the layout in use takes the change.
+  ASSERT_TRUE(Run([](TPrintLabelConfigDlg& d) {
+    EXPECT_EQ(d.ComboEnvs->currentIndex(), 1) << "the layout in use is selected";
+    d.ComboEnvs->setCurrentIndex(0);
+    d.ComboEnvsChange();
+    d.SBoxMarginTop->setValue(12);
+    d.ButtonOK->Click();
+    return d.ModalResult();
+  }));
+  EXPECT_EQ(Environment->CurrentLabelEnvName, QStringLiteral("A4-12"));
+  EXPECT_EQ(Environment->ReadString(QStringLiteral("PrintLabel"), QStringLiteral("CurrentLabelEnvName"), QString()),
+            QStringLiteral("A4-12"));
+  EXPECT_EQ(Environment->GetPrintLabelEnv()->MarginTop_MM, 12);
+  reread.LoadFromFile(labelFile);
+  EXPECT_EQ(reread.MarginTop_MM, 12);
+}
+
+TEST_F(LabelSettings, PrintTypeGroupsAndCountsBelowOne) {
+  ASSERT_FALSE(Run([](TPrintLabelConfigDlg& d) {
+    EXPECT_TRUE(d.Label9->text().startsWith(QStringLiteral("PixelsPerMM = 3.7")));
+    EXPECT_FALSE(d.GroupLabel->isHidden());
+    EXPECT_TRUE(d.GroupPostCard->isHidden());
+    d.RadioPostCard->setChecked(true);
+    EXPECT_TRUE(d.GroupLabel->isHidden());
+    EXPECT_TRUE(d.GroupMargin->isHidden());
+    EXPECT_FALSE(d.GroupPostCard->isHidden());
+    EXPECT_TRUE(d.Working().DirectToPostCard);
+    d.RadioLabel->setChecked(true);
+    // The barcode-font switch only with the barcode.
+    d.CBoxPrintBarcode->setChecked(false);
+    EXPECT_FALSE(d.CBoxUseBarcodeFont->isEnabled());
+    d.CBoxPrintBarcode->setChecked(true);
+    EXPECT_TRUE(d.CBoxUseBarcodeFont->isEnabled());
+    EXPECT_EQ(d.LabelBarcodeNote->text(), QStringLiteral("※コントロールを使用"));
+    // The sheet picture's columns.
+    d.SBoxColCount->setValue(4);
+    EXPECT_EQ(d.GridLabel->columnCount(), 4);
+    EXPECT_EQ(d.GridLabel->columnWidth(0), (d.GridLabel->viewport()->width() - 4) / 4);
+    // A column count of 0 is refused: the dialog stays open with the message.
+    d.SBoxColCount->setValue(0);
+    TScriptedDialogs inner;
+    inner.Push(TDialogAnswer::Message(mrOk));
+    d.ButtonOK->Click();
+    EXPECT_EQ(inner.Pending(), 0);
+    EXPECT_TRUE(inner.Log().last().Text.contains(QStringLiteral("列数")));
+    EXPECT_NE(d.ModalResult(), mrOk);
+    d.ButtonCancel->Click();
+    return d.ModalResult();
+  }));
+  EXPECT_EQ(Layout().ColCount, 3);
+}
+
+}  // namespace
+}  // namespace vesmar::test
