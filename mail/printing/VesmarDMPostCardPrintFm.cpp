@@ -201,9 +201,15 @@ void TFormDMPostCardPrint::Print() {
   FNext = 0;
   // The card is the page: its print position is measured from the card's edges.
   QPrinter* printer = LightRep1.Printer();
+  const QPageLayout keptLayout = printer->pageLayout();
+  const bool keptFullPage = printer->fullPage();
   printer->setPageSize(QPageSize(QSizeF(100, 148), QPageSize::Millimeter, QStringLiteral("はがき")));
   printer->setPageOrientation(QPageLayout::Portrait);
   printer->setFullPage(true);
+  auto giveBack = [&] {
+    printer->setFullPage(keptFullPage);
+    printer->setPageLayout(keptLayout);
+  };
   FPrinting = true;
   try {
     LightRep1.BeginPrint();
@@ -217,8 +223,10 @@ void TFormDMPostCardPrint::Print() {
   } catch (...) {
     FPrinting = false;
     FPrinted.clear();
+    giveBack();
     throw;
   }
+  giveBack();
   FPrinting = false;
   for (TCustomer* c : FPrinted) c->Tag = 1;
   FPrinted.clear();

@@ -15,6 +15,8 @@
 #include <QCoreApplication>
 #include <QFontMetrics>
 #include <QLabel>
+#include <QPageLayout>
+#include <QPageSize>
 #include <QPainter>
 #include <QPointer>
 #include <QPrinter>
@@ -277,8 +279,18 @@ void TFormLabelPrint::Print() {
   PrepareCodes();
   FPrinted.clear();
   FNext = 0;
+  // The sheet is the report's A4 page and the layout's margins are measured from its edges; the
+  // shared printer gets its own paper back after the job.
   QPrinter* printer = LightRep1.Printer();
-  printer->setFullPage(true);  // the layout's margins are measured from the sheet's edges
+  const QPageLayout keptLayout = printer->pageLayout();
+  const bool keptFullPage = printer->fullPage();
+  printer->setPageSize(QPageSize(QPageSize::A4));
+  printer->setPageOrientation(QPageLayout::Portrait);
+  printer->setFullPage(true);
+  auto giveBack = [&] {
+    printer->setFullPage(keptFullPage);
+    printer->setPageLayout(keptLayout);
+  };
   FPrinting = true;
   try {
     LightRep1.BeginPrint();
@@ -292,8 +304,10 @@ void TFormLabelPrint::Print() {
   } catch (...) {
     FPrinting = false;
     FPrinted.clear();
+    giveBack();
     throw;
   }
+  giveBack();
   FPrinting = false;
   // Marked as printed only once the whole job was handed to the printer.
   for (TCustomer* c : FPrinted) c->Tag = 1;

@@ -22,6 +22,7 @@
 #include <QTableWidget>
 #include <QDir>
 #include <QPainter>
+#include <QPageSize>
 #include <QPrinter>
 #include <QRadioButton>
 #include <QRegularExpression>
@@ -249,6 +250,8 @@ TEST_F(AddressPrinting, PostCardPageAndPrintPosition) {
   AddSeven();
   const QString file = Tmp.File(QStringLiteral("cards.pdf"));
   auto printer = PdfPrinter(file);
+  printer->setPageSize(QPageSize(QPageSize::B5));
+  const QPageSize::PageSizeId keptSize = printer->pageLayout().pageSize().id();
   TFormDMPostCardPrint form(printer.get());
   form.Init();
   form.SetCustomerList(&List);
@@ -271,7 +274,9 @@ TEST_F(AddressPrinting, PostCardPageAndPrintPosition) {
   EXPECT_TRUE(found);
   for (TCustomer* c : List) EXPECT_EQ(c->Tag, 1);
   EXPECT_TRUE(form.BarcodeNote().isEmpty()) << "no barcode, no note";
-  // The printer's paper was the card: the shared printer gets its own back for other reports.
+  // The printer's paper was the card for the job only: the shared printer has its own back.
+  EXPECT_EQ(printer->pageLayout().pageSize().id(), keptSize);
+  EXPECT_FALSE(printer->fullPage());
   Layout().PrintBarcode = true;
   form.FitPreviewImage();
   EXPECT_EQ(form.BarcodeNote(), QStringLiteral("バーコード印字"));
