@@ -134,9 +134,33 @@ TEST(CustomerBarcodeItem, SquaresOfTheScaledHeightWhateverTheWidth) {
   bool darkAfter = false;
   for (int x = 23 * 24; x < twice.width(); ++x) darkAfter |= Dark(twice, x, 12);
   EXPECT_FALSE(darkAfter);
-  // Drawn at 1.5: squares of trunc(12 x 1.5) = 18.
-  const QImage half = Render(item, 1.5, 23 * 18, 18);
+  // Drawn at 1.5: squares of trunc(12 x 1.5) = 18, every pixel black or white (sharp on a
+  // printer), nothing below the squares.
+  const QImage half = Render(item, 1.5, 23 * 18, 24);
   EXPECT_EQ(BarsOfImage(half, 18), BarsOfImage(once, 12));
+  int grey = 0, below = 0;
+  for (int y = 0; y < half.height(); ++y)
+    for (int x = 0; x < half.width(); ++x) {
+      const int g = qGray(half.pixel(x, y));
+      grey += g > 0 && g < 255;
+      below += y >= 18 && g < 128;
+    }
+  EXPECT_EQ(grey, 0);
+  EXPECT_EQ(below, 0);
+  // The painter's state is the caller's again afterwards.
+  QImage image(300, 20, QImage::Format_RGB32);
+  QPainter p(&image);
+  p.setRenderHint(QPainter::Antialiasing, true);
+  item.Draw(p, item.BoundsRect(), 1.0, 0);
+  EXPECT_TRUE(p.testRenderHint(QPainter::Antialiasing));
+  TLRItemR frame;
+  frame.SetBounds(0, 0, 50, 18);
+  frame.SetRoundSize(5);
+  frame.RoundLeftTop = true;
+  frame.LineTop = lsSingle;
+  frame.Draw(p, frame.BoundsRect(), 1.0, 0);
+  EXPECT_TRUE(p.testRenderHint(QPainter::Antialiasing));
+  p.end();
 }
 
 TEST(CustomerBarcodeItem, EmptyCodeOnScreenShowsItsNameInARedFrame) {
@@ -233,6 +257,90 @@ TEST(RoundedFrameItem, CornersFillsAndDiagonals) {
   EXPECT_TRUE(Dark(square, 0, 0) || Dark(square, 1, 1));
 }
 
+TEST(RoundedFrameItem, FourRoundedCornersFilledToTheirArcs) {
+  TLRItemR item;
+  item.SetBounds(10, 10, 100, 60);
+  item.LineTop = item.LineLeft = item.LineRight = item.LineBottom = lsSingle;
+  item.SetRoundSize(20);
+  item.RoundLeftTop = item.RoundRightTop = item.RoundRightBottom = item.RoundLeftBottom = true;
+  item.Color = clYellow;
+  item.Text = QStringLiteral("様");
+  item.Font.setPixelSize(12);
+  item.Alignment = taCenter;
+  item.Layout = tlCenter;
+  const QImage image = Render(item, 2.0, 260, 180, Qt::white);
+  // The frame at scale 2: right and bottom in by 1 before and by 2 after the scaling, r = 40.
+  const int l = 20, t = 20, r = 216, b = 136, rad = 40;
+  struct TCorner {
+    int X, Y, Dx, Dy;
+  };
+  for (const TCorner& c : {TCorner{l, t, 1, 1}, TCorner{r, t, -1, 1}, TCorner{r, b, -1, -1}, TCorner{l, b, 1, -1}}) {
+    // Inside the arc but outside the chord between its ends: the quarter pie's fill.
+    EXPECT_EQ(image.pixelColor(c.X + c.Dx * rad * 4 / 10, c.Y + c.Dy * rad * 4 / 10), QColor(Qt::yellow))
+        << c.X << "," << c.Y;
+    // Outside the arc, in the corner: nothing.
+    EXPECT_EQ(image.pixelColor(c.X + c.Dx * 3, c.Y + c.Dy * 3), QColor(Qt::white)) << c.X << "," << c.Y;
+    // The sides stop where the arcs begin.
+    EXPECT_FALSE(Dark(image, c.X, c.Y + c.Dy * 10)) << c.X << "," << c.Y;
+    EXPECT_FALSE(Dark(image, c.X + c.Dx * 10, c.Y)) << c.X << "," << c.Y;
+  }
+  EXPECT_TRUE(Dark(image, l, (t + b) / 2)) << "left side";
+  EXPECT_TRUE(Dark(image, r, (t + b) / 2)) << "right side";
+  // Phase 1 draws the frame without the text.
+  QImage frameOnly(260, 180, QImage::Format_RGB32);
+  frameOnly.fill(Qt::white);
+  QPainter p(&frameOnly);
+  item.Draw(p, item.BoundsRect(), 2.0, 1);
+  p.end();
+  EXPECT_TRUE(Dark(frameOnly, l, (t + b) / 2));
+  int textPixels = 0, framePixels = 0;
+  for (int y = t + 30; y < b - 30; ++y)
+    for (int x = l + 50; x < r - 50; ++x) {
+      textPixels += Dark(image, x, y);
+      framePixels += Dark(frameOnly, x, y);
+    }
+  EXPECT_GT(textPixels, 0) << "phase 0 draws the text";
+  EXPECT_EQ(framePixels, 0) << "phase 1 does not";
+  // Other phases draw nothing.
+  QImage none(260, 180, QImage::Format_RGB32);
+  none.fill(Qt::white);
+  QPainter q(&none);
+  item.Draw(q, item.BoundsRect(), 2.0, 2);
+  q.end();
+  EXPECT_FALSE(Dark(none, l, (t + b) / 2));
+}
+
+TEST(ReportTextItem, SidesOnTheEdgesAndTextAtTheScale) {
+  TLRItem item;
+  item.SetBounds(10, 10, 80, 30);
+  item.LineBottom = lsSingle;
+  item.LineRight = lsSingle;
+  const QImage image = Render(item, 1.0, 120, 60);
+  EXPECT_TRUE(Dark(image, 40, 39)) << "the bottom line on the item's last row";
+  EXPECT_FALSE(Dark(image, 40, 40));
+  EXPECT_FALSE(Dark(image, 40, 41));
+  EXPECT_TRUE(Dark(image, 89, 20)) << "the right line on its last column";
+  // The text's font grows with the scale.
+  TLRItem text;
+  text.SetBounds(0, 0, 100, 30);
+  text.Text = QStringLiteral("ああ");
+  text.Font.setPixelSize(12);
+  auto inkHeight = [](const QImage& img) {
+    int top = -1, bottom = -1;
+    for (int y = 0; y < img.height(); ++y)
+      for (int x = 0; x < img.width(); ++x)
+        if (Dark(img, x, y)) {
+          if (top < 0) top = y;
+          bottom = y;
+        }
+    return top < 0 ? 0 : bottom - top + 1;
+  };
+  const int once = inkHeight(Render(text, 1.0, 220, 80));
+  const int twice = inkHeight(Render(text, 2.0, 220, 80));
+  EXPECT_GT(once, 4);
+  EXPECT_GE(twice, once * 17 / 10);
+}
+
 TEST(ReportTextItem, DisplayTexts) {
   struct TRow {
     const char* Text;
@@ -248,6 +356,7 @@ TEST(ReportTextItem, DisplayTexts) {
       {"AB12", "LL-00;0;_", "AB-12"},
       {"530-0001", "000-0000;1;_", "530-0001"},
       {"AB", "LL-00;0;_", "AB-__"},
+      {"AB-12", "LL-00;0;_", "AB--1"},  // ";0": the text holds no literals
       {"53", "000-0000", "000-0053"},  // a number text takes the mask as a number format
   };
   for (const TRow& row : rows)
