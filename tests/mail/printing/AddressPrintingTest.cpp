@@ -7,6 +7,7 @@
 #include "core/settings/VesmarEnvironments.h"
 #include "customers/postal/PostNoDm.h"
 #include "mail/printing/LightRepPost.h"
+#include "ui/controls/XvButton.h"
 #include "mail/printing/VesmarDMPostCardPrintFm.h"
 #include "mail/printing/VesmarLabelPrintFm.h"
 #include "mail/printing/VesmarPrintLabelConfigFm.h"
@@ -246,6 +247,71 @@ TEST_F(AddressPrinting, ABadAddressCodePrintsWithoutBarcodeAndTheOthersKeepTheir
   for (TCustomer* c : List) EXPECT_EQ(c->Tag, 1);
 }
 
+TEST_F(AddressPrinting, ATallAddressPushesTheNameDown) {
+  Layout().WrapAtSpace = true;
+  Layout().PrintCustomerID = false;
+  Add(1, QStringLiteral("山田"), QStringLiteral("530"), QStringLiteral("0001"), QStringLiteral("大阪市 北区 梅田 一丁目"),
+      QStringLiteral("ビル 3階"));
+  // One line so long that it wraps in its label without any blank.
+  Add(2, QStringLiteral("田中"), QStringLiteral("530"), QStringLiteral("0001"),
+      QStringLiteral("大阪府大阪市北区梅田一丁目一番一号大阪駅前第一ビル十二階"), QString());
+  const QString file = Tmp.File(QStringLiteral("tall.pdf"));
+  auto printer = PdfPrinter(file);
+  TFormLabelPrint form(printer.get());
+  form.Init();
+  form.SetCustomerList(&List);
+  form.Print();
+  // Each name stands below the last line of its address.
+  const QList<TWord> words = PdfWords(file);
+  auto top = [&](const QString& start, double minX, double maxX, bool last) {
+    double y = last ? -1 : 1e9;
+    for (const TWord& w : words)
+      if (w.Text.startsWith(start) && w.XMin >= minX && w.XMin < maxX) y = last ? std::max(y, w.YMin) : std::min(y, w.YMin);
+    return y;
+  };
+  const double half = 595.0 / 3;  // the first column of three on A4
+  const double lastLine1 = top(QStringLiteral("3階"), 0, half, true);
+  const double name1 = top(QStringLiteral("山田"), 0, half, false);
+  ASSERT_GT(lastLine1, 0);
+  EXPECT_GT(name1, lastLine1 + 5) << "five lines of address, the name below them";
+  double address2 = -1;
+  for (const TWord& w : words)
+    if (w.XMin >= half && w.XMin < 2 * half && !w.Text.startsWith(QStringLiteral("〒")) && !w.Text.startsWith(QStringLiteral("田中")) &&
+        !w.Text.startsWith(QStringLiteral("様")) && !w.Text.startsWith(QStringLiteral("花子")))
+      address2 = std::max(address2, w.YMin);
+  const double name2 = top(QStringLiteral("田中"), half, 2 * half, false);
+  ASSERT_GT(address2, 0);
+  EXPECT_GT(name2, address2 + 5) << "a wrapped line, the name below it";
+}
+
+TEST_F(AddressPrinting, BarcodeFontModePrintsTheBarcodeText) {
+  Environment->BarcodeFontName = QStringLiteral("PB Barcode");
+  Layout().PrintBarcode = true;
+  Layout().UseBarcodeFont = true;
+  Add(1, QStringLiteral("山田"), QStringLiteral("530"), QStringLiteral("0001"), QStringLiteral("大阪市北区"),
+      QStringLiteral("梅田1-1"), QStringLiteral("5300001-1-1"));
+  Add(2, QStringLiteral("田中"), QStringLiteral("530"), QStringLiteral("0001"), QStringLiteral("大阪市北区"),
+      QStringLiteral("梅田1-1"), QStringLiteral("5300001#2"));
+  const QString file = Tmp.File(QStringLiteral("font.pdf"));
+  auto printer = PdfPrinter(file);
+  TFormLabelPrint form(printer.get());
+  form.Init();
+  form.SetCustomerList(&List);
+  form.Print();
+  Environment->BarcodeFontName.clear();
+  EXPECT_EQ(form.BarcodeMode(), 2);
+  const QString text = PdfText(file);
+  EXPECT_TRUE(text.contains(TDModulePostNo::MakeCustomerBarcode(QStringLiteral("5300001-1-1")))) << text.toStdString();
+  EXPECT_EQ(text.count(u'('), 1) << "the refused code prints no barcode text";
+  // The post card in font mode: its note says so, and the card prints the text.
+  TFormDMPostCardPrint card(PdfPrinter(Tmp.File(QStringLiteral("fc.pdf"))).release());
+  card.Init();
+  Environment->BarcodeFontName = QStringLiteral("PB Barcode");
+  card.FitPreviewImage();
+  EXPECT_EQ(card.BarcodeNote(), QStringLiteral("バーコード印字[フォント使用]"));
+  Environment->BarcodeFontName.clear();
+}
+
 TEST_F(AddressPrinting, PostCardPageAndPrintPosition) {
   AddSeven();
   const QString file = Tmp.File(QStringLiteral("cards.pdf"));
@@ -274,12 +340,49 @@ TEST_F(AddressPrinting, PostCardPageAndPrintPosition) {
   EXPECT_TRUE(found);
   for (TCustomer* c : List) EXPECT_EQ(c->Tag, 1);
   EXPECT_TRUE(form.BarcodeNote().isEmpty()) << "no barcode, no note";
+  // The lines below the post number, each its font's height and margins below the one before.
+  const int post = form.LRItemPostNo->Top, address = form.LRItemAddress->Top, name = form.LRItemName->Top;
+  const int id = form.LRItemCustomerID->Top;
+  EXPECT_EQ(post, LabelMMToPixels(60));
+  EXPECT_EQ(address, post + form.LRItemPostNo->Height + 2);
+  EXPECT_EQ(name, address + form.LRItemAddress->Height + 2);
+  EXPECT_EQ(id, name + form.LRItemName->Height + 2);
+  EXPECT_EQ(form.LRItemBarcode->Top, id + 3 * form.LRItemCustomerID->Height);
   // The printer's paper was the card for the job only: the shared printer has its own back.
   EXPECT_EQ(printer->pageLayout().pageSize().id(), keptSize);
   EXPECT_FALSE(printer->fullPage());
   Layout().PrintBarcode = true;
   form.FitPreviewImage();
   EXPECT_EQ(form.BarcodeNote(), QStringLiteral("バーコード印字"));
+}
+
+TEST_F(AddressPrinting, PostCardBarcodeOfTheStoredCodeOnly) {
+  Layout().PrintBarcode = true;
+  Layout().UseBarcodeFont = false;
+  Add(1, QStringLiteral("山田"), QStringLiteral("530"), QStringLiteral("0001"), QStringLiteral("大阪市北区"),
+      QStringLiteral("梅田1-1"), QStringLiteral("5300001-1-1"));
+  Add(2, QStringLiteral("田中"), QStringLiteral("530"), QStringLiteral("0001"), QStringLiteral("大阪市北区"),
+      QStringLiteral("梅田1-1"), QStringLiteral("5300001#2"));
+  TFormDMPostCardPrint form(PdfPrinter(Tmp.File(QStringLiteral("c.pdf"))).release());
+  form.Init();
+  form.SetCustomerList(&List);
+  form.FitPreviewImage();
+  form.MakePages();
+  ASSERT_EQ(form.LightRep1.PageCount(), 2);
+  EXPECT_EQ(form.BarcodeNote(), QStringLiteral("バーコード印字"));
+  auto dark = [&](int page) {
+    QImage image(form.LightRep1.Width, form.LightRep1.Height, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter p(&image);
+    p.drawPicture(0, 0, form.LightRep1.Page(page));
+    p.end();
+    const int y = form.LRItemCustBar->Top + form.LRItemCustBar->Height / 2;
+    int n = 0;
+    for (int x = form.LRItemCustBar->Left; x < form.LRItemCustBar->Left + 23 * 12; ++x) n += qGray(image.pixel(x, y)) < 128;
+    return n;
+  };
+  EXPECT_GT(dark(0), 40);
+  EXPECT_EQ(dark(1), 0) << "a code that cannot be read: no barcode";
 }
 
 class LabelSettings : public AddressPrinting {
@@ -358,6 +461,33 @@ TEST_F(LabelSettings, CancelChangesNoFileAndChoosingTheDefaultKeepsTheName) {
   EXPECT_EQ(Environment->GetPrintLabelEnv()->MarginTop_MM, 12);
   reread.LoadFromFile(labelFile);
   EXPECT_EQ(reread.MarginTop_MM, 12);
+}
+
+TEST_F(LabelSettings, StandardFontsAndEachOpeningShowsTheLayoutInUse) {
+  ASSERT_TRUE(Run([](TPrintLabelConfigDlg& d) {
+    EXPECT_EQ(d.SBoxColCount->value(), 3);
+    d.AskFont = [](QFont& f) {
+      f.setPointSize(14);
+      return true;
+    };
+    d.ButtonFontName->Click();
+    EXPECT_TRUE(d.LabelFontName->text().endsWith(QStringLiteral(" サイズ:14")));
+    d.ButtonFontDefault->Click();
+    EXPECT_EQ(d.Working().FontPostNo.Font.pointSize(), 9);
+    EXPECT_EQ(d.Working().FontAddress.Font.pointSize(), 9);
+    EXPECT_EQ(d.Working().FontCustomerName.Font.pointSize(), 11);
+    EXPECT_EQ(d.Working().FontCustomerName.Font.family(), QStringLiteral("ＭＳ Ｐゴシック"));
+    EXPECT_TRUE(d.LabelFontName->text().endsWith(QStringLiteral(" サイズ:11")));
+    d.ButtonOK->Click();
+    return d.ModalResult();
+  }));
+  EXPECT_EQ(Layout().FontCustomerName.Font.pointSize(), 11);
+  Layout().ColCount = 4;
+  ASSERT_FALSE(Run([](TPrintLabelConfigDlg& d) {
+    EXPECT_EQ(d.SBoxColCount->value(), 4) << "the layout in use, not the last opening's copy";
+    d.ButtonCancel->Click();
+    return d.ModalResult();
+  }));
 }
 
 TEST_F(LabelSettings, PrintTypeGroupsAndCountsBelowOne) {

@@ -177,6 +177,13 @@ TEST(CustomerBarcodeItem, EmptyCodeOnScreenShowsItsNameInARedFrame) {
   }
   EXPECT_GT(red, item.Width / 4) << "a dotted red top edge";
   EXPECT_LT(red, item.Width) << "dotted, not solid";
+  // The caller's pen is its own again afterwards.
+  QPainter q(&image);
+  q.setPen(QPen(Qt::green, 3));
+  item.Paint(q);
+  EXPECT_EQ(q.pen().color(), QColor(Qt::green));
+  EXPECT_EQ(q.pen().width(), 3);
+  q.end();
   // The report still prints it: start, twenty fills, check 5, stop.
   const QImage printed = Render(item, 1.0, item.Width, item.Height);
   EXPECT_EQ(BarsOfImage(printed, 12).size(), 67);
@@ -357,6 +364,8 @@ TEST(ReportTextItem, DisplayTexts) {
       {"530-0001", "000-0000;1;_", "530-0001"},
       {"AB", "LL-00;0;_", "AB-__"},
       {"AB-12", "LL-00;0;_", "AB--1"},  // ";0": the text holds no literals
+      {"AB-12", "LL\\-00;0;_", "AB--1"},  // an escaped literal alike
+      {"AB-12", "LL\\-00;1;_", "AB-12"},
       {"53", "000-0000", "000-0053"},  // a number text takes the mask as a number format
   };
   for (const TRow& row : rows)
