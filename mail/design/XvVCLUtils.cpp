@@ -368,20 +368,30 @@ class TTextParser {
     for (;;) {
       const QChar c = Peek();
       if (c == u'\'') {
-        flush();
         ++FPos;
+        QString piece;
         for (;;) {
           if (AtEnd() || FText.at(FPos) == u'\n') Fail(QStringLiteral("文字列が閉じていません"));
           const QChar q = FText.at(FPos++);
           if (q == u'\'') {
             if (Peek() == u'\'') {
               ++FPos;
-              out += u'\'';
+              piece += u'\'';
               continue;
             }
             break;
           }
-          out += q;
+          piece += q;
+        }
+        // Between code bytes (#131'Z'#129'[' of a writer that codes every byte above 127), an
+        // ASCII piece is the second byte of a character.
+        bool ascii = true;
+        for (QChar q : piece) ascii = ascii && q.unicode() < 128;
+        if (!pending.isEmpty() && ascii) {
+          pending += piece.toLatin1();
+        } else {
+          flush();
+          out += piece;
         }
       } else if (c == u'#') {
         ++FPos;

@@ -7,6 +7,7 @@
 #include "support/TestSupport.h"
 
 #include <QMenu>
+#include <QFile>
 #include <QMimeData>
 
 #include <gtest/gtest.h>
@@ -282,4 +283,81 @@ TEST(DesignFile, ClipboardFormKeepsEveryStoredProperty) {
   ASSERT_NE(pasted, nullptr);
   EXPECT_EQ(pasted->parentWidget(), page.get());
   EXPECT_EQ(ItemToText(*pasted), ItemToText(*shape));
+}
+
+namespace {
+
+// Builds the Free Pascal converter into the folder; empty when it cannot.
+QString BuildPeer(const TempFolder& tmp) {
+  const QString source = qEnvironmentVariable("VESMAR_SOURCE_DIR") + QStringLiteral("/tests/mail/design/objconv.pas");
+  const QString exe = tmp.File(QStringLiteral("objconv"));
+  const ProcessResult r = RunProgram(QStringLiteral("fpc"), {QStringLiteral("-O1"), QStringLiteral("-FU") + tmp.Path(),
+                                                            QStringLiteral("-o") + exe, source});
+  return r.ExitCode == 0 ? exe : QString();
+}
+
+QByteArray Peer(const QString& exe, const char* mode, const QByteArray& input, const TempFolder& tmp) {
+  WriteBytes(tmp.File(QStringLiteral("in")), input);
+  QFile::remove(tmp.File(QStringLiteral("out")));
+  const ProcessResult r =
+      RunProgram(exe, {QString::fromLatin1(mode), tmp.File(QStringLiteral("in")), tmp.File(QStringLiteral("out"))});
+  EXPECT_EQ(r.ExitCode, 0) << mode << r.Err.constData();
+  return ReadBytes(tmp.File(QStringLiteral("out")));
+}
+
+}  // namespace
+
+TEST(DesignFile, FreePascalStreamingReadsOurTextAndWeReadItsText) {
+  ASSERT_TRUE(HasProgram(QStringLiteral("fpc"))) << "scripts/setup.sh installs fp-compiler";
+  TempFolder tmp;
+  const QString exe = BuildPeer(tmp);
+  ASSERT_FALSE(exe.isEmpty());
+
+  auto page = NewDesignPage();
+  QWidget editor;
+  QMenu menu(&editor);
+  menu.setObjectName(QStringLiteral("PopupItem"));
+  menu.setProperty("designOwner", QStringLiteral("FormXvDrawEditor"));
+  page->SetPopupMenu(&menu);
+  auto* text = AddText(*page, QString(40, u'a') + QStringLiteral("\r\nit's ") + QString(40, u'b'), 700, 800);
+  text->SetAlignment(taCenter);
+  QFont f(QStringLiteral("IPAGothic"));
+  f.setPixelSize(18);
+  f.setItalic(true);
+  text->SetItemFont(f, clNavy);
+  auto* picture = new TXvDrawPictureItem(page.get());
+  picture->SetPicture(Checker(9, 5));
+  auto* shape = new TXvDrawShapeItem(page.get());
+  shape->SetShapeStyle(ssHorzLine);
+  shape->SetPen(QPen(QColor(0x12, 0x34, 0x56), 2, Qt::DotLine));
+  QImage pattern(8, 8, QImage::Format_RGB888);
+  pattern.fill(Qt::gray);
+  shape->SetBrushType(btPattern);
+  shape->SetPattern(pattern);
+
+  const QByteArray ours = ToCp932(ComponentToText(*page));
+  const QByteArray binary = Peer(exe, "text2bin", ours, tmp);
+  ASSERT_GT(binary.size(), 100);
+  EXPECT_TRUE(binary.startsWith("TPF0")) << "the streaming's binary signature";
+  const QByteArray theirs = Peer(exe, "bin2text", binary, tmp);
+  EXPECT_EQ(Peer(exe, "text2bin", theirs, tmp), binary);
+
+  // Our reader reads the peer's text (LF line ends, its own string pieces) to the same design.
+  auto back = NewDesignPage();
+  TextToComponent(FromCp932(theirs), *back);
+  auto mine = NewDesignPage();
+  TextToComponent(FromCp932(ours), *mine);
+  EXPECT_EQ(ComponentToText(*back).toStdString(), ComponentToText(*mine).toStdString());
+  ASSERT_EQ(back->Items().size(), 3);
+  EXPECT_EQ(qobject_cast<TXvDrawTextItem*>(back->Items()[0])->Text(), text->Text());
+
+  // Japanese in quotes: the peer writes its bytes as #n codes; we read them in the file's code page.
+  const QByteArray japanese = ToCp932(QStringLiteral("object TXvDrawPanel\r\n  object TXvDrawTextItem\r\n"
+                                                     "    Text = '夏のセール'\r\n  end\r\nend\r\n"));
+  const QByteArray peerText = Peer(exe, "bin2text", Peer(exe, "text2bin", japanese, tmp), tmp);
+  EXPECT_TRUE(peerText.contains("#")) << peerText.constData();
+  auto jp = NewDesignPage();
+  TextToComponent(FromCp932(peerText), *jp);
+  ASSERT_EQ(jp->Items().size(), 1);
+  EXPECT_EQ(qobject_cast<TXvDrawTextItem*>(jp->Items()[0])->Text(), QStringLiteral("夏のセール"));
 }
