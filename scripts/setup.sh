@@ -23,7 +23,7 @@ RUNTIME_PACKAGES=(
 TEST_PACKAGES=(
   sqlite3 crudini python3 poppler-utils socat lhasa zbar-tools zint
   python3-holidays python3-pyftpdlib python3-aiosmtpd dovecot-pop3d desktop-file-utils xvfb xauth
-  libxml2-utils nkf openssl
+  libxml2-utils nkf openssl fp-compiler fp-units-rtl
 )
 
 ALL=("${BUILD_PACKAGES[@]}" "${RUNTIME_PACKAGES[@]}" "${TEST_PACKAGES[@]}")
