@@ -246,22 +246,30 @@ TEST(DesignFile, ReadingRefusesWhatItDoesNotKnowAndKeepsWhatItRead) {
   QString bigBlob = good;
   bigBlob.replace(bigBlob.lastIndexOf(QStringLiteral("    Locked = False")), 18,
                   QStringLiteral("    Picture.Data = {") + QString(2 * (kDesignBlobMaxBytes + 1), u'0') + u'}');
-  QString badPicture = good;
-  badPicture.replace(QStringLiteral("TXvDrawTextItem"), QStringLiteral("TXvDrawPictureItem"));
-  badPicture.replace(badPicture.lastIndexOf(QStringLiteral("    Locked = False")), 18,
-                     QStringLiteral("    Picture.Data = {07544269746D6170FFFFFF7F424D}"));
-  // A picture whose byte count is one more than its BMP file.
-  QString longCount = badPicture;
+  // A page of one picture item, its data given in one line: the byte count of its BMP file set
+  // far too large, and set one more than the file.
+  auto pictured = NewDesignPage();
+  auto* picture = new TXvDrawPictureItem(pictured.get());
+  picture->SetPicture(Checker(4, 4));
+  const QString pictureText = ComponentToText(*pictured);
+  const int blobAt = pictureText.indexOf(QStringLiteral("Picture.Data = {")) + 16;
+  const int blobEnd = pictureText.indexOf(u'}', blobAt);
+  QString blobHex = pictureText.mid(blobAt, blobEnd - blobAt);
+  blobHex.remove(QRegularExpression(QStringLiteral("\\s")));
+  const QByteArray blob = QByteArray::fromHex(blobHex.toLatin1());
+  auto withCount = [&](quint32 n) {
+    QByteArray data = blob;
+    for (int i = 0; i < 4; ++i) data[8 + i] = static_cast<char>((n >> (8 * i)) & 0xFF);
+    QString text = pictureText;
+    return text.replace(blobAt, blobEnd - blobAt, QString::fromLatin1(data.toHex().toUpper()));
+  };
+  const quint32 bmpSize = static_cast<quint32>(blob.size() - 12);
   {
-    QByteArray bmp;
-    QBuffer buffer(&bmp);
-    buffer.open(QIODevice::WriteOnly);
-    Checker(4, 4).save(&buffer, "BMP");
-    QByteArray data = QByteArray::fromHex("07544269746D6170");
-    const quint32 n = static_cast<quint32>(bmp.size()) + 1;
-    for (int i = 0; i < 4; ++i) data += static_cast<char>((n >> (8 * i)) & 0xFF);
-    longCount.replace(QStringLiteral("07544269746D6170FFFFFF7F424D"), QString::fromLatin1((data + bmp).toHex().toUpper()));
+    auto target = NewDesignPage();
+    TextToComponent(withCount(bmpSize), *target);
+    ASSERT_EQ(target->Items().size(), 1) << "the true count in one line reads";
   }
+  const QString badPicture = withCount(0x7FFFFFFF), longCount = withCount(bmpSize + 1);
   const TRow rows[] = {
       {"unregistered class", unknownClass, 1},
       {"a picture's byte count that is not its data's", longCount, 0},
