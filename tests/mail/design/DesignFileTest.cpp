@@ -7,7 +7,9 @@
 #include "support/TestSupport.h"
 
 #include <QMenu>
+#include <QBuffer>
 #include <QFile>
+#include <QRegularExpression>
 #include <QMimeData>
 
 #include <gtest/gtest.h>
@@ -148,6 +150,11 @@ TEST(DesignFile, RoundTripsOfPagesAndItems) {
   quint32 n = 0;
   for (int i = 0; i < 4; ++i) n |= static_cast<quint32>(static_cast<unsigned char>(data[8 + i])) << (8 * i);
   EXPECT_EQ(n, static_cast<quint32>(data.size() - 12));
+  // A solid brush is the default and is not written; no brush is bsClear.
+  EXPECT_FALSE(text.contains(QStringLiteral("Brush.Style"))) << text.toStdString();
+  shape->SetBrush(QBrush(Qt::yellow, Qt::NoBrush));
+  EXPECT_TRUE(ComponentToText(*page).contains(QStringLiteral("    Brush.Style = bsClear\r\n")));
+  shape->SetBrush(QBrush(Qt::yellow, Qt::SolidPattern));
   // Lines of 32 bytes, one level deeper than the property.
   EXPECT_TRUE(text.contains(QStringLiteral("Picture.Data = {\r\n      07544269746D6170")));
 
@@ -239,12 +246,33 @@ TEST(DesignFile, ReadingRefusesWhatItDoesNotKnowAndKeepsWhatItRead) {
   QString bigBlob = good;
   bigBlob.replace(bigBlob.lastIndexOf(QStringLiteral("    Locked = False")), 18,
                   QStringLiteral("    Picture.Data = {") + QString(2 * (kDesignBlobMaxBytes + 1), u'0') + u'}');
-  QString badPicture = good;
-  badPicture.replace(QStringLiteral("TXvDrawTextItem"), QStringLiteral("TXvDrawPictureItem"));
-  badPicture.replace(badPicture.lastIndexOf(QStringLiteral("    Locked = False")), 18,
-                     QStringLiteral("    Picture.Data = {07544269746D6170FFFFFF7F424D}"));
+  // A page of one picture item, its data given in one line: the byte count of its BMP file set
+  // far too large, and set one more than the file.
+  auto pictured = NewDesignPage();
+  auto* picture = new TXvDrawPictureItem(pictured.get());
+  picture->SetPicture(Checker(4, 4));
+  const QString pictureText = ComponentToText(*pictured);
+  const int blobAt = pictureText.indexOf(QStringLiteral("Picture.Data = {")) + 16;
+  const int blobEnd = pictureText.indexOf(u'}', blobAt);
+  QString blobHex = pictureText.mid(blobAt, blobEnd - blobAt);
+  blobHex.remove(QRegularExpression(QStringLiteral("\\s")));
+  const QByteArray blob = QByteArray::fromHex(blobHex.toLatin1());
+  auto withCount = [&](quint32 n) {
+    QByteArray data = blob;
+    for (int i = 0; i < 4; ++i) data[8 + i] = static_cast<char>((n >> (8 * i)) & 0xFF);
+    QString text = pictureText;
+    return text.replace(blobAt, blobEnd - blobAt, QString::fromLatin1(data.toHex().toUpper()));
+  };
+  const quint32 bmpSize = static_cast<quint32>(blob.size() - 12);
+  {
+    auto target = NewDesignPage();
+    TextToComponent(withCount(bmpSize), *target);
+    ASSERT_EQ(target->Items().size(), 1) << "the true count in one line reads";
+  }
+  const QString badPicture = withCount(0x7FFFFFFF), longCount = withCount(bmpSize + 1);
   const TRow rows[] = {
       {"unregistered class", unknownClass, 1},
+      {"a picture's byte count that is not its data's", longCount, 0},
       {"unknown property", unknownProp, 1},
       // A text that breaks the grammar is refused before anything of it is applied.
       {"oversized blob", bigBlob, 0},
@@ -261,6 +289,19 @@ TEST(DesignFile, ReadingRefusesWhatItDoesNotKnowAndKeepsWhatItRead) {
       EXPECT_TRUE(e.Message().startsWith(QStringLiteral("デザインファイルを読み込めませんでした。"))) << row.Name;
     }
     EXPECT_EQ(target->Items().size(), row.ItemsLeft) << row.Name;
+  }
+  // Blanks before the class name's colon, and page sides below 1/100 mm read as 1.
+  {
+    QString named = good;
+    named.replace(QStringLiteral("object TXvDrawTextItem"), QStringLiteral("object XvDrawTextItem1 : TXvDrawTextItem"));
+    named.replace(QRegularExpression(QStringLiteral("\r\n  MMWidth = \\d+")), QStringLiteral("\r\n  MMWidth = 0"));
+    named.replace(QRegularExpression(QStringLiteral("\r\n  MMHeight = \\d+")), QStringLiteral("\r\n  MMHeight = -5"));
+    ASSERT_TRUE(named.contains(QStringLiteral("MMWidth = 0"))) << named.toStdString();
+    auto target = NewDesignPage();
+    TextToComponent(named, *target);
+    EXPECT_EQ(target->Items().size(), 2);
+    EXPECT_EQ(target->MMWidth(), 1);
+    EXPECT_EQ(target->MMHeight(), 1);
   }
   // A file of the program's own makes: read through LoadFromFile, the file name kept on failure.
   TempFolder tmp;

@@ -5,11 +5,14 @@
 #include "mail/design/XvVCLUtils.h"
 #include "support/TestSupport.h"
 
+#include <QCoreApplication>
 #include <QMenu>
 #include <QPainter>
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 using namespace vesmar::test;
 
@@ -293,4 +296,72 @@ TEST(DesignPage, MountLaysThePageOut) {
   EXPECT_EQ(mount.size(), QSize(24 + 378 + 24, 32 + 559 + 32));
   raw->SetOrientation(dpoLandscape);
   EXPECT_EQ(mount.size(), QSize(24 + 559 + 24, 32 + 378 + 32));
+}
+
+namespace {
+// Counts one kind of event of the widgets it is installed on.
+class TEventCounter : public QObject {
+ public:
+  TEventCounter(QEvent::Type type, std::function<void()> seen) : FType(type), FSeen(std::move(seen)) {}
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() == FType) FSeen();
+    return false;
+  }
+
+ private:
+  QEvent::Type FType;
+  std::function<void()> FSeen;
+};
+}  // namespace
+
+// What the page, its items and the mount paint, and that moving the band repaints the page.
+TEST(DesignPage, WhatIsPainted) {
+  auto page = NewDesignPage();
+  page->show();
+  auto* line = new TXvDrawShapeItem(page.get());
+  line->SetShapeStyle(ssVertLine);
+  line->setGeometry(100, 100, 40, 30);
+  auto shot = [](QWidget& w) {
+    QImage image(w.size(), QImage::Format_RGB32);
+    image.fill(Qt::white);
+    w.render(&image);
+    return image;
+  };
+  QImage image = shot(*line);
+  EXPECT_LT(qGray(image.pixel(20, 1)), 128) << "a vertical line from the top";
+  EXPECT_LT(qGray(image.pixel(20, 28)), 128) << "straight down to the bottom";
+  EXPECT_GT(qGray(image.pixel(10, 0)), 200) << "no frame while not selected";
+  // Selected: the frame round the item and the right-middle handle inside it.
+  page->SelectItem(line);
+  image = shot(*line);
+  EXPECT_LT(qGray(image.pixel(10, 0)), 128);
+  EXPECT_LT(qGray(image.pixel(10, 29)), 128);
+  int index = -1;
+  ASSERT_TRUE(line->HandleAtPos(38, 14, index));
+  EXPECT_EQ(index, 3);
+  page->SelectItem(nullptr);
+
+  // The grid's lines run from the page's first row of pixels.
+  image = shot(*page);
+  EXPECT_EQ(image.pixelColor(page->MMToPixel(1000), 0), ToQColor(clSilver));
+
+  // The mount's border lies outside the page.
+  TXvDrawMountPanel mount;
+  mount.SetDrawPanel(NewDesignPage().release());
+  image = shot(mount);
+  const QRect r = mount.PageRect();
+  EXPECT_LT(qGray(image.pixel(r.left() + 10, r.top() - 1)), 128);
+  EXPECT_LT(qGray(image.pixel(r.left() - 1, r.top() + 10)), 128);
+
+  // Moving the band repaints the page.
+  int paints = 0;
+  TEventCounter counter(QEvent::Paint, [&] { ++paints; });
+  page->installEventFilter(&counter);
+  page->Selector().BeginSelect(10, 10);
+  QCoreApplication::processEvents();
+  paints = 0;
+  page->Selector().MoveSelect(60, 70);
+  QCoreApplication::processEvents();
+  EXPECT_GT(paints, 0);
+  page->Selector().EndSelect(false);
 }

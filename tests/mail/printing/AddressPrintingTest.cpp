@@ -147,7 +147,7 @@ TEST_F(AddressPrinting, SevenCustomersOnAThreeByEightSheetPrintOnePage) {
 }
 
 TEST_F(AddressPrinting, PrefectureLeftOutLineBreaksAtBlanksAndHiddenDetails) {
-  Add(1, QStringLiteral("山田"), QStringLiteral("530"), QStringLiteral("0001"), QStringLiteral("大阪府大阪市北区 梅田1-1"),
+  TCustomer* first = Add(1, QStringLiteral("山田"), QStringLiteral("530"), QStringLiteral("0001"), QStringLiteral("大阪府大阪市北区 梅田1-1"),
       QStringLiteral(""));
   Add(2, QStringLiteral("田中"), QStringLiteral("400"), QStringLiteral("0001"), QStringLiteral("山梨県甲府市本町"),
       QStringLiteral("三丁目 12番地"));
@@ -196,6 +196,7 @@ TEST_F(AddressPrinting, PrefectureLeftOutLineBreaksAtBlanksAndHiddenDetails) {
     for (const QString& a : row.Absent) EXPECT_FALSE(text.contains(a)) << row.Name << ": " << a.toStdString();
   }
   Environment->Security.HideCustomerAccess = false;
+  EXPECT_TRUE(first->Address()->AddressBarcode.isEmpty()) << "without barcode no address code is worked out";
 }
 
 TEST_F(AddressPrinting, ABadAddressCodePrintsWithoutBarcodeAndTheOthersKeepTheirs) {
@@ -363,7 +364,8 @@ TEST_F(AddressPrinting, PostCardBarcodeOfTheStoredCodeOnly) {
       QStringLiteral("梅田1-1"), QStringLiteral("5300001-1-1"));
   Add(2, QStringLiteral("田中"), QStringLiteral("530"), QStringLiteral("0001"), QStringLiteral("大阪市北区"),
       QStringLiteral("梅田1-1"), QStringLiteral("5300001#2"));
-  TFormDMPostCardPrint form(PdfPrinter(Tmp.File(QStringLiteral("c.pdf"))).release());
+  const QString file = Tmp.File(QStringLiteral("c.pdf"));
+  TFormDMPostCardPrint form(PdfPrinter(file).release());
   form.Init();
   form.SetCustomerList(&List);
   form.FitPreviewImage();
@@ -383,6 +385,11 @@ TEST_F(AddressPrinting, PostCardBarcodeOfTheStoredCodeOnly) {
   };
   EXPECT_GT(dark(0), 40);
   EXPECT_EQ(dark(1), 0) << "a code that cannot be read: no barcode";
+  // Bars, not the barcode font's text.
+  form.Print();
+  const QString text = PdfText(file);
+  EXPECT_TRUE(text.contains(QStringLiteral("山田"))) << text.toStdString();
+  EXPECT_FALSE(text.contains(TDModulePostNo::MakeCustomerBarcode(QStringLiteral("5300001-1-1")))) << text.toStdString();
 }
 
 class LabelSettings : public AddressPrinting {
