@@ -252,18 +252,24 @@ TEST_F(CompareLastYearDmTest, ConditionsOfTheAnalysisItems) {
       {"OR with an exclusion", {2, 5}, {7}, true, false, 0,
        shopWhere + "((LargeTechCategory_02>=1) OR (LargeTechCategory_05>=1)) AND (((LargeTechCategory_07 IS NULL) OR "
                    "(LargeTechCategory_07=0) )) AND C.IsClaim=0"},
-      {"OR joins two exclusions by AND", {2}, {5, 7}, true, false, 0,
+      {"OR joins two exclusions by OR", {2}, {5, 7}, true, false, 0,
+       shopWhere + "((LargeTechCategory_02>=1)) AND (((LargeTechCategory_05 IS NULL) OR (LargeTechCategory_05=0) ) OR "
+                   "((LargeTechCategory_07 IS NULL) OR (LargeTechCategory_07=0) )) AND C.IsClaim=0"},
+      {"AND joins two exclusions by AND", {2}, {5, 7}, false, false, 0,
        shopWhere + "((LargeTechCategory_02>=1)) AND (((LargeTechCategory_05 IS NULL) OR (LargeTechCategory_05=0) ) AND "
                    "((LargeTechCategory_07 IS NULL) OR (LargeTechCategory_07=0) )) AND C.IsClaim=0"},
       {"2 or 14", {2, 14}, {}, true, false, 0, shopWhere + "((LargeTechCategory_02>=1)) AND C.IsClaim=0"},
-      {"2 and 14", {2, 14}, {}, false, false, 0, QString()},
+      {"2 and 14: only 14 is left out", {2, 14}, {}, false, false, 0,
+       shopWhere + "((LargeTechCategory_02>=1)) AND C.IsClaim=0"},
       {"14 alone", {14}, {}, true, false, 0, QString()},
-      {"an exclusion without a column", {2}, {14}, false, false, 0, QString()},
+      {"an exclusion without a column is left out", {2}, {14, 5}, false, false, 0,
+       shopWhere + "((LargeTechCategory_02>=1)) AND (((LargeTechCategory_05 IS NULL) OR (LargeTechCategory_05=0) )) "
+                   "AND C.IsClaim=0"},
       {"two lines each", {2, 5}, {}, false, true, 0,
        shopWhere + "((LargeTechCategory_02>=2) AND (LargeTechCategory_05>=2)) AND C.IsClaim=0"},
       {"staff: 2 and 14", {2, 14}, {}, false, false, 3,
        shopWhere + "((Cate_002>=1) AND (Cate_014>=1)) AND C.StaffID=3"},
-      {"staff: 31 has no column", {2, 31}, {}, false, false, 3, QString()},
+      {"staff: 31 has no column", {2, 31}, {}, false, false, 3, shopWhere + "((Cate_002>=1)) AND C.StaffID=3"},
       {"staff member 1", {2}, {}, false, false, 1, shopWhere + "((Cate_002>=1)) AND C.StaffID=1"},
       {"no target", {}, {7}, false, false, 0, QString()},
   };
