@@ -188,10 +188,10 @@ TEST_F(RankingPages, TheStaffRankingTakesTheSlipsSalesUnlessTheSettingSaysShares
     return rows;
   };
   Environment->Ranking.StaffTechSalesType = 0;
-  EXPECT_EQ(figures(), (QStringList{QStringLiteral("山田|3,000|500|3,500"), QStringLiteral("佐藤|2,000|0|2,000")}));
+  EXPECT_EQ(figures(), (QStringList{QStringLiteral("山田 花子|3,000|500|3,500"), QStringLiteral("佐藤 花子|2,000|0|2,000")}));
   EXPECT_EQ(page->GridRanking->Cells(page->SortCol, 0), QStringLiteral("技術売上")) << "ranked by technique sales";
   Environment->Ranking.StaffTechSalesType = 2;
-  EXPECT_EQ(figures(), (QStringList{QStringLiteral("山田|1,200|500|1,700"), QStringLiteral("佐藤|0|0|0")}));
+  EXPECT_EQ(figures(), (QStringList{QStringLiteral("山田 花子|1,200|500|1,700"), QStringLiteral("佐藤 花子|0|0|0")}));
   Environment->Ranking.StaffTechSalesType = 0;
 }
 
