@@ -4,6 +4,7 @@
 // and a slip of shop 2; each pair of pages side by side.
 #include "analyses/pages/AnalysisPageFolder.h"
 #include "analyses/pages/VesmarChartFm.h"
+#include "analyses/pages/VesmarCompareLastYearFm.h"
 #include "analyses/pages/VesmarTotalOfYearFm.h"
 #include "analyses/pages/VesmarTransitionOfCustomerFm.h"
 #include "analyses/pages/VesmarTransitionOfTotalFm.h"
@@ -81,6 +82,7 @@ class FiguresAgree : public ::testing::Test {
     delete GetFormTransitionOfTotal();
     delete GetFormTotalOfYear();
     delete GetFormDailyTotalList();
+    delete GetFormCompareLastYear();
     SetPeriodTaxLookup({});
   }
 
@@ -156,6 +158,22 @@ TEST_F(FiguresAgree, TheSalesTransitionLeavesClaimsOutAndSaysSo) {
   TFormDailyTotalList* daily = DailyList();
   EXPECT_EQ(daily->GridData->Cells(dlcTechSales, 1), QStringLiteral("13,500"));
   EXPECT_EQ(daily->GridData->Cells(dlcCustomers, 1), QStringLiteral("2"));
+
+  // 昨年対比: this year's May, as 年間集計 and 日集計一覧 give it.
+  TFormCompareLastYear* compare = GetFormCompareLastYear();
+  compare->SetShop(Shop1);
+  compare->SetTaxType(1);
+  compare->SetTransitionTerm(EncodeDate(2023, 6, 1), EncodeDate(2024, 5, 1));
+  const TStringGrid* c = compare->GridData;
+  const int may = AgreeColOf(c, QStringLiteral("5月"));
+  const int tech = AgreeRowOf(c, QStringLiteral("技術売上"));
+  const int customers = AgreeRowOf(c, QStringLiteral("総客数"));
+  ASSERT_GT(may, 0);
+  ASSERT_GT(tech, 0);
+  ASSERT_GT(customers, 0);
+  EXPECT_EQ(c->Cells(1, tech), QStringLiteral("今年"));
+  EXPECT_EQ(c->Cells(may, tech), QStringLiteral("13,500"));
+  EXPECT_EQ(c->Cells(may, customers), QStringLiteral("2"));
 }
 
 // 成績チャート図 against 日集計一覧: the chart's customers take a claim slip that carries
