@@ -53,7 +53,7 @@ class CompareLastYearDmTest : public ::testing::Test {
     for (const char* t : {"Slip.db", "Slip_R.db", "Slip_V.db", "Slip_T.db"})
       ASSERT_TRUE(creator.CreateTableIfMissing(QString::fromLatin1(t))) << t;
     LargeCategoryAnalyzeItemList->Clear();
-    for (int id : {2, 5, 7, 14, 31}) Categories.Add(TVesmarLargeCategory::NewWithID(id, QStringLiteral("分類%1").arg(id)));
+    for (int id : {0, 1, 2, 5, 7, 11, 12, 14, 30, 31}) Categories.Add(TVesmarLargeCategory::NewWithID(id, QStringLiteral("分類%1").arg(id)));
     for (const TCySlip& s : Slips()) AddSlip(s);
   }
   void TearDown() override {
@@ -270,6 +270,11 @@ TEST_F(CompareLastYearDmTest, ConditionsOfTheAnalysisItems) {
       {"staff: 2 and 14", {2, 14}, {}, false, false, 3,
        shopWhere + "((Cate_002>=1) AND (Cate_014>=1)) AND C.StaffID=3"},
       {"staff: 31 has no column", {2, 31}, {}, false, false, 3, shopWhere + "((Cate_002>=1)) AND C.StaffID=3"},
+      {"shop: 1, 11 and 12 have columns, 0 has none", {0, 1, 11, 12}, {}, true, false, 0,
+       shopWhere + "((LargeTechCategory_01>=1) OR (LargeTechCategory_11>=1) OR (LargeTechCategory_12>=1)) "
+                   "AND C.IsClaim=0"},
+      {"staff: 0 and 30 have columns", {0, 30}, {}, true, false, 3,
+       shopWhere + "((Cate_000>=1) OR (Cate_030>=1)) AND C.StaffID=3"},
       {"staff member 1", {2}, {}, false, false, 1, shopWhere + "((Cate_002>=1)) AND C.StaffID=1"},
       {"no target", {}, {7}, false, false, 0, QString()},
   };
@@ -289,6 +294,7 @@ TEST_F(CompareLastYearDmTest, ConditionsOfTheAnalysisItems) {
     EXPECT_EQ(lines[2], r.Where) << r.Name;
     EXPECT_EQ(lines[3], QStringLiteral("GROUP BY Y, M")) << r.Name;
   }
+  EXPECT_EQ(dm->GetLargeCategoryCountSQL(nullptr, 0), QString()) << "no item";
   EXPECT_TRUE(dm->GetLargeCategoryCountSQL(LargeCategoryAnalyzeItemList->First(), 3, 1)
                   .contains(QStringLiteral(" AND C.StaffID=3 AND C.Sexuality=1")));
 }

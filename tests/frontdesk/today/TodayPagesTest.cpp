@@ -258,6 +258,8 @@ TEST(TodayOfficeGrids, CashSalesAndRegisterMoneyOfClaimSlipsAreTheCashBooks) {
   auto page = NewOfficePage();
   TStringGrid* g = page->GridToday;
   ASSERT_EQ(GetDModuleCost()->GetCashSalesOfDay(1, 1, kTodayPageDay), Currency(13200));
+  EXPECT_EQ(g->Cells(0, 1), QStringLiteral("本店"));
+  EXPECT_EQ(g->Cells(0, 2), QStringLiteral("支店")) << "a shop without customers keeps its name";
   EXPECT_EQ(g->Cells(1, 1), QStringLiteral("1")) << "the claim is no customer";
   EXPECT_EQ(g->Cells(5, 1), QStringLiteral("13,200"));
   EXPECT_EQ(g->Cells(10, 1), QStringLiteral("±0"));
