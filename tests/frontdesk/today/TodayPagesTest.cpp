@@ -263,7 +263,7 @@ TEST(TodayOfficeGrids, CashSalesAndRegisterMoneyOfClaimSlipsAreTheCashBooks) {
   EXPECT_EQ(g->Cells(1, 1), QStringLiteral("1")) << "the claim is no customer";
   EXPECT_EQ(g->Cells(5, 1), QStringLiteral("13,200"));
   EXPECT_EQ(g->Cells(10, 1), QStringLiteral("±0"));
-  EXPECT_EQ(g->Cells(1, 2), QStringLiteral("-")) << "claims alone: no customers, no sales";
+  for (int c = 1; c <= 6; ++c) EXPECT_EQ(g->Cells(c, 2), QStringLiteral("-")) << "claims alone: no customers, no sales";
   EXPECT_EQ(g->Cells(10, 2), QStringLiteral("±0")) << "but the claim's cash is in the register";
 }
 
