@@ -242,6 +242,7 @@ void TFormCustomTransition::UpdateTitle() {
                             AnalyzeMonthText(TransitionEndMonth);
   title += QStringLiteral("の") + shop + QStringLiteral("（") + visitType + QStringLiteral("）");
   if (TaxType != 0) title += u'[' + GetTaxTypeName(TaxType, 2) + u']';
+  if (const QString note = CountsNote(); !note.isEmpty()) title += QStringLiteral("（") + note + QStringLiteral("）");
   SetTitle(title);
 }
 

@@ -116,6 +116,9 @@ class TFormCustomTransition : public TFormCustomChild {
   void RefreshPage() override;  // the base, then LoadData
   virtual void InitControls();
   virtual void UpdateTitle();
+  // What the figures of the sheet in front leave out or take in where other pages count
+  // otherwise (claim slips): shown in brackets at the end of the title; empty: nothing.
+  virtual QString CountsNote() const { return QString(); }
   virtual void LoadData();
   virtual void ShopChanged();
   virtual void StaffChanged();

@@ -4,7 +4,8 @@
 //
 // Named visits are the visits whose named staff member is the visit's own staff member (a
 // visit named to someone else counts nowhere), and female figures are those of sex code 1
-// alone; a code other than 0 and 1 is neither female nor adds to another's count. A visit
+// alone; male figures are all the others (a code other than 0 and 1 counts as male), as on
+// the score-sheet values. A visit
 // whose claim flag is empty (rows older than the flag) is no claim.
 //
 // How it runs: the rows are gathered in memory, one per staff member, and written once at the

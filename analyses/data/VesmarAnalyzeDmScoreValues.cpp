@@ -4,8 +4,8 @@
 // What counts: every slip of the period, a claim slip only when it carries sales (a slip
 // whose claim flag is empty is no claim). Named visits are those with a named staff member,
 // introduced ones those with an introduction type (1 by a staff member, 2 by a customer; 0 is
-// none). Female figures are those of sex code 1 and male ones those of code 0; a slip of
-// another code (or none) is neither.
+// none). Female figures are those of sex code 1 and male ones all the others (code 0, and a
+// code the customer editor does not give, such as 2, or none), as on the staff score table.
 //
 // The colour, perm and treatment counts take the large categories [Chart] names on both
 // sheets; the slip summary holds the counts of categories 1 to 8 here, so a setting outside
@@ -119,8 +119,8 @@ void TDModuleAnalyze::LoadShopScoreValues(int startShopID, int endShopID, TDateT
             "SUM(CASE WHEN R.CustomerTypeID=3 THEN R.TotalSalesWithoutTax ELSE 0 END) AS FixSales, "
             "SUM(CASE WHEN R.Sexuality=1 THEN 1 ELSE 0 END) AS FemaleCount, "
             "SUM(CASE WHEN R.Sexuality=1 THEN R.TotalSalesWithoutTax ELSE 0 END) AS FemaleSales, "
-            "SUM(CASE WHEN R.Sexuality=0 THEN 1 ELSE 0 END) AS MaleCount, "
-            "SUM(CASE WHEN R.Sexuality=0 THEN R.TotalSalesWithoutTax ELSE 0 END) AS MaleSales, "
+            "COUNT(R.SlipID)-SUM(CASE WHEN R.Sexuality=1 THEN 1 ELSE 0 END) AS MaleCount, "
+            "SUM(CASE WHEN R.Sexuality=1 THEN 0 ELSE R.TotalSalesWithoutTax END) AS MaleSales, "
             "SUM(CASE WHEN R.NamedStaffID>0 THEN 1 ELSE 0 END) AS NamedCount, "
             "SUM(CASE WHEN R.NamedStaffID>0 THEN R.TotalSalesWithoutTax ELSE 0 END) AS NamedSales, "
             "SUM(CASE WHEN R.IntroducedType>0 THEN 1 ELSE 0 END) AS IntroCount, "
@@ -182,11 +182,11 @@ void TDModuleAnalyze::LoadStaffScoreValues(int staffID, TVesmarScore* score, TDa
         "SELECT V.CustomerTypeID, SUM(V.TechSalesWithoutTax) AS TechSales, SUM(V.ItemSalesWithoutTax) AS ItemSales, "
         "SUM(CASE WHEN V.NamedStaffID>0 THEN V.TechSalesWithoutTax ELSE 0 END) AS NamedSales, "
         "SUM(CASE WHEN R.Sexuality=1 THEN V.TechSalesWithoutTax ELSE 0 END) AS FemaleSales, "
-        "SUM(CASE WHEN R.Sexuality=0 THEN V.TechSalesWithoutTax ELSE 0 END) AS MaleSales, "
+        "SUM(CASE WHEN R.Sexuality=1 THEN 0 ELSE V.TechSalesWithoutTax END) AS MaleSales, "
         "COUNT(V.SlipID) AS Cnt, SUM(CASE WHEN V.TechCount>0 THEN 1 ELSE 0 END) AS TechCnt, "
         "SUM(CASE WHEN V.NamedStaffID>0 THEN 1 ELSE 0 END) AS NamedCnt, "
         "SUM(CASE WHEN R.Sexuality=1 THEN 1 ELSE 0 END) AS FemaleCnt, "
-        "SUM(CASE WHEN R.Sexuality=0 THEN 1 ELSE 0 END) AS MaleCnt "
+        "COUNT(V.SlipID)-SUM(CASE WHEN R.Sexuality=1 THEN 1 ELSE 0 END) AS MaleCnt "
         "FROM \"Slip_V.db\" V LEFT OUTER JOIN \"Slip_R.db\" R ON (V.ShopID=R.ShopID AND V.SlipID=R.SlipID) "
         "WHERE V.StaffID=:STAFFID AND V.\"Date\" BETWEEN :START AND :END AND (V.IsClaim IS NULL OR "
         "V.IsClaim=false OR V.TechSalesWithoutTax>0 OR V.ItemSalesWithoutTax>0) GROUP BY V.CustomerTypeID"));

@@ -441,23 +441,20 @@ QString TDModuleCompareLastYear::GetLargeCategoryCondition(const TLargeCategoryA
                       : QStringLiteral("LargeTechCategory_%1").arg(id, 2, 10, QLatin1Char('0'));
   };
   const auto inTable = [first, last](const TVesmarLargeCategory* c) { return c->ID() >= first && c->ID() <= last; };
+  // A category outside the table's columns takes no part: it is left out of the conditions,
+  // and the item keeps its other categories.
   const int lines = Item->IsDouble ? 2 : 1;
   QStringList targets;
-  for (const TVesmarLargeCategory* c : *Item->Categories()) {
-    if (inTable(c))
-      targets << QStringLiteral("(%1>=%2)").arg(column(c->ID())).arg(lines);
-    else if (!Item->IsOr)
-      return {};  // every target must be met, and this one cannot be checked
-  }
+  for (const TVesmarLargeCategory* c : *Item->Categories())
+    if (inTable(c)) targets << QStringLiteral("(%1>=%2)").arg(column(c->ID())).arg(lines);
   if (targets.isEmpty()) return {};
   QStringList omitted;
-  for (const TVesmarLargeCategory* c : *Item->OmitCategories()) {
-    if (!inTable(c)) return {};  // an exclusion that cannot be checked
-    omitted << QStringLiteral("((%1 IS NULL) OR (%1=0) )").arg(column(c->ID()));
-  }
+  for (const TVesmarLargeCategory* c : *Item->OmitCategories())
+    if (inTable(c)) omitted << QStringLiteral("((%1 IS NULL) OR (%1=0) )").arg(column(c->ID()));
+  // One join word for both parts, as the item's other counts have it.
   const QString joiner = Item->IsOr ? QStringLiteral(" OR ") : QStringLiteral(" AND ");
   QString condition = u'(' + targets.join(joiner) + u')';
-  if (!omitted.isEmpty()) condition += QStringLiteral(" AND (") + omitted.join(QStringLiteral(" AND ")) + u')';
+  if (!omitted.isEmpty()) condition += QStringLiteral(" AND (") + omitted.join(joiner) + u')';
   return condition;
 }
 
@@ -469,7 +466,9 @@ QString TDModuleCompareLastYear::GetLargeCategoryCountSQL(const TLargeCategoryAn
   QString where = QStringLiteral("WHERE C.ShopID BETWEEN :STARTSHOPID AND :ENDSHOPID AND ") + condition;
   if (staff)
     where += QStringLiteral(" AND C.StaffID=%1").arg(StaffID) + SexCondition(QStringLiteral("C"), Sex);
-  else
+  else  // the share's denominator 客数 leaves claim slips out, and so does its count: a share
+        // of more customers than the month had would be no share (the staff level's table
+        // holds no claim visits either)
     where += QStringLiteral(" AND C.IsClaim=0");
   return QStringLiteral("SELECT Y,M,COUNT(SlipID) AS CNT\r\n") +
          (staff ? QStringLiteral("FROM \"~Slip_TechLargeCategory.db\" C\r\n") : QStringLiteral("FROM \"~CompareLastYear_01.db\" C\r\n")) +

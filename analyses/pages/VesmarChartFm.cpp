@@ -239,7 +239,10 @@ void TFormChart::ComboStaffChange() { RunLoadData(); }
 void TFormChart::UpdateTitle() {
   const TStaff* staff = ComboStaff ? SelectedStaff() : nullptr;
   const QString owner = staff ? staff->GetCaption() : (Shop ? Shop->GetCaption() : QStringLiteral("全店合計"));
-  SetTitle(Caption() + QStringLiteral("  ") + AnalyzeMonthText(StartDate) + u' ' + owner);
+  // The achieved figures count a claim slip when it carries sales, where the day lists and
+  // the totals leave every claim out of their customers: the title says so.
+  SetTitle(Caption() + QStringLiteral("  ") + AnalyzeMonthText(StartDate) + u' ' + owner +
+           QStringLiteral("（売上のあるクレーム含む）"));
 }
 
 bool TFormChart::IsDifferenceRow(int row) {

@@ -459,9 +459,8 @@ void TFormRankingShop::ExportCSV(const QString& fileName) {
 
 // ---- the staff ranking of a period ---------------------------------------------------------
 
-TFormRankingStaff::TFormRankingStaff(QWidget* parent, bool forReports)
-    : TFormRankingBase(parent), FForReports(forReports) {
-  setObjectName(forReports ? QStringLiteral("FormRankingStaffForReports") : QStringLiteral("FormRankingStaff"));
+TFormRankingStaff::TFormRankingStaff(QWidget* parent) : TFormRankingBase(parent) {
+  setObjectName(QStringLiteral("FormRankingStaff"));
   SetCaption(QStringLiteral("スタッフランキング"));
   SheetList = new QWidget;
   SheetList->setObjectName(QStringLiteral("SheetList"));
@@ -531,13 +530,6 @@ void TFormRankingStaff::LoadData() {
   FLoaded = true;
   TAnalyzeWaitCursor wait;
   TDModuleRanking* dm = GetDModuleRanking();
-  // The report instance ranks on the staff members' shares of the slips for its own builds.
-  struct TBasis {
-    TDModuleRanking* Dm;
-    int Kept;
-    ~TBasis() { Dm->StaffTechSalesBasis = Kept; }
-  } basis{dm, dm->StaffTechSalesBasis};
-  if (FForReports) dm->StaffTechSalesBasis = 2;
   dm->BuildStaffData(Environment->Ranking.VisitType_Staff, QString(), StartDate, EndDate);
   SetupGrid();
   LoadListGrid();
@@ -669,15 +661,3 @@ TFormRankingStaff* GetFormRankingStaff() {
   return page;
 }
 
-namespace {
-class TFormRankingStaffForReports : public TFormRankingStaff {
- public:
-  explicit TFormRankingStaffForReports(QWidget* parent = nullptr) : TFormRankingStaff(parent, true) {}
-};
-}  // namespace
-
-TFormRankingStaff* GetFormRankingStaffForReports() {
-  static QPointer<TFormRankingStaff> page;
-  if (!page) page = CreateChildPage<TFormRankingStaffForReports>();
-  return page;
-}

@@ -13,9 +13,8 @@
 //   A press on a header sorts that grid again from the built table: the ID and the master
 //   orders (column 1) ascending, every other column descending. Sort columns reach SQL only
 //   as columns of the table (OpenRanking checks them against the table and quotes them).
-//   The staff page made by GetFormRankingStaffForReports (the shop-report menu) builds on the
-//   staff members' shares of the slips' sales (basis 2) for itself; the setting stays as
-//   loaded, so the first instance keeps its basis.
+//   The shop-report menu's "ランキング" opens this same staff page, with the figures of the
+//   analysis menu's ranking ([Ranking] StaffTechSalesType and StaffItemSalesType decide both).
 //
 // Rankings of one month (TFormRankingShopGlobal, TFormRankingStaffGlobal): the stored
 // date-wise tables "Ranking_Shop.db" / "Ranking_Staff.db" summed per shop (staff member) over
@@ -144,7 +143,7 @@ class TFormRankingStaff : public TFormRankingBase {
   Q_OBJECT
  public:
   // forReports: the shop-report menu's instance (builds on basis 2 for itself).
-  explicit TFormRankingStaff(QWidget* parent = nullptr, bool forReports = false);
+  explicit TFormRankingStaff(QWidget* parent = nullptr);
   ~TFormRankingStaff() override;
 
   void InitControls() override;
@@ -158,7 +157,6 @@ class TFormRankingStaff : public TFormRankingBase {
   void LoadByItemGrid();
   void GridPress(int col, int row);
   TStringGrid* ActiveGrid() const;
-  bool ForReports() const { return FForReports; }
 
   QWidget* SheetList = nullptr;           // "一覧で表示"
   QWidget* SheetRankingByItem = nullptr;  // "項目別に表示"
@@ -171,13 +169,10 @@ class TFormRankingStaff : public TFormRankingBase {
  private:
   QString CellText(const TQuery& q, const TRankingGridColumn& column) const;
   std::vector<TRankingGridColumn> FColumns;
-  bool FForReports = false;
 };
 
 TFormRankingShop* GetFormRankingShop();
 TFormRankingStaff* GetFormRankingStaff();
-// The second staff page, for the shop-report menu.
-TFormRankingStaff* GetFormRankingStaffForReports();
 
 // ---- rankings of one month ---------------------------------------------------------------
 

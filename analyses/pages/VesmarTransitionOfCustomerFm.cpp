@@ -366,6 +366,12 @@ void TFormTransitionOfCustomer::UpdateTitle() {
   SetTitle(u' ' + caption + QStringLiteral("別") + base);
 }
 
+QString TFormTransitionOfCustomer::CountsNote() const {
+  const bool lines = FBreakdownKind == 4 || FBreakdownKind == 5;
+  const bool claims = lines || (FBreakdownKind == 10 && TotalSheetInFront());
+  return claims ? QStringLiteral("クレーム含む") : QStringLiteral("クレーム除く");
+}
+
 int TFormTransitionOfCustomer::TotalOptions() const {
   int options = ComboSexuality->currentIndex() == 0 ? toMale : ComboSexuality->currentIndex() == 1 ? toFemale
                                                                                                   : toMale | toFemale;

@@ -63,6 +63,9 @@ class TFormTransitionOfCustomer : public TFormCustomTransition {
   // ---- hooks of the base ----
   void InitControls() override;
   void UpdateTitle() override;
+  // The category lines (techniques, goods) take claim slips in, on both sheets, and so do the
+  // spend bands of the period; every other breakdown leaves them out.
+  QString CountsNote() const override;
   void LoadTotalData() override;
   void LoadTransitionData() override;
   void ExportCSV(const QString& fileName) override;

@@ -55,6 +55,8 @@ class TFormTransitionOfTechRate : public TFormCustomTransition {
   void LoadTransitionData() override;
   void ExportCSV(const QString& fileName) override;
   void PrintReport(TVesmarCustomPrintDlg* Sender, TVesmarPrintParam* Param) override;
+  // The slips by large category hold the visit types that are no claims.
+  QString CountsNote() const override { return QStringLiteral("クレーム除く"); }
 
   void ButtonSelectFieldsClick();
   void ComboCustomerChange();

@@ -31,6 +31,8 @@ class TFormTransitionOfTotal : public TFormCustomTransition {
   void LoadTransitionData() override;
   void ExportCSV(const QString& fileName) override;
   void PrintReport(TVesmarCustomPrintDlg* Sender, TVesmarPrintParam* Param) override;
+  // The months' figures are those of the visit-type lines that are no claims.
+  QString CountsNote() const override { return QStringLiteral("クレーム除く"); }
 
   QChart* Chart() const;
   double LeftAxisMax() const { return FLeftMax; }

@@ -14,8 +14,9 @@
 // A row exists for a day (and staff member) only when a step found data for it, and a column
 // no step fills stays empty. "指名客数" counts the visit rows whose NamedStaffID is above 0, and
 // a staff member's "指名売上" takes the technique sales of the rows named for that staff member.
-// The return rates of a row are those of the build's shop argument (all shops for 0), of the
-// month ReturnMonths before the row's month.
+// The return rates of a row are those of the row's own shop (a build of one shop asks for that
+// shop, a build of all shops for each row's shop), of the month ReturnMonths before the row's
+// month.
 #include "backoffice/ranking/VesmarRankingDm.h"
 
 #include "analyses/data/VesmarAnalyzeDm.h"
@@ -25,7 +26,9 @@
 #include "core/settings/VesmarEnvironments.h"
 #include "platform/rtl/Formats.h"
 
+#include <array>
 #include <cmath>
+#include <map>
 
 namespace {
 
@@ -414,27 +417,31 @@ void TDModuleRanking::AddReturnRateData_Shop_Daily(int shopID, int visitTypeID, 
   struct TRate {
     int Type, Customers, Returns;
   };
-  std::vector<TRate> rates;
-  int openMonth = -1;  // the reference month of the rates at hand
+  // The rates of one reference month and shop. A build of all shops asks for each row's own
+  // shop, so that a shop's row never carries the rates of all shops together; the rows lie in
+  // date and shop order, hence the rates of a month are kept for every shop met.
+  std::map<std::pair<int, int>, std::vector<TRate>> ratesOf;
   TDModuleReturnRate::TMonthSpan span = RankingReferenceMonths(*FDayRows, env.ReturnMonths);
   // The build's rows and the stored rows of the range's whole months (of the shop): all of them.
   for (auto& [key, row] : FDayRows->Rows) {
     int year = 0, month = 0;
     RankingReferenceMonth(row.Date, env.ReturnMonths, year, month);
-    if (openMonth != year * 100 + month) {
+    const int rateShop = shopID > 0 ? shopID : row.ShopID;
+    auto found = ratesOf.find({year * 100 + month, rateShop});
+    if (found == ratesOf.end()) {
       StepProgress(QStringLiteral("再来率データ作成中..."));
-      openMonth = year * 100 + month;
-      rates.clear();
+      std::vector<TRate> rates;
       TQuery& q = GetDModuleReturnRate()->GetReturnRateByCustomerType(
-          static_cast<uint16_t>(year), static_cast<uint16_t>(month), env.ReturnRateSpan, visitTypeID, shopID);
+          static_cast<uint16_t>(year), static_cast<uint16_t>(month), env.ReturnRateSpan, visitTypeID, rateShop);
       TDataSetCloser closer(q);
       q.Open();
       for (; !q.Eof(); q.Next())
         rates.push_back(
             {RankingInt(q, "CustomerTypeID"), RankingInt(q, "CustomerCount"), RankingInt(q, "ReturnCount")});
+      found = ratesOf.emplace(std::make_pair(year * 100 + month, rateShop), std::move(rates)).first;
     }
     QString remark;
-    for (const TRate& r : rates) {
+    for (const TRate& r : found->second) {
       if (r.Customers > 0 && r.Type >= 1 && r.Type <= 3)
         RankingSet(row.Values, c, RankingTypeRateColumns[r.Type - 1],
                    static_cast<double>(r.Returns) / r.Customers * 100);
@@ -627,33 +634,38 @@ void TDModuleRanking::AddReturnRateData_Staff_Daily(int shopID, int visitTypeID,
   const TRankingColumns& c = FDayRows->Columns;
   LoadMonthRows(shopID, startDate, endDate);
   TQuery* queries[] = {&QueryRet1, &QueryRet2, &QueryRet3};
-  // Per customer type: staff ID -> customers and returns of the reference month.
-  QHash<int, QPair<int, int>> rates[3];
-  int openMonth = -1;
+  // Per reference month and shop, per customer type: staff ID -> customers and returns. A
+  // build of all shops asks for each row's own shop: a staff member's row of one shop holds
+  // the rates of that shop, not those of all shops together.
+  using TStaffRates = std::array<QHash<int, QPair<int, int>>, 3>;
+  std::map<std::pair<int, int>, TStaffRates> ratesOf;
   TDModuleReturnRate::TMonthSpan span = RankingReferenceMonths(*FDayRows, env.ReturnMonths);
   try {
     for (auto& [key, row] : FDayRows->Rows) {
       int year = 0, month = 0;
       RankingReferenceMonth(row.Date, env.ReturnMonths, year, month);
-      if (openMonth != year * 100 + month) {
+      const int rateShop = shopID > 0 ? shopID : row.ShopID;
+      auto found = ratesOf.find({year * 100 + month, rateShop});
+      if (found == ratesOf.end()) {
         StepProgress(QStringLiteral("再来率データ作成中...."));
-        openMonth = year * 100 + month;
         for (TQuery* q : queries) q->Close();
         QString sql[3];
         GetDModuleReturnRate()->GetSQL_ReturnByStaff_CustomerTypes(
             static_cast<uint16_t>(year), static_cast<uint16_t>(month), env.ReturnRateSpan, visitTypeID,
-            shopID, sql[0], sql[1], sql[2]);
+            rateShop, sql[0], sql[1], sql[2]);
         AddLog(QStringLiteral("---GetSQL_ReturnByStaff_CustomerTypes Year=%1 Month=%2").arg(year).arg(month));
         AddLog(sql[0]);
+        TStaffRates rates;
         for (int t = 0; t < 3; ++t) {
           queries[t]->SetSQLText(sql[t]);
           queries[t]->Open();
-          rates[t].clear();
           for (; !queries[t]->Eof(); queries[t]->Next())
             rates[t].insert(RankingInt(*queries[t], "StaffID"), {RankingInt(*queries[t], "CustomerCount"),
                                                                  RankingInt(*queries[t], "ReturnCount")});
         }
+        found = ratesOf.emplace(std::make_pair(year * 100 + month, rateShop), std::move(rates)).first;
       }
+      const TStaffRates& rates = found->second;
       QString remark;
       for (int t = 0; t < 3; ++t) {
         auto it = rates[t].constFind(row.StaffID);

@@ -454,11 +454,11 @@ TRankingBenchBuild ShopDaily(const QString& period, TDateTime s, TDateTime e) {
            .arg(days("R"), NotClaim("R")),
        ours(QStringLiteral("\"技術客数\", \"客単価\""), QStringLiteral("\"技術客数\""))},
       {"AddReturnRateData_Shop_Daily", Dots(step, 10),
-       ReturnsSql(months, QStringLiteral("m.YM, V.CustomerTypeID"), QString()),
+       ReturnsSql(months, QStringLiteral("m.YM, V.ShopID, V.CustomerTypeID"), QString()),
        [=] {
          return RemarkRows(
-             QStringLiteral(
-                 "SELECT DISTINCT YM, \"備考\" FROM %1 WHERE YM BETWEEN %2 AND %3 AND \"備考\" IS NOT NULL")
+             QStringLiteral("SELECT DISTINCT YM, ShopID, \"備考\" FROM %1 WHERE YM BETWEEN %2 AND %3 AND "
+                            "\"備考\" IS NOT NULL")
                  .arg(t)
                  .arg(YearOf(s) * 100 + MonthOf(s))
                  .arg(YearOf(e) * 100 + MonthOf(e)));
@@ -545,25 +545,25 @@ TRankingBenchBuild StaffDaily(const QString& period, TDateTime s, TDateTime e) {
            .arg(days("AP")),
        [=] { return Rows(ApRows(t, k, range)); }},
       {"AddReturnRateData_Staff_Daily", Dots(step, 10),
-       ReturnsSql(months, QStringLiteral("m.YM, V.StaffID, V.CustomerTypeID"),
+       ReturnsSql(months, QStringLiteral("m.YM, V.ShopID, V.StaffID, V.CustomerTypeID"),
                   QStringLiteral(" AND V.CustomerTypeID BETWEEN 1 AND 3")),
        [=] {
          present->clear();
          for (const QString& row :
-              Rows(QStringLiteral("SELECT DISTINCT YM, StaffID FROM %1 WHERE YM BETWEEN %2 AND %3")
+              Rows(QStringLiteral("SELECT DISTINCT YM, ShopID, StaffID FROM %1 WHERE YM BETWEEN %2 AND %3")
                        .arg(t)
                        .arg(YearOf(s) * 100 + MonthOf(s))
                        .arg(YearOf(e) * 100 + MonthOf(e))))
            present->insert(row);
          return RemarkRows(
              QStringLiteral(
-                 "SELECT DISTINCT YM, StaffID, \"備考\" FROM %1 WHERE YM BETWEEN %2 AND %3 AND \"備考\" IS "
-                 "NOT NULL")
+                 "SELECT DISTINCT YM, ShopID, StaffID, \"備考\" FROM %1 WHERE YM BETWEEN %2 AND %3 AND "
+                 "\"備考\" IS NOT NULL")
                  .arg(t)
                  .arg(YearOf(s) * 100 + MonthOf(s))
                  .arg(YearOf(e) * 100 + MonthOf(e)));
        },
-       [present](const QString& row) { return present->contains(row.section(u'|', 0, 1)); }},
+       [present](const QString& row) { return present->contains(row.section(u'|', 0, 2)); }},
       {"AddWorkSalesData_Staff_Daily (+ write)", Dots(step, 12),
        QStringLiteral(
            "WITH s AS (SELECT ShopID, SlipID, SUM(Point) AS P FROM Slip_W WHERE ShopID BETWEEN 0 AND 9999 "

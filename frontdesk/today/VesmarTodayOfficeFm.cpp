@@ -329,7 +329,9 @@ void TFormVesmarTodayOffice::FillTodayGrid() {
         GridToday->SetObjects(0, row, shop);
         GridToday->SetCells(0, row, shop->GetCaption());
         const int id = shop->ID();
-        Currency cashSales;
+        // The cash taken in the register, claim slips included: the cash book's figure, which
+        // the computed register money below adds up with the day's entries.
+        const Currency cashSales = cash->GetCashSalesOfDay(id, id, FDate);
         if (q.Locate(QStringLiteral("ShopID"), QVariant(id))) {
           int taxType = 0;
           double rate = 0;
@@ -343,7 +345,6 @@ void TFormVesmarTodayOffice::FillTodayGrid() {
           GridToday->SetCells(2, row, shown("TechSales"));
           GridToday->SetCells(3, row, shown("ItemSales"));
           GridToday->SetCells(4, row, shown("TotalSales"));
-          cashSales = money("CashSales");
           GridToday->SetCells(5, row, OfficeFmYen(cashSales));
           GridToday->SetCells(6, row, OfficeFmYen(money("CardSales")));
         } else {

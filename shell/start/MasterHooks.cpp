@@ -276,7 +276,7 @@ void InstallShopReportPages() {
   SetOriginalReportPage(QStringLiteral("TFormStaffDailyTotal"),
                         [] { return static_cast<TFormCustomChild*>(GetFormStaffDailyTotal()); });
   SetOriginalReportPage(QStringLiteral("TFormRankingStaff"),
-                        [] { return static_cast<TFormCustomChild*>(GetFormRankingStaffForReports()); });
+                        [] { return static_cast<TFormCustomChild*>(GetFormRankingStaff()); });
 }
 
 // The ranking pages join the analysis menu: those of a period, and the monthly ones that the

@@ -26,6 +26,7 @@ TDModuleAnalyzeForFrellin::TDModuleAnalyzeForFrellin()
 
 TDModuleAnalyzeForFrellin* GetDModuleAnalyzeForFrellin() { return GetDataModuleInstance<TDModuleAnalyzeForFrellin>(); }
 
+// A visit whose claim flag is empty (rows older than the flag) is no claim, as in the analyses.
 void TDModuleAnalyzeForFrellin::BuildLastVisitTables(int startShopID, int endShopID, TDateTime startDate,
                                                      TDateTime endDate) {
   const auto range = [=](TQuery& q) { SetSheetRangeParams(q, startShopID, endShopID, startDate, endDate); };
@@ -37,7 +38,7 @@ void TDModuleAnalyzeForFrellin::BuildLastVisitTables(int startShopID, int endSho
                                  "AND (V1.\"Date\" BETWEEN :START AND :END) "
                                  "AND (V1.CustomerShopID = V2.CustomerShopID) AND (V1.CustomerID = V2.CustomerID) "
                                  "AND (V1.\"Date\" > V2.\"Date\") "
-                                 "AND (V1.IsClaim = FALSE) AND (V1.IsShopCustomer = FALSE) "
+                                 "AND (V1.IsClaim IS NULL OR V1.IsClaim = FALSE) AND (V1.IsShopCustomer = FALSE) "
                                  "GROUP BY V1.ShopID, V1.SlipID, V1.CustomerShopID, V1.CustomerID, V1.StaffID, "
                                  "V1.CustomerTypeID, V1.\"Date\""),
                   range);
@@ -45,7 +46,7 @@ void TDModuleAnalyzeForFrellin::BuildLastVisitTables(int startShopID, int endSho
                   QStringLiteral("SELECT S.*, V.* FROM \"~frl_001.db\" S LEFT OUTER JOIN \"Slip_V.db\" V "
                                  "ON (S.CustomerShopID = V.CustomerShopID AND S.CustomerID = V.CustomerID "
                                  "AND S.\"LastD\" = V.\"Date\") "
-                                 "WHERE V.IsClaim = FALSE"),
+                                 "WHERE V.SlipID IS NOT NULL AND (V.IsClaim IS NULL OR V.IsClaim = FALSE)"),
                   {});
 }
 

@@ -135,6 +135,24 @@ TEST_F(FrellinSheet, ReturnCountsPerStaffMemberOfThePreviousVisit) {
   EXPECT_EQ(page->GridData->ColWidths(2), 80);
 }
 
+// Visits whose claim flag is empty (rows older than the flag) are no claims, as in the
+// analyses: the visit and its previous visit both count.
+TEST_F(FrellinSheet, AVisitWithoutAClaimFlagIsNoClaim) {
+  const QString insert = QStringLiteral(
+      "INSERT INTO Slip_V (ShopID, SlipID, VisitTypeID, \"Date\", CustomerShopID, CustomerID, StaffID, "
+      "CustomerTypeID, IsClaim, IsShopCustomer) VALUES (1, ?, 1, ?, 1, ?, ?, 2, NULL, 0)");
+  Exec(insert, {900, Day(5, 2), 300, 5});  // the previous visit with staff 5, flag empty
+  Exec(insert, {901, Day(6, 3), 300, 1});  // June's visit, flag empty
+  Exec(insert, {902, Day(5, 4), 301, 2});  // a previous visit with staff 2, flag empty
+  AddVisit({1, 903, 1, Day(6, 5), 1, 301, 1});
+  TFormAnalyzeForFrellin* page = Open();
+  page->SetShop(ShopList->FindByID(1));
+  page->SetTerm(Day(6, 1), Day(6, 30));
+  const QStringList rows = Rows(page->GridData);
+  EXPECT_TRUE(rows.contains(QStringLiteral("5|担当 五|1"))) << rows.join(u'\n').toStdString();
+  EXPECT_TRUE(rows.contains(QStringLiteral("2|担当 二|1"))) << rows.join(u'\n').toStdString();
+}
+
 // A new selection (here by the keyboard) repaints the whole grid, so the old row loses its
 // colour; a scroll repaints it too.
 TEST_F(FrellinSheet, ANewSelectionRepaintsTheOldRow) {

@@ -197,6 +197,21 @@ TEST_F(AnalyzeDmTest, StaffScoreTableCountsVisitsSalesAndRates) {
   EXPECT_EQ(Value(QStringLiteral("SELECT COUNT(*) FROM temp.\"~stf_score_0\"")).toInt(), 3);
 }
 
+// Female is sex code 1 alone; every other code (0, and 2, which the customer editor does not
+// give) is male, as on the score-sheet values.
+TEST_F(AnalyzeDmTest, StaffScoreTableCountsSexCodeTwoAsMale) {
+  AddVisit({1, 900, 20, 9, {}, 2, 2, 4000, 0});
+  AddVisit({1, 901, 21, 9, {}, 2, 1, 1000, 0});
+  TDModuleAnalyze* dm = GetDModuleAnalyze();
+  dm->SetShop(ShopList->FindByID(1));
+  dm->MakeStaffScoreTable(March1, March31);
+  auto row = ScoreRow(9);
+  EXPECT_EQ(row["Count_Male"], "1");
+  EXPECT_EQ(row["Count_Female"], "1");
+  EXPECT_EQ(row["Sales_Male"], "4000");
+  EXPECT_EQ(row["Sales_Female"], "1000");
+}
+
 TEST_F(AnalyzeDmTest, StaffScoreTableTakesMenuSharesByTheSettingAndIsEmptyWithoutVisits) {
   TDModuleAnalyze* dm = GetDModuleAnalyze();
   dm->SetShop(ShopList->FindByID(1));

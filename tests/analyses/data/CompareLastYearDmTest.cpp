@@ -53,7 +53,7 @@ class CompareLastYearDmTest : public ::testing::Test {
     for (const char* t : {"Slip.db", "Slip_R.db", "Slip_V.db", "Slip_T.db"})
       ASSERT_TRUE(creator.CreateTableIfMissing(QString::fromLatin1(t))) << t;
     LargeCategoryAnalyzeItemList->Clear();
-    for (int id : {2, 5, 7, 14, 31}) Categories.Add(TVesmarLargeCategory::NewWithID(id, QStringLiteral("分類%1").arg(id)));
+    for (int id : {0, 1, 2, 5, 7, 11, 12, 14, 30, 31}) Categories.Add(TVesmarLargeCategory::NewWithID(id, QStringLiteral("分類%1").arg(id)));
     for (const TCySlip& s : Slips()) AddSlip(s);
   }
   void TearDown() override {
@@ -252,18 +252,29 @@ TEST_F(CompareLastYearDmTest, ConditionsOfTheAnalysisItems) {
       {"OR with an exclusion", {2, 5}, {7}, true, false, 0,
        shopWhere + "((LargeTechCategory_02>=1) OR (LargeTechCategory_05>=1)) AND (((LargeTechCategory_07 IS NULL) OR "
                    "(LargeTechCategory_07=0) )) AND C.IsClaim=0"},
-      {"OR joins two exclusions by AND", {2}, {5, 7}, true, false, 0,
+      {"OR joins two exclusions by OR", {2}, {5, 7}, true, false, 0,
+       shopWhere + "((LargeTechCategory_02>=1)) AND (((LargeTechCategory_05 IS NULL) OR (LargeTechCategory_05=0) ) OR "
+                   "((LargeTechCategory_07 IS NULL) OR (LargeTechCategory_07=0) )) AND C.IsClaim=0"},
+      {"AND joins two exclusions by AND", {2}, {5, 7}, false, false, 0,
        shopWhere + "((LargeTechCategory_02>=1)) AND (((LargeTechCategory_05 IS NULL) OR (LargeTechCategory_05=0) ) AND "
                    "((LargeTechCategory_07 IS NULL) OR (LargeTechCategory_07=0) )) AND C.IsClaim=0"},
       {"2 or 14", {2, 14}, {}, true, false, 0, shopWhere + "((LargeTechCategory_02>=1)) AND C.IsClaim=0"},
-      {"2 and 14", {2, 14}, {}, false, false, 0, QString()},
+      {"2 and 14: only 14 is left out", {2, 14}, {}, false, false, 0,
+       shopWhere + "((LargeTechCategory_02>=1)) AND C.IsClaim=0"},
       {"14 alone", {14}, {}, true, false, 0, QString()},
-      {"an exclusion without a column", {2}, {14}, false, false, 0, QString()},
+      {"an exclusion without a column is left out", {2}, {14, 5}, false, false, 0,
+       shopWhere + "((LargeTechCategory_02>=1)) AND (((LargeTechCategory_05 IS NULL) OR (LargeTechCategory_05=0) )) "
+                   "AND C.IsClaim=0"},
       {"two lines each", {2, 5}, {}, false, true, 0,
        shopWhere + "((LargeTechCategory_02>=2) AND (LargeTechCategory_05>=2)) AND C.IsClaim=0"},
       {"staff: 2 and 14", {2, 14}, {}, false, false, 3,
        shopWhere + "((Cate_002>=1) AND (Cate_014>=1)) AND C.StaffID=3"},
-      {"staff: 31 has no column", {2, 31}, {}, false, false, 3, QString()},
+      {"staff: 31 has no column", {2, 31}, {}, false, false, 3, shopWhere + "((Cate_002>=1)) AND C.StaffID=3"},
+      {"shop: 1, 11 and 12 have columns, 0 has none", {0, 1, 11, 12}, {}, true, false, 0,
+       shopWhere + "((LargeTechCategory_01>=1) OR (LargeTechCategory_11>=1) OR (LargeTechCategory_12>=1)) "
+                   "AND C.IsClaim=0"},
+      {"staff: 0 and 30 have columns", {0, 30}, {}, true, false, 3,
+       shopWhere + "((Cate_000>=1) OR (Cate_030>=1)) AND C.StaffID=3"},
       {"staff member 1", {2}, {}, false, false, 1, shopWhere + "((Cate_002>=1)) AND C.StaffID=1"},
       {"no target", {}, {7}, false, false, 0, QString()},
   };
@@ -283,6 +294,7 @@ TEST_F(CompareLastYearDmTest, ConditionsOfTheAnalysisItems) {
     EXPECT_EQ(lines[2], r.Where) << r.Name;
     EXPECT_EQ(lines[3], QStringLiteral("GROUP BY Y, M")) << r.Name;
   }
+  EXPECT_EQ(dm->GetLargeCategoryCountSQL(nullptr, 0), QString()) << "no item";
   EXPECT_TRUE(dm->GetLargeCategoryCountSQL(LargeCategoryAnalyzeItemList->First(), 3, 1)
                   .contains(QStringLiteral(" AND C.StaffID=3 AND C.Sexuality=1")));
 }

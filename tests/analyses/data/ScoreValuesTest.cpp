@@ -109,10 +109,11 @@ TEST_F(ScoreValuesTest, TheShopSheetOfAPeriod) {
   TDModuleAnalyze* dm = GetDModuleAnalyze();
   dm->LoadShopScoreValues(1, 1, SvD(5, 1), SvD(5, 31), Score.get());
   // s4 (a claim without sales) is nowhere; s5 (a claim with sales) counts; s6 is of shop 2.
+  // Male is every code but female's 1: s3's code 2 with s2's 0.
   ExpectValues({{u"総客数", 4},        {u"客数", 4},          {u"技術売上", 14000},   {u"店販売上", 1000},
                 {u"総売上", 15000},    {u"新規客数", 1},      {u"再来客数", 2},       {u"固定客数", 1},
                 {u"新規客売上", 6000}, {u"再来客売上", 6000}, {u"固定客売上", 3000},  {u"女性客数", 2},
-                {u"女性客売上", 8000}, {u"男性客数", 1},      {u"男性客売上", 4000},  {u"指名客数", 2},
+                {u"女性客売上", 8000}, {u"男性客数", 2},      {u"男性客売上", 7000},  {u"指名客数", 2},
                 {u"指名客売上", 9000}, {u"紹介客数", 1},      {u"紹介客売上", 6000},  {u"次回予約数", 1},
                 {u"カラー客数", 1},    {u"パーマ客数", 1},    {u"トリートメント客数", 1}},
                "shop 1");
@@ -150,7 +151,7 @@ TEST_F(ScoreValuesTest, TheStaffSheetOfAPeriodOverEveryShop) {
   dm->LoadStaffScoreValues(2, Score.get(), SvD(5, 1), SvD(5, 31));
   ExpectValues({{u"総客数", 3}, {u"固定客数", 1}, {u"固定客売上", 3000}, {u"新規客数", 0}, {u"再来客数", 0},
                 {u"新規客売上", 0}, {u"再来客売上", 0},
-                {u"女性客数", 1}, {u"男性客数", 1}, {u"技術売上", 4500}, {u"紹介客数", 1}, {u"紹介客売上", 5000},
+                {u"女性客数", 1}, {u"男性客数", 2}, {u"技術売上", 4500}, {u"紹介客数", 1}, {u"紹介客売上", 5000},
                 {u"指名客数", 1}},
                "staff 2, who introduced s1");
   dm->LoadStaffScoreValues(1, Score.get(), SvD(5, 4), SvD(5, 4));

@@ -201,8 +201,9 @@ TEST(CompareLastYearPage, TheTableOfAYearWithItsGraph) {
       {40, {"カット比率", "今年", "66.7%", "", "", "66.7%"}},
       {41, {"", "昨年", "25.0%", "", "", "25.0%"}},
       {42, {"", "比率", "266.8%", "", "-", "266.8%"}},
-      {43, {"2と14比率", "今年", "", "", "", "-"}},
-      {44, {"", "昨年", "", "", "", "-"}},
+      // Category 14 has no column: it is left out, and "2と14" counts as カット does.
+      {43, {"2と14比率", "今年", "66.7%", "", "", "66.7%"}},
+      {44, {"", "昨年", "25.0%", "", "", "25.0%"}},
   };
   for (const auto& r : rows) {
     const QStringList cells{g->Cells(0, r.Row), g->Cells(1, r.Row), g->Cells(2, r.Row), g->Cells(4, r.Row),

@@ -54,7 +54,6 @@ class RankingPages : public ::testing::Test {
   }
   ~RankingPages() override {
     for (QWidget* page : std::initializer_list<QWidget*>{GetFormRankingShop(), GetFormRankingStaff(),
-                                                         GetFormRankingStaffForReports(),
                                                          GetFormRankingShopGlobal(), GetFormRankingStaffGlobal()})
       delete page;
   }
@@ -164,25 +163,36 @@ TEST_F(RankingPages, ACaptionWithQuotesAndBracketsSorts) {
   EXPECT_TRUE(page->PrintTitleTech.contains(QStringLiteral("カ\"ラ)ー")));
 }
 
-// The shop-report instance ranks on the staff members' shares of the slips; the first
-// instance keeps the basis of the settings, before and after it.
-TEST_F(RankingPages, TheReportInstanceKeepsItsOwnTechniqueSales) {
+// The staff ranking (which the shop-report menu opens too) takes the slips' technique sales
+// unless the setting names the staff members' shares: a staff member with a share of 1,200
+// keeps the 3,000 of the slip, and the total is technique and retail together.
+TEST_F(RankingPages, TheStaffRankingTakesTheSlipsSalesUnlessTheSettingSaysShares) {
   F.AddStaffOf(4, 1, QStringLiteral("山田"), 1);
-  F.AddSlip({.Date = D(2024, 5, 10), .Tech = 3000, .Staff = 4});
+  F.AddStaffOf(5, 1, QStringLiteral("佐藤"), 2);
+  F.AddSlip({.Date = D(2024, 5, 10), .Tech = 3000, .Item = 500, .Staff = 4});
+  F.AddSlip({.Date = D(2024, 5, 11), .Tech = 2000, .Staff = 5});
   F.Exec(QStringLiteral("INSERT INTO Slip_Ms (ShopID, SlipID, ItemType, No, StaffNo, StaffID, StaffSales, \"Date\") "
                         "VALUES (1, 1, 0, 0, 0, 4, 1200, ?)"),
          {D(2024, 5, 10)});
-  Environment->Ranking.StaffTechSalesType = 0;
-  const auto techSales = [](TFormRankingStaff* page) {
+  TFormRankingStaff* page = GetFormRankingStaff();
+  const auto figures = [page] {
     ShowPage(page, nullptr);
     page->SetTerm(May1, May31);
-    return page->GridRanking->Cells(ColumnOf(page->GridRanking, QStringLiteral("技術売上")), 1);
+    QStringList rows;
+    for (int r = 1; r < page->GridRanking->RowCount(); ++r) {
+      QStringList cells;
+      for (const char* header : {"担当者名", "技術売上", "店販売上", "総売上"})
+        cells << page->GridRanking->Cells(ColumnOf(page->GridRanking, QString::fromUtf8(header)), r);
+      rows << cells.join(u'|');
+    }
+    return rows;
   };
-  EXPECT_EQ(techSales(GetFormRankingStaff()), "3,000");
-  EXPECT_EQ(techSales(GetFormRankingStaffForReports()), "1,200");
-  EXPECT_EQ(techSales(GetFormRankingStaff()), "3,000");
-  EXPECT_EQ(Environment->Ranking.StaffTechSalesType, 0) << "the setting stays as loaded";
-  EXPECT_NE(GetFormRankingStaff(), GetFormRankingStaffForReports());
+  Environment->Ranking.StaffTechSalesType = 0;
+  EXPECT_EQ(figures(), (QStringList{QStringLiteral("山田 花子|3,000|500|3,500"), QStringLiteral("佐藤 花子|2,000|0|2,000")}));
+  EXPECT_EQ(page->GridRanking->Cells(page->SortCol, 0), QStringLiteral("技術売上")) << "ranked by technique sales";
+  Environment->Ranking.StaffTechSalesType = 2;
+  EXPECT_EQ(figures(), (QStringList{QStringLiteral("山田 花子|1,200|500|1,700"), QStringLiteral("佐藤 花子|0|0|0")}));
+  Environment->Ranking.StaffTechSalesType = 0;
 }
 
 // The by-item grid: per column the staff by that figure, equal figures at consecutive

@@ -171,7 +171,7 @@ TEST(ScoreChartRows, TheDifferenceRows) {
 TEST_F(ScoreChart, TargetsAgainstTheAchievedFiguresAtTheThreeCheckpoints) {
   TFormChart* p = Show();
   EXPECT_EQ(p->TermMode, 1) << "one month at a time";
-  EXPECT_EQ(p->Title(), QStringLiteral("成績チャート図  2024年5月 本店"));
+  EXPECT_EQ(p->Title(), QStringLiteral("成績チャート図  2024年5月 本店（売上のあるクレーム含む）"));
   TStringGrid* g = p->GridData;
   ASSERT_EQ(g->RowCount(), 13);
   ASSERT_EQ(g->ColCount(), 6);
@@ -207,7 +207,7 @@ TEST_F(ScoreChart, AStaffMemberHasTheTargetsOfOwnerKindOne) {
   for (int i = 0; i < p->ComboStaff->count(); ++i) entries << p->ComboStaff->itemText(i);
   EXPECT_EQ(entries, (QStringList{"店全体", "山田 花子", "佐藤 次郎", "鈴木 三郎"})) << "disabled staff too";
   ChooseStaff(1);
-  EXPECT_EQ(p->Title(), QStringLiteral("成績チャート図  2024年5月 山田 花子"));
+  EXPECT_EQ(p->Title(), QStringLiteral("成績チャート図  2024年5月 山田 花子（売上のあるクレーム含む）"));
   EXPECT_EQ(p->TargetScore->OwnerType, sotStaff);
   TStringGrid* g = p->GridData;
   EXPECT_EQ(g->Cells(1, TFormChart::RowTargetEnd), QStringLiteral("9,000"));
@@ -225,7 +225,7 @@ TEST_F(ScoreChart, AStaffMemberHasTheTargetsOfOwnerKindOne) {
   ChooseStaff(0);
   p->SetShop(nullptr);
   EXPECT_EQ(p->ComboStaff->itemText(0), QStringLiteral("全体"));
-  EXPECT_EQ(p->Title(), QStringLiteral("成績チャート図  2024年5月 全店合計"));
+  EXPECT_EQ(p->Title(), QStringLiteral("成績チャート図  2024年5月 全店合計（売上のあるクレーム含む）"));
   EXPECT_EQ(g->Cells(1, TFormChart::RowTargetEnd), QStringLiteral("-"));
   EXPECT_EQ(g->Cells(1, TFormChart::RowActualEnd), QStringLiteral("18,000"));
 }

@@ -225,11 +225,20 @@ TEST(DailyTotalList, GiftRoundingAndSlipsOfTwoShops) {
   page->SetPeriod(AprilDay(4), AprilDay(4));
   TStringGrid* g = page->GridData;
   EXPECT_EQ(g->Cells(dlcCustomers, 1), QStringLiteral("2"));
+  // Technique customers are told apart by shop and slip (not by the slip number alone, which
+  // two shops share): two customers, also for one visit type.
   EXPECT_EQ(g->Cells(dlcTechCustomers, 1), QStringLiteral("2")) << "slip 7 of each shop is a customer of its own";
   EXPECT_EQ(g->Cells(dlcRounded, 1), QStringLiteral("-1")) << "2,179 - (2,000 + 180)";
   EXPECT_GT(g->ColWidths(dlcRounded), 0) << "shown with a rounding rule";
   EXPECT_EQ(g->Cells(dlcGift, 1), QStringLiteral("1,080"));
   EXPECT_EQ(g->ColWidths(dlcGift), g->DefaultColWidth()) << "shown with gift sales";
+  f.AddVisit({.Shop = 1, .Slip = 7, .VisitType = 1, .Date = AprilDay(4), .Tech = 1000});
+  f.AddVisit({.Shop = 2, .Slip = 7, .VisitType = 1, .Date = AprilDay(4), .Tech = 1000});
+  page->ComboVisitType->setCurrentIndex(page->ComboVisitType->findText(QStringLiteral("ヘア")));
+  page->ComboVisitTypeChange();
+  page->SetPeriod(AprilDay(4), AprilDay(4));
+  EXPECT_EQ(g->Cells(dlcCustomers, 1), QStringLiteral("2"));
+  EXPECT_EQ(g->Cells(dlcTechCustomers, 1), QStringLiteral("2")) << "one visit type: still one customer per shop";
 }
 
 TEST(DailyTotalList, VisitTypeHidesSexTaxPaymentAndRegisterColumns) {

@@ -192,6 +192,35 @@ TEST_F(RankingDaily, AShopsBuildReplacesItsOwnRowsAndRepeatsTheSame) {
                   .endsWith(QStringLiteral("店舗：5 期間：2024/05/01 ～ 2024/05/31")));
 }
 
+// A build of all shops, as both callers make it, gives each shop's row (and each staff
+// member's row of a shop) the return rates of its own shop, not those of all shops together.
+TEST_F(RankingDaily, ABuildOfAllShopsGivesEachShopItsOwnRates) {
+  AddJanuaryVisitors();  // shop 1: [1]12/40 [3]0/25
+  {
+    TDbTransaction batch(F.Session());
+    for (int k = 0; k < 10; ++k) {  // shop 5, staff 5: 10 new customers, 5 back
+      const int customer = F.NextCustomer++;
+      F.AddSlip({.Shop = 5, .Date = D(2024, 1, 12), .Tech = 1000, .Type = 1, .Staff = 5, .Customer = customer});
+      if (k < 5)
+        F.AddSlip({.Shop = 5, .Date = D(2024, 2, 12), .Tech = 1000, .Type = 2, .Staff = 5, .Customer = customer});
+    }
+    batch.Commit();
+  }
+  F.AddSlip({.Date = D(2024, 5, 2), .Tech = 1000, .Staff = 4});
+  F.AddSlip({.Shop = 5, .Date = D(2024, 5, 2), .Tech = 2000, .Staff = 5});
+  F.AddSlip({.Shop = 5, .Date = D(2024, 5, 3), .Tech = 2000, .Staff = 4});  // staff 4 helps in shop 5
+  F.Ranking()->BuildShopRanking(0, 0, May1, May31);
+  F.Ranking()->BuildStaffRanking(0, 0, May1, May31);
+  EXPECT_EQ(ShopDay("2024/05/02|1").value("備考"), QStringLiteral("[1]12/40 [3]0/25 "));
+  EXPECT_EQ(ShopDay("2024/05/02|1").value("新規再来率"), "30");
+  EXPECT_EQ(ShopDay("2024/05/02|5").value("備考"), QStringLiteral("[1]5/10 "));
+  EXPECT_EQ(ShopDay("2024/05/02|5").value("新規再来率"), "50");
+  EXPECT_EQ(ShopDay("2024/05/02|5").value("固定再来率"), QString()) << "shop 5 has no regulars of its own";
+  EXPECT_EQ(StaffDay("2024/05/02|1|4").value("備考"), QStringLiteral("[1]12/40 [3]0/25 "));
+  EXPECT_EQ(StaffDay("2024/05/02|5|5").value("備考"), QStringLiteral("[1]5/10 "));
+  EXPECT_EQ(StaffDay("2024/05/03|5|4").value("備考"), QString()) << "staff 4 had no customers in shop 5";
+}
+
 // A build whose step fails leaves the table as it was, and its log unwritten.
 TEST_F(RankingDaily, AFailingStepLeavesTheRangesOldRows) {
   F.AddSlip({.Date = D(2024, 5, 2), .Tech = 1000, .Staff = 4});

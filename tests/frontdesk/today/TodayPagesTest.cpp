@@ -6,6 +6,7 @@
 #include "frontdesk/today/VesmarTodayOfficeFm.h"
 
 #include "frontdesk/today/TodayTestFolder.h"
+#include "backoffice/cost/DModuleCost.h"
 
 #include "core/model/ShopDailyClasses.h"
 #include "frontdesk/staffframes/VesmarCalendarFrame.h"
@@ -239,6 +240,31 @@ TEST(TodayOfficeGrids, DayGridPerShopTaxAndSignedTotals) {
   TFormVesmarTodayOffice::AddTotalRow(&grid, false);
   EXPECT_EQ(grid.Cells(1, 5), QStringLiteral("-700"));
   EXPECT_EQ(grid.Cells(2, 5), QStringLiteral("4,000"));
+}
+
+// The cash of a claim slip lies in the register: the head office's cash sales and computed
+// register money take it as the cash book does, also on a day of claim slips alone; the
+// customers and sales leave the claim out.
+TEST(TodayOfficeGrids, CashSalesAndRegisterMoneyOfClaimSlipsAreTheCashBooks) {
+  TTodayPageFixture f;
+  f.Folder.AddShop(2, QStringLiteral("支店"));
+  f.Folder.AddSlip({1, 1, kTodayPageDay, 10000, 0, 10000, 1000, 11000, 11000, 0, 1, 0});
+  f.Folder.AddSlip({.Shop = 1, .SlipID = 2, .Date = kTodayPageDay, .Tech = 2000, .Total = 2000, .Tax = 200,
+                    .TotalWithTax = 2200, .Cash = 2200, .TechCount = 1, .Claim = true});
+  f.Folder.AddSlip({.Shop = 2, .SlipID = 1, .Date = kTodayPageDay, .Tech = 1000, .Total = 1000, .Tax = 100,
+                    .TotalWithTax = 1100, .Cash = 1100, .TechCount = 1, .Claim = true});
+  f.Folder.SetMoneyCount(1, kTodayPageDay, 13, 2);  // 13,200: the two slips' cash
+  f.Folder.SetMoneyCount(2, kTodayPageDay, 1, 1);   // 1,100: the claim's cash
+  auto page = NewOfficePage();
+  TStringGrid* g = page->GridToday;
+  ASSERT_EQ(GetDModuleCost()->GetCashSalesOfDay(1, 1, kTodayPageDay), Currency(13200));
+  EXPECT_EQ(g->Cells(0, 1), QStringLiteral("本店"));
+  EXPECT_EQ(g->Cells(0, 2), QStringLiteral("支店")) << "a shop without customers keeps its name";
+  EXPECT_EQ(g->Cells(1, 1), QStringLiteral("1")) << "the claim is no customer";
+  EXPECT_EQ(g->Cells(5, 1), QStringLiteral("13,200"));
+  EXPECT_EQ(g->Cells(10, 1), QStringLiteral("±0"));
+  for (int c = 1; c <= 6; ++c) EXPECT_EQ(g->Cells(c, 2), QStringLiteral("-")) << "claims alone: no customers, no sales";
+  EXPECT_EQ(g->Cells(10, 2), QStringLiteral("±0")) << "but the claim's cash is in the register";
 }
 
 TEST(TodayOfficeGrids, MonthGridAverageAndDayButtons) {

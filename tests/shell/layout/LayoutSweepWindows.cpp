@@ -370,12 +370,12 @@ const std::vector<TLayoutSweepWindow>& LayoutSweepWindows() {
          s.ShowMainPage(QStringLiteral("ButtonAnalyze"));
          s.Walk(qobject_cast<TFormCustomChild*>(ActivePage()));
        }},
-      // The ranking pages with their field panels open (the period pages, the monthly ones, and
-      // the staff page of the shop-report menu).
+      // The ranking pages with their field panels open (the period pages and the monthly ones;
+      // the shop-report menu opens the period staff page).
       {QStringLiteral("集計と分析 > ランキング"), [](TLayoutSweep& s) {
          for (TFormRankingBase* page : std::initializer_list<TFormRankingBase*>{
-                  GetFormRankingShop(), GetFormRankingStaff(), GetFormRankingShopGlobal(), GetFormRankingStaffGlobal(),
-                  GetFormRankingStaffForReports()}) {
+                  GetFormRankingShop(), GetFormRankingStaff(), GetFormRankingShopGlobal(),
+                  GetFormRankingStaffGlobal()}) {
            ShowPage(page, GetFormAnalyze());
            page->SetFieldPanelOpen(true);
            s.Walk(page, GetFormAnalyze());

@@ -725,7 +725,7 @@ TEST_F(StartWiring, TheShopReportMenuOfTheDemoListsTheBuiltSheetsAndEachOpens) {
         TReport{11, 0, "スタッフ成績", [] { return static_cast<QWidget*>(GetFormAnalyzeForFrellin()); }},
         TReport{18, 0, "昨年対比", [] { return static_cast<QWidget*>(GetFormCompareLastYear()); }},
         TReport{24, 0, "集計表", [] { return static_cast<QWidget*>(GetFormAnalyzeForOrvanto()); }},
-        TReport{25, 1, "ランキング", [] { return static_cast<QWidget*>(GetFormRankingStaffForReports()); }}}) {
+        TReport{25, 1, "ランキング", [] { return static_cast<QWidget*>(GetFormRankingStaff()); }}}) {
     SCOPED_TRACE(r.Panel);
     ASSERT_GT(menu->PanelButtons(r.Panel).size(), r.Index);
     TXvButton* button = menu->PanelButtons(r.Panel).at(r.Index);
