@@ -132,6 +132,15 @@ TEST_F(AddressPrinting, SevenCustomersOnAThreeByEightSheetPrintOnePage) {
   EXPECT_EQ(text.count(QStringLiteral("様")), 7) << "17 blank cells";
   EXPECT_TRUE(text.contains(QStringLiteral("大阪府大阪市北区")));
   for (TCustomer* c : List) EXPECT_EQ(c->Tag, 1) << "marked once the job ended";
+  // Three columns share the A4 width inside the 8 mm margins: 194 / 3 mm from one to the next.
+  double first = -1, second = -1;
+  for (const TWord& w : PdfWords(Tmp.File(QStringLiteral("labels.pdf")))) {
+    if (w.Text.startsWith(QStringLiteral("〒530-0001"))) first = w.XMin * 25.4 / 72;
+    if (w.Text.startsWith(QStringLiteral("〒530-0002"))) second = w.XMin * 25.4 / 72;
+  }
+  ASSERT_GE(first, 0);
+  EXPECT_NEAR(second - first, 194.0 / 3, 0.5);
+  EXPECT_EQ(form.ImagePreview->size(), QSize(form.LightRep1.Width, form.LightRep1.Height)) << "the preview: the page's size";
 
   // Eight more make a second page; a preview marks nobody.
   for (TCustomer* c : List) c->Tag = 0;
