@@ -9,6 +9,7 @@
 #include "platform/rtl/Formats.h"
 #include "ui/controls/VesmarDialogs.h"
 #include "ui/dates/XvDatePicker.h"
+#include "platform/rtl/SysUtils.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -436,7 +437,7 @@ QString TSendDlg::MakeBackupArchive() {
   TBackupEnv& backup = Environment->Backup;
   QString dir = backup.BackupDir.isEmpty() ? ExtractFilePath(Environment->EnvironmentFileName) + QStringLiteral("Backup")
                                            : backup.BackupDir;
-  QDir().mkpath(dir);
+  ForceDirectories(dir);
   const QString archive = IncludeTrailingPathDelimiter(dir) + QStringLiteral("VESMAR_BACKUP_%1_").arg(Environment->ShopID) +
                           SendDlgStamp() + QStringLiteral(".lzh");
   const QString base = Environment->ProgramDir;
