@@ -166,19 +166,25 @@ TEST(SharedFolder, FolderModesByParentAndUmask) {
     ScopedUmask mask(row.Umask);
     EXPECT_EQ(SharedFolderMode(top.Path()), row.Mode);
     const QString made = top.File(QStringLiteral("a/b"));
+    const auto openFiles = [] { return QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::Files | QDir::System).size(); };
+    const qsizetype filesBefore = openFiles();
     ASSERT_TRUE(CreateSharedFolders(made));
+    EXPECT_EQ(openFiles(), filesBefore) << "no folder left open";
     EXPECT_TRUE(CreateSharedFolders(made)) << "an existing folder is no failure";
     for (const QString& folder : {top.File(QStringLiteral("a")), made}) {
       const SharedFolderStat got = SharedFolderModeOf(folder);
       EXPECT_EQ(got.Mode, row.Mode) << folder.toStdString() << std::oct << " mode " << got.Mode;
-      if (::geteuid() == 0 && (row.Parent & 0020u)) {
-        EXPECT_EQ(got.Group, kSharedFolderNobody) << folder.toStdString();
+      // The parent's group inside a group-writable folder; elsewhere the user's own.
+      if (::geteuid() == 0) {
+        EXPECT_EQ(got.Group, (row.Parent & 0020u) ? kSharedFolderNobody : static_cast<unsigned>(::getegid()))
+            << folder.toStdString();
       }
     }
     // A folder that existed keeps its mode.
     ASSERT_EQ(::chmod(QFile::encodeName(made).constData(), 0700), 0);
     EXPECT_TRUE(ForceDirectories(made + QStringLiteral("/c")));
     EXPECT_EQ(SharedFolderModeOf(made).Mode, 0700u);
+    EXPECT_FALSE(CreateSharedFolders(QString())) << "no folder without a name";
     WriteBytes(top.File(QStringLiteral("file")), "1");
     EXPECT_FALSE(CreateSharedFolders(top.File(QStringLiteral("file/below")))) << "no folder below a file";
   }

@@ -338,11 +338,35 @@ TEST_F(CleanupTest, ProgramEndRemovesRankingTracesOlderThanTheDaysKept) {
                              QStringLiteral("ReturnByStaff_CustomerTypes_20240530_120000.txt")));
   EXPECT_EQ(lines.last(), QStringLiteral("完了しました"));
 
+  // Each field of the time in the name counts: 30 days before 12:34:56.
+  const TDateTime now = EncodeDate(2024, 6, 30) + EncodeTime(12, 34, 56, 0);
+  const std::pair<const char*, bool> times[] = {
+      {"ReturnByStaff_CustomerTypes_20240531_123455.txt", true},   {"ReturnByStaff_CustomerTypes_20240531_123457.txt", false},
+      {"ReturnByStaff_CustomerTypes_20240531_123356.txt", true},   {"ReturnByStaff_CustomerTypes_20240531_123556.txt", false},
+      {"ReturnByStaff_CustomerTypes_20240531_113456.txt", true},   {"ReturnByStaff_CustomerTypes_20240531_133456.txt", false},
+      {"ReturnByStaff_CustomerTypes_20240530_235959.txt", true},   {"ReturnByStaff_CustomerTypes_20240601_000000.txt", false},
+      {"ReturnByStaff_CustomerTypes_20230631_123456.txt", false},  // no such day
+  };
+  for (const auto& [name, old] : times) EXPECT_EQ(CleanupIsOldTrace(QString::fromLatin1(name), now), old) << name;
+
   // Without a log folder nothing of it is listed.
   TCleanupFolders without = Folders;
   without.LogDir.clear();
   list.CollectFiles(without);
   EXPECT_EQ(list.FindByID(3)->Files.size(), 0) << "the program folder's own files went already";
+}
+
+// A log that cannot be written (its folder would lie below a file) does not stop the run.
+TEST_F(CleanupTest, ALogThatCannotBeWrittenDoesNotStopTheDeletion) {
+  TCleanupFilesList list;
+  list.CollectFiles(Folders);
+  list.CheckOnly({1, 3});
+  bool completed = false;
+  EXPECT_NO_THROW(completed = list.DeleteFiles(P + QStringLiteral("keep.txt/Cleanup.log"), Folders.LogDir));
+  EXPECT_TRUE(completed);
+  EXPECT_FALSE(QFile::exists(P + QStringLiteral("Temp/work1.db")));
+  EXPECT_FALSE(QFile::exists(P + QStringLiteral("_QSQ001.DB")));
+  EXPECT_TRUE(QFile::exists(P + QStringLiteral("keep.txt")));
 }
 
 TEST_F(CleanupTest, DialogDeletesTheCheckedKindsAndKeepsTheChecks) {
