@@ -166,7 +166,9 @@ TEST(SharedFolder, FolderModesByParentAndUmask) {
     ScopedUmask mask(row.Umask);
     EXPECT_EQ(SharedFolderMode(top.Path()), row.Mode);
     const QString made = top.File(QStringLiteral("a/b"));
-    const auto openFiles = [] { return QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::Files | QDir::System).size(); };
+    const auto openFiles = [] {
+      return QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot).size();
+    };
     const qsizetype filesBefore = openFiles();
     ASSERT_TRUE(CreateSharedFolders(made));
     EXPECT_EQ(openFiles(), filesBefore) << "no folder left open";
