@@ -7,9 +7,9 @@
 #include "platform/inifile/IniFiles.h"
 #include "platform/net/FtpClient.h"
 #include "platform/rtl/Formats.h"
+#include "platform/rtl/SysUtils.h"
 #include "ui/controls/VesmarDialogs.h"
 #include "ui/dates/XvDatePicker.h"
-#include "platform/rtl/SysUtils.h"
 
 #include <QApplication>
 #include <QCheckBox>

@@ -10,8 +10,9 @@
 // Outside a group-writable folder the group keeps what the umask leaves it, so a private
 // folder stays private. A folder the program makes follows the same rule: inside a
 // group-writable folder it takes that folder's group, group read, write and search, and
-// the folder's set-group-ID bit, so the files and folders made in it later are shared too. Mode and group are set on the new file before anything is written
-// into it; a file that replaces another takes the old file's mode and group instead.
+// the folder's set-group-ID bit, so the files and folders made in it later are shared
+// too. Mode and group are set on the new file before anything is written into it; a file
+// that replaces another takes the old file's mode and group instead.
 
 #include <QString>
 

@@ -9,8 +9,8 @@
 #include "core/settings/VesmarEnvironments.h"
 #include "platform/rtl/Formats.h"
 #include "platform/rtl/SharedFiles.h"
-#include "scores/team/VesmarGVXDmColumns.h"
 #include "platform/rtl/SysUtils.h"
+#include "scores/team/VesmarGVXDmColumns.h"
 
 #include <QDir>
 #include <QSaveFile>

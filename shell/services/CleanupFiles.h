@@ -1,8 +1,9 @@
 #pragma once
 // The disk clean-up: the files the program leaves behind, in five kinds, each with its own
 // folder and masks (temporary work files, expanded received data, stray work files and old
-// statement traces of the log folder, old backup archives, raw received archives). The clean-up dialog lets the user choose the
-// kinds; at program end the first three kinds are always deleted.
+// statement traces of the log folder, old backup archives, raw received archives). The
+// clean-up dialog lets the user choose the kinds; at program end the first three kinds are
+// always deleted.
 //
 // Only files inside the kinds' own folders are touched: links (to files or folders) are
 // neither listed nor followed, and before each deletion the file is checked again to be a

@@ -6,9 +6,9 @@
 #include "customers/address/vCardUtils.h"
 #include "platform/rtl/Cp932.h"
 #include "platform/rtl/Formats.h"
+#include "platform/rtl/SysUtils.h"
 #include "platform/sys/DirMontr.h"
 #include "ui/controls/VesmarDialogs.h"
-#include "platform/rtl/SysUtils.h"
 
 #include <QDateTime>
 #include <QDir>

@@ -167,7 +167,9 @@ TEST(SharedFolder, FolderModesByParentAndUmask) {
     EXPECT_EQ(SharedFolderMode(top.Path()), row.Mode);
     const QString made = top.File(QStringLiteral("a/b"));
     const auto openFiles = [] {
-      return QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot).size();
+      return QDir(QStringLiteral("/proc/self/fd"))
+          .entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot)
+          .size();
     };
     const qsizetype filesBefore = openFiles();
     ASSERT_TRUE(CreateSharedFolders(made));

@@ -305,7 +305,8 @@ TEST(OrderReceiptConcurrency, ThreeProcessesReceiveOneOrderOnce) {
     env.insert(F("VESMAR_ORDER_RECEIPT_TAG"), QString::number(p));
     child->setProcessEnvironment(env);
     child->setProcessChannelMode(QProcess::MergedChannels);
-    child->start(QCoreApplication::applicationFilePath(), {F("--gtest_filter=OrderReceiptChild.ReceivesOrderOne")});
+    child->start(QCoreApplication::applicationFilePath(),
+                 {F("--gtest_filter=OrderReceiptChild.ReceivesOrderOne")});
     children.push_back(std::move(child));
   }
   for (int p = 0; p < 3; ++p)
@@ -319,8 +320,8 @@ TEST(OrderReceiptConcurrency, ThreeProcessesReceiveOneOrderOnce) {
     const std::string out = child->readAll().toStdString();
     EXPECT_EQ(child->exitCode(), 0) << out;
     if (out.find("received=1 state=1 error=\n") != std::string::npos) ++received;
-    if (out.find("received=0 state=1 error=" + U("この注文書の商品は既に入庫済みです").toStdString() + "\n") !=
-        std::string::npos)
+    if (out.find("received=0 state=1 error=" + U("この注文書の商品は既に入庫済みです").toStdString() +
+                 "\n") != std::string::npos)
       ++refused;
   }
   EXPECT_EQ(received, 1);

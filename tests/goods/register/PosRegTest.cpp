@@ -45,13 +45,20 @@ TEST_F(PosRegFixture, BarcodesAddLinesSetAttributesOrAreRefused) {
        2,
        QString(),
        QString()},
-      {"a valid code no item carries adds nothing and the status line says so", {unknown}, 0, QString(), QString(),
+      {"a valid code no item carries adds nothing and the status line says so",
+       {unknown},
+       0,
+       QString(),
+       QString(),
        notRegistered},
       {"a known scan after it clears the status line", {unknown, Oil->Barcode}, 1, QString(), QString()},
       {"an unknown 45 code", {AddJanCheckDigit(F("459999999999"))}, 0, QString(), QString(), notRegistered},
       {"12 digits keep their text", {F("210000000301")}, 0, F("210000000301"), U("コードの長さが不正です")},
       {"a technique code does nothing", {AddJanCheckDigit(F("200000000101"))}, 0, QString(), QString()},
-      {"an attribute code after an unknown item code clears it", {unknown, AttributeCode(1, 1)}, 0, QString(),
+      {"an attribute code after an unknown item code clears it",
+       {unknown, AttributeCode(1, 1)},
+       0,
+       QString(),
        QString()},
   };
   for (const Row& row : rows) {
@@ -64,7 +71,8 @@ TEST_F(PosRegFixture, BarcodesAddLinesSetAttributesOrAreRefused) {
     for (const QString& code : row.Codes) Scan(code);
     ASSERT_EQ(Page->Slip()->Items()->Count(), row.WantLines);
     EXPECT_EQ(Page->LabelStatus->text(), row.WantStatus);
-    EXPECT_EQ(Dialogs.Log().size(), shown + (row.WantError.isEmpty() ? 0 : 1)) << "no modal box but the parser's";
+    EXPECT_EQ(Dialogs.Log().size(), shown + (row.WantError.isEmpty() ? 0 : 1))
+        << "no modal box but the parser's";
     for (TVesmarSlipItem* line : *Page->Slip()->Items()) {
       EXPECT_EQ(line->Count, 1);
       EXPECT_EQ(line->GetCaption(), U("ヘアオイル"));

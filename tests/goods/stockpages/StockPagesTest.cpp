@@ -446,7 +446,8 @@ TEST_F(StockHistoryTest, AnOrderReceiptRowIsCorrectedThroughItsOrder) {
   const QString memo = U("No.%1 美容商事 への注文書からの入庫").arg(id);
   EXPECT_EQ(f.StockRows(), QStringList({F("3:1/0:0/1:-:"), F("1:6/0:0/0:-:") + memo, F("2:2/0:0/0:-:") + memo}));
   EXPECT_EQ(f.Value(F("SELECT COUNT(*) FROM Stock WHERE OrderID = ? AND SupplierID = 4"), {id}).toInt(), 2);
-  EXPECT_EQ(f.Value(F("SELECT StockStatus FROM \"Order\" WHERE OrderID = ?"), {id}).toInt(), 1) << "still received";
+  EXPECT_EQ(f.Value(F("SELECT StockStatus FROM \"Order\" WHERE OrderID = ?"), {id}).toInt(), 1)
+      << "still received";
   EXPECT_TRUE(StockChanged);
 }
 

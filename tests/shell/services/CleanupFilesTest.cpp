@@ -341,13 +341,18 @@ TEST_F(CleanupTest, ProgramEndRemovesRankingTracesOlderThanTheDaysKept) {
   // Each field of the time in the name counts: 30 days before 12:34:56.
   const TDateTime now = EncodeDate(2024, 6, 30) + EncodeTime(12, 34, 56, 0);
   const std::pair<const char*, bool> times[] = {
-      {"ReturnByStaff_CustomerTypes_20240531_123455.txt", true},   {"ReturnByStaff_CustomerTypes_20240531_123457.txt", false},
-      {"ReturnByStaff_CustomerTypes_20240531_123356.txt", true},   {"ReturnByStaff_CustomerTypes_20240531_123556.txt", false},
-      {"ReturnByStaff_CustomerTypes_20240531_113456.txt", true},   {"ReturnByStaff_CustomerTypes_20240531_133456.txt", false},
-      {"ReturnByStaff_CustomerTypes_20240530_235959.txt", true},   {"ReturnByStaff_CustomerTypes_20240601_000000.txt", false},
+      {"ReturnByStaff_CustomerTypes_20240531_123455.txt", true},
+      {"ReturnByStaff_CustomerTypes_20240531_123457.txt", false},
+      {"ReturnByStaff_CustomerTypes_20240531_123356.txt", true},
+      {"ReturnByStaff_CustomerTypes_20240531_123556.txt", false},
+      {"ReturnByStaff_CustomerTypes_20240531_113456.txt", true},
+      {"ReturnByStaff_CustomerTypes_20240531_133456.txt", false},
+      {"ReturnByStaff_CustomerTypes_20240530_235959.txt", true},
+      {"ReturnByStaff_CustomerTypes_20240601_000000.txt", false},
       {"ReturnByStaff_CustomerTypes_20230631_123456.txt", false},  // no such day
   };
-  for (const auto& [name, old] : times) EXPECT_EQ(CleanupIsOldTrace(QString::fromLatin1(name), now), old) << name;
+  for (const auto& [name, old] : times)
+    EXPECT_EQ(CleanupIsOldTrace(QString::fromLatin1(name), now), old) << name;
 
   // Without a log folder nothing of it is listed.
   TCleanupFolders without = Folders;
