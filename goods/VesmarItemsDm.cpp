@@ -606,14 +606,34 @@ void ItemsDmOrderMovements(TDModuleItems* module, TOrder* order, TVesmarStockHis
 
 }  // namespace
 
-bool TDModuleItems::OrderStockStep(TOrder* order, bool deleteRows, bool writeRows, int status, const char* operation,
-                                   const QString& message) {
+bool TDModuleItems::OrderStockStep(TOrder* order, bool deleteRows, bool writeRows, int status,
+                                   int storedStatus, const char* operation, const QString& message) {
   if (!order) return false;
   LastError.clear();
+  OrderGone = false;
   const uint8_t oldStatus = order->StockStatus;
   try {
     std::shared_ptr<TDbSession> session = Session();
     TDbTransaction transaction(*session);
+    // The state as stored, read under the write lock the transaction holds: another PC may
+    // have received or cancelled the order since this one loaded it, and its step must not
+    // run twice. A refusal writes nothing; the order takes the stored state.
+    const auto stored =
+        session->SelectRows(QStringLiteral("SELECT StockStatus FROM %1 WHERE ShopID = ? AND OrderID = ?")
+                                .arg(session->TableIdent(kItemsOrder)),
+                            {ItemsDmOrderShopID(order), order->ID()});
+    if (stored.empty()) {
+      OrderGone = true;
+      LastError = QStringLiteral("この注文書は他のPCで削除されています。一覧を読み込み直します。");
+      return false;
+    }
+    const int storedState = ItemsDmInt(stored[0][0]);
+    if (storedState != storedStatus) {
+      order->StockStatus = static_cast<uint8_t>(storedState);
+      LastError = storedStatus == 0 ? QStringLiteral("この注文書の商品は既に入庫済みです")
+                                    : QStringLiteral("この注文書の商品はまだ入庫していません");
+      return false;
+    }
     if (deleteRows) DeleteOrderStock(order);
     if (writeRows) {
       TVesmarStockHistoryList list;
@@ -635,18 +655,20 @@ bool TDModuleItems::OrderStockStep(TOrder* order, bool deleteRows, bool writeRow
 }
 
 bool TDModuleItems::ReceiveOrder(TOrder* order) {
-  return OrderStockStep(order, false, true, 1, "ReceiveOrder",
-                        QStringLiteral("注文書の入庫を保存できませんでした。在庫と注文書は入庫前のままです。"));
+  return OrderStockStep(
+      order, false, true, 1, 0, "ReceiveOrder",
+      QStringLiteral("注文書の入庫を保存できませんでした。在庫と注文書は入庫前のままです。"));
 }
 
 bool TDModuleItems::CancelOrderReceipt(TOrder* order) {
-  return OrderStockStep(order, true, false, 0, "CancelOrderReceipt",
+  return OrderStockStep(order, true, false, 0, 1, "CancelOrderReceipt",
                         QStringLiteral("入庫の取消を保存できませんでした。在庫と注文書は取消前のままです。"));
 }
 
 bool TDModuleItems::RewriteOrderStock(TOrder* order) {
-  return OrderStockStep(order, true, true, -1, "RewriteOrderStock",
-                        QStringLiteral("注文書の入庫を修正できませんでした。在庫と注文書は修正前のままです。"));
+  return OrderStockStep(
+      order, true, true, -1, 1, "RewriteOrderStock",
+      QStringLiteral("注文書の入庫を修正できませんでした。在庫と注文書は修正前のままです。"));
 }
 
 int TDModuleItems::AddOrderMailLog(const TOrder* order, const QString& to, TDateTime sendTime, const QString& subject,

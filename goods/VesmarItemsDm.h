@@ -147,6 +147,12 @@ class TDModuleItems : public TDModuleCustom {
   // then StockStatus 1 and the order stored, all in one transaction, and StockChanged set.
   // False when any of it could not be written: stock rows and order stay as they were, the
   // order keeps its former state, and LastError says why.
+  // Each of these steps first reads the order's state as stored, inside its transaction (so
+  // under the database's write lock): a receipt needs a stored state 0, a cancellation and a
+  // rewrite a stored state 1. Otherwise another PC has taken the step since this one loaded
+  // the order: nothing is written, the order takes the stored state and LastError holds the
+  // order list's own message ("この注文書の商品は既に入庫済みです", "この注文書の商品はまだ入庫して
+  // いません"). An order no longer stored is never written again: False with OrderGone set.
   bool ReceiveOrder(TOrder* order);
   // The receipt taken back: the order's stock rows deleted and StockStatus 0 stored, in one
   // transaction (StockChanged set); False as above.
@@ -155,6 +161,8 @@ class TDModuleItems : public TDModuleCustom {
   // of the order's shop deleted, the new ones written as ReceiveOrder writes them), then the
   // order stored, in one transaction; False as above.
   bool RewriteOrderStock(TOrder* order);
+  // Set by the last of the three steps above when the order was no longer stored.
+  bool OrderGone = false;
 
   // Appends one row to the order's mail log with the text of the SMTP session log file
   // (CP932; a missing or unreadable file gives an empty text). Gives 0, or -1 when the row
@@ -177,9 +185,10 @@ class TDModuleItems : public TDModuleCustom {
 
  private:
   // One step of an order's receipt in one transaction: its stock rows deleted, made again
-  // from its lines, the state set (-1: kept) and the order stored.
-  bool OrderStockStep(TOrder* order, bool deleteRows, bool writeRows, int status, const char* operation,
-                      const QString& message);
+  // from its lines, the state set (-1: kept) and the order stored; storedStatus is the state
+  // the stored order must have for the step to run.
+  bool OrderStockStep(TOrder* order, bool deleteRows, bool writeRows, int status, int storedStatus,
+                      const char* operation, const QString& message);
   int CurrentShopID() const;
   void FailedWrite(const char* operation, const std::exception& error, const QString& message);
 };

@@ -154,7 +154,7 @@ void FreeDeletedSlipExportDlg() { delete DeletedSlipExportDlgInstance().data(); 
 
 TDModuleExport::TDModuleExport() {
   ExportDir = (Environment ? Environment->ProgramDir : QString()) + QStringLiteral("ExportedFor2");
-  QDir().mkpath(ExportDir);
+  ForceDirectories(ExportDir);
 }
 
 TDModuleExport* GetDModuleExport() { return GetDataModuleInstance<TDModuleExport>(); }

@@ -16,6 +16,7 @@
 #include "platform/net/SmtpClient.h"
 #include "platform/rtl/Cp932.h"
 #include "platform/rtl/Formats.h"
+#include "platform/rtl/SysUtils.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -141,7 +142,7 @@ void TDModuleCommunicate::DataModuleCreate() {
 
 void TDModuleCommunicate::SetOutputDir(const QString& folder) {
   OutputDir = IncludeTrailingPathDelimiter(folder);
-  QDir().mkpath(OutputDir);
+  ForceDirectories(OutputDir);
 }
 
 // ---- update data ---------------------------------------------------------------------

@@ -7,6 +7,7 @@
 #include "platform/inifile/IniFiles.h"
 #include "platform/net/FtpClient.h"
 #include "platform/rtl/Formats.h"
+#include "platform/rtl/SysUtils.h"
 #include "ui/controls/VesmarDialogs.h"
 #include "ui/dates/XvDatePicker.h"
 
@@ -436,7 +437,7 @@ QString TSendDlg::MakeBackupArchive() {
   TBackupEnv& backup = Environment->Backup;
   QString dir = backup.BackupDir.isEmpty() ? ExtractFilePath(Environment->EnvironmentFileName) + QStringLiteral("Backup")
                                            : backup.BackupDir;
-  QDir().mkpath(dir);
+  ForceDirectories(dir);
   const QString archive = IncludeTrailingPathDelimiter(dir) + QStringLiteral("VESMAR_BACKUP_%1_").arg(Environment->ShopID) +
                           SendDlgStamp() + QStringLiteral(".lzh");
   const QString base = Environment->ProgramDir;

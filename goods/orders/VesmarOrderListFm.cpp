@@ -556,7 +556,15 @@ void TFormOrderList::ButtonOrderToStockClick() {
   }
   if (!GoodsConfirm(ReceiptLines(order) + QStringLiteral("の入庫を行います。よろしいですか？"))) return;
   TDModuleItems* items = GetDModuleItems();
-  if (!items->ReceiveOrder(order)) ShowError(items->LastError);
+  if (!items->ReceiveOrder(order)) {
+    ShowError(items->LastError);
+    // Deleted by another PC meanwhile: the list shows what is stored.
+    if (items->OrderGone) {
+      LoadOrders();
+      return;
+    }
+  }
+  // The row shows the state as stored (another PC's receipt or cancellation included).
   WriteOrderRow(GridOrder->Row(), order);
   UpdateTotals();
   FillMailList();
@@ -572,7 +580,15 @@ void TFormOrderList::ButtonCancelStockClick() {
   }
   if (!GoodsConfirm(ReceiptLines(order) + QStringLiteral("の入庫を取り消します。よろしいですか？"))) return;
   TDModuleItems* items = GetDModuleItems();
-  if (!items->CancelOrderReceipt(order)) ShowError(items->LastError);
+  if (!items->CancelOrderReceipt(order)) {
+    ShowError(items->LastError);
+    // Deleted by another PC meanwhile: the list shows what is stored.
+    if (items->OrderGone) {
+      LoadOrders();
+      return;
+    }
+  }
+  // The row shows the state as stored (another PC's receipt or cancellation included).
   WriteOrderRow(GridOrder->Row(), order);
   UpdateTotals();
   FillMailList();

@@ -164,6 +164,13 @@ TFormPosReg::TFormPosReg(QWidget* parent) : TFormCustomChild(parent) {
   barcodeRow->addWidget(EBoxBarcode, 1);
   connect(EBoxBarcode, &QLineEdit::returnPressed, this, [this] { EBoxBarcodeEnter(); });
   leftLayout->addLayout(barcodeRow);
+  // The status line under the box: what the last scan could not do (no modal box, so the
+  // scanner input goes on).
+  LabelStatus = new QLabel(left);
+  LabelStatus->setObjectName(QStringLiteral("LabelStatus"));
+  LabelStatus->setMinimumHeight(LabelStatus->fontMetrics().height());
+  LabelStatus->setStyleSheet(QStringLiteral("color: #C00000;"));
+  leftLayout->addWidget(LabelStatus);
 
   auto* grid = new TPosRegGrid(this, left);
   GridItem = grid;
@@ -356,6 +363,7 @@ void TFormPosReg::NewSlip() {
   TStaff* staff = FSlip ? FSlip->SlipStaff : nullptr;
   FSlip = TVesmarGoodsSlip::New();
   FSlip->SlipStaff = staff;
+  LabelStatus->clear();
   ShowSlip();
 }
 
@@ -480,8 +488,12 @@ void TFormPosReg::ProcessBarcode(const QString& code) {
       for (int i = 0; i < ItemMenuList->Count(); ++i)
         if (ItemMenuList->GetItem(i)->Barcode == code) {
           AddLine(ItemMenuList->GetItem(i));
-          break;
+          EBoxBarcode->clear();
+          return;
         }
+    // A well-formed code that no item carries adds nothing; the status line tells the
+    // cashier, so a missed scan does not go unnoticed.
+    LabelStatus->setText(QStringLiteral("この商品コードは登録されていません"));
   } else if (kind == 25) {
     bool ok = false;
     int id = body.toInt(&ok);
@@ -510,6 +522,7 @@ void TFormPosReg::ProcessBarcode(const QString& code) {
 
 void TFormPosReg::EBoxBarcodeEnter() {
   const QString code = EBoxBarcode->text().trimmed();
+  LabelStatus->clear();
   if (code.isEmpty()) {
     ButtonDoneClick();
     return;

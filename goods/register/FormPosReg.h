@@ -7,9 +7,11 @@
 // rounds no total: every figure it shows or prints is one of the slip's sales kinds.
 //
 // Barcodes (Enter in EBoxBarcode; an empty box settles): "21", "45" and "49" add the item
-// whose stored barcode is the scanned text (one line per scan, count 1); "25" sets the
-// attribute of its category (01 sex, 02 age band or the "不明" band, 03 job, 04 motive); any
-// other valid code does nothing. A code the parser refuses is told once and stays in the box.
+// whose stored barcode is the scanned text (one line per scan, count 1); a code no item
+// carries adds nothing, and the status line under the box (LabelStatus, no modal box) says
+// "この商品コードは登録されていません" until the next scan or slip. "25" sets the attribute of
+// its category (01 sex, 02 age band or the "不明" band, 03 job, 04 motive); any other valid
+// code does nothing. A code the parser refuses is told once and stays in the box.
 //
 // Settlement: the pay dialog takes the payment, then SlipPaid stores the slip. A save the
 // slip module refuses (-1: the write lock or a failed save, which the module has told) prints
@@ -31,6 +33,7 @@
 class QButtonGroup;
 class QComboBox;
 class QGroupBox;
+class QLabel;
 class QLineEdit;
 class QListWidget;
 class QMenu;
@@ -104,6 +107,7 @@ class TFormPosReg : public TFormCustomChild {
 
   // ---- controls ----
   QLineEdit* EBoxBarcode = nullptr;
+  QLabel* LabelStatus = nullptr;  // under the barcode box: a scan that found no item
   TStringGrid* GridItem = nullptr;
   TXvButton* ButtonAddItem = nullptr;
   TXvButton* ButtonDelItem = nullptr;

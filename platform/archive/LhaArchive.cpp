@@ -1,6 +1,7 @@
 #include "platform/archive/LhaArchive.h"
 
 #include "platform/rtl/Cp932.h"
+#include "platform/rtl/SharedFiles.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -76,7 +77,7 @@ quint16 LhaCrc16(const QByteArray& data, quint16 crc) {
 // ---- writer --------------------------------------------------------------------------
 
 TLhaWriter::TLhaWriter(const QString& fileName) : FFileName(fileName) {
-  QDir().mkpath(QFileInfo(fileName).absolutePath());
+  CreateSharedFolders(QFileInfo(fileName).absolutePath());
   FFile = std::make_unique<QSaveFile>(fileName);
   if (!FFile->open(QIODevice::WriteOnly))
     throw ELhaError(QStringLiteral("書庫ファイル %1 を作成できません。出力先のフォルダを確認してください。").arg(fileName));
@@ -301,7 +302,7 @@ QStringList TLhaReader::ExtractAll(const QString& folder) const {
                           .arg(e.OriginalSize / (1024 * 1024)));
     needed += e.OriginalSize;
   }
-  QDir().mkpath(root);
+  CreateSharedFolders(root);
   const QStorageInfo storage(root);
   if (storage.isValid() && storage.bytesAvailable() >= 0 && needed > storage.bytesAvailable())
     throw ELhaError(QStringLiteral("書庫ファイル %1 を展開するにはディスクの空きが足りません (%2 MB 必要です)。"
@@ -313,7 +314,7 @@ QStringList TLhaReader::ExtractAll(const QString& folder) const {
     for (const TLhaEntry& e : FEntries) {
       if (e.IsDirectory()) continue;
       const QString target = root + u'/' + QDir::cleanPath(e.Name);
-      QDir().mkpath(QFileInfo(target).absolutePath());
+      CreateSharedFolders(QFileInfo(target).absolutePath());
       QSaveFile out(target);
       if (!out.open(QIODevice::WriteOnly))
         throw ELhaError(QStringLiteral("ファイル %1 を書き込めません。").arg(target));

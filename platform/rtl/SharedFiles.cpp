@@ -1,7 +1,9 @@
 #include "platform/rtl/SharedFiles.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QStringList>
 
 #ifdef Q_OS_UNIX
 #include <fcntl.h>
@@ -118,5 +120,62 @@ bool CreateSharedFile(const QString& fileName, TSharedFileKind kind) {
   if (f.exists() || !f.open(QIODevice::WriteOnly)) return false;
   Q_UNUSED(kind);
   return true;
+#endif
+}
+
+unsigned SharedFolderMode(const QString& parent) {
+#ifdef Q_OS_UNIX
+  unsigned mode = (0777u & ~static_cast<unsigned>(SharedFilesUmask())) | 0700u;
+  struct stat st {};
+  if (::stat(QFile::encodeName(parent).constData(), &st) == 0 && (st.st_mode & S_IWGRP)) {
+    mode |= 0070u;
+    if (st.st_mode & S_ISGID) mode |= 02000u;
+  }
+  return mode;
+#else
+  Q_UNUSED(parent);
+  return 0777u;
+#endif
+}
+
+bool CreateSharedFolders(const QString& dir) {
+  if (dir.isEmpty()) return false;
+  const QString target = QDir::cleanPath(QFileInfo(dir).absoluteFilePath());
+#ifdef Q_OS_UNIX
+  // The missing folders from the top down.
+  QStringList missing;
+  QString existing = target;
+  while (!QFileInfo(existing).exists()) {
+    missing.prepend(existing);
+    const QString up = QFileInfo(existing).absolutePath();
+    if (up == existing) break;
+    existing = up;
+  }
+  for (const QString& folder : missing) {
+    const QString parent = QFileInfo(folder).absolutePath();
+    const QByteArray path = QFile::encodeName(folder);
+    if (::mkdir(path.constData(), 0700) != 0) {
+      if (errno == EEXIST) continue;  // another PC made it meanwhile: it is that PC's
+      return false;
+    }
+    // Made owner-only first, as files are; then the parent's group and the shared mode on
+    // the folder just made (never through a link put in its place).
+    const int fd = ::open(path.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) continue;
+    struct stat up {};
+    struct stat made {};
+    if (::stat(QFile::encodeName(parent).constData(), &up) == 0 && ::fstat(fd, &made) == 0 &&
+        made.st_gid != up.st_gid && (up.st_mode & S_IWGRP)) {
+      if (::fchown(fd, static_cast<uid_t>(-1), up.st_gid) != 0) {
+        // not a member of the parent's group: the folder keeps the user's
+      }
+    }
+    if (::fchmod(fd, static_cast<mode_t>(SharedFolderMode(parent))) != 0) {
+    }
+    ::close(fd);
+  }
+  return QFileInfo(target).isDir();
+#else
+  return QDir().mkpath(target);
 #endif
 }

@@ -8,8 +8,11 @@
 //   - gives others what the umask leaves them, and nothing for files that hold customer
 //     data (the database, slip check lists, photos, logs that name customers).
 // Outside a group-writable folder the group keeps what the umask leaves it, so a private
-// folder stays private. Mode and group are set on the new file before anything is written
-// into it; a file that replaces another takes the old file's mode and group instead.
+// folder stays private. A folder the program makes follows the same rule: inside a
+// group-writable folder it takes that folder's group, group read, write and search, and
+// the folder's set-group-ID bit, so the files and folders made in it later are shared
+// too. Mode and group are set on the new file before anything is written into it; a file
+// that replaces another takes the old file's mode and group instead.
 
 #include <QString>
 
@@ -36,3 +39,13 @@ void PrepareSharedReplacement(int fd, const QString& target, TSharedFileKind kin
 // Creates the file (it must not exist) empty with the mode and group above; false when it
 // exists or cannot be made (errno tells why).
 bool CreateSharedFile(const QString& fileName, TSharedFileKind kind);
+
+// The permission bits (07777 mask) a new folder inside parent takes: what the umask leaves
+// of 0777 (the owner always rwx), and, when parent is group-writable, group rwx and parent's
+// set-group-ID bit.
+unsigned SharedFolderMode(const QString& parent);
+
+// Makes the folder and every missing folder above it, each with SharedFolderMode and the
+// group of the folder it is made in (best effort, as for files). Folders that exist already
+// are left as they are. True when the folder exists afterwards.
+bool CreateSharedFolders(const QString& dir);

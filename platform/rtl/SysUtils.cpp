@@ -1,5 +1,7 @@
 #include "platform/rtl/SysUtils.h"
 
+#include "platform/rtl/SharedFiles.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -410,7 +412,8 @@ bool DirectoryExists(const QString& dir) { return QFileInfo(NormalizePath(dir)).
 
 bool ForceDirectories(const QString& dir) {
   if (dir.isEmpty()) return false;
-  return QDir().mkpath(NormalizePath(ExcludeTrailingPathDelimiter(dir)));
+  // Inside a shared (group-writable) folder the new folders are shared as well.
+  return CreateSharedFolders(NormalizePath(ExcludeTrailingPathDelimiter(dir)));
 }
 
 bool DeleteFile(const QString& fileName) { return QFile::remove(NormalizePath(fileName)); }

@@ -136,6 +136,8 @@ QString NormalizePath(const QString& path);
 bool IsPathInside(const QString& path, const QString& folder);
 bool FileExists(const QString& fileName);
 bool DirectoryExists(const QString& dir);
+// Makes the folder and the missing ones above it; inside a shared (group-writable) folder
+// they take its group and group write (CreateSharedFolders).
 bool ForceDirectories(const QString& dir);
 bool DeleteFile(const QString& fileName);
 bool RenameFile(const QString& oldName, const QString& newName);

@@ -9,6 +9,7 @@
 #include "core/settings/VesmarEnvironments.h"
 #include "platform/rtl/Formats.h"
 #include "platform/rtl/SharedFiles.h"
+#include "platform/rtl/SysUtils.h"
 #include "scores/team/VesmarGVXDmColumns.h"
 
 #include <QDir>
@@ -465,7 +466,7 @@ int TDModuleGVX::ExportSlipCSV(const QString& fileName, int shopID, TDateTime st
 
 int TDModuleGVX::ExportDailySlipCSV(const QString& folder, int shopID, TDateTime start, TDateTime end, QStringList& files) {
   PrepareUploadCategories();
-  QDir().mkpath(NormalizePath(folder));
+  ForceDirectories(NormalizePath(folder));
   TQuery& q = QuerySlip;
   TDataSetCloser closer(q);
   q.Close();
@@ -500,7 +501,7 @@ int TDModuleGVX::ExportDailySlipCSV(const QString& folder, int shopID, TDateTime
 int TDModuleGVX::ExportDailySlipItemCSV(const QString& folder, int shopID, TDateTime start, TDateTime end,
                                         QStringList& files) {
   PrepareUploadCategories();
-  QDir().mkpath(NormalizePath(folder));
+  ForceDirectories(NormalizePath(folder));
   // The menu staff member: the first share of the line when the sales are distributed (a
   // line without one is left out), else the line's own.
   const bool distributed = Environment->StaffDistribution.Enabled;

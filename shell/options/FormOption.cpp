@@ -216,7 +216,7 @@ QString TFormOption::OptionBackupTables(const QStringList& masks) {
   const QString folder = IncludeTrailingPathDelimiter(Environment->DatabaseDir) + QStringLiteral("Backup/Option_") +
                          FormatDateTime(QStringLiteral("yyyymmdd_hhnnss"), Now());
   try {
-    if (!QDir().mkpath(folder)) throw Exception(QStringLiteral("cannot create ") + folder);
+    if (!ForceDirectories(folder)) throw Exception(QStringLiteral("cannot create ") + folder);
     for (const QString& mask : masks) TTableFile::ExportFamily(*TDbSession::ForFolder(Environment->DatabaseDir), mask, folder);
     return folder;
   } catch (const std::exception& e) {

@@ -227,7 +227,7 @@ QString TMenuAdjustDialog::RunAdjust() {
   const QString folder = IncludeTrailingPathDelimiter(backupRoot) + QStringLiteral("Menu/") +
                          FormatDateTime(QStringLiteral("yyyymmdd_hhnnss"), Now());
   try {
-    if (!QDir().mkpath(folder)) throw Exception(QStringLiteral("cannot create ") + folder);
+    if (!ForceDirectories(folder)) throw Exception(QStringLiteral("cannot create ") + folder);
     TTableFile::ExportFamily(db, QStringLiteral("Menu_*"), folder);
   } catch (const std::exception& e) {
     AddErrorLogLine(QStringLiteral(" [MenuAdjust] backup: ") + QString::fromUtf8(e.what()));

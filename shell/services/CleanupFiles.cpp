@@ -77,7 +77,7 @@ void Walk(const QString& folder, const QStringList& masks, bool subFolders, QLis
     if (f.isSymLink() || !f.isFile()) continue;
     for (const QString& m : masks) {
       if (CleanupMaskMatches(m, f.fileName())) {
-        out.append({f.absoluteFilePath(), f.size()});
+        out.append({f.absoluteFilePath(), f.size(), QString()});
         break;
       }
     }
@@ -97,7 +97,31 @@ bool SafeToDelete(const QString& path, const QString& canonicalRoot) {
   return !parent.isEmpty() && (parent == canonicalRoot || IsPathInside(parent, canonicalRoot));
 }
 
+// The old statement traces of the log folder (see CleanupIsOldTrace).
+void WalkOldTraces(const QString& logRoot, QList<TCleanupFile>& out) {
+  const TDateTime now = Now();
+  const QFileInfoList files =
+      QDir(logRoot).entryInfoList(QDir::Files | QDir::Hidden | QDir::NoSymLinks, QDir::Name);
+  for (const QFileInfo& f : files)
+    if (!f.isSymLink() && f.isFile() && CleanupIsOldTrace(f.fileName(), now))
+      out.append({f.absoluteFilePath(), f.size(), logRoot});
+}
+
 }  // namespace
+
+bool CleanupIsOldTrace(const QString& fileName, TDateTime now) {
+  static const QRegularExpression re(QStringLiteral("^ReturnByStaff_CustomerTypes_(\\d{4})(\\d{2})(\\d{2})_"
+                                                    "(\\d{2})(\\d{2})(\\d{2})\\.txt$"),
+                                     QRegularExpression::CaseInsensitiveOption);
+  const QRegularExpressionMatch m = re.match(fileName);
+  if (!m.hasMatch()) return false;
+  TDateTime day = 0;
+  TDateTime time = 0;
+  if (!TryEncodeDate(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt(), day) ||
+      !TryEncodeTime(m.captured(4).toInt(), m.captured(5).toInt(), m.captured(6).toInt(), 0, time))
+    return false;  // not a name the program made
+  return day + time < now - CleanupTraceKeepDays;
+}
 
 QString CleanupHomeFolder() { return WithDelimiter(QDir::homePath()); }
 
@@ -221,6 +245,10 @@ void TCleanupFilesList::CollectFiles(const TCleanupFolders& folders) {
       default:
         continue;
     }
+    if (kind->ID() == 3) {
+      const QString logRoot = CanonicalFolder(folders.LogDir);
+      if (!logRoot.isEmpty() && logRoot != QStringLiteral("/")) WalkOldTraces(logRoot, kind->Files);
+    }
     const QString root = CanonicalFolder(kind->Folder);
     if (root.isEmpty() || root == QStringLiteral("/")) continue;
     if (TakesEveryFile(kind->ID()) && CleanupFolderIsGuarded(kind->Folder, guarded)) continue;
@@ -289,7 +317,7 @@ bool TCleanupFilesList::DeleteFiles(const QString& logFileName, const QString& l
   for (TCleanupFiles* kind : *this) {
     if (!kind->Checked) continue;
     const QString root = CanonicalFolder(kind->Folder);
-    for (const TCleanupFile& f : kind->Files) all.append({f.Path, root});
+    for (const TCleanupFile& f : kind->Files) all.append({f.Path, f.Root.isEmpty() ? root : f.Root});
   }
   bool completed = true;
   for (int i = 0; i < all.size(); ++i) {

@@ -1,8 +1,9 @@
 #pragma once
 // The disk clean-up: the files the program leaves behind, in five kinds, each with its own
-// folder and masks (temporary work files, expanded received data, stray work files, old
-// backup archives, raw received archives). The clean-up dialog lets the user choose the
-// kinds; at program end the first three kinds are always deleted.
+// folder and masks (temporary work files, expanded received data, stray work files and old
+// statement traces of the log folder, old backup archives, raw received archives). The
+// clean-up dialog lets the user choose the kinds; at program end the first three kinds are
+// always deleted.
 //
 // Only files inside the kinds' own folders are touched: links (to files or folders) are
 // neither listed nor followed, and before each deletion the file is checked again to be a
@@ -26,6 +27,7 @@
 // asked to stop.
 
 #include "core/model/NumberedObjects.h"
+#include "platform/rtl/DateUtils.h"
 
 #include <QList>
 #include <QString>
@@ -37,7 +39,16 @@
 struct TCleanupFile {
   QString Path;  // full path
   int64_t Size = 0;
+  QString Root;  // the canonical folder it must lie in; empty: its kind's folder
 };
+
+// The statement traces of the ranking rebuilds ("ReturnByStaff_CustomerTypes_yyyymmdd_hhnnss
+// .txt" in the log folder, one per rebuild) are kept this many days after the time in their
+// name; older ones belong to kind 3 (so the clean-up at program end removes them). Other
+// names in the log folder are never touched.
+constexpr int CleanupTraceKeepDays = 30;
+// True when the file name is such a trace made before now - CleanupTraceKeepDays.
+bool CleanupIsOldTrace(const QString& fileName, TDateTime now);
 
 // The user's home folder with a trailing delimiter.
 QString CleanupHomeFolder();

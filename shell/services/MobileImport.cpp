@@ -6,6 +6,7 @@
 #include "customers/address/vCardUtils.h"
 #include "platform/rtl/Cp932.h"
 #include "platform/rtl/Formats.h"
+#include "platform/rtl/SysUtils.h"
 #include "platform/sys/DirMontr.h"
 #include "ui/controls/VesmarDialogs.h"
 
@@ -90,7 +91,7 @@ void TMobileImport::Setup(const TMobileImportEnv& settings) {
     FDirMonitorImport->SetDirectory(QString());
     return;
   }
-  if (!QFileInfo(folder).isDir() && !QDir().mkpath(folder))
+  if (!QFileInfo(folder).isDir() && !ForceDirectories(folder))
     LogError(QStringLiteral("TMobileImport.Setup"),
              QStringLiteral("受信フォルダを作成できません: ") + QDir::toNativeSeparators(folder));
   FDirMonitorImport->SetDirectory(folder);
@@ -159,7 +160,7 @@ TMobileImport::TCardOutcome TMobileImport::ImportFile(const QString& fileName, Q
 QString TMobileImport::SetAside(const QString& fileName) {
   const QFileInfo file(fileName);
   const QString folder = file.absolutePath() + u'/' + QLatin1String(UnreadableFolderName);
-  if (!QDir().mkpath(folder)) return {};
+  if (!ForceDirectories(folder)) return {};
   QString target = folder + u'/' + file.fileName();
   for (int n = 2; QFileInfo::exists(target) || QFileInfo(target).isSymLink(); ++n)
     target = folder + u'/' + file.completeBaseName() + QStringLiteral("_%1.").arg(n) + file.suffix();

@@ -20,7 +20,7 @@ void TeamHooksWriteFiles(TDateTime start, TDateTime end, bool slips, bool master
       dm->ExportDailySlipItemCSV(dir, shopID, start, end, files);
     }
     if (!masters) return;
-    QDir().mkpath(NormalizePath(dir));
+    ForceDirectories(NormalizePath(dir));
     const QString stamp = FormatDateTime(QStringLiteral("yyyymmdd_hhnnss"), Now());
     QStringList failed;
     for (const bool shops : {true, false}) {

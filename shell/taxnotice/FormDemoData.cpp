@@ -96,7 +96,7 @@ QString TFormDemoData::BackupDemoTables(const QStringList& tables) {
   const QString folder = IncludeTrailingPathDelimiter(Environment->DatabaseDir) + QStringLiteral("Backup/Demo_") +
                          FormatDateTime(QStringLiteral("yyyymmdd_hhnnss"), Now());
   try {
-    if (!QDir().mkpath(folder)) throw Exception(QStringLiteral("cannot create ") + folder);
+    if (!ForceDirectories(folder)) throw Exception(QStringLiteral("cannot create ") + folder);
     TDbSession& db = *TDbSession::ForFolder(Environment->DatabaseDir);
     for (const QString& table : tables) TTableFile::Export(db, table, folder);
     return folder;

@@ -4,11 +4,13 @@
 // group when another user replaces them, so a second user (another PC) can write them.
 // Run as root, the second user is "nobody" in a set-group-ID folder of the group
 // "nogroup"; otherwise the test is skipped.
+#include "core/settings/VesmarEnvironments.h"
 #include "core/support/LogFile.h"
 #include "core/support/SharedLockFile.h"
 #include "platform/db/DbSession.h"
 #include "platform/rtl/SharedFiles.h"
 #include "platform/rtl/StringList.h"
+#include "platform/rtl/SysUtils.h"
 #include "support/TestSupport.h"
 
 #include <QCoreApplication>
@@ -27,12 +29,12 @@ namespace {
 
 constexpr unsigned kSharedFolderNobody = 65534;
 
-struct SharedFolderMode {
+struct SharedFolderStat {
   unsigned Mode = 0;
   unsigned Group = 0;
 };
 
-SharedFolderMode SharedFolderModeOf(const QString& file) {
+SharedFolderStat SharedFolderModeOf(const QString& file) {
   struct stat st {};
   if (::stat(QFile::encodeName(file).constData(), &st) != 0) return {};
   return {static_cast<unsigned>(st.st_mode & 07777), static_cast<unsigned>(st.st_gid)};
@@ -56,17 +58,32 @@ TEST(SharedFolder, FilesTheProgramMakesStayWritableForASecondUser) {
   }
   const QString unavailable = SecondUserUnavailable({QStringLiteral(VESMAR_LOCK_HELPER), top.Path()});
   if (!unavailable.isEmpty()) GTEST_SKIP() << unavailable.toStdString();
+  // Only the data folder is prepared; a start of the program makes the lock, log and photo
+  // folders in it.
   const QString data = top.File(QStringLiteral("Database"));
-  const QString locks = data + QStringLiteral("/Locks");
   ASSERT_TRUE(SharedFolderPrepare(data));
-  ASSERT_TRUE(SharedFolderPrepare(locks));
   ScopedUmask mask(022);
+  const QString locks = data + QStringLiteral("/Locks");
+  const QString logs = data + QStringLiteral("/Logs");
+  const QString photos = data + QStringLiteral("/Photo");
+  WriteBytes(top.File(QStringLiteral("Vesmar_J.ini")),
+             ("[Database]\r\nDataShared=1\r\nDatabaseDir=" + data.toUtf8() + "\r\nLogDir=" + logs.toUtf8() +
+              "\r\nPhotoDir=" + photos.toUtf8() + "\r\n"));
+  InitializeEnvironments({}, top.Path());
+  struct Finish {
+    ~Finish() { FinalizeEnvironments(); }
+  } finish;
+  ASSERT_TRUE(Environment);
+  ErrorLog->Add(QStringLiteral("一行目"));
+  ErrorLog->Flush();  // makes the log folder
+  const QString backup = data + QStringLiteral("/Backup/Option_20240101_120000");
+  ASSERT_TRUE(ForceDirectories(backup)) << "two folders at once";
 
   const QString db = data + u'/' + QLatin1String(TDbSession::DatabaseFileName);
   const QString journal = db + QStringLiteral("-journal");
   const QString lockIni = locks + QStringLiteral("/Locks.ini");
-  const QString log = data + QStringLiteral("/VESMAR_Error.log");
-  SharedFolderMode journalMode;
+  const QString log = logs + QStringLiteral("/VESMAR_Error.log");
+  SharedFolderStat journalMode;
   {
     TDbSession s(data);
     s.ExecSql(QStringLiteral("CREATE TABLE \"Small.db\" (ID INTEGER)"));
@@ -76,22 +93,24 @@ TEST(SharedFolder, FilesTheProgramMakesStayWritableForASecondUser) {
     tx.Commit();
   }
   TSharedLockFile(lockIni).IncDoneSerial();
-  {
-    TLogFile l(log);
-    l.Add(QStringLiteral("一行目"));
-    l.Flush();
-  }
-  const QString checkList = data + QStringLiteral("/Slip_CheckList.txt");
+  const QString checkList = logs + QStringLiteral("/Slip_CheckList.txt");
   TStringList(QStringList{QStringLiteral("山田 花子 5,500")}).SaveToFile(checkList, TSharedFileKind::CustomerData);
   struct Row {
     const char* Name;
-    SharedFolderMode Got;
+    SharedFolderStat Got;
     unsigned Mode;
   };
-  // Customer data: the group only; the counters and logs: readable by others as the umask says.
-  const Row rows[] = {{"Vesmar.sqlite", SharedFolderModeOf(db), 0660u},
+  // Folders: the group writes and searches them, new entries take its group. Customer data:
+  // the group only; the counters and logs: readable by others as the umask says.
+  const Row rows[] = {{"the lock folder", SharedFolderModeOf(locks), 02775u},
+                      {"the log folder", SharedFolderModeOf(logs), 02775u},
+                      {"the photo folder", SharedFolderModeOf(photos), 02775u},
+                      {"a backup folder", SharedFolderModeOf(data + QStringLiteral("/Backup")), 02775u},
+                      {"the folder in it", SharedFolderModeOf(backup), 02775u},
+                      {"Vesmar.sqlite", SharedFolderModeOf(db), 0660u},
                       {"its journal", journalMode, 0660u},
                       {"a check list", SharedFolderModeOf(checkList), 0660u},
+                      {"save.lck", SharedFolderModeOf(Environment->SaveLockFileName), 0664u},
                       {"Locks.ini", SharedFolderModeOf(lockIni), 0664u},
                       {"Locks.ini.lck", SharedFolderModeOf(lockIni + QStringLiteral(".lck")), 0664u},
                       {"a shared log", SharedFolderModeOf(log), 0664u}};
@@ -100,18 +119,79 @@ TEST(SharedFolder, FilesTheProgramMakesStayWritableForASecondUser) {
     EXPECT_EQ(r.Got.Group, kSharedFolderNobody) << r.Name;
   }
 
-  // The second user writes each of them.
+  // The second user writes each of them, and makes files in the folders the start made.
   ProcessResult w = RunAsSecondUser(QStringLiteral("sqlite3"), {db, QStringLiteral("INSERT INTO Small VALUES (2)")});
   EXPECT_EQ(w.ExitCode, 0) << w.Err.toStdString();
   w = RunAsSecondUser(QStringLiteral(VESMAR_LOCK_HELPER), {QStringLiteral("inc"), lockIni, QStringLiteral("2")});
   EXPECT_EQ(w.ExitCode, 0) << w.Err.toStdString();
   EXPECT_EQ(TSharedLockFile(lockIni).GetDoneSerial(), 3);
+  for (const QString& folder : {logs, photos, backup}) {
+    w = RunAsSecondUser(QStringLiteral("touch"), {folder + QStringLiteral("/second")});
+    EXPECT_EQ(w.ExitCode, 0) << folder.toStdString() << ": " << w.Err.toStdString();
+  }
   // A file the second user replaced keeps its mode and group, so the first can write it.
   EXPECT_EQ(SharedFolderModeOf(lockIni).Mode, 0664u);
   EXPECT_EQ(SharedFolderModeOf(lockIni).Group, kSharedFolderNobody);
   TDbSession s(data);
   s.ExecSql(QStringLiteral("INSERT INTO \"Small.db\" VALUES (3)"));
   EXPECT_EQ(s.SelectValue(QStringLiteral("SELECT SUM(ID) FROM \"Small\"")).toInt(), 6);
+}
+
+// A folder made where nothing is shared stays as the umask leaves it; inside a
+// group-writable folder that is not set-group-ID it takes that folder's group and group
+// write, without the set-group-ID bit.
+TEST(SharedFolder, FolderModesByParentAndUmask) {
+  struct Row {
+    const char* Name;
+    unsigned Parent;
+    mode_t Umask;
+    unsigned Mode;
+  };
+  const Row rows[] = {
+      {"shared parent, umask 022", 02775, 022, 02775},
+      {"shared parent, umask 077", 02770, 077, 02770},
+      {"group-writable parent without set-group-ID", 0775, 022, 0775},
+      {"private parent, umask 022", 0755, 022, 0755},
+      {"private parent, umask 077", 0700, 077, 0700},
+      {"private parent, umask 0277: the owner still writes", 0700, 0277, 0700},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.Name);
+    TempFolder top;
+    const QByteArray path = QFile::encodeName(top.Path());
+    if (::geteuid() == 0) {
+      ASSERT_EQ(::chown(path.constData(), 0, kSharedFolderNobody), 0);
+    }
+    ASSERT_EQ(::chmod(path.constData(), row.Parent), 0);
+    ScopedUmask mask(row.Umask);
+    EXPECT_EQ(SharedFolderMode(top.Path()), row.Mode);
+    const QString made = top.File(QStringLiteral("a/b"));
+    const auto openFiles = [] {
+      return QDir(QStringLiteral("/proc/self/fd"))
+          .entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot)
+          .size();
+    };
+    const qsizetype filesBefore = openFiles();
+    ASSERT_TRUE(CreateSharedFolders(made));
+    EXPECT_EQ(openFiles(), filesBefore) << "no folder left open";
+    EXPECT_TRUE(CreateSharedFolders(made)) << "an existing folder is no failure";
+    for (const QString& folder : {top.File(QStringLiteral("a")), made}) {
+      const SharedFolderStat got = SharedFolderModeOf(folder);
+      EXPECT_EQ(got.Mode, row.Mode) << folder.toStdString() << std::oct << " mode " << got.Mode;
+      // The parent's group inside a group-writable folder; elsewhere the user's own.
+      if (::geteuid() == 0) {
+        EXPECT_EQ(got.Group, (row.Parent & 0020u) ? kSharedFolderNobody : static_cast<unsigned>(::getegid()))
+            << folder.toStdString();
+      }
+    }
+    // A folder that existed keeps its mode.
+    ASSERT_EQ(::chmod(QFile::encodeName(made).constData(), 0700), 0);
+    EXPECT_TRUE(ForceDirectories(made + QStringLiteral("/c")));
+    EXPECT_EQ(SharedFolderModeOf(made).Mode, 0700u);
+    EXPECT_FALSE(CreateSharedFolders(QString())) << "no folder without a name";
+    WriteBytes(top.File(QStringLiteral("file")), "1");
+    EXPECT_FALSE(CreateSharedFolders(top.File(QStringLiteral("file/below")))) << "no folder below a file";
+  }
 }
 
 // Where the second user cannot reach the test's folders (a checkout in an administrator's

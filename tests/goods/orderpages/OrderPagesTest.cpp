@@ -26,6 +26,8 @@
 #include <QTextDocument>
 #include <QUrl>
 
+#include <functional>
+
 namespace vesmar::test {
 namespace {
 
@@ -454,6 +456,75 @@ TEST_F(OrderListTest, ACancellationThatFailsHalfWayChangesNothing) {
   EXPECT_EQ(page->RowOrder(page->GridOrder->Row())->StockStatus, 1);
   EXPECT_EQ(page->GridOrder->Cells(4, page->GridOrder->Row()), U("入荷済"));
   EXPECT_FALSE(StockChanged);
+}
+
+// A list loaded before another PC took the step: the receipt and the cancellation read the
+// stored state, refuse with the page's own message, write nothing, and the row and totals
+// show the stored state; an order another PC deleted is not stored again, the list reloads.
+TEST_F(OrderListTest, AStepAnotherPcTookMeanwhileIsRefused) {
+  const int id = f.StoreOrder(4, {{1, 1}, {2, 2}}, OrderDay);
+  const int other = f.StoreOrder(6, {{3, 1}}, OrderDay);
+  Show();
+  ASSERT_TRUE(Select(id));
+  ASSERT_EQ(page->LabelMsg->text(), U("  未入荷の注文書が 2件あります"));
+  auto elsewhere = [&](int orderID) {
+    auto order = TOrder::New();
+    EXPECT_TRUE(GetDModuleItems()->LoadOrder(1, orderID, order.get()));
+    return order;
+  };
+  struct Step {
+    const char* Name;
+    std::function<bool(TOrder*)> Other;  // what the other PC does first
+    void (TFormOrderList::*Click)();
+    const char16_t* Message;
+    int Rows;
+    const char16_t* State;
+  };
+  const Step steps[] = {
+      {"received elsewhere", [](TOrder* o) { return GetDModuleItems()->ReceiveOrder(o); },
+       &TFormOrderList::ButtonOrderToStockClick, u"この注文書の商品は既に入庫済みです", 2, u"入荷済"},
+      // The page now shows 入荷済: another PC cancels, this one cancels again.
+      {"cancelled elsewhere", [](TOrder* o) { return GetDModuleItems()->CancelOrderReceipt(o); },
+       &TFormOrderList::ButtonCancelStockClick, u"この注文書の商品はまだ入庫していません", 0, u"未入荷"},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.Name);
+    auto order = elsewhere(id);
+    ASSERT_TRUE(step.Other(order.get()));
+    const int rowsBefore = f.Value(F("SELECT COUNT(*) FROM Stock")).toInt();
+    f.Dialogs.Push(TDialogAnswer::Message(mrYes));
+    f.Dialogs.Push(TDialogAnswer::Message(mrOk));
+    (page->*step.Click)();
+    EXPECT_EQ(f.Dialogs.Last().Text, QString::fromUtf16(step.Message));
+    EXPECT_EQ(f.Dialogs.Last().Type, TMsgDlgType::mtError);
+    EXPECT_EQ(f.Value(F("SELECT COUNT(*) FROM Stock")).toInt(), rowsBefore) << "nothing written";
+    EXPECT_EQ(f.Value(F("SELECT COUNT(*) FROM Stock WHERE OrderID = ?"), {id}).toInt(), step.Rows);
+    EXPECT_EQ(page->GridOrder->Cells(4, page->GridOrder->Row()), QString::fromUtf16(step.State));
+  }
+  EXPECT_EQ(f.Value(F("SELECT SUM(InCount) FROM Stock")).toInt(), 0);
+  EXPECT_EQ(page->LabelMsg->text(), U("  未入荷の注文書が 2件あります"));
+
+  // Received elsewhere once more: the totals count one order not yet received.
+  ASSERT_TRUE(GetDModuleItems()->ReceiveOrder(elsewhere(id).get()));
+  f.Dialogs.Push(TDialogAnswer::Message(mrYes));
+  f.Dialogs.Push(TDialogAnswer::Message(mrOk));
+  page->ButtonOrderToStockClick();
+  EXPECT_EQ(page->LabelMsg->text(), U("  未入荷の注文書が 1件あります"));
+  EXPECT_EQ(f.Value(F("SELECT SUM(InCount) FROM Stock WHERE OrderID = ?"), {id}).toInt(), 3);
+
+  // Deleted elsewhere: told once, not stored again, and the list shows what is stored.
+  ASSERT_TRUE(Select(other));
+  ASSERT_TRUE(GetDModuleItems()->DeleteOrderByID(1, other));
+  const size_t shown = f.Dialogs.Log().size();
+  f.Dialogs.Push(TDialogAnswer::Message(mrYes));
+  f.Dialogs.Push(TDialogAnswer::Message(mrOk));
+  page->ButtonOrderToStockClick();
+  ASSERT_EQ(f.Dialogs.Log().size(), shown + 2);
+  EXPECT_EQ(f.Dialogs.Last().Type, TMsgDlgType::mtError);
+  EXPECT_EQ(f.Value(F("SELECT COUNT(*) FROM \"Order\" WHERE OrderID = ?"), {other}).toInt(), 0);
+  EXPECT_EQ(f.Value(F("SELECT COUNT(*) FROM Stock WHERE OrderID = ?"), {other}).toInt(), 0);
+  EXPECT_EQ(page->Orders()->Count(), 1);
+  EXPECT_EQ(page->LabelCount->text(), F("1"));
 }
 
 // Column 8 shows the latest mail; the history lists every mail, latest first; the viewer gets

@@ -5,6 +5,16 @@
 #include "goods/VesmarOrders.h"
 #include "platform/rtl/Cp932.h"
 
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QThread>
+
+#include <cstdio>
+#include <memory>
+#include <vector>
+
 namespace vesmar::test {
 namespace {
 
@@ -247,6 +257,79 @@ TEST(OrderStorage, MailLogNumbersMailsPerOrderAndKeepsTheSessionLog) {
   EXPECT_EQ(f.Value(F("SELECT SupplierID FROM OrderMailLog WHERE OrderID = 8 AND ShopID = 0 AND MailID = 1")).toInt(), 0);
   f.Session().ExecNative(F("DROP TABLE OrderMailLog"));
   EXPECT_EQ(GetDModuleItems()->AddOrderMailLog(order.get(), F("d@example.jp"), sent, F("s"), F("b"), QString()), -1);
+}
+
+// ---- three PCs pressing 入庫 on one order at once -------------------------------------
+
+bool OrderReceiptWaitFor(const QString& fileName, int timeoutMs) {
+  QElapsedTimer timer;
+  timer.start();
+  while (!QFile::exists(fileName)) {
+    if (timer.elapsed() > timeoutMs) return false;
+    QThread::msleep(2);
+  }
+  return true;
+}
+
+// The child role: loads order 1 of the parent's folder, says so, and receives it when the
+// parent gives the sign; its standard output tells what happened.
+TEST(OrderReceiptChild, ReceivesOrderOne) {
+  const QString folder = qEnvironmentVariable("VESMAR_ORDER_RECEIPT_CHILD");
+  if (folder.isEmpty()) GTEST_SKIP() << "the child role of OrderReceiptConcurrency";
+  TGoodsFolder f(QString(), folder);
+  auto order = TOrder::New();
+  ASSERT_TRUE(GetDModuleItems()->LoadOrder(1, 1, order.get()));
+  ASSERT_EQ(order->StockStatus, 0);
+  WriteBytes(folder + QStringLiteral("/ready_") + qEnvironmentVariable("VESMAR_ORDER_RECEIPT_TAG"), "1");
+  ASSERT_TRUE(OrderReceiptWaitFor(folder + QStringLiteral("/go"), 120000));
+  const bool received = GetDModuleItems()->ReceiveOrder(order.get());
+  std::printf("received=%d state=%d error=%s\n", received ? 1 : 0, order->StockStatus,
+              GetDModuleItems()->LastError.toUtf8().constData());
+  std::fflush(stdout);
+}
+
+// Three processes that loaded the same order (lines of 1 and 2 pieces) receive it at once:
+// one receipt is stored (two rows, InCount 3, state 1), the two others are refused with the
+// order list's message and take the stored state.
+TEST(OrderReceiptConcurrency, ThreeProcessesReceiveOneOrderOnce) {
+  TGoodsFolder f;
+  auto order = StoredOrderNew(f, EncodeDate(2024, 9, 3));
+  StoredOrderLine(*order, f.Item(1), 1);
+  StoredOrderLine(*order, f.Item(2), 2);
+  ASSERT_EQ(GetDModuleItems()->SaveOrder(order.get()), 1);
+  std::vector<std::unique_ptr<QProcess>> children;
+  for (int p = 0; p < 3; ++p) {
+    auto child = std::make_unique<QProcess>();
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(F("VESMAR_ORDER_RECEIPT_CHILD"), f.Path());
+    env.insert(F("VESMAR_ORDER_RECEIPT_TAG"), QString::number(p));
+    child->setProcessEnvironment(env);
+    child->setProcessChannelMode(QProcess::MergedChannels);
+    child->start(QCoreApplication::applicationFilePath(),
+                 {F("--gtest_filter=OrderReceiptChild.ReceivesOrderOne")});
+    children.push_back(std::move(child));
+  }
+  for (int p = 0; p < 3; ++p)
+    ASSERT_TRUE(OrderReceiptWaitFor(f.Path() + F("/ready_") + QString::number(p), 120000))
+        << children[static_cast<size_t>(p)]->readAll().toStdString();
+  WriteBytes(f.Path() + F("/go"), "1");
+  int received = 0;
+  int refused = 0;
+  for (auto& child : children) {
+    ASSERT_TRUE(child->waitForFinished(120000));
+    const std::string out = child->readAll().toStdString();
+    EXPECT_EQ(child->exitCode(), 0) << out;
+    if (out.find("received=1 state=1 error=\n") != std::string::npos) ++received;
+    if (out.find("received=0 state=1 error=" + U("この注文書の商品は既に入庫済みです").toStdString() +
+                 "\n") != std::string::npos)
+      ++refused;
+  }
+  EXPECT_EQ(received, 1);
+  EXPECT_EQ(refused, 2);
+  EXPECT_EQ(f.Value(F("SELECT COUNT(*) FROM Stock WHERE OrderID = 1")).toInt(), 2);
+  EXPECT_EQ(f.Value(F("SELECT SUM(InCount) FROM Stock WHERE OrderID = 1")).toInt(), 3);
+  EXPECT_EQ(f.Value(F("SELECT StockStatus FROM \"Order\" WHERE OrderID = 1")).toInt(), 1);
+  EXPECT_EQ(f.Value(F("SELECT COUNT(*) FROM Order_I WHERE OrderID = 1")).toInt(), 2);
 }
 
 }  // namespace

@@ -33,7 +33,10 @@ TEST_F(PosRegFixture, BarcodesAddLinesSetAttributesOrAreRefused) {
     int WantLines;
     QString WantBox;    // the box after the last code
     QString WantError;  // the message shown, empty for none
+    QString WantStatus = {};  // the status line after the last code
   };
+  const QString notRegistered = U("この商品コードは登録されていません");
+  const QString unknown = AddJanCheckDigit(F("210000009999"));
   const Row rows[] = {
       {"a known item code adds one line", {Oil->Barcode}, 1, QString(), QString()},
       {"three scans, three lines", {Oil->Barcode, Oil->Barcode, Oil->Barcode}, 3, QString(), QString()},
@@ -42,20 +45,34 @@ TEST_F(PosRegFixture, BarcodesAddLinesSetAttributesOrAreRefused) {
        2,
        QString(),
        QString()},
-      {"a valid code no item carries adds nothing",
-       {AddJanCheckDigit(F("210000009999"))},
+      {"a valid code no item carries adds nothing and the status line says so",
+       {unknown},
+       0,
+       QString(),
+       QString(),
+       notRegistered},
+      {"a known scan after it clears the status line", {unknown, Oil->Barcode}, 1, QString(), QString()},
+      {"an unknown 45 code", {AddJanCheckDigit(F("459999999999"))}, 0, QString(), QString(), notRegistered},
+      {"12 digits keep their text", {F("210000000301")}, 0, F("210000000301"), U("コードの長さが不正です")},
+      {"a technique code does nothing", {AddJanCheckDigit(F("200000000101"))}, 0, QString(), QString()},
+      {"an attribute code after an unknown item code clears it",
+       {unknown, AttributeCode(1, 1)},
        0,
        QString(),
        QString()},
-      {"12 digits keep their text", {F("210000000301")}, 0, F("210000000301"), U("コードの長さが不正です")},
-      {"a technique code does nothing", {AddJanCheckDigit(F("200000000101"))}, 0, QString(), QString()},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.Name);
+    Page->LabelStatus->setText(F("left over"));
     Page->NewSlip();
+    EXPECT_TRUE(Page->LabelStatus->text().isEmpty()) << "a new slip starts with an empty status line";
+    const size_t shown = Dialogs.Log().size();
     if (!row.WantError.isEmpty()) Dialogs.Push(TDialogAnswer::Message(mrOk));
     for (const QString& code : row.Codes) Scan(code);
     ASSERT_EQ(Page->Slip()->Items()->Count(), row.WantLines);
+    EXPECT_EQ(Page->LabelStatus->text(), row.WantStatus);
+    EXPECT_EQ(Dialogs.Log().size(), shown + (row.WantError.isEmpty() ? 0 : 1))
+        << "no modal box but the parser's";
     for (TVesmarSlipItem* line : *Page->Slip()->Items()) {
       EXPECT_EQ(line->Count, 1);
       EXPECT_EQ(line->GetCaption(), U("ヘアオイル"));

@@ -446,6 +446,8 @@ TEST_F(StockHistoryTest, AnOrderReceiptRowIsCorrectedThroughItsOrder) {
   const QString memo = U("No.%1 美容商事 への注文書からの入庫").arg(id);
   EXPECT_EQ(f.StockRows(), QStringList({F("3:1/0:0/1:-:"), F("1:6/0:0/0:-:") + memo, F("2:2/0:0/0:-:") + memo}));
   EXPECT_EQ(f.Value(F("SELECT COUNT(*) FROM Stock WHERE OrderID = ? AND SupplierID = 4"), {id}).toInt(), 2);
+  EXPECT_EQ(f.Value(F("SELECT StockStatus FROM \"Order\" WHERE OrderID = ?"), {id}).toInt(), 1)
+      << "still received";
   EXPECT_TRUE(StockChanged);
 }
 
@@ -464,6 +466,28 @@ TEST_F(StockHistoryTest, AFailedOrderCorrectionKeepsTheRows) {
   EXPECT_FALSE(f.Dialogs.Last().Text.contains(F("refused")));
   EXPECT_EQ(f.StockRows(), before);
   EXPECT_EQ(f.Value(F("SELECT OrderCount FROM Order_I WHERE OrderID = ? AND ItemID = 1"), {id}).toInt(), 3);
+}
+
+// Another PC cancels the receipt while this one corrects it in the make-order dialog: the
+// correction is refused with the order list's message and makes no receipt rows again.
+TEST_F(StockHistoryTest, AReceiptCancelledElsewhereMeanwhileIsNotWrittenAgain) {
+  const int id = ReceivedOrder();
+  page->RunLoadData();
+  page->GridData->SetRow(1);
+  f.Dialogs.Push(TDialogAnswer::Message(mrYes));
+  f.Dialogs.Push(TDialogAnswer::FormDriven([id](QDialog& form) {
+    auto other = TOrder::New();
+    EXPECT_TRUE(GetDModuleItems()->LoadOrder(1, id, other.get()));
+    EXPECT_TRUE(GetDModuleItems()->CancelOrderReceipt(other.get()));
+    auto& d = static_cast<TMakeOrderDlg&>(form);
+    d.ButtonOK->Click();
+    return d.ModalResult();
+  }));
+  f.Dialogs.Push(TDialogAnswer::Message(mrOk));
+  page->ButtonEditStockClick();
+  EXPECT_EQ(f.Dialogs.Last().Text, U("この注文書の商品はまだ入庫していません"));
+  EXPECT_EQ(f.Value(F("SELECT COUNT(*) FROM Stock WHERE OrderID = ?"), {id}).toInt(), 0);
+  EXPECT_EQ(f.Value(F("SELECT StockStatus FROM \"Order\" WHERE OrderID = ?"), {id}).toInt(), 0);
 }
 
 // Printed, the history keeps the grid's rows with the day once; the title and output day.

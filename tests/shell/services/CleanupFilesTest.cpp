@@ -302,6 +302,78 @@ TEST_F(CleanupTest, ProgramEndDeletesTheFirstThreeKindsWhateverIsChecked) {
   EXPECT_EQ(lines.last(), QStringLiteral("完了しました"));
 }
 
+// The statement trace of every ranking rebuild goes at program end once it is older than
+// the days kept (by the time in its name); the other files of the log folder stay.
+TEST_F(CleanupTest, ProgramEndRemovesRankingTracesOlderThanTheDaysKept) {
+  FixedClock clock(EncodeDate(2024, 6, 30) + 0.5);  // 12:00
+  struct Row {
+    const char* Name;
+    bool Removed;
+  };
+  const Row rows[] = {
+      {"ReturnByStaff_CustomerTypes_20240530_120000.txt", true},
+      {"ReturnByStaff_CustomerTypes_20240531_115959.txt", true},  // a second more than 30 days
+      {"returnbystaff_customertypes_20240101_000000.TXT", true},
+      {"ReturnByStaff_CustomerTypes_20240531_120000.txt", false},  // 30 days exactly
+      {"ReturnByStaff_CustomerTypes_20240629_093005.txt", false},
+      {"ReturnByStaff_CustomerTypes_20241399_000000.txt", false},  // no time the program writes
+      {"ReturnByStaff_CustomerTypes_20240101_000000.log", false},
+      {"ReturnByStaff_CustomerTypes_20240101_000000.txt.bak", false},
+      {"xReturnByStaff_CustomerTypes_20240101_000000.txt", false},
+      {"ReturnByStaff_CustomerTypes_2024010_0000000.txt", false},
+      {"VESMAR_Error.log", false},
+  };
+  for (const Row& r : rows) File(Folders.LogDir + QString::fromLatin1(r.Name), 10, 60);
+  // A trace in the program folder is no concern of the log folder's clean-up.
+  File(P + QStringLiteral("ReturnByStaff_CustomerTypes_20240101_000000.txt"), 10);
+  TCleanupFilesList list;
+  list.CollectFiles(Folders);
+  EXPECT_EQ(list.FindByID(3)->Files.size(), 6 + 3) << "kind 3 lists them beside its own files";
+  EXPECT_TRUE(CleanupOnTerminate(Folders));
+  for (const Row& r : rows)
+    EXPECT_EQ(QFile::exists(Folders.LogDir + QString::fromLatin1(r.Name)), !r.Removed) << r.Name;
+  EXPECT_TRUE(QFile::exists(P + QStringLiteral("ReturnByStaff_CustomerTypes_20240101_000000.txt")));
+  const QStringList lines = LogLines(Folders.LogDir + QStringLiteral("Cleanup_OnTerminate.log"));
+  EXPECT_TRUE(lines.contains(QStringLiteral("○削除成功：") + Folders.LogDir +
+                             QStringLiteral("ReturnByStaff_CustomerTypes_20240530_120000.txt")));
+  EXPECT_EQ(lines.last(), QStringLiteral("完了しました"));
+
+  // Each field of the time in the name counts: 30 days before 12:34:56.
+  const TDateTime now = EncodeDate(2024, 6, 30) + EncodeTime(12, 34, 56, 0);
+  const std::pair<const char*, bool> times[] = {
+      {"ReturnByStaff_CustomerTypes_20240531_123455.txt", true},
+      {"ReturnByStaff_CustomerTypes_20240531_123457.txt", false},
+      {"ReturnByStaff_CustomerTypes_20240531_123356.txt", true},
+      {"ReturnByStaff_CustomerTypes_20240531_123556.txt", false},
+      {"ReturnByStaff_CustomerTypes_20240531_113456.txt", true},
+      {"ReturnByStaff_CustomerTypes_20240531_133456.txt", false},
+      {"ReturnByStaff_CustomerTypes_20240530_235959.txt", true},
+      {"ReturnByStaff_CustomerTypes_20240601_000000.txt", false},
+      {"ReturnByStaff_CustomerTypes_20230631_123456.txt", false},  // no such day
+  };
+  for (const auto& [name, old] : times)
+    EXPECT_EQ(CleanupIsOldTrace(QString::fromLatin1(name), now), old) << name;
+
+  // Without a log folder nothing of it is listed.
+  TCleanupFolders without = Folders;
+  without.LogDir.clear();
+  list.CollectFiles(without);
+  EXPECT_EQ(list.FindByID(3)->Files.size(), 0) << "the program folder's own files went already";
+}
+
+// A log that cannot be written (its folder would lie below a file) does not stop the run.
+TEST_F(CleanupTest, ALogThatCannotBeWrittenDoesNotStopTheDeletion) {
+  TCleanupFilesList list;
+  list.CollectFiles(Folders);
+  list.CheckOnly({1, 3});
+  bool completed = false;
+  EXPECT_NO_THROW(completed = list.DeleteFiles(P + QStringLiteral("keep.txt/Cleanup.log"), Folders.LogDir));
+  EXPECT_TRUE(completed);
+  EXPECT_FALSE(QFile::exists(P + QStringLiteral("Temp/work1.db")));
+  EXPECT_FALSE(QFile::exists(P + QStringLiteral("_QSQ001.DB")));
+  EXPECT_TRUE(QFile::exists(P + QStringLiteral("keep.txt")));
+}
+
 TEST_F(CleanupTest, DialogDeletesTheCheckedKindsAndKeepsTheChecks) {
   TScriptedDialogs dialogs;
   dialogs.OnUnscripted = [](const QString& q) { ADD_FAILURE() << "unscripted dialog: " << q.toStdString(); };
