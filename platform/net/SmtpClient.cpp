@@ -127,7 +127,7 @@ struct TSmtpClientAccess {
   static int Progress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t ulnow) {
     auto* client = static_cast<TSmtpClient*>(user);
     if (client->OnWork) client->OnWork(static_cast<qint64>(ulnow));
-    return 0;
+    return client->OnCheckAbort && client->OnCheckAbort() ? 1 : 0;
   }
 };
 
@@ -326,8 +326,14 @@ void TSmtpClient::Send(const TMailMessage& message) {
     curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &code);
     QString text = QStringLiteral("メールを送信できませんでした。");
     if (code > 0) text += QStringLiteral("（サーバーの応答 %1）").arg(code);
-    if (!keep) Disconnect();
-    throw ENetError(text + u' ' + e.Message(), e.CurlCode);
+    // The last answer was the go-ahead for the text (354) and all of it was handed over:
+    // the end line may have reached the server, whose answer never came.
+    ESmtpSendError::TOutcome outcome = ESmtpSendError::NotSent;
+    if (code >= 400) outcome = ESmtpSendError::Refused;
+    else if (code == 354 && source.Pos >= source.Data.size()) outcome = ESmtpSendError::Unknown;
+    // A connection that failed in the middle is not used again.
+    if (!keep || outcome != ESmtpSendError::Refused) Disconnect();
+    throw ESmtpSendError(text + u' ' + e.Message(), e.CurlCode, static_cast<int>(code), outcome);
   }
   curl_slist_free_all(rcpt);
   if (OnWorkEnd) OnWorkEnd();
