@@ -2,8 +2,9 @@
 # The mailbox is the files of DIR in name order (read at each login, line ends sent as CR LF,
 # dot-stuffed); USER/PASS only, no deletion kept. Prints its port.
 # Options:
-#   cut=N[:TIMES]  the first TIMES (default 1) RETR of message N send its status line and the
-#                  first half of the message, then close the connection without the end line
+#   cut=N[,M..][:TIMES]  the first TIMES (default 1) RETR of message N (and M ...) send the
+#                  status line and the first half of the message, then close the connection
+#                  without the end line
 #   cutline=N      the same, cut at the start of a line (the bytes sent end with CR LF)
 # DIR/retr counts the RETR commands answered in full, one line per message number.
 import os
@@ -16,8 +17,9 @@ options = dict(arg.split("=", 1) for arg in sys.argv[4:])
 cuts = {}
 for key in ("cut", "cutline"):
     if key in options:
-        number, _, times = options[key].partition(":")
-        cuts[int(number)] = [key, int(times or "1")]
+        numbers, _, times = options[key].partition(":")
+        for number in numbers.split(","):
+            cuts[int(number)] = [key, int(times or "1")]
 lock = threading.Lock()
 
 

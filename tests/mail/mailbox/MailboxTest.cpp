@@ -8,6 +8,7 @@
 #include "mail/transport/VesmarMailUtils.h"
 #include "platform/net/Pop3Client.h"
 #include "support/NetPeers.h"
+#include "ui/controls/VesmarDialogs.h"
 
 #include <QDir>
 #include <QJsonDocument>
@@ -429,6 +430,41 @@ TEST_F(MailboxTest, ACutMailIsFetchedAgainAndStoredWholeOnce) {
     GetDModuleMail()->OnReceiveEnd = nullptr;
     ResetDataModules();
   }
+}
+
+// A report cut halfway is not read: its first half may name a recipient without the status
+// that follows (a temporary 421 would be taken for a failure). The staff are told once; the
+// next reading takes the reports whole.
+TEST_F(MailboxTest, ACutBounceReportIsNotReadAndIsToldOnce) {
+  auto report = [](const QByteArray& to, const QByteArray& code, int pad) {
+    return "From: MAILER-DAEMON@mx.example\r\nSubject: failure\r\nContent-Type: multipart/report; boundary=b\r\n\r\n"
+           "--b\r\nContent-Type: text/plain\r\n\r\nsorry\r\n--b\r\nContent-Type: message/delivery-status\r\n\r\n"
+           "Final-Recipient: rfc822; " + to + "\r\nAction: delayed\r\nDiagnostic-Code: smtp; " + code + " mailbox busy\r\n--b\r\n"
+           "Content-Type: text/rfc822-headers\r\n\r\nX-Pad: " + QByteArray(pad, 'x') + "\r\n--b--\r\n";
+  };
+  // The 421 report padded so that its first half ends between its two lines.
+  QByteArray busy;
+  for (int pad = 1; pad < 2000 && busy.isEmpty(); ++pad) {
+    const QByteArray r = report("later@mail.example", "421", pad);
+    const qsizetype half = r.size() / 2, diag = r.indexOf("Diagnostic-Code");
+    if (half > r.indexOf("later@mail.example\r\n") + 20 && half < diag) busy = r;
+  }
+  ASSERT_FALSE(busy.isEmpty());
+  const QString box = f.File(QStringLiteral("pop3_bounce"));
+  QDir().mkpath(box);
+  Pop3ScriptPeer pop(box, QStringLiteral("shop@salon.example"), QStringLiteral("pop-pw-1"), {QStringLiteral("cut=1,2")});
+  ASSERT_GT(pop.Port(), 0) << pop.Errors().constData();
+  UsePeer(pop.Port(), false, QStringLiteral("127.0.0.1"));
+  pop.AddMessage(report("gone@mail.example", "550", 10));
+  pop.AddMessage(busy);
+  TScriptedDialogs dialogs;
+  dialogs.Push(TDialogAnswer::Message(mrOk));
+  EXPECT_EQ(CollectBouncedAddresses(), QStringList());
+  ASSERT_EQ(dialogs.Log().size(), 1);
+  EXPECT_TRUE(dialogs.Log().first().Text.startsWith(QStringLiteral("エラーメールのうち 2 通は途中までしか届かなかった")))
+      << dialogs.Log().first().Text.toStdString();
+  EXPECT_EQ(CollectBouncedAddresses(), QStringList{QStringLiteral("gone@mail.example")});
+  EXPECT_EQ(dialogs.Log().size(), 1);
 }
 
 }  // namespace
