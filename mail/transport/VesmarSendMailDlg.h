@@ -76,7 +76,7 @@ class TSendMailDlg : public TCustomSmallDlg {
   // list over one connection; each customer's Tag becomes 1 (sent, Memo = the send record)
   // or 2 (failed).
   void ExecuteBulkSend(TDMAction* campaign, TCustomerList* customers);
-  // The run itself; gives the number of mails the server accepted.
+  // The run itself; gives the number of mails the server accepted in this run.
   int SendBulkMails(TDMAction* campaign, TCustomerList* customers);
 
   // The controls, named as the forms name them.
@@ -103,6 +103,7 @@ class TSendMailDlg : public TCustomSmallDlg {
   QLabel* LabelResult = nullptr;
   QLabel* LabelConfirm = nullptr;
   TXvButton* ButtonConfig = nullptr;
+  TXvButton* ButtonAbort = nullptr;  // "中止" on the progress page while a campaign runs
 
   void ButtonOKClick();
   void ButtonConfigClick();
@@ -128,6 +129,8 @@ class TSendMailDlg : public TCustomSmallDlg {
   void FileSentCopy(const QString& to, const QString& subject, const QString& body);
   void IdLogLogItem(const QString& line);
   void KeepPainting();
+  void ProcessRunEvents();
+  void reject() override;
 
   std::unique_ptr<TLogFile> FLog;
   int FBodyMode = 0;
@@ -137,9 +140,15 @@ class TSendMailDlg : public TCustomSmallDlg {
   TCustomerList* FCustomers = nullptr;  // not owned
   QString FLastSentID;
   int FSameSentID = 0;
+  bool FRunning = false;  // a campaign run is on
+  bool FAbort = false;    // 中止 was pressed
 };
 
 TSendMailDlg* GetSendMailDlg();
+
+// What a send needs before it tries: empty when the server and the sender are set, else the
+// staff's message naming the tab of the mail settings where the value is entered.
+QString MissingSendMailSetting(const TSendMailEnv& env);
 
 // Shows the composer filled in with an HTML body (the staff may change the recipient and the
 // subject, and send with its button), the SMTP session log written into logFile whatever

@@ -12,6 +12,12 @@
 
 #include <cstring>
 
+#ifdef _WIN32
+#include <winsock2.h>
+#else
+#include <sys/socket.h>
+#endif
+
 namespace {
 
 // A header value or an envelope address never carries a control character.
@@ -331,7 +337,18 @@ void TSmtpClient::Send(const TMailMessage& message) {
     ESmtpSendError::TOutcome outcome = ESmtpSendError::NotSent;
     if (code >= 400) outcome = ESmtpSendError::Refused;
     else if (code == 354 && source.Pos >= source.Data.size()) outcome = ESmtpSendError::Unknown;
-    // A connection that failed in the middle is not used again.
+    // A connection that failed in the middle is not used again, and its good-bye is not
+    // waited for: a server that stopped answering would hold the closing as long again.
+    if (outcome != ESmtpSendError::Refused) {
+      curl_socket_t socket = CURL_SOCKET_BAD;
+      if (curl_easy_getinfo(h, CURLINFO_ACTIVESOCKET, &socket) == CURLE_OK && socket != CURL_SOCKET_BAD) {
+#ifdef _WIN32
+        ::shutdown(socket, SD_BOTH);
+#else
+        ::shutdown(socket, SHUT_RDWR);
+#endif
+      }
+    }
     if (!keep || outcome != ESmtpSendError::Refused) Disconnect();
     throw ESmtpSendError(text + u' ' + e.Message(), e.CurlCode, static_cast<int>(code), outcome);
   }

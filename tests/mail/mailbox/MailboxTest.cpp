@@ -229,7 +229,15 @@ TEST_F(MailboxTest, RefusedLoginRaisesAndStoresNothing) {
   Environment->SendMail.PopPassword = QStringLiteral("wrong");
   int ends = 0;
   GetDModuleMail()->OnReceiveEnd = [&] { ++ends; };
-  EXPECT_THROW(GetDModuleMail()->ReceiveMails(), ENetError);
+  try {
+    GetDModuleMail()->ReceiveMails();
+    ADD_FAILURE() << "a refused login received";
+  } catch (const ENetError& e) {
+    // Said as a refused login, not as a server that is down, and without libcurl's words.
+    EXPECT_TRUE(e.Message().startsWith(QStringLiteral("受信メールサーバ（127.0.0.1）にユーザー名またはパスワードを拒否されました。")))
+        << e.Message().toStdString();
+    EXPECT_FALSE(e.Message().contains(QStringLiteral("denied"), Qt::CaseInsensitive));
+  }
   EXPECT_EQ(Rows(), 0);
   EXPECT_EQ(ends, 0);
 }
