@@ -20,10 +20,19 @@
 // within MaxLogSize, the credentials of AUTH masked; it names customers' addresses, so it
 // never gives rights to others.
 //
-// A POP-before-SMTP failure ends the send with "POP3 認証に失敗しました" and the server's
-// text on the progress page. A failed connection to the SMTP server (refused, TLS or
-// certificate failure, refused login) raises ENetError to the caller; a refused message is
-// shown as "メールの送信に失敗しました" with the server's text and gives false.
+// A send without a server or a sender says so (and names the settings tab) before trying.
+// A POP-before-SMTP failure ends the send with "POP3 認証に失敗しました" and its cause on the
+// progress page. A failed connection to the SMTP server raises ENetError to the caller with
+// the cause in Japanese (not reached, login refused, certificate refused, no answer); a
+// refused message is shown as "メールの送信に失敗しました" with the cause and gives false.
+// libcurl's own texts go to the error log only.
+//
+// The campaign send keeps each recipient's result in DM_List the moment it is known: 3 (not
+// known) while its mail is under way, then 1 sent, 2 refused, or 3 when the connection ended
+// after the whole mail and before the answer (the server may have kept it). A campaign not
+// stored yet is stored first. A run skips those sent and asks before mailing those not known;
+// a connection that ends or a server that does not answer within one wait ends the run, and
+// so does "中止" (or Escape) on the progress page; the rest stay for the next run.
 //
 // Every interactively or programmatically sent mail is filed in the mailbox's sent folder
 // ("SENDED") under "SEND_" + yyyymmdd_hhnnsszzz; a second mail of the same millisecond gets

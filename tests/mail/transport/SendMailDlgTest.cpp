@@ -922,6 +922,20 @@ TEST_F(BulkSendTest, OneTimeOutOrTheAbortButtonEndsTheRun) {
   SetMailTimeouts({10000, 0, 30});
 }
 
+// The composer (the summary mail's 送信) and the test mail of the settings say that no
+// server is set before they try, and ask nothing else.
+TEST_F(SendMailTest, TheComposerAndTheTestMailSayAMissingServerFirst) {
+  Environment->SendMail.SMTPServer = QStringLiteral(" ");
+  EXPECT_FALSE(Compose(QStringLiteral("a@x.example"), QStringLiteral("件名"), mrOk));
+  EXPECT_TRUE(dialogs.Last().Text.startsWith(QStringLiteral("送信メールサーバが設定されていません。\r\n")))
+      << dialogs.Last().Text.toStdString();
+  const qsizetype asked = dialogs.Log().size();
+  dialogs.Push(TDialogAnswer::Message(mrOk));
+  EXPECT_FALSE(GetSendMailDlg()->SendTestMail());
+  ASSERT_EQ(dialogs.Log().size(), asked + 1);  // the warning, no address asked
+  EXPECT_TRUE(dialogs.Last().Text.contains(QStringLiteral("「接続」タブで、送信メールサーバのサーバ名を入力してください。")));
+}
+
 // A mail that cannot go out says why in Japanese and where to mend it; libcurl's words go to
 // the error log only. Missing settings are told before anything is tried.
 TEST_F(SendMailTest, EachCauseOfAFailedSendIsToldWithWhatToDo) {

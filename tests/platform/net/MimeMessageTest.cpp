@@ -105,6 +105,21 @@ TEST(MimeMessageParse, MultipartWithTextPartsAndNamedAttachments) {
   EXPECT_EQ(m.Parts[2].Data, QByteArray("%PDF-"));
   EXPECT_FALSE(m.Parts[3].IsText());  // a text file sent as an attachment
   EXPECT_EQ(m.Parts[3].FileName, QStringLiteral("写真.txt"));
+  EXPECT_EQ(m.Parts[3].Data, QByteArray("note"));
+  // Attachments above the limit keep their names and types but not their content; the text
+  // parts are read all the same.
+  struct Row {
+    qsizetype Limit;
+    QByteArray Pdf, Note;
+  } rows[] = {{0, "", ""}, {4, "", "note"}, {8, "%PDF-", "note"}, {-1, "%PDF-", "note"}};
+  for (const Row& r : rows) {
+    const TMimeMessage l = TMimeMessage::Parse(raw, r.Limit);
+    ASSERT_EQ(l.Parts.size(), 4) << r.Limit;
+    EXPECT_EQ(l.Parts[0].Text(), QStringLiteral("予約です。")) << r.Limit;
+    EXPECT_EQ(l.Parts[2].FileName, QStringLiteral("見積書.pdf")) << r.Limit;
+    EXPECT_EQ(l.Parts[2].Data, r.Pdf) << r.Limit;
+    EXPECT_EQ(l.Parts[3].Data, r.Note) << r.Limit;
+  }
 }
 
 TEST(MimeMessageParse, HeaderOnlyAndDamagedMessages) {
