@@ -10,6 +10,7 @@
 #                   every later one at its greeting
 #   drop_answer=N   keeps the Nth message and ends the connection before answering it
 #   stall=N         keeps the Nth message and never answers it
+#   stall_rcpt=A    never answers RCPT TO of address A
 import asyncio
 import os
 import socket
@@ -60,6 +61,8 @@ class Handler:
         return "221 Bye"
 
     async def handle_RCPT(self, server, session, envelope, address, rcpt_options):
+        if address.lower() == options.get("stall_rcpt", "").lower():
+            await asyncio.sleep(3600)
         if address.lower() in refused:
             return "550 5.1.1 User unknown"
         envelope.rcpt_tos.append(address)

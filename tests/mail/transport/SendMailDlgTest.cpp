@@ -795,12 +795,16 @@ TEST_F(BulkSendTest, ARunCutAfterTheTwentyThirdMailResumesWithTheRest) {
   campaign->MediaType = dmEmail;
   campaign->MailContent()->SetCaption(QStringLiteral("#顧客姓#様へ"));
   for (int i = 1; i <= 50; ++i) Add(i, QStringLiteral("顧客%1").arg(i), QStringLiteral("c%1@x.example").arg(i));
+  Environment->SendMail.EnabledLog = true;
+  GetSendMailDlg()->PBarCustomers->setValue(7);
   {
     SmtpPeer peer(box, SmUser, SmPassword, {QStringLiteral("drop_after=23")});
     ASSERT_GT(peer.Port(), 0) << peer.Errors().constData();
     Use(peer);
     EXPECT_EQ(Run(), 23);
   }
+  EXPECT_EQ(GetSendMailDlg()->PBarCustomers->value(), 23);
+  EXPECT_TRUE(QFile::exists(LogFile()));  // the run's conversation is written out
   EXPECT_TRUE(GetSendMailDlg()->LabelResult->text().startsWith(
       QStringLiteral("送信メールサーバとの接続が切れたため、送信を中止しました。\r\n\r\n成功：23\r\n失敗：0\r\n未送信：27\r\n")))
       << GetSendMailDlg()->LabelResult->text().toStdString();
@@ -911,7 +915,8 @@ TEST_F(BulkSendTest, OneTimeOutOrTheAbortButtonEndsTheRun) {
       }
       EXPECT_FALSE(dlg->ButtonAbort->isVisible());
       EXPECT_TRUE(dlg->ButtonCancel->isEnabled());
-      form.hide();
+      form.reject();  // after the run Escape closes the dialog again
+      EXPECT_FALSE(form.isVisible());
       return mrOk;
     }));
     dlg->ExecuteBulkSend(campaign.get(), campaign->Customers());
@@ -1005,6 +1010,30 @@ TEST_F(SendMailTest, EachCauseOfAFailedSendIsToldWithWhatToDo) {
     EXPECT_FALSE(english.match(told).hasMatch()) << told.toStdString();
   }
   EXPECT_EQ(peer.Sessions(), 1);  // only the refused login reached the server
+
+  // A mail the server does not answer: before the whole mail went out it is not there; after
+  // it, it may be. Both are told on the progress page, the mail not filed.
+  SmtpPeer slow(f.Customers().File(QStringLiteral("slowbox")), SmUser, SmPassword,
+                {QStringLiteral("stall_rcpt=slow@x.example"), QStringLiteral("stall=1")});
+  QDir().mkpath(f.Customers().File(QStringLiteral("slowbox")));
+  ASSERT_GT(slow.Port(), 0);
+  struct SendRow {
+    const char* to;
+    QString told;
+  } sendRows[] = {
+      {"slow@x.example", QStringLiteral("送信メールサーバが応答しません。\r\n")},
+      {"a@x.example", QStringLiteral("送信メールサーバの応答がないまま接続が切れました。メールは届いている場合があります。\r\n")},
+  };
+  for (const SendRow& r : sendRows) {
+    SCOPED_TRACE(r.to);
+    SetUp();
+    Use(slow);
+    QString body = QStringLiteral("本文");
+    EXPECT_FALSE(Send(QString::fromLatin1(r.to), QStringLiteral("件名"), body));
+    EXPECT_TRUE(GetSendMailDlg()->LabelResult->text().startsWith(QStringLiteral("メールの送信に失敗しました\r\n\r\n") + r.told))
+        << GetSendMailDlg()->LabelResult->text().toStdString();
+  }
+  EXPECT_EQ(f.Value(QStringLiteral("SELECT COUNT(*) FROM Mail_Box")).toInt(), 0);
   SetMailTimeouts({10000, 0, 30});
 }
 

@@ -135,6 +135,10 @@ TEST(MimeMessageParse, HeaderOnlyAndDamagedMessages) {
       "Content-Type: multipart/mixed; boundary=b\r\n\r\n--b\r\nContent-Type: text/plain\r\n\r\nfirst\r\n--b\r\n\r\nsecond");
   ASSERT_EQ(cut.Parts.size(), 2);
   EXPECT_EQ(cut.Parts[0].Text(), QStringLiteral("first"));
+  // Bare LF line ends: the line break before a boundary is the boundary's, too.
+  const TMimeMessage lf = TMimeMessage::Parse("Content-Type: multipart/mixed; boundary=b\n\n--b\n\nfirst\n--b--\n");
+  ASSERT_EQ(lf.Parts.size(), 1);
+  EXPECT_EQ(lf.Parts[0].Data, QByteArray("first"));
   const TMimeMessage noBoundary = TMimeMessage::Parse("Content-Type: multipart/mixed\r\n\r\nbody\r\n");
   ASSERT_EQ(noBoundary.Parts.size(), 1);
   // A broken transfer encoding reads what it can.
