@@ -80,8 +80,7 @@ QString SendMailFailureText(const ENetError& e) {
     if (s->Outcome == ESmtpSendError::Unknown)
       return QStringLiteral("送信メールサーバの応答がないまま接続が切れました。メールは届いている場合があります。\r\n"
                             "宛先に届いたかを確かめてから、必要ならもう一度送信してください。");
-    if (s->CurlCode == 28 /* CURLE_OPERATION_TIMEDOUT */ || s->CurlCode == 42 /* CURLE_ABORTED_BY_CALLBACK */)
-      return MailServerErrorText(s->CurlCode == 28 ? 28 : 0, TMailServerKind::Smtp, QString());
+    if (s->CurlCode == 28 /* CURLE_OPERATION_TIMEDOUT */) return MailServerErrorText(28, TMailServerKind::Smtp, QString());
     return QStringLiteral("送信メールサーバとの接続が切れたため、メールを送信できませんでした。\r\nもう一度送信してください。");
   }
   return e.Message();  // the program's own check of an address

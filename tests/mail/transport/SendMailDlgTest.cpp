@@ -40,6 +40,8 @@
 #include <QTimer>
 #include <QTreeWidget>
 
+#include <string_view>
+
 #include <gtest/gtest.h>
 
 namespace vesmar::test {
@@ -879,6 +881,8 @@ TEST_F(BulkSendTest, OneTimeOutOrTheAbortButtonEndsTheRun) {
        {dmDone, dmUnknown, dmNotDone}},
       {"中止", {QStringLiteral("stall=2")}, 120, true, false,
        QStringLiteral("送信を中止しました。\r\n\r\n成功：1\r\n失敗：0\r\n未送信：1\r\n届いたか不明：1"), {dmDone, dmUnknown, dmNotDone}},
+      {"Escape", {QStringLiteral("stall=2")}, 120, true, false,
+       QStringLiteral("送信を中止しました。\r\n\r\n成功：1\r\n失敗：0\r\n未送信：1\r\n届いたか不明：1"), {dmDone, dmUnknown, dmNotDone}},
       {"refused login", {}, 30, false, true,
        QStringLiteral("送信メールサーバ（127.0.0.1）にユーザー名またはパスワードを拒否されました。\r\n"
                       "「メール環境設定」の「接続」タブで、送信メールサーバのユーザー名とパスワードを確かめてください。"),
@@ -902,7 +906,10 @@ TEST_F(BulkSendTest, OneTimeOutOrTheAbortButtonEndsTheRun) {
     QObject::connect(&watch, &QTimer::timeout, [&] {
       if (r.abort && QFile::exists(dir + QStringLiteral("/001.eml")) && dlg->ButtonAbort->isVisible()) {
         watch.stop();
-        QTest::mouseClick(dlg->ButtonAbort, Qt::LeftButton);
+        if (std::string_view(r.name) == "Escape")
+          QTest::keyClick(dlg, Qt::Key_Escape);  // the dialog stays; the run stops
+        else
+          QTest::mouseClick(dlg->ButtonAbort, Qt::LeftButton);
       }
     });
     dialogs.Push(TDialogAnswer::FormDriven([&](QDialog& form) {
@@ -913,6 +920,7 @@ TEST_F(BulkSendTest, OneTimeOutOrTheAbortButtonEndsTheRun) {
       } catch (const ENetError& e) {
         raised = e.Message();
       }
+      EXPECT_TRUE(form.isVisible());
       EXPECT_FALSE(dlg->ButtonAbort->isVisible());
       EXPECT_TRUE(dlg->ButtonCancel->isEnabled());
       form.reject();  // after the run Escape closes the dialog again
