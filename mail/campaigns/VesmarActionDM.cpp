@@ -226,16 +226,9 @@ int TDModuleAction::SaveDMAction(TDMAction* campaign) {
 
 // Deletes the campaign's rows and writes one row per recipient in list order; raises on the
 // first row that cannot be written.
-void TDModuleAction::WriteDMCustomers(TDMAction* campaign) {
+void TDModuleAction::InsertDMCustomer(TDMAction* campaign, TCustomer* c, int addressSize, int keySize) {
   auto session = Session();
   const QString table = session->TableIdent(QStringLiteral("DM_List"));
-  const int shopID = DMActionShopID(campaign);
-  session->ExecNative(QStringLiteral("DELETE FROM %1 WHERE \"ShopID\" = ? AND \"ActionID\" = ?").arg(table),
-                      {shopID, campaign->ID()});
-  const int addressSize =
-      ActionDmTextSize(*session, QStringLiteral("DM_List"), QStringLiteral("ToAddress"), 120);
-  const int keySize =
-      ActionDmTextSize(*session, QStringLiteral("DM_List"), QStringLiteral("CustomerKey"), 20);
   const QString insert =
       QStringLiteral(
           "INSERT INTO %1 (\"ShopID\", \"ActionID\", \"CustomerID\", \"Selected\", \"Status\", "
@@ -243,14 +236,44 @@ void TDModuleAction::WriteDMCustomers(TDMAction* campaign) {
           "\"CustomerKey\") VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)")
           .arg(table);
   const bool email = campaign->MediaType == dmEmail;
-  for (TCustomer* c : *campaign->Customers()) {
-    const int customerShop = CustomerShopID(c);
-    const QString address = Cp932LeftBytes(ActionDmToAddress(campaign, c), addressSize);
-    const QVariant contents = email && !c->ListValue.isEmpty() ? QVariant(c->ListValue) : QVariant();
-    session->ExecNative(insert,
-                        {shopID, campaign->ID(), c->ID(), c->GetEnabled() ? 1 : 0, c->Tag, campaign->Date,
-                         campaign->MediaType, address.isEmpty() ? QVariant() : QVariant(address), contents,
-                         customerShop, Cp932LeftBytes(ActionDmKey(customerShop, c->ID()), keySize)});
+  const int customerShop = CustomerShopID(c);
+  const QString address = Cp932LeftBytes(ActionDmToAddress(campaign, c), addressSize);
+  const QVariant contents = email && !c->ListValue.isEmpty() ? QVariant(c->ListValue) : QVariant();
+  session->ExecNative(insert, {DMActionShopID(campaign), campaign->ID(), c->ID(), c->GetEnabled() ? 1 : 0, c->Tag,
+                               campaign->Date, campaign->MediaType, address.isEmpty() ? QVariant() : QVariant(address),
+                               contents, customerShop, Cp932LeftBytes(ActionDmKey(customerShop, c->ID()), keySize)});
+}
+
+void TDModuleAction::WriteDMCustomers(TDMAction* campaign) {
+  auto session = Session();
+  session->ExecNative(QStringLiteral("DELETE FROM %1 WHERE \"ShopID\" = ? AND \"ActionID\" = ?")
+                          .arg(session->TableIdent(QStringLiteral("DM_List"))),
+                      {DMActionShopID(campaign), campaign->ID()});
+  const int addressSize = ActionDmTextSize(*session, QStringLiteral("DM_List"), QStringLiteral("ToAddress"), 120);
+  const int keySize = ActionDmTextSize(*session, QStringLiteral("DM_List"), QStringLiteral("CustomerKey"), 20);
+  for (TCustomer* c : *campaign->Customers()) InsertDMCustomer(campaign, c, addressSize, keySize);
+}
+
+bool TDModuleAction::SaveDMCustomerStatus(TDMAction* campaign, TCustomer* c) {
+  if (!campaign || !c || campaign->ID() <= 0) return false;
+  try {
+    auto session = Session();
+    TDbTransaction transaction(*session);
+    const QVariant contents =
+        campaign->MediaType == dmEmail && !c->ListValue.isEmpty() ? QVariant(c->ListValue) : QVariant();
+    if (session->ExecNative(QStringLiteral("UPDATE %1 SET \"Status\" = ?, \"Contents\" = ? WHERE \"ShopID\" = ? AND "
+                                           "\"ActionID\" = ? AND \"CustomerShopID\" = ? AND \"CustomerID\" = ?")
+                                .arg(session->TableIdent(QStringLiteral("DM_List"))),
+                            {c->Tag, contents, DMActionShopID(campaign), campaign->ID(), CustomerShopID(c), c->ID()}) == 0)
+      InsertDMCustomer(campaign, c,
+                       ActionDmTextSize(*session, QStringLiteral("DM_List"), QStringLiteral("ToAddress"), 120),
+                       ActionDmTextSize(*session, QStringLiteral("DM_List"), QStringLiteral("CustomerKey"), 20));
+    transaction.Commit();
+    return true;
+  } catch (const std::exception& e) {
+    LogActionError(QStringLiteral("DM対象者の送信結果の保存 (%1-%2-%3)").arg(DMActionShopID(campaign)).arg(campaign->ID()).arg(c->ID()),
+                   e);
+    return false;
   }
 }
 

@@ -63,6 +63,11 @@ class TDModuleAction : public TDModuleCustom {
   int SaveDMCustomers(TDMAction* campaign);
   // Deletes the campaign's recipient rows; a failure is logged and ignored.
   void DeleteDMCustomers(TDMAction* campaign);
+  // Stores one recipient's status (Tag) and text (ListValue, e-mail campaigns) in its row
+  // at once, writing the row when the campaign has none for it yet: the campaign send keeps
+  // each result the moment it is known, so a run that ends badly forgets no mail sent.
+  // False (logged) when it could not be written.
+  bool SaveDMCustomerStatus(TDMAction* campaign, TCustomer* customer);
   // Replaces the campaign's mail row (an e-mail campaign has one, other media none); false
   // when it could not be written (the stored row left as it was).
   bool SaveDMMail(TDMAction* campaign);
@@ -110,6 +115,7 @@ class TDModuleAction : public TDModuleCustom {
 
  private:
   void WriteDMCustomers(TDMAction* campaign);
+  void InsertDMCustomer(TDMAction* campaign, TCustomer* customer, int addressSize, int keySize);
   void WriteDMMail(TDMAction* campaign);
   void LogActionError(const QString& operation, const std::exception& error) const;
 };

@@ -12,7 +12,9 @@
 // owning list that may hold customers of two shops with one number). The values a campaign
 // keeps per recipient live on the recipient's copy:
 //   GetEnabled()  selected for this campaign (チェック)
-//   Tag           status: 0 not done yet, 1 sent (e-mail) or printed, 2 send or print error
+//   Tag           status: 0 not done yet, 1 sent (e-mail) or printed, 2 send or print error,
+//                 3 not known (the whole mail went out and the connection ended before the
+//                 server's answer: it may have been delivered)
 //   ListValue     the per-recipient text: the value a source list hands on with each
 //                 customer (the ranking's figure, titled by ValueCaption), and after an
 //                 e-mail send the record of the mail sent to that customer; stored in
@@ -48,7 +50,7 @@ class TStaff;
 // Media of a campaign.
 enum : uint8_t { dmPostCard = 0, dmLetter = 1, dmEmail = 2, dmTelephone = 3 };
 // Recipient status (the copy's Tag).
-enum : int { dmNotDone = 0, dmDone = 1, dmFailed = 2 };
+enum : int { dmNotDone = 0, dmDone = 1, dmFailed = 2, dmUnknown = 3 };
 
 // The base of a campaign: ID = the campaign's ActionID (numbered per shop), Caption = the
 // event name.

@@ -177,9 +177,15 @@ bool TDModuleMail::MatchCustomer(TMail* mail) const {
 
 void TDModuleMail::ReceiveMails() {
   FLastStored = 0;
+  FLastIncomplete = 0;
   TPop3Client client;
   client.Account = MailPop3Account(Environment ? Environment->SendMail : TSendMailEnv());
-  client.Connect();  // raises: nothing stored
+  client.Timeouts = MailTimeouts();
+  try {
+    client.Connect();  // raises: nothing stored
+  } catch (const ENetError& e) {
+    RaiseMailServerError(e, TMailServerKind::Pop3, client.Account.Host);
+  }
   if (OnReceiveStart) OnReceiveStart();
   try {
     FNewMails.clear();
@@ -192,12 +198,20 @@ void TDModuleMail::ReceiveMails() {
   }
   if (OnReceiveEnd) OnReceiveEnd();
   client.Quit();
+  if (FLastIncomplete > 0)
+    throw EMailIncomplete(QStringLiteral("%1 通のメールが途中までしか届かなかったため、保存しませんでした。\r\n"
+                                         "メールはサーバーに残っています。次の受信でもう一度受け取ります。")
+                              .arg(FLastIncomplete),
+                          FLastIncomplete);
 }
 
 void TDModuleMail::CheckNewMails(TPop3Client& client) {
   int count = 0;
   qint64 size = 0;
   client.Stat(count, size);
+  // The sizes the mails must arrive with.
+  QHash<int, qint64> sizes;
+  for (const TPop3MessageInfo& info : client.List()) sizes.insert(info.Number, info.Size);
   QHash<int, QString> uids;
   try {
     for (const TPop3UniqueID& u : client.UniqueIDs()) uids.insert(u.Number, u.UID);
@@ -216,7 +230,7 @@ void TDModuleMail::CheckNewMails(TPop3Client& client) {
                      QString::fromLatin1(QCryptographicHash::hash(m.RawHeader, QCryptographicHash::Sha1).toHex());
     }
     id = MailDmCut(id, 100);
-    if (!IsReceived(id)) FNewMails.push_back({id, number});
+    if (!IsReceived(id)) FNewMails.push_back({id, number, sizes.value(number, -1)});
   }
 }
 
@@ -228,12 +242,15 @@ void TDModuleMail::DownloadNewMails(TPop3Client& client) {
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     QByteArray raw;
     try {
-      raw = client.Retrieve(entry.Number);
+      raw = client.Retrieve(entry.Number, entry.Size);
     } catch (const ENetError& e) {
       LogMailError(QStringLiteral("メールの受信"), e);
-      continue;  // tried again at the next receive
+      ++FLastIncomplete;
+      continue;  // not recorded: fetched again at the next receive
     }
-    if (StoreReceivedMail(TMimeMessage::Parse(raw), entry.MessageID)) AddReceived(entry.MessageID);
+    TMimeMessage message = TMimeMessage::Parse(raw, 0);
+    raw = QByteArray();
+    if (StoreReceivedMail(message, entry.MessageID)) AddReceived(entry.MessageID);
   }
 }
 

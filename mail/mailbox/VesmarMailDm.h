@@ -20,10 +20,20 @@
 // made at creation from Customer.db (Email1, Email2 of every customer); the map is kept in
 // memory only, never written to a file.
 //
-// Failures: a connection or login failure raises (ENetError) and stores nothing; a header
+// Failures: a connection or login failure raises (ENetError, the cause in Japanese: server
+// not reached, login refused, certificate refused, no answer) and stores nothing; a header
 // fetch failure ends the receive with its exception, mails already stored stay; a message
-// that cannot be fetched or stored is skipped and tried again at the next receive. The
-// engine's text goes to the error log.
+// that cannot be stored is skipped and tried again at the next receive. The engine's text
+// goes to the error log.
+//
+// A mail is stored only when it arrived whole: at least the size LIST gave for it, ending
+// with the line break of its end line (libcurl takes a connection cut in the middle of a
+// mail for the mail's end). A cut or failed transfer stores nothing and records nothing, so
+// the next receive fetches the mail again; once the others are stored (and OnReceiveEnd has
+// run), the receive raises EMailIncomplete, one message for all such mails of the receive.
+//
+// Memory: a mail is held once as received (its buffer taken at the size LIST gave) and once
+// more at most while it is read; attachments are read for their names only.
 
 #include "core/support/DModuleCustom.h"
 #include "platform/rtl/DateUtils.h"
@@ -40,6 +50,14 @@
 class TCustomer;
 class TPop3Client;
 class TMimeMessage;
+
+// The receive stored what arrived whole; Count mails did not and stay on the server for the
+// next receive.
+class EMailIncomplete : public Exception {
+ public:
+  EMailIncomplete(QString message, int count) : Exception(std::move(message)), Count(count) {}
+  int Count = 0;
+};
 
 class TMail {
  public:
@@ -95,10 +113,13 @@ class TDModuleMail : public TDModuleCustom {
   static QString GetDustFolderID() { return QStringLiteral("DUST"); }
   static QString GetSendedFolderID() { return QStringLiteral("SENDED"); }
 
-  // Receives the new mail of the mailbox; raises when the connection or login fails.
+  // Receives the new mail of the mailbox; raises when the connection or login fails, and
+  // EMailIncomplete at the end when some mails did not arrive whole.
   void ReceiveMails();
   // Mails stored by the last receive (new rows only).
   int LastStoredCount() const { return FLastStored; }
+  // Mails of the last receive that did not arrive whole.
+  int LastIncompleteCount() const { return FLastIncomplete; }
 
   // The shop's mails of the folder, newest first; gives the number of unread ones.
   int LoadMails(const QString& folderID, TMailList* list);
@@ -136,6 +157,7 @@ class TDModuleMail : public TDModuleCustom {
   struct TNewMail {
     QString MessageID;
     int Number = 0;
+    qint64 Size = -1;  // as LIST gave it; -1 when LIST did not name the message
   };
   void LoadCustomerMails();
   void LoadReceivedList();
@@ -152,6 +174,7 @@ class TDModuleMail : public TDModuleCustom {
   std::vector<TNewMail> FNewMails;
   QHash<QString, TCustomerEntry> FCustomerMails;  // lower-case address -> first customer
   int FLastStored = 0;
+  int FLastIncomplete = 0;
 };
 
 TDModuleMail* GetDModuleMail();

@@ -2,9 +2,12 @@
 
 #include "core/settings/VesmarEnvironments.h"
 #include "platform/net/MimeMessage.h"
+#include "ui/controls/VesmarDialogs.h"
 
 #include <QFile>
 #include <QRegularExpression>
+
+#include <curl/curl.h>
 
 const bool MapiAvailable = false;
 
@@ -30,6 +33,58 @@ bool MailUtilsPositiveNumber(const QString& piece, int& value) {
 }
 
 }  // namespace
+
+namespace {
+
+TNetTimeouts& MailUtilsTimeouts() {
+  static TNetTimeouts timeouts{10000, 0, 30};
+  return timeouts;
+}
+
+}  // namespace
+
+TNetTimeouts MailTimeouts() { return MailUtilsTimeouts(); }
+
+void SetMailTimeouts(const TNetTimeouts& timeouts) { MailUtilsTimeouts() = timeouts; }
+
+QString MailServerErrorText(int curlCode, TMailServerKind kind, const QString& host) {
+  const bool smtp = kind == TMailServerKind::Smtp;
+  const QString server = (smtp ? QStringLiteral("送信メールサーバ") : QStringLiteral("受信メールサーバ")) +
+                         (host.isEmpty() ? QString() : QStringLiteral("（%1）").arg(host));
+  const QString tab = QStringLiteral("「メール環境設定」の「接続」タブ");
+  switch (curlCode) {
+    case CURLE_LOGIN_DENIED:
+      return QStringLiteral("%1にユーザー名またはパスワードを拒否されました。\r\n%2で、%3のユーザー名とパスワードを確かめてください。")
+          .arg(server, tab, smtp ? QStringLiteral("送信メールサーバ") : QStringLiteral("受信メールサーバ"));
+    case CURLE_PEER_FAILED_VERIFICATION:
+    case CURLE_SSL_CONNECT_ERROR:
+    case CURLE_SSL_CERTPROBLEM:
+    case CURLE_SSL_CACERT_BADFILE:
+    case CURLE_SSL_ISSUER_ERROR:
+    case CURLE_USE_SSL_FAILED:
+      return QStringLiteral("%1の証明書を確認できなかったため、接続しませんでした。\r\n%2で、サーバ名（証明書の名前と同じもの）、"
+                            "ポート番号と「SSL接続」を確かめてください。")
+          .arg(server, tab);
+    case CURLE_OPERATION_TIMEDOUT:
+      return QStringLiteral("%1が応答しません。\r\nしばらくしてから、もう一度やり直してください。続くときは%2でサーバ名とポート番号を確かめてください。")
+          .arg(server, tab);
+    case CURLE_COULDNT_RESOLVE_HOST:
+    case CURLE_COULDNT_RESOLVE_PROXY:
+    case CURLE_COULDNT_CONNECT:
+    case CURLE_URL_MALFORMAT:
+      return QStringLiteral("%1に接続できませんでした。\r\n%2で、サーバ名とポート番号を確かめてください。ネットワークにつながっているかも確かめてください。")
+          .arg(server, tab);
+    default:
+      return QStringLiteral("%1との通信に失敗しました。\r\n%2の設定を確かめて、もう一度やり直してください。").arg(server, tab);
+  }
+}
+
+void RaiseMailServerError(const ENetError& error, TMailServerKind kind, const QString& host) {
+  AddErrorLogLine(QStringLiteral(" [Mail] ") +
+                  (kind == TMailServerKind::Smtp ? QStringLiteral("送信メールサーバ") : QStringLiteral("受信メールサーバ")) +
+                  QStringLiteral(" (curl %1): ").arg(error.CurlCode) + error.Message());
+  throw ENetError(MailServerErrorText(error.CurlCode, kind, host), error.CurlCode);
+}
 
 TPop3Account MailPop3Account(const TSendMailEnv& env) {
   TPop3Account account;
@@ -152,7 +207,8 @@ bool TMailParamList::AddIfReport(std::unique_ptr<TMailParam> message) {
 }
 
 std::unique_ptr<TMailParam> MailParamOfMessage(const QByteArray& raw) {
-  const TMimeMessage m = TMimeMessage::Parse(raw);
+  // A report file is small; larger attachments are read for their names only.
+  const TMimeMessage m = TMimeMessage::Parse(raw, 1 << 20);
   auto p = std::make_unique<TMailParam>();
   p->Subject = m.Subject;
   p->Sender = m.FromAddress;
@@ -171,17 +227,26 @@ std::unique_ptr<TMailParam> MailParamOfMessage(const QByteArray& raw) {
 
 int TMailParamList::ReadErrorMails(const TPop3Account& account) {
   Clear();
+  FIncomplete = 0;
   TPop3Client client;
   client.Account = account;
-  client.Connect();
+  client.Timeouts = MailTimeouts();
+  try {
+    client.Connect();
+  } catch (const ENetError& e) {
+    RaiseMailServerError(e, TMailServerKind::Pop3, account.Host);
+  }
   int count = 0;
   try {
     for (const TPop3MessageInfo& info : client.List()) {
       QByteArray raw;
       try {
-        raw = client.Retrieve(info.Number);
+        // Only a whole message is read: a cut report may lack its status and be taken for
+        // a failure it is not.
+        raw = client.Retrieve(info.Number, info.Size);
       } catch (const ENetError& e) {
         AddErrorLogLine(QStringLiteral(" [Mail] エラーメールの読み取り: ") + e.Message());
+        ++FIncomplete;
         continue;
       }
       if (AddIfReport(MailParamOfMessage(raw))) ++count;
@@ -202,6 +267,10 @@ int TMailParamList::ReadErrorMails() {
 QStringList CollectBouncedAddresses() {
   TMailParamList list;
   list.ReadErrorMails();
+  if (list.IncompleteCount() > 0)
+    ShowWarning(QStringLiteral("エラーメールのうち %1 通は途中までしか届かなかったため、読み取りませんでした。\r\n"
+                               "しばらくしてから、もう一度確認してください。")
+                    .arg(list.IncompleteCount()));
   QStringList addresses;
   for (int i = 0; i < list.Count(); ++i) addresses << list.GetItem(i)->ErrorAddress.toLower();
   return addresses;

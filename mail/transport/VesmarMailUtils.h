@@ -31,6 +31,22 @@ struct TSendMailEnv;
 // The POP3 account of the shop's mailbox as [SendMail] gives it.
 TPop3Account MailPop3Account(const TSendMailEnv& env);
 
+// The time-outs of every mail connection: 10 s to connect, 30 s for each answer of the
+// server (and for a transfer that has stalled), no limit on a whole transfer, so a large
+// mail on a slow line still gets through while a server that stops answering is given up
+// after one wait. The tests shorten them.
+TNetTimeouts MailTimeouts();
+void SetMailTimeouts(const TNetTimeouts& timeouts);
+
+// What the staff are told when a mail server cannot be used: the cause in Japanese (server
+// not reached, user name or password refused, certificate refused, no answer) and what to
+// do, naming the tab of the mail settings where the value is set. libcurl's own text never
+// reaches the staff: RaiseMailServerError writes it to the error log and raises ENetError
+// with the staff's text (the same libcurl code).
+enum class TMailServerKind { Smtp, Pop3 };
+QString MailServerErrorText(int curlCode, TMailServerKind kind, const QString& host);
+[[noreturn]] void RaiseMailServerError(const ENetError& error, TMailServerKind kind, const QString& host);
+
 struct TMailParam {
   QString Subject;
   QString Sender;        // the sender's address
@@ -68,20 +84,25 @@ class TMailParamList {
   bool AddIfReport(std::unique_ptr<TMailParam> message);
 
   // Empties the list and reads the mailbox of the settings' [SendMail] (nothing deleted);
-  // the number of reports added. Raises ENetError when the mailbox cannot be read.
+  // the number of reports added. Raises ENetError when the mailbox cannot be read. A message
+  // that does not arrive whole (cut or failed transfer) is not read and is counted in
+  // IncompleteCount; the next reading takes it again.
   int ReadErrorMails();
   // The same on a given account (what ReadErrorMails does with the settings' one).
   int ReadErrorMails(const TPop3Account& account);
+  int IncompleteCount() const { return FIncomplete; }
 
  private:
   std::vector<std::unique_ptr<TMailParam>> FItems;
+  int FIncomplete = 0;
 };
 
 // A message of the mailbox as the reader sees it.
 std::unique_ptr<TMailParam> MailParamOfMessage(const QByteArray& raw);
 
 // The failed addresses of the reports in the shop's mailbox, in lower case (the hook of the
-// mail-address check).
+// mail-address check). Messages that did not arrive whole are told to the staff once, in
+// one warning that says what to do; the reports read are given all the same.
 QStringList CollectBouncedAddresses();
 
 // No Simple MAPI on this platform.

@@ -12,6 +12,7 @@
 #include "mail/campaigns/VesmarMailAddressDlg.h"
 #include "mail/mailbox/VesmarMailDm.h"
 #include "mail/transport/VesmarMailConfigFm.h"
+#include "mail/transport/VesmarMailUtils.h"
 #include "platform/net/Pop3Client.h"
 #include "platform/net/SmtpClient.h"
 #include "platform/rtl/Cp932.h"
@@ -68,7 +69,34 @@ QString SendMailSignedBody(const QString& body, const TSendMailEnv& env) {
 // Keeps the screen painted while a transfer blocks the main thread.
 void SendMailProcessEvents() { QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents); }
 
+// What the staff are told of a mail the server did not take (the engine's text goes to the
+// error log).
+QString SendMailFailureText(const ENetError& e) {
+  AddErrorLogLine(QStringLiteral(" [Mail] メールの送信 (curl %1): ").arg(e.CurlCode) + e.Message());
+  if (const auto* s = dynamic_cast<const ESmtpSendError*>(&e)) {
+    if (s->Outcome == ESmtpSendError::Refused)
+      return QStringLiteral("送信メールサーバがメールを受け付けませんでした（応答 %1）。\r\n宛先のメールアドレスを確かめてください。")
+          .arg(s->ReplyCode);
+    if (s->Outcome == ESmtpSendError::Unknown)
+      return QStringLiteral("送信メールサーバの応答がないまま接続が切れました。メールは届いている場合があります。\r\n"
+                            "宛先に届いたかを確かめてから、必要ならもう一度送信してください。");
+    if (s->CurlCode == 28 /* CURLE_OPERATION_TIMEDOUT */) return MailServerErrorText(28, TMailServerKind::Smtp, QString());
+    return QStringLiteral("送信メールサーバとの接続が切れたため、メールを送信できませんでした。\r\nもう一度送信してください。");
+  }
+  return e.Message();  // the program's own check of an address
+}
+
 }  // namespace
+
+QString MissingSendMailSetting(const TSendMailEnv& env) {
+  if (env.SMTPServer.trimmed().isEmpty())
+    return QStringLiteral("送信メールサーバが設定されていません。\r\n"
+                          "「メール環境設定」（「送信設定」ボタン）の「接続」タブで、送信メールサーバのサーバ名を入力してください。");
+  if (env.FromAddress.trimmed().isEmpty())
+    return QStringLiteral("送信元アドレスが設定されていません。\r\n"
+                          "「メール環境設定」（「送信設定」ボタン）の「一般」タブで、送信元アドレスを入力してください。");
+  return {};
+}
 
 TSendMailDlg::TSendMailDlg(QWidget* parent) : TCustomSmallDlg(parent) {
   setObjectName(QStringLiteral("SendMailDlg"));
@@ -157,6 +185,14 @@ TSendMailDlg::TSendMailDlg(QWidget* parent) : TCustomSmallDlg(parent) {
   PanelSendCustomers = panel("PanelSendCustomers", PBarCustomers, "PBarCustomers", LabelCustomerStatus, "LabelCustomerStatus");
   progress->addWidget(PanelSendMail);
   progress->addWidget(PanelSendCustomers);
+  ButtonAbort = new TXvButton(PanelSendCustomers);
+  ButtonAbort->setObjectName(QStringLiteral("ButtonAbort"));
+  ButtonAbort->SetCaption(QStringLiteral("中止"));
+  ButtonAbort->setToolTip(QStringLiteral("送信を中止します（送信中のメールは最後まで待ちません）"));
+  ButtonAbort->setMinimumSize(83, 25);
+  ButtonAbort->hide();
+  PanelSendCustomers->layout()->addWidget(ButtonAbort);
+  ButtonAbort->OnClick = [this](QObject*) { FAbort = true; };
   LabelResult = new QLabel(SheetProgress);
   LabelResult->setObjectName(QStringLiteral("LabelResult"));
   LabelResult->setWordWrap(true);
@@ -298,6 +334,10 @@ void TSendMailDlg::ButtonOKClick() {
                   QStringLiteral("アドレスを確認して、もう一度送信してください"));
       return;
     }
+  if (const QString missing = MissingSendMailSetting(Environment->SendMail); !missing.isEmpty()) {
+    ShowWarning(missing);
+    return;
+  }
   if (Dialogs().MessageDlg(QStringLiteral("メールを送信します。よろしいですか？"), TMsgDlgType::mtInformation, mbYes | mbCancel) !=
       mrYes)
     return;
@@ -374,6 +414,7 @@ void TSendMailDlg::SetupConnection(TSmtpClient& smtp) {
   smtp.Account.ImplicitTls = env.SMTPUseSSL;
   smtp.Account.UseTls =
       !env.SMTPUseSSL && Environment->ReadString(QStringLiteral("SendMail"), QStringLiteral("UseTLS"), QStringLiteral("0")) == u"1";
+  smtp.Timeouts = MailTimeouts();
   FLog->MaxSize = env.MaxLogSize > 0 ? env.MaxLogSize : 2097152;
   // The log is kept only for plain connections.
   if (env.EnabledLog && !env.SMTPUseSSL)
@@ -382,17 +423,18 @@ void TSendMailDlg::SetupConnection(TSmtpClient& smtp) {
     GaugeSend->setRange(0, size < 1 ? 10 : static_cast<int>(std::min<qint64>(size, INT_MAX)));
     GaugeSend->setValue(0);
     LabelSendStatus->setText(QStringLiteral("送信開始"));
-    SendMailProcessEvents();
+    ProcessRunEvents();
   };
   smtp.OnWork = [this](qint64 sent) {
     GaugeSend->setValue(static_cast<int>(std::min<qint64>(sent, GaugeSend->maximum())));
-    SendMailProcessEvents();
+    ProcessRunEvents();
   };
   smtp.OnWorkEnd = [this] {
     GaugeSend->setValue(GaugeSend->maximum());
     LabelSendStatus->setText(QStringLiteral("送信終了"));
-    SendMailProcessEvents();
+    ProcessRunEvents();
   };
+  smtp.OnCheckAbort = [this] { return FAbort; };
 }
 
 void TSendMailDlg::IdLogLogItem(const QString& line) {
@@ -410,19 +452,28 @@ bool TSendMailDlg::PopBeforeSmtp(QString& error) const {
   pop.Account.UserName = env.PopUserName;
   pop.Account.Password = env.PopPassword;
   pop.Account.ImplicitTls = env.PopUseSSL;
+  pop.Timeouts = MailTimeouts();
   try {
     pop.Connect();
     pop.Quit();
     return true;
+  } catch (const ENetError& e) {
+    AddErrorLogLine(QStringLiteral(" [Mail] POP before SMTP (curl %1): ").arg(e.CurlCode) + e.Message());
+    error = MailServerErrorText(e.CurlCode, TMailServerKind::Pop3, pop.Account.Host);
+    pop.Quit();
+    return false;
   } catch (const std::exception& e) {
-    error = QString::fromUtf8(e.what());
-    if (auto* ex = dynamic_cast<const Exception*>(&e)) error = ex->Message();
+    error = ExceptionMessage(e);
     pop.Quit();
     return false;
   }
 }
 
 bool TSendMailDlg::DoSend(const TMailMessage& message) {
+  if (const QString missing = MissingSendMailSetting(Environment->SendMail); !missing.isEmpty()) {
+    ShowWarning(missing);  // nothing tried
+    return false;
+  }
   ShowProgressPage(false);
   QString bad;
   if (!CheckRecipients(message, bad)) {
@@ -447,16 +498,20 @@ bool TSendMailDlg::DoSend(const TMailMessage& message) {
     ShowResult(false, QStringLiteral("POP3 認証に失敗しました") + SendMailCRLF + SendMailCRLF + popError);
     return false;
   }
-  smtp.Connect();  // a failed connection raises to the caller
+  try {
+    smtp.Connect();
+  } catch (const ENetError& e) {
+    RaiseMailServerError(e, TMailServerKind::Smtp, smtp.Account.Host);  // to the caller
+  }
   bool sent = false;
   QString error;
   try {
     smtp.Send(message);
     sent = true;
-  } catch (const Exception& e) {
-    error = e.Message();
+  } catch (const ENetError& e) {
+    error = SendMailFailureText(e);
   } catch (const std::exception& e) {
-    error = QString::fromUtf8(e.what());
+    error = ExceptionMessage(e);
   }
   smtp.Disconnect();
   if (sent) {
@@ -494,6 +549,10 @@ void TSendMailDlg::FileSentCopy(const QString& to, const QString& subject, const
 
 bool TSendMailDlg::SendTestMail() {
   const TSendMailEnv& env = Environment->SendMail;
+  if (const QString missing = MissingSendMailSetting(env); !missing.isEmpty()) {
+    ShowWarning(missing);
+    return false;
+  }
   QString address = env.FromAddress;
   if (!Dialogs().InputQuery(QStringLiteral("テスト送信"), QStringLiteral("テストメールの送信先アドレスを指定してください"), address))
     return false;
@@ -526,34 +585,99 @@ void TSendMailDlg::ExecuteBulkSend(TDMAction* campaign, TCustomerList* customers
   ShowModal();
 }
 
+void TSendMailDlg::ProcessRunEvents() {
+  // During a campaign run the staff may press 中止 (the dialog is modal, its other buttons
+  // are disabled); otherwise input waits until the send is over.
+  QCoreApplication::processEvents(FRunning ? QEventLoop::AllEvents : QEventLoop::ExcludeUserInputEvents);
+}
+
+void TSendMailDlg::reject() {
+  if (FRunning) {
+    FAbort = true;  // Escape or the window's close button stop the run; the dialog stays
+    return;
+  }
+  TCustomSmallDlg::reject();
+}
+
 int TSendMailDlg::SendBulkMails(TDMAction* campaign, TCustomerList* customers) {
-  ShowProgressPage(true);
-  int sent = 0, failed = 0;
   const TSendMailEnv& env = Environment->SendMail;
+  if (const QString missing = MissingSendMailSetting(env); !missing.isEmpty()) {
+    ShowWarning(missing);  // nothing tried, nobody marked
+    return 0;
+  }
+  const int n = customers ? customers->Count() : 0;
+  // A run of a campaign sent before: those sent are skipped; those whose mail may have gone
+  // out (the connection ended before the server's answer) only when the staff say so.
+  int unknown = 0;
+  for (int i = 0; i < n; ++i)
+    if (customers->GetItem(i)->Tag == dmUnknown) ++unknown;
+  const bool resendUnknown =
+      unknown > 0 &&
+      Dialogs().MessageDlg(QStringLiteral("前回の送信で、%1 人の顧客へのメールは届いたかどうか分かりません"
+                                          "（サーバーの応答の前に接続が切れました）。\r\n"
+                                          "この顧客にも、もう一度送信しますか？\r\n"
+                                          "「いいえ」を選ぶと、この顧客には送信しません。")
+                               .arg(unknown),
+                           TMsgDlgType::mtConfirmation, mbYes | mbNo) == mrYes;
+  // Each result is stored the moment it is known; a campaign not stored yet is stored first
+  // (and numbered), so that its results have their rows.
+  TDModuleAction* store = campaign ? GetDModuleAction() : nullptr;
+  if (store && campaign->ID() <= 0 && store->SaveDMAction(campaign) < 0) {
+    ShowWarning(QStringLiteral("送信の記録を保存できないため、送信しませんでした。\r\n"
+                               "データフォルダに書き込めるかを確かめてから、もう一度送信してください。"));
+    return 0;
+  }
+  auto keep = [&](TCustomer* customer) {
+    if (store && !store->SaveDMCustomerStatus(campaign, customer))
+      AddErrorLogLine(QStringLiteral(" [Mail] 送信結果を保存できませんでした: ") + customer->Address()->GetEmail());
+  };
+  ShowProgressPage(true);
+  int sent = 0, failed = 0, lost = 0, left = 0;
   TSmtpClient smtp;
   SetupConnection(smtp);
   AutoDialConnect();
-  struct THangup {
-    ~THangup() {
+  FAbort = false;
+  struct TRun {
+    ~TRun() {
+      Dlg->FRunning = false;
+      Dlg->ButtonAbort->hide();
+      for (QWidget* w : {static_cast<QWidget*>(Dlg->ButtonOK), static_cast<QWidget*>(Dlg->ButtonCancel),
+                         static_cast<QWidget*>(Dlg->ButtonConfig)})
+        w->setEnabled(true);
       Smtp.Disconnect();
       AutoDialHangup();
-      if (Log->Lines.Count() > 0) Log->Flush();
+      if (Dlg->FLog->Lines.Count() > 0) Dlg->FLog->Flush();
     }
+    TSendMailDlg* Dlg;
     TSmtpClient& Smtp;
-    TLogFile* Log;
-  } hangup{smtp, FLog.get()};
+  } run{this, smtp};
   QString popError;
   if (!PopBeforeSmtp(popError)) {
     ShowResult(false, QStringLiteral("POP3 認証に失敗しました") + SendMailCRLF + SendMailCRLF + popError);
     return 0;
   }
-  const int n = customers ? customers->Count() : 0;
   PBarCustomers->setRange(0, std::max(n, 1));
   PBarCustomers->setValue(0);
-  smtp.Connect();  // a failed connection ends the run with its exception
+  FRunning = true;
+  for (QWidget* w : {static_cast<QWidget*>(ButtonOK), static_cast<QWidget*>(ButtonCancel), static_cast<QWidget*>(ButtonConfig)})
+    w->setEnabled(false);
+  ButtonAbort->show();
+  try {
+    smtp.Connect();  // a failed connection ends the run with its exception, nobody marked
+  } catch (const ENetError& e) {
+    RaiseMailServerError(e, TMailServerKind::Smtp, smtp.Account.Host);
+  }
   const TMailContent* content = campaign ? campaign->MailContent() : nullptr;
+  QString stopped;  // why the run ended early
+  bool first = true;
   for (int i = 0; i < n; ++i) {
     TCustomer* customer = customers->GetItem(i);
+    if (customer->Tag == dmDone || (customer->Tag == dmUnknown && !resendUnknown)) continue;
+    if (!stopped.isEmpty() || FAbort) {
+      if (stopped.isEmpty()) stopped = QStringLiteral("送信を中止しました。");
+      ++left;
+      continue;
+    }
     QString subject = content ? ExpandMailText(content->GetCaption(), campaign, customer) : QString();
     QString body = content ? ExpandMailText(content->Body()->Text(), campaign, customer) : QString();
     const QString address = customer->Address()->GetEmail().trimmed();
@@ -561,40 +685,65 @@ int TSendMailDlg::SendBulkMails(TDMAction* campaign, TCustomerList* customers) {
     if (Cp932Length(subject) > 36) subject = Cp932LeftBytes(subject, 36);
     LabelCustomerStatus->setText(QStringLiteral("送信中:") + QString::asprintf("(%d/%d):", i + 1, n) + address);
     KeepPainting();
-    TMailMessage m = MakeMessage(address, subject, body, sent + failed == 0, QStringLiteral("text/plain"));
+    TMailMessage m = MakeMessage(address, subject, body, first, QStringLiteral("text/plain"));
     const QString record = QStringLiteral("To:") + address + SendMailCRLF + QStringLiteral("BCC:") + env.BCC + SendMailCRLF +
                            QStringLiteral("From:") + env.FromName + QStringLiteral(" <") + env.FromAddress + u'>' +
                            SendMailCRLF + QStringLiteral("Time:") + FormatDateTime(QStringLiteral("yyyy/mm/dd hh:nn:ss:zz"), Now()) +
                            SendMailCRLF + QStringLiteral("Subject:") + subject + SendMailCRLF + QStringLiteral("Body:") +
                            SendMailCRLF + body + SendMailCRLF + QStringLiteral("--------");
     QString bad;
-    bool ok = false;
-    if (CheckRecipients(m, bad)) {
-      try {
-        smtp.Send(m);
-        ok = true;
-      } catch (const std::exception&) {
-        ok = false;
-      }
+    if (!CheckRecipients(m, bad)) {
+      customer->Tag = dmFailed;
+      ++failed;
+      keep(customer);
+      continue;
     }
-    if (ok) {
-      customer->Tag = 1;
-      customer->Memo = record;
+    // Until the server answers the mail may be there: a run that ends here (even by kill)
+    // leaves this one to be asked about, never sent twice unasked.
+    customer->Tag = dmUnknown;
+    keep(customer);
+    first = false;
+    try {
+      smtp.Send(m);
+      customer->Tag = dmDone;
+      customer->ListValue = record;
       ++sent;
       PBarCustomers->setValue(PBarCustomers->value() + 1);
-    } else {
-      customer->Tag = 2;
+    } catch (const ESmtpSendError& e) {
+      AddErrorLogLine(QStringLiteral(" [Mail] DMメールの送信 %1 (curl %2): ").arg(address).arg(e.CurlCode) + e.Message());
+      if (e.Outcome == ESmtpSendError::Refused) {
+        customer->Tag = dmFailed;  // the run goes on with the next customer
+        ++failed;
+      } else {
+        // The connection is gone or the server stopped answering: one wait ends the run.
+        if (e.Outcome == ESmtpSendError::Unknown) ++lost;
+        else customer->Tag = dmNotDone, ++left;
+        stopped = FAbort ? QStringLiteral("送信を中止しました。")
+                  : e.CurlCode == 28 /* CURLE_OPERATION_TIMEDOUT */
+                      ? QStringLiteral("送信メールサーバが応答しないため、送信を中止しました。")
+                      : QStringLiteral("送信メールサーバとの接続が切れたため、送信を中止しました。");
+      }
+    } catch (const std::exception& e) {
+      AddErrorLogLine(QStringLiteral(" [Mail] DMメールの送信 %1: ").arg(address) + ExceptionMessage(e));
+      customer->Tag = dmFailed;
       ++failed;
     }
-    SendMailProcessEvents();
+    keep(customer);
+    ProcessRunEvents();
   }
-  if (failed == 0) {
+  auto count = [](int value) { return FormatFloat(QStringLiteral(",0"), static_cast<double>(value)); };
+  if (!stopped.isEmpty()) {
+    QString text = stopped + SendMailCRLF + SendMailCRLF + QStringLiteral("成功：") + count(sent) + SendMailCRLF +
+                   QStringLiteral("失敗：") + count(failed) + SendMailCRLF + QStringLiteral("未送信：") + count(left);
+    if (lost > 0) text += SendMailCRLF + QStringLiteral("届いたか不明：") + count(lost);
+    text += SendMailCRLF + SendMailCRLF + QStringLiteral("もう一度送信すると、まだ送信していない顧客にだけ送信します。");
+    ShowResult(false, text);
+  } else if (failed == 0) {
     PBarCustomers->setValue(PBarCustomers->maximum());
     ShowResult(true, QStringLiteral("メールの送信が完了しました"));
   } else {
     ShowResult(false, QStringLiteral("いくつかのメール送信に失敗しました") + SendMailCRLF + SendMailCRLF + QStringLiteral("成功：") +
-                          FormatFloat(QStringLiteral(",0"), static_cast<double>(sent)) + SendMailCRLF + QStringLiteral("失敗：") +
-                          FormatFloat(QStringLiteral(",0"), static_cast<double>(failed)));
+                          count(sent) + SendMailCRLF + QStringLiteral("失敗：") + count(failed));
   }
   return sent;
 }

@@ -20,10 +20,19 @@
 // within MaxLogSize, the credentials of AUTH masked; it names customers' addresses, so it
 // never gives rights to others.
 //
-// A POP-before-SMTP failure ends the send with "POP3 認証に失敗しました" and the server's
-// text on the progress page. A failed connection to the SMTP server (refused, TLS or
-// certificate failure, refused login) raises ENetError to the caller; a refused message is
-// shown as "メールの送信に失敗しました" with the server's text and gives false.
+// A send without a server or a sender says so (and names the settings tab) before trying.
+// A POP-before-SMTP failure ends the send with "POP3 認証に失敗しました" and its cause on the
+// progress page. A failed connection to the SMTP server raises ENetError to the caller with
+// the cause in Japanese (not reached, login refused, certificate refused, no answer); a
+// refused message is shown as "メールの送信に失敗しました" with the cause and gives false.
+// libcurl's own texts go to the error log only.
+//
+// The campaign send keeps each recipient's result in DM_List the moment it is known: 3 (not
+// known) while its mail is under way, then 1 sent, 2 refused, or 3 when the connection ended
+// after the whole mail and before the answer (the server may have kept it). A campaign not
+// stored yet is stored first. A run skips those sent and asks before mailing those not known;
+// a connection that ends or a server that does not answer within one wait ends the run, and
+// so does "中止" (or Escape) on the progress page; the rest stay for the next run.
 //
 // Every interactively or programmatically sent mail is filed in the mailbox's sent folder
 // ("SENDED") under "SEND_" + yyyymmdd_hhnnsszzz; a second mail of the same millisecond gets
@@ -76,7 +85,7 @@ class TSendMailDlg : public TCustomSmallDlg {
   // list over one connection; each customer's Tag becomes 1 (sent, Memo = the send record)
   // or 2 (failed).
   void ExecuteBulkSend(TDMAction* campaign, TCustomerList* customers);
-  // The run itself; gives the number of mails the server accepted.
+  // The run itself; gives the number of mails the server accepted in this run.
   int SendBulkMails(TDMAction* campaign, TCustomerList* customers);
 
   // The controls, named as the forms name them.
@@ -103,6 +112,7 @@ class TSendMailDlg : public TCustomSmallDlg {
   QLabel* LabelResult = nullptr;
   QLabel* LabelConfirm = nullptr;
   TXvButton* ButtonConfig = nullptr;
+  TXvButton* ButtonAbort = nullptr;  // "中止" on the progress page while a campaign runs
 
   void ButtonOKClick();
   void ButtonConfigClick();
@@ -128,6 +138,8 @@ class TSendMailDlg : public TCustomSmallDlg {
   void FileSentCopy(const QString& to, const QString& subject, const QString& body);
   void IdLogLogItem(const QString& line);
   void KeepPainting();
+  void ProcessRunEvents();
+  void reject() override;
 
   std::unique_ptr<TLogFile> FLog;
   int FBodyMode = 0;
@@ -137,9 +149,15 @@ class TSendMailDlg : public TCustomSmallDlg {
   TCustomerList* FCustomers = nullptr;  // not owned
   QString FLastSentID;
   int FSameSentID = 0;
+  bool FRunning = false;  // a campaign run is on
+  bool FAbort = false;    // 中止 was pressed
 };
 
 TSendMailDlg* GetSendMailDlg();
+
+// What a send needs before it tries: empty when the server and the sender are set, else the
+// staff's message naming the tab of the mail settings where the value is entered.
+QString MissingSendMailSetting(const TSendMailEnv& env);
 
 // Shows the composer filled in with an HTML body (the staff may change the recipient and the
 // subject, and send with its button), the SMTP session log written into logFile whatever

@@ -10,23 +10,24 @@
 
 namespace {
 
-// The head of a message or part (up to the first empty line) and the body behind it.
-void MimeSplit(const QByteArray& raw, QByteArray& head, QByteArray& body) {
+// The head of a message or part (up to the first empty line) and the body behind it (a view
+// into raw: a large body is never copied here).
+void MimeSplit(QByteArrayView raw, QByteArray& head, QByteArrayView& body) {
   qsizetype pos = 0;
   while (pos < raw.size()) {
     const qsizetype nl = raw.indexOf('\n', pos);
     const qsizetype end = nl < 0 ? raw.size() : nl;
-    QByteArray line = raw.mid(pos, end - pos);
-    if (line.endsWith('\r')) line.chop(1);
-    if (line.isEmpty()) {
-      head = raw.left(pos);
-      body = nl < 0 ? QByteArray() : raw.mid(nl + 1);
+    qsizetype length = end - pos;
+    if (length > 0 && raw[end - 1] == '\r') --length;
+    if (length == 0) {
+      head = raw.first(pos).toByteArray();
+      body = nl < 0 ? QByteArrayView() : raw.sliced(nl + 1);
       return;
     }
     pos = nl < 0 ? raw.size() : nl + 1;
   }
-  head = raw;
-  body.clear();
+  head = raw.toByteArray();
+  body = QByteArrayView();
 }
 
 // Unfolded header lines of a head.
@@ -119,36 +120,37 @@ QByteArray MimeUndoTransfer(const QByteArray& data, const QByteArray& encoding) 
   return data;
 }
 
-void MimeParseParts(const QByteArray& head, const QByteArray& body, QList<TMimePart>& parts, int depth) {
+void MimeParseParts(const QByteArray& head, QByteArrayView body, QList<TMimePart>& parts, int depth,
+                    qsizetype maxAttachmentData) {
   const QByteArray contentType = MimeHeaderOf(head, "Content-Type");
   const QByteArray type = contentType.isEmpty() ? QByteArray("text/plain") : MimeMainValue(contentType);
   if (type.startsWith("multipart/") && depth < 20) {
     const QByteArray boundary = MimeHeaderParameter(contentType, "boundary");
     if (!boundary.isEmpty()) {
       const QByteArray dash = "--" + boundary;
-      QList<QByteArray> pieces;
-      QByteArray current;
-      bool inside = false;
-      for (QByteArray line : body.split('\n')) {
-        QByteArray bare = line.endsWith('\r') ? line.chopped(1) : line;
+      // The pieces between the boundary lines, as views into the body.
+      QList<QByteArrayView> pieces;
+      qsizetype start = -1;  // of the current piece; -1 before the first boundary
+      qsizetype pos = 0;
+      while (pos < body.size()) {
+        const qsizetype nl = body.indexOf('\n', pos);
+        const qsizetype end = nl < 0 ? body.size() : nl;
+        QByteArrayView bare = body.sliced(pos, end - pos);
+        if (bare.endsWith('\r')) bare.chop(1);
         if (bare.startsWith(dash)) {
-          const QByteArray rest = bare.mid(dash.size()).trimmed();
-          if (inside) pieces.append(current);
-          current.clear();
-          if (rest.startsWith("--")) {
-            inside = false;
-            break;
-          }
-          inside = true;
-          continue;
+          if (start >= 0) pieces.append(body.sliced(start, pos - start));
+          start = -1;
+          if (bare.sliced(dash.size()).trimmed().startsWith("--")) break;
+          start = nl < 0 ? body.size() : nl + 1;
         }
-        if (inside) current += line + '\n';
+        pos = nl < 0 ? body.size() : nl + 1;
       }
-      if (inside) pieces.append(current);  // no closing boundary: what came
-      for (const QByteArray& piece : pieces) {
-        QByteArray h, b;
+      if (start >= 0 && pos >= body.size()) pieces.append(body.sliced(std::min(start, body.size())));  // no closing boundary
+      for (const QByteArrayView piece : pieces) {
+        QByteArray h;
+        QByteArrayView b;
         MimeSplit(piece, h, b);
-        MimeParseParts(h, b, parts, depth + 1);
+        MimeParseParts(h, b, parts, depth + 1, maxAttachmentData);
       }
       return;
     }
@@ -166,12 +168,13 @@ void MimeParseParts(const QByteArray& head, const QByteArray& body, QList<TMimeP
   part.FileName = extended ? QString::fromUtf8(name) : DecodeMimeWords(name);
   part.Attachment = MimeMainValue(disposition) == "attachment" || !part.FileName.isEmpty();
   // The last line break belongs to the boundary that follows.
-  QByteArray data = body;
+  QByteArrayView data = body;
   if (depth > 0) {
     if (data.endsWith("\r\n")) data.chop(2);
     else if (data.endsWith('\n')) data.chop(1);
   }
-  part.Data = MimeUndoTransfer(data, part.TransferEncoding);
+  if (!part.Attachment || maxAttachmentData < 0 || data.size() <= maxAttachmentData)
+    part.Data = MimeUndoTransfer(data.toByteArray(), part.TransferEncoding);
   parts.append(part);
 }
 
@@ -314,9 +317,9 @@ QStringList MailTextLines(const QString& text) {
   return lines;
 }
 
-TMimeMessage TMimeMessage::Parse(const QByteArray& raw) {
+TMimeMessage TMimeMessage::Parse(const QByteArray& raw, qsizetype maxAttachmentData) {
   TMimeMessage m;
-  QByteArray body;
+  QByteArrayView body;
   MimeSplit(raw, m.RawHeader, body);
   m.MessageID = QString::fromLatin1(m.Header("Message-ID")).trimmed();
   const QStringList from = MailAddressesOf(DecodeMimeWords(m.Header("From")));
@@ -331,7 +334,7 @@ TMimeMessage TMimeMessage::Parse(const QByteArray& raw) {
   m.Charset = MimeHeaderParameter(contentType, "charset").toLower();
   m.TransferEncoding = MimeMainValue(m.Header("Content-Transfer-Encoding"));
   if (m.TransferEncoding.isEmpty()) m.TransferEncoding = "7bit";
-  MimeParseParts(m.RawHeader, body, m.Parts, 0);
+  MimeParseParts(m.RawHeader, body, m.Parts, 0, maxAttachmentData);
   return m;
 }
 

@@ -24,7 +24,7 @@ struct TMimePart {
   QByteArray TransferEncoding;  // lower case ("7bit" when none)
   QString FileName;             // the attachment's name, decoded; empty when none
   bool Attachment = false;      // a named part or one whose disposition says attachment
-  QByteArray Data;              // the content, its transfer encoding undone
+  QByteArray Data;              // the content, its transfer encoding undone (see Parse)
 
   bool IsText() const { return !Attachment && ContentType.startsWith("text/"); }
   // The content as text by its charset (see above); line ends as they came.
@@ -33,8 +33,11 @@ struct TMimePart {
 
 class TMimeMessage {
  public:
-  // A whole message, or only its header (a TOP reply).
-  static TMimeMessage Parse(const QByteArray& raw);
+  // A whole message, or only its header (a TOP reply). maxAttachmentData: attachments whose
+  // encoded content is larger keep no Data (name and type only), so a large mail is not held
+  // again decoded; -1 keeps every attachment's content. The body is read in place, never
+  // copied line by line.
+  static TMimeMessage Parse(const QByteArray& raw, qsizetype maxAttachmentData = -1);
 
   QByteArray RawHeader;  // the header lines as received, up to the blank line
   // The first header of that name (case-insensitive), unfolded; empty when absent.

@@ -28,6 +28,9 @@ class ENetError : public Exception {
 struct TNetTimeouts {
   int ConnectMs = 10000;  // connection set-up, name look-up included
   int TotalMs = 30000;    // the whole transfer; 0 means no limit
+  // The longest wait for one answer of the server, and for any byte of a transfer that has
+  // stalled (mail protocols); 0 leaves libcurl's own. Whole seconds (libcurl counts so).
+  int AnswerSeconds = 0;
 };
 
 class TNetSession : public TObject {

@@ -194,15 +194,26 @@ QByteArray TPop3Client::Top(int number, int lines) {
                  QStringLiteral("メール %1 のヘッダーの受信").arg(number));
 }
 
-QByteArray TPop3Client::Retrieve(int number) {
+QByteArray TPop3Client::Retrieve(int number) { return Retrieve(number, -1); }
+
+QByteArray TPop3Client::Retrieve(int number, qint64 listSize) {
   CURL* h = static_cast<CURL*>(PreparePop3());
   const QByteArray url = Url(number);
   QByteArray message;
+  if (listSize > 0) message.reserve(static_cast<qsizetype>(listSize) + 64);
   curl_easy_setopt(h, CURLOPT_URL, url.constData());
   curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, Pop3ClientCollect);
   curl_easy_setopt(h, CURLOPT_WRITEDATA, &message);
   Run(QStringLiteral("メール %1 の受信").arg(number));
   FConnected = true;
+  if (listSize >= 0 && (message.size() < listSize || (listSize > 0 && !message.endsWith("\r\n")))) {
+    const qint64 got = message.size();
+    message = QByteArray();
+    // The connection is gone with the rest of the message; the next command opens another.
+    CloseConnection();
+    throw ENetError(QStringLiteral("メール %1 の受信が途中で切れました（%2 / %3 バイト）。").arg(number).arg(got).arg(listSize),
+                    CURLE_PARTIAL_FILE);
+  }
   return message;
 }
 

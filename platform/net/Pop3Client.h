@@ -60,6 +60,11 @@ class TPop3Client : public TNetSession {
   QList<TPop3UniqueID> UniqueIDs();
   // The whole message (RETR), as the server sent it (CR LF line ends, dot-stuffing undone).
   QByteArray Retrieve(int number);
+  // The same for a message of the size LIST gave: libcurl takes a connection that ends in
+  // the middle of a message for its end, so a message is whole only with at least that many
+  // bytes and the line break that precedes the end line ("." alone). A cut one raises
+  // ENetError with CURLE_PARTIAL_FILE; the buffer is taken at its full size at once.
+  QByteArray Retrieve(int number, qint64 listSize);
   // The header of a message and the first lines of its body (TOP number lines).
   QByteArray Top(int number, int lines = 0);
   // Marks the message for deletion (DELE); the server removes it at Quit.

@@ -12,6 +12,12 @@
 
 #include <cstring>
 
+#ifdef _WIN32
+#include <winsock2.h>
+#else
+#include <sys/socket.h>
+#endif
+
 namespace {
 
 // A header value or an envelope address never carries a control character.
@@ -127,7 +133,7 @@ struct TSmtpClientAccess {
   static int Progress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t ulnow) {
     auto* client = static_cast<TSmtpClient*>(user);
     if (client->OnWork) client->OnWork(static_cast<qint64>(ulnow));
-    return 0;
+    return client->OnCheckAbort && client->OnCheckAbort() ? 1 : 0;
   }
 };
 
@@ -326,8 +332,25 @@ void TSmtpClient::Send(const TMailMessage& message) {
     curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &code);
     QString text = QStringLiteral("メールを送信できませんでした。");
     if (code > 0) text += QStringLiteral("（サーバーの応答 %1）").arg(code);
-    if (!keep) Disconnect();
-    throw ENetError(text + u' ' + e.Message(), e.CurlCode);
+    // The last answer was the go-ahead for the text (354) and all of it was handed over:
+    // the end line may have reached the server, whose answer never came.
+    ESmtpSendError::TOutcome outcome = ESmtpSendError::NotSent;
+    if (code >= 400) outcome = ESmtpSendError::Refused;
+    else if (code == 354 && source.Pos >= source.Data.size()) outcome = ESmtpSendError::Unknown;
+    // A connection that failed in the middle is not used again, and its good-bye is not
+    // waited for: a server that stopped answering would hold the closing as long again.
+    if (outcome != ESmtpSendError::Refused) {
+      curl_socket_t socket = CURL_SOCKET_BAD;
+      if (curl_easy_getinfo(h, CURLINFO_ACTIVESOCKET, &socket) == CURLE_OK && socket != CURL_SOCKET_BAD) {
+#ifdef _WIN32
+        ::shutdown(socket, SD_BOTH);
+#else
+        ::shutdown(socket, SHUT_RDWR);
+#endif
+      }
+    }
+    if (!keep || outcome != ESmtpSendError::Refused) Disconnect();
+    throw ESmtpSendError(text + u' ' + e.Message(), e.CurlCode, static_cast<int>(code), outcome);
   }
   curl_slist_free_all(rcpt);
   if (OnWorkEnd) OnWorkEnd();

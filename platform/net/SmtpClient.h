@@ -74,6 +74,19 @@ struct TSmtpAccount {
   QString CaFile = {};       // certificates to trust in place of the system's (empty: system)
 };
 
+// A message Send could not hand over, with what the server was left with: NotSent (the
+// connection failed before the message's end was sent, so the server cannot have it),
+// Refused (the server answered with an error: ReplyCode), Unknown (the whole message went
+// out and the connection ended or timed out before the answer: the server may have kept it).
+class ESmtpSendError : public ENetError {
+ public:
+  enum TOutcome { NotSent, Refused, Unknown };
+  ESmtpSendError(QString message, int curlCode, int replyCode, TOutcome outcome)
+      : ENetError(std::move(message), curlCode), ReplyCode(replyCode), Outcome(outcome) {}
+  int ReplyCode = 0;
+  TOutcome Outcome = NotSent;
+};
+
 class TSmtpClient : public TNetSession {
  public:
   TSmtpClient() = default;
@@ -86,13 +99,17 @@ class TSmtpClient : public TNetSession {
   std::function<void(qint64 size)> OnWorkBegin;
   std::function<void(qint64 sent)> OnWork;
   std::function<void()> OnWorkEnd;
+  // Asked about once a second while a connection or transfer runs (also while it waits for
+  // the server); true ends it at once (CURLE_ABORTED_BY_CALLBACK).
+  std::function<bool()> OnCheckAbort;
 
   // Connects and logs in; the connection stays open for Send until Disconnect. Raises
   // ENetError when the server, the certificate or the login refuses.
   void Connect();
   bool Connected() const { return FConnected; }
-  // Sends the message to To, Cc and Bcc; raises ENetError when the server refuses it or an
-  // address is not one (blank, control characters, angle brackets).
+  // Sends the message to To, Cc and Bcc; raises ESmtpSendError when the server refuses it or
+  // the connection fails, ENetError when an address is not one (blank, control characters,
+  // angle brackets).
   void Send(const TMailMessage& message);
   // Sends QUIT and closes the connection; never raises.
   void Disconnect();

@@ -69,6 +69,29 @@ class SmtpPeer : public PythonPeer {
   QString FOutDir;
 };
 
+// POP3 from pop3_peer.py: the mailbox is the .eml files of dir (USER/PASS). Options:
+// "cut=N" / "cutline=N" (":TIMES", once by default) end the connection halfway through
+// RETR N, in a line or at a line's start. RetrCount: the RETR of message N answered whole.
+class Pop3ScriptPeer : public PythonPeer {
+ public:
+  Pop3ScriptPeer(const QString& dir, const QString& user, const QString& password, const QStringList& options = {})
+      : PythonPeer(QStringLiteral("pop3_peer.py"), QStringList{dir, user, password} + options), FDir(dir) {}
+  // Puts a message into the mailbox, after those already there.
+  void AddMessage(const QByteArray& message) {
+    QFile f(FDir + QStringLiteral("/%1.eml").arg(FCount++, 3, 10, QChar(u'0')));
+    if (f.open(QIODevice::WriteOnly)) f.write(message);
+  }
+  int RetrCount(int number) const {
+    QFile f(FDir + QStringLiteral("/retr"));
+    if (!f.open(QIODevice::ReadOnly)) return 0;
+    return static_cast<int>(f.readAll().split('\n').count(QByteArray::number(number)));
+  }
+
+ private:
+  QString FDir;
+  int FCount = 0;
+};
+
 }  // namespace vesmar::test
 
 #include <QDir>

@@ -6,6 +6,12 @@
 # Options:
 #   tls=CERT,KEY    TLS from the first byte (SMTPS) with that certificate and key (PEM)
 #   refuse=A[,B..]  RCPT TO of these addresses gets "550 5.1.1 User unknown"
+#   drop_after=N    answers the Nth message (of all sessions), then ends the connection and
+#                   every later one at its greeting
+#   drop_answer=N   keeps the Nth message and ends the connection before answering it
+#   stall=N         keeps the Nth message and never answers it
+#   stall_rcpt=A    never answers RCPT TO of address A
+import asyncio
 import os
 import socket
 import ssl
@@ -21,20 +27,28 @@ refused = set(a.lower() for a in options.get("refuse", "").split(",") if a)
 mechanisms = {}
 sessions = set()
 quits = 0
+messages = 0
+dropped = False
 
 
 class Handler:
     async def handle_EHLO(self, server, session, envelope, hostname, responses):
+        if dropped:
+            server.transport.abort()
         session.host_name = hostname
         self.greeted(session)
         return responses
 
     async def handle_HELO(self, server, session, envelope, hostname):
+        if dropped:
+            server.transport.abort()
         session.host_name = hostname
         self.greeted(session)
         return "250 {}".format(server.hostname)
 
     def greeted(self, session):
+        if dropped:
+            return
         sessions.add(id(session))
         with open(os.path.join(outdir, "sessions"), "w") as f:
             f.write(str(len(sessions)))
@@ -47,12 +61,16 @@ class Handler:
         return "221 Bye"
 
     async def handle_RCPT(self, server, session, envelope, address, rcpt_options):
+        if address.lower() == options.get("stall_rcpt", "").lower():
+            await asyncio.sleep(3600)
         if address.lower() in refused:
             return "550 5.1.1 User unknown"
         envelope.rcpt_tos.append(address)
         return "250 OK"
 
     async def handle_DATA(self, server, session, envelope):
+        global messages, dropped
+        messages += 1
         n = len([f for f in os.listdir(outdir) if f.endswith(".eml")])
         base = os.path.join(outdir, "%03d" % n)
         with open(base + ".rcpt", "w") as f:
@@ -61,6 +79,14 @@ class Handler:
             f.write(mechanisms.get(id(session), ""))
         with open(base + ".eml", "wb") as f:
             f.write(envelope.original_content or envelope.content)
+        if str(messages) == options.get("drop_answer"):
+            dropped = True
+            server.transport.abort()
+        elif str(messages) == options.get("stall"):
+            await asyncio.sleep(3600)
+        elif str(messages) == options.get("drop_after"):
+            dropped = True
+            asyncio.get_event_loop().call_soon(server.transport.close)
         return "250 OK"
 
 
@@ -68,7 +94,8 @@ def authenticate(server, session, envelope, mechanism, auth_data):
     ok = auth_data.login.decode() == user and auth_data.password.decode() == password
     if ok:
         mechanisms[id(session)] = mechanism
-    return AuthResult(success=ok)
+    # handled=False: the server itself answers a refused login (535), as a real one does.
+    return AuthResult(success=ok, handled=False)
 
 
 context = None

@@ -74,6 +74,29 @@ TEST_F(ActionStore, NumbersArePerShopAndASecondSaveKeepsTheNumberAndReplacesReci
   EXPECT_EQ(DMActionCache->FindCampaign(2, 1)->GetCaption(), QStringLiteral("改題"));
 }
 
+// One recipient's result goes into its own row at once, the row written when the campaign has
+// none for it yet; the others stay as they were; a campaign not stored yet has no rows.
+TEST_F(ActionStore, OneRecipientsResultIsStoredInItsRowAtOnce) {
+  auto a = Campaign(1, {{1, 10}, {2, 10}}, dmEmail);
+  TCustomer* shop2 = a->Customers()->GetItem(1);
+  shop2->Tag = dmUnknown;
+  EXPECT_FALSE(F.Module()->SaveDMCustomerStatus(a.get(), shop2));  // not numbered yet
+  shop2->Tag = 0;
+  ASSERT_EQ(F.Module()->SaveDMAction(a.get()), 1);
+  shop2->Tag = dmDone;
+  shop2->ListValue = QStringLiteral("To:x@y.example");
+  EXPECT_TRUE(F.Module()->SaveDMCustomerStatus(a.get(), shop2));
+  EXPECT_EQ(F.Rows(QStringLiteral("SELECT CustomerShopID, CustomerID, Status, Contents FROM DM_List ORDER BY CustomerShopID")),
+            (QStringList{QStringLiteral("1|10|0|<null>"), QStringLiteral("2|10|1|To:x@y.example")}));
+  // A recipient added after the save gets its row.
+  a->Customers()->AddItem(F.Customer(1, 11).get(), true);
+  TCustomer* added = a->Customers()->GetItem(2);
+  added->Tag = dmFailed;
+  EXPECT_TRUE(F.Module()->SaveDMCustomerStatus(a.get(), added));
+  EXPECT_EQ(F.Value(QStringLiteral("SELECT Status FROM DM_List WHERE CustomerShopID = 1 AND CustomerID = 11")).toInt(), dmFailed);
+  EXPECT_EQ(F.Value(QStringLiteral("SELECT COUNT(*) FROM DM_List")).toInt(), 3);
+}
+
 TEST_F(ActionStore, AFirstSaveStoresNoEndDateWhichLoadsAsToday) {
   auto a = Campaign(1, {});
   a->EndDate = EncodeDate(2024, 7, 31);

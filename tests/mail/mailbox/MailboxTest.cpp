@@ -8,7 +8,9 @@
 #include "mail/transport/VesmarMailUtils.h"
 #include "platform/net/Pop3Client.h"
 #include "support/NetPeers.h"
+#include "ui/controls/VesmarDialogs.h"
 
+#include <QDir>
 #include <QJsonDocument>
 #include <QJsonObject>
 
@@ -227,7 +229,15 @@ TEST_F(MailboxTest, RefusedLoginRaisesAndStoresNothing) {
   Environment->SendMail.PopPassword = QStringLiteral("wrong");
   int ends = 0;
   GetDModuleMail()->OnReceiveEnd = [&] { ++ends; };
-  EXPECT_THROW(GetDModuleMail()->ReceiveMails(), ENetError);
+  try {
+    GetDModuleMail()->ReceiveMails();
+    ADD_FAILURE() << "a refused login received";
+  } catch (const ENetError& e) {
+    // Said as a refused login, not as a server that is down, and without libcurl's words.
+    EXPECT_TRUE(e.Message().startsWith(QStringLiteral("受信メールサーバ（127.0.0.1）にユーザー名またはパスワードを拒否されました。")))
+        << e.Message().toStdString();
+    EXPECT_FALSE(e.Message().contains(QStringLiteral("denied"), Qt::CaseInsensitive));
+  }
   EXPECT_EQ(Rows(), 0);
   EXPECT_EQ(ends, 0);
 }
@@ -377,6 +387,92 @@ TEST_F(MailboxTest, TheBounceHookReadsTheShopsMailbox) {
                           QStringLiteral("Final-Recipient: rfc822; keep@mail.example\n"), QStringLiteral("utf-8"))));
   EXPECT_EQ(CollectBouncedAddresses(), QStringList{QStringLiteral("gone@mail.example")});
   EXPECT_EQ(peer.MessageCount(), 2);
+}
+
+// ---------------------------------------------------------------- cut transfers
+
+// A mail whose RETR the server cuts halfway (libcurl takes the end of the connection for the
+// mail's end) is neither stored nor recorded; the receive says so once, and the next receive
+// stores the whole mail, once.
+TEST_F(MailboxTest, ACutMailIsFetchedAgainAndStoredWholeOnce) {
+  QString lines;
+  for (int i = 1; i <= 120; ++i) lines += QStringLiteral("%1行目のご案内です。\n").arg(i);
+  for (const char* cut : {"cut=2", "cutline=2"}) {
+    SCOPED_TRACE(cut);
+    TCustomerFolder& folder = f;
+    folder.Exec(QStringLiteral("DELETE FROM Mail_Box"));
+    QFile::remove(folder.File(QStringLiteral("mail_received.log")));
+    ResetDataModules();
+    const QString box = folder.File(QStringLiteral("pop3_") + QString::fromLatin1(cut).left(3 + (cut[3] == 'l' ? 4 : 0)));
+    QDir().mkpath(box);
+    Pop3ScriptPeer pop(box, QStringLiteral("shop@salon.example"), QStringLiteral("pop-pw-1"), {QString::fromLatin1(cut)});
+    ASSERT_GT(pop.Port(), 0) << pop.Errors().constData();
+    UsePeer(pop.Port(), false, QStringLiteral("127.0.0.1"));
+    pop.AddMessage(MbMake(MbOf(QStringLiteral("a@x.example"), QStringLiteral("shop@salon.example"), QStringLiteral("一通目"),
+                               QStringLiteral("短い本文\n"), QStringLiteral("utf-8"), QStringLiteral("<a1@x.example>"))));
+    pop.AddMessage(MbMake(MbOf(QStringLiteral("b@x.example"), QStringLiteral("shop@salon.example"), QStringLiteral("長いお知らせ"),
+                               lines, QStringLiteral("utf-8"), QStringLiteral("<b2@x.example>"))));
+    int ends = 0;
+    GetDModuleMail()->OnReceiveEnd = [&] { ++ends; };
+    try {
+      GetDModuleMail()->ReceiveMails();
+      ADD_FAILURE() << "the cut mail was taken for whole";
+    } catch (const EMailIncomplete& e) {
+      EXPECT_EQ(e.Count, 1);
+      EXPECT_TRUE(e.Message().contains(QStringLiteral("次の受信でもう一度受け取ります"))) << e.Message().toStdString();
+    }
+    EXPECT_EQ(ends, 1);  // the page refreshes its list before the message
+    EXPECT_EQ(folder.Value(QStringLiteral("SELECT COUNT(*) FROM Mail_Box")).toInt(), 1);
+    EXPECT_EQ(GetDModuleMail()->ReceivedIDs(), QStringList{QStringLiteral("<a1@x.example>")});
+
+    GetDModuleMail()->ReceiveMails();
+    EXPECT_EQ(GetDModuleMail()->LastIncompleteCount(), 0);
+    EXPECT_EQ(GetDModuleMail()->LastStoredCount(), 1);
+    const QString body =
+        folder.Value(QStringLiteral("SELECT Body FROM Mail_Box WHERE MessageID = '<b2@x.example>'")).toString();
+    EXPECT_TRUE(body.contains(QStringLiteral("120行目のご案内です。"))) << body.right(200).toStdString();
+    GetDModuleMail()->ReceiveMails();
+    EXPECT_EQ(GetDModuleMail()->LastStoredCount(), 0);
+    EXPECT_EQ(folder.Value(QStringLiteral("SELECT COUNT(*) FROM Mail_Box")).toInt(), 2);
+    EXPECT_EQ(pop.RetrCount(2), 1);
+    GetDModuleMail()->OnReceiveEnd = nullptr;
+    ResetDataModules();
+  }
+}
+
+// A report cut halfway is not read: its first half may name a recipient without the status
+// that follows (a temporary 421 would be taken for a failure). The staff are told once; the
+// next reading takes the reports whole.
+TEST_F(MailboxTest, ACutBounceReportIsNotReadAndIsToldOnce) {
+  auto report = [](const QByteArray& to, const QByteArray& code, int pad) {
+    return "From: MAILER-DAEMON@mx.example\r\nSubject: failure\r\nContent-Type: multipart/report; boundary=b\r\n\r\n"
+           "--b\r\nContent-Type: text/plain\r\n\r\nsorry\r\n--b\r\nContent-Type: message/delivery-status\r\n\r\n"
+           "Final-Recipient: rfc822; " + to + "\r\nAction: delayed\r\nDiagnostic-Code: smtp; " + code + " mailbox busy\r\n--b\r\n"
+           "Content-Type: text/rfc822-headers\r\n\r\nX-Pad: " + QByteArray(pad, 'x') + "\r\n--b--\r\n";
+  };
+  // The 421 report padded so that its first half ends between its two lines.
+  QByteArray busy;
+  for (int pad = 1; pad < 2000 && busy.isEmpty(); ++pad) {
+    const QByteArray r = report("later@mail.example", "421", pad);
+    const qsizetype half = r.size() / 2, diag = r.indexOf("Diagnostic-Code");
+    if (half > r.indexOf("later@mail.example\r\n") + 20 && half < diag) busy = r;
+  }
+  ASSERT_FALSE(busy.isEmpty());
+  const QString box = f.File(QStringLiteral("pop3_bounce"));
+  QDir().mkpath(box);
+  Pop3ScriptPeer pop(box, QStringLiteral("shop@salon.example"), QStringLiteral("pop-pw-1"), {QStringLiteral("cut=1,2")});
+  ASSERT_GT(pop.Port(), 0) << pop.Errors().constData();
+  UsePeer(pop.Port(), false, QStringLiteral("127.0.0.1"));
+  pop.AddMessage(report("gone@mail.example", "550", 10));
+  pop.AddMessage(busy);
+  TScriptedDialogs dialogs;
+  dialogs.Push(TDialogAnswer::Message(mrOk));
+  EXPECT_EQ(CollectBouncedAddresses(), QStringList());
+  ASSERT_EQ(dialogs.Log().size(), 1);
+  EXPECT_TRUE(dialogs.Log().first().Text.startsWith(QStringLiteral("エラーメールのうち 2 通は途中までしか届かなかった")))
+      << dialogs.Log().first().Text.toStdString();
+  EXPECT_EQ(CollectBouncedAddresses(), QStringList{QStringLiteral("gone@mail.example")});
+  EXPECT_EQ(dialogs.Log().size(), 1);
 }
 
 }  // namespace

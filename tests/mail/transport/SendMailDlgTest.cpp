@@ -10,6 +10,7 @@
 #include "mail/campaigns/VesmarMailAddressDlg.h"
 #include "mail/mailbox/VesmarMailDm.h"
 #include "mail/transport/VesmarMailConfigFm.h"
+#include "mail/transport/VesmarMailUtils.h"
 #include "mail/transport/VesmarSendMailDlg.h"
 #include "platform/db/DbSession.h"
 #include "platform/inifile/IniFiles.h"
@@ -33,8 +34,13 @@
 #include <QStackedWidget>
 #include <QTextBrowser>
 #include <QTextCursor>
+#include <QRegularExpression>
+#include <QTcpServer>
+#include <QTest>
 #include <QTimer>
 #include <QTreeWidget>
+
+#include <string_view>
 
 #include <gtest/gtest.h>
 
@@ -205,7 +211,9 @@ TEST_F(SendMailTest, ARefusedMailIsReportedInRedAndNotFiled) {
   QString body = QStringLiteral("本文");
   EXPECT_FALSE(Send(QStringLiteral("gone@x.example"), QStringLiteral("件名"), body));
   const QLabel* result = GetSendMailDlg()->LabelResult;
-  EXPECT_TRUE(result->text().startsWith(QStringLiteral("メールの送信に失敗しました\r\n\r\nメールを送信できませんでした。（サーバーの応答 550）")))
+  EXPECT_TRUE(result->text().startsWith(
+      QStringLiteral("メールの送信に失敗しました\r\n\r\n送信メールサーバがメールを受け付けませんでした（応答 550）。\r\n"
+                     "宛先のメールアドレスを確かめてください。")))
       << result->text().toStdString();
   EXPECT_TRUE(result->styleSheet().contains(QStringLiteral("red")));
   EXPECT_EQ(f.Value(QStringLiteral("SELECT COUNT(*) FROM Mail_Box")).toInt(), 0);
@@ -385,7 +393,10 @@ TEST_F(SendMailTest, AWrongPopPasswordSendsNothingAndSaysSo) {
   EXPECT_FALSE(Send(QStringLiteral("a@x.example"), QStringLiteral("件名"), body));
   EXPECT_TRUE(GetSendMailDlg()->LabelResult->text().startsWith(QStringLiteral("POP3 認証に失敗しました\r\n\r\n")))
       << GetSendMailDlg()->LabelResult->text().toStdString();
-  EXPECT_GT(GetSendMailDlg()->LabelResult->text().size(), 20);  // the server's text follows
+  // The cause in Japanese and where to mend it, not the server's or libcurl's words.
+  EXPECT_TRUE(GetSendMailDlg()->LabelResult->text().contains(
+      QStringLiteral("受信メールサーバ（127.0.0.1）にユーザー名またはパスワードを拒否されました。\r\n「メール環境設定」の「接続」タブ")))
+      << GetSendMailDlg()->LabelResult->text().toStdString();
   EXPECT_FALSE(QFile::exists(Eml(0)));
   EXPECT_EQ(peer.Sessions(), 0);
   env.PopPassword = QStringLiteral("pop-right");
@@ -688,19 +699,20 @@ TEST_F(BulkSendTest, ARefusedRecipientFailsAloneAndTheCopyGoesWithTheFirstMail) 
   EXPECT_EQ(a->Tag, 1);
   EXPECT_EQ(b->Tag, 2);
   EXPECT_EQ(c->Tag, 1);
-  EXPECT_TRUE(b->Memo.isEmpty());
+  EXPECT_TRUE(b->ListValue.isEmpty());
+  EXPECT_TRUE(a->Memo.isEmpty());  // the send record never takes the customer's own memo
   EXPECT_EQ(GetSendMailDlg()->PBarCustomers->value(), 2);  // one step for each mail accepted
   EXPECT_EQ(GetSendMailDlg()->LabelResult->text(),
             QStringLiteral("いくつかのメール送信に失敗しました\r\n\r\n成功：2\r\n失敗：1"));
   EXPECT_EQ(Rcpt(0), QByteArray("a@x.example\ncopy@salon.example"));
   EXPECT_EQ(Rcpt(1), QByteArray("c@x.example"));
   for (const TCustomer* sent : {a, c}) {
-    EXPECT_TRUE(sent->Memo.startsWith(QStringLiteral("To:") + sent->Address()->Email1 + QStringLiteral("\r\nBCC:copy@salon.example\r\n"
+    EXPECT_TRUE(sent->ListValue.startsWith(QStringLiteral("To:") + sent->Address()->Email1 + QStringLiteral("\r\nBCC:copy@salon.example\r\n"
                                                                                                         "From:ヘアサロン銀座 <shop@salon.example>\r\nTime:")))
-        << sent->Memo.toStdString();
-    EXPECT_TRUE(sent->Memo.endsWith(QStringLiteral(" \r\n--------")));
+        << sent->ListValue.toStdString();
+    EXPECT_TRUE(sent->ListValue.endsWith(QStringLiteral(" \r\n--------")));
   }
-  EXPECT_TRUE(c->Memo.contains(QStringLiteral("\r\nSubject:佐藤様へのお知らせ\r\nBody:\r\n")));
+  EXPECT_TRUE(c->ListValue.contains(QStringLiteral("\r\nSubject:佐藤様へのお知らせ\r\nBody:\r\n")));
   // A name with a line break never starts a header of its own.
   for (const QByteArray& line : SmHead(ReadBytes(Eml(0))).split('\n')) EXPECT_FALSE(line.startsWith("Bcc:")) << line.constData();
   EXPECT_EQ(f.Value(QStringLiteral("SELECT COUNT(*) FROM Mail_Box")).toInt(), 0);  // campaign mails are not filed
@@ -724,7 +736,7 @@ TEST_F(BulkSendTest, SubjectsAreCutToThirtySixBytesOnACharacterAndOneConnectionS
   EXPECT_EQ(Run(), 3);
   for (int i = 0; i < 3; ++i) {
     EXPECT_EQ(SmDecode(Eml(i))[u"subject"].toString(), rows[i].Cut) << i;
-    EXPECT_TRUE(campaign->Customers()->GetItem(i)->Memo.contains(QStringLiteral("\r\nSubject:") + rows[i].Cut + QStringLiteral("\r\n")));
+    EXPECT_TRUE(campaign->Customers()->GetItem(i)->ListValue.contains(QStringLiteral("\r\nSubject:") + rows[i].Cut + QStringLiteral("\r\n")));
   }
   EXPECT_EQ(peer.Sessions(), 1);
   EXPECT_EQ(GetSendMailDlg()->LabelResult->text(), QStringLiteral("メールの送信が完了しました"));
@@ -761,6 +773,276 @@ TEST_F(BulkSendTest, TheConfirmationPageSendsOnce) {
   EXPECT_TRUE(confirmShown);
   EXPECT_EQ(a->Tag, 1);
   EXPECT_EQ(Rcpt(0), QByteArray("a@x.example"));
+}
+
+
+// ---------------------------------------------------------------- cut runs, time-outs, causes
+
+// The recipients' statuses as the stored rows give them, as a program started afresh loads
+// the campaign.
+void SmReloadStatuses(TCampaignFolder& f, TDMAction* campaign) {
+  for (TCustomer* c : *campaign->Customers()) {
+    c->Tag = 0;
+    c->Tag = f.Value(QStringLiteral("SELECT Status FROM DM_List WHERE ShopID = 1 AND ActionID = ? AND CustomerID = ?"),
+                     {campaign->ID(), c->ID()})
+                 .toInt();
+  }
+}
+
+int SmMails(const QString& dir) { return static_cast<int>(QDir(dir).entryList({QStringLiteral("*.eml")}).size()); }
+
+// The connection ends after the 23rd of 50 mails: each result was stored as it came, so a
+// second run of the stored campaign mails the other 27 and nobody twice.
+TEST_F(BulkSendTest, ARunCutAfterTheTwentyThirdMailResumesWithTheRest) {
+  campaign->MediaType = dmEmail;
+  campaign->MailContent()->SetCaption(QStringLiteral("#顧客姓#様へ"));
+  for (int i = 1; i <= 50; ++i) Add(i, QStringLiteral("顧客%1").arg(i), QStringLiteral("c%1@x.example").arg(i));
+  Environment->SendMail.EnabledLog = true;
+  GetSendMailDlg()->PBarCustomers->setValue(7);
+  {
+    SmtpPeer peer(box, SmUser, SmPassword, {QStringLiteral("drop_after=23")});
+    ASSERT_GT(peer.Port(), 0) << peer.Errors().constData();
+    Use(peer);
+    EXPECT_EQ(Run(), 23);
+  }
+  EXPECT_EQ(GetSendMailDlg()->PBarCustomers->value(), 23);
+  EXPECT_TRUE(QFile::exists(LogFile()));  // the run's conversation is written out
+  EXPECT_TRUE(GetSendMailDlg()->LabelResult->text().startsWith(
+      QStringLiteral("送信メールサーバとの接続が切れたため、送信を中止しました。\r\n\r\n成功：23\r\n失敗：0\r\n未送信：27\r\n")))
+      << GetSendMailDlg()->LabelResult->text().toStdString();
+  EXPECT_GT(campaign->ID(), 0);  // stored before its first mail
+  EXPECT_EQ(f.Rows(QStringLiteral("SELECT Status, COUNT(*), COUNT(Contents) FROM DM_List GROUP BY Status ORDER BY Status")),
+            (QStringList{QStringLiteral("0|27|0"), QStringLiteral("1|23|23")}));
+  SmReloadStatuses(f, campaign.get());
+  const QString again = f.Customers().File(QStringLiteral("box2"));
+  QDir().mkpath(again);
+  SmtpPeer peer(again, SmUser, SmPassword);
+  ASSERT_GT(peer.Port(), 0);
+  Use(peer);
+  EXPECT_EQ(Run(), 27);
+  EXPECT_EQ(SmMails(again), 27);
+  EXPECT_EQ(ReadBytes(again + QStringLiteral("/000.rcpt")), QByteArray("c24@x.example"));
+  EXPECT_EQ(ReadBytes(again + QStringLiteral("/026.rcpt")), QByteArray("c50@x.example"));
+  EXPECT_EQ(f.Rows(QStringLiteral("SELECT Status, COUNT(*) FROM DM_List GROUP BY Status")), QStringList{QStringLiteral("1|50")});
+  EXPECT_EQ(GetSendMailDlg()->LabelResult->text(), QStringLiteral("メールの送信が完了しました"));
+}
+
+// The server keeps the 5th mail and drops the connection before its answer: that one is
+// neither sent nor failed but not known, and the second run asks before mailing it.
+TEST_F(BulkSendTest, AMailWithoutItsAnswerIsAskedAboutBeforeTheNextRun) {
+  for (const int answer : {mrNo, mrYes}) {
+    SCOPED_TRACE(answer);
+    campaign = TDMAction::New();
+    campaign->MediaType = dmEmail;
+    campaign->MailContent()->SetCaption(QStringLiteral("お知らせ"));
+    for (int i = 1; i <= 8; ++i) Add(i, QStringLiteral("顧客"), QStringLiteral("d%1@x.example").arg(i));
+    const QString first = f.Customers().File(QStringLiteral("first%1").arg(answer)),
+                  second = f.Customers().File(QStringLiteral("second%1").arg(answer));
+    QDir().mkpath(first);
+    QDir().mkpath(second);
+    {
+      SmtpPeer peer(first, SmUser, SmPassword, {QStringLiteral("drop_answer=5")});
+      ASSERT_GT(peer.Port(), 0);
+      Use(peer);
+      EXPECT_EQ(Run(), 4);
+    }
+    EXPECT_EQ(SmMails(first), 5);  // the server has it
+    EXPECT_TRUE(GetSendMailDlg()->LabelResult->text().contains(QStringLiteral("\r\n未送信：3\r\n届いたか不明：1\r\n")))
+        << GetSendMailDlg()->LabelResult->text().toStdString();
+    SmReloadStatuses(f, campaign.get());
+    EXPECT_EQ(campaign->Customers()->GetItem(4)->Tag, dmUnknown);
+    SmtpPeer peer(second, SmUser, SmPassword);
+    ASSERT_GT(peer.Port(), 0);
+    Use(peer);
+    dialogs.Push(TDialogAnswer::Message(answer));
+    EXPECT_EQ(Run(), answer == mrYes ? 4 : 3);
+    EXPECT_TRUE(dialogs.Last().Text.startsWith(QStringLiteral("前回の送信で、1 人の顧客へのメールは届いたかどうか分かりません")))
+        << dialogs.Last().Text.toStdString();
+    EXPECT_EQ(SmMails(second), answer == mrYes ? 4 : 3);
+    EXPECT_EQ(ReadBytes(second + QStringLiteral("/000.rcpt")), answer == mrYes ? QByteArray("d5@x.example") : QByteArray("d6@x.example"));
+    EXPECT_EQ(campaign->Customers()->GetItem(4)->Tag, answer == mrYes ? dmDone : dmUnknown);
+  }
+}
+
+// A server that stops answering holds the run for one wait, and 中止 ends it at once: the
+// mail in flight is not known, the rest is left for the next run. A refused login marks
+// nobody and says which values to check.
+TEST_F(BulkSendTest, OneTimeOutOrTheAbortButtonEndsTheRun) {
+  struct Row {
+    const char* name;
+    QStringList options;
+    int answerSeconds;
+    bool abort, wrongPassword;
+    QString text;
+    std::vector<int> tags;
+  } rows[] = {
+      {"no answer", {QStringLiteral("stall=2")}, 1, false, false,
+       QStringLiteral("送信メールサーバが応答しないため、送信を中止しました。\r\n\r\n成功：1\r\n失敗：0\r\n未送信：1\r\n届いたか不明：1"),
+       {dmDone, dmUnknown, dmNotDone}},
+      {"中止", {QStringLiteral("stall=2")}, 120, true, false,
+       QStringLiteral("送信を中止しました。\r\n\r\n成功：1\r\n失敗：0\r\n未送信：1\r\n届いたか不明：1"), {dmDone, dmUnknown, dmNotDone}},
+      {"Escape", {QStringLiteral("stall=2")}, 120, true, false,
+       QStringLiteral("送信を中止しました。\r\n\r\n成功：1\r\n失敗：0\r\n未送信：1\r\n届いたか不明：1"), {dmDone, dmUnknown, dmNotDone}},
+      {"refused login", {}, 30, false, true,
+       QStringLiteral("送信メールサーバ（127.0.0.1）にユーザー名またはパスワードを拒否されました。\r\n"
+                      "「メール環境設定」の「接続」タブで、送信メールサーバのユーザー名とパスワードを確かめてください。"),
+       {dmNotDone, dmNotDone, dmNotDone}},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.name);
+    const QString dir = f.Customers().File(QStringLiteral("run_") + QString::number(&r - rows));
+    QDir().mkpath(dir);
+    SmtpPeer peer(dir, SmUser, SmPassword, r.options);
+    ASSERT_GT(peer.Port(), 0);
+    Use(peer);
+    Environment->SendMail.SMTPPassword = r.wrongPassword ? QStringLiteral("wrong") : SmPassword;
+    SetMailTimeouts({10000, 0, r.answerSeconds});
+    campaign = TDMAction::New();
+    campaign->MediaType = dmEmail;
+    for (int i = 1; i <= 3; ++i) Add(i, QStringLiteral("顧客"), QStringLiteral("e%1@x.example").arg(i));
+    QString raised;
+    TSendMailDlg* dlg = GetSendMailDlg();
+    QTimer watch;  // 中止 once the server holds the second mail unanswered
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+      if (r.abort && QFile::exists(dir + QStringLiteral("/001.eml")) && dlg->ButtonAbort->isVisible()) {
+        watch.stop();
+        if (std::string_view(r.name) == "Escape")
+          QTest::keyClick(dlg, Qt::Key_Escape);  // the dialog stays; the run stops
+        else
+          QTest::mouseClick(dlg->ButtonAbort, Qt::LeftButton);
+      }
+    });
+    dialogs.Push(TDialogAnswer::FormDriven([&](QDialog& form) {
+      form.show();
+      watch.start(20);
+      try {
+        dlg->ButtonOK->Click();
+      } catch (const ENetError& e) {
+        raised = e.Message();
+      }
+      EXPECT_TRUE(form.isVisible());
+      EXPECT_FALSE(dlg->ButtonAbort->isVisible());
+      EXPECT_TRUE(dlg->ButtonCancel->isEnabled());
+      form.reject();  // after the run Escape closes the dialog again
+      EXPECT_FALSE(form.isVisible());
+      return mrOk;
+    }));
+    dlg->ExecuteBulkSend(campaign.get(), campaign->Customers());
+    EXPECT_EQ(r.wrongPassword ? raised : dlg->LabelResult->text().left(r.text.size()), r.text)
+        << dlg->LabelResult->text().toStdString();
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(campaign->Customers()->GetItem(i)->Tag, r.tags[static_cast<size_t>(i)]) << i;
+  }
+  SetMailTimeouts({10000, 0, 30});
+}
+
+// The composer (the summary mail's 送信) and the test mail of the settings say that no
+// server is set before they try, and ask nothing else.
+TEST_F(SendMailTest, TheComposerAndTheTestMailSayAMissingServerFirst) {
+  Environment->SendMail.SMTPServer = QStringLiteral(" ");
+  EXPECT_FALSE(Compose(QStringLiteral("a@x.example"), QStringLiteral("件名"), mrOk));
+  EXPECT_TRUE(dialogs.Last().Text.startsWith(QStringLiteral("送信メールサーバが設定されていません。\r\n")))
+      << dialogs.Last().Text.toStdString();
+  const qsizetype asked = dialogs.Log().size();
+  dialogs.Push(TDialogAnswer::Message(mrOk));
+  EXPECT_FALSE(GetSendMailDlg()->SendTestMail());
+  ASSERT_EQ(dialogs.Log().size(), asked + 1);  // the warning, no address asked
+  EXPECT_TRUE(dialogs.Last().Text.contains(QStringLiteral("「接続」タブで、送信メールサーバのサーバ名を入力してください。")));
+}
+
+// A mail that cannot go out says why in Japanese and where to mend it; libcurl's words go to
+// the error log only. Missing settings are told before anything is tried.
+TEST_F(SendMailTest, EachCauseOfAFailedSendIsToldWithWhatToDo) {
+  SmtpPeer peer(box, SmUser, SmPassword);
+  ASSERT_GT(peer.Port(), 0);
+  ASSERT_TRUE(MakeTestCertificate(f.Customers().Path(), QStringLiteral("localhost")));
+  SmtpPeer tls(f.Customers().File(QStringLiteral("tlsbox")), SmUser, SmPassword,
+               {QStringLiteral("tls=%1/cert.pem,%1/key.pem").arg(f.Customers().Path())});
+  QDir().mkpath(f.Customers().File(QStringLiteral("tlsbox")));
+  ASSERT_GT(tls.Port(), 0);
+  QTcpServer silent;  // takes the connection and never greets
+  ASSERT_TRUE(silent.listen(QHostAddress::LocalHost, 0));
+  int closedPort = 0;
+  {
+    QTcpServer probe;
+    ASSERT_TRUE(probe.listen(QHostAddress::LocalHost, 0));
+    closedPort = probe.serverPort();
+  }
+  SetSmtpTrustedCertificates(f.Customers().File(QStringLiteral("cert.pem")));
+  SetMailTimeouts({3000, 0, 1});
+  struct Row {
+    const char* name;
+    std::function<void(TSendMailEnv&)> set;
+    bool warning;  // told before trying
+    QString cause, todo;
+  } rows[] = {
+      {"no server", [](TSendMailEnv& e) { e.SMTPServer.clear(); }, true, QStringLiteral("送信メールサーバが設定されていません。"),
+       QStringLiteral("「接続」タブで、送信メールサーバのサーバ名を入力してください。")},
+      {"no sender", [](TSendMailEnv& e) { e.FromAddress = QStringLiteral("  "); }, true,
+       QStringLiteral("送信元アドレスが設定されていません。"), QStringLiteral("「一般」タブで、送信元アドレスを入力してください。")},
+      {"refused login", [](TSendMailEnv& e) { e.SMTPPassword = QStringLiteral("wrong"); }, false,
+       QStringLiteral("ユーザー名またはパスワードを拒否されました。"), QStringLiteral("ユーザー名とパスワードを確かめてください。")},
+      {"refused certificate",
+       [&](TSendMailEnv& e) {
+         e.SMTPPortNo = tls.Port();
+         e.SMTPUseSSL = true;
+       },
+       false, QStringLiteral("の証明書を確認できなかったため、接続しませんでした。"), QStringLiteral("「接続」タブで、サーバ名（証明書の名前と同じもの）")},
+      {"no answer", [&](TSendMailEnv& e) { e.SMTPPortNo = silent.serverPort(); }, false, QStringLiteral("が応答しません。"),
+       QStringLiteral("サーバ名とポート番号を確かめてください。")},
+      {"not reached", [&](TSendMailEnv& e) { e.SMTPPortNo = closedPort; }, false, QStringLiteral("に接続できませんでした。"),
+       QStringLiteral("「接続」タブで、サーバ名とポート番号を確かめてください。")},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.name);
+    SetUp();
+    Use(peer);
+    r.set(Environment->SendMail);
+    const qsizetype asked = dialogs.Log().size();
+    if (r.warning) dialogs.Push(TDialogAnswer::Message(mrOk));
+    QString told;
+    QString body = QStringLiteral("本文");
+    try {
+      EXPECT_FALSE(Send(QStringLiteral("a@x.example"), QStringLiteral("件名"), body));
+    } catch (const ENetError& e) {
+      told = e.Message();
+    }
+    if (r.warning) {
+      ASSERT_EQ(dialogs.Log().size(), asked + 1);
+      told = dialogs.Last().Text;
+    } else {
+      EXPECT_EQ(dialogs.Log().size(), asked);  // one message: the error handler's
+    }
+    EXPECT_TRUE(told.contains(r.cause)) << told.toStdString();
+    EXPECT_TRUE(told.contains(r.todo)) << told.toStdString();
+    static const QRegularExpression english(QStringLiteral("[A-Za-z]{4,}"));
+    EXPECT_FALSE(english.match(told).hasMatch()) << told.toStdString();
+  }
+  EXPECT_EQ(peer.Sessions(), 1);  // only the refused login reached the server
+
+  // A mail the server does not answer: before the whole mail went out it is not there; after
+  // it, it may be. Both are told on the progress page, the mail not filed.
+  SmtpPeer slow(f.Customers().File(QStringLiteral("slowbox")), SmUser, SmPassword,
+                {QStringLiteral("stall_rcpt=slow@x.example"), QStringLiteral("stall=1")});
+  QDir().mkpath(f.Customers().File(QStringLiteral("slowbox")));
+  ASSERT_GT(slow.Port(), 0);
+  struct SendRow {
+    const char* to;
+    QString told;
+  } sendRows[] = {
+      {"slow@x.example", QStringLiteral("送信メールサーバが応答しません。\r\n")},
+      {"a@x.example", QStringLiteral("送信メールサーバの応答がないまま接続が切れました。メールは届いている場合があります。\r\n")},
+  };
+  for (const SendRow& r : sendRows) {
+    SCOPED_TRACE(r.to);
+    SetUp();
+    Use(slow);
+    QString body = QStringLiteral("本文");
+    EXPECT_FALSE(Send(QString::fromLatin1(r.to), QStringLiteral("件名"), body));
+    EXPECT_TRUE(GetSendMailDlg()->LabelResult->text().startsWith(QStringLiteral("メールの送信に失敗しました\r\n\r\n") + r.told))
+        << GetSendMailDlg()->LabelResult->text().toStdString();
+  }
+  EXPECT_EQ(f.Value(QStringLiteral("SELECT COUNT(*) FROM Mail_Box")).toInt(), 0);
+  SetMailTimeouts({10000, 0, 30});
 }
 
 }  // namespace

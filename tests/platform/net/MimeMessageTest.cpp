@@ -105,6 +105,21 @@ TEST(MimeMessageParse, MultipartWithTextPartsAndNamedAttachments) {
   EXPECT_EQ(m.Parts[2].Data, QByteArray("%PDF-"));
   EXPECT_FALSE(m.Parts[3].IsText());  // a text file sent as an attachment
   EXPECT_EQ(m.Parts[3].FileName, QStringLiteral("写真.txt"));
+  EXPECT_EQ(m.Parts[3].Data, QByteArray("note"));
+  // Attachments above the limit keep their names and types but not their content; the text
+  // parts are read all the same.
+  struct Row {
+    qsizetype Limit;
+    QByteArray Pdf, Note;
+  } rows[] = {{0, "", ""}, {4, "", "note"}, {8, "%PDF-", "note"}, {-1, "%PDF-", "note"}};
+  for (const Row& r : rows) {
+    const TMimeMessage l = TMimeMessage::Parse(raw, r.Limit);
+    ASSERT_EQ(l.Parts.size(), 4) << r.Limit;
+    EXPECT_EQ(l.Parts[0].Text(), QStringLiteral("予約です。")) << r.Limit;
+    EXPECT_EQ(l.Parts[2].FileName, QStringLiteral("見積書.pdf")) << r.Limit;
+    EXPECT_EQ(l.Parts[2].Data, r.Pdf) << r.Limit;
+    EXPECT_EQ(l.Parts[3].Data, r.Note) << r.Limit;
+  }
 }
 
 TEST(MimeMessageParse, HeaderOnlyAndDamagedMessages) {
@@ -120,6 +135,10 @@ TEST(MimeMessageParse, HeaderOnlyAndDamagedMessages) {
       "Content-Type: multipart/mixed; boundary=b\r\n\r\n--b\r\nContent-Type: text/plain\r\n\r\nfirst\r\n--b\r\n\r\nsecond");
   ASSERT_EQ(cut.Parts.size(), 2);
   EXPECT_EQ(cut.Parts[0].Text(), QStringLiteral("first"));
+  // Bare LF line ends: the line break before a boundary is the boundary's, too.
+  const TMimeMessage lf = TMimeMessage::Parse("Content-Type: multipart/mixed; boundary=b\n\n--b\n\nfirst\n--b--\n");
+  ASSERT_EQ(lf.Parts.size(), 1);
+  EXPECT_EQ(lf.Parts[0].Data, QByteArray("first"));
   const TMimeMessage noBoundary = TMimeMessage::Parse("Content-Type: multipart/mixed\r\n\r\nbody\r\n");
   ASSERT_EQ(noBoundary.Parts.size(), 1);
   // A broken transfer encoding reads what it can.
