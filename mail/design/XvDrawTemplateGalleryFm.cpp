@@ -128,7 +128,7 @@ TFormDrawTemplateGallery::TFormDrawTemplateGallery(QWidget* parent) : TXvModalFo
     // Folders, and of the files the design files only (the extension in any case).
     QStringList filters;
     for (int i = 0; i < 8; ++i)
-      filters << QStringLiteral("*.%1%2%3").arg(i & 1 ? u'D' : u'd').arg(i & 2 ? u'P' : u'p').arg(i & 4 ? u'D' : u'd');
+      filters << QStringLiteral("*.") + QChar(i & 1 ? u'D' : u'd') + QChar(i & 2 ? u'P' : u'p') + QChar(i & 4 ? u'D' : u'd');
     FFileModel->setNameFilters(filters);
     FFileModel->setNameFilterDisables(false);
     ExplorerFiles->setModel(FFileModel);

@@ -13,6 +13,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFileSystemModel>
 #include <QInputMethodEvent>
 #include <QLabel>
 #include <QPainter>
@@ -107,6 +108,10 @@ TEST(GalleryFiles, ThumbnailPlacesKindsAndDisplayNames) {
   EXPECT_EQ(thumb.pixelColor(12, 17), QColor(Qt::red));
   EXPECT_EQ(thumb.pixelColor(51, 46), QColor(Qt::red));
   EXPECT_EQ(thumb.pixelColor(52, 47), QColor(Qt::white));
+  ASSERT_TRUE(MakeThumbnail(tmp.File(QStringLiteral("small.bmp")), 10, 1, thumb)) << "a box of one row";
+  EXPECT_EQ(thumb.size(), QSize(10, 1));
+  SavePicture(tmp.File(QStringLiteral("strip.png")), 20001, 1, Qt::blue);
+  EXPECT_FALSE(MakeThumbnail(tmp.File(QStringLiteral("strip.png")), 64, 64, thumb)) << "too large a side is not decoded";
   EXPECT_FALSE(MakeThumbnail(tmp.File(QStringLiteral("broken.jpg")), 64, 64, thumb));
   EXPECT_FALSE(MakeThumbnail(tmp.File(QStringLiteral("words.txt")), 64, 64, thumb));
   EXPECT_FALSE(FindThumbMaker(QStringLiteral("words.txt")));
@@ -189,6 +194,53 @@ TEST(TemplateGallery, FoldersTemplatesChoiceAndSteps) {
   other.SetTemplateDir(root + QStringLiteral("/空"));
   QTest::mouseClick(other.ButtonNext, Qt::LeftButton);
   EXPECT_EQ(other.Selected(), nullptr);
+
+  // Folders nested deeper than 16 levels end there.
+  QString deep = tmp.File(QStringLiteral("deep"));
+  for (int i = 1; i <= 20; ++i) deep += QStringLiteral("/%1").arg(i);
+  QDir().mkpath(deep);
+  other.SetTemplateDir(tmp.File(QStringLiteral("deep")));
+  const QStringList lines = TreeLines(other.TVGallery);
+  EXPECT_EQ(lines.size(), 17);
+  EXPECT_EQ(lines.last().trimmed(), QStringLiteral("16"));
+}
+
+TEST(TemplateGallery, ExplorerShowsFoldersAndDesignFiles) {
+  TempFolder tmp;
+  const QString root = tmp.File(QStringLiteral("mine"));
+  QDir().mkpath(root + QStringLiteral("/sub"));
+  SaveDesign(root + QStringLiteral("/card.dpd"));
+  SaveDesign(root + QStringLiteral("/Upper.DPD"));
+  WriteBytes(root + QStringLiteral("/notes.txt"), "x");
+  TFormDrawTemplateGallery gallery;
+  EXPECT_EQ(gallery.ExplorerFiles->model(), nullptr) << "no file system watched before the tab is shown";
+  gallery.PageGallery->setCurrentIndex(1);
+  QAbstractItemModel* files = gallery.ExplorerFiles->model();
+  ASSERT_NE(files, nullptr);
+  auto* folders = qobject_cast<QFileSystemModel*>(gallery.ExplorerFolders->model());
+  ASSERT_NE(folders, nullptr);
+  gallery.ExplorerFolders->setCurrentIndex(folders->index(root));
+  auto* fileModel = qobject_cast<QFileSystemModel*>(files);
+  ASSERT_NE(fileModel, nullptr);
+  auto names = [&] {
+    QStringList out;
+    const QModelIndex top = gallery.ExplorerFiles->rootIndex();
+    for (int i = 0; i < fileModel->rowCount(top); ++i) out << fileModel->fileName(fileModel->index(i, 0, top));
+    out.sort();
+    return out;
+  };
+  // The model reads the folder in its own thread.
+  EXPECT_TRUE(QTest::qWaitFor([&] { return names().size() >= 3; }, 30000)) << names().join(u',').toStdString();
+  EXPECT_EQ(names(), QStringList({QStringLiteral("Upper.DPD"), QStringLiteral("card.dpd"), QStringLiteral("sub")}));
+  const QModelIndex card = fileModel->index(root + QStringLiteral("/card.dpd"));
+  gallery.ExplorerFiles->setCurrentIndex(card);
+  EXPECT_EQ(gallery.GetFileName(), root + QStringLiteral("/card.dpd"));
+  EXPECT_TRUE(gallery.ButtonOK->isEnabled());
+  // Back and forth between the tabs keeps the models.
+  gallery.PageGallery->setCurrentIndex(0);
+  gallery.PageGallery->setCurrentIndex(1);
+  EXPECT_EQ(gallery.ExplorerFiles->model(), files);
+  EXPECT_EQ(gallery.GetFileName(), root + QStringLiteral("/card.dpd"));
 }
 
 TEST(MemoDialog, TypedLinesLoadAndSave) {
