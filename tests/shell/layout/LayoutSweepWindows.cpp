@@ -62,6 +62,10 @@
 #include "mail/printing/VesmarDMPostCardPrintFm.h"
 #include "mail/printing/VesmarLabelPrintFm.h"
 #include "mail/printing/VesmarPrintLabelConfigFm.h"
+#include "mail/design/XvDrawClasses.h"
+#include "mail/design/XvDrawPreviewFm.h"
+#include "mail/design/XvDrawTemplateGalleryFm.h"
+#include "mail/design/XvMemoDlg.h"
 #include "goods/totals/VesmarSearchItemFm.h"
 #include "goods/register/FormSlipListForPosReg.h"
 #include "customers/admin/FormCustomerAdmin.h"
@@ -324,6 +328,23 @@ const std::vector<TLayoutSweepWindow>& LayoutSweepWindows() {
          GetFormDMPostCardPrint()->SetCustomerList(&list);
          GetFormDMPostCardPrint()->Preview();
          GetFormDMPostCardPrint()->SetCustomerList(nullptr);
+       }},
+      // The design editor's windows: the template gallery, the text input and the print preview.
+      {QStringLiteral("テンプレート一覧"), [](TLayoutSweep&) {
+         TFormDrawTemplateGallery gallery;
+         gallery.Execute();
+       }},
+      {QStringLiteral("文章の入力"), [](TLayoutSweep&) {
+         TMemoDlg memo;
+         memo.Execute();
+       }},
+      {QStringLiteral("デザイン > 印刷プレビュー"), [](TLayoutSweep& s) {
+         TXvDrawPanel page;
+         page.SetMMWidth(10000);
+         page.SetMMHeight(14800);
+         TFormXvDrawPreview preview;
+         preview.Execute(&page);
+         s.Check(&preview);
        }},
       // The cash book's entry dialog with its money count (the walk of the hub opens each alone).
       {QStringLiteral("経費一覧 > 経費管理 > 金額入力"),
