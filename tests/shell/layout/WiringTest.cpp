@@ -32,6 +32,7 @@
 #include "frontdesk/callerid/VesmarNumberDisplayFm.h"
 #include "frontdesk/front/FormFront.h"
 #include "goods/orders/VesmarMakeOrderDlg.h"
+#include "mail/mailbox/VesmarMailListFm.h"
 #include "goods/register/FormPosReg.h"
 #include "goods/stock/VesmarStockListFm.h"
 #include "frontdesk/reserve/VesmarReserveDlg.h"
@@ -360,8 +361,11 @@ std::vector<TWiringRow> StartWiring::Table() const {
       {"顧客管理", "ButtonCleanCustomer", "顧客の整理（GetCustomerMaintenanceDlg）", customerHub("ButtonCleanCustomer")},
       {"顧客管理", "ButtonPrepaidCustomer", "有効なプリペイドカードの一覧（GetFormPrepaidSummary）",
        customerHub("ButtonPrepaidCustomer")},
-      {"顧客管理", "XvButton1", nullptr, customerHub("XvButton1"), "メール一覧の画面",
-       hubButton(GetFormCustomerAdmin(), "XvButton1"), "TFormMailList"},
+      {"顧客管理", "XvButton1", "メール一覧（GetFormMailList）", customerHub("XvButton1")},
+      {"メール一覧", "OnEditCustomer", "顧客編集（CustomerEditor）", set(&TFormMailList::OnEditCustomer)},
+      {"メール一覧", "OnPickCustomer", "かんたん顧客検索（EasySearchCustomerDlg）", set(&TFormMailList::OnPickCustomer)},
+      {"メール一覧", "OnCheckInCustomer/OnReserveCustomer", "受付の来店と予約（ShowFrontPage, ShowReserveBook）",
+       [] { return TFormMailList::OnCheckInCustomer && TFormMailList::OnReserveCustomer; }},
       {"顧客管理", "ButtonActionList", nullptr, customerHub("ButtonActionList"), "DM一覧の画面",
        hubButton(GetFormCustomerAdmin(), "ButtonActionList"), "TFormActionList"},
       // The master pages' borrowed dialogs and pages.
