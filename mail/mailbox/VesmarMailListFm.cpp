@@ -420,7 +420,15 @@ TFormMailList::TFormMailList(QWidget* parent)
           [this](const QPoint& at) { PopupMail->popup(ListVMailList->viewport()->mapToGlobal(at)); });
 }
 
-TFormMailList::~TFormMailList() = default;
+TFormMailList::~TFormMailList() {
+  // The lists go before the views (QWidget's destructor deletes the views): from here on no
+  // view asks the page for a row or tells it of a change.
+  static_cast<TMailFolderTree*>(TreeVFolder)->ForgetEditing();
+  disconnect(TreeVFolder, nullptr, this, nullptr);
+  disconnect(ListVMailList->selectionModel(), nullptr, this, nullptr);
+  FCurrentMail = nullptr;
+  MailModel->SetRowCount(0);
+}
 
 void TFormMailList::FormCreate() {
   TFormCustomChild::FormCreate();

@@ -19,6 +19,7 @@
 #include <QClipboard>
 #include <QDir>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -100,6 +101,8 @@ class MailListPageTest : public ::testing::Test {
     ASSERT_NE(node, nullptr) << id.toStdString();
     page->TreeVFolder->setCurrentItem(node);
   }
+  // The in-place editor of the folder tree (nil when none is open).
+  QLineEdit* NameEditor() const { return page->TreeVFolder->viewport()->findChild<QLineEdit*>(); }
   int Rows() const { return page->MailModel->rowCount(); }
   QString Text(int row, int column) const { return page->MailModel->index(row, column).data().toString(); }
   int Image(int row) const { return page->MailModel->index(row, 0).data(TMailListModel::MailImageRole).toInt(); }
@@ -131,6 +134,16 @@ class MailListPageTest : public ::testing::Test {
   MlEditorCall editor;
   int editorResult = 1;
 };
+
+void MlKey(QWidget* target, int key, const QString& text = QString()) {
+  ASSERT_NE(target, nullptr);
+  QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, text);
+  QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, text);
+  QApplication::sendEvent(target, &press);
+  QApplication::sendEvent(target, &release);
+  QCoreApplication::processEvents();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);  // a closed editor goes
+}
 
 // ---------------------------------------------------------------- reading and states
 
@@ -311,7 +324,7 @@ TEST_F(MailListPageTest, DeletingInTheDustHidesTheMailUntilShownAgainAndOnlyClea
   // "." in the list deletes the selected mail too.
   ShowFolderOf(QStringLiteral("RECEIVE"));
   Select(QStringLiteral("受信"));
-  page->ListVMailListKeyPress(QStringLiteral("."));
+  MlKey(page->ListVMailList, Qt::Key_Period, QStringLiteral("."));
   EXPECT_EQ(Rows(), 0);
   EXPECT_EQ(Cell(QStringLiteral("r1"), "FolderID").toString(), QStringLiteral("DUST"));
 
@@ -450,7 +463,7 @@ TEST_F(MailListPageTest, FixedFoldersStayANewFolderIsStoredOnlyWhenItsNameIsGive
   QTreeWidgetItem* node = inbox->child(0);
   EXPECT_EQ(node->text(0), QStringLiteral("新しいフォルダ"));
   EXPECT_TRUE(page->TreeVFolderEditing(node));
-  page->TreeVFolderEdited(node, true);
+  MlKey(NameEditor(), Qt::Key_Escape);
   EXPECT_EQ(inbox->childCount(), 0);
   EXPECT_EQ(page->Folders()->Count(), 3);
   EXPECT_EQ(f.Value(QStringLiteral("SELECT COUNT(*) FROM Mail_Folder")).toInt(), 0);
@@ -463,8 +476,9 @@ TEST_F(MailListPageTest, FixedFoldersStayANewFolderIsStoredOnlyWhenItsNameIsGive
   node = page->FindFolderNode(QStringLiteral("RECEIVE"))->child(0);
   const QString id = page->NodeFolder(node)->FolderID;
   EXPECT_EQ(id, QStringLiteral("FLD_20261217_093015123"));
-  node->setText(0, QStringLiteral("予約"));
-  page->TreeVFolderEdited(node, false);
+  NameEditor()->setText(QStringLiteral("予約"));
+  MlKey(NameEditor(), Qt::Key_Return);
+  EXPECT_EQ(node->text(0), QStringLiteral("予約"));
   EXPECT_EQ(f.Value(QStringLiteral("SELECT Caption || '|' || ParentID || '|' || Level FROM Mail_Folder WHERE FolderID = ?"), {id})
                 .toString(),
             QStringLiteral("予約|RECEIVE|1"));
@@ -474,9 +488,11 @@ TEST_F(MailListPageTest, FixedFoldersStayANewFolderIsStoredOnlyWhenItsNameIsGive
   QTreeWidgetItem* child = node->child(0);
   EXPECT_EQ(page->NodeFolder(child)->FolderID, QStringLiteral("FLD_20261217_093015123_1"));
   EXPECT_EQ(page->NodeFolder(child)->Level, 2);
-  page->TreeVFolderEdited(child, false);
-  node->setText(0, QStringLiteral("予約の連絡"));
-  page->TreeVFolderEdited(node, false);
+  MlKey(NameEditor(), Qt::Key_Return);  // the name as proposed
+  // Renaming in place edits the row.
+  page->TreeVFolder->editItem(node);
+  NameEditor()->setText(QStringLiteral("予約の連絡"));
+  MlKey(NameEditor(), Qt::Key_Return);
   TVesmarClock::ClearFixedNow();
   EXPECT_EQ(f.Value(QStringLiteral("SELECT COUNT(*) FROM Mail_Folder")).toInt(), 2);
   Show();
