@@ -106,9 +106,12 @@ TXvButton* MailListButton(QWidget* parent, const char* name, const QString& capt
   return b;
 }
 
+// Subjects and addresses come from outside: always shown as the text they are, never as
+// rich text.
 QLabel* MailListLabel(QWidget* parent, const char* name) {
   auto* l = new QLabel(parent);
   l->setObjectName(QString::fromLatin1(name));
+  l->setTextFormat(Qt::PlainText);
   l->setTextInteractionFlags(Qt::TextSelectableByMouse);
   return l;
 }

@@ -9,7 +9,9 @@
 #include "database/DModuleNew.h"
 #include "mail/mailbox/VesmarMailDm.h"
 #include "mail/mailbox/VesmarMailListFm.h"
+#include "mail/transport/VesmarMailConfigFm.h"
 #include "mail/transport/VesmarSendMailDlg.h"
+#include "platform/inifile/IniFiles.h"
 #include "platform/rtl/DateUtils.h"
 #include "support/NetPeers.h"
 #include "ui/controls/VesmarDialogs.h"
@@ -18,6 +20,9 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QDir>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QMimeData>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
@@ -122,8 +127,9 @@ class MailListPageTest : public ::testing::Test {
     return list;
   }
   // The pop-up as it opens on the selected row, then the item.
+  void OpenMenu() { Q_EMIT page->PopupMail->aboutToShow(); }
   void Menu(QAction* item) {
-    page->PopupMailPopup();
+    OpenMenu();
     ASSERT_TRUE(item->isEnabled()) << item->text().toStdString();
     item->trigger();
   }
@@ -180,20 +186,20 @@ TEST_F(MailListPageTest, TheTitleCountsTheUnreadAndOpeningAMailMarksItRead) {
 
   // The pop-up's state item: "未読にする" on an answered mail makes it unread.
   page->SelectRow(0);
-  page->PopupMailPopup();
+  OpenMenu();
   EXPECT_EQ(page->popChangeStatus->text(), QStringLiteral("未読にする"));
   page->popChangeStatus->trigger();
   EXPECT_EQ(Image(0), 0);
   EXPECT_EQ(Cell(QStringLiteral("answered"), "Status").toInt(), 0);
   EXPECT_EQ(page->Title(), QStringLiteral("受信トレイ   (1,234 件の未読メッセージ )"));
-  page->PopupMailPopup();
+  OpenMenu();
   EXPECT_EQ(page->popChangeStatus->text(), QStringLiteral("既読にする"));
   page->popChangeStatus->trigger();
   EXPECT_EQ(Cell(QStringLiteral("answered"), "Status").toInt(), 1);
 
   // Without a selected row every item of the pop-up is off.
   page->SelectRow(-1);
-  page->PopupMailPopup();
+  OpenMenu();
   for (QAction* a : page->PopupMail->actions()) {
     if (!a->isSeparator()) {
       EXPECT_FALSE(a->isEnabled()) << a->objectName().toStdString();
@@ -206,11 +212,20 @@ TEST_F(MailListPageTest, TheTitleCountsTheUnreadAndOpeningAMailMarksItRead) {
 TEST_F(MailListPageTest, TheSendersCustomerAndAStatusThatCannotBeStored) {
   AddMail(QStringLiteral("m1"), QStringLiteral("RECEIVE"), QStringLiteral("hanako@mail.example"), QStringLiteral("予約"), MlDay, 0,
           10);
+  AddMail(QStringLiteral("m2"), QStringLiteral("RECEIVE"), QStringLiteral("<b>x</b>@x.example"),
+          QStringLiteral("<img src=\"/etc/x.png\">"), MlDay - 1);
   Show();
+  // A sender or subject that looks like markup is shown as the text it is.
+  Select(QStringLiteral("<img src=\"/etc/x.png\">"));
+  for (QLabel* label : {page->LabelSubject, page->LabelFrom, page->LabelTime}) EXPECT_EQ(label->textFormat(), Qt::PlainText);
+  EXPECT_EQ(page->LabelSubject->text(), QStringLiteral("<img src=\"/etc/x.png\">"));
+  // A mail linked to nobody opens no editor, whatever asks for it.
+  page->ShowSenderCustomer(page->CurrentMail());
+  EXPECT_EQ(editor.Calls, 0);
   Select(QStringLiteral("予約"));
   EXPECT_EQ(page->ButtonCustomer->Caption(), QStringLiteral("山田 花子 様 (1-10 )"));
   EXPECT_TRUE(page->ButtonCustomer->isEnabled());
-  page->PopupMailPopup();
+  OpenMenu();
   EXPECT_TRUE(page->popShowCustomerInfo->isEnabled());
   EXPECT_FALSE(page->popRegisterCustomerMail->isEnabled());
   // "差出人：" and the pop-up copy the sender.
@@ -227,7 +242,7 @@ TEST_F(MailListPageTest, TheSendersCustomerAndAStatusThatCannotBeStored) {
   Menu(page->popChangeStatus);
   EXPECT_EQ(dialogs.Last().Type, TMsgDlgType::mtError);
   EXPECT_EQ(page->CurrentMail()->Status, 1);
-  EXPECT_EQ(Image(0), 1);
+  EXPECT_EQ(Image(RowOf(QStringLiteral("予約"))), 1);
 }
 
 // ---------------------------------------------------------------- reply and forward
@@ -270,9 +285,14 @@ TEST_F(MailListReplyTest, ASentReplyMarksTheMailAnsweredACancelledOneLeavesItRea
   Show();
   Select(QStringLiteral("ご予約"));
 
+  // The rows painted again after a change: every row of the list.
+  QModelIndex repainted;
+  QObject::connect(page->MailModel, &QAbstractItemModel::dataChanged, page,
+                   [&repainted](const QModelIndex&, const QModelIndex& bottomRight) { repainted = bottomRight; });
   // Cancelled: the mail stays read.
   dialogs.Push(TDialogAnswer::Form(mrCancel));
-  page->ButtonReply->Click();
+  Menu(page->popReply);
+  EXPECT_EQ(dialogs.Pending(), 0);
   EXPECT_EQ(Cell(QStringLiteral("m1"), "Status").toInt(), 1);
   EXPECT_EQ(Image(0), 1);
 
@@ -286,6 +306,8 @@ TEST_F(MailListReplyTest, ASentReplyMarksTheMailAnsweredACancelledOneLeavesItRea
   EXPECT_TRUE(QFile::exists(box + QStringLiteral("/000.eml")));
   EXPECT_EQ(Cell(QStringLiteral("m1"), "Status").toInt(), 2);
   EXPECT_EQ(Image(0), 2);
+  EXPECT_TRUE(repainted.isValid());
+  EXPECT_EQ(repainted.row(), 0);
 
   // Forward: no recipient, the text as it is; the mail's state does not change.
   dialogs.Push(TDialogAnswer::FormDriven([&](QDialog& form) {
@@ -343,7 +365,7 @@ TEST_F(MailListPageTest, TheMoveMenuListsEveryFolderAndMovesByDropToo) {
   AddMail(QStringLiteral("u1"), QStringLiteral("FLD_1"), QStringLiteral("a@x.example"), QStringLiteral("予約の件"), MlDay);
   Show();
   Select(QStringLiteral("一"));
-  page->PopupMailPopup();
+  OpenMenu();
   QStringList captions;
   for (QAction* a : page->popMove->menu()->actions()) captions << a->text();
   EXPECT_EQ(captions, (QStringList{QStringLiteral("受信トレイ"), QStringLiteral("削除済み"), QStringLiteral("送信済み"),
@@ -354,7 +376,7 @@ TEST_F(MailListPageTest, TheMoveMenuListsEveryFolderAndMovesByDropToo) {
 
   // The current folder is offered too: the mail leaves the list until it is shown again.
   Select(QStringLiteral("二"));
-  page->PopupMailPopup();
+  OpenMenu();
   page->popMove->menu()->actions().at(0)->trigger();
   EXPECT_EQ(Rows(), 0);
   ShowFolderOf(QStringLiteral("DUST"));
@@ -373,6 +395,63 @@ TEST_F(MailListPageTest, TheMoveMenuListsEveryFolderAndMovesByDropToo) {
   ShowFolderOf(QStringLiteral("FLD_1"));
   EXPECT_EQ(Rows(), 2);
   EXPECT_EQ(page->Title(), QStringLiteral("予約   (1 件の未読メッセージ )"));  // "二" was opened
+}
+
+// The tree takes drags of mail rows only, over a folder; a drop that does not come from the
+// mail list moves nothing.
+TEST_F(MailListPageTest, TheTreeTakesDragsOfMailsOverFolders) {
+  AddMail(QStringLiteral("r1"), QStringLiteral("RECEIVE"), QStringLiteral("a@x.example"), QStringLiteral("一"), MlDay);
+  Show();
+  Select(QStringLiteral("一"));
+  QWidget* viewport = page->TreeVFolder->viewport();
+  const QPoint overDust = page->TreeVFolder->visualItemRect(page->FindFolderNode(QStringLiteral("DUST"))).center();
+  const QPoint below(5, viewport->height() - 5);
+  QMimeData* rows = page->MailModel->mimeData({page->MailModel->index(0, 0)});
+  QMimeData text;
+  text.setText(QStringLiteral("a@x.example"));
+  struct Row {
+    const char* name;
+    QEvent::Type type;
+    const QMimeData* data;
+    QPoint at;
+    bool accepted;
+  } cases[] = {
+      {"a mail row enters", QEvent::DragEnter, rows, overDust, true},
+      {"text does not", QEvent::DragEnter, &text, overDust, false},
+      {"over a folder", QEvent::DragMove, rows, overDust, true},
+      {"below the folders", QEvent::DragMove, rows, below, false},
+  };
+  for (const Row& r : cases) {
+    std::unique_ptr<QDropEvent> e;
+    if (r.type == QEvent::DragEnter)
+      e = std::make_unique<QDragEnterEvent>(r.at, Qt::MoveAction, r.data, Qt::LeftButton, Qt::NoModifier);
+    else
+      e = std::make_unique<QDragMoveEvent>(r.at, Qt::MoveAction, r.data, Qt::LeftButton, Qt::NoModifier);
+    e->ignore();
+    QApplication::sendEvent(viewport, e.get());
+    EXPECT_EQ(e->isAccepted(), r.accepted) << r.name;
+  }
+  QDropEvent drop(QPointF(overDust), Qt::MoveAction, rows, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(viewport, &drop);  // no source: not the mail list's own drag
+  EXPECT_EQ(Cell(QStringLiteral("r1"), "FolderID").toString(), QStringLiteral("RECEIVE"));
+  EXPECT_EQ(Rows(), 1);
+  delete rows;
+}
+
+// "メール設定": the settings take the dialog's copy on OK and are written; Cancel keeps them.
+TEST_F(MailListPageTest, TheMailSettingsAreKeptOnOkOnly) {
+  Environment->SendMail.FromName = QStringLiteral("銀座店");
+  Show();
+  for (int result : {int(mrCancel), int(mrOk)}) {
+    dialogs.Push(TDialogAnswer::FormDriven([result](QDialog& form) {
+      static_cast<TMailConfigDlg&>(form).EBoxFromName->setText(QStringLiteral("銀座本店"));
+      return result;
+    }));
+    page->ButtonMailConfig->Click();
+    EXPECT_EQ(Environment->SendMail.FromName, result == mrOk ? QStringLiteral("銀座本店") : QStringLiteral("銀座店"));
+  }
+  EXPECT_EQ(TIniFile(Environment->EnvironmentFileName).ReadString(QStringLiteral("SendMail"), QStringLiteral("FromName"), QString()),
+            QStringLiteral("銀座本店"));
 }
 
 // ---------------------------------------------------------------- sorting
@@ -482,6 +561,14 @@ TEST_F(MailListPageTest, FixedFoldersStayANewFolderIsStoredOnlyWhenItsNameIsGive
   EXPECT_EQ(f.Value(QStringLiteral("SELECT Caption || '|' || ParentID || '|' || Level FROM Mail_Folder WHERE FolderID = ?"), {id})
                 .toString(),
             QStringLiteral("予約|RECEIVE|1"));
+  // Giving up a rename keeps a stored folder; the end of an edit on a fixed folder stores
+  // nothing.
+  page->TreeVFolder->editItem(node);
+  MlKey(NameEditor(), Qt::Key_Escape);
+  EXPECT_EQ(page->FindFolderNode(id), node);
+  EXPECT_EQ(node->text(0), QStringLiteral("予約"));
+  page->TreeVFolderEdited(page->FindFolderNode(QStringLiteral("DUST")), false);
+  EXPECT_EQ(f.Value(QStringLiteral("SELECT COUNT(*) FROM Mail_Folder")).toInt(), 1);
   // A second folder of the same millisecond gets an ID of its own; renaming edits the row.
   page->TreeVFolder->setCurrentItem(node);
   page->ButtonAddFolder->Click();
@@ -562,6 +649,19 @@ TEST_F(MailListPageTest, RegisteringTheSenderOnACustomerWhoHasAnAddress) {
   };
   Show();
   Select(QStringLiteral("はじめまして"));
+  // Without the quick search, or with the walk-in customer chosen, nothing is asked.
+  const auto pick = TFormMailList::OnPickCustomer;
+  TFormMailList::OnPickCustomer = nullptr;
+  Menu(page->popRegisterCustomerMail);
+  TFormMailList::OnPickCustomer = [](int& shopID, int& customerID) {
+    shopID = 1;
+    customerID = 0;
+    return true;
+  };
+  Menu(page->popRegisterCustomerMail);
+  TFormMailList::OnPickCustomer = pick;
+  EXPECT_EQ(editor.Calls, 0);
+  EXPECT_TRUE(dialogs.Log().isEmpty());
 
   // No: the sender on the clipboard, the editor with the old address; nothing linked when the
   // editor is cancelled.
@@ -632,7 +732,7 @@ TEST_F(MailListPageTest, TheSendersCustomerOpensWithItsCheckInAndReservation) {
   // A customer no longer stored: told, no editor, nothing saved in its place.
   Select(QStringLiteral("退会"));
   dialogs.Push(TDialogAnswer::Message(mrOk));
-  page->PopupMailPopup();
+  OpenMenu();
   page->popShowCustomerInfo->trigger();
   EXPECT_EQ(dialogs.Last().Type, TMsgDlgType::mtError);
   EXPECT_EQ(editor.Calls, 4);
