@@ -181,6 +181,8 @@ TEST_F(MailListPageTest, TheTitleCountsTheUnreadAndOpeningAMailMarksItRead) {
   EXPECT_EQ(page->LabelTime->text(), QStringLiteral("2026年12月13日(日)"));
   EXPECT_EQ(page->LabelFrom->text(), QStringLiteral("a@x.example"));
   EXPECT_EQ(page->MemoBody->toPlainText(), QStringLiteral("\n"));  // the empty line above the text
+  EXPECT_TRUE(page->MemoBody->isReadOnly());
+  EXPECT_EQ(page->MemoBody->viewport()->x() - page->MemoBody->frameWidth(), 26);  // the text's left margin
   EXPECT_EQ(page->ButtonCustomer->Caption(), QStringLiteral("登録されていません"));
   EXPECT_FALSE(page->ButtonCustomer->isEnabled());
 
@@ -197,6 +199,13 @@ TEST_F(MailListPageTest, TheTitleCountsTheUnreadAndOpeningAMailMarksItRead) {
   page->popChangeStatus->trigger();
   EXPECT_EQ(Cell(QStringLiteral("answered"), "Status").toInt(), 1);
 
+  // The pop-up's items in order, the separators after 転送する, 削除する and the state item.
+  QStringList items;
+  for (QAction* a : page->PopupMail->actions()) items << (a->isSeparator() ? QStringLiteral("-") : a->text());
+  EXPECT_EQ(items, (QStringList{QStringLiteral("返信する"), QStringLiteral("転送する"), QStringLiteral("-"), QStringLiteral("移動する"),
+                                QStringLiteral("削除する"), QStringLiteral("-"), QStringLiteral("既読にする"), QStringLiteral("-"),
+                                QStringLiteral("差出人アドレスをコピー"), QStringLiteral("差出人の顧客情報を開く"),
+                                QStringLiteral("差出人アドレスを顧客データに登録する")}));
   // Without a selected row every item of the pop-up is off.
   page->SelectRow(-1);
   OpenMenu();
