@@ -56,7 +56,7 @@ class MailListPageTest : public ::testing::Test {
     for (const char* t : {"Mail_Box.db", "Mail_Folder.db"}) creator.CreateTableIfMissing(QString::fromLatin1(t));
     AddCustomer(1, 10, QStringLiteral("山田"), QStringLiteral("花子"), QStringLiteral("hanako@mail.example"));
     AddCustomer(1, 20, QStringLiteral("鈴木"), QStringLiteral("一郎"), QStringLiteral("old@mail.example"));
-    AddCustomer(1, 30, QStringLiteral("佐藤"), QStringLiteral("三郎"), QString());
+    AddCustomer(1, 1, QStringLiteral("佐藤"), QStringLiteral("三郎"), QString());
     dialogs.OnUnscripted = [](const QString& q) { ADD_FAILURE() << "unscripted: " << q.toStdString(); };
     TFormMailList::OnEditCustomer = [this](TCustomer* c, bool withFollowUps) {
       ++editor.Calls;
@@ -295,9 +295,12 @@ TEST_F(MailListReplyTest, ASentReplyMarksTheMailAnsweredACancelledOneLeavesItRea
   Select(QStringLiteral("ご予約"));
 
   // The rows painted again after a change: every row of the list.
-  QModelIndex repainted;
+  QModelIndex repaintedFrom, repainted;
   QObject::connect(page->MailModel, &QAbstractItemModel::dataChanged, page,
-                   [&repainted](const QModelIndex&, const QModelIndex& bottomRight) { repainted = bottomRight; });
+                   [&](const QModelIndex& topLeft, const QModelIndex& bottomRight) {
+                     repaintedFrom = topLeft;
+                     repainted = bottomRight;
+                   });
   // Cancelled: the mail stays read.
   dialogs.Push(TDialogAnswer::Form(mrCancel));
   Menu(page->popReply);
@@ -317,6 +320,9 @@ TEST_F(MailListReplyTest, ASentReplyMarksTheMailAnsweredACancelledOneLeavesItRea
   EXPECT_EQ(Image(0), 2);
   EXPECT_TRUE(repainted.isValid());
   EXPECT_EQ(repainted.row(), 0);
+  EXPECT_EQ(repainted.column(), 2);
+  EXPECT_EQ(repaintedFrom.row(), 0);
+  EXPECT_EQ(repaintedFrom.column(), 0);
 
   // Forward: no recipient, the text as it is; the mail's state does not change.
   dialogs.Push(TDialogAnswer::FormDriven([&](QDialog& form) {
@@ -706,15 +712,15 @@ TEST_F(MailListPageTest, RegisteringTheSenderOnACustomerWhoHasAnAddress) {
   EXPECT_EQ(Cell(QStringLiteral("m1"), "CustomerName").toString(), QStringLiteral("鈴木 一郎"));
   EXPECT_EQ(page->ButtonCustomer->Caption(), QStringLiteral("鈴木 一郎 様 (1-20 )"));
 
-  // A customer without an address takes the sender without a question.
-  picked = 30;
+  // A customer without an address (customer number 1) takes the sender without a question.
+  picked = 1;
   ShowFolderOf(QStringLiteral("RECEIVE"));
   Select(QStringLiteral("はじめまして"));
   page->CurrentMail()->Customer->SetID(0);
   Menu(page->popRegisterCustomerMail);
-  EXPECT_EQ(f.Value(QStringLiteral("SELECT Email1 FROM Customer WHERE ShopID = 1 AND CustomerID = 30")).toString(),
+  EXPECT_EQ(f.Value(QStringLiteral("SELECT Email1 FROM Customer WHERE ShopID = 1 AND CustomerID = 1")).toString(),
             QStringLiteral("new@mail.example"));
-  EXPECT_EQ(Cell(QStringLiteral("m1"), "CustomerKey").toString(), QStringLiteral("1-30"));
+  EXPECT_EQ(Cell(QStringLiteral("m1"), "CustomerKey").toString(), QStringLiteral("1-1"));
   EXPECT_EQ(dialogs.Pending(), 0);
 }
 
