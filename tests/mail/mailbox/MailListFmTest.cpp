@@ -532,6 +532,36 @@ TEST(MailListCompare, TheKeysOfEachColumn) {
   }
 }
 
+// The list operations the page stands on: the index of a mail not in the list, a sort that
+// keeps equal mails in their order, a folder removed.
+TEST(MailListRecords, IndexSortAndRemove) {
+  TMailList list;
+  for (const char* subject : {"b1", "a", "b2", "b3"}) {
+    auto m = std::make_unique<TMail>();
+    m->Subject = QString::fromLatin1(subject);
+    list.Add(std::move(m));
+  }
+  TMail stranger;
+  EXPECT_EQ(list.IndexOf(&stranger), -1);
+  EXPECT_EQ(list.IndexOf(list.GetItem(2)), 2);
+  list.Sort([](const TMail* x, const TMail* y) { return x->Subject.left(1).compare(y->Subject.left(1)); });
+  QStringList order;
+  for (int i = 0; i < list.Count(); ++i) order << list.GetItem(i)->Subject;
+  EXPECT_EQ(order, (QStringList{QStringLiteral("a"), QStringLiteral("b1"), QStringLiteral("b2"), QStringLiteral("b3")}));
+  list.Delete(1);
+  EXPECT_EQ(list.GetItem(1)->Subject, QStringLiteral("b2"));
+
+  TMailFolderList folders;
+  folders.Add({QString(), QStringLiteral("一"), QStringLiteral("FLD_1"), false, 1});
+  TMailFolder* second = folders.Add({QString(), QStringLiteral("二"), QStringLiteral("FLD_2"), false, 1});
+  TMailFolder other;
+  folders.Remove(&other);
+  EXPECT_EQ(folders.Count(), 2);
+  folders.Remove(second);
+  EXPECT_EQ(folders.Count(), 1);
+  EXPECT_EQ(folders.FindByID(QStringLiteral("FLD_2")), nullptr);
+}
+
 // ---------------------------------------------------------------- folders
 
 TEST_F(MailListPageTest, FixedFoldersStayANewFolderIsStoredOnlyWhenItsNameIsGiven) {
