@@ -112,6 +112,8 @@ QLabel* MailListLabel(QWidget* parent, const char* name) {
   auto* l = new QLabel(parent);
   l->setObjectName(QString::fromLatin1(name));
   l->setTextFormat(Qt::PlainText);
+  // A long subject or address is cut at the page's edge; it never widens the page.
+  l->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
   l->setTextInteractionFlags(Qt::TextSelectableByMouse);
   return l;
 }

@@ -228,6 +228,11 @@ TEST_F(MailListPageTest, TheSendersCustomerAndAStatusThatCannotBeStored) {
   Select(QStringLiteral("<img src=\"/etc/x.png\">"));
   for (QLabel* label : {page->LabelSubject, page->LabelFrom, page->LabelTime}) EXPECT_EQ(label->textFormat(), Qt::PlainText);
   EXPECT_EQ(page->LabelSubject->text(), QStringLiteral("<img src=\"/etc/x.png\">"));
+  // The longest subject and sender the table holds leave the page within the screen.
+  page->CurrentMail()->Subject = QString(200, QChar(0x4E88));
+  page->CurrentMail()->From = QString(200, u'a');
+  page->ShowMail(page->CurrentMail());
+  EXPECT_LE(page->minimumSizeHint().width(), 1366);
   // A mail linked to nobody opens no editor, whatever asks for it.
   page->ShowSenderCustomer(page->CurrentMail());
   EXPECT_EQ(editor.Calls, 0);
