@@ -21,6 +21,7 @@
 #include "cards/vendor/ZarirCardSystemFrameForQuillon.h"
 #include "customers/admin/FormCustomerAdmin.h"
 #include "customers/admin/MailAddressCheckWizard.h"
+#include "customers/data/VesmarCustomerDm.h"
 #include "customers/editor/CustomerEditorSupport.h"
 #include "customers/frames/VesmarCustomerFrame.h"
 #include "customers/lists/CustomerListHooks.h"
@@ -76,6 +77,7 @@
 #include "slips/editor/FormSlip.h"
 #include "slips/editor/SlipEditorServices.h"
 #include "slips/editor/VesmarIntroDlgFm.h"
+#include "core/model/CustomerClasses.h"
 #include "core/model/ShopClasses.h"
 #include "core/model/VesmarSlipClasses.h"
 #include "ui/controls/StringGrid.h"
@@ -770,6 +772,34 @@ TEST_F(StartWiring, TheReceptionChecksInACustomerFoundBySearch) {
   const int before = InShopSlipList->Count();
   front->ButtonSearchCustomer->Click();
   ASSERT_TRUE(found) << "the quick search found no customer " << id;
+  EXPECT_EQ(InShopSlipList->Count(), before + 1);
+  EXPECT_NE(InShopSlipList->FindByCustomerID(id), nullptr);
+}
+
+// The mailbox page as the shell connects it: the customer editor's closing buttons give the
+// follow-up, and a check-in lands on the reception page.
+TEST_F(StartWiring, TheMailboxOpensTheCustomerEditorAndChecksTheSenderIn) {
+  const int id = TDbSession::ForFolder(Environment->DatabaseDir)
+                     ->SelectValue(QStringLiteral("SELECT MAX(CustomerID) FROM Customer WHERE ShopID = 1"))
+                     .toInt();
+  ASSERT_GT(id, 0);
+  auto customer = TCustomer::New();
+  ASSERT_TRUE(GetDModuleCustomer()->LoadCustomer(1, id, customer.get()));
+  const std::pair<const char*, int> closings[] = {{"ButtonCancel", 0}, {"ButtonOK", 1}, {"ButtonVisit", 2}, {"ButtonReserve", 3}};
+  for (const auto& [button, expected] : closings) {
+    bool shown = false;
+    Dialogs.Drive[QStringLiteral("TCustomerEditor")] = [button, &shown](QDialog& form) {
+      auto* b = form.findChild<TXvButton*>(QString::fromLatin1(button));
+      shown = b && b->isVisibleTo(&form);
+      if (b) b->Click();
+      return static_cast<TXvModalForm&>(form).ModalResult();
+    };
+    EXPECT_EQ(TFormMailList::OnEditCustomer(customer.get(), true), expected) << button;
+    EXPECT_TRUE(shown) << button;
+  }
+  const int before = InShopSlipList->Count();
+  TFormMailList::OnCheckInCustomer(customer.get());
+  EXPECT_EQ(ActivePage(), GetFormFront());
   EXPECT_EQ(InShopSlipList->Count(), before + 1);
   EXPECT_NE(InShopSlipList->FindByCustomerID(id), nullptr);
 }
