@@ -797,6 +797,25 @@ TEST_F(StartWiring, TheMailboxOpensTheCustomerEditorAndChecksTheSenderIn) {
     EXPECT_EQ(TFormMailList::OnEditCustomer(customer.get(), true), expected) << button;
     EXPECT_TRUE(shown) << button;
   }
+  // The quick search gives the chosen customer's shop and number; closed, nobody.
+  for (bool choose : {false, true}) {
+    Dialogs.Drive[QStringLiteral("TEasySearchCustomerDlg")] = [id, choose](QDialog& form) {
+      auto& search = static_cast<TEasySearchCustomerDlg&>(form);
+      if (!choose) return int(mrCancel);
+      search.EBoxSearchWord_Auto->setText(QString::number(id));
+      search.ButtonSearchClick();
+      if (search.ListCustomer->topLevelItemCount() == 0) return int(mrCancel);
+      search.ListCustomer->setCurrentItem(search.ListCustomer->topLevelItem(0));
+      search.ButtonOK->Click();
+      return search.ModalResult();
+    };
+    int shopID = -1, customerID = -1;
+    EXPECT_EQ(TFormMailList::OnPickCustomer(shopID, customerID), choose);
+    if (choose) {
+      EXPECT_EQ(shopID, 1);
+      EXPECT_EQ(customerID, id);
+    }
+  }
   const int before = InShopSlipList->Count();
   TFormMailList::OnCheckInCustomer(customer.get());
   EXPECT_EQ(ActivePage(), GetFormFront());
