@@ -798,7 +798,7 @@ TEST_F(StartWiring, TheMailboxOpensTheCustomerEditorAndChecksTheSenderIn) {
     EXPECT_TRUE(shown) << button;
   }
   // The quick search gives the chosen customer's shop and number; closed, nobody.
-  for (bool choose : {false, true}) {
+  for (bool choose : {true, false}) {
     Dialogs.Drive[QStringLiteral("TEasySearchCustomerDlg")] = [id, choose](QDialog& form) {
       auto& search = static_cast<TEasySearchCustomerDlg&>(form);
       if (!choose) return int(mrCancel);
