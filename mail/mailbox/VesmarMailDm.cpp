@@ -56,6 +56,24 @@ TMail* TMailList::Add(std::unique_ptr<TMail> mail) {
   return FItems.back().get();
 }
 
+int TMailList::IndexOf(const TMail* mail) const {
+  for (size_t i = 0; i < FItems.size(); ++i)
+    if (FItems[i].get() == mail) return static_cast<int>(i);
+  return -1;
+}
+
+void TMailList::Sort(const std::function<int(const TMail*, const TMail*)>& compare) {
+  std::stable_sort(FItems.begin(), FItems.end(),
+                   [&compare](const std::unique_ptr<TMail>& a, const std::unique_ptr<TMail>& b) {
+                     return compare(a.get(), b.get()) < 0;
+                   });
+}
+
+void TMailFolderList::Remove(const TMailFolder* folder) {
+  const auto it = std::find_if(FItems.begin(), FItems.end(), [folder](const auto& f) { return f.get() == folder; });
+  if (it != FItems.end()) FItems.erase(it);
+}
+
 TMailFolder* TMailFolderList::Add(const TMailFolder& folder) {
   FItems.push_back(std::make_unique<TMailFolder>(folder));
   return FItems.back().get();

@@ -78,6 +78,11 @@ class TMailList {
   TMail* GetItem(int index) const { return FItems[static_cast<size_t>(index)].get(); }
   TMail* Add(std::unique_ptr<TMail> mail);
   void Clear() { FItems.clear(); }
+  // Removes (and frees) the mail at the index.
+  void Delete(int index) { FItems.erase(FItems.begin() + index); }
+  int IndexOf(const TMail* mail) const;
+  // Orders the mails by compare (negative: a before b); equal mails keep their order.
+  void Sort(const std::function<int(const TMail* a, const TMail* b)>& compare);
 
  private:
   std::vector<std::unique_ptr<TMail>> FItems;
@@ -96,6 +101,8 @@ class TMailFolderList {
   TMailFolder* Add(const TMailFolder& folder);
   TMailFolder* FindByID(const QString& folderID) const;
   TMailFolder* FindDust() const;
+  // Removes (and frees) the folder; nothing when it is not in the list.
+  void Remove(const TMailFolder* folder);
   void Clear() { FItems.clear(); }
 
  private:

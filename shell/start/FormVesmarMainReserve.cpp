@@ -15,6 +15,7 @@
 #include "frontdesk/reservebook/VesmarReserveFm.h"
 #include "frontdesk/reservebook/VesmarReserveTypeBFm.h"
 #include "frontdesk/reservelist/VesmarReserveListFrame.h"
+#include "mail/mailbox/VesmarMailListFm.h"
 
 #include <QTabWidget>
 
@@ -49,6 +50,15 @@ void TFormVesmarMain::SetupReservePanels() {
       ShowReserveBook(GetFormFront());
       GetFormReserve()->AddReserveForCustomer(customer);
     };
+  };
+  // The mailbox page's follow-ups of the sender's customer.
+  TFormMailList::OnCheckInCustomer = [this](const TCustomer* customer) {
+    ShowFrontPage();
+    GetFormFront()->CheckInCustomer(customer);
+  };
+  TFormMailList::OnReserveCustomer = [this](const TCustomer* customer) {
+    ShowReserveBook(GetFormFront());
+    GetFormReserve()->AddReserveForCustomer(customer);
   };
   if (!SheetReserve || !PageShop || !Environment || !DataFolderFailure().isEmpty()) return;
   FrameReserve = new TFrameReserve(SheetReserve);

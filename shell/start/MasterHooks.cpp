@@ -69,6 +69,7 @@
 #include "mail/campaigns/FixedWordGalleryEditorFm.h"
 #include "mail/campaigns/VesmarActionDM.h"
 #include "mail/campaigns/VesmarActions.h"
+#include "mail/mailbox/VesmarMailListFm.h"
 #include "mail/transport/VesmarMailConfigFm.h"
 #include "mail/transport/VesmarMailUtils.h"
 #include "mail/transport/VesmarSendMailDlg.h"
@@ -221,6 +222,24 @@ void InstallMailCampaignHooks() {
   };
 }
 
+// The mailbox page on the customer hub, with the customer editor and the quick search of the
+// customer part (its check-in and reservation follow-ups are the main window's).
+void InstallMailboxHooks() {
+  SetCustomerAdminOpener(QStringLiteral("XvButton1"), [](TFormCustomerAdmin* hub) { ShowPage(GetFormMailList(), hub); });
+  TFormMailList::OnEditCustomer = [](TCustomer* customer, bool withFollowUps) {
+    TCustomerEditor* editor = CustomerEditor();
+    if (!editor->Execute(customer, withFollowUps)) return 0;
+    return editor->VisitRequested ? 2 : editor->ReserveRequested ? 3 : 1;
+  };
+  TFormMailList::OnPickCustomer = [](int& shopID, int& customerID) {
+    TEasySearchCustomerDlg* search = EasySearchCustomerDlg();
+    if (!search->Execute() || !search->SelectedCustomer) return false;
+    shopID = CustomerShopID(search->SelectedCustomer);
+    customerID = search->SelectedCustomer->ID();
+    return true;
+  };
+}
+
 // The counter's pages borrow the customer part's quick search and the slip part's menu
 // picker and settings; the slip editors reach the front desk's services and the settlement
 // dialogs from the start, whichever page opens them first.
@@ -296,6 +315,7 @@ void InstallRankingPages() {
 void InstallMasterHooks() {
   InstallCustomerListHooks();
   InstallMailCampaignHooks();
+  InstallMailboxHooks();
   InstallCounterHooks();
   SetSelectMenusHook([](int kind, QList<TVesmarMenuItem*>& picked) {
     TMenuSelectDlg* dlg = MenuSelectDlg();

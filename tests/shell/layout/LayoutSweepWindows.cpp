@@ -81,6 +81,7 @@
 #include "frontdesk/reserve/VesmarReserveClasses.h"
 #include "frontdesk/reserve/VesmarReserveDlg.h"
 #include "frontdesk/reservebook/VesmarReserveFm.h"
+#include "mail/mailbox/VesmarMailListFm.h"
 #include "master/admin/FormDataAdmin.h"
 #include "scores/targets/VesmarMonthlyDataListFm.h"
 #include "scores/targets/VesmarTargetEditor.h"
@@ -191,6 +192,16 @@ const std::vector<TLayoutSweepWindow>& LayoutSweepWindows() {
          GetReserveDlg()->Execute(reserve.get());
        }},
       {QStringLiteral("顧客管理"), [](TLayoutSweep& s) { s.Walk(GetFormCustomerAdmin()); }},
+      // The mailbox with its receive panel up after a receive.
+      {QStringLiteral("メール一覧（受信後）"),
+       [](TLayoutSweep& s) {
+         TFormMailList* page = GetFormMailList();
+         s.ShowPage(page, GetFormCustomerAdmin());
+         page->LabelReceiveMsg->setText(QStringLiteral("1,234 件の新着メールを受信しました"));
+         page->PanelReceive->show();
+         s.CheckMain();
+         page->PanelReceive->hide();
+       }},
       {QStringLiteral("レジ"), [](TLayoutSweep& s) { s.Walk(GetFormPosReg()); }},
       {QStringLiteral("レジ > 伝票一覧"), [](TLayoutSweep& s) { s.Walk(GetFormSlipListForPosReg(), GetFormPosReg()); }},
       {QStringLiteral("伝票一覧"), [](TLayoutSweep& s) {

@@ -21,6 +21,7 @@
 #include "cards/vendor/ZarirCardSystemFrameForQuillon.h"
 #include "customers/admin/FormCustomerAdmin.h"
 #include "customers/admin/MailAddressCheckWizard.h"
+#include "customers/data/VesmarCustomerDm.h"
 #include "customers/editor/CustomerEditorSupport.h"
 #include "customers/frames/VesmarCustomerFrame.h"
 #include "customers/lists/CustomerListHooks.h"
@@ -32,6 +33,7 @@
 #include "frontdesk/callerid/VesmarNumberDisplayFm.h"
 #include "frontdesk/front/FormFront.h"
 #include "goods/orders/VesmarMakeOrderDlg.h"
+#include "mail/mailbox/VesmarMailListFm.h"
 #include "goods/register/FormPosReg.h"
 #include "goods/stock/VesmarStockListFm.h"
 #include "frontdesk/reserve/VesmarReserveDlg.h"
@@ -75,6 +77,7 @@
 #include "slips/editor/FormSlip.h"
 #include "slips/editor/SlipEditorServices.h"
 #include "slips/editor/VesmarIntroDlgFm.h"
+#include "core/model/CustomerClasses.h"
 #include "core/model/ShopClasses.h"
 #include "core/model/VesmarSlipClasses.h"
 #include "ui/controls/StringGrid.h"
@@ -360,8 +363,11 @@ std::vector<TWiringRow> StartWiring::Table() const {
       {"顧客管理", "ButtonCleanCustomer", "顧客の整理（GetCustomerMaintenanceDlg）", customerHub("ButtonCleanCustomer")},
       {"顧客管理", "ButtonPrepaidCustomer", "有効なプリペイドカードの一覧（GetFormPrepaidSummary）",
        customerHub("ButtonPrepaidCustomer")},
-      {"顧客管理", "XvButton1", nullptr, customerHub("XvButton1"), "メール一覧の画面",
-       hubButton(GetFormCustomerAdmin(), "XvButton1"), "TFormMailList"},
+      {"顧客管理", "XvButton1", "メール一覧（GetFormMailList）", customerHub("XvButton1")},
+      {"メール一覧", "OnEditCustomer", "顧客編集（CustomerEditor）", set(&TFormMailList::OnEditCustomer)},
+      {"メール一覧", "OnPickCustomer", "かんたん顧客検索（EasySearchCustomerDlg）", set(&TFormMailList::OnPickCustomer)},
+      {"メール一覧", "OnCheckInCustomer/OnReserveCustomer", "受付の来店と予約（ShowFrontPage, ShowReserveBook）",
+       [] { return TFormMailList::OnCheckInCustomer && TFormMailList::OnReserveCustomer; }},
       {"顧客管理", "ButtonActionList", nullptr, customerHub("ButtonActionList"), "DM一覧の画面",
        hubButton(GetFormCustomerAdmin(), "ButtonActionList"), "TFormActionList"},
       // The master pages' borrowed dialogs and pages.
@@ -766,6 +772,53 @@ TEST_F(StartWiring, TheReceptionChecksInACustomerFoundBySearch) {
   const int before = InShopSlipList->Count();
   front->ButtonSearchCustomer->Click();
   ASSERT_TRUE(found) << "the quick search found no customer " << id;
+  EXPECT_EQ(InShopSlipList->Count(), before + 1);
+  EXPECT_NE(InShopSlipList->FindByCustomerID(id), nullptr);
+}
+
+// The mailbox page as the shell connects it: the customer editor's closing buttons give the
+// follow-up, and a check-in lands on the reception page.
+TEST_F(StartWiring, TheMailboxOpensTheCustomerEditorAndChecksTheSenderIn) {
+  const int id = TDbSession::ForFolder(Environment->DatabaseDir)
+                     ->SelectValue(QStringLiteral("SELECT MAX(CustomerID) FROM Customer WHERE ShopID = 1"))
+                     .toInt();
+  ASSERT_GT(id, 0);
+  auto customer = TCustomer::New();
+  ASSERT_TRUE(GetDModuleCustomer()->LoadCustomer(1, id, customer.get()));
+  const std::pair<const char*, int> closings[] = {{"ButtonCancel", 0}, {"ButtonOK", 1}, {"ButtonVisit", 2}, {"ButtonReserve", 3}};
+  for (const auto& [button, expected] : closings) {
+    bool shown = false;
+    Dialogs.Drive[QStringLiteral("TCustomerEditor")] = [button, &shown](QDialog& form) {
+      auto* b = form.findChild<TXvButton*>(QString::fromLatin1(button));
+      shown = b && b->isVisibleTo(&form);
+      if (b) b->Click();
+      return static_cast<TXvModalForm&>(form).ModalResult();
+    };
+    EXPECT_EQ(TFormMailList::OnEditCustomer(customer.get(), true), expected) << button;
+    EXPECT_TRUE(shown) << button;
+  }
+  // The quick search gives the chosen customer's shop and number; closed, nobody.
+  for (bool choose : {true, false}) {
+    Dialogs.Drive[QStringLiteral("TEasySearchCustomerDlg")] = [id, choose](QDialog& form) {
+      auto& search = static_cast<TEasySearchCustomerDlg&>(form);
+      if (!choose) return int(mrCancel);
+      search.EBoxSearchWord_Auto->setText(QString::number(id));
+      search.ButtonSearchClick();
+      if (search.ListCustomer->topLevelItemCount() == 0) return int(mrCancel);
+      search.ListCustomer->setCurrentItem(search.ListCustomer->topLevelItem(0));
+      search.ButtonOK->Click();
+      return search.ModalResult();
+    };
+    int shopID = -1, customerID = -1;
+    EXPECT_EQ(TFormMailList::OnPickCustomer(shopID, customerID), choose);
+    if (choose) {
+      EXPECT_EQ(shopID, 1);
+      EXPECT_EQ(customerID, id);
+    }
+  }
+  const int before = InShopSlipList->Count();
+  TFormMailList::OnCheckInCustomer(customer.get());
+  EXPECT_EQ(ActivePage(), GetFormFront());
   EXPECT_EQ(InShopSlipList->Count(), before + 1);
   EXPECT_NE(InShopSlipList->FindByCustomerID(id), nullptr);
 }
