@@ -480,6 +480,51 @@ TEST_F(SearchItemTest, EachBulkEditStoresTheMarkedItems) {
   EXPECT_EQ(rowOf(4), -1);
 }
 
+// The bulk edit stores as the item administration does: on this PC's shop without the
+// master-administration role the shop's own row, the master row left as it is.
+TEST_F(SearchItemTest, TheBulkEditOfTheShopStoresTheShopsRow) {
+  ASSERT_EQ(CurrentShop, ShopList->FindByID(1));
+  Environment->ApplicationKinds.Exclude(akAdmin);
+  ASSERT_EQ(Run(0).value(0), F("3"));
+  page->GridDataMouseDown(1, Qt::NoModifier);
+  page->GridDataMouseDown(2, Qt::ControlModifier);
+  const int a = page->GridData->Cells(1, 1).toInt(), b = page->GridData->Cells(1, 2).toInt();
+  f.Dialogs.Push(TDialogAnswer::Input(F("980")));
+  f.Dialogs.Push(TDialogAnswer::Message(mrYes));
+  page->PopupRangeEditClick(2);
+  Environment->ApplicationKinds.Include(akAdmin);
+  for (int id : {a, b}) {
+    EXPECT_EQ(f.F.Value(F("SELECT Price FROM Menu_IS WHERE ShopID = 1 AND ItemID = ?"), {id}).toInt(), 980) << id;
+    EXPECT_EQ(f.F.Value(F("SELECT Price FROM Menu_I WHERE ItemID = ?"), {id}).toInt(), id * 100) << id;
+  }
+  EXPECT_EQ(f.Item(a)->Price, Currency(980)) << "the retail-item list follows the shop's row";
+}
+
+// A bulk edit that cannot be stored is told once and keeps what was typed on the marked rows,
+// so that it can be stored again.
+TEST_F(SearchItemTest, AFailedBulkEditKeepsTheEditsWithAMessage) {
+  ASSERT_EQ(Run(0).value(0), F("3"));
+  page->GridDataMouseDown(1, Qt::NoModifier);
+  page->GridDataMouseDown(2, Qt::ControlModifier);
+  f.F.Exec(F("CREATE TRIGGER NoPrice BEFORE UPDATE ON Menu_I BEGIN SELECT RAISE(ABORT, 'locked'); END"));
+  f.F.Exec(F("CREATE TRIGGER NoRow BEFORE INSERT ON Menu_I BEGIN SELECT RAISE(ABORT, 'locked'); END"));
+  f.Dialogs.Push(TDialogAnswer::Input(F("980")));
+  f.Dialogs.Push(TDialogAnswer::Message(mrYes));
+  f.Dialogs.Push(TDialogAnswer::Message(mrOk));
+  page->PopupRangeEditClick(2);
+  EXPECT_EQ(f.Dialogs.Pending(), 0);
+  EXPECT_TRUE(f.Dialogs.Last().Text.startsWith(U("商品を保存できませんでした。"))) << f.Dialogs.Last().Text.toStdString();
+  EXPECT_EQ(page->GridData->Cells(3, 1), F("980")) << "the edit stays on the row";
+  EXPECT_EQ(page->GridData->Cells(3, 2), F("980"));
+  EXPECT_TRUE(page->Marked(1) && page->Marked(2)) << "and so do the marks";
+  f.F.Exec(F("DROP TRIGGER NoPrice"));
+  f.F.Exec(F("DROP TRIGGER NoRow"));
+  f.Dialogs.Push(TDialogAnswer::Input(F("980")));
+  f.Dialogs.Push(TDialogAnswer::Message(mrYes));
+  page->PopupRangeEditClick(2);
+  EXPECT_EQ(f.F.Value(F("SELECT Price FROM Menu_I WHERE ItemID = 3")).toInt(), 980) << "stored at the second try";
+}
+
 // One marked row and "商品の編集": the item dialog in mode 2 with the master-administration
 // role (stored, searched again), else in mode 1.
 TEST_F(SearchItemTest, TheSingleEditByRole) {
