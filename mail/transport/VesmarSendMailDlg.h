@@ -26,8 +26,8 @@
 // shown as "メールの送信に失敗しました" with the server's text and gives false.
 //
 // Every interactively or programmatically sent mail is filed in the mailbox's sent folder
-// ("SENDED") under "SEND_" + yyyymmdd_hhnnsszzz; a second mail of the same millisecond gets
-// "_1", "_2" ... after that, so no copy replaces another. Campaign mails and the test mail
+// ("SENDED") under "SEND_" + yyyymmdd_hhnnsszzz; a mail of a millisecond whose ID the
+// shop's mailbox holds already gets "_1", "_2" ..., so no copy replaces another. Campaign mails and the test mail
 // are not filed.
 
 #include "ui/controls/CustomSmallDlg.h"
@@ -135,8 +135,6 @@ class TSendMailDlg : public TCustomSmallDlg {
   bool FBulk = false;
   TDMAction* FAction = nullptr;        // not owned
   TCustomerList* FCustomers = nullptr;  // not owned
-  QString FLastSentID;
-  int FSameSentID = 0;
 };
 
 TSendMailDlg* GetSendMailDlg();
