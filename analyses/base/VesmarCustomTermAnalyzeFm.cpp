@@ -5,6 +5,8 @@
 #include "core/model/ShopClasses.h"
 #include "core/model/TaxRules.h"
 #include "core/settings/VesmarEnvironments.h"
+#include "core/support/DModuleCustom.h"
+#include "platform/db/DbSession.h"
 #include "platform/rtl/Formats.h"
 #include "platform/rtl/StringList.h"
 #include "ui/controls/StringGrid.h"
@@ -51,7 +53,7 @@ TDateTime TermAnalyzeMonday(TDateTime date) { return DateOf(date) - (DayOfWeek(d
 
 // Tool buttons of the base after a page's own (lower help-context numbers go first).
 constexpr int kTermAnalyzeToolOrder = 9000;
-// A load taking longer than this shows the wait dialog during the page's next load.
+// A load running longer than this shows the wait dialog until it ends.
 constexpr double kTermAnalyzeSlowLoadSeconds = 1.0;
 
 }  // namespace
@@ -270,24 +272,43 @@ void TFormCustomTermAnalyze::LoadData() { UpdateTitle(); }
 
 void TFormCustomTermAnalyze::RunLoadData() {
   TAnalyzeWaitCursor cursor;
+  // The wait dialog comes up on the load that is slow, once it has run longer than the
+  // threshold: the data layer calls back while a long statement runs.
   std::unique_ptr<TXvWaitDialog> wait;
-  if (FLastLoadSeconds > kTermAnalyzeSlowLoadSeconds && qobject_cast<QApplication*>(QCoreApplication::instance())) {
+  const TDateTime start = Now();
+  const bool windows = qobject_cast<QApplication*>(QCoreApplication::instance()) != nullptr;
+  auto tick = [this, &wait, start, windows] {
+    if (wait) {
+      wait->Repaint();
+      return;
+    }
+    if (!windows || (Now() - start) * 86400.0 <= kTermAnalyzeSlowLoadSeconds) return;
     wait = std::make_unique<TXvWaitDialog>();
     wait->SetWaitType(wtAnimation);
     wait->Msg = QStringLiteral("集計しています。しばらくお待ちください...");
     wait->Start();
     FWaitShown = true;
+  };
+  std::shared_ptr<TDbSession> session;
+  try {
+    const QString folder = TDModuleCustom::DataFolderSettings().DatabaseDir;
+    if (!folder.isEmpty()) session = TDbSession::ForFolder(folder);
+  } catch (const std::exception&) {
+    session.reset();  // no data folder to watch: the load reports its own failure
   }
   struct TEnd {
     TFormCustomTermAnalyze* Page;
     TDateTime Start;
-    TXvWaitDialog* Wait;
+    std::unique_ptr<TXvWaitDialog>& Wait;
+    std::shared_ptr<TDbSession> Session;
+    std::function<void()> Previous;
     ~TEnd() {
+      if (Session) Session->SetProgressHook(std::move(Previous));
       Page->FLastLoadSeconds = (Now() - Start) * 86400.0;
       Page->FWaitShown = false;
       if (Wait) Wait->Finish(true);
     }
-  } end{this, Now(), wait.get()};
+  } end{this, start, wait, session, session ? session->SetProgressHook(tick) : std::function<void()>()};
   LoadData();
 }
 
@@ -330,6 +351,9 @@ bool TFormCustomTermAnalyze::ExportGridFile(TStringGrid* grid, const QString& fi
 
 void TFormCustomTermAnalyze::SetShop(TShop* shop) {
   if (Shop && shop && Shop->ID() == shop->ID()) return;
+  // All shops chosen again is no change either; only the set-up's first choice of all shops
+  // (Shop still nil) tells the page its shop.
+  if (!Shop && !shop && !Initializing) return;
   Shop = shop;
   StartShopID = shop ? shop->ID() : 0;
   EndShopID = shop ? shop->ID() : 9999;
