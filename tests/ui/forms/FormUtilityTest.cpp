@@ -19,6 +19,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <set>
 
 namespace {
 
@@ -190,6 +191,50 @@ TEST_F(DataSetGrid, FieldSetsHiddenFieldsAndEmptyResults) {
   EXPECT_EQ(grid.RowCount(), 2) << "at least one data row";
   EXPECT_EQ(grid.Cells(0, 0), QStringLiteral("Name"));
   EXPECT_EQ(grid.Cells(0, 1), QString());
+}
+
+// A long result: every row lands in the grid, and a paint draws the rows in view only, the
+// row cut by the bottom edge included, at the top and scrolled to the end.
+TEST_F(DataSetGrid, ALongResultPaintsTheRowsInViewOnly) {
+  TTable t(QStringLiteral("LongList.db"));
+  t.SetDatabaseName(Folder.Path());
+  t.FieldDefs().AddParadox(QStringLiteral("No"), QStringLiteral("I"));
+  t.FieldDefs().AddParadox(QStringLiteral("Name"), QStringLiteral("A20"));
+  t.IndexDefs().Add(QString(), QStringLiteral("No"), ixPrimary);
+  t.CreateTable();
+  TDbSession::ForFolder(Folder.Path())
+      ->ExecNative(QStringLiteral("WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c WHERE x < 10000) "
+                                  "INSERT INTO LongList SELECT x, 'row' || x FROM c"));
+  TQuery q;
+  q.SetDatabaseName(Folder.Path());
+  q.SetSQLText(QStringLiteral("SELECT No, Name FROM \"LongList.db\" ORDER BY No"));
+  q.Open();
+  TStringGrid grid;
+  grid.resize(300, 205);
+  grid.show();
+  DataSetToGrid(q, &grid);
+  ASSERT_EQ(grid.RowCount(), 10001);
+  EXPECT_EQ(grid.Cells(1, 1), QStringLiteral("row1"));
+  EXPECT_EQ(grid.Cells(1, 10000), QStringLiteral("row10000"));
+  std::set<int> drawn;
+  grid.OnDrawCell = [&drawn](QObject*, QPainter&, int, int row, const QRect&, TGridDrawState) { drawn.insert(row); };
+  auto inView = [&grid] {
+    std::set<int> rows;
+    for (int r = 0; r < grid.RowCount(); ++r)
+      if (!grid.CellRect(0, r).isEmpty()) rows.insert(r);
+    return rows;
+  };
+  grid.grab();
+  const std::set<int> top = inView();
+  ASSERT_GT(top.size(), 2u);
+  EXPECT_EQ(drawn, top);
+  const int last = *top.rbegin();
+  EXPECT_GT(grid.CellRect(0, last).bottom(), grid.viewport()->height() - grid.DefaultRowHeight())
+      << "the last row drawn reaches the bottom edge";
+  drawn.clear();
+  grid.SetTopRow(grid.RowCount() - 3);
+  grid.grab();
+  EXPECT_EQ(drawn, (std::set<int>{0, 9998, 9999, 10000}));
 }
 
 TEST(LooseNumbers, Table) {
