@@ -5,20 +5,16 @@
 #include "core/model/ShopClasses.h"
 #include "core/model/TaxRules.h"
 #include "core/settings/VesmarEnvironments.h"
-#include "core/support/DModuleCustom.h"
-#include "platform/db/DbSession.h"
 #include "platform/rtl/Formats.h"
 #include "platform/rtl/StringList.h"
 #include "ui/controls/StringGrid.h"
 #include "ui/controls/VesmarDialogs.h"
-#include "ui/controls/XvWaitDialog.h"
 #include "ui/dates/XvDatePicker.h"
 #include "ui/forms/FormUtility.h"
 #include "ui/printing/CellPaint.h"
 #include "ui/printing/VesmarPrintDlg.h"
 
 #include <QAction>
-#include <QApplication>
 #include <QComboBox>
 #include <QCursor>
 #include <QEvent>
@@ -272,43 +268,15 @@ void TFormCustomTermAnalyze::LoadData() { UpdateTitle(); }
 
 void TFormCustomTermAnalyze::RunLoadData() {
   TAnalyzeWaitCursor cursor;
-  // The wait dialog comes up on the load that is slow, once it has run longer than the
-  // threshold: the data layer calls back while a long statement runs.
-  std::unique_ptr<TXvWaitDialog> wait;
-  const TDateTime start = Now();
-  const bool windows = qobject_cast<QApplication*>(QCoreApplication::instance()) != nullptr;
-  auto tick = [this, &wait, start, windows] {
-    if (wait) {
-      wait->Repaint();
-      return;
-    }
-    if (!windows || (Now() - start) * 86400.0 <= kTermAnalyzeSlowLoadSeconds) return;
-    wait = std::make_unique<TXvWaitDialog>();
-    wait->SetWaitType(wtAnimation);
-    wait->Msg = QStringLiteral("集計しています。しばらくお待ちください...");
-    wait->Start();
-    FWaitShown = true;
-  };
-  std::shared_ptr<TDbSession> session;
-  try {
-    const QString folder = TDModuleCustom::DataFolderSettings().DatabaseDir;
-    if (!folder.isEmpty()) session = TDbSession::ForFolder(folder);
-  } catch (const std::exception&) {
-    session.reset();  // no data folder to watch: the load reports its own failure
-  }
+  TAnalyzeSlowLoadWait wait(kTermAnalyzeSlowLoadSeconds, [this] { FWaitShown = true; });
   struct TEnd {
     TFormCustomTermAnalyze* Page;
-    TDateTime Start;
-    std::unique_ptr<TXvWaitDialog>& Wait;
-    std::shared_ptr<TDbSession> Session;
-    std::function<void()> Previous;
+    const TAnalyzeSlowLoadWait& Wait;
     ~TEnd() {
-      if (Session) Session->SetProgressHook(std::move(Previous));
-      Page->FLastLoadSeconds = (Now() - Start) * 86400.0;
+      Page->FLastLoadSeconds = Wait.Seconds();
       Page->FWaitShown = false;
-      if (Wait) Wait->Finish(true);
     }
-  } end{this, start, wait, session, session ? session->SetProgressHook(tick) : std::function<void()>()};
+  } end{this, wait};
   LoadData();
 }
 

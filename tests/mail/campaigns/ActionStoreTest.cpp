@@ -154,6 +154,12 @@ TEST_F(ActionStore, TheEditPasswordIsHashedOnceWithItsOwnSalt) {
   EXPECT_NE(CampaignPasswordDigest(QStringLiteral("秘密")), first);
   EXPECT_EQ(CampaignPasswordDigest(first), first);
   EXPECT_EQ(CampaignPasswordDigest(QString()), QString());
+  // A typed password of a digest's length is still typed text, and a row holding a password
+  // as typed (an older row) never matches, not even its own text.
+  const QString long38(38, u'a');
+  EXPECT_TRUE(IsCampaignPasswordDigest(CampaignPasswordDigest(long38)));
+  EXPECT_NE(CampaignPasswordDigest(long38), long38);
+  EXPECT_FALSE(CampaignPasswordMatches(QStringLiteral("秘密"), QStringLiteral("秘密")));
   auto a = Campaign(1, {});
   a->EditPassword = first;
   ASSERT_EQ(F.Module()->SaveDMAction(a.get()), 1);

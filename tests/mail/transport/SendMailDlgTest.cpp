@@ -417,11 +417,13 @@ TEST_F(SendMailTest, ACopyOfAnotherPcOfTheSameMomentKeepsItsRow) {
   other.Subject = QStringLiteral("other");
   other.ReceiveTime = Now();
   ASSERT_TRUE(GetDModuleMail()->AddSentMail(&other));
+  // Another shop's mailbox holding the next ID takes nothing from this shop's.
+  f.Exec(QStringLiteral("INSERT INTO Mail_Box (ShopID, MessageID, Subject) VALUES (2, 'SEND_20261216_102030456_1', 'shop2')"));
   for (const char* subject : {"one", "two"}) {
     QString body = QStringLiteral("本文");
     ASSERT_TRUE(Send(QStringLiteral("a@x.example"), QString::fromLatin1(subject), body));
   }
-  EXPECT_EQ(f.Rows(QStringLiteral("SELECT MessageID, Subject FROM Mail_Box ORDER BY MessageID")),
+  EXPECT_EQ(f.Rows(QStringLiteral("SELECT MessageID, Subject FROM Mail_Box WHERE ShopID <> 2 ORDER BY MessageID")),
             (QStringList{QStringLiteral("SEND_20261216_102030456|other"), QStringLiteral("SEND_20261216_102030456_1|one"),
                          QStringLiteral("SEND_20261216_102030456_2|two")}));
 }
