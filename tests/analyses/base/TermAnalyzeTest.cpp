@@ -17,15 +17,18 @@
 #include "support/TestSupport.h"
 #include "ui/controls/StringGrid.h"
 #include "ui/controls/VesmarDialogs.h"
+#include "ui/controls/XvWaitDialog.h"
 #include "ui/dates/XvDatePicker.h"
 #include "ui/forms/FormUtility.h"
 #include "ui/printing/VesmarPrintDlg.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QComboBox>
 #include <QFile>
 #include <QLabel>
 #include <QMenu>
+#include <QProgressBar>
 #include <QTabWidget>
 
 #include <gtest/gtest.h>
@@ -69,6 +72,11 @@ class TTermTestPage : public TFormCustomTermAnalyze {
                                        "SELECT COUNT(*) FROM c"));
     }
     WaitDuringLoad = WaitDialogShown();
+    // The window itself: shown, with the running bar of the animation mode.
+    WaitWindowDuringLoad = false;
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (auto* form = dynamic_cast<TXvWaitDlgForm*>(w); form && form->isVisible() && !form->Animate->isHidden())
+        WaitWindowDuringLoad = true;
   }
   void ShopChanged() override {
     TFormCustomTermAnalyze::ShopChanged();
@@ -88,6 +96,7 @@ class TTermTestPage : public TFormCustomTermAnalyze {
   int Loads = 0;
   int ShopChanges = 0;
   bool WaitDuringLoad = false;
+  bool WaitWindowDuringLoad = false;
   double LoadSeconds = 0;
   int PrintedOrientation = -1;
   QString Exported;
@@ -619,11 +628,15 @@ TEST_F(TermAnalyzeTest, ASlowLoadShowsTheWaitDialogWhileItRuns) {
   p->LoadSeconds = 1.5;
   p->SetTerm(0, 0);
   EXPECT_TRUE(p->WaitDuringLoad) << "shown during the slow load";
+  EXPECT_TRUE(p->WaitWindowDuringLoad) << "its window on the screen";
   EXPECT_FALSE(p->WaitDialogShown()) << "closed after the load";
+  for (QWidget* w : QApplication::topLevelWidgets())
+    EXPECT_FALSE(dynamic_cast<TXvWaitDlgForm*>(w) && w->isVisible()) << "no wait window left";
   EXPECT_NEAR(p->LastLoadSeconds(), 1.5, 0.01);
   p->LoadSeconds = 0.2;
   p->SetTerm(0, 0);
   EXPECT_FALSE(p->WaitDuringLoad) << "a quick load after a slow one";
+  EXPECT_FALSE(p->WaitWindowDuringLoad);
 }
 
 }  // namespace

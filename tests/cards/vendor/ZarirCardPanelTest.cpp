@@ -310,6 +310,10 @@ TEST_F(ZarirMorventSettingsFixture, ABadDayLineKeepsTheSettingsDialogOpen) {
     EXPECT_TRUE(dlg.isVisible()) << "refused: still open";
     EXPECT_EQ(dlg.MemoMorvent->toPlainText(), U("0=無料")) << "with what was typed";
     EXPECT_TRUE(dialogs.Last().Text.startsWith(U("0より大きい数値で入力してください:")));
+    dialogs.Push(TDialogAnswer::Message(mrOk));
+    dlg.accept();  // OK by the dialog's own accept (no button): checked the same
+    EXPECT_TRUE(dlg.isVisible());
+    EXPECT_EQ(dialogs.Pending(), 0);
     dlg.MemoMorvent->setPlainText(U("30=割引"));
     dlg.ButtonOK->Click();
     EXPECT_FALSE(dlg.isVisible());

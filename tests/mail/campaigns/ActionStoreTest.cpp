@@ -159,6 +159,8 @@ TEST_F(ActionStore, TheEditPasswordIsHashedOnceWithItsOwnSalt) {
   const QString long38(38, u'a');
   EXPECT_TRUE(IsCampaignPasswordDigest(CampaignPasswordDigest(long38)));
   EXPECT_NE(CampaignPasswordDigest(long38), long38);
+  const QString dollar = QStringLiteral("abcdefghijklmno$pq");  // a "$" where a digest has one
+  EXPECT_TRUE(IsCampaignPasswordDigest(CampaignPasswordDigest(dollar)));
   EXPECT_FALSE(CampaignPasswordMatches(QStringLiteral("秘密"), QStringLiteral("秘密")));
   auto a = Campaign(1, {});
   a->EditPassword = first;

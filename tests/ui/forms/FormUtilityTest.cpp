@@ -237,6 +237,41 @@ TEST_F(DataSetGrid, ALongResultPaintsTheRowsInViewOnly) {
   EXPECT_EQ(drawn, (std::set<int>{0, 9998, 9999, 10000}));
 }
 
+// Cell rectangles: the fixed rows and columns first, then the rows from the top row and the
+// columns from the left column, each with its grid line; a row of no height takes no room;
+// a cell above the top row or past the view's edge has none.
+TEST(StringGridGeometry, CellRectanglesFromTheTopRowToTheViewsEdge) {
+  TStringGrid grid;
+  grid.resize(300, 200);
+  grid.show();
+  grid.SetColCount(8);
+  grid.SetRowCount(50);
+  grid.SetFixedRows(1);
+  grid.SetFixedCols(1);
+  grid.SetDefaultRowHeight(20);
+  grid.SetDefaultColWidth(50);
+  grid.SetGridLineWidth(2);
+  grid.SetRowHeights(2, 0);
+  EXPECT_EQ(grid.CellRect(0, 0), QRect(0, 0, 50, 20));
+  EXPECT_EQ(grid.CellRect(1, 1), QRect(52, 22, 50, 20));
+  EXPECT_TRUE(grid.CellRect(1, 2).isEmpty()) << "no height";
+  EXPECT_EQ(grid.CellRect(2, 3), QRect(104, 44, 50, 20)) << "the row of no height takes no room";
+  const int h = grid.viewport()->height(), w = grid.viewport()->width();
+  int lastRow = -1, lastCol = -1;
+  for (int r = 0; r < grid.RowCount(); ++r)
+    if (!grid.CellRect(1, r).isEmpty()) lastRow = r;
+  for (int c = 0; c < grid.ColCount(); ++c)
+    if (!grid.CellRect(c, 1).isEmpty()) lastCol = c;
+  EXPECT_EQ(lastRow, (h - 1) / 22 + 1) << "the last row whose top is in view (one row has no height)";
+  EXPECT_EQ(lastCol, (w - 1) / 52);
+  grid.SetTopRow(10);
+  grid.SetLeftCol(3);
+  EXPECT_TRUE(grid.CellRect(1, 5).isEmpty()) << "above the top row";
+  EXPECT_TRUE(grid.CellRect(2, 1).isEmpty()) << "left of the left column";
+  EXPECT_EQ(grid.CellRect(0, 10), QRect(0, 22, 50, 20)) << "the fixed column stays";
+  EXPECT_EQ(grid.CellRect(4, 11), QRect(104, 44, 50, 20));
+}
+
 TEST(LooseNumbers, Table) {
   struct Row {
     QString Text;
