@@ -251,7 +251,9 @@ void TOrder::MakeSheet(int format, QString& text) const {
 
 QString TOrder::MakeTextSheet() const {
   const QString separator(39, u'-');
-  const QString row = QStringLiteral("%-20s%6s%3s%6s");
+  // A blank before each number column: a count beside a wide amount ("12" and "18,000")
+  // never reads as one number ("1218,000").
+  const QString row = QStringLiteral("%-20s %6s %3s %6s");
   QStringList sheet;
   sheet << QStringLiteral("=== 注文書 ===") << GetRecipient() << QStringLiteral("以下の商品の注文をお願いいたします。")
         << separator;

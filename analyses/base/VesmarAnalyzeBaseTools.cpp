@@ -3,9 +3,12 @@
 #include "core/model/ShopClasses.h"
 #include "core/model/TaxRules.h"
 #include "core/settings/VesmarEnvironments.h"
+#include "core/support/DModuleCustom.h"
+#include "platform/db/DbSession.h"
 #include "platform/rtl/Formats.h"
 #include "ui/controls/VesmarDialogs.h"
 #include "ui/controls/XvButton.h"
+#include "ui/controls/XvWaitDialog.h"
 #include "ui/dates/DateLocale.h"
 #include "ui/dates/XvDatePicker.h"
 #include "ui/forms/FormUtility.h"
@@ -13,6 +16,7 @@
 #include "ui/printing/VesmarPrintDlg.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDateEdit>
@@ -258,4 +262,39 @@ void ExecuteAnalyzePrint(int orientation, const QString& jobTitle,
 bool AskAnalyzeExportFile(QString& fileName) {
   fileName.replace(u'/', u'／').replace(u'\\', u'＼');
   return AskCsvFileName(fileName, QStringLiteral("CSVファイル(*.csv)|*.csv|XMLファイル(*.xml)|*.xml|全てのファイル|*.*"));
+}
+
+// ---- the wait dialog of a slow load ----
+
+TAnalyzeSlowLoadWait::TAnalyzeSlowLoadWait(double seconds, std::function<void()> onShown)
+    : FThreshold(seconds), FStart(Now()), FOnShown(std::move(onShown)) {
+  // Only a program with windows shows one; without a data folder there is nothing to watch.
+  if (!qobject_cast<QApplication*>(QCoreApplication::instance())) return;
+  try {
+    const QString folder = TDModuleCustom::DataFolderSettings().DatabaseDir;
+    if (!folder.isEmpty()) FSession = TDbSession::ForFolder(folder);
+  } catch (const std::exception&) {
+    FSession.reset();  // the load reports its own failure
+  }
+  if (FSession) FPrevious = FSession->SetProgressHook([this] { Tick(); });
+}
+
+TAnalyzeSlowLoadWait::~TAnalyzeSlowLoadWait() {
+  if (FSession) FSession->SetProgressHook(std::move(FPrevious));
+  if (FWait) FWait->Finish(true);
+}
+
+double TAnalyzeSlowLoadWait::Seconds() const { return (Now() - FStart) * 86400.0; }
+
+void TAnalyzeSlowLoadWait::Tick() {
+  if (FWait) {
+    FWait->Repaint();
+    return;
+  }
+  if (Seconds() <= FThreshold) return;
+  FWait = std::make_unique<TXvWaitDialog>();
+  FWait->SetWaitType(wtAnimation);
+  FWait->Msg = QStringLiteral("集計しています。しばらくお待ちください...");
+  FWait->Start();
+  if (FOnShown) FOnShown();
 }

@@ -18,6 +18,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <vector>
 
 class QAction;
@@ -29,11 +30,13 @@ class QMenu;
 class QPainter;
 class QRect;
 class QWidget;
-class TShop;
 class TDateTimePicker;
+class TDbSession;
+class TShop;
 class TVesmarCustomPrintDlg;
 class TVesmarPrintParam;
 class TXvButton;
+class TXvWaitDialog;
 
 // Replaces the selector's entries by the two tax displays.
 void FillTaxTypeSelector(QComboBox* combo);
@@ -71,6 +74,30 @@ class TAnalyzeWaitCursor {
 
  private:
   bool FOn = false;
+};
+
+// The wait dialog of a load that may be slow, from construction to destruction: once the load
+// has run longer than `seconds` by the program's clock, the dialog comes up (the data layer
+// calls back while a statement of the data folder runs) and stays until the end, so it shows
+// on the slow load itself. Seconds() is the time the load has taken so far.
+class TAnalyzeSlowLoadWait {
+ public:
+  explicit TAnalyzeSlowLoadWait(double seconds, std::function<void()> onShown = {});
+  ~TAnalyzeSlowLoadWait();
+  TAnalyzeSlowLoadWait(const TAnalyzeSlowLoadWait&) = delete;
+  TAnalyzeSlowLoadWait& operator=(const TAnalyzeSlowLoadWait&) = delete;
+
+  bool Shown() const { return FWait != nullptr; }
+  double Seconds() const;
+
+ private:
+  void Tick();
+  double FThreshold;
+  TDateTime FStart;
+  std::function<void()> FOnShown;
+  std::unique_ptr<TXvWaitDialog> FWait;
+  std::shared_ptr<TDbSession> FSession;
+  std::function<void()> FPrevious;
 };
 
 // Every tab bar below the page gets the shared tab painter and the hand cursor (once each).

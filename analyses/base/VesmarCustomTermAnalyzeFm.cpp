@@ -9,14 +9,12 @@
 #include "platform/rtl/StringList.h"
 #include "ui/controls/StringGrid.h"
 #include "ui/controls/VesmarDialogs.h"
-#include "ui/controls/XvWaitDialog.h"
 #include "ui/dates/XvDatePicker.h"
 #include "ui/forms/FormUtility.h"
 #include "ui/printing/CellPaint.h"
 #include "ui/printing/VesmarPrintDlg.h"
 
 #include <QAction>
-#include <QApplication>
 #include <QComboBox>
 #include <QCursor>
 #include <QEvent>
@@ -51,7 +49,7 @@ TDateTime TermAnalyzeMonday(TDateTime date) { return DateOf(date) - (DayOfWeek(d
 
 // Tool buttons of the base after a page's own (lower help-context numbers go first).
 constexpr int kTermAnalyzeToolOrder = 9000;
-// A load taking longer than this shows the wait dialog during the page's next load.
+// A load running longer than this shows the wait dialog until it ends.
 constexpr double kTermAnalyzeSlowLoadSeconds = 1.0;
 
 }  // namespace
@@ -270,24 +268,15 @@ void TFormCustomTermAnalyze::LoadData() { UpdateTitle(); }
 
 void TFormCustomTermAnalyze::RunLoadData() {
   TAnalyzeWaitCursor cursor;
-  std::unique_ptr<TXvWaitDialog> wait;
-  if (FLastLoadSeconds > kTermAnalyzeSlowLoadSeconds && qobject_cast<QApplication*>(QCoreApplication::instance())) {
-    wait = std::make_unique<TXvWaitDialog>();
-    wait->SetWaitType(wtAnimation);
-    wait->Msg = QStringLiteral("集計しています。しばらくお待ちください...");
-    wait->Start();
-    FWaitShown = true;
-  }
+  TAnalyzeSlowLoadWait wait(kTermAnalyzeSlowLoadSeconds, [this] { FWaitShown = true; });
   struct TEnd {
     TFormCustomTermAnalyze* Page;
-    TDateTime Start;
-    TXvWaitDialog* Wait;
+    const TAnalyzeSlowLoadWait& Wait;
     ~TEnd() {
-      Page->FLastLoadSeconds = (Now() - Start) * 86400.0;
+      Page->FLastLoadSeconds = Wait.Seconds();
       Page->FWaitShown = false;
-      if (Wait) Wait->Finish(true);
     }
-  } end{this, Now(), wait.get()};
+  } end{this, wait};
   LoadData();
 }
 
@@ -330,6 +319,9 @@ bool TFormCustomTermAnalyze::ExportGridFile(TStringGrid* grid, const QString& fi
 
 void TFormCustomTermAnalyze::SetShop(TShop* shop) {
   if (Shop && shop && Shop->ID() == shop->ID()) return;
+  // All shops chosen again is no change either; only the set-up's first choice of all shops
+  // (Shop still nil) tells the page its shop.
+  if (!Shop && !shop && !Initializing) return;
   Shop = shop;
   StartShopID = shop ? shop->ID() : 0;
   EndShopID = shop ? shop->ID() : 9999;

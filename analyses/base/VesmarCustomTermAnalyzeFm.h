@@ -48,8 +48,8 @@
 // LoadData).
 //
 // Loads: the base runs LoadData through RunLoadData (under the hourglass; a page may call
-// it too). A page whose last load took more than a second (by the program's clock) shows
-// the wait dialog during the next one, so long analyses say that they are working.
+// it too). A load that runs longer than a second (by the program's clock) shows the wait
+// dialog from then until it ends, so long analyses say that they are working.
 //
 // The period tax lookup (the slips' GetTaxTypeOfPeriod) lies above this library: the shell
 // installs it at start (SetPeriodTaxLookup). Without it a period counts as entered in the
@@ -176,7 +176,8 @@ class TFormCustomTermAnalyze : public TFormCustomChild {
 
   // ---- operations ----
   // Same shop ID as the current one (both set): nothing. Else Shop, the shop-ID range and
-  // the selector's entry, then ShopChanged (also for nil on nil).
+  // the selector's entry, then ShopChanged. All shops chosen again (nil on nil) is no change
+  // either, except in the set-up's first choice.
   void SetShop(TShop* shop);
   // Another day than StartDate: it becomes StartDate (in mode 2 EndDate too), TermChanged.
   void SetStartDate(TDateTime date);
@@ -195,7 +196,7 @@ class TFormCustomTermAnalyze : public TFormCustomChild {
   // The amount, stored as entered in PeriodTaxType at PeriodTaxRate, for the tax display.
   Currency ToDisplayAmount(Currency amount) const;
   void BuildMonthPopup(int year);
-  // LoadData under the hourglass, with the wait dialog when the last load was slow.
+  // LoadData under the hourglass, with the wait dialog once the load runs long.
   void RunLoadData();
   bool WaitDialogShown() const { return FWaitShown; }  // during a load
   double LastLoadSeconds() const { return FLastLoadSeconds; }

@@ -292,6 +292,7 @@ void TFormCustomTransition::MonthPicked(TDateTime) {}
 
 void TFormCustomTransition::SetShop(TShop* shop) {
   if (Shop && shop && Shop->ID() == shop->ID()) return;
+  if (!Shop && !shop && !Initializing) return;  // all shops chosen again: no change
   Shop = shop;
   StartShopID = shop ? shop->ID() : 0;
   EndShopID = shop ? shop->ID() : 9999;

@@ -377,8 +377,20 @@ void TFormCustomerCategorize::ButtonCustomerListClick() {
   ShowPage(page, this);
 }
 
+bool TFormCustomerCategorize::CanStoreEvaluation() const {
+  // The page's own rule for its shop: any shop with the all-shops role, this PC's shop with
+  // the shop role; a PC with neither only looks.
+  if (!Environment) return false;
+  if (Environment->HasRole(akOffice)) return true;
+  return Environment->HasRole(akFront) && Shop && CurrentShop && Shop->ID() == CurrentShop->ID();
+}
+
 void TFormCustomerCategorize::ButtonApplyCategoryClick() {
   if (!FTablesMade) return;
+  if (!CanStoreEvaluation()) {
+    ShowError(QStringLiteral("評価区分の保存は、この店舗のPCか全店舗を扱うPCで行ってください。"));
+    return;
+  }
   if (!ConfirmYesNo(QStringLiteral("現在表示されている来店回数と使用金額の評価区分を顧客データに保存します。\r\n"
                                    "各顧客に現在設定されている評価区分は上書きされます。\r\n\r\nよろしいですか？")))
     return;

@@ -9,7 +9,8 @@
 //
 // Always one shop: the selector offers no "全店合計". A cell's customers go to the customer
 // search-result page (客数 tab only); "評価を保存" stores every repeat and fixed customer's
-// current bands through the customer module; "回数設定" / "金額設定" edit the shop's bands with
+// current bands through the customer module (on a PC of the shop shown or with the all-shops
+// role only: the page's rule for its shop); "回数設定" / "金額設定" edit the shop's bands with
 // the range editor and lay the table out again without building the work tables anew.
 //
 // The work tables ("~cust_list_" and "~cust_cate_" + "cur", "lm", "ly") are built when the
@@ -78,6 +79,8 @@ class TFormCustomerCategorize : public TFormCustomTermAnalyze {
   void FormCreate() override;
   void TabsDataChange();
   void ButtonCustomerListClick();
+  // Whether this PC may store the evaluation of the shop shown (評価を保存).
+  bool CanStoreEvaluation() const;
   void ButtonApplyCategoryClick();
   void ButtonCountCategoryConfigClick(int tag);
 

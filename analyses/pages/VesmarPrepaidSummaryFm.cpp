@@ -38,10 +38,6 @@ void OpenPrepaidQuery(TQuery& q, const QString& sql, int startShopID, int endSho
   q.Open();
 }
 
-// A grid measures each cell it is given from its top row down to the cell; filled while
-// scrolled to its last row, the cells above the view cost nothing (thousands of cards).
-void ScrollPrepaidGridToEnd(TStringGrid* grid) { grid->SetTopRow(grid->RowCount() - 1); }
-
 TStringGrid* PrepaidGrid(QWidget* sheet, const char* name) {
   TStringGrid* grid = MakeAnalyzeGrid(sheet, name, false);
   grid->SetFixedCols(0);
@@ -212,7 +208,6 @@ void TFormPrepaidSummary::LoadSalesList() {
   const int row = static_cast<int>(rows.size()) + 1;  // the total's row
   g->SetRowCount(row + 1);
   g->SetFixedRows(1);
-  ScrollPrepaidGridToEnd(g);
   for (int r = 1; r < row; ++r) {
     const QStringList& cells = rows[static_cast<size_t>(r - 1)];
     for (int c = 0; c < cells.size(); ++c) g->SetCells(c, r, cells[c]);
@@ -255,7 +250,6 @@ void TFormPrepaidSummary::LoadValidList() {
   }
   g->SetRowCount(std::max(static_cast<int>(rows.size()) + 1, 2));
   g->SetFixedRows(1);
-  ScrollPrepaidGridToEnd(g);
   for (size_t r = 0; r < rows.size(); ++r)
     for (int c = 0; c < rows[r].size(); ++c) g->SetCells(c, static_cast<int>(r) + 1, rows[r][c]);
   g->SetTopRow(1);

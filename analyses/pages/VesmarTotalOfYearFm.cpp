@@ -10,13 +10,11 @@
 #include "platform/rtl/Formats.h"
 #include "platform/rtl/StringList.h"
 #include "ui/controls/StringGrid.h"
-#include "ui/controls/XvWaitDialog.h"
 #include "ui/forms/FormUtility.h"
 #include "ui/printing/CellPaint.h"
 #include "ui/printing/VesmarPrintDlg.h"
 
 #include <QAction>
-#include <QApplication>
 #include <QBoxLayout>
 #include <QCheckBox>
 #include <QComboBox>
@@ -35,7 +33,7 @@ enum : int { ycMonth, ycVisitType, ycTech, ycItem, ycWithoutTax, ycTax, ycWithTa
 
 const char* const kYearColumns[ycCount] = {"月", "来店種別", "技術売上", "店販売上", "税抜き合計", "消費税", "税込み合計", "備考"};
 
-// A copy that took longer than this shows the wait dialog during the next one.
+// A copy running longer than this shows the wait dialog until it ends.
 constexpr double kYearSlowLoadSeconds = 1.0;
 
 struct TYearFigures {
@@ -227,22 +225,13 @@ TDateTime TFormTotalOfYear::RangeEnd() const { return EndOfTheDay(EndOfTheMonth(
 void TFormTotalOfYear::LoadTerm() {
   if (!Ready) return;
   TAnalyzeWaitCursor cursor;
-  std::unique_ptr<TXvWaitDialog> wait;
-  if (FLastLoadSeconds > kYearSlowLoadSeconds && qobject_cast<QApplication*>(QCoreApplication::instance())) {
-    wait = std::make_unique<TXvWaitDialog>();
-    wait->SetWaitType(wtAnimation);
-    wait->Msg = QStringLiteral("集計しています。しばらくお待ちください...");
-    wait->Start();
-  }
+  // The wait dialog comes up on the slow copy itself, once it runs long.
+  TAnalyzeSlowLoadWait wait(kYearSlowLoadSeconds);
   struct TEnd {
     double& Seconds;
-    TDateTime Start;
-    TXvWaitDialog* Wait;
-    ~TEnd() {
-      Seconds = (Now() - Start) * 86400.0;
-      if (Wait) Wait->Finish(true);
-    }
-  } end{FLastLoadSeconds, Now(), wait.get()};
+    const TAnalyzeSlowLoadWait& Wait;
+    ~TEnd() { Seconds = Wait.Seconds(); }
+  } end{FLastLoadSeconds, wait};
   CopyTermSlips(RangeStart(), RangeEnd());
   ShowTable();
 }

@@ -108,7 +108,7 @@ class TFormTotalOfYear : public TFormCustomChild {
   void BuildMonthPopup(int year);
   std::unique_ptr<TVisitTypeList> FVisitTypes;
   TXvButton* FPopupButton = nullptr;
-  double FLastLoadSeconds = 0;  // the last copy's time, for the wait dialog
+  double FLastLoadSeconds = 0;  // the last copy's time
 };
 
 TFormTotalOfYear* GetFormTotalOfYear();

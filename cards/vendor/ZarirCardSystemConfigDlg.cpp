@@ -183,7 +183,7 @@ QString TZarirConfigDlg::CheckMorventLines(const QString& text) {
 }
 
 bool TZarirConfigDlg::FormCloseQuery() {
-  if (result() == mrOk && Settings.CardDataType == 6) {
+  if (ModalResult() == mrOk && Settings.CardDataType == 6) {
     const QString refusal = CheckMorventLines(MemoMorvent->toPlainText());
     if (!refusal.isEmpty()) {
       ShowError(refusal);
@@ -213,14 +213,8 @@ bool TZarirConfigDlg::Execute() {
   Settings = Environment->CardSystem;
   MorventLines = Environment->CardForMorvent ? Environment->CardForMorvent->Lines : TStringList();
   ShowValues();
+  // A day list that FormCloseQuery refuses keeps the dialog open: OK means a good list.
   if (ShowModal() != mrOk) return false;
-  if (Settings.CardDataType == 6) {
-    const QString refusal = CheckMorventLines(MemoMorvent->toPlainText());
-    if (!refusal.isEmpty()) {
-      ShowError(refusal);
-      return false;
-    }
-  }
   TakeValues();
   Environment->CardSystem = Settings;
   SaveCardSystemEnv(Environment->CardSystem);

@@ -321,7 +321,9 @@ bool CheckMailAddress(const QString& address, bool& mobile) {
   if (at < 0 || at == address.size() - 1) return false;
   const QString fromAt = address.mid(at);
   if (!fromAt.contains(u'.') || fromAt.endsWith(u'.')) return false;
-  mobile = QString::fromLatin1(MobileMailDomains).contains(UpperCase(address.mid(at + 1)));
+  // A carrier's domain matches as a whole: "NE.JP" is no carrier, though carriers end with it.
+  const QString domain = UpperCase(address.mid(at + 1));
+  mobile = QString::fromLatin1(MobileMailDomains).split(u';', Qt::SkipEmptyParts).contains(domain);
   return true;
 }
 

@@ -351,6 +351,15 @@ void TFormSearchItem::ButtonSelectAllClick() {
   GridData->InvalidateGrid();
 }
 
+void TFormSearchItem::SyncGlobal(TVesmarMenuItem* item, TVesmarCategory* moveTo) {
+  // The retail-item list follows the stored row; the master item alone is listed in its
+  // category.
+  if (TVesmarMenuItem* global = ItemMenuList ? ItemMenuList->FindByID(item->ID()) : nullptr) {
+    global->Assign(item);
+    if (moveTo || global->Category()) global->SetCategory(global->Category());
+  }
+}
+
 bool TFormSearchItem::StoreItems(const std::vector<TVesmarMenuItem*>& items, TVesmarCategory* moveTo) {
   TDModuleMaster* module = GetDModuleMaster();
   for (TVesmarMenuItem* item : items) {
@@ -358,14 +367,57 @@ bool TFormSearchItem::StoreItems(const std::vector<TVesmarMenuItem*>& items, TVe
       SearchItemStoreFailed();
       return false;
     }
-    // The retail-item list follows the stored master row; the master item alone is listed in
-    // its category.
-    if (TVesmarMenuItem* global = ItemMenuList ? ItemMenuList->FindByID(item->ID()) : nullptr) {
-      global->Assign(item);
-      if (moveTo || global->Category()) global->SetCategory(global->Category());
+    SyncGlobal(item, moveTo);
+  }
+  return true;
+}
+
+bool TFormSearchItem::PageOfCurrentShop() const { return Shop && CurrentShop && Shop->ID() == CurrentShop->ID(); }
+
+bool TFormSearchItem::StoreBulkItems(const std::vector<TVesmarMenuItem*>& items, TVesmarCategory* moveTo) {
+  TDModuleMaster* module = GetDModuleMaster();
+  const bool admin = Environment && Environment->HasRole(akAdmin);
+  for (TVesmarMenuItem* item : items) {
+    if (!Shop) {
+      if (!module->SaveItemMenu(item)) {
+        SearchItemStoreFailed();
+        return false;
+      }
+      module->SaveShopItemMenu(item);  // nothing to write without the shop table or a PC's shop
+      SyncGlobal(item, moveTo);
+      continue;
+    }
+    if (admin && !module->SaveItemMenu(item)) {
+      SearchItemStoreFailed();
+      return false;
+    }
+    if (PageOfCurrentShop()) {
+      if (!module->SaveShopItemMenu(item)) {
+        SearchItemStoreFailed();
+        return false;
+      }
+      SyncGlobal(item, moveTo);
+    } else if (admin && moveTo) {
+      // Another shop's page: the master's category moves, that shop's own row is not ours.
+      if (TVesmarMenuItem* global = ItemMenuList ? ItemMenuList->FindByID(item->ID()) : nullptr)
+        global->SetCategory(moveTo);
     }
   }
   return true;
+}
+
+void TFormSearchItem::RefreshRows() {
+  for (int r = 1; r < GridData->RowCount(); ++r) {
+    const TVesmarMenuItem* item = RowItem(r);
+    if (!item) continue;
+    GridData->SetCells(2, r, item->GetCaption());
+    GridData->SetCells(3, r, FormatCurr(QStringLiteral(",0"), item->Price));
+    GridData->SetCells(4, r, FormatCurr(QStringLiteral(",0"), item->Cost));
+    GridData->SetCells(5, r, item->ForSale ? QStringLiteral("○") : QString());
+    GridData->SetCells(6, r, item->ForInner ? QStringLiteral("○") : QString());
+    GridData->SetCells(8, r, item->Memo);
+  }
+  GridData->InvalidateGrid();
 }
 
 void TFormSearchItem::ButtonItemInfoClick() {
@@ -441,7 +493,11 @@ void TFormSearchItem::PopupRangeEditClick(int tag) {
         break;
     }
   }
-  StoreItems(items, change.Category);
+  if (!StoreBulkItems(items, change.Category)) {
+    // What was typed stays on the rows and in the marks, so the store can be tried again.
+    RefreshRows();
+    return;
+  }
   ReloadItems();
   ButtonRunClick();
 }

@@ -95,6 +95,14 @@ class TFormSearchItem : public TFormCustomTermAnalyze {
   // Stores the changed copies (master rows) and brings the retail-item list up to date;
   // false after a failure (told).
   bool StoreItems(const std::vector<TVesmarMenuItem*>& items, TVesmarCategory* moveTo);
+  // The bulk edit stores as the item administration does: for all shops the master row and
+  // then the shop row; for a shop the master row on a PC with the master-administration
+  // role and the shop row when the shop is this PC's own. False after a failure (told).
+  bool StoreBulkItems(const std::vector<TVesmarMenuItem*>& items, TVesmarCategory* moveTo);
+  bool PageOfCurrentShop() const;
+  void SyncGlobal(TVesmarMenuItem* item, TVesmarCategory* moveTo);
+  // Writes the rows again from their items (the edits a failed store kept), marks kept.
+  void RefreshRows();
   std::unique_ptr<TVesmarMenuList> FShopItems;
   std::unique_ptr<TVesmarStockHistoryList> FStockList;
   std::vector<bool> FMarks;

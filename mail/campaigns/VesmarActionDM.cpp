@@ -4,6 +4,7 @@
 #include "core/model/CustomerMasters.h"
 #include "core/model/ShopClasses.h"
 #include "core/settings/VesmarEnvironments.h"
+#include "core/support/DModuleSecure.h"
 #include "customers/data/VesmarCustomerDm.h"
 #include "customers/postal/PostNoDm.h"
 #include "mail/campaigns/VesmarActions.h"
@@ -16,6 +17,7 @@
 
 #include <QBuffer>
 #include <QHash>
+#include <QRandomGenerator>
 
 #include <cmath>
 #include <limits>
@@ -131,6 +133,40 @@ QString ActionDmToAddress(const TDMAction* campaign, const TCustomer* c) {
 
 TDModuleAction* GetDModuleAction() { return GetDataModuleInstance<TDModuleAction>(); }
 
+namespace {
+
+constexpr int kCampaignPasswordIterations = TDModuleSecure::Pbkdf2Iterations;
+
+QString CampaignPasswordKey(const QString& password, const QByteArray& salt) {
+  const QByteArray dk = Pbkdf2Sha256(password.toUtf8(), salt, kCampaignPasswordIterations, 16);
+  return QString::fromLatin1(dk.toBase64(QByteArray::Base64Encoding | QByteArray::OmitTrailingEquals));
+}
+
+}  // namespace
+
+bool IsCampaignPasswordDigest(const QString& stored) {
+  return stored.size() == 38 && stored.startsWith(QStringLiteral("$1$")) && stored[15] == u'$';
+}
+
+QString CampaignPasswordDigest(const QString& password) {
+  if (password.isEmpty() || IsCampaignPasswordDigest(password)) return password;
+  QByteArray salt(9, '\0');
+  QRandomGenerator* rng = QRandomGenerator::system();
+  for (auto& b : salt) b = static_cast<char>(rng->bounded(256));
+  const QByteArray saltText = salt.toBase64();  // 12 characters
+  return QStringLiteral("$1$") + QString::fromLatin1(saltText) + u'$' + CampaignPasswordKey(password, saltText);
+}
+
+bool CampaignPasswordMatches(const QString& entry, const QString& stored) {
+  if (!IsCampaignPasswordDigest(stored)) return false;
+  const QString computed = CampaignPasswordKey(entry, stored.mid(3, 12).toLatin1());
+  const QString key = stored.mid(16);
+  if (computed.size() != key.size()) return false;
+  int diff = 0;
+  for (qsizetype i = 0; i < key.size(); ++i) diff |= computed[i].unicode() ^ key[i].unicode();
+  return diff == 0;
+}
+
 void TDModuleAction::DataModuleCreate() {
   TDModuleCustom::DataModuleCreate();
   GetDModulePostNo()->SetDatabaseName(DataFolder);
@@ -204,7 +240,8 @@ int TDModuleAction::SaveDMAction(TDMAction* campaign) {
         if (TField* f = t->FindField(F(field))) write(*f);
       };
       optional("Purpose", [&](TField& f) { f.SetAsString(campaign->Purpose); });
-      optional("EditPassword", [&](TField& f) { f.SetAsString(campaign->EditPassword); });
+      // Never in the clear: a password held as typed is stored as its digest.
+      optional("EditPassword", [&](TField& f) { f.SetAsString(CampaignPasswordDigest(campaign->EditPassword)); });
       optional("ListCount", [&](TField& f) { f.SetAsInteger(campaign->ListCount); });
       optional("OutputCount", [&](TField& f) { f.SetAsInteger(campaign->OutputCount); });
       optional("CreateTime", [&](TField& f) { f.SetAsDateTime(campaign->CreateTime); });

@@ -9,11 +9,13 @@
 #include "platform/net/MimeMessage.h"
 #include "platform/net/Pop3Client.h"
 #include "platform/rtl/Cp932.h"
+#include "platform/rtl/Formats.h"
 
 #include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QFile>
 #include <QHash>
+#include <QSet>
 
 #include <algorithm>
 
@@ -456,6 +458,26 @@ bool TDModuleMail::EmptyDust() {
   } catch (const std::exception& e) {
     LogMailError(QStringLiteral("削除済みメールの削除"), e);
     return false;
+  }
+}
+
+QString TDModuleMail::NewSentMailID(TDateTime time) {
+  const QString base = QStringLiteral("SEND_") + FormatDateTime(QStringLiteral("yyyymmdd_hhnnsszzz"), time);
+  QSet<QString> taken;
+  try {
+    auto session = Session();
+    const QString table = session->TableIdent(QStringLiteral("Mail_Box"));
+    for (const auto& row : session->SelectRows(
+             QStringLiteral("SELECT \"MessageID\" FROM %1 WHERE \"ShopID\" = ? AND substr(\"MessageID\", 1, ?) = ?").arg(table),
+             {MailDmShopID(), int(base.size()), base}))
+      taken.insert(row[0].toString());
+  } catch (const std::exception& e) {
+    LogMailError(QStringLiteral("送信したメールの識別子"), e);  // the store reports its own failure
+  }
+  if (!taken.contains(base)) return base;
+  for (int n = 1;; ++n) {
+    const QString id = base + QStringLiteral("_%1").arg(n);
+    if (!taken.contains(id)) return id;
   }
 }
 

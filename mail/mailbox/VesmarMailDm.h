@@ -143,6 +143,10 @@ class TDModuleMail : public TDModuleCustom {
   bool EmptyDust();
   // Files a copy of a sent mail in "SENDED"; false when it could not be stored.
   bool AddSentMail(const TMail* mail);
+  // The ID of a sent copy filed at the time: "SEND_" + yyyymmdd_hhnnsszzz, or with "_1",
+  // "_2" ... when the shop's mailbox holds that ID already (another dialog or PC of the
+  // same millisecond), so that no copy replaces another's row.
+  QString NewSentMailID(TDateTime time);
 
   // Sets the mail's customer from the customer map by its sender; true when found.
   bool MatchCustomer(TMail* mail) const;

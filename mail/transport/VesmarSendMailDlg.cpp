@@ -527,15 +527,9 @@ void TSendMailDlg::FileSentCopy(const QString& to, const QString& subject, const
   TMail mail;
   mail.FolderID = TDModuleMail::GetSendedFolderID();
   const TDateTime now = Now();
-  QString id = QStringLiteral("SEND_") + FormatDateTime(QStringLiteral("yyyymmdd_hhnnsszzz"), now);
-  // Two mails of one millisecond would share the ID, and the second copy would be lost.
-  if (id == FLastSentID || id.startsWith(FLastSentID + u'_')) {
-    id = FLastSentID + QStringLiteral("_%1").arg(++FSameSentID);
-  } else {
-    FLastSentID = id;
-    FSameSentID = 0;
-  }
-  mail.MessageID = id;
+  // Two mails of one millisecond (of this dialog, another one or another PC) never share
+  // an ID: the mailbox gives the next free one.
+  mail.MessageID = GetDModuleMail()->NewSentMailID(now);
   mail.ReceiveTime = now;
   mail.To = to;
   mail.Subject = subject;

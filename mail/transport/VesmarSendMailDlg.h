@@ -35,8 +35,8 @@
 // so does "中止" (or Escape) on the progress page; the rest stay for the next run.
 //
 // Every interactively or programmatically sent mail is filed in the mailbox's sent folder
-// ("SENDED") under "SEND_" + yyyymmdd_hhnnsszzz; a second mail of the same millisecond gets
-// "_1", "_2" ... after that, so no copy replaces another. Campaign mails and the test mail
+// ("SENDED") under "SEND_" + yyyymmdd_hhnnsszzz; a mail of a millisecond whose ID the
+// shop's mailbox holds already gets "_1", "_2" ..., so no copy replaces another. Campaign mails and the test mail
 // are not filed.
 
 #include "ui/controls/CustomSmallDlg.h"
@@ -147,8 +147,6 @@ class TSendMailDlg : public TCustomSmallDlg {
   bool FBulk = false;
   TDMAction* FAction = nullptr;        // not owned
   TCustomerList* FCustomers = nullptr;  // not owned
-  QString FLastSentID;
-  int FSameSentID = 0;
   bool FRunning = false;  // a campaign run is on
   bool FAbort = false;    // 中止 was pressed
 };

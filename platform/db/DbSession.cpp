@@ -18,6 +18,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <map>
 #include <set>
@@ -394,6 +395,28 @@ TDbSession::~TDbSession() {
 }
 
 void TDbSession::Interrupt() { sqlite3_interrupt(FDb); }
+
+std::function<void()> TDbSession::SetProgressHook(std::function<void()> hook, int steps) {
+  std::function<void()> previous = std::move(FProgressHook);
+  FProgressHook = std::move(hook);
+  if (!FProgressHook) {
+    sqlite3_progress_handler(FDb, 0, nullptr, nullptr);
+    return previous;
+  }
+  sqlite3_progress_handler(
+      FDb, std::max(1, steps),
+      [](void* context) -> int {
+        auto* session = static_cast<TDbSession*>(context);
+        try {
+          if (session->FProgressHook) session->FProgressHook();
+        } catch (...) {
+          // a hook's failure is no reason to stop the statement
+        }
+        return 0;
+      },
+      this);
+  return previous;
+}
 
 void TDbSession::SetBusyWait(sqlite3* db, const int* timeoutMs) {
   sqlite3_busy_handler(db, SessionBusyWait, const_cast<int*>(timeoutMs));

@@ -99,6 +99,11 @@ class TDbSession : public std::enable_shared_from_this<TDbSession> {
   // Stops the statement this connection is running (callable from another thread): it
   // raises as an interrupted statement.
   void Interrupt();
+  // Calls the hook every `steps` virtual-machine steps while a statement of this connection
+  // runs, so that a long statement can let the program show that it is working; the hook
+  // must not use the connection, and it never stops the statement. An empty hook removes
+  // it. Gives the hook it replaces.
+  std::function<void()> SetProgressHook(std::function<void()> hook, int steps = 100000);
 
   // ---- statements in SQLite's own dialect (the layer's internal use and callers that
   // need raw speed); values are always bound.
@@ -208,6 +213,7 @@ class TDbSession : public std::enable_shared_from_this<TDbSession> {
   QString FFileName;
   sqlite3* FDb = nullptr;
   int FBusyTimeoutMs = DefaultBusyTimeoutMs;
+  std::function<void()> FProgressHook;
   int FDepth = 0;
   bool FFolderDatabase = false;  // the folder's database (not a table file)
   bool FChecked = false;         // the damage check has passed for this connection

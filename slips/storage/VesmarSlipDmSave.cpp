@@ -292,6 +292,9 @@ int TDModuleSlip::DoSaveSlip(TVesmarSlip* slip, bool inShop,
       slip->UpdateCount = slip->UpdateCount + 1;
     }
     if (!DeleteSlip(slip, true, inShop)) throw EDatabaseError(U("伝票の古い行を削除できませんでした。"));
+    // A settled slip is stored as settled (3): the header and summary rows carry the status
+    // (a failed save gives the old one back).
+    if (!inShop) slip->SetStatus(3);
     WriteSlipHeader(slip, inShop);
     result = slip->ID();
 
@@ -321,7 +324,6 @@ int TDModuleSlip::DoSaveSlip(TVesmarSlip* slip, bool inShop,
       // module, which writes them through the same connection inside this transaction: a
       // row that cannot be written fails the save, so nothing is settled.
       if (Environment && Environment->DecStockBySlip) GetDModuleItems()->SaveSlipStock(slip, shopID);
-      slip->SetStatus(3);
     }
     if (alsoInTransaction) alsoInTransaction(slip, result);
     // The change-log row belongs to the save's transaction: a slip and its row are stored

@@ -172,6 +172,15 @@ int TCustomSmallDlg::ShowModal() {
   return result;
 }
 
+void TCustomSmallDlg::done(int r) {
+  SetModalResult(r);
+  if (!FormCloseQuery()) {
+    SetModalResult(mrNone);
+    return;
+  }
+  TXvModalForm::done(r);
+}
+
 void TCustomSmallDlg::showEvent(QShowEvent* event) {
   TXvModalForm::showEvent(event);
   FormActivate();

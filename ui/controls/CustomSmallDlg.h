@@ -45,6 +45,9 @@ class TCustomSmallDlg : public TXvModalForm {
   void SetColor(TColor value) { FColor = value, update(); }
 
   int ShowModal() override;
+  // Every way of closing (a button's modal result, Esc, the close box) asks FormCloseQuery
+  // first: a refusal keeps the dialog open with no modal result.
+  void done(int r) override;
 
   // Puts the dialog's controls (one widget with its own layout) between the header and the
   // bottom strip, in a scroll area: the body takes the room there, and scrolls where the

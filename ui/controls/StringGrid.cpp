@@ -199,23 +199,26 @@ QRect TCustomGrid::CellRect(int col, int row) const {
   if (col < 0 || col >= FColCount || row < 0 || row >= FRowCount) return {};
   if (col >= FFixedCols && col < FLeftCol) return {};
   if (row >= FFixedRows && row < FTopRow) return {};
+  // The walk from the first scrolled column or row stops once it leaves the view: a cell
+  // below or right of the view has no rectangle, whatever its distance.
+  const int viewWidth = viewport()->width(), viewHeight = viewport()->height();
   int x = 0;
   for (int c = 0; c < FFixedCols && c < col; ++c)
     if (CellVisibleWidth(c)) x += ColWidths(c) + FGridLineWidth;
   if (col >= FFixedCols)
-    for (int c = FLeftCol; c < col; ++c)
+    for (int c = FLeftCol; c < col && x < viewWidth; ++c)
       if (CellVisibleWidth(c)) x += ColWidths(c) + FGridLineWidth;
   int y = 0;
   for (int r = 0; r < FFixedRows && r < row; ++r)
     if (RowHeights(r) > 0) y += RowHeights(r) + FGridLineWidth;
   if (row >= FFixedRows)
-    for (int r = FTopRow; r < row; ++r)
+    for (int r = FTopRow; r < row && y < viewHeight; ++r)
       if (RowHeights(r) > 0) y += RowHeights(r) + FGridLineWidth;
   const int w = ColWidths(col);
   const int h = RowHeights(row);
   if (w <= 0 || h <= 0) return {};
   const QRect r(x, y, w, h);
-  if (x >= viewport()->width() || y >= viewport()->height()) return {};
+  if (x >= viewWidth || y >= viewHeight) return {};
   return r;
 }
 
@@ -644,12 +647,19 @@ void TCustomGrid::paintEvent(QPaintEvent*) {
       p.drawRect(r.adjusted(0, 0, -1, -1));
     }
   };
-  for (int row = 0; row < FRowCount; ++row) {
+  // Only the cells in view: rows and columns past its edge are not visited at all, so a
+  // paint costs the view, never the length of the grid.
+  const int viewWidth = viewport()->width(), viewHeight = viewport()->height();
+  int y = 0;
+  for (int row = 0; row < FRowCount && y < viewHeight; ++row) {
     if (row >= FFixedRows && row < FTopRow) continue;
-    for (int col = 0; col < FColCount; ++col) {
+    int x = 0;
+    for (int col = 0; col < FColCount && x < viewWidth; ++col) {
       if (col >= FFixedCols && col < FLeftCol) continue;
       paintCell(col, row);
+      if (CellVisibleWidth(col)) x += ColWidths(col) + FGridLineWidth;
     }
+    if (RowHeights(row) > 0) y += RowHeights(row) + FGridLineWidth;
   }
 }
 

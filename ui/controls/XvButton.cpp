@@ -254,6 +254,8 @@ void TXvButton::ChildButtonClick(QObject* sender) {
 }
 
 void TXvButton::Click() {
+  // A disabled button does nothing, whoever clicks it: the mouse, a key or the program.
+  if (!isEnabled()) return;
   if (!ClickSoundFile.isEmpty()) Dialogs().PlaySoundFile(ClickSoundFile);
   if (FDropdownMenu) {
     FDropdownMenu->popup(mapToGlobal(QPoint(0, height())));

@@ -163,7 +163,8 @@ class TXvButton : public QWidget {
   TNotifyEvent OnMouseEnter;
   TNotifyEvent OnMouseLeave;
 
-  // The click action (sound, drop-down menu or modal result and OnClick).
+  // The click action (sound, drop-down menu or modal result and OnClick); nothing on a
+  // disabled button (or one inside a disabled parent).
   void Click();
   // Lays the child buttons out in this button's area.
   void ArrangeChildButtons();

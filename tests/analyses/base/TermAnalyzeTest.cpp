@@ -17,15 +17,18 @@
 #include "support/TestSupport.h"
 #include "ui/controls/StringGrid.h"
 #include "ui/controls/VesmarDialogs.h"
+#include "ui/controls/XvWaitDialog.h"
 #include "ui/dates/XvDatePicker.h"
 #include "ui/forms/FormUtility.h"
 #include "ui/printing/VesmarPrintDlg.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QComboBox>
 #include <QFile>
 #include <QLabel>
 #include <QMenu>
+#include <QProgressBar>
 #include <QTabWidget>
 
 #include <gtest/gtest.h>
@@ -61,8 +64,19 @@ class TTermTestPage : public TFormCustomTermAnalyze {
   void LoadData() override {
     TFormCustomTermAnalyze::LoadData();
     ++Loads;
+    if (LoadSeconds > 0) {
+      // The load's time passes, then a statement of some length runs in it.
+      TVesmarClock::SetFixedNow(Now() + LoadSeconds / 86400.0);
+      TDbSession::ForFolder(Environment->DatabaseDir)
+          ->SelectValue(QStringLiteral("WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c WHERE x < 100000) "
+                                       "SELECT COUNT(*) FROM c"));
+    }
     WaitDuringLoad = WaitDialogShown();
-    if (LoadSeconds > 0) TVesmarClock::SetFixedNow(Now() + LoadSeconds / 86400.0);
+    // The window itself: shown, with the running bar of the animation mode.
+    WaitWindowDuringLoad = false;
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (auto* form = dynamic_cast<TXvWaitDlgForm*>(w); form && form->isVisible() && !form->Animate->isHidden())
+        WaitWindowDuringLoad = true;
   }
   void ShopChanged() override {
     TFormCustomTermAnalyze::ShopChanged();
@@ -82,6 +96,7 @@ class TTermTestPage : public TFormCustomTermAnalyze {
   int Loads = 0;
   int ShopChanges = 0;
   bool WaitDuringLoad = false;
+  bool WaitWindowDuringLoad = false;
   double LoadSeconds = 0;
   int PrintedOrientation = -1;
   QString Exported;
@@ -263,8 +278,15 @@ TEST_F(TermAnalyzeTest, LoadsOnlyWhenThePeriodOrTheShopChanges) {
   EXPECT_EQ(p->StartShopID, 0);
   EXPECT_EQ(p->EndShopID, 9999);
   EXPECT_EQ(p->Loads, ++loads);
+  const int shopChanges = p->ShopChanges;
   p->SetShop(nullptr);
-  EXPECT_EQ(p->Loads, ++loads) << "nil on nil still calls ShopChanged";
+  EXPECT_EQ(p->Loads, loads) << "all shops chosen again is no change, as one shop chosen again is not";
+  const int all = p->ComboShop->findText(QStringLiteral("全店合計"));
+  ASSERT_GE(all, 0);
+  p->ComboShop->setCurrentIndex(all);
+  p->ComboShopChange();
+  EXPECT_EQ(p->Loads, loads) << "nor from the selector";
+  EXPECT_EQ(p->ShopChanges, shopChanges);
 
   // One-day mode: the start moves the end; the end is ignored and its picker hidden.
   p->SetTermMode(2);
@@ -597,19 +619,24 @@ TEST_F(TermAnalyzeTest, PrintToPdfAndExport) {
   EXPECT_EQ(Dialogs.Log().size(), told + 1);
 }
 
-TEST_F(TermAnalyzeTest, ASlowLoadShowsTheWaitDialogNextTime) {
+// The wait dialog comes up on the slow load itself, once it has run past the threshold
+// (the data layer calls back during a long statement), and is gone when it ends; a quick
+// load after a slow one shows none.
+TEST_F(TermAnalyzeTest, ASlowLoadShowsTheWaitDialogWhileItRuns) {
   TTermTestPage* p = Make();
   EXPECT_FALSE(p->WaitDuringLoad);
   p->LoadSeconds = 1.5;
   p->SetTerm(0, 0);
-  EXPECT_FALSE(p->WaitDuringLoad) << "the first slow load cannot know";
+  EXPECT_TRUE(p->WaitDuringLoad) << "shown during the slow load";
+  EXPECT_TRUE(p->WaitWindowDuringLoad) << "its window on the screen";
+  EXPECT_FALSE(p->WaitDialogShown()) << "closed after the load";
+  for (QWidget* w : QApplication::topLevelWidgets())
+    EXPECT_FALSE(dynamic_cast<TXvWaitDlgForm*>(w) && w->isVisible()) << "no wait window left";
   EXPECT_NEAR(p->LastLoadSeconds(), 1.5, 0.01);
   p->LoadSeconds = 0.2;
   p->SetTerm(0, 0);
-  EXPECT_TRUE(p->WaitDuringLoad);
-  EXPECT_FALSE(p->WaitDialogShown()) << "closed after the load";
-  p->SetTerm(0, 0);
-  EXPECT_FALSE(p->WaitDuringLoad) << "the last load was quick";
+  EXPECT_FALSE(p->WaitDuringLoad) << "a quick load after a slow one";
+  EXPECT_FALSE(p->WaitWindowDuringLoad);
 }
 
 }  // namespace

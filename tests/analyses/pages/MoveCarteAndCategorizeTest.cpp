@@ -392,6 +392,43 @@ TEST_F(CategorizePage, StoringTheEvaluationWritesEachRepeatCustomer) {
   EXPECT_EQ(Dialogs.Pending(), 0);
 }
 
+// The evaluation of the shop shown is stored by a PC that works for it (its own shop with
+// the shop role, any shop with the all-shops role); a PC with neither role is told and
+// writes nothing.
+TEST_F(CategorizePage, StoringTheEvaluationNeedsTheRightsOfTheShopShown) {
+  ASSERT_EQ(CurrentShop, Shop);
+  ASSERT_EQ(Page->Shop, Shop);
+  struct Row {
+    TIntSet Roles;
+    bool Stores;
+  } rows[] = {{TIntSet{akAdmin}, false}, {TIntSet{}, false}, {TIntSet{akFront}, true}};
+  for (const Row& row : rows) {
+    F.Exec(QStringLiteral("DELETE FROM Customer_Category"));
+    Environment->ApplicationKinds = row.Roles;
+    if (row.Stores) {
+      Dialogs.Push(TDialogAnswer::Message(mrYes));
+      Dialogs.Push(TDialogAnswer::Message(mrOk));
+    } else {
+      Dialogs.Push(TDialogAnswer::Message(mrOk));
+    }
+    Page->ButtonApplyCategoryClick();
+    EXPECT_EQ(Dialogs.Pending(), 0);
+    EXPECT_EQ(F.Session().SelectValue(QStringLiteral("SELECT COUNT(*) FROM Customer_Category")).toInt(),
+              row.Stores ? 2 : 0)
+        << row.Stores;
+    if (!row.Stores)
+      EXPECT_EQ(Dialogs.Last().Text, QStringLiteral("評価区分の保存は、この店舗のPCか全店舗を扱うPCで行ってください。"));
+  }
+  // The shop role alone stores no other shop's evaluation.
+  Environment->ApplicationKinds = TIntSet{akFront};
+  CurrentShop = ShopList->FindByID(2);
+  Dialogs.Push(TDialogAnswer::Message(mrOk));
+  Page->ButtonApplyCategoryClick();
+  CurrentShop = Shop;
+  EXPECT_EQ(Dialogs.Last().Text, QStringLiteral("評価区分の保存は、この店舗のPCか全店舗を扱うPCで行ってください。"));
+  EXPECT_EQ(Dialogs.Pending(), 0);
+}
+
 TEST_F(CategorizePage, SavedBandsLayTheTableOutAgainWithoutNewWorkTables) {
   // After the load the slips go: a table built again would be empty.
   F.Exec(QStringLiteral("DELETE FROM Slip_R"));

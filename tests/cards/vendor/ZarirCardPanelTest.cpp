@@ -17,6 +17,7 @@
 #include <QCalendarWidget>
 #include <QCheckBox>
 #include <QCoreApplication>
+#include <QPlainTextEdit>
 #include <QRadioButton>
 #include <QElapsedTimer>
 #include <QLineEdit>
@@ -288,6 +289,40 @@ TEST_F(ZarirCardPanelFixture, SettingsDialogSavesOnOkAndRefusesBadDays) {
   }));
   EXPECT_FALSE(ZarirConfigDlg()->Execute());
   EXPECT_EQ(Environment->CardSystem.PrintX, 12);
+}
+
+// The day list of the Morvent layout is checked when the dialog closes with OK: a bad line
+// is told and the dialog stays open with what was typed, so the line can be mended there.
+class ZarirMorventSettingsFixture : public ZarirCardPanelFixture {
+ public:
+  ZarirMorventSettingsFixture() : ZarirCardPanelFixture(F("CardDataType=6\n")) {}
+};
+
+TEST_F(ZarirMorventSettingsFixture, ABadDayLineKeepsTheSettingsDialogOpen) {
+  ASSERT_EQ(Environment->CardSystem.CardDataType, 6);
+  TScriptedDialogs dialogs;
+  dialogs.Push(TDialogAnswer::FormDriven([&dialogs](QDialog& form) {
+    auto& dlg = static_cast<TZarirConfigDlg&>(form);
+    dlg.show();
+    dlg.MemoMorvent->setPlainText(U("0=無料"));
+    dialogs.Push(TDialogAnswer::Message(mrOk));
+    dlg.ButtonOK->Click();
+    EXPECT_TRUE(dlg.isVisible()) << "refused: still open";
+    EXPECT_EQ(dlg.MemoMorvent->toPlainText(), U("0=無料")) << "with what was typed";
+    EXPECT_TRUE(dialogs.Last().Text.startsWith(U("0より大きい数値で入力してください:")));
+    dialogs.Push(TDialogAnswer::Message(mrOk));
+    dlg.accept();  // OK by the dialog's own accept (no button): checked the same
+    EXPECT_TRUE(dlg.isVisible());
+    EXPECT_EQ(dialogs.Pending(), 0);
+    dlg.MemoMorvent->setPlainText(U("30=割引"));
+    dlg.ButtonOK->Click();
+    EXPECT_FALSE(dlg.isVisible());
+    return dlg.result();
+  }));
+  ASSERT_TRUE(ZarirConfigDlg()->Execute());
+  EXPECT_EQ(dialogs.Pending(), 0);
+  ASSERT_NE(Environment->CardForMorvent, nullptr);
+  EXPECT_EQ(Environment->CardForMorvent->Lines.Text().trimmed(), U("30=割引"));
 }
 
 }  // namespace

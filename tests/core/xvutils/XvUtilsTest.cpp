@@ -183,6 +183,12 @@ TEST(MailAddress, CheckAndMobileFlag) {
       {"taro@example.co.jp", true, false},
       {"hanako@docomo.ne.jp", true, true},
       {"Hanako@EZweb.ne.jp", true, true},
+      // carrier domains match whole: an ending or a part of one is no carrier
+      {"x@ne.jp", true, false},
+      {"x@softbank.jp", true, false},
+      {"x@i.softbank.jp", true, true},
+      {"x@mydocomo.ne.jp", true, false},
+      {"x@docomo.ne.jp.example.com", true, false},
       {"@example.com", true, false},
       {"taro@localhost", false, false},
       {"taro@example.com.", false, false},

@@ -480,6 +480,97 @@ TEST_F(SearchItemTest, EachBulkEditStoresTheMarkedItems) {
   EXPECT_EQ(rowOf(4), -1);
 }
 
+// The bulk edit stores as the item administration does: all shops the master row and then
+// this PC's shop row; a shop page the master row with the master-administration role and the
+// shop's own row only on this PC's shop.
+TEST_F(SearchItemTest, TheBulkEditStoresAsTheItemPageDoes) {
+  ASSERT_EQ(CurrentShop, ShopList->FindByID(1));
+  struct TCase {
+    int Shop;  // 0: all shops
+    bool Admin;
+    bool Master, ShopRow;
+  } cases[] = {{1, true, true, true}, {1, false, false, true}, {2, true, true, false},
+               {2, false, false, false}, {0, true, true, true}};
+  int price = 500;
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(QStringLiteral("shop %1 admin %2").arg(c.Shop).arg(c.Admin).toStdString());
+    if (c.Admin)
+      Environment->ApplicationKinds.Include(akAdmin);
+    else
+      Environment->ApplicationKinds.Exclude(akAdmin);
+    page->SetShop(c.Shop ? ShopList->FindByID(c.Shop) : nullptr);
+    ASSERT_EQ(Run(4).value(0), F("1"));
+    const int before = f.F.Value(F("SELECT Price FROM Menu_I WHERE ItemID = 1")).toInt();
+    const QVariant shopBefore = f.F.Value(F("SELECT Price FROM Menu_IS WHERE ShopID = 1 AND ItemID = 1"));
+    page->GridDataMouseDown(1, Qt::NoModifier);
+    page->GridDataMouseDown(2, Qt::ControlModifier);
+    price += 10;
+    f.Dialogs.Push(TDialogAnswer::Input(QString::number(price)));
+    f.Dialogs.Push(TDialogAnswer::Message(mrYes));
+    page->PopupRangeEditClick(2);
+    EXPECT_EQ(f.Dialogs.Pending(), 0);
+    EXPECT_EQ(f.F.Value(F("SELECT Price FROM Menu_I WHERE ItemID = 1")).toInt(), c.Master ? price : before);
+    const QVariant shopRow = f.F.Value(F("SELECT Price FROM Menu_IS WHERE ShopID = 1 AND ItemID = 1"));
+    if (c.ShopRow)
+      EXPECT_EQ(shopRow.toInt(), price);
+    else
+      EXPECT_EQ(shopRow, shopBefore);
+    if (c.ShopRow) EXPECT_EQ(f.Item(1)->Price, Currency(price)) << "the retail-item list follows a shop row";
+  }
+  // Another shop's page moves the master's category, and the retail-item list with it.
+  Environment->ApplicationKinds.Include(akAdmin);
+  page->SetShop(ShopList->FindByID(2));
+  ASSERT_EQ(Run(4).value(0), F("1"));
+  page->GridDataMouseDown(1, Qt::NoModifier);
+  page->GridDataMouseDown(2, Qt::ControlModifier);
+  f.Dialogs.Push(TDialogAnswer::FormDriven([this](QDialog& form) {
+    auto& dlg = static_cast<TListDialog&>(form);
+    dlg.Selection()->Add(f.Category(11));
+    for (int i = 0; i < dlg.LBox->count(); ++i)
+      if (dlg.LBox->item(i)->text() == f.Category(11)->GetCaption()) dlg.LBox->setCurrentRow(i);
+    return int(mrOk);
+  }));
+  f.Dialogs.Push(TDialogAnswer::Message(mrYes));
+  page->PopupRangeEditClick(1);
+  EXPECT_EQ(f.F.Value(F("SELECT CategoryID FROM Menu_I WHERE ItemID = 1")).toInt(), 11);
+  EXPECT_EQ(f.Item(1)->Category(), f.Category(11));
+}
+
+// A bulk edit that cannot be stored is told once and keeps what was typed on the marked rows,
+// so that it can be stored again.
+TEST_F(SearchItemTest, AFailedBulkEditKeepsTheEditsWithAMessage) {
+  ASSERT_EQ(Run(0).value(0), F("3"));
+  page->GridDataMouseDown(1, Qt::NoModifier);
+  page->GridDataMouseDown(2, Qt::ControlModifier);
+  f.F.Exec(F("CREATE TRIGGER NoPrice BEFORE UPDATE ON Menu_I BEGIN SELECT RAISE(ABORT, 'locked'); END"));
+  f.F.Exec(F("CREATE TRIGGER NoRow BEFORE INSERT ON Menu_I BEGIN SELECT RAISE(ABORT, 'locked'); END"));
+  f.Dialogs.Push(TDialogAnswer::Input(F("980")));
+  f.Dialogs.Push(TDialogAnswer::Message(mrYes));
+  f.Dialogs.Push(TDialogAnswer::Message(mrOk));
+  page->PopupRangeEditClick(2);
+  EXPECT_EQ(f.Dialogs.Pending(), 0);
+  EXPECT_TRUE(f.Dialogs.Last().Text.startsWith(U("商品を保存できませんでした。"))) << f.Dialogs.Last().Text.toStdString();
+  EXPECT_EQ(page->GridData->Cells(3, 1), F("980")) << "the edit stays on the row";
+  EXPECT_EQ(page->GridData->Cells(3, 2), F("980"));
+  EXPECT_TRUE(page->Marked(1) && page->Marked(2)) << "and so do the marks";
+  f.F.Exec(F("DROP TRIGGER NoPrice"));
+  f.F.Exec(F("DROP TRIGGER NoRow"));
+  // The shop's own row refused: told, and the use mark stays as set.
+  f.F.Exec(F("CREATE TRIGGER NoShopRow BEFORE UPDATE ON Menu_IS BEGIN SELECT RAISE(ABORT, 'locked'); END"));
+  f.Dialogs.Push(TDialogAnswer::Message(mrYes));
+  f.Dialogs.Push(TDialogAnswer::Message(mrOk));
+  page->PopupRangeEditClick(12);
+  EXPECT_EQ(f.Dialogs.Pending(), 0);
+  EXPECT_TRUE(f.Dialogs.Last().Text.startsWith(U("商品を保存できませんでした。")));
+  EXPECT_EQ(page->GridData->Cells(5, 1), QString()) << "店販 off stays on the row";
+  EXPECT_EQ(page->GridData->Cells(6, 1), U("○"));
+  f.F.Exec(F("DROP TRIGGER NoShopRow"));
+  f.Dialogs.Push(TDialogAnswer::Input(F("980")));
+  f.Dialogs.Push(TDialogAnswer::Message(mrYes));
+  page->PopupRangeEditClick(2);
+  EXPECT_EQ(f.F.Value(F("SELECT Price FROM Menu_I WHERE ItemID = 3")).toInt(), 980) << "stored at the second try";
+}
+
 // One marked row and "商品の編集": the item dialog in mode 2 with the master-administration
 // role (stored, searched again), else in mode 1.
 TEST_F(SearchItemTest, TheSingleEditByRole) {

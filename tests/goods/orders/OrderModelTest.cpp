@@ -221,6 +221,7 @@ std::unique_ptr<TOrder> OrderForSheet(TGoodsFolder& f, int taxType) {
   return order;
 }
 
+// A blank stands before each number column, so a count and a wide amount never run together.
 TEST(OrderSheets, TextSheetOfAnEmptyOrderAndOfALongCaption) {
   TGoodsFolder f;
   const QString separator(39, u'-');
@@ -228,7 +229,7 @@ TEST(OrderSheets, TextSheetOfAnEmptyOrderAndOfALongCaption) {
   empty->Staff = nullptr;
   EXPECT_EQ(empty->MakeTextSheet(),
             OrderJoin({U("=== 注文書 ==="), U("美容商事 御中"), U("以下の商品の注文をお願いいたします。"), separator, separator,
-                       U("小計                              0"), U("消費税                            0"), U("合計                              0"),
+                       U("小計                                 0"), U("消費税                               0"), U("合計                                 0"),
                        separator, QString(), separator, QString(), U("銀座店")}));
 
   auto order = OrderForSheet(f, 1);
@@ -241,9 +242,9 @@ TEST(OrderSheets, TextSheetOfAnEmptyOrderAndOfALongCaption) {
   QString sheet;
   order->MakeSheet(0, sheet);
   EXPECT_EQ(sheet, OrderJoin({U("=== 注文書 ==="), U("美容商事 田中 様"), U("以下の商品の注文をお願いいたします。"), separator,
-                              U("ヘアトリートメント業務用 1,500 1218,000"), U("商品3                   80  3   240"),
-                              separator, U("小計                         18,240"), U("消費税                        1,824"),
-                              U("合計                         20,064"), separator, U("午前中に"), U("お願いします"), separator,
+                              U("ヘアトリートメント業務用  1,500  12 18,000"), U("商品3                    80   3    240"),
+                              separator, U("小計                            18,240"), U("消費税                           1,824"),
+                              U("合計                            20,064"), separator, U("午前中に"), U("お願いします"), separator,
                               QString(), U("銀座店"), U("山田 花子")}));
   order->MakeSheet(7, sheet);
   EXPECT_TRUE(sheet.isEmpty());
@@ -253,7 +254,7 @@ TEST(OrderSheets, TextSheetOfAnEmptyOrderAndOfALongCaption) {
   const QString text = included->MakeTextSheet();
   EXPECT_FALSE(text.contains(U("小計"))) << "an order with the tax within has no subtotal line";
   EXPECT_FALSE(text.contains(U("消費税")));
-  EXPECT_TRUE(text.contains(U("合計                            240\r\n")));
+  EXPECT_TRUE(text.contains(U("合計                               240\r\n")));
 }
 
 TEST(OrderSheets, HtmlSheetEscapesEveryText) {

@@ -297,6 +297,9 @@ TEST_F(PosRegFixture, SettlingStoresTheSaleAndStartsANewSlipWithTheStaffKept) {
   std::vector<int> stored;
   for (const QVariant& v : rows[0]) stored.push_back(v.toInt());
   EXPECT_EQ(stored, (std::vector<int>{1, 2, 5, 7, 3}));
+  // Stored as settled (the load sets 3 in memory whatever the row holds: the rows are read).
+  EXPECT_EQ(Folder.Value(F("SELECT Status FROM Slip WHERE ShopID=1 AND SlipID=1")).toInt(), 3);
+  EXPECT_EQ(Folder.Value(F("SELECT Status FROM Slip_R WHERE ShopID=1 AND SlipID=1")).toInt(), 3);
   auto loaded = TVesmarGoodsSlip::New();
   ASSERT_TRUE(GetDModuleSlip()->LoadSlip(1, 1, loaded.get(), false));
   EXPECT_EQ(loaded->Status(), 3);

@@ -155,14 +155,41 @@ TEST_F(ActionStore, FieldsRoundTripAndAMissingStartDateLoadsAsTheCampaignDate) {
   EXPECT_EQ(b->Result, 4);
   EXPECT_TRUE(b->Marked);
   EXPECT_EQ(b->Shop, ShopList->FindByID(1));
-  EXPECT_EQ(b->Purpose + b->ResultMemo + b->Memo + b->EditPassword + b->DesignFileName,
-            QStringLiteral("誕生月の案内好評備考xDM/a.dpd"));
+  EXPECT_EQ(b->Purpose + b->ResultMemo + b->Memo + b->DesignFileName, QStringLiteral("誕生月の案内好評備考DM/a.dpd"));
+  // The edit password is stored salted and hashed, never as typed; the digest verifies.
+  EXPECT_TRUE(IsCampaignPasswordDigest(b->EditPassword)) << b->EditPassword.toStdString();
+  EXPECT_FALSE(F.Rows(QStringLiteral("SELECT EditPassword FROM Act_DM")).contains(QStringLiteral("x")));
+  EXPECT_TRUE(CampaignPasswordMatches(QStringLiteral("x"), b->EditPassword));
+  EXPECT_FALSE(CampaignPasswordMatches(QStringLiteral("y"), b->EditPassword));
   EXPECT_EQ(b->Picture.size(), QSize(4, 3));
   EXPECT_EQ(b->Picture.pixelColor(1, 1), QColor(Qt::red));
   EXPECT_EQ(b->ListCount + b->OutputCount, 50);
   EXPECT_EQ(b->OutputTime, a->OutputTime);
   EXPECT_EQ(b->UpdateTime, a->UpdateTime);
   EXPECT_EQ(b->CreateTime, EncodeDateTime(2024, 6, 10, 9, 0, 0, 0));
+}
+
+// A loaded digest is stored again as it is (never hashed twice); the same password gets
+// another salt each time; an empty one stays empty.
+TEST_F(ActionStore, TheEditPasswordIsHashedOnceWithItsOwnSalt) {
+  const QString first = CampaignPasswordDigest(QStringLiteral("秘密"));
+  EXPECT_LE(first.size(), 40);
+  EXPECT_NE(CampaignPasswordDigest(QStringLiteral("秘密")), first);
+  EXPECT_EQ(CampaignPasswordDigest(first), first);
+  EXPECT_EQ(CampaignPasswordDigest(QString()), QString());
+  // A typed password of a digest's length is still typed text, and a row holding a password
+  // as typed (an older row) never matches, not even its own text.
+  const QString long38(38, u'a');
+  EXPECT_TRUE(IsCampaignPasswordDigest(CampaignPasswordDigest(long38)));
+  EXPECT_NE(CampaignPasswordDigest(long38), long38);
+  const QString dollar = QStringLiteral("abcdefghijklmno$pq");  // a "$" where a digest has one
+  EXPECT_TRUE(IsCampaignPasswordDigest(CampaignPasswordDigest(dollar)));
+  EXPECT_FALSE(CampaignPasswordMatches(QStringLiteral("秘密"), QStringLiteral("秘密")));
+  auto a = Campaign(1, {});
+  a->EditPassword = first;
+  ASSERT_EQ(F.Module()->SaveDMAction(a.get()), 1);
+  EXPECT_EQ(F.Rows(QStringLiteral("SELECT EditPassword FROM Act_DM")), QStringList{first});
+  EXPECT_TRUE(CampaignPasswordMatches(QStringLiteral("秘密"), first));
 }
 
 // A folder whose Act_DM predates the design, purpose, password, count and time columns.

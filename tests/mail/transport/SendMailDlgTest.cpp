@@ -416,6 +416,29 @@ TEST_F(SendMailTest, TwoMailsOfOneMomentKeepTwoSentCopies) {
             (QStringList{QStringLiteral("SEND_20261216_102030456|one"), QStringLiteral("SEND_20261216_102030456_1|two")}));
 }
 
+// Another PC of the shop (or another dialog) filed a copy in the same millisecond: its row
+// stays, and this dialog's copies take the next free IDs.
+TEST_F(SendMailTest, ACopyOfAnotherPcOfTheSameMomentKeepsItsRow) {
+  SmtpPeer peer(box, SmUser, SmPassword);
+  ASSERT_GT(peer.Port(), 0);
+  Use(peer);
+  FixedClock clock(EncodeDateTime(2026, 12, 16, 10, 20, 30, 456));
+  TMail other;
+  other.MessageID = QStringLiteral("SEND_20261216_102030456");
+  other.Subject = QStringLiteral("other");
+  other.ReceiveTime = Now();
+  ASSERT_TRUE(GetDModuleMail()->AddSentMail(&other));
+  // Another shop's mailbox holding the next ID takes nothing from this shop's.
+  f.Exec(QStringLiteral("INSERT INTO Mail_Box (ShopID, MessageID, Subject) VALUES (2, 'SEND_20261216_102030456_1', 'shop2')"));
+  for (const char* subject : {"one", "two"}) {
+    QString body = QStringLiteral("本文");
+    ASSERT_TRUE(Send(QStringLiteral("a@x.example"), QString::fromLatin1(subject), body));
+  }
+  EXPECT_EQ(f.Rows(QStringLiteral("SELECT MessageID, Subject FROM Mail_Box WHERE ShopID <> 2 ORDER BY MessageID")),
+            (QStringList{QStringLiteral("SEND_20261216_102030456|other"), QStringLiteral("SEND_20261216_102030456_1|one"),
+                         QStringLiteral("SEND_20261216_102030456_2|two")}));
+}
+
 // ---------------------------------------------------------------- the settings
 
 class MailConfigTest : public SendMailTest {

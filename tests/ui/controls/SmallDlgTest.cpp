@@ -96,6 +96,48 @@ TEST(CustomSmallDlg, PlainColoursInARemoteSession) {
   EXPECT_EQ(frame.PanelTitle->Color(), clWhite);
 }
 
+namespace {
+
+// A dialog that refuses to close while Refuse is set.
+class TRefusingDlg : public TCustomSmallDlg {
+ public:
+  bool Refuse = true;
+  int Queries = 0;
+
+ protected:
+  bool FormCloseQuery() override {
+    ++Queries;
+    return !Refuse;
+  }
+};
+
+}  // namespace
+
+// Every way of closing asks the dialog first: a refused OK, Cancel or Escape leaves it open
+// with no modal result; once it agrees, OK closes with OK.
+TEST(CustomSmallDlg, ARefusedCloseKeepsTheDialogOpen) {
+  std::unique_ptr<TRefusingDlg> dlg(TCustomSmallDlg::Create<TRefusingDlg>());
+  TScriptedDialogs dialogs;
+  dialogs.Push(TDialogAnswer::FormDriven([](QDialog& form) {
+    auto& d = static_cast<TRefusingDlg&>(form);
+    d.show();
+    d.ButtonOK->Click();
+    EXPECT_TRUE(d.isVisible()) << "OK refused";
+    EXPECT_EQ(d.ModalResult(), mrNone);
+    d.ButtonCancel->Click();
+    EXPECT_TRUE(d.isVisible()) << "Cancel refused";
+    d.reject();
+    EXPECT_TRUE(d.isVisible()) << "Escape and the close box refused";
+    EXPECT_EQ(d.Queries, 3);
+    d.Refuse = false;
+    d.ButtonOK->Click();
+    EXPECT_FALSE(d.isVisible());
+    return d.result();
+  }));
+  EXPECT_EQ(dlg->ShowModal(), mrOk);
+  EXPECT_EQ(dlg->ModalResult(), mrOk);
+}
+
 TEST(CustomSmallDlg, EscapeIsCancelWhereverTheFocusIs) {
   // A money box that moves on with Enter takes Escape to restore its value: in a dialog the
   // key is キャンセル first, as everywhere else.

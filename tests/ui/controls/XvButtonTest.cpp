@@ -131,6 +131,30 @@ TEST(XvButton, ModalResultClosesTheFormAfterOnClick) {
   menu.hide();
 }
 
+// A disabled button does nothing, whoever clicks it: the program, a key or a button in a
+// disabled panel; enabled again, it clicks.
+TEST(XvButton, ADisabledButtonNeverClicks) {
+  TXvModalForm form;
+  auto* panel = new QWidget(&form);
+  auto* b = new TXvButton(panel);
+  b->SetModalResult(mrOk);
+  b->SetDefault(true);
+  int clicks = 0;
+  b->OnClick = [&](QObject*) { ++clicks; };
+  b->setEnabled(false);
+  b->Click();
+  EXPECT_EQ(clicks, 0);
+  EXPECT_EQ(form.ModalResult(), mrNone) << "no modal result either";
+  b->setEnabled(true);
+  panel->setEnabled(false);
+  b->Click();
+  EXPECT_EQ(clicks, 0) << "inside a disabled panel";
+  panel->setEnabled(true);
+  b->Click();
+  EXPECT_EQ(clicks, 1);
+  EXPECT_EQ(form.result(), mrOk);
+}
+
 TEST(XvButton, ChildButtonLayouts) {
   struct Row {
     const char* name;

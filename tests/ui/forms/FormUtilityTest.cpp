@@ -19,6 +19,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <set>
 
 namespace {
 
@@ -190,6 +191,85 @@ TEST_F(DataSetGrid, FieldSetsHiddenFieldsAndEmptyResults) {
   EXPECT_EQ(grid.RowCount(), 2) << "at least one data row";
   EXPECT_EQ(grid.Cells(0, 0), QStringLiteral("Name"));
   EXPECT_EQ(grid.Cells(0, 1), QString());
+}
+
+// A long result: every row lands in the grid, and a paint draws the rows in view only, the
+// row cut by the bottom edge included, at the top and scrolled to the end.
+TEST_F(DataSetGrid, ALongResultPaintsTheRowsInViewOnly) {
+  TTable t(QStringLiteral("LongList.db"));
+  t.SetDatabaseName(Folder.Path());
+  t.FieldDefs().AddParadox(QStringLiteral("No"), QStringLiteral("I"));
+  t.FieldDefs().AddParadox(QStringLiteral("Name"), QStringLiteral("A20"));
+  t.IndexDefs().Add(QString(), QStringLiteral("No"), ixPrimary);
+  t.CreateTable();
+  TDbSession::ForFolder(Folder.Path())
+      ->ExecNative(QStringLiteral("WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c WHERE x < 10000) "
+                                  "INSERT INTO LongList SELECT x, 'row' || x FROM c"));
+  TQuery q;
+  q.SetDatabaseName(Folder.Path());
+  q.SetSQLText(QStringLiteral("SELECT No, Name FROM \"LongList.db\" ORDER BY No"));
+  q.Open();
+  TStringGrid grid;
+  grid.resize(300, 205);
+  grid.show();
+  DataSetToGrid(q, &grid);
+  ASSERT_EQ(grid.RowCount(), 10001);
+  EXPECT_EQ(grid.Cells(1, 1), QStringLiteral("row1"));
+  EXPECT_EQ(grid.Cells(1, 10000), QStringLiteral("row10000"));
+  std::set<int> drawn;
+  grid.OnDrawCell = [&drawn](QObject*, QPainter&, int, int row, const QRect&, TGridDrawState) { drawn.insert(row); };
+  auto inView = [&grid] {
+    std::set<int> rows;
+    for (int r = 0; r < grid.RowCount(); ++r)
+      if (!grid.CellRect(0, r).isEmpty()) rows.insert(r);
+    return rows;
+  };
+  grid.grab();
+  const std::set<int> top = inView();
+  ASSERT_GT(top.size(), 2u);
+  EXPECT_EQ(drawn, top);
+  const int last = *top.rbegin();
+  EXPECT_GT(grid.CellRect(0, last).bottom(), grid.viewport()->height() - grid.DefaultRowHeight())
+      << "the last row drawn reaches the bottom edge";
+  drawn.clear();
+  grid.SetTopRow(grid.RowCount() - 3);
+  grid.grab();
+  EXPECT_EQ(drawn, (std::set<int>{0, 9998, 9999, 10000}));
+}
+
+// Cell rectangles: the fixed rows and columns first, then the rows from the top row and the
+// columns from the left column, each with its grid line; a row of no height takes no room;
+// a cell above the top row or past the view's edge has none.
+TEST(StringGridGeometry, CellRectanglesFromTheTopRowToTheViewsEdge) {
+  TStringGrid grid;
+  grid.resize(300, 200);
+  grid.show();
+  grid.SetColCount(8);
+  grid.SetRowCount(50);
+  grid.SetFixedRows(1);
+  grid.SetFixedCols(1);
+  grid.SetDefaultRowHeight(20);
+  grid.SetDefaultColWidth(50);
+  grid.SetGridLineWidth(2);
+  grid.SetRowHeights(2, 0);
+  EXPECT_EQ(grid.CellRect(0, 0), QRect(0, 0, 50, 20));
+  EXPECT_EQ(grid.CellRect(1, 1), QRect(52, 22, 50, 20));
+  EXPECT_TRUE(grid.CellRect(1, 2).isEmpty()) << "no height";
+  EXPECT_EQ(grid.CellRect(2, 3), QRect(104, 44, 50, 20)) << "the row of no height takes no room";
+  const int h = grid.viewport()->height(), w = grid.viewport()->width();
+  int lastRow = -1, lastCol = -1;
+  for (int r = 0; r < grid.RowCount(); ++r)
+    if (!grid.CellRect(1, r).isEmpty()) lastRow = r;
+  for (int c = 0; c < grid.ColCount(); ++c)
+    if (!grid.CellRect(c, 1).isEmpty()) lastCol = c;
+  EXPECT_EQ(lastRow, (h - 1) / 22 + 1) << "the last row whose top is in view (one row has no height)";
+  EXPECT_EQ(lastCol, (w - 1) / 52);
+  grid.SetTopRow(10);
+  grid.SetLeftCol(3);
+  EXPECT_TRUE(grid.CellRect(1, 5).isEmpty()) << "above the top row";
+  EXPECT_TRUE(grid.CellRect(2, 1).isEmpty()) << "left of the left column";
+  EXPECT_EQ(grid.CellRect(0, 10), QRect(0, 22, 50, 20)) << "the fixed column stays";
+  EXPECT_EQ(grid.CellRect(4, 11), QRect(104, 44, 50, 20));
 }
 
 TEST(LooseNumbers, Table) {
