@@ -178,6 +178,8 @@ TSessionCheckResult SessionQuickCheck(const QString& fileName, QStringList& find
 
 // SQLite's application id in the header of the databases this layer makes ("VSMR").
 constexpr int kSessionApplicationId = 0x56534D52;
+// The page cache of a connection: what a year of the large salon's slips and their indexes take.
+constexpr int kSessionCacheKiB = 128 * 1024;
 
 // SQLite's rules for the affinity of a declared column type, in their order.
 char SessionAffinity(const QString& declared) {
@@ -366,6 +368,12 @@ void TDbSession::OpenConnection(bool create) {
     ExecNative(QStringLiteral("PRAGMA case_sensitive_like=ON"));
     ExecNative(QStringLiteral("PRAGMA foreign_keys=OFF"));
     ExecNative(QStringLiteral("PRAGMA synchronous=FULL"));
+    // The work tables of an analysis (this connection's own temporary schema) are kept in
+    // memory, and the page cache holds a year of slips with their indexes: a work table is
+    // filled and read back without a temporary file, and the next load of a page reads the
+    // shared file's pages from the cache as long as no other PC has written meanwhile.
+    ExecNative(QStringLiteral("PRAGMA temp_store=MEMORY"));
+    ExecNative(QStringLiteral("PRAGMA main.cache_size=%1").arg(-kSessionCacheKiB));
     QMutexLocker lock(&SessionFiles().Mutex);
     ++SessionFiles().Open[FFileName];
   } catch (...) {
