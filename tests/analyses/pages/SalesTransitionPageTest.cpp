@@ -168,6 +168,9 @@ TEST(SalesTransitionPage, TheFirstLoadSumsTheSlipsAsTheWorkTableDoes) {
   page->SetShop(shop1);
   EXPECT_EQ(builds, 1);
   EXPECT_EQ(GridRow(g, 1), (QStringList{"総客数", "1", "1"}));
+  page->SetVisitType(nail);
+  EXPECT_EQ(GridRow(g, 3), (QStringList{"技術売上", "2,000", "0"})) << "the shop's ネイル rows alone";
+  page->SetVisitType(nullptr);
   page->SetShop(nullptr);
   EXPECT_EQ(table(), first) << "the table's grouping gives the first load's months";
   EXPECT_EQ(builds, 1);

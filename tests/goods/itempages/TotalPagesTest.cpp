@@ -377,6 +377,14 @@ TEST_F(SearchItemTest, TheFiguresOfEveryConditionAreThoseOfTheWorkTables) {
   TotalRow(f, 1, 9, 10, TotalDay, 0, 3, 0, 1);           // an out kind the search does not count
   TotalRow(f, 1, 10, 10, TotalDay, 2, 0, 4);             // an in kind it does not count
   TotalRow(f, 1, 11, 8, EncodeDate(2024, 6, 1), 0, 5);   // the day after the period
+  // Every counted kind on an item of its own, the first on the period's first day.
+  TotalRow(f, 1, 12, 9, EncodeDate(2024, 5, 1), 1, 0, 1);
+  TotalRow(f, 1, 13, 3, EncodeDate(2024, 5, 20), 2, 0, 2);
+  TotalRow(f, 1, 14, 2, EncodeDate(2024, 5, 21), 3, 0, 3);
+  TotalRow(f, 1, 15, 4, EncodeDate(2024, 5, 22), 0, 1, 0, 2);
+  TotalRow(f, 1, 16, 7, EncodeDate(2024, 5, 22), 0, 2, 0, 3);
+  TotalRow(f, 1, 17, 8, EncodeDate(2024, 5, 23), 0, 3, 0, 4);
+  TotalRow(f, 1, 18, 6, EncodeDate(2024, 5, 23), 0, 4, 0, 5);
   f.F.Exec(F("INSERT INTO Slip_I (ShopID, SlipID, \"Date\", ItemID, \"Count\", SalesWithoutTax) VALUES (2,9,?,4,1,100)"),
            {TotalDay});
   const TDateTime start = EncodeDate(2024, 5, 1), end = EncodeDate(2024, 5, 31);
