@@ -368,11 +368,10 @@ void TDbSession::OpenConnection(bool create) {
     ExecNative(QStringLiteral("PRAGMA case_sensitive_like=ON"));
     ExecNative(QStringLiteral("PRAGMA foreign_keys=OFF"));
     ExecNative(QStringLiteral("PRAGMA synchronous=FULL"));
-    // The work tables of an analysis (this connection's own temporary schema) are kept in
-    // memory, and the page cache holds a year of slips with their indexes: a work table is
-    // filled and read back without a temporary file, and the next load of a page reads the
-    // shared file's pages from the cache as long as no other PC has written meanwhile.
-    ExecNative(QStringLiteral("PRAGMA temp_store=MEMORY"));
+    // The page cache holds a year of slips with their indexes: the next load of a page, and
+    // the statements of one load that read the same slips, find the shared file's pages in
+    // the cache as long as no other PC has written meanwhile. (The temporary schema stays
+    // on the engine's default: kept in memory, its sorts of large groupings ran slower.)
     ExecNative(QStringLiteral("PRAGMA main.cache_size=%1").arg(-kSessionCacheKiB));
     QMutexLocker lock(&SessionFiles().Mutex);
     ++SessionFiles().Open[FFileName];
