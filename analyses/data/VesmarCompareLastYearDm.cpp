@@ -7,6 +7,7 @@
 
 #include <QStringList>
 
+#include <algorithm>
 #include <functional>
 #include <map>
 #include <memory>
@@ -150,7 +151,14 @@ void TDModuleCompareLastYear::CopySlips(int ShopID, const std::vector<std::pair<
     QueryPre.ParamByName(QStringLiteral("START") + suffix).SetAsDateTime(Spans[i].first);
     QueryPre.ParamByName(QStringLiteral("END") + suffix).SetAsDateTime(Spans[i].second);
   }
+  FSlipsPending = true;
+}
+
+void TDModuleCompareLastYear::EnsureSlipTable() {
+  if (!FSlipsPending) return;
+  TDataSetCloser closer(QueryPre);
   BMPre_01.Execute();
+  FSlipsPending = false;
 }
 
 void TDModuleCompareLastYear::MakeWorkTables(int ShopID, int StaffID, TDateTime StartDate, TDateTime EndDate, int Sex) {
@@ -231,19 +239,30 @@ void TDModuleCompareLastYear::LoadScores(int StartShopID, int EndShopID, TDateTi
   }
   // The month statement over the level's table; without dates (the shop level's every month,
   // with the first and last date of each) or for the dates asked for.
+  // The shop level's months over whole months read the copy's own statement while the copy
+  // is not made (its values bound alongside).
   const auto prepare = [&](bool dated) {
     QueryTool.Close();
+    if (!staff && dated) EnsureSlipTable();
+    const bool source = !staff && FSlipsPending;
     QueryTool.SetSQLText(
-        MonthSums(!staff) + (staff ? QString() : itemSums) +
+        (dated ? MonthSums(!staff) : QStringLiteral("SELECT C.ShopID, ") + MonthSums(!staff).mid(7)) +
+        (staff ? QString() : itemSums) +
         (dated ? QString() : QStringLiteral(", MIN(C.\"Date\") AS FirstDate, MAX(C.\"Date\") AS LastDate")) +
         QStringLiteral("\r\nFROM ") +
-        (staff ? QStringLiteral("\"~CompareLastYear_02.db\" C") : QStringLiteral("\"~CompareLastYear_01.db\" C")) +
-        QStringLiteral("\r\nWHERE C.ShopID BETWEEN :STARTSHOPID AND :ENDSHOPID") +
-        (dated ? QStringLiteral(" AND C.\"Date\" BETWEEN :START AND :END") : QString()) +
-        (staff ? QStringLiteral(" AND C.StaffID=:STAFFID") : QString()) + QStringLiteral("\r\nGROUP BY C.Y, C.M"));
-    BindShops(QueryTool, StartShopID, EndShopID);
+        (staff    ? QStringLiteral("\"~CompareLastYear_02.db\" C")
+         : source ? u'(' + QueryPre.Text() + QStringLiteral(") C")
+                  : QStringLiteral("\"~CompareLastYear_01.db\" C")) +
+        (dated ? QStringLiteral("\r\nWHERE C.ShopID BETWEEN :STARTSHOPID AND :ENDSHOPID AND C.\"Date\" BETWEEN :START AND :END")
+               : QString()) +
+        (staff ? QStringLiteral(" AND C.StaffID=:STAFFID") : QString()) +
+        (dated ? QStringLiteral("\r\nGROUP BY C.Y, C.M") : QStringLiteral("\r\nGROUP BY C.ShopID, C.Y, C.M")));
+    if (dated) BindShops(QueryTool, StartShopID, EndShopID);
     if (dated) BindPeriod(QueryTool, StartDate, EndDate);
     if (staff) QueryTool.ParamByName(QStringLiteral("STAFFID")).SetAsInteger(StaffID);
+    if (source)
+      for (int i = 0; i < QueryPre.Params().Count(); ++i)
+        QueryTool.ParamByName(QueryPre.Params()[i].Name()).SetValue(QueryPre.Params()[i].Value());
   };
   const auto readMonths = [&](bool dated) {
     std::vector<TMonthSums> months;
@@ -254,6 +273,7 @@ void TDModuleCompareLastYear::LoadScores(int StartShopID, int EndShopID, TDateTi
       TMonthSums m;
       m.Key = YearMonthOf(QueryTool);
       if (!dated) {
+        m.ShopID = QueryTool.FieldByName(QStringLiteral("ShopID")).AsInteger();
         m.First = QueryTool.FieldByName(QStringLiteral("FirstDate")).AsFloat();
         m.Last = QueryTool.FieldByName(QStringLiteral("LastDate")).AsFloat();
       }
@@ -318,31 +338,42 @@ void TDModuleCompareLastYear::LoadScores(int StartShopID, int EndShopID, TDateTi
     });
   }
 
-  // The shop level sums every month of the table once per shop range and items, and answers
-  // a request from those sums while each month lies wholly inside or wholly outside the dates
-  // (a load's two years, the shop list's two months); a month cut by the dates is summed for
-  // the dates alone.
+  // The shop level sums every shop's months of the table once per set of items, and answers
+  // a request from those sums while each month of the shops asked for lies wholly inside or
+  // wholly outside the dates (a load's two years, the shop list's two months); a month cut by
+  // the dates is summed for the dates alone.
   std::vector<TMonthSums> months;
   if (staff) {
     prepare(true);
     months = readMonths(true);
   } else {
-    const QString key = QStringLiteral("%1|%2|").arg(StartShopID).arg(EndShopID) + itemSums;
-    if (!FMonthsValid || FMonthsKey != key) {
+    if (!FMonthsValid || FMonthsKey != itemSums) {
       prepare(false);
       FMonths = readMonths(false);
-      FMonthsKey = key;
+      FMonthsKey = itemSums;
       FMonthsValid = true;
     }
     bool whole = true;
+    std::map<int, TMonthSums> byMonth;
     for (const TMonthSums& m : FMonths) {
+      if (m.ShopID < StartShopID || m.ShopID > EndShopID) continue;
       if (m.Last < StartDate || m.First > EndDate) continue;
       if (m.First < StartDate || m.Last > EndDate) {
         whole = false;
         break;
       }
-      months.push_back(m);
+      const auto [at, added] = byMonth.try_emplace(m.Key, m);
+      if (added) continue;
+      TMonthSums& sum = at->second;
+      sum.First = std::min(sum.First, m.First);
+      sum.Last = std::max(sum.Last, m.Last);
+      sum.New += m.New, sum.Ret += m.Ret, sum.Fix += m.Fix, sum.Named += m.Named, sum.Tech += m.Tech;
+      sum.Count += m.Count, sum.Intro += m.Intro;
+      sum.TechSales += m.TechSales, sum.ItemSales += m.ItemSales, sum.NamedSales += m.NamedSales;
+      sum.NewSales += m.NewSales, sum.TotalSales += m.TotalSales, sum.IntroSales += m.IntroSales;
+      for (size_t i = 0; i < sum.Items.size() && i < m.Items.size(); ++i) sum.Items[i] += m.Items[i];
     }
+    for (const auto& [key, m] : byMonth) months.push_back(m);
     if (!whole) {
       prepare(true);
       months = readMonths(true);

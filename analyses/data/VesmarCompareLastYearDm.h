@@ -10,6 +10,11 @@
 // table by year and month over the part of the span asked for and makes one score sheet per
 // month, with the share and count of every analysis item.
 //
+// The copy into "~CompareLastYear_01" is made when something reads the table: the month sums
+// of a shop range over whole months (a load's two years, the shop list's two months) are read
+// in one pass from the statement the copy would run, the same rows; a request that cuts a
+// month, or EnsureSlipTable, copies the table first.
+//
 // The staff tables take minutes on a large folder: they are built under the wait dialog and
 // reused while a request lies inside the span built last with the same sex filter, and only
 // while the technique-category table is still the one built here (the technique module counts
@@ -59,6 +64,9 @@ class TDModuleCompareLastYear : public TDModuleCustom {
   // above 0: that staff member's visit types). MakeWorkTables must have covered the dates.
   void LoadScores(int StartShopID, int EndShopID, TDateTime StartDate, TDateTime EndDate, int StaffID,
                   TVesmarScoreList* List);
+  // The copy into "~CompareLastYear_01" of the span of the last MakeWorkTables or
+  // MakeMonthWorkTables, when it is not made yet.
+  void EnsureSlipTable();
   // Whether a staff request must build the staff tables again.
   bool NeedsStaffTables(TDateTime StartDate, TDateTime EndDate, int Sex) const;
   // The condition of an item over the columns of the level's table ("(LargeTechCategory_02>=1)
@@ -95,16 +103,18 @@ class TDModuleCompareLastYear : public TDModuleCustom {
   // last date and the item counts in the order of the counted items).
   struct TMonthSums {
     int Key = 0;
+    int ShopID = 0;
     TDateTime First = 0, Last = 0;
     int New = 0, Ret = 0, Fix = 0, Named = 0, Tech = 0, Count = 0, Intro = 0;
     Currency TechSales, ItemSales, NamedSales, NewSales, TotalSales, IntroSales;
     std::vector<int> Items;
   };
-  // Every month of "~CompareLastYear_01" for one shop range and set of items, until the table
-  // is made again.
+  // Every shop's months of "~CompareLastYear_01" for one set of items, until the table is
+  // made again: a shop range's months are the sums of its shops'.
   std::vector<TMonthSums> FMonths;
   QString FMonthsKey;
   bool FMonthsValid = false;
+  bool FSlipsPending = false;  // QueryPre holds the copy of the span, not made yet
 
   void CopySlips(int ShopID, const std::vector<std::pair<TDateTime, TDateTime>>& Spans, int Sex);
   void BuildStaffTables(TDateTime StartDate, TDateTime EndDate, int Sex);

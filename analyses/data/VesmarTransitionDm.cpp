@@ -711,3 +711,16 @@ void TDModuleTransition::BuildSalesTransitionTable(TDateTime firstMonth, TDateTi
   QueryTool.Close();
   TableTran_10.Close();
 }
+
+QString TDModuleTransition::SalesTransitionMonthsSQL() {
+  // A slip's key in the table is its shop and slip numbers written out: counted as one
+  // number they tell the same slips apart.
+  return QStringLiteral(
+      "SELECT EXTRACT(YEAR FROM V.\"Date\") AS Y, EXTRACT(MONTH FROM V.\"Date\") AS M, "
+      "COUNT(DISTINCT V.ShopID*10000000000+V.SlipID) AS CNT, COUNT(V.NamedStaffID) AS NamedCnt, "
+      "SUM(V.TechSalesWithoutTax) AS TechSales, SUM(V.ItemSalesWithoutTax) AS ItemSales, "
+      "SUM(V.TechSalesWithoutTax+V.ItemSalesWithoutTax) AS TotalSales\r\n"
+      "FROM \"Slip_V.db\" V\r\n"
+      "WHERE V.\"Date\" BETWEEN :START AND :END AND V.IsClaim=false\r\n"
+      "GROUP BY Y, M");
+}

@@ -100,6 +100,10 @@ class TDModuleTransition : public TDModuleCustom {
                                                   TDateItemList* months, const TVisitType* visitType);
   // "~Tran_10": every shop, every staff member.
   void BuildSalesTransitionTable(TDateTime firstMonth, TDateTime lastMonth);
+  // The sales transition's month figures (Y, M, CNT, NamedCnt, TechSales, ItemSales,
+  // TotalSales) of every shop, staff member and visit type straight from the visit-type rows
+  // of :START to :END: the grouping of "~Tran_10" without the copy.
+  static QString SalesTransitionMonthsSQL();
 
   // ---- postal codes ----
   bool OpenPostNoTable();

@@ -68,8 +68,12 @@ void TFormTransitionOfTotal::InitControls() {
   PanelStaff->setVisible(true);
 }
 
-// Only a change of the month range rebuilds the work table: the load that follows runs it
-// first (while the page is being created, the first showing's load).
+// Only a change of the month range rebuilds the work table, and only once a load reads it:
+// the load of every shop, staff member and visit type that follows the change sums the
+// visit-type rows of the months in one pass (the same rows the table would hold: the slips
+// joined to them are one per visit-type row, and the slip key tells the slips apart as the
+// shop and slip numbers do), and the first load with a shop, staff member or visit type
+// copies the table and groups it from then on, until the range changes again.
 void TFormTransitionOfTotal::TransitionTermChanged() {
   FNeedsBuild = true;
   TFormCustomTransition::TransitionTermChanged();
@@ -77,7 +81,12 @@ void TFormTransitionOfTotal::TransitionTermChanged() {
 
 void TFormTransitionOfTotal::LoadTransitionData() {
   TAnalyzeWaitCursor cursor;
-  if (FNeedsBuild) {
+  QStringList parts;
+  if (Shop) parts << QStringLiteral("T.ShopID=%1").arg(Shop->ID());
+  if (Staff) parts << QStringLiteral("T.StaffID=%1").arg(Staff->ID());
+  if (VisitType) parts << QStringLiteral("T.VisitTypeID=%1").arg(VisitType->ID());
+  const bool direct = FNeedsBuild && parts.isEmpty();
+  if (FNeedsBuild && !direct) {
     FNeedsBuild = false;
     BuildWorkTable(TransitionStartMonth, TransitionEndMonth);
   }
@@ -87,21 +96,23 @@ void TFormTransitionOfTotal::LoadTransitionData() {
   QChart* chart = Chart();
   ResetTransitionChart(chart);
 
-  QStringList parts;
-  if (Shop) parts << QStringLiteral("T.ShopID=%1").arg(Shop->ID());
-  if (Staff) parts << QStringLiteral("T.StaffID=%1").arg(Staff->ID());
-  if (VisitType) parts << QStringLiteral("T.VisitTypeID=%1").arg(VisitType->ID());
   const QString where = parts.isEmpty() ? QString() : QStringLiteral("WHERE ") + parts.join(QStringLiteral(" AND "));
   std::map<std::pair<int, int>, TMonthFigures> months;
   {
     TQuery& q = GetDModuleTransition()->QueryTotal;
     TDataSetCloser closer(q);
     q.Close();
-    q.SetSQLText(QStringLiteral("SELECT T.Y,T.M,COUNT(DISTINCT T.SlipKey) AS CNT,COUNT(T.NamedStaffID) AS NamedCnt,"
-                                "SUM(T.TechSalesWithoutTax) AS TechSales,SUM(T.ItemSalesWithoutTax) AS ItemSales,"
-                                "SUM(T.TechSalesWithoutTax+T.ItemSalesWithoutTax) AS TotalSales\r\n"
-                                "FROM \"~Tran_10.db\" T\r\n") +
-                 where + QStringLiteral("\r\nGROUP BY T.Y,T.M"));
+    if (direct) {
+      q.SetSQLText(TDModuleTransition::SalesTransitionMonthsSQL());
+      q.ParamByName(QStringLiteral("START")).SetAsDateTime(StartOfTheMonth(TransitionStartMonth));
+      q.ParamByName(QStringLiteral("END")).SetAsDateTime(EndOfTheMonth(TransitionEndMonth) + EncodeTime(23, 59, 59, 999));
+    } else {
+      q.SetSQLText(QStringLiteral("SELECT T.Y,T.M,COUNT(DISTINCT T.SlipKey) AS CNT,COUNT(T.NamedStaffID) AS NamedCnt,"
+                                  "SUM(T.TechSalesWithoutTax) AS TechSales,SUM(T.ItemSalesWithoutTax) AS ItemSales,"
+                                  "SUM(T.TechSalesWithoutTax+T.ItemSalesWithoutTax) AS TotalSales\r\n"
+                                  "FROM \"~Tran_10.db\" T\r\n") +
+                   where + QStringLiteral("\r\nGROUP BY T.Y,T.M"));
+    }
     q.Open();
     for (; !q.Eof(); q.Next()) {
       TMonthFigures& f = months[{static_cast<int>(q.FieldByName(QStringLiteral("Y")).AsInteger()),

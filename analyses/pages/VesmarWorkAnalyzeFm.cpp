@@ -263,7 +263,6 @@ void TFormWorkAnalyze::LoadData() {
   TDModuleAnalyze* dm = GetDModuleAnalyze();
   dm->SetShop(Shop);
   dm->LoadStaffWork(FValueTable.get(), ParamKind, StartDate, EndDate);
-  dm->MakeWorkSalesTables(StartDate, EndDate);
   FillWorkGrid();
   FillGroupGrid();
   LoadWorkSales();
@@ -363,17 +362,32 @@ QString TFormWorkAnalyze::WorkSalesColumn() {
   return byPoint ? QStringLiteral("WorkSalesBySlipPoint") : QStringLiteral("WorkSalesBySlipPrice");
 }
 
+// One statement over the slips' own rows: each work line's share of its slip's technique
+// sales, by the one basis the page shows (the line's price or points against the sum of its
+// slip's lines, or the master's against the master's sum), summed per staff member. The
+// slips with their sums are the rows the work-sales tables hold; the statement reads them as
+// a whole first (they are not merged into the lines' join), and joins the master only for a
+// master basis.
 QString TFormWorkAnalyze::WorkSalesSQL(const QString& column, bool byValue) {
+  const bool master = column.contains(QLatin1String("Master"));
+  const QString field = column.endsWith(QLatin1String("Price")) ? QStringLiteral("Price") : QStringLiteral("Point");
+  const QString sum = (master ? QStringLiteral("MasterWork") : QStringLiteral("SlipWork")) + field;
+  const QString part = (master ? QStringLiteral("M.") : QStringLiteral("W.")) + field;
   // The master is joined outer: a work no longer in the master still shares by its lines.
+  const QString work = QStringLiteral(" LEFT OUTER JOIN \"Work.db\" %1 ON (%2.WorkID=%1.WorkID)");
+  const QString lines = QStringLiteral("%1.ShopID BETWEEN :STARTSHOPID AND :ENDSHOPID AND %1.\"Date\" BETWEEN :START AND :END");
   return QStringLiteral(
-             "SELECT W.StaffID, SUM(S.TechSalesWithoutTax*W.Price/S.SlipWorkPrice) AS WorkSalesBySlipPrice, "
-             "SUM(S.TechSalesWithoutTax*W.Point/S.SlipWorkPoint) AS WorkSalesBySlipPoint, "
-             "SUM(S.TechSalesWithoutTax*M.Price/S.MasterWorkPrice) AS WorkSalesByMasterPrice, "
-             "SUM(S.TechSalesWithoutTax*M.Point/S.MasterWorkPoint) AS WorkSalesByMasterPoint\r\n"
-             "FROM \"Slip_W.db\" W INNER JOIN \"~Slip_WorkSales_002.db\" S ON (W.ShopID=S.ShopID AND W.SlipID=S.SlipID) "
-             "LEFT OUTER JOIN \"Work.db\" M ON (W.WorkID=M.WorkID)\r\n"
-             "WHERE W.ShopID BETWEEN :STARTSHOPID AND :ENDSHOPID AND W.\"Date\" BETWEEN :START AND :END\r\n"
-             "GROUP BY W.StaffID\r\n") +
+             "SELECT W.StaffID, SUM(S.TechSalesWithoutTax*%1/S.%2) AS %3\r\n"
+             "FROM \"Slip_W.db\" W INNER JOIN (SELECT R.ShopID, R.SlipID, R.TechSalesWithoutTax, A.%2 FROM \"Slip_R.db\" R "
+             "LEFT OUTER JOIN (SELECT X.ShopID, X.SlipID, SUM(%4) AS %2 FROM \"Slip_W.db\" X%5 WHERE %6 GROUP BY X.ShopID, "
+             "X.SlipID) A ON (R.ShopID=A.ShopID AND R.SlipID=A.SlipID) WHERE %7 LIMIT -1) S ON (W.ShopID=S.ShopID AND "
+             "W.SlipID=S.SlipID)%8\r\n"
+             "WHERE %9\r\n"
+             "GROUP BY W.StaffID\r\n")
+             .arg(part, sum, column, (master ? QStringLiteral("XM.") : QStringLiteral("X.")) + field,
+                  master ? work.arg(QStringLiteral("XM"), QStringLiteral("X")) : QString(), lines.arg(QStringLiteral("X")),
+                  lines.arg(QStringLiteral("R")), master ? work.arg(QStringLiteral("M"), QStringLiteral("W")) : QString(),
+                  lines.arg(QStringLiteral("W"))) +
          (byValue ? QStringLiteral("ORDER BY ") + column + QStringLiteral(" DESC") : QStringLiteral("ORDER BY W.StaffID"));
 }
 

@@ -82,8 +82,9 @@ class TFormWorkAnalyze : public TFormCustomTermAnalyze {
   void LoadWorkSales();
   // [WorkAnalyze] from the three option controls, written at once.
   void StoreOptions();
-  // The work-ratio statement: staff ID and the four shares per staff member; ordered by the
-  // value column descending (byValue) or by staff ID. column is one of the four share names.
+  // The work-ratio statement: staff ID and the share named by column (one of the four
+  // share names) per staff member, over the slips of :STARTSHOPID..:ENDSHOPID and :START..:END
+  // as the work-sales tables hold them; ordered by the value descending (byValue) or by staff ID.
   static QString WorkSalesSQL(const QString& column, bool byValue);
   // The share column the stored options choose.
   static QString WorkSalesColumn();

@@ -567,7 +567,6 @@ QString AnalysesBenchWorkSalesSql(TDateTime start, TDateTime end) {
 QStringList AnalysesBenchWorkSalesRows(TDateTime start, TDateTime end) {
   TDModuleAnalyze* dm = GetDModuleAnalyze();
   dm->SetShop(nullptr);
-  dm->MakeWorkSalesTables(start, end);
   TQuery& q = dm->QueryWorkSales;
   TDataSetCloser close(q);
   q.Close();
@@ -1876,7 +1875,7 @@ int main(int argc, char** argv) {
                        AnalysesBenchChartSql(staff, monthStart, ends)});
   }
 
-  // The work-ratio shares of a year with their work tables, every shop; the yearly page's copy
+  // The work-ratio shares of a year, every shop, by the page's statement; the yearly page's copy
   // and table by visit type of twelve months, every shop and staff member.
   cases.push_back({QStringLiteral("作業比率売上 1年 全店"), [=] { return AnalysesBenchWorkSalesRows(yearStart, monthEnd); },
                    AnalysesBenchWorkSalesSql(yearStart, monthEnd)});

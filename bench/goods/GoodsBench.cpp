@@ -2,8 +2,9 @@
 // (vesmar_gendata --large --stock): the current stock of every item at every shop, and the
 // eight work tables of a year of every shop, each beside one hand-written statement that
 // the sqlite3 shell runs on the same file; and the item in/out totals (slip sales included)
-// and the item search "全く入出庫していない" of that year (also beside the search's own statements by
-// hand: its three work tables, then the search over them). The figures must agree (checked once, printed
+// and the item search "全く入出庫していない" of that year, the page's own statement (also beside the
+// item totals' three work tables by hand, then the search over them, the way the search once
+// found its figures). The figures must agree (checked once, printed
 // when they differ); then both are timed, interleaved round by round, and the medians and
 // their ratio printed with the machine's load.
 //
@@ -28,6 +29,7 @@
 #include "core/support/DModuleCustom.h"
 #include "database/DatabaseStatistics.h"
 #include "goods/VesmarItemsDm.h"
+#include "goods/totals/VesmarSearchItemFm.h"
 #include "master/VesmarMasterDm.h"
 #include "platform/db/DbQuery.h"
 #include "platform/db/DbSession.h"
@@ -194,19 +196,16 @@ int main(int argc, char** argv) {
   cases.push_back(
       {QStringLiteral("商品検索 全く入出庫していない"),
        [=] {
-         items->BuildStockTotalsForKinds(0, 9999, start, end, {0, 1, 2, 3}, {0, 1, 2, 3}, {0, 2, 3, 4, 5}, {0, 2, 3, 4, 5},
-                                         {0, 2, 3, 4, 5},
-                                         TDModuleItems::sttInCount | TDModuleItems::sttOutCount | TDModuleItems::sttItemSales);
          found->clear();
+         int in = 0, out = 0;
+         SearchItemConditions(0, in, out);
          TQuery& q = items->QueryFree;
          q.Close();
-         q.SetSQLText(QStringLiteral(
-             "SELECT M.*,I.InCount ,O.OutCount,S.ItemCount AS SalesCount\r\nFROM \"Menu_I.db\" M\r\n"
-             "LEFT OUTER JOIN \"~StockTotal_InCount.db\" I ON M.ItemID=I.ItemID\r\n"
-             "LEFT OUTER JOIN \"~StockTotal_OutCount.db\" O ON M.ItemID=O.ItemID\r\n"
-             "LEFT OUTER JOIN \"~StockTotal_ItemSales.db\" S ON M.ItemID=S.ItemID\r\n"
-             "WHERE (I.InCount<=0 OR I.InCount IS NULL) AND ( (O.OutCount<=0 OR O.OutCount IS NULL) AND "
-             "(S.ItemCount<=0 OR S.ItemCount IS NULL) )\r\nORDER BY M.CategoryID,M.SortIndex"));
+         q.SetSQLText(SearchItemStatement(in, out));
+         q.ParamByName(QStringLiteral("STARTSHOPID")).SetAsInteger(0);
+         q.ParamByName(QStringLiteral("ENDSHOPID")).SetAsInteger(9999);
+         q.ParamByName(QStringLiteral("START")).SetAsDateTime(std::floor(start));
+         q.ParamByName(QStringLiteral("AFTER")).SetAsDateTime(std::floor(end) + 1);
          q.Open();
          for (; !q.Eof(); q.Next()) *found << q.FieldByName(QStringLiteral("ItemID")).AsString();
          q.Close();

@@ -26,6 +26,8 @@
 #include <QTabBar>
 #include <QVBoxLayout>
 
+#include <cmath>
+
 namespace {
 
 constexpr TColor SearchItemMarked = 0xFFE0C0;
@@ -70,14 +72,25 @@ QString SearchItemWhere(int in, int out) {
   return QString();
 }
 
+// The three figures are found through each item's own rows (the stock rows by shop and item,
+// the slip lines by item and day) rather than by grouping the whole period's rows into the
+// item totals' work tables first: the master holds far fewer items than the period has rows.
 QString SearchItemStatement(int in, int out) {
+  const QString period = QStringLiteral(
+      "X.ShopID BETWEEN :STARTSHOPID AND :ENDSHOPID AND X.ItemID=M.ItemID AND X.\"Date\" >= :START AND "
+      "X.\"Date\" < :AFTER");
+  const QString stock = QStringLiteral("FROM \"Stock.db\" X WHERE ") + period +
+                        QStringLiteral(" AND (X.IgnoreTotal IS NULL OR X.IgnoreTotal = 0) AND ");
+  QString where = SearchItemWhere(in, out);
+  where.replace(QStringLiteral("I.InCount"), QStringLiteral("T.InCount"))
+      .replace(QStringLiteral("O.OutCount"), QStringLiteral("T.OutCount"))
+      .replace(QStringLiteral("S.ItemCount"), QStringLiteral("T.SalesCount"));
   return QStringLiteral(
-             "SELECT M.*,I.InCount ,O.OutCount,S.ItemCount AS SalesCount\r\nFROM \"Menu_I.db\" M\r\n"
-             "LEFT OUTER JOIN \"~StockTotal_InCount.db\" I ON M.ItemID=I.ItemID\r\n"
-             "LEFT OUTER JOIN \"~StockTotal_OutCount.db\" O ON M.ItemID=O.ItemID\r\n"
-             "LEFT OUTER JOIN \"~StockTotal_ItemSales.db\" S ON M.ItemID=S.ItemID\r\n%1\r\n"
-             "ORDER BY M.CategoryID,M.SortIndex")
-      .arg(SearchItemWhere(in, out));
+             "SELECT T.* FROM (SELECT M.*,(SELECT SUM(X.InCount) %1X.InKind IN (0,1,2,3)) AS InCount,"
+             "(SELECT SUM(X.OutCount) %1X.OutKind IN (0,2,3,4,5)) AS OutCount,"
+             "(SELECT SUM(X.\"Count\") FROM \"Slip_I.db\" X WHERE %2) AS SalesCount\r\nFROM \"Menu_I.db\" M) T\r\n%3\r\n"
+             "ORDER BY T.CategoryID,T.SortIndex")
+      .arg(stock, period, where);
 }
 
 void SearchItemConditions(int searchType, int& in, int& out) {
@@ -226,11 +239,6 @@ void TFormSearchItem::ComboSearchTypeChange() {
 void TFormSearchItem::ButtonRunClick() {
   TDModuleItems* module = GetDModuleItems();
   module->LoadStockList(FStockList.get(), StartShopID, EndShopID, Date());
-  // A failed step is in the error log; the search joins what the work tables hold.
-  // Only the three tables the search joins: the others would be built for nothing.
-  module->BuildStockTotalsForKinds(StartShopID, EndShopID, StartDate, EndDate, {0, 1, 2, 3}, {0, 1, 2, 3},
-                                   {0, 2, 3, 4, 5}, {0, 2, 3, 4, 5}, {0, 2, 3, 4, 5},
-                                   TDModuleItems::sttInCount | TDModuleItems::sttOutCount | TDModuleItems::sttItemSales);
   int in = 0, out = 0;
   const int type = ComboSearchType->currentIndex();
   if (type == 4) {
@@ -245,6 +253,10 @@ void TFormSearchItem::ButtonRunClick() {
   try {
     q.Close();
     q.SetSQLText(LastStatement);
+    q.ParamByName(QStringLiteral("STARTSHOPID")).SetAsInteger(StartShopID);
+    q.ParamByName(QStringLiteral("ENDSHOPID")).SetAsInteger(EndShopID);
+    q.ParamByName(QStringLiteral("START")).SetAsDateTime(std::floor(StartDate));
+    q.ParamByName(QStringLiteral("AFTER")).SetAsDateTime(std::floor(EndDate) + 1.0);
     q.Open();
     for (; !q.Eof(); q.Next()) found.insert(q.FieldByName(QStringLiteral("ItemID")).AsInteger());
     q.Close();

@@ -37,7 +37,11 @@ QString SearchItemInCondition(int in);
 QString SearchItemOutCondition(int out);
 // "WHERE " and the conditions that exist, joined by " AND "; empty without any.
 QString SearchItemWhere(int in, int out);
-// The statement of the search with the WHERE part.
+// The statement of the search with the WHERE part: every item of the master with its
+// period's InCount, OutCount and SalesCount, each summed over the item's own rows as the
+// item totals' tables "~StockTotal_InCount", "~StockTotal_OutCount" and "~StockTotal_ItemSales"
+// sum them (the search's in kinds 0 to 3, out kinds 0 and 2 to 5; empty without rows), with
+// the parameters :STARTSHOPID, :ENDSHOPID, :START and :AFTER (the day after the period).
 QString SearchItemStatement(int in, int out);
 // The in and out conditions of a search type (0 to 3; 4 "その他" takes the combos).
 void SearchItemConditions(int searchType, int& in, int& out);

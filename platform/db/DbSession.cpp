@@ -179,6 +179,8 @@ TSessionCheckResult SessionQuickCheck(const QString& fileName, QStringList& find
 
 // SQLite's application id in the header of the databases this layer makes ("VSMR").
 constexpr int kSessionApplicationId = 0x56534D52;
+// The page cache of a connection: what a year of the large salon's slips and their indexes take.
+constexpr int kSessionCacheKiB = 128 * 1024;
 
 // SQLite's rules for the affinity of a declared column type, in their order.
 char SessionAffinity(const QString& declared) {
@@ -367,6 +369,11 @@ void TDbSession::OpenConnection(bool create) {
     ExecNative(QStringLiteral("PRAGMA case_sensitive_like=ON"));
     ExecNative(QStringLiteral("PRAGMA foreign_keys=OFF"));
     ExecNative(QStringLiteral("PRAGMA synchronous=FULL"));
+    // The page cache holds a year of slips with their indexes: the next load of a page, and
+    // the statements of one load that read the same slips, find the shared file's pages in
+    // the cache as long as no other PC has written meanwhile. (The temporary schema stays
+    // on the engine's default: kept in memory, its sorts of large groupings ran slower.)
+    ExecNative(QStringLiteral("PRAGMA main.cache_size=%1").arg(-kSessionCacheKiB));
     QMutexLocker lock(&SessionFiles().Mutex);
     ++SessionFiles().Open[FFileName];
   } catch (...) {

@@ -136,6 +136,7 @@ double Figure(const TVesmarScore* sheet, const char16_t* caption) {
 TEST_F(CompareLastYearDmTest, MonthSheetsOfBothYears) {
   TDModuleCompareLastYear* dm = GetDModuleCompareLastYear();
   dm->MakeWorkTables(-1, -1, EncodeDate(2022, 4, 1), End(2024, 3), 2);
+  dm->EnsureSlipTable();
   EXPECT_EQ(Db().SelectValue(QStringLiteral("SELECT COUNT(*) FROM temp.\"~CompareLastYear_01\"")).toInt(), 9);
   // The flags of slip 4 (fixed, introduced by staff, no named staff, technique, no claim).
   QStringList flags;
@@ -223,16 +224,19 @@ TEST_F(CompareLastYearDmTest, MonthSheetsOfBothYears) {
 
   // One shop's slips only.
   dm->MakeWorkTables(1, -1, EncodeDate(2022, 4, 1), End(2024, 3), 2);
+  dm->EnsureSlipTable();
   EXPECT_EQ(Db().SelectValue(QStringLiteral("SELECT COUNT(*) FROM temp.\"~CompareLastYear_01\" WHERE ShopID=1")).toInt(), 8);
   EXPECT_EQ(Db().SelectValue(QStringLiteral("SELECT COUNT(*) FROM temp.\"~CompareLastYear_01\"")).toInt(), 8);
 
   // The shop list's table: the month and the whole same month a year earlier, nothing between.
   dm->MakeMonthWorkTables(EncodeDate(2024, 2, 10), 2);
+  dm->EnsureSlipTable();
   EXPECT_EQ(Db().SelectValue(QStringLiteral("SELECT GROUP_CONCAT(SlipID) FROM (SELECT SlipID FROM "
                                             "temp.\"~CompareLastYear_01\" ORDER BY SlipID)"))
                 .toString(),
             QStringLiteral("8,9"));
   dm->MakeMonthWorkTables(EncodeDate(2023, 4, 1), 1);
+  dm->EnsureSlipTable();
   EXPECT_EQ(Db().SelectValue(QStringLiteral("SELECT GROUP_CONCAT(SlipID) FROM (SELECT SlipID FROM "
                                             "temp.\"~CompareLastYear_01\" ORDER BY SlipID)"))
                 .toString(),
@@ -297,6 +301,50 @@ TEST_F(CompareLastYearDmTest, ConditionsOfTheAnalysisItems) {
   EXPECT_EQ(dm->GetLargeCategoryCountSQL(nullptr, 0), QString()) << "no item";
   EXPECT_TRUE(dm->GetLargeCategoryCountSQL(LargeCategoryAnalyzeItemList->First(), 3, 1)
                   .contains(QStringLiteral(" AND C.StaffID=3 AND C.Sexuality=1")));
+}
+
+// The month sums read in one pass from the copy's statement (the table not made yet) are
+// those of the copied table: every figure of every sheet, with the items, for both years,
+// one shop, the sex filters and the shop list's two months.
+TEST_F(CompareLastYearDmTest, TheSumsWithoutTheCopyAreThoseOfTheTable) {
+  AddItem(1, QStringLiteral("カット"), {2});
+  AddItem(2, QStringLiteral("パーマ除くカット"), {2}, {5});
+  TDModuleCompareLastYear* dm = GetDModuleCompareLastYear();
+  const auto sheets = [dm](int firstShop, int lastShop, TDateTime start, TDateTime end) {
+    TVesmarScoreList list(true);
+    dm->LoadScores(firstShop, lastShop, start, end, -1, &list);
+    QStringList out;
+    for (const TVesmarScore* sheet : list)
+      for (const TVesmarGeneralItem* item : *sheet->Items())
+        out << QStringLiteral("%1 %2=%3").arg(sheet->ID()).arg(item->GetCaption()).arg(item->GetAsFloat());
+    return out;
+  };
+  const struct {
+    const char* Name;
+    int Sex, FirstShop, LastShop;
+    bool ShopList;
+  } cases[] = {{"every shop", 2, 0, 9999, false}, {"shop 1", 2, 1, 1, false}, {"female", 1, 0, 9999, false},
+               {"male, shop 1", 0, 1, 1, false}, {"shop list", 2, 1, 1, true}};
+  for (const auto& c : cases) {
+    QStringList before, after;
+    for (const bool copied : {false, true}) {
+      if (c.ShopList)
+        dm->MakeMonthWorkTables(EncodeDate(2023, 4, 1), c.Sex);
+      else
+        dm->MakeWorkTables(-1, -1, EncodeDate(2022, 4, 1), End(2024, 3), c.Sex);
+      if (copied) dm->EnsureSlipTable();
+      QStringList& got = copied ? after : before;
+      got << sheets(c.FirstShop, c.LastShop, EncodeDate(2023, 4, 1), c.ShopList ? End(2023, 4) : End(2024, 3));
+      got << sheets(c.FirstShop, c.LastShop, EncodeDate(2022, 4, 1), c.ShopList ? End(2022, 4) : End(2023, 3));
+    }
+    EXPECT_FALSE(before.isEmpty()) << c.Name;
+    EXPECT_EQ(before, after) << c.Name;
+  }
+  // A request that cuts a month copies the table and sums it for the dates alone.
+  dm->MakeWorkTables(-1, -1, EncodeDate(2022, 4, 1), End(2024, 3), 2);
+  const QStringList cut = sheets(0, 9999, EncodeDate(2023, 4, 6), End(2024, 3));
+  EXPECT_EQ(Db().SelectValue(QStringLiteral("SELECT COUNT(*) FROM temp.\"~CompareLastYear_01\"")).toInt(), 9);
+  EXPECT_TRUE(cut.contains(QStringLiteral("202304 技術売上=12000"))) << cut.join(u'\n').toStdString();
 }
 
 TEST_F(CompareLastYearDmTest, SharesAndCountsOfTheItemsOnTheSheets) {

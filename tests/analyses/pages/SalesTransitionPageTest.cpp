@@ -81,13 +81,18 @@ TEST(SalesTransitionPage, MonthTableAxesStaffFilterAndRange) {
   EXPECT_DOUBLE_EQ(page->RightAxisMax(), 200);
   const int built = builds;
 
-  // A staff member: that member's lines; the work table is not built again.
+  EXPECT_EQ(built, 0) << "the first load of every shop and member sums the rows without the copy";
+
+  // A staff member: that member's lines, from the work table built now; going back to every
+  // member groups the same table.
   page->SetStaff(sato);
   EXPECT_EQ(GridRow(g, 1), (QStringList{"総客数", "1", "0", "0"}));
   EXPECT_EQ(GridRow(g, 5), (QStringList{"総売上", "4,000", "0", "0"}));
   EXPECT_DOUBLE_EQ(page->LeftAxisMax(), 500000) << "the floor";
-  EXPECT_EQ(builds, built);
+  EXPECT_EQ(builds, built + 1);
   page->SetStaff(nullptr);
+  EXPECT_EQ(GridRow(g, 5), (QStringList{"総売上", "10,000", "0", "700,000"}));
+  EXPECT_EQ(builds, built + 1);
 
   // The print holds the table.
   const QString printed = PrintedPdfText(dialogs, f.File(QStringLiteral("sales.pdf")), [page] { page->ButtonPrintClick(); });
@@ -98,14 +103,77 @@ TEST(SalesTransitionPage, MonthTableAxesStaffFilterAndRange) {
   page->SetTransitionTerm(EncodeDate(2024, 3, 1), EncodeDate(2024, 3, 1));
   EXPECT_EQ(GridRow(g, 0), (QStringList{"2024年", "3月"}));
   EXPECT_EQ(GridRow(g, 1), (QStringList{"総客数", "1"}));
-  // A reversed range: the captions and two columns; a new range builds the table again.
+  // A reversed range: the captions and two columns; a new range builds the table again once
+  // a load with a shop, member or visit type reads it.
   page->SetTransitionTerm(EncodeDate(2024, 3, 1), EncodeDate(2024, 1, 1));
-  EXPECT_EQ(builds, built + 2);
+  EXPECT_EQ(builds, built + 1);
   EXPECT_EQ(g->ColCount(), 2);
   EXPECT_EQ(GridRow(g, 0), (QStringList{"", ""}));
   EXPECT_EQ(GridRow(g, 6), (QStringList{"客単価", ""}));
   EXPECT_DOUBLE_EQ(page->LeftAxisMax(), 500000);
   EXPECT_DOUBLE_EQ(page->RightAxisMax(), 200);
+  page->SetStaff(sato);
+  EXPECT_EQ(builds, built + 2);
+  delete page;
+}
+
+// The first load after a change of the months sums the visit-type rows straight from the
+// slips; a load with a shop reads the work table and going back to every shop groups that
+// table. Both give the same months: two shops' slips of one number are two customers, a slip
+// of two visit types one, claims (also one whose flag is empty) none, a month's last evening
+// still in the month.
+TEST(SalesTransitionPage, TheFirstLoadSumsTheSlipsAsTheWorkTableDoes) {
+  TAnalysisPageFolder f;
+  TScriptedDialogs dialogs;
+  dialogs.OnUnscripted = [](const QString& what) { ADD_FAILURE() << what.toStdString(); };
+  TShop* shop1 = f.AddShop(1, QStringLiteral("本店"));
+  f.AddShop(2, QStringLiteral("支店"));
+  TVisitType* hair = f.AddVisitType(1, QStringLiteral("ヘア"));
+  TVisitType* nail = f.AddVisitType(2, QStringLiteral("ネイル"));
+  f.AddStaff(1, QStringLiteral("山田"), QStringLiteral("花子"), shop1, {hair, nail});
+  Environment->ApplicationKinds = TIntSet{akOffice};
+  f.AddSlip({.ShopID = 1, .SlipID = 1, .Date = EncodeDate(2024, 1, 10), .CustomerShopID = 1, .CustomerID = 1,
+             .NamedStaffID = 1, .VisitTypes = {1, 2}, .TechSales = 5000, .ItemSales = 1000, .TypeSales = {3000, 2000}});
+  f.AddSlip({.ShopID = 2, .SlipID = 1, .Date = EncodeDate(2024, 1, 31), .CustomerShopID = 2, .CustomerID = 1,
+             .TechSales = 4000});
+  f.AddSlip({.ShopID = 1, .SlipID = 2, .Date = EncodeDate(2024, 2, 3), .CustomerShopID = 1, .CustomerID = 2,
+             .TechSales = 8000, .IsClaim = true});
+  f.AddSlip({.ShopID = 1, .SlipID = 3, .Date = EncodeDate(2024, 2, 4), .CustomerShopID = 1, .CustomerID = 3,
+             .TechSales = 6000});
+  f.AddSlip({.ShopID = 2, .SlipID = 4, .Date = EncodeDate(2024, 2, 5), .CustomerShopID = 2, .CustomerID = 4,
+             .TechSales = 9000});
+  f.Exec(QStringLiteral("UPDATE Slip_V SET IsClaim=NULL WHERE ShopID=2 AND SlipID=4"));
+  f.Exec(QStringLiteral("UPDATE Slip_V SET \"Date\"=? WHERE ShopID=2 AND SlipID=1"), {EncodeDate(2024, 1, 31) + 0.9});
+
+  TFormTransitionOfTotal* page = GetFormTransitionOfTotal();
+  int builds = 0;
+  auto build = page->BuildWorkTable;
+  page->BuildWorkTable = [&builds, build](TDateTime a, TDateTime b) {
+    ++builds;
+    build(a, b);
+  };
+  page->SetShop(nullptr);
+  page->SetTaxType(1);
+  page->SetTransitionTerm(EncodeDate(2024, 1, 1), EncodeDate(2024, 2, 1));
+  const TStringGrid* g = page->GridData;
+  const auto table = [g] {
+    QStringList rows;
+    for (int r = 0; r <= 6; ++r) rows << GridRow(g, r).join(u'|');
+    return rows;
+  };
+  const QStringList first = table();
+  EXPECT_EQ(builds, 0);
+  EXPECT_EQ(first, (QStringList{"2024年|1月|2月", "総客数|2|1", "指名客数|2|0", "技術売上|9,000|6,000",
+                                "店販売上|1,000|0", "総売上|10,000|6,000", "客単価|5,000|6,000"}));
+  page->SetShop(shop1);
+  EXPECT_EQ(builds, 1);
+  EXPECT_EQ(GridRow(g, 1), (QStringList{"総客数", "1", "1"}));
+  page->SetVisitType(nail);
+  EXPECT_EQ(GridRow(g, 3), (QStringList{"技術売上", "2,000", "0"})) << "the shop's ネイル rows alone";
+  page->SetVisitType(nullptr);
+  page->SetShop(nullptr);
+  EXPECT_EQ(table(), first) << "the table's grouping gives the first load's months";
+  EXPECT_EQ(builds, 1);
   delete page;
 }
 

@@ -4,6 +4,7 @@
 // the tax display redraws from, and their CSV files and prints.
 #include "analyses/pages/AnalysisPageFolder.h"
 #include "analyses/pages/VesmarTotalOfYearFm.h"
+#include "analyses/data/VesmarAnalyzeDm.h"
 #include "analyses/pages/VesmarWorkAnalyzeFm.h"
 
 #include "core/model/ValueTables.h"
@@ -310,6 +311,62 @@ TEST_F(WorkAndYearPages, WorkRatioSalesOrderBasisAndSettings) {
   EXPECT_TRUE(printed.contains(QStringLiteral("カット"))) << printed.toStdString();
   EXPECT_FALSE(printed.contains(QStringLiteral("グループA"))) << "only the work's caption is printed";
   EXPECT_EQ((QList<int>{page->GridWork->ColWidths(2), page->GridWork->ColWidths(3)}), widths) << "put back";
+}
+
+// The page's statement gives, for each of the four bases, the shares the statement over the
+// work-sales tables gives: April's slips with a work no longer in the master, a slip of
+// another shop under the same number, a line of May, and one shop or every shop.
+TEST_F(WorkAndYearPages, TheSharesAreThoseOverTheWorkSalesTables) {
+  April();
+  AddWorkLine(1, EncodeDate(2024, 4, 3), 9, 5, 1, 500, 10);  // work 9 is not in the master
+  F.AddSlip({.ShopID = 2, .SlipID = 1, .Date = EncodeDate(2024, 4, 8), .CustomerShopID = 2, .CustomerID = 1,
+             .StaffID = 7, .TechSales = 7000});
+  AddWorkLine(1, EncodeDate(2024, 4, 8), 1, 7, 3, 600, 30, 2);
+  AddWorkLine(1, EncodeDate(2024, 4, 8), 2, 5, 1, 100, 30, 2);
+  F.AddSlip({.ShopID = 1, .SlipID = 4, .Date = EncodeDate(2024, 5, 2), .CustomerShopID = 1, .CustomerID = 4,
+             .StaffID = 6, .TechSales = 3000});
+  AddWorkLine(4, EncodeDate(2024, 5, 2), 1, 6, 1, 100, 10);
+  const TDateTime start = EncodeDate(2024, 4, 1), end = EncodeDate(2024, 4, 30) + 0.99;
+  TDModuleAnalyze* dm = GetDModuleAnalyze();
+  const auto shares = [dm](const QString& sql, const QString& column, int firstShop, int lastShop, TDateTime a,
+                           TDateTime b) {
+    TQuery& q = dm->QueryWorkSales;
+    q.Close();
+    q.SetSQLText(sql);
+    q.ParamByName(QStringLiteral("STARTSHOPID")).SetAsInteger(firstShop);
+    q.ParamByName(QStringLiteral("ENDSHOPID")).SetAsInteger(lastShop);
+    q.ParamByName(QStringLiteral("START")).SetAsDateTime(a);
+    q.ParamByName(QStringLiteral("END")).SetAsDateTime(b);
+    q.Open();
+    QStringList rows;
+    for (; !q.Eof(); q.Next()) {
+      const TField& value = q.FieldByName(column);
+      rows << QStringLiteral("%1=%2").arg(q.FieldByName(QStringLiteral("StaffID")).AsInteger())
+                  .arg(value.IsNull() ? QStringLiteral("-") : QString::number(value.AsFloat(), 'f', 6));
+    }
+    q.Close();
+    return rows;
+  };
+  const QString overTables = QStringLiteral(
+      "SELECT W.StaffID, SUM(S.TechSalesWithoutTax*W.Price/S.SlipWorkPrice) AS WorkSalesBySlipPrice, "
+      "SUM(S.TechSalesWithoutTax*W.Point/S.SlipWorkPoint) AS WorkSalesBySlipPoint, "
+      "SUM(S.TechSalesWithoutTax*M.Price/S.MasterWorkPrice) AS WorkSalesByMasterPrice, "
+      "SUM(S.TechSalesWithoutTax*M.Point/S.MasterWorkPoint) AS WorkSalesByMasterPoint\r\n"
+      "FROM \"Slip_W.db\" W INNER JOIN \"~Slip_WorkSales_002.db\" S ON (W.ShopID=S.ShopID AND W.SlipID=S.SlipID) "
+      "LEFT OUTER JOIN \"Work.db\" M ON (W.WorkID=M.WorkID)\r\n"
+      "WHERE W.ShopID BETWEEN :STARTSHOPID AND :ENDSHOPID AND W.\"Date\" BETWEEN :START AND :END\r\n"
+      "GROUP BY W.StaffID\r\nORDER BY W.StaffID");
+  for (const auto& [first, last] : {std::pair{1, 1}, std::pair{0, 9999}}) {
+    dm->SetShop(first == 1 ? Shop1 : nullptr);
+    dm->MakeWorkSalesTables(start, end);
+    for (const char* name : {"WorkSalesBySlipPrice", "WorkSalesBySlipPoint", "WorkSalesByMasterPrice", "WorkSalesByMasterPoint"}) {
+      const QString column = QLatin1String(name);
+      const QStringList expected = shares(overTables, column, first, last, start, end);
+      EXPECT_EQ(shares(TFormWorkAnalyze::WorkSalesSQL(column, false), column, first, last, start, end), expected)
+          << name << " " << first;
+      EXPECT_GE(expected.size(), 3) << name;
+    }
+  }
 }
 
 TEST_F(WorkAndYearPages, AnEmptyPeriodShowsOneEmptyRowAndZero) {

@@ -305,7 +305,7 @@ TEST(SearchItemStatementTest, TheWhereOfEachCondition) {
     EXPECT_EQ(in, 9) << type << ": その他 takes the two combos";
     EXPECT_EQ(out, 9) << type;
   }
-  EXPECT_TRUE(SearchItemStatement(0, 0).contains(F("\"~StockTotal_ItemSales.db\" S ON M.ItemID=S.ItemID\r\n\r\nORDER BY")));
+  EXPECT_TRUE(SearchItemStatement(0, 0).endsWith(F("FROM \"Menu_I.db\" M) T\r\n\r\nORDER BY T.CategoryID,T.SortIndex")));
 }
 
 class SearchItemTest : public ::testing::Test {
@@ -366,6 +366,66 @@ TEST_F(SearchItemTest, TheRowsEachConditionFinds) {
   page->ButtonRunClick();
   EXPECT_EQ(page->GridData->Cells(1, 1), F("4")) << "入庫している";
   EXPECT_EQ(page->GridData->RowCount(), 2);
+}
+
+// The search's figures of each item are those of the item totals' work tables joined to the
+// items, for every condition: the shop range, the period's days, ignored rows and the kinds
+// (in 0 to 3, out 0 and 2 to 5) as the tables have them.
+TEST_F(SearchItemTest, TheFiguresOfEveryConditionAreThoseOfTheWorkTables) {
+  TotalRow(f, 2, 7, 3, TotalDay, 4, 0);                  // another shop
+  TotalRow(f, 1, 8, 9, TotalDay, 6, 1, 0, 0, 10, true);  // left out of the totals
+  TotalRow(f, 1, 9, 10, TotalDay, 0, 3, 0, 1);           // an out kind the search does not count
+  TotalRow(f, 1, 10, 10, TotalDay, 2, 0, 4);             // an in kind it does not count
+  TotalRow(f, 1, 11, 8, EncodeDate(2024, 6, 1), 0, 5);   // the day after the period
+  // Every counted kind on an item of its own, the first on the period's first day.
+  TotalRow(f, 1, 12, 9, EncodeDate(2024, 5, 1), 1, 0, 1);
+  TotalRow(f, 1, 13, 3, EncodeDate(2024, 5, 20), 2, 0, 2);
+  TotalRow(f, 1, 14, 2, EncodeDate(2024, 5, 21), 3, 0, 3);
+  TotalRow(f, 1, 15, 4, EncodeDate(2024, 5, 22), 0, 1, 0, 2);
+  TotalRow(f, 1, 16, 7, EncodeDate(2024, 5, 22), 0, 2, 0, 3);
+  TotalRow(f, 1, 17, 8, EncodeDate(2024, 5, 23), 0, 3, 0, 4);
+  TotalRow(f, 1, 18, 6, EncodeDate(2024, 5, 23), 0, 4, 0, 5);
+  f.F.Exec(F("INSERT INTO Slip_I (ShopID, SlipID, \"Date\", ItemID, \"Count\", SalesWithoutTax) VALUES (2,9,?,4,1,100)"),
+           {TotalDay});
+  const TDateTime start = EncodeDate(2024, 5, 1), end = EncodeDate(2024, 5, 31);
+  TDModuleItems* items = GetDModuleItems();
+  items->BuildStockTotalsForKinds(1, 1, start, end, {0, 1, 2, 3}, {0, 1, 2, 3}, {0, 2, 3, 4, 5}, {0, 2, 3, 4, 5},
+                                  {0, 2, 3, 4, 5},
+                                  TDModuleItems::sttInCount | TDModuleItems::sttOutCount | TDModuleItems::sttItemSales);
+  const auto rows = [items](const QString& sql, bool bind) {
+    TQuery& q = items->QueryFree;
+    q.Close();
+    q.SetSQLText(sql);
+    if (bind) {
+      q.ParamByName(F("STARTSHOPID")).SetAsInteger(1);
+      q.ParamByName(F("ENDSHOPID")).SetAsInteger(1);
+      q.ParamByName(F("START")).SetAsDateTime(EncodeDate(2024, 5, 1));
+      q.ParamByName(F("AFTER")).SetAsDateTime(EncodeDate(2024, 6, 1));
+    }
+    q.Open();
+    QStringList out;
+    const auto text = [&q](const char* name) {
+      const TField& field = q.FieldByName(QLatin1String(name));
+      return field.IsNull() ? F("-") : field.AsString();
+    };
+    for (; !q.Eof(); q.Next())
+      out << text("ItemID") + u'|' + text("InCount") + u'|' + text("OutCount") + u'|' + text("SalesCount");
+    q.Close();
+    return out;
+  };
+  for (int in = 0; in <= 2; ++in)
+    for (int out = 0; out <= 4; ++out) {
+      const QString joined =
+          F("SELECT M.*,I.InCount ,O.OutCount,S.ItemCount AS SalesCount\r\nFROM \"Menu_I.db\" M\r\n"
+            "LEFT OUTER JOIN \"~StockTotal_InCount.db\" I ON M.ItemID=I.ItemID\r\n"
+            "LEFT OUTER JOIN \"~StockTotal_OutCount.db\" O ON M.ItemID=O.ItemID\r\n"
+            "LEFT OUTER JOIN \"~StockTotal_ItemSales.db\" S ON M.ItemID=S.ItemID\r\n%1\r\n"
+            "ORDER BY M.CategoryID,M.SortIndex")
+              .arg(SearchItemWhere(in, out));
+      const QStringList expected = rows(joined, false);
+      EXPECT_EQ(rows(SearchItemStatement(in, out), true), expected) << in << " " << out;
+      if (in == 0 && out == 0) EXPECT_EQ(expected.size(), 10);
+    }
 }
 
 // Marks by the mouse and a bulk price typed in full width.
