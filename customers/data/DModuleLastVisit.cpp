@@ -275,12 +275,16 @@ struct TLastVisitBackground {
   bool Stopping = false;
   QWaitCondition HoldsEnded;
 
-  // Ends a build still running (the end of the program, a reset) and forgets it.
-  void Stop() {
+  // Ends a build still running (the end of the program, a reset) and forgets it; gives
+  // whether one was running.
+  bool Stop() {
+    bool running = false;
     {
       QMutexLocker lock(&Mutex);
       Stopping = true;
-      if (Connection) Connection->Interrupt();
+      running = Started && !Finished;
+      // The statement running stops, and so does a wait for a busy file.
+      if (Connection) Connection->Abandon();
       HoldsEnded.wakeAll();
     }
     if (Worker.joinable()) Worker.join();
@@ -289,6 +293,7 @@ struct TLastVisitBackground {
     FileName.clear();
     Started = Finished = Succeeded = Restart = Stopping = false;
     Pending.clear();
+    return running;
   }
   ~TLastVisitBackground() { Stop(); }
 };
@@ -309,7 +314,12 @@ void LastVisitBackgroundBuild(const QString& folder, const QString& fileName) {
     {
       QMutexLocker lock(&bg.Mutex);
       bg.Connection = session.get();
+      if (bg.Stopping) session->Abandon();
     }
+    TDbSession::DelayBackgroundWorkForTests([&bg] {
+      QMutexLocker lock(&bg.Mutex);
+      return bg.Stopping;
+    });
     // A reader holds back the commit of every writer of the file, so while a save is under
     // way the build reads nothing: a step running when it begins is stopped, and the build
     // starts again once the saves have ended (the slips saved meanwhile are in its rows).
@@ -601,6 +611,8 @@ bool LastVisitBuildPending() {
   QMutexLocker lock(&bg.Mutex);
   return bg.Started;
 }
+
+bool StopLastVisitBuildInBackground() { return LastVisitBackground().Stop(); }
 
 void WaitForLastVisitBuildInBackground() {
   TLastVisitBackground& bg = LastVisitBackground();

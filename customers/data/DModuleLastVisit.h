@@ -109,6 +109,10 @@ class TLastVisitBuildHold {
 };
 // Waits until the background build has ended (tests and benchmarks; it is not taken over).
 void WaitForLastVisitBuildInBackground();
+// Stops a background build still running and waits for its thread (the end of the program:
+// before the objects it uses go); true when one was running. The module builds by itself
+// when it is made afterwards.
+bool StopLastVisitBuildInBackground();
 // A settled slip of today, stored: written into the tables now when they are there, noted
 // for the take-over while the background build runs.
 void NoteLastVisitOfSlip(TVesmarSlip* slip);

@@ -7,6 +7,7 @@
 #include "platform/rtl/SysUtils.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QMutex>
 #include <QThread>
@@ -750,6 +751,7 @@ void TDbSession::StartDamageCheckInBackground(const QString& folder) {
   checks.JoinEnded();
   auto ended = std::make_shared<std::atomic<bool>>(false);
   checks.Checks.push_back({std::thread([fileName, ended] {
+    DelayBackgroundWorkForTests([] { return BackgroundChecks().Stopped.load(); });
     QStringList findings;
     const TSessionCheckResult result = SessionQuickCheck(fileName, findings);
     // Known before a waiting write goes on, so that it is refused.
@@ -779,6 +781,14 @@ void TDbSession::WaitForCheckOfThisFile() {
 }
 
 bool TDbSession::StopBackgroundChecks() { return BackgroundChecks().Stop(); }
+
+void TDbSession::DelayBackgroundWorkForTests(const std::function<bool()>& stopRequested) {
+  static const int delayMs = qEnvironmentVariableIntValue("VESMAR_TEST_BACKGROUND_DELAY_MS");
+  if (delayMs <= 0) return;
+  QElapsedTimer timer;
+  timer.start();
+  while (timer.elapsed() < delayMs && !stopRequested()) QThread::msleep(2);
+}
 
 void TDbSession::SetDamageHandler(std::function<void(const TDbDamageReport&)> handler) {
   QMutexLocker lock(&DamageReports().Mutex);
