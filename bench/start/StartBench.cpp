@@ -9,8 +9,10 @@
 // the master, customer and slip data modules: the steps whose cost differs between the small
 // and the large folder are the ones that grow with the rows. The last start's Db_Check.log
 // is checked to hold no change. The data layer's damage check (PRAGMA quick_check over the
-// whole file) runs in the background from the start and the first write waits for it; an
-// up-to-date maintenance writes nothing, so it waits for none. The check is timed on its own.
+// whole file) runs in the background from the open of the file and the first write waits for
+// it; an up-to-date maintenance writes nothing (its steps' transactions end without the
+// commit's exclusive lock), so it waits for none. The check is timed on its own, on a
+// connection of its own, and printed beside the start.
 //
 //   bench_start <Vesmar_J> [--runs N] [--root DIR] [--large DIR] [--no-large]
 //     --root DIR   where the folders are made (kept; a generated folder is reused)
@@ -25,6 +27,7 @@
 #include "database/DModuleMaintenance.h"
 #include "database/DModuleNew.h"
 #include "master/VesmarMasterDm.h"
+#include "platform/db/DbFunctions.h"
 #include "platform/db/DbSession.h"
 #include "platform/rtl/Cp932.h"
 #include "slips/storage/VesmarSlipDm.h"
@@ -36,6 +39,8 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
+
+#include <sqlite3.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -85,6 +90,24 @@ double StartBenchRun(const QString& program, const QString& dir) {
   return ms;
 }
 
+// The damage check of the folder's database as the background check runs it (a read-only
+// connection with the layer's collation), in milliseconds; -1 when it did not end well.
+double StartBenchDamageCheckMs(const QString& dir) {
+  const QByteArray path = QFile::encodeName(dir + QStringLiteral("/Database/Vesmar.sqlite"));
+  sqlite3* db = nullptr;
+  if (sqlite3_open_v2(path.constData(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
+    sqlite3_close_v2(db);
+    return -1;
+  }
+  RegisterDbFunctions(db);
+  QElapsedTimer t;
+  t.start();
+  const int rc = sqlite3_exec(db, "PRAGMA main.quick_check(20)", nullptr, nullptr, nullptr);
+  const double ms = t.nsecsElapsed() / 1e6;
+  sqlite3_close_v2(db);
+  return rc == SQLITE_OK ? ms : -1;
+}
+
 // The lines of the last maintenance log that report a change (anything but a probe and
 // "は最新です"), and how many lines it has.
 void StartBenchCheckLog(const QString& dir, const char* name) {
@@ -132,13 +155,7 @@ TStartBenchSteps StartBenchInProcess(const QString& dir) {
     whole.push_back(t.nsecsElapsed() / 1e6);
   }
   r.Whole = StartBenchMedian(whole);
-  {
-    TDbSession::ReleaseThreadSessions();
-    QElapsedTimer t;
-    t.start();
-    TDbSession::ForFolder(Environment->DatabaseDir)->SelectValue(QStringLiteral("PRAGMA main.quick_check(20)"));
-    r.DamageCheck = t.nsecsElapsed() / 1e6;
-  }
+  r.DamageCheck = StartBenchDamageCheckMs(dir);
   {
     TDbSession::ReleaseThreadSessions();
     TDModuleMaintenance m;
@@ -249,9 +266,11 @@ int main(int argc, char** argv) {
   for (TFolder& f : folders) {
     for (int r = 0; r < runs; ++r) f.Starts.push_back(StartBenchRun(program, f.Dir));
     const qint64 size = QFileInfo(f.Dir + QStringLiteral("/Database/Vesmar.sqlite")).size();
-    std::printf("%s: start to main window, median of %d: %.0f ms (min %.0f; database %lld MB)\n", f.Name, runs,
-                StartBenchMedian(f.Starts), *std::min_element(f.Starts.begin(), f.Starts.end()),
-                static_cast<long long>(size >> 20));
+    const double check = StartBenchDamageCheckMs(f.Dir);
+    std::printf("%s: start to main window, median of %d: %.0f ms (min %.0f; database %lld MB); the damage check "
+                "in the background: %.0f ms\n",
+                f.Name, runs, StartBenchMedian(f.Starts), *std::min_element(f.Starts.begin(), f.Starts.end()),
+                static_cast<long long>(size >> 20), check);
     StartBenchCheckLog(f.Dir, f.Name);
     std::fflush(stdout);
   }

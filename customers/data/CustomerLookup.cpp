@@ -21,12 +21,32 @@ QString LookupText(const TQuery& q, const char* name) {
   return f ? f->AsString() : QString();
 }
 
+// The last-visit texts from the open rows (StaffID, Date, VisitTypeID): the latest of each
+// visit type wins.
+void LookupFillTexts(TCustomer* customer, TQuery& q) {
+  TStringList* texts = customer->LastStaffs();
+  texts->Clear();
+  const bool elapsed = Environment && Environment->Slip.ShowElapsedDays;
+  for (q.First(); !q.Eof(); q.Next()) {
+    QString text;
+    TField& staffID = q.FieldByName(QStringLiteral("StaffID"));
+    if (!staffID.IsNull())
+      if (const TStaff* staff = AllStaffList->FindByID(staffID.AsInteger())) text = staff->GetFullName() + u' ';
+    const TDateTime date = q.FieldByName(QStringLiteral("Date")).AsDateTime();
+    text += FormatDateTime(QStringLiteral("yyyy/m/d"), date);
+    if (elapsed)
+      text += QStringLiteral("（") + QString::number(DaysBetween(std::floor(Now()), std::floor(date))) +
+              QStringLiteral("日前）");
+    texts->SetValues(QString::number(q.FieldByName(QStringLiteral("VisitTypeID")).AsInteger()), text);
+  }
+}
+
 }  // namespace
 
 // ---- TCustomerVisitController ----------------------------------------------------------------
 
 void TCustomerVisitController::BeginLookup() {
-  if (!Ready) return;
+  if (!Ready || FromSlips) return;
   if (TableCustomerLastVisit && !TableCustomerLastVisit->Active()) {
     TableCustomerLastVisit->Open();
     FOpenedHere = true;
@@ -35,13 +55,17 @@ void TCustomerVisitController::BeginLookup() {
 }
 
 void TCustomerVisitController::EndLookup() {
-  if (!Ready) return;
+  if (!Ready || FromSlips) return;
   if (TableCustomerLastVisit) TableCustomerLastVisit->Close();
   if (QueryLastVisit) QueryLastVisit->Close();
   FOpenedHere = false;
 }
 
 void TCustomerVisitController::FillLastVisit(TCustomer* customer, const TVisitType* visitType, bool inCurrentShop) {
+  if (Ready && customer && FromSlips) {
+    FillLastVisitFromSlips(customer, visitType, inCurrentShop);
+    return;
+  }
   if (!Ready || !customer || !TableCustomerLastVisit) return;
   TTable& table = *TableCustomerLastVisit;
   const bool openHere = !table.Active();
@@ -68,28 +92,69 @@ void TCustomerVisitController::FillLastVisit(TCustomer* customer, const TVisitTy
   if (openHere) table.Close();
 }
 
+// The rows of ~CustomerLastVisit_All.db for one customer: the customer's visit rows (no
+// claims, never the walk-in customer) on the latest day the customer came to any shop
+// (claims included in that day, as the build takes it), in the table's key order.
+void TCustomerVisitController::FillLastVisitFromSlips(TCustomer* customer, const TVisitType* visitType,
+                                                      bool inCurrentShop) {
+  TQuery q;
+  q.SetDatabaseName(TDModuleCustom::DataFolderSettings().DatabaseDir);
+  QString sql = QStringLiteral(
+      "SELECT V.ShopID, V.StaffID, V.\"Date\" FROM \"Slip_V.db\" V WHERE V.CustomerShopID = :CUSTOMERSHOPID AND "
+      "V.CustomerID = :CUSTOMERID AND V.CustomerID > 0 AND (V.IsClaim IS NULL OR V.IsClaim = FALSE) AND "
+      "V.\"Date\" = (SELECT MAX(W.\"Date\") FROM \"Slip_V.db\" W WHERE W.CustomerShopID = :CUSTOMERSHOPID AND "
+      "W.CustomerID = :CUSTOMERID)");
+  if (inCurrentShop) sql += QStringLiteral(" AND V.ShopID = :SHOPID");
+  if (visitType) sql += QStringLiteral(" AND V.VisitTypeID = :VISITTYPEID");
+  sql += QStringLiteral(" ORDER BY V.ShopID, V.SlipID, V.VisitTypeID");
+  q.SetSQLText(sql);
+  q.ParamByName(QStringLiteral("CUSTOMERSHOPID")).SetAsInteger(LookupShopIDOf(customer));
+  q.ParamByName(QStringLiteral("CUSTOMERID")).SetAsInteger(customer->ID());
+  if (inCurrentShop) q.ParamByName(QStringLiteral("SHOPID")).SetAsInteger(Shop ? Shop->ID() : 0);
+  if (visitType) q.ParamByName(QStringLiteral("VISITTYPEID")).SetAsInteger(visitType->ID());
+  q.Open();
+  q.First();
+  if (!q.Eof()) {
+    TField& staffID = q.FieldByName(QStringLiteral("StaffID"));
+    customer->LastVisitStaff = staffID.IsNull() ? nullptr : AllStaffList->FindByID(staffID.AsInteger());
+    customer->LastDate = q.FieldByName(QStringLiteral("Date")).AsDateTime();
+    customer->LastShop = ShopList->FindByID(q.FieldByName(QStringLiteral("ShopID")).AsInteger());
+  }
+  q.Close();
+}
+
 void TCustomerVisitController::FillLastVisitTexts(TCustomer* customer) {
-  if (!Ready || !customer || !QueryLastVisit) return;
-  TStringList* texts = customer->LastStaffs();
-  texts->Clear();
+  if (!Ready || !customer) return;
+  if (FromSlips) {
+    FillLastVisitTextsFromSlips(customer);
+    return;
+  }
+  if (!QueryLastVisit) return;
   TQuery& q = *QueryLastVisit;
   q.Close();
   q.ParamByName(QStringLiteral("SHOPID")).SetAsInteger(LookupShopIDOf(customer));
   q.ParamByName(QStringLiteral("CUSTOMERID")).SetAsInteger(customer->ID());
   q.Open();
-  const bool elapsed = Environment && Environment->Slip.ShowElapsedDays;
-  for (q.First(); !q.Eof(); q.Next()) {
-    QString text;
-    TField& staffID = q.FieldByName(QStringLiteral("StaffID"));
-    if (!staffID.IsNull())
-      if (const TStaff* staff = AllStaffList->FindByID(staffID.AsInteger())) text = staff->GetFullName() + u' ';
-    const TDateTime date = q.FieldByName(QStringLiteral("Date")).AsDateTime();
-    text += FormatDateTime(QStringLiteral("yyyy/m/d"), date);
-    if (elapsed)
-      text += QStringLiteral("（") + QString::number(DaysBetween(std::floor(Now()), std::floor(date))) +
-              QStringLiteral("日前）");
-    texts->SetValues(QString::number(q.FieldByName(QStringLiteral("VisitTypeID")).AsInteger()), text);
-  }
+  LookupFillTexts(customer, q);
+  q.Close();
+}
+
+// The rows of ~CustomerLastVisit.db for one customer: at each shop, the customer's visit
+// rows (no claims, never the walk-in customer) on the latest day the customer came there
+// (claims included in that day), in the order of their days.
+void TCustomerVisitController::FillLastVisitTextsFromSlips(TCustomer* customer) {
+  TQuery q;
+  q.SetDatabaseName(TDModuleCustom::DataFolderSettings().DatabaseDir);
+  q.SetSQLText(QStringLiteral(
+      "SELECT V.StaffID, V.\"Date\", V.VisitTypeID FROM \"Slip_V.db\" V WHERE V.CustomerShopID = :CUSTOMERSHOPID "
+      "AND V.CustomerID = :CUSTOMERID AND V.CustomerID > 0 AND (V.IsClaim IS NULL OR V.IsClaim = FALSE) AND "
+      "V.\"Date\" = (SELECT MAX(W.\"Date\") FROM \"Slip_V.db\" W WHERE W.ShopID = V.ShopID AND "
+      "W.CustomerShopID = :CUSTOMERSHOPID AND W.CustomerID = :CUSTOMERID) "
+      "ORDER BY V.\"Date\", V.ShopID, V.SlipID, V.VisitTypeID"));
+  q.ParamByName(QStringLiteral("CUSTOMERSHOPID")).SetAsInteger(LookupShopIDOf(customer));
+  q.ParamByName(QStringLiteral("CUSTOMERID")).SetAsInteger(customer->ID());
+  q.Open();
+  LookupFillTexts(customer, q);
   q.Close();
 }
 

@@ -6,6 +6,9 @@
 // FillLastVisitTexts: one line per visit type). Calling order: BeginLookup, then per
 // customer one of the fills, then EndLookup (also when a fill raised). While the rebuild
 // at start failed (Ready false) every call does nothing and the customers stay unchanged.
+// While the tables are still being built in the background, a controller FromSlips reads
+// the same rows from the slip table itself, one customer at a time over its customer index,
+// so that a search at the counter never waits for the build.
 //
 // The free functions are the customer data module's lookups over the shared tables:
 //   GetLastStaffID          staff of the latest visit strictly before a day (Slip_V)
@@ -34,6 +37,8 @@ class TCustomerVisitController {
   bool Ready = false;
   // The shop of a lookup restricted to one shop (InCurrentShop); the current shop at first.
   TShop* Shop = nullptr;
+  // Reads Slip_V in place of the work tables (the rows the build would give).
+  bool FromSlips = false;
 
   // Opens TableCustomerLastVisit and prepares QueryLastVisit.
   void BeginLookup();
@@ -51,6 +56,9 @@ class TCustomerVisitController {
   TQuery* QueryLastVisit = nullptr;
 
  private:
+  void FillLastVisitFromSlips(TCustomer* customer, const TVisitType* visitType, bool inCurrentShop);
+  void FillLastVisitTextsFromSlips(TCustomer* customer);
+
   bool FOpenedHere = false;
 };
 

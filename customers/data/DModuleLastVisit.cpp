@@ -565,7 +565,18 @@ void TDModuleLastVisit::UpdateAllShopsLastVisit(const TLastVisitSlipRows& rows) 
 
 TDModuleLastVisit* GetDModuleLastVisit() { return GetDataModuleInstance<TDModuleLastVisit>(); }
 
-TCustomerVisitController* GetCustomerVisitController() { return GetDModuleLastVisit()->VisitController(); }
+TCustomerVisitController* GetCustomerVisitController() {
+  // While the background build runs, the tables are read from the slips themselves: the
+  // search at the counter does not wait for the build.
+  if (!LastVisitModule && LastVisitBuildRunning()) {
+    static TCustomerVisitController fromSlips;
+    fromSlips.FromSlips = true;
+    fromSlips.Ready = true;
+    fromSlips.Shop = CurrentShop;
+    return &fromSlips;
+  }
+  return GetDModuleLastVisit()->VisitController();
+}
 
 void StartLastVisitBuildInBackground() {
   if (LastVisitModule) return;
@@ -604,6 +615,12 @@ void StartLastVisitBuildInBackground() {
     resetRegistered = true;
     RegisterDataModuleReset([] { LastVisitBackground().Stop(); });
   }
+}
+
+bool LastVisitBuildRunning() {
+  TLastVisitBackground& bg = LastVisitBackground();
+  QMutexLocker lock(&bg.Mutex);
+  return bg.Started && !bg.Finished;
 }
 
 bool LastVisitBuildPending() {
