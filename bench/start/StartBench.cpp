@@ -14,6 +14,11 @@
 // commit's exclusive lock), so it waits for none. The check is timed on its own, on a
 // connection of its own, and printed beside the start.
 //
+// Last, on the largest folder: what a cashier meets in the quick customer search (the
+// dialog's search, with the last visits of the customers found) while the last-visit tables
+// are built in the background after the window is up, against the same searches once the
+// tables are there.
+//
 //   bench_start <Vesmar_J> [--runs N] [--root DIR] [--large DIR] [--no-large]
 //     --root DIR   where the folders are made (kept; a generated folder is reused)
 //     --large DIR  the large folder (generated there when it holds no data)
@@ -24,6 +29,7 @@
 #include "core/support/DModuleCustom.h"
 #include "customers/data/DModuleLastVisit.h"
 #include "customers/data/VesmarCustomerDm.h"
+#include "customers/quicksearch/EasySearchCustomerDlg.h"
 #include "database/DModuleMaintenance.h"
 #include "database/DModuleNew.h"
 #include "master/VesmarMasterDm.h"
@@ -37,6 +43,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QLineEdit>
 #include <QProcess>
 #include <QTemporaryDir>
 
@@ -193,6 +200,70 @@ TStartBenchSteps StartBenchInProcess(const QString& dir) {
   return r;
 }
 
+// The quick search while the last-visit build runs: each word searched over and over until
+// the build ends, the slowest and the median time of each; then each word once more with the
+// tables taken over.
+void StartBenchSearchDuringBuild(const QString& dir, const char* name) {
+  SetRemoteSessionProbe([] { return false; });
+  InitializeEnvironments({QStringLiteral("/INI=") + dir + QStringLiteral("/Vesmar_J.ini")});
+  InstallDataFolderSettings();
+  InitShopCustomer();
+  ResetDataModules();
+  TDbSession::ReleaseThreadSessions();
+  GetDModuleMaster();
+  GetDModuleCustomer();
+  // Words a cashier types: a family name's reading (many customers), a whole name, a
+  // customer number, the end of a telephone number.
+  const auto first = TDbSession::ForFolder(Environment->DatabaseDir)
+                         ->SelectRows(QStringLiteral("SELECT KanaFamilyName, KanaFirstName, CustomerID, Tel1 FROM "
+                                                     "Customer WHERE CustomerID = 5000 AND ShopID = 1"));
+  QStringList words;
+  if (!first.empty()) {
+    words << first[0][0].toString() << first[0][0].toString() + u' ' + first[0][1].toString()
+          << first[0][2].toString() << first[0][3].toString().right(4);
+  }
+  {
+    TEasySearchCustomerDlg dlg;
+    std::map<QString, std::vector<double>> during;
+    QElapsedTimer build;
+    build.start();
+    StartLastVisitBuildInBackground();
+    while (LastVisitBuildRunning()) {
+      for (const QString& word : words) {
+        dlg.EBoxSearchWord_Auto->setText(word);
+        QElapsedTimer t;
+        t.start();
+        dlg.ButtonSearchClick();
+        during[word].push_back(t.nsecsElapsed() / 1e6);
+      }
+    }
+    const double buildMs = build.nsecsElapsed() / 1e6;
+    QElapsedTimer takeOver;
+    takeOver.start();
+    GetDModuleLastVisit();
+    std::printf("%s: the last-visit build in the background %.0f ms (taken over in %.0f ms); quick searches "
+                "during it, slowest / median (searches), and once the tables are there:\n",
+                name, buildMs, takeOver.nsecsElapsed() / 1e6);
+    for (const QString& word : words) {
+      dlg.EBoxSearchWord_Auto->setText(word);
+      QElapsedTimer t;
+      t.start();
+      dlg.ButtonSearchClick();
+      const double after = t.nsecsElapsed() / 1e6;
+      std::vector<double>& v = during[word];
+      std::printf("  \"%s\" (%d customers): during %.0f / %.0f ms (%d), after %.0f ms\n", word.toUtf8().constData(),
+                  dlg.Customers()->Count(), v.empty() ? -1 : *std::max_element(v.begin(), v.end()),
+                  StartBenchMedian(v), static_cast<int>(v.size()), after);
+    }
+    std::fflush(stdout);
+  }
+  ResetDataModules();
+  TDbSession::ReleaseThreadSessions();
+  TDModuleCustom::SetDataFolderSettingsProvider({});
+  FinalizeEnvironments();
+  SetRemoteSessionProbe(nullptr);
+}
+
 bool StartBenchHasData(const QString& dir) {
   return QFile::exists(dir + QStringLiteral("/Database/Vesmar.sqlite"));
 }
@@ -285,6 +356,7 @@ int main(int argc, char** argv) {
   }
   // The steps that cost most on the largest folder, beside their cost on the others.
   const TFolder& last = folders.back();
+  StartBenchSearchDuringBuild(last.Dir, last.Name);
   std::vector<std::pair<double, int>> order;
   for (const auto& [step, ms] : last.Steps.Steps) order.emplace_back(ms, step);
   std::sort(order.rbegin(), order.rend());

@@ -62,50 +62,31 @@ void TCustomerVisitController::EndLookup() {
 }
 
 void TCustomerVisitController::FillLastVisit(TCustomer* customer, const TVisitType* visitType, bool inCurrentShop) {
-  if (Ready && customer && FromSlips) {
-    FillLastVisitFromSlips(customer, visitType, inCurrentShop);
-    return;
-  }
-  if (!Ready || !customer || !TableCustomerLastVisit) return;
-  TTable& table = *TableCustomerLastVisit;
-  const bool openHere = !table.Active();
-  if (openHere) table.Open();
-  const int customerShopID = LookupShopIDOf(customer);
-  const int shopID = Shop ? Shop->ID() : 0;
-  bool found = false;
-  if (inCurrentShop && visitType)
-    found = table.Locate(QStringLiteral("ShopID;VisitTypeID;CustomerShopID;CustomerID"),
-                         {shopID, visitType->ID(), customerShopID, customer->ID()});
-  else if (inCurrentShop)
-    found = table.Locate(QStringLiteral("ShopID;CustomerShopID;CustomerID"), {shopID, customerShopID, customer->ID()});
-  else if (visitType)
-    found = table.Locate(QStringLiteral("VisitTypeID;CustomerShopID;CustomerID"),
-                         {visitType->ID(), customerShopID, customer->ID()});
-  else
-    found = table.Locate(QStringLiteral("CustomerShopID;CustomerID"), {customerShopID, customer->ID()});
-  if (found) {
-    customer->LastVisitStaff = AllStaffList->FindByID(table.FieldByName(QStringLiteral("StaffID")).AsInteger());
-    if (table.FieldByName(QStringLiteral("StaffID")).IsNull()) customer->LastVisitStaff = nullptr;
-    customer->LastDate = table.FieldByName(QStringLiteral("Date")).AsDateTime();
-    customer->LastShop = ShopList->FindByID(table.FieldByName(QStringLiteral("ShopID")).AsInteger());
-  }
-  if (openHere) table.Close();
-}
-
-// The rows of ~CustomerLastVisit_All.db for one customer: the customer's visit rows (no
-// claims, never the walk-in customer) on the latest day the customer came to any shop
-// (claims included in that day, as the build takes it), in the table's key order.
-void TCustomerVisitController::FillLastVisitFromSlips(TCustomer* customer, const TVisitType* visitType,
-                                                      bool inCurrentShop) {
+  if (!Ready || !customer || (!FromSlips && !TableCustomerLastVisit)) return;
+  // One indexed statement per customer (over the customer index of either source): a table
+  // walk per customer made a search that finds a common name wait for seconds.
   TQuery q;
-  q.SetDatabaseName(TDModuleCustom::DataFolderSettings().DatabaseDir);
-  QString sql = QStringLiteral(
-      "SELECT V.ShopID, V.StaffID, V.\"Date\" FROM \"Slip_V.db\" V WHERE V.CustomerShopID = :CUSTOMERSHOPID AND "
-      "V.CustomerID = :CUSTOMERID AND V.CustomerID > 0 AND (V.IsClaim IS NULL OR V.IsClaim = FALSE) AND "
-      "V.\"Date\" = (SELECT MAX(W.\"Date\") FROM \"Slip_V.db\" W WHERE W.CustomerShopID = :CUSTOMERSHOPID AND "
-      "W.CustomerID = :CUSTOMERID)");
+  q.SetDatabaseName(FromSlips || TableCustomerLastVisit->DatabaseName().isEmpty()
+                        ? TDModuleCustom::DataFolderSettings().DatabaseDir
+                        : TableCustomerLastVisit->DatabaseName());
+  QString sql;
+  if (FromSlips) {
+    // The rows of ~CustomerLastVisit_All.db for one customer: the customer's visit rows (no
+    // claims, never the walk-in customer) on the latest day the customer came to any shop
+    // (claims included in that day, as the build takes it).
+    sql = QStringLiteral(
+        "SELECT V.ShopID, V.StaffID, V.\"Date\" FROM \"Slip_V.db\" V WHERE V.CustomerShopID = :CUSTOMERSHOPID AND "
+        "V.CustomerID = :CUSTOMERID AND V.CustomerID > 0 AND (V.IsClaim IS NULL OR V.IsClaim = FALSE) AND "
+        "V.\"Date\" = (SELECT MAX(W.\"Date\") FROM \"Slip_V.db\" W WHERE W.CustomerShopID = :CUSTOMERSHOPID AND "
+        "W.CustomerID = :CUSTOMERID)");
+  } else {
+    sql = QStringLiteral("SELECT V.ShopID, V.StaffID, V.\"Date\" FROM \"%1\" V WHERE V.CustomerShopID = "
+                         ":CUSTOMERSHOPID AND V.CustomerID = :CUSTOMERID")
+              .arg(TableCustomerLastVisit->TableName());
+  }
   if (inCurrentShop) sql += QStringLiteral(" AND V.ShopID = :SHOPID");
   if (visitType) sql += QStringLiteral(" AND V.VisitTypeID = :VISITTYPEID");
+  // The first matching row in the table's key order.
   sql += QStringLiteral(" ORDER BY V.ShopID, V.SlipID, V.VisitTypeID");
   q.SetSQLText(sql);
   q.ParamByName(QStringLiteral("CUSTOMERSHOPID")).SetAsInteger(LookupShopIDOf(customer));

@@ -56,7 +56,6 @@ class TCustomerVisitController {
   TQuery* QueryLastVisit = nullptr;
 
  private:
-  void FillLastVisitFromSlips(TCustomer* customer, const TVisitType* visitType, bool inCurrentShop);
   void FillLastVisitTextsFromSlips(TCustomer* customer);
 
   bool FOpenedHere = false;

@@ -175,6 +175,10 @@ void LastVisitBuildTables(TDbSession& session, TQuery& query, TTable& table, TBa
                                "V.CustomerID > 0 AND %3")
                     .arg(columns, key, notClaim),
                 LastVisitTableShop, LastVisitSlipKey, {}, beforeStep);
+  // The search's last-visit texts read a customer's rows here: without this index each
+  // customer found read the whole table (seconds for a common name).
+  table.AddIndex(QStringLiteral("ByCustomer"), QStringLiteral("CustomerShopID;CustomerID"), 0);
+  table.Close();
   // A visit on a customer's latest day over all shops is also the latest of its own shop,
   // so it is a row of the shop table just built (claims and the shop customer left out there too).
   LastVisitCopy(query, table, move,
