@@ -783,11 +783,12 @@ void TDbSession::WaitForCheckOfThisFile() {
 bool TDbSession::StopBackgroundChecks() { return BackgroundChecks().Stop(); }
 
 void TDbSession::DelayBackgroundWorkForTests(const std::function<bool()>& stopRequested) {
-  static const int delayMs = qEnvironmentVariableIntValue("VESMAR_TEST_BACKGROUND_DELAY_MS");
-  if (delayMs <= 0) return;
+  // Read on every turn: a test in this process may let the tasks go by setting it to 0.
+  const auto delayMs = [] { return qEnvironmentVariableIntValue("VESMAR_TEST_BACKGROUND_DELAY_MS"); };
+  if (delayMs() <= 0) return;
   QElapsedTimer timer;
   timer.start();
-  while (timer.elapsed() < delayMs && !stopRequested()) QThread::msleep(2);
+  while (timer.elapsed() < delayMs() && !stopRequested()) QThread::msleep(2);
 }
 
 void TDbSession::SetDamageHandler(std::function<void(const TDbDamageReport&)> handler) {

@@ -198,7 +198,7 @@ class TDbSession : public std::enable_shared_from_this<TDbSession> {
   // The tests of the program's end: with VESMAR_TEST_BACKGROUND_DELAY_MS set, every
   // background task (the damage check, the last-visit build, the statistics update) waits
   // that long before its work, or until stopRequested, so that an end is sure to meet it
-  // running. Nothing without the variable.
+  // running; setting it to 0 lets them go. Nothing without the variable.
   static void DelayBackgroundWorkForTests(const std::function<bool()>& stopRequested);
   // Called once per file and program run when damage is found, on the thread that found
   // it (the background check's own thread included): the program marshals it to its
