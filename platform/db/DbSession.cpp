@@ -525,6 +525,9 @@ void TDbSession::RaiseError(int rc, const QString& context, const QString& table
     SessionMarkDamaged(FFileName, detail, false);
     throw EDatabaseError(SessionDamageMessage(FFileName), TDbErrorKind::Corrupt, rc, detail);
   }
+  // A statement stopped from another thread (the end of the program, a save the background
+  // build steps aside for).
+  if (primary == SQLITE_INTERRUPT) throw EDatabaseError(QStringLiteral("処理は中断されました"), TDbErrorKind::Other, rc, detail);
   if (primary == SQLITE_READONLY || primary == SQLITE_PERM ||
       (primary == SQLITE_CANTOPEN && QFileInfo(FFolder).isDir() && !QFileInfo(FFolder).isWritable()))
     throw EDatabaseError(
