@@ -45,20 +45,13 @@ void LookupFillTexts(TCustomer* customer, TQuery& q) {
 
 // ---- TCustomerVisitController ----------------------------------------------------------------
 
+// The fills read with statements of their own: the lookup only leaves the texts' query closed.
 void TCustomerVisitController::BeginLookup() {
-  if (!Ready || FromSlips) return;
-  if (TableCustomerLastVisit && !TableCustomerLastVisit->Active()) {
-    TableCustomerLastVisit->Open();
-    FOpenedHere = true;
-  }
-  if (QueryLastVisit) QueryLastVisit->Close();
+  if (Ready && !FromSlips && QueryLastVisit) QueryLastVisit->Close();
 }
 
 void TCustomerVisitController::EndLookup() {
-  if (!Ready || FromSlips) return;
-  if (TableCustomerLastVisit) TableCustomerLastVisit->Close();
-  if (QueryLastVisit) QueryLastVisit->Close();
-  FOpenedHere = false;
+  if (Ready && !FromSlips && QueryLastVisit) QueryLastVisit->Close();
 }
 
 void TCustomerVisitController::FillLastVisit(TCustomer* customer, const TVisitType* visitType, bool inCurrentShop) {

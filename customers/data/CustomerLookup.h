@@ -40,7 +40,7 @@ class TCustomerVisitController {
   // Reads Slip_V in place of the work tables (the rows the build would give).
   bool FromSlips = false;
 
-  // Opens TableCustomerLastVisit and prepares QueryLastVisit.
+  // Prepares QueryLastVisit (the fills read each customer with a statement of their own).
   void BeginLookup();
   // The customer's LastVisitStaff, LastDate and LastShop from the first matching row in
   // the order ShopID, SlipID, VisitTypeID; unchanged when no row matches.
@@ -57,8 +57,6 @@ class TCustomerVisitController {
 
  private:
   void FillLastVisitTextsFromSlips(TCustomer* customer);
-
-  bool FOpenedHere = false;
 };
 
 // The staff ID of the customer's latest visit before the day of Date at the shop (the

@@ -314,6 +314,33 @@ TEST(DbDamage, OpeningAFolderStartsItsCheck) {
   EXPECT_TRUE(s.WritesStopped());
 }
 
+// A file damaged after the check of the open passed, with no check running: the first write
+// of a connection that has not written checks in the foreground and is refused; then work
+// tables are refused too.
+TEST(DbDamage, AWriteWithoutACheckChecksItselfAndWorkTablesAreRefusedAfterDamage) {
+  TempFolder folder;
+  DamageMakeFolder(folder.Path());
+  TDbSession s(folder.Path());
+  TDbSession::WaitForBackgroundCheck(DamageDbFile(folder));
+  DamageMiddle(DamageDbFile(folder));
+  sqlite3_db_release_memory(s.Handle());
+  TDbSession::ForgetCheckedFiles();
+  const QByteArray before = ReadBytes(DamageDbFile(folder));
+  try {
+    s.ExecSql(QStringLiteral("INSERT INTO \"Small.db\" VALUES (1)"));
+    ADD_FAILURE() << "wrote without a check";
+  } catch (const EDatabaseError& e) {
+    DamageExpectMessage(e);
+  }
+  try {
+    s.ExecSql(QStringLiteral("CREATE TABLE \"~After.db\" (ID INTEGER)"));
+    ADD_FAILURE() << "a work table was made after damage was found";
+  } catch (const EDatabaseError& e) {
+    DamageExpectMessage(e);
+  }
+  EXPECT_TRUE(ReadBytes(DamageDbFile(folder)) == before) << "the damaged file was written";
+}
+
 // A background check held back (until Release) before its work, so that what must not wait
 // for the check can be seen not to.
 class DbCheckHeld : public ::testing::Test {
