@@ -211,7 +211,9 @@ function(vesmar_add_test)
     set(A_TIMEOUT 300)
   endif()
   list(JOIN suites ".*:" filter)
-  add_test(NAME ${A_NAME} COMMAND ${program} "--gtest_filter=${filter}.*")
+  # Through the launcher: core dumps on, and a backtrace printed when the program dies.
+  add_test(NAME ${A_NAME} COMMAND ${PROJECT_SOURCE_DIR}/scripts/ctest-launch.sh $<TARGET_FILE:${program}>
+           "--gtest_filter=${filter}.*")
   set_tests_properties(${A_NAME} PROPERTIES
     TIMEOUT ${A_TIMEOUT}
     LABELS "${A_LABELS}"

@@ -23,13 +23,22 @@ struct TStatisticsBackground {
   std::thread Worker;
   QString Folder;
   TDbSession* Connection = nullptr;
-  ~TStatisticsBackground() {
+  bool Running = false;
+  bool Stopped = false;
+  // Gives whether the update was still running.
+  bool Stop() {
+    bool running = false;
     {
       QMutexLocker lock(&Mutex);
-      if (Connection) Connection->Interrupt();
+      Stopped = true;
+      running = Running;
+      // A write waiting for the damage check, or for a busy file, ends too.
+      if (Connection) Connection->Abandon();
     }
     if (Worker.joinable()) Worker.join();
+    return running;
   }
+  ~TStatisticsBackground() { Stop(); }
 };
 
 TStatisticsBackground& StatisticsBackground() {
@@ -78,7 +87,9 @@ void StartDatabaseStatisticsInBackground(const QString& folder) {
   }
   if (bg.Worker.joinable()) bg.Worker.join();
   QMutexLocker lock(&bg.Mutex);
+  if (bg.Stopped) return;
   bg.Folder = normalized;
+  bg.Running = true;
   bg.Worker = std::thread([normalized] {
     TStatisticsBackground& bg = StatisticsBackground();
     try {
@@ -86,12 +97,19 @@ void StartDatabaseStatisticsInBackground(const QString& folder) {
       {
         QMutexLocker lock(&bg.Mutex);
         bg.Connection = session.get();
+        if (bg.Stopped) session->Abandon();
       }
+      TDbSession::DelayBackgroundWorkForTests([&bg] {
+        QMutexLocker lock(&bg.Mutex);
+        return bg.Stopped;
+      });
       UpdateDatabaseStatistics(*session, StatisticsSample);
     } catch (const std::exception& e) {
-      // The error log belongs to the main thread.
+      // The error log belongs to the main thread; an update stopped at the end of the
+      // program is no error.
+      QMutexLocker lock(&bg.Mutex);
       const QString text = QStringLiteral(" [統計情報] ") + QString::fromUtf8(e.what());
-      if (QCoreApplication* app = QCoreApplication::instance())
+      if (QCoreApplication* app = QCoreApplication::instance(); app && !bg.Stopped)
         QMetaObject::invokeMethod(app, [text] { AddErrorLogLine(text); }, Qt::QueuedConnection);
     }
     {
@@ -99,6 +117,8 @@ void StartDatabaseStatisticsInBackground(const QString& folder) {
       bg.Connection = nullptr;
     }
     TDbSession::ReleaseThreadSessions();
+    QMutexLocker lock(&bg.Mutex);
+    bg.Running = false;
   });
 }
 
@@ -106,3 +126,5 @@ void WaitForDatabaseStatistics() {
   TStatisticsBackground& bg = StatisticsBackground();
   if (bg.Worker.joinable()) bg.Worker.join();
 }
+
+bool StopDatabaseStatistics() { return StatisticsBackground().Stop(); }

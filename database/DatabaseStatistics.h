@@ -23,3 +23,6 @@ void UpdateDatabaseStatistics(TDbSession& session, int sampleRows);
 void StartDatabaseStatisticsInBackground(const QString& folder);
 // Waits for the background update (benchmarks and tests).
 void WaitForDatabaseStatistics();
+// The end of the program: an update still running is stopped and waited for, and none
+// starts afterwards; true when one was running.
+bool StopDatabaseStatistics();

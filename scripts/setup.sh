@@ -19,11 +19,12 @@ RUNTIME_PACKAGES=(
   fonts-ipafont-gothic fonts-ipafont-mincho qt6-qpa-plugins
   qt6-translations-l10n
 )
-# Real peers the tests talk to.
+# Real peers the tests talk to, and gdb for the backtrace of a test program that dies.
 TEST_PACKAGES=(
   sqlite3 crudini python3 poppler-utils socat lhasa zbar-tools zint
   python3-holidays python3-pyftpdlib python3-aiosmtpd dovecot-pop3d desktop-file-utils xvfb xauth
   libxml2-utils nkf openssl fp-compiler fp-units-rtl
+  gdb
 )
 
 ALL=("${BUILD_PACKAGES[@]}" "${RUNTIME_PACKAGES[@]}" "${TEST_PACKAGES[@]}")

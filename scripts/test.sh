@@ -5,4 +5,6 @@ top="$(cd "$(dirname "$0")/.." && pwd)"
 "$top/scripts/setup.sh"
 build="${VESMAR_BUILD_DIR:-$top/build}"
 export QT_QPA_PLATFORM=offscreen
+# Core dumps on: a test program that dies prints its backtrace (scripts/ctest-launch.sh).
+ulimit -c unlimited 2>/dev/null || true
 ctest --test-dir "$build" --output-on-failure -j "$(nproc)" "$@"

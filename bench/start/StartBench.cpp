@@ -9,8 +9,15 @@
 // the master, customer and slip data modules: the steps whose cost differs between the small
 // and the large folder are the ones that grow with the rows. The last start's Db_Check.log
 // is checked to hold no change. The data layer's damage check (PRAGMA quick_check over the
-// whole file) runs in the background from the start and the first write waits for it; an
-// up-to-date maintenance writes nothing, so it waits for none. The check is timed on its own.
+// whole file) runs in the background from the open of the file and the first write waits for
+// it; an up-to-date maintenance writes nothing (its steps' transactions end without the
+// commit's exclusive lock), so it waits for none. The check is timed on its own, on a
+// connection of its own, and printed beside the start.
+//
+// Last, on the largest folder: what a cashier meets in the quick customer search (the
+// dialog's search, with the last visits of the customers found) while the last-visit tables
+// are built in the background after the window is up, against the same searches once the
+// tables are there.
 //
 //   bench_start <Vesmar_J> [--runs N] [--root DIR] [--large DIR] [--no-large]
 //     --root DIR   where the folders are made (kept; a generated folder is reused)
@@ -22,9 +29,11 @@
 #include "core/support/DModuleCustom.h"
 #include "customers/data/DModuleLastVisit.h"
 #include "customers/data/VesmarCustomerDm.h"
+#include "customers/quicksearch/EasySearchCustomerDlg.h"
 #include "database/DModuleMaintenance.h"
 #include "database/DModuleNew.h"
 #include "master/VesmarMasterDm.h"
+#include "platform/db/DbFunctions.h"
 #include "platform/db/DbSession.h"
 #include "platform/rtl/Cp932.h"
 #include "slips/storage/VesmarSlipDm.h"
@@ -34,8 +43,11 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QLineEdit>
 #include <QProcess>
 #include <QTemporaryDir>
+
+#include <sqlite3.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -85,6 +97,24 @@ double StartBenchRun(const QString& program, const QString& dir) {
   return ms;
 }
 
+// The damage check of the folder's database as the background check runs it (a read-only
+// connection with the layer's collation), in milliseconds; -1 when it did not end well.
+double StartBenchDamageCheckMs(const QString& dir) {
+  const QByteArray path = QFile::encodeName(dir + QStringLiteral("/Database/Vesmar.sqlite"));
+  sqlite3* db = nullptr;
+  if (sqlite3_open_v2(path.constData(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
+    sqlite3_close_v2(db);
+    return -1;
+  }
+  RegisterDbFunctions(db);
+  QElapsedTimer t;
+  t.start();
+  const int rc = sqlite3_exec(db, "PRAGMA main.quick_check(20)", nullptr, nullptr, nullptr);
+  const double ms = t.nsecsElapsed() / 1e6;
+  sqlite3_close_v2(db);
+  return rc == SQLITE_OK ? ms : -1;
+}
+
 // The lines of the last maintenance log that report a change (anything but a probe and
 // "は最新です"), and how many lines it has.
 void StartBenchCheckLog(const QString& dir, const char* name) {
@@ -132,13 +162,7 @@ TStartBenchSteps StartBenchInProcess(const QString& dir) {
     whole.push_back(t.nsecsElapsed() / 1e6);
   }
   r.Whole = StartBenchMedian(whole);
-  {
-    TDbSession::ReleaseThreadSessions();
-    QElapsedTimer t;
-    t.start();
-    TDbSession::ForFolder(Environment->DatabaseDir)->SelectValue(QStringLiteral("PRAGMA main.quick_check(20)"));
-    r.DamageCheck = t.nsecsElapsed() / 1e6;
-  }
+  r.DamageCheck = StartBenchDamageCheckMs(dir);
   {
     TDbSession::ReleaseThreadSessions();
     TDModuleMaintenance m;
@@ -174,6 +198,70 @@ TStartBenchSteps StartBenchInProcess(const QString& dir) {
   FinalizeEnvironments();
   SetRemoteSessionProbe(nullptr);
   return r;
+}
+
+// The quick search while the last-visit build runs: each word searched over and over until
+// the build ends, the slowest and the median time of each; then each word once more with the
+// tables taken over.
+void StartBenchSearchDuringBuild(const QString& dir, const char* name) {
+  SetRemoteSessionProbe([] { return false; });
+  InitializeEnvironments({QStringLiteral("/INI=") + dir + QStringLiteral("/Vesmar_J.ini")});
+  InstallDataFolderSettings();
+  InitShopCustomer();
+  ResetDataModules();
+  TDbSession::ReleaseThreadSessions();
+  GetDModuleMaster();
+  GetDModuleCustomer();
+  // Words a cashier types: a family name's reading (many customers), a whole name, a
+  // customer number, the end of a telephone number.
+  const auto first = TDbSession::ForFolder(Environment->DatabaseDir)
+                         ->SelectRows(QStringLiteral("SELECT KanaFamilyName, KanaFirstName, CustomerID, Tel1 FROM "
+                                                     "Customer WHERE CustomerID = 5000 AND ShopID = 1"));
+  QStringList words;
+  if (!first.empty()) {
+    words << first[0][0].toString() << first[0][0].toString() + u' ' + first[0][1].toString()
+          << first[0][2].toString() << first[0][3].toString().right(4);
+  }
+  {
+    TEasySearchCustomerDlg dlg;
+    std::map<QString, std::vector<double>> during;
+    QElapsedTimer build;
+    build.start();
+    StartLastVisitBuildInBackground();
+    while (LastVisitBuildRunning()) {
+      for (const QString& word : words) {
+        dlg.EBoxSearchWord_Auto->setText(word);
+        QElapsedTimer t;
+        t.start();
+        dlg.ButtonSearchClick();
+        during[word].push_back(t.nsecsElapsed() / 1e6);
+      }
+    }
+    const double buildMs = build.nsecsElapsed() / 1e6;
+    QElapsedTimer takeOver;
+    takeOver.start();
+    GetDModuleLastVisit();
+    std::printf("%s: the last-visit build in the background %.0f ms (taken over in %.0f ms); quick searches "
+                "during it, slowest / median (searches), and once the tables are there:\n",
+                name, buildMs, takeOver.nsecsElapsed() / 1e6);
+    for (const QString& word : words) {
+      dlg.EBoxSearchWord_Auto->setText(word);
+      QElapsedTimer t;
+      t.start();
+      dlg.ButtonSearchClick();
+      const double after = t.nsecsElapsed() / 1e6;
+      std::vector<double>& v = during[word];
+      std::printf("  \"%s\" (%d customers): during %.0f / %.0f ms (%d), after %.0f ms\n", word.toUtf8().constData(),
+                  dlg.Customers()->Count(), v.empty() ? -1 : *std::max_element(v.begin(), v.end()),
+                  StartBenchMedian(v), static_cast<int>(v.size()), after);
+    }
+    std::fflush(stdout);
+  }
+  ResetDataModules();
+  TDbSession::ReleaseThreadSessions();
+  TDModuleCustom::SetDataFolderSettingsProvider({});
+  FinalizeEnvironments();
+  SetRemoteSessionProbe(nullptr);
 }
 
 bool StartBenchHasData(const QString& dir) {
@@ -249,9 +337,11 @@ int main(int argc, char** argv) {
   for (TFolder& f : folders) {
     for (int r = 0; r < runs; ++r) f.Starts.push_back(StartBenchRun(program, f.Dir));
     const qint64 size = QFileInfo(f.Dir + QStringLiteral("/Database/Vesmar.sqlite")).size();
-    std::printf("%s: start to main window, median of %d: %.0f ms (min %.0f; database %lld MB)\n", f.Name, runs,
-                StartBenchMedian(f.Starts), *std::min_element(f.Starts.begin(), f.Starts.end()),
-                static_cast<long long>(size >> 20));
+    const double check = StartBenchDamageCheckMs(f.Dir);
+    std::printf("%s: start to main window, median of %d: %.0f ms (min %.0f; database %lld MB); the damage check "
+                "in the background: %.0f ms\n",
+                f.Name, runs, StartBenchMedian(f.Starts), *std::min_element(f.Starts.begin(), f.Starts.end()),
+                static_cast<long long>(size >> 20), check);
     StartBenchCheckLog(f.Dir, f.Name);
     std::fflush(stdout);
   }
@@ -266,6 +356,7 @@ int main(int argc, char** argv) {
   }
   // The steps that cost most on the largest folder, beside their cost on the others.
   const TFolder& last = folders.back();
+  StartBenchSearchDuringBuild(last.Dir, last.Name);
   std::vector<std::pair<double, int>> order;
   for (const auto& [step, ms] : last.Steps.Steps) order.emplace_back(ms, step);
   std::sort(order.rbegin(), order.rend());

@@ -21,62 +21,11 @@ QString LookupText(const TQuery& q, const char* name) {
   return f ? f->AsString() : QString();
 }
 
-}  // namespace
-
-// ---- TCustomerVisitController ----------------------------------------------------------------
-
-void TCustomerVisitController::BeginLookup() {
-  if (!Ready) return;
-  if (TableCustomerLastVisit && !TableCustomerLastVisit->Active()) {
-    TableCustomerLastVisit->Open();
-    FOpenedHere = true;
-  }
-  if (QueryLastVisit) QueryLastVisit->Close();
-}
-
-void TCustomerVisitController::EndLookup() {
-  if (!Ready) return;
-  if (TableCustomerLastVisit) TableCustomerLastVisit->Close();
-  if (QueryLastVisit) QueryLastVisit->Close();
-  FOpenedHere = false;
-}
-
-void TCustomerVisitController::FillLastVisit(TCustomer* customer, const TVisitType* visitType, bool inCurrentShop) {
-  if (!Ready || !customer || !TableCustomerLastVisit) return;
-  TTable& table = *TableCustomerLastVisit;
-  const bool openHere = !table.Active();
-  if (openHere) table.Open();
-  const int customerShopID = LookupShopIDOf(customer);
-  const int shopID = Shop ? Shop->ID() : 0;
-  bool found = false;
-  if (inCurrentShop && visitType)
-    found = table.Locate(QStringLiteral("ShopID;VisitTypeID;CustomerShopID;CustomerID"),
-                         {shopID, visitType->ID(), customerShopID, customer->ID()});
-  else if (inCurrentShop)
-    found = table.Locate(QStringLiteral("ShopID;CustomerShopID;CustomerID"), {shopID, customerShopID, customer->ID()});
-  else if (visitType)
-    found = table.Locate(QStringLiteral("VisitTypeID;CustomerShopID;CustomerID"),
-                         {visitType->ID(), customerShopID, customer->ID()});
-  else
-    found = table.Locate(QStringLiteral("CustomerShopID;CustomerID"), {customerShopID, customer->ID()});
-  if (found) {
-    customer->LastVisitStaff = AllStaffList->FindByID(table.FieldByName(QStringLiteral("StaffID")).AsInteger());
-    if (table.FieldByName(QStringLiteral("StaffID")).IsNull()) customer->LastVisitStaff = nullptr;
-    customer->LastDate = table.FieldByName(QStringLiteral("Date")).AsDateTime();
-    customer->LastShop = ShopList->FindByID(table.FieldByName(QStringLiteral("ShopID")).AsInteger());
-  }
-  if (openHere) table.Close();
-}
-
-void TCustomerVisitController::FillLastVisitTexts(TCustomer* customer) {
-  if (!Ready || !customer || !QueryLastVisit) return;
+// The last-visit texts from the open rows (StaffID, Date, VisitTypeID): the latest of each
+// visit type wins.
+void LookupFillTexts(TCustomer* customer, TQuery& q) {
   TStringList* texts = customer->LastStaffs();
   texts->Clear();
-  TQuery& q = *QueryLastVisit;
-  q.Close();
-  q.ParamByName(QStringLiteral("SHOPID")).SetAsInteger(LookupShopIDOf(customer));
-  q.ParamByName(QStringLiteral("CUSTOMERID")).SetAsInteger(customer->ID());
-  q.Open();
   const bool elapsed = Environment && Environment->Slip.ShowElapsedDays;
   for (q.First(); !q.Eof(); q.Next()) {
     QString text;
@@ -90,6 +39,96 @@ void TCustomerVisitController::FillLastVisitTexts(TCustomer* customer) {
               QStringLiteral("日前）");
     texts->SetValues(QString::number(q.FieldByName(QStringLiteral("VisitTypeID")).AsInteger()), text);
   }
+}
+
+}  // namespace
+
+// ---- TCustomerVisitController ----------------------------------------------------------------
+
+// The fills read with statements of their own: the lookup only leaves the texts' query closed.
+void TCustomerVisitController::BeginLookup() {
+  if (Ready && !FromSlips && QueryLastVisit) QueryLastVisit->Close();
+}
+
+void TCustomerVisitController::EndLookup() {
+  if (Ready && !FromSlips && QueryLastVisit) QueryLastVisit->Close();
+}
+
+void TCustomerVisitController::FillLastVisit(TCustomer* customer, const TVisitType* visitType, bool inCurrentShop) {
+  if (!Ready || !customer || (!FromSlips && !TableCustomerLastVisit)) return;
+  // One indexed statement per customer (over the customer index of either source): a table
+  // walk per customer made a search that finds a common name wait for seconds.
+  TQuery q;
+  q.SetDatabaseName(FromSlips || TableCustomerLastVisit->DatabaseName().isEmpty()
+                        ? TDModuleCustom::DataFolderSettings().DatabaseDir
+                        : TableCustomerLastVisit->DatabaseName());
+  QString sql;
+  if (FromSlips) {
+    // The rows of ~CustomerLastVisit_All.db for one customer: the customer's visit rows (no
+    // claims, never the walk-in customer) on the latest day the customer came to any shop
+    // (claims included in that day, as the build takes it).
+    sql = QStringLiteral(
+        "SELECT V.ShopID, V.StaffID, V.\"Date\" FROM \"Slip_V.db\" V WHERE V.CustomerShopID = :CUSTOMERSHOPID AND "
+        "V.CustomerID = :CUSTOMERID AND V.CustomerID > 0 AND (V.IsClaim IS NULL OR V.IsClaim = FALSE) AND "
+        "V.\"Date\" = (SELECT MAX(W.\"Date\") FROM \"Slip_V.db\" W WHERE W.CustomerShopID = :CUSTOMERSHOPID AND "
+        "W.CustomerID = :CUSTOMERID)");
+  } else {
+    sql = QStringLiteral("SELECT V.ShopID, V.StaffID, V.\"Date\" FROM \"%1\" V WHERE V.CustomerShopID = "
+                         ":CUSTOMERSHOPID AND V.CustomerID = :CUSTOMERID")
+              .arg(TableCustomerLastVisit->TableName());
+  }
+  if (inCurrentShop) sql += QStringLiteral(" AND V.ShopID = :SHOPID");
+  if (visitType) sql += QStringLiteral(" AND V.VisitTypeID = :VISITTYPEID");
+  // The first matching row in the table's key order.
+  sql += QStringLiteral(" ORDER BY V.ShopID, V.SlipID, V.VisitTypeID");
+  q.SetSQLText(sql);
+  q.ParamByName(QStringLiteral("CUSTOMERSHOPID")).SetAsInteger(LookupShopIDOf(customer));
+  q.ParamByName(QStringLiteral("CUSTOMERID")).SetAsInteger(customer->ID());
+  if (inCurrentShop) q.ParamByName(QStringLiteral("SHOPID")).SetAsInteger(Shop ? Shop->ID() : 0);
+  if (visitType) q.ParamByName(QStringLiteral("VISITTYPEID")).SetAsInteger(visitType->ID());
+  q.Open();
+  q.First();
+  if (!q.Eof()) {
+    TField& staffID = q.FieldByName(QStringLiteral("StaffID"));
+    customer->LastVisitStaff = staffID.IsNull() ? nullptr : AllStaffList->FindByID(staffID.AsInteger());
+    customer->LastDate = q.FieldByName(QStringLiteral("Date")).AsDateTime();
+    customer->LastShop = ShopList->FindByID(q.FieldByName(QStringLiteral("ShopID")).AsInteger());
+  }
+  q.Close();
+}
+
+void TCustomerVisitController::FillLastVisitTexts(TCustomer* customer) {
+  if (!Ready || !customer) return;
+  if (FromSlips) {
+    FillLastVisitTextsFromSlips(customer);
+    return;
+  }
+  if (!QueryLastVisit) return;
+  TQuery& q = *QueryLastVisit;
+  q.Close();
+  q.ParamByName(QStringLiteral("SHOPID")).SetAsInteger(LookupShopIDOf(customer));
+  q.ParamByName(QStringLiteral("CUSTOMERID")).SetAsInteger(customer->ID());
+  q.Open();
+  LookupFillTexts(customer, q);
+  q.Close();
+}
+
+// The rows of ~CustomerLastVisit.db for one customer: at each shop, the customer's visit
+// rows (no claims, never the walk-in customer) on the latest day the customer came there
+// (claims included in that day), in the order of their days.
+void TCustomerVisitController::FillLastVisitTextsFromSlips(TCustomer* customer) {
+  TQuery q;
+  q.SetDatabaseName(TDModuleCustom::DataFolderSettings().DatabaseDir);
+  q.SetSQLText(QStringLiteral(
+      "SELECT V.StaffID, V.\"Date\", V.VisitTypeID FROM \"Slip_V.db\" V WHERE V.CustomerShopID = :CUSTOMERSHOPID "
+      "AND V.CustomerID = :CUSTOMERID AND V.CustomerID > 0 AND (V.IsClaim IS NULL OR V.IsClaim = FALSE) AND "
+      "V.\"Date\" = (SELECT MAX(W.\"Date\") FROM \"Slip_V.db\" W WHERE W.ShopID = V.ShopID AND "
+      "W.CustomerShopID = :CUSTOMERSHOPID AND W.CustomerID = :CUSTOMERID) "
+      "ORDER BY V.\"Date\", V.ShopID, V.SlipID, V.VisitTypeID"));
+  q.ParamByName(QStringLiteral("CUSTOMERSHOPID")).SetAsInteger(LookupShopIDOf(customer));
+  q.ParamByName(QStringLiteral("CUSTOMERID")).SetAsInteger(customer->ID());
+  q.Open();
+  LookupFillTexts(customer, q);
   q.Close();
 }
 

@@ -6,6 +6,9 @@
 // FillLastVisitTexts: one line per visit type). Calling order: BeginLookup, then per
 // customer one of the fills, then EndLookup (also when a fill raised). While the rebuild
 // at start failed (Ready false) every call does nothing and the customers stay unchanged.
+// While the tables are still being built in the background, a controller FromSlips reads
+// the same rows from the slip table itself, one customer at a time over its customer index,
+// so that a search at the counter never waits for the build.
 //
 // The free functions are the customer data module's lookups over the shared tables:
 //   GetLastStaffID          staff of the latest visit strictly before a day (Slip_V)
@@ -34,8 +37,10 @@ class TCustomerVisitController {
   bool Ready = false;
   // The shop of a lookup restricted to one shop (InCurrentShop); the current shop at first.
   TShop* Shop = nullptr;
+  // Reads Slip_V in place of the work tables (the rows the build would give).
+  bool FromSlips = false;
 
-  // Opens TableCustomerLastVisit and prepares QueryLastVisit.
+  // Prepares QueryLastVisit (the fills read each customer with a statement of their own).
   void BeginLookup();
   // The customer's LastVisitStaff, LastDate and LastShop from the first matching row in
   // the order ShopID, SlipID, VisitTypeID; unchanged when no row matches.
@@ -51,7 +56,7 @@ class TCustomerVisitController {
   TQuery* QueryLastVisit = nullptr;
 
  private:
-  bool FOpenedHere = false;
+  void FillLastVisitTextsFromSlips(TCustomer* customer);
 };
 
 // The staff ID of the customer's latest visit before the day of Date at the shop (the

@@ -175,6 +175,10 @@ void LastVisitBuildTables(TDbSession& session, TQuery& query, TTable& table, TBa
                                "V.CustomerID > 0 AND %3")
                     .arg(columns, key, notClaim),
                 LastVisitTableShop, LastVisitSlipKey, {}, beforeStep);
+  // The search's last-visit texts read a customer's rows here: without this index each
+  // customer found read the whole table (seconds for a common name).
+  table.AddIndex(QStringLiteral("ByCustomer"), QStringLiteral("CustomerShopID;CustomerID"), 0);
+  table.Close();
   // A visit on a customer's latest day over all shops is also the latest of its own shop,
   // so it is a row of the shop table just built (claims and the shop customer left out there too).
   LastVisitCopy(query, table, move,
@@ -275,12 +279,16 @@ struct TLastVisitBackground {
   bool Stopping = false;
   QWaitCondition HoldsEnded;
 
-  // Ends a build still running (the end of the program, a reset) and forgets it.
-  void Stop() {
+  // Ends a build still running (the end of the program, a reset) and forgets it; gives
+  // whether one was running.
+  bool Stop() {
+    bool running = false;
     {
       QMutexLocker lock(&Mutex);
       Stopping = true;
-      if (Connection) Connection->Interrupt();
+      running = Started && !Finished;
+      // The statement running stops, and so does a wait for a busy file.
+      if (Connection) Connection->Abandon();
       HoldsEnded.wakeAll();
     }
     if (Worker.joinable()) Worker.join();
@@ -289,6 +297,7 @@ struct TLastVisitBackground {
     FileName.clear();
     Started = Finished = Succeeded = Restart = Stopping = false;
     Pending.clear();
+    return running;
   }
   ~TLastVisitBackground() { Stop(); }
 };
@@ -309,7 +318,12 @@ void LastVisitBackgroundBuild(const QString& folder, const QString& fileName) {
     {
       QMutexLocker lock(&bg.Mutex);
       bg.Connection = session.get();
+      if (bg.Stopping) session->Abandon();
     }
+    TDbSession::DelayBackgroundWorkForTests([&bg] {
+      QMutexLocker lock(&bg.Mutex);
+      return bg.Stopping;
+    });
     // A reader holds back the commit of every writer of the file, so while a save is under
     // way the build reads nothing: a step running when it begins is stopped, and the build
     // starts again once the saves have ended (the slips saved meanwhile are in its rows).
@@ -555,7 +569,18 @@ void TDModuleLastVisit::UpdateAllShopsLastVisit(const TLastVisitSlipRows& rows) 
 
 TDModuleLastVisit* GetDModuleLastVisit() { return GetDataModuleInstance<TDModuleLastVisit>(); }
 
-TCustomerVisitController* GetCustomerVisitController() { return GetDModuleLastVisit()->VisitController(); }
+TCustomerVisitController* GetCustomerVisitController() {
+  // While the background build runs, the tables are read from the slips themselves: the
+  // search at the counter does not wait for the build.
+  if (!LastVisitModule && LastVisitBuildRunning()) {
+    static TCustomerVisitController fromSlips;
+    fromSlips.FromSlips = true;
+    fromSlips.Ready = true;
+    fromSlips.Shop = CurrentShop;
+    return &fromSlips;
+  }
+  return GetDModuleLastVisit()->VisitController();
+}
 
 void StartLastVisitBuildInBackground() {
   if (LastVisitModule) return;
@@ -596,11 +621,19 @@ void StartLastVisitBuildInBackground() {
   }
 }
 
+bool LastVisitBuildRunning() {
+  TLastVisitBackground& bg = LastVisitBackground();
+  QMutexLocker lock(&bg.Mutex);
+  return bg.Started && !bg.Finished;
+}
+
 bool LastVisitBuildPending() {
   TLastVisitBackground& bg = LastVisitBackground();
   QMutexLocker lock(&bg.Mutex);
   return bg.Started;
 }
+
+bool StopLastVisitBuildInBackground() { return LastVisitBackground().Stop(); }
 
 void WaitForLastVisitBuildInBackground() {
   TLastVisitBackground& bg = LastVisitBackground();

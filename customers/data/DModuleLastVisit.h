@@ -97,6 +97,8 @@ void StartLastVisitBuildInBackground();
 // True from the start of the background build until the module has taken it over: the
 // tables are not there yet, and a settled save notes its slip instead of writing it.
 bool LastVisitBuildPending();
+// True while the background build is still at work (not yet ended).
+bool LastVisitBuildRunning();
 // Held by a save while it writes the data file: a background build reads nothing meanwhile
 // (a reader would hold back the save's commit). A step it is running is stopped, and the
 // build starts again once no save holds it.
@@ -109,8 +111,14 @@ class TLastVisitBuildHold {
 };
 // Waits until the background build has ended (tests and benchmarks; it is not taken over).
 void WaitForLastVisitBuildInBackground();
+// Stops a background build still running and waits for its thread (the end of the program:
+// before the objects it uses go); true when one was running. The module builds by itself
+// when it is made afterwards.
+bool StopLastVisitBuildInBackground();
 // A settled slip of today, stored: written into the tables now when they are there, noted
 // for the take-over while the background build runs.
 void NoteLastVisitOfSlip(TVesmarSlip* slip);
-// The controller of the one module (made with it).
+// The controller of the one module (made with it); while the background build still runs, a
+// controller that reads the same rows from the slips (FromSlips), so the caller never waits
+// for the build.
 TCustomerVisitController* GetCustomerVisitController();

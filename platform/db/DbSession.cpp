@@ -7,6 +7,7 @@
 #include "platform/rtl/SysUtils.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QMutex>
 #include <QThread>
@@ -63,13 +64,56 @@ SessionFileRegistry& SessionFiles() {
 // in tens of milliseconds after it ended, and holds the shop's save lock meanwhile. This one
 // tries again every millisecond for the first 200 ms, then every 10 ms, until the time-out
 // (milliseconds, read through the pointer) has been slept.
-int SessionBusyWait(void* timeoutMs, int count) {
+int SessionBusyWaitFor(int timeout, int count) {
   constexpr int fineTries = 200;
-  const int timeout = *static_cast<const int*>(timeoutMs);
   const long slept = count < fineTries ? count : fineTries + 10L * (count - fineTries);
   if (slept >= timeout) return 0;
   QThread::usleep(count < fineTries ? 1000 : 10000);
   return 1;
+}
+int SessionBusyWait(void* timeoutMs, int count) {
+  return SessionBusyWaitFor(*static_cast<const int*>(timeoutMs), count);
+}
+// The same for a connection that can be abandoned: the wait ends at once then.
+struct SessionBusyWaitState {
+  const int* TimeoutMs;
+  const std::atomic<bool>* Abandoned;
+};
+int SessionBusyWaitOrStop(void* state, int count) {
+  const auto* s = static_cast<const SessionBusyWaitState*>(state);
+  if (s->Abandoned && s->Abandoned->load()) return 0;
+  return SessionBusyWaitFor(*s->TimeoutMs, count);
+}
+
+// Whether a statement being prepared writes anything but the temporary schema (the work
+// tables): the engine names the schema of every write it compiles.
+int SessionWriteAuthorizer(void* dataWrite, int action, const char* a1, const char*, const char* db, const char*) {
+  const char* schema = db;
+  switch (action) {
+    case SQLITE_ALTER_TABLE:
+      schema = a1;  // the schema comes first here
+      break;
+    case SQLITE_INSERT:
+    case SQLITE_UPDATE:
+    case SQLITE_DELETE:
+    case SQLITE_CREATE_TABLE:
+    case SQLITE_CREATE_INDEX:
+    case SQLITE_CREATE_TRIGGER:
+    case SQLITE_CREATE_VIEW:
+    case SQLITE_DROP_TABLE:
+    case SQLITE_DROP_INDEX:
+    case SQLITE_DROP_TRIGGER:
+    case SQLITE_DROP_VIEW:
+    case SQLITE_ANALYZE:
+    case SQLITE_REINDEX:
+    case SQLITE_CREATE_VTABLE:
+    case SQLITE_DROP_VTABLE:
+      break;
+    default:
+      return SQLITE_OK;
+  }
+  if (!schema || qstrcmp(schema, "temp") != 0) *static_cast<bool*>(dataWrite) = true;
+  return SQLITE_OK;
 }
 
 bool SessionFileIn(const std::set<QString>& set, const QString& file) {
@@ -113,23 +157,52 @@ void SessionMarkDamaged(const QString& file, const QString& detail, bool backgro
   if (handler) handler(report);
 }
 
-// The background damage checks: each on a read-only connection of its own. At the end
-// of the program a check still reading is interrupted and waited for.
+// The background damage checks: each on a read-only connection of its own. A check that
+// has ended is joined when the next one starts; at the end of the program a check still
+// reading is interrupted (a wait for a busy file ends too) and waited for.
 struct SessionBackgroundChecks {
   QMutex Mutex;
-  std::vector<std::thread> Threads;
+  struct TCheck {
+    std::thread Thread;
+    std::shared_ptr<std::atomic<bool>> Ended;
+  };
+  std::vector<TCheck> Checks;
   std::set<sqlite3*> Running;
-  ~SessionBackgroundChecks() {
+  std::atomic<bool> Stopped{false};
+  const int TimeoutMs = TDbSession::DefaultBusyTimeoutMs;
+  const SessionBusyWaitState BusyWait{&TimeoutMs, &Stopped};
+
+  // Under Mutex.
+  void JoinEnded() {
+    for (auto it = Checks.begin(); it != Checks.end();) {
+      if (it->Ended->load()) {
+        if (it->Thread.joinable()) it->Thread.join();
+        it = Checks.erase(it);
+      } else {
+        ++it;
+      }
+    }
+  }
+  bool Stop() {
+    std::vector<TCheck> checks;
+    bool running = false;
     {
       QMutexLocker lock(&Mutex);
+      Stopped = true;
       for (sqlite3* db : Running) sqlite3_interrupt(db);
+      checks.swap(Checks);
+      for (const TCheck& c : checks) running = running || !c.Ended->load();
     }
-    for (auto& t : Threads)
-      if (t.joinable()) t.join();
+    for (auto& c : checks)
+      if (c.Thread.joinable()) c.Thread.join();
+    return running;
   }
+  ~SessionBackgroundChecks() { Stop(); }
 };
 SessionBackgroundChecks& BackgroundChecks() {
-  SessionFiles();  // made first, so it outlives the checks' threads
+  // Made first, so that they outlive the checks' threads.
+  SessionFiles();
+  DamageReports();
   static SessionBackgroundChecks checks;
   return checks;
 }
@@ -144,12 +217,16 @@ TSessionCheckResult SessionQuickCheck(const QString& fileName, QStringList& find
     sqlite3_close_v2(db);
     return TSessionCheckResult::NotRun;
   }
+  SessionBackgroundChecks& checks = BackgroundChecks();
   {
-    QMutexLocker lock(&BackgroundChecks().Mutex);
-    BackgroundChecks().Running.insert(db);
+    QMutexLocker lock(&checks.Mutex);
+    if (checks.Stopped) {
+      sqlite3_close_v2(db);
+      return TSessionCheckResult::NotRun;
+    }
+    checks.Running.insert(db);
   }
-  static const int checkTimeoutMs = TDbSession::DefaultBusyTimeoutMs;
-  TDbSession::SetBusyWait(db, &checkTimeoutMs);
+  sqlite3_busy_handler(db, SessionBusyWaitOrStop, const_cast<SessionBusyWaitState*>(&checks.BusyWait));
   // The check reads the indexes of text columns, which use the layer's collation.
   RegisterDbFunctions(db);
   TSessionCheckResult result = TSessionCheckResult::NotRun;
@@ -357,7 +434,8 @@ void TDbSession::OpenConnection(bool create) {
     }
   }
   sqlite3_extended_result_codes(FDb, 1);
-  SetBusyWait(FDb, &FBusyTimeoutMs);
+  FBusyWait = {&FBusyTimeoutMs, &FAbandoned};
+  sqlite3_busy_handler(FDb, SessionBusyWaitOrStop, &FBusyWait);
   RegisterDbFunctions(FDb);
   // The first statements read the file header: a damaged file is reported here, before
   // anything is written to it.
@@ -374,11 +452,16 @@ void TDbSession::OpenConnection(bool create) {
     // the cache as long as no other PC has written meanwhile. (The temporary schema stays
     // on the engine's default: kept in memory, its sorts of large groupings ran slower.)
     ExecNative(QStringLiteral("PRAGMA main.cache_size=%1").arg(-kSessionCacheKiB));
-    QMutexLocker lock(&SessionFiles().Mutex);
-    ++SessionFiles().Open[FFileName];
+    {
+      QMutexLocker lock(&SessionFiles().Mutex);
+      ++SessionFiles().Open[FFileName];
+    }
+    // The folder's database is checked for damage from its open on, in the background.
+    if (FFolderDatabase) StartDamageCheckInBackground(FFolder);
   } catch (...) {
     for (const auto& e : std::as_const(FStatements)) sqlite3_finalize(e.Stmt);
     FStatements.clear();
+    FWorkTableWriters.clear();
     sqlite3_close_v2(FDb);
     FDb = nullptr;
     throw;
@@ -388,6 +471,7 @@ void TDbSession::OpenConnection(bool create) {
 TDbSession::~TDbSession() {
   for (const auto& e : std::as_const(FStatements)) sqlite3_finalize(e.Stmt);
   FStatements.clear();
+  FWorkTableWriters.clear();
   if (FDb) {
     if (FDepth > 0) sqlite3_exec(FDb, "ROLLBACK", nullptr, nullptr, nullptr);
     sqlite3_close_v2(FDb);
@@ -425,6 +509,21 @@ std::function<void()> TDbSession::SetProgressHook(std::function<void()> hook, in
   return previous;
 }
 
+void TDbSession::Abandon() {
+  FAbandoned = true;
+  {
+    // A wait for the background check ends.
+    QMutexLocker lock(&SessionFiles().Mutex);
+    SessionFiles().CheckDone.wakeAll();
+  }
+  sqlite3_interrupt(FDb);
+}
+
+void TDbSession::RaiseAbandoned() {
+  throw EDatabaseError(QStringLiteral("処理は中断されました"), TDbErrorKind::Other, SQLITE_INTERRUPT,
+                       QStringLiteral("connection abandoned: %1").arg(FFileName));
+}
+
 void TDbSession::SetBusyWait(sqlite3* db, const int* timeoutMs) {
   sqlite3_busy_handler(db, SessionBusyWait, const_cast<int*>(timeoutMs));
 }
@@ -456,6 +555,9 @@ void TDbSession::RaiseError(int rc, const QString& context, const QString& table
     SessionMarkDamaged(FFileName, detail, false);
     throw EDatabaseError(SessionDamageMessage(FFileName), TDbErrorKind::Corrupt, rc, detail);
   }
+  // A statement stopped from another thread (the end of the program, a save the background
+  // build steps aside for).
+  if (primary == SQLITE_INTERRUPT) throw EDatabaseError(QStringLiteral("処理は中断されました"), TDbErrorKind::Other, rc, detail);
   if (primary == SQLITE_READONLY || primary == SQLITE_PERM ||
       (primary == SQLITE_CANTOPEN && QFileInfo(FFolder).isDir() && !QFileInfo(FFolder).isWritable()))
     throw EDatabaseError(
@@ -524,8 +626,11 @@ sqlite3_stmt* TDbSession::Prepare(const QString& sql) {
   }
   const QByteArray utf8 = sql.toUtf8();
   sqlite3_stmt* stmt = nullptr;
+  bool dataWrite = false;
+  sqlite3_set_authorizer(FDb, SessionWriteAuthorizer, &dataWrite);
   int rc = sqlite3_prepare_v3(FDb, utf8.constData(), static_cast<int>(utf8.size()), SQLITE_PREPARE_PERSISTENT,
                               &stmt, nullptr);
+  sqlite3_set_authorizer(FDb, nullptr, nullptr);
   if (rc != SQLITE_OK) {
     if (stmt) sqlite3_finalize(stmt);
     RaiseError(rc, sql);
@@ -536,6 +641,7 @@ sqlite3_stmt* TDbSession::Prepare(const QString& sql) {
     // used lately and not running go.
     for (auto e = FStatements.begin(); e != FStatements.end();) {
       if (e->LastUse + 200 < FUseCounter && !sqlite3_stmt_busy(e->Stmt)) {
+        FWorkTableWriters.remove(e->Stmt);
         sqlite3_finalize(e->Stmt);
         e = FStatements.erase(e);
       } else {
@@ -544,12 +650,16 @@ sqlite3_stmt* TDbSession::Prepare(const QString& sql) {
     }
   }
   FStatements.insert(sql, TCachedStatement{stmt, ++FUseCounter});
+  // Work-table names are always qualified with the temporary schema and no other table is
+  // made there, so the schema a statement writes stays the one it was compiled for.
+  if (!dataWrite && !sqlite3_stmt_readonly(stmt)) FWorkTableWriters.insert(stmt);
   return stmt;
 }
 
 void TDbSession::Finalize(const QString& sql) {
   auto it = FStatements.find(sql);
   if (it == FStatements.end()) return;
+  FWorkTableWriters.remove(it->Stmt);
   sqlite3_finalize(it->Stmt);
   FStatements.erase(it);
 }
@@ -656,21 +766,25 @@ void TDbSession::CheckForDamage() {
   SessionFileAdd(SessionFiles().Checked, FFileName);
 }
 
-// The start of the program runs the check in the background, so neither the start nor an
-// up-to-date maintenance waits for it; a write that comes first waits for its end.
+// The open of a folder's database starts the check in the background, so neither the start
+// nor an up-to-date maintenance waits for it; a write that comes first waits for its end.
 void TDbSession::StartDamageCheckInBackground(const QString& folder) {
   const QString fileName = QDir(NormalizeFolder(folder.isEmpty() ? DefaultFolder() : folder))
                                .filePath(QLatin1String(DatabaseFileName));
   if (!QFileInfo(fileName).isFile()) return;
+  auto& checks = BackgroundChecks();
+  if (checks.Stopped) return;
   auto& files = SessionFiles();
   {
     QMutexLocker lock(&files.Mutex);
     if (files.Checked.count(fileName) || files.Damaged.count(fileName) || files.Checking.count(fileName)) return;
     files.Checking.insert(fileName);
   }
-  auto& checks = BackgroundChecks();
   QMutexLocker lock(&checks.Mutex);
-  checks.Threads.emplace_back([fileName] {
+  checks.JoinEnded();
+  auto ended = std::make_shared<std::atomic<bool>>(false);
+  checks.Checks.push_back({std::thread([fileName, ended] {
+    DelayBackgroundWorkForTests([] { return BackgroundChecks().Stopped.load(); });
     QStringList findings;
     const TSessionCheckResult result = SessionQuickCheck(fileName, findings);
     // Known before a waiting write goes on, so that it is refused.
@@ -683,13 +797,31 @@ void TDbSession::StartDamageCheckInBackground(const QString& folder) {
     // A file stays checked while the program holds a connection to it.
     if (result == TSessionCheckResult::Intact && files.Open.count(fileName)) files.Checked.insert(fileName);
     files.CheckDone.wakeAll();
-  });
+    *ended = true;
+  }), ended});
 }
 
 void TDbSession::WaitForBackgroundCheck(const QString& fileName) {
   auto& files = SessionFiles();
   QMutexLocker lock(&files.Mutex);
   while (files.Checking.count(fileName)) files.CheckDone.wait(&files.Mutex);
+}
+
+void TDbSession::WaitForCheckOfThisFile() {
+  auto& files = SessionFiles();
+  QMutexLocker lock(&files.Mutex);
+  while (files.Checking.count(FFileName) && !FAbandoned) files.CheckDone.wait(&files.Mutex);
+}
+
+bool TDbSession::StopBackgroundChecks() { return BackgroundChecks().Stop(); }
+
+void TDbSession::DelayBackgroundWorkForTests(const std::function<bool()>& stopRequested) {
+  // Read on every turn: a test in this process may let the tasks go by setting it to 0.
+  const auto delayMs = [] { return qEnvironmentVariableIntValue("VESMAR_TEST_BACKGROUND_DELAY_MS"); };
+  if (delayMs() <= 0) return;
+  QElapsedTimer timer;
+  timer.start();
+  while (timer.elapsed() < delayMs() && !stopRequested()) QThread::msleep(2);
 }
 
 void TDbSession::SetDamageHandler(std::function<void(const TDbDamageReport&)> handler) {
@@ -709,12 +841,22 @@ bool TDbSession::KnownDamage(const QString& fileName, TDbDamageReport* report) {
 // The layer's own pragmas, ATTACH and the start of a transaction do not write the file's
 // data (an up-to-date maintenance begins its steps' transactions and writes nothing).
 void TDbSession::BeforeWrite(sqlite3_stmt* stmt) {
-  if (FChecking || sqlite3_stmt_readonly(stmt)) return;
+  if (FAbandoned) RaiseAbandoned();
+  if (sqlite3_stmt_readonly(stmt)) return;
+  FTransactionWrote = true;
+  if (FChecking) return;
   const char* sql = sqlite3_sql(stmt);
   if (sql && (qstrnicmp(sql, "PRAGMA", 6) == 0 || qstrnicmp(sql, "ATTACH", 6) == 0 ||
               qstrnicmp(sql, "DETACH", 6) == 0 || qstrnicmp(sql, "BEGIN", 5) == 0))
     return;
-  if (!FChecked) WaitForBackgroundCheck(FFileName);
+  // The work tables live outside the file: their writes wait for no check and run none.
+  if (FWorkTableWriters.contains(stmt)) {
+    if (WritesStopped())
+      RaiseDamaged(QStringLiteral("write refused after damage was found: %1").arg(QString::fromUtf8(sql)));
+    return;
+  }
+  if (!FChecked) WaitForCheckOfThisFile();
+  if (FAbandoned) RaiseAbandoned();
   if (WritesStopped()) RaiseDamaged(QStringLiteral("write refused after damage was found: %1").arg(QString::fromUtf8(sql)));
   if (!FChecked) {
     if (SessionFileIn(SessionFiles().Checked, FFileName))
@@ -993,6 +1135,8 @@ void TDbSession::StartTransaction(TWrites writes) {
     FWriteTransaction = writes == TWrites::DataFile && !WritesStopped();
     FCatalogueHeld = false;
     ExecNative(FWriteTransaction ? QStringLiteral("BEGIN IMMEDIATE") : QStringLiteral("BEGIN"));
+    FTransactionWrote = false;
+    FChangesAtBegin = sqlite3_total_changes64(FDb);
   } else
     ExecNative(QStringLiteral("SAVEPOINT vz_sp%1").arg(FDepth));
   ++FDepth;
@@ -1001,7 +1145,14 @@ void TDbSession::StartTransaction(TWrites writes) {
 void TDbSession::Commit() {
   if (FDepth <= 0) throw EDatabaseError(QStringLiteral("トランザクションが開始されていません"));
   if (FDepth == 1) {
-    ExecNative(QStringLiteral("COMMIT"));
+    // A commit takes the file's exclusive lock, even for a transaction that wrote nothing,
+    // and waits for every reader to end; ending such a transaction without writing gives
+    // the same data at once.
+    bool wrote = FTransactionWrote || sqlite3_total_changes64(FDb) != FChangesAtBegin;
+    // A rollback would stop a statement still reading; a commit lets it go on.
+    for (sqlite3_stmt* s = sqlite3_next_stmt(FDb, nullptr); s && !wrote; s = sqlite3_next_stmt(FDb, s))
+      wrote = sqlite3_stmt_busy(s) != 0;
+    ExecNative(wrote || !FWriteTransaction ? QStringLiteral("COMMIT") : QStringLiteral("ROLLBACK"));
     FCatalogueHeld = false;
   } else {
     ExecNative(QStringLiteral("RELEASE vz_sp%1").arg(FDepth - 1));

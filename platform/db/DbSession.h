@@ -18,10 +18,12 @@
 #include "platform/db/DbField.h"
 
 #include <QHash>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
 
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -104,6 +106,10 @@ class TDbSession : public std::enable_shared_from_this<TDbSession> {
   // must not use the connection, and it never stops the statement. An empty hook removes
   // it. Gives the hook it replaces.
   std::function<void()> SetProgressHook(std::function<void()> hook, int steps = 100000);
+  // Ends this connection's work for good (callable from another thread; a worker at the end
+  // of the program): the statement running is interrupted, a wait for a busy file or for
+  // the background check ends at once, and every later statement that would wait raises.
+  void Abandon();
 
   // ---- statements in SQLite's own dialect (the layer's internal use and callers that
   // need raw speed); values are always bound.
@@ -150,7 +156,9 @@ class TDbSession : public std::enable_shared_from_this<TDbSession> {
   // ---- transactions: the outermost one is BEGIN IMMEDIATE, inner ones are savepoints.
   // One that writes only this connection's work tables begins without taking the data
   // file's write lock: the file is only read, and held only while it is read, so the other
-  // PCs (and this program's other connections) go on saving meanwhile.
+  // PCs (and this program's other connections) go on saving meanwhile. One that changed
+  // nothing ends without the commit's exclusive lock, so it never waits for a reader (the
+  // background check among them) to finish.
   enum class TWrites { DataFile, WorkTablesOnly };
   void StartTransaction(TWrites writes = TWrites::DataFile);
   void Commit();
@@ -183,9 +191,20 @@ class TDbSession : public std::enable_shared_from_this<TDbSession> {
   static void ForgetCheckedFiles();  // benchmarks: check again
   // Runs the check of the folder's database on a read-only connection of its own in the
   // background (once per program run); a write that comes before its end waits for it, and
-  // damage it finds stops every write as the check before a write does.
+  // damage it finds stops every write as the check before a write does. Opening a folder's
+  // database starts it, so every program and tool has its file checked from the open on;
+  // a write that touches only work tables neither waits for it nor runs it.
   static void StartDamageCheckInBackground(const QString& folder);
   static void WaitForBackgroundCheck(const QString& fileName);
+  // The end of the program: every background check still reading is stopped and waited
+  // for, and none starts afterwards (a later first write checks in the foreground); true
+  // when one was still running.
+  static bool StopBackgroundChecks();
+  // The tests of the program's end: with VESMAR_TEST_BACKGROUND_DELAY_MS set, every
+  // background task (the damage check, the last-visit build, the statistics update) waits
+  // that long before its work, or until stopRequested, so that an end is sure to meet it
+  // running; setting it to 0 lets them go. Nothing without the variable.
+  static void DelayBackgroundWorkForTests(const std::function<bool()>& stopRequested);
   // Called once per file and program run when damage is found, on the thread that found
   // it (the background check's own thread included): the program marshals it to its
   // window. Damage found before the handler is set is read with KnownDamage.
@@ -205,6 +224,8 @@ class TDbSession : public std::enable_shared_from_this<TDbSession> {
   void CreateDatabaseFile();
   [[noreturn]] void RaiseDamaged(const QString& detail);
   void BeforeWrite(sqlite3_stmt* stmt);
+  void WaitForCheckOfThisFile();
+  [[noreturn]] void RaiseAbandoned();
   void CheckSchemaVersion();
   void ClearCatalogue();
   void NoteSchemaStatement(sqlite3_stmt* stmt);
@@ -224,6 +245,18 @@ class TDbSession : public std::enable_shared_from_this<TDbSession> {
   };
   QHash<QString, TCachedStatement> FStatements;
   uint64_t FUseCounter = 0;
+  // Cached statements that write, but only into the temporary schema (the work tables).
+  QSet<sqlite3_stmt*> FWorkTableWriters;
+  // The outermost transaction ran a statement that writes, or changed rows (a batch move
+  // steps its own statements): it must commit; otherwise it ends without writing.
+  bool FTransactionWrote = false;
+  int64_t FChangesAtBegin = 0;
+  std::atomic<bool> FAbandoned{false};
+  // The busy wait's view of the connection: the time-out and whether it was abandoned.
+  struct TBusyWaitState {
+    const int* TimeoutMs = nullptr;
+    const std::atomic<bool>* Abandoned = nullptr;
+  } FBusyWait;
   QHash<QString, std::vector<TDbColumnInfo>> FColumns;  // key: upper-case real name
   QHash<QString, QString> FTableNames;                  // upper-case stripped -> schema.name
   bool FTableNamesLoaded = false;

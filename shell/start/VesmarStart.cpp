@@ -3,6 +3,7 @@
 #include "core/settings/VesmarEnvironments.h"
 #include "core/support/DModuleCustom.h"
 #include "customers/data/DModuleLastVisit.h"
+#include "database/DatabaseStatistics.h"
 #include "database/exchange/SendDlg.h"
 #include "frontdesk/front/FormFront.h"
 #include "frontdesk/reservebook/VesmarReserveTypeBFm.h"
@@ -151,6 +152,15 @@ void StartupTrace(const QString& text) {
 
 void InstallStartHooks() { InstallMasterHooks(); }
 
+void StopBackgroundWork() {
+  // The build and the statistics first: a write of theirs may be waiting for the check.
+  QStringList running;
+  if (StopLastVisitBuildInBackground()) running << QStringLiteral("last-visit");
+  if (StopDatabaseStatistics()) running << QStringLiteral("statistics");
+  if (TDbSession::StopBackgroundChecks()) running << QStringLiteral("damage-check");
+  StartupTrace(QStringLiteral("background: stopped") + (running.isEmpty() ? QString() : u' ' + running.join(u' ')));
+}
+
 TFormVesmarMain* StartMainWindow() {
   FormSplash = new TFormSplash();
   FormSplash->show();
@@ -177,6 +187,16 @@ TFormVesmarMain* StartMainWindow() {
 
 int RunVesmarJ(int argc, char** argv) {
   TVesmarApplication app(argc, argv);
+  // Whichever way the program ends, its background work ends first, while the application,
+  // the settings and the data modules it uses are still there.
+  struct TStopBackground {
+    bool Done = false;
+    void operator()() {
+      if (!Done) StopBackgroundWork();
+      Done = true;
+    }
+    ~TStopBackground() { (*this)(); }
+  } stopBackground;
   GCommandLine = NormalizeCommandLine(app.arguments().mid(1));
   InstallFontSubstitutions();
   // Qt's own dialogs (files, printing) in Japanese.
@@ -286,6 +306,7 @@ int RunVesmarJ(int argc, char** argv) {
 
   // 6. the message loop
   const int result = app.exec();
+  stopBackground();
   // Let the "status=2" report of the close go out, a couple of seconds at most.
   WaitForOnlineChecks(kLastStatusReportWaitMs);
 

@@ -40,6 +40,10 @@ bool ConfirmDataFolder();
 
 // Writes a trace line when VESMAR_STARTUP_TRACE is set.
 void StartupTrace(const QString& text);
+// Stops every background task of the program (the last-visit build, the statistics update,
+// the damage checks) and waits for its thread; traced as "background: stopped" with the
+// tasks that were still running. The end of the program calls it before anything it uses goes.
+void StopBackgroundWork();
 
 class TFormVesmarMain;
 

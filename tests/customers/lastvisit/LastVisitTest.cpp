@@ -358,6 +358,59 @@ TEST_F(LastVisitTest, TheBackgroundBuildStepsAsideWhileASaveHoldsIt) {
   EXPECT_EQ(taken, LastVisitTablesText(f.Session()));
 }
 
+// While the background build is at work (held here by a save), the search at the counter
+// does not wait for it: its controller reads the slips themselves, and every fill gives what
+// the tables the build then makes give, for every customer of the fixture, visit type and
+// shop restriction.
+TEST_F(LastVisitTest, DuringTheBackgroundBuildTheSearchReadsTheSameVisitsFromTheSlips) {
+  struct Filled {
+    TStaff* Staff;
+    TDateTime Date;
+    TShop* Shop;
+    QString Texts;
+    bool operator==(const Filled&) const = default;
+  };
+  const auto fillAll = [&](TCustomerVisitController* c) {
+    std::vector<Filled> out;
+    c->BeginLookup();
+    for (int id : {0, 10, 11, 12, 13, 99})
+      for (TVisitType* type : {static_cast<TVisitType*>(nullptr), Cut, Color})
+        for (TShop* shop : {static_cast<TShop*>(nullptr), Shop1, Shop2}) {
+          auto customer = Customer(id);
+          c->Shop = shop ? shop : Shop1;
+          c->FillLastVisit(customer.get(), type, shop != nullptr);
+          c->FillLastVisitTexts(customer.get());
+          out.push_back({customer->LastVisitStaff, customer->LastDate, customer->LastShop,
+                         customer->LastStaffs()->Text()});
+        }
+    c->EndLookup();
+    return out;
+  };
+  std::vector<Filled> fromSlips;
+  {
+    const TLastVisitBuildHold hold;
+    StartLastVisitBuildInBackground();
+    ASSERT_TRUE(LastVisitBuildRunning());
+    TCustomerVisitController* c = GetCustomerVisitController();
+    ASSERT_TRUE(c->FromSlips) << "the search would wait for the build";
+    fromSlips = fillAll(c);
+  }
+  WaitForLastVisitBuildInBackground();
+  TCustomerVisitController* tables = GetCustomerVisitController();
+  ASSERT_FALSE(tables->FromSlips);
+  const std::vector<Filled> fromTables = fillAll(tables);
+  ASSERT_EQ(fromSlips.size(), fromTables.size());
+  for (size_t i = 0; i < fromSlips.size(); ++i) {
+    EXPECT_EQ(fromSlips[i].Staff, fromTables[i].Staff) << i;
+    EXPECT_DOUBLE_EQ(fromSlips[i].Date, fromTables[i].Date) << i;
+    EXPECT_EQ(fromSlips[i].Shop, fromTables[i].Shop) << i;
+    EXPECT_EQ(fromSlips[i].Texts, fromTables[i].Texts) << i;
+  }
+  // The fixture shows something: customers found and not found.
+  EXPECT_TRUE(std::any_of(fromSlips.begin(), fromSlips.end(), [](const Filled& f) { return f.Date > 30; }));
+  EXPECT_TRUE(std::any_of(fromSlips.begin(), fromSlips.end(), [](const Filled& f) { return f.Date == 5; }));
+}
+
 TEST_F(LastVisitTest, FailedRebuildLeavesEveryCustomerUnchanged) {
   f.Session().ExecNative(QStringLiteral("DROP TABLE Slip_V"));
   f.Session().SchemaChanged();

@@ -15,7 +15,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <QElapsedTimer>
+#include <QThread>
+
+#include <atomic>
+#include <functional>
 #include <random>
+#include <thread>
 #include <vector>
 
 namespace vesmar::test {
@@ -292,6 +298,174 @@ TEST(DbDamage, TheBackgroundCheckTakesAnUnreadableHeaderForDamage) {
   EXPECT_TRUE(known.Background);
   EXPECT_TRUE(known.Message.contains(QStringLiteral("バックアップ"))) << known.Message.toStdString();
   EXPECT_TRUE(ReadBytes(DamageDbFile(folder)) == before) << "the damaged file was written";
+}
+
+// Opening a folder's database starts its check: damage is found without a write and without
+// anyone starting the check.
+TEST(DbDamage, OpeningAFolderStartsItsCheck) {
+  TempFolder folder;
+  DamageMakeFolder(folder.Path());
+  DamageMiddle(DamageDbFile(folder));
+  TDbSession s(folder.Path());
+  TDbSession::WaitForBackgroundCheck(DamageDbFile(folder));
+  TDbDamageReport known;
+  ASSERT_TRUE(TDbSession::KnownDamage(DamageDbFile(folder), &known)) << "no check ran at the open";
+  EXPECT_TRUE(known.Background);
+  EXPECT_TRUE(s.WritesStopped());
+}
+
+// A file damaged after the check of the open passed, with no check running: the first write
+// of a connection that has not written checks in the foreground and is refused; then work
+// tables are refused too.
+TEST(DbDamage, AWriteWithoutACheckChecksItselfAndWorkTablesAreRefusedAfterDamage) {
+  TempFolder folder;
+  DamageMakeFolder(folder.Path());
+  TDbSession s(folder.Path());
+  TDbSession::WaitForBackgroundCheck(DamageDbFile(folder));
+  DamageMiddle(DamageDbFile(folder));
+  sqlite3_db_release_memory(s.Handle());
+  TDbSession::ForgetCheckedFiles();
+  const QByteArray before = ReadBytes(DamageDbFile(folder));
+  try {
+    s.ExecSql(QStringLiteral("INSERT INTO \"Small.db\" VALUES (1)"));
+    ADD_FAILURE() << "wrote without a check";
+  } catch (const EDatabaseError& e) {
+    DamageExpectMessage(e);
+  }
+  try {
+    s.ExecSql(QStringLiteral("CREATE TABLE \"~After.db\" (ID INTEGER)"));
+    ADD_FAILURE() << "a work table was made after damage was found";
+  } catch (const EDatabaseError& e) {
+    DamageExpectMessage(e);
+  }
+  EXPECT_TRUE(ReadBytes(DamageDbFile(folder)) == before) << "the damaged file was written";
+}
+
+// A background check held back (until Release) before its work, so that what must not wait
+// for the check can be seen not to.
+class DbCheckHeld : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    DamageMakeFolder(Folder.Path());
+    Session = std::make_unique<TDbSession>(Folder.Path());
+    TDbSession::WaitForBackgroundCheck(DamageDbFile(Folder));
+    qputenv("VESMAR_TEST_BACKGROUND_DELAY_MS", "600000");
+    TDbSession::ForgetCheckedFiles();
+    TDbSession::StartDamageCheckInBackground(Folder.Path());
+  }
+  void TearDown() override {
+    Release();
+    TDbSession::WaitForBackgroundCheck(DamageDbFile(Folder));
+    qunsetenv("VESMAR_TEST_BACKGROUND_DELAY_MS");
+  }
+  static void Release() { qputenv("VESMAR_TEST_BACKGROUND_DELAY_MS", "0"); }
+  TempFolder Folder;
+  std::unique_ptr<TDbSession> Session;
+};
+
+// Work tables live outside the file: making and filling them neither waits for the check
+// nor runs one; a write into the file itself waits for the check's end.
+TEST_F(DbCheckHeld, WorkTablesAreWrittenWithoutWaitingForTheCheck) {
+  Session->ExecSql(QStringLiteral("CREATE TABLE \"~Work.db\" (ID INTEGER, Caption CHAR(20))"));
+  Session->ExecSql(QStringLiteral("INSERT INTO \"~Work.db\" VALUES (1, 'a')"));
+  Session->ExecSql(QStringLiteral("UPDATE \"~Work.db\" SET Caption = 'b' WHERE ID = 1"));
+  EXPECT_EQ(Session->SelectValue(QStringLiteral("SELECT Caption FROM temp.\"~Work\"")).toString(),
+            QStringLiteral("b"));
+  std::atomic<bool> written{false};
+  std::thread writer([&] {
+    TDbSession w(Folder.Path());
+    w.ExecSql(QStringLiteral("INSERT INTO \"Small.db\" VALUES (1)"));
+    written = true;
+  });
+  QThread::msleep(100);
+  EXPECT_FALSE(written.load()) << "a write into the file did not wait for the check";
+  Release();
+  writer.join();
+  EXPECT_TRUE(written.load());
+}
+
+// A worker's connection ended for good stops waiting for the check at once, and raises.
+TEST_F(DbCheckHeld, AnAbandonedConnectionStopsWaitingForTheCheck) {
+  std::atomic<TDbSession*> worker{nullptr};
+  QString raised;
+  std::thread t([&] {
+    TDbSession w(Folder.Path());
+    worker = &w;
+    try {
+      w.ExecSql(QStringLiteral("INSERT INTO \"Small.db\" VALUES (2)"));
+    } catch (const EDatabaseError& e) {
+      raised = e.Message();
+    }
+    while (worker.load()) QThread::msleep(1);  // kept until the main thread is done with it
+  });
+  while (!worker.load()) QThread::msleep(1);
+  worker.load()->Abandon();
+  QElapsedTimer wait;
+  wait.start();
+  while (raised.isEmpty() && wait.elapsed() < 60000) QThread::msleep(1);
+  worker = nullptr;
+  t.join();
+  EXPECT_TRUE(raised.contains(QStringLiteral("中断"))) << raised.toStdString();
+  Release();
+  TDbSession::WaitForBackgroundCheck(DamageDbFile(Folder));
+  EXPECT_EQ(Session->SelectValue(QStringLiteral("SELECT COUNT(*) FROM \"Small\"")).toInt(), 0);
+}
+
+// A transaction that changed nothing ends without the commit's exclusive lock, so a reader of
+// another program does not hold it up; one that changed anything (through any path) commits,
+// and waits for the reader as a commit must.
+TEST(DbTransactionEnd, OnlyATransactionThatChangedSomethingWaitsForAReader) {
+  TempFolder folder;
+  DamageMakeFolder(folder.Path());
+  TDbSession s(folder.Path());
+  s.ExecSql(QStringLiteral("INSERT INTO \"Small.db\" VALUES (1)"));  // the check has passed
+  s.SetBusyTimeout(200);
+  sqlite3* reader = nullptr;
+  ASSERT_EQ(sqlite3_open(QFile::encodeName(DamageDbFile(folder)).constData(), &reader), SQLITE_OK);
+  struct Close {
+    sqlite3* Db;
+    ~Close() { sqlite3_close(Db); }
+  } close{reader};
+  const auto holdReader = [&] {
+    ASSERT_EQ(sqlite3_exec(reader, "BEGIN; SELECT COUNT(*) FROM Lines;", nullptr, nullptr, nullptr), SQLITE_OK);
+  };
+  struct Case {
+    const char* Name;
+    std::function<void()> Work;
+    bool Changes;
+  };
+  const std::vector<Case> cases = {
+      {"reads only", [&] { s.SelectValue(QStringLiteral("SELECT COUNT(*) FROM \"Small\"")); }, false},
+      {"an update that matches no row", [&] { s.ExecSql(QStringLiteral("UPDATE \"Small.db\" SET ID = 5 WHERE ID < 0")); },
+       true},
+      {"a row written past the session's statements",
+       [&] { sqlite3_exec(s.Handle(), "INSERT INTO Small VALUES (7)", nullptr, nullptr, nullptr); }, true},
+      {"a setting of the file", [&] { s.ExecNative(QStringLiteral("PRAGMA user_version = 3")); }, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    holdReader();
+    bool committed = true;
+    try {
+      TDbTransaction tx(s);
+      c.Work();
+      tx.Commit();
+    } catch (const EDatabaseError& e) {
+      EXPECT_EQ(e.Kind(), TDbErrorKind::Locked) << e.what();
+      committed = false;
+    }
+    sqlite3_exec(reader, "ROLLBACK", nullptr, nullptr, nullptr);
+    EXPECT_EQ(committed, !c.Changes) << "a commit must wait for the reader exactly when it changed something";
+  }
+  // Without the reader the changes commit and stay.
+  {
+    TDbTransaction tx(s);
+    sqlite3_exec(s.Handle(), "INSERT INTO Small VALUES (8)", nullptr, nullptr, nullptr);
+    s.ExecNative(QStringLiteral("PRAGMA user_version = 4"));
+    tx.Commit();
+  }
+  EXPECT_EQ(s.SelectValue(QStringLiteral("SELECT COUNT(*) FROM \"Small\" WHERE ID = 8")).toInt(), 1);
+  EXPECT_EQ(s.SelectValue(QStringLiteral("PRAGMA user_version")).toInt(), 4);
 }
 
 // ---- engine errors as the staff see them -------------------------------------------------

@@ -60,6 +60,8 @@ inline TFormVesmarMain* StartSalonMainWindow(const QString& folder) {
 // Frees what StartSalonMainWindow made.
 inline void StopSalonMainWindow(TFormVesmarMain* main) {
   if (main) main->CloseWithoutQuestions();
+  // As the program ends: its background work first.
+  StopBackgroundWork();
   delete main;
   FreeSplash();
   // The counter's lists hold slips of this start (their staff and shops go with the

@@ -8,7 +8,11 @@
 //   "window: enabled=<names of the enabled command buttons>"
 // and then closed, unless VESMAR_DRIVER_STAY=1 keeps it open. VESMAR_DRIVER_DIALOGS=n holds
 // the report back until n questions have been printed (one that comes after the window).
+// VESMAR_DRIVER_SAVE=<shop>-<customer> saves that customer with a new memo after the report,
+// as the customer editor does, and prints "save: stored" or "save: refused".
 
+#include "core/model/CustomerClasses.h"
+#include "customers/data/VesmarCustomerDm.h"
 #include "shell/start/FormVesmarMain.h"
 #include "shell/start/VesmarStart.h"
 #include "ui/controls/VesmarDialogs.h"
@@ -63,6 +67,15 @@ void DriverReport() {
     if (b->isEnabled()) enabled << b->objectName();
   enabled.sort();
   DriverPrint(QStringLiteral("window: enabled=") + enabled.join(u','));
+  if (const QString save = qEnvironmentVariable("VESMAR_DRIVER_SAVE"); !save.isEmpty()) {
+    auto customer = TCustomer::New();
+    const bool loaded = GetDModuleCustomer()->LoadCustomer(save.section(u'-', 0, 0).toInt(),
+                                                           save.section(u'-', 1, 1).toInt(), customer.get());
+    customer->Memo = QStringLiteral("driver");
+    DriverPrint(loaded && GetDModuleCustomer()->SaveCustomer(customer.get(), false) >= 0
+                    ? QStringLiteral("save: stored")
+                    : QStringLiteral("save: refused"));
+  }
   // Unattended: no closing questions (the backup reminder among them).
   if (qEnvironmentVariableIsEmpty("VESMAR_DRIVER_STAY")) main->CloseWithoutQuestions();
 }

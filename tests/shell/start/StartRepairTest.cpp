@@ -215,7 +215,49 @@ TEST_F(StartRepair, DamageFoundByTheBackgroundCheckIsToldOnceAtStart) {
   EXPECT_TRUE(run.Text().contains(StartRepairU("window: page=データフォルダを使用できません")))
       << run.Out.constData();
   EXPECT_TRUE(run.Out.contains("window: enabled=ButtonApOption,ButtonExit,ButtonToday\n")) << run.Out.constData();
-  EXPECT_TRUE(ErrorLog().contains(StartRepairU("データベースの破損"))) << ErrorLog().toStdString();
+  EXPECT_EQ(ErrorLog().count(StartRepairU("[データベースの破損]")), 1) << ErrorLog().toStdString();
+  EXPECT_TRUE(ReadBytes(DataFile()) == damaged) << "the damaged file was written";
+}
+
+// The same damage found only after the main window is shown (the background check held back
+// past the window): told once all the same, with one line in the error log, and the next
+// save is refused, leaving the file as it was.
+TEST_F(StartRepair, DamageFoundAfterTheWindowIsShownIsToldOnceAndRefusesTheNextSave) {
+  WriteIni(QString());
+  // The save works on the intact folder (the shop's walk-in customer, made by the first start).
+  qputenv("VESMAR_DRIVER_SAVE", "1-0");
+  TStartRepairRun& first = StartAndClose();
+  ASSERT_TRUE(first.Out.contains("ready\n")) << first.Out.constData();
+  EXPECT_TRUE(first.Out.contains("save: stored\n")) << first.Out.constData();
+  const auto filled = RunProgram(
+      QStringLiteral("sqlite3"),
+      {DataFile(), QStringLiteral("CREATE TABLE Filler (ID INTEGER PRIMARY KEY, Text CHAR(80));"
+                                  "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 60000) "
+                                  "INSERT INTO Filler SELECT i, printf('%080d', i) FROM n;")});
+  ASSERT_EQ(filled.ExitCode, 0) << filled.Err.constData();
+  {
+    QFile f(DataFile());
+    ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+    f.seek(f.size() * 3 / 4 / 4096 * 4096);
+    f.write(QByteArray(64 * 1024, '\x5A'));
+  }
+  const QByteArray damaged = ReadBytes(DataFile());
+  qputenv("VESMAR_DRIVER_DIALOGS", "1");
+  qputenv("VESMAR_TEST_BACKGROUND_DELAY_MS", "1500");
+  TStartRepairRun& run = StartAndClose();
+  qunsetenv("VESMAR_DRIVER_DIALOGS");
+  qunsetenv("VESMAR_DRIVER_SAVE");
+  qunsetenv("VESMAR_TEST_BACKGROUND_DELAY_MS");
+  const QString out = run.Text();
+  ASSERT_TRUE(out.contains(QStringLiteral("ready\n"))) << run.Out.constData();
+  EXPECT_LT(out.indexOf(QStringLiteral("ready\n")), out.indexOf(StartRepairU("dialog: データベースファイル")))
+      << "found before the window was shown: " << run.Out.constData();
+  EXPECT_EQ(run.Count("dialog: "), 1) << run.Out.constData();
+  EXPECT_TRUE(run.Text().contains(StartRepairU("壊れています"))) << run.Out.constData();
+  EXPECT_TRUE(run.Text().contains(StartRepairU("window: status=データフォルダを使用できません: ")))
+      << run.Out.constData();
+  EXPECT_TRUE(run.Out.contains("save: refused\n")) << run.Out.constData();
+  EXPECT_EQ(ErrorLog().count(StartRepairU("[データベースの破損]")), 1) << ErrorLog().toStdString();
   EXPECT_TRUE(ReadBytes(DataFile()) == damaged) << "the damaged file was written";
 }
 
