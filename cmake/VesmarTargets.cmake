@@ -16,6 +16,32 @@ option(VESMAR_UNITY_BUILD "Compile libraries and tests in unity batches" ON)
 set(VESMAR_UNITY_BATCH_SIZE 12 CACHE STRING "Units per unity batch")
 option(VESMAR_USE_LLD "Link with lld when it is installed" ON)
 
+# VESMAR_SANITIZE=address,undefined (any of GCC's -fsanitize= names, comma-separated) builds
+# every library, program and test with those sanitizers; a build folder of its own
+# (scripts/test.sh puts it in build-sanitize). Undefined behaviour ends the program like an
+# AddressSanitizer report, so a test cannot pass with one in its log.
+set(VESMAR_SANITIZE "" CACHE STRING "Sanitizers to build with, e.g. address,undefined (empty: none)")
+if(VESMAR_SANITIZE)
+  string(REPLACE "," ";" _vesmar_sanitizers "${VESMAR_SANITIZE}")
+  foreach(s IN LISTS _vesmar_sanitizers)
+    if(NOT s MATCHES "^(address|undefined|leak|thread|pointer-compare|pointer-subtract)$")
+      message(FATAL_ERROR "VESMAR_SANITIZE: unknown sanitizer '${s}'")
+    endif()
+  endforeach()
+  if("address" IN_LIST _vesmar_sanitizers AND "thread" IN_LIST _vesmar_sanitizers)
+    message(FATAL_ERROR "VESMAR_SANITIZE: address and thread cannot be combined")
+  endif()
+  # Line numbers and frame pointers for readable reports.
+  add_compile_options(-fsanitize=${VESMAR_SANITIZE} -fno-sanitize-recover=all -fno-omit-frame-pointer -g1)
+  add_link_options(-fsanitize=${VESMAR_SANITIZE})
+  # What every test program (and each program a test starts) runs with; the suppressions name
+  # only leaks inside system libraries.
+  set(VESMAR_SANITIZER_ENVIRONMENT
+      "ASAN_OPTIONS=detect_leaks=1:check_initialization_order=1:strict_init_order=1:detect_stack_use_after_return=1"
+      "UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1"
+      "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/support/sanitizer-leaks.supp:print_suppressions=0")
+endif()
+
 set(VESMAR_WARNINGS -Wall -Wextra -Wno-unused-parameter -Winvalid-pch)
 set(VESMAR_DEFINITIONS QT_NO_KEYWORDS QT_NO_CAST_FROM_BYTEARRAY)
 set(VESMAR_PCH_HEADERS
@@ -210,12 +236,18 @@ function(vesmar_add_test)
   if(NOT A_TIMEOUT)
     set(A_TIMEOUT 300)
   endif()
+  set(environment "QT_QPA_PLATFORM=offscreen;VESMAR_TEST_TMP=${PROJECT_BINARY_DIR}/test-tmp;VESMAR_SOURCE_DIR=${PROJECT_SOURCE_DIR}")
+  if(VESMAR_SANITIZE)
+    # The sanitizers run the code two to three times slower.
+    math(EXPR A_TIMEOUT "${A_TIMEOUT} * 3")
+    list(APPEND environment ${VESMAR_SANITIZER_ENVIRONMENT})
+  endif()
   list(JOIN suites ".*:" filter)
   add_test(NAME ${A_NAME} COMMAND ${program} "--gtest_filter=${filter}.*")
   set_tests_properties(${A_NAME} PROPERTIES
     TIMEOUT ${A_TIMEOUT}
     LABELS "${A_LABELS}"
-    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;VESMAR_TEST_TMP=${PROJECT_BINARY_DIR}/test-tmp;VESMAR_SOURCE_DIR=${PROJECT_SOURCE_DIR}")
+    ENVIRONMENT "${environment}")
   set(VESMAR_TESTS ${VESMAR_TESTS} ${A_NAME} CACHE INTERNAL "")
 endfunction()
 
@@ -236,6 +268,6 @@ function(vesmar_print_summary)
   list(LENGTH VESMAR_TEST_PROGRAMS nprog)
   message(STATUS "Vesmar ${PROJECT_VERSION}: Qt ${Qt6_VERSION}, SQLite ${SQLite3_VERSION}, "
                  "curl ${CURL_VERSION_STRING}, zlib ${ZLIB_VERSION_STRING}, ccache: ${VESMAR_CCACHE}, "
-                 "lld: ${VESMAR_LLD_WORKS}, unity: ${VESMAR_UNITY_BUILD}")
+                 "lld: ${VESMAR_LLD_WORKS}, unity: ${VESMAR_UNITY_BUILD}, sanitizers: ${VESMAR_SANITIZE}")
   message(STATUS "Vesmar: ${nlib} libraries (${VESMAR_LIBRARIES}), ${ntest} test sets in ${nprog} test programs")
 endfunction()
