@@ -31,8 +31,9 @@ if(VESMAR_SANITIZE)
   if("address" IN_LIST _vesmar_sanitizers AND "thread" IN_LIST _vesmar_sanitizers)
     message(FATAL_ERROR "VESMAR_SANITIZE: address and thread cannot be combined")
   endif()
-  # Line numbers and frame pointers for readable reports.
-  add_compile_options(-fsanitize=${VESMAR_SANITIZE} -fno-sanitize-recover=all -fno-omit-frame-pointer -g1)
+  # Line numbers and frame pointers for readable reports; -O1 (after the build type's -O2)
+  # compiles the instrumented code in far less time and still finds what -O2 would.
+  add_compile_options(-O1 -fsanitize=${VESMAR_SANITIZE} -fno-sanitize-recover=all -fno-omit-frame-pointer -g1)
   add_link_options(-fsanitize=${VESMAR_SANITIZE})
   # What every test program (and each program a test starts) runs with; the suppressions name
   # only leaks inside system libraries.

@@ -515,8 +515,8 @@ TEST_F(AnalyzeDmTest, StaffCategoryTotalsAndClaims) {
   ASSERT_NE(cut, nullptr);
   EXPECT_EQ(cut->CustomerCount, 4);  // technique lines, not slips
   EXPECT_EQ(cut->TechSales, Currency(4000));
-  EXPECT_EQ(totals.FindByID(6)->GetCaption(), "?[6]");
-  EXPECT_EQ(totals.FindByID(2)->GetCaption(), "担当2 ");
+  EXPECT_EQ(FOUND(totals.FindByID(6))->GetCaption(), "?[6]");
+  EXPECT_EQ(FOUND(totals.FindByID(2))->GetCaption(), "担当2 ");
 
   TStaffList two(false);
   two.Add(AllStaffList->FindByID(1));
@@ -554,8 +554,8 @@ TEST_F(AnalyzeDmTest, AnalysisItemsSaveLoadAndOrder) {
   const TLargeCategoryAnalyzeItem* loaded = LargeCategoryAnalyzeItemList->FindByID(1);
   EXPECT_EQ(loaded->Categories()->GetIDCommaText(), "1,2,3");
   EXPECT_EQ(loaded->OmitCategories()->GetIDCommaText(), "4,9");
-  EXPECT_EQ(LargeCategoryAnalyzeItemList->FindByID(7)->OmitCategories()->GetIDCommaText(), "4");
-  EXPECT_TRUE(LargeCategoryAnalyzeItemList->FindByID(8)->IsDouble);
+  EXPECT_EQ(FOUND(LargeCategoryAnalyzeItemList->FindByID(7))->OmitCategories()->GetIDCommaText(), "4");
+  EXPECT_TRUE(FOUND(LargeCategoryAnalyzeItemList->FindByID(8))->IsDouble);
 
   TLargeCategoryAnalyzeItemList order(false);
   order.Add(LargeCategoryAnalyzeItemList->FindByID(8));
@@ -658,7 +658,7 @@ TEST_F(AnalyzeDmTest, AStaffMemberNoLongerActiveWithLinesIsAColumn) {
   TDModuleAnalyze* dm = GetDModuleAnalyze();
   dm->SetShop(ShopList->FindByID(1));
   TStaff* two = AllStaffList->FindByID(2);
-  ShopList->FindByID(1)->ActiveStaffList()->Remove(two);
+  FOUND(ShopList->FindByID(1))->ActiveStaffList()->Remove(two);
   ActiveStaffList->Remove(two);
   dm->LoadStaffLargeCategoryTable(0, 0, March1, March31);
   ASSERT_NE(dm->StaffLargeCategoryTable(), nullptr);

@@ -42,12 +42,12 @@ TEST(GoodsStockList, StockIsTheJournalUpToTheDayOfTheShops) {
   TVesmarStockHistoryList list;
   GetDModuleItems()->LoadStockList(&list, 1, 1, day);
   ASSERT_EQ(list.Count(), 2) << "items without rows get no movement";
-  EXPECT_EQ(list.FindByID(1)->OldCount, 5);
-  EXPECT_EQ(list.FindByID(1)->Item(), ItemMenuList->FindByID(1));
-  EXPECT_EQ(list.FindByID(9)->Item(), nullptr);
+  EXPECT_EQ(FOUND(list.FindByID(1))->OldCount, 5);
+  EXPECT_EQ(FOUND(list.FindByID(1))->Item(), ItemMenuList->FindByID(1));
+  EXPECT_EQ(FOUND(list.FindByID(9))->Item(), nullptr);
   GetDModuleItems()->LoadStockList(&list, 1, 2, day);
-  EXPECT_EQ(list.FindByID(1)->OldCount, 55);
-  EXPECT_EQ(list.FindByID(2)->OldCount, 7);
+  EXPECT_EQ(FOUND(list.FindByID(1))->OldCount, 55);
+  EXPECT_EQ(FOUND(list.FindByID(2))->OldCount, 7);
   EXPECT_EQ(list.FindByID(3), nullptr);
 }
 
@@ -66,7 +66,7 @@ TEST(GoodsStockJournal, SavedMovementsGiveStockAndMoney) {
 
   TVesmarStockHistoryList stock;
   GetDModuleItems()->LoadStockList(&stock, 1, 1, day);
-  EXPECT_EQ(stock.FindByID(1)->OldCount, 5);
+  EXPECT_EQ(FOUND(stock.FindByID(1))->OldCount, 5);
   EXPECT_EQ(f.Value(F("SELECT SUM(TotalIn) FROM Stock")).toDouble(), 1000.0);
   EXPECT_EQ(f.Value(F("SELECT SUM(TotalOut) FROM Stock")).toDouble(), 300.0);
   EXPECT_EQ(f.Value(F("SELECT TotalOut FROM Stock WHERE StockID = 3")).toDouble(), 0.0);

@@ -71,7 +71,7 @@ TEST_F(ActionStore, NumbersArePerShopAndASecondSaveKeepsTheNumberAndReplacesReci
       QStringLiteral("改題"));
   // the cache took every saved campaign, the changed one once
   EXPECT_EQ(DMActionCache->Count(), 3);
-  EXPECT_EQ(DMActionCache->FindCampaign(2, 1)->GetCaption(), QStringLiteral("改題"));
+  EXPECT_EQ(FOUND(DMActionCache->FindCampaign(2, 1))->GetCaption(), QStringLiteral("改題"));
 }
 
 TEST_F(ActionStore, AFirstSaveStoresNoEndDateWhichLoadsAsToday) {
@@ -243,7 +243,7 @@ TEST_F(ActionStore, RecipientsOfTwoShopsWithOneNumberAreBothKeptAndLoaded) {
   EXPECT_EQ(second->FamilyName, QStringLiteral("二号店客"));
   EXPECT_FALSE(second->GetEnabled());
   EXPECT_EQ(second->Tag, dmFailed);
-  EXPECT_TRUE(b->Customers()->FindByKey(QStringLiteral("1-10"))->GetEnabled());
+  EXPECT_TRUE(FOUND(b->Customers()->FindByKey(QStringLiteral("1-10")))->GetEnabled());
   // a recipient whose customer row is gone is left out
   F.Exec(QStringLiteral("DELETE FROM Customer WHERE ShopID = 2"));
   F.Module()->LoadDMCustomers(b.get());
@@ -263,7 +263,7 @@ TEST_F(ActionStore, ARowThatFailsRollsTheWholeSaveBack) {
   EXPECT_EQ(F.Module()->SaveDMAction(a.get()), -1);
   EXPECT_EQ(F.Rows(QStringLiteral("SELECT * FROM Act_DM")), before);
   EXPECT_EQ(ListRows(1, 1), recipients);
-  EXPECT_EQ(DMActionCache->FindCampaign(1, 1)->GetCaption(), QStringLiteral("春のご案内"));
+  EXPECT_EQ(FOUND(DMActionCache->FindCampaign(1, 1))->GetCaption(), QStringLiteral("春のご案内"));
   // a new campaign that fails keeps no number and leaves no row
   auto fresh = Campaign(1, {{1, 12}});
   EXPECT_EQ(F.Module()->SaveDMAction(fresh.get()), -1);

@@ -244,8 +244,8 @@ TEST_F(MailboxTest, FoldersDustSentCopiesAndCustomerLinks) {
   m->LoadFolders(&folders);
   ASSERT_EQ(folders.Count(), 5);
   EXPECT_EQ(folders.GetItem(0)->Caption, QStringLiteral("受信トレイ"));
-  EXPECT_TRUE(folders.FindDust()->Fixed);
-  EXPECT_EQ(folders.FindByID(QStringLiteral("FLD_1"))->Caption, QStringLiteral("予約の連絡"));
+  EXPECT_TRUE(FOUND(folders.FindDust())->Fixed);
+  EXPECT_EQ(FOUND(folders.FindByID(QStringLiteral("FLD_1")))->Caption, QStringLiteral("予約の連絡"));
   EXPECT_EQ(folders.GetItem(4)->FolderID, QStringLiteral("FLD_2"));
   EXPECT_EQ(folders.GetItem(4)->ParentID, QStringLiteral("FLD_1"));
 

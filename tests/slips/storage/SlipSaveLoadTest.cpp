@@ -69,8 +69,8 @@ struct SlipSaveMasters {
     TechMemoList->AddItem(TNumberedObject::NewWithID(2, U("根元から")).release(), false);
     TechDetailMaster->AddCategory(TVesmarTechDetailCategory::NewWithID(11, U("カット")).release());
     InitDistributionList(3);
-    DistributionList->FindByID(2)->Rates()->FindByID(1)->Rate = 0.6;
-    DistributionList->FindByID(2)->Rates()->FindByID(2)->Rate = 0.4;
+    FOUND(FOUND(DistributionList->FindByID(2))->Rates()->FindByID(1))->Rate = 0.6;
+    FOUND(FOUND(DistributionList->FindByID(2))->Rates()->FindByID(2))->Rate = 0.4;
   }
   ~SlipSaveMasters() { InitDistributionList(0); }
 
@@ -180,7 +180,7 @@ TEST_F(SlipSaveLoadTest, FullSlipRoundTripAndNumbering) {
   ASSERT_EQ(loaded->Techs()->Count(), 1);
   EXPECT_EQ(loaded->Techs()->GetItem(0)->Staffs[2], Masters.Saburo);
   EXPECT_EQ(loaded->VisitTypes()->GetItem(1)->Claims()->Count(), 0);  // not enabled: no claim flag read
-  EXPECT_EQ(loaded->TechDetail()->FindCategoryByID(11)->Memos()->Count(), 1);
+  EXPECT_EQ(FOUND(loaded->TechDetail()->FindCategoryByID(11))->Memos()->Count(), 1);
 
   // A re-save rewrites every row and raises the update count; the next new slip is 2.
   ASSERT_EQ(dm->SaveSlip(loaded.get(), false), 1);
