@@ -195,6 +195,12 @@ TEST(OrderRecords, CopyListsAndTotals) {
   EXPECT_EQ(copy->Items()->GetItem(0)->OrderCount, 2);
   EXPECT_EQ(copy->Items()->GetItem(0)->Memo, U("箱で"));
   EXPECT_EQ(copy->GetTotal(), order->GetTotal());
+  copy->Assign(copy.get());  // itself: nothing is lost
+  EXPECT_EQ(copy->Items()->Count(), 2);
+  const auto plain = TNumberedObject::NewWithID(3, U("他"));
+  copy->Assign(plain.get());  // no order: the order's own fields stay
+  EXPECT_EQ(copy->Items()->Count(), 2);
+  EXPECT_EQ(copy->Memo, U("至急"));
 
   TOrderList list;
   auto second = OrderWith(2, 0.08);
