@@ -48,7 +48,12 @@ class CarnowCardPanelFixture : public SerialCardPanelFixtureBase {
     Device->Script(CardCmd::Read, {SerialCardTestDevice::Frame(CardCmd::Read, "004")});
     const int before = int(Device->Frames.size());
     Panel->ButtonRunClick();
-    EXPECT_TRUE(Device->RunUntil([&] { return Device->Commands.mid(before).contains(CardCmd::Read); }));
+    // The cycle ends when the panel, the card gone, has taken the answer to its read and
+    // asks for a card again. The read's frame alone is no end: on a busy machine its answer
+    // came after the next click, which the panel then took for it.
+    EXPECT_TRUE(Device->RunUntil([&] {
+      return Device->Commands.mid(before).contains(CardCmd::Read) && Panel->Message() == U("カードを挿入してください。");
+    })) << Panel->Message().toStdString();
     QStringList pages;
     for (const QByteArray& frame : Device->Frames.mid(before))
       if (uint8_t(frame[2]) == CardCmd::Print) {
