@@ -343,6 +343,10 @@ TEST_F(AnalyzeDmTest, ValueTablesOfApproachWorkAndCustomerTypes) {
   Exec(QStringLiteral("INSERT INTO Slip_Ap (ShopID, SlipID, ItemType, MenuID, CategoryID, StaffID, ApCount, ApSales, "
                       "\"Date\") VALUES (1, 4, 0, 5, 20, 77, 5, 900, ?)"),
        {March1 + 2});
+  // The shop's rows after the period and another shop's within it count nowhere.
+  Exec(QStringLiteral("INSERT INTO Slip_Ap (ShopID, SlipID, ItemType, MenuID, CategoryID, StaffID, ApCount, ApSales, "
+                      "\"Date\") VALUES (1, 5, 0, 5, 20, 1, 4, 700, ?), (2, 1, 0, 5, 20, 1, 3, 600, ?)"),
+       {March31 + 1, March1 + 2});
   dm->LoadStaffApproach(&approach, March1, March31);
   EXPECT_EQ(approach.GetCell(nullptr, TechCategoryList->FindByID(20))->Value, 0);
   const TStaff* one = AllStaffList->FindByID(1);

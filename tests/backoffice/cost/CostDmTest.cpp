@@ -320,6 +320,7 @@ TEST(CostDm, IncomeStatementNeverSavedThenSavedAndLoaded) {
   EXPECT_EQ(FOUND(statement->ShopCosts->FindByCategoryID(2))->Price, Currency(4000));
   EXPECT_EQ(statement->TotalSales, Currency(60000));
   EXPECT_EQ(statement->TechSales, Currency(50000));
+  EXPECT_EQ(statement->ItemSales, Currency(10000));
   EXPECT_EQ(statement->OfficeCosts->GetTotal(), Currency(0));
   EXPECT_DOUBLE_EQ(statement->TaxRate, GetConsumptionTaxRate(EncodeDate(2026, 11, 1)));
 
@@ -354,6 +355,7 @@ TEST(CostDm, IncomeStatementNeverSavedThenSavedAndLoaded) {
   EXPECT_EQ(FOUND(again->OfficeCosts->FindByCategoryID(3))->Memo, QStringLiteral("本部"));
   EXPECT_EQ(again->OfficeCosts->GetTotal(), Currency(-101500));
   EXPECT_EQ(again->Memo, QStringLiteral("11月分"));
+  EXPECT_DOUBLE_EQ(again->TaxRate, statement->TaxRate) << "the stored rate";
 }
 
 TEST(CostDm, IncomeStatementWithAFailingOfficeRowLeavesBothTables) {
