@@ -10,7 +10,6 @@
 #include <QSet>
 
 #include <exception>
-
 #include <functional>
 
 namespace {
