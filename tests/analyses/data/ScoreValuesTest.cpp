@@ -144,9 +144,10 @@ TEST_F(ScoreValuesTest, TheStaffSheetOfAPeriodOverEveryShop) {
   EXPECT_EQ(Score->DayCount, 3) << "5/02, 5/05 and 5/06 of shop 2";
   EXPECT_EQ(FOUND(Score->Items()->FindByCaption(QStringLiteral("総客数")))->ValueType(), svtInteger);
   EXPECT_EQ(FOUND(Score->Items()->FindByCaption(QStringLiteral("技術売上")))->ValueType(), svtCurrency);
-  // Further customer types (4, and 0) count in the totals and set no type's items.
+  // Further customer types (4, and 0) count in the totals and set no type's items; a named
+  // staff member 0 is nobody.
   AddSlip({1, 7, SvD(5, 7), 7, 4, 2, {}, 1, 1000});
-  AddSlip({1, 8, SvD(5, 7), 8, 0, 2, {}, 0, 500});
+  AddSlip({1, 8, SvD(5, 7), 8, 0, 2, 0, 0, 500});
   dm->LoadStaffScoreValues(2, Score.get(), SvD(5, 1), SvD(5, 31));
   ExpectValues({{u"総客数", 3}, {u"固定客数", 1}, {u"固定客売上", 3000}, {u"新規客数", 0}, {u"再来客数", 0},
                 {u"新規客売上", 0}, {u"再来客売上", 0},
