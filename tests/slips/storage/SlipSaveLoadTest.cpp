@@ -146,8 +146,13 @@ class SlipSaveLoadTest : public ::testing::Test {
 TEST_F(SlipSaveLoadTest, FullSlipRoundTripAndNumbering) {
   auto slip = Masters.NewSlip(Folder, EncodeDate(2018, 5, 10));
   TDModuleSlip* dm = GetDModuleSlip();
+  const TDateTime dayBefore = Date();
   ASSERT_EQ(dm->SaveSlip(slip.get(), false), 1) << dm->LastSaveError.toStdString();
+  const TDateTime dayAfter = Date();
   EXPECT_EQ(slip->Status(), 3);
+  // The day of the save, which the data exchange sends by.
+  const double lastUpdate = Value(F("SELECT LastUpdate FROM Slip_R WHERE SlipID = 1")).toDouble();
+  EXPECT_TRUE(lastUpdate == dayBefore || lastUpdate == dayAfter) << lastUpdate;
   EXPECT_EQ(slip->UpdateCount, 0);
 
   // Stored columns of every part.
