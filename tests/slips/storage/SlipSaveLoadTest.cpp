@@ -654,11 +654,18 @@ TEST_F(SlipSaveLoadTest, SettlingAnInShopSlipIsOneTransaction) {
 
 TEST_F(SlipSaveLoadTest, HeaderListsAndHistory) {
   TDModuleSlip* dm = GetDModuleSlip();
-  // 20 settled slips of customer 25, one a month back from today.
+  // 20 settled slips of customer 25, one every two months back from today.
   for (int i = 0; i < 20; ++i) {
     auto slip = Masters.NewSlip(Folder, IncMonth(Date(), -2 * i));
     ASSERT_GT(dm->SaveSlip(slip.get(), false), 0);
   }
+  // 14 weekly visits within the last year and one five years back.
+  for (int week = 1; week <= 14; ++week) {
+    auto slip = Masters.NewSlip(Folder, Date() - 7 * week);
+    ASSERT_GT(dm->SaveSlip(slip.get(), false), 0);
+  }
+  auto old = Masters.NewSlip(Folder, IncYear(Date(), -5));
+  ASSERT_GT(dm->SaveSlip(old.get(), false), 0);
   auto customer = TCustomer::New();
   customer->SetID(25);
   customer->Shop = Masters.Shop;
@@ -669,13 +676,21 @@ TEST_F(SlipSaveLoadTest, HeaderListsAndHistory) {
   EXPECT_TRUE(list.GetItem(0)->SummaryLoaded);
   EXPECT_EQ(list.GetItem(0)->GetSales(1), Currency(8500));
   EXPECT_TRUE(list.GetItem(0)->VisitTypes()->GetItem(0)->GetEnabled());
-  dm->GetSlipHeaderListForCustomer(customer.get(), &list, 5);
-  EXPECT_EQ(list.Count(), 13);  // months 0, 2, ... 24: today back to the same day two years ago
+  // Ranges 1-3 keep the newest 5, 10 or 15 slips, ranges 4-6 the last one, two or three years
+  // (back to the same day), any other range every slip.
+  const struct {
+    THistoryRange Range;
+    int Want;
+  } ranges[] = {{1, 5}, {3, 15}, {4, 7 + 14}, {5, 13 + 14}, {6, 19 + 14}, {7, 35}, {0, 35}};
+  for (const auto& row : ranges) {
+    dm->GetSlipHeaderListForCustomer(customer.get(), &list, row.Range);
+    EXPECT_EQ(list.Count(), row.Want) << "range " << int(row.Range);
+  }
   dm->GetSlipHeaderList(1, &list, Date(), false, false, AllSlipLoadParts);
   ASSERT_EQ(list.Count(), 1);
   EXPECT_EQ(list.GetItem(0)->Techs()->Count(), 1);
   dm->LoadSlipHistory(customer.get(), &list);
-  EXPECT_EQ(list.Count(), 20);
+  EXPECT_EQ(list.Count(), 35);
   EXPECT_EQ(list.GetItem(0)->Items()->Count(), 1);
 }
 
