@@ -674,6 +674,7 @@ TEST_F(SlipSaveLoadTest, HeaderListsAndHistory) {
   ASSERT_EQ(list.Count(), 10);
   EXPECT_DOUBLE_EQ(list.GetItem(0)->Date, Date());  // newest first
   EXPECT_TRUE(list.GetItem(0)->SummaryLoaded);
+  EXPECT_EQ(list.GetItem(0)->Status(), 3);  // settled
   EXPECT_EQ(list.GetItem(0)->GetSales(1), Currency(8500));
   EXPECT_TRUE(list.GetItem(0)->VisitTypes()->GetItem(0)->GetEnabled());
   // Ranges 1-3 keep the newest 5, 10 or 15 slips, ranges 4-6 the last one, two or three years
