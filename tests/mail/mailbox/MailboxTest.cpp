@@ -240,6 +240,8 @@ TEST_F(MailboxTest, FoldersDustSentCopiesAndCustomerLinks) {
   EXPECT_EQ(m->SaveFolder(&folder), 0);  // the same row, edited
   TMailFolder child{QStringLiteral("FLD_1"), QStringLiteral("確認済み"), QStringLiteral("FLD_2"), false, 2};
   EXPECT_EQ(m->SaveFolder(&child), 0);
+  TMailFolder nameless{QString(), QStringLiteral("名無し"), QString(), false, 1};
+  EXPECT_EQ(m->SaveFolder(&nameless), -1);  // no folder number: not stored
   TMailFolderList folders;
   m->LoadFolders(&folders);
   ASSERT_EQ(folders.Count(), 5);
@@ -316,6 +318,15 @@ TEST_F(MailboxTest, SentCopiesStrangersAndUpdatesThatFail) {
   sent.ReceiveTime = EncodeDate(2026, 12, 16);
   EXPECT_TRUE(m->AddSentMail(&sent));
   EXPECT_EQ(Cell(sent.Subject, "CustomerKey").toString(), QStringLiteral("1-1"));
+  EXPECT_TRUE(m->UpdateMailCustomer(&sent));  // linked again by the page: still customer 1
+  EXPECT_EQ(Cell(sent.Subject, "CustomerKey").toString(), QStringLiteral("1-1"));
+  TMail unnumbered;
+  unnumbered.From = sent.From;
+  unnumbered.To = sent.To;
+  unnumbered.Subject = QStringLiteral("番号なし");
+  unnumbered.ReceiveTime = sent.ReceiveTime;
+  EXPECT_FALSE(m->AddSentMail(&unnumbered));  // a copy without a message number is not filed
+  EXPECT_EQ(Rows(), 1);
 
   TMail stranger;
   stranger.MessageID = sent.MessageID;
