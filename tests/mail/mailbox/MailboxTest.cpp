@@ -108,15 +108,20 @@ TEST_F(MailboxTest, ReceiveStoresEachNewMailOnceDecodedAndMatched) {
   AddStandardMails();
   TDModuleMail* m = GetDModuleMail();
   int starts = 0, ends = 0, lastTotal = 0;
+  QList<int> progress;
   m->OnReceiveStart = [&] { ++starts; };
   m->OnReceiveEnd = [&] { ++ends; };
-  m->OnReceiveProgress = [&](int total, int) { lastTotal = total; };
+  m->OnReceiveProgress = [&](int total, int done) {
+    lastTotal = total;
+    progress << done;
+  };
   m->ReceiveMails();
   EXPECT_EQ(m->LastStoredCount(), 5);
   EXPECT_EQ(Rows(), 5);
   EXPECT_EQ(starts, 1);
   EXPECT_EQ(ends, 1);
   EXPECT_EQ(lastTotal, 5);
+  EXPECT_EQ(progress, (QList<int>{1, 2, 3, 4, 5}));  // the mail being fetched, counted from 1
 
   // A sender in other letter case matches its customer; the address part only.
   const QString booking = QStringLiteral("ご予約の確認");
