@@ -493,6 +493,20 @@ TEST_F(ActionStore, AddressBookEntriesAreNumberedPerShopAndStoredUnderTheirShop)
   F.Module()->DeleteMailAddress(other);
   EXPECT_EQ(F.Rows(QStringLiteral("SELECT ShopID, AddressID FROM Mail_Adr")),
             QStringList{QStringLiteral("1|1")});
+  // A new entry copied from another shop's is numbered and stored under this shop; a numbered
+  // entry without a shop goes under this shop too.
+  auto copied = TMailAddressItem::New();
+  copied->ShopID = 2;
+  copied->MailAddress = QStringLiteral("copy@example.jp");
+  EXPECT_EQ(F.Module()->SaveMailAddress(copied.get()), 2);
+  EXPECT_EQ(copied->ShopID, 1);
+  auto shopless = TMailAddressItem::New();
+  shopless->SetID(7);
+  shopless->MailAddress = QStringLiteral("none@example.jp");
+  EXPECT_EQ(F.Module()->SaveMailAddress(shopless.get()), 7);
+  EXPECT_EQ(shopless->ShopID, 1);
+  EXPECT_EQ(F.Rows(QStringLiteral("SELECT ShopID, AddressID FROM Mail_Adr ORDER BY AddressID")),
+            (QStringList{QStringLiteral("1|1"), QStringLiteral("1|2"), QStringLiteral("1|7")}));
 }
 
 TEST_F(ActionStore, NewEntriesTakeThisPCsShopBeforeTheInstallationsShop) {
