@@ -224,6 +224,8 @@ TEST_F(ActionStore, RecipientsAndMailAreReplacedAndDeletedOnTheirOwn) {
   EXPECT_EQ(F.Module()->SaveDMCustomers(nullptr), -1);
   EXPECT_FALSE(F.Module()->SaveDMMail(nullptr));
   EXPECT_EQ(F.Module()->SaveDMAction(nullptr), -1);
+  F.Exec(QStringLiteral("DROP TABLE DM_Mail"));
+  EXPECT_FALSE(F.Module()->SaveDMMail(a.get()));  // the mail could not be written
 }
 
 TEST_F(ActionStore, RecipientsOfTwoShopsWithOneNumberAreBothKeptAndLoaded) {
