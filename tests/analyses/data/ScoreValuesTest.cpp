@@ -235,6 +235,7 @@ TEST_F(ScoreValuesTest, TheReturnRatesOfTheMonthReturnMonthsBack) {
       {3, 120, 0, 0, 0, 0},                               // April: only repeat visits, none back
       {4, 30, 0, 0, 0, 0},                                // March, but every return takes longer
       {5, 120, 100, 0, 50, 100},                          // February: its returns never came again
+      {6, 120, 0, 0, 0, 0},                               // January: no visits, no rates
   };
   for (const auto& c : cases) {
     Environment->Chart.ReturnMonths = c.Months;
