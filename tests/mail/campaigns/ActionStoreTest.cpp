@@ -450,6 +450,9 @@ TEST_F(ActionStore, AStandardTemplateSavedBecomesANewUserTemplate) {
   EXPECT_EQ(F.Module()->SaveMailTemplate(shopless.get()), 9);
   EXPECT_EQ(F.Rows(QStringLiteral("SELECT ContentID FROM Con_Mail WHERE ShopID = 1 ORDER BY ContentID")),
             (QStringList{QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("9")}));
+  F.Exec(QStringLiteral("DROP TABLE Con_Mail"));
+  auto unwritten = TMailContent::New();
+  EXPECT_EQ(F.Module()->SaveMailTemplate(unwritten.get()), -1);  // a template that cannot be written
 }
 
 TEST_F(ActionStore, AtCreationTheProgramListsHoldTheUserTemplatesAndTheAddressBook) {

@@ -2,6 +2,7 @@
 // loopback), the mails made by Python's email package.
 #include "../../customers/data/CustomerFolder.h"
 
+#include "core/model/ShopClasses.h"
 #include "core/settings/VesmarEnvironments.h"
 #include "database/DModuleNew.h"
 #include "mail/mailbox/VesmarMailDm.h"
@@ -173,6 +174,14 @@ TEST_F(MailboxTest, ReceiveStoresEachNewMailOnceDecodedAndMatched) {
   EXPECT_EQ(mails.GetItem(0)->Customer->ID(), 20);
   EXPECT_EQ(mails.GetItem(0)->Customer->GetFullName(), QStringLiteral("鈴木 一郎"));
   EXPECT_EQ(mails.GetItem(1)->Customer->ID(), 0);  // the stranger
+  int bookings = 0;
+  for (int i = 0; i < mails.Count(); ++i)
+    if (mails.GetItem(i)->Subject == booking) {  // a customer of shop 1 is loaded with its shop
+      ++bookings;
+      EXPECT_EQ(mails.GetItem(i)->Customer->ID(), 10);
+      EXPECT_EQ(FOUND(mails.GetItem(i)->Customer->Shop)->ID(), 1);
+    }
+  EXPECT_EQ(bookings, 1);
   EXPECT_EQ(mails.GetItem(1)->Body.first(), QStringLiteral("営業時間を教えてください。"));
 
   // A second receive stores nothing; a new mail alone is stored next time.
