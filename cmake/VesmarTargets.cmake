@@ -16,6 +16,33 @@ option(VESMAR_UNITY_BUILD "Compile libraries and tests in unity batches" ON)
 set(VESMAR_UNITY_BATCH_SIZE 12 CACHE STRING "Units per unity batch")
 option(VESMAR_USE_LLD "Link with lld when it is installed" ON)
 
+# VESMAR_SANITIZE=address,undefined (any of GCC's -fsanitize= names, comma-separated) builds
+# every library, program and test with those sanitizers; a build folder of its own
+# (scripts/test.sh puts it in build-sanitize). Undefined behaviour ends the program like an
+# AddressSanitizer report, so a test cannot pass with one in its log.
+set(VESMAR_SANITIZE "" CACHE STRING "Sanitizers to build with, e.g. address,undefined (empty: none)")
+if(VESMAR_SANITIZE)
+  string(REPLACE "," ";" _vesmar_sanitizers "${VESMAR_SANITIZE}")
+  foreach(s IN LISTS _vesmar_sanitizers)
+    if(NOT s MATCHES "^(address|undefined|leak|thread|pointer-compare|pointer-subtract)$")
+      message(FATAL_ERROR "VESMAR_SANITIZE: unknown sanitizer '${s}'")
+    endif()
+  endforeach()
+  if("address" IN_LIST _vesmar_sanitizers AND "thread" IN_LIST _vesmar_sanitizers)
+    message(FATAL_ERROR "VESMAR_SANITIZE: address and thread cannot be combined")
+  endif()
+  # Line numbers and frame pointers for readable reports; -O1 (after the build type's -O2)
+  # compiles the instrumented code in far less time and still finds what -O2 would.
+  add_compile_options(-O1 -fsanitize=${VESMAR_SANITIZE} -fno-sanitize-recover=all -fno-omit-frame-pointer -g1)
+  add_link_options(-fsanitize=${VESMAR_SANITIZE})
+  # What every test program (and each program a test starts) runs with; the suppressions name
+  # only leaks inside system libraries.
+  set(VESMAR_SANITIZER_ENVIRONMENT
+      "ASAN_OPTIONS=detect_leaks=1:check_initialization_order=1:strict_init_order=1:detect_stack_use_after_return=1"
+      "UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1"
+      "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/support/sanitizer-leaks.supp:print_suppressions=0")
+endif()
+
 set(VESMAR_WARNINGS -Wall -Wextra -Wno-unused-parameter -Winvalid-pch)
 set(VESMAR_DEFINITIONS QT_NO_KEYWORDS QT_NO_CAST_FROM_BYTEARRAY)
 set(VESMAR_PCH_HEADERS
@@ -113,6 +140,16 @@ _vesmar_flags(vesmar_test_pch)
 _vesmar_test_optimisation(vesmar_test_pch)
 target_precompile_headers(vesmar_test_pch PRIVATE ${VESMAR_TEST_PCH_HEADERS})
 
+# A sanitizer build with the undefined-behaviour checks looks up the type information of a
+# class at each access through a pointer to it, also where a lower library reads a class that
+# a higher one defines (the card layouts read the front desk's reservation through the
+# slip): there every program links the front desk's library too, whose objects hold it.
+function(_vesmar_sanitizer_links target)
+  if(VESMAR_SANITIZE MATCHES "undefined" AND EXISTS ${PROJECT_SOURCE_DIR}/frontdesk/CMakeLists.txt)
+    target_link_libraries(${target} PRIVATE vesmar_frontdesk)
+  endif()
+endfunction()
+
 function(_vesmar_common target)
   _vesmar_flags(${target})
   target_precompile_headers(${target} REUSE_FROM vesmar_pch)
@@ -136,6 +173,7 @@ function(vesmar_add_program)
   cmake_parse_arguments(A "" "NAME" "SOURCES;DEPENDS" ${ARGN})
   add_executable(${A_NAME} ${A_SOURCES})
   target_link_libraries(${A_NAME} PRIVATE ${A_DEPENDS})
+  _vesmar_sanitizer_links(${A_NAME})
   _vesmar_common(${A_NAME})
   _vesmar_automoc(${A_NAME} ${A_SOURCES})
 endfunction()
@@ -210,6 +248,12 @@ function(vesmar_add_test)
   if(NOT A_TIMEOUT)
     set(A_TIMEOUT 300)
   endif()
+  set(environment "QT_QPA_PLATFORM=offscreen;VESMAR_TEST_TMP=${PROJECT_BINARY_DIR}/test-tmp;VESMAR_SOURCE_DIR=${PROJECT_SOURCE_DIR}")
+  if(VESMAR_SANITIZE)
+    # The sanitizers run the code two to three times slower.
+    math(EXPR A_TIMEOUT "${A_TIMEOUT} * 3")
+    list(APPEND environment ${VESMAR_SANITIZER_ENVIRONMENT})
+  endif()
   list(JOIN suites ".*:" filter)
   # Through the launcher: core dumps on, and a backtrace printed when the program dies.
   add_test(NAME ${A_NAME} COMMAND ${PROJECT_SOURCE_DIR}/scripts/ctest-launch.sh $<TARGET_FILE:${program}>
@@ -217,7 +261,7 @@ function(vesmar_add_test)
   set_tests_properties(${A_NAME} PROPERTIES
     TIMEOUT ${A_TIMEOUT}
     LABELS "${A_LABELS}"
-    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;VESMAR_TEST_TMP=${PROJECT_BINARY_DIR}/test-tmp;VESMAR_SOURCE_DIR=${PROJECT_SOURCE_DIR}")
+    ENVIRONMENT "${environment}")
   set(VESMAR_TESTS ${VESMAR_TESTS} ${A_NAME} CACHE INTERNAL "")
 endfunction()
 
@@ -228,6 +272,7 @@ function(vesmar_link_test_programs)
     # Object libraries linked directly bring their objects and their usage requirements.
     add_executable(tests_${folder} ${PROJECT_BINARY_DIR}/generated/vesmar_test_pch.cpp)
     target_link_libraries(tests_${folder} PRIVATE ${sets})
+    _vesmar_sanitizer_links(tests_${folder})
     set_target_properties(tests_${folder} PROPERTIES AUTOMOC OFF)
   endforeach()
 endfunction()
@@ -238,6 +283,6 @@ function(vesmar_print_summary)
   list(LENGTH VESMAR_TEST_PROGRAMS nprog)
   message(STATUS "Vesmar ${PROJECT_VERSION}: Qt ${Qt6_VERSION}, SQLite ${SQLite3_VERSION}, "
                  "curl ${CURL_VERSION_STRING}, zlib ${ZLIB_VERSION_STRING}, ccache: ${VESMAR_CCACHE}, "
-                 "lld: ${VESMAR_LLD_WORKS}, unity: ${VESMAR_UNITY_BUILD}")
+                 "lld: ${VESMAR_LLD_WORKS}, unity: ${VESMAR_UNITY_BUILD}, sanitizers: ${VESMAR_SANITIZE}")
   message(STATUS "Vesmar: ${nlib} libraries (${VESMAR_LIBRARIES}), ${ntest} test sets in ${nprog} test programs")
 endfunction()

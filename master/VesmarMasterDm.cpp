@@ -230,6 +230,10 @@ void TDModuleMaster::ClearMasterLists() {
   ValueItems->Clear();
   AllValueItems->Clear();
   DistributionList->Clear();
+  // Today's day record points at its shop and counts staff by visit type: it starts again
+  // empty, for the masters of the next load.
+  TodayShopData()->SetShop(nullptr);
+  TodayShopData()->Reset();
 }
 
 TDModuleMaster* GetDModuleMaster() {

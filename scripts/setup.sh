@@ -4,6 +4,7 @@
 #
 #   scripts/setup.sh            install + build (Release; VESMAR_BUILD_TYPE=RelWithDebInfo for a debugger)
 #   scripts/setup.sh --no-build install only
+#   VESMAR_SANITIZE=address,undefined   with those sanitizers (give it a VESMAR_BUILD_DIR of its own)
 set -euo pipefail
 
 # Build tools and libraries.
@@ -50,5 +51,6 @@ fi
 top="$(cd "$(dirname "$0")/.." && pwd)"
 build="${VESMAR_BUILD_DIR:-$top/build}"
 jobs="$(nproc)"
-cmake -S "$top" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE="${VESMAR_BUILD_TYPE:-Release}"
+cmake -S "$top" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE="${VESMAR_BUILD_TYPE:-Release}" \
+  -DVESMAR_SANITIZE="${VESMAR_SANITIZE:-}"
 cmake --build "$build" -j "$jobs"

@@ -534,6 +534,7 @@ void TFormReturnRate::DrawCycleGraph() {
   auto* upper = new QLineSeries;
   for (const TCycleGraphPoint& p : FGraph.Points) upper->append(p.X, p.Y);
   auto* area = new QAreaSeries(upper);
+  upper->setParent(area);  // the area does not own its line; it goes with the area
   area->setColor(Qt::red);
   area->setBorderColor(Qt::red);
   FChart->addSeries(area);

@@ -9,6 +9,7 @@
 
 #include <QSet>
 
+#include <exception>
 #include <functional>
 
 namespace {
@@ -48,6 +49,19 @@ class StatementReader : public SourceReader {
                   const std::function<TAhead(const QString&)>& clearWay)
       : FSession(std::move(s)), FSql(sql), FParams(params) {
     FStmt = FSession->PrepareOwn(sql);
+    // The rows read ahead below can raise (an overflow in the statement): a reader that is
+    // never made has no destructor, and a statement left unfinalized keeps its connection
+    // from closing, so it is finalized here then.
+    struct TFinalizeOnRaise {
+      sqlite3_stmt*& Stmt;
+      const int Raised = std::uncaught_exceptions();
+      ~TFinalizeOnRaise() {
+        if (std::uncaught_exceptions() > Raised) {
+          sqlite3_finalize(Stmt);
+          Stmt = nullptr;
+        }
+      }
+    } finalizeOnRaise{FStmt};
     BindNumbered(FStmt, params);
     FCols = sqlite3_column_count(FStmt);
     std::vector<bool> known(static_cast<size_t>(FCols), false);

@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <exception>
 #include <memory>
 
 namespace vesmar::test {
@@ -85,5 +86,24 @@ class ScopedUmask {
 // Runs the event loop until the condition holds (true) or the time is up (false). Use it in
 // EXPECT_TRUE/ASSERT_TRUE: QTest's QTRY_ macros report to QTest, not to the test framework.
 bool WaitUntil(const std::function<bool()>& condition, int timeoutMs = 10000);
+
+// An object a test looked up (a list's FindByID, a dialog's findChild ...) and goes on to use:
+// FOUND(list->FindByID(3))->Name. Where the lookup finds nothing the test fails there, with
+// the expression, and ends as by an ASSERT, instead of ending the program with a null
+// dereference and the tests after it unreported. Inside an expression, where an
+// ASSERT_NE(p, nullptr) cannot stand. The test framework catches the exception it ends the
+// test with; within a function called by the test it ends the caller too.
+struct TLookupFailed : std::exception {
+  const char* what() const noexcept override { return "a lookup found nothing: the test stops there"; }
+};
+template <class T>
+T* FoundOrFail(T* object, const char* expression, const char* file, int line) {
+  if (object == nullptr) {
+    ADD_FAILURE_AT(file, line) << expression << " found nothing";
+    throw TLookupFailed{};
+  }
+  return object;
+}
+#define FOUND(expression) (::vesmar::test::FoundOrFail((expression), #expression, __FILE__, __LINE__))
 
 }  // namespace vesmar::test

@@ -117,6 +117,7 @@ TEST(AnalyzesTotalDetail, WithoutCustomerTypesAndFindOrAdd) {
   CustomerTypeList->Clear();
   TTotalDetailList list;
   TTotalDetail* a = list.FindOrAdd(7);
+  ASSERT_NE(a, nullptr);
   EXPECT_TRUE(a->CustomerTypes()->IsEmpty());
   EXPECT_EQ(a->GetCustomerTypeDetail(1), nullptr);
   EXPECT_EQ(a->GetCustomerTypeCount(1), 0);

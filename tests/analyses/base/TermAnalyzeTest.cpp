@@ -604,7 +604,7 @@ TEST_F(TermAnalyzeTest, PrintToPdfAndExport) {
   p->ButtonExportClick();
   EXPECT_TRUE(p->Exported.isEmpty());
   // A shop name with a path separator does not propose a folder.
-  ShopList->FindByID(3)->SetCaption(QStringLiteral("A/B店"));
+  FOUND(ShopList->FindByID(3))->SetCaption(QStringLiteral("A/B店"));
   p->SetShop(ShopList->FindByID(3));
   Dialogs.Push(TDialogAnswer::Choice(TDialogKind::SaveFile, Folder.File(QStringLiteral("b.csv"))));
   p->ButtonExportClick();

@@ -358,6 +358,10 @@ TEST_F(AnalyzeDmTest, ValueTablesOfApproachWorkAndCustomerTypes) {
   Exec(QStringLiteral("INSERT INTO Slip_Ap (ShopID, SlipID, ItemType, MenuID, CategoryID, StaffID, ApCount, ApSales, "
                       "\"Date\") VALUES (1, 4, 0, 5, 20, 77, 5, 900, ?)"),
        {March1 + 2});
+  // The shop's rows after the period and another shop's within it count nowhere.
+  Exec(QStringLiteral("INSERT INTO Slip_Ap (ShopID, SlipID, ItemType, MenuID, CategoryID, StaffID, ApCount, ApSales, "
+                      "\"Date\") VALUES (1, 5, 0, 5, 20, 1, 4, 700, ?), (2, 1, 0, 5, 20, 1, 3, 600, ?)"),
+       {March31 + 1, March1 + 2});
   dm->LoadStaffApproach(&approach, March1, March31);
   EXPECT_EQ(approach.GetCell(nullptr, TechCategoryList->FindByID(20))->Value, 0);
   const TStaff* one = AllStaffList->FindByID(1);
@@ -530,8 +534,8 @@ TEST_F(AnalyzeDmTest, StaffCategoryTotalsAndClaims) {
   ASSERT_NE(cut, nullptr);
   EXPECT_EQ(cut->CustomerCount, 4);  // technique lines, not slips
   EXPECT_EQ(cut->TechSales, Currency(4000));
-  EXPECT_EQ(totals.FindByID(6)->GetCaption(), "?[6]");
-  EXPECT_EQ(totals.FindByID(2)->GetCaption(), "担当2 ");
+  EXPECT_EQ(FOUND(totals.FindByID(6))->GetCaption(), "?[6]");
+  EXPECT_EQ(FOUND(totals.FindByID(2))->GetCaption(), "担当2 ");
 
   TStaffList two(false);
   two.Add(AllStaffList->FindByID(1));
@@ -569,8 +573,8 @@ TEST_F(AnalyzeDmTest, AnalysisItemsSaveLoadAndOrder) {
   const TLargeCategoryAnalyzeItem* loaded = LargeCategoryAnalyzeItemList->FindByID(1);
   EXPECT_EQ(loaded->Categories()->GetIDCommaText(), "1,2,3");
   EXPECT_EQ(loaded->OmitCategories()->GetIDCommaText(), "4,9");
-  EXPECT_EQ(LargeCategoryAnalyzeItemList->FindByID(7)->OmitCategories()->GetIDCommaText(), "4");
-  EXPECT_TRUE(LargeCategoryAnalyzeItemList->FindByID(8)->IsDouble);
+  EXPECT_EQ(FOUND(LargeCategoryAnalyzeItemList->FindByID(7))->OmitCategories()->GetIDCommaText(), "4");
+  EXPECT_TRUE(FOUND(LargeCategoryAnalyzeItemList->FindByID(8))->IsDouble);
 
   TLargeCategoryAnalyzeItemList order(false);
   order.Add(LargeCategoryAnalyzeItemList->FindByID(8));
@@ -673,7 +677,7 @@ TEST_F(AnalyzeDmTest, AStaffMemberNoLongerActiveWithLinesIsAColumn) {
   TDModuleAnalyze* dm = GetDModuleAnalyze();
   dm->SetShop(ShopList->FindByID(1));
   TStaff* two = AllStaffList->FindByID(2);
-  ShopList->FindByID(1)->ActiveStaffList()->Remove(two);
+  FOUND(ShopList->FindByID(1))->ActiveStaffList()->Remove(two);
   ActiveStaffList->Remove(two);
   dm->LoadStaffLargeCategoryTable(0, 0, March1, March31);
   ASSERT_NE(dm->StaffLargeCategoryTable(), nullptr);

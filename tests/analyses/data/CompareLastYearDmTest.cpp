@@ -185,8 +185,8 @@ TEST_F(CompareLastYearDmTest, MonthSheetsOfBothYears) {
     ASSERT_NE(sheet, nullptr) << r.Month;
     EXPECT_NEAR(Figure(sheet, r.Caption), r.Value, 0.0001) << r.Month << " " << QString::fromUtf16(r.Caption).toStdString();
   }
-  EXPECT_EQ(thisYear.FindByID(202306)->Items()->FindByCaption(QStringLiteral("客単価"))->ValueType(), svtFloat);
-  EXPECT_EQ(thisYear.FindByID(202304)->Items()->FindByCaption(QStringLiteral("客単価"))->ValueType(), svtCurrency);
+  EXPECT_EQ(FOUND(FOUND(thisYear.FindByID(202306))->Items()->FindByCaption(QStringLiteral("客単価")))->ValueType(), svtFloat);
+  EXPECT_EQ(FOUND(FOUND(thisYear.FindByID(202304))->Items()->FindByCaption(QStringLiteral("客単価")))->ValueType(), svtCurrency);
   EXPECT_DOUBLE_EQ(Figure(lastYear.FindByID(202204), u"紹介客数"), 1);
   EXPECT_DOUBLE_EQ(Figure(lastYear.FindByID(202204), u"紹介客売上"), 6000);
 
@@ -366,15 +366,15 @@ TEST_F(CompareLastYearDmTest, SharesAndCountsOfTheItemsOnTheSheets) {
   EXPECT_EQ(share->ID(), 201);
   EXPECT_TRUE(share->IsRate);
   EXPECT_EQ(share->GetDisplayText(), QStringLiteral("33.3%"));
-  EXPECT_EQ(april->Items()->FindByCaption(QStringLiteral("カット"))->ID(), 221);
+  EXPECT_EQ(FOUND(april->Items()->FindByCaption(QStringLiteral("カット")))->ID(), 221);
   EXPECT_DOUBLE_EQ(Figure(april, u"カット"), 1);
   EXPECT_DOUBLE_EQ(Figure(april, u"パーマ"), 1);
   EXPECT_EQ(april->GetText(QStringLiteral("パーマ比率")), QStringLiteral("33.3%"));
   EXPECT_EQ(april->Items()->FindByCaption(QStringLiteral("なし比率")), nullptr) << "no column: no figures";
   // A month of one customer has its share too.
-  EXPECT_EQ(list.FindByID(202309)->GetText(QStringLiteral("カット比率")), QStringLiteral("100.0%"));
+  EXPECT_EQ(FOUND(list.FindByID(202309))->GetText(QStringLiteral("カット比率")), QStringLiteral("100.0%"));
   // June: a claim slip only, which no item counts.
-  EXPECT_EQ(list.FindByID(202306)->Items()->FindByCaption(QStringLiteral("カット比率")), nullptr);
+  EXPECT_EQ(FOUND(list.FindByID(202306))->Items()->FindByCaption(QStringLiteral("カット比率")), nullptr);
 }
 
 TEST_F(CompareLastYearDmTest, StaffTablesAreReusedInsideTheirSpan) {

@@ -121,6 +121,8 @@ TEST_F(MoveCarteTables, TheMonthsCustomersAndTheirTwelveMonths) {
   Visit(6, D(2024, 5, 9));
   F.Exec(QStringLiteral("UPDATE Slip_R SET IsShopCustomer=1 WHERE CustomerID=6"));
   F.Exec(QStringLiteral("UPDATE Slip_R SET ItemCount=2 WHERE CustomerID=1 AND \"Date\"=?"), {D(2024, 3, 3)});
+  // One of them with sex 0: the row takes the highest of the slips.
+  F.Exec(QStringLiteral("UPDATE Slip_R SET Sexuality=0 WHERE CustomerID=1 AND \"Date\"=?"), {D(2023, 12, 10)});
   // 8: on the month's last day.
   Visit(8, D(2024, 5, 31));
 
@@ -140,8 +142,9 @@ TEST_F(MoveCarteTables, TheMonthsCustomersAndTheirTwelveMonths) {
   EXPECT_EQ(Keys(QStringLiteral("~cust_cate_cur")),
             (QStringList{QStringLiteral("1-1"), QStringLiteral("1-2"), QStringLiteral("1-8")}));
   const auto cate = F.Session().SelectRows(QStringLiteral(
-      "SELECT CNT, TotalSales, ItemCount, MinDate, MaxDate FROM temp.\"~cust_cate_cur\" ORDER BY CustomerKey"));
+      "SELECT CNT, TotalSales, ItemCount, MinDate, MaxDate, Sexuality FROM temp.\"~cust_cate_cur\" ORDER BY CustomerKey"));
   EXPECT_EQ(cate[0][0].toInt(), 4);
+  EXPECT_EQ(cate[0][5].toInt(), 1);
   EXPECT_DOUBLE_EQ(cate[0][1].toDouble(), 24000);
   EXPECT_EQ(cate[0][2].toInt(), 2);
   EXPECT_DOUBLE_EQ(cate[0][3].toDouble(), D(2023, 6, 1));

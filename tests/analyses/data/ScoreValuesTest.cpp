@@ -118,7 +118,7 @@ TEST_F(ScoreValuesTest, TheShopSheetOfAPeriod) {
                 {u"カラー客数", 1},    {u"パーマ客数", 1},    {u"トリートメント客数", 1}},
                "shop 1");
   EXPECT_EQ(Score->DayCount, 3) << "the claim day 5/04 is no business day";
-  EXPECT_EQ(Score->Items()->FindByCaption(QStringLiteral("総客数"))->ValueType(), svtFloat);
+  EXPECT_EQ(FOUND(Score->Items()->FindByCaption(QStringLiteral("総客数")))->ValueType(), svtFloat);
   dm->LoadShopScoreValues(0, 9999, SvD(5, 1), SvD(5, 31), Score.get());
   ExpectValues({{u"総客数", 5}, {u"技術売上", 20000}, {u"新規客数", 2}, {u"女性客数", 3}}, "all shops");
   EXPECT_EQ(Score->DayCount, 4);
@@ -143,11 +143,12 @@ TEST_F(ScoreValuesTest, TheStaffSheetOfAPeriodOverEveryShop) {
                 {u"スタッフ数", 0}},
                "staff 1");
   EXPECT_EQ(Score->DayCount, 3) << "5/02, 5/05 and 5/06 of shop 2";
-  EXPECT_EQ(Score->Items()->FindByCaption(QStringLiteral("総客数"))->ValueType(), svtInteger);
-  EXPECT_EQ(Score->Items()->FindByCaption(QStringLiteral("技術売上"))->ValueType(), svtCurrency);
-  // Further customer types (4, and 0) count in the totals and set no type's items.
+  EXPECT_EQ(FOUND(Score->Items()->FindByCaption(QStringLiteral("総客数")))->ValueType(), svtInteger);
+  EXPECT_EQ(FOUND(Score->Items()->FindByCaption(QStringLiteral("技術売上")))->ValueType(), svtCurrency);
+  // Further customer types (4, and 0) count in the totals and set no type's items; a named
+  // staff member 0 is nobody.
   AddSlip({1, 7, SvD(5, 7), 7, 4, 2, {}, 1, 1000});
-  AddSlip({1, 8, SvD(5, 7), 8, 0, 2, {}, 0, 500});
+  AddSlip({1, 8, SvD(5, 7), 8, 0, 2, 0, 0, 500});
   dm->LoadStaffScoreValues(2, Score.get(), SvD(5, 1), SvD(5, 31));
   ExpectValues({{u"総客数", 3}, {u"固定客数", 1}, {u"固定客売上", 3000}, {u"新規客数", 0}, {u"再来客数", 0},
                 {u"新規客売上", 0}, {u"再来客売上", 0},
@@ -235,6 +236,7 @@ TEST_F(ScoreValuesTest, TheReturnRatesOfTheMonthReturnMonthsBack) {
       {3, 120, 0, 0, 0, 0},                               // April: only repeat visits, none back
       {4, 30, 0, 0, 0, 0},                                // March, but every return takes longer
       {5, 120, 100, 0, 50, 100},                          // February: its returns never came again
+      {6, 120, 0, 0, 0, 0},                               // January: no visits, no rates
   };
   for (const auto& c : cases) {
     Environment->Chart.ReturnMonths = c.Months;

@@ -356,10 +356,10 @@ TEST(CompareLastYearPage, ShopListItemPanelCsvAndPrint) {
   EXPECT_EQ(Row(shop, 17), (QStringList{"", "昨年", "-", "1"}));
   page->MonthPicked(EncodeDate(2024, 4, 1));
   EXPECT_DOUBLE_EQ(page->LoadedStartMonth, EncodeDate(2024, 4, 1));
-  ShopList->FindByID(2)->SetEnabled(false);
+  FOUND(ShopList->FindByID(2))->SetEnabled(false);
   page->MonthPicked(EncodeDate(2024, 4, 1));
   EXPECT_EQ(Row(shop, 0), (QStringList{"2024年04月", "", "本店"}));
-  ShopList->FindByID(2)->SetEnabled(true);
+  FOUND(ShopList->FindByID(2))->SetEnabled(true);
   page->MonthPicked(EncodeDate(2024, 4, 1));
 
   // Back on the shop sheet after the table: the month chosen there stays.

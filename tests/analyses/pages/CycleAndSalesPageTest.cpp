@@ -25,6 +25,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 namespace vesmar::test {
 namespace {
 
@@ -104,6 +106,11 @@ TEST(CycleAndSalesStatistics, MeansDeviationsAndTheCorrectedMean) {
   EXPECT_DOUBLE_EQ(s.Corrected, 10);
   EXPECT_EQ(s.CorrectedCount, 9) << "100 lies outside";
   EXPECT_EQ(s.Largest, 100);
+  // Both bounds two deviations from the mean: 40 and 60 lie outside.
+  const TMeasureStats tight = ComputeMeasureStats({40, 50, 50, 50, 50, 50, 50, 50, 50, 60});
+  EXPECT_NEAR(tight.Low, 50 - 2 * std::sqrt(200.0 / 9), 1e-9);
+  EXPECT_EQ(tight.CorrectedCount, 8);
+  EXPECT_DOUBLE_EQ(tight.Corrected, 50);
   const TMeasureStats one = ComputeMeasureStats({5});
   EXPECT_EQ(one.Deviation, 0);
   EXPECT_EQ(one.Corrected, 5) << "the bounds are included";

@@ -262,7 +262,7 @@ class RankingMonthPages : public RankingPages {
   void ShopRow(int shop, TDateTime day, long long tech, int taxType = 1, double rate = 0.1, long long perCustomer = 0) {
     F.Exec(QStringLiteral("INSERT INTO Ranking_Shop (\"Date\", ShopID, YM, TaxType, TaxRate, 店舗名, 技術売上, "
                           "客単価) VALUES (?, ?, 202405, ?, ?, ?, ?, ?)"),
-           {day, shop, taxType, rate, ShopList->FindByID(shop)->GetCaption(), tech, perCustomer});
+           {day, shop, taxType, rate, FOUND(ShopList->FindByID(shop))->GetCaption(), tech, perCustomer});
   }
   TFormRankingGlobal* Open(TFormRankingGlobal* page) {
     ShowPage(page, nullptr);

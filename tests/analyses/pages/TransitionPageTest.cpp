@@ -206,7 +206,7 @@ TEST_F(TransitionPage, AnEmptyAttributeIsUnenteredAndAMasterRecordStaysInTheLine
   EXPECT_EQ(j.at(QStringLiteral("自営")), QStringLiteral("1/6000")) << "the master's record of job 9";
   EXPECT_EQ(j.at(QStringLiteral("（未入力）")), QStringLiteral("1/4000"));
   EXPECT_EQ(JobList->Count(), jobs) << "the shared job list stays as it was";
-  EXPECT_FALSE(job->Records()->FindByID(9)->GetEnabled());
+  EXPECT_FALSE(FOUND(job->Records()->FindByID(9))->GetEnabled());
 }
 
 // The members over the slip's reason, the new customer's own reason, the day's weather and

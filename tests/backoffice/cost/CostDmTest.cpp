@@ -301,10 +301,10 @@ TEST(CostDm, CostsByKindOfMonth) {
   list.AddItem(supplies.release(), false);
   dm->LoadCostsByKindOfMonth(&list, -1, CurrentShop, 2026, 12);
   ASSERT_EQ(list.Count(), 3);
-  EXPECT_EQ(list.FindByID(2)->Price, Currency(1500)) << "first and last day of the month, expenses only";
-  EXPECT_EQ(list.FindByID(3)->Price, Currency(77)) << "no rows: the price stays";
-  EXPECT_EQ(list.FindByID(9)->Price, Currency(300));
-  EXPECT_EQ(list.FindByID(9)->CostKind, CostKindList->FindByID(9));
+  EXPECT_EQ(FOUND(list.FindByID(2))->Price, Currency(1500)) << "first and last day of the month, expenses only";
+  EXPECT_EQ(FOUND(list.FindByID(3))->Price, Currency(77)) << "no rows: the price stays";
+  EXPECT_EQ(FOUND(list.FindByID(9))->Price, Currency(300));
+  EXPECT_EQ(FOUND(list.FindByID(9))->CostKind, CostKindList->FindByID(9));
 }
 
 TEST(CostDm, IncomeStatementNeverSavedThenSavedAndLoaded) {
@@ -317,14 +317,15 @@ TEST(CostDm, IncomeStatementNeverSavedThenSavedAndLoaded) {
   auto statement = TIncomeStatement::CreateFor(CurrentShop, 2026, 11);
   ASSERT_EQ(statement->OfficeCosts->Count(), 2) << "every category but the morning float";
   EXPECT_EQ(dm->LoadIncomeStatement(statement.get()), -1);
-  EXPECT_EQ(statement->ShopCosts->FindByCategoryID(2)->Price, Currency(4000));
+  EXPECT_EQ(FOUND(statement->ShopCosts->FindByCategoryID(2))->Price, Currency(4000));
   EXPECT_EQ(statement->TotalSales, Currency(60000));
   EXPECT_EQ(statement->TechSales, Currency(50000));
+  EXPECT_EQ(statement->ItemSales, Currency(10000));
   EXPECT_EQ(statement->OfficeCosts->GetTotal(), Currency(0));
   EXPECT_DOUBLE_EQ(statement->TaxRate, GetConsumptionTaxRate(EncodeDate(2026, 11, 1)));
 
-  statement->OfficeCosts->FindByCategoryID(3)->Price = Currency(1500);
-  statement->OfficeCosts->FindByCategoryID(3)->Memo = QStringLiteral("本部");
+  FOUND(statement->OfficeCosts->FindByCategoryID(3))->Price = Currency(1500);
+  FOUND(statement->OfficeCosts->FindByCategoryID(3))->Memo = QStringLiteral("本部");
   statement->Memo = QStringLiteral("11月分");
   ASSERT_EQ(dm->SaveIncomeStatement(statement.get()), 0);
   const auto stored = f.Session().SelectRows(
@@ -339,7 +340,7 @@ TEST(CostDm, IncomeStatementNeverSavedThenSavedAndLoaded) {
   EXPECT_EQ(f.Rows(QStringLiteral("Cost_Office")), 2) << "every office entry, also those of 0";
 
   // Costs above the sales: the profit keeps its sign.
-  statement->OfficeCosts->FindByCategoryID(2)->Price = Currency(100000);
+  FOUND(statement->OfficeCosts->FindByCategoryID(2))->Price = Currency(100000);
   ASSERT_EQ(dm->SaveIncomeStatement(statement.get()), 0);
   EXPECT_DOUBLE_EQ(f.Value(QStringLiteral("SELECT Profit FROM IncomeStatement")).toDouble(), -45500);
   EXPECT_DOUBLE_EQ(f.Value(QStringLiteral("SELECT CostOffice FROM IncomeStatement")).toDouble(), 101500);
@@ -350,21 +351,22 @@ TEST(CostDm, IncomeStatementNeverSavedThenSavedAndLoaded) {
   auto again = TIncomeStatement::CreateFor(CurrentShop, 2026, 11);
   EXPECT_EQ(dm->LoadIncomeStatement(again.get()), 0);
   EXPECT_EQ(again->OfficeCosts->Count(), 2);
-  EXPECT_EQ(again->OfficeCosts->FindByCategoryID(3)->Price, Currency(1500));
-  EXPECT_EQ(again->OfficeCosts->FindByCategoryID(3)->Memo, QStringLiteral("本部"));
+  EXPECT_EQ(FOUND(again->OfficeCosts->FindByCategoryID(3))->Price, Currency(1500));
+  EXPECT_EQ(FOUND(again->OfficeCosts->FindByCategoryID(3))->Memo, QStringLiteral("本部"));
   EXPECT_EQ(again->OfficeCosts->GetTotal(), Currency(-101500));
   EXPECT_EQ(again->Memo, QStringLiteral("11月分"));
+  EXPECT_DOUBLE_EQ(again->TaxRate, statement->TaxRate) << "the stored rate";
 }
 
 TEST(CostDm, IncomeStatementWithAFailingOfficeRowLeavesBothTables) {
   TCostTestFolder f;
   TDModuleCost* dm = GetDModuleCost();
   auto statement = TIncomeStatement::CreateFor(CurrentShop, 2026, 11);
-  statement->OfficeCosts->FindByCategoryID(2)->Price = Currency(800);
+  FOUND(statement->OfficeCosts->FindByCategoryID(2))->Price = Currency(800);
   ASSERT_EQ(dm->SaveIncomeStatement(statement.get()), 0);
 
   // A second row of one category breaks the key of "Cost_Office.db".
-  statement->OfficeCosts->FindByCategoryID(2)->Price = Currency(5000);
+  FOUND(statement->OfficeCosts->FindByCategoryID(2))->Price = Currency(5000);
   auto twin = TCostItem::New();
   twin->CostKind = f.Supplies;
   twin->Price = Currency(1);

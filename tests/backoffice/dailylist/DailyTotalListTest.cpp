@@ -332,7 +332,7 @@ TEST(DailyTotalList, RolesChooseTheShop) {
     TDailyListFolder f(ShopDailyIni(row.front, row.office, false, QString(), 2));
     TFormDailyTotalList* page = f.List();
     EXPECT_EQ(page->Shop, ShopList->FindByID(row.shopID));
-    EXPECT_EQ(page->ComboShop->currentText(), ShopList->FindByID(row.shopID)->GetCaption()) << "the shop shows in its list";
+    EXPECT_EQ(page->ComboShop->currentText(), FOUND(ShopList->FindByID(row.shopID))->GetCaption()) << "the shop shows in its list";
     EXPECT_EQ(page->StartShopID, row.shopID);
     EXPECT_EQ(page->PanelOffice->isVisibleTo(page), row.selector);
     EXPECT_EQ(page->ComboShop->itemText(page->ComboShop->count() - 1), QStringLiteral("全店合計"));

@@ -190,6 +190,11 @@ TEST_F(RankingDaily, AShopsBuildReplacesItsOwnRowsAndRepeatsTheSame) {
   EXPECT_TRUE(F.Log(QStringLiteral("BuildGlobalRanking_Shop.log"))
                   .first()
                   .endsWith(QStringLiteral("店舗：5 期間：2024/05/01 ～ 2024/05/31")));
+  // Shop 1's own build leaves shop 5's rows alone.
+  F.AddSlip({.Shop = 5, .Date = D(2024, 5, 4), .Tech = 800});
+  F.Ranking()->BuildShopRanking(1, 0, May1, May31);
+  EXPECT_EQ(F.Rows(QStringLiteral("Ranking_Shop.db")).count(QStringLiteral("2024/05/04|5")), 0u);
+  EXPECT_EQ(ShopDay("2024/05/03|5").value("技術売上"), "700");
 }
 
 // A build of all shops, as both callers make it, gives each shop's row (and each staff
@@ -270,6 +275,8 @@ TEST_F(RankingDaily, TheStaffDaysOfARange) {
   F.AddWork(1, shared, D(2024, 5, 9), 4, 1, 1, 3000);
   F.AddWork(1, shared, D(2024, 5, 9), 5, 2, 3, 1000);
   F.AddSlip({.Shop = 2, .Date = D(2024, 5, 10), .Tech = 900, .Staff = 5, .ShopCustomer = true});
+  F.AddStaffOf(1, 1, QStringLiteral("高橋"));
+  F.AddSlip({.Date = D(2024, 5, 11), .Tech = 1200, .Type = 2, .Staff = 1, .Named = 1});
   Environment->Ranking.UsePrimaryVisitType = true;
   Environment->WorkAnalyze.RateType = 1;
   F.Ranking()->BuildStaffRanking(0, 0, May1, May31);
@@ -320,6 +327,10 @@ TEST_F(RankingDaily, TheStaffDaysOfARange) {
   EXPECT_EQ(shopCustomer.value("店舗客数"), "1");
   EXPECT_EQ(shopCustomer.value("店舗客売上"), "900");
   EXPECT_EQ(shopCustomer.value("再来客数"), QString());
+  // Staff member 1 named by the customer.
+  const auto first = rows.at(QStringLiteral("2024/05/11|1|1"));
+  EXPECT_EQ(first.value("指名売上"), "1200");
+  EXPECT_EQ(first.value("指名客数"), "1");
 }
 
 // As in the shop table, the staff rows of the range's months outside it take the rates of

@@ -524,6 +524,8 @@ TEST_F(RankingStaff, NamedRowsCountForTheirStaffAndSellForTheNamedOne) {
   F.AddSlip({.Date = day, .Tech = 2000, .Staff = 4, .Named = 7});  // named for another
   F.AddSlip({.Date = day, .Tech = 1000, .Staff = 4, .Named = 0});
   F.AddSlip({.Date = day, .Tech = 500, .Staff = 7, .Named = 7});
+  F.AddStaffOf(1, 1, QStringLiteral("高橋"));  // staff member 1 is a staff member like any other
+  F.AddSlip({.Date = day, .Tech = 800, .Staff = 1, .Named = 1});
   F.Ranking()->BuildStaffData(0, QString(), May1, May31);
   F.Ranking()->BuildShopData(0, 0, May1, May31);
   F.Ranking()->BuildStaffRanking(0, 0, May1, May31);
@@ -535,8 +537,10 @@ TEST_F(RankingStaff, NamedRowsCountForTheirStaffAndSellForTheNamedOne) {
   EXPECT_EQ(count(Staff(7)), "1/500");
   EXPECT_EQ(count(daily.at(QStringLiteral("2024/05/10|1|4"))), "2/3000");
   EXPECT_EQ(count(daily.at(QStringLiteral("2024/05/10|1|7"))), "1/500");
-  EXPECT_EQ(count(Shop(1)), "3/5500");
-  EXPECT_EQ(count(shopDay), "3/5500");
+  EXPECT_EQ(count(Staff(1)), "1/800");
+  EXPECT_EQ(count(daily.at(QStringLiteral("2024/05/10|1|1"))), "1/800");
+  EXPECT_EQ(count(Shop(1)), "4/6300");
+  EXPECT_EQ(count(shopDay), "4/6300");
 }
 
 // Staff-menu shares replace the technique (or retail) sales; the total is the two added on

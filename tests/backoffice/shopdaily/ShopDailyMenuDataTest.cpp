@@ -109,7 +109,7 @@ TEST_F(ShopDailyMenus, TotalsByVisitTypeCategoryMenuAndSetMenu) {
   for (const Row& row : rows) EXPECT_EQ(Text(row.got), row.want) << row.name;
   const TMenuGroupTotals totals = ComputeCategoryTotals(Range(1), TMenuKind::Tech, 0);
   ASSERT_NE(FindGroupTotal(totals, 11), nullptr);
-  EXPECT_EQ(FindGroupTotal(totals, 11)->Sales, Yen(2000));
+  EXPECT_EQ(FOUND(FindGroupTotal(totals, 11))->Sales, Yen(2000));
   EXPECT_EQ(FindGroupTotal(totals, 12), nullptr);
 
   // The staff filter holds for the lowest staff ID too.

@@ -9,6 +9,7 @@
 #include "../../master/masterdm/MasterFolder.h"
 #include "ShopDailySlipRows.h"
 
+#include "analyses/base/VesmarAnalyzes.h"
 #include "backoffice/shopdaily/DailyTotalPrint.h"
 #include "backoffice/shopdaily/FormShopDailyTotal.h"
 #include "backoffice/shopdaily/MaterialCostRateDlg.h"
@@ -72,6 +73,9 @@ class TShopDailyFolder {
   ~TShopDailyFolder() {
     delete FPage.data();
     delete GetMaterialCostRateDlg();
+    // The analysis data module fills the large-category items of the program when it is
+    // made; the list outlives the module, and a later test must not find this one's items.
+    LargeCategoryAnalyzeItemList->Clear();
   }
   TShopDailyFolder(const TShopDailyFolder&) = delete;
   TShopDailyFolder& operator=(const TShopDailyFolder&) = delete;

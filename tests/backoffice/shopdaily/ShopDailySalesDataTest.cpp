@@ -133,6 +133,14 @@ TEST_F(ShopDailySales, PaymentTableSplitsTheTaxOfGiftCashAndCard) {
   }
 }
 
+// The visit-type form's card row: a claim paid by card is no card customer.
+TEST_F(ShopDailySales, VariantPaymentCardRowLeavesCardClaimsOut) {
+  AddDays();
+  AddSlip({.Shop = 1, .Slip = 7, .Date = Day(2), .Card = 1100, .Tax = 100, .Tech = 1000, .TechCount = 1, .Claim = true});
+  const TVariantPaymentTable v = ComputeVariantPaymentTable(Range(Day(2), Day(2), 1));
+  EXPECT_EQ(v.Card.Count, 2);
+}
+
 TEST_F(ShopDailySales, ShopRangeSelectsTheSlips) {
   AddDays();
   EXPECT_EQ(ComputePaymentTable(Range(Day(1), Day(30), 2)).Total.Gross, Yen(2200));

@@ -167,7 +167,7 @@ TEST_F(StaffDailyAdminTest, NewItemIsAnIntegerItemAndCancelChangesNothing) {
       },
       false);
   Page->ButtonEdit->Click();
-  EXPECT_EQ(AllValueItems->FindByID(1)->GetCaption(), QStringLiteral("指名数"));
+  EXPECT_EQ(FOUND(AllValueItems->FindByID(1))->GetCaption(), QStringLiteral("指名数"));
   Answer<TDailyItemDlg>([](TDailyItemDlg& dlg) { QTest::keyClicks(dlg.EBoxCaption, QStringLiteral("Y")); }, false);
   Page->ButtonAdd->Click();
   EXPECT_EQ(F.Value(QStringLiteral("SELECT COUNT(*) FROM D_Items")).toInt(), 4);

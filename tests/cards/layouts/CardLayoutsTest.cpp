@@ -430,7 +430,7 @@ TEST_F(CardLayoutsFixture, CarnowStamps) {
   ASSERT_EQ(list.Count(), 3);
   EXPECT_EQ(list.Items(0)->CustomerID, 5);
   EXPECT_EQ(list.Items(2)->CustomerID, 20);
-  EXPECT_EQ(list.FindByDate(EncodeDate(2024, 1, 12))->CustomerID, 12);
+  EXPECT_EQ(FOUND(list.FindByDate(EncodeDate(2024, 1, 12)))->CustomerID, 12);
   EXPECT_EQ(list.FindByDate(EncodeDate(2024, 1, 13)), nullptr);
   EXPECT_EQ(FormatDateTime(F("yyyy/mm/dd"), list.ExpiryDate()), F("2025/01/04"));
   list.SortByDate(true);

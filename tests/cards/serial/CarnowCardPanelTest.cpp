@@ -42,13 +42,28 @@ class CarnowCardPanelFixture : public SerialCardPanelFixtureBase {
 
   // Writes the card; gives the page texts of the print frames sent, in order.
   QStringList WriteAndPrint() {
+    // Waiting for a card, the panel polls the reader. An answer to a poll still on its way
+    // at the click would be taken for the write's: the reads go unanswered until the click,
+    // and the answers already sent arrive first.
+    Device->Script(CardCmd::Read, {});
+    Device->RunUntil([] { return false; }, 500);
     Device->Script(CardCmd::Write, {SerialCardTestDevice::Frame(CardCmd::Write, "100")});
     Device->Script(CardCmd::Print, {SerialCardTestDevice::Frame(CardCmd::Print, "100")});
     Device->Script(CardCmd::Eject, {SerialCardTestDevice::Frame(CardCmd::Eject, "000")});
-    Device->Script(CardCmd::Read, {SerialCardTestDevice::Frame(CardCmd::Read, "004")});
     const int before = int(Device->Frames.size());
     Panel->ButtonRunClick();
-    EXPECT_TRUE(Device->RunUntil([&] { return Device->Commands.mid(before).contains(CardCmd::Read); }));
+    Device->Script(CardCmd::Read, {SerialCardTestDevice::Frame(CardCmd::Read, "004")});
+    // The cycle ends when the panel, the card gone, has taken the answer to the read after
+    // its eject and asks for a card again. The read's frame alone is no end: on a busy machine
+    // its answer came after the next click, which the panel then took for it. Nor is a read
+    // before the eject: a read of the last cycle still on its way met the message of that
+    // cycle, and the cycle seemed over before it began.
+    EXPECT_TRUE(Device->RunUntil([&] {
+      const QList<uint8_t> sent = Device->Commands.mid(before);
+      const auto eject = sent.lastIndexOf(CardCmd::Eject);
+      return eject >= 0 && sent.indexOf(CardCmd::Read, eject) > eject &&
+             Panel->Message() == U("カードを挿入してください。");
+    })) << Panel->Message().toStdString();
     QStringList pages;
     for (const QByteArray& frame : Device->Frames.mid(before))
       if (uint8_t(frame[2]) == CardCmd::Print) {

@@ -335,12 +335,12 @@ TEST(CustomerMasters, GenerationsTypesAndRanks) {
     int age;
     int id;
   } rows[] = {{29, 2}, {30, 3}, {20, 2}, {39, 3}, {45, 0}, {-1, 0}};
-  for (const auto& r : rows) EXPECT_EQ(GenerationList->FindByAge(r.age)->ID(), r.id) << r.age;
+  for (const auto& r : rows) EXPECT_EQ(FOUND(GenerationList->FindByAge(r.age))->ID(), r.id) << r.age;
   EXPECT_EQ(GenerationList->FindByAge(45), UnknownGeneration);
   EXPECT_EQ(UnknownGeneration->GetCaption(), QStringLiteral("不明"));
   EXPECT_EQ(GenerationList->FindByIDOrUnknown(9, false), nullptr);
   EXPECT_EQ(GenerationList->FindByIDOrUnknown(9, true), UnknownGeneration);
-  EXPECT_EQ(GenerationList->FindByIDOrUnknown(3, true)->MinAge, 30);
+  EXPECT_EQ(FOUND(GenerationList->FindByIDOrUnknown(3, true))->MinAge, 30);
 
   EXPECT_EQ(NextCustomerType(nullptr), nullptr);
   for (int id : {1, 2, 3}) CustomerTypeList->Add(TCustomerType::NewWithID(id, QString()).release());
@@ -351,7 +351,7 @@ TEST(CustomerMasters, GenerationsTypesAndRanks) {
   EXPECT_EQ(NextCustomerType(stranger.get())->ID(), 1);
 
   CustomerRankList->Add(TNumberedObject::NewWithID(1, QStringLiteral("Gold")).release());
-  EXPECT_EQ(CustomerRankList->FindByCaption(QStringLiteral("Gold"))->ID(), 1);
+  EXPECT_EQ(FOUND(CustomerRankList->FindByCaption(QStringLiteral("Gold")))->ID(), 1);
   EXPECT_EQ(CustomerRankList->FindByCaption(QStringLiteral("gold")), nullptr);
 
   auto dead = TDeadMailAddress::NewWithID(1, QStringLiteral("a@b.jp"));

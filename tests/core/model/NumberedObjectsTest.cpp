@@ -2,6 +2,8 @@
 
 #include "platform/rtl/StringList.h"
 
+#include "support/TestSupport.h"
+
 #include <gtest/gtest.h>
 
 #include <QStringList>
@@ -430,7 +432,7 @@ TEST(NumberedList, TypedListAndOwnedRelatedObject) {
   int sum = 0;
   for (TPricedRecord* r : list) sum += r->Price;
   EXPECT_EQ(sum, 1000);
-  EXPECT_EQ(list.FindByID(2)->Price, 500);
+  EXPECT_EQ(FOUND(list.FindByID(2))->Price, 500);
 
   // A record that owns its related object frees it; checked through a logged record.
   QStringList log;

@@ -72,7 +72,7 @@ TEST(CustomerFollowUp, DateStateAndCounts) {
   EXPECT_EQ(list.CountByDateState(2), 2);
   EXPECT_EQ(list.CountByDateState(3), 0);
   ASSERT_NE(list.FindByID(3), nullptr);
-  EXPECT_EQ(list.FindByID(3)->GetDateState(), 2);
+  EXPECT_EQ(FOUND(list.FindByID(3))->GetDateState(), 2);
   EXPECT_EQ(list.FindByID(99), nullptr);
 }
 

@@ -109,7 +109,7 @@ TEST_F(ShopDays, BuildFindAndWeightRatio) {
   days.Build(first, last);
   auto other = TShop::NewWithID(2, QStringLiteral("支店"));
   days.SetShop(other.get());
-  EXPECT_FALSE(days.FindByDate(EncodeDate(2024, 2, 5))->Closed);
+  EXPECT_FALSE(FOUND(days.FindByDate(EncodeDate(2024, 2, 5)))->Closed);
   EXPECT_DOUBLE_EQ(days.GetDayWeightRatio(EncodeDate(2024, 2, 5), first, last), 1 / 39.0);
 }
 

@@ -70,7 +70,7 @@ TEST_F(Staff, ListsPerVisitType) {
   TStaffList* hair = lists.GetStaffListByID(1);
   ASSERT_NE(hair, nullptr);
   EXPECT_EQ(lists.GetStaffList(VisitTypeList->FindByID(1)), hair);  // same list twice
-  EXPECT_EQ(lists.Entries()->FindByID(1)->GetCaption(), QStringLiteral("ヘア"));
+  EXPECT_EQ(FOUND(lists.Entries()->FindByID(1))->GetCaption(), QStringLiteral("ヘア"));
   EXPECT_EQ(lists.GetStaffListByID(99), nullptr);  // no such visit type
 
   TStaff* everywhere = AddStaff(1, QStringLiteral("A"), true, {1, 2});

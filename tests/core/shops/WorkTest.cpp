@@ -61,7 +61,7 @@ TEST_F(Works, UngroupedWorksAndCategories) {
   ASSERT_EQ(entries.Count(), 3);
   EXPECT_EQ(entries.DefaultCategory, entries.Last());
   EXPECT_EQ(entries.DefaultCategory->GetCaption(), QStringLiteral("未分類"));
-  EXPECT_EQ(entries.FindByID(5)->Works()->FindByID(1), w1);
+  EXPECT_EQ(FOUND(entries.FindByID(5))->Works()->FindByID(1), w1);
   EXPECT_EQ(entries.DefaultCategory->Works()->FindByID(2), w2);
   for (TVesmarWorkCategory* entry : entries) EXPECT_EQ(entry->Works()->FindByID(3), nullptr);
   auto loose = TVesmarWorkCategory::NewForCategory(nullptr);
@@ -116,8 +116,8 @@ TEST_F(Works, TechniqueDetails) {
   copy->AssignCategories(detail.get());
   ASSERT_EQ(copy->GetCategoryCount(), 1);
   EXPECT_NE(copy->GetCategory(0), detail->GetCategory(0));
-  EXPECT_EQ(copy->FindCategoryByID(5)->Memos()->First()->Memo, QStringLiteral("次回カラー"));
-  EXPECT_EQ(copy->FindCategoryByID(5)->Rods()->Count(), 1);
+  EXPECT_EQ(FOUND(copy->FindCategoryByID(5))->Memos()->First()->Memo, QStringLiteral("次回カラー"));
+  EXPECT_EQ(FOUND(copy->FindCategoryByID(5))->Rods()->Count(), 1);
   EXPECT_EQ(copy->FindCategoryByID(6), nullptr);
   copy->ClearCategories();
   EXPECT_EQ(copy->GetCategoryCount(), 0);

@@ -65,7 +65,7 @@ TEST_F(SlipVisitTypeTest, OnePerMasterDisabledInOrder) {
     EXPECT_EQ(v->Claims()->Count(), 0);
     EXPECT_EQ(list->FindByID(v->ID()), v);
   }
-  EXPECT_EQ(list->FindByID(2)->GetCaption(), QStringLiteral("エステ"));
+  EXPECT_EQ(FOUND(list->FindByID(2))->GetCaption(), QStringLiteral("エステ"));
   EXPECT_EQ(list->FindByID(9), nullptr);
 
   // Enabling gives the first customer type unless one is set.
@@ -169,8 +169,11 @@ TEST_F(SlipVisitTypeTest, SalesAndCountsOfItsLines) {
   slip->Techs()->AddMenu(Loose);  // no category: no visit type
   slip->Items()->GetItem(slip->Items()->AddMenu(Shampoo))->Count = 3;
   TVesmarSlipVisitType* beauty = slip->VisitTypes()->FindByID(1);
+  ASSERT_NE(beauty, nullptr);
   TVesmarSlipVisitType* esthe = slip->VisitTypes()->FindByID(2);
+  ASSERT_NE(esthe, nullptr);
   TVesmarSlipVisitType* nail = slip->VisitTypes()->FindByID(3);
+  ASSERT_NE(nail, nullptr);
   EXPECT_EQ(beauty->GetSales(1), Yen("5500"));
   EXPECT_EQ(beauty->GetSales(2), Yen("4500"));
   EXPECT_EQ(beauty->GetSales(3), Currency());

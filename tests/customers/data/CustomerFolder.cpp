@@ -72,6 +72,11 @@ TCustomerFolder::~TCustomerFolder() {
   ClearCustomerMasterLists();
   AllTechMenuList->Clear();
   ItemMenuList->Clear();
+  // The walk-in customer of the program points at this folder's shop and customer type.
+  if (ShopCustomer) {
+    ShopCustomer->Shop = nullptr;
+    ShopCustomer->CustomerType = nullptr;
+  }
   CurrentShop = nullptr;
   ShopList->Clear();
   TDModuleCustom::SetDataFolderSettingsProvider({});

@@ -86,7 +86,9 @@ TEST_F(RankingDataTest, ExInfosOncePerCustomerWithTheLatestVisit) {
       "\"Slip_R.db\" R WHERE C.ShopID=R.CustomerShopID AND C.CustomerID=R.CustomerID AND C.CustomerID IN (2, 3)")};
   ASSERT_EQ(f.Module()->LoadCustomerExInfos(sql, &list, f.Color), 2);
   TCustomerExInfo* two = list.FindByID(2);
+  ASSERT_NE(two, nullptr);
   TCustomerExInfo* three = list.FindByID(3);
+  ASSERT_NE(three, nullptr);
   ASSERT_TRUE(two && three);
   EXPECT_EQ(two->VisitDate, EncodeDate(2026, 3, 1));
   EXPECT_EQ(two->ActionID, 8);

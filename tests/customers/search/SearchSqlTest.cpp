@@ -186,6 +186,8 @@ TEST_F(SearchSqlTest, VisitCountsOverAllVisitsAndDisplayCounts) {
   o.VisitCountInfo.Enabled = true;
   o.VisitCountInfo.InTerm = false;  // every visit of every shop
   o.VisitCountInfo.Count = 1;
+  o.VisitedShop = f.Shop1;  // narrows the visits of a period only
+  f.AddSlip({2, 2, EncodeDate(2026, 2, 1), 1, 1});
   o.IntroduceInfo.Enabled = true;
   o.IntroduceInfo.IntroduceCount = 1;
   f.Module()->RunSearch(r.get());
@@ -193,7 +195,7 @@ TEST_F(SearchSqlTest, VisitCountsOverAllVisitsAndDisplayCounts) {
   TCustomer* c = r->Customers()->GetItem(0);
   EXPECT_EQ(c->GetCustomerKey(), QStringLiteral("1-1"));
   f.Module()->AddSearchCounts(r.get());
-  EXPECT_EQ(c->ExtraValues()->Values(QStringLiteral("VisitCount")), QStringLiteral("1"));
+  EXPECT_EQ(c->ExtraValues()->Values(QStringLiteral("VisitCount")), QStringLiteral("2"));  // shop 1's and shop 2's
   EXPECT_EQ(c->ExtraValues()->Values(QStringLiteral("IntroCount")), QStringLiteral("2"));
   // The work tables are this connection's own: not in the shared database file.
   EXPECT_EQ(f.Value(QStringLiteral("SELECT COUNT(*) FROM main.sqlite_master WHERE name LIKE '~cust%'")).toInt(), 0);

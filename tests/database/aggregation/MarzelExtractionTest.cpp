@@ -112,19 +112,19 @@ TEST(MarzelExtraction, SlipsLinesAndStaffOfOneShop) {
   ASSERT_TRUE(noCategory);
   EXPECT_FALSE(noCategory->IsCut || noCategory->IsStraight || noCategory->IsPerm);
   EXPECT_EQ(noCategory->SalesWithTax, Currency(5400));
-  EXPECT_TRUE(MarzelFindLine(b, 1, 2, 0)->IsPerm);
+  EXPECT_TRUE(FOUND(MarzelFindLine(b, 1, 2, 0))->IsPerm);
   const TMarzel_SlipItemData* orphan = MarzelFindLine(b, 99, 1, 0);
   ASSERT_TRUE(orphan);
   EXPECT_EQ(orphan->SalesWithoutTax, Currency(500));
   EXPECT_EQ(orphan->SalesWithTax, Currency(500));
-  EXPECT_EQ(MarzelFindLine(b, 2, 1, 0)->SalesWithoutTax, Currency(1000));
+  EXPECT_EQ(FOUND(MarzelFindLine(b, 2, 1, 0))->SalesWithoutTax, Currency(1000));
   const TMarzel_SlipItemData* retail = MarzelFindLine(b, 1, 101, 1);
   ASSERT_TRUE(retail);
   EXPECT_EQ(retail->MenuID, 50000);
   EXPECT_EQ(retail->ItemCount, 2);
   EXPECT_EQ(retail->TotalPrice, Currency(1000));
   EXPECT_FALSE(retail->IsCut);
-  EXPECT_EQ(MarzelFindLine(b, 1, 102, 1)->MenuID, 19999);
+  EXPECT_EQ(FOUND(MarzelFindLine(b, 1, 102, 1))->MenuID, 19999);
 
   EXPECT_EQ(b.Staffs.Items(0)->Name, QStringLiteral("佐藤 一郎"));  // by SortIndex, every shop
   EXPECT_EQ(b.Staffs.Items(0)->StaffKind, 1);

@@ -187,8 +187,8 @@ TEST(MarzelImport, FailedSaveRollsBackTablesListsAndMap) {
   EXPECT_EQ(f.Count(QStringLiteral("SELECT COUNT(*) FROM Cate_I")), 1);
   EXPECT_EQ(f.Folder.Value(QStringLiteral("SELECT Caption FROM Menu_I WHERE ItemID = 1")).toString(), QStringLiteral("旧名"));
   EXPECT_EQ(ItemCategoryList->Count(), listed);
-  EXPECT_EQ(ItemCategoryList->FindByID(4)->GetCaption(), QStringLiteral("シャンプー"));
-  EXPECT_EQ(ItemMenuList->FindByID(1)->GetCaption(), QStringLiteral("旧名"));
+  EXPECT_EQ(FOUND(ItemCategoryList->FindByID(4))->GetCaption(), QStringLiteral("シャンプー"));
+  EXPECT_EQ(FOUND(ItemMenuList->FindByID(1))->GetCaption(), QStringLiteral("旧名"));
   EXPECT_EQ(f.Import.CategoryMap.Values(QStringLiteral("C2")), QStringLiteral("0"));
 }
 

@@ -38,6 +38,9 @@ ExchangeFolder::ExchangeFolder(const QString& moreIni, const QString& updateIni,
 
 ExchangeFolder::~ExchangeFolder() {
   ResetDataModules();
+  // The shops a test put into the program's list go with its folder.
+  CurrentShop = nullptr;
+  if (ShopList) ShopList->Clear();
   TDbSession::ReleaseThreadSessions();
   TDModuleCustom::SetDataFolderSettingsProvider({});
   FinalizeEnvironments();

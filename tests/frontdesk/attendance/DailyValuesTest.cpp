@@ -85,8 +85,8 @@ TEST_F(DailyValuesTest, ValuesStoredPerDataTypeAndUpdated) {
   TStaffDailyValueList list(true);
   dm->LoadStaffDayValues(Staff, &list, Day);
   ASSERT_EQ(list.Count(), 4);
-  EXPECT_EQ(list.Find(3, 2)->FloatValue, 0.25);
-  EXPECT_EQ(list.Find(3, 3)->StringValue, QStringLiteral("好調"));
+  EXPECT_EQ(FOUND(list.Find(3, 2))->FloatValue, 0.25);
+  EXPECT_EQ(FOUND(list.Find(3, 3))->StringValue, QStringLiteral("好調"));
   dm->LoadStaffDayValues(Staff, &list, Day + 1);
   EXPECT_EQ(list.Count(), 0);
 }
@@ -109,9 +109,9 @@ TEST_F(DailyValuesTest, GroupsNumberedReplacedAndSummed) {
   TVesmarValueItemGroupList groups(true);
   dm->LoadItemGroups(&groups);
   ASSERT_EQ(groups.Count(), 2);
-  EXPECT_EQ(groups.FindByID(1)->Items()->Count(), 2) << "the removed item's row is gone";
-  EXPECT_FALSE(groups.FindByID(1)->HasItem(2));
-  EXPECT_EQ(groups.FindByID(1)->GetCaption(), QStringLiteral("成績"));
+  EXPECT_EQ(FOUND(groups.FindByID(1))->Items()->Count(), 2) << "the removed item's row is gone";
+  EXPECT_FALSE(FOUND(groups.FindByID(1))->HasItem(2));
+  EXPECT_EQ(FOUND(groups.FindByID(1))->GetCaption(), QStringLiteral("成績"));
 
   // Sums: the text item adds nothing; an item in two groups counts in both.
   for (int d = 0; d < 2; ++d) {
@@ -127,7 +127,7 @@ TEST_F(DailyValuesTest, GroupsNumberedReplacedAndSummed) {
   EXPECT_EQ(line.GetValue(groups.FindByID(2)), 10.0);
   TStaffDailyValueList sums(true);
   dm->SumStaffValues(0, 10, Day, Day + 1, &sums);
-  EXPECT_EQ(sums.Find(3, 1)->IntegerValue, 10);
+  EXPECT_EQ(FOUND(sums.Find(3, 1))->IntegerValue, 10);
   dm->SumStaffValues(2, 10, Day, Day + 1, &sums);
   EXPECT_EQ(sums.Count(), 0) << "shops outside the range";
 }
@@ -233,8 +233,8 @@ TEST_F(DailyValuesTest, GroupMembersOrderEmptyGroupAndDeletedMember) {
   ValueItems->Remove(Count);
   EXPECT_TRUE(loaded->Contains(Count));
   dm->LoadItemGroups(&groups);
-  EXPECT_FALSE(groups.FindByID(2)->Contains(Count));
-  EXPECT_EQ(groups.FindByID(2)->Items()->Count(), 2);
+  EXPECT_FALSE(FOUND(groups.FindByID(2))->Contains(Count));
+  EXPECT_EQ(FOUND(groups.FindByID(2))->Items()->Count(), 2);
   EXPECT_EQ(F.Value(QStringLiteral("SELECT COUNT(*) FROM D_Item_G WHERE GroupID=2")).toInt(), 3)
       << "the stored rows stay";
 }

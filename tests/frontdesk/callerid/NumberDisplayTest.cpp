@@ -30,7 +30,13 @@ class NumberDisplayTest : public ::testing::Test {
     QObject::connect(&Receiver, &TCopyDataReceiver::CallerNumberReceived, &Receiver,
                      [](const QString& key, const QString& number) { NumberDisplayController()->ShowNumber(key, number); });
   }
-  ~NumberDisplayTest() override { delete NumberDisplayController(); }
+  ~NumberDisplayTest() override {
+    delete NumberDisplayController();
+    // The pop-ups' queued lookups run, and the pop-ups go, while this test's folder and
+    // masters still exist: never in the next test, on records that are gone.
+    QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  }
   // Sends as the monitor does, from another thread, and lets the pop-up finish its lookup.
   TFormNumberDisplay* Call(uint64_t sender, const QString& number) {
     bool sent = false, done = false;

@@ -84,16 +84,16 @@ TEST_F(ReserveClassesTest, MinutesAndCategories) {
   auto r = TReserveItem::New();
   for (TVesmarMenuItem* m : {MenuCut, MenuColor, MenuShampoo, MenuGel}) r->Menus()->AddItem(m, false);
   EXPECT_EQ(r->SumMenuMinutes(), 200);
-  EXPECT_EQ(r->VisitTypes()->FindByID(1)->Minutes, 110);
-  EXPECT_EQ(r->VisitTypes()->FindByID(2)->Minutes, 90);
+  EXPECT_EQ(FOUND(r->VisitTypes()->FindByID(1))->Minutes, 110);
+  EXPECT_EQ(FOUND(r->VisitTypes()->FindByID(2))->Minutes, 90);
   EXPECT_EQ(r->CalcMinutes(), 0) << "no visit type enabled yet";
-  r->VisitTypes()->FindByID(2)->SetEnabled(true);
+  FOUND(r->VisitTypes()->FindByID(2))->SetEnabled(true);
   EXPECT_EQ(r->CalcMinutes(), 90);
   EXPECT_EQ(r->GetCategoriesText(), QStringLiteral("カット カラー ジェル")) << "each category once, menu order";
   EXPECT_EQ(r->GetFirstVisitType()->ID(), 2);
   r->ClearVisitTypes();
   EXPECT_EQ(r->GetFirstVisitType()->ID(), 1) << "none enabled: the first";
-  EXPECT_EQ(r->VisitTypes()->FindByID(2)->Minutes, 0);
+  EXPECT_EQ(FOUND(r->VisitTypes()->FindByID(2))->Minutes, 0);
 }
 
 // The total typed (or stored) goes into the visit types so that CalcMinutes gives it back:
@@ -116,7 +116,9 @@ TEST_F(ReserveClassesTest, TotalMinutesGoIntoTheVisitTypes) {
   for (const Row& row : rows) {
     auto r = TReserveItem::New();
     TVesmarSlipVisitType* cut = r->VisitTypes()->FindByID(1);
+    ASSERT_NE(cut, nullptr);
     TVesmarSlipVisitType* nail = r->VisitTypes()->FindByID(2);
+    ASSERT_NE(nail, nullptr);
     cut->SetEnabled(row.CutOn);
     nail->SetEnabled(row.NailOn);
     cut->Minutes = row.CutBefore;
@@ -137,6 +139,7 @@ TEST_F(ReserveClassesTest, ToSlipByVisitTypesAndByStaff) {
   r->Menus()->AddItem(MenuGel, false);
   r->Memo = QStringLiteral("前髪短め");
   TVesmarSlipVisitType* nail = r->VisitTypes()->FindByID(2);
+  ASSERT_NE(nail, nullptr);
   nail->SetEnabled(true);
   nail->SetStaff(Nailist);
   nail->SetNominated(true);
@@ -147,20 +150,20 @@ TEST_F(ReserveClassesTest, ToSlipByVisitTypesAndByStaff) {
   EXPECT_EQ(slip->Customer()->FamilyName, QStringLiteral("田中"));
   EXPECT_EQ(slip->Techs()->Count(), 2);
   EXPECT_EQ(slip->Memo, QStringLiteral("前髪短め"));
-  EXPECT_FALSE(slip->VisitTypes()->FindByID(1)->GetEnabled());
-  EXPECT_TRUE(slip->VisitTypes()->FindByID(2)->GetEnabled());
-  EXPECT_EQ(slip->VisitTypes()->FindByID(2)->Staff, Nailist);
-  EXPECT_EQ(slip->VisitTypes()->FindByID(2)->NamedStaff, Nailist);
+  EXPECT_FALSE(FOUND(slip->VisitTypes()->FindByID(1))->GetEnabled());
+  EXPECT_TRUE(FOUND(slip->VisitTypes()->FindByID(2))->GetEnabled());
+  EXPECT_EQ(FOUND(slip->VisitTypes()->FindByID(2))->Staff, Nailist);
+  EXPECT_EQ(FOUND(slip->VisitTypes()->FindByID(2))->NamedStaff, Nailist);
 
   // The group book: the staff member on the first visit type he serves, nothing else.
   r->Staff = Stylist;
   r->NamedStaff = nullptr;
   auto byStaff = TVesmarSlip::New();
   r->ApplyToSlipByStaff(byStaff.get());
-  EXPECT_TRUE(byStaff->VisitTypes()->FindByID(1)->GetEnabled());
-  EXPECT_EQ(byStaff->VisitTypes()->FindByID(1)->Staff, Stylist);
-  EXPECT_FALSE(byStaff->VisitTypes()->FindByID(1)->Nominated);
-  EXPECT_FALSE(byStaff->VisitTypes()->FindByID(2)->GetEnabled()) << "the reservation's visit types are not used";
+  EXPECT_TRUE(FOUND(byStaff->VisitTypes()->FindByID(1))->GetEnabled());
+  EXPECT_EQ(FOUND(byStaff->VisitTypes()->FindByID(1))->Staff, Stylist);
+  EXPECT_FALSE(FOUND(byStaff->VisitTypes()->FindByID(1))->Nominated);
+  EXPECT_FALSE(FOUND(byStaff->VisitTypes()->FindByID(2))->GetEnabled()) << "the reservation's visit types are not used";
   EXPECT_EQ(byStaff->Techs()->Count(), 2);
 
   TStaff* reception = F.AddStaff(9, QStringLiteral("受付"), QString());

@@ -50,7 +50,7 @@ class ReserveDlgTest : public ::testing::Test {
     r->SetTime(EncodeTime(h, m, 0, 0));
     r->Customer()->SetID(-1);
     r->Customer()->FamilyName = QStringLiteral("田中");
-    TVesmarSlipVisitType* vt = r->VisitTypes()->FindByID(1);
+    TVesmarSlipVisitType* vt = FOUND(r->VisitTypes()->FindByID(1));
     vt->SetEnabled(true);
     vt->SetStaff(Stylist);
     vt->Minutes = 40;
@@ -72,8 +72,8 @@ class ReserveDlgTest : public ::testing::Test {
     previous->SetDate(EncodeDate(2026, 11, 20));
     previous->AssignCustomer(customer);
     for (TVesmarMenuItem* m : menus) previous->Techs()->AddMenu(m);
-    previous->VisitTypes()->FindByID(1)->SetEnabled(true);
-    previous->VisitTypes()->FindByID(1)->SetStaff(Stylist);
+    FOUND(previous->VisitTypes()->FindByID(1))->SetEnabled(true);
+    FOUND(previous->VisitTypes()->FindByID(1))->SetStaff(Stylist);
     const int slipID = GetDModuleSlip()->SaveSlip(previous.get(), false);
     EXPECT_GT(slipID, 0) << GetDModuleSlip()->LastSaveError.toStdString();
     return slipID;
@@ -202,7 +202,7 @@ TEST_F(ReserveDlgTest, TotalMinutesVisitAndUnknownCustomer) {
     EXPECT_FALSE(dlg.ButtonVisit->isHidden());
     // One visit type in the shop: the total is that visit type's minutes.
     dlg.SpinTotalMinutes->setValue(70);
-    EXPECT_EQ(r->VisitTypes()->FindByID(1)->Minutes, 70);
+    EXPECT_EQ(FOUND(r->VisitTypes()->FindByID(1))->Minutes, 70);
     EXPECT_EQ(dlg.VisitTypeBoxes()[0].SpinMinutes->value(), 70);
     // A number the shop does not hold is refused and changes nothing.
     dlg.RadioRegistered->click();
@@ -233,7 +233,7 @@ TEST_F(ReserveDlgTest, PreviousVisitTakenOverAndMarked) {
   r->Date = EncodeDate(2026, 12, 20);
   r->SetTime(EncodeTime(11, 0, 0, 0));
   r->AssignCustomer(customer.get());
-  r->VisitTypes()->FindByID(1)->SetEnabled(true);
+  FOUND(r->VisitTypes()->FindByID(1))->SetEnabled(true);
   EXPECT_TRUE(Run(r.get(), [&](TReserveDlg& dlg) {
     EXPECT_EQ(dlg.TreeLastVisit->topLevelItemCount(), 1);
     EXPECT_TRUE(dlg.ButtonLastVisit->isEnabled());
@@ -245,9 +245,9 @@ TEST_F(ReserveDlgTest, PreviousVisitTakenOverAndMarked) {
     return dlg.ModalResult();
   }));
   ASSERT_EQ(r->Menus()->Count(), 2) << "each menu of the previous visit once";
-  EXPECT_EQ(r->VisitTypes()->FindByID(1)->Staff, Stylist);
-  EXPECT_EQ(r->VisitTypes()->FindByID(1)->Tag, 1);
-  EXPECT_EQ(static_cast<int>(r->VisitTypes()->FindByID(1)->Data), slipID);
+  EXPECT_EQ(FOUND(r->VisitTypes()->FindByID(1))->Staff, Stylist);
+  EXPECT_EQ(FOUND(r->VisitTypes()->FindByID(1))->Tag, 1);
+  EXPECT_EQ(static_cast<int>(FOUND(r->VisitTypes()->FindByID(1))->Data), slipID);
 
   ASSERT_EQ(GetDModuleReserve()->SaveReserve(r.get()), 1);
   EXPECT_EQ(F.Value(QStringLiteral("SELECT ReserveID FROM Slip_V WHERE SlipID = ?"), {slipID}).toInt(), 1);
@@ -299,7 +299,7 @@ TEST_F(ReserveDlgTest, TypedTotalIsKeptWhenTheReservationOpensAgain) {
   delete GetReserveDlg();
   auto r = NewReserve(10, 0);
   r->Date = Date();
-  r->VisitTypes()->FindByID(1)->Minutes = 0;
+  FOUND(r->VisitTypes()->FindByID(1))->Minutes = 0;
   r->CalcMinutes();
   EXPECT_TRUE(Run(r.get(), [&](TReserveDlg& dlg) {
     dlg.SpinTotalMinutes->setValue(60);
@@ -307,7 +307,7 @@ TEST_F(ReserveDlgTest, TypedTotalIsKeptWhenTheReservationOpensAgain) {
     return dlg.ModalResult();
   }));
   EXPECT_EQ(r->Minutes, 60);
-  EXPECT_EQ(r->VisitTypes()->FindByID(1)->Minutes, 60);
+  EXPECT_EQ(FOUND(r->VisitTypes()->FindByID(1))->Minutes, 60);
   const int id = GetDModuleReserve()->SaveReserve(r.get());
   ASSERT_GT(id, 0);
   EXPECT_EQ(F.Value(QStringLiteral("SELECT Minutes FROM Resev_V WHERE ReservedID = ?"), {id}).toInt(), 60);
@@ -325,7 +325,7 @@ TEST_F(ReserveDlgTest, TypedTotalIsKeptWhenTheReservationOpensAgain) {
   F.Session().ExecSql(QStringLiteral("UPDATE Resev_V SET Minutes = 0 WHERE ReservedID = ?"), {id});
   auto older = TReserveItem::New();
   ASSERT_TRUE(GetDModuleReserve()->LoadReserve(1, id, older.get()));
-  EXPECT_EQ(older->VisitTypes()->FindByID(1)->Minutes, 60);
+  EXPECT_EQ(FOUND(older->VisitTypes()->FindByID(1))->Minutes, 60);
   EXPECT_EQ(older->CalcMinutes(), 60);
 
   // The visit: an in-shop slip of the reservation, marked as reserved with its number, and
@@ -363,8 +363,8 @@ TEST_F(ReserveDlgTest, PreviousVisitOnANewReservationReservesItsVisitTypes) {
     dlg.ButtonLastVisit->Click();
     return int(mrCancel);
   }));
-  EXPECT_TRUE(r->VisitTypes()->FindByID(1)->GetEnabled());
-  EXPECT_EQ(r->VisitTypes()->FindByID(1)->Staff, Stylist);
+  EXPECT_TRUE(FOUND(r->VisitTypes()->FindByID(1))->GetEnabled());
+  EXPECT_EQ(FOUND(r->VisitTypes()->FindByID(1))->Staff, Stylist);
   EXPECT_EQ(r->Menus()->Count(), 1);
   EXPECT_EQ(r->Minutes, 40);
 }
@@ -404,6 +404,7 @@ TEST_F(ReserveDlgGroupTest, GroupBookChecksAndNomination) {
   EXPECT_EQ(r->Staff, Stylist);
   EXPECT_EQ(r->NamedStaff, Stylist);
   TVesmarSlipVisitType* vt = r->VisitTypes()->FindByID(1);
+  ASSERT_NE(vt, nullptr);
   EXPECT_TRUE(vt->GetEnabled()) << "the nominated staff member's visit type after closing";
   EXPECT_EQ(vt->Staff, Stylist);
   EXPECT_EQ(vt->NamedStaff, Stylist);

@@ -101,8 +101,8 @@ TEST(ReserveDm, SaveLoadReplaceAndDelete) {
   EXPECT_EQ(loaded->Minutes, 130);
   ASSERT_EQ(loaded->Menus()->Count(), 2);
   EXPECT_EQ(loaded->Menus()->GetItem(1), m.MenuGel);
-  EXPECT_EQ(loaded->VisitTypes()->FindByID(2)->Staff, m.Nailist);
-  EXPECT_EQ(loaded->VisitTypes()->FindByID(2)->Minutes, 90);
+  EXPECT_EQ(FOUND(loaded->VisitTypes()->FindByID(2))->Staff, m.Nailist);
+  EXPECT_EQ(FOUND(loaded->VisitTypes()->FindByID(2))->Minutes, 90);
 
   // Saved again with other menus and no visit types: the old rows are gone.
   loaded->Menus()->Clear();
@@ -175,8 +175,8 @@ TEST(ReserveDm, PreviousSlipsMarkedOnlyWhenAsked) {
     auto r = m.NewReserve(EncodeDate(2026, 12, 20), 10);
     r->Customer()->SetID(row.CustomerID);
     r->Customer()->Shop = CurrentShop;
-    r->VisitTypes()->FindByID(1)->Tag = row.SlipShop;
-    r->VisitTypes()->FindByID(1)->Data = row.SlipID;
+    FOUND(r->VisitTypes()->FindByID(1))->Tag = row.SlipShop;
+    FOUND(r->VisitTypes()->FindByID(1))->Data = row.SlipID;
     const int id = GetDModuleReserve()->SaveReserve(r.get());
     ASSERT_EQ(id, 1) << row.Name;
     const bool linked = row.WantLinked > 0;
@@ -208,8 +208,8 @@ TEST(ReserveDm, ASourceSlipOfAnotherShopMarksOwnReservation) {
   auto r = m.NewReserve(EncodeDate(2026, 12, 20), 10);
   r->Customer()->SetID(25);
   r->Customer()->Shop = CurrentShop;
-  r->VisitTypes()->FindByID(1)->Tag = 2;
-  r->VisitTypes()->FindByID(1)->Data = 7;
+  FOUND(r->VisitTypes()->FindByID(1))->Tag = 2;
+  FOUND(r->VisitTypes()->FindByID(1))->Data = 7;
   ASSERT_EQ(GetDModuleReserve()->SaveReserve(r.get()), 1);
   EXPECT_EQ(f.Value(QStringLiteral("SELECT SourceSlipID FROM Reserved WHERE ShopID = 1 AND ReservedID = 1")).toInt(), 7);
   EXPECT_EQ(f.Value(QStringLiteral("SELECT SourceSlipID FROM Reserved WHERE ShopID = 2 AND ReservedID = 1")).toInt(), -1)
@@ -230,7 +230,7 @@ TEST(ReserveDm, GroupsAndColumns) {
   b->Staffs()->Add(m.Nailist);
   EXPECT_EQ(dm->SaveGroup(b.get()), 2);
   EXPECT_EQ(dm->LoadGroups(), 2);
-  EXPECT_EQ(ReserveGroups->FindByID(1)->Staffs()->Count(), 2);
+  EXPECT_EQ(FOUND(ReserveGroups->FindByID(1))->Staffs()->Count(), 2);
 
   // A reservation of group 2; the group emptied disappears and the reservation loads
   // without a group.
@@ -296,7 +296,7 @@ TEST(ReserveDm, RowsBesideTheReservationAndWhatTheyLoadAs) {
   r->AcceptStaff = m.Stylist;
   r->AcceptDate = EncodeDate(2026, 12, 1);
   r->Memo = QStringLiteral("前回と同じで");
-  r->VisitTypes()->FindByID(2)->NamedStaff = m.Nailist;
+  FOUND(r->VisitTypes()->FindByID(2))->NamedStaff = m.Nailist;
   ASSERT_EQ(dm->SaveReserve(r.get()), 1) << dm->LastError.toStdString();
 
   struct MenuRow {
@@ -336,10 +336,10 @@ TEST(ReserveDm, RowsBesideTheReservationAndWhatTheyLoadAs) {
       << "nothing to link: the reservation keeps no source slip";
 
   // Only the enabled visit types get rows.
-  r->VisitTypes()->FindByID(2)->SetEnabled(false);
+  FOUND(r->VisitTypes()->FindByID(2))->SetEnabled(false);
   ASSERT_EQ(dm->SaveReserve(r.get()), 1);
   EXPECT_EQ(ReserveDmCount(f, "Resev_V", 1), 1);
-  r->VisitTypes()->FindByID(2)->SetEnabled(true);
+  FOUND(r->VisitTypes()->FindByID(2))->SetEnabled(true);
   ASSERT_EQ(dm->SaveReserve(r.get()), 1);
 
   auto loaded = TReserveItem::New();
@@ -348,10 +348,10 @@ TEST(ReserveDm, RowsBesideTheReservationAndWhatTheyLoadAs) {
   EXPECT_EQ(loaded->AcceptStaff, m.Stylist);
   EXPECT_EQ(loaded->AcceptDate, r->AcceptDate);
   EXPECT_EQ(loaded->Memo, r->Memo);
-  EXPECT_TRUE(loaded->VisitTypes()->FindByID(1)->GetEnabled());
-  EXPECT_EQ(loaded->VisitTypes()->FindByID(1)->NamedStaff, nullptr);
-  EXPECT_EQ(loaded->VisitTypes()->FindByID(2)->NamedStaff, m.Nailist);
-  EXPECT_TRUE(loaded->VisitTypes()->FindByID(2)->Nominated);
+  EXPECT_TRUE(FOUND(loaded->VisitTypes()->FindByID(1))->GetEnabled());
+  EXPECT_EQ(FOUND(loaded->VisitTypes()->FindByID(1))->NamedStaff, nullptr);
+  EXPECT_EQ(FOUND(loaded->VisitTypes()->FindByID(2))->NamedStaff, m.Nailist);
+  EXPECT_TRUE(FOUND(loaded->VisitTypes()->FindByID(2))->Nominated);
 
   // A reservation made from a slip carries the memo of the next visit on the day list; one
   // without a source slip carries none.
@@ -369,24 +369,24 @@ TEST(ReserveDm, RowsBesideTheReservationAndWhatTheyLoadAs) {
   EXPECT_EQ(memo->SpecialKey, QStringLiteral("NEXTRESERVE"));
   EXPECT_EQ(memo->Caption, QStringLiteral("次回予約で登録"));
   EXPECT_EQ(memo->ImageIndex, 56);
-  EXPECT_EQ(list.FindByID(2)->Customer()->NextMemos()->Count(), 0);
+  EXPECT_EQ(FOUND(list.FindByID(2))->Customer()->NextMemos()->Count(), 0);
 
   // Rows that hold no minutes per visit type: the stored total goes into the first enabled one.
   f.Session().ExecNative(QStringLiteral("UPDATE Resev_V SET Minutes = 0 WHERE ReservedID = 1"));
   f.Session().ExecNative(QStringLiteral("UPDATE Reserved SET Minutes = 75 WHERE ReservedID = 1"));
   ASSERT_TRUE(dm->LoadReserve(1, 1, loaded.get()));
-  EXPECT_EQ(loaded->VisitTypes()->FindByID(1)->Minutes, 75);
-  EXPECT_EQ(loaded->VisitTypes()->FindByID(2)->Minutes, 0);
+  EXPECT_EQ(FOUND(loaded->VisitTypes()->FindByID(1))->Minutes, 75);
+  EXPECT_EQ(FOUND(loaded->VisitTypes()->FindByID(2))->Minutes, 0);
   // One visit type with its own minutes keeps every row's minutes as stored.
   f.Session().ExecNative(QStringLiteral("UPDATE Resev_V SET Minutes = 1 WHERE ReservedID = 1 AND VisitTypeID = 2"));
   ASSERT_TRUE(dm->LoadReserve(1, 1, loaded.get()));
-  EXPECT_EQ(loaded->VisitTypes()->FindByID(1)->Minutes, 0);
-  EXPECT_EQ(loaded->VisitTypes()->FindByID(2)->Minutes, 1);
+  EXPECT_EQ(FOUND(loaded->VisitTypes()->FindByID(1))->Minutes, 0);
+  EXPECT_EQ(FOUND(loaded->VisitTypes()->FindByID(2))->Minutes, 1);
   // A stored total of one minute is spread too.
   f.Session().ExecNative(QStringLiteral("UPDATE Resev_V SET Minutes = 0 WHERE ReservedID = 1"));
   f.Session().ExecNative(QStringLiteral("UPDATE Reserved SET Minutes = 1 WHERE ReservedID = 1"));
   ASSERT_TRUE(dm->LoadReserve(1, 1, loaded.get()));
-  EXPECT_EQ(loaded->VisitTypes()->FindByID(1)->Minutes, 1);
+  EXPECT_EQ(FOUND(loaded->VisitTypes()->FindByID(1))->Minutes, 1);
 }
 
 // A customer registered in another shop: this shop's reservation row keeps the customer's

@@ -32,6 +32,7 @@ inline void ReserveTestEmptyMasters() {
     ShopCustomer->CustomerType = nullptr;
   }
   CurrentShop = nullptr;
+  ClearStaffRegistrations();  // the staff lists per visit type point at the staff
   ShopStaffList->Clear();
   ShopList->Clear();
   AllStaffList->Clear();

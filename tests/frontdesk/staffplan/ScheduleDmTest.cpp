@@ -48,12 +48,12 @@ TEST(ScheduleDm, SaveLoadAndRanges) {
   TDailyStaffScheduleList days;
   EXPECT_EQ(dm->LoadRange(&days, CurrentShop, day, day + 3), 1);
   EXPECT_EQ(days.Count(), 4);
-  EXPECT_EQ(days.FindByDate(day)->Schedules()->Count(), 1);
-  EXPECT_EQ(days.FindByDate(day + 1)->Schedules()->Count(), 0) << "unknown staff";
-  EXPECT_EQ(days.FindByDate(day + 2)->Schedules()->Count(), 0) << "another shop";
+  EXPECT_EQ(FOUND(days.FindByDate(day))->Schedules()->Count(), 1);
+  EXPECT_EQ(FOUND(days.FindByDate(day + 1))->Schedules()->Count(), 0) << "unknown staff";
+  EXPECT_EQ(FOUND(days.FindByDate(day + 2))->Schedules()->Count(), 0) << "another shop";
 
   EXPECT_EQ(dm->LoadRange(&days, nullptr, day, day + 3), 2) << "every shop";
-  TStaffSchedule* other = days.FindByDate(day + 2)->Schedules()->FindByStaff(3);
+  TStaffSchedule* other = FOUND(days.FindByDate(day + 2))->Schedules()->FindByStaff(3);
   ASSERT_NE(other, nullptr);
   EXPECT_EQ(other->Shop, CurrentShop) << "without a shop the card's own shop stays";
   EXPECT_TRUE(other->GetEnabled());

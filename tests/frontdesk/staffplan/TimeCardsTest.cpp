@@ -173,8 +173,8 @@ TEST_F(TimeCardsTest, DayRanges) {
   ASSERT_EQ(days.Count(), 4);
   EXPECT_EQ(days.GetItem(3)->ID(), 20260302);
   ASSERT_NE(days.FindByDate(EncodeDate(2026, 3, 1)), nullptr);
-  EXPECT_EQ(days.FindByDate(EncodeDate(2026, 3, 1))->Schedules()->Count(), 2);
-  EXPECT_EQ(days.FindByDate(EncodeDate(2026, 3, 1))->Schedules()->FindByStaff(2)->Staff->ID(), 2);
+  EXPECT_EQ(FOUND(days.FindByDate(EncodeDate(2026, 3, 1)))->Schedules()->Count(), 2);
+  EXPECT_EQ(FOUND(FOUND(days.FindByDate(EncodeDate(2026, 3, 1)))->Schedules()->FindByStaff(2))->Staff->ID(), 2);
   EXPECT_EQ(days.FindByDate(EncodeDate(2026, 3, 3)), nullptr);
 }
 

@@ -354,6 +354,7 @@ TEST(TodayDmSlipFigures, ShopTotalsCountTechSlipsAndFallBackToTheLegalTax) {
   GetDModuleToday()->LoadShopTotals(&totals, first, EncodeDate(2026, 12, 31));
   ASSERT_EQ(totals.Count(), 5);
   TTotalDetail* main = totals.FindByID(1);
+  ASSERT_NE(main, nullptr);
   EXPECT_EQ(main->GetCaption(), QStringLiteral("本店"));
   EXPECT_EQ(main->GroupCustomerCount, 3);
   EXPECT_EQ(main->TechCount, 2) << "TechCount 0, 3, 2: two slips with technique";
@@ -361,12 +362,13 @@ TEST(TodayDmSlipFigures, ShopTotalsCountTechSlipsAndFallBackToTheLegalTax) {
   EXPECT_DOUBLE_EQ(main->TaxRate, 0.10) << "a stored 0.0 gives the legal rate";
   EXPECT_EQ(main->TaxType, 1);
   TTotalDetail* second = totals.FindByID(2);
+  ASSERT_NE(second, nullptr);
   EXPECT_EQ(second->GroupCustomerCount, 1);
   EXPECT_DOUBLE_EQ(second->TaxRate, 0.10) << "a stored 1.5 gives the legal rate";
   EXPECT_EQ(second->TaxType, Environment->GetTaxTypeOfDate(EncodeDate(2026, 12, 31))) << "type 3 is no type";
-  EXPECT_EQ(totals.FindByID(3)->GroupCustomerCount, 0) << "a shop without slips keeps a zero item";
-  EXPECT_DOUBLE_EQ(totals.FindByID(4)->TaxRate, 0.10) << "a stored 1.0 gives the legal rate";
-  EXPECT_DOUBLE_EQ(totals.FindByID(5)->TaxRate, 0.03) << "the 3% of the first years is a rate";
+  EXPECT_EQ(FOUND(totals.FindByID(3))->GroupCustomerCount, 0) << "a shop without slips keeps a zero item";
+  EXPECT_DOUBLE_EQ(FOUND(totals.FindByID(4))->TaxRate, 0.10) << "a stored 1.0 gives the legal rate";
+  EXPECT_DOUBLE_EQ(FOUND(totals.FindByID(5))->TaxRate, 0.03) << "the 3% of the first years is a rate";
   EXPECT_EQ(main->GetAverageTechSales(), Currency(6000));
 }
 

@@ -39,15 +39,17 @@ TEST(GoodsStockList, StockIsTheJournalUpToTheDayOfTheShops) {
   f.Row(2, 1, 1, day - 3, 50, 0);          // another shop
   f.Row(2, 2, 2, day - 3, 7, 0);
   f.Row(1, 5, 9, day - 3, 1, 0);  // an item no longer in the master list
+  // An out count an older program left empty moves nothing out.
+  f.Session().ExecNative(F("UPDATE Stock SET OutCount = NULL WHERE ShopID = 1 AND StockID = 1"));
   TVesmarStockHistoryList list;
   GetDModuleItems()->LoadStockList(&list, 1, 1, day);
   ASSERT_EQ(list.Count(), 2) << "items without rows get no movement";
-  EXPECT_EQ(list.FindByID(1)->OldCount, 5);
-  EXPECT_EQ(list.FindByID(1)->Item(), ItemMenuList->FindByID(1));
-  EXPECT_EQ(list.FindByID(9)->Item(), nullptr);
+  EXPECT_EQ(FOUND(list.FindByID(1))->OldCount, 5);
+  EXPECT_EQ(FOUND(list.FindByID(1))->Item(), ItemMenuList->FindByID(1));
+  EXPECT_EQ(FOUND(list.FindByID(9))->Item(), nullptr);
   GetDModuleItems()->LoadStockList(&list, 1, 2, day);
-  EXPECT_EQ(list.FindByID(1)->OldCount, 55);
-  EXPECT_EQ(list.FindByID(2)->OldCount, 7);
+  EXPECT_EQ(FOUND(list.FindByID(1))->OldCount, 55);
+  EXPECT_EQ(FOUND(list.FindByID(2))->OldCount, 7);
   EXPECT_EQ(list.FindByID(3), nullptr);
 }
 
@@ -66,7 +68,7 @@ TEST(GoodsStockJournal, SavedMovementsGiveStockAndMoney) {
 
   TVesmarStockHistoryList stock;
   GetDModuleItems()->LoadStockList(&stock, 1, 1, day);
-  EXPECT_EQ(stock.FindByID(1)->OldCount, 5);
+  EXPECT_EQ(FOUND(stock.FindByID(1))->OldCount, 5);
   EXPECT_EQ(f.Value(F("SELECT SUM(TotalIn) FROM Stock")).toDouble(), 1000.0);
   EXPECT_EQ(f.Value(F("SELECT SUM(TotalOut) FROM Stock")).toDouble(), 300.0);
   EXPECT_EQ(f.Value(F("SELECT TotalOut FROM Stock WHERE StockID = 3")).toDouble(), 0.0);
@@ -79,6 +81,8 @@ TEST(GoodsStockJournal, SavedMovementsGiveStockAndMoney) {
   EXPECT_EQ(totals[0]->GetInMoney(), Currency(1000));
   EXPECT_EQ(totals[0]->GetOutMoney(), Currency(300));
   EXPECT_FALSE(totals[0]->AutoMoney());
+  GetDModuleItems()->LoadStockTotals(1, 1, day, day, &totals, 2);
+  EXPECT_EQ(totals.Count(), 1) << "a second load replaces the first";
 }
 
 TEST(GoodsStockTotals, ModesPickSlipSalesOtherRowsOrAllOverShopsAndDays) {
@@ -237,6 +241,15 @@ TEST(GoodsStockSave, OneMovementIsEditedInPlaceOrAppended) {
   other->ShopID = 2;
   EXPECT_EQ(GetDModuleItems()->SaveStockHistory(other.get()), 21);
   EXPECT_EQ(f.Value(F("SELECT COUNT(*) FROM Stock")).toInt(), 5);
+  // Shop 1 named while this PC is shop 2's: the movement stays shop 1's.
+  TShop* const current = CurrentShop;
+  CurrentShop = FOUND(f.Shop(2));
+  auto first = GoodsMovement(1, 1, 0);
+  first->ShopID = 1;
+  const int number = GetDModuleItems()->SaveStockHistory(first.get());
+  CurrentShop = current;
+  EXPECT_EQ(number, 7);
+  EXPECT_EQ(first->ShopID, 1);
 }
 
 TEST(GoodsStockLoad, RowsBecomeMovementsOfTheShopAskedFor) {

@@ -149,7 +149,7 @@ TEST(OrderRecords, CreationCaptionRecipientsAndNames) {
   auto bare = TOrder::NewForSupplier(SupplierList->FindByID(6));
   EXPECT_EQ(bare->ToLines()->ToQStringList(), QStringList{U("御中")});
   EXPECT_EQ(bare->GetRecipient(), U("東京化粧品 御中"));
-  SupplierList->FindByID(6)->Person2 = U("小林");
+  FOUND(SupplierList->FindByID(6))->Person2 = U("小林");
   bare->ToIndex = 1;
   bare->SetSupplier(SupplierList->FindByID(6));
   EXPECT_EQ(bare->ToIndex, 1) << "the recipient choice stays";
@@ -195,6 +195,12 @@ TEST(OrderRecords, CopyListsAndTotals) {
   EXPECT_EQ(copy->Items()->GetItem(0)->OrderCount, 2);
   EXPECT_EQ(copy->Items()->GetItem(0)->Memo, U("箱で"));
   EXPECT_EQ(copy->GetTotal(), order->GetTotal());
+  copy->Assign(copy.get());  // itself: nothing is lost
+  EXPECT_EQ(copy->Items()->Count(), 2);
+  const auto plain = TNumberedObject::NewWithID(3, U("他"));
+  copy->Assign(plain.get());  // no order: the order's own fields stay
+  EXPECT_EQ(copy->Items()->Count(), 2);
+  EXPECT_EQ(copy->Memo, U("至急"));
 
   TOrderList list;
   auto second = OrderWith(2, 0.08);
@@ -262,7 +268,7 @@ TEST(OrderSheets, HtmlSheetEscapesEveryText) {
   auto order = OrderForSheet(f, 1);
   order->Memo = U("<b>&\"至急\"");
   f.Item(2)->SetCaption(U("泡&<立つ>"));
-  SupplierList->FindByID(4)->CompanyName = U("A&B商事");
+  FOUND(SupplierList->FindByID(4))->CompanyName = U("A&B商事");
   OrderLine(*order, f.Item(2), 2);
   QString sheet;
   order->MakeSheet(1, sheet);

@@ -217,6 +217,8 @@ TEST(OrderStorage, DateRangeAndTheListsOfAMonthAndAYear) {
   EXPECT_EQ(GetDModuleItems()->LoadOrdersOfYear(2024, 1, nullptr, &list), 1) << "orders without a supplier";
   EXPECT_EQ(list[0]->ID(), 5);
   EXPECT_EQ(GetDModuleItems()->LoadOrdersOfMonth(2024, 1, 2, &list), 1);
+  EXPECT_EQ(list.Count(), 1) << "the list holds that month's orders alone";
+  EXPECT_FALSE(GetDModuleItems()->DeleteOrder(nullptr));
 }
 
 TEST(OrderStorage, MailLogNumbersMailsPerOrderAndKeepsTheSessionLog) {

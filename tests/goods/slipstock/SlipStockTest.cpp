@@ -61,7 +61,10 @@ TEST(SlipStockSave, SettledSaveReplacesTheSlipsSaleRows) {
                                   "VALUES (1, 4, 201, 45000, 10, 0)"));
   auto slip = w.NewSlip(2, 0);
   TDModuleSlip* dm = GetDModuleSlip();
+  StockChanged = false;
   ASSERT_GT(dm->SaveSlip(slip.get(), false), 0) << dm->LastSaveError.toStdString();
+  EXPECT_TRUE(StockChanged) << "the stock pages reload";
+  StockChanged = false;
   auto rows = w.Rows();
   ASSERT_EQ(rows.size(), 2u) << "a line with count 0 writes nothing";
   EXPECT_EQ(rows[1][0].toInt(), 5) << "numbered after the shop's highest";

@@ -127,8 +127,8 @@ TEST_F(StockEntryTest, CountsOfASideSwitchedOffAreAskedFor) {
       EXPECT_EQ(d.GridItem->ColWidths(c.InSide ? d.InCol() : d.OutCol()), -1);
       d.ButtonOK->Click();
       closed = d.ModalResult() == mrOk;
-      count = c.InSide ? d.Movements()->FindByID(1)->InCount : d.Movements()->FindByID(2)->OutCount;
-      other = c.InSide ? d.Movements()->FindByID(2)->OutCount : d.Movements()->FindByID(1)->InCount;
+      count = c.InSide ? FOUND(d.Movements()->FindByID(1))->InCount : FOUND(d.Movements()->FindByID(2))->OutCount;
+      other = c.InSide ? FOUND(d.Movements()->FindByID(2))->OutCount : FOUND(d.Movements()->FindByID(1))->InCount;
       if (!closed) d.ButtonCancel->Click();
       return d.ModalResult();
     }));
@@ -236,7 +236,7 @@ TEST_F(StockEntryTest, OnlyWholeNumbersChangeACount) {
   f.Dialogs.Push(TDialogAnswer::FormDriven([](QDialog& form) {
     auto& d = static_cast<TStockEditor&>(form);
     for (const char* text : {"6", "-1", "abc", "", "2.5"}) StockEditorType(d, 1, true, QString::fromLatin1(text));
-    EXPECT_EQ(d.Movements()->FindByID(1)->InCount, 6);
+    EXPECT_EQ(FOUND(d.Movements()->FindByID(1))->InCount, 6);
     EXPECT_FALSE(d.GridItemSelectCell(3, StockEditorRow(d, 1))) << "only the entry columns can be selected";
     return int(mrCancel);
   }));

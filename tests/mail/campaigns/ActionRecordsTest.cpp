@@ -226,9 +226,9 @@ TEST(ActionRecords, CopiesKeepRecipientsOfTwoShopsAndTheCacheKeepsHeaders) {
   a->SetCaption(QStringLiteral("改名"));
   DMActionCache->StoreCampaign(a.get());
   ASSERT_EQ(DMActionCache->Count(), 2);
-  EXPECT_EQ(DMActionCache->FindCampaign(1, 4)->GetCaption(), QStringLiteral("改名"));
-  EXPECT_EQ(DMActionCache->FindCampaign(2, 4)->GetCaption(), QStringLiteral("DM"));
-  EXPECT_EQ(DMActionCache->FindCampaign(1, 4)->Customers()->Count(), 0);
+  EXPECT_EQ(FOUND(DMActionCache->FindCampaign(1, 4))->GetCaption(), QStringLiteral("改名"));
+  EXPECT_EQ(FOUND(DMActionCache->FindCampaign(2, 4))->GetCaption(), QStringLiteral("DM"));
+  EXPECT_EQ(FOUND(DMActionCache->FindCampaign(1, 4))->Customers()->Count(), 0);
   DMActionCache->DropCampaign(2, 4);
   EXPECT_EQ(DMActionCache->Count(), 1);
   EXPECT_EQ(DMActionCache->FindCampaign(2, 4), nullptr);

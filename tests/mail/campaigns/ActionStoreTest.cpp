@@ -71,7 +71,7 @@ TEST_F(ActionStore, NumbersArePerShopAndASecondSaveKeepsTheNumberAndReplacesReci
       QStringLiteral("改題"));
   // the cache took every saved campaign, the changed one once
   EXPECT_EQ(DMActionCache->Count(), 3);
-  EXPECT_EQ(DMActionCache->FindCampaign(2, 1)->GetCaption(), QStringLiteral("改題"));
+  EXPECT_EQ(FOUND(DMActionCache->FindCampaign(2, 1))->GetCaption(), QStringLiteral("改題"));
 }
 
 // One recipient's result goes into its own row at once, the row written when the campaign has
@@ -274,6 +274,8 @@ TEST_F(ActionStore, RecipientsAndMailAreReplacedAndDeletedOnTheirOwn) {
   EXPECT_EQ(F.Module()->SaveDMCustomers(nullptr), -1);
   EXPECT_FALSE(F.Module()->SaveDMMail(nullptr));
   EXPECT_EQ(F.Module()->SaveDMAction(nullptr), -1);
+  F.Exec(QStringLiteral("DROP TABLE DM_Mail"));
+  EXPECT_FALSE(F.Module()->SaveDMMail(a.get()));  // the mail could not be written
 }
 
 TEST_F(ActionStore, RecipientsOfTwoShopsWithOneNumberAreBothKeptAndLoaded) {
@@ -293,7 +295,7 @@ TEST_F(ActionStore, RecipientsOfTwoShopsWithOneNumberAreBothKeptAndLoaded) {
   EXPECT_EQ(second->FamilyName, QStringLiteral("二号店客"));
   EXPECT_FALSE(second->GetEnabled());
   EXPECT_EQ(second->Tag, dmFailed);
-  EXPECT_TRUE(b->Customers()->FindByKey(QStringLiteral("1-10"))->GetEnabled());
+  EXPECT_TRUE(FOUND(b->Customers()->FindByKey(QStringLiteral("1-10")))->GetEnabled());
   // a recipient whose customer row is gone is left out
   F.Exec(QStringLiteral("DELETE FROM Customer WHERE ShopID = 2"));
   F.Module()->LoadDMCustomers(b.get());
@@ -313,7 +315,7 @@ TEST_F(ActionStore, ARowThatFailsRollsTheWholeSaveBack) {
   EXPECT_EQ(F.Module()->SaveDMAction(a.get()), -1);
   EXPECT_EQ(F.Rows(QStringLiteral("SELECT * FROM Act_DM")), before);
   EXPECT_EQ(ListRows(1, 1), recipients);
-  EXPECT_EQ(DMActionCache->FindCampaign(1, 1)->GetCaption(), QStringLiteral("春のご案内"));
+  EXPECT_EQ(FOUND(DMActionCache->FindCampaign(1, 1))->GetCaption(), QStringLiteral("春のご案内"));
   // a new campaign that fails keeps no number and leaves no row
   auto fresh = Campaign(1, {{1, 12}});
   EXPECT_EQ(F.Module()->SaveDMAction(fresh.get()), -1);
@@ -498,6 +500,9 @@ TEST_F(ActionStore, AStandardTemplateSavedBecomesANewUserTemplate) {
   EXPECT_EQ(F.Module()->SaveMailTemplate(shopless.get()), 9);
   EXPECT_EQ(F.Rows(QStringLiteral("SELECT ContentID FROM Con_Mail WHERE ShopID = 1 ORDER BY ContentID")),
             (QStringList{QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("9")}));
+  F.Exec(QStringLiteral("DROP TABLE Con_Mail"));
+  auto unwritten = TMailContent::New();
+  EXPECT_EQ(F.Module()->SaveMailTemplate(unwritten.get()), -1);  // a template that cannot be written
 }
 
 TEST_F(ActionStore, AtCreationTheProgramListsHoldTheUserTemplatesAndTheAddressBook) {
@@ -543,6 +548,20 @@ TEST_F(ActionStore, AddressBookEntriesAreNumberedPerShopAndStoredUnderTheirShop)
   F.Module()->DeleteMailAddress(other);
   EXPECT_EQ(F.Rows(QStringLiteral("SELECT ShopID, AddressID FROM Mail_Adr")),
             QStringList{QStringLiteral("1|1")});
+  // A new entry copied from another shop's is numbered and stored under this shop; a numbered
+  // entry without a shop goes under this shop too.
+  auto copied = TMailAddressItem::New();
+  copied->ShopID = 2;
+  copied->MailAddress = QStringLiteral("copy@example.jp");
+  EXPECT_EQ(F.Module()->SaveMailAddress(copied.get()), 2);
+  EXPECT_EQ(copied->ShopID, 1);
+  auto shopless = TMailAddressItem::New();
+  shopless->SetID(7);
+  shopless->MailAddress = QStringLiteral("none@example.jp");
+  EXPECT_EQ(F.Module()->SaveMailAddress(shopless.get()), 7);
+  EXPECT_EQ(shopless->ShopID, 1);
+  EXPECT_EQ(F.Rows(QStringLiteral("SELECT ShopID, AddressID FROM Mail_Adr ORDER BY AddressID")),
+            (QStringList{QStringLiteral("1|1"), QStringLiteral("1|2"), QStringLiteral("1|7")}));
 }
 
 TEST_F(ActionStore, NewEntriesTakeThisPCsShopBeforeTheInstallationsShop) {

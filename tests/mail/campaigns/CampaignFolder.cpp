@@ -27,7 +27,7 @@ TCampaignFolder::TCampaignFolder(const QString& iniMore) : FCustomers(iniMore) {
   AllStaffList->Add(staff.release());
   DMTypeList->Add(TNumberedObject::NewWithID(1, QStringLiteral("誕生日")).release());
   DMTypeList->Add(TNumberedObject::NewWithID(2, QStringLiteral("季節のご案内")).release());
-  ShopList->FindByID(1)->Address()->Tel2 = QStringLiteral("03-1111-2222");
+  FOUND(ShopList->FindByID(1))->Address()->Tel2 = QStringLiteral("03-1111-2222");
   SetFixedWordGalleryFile(PhraseFile());
 }
 

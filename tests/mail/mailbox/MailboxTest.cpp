@@ -2,6 +2,7 @@
 // loopback), the mails made by Python's email package.
 #include "../../customers/data/CustomerFolder.h"
 
+#include "core/model/ShopClasses.h"
 #include "core/settings/VesmarEnvironments.h"
 #include "database/DModuleNew.h"
 #include "mail/mailbox/VesmarMailDm.h"
@@ -110,15 +111,20 @@ TEST_F(MailboxTest, ReceiveStoresEachNewMailOnceDecodedAndMatched) {
   AddStandardMails();
   TDModuleMail* m = GetDModuleMail();
   int starts = 0, ends = 0, lastTotal = 0;
+  QList<int> progress;
   m->OnReceiveStart = [&] { ++starts; };
   m->OnReceiveEnd = [&] { ++ends; };
-  m->OnReceiveProgress = [&](int total, int) { lastTotal = total; };
+  m->OnReceiveProgress = [&](int total, int done) {
+    lastTotal = total;
+    progress << done;
+  };
   m->ReceiveMails();
   EXPECT_EQ(m->LastStoredCount(), 5);
   EXPECT_EQ(Rows(), 5);
   EXPECT_EQ(starts, 1);
   EXPECT_EQ(ends, 1);
   EXPECT_EQ(lastTotal, 5);
+  EXPECT_EQ(progress, (QList<int>{1, 2, 3, 4, 5}));  // the mail being fetched, counted from 1
 
   // A sender in other letter case matches its customer; the address part only.
   const QString booking = QStringLiteral("ご予約の確認");
@@ -170,6 +176,14 @@ TEST_F(MailboxTest, ReceiveStoresEachNewMailOnceDecodedAndMatched) {
   EXPECT_EQ(mails.GetItem(0)->Customer->ID(), 20);
   EXPECT_EQ(mails.GetItem(0)->Customer->GetFullName(), QStringLiteral("鈴木 一郎"));
   EXPECT_EQ(mails.GetItem(1)->Customer->ID(), 0);  // the stranger
+  int bookings = 0;
+  for (int i = 0; i < mails.Count(); ++i)
+    if (mails.GetItem(i)->Subject == booking) {  // a customer of shop 1 is loaded with its shop
+      ++bookings;
+      EXPECT_EQ(mails.GetItem(i)->Customer->ID(), 10);
+      EXPECT_EQ(FOUND(mails.GetItem(i)->Customer->Shop)->ID(), 1);
+    }
+  EXPECT_EQ(bookings, 1);
   EXPECT_EQ(mails.GetItem(1)->Body.first(), QStringLiteral("営業時間を教えてください。"));
 
   // A second receive stores nothing; a new mail alone is stored next time.
@@ -250,12 +264,14 @@ TEST_F(MailboxTest, FoldersDustSentCopiesAndCustomerLinks) {
   EXPECT_EQ(m->SaveFolder(&folder), 0);  // the same row, edited
   TMailFolder child{QStringLiteral("FLD_1"), QStringLiteral("確認済み"), QStringLiteral("FLD_2"), false, 2};
   EXPECT_EQ(m->SaveFolder(&child), 0);
+  TMailFolder nameless{QString(), QStringLiteral("名無し"), QString(), false, 1};
+  EXPECT_EQ(m->SaveFolder(&nameless), -1);  // no folder number: not stored
   TMailFolderList folders;
   m->LoadFolders(&folders);
   ASSERT_EQ(folders.Count(), 5);
   EXPECT_EQ(folders.GetItem(0)->Caption, QStringLiteral("受信トレイ"));
-  EXPECT_TRUE(folders.FindDust()->Fixed);
-  EXPECT_EQ(folders.FindByID(QStringLiteral("FLD_1"))->Caption, QStringLiteral("予約の連絡"));
+  EXPECT_TRUE(FOUND(folders.FindDust())->Fixed);
+  EXPECT_EQ(FOUND(folders.FindByID(QStringLiteral("FLD_1")))->Caption, QStringLiteral("予約の連絡"));
   EXPECT_EQ(folders.GetItem(4)->FolderID, QStringLiteral("FLD_2"));
   EXPECT_EQ(folders.GetItem(4)->ParentID, QStringLiteral("FLD_1"));
 
@@ -326,6 +342,15 @@ TEST_F(MailboxTest, SentCopiesStrangersAndUpdatesThatFail) {
   sent.ReceiveTime = EncodeDate(2026, 12, 16);
   EXPECT_TRUE(m->AddSentMail(&sent));
   EXPECT_EQ(Cell(sent.Subject, "CustomerKey").toString(), QStringLiteral("1-1"));
+  EXPECT_TRUE(m->UpdateMailCustomer(&sent));  // linked again by the page: still customer 1
+  EXPECT_EQ(Cell(sent.Subject, "CustomerKey").toString(), QStringLiteral("1-1"));
+  TMail unnumbered;
+  unnumbered.From = sent.From;
+  unnumbered.To = sent.To;
+  unnumbered.Subject = QStringLiteral("番号なし");
+  unnumbered.ReceiveTime = sent.ReceiveTime;
+  EXPECT_FALSE(m->AddSentMail(&unnumbered));  // a copy without a message number is not filed
+  EXPECT_EQ(Rows(), 1);
 
   TMail stranger;
   stranger.MessageID = sent.MessageID;

@@ -91,8 +91,8 @@ TEST(DataAdminHub, LabelsArePrintedAsManyTimesAsAsked) {
     const QString pdf = tmp.File(QString::fromLatin1(row.Name) + QStringLiteral(".pdf"));
     SetItemCountPicker([&] {
       for (TVesmarMenuItem* item : *ItemMenuList) EXPECT_EQ(item->Tag, 0) << "counts start at 0";
-      ItemMenuList->FindByID(1)->Tag = 3;
-      ItemMenuList->FindByID(3)->Tag = 1;
+      FOUND(ItemMenuList->FindByID(1))->Tag = 3;
+      FOUND(ItemMenuList->FindByID(3))->Tag = 1;
       return row.Ok;
     });
     QPrinter printer(QPrinter::HighResolution);

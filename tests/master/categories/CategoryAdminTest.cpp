@@ -81,7 +81,7 @@ TEST(CategoryAdminPage, DeletedLargeCategoryLeavesItsCategoriesWithoutOne) {
   EXPECT_EQ(folder.F.Value(QStringLiteral("SELECT Status FROM Cate_LT WHERE LargeCategoryID = 3")).toInt(), 1);
   ASSERT_EQ(TechLargeCategoryList->Count(), 1);
   EXPECT_EQ(page->LBoxLargeTechCategory->count(), 1);
-  EXPECT_EQ(TechCategoryList->FindByID(1)->LargeCategory, nullptr);
+  EXPECT_EQ(FOUND(TechCategoryList->FindByID(1))->LargeCategory, nullptr);
   EXPECT_EQ(page->GridTechCategory->Cells(3, 1), QString());
   EXPECT_EQ(page->GridTechCategory->Cells(3, 2), QString());
 }

@@ -38,7 +38,7 @@ TEST(MasterDistributionSave, RewritesEveryRateInOneTransaction) {
                      "(6, 1, 1.0)"));
   TDModuleMaster* m = f.Master();
   ASSERT_EQ(DistributionList->Count(), 4);
-  DistributionList->FindByID(3)->Rates()->FindByID(1)->Rate = 0.5;
+  FOUND(FOUND(DistributionList->FindByID(3))->Rates()->FindByID(1))->Rate = 0.5;
   ASSERT_TRUE(m->SaveDistributions());
   EXPECT_EQ(f.Count(QStringLiteral("SELECT COUNT(*) FROM Distribute_Def")), 10) << "1 + 2 + 3 + 4 rows";
   EXPECT_EQ(f.Count(QStringLiteral("SELECT COUNT(*) FROM Distribute_Def WHERE StaffCount = 6")), 0)
@@ -56,7 +56,7 @@ TEST(MasterDistributionSave, RewritesEveryRateInOneTransaction) {
   f.Exec(
       QStringLiteral("CREATE TRIGGER FailRate BEFORE INSERT ON Distribute_Def WHEN NEW.StaffCount = 3 AND "
                      "NEW.No = 2 BEGIN SELECT RAISE(ABORT, 'disk full'); END"));
-  DistributionList->FindByID(2)->Rates()->FindByID(1)->Rate = 0.9;
+  FOUND(FOUND(DistributionList->FindByID(2))->Rates()->FindByID(1))->Rate = 0.9;
   EXPECT_FALSE(m->SaveDistributions());
   EXPECT_EQ(f.Count(QStringLiteral("SELECT COUNT(*) FROM Distribute_Def")), 10);
   EXPECT_DOUBLE_EQ(
@@ -155,6 +155,7 @@ TEST(MasterDailyItemSave, NewIDsEditsAndFailures) {
   fresh->DataType = vtBoolean;
   EXPECT_EQ(m->SaveDailyItem(fresh.get()), 13) << "the last ItemID + 1";
   TVesmarValueItem* rate = AllValueItems->FindByID(12);
+  ASSERT_NE(rate, nullptr);
   rate->SetEnabled(false);
   rate->SetCaption(QStringLiteral("旧店販率"));
   EXPECT_EQ(m->SaveDailyItem(rate), 12);

@@ -298,7 +298,7 @@ TEST(MasterCodeLists, LoadersWithNullsDisabledRowsAndShops) {
   EXPECT_EQ(perm->SortIndex(), 1);
   ASSERT_NE(perm->DefCategoryOfLiquid, nullptr);
   EXPECT_EQ(perm->DefCategoryOfLiquid->ID(), 9);
-  EXPECT_EQ(TechDetailMaster->FindCategoryByID(2)->UseFlags,
+  EXPECT_EQ(FOUND(TechDetailMaster->FindCategoryByID(2))->UseFlags,
             TVesmarTechDetailCategory::ufMemo | TVesmarTechDetailCategory::ufCutStyle);
 
   TNumberedList cycles;
@@ -385,10 +385,10 @@ TEST(MasterWorks, LoadSaveAndGroups) {
   TDModuleMaster* m = f.Master();
   // A disabled work is not loaded; a null sort index gives the ID, 0 stays 0.
   ASSERT_EQ(WorkList->Count(), 2);
-  EXPECT_EQ(WorkList->FindByID(1)->SortIndex(), 1);
-  EXPECT_EQ(WorkList->FindByID(2)->SortIndex(), 0);
+  EXPECT_EQ(FOUND(WorkList->FindByID(1))->SortIndex(), 1);
+  EXPECT_EQ(FOUND(WorkList->FindByID(2))->SortIndex(), 0);
   EXPECT_EQ(WorkList->GetItem(0)->ID(), 2);
-  EXPECT_FLOAT_EQ(WorkList->FindByID(1)->Point, 1.5f);
+  EXPECT_FLOAT_EQ(FOUND(WorkList->FindByID(1))->Point, 1.5f);
   // The group row of the disabled work adds nothing; a disabled group is not loaded.
   ASSERT_EQ(WorkGroupList->Count(), 1);
   EXPECT_EQ(WorkGroupList->GetItem(0)->Works()->Count(), 2);
@@ -414,6 +414,7 @@ TEST(MasterWorks, LoadSaveAndGroups) {
 
   // A save that fails on its second row leaves the stored group as it was.
   TVesmarWorkGroup* basic = WorkGroupList->FindByID(1);
+  ASSERT_NE(basic, nullptr);
   basic->Works()->AddItem(work.get(), false);
   f.Exec(
       QStringLiteral("CREATE TRIGGER FailSecond BEFORE INSERT ON Work_Gr WHEN NEW.WorkID = 8 "
@@ -443,9 +444,9 @@ TEST(MasterDailyItems, AllItemsAndTheEnabledOnesBySortIndex) {
       "(2, '店販率', 1, 0, 0), (3, '旧項目', 2, 1, 1), (4, '研修', 3, 0, NULL)"));
   TDModuleMaster* m = f.Master();
   ASSERT_EQ(AllValueItems->Count(), 4);
-  EXPECT_FALSE(AllValueItems->FindByID(3)->GetEnabled()) << "a deleted item stays in the whole list";
-  EXPECT_EQ(AllValueItems->FindByID(2)->DataType, vtFloat);
-  EXPECT_EQ(AllValueItems->FindByID(4)->DataType, vtBoolean);
+  EXPECT_FALSE(FOUND(AllValueItems->FindByID(3))->GetEnabled()) << "a deleted item stays in the whole list";
+  EXPECT_EQ(FOUND(AllValueItems->FindByID(2))->DataType, vtFloat);
+  EXPECT_EQ(FOUND(AllValueItems->FindByID(4))->DataType, vtBoolean);
   std::vector<int> order;
   for (const TVesmarValueItem* item : *ValueItems) order.push_back(item->ID());
   EXPECT_EQ(order, (std::vector<int>{2, 1, 4})) << "sort index 0 or empty gives the ID";
@@ -507,11 +508,11 @@ TEST(MasterDistributions, RatesByStaffCountAndPosition) {
   ASSERT_EQ(DistributionList->Count(), 3);
   EXPECT_EQ(DistributionList->GetItem(2)->Rates()->Count(), 3);
   EXPECT_DOUBLE_EQ(GetShareRate(2, 1), 0.6);
-  EXPECT_DOUBLE_EQ(DistributionList->FindByID(2)->Rates()->GetTotalRate(), 1.0);
+  EXPECT_DOUBLE_EQ(FOUND(DistributionList->FindByID(2))->Rates()->GetTotalRate(), 1.0);
   EXPECT_EQ(GetShareRate(1, 1), 0.0) << "no row: the default rate";
   EXPECT_EQ(GetShareRate(5, 1), 0.0) << "above MaxStaffCount there is no distribution";
   EXPECT_EQ(GetShareAmount(2, 1, Currency(1001)), Currency::FromRaw(6006000));
-  DistributionList->FindByID(2)->SetID(2);
+  FOUND(DistributionList->FindByID(2))->SetID(2);
   EXPECT_EQ(GetShareRate(2, 1), 0.0) << "setting the staff count anew resets its rates";
 }
 
@@ -531,10 +532,11 @@ TEST(MasterSetMenus, LoadAndSave) {
   EXPECT_EQ(SetMenuList->GetItem(0)->ID(), 5);  // sort index 1 before set 4's ID
   EXPECT_FALSE(SetMenuList->GetItem(0)->GetEnabled());
   TVesmarSetMenu* set = SetMenuList->FindByID(4);
+  ASSERT_NE(set, nullptr);
   ASSERT_EQ(set->Menus()->Count(), 2);  // the member of a deleted menu is left out
   EXPECT_EQ(set->GetCostSum(), Currency(10000));
   EXPECT_EQ(set->GetPriceSum(), Currency(8500));
-  EXPECT_EQ(SetMenuList->FindByID(5)->Menus()->GetItem(0)->ItemType, 1);
+  EXPECT_EQ(FOUND(SetMenuList->FindByID(5))->Menus()->GetItem(0)->ItemType, 1);
 
   // Three members saved with ID 4: exactly rows No 0, 1, 2.
   set->Menus()->AddItem(ItemMenuList->FindByID(1), true);

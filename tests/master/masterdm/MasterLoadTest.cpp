@@ -51,7 +51,7 @@ TEST(MasterLoad, LoadsOnceAndChoosesTheCurrentShop) {
     if (row.Expected < 0) {
       EXPECT_EQ(CurrentShop, nullptr);
       // Without a current shop the shop's own menu list is never applied.
-      EXPECT_TRUE(TechMenuList->FindByID(1)->GetEnabled());
+      EXPECT_TRUE(FOUND(TechMenuList->FindByID(1))->GetEnabled());
     } else if (row.Expected == 0) {
       ASSERT_EQ(CurrentShop, Company->HeadShop());
       EXPECT_EQ(ShopList->FindByID(CurrentShop->ID()), nullptr);
@@ -97,7 +97,9 @@ TEST(MasterLoad, NullsLoadAsDefaultsAndSortIndexZeroGivesIDOrder) {
   f.Master();
 
   TShop* a = ShopList->FindByID(1);
+  ASSERT_NE(a, nullptr);
   TShop* b = ShopList->FindByID(2);
+  ASSERT_NE(b, nullptr);
   ASSERT_TRUE(a && b);
   EXPECT_EQ(a->Location, LocationList->FindByID(4));
   EXPECT_DOUBLE_EQ(a->FloorSpace, 52.5);
@@ -117,20 +119,20 @@ TEST(MasterLoad, NullsLoadAsDefaultsAndSortIndexZeroGivesIDOrder) {
   EXPECT_TRUE(b->EnabledCredit);
   EXPECT_FALSE(b->EnabledPrepaid);
   EXPECT_EQ(b->PrimaryVisitTypeID, -1);
-  EXPECT_FALSE(ShopList->FindByID(3)->GetEnabled());
+  EXPECT_FALSE(FOUND(ShopList->FindByID(3))->GetEnabled());
 
   // Sort index null or 0 or below gives the ID: 2 (null), 3 (-3), then 1 (5).
   ASSERT_EQ(ShopList->Count(), 3);
   EXPECT_EQ(ShopList->GetItem(0)->ID(), 2);
   EXPECT_EQ(ShopList->GetItem(1)->ID(), 3);
   EXPECT_EQ(ShopList->GetItem(2)->ID(), 1);
-  EXPECT_EQ(ShopList->FindByID(3)->SortIndex(), 3);
+  EXPECT_EQ(FOUND(ShopList->FindByID(3))->SortIndex(), 3);
   // Visit types keep their stored sort index (no ID fallback); equal ones keep ID order.
   ASSERT_EQ(VisitTypeList->Count(), 3);
   EXPECT_EQ(VisitTypeList->GetItem(0)->ID(), 3);
   EXPECT_EQ(VisitTypeList->GetItem(1)->ID(), 1);
   EXPECT_EQ(VisitTypeList->GetItem(2)->ID(), 2);
-  EXPECT_FALSE(VisitTypeList->FindByID(3)->GetEnabled());
+  EXPECT_FALSE(FOUND(VisitTypeList->FindByID(3))->GetEnabled());
   EXPECT_FALSE(Company->SingleVisitType);
 }
 
@@ -164,16 +166,17 @@ TEST(MasterLoad, ShopExtraAndShopVisitTypes) {
   f.Exec(QStringLiteral("INSERT INTO Shop_V (ShopID, VisitTypeID) VALUES (1, 2), (3, 1), (3, 9)"));
   f.Master();
   TShop* one = ShopList->FindByID(1);
+  ASSERT_NE(one, nullptr);
   ASSERT_EQ(one->Holidays()->Count(), 2);
   EXPECT_EQ(one->Holidays()->GetItem(1)->Day, 15);
   EXPECT_DOUBLE_EQ(one->OpenTerms()->GetByDayOfWeek(2)->OpenTime, 10.0 / 24);
   EXPECT_DOUBLE_EQ(one->OpenTerms()->GetByDayOfWeek(2)->CloseTime, 19.5 / 24);
-  EXPECT_EQ(ShopList->FindByID(2)->Holidays()->Count(), 0);
+  EXPECT_EQ(FOUND(ShopList->FindByID(2))->Holidays()->Count(), 0);
   ASSERT_EQ(ShopVisitTypeList->Count(), 1);
   EXPECT_EQ(ShopVisitTypeList->GetItem(0)->ID(), 2);
   EXPECT_EQ(one->VisitTypes()->Count(), 1);
-  EXPECT_EQ(ShopList->FindByID(3)->VisitTypes()->Count(), 1);  // the unknown visit type 9 is ignored
-  EXPECT_EQ(ShopList->FindByID(2)->VisitTypes()->Count(), 0);
+  EXPECT_EQ(FOUND(ShopList->FindByID(3))->VisitTypes()->Count(), 1);  // the unknown visit type 9 is ignored
+  EXPECT_EQ(FOUND(ShopList->FindByID(2))->VisitTypes()->Count(), 0);
 }
 
 TEST(MasterLoad, MissingShopVTableMeansEveryVisitTypeEverywhere) {
@@ -184,7 +187,7 @@ TEST(MasterLoad, MissingShopVTableMeansEveryVisitTypeEverywhere) {
   f.Exec(QStringLiteral("DROP TABLE Shop_Ex"));
   f.Master();
   EXPECT_EQ(ShopVisitTypeList->Count(), 3);
-  EXPECT_EQ(ShopList->FindByID(1)->VisitTypes()->Count(), 3);
+  EXPECT_EQ(FOUND(ShopList->FindByID(1))->VisitTypes()->Count(), 3);
   EXPECT_EQ(CurrentShop->VisitTypes()->Count(), 3);
   EXPECT_EQ(CurrentShop->Holidays()->Count(), 0);
 }
@@ -214,7 +217,7 @@ TEST(MasterLoad, StaffWithRanksLinksAndPrimaryVisitTypes) {
 
   ASSERT_EQ(RankList->Count(), 2);
   EXPECT_EQ(RankList->GetItem(0)->ID(), 1);  // sort index 2 vs 0 -> ID 2
-  EXPECT_EQ(RankList->FindByID(1)->Tag, 3);
+  EXPECT_EQ(FOUND(RankList->FindByID(1))->Tag, 3);
   ASSERT_EQ(AllStaffList->Count(), 4);
   EXPECT_EQ(AllStaffList->GetItem(0)->ID(), 10);  // table order
   ASSERT_EQ(ActiveStaffList->Count(), 3);
@@ -224,24 +227,28 @@ TEST(MasterLoad, StaffWithRanksLinksAndPrimaryVisitTypes) {
   EXPECT_EQ(ActiveStaffList->GetItem(2)->ID(), 10);
 
   TStaff* hanako = AllStaffList->FindByID(10);
+  ASSERT_NE(hanako, nullptr);
   EXPECT_EQ(hanako->PrimaryVisitType, VisitTypeList->FindByID(1));  // first Staff_V row in key order
   EXPECT_EQ(hanako->VisitTypes()->Count(), 2);
   EXPECT_EQ(hanako->Rank, RankList->FindByID(2));
-  EXPECT_EQ(AllStaffList->FindByID(13)->PrimaryVisitType, VisitTypeList->FindByID(1));
-  EXPECT_EQ(AllStaffList->FindByID(12)->Rank, nullptr);
+  EXPECT_EQ(FOUND(AllStaffList->FindByID(13))->PrimaryVisitType, VisitTypeList->FindByID(1));
+  EXPECT_EQ(FOUND(AllStaffList->FindByID(12))->Rank, nullptr);
 
   TShop* one = ShopList->FindByID(1);
+  ASSERT_NE(one, nullptr);
   TShop* two = ShopList->FindByID(2);
+  ASSERT_NE(two, nullptr);
   TStaff* ichiro = AllStaffList->FindByID(11);
+  ASSERT_NE(ichiro, nullptr);
   EXPECT_EQ(one->StaffList()->Count(), 2);
   EXPECT_EQ(one->ActiveStaffList()->Count(), 1);  // the disabled member is not active there
   // The disabled member shown in shop 2 has the shop but is not its active staff.
   EXPECT_EQ(ichiro->WorkShops()->Count(), 1);
   EXPECT_EQ(two->ActiveStaffList()->FindByID(11), nullptr);
   EXPECT_NE(two->ActiveStaffList()->FindByID(12), nullptr);
-  EXPECT_EQ(AllStaffList->FindByID(12)->WorkShops()->Count(), 1);  // shop 5 does not exist
-  EXPECT_EQ(AllStaffList->FindByID(13)->ManagedShops()->GetItem(0), two);
-  EXPECT_EQ(two->ActiveStaffList()->FindByID(12)->ManagedShops()->Count(), 0);
+  EXPECT_EQ(FOUND(AllStaffList->FindByID(12))->WorkShops()->Count(), 1);  // shop 5 does not exist
+  EXPECT_EQ(FOUND(AllStaffList->FindByID(13))->ManagedShops()->GetItem(0), two);
+  EXPECT_EQ(FOUND(two->ActiveStaffList()->FindByID(12))->ManagedShops()->Count(), 0);
   // The head office sees every member.
   EXPECT_EQ(Company->HeadShop()->StaffList()->Count(), 4);
   EXPECT_EQ(Company->HeadShop()->ActiveStaffList()->Count(), 3);
@@ -299,21 +306,24 @@ TEST(MasterLoad, CategoriesAndClaimKinds) {
                      "(1, 'カット', 1, 0), (2, '旧カット', 1, 1)"));
   f.Master();
   ASSERT_EQ(TechLargeCategoryList->Count(), 2);  // the disabled one is not loaded
-  EXPECT_EQ(TechLargeCategoryList->FindByID(3)->VisitType, nullptr);
+  EXPECT_EQ(FOUND(TechLargeCategoryList->FindByID(3))->VisitType, nullptr);
   TVesmarCategory* cut = TechCategoryList->FindByID(1);
+  ASSERT_NE(cut, nullptr);
   TVesmarCategory* color = TechCategoryList->FindByID(2);
+  ASSERT_NE(color, nullptr);
   EXPECT_EQ(cut->LargeCategory, TechLargeCategoryList->FindByID(1));
   EXPECT_EQ(color->LargeCategory, nullptr);  // its large category is disabled
   EXPECT_EQ(TechCategoryList->GetItem(0), color);
-  EXPECT_FALSE(TechCategoryList->FindByID(3)->GetEnabled());
-  EXPECT_EQ(ItemCategoryList->FindByID(1)->ItemType, 1);
+  EXPECT_FALSE(FOUND(TechCategoryList->FindByID(3))->GetEnabled());
+  EXPECT_EQ(FOUND(ItemCategoryList->FindByID(1))->ItemType, 1);
   EXPECT_EQ(ItemLargeCategoryList->Count(), 0);
-  EXPECT_EQ(ItemCategoryList->FindByID(1)->LargeCategory, nullptr);
+  EXPECT_EQ(FOUND(ItemCategoryList->FindByID(1))->LargeCategory, nullptr);
   ASSERT_EQ(ClaimList->Count(), 2);
   EXPECT_EQ(cut->Claims()->Count(), 1);  // the disabled claim kind is nowhere
   EXPECT_EQ(cut->Menus()->Count(), 2);
   // Every visit type collected its categories and their disabled menus.
   TVisitType* hair = VisitTypeList->FindByID(1);
+  ASSERT_NE(hair, nullptr);
   EXPECT_EQ(hair->TechCategories()->Count(), 2);
   EXPECT_EQ(hair->ItemCategories()->Count(), 1);
   ASSERT_EQ(hair->DisabledTechMenus()->Count(), 1);
@@ -425,8 +435,8 @@ TEST(MasterLoad, ShopMenuOverlay) {
       EXPECT_EQ(item->SortIndex(), e.SortIndex);
     }
     // The master menu with Status 1 is marked as such wherever it is shown.
-    EXPECT_TRUE(TechMenuList->FindByID(3)->Status);
-    EXPECT_FALSE(TechMenuList->FindByID(1)->Status);
+    EXPECT_TRUE(FOUND(TechMenuList->FindByID(3))->Status);
+    EXPECT_FALSE(FOUND(TechMenuList->FindByID(1))->Status);
   }
 }
 
@@ -438,14 +448,14 @@ TEST(MasterLoad, BarcodesAndPrepaidDoses) {
       "UPDATE Menu_T SET PrepaidItemType = 1, PrepaidDoseID = 5, PrepaidMax = 6 WHERE TechID = 4"));
   f.Exec(QStringLiteral("UPDATE Menu_T SET Barcode = '   ' WHERE TechID = 5"));
   f.Master();
-  EXPECT_EQ(TechMenuList->FindByID(1)->Barcode, QStringLiteral("2000000000015"));
-  EXPECT_EQ(TechMenuList->FindByID(2)->Barcode, QStringLiteral("2000000000022"));
-  EXPECT_EQ(TechMenuList->FindByID(5)->Barcode, QStringLiteral("2000000000053"));
-  EXPECT_EQ(ItemMenuList->FindByID(1)->Barcode, QStringLiteral("2100000000012"));
-  EXPECT_EQ(TechMenuList->FindByID(4)->PrepaidDose, TechMenuList->FindByID(5));
-  EXPECT_EQ(TechMenuList->FindByID(4)->PrepaidMax, 6);
-  EXPECT_EQ(ItemMenuList->FindByID(1)->Supplier, SupplierList->FindByID(1));
-  EXPECT_EQ(ItemMenuList->FindByID(1)->Category(), ItemCategoryList->FindByID(1));
+  EXPECT_EQ(FOUND(TechMenuList->FindByID(1))->Barcode, QStringLiteral("2000000000015"));
+  EXPECT_EQ(FOUND(TechMenuList->FindByID(2))->Barcode, QStringLiteral("2000000000022"));
+  EXPECT_EQ(FOUND(TechMenuList->FindByID(5))->Barcode, QStringLiteral("2000000000053"));
+  EXPECT_EQ(FOUND(ItemMenuList->FindByID(1))->Barcode, QStringLiteral("2100000000012"));
+  EXPECT_EQ(FOUND(TechMenuList->FindByID(4))->PrepaidDose, TechMenuList->FindByID(5));
+  EXPECT_EQ(FOUND(TechMenuList->FindByID(4))->PrepaidMax, 6);
+  EXPECT_EQ(FOUND(ItemMenuList->FindByID(1))->Supplier, SupplierList->FindByID(1));
+  EXPECT_EQ(FOUND(ItemMenuList->FindByID(1))->Category(), ItemCategoryList->FindByID(1));
 }
 
 TEST(MasterLoad, ShopItemMenus) {
@@ -505,7 +515,7 @@ TEST(MasterLoad, ShopItemMenus) {
       EXPECT_EQ(item->Category(), ItemCategoryList->FindByID(1));
     }
     // The copies do not stand in the master category's menu list.
-    EXPECT_EQ(ItemCategoryList->FindByID(1)->Menus()->Count(), 3);
+    EXPECT_EQ(FOUND(ItemCategoryList->FindByID(1))->Menus()->Count(), 3);
   }
 }
 

@@ -99,6 +99,7 @@ TEST(MasterSave, StaffSaveThatFailsOnALinkTableWritesNothing) {
       QStringLiteral("CREATE TRIGGER FailCaptain BEFORE INSERT ON Staff_Captain "
                      "BEGIN SELECT RAISE(ABORT, 'disk full'); END"));
   TStaff* member = AllStaffList->FindByID(5);
+  ASSERT_NE(member, nullptr);
   member->FamilyName = QStringLiteral("田中");
   member->WorkShops()->Clear();
   member->CaptainShops()->Add(ShopList->FindByID(1));
@@ -294,9 +295,9 @@ TEST(MasterSave, DisabledSuppliersLoadAndSortBySortIndex) {
   f.Master();
   ASSERT_EQ(SupplierList->Count(), 2);
   EXPECT_EQ(SupplierList->GetItem(0)->ID(), 2);
-  EXPECT_FALSE(SupplierList->FindByID(1)->GetEnabled());
-  EXPECT_EQ(SupplierList->FindByID(1)->GetCaption(), QStringLiteral("A商事"));
-  EXPECT_EQ(SupplierList->FindByID(1)->Address()->Email1, QStringLiteral("a@example.jp"));
+  EXPECT_FALSE(FOUND(SupplierList->FindByID(1))->GetEnabled());
+  EXPECT_EQ(FOUND(SupplierList->FindByID(1))->GetCaption(), QStringLiteral("A商事"));
+  EXPECT_EQ(FOUND(SupplierList->FindByID(1))->Address()->Email1, QStringLiteral("a@example.jp"));
 }
 
 }  // namespace

@@ -114,7 +114,7 @@ TEST(TechListPrint, HeadingsFortyRowsAPageAndTheFooter) {
              {id, QStringLiteral("メニュー%1").arg(id), id});
   });
   TempFolder tmp;
-  ASSERT_EQ(TechCategoryList->FindByID(1)->Menus()->Count(), 39);
+  ASSERT_EQ(FOUND(TechCategoryList->FindByID(1))->Menus()->Count(), 39);
 
   const QString pdf = tmp.File(QStringLiteral("list.pdf"));
   MenuPrintRun(pdf, {QStringLiteral("1"), QStringLiteral("2")},

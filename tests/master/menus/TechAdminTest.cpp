@@ -100,7 +100,7 @@ TEST(TechAdminPage, DeleteAndRestoreFollowTheRow) {
   }
   QTest::mouseClick(page->CBoxShowDeleted, Qt::LeftButton);
   EXPECT_EQ(MenuPagesColumn(grid, 0), (QStringList{"2", "3"})) << "the deleted menu is hidden";
-  EXPECT_EQ(TechMenuList->FindByID(1)->GetEnabled(), false) << "and stays in the list";
+  EXPECT_EQ(FOUND(TechMenuList->FindByID(1))->GetEnabled(), false) << "and stays in the list";
 }
 
 TEST(TechAdminPage, TheEditorModeFollowsRolesAndTheChosenShop) {

@@ -159,7 +159,9 @@ TEST(TechInfoDlgPriceTools, RoundPriceFractionRules) {
 TEST(TechInfoDlgExecute, OkHandsTheCopyBackAndCancelLeavesTheMenu) {
   TMenuPagesFolder folder;
   TVesmarMenuItem* menu = TechMenuList->FindByID(1);
+  ASSERT_NE(menu, nullptr);
   TVesmarCategory* cut = TechCategoryList->FindByID(1);
+  ASSERT_NE(cut, nullptr);
   TVesmarCategory* colour = TechCategoryList->FindByID(2);
   ASSERT_TRUE(menu && cut && colour);
   ASSERT_EQ(menu->Category(), cut);
@@ -192,7 +194,7 @@ TEST(TechInfoDlgExecute, OkHandsTheCopyBackAndCancelLeavesTheMenu) {
 
 TEST(TechInfoDlgPrepaid, TheKindShowsTheDoseAndTheMaximum) {
   TMenuPagesFolder folder;
-  TechMenuList->FindByID(4)->PrepaidItemType = 2;  // one dose
+  FOUND(TechMenuList->FindByID(4))->PrepaidItemType = 2;  // one dose
   TTechInfoDlg* dlg = GetTechInfoDlg();
   auto menu = TVesmarMenuItem::NewWithKind(0);
   dlg->SetEditMode(2);
@@ -224,11 +226,13 @@ TEST(TechInfoDlgPrepaid, TheKindShowsTheDoseAndTheMaximum) {
 TEST(TechInfoDlgPrepaid, ASalesMenuOpensWithItsDose) {
   TMenuPagesFolder folder;
   TVesmarMenuItem* retouch = TechMenuList->FindByID(4);
+  ASSERT_NE(retouch, nullptr);
   TVesmarMenuItem* cut = TechMenuList->FindByID(2);
+  ASSERT_NE(cut, nullptr);
   retouch->PrepaidItemType = 2;
   cut->PrepaidItemType = 2;
-  TechMenuList->FindByID(3)->PrepaidItemType = 2;  // a one-dose menu not in use
-  TechMenuList->FindByID(1)->PrepaidItemType = 1;  // another course, not a dose
+  FOUND(TechMenuList->FindByID(3))->PrepaidItemType = 2;  // a one-dose menu not in use
+  FOUND(TechMenuList->FindByID(1))->PrepaidItemType = 1;  // another course, not a dose
   auto course = TVesmarMenuItem::NewWithKind(0);
   course->PrepaidItemType = 1;
   course->PrepaidDose = retouch;

@@ -53,7 +53,7 @@ TEST(ShopDailyList, MonthUnderTheTwoLevelHeader) {
   g->SetRow(4);
   page->ButtonEditClick();
   EXPECT_EQ(saved, 20240103);
-  EXPECT_TRUE(page->Days()->FindByDate(EncodeDate(2024, 1, 3))->GetEnabled());
+  EXPECT_TRUE(FOUND(page->Days()->FindByDate(EncodeDate(2024, 1, 3)))->GetEnabled());
   EXPECT_EQ(g->Cells(5, 4), QStringLiteral("2.5"));
 
   // Another shop: the same month with its own visit types.

@@ -55,9 +55,11 @@ TEST(StaffEditorShops, CurrentShopLineIsCheckedAndLocked) {
     QListWidgetItem* own = StaffEditorLine(editor->CLBoxDisplayShops, QStringLiteral("本店"));
     EXPECT_EQ(own->checkState(), Qt::Checked);
     EXPECT_FALSE(own->flags() & Qt::ItemIsEnabled);
-    // Another shop chosen: the old line is freed and unchecked, the new one locked.
+    // Another shop chosen: the old line is freed and unchecked, the new one locked. The
+    // list is filled anew, so both lines are looked up again.
     editor->ComboShop->setCurrentIndex(editor->ComboShop->findText(QStringLiteral("駅前店")));
     Q_EMIT editor->ComboShop->activated(editor->ComboShop->currentIndex());
+    own = StaffEditorLine(editor->CLBoxDisplayShops, QStringLiteral("本店"));
     QListWidgetItem* next = StaffEditorLine(editor->CLBoxDisplayShops, QStringLiteral("駅前店"));
     EXPECT_EQ(own->checkState(), Qt::Unchecked);
     EXPECT_TRUE(own->flags() & Qt::ItemIsEnabled);

@@ -19,7 +19,7 @@ namespace {
 QByteArray J(const QString& text) { return ToCp932(text); }
 
 // Every line ends with CR LF; the garbage line holds bytes that are no CP932 text.
-const QByteArray kGarbage = QByteArray("\xFF\xFE[\x80]=\x00\x01\x85\x40", 12);
+const QByteArray kGarbage = QByteArray("\xFF\xFE[\x80]=\x00\x01\x85\x40", 10);
 
 QByteArray ReadFixture() {
   QByteArray b;

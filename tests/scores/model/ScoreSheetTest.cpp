@@ -60,9 +60,9 @@ TEST(ScoreSheetCatalogue, SixtySevenItemsInOrderWithTheirTypesAndFlags) {
   EXPECT_EQ(byType[svtInteger],
             (QSet<int>{14, 15, 21, 22, 23, 24, 25, 26, 27, 41, 42, 43, 44, 45, 71, 72, 73, 74, 75, 79, 93, 101, 102,
                        103, 104, 105, 106, 511}));
-  EXPECT_EQ(score->Items()->FindByID(43)->GetCaption(), u"P＆C客数"_qs);
-  EXPECT_EQ(score->Items()->FindByID(89)->GetCaption(), u"商品AP売上"_qs);
-  EXPECT_EQ(score->Items()->FindByID(511)->GetCaption(), u"次回予約数"_qs);
+  EXPECT_EQ(FOUND(score->Items()->FindByID(43))->GetCaption(), u"P＆C客数"_qs);
+  EXPECT_EQ(FOUND(score->Items()->FindByID(89))->GetCaption(), u"商品AP売上"_qs);
+  EXPECT_EQ(FOUND(score->Items()->FindByID(511))->GetCaption(), u"次回予約数"_qs);
 
   // Built again: the old values go.
   score->SetInteger(u"客数"_qs, 9);
@@ -146,18 +146,19 @@ TEST(ScoreSheetItems, TypedSettersChangeTheValueType) {
   score->InitItems();
   ASSERT_TRUE(score->SetInteger(u"総売上"_qs, 5));
   TVesmarGeneralItem* total = score->Items()->FindByID(13);
+  ASSERT_NE(total, nullptr);
   EXPECT_EQ(total->ValueType(), svtInteger);
   EXPECT_EQ(score->GetCurrency(u"総売上"_qs), Currency(5));
   EXPECT_EQ(score->GetText(u"総売上"_qs), u"5"_qs);
 
   EXPECT_TRUE(score->SetFloat(u"客数"_qs, 2.5));
-  EXPECT_EQ(score->Items()->FindByID(14)->ValueType(), svtFloat);
+  EXPECT_EQ(FOUND(score->Items()->FindByID(14))->ValueType(), svtFloat);
   EXPECT_EQ(score->GetInteger(u"客数"_qs), 2) << "half to even";
   EXPECT_TRUE(score->SetFloat(u"客数"_qs, 3.5));
   EXPECT_EQ(score->GetInteger(u"客数"_qs), 4);
   EXPECT_TRUE(score->SetCurrency(u"スタッフ数"_qs, Currency::FromRaw(12345)));
-  EXPECT_EQ(score->Items()->FindByID(18)->ValueType(), svtCurrency);
-  EXPECT_DOUBLE_EQ(score->Items()->FindByID(18)->GetAsFloat(), 1.2345);
+  EXPECT_EQ(FOUND(score->Items()->FindByID(18))->ValueType(), svtCurrency);
+  EXPECT_DOUBLE_EQ(FOUND(score->Items()->FindByID(18))->GetAsFloat(), 1.2345);
 
   // An unknown caption: false, nothing changed; getters give 0 or an empty text.
   EXPECT_FALSE(score->SetInteger(u"売上"_qs, 1));
@@ -216,8 +217,8 @@ TEST(ScoreSheetItems, CaptionsCompareAsCp932BytesWithAsciiLettersCaseFree) {
   auto score = TVesmarScore::New();
   score->InitItems();
   ASSERT_NE(score->Items()->FindByCaption(u"p＆c客数"_qs), nullptr);
-  EXPECT_EQ(score->Items()->FindByCaption(u"p＆c客数"_qs)->ID(), 43);
-  EXPECT_EQ(score->Items()->FindByCaption(u"総ap売上"_qs)->ID(), 85);
+  EXPECT_EQ(FOUND(score->Items()->FindByCaption(u"p＆c客数"_qs))->ID(), 43);
+  EXPECT_EQ(FOUND(score->Items()->FindByCaption(u"総ap売上"_qs))->ID(), 85);
   EXPECT_EQ(score->Items()->FindByCaption(u"ｐ＆ｃ客数"_qs), nullptr) << "full-width letters are other bytes";
   EXPECT_EQ(score->Items()->FindByCaption(u"Ｐ＆Ｃ客数"_qs), nullptr);
   EXPECT_EQ(score->Items()->FindByCaption(u"P＆C客数 "_qs), nullptr);
@@ -233,8 +234,8 @@ TEST(ScoreSheetItems, CaptionsCompareAsCp932BytesWithAsciiLettersCaseFree) {
   list.AddItem(1, u"イ"_qs, svtInteger, TScoreVariant(2));
   list.AddItem(2, u"ア"_qs, svtInteger, TScoreVariant(3));
   EXPECT_EQ(list.Count(), 3);
-  EXPECT_EQ(list.FindByID(1)->GetCaption(), u"ア"_qs);
-  EXPECT_EQ(list.FindByCaption(u"ア"_qs)->ID(), 1);
+  EXPECT_EQ(FOUND(list.FindByID(1))->GetCaption(), u"ア"_qs);
+  EXPECT_EQ(FOUND(list.FindByCaption(u"ア"_qs))->ID(), 1);
   // A copy keeps its caption key.
   auto copy = TVesmarGeneralItem::New();
   copy->Assign(list.GetItem(1));

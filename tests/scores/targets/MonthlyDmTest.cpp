@@ -51,9 +51,11 @@ TEST_F(MonthlyDm, SaveAndLoadEachValueType) {
   score->SetFloat(u"スタッフ数"_qs, 2.5);
   score->SetFloat(u"カラー比率"_qs, 0.1234);
   TVesmarGeneralItem* flag = score->Items()->FindByID(93);
+  ASSERT_NE(flag, nullptr);
   flag->SetValueType(svtBoolean);
   flag->SetValue(TScoreVariant(true));
   TVesmarGeneralItem* day = score->Items()->FindByID(511);
+  ASSERT_NE(day, nullptr);
   day->DisplayFormat = u"yyyy/mm/dd"_qs;
   day->SetValueType(svtDate);
   day->SetValue(TScoreVariant::FromDate(EncodeDate(2024, 5, 1)));
@@ -93,14 +95,14 @@ TEST_F(MonthlyDm, SaveAndLoadEachValueType) {
   EXPECT_DOUBLE_EQ(read->TaxRate, 0.08);
   EXPECT_EQ(read->GetInteger(u"客数"_qs), 120);
   EXPECT_EQ(read->GetCurrency(u"総売上"_qs), Currency::FromRaw(12345678901));
-  EXPECT_DOUBLE_EQ(read->Items()->FindByID(18)->GetAsFloat(), 2.5);
+  EXPECT_DOUBLE_EQ(FOUND(read->Items()->FindByID(18))->GetAsFloat(), 2.5);
   EXPECT_EQ(read->GetText(u"カラー比率"_qs), u"12.3"_qs);
-  EXPECT_EQ(read->Items()->FindByID(13)->ValueType(), svtCurrency);
+  EXPECT_EQ(FOUND(read->Items()->FindByID(13))->ValueType(), svtCurrency);
   // A boolean and a date come back as string items holding their display texts.
-  EXPECT_EQ(read->Items()->FindByID(93)->ValueType(), svtString);
-  EXPECT_EQ(read->Items()->FindByID(93)->GetDisplayText(), u"-1"_qs);
-  EXPECT_EQ(read->Items()->FindByID(511)->ValueType(), svtString);
-  EXPECT_EQ(read->Items()->FindByID(511)->GetDisplayText(), u"2024/05/01"_qs);
+  EXPECT_EQ(FOUND(read->Items()->FindByID(93))->ValueType(), svtString);
+  EXPECT_EQ(FOUND(read->Items()->FindByID(93))->GetDisplayText(), u"-1"_qs);
+  EXPECT_EQ(FOUND(read->Items()->FindByID(511))->ValueType(), svtString);
+  EXPECT_EQ(FOUND(read->Items()->FindByID(511))->GetDisplayText(), u"2024/05/01"_qs);
   EXPECT_EQ(read->Items()->Count(), 67);
 
   // Another owner kind, ID or month is another target.
@@ -114,18 +116,18 @@ TEST_F(MonthlyDm, NumbersKeepTheCatalogueTypeWhereverTheyWereStored) {
   auto score = Sheet();
   score->SetInteger(u"総売上"_qs, 5);           // a currency item made an integer item
   score->SetFloat(u"客数"_qs, 2.5);             // an integer item made a float item
-  score->Items()->FindByID(92)->SetAsString(u"見込み"_qs);
+  FOUND(score->Items()->FindByID(92))->SetAsString(u"見込み"_qs);
   ASSERT_TRUE(Dm->SaveTarget(3, 2024, 6, score.get()));
   EXPECT_EQ(Folder.Value(u"SELECT Value_Integer FROM Target WHERE ItemID=13"_qs).toInt(), 5);
   EXPECT_TRUE(Folder.Value(u"SELECT Value_Currency FROM Target WHERE ItemID=92"_qs).isNull());
 
   auto read = Sheet();
   Dm->LoadTarget(3, 2024, 6, read.get());
-  EXPECT_EQ(read->Items()->FindByID(13)->ValueType(), svtCurrency);
+  EXPECT_EQ(FOUND(read->Items()->FindByID(13))->ValueType(), svtCurrency);
   EXPECT_EQ(read->GetCurrency(u"総売上"_qs), Currency(5));
-  EXPECT_EQ(read->Items()->FindByID(14)->ValueType(), svtInteger);
+  EXPECT_EQ(FOUND(read->Items()->FindByID(14))->ValueType(), svtInteger);
   EXPECT_EQ(read->GetInteger(u"客数"_qs), 2) << "half to even";
-  EXPECT_EQ(read->Items()->FindByID(92)->ValueType(), svtString);
+  EXPECT_EQ(FOUND(read->Items()->FindByID(92))->ValueType(), svtString);
   EXPECT_EQ(read->GetText(u"作業売上"_qs), u"見込み"_qs);
 
   // Rows without DataType hold their value in the catalogue type's column.
@@ -172,7 +174,7 @@ TEST_F(MonthlyDm, AFailedSaveKeepsTheStoredMonth) {
 TEST_F(MonthlyDm, TextsAreCutTo100BytesAndOldRowsKeepTheSheetsTax) {
   auto score = Sheet();
   const QString text = QString(60, QChar(u'目'));  // 120 bytes
-  score->Items()->FindByID(92)->SetAsString(text);
+  FOUND(score->Items()->FindByID(92))->SetAsString(text);
   ASSERT_TRUE(Dm->SaveTarget(3, 2024, 5, score.get()));
   const QString stored = Folder.Value(u"SELECT Value_String FROM Target WHERE ItemID=92"_qs).toString();
   EXPECT_EQ(Cp932Length(stored), 100);

@@ -202,8 +202,8 @@ TEST_F(ScoreItemSettings, StaffKindShowsItsTicksAndCancelChangesNothing) {
   EXPECT_EQ(IniValue("ShopTarget_VisibleItems"), QStringLiteral("12"));
   auto staffSheet = TVesmarScore::NewForOwner(sotStaff);
   staffSheet->InitItems();
-  EXPECT_TRUE(staffSheet->Items()->FindByID(13)->GetEnabled()) << "later sheets use it at once";
-  EXPECT_FALSE(staffSheet->Items()->FindByID(14)->GetEnabled());
+  EXPECT_TRUE(FOUND(staffSheet->Items()->FindByID(13))->GetEnabled()) << "later sheets use it at once";
+  EXPECT_FALSE(FOUND(staffSheet->Items()->FindByID(14))->GetEnabled());
 }
 
 // ---- the target editor ------------------------------------------------------------------------
@@ -248,11 +248,11 @@ TEST_F(TargetEditor, TypedTextsBecomeTheItemsValues) {
     };
     for (const auto& c : cases) {
       TpType(ed, QString::fromUtf16(c.Caption), QString::fromUtf16(c.Text));
-      EXPECT_DOUBLE_EQ(t->Items()->FindByCaption(QString::fromUtf16(c.Caption))->GetAsFloat(), c.Value)
+      EXPECT_DOUBLE_EQ(FOUND(t->Items()->FindByCaption(QString::fromUtf16(c.Caption)))->GetAsFloat(), c.Value)
           << QString::fromUtf16(c.Text).toStdString();
     }
-    EXPECT_EQ(t->Items()->FindByCaption(Tp(u"客数"))->ValueType(), svtInteger);
-    EXPECT_EQ(t->Items()->FindByCaption(Tp(u"技術売上"))->ValueType(), svtCurrency);
+    EXPECT_EQ(FOUND(t->Items()->FindByCaption(Tp(u"客数")))->ValueType(), svtInteger);
+    EXPECT_EQ(FOUND(t->Items()->FindByCaption(Tp(u"技術売上")))->ValueType(), svtCurrency);
     // Not a number, or more than the item holds: the message, and the item keeps its value.
     TpType(ed, Tp(u"客数"), QStringLiteral("77"));
     TpType(ed, Tp(u"技術売上"), QStringLiteral("500"));
@@ -316,7 +316,7 @@ TEST_F(TargetEditor, ComputedItemsFollowTheirSources) {
                  {u"カラー比率", 0.25},    {u"パーマ比率", 0.1},      {u"P＆C比率", 0.05},
                  {u"トリートメント比率", 0.025}, {u"ストレート比率", 1.0 / 120}, {u"材料比率", 0.1}};
   for (const auto& r : results)
-    EXPECT_DOUBLE_EQ(sheet->Items()->FindByCaption(QString::fromUtf16(r.Caption))->GetAsFloat(), r.Value)
+    EXPECT_DOUBLE_EQ(FOUND(sheet->Items()->FindByCaption(QString::fromUtf16(r.Caption)))->GetAsFloat(), r.Value)
         << QString::fromUtf16(r.Caption).toStdString();
   EXPECT_EQ(sheet->GetCurrency(Tp(u"総客単価")), Currency::FromRaw(333333333)) << "four decimals";
   EXPECT_EQ(sheet->GetText(Tp(u"カラー比率")), QStringLiteral("25.0"));
@@ -325,27 +325,27 @@ TEST_F(TargetEditor, ComputedItemsFollowTheirSources) {
   set(u"客数", 0);
   TTargetEditor::ScoreChanged(sheet.get());
   for (const char16_t* caption : {u"客単価", u"カラー比率", u"パーマ比率", u"P＆C比率", u"トリートメント比率", u"ストレート比率"})
-    EXPECT_EQ(sheet->Items()->FindByCaption(QString::fromUtf16(caption))->GetAsFloat(), 0)
+    EXPECT_EQ(FOUND(sheet->Items()->FindByCaption(QString::fromUtf16(caption)))->GetAsFloat(), 0)
         << QString::fromUtf16(caption).toStdString();
-  EXPECT_DOUBLE_EQ(sheet->Items()->FindByCaption(Tp(u"材料比率"))->GetAsFloat(), 0.1);
-  EXPECT_EQ(sheet->Items()->FindByCaption(Tp(u"客単価"))->ValueType(), svtCurrency) << "the type stays";
+  EXPECT_DOUBLE_EQ(FOUND(sheet->Items()->FindByCaption(Tp(u"材料比率")))->GetAsFloat(), 0.1);
+  EXPECT_EQ(FOUND(sheet->Items()->FindByCaption(Tp(u"客単価")))->ValueType(), svtCurrency) << "the type stays";
 
   // A source that is no number divides nothing.
   set(u"客数", 120);
   TTargetEditor::ScoreChanged(sheet.get());
   ASSERT_EQ(sheet->GetCurrency(Tp(u"客単価")), Currency(2500));
-  sheet->Items()->FindByCaption(Tp(u"客数"))->SetAsString(QStringLiteral("abc"));
-  sheet->Items()->FindByCaption(Tp(u"材料原価"))->SetAsString(QStringLiteral("abc"));
+  FOUND(sheet->Items()->FindByCaption(Tp(u"客数")))->SetAsString(QStringLiteral("abc"));
+  FOUND(sheet->Items()->FindByCaption(Tp(u"材料原価")))->SetAsString(QStringLiteral("abc"));
   TTargetEditor::ScoreChanged(sheet.get());
-  EXPECT_EQ(sheet->Items()->FindByCaption(Tp(u"客単価"))->GetAsFloat(), 0);
-  EXPECT_EQ(sheet->Items()->FindByCaption(Tp(u"材料比率"))->GetAsFloat(), 0);
+  EXPECT_EQ(FOUND(sheet->Items()->FindByCaption(Tp(u"客単価")))->GetAsFloat(), 0);
+  EXPECT_EQ(FOUND(sheet->Items()->FindByCaption(Tp(u"材料比率")))->GetAsFloat(), 0);
 
   // A sheet without a source gives 0; one without the result is left alone.
   sheet->Items()->Clear();
   sheet->Items()->AddItem(16, Tp(u"客単価"), svtCurrency, TScoreVariant(Currency(99)));
   sheet->Items()->AddItem(11, Tp(u"技術売上"), svtCurrency, TScoreVariant(Currency(5000)));
   TTargetEditor::ScoreChanged(sheet.get());
-  EXPECT_EQ(sheet->Items()->FindByID(16)->GetAsFloat(), 0);
+  EXPECT_EQ(FOUND(sheet->Items()->FindByID(16))->GetAsFloat(), 0);
   EXPECT_EQ(sheet->Items()->Count(), 2);
 }
 
@@ -353,6 +353,7 @@ TEST_F(TargetEditor, WhatAnItemTakesAndWhatARaiseLeaves) {
   auto sheet = TVesmarScore::NewForOwner(sotShop);
   sheet->InitItems();
   TVesmarGeneralItem* count = sheet->Items()->FindByID(14);
+  ASSERT_NE(count, nullptr);
   EXPECT_FALSE(TTargetEditor::SetItemValue(nullptr, 1));
   EXPECT_FALSE(TTargetEditor::SetItemValue(count, std::nan("")));
   EXPECT_FALSE(TTargetEditor::SetItemValue(count, HUGE_VAL));
@@ -363,6 +364,7 @@ TEST_F(TargetEditor, WhatAnItemTakesAndWhatARaiseLeaves) {
   EXPECT_EQ(count->GetAsInteger(), 3);
   EXPECT_EQ(count->ValueType(), svtInteger);
   TVesmarGeneralItem* text = sheet->Items()->FindByID(92);
+  ASSERT_NE(text, nullptr);
   text->SetAsString(QStringLiteral("見込み"));
   EXPECT_TRUE(TTargetEditor::SetItemValue(text, 5.5));
   EXPECT_EQ(text->ValueType(), svtString);
@@ -370,6 +372,7 @@ TEST_F(TargetEditor, WhatAnItemTakesAndWhatARaiseLeaves) {
   // A raise leaves a text that is no number as it is and raises one that is.
   text->SetAsString(QStringLiteral("100"));
   TVesmarGeneralItem* memo = sheet->Items()->FindByID(93);
+  ASSERT_NE(memo, nullptr);
   memo->SetAsString(QStringLiteral("abc"));
   TTargetEditor::ApplyIncrease(sheet.get(), 10);
   EXPECT_EQ(memo->GetDisplayText(), QStringLiteral("abc"));
@@ -401,7 +404,7 @@ TEST_F(TargetEditor, RaisedCopyOfTheReferenceAndItsRate) {
     TVesmarScore* t = ed.Target();
     EXPECT_EQ(t->GetInteger(Tp(u"客数")), 114);
     EXPECT_EQ(t->GetCurrency(Tp(u"技術売上")), Currency(330000));
-    EXPECT_DOUBLE_EQ(t->Items()->FindByCaption(Tp(u"スタッフ数"))->GetAsFloat(), 2.75);
+    EXPECT_DOUBLE_EQ(FOUND(t->Items()->FindByCaption(Tp(u"スタッフ数")))->GetAsFloat(), 2.75);
     EXPECT_EQ(t->GetCurrency(Tp(u"客単価")), Currency::FromRaw(28947368)) << "from the raised values";
     EXPECT_EQ(t->GetCurrency(Tp(u"パーヘッド")), Currency(120000));
     EXPECT_EQ(t->Status, sisInputting);

@@ -86,7 +86,7 @@ TEST_F(GVXTotals, TechniqueTypesClassifySlipsByTheirLargeCategories) {
   EXPECT_EQ(list.FindByID(5), nullptr);
   Environment->GVX.LargeTechCategoryOfCut = 4;  // the treatment column as cut
   Dm->LoadTechTypeTotals(3, 3, May(1), May(31), &list, false);
-  EXPECT_EQ(list.FindByID(1)->CustomerCount, 1) << "treatment only";
+  EXPECT_EQ(FOUND(list.FindByID(1))->CustomerCount, 1) << "treatment only";
 }
 
 TEST_F(GVXTotals, ALargeCategorySettingOutsideTheColumnsIsRefused) {
@@ -101,7 +101,7 @@ TEST_F(GVXTotals, ALargeCategorySettingOutsideTheColumnsIsRefused) {
     Environment->GVX.LargeTechCategoryOfColor = r.Setting;
     if (r.Valid) {
       Dm->LoadTechTypeTotals(3, 3, May(1), May(31), &list, false);
-      EXPECT_EQ(list.FindByID(2)->CustomerCount, 1);
+      EXPECT_EQ(FOUND(list.FindByID(2))->CustomerCount, 1);
     } else {
       try {
         Dm->LoadTechTypeTotals(3, 3, May(1), May(31), &list, false);
@@ -196,9 +196,9 @@ TEST_F(GVXTotals, StaffTotalsSkipClaimedVisitsButCountApproaches) {
   // technique approaches.
   Dm->LoadApproachStaffTotals(3, 3, May(1), May(31), &list);
   ASSERT_EQ(list.Count(), 2);
-  EXPECT_EQ(list.FindByID(6)->TechApSales, Currency(3500));
-  EXPECT_EQ(list.FindByID(6)->ItemApSales, Currency(1200));
-  EXPECT_EQ(list.FindByID(2)->GetCaption(), u"???"_qs);
+  EXPECT_EQ(FOUND(list.FindByID(6))->TechApSales, Currency(3500));
+  EXPECT_EQ(FOUND(list.FindByID(6))->ItemApSales, Currency(1200));
+  EXPECT_EQ(FOUND(list.FindByID(2))->GetCaption(), u"???"_qs);
   Dm->LoadApproachCategoryTotals(3, 3, May(1), May(31), &list);
   ASSERT_EQ(list.Count(), 1);
   EXPECT_EQ(list.GetItem(0)->GetCaption(), u"カット"_qs);
@@ -222,11 +222,11 @@ TEST_F(GVXTotals, CountsGoToTheTagsOfTheMasterEntries) {
 
   TGenerationList generations(true);
   generations.AssignItems(GenerationList);
-  generations.FindByID(1)->Tag = 50;
+  FOUND(generations.FindByID(1))->Tag = 50;
   EXPECT_EQ(Dm->LoadGenerationCounts(3, 3, May(1), May(31), &generations), 5);
-  EXPECT_EQ(generations.FindByID(1)->Tag, 2);
-  EXPECT_EQ(generations.FindByID(2)->Tag, 2);
-  EXPECT_EQ(generations.FindByID(0)->Tag, 3) << "不明: its own slip, generation 7 and none";
+  EXPECT_EQ(FOUND(generations.FindByID(1))->Tag, 2);
+  EXPECT_EQ(FOUND(generations.FindByID(2))->Tag, 2);
+  EXPECT_EQ(FOUND(generations.FindByID(0))->Tag, 3) << "不明: its own slip, generation 7 and none";
   // A period without slips clears every tag.
   EXPECT_EQ(Dm->LoadGenerationCounts(3, 3, May(20), May(25), &generations), 0);
   for (const TNumberedObject* g : generations) EXPECT_EQ(g->Tag, 0) << g->ID();
@@ -234,7 +234,7 @@ TEST_F(GVXTotals, CountsGoToTheTagsOfTheMasterEntries) {
   // One slip of a generation the list lacks is enough.
   F.Slip(4, 1, May(3), {{"GenerationID", 7}});
   EXPECT_EQ(Dm->LoadGenerationCounts(4, 4, May(1), May(31), &generations), 1);
-  EXPECT_EQ(generations.FindByID(0)->Tag, 1);
+  EXPECT_EQ(FOUND(generations.FindByID(0))->Tag, 1);
 
   // Reasons by customer mode; reasons the list lacks (9, none) only raise the unknown count.
   struct Mode {
@@ -245,11 +245,11 @@ TEST_F(GVXTotals, CountsGoToTheTagsOfTheMasterEntries) {
     SCOPED_TRACE(m.Mode);
     TNumberedList reasons(true);
     reasons.AssignItems(ReasonList);
-    reasons.FindByID(2)->Tag = 40;
+    FOUND(reasons.FindByID(2))->Tag = 40;
     int unknown = -5;
     Dm->LoadReasonCounts(3, 3, May(1), May(31), m.Mode, &reasons, unknown);
-    EXPECT_EQ(reasons.FindByID(1)->Tag, m.Reason1);
-    EXPECT_EQ(reasons.FindByID(2)->Tag, m.Reason2);
+    EXPECT_EQ(FOUND(reasons.FindByID(1))->Tag, m.Reason1);
+    EXPECT_EQ(FOUND(reasons.FindByID(2))->Tag, m.Reason2);
     EXPECT_EQ(unknown, m.Unknown);
     EXPECT_EQ(reasons.Count(), 2) << "no entry added";
   }
@@ -257,15 +257,15 @@ TEST_F(GVXTotals, CountsGoToTheTagsOfTheMasterEntries) {
   reasons.AssignItems(ReasonList);
   int unknown = 0;
   EXPECT_EQ(Dm->LoadNewCustomerReasonCounts(3, 3, May(1), May(31), &reasons, unknown), 3);
-  EXPECT_EQ(reasons.FindByID(1)->Tag, 1);
+  EXPECT_EQ(FOUND(reasons.FindByID(1))->Tag, 1);
   EXPECT_EQ(unknown, 1);
 
   TCustomerTypeList types(true);
   types.AssignItems(CustomerTypeList);
   EXPECT_EQ(Dm->LoadCustomerTypeCounts(3, 3, May(1), May(31), &types), 4);
-  EXPECT_EQ(types.FindByID(1)->Tag, 3);
-  EXPECT_EQ(types.FindByID(2)->Tag, 2);
-  EXPECT_EQ(types.FindByID(3)->Tag, 1);
+  EXPECT_EQ(FOUND(types.FindByID(1))->Tag, 3);
+  EXPECT_EQ(FOUND(types.FindByID(2))->Tag, 2);
+  EXPECT_EQ(FOUND(types.FindByID(3))->Tag, 1);
   EXPECT_EQ(Dm->LoadCustomerTypeCounts(3, 3, May(20), May(25), &types), 0);
   for (const TNumberedObject* t : types) EXPECT_EQ(t->Tag, 0) << t->ID();
   EXPECT_EQ(Dm->LoadCustomerTypeCounts(3, 3, May(1), May(31), nullptr), 0);
@@ -296,10 +296,10 @@ TEST_F(GVXTotals, TotalRowsAreCaptionedFromTheMastersAndKeysBelowOneGiveNone) {
   TGVXTotalList list(true);
   Dm->LoadIntroducerTotals(3, 3, May(1), May(31), &list);
   ASSERT_EQ(list.Count(), 2);
-  EXPECT_EQ(list.FindByID(5)->GetCaption(), u"山田 花子"_qs);
-  EXPECT_EQ(list.FindByID(5)->CustomerCount, 2);
-  EXPECT_EQ(list.FindByID(5)->TotalSales, Currency(10000));
-  EXPECT_EQ(list.FindByID(99)->GetCaption(), u"???"_qs);
+  EXPECT_EQ(FOUND(list.FindByID(5))->GetCaption(), u"山田 花子"_qs);
+  EXPECT_EQ(FOUND(list.FindByID(5))->CustomerCount, 2);
+  EXPECT_EQ(FOUND(list.FindByID(5))->TotalSales, Currency(10000));
+  EXPECT_EQ(FOUND(list.FindByID(99))->GetCaption(), u"???"_qs);
 
   const auto goods = [&](int slip, int no, int item, QVariant staff, int count, int sales) {
     F.Insert("Slip_I", {{"ShopID", 3}, {"SlipID", slip}, {"No", no}, {"Date", May(2)}, {"ItemID", item},
@@ -310,15 +310,15 @@ TEST_F(GVXTotals, TotalRowsAreCaptionedFromTheMastersAndKeysBelowOneGiveNone) {
   goods(2, 2, 777, 5, 3, 900);  // no menu record
   Dm->LoadItemTotals(3, 3, May(1), May(31), &list);
   ASSERT_EQ(list.Count(), 2);
-  EXPECT_EQ(list.FindByID(500)->GetCaption(), u"シャンプー"_qs);
-  EXPECT_EQ(list.FindByID(500)->CustomerCount, 3) << "the quantity";
-  EXPECT_EQ(list.FindByID(500)->TotalSales, Currency(4500));
-  EXPECT_EQ(list.FindByID(777)->GetCaption(), u"???"_qs);
+  EXPECT_EQ(FOUND(list.FindByID(500))->GetCaption(), u"シャンプー"_qs);
+  EXPECT_EQ(FOUND(list.FindByID(500))->CustomerCount, 3) << "the quantity";
+  EXPECT_EQ(FOUND(list.FindByID(500))->TotalSales, Currency(4500));
+  EXPECT_EQ(FOUND(list.FindByID(777))->GetCaption(), u"???"_qs);
   Dm->LoadItemStaffTotals(3, 3, May(1), May(31), &list);
   ASSERT_EQ(list.Count(), 2);
-  EXPECT_EQ(list.FindByID(5)->CustomerCount, 5);
-  EXPECT_EQ(list.FindByID(5)->TotalSales, Currency(3900));
-  EXPECT_EQ(list.FindByID(6)->GetCaption(), u"???"_qs);
+  EXPECT_EQ(FOUND(list.FindByID(5))->CustomerCount, 5);
+  EXPECT_EQ(FOUND(list.FindByID(5))->TotalSales, Currency(3900));
+  EXPECT_EQ(FOUND(list.FindByID(6))->GetCaption(), u"???"_qs);
 
   // Technique categories: slips with such a line; a slip is its shop and number.
   const auto tech = [&](int shop, int slip, int no, int category, int sales) {
@@ -332,10 +332,10 @@ TEST_F(GVXTotals, TotalRowsAreCaptionedFromTheMastersAndKeysBelowOneGiveNone) {
   tech(5, 1, 1, 10, 8000);  // outside the shop range
   Dm->LoadTechCategoryTotals(3, 4, May(1), May(31), &list);
   ASSERT_EQ(list.Count(), 2);
-  EXPECT_EQ(list.FindByID(10)->CustomerCount, 2);
-  EXPECT_EQ(list.FindByID(10)->TechSales, Currency(9000));
-  EXPECT_EQ(list.FindByID(10)->GetCaption(), u"カット"_qs);
-  EXPECT_EQ(list.FindByID(12)->GetCaption(), u"???"_qs);
+  EXPECT_EQ(FOUND(list.FindByID(10))->CustomerCount, 2);
+  EXPECT_EQ(FOUND(list.FindByID(10))->TechSales, Currency(9000));
+  EXPECT_EQ(FOUND(list.FindByID(10))->GetCaption(), u"カット"_qs);
+  EXPECT_EQ(FOUND(list.FindByID(12))->GetCaption(), u"???"_qs);
 }
 
 TEST_F(GVXTotals, ShopRatesOfAMonth) {

@@ -13,13 +13,25 @@
 namespace vesmar::test {
 namespace {
 
+class TFingerAuthFixture;
+
+// The simulator of a fixture: when the dialog frees it, the fixture keeps its open count.
+class TFingerAuthSimulator : public TFingerSimulator {
+ public:
+  explicit TFingerAuthSimulator(TFingerAuthFixture& fixture) : FFixture(fixture) {}
+  ~TFingerAuthSimulator() override;
+
+ private:
+  TFingerAuthFixture& FFixture;
+};
+
 // The dialog on a simulator set up by the test; both freed at the end.
 class TFingerAuthFixture {
  public:
   explicit TFingerAuthFixture(std::function<void(TFingerSimulator&)> setup = {})
       : Folder(StaffPagesIni(true, true, QStringLiteral("[FingerAuth]\nEnabled=1\nSamplingCount=3\n"))) {
     SetFingerDeviceFactory([this, setup] {
-      auto device = std::make_unique<TFingerSimulator>();
+      auto device = std::make_unique<TFingerAuthSimulator>(*this);
       if (setup) setup(*device);
       Simulator = device.get();
       return std::unique_ptr<IFingerDevice>(std::move(device));
@@ -38,8 +50,16 @@ class TFingerAuthFixture {
   }
 
   TStaffPagesFolder Folder;
-  TFingerSimulator* Simulator = nullptr;
+  TFingerSimulator* Simulator = nullptr;  // while the dialog holds it
+  int OpensOfFreedSimulator = 0;
 };
+
+TFingerAuthSimulator::~TFingerAuthSimulator() {
+  if (FFixture.Simulator == this) {
+    FFixture.Simulator = nullptr;
+    FFixture.OpensOfFreedSimulator = Opens;
+  }
+}
 
 QByteArray FingerAuthTemplate(char fill) { return QByteArray(FingerTemplateSize, fill); }
 
@@ -182,7 +202,8 @@ TEST(FingerAuthDevice, MissingLibraryOrReaderStopsTheDialog) {
     dialogs.Push(TDialogAnswer::Message(mrOk));
     EXPECT_EQ(GetFormFingerAuth(), nullptr);
     EXPECT_EQ(dialogs.Last().Text, QString::fromUtf8(row.Message));
-    EXPECT_EQ(fx.Simulator->Opens, row.Loadable ? 1 : 0);
+    EXPECT_EQ(fx.Simulator, nullptr) << "the stopped dialog frees its device";
+    EXPECT_EQ(fx.OpensOfFreedSimulator, row.Loadable ? 1 : 0);
   }
 }
 

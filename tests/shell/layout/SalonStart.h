@@ -14,6 +14,7 @@
 #include "core/model/VesmarSlipClasses.h"
 #include "core/settings/VesmarEnvironments.h"
 #include "core/support/DModuleCustom.h"
+#include "frontdesk/reserve/VesmarReserveDlg.h"
 #include "platform/db/DbSession.h"
 #include "platform/rtl/Cp932.h"
 #include "platform/sys/XvWTSUtils.h"
@@ -70,6 +71,9 @@ inline void StopSalonMainWindow(TFormVesmarMain* main) {
   DoneSlipList->Clear();
   FrontNeedsReload = true;
   KnownInShopSerial = KnownDoneSerial = KnownReserveSerial = 0;
+  // The reservation dialog keeps the last reservation, whose lines refer to the menus and
+  // categories the data modules free: it goes first.
+  delete GetReserveDlg();
   ResetDataModules();
   TDbSession::ReleaseThreadSessions();
   TDModuleCustom::SetDataFolderSettingsProvider({});

@@ -214,8 +214,8 @@ TEST_F(MainWindow, MainButtonsHideAndTheRestCloseUp) {
   // The customising dialog: switch the customer button off, the analysis one on again.
   TScriptedDialogs dialogs;
   dialogs.Push(TDialogAnswer::FormDriven([](QDialog& dlg) {
-    dlg.findChild<QCheckBox*>(QStringLiteral("CheckButtonCustomerList"))->setChecked(false);
-    dlg.findChild<QCheckBox*>(QStringLiteral("CheckButtonAnalyze"))->setChecked(true);
+    FOUND(dlg.findChild<QCheckBox*>(QStringLiteral("CheckButtonCustomerList")))->setChecked(false);
+    FOUND(dlg.findChild<QCheckBox*>(QStringLiteral("CheckButtonAnalyze")))->setChecked(true);
     EXPECT_EQ(dlg.findChild<QCheckBox*>(QStringLiteral("CheckButtonSalary")), nullptr);
     // Four items to a row in the 404-pixel box, 4 pixels apart, from 8,8.
     const auto& items = static_cast<TCustomizeMainButtonDlg&>(dlg).Items;

@@ -113,7 +113,7 @@ TEST_F(CleanupTest, KindsListTheirFilesAndNoLinks) {
     EXPECT_EQ(got, want) << r.ID;
     EXPECT_EQ(kind->Checked, r.Checked) << r.ID;
   }
-  EXPECT_EQ(CleanupSizeText(list.FindByID(4)->TotalSize()), QStringLiteral("8KB"));
+  EXPECT_EQ(CleanupSizeText(FOUND(list.FindByID(4))->TotalSize()), QStringLiteral("8KB"));
 
   // Everything checked and deleted: only the listed files go.
   list.CheckOnly({1, 2, 3, 4, 5});
@@ -168,9 +168,9 @@ TEST_F(CleanupTest, EdgeCasesOfTheRun) {
   guarded.TempDir = P;
   TCleanupFilesList list;
   list.CollectFiles(guarded);
-  EXPECT_TRUE(list.FindByID(1)->Files.isEmpty());
-  EXPECT_TRUE(list.FindByID(4)->Files.isEmpty());
-  EXPECT_EQ(CleanupSizeText(list.FindByID(4)->TotalSize()), QStringLiteral("0KB"));
+  EXPECT_TRUE(FOUND(list.FindByID(1))->Files.isEmpty());
+  EXPECT_TRUE(FOUND(list.FindByID(4))->Files.isEmpty());
+  EXPECT_EQ(CleanupSizeText(FOUND(list.FindByID(4))->TotalSize()), QStringLiteral("0KB"));
 
   // Nothing checked: the log holds the header, an empty line and the end.
   list.CheckOnly({});
@@ -194,7 +194,7 @@ TEST_F(CleanupTest, EdgeCasesOfTheRun) {
   EXPECT_TRUE(lines[2].startsWith(QStringLiteral("○削除成功：")));
   EXPECT_EQ(lines[4], QStringLiteral("中断しました"));
   list.CollectFiles(Folders);
-  EXPECT_EQ(list.FindByID(3)->Files.size(), 5);
+  EXPECT_EQ(FOUND(list.FindByID(3))->Files.size(), 5);
 }
 
 TEST_F(CleanupTest, KindsTakingEveryFileRefuseTheProgramsOwnFolders) {
@@ -269,8 +269,8 @@ TEST_F(CleanupTest, KindsTakingEveryFileRefuseTheProgramsOwnFolders) {
     for (const QString& f : received) File(f, 10);
     TCleanupFilesList list;
     list.CollectFiles(folders);
-    EXPECT_EQ(list.FindByID(1)->Files.isEmpty(), !r.TempListed);
-    EXPECT_EQ(list.FindByID(2)->Files.isEmpty(), !r.ReceivedListed);
+    EXPECT_EQ(FOUND(list.FindByID(1))->Files.isEmpty(), !r.TempListed);
+    EXPECT_EQ(FOUND(list.FindByID(2))->Files.isEmpty(), !r.ReceivedListed);
 
     // The silent run at close deletes exactly what was listed.
     EXPECT_TRUE(CleanupOnTerminate(folders));
@@ -289,8 +289,8 @@ TEST_F(CleanupTest, ProgramEndDeletesTheFirstThreeKindsWhateverIsChecked) {
              "[Cleanup]\r\nCleanup_1=0\r\nCleanup_2=0\r\nCleanup_3=0\r\nCleanup_4=1\r\nCleanup_5=1\r\n");
   TCleanupFilesList checks;
   checks.LoadChecks(P + QStringLiteral("Vesmar_J.ini"));
-  EXPECT_FALSE(checks.FindByID(1)->Checked);
-  EXPECT_TRUE(checks.FindByID(5)->Checked);
+  EXPECT_FALSE(FOUND(checks.FindByID(1))->Checked);
+  EXPECT_TRUE(FOUND(checks.FindByID(5))->Checked);
   EXPECT_TRUE(CleanupOnTerminate(Folders));
   EXPECT_FALSE(QFile::exists(P + QStringLiteral("Temp/work1.db")));
   EXPECT_FALSE(QFile::exists(P + QStringLiteral("Received/a.txt")));

@@ -128,7 +128,7 @@ TEST(MenuSelectDlg, PickingOrderTogglingAndAFreshSelectionEachCall) {
       },
       false));
   EXPECT_FALSE(dlg->Execute(0, nullptr, false));
-  EXPECT_EQ(AllTechMenuList->FindByID(101)->GetCaption(), QStringLiteral("カット")) << "nothing freed";
+  EXPECT_EQ(FOUND(AllTechMenuList->FindByID(101))->GetCaption(), QStringLiteral("カット")) << "nothing freed";
 }
 
 TEST(MenuSelectDlg, HeaderClicksSortAndTurnTheDirection) {

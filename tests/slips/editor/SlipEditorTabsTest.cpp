@@ -98,6 +98,7 @@ TEST(SlipTabsWorkProcess, LayoutThreeWrapsWorksAndHidesCategoriesWithoutLines) {
   };
   const Row rows[] = {{F("3"), w.Masters.Hanako, F("3")}, {F("0"), nullptr, QString()}, {F("4"), nullptr, F("4")}};
   auto* first = static_cast<TVesmarStaffWork*>(slip->Works()->FindByID(1));
+  ASSERT_NE(first, nullptr);
   for (const Row& row : rows) {
     g->SetCells(1, 1, row.Text);
     works->SetStaffByID(1, 1, row.Text);

@@ -69,8 +69,8 @@ struct SlipSaveMasters {
     TechMemoList->AddItem(TNumberedObject::NewWithID(2, U("根元から")).release(), false);
     TechDetailMaster->AddCategory(TVesmarTechDetailCategory::NewWithID(11, U("カット")).release());
     InitDistributionList(3);
-    DistributionList->FindByID(2)->Rates()->FindByID(1)->Rate = 0.6;
-    DistributionList->FindByID(2)->Rates()->FindByID(2)->Rate = 0.4;
+    FOUND(FOUND(DistributionList->FindByID(2))->Rates()->FindByID(1))->Rate = 0.6;
+    FOUND(FOUND(DistributionList->FindByID(2))->Rates()->FindByID(2))->Rate = 0.4;
   }
   ~SlipSaveMasters() { InitDistributionList(0); }
 
@@ -146,8 +146,13 @@ class SlipSaveLoadTest : public ::testing::Test {
 TEST_F(SlipSaveLoadTest, FullSlipRoundTripAndNumbering) {
   auto slip = Masters.NewSlip(Folder, EncodeDate(2018, 5, 10));
   TDModuleSlip* dm = GetDModuleSlip();
+  const TDateTime dayBefore = Date();
   ASSERT_EQ(dm->SaveSlip(slip.get(), false), 1) << dm->LastSaveError.toStdString();
+  const TDateTime dayAfter = Date();
   EXPECT_EQ(slip->Status(), 3);
+  // The day of the save, which the data exchange sends by.
+  const double lastUpdate = Value(F("SELECT LastUpdate FROM Slip_R WHERE SlipID = 1")).toDouble();
+  EXPECT_TRUE(lastUpdate == dayBefore || lastUpdate == dayAfter) << lastUpdate;
   EXPECT_EQ(slip->UpdateCount, 0);
 
   // Stored columns of every part.
@@ -180,7 +185,7 @@ TEST_F(SlipSaveLoadTest, FullSlipRoundTripAndNumbering) {
   ASSERT_EQ(loaded->Techs()->Count(), 1);
   EXPECT_EQ(loaded->Techs()->GetItem(0)->Staffs[2], Masters.Saburo);
   EXPECT_EQ(loaded->VisitTypes()->GetItem(1)->Claims()->Count(), 0);  // not enabled: no claim flag read
-  EXPECT_EQ(loaded->TechDetail()->FindCategoryByID(11)->Memos()->Count(), 1);
+  EXPECT_EQ(FOUND(loaded->TechDetail()->FindCategoryByID(11))->Memos()->Count(), 1);
 
   // A re-save rewrites every row and raises the update count; the next new slip is 2.
   ASSERT_EQ(dm->SaveSlip(loaded.get(), false), 1);
@@ -649,11 +654,18 @@ TEST_F(SlipSaveLoadTest, SettlingAnInShopSlipIsOneTransaction) {
 
 TEST_F(SlipSaveLoadTest, HeaderListsAndHistory) {
   TDModuleSlip* dm = GetDModuleSlip();
-  // 20 settled slips of customer 25, one a month back from today.
+  // 20 settled slips of customer 25, one every two months back from today.
   for (int i = 0; i < 20; ++i) {
     auto slip = Masters.NewSlip(Folder, IncMonth(Date(), -2 * i));
     ASSERT_GT(dm->SaveSlip(slip.get(), false), 0);
   }
+  // 14 weekly visits within the last year and one five years back.
+  for (int week = 1; week <= 14; ++week) {
+    auto slip = Masters.NewSlip(Folder, Date() - 7 * week);
+    ASSERT_GT(dm->SaveSlip(slip.get(), false), 0);
+  }
+  auto old = Masters.NewSlip(Folder, IncYear(Date(), -5));
+  ASSERT_GT(dm->SaveSlip(old.get(), false), 0);
   auto customer = TCustomer::New();
   customer->SetID(25);
   customer->Shop = Masters.Shop;
@@ -662,15 +674,24 @@ TEST_F(SlipSaveLoadTest, HeaderListsAndHistory) {
   ASSERT_EQ(list.Count(), 10);
   EXPECT_DOUBLE_EQ(list.GetItem(0)->Date, Date());  // newest first
   EXPECT_TRUE(list.GetItem(0)->SummaryLoaded);
+  EXPECT_EQ(list.GetItem(0)->Status(), 3);  // settled
   EXPECT_EQ(list.GetItem(0)->GetSales(1), Currency(8500));
   EXPECT_TRUE(list.GetItem(0)->VisitTypes()->GetItem(0)->GetEnabled());
-  dm->GetSlipHeaderListForCustomer(customer.get(), &list, 5);
-  EXPECT_EQ(list.Count(), 13);  // months 0, 2, ... 24: today back to the same day two years ago
+  // Ranges 1-3 keep the newest 5, 10 or 15 slips, ranges 4-6 the last one, two or three years
+  // (back to the same day), any other range every slip.
+  const struct {
+    THistoryRange Range;
+    int Want;
+  } ranges[] = {{1, 5}, {3, 15}, {4, 7 + 14}, {5, 13 + 14}, {6, 19 + 14}, {7, 35}, {0, 35}};
+  for (const auto& row : ranges) {
+    dm->GetSlipHeaderListForCustomer(customer.get(), &list, row.Range);
+    EXPECT_EQ(list.Count(), row.Want) << "range " << int(row.Range);
+  }
   dm->GetSlipHeaderList(1, &list, Date(), false, false, AllSlipLoadParts);
   ASSERT_EQ(list.Count(), 1);
   EXPECT_EQ(list.GetItem(0)->Techs()->Count(), 1);
   dm->LoadSlipHistory(customer.get(), &list);
-  EXPECT_EQ(list.Count(), 20);
+  EXPECT_EQ(list.Count(), 35);
   EXPECT_EQ(list.GetItem(0)->Items()->Count(), 1);
 }
 

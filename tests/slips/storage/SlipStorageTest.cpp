@@ -280,19 +280,19 @@ TEST(SlipStorageCheckList, FindsWhatAWalkFindsAfterEveryChangeOfTheList) {
   list.AddItem(made(1, 5, true, "in-shop"), false);
   list.AddItem(made(1, 65541, false, "high"), false);
   same("filled");
-  ASSERT_EQ(list.FindSnapshot(1, 5, true)->GetCaption(), QStringLiteral("in-shop"));
+  ASSERT_EQ(FOUND(list.FindSnapshot(1, 5, true))->GetCaption(), QStringLiteral("in-shop"));
   list.AddItem(made(1, 5, false, "second of 5"), false);
   same("a second snapshot of 5 appended");
-  EXPECT_EQ(list.FindSnapshot(1, 5, false)->GetCaption(), QStringLiteral("settled"));
+  EXPECT_EQ(FOUND(list.FindSnapshot(1, 5, false))->GetCaption(), QStringLiteral("settled"));
   list.Insert(0, made(1, 7, false, "7 in front"));
   same("a snapshot of 7 put in front");
-  EXPECT_EQ(list.FindSnapshot(1, 7, false)->GetCaption(), QStringLiteral("7 in front"));
+  EXPECT_EQ(FOUND(list.FindSnapshot(1, 7, false))->GetCaption(), QStringLiteral("7 in front"));
   std::vector<TListNotification> notices;
   list.OnNotify = [&](TObject*, TNumberedObject*, TListNotification action) { notices.push_back(action); };
   list.Remove(walk(1, 5, false));
   same("the first of 5 deleted");
   EXPECT_EQ(notices, std::vector<TListNotification>{lnDeleted});  // the list's own notice still told
-  EXPECT_EQ(list.FindSnapshot(1, 5, false)->GetCaption(), QStringLiteral("second of 5"));
+  EXPECT_EQ(FOUND(list.FindSnapshot(1, 5, false))->GetCaption(), QStringLiteral("second of 5"));
   std::unique_ptr<TNumberedObject> taken(list.Extract(walk(1, 7, false)));
   same("7 taken out");
   list.SetItem(list.IndexOf(walk(2, 5, false)), made(3, 1, true, "replaces shop 2"));

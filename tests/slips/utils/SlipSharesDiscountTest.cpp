@@ -6,14 +6,17 @@
 #include "core/model/VesmarDiscounts.h"
 #include "core/model/VesmarTechStaffs.h"
 
+#include "support/TestSupport.h"
+
 #include <gtest/gtest.h>
 
 namespace {
 
 void SlipSharesSetRates(int staffCount, std::initializer_list<double> rates) {
   TDistribution* d = DistributionList->FindByID(staffCount);
+  ASSERT_NE(d, nullptr);
   int position = 1;
-  for (double rate : rates) d->Rates()->FindByID(position++)->Rate = rate;
+  for (double rate : rates) FOUND(d->Rates()->FindByID(position++))->Rate = rate;
 }
 
 struct SlipShareRow {
@@ -48,9 +51,9 @@ TEST(SlipSharesDistribution, SharesByStaffCountAndPosition) {
   Currency thirds;
   for (int p = 1; p <= 3; ++p) thirds += GetShareAmount(3, p, Currency(1000));
   EXPECT_EQ(thirds, StrToCurrDef(F("999.9999"), Currency()));
-  EXPECT_NEAR(DistributionList->FindByID(2)->Rates()->GetTotalRate(), 1.0, 1e-9);
+  EXPECT_NEAR(FOUND(DistributionList->FindByID(2))->Rates()->GetTotalRate(), 1.0, 1e-9);
   // A new staff count resets the rates.
-  DistributionList->FindByID(2)->SetID(2);
+  FOUND(DistributionList->FindByID(2))->SetID(2);
   EXPECT_EQ(GetShareRate(2, 1), 0);
   InitDistributionList(0);
 }

@@ -94,12 +94,14 @@ class SlipGrids : public ::testing::Test {
     TVesmarSlip* s1 = AddSlip(101, 1, 0.1, 10000, 1000, 11000, 8000, 2000, 0, 11000, 0);
     SetCustomer(s1, 5, main, QStringLiteral("佐藤"));
     TVesmarSlipVisitType* v1 = s1->VisitTypes()->FindByID(1);
+    ASSERT_NE(v1, nullptr);
     v1->SetEnabled(true);
     v1->SetStaff(yamada);
     v1->SetNominated(true);
     TVesmarSlip* s2 = AddSlip(102, 1, 0.1, 5000, 500, 5500, 5000, 0, 1, 0, 5500);
     SetCustomer(s2, 7, station, QStringLiteral("鈴木"));
     TVesmarSlipVisitType* v2 = s2->VisitTypes()->FindByID(1);
+    ASSERT_NE(v2, nullptr);
     v2->SetEnabled(true);
     v2->IsClaim = true;
     TVesmarSlip* s3 = AddSlip(103, 1, 0.1, 1000, 100, 1100, 1000, 0, 0, 1100, 0);
