@@ -108,6 +108,9 @@ TEST(ItemList, FrontMostFirstWithKindsAndTheSelection) {
   EXPECT_EQ(page->SelectedItem(), text) << "a row chosen selects its item";
   EXPECT_EQ(list.ItemOfRow(0), shape);
   EXPECT_EQ(list.ItemOfRow(3), nullptr);
+  EXPECT_EQ(list.ItemOfRow(-1), nullptr);
+  TFormItemList unbound;
+  Q_EMIT unbound.LVItemList->customContextMenuRequested(QPoint(1, 1));  // no page: no menu, no fault
   // A page of no items: no rows; an unknown kind.
   auto empty = NewDesignPage();
   list.SetPanel(empty.get());
@@ -205,7 +208,9 @@ TEST(ItemProperty, ShowsTheItemLockedOrNotAndEditsIt) {
   for (const TAngle& a : {TAngle{45, QStringLiteral("角度を指定"), true}, TAngle{180, QStringLiteral("180度"), false},
                           TAngle{0, QStringLiteral("なし"), false}}) {
     text->SetRotateAngle(a.Angle);
+    const int before = changes;
     pane.SetItem(text);
+    EXPECT_EQ(changes, before) << "showing an angle is no change";
     EXPECT_EQ(pane.ComboRotate->currentText(), a.Shown) << a.Angle;
     EXPECT_EQ(!pane.SBoxRotateAngle->isHidden(), a.Spin) << a.Angle;
     if (a.Spin) EXPECT_EQ(pane.SBoxRotateAngle->Value(), a.Angle);
@@ -215,6 +220,16 @@ TEST(ItemProperty, ShowsTheItemLockedOrNotAndEditsIt) {
   EXPECT_EQ(text->RotateAngle(), 90);
   pane.RadioMirrorButtons[1]->click();
   EXPECT_EQ(text->Mirror(), mtHorz);
+  text->SetMirror(mtVert);
+  pane.SetItem(text);
+  EXPECT_TRUE(pane.RadioMirrorButtons[2]->isChecked());
+  text->SetMirror(mtNone);
+  // Y typed equal to the height still moves the item; H sets the height.
+  pane.SetItem(text);
+  const int height = text->MMHeight();
+  pane.NBoxMMTop->SetValue(height / 100.0L);
+  pane.NBoxMMTop->editingFinished();
+  EXPECT_EQ(text->MMTop(), height);
   text->SetRotateAngle(0);
   pane.PageControl->setCurrentIndex(0);
 
@@ -252,8 +267,13 @@ TEST(ItemProperty, ShowsTheItemLockedOrNotAndEditsIt) {
   auto* shape = new TXvDrawShapeItem(page.get());
   shape->SetShapeStyle(ssEllipse);
   shape->SetPen(QPen(Qt::red, 3, Qt::DashLine));
+  const int beforeShape = changes;
   pane.SetItem(shape);
+  EXPECT_EQ(changes, beforeShape) << "showing a pen width is no change";
   EXPECT_EQ(pane.Sheets->currentWidget(), pane.SheetShape);
+  pane.NBoxMMHeight->SetValue(12.0L);
+  pane.NBoxMMHeight->editingFinished();
+  EXPECT_EQ(shape->MMHeight(), 1200);
   EXPECT_FALSE(pane.GroupBackground->isEnabled()) << "a shape has no background";
   EXPECT_EQ(pane.ComboShapeStyle->currentText(), QStringLiteral("円"));
   EXPECT_EQ(pane.ComboPenStyle->currentIndex(), 1);
@@ -270,6 +290,14 @@ TEST(ItemProperty, ShowsTheItemLockedOrNotAndEditsIt) {
   EXPECT_EQ(shape->ShapeStyle(), ssRect);
   pane.RadioPattern->click();
   EXPECT_EQ(shape->BrushType(), btPattern);
+  TempFolder tmp;
+  QImage pattern(8, 8, QImage::Format_RGB32);
+  pattern.fill(Qt::darkGreen);
+  ASSERT_TRUE(pattern.save(tmp.File(QStringLiteral("p.bmp"))));
+  dialogs.Push(TDialogAnswer::Choice(TDialogKind::OpenFile, tmp.File(QStringLiteral("p.bmp"))));
+  pane.ButtonBrowsePattern->click();
+  EXPECT_EQ(shape->Pattern().size(), QSize(8, 8));
+  EXPECT_FALSE(pane.ImagePattern->pixmap().isNull());
   EXPECT_TRUE(pane.ComboBrushStyle->isHidden());
   EXPECT_FALSE(pane.ButtonBrowsePattern->isHidden());
 
