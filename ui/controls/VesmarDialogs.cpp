@@ -4,6 +4,8 @@
 
 #include <QApplication>
 #include <QColorDialog>
+#include <QFont>
+#include <QFontDialog>
 #include <QComboBox>
 #include <QDialog>
 #include <QInputDialog>
@@ -94,6 +96,8 @@ QString DialogKindName(TDialogKind kind) {
       return QStringLiteral("Printer");
     case TDialogKind::Form:
       return QStringLiteral("Form");
+    case TDialogKind::Font:
+      return QStringLiteral("Font");
   }
   return QString();
 }
@@ -242,6 +246,14 @@ bool TDialogService::SelectColor(const QString& caption, TColor& color) {
   const QColor chosen = QColorDialog::getColor(ToQColor(color), QApplication::activeWindow(), caption);
   if (!chosen.isValid()) return false;
   color = FromQColor(chosen);
+  return true;
+}
+
+bool TDialogService::SelectFont(const QString& caption, QFont& font) {
+  bool ok = false;
+  const QFont chosen = QFontDialog::getFont(&ok, font, QApplication::activeWindow(), caption);
+  if (!ok) return false;
+  font = chosen;
   return true;
 }
 
@@ -402,6 +414,14 @@ bool TScriptedDialogs::SelectColor(const QString& caption, TColor& color) {
   QString value = ColorToString(color);
   if (!Choose(Question(TDialogKind::Color, caption, QString()), value)) return false;
   color = StringToColor(value);
+  return true;
+}
+bool TScriptedDialogs::SelectFont(const QString& caption, QFont& font) {
+  QString value = font.toString();
+  if (!Choose(Question(TDialogKind::Font, caption, QString()), value)) return false;
+  QFont chosen;
+  if (!chosen.fromString(value)) return false;
+  font = chosen;
   return true;
 }
 bool TScriptedDialogs::SelectPrinter(const QString& caption, QString& printerName) {

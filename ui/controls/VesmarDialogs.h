@@ -1,6 +1,6 @@
 #pragma once
 // The one service through which every modal question of the program goes: message dialogs,
-// input boxes, file, folder, colour and printer choosers, and the program's own modal forms.
+// input boxes, file, folder, colour, font and printer choosers, and the program's own modal forms.
 //
 // The program calls Dialogs() and never QMessageBox, QInputDialog or QDialog::exec directly,
 // so that tests can replace the real service by TScriptedDialogs: it answers from a list of
@@ -23,6 +23,7 @@
 #include <memory>
 
 class QDialog;
+class QFont;
 class QPrinter;
 class QWidget;
 
@@ -52,7 +53,7 @@ enum TMsgDlgBtn : unsigned {
 };
 using TMsgDlgButtons = unsigned;
 
-enum class TDialogKind { Message, Input, OpenFile, SaveFile, Folder, Color, Printer, Form };
+enum class TDialogKind { Message, Input, OpenFile, SaveFile, Folder, Color, Printer, Form, Font };
 QString DialogKindName(TDialogKind kind);
 
 // One question as asked (the log of TScriptedDialogs holds these).
@@ -86,6 +87,8 @@ class TDialogService {
   virtual bool SaveFileDialog(const QString& caption, const QString& filter, QString& fileName);
   virtual bool SelectFolder(const QString& caption, QString& folder);
   virtual bool SelectColor(const QString& caption, TColor& color);
+  // The font dialog; scripted answers give the font as QFont::toString() writes it.
+  virtual bool SelectFont(const QString& caption, QFont& font);
   virtual bool SelectPrinter(const QString& caption, QString& printerName);
   // Shows one of the program's own forms modally; gives its result (a TModalResult).
   virtual int ExecForm(QDialog& form, const QString& formName);
@@ -157,6 +160,7 @@ class TScriptedDialogs : public TDialogService {
   bool SaveFileDialog(const QString& caption, const QString& filter, QString& fileName) override;
   bool SelectFolder(const QString& caption, QString& folder) override;
   bool SelectColor(const QString& caption, TColor& color) override;
+  bool SelectFont(const QString& caption, QFont& font) override;
   bool SelectPrinter(const QString& caption, QString& printerName) override;
   int ExecForm(QDialog& form, const QString& formName) override;
   void Beep() override { ++FBeeps; }

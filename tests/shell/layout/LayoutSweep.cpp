@@ -241,4 +241,5 @@ bool TLayoutSweep::OpenFileDialog(const QString&, const QString&, QString&) { re
 bool TLayoutSweep::SaveFileDialog(const QString&, const QString&, QString&) { return false; }
 bool TLayoutSweep::SelectFolder(const QString&, QString&) { return false; }
 bool TLayoutSweep::SelectColor(const QString&, TColor&) { return false; }
+bool TLayoutSweep::SelectFont(const QString&, QFont&) { return false; }
 bool TLayoutSweep::SelectPrinter(const QString&, QString&) { return false; }

@@ -71,6 +71,7 @@ class TLayoutSweep : public TDialogService {
   bool SaveFileDialog(const QString& caption, const QString& filter, QString& fileName) override;
   bool SelectFolder(const QString& caption, QString& folder) override;
   bool SelectColor(const QString& caption, TColor& color) override;
+  bool SelectFont(const QString& caption, QFont& font) override;
   bool SelectPrinter(const QString& caption, QString& printerName) override;
   int ExecForm(QDialog& form, const QString& formName) override;
   void Beep() override {}

@@ -63,7 +63,10 @@
 #include "mail/printing/VesmarLabelPrintFm.h"
 #include "mail/printing/VesmarPrintLabelConfigFm.h"
 #include "mail/design/XvDrawClasses.h"
+#include "mail/design/XvDrawItemPropertyFm.h"
+#include "mail/design/XvDrawPanelPropertyFm.h"
 #include "mail/design/XvDrawPreviewFm.h"
+#include "mail/design/XvItemListFm.h"
 #include "mail/design/XvDrawTemplateGalleryFm.h"
 #include "mail/design/XvMemoDlg.h"
 #include "goods/totals/VesmarSearchItemFm.h"
@@ -356,6 +359,31 @@ const std::vector<TLayoutSweepWindow>& LayoutSweepWindows() {
          TFormXvDrawPreview preview;
          preview.Execute(&page);
          s.Check(&preview);
+       }},
+      // The design editor's panes at the editor's pane width, each kind of item's sheet.
+      {QStringLiteral("デザイン > ツール"), [](TLayoutSweep& s) {
+         TXvDrawPanel page;
+         page.SetMMWidth(10000);
+         page.SetMMHeight(14800);
+         auto* text = new TXvDrawTextItem(&page);
+         text->SetText(QStringLiteral("謹賀新年"));
+         auto* shape = new TXvDrawShapeItem(&page);
+         auto* picture = new TXvDrawPictureItem(&page);
+         TFormDrawItemProperty items;
+         items.resize(282, 560);
+         for (TXvDrawItem* item : {static_cast<TXvDrawItem*>(text), static_cast<TXvDrawItem*>(shape),
+                                   static_cast<TXvDrawItem*>(picture)}) {
+           items.SetItem(item);
+           s.Check(&items, QStringLiteral("アイテムのプロパティ > ") + item->ClassName());
+         }
+         TFormDrawPanelProperty canvas;
+         canvas.resize(282, 300);
+         canvas.SetPanel(&page);
+         s.Check(&canvas, QStringLiteral("キャンバスのプロパティ"));
+         TFormItemList list;
+         list.resize(282, 200);
+         list.SetPanel(&page);
+         s.Check(&list, QStringLiteral("オブジェクト一覧"));
        }},
       // The cash book's entry dialog with its money count (the walk of the hub opens each alone).
       {QStringLiteral("経費一覧 > 経費管理 > 金額入力"),
