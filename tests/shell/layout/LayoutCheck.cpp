@@ -234,7 +234,9 @@ void TLayoutCheck::CheckTextRoom(const QString& window, QWidget* control) {
     need = radio->sizeHint();
     what = QStringLiteral("文字");
   } else if (auto* button = qobject_cast<QAbstractButton*>(control)) {
-    if (button->text().isEmpty()) {
+    auto* tool = qobject_cast<QToolButton*>(control);
+    if (button->text().isEmpty() || (tool && tool->toolButtonStyle() == Qt::ToolButtonIconOnly && !button->icon().isNull())) {
+      // Its picture only (a tool button that shows no text).
       need = button->icon().isNull() ? QSize() : button->iconSize();
     } else {
       need = LayoutCheckTextSize(button->fontMetrics(), button->text()) + QSize(6, 2);

@@ -63,6 +63,7 @@
 #include "mail/printing/VesmarLabelPrintFm.h"
 #include "mail/printing/VesmarPrintLabelConfigFm.h"
 #include "mail/design/XvDrawClasses.h"
+#include "mail/design/XvDrawEditorFm.h"
 #include "mail/design/XvDrawItemPropertyFm.h"
 #include "mail/design/XvDrawPanelPropertyFm.h"
 #include "mail/design/XvDrawPreviewFm.h"
@@ -359,6 +360,19 @@ const std::vector<TLayoutSweepWindow>& LayoutSweepWindows() {
          TFormXvDrawPreview preview;
          preview.Execute(&page);
          s.Check(&preview);
+       }},
+      // The design editor with a text item chosen, each of its tabs.
+      {QStringLiteral("デザインエディタ"), [](TLayoutSweep& s) {
+         QTemporaryDir dir;
+         TFormXvDrawEditor editor(nullptr, dir.filePath(QStringLiteral("editor.ini")));
+         auto* text = new TXvDrawTextItem(editor.Page());
+         text->SetText(QStringLiteral("謹賀新年"));
+         text->show();
+         editor.Page()->SelectItem(text);
+         editor.show();
+         s.Check(&editor, QStringLiteral("デザインエディタ"));
+         editor.PageRight->setCurrentIndex(1);
+         s.Check(&editor, QStringLiteral("デザインエディタ > キャンバス"));
        }},
       // The design editor's panes at the editor's pane width, each kind of item's sheet.
       {QStringLiteral("デザイン > ツール"), [](TLayoutSweep& s) {

@@ -1,0 +1,584 @@
+#include "mail/design/XvDrawEditorFm.h"
+
+#include "core/settings/VesmarEnvironments.h"
+#include "mail/design/XvDrawClasses.h"
+#include "mail/design/XvDrawItemPropertyFm.h"
+#include "mail/design/XvDrawPanelPropertyFm.h"
+#include "mail/design/XvDrawPreviewFm.h"
+#include "mail/design/XvDrawTemplateGalleryFm.h"
+#include "mail/design/XvGalleryFm.h"
+#include "mail/design/XvItemListFm.h"
+#include "mail/design/XvMemoDlg.h"
+#include "mail/design/XvVCLUtils.h"
+#include "platform/inifile/IniFiles.h"
+#include "ui/controls/VesmarDialogs.h"
+
+#include <QAbstractTextDocumentLayout>
+#include <QApplication>
+#include <QClipboard>
+#include <QCoreApplication>
+#include <QDir>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMimeData>
+#include <QPainter>
+#include <QPlainTextEdit>
+#include <QPrinter>
+#include <QScrollArea>
+#include <QSplitter>
+#include <QStatusBar>
+#include <QTabWidget>
+#include <QTextEdit>
+#include <QToolBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+const QString kDesignFilter = QStringLiteral("DrawData(*.dpd)|*.dpd|ALL|*.*");
+const QString kUntitled = QStringLiteral("新規デザイン");
+
+// The tool bar's pictures: the action's first word in a small frame.
+QIcon GlyphIcon(const QString& glyph) {
+  QPixmap pixmap(20, 20);
+  pixmap.fill(Qt::transparent);
+  QPainter p(&pixmap);
+  p.setPen(QColor(0, 0, 128));
+  p.drawRoundedRect(QRectF(0.5, 0.5, 19, 19), 3, 3);
+  QFont f = p.font();
+  f.setPixelSize(13);
+  p.setFont(f);
+  p.drawText(QRect(0, 0, 20, 20), Qt::AlignCenter, glyph);
+  return QIcon(pixmap);
+}
+
+QString DefaultIniFileName() {
+  return DesignProgramFolder() + QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName() + QStringLiteral(".ini");
+}
+}  // namespace
+
+TFormXvDrawEditor::TFormXvDrawEditor(QWidget* parent, const QString& iniFileName) : TXvModalForm(parent) {
+  setObjectName(QStringLiteral("FormXvDrawEditor"));
+  setWindowTitle(QStringLiteral("デザインエディタ"));
+  resize(930, 668);
+  FIniFile = std::make_unique<TIniFile>(iniFileName.isEmpty() ? DefaultIniFileName() : iniFileName);
+
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->setSpacing(0);
+  ToolBar = new QToolBar(this);
+  ToolBar->setObjectName(QStringLiteral("ToolBar"));
+  ToolBar->setToolButtonStyle(Qt::ToolButtonIconOnly);
+  ToolBar->setIconSize(QSize(20, 20));
+  layout->addWidget(ToolBar);
+  auto* body = new QHBoxLayout;
+  body->setSpacing(0);
+  PageLeft = new QTabWidget(this);
+  PageLeft->setObjectName(QStringLiteral("PageLeft"));
+  PageLeft->setFixedWidth(193);
+  body->addWidget(PageLeft);
+  ScrollBox = new QScrollArea(this);
+  ScrollBox->setObjectName(QStringLiteral("ScrollBox"));
+  ScrollBox->setBackgroundRole(QPalette::Button);
+  ScrollBox->setWidgetResizable(false);
+  body->addWidget(ScrollBox, 1);
+  PageRight = new QTabWidget(this);
+  PageRight->setObjectName(QStringLiteral("PageRight"));
+  PageRight->setFixedWidth(282);
+  body->addWidget(PageRight);
+  layout->addLayout(body, 1);
+  auto* status = new QStatusBar(this);
+  const int widths[] = {100, 100, 50};
+  for (int i = 0; i < 3; ++i) {
+    StatusPanels[i] = new QLabel(status);
+    StatusPanels[i]->setMinimumWidth(widths[i]);
+    status->addWidget(StatusPanels[i]);
+  }
+  layout->addWidget(status);
+
+  // The page on its mount.
+  PopupItem = new QMenu(this);
+  PopupItem->setObjectName(QStringLiteral("PopupItem"));
+  Mount = new TXvDrawMountPanel;
+  FPage = new TXvDrawPanel(Mount);
+  FPage->SetMMWidth(10000);
+  FPage->SetMMHeight(14800);
+  FPage->SetPopupMenu(PopupItem);
+  FPage->setAcceptDrops(true);
+  FPage->installEventFilter(this);
+  Mount->SetDrawPanel(FPage);
+  ScrollBox->setWidget(Mount);
+  ScrollBox->viewport()->installEventFilter(this);
+
+  // The tool windows.
+  MemoDlg = new TMemoDlg(this);
+  Gallery = new TFormGallery;
+  Gallery->SetIniFile(FIniFile.get());
+  Gallery->RefreshGallery();
+  PageLeft->addTab(Gallery, QStringLiteral("　素材　"));
+  Gallery->OnActivate = [this](TFormGallery& g) {
+    if (g.SelectedInfo()) AddFromFile(g.SelectedInfo()->FileName());
+  };
+  TemplateGallery = new TFormDrawTemplateGallery(this);
+  TemplateGallery->SetIniFile(FIniFile.get());
+  auto* objects = new QWidget;
+  auto* ol = new QVBoxLayout(objects);
+  ol->setContentsMargins(0, 0, 0, 0);
+  ItemList = new TFormItemList(objects);
+  ItemList->SetPanel(FPage);
+  ItemProperty = new TFormDrawItemProperty(objects);
+  ItemProperty->setMinimumHeight(420);
+  ol->addWidget(ItemList, 1);
+  ol->addWidget(ItemProperty, 3);
+  PageRight->addTab(objects, QStringLiteral("オブジェクト"));
+  PanelProperty = new TFormDrawPanelProperty;
+  PanelProperty->SetPanel(FPage);
+  PageRight->addTab(PanelProperty, QStringLiteral("キャンバス"));
+  Preview = new TFormXvDrawPreview(this);
+  Preview->resize(size());
+  Preview->hide();
+  Preview->SetOnPrint([this] { PrintClick(); });
+
+  // The actions.
+  auto action = [this](const QString& name, const QString& caption, const QString& hint, QKeySequence key = {}) {
+    auto* a = new QAction(GlyphIcon(caption.left(1)), caption, this);
+    a->setObjectName(name);
+    a->setToolTip(hint.section(u'|', 0, 0));
+    a->setStatusTip(hint.section(u'|', -1));
+    if (!key.isEmpty()) a->setShortcut(key);
+    a->setShortcutContext(Qt::WindowShortcut);
+    addAction(a);
+    return a;
+  };
+  ActionNew = action(QStringLiteral("ActionNew"), QStringLiteral("新規作成(&N)"), QStringLiteral("新しいデザインを作成します"));
+  ActionOpen = action(QStringLiteral("ActionOpen"), QStringLiteral("開く(&O)..."), QStringLiteral("保存してあるデザインを開きます"));
+  ActionSave = action(QStringLiteral("ActionSave"), QStringLiteral("保存(&S)"), QStringLiteral("編集中のデザインを保存します"));
+  ActionSaveAs = action(QStringLiteral("ActionSaveAs"), QStringLiteral("名前を付けて保存(&A)..."),
+                        QStringLiteral("編集中のデザインに名前を付けて保存します"));
+  ActionPreview = action(QStringLiteral("ActionPreview"), QStringLiteral("印刷プレビュー(&V)"), QStringLiteral("印刷プレビューを表示します"));
+  ActionPrint = action(QStringLiteral("ActionPrint"), QStringLiteral("印刷実行(&P)"), QStringLiteral("印刷を実行します"));
+  ActionUndo = action(QStringLiteral("ActionUndo"), QStringLiteral("元に戻す(&U)"), QStringLiteral("元に戻す|直前の変更を元に戻す"),
+                      QKeySequence(Qt::CTRL | Qt::Key_Z));
+  ActionCut = action(QStringLiteral("ActionCut"), QStringLiteral("切り取り(&T)"),
+                     QStringLiteral("切り取り|選択部分を切り取り、クリップボードに送る"), QKeySequence(Qt::CTRL | Qt::Key_X));
+  ActionCopy = action(QStringLiteral("ActionCopy"), QStringLiteral("コピー(&C)"),
+                      QStringLiteral("コピー|選択部分をコピーし、クリップボードに送る"), QKeySequence(Qt::CTRL | Qt::Key_C));
+  ActionPaste = action(QStringLiteral("ActionPaste"), QStringLiteral("貼り付け(&P)"),
+                       QStringLiteral("貼り付け|クリップボードの内容を貼り付ける"), QKeySequence(Qt::CTRL | Qt::Key_V));
+  ActionDelete = action(QStringLiteral("ActionDelete"), QStringLiteral("削除(&D)"), QStringLiteral("削除|選択部分を削除する"),
+                        QKeySequence(Qt::Key_Delete));
+  ActionAddText = action(QStringLiteral("ActionAddText"), QStringLiteral("文章の追加(&W)..."), QStringLiteral("文章を追加します"));
+  ActionAddPicture = action(QStringLiteral("ActionAddPicture"), QStringLiteral("画像の追加(&P)..."), QStringLiteral("ファイルから画像を追加します"));
+  ActionAddShape = action(QStringLiteral("ActionAddShape"), QStringLiteral("図形の追加(&S)"), QStringLiteral("図形を追加します"));
+  ActionDeleteItem = action(QStringLiteral("ActionDeleteItem"), QStringLiteral("部品の削除(&D)"), QStringLiteral("選択している部品を削除します"));
+  ActionBringToFront = action(QStringLiteral("ActionBringToFront"), QStringLiteral("最前面に移動(&F)"),
+                              QStringLiteral("選択している部品を最前面に移動します"));
+  ActionSendToBack = action(QStringLiteral("ActionSendToBack"), QStringLiteral("最背面に移動(&B)"),
+                            QStringLiteral("選択している部品を最背面に移動します"));
+  MenuShapes = new QMenu(this);
+  for (int s = ssHorzLine; s <= ssEllipse; ++s) {
+    QAction* a = MenuShapes->addAction(ShapeStyleName(static_cast<TXvDrawShapeStyle>(s)));
+    connect(a, &QAction::triggered, this, [this, s] {
+      auto* shape = new TXvDrawShapeItem(FPage);
+      shape->SetShapeStyle(static_cast<TXvDrawShapeStyle>(s));
+      shape->show();
+      PlaceNewItem(shape);
+      FPage->SelectItem(shape);
+      Refresh();
+    });
+  }
+  ActionAddShape->setMenu(MenuShapes);
+  for (QAction* a : {ActionNew, ActionOpen, ActionSave}) ToolBar->addAction(a);
+  ToolBar->addSeparator();
+  for (QAction* a : {ActionPreview, ActionPrint}) ToolBar->addAction(a);
+  ToolBar->addSeparator();
+  for (QAction* a : {ActionUndo, ActionCut, ActionCopy, ActionPaste, ActionDelete}) ToolBar->addAction(a);
+  ToolBar->addSeparator();
+  for (QAction* a : {ActionAddText, ActionAddPicture, ActionAddShape}) ToolBar->addAction(a);
+  if (auto* b = qobject_cast<QToolButton*>(ToolBar->widgetForAction(ActionAddShape))) b->setPopupMode(QToolButton::InstantPopup);
+  ToolBar->addSeparator();
+  for (QAction* a : {ActionBringToFront, ActionSendToBack}) ToolBar->addAction(a);
+  PopupItem->addActions({ActionCut, ActionCopy, ActionPaste, ActionDeleteItem, ActionBringToFront, ActionSendToBack});
+
+  connect(ActionNew, &QAction::triggered, this, [this] {
+    if (AskSave()) NewDesign();
+  });
+  connect(ActionOpen, &QAction::triggered, this, [this] {
+    QString fileName = FPage->FileName();
+    if (!Dialogs().OpenFileDialog(QStringLiteral("開く"), kDesignFilter, fileName)) return;
+    if (!AskSave()) return;
+    try {
+      OpenFile(fileName);
+    } catch (const EDesignFileError& e) {
+      ShowError(e.Message());
+    }
+  });
+  connect(ActionSave, &QAction::triggered, this, [this] {
+    if (FPage->FileName().isEmpty())
+      SaveAs();
+    else
+      SaveFile(FPage->FileName());
+  });
+  connect(ActionSaveAs, &QAction::triggered, this, [this] { SaveAs(); });
+  connect(ActionPreview, &QAction::triggered, this, [this] { ShowPreview(); });
+  connect(ActionPrint, &QAction::triggered, this, [this] { PrintClick(); });
+  connect(ActionUndo, &QAction::triggered, this, [this] {
+    if (auto* l = qobject_cast<QLineEdit*>(FocusedEdit())) l->undo();
+    if (auto* t = qobject_cast<QPlainTextEdit*>(FocusedEdit())) t->undo();
+  });
+  connect(ActionCut, &QAction::triggered, this, [this] { DoCut(); });
+  connect(ActionCopy, &QAction::triggered, this, [this] { DoCopy(); });
+  connect(ActionPaste, &QAction::triggered, this, [this] { DoPaste(); });
+  connect(ActionDelete, &QAction::triggered, this, [this] { DoDelete(); });
+  connect(ActionDeleteItem, &QAction::triggered, this, [this] { DeleteItem(); });
+  connect(ActionAddText, &QAction::triggered, this, [this] {
+    if (!MemoDlg->Execute()) return;
+    auto* text = new TXvDrawTextItem(FPage);
+    text->SetText(MemoDlg->GetText());
+    text->show();
+    PlaceNewItem(text);
+    FPage->SelectItem(text);
+    Refresh();
+  });
+  connect(ActionAddPicture, &QAction::triggered, this, [this] {
+    QString fileName;
+    const QString filter = QStringLiteral("画像ファイル|%1|全てのファイル|*.*").arg(GraphicMask().toLower());
+    if (!Dialogs().OpenFileDialog(QStringLiteral("画像の追加"), filter, fileName)) return;
+    auto* picture = new TXvDrawPictureItem(FPage);
+    picture->LoadFromPictureFile(fileName);
+    picture->show();
+    PlaceNewItem(picture);
+    FPage->SelectItem(picture);
+    Refresh();
+  });
+  connect(ActionBringToFront, &QAction::triggered, this, [this] {
+    if (TXvDrawItem* item = EditableItem()) {
+      item->raise();
+      FPage->SetModified(true);
+      Refresh();
+    }
+  });
+  connect(ActionSendToBack, &QAction::triggered, this, [this] {
+    if (TXvDrawItem* item = EditableItem()) {
+      item->lower();
+      FPage->SetModified(true);
+      Refresh();
+    }
+  });
+
+  // The page's events.
+  FPage->OnSelectItem = [this](TXvDrawPanel& page) {
+    ItemProperty->SetItem(page.SelectedItem());
+    ItemList->RefreshList();
+    UpdateActions();
+  };
+  FPage->OnFileChange = [this](TXvDrawPanel&) { FileChanged(); };
+  FPage->OnResize = [this](TXvDrawPanel&) {
+    Mount->LayOut();
+    Refresh();
+  };
+  connect(qApp, &QApplication::focusChanged, this, [this] { UpdateActions(); });
+  connect(QApplication::clipboard(), &QClipboard::dataChanged, this, [this] { UpdateActions(); });
+  NewDesign();
+}
+
+TFormXvDrawEditor::~TFormXvDrawEditor() = default;
+
+QWidget* TFormXvDrawEditor::FocusedEdit() const {
+  // The window's own focus (also while another window is active, as in a test).
+  QWidget* w = focusWidget();
+  if (!w || !isAncestorOf(w) || !w->isVisible()) return nullptr;
+  if (qobject_cast<QLineEdit*>(w) || qobject_cast<QPlainTextEdit*>(w) || qobject_cast<QTextEdit*>(w)) return w;
+  return nullptr;
+}
+
+TXvDrawItem* TFormXvDrawEditor::EditableItem() const {
+  TXvDrawItem* item = FPage->SelectedItem();
+  return item && !item->Locked() ? item : nullptr;
+}
+
+void TFormXvDrawEditor::UpdateActions() {
+  QWidget* edit = FocusedEdit();
+  const QMimeData* clip = QApplication::clipboard()->mimeData();
+  const bool hasText = clip && clip->hasText();
+  bool selectedText = false, canUndo = false;
+  if (auto* l = qobject_cast<QLineEdit*>(edit)) {
+    selectedText = l->hasSelectedText();
+    canUndo = l->isUndoAvailable();
+  } else if (auto* t = qobject_cast<QPlainTextEdit*>(edit)) {
+    selectedText = t->textCursor().hasSelection();
+    canUndo = t->document()->isUndoAvailable();
+  }
+  const bool item = EditableItem() != nullptr;
+  ActionSave->setEnabled(FPage->IsModified());
+  ActionUndo->setEnabled(edit && canUndo);
+  ActionCut->setEnabled(edit ? selectedText : item);
+  ActionCopy->setEnabled(edit ? selectedText : item);
+  ActionDelete->setEnabled(edit ? selectedText : item);
+  ActionPaste->setEnabled(edit ? hasText
+                               : clip && (clip->hasFormat(QString::fromLatin1(kDrawItemMimeType)) || hasText || clip->hasImage()));
+  ActionDeleteItem->setEnabled(item);
+  ActionBringToFront->setEnabled(item);
+  ActionSendToBack->setEnabled(item);
+  // Del edits the field that has the focus; only without one does it delete the item.
+  ActionDelete->setShortcut(edit ? QKeySequence() : QKeySequence(Qt::Key_Delete));
+}
+
+void TFormXvDrawEditor::DoCut() {
+  if (QWidget* edit = FocusedEdit()) {
+    if (auto* l = qobject_cast<QLineEdit*>(edit)) l->cut();
+    if (auto* t = qobject_cast<QPlainTextEdit*>(edit)) t->cut();
+    return;
+  }
+  if (!EditableItem()) return;
+  DoCopy();
+  DeleteItem();
+}
+
+void TFormXvDrawEditor::DoCopy() {
+  if (QWidget* edit = FocusedEdit()) {
+    if (auto* l = qobject_cast<QLineEdit*>(edit)) l->copy();
+    if (auto* t = qobject_cast<QPlainTextEdit*>(edit)) t->copy();
+    return;
+  }
+  TXvDrawItem* item = EditableItem();
+  if (!item) return;
+  auto* mime = new QMimeData;
+  mime->setData(QString::fromLatin1(kDrawItemMimeType), ItemToText(*item).toUtf8());
+  QApplication::clipboard()->setMimeData(mime);
+  UpdateActions();
+}
+
+void TFormXvDrawEditor::DoPaste() {
+  if (QWidget* edit = FocusedEdit()) {
+    if (auto* l = qobject_cast<QLineEdit*>(edit)) l->paste();
+    if (auto* t = qobject_cast<QPlainTextEdit*>(edit)) t->paste();
+    return;
+  }
+  const QMimeData* clip = QApplication::clipboard()->mimeData();
+  if (!clip) return;
+  TXvDrawItem* item = nullptr;
+  try {
+    if (clip->hasFormat(QString::fromLatin1(kDrawItemMimeType))) {
+      item = TextToItem(QString::fromUtf8(clip->data(QString::fromLatin1(kDrawItemMimeType))), *FPage);
+    } else if (clip->hasText()) {
+      auto* text = new TXvDrawTextItem(FPage);
+      text->SetText(clip->text());
+      item = text;
+    } else if (clip->hasImage()) {
+      auto* picture = new TXvDrawPictureItem(FPage);
+      picture->SetPicture(qvariant_cast<QImage>(clip->imageData()).convertToFormat(QImage::Format_RGB32));
+      item = picture;
+    }
+  } catch (const EDesignFileError& e) {
+    ShowError(e.Message());
+    return;
+  }
+  if (!item) return;
+  item->show();
+  PlaceNewItem(item);
+  FPage->SelectItem(item);
+  Refresh();
+}
+
+void TFormXvDrawEditor::DoDelete() {
+  if (QWidget* edit = FocusedEdit()) {
+    if (auto* l = qobject_cast<QLineEdit*>(edit)) l->del();
+    if (auto* t = qobject_cast<QPlainTextEdit*>(edit)) t->textCursor().removeSelectedText();
+    return;
+  }
+  DeleteItem();
+}
+
+void TFormXvDrawEditor::DeleteItem() {
+  TXvDrawItem* item = EditableItem();
+  if (!item) return;
+  FPage->SelectItem(nullptr);
+  delete item;
+  FPage->SetModified(true);
+  Refresh();
+}
+
+void TFormXvDrawEditor::PlaceNewItem(TXvDrawItem* item) {
+  const int n = static_cast<int>(FPage->Items().size());
+  item->SetMM(1, (n / 10 + n % 10) * 500);
+  item->SetMM(2, (n % 10) * 500);
+  FPage->SetModified(true);
+}
+
+bool TFormXvDrawEditor::AddFromFile(const QString& fileName, int x, int y) {
+  const QString ext = QFileInfo(fileName).suffix();
+  TXvDrawItem* item = nullptr;
+  if (ExtensionInMask(fileName, GraphicMask())) {
+    auto* picture = new TXvDrawPictureItem(FPage);
+    picture->LoadFromPictureFile(fileName);
+    item = picture;
+  } else if (ext.compare(QLatin1String("txt"), Qt::CaseInsensitive) == 0) {
+    auto* text = new TXvDrawTextItem(FPage);
+    if (!text->LoadFromTextFile(fileName)) {
+      delete text;
+      ShowError(QStringLiteral("ファイル %1 を読み込めませんでした。\nファイルを確かめてください。").arg(fileName));
+      return false;
+    }
+    item = text;
+  }
+  if (!item) return false;
+  item->show();
+  if (x >= 0 && y >= 0) {
+    item->move(x, y);
+    item->SetMM(1, FPage->PixelToMM(x));
+    item->SetMM(2, FPage->PixelToMM(y));
+    FPage->SetModified(true);
+  } else {
+    PlaceNewItem(item);
+  }
+  FPage->SelectItem(item);
+  Refresh();
+  return true;
+}
+
+void TFormXvDrawEditor::Refresh() {
+  ItemList->RefreshList();
+  PanelProperty->RefreshPanel();
+  StatusPanels[0]->setText(QStringLiteral("%1×%2[mm]").arg(FPage->MMWidth() / 100).arg(FPage->MMHeight() / 100));
+  StatusPanels[1]->setText(QStringLiteral("%1×%2[px]").arg(FPage->width()).arg(FPage->height()));
+  CentreMount();
+  UpdateActions();
+}
+
+void TFormXvDrawEditor::CentreMount() {
+  const QSize box = ScrollBox->viewport()->size();
+  Mount->move(std::max(8, (box.width() - Mount->width()) / 2), std::max(8, (box.height() - Mount->height()) / 2));
+}
+
+void TFormXvDrawEditor::resizeEvent(QResizeEvent* event) {
+  TXvModalForm::resizeEvent(event);
+  CentreMount();
+}
+
+void TFormXvDrawEditor::FileChanged() {
+  const QString file = FPage->FileName();
+  if (file.isEmpty()) {
+    setWindowTitle(kUntitled);
+    FDocName = kUntitled;
+  } else {
+    setWindowTitle(file);
+    FDocName = QFileInfo(file).completeBaseName();
+  }
+  Refresh();
+}
+
+bool TFormXvDrawEditor::OpenFile(const QString& fileName) {
+  const bool ok = FPage->LoadFromFile(fileName);
+  FPage->SetModified(false);
+  ItemProperty->SetItem(nullptr);
+  FileChanged();
+  return ok;
+}
+
+bool TFormXvDrawEditor::SaveFile(const QString& fileName) {
+  const bool ok = FPage->SaveToFile(fileName);
+  FPage->SetModified(false);
+  FileChanged();
+  return ok;
+}
+
+void TFormXvDrawEditor::NewDesign() {
+  FPage->Clear();
+  FPage->SetFileName(QString());
+  FPage->SetModified(false);
+  ItemProperty->SetItem(FPage->SelectedItem());
+  FileChanged();
+}
+
+QString TFormXvDrawEditor::SelectTemplate() { return TemplateGallery->Execute() ? TemplateGallery->GetFileName() : QString(); }
+
+void TFormXvDrawEditor::ShowPreview() { Preview->Execute(FPage); }
+
+bool TFormXvDrawEditor::AskSave() {
+  if (!FPage->IsModified()) return true;
+  const int answer = Dialogs().MessageDlg(QStringLiteral("現在編集中のファイルを保存しますか？"), TMsgDlgType::mtInformation,
+                                          mbYes | mbNo | mbCancel);
+  if (answer == mrCancel) return false;
+  if (answer == mrNo) return true;
+  if (FPage->FileName().isEmpty())
+    SaveAs();
+  else
+    SaveFile(FPage->FileName());
+  return !FPage->IsModified();
+}
+
+bool TFormXvDrawEditor::SaveAs() {
+  QString fileName = FPage->FileName();
+  if (fileName.isEmpty()) {
+    const QString folder =
+        FIniFile->ReadString(QStringLiteral("File"), QStringLiteral("DefaultSaveDir"), DesignProgramFolder() + QStringLiteral("Data"));
+    fileName = QDir(folder).filePath(kUntitled);
+  }
+  QDir().mkpath(QFileInfo(fileName).absolutePath());
+  if (!Dialogs().SaveFileDialog(QStringLiteral("名前を付けて保存"), kDesignFilter, fileName)) return false;
+  if (QFileInfo(fileName).suffix().isEmpty()) fileName += QStringLiteral(".dpd");
+  try {
+    return SaveFile(fileName);
+  } catch (const Exception& e) {
+    ShowError(QStringLiteral("デザインを保存できませんでした。\n保存先のフォルダを確かめてください。"));
+    AddErrorLogLine(QStringLiteral(" [TFormXvDrawEditor] %1: %2").arg(fileName, e.Message()));
+    return false;
+  }
+}
+
+void TFormXvDrawEditor::PrintClick() {
+  QPrinter printer(QPrinter::HighResolution);
+  if (!AskQtPrintDialog(printer, this)) return;
+  PrintDesign(printer);
+}
+
+void TFormXvDrawEditor::PrintDesign(QPrinter& printer) {
+  printer.setDocName(FDocName);
+  const bool fullPage = printer.fullPage();
+  // The design's millimetres on the paper from its corner: the printer's margins taken off.
+  printer.setFullPage(true);
+  QPainter painter;
+  if (painter.begin(&printer)) {
+    const double dotsPer100thMM = printer.resolution() / 2540.0;
+    const double scale = dotsPer100thMM / FPage->ScaleFactor();
+    painter.scale(scale, scale);
+    // What the page picture holds, drawn straight: the page colour and every item at its place.
+    painter.fillRect(QRect(QPoint(0, 0), FPage->size()), ToQColor(FPage->PageColor()));
+    for (TXvDrawItem* item : FPage->Items()) item->DrawItem(painter, item->pos());
+    painter.end();
+  }
+  printer.setFullPage(fullPage);
+}
+
+bool TFormXvDrawEditor::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == ScrollBox->viewport() && event->type() == QEvent::Resize) CentreMount();
+  if (watched == FPage) {
+    switch (event->type()) {
+      case QEvent::DragEnter:
+      case QEvent::DragMove: {
+        auto* e = static_cast<QDropEvent*>(event);
+        if (!e->mimeData()->hasFormat(TFormGallery::DragMimeType())) return false;
+        const QPoint p = e->position().toPoint();
+        StatusPanels[2]->setText(QStringLiteral("X=%1 Y=%2").arg(p.x()).arg(p.y()));
+        e->acceptProposedAction();
+        return true;
+      }
+      case QEvent::Drop: {
+        auto* e = static_cast<QDropEvent*>(event);
+        if (!e->mimeData()->hasFormat(TFormGallery::DragMimeType())) return false;
+        const QPoint p = e->position().toPoint();
+        AddFromFile(QString::fromUtf8(e->mimeData()->data(TFormGallery::DragMimeType())), p.x(), p.y());
+        e->acceptProposedAction();
+        return true;
+      }
+      default:
+        break;
+    }
+  }
+  return TXvModalForm::eventFilter(watched, event);
+}
