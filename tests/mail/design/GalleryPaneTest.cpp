@@ -108,13 +108,26 @@ TEST(GalleryPane, FoldersPicturesPhrasesAndTheChoice) {
   ASSERT_NE(mime, nullptr);
   EXPECT_EQ(QString::fromUtf8(mime->data(TFormGallery::DragMimeType())), root + QStringLiteral("/photo.JPG.jpg"));
 
-  // A folder of phrases only brings the phrase tab to the front.
+  EXPECT_TRUE(g.LVGraphic->dragEnabled());
+  EXPECT_EQ(g.LVGraphic->model()->mimeData({QModelIndex()}), nullptr) << "no row, no drag";
+  EXPECT_EQ(g.LVGraphic->model()->mimeData({g.LVGraphic->model()->index(2, 0)}), nullptr);
+
+  // A folder of phrases only brings the phrase tab to the front; every phrase has its row
+  // under the fixed one and drags its own file.
   const QString words = tmp.File(QStringLiteral("words"));
   QDir().mkpath(words);
   WriteBytes(words + QStringLiteral("/a.TXT"), "a");
+  WriteBytes(words + QStringLiteral("/b.txt"), "b");
+  WriteBytes(words + QStringLiteral("/c.txt"), "c");
   g.ShowFolder(words);
   EXPECT_EQ(g.PageGallery->currentWidget(), g.SheetText);
-  EXPECT_EQ(g.GridWord->rowCount(), 2);
+  EXPECT_EQ(g.PBar->maximum(), 3) << "pictures and phrases";
+  ASSERT_EQ(g.GridWord->rowCount(), 4);
+  EXPECT_EQ(g.GridWord->item(3, 1)->text(), QStringLiteral("c"));
+  std::unique_ptr<QMimeData> phrase(g.GridWord->model()->mimeData({g.GridWord->model()->index(2, 1)}));
+  ASSERT_NE(phrase, nullptr);
+  EXPECT_EQ(QString::fromUtf8(phrase->data(TFormGallery::DragMimeType())), words + QStringLiteral("/b.txt"));
+  EXPECT_EQ(g.GridWord->model()->mimeData({g.GridWord->model()->index(0, 1)}), nullptr) << "the fixed row";
 }
 
 TEST(GalleryPane, ManyPicturesAndAnotherFolderWhileTheWorkerRuns) {
@@ -168,6 +181,10 @@ TEST(PicturePreview, ZoomBandAndCopy) {
   EXPECT_EQ(preview.ImagePicture->size(), QSize(10, 8)) << "25% rounded";
   EXPECT_FALSE(preview.ButtonZoomOut->isEnabled());
   preview.SetZoomIndex(7);
+  QTest::mouseClick(preview.ButtonZoomOut, Qt::LeftButton);
+  EXPECT_EQ(preview.Percentage(), 175);
+  QTest::mouseClick(preview.ButtonZoomIn, Qt::LeftButton);
+  EXPECT_EQ(preview.Percentage(), 200);
 
   // A band drawn up and to the left is the same band; 4 pixels are none.
   preview.BeginBand(QPoint(10, 10));
