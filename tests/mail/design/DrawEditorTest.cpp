@@ -135,13 +135,21 @@ TEST_F(TEditorFixture, EditKeysGoToTheFocusedFieldAndLockedItemsStay) {
   Editor->ActionDelete->trigger();
   EXPECT_EQ(text->Text(), QStringLiteral("えお"));
   EXPECT_EQ(Editor->Page()->Items().size(), 1);
-  // Without a field: Del deletes the item.
+  // A focused field on a pane that is no longer shown edits nothing: Del is the item's again.
+  Editor->PageRight->setCurrentIndex(Editor->PageRight->count() - 1);
+  Editor->UpdateActions();
+  EXPECT_EQ(Editor->ActionDelete->shortcut(), QKeySequence(Qt::Key_Delete));
+  Editor->PageRight->setCurrentIndex(0);
+  // Without a field: Del deletes the item, which marks the design changed.
   Editor->Page()->setFocus();
   field->clearFocus();
+  Editor->Page()->SetModified(false);
   Editor->UpdateActions();
   ASSERT_EQ(Editor->ActionDelete->shortcut(), QKeySequence(Qt::Key_Delete));
   Editor->ActionDelete->trigger();
   EXPECT_TRUE(Editor->Page()->Items().isEmpty());
+  EXPECT_EQ(Editor->Page()->SelectedItem(), nullptr);
+  EXPECT_TRUE(Editor->Page()->IsModified());
 
   // A locked item is selected but cannot be cut, deleted, reordered or copied.
   TXvDrawShapeItem* a = AddShape();
@@ -210,6 +218,9 @@ TEST_F(TEditorFixture, AGalleryPictureDroppedOnThePageAndTypedText) {
   auto* phrase = qobject_cast<TXvDrawTextItem*>(Editor->Page()->Items().last());
   ASSERT_NE(phrase, nullptr);
   EXPECT_EQ(phrase->Text(), QStringLiteral("拝啓"));
+  ASSERT_TRUE(Editor->AddFromFile(Tmp.File(QStringLiteral("挨拶.txt")), 0, 0));
+  EXPECT_EQ(Editor->Page()->Items().last()->pos(), QPoint(0, 0)) << "dropped on the page's corner";
+  delete Editor->Page()->Items().last();
   Dialogs.Push(TDialogAnswer::Message(mrOk));
   EXPECT_FALSE(Editor->AddFromFile(Tmp.File(QStringLiteral("gone.txt"))));
   EXPECT_TRUE(Dialogs.Last().Text.contains(QStringLiteral("読み込めませんでした")));

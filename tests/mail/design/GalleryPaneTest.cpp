@@ -82,6 +82,11 @@ TEST(GalleryPane, FoldersPicturesPhrasesAndTheChoice) {
     EXPECT_EQ(thumb.size(), QSize(48, 64));
   }
   EXPECT_EQ(g.Thumb(g.GraphicFiles().Items(1)).pixelColor(24, 32), QColor(Qt::red));
+  EXPECT_TRUE(g.Thumb(nullptr).isNull());
+  TGalleryFileInfo beyond(root + QStringLiteral("/small.png"));
+  beyond.ThumbIndex = 2;  // one past the two thumbnails made
+  EXPECT_TRUE(g.Thumb(&beyond).isNull());
+  EXPECT_TRUE(g.TVGallery->isEnabled());
   EXPECT_EQ(g.PBar->value(), 0) << "the bar goes back when the worker ends";
   EXPECT_FALSE(g.PanelStatus->isVisible());
   EXPECT_EQ(g.GridWord->rowCount(), 2);
@@ -96,8 +101,15 @@ TEST(GalleryPane, FoldersPicturesPhrasesAndTheChoice) {
     ++activated;
     added = gallery.SelectedInfo()->FileName();
   };
+  // The picture menu's 詳細 only with a picture chosen (no choice: nothing to show).
+  Q_EMIT g.LVGraphic->customContextMenuRequested(QPoint(4, 4));
+  EXPECT_FALSE(g.popProperty->isEnabled());
+  g.PopupGallery->hide();
   g.ActivatePicture(1);
   EXPECT_EQ(added, root + QStringLiteral("/small.png"));
+  Q_EMIT g.LVGraphic->customContextMenuRequested(QPoint(4, 4));
+  EXPECT_TRUE(g.popProperty->isEnabled());
+  g.PopupGallery->hide();
   g.SelectPhrase(0);
   EXPECT_EQ(g.SelectedInfo(), nullptr) << "the fixed row is no phrase";
   g.ActivatePhrase(0);
@@ -122,6 +134,7 @@ TEST(GalleryPane, FoldersPicturesPhrasesAndTheChoice) {
   g.ShowFolder(words);
   EXPECT_EQ(g.PageGallery->currentWidget(), g.SheetText);
   EXPECT_EQ(g.PBar->maximum(), 3) << "pictures and phrases";
+  EXPECT_TRUE(g.GridWord->dragEnabled());
   ASSERT_EQ(g.GridWord->rowCount(), 4);
   EXPECT_EQ(g.GridWord->item(3, 1)->text(), QStringLiteral("c"));
   std::unique_ptr<QMimeData> phrase(g.GridWord->model()->mimeData({g.GridWord->model()->index(2, 1)}));
