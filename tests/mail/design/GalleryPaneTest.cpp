@@ -68,6 +68,7 @@ TEST(GalleryPane, FoldersPicturesPhrasesAndTheChoice) {
   ASSERT_EQ(top->childCount(), 1);
   EXPECT_EQ(top->child(0)->text(0), QStringLiteral("季節"));
   EXPECT_EQ(top->child(0)->child(0)->text(0), QStringLiteral("春"));
+  EXPECT_TRUE(top->isExpanded());
   EXPECT_EQ(g.ThumbSize(), QSize(48, 64));
 
   g.TVGallery->setCurrentItem(top);
@@ -141,6 +142,22 @@ TEST(GalleryPane, FoldersPicturesPhrasesAndTheChoice) {
   ASSERT_NE(phrase, nullptr);
   EXPECT_EQ(QString::fromUtf8(phrase->data(TFormGallery::DragMimeType())), words + QStringLiteral("/b.txt"));
   EXPECT_EQ(g.GridWord->model()->mimeData({g.GridWord->model()->index(0, 1)}), nullptr) << "the fixed row";
+}
+
+TEST(GalleryPane, TheFolderTreeStopsSixteenLevelsDown) {
+  TempFolder tmp;
+  QString deep = tmp.File(QStringLiteral("deep"));
+  for (int i = 1; i <= 18; ++i) deep += QStringLiteral("/d%1").arg(i);
+  ASSERT_TRUE(QDir().mkpath(deep));
+  TMemIniFile ini(tmp.File(QStringLiteral("editor.ini")));
+  ini.WriteString(QStringLiteral("GalleryPath"), QStringLiteral("深い"), tmp.File(QStringLiteral("deep")));
+  TFormGallery g;
+  g.SetIniFile(&ini);
+  g.RefreshGallery();
+  ASSERT_EQ(g.TVGallery->topLevelItemCount(), 1);
+  int levels = 0;
+  for (QTreeWidgetItem* node = g.TVGallery->topLevelItem(0); node->childCount() > 0; node = node->child(0)) ++levels;
+  EXPECT_EQ(levels, 16);
 }
 
 TEST(GalleryPane, ManyPicturesAndAnotherFolderWhileTheWorkerRuns) {
