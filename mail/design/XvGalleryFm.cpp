@@ -73,6 +73,7 @@ class TPhraseGrid : public QTableWidget {
  protected:
   QMimeData* mimeData(const QList<QTableWidgetItem*>& items) const override {
     for (QTableWidgetItem* item : items) {
+      if (!item) continue;  // an empty cell (the fixed row) carries nothing
       const QTableWidgetItem* key = this->item(item->row(), 0);
       if (auto* entry = key ? reinterpret_cast<TGalleryFileInfo*>(key->data(kGalleryEntryRole).value<quintptr>()) : nullptr)
         return FileMime(entry->FileName());

@@ -122,6 +122,7 @@ TEST_F(TEditorFixture, EditKeysGoToTheFocusedFieldAndLockedItemsStay) {
   cursor.setPosition(0);
   field->setTextCursor(cursor);
   Editor->UpdateActions();
+  EXPECT_TRUE(Editor->ActionDelete->shortcut().isEmpty()) << "Del belongs to the field";
   QTest::keyClick(field, Qt::Key_Delete);
   EXPECT_EQ(Editor->Page()->Items().size(), 1);
   EXPECT_EQ(text->Text(), QStringLiteral("いうえお"));
@@ -134,13 +135,21 @@ TEST_F(TEditorFixture, EditKeysGoToTheFocusedFieldAndLockedItemsStay) {
   Editor->ActionDelete->trigger();
   EXPECT_EQ(text->Text(), QStringLiteral("えお"));
   EXPECT_EQ(Editor->Page()->Items().size(), 1);
-  // Without a field: Del deletes the item.
+  // A focused field on a pane that is no longer shown edits nothing: Del is the item's again.
+  Editor->PageRight->setCurrentIndex(Editor->PageRight->count() - 1);
+  Editor->UpdateActions();
+  EXPECT_EQ(Editor->ActionDelete->shortcut(), QKeySequence(Qt::Key_Delete));
+  Editor->PageRight->setCurrentIndex(0);
+  // Without a field: Del deletes the item, which marks the design changed.
   Editor->Page()->setFocus();
   field->clearFocus();
+  Editor->Page()->SetModified(false);
   Editor->UpdateActions();
   ASSERT_EQ(Editor->ActionDelete->shortcut(), QKeySequence(Qt::Key_Delete));
   Editor->ActionDelete->trigger();
   EXPECT_TRUE(Editor->Page()->Items().isEmpty());
+  EXPECT_EQ(Editor->Page()->SelectedItem(), nullptr);
+  EXPECT_TRUE(Editor->Page()->IsModified());
 
   // A locked item is selected but cannot be cut, deleted, reordered or copied.
   TXvDrawShapeItem* a = AddShape();
@@ -202,6 +211,20 @@ TEST_F(TEditorFixture, AGalleryPictureDroppedOnThePageAndTypedText) {
   ASSERT_NE(text, nullptr);
   EXPECT_EQ(text->Text(), QStringLiteral("謹賀新年\r\n"));
   EXPECT_EQ(text->MMLeft(), 1000) << "the second item's place";
+  // A phrase file becomes a text item; one that cannot be read is said and adds nothing.
+  WriteBytes(Tmp.File(QStringLiteral("挨拶.txt")), QStringLiteral("拝啓\r\n").toUtf8());
+  ASSERT_TRUE(Editor->AddFromFile(Tmp.File(QStringLiteral("挨拶.txt"))));
+  ASSERT_EQ(Editor->Page()->Items().size(), 3);
+  auto* phrase = qobject_cast<TXvDrawTextItem*>(Editor->Page()->Items().last());
+  ASSERT_NE(phrase, nullptr);
+  EXPECT_EQ(phrase->Text(), QStringLiteral("拝啓"));
+  ASSERT_TRUE(Editor->AddFromFile(Tmp.File(QStringLiteral("挨拶.txt")), 0, 0));
+  EXPECT_EQ(Editor->Page()->Items().last()->pos(), QPoint(0, 0)) << "dropped on the page's corner";
+  delete Editor->Page()->Items().last();
+  Dialogs.Push(TDialogAnswer::Message(mrOk));
+  EXPECT_FALSE(Editor->AddFromFile(Tmp.File(QStringLiteral("gone.txt"))));
+  EXPECT_TRUE(Dialogs.Last().Text.contains(QStringLiteral("読み込めませんでした")));
+  EXPECT_EQ(Editor->Page()->Items().size(), 3);
 }
 
 TEST_F(TEditorFixture, PrintsAtTrueSizeFromThePapersCorner) {

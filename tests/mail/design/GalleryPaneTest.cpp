@@ -68,6 +68,7 @@ TEST(GalleryPane, FoldersPicturesPhrasesAndTheChoice) {
   ASSERT_EQ(top->childCount(), 1);
   EXPECT_EQ(top->child(0)->text(0), QStringLiteral("季節"));
   EXPECT_EQ(top->child(0)->child(0)->text(0), QStringLiteral("春"));
+  EXPECT_TRUE(top->isExpanded());
   EXPECT_EQ(g.ThumbSize(), QSize(48, 64));
 
   g.TVGallery->setCurrentItem(top);
@@ -82,6 +83,11 @@ TEST(GalleryPane, FoldersPicturesPhrasesAndTheChoice) {
     EXPECT_EQ(thumb.size(), QSize(48, 64));
   }
   EXPECT_EQ(g.Thumb(g.GraphicFiles().Items(1)).pixelColor(24, 32), QColor(Qt::red));
+  EXPECT_TRUE(g.Thumb(nullptr).isNull());
+  TGalleryFileInfo beyond(root + QStringLiteral("/small.png"));
+  beyond.ThumbIndex = 2;  // one past the two thumbnails made
+  EXPECT_TRUE(g.Thumb(&beyond).isNull());
+  EXPECT_TRUE(g.TVGallery->isEnabled());
   EXPECT_EQ(g.PBar->value(), 0) << "the bar goes back when the worker ends";
   EXPECT_FALSE(g.PanelStatus->isVisible());
   EXPECT_EQ(g.GridWord->rowCount(), 2);
@@ -96,8 +102,15 @@ TEST(GalleryPane, FoldersPicturesPhrasesAndTheChoice) {
     ++activated;
     added = gallery.SelectedInfo()->FileName();
   };
+  // The picture menu's 詳細 only with a picture chosen (no choice: nothing to show).
+  Q_EMIT g.LVGraphic->customContextMenuRequested(QPoint(4, 4));
+  EXPECT_FALSE(g.popProperty->isEnabled());
+  g.PopupGallery->hide();
   g.ActivatePicture(1);
   EXPECT_EQ(added, root + QStringLiteral("/small.png"));
+  Q_EMIT g.LVGraphic->customContextMenuRequested(QPoint(4, 4));
+  EXPECT_TRUE(g.popProperty->isEnabled());
+  g.PopupGallery->hide();
   g.SelectPhrase(0);
   EXPECT_EQ(g.SelectedInfo(), nullptr) << "the fixed row is no phrase";
   g.ActivatePhrase(0);
@@ -108,13 +121,43 @@ TEST(GalleryPane, FoldersPicturesPhrasesAndTheChoice) {
   ASSERT_NE(mime, nullptr);
   EXPECT_EQ(QString::fromUtf8(mime->data(TFormGallery::DragMimeType())), root + QStringLiteral("/photo.JPG.jpg"));
 
-  // A folder of phrases only brings the phrase tab to the front.
+  EXPECT_TRUE(g.LVGraphic->dragEnabled());
+  EXPECT_EQ(g.LVGraphic->model()->mimeData({QModelIndex()}), nullptr) << "no row, no drag";
+  EXPECT_EQ(g.LVGraphic->model()->mimeData({g.LVGraphic->model()->index(2, 0)}), nullptr);
+
+  // A folder of phrases only brings the phrase tab to the front; every phrase has its row
+  // under the fixed one and drags its own file.
   const QString words = tmp.File(QStringLiteral("words"));
   QDir().mkpath(words);
   WriteBytes(words + QStringLiteral("/a.TXT"), "a");
+  WriteBytes(words + QStringLiteral("/b.txt"), "b");
+  WriteBytes(words + QStringLiteral("/c.txt"), "c");
   g.ShowFolder(words);
   EXPECT_EQ(g.PageGallery->currentWidget(), g.SheetText);
-  EXPECT_EQ(g.GridWord->rowCount(), 2);
+  EXPECT_EQ(g.PBar->maximum(), 3) << "pictures and phrases";
+  EXPECT_TRUE(g.GridWord->dragEnabled());
+  ASSERT_EQ(g.GridWord->rowCount(), 4);
+  EXPECT_EQ(g.GridWord->item(3, 1)->text(), QStringLiteral("c"));
+  std::unique_ptr<QMimeData> phrase(g.GridWord->model()->mimeData({g.GridWord->model()->index(2, 1)}));
+  ASSERT_NE(phrase, nullptr);
+  EXPECT_EQ(QString::fromUtf8(phrase->data(TFormGallery::DragMimeType())), words + QStringLiteral("/b.txt"));
+  EXPECT_EQ(g.GridWord->model()->mimeData({g.GridWord->model()->index(0, 1)}), nullptr) << "the fixed row";
+}
+
+TEST(GalleryPane, TheFolderTreeStopsSixteenLevelsDown) {
+  TempFolder tmp;
+  QString deep = tmp.File(QStringLiteral("deep"));
+  for (int i = 1; i <= 18; ++i) deep += QStringLiteral("/d%1").arg(i);
+  ASSERT_TRUE(QDir().mkpath(deep));
+  TMemIniFile ini(tmp.File(QStringLiteral("editor.ini")));
+  ini.WriteString(QStringLiteral("GalleryPath"), QStringLiteral("深い"), tmp.File(QStringLiteral("deep")));
+  TFormGallery g;
+  g.SetIniFile(&ini);
+  g.RefreshGallery();
+  ASSERT_EQ(g.TVGallery->topLevelItemCount(), 1);
+  int levels = 0;
+  for (QTreeWidgetItem* node = g.TVGallery->topLevelItem(0); node->childCount() > 0; node = node->child(0)) ++levels;
+  EXPECT_EQ(levels, 16);
 }
 
 TEST(GalleryPane, ManyPicturesAndAnotherFolderWhileTheWorkerRuns) {
@@ -168,6 +211,10 @@ TEST(PicturePreview, ZoomBandAndCopy) {
   EXPECT_EQ(preview.ImagePicture->size(), QSize(10, 8)) << "25% rounded";
   EXPECT_FALSE(preview.ButtonZoomOut->isEnabled());
   preview.SetZoomIndex(7);
+  QTest::mouseClick(preview.ButtonZoomOut, Qt::LeftButton);
+  EXPECT_EQ(preview.Percentage(), 175);
+  QTest::mouseClick(preview.ButtonZoomIn, Qt::LeftButton);
+  EXPECT_EQ(preview.Percentage(), 200);
 
   // A band drawn up and to the left is the same band; 4 pixels are none.
   preview.BeginBand(QPoint(10, 10));
