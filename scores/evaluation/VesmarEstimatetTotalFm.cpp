@@ -205,8 +205,9 @@ void TFormEstimateTotal::FillTotalGrid() {
     GridTotal->SetObjects(0, 2 + s, member);
     for (int col = 1; col < GridTotal->ColCount(); ++col) {
       auto* templ = static_cast<TEstimateDocument*>(GridTotal->Objects(col, 0));
+      // Only members someone has rated get figures; the others' cells stay empty.
       TValueTableElement* cell = templ ? FTable->GetCell(templ, member) : nullptr;
-      if (!cell) continue;
+      if (!cell || cell->Value2 <= 0) continue;
       QString text;
       switch (FKinds[col]) {
         case 1:
