@@ -421,3 +421,49 @@ TEST_F(EstimateDm, MonthTotals) {
   EXPECT_EQ(self2.GetElement(second)->Tag, 1);
   EXPECT_EQ(self2.GetElement(second)->Value2, 0);
 }
+
+TEST_F(EstimateDm, RefusedWritesAndMissingArguments) {
+  MakeCatalogue();
+  auto t = WholeTemplate();
+  // An item whose row is gone is stored again under its number; a refused insert gives 0.
+  TEstimation* item = Catalogue.FindByID(1)->Items()->GetItem(0);
+  Folder.Exec(QStringLiteral("DELETE FROM Est_Item WHERE EstimationID=1"));
+  EXPECT_EQ(Dm->SaveEstimation(item), 1);
+  EXPECT_EQ(Folder.Value(QStringLiteral("SELECT CategoryID FROM Est_Item WHERE EstimationID=1")).toInt(), 1);
+  Folder.Exec(QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON Est_Item BEGIN SELECT RAISE(ABORT, 'refused'); END"));
+  Folder.Exec(QStringLiteral("CREATE TRIGGER refuse2 BEFORE INSERT ON Cate_Est BEGIN SELECT RAISE(ABORT, 'refused'); END"));
+  auto fresh = TEstimation::New();
+  EXPECT_EQ(Dm->SaveEstimation(fresh.get()), 0);
+  EXPECT_EQ(fresh->ID(), 0);
+  auto category = TEstimationCategory::New();
+  EXPECT_EQ(Dm->SaveCategory(category.get()), 0);
+
+  // A sheet whose old rows cannot be deleted is not written over them.
+  auto s = Sheet(t.get(), 1, 2, {1, 2, 3, 4});
+  s->Shop = nullptr;  // a sheet without shop stores shop 0
+  ASSERT_TRUE(Dm->SaveResult(s.get()));
+  EXPECT_EQ(Rows("Est_Res", u"ShopID=0"_qs), 4);
+  Folder.Exec(QStringLiteral("CREATE TRIGGER keep BEFORE DELETE ON Est_Res BEGIN SELECT RAISE(ABORT, 'kept'); END"));
+  s->FindEstimation(1)->Value = 5;
+  EXPECT_FALSE(Dm->SaveResult(s.get()));
+  EXPECT_FALSE(Dm->DeleteResult(s.get()));
+  EXPECT_EQ(Folder.Value(QStringLiteral("SELECT \"Value\" FROM Est_Res WHERE EstimationID=1")).toInt(), 1);
+
+  // Missing arguments change nothing and raise nothing.
+  TEstimateDocumentList list;
+  list.Add(TEstimateDocument::New());
+  Dm->LoadResults(Shop, nullptr, &list, EncodeDate(2024, 3, 1));
+  Dm->LoadResults(Shop, t.get(), nullptr, EncodeDate(2024, 3, 1));
+  EXPECT_EQ(list.Count(), 1);
+  EXPECT_FALSE(Dm->SaveResult(nullptr));
+  EXPECT_FALSE(Dm->DeleteResult(nullptr));
+  TStaffList staff(false);
+  TValueTable noColumns(&list, nullptr);
+  Dm->LoadTemplateTotals(&noColumns, EncodeDate(2024, 3, 1));
+  TValueTable noRows(nullptr, &staff);
+  Dm->LoadTemplateTotals(&noRows, EncodeDate(2024, 3, 1));
+  TValueLine all(t->GetAllEstimations(), false);
+  Dm->LoadEstimationTotals(Staff[2], t.get(), nullptr, &all, EncodeDate(2024, 3, 1));
+  Dm->LoadEstimationTotals(Staff[2], t.get(), &all, nullptr, EncodeDate(2024, 3, 1));
+  EXPECT_EQ(all.GetElement(t->FindEstimation(1))->Value, 0);
+}
