@@ -91,13 +91,14 @@ TEST(EstimateModel, TextsAndHelpers) {
   const struct {
     const char* line;
     int points;
-  } lines[] = {{"良い=4", 4}, {"未評価=0", 0}, {"悪い", 0}, {"x=abc", 0}, {"x= 12", 12}, {"a=b=3", 0}};
+  } lines[] = {{"良い=4", 4}, {"未評価=0", 0}, {"悪い", 0}, {"x=abc", 0}, {"x= 12", 12}, {"a=b=3", 0}, {"=5", 5}};
   for (const auto& c : lines) EXPECT_EQ(EstimateLinePoints(QString::fromUtf8(c.line)), c.points) << c.line;
   EXPECT_EQ(EstimateLineLabel(u"良い=4"_qs), u"良い"_qs);
   EXPECT_EQ(EstimateTextLines(u"a\r\nb\nc"_qs), 3);
   EXPECT_EQ(EstimateTextLines(QString()), 1);
   EXPECT_EQ(EstimateRowHeight(3, 24), 3 * 24 - 8);
   EXPECT_EQ(EstimateRowHeight(1, 24), 24);
+  EXPECT_EQ(EstimateRowHeight(0, 24), 24);
   EXPECT_EQ(EstimateMonthKey(EncodeDate(2024, 3, 31)), 202403);
   EXPECT_EQ(EstimateMonthKey(0), 0);
 }
@@ -137,6 +138,19 @@ TEST(EstimateModel, CopiesAndDescription) {
   EXPECT_EQ(t->GetDescription(), u"2つの分類に1つの評価項目\r\n備考"_qs);
   EXPECT_EQ(t->FindEstimation(5), copy->Items()->GetItem(0));
   EXPECT_EQ(t->FindEstimation(6), nullptr);
+  // Copying from itself or from a plain record keeps the own parts.
+  copy->Assign(copy);
+  EXPECT_EQ(copy->Items()->Count(), 1);
+  auto plain = TNumberedObject::NewWithID(9, u"x"_qs);
+  copy->Assign(plain.get());
+  EXPECT_EQ(copy->ID(), 9);
+  EXPECT_EQ(copy->Items()->Count(), 1);
+  t->Assign(t.get());
+  EXPECT_EQ(t->Categories()->Count(), 2);
+  auto other = TEstimateDocument::New();
+  other->Memo = u"他"_qs;
+  other->Assign(plain.get());
+  EXPECT_EQ(other->Memo, u"他"_qs);
   auto sheet = TEstimateDocument::CreateFromTemplate(t.get(), nullptr, nullptr);
   EXPECT_EQ(sheet->Template, t.get());
   EXPECT_TRUE(sheet->Memo.isEmpty());
