@@ -24,6 +24,7 @@
 #include "ui/printing/VesmarPrinter.h"
 
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QGroupBox>
 #include <QPlainTextEdit>
 #include <QLineEdit>
@@ -156,7 +157,24 @@ TEST_F(EstimatePages, SheetEditorColumnsAndRows) {
   EXPECT_EQ(grid->RowHeights(2), grid->DefaultRowHeight());
   EXPECT_EQ(ed->HeaderText(), Staff[0]->GetFullName() + u"さんが"_qs + Staff[1]->GetFullName() + u"さんを評価します"_qs);
   EXPECT_EQ(ed->ComboWriter->count(), 4);  // the sheet's shop's staff
+  EXPECT_EQ(ed->ComboWriter->currentIndex(), 0);
+  EXPECT_EQ(ed->ComboTarget->currentIndex(), 1);
   EXPECT_TRUE(ed->ComboWriter->isEnabled());
+  EXPECT_EQ(ed->RowItem(grid->RowCount()), nullptr);
+  EXPECT_EQ(ed->RowItem(0), nullptr);
+  // The value list beside the grid: a row per line under "評価" | "点数".
+  EXPECT_EQ(ed->VLEditorValueList->RowCount(), 6);
+  EXPECT_EQ(ed->VLEditorValueList->Cells(1, 0), u"点数"_qs);
+  EXPECT_EQ(ed->VLEditorValueList->Cells(0, 5), u"悪い"_qs);
+  // A picked sheet takes no typed number.
+  ed->NumberEdited(2, 1, u"3"_qs);
+  EXPECT_EQ(ed->RowItem(1)->Value, 0);
+  // On the screen the item column takes the width the others and 32 pixels leave.
+  ed->show();
+  QCoreApplication::processEvents();
+  ed->SetDocument(sheet.get());
+  EXPECT_EQ(grid->ColWidths(1), std::max(160, grid->viewport()->width() - 64 - 5 * 20 - 32));
+  ed->hide();
 
   // A click marks exactly one answer per row.
   ed->CheckCellClick(3, 1);
@@ -173,9 +191,12 @@ TEST_F(EstimatePages, SheetEditorColumnsAndRows) {
   EXPECT_EQ(grid->Cells(3, 0), u"1"_qs);
   EXPECT_TRUE(ed->VLEditorValueList->isVisibleTo(ed));
 
-  // Typed answers: one spin column "評価".
+  // Typed answers: one spin column "評価", a stored answer shown, an unanswered one empty.
   sheet->ValueType = evtNumber;
+  sheet->FindEstimation(1)->Value = 1;
   ed->SetDocument(sheet.get());
+  EXPECT_EQ(grid->Cells(2, 1), u"1"_qs);
+  EXPECT_EQ(grid->Cells(2, 2), QString());
   ASSERT_EQ(grid->ColCount(), 3);
   EXPECT_EQ(grid->Cells(2, 0), u"評価"_qs);
   EXPECT_EQ(grid->ColumnOf(2)->ButtonStyle(), cbsSpin);
@@ -494,6 +515,10 @@ TEST_F(EstimatePages, Totals) {
   EXPECT_EQ(g->Cells(1, 0), u"月次"_qs);
   EXPECT_EQ(g->Cells(4, 0), u"旧版"_qs);
   EXPECT_EQ(g->Cells(2, 1), u"評価数"_qs);
+  EXPECT_EQ(g->ColWidths(0), 100);
+  EXPECT_EQ(g->ColWidths(1), 64);
+  EXPECT_EQ(g->ColWidths(2), 52);
+  EXPECT_EQ(g->ColWidths(3), 52);
   ASSERT_EQ(g->RowCount(), 6);
   EXPECT_EQ(g->Cells(0, 2), Staff[0]->GetFullName());
   EXPECT_EQ(g->Cells(1, 2), u"158"_qs);
@@ -527,6 +552,14 @@ TEST_F(EstimatePages, Totals) {
   EXPECT_EQ(g->Cells(1, 2), QString());
   p->SetShop(Shop);
   EXPECT_EQ(g->Cells(1, 2), u"158"_qs);
+  // A shop without staff: nothing to show on the staff sheet.
+  TShop* empty = Folder.AddShop(3, u"新店"_qs);
+  p->SetShop(empty);
+  EXPECT_TRUE(p->GridEstimation->isHidden());
+  EXPECT_FALSE(p->LabelNoData->isHidden());
+  p->SetShop(Shop);
+  EXPECT_FALSE(p->GridEstimation->isHidden());
+  EXPECT_TRUE(p->LabelNoData->isHidden());
 }
 
 TEST_F(EstimatePages, TotalsPrintAndCsv) {
