@@ -20,6 +20,7 @@
 #include "ui/controls/StringGrid.h"
 #include "ui/controls/VesmarDialogs.h"
 #include "ui/controls/XvSpinEdit.h"
+#include "ui/forms/ListDialog.h"
 #include "ui/printing/VesmarPrintDlg.h"
 #include "ui/printing/VesmarPrinter.h"
 
@@ -596,4 +597,48 @@ TEST_F(EstimatePages, TotalsPrintAndCsv) {
   const QByteArray bytes = f.readAll();
   EXPECT_TRUE(bytes.contains("20")) << bytes.toStdString();
   EXPECT_GE(bytes.count('\n'), 4);
+}
+
+TEST_F(EstimatePages, TemplateEditorPicksFromTheCatalogue) {
+  MakeCatalogue();
+  // A deleted item is not offered.
+  Catalogue.FindByID(1)->Items()->GetItem(1)->SetEnabled(false);
+  TEstimateDocumentTemplateEditor* ed = GetEstimateDocumentTemplateEditor();
+  ed->SetCategories(&Catalogue);
+  auto t = TEstimateDocument::New();
+  ed->SetTemplate(t.get());
+  const auto pick = [](int row) {
+    return TDialogAnswer::FormDriven([row](QDialog& d) {
+      auto& dlg = static_cast<TListDialog&>(d);
+      dlg.LBox->setCurrentRow(row);
+      return int(mrOk);
+    });
+  };
+  // Category "接客" (the second enabled entry after 未分類) joins without items.
+  Dialogs.Push(pick(1));
+  ed->AddCategoryClick();
+  ASSERT_EQ(ed->Template()->Categories()->Count(), 1);
+  EXPECT_EQ(ed->Template()->Categories()->GetItem(0)->ID(), 1);
+  EXPECT_EQ(ed->Template()->Categories()->GetItem(0)->Items()->Count(), 0);
+  // The same one again is refused with the message.
+  Dialogs.Push(pick(1));
+  Dialogs.Push(TDialogAnswer::Message(mrOk));
+  ed->AddCategoryClick();
+  EXPECT_EQ(Dialogs.Last().Text, u"分類が選択されていないか、すでに登録されています"_qs);
+  EXPECT_EQ(ed->Template()->Categories()->Count(), 1);
+  // Items: the enabled ones of the same catalogue category.
+  Dialogs.Push(TDialogAnswer::FormDriven([](QDialog& d) {
+    auto& dlg = static_cast<TListDialog&>(d);
+    EXPECT_EQ(dlg.LBox->count(), 1);
+    dlg.Selection()->Add(dlg.List()->GetItem(0));
+    return int(mrOk);
+  }));
+  ed->AddItemClick();
+  ASSERT_EQ(ed->CurrentCategory()->Items()->Count(), 1);
+  EXPECT_EQ(ed->GridItem->Cells(0, 1), u"1"_qs);
+  // Removing the category asks and takes its items along.
+  Dialogs.Push(TDialogAnswer::Message(mrYes));
+  ed->DeleteCategoryClick();
+  EXPECT_EQ(Dialogs.Last().Text, u"評価分類「接客」を個の評価表から削除します。\r\nまた、この分類に属している評価項目も同時に削除されます。\r\nよろしいですか？"_qs);
+  EXPECT_EQ(ed->Template()->Categories()->Count(), 0);
 }
