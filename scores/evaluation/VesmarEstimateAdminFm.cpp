@@ -265,6 +265,11 @@ void TFormEstimateAdmin::AddCategoryClick() {
 void TFormEstimateAdmin::EditCategoryClick() {
   TEstimationCategory* c = CurrentCategory();
   if (!c) return;
+  // "未分類" is not stored: its name is the program's own.
+  if (c->ID() <= 0) {
+    ShowMessage(QStringLiteral("「未分類」の名前は変更できません。"));
+    return;
+  }
   QString caption = c->GetCaption();
   if (!Dialogs().InputQuery(QStringLiteral("分類の編集"), QStringLiteral("新しい分類の名前を入力してください"), caption))
     return;
@@ -272,14 +277,7 @@ void TFormEstimateAdmin::EditCategoryClick() {
     ShowError(QStringLiteral("分類の名前を入力してください。"));
     return;
   }
-  const QString before = c->GetCaption();
   c->SetCaption(caption.trimmed());
-  // "未分類" is not stored: its name is the program's own.
-  if (c->ID() <= 0) {
-    c->SetCaption(before);
-    ShowMessage(QStringLiteral("「未分類」の名前は変更できません。"));
-    return;
-  }
   if (GetDModuleEstimate()->SaveCategory(c) <= 0) {
     EstimateAdminSaveFailed(QStringLiteral("評価分類"));
     LoadCatalogue(TabsCategory->currentIndex());

@@ -381,6 +381,12 @@ void TEstimateDocumentTemplateEditor::ButtonOKClick() {
       return;
     }
   }
+  // A template is stored as one row per item: without items nothing would be kept.
+  if (FTemplate->GetEstimationCount() == 0) {
+    ShowError(QStringLiteral("評価項目がありません。\r\n分類と評価項目を追加してください。"));
+    SetModalResult(mrNone);
+    return;
+  }
   bool empty = false;
   for (TEstimationCategory* c : *FTemplate->Categories()) empty = empty || c->Items()->Count() == 0;
   if (empty && !ConfirmYesNo(QStringLiteral("いくつかの分類には評価項目が追加されていません。\r\n"

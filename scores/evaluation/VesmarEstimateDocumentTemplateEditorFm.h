@@ -3,7 +3,8 @@
 // items in questionnaire order (picked from the catalogue), how answers are given (from the
 // value list, or typed within a range) and a remark. Works on a copy of the template; the
 // caller copies it back on OK. OK warns when a category has no items (such categories are
-// not stored), and refuses a range whose lower bound lies above the upper one.
+// not stored), and refuses a template without any item (it would leave no row), a value list
+// without points and a range whose lower bound lies above the upper one.
 
 #include "ui/controls/CustomSmallDlg.h"
 

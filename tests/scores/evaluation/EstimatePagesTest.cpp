@@ -302,7 +302,27 @@ TEST_F(EstimatePages, ListShowsWhoEvaluatedWhom) {
   EXPECT_TRUE(p->ButtonAdd->isEnabled());
   Environment->Estimate.EditType = 0;
 
+  // A double click corrects a written sheet (its pair fixed) and starts an empty one.
+  grid->SetCol(2);
+  grid->SetRow(2);
+  p->UpdateButtons();
+  Dialogs.Push(TDialogAnswer::FormDriven([](QDialog& d) {
+    EXPECT_FALSE(static_cast<TEstimateDocumentEditor&>(d).ComboWriter->isEnabled());
+    return int(mrCancel);
+  }));
+  p->GridDblClick();
+  grid->SetCol(4);
+  p->UpdateButtons();
+  Dialogs.Push(TDialogAnswer::FormDriven([](QDialog& d) {
+    EXPECT_TRUE(static_cast<TEstimateDocumentEditor&>(d).ComboWriter->isEnabled());
+    return int(mrCancel);
+  }));
+  p->GridDblClick();
+  EXPECT_EQ(Dialogs.Pending(), 0);
+  EXPECT_EQ(Rows(u"WriterID=12 AND TargetID=14"_qs), 0);
+
   // A new sheet: 花子 about herself, stored with the page's shop and month.
+  grid->SetCol(1);
   grid->SetRow(1);
   Dialogs.Push(TDialogAnswer::FormDriven([](QDialog& d) {
     auto& dlg = static_cast<TEstimateDocumentEditor&>(d);
@@ -357,6 +377,16 @@ TEST_F(EstimatePages, AdminCategoriesAndItems) {
   EXPECT_FALSE(p->ButtonDelCategory->isEnabled());
   p->DeleteCategoryClick();
   EXPECT_EQ(Dialogs.Log().size(), 0);
+  Dialogs.Push(TDialogAnswer::Message(mrOk));
+  p->EditCategoryClick();
+  EXPECT_EQ(Dialogs.Last().Text, u"「未分類」の名前は変更できません。"_qs);
+  EXPECT_EQ(Folder.Value(QStringLiteral("SELECT COUNT(*) FROM Cate_Est")).toInt(), 2);
+  // Another category is renamed in place.
+  p->TabsCategory->setCurrentIndex(2);
+  Dialogs.Push(TDialogAnswer::Input(u"技術力"_qs));
+  p->EditCategoryClick();
+  EXPECT_EQ(p->TabsCategory->tabText(2), u"技術力"_qs);
+  EXPECT_EQ(Folder.Value(QStringLiteral("SELECT Caption FROM Cate_Est WHERE CategoryID=2")).toString(), u"技術力"_qs);
 
   // Deleting "接客" moves its two items to "未分類", shown there at once.
   p->TabsCategory->setCurrentIndex(1);
@@ -420,6 +450,10 @@ TEST_F(EstimatePages, TemplateEditor) {
   ASSERT_EQ(ed->LBoxCategory->count(), 2);
   EXPECT_EQ(ed->LBoxCategory->currentRow(), 0);
   ASSERT_EQ(ed->GridItem->RowCount(), 3);
+  EXPECT_EQ(ed->GridItem->ColWidths(0), 48);
+  EXPECT_EQ(ed->VLEditorValueList->Cells(0, 0), u"表示名"_qs);
+  EXPECT_TRUE(ed->GroupRange->isHidden());  // answers picked from the list
+  EXPECT_FALSE(ed->VLEditorValueList->isHidden());
 
   // Up from the first row and down from the last do nothing; otherwise the item moves.
   ed->GridItem->SetRow(1);
@@ -447,6 +481,11 @@ TEST_F(EstimatePages, TemplateEditor) {
   ed->ComboValueType->setCurrentIndex(1);
   EXPECT_FALSE(ed->GroupRange->isHidden());
   EXPECT_TRUE(ed->VLEditorValueList->isHidden());
+  ed->ComboValueType->setCurrentIndex(0);
+  EXPECT_EQ(ed->Template()->ValueType, evtList);
+  EXPECT_FALSE(ed->VLEditorValueList->isHidden());
+  EXPECT_TRUE(ed->GroupRange->isHidden());
+  ed->ComboValueType->setCurrentIndex(1);
 
   // OK warns of the empty category: No stays, Yes closes.
   Dialogs.Push(TDialogAnswer::FormDriven([](QDialog& d) {
@@ -492,6 +531,7 @@ TEST_F(EstimatePages, AdminTemplatesDropEmptyCategories) {
   Dialogs.Push(TDialogAnswer::Message(mrYes));
   p->DeleteTemplateClick();
   EXPECT_EQ(p->GridTemplate->Cells(1, 1), QString());
+  EXPECT_EQ(p->GridTemplate->RowCount(), 2);
   EXPECT_EQ(Folder.Value(QStringLiteral("SELECT COUNT(*) FROM Est_Tmp WHERE Status=1")).toInt(), 2);
 }
 
@@ -630,15 +670,34 @@ TEST_F(EstimatePages, TemplateEditorPicksFromTheCatalogue) {
   Dialogs.Push(TDialogAnswer::FormDriven([](QDialog& d) {
     auto& dlg = static_cast<TListDialog&>(d);
     EXPECT_EQ(dlg.LBox->count(), 1);
+    EXPECT_TRUE(dlg.MultiSelect());
     dlg.Selection()->Add(dlg.List()->GetItem(0));
     return int(mrOk);
   }));
   ed->AddItemClick();
   ASSERT_EQ(ed->CurrentCategory()->Items()->Count(), 1);
   EXPECT_EQ(ed->GridItem->Cells(0, 1), u"1"_qs);
-  // Removing the category asks and takes its items along.
+  // The same item once more (no check for items present), then the last row deleted.
+  Dialogs.Push(TDialogAnswer::FormDriven([](QDialog& d) {
+    static_cast<TListDialog&>(d).Selection()->Add(static_cast<TListDialog&>(d).List()->GetItem(0));
+    return int(mrOk);
+  }));
+  ed->AddItemClick();
+  ASSERT_EQ(ed->GridItem->RowCount(), 3);
+  EXPECT_EQ(ed->GridItem->Row(), 2);
+  Dialogs.Push(TDialogAnswer::Message(mrYes));
+  ed->DeleteItemClick();
+  EXPECT_EQ(ed->CurrentCategory()->Items()->Count(), 1);
+  EXPECT_EQ(ed->GridItem->Row(), 1);
+  // Removing the category asks and takes its items along; a template without items is refused.
   Dialogs.Push(TDialogAnswer::Message(mrYes));
   ed->DeleteCategoryClick();
   EXPECT_EQ(Dialogs.Last().Text, u"評価分類「接客」を個の評価表から削除します。\r\nまた、この分類に属している評価項目も同時に削除されます。\r\nよろしいですか？"_qs);
   EXPECT_EQ(ed->Template()->Categories()->Count(), 0);
+  ed->EBoxCaption->setText(u"空"_qs);
+  ed->Template()->SetCaption(u"空"_qs);
+  Dialogs.Push(TDialogAnswer::Message(mrOk));
+  ed->ButtonOKClick();
+  EXPECT_EQ(ed->ModalResult(), mrNone);
+  EXPECT_EQ(Dialogs.Last().Text, u"評価項目がありません。\r\n分類と評価項目を追加してください。"_qs);
 }
