@@ -52,6 +52,9 @@
 #include "backoffice/staffdaily/VesmarStaffDailyAdminFm.h"
 #include "backoffice/staffdaily/VesmarStaffDailyFm.h"
 #include "backoffice/staffdaily/VesmarStaffDailyTotalFm.h"
+#include "scores/evaluation/VesmarEstimateAdminFm.h"
+#include "scores/evaluation/VesmarEstimateListFm.h"
+#include "scores/evaluation/VesmarEstimatetTotalFm.h"
 #include "scores/targets/VesmarMonthlyDataListFm.h"
 
 #include <utility>
@@ -380,6 +383,12 @@ void InstallMasterHooks() {
   // The monthly target list of the scores part.
   SetDataAdminPage(QStringLiteral("ButtonMonthlyDataList"),
                    [] { return static_cast<TFormCustomChild*>(GetFormMonthlyDataList()); });
+  // The staff evaluation sheets: input, the catalogue and templates, the month's totals.
+  SetDataAdminPage(QStringLiteral("ButtonEstimate"), [] { return static_cast<TFormCustomChild*>(GetFormEstimateList()); });
+  SetDataAdminPage(QStringLiteral("ButtonEstimateAdmin"),
+                   [] { return static_cast<TFormCustomChild*>(GetFormEstimateAdmin()); });
+  SetDataAdminPage(QStringLiteral("ButtonEstimateTotal"),
+                   [] { return static_cast<TFormCustomChild*>(GetFormEstimateTotal()); });
   // The options hub's commands built in other folders; the pages come back to the hub.
   SetOptionCommand(QStringLiteral("ButtonMarzelItemImport"), [] { GetMarzelImportItemDlg()->Execute(); });
   SetOptionCommand(QStringLiteral("ButtonStaffPasswordAdmin"),

@@ -87,6 +87,10 @@
 #include "frontdesk/reservebook/VesmarReserveFm.h"
 #include "mail/mailbox/VesmarMailListFm.h"
 #include "master/admin/FormDataAdmin.h"
+#include "scores/evaluation/VesmarEstimateAdminFm.h"
+#include "scores/evaluation/VesmarEstimateDocumentEditorFm.h"
+#include "scores/evaluation/VesmarEstimateDocumentTemplateEditorFm.h"
+#include "scores/evaluation/VesmarEstimations.h"
 #include "scores/targets/VesmarMonthlyDataListFm.h"
 #include "scores/targets/VesmarTargetEditor.h"
 #include "shell/options/FormOption.h"
@@ -228,6 +232,27 @@ const std::vector<TLayoutSweepWindow>& LayoutSweepWindows() {
          page->GridTotal->SetRow(1);
          page->ButtonTargetClick();
          GetTargetEditor()->TabsRefer->setCurrentIndex(0);
+       }},
+      // The evaluation dialogs: the template editor (behind the administration's second sheet)
+      // and a sheet of the default value list, which the hub's list opens only with a template.
+      {QStringLiteral("データ管理 > 評価項目 > 評価表追加"), [](TLayoutSweep& s) {
+         TFormEstimateAdmin* page = GetFormEstimateAdmin();
+         s.ShowPage(page, GetFormDataAdmin());
+         page->PageMain->setCurrentIndex(1);
+         page->AddTemplateClick();
+         page->PageMain->setCurrentIndex(0);
+       }},
+      {QStringLiteral("データ管理 > 評価入力 > 評価開始"), [](TLayoutSweep&) {
+         auto templ = TEstimateDocument::New();
+         templ->SetCaption(QStringLiteral("評価表"));
+         auto* category = static_cast<TEstimationCategory*>(
+             templ->Categories()->GetItem(templ->Categories()->Add(TEstimationCategory::NewWithID(1, QStringLiteral("接客")))));
+         for (int id = 1; id <= 3; ++id)
+           category->Items()->Add(TEstimation::NewWithID(id, QStringLiteral("評価項目 %1\r\n二行目").arg(id)));
+         auto sheet = TEstimateDocument::CreateFromTemplate(templ.get(), nullptr, nullptr);
+         TEstimateDocumentEditor* dlg = GetEstimateDocumentEditor();
+         dlg->SetDocument(sheet.get());
+         dlg->Execute();
        }},
       // The goods pages' dialogs that their buttons open only with a row or a choice.
       {QStringLiteral("入出庫履歴 > 在庫の調整 > 商品の入出庫"),
