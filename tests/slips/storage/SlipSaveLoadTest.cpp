@@ -693,6 +693,13 @@ TEST_F(SlipSaveLoadTest, HeaderListsAndHistory) {
   dm->LoadSlipHistory(customer.get(), &list);
   EXPECT_EQ(list.Count(), 35);
   EXPECT_EQ(list.GetItem(0)->Items()->Count(), 1);
+  // A claim slip brings its claims, by its own row's claim flag.
+  Folder.Session().ExecNative(F("UPDATE Slip_R SET IsClaim = (SlipID = 1)"));
+  dm->LoadSlipHistory(customer.get(), &list);
+  int withClaims = 0;
+  for (int i = 0; i < list.Count(); ++i)
+    if (list.GetItem(i)->Claims()->Count() > 0) ++withClaims;
+  EXPECT_EQ(withClaims, 1);
 }
 
 // ---- shared data folder: counters, contention, three processes ----------------------------
