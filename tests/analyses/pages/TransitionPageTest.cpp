@@ -575,6 +575,57 @@ TEST_F(TransitionPage, TheMonthsReachTheLastDayAndTheReasonsReadTheSlips) {
   }
 }
 
+TEST_F(TransitionPage, TheMonthlyTotalsKeepTheirStaffTechniqueAndVisitTypeFilters) {
+  TAnalysisPageFolder::AddListItem(ReasonList, 1, QStringLiteral("紹介"));
+  TPageSlip s7{1, 7, TrD(10), 1, 2};  // staff 2, goods only
+  s7.StaffID = 2;
+  s7.ReasonID = 1;
+  s7.TechSales = 0;
+  s7.ItemSales = 1000;
+  F.AddSlip(s7);
+  F.Exec(QStringLiteral("UPDATE Slip_R SET TechCount=0 WHERE SlipID=7"));
+  TPageSlip s8{1, 8, TrD(11), 1, 2};  // a claim of staff 2
+  s8.StaffID = 2;
+  s8.ReasonID = 1;
+  s8.IsClaim = true;
+  F.AddSlip(s8);
+  TPageSlip s9{1, 9, TrD(12), 1, 1};  // customer 1 (会社員), エステ only
+  s9.VisitTypes = {2};
+  s9.ReasonID = 1;
+  F.AddSlip(s9);
+  TDModuleTransition* dm = GetDModuleTransition();
+  TDateItemList months(true);
+  months.AddItem(TDateItem::NewForDate(TrD(1)).release(), false);
+  const auto count = [&](uint8_t kind, int staff, int options, const TNumberedObject* key) {
+    dm->BuildTransitionTables(kind, 0, 9999, staff, TrD(1), TrD(1));
+    const std::unique_ptr<TValueTable> table = dm->GetTransitionTable(kind, 0, 9999, options, &months, nullptr);
+    const TValueTableElement* cell = table ? table->GetCell(months.GetItem(0), key) : nullptr;
+    return cell ? cell->Value : -1.0;
+  };
+  const TNumberedObject* reason = ReasonList->FindByID(1);
+  EXPECT_EQ(count(2, 2, toMale | toFemale, reason), 1) << "staff 2: s7, never the claim s8";
+  EXPECT_EQ(count(2, 0, toMale | toFemale, reason), 2) << "s7 and s9";
+  EXPECT_EQ(count(2, 0, toMale | toFemale | toTechCustomersOnly, reason), 1) << "s9: s7 has no technique";
+  const double jobs = count(1, 0, toMale | toFemale, JobList->FindByID(1));
+  F.Exec(QStringLiteral("DELETE FROM Slip_V WHERE SlipID=9"));
+  F.Exec(QStringLiteral("DELETE FROM Slip_R WHERE SlipID=9"));
+  F.Exec(QStringLiteral("DELETE FROM Slip WHERE SlipID=9"));
+  EXPECT_EQ(count(1, 0, toMale | toFemale, JobList->FindByID(1)), jobs - 1) << "without a visit type: s9 of エステ counts";
+
+  // The unentered row: spend bands without a band; an attribute without masters, the empty ones;
+  // every slip field has a visit list.
+  QVariantMap params;
+  EXPECT_EQ(TDModuleTransition::AttributeCondition(10, nullptr, {1, 2}, {}, params), QStringLiteral(" AND S.SalesRangeID IS NULL"));
+  EXPECT_EQ(TDModuleTransition::AttributeCondition(2, nullptr, {}, {}, params), QStringLiteral(" AND R.ReasonID IS NULL"));
+  EXPECT_EQ(TDModuleTransition::AttributeCondition(2, nullptr, {1, 3}, {}, params),
+            QStringLiteral(" AND (R.ReasonID IS NULL OR R.ReasonID NOT IN (1,3))"));
+  for (int kind : {0, 1, 3, 9}) {
+    TTransitionFilter f;
+    f.Kind = kind;
+    EXPECT_FALSE(TDModuleTransition::VisitListSQL(f, QString()).isEmpty()) << kind;
+  }
+}
+
 TEST_F(TransitionPage, TheItemSelectionIsStoredPerKind) {
   TFormTransitionOfCustomer* p = Show(0);
   EXPECT_FALSE(p->PanelListItems->isVisibleTo(p));
