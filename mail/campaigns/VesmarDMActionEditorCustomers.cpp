@@ -133,19 +133,41 @@ void TPastDMLoadThread::run() {
   Q_EMIT Done(FAborted.load());
 }
 
+namespace {
+// The one loader of the run: a loader detached from a closed editor goes on filling the cache,
+// and the next use of the editor waits for it rather than starting a second one.
+QPointer<TPastDMLoadThread> RunningPastLoader;
+}  // namespace
+
+void WaitForPastDMLoader() {
+  if (RunningPastLoader) {
+    RunningPastLoader->requestInterruption();
+    RunningPastLoader->wait();
+  }
+}
+
 void TDMActionEditor::StartPastLoader() {
   if (!DMActionCache) return;
   PanelLoading->show();
   ButtonOmitDM->setEnabled(false);
   FLoading = true;
-  auto* loader = new TPastDMLoadThread(DMActionCache, CurrentShop, Now());
+  TPastDMLoadThread* loader = RunningPastLoader;
+  const bool running = loader && loader->isRunning();
+  if (!running) {
+    loader = new TPastDMLoadThread(DMActionCache, CurrentShop, Now());
+    RunningPastLoader = loader;
+    if (auto* app = QCoreApplication::instance())
+      QObject::connect(app, &QCoreApplication::aboutToQuit, loader, [] { WaitForPastDMLoader(); });
+  }
   FPastLoader = loader;
   QObject::connect(loader, &TPastDMLoadThread::Done, this, [this](bool aborted) { PastLoaderDone(aborted); },
                    Qt::QueuedConnection);
-  loader->start();
+  if (!running) loader->start();
 }
 
 void TDMActionEditor::PastLoaderDone(bool aborted) {
+  // An abort pressed before the end reached the dialog counts, even when the load had ended.
+  if (FPastLoader && FPastLoader->Aborted()) aborted = true;
   PanelLoading->hide();
   if (aborted) {
     auto lock = DMActionCache->Lock();
@@ -358,7 +380,7 @@ TCustomer* TDMActionEditor::RowCustomer(int row) const {
 }
 
 void TDMActionEditor::SetupCustomerColumns() {
-  const int media = FWorkCopy ? FWorkCopy->MediaType : dmPostCard;
+  const int media = FWorkCopy ? int(FWorkCopy->MediaType) : int(dmPostCard);
   for (int c = 1; c < ColShop; ++c)
     GridCustomers->SetColWidths(c, !CBoxShowAll->isChecked() && HiddenForMedia(media, c) ? -1 : CustomerColumns[c].Width);
   GridCustomers->SetColWidths(ColShop, -1);
@@ -553,11 +575,9 @@ void TDMActionEditor::ButtonAddCustomersClick() {
     bool known = false;
     for (int i = 0; i < before && !known; ++i) known = list->GetItem(i)->GetCustomerKey() == c->GetCustomerKey();
     if (known) continue;
-    auto copy = TCustomer::New();
-    copy->Assign(c);
+    auto* copy = static_cast<TCustomer*>(list->AddItem(c, true));  // two shops' customers may share a number
     copy->SetEnabled(true);
     copy->Tag = dmNotDone;
-    list->Add(copy.release());
   }
   OmitUnknownAddress();
   OmitRefusal();
@@ -756,7 +776,7 @@ void TDMActionEditor::ButtonCheckClick() { CheckResults(); }
 void TDMActionEditor::CheckResults() {
   FResults->Clear();
   RebuildSelected();
-  for (TCustomer* c : *FSelected) FResults->Add(TDMActionResult::New(c).release());
+  for (TCustomer* c : *FSelected) FResults->AddItem(TDMActionResult::New(c).release(), false);
   GetDModuleAction()->CheckDMResults(FResults.get(), FWorkCopy->StartDate, FWorkCopy->EndDate);
   GridResult->SetRowCount(std::max(1, FResults->Count()) + 1);
   for (int r = 1; r < GridResult->RowCount(); ++r)

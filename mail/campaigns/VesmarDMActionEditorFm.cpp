@@ -419,7 +419,7 @@ void TDMActionEditor::RadioMediaTypeClick(int index) {
 }
 
 void TDMActionEditor::ApplyMedia() {
-  const int media = FWorkCopy ? FWorkCopy->MediaType : dmPostCard;
+  const int media = FWorkCopy ? int(FWorkCopy->MediaType) : int(dmPostCard);
   const bool email = media == dmEmail;
   const bool paper = media == dmPostCard || media == dmLetter;
   ButtonDoAction->SetCaption(email ? QStringLiteral("メール送信")
@@ -552,7 +552,8 @@ void TDMActionEditor::ButtonLoadTemplateClick() {
 QString TDMActionEditor::DesignFolder() {
   QString folder = Environment ? Environment->DM.DMDesignFilePath : QString();
   if (folder.isEmpty() && Environment) folder = IncludeTrailingPathDelimiter(Environment->ProgramDir) + QStringLiteral("DM");
-  return IncludeTrailingPathDelimiter(QDir::cleanPath(QDir::fromNativeSeparators(folder)));
+  folder.replace(u'\\', u'/');
+  return IncludeTrailingPathDelimiter(QDir::cleanPath(folder));
 }
 
 QString TDMActionEditor::NewDesignFileName() {
@@ -565,7 +566,9 @@ QString TDMActionEditor::NewDesignFileName() {
 }
 
 QString TDMActionEditor::DesignFilePath(const QString& storedName) {
-  const QString name = QDir::fromNativeSeparators(storedName.trimmed());
+  // Rows written on Windows PCs separate folders with "\".
+  QString name = storedName.trimmed();
+  name.replace(u'\\', u'/');
   if (name.isEmpty()) return {};
   const QString folder = DesignFolder();
   // Older rows may hold the whole path; it is taken only when it names a file of the folder.

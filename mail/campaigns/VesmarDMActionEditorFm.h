@@ -100,6 +100,10 @@ class TPastDMLoadThread : public QThread {
   std::atomic<bool> FAborted{false};
 };
 
+// Waits for a past-campaign load still running (asked to stop first); the program's end and
+// the tests call it before the data it reads go.
+void WaitForPastDMLoader();
+
 class TDMActionEditor : public TCustomSmallDlg {
   Q_OBJECT
  public:
