@@ -37,6 +37,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QTabBar>
@@ -228,6 +229,9 @@ QWidget* TDMActionEditor::BuildCustomerPage() {
       GridCustomers->InvalidateGrid();
     }
   };
+  // The hand over the titles (with the sort hint) and over a recipient's check box.
+  GridCustomers->viewport()->setMouseTracking(true);
+  GridCustomers->viewport()->installEventFilter(this);
   GridCustomers->OnDrawCell = [this](QObject*, QPainter& canvas, int col, int row, const QRect& rect, TGridDrawState) {
     GridCustomersDrawCell(canvas, col, row, rect);
   };
@@ -476,6 +480,23 @@ void TDMActionEditor::GridCustomersDrawCell(QPainter& canvas, int col, int row, 
   const int align = (col == 1 ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter | Qt::TextSingleLine;
   const QString text = col == 1 ? GridCustomers->Cells(col, row) + u' ' : u' ' + GridCustomers->Cells(col, row);
   canvas.drawText(rect.adjusted(2, 0, -2, 0), align, text);
+}
+
+bool TDMActionEditor::eventFilter(QObject* watched, QEvent* event) {
+  if (GridCustomers && watched == GridCustomers->viewport() && event->type() == QEvent::MouseMove) {
+    const QPoint p = static_cast<QMouseEvent*>(event)->position().toPoint();
+    GridCustomersMouseMove(p.x(), p.y());
+  }
+  return TCustomSmallDlg::eventFilter(watched, event);
+}
+
+void TDMActionEditor::GridCustomersMouseMove(int x, int y) {
+  int col = -1, row = -1;
+  const bool inCell = GridCustomers->MouseToCell(x, y, col, row);
+  const bool title = inCell && row == 0;
+  const bool check = inCell && col == 0 && RowCustomer(row);
+  GridCustomers->viewport()->setCursor(title || check ? Qt::PointingHandCursor : Qt::ArrowCursor);
+  GridCustomers->setToolTip(title ? QStringLiteral("ここをクリックすると、その項目について並べ変わります") : QString());
 }
 
 bool TDMActionEditor::SortDescending() { return !SortDescendingFlag; }

@@ -428,7 +428,11 @@ void TDMActionEditor::ApplyMedia() {
   ButtonPreview->SetCaption(email ? QStringLiteral("内容確認") : QStringLiteral("プレビュー"));
   GroupMailDetail->setVisible(email);
   ButtonConfig->setEnabled(media != dmTelephone);
-  ButtonDoAction->setEnabled(true);
+  // The telephone list is the customer part's print; without it the button waits for it.
+  const bool canPrintList = bool(DMActionEditorHooks().PrintCustomerList);
+  ButtonDoAction->setEnabled(media != dmTelephone || canPrintList);
+  ButtonDoAction->setToolTip(media == dmTelephone && !canPrintList ? QStringLiteral("顧客一覧の印刷はまだ組み込まれていません")
+                                                                   : QString());
   // The design page is the third page for paper media, else hidden at the end.
   const int at = PageMain->indexOf(SheetDesign);
   if (paper) {
@@ -632,8 +636,10 @@ void TDMActionEditor::XvButton3Click() {
   FDrawEditor->ShowModal();
   const QString file = FDrawEditor->Page()->FileName();
   if (file.isEmpty()) return;
-  // A name the editor's Save As chose elsewhere is kept in the design folder.
-  const QString target = DesignFilePath(StoredDesignName(file));
+  // A design saved elsewhere with the editor's Save As gets a new file of the design folder,
+  // so it never replaces another campaign's design of the same name.
+  QString target = DesignFilePath(file);
+  if (target.isEmpty()) target = NewDesignFileName();
   if (target.isEmpty() || !FDrawEditor->SaveFile(target)) {
     ShowError(QStringLiteral("デザインを保存できませんでした。\r\n") + DesignFolder() +
               QStringLiteral(" に書き込めるかを確かめてください。"));

@@ -202,6 +202,7 @@ class TDMActionEditor : public TCustomSmallDlg {
   void XvButton3Click();
   void GridCustomersCheck(int row, bool checked);
   void GridCustomersTitleClick(int col);
+  void GridCustomersMouseMove(int x, int y);
   // The selection menu's items in menu order (0 the address rule ... 7 none selected).
   void SelectMenuClick(int item);
   void ButtonAddCustomersClick();
@@ -230,6 +231,7 @@ class TDMActionEditor : public TCustomSmallDlg {
   void FormCreate() override;
   void FormShow() override;
   bool FormCloseQuery() override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   void PrepareDialog();

@@ -674,5 +674,32 @@ TEST_F(DMEditorTest, ATemplateFromTheGalleryBecomesANewDesignFileWithItsPicture)
   EXPECT_TRUE(QFileInfo::exists(templ)) << "the template itself is left as it was";
 }
 
+TEST_F(DMEditorTest, EditingADesignSavesItUnderItsNameAndTakesItsPicture) {
+  SetDrawScaleFactorOverride(0.0378);
+  Run([this](TDMActionEditor& d) {
+    Dialogs.Push(TDialogAnswer::FormDriven([&d](QDialog&) {
+      auto* shape = new TXvDrawShapeItem(d.DrawEditor()->Page());
+      shape->SetMM(1, 500);
+      shape->show();
+      return int(mrCancel);
+    }));
+    d.XvButton3->Click();
+    const QString stored = d.WorkCopy()->DesignFileName;
+    EXPECT_EQ(stored, QStringLiteral("20240603_095000000.dpd")) << "a new design takes a new file";
+    EXPECT_TRUE(QFileInfo::exists(TDMActionEditor::DesignFolder() + stored));
+    EXPECT_FALSE(d.WorkCopy()->Picture.isNull());
+    // Saved elsewhere with Save As: kept in the design folder under a name of its own.
+    Dialogs.Push(TDialogAnswer::FormDriven([&d, this](QDialog&) {
+      d.DrawEditor()->Page()->SetFileName(F.Customers().File(QStringLiteral("mine.dpd")));
+      return int(mrCancel);
+    }));
+    d.XvButton3->Click();
+    EXPECT_EQ(d.WorkCopy()->DesignFileName, QStringLiteral("20240603_095000000_1.dpd"));
+    EXPECT_FALSE(QFileInfo::exists(F.Customers().File(QStringLiteral("mine.dpd"))));
+    d.ButtonCancel->Click();
+  });
+  SetDrawScaleFactorOverride(0);
+}
+
 }  // namespace
 }  // namespace vesmar::test
