@@ -17,11 +17,13 @@
 #include "mail/design/XvDrawEditorFm.h"
 #include "mail/design/XvDrawTemplateGalleryFm.h"
 #include "mail/transport/VesmarSendMailDlg.h"
+#include "platform/inifile/IniFiles.h"
 #include "platform/rtl/Cp932.h"
 #include "platform/rtl/Formats.h"
 #include "support/NetPeers.h"
 #include "ui/controls/JrelStringGrid.h"
 #include "ui/controls/VesmarDialogs.h"
+#include "ui/controls/XvSecureUtils.h"
 #include "ui/printing/VesmarPrintDlg.h"
 #include "ui/printing/VesmarPrinter.h"
 
@@ -64,6 +66,13 @@ void DriveEditorForm(TScriptedDialogs& dialogs, std::function<void(T&)> drive) {
 void SettleLoader(TDMActionEditor& d) {
   WaitForPastDMLoader();
   for (int i = 0; i < 200 && d.Loading(); ++i) QCoreApplication::processEvents();
+}
+
+// The scripted service never shows a form: shown here where its cells' places matter.
+void ShowOnCustomerPage(TDMActionEditor& d) {
+  d.show();
+  d.PageMain->setCurrentWidget(d.SheetCustomers);
+  QCoreApplication::processEvents();
 }
 
 bool TabShown(QTabWidget* tabs, QWidget* page) { return tabs->isTabVisible(tabs->indexOf(page)); }
@@ -166,6 +175,10 @@ TEST_F(DMEditorTest, TheMediumSwitchesPagesButtonsAndColumnsAndOkHandsBackTheEdi
 
     d.MediaGroup->button(dmTelephone)->click();
     EXPECT_EQ(d.ButtonDoAction->Caption(), QStringLiteral("一覧印刷"));
+    for (int col : {6, 7, 9, 10}) EXPECT_EQ(d.GridCustomers->ColWidths(col), -1) << col;
+    EXPECT_EQ(d.GridCustomers->ColWidths(8), 90);
+    EXPECT_EQ(d.GridCustomers->ColWidths(13), 80);
+    EXPECT_EQ(d.ButtonSelect->toolTip(), QStringLiteral("特定の条件で一括選択します"));
     EXPECT_FALSE(d.ButtonConfig->isEnabled());
     d.CBoxShowAll->setChecked(true);
     EXPECT_EQ(d.GridCustomers->ColWidths(6), 60) << "everything shown";
@@ -299,9 +312,9 @@ TEST_F(DMEditorTest, SelectionMenuRowItemsAndTheCountLine) {
 
 TEST_F(DMEditorTest, TitleClicksSortAndReverseTheSharedDirection) {
   TDMActionEditor::ResetSortDirection();
-  Add(1, 2, QStringLiteral("b"));
-  Add(1, 10, QStringLiteral("a"));
-  Add(1, 1, QStringLiteral("c"));
+  Add(1, 2, QStringLiteral("a"));
+  Add(1, 10, QStringLiteral("c"));
+  Add(1, 1, QStringLiteral("b"));
   Run([](TDMActionEditor& d) {
     auto ids = [&d] {
       QStringList out;
@@ -311,9 +324,71 @@ TEST_F(DMEditorTest, TitleClicksSortAndReverseTheSharedDirection) {
     d.GridCustomersTitleClick(1);
     EXPECT_EQ(ids(), (QStringList{QStringLiteral("10"), QStringLiteral("2"), QStringLiteral("1")})) << "first click descends";
     d.GridCustomersTitleClick(2);
-    EXPECT_EQ(ids(), (QStringList{QStringLiteral("10"), QStringLiteral("2"), QStringLiteral("1")})) << "names a, b, c ascending";
+    EXPECT_EQ(ids(), (QStringList{QStringLiteral("2"), QStringLiteral("1"), QStringLiteral("10")})) << "names ascending";
+    d.GridCustomersTitleClick(4);  // one sex for all: the order stays
+    EXPECT_EQ(ids(), (QStringList{QStringLiteral("2"), QStringLiteral("1"), QStringLiteral("10")}));
+    d.GridCustomersTitleClick(4);
+    EXPECT_EQ(ids(), (QStringList{QStringLiteral("2"), QStringLiteral("1"), QStringLiteral("10")}));
+
+    // The hand and the hint over the titles, the hand over a recipient's check box.
+    ShowOnCustomerPage(d);
+    const QRect title = d.GridCustomers->CellRect(2, 0);
+    d.GridCustomersMouseMove(title.center().x(), title.center().y());
+    EXPECT_EQ(d.GridCustomers->viewport()->cursor().shape(), Qt::PointingHandCursor);
+    EXPECT_EQ(d.GridCustomers->toolTip(), QStringLiteral("ここをクリックすると、その項目について並べ変わります"));
+    const QRect name = d.GridCustomers->CellRect(2, 1);
+    d.GridCustomersMouseMove(name.center().x(), name.center().y());
+    EXPECT_EQ(d.GridCustomers->viewport()->cursor().shape(), Qt::ArrowCursor);
+    EXPECT_TRUE(d.GridCustomers->toolTip().isEmpty());
+    const QRect check = d.GridCustomers->CellRect(0, 1);
+    d.GridCustomersMouseMove(check.center().x(), check.center().y());
+    EXPECT_EQ(d.GridCustomers->viewport()->cursor().shape(), Qt::PointingHandCursor);
     d.ButtonCancel->Click();
   });
+}
+
+TEST_F(DMEditorTest, RecipientRowsShowTheirCellsMaskedWhileHiddenAndGreyWhenUnticked) {
+  TCustomer* a = Add(1, 4, QStringLiteral("山田"));
+  a->SetBirthday(EncodeDate(1990, 6, 4));
+  a->Address()->Email1 = QStringLiteral("a@x.example");
+  a->DisabledEmailDM = true;
+  a->LastDate = EncodeDate(2024, 5, 1);
+  a->LastVisitStaff = F.Staff;
+  Add(1, 5)->SetEnabled(false);
+  Campaign->MediaType = dmLetter;
+  for (bool hidden : {false, true}) {
+    Environment->Security.HideCustomerAccess = hidden;
+    Run([hidden](TDMActionEditor& d) {
+      d.CBoxShowAll->setChecked(true);
+      QStringList cells;
+      for (int c = 1; c < 18; ++c) cells << d.GridCustomers->Cells(c, 1);
+      const QString post = hidden ? QStringLiteral("***") : QStringLiteral("100-0001");
+      const QString addr = hidden ? QStringLiteral("**********") : QStringLiteral("東京都 1-2");
+      const QString mail = hidden ? QStringLiteral("**********") : QStringLiteral("a@x.example");
+      EXPECT_EQ(cells, (QStringList{QStringLiteral("4"), QStringLiteral("山田 花子"), d.WorkCopy()->Customers()->GetItem(0)->GetKanaName(),
+                                    d.WorkCopy()->Customers()->GetItem(0)->GetSexName(), QStringLiteral("33"), post, addr,
+                                    QStringLiteral("03-0000-0000"), mail, QString(), QStringLiteral("未処理"), QString(),
+                                    QStringLiteral("拒否"), QStringLiteral("2024/05/01"), QStringLiteral("佐藤 一郎"),
+                                    QStringLiteral("1"), QStringLiteral("1-4")}))
+          << "hidden " << hidden;
+      // Unticked rows grey, the current row in the selection colour, others white.
+      ShowOnCustomerPage(d);
+      d.GridCustomers->SetRow(1);
+      const QImage shot = d.GridCustomers->grab().toImage();
+      auto at = [&](int row) {
+        const QRect r = d.GridCustomers->CellRect(3, row);
+        return shot.pixelColor(r.topLeft() + QPoint(2, 2) + d.GridCustomers->viewport()->pos());
+      };
+      EXPECT_EQ(at(2), QColor(0xEA, 0xEA, 0xEA));
+      EXPECT_EQ(at(1), d.palette().highlight().color());
+      d.GridCustomers->SetRow(2);
+      const QImage again = d.GridCustomers->grab().toImage();
+      const QRect r1 = d.GridCustomers->CellRect(3, 1);
+      EXPECT_EQ(again.pixelColor(r1.topLeft() + QPoint(2, 2) + d.GridCustomers->viewport()->pos()), QColor(Qt::white));
+      d.ButtonCancel->Click();
+    });
+  }
+  Environment->Security.HideCustomerAccess = false;
 }
 
 TEST_F(DMEditorTest, AddingTheSameSearchTwiceAddsNobodyButRunsTheRulesAgain) {
@@ -606,6 +681,55 @@ TEST_F(DMEditorTest, TheExportKeepsMaskedCellsMaskedAndTheUnlockTakesTheSaltedPa
   EXPECT_FALSE(lines[1].contains(QStringLiteral("03-0000-0000"))) << "e-mail campaigns leave the telephone out";
   EXPECT_TRUE(lines[1].endsWith(QStringLiteral(",1,1-1"))) << lines[1].toStdString();
   Environment->Security.CustomerAccessUnlocked = false;
+}
+
+TEST_F(DMEditorTest, TheTelephoneListPrintsTheSelectedRecipientsThroughTheCustomerPart) {
+  Add(1, 1);
+  Add(1, 2)->SetEnabled(false);
+  Campaign->MediaType = dmTelephone;
+  QStringList calls;
+  DMActionEditorHooks().PrintCustomerList = [&calls](TCustomerList* customers, const QString& title,
+                                                     const QString& subTitle, bool preview) {
+    calls << QStringLiteral("%1|%2|%3|%4").arg(title, subTitle).arg(customers->Count()).arg(preview);
+  };
+  EXPECT_TRUE(Run([this](TDMActionEditor& d) {
+    ASSERT_TRUE(d.ButtonDoAction->isEnabled());
+    DriveEditorForm<TCustomerPrintDlg>(Dialogs, [&d](TCustomerPrintDlg& p) {
+      p.ButtonPreviewClick();
+      EXPECT_FALSE(d.OutputDone());
+      p.ButtonOKClick();
+    });
+    d.ButtonDoAction->Click();
+    EXPECT_TRUE(d.OutputDone());
+    d.ButtonCancel->Click();
+  }));
+  EXPECT_EQ(calls, (QStringList{QStringLiteral("顧客リスト|夏のご案内|1|1"), QStringLiteral("顧客リスト|夏のご案内|1|0")}));
+  EXPECT_DOUBLE_EQ(Campaign->OutputTime, Now());
+  DMActionEditorHooks().PrintCustomerList = nullptr;
+  Run([](TDMActionEditor& d) {
+    EXPECT_FALSE(d.ButtonDoAction->isEnabled()) << "the list print is the customer part's";
+    d.ButtonCancel->Click();
+  });
+}
+
+TEST_F(DMEditorTest, AnOlderUnsaltedPasswordUnlocksOnceAndIsStoredSalted) {
+  Environment->Security.HideCustomerAccess = true;
+  Environment->Security.CustomerAccessPassword = HashPasswordText(QStringLiteral("open-77"));
+  TCustomerAccessThrottle::Reset();
+  Add(1, 1);
+  Run([this](TDMActionEditor& d) {
+    Dialogs.Push(TDialogAnswer::Form(mrOk, {{QStringLiteral("EditPassword"), QStringLiteral("open-77")}}));
+    d.ButtonUnlock->Click();
+    EXPECT_TRUE(d.ButtonUnlock->isHidden());
+    d.ButtonCancel->Click();
+  });
+  EXPECT_TRUE(Environment->Security.CustomerAccessPassword.startsWith(QStringLiteral("PBKDF2:")));
+  const TIniFile ini(Environment->EnvironmentFileName);
+  EXPECT_EQ(ini.ReadString(QStringLiteral("Security"), QStringLiteral("CustomerAccessPassword"), QString()),
+            Environment->Security.CustomerAccessPassword)
+      << "saved in the INI file";
+  Environment->Security.CustomerAccessUnlocked = false;
+  Environment->Security.HideCustomerAccess = false;
 }
 
 // ---------------------------------------------------------------- design files
