@@ -93,6 +93,9 @@ class DMEditorTest : public ::testing::Test {
   void TearDown() override {
     WaitForPastDMLoader();
     QCoreApplication::processEvents();
+    // The editor lives for the run: what a test left on it goes.
+    GetDMActionEditor()->CBoxShowAll->setChecked(false);
+    GetDMActionEditor()->hide();
     DMActionEditorHooks() = {};
     TVesmarClock::ClearFixedNow();
   }
