@@ -22,6 +22,7 @@
 #include "platform/rtl/Formats.h"
 #include "support/NetPeers.h"
 #include "ui/controls/JrelStringGrid.h"
+#include "ui/dates/XvDatePicker.h"
 #include "ui/controls/VesmarDialogs.h"
 #include "ui/controls/XvSecureUtils.h"
 #include "ui/printing/VesmarPrintDlg.h"
@@ -195,6 +196,33 @@ TEST_F(DMEditorTest, TheMediumSwitchesPagesButtonsAndColumnsAndOkHandsBackTheEdi
   EXPECT_EQ(Campaign->GetCaption(), QStringLiteral("Autumn"));
 }
 
+TEST_F(DMEditorTest, TheGeneralPageShowsTheCampaignAndOkStampsTheTime) {
+  Campaign->DMType = DMTypeList->FindByID(2);
+  Campaign->MainStaff = F.Staff;
+  Campaign->Status = 2;
+  Campaign->StartDate = EncodeDate(2024, 6, 10);
+  Campaign->EndDate = EncodeDate(2024, 7, 10);
+  EXPECT_TRUE(Run([](TDMActionEditor& d) {
+    QStringList tabs;
+    for (int i = 0; i < d.PageMain->count(); ++i) tabs << d.PageMain->tabText(i);
+    EXPECT_EQ(tabs, (QStringList{QStringLiteral("一般"), QStringLiteral("顧客リスト"), QStringLiteral("デザイン"),
+                                 QStringLiteral("結果")}));
+    EXPECT_EQ(d.ComboActionType->currentText(), QStringLiteral("季節のご案内"));
+    EXPECT_EQ(d.ComboStaffs->currentText(), QStringLiteral("佐藤 一郎"));
+    EXPECT_TRUE(d.ComboStaffs->isEnabled()) << "no registration: free to change";
+    EXPECT_TRUE(d.EBoxPurpose->isEnabled());
+    EXPECT_TRUE(d.CBoxDone->isChecked());
+    EXPECT_EQ(d.DBoxStartDate->Date(), EncodeDate(2024, 6, 10));
+    EXPECT_EQ(d.DBoxEndDate->Date(), EncodeDate(2024, 7, 10));
+    d.CBoxDone->click();
+    EXPECT_EQ(d.WorkCopy()->Status, 0);
+    TVesmarClock::SetFixedNow(EncodeDateTime(2024, 6, 3, 11, 0, 0, 0));
+    d.ButtonOK->Click();
+  }));
+  EXPECT_EQ(Campaign->Status, 0);
+  EXPECT_DOUBLE_EQ(Campaign->UpdateTime, EncodeDateTime(2024, 6, 3, 11, 0, 0, 0));
+}
+
 // ---------------------------------------------------------------- phrases and templates
 
 TEST_F(DMEditorTest, PhrasesRefuseBlanksAndDuplicatesAndInsertAtTheCaret) {
@@ -213,6 +241,17 @@ TEST_F(DMEditorTest, PhrasesRefuseBlanksAndDuplicatesAndInsertAtTheCaret) {
     EXPECT_EQ(Dialogs.Last().Text, QStringLiteral("ご来店お待ちしております\r\n\r\nは既に登録されています"));
     EXPECT_EQ(d.LBoxTemplateWord->count(), 1);
 
+    EXPECT_EQ(d.LBoxTemplateWord->currentRow(), 0) << "a new phrase is chosen";
+    Dialogs.Push(TDialogAnswer::Input(QStringLiteral("またのご来店を")));
+    d.ButtonEditWord->Click();
+    EXPECT_EQ(d.LBoxTemplateWord->item(0)->text(), QStringLiteral("またのご来店を"));
+    d.LBoxTemplateWord->clearSelection();
+    d.MemoBody->setPlainText(QStringLiteral("x"));
+    d.ButtonInsertWord->Click();
+    EXPECT_EQ(d.MemoBody->toPlainText(), QStringLiteral("x")) << "nothing without a chosen line";
+    d.LBoxTemplateWord->setCurrentRow(0);
+    Q_EMIT d.LBoxTemplateWord->itemDoubleClicked(d.LBoxTemplateWord->item(0));
+    EXPECT_EQ(d.MemoBody->toPlainText(), QStringLiteral("またのご来店をx")) << "at the caret";
     d.MemoBody->setPlainText(QStringLiteral("様"));
     QTextCursor cursor = d.MemoBody->textCursor();
     cursor.setPosition(0);
@@ -225,7 +264,16 @@ TEST_F(DMEditorTest, PhrasesRefuseBlanksAndDuplicatesAndInsertAtTheCaret) {
   });
   TStringList words;
   LoadMailContentWords(&words);
-  EXPECT_EQ(words.ToQStringList(), QStringList{QStringLiteral("ご来店お待ちしております")});
+  EXPECT_EQ(words.ToQStringList(), QStringList{QStringLiteral("またのご来店を")});
+  Run([](TDMActionEditor& d) {
+    EXPECT_EQ(d.PageWords->currentWidget(), d.SheetTemplateWord) << "the phrases in front again";
+    d.PageWords->setCurrentWidget(d.SheetReplaceWord);
+    d.ButtonCancel->Click();
+  });
+  Run([](TDMActionEditor& d) {
+    EXPECT_EQ(d.PageWords->currentWidget(), d.SheetTemplateWord);
+    d.ButtonCancel->Click();
+  });
 }
 
 TEST_F(DMEditorTest, AStandardTemplateSavedBecomesANewUserTemplateAndIsThenOverwritten) {
@@ -238,6 +286,11 @@ TEST_F(DMEditorTest, AStandardTemplateSavedBecomesANewUserTemplateAndIsThenOverw
     });
     d.ButtonLoadTemplateClick();
     EXPECT_EQ(d.EBoxSubject->text(), QStringLiteral("標準"));
+    Dialogs.Push(TDialogAnswer::Form(mrCancel));  // a picker given up changes nothing
+    d.EBoxSubject->setText(QStringLiteral("手書き"));
+    d.ButtonLoadTemplateClick();
+    EXPECT_EQ(d.WorkCopy()->MailContent()->GetCaption(), QStringLiteral("手書き"));
+    d.EBoxSubject->setText(QStringLiteral("標準"));
     EXPECT_EQ(d.WorkCopy()->MailContent()->ID(), -1);
     Dialogs.Push(TDialogAnswer::Message(mrYes));
     d.ButtonSaveTemplate->Click();
@@ -711,6 +764,10 @@ TEST_F(DMEditorTest, TheTelephoneListPrintsTheSelectedRecipientsThroughTheCustom
   DMActionEditorHooks().PrintCustomerList = nullptr;
   Run([](TDMActionEditor& d) {
     EXPECT_FALSE(d.ButtonDoAction->isEnabled()) << "the list print is the customer part's";
+    EXPECT_EQ(d.ButtonDoAction->toolTip(), QStringLiteral("顧客一覧の印刷はまだ組み込まれていません"));
+    d.MediaGroup->button(dmPostCard)->click();
+    EXPECT_TRUE(d.ButtonDoAction->isEnabled());
+    EXPECT_TRUE(d.ButtonDoAction->toolTip().isEmpty());
     d.ButtonCancel->Click();
   });
 }
