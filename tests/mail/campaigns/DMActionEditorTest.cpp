@@ -164,8 +164,9 @@ TEST_F(DMEditorTest, TheMediumSwitchesPagesButtonsAndColumnsAndOkHandsBackTheEdi
     EXPECT_EQ(d.PageMain->indexOf(d.SheetDesign), 2);
     EXPECT_TRUE(d.GroupMailDetail->isHidden());
     EXPECT_EQ(d.ButtonDoAction->Caption(), QStringLiteral("ラベル印刷"));
-    EXPECT_EQ(d.GridCustomers->ColWidths(8), -1) << "post cards hide the telephone";
+    for (int col : {8, 9, 10, 13}) EXPECT_EQ(d.GridCustomers->ColWidths(col), -1) << "post cards hide " << col;
     EXPECT_EQ(d.GridCustomers->ColWidths(7), 200);
+    EXPECT_EQ(d.GridCustomers->ColWidths(12), 80);
 
     d.MediaGroup->button(dmEmail)->click();
     EXPECT_FALSE(TabShown(d.PageMain, d.SheetDesign));
