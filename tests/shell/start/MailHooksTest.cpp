@@ -7,12 +7,17 @@
 #include "customers/admin/MailAddressCheckWizard.h"
 #include "customers/editor/CustomerEditorSupport.h"
 #include "customers/lists/CustomerListHooks.h"
+#include "customers/search/VesmarSearch.h"
+#include "customers/searchpages/FormCustomerSearchResult.h"
 #include "mail/campaigns/VesmarDMActionEditorFm.h"
 #include "mail/transport/VesmarMailUtils.h"
 #include "shell/start/MasterHooks.h"
 #include "ui/controls/VesmarDialogs.h"
+#include "ui/printing/VesmarPrinter.h"
 
+#include <QFileInfo>
 #include <QLineEdit>
+#include <QPrinter>
 
 namespace vesmar::test {
 namespace {
@@ -103,6 +108,31 @@ TEST(MailHooksAtStart, CampaignsOfTheListsAreStoredWhenTheEditorConfirms) {
   dialogs.Push(TDialogAnswer::Message(mrOk));
   EXPECT_FALSE(CustomerEditorHooks().EditDM(7));
   EXPECT_TRUE(dialogs.Last().Text.startsWith(QStringLiteral("このDMは見つかりませんでした。")));
+
+  // The search results hand their customers on.
+  auto result = TCustomerSearchResult::New();
+  result->Customers()->AddItem(f.Customer(1, 10).get(), true);
+  dialogs.Push(TDialogAnswer::FormDriven([](QDialog& form) {
+    WaitForPastDMLoader();
+    EXPECT_EQ(static_cast<TDMActionEditor&>(form).WorkCopy()->Customers()->Count(), 1);
+    return int(mrCancel);
+  }));
+  TFormCustomerSearchResult::OnCreateDM(result.get());
+  EXPECT_EQ(dialogs.Pending(), 0);
+
+  // The telephone list: the customer part's list form, previewed in its window or printed.
+  QPrinter& printer = VesmarPrinterDevice();
+  printer.setOutputFormat(QPrinter::PdfFormat);
+  const QString pdf = f.Customers().File(QStringLiteral("list.pdf"));
+  printer.setOutputFileName(pdf);
+  dialogs.Push(TDialogAnswer::Form(mrCancel));
+  DMActionEditorHooks().PrintCustomerList(&customers, QStringLiteral("顧客リスト"), QStringLiteral("上位"), true);
+  EXPECT_EQ(dialogs.Last().Text, QStringLiteral("TFormCustomerListPrint"));
+  EXPECT_FALSE(QFileInfo::exists(pdf));
+  const int asked = dialogs.Log().size();
+  DMActionEditorHooks().PrintCustomerList(&customers, QStringLiteral("顧客リスト"), QStringLiteral("上位"), false);
+  EXPECT_EQ(dialogs.Log().size(), asked) << "printed without a window";
+  EXPECT_TRUE(QFileInfo(pdf).size() > 0);
   WaitForPastDMLoader();
   CustomerEditorHooks() = {};
   CustomerListHooks() = {};
