@@ -312,7 +312,7 @@ bool TSendMailDlg::SendSupportRequest() {
 
 void TSendMailDlg::ButtonOKClick() {
   if (FBulk) {
-    SendBulkMails(FAction, FCustomers);
+    FBulkAccepted += SendBulkMails(FAction, FCustomers);
     ButtonOK->hide();
     ButtonCancel->SetModalResult(mrOk);
     return;
@@ -570,13 +570,15 @@ bool TSendMailDlg::SendTestMail() {
 
 // ---------------------------------------------------------------- the campaign send
 
-void TSendMailDlg::ExecuteBulkSend(TDMAction* campaign, TCustomerList* customers) {
+int TSendMailDlg::ExecuteBulkSend(TDMAction* campaign, TCustomerList* customers) {
   PrepareDialog();
   PageControl->setCurrentWidget(SheetConfirm);
   FAction = campaign;
   FCustomers = customers;
   FBulk = true;
+  FBulkAccepted = 0;
   ShowModal();
+  return FBulkAccepted;
 }
 
 void TSendMailDlg::ProcessRunEvents() {

@@ -83,8 +83,8 @@ class TSendMailDlg : public TCustomSmallDlg {
 
   // The campaign send: the confirmation page, then on 送信 one mail per customer of the
   // list over one connection; each customer's Tag becomes 1 (sent, Memo = the send record)
-  // or 2 (failed).
-  void ExecuteBulkSend(TDMAction* campaign, TCustomerList* customers);
+  // or 2 (failed). Gives the number of mails the server accepted while the dialog was open.
+  int ExecuteBulkSend(TDMAction* campaign, TCustomerList* customers);
   // The run itself; gives the number of mails the server accepted in this run.
   int SendBulkMails(TDMAction* campaign, TCustomerList* customers);
 
@@ -149,6 +149,7 @@ class TSendMailDlg : public TCustomSmallDlg {
   TCustomerList* FCustomers = nullptr;  // not owned
   bool FRunning = false;  // a campaign run is on
   bool FAbort = false;    // 中止 was pressed
+  int FBulkAccepted = 0;  // mails accepted since ExecuteBulkSend opened the dialog
 };
 
 TSendMailDlg* GetSendMailDlg();

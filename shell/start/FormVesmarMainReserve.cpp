@@ -16,6 +16,7 @@
 #include "frontdesk/reservebook/VesmarReserveTypeBFm.h"
 #include "frontdesk/reservelist/VesmarReserveListFrame.h"
 #include "mail/mailbox/VesmarMailListFm.h"
+#include "shell/start/MasterHooks.h"
 
 #include <QTabWidget>
 
@@ -89,6 +90,7 @@ void TFormVesmarMain::ShowReserveBook(QWidget* backPage) {
   page->OnShowConfig = showConfig;
   page->OnShowFront = [this] { ShowFrontPage(); };
   page->OnEditCustomer = editCustomer;
+  page->OnMakeDM = MakeDMForCustomers;
   page->UpdateHookButtons();
   if (OnShowCustomerOfSlip)
     page->OnReserveSelect = [this](QObject* sender, TVesmarSlip* slip) { CustomerPanelRefresh(sender, slip); };

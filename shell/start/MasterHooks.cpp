@@ -30,6 +30,7 @@
 #include "customers/quicksearch/EasySearchCustomerDlg.h"
 #include "customers/search/VesmarSearch.h"
 #include "customers/searchpages/FormCustomerSearchResult.h"
+#include "customers/searchpages/SearchCustomerDlg.h"
 #include "platform/rtl/SysUtils.h"
 #include "shell/options/FormOption.h"
 #include "shell/original/FormOriginalMenu.h"
@@ -70,6 +71,7 @@
 #include "frontdesk/attendance/VesmarStaffScheduleListFm.h"
 #include "frontdesk/today/VesmarTodayDm.h"
 #include "mail/campaigns/FixedWordGalleryEditorFm.h"
+#include "mail/campaigns/VesmarDMActionEditorFm.h"
 #include "mail/campaigns/VesmarActionDM.h"
 #include "mail/campaigns/VesmarActions.h"
 #include "mail/mailbox/VesmarMailListFm.h"
@@ -196,6 +198,63 @@ void InstallCustomerListHooks() {
   };
 }
 
+// Runs the campaign editor on a campaign and stores it when the editor gives true; false
+// (told once) when the store failed.
+bool EditAndStoreDM(TDMAction* campaign, bool applyRules) {
+  if (!GetDMActionEditor()->Execute(campaign, applyRules)) return false;
+  if (GetDModuleAction()->SaveDMAction(campaign) < 0) {
+    ShowError(QStringLiteral("DMを保存できませんでした。\r\n"
+                             "データフォルダに書き込めるかを確かめてから、もう一度作成してください。"));
+    return false;
+  }
+  return true;
+}
+
+
+// The campaign editor of the direct-mail part and what it borrows of the customer part (the
+// search-condition dialog, the customer list print), and the pages that make campaigns: the
+// search results, the staff lists and the ranking, and the customer editor's DM page.
+void InstallDMEditorHooks() {
+  DMActionEditorHooks().EditSearchOption = [](TCustomerSearchOption* option) {
+    return SearchCustomerDlg()->Execute(option);
+  };
+  DMActionEditorHooks().PrintCustomerList = [](TCustomerList* customers, const QString& title,
+                                               const QString& subTitle, bool preview) {
+    TFormCustomerListPrint* report = GetFormCustomerListPrint();
+    report->FTitle = title;
+    report->FSubTitle = subTitle;
+    report->SetCustomers(customers);
+    if (preview) report->Preview();
+    else report->Print();
+  };
+  TFormCustomerSearchResult::OnCreateDM = [](TCustomerSearchResult* result) {
+    auto campaign = TDMAction::New();
+    campaign->AssignCustomers(result->Customers());
+    EditAndStoreDM(campaign.get(), false);
+  };
+  CustomerListHooks().CreateDM = [](TCustomerList* customers, const QString& caption, const QString& valueCaption,
+                                    int valueKind, TStaff* mainStaff, bool asNewCampaign) {
+    auto campaign = TDMAction::New();
+    if (!caption.isEmpty()) campaign->SetCaption(caption);
+    campaign->ValueCaption = valueCaption;
+    campaign->ValueKind = static_cast<uint8_t>(valueKind);
+    campaign->MainStaff = mainStaff;
+    campaign->AssignCustomers(customers);
+    return EditAndStoreDM(campaign.get(), asNewCampaign);
+  };
+  CustomerEditorHooks().EditDM = [](int campaignID) {
+    TDMActionList campaigns(true);
+    GetDModuleAction()->LoadDMActions(&campaigns, CurrentShop);
+    TDMAction* campaign = campaigns.FindCampaign(CurrentShop ? CurrentShop->ID() : 0, campaignID);
+    if (!campaign) {
+      ShowError(QStringLiteral("このDMは見つかりませんでした。\r\n別のパソコンで削除された可能性があります。"));
+      return false;
+    }
+    GetDModuleAction()->LoadDMCustomers(campaign);
+    return EditAndStoreDM(campaign, false);
+  };
+}
+
 // The direct-mail parts that other folders reach: the fixed-phrase editor (customer editor,
 // slip editor) and the campaigns that reached a customer (the customer editor's DM page).
 void InstallMailCampaignHooks() {
@@ -315,9 +374,18 @@ void InstallRankingPages() {
 
 }  // namespace
 
+void MakeDMForCustomers(const QString& caption, const std::vector<const TCustomer*>& customers) {
+  auto campaign = TDMAction::New();
+  campaign->SetCaption(caption);
+  for (const TCustomer* c : customers)
+    if (c) campaign->Customers()->AddItem(const_cast<TCustomer*>(c), true);
+  EditAndStoreDM(campaign.get(), false);
+}
+
 void InstallMasterHooks() {
   InstallCustomerListHooks();
   InstallMailCampaignHooks();
+  InstallDMEditorHooks();
   InstallMailboxHooks();
   InstallCounterHooks();
   SetSelectMenusHook([](int kind, QList<TVesmarMenuItem*>& picked) {

@@ -63,6 +63,8 @@
 #include "mail/printing/VesmarLabelPrintFm.h"
 #include "mail/printing/VesmarPrintLabelConfigFm.h"
 #include "mail/design/XvDrawClasses.h"
+#include "mail/campaigns/VesmarActions.h"
+#include "mail/campaigns/VesmarDMActionEditorFm.h"
 #include "mail/design/XvDrawEditorFm.h"
 #include "mail/design/XvDrawItemPropertyFm.h"
 #include "mail/design/XvDrawPanelPropertyFm.h"
@@ -368,6 +370,19 @@ const std::vector<TLayoutSweepWindow>& LayoutSweepWindows() {
          GetFormDMPostCardPrint()->SetCustomerList(&list);
          GetFormDMPostCardPrint()->Preview();
          GetFormDMPostCardPrint()->SetCustomerList(nullptr);
+       }},
+      // The campaign editor with two customers, as an e-mail campaign and as a post card.
+      {QStringLiteral("ダイレクトメール作成"), [](TLayoutSweep&) {
+         for (uint8_t media : {uint8_t(dmEmail), uint8_t(dmPostCard)}) {
+           auto campaign = TDMAction::New();
+           campaign->MediaType = media;
+           for (int id : {1, 2}) {
+             auto c = TCustomer::New();
+             if (GetDModuleCustomer()->LoadCustomer(Environment->ShopID, id, c.get())) campaign->Customers()->Add(std::move(c));
+           }
+           GetDMActionEditor()->Execute(campaign.get(), false);
+           WaitForPastDMLoader();
+         }
        }},
       // The design editor's windows: the template gallery, the text input and the print preview.
       {QStringLiteral("テンプレート一覧"), [](TLayoutSweep&) {

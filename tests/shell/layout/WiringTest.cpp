@@ -33,6 +33,7 @@
 #include "frontdesk/callerid/VesmarNumberDisplayFm.h"
 #include "frontdesk/front/FormFront.h"
 #include "goods/orders/VesmarMakeOrderDlg.h"
+#include "mail/campaigns/VesmarDMActionEditorFm.h"
 #include "mail/mailbox/VesmarMailListFm.h"
 #include "goods/register/FormPosReg.h"
 #include "goods/stock/VesmarStockListFm.h"
@@ -285,8 +286,7 @@ std::vector<TWiringRow> StartWiring::Table() const {
       {"予約一覧", "OnShowConfig", "予約設定（TFormReserveConfig）", set(&book->OnShowConfig)},
       {"予約一覧", "OnShowFront", "受付と予約（ShowFrontPage）", set(&book->OnShowFront)},
       {"予約一覧", "OnReserveSelect", "顧客情報パネル", set(&book->OnReserveSelect)},
-      {"予約一覧", "OnMakeDM", nullptr, set(&book->OnMakeDM), "DMの画面", [book]() -> QWidget* { return book->ButtonDM; },
-       "TDMActionEditor"},
+      {"予約一覧", "OnMakeDM", "DM作成（TDMActionEditor）", set(&book->OnMakeDM)},
       {"予約", "OnSelectMenus", "メニュー選択（MenuSelectDlg）", set(&TReserveDlg::OnSelectMenus)},
       {"予約", "OnSearchCustomer", "かんたん顧客検索（EasySearchCustomerDlg）", set(&TReserveDlg::OnSearchCustomer)},
       {"予約", "OnSearchTel", "電話番号の検索（MakeEasySearchChoiceStatement）", set(&TReserveDlg::OnSearchTel)},
@@ -341,7 +341,7 @@ std::vector<TWiringRow> StartWiring::Table() const {
       {"顧客編集", "EditPhoto", "写真の編集（EditPhotoFile）", set(&editor->EditPhoto)},
       {"顧客編集", "OpenUrl", "既定のブラウザとメーラ（QDesktopServices）", set(&editor->OpenUrl)},
       {"顧客編集", "LoadDMRows", "DMのキャンペーン（TDModuleAction）", set(&editor->LoadDMRows)},
-      {"顧客編集", "EditDM", nullptr, set(&editor->EditDM), "DMの画面", {}, "TDMActionEditor"},
+      {"顧客編集", "EditDM", "DM作成（TDMActionEditor）", set(&editor->EditDM)},
       {"顧客編集", "SendMail", "メール送信（TSendMailDlg::ComposeTo）", set(&editor->SendMail)},
       {"顧客編集", "EditFixedWords", "定型文の編集（TFixedWordGalleryEditor）", set(&editor->EditFixedWords)},
       {"分析", "SetPeriodTaxLookup", "期間の税区分（GetTaxTypeOfPeriod）", [] { return PeriodTaxLookupInstalled(); }},
@@ -349,13 +349,15 @@ std::vector<TWiringRow> StartWiring::Table() const {
        [] { return HasEasySearchCustomerEditor(); }},
       {"顧客一覧", "EditCustomer/DetailedSearch", "顧客編集と顧客検索",
        [] { return CustomerListHooks().EditCustomer && CustomerListHooks().DetailedSearch; }},
-      {"顧客一覧", "CreateDM", nullptr, set(&CustomerListHooks().CreateDM), "DMの画面", {}, "TDMActionEditor"},
+      {"顧客一覧", "CreateDM", "DM作成（TDMActionEditor）", set(&CustomerListHooks().CreateDM)},
       {"メールアドレスの保守", "OnCollectBounces", "エラーメールの読み取り（CollectBouncedAddresses）",
        set(&TMailAddressCheckWizard::OnCollectBounces)},
       {"検索結果", "OnEditCustomer", "顧客編集（CustomerEditor）", set(&TFormCustomerSearchResult::OnEditCustomer)},
       {"検索結果", "OnPrint", "ランキングの印刷設定（TCustomerRankingPrintDlg）と顧客一覧・集計表の印刷",
        set(&TFormCustomerSearchResult::OnPrint)},
-      {"検索結果", "OnCreateDM", nullptr, set(&TFormCustomerSearchResult::OnCreateDM), "DMの画面", {}, "TDMActionEditor"},
+      {"検索結果", "OnCreateDM", "DM作成（TDMActionEditor）", set(&TFormCustomerSearchResult::OnCreateDM)},
+      {"DM作成", "EditSearchOption", "顧客検索（SearchCustomerDlg）", set(&DMActionEditorHooks().EditSearchOption)},
+      {"DM作成", "PrintCustomerList", "顧客一覧の印刷（TFormCustomerListPrint）", set(&DMActionEditorHooks().PrintCustomerList)},
       {"顧客管理", "ButtonCustomerList", "顧客一覧（GetFormCustomerList）", customerHub("ButtonCustomerList")},
       {"顧客管理", "ButtonCustomerRanking", "ランキング（GetFormCustomerRanking）", customerHub("ButtonCustomerRanking")},
       {"顧客管理", "ButtonCustomerListByStaff", "スタッフ別（GetFormCustomerListByStaff）", customerHub("ButtonCustomerListByStaff")},
