@@ -23,6 +23,8 @@
 #include "analyses/pages/VesmarWorkAnalyzeFm.h"
 #include "backoffice/shopdaily/FormShopDailyTotal.h"
 #include "scores/targets/VesmarMonthlyDataListFm.h"
+#include "scores/targets/VesmarTargetAnalyzeFm.h"
+#include "scores/team/VesmarGVXChartFm.h"
 #include "shell/options/FormOption.h"
 #include "shell/original/FormOriginalMenu.h"
 #include "slips/queries/VesmarSlipQueries.h"
@@ -60,6 +62,9 @@ void InstallAnalysisHooks() {
   // The score chart; its "目標入力" shows the monthly target list of the scores part.
   SetAnalyzePage(QStringLiteral("ButtonChart"), [] { return static_cast<TFormCustomChild*>(GetFormChart()); });
   SetChartMonthlyDataListPage([](TFormCustomChild* back) { ShowPage(GetFormMonthlyDataList(), back); });
+  // The month's targets against the results day by day, and the team score chart.
+  SetAnalyzePage(QStringLiteral("ButtonTargetAnalyze"), [] { return static_cast<TFormCustomChild*>(GetFormTargetAnalyze()); });
+  SetAnalyzePage(QStringLiteral("ButtonGVXChart"), [] { return static_cast<TFormCustomChild*>(GetFormGVXChart()); });
   // The work volume of a period and the yearly totals.
   SetAnalyzePage(QStringLiteral("ButtonWorkAnalyze"), [] { return static_cast<TFormCustomChild*>(GetFormWorkAnalyze()); });
   SetAnalyzePage(QStringLiteral("ButtonTotalOfYear"), [] { return static_cast<TFormCustomChild*>(GetFormTotalOfYear()); });
