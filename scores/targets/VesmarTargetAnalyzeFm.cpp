@@ -281,6 +281,26 @@ void TFormTargetAnalyze::InitControls() {
   SetTermMode(1);
 }
 
+void TFormTargetAnalyze::TermChanged() {
+  // The base looks up the new period's tax for the page's shop range before it loads.
+  FTaxKey = TaxType != 0 ? TaxKey() : TTaxKey{};
+  FTaxFromBase = TaxType != 0;
+  TFormCustomTermAnalyze::TermChanged();
+}
+
+void TFormTargetAnalyze::ResultTax(uint8_t& taxType, double& taxRate) {
+  if (!(FTaxKey == TaxKey())) {
+    LookUpPeriodTax(StartShopID, EndShopID, StartDate, EndDate, 0, FTaxType, FTaxRate);
+    FTaxKey = TaxKey();
+  } else if (FTaxFromBase) {
+    FTaxType = PeriodTaxType;
+    FTaxRate = PeriodTaxRate;
+  }
+  FTaxFromBase = false;
+  taxType = FTaxType;
+  taxRate = FTaxRate;
+}
+
 void TFormTargetAnalyze::ShopChanged() {
   TFormCustomTermAnalyze::ShopChanged();
   FillStaffCombo();
@@ -403,7 +423,7 @@ void TFormTargetAnalyze::LoadData() {
   double resultTaxRate = 0;
   if (money) {
     target = PriceForTaxMode(TargetScore->TaxType, TaxType, target, TargetScore->TaxRate);
-    LookUpPeriodTax(StartShopID, EndShopID, StartDate, EndDate, 0, resultTaxType, resultTaxRate);
+    ResultTax(resultTaxType, resultTaxRate);
   }
   const int figure = type.Figure;
   const int displayMode = TaxType;

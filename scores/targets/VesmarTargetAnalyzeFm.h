@@ -99,6 +99,7 @@ class TFormTargetAnalyze : public TFormCustomTermAnalyze {
 
   // ---- hooks ----
   void InitControls() override;
+  void TermChanged() override;
   void LoadData() override;
   void ShopChanged() override;
   void UpdateTitle() override;
@@ -107,6 +108,10 @@ class TFormTargetAnalyze : public TFormCustomTermAnalyze {
 
   // ---- operations ----
   void FillStaffCombo();
+  // The tax type and highest rate of the period's slips of the page's shop range: the base's
+  // when it has just looked them up for this range and period, else looked up (and kept for
+  // the next load of the same range and period).
+  void ResultTax(uint8_t& taxType, double& taxRate);
   TStaff* SelectedStaff() const;
   int SelectedFigure() const;
   // The figure of the day's result as stored.
@@ -156,6 +161,16 @@ class TFormTargetAnalyze : public TFormCustomTermAnalyze {
   void PrintChart(QPainter& canvas, const QRect& band);
   QBarSeries* FBars = nullptr;
   TTargetAnalysis FAnalysis;
+  struct TTaxKey {
+    int StartShopID = -1, EndShopID = -1;
+    TDateTime Start = 0, End = 0;
+    bool operator==(const TTaxKey&) const = default;
+  };
+  TTaxKey TaxKey() const { return {StartShopID, EndShopID, StartDate, EndDate}; }
+  TTaxKey FTaxKey;  // the range and period of FTaxType and FTaxRate
+  bool FTaxFromBase = false;  // the base's period tax is that of FTaxKey
+  uint8_t FTaxType = 0;
+  double FTaxRate = 0;
 };
 
 TFormTargetAnalyze* GetFormTargetAnalyze();

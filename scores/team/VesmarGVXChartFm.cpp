@@ -157,8 +157,10 @@ void TFormGVXChart::FormCreate() {
 
 void TFormGVXChart::InitControls() {
   TFormCustomTermAnalyze::InitControls();
-  // The base writes no file of its own: the page offers no export.
+  // The base writes no file of its own: the page offers no export. Its figures are the stored
+  // amounts without tax whatever the display, so it has no tax display either.
   ButtonExport->hide();
+  SetTaxType(0);
   SetTermMode(1);
 }
 

@@ -31,6 +31,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 using namespace vesmar::test;
 
 namespace {
@@ -243,6 +245,37 @@ TEST_F(TargetAnalyze, MoneyFollowsTheTaxDisplayAndTheCustomerCountStays) {
   // The distributed items only with staff distribution.
   EXPECT_EQ(p->ComboDataType->count(), 6);
   EXPECT_EQ(p->ComboDataType->itemText(5), Ta(u"商品AP売上"));
+}
+
+// The results' tax is looked up for the page's shop range and period: once for a new period
+// (the base's lookup is used), again after a change of shop, not for a change of item or
+// staff member.
+TEST_F(TargetAnalyze, TheResultsTaxFollowsTheShopRange) {
+  Folder.AddShop(2, Ta(u"支店"));
+  StoreTarget(sotShop, 2, {{u"技術売上", 300000}});
+  std::vector<int> asked;
+  SetPeriodTaxLookup([&asked](int first, int, TDateTime, TDateTime, uint8_t, uint8_t& type, double& rate) {
+    asked.push_back(first);
+    type = first == 2 ? 2 : 1;  // shop 2's slips hold their tax
+    rate = 0.1;
+    return true;
+  });
+  TFormTargetAnalyze* p = Show();
+  asked.clear();
+  p->SetMonth(2024, 6);
+  EXPECT_EQ(asked, std::vector<int>{1});
+  Choose(p->ComboDataType, Ta(u"総売上"));
+  Choose(p->ComboStaff, Ta(u"山田 花子"));
+  EXPECT_EQ(asked, std::vector<int>{1});
+  p->SetShop(ShopList->FindByID(2));
+  EXPECT_EQ(asked, (std::vector<int>{1, 2}));
+  // Shop 2's amounts were entered with tax: shown without it.
+  Folder.Exec(u"UPDATE Slip_R SET ShopID=2 WHERE SlipID=1"_qs);
+  p->SetTaxType(2);
+  EXPECT_EQ(asked, (std::vector<int>{1, 2})) << "a change of display asks nothing";
+  EXPECT_EQ(p->GridTotal->Cells(3, 1), u"10,000"_qs) << "already with tax";
+  p->SetTaxType(1);
+  EXPECT_EQ(p->GridTotal->Cells(3, 1), u"9,091"_qs);
 }
 
 TEST_F(TargetAnalyze, AStaffMemberAbsentByTimeCardHasThatDayClosed) {

@@ -88,7 +88,9 @@
 #include "mail/mailbox/VesmarMailListFm.h"
 #include "master/admin/FormDataAdmin.h"
 #include "scores/targets/VesmarMonthlyDataListFm.h"
+#include "scores/targets/VesmarTargetAnalyzeFm.h"
 #include "scores/targets/VesmarTargetEditor.h"
+#include "scores/team/VesmarGVXChartFm.h"
 #include "shell/options/FormOption.h"
 #include "analyses/pages/VesmarAnalyzeFm.h"
 #include "analyses/pages/VesmarRankingFm.h"
@@ -472,6 +474,18 @@ const std::vector<TLayoutSweepWindow>& LayoutSweepWindows() {
          GetFormChart()->ButtonChartFit->Click();
        }},
       {QStringLiteral("項目の選択"), [](TLayoutSweep&) { GetChartScoreItemSelectDlg()->Execute(); }},
+      // The target analysis with its warning and with the analysis, the team score chart as the
+      // score chart.
+      {QStringLiteral("集計と分析 > 目標と実績"),
+       [](TLayoutSweep& s) { s.Walk(GetFormTargetAnalyze(), GetFormAnalyze()); }},
+      {QStringLiteral("集計と分析 > 成績チャート（四班）"),
+       [](TLayoutSweep& s) {
+         s.Walk(GetFormGVXChart(), GetFormAnalyze());
+         GetFormGVXChart()->PageMain->setCurrentWidget(GetFormGVXChart()->SheetChart);
+         GetFormGVXChart()->ButtonChartNormal->Click();
+         s.ShowPage(GetFormGVXChart());
+         GetFormGVXChart()->ButtonChartFit->Click();
+       }},
       {QStringLiteral("集計と分析 > 郵便番号別集計と推移"),
        [](TLayoutSweep& s) {
          GetFormTransitionOfCustomer()->ShowWithType(GetFormAnalyze(), 6);
