@@ -29,6 +29,7 @@
 #include "scores/targets/VesmarMonthlyDm.h"
 #include "scores/targets/VesmarTargetAnalyzeFm.h"
 #include "scores/team/VesmarGVXChartFm.h"
+#include "scores/team/VesmarGVXDailyReportFm.h"
 #include "scores/team/VesmarGVXDm.h"
 #include "shell/start/AnalysisHooks.h"
 
@@ -66,6 +67,14 @@ class TBenchGVXChart : public TFormGVXChart {
   void LoadData() override {
     BenchNoteCursor();
     TFormGVXChart::LoadData();
+  }
+};
+
+class TBenchDailyReport : public TFormDailyReportForGVX {
+ public:
+  void LoadData() override {
+    BenchNoteCursor();
+    TFormDailyReportForGVX::LoadData();
   }
 };
 
@@ -150,6 +159,9 @@ int main(int argc, char** argv) {
   auto chart = std::make_unique<TBenchGVXChart>();
   chart->Init();
   chart->SetShop(shop);
+  auto daily = std::make_unique<TBenchDailyReport>();
+  daily->Init();
+  daily->SetShop(shop);
 
   const QString range = QStringLiteral("\"Date\" BETWEEN %1 AND %2").arg(first, 0, 'f', 10).arg(EndOfTheDay(last), 0, 'f', 10);
   const QString target = QStringLiteral(
@@ -252,6 +264,55 @@ int main(int argc, char** argv) {
                            .arg(shopID) +
                        chartSql + u';' + extraSql.join(QString())});
 
+  // The daily report over the month: the summary and each staff member's row (the category
+  // and customer-type reads are timed beside them).
+  const QString shopRange = QStringLiteral("ShopID=%1 AND %2").arg(shopID).arg(range);
+  const QString dailyTotal =
+      QStringLiteral("SELECT 'total', COUNT(*), printf('%.4f', IFNULL(SUM(TechSalesWithoutTax), 0)), "
+                     "printf('%.4f', IFNULL(SUM(ItemSalesWithoutTax), 0)), printf('%.4f', IFNULL(SUM(Tax), 0)), "
+                     "printf('%.4f', IFNULL(SUM(TotalSalesWithTax), 0)), "
+                     "SUM(CASE WHEN IFNULL(TechCount, 0) <> 0 THEN 1 ELSE 0 END), '-', '-' FROM Slip_R WHERE %1")
+          .arg(shopRange);
+  const QString dailyStaff =
+      QStringLiteral("SELECT 'staff', id, SUM(cnt), printf('%.4f', SUM(tech)), printf('%.4f', SUM(item)), SUM(tac), "
+                     "printf('%.4f', SUM(tas)), SUM(iac), printf('%.4f', SUM(ias)) FROM ("
+                     "SELECT StaffID AS id, COUNT(*) AS cnt, IFNULL(SUM(TechSalesWithoutTax), 0) AS tech, "
+                     "IFNULL(SUM(ItemSalesWithoutTax), 0) AS item, 0 AS tac, 0 AS tas, 0 AS iac, 0 AS ias FROM Slip_V "
+                     "WHERE %1 AND IFNULL(IsClaim, 0) = 0 GROUP BY StaffID UNION ALL "
+                     "SELECT StaffID, 0, 0, 0, SUM(CASE WHEN ItemType = 1 THEN 0 ELSE ApCount END), "
+                     "IFNULL(SUM(CASE WHEN ItemType = 1 THEN 0 ELSE ApSales END), 0), SUM(CASE WHEN ItemType = 1 THEN ApCount ELSE 0 END), "
+                     "IFNULL(SUM(CASE WHEN ItemType = 1 THEN ApSales ELSE 0 END), 0) FROM Slip_Ap WHERE %1 GROUP BY StaffID) "
+                     "WHERE id > 0 GROUP BY id")
+          .arg(shopRange);
+  cases.push_back({QStringLiteral("日報 1ヶ月 店舗"),
+                   [&] {
+                     daily->SetTerm(first, last);
+                     QStringList rows;
+                     const TGVXTotal& t = *daily->Total;
+                     rows << QStringList{QStringLiteral("total"), QString::number(t.CustomerCount), BenchMoney(t.TechSales),
+                                         BenchMoney(t.ItemSales), BenchMoney(t.Tax), BenchMoney(t.TotalSalesWithTax),
+                                         QString::number(t.TechCount), QStringLiteral("-"), QStringLiteral("-")}
+                                 .join(u'|');
+                     for (int i = 0; i < daily->StaffTotals->Count(); ++i) {
+                       const TGVXTotal* s = daily->StaffTotals->GetItem(i);
+                       rows << QStringList{QStringLiteral("staff"), QString::number(s->ID()), QString::number(s->CustomerCount),
+                                           BenchMoney(s->TechSales), BenchMoney(s->ItemSales), QString::number(s->TechApCount),
+                                           BenchMoney(s->TechApSales), QString::number(s->ItemApCount), BenchMoney(s->ItemApSales)}
+                                   .join(u'|');
+                     }
+                     return rows;
+                   },
+                   dailyTotal + QStringLiteral(" UNION ALL ") + dailyStaff,
+                   taxes + dailyTotal + u';' +
+                       QStringLiteral("SELECT CategoryID, COUNT(SlipID), SUM(SalesWithoutTax) FROM Slip_T WHERE +ShopID BETWEEN %2 AND %2 AND %3 "
+                                      "GROUP BY CategoryID;"
+                                      "SELECT CustomerTypeID, COUNT(*), SUM(TechSalesWithoutTax), SUM(ItemSalesWithoutTax), "
+                                      "SUM(TotalSalesWithoutTax) FROM Slip_R WHERE %1 GROUP BY CustomerTypeID;")
+                           .arg(shopRange)
+                           .arg(shopID)
+                           .arg(range) +
+                       dailyStaff + u';'});
+
   std::printf("month %04d-%02d, shop %d, staff member %d, tax type %d\n", year, month, shopID, staffID, int(taxType));
   std::printf("%-32s %12s %12s %7s  %s\n", "case", "page ms", "sqlite3 ms", "ratio", "figures");
   int differ = 0;
@@ -276,6 +337,7 @@ int main(int argc, char** argv) {
   std::printf("load %s\n", BenchLoadAverage().toUtf8().constData());
   analyze.reset();
   chart.reset();
+  daily.reset();
   BenchCloseSalon();
   return differ == 0 ? 0 : 1;
 }

@@ -87,10 +87,13 @@
 #include "frontdesk/reservebook/VesmarReserveFm.h"
 #include "mail/mailbox/VesmarMailListFm.h"
 #include "master/admin/FormDataAdmin.h"
+#include "scores/model/VesmarGVXClasses.h"
 #include "scores/targets/VesmarMonthlyDataListFm.h"
 #include "scores/targets/VesmarTargetAnalyzeFm.h"
 #include "scores/targets/VesmarTargetEditor.h"
 #include "scores/team/VesmarGVXChartFm.h"
+#include "scores/team/VesmarGVXDailyReportFm.h"
+#include "scores/team/VesmarGVXTargetEditorFm.h"
 #include "shell/options/FormOption.h"
 #include "analyses/pages/VesmarAnalyzeFm.h"
 #include "analyses/pages/VesmarRankingFm.h"
@@ -485,6 +488,15 @@ const std::vector<TLayoutSweepWindow>& LayoutSweepWindows() {
          GetFormGVXChart()->ButtonChartNormal->Click();
          s.ShowPage(GetFormGVXChart());
          GetFormGVXChart()->ButtonChartFit->Click();
+       }},
+      // The partner organisation's daily report, as the reception page opens it, and its
+      // target editor.
+      {QStringLiteral("受付と予約 > 日報"),
+       [](TLayoutSweep& s) { s.Walk(GetFormDailyReportForGVX(), GetFormFront()); }},
+      {QStringLiteral("四班の目標"),
+       [](TLayoutSweep&) {
+         TGVXTarget target;
+         GetGVXTargetEditor()->Execute(&target);
        }},
       {QStringLiteral("集計と分析 > 郵便番号別集計と推移"),
        [](TLayoutSweep& s) {
