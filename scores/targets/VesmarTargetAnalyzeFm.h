@@ -148,6 +148,8 @@ class TFormTargetAnalyze : public TFormCustomTermAnalyze {
   // ---- handlers ----
   void GridDataDrawCell(QPainter& canvas, int col, int row, const QRect& rect);
   void GridTotalDrawCell(QPainter& canvas, int col, int row, const QRect& rect);
+  // A grid cell on paper: the screen's look, the printer's padding.
+  void PrintGridCell(TStringGrid* grid, QPainter& canvas, int col, int row, TCellParam& param) const;
   void ComboStaffChange();
   void ButtonMonthlyDataListClick();
 
@@ -157,7 +159,6 @@ class TFormTargetAnalyze : public TFormCustomTermAnalyze {
   // The look of a cell, on screen and on paper: background, alignment (0 left, 1 centre,
   // 2 right) and text colour.
   static void CellLook(const TStringGrid* grid, int col, int row, TColor& back, int& align, TColor& font);
-  void PrintGridCell(TStringGrid* grid, QPainter& canvas, int col, int row, TCellParam& param) const;
   void PrintChart(QPainter& canvas, const QRect& band);
   QBarSeries* FBars = nullptr;
   TTargetAnalysis FAnalysis;

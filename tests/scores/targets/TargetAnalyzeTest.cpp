@@ -17,10 +17,12 @@
 #include "ui/controls/StringGrid.h"
 #include "ui/controls/VesmarDialogs.h"
 #include "ui/forms/FormUtility.h"
+#include "ui/printing/CellPaint.h"
 #include "ui/printing/VesmarPrintDlg.h"
 #include "ui/printing/VesmarPrinter.h"
 
 #include <QBarSet>
+#include <QChartView>
 #include <QComboBox>
 #include <QImage>
 #include <QLabel>
@@ -28,6 +30,7 @@
 #include <QPainter>
 #include <QPrinter>
 #include <QTabWidget>
+#include <QValueAxis>
 
 #include <gtest/gtest.h>
 
@@ -194,6 +197,13 @@ TEST_F(TargetAnalyze, SharesTheTargetOverTheOpenDaysAndForecastsTheRest) {
   ASSERT_EQ(p->Series2->count(), 32);
   EXPECT_EQ(p->Series2->at(12), 100000);
   EXPECT_EQ(p->Series2->at(13), 0);
+  EXPECT_EQ(p->Series2->color(), QColor(Qt::blue));
+  const QList<QAbstractAxis*> x = p->ChartData->chart()->axes(Qt::Horizontal);
+  ASSERT_EQ(x.size(), 1);
+  auto* days = qobject_cast<QValueAxis*>(x.first());
+  ASSERT_TRUE(days);
+  EXPECT_EQ(days->min(), 0);
+  EXPECT_EQ(days->max(), 31);
 }
 
 TEST_F(TargetAnalyze, AResultAtTheTargetIsAchievedAndAClosedDayWithSalesShowsThem) {
@@ -211,6 +221,7 @@ TEST_F(TargetAnalyze, AResultAtTheTargetIsAchievedAndAClosedDayWithSalesShowsThe
   EXPECT_EQ(g->Cells(7, TFormTargetAnalyze::RowDailyTarget), u"-"_qs);
   EXPECT_EQ(g->Cells(7, TFormTargetAnalyze::RowDailyResult), u"40,000"_qs);
   EXPECT_EQ(g->Cells(7, TFormTargetAnalyze::RowDailyDiff), u"+40,000"_qs);
+  EXPECT_TRUE(g->Cells(7, TFormTargetAnalyze::RowRunningDiff).startsWith(u'+')) << "a running result above its target";
   EXPECT_TRUE(TFormTargetAnalyze::Achieved(g, 7, TFormTargetAnalyze::RowDailyResult));
   EXPECT_EQ(p->GridTotal->Cells(5, 1), Ta(u"目標達成!"));
   // The closed day's column is grey in every row, an open day's cells keep their colours;
@@ -221,6 +232,16 @@ TEST_F(TargetAnalyze, AResultAtTheTargetIsAchievedAndAClosedDayWithSalesShowsThe
   EXPECT_EQ(CellColour(0, TFormTargetAnalyze::RowRunningDiff), ToQColor(clGridFixedGreen));
   EXPECT_EQ(CellColour(0, TFormTargetAnalyze::RowForecast), ToQColor(clGridRowLabel));
   EXPECT_EQ(CellColour(8, 0), ToQColor(clGridHeaderLight));
+  // On paper the same look: the closed day grey, an open day's target highlighted.
+  QImage paper(8, 8, QImage::Format_RGB32);
+  QPainter canvas(&paper);
+  TCellParam closed, open;
+  closed.Text = u"-"_qs;
+  p->PrintGridCell(g, canvas, 7, TFormTargetAnalyze::RowDailyTarget, closed);
+  EXPECT_EQ(closed.Color, TColor(0xEAEAEA));
+  EXPECT_EQ(closed.Text, u"- "_qs);
+  p->PrintGridCell(g, canvas, 8, TFormTargetAnalyze::RowDailyTarget, open);
+  EXPECT_EQ(open.Color, clGridHighlight);
 
   // Exactly the target is achieved too.
   Folder.Exec(u"UPDATE Slip_R SET TechSalesWithoutTax=30000 WHERE SlipID=100"_qs);

@@ -18,10 +18,12 @@
 #include "ui/printing/VesmarPrinter.h"
 
 #include <QCheckBox>
+#include <QCoreApplication>
 #include <QImage>
 #include <QPainter>
 #include <QPrinter>
 #include <QScrollArea>
+#include <QTabWidget>
 
 #include <gtest/gtest.h>
 
@@ -137,10 +139,28 @@ TEST_F(GVXChart, TargetsResultsAndDifferencesAtTheThreeCheckpoints) {
   EXPECT_EQ(g->Cells(TFormGVXChart::ColCustomer, TFormGVXChart::RowTarget10), QStringLiteral("0")) << "no target stored";
   for (int c = 1; c < 9; ++c) EXPECT_EQ(g->Cells(c, TFormGVXChart::RowDaily10), QString()) << c;
   EXPECT_EQ(p->ChartRadii(2), (std::array<int, 8>{}));
+  // No fourth checkpoint, none before the first.
+  p->SetMonth(2024, 5);
+  ASSERT_NE(p->ChartRadii(2), (std::array<int, 8>{}));
+  EXPECT_EQ(p->ChartRadii(3), (std::array<int, 8>{}));
+  EXPECT_EQ(p->ChartRadii(-1), (std::array<int, 8>{}));
 }
 
 TEST_F(GVXChart, FilledOrOutlinedWithoutReadingAgainAndTheTwoViews) {
   TFormGVXChart* p = Show();
+  // Created fitted, the picture below the tool bar; the grid shows its 13 rows unscrolled.
+  EXPECT_TRUE(p->ImageChart->Fit());
+  EXPECT_TRUE(p->ScrollBox1->widgetResizable());
+  p->resize(1000, 700);
+  p->show();
+  p->PageMain->setCurrentWidget(p->SheetChart);
+  QCoreApplication::processEvents();
+  EXPECT_GE(p->ScrollBox1->geometry().top(), p->PanelChartTool->geometry().bottom());
+  EXPECT_GT(p->ScrollBox1->height(), 300);
+  EXPECT_GE(p->GridData->height(), TFormGVXChart::RowCount * (p->GridData->DefaultRowHeight() + 1));
+  p->hide();
+  EXPECT_EQ(GetFormGVXChart(), GetFormGVXChart());
+  EXPECT_TRUE(GetFormGVXChart());
   const QColor ten = ToQColor(0xC9FEFE);
   QImage image = Rendered();
   EXPECT_EQ(image.pixelColor(640, 420), ten) << "inside the 10th's octagon, filled";
