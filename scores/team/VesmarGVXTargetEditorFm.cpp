@@ -32,10 +32,10 @@ class TGVXEnterFilter : public QObject {
     if (event->type() != QEvent::KeyPress) return false;
     const int key = static_cast<QKeyEvent*>(event)->key();
     if (key != Qt::Key_Return && key != Qt::Key_Enter) return false;
+    // As Tab: the focus chain of a spin edit runs through its own editor first.
     if (auto* w = qobject_cast<QWidget*>(watched)) {
-      QWidget* next = w->nextInFocusChain();
-      while (next && next != w && !(next->focusPolicy() & Qt::TabFocus)) next = next->nextInFocusChain();
-      if (next) next->setFocus(Qt::TabFocusReason);
+      QKeyEvent tab(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier);
+      QCoreApplication::sendEvent(w, &tab);
     }
     return true;
   }

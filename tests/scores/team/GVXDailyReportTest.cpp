@@ -83,6 +83,9 @@ TEST_F(GVXDailyReport, TheSummaryAndTheThreeTables) {
   TFormDailyReportForGVX* p = Show();
   EXPECT_EQ(p->TermMode, 0);
   EXPECT_EQ(p->PageMain->currentWidget(), p->SheetMenu);
+  ASSERT_EQ(p->PageMain->count(), 3);
+  EXPECT_EQ(p->PageMain->widget(2), p->SheetStaff);
+  EXPECT_EQ(p->PageMain->tabText(2), u"個人別"_qs);
   EXPECT_FALSE(p->ButtonExport->isVisibleTo(p));
   TStringGrid* s = p->GridGeneral;
   EXPECT_EQ(s->Rows(0), (QStringList{"総客数", "3人", "技術売上", Format(u"%m"_qs, {Currency(9000)}), "店販売上",

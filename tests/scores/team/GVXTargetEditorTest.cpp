@@ -11,7 +11,9 @@
 #include "ui/controls/VesmarDialogs.h"
 #include "ui/controls/XvSpinEdit.h"
 
+#include <QApplication>
 #include <QComboBox>
+#include <QKeyEvent>
 
 #include <gtest/gtest.h>
 
@@ -68,10 +70,56 @@ class GVXTargetEditor : public ::testing::Test {
   TGVXTarget Target;
 };
 
+// Every value control shows its field of the target.
+void ExpectControlsShow(const TGVXTargetEditor& dlg, const TGVXTarget& t) {
+  EXPECT_EQ(t.CustomerCount, dlg.SBoxCustomerCount->Value());
+  EXPECT_EQ(t.Gathering()->LeafCount, dlg.SBoxLeafCount->Value());
+  EXPECT_EQ(t.Gathering()->BillCount, dlg.SBoxBillCount->Value());
+  EXPECT_EQ(t.Front()->IntroduceCardCount, dlg.SBoxIntroduceCardCount->Value());
+  EXPECT_EQ(t.Front()->IntroduceCount, dlg.SBoxIntroduceCount->Value());
+  EXPECT_EQ(t.Front()->ApproachCount, dlg.SBoxApproachCount->Value());
+  EXPECT_EQ(t.TechSales, dlg.NBoxTechSales->Value());
+  EXPECT_EQ(t.ItemSales, dlg.NBoxItemSales->Value());
+  EXPECT_EQ(t.TotalSales, dlg.NBoxTotalSales->Value());
+  EXPECT_EQ(t.SalesPerCustomer, dlg.NBoxSalesPerCustomer->Value());
+  EXPECT_EQ(t.Front()->ApproachSales, dlg.NBoxApproachSales->Value());
+  EXPECT_EQ(t.Material()->ItemSales, dlg.NBoxItemSalesOfMaterial->Value());
+  const struct {
+    TNValEdit* Edit;
+    double Field;
+  } rates[] = {{dlg.NBoxTotalCountRate, t.Front()->TotalCountRate}, {dlg.NBoxNewCountRate, t.Front()->NewCountRate},
+               {dlg.NBoxMaterialRate, t.Material()->MaterialRate},   {dlg.NBoxNewReturnRate, t.Education()->NewReturnRate},
+               {dlg.NBoxRetReturnRate, t.Education()->RetReturnRate}, {dlg.NBoxFixReturnRate, t.Education()->FixReturnRate},
+               {dlg.NBoxAllReturnRate, t.Education()->AllReturnRate}, {dlg.NBoxPermRate, t.Education()->PermRate},
+               {dlg.NBoxColorRate, t.Education()->ColorRate},         {dlg.NBoxTreatmentRate, t.Education()->TreatmentRate}};
+  for (const auto& r : rates)
+    EXPECT_DOUBLE_EQ(r.Field, static_cast<double>(r.Edit->Value())) << r.Edit->objectName().toStdString();
+}
+
 }  // namespace
 
 TEST_F(GVXTargetEditor, ShowsTheTargetWithoutWritingBackAndCancelKeepsTheCallers) {
-  ASSERT_FALSE(Run(Target, [this](TGVXTargetEditor& dlg) {
+  // A value in every field, each its own.
+  Target.Gathering()->LeafCount = 11;
+  Target.Gathering()->BillCount = 12;
+  Target.Front()->IntroduceCardCount = 21;
+  Target.Front()->IntroduceCount = 22;
+  Target.Front()->ApproachCount = 23;
+  Target.ItemSales = Currency(400000);
+  Target.TotalSales = Currency(3400000);
+  Target.SalesPerCustomer = Currency(9000);
+  Target.Front()->ApproachSales = Currency(60000);
+  Target.Material()->ItemSales = Currency(70000);
+  double rate = 1.5;
+  for (double* r : {&Target.Front()->TotalCountRate, &Target.Front()->NewCountRate, &Target.Material()->MaterialRate,
+                    &Target.Education()->NewReturnRate, &Target.Education()->RetReturnRate,
+                    &Target.Education()->FixReturnRate, &Target.Education()->AllReturnRate, &Target.Education()->ColorRate,
+                    &Target.Education()->TreatmentRate})
+    *r = rate++;
+  TGVXTarget shown;
+  shown.Assign(&Target);
+  ASSERT_FALSE(Run(Target, [this, &shown](TGVXTargetEditor& dlg) {
+    ExpectControlsShow(dlg, shown);
     EXPECT_EQ(dlg.windowTitle(), QStringLiteral("目標設定"));
     EXPECT_EQ(dlg.HeaderText(), QStringLiteral("2024年5月度の目標"));
     EXPECT_EQ(dlg.SBoxCustomerCount->Value(), 300);
@@ -90,29 +138,9 @@ TEST_F(GVXTargetEditor, ShowsTheTargetWithoutWritingBackAndCancelKeepsTheCallers
     for (TNValEdit* e : dlg.findChildren<TNValEdit*>())
       if (!qobject_cast<TNValEditC*>(e)) e->SetValue(n++);
     for (QComboBox* c : dlg.findChildren<QComboBox*>()) c->setCurrentIndex(2);
+    // Every control wrote its own field at once.
     const TGVXTarget& t = *dlg.Target;
-    EXPECT_EQ(t.CustomerCount, dlg.SBoxCustomerCount->Value());
-    EXPECT_EQ(t.Gathering()->LeafCount, dlg.SBoxLeafCount->Value());
-    EXPECT_EQ(t.Gathering()->BillCount, dlg.SBoxBillCount->Value());
-    EXPECT_EQ(t.Front()->IntroduceCardCount, dlg.SBoxIntroduceCardCount->Value());
-    EXPECT_EQ(t.Front()->IntroduceCount, dlg.SBoxIntroduceCount->Value());
-    EXPECT_EQ(t.Front()->ApproachCount, dlg.SBoxApproachCount->Value());
-    EXPECT_EQ(t.TechSales, dlg.NBoxTechSales->Value());
-    EXPECT_EQ(t.ItemSales, dlg.NBoxItemSales->Value());
-    EXPECT_EQ(t.TotalSales, dlg.NBoxTotalSales->Value());
-    EXPECT_EQ(t.SalesPerCustomer, dlg.NBoxSalesPerCustomer->Value());
-    EXPECT_EQ(t.Front()->ApproachSales, dlg.NBoxApproachSales->Value());
-    EXPECT_EQ(t.Material()->ItemSales, dlg.NBoxItemSalesOfMaterial->Value());
-    const struct {
-      TNValEdit* Edit;
-      double Field;
-    } rates[] = {{dlg.NBoxTotalCountRate, t.Front()->TotalCountRate}, {dlg.NBoxNewCountRate, t.Front()->NewCountRate},
-                 {dlg.NBoxMaterialRate, t.Material()->MaterialRate},   {dlg.NBoxNewReturnRate, t.Education()->NewReturnRate},
-                 {dlg.NBoxRetReturnRate, t.Education()->RetReturnRate}, {dlg.NBoxFixReturnRate, t.Education()->FixReturnRate},
-                 {dlg.NBoxAllReturnRate, t.Education()->AllReturnRate}, {dlg.NBoxPermRate, t.Education()->PermRate},
-                 {dlg.NBoxColorRate, t.Education()->ColorRate},         {dlg.NBoxTreatmentRate, t.Education()->TreatmentRate}};
-    for (const auto& r : rates)
-      EXPECT_DOUBLE_EQ(r.Field, static_cast<double>(r.Edit->Value())) << r.Edit->objectName().toStdString();
+    ExpectControlsShow(dlg, t);
     for (TStaff* leader : {t.Gathering()->Leader, t.Front()->Leader, t.Material()->Leader, t.Education()->Leader})
       EXPECT_EQ(leader, Jiro);
     return false;
@@ -151,6 +179,40 @@ TEST_F(GVXTargetEditor, NoLeaderClearsAndALeaderWhoLeftIsOfferedFromThenOn) {
                          dlg.ComboLeaderOfEducation})
       EXPECT_EQ(Entries(c), (QStringList{"（未設定）", "山田 花子", "佐藤 次郎", "鈴木 三郎"})) << c->objectName().toStdString();
     EXPECT_EQ(dlg.ComboLeaderOfEducation->currentIndex(), 0);
+    return false;
+  }));
+}
+
+TEST_F(GVXTargetEditor, EnterMovesToTheNextControlAndIsSwallowed) {
+  ASSERT_FALSE(Run(Target, [](TGVXTargetEditor& dlg) {
+    dlg.show();
+    QApplication::setActiveWindow(&dlg);
+    // The control that holds the focus (a spin edit's own editor counts as the spin edit).
+    const auto owner = [&dlg](QWidget* w) {
+      for (; w && w != &dlg; w = w->parentWidget())
+        if (!w->objectName().isEmpty() && !w->objectName().startsWith(u"qt_")) return w;
+      return w;
+    };
+    const struct {
+      QWidget* From;
+      QWidget* Next;
+    } steps[] = {{dlg.SBoxCustomerCount, dlg.NBoxTechSales}, {dlg.ComboLeaderOfGathering, nullptr}};
+    for (const auto& step : steps) {
+      step.From->setFocus();
+      QCoreApplication::processEvents();
+      EXPECT_EQ(owner(QApplication::focusWidget()), step.From);
+      QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+      QApplication::sendEvent(QApplication::focusWidget(), &enter);
+      QCoreApplication::processEvents();
+      EXPECT_NE(owner(QApplication::focusWidget()), step.From) << step.From->objectName().toStdString();
+      if (step.Next) EXPECT_EQ(owner(QApplication::focusWidget()), step.Next);
+      EXPECT_TRUE(dlg.isVisible()) << "Enter does not close the dialog";
+      // Another key stays where it is.
+      step.From->setFocus();
+      QKeyEvent other(QEvent::KeyPress, Qt::Key_Left, Qt::NoModifier);
+      QApplication::sendEvent(QApplication::focusWidget(), &other);
+      EXPECT_EQ(owner(QApplication::focusWidget()), step.From) << step.From->objectName().toStdString();
+    }
     return false;
   }));
 }
