@@ -387,24 +387,21 @@ void TFormChart::RenderChart() {
   ImageChart->update();
 }
 
-void TFormChart::DrawChart(QPainter& canvas) {
+void DrawChartRadar(QPainter& canvas, const std::array<std::array<int, kChartAxisCount>, 3>& radii,
+                    const QStringList& captions, bool fill) {
   const QPoint centre = ChartCentre();
   const int r = kChartRadius, d = ChartDiagonal(kChartRadius);
   canvas.fillRect(QRect(0, 0, kChartPictureWidth, kChartPictureHeight), Qt::white);
-  const struct {
-    int Row;
-    TColor Color;
-  } polygons[] = {{RowActualEnd, kChartColorEnd}, {RowActual20, kChartColor20}, {RowActual10, kChartColor10}};
-  const bool fill = CBoxFill->isChecked();
+  const TColor colors[] = {kChartColorEnd, kChartColor20, kChartColor10};
 
   auto drawPolygons = [&] {
-    for (const auto& p : polygons) {
-      const QPolygon octagon = ChartOctagon(ChartRadii(p.Row), centre);
+    for (int k = 0; k < 3; ++k) {
+      const QPolygon octagon = ChartOctagon(radii[size_t(k)], centre);
       if (fill) {
         canvas.setPen(QPen(Qt::black, 1));
-        canvas.setBrush(ToQColor(p.Color));
+        canvas.setBrush(ToQColor(colors[k]));
       } else {
-        canvas.setPen(QPen(ToQColor(p.Color), 3));
+        canvas.setPen(QPen(ToQColor(colors[k]), 3));
         canvas.setBrush(Qt::NoBrush);
       }
       canvas.drawPolygon(octagon);
@@ -419,9 +416,9 @@ void TFormChart::DrawChart(QPainter& canvas) {
     canvas.drawLine(centre.x() - d, centre.y() + d, centre.x() + d, centre.y() - d);
     canvas.setPen(QPen(ToQColor(kChartRingColor), 1));
     for (int ring = 1; ring <= 4; ++ring) {
-      std::array<int, 8> radii;
-      radii.fill(kChartRadius * ring / 4);
-      canvas.drawPolyline(ChartOctagon(radii, centre));
+      std::array<int, kChartAxisCount> rings;
+      rings.fill(kChartRadius * ring / 4);
+      canvas.drawPolyline(ChartOctagon(rings, centre));
     }
   };
   if (fill) {
@@ -440,10 +437,8 @@ void TFormChart::DrawChart(QPainter& canvas) {
   canvas.setPen(Qt::black);
   canvas.setBrush(Qt::NoBrush);
   const QFontMetrics metrics(canvas.font());
-  for (int axis = 0; axis < kChartAxisCount; ++axis) {
-    const int c = axis + 1;
-    if (c >= GridData->ColCount()) break;
-    const QString text = GridData->Cells(c, 0);
+  for (int axis = 0; axis < kChartAxisCount && axis < captions.size(); ++axis) {
+    const QString text = captions[axis];
     const int w = metrics.horizontalAdvance(text) + 12, h = metrics.height() + 12;
     QRect box(0, 0, w, h);
     switch (axis) {
@@ -475,6 +470,13 @@ void TFormChart::DrawChart(QPainter& canvas) {
                     Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, QString::fromUtf16(entry.Text));
     y += side + 8;
   }
+}
+
+void TFormChart::DrawChart(QPainter& canvas) {
+  QStringList captions;
+  for (int c = 1; c < GridData->ColCount() && c <= kChartAxisCount; ++c) captions << GridData->Cells(c, 0);
+  DrawChartRadar(canvas, {ChartRadii(RowActualEnd), ChartRadii(RowActual20), ChartRadii(RowActual10)}, captions,
+                 CBoxFill->isChecked());
 }
 
 void TFormChart::CBoxFillClick() { RenderChart(); }

@@ -65,6 +65,13 @@ class TChartImage : public QWidget {
   bool FFit = true;
 };
 
+// The radar of the three checkpoints into the 1300 × 1000 picture: white ground, the octagons
+// of the radii (month's end, 20th, 10th, so the smaller lie on top) filled under the axes and
+// the grey rings, or outlined (width 3) over them, the captions of the first eight axes
+// outside the outer ring and the legend at (64, 64). The team score chart draws it too.
+void DrawChartRadar(QPainter& canvas, const std::array<std::array<int, 8>, 3>& radii, const QStringList& captions,
+                    bool fill);
+
 class TFormChart : public TFormCustomTermAnalyze {
   Q_OBJECT
  public:

@@ -21,8 +21,12 @@
 #include "analyses/pages/VesmarPrepaidSummaryFm.h"
 #include "analyses/pages/VesmarStaffMenuTotalFm.h"
 #include "analyses/pages/VesmarWorkAnalyzeFm.h"
+#include "backoffice/dailylist/FormDailyTotalList.h"
 #include "backoffice/shopdaily/FormShopDailyTotal.h"
 #include "scores/targets/VesmarMonthlyDataListFm.h"
+#include "scores/targets/VesmarTargetAnalyzeFm.h"
+#include "scores/team/VesmarGVXChartFm.h"
+#include "scores/team/VesmarGVXReportTools.h"
 #include "shell/options/FormOption.h"
 #include "shell/original/FormOriginalMenu.h"
 #include "slips/queries/VesmarSlipQueries.h"
@@ -60,6 +64,23 @@ void InstallAnalysisHooks() {
   // The score chart; its "目標入力" shows the monthly target list of the scores part.
   SetAnalyzePage(QStringLiteral("ButtonChart"), [] { return static_cast<TFormCustomChild*>(GetFormChart()); });
   SetChartMonthlyDataListPage([](TFormCustomChild* back) { ShowPage(GetFormMonthlyDataList(), back); });
+  // The month's targets against the results day by day, and the team score chart.
+  SetAnalyzePage(QStringLiteral("ButtonTargetAnalyze"), [] { return static_cast<TFormCustomChild*>(GetFormTargetAnalyze()); });
+  SetAnalyzePage(QStringLiteral("ButtonGVXChart"), [] { return static_cast<TFormCustomChild*>(GetFormGVXChart()); });
+  // The pages the partner organisation's reports open ("行動", the campaign list, is not
+  // built yet: its button waits).
+  TGVXPageHooks& team = GVXPageHooks();
+  team.ShowDailyTotalList = [](QWidget* back, TDateTime start, TDateTime end) {
+    TFormDailyTotalList* page = GetFormDailyTotalList();
+    page->SetPeriod(start, end);
+    ShowPage(page, back);
+  };
+  team.ShowTransitionOfCustomer = [](TFormCustomChild* back, int type) {
+    GetFormTransitionOfCustomer()->ShowWithType(back, static_cast<uint8_t>(type));
+  };
+  team.ShowReturnRate = [](QWidget* back) { ShowPage(GetFormReturnRate(), back); };
+  team.ShowCycleAndSales = [](QWidget* back) { ShowPage(GetFormCycleAndSales(), back); };
+  team.ShowTechCategoryTotalByStaff = [](QWidget* back) { ShowPage(GetFormTechCategoryTotalByStaff(), back); };
   // The work volume of a period and the yearly totals.
   SetAnalyzePage(QStringLiteral("ButtonWorkAnalyze"), [] { return static_cast<TFormCustomChild*>(GetFormWorkAnalyze()); });
   SetAnalyzePage(QStringLiteral("ButtonTotalOfYear"), [] { return static_cast<TFormCustomChild*>(GetFormTotalOfYear()); });

@@ -26,6 +26,7 @@
 #include "customers/editor/VesmarCustomerEditorFm.h"
 #include "goods/register/FormPosReg.h"
 #include "goods/register/FormSlipListForPosReg.h"
+#include "scores/team/VesmarGVXDailyReportFm.h"
 #include "shell/original/FormOriginalMenu.h"
 #include "shell/services/CheckOnline.h"
 #include "shell/start/CustomizeMainButtonDlg.h"
@@ -159,6 +160,7 @@ void TFormVesmarMain::CreateCommandButtons() {
   SetPageOpener(QStringLiteral("ButtonSlipList"), [this] { OpenSlipList(Date(), CardSystem(), nullptr); });
   SlipListHooks().EditCustomer = [](TCustomer* customer) { return CustomerEditor()->Execute(customer, false); };
   SlipListHooks().ShowShopDailyTotal = [](TDateTime day, QWidget* back) { ShowShopDailyTotal(day, day, back); };
+  SlipListHooks().ShowDailyReportForGVX = [](TDateTime day, QWidget* back) { ShowDailyReportForGVX(day, back); };
   SlipListHooks().SendSummaryMail = [](TShop* shop, TDateTime day) { OfferSummaryMail(shop, day); };
   SetCostListSlipListOpener([this](TFormCostList* page, TDateTime day) { OpenSlipList(day, CardSystem(), page); });
   SetPageOpener(QStringLiteral("ButtonCommunicate"), [this] {

@@ -11,6 +11,7 @@
 #include "frontdesk/front/FormFront.h"
 #include "frontdesk/info/VesmarCustomerInfoFrame.h"
 #include "frontdesk/info/VesmarCustomerNextMemoViewerFm.h"
+#include "scores/team/VesmarGVXDailyReportFm.h"
 
 #include <QBoxLayout>
 #include <QTabWidget>
@@ -56,6 +57,10 @@ void TFormVesmarMain::ShowFrontPage() {
   }
   if (!page->OnShowShopDailyTotal) {
     page->OnShowShopDailyTotal = [](TDateTime day, QWidget* back) { ShowShopDailyTotal(day, day, back); };
+    page->UpdateHookButtons();
+  }
+  if (!page->OnShowDailyReportForGVX) {
+    page->OnShowDailyReportForGVX = [](TDateTime day, QWidget* back) { ShowDailyReportForGVX(day, back); };
     page->UpdateHookButtons();
   }
   if (!page->OnShowNextMemos)

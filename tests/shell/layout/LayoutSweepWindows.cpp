@@ -93,8 +93,13 @@
 #include "scores/evaluation/VesmarEstimateDocumentEditorFm.h"
 #include "scores/evaluation/VesmarEstimateDocumentTemplateEditorFm.h"
 #include "scores/evaluation/VesmarEstimations.h"
+#include "scores/model/VesmarGVXClasses.h"
 #include "scores/targets/VesmarMonthlyDataListFm.h"
+#include "scores/targets/VesmarTargetAnalyzeFm.h"
 #include "scores/targets/VesmarTargetEditor.h"
+#include "scores/team/VesmarGVXChartFm.h"
+#include "scores/team/VesmarGVXDailyReportFm.h"
+#include "scores/team/VesmarGVXTargetEditorFm.h"
 #include "shell/options/FormOption.h"
 #include "analyses/pages/VesmarAnalyzeFm.h"
 #include "analyses/pages/VesmarRankingFm.h"
@@ -512,6 +517,27 @@ const std::vector<TLayoutSweepWindow>& LayoutSweepWindows() {
          GetFormChart()->ButtonChartFit->Click();
        }},
       {QStringLiteral("項目の選択"), [](TLayoutSweep&) { GetChartScoreItemSelectDlg()->Execute(); }},
+      // The target analysis with its warning and with the analysis, the team score chart as the
+      // score chart.
+      {QStringLiteral("集計と分析 > 目標と実績"),
+       [](TLayoutSweep& s) { s.Walk(GetFormTargetAnalyze(), GetFormAnalyze()); }},
+      {QStringLiteral("集計と分析 > 成績チャート（四班）"),
+       [](TLayoutSweep& s) {
+         s.Walk(GetFormGVXChart(), GetFormAnalyze());
+         GetFormGVXChart()->PageMain->setCurrentWidget(GetFormGVXChart()->SheetChart);
+         GetFormGVXChart()->ButtonChartNormal->Click();
+         s.ShowPage(GetFormGVXChart());
+         GetFormGVXChart()->ButtonChartFit->Click();
+       }},
+      // The partner organisation's daily report, as the reception page opens it, and its
+      // target editor.
+      {QStringLiteral("受付と予約 > 日報"),
+       [](TLayoutSweep& s) { s.Walk(GetFormDailyReportForGVX(), GetFormFront()); }},
+      {QStringLiteral("四班の目標"),
+       [](TLayoutSweep&) {
+         TGVXTarget target;
+         GetGVXTargetEditor()->Execute(&target);
+       }},
       {QStringLiteral("集計と分析 > 郵便番号別集計と推移"),
        [](TLayoutSweep& s) {
          GetFormTransitionOfCustomer()->ShowWithType(GetFormAnalyze(), 6);

@@ -75,6 +75,7 @@
 #include "backoffice/staffdaily/VesmarStaffDailyTotalFm.h"
 #include "shell/services/MobileImport.h"
 #include "shell/taxnotice/FormTaxInformation.h"
+#include "scores/team/VesmarGVXReportTools.h"
 #include "slips/editor/FormSlip.h"
 #include "slips/editor/SlipEditorServices.h"
 #include "slips/editor/VesmarIntroDlgFm.h"
@@ -279,8 +280,7 @@ std::vector<TWiringRow> StartWiring::Table() const {
       {"受付と予約", "OnShowNextMemos", "次回来店メモ（NextMemoViewer）", set(&front->OnShowNextMemos)},
       {"受付と予約", "OnShowShopDailyTotal", "店舗日集計（ShowShopDailyTotal）", set(&front->OnShowShopDailyTotal), "日計の画面",
        [front]() -> QWidget* { return front->ButtonDetail; }},
-      {"受付と予約", "OnShowDailyReportForGVX", nullptr, set(&front->OnShowDailyReportForGVX), "日計の画面", {},
-       "TFormDailyReportForGVX"},
+      {"受付と予約", "OnShowDailyReportForGVX", "日報（ShowDailyReportForGVX）", set(&front->OnShowDailyReportForGVX)},
       // The reservation book, its dialog and the caller-ID pop-up.
       {"予約一覧", "OnEditCustomer", "顧客編集（CustomerEditor）", set(&book->OnEditCustomer)},
       {"予約一覧", "OnShowConfig", "予約設定（TFormReserveConfig）", set(&book->OnShowConfig)},
@@ -315,8 +315,7 @@ std::vector<TWiringRow> StartWiring::Table() const {
       {"レジ", "OnRunItemCountEditor", "商品数の設定（GetItemCountEditor）", set(&reg->OnRunItemCountEditor)},
       {"伝票一覧", "EditCustomer", "顧客編集（CustomerEditor）", set(&slipList->EditCustomer)},
       {"伝票一覧", "ShowShopDailyTotal", "店舗日集計（ShowShopDailyTotal）", set(&slipList->ShowShopDailyTotal)},
-      {"伝票一覧", "ShowDailyReportForGVX", nullptr, set(&slipList->ShowDailyReportForGVX), "日報の画面", {},
-       "TFormDailyReportForGVX"},
+      {"伝票一覧", "ShowDailyReportForGVX", "日報（ShowDailyReportForGVX）", set(&slipList->ShowDailyReportForGVX)},
       {"伝票一覧", "SendSummaryMail", "集計メール（OfferSummaryMail）", set(&slipList->SendSummaryMail), "集計メールの送信",
        [slipPage]() -> QWidget* { return slipPage->ButtonSendMail; }},
       {"店舗日集計", "SetSummaryMailSender", "送信画面（TSendMailDlg::SendMail）", [] { return HasSummaryMailSender(); }},
@@ -428,6 +427,15 @@ std::vector<TWiringRow> StartWiring::Table() const {
        [] { return HasAnalyzePage(QStringLiteral("ButtonRankingShopGlobal")); }},
       {"集計と分析", "ButtonRankingStaffGlobal", "月間のスタッフランキング（GetFormRankingStaffGlobal）",
        [] { return HasAnalyzePage(QStringLiteral("ButtonRankingStaffGlobal")); }},
+      // The pages the partner organisation's reports open; the campaign list is not built.
+      {"四班の集計", "ShowDailyTotalList", "日集計一覧（TFormDailyTotalList）", set(&GVXPageHooks().ShowDailyTotalList)},
+      {"四班の集計", "ShowTransitionOfCustomer", "推移（TFormTransitionOfCustomer::ShowWithType）",
+       set(&GVXPageHooks().ShowTransitionOfCustomer)},
+      {"四班の集計", "ShowReturnRate", "再来率集計（TFormReturnRate）", set(&GVXPageHooks().ShowReturnRate)},
+      {"四班の集計", "ShowCycleAndSales", "間隔と単価（TFormCycleAndSales）", set(&GVXPageHooks().ShowCycleAndSales)},
+      {"四班の集計", "ShowTechCategoryTotalByStaff", "スタッフ別（TFormTechCategoryTotalByStaff）",
+       set(&GVXPageHooks().ShowTechCategoryTotalByStaff)},
+      {"四班の集計", "ShowActionList", nullptr, set(&GVXPageHooks().ShowActionList), "行動", {}, "TFormActionList"},
       {"オリジナル", "OnOpenUrl", "既定のブラウザ（QDesktopServices）", [] { return static_cast<bool>(GetFormOriginalMenu()->OnOpenUrl); }},
       {"データ送受信", "OnQuitForReceive", "受信のための終了（CloseWithoutQuestions）",
        [] { return static_cast<bool>(GetFormCommunicate()->OnQuitForReceive); }},

@@ -1,0 +1,143 @@
+#include "scores/team/VesmarGVXReportTools.h"
+
+#include "analyses/base/VesmarAnalyzeBaseTools.h"
+#include "core/settings/VesmarEnvironments.h"
+#include "platform/inifile/IniFiles.h"
+#include "platform/rtl/StringList.h"
+#include "ui/controls/StringGrid.h"
+#include "ui/forms/FormUtility.h"
+#include "ui/printing/CellPaint.h"
+
+#include <QCheckBox>
+#include <QPieSeries>
+#include <QRandomGenerator>
+#include <QTimer>
+
+#include <cmath>
+
+// ---- cell styles -------------------------------------------------------------------------------
+
+void GVXTableCellLook(const TStringGrid* grid, int col, int row, TColor& back, int& align) {
+  if (row == 0) {
+    back = clGridHeaderLight;
+    align = 1;
+  } else if (col == 0) {
+    back = row == grid->RowCount() - 1 ? clGridFixedGreen : clGridRowLabel;
+    align = 0;
+  } else {
+    back = clWhite;
+    align = 2;
+  }
+}
+
+void PaintGVXTableCell(QPainter& canvas, const TStringGrid* grid, int col, int row, const QRect& rect) {
+  TColor back = clWhite;
+  int align = 2;
+  GVXTableCellLook(grid, col, row, back, align);
+  PaintAnalyzeCell(canvas, rect, grid->Cells(col, row), back, align);
+}
+
+void StyleGVXTablePrintCell(const TStringGrid* grid, int col, int row, TCellParam& param) {
+  TColor back = clWhite;
+  int align = 2;
+  GVXTableCellLook(grid, col, row, back, align);
+  param.Color = back;
+  param.HorzAlign = static_cast<unsigned char>(align);
+}
+
+void GVXCaptionCellLook(int col, TColor& back, int& align) {
+  const bool caption = col % 2 == 0;
+  back = caption ? clGridFixed : clWhite;
+  align = caption ? 1 : 2;
+}
+
+void PaintGVXCaptionCell(QPainter& canvas, const TStringGrid* grid, int col, int row, const QRect& rect) {
+  TColor back = clWhite;
+  int align = 2;
+  GVXCaptionCellLook(col, back, align);
+  PaintAnalyzeCell(canvas, rect, grid->Cells(col, row), back, align);
+}
+
+void StyleGVXCaptionPrintCell(int col, TCellParam& param) {
+  TColor back = clWhite;
+  int align = 2;
+  GVXCaptionCellLook(col, back, align);
+  param.Color = back;
+  param.HorzAlign = static_cast<unsigned char>(align);
+}
+
+// ---- advice files ------------------------------------------------------------------------------
+
+QString GVXAdviceFile(const QString& name) { return (Environment ? Environment->ProgramDir : QString()) + name; }
+
+QString GVXAdviceKey(int a, int b, int c) { return QString::asprintf("%d%d%d", a, b, c); }
+
+QString ReadGVXAdvice(const QString& fileName, const QString& section, const QString& key) {
+  try {
+    TIniFile ini(fileName);
+    return ini.ReadString(section, key, QString());
+  } catch (const std::exception&) {
+    return QString();  // an unreadable file is no advice
+  }
+}
+
+QString ReadGVXChanceAdvice(const QString& fileName, const QString& section, QString* key,
+                            const std::function<int(int)>& pick) {
+  int count = 0;
+  try {
+    TIniFile ini(fileName);
+    TStringList keys;
+    ini.ReadSection(section, keys);
+    count = keys.Count();
+  } catch (const std::exception&) {
+    count = 0;
+  }
+  int n = 0;
+  if (count > 0) n = pick ? pick(count) : static_cast<int>(QRandomGenerator::global()->bounded(count));
+  const QString name = QString::number(n);
+  if (key) *key = name;
+  return count > 0 ? ReadGVXAdvice(fileName, section, name) : QString();
+}
+
+// ---- turning pies ------------------------------------------------------------------------------
+
+TGVXPieRotator::TGVXPieRotator(QObject* parent, QCheckBox* box) : QObject(parent), FBox(box), FTimer(new QTimer(this)) {
+  FTimer->setInterval(100);
+  connect(FTimer, &QTimer::timeout, this, [this] { Tick(); });
+  if (FBox) connect(FBox, &QCheckBox::clicked, this, [this](bool checked) {
+      if (checked)
+        FTimer->start();
+      else
+        FTimer->stop();
+    });
+}
+
+void TGVXPieRotator::AddSeries(QPieSeries* series) {
+  if (series) FSeries << series;
+}
+
+void TGVXPieRotator::Activate() {
+  if (FBox && FBox->isChecked())
+    FTimer->start();
+  else
+    FTimer->stop();
+}
+
+void TGVXPieRotator::Deactivate() { FTimer->stop(); }
+
+bool TGVXPieRotator::Running() const { return FTimer->isActive(); }
+
+void TGVXPieRotator::Tick() {
+  for (QPieSeries* s : FSeries) {
+    const qreal start = std::fmod(s->pieStartAngle() + 1, 360.0);
+    s->setPieStartAngle(start);
+    s->setPieEndAngle(start + 360);
+  }
+}
+
+// ---- other parts' pages ------------------------------------------------------------------------
+
+TGVXPageHooks& GVXPageHooks() {
+  static TGVXPageHooks hooks;
+  return hooks;
+}
