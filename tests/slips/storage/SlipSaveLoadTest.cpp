@@ -609,6 +609,7 @@ TEST_F(SlipSaveLoadTest, LoadFallsBackForMissingTaxSettings) {
       {"stored", 2, 0.1, 3, 2, 0.1, 3},
       {"tax type null", QVariant(), 0.08, 0, generalTax, 0.08, 0},
       {"tax type 3", 3, 0.08, 0, generalTax, 0.08, 0},
+      {"round type 6", 1, 0.08, 6, 1, 0.08, 6},
       {"round type 7", 1, 0.08, 7, 1, 0.08, generalRound},
       {"round type null", 1, 0.08, QVariant(), 1, 0.08, generalRound},
       {"rate null, 2015-06-01", 1, QVariant(), 0, 1, 0.08, 0},
@@ -700,6 +701,148 @@ TEST_F(SlipSaveLoadTest, HeaderListsAndHistory) {
   for (int i = 0; i < list.Count(); ++i)
     if (list.GetItem(i)->Claims()->Count() > 0) ++withClaims;
   EXPECT_EQ(withClaims, 1);
+  for (int i = 0; i < list.Count(); ++i)
+    if (list.GetItem(i)->Claims()->Count() > 0) {
+      EXPECT_EQ(list.GetItem(i)->Claims()->GetItem(0)->ID(), 8);  // the claim kind of the master
+      EXPECT_EQ(list.GetItem(i)->Claims()->GetItem(0)->GetCaption(), U("仕上がり"));
+    }
+  // A customer without a shop has no history (and is no reason to fail).
+  auto shopless = TCustomer::New();
+  shopless->SetID(25);
+  shopless->Shop = nullptr;
+  dm->LoadSlipHistory(shopless.get(), &list);
+  EXPECT_EQ(list.Count(), 0);
+  EXPECT_EQ(dm->LoadSlipsBySQL(F("SELECT ShopID, SlipID FROM Slip WHERE SlipID <= 3"), &list), 3);
+}
+
+// The previous slip of each visit type: the customer's newest earlier slip of that type that
+// is no claim for it, read with the last-slip sections only and without previous slips of its own.
+TEST_F(SlipSaveLoadTest, PreviousSlipOfEachVisitType) {
+  TDModuleSlip* dm = GetDModuleSlip();
+  Folder.Session().ExecNative(F("INSERT INTO Customer (ShopID, CustomerID, FamilyName) VALUES (1, 26, ?)"), {U("田中")});
+  auto save = [&](int day, int month, int customerID, bool cut, bool color, bool cutClaim) {
+    auto slip = Masters.NewSlip(Folder, EncodeDate(2018, month, day));
+    slip->Customer()->SetID(customerID);
+    TVesmarSlipVisitType* c = slip->VisitTypes()->GetItem(0);
+    c->SetEnabled(cut);
+    c->IsClaim = cutClaim;
+    TVesmarSlipVisitType* k = slip->VisitTypes()->GetItem(1);
+    k->SetEnabled(color);
+    k->IsClaim = false;
+    k->SetStaff(Masters.Jiro);
+    const int id = dm->SaveSlip(slip.get(), false);
+    EXPECT_GT(id, 0);
+    return id;
+  };
+  const int older = save(1, 2, 25, true, false, false);
+  const int lastCut = save(1, 3, 25, true, false, false);
+  save(1, 4, 25, true, false, true);  // a claim for the cut: not a previous cut
+  const int lastColor = save(15, 4, 25, false, true, false);
+  save(1, 5, 26, true, true, false);   // another customer
+  const int later = save(1, 6, 25, true, true, false);
+  const int current = save(10, 5, 25, true, true, false);
+
+  auto slip = TVesmarSlip::New();
+  ASSERT_TRUE(dm->LoadSlip(1, current, slip.get(), false));
+  EXPECT_TRUE(slip->LastLoaded);
+  TVesmarSlip* cutPrevious = slip->VisitTypes()->GetItem(0)->PreviousSlip();
+  TVesmarSlip* colorPrevious = slip->VisitTypes()->GetItem(1)->PreviousSlip();
+  ASSERT_TRUE(cutPrevious && colorPrevious);
+  EXPECT_EQ(cutPrevious->ID(), lastCut);
+  EXPECT_EQ(colorPrevious->ID(), lastColor);
+  EXPECT_TRUE(cutPrevious->IsLastSlip);
+  EXPECT_EQ(cutPrevious->VisitTypes()->GetItem(0)->PreviousSlip(), nullptr);  // no chain of previous slips
+  EXPECT_EQ(cutPrevious->Techs()->Count(), 1);          // lines: a last-slip section
+  EXPECT_EQ(cutPrevious->Works()->GetItem(0)->Staff, nullptr);  // works: not one
+  EXPECT_EQ(slip->Works()->GetItem(0)->Staff, Masters.Jiro);
+
+  // A new slip looks back from today, whatever its date; a stored one from its own day.
+  auto fresh = Masters.NewSlip(Folder, EncodeDate(2018, 1, 1));
+  EXPECT_EQ(dm->LoadLastSlips(fresh.get(), false), 2);
+  ASSERT_TRUE(fresh->VisitTypes()->GetItem(0)->PreviousSlip());
+  EXPECT_EQ(fresh->VisitTypes()->GetItem(0)->PreviousSlip()->ID(), later);
+  fresh->SetID(99);
+  EXPECT_EQ(dm->LoadLastSlips(fresh.get(), false), 0);
+  EXPECT_EQ(fresh->VisitTypes()->GetItem(0)->PreviousSlip(), nullptr);
+  EXPECT_EQ(fresh->VisitTypes()->GetItem(1)->PreviousSlip(), nullptr);
+  (void)older;
+}
+
+// Loading into an object that holds a slip replaces its lines; what the load leaves out of
+// the columns it does not know stays as the settings say.
+TEST_F(SlipSaveLoadTest, ReloadingAndTheLoadOptions) {
+  TDModuleSlip* dm = GetDModuleSlip();
+  auto slip = Masters.NewSlip(Folder, EncodeDate(2018, 5, 10));
+  const int id = dm->SaveSlip(slip.get(), false);
+  ASSERT_GT(id, 0);
+  auto loaded = TVesmarSlip::New();
+  loaded->SummaryLoaded = true;
+  for (int pass = 0; pass < 2; ++pass) ASSERT_TRUE(dm->LoadSlip(1, id, loaded.get(), false));
+  EXPECT_EQ(loaded->Techs()->Count(), 1);
+  EXPECT_EQ(loaded->Items()->Count(), 1);
+  EXPECT_FALSE(loaded->SummaryLoaded);
+
+  // The point discounts are read only where the settings enter them.
+  Folder.Session().ExecNative(F("UPDATE Slip_V SET TechPointOff = 300 WHERE SlipID = ?"), {id});
+  for (bool entered : {false, true}) {
+    Environment->Slip.InputPointOff = entered;
+    auto withPoints = TVesmarSlip::New();
+    ASSERT_TRUE(dm->LoadSlip(1, id, withPoints.get(), false));
+    EXPECT_EQ(withPoints->VisitTypes()->GetItem(0)->TechPointOff, Currency(entered ? 300 : 0)) << entered;
+  }
+  Environment->Slip.InputPointOff = false;
+
+  // A detail row of an unknown kind is passed over.
+  Folder.Session().ExecNative(F("INSERT INTO Slip_TD (ShopID, SlipID, CategoryID, \"Option\", TechDetailID, ToolID) "
+                                "VALUES (1, ?, 11, 5, 9, 2)"),
+                              {id});
+  auto detailed = TVesmarSlip::New();
+  ASSERT_TRUE(dm->LoadSlip(1, id, detailed.get(), false));
+  EXPECT_EQ(FOUND(detailed->TechDetail()->FindCategoryByID(11))->Memos()->Count(), 1);
+
+  // The shop customer's introducer: a customer only for a customer introduction.
+  Folder.Session().ExecNative(F("UPDATE Slip SET IsShopCustomer = 1, IntroducedType = 1, IntroducedStaffID = 3, "
+                                "IntroducedShopID = 1, IntroducedCustomerID = 25, IntroducedRelationID = 2 "
+                                "WHERE SlipID = ?"),
+                              {id});
+  for (int kind : {1, 2}) {
+    Folder.Session().ExecNative(F("UPDATE Slip SET IntroducedType = ? WHERE SlipID = ?"), {kind, id});
+    auto shopSlip = TVesmarSlip::New();
+    ASSERT_TRUE(dm->LoadSlip(1, id, shopSlip.get(), false)) << kind;
+    TCustomer* c = shopSlip->Customer();
+    ASSERT_TRUE(c) << kind;
+    EXPECT_EQ(c->IntroducedStaff, Masters.Hanako) << kind;
+    EXPECT_EQ(c->IntroducedCustomer ? c->IntroducedCustomer->ID() : 0, kind == 2 ? 25 : 0) << kind;
+  }
+
+  // Shop 0 means this PC's shop; a shop given is read as given.
+  TShop* other = Folder.AddShop(2, U("新宿店"));
+  TShop* keep = CurrentShop;
+  CurrentShop = other;
+  auto explicitShop = TVesmarSlip::New();
+  EXPECT_TRUE(dm->LoadSlip(1, id, explicitShop.get(), false));
+  auto thisShop = TVesmarSlip::New();
+  EXPECT_FALSE(dm->LoadSlip(0, id, thisShop.get(), false));
+  CurrentShop = Masters.Shop;
+  EXPECT_TRUE(dm->LoadSlip(0, id, thisShop.get(), false));
+  CurrentShop = keep;
+
+  // The load log keeps the settled loads and starts again with each in-shop load.
+  if (TStringList* log = dm->LoadLog()) {
+    log->Clear();
+    ASSERT_TRUE(dm->LoadSlip(1, id, loaded.get(), false));
+    const int one = log->Count();
+    ASSERT_TRUE(dm->LoadSlip(1, id, loaded.get(), false));
+    EXPECT_EQ(log->Count(), 2 * one);
+    auto inShop = Masters.NewSlip(Folder, Date());
+    const int inShopID = dm->SaveSlip(inShop.get(), true);
+    ASSERT_GT(inShopID, 0);
+    // (without the previous slips, each of which is a settled load of its own)
+    ASSERT_TRUE(dm->LoadSlip(1, inShopID, loaded.get(), true, TSlipLoadParts().With(lpLines)));
+    EXPECT_EQ(log->Count(), one);
+  } else {
+    ADD_FAILURE() << "no load log";
+  }
 }
 
 // ---- shared data folder: counters, contention, three processes ----------------------------
