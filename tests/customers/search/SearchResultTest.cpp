@@ -26,6 +26,30 @@ TEST(SearchResultObjectTest, CountKeepListAndOwnCopies) {
   EXPECT_EQ(copy->Customers()->GetItem(0)->ID(), 4);
   EXPECT_EQ(copy->GetCount(), 1);
   EXPECT_EQ(copy->GetCaption(), QStringLiteral("結果"));
+  EXPECT_FALSE(copy->Loaded);
+  EXPECT_FALSE(TCustomerSearchResult::New()->KeepList());
+
+  // Assigning replaces the list; a result assigned to itself keeps its customers; a plain
+  // object gives its caption only.
+  auto other = TCustomerSearchResult::New();
+  for (int id : {7, 8}) {
+    auto k = TCustomer::New();
+    k->SetID(id);
+    other->Customers()->Add(k.release());
+  }
+  other->Assign(copy.get());
+  ASSERT_EQ(other->Customers()->Count(), 1);
+  EXPECT_EQ(other->Customers()->GetItem(0)->ID(), 4);
+  copy->Assign(copy.get());
+  EXPECT_EQ(copy->Customers()->Count(), 1);
+  auto plain = TNumberedObject::New();
+  plain->SetCaption(QStringLiteral("別名"));
+  copy->Assign(plain.get());
+  EXPECT_EQ(copy->GetCaption(), QStringLiteral("別名"));
+  EXPECT_EQ(copy->Customers()->Count(), 1);
+  // A counted result of none is none, whatever the list still holds.
+  copy->Count = 0;
+  EXPECT_EQ(copy->GetCount(), 0);
 }
 
 class SearchStoredTest : public ::testing::Test {
