@@ -194,8 +194,9 @@ TEST_F(MailboxTest, ReceiveStoresEachNewMailOnceDecodedAndMatched) {
                           QStringLiteral("三通目\n"), QStringLiteral("utf-8"))));
   m->ReceiveMails();
   EXPECT_EQ(m->LastStoredCount(), 1);
-  // The next start reads the list back.
+  // The next start reads the list back (so the server is not asked for those mails again).
   ResetDataModules();
+  EXPECT_EQ(GetDModuleMail()->ReceivedIDs().size(), 6);
   GetDModuleMail()->ReceiveMails();
   EXPECT_EQ(GetDModuleMail()->LastStoredCount(), 0);
   EXPECT_EQ(Rows(), 6);
