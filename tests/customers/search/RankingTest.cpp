@@ -3,6 +3,8 @@
 
 #include "core/model/CustomerExInfoClasses.h"
 
+#include <QGuiApplication>
+
 namespace vesmar::test {
 namespace {
 
@@ -95,6 +97,52 @@ TEST_F(RankingDataTest, ExInfosOncePerCustomerWithTheLatestVisit) {
   EXPECT_EQ(two->ActionText, QStringLiteral("2026年02月20日 はがき"));
   EXPECT_EQ(three->ActionID, 0);  // shop 2's customer 3 got that mail, not this one
   EXPECT_EQ(two->LastVisitDate, 0);  // no colour visit
+}
+
+// The last campaign is that of the customer's own action row and type; the tick follows the
+// last visit of the list's visit type, not the general one the statement brings; an older list
+// table without the customer's shop is matched by the number alone; the load leaves no wait
+// cursor and no light read behind.
+TEST_F(RankingDataTest, ExInfosTakeTheirCampaignAndVisitOfTheType) {
+  f.Exec(QStringLiteral("INSERT INTO DMType (DMActionTypeID, Caption) VALUES (1, 'はがき'), (2, 'メール')"));
+  f.Exec(QStringLiteral("INSERT INTO Act_DM (ShopID, ActionID, DMTypeID, \"Date\") VALUES (1, 8, 1, ?), (1, 9, 2, ?)"),
+         {EncodeDate(2026, 2, 20), EncodeDate(2026, 2, 25)});
+  f.Exec(QStringLiteral("INSERT INTO DM_List (ShopID, ActionID, CustomerID, CustomerShopID, Selected) "
+                        "VALUES (1, 8, 2, 1, 1), (1, 9, 3, 1, 1), (1, 9, 2, 1, 0)"));
+  // The statement's last visit lies after the visit: without a look at the visit type's own
+  // last visit the row would count as come back.
+  const QStringList sql = {QStringLiteral(
+      "SELECT C.*, R.\"Date\" AS VisitDate, R.NextDate, R.\"Date\" + 5 AS LastVisitDate FROM \"Customer.db\" C, "
+      "\"Slip_R.db\" R WHERE C.ShopID=R.CustomerShopID AND C.CustomerID=R.CustomerID AND C.ShopID=1 AND "
+      "C.CustomerID IN (2, 3)")};
+  const auto load = [&](TVisitType* type, TCustomerExInfoList& list) {
+    ASSERT_EQ(f.Module()->LoadCustomerExInfos(sql, &list, type), 2);
+    EXPECT_FALSE(TDModuleCustomer::LightRead);
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+  };
+  TCustomerExInfoList list;
+  load(f.Color, list);
+  TCustomerExInfo* two = FOUND(list.FindByID(2));
+  TCustomerExInfo* three = FOUND(list.FindByID(3));
+  EXPECT_EQ(two->ActionText, QStringLiteral("2026年02月20日 はがき"));  // the unselected row of 9 left out
+  EXPECT_EQ(three->ActionID, 9);
+  EXPECT_EQ(three->ActionText, QStringLiteral("2026年02月25日 メール"));
+  EXPECT_EQ(two->LastVisitDate, 0);
+  EXPECT_TRUE(two->GetEnabled());
+  // Without a visit type no visit of a type is looked up.
+  TCustomerExInfoList untyped;
+  load(nullptr, untyped);
+  EXPECT_EQ(FOUND(untyped.FindByID(2))->LastVisitDate, 0);
+  TCustomerExInfoList cut;
+  load(f.Cut, cut);
+  EXPECT_EQ(FOUND(cut.FindByID(2))->LastVisitDate, EncodeDate(2026, 3, 1));
+  // A list table of an older generation.
+  f.Exec(QStringLiteral("ALTER TABLE DM_List DROP COLUMN CustomerShopID"));
+  f.Session().SchemaChanged();
+  TCustomerExInfoList old;
+  load(f.Color, old);
+  EXPECT_EQ(FOUND(old.FindByID(2))->ActionID, 8);
+  EXPECT_EQ(FOUND(old.FindByID(3))->ActionID, 9);
 }
 
 }  // namespace
