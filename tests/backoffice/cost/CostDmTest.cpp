@@ -277,7 +277,11 @@ TEST(CostDm, StoredFloatBecomesTheDefaultOnlyWithTypeOne) {
   for (const Row& r : rows) {
     TCostTestFolder f(QStringLiteral("MorningMoneyType=%1\nMorningMoneyPrice=20000\n").arg(r.Type));
     auto item = f.Entry(1, r.Price, r.FloatCategory ? f.Float : f.Supplies);
+    // Another PC has meanwhile chosen another float category: this save writes the price only.
+    Environment->WriteString(QStringLiteral("Cost"), QStringLiteral("MorningMoneyID"), QStringLiteral("4"));
     ASSERT_GT(GetDModuleCost()->SaveCost(item.get()), 0);
+    EXPECT_EQ(Environment->ReadString(QStringLiteral("Cost"), QStringLiteral("MorningMoneyID"), QString()),
+              QStringLiteral("4"));
     EXPECT_EQ(Environment->ReadString(QStringLiteral("Cost"), QStringLiteral("MorningMoneyPrice"), QString()),
               r.Expected)
         << "type " << r.Type << (r.FloatCategory ? " float" : " other");
