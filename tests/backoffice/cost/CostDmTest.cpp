@@ -8,6 +8,9 @@
 #include "core/model/CustomerMasters.h"
 #include "core/model/ShopClasses.h"
 #include "core/settings/VesmarEnvironments.h"
+#include "core/support/LogFile.h"
+#include "platform/rtl/Cp932.h"
+#include "support/TestSupport.h"
 #include "platform/rtl/DateUtils.h"
 #include "platform/rtl/Formats.h"
 
@@ -133,6 +136,9 @@ TEST(CostDm, SerialNumbersPerShopAfterDeletesAndGoneRows) {
   auto orphan = f.Entry(-1, 10);
   orphan->Shop = nullptr;
   EXPECT_EQ(dm->SaveCost(orphan.get()), -1) << "an entry without a shop is refused";
+  ASSERT_TRUE(ErrorLog);
+  ErrorLog->Flush();  // and the refusal is in the error log for whoever looks into it
+  EXPECT_TRUE(FromCp932(ReadBytes(ErrorLog->FileName)).contains(QStringLiteral("[SaveCost]")));
 }
 
 TEST(CostDm, EntriesOfTheDayReadBack) {
