@@ -76,6 +76,25 @@ TEST_F(RankingDataTest, OneVisitTypeAndTechniques) {
   EXPECT_EQ(one->Menus()->GetItem(0)->ID(), 11);
 }
 
+// The all-time totals beside the period leave claims out, and with a visit type count only
+// the visits of that type.
+TEST_F(RankingDataTest, AllTimeTotalsWithoutClaimsAndOtherVisitTypes) {
+  SearchSlip claim{1, 7, EncodeDate(2026, 2, 10), 1, 3};
+  claim.IsClaim = true;
+  f.AddSlip(claim);
+  SearchSlip colour{1, 8, EncodeDate(2026, 2, 5), 1, 3};
+  colour.VisitTypeID = 2;
+  f.AddSlip(colour);
+  for (int visitType : {0, 1}) {
+    ASSERT_TRUE(f.Module()->BuildRankingTables(1, visitType, EncodeDate(2026, 1, 1), SearchToday, false));
+    TCustomerRankingItemList list;
+    f.Module()->LoadRankingItems(&list, nullptr, false);
+    TCustomerRankingItem* three = Item(list, 3);
+    ASSERT_NE(three, nullptr) << visitType;
+    EXPECT_EQ(three->TotalVisitCount, visitType == 0 ? 3 : 2) << visitType;
+  }
+}
+
 TEST_F(RankingDataTest, ExInfosOncePerCustomerWithTheLatestVisit) {
   f.Exec(QStringLiteral("INSERT INTO DMType (DMActionTypeID, Caption) VALUES (1, 'はがき')"));
   f.Exec(QStringLiteral("INSERT INTO Act_DM (ShopID, ActionID, DMTypeID, \"Date\") VALUES (1, 8, 1, ?)"),
