@@ -6,6 +6,7 @@
 #include "RankingFolder.h"
 
 #include "core/settings/VesmarEnvironments.h"
+#include "backoffice/ranking/RankingRows.h"
 #include "platform/db/DbError.h"
 
 #include <gtest/gtest.h>
@@ -25,6 +26,27 @@ class RankingPeriod : public ::testing::Test {
 };
 
 // ---- the shop table ----------------------------------------------------------------------
+
+// A row per key (a repeated key is refused and left out), texts cut to their column, a text
+// no step wrote stays empty (not an empty text).
+TEST_F(RankingPeriod, RowsAreWrittenOncePerKeyAndEmptyTextsStayEmpty) {
+  TRankingColumns columns;
+  columns.Add(QStringLiteral("ID"), QStringLiteral("I"));
+  columns.Add(QStringLiteral("Caption"), QStringLiteral("A4"));
+  columns.Add(QStringLiteral("Sales"), QStringLiteral("$"));
+  TTable table;
+  table.SetDatabaseName(Environment->DatabaseDir);
+  table.SetTableName(QStringLiteral("~RankingRows.db"));
+  columns.Define(table, QStringLiteral("ID"));
+  table.CreateTable();
+  const TRankingValues first{1, QStringLiteral("ABCDEFG"), 100.5}, again{1, QStringLiteral("X"), 1.0},
+      empty{2, QVariant(), QVariant()};
+  EXPECT_EQ(InsertRankingRows(F.Session(), QStringLiteral("~RankingRows.db"), columns, {&first, &again, &empty}), 2);
+  const auto value = [this](const char* sql) { return F.Session().SelectValue(QString::fromLatin1(sql), {}); };
+  EXPECT_EQ(value("SELECT Caption FROM \"~RankingRows\" WHERE ID = 1").toString(), QStringLiteral("ABCD"));
+  EXPECT_DOUBLE_EQ(value("SELECT Sales FROM \"~RankingRows\" WHERE ID = 1").toDouble(), 100.5);
+  EXPECT_EQ(value("SELECT Caption IS NULL FROM \"~RankingRows\" WHERE ID = 2").toInt(), 1);
+}
 
 TEST_F(RankingPeriod, AnEmptyPeriodGivesEveryEnabledShopARowWithEmptyFigures) {
   F.AddStaffing(2, D(2024, 5, 3), false, {{1, 2}});
