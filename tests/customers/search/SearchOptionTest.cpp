@@ -136,24 +136,54 @@ TEST_F(SearchOptionTextTest, DefaultsOwnSqlAndAssign) {
   EXPECT_EQ(copyOwn->GetSQL()->ToQStringList(), own.ToQStringList());
 }
 
+// A section written by an older version without some keys reads their defaults; a missing
+// section is told and leaves the values alone.
+TEST(SearchOptionRangesTest, ShortSectionsReadTheirDefaults) {
+  TIntroduceInfo info;
+  info.Introduced = true;
+  TStringList none(QStringList{QStringLiteral("[Other]"), QStringLiteral("Enabled=1")});
+  EXPECT_FALSE(info.LoadFromStrings(&none));
+  EXPECT_TRUE(info.Introduced);
+  TStringList shortSection(QStringList{QStringLiteral("[Introduce]"), QStringLiteral("Enabled=1")});
+  EXPECT_TRUE(info.LoadFromStrings(&shortSection));
+  EXPECT_TRUE(info.Enabled);
+  EXPECT_FALSE(info.Introduced);
+  EXPECT_EQ(info.IntroduceCount, 1);
+}
+
 TEST(SearchOptionRangesTest, AgeAndSpecialGroups) {
   TVesmarClock::SetFixedNow(EncodeDate(2026, 3, 2));
   TAgeInfo age;
   TDateTime first = 0, last = 0;
-  age.SpecialSearch = 1;
-  age.GetSpecialBirthdayRange(first, last);
-  EXPECT_EQ(first, EncodeDate(2020, 4, 2));
-  EXPECT_EQ(last, EncodeDate(2026, 3, 2));
-  age.SpecialSearch = 5;
-  age.GetSpecialBirthdayRange(first, last);
-  EXPECT_EQ(first, 16.0);
-  EXPECT_EQ(last, EncodeDate(2008, 4, 1));
+  // Each group by the school year (2 April to 1 April) on 2 March 2026.
+  const struct {
+    uint8_t Group;
+    TDateTime First, Last;
+  } groups[] = {
+      {0, EncodeDate(2006, 4, 2), EncodeDate(2007, 4, 1)},  // 新成人
+      {1, EncodeDate(2020, 4, 2), EncodeDate(2026, 3, 2)},  // 小学生未満: up to today
+      {2, EncodeDate(2014, 4, 2), EncodeDate(2020, 4, 1)},
+      {3, EncodeDate(2011, 4, 2), EncodeDate(2014, 4, 1)},
+      {4, EncodeDate(2008, 4, 2), EncodeDate(2011, 4, 1)},
+      {5, 16.0, EncodeDate(2008, 4, 1)},  // 高校卒業以上: from no birthday on
+      {6, 16.0, EncodeDate(2026, 3, 2)},
+  };
+  for (const auto& g : groups) {
+    age.SpecialSearch = g.Group;
+    age.GetSpecialBirthdayRange(first, last);
+    EXPECT_EQ(first, g.First) << int(g.Group);
+    EXPECT_EQ(last, g.Last) << int(g.Group);
+  }
   age.StartAge = 20, age.EndAge = 29;
   age.GetAgeBirthdayRange(first, last);
   EXPECT_EQ(first, EncodeDate(1996, 3, 3));
   EXPECT_EQ(last, EncodeDate(2006, 3, 2));
   EXPECT_EQ(GetSpecialAgeCaption(0x80 | 2), QStringLiteral("小学生"));
   EXPECT_EQ(GetSpecialAgeCaption(6), QString());
+  // A cleared age condition spans 0 to 99.
+  age.Clear();
+  EXPECT_EQ(age.StartAge, 0);
+  EXPECT_EQ(age.EndAge, 99);
   TVesmarClock::ClearFixedNow();
 }
 
