@@ -367,6 +367,18 @@ TEST_F(SlipSaveLoadTest, CourseSoldAndUsedOnOneSlipAndKeptOnResave) {
   EXPECT_EQ(Value(F("SELECT UsedValue FROM Customer_Prepaid")).toInt(), 2);
   ASSERT_TRUE(dm->DeleteSlip(user.get(), true, false));
   EXPECT_EQ(Value(F("SELECT UsedValue FROM Customer_Prepaid")).toInt(), 1);
+
+  // A course no other slip names (bought before the data was taken over) gets its use back too.
+  for (const char* sql : {"CREATE TEMP TABLE OldCourse AS SELECT * FROM Customer_Prepaid",
+                          "UPDATE OldCourse SET PrepaidID = 7, SlipID = 99, UsedValue = 0",
+                          "INSERT INTO Customer_Prepaid SELECT * FROM OldCourse"})
+    Folder.Session().ExecNative(F(sql));
+  auto old = Masters.NewSlip(Folder, EncodeDate(2018, 7, 1));
+  old->Techs()->GetItem(old->Techs()->AddMenu(Masters.Dose))->PrepaidRefID = 7;
+  ASSERT_GT(dm->SaveSlip(old.get(), false), 0);
+  EXPECT_EQ(Value(F("SELECT UsedValue FROM Customer_Prepaid WHERE PrepaidID = 7")).toInt(), 1);
+  ASSERT_TRUE(dm->DeleteSlip(old.get(), true, false));
+  EXPECT_EQ(Value(F("SELECT UsedValue FROM Customer_Prepaid WHERE PrepaidID = 7")).toInt(), 0);
 }
 
 TEST_F(SlipSaveLoadTest, GoodsCourseCountsItsUsesOnGoodsLines) {
