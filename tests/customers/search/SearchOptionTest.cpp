@@ -73,6 +73,17 @@ TEST_F(SearchOptionTextTest, RoundTripKeepsEveryCriterionAndTheTypedWords) {
   EXPECT_EQ(back->HistoryType, 1);  // written after the memo: read back, not defaulted
   EXPECT_TRUE(text.contains(QStringLiteral("StartDate=2025/01/02")));  // locale-free dates
   EXPECT_TRUE(text.contains(QStringLiteral("VisitTypes=2,")));
+  // A search without its date range, and over visits at any shop, stays so.
+  o->EnabledDate = false;
+  o->VisitedShop = nullptr;
+  auto anyShop = Reload(Text(*o));
+  EXPECT_FALSE(anyShop->EnabledDate);
+  EXPECT_EQ(anyShop->Shop, f.Shop2);
+  EXPECT_EQ(anyShop->VisitedShop, nullptr);
+  // Clearing starts every criterion afresh, the introductions too.
+  o->Clear();
+  EXPECT_FALSE(o->IntroduceInfo.Enabled);
+  EXPECT_FALSE(o->IntroduceInfo.Introduced);
 }
 
 TEST_F(SearchOptionTextTest, DocumentedExceptionsAndAllShops) {
@@ -100,6 +111,7 @@ TEST_F(SearchOptionTextTest, DocumentedExceptionsAndAllShops) {
   EXPECT_FALSE(old->VisitCountInfo.InTerm);  // a read section starts from the key defaults
   EXPECT_EQ(old->StartDate, 0);
   EXPECT_TRUE(old->EnabledDate);
+  EXPECT_FALSE(old->NotInputMail);
 
   // A list value yields its entries; IDs no longer in the master are skipped.
   auto lists = Reload({QStringLiteral("[TCustomerSearchOption]"), QStringLiteral("VisitTypes=2,9,x,1,")});
