@@ -162,6 +162,17 @@ TEST_F(GVXMonthlyReport, TheMonthByItsFourTeamsWithoutAStoredTarget) {
                            {"鈴木 三郎", "3", "4"},
                            {"合計", "18", "4"}});
   EXPECT_EQ(p->LabelTotalLeaf->text(), u"18枚"_qs);
+  // Each item column as wide as its caption and "Wg", at least 60; the grid as wide as them.
+  const QFontMetrics metrics(p->GridLeaf->font());
+  int width = 100 + 1;
+  for (int c = 1; c <= 2; ++c) {
+    const int expected = std::max(60, metrics.horizontalAdvance(p->GridLeaf->Cells(c, 0) + u"Wg"_qs));
+    EXPECT_EQ(p->GridLeaf->ColWidths(c), expected) << c;
+    width += expected + 1;
+  }
+  EXPECT_GT(p->GridLeaf->ColWidths(1), 60) << "a caption wider than the default";
+  EXPECT_EQ(p->GridLeaf->ColWidths(0), 100);
+  EXPECT_EQ(p->GridLeaf->maximumWidth(), width + 32);
   ExpectRows(p->GridReason, {{"項目名", "実績"}, {"広告", "1人"}, {"紹介", "0人"}, {"新規客数合計", "1人"}});
   ExpectRows(p->GridRetReason, {{"項目名", "実績"}, {"広告", "0人"}, {"紹介", "1人"}, {"再来・固定客数合計", "2人"}});
   EXPECT_TRUE(p->LabelTarget_NewCustomer->text().isEmpty());
