@@ -24,6 +24,7 @@
 #include "ui/printing/VesmarPrintDlg.h"
 #include "ui/printing/VesmarPrinter.h"
 
+#include <QCoreApplication>
 #include <QImage>
 #include <QLabel>
 #include <QPainter>
@@ -84,13 +85,15 @@ class GVXMonthlyReport : public ::testing::Test {
       F.Insert("D_Staff_V", {{"ShopID", 3}, {"Date", May(day)}, {"StaffID", staff}, {"ItemID", item}, {"Value_Integer", value}});
 
     // January: new customers 100 (back in February) and 200 (shop 4, never back), returning
-    // customer 300 (shop 4, back at shop 3 in March), fixed customer 400 (back after 223 days).
+    // customer 300 (shop 4, back at shop 3 in March), fixed customer 400 (back after 223 days),
+// customer 500 without a customer type (counted nowhere).
     int slip = 100;
     for (auto [shop, customer, type, day, back] :
          {std::tuple{3, 100, 1, EncodeDate(2024, 1, 10), EncodeDate(2024, 2, 20)},
           {4, 200, 1, EncodeDate(2024, 1, 15), 0.0},
           {4, 300, 2, EncodeDate(2024, 1, 12), EncodeDate(2024, 3, 1)},
-          {3, 400, 3, EncodeDate(2024, 1, 20), EncodeDate(2024, 8, 30)}})
+          {3, 400, 3, EncodeDate(2024, 1, 20), EncodeDate(2024, 8, 30)},
+          {3, 500, 0, EncodeDate(2024, 1, 25), 0.0}})
       for (TDateTime date : {day, back})
         if (date > 0)
           F.Insert("Slip_V", {{"ShopID", date == day ? shop : 3}, {"SlipID", slip++}, {"Date", date}, {"VisitTypeID", 1},
@@ -176,6 +179,12 @@ TEST_F(GVXMonthlyReport, TheMonthByItsFourTeamsWithoutAStoredTarget) {
   ExpectRows(p->GridReason, {{"項目名", "実績"}, {"広告", "1人"}, {"紹介", "0人"}, {"新規客数合計", "1人"}});
   ExpectRows(p->GridRetReason, {{"項目名", "実績"}, {"広告", "0人"}, {"紹介", "1人"}, {"再来・固定客数合計", "2人"}});
   EXPECT_TRUE(p->LabelTarget_NewCustomer->text().isEmpty());
+  // The new customers' reasons take half their panel's height less 16 pixels.
+  p->resize(1200, 700);
+  p->show();
+  QCoreApplication::processEvents();
+  EXPECT_EQ(p->GridReason->height(), p->PanelReason->height() / 2 - 16);
+  p->hide();
 
   // フロント班.
   ExpectRows(p->GridIntroduce, {{"スタッフ名", "人数", "売上", "売上比率"},
