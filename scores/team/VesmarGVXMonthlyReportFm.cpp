@@ -198,9 +198,11 @@ TFormMonthlyReportForGVX::TFormMonthlyReportForGVX(QWidget* parent) : TFormCusto
     column->addLayout(head);
     GridIntroduce = MrGrid(introduce, "GridIntroduce");
     column->addWidget(GridIntroduce, 1);
-    // The approaches: the label rides 8 pixels right of the grid's left edge.
+    // The approaches: the label stands 8 pixels right of the grid's left edge, in the same
+    // pane, so it follows the grid when the splitter moves.
     auto* approach = new QWidget(SplitterFront);
     LabelFrontAp = MrLabel(approach, "LabelFrontAp", QStringLiteral("アプローチ"));
+    LabelFrontAp->setIndent(8);
     GridFrontAp = MrGrid(approach, "GridFrontAp");
     auto* apColumn = new QVBoxLayout(approach);
     apColumn->setContentsMargins(0, 0, 0, 0);
@@ -209,9 +211,7 @@ TFormMonthlyReportForGVX::TFormMonthlyReportForGVX(QWidget* parent) : TFormCusto
     apColumn->addWidget(GridFrontAp, 1);
     SplitterFront->addWidget(introduce);
     SplitterFront->addWidget(approach);
-    connect(SplitterFront, &QSplitter::splitterMoved, this, [this] { PlaceLabelFrontAp(); });
     layout->addWidget(SplitterFront, 1);
-    PlaceLabelFrontAp();
   }
 
   // 材料班.
@@ -522,8 +522,6 @@ bool TFormMonthlyReportForGVX::eventFilter(QObject* watched, QEvent* event) {
 
 // ---- フロント班 ---------------------------------------------------------------------------------
 
-void TFormMonthlyReportForGVX::PlaceLabelFrontAp() { LabelFrontAp->setIndent(8); }
-
 void TFormMonthlyReportForGVX::ShowFront() {
   const long double allSales = ActualScore->Items()->GetValue(QStringLiteral("総売上"), false, 0);
   TStringGrid* g = GridIntroduce;
@@ -571,7 +569,6 @@ void TFormMonthlyReportForGVX::ShowFront() {
   ap->SetCells(3, m + 1, MrCount(sum->ItemApCount));
   ap->SetCells(4, m + 1, MrAmount(sum->ItemApSales));
   ap->InvalidateGrid();
-  PlaceLabelFrontAp();
 }
 
 // ---- 材料班 -------------------------------------------------------------------------------------

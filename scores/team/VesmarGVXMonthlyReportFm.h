@@ -122,7 +122,6 @@ class TFormMonthlyReportForGVX : public TFormCustomTermAnalyze {
 
  private:
   void UpdateHookButtons();
-  void PlaceLabelFrontAp();
   // The technique category's row of the technique-rate grid.
   void AddTechCategoryRow(int row, int categoryID, const QString& missingCaption);
 };
