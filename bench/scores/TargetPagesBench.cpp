@@ -1,12 +1,13 @@
-// The target analysis and the team score chart on the large folder: the target analysis'
-// load of a month for one shop and then for one staff member (technique sales), and the team
-// chart's three checkpoints, each the page's own load (under its hourglass, as a change of
-// month runs it) beside hand-written statements that the sqlite3 shell runs on the same file.
-// The statements read what the page reads (the stored target, the period's tax types, the
-// shop's days, the staff member's time cards, the day results; for the chart the team target
-// and each checkpoint's slips, leaflets and approaches); the figures compared are the day
-// values of the days with results and the target (the analysis), and each checkpoint's
-// customers, sales, introductions, slip dates and colour, perm and treatment slips (the chart).
+// The target analysis and the team pages on the large folder: the target analysis' load of a
+// month for one shop and then for one staff member (technique sales), the team chart's three
+// checkpoints, the team daily report's and the team monthly report's month, each the page's
+// own load (under its hourglass, as a change of month runs it) beside hand-written statements
+// that the sqlite3 shell runs on the same file. The statements read what the page reads (the
+// stored target, the period's tax types, the shop's days, the staff member's time cards, the
+// day results; for the chart the team target and each checkpoint's slips, leaflets and
+// approaches); the figures compared are the day values of the days with results and the
+// target (the analysis), each checkpoint's customers, sales, introductions, slip dates and
+// colour, perm and treatment slips (the chart), and the figures of the monthly report's tabs.
 //
 //   bench_target_pages [--large DIR | --root DIR] [--rounds N] [--repeats N] [--case TEXT]
 //
@@ -31,6 +32,10 @@
 #include "scores/team/VesmarGVXChartFm.h"
 #include "scores/team/VesmarGVXDailyReportFm.h"
 #include "scores/team/VesmarGVXDm.h"
+#include "scores/team/VesmarGVXMonthlyReportFm.h"
+#include "frontdesk/attendance/VesmarDailyDm.h"
+#include "scores/model/QaScoreClasses.h"
+#include "ui/controls/StringGrid.h"
 #include "shell/start/AnalysisHooks.h"
 
 #include <QApplication>
@@ -75,6 +80,14 @@ class TBenchDailyReport : public TFormDailyReportForGVX {
   void LoadData() override {
     BenchNoteCursor();
     TFormDailyReportForGVX::LoadData();
+  }
+};
+
+class TBenchMonthlyReport : public TFormMonthlyReportForGVX {
+ public:
+  void LoadData() override {
+    BenchNoteCursor();
+    TFormMonthlyReportForGVX::LoadData();
   }
 };
 
@@ -162,6 +175,9 @@ int main(int argc, char** argv) {
   auto daily = std::make_unique<TBenchDailyReport>();
   daily->Init();
   daily->SetShop(shop);
+  auto monthly = std::make_unique<TBenchMonthlyReport>();
+  monthly->Init();
+  monthly->SetShop(shop);
 
   const QString range = QStringLiteral("\"Date\" BETWEEN %1 AND %2").arg(first, 0, 'f', 10).arg(EndOfTheDay(last), 0, 'f', 10);
   const QString target = QStringLiteral(
@@ -313,6 +329,131 @@ int main(int argc, char** argv) {
                            .arg(range) +
                        dailyStaff + u';'});
 
+  // The monthly report of the month: every figure its tabs show (the month's score, the staff
+  // daily values of the enabled integer items, the visit reasons of the new and of the other
+  // customers, the customer types, introducers, goods, goods per staff member, approaches,
+  // technique categories and types) and the return rates of the month [GVX] ReturnMonths
+  // before over every shop, as the grid shows them.
+  const TDateTime returnMonth = IncMonth(first, -gvx.ReturnMonths);
+  const QString returnRange = QStringLiteral("\"Date\" BETWEEN %1 AND %2")
+                                  .arg(returnMonth, 0, 'f', 10)
+                                  .arg(EndOfTheDay(EndOfTheMonth(returnMonth)), 0, 'f', 10);
+  const QString returnVisits =
+      QStringLiteral(
+          "SELECT V.CustomerTypeID AS T, (SELECT MIN(W.\"Date\") FROM Slip_V W WHERE W.CustomerShopID=V.CustomerShopID "
+          "AND W.CustomerID=V.CustomerID AND W.VisitTypeID=V.VisitTypeID AND W.\"Date\">V.\"Date\") - V.\"Date\" AS S "
+          "FROM Slip_V V WHERE V.%1 AND V.IsClaim=0 AND V.IsShopCustomer=0")
+          .arg(returnRange);
+  const QString returnCounts =
+      QStringLiteral("SELECT T, COUNT(*) AS C, SUM(CASE WHEN S IS NOT NULL AND CAST(S AS INTEGER) <= %1 THEN 1 ELSE 0 END) AS R "
+                     "FROM (%2) WHERE T > 0 GROUP BY T")
+          .arg(gvx.ReturnRateSpan)
+          .arg(returnVisits);
+  const QString money = QStringLiteral("printf('%.4f', IFNULL(SUM(%1), 0))");
+  QStringList monthlySql{
+      QStringLiteral("SELECT 'score', COUNT(*), %1, %2, %3 FROM Slip_R WHERE %4")
+          .arg(money.arg(QStringLiteral("TechSalesWithoutTax")), money.arg(QStringLiteral("ItemSalesWithoutTax")), money.arg(QStringLiteral("TotalSalesWithoutTax")),
+               shopRange),
+      QStringLiteral("SELECT 'staffv', StaffID, ItemID, IFNULL(SUM(Value_Integer), 0) FROM D_Staff_V WHERE ShopID=%1 AND "
+                     "\"Date\" BETWEEN %2 AND %3 AND ItemID IN (SELECT ItemID FROM D_Items WHERE Status=0 AND DataType=0) "
+                     "AND StaffID IN (SELECT StaffID FROM Staff) GROUP BY StaffID, ItemID")
+          .arg(shopID)
+          .arg(first, 0, 'f', 10)
+          .arg(last, 0, 'f', 10),
+      QStringLiteral("SELECT 'newreason', ReasonID, COUNT(*) FROM Slip_R WHERE %1 AND CustomerTypeID=1 AND ReasonID IN "
+                     "(SELECT ReasonID FROM Reason) GROUP BY ReasonID")
+          .arg(shopRange),
+      QStringLiteral("SELECT 'retreason', ReasonID, COUNT(*) FROM Slip_R WHERE %1 AND IFNULL(CustomerTypeID, 0)<>1 AND ReasonID "
+                     "IN (SELECT ReasonID FROM Reason) GROUP BY ReasonID")
+          .arg(shopRange),
+      QStringLiteral("SELECT 'ctype', CustomerTypeID, COUNT(*) FROM Slip_R WHERE %1 AND CustomerTypeID IN "
+                     "(SELECT CustomerTypeID FROM c_type) GROUP BY CustomerTypeID")
+          .arg(shopRange),
+      QStringLiteral("SELECT 'intro', IntroducedStaffID, COUNT(*), %1 FROM Slip_R WHERE %2 AND IntroducedStaffID > 0 "
+                     "GROUP BY IntroducedStaffID")
+          .arg(money.arg(QStringLiteral("TotalSalesWithoutTax")), shopRange),
+      QStringLiteral("SELECT 'item', ItemID, IFNULL(SUM(\"Count\"), 0), %1 FROM Slip_I WHERE %2 AND ItemID > 0 GROUP BY ItemID")
+          .arg(money.arg(QStringLiteral("SalesWithoutTax")), shopRange),
+      QStringLiteral("SELECT 'itemstaff', StaffID, IFNULL(SUM(\"Count\"), 0), %1 FROM Slip_I WHERE %2 AND StaffID > 0 "
+                     "GROUP BY StaffID")
+          .arg(money.arg(QStringLiteral("SalesWithoutTax")), shopRange),
+      QStringLiteral("SELECT 'ap', StaffID, IFNULL(SUM(CASE WHEN IFNULL(ItemType, 0)=0 THEN ApCount END), 0), %1, "
+                     "IFNULL(SUM(CASE WHEN IFNULL(ItemType, 0)<>0 THEN ApCount END), 0), %2 FROM Slip_Ap WHERE %3 AND "
+                     "StaffID > 0 GROUP BY StaffID")
+          .arg(money.arg(QStringLiteral("CASE WHEN IFNULL(ItemType, 0)=0 THEN ApSales END")),
+               money.arg(QStringLiteral("CASE WHEN IFNULL(ItemType, 0)<>0 THEN ApSales END")), shopRange),
+      QStringLiteral("SELECT 'techcat', CategoryID, COUNT(DISTINCT ShopID * 10000000000 + SlipID), %1 FROM Slip_T WHERE %2 "
+                     "AND CategoryID > 0 GROUP BY CategoryID")
+          .arg(money.arg(QStringLiteral("SalesWithoutTax")), shopRange)};
+  {
+    const QString cut = column(gvx.LargeTechCategoryOfCut), color = column(gvx.LargeTechCategoryOfColor),
+                  perm = column(gvx.LargeTechCategoryOfPerm);
+    const QString conditions[4] = {QStringLiteral("%1 > 0 AND %2 <= 0 AND %3 <= 0").arg(cut, color, perm),
+                                   QStringLiteral("%1 > 0 AND %2 <= 0").arg(color, perm),
+                                   QStringLiteral("%1 <= 0 AND %2 > 0").arg(color, perm),
+                                   QStringLiteral("%1 > 0 AND %2 > 0").arg(color, perm)};
+    for (int k = 0; k < 4; ++k)
+      monthlySql << QStringLiteral("SELECT 'techtype', %1, IFNULL(SUM(CASE WHEN %2 THEN 1 ELSE 0 END), 0), %3 FROM Slip_R WHERE %4")
+                        .arg(k + 1)
+                        .arg(conditions[k], money.arg(QStringLiteral("CASE WHEN %1 THEN TechSalesWithoutTax END").arg(conditions[k])),
+                             shopRange);
+  }
+  monthlySql << QStringLiteral("SELECT 'return', T, printf('%.1f%%', 100.0 * R / C) FROM (%1) WHERE T <= 3").arg(returnCounts)
+             << QStringLiteral("SELECT 'return', 4, printf('%.1f%%', 100.0 * SUM(R) / SUM(C)) FROM (%1) HAVING SUM(C) > 0")
+                    .arg(returnCounts);
+  const auto monthlyRows = [&] {
+    const TFormMonthlyReportForGVX& m = *monthly;
+    QStringList rows;
+    const TQaScoreItemList* score = m.ActualScore->Items();
+    const auto value = [score](const char16_t* name) {
+      const TQaScoreItem* item = score->FindByName(QString::fromUtf16(name));
+      return item ? item->Value : 0.0L;
+    };
+    rows << QStringList{QStringLiteral("score"), QString::number(static_cast<long long>(value(u"総客数"))),
+                        QString::number(static_cast<double>(value(u"技術売上")), 'f', 4),
+                        QString::number(static_cast<double>(value(u"店販売上")), 'f', 4),
+                        QString::number(static_cast<double>(value(u"総売上")), 'f', 4)}
+                .join(u'|');
+    for (const TStaffDailyValue* v : *m.StaffValues)
+      if (v->DataType() == vtInteger)
+        rows << QStringLiteral("staffv|%1|%2|%3").arg(v->Staff->ID()).arg(v->Item->ID()).arg(v->IntegerValue);
+    for (const auto& [name, list] : {std::pair{"newreason", m.NewReasons.get()}, std::pair{"retreason", m.ReturnReasons.get()},
+                                     std::pair{"ctype", m.CustomerTypes.get()}})
+      for (const TNumberedObject* r : *list)
+        if (r->Tag > 0) rows << QStringLiteral("%1|%2|%3").arg(QLatin1String(name)).arg(r->ID()).arg(r->Tag);
+    for (const auto& [name, list] : {std::pair{"intro", m.Introducers.get()}, std::pair{"item", m.ItemTotals.get()},
+                                     std::pair{"itemstaff", m.ItemStaff.get()}})
+      for (const TGVXTotal* t : *list)
+        rows << QStringLiteral("%1|%2|%3|%4").arg(QLatin1String(name)).arg(t->ID()).arg(t->CustomerCount).arg(BenchMoney(t->TotalSales));
+    for (const TGVXTotal* t : *m.ApproachStaff)
+      rows << QStringLiteral("ap|%1|%2|%3|%4|%5")
+                  .arg(t->ID())
+                  .arg(t->TechApCount)
+                  .arg(BenchMoney(t->TechApSales))
+                  .arg(t->ItemApCount)
+                  .arg(BenchMoney(t->ItemApSales));
+    for (const TGVXTotal* t : *m.TechCategories)
+      rows << QStringLiteral("techcat|%1|%2|%3").arg(t->ID()).arg(t->CustomerCount).arg(BenchMoney(t->TechSales));
+    for (const TGVXTotal* t : *m.TechTypes)
+      rows << QStringLiteral("techtype|%1|%2|%3").arg(t->ID()).arg(t->CustomerCount).arg(BenchMoney(t->TechSales));
+    for (int r = 1; r <= 4; ++r)
+      if (const QString text = m.GridReturnRate->Cells(2, r); !text.isEmpty() && text != u"-")
+        rows << QStringLiteral("return|%1|%2").arg(r).arg(text);
+    return rows;
+  };
+  const QString monthlyCompared = monthlySql.join(QStringLiteral(";")) + u';';
+  cases.push_back({QStringLiteral("四班集計 1ヶ月 店舗"),
+                   [&] {
+                     monthly->SetMonth(year, month);
+                     return monthlyRows();
+                   },
+                   monthlyCompared,
+                   QStringLiteral("SELECT * FROM GVX_GroupSystemTarget WHERE \"Year\"=%1 AND \"Month\"=%2 AND ShopID=%3;")
+                           .arg(year)
+                           .arg(month)
+                           .arg(shopID) +
+                       monthlyCompared});
+
   std::printf("month %04d-%02d, shop %d, staff member %d, tax type %d\n", year, month, shopID, staffID, int(taxType));
   std::printf("%-32s %12s %12s %7s  %s\n", "case", "page ms", "sqlite3 ms", "ratio", "figures");
   int differ = 0;
@@ -338,6 +479,7 @@ int main(int argc, char** argv) {
   analyze.reset();
   chart.reset();
   daily.reset();
+  monthly.reset();
   BenchCloseSalon();
   return differ == 0 ? 0 : 1;
 }

@@ -26,6 +26,7 @@
 #include "scores/targets/VesmarMonthlyDataListFm.h"
 #include "scores/targets/VesmarTargetAnalyzeFm.h"
 #include "scores/team/VesmarGVXChartFm.h"
+#include "scores/team/VesmarGVXMonthlyReportFm.h"
 #include "scores/team/VesmarGVXReportTools.h"
 #include "shell/options/FormOption.h"
 #include "shell/original/FormOriginalMenu.h"
@@ -67,6 +68,9 @@ void InstallAnalysisHooks() {
   // The month's targets against the results day by day, and the team score chart.
   SetAnalyzePage(QStringLiteral("ButtonTargetAnalyze"), [] { return static_cast<TFormCustomChild*>(GetFormTargetAnalyze()); });
   SetAnalyzePage(QStringLiteral("ButtonGVXChart"), [] { return static_cast<TFormCustomChild*>(GetFormGVXChart()); });
+  // The partner organisation's month by its four teams ("四班集計").
+  SetAnalyzePage(QStringLiteral("ButtonMonthlyReport"),
+                 [] { return static_cast<TFormCustomChild*>(GetFormMonthlyReportForGVX()); });
   // The pages the partner organisation's reports open ("行動", the campaign list, is not
   // built yet: its button waits).
   TGVXPageHooks& team = GVXPageHooks();

@@ -99,6 +99,7 @@
 #include "scores/targets/VesmarTargetEditor.h"
 #include "scores/team/VesmarGVXChartFm.h"
 #include "scores/team/VesmarGVXDailyReportFm.h"
+#include "scores/team/VesmarGVXMonthlyReportFm.h"
 #include "scores/team/VesmarGVXTargetEditorFm.h"
 #include "shell/options/FormOption.h"
 #include "analyses/pages/VesmarAnalyzeFm.h"
@@ -533,6 +534,9 @@ const std::vector<TLayoutSweepWindow>& LayoutSweepWindows() {
       // target editor.
       {QStringLiteral("受付と予約 > 日報"),
        [](TLayoutSweep& s) { s.Walk(GetFormDailyReportForGVX(), GetFormFront()); }},
+      // The month by the four teams from the analysis menu (its target input opens the editor).
+      {QStringLiteral("集計と分析 > 四班集計"),
+       [](TLayoutSweep& s) { s.Walk(GetFormMonthlyReportForGVX(), GetFormAnalyze()); }},
       {QStringLiteral("四班の目標"),
        [](TLayoutSweep&) {
          TGVXTarget target;
