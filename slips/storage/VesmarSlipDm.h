@@ -250,7 +250,10 @@ class TDModuleSlip : public TDModuleCustom {
 
  private:
   enum class TSaveLockTry { Held, Busy, Denied };
+#ifdef Q_OS_WIN
+  // One attempt at the save lock on Windows (elsewhere the wait keeps one open of the file).
   TSaveLockTry TryOpenSaveLock(const QString& fileName);
+#endif
   int DoSaveSlip(TVesmarSlip* slip, bool inShop, const std::function<void(TVesmarSlip*, int)>& alsoInTransaction);
   void WriteSlipHeader(TVesmarSlip* slip, bool inShop);
   void ReadSlipHeaders(TDataSet& header, TVesmarSlipList* list, THistoryRange range, bool inShop,

@@ -105,9 +105,9 @@ bool SaveLockOpenDenied() { return errno == EACCES || errno == EPERM || errno ==
 }  // namespace
 #endif
 
+#ifdef Q_OS_WIN
 TDModuleSlip::TSaveLockTry TDModuleSlip::TryOpenSaveLock(const QString& fileName) {
   if (fileName.isEmpty()) return TSaveLockTry::Busy;
-#ifdef Q_OS_WIN
   HANDLE h = CreateFileW(reinterpret_cast<LPCWSTR>(fileName.utf16()), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
                          FILE_ATTRIBUTE_NORMAL, nullptr);
   if (h == INVALID_HANDLE_VALUE) {
@@ -116,17 +116,8 @@ TDModuleSlip::TSaveLockTry TDModuleSlip::TryOpenSaveLock(const QString& fileName
   }
   SaveLockHandle = reinterpret_cast<qintptr>(h);
   return TSaveLockTry::Held;
-#else
-  const int fd = ::open(fileName.toLocal8Bit().constData(), O_RDWR | O_CLOEXEC);
-  if (fd < 0) return SaveLockOpenDenied() ? TSaveLockTry::Denied : TSaveLockTry::Busy;
-  if (SaveLockTake(fd)) {
-    SaveLockHandle = fd;
-    return TSaveLockTry::Held;
-  }
-  ::close(fd);
-  return TSaveLockTry::Busy;
-#endif
 }
+#endif
 
 bool TDModuleSlip::AcquireSaveLock(bool& waited) {
   SaveLockError.clear();
