@@ -447,6 +447,19 @@ TEST_F(ReturnRateDmTest, CustomerTypeSheetCountsBandsCumulativelyWithFixedMarks)
   for (const auto& m : marks)
     EXPECT_EQ(ObjectInt(grid.Objects(m.Col, m.Row)), m.Fixed ? 1 : 0) << m.Col << "," << m.Row;
 
+  // Nominated and free customers part the total between them.
+  sheets.ShowTotal = true;
+  int byNamed[3] = {0, 0, 0};
+  for (int choice : {1, 2}) {
+    sheets.NamedChoice = choice;
+    sheets.CountByCustomerType(&grid);
+    byNamed[choice] = TReturnRateSheets::GetCellCount(&grid, 8, 13);
+  }
+  sheets.NamedChoice = 0;
+  EXPECT_GT(byNamed[1], 0);
+  EXPECT_GT(byNamed[2], 0);
+  EXPECT_EQ(byNamed[1] + byNamed[2], 10);
+
   // 男性のみ: c2 alone.
   sheets.SexChoice = 0;
   sheets.ShowTotal = false;
