@@ -475,6 +475,7 @@ TEST_F(ReturnRateDmTest, AgeReasonAndBloodSheets) {
   TStringGrid grid;
   sheets.CountByAge(&grid);
   EXPECT_EQ(sheets.BlockCount, 7);
+  EXPECT_EQ(ObjectInt(grid.Objects(2, 5)), 1);  // a count cell is always painted as fixed
   // Band b's rows are 1 + 2b and 2 + 2b; 不明 17-18, 合計 19-20.
   const struct {
     int Row;
