@@ -857,6 +857,27 @@ TEST_F(SlipSaveLoadTest, ReloadingAndTheLoadOptions) {
   }
 }
 
+// The day's in-shop header list: each customer with the next-visit memos, and the in-shop
+// columns (the keeping label) read back.
+TEST_F(SlipSaveLoadTest, InShopHeaderListOfTheDay) {
+  Folder.Session().ExecNative(F("INSERT INTO Customer_Next (ShopID, CustomerID, InputShopID, \"No\", Visible, "
+                                "MethodOnNextTime, Caption) VALUES (1, 25, 1, 1, 1, 1, ?)"),
+                              {U("前髪を短めに")});
+  TDModuleSlip* dm = GetDModuleSlip();
+  auto slip = Masters.NewSlip(Folder, Date());
+  slip->KeepLabel = U("A1");
+  ASSERT_GT(dm->SaveSlip(slip.get(), true), 0);
+  TVesmarSlipList list(true);
+  dm->GetSlipHeaderList(1, &list, Date(), true, false, AllSlipLoadParts);
+  ASSERT_EQ(list.Count(), 1);
+  EXPECT_EQ(list.GetItem(0)->KeepLabel, U("A1"));
+  TCustomer* c = FOUND(list.GetItem(0)->Customer());
+  bool memo = false;
+  for (int i = 0; i < c->NextMemos()->Count(); ++i)
+    if (c->NextMemos()->GetItem(i)->Caption == U("前髪を短めに")) memo = true;
+  EXPECT_TRUE(memo);
+}
+
 // ---- shared data folder: counters, contention, three processes ----------------------------
 
 const QString SlipSharedIni = SlipSaveIni + F("[Database]\r\nDataShared=1\r\n[SaveLock]\r\nMaxTryCount=2000\r\nInterval=5\r\n");
