@@ -876,6 +876,19 @@ TEST_F(SlipSaveLoadTest, InShopHeaderListOfTheDay) {
   for (int i = 0; i < c->NextMemos()->Count(); ++i)
     if (c->NextMemos()->GetItem(i)->Caption == U("前髪を短めに")) memo = true;
   EXPECT_TRUE(memo);
+
+  // A walk-in's slip shows the name typed for it and the walk-in's own record.
+  GetDModuleCustomer();  // makes the walk-in's row
+  auto walkIn = Masters.NewSlip(Folder, Date(), false);
+  walkIn->AssignCustomer(ShopCustomer);
+  walkIn->SetCustomerCaption(U("山田様"));
+  ASSERT_GT(dm->SaveSlip(walkIn.get(), true), 0);
+  dm->GetSlipHeaderList(1, &list, Date(), true, false, AllSlipLoadParts);
+  ASSERT_EQ(list.Count(), 2);
+  TVesmarSlip* shown = list.GetItem(0)->Customer() && list.GetItem(0)->Customer()->ID() == 25 ? list.GetItem(1)
+                                                                                              : list.GetItem(0);
+  EXPECT_EQ(shown->GetCustomerName(), U("山田様"));
+  EXPECT_EQ(FOUND(shown->Customer())->Memo, ShopCustomer->Memo);
 }
 
 // ---- shared data folder: counters, contention, three processes ----------------------------
