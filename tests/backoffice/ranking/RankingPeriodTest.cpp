@@ -535,6 +535,12 @@ TEST_F(RankingStaff, TheMainVisitTypeNarrowsTheCustomerTypesOnly) {
     EXPECT_EQ(Staff(4).value("新規客数"), QString::fromLatin1(row.New));
     EXPECT_EQ(Staff(4).value("技術売上"), QString::fromLatin1(row.Sales));
   }
+  // A chosen visit type is counted as chosen, whatever a staff member's main one.
+  F.AddSlip({.Date = day, .Tech = 1000, .Type = 1, .Staff = 4, .VisitType = 2});
+  F.Exec(QStringLiteral("UPDATE Staff SET PrimaryVisitTypeID = 2 WHERE StaffID = 4"));
+  Environment->Ranking.UsePrimaryVisitType = true;
+  F.Ranking()->BuildStaffData(1, QString(), May1, May31);
+  EXPECT_EQ(Staff(4).value("新規客数"), QStringLiteral("1"));
 }
 
 // A visit row named for anyone (above 0) is a named customer of its staff member, but only a
