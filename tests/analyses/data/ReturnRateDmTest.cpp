@@ -212,9 +212,12 @@ TEST_F(ReturnRateDmTest, CustomerTypeReasonAndGenerationResults) {
   EXPECT_EQ(Rows(dm->GetReturnRateByReason(2024, 3, 0, 0, 0)),
             (TRows{{-1, {5, 2}}, {1, {3, 3}}, {2, {1, 1}}}));
   // Category 5 reads LargeTechCategory_05: slips 1 (generation 3) and 6 (generation 4).
+  // Category 0 reads LargeTechCategory_00, set on slip 1 alone.
+  Exec(QStringLiteral("UPDATE Slip_R SET LargeTechCategory_00=1 WHERE ShopID=1 AND SlipID=1"));
   dm->PrepareReturnBaseTables(2024, 3);
   EXPECT_EQ(Rows(dm->GetReturnRateByGeneration(0, 0, 5)), (TRows{{3, {1, 1}}, {4, {1, 1}}}));
   EXPECT_EQ(Rows(dm->GetReturnRateByGeneration(0, 2, 5)), TRows{});
+  EXPECT_EQ(Rows(dm->GetReturnRateByGeneration(0, 0, 0)), (TRows{{3, {1, 1}}}));
 }
 
 TEST_F(ReturnRateDmTest, StaffTablesOfThreeCustomerTypesAndTheirTrace) {
