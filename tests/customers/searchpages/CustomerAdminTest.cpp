@@ -6,9 +6,11 @@
 #include "customers/admin/FormCustomerAdmin.h"
 #include "customers/admin/MailAddressCheckWizard.h"
 #include "customers/data/DModuleLastVisit.h"
+#include "customers/data/VesmarCustomerDm.h"
 #include "customers/searchpages/FormCustomerSearchResult.h"
 #include "customers/search/VesmarSearch.h"
 #include "customers/searchpages/SearchCustomerDlg.h"
+#include "platform/rtl/Cp932.h"
 #include "support/TestSupport.h"
 #include "ui/controls/StringGrid.h"
 #include "ui/controls/VesmarDialogs.h"
@@ -19,6 +21,8 @@
 #include <QRadioButton>
 #include <QStackedWidget>
 #include <QTabBar>
+
+#include <QGuiApplication>
 
 namespace vesmar::test {
 namespace {
@@ -152,6 +156,19 @@ TEST_F(CustomerAdminTest, RivoloExportGoldenFile) {
                                       QStringLiteral("/tests/customers/searchpages/golden/rivolo_export.csv"));
   ASSERT_FALSE(golden.isEmpty());
   EXPECT_EQ(ReadBytes(file), golden) << ReadBytes(file).toHex().constData();
+  EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+
+  // With the customer information hidden and locked the contact details leave masked.
+  Environment->Security.HideCustomerAccess = true;
+  Environment->Security.CustomerAccessUnlocked = false;
+  QFile::remove(file);
+  ASSERT_EQ(GetDModuleCustomer()->ExportCustomerCSV(file), 2);
+  const QString masked = FromCp932(ReadBytes(file));
+  EXPECT_TRUE(masked.contains(QStringLiteral("*****"))) << masked.toStdString();
+  for (const char* hidden : {"03-1234-5678", "hanako@mail.example", "1000001", "千代田区"})
+    EXPECT_FALSE(masked.contains(QString::fromUtf8(hidden))) << hidden;
+  EXPECT_TRUE(masked.contains(QStringLiteral("山田 花子")));
+  Environment->Security.HideCustomerAccess = false;
 
   Environment->Rivolo.Enabled = false;
   hub->UpdatePage();
