@@ -207,7 +207,7 @@ void TDModuleOriginal::BuildStaffTotals(int startShopID, int endShopID, TDateTim
                });
 
   // Leaf visits.
-  const int leafReason = Environment ? Environment->Original_Melrin.LeafReasonID : 6;
+  const int leafReason = Environment->Original_Melrin.LeafReasonID;
   EachStaffRow(QStringLiteral("SELECT R.StaffID, COUNT(R.SlipID) AS Cnt FROM \"Slip_R.db\" R "
                               "WHERE %1 AND (R.ReasonID = :LEAFREASONID) GROUP BY R.StaffID")
                    .arg(kSlipRange),
@@ -217,8 +217,7 @@ void TDModuleOriginal::BuildStaffTotals(int startShopID, int endShopID, TDateTim
                [&](TQuery& q) { field(kLeafCount).SetAsInteger(value(q, "Cnt").AsInteger()); });
 
   // Return rates of the month the return window has passed for, over every shop.
-  StaffReturnRateMonth(endDate, Environment ? Environment->Salary.DecMonthsForReturnRate : 4, FReturnYear,
-                       FReturnMonth);
+  StaffReturnRateMonth(endDate, Environment->Salary.DecMonthsForReturnRate, FReturnYear, FReturnMonth);
   FillStaffReturnRate(1, kNewReturn);
   FillStaffReturnRate(2, kReturnFixed);
   FillStaffReturnRate(3, kFixedReturn);
@@ -241,8 +240,8 @@ void TDModuleOriginal::BuildStaffTotals(int startShopID, int endShopID, TDateTim
 }
 
 void TDModuleOriginal::FillStaffReturnRate(int customerTypeID, const QString& fieldName) {
-  const int days = Environment ? Environment->Salary.DaysOfReturnRate : 120;
-  const int visitType = Environment ? Environment->Salary.VisitTypeOfReturnRate : 0;
+  const int days = Environment->Salary.DaysOfReturnRate;
+  const int visitType = Environment->Salary.VisitTypeOfReturnRate;
   TQuery& query = GetDModuleReturnRate()->GetReturnRateByStaff(uint16_t(FReturnYear), uint16_t(FReturnMonth),
                                                                customerTypeID, days, visitType, 0, 1);
   TDataSetCloser closer(query);

@@ -34,8 +34,8 @@ class MelrinStaffTotal : public SlipRowFixture {
     AddMasterStaff(4, QStringLiteral("退職"), QStringLiteral("四郎"));
 
     // July at shop 1.
-    AddSlip({.Shop = 1, .Slip = 1, .Date = Day(7, 2), .Staff = 1, .Tech = 10000, .TechCount = 1, .Named = 1,
-             .Introduced = 2, .Reason = 6});
+    AddSlip({.Shop = 1, .Slip = 1, .Date = Day(7, 2), .Staff = 1, .Tech = 10000, .TechCount = 1, .ItemCount = 1,
+             .Named = 1, .Introduced = 2, .Reason = 6});
     AddSlip({.Shop = 1, .Slip = 2, .Date = Day(7, 3), .Staff = 1, .Tech = 5000, .Item = 2000, .TechCount = 1,
              .ItemCount = 1, .Reason = 7});
     AddSlip({.Shop = 1, .Slip = 3, .Date = Day(7, 31), .Staff = 1, .Tech = 3000, .TechCount = 1, .Reason = 7,
@@ -70,6 +70,7 @@ class MelrinStaffTotal : public SlipRowFixture {
     AddTypedVisit(1, slip++, Day(8, 4), 102, 0, 2);
     AddTypedVisit(2, slip++, Day(3, 8), 200, 3, 3);
     AddTypedVisit(2, slip++, Day(5, 1), 200, 0, 3);
+    AddTypedVisit(1, slip++, Day(3, 9), 104, 0, 1);  // nobody's
     AddTypedVisit(1, slip++, Day(4, 2), 103, 2, 1);
     AddTypedVisit(1, slip++, Day(5, 3), 103, 0, 2);
   }
@@ -105,7 +106,7 @@ TEST_F(MelrinStaffTotal, RowsInTheOrderTheStepsMeetTheStaff) {
       {"shop 1",
        1,
        {kMelrinHeading,
-        QStringLiteral("1|担当 一|2|1|18,000|2,500|9,000|10,250|10,000|20,500|1|50.0%|0|0.0%|50.0%|0.0%|0.0%|1|0"),
+        QStringLiteral("1|担当 一|2|1|18,000|2,500|9,000|10,250|10,000|20,500|1|50.0%|1|100.0%|50.0%|0.0%|0.0%|1|0"),
         QStringLiteral("2|担当 二|0|0|0|1,000|0|1,000|0|1,000|1|100.0%|1|0.0%|0.0%|0.0%|0.0%|0|1"),
         QStringLiteral("5|担当 五|0|0|0|300|0|0|0|300|1|0.0%||0.0%|0.0%|0.0%|0.0%|0|0"),
         QStringLiteral("4|退職 四郎|1|0|4,000|0|4,000|4,000|0|4,000||0.0%||0.0%|0.0%|0.0%|0.0%|0|0"),
@@ -114,7 +115,7 @@ TEST_F(MelrinStaffTotal, RowsInTheOrderTheStepsMeetTheStaff) {
       {"all shops",
        0,
        {kMelrinHeading,
-        QStringLiteral("1|担当 一|2|1|18,000|2,600|9,000|10,300|10,000|20,600|2|100.0%|0|0.0%|50.0%|0.0%|0.0%|1|0"),
+        QStringLiteral("1|担当 一|2|1|18,000|2,600|9,000|10,300|10,000|20,600|2|100.0%|1|100.0%|50.0%|0.0%|0.0%|1|0"),
         QStringLiteral("2|担当 二|0|0|0|1,000|0|1,000|0|1,000|1|100.0%|1|0.0%|0.0%|0.0%|0.0%|0|1"),
         QStringLiteral("3|担当 三|1|1|6,000|0|6,000|6,000|6,000|6,000||0.0%||0.0%|0.0%|0.0%|100.0%|0|0"),
         QStringLiteral("5|担当 五|0|0|0|300|0|0|0|300|1|0.0%||0.0%|0.0%|0.0%|0.0%|0|0"),
@@ -151,6 +152,11 @@ TEST_F(MelrinStaffTotal, EmptyFieldsAndTheUnitPrice) {
   EXPECT_EQ(at(1, "全客数").AsInteger(), 2);
   EXPECT_FALSE(cds.FieldByName(QStringLiteral("全客数")).Visible);
   EXPECT_EQ(cds.FieldCount(), 20);
+
+  // A name is cut to 40 bytes of CP932 on a character boundary.
+  AddStaffRow(8, 1, 0, QStringLiteral("長谷川長谷川長谷川長"), QStringLiteral("一二三四五六七八九十"));
+  dm->BuildStaffTotals(1, 1, Day(7, 1), Day(7, 31));
+  EXPECT_EQ(at(8, "担当者").AsString(), QStringLiteral("長谷川長谷川長谷川長 一二三四五六七八九"));
 }
 
 TEST_F(MelrinStaffTotal, ThePageAndItsGrid) {
@@ -218,7 +224,7 @@ TEST_F(MelrinStaffTotal, TheTaxDisplayConvertsTheMoneyColumnsOnly) {
   EXPECT_EQ(page->PeriodTaxType, 1);
   const QStringList taxed = Rows(page->GridData);
   ASSERT_EQ(taxed.size(), plain.size());
-  EXPECT_EQ(taxed[1], QStringLiteral("1|担当 一|2|1|19,800|2,750|9,900|11,275|11,000|22,550|1|50.0%|0|0.0%|50.0%|0.0%|0.0%|1|0"));
+  EXPECT_EQ(taxed[1], QStringLiteral("1|担当 一|2|1|19,800|2,750|9,900|11,275|11,000|22,550|1|50.0%|1|100.0%|50.0%|0.0%|0.0%|1|0"));
   for (int r = 1; r < taxed.size(); ++r) {
     const QStringList a = plain[r].split(u'|'), b = taxed[r].split(u'|');
     for (int col : {0, 1, 2, 3, 10, 11, 12, 13, 14, 15, 16, 17, 18}) EXPECT_EQ(a[col], b[col]) << r << ' ' << col;
