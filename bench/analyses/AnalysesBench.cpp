@@ -412,7 +412,7 @@ QString AnalysesBenchMelrinSql(int startShop, int endShop, TDateTime start, TDat
              "ap AS (SELECT StaffID, COUNT(*) AS Cust, SUM(S) AS Sales FROM (SELECT StaffID, ShopID, SlipID, SUM(ApSales) AS S "
              "FROM Slip_Ap WHERE %2 AND ItemType=1 GROUP BY StaffID, ShopID, SlipID) GROUP BY StaffID), "
              "d AS (SELECT DISTINCT CustomerShopID AS CS, CustomerID AS CI, VisitTypeID AS VT, \"Date\" AS D FROM Slip_V "
-             "WHERE \"Date\">=%3), "
+             "WHERE \"Date\">=%3 AND +CustomerID IN (SELECT CustomerID FROM Slip_V WHERE \"Date\" BETWEEN %3 AND %4)), "
              "n AS (SELECT CS, CI, VT, D, LEAD(D) OVER (PARTITION BY CS, CI, VT ORDER BY D) AS N FROM d), "
              "rv AS (SELECT V.StaffID, V.CustomerTypeID AS T, n.N IS NOT NULL AND CAST(n.N-n.D AS INTEGER)<=%5 AS Back "
              "FROM Slip_V V JOIN n ON n.CS=V.CustomerShopID AND n.CI=V.CustomerID AND n.VT=V.VisitTypeID AND n.D=V.\"Date\" "
@@ -435,8 +435,8 @@ QString AnalysesBenchMelrinSql(int startShop, int endShop, TDateTime start, TDat
       .arg(startShop)
       .arg(endShop)
       .arg(money.arg(QStringLiteral("IFNULL(p.Tech,0)")), money.arg(QStringLiteral("IFNULL(ap.Sales,0)")),
-           money.arg(QStringLiteral("CASE WHEN p.TechCnt>0 THEN p.Tech/p.TechCnt ELSE 0 END")),
-           money.arg(QStringLiteral("CASE WHEN p.AllCnt>0 THEN (IFNULL(p.Tech,0)+IFNULL(ap.Sales,0))/p.AllCnt ELSE 0 END")),
+           money.arg(QStringLiteral("CASE WHEN p.TechCnt>0 THEN p.Tech*1.0/p.TechCnt ELSE 0 END")),
+           money.arg(QStringLiteral("CASE WHEN p.AllCnt>0 THEN (IFNULL(p.Tech,0)+IFNULL(ap.Sales,0))*1.0/p.AllCnt ELSE 0 END")),
            money.arg(QStringLiteral("IFNULL(p.NamedSales,0)")),
            money.arg(QStringLiteral("IFNULL(p.Tech,0)+IFNULL(ap.Sales,0)")),
            rate.arg(QStringLiteral("IFNULL(ap.Cust,0)"), QStringLiteral("IFNULL(p.AllCnt,0)")),
@@ -474,21 +474,25 @@ QStringList AnalysesBenchMelrinRows(TMemDataSet& staff) {
 // The Tamsel staff sales split as one statement over every shop: the counted slips (no
 // claim, or a claim with sales) per staff member of the master, the new customers' and the
 // nominated sales, and the current sales credited to every staff member with a slip on the
-// customer's previous technique day. Figures "ID|担当者売上|新規客売上|指名客売上|指名以外売上|
-// 前回担当再来客売上".
+// customer's previous technique day. The customer key is the customer's shop and number
+// ("1-13811"): the statement follows the customer by those, on their index, as the shell has
+// no CP932 collation for the key's own. Figures "ID|担当者売上|新規客売上|指名客売上|
+// 指名以外売上|前回担当再来客売上".
 QString AnalysesBenchTamselSql(TDateTime start, TDateTime end) {
   return QStringLiteral(
-             "WITH c AS (SELECT * FROM Slip_R WHERE \"Date\" BETWEEN %1 AND %2 AND "
+             "WITH c AS (SELECT \"Date\", StaffID, NamedStaffID, CustomerTypeID, TechSalesWithoutTax, IsShopCustomer, "
+             "CustomerShopID, CustomerID, CustomerKey COLLATE BINARY AS CustomerKey FROM Slip_R WHERE \"Date\" BETWEEN %1 AND %2 AND "
              "(IsClaim IS NULL OR IsClaim=0 OR TotalSalesWithoutTax>0)), "
              "t AS (SELECT c.StaffID, SUM(c.TechSalesWithoutTax) AS Tech, "
              "SUM(CASE WHEN c.CustomerTypeID=1 THEN c.TechSalesWithoutTax ELSE 0 END) AS New, "
              "SUM(CASE WHEN c.NamedStaffID<>0 THEN c.TechSalesWithoutTax ELSE 0 END) AS Named "
              "FROM c JOIN Staff S ON S.StaffID=c.StaffID GROUP BY c.StaffID), "
-             "ld AS (SELECT p.CustomerKey AS K, p.TechSalesWithoutTax AS T, (SELECT MAX(R.\"Date\") FROM Slip_R R WHERE "
-             "R.CustomerKey=p.CustomerKey AND R.\"Date\"<p.\"Date\" AND (R.IsClaim IS NULL OR R.IsClaim=0 OR "
-             "R.TechSalesWithoutTax>0) AND R.TechCount>0) AS D FROM c p WHERE p.IsShopCustomer=0), "
-             "l AS (SELECT R.StaffID, SUM(ld.T) AS Sales FROM ld JOIN Slip_R R ON R.CustomerKey=ld.K AND R.\"Date\"=ld.D "
-             "GROUP BY R.StaffID) "
+             "ld AS (SELECT p.CustomerShopID AS CS, p.CustomerID AS CI, p.TechSalesWithoutTax AS T, "
+             "(SELECT MAX(R.\"Date\") FROM Slip_R R WHERE R.CustomerShopID=p.CustomerShopID AND R.CustomerID=p.CustomerID "
+             "AND R.\"Date\"<p.\"Date\" AND (R.IsClaim IS NULL OR R.IsClaim=0 OR R.TechSalesWithoutTax>0) AND "
+             "R.TechCount>0) AS D FROM c p WHERE p.IsShopCustomer=0 AND p.CustomerKey IS NOT NULL), "
+             "l AS (SELECT R.StaffID, SUM(ld.T) AS Sales FROM ld JOIN Slip_R R ON R.CustomerShopID=ld.CS AND "
+             "R.CustomerID=ld.CI AND R.\"Date\"=ld.D GROUP BY R.StaffID) "
              "SELECT t.StaffID, printf('%.4f', t.Tech), printf('%.4f', t.New), printf('%.4f', t.Named), "
              "printf('%.4f', t.Tech-t.Named), printf('%.4f', IFNULL(l.Sales,0)) FROM t LEFT JOIN l ON l.StaffID=t.StaffID "
              "ORDER BY t.StaffID")
