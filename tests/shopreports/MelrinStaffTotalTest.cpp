@@ -231,6 +231,19 @@ TEST_F(MelrinStaffTotal, TheTaxDisplayConvertsTheMoneyColumnsOnly) {
   }
 }
 
+// A period entered with tax: 税別 takes the tax out of the six money columns (whole yen of the
+// amount over 1.1); no tax display shows the amounts as entered.
+TEST_F(MelrinStaffTotal, APeriodEnteredWithTax) {
+  WriteInstallation(Folder.Path(), QStringLiteral("[General]\nCompanyID=7\nShopID=1\nTaxType=2\nTaxRate=0.1\n"));
+  LoadInstallationSettings(Folder.Path());
+  TFormStaffTotal_Melrin* page = OpenJuly(1, 1);
+  EXPECT_EQ(page->PeriodTaxType, 2);
+  EXPECT_EQ(Rows(page->GridData)[1].section(u'|', 0, 9), QStringLiteral("1|担当 一|2|1|16,364|2,273|8,182|9,318|9,091|18,636"));
+  page->SetTaxType(0);
+  EXPECT_EQ(page->PeriodTaxType, 2);
+  EXPECT_EQ(Rows(page->GridData)[1].section(u'|', 0, 9), QStringLiteral("1|担当 一|2|1|18,000|2,500|9,000|10,250|10,000|20,500"));
+}
+
 // The sheets of the later chains share one module: a sheet opened first makes it, the staff
 // totals opened later build in the same one.
 TEST_F(MelrinStaffTotal, OneModuleForTheLaterChainsSheets) {

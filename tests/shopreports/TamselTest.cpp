@@ -34,7 +34,9 @@ class TamselSheet : public SlipRowFixture {
     slip(1, 3, Day(7, 4), 1, 1000, 1, 1, "KS", 0, false, true);  // the shop's customer
     slip(1, 4, Day(7, 5), 2, 3000, 1, 2, "K3");            // K3's earlier slips hold no technique
     slip(2, 1, Day(7, 6), 3, 700, 1, 2, "K4");             // at shop 2
-    slip(1, 5, Day(7, 31), 4, 800, 1, 2, "K5", 0, true);   // a claim with sales counts
+    slip(1, 5, Day(7, 31), 4, 1, 1, 2, "K5", 0, true);     // a claim with sales (1 yen) counts
+    slip(2, 2, Day(7, 8), 3, 50, 1, 0, "K7");              // customer types outside 1 to 3
+    slip(2, 3, Day(7, 9), 3, 50, 1, 4, "K8");
     AddSlip({.Shop = 1, .Slip = 6, .Date = Day(7, 7), .Staff = 5, .Tech = 600, .TechCount = 1, .Claim = true,
              .Key = QStringLiteral("K6")});
     Exec(QStringLiteral("UPDATE Slip_R SET TotalSalesWithoutTax = 0 WHERE ShopID = 1 AND SlipID = 6"));  // without
@@ -46,6 +48,12 @@ class TamselSheet : public SlipRowFixture {
     slip(1, 22, Day(6, 1), 1, 0, 0, 2, "K3");              // retail only
     slip(1, 23, Day(6, 2), 4, 0, 1, 2, "K3", 0, true);     // a claim without technique sales
     slip(1, 24, Day(6, 3), 2, 500, 1, 2, "KS");            // the shop customer's earlier visit
+    slip(2, 21, Day(6, 4), 2, 300, 1, 2, "K4", 0, true);   // a claim with technique sales
+    // A slip whose claim flag is empty (rows older than the flag) is no claim.
+    Exec(QStringLiteral("INSERT INTO Slip_R (ShopID, SlipID, \"Date\", StaffID, TechSalesWithoutTax, "
+                        "TotalSalesWithoutTax, TechCount, IsClaim, IsShopCustomer, CustomerTypeID, CustomerKey) "
+                        "VALUES (1, 8, ?, 2, 0, 0, 0, NULL, 0, 2, 'K9')"),
+         {Day(7, 10)});
   }
 
   TFormAnalyzeForTamsel* OpenJuly(uint8_t taxType = 1) {
@@ -60,9 +68,10 @@ class TamselSheet : public SlipRowFixture {
 
 // Every shop counts, whatever shop the page names. Column by column: staff 2 has type-2
 // slips only (new 0); K3 credits nobody; K2's two slips of 10 June credit staff 3 and 4 with
-// K2's July sales; the shop customer's slip counts in the sales, not in column 6; a claim with
-// sales counts (staff 4), one without does not (staff 5 has no row); staff 2, with no
-// nominated slip, has all its sales not nominated.
+// K2's July sales; K4's earlier claim with technique sales credits staff 2; the shop
+// customer's slip counts in the sales, not in column 6; a claim with sales counts (staff 4),
+// one without does not (staff 5 has no row); staff 2, with no nominated slip, has all its
+// sales not nominated.
 TEST_F(TamselSheet, TheSalesSplitPerStaffMember) {
   TFormAnalyzeForTamsel* page = OpenJuly();
   EXPECT_EQ(page->Caption(), QStringLiteral("成績集計表"));
@@ -73,9 +82,9 @@ TEST_F(TamselSheet, TheSalesSplitPerStaffMember) {
   const QStringList expected = {
       QStringLiteral("ID|名前|担当者売上|新規客売上|指名客売上|指名以外売上|前回担当再来客売上"),
       QStringLiteral("1|担当 一|8,000|6,000|2,000|6,000|0"),
-      QStringLiteral("2|担当 二|3,000|0|0|3,000|0"),
-      QStringLiteral("3|担当 三|700|0|0|700|2,000"),
-      QStringLiteral("4|担当 四|800|0|0|800|2,000"),
+      QStringLiteral("2|担当 二|3,000|0|0|3,000|700"),
+      QStringLiteral("3|担当 三|800|0|0|800|2,000"),
+      QStringLiteral("4|担当 四|1|0|0|1|2,000"),
   };
   EXPECT_EQ(Rows(page->GridData), expected);
   TStringGrid* grid = page->GridData;
@@ -94,7 +103,7 @@ TEST_F(TamselSheet, TheTaxDisplayConvertsEachAmount) {
   TFormAnalyzeForTamsel* page = OpenJuly(2);
   EXPECT_EQ(page->PeriodTaxType, 1);
   EXPECT_EQ(Rows(page->GridData)[1], QStringLiteral("1|担当 一|8,800|6,600|2,200|6,600|0"));
-  EXPECT_EQ(Rows(page->GridData)[3], QStringLiteral("3|担当 三|770|0|0|770|2,200"));
+  EXPECT_EQ(Rows(page->GridData)[3], QStringLiteral("3|担当 三|880|0|0|880|2,200"));
 }
 
 // The step tables: the counted slips without the shop customer's, the previous technique
@@ -111,16 +120,19 @@ TEST_F(TamselSheet, TheStepTables) {
     return out;
   };
   EXPECT_EQ(rows(QStringLiteral("SELECT CustomerKey FROM temp.\"~StaffTotal_Tamsel_01\" ORDER BY CustomerKey")),
-            (QStringList{QStringLiteral("K1"), QStringLiteral("K2"), QStringLiteral("K3"), QStringLiteral("K4"),
-                         QStringLiteral("K5")}));
-  EXPECT_EQ(rows(QStringLiteral("SELECT CustomerKey, LastDate FROM temp.\"~StaffTotal_Tamsel_02\"")),
-            (QStringList{QStringLiteral("K2|%1").arg(Day(6, 10))}));
+            QStringLiteral("K1 K2 K3 K4 K5 K7 K8 K9").split(u' '));
+  EXPECT_EQ(rows(QStringLiteral("SELECT CustomerKey, LastDate FROM temp.\"~StaffTotal_Tamsel_02\" ORDER BY CustomerKey")),
+            (QStringList{QStringLiteral("K2|%1").arg(Day(6, 10)), QStringLiteral("K4|%1").arg(Day(6, 4))}));
   EXPECT_EQ(rows(QStringLiteral("SELECT LastStaffID, TechSalesWithoutTax, LastTechSalesWithoutTax "
                                 "FROM temp.\"~StaffTotal_Tamsel_03\" ORDER BY LastStaffID")),
-            (QStringList{QStringLiteral("3|2000|100"), QStringLiteral("4|2000|0")}));
-  EXPECT_EQ(rows(QStringLiteral("SELECT StaffID, Cnt, TechCnt, MinDate, MaxDate FROM temp.\"~StaffTotal_Tamsel\" "
-                                "WHERE StaffID = 1")),
-            (QStringList{QStringLiteral("1|3|3|%1|%2").arg(Day(7, 2)).arg(Day(7, 4))}));
+            (QStringList{QStringLiteral("2|700|300"), QStringLiteral("3|2000|100"), QStringLiteral("4|2000|0")}));
+  // The sales by customer type: other types change nothing; the slip without a claim flag
+  // counts.
+  EXPECT_EQ(rows(QStringLiteral("SELECT StaffID, Cnt, TechCnt, NewSales, RetSales, FixSales FROM "
+                                "temp.\"~StaffTotal_Tamsel\" ORDER BY StaffID")),
+            QStringLiteral("1|3|3|6000|0|2000 2|2|1|0|3000|0 3|3|3|0|700|0 4|1|1|0|1|0").split(u' '));
+  EXPECT_EQ(rows(QStringLiteral("SELECT MinDate, MaxDate FROM temp.\"~StaffTotal_Tamsel\" WHERE StaffID = 1")),
+            (QStringList{QStringLiteral("%1|%2").arg(Day(7, 2)).arg(Day(7, 4))}));
 }
 
 }  // namespace
