@@ -8,11 +8,14 @@
 
 #include "platform/db/DbError.h"
 #include "shopreports/SlipRowFixture.h"
+#include "shopreports/common/VesmarOriginalSheet.h"
 #include "ui/controls/StringGrid.h"
 
 #include <QFontMetrics>
 #include <QGuiApplication>
+#include <QImage>
 #include <QTabWidget>
+#include <QTest>
 
 namespace vesmar::test {
 namespace {
@@ -253,6 +256,38 @@ TEST_F(MelrinStaffTotal, OneModuleForTheLaterChainsSheets) {
   EXPECT_EQ(GetDModuleOriginal(), first);
   EXPECT_EQ(first->CDSStaff_Melrin.RecordCount(), page->GridData->RowCount() - 1);
   EXPECT_EQ(first->TableRanking_Crew.TableName(), QStringLiteral("~Ranking_Crew.db"));
+}
+
+// Both sheets paint the standard period colours, and a click on a data row's first column
+// selects that row.
+TEST_F(MelrinStaffTotal, BothSheetsPaintTheStandardColoursAndSelectByClick) {
+  TFormStaffTotal_Melrin* melrin = OpenJuly(1);
+  TFormAnalyzeForTamsel* tamsel = KeepOnce(GetFormAnalyzeForTamsel());
+  tamsel->SetTerm(Day(7, 1), Day(7, 31));
+  for (TStringGrid* grid : {melrin->GridData, tamsel->GridData}) {
+    SCOPED_TRACE(grid->parentWidget()->window()->objectName().toStdString());
+    QWidget* page = grid->window();
+    page->resize(1000, 600);
+    page->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(page));
+    grid->SetRow(1);
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->CellRect(0, 2).center());
+    EXPECT_EQ(grid->Row(), 2);
+    QImage image(grid->viewport()->size(), QImage::Format_RGB32);
+    image.fill(Qt::black);
+    grid->viewport()->render(&image);
+    const auto background = [&image, grid](int col, int row) {
+      const QRect cell = grid->CellRect(col, row);
+      const QRgb px = image.pixel(cell.left() + 1, cell.top() + 1);
+      return static_cast<TColor>(qRed(px) | (qGreen(px) << 8) | (qBlue(px) << 16));
+    };
+    EXPECT_EQ(background(0, 0), clSheetHeader);
+    EXPECT_EQ(background(0, 1), clSheetFirstCol);
+    EXPECT_EQ(background(1, 1), clSheetNameCol);
+    EXPECT_EQ(background(2, 1), clWhite);
+    EXPECT_EQ(background(2, 2), clSheetSelected);
+    page->hide();
+  }
 }
 
 TEST_F(MelrinStaffTotal, AFailingBuildKeepsTheGridAndTheCursor) {

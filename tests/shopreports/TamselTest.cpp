@@ -90,6 +90,7 @@ TEST_F(TamselSheet, TheSalesSplitPerStaffMember) {
   TStringGrid* grid = page->GridData;
   EXPECT_EQ(grid->ColCount(), 7);
   EXPECT_EQ(grid->FixedCols(), 2);
+  EXPECT_EQ(grid->FixedRows(), 1);
   EXPECT_EQ(grid->DefaultColWidth(), 120);
   EXPECT_EQ(grid->ColWidths(0), 32);
 
