@@ -10,10 +10,12 @@
 #include "shopreports/SlipRowFixture.h"
 #include "shopreports/common/VesmarOriginalSheet.h"
 #include "ui/controls/StringGrid.h"
+#include "ui/printing/VesmarPrinter.h"
 
 #include <QFontMetrics>
 #include <QGuiApplication>
 #include <QImage>
+#include <QPrinter>
 #include <QTabWidget>
 #include <QTest>
 
@@ -287,6 +289,33 @@ TEST_F(MelrinStaffTotal, BothSheetsPaintTheStandardColoursAndSelectByClick) {
     EXPECT_EQ(background(2, 1), clWhite);
     EXPECT_EQ(background(2, 2), clSheetSelected);
     page->hide();
+  }
+}
+
+// Printed through each page's print dialog to PDF: the page title and the grid's rows.
+TEST_F(MelrinStaffTotal, BothSheetsPrintTheirGridUnderTheTitle) {
+  ASSERT_TRUE(HasProgram(QStringLiteral("pdftotext")));
+  TFormStaffTotal_Melrin* melrin = OpenJuly(1);
+  TFormAnalyzeForTamsel* tamsel = KeepOnce(GetFormAnalyzeForTamsel());
+  tamsel->SetTerm(Day(7, 1), Day(7, 31));
+  const std::pair<TFormCustomTermAnalyze*, QString> pages[] = {{melrin, QStringLiteral("退職 四郎")},
+                                                               {tamsel, QStringLiteral("担当 四")}};
+  for (const auto& [page, name] : pages) {
+    SCOPED_TRACE(page->objectName().toStdString());
+    const QString pdf = Folder.File(page->objectName() + QStringLiteral(".pdf"));
+    VesmarPrinterDevice().setOutputFormat(QPrinter::PdfFormat);
+    VesmarPrinterDevice().setOutputFileName(pdf);
+    Dialogs.Push(TDialogAnswer::FormDriven([](QDialog& d) {
+      auto& dlg = static_cast<TVesmarCustomPrintDlg&>(d);
+      dlg.ButtonOKClick();
+      return dlg.ModalResult();
+    }));
+    page->ButtonPrintClick();
+    VesmarPrinterDevice().setOutputFileName(QString());
+    VesmarPrinterDevice().setOutputFormat(QPrinter::NativeFormat);
+    const QString text = QString::fromUtf8(RunProgram(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")}).Out);
+    EXPECT_TRUE(text.contains(QStringLiteral("2024年7月31日の店1"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(name)) << text.toStdString();
   }
 }
 
