@@ -30,8 +30,9 @@ void TFormAnalyzeForTamsel::InitControls() {
   TFormCustomTermAnalyze::InitControls();
   const QScopedValueRollback<bool> initializing(Initializing, true);
   SetTermMode(0);
-  // The figures cover every shop, whatever the title names.
+  // The figures cover every shop: no shop to choose, and the title says all shops.
   PanelOffice->hide();
+  SetShop(nullptr);
   SetTaxType(TaxType);  // the option band follows the panels shown
 }
 

@@ -298,9 +298,10 @@ TEST_F(MelrinStaffTotal, BothSheetsPrintTheirGridUnderTheTitle) {
   TFormStaffTotal_Melrin* melrin = OpenJuly(1);
   TFormAnalyzeForTamsel* tamsel = KeepOnce(GetFormAnalyzeForTamsel());
   tamsel->SetTerm(Day(7, 1), Day(7, 31));
-  const std::pair<TFormCustomTermAnalyze*, QString> pages[] = {{melrin, QStringLiteral("退職 四郎")},
-                                                               {tamsel, QStringLiteral("担当 四")}};
-  for (const auto& [page, name] : pages) {
+  const std::tuple<TFormCustomTermAnalyze*, QString, QString> pages[] = {
+      {melrin, QStringLiteral("の店1"), QStringLiteral("退職 四郎")},
+      {tamsel, QStringLiteral("の全店合計"), QStringLiteral("担当 四")}};
+  for (const auto& [page, shop, name] : pages) {
     SCOPED_TRACE(page->objectName().toStdString());
     const QString pdf = Folder.File(page->objectName() + QStringLiteral(".pdf"));
     VesmarPrinterDevice().setOutputFormat(QPrinter::PdfFormat);
@@ -314,7 +315,7 @@ TEST_F(MelrinStaffTotal, BothSheetsPrintTheirGridUnderTheTitle) {
     VesmarPrinterDevice().setOutputFileName(QString());
     VesmarPrinterDevice().setOutputFormat(QPrinter::NativeFormat);
     const QString text = QString::fromUtf8(RunProgram(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")}).Out);
-    EXPECT_TRUE(text.contains(QStringLiteral("2024年7月31日の店1"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("2024年7月31日") + shop)) << text.toStdString();
     EXPECT_TRUE(text.contains(name)) << text.toStdString();
   }
 }

@@ -59,8 +59,10 @@ class TamselSheet : public SlipRowFixture {
   TFormAnalyzeForTamsel* OpenJuly(uint8_t taxType = 1) {
     TFormAnalyzeForTamsel* page = KeepOnce(GetFormAnalyzeForTamsel());
     EXPECT_EQ(GetFormAnalyzeForTamsel(), page) << "one page per run";
+    EXPECT_EQ(page->Shop, nullptr);
+    EXPECT_TRUE(page->Title().contains(QStringLiteral("の全店合計"))) << page->Title().toStdString();
     page->SetTaxType(taxType);
-    page->SetShop(ShopList->FindByID(1));
+    page->SetShop(ShopList->FindByID(1));  // the figures stay those of every shop
     page->SetTerm(Day(7, 1), Day(7, 31));
     return page;
   }
