@@ -6,6 +6,7 @@
 
 #include "shopreports/SlipRowFixture.h"
 
+#include <QComboBox>
 #include <QTabWidget>
 
 namespace vesmar::test {
@@ -100,6 +101,25 @@ TEST_F(TamselSheet, TheSalesSplitPerStaffMember) {
   page->SetTerm(Day(1, 1), Day(1, 31));
   EXPECT_EQ(grid->RowCount(), 2);
   EXPECT_EQ(grid->Rows(1).join(QString()), QString());
+}
+
+// Opened, the page takes its tax display from the settings (税込 here) and shows the tax
+// selector alone on the option band; with no tax display the band takes no room.
+TEST_F(TamselSheet, TheOptionBandHoldsTheTaxSelectorOnly) {
+  for (const int stored : {2, 0}) {
+    SCOPED_TRACE(stored);
+    WriteInstallation(Folder.Path(), QStringLiteral("[General]\nCompanyID=7\nShopID=1\nTaxType=1\nTaxRate=0.1\n"
+                                                    "[TotalTaxType]\nFormAnalyzeForTamsel=%1\n")
+                                         .arg(stored));
+    LoadInstallationSettings(Folder.Path());
+    TFormAnalyzeForTamsel* page = KeepOnce(GetFormAnalyzeForTamsel());
+    EXPECT_EQ(page->TaxType, stored);
+    EXPECT_GT(page->ComboTaxType->count(), 0);
+    EXPECT_TRUE(page->PanelOffice->isHidden());
+    EXPECT_EQ(page->PanelAnalyzeOption->isHidden(), stored == 0);
+    delete page;
+    Pages.clear();
+  }
 }
 
 TEST_F(TamselSheet, TheTaxDisplayConvertsEachAmount) {
