@@ -112,6 +112,7 @@ TEST_F(TamselSheet, TheOptionBandHoldsTheTaxSelectorOnly) {
                                                     "[TotalTaxType]\nFormAnalyzeForTamsel=%1\n")
                                          .arg(stored));
     LoadInstallationSettings(Folder.Path());
+    Environment->ApplicationKinds = TIntSet{akOffice};  // a PC that would choose the shop
     TFormAnalyzeForTamsel* page = KeepOnce(GetFormAnalyzeForTamsel());
     EXPECT_EQ(page->TaxType, stored);
     EXPECT_GT(page->ComboTaxType->count(), 0);
