@@ -35,12 +35,13 @@ class MelrinStaffTotal : public SlipRowFixture {
     Exec(QStringLiteral("INSERT INTO Staff (StaffID, ShopID, Status, FamilyName, FirstName) VALUES (5, 1, NULL, '担当', '五')"));
     AddStaffRow(3, 2, 0, QStringLiteral("担当"), QStringLiteral("三"));
     AddStaffRow(4, 1, 1, QStringLiteral("担当"), QStringLiteral("四"));
+    AddStaffRow(0, 1, 0, QStringLiteral("指名"), QStringLiteral("なし"));  // the record of nobody: no row
     AddMasterStaff(3, QStringLiteral("山田"), QStringLiteral("三郎"));
     AddMasterStaff(4, QStringLiteral("退職"), QStringLiteral("四郎"));
 
-    // July at shop 1.
+    // July at shop 1. Slip 1 nominates a colleague: any staff ID but 0 is a nomination.
     AddSlip({.Shop = 1, .Slip = 1, .Date = Day(7, 2), .Staff = 1, .Tech = 10000, .TechCount = 1, .ItemCount = 1,
-             .Named = 1, .Introduced = 2, .Reason = 6});
+             .Named = 3, .Introduced = 2, .Reason = 6});
     AddSlip({.Shop = 1, .Slip = 2, .Date = Day(7, 3), .Staff = 1, .Tech = 5000, .Item = 2000, .TechCount = 1,
              .ItemCount = 1, .Reason = 7});
     AddSlip({.Shop = 1, .Slip = 3, .Date = Day(7, 31), .Staff = 1, .Tech = 3000, .TechCount = 1, .Reason = 7,
@@ -140,6 +141,7 @@ TEST_F(MelrinStaffTotal, EmptyFieldsAndTheUnitPrice) {
   TDModuleOriginal* dm = GetDModuleOriginal();
   dm->BuildStaffTotals(1, 1, Day(7, 1), Day(7, 31));
   TMemDataSet& cds = dm->CDSStaff_Melrin;
+  EXPECT_EQ(cds.FieldByName(QStringLiteral("ID")).AsInteger(), 1) << "left on its first row";
   const auto at = [&cds](int id, const char* field) -> TField& {
     EXPECT_TRUE(cds.Locate(QStringLiteral("ID"), id)) << id;
     return cds.FieldByName(QString::fromUtf8(field));
@@ -194,6 +196,7 @@ TEST_F(MelrinStaffTotal, ReturnMonthWindowAndLeafReasonFromTheSettings) {
     const char* Ini;
     QString Staff1Rates;  // 新規再来率|再来固定率|固定再来率|リーフ来店客数 of staff 1
     QString Staff2Rates;
+    int Perm = 3;  // read for another sheet; the colour and treatment keep 2 and 4
   };
   const TCase cases[] = {
       {"defaults: March", "", QStringLiteral("50.0%|0.0%|0.0%|1"), QStringLiteral("0.0%|0.0%|0.0%|0")},
@@ -204,14 +207,16 @@ TEST_F(MelrinStaffTotal, ReturnMonthWindowAndLeafReasonFromTheSettings) {
       {"leaf reason 7", "[Original_Melrin]\nLeafReasonID=7\n", QStringLiteral("50.0%|0.0%|0.0%|2"),
        QStringLiteral("0.0%|0.0%|0.0%|0")},
       {"the perm category", "[Original_Melrin]\nLargeCategoryID_Perma=7\n", QStringLiteral("50.0%|0.0%|0.0%|1"),
-       QStringLiteral("0.0%|0.0%|0.0%|0")},
+       QStringLiteral("0.0%|0.0%|0.0%|0"), 7},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Name);
     WriteInstallation(Folder.Path(), QStringLiteral("[General]\nCompanyID=7\nShopID=1\nTaxType=1\nTaxRate=0.1\n") +
                                          QString::fromUtf8(c.Ini));
     LoadInstallationSettings(Folder.Path());
+    ASSERT_EQ(Environment->Original_Melrin.LargeCategoryID_Perma, c.Perm);
     ASSERT_EQ(Environment->Original_Melrin.LargeCategoryID_Color, 2);
+    ASSERT_EQ(Environment->Original_Melrin.LargeCategoryID_Treatment, 4);
     TFormStaffTotal_Melrin* page = OpenJuly(1);
     const QStringList rows = Rows(page->GridData);
     EXPECT_EQ(rows[1].section(u'|', 14, 17), c.Staff1Rates);
@@ -237,10 +242,13 @@ TEST_F(MelrinStaffTotal, TheTaxDisplayConvertsTheMoneyColumnsOnly) {
 }
 
 // A period entered with tax: 税別 takes the tax out of the six money columns (whole yen of the
-// amount over 1.1); no tax display shows the amounts as entered.
+// amount over 1.1); no tax display shows the amounts as entered. The page opens with the tax
+// display stored under its name.
 TEST_F(MelrinStaffTotal, APeriodEnteredWithTax) {
-  WriteInstallation(Folder.Path(), QStringLiteral("[General]\nCompanyID=7\nShopID=1\nTaxType=2\nTaxRate=0.1\n"));
+  WriteInstallation(Folder.Path(), QStringLiteral("[General]\nCompanyID=7\nShopID=1\nTaxType=2\nTaxRate=0.1\n"
+                                                  "[TotalTaxType]\nFormStaffTotal_Melrin=0\n"));
   LoadInstallationSettings(Folder.Path());
+  EXPECT_EQ(Open()->TaxType, 0);
   TFormStaffTotal_Melrin* page = OpenJuly(1, 1);
   EXPECT_EQ(page->PeriodTaxType, 2);
   EXPECT_EQ(Rows(page->GridData)[1].section(u'|', 0, 9), QStringLiteral("1|担当 一|2|1|16,364|2,273|8,182|9,318|9,091|18,636"));

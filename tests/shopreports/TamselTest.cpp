@@ -49,7 +49,8 @@ class TamselSheet : public SlipRowFixture {
     slip(1, 22, Day(6, 1), 1, 0, 0, 2, "K3");              // retail only
     slip(1, 23, Day(6, 2), 4, 0, 1, 2, "K3", 0, true);     // a claim without technique sales
     slip(1, 24, Day(6, 3), 2, 500, 1, 2, "KS");            // the shop customer's earlier visit
-    slip(2, 21, Day(6, 4), 2, 300, 1, 2, "K4", 0, true);   // a claim with technique sales
+    slip(2, 21, Day(6, 4), 2, 1, 1, 2, "K4", 0, true);     // a claim with 1 yen of technique sales
+    slip(1, 25, Day(6, 5), 1, 0, 1, 2, "K5");              // a free technique, no claim
     // A slip whose claim flag is empty (rows older than the flag) is no claim.
     Exec(QStringLiteral("INSERT INTO Slip_R (ShopID, SlipID, \"Date\", StaffID, TechSalesWithoutTax, "
                         "TotalSalesWithoutTax, TechCount, IsClaim, IsShopCustomer, CustomerTypeID, CustomerKey) "
@@ -71,10 +72,10 @@ class TamselSheet : public SlipRowFixture {
 
 // Every shop counts, whatever shop the page names. Column by column: staff 2 has type-2
 // slips only (new 0); K3 credits nobody; K2's two slips of 10 June credit staff 3 and 4 with
-// K2's July sales; K4's earlier claim with technique sales credits staff 2; the shop
-// customer's slip counts in the sales, not in column 6; a claim with sales counts (staff 4),
-// one without does not (staff 5 has no row); staff 2, with no nominated slip, has all its
-// sales not nominated.
+// K2's July sales; K4's earlier claim with 1 yen of technique sales credits staff 2, K5's
+// earlier free technique staff 1 (K5's 1 yen); the shop customer's slip counts in the sales,
+// not in column 6; a claim with sales counts (staff 4), one without does not (staff 5 has no
+// row); staff 2, with no nominated slip, has all its sales not nominated.
 TEST_F(TamselSheet, TheSalesSplitPerStaffMember) {
   TFormAnalyzeForTamsel* page = OpenJuly();
   EXPECT_EQ(page->Caption(), QStringLiteral("成績集計表"));
@@ -84,7 +85,7 @@ TEST_F(TamselSheet, TheSalesSplitPerStaffMember) {
   EXPECT_EQ(page->TermMode, 0);
   const QStringList expected = {
       QStringLiteral("ID|名前|担当者売上|新規客売上|指名客売上|指名以外売上|前回担当再来客売上"),
-      QStringLiteral("1|担当 一|8,000|6,000|2,000|6,000|0"),
+      QStringLiteral("1|担当 一|8,000|6,000|2,000|6,000|1"),
       QStringLiteral("2|担当 二|3,000|0|0|3,000|700"),
       QStringLiteral("3|担当 三|800|0|0|800|2,000"),
       QStringLiteral("4|担当 四|1|0|0|1|2,000"),
@@ -126,7 +127,7 @@ TEST_F(TamselSheet, TheOptionBandHoldsTheTaxSelectorOnly) {
 TEST_F(TamselSheet, TheTaxDisplayConvertsEachAmount) {
   TFormAnalyzeForTamsel* page = OpenJuly(2);
   EXPECT_EQ(page->PeriodTaxType, 1);
-  EXPECT_EQ(Rows(page->GridData)[1], QStringLiteral("1|担当 一|8,800|6,600|2,200|6,600|0"));
+  EXPECT_EQ(Rows(page->GridData)[1], QStringLiteral("1|担当 一|8,800|6,600|2,200|6,600|1"));
   EXPECT_EQ(Rows(page->GridData)[3], QStringLiteral("3|担当 三|880|0|0|880|2,200"));
 }
 
@@ -146,10 +147,12 @@ TEST_F(TamselSheet, TheStepTables) {
   EXPECT_EQ(rows(QStringLiteral("SELECT CustomerKey FROM temp.\"~StaffTotal_Tamsel_01\" ORDER BY CustomerKey")),
             QStringLiteral("K1 K2 K3 K4 K5 K7 K8 K9").split(u' '));
   EXPECT_EQ(rows(QStringLiteral("SELECT CustomerKey, LastDate FROM temp.\"~StaffTotal_Tamsel_02\" ORDER BY CustomerKey")),
-            (QStringList{QStringLiteral("K2|%1").arg(Day(6, 10)), QStringLiteral("K4|%1").arg(Day(6, 4))}));
+            (QStringList{QStringLiteral("K2|%1").arg(Day(6, 10)), QStringLiteral("K4|%1").arg(Day(6, 4)),
+                         QStringLiteral("K5|%1").arg(Day(6, 5))}));
   EXPECT_EQ(rows(QStringLiteral("SELECT LastStaffID, TechSalesWithoutTax, LastTechSalesWithoutTax "
                                 "FROM temp.\"~StaffTotal_Tamsel_03\" ORDER BY LastStaffID")),
-            (QStringList{QStringLiteral("2|700|300"), QStringLiteral("3|2000|100"), QStringLiteral("4|2000|0")}));
+            (QStringList{QStringLiteral("1|1|0"), QStringLiteral("2|700|1"), QStringLiteral("3|2000|100"),
+                         QStringLiteral("4|2000|0")}));
   // The sales by customer type: other types change nothing; the slip without a claim flag
   // counts.
   EXPECT_EQ(rows(QStringLiteral("SELECT StaffID, Cnt, TechCnt, NewSales, RetSales, FixSales FROM "
