@@ -38,6 +38,7 @@ class TamselSheet : public SlipRowFixture {
     slip(1, 5, Day(7, 31), 4, 1, 1, 2, "K5", 0, true);     // a claim with sales (1 yen) counts
     slip(2, 2, Day(7, 8), 3, 50, 1, 0, "K7");              // customer types outside 1 to 3
     slip(2, 3, Day(7, 9), 3, 50, 1, 4, "K8");
+    slip(1, 9, Day(7, 11), 9, 400, 1, 1, "K10");           // a staff ID the master does not hold: no row
     AddSlip({.Shop = 1, .Slip = 6, .Date = Day(7, 7), .Staff = 5, .Tech = 600, .TechCount = 1, .Claim = true,
              .Key = QStringLiteral("K6")});
     Exec(QStringLiteral("UPDATE Slip_R SET TotalSalesWithoutTax = 0 WHERE ShopID = 1 AND SlipID = 6"));  // without
@@ -145,7 +146,7 @@ TEST_F(TamselSheet, TheStepTables) {
     return out;
   };
   EXPECT_EQ(rows(QStringLiteral("SELECT CustomerKey FROM temp.\"~StaffTotal_Tamsel_01\" ORDER BY CustomerKey")),
-            QStringLiteral("K1 K2 K3 K4 K5 K7 K8 K9").split(u' '));
+            QStringLiteral("K1 K10 K2 K3 K4 K5 K7 K8 K9").split(u' '));
   EXPECT_EQ(rows(QStringLiteral("SELECT CustomerKey, LastDate FROM temp.\"~StaffTotal_Tamsel_02\" ORDER BY CustomerKey")),
             (QStringList{QStringLiteral("K2|%1").arg(Day(6, 10)), QStringLiteral("K4|%1").arg(Day(6, 4)),
                          QStringLiteral("K5|%1").arg(Day(6, 5))}));
