@@ -188,7 +188,8 @@ TEST_F(MelrinStaffTotal, ThePageAndItsGrid) {
 }
 
 // The return rates are those of the month [Salary] DecMonthsForReturnRate before the period's
-// last day, within [Salary] DaysOfReturnRate days; the leaf visits those of [Original_Melrin]
+// last day, within [Salary] DaysOfReturnRate days, of the visits of [Salary]
+// VisitTypeOfReturnRate (the fixture's are of type 1); the leaf visits those of [Original_Melrin]
 // LeafReasonID. The categories of another sheet change nothing here.
 TEST_F(MelrinStaffTotal, ReturnMonthWindowAndLeafReasonFromTheSettings) {
   struct TCase {
@@ -203,6 +204,8 @@ TEST_F(MelrinStaffTotal, ReturnMonthWindowAndLeafReasonFromTheSettings) {
       {"3 months back: April", "[Salary]\nDecMonthsForReturnRate=3\n", QStringLiteral("0.0%|0.0%|0.0%|1"),
        QStringLiteral("100.0%|0.0%|0.0%|0")},
       {"a window of 200 days", "[Salary]\nDaysOfReturnRate=200\n", QStringLiteral("50.0%|100.0%|0.0%|1"),
+       QStringLiteral("0.0%|0.0%|0.0%|0")},
+      {"visits of type 2 only", "[Salary]\nVisitTypeOfReturnRate=2\n", QStringLiteral("0.0%|0.0%|0.0%|1"),
        QStringLiteral("0.0%|0.0%|0.0%|0")},
       {"leaf reason 7", "[Original_Melrin]\nLeafReasonID=7\n", QStringLiteral("50.0%|0.0%|0.0%|2"),
        QStringLiteral("0.0%|0.0%|0.0%|0")},
