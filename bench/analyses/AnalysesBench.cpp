@@ -61,6 +61,7 @@
 #include "scores/model/VesmarGVXClasses.h"
 #include "scores/team/VesmarGVXDm.h"
 #include "shopreports/frellin/VesmarAnalyzeForFrellinDm.h"
+#include "shopreports/original/VesmarOriginalDm.h"
 #include "ui/controls/StringGrid.h"
 
 #include <QApplication>
@@ -377,6 +378,138 @@ QStringList AnalysesBenchFrellinRows(TMemDataSet& staff) {
   for (staff.First(); !staff.Eof(); staff.Next()) {
     const int count = staff.FieldByName(QStringLiteral("再来客数")).AsInteger();
     if (count > 0) rows << QStringLiteral("%1|%2").arg(staff.FieldByName(QStringLiteral("ID")).AsInteger()).arg(count);
+  }
+  return rows;
+}
+
+
+// The Melrin staff totals as one statement: the slip figures per staff member, the
+// introductions, the retail lines per slip of a shop, and the return rates of the three
+// customer types in the month DecMonthsForReturnRate before the period's end (all shops:
+// each visit's next visit of the customer and visit type, within DaysOfReturnRate days), for
+// the active staff and every staff ID that has figures. Figures "ID|全客数|総客数|指名客数|
+// 技術売上|店販売上|技術客単価|総客単価|指名売上|総売上|店販客数|店販客比率|指名店販客数|
+// 指名店販客比率|新規再来率|再来固定率|固定再来率|リーフ|紹介", empty values as 0.
+QString AnalysesBenchMelrinSql(int startShop, int endShop, TDateTime start, TDateTime end) {
+  int year = 0, month = 0;
+  TDModuleOriginal::StaffReturnRateMonth(end, Environment->Salary.DecMonthsForReturnRate, year, month);
+  const TDateTime returnStart = EncodeDate(year, month, 1);
+  const TDateTime returnEnd = EndOfTheMonth(returnStart) + EncodeTime(23, 59, 59, 999);
+  const QString range = QStringLiteral("ShopID BETWEEN %1 AND %2 AND \"Date\" BETWEEN %3 AND %4")
+                            .arg(startShop)
+                            .arg(endShop)
+                            .arg(AnalysesBenchDate(start), AnalysesBenchDate(end));
+  const QString rate = QStringLiteral("printf('%.4f', CASE WHEN %2>0 THEN (%1*1.0/%2)*100 ELSE 0 END)");
+  const QString money = QStringLiteral("printf('%.4f', %1)");
+  return QStringLiteral(
+             "WITH p AS (SELECT StaffID, SUM(IFNULL(IsClaim,0)=0) AS AllCnt, SUM(TechSalesWithoutTax) AS Tech, "
+             "SUM(CASE WHEN NamedStaffID<>0 THEN TechSalesWithoutTax ELSE 0 END) AS NamedSales, "
+             "SUM(IFNULL(IsClaim,0)=0 AND TechCount>0) AS TechCnt, "
+             "SUM(IFNULL(IsClaim,0)=0 AND TechCount>0 AND NamedStaffID<>0) AS NamedCnt, "
+             "SUM(IFNULL(IsClaim,0)=0 AND ItemCount>0 AND NamedStaffID<>0) AS NamedItemCnt, SUM(ReasonID=%1) AS Leaf "
+             "FROM Slip_R WHERE %2 GROUP BY StaffID), "
+             "i AS (SELECT IntroducedStaffID AS StaffID, COUNT(*) AS Intro FROM Slip_R WHERE %2 GROUP BY IntroducedStaffID), "
+             "ap AS (SELECT StaffID, COUNT(*) AS Cust, SUM(S) AS Sales FROM (SELECT StaffID, ShopID, SlipID, SUM(ApSales) AS S "
+             "FROM Slip_Ap WHERE %2 AND ItemType=1 GROUP BY StaffID, ShopID, SlipID) GROUP BY StaffID), "
+             "d AS (SELECT DISTINCT CustomerShopID AS CS, CustomerID AS CI, VisitTypeID AS VT, \"Date\" AS D FROM Slip_V "
+             "WHERE \"Date\">=%3 AND +CustomerID IN (SELECT CustomerID FROM Slip_V WHERE \"Date\" BETWEEN %3 AND %4)), "
+             "n AS (SELECT CS, CI, VT, D, LEAD(D) OVER (PARTITION BY CS, CI, VT ORDER BY D) AS N FROM d), "
+             "rv AS (SELECT V.StaffID, V.CustomerTypeID AS T, n.N IS NOT NULL AND CAST(n.N-n.D AS INTEGER)<=%5 AS Back "
+             "FROM Slip_V V JOIN n ON n.CS=V.CustomerShopID AND n.CI=V.CustomerID AND n.VT=V.VisitTypeID AND n.D=V.\"Date\" "
+             "WHERE V.\"Date\" BETWEEN %3 AND %4 AND V.IsClaim=0 AND V.IsShopCustomer=0%6), "
+             "r AS (SELECT StaffID, SUM(T=1) AS C1, SUM(T=1 AND Back) AS R1, SUM(T=2) AS C2, SUM(T=2 AND Back) AS R2, "
+             "SUM(T=3) AS C3, SUM(T=3 AND Back) AS R3 FROM rv GROUP BY StaffID), "
+             "k AS (SELECT StaffID FROM Staff WHERE ShopID BETWEEN %7 AND %8 AND (Status=0 OR Status IS NULL) "
+             "UNION SELECT StaffID FROM p UNION SELECT StaffID FROM i UNION SELECT StaffID FROM ap "
+             "UNION SELECT StaffID FROM r) "
+             "SELECT k.StaffID, IFNULL(p.AllCnt,0), IFNULL(p.TechCnt,0), IFNULL(p.NamedCnt,0), %9, %10, %11, %12, %13, %14, "
+             "IFNULL(ap.Cust,0), %15, IFNULL(p.NamedItemCnt,0), %16, %17, %18, %19, IFNULL(p.Leaf,0), IFNULL(i.Intro,0) "
+             "FROM k LEFT JOIN p ON p.StaffID=k.StaffID LEFT JOIN i ON i.StaffID=k.StaffID LEFT JOIN ap ON "
+             "ap.StaffID=k.StaffID LEFT JOIN r ON r.StaffID=k.StaffID WHERE k.StaffID>0 ORDER BY k.StaffID")
+      .arg(Environment->Original_Melrin.LeafReasonID)
+      .arg(range, AnalysesBenchDate(returnStart), AnalysesBenchDate(returnEnd))
+      .arg(Environment->Salary.DaysOfReturnRate)
+      .arg(Environment->Salary.VisitTypeOfReturnRate > 0
+               ? QStringLiteral(" AND V.VisitTypeID=%1").arg(Environment->Salary.VisitTypeOfReturnRate)
+               : QString())
+      .arg(startShop)
+      .arg(endShop)
+      .arg(money.arg(QStringLiteral("IFNULL(p.Tech,0)")), money.arg(QStringLiteral("IFNULL(ap.Sales,0)")),
+           money.arg(QStringLiteral("CASE WHEN p.TechCnt>0 THEN p.Tech*1.0/p.TechCnt ELSE 0 END")),
+           money.arg(QStringLiteral("CASE WHEN p.AllCnt>0 THEN (IFNULL(p.Tech,0)+IFNULL(ap.Sales,0))*1.0/p.AllCnt ELSE 0 END")),
+           money.arg(QStringLiteral("IFNULL(p.NamedSales,0)")),
+           money.arg(QStringLiteral("IFNULL(p.Tech,0)+IFNULL(ap.Sales,0)")),
+           rate.arg(QStringLiteral("IFNULL(ap.Cust,0)"), QStringLiteral("IFNULL(p.AllCnt,0)")),
+           rate.arg(QStringLiteral("IFNULL(p.NamedItemCnt,0)"), QStringLiteral("IFNULL(p.NamedCnt,0)")),
+           rate.arg(QStringLiteral("IFNULL(r.R1,0)"), QStringLiteral("IFNULL(r.C1,0)")))
+      .arg(rate.arg(QStringLiteral("IFNULL(r.R2,0)"), QStringLiteral("IFNULL(r.C2,0)")),
+           rate.arg(QStringLiteral("IFNULL(r.R3,0)"), QStringLiteral("IFNULL(r.C3,0)")));
+}
+
+QStringList AnalysesBenchMelrinRows(TMemDataSet& staff) {
+  static const char* const fields[] = {"全客数",     "総客数",     "指名客数",     "技術売上",       "店販売上",
+                                       "技術客単価", "総客単価",   "指名売上",     "総売上",         "店販客数",
+                                       "店販客比率", "指名店販客数", "指名店販客比率", "新規再来率",   "再来固定率",
+                                       "固定再来率", "リーフ来店客数", "紹介客数"};
+  std::vector<std::pair<int, QString>> keyed;
+  for (staff.First(); !staff.Eof(); staff.Next()) {
+    QStringList row{QString::number(staff.FieldByName(QStringLiteral("ID")).AsInteger())};
+    for (const char* name : fields) {
+      const TField& f = staff.FieldByName(QString::fromUtf8(name));
+      if (f.DataType() == TFieldType::ftCurrency)
+        row << QString::number(f.AsCurrency().ToDouble(), 'f', 4);
+      else if (f.DataType() == TFieldType::ftFloat)
+        row << QString::number(f.AsFloat(), 'f', 4);
+      else
+        row << QString::number(f.AsInteger());
+    }
+    keyed.emplace_back(staff.FieldByName(QStringLiteral("ID")).AsInteger(), row.join(u'|'));
+  }
+  std::sort(keyed.begin(), keyed.end());
+  QStringList rows;
+  for (const auto& [id, row] : keyed) rows << row;
+  return rows;
+}
+
+// The Tamsel staff sales split as one statement over every shop: the counted slips (no
+// claim, or a claim with sales) per staff member of the master, the new customers' and the
+// nominated sales, and the current sales credited to every staff member with a slip on the
+// customer's previous technique day. The customer key is the customer's shop and number
+// ("1-13811"): the statement follows the customer by those, on their index, as the shell has
+// no CP932 collation for the key's own. Figures "ID|担当者売上|新規客売上|指名客売上|
+// 指名以外売上|前回担当再来客売上".
+QString AnalysesBenchTamselSql(TDateTime start, TDateTime end) {
+  return QStringLiteral(
+             "WITH c AS (SELECT \"Date\", StaffID, NamedStaffID, CustomerTypeID, TechSalesWithoutTax, IsShopCustomer, "
+             "CustomerShopID, CustomerID, CustomerKey COLLATE BINARY AS CustomerKey FROM Slip_R WHERE \"Date\" BETWEEN %1 AND %2 AND "
+             "(IsClaim IS NULL OR IsClaim=0 OR TotalSalesWithoutTax>0)), "
+             "t AS (SELECT c.StaffID, SUM(c.TechSalesWithoutTax) AS Tech, "
+             "SUM(CASE WHEN c.CustomerTypeID=1 THEN c.TechSalesWithoutTax ELSE 0 END) AS New, "
+             "SUM(CASE WHEN c.NamedStaffID<>0 THEN c.TechSalesWithoutTax ELSE 0 END) AS Named "
+             "FROM c JOIN Staff S ON S.StaffID=c.StaffID GROUP BY c.StaffID), "
+             "ld AS (SELECT p.CustomerShopID AS CS, p.CustomerID AS CI, p.TechSalesWithoutTax AS T, "
+             "(SELECT MAX(R.\"Date\") FROM Slip_R R WHERE R.CustomerShopID=p.CustomerShopID AND R.CustomerID=p.CustomerID "
+             "AND R.\"Date\"<p.\"Date\" AND (R.IsClaim IS NULL OR R.IsClaim=0 OR R.TechSalesWithoutTax>0) AND "
+             "R.TechCount>0) AS D FROM c p WHERE p.IsShopCustomer=0 AND p.CustomerKey IS NOT NULL), "
+             "l AS (SELECT R.StaffID, SUM(ld.T) AS Sales FROM ld JOIN Slip_R R ON R.CustomerShopID=ld.CS AND "
+             "R.CustomerID=ld.CI AND R.\"Date\"=ld.D GROUP BY R.StaffID) "
+             "SELECT t.StaffID, printf('%.4f', t.Tech), printf('%.4f', t.New), printf('%.4f', t.Named), "
+             "printf('%.4f', t.Tech-t.Named), printf('%.4f', IFNULL(l.Sales,0)) FROM t LEFT JOIN l ON l.StaffID=t.StaffID "
+             "ORDER BY t.StaffID")
+      .arg(AnalysesBenchDate(start), AnalysesBenchDate(end));
+}
+
+QStringList AnalysesBenchTamselRows(TTable& table) {
+  QStringList rows;
+  TDataSetCloser closer(table);
+  table.Close();
+  table.SetTableName(QStringLiteral("~StaffTotal_Tamsel.db"));
+  table.Open();
+  for (table.First(); !table.Eof(); table.Next()) {
+    QStringList row{QString::number(table.FieldByName(QStringLiteral("StaffID")).AsInteger())};
+    for (const char* name : {"TechSales", "NewSales", "NamedSales", "FreeSales", "LastStaffSales"})
+      row << QString::number(table.FieldByName(QString::fromLatin1(name)).AsCurrency().ToDouble(), 'f', 4);
+    rows << row.join(u'|');
   }
   return rows;
 }
@@ -1622,6 +1755,21 @@ int main(int argc, char** argv) {
                      return AnalysesBenchFrellinRows(dm->CDSStaff);
                    },
                    AnalysesBenchFrellinSql(0, 9999, monthStart, monthEnd)});
+  // The Melrin staff totals and the Tamsel staff sales split of a month over every shop.
+  cases.push_back({QStringLiteral("Melrinスタッフ集計 1ヶ月 全店"),
+                   [=] {
+                     TDModuleOriginal* dm = GetDModuleOriginal();
+                     dm->BuildStaffTotals(0, 9999, monthStart, monthEnd);
+                     return AnalysesBenchMelrinRows(dm->CDSStaff_Melrin);
+                   },
+                   AnalysesBenchMelrinSql(0, 9999, monthStart, monthEnd)});
+  cases.push_back({QStringLiteral("Tamsel成績集計 1ヶ月 全店"),
+                   [=] {
+                     TDModuleOriginal* dm = GetDModuleOriginal();
+                     dm->BuildStaffSalesSplit(monthStart, monthEnd);
+                     return AnalysesBenchTamselRows(dm->TableTool);
+                   },
+                   AnalysesBenchTamselSql(monthStart, monthEnd)});
 
 
   // The staff pages: technique categories and customer types by staff of a year at every shop,

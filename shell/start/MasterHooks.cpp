@@ -35,6 +35,8 @@
 #include "shell/options/FormOption.h"
 #include "shell/original/FormOriginalMenu.h"
 #include "shopreports/frellin/VesmarAnalyzeForFrellinFm.h"
+#include "shopreports/melrin/VesmarAnalyzeForMelrin_StaffTotalFm.h"
+#include "shopreports/tamsel/VesmarAnalyzeForTamselFm.h"
 #include "analyses/pages/VesmarPrepaidSummaryFm.h"
 #include "shopreports/orvanto/VesmarAnalyzeForOrvantoFm.h"
 #include "shopreports/wupo/VesmarDestributedMenuTotalFm.h"
@@ -358,6 +360,11 @@ void InstallShopReportPages() {
                         [] { return static_cast<TFormCustomChild*>(GetFormStaffDailyTotal()); });
   SetOriginalReportPage(QStringLiteral("TFormRankingStaff"),
                         [] { return static_cast<TFormCustomChild*>(GetFormRankingStaff()); });
+  // One staff totals page for the "スタッフ集計" of panels 18, 23 and 26.
+  SetOriginalReportPage(QStringLiteral("TFormStaffTotal_Melrin"),
+                        [] { return static_cast<TFormCustomChild*>(GetFormStaffTotal_Melrin()); });
+  SetOriginalReportPage(QStringLiteral("TFormAnalyzeForTamsel"),
+                        [] { return static_cast<TFormCustomChild*>(GetFormAnalyzeForTamsel()); });
 }
 
 // The ranking pages join the analysis menu: those of a period, and the monthly ones that the

@@ -106,6 +106,8 @@
 #include "analyses/pages/VesmarRankingFm.h"
 #include "shell/original/FormOriginalMenu.h"
 #include "shopreports/frellin/VesmarAnalyzeForFrellinFm.h"
+#include "shopreports/melrin/VesmarAnalyzeForMelrin_StaffTotalFm.h"
+#include "shopreports/tamsel/VesmarAnalyzeForTamselFm.h"
 #include "shopreports/orvanto/VesmarAnalyzeForOrvantoFm.h"
 #include "shopreports/wupo/VesmarDestributedMenuTotalFm.h"
 #include "shell/start/FormVesmarMain.h"
@@ -482,6 +484,10 @@ const std::vector<TLayoutSweepWindow>& LayoutSweepWindows() {
       // The shop-report sheets, whose panels the salon's settings may hide.
       {QStringLiteral("オリジナル > スタッフ別成績集計表"),
        [](TLayoutSweep& s) { s.Walk(GetFormAnalyzeForFrellin(), GetFormOriginalMenu()); }},
+      {QStringLiteral("オリジナル > スタッフ集計表"),
+       [](TLayoutSweep& s) { s.Walk(GetFormStaffTotal_Melrin(), GetFormOriginalMenu()); }},
+      {QStringLiteral("オリジナル > 成績集計表"),
+       [](TLayoutSweep& s) { s.Walk(GetFormAnalyzeForTamsel(), GetFormOriginalMenu()); }},
       {QStringLiteral("オリジナル > 各店集計表"),
        [](TLayoutSweep& s) { s.Walk(GetFormAnalyzeForOrvanto(), GetFormOriginalMenu()); }},
       {QStringLiteral("オリジナル > 商品販売"),

@@ -71,6 +71,8 @@
 #include "analyses/pages/VesmarTransitionOfCustomerFm.h"
 #include "shell/original/FormOriginalMenu.h"
 #include "shopreports/frellin/VesmarAnalyzeForFrellinFm.h"
+#include "shopreports/melrin/VesmarAnalyzeForMelrin_StaffTotalFm.h"
+#include "shopreports/tamsel/VesmarAnalyzeForTamselFm.h"
 #include "shopreports/orvanto/VesmarAnalyzeForOrvantoFm.h"
 #include "backoffice/staffdaily/VesmarStaffDailyTotalFm.h"
 #include "shell/services/MobileImport.h"
@@ -737,6 +739,7 @@ TEST_F(StartWiring, TheShopReportMenuOfTheDemoListsTheBuiltSheetsAndEachOpens) {
        {TReport{2, 2, "日入力成績", [] { return static_cast<QWidget*>(GetFormStaffDailyTotal()); }},
         TReport{11, 0, "スタッフ成績", [] { return static_cast<QWidget*>(GetFormAnalyzeForFrellin()); }},
         TReport{18, 0, "昨年対比", [] { return static_cast<QWidget*>(GetFormCompareLastYear()); }},
+        TReport{18, 1, "スタッフ集計", [] { return static_cast<QWidget*>(GetFormStaffTotal_Melrin()); }},
         TReport{24, 0, "集計表", [] { return static_cast<QWidget*>(GetFormAnalyzeForOrvanto()); }},
         TReport{25, 1, "ランキング", [] { return static_cast<QWidget*>(GetFormRankingStaff()); }}}) {
     SCOPED_TRACE(r.Panel);
@@ -752,7 +755,38 @@ TEST_F(StartWiring, TheShopReportMenuOfTheDemoListsTheBuiltSheetsAndEachOpens) {
   }
   // Sheets of the same panels that are not built wait.
   EXPECT_FALSE(menu->PanelButtons(2).at(0)->isEnabled());
-  EXPECT_FALSE(menu->PanelButtons(18).at(1)->isEnabled());
+  EXPECT_FALSE(menu->PanelButtons(18).at(2)->isEnabled());
+}
+
+// The "スタッフ集計" of panels 18, 23 and 26 open the one staff totals page, "給与成績表" of
+// panel 28 the Tamsel sheet (panels the demo does not show are switched on here).
+TEST_F(StartWiring, TheStaffTotalsOfThreePanelsOpenOnePage) {
+  TFormOriginalMenu* menu = GetFormOriginalMenu();
+  TIntSet& entries = Environment->OriginalMenus->Entries;
+  const TIntSet kept = entries;
+  struct TRestore {
+    TIntSet& Entries;
+    const TIntSet& Kept;
+    ~TRestore() { Entries = Kept; }
+  } restore{entries, kept};
+  for (const QList<int>& panels : {QList<int>{18, 23, 28}, QList<int>{26}}) {
+    entries = TIntSet{};
+    for (int n : panels) entries.Include(n);
+    ShowPage(menu, nullptr);
+    for (int n : panels) {
+      SCOPED_TRACE(n);
+      const bool tamsel = n == 28;
+      TXvButton* button = menu->PanelButtons(n).at(n == 18 ? 1 : 0);
+      EXPECT_EQ(button->Caption(), tamsel ? QStringLiteral("給与成績表") : QStringLiteral("スタッフ集計"));
+      ASSERT_TRUE(button->isVisibleTo(menu));
+      ASSERT_TRUE(button->isEnabled());
+      button->Click();
+      EXPECT_EQ(ActivePage(), tamsel ? static_cast<QWidget*>(GetFormAnalyzeForTamsel())
+                                     : static_cast<QWidget*>(GetFormStaffTotal_Melrin()));
+      EXPECT_EQ(static_cast<TFormCustomChild*>(ActivePage())->BackPage(), menu);
+      ShowPage(menu, nullptr);
+    }
+  }
 }
 
 // "顧客検索" of the reception page finds a customer and checks the customer in ("来店").

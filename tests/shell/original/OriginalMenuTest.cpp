@@ -155,9 +155,10 @@ TEST(OriginalMenuPage, PanelsFollowTheIniKeys) {
 }
 
 TEST(OriginalMenuPage, ReportButtonsWaitForTheirPages) {
-  // Panel 18's comparison with last year is built (registered at start): taken away here, so
-  // that every button of the panel waits for its page.
+  // Panel 18's comparison with last year and staff totals are built (registered at start):
+  // taken away here, so that every button of the panel waits for its page.
   SetOriginalReportPage(QStringLiteral("TFormCompareLastYear"), {});
+  SetOriginalReportPage(QStringLiteral("TFormStaffTotal_Melrin"), {});
   TOriginalMenuFolder folder(QStringLiteral("[OriginalMenus]\n18=1\n26=1\n"));
   TFormOriginalMenu* page = folder.Show();
   const QList<TXvButton*> buttons = page->PanelButtons(18);

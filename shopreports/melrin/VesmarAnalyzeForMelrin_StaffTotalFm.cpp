@@ -1,0 +1,87 @@
+#include "shopreports/melrin/VesmarAnalyzeForMelrin_StaffTotalFm.h"
+
+#include "analyses/base/VesmarAnalyzeBaseTools.h"
+#include "core/model/TaxRules.h"
+#include "shopreports/common/VesmarOriginalSheet.h"
+#include "shopreports/original/VesmarOriginalDm.h"
+#include "ui/controls/StringGrid.h"
+#include "ui/printing/VesmarPrintDlg.h"
+
+#include <QFontMetrics>
+#include <QPointer>
+#include <QTabWidget>
+
+#include <algorithm>
+
+namespace {
+
+constexpr int kMelrinColWidth = 52;
+
+}  // namespace
+
+TFormStaffTotal_Melrin::TFormStaffTotal_Melrin(QWidget* parent) : TFormCustomTermAnalyze(parent) {
+  setObjectName(QStringLiteral("FormStaffTotal_Melrin"));
+  SetCaption(QStringLiteral("スタッフ集計表"));
+  PageMain = MakeSheetPageControl(ClientArea);
+  SheetStaffTotal = AddSheetTab(PageMain, "SheetStaffTotal", QStringLiteral("スタッフ別成績集計"));
+  GridData = MakeSheetGrid(SheetStaffTotal, "GridData");
+  GridData->OnDrawCell = [this](QObject*, QPainter& canvas, int col, int row, const QRect& rect, TGridDrawState) {
+    GridDataDrawCell(canvas, col, row, rect);
+  };
+  GridData->OnTopLeftChanged = [this](QObject*) { GridData->InvalidateGrid(); };
+  AttachSheetMouseSelection(GridData);
+}
+
+// The base's free range of days, shop selector and tax display.
+void TFormStaffTotal_Melrin::InitControls() { TFormCustomTermAnalyze::InitControls(); }
+
+void TFormStaffTotal_Melrin::LoadData() {
+  TFormCustomTermAnalyze::LoadData();
+  if (Initializing) return;
+  TAnalyzeWaitCursor cursor;
+  TDModuleOriginal* dm = GetDModuleOriginal();
+  dm->BuildStaffTotals(StartShopID, EndShopID, StartDate, EndDate);
+  ConvertTaxDisplay();
+  FillSheetGrid(dm->CDSStaff_Melrin, GridData, kMelrinColWidth);
+  const QFontMetrics metrics(GridData->font());
+  for (int col = 2; col < GridData->ColCount(); ++col)
+    GridData->SetColWidths(
+        col, std::max(kMelrinColWidth, metrics.horizontalAdvance(GridData->Cells(col, 0) + QStringLiteral("WW"))));
+}
+
+void TFormStaffTotal_Melrin::ConvertTaxDisplay() {
+  if (TaxType == 0 || TaxType == PeriodTaxType) return;
+  TMemDataSet& cds = GetDModuleOriginal()->CDSStaff_Melrin;
+  static const char* const money[] = {"技術売上", "店販売上", "技術客単価", "総客単価", "指名売上", "総売上"};
+  for (cds.First(); !cds.Eof(); cds.Next()) {
+    cds.Edit();
+    for (const char* name : money) {
+      TField& field = cds.FieldByName(QString::fromUtf8(name));
+      if (!field.IsNull())
+        field.SetAsCurrency(PriceForTaxMode(PeriodTaxType, TaxType, field.AsCurrency(), PeriodTaxRate));
+    }
+    PostResultRow(cds);
+  }
+  cds.First();
+}
+
+void TFormStaffTotal_Melrin::ShopChanged() {
+  TFormCustomTermAnalyze::ShopChanged();
+  RunLoadData();
+}
+
+void TFormStaffTotal_Melrin::PrintReport(TVesmarCustomPrintDlg* Sender, TVesmarPrintParam* Param) {
+  PrintGridReport(&Sender->Printer().Printer(), Param, Title(), GridData, TermSheetPrintColor);
+}
+
+void TFormStaffTotal_Melrin::ExportCSV(const QString& fileName) { ExportGridFile(GridData, fileName); }
+
+void TFormStaffTotal_Melrin::GridDataDrawCell(QPainter& canvas, int col, int row, const QRect& rect) {
+  PaintTermSheetCell(GridData, canvas, col, row, rect);
+}
+
+TFormStaffTotal_Melrin* GetFormStaffTotal_Melrin() {
+  static QPointer<TFormStaffTotal_Melrin> page;
+  if (!page) page = CreateChildPage<TFormStaffTotal_Melrin>();
+  return page;
+}

@@ -1,0 +1,261 @@
+#include "shopreports/original/VesmarOriginalDm.h"
+
+#include "analyses/data/VesmarReturnRateDm.h"
+#include "core/model/ShopClasses.h"
+#include "core/settings/VesmarEnvironments.h"
+#include "platform/rtl/Formats.h"
+#include "shopreports/common/VesmarOriginalSheet.h"
+
+namespace {
+
+// The fields of the Melrin staff totals, in grid order.
+const QString kID = QStringLiteral("ID");
+const QString kName = QStringLiteral("担当者");
+const QString kTechCount = QStringLiteral("総客数");
+const QString kNamedCount = QStringLiteral("指名客数");
+const QString kTechSales = QStringLiteral("技術売上");
+const QString kItemSales = QStringLiteral("店販売上");
+const QString kTechUnit = QStringLiteral("技術客単価");
+const QString kTotalUnit = QStringLiteral("総客単価");
+const QString kNamedSales = QStringLiteral("指名売上");
+const QString kTotalSales = QStringLiteral("総売上");
+const QString kItemCount = QStringLiteral("店販客数");
+const QString kItemRatio = QStringLiteral("店販客比率");
+const QString kNamedItemCount = QStringLiteral("指名店販客数");
+const QString kNamedItemRatio = QStringLiteral("指名店販客比率");
+const QString kNewReturn = QStringLiteral("新規再来率");
+const QString kReturnFixed = QStringLiteral("再来固定率");
+const QString kFixedReturn = QStringLiteral("固定再来率");
+const QString kLeafCount = QStringLiteral("リーフ来店客数");
+const QString kIntroCount = QStringLiteral("紹介客数");
+const QString kAllCount = QStringLiteral("全客数");
+
+// The slips of the range and period; a claim flag left empty is no claim.
+const QString kSlipRange = QStringLiteral(
+    "(R.ShopID BETWEEN :STARTSHOPID AND :ENDSHOPID) AND (R.\"Date\" BETWEEN :START AND :END)");
+const QString kNoClaim = QStringLiteral("(R.IsClaim IS NULL OR R.IsClaim = FALSE)");
+
+// Shown as the grid shows small integers and rates: an empty value as 0.
+void ShowAs(TField& field, const QString& format) {
+  field.OnGetText = [format](TField& f, QString& text, bool) { text = FormatFloat(format, f.AsFloat()); };
+}
+
+}  // namespace
+
+TDModuleOriginal::TDModuleOriginal()
+    : CDSStaff_Melrin(AddComponent<TMemDataSet>(QStringLiteral("CDSStaff_Melrin"))),
+      QueryTool(AddComponent<TQuery>(QStringLiteral("QueryTool"))),
+      TableTool(AddComponent<TTable>(QStringLiteral("TableTool"))),
+      QueryTotal(AddComponent<TQuery>(QStringLiteral("QueryTotal"))),
+      QueryAnalyze(AddComponent<TQuery>(QStringLiteral("QueryAnalyze"))),
+      QueryAnalyze2(AddComponent<TQuery>(QStringLiteral("QueryAnalyze2"))),
+      QueryAnalyze3(AddComponent<TQuery>(QStringLiteral("QueryAnalyze3"))),
+      TableRanking_Crew(AddComponent<TTable>(QStringLiteral("TableRanking_Crew"))) {
+  BMTool.Mode = TBatchMode::batCopy;
+  BMTool.Source = &QueryTool;
+  BMTool.Destination = &TableTool;
+  TableRanking_Crew.SetTableName(QStringLiteral("~Ranking_Crew.db"));
+
+  const std::pair<const QString*, TFieldType> fields[] = {
+      {&kID, TFieldType::ftSmallint},          {&kName, TFieldType::ftString},
+      {&kTechCount, TFieldType::ftInteger},    {&kNamedCount, TFieldType::ftInteger},
+      {&kTechSales, TFieldType::ftCurrency},   {&kItemSales, TFieldType::ftCurrency},
+      {&kTechUnit, TFieldType::ftCurrency},    {&kTotalUnit, TFieldType::ftCurrency},
+      {&kNamedSales, TFieldType::ftCurrency},  {&kTotalSales, TFieldType::ftCurrency},
+      {&kItemCount, TFieldType::ftInteger},    {&kItemRatio, TFieldType::ftFloat},
+      {&kNamedItemCount, TFieldType::ftInteger}, {&kNamedItemRatio, TFieldType::ftFloat},
+      {&kNewReturn, TFieldType::ftFloat},      {&kReturnFixed, TFieldType::ftFloat},
+      {&kFixedReturn, TFieldType::ftFloat},    {&kLeafCount, TFieldType::ftInteger},
+      {&kIntroCount, TFieldType::ftInteger},   {&kAllCount, TFieldType::ftInteger},
+  };
+  for (const auto& [name, type] : fields) CDSStaff_Melrin.AddFieldDef(*name, type, *name == kName ? 40 : 0);
+}
+
+TDModuleOriginal* GetDModuleOriginal() { return GetDataModuleInstance<TDModuleOriginal>(); }
+
+void TDModuleOriginal::StaffReturnRateMonth(TDateTime endDate, int monthsBack, int& year, int& month) {
+  const TDateTime at = IncMonth(endDate, -monthsBack);
+  year = YearOf(at);
+  month = MonthOf(at);
+}
+
+// ---- the Melrin staff totals ------------------------------------------------------------------
+
+void TDModuleOriginal::ResetStaffResultSet() {
+  ResetResultSet(CDSStaff_Melrin);
+  // The key stays unique, but the rows keep the order in which they were added.
+  CDSStaff_Melrin.SetIndexFieldNames(QString());
+  // The counts show as small integers do (thousands separated, empty as 0), the rates with
+  // one decimal and the percent sign; the two retail counts as plain digits.
+  for (const QString* name : {&kTechCount, &kNamedCount, &kLeafCount, &kIntroCount})
+    ShowAs(CDSStaff_Melrin.FieldByName(*name), QStringLiteral(",0"));
+  for (const QString* name : {&kItemRatio, &kNamedItemRatio, &kNewReturn, &kReturnFixed, &kFixedReturn})
+    ShowAs(CDSStaff_Melrin.FieldByName(*name), QStringLiteral(",0.0%"));
+  CDSStaff_Melrin.FieldByName(kAllCount).Visible = false;
+}
+
+void TDModuleOriginal::FindOrAddStaff(int staffID) { EditOrAppendByID(CDSStaff_Melrin, staffID); }
+
+void TDModuleOriginal::PostStaffRow() {
+  try {
+    CDSStaff_Melrin.Post();
+  } catch (const std::exception& e) {
+    CDSStaff_Melrin.Cancel();
+    AddErrorLogLine(QStringLiteral(" [TDModuleOriginal.BuildStaffTotals] ") + ErrorLogText(e));
+  }
+}
+
+void TDModuleOriginal::EachStaffRow(const QString& sql, const std::function<void(TQuery&)>& bind,
+                                    const std::function<void(TQuery& row)>& fill) {
+  TDataSetCloser closer(QueryTotal);
+  QueryTotal.Close();
+  QueryTotal.SetSQLText(sql);
+  SetSheetRangeParams(QueryTotal, FStartShopID, FEndShopID, FStartDate, FEndDate);
+  if (bind) bind(QueryTotal);
+  QueryTotal.Open();
+  TField& staff = QueryTotal.FieldByName(QStringLiteral("StaffID"));
+  for (; !QueryTotal.Eof(); QueryTotal.Next()) {
+    const int staffID = staff.AsInteger();
+    if (staffID <= 0) continue;
+    FindOrAddStaff(staffID);
+    fill(QueryTotal);
+    PostStaffRow();
+  }
+}
+
+void TDModuleOriginal::BuildStaffTotals(int startShopID, int endShopID, TDateTime startDate, TDateTime endDate) {
+  FStartShopID = startShopID;
+  FEndShopID = endShopID;
+  FStartDate = startDate;
+  FEndDate = endDate;
+  TMemDataSet& cds = CDSStaff_Melrin;
+  ResetStaffResultSet();
+  const auto field = [&cds](const QString& name) -> TField& { return cds.FieldByName(name); };
+  const auto value = [](TQuery& q, const char* name) -> TField& { return q.FieldByName(QString::fromLatin1(name)); };
+
+  // The active staff of the shop range.
+  {
+    TDataSetCloser closer(QueryTotal);
+    QueryTotal.Close();
+    QueryTotal.SetSQLText(QStringLiteral(
+        "SELECT S.StaffID, S.FamilyName, S.FirstName FROM \"Staff.db\" S "
+        "WHERE (S.ShopID BETWEEN :STARTSHOPID AND :ENDSHOPID) AND (S.Status = 0 OR S.Status IS NULL) "
+        "AND (S.StaffID > 0) ORDER BY S.StaffID"));
+    SetSheetRangeParams(QueryTotal, startShopID, endShopID, startDate, endDate);
+    QueryTotal.Open();
+    for (; !QueryTotal.Eof(); QueryTotal.Next()) {
+      cds.Append();
+      field(kID).SetAsInteger(value(QueryTotal, "StaffID").AsInteger());
+      field(kName).SetAsString(value(QueryTotal, "FamilyName").AsString() + u' ' +
+                               value(QueryTotal, "FirstName").AsString());
+      PostStaffRow();
+    }
+  }
+
+  // Sales of all slips, claims included.
+  EachStaffRow(QStringLiteral("SELECT R.StaffID, SUM(CASE WHEN %1 THEN 1 ELSE 0 END) AS AllCnt, "
+                              "SUM(R.TechSalesWithoutTax) AS TechSales, "
+                              "SUM(CASE WHEN R.NamedStaffID <> 0 THEN R.TechSalesWithoutTax ELSE 0 END) AS NamedSales "
+                              "FROM \"Slip_R.db\" R WHERE %2 GROUP BY R.StaffID")
+                   .arg(kNoClaim, kSlipRange),
+               {}, [&](TQuery& q) {
+                 field(kAllCount).SetAsInteger(value(q, "AllCnt").AsInteger());
+                 field(kTechSales).SetAsCurrency(value(q, "TechSales").AsCurrency());
+                 field(kNamedSales).SetAsCurrency(value(q, "NamedSales").AsCurrency());
+               });
+
+  // Technical visits.
+  EachStaffRow(QStringLiteral("SELECT R.StaffID, COUNT(R.SlipID) AS TechCnt, "
+                              "SUM(CASE WHEN R.NamedStaffID <> 0 THEN 1 ELSE 0 END) AS NamedCnt "
+                              "FROM \"Slip_R.db\" R WHERE %1 AND %2 AND (R.TechCount > 0) GROUP BY R.StaffID")
+                   .arg(kSlipRange, kNoClaim),
+               {}, [&](TQuery& q) {
+                 const int techCnt = value(q, "TechCnt").AsInteger();
+                 field(kNamedCount).SetAsInteger(value(q, "NamedCnt").AsInteger());
+                 field(kTechCount).SetAsInteger(techCnt);
+                 if (techCnt > 0) field(kTechUnit).SetAsCurrency(field(kTechSales).AsCurrency() / double(techCnt));
+               });
+
+  // Retail visits.
+  EachStaffRow(QStringLiteral("SELECT R.StaffID, SUM(CASE WHEN R.NamedStaffID <> 0 THEN 1 ELSE 0 END) AS NamedCnt "
+                              "FROM \"Slip_R.db\" R WHERE %1 AND %2 AND (R.ItemCount > 0) GROUP BY R.StaffID")
+                   .arg(kSlipRange, kNoClaim),
+               {}, [&](TQuery& q) {
+                 const int namedItems = value(q, "NamedCnt").AsInteger();
+                 field(kNamedItemCount).SetAsInteger(namedItems);
+                 const int named = field(kNamedCount).AsInteger();
+                 if (named > 0) field(kNamedItemRatio).SetAsFloat(double(namedItems) / named * 100);
+               });
+
+  // Introductions.
+  EachStaffRow(QStringLiteral("SELECT R.IntroducedStaffID AS StaffID, COUNT(R.SlipID) AS Cnt "
+                              "FROM \"Slip_R.db\" R WHERE %1 GROUP BY R.IntroducedStaffID")
+                   .arg(kSlipRange),
+               {}, [&](TQuery& q) { field(kIntroCount).SetAsInteger(value(q, "Cnt").AsInteger()); });
+
+  // Retail lines. A slip is one slip of its shop: slip numbers of two shops may be equal.
+  EachStaffRow(QStringLiteral("SELECT A.StaffID, COUNT(A.SlipID) AS CustCNT, SUM(A.ApSales) AS ApSales FROM "
+                              "(SELECT P.StaffID, P.ShopID, P.SlipID, SUM(P.ApSales) AS ApSales FROM \"Slip_AP.db\" P "
+                              "WHERE (P.ShopID BETWEEN :STARTSHOPID AND :ENDSHOPID) AND (P.\"Date\" BETWEEN :START AND :END) "
+                              "AND (P.ItemType = 1) GROUP BY P.StaffID, P.ShopID, P.SlipID) A GROUP BY A.StaffID"),
+               {}, [&](TQuery& q) {
+                 const int customers = value(q, "CustCNT").AsInteger();
+                 field(kItemSales).SetAsCurrency(value(q, "ApSales").AsCurrency());
+                 field(kItemCount).SetAsInteger(customers);
+                 const int all = field(kAllCount).AsInteger();
+                 if (all > 0) field(kItemRatio).SetAsFloat(double(customers) / all * 100);
+               });
+
+  // Leaf visits.
+  const int leafReason = Environment->Original_Melrin.LeafReasonID;
+  EachStaffRow(QStringLiteral("SELECT R.StaffID, COUNT(R.SlipID) AS Cnt FROM \"Slip_R.db\" R "
+                              "WHERE %1 AND (R.ReasonID = :LEAFREASONID) GROUP BY R.StaffID")
+                   .arg(kSlipRange),
+               [leafReason](TQuery& q) {
+                 q.Params().ParamByName(QStringLiteral("LEAFREASONID")).SetAsInteger(leafReason);
+               },
+               [&](TQuery& q) { field(kLeafCount).SetAsInteger(value(q, "Cnt").AsInteger()); });
+
+  // Return rates of the month the return window has passed for, over every shop.
+  StaffReturnRateMonth(endDate, Environment->Salary.DecMonthsForReturnRate, FReturnYear, FReturnMonth);
+  FillStaffReturnRate(1, kNewReturn);
+  FillStaffReturnRate(2, kReturnFixed);
+  FillStaffReturnRate(3, kFixedReturn);
+
+  // Names of the rows the staff list did not give, the totals and the spend per slip.
+  for (cds.First(); !cds.Eof(); cds.Next()) {
+    cds.Edit();
+    if (field(kName).AsString().trimmed().isEmpty()) {
+      const int staffID = field(kID).AsInteger();
+      const TStaff* staff = AllStaffList ? AllStaffList->FindByID(staffID) : nullptr;
+      field(kName).SetAsString(staff ? staff->GetFullName() : QString::number(staffID));
+    }
+    const Currency total = field(kTechSales).AsCurrency() + field(kItemSales).AsCurrency();
+    field(kTotalSales).SetAsCurrency(total);
+    const int all = field(kAllCount).AsInteger();
+    if (all > 0) field(kTotalUnit).SetAsCurrency(total / double(all));
+    PostStaffRow();
+  }
+  cds.First();
+}
+
+void TDModuleOriginal::FillStaffReturnRate(int customerTypeID, const QString& fieldName) {
+  const int days = Environment->Salary.DaysOfReturnRate;
+  const int visitType = Environment->Salary.VisitTypeOfReturnRate;
+  TQuery& query = GetDModuleReturnRate()->GetReturnRateByStaff(uint16_t(FReturnYear), uint16_t(FReturnMonth),
+                                                               customerTypeID, days, visitType, 0, 1);
+  TDataSetCloser closer(query);
+  query.Open();
+  TField& staff = query.FieldByName(QStringLiteral("StaffID"));
+  TField& visits = query.FieldByName(QStringLiteral("CustomerCount"));
+  TField& returns = query.FieldByName(QStringLiteral("ReturnCount"));
+  TField& rate = CDSStaff_Melrin.FieldByName(fieldName);
+  for (; !query.Eof(); query.Next()) {
+    const int staffID = staff.AsInteger();
+    if (staffID <= 0) continue;
+    FindOrAddStaff(staffID);
+    const int customers = visits.AsInteger();
+    if (customers > 0) rate.SetAsFloat(double(returns.AsInteger()) / customers * 100);
+    PostStaffRow();
+  }
+}
