@@ -67,6 +67,16 @@ class SearchStoredTest : public ::testing::Test {
   TSearchFolder f;
 };
 
+// The bulk deletion removes exactly the customers its statement selects, after a copy of
+// them into the backup table.
+TEST_F(SearchStoredTest, BulkDeletionKeepsACopyOfTheDeleted) {
+  const QStringList sql{QStringLiteral("SELECT * FROM \"Customer.db\" C WHERE C.ShopID = :SHOP AND C.CustomerID >= 2")};
+  EXPECT_EQ(f.Module()->DeleteCustomersBySQL(sql, QStringLiteral("~DeletedCustomers.db"), {{QStringLiteral("SHOP"), 1}}), 2);
+  EXPECT_EQ(f.Value(QStringLiteral("SELECT GROUP_CONCAT(ShopID || '-' || CustomerID) FROM Customer WHERE CustomerID > 0")).toString(),
+            QStringLiteral("1-1,2-1"));
+  EXPECT_EQ(f.Value(QStringLiteral("SELECT COUNT(*) FROM \"~DeletedCustomers\"")).toInt(), 2);
+}
+
 TEST_F(SearchStoredTest, NumberingRewritingAndListing) {
   for (int id : {1, 2, 5}) StoreRow(1, id, QString());
   StoreRow(2, 9, QString());
