@@ -67,8 +67,8 @@ void InstallAnalysisHooks() {
   // The month's targets against the results day by day, and the team score chart.
   SetAnalyzePage(QStringLiteral("ButtonTargetAnalyze"), [] { return static_cast<TFormCustomChild*>(GetFormTargetAnalyze()); });
   SetAnalyzePage(QStringLiteral("ButtonGVXChart"), [] { return static_cast<TFormCustomChild*>(GetFormGVXChart()); });
-  // The pages the partner organisation's reports open ("行動", the campaign list, is not
-  // built yet: its button waits).
+  // The pages the partner organisation's reports open ("行動", the campaign list, is
+  // connected with the campaign pages in MasterHooks).
   TGVXPageHooks& team = GVXPageHooks();
   team.ShowDailyTotalList = [](QWidget* back, TDateTime start, TDateTime end) {
     TFormDailyTotalList* page = GetFormDailyTotalList();

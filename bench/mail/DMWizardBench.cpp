@@ -1,0 +1,148 @@
+// The purpose wizards' searches of the campaign list on the large folder: the "キャンペーン"
+// wizard (twelve months of visits) and the lapsed wizard (the month four months ago, no visit
+// after it), each the page's own search (work tables, then the statement, under its wait
+// window) beside one hand-written statement giving the same customers that the sqlite3 shell
+// runs on the same file. The compared rows are the customers' shop and number; the timed
+// statement reads their whole records, as the page does.
+//
+//   bench_dm_wizards [--large DIR | --root DIR] [--rounds N] [--repeats N] [--case TEXT]
+//
+// Today is the day of the folder's latest slip; the shop is this PC's (shop 1). Nothing is
+// written into the folder: the work tables are the connection's own.
+
+#include "bench/common/BenchArgs.h"
+#include "bench/common/BenchSalon.h"
+#include "bench/common/BenchShell.h"
+#include "bench/gen/VesmarGenData.h"
+#include "core/model/ShopClasses.h"
+#include "core/settings/VesmarEnvironments.h"
+#include "customers/data/VesmarCustomerDm.h"
+#include "customers/search/VesmarSearch.h"
+#include "mail/campaigns/VesmarActionListFm.h"
+#include "platform/db/DbSession.h"
+#include "platform/rtl/Formats.h"
+#include "ui/controls/XvWaitDialog.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QEvent>
+#include <QTemporaryDir>
+
+#include <cmath>
+#include <cstdio>
+
+namespace {
+
+// Watches the wait window: how often it came up and how long it stayed.
+class TBenchWaitWatch : public QObject {
+ public:
+  int Shows = 0;
+  double UpMs = 0;
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::Show) {
+      ++Shows;
+      FUp.start();
+    } else if (event->type() == QEvent::Hide && FUp.isValid()) {
+      UpMs = FUp.nsecsElapsed() / 1e6;
+      FUp.invalidate();
+    }
+    return QObject::eventFilter(watched, event);
+  }
+
+ private:
+  QElapsedTimer FUp;
+};
+
+QString BenchDay(TDateTime d) { return QString::number(std::floor(d), 'f', 0); }
+
+struct TWizardBenchCase {
+  QString Name;
+  TActionWizard Wizard;
+  QString Where;  // the hand statement's condition on C
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  qputenv("QT_QPA_PLATFORM", "offscreen");
+  QApplication app(argc, argv);
+  TBenchArgs args;
+  if (!ParseBenchArgs(app.arguments(), args, "bench_dm_wizards [--large DIR | --root DIR] [--rounds N] [--repeats N] [--case TEXT]"))
+    return 2;
+  QTemporaryDir temp;
+  const QString large = BenchLargeFolder(args, temp.path());
+  if (!GenerateSalonFolderIfMissing(large, LargeFolderOptions(), "bench_dm_wizards")) return 1;
+  BenchOpenSalon(large);
+  const QString file = BenchDatabaseFile();
+  std::shared_ptr<TDbSession> session = TDbSession::ForFolder(Environment->DatabaseDir);
+  const TDateTime today = std::floor(session->SelectValue(QStringLiteral("SELECT MAX(\"Date\") FROM Slip_R")).toDouble());
+  TVesmarClock::SetFixedNow(today + 0.5);
+  Environment->ApplicationKinds.Include(akFront);
+
+  TFormActionList* page = GetFormActionList();
+  page->RefreshPage();
+  TShop* shop = page->Shop();
+  if (!shop) {
+    std::fprintf(stderr, "the page has no shop: this PC's shop is missing\n");
+    return 1;
+  }
+  TBenchWaitWatch watch;
+  page->XvWaitDialog1->Form()->installEventFilter(&watch);
+
+  const QString s = QString::number(shop->ID());
+  const QString visited = QStringLiteral(
+      "EXISTS (SELECT 1 FROM Slip_R R WHERE R.CustomerShopID = C.ShopID AND R.CustomerID = C.CustomerID "
+      "AND R.ShopID = %1 AND R.IsClaim = 0 AND R.\"Date\" >= %2 AND R.\"Date\" < %3)");
+  const TDateTime yearStart = StartOfTheMonth(IncMonth(today, -12));
+  const TDateTime lapsedStart = StartOfTheMonth(IncMonth(today, -4));
+  const TDateTime lapsedEnd = EndOfTheMonth(lapsedStart);
+  const TWizardBenchCase cases[] = {
+      {QStringLiteral("キャンペーン (12 months)"), TActionWizard::Campaign,
+       visited.arg(s, BenchDay(yearStart), BenchDay(today + 1))},
+      {QStringLiteral("ごぶさた (lapsed)"), TActionWizard::Lost,
+       visited.arg(s, BenchDay(lapsedStart), BenchDay(lapsedEnd + 1)) +
+           QStringLiteral(" AND NOT EXISTS (SELECT 1 FROM Slip_V V WHERE V.CustomerShopID = C.ShopID AND "
+                          "V.CustomerID = C.CustomerID AND V.\"Date\" >= %1 AND V.IsClaim = 0)")
+               .arg(BenchDay(lapsedEnd + 1))},
+  };
+  std::printf("today %s, shop %d, %d rounds of %d\n", qPrintable(FormatDateTime(QStringLiteral("yyyy/mm/dd"), today)),
+              shop->ID(), args.Rounds, args.Repeats);
+  std::printf("%-28s %12s %12s %7s\n", "case", "module ms", "sqlite3 ms", "ratio");
+  int faults = 0;
+  for (const TWizardBenchCase& c : cases) {
+    if (!args.Only.isEmpty() && !c.Name.contains(args.Only)) continue;
+    const QString where = QStringLiteral(" FROM Customer C WHERE C.ShopID = ") + s +
+                          QStringLiteral(" AND C.CustomerID > 0 AND ") + c.Where;
+    const QString keys = QStringLiteral("SELECT C.ShopID, C.CustomerID") + where + u';';
+    const QString whole = QStringLiteral("SELECT C.*") + where + u';';
+    QStringList ours;
+    bool waitShown = true;
+    const auto call = [&] {
+      auto result = TCustomerSearchResult::New();
+      ActionWizardSearch(c.Wizard, result->Option(), shop, Date());
+      const int before = watch.Shows;
+      if (!page->RunSearch(result.get())) std::fprintf(stderr, "the search failed (see the error log)\n");
+      if (watch.Shows != before + 1 || page->XvWaitDialog1->Showing()) waitShown = false;
+      ours.clear();
+      for (TCustomer* customer : *result->Customers())
+        ours << QStringLiteral("%1|%2").arg(CustomerShopID(customer)).arg(customer->ID());
+    };
+    const TBenchComparison r =
+        BenchCompareWithShell(file, keys, args.Rounds, args.Repeats, call, [&] { return ours; }, whole);
+    QStringList a = r.Ours, b = r.First.Rows;
+    a.sort();
+    b.sort();
+    const bool same = a == b;
+    std::printf("%-28s %12.1f %12.1f %7.2f  %s, wait window %s (up %.0f ms)\n", c.Name.toUtf8().constData(),
+                r.ModuleMs, r.ShellMs, r.ShellMs > 0 ? r.ModuleMs / r.ShellMs : 0.0,
+                same ? qPrintable(QStringLiteral("same %1 customers").arg(a.size()))
+                     : qPrintable(QStringLiteral("DIFFER: %1 / %2 rows %3").arg(a.size()).arg(b.size()).arg(r.First.Error)),
+                waitShown ? "shown" : "NOT SHOWN", watch.UpMs);
+    std::fflush(stdout);
+    if (!same || !waitShown) ++faults;
+  }
+  std::printf("load %s\n", BenchLoadAverage().toUtf8().constData());
+  TVesmarClock::ClearFixedNow();
+  BenchCloseSalon();
+  return faults == 0 ? 0 : 1;
+}
