@@ -3,7 +3,9 @@
 // after it), each the page's own search (work tables, then the statement, under its wait
 // window) beside one hand-written statement giving the same customers that the sqlite3 shell
 // runs on the same file. The compared rows are the customers' shop and number; the timed
-// statement reads their whole records, as the page does.
+// statement reads their whole records, as the page does. The module's figure is the page's
+// search alone (the stored search is made before the clock starts and freed after it stops);
+// the statement's is the shell's own timer. Rounds take turns, the medians are printed.
 //
 //   bench_dm_wizards [--large DIR | --root DIR] [--rounds N] [--repeats N] [--case TEXT]
 //
@@ -30,6 +32,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <vector>
 
 namespace {
 
@@ -58,7 +61,7 @@ QString BenchDay(TDateTime d) { return QString::number(std::floor(d), 'f', 0); }
 struct TWizardBenchCase {
   QString Name;
   TActionWizard Wizard;
-  QString Where;  // the hand statement's condition on C
+  QString Where;  // the hand statement's customers (shop, number)
 };
 
 }  // namespace
@@ -89,20 +92,23 @@ int main(int argc, char** argv) {
   TBenchWaitWatch watch;
   page->XvWaitDialog1->Form()->installEventFilter(&watch);
 
+  // The hand statements pair customers and slips by shop and number (the program's text
+  // columns carry a collation the shell does not know); the lapsed one takes the month's
+  // visitors except those who came again.
   const QString s = QString::number(shop->ID());
-  const QString visited = QStringLiteral(
-      "EXISTS (SELECT 1 FROM Slip_R R WHERE R.CustomerShopID = C.ShopID AND R.CustomerID = C.CustomerID "
-      "AND R.ShopID = %1 AND R.IsClaim = 0 AND R.\"Date\" >= %2 AND R.\"Date\" < %3)");
+  const QString visitors = QStringLiteral(
+      "SELECT R.CustomerShopID, R.CustomerID FROM Slip_R R WHERE R.\"Date\" >= %2 AND R.\"Date\" < %3 AND R.ShopID = %1 "
+      "AND R.CustomerShopID = %1 AND R.CustomerID > 0 AND R.IsClaim = 0");
   const TDateTime yearStart = StartOfTheMonth(IncMonth(today, -12));
   const TDateTime lapsedStart = StartOfTheMonth(IncMonth(today, -4));
   const TDateTime lapsedEnd = EndOfTheMonth(lapsedStart);
   const TWizardBenchCase cases[] = {
       {QStringLiteral("キャンペーン (12 months)"), TActionWizard::Campaign,
-       visited.arg(s, BenchDay(yearStart), BenchDay(today + 1))},
+       visitors.arg(s, BenchDay(yearStart), BenchDay(today + 1))},
       {QStringLiteral("ごぶさた (lapsed)"), TActionWizard::Lost,
-       visited.arg(s, BenchDay(lapsedStart), BenchDay(lapsedEnd + 1)) +
-           QStringLiteral(" AND NOT EXISTS (SELECT 1 FROM Slip_V V WHERE V.CustomerShopID = C.ShopID AND "
-                          "V.CustomerID = C.CustomerID AND V.\"Date\" >= %1 AND V.IsClaim = 0)")
+       visitors.arg(s, BenchDay(lapsedStart), BenchDay(lapsedEnd + 1)) +
+           QStringLiteral(" EXCEPT SELECT V.CustomerShopID, V.CustomerID FROM Slip_V V WHERE V.\"Date\" >= %1 AND "
+                          "V.IsClaim = 0")
                .arg(BenchDay(lapsedEnd + 1))},
   };
   std::printf("today %s, shop %d, %d rounds of %d\n", qPrintable(FormatDateTime(QStringLiteral("yyyy/mm/dd"), today)),
@@ -111,24 +117,38 @@ int main(int argc, char** argv) {
   int faults = 0;
   for (const TWizardBenchCase& c : cases) {
     if (!args.Only.isEmpty() && !c.Name.contains(args.Only)) continue;
-    const QString where = QStringLiteral(" FROM Customer C WHERE C.ShopID = ") + s +
-                          QStringLiteral(" AND C.CustomerID > 0 AND ") + c.Where;
+    const QString where = QStringLiteral(" FROM Customer C WHERE (C.ShopID, C.CustomerID) IN (") + c.Where + u')';
     const QString keys = QStringLiteral("SELECT C.ShopID, C.CustomerID") + where + u';';
     const QString whole = QStringLiteral("SELECT C.*") + where + u';';
-    QStringList ours;
+    // One search of the page: the result made before and freed after the clock, so the
+    // figure is the search alone (its work tables, the statement and the records read).
     bool waitShown = true;
-    const auto call = [&] {
+    const auto search = [&](QStringList* keysOut) {
       auto result = TCustomerSearchResult::New();
       ActionWizardSearch(c.Wizard, result->Option(), shop, Date());
       const int before = watch.Shows;
+      QElapsedTimer t;
+      t.start();
       if (!page->RunSearch(result.get())) std::fprintf(stderr, "the search failed (see the error log)\n");
+      const double ms = t.nsecsElapsed() / 1e6;
       if (watch.Shows != before + 1 || page->XvWaitDialog1->Showing()) waitShown = false;
-      ours.clear();
-      for (TCustomer* customer : *result->Customers())
-        ours << QStringLiteral("%1|%2").arg(CustomerShopID(customer)).arg(customer->ID());
+      if (keysOut)
+        for (TCustomer* customer : *result->Customers())
+          *keysOut << QStringLiteral("%1|%2").arg(CustomerShopID(customer)).arg(customer->ID());
+      return ms;
     };
-    const TBenchComparison r =
-        BenchCompareWithShell(file, keys, args.Rounds, args.Repeats, call, [&] { return ours; }, whole);
+    TBenchComparison r;
+    search(&r.Ours);
+    r.First = RunShellStatement(file, keys);
+    std::vector<double> module, shell;
+    for (int round = 0; round < args.Rounds; ++round) {
+      double sum = 0;
+      for (int k = 0; k < args.Repeats; ++k) sum += search(nullptr);
+      module.push_back(sum / args.Repeats);
+      shell.push_back(RunShellStatement(file, whole, args.Repeats).StatementSeconds * 1000);
+    }
+    r.ModuleMs = BenchMedian(module);
+    r.ShellMs = BenchMedian(shell);
     QStringList a = r.Ours, b = r.First.Rows;
     a.sort();
     b.sort();
