@@ -9,6 +9,7 @@
 #include "customers/search/VesmarSearch.h"
 #include "mail/campaigns/VesmarActionListFm.h"
 #include "mail/campaigns/VesmarDMActionEditorFm.h"
+#include "mail/campaigns/VesmarDmPurposeDlgFm.h"
 #include "ui/controls/StringGrid.h"
 #include "ui/controls/VesmarDialogs.h"
 #include "ui/controls/XvWaitDialog.h"
@@ -16,6 +17,7 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QEvent>
+#include <QLineEdit>
 #include <QTabBar>
 
 #include <functional>
@@ -31,6 +33,7 @@ struct TEditorSeen {
   int Opened = 0;
   QString Caption, Memo;
   std::set<QString> Keys;
+  std::set<QString> Unticked;  // recipients the selection rules left out
 };
 
 // Counts the wait window's appearances.
@@ -59,6 +62,7 @@ class ActionListTest : public ::testing::Test {
     WaitForPastDMLoader();
     QCoreApplication::processEvents();
     GetDMActionEditor()->hide();
+    DMActionEditorHooks() = {};
     TVesmarClock::ClearFixedNow();
     Environment->ApplicationKinds = TIntSet{};
   }
@@ -96,7 +100,11 @@ class ActionListTest : public ::testing::Test {
       seen.Caption = d.WorkCopy()->GetCaption();
       seen.Memo = d.WorkCopy()->Memo;
       seen.Keys.clear();
-      for (TCustomer* c : *d.WorkCopy()->Customers()) seen.Keys.insert(c->GetCustomerKey());
+      seen.Unticked.clear();
+      for (TCustomer* c : *d.WorkCopy()->Customers()) {
+        seen.Keys.insert(c->GetCustomerKey());
+        if (!c->GetEnabled()) seen.Unticked.insert(c->GetCustomerKey());
+      }
       if (drive) drive(d);
       return result;
     }));
@@ -141,6 +149,8 @@ TEST_F(ActionListTest, WizardsSelectTheirCustomersByTheDate) {
   Customer(1, 7, day(1991, 4, 3)), Visit(2, 1, 7, day(2026, 2, 1));     // seen at the other shop only
   Customer(2, 8, day(1991, 4, 3)), Visit(2, 2, 8, day(2026, 2, 1));     // the other shop's customer
   Customer(1, 0, day(1980, 4, 1)), Visit(1, 1, 0, day(2026, 2, 1));     // the walk-in record
+  Customer(1, 9, day(1993, 4, 20)), Visit(1, 1, 9, day(2026, 3, 1));    // found, refuses letters
+  F.Exec(QStringLiteral("UPDATE Customer SET DisabledLetterDM = 1 WHERE CustomerID = 9"));
   // Lapsed: last seen in November.
   Customer(1, 10), Visit(1, 1, 10, day(2025, 11, 1));
   Customer(1, 11), Visit(1, 1, 11, day(2025, 11, 30)), Visit(1, 1, 11, day(2026, 1, 10));
@@ -172,7 +182,8 @@ TEST_F(ActionListTest, WizardsSelectTheirCustomersByTheDate) {
   };
   const Row rows[] = {
       {"birthday 15 March", day(2026, 3, 15), &TFormActionList::ButtonBirthdayDM,
-       {"1-1", "1-2", "1-3", "1-4", "1-7", "2-8", "1-0", "1-20", "1-21"}, {"1-1"}, "お誕生日DM", "4月生まれのお客様"},
+       {"1-1", "1-2", "1-3", "1-4", "1-7", "2-8", "1-0", "1-9", "1-20", "1-21"}, {"1-1", "1-9"}, "お誕生日DM",
+       "4月生まれのお客様"},
       {"birthday 15 December", day(2025, 12, 15), &TFormActionList::ButtonBirthdayDM, {"1-1", "1-4", "1-5", "1-6"},
        {"1-4", "1-5"}, "お誕生日DM", "1月生まれのお客様"},
       {"lapsed 15 March", day(2026, 3, 15), &TFormActionList::ButtonLost,
@@ -201,6 +212,8 @@ TEST_F(ActionListTest, WizardsSelectTheirCustomersByTheDate) {
     EXPECT_EQ(found, row.Found);
     EXPECT_EQ(seen.Caption, QString::fromUtf8(row.Title));
     EXPECT_EQ(seen.Memo, QString::fromUtf8(row.Remark));
+    EXPECT_EQ(seen.Unticked, seen.Keys.count("1-9") ? std::set<QString>{"1-9"} : std::set<QString>{})
+        << "the selection rules ran";
     EXPECT_EQ(shows.Shows, 1) << "the search runs under the wait window";
     EXPECT_TRUE(waitGone) << "the wait window is gone before the editor opens";
   }
@@ -218,6 +231,45 @@ TEST_F(ActionListTest, TheHeadOfficeWizardSearchesEveryShop) {
   ExpectEditor(seen, mrCancel);
   page->ButtonBirthdayDM->Click();
   EXPECT_EQ(seen.Keys, (std::set<QString>{"1-1", "2-2"}));
+}
+
+// "DM作成": the search dialog starts on the page's shop; its search makes "新しいDM".
+TEST_F(ActionListTest, TheSearchDialogCampaignStartsOnThePagesShop) {
+  Customer(1, 1), Visit(1, 1, 1, EncodeDate(2026, 2, 1));
+  Customer(1, 2), Visit(1, 1, 2, EncodeDate(2025, 11, 1));  // before the default three months
+  bool answer = false;
+  TShop* shop = nullptr;
+  TShop* visited = reinterpret_cast<TShop*>(1);
+  DMActionEditorHooks().EditSearchOption = [&](TCustomerSearchOption* option) {
+    shop = option->Shop;
+    visited = option->VisitedShop;
+    return answer;
+  };
+  TFormActionList* page = NewPage();
+  ASSERT_TRUE(page->ButtonActionList->isEnabled());
+  page->ButtonActionListClick();  // cancelled: no editor (an unscripted one would fail)
+  EXPECT_EQ(shop, CurrentShop);
+  EXPECT_EQ(visited, CurrentShop);
+  answer = true;
+  TEditorSeen seen;
+  ExpectEditor(seen, mrOk);
+  page->ButtonActionListClick();
+  EXPECT_EQ(seen.Caption, QStringLiteral("新しいDM"));
+  EXPECT_EQ(seen.Memo, QString());
+  EXPECT_EQ(seen.Keys, std::set<QString>{"1-1"});
+  EXPECT_EQ(StoredCampaigns(), 1);
+}
+
+// A search that cannot run is told once; no editor opens and the wait window is gone.
+TEST_F(ActionListTest, AFailedSearchIsToldAndOpensNoEditor) {
+  TFormActionList* page = NewPage();
+  F.Exec(QStringLiteral("DROP TABLE Slip_R"));
+  Dialogs.Push(TDialogAnswer::Message(mrOk));
+  page->ButtonCampaign->Click();
+  EXPECT_EQ(Dialogs.Pending(), 0);
+  EXPECT_TRUE(Dialogs.Last().Text.startsWith(QStringLiteral("お客様を検索できませんでした。"))) << Dialogs.Last().Text.toStdString();
+  EXPECT_FALSE(page->XvWaitDialog1->Showing());
+  EXPECT_EQ(StoredCampaigns(), 0);
 }
 
 // The wizard's settings themselves, where a boundary of the month matters.
@@ -289,6 +341,22 @@ TEST_F(ActionListTest, ANewCampaignIsListedAtOnceWhateverItsDateAndACancelledOne
   EXPECT_EQ(F.Value(QStringLiteral("SELECT Caption FROM Act_DM")).toString(), QStringLiteral("夏のご案内"));
   page->RefreshPage();
   EXPECT_EQ(page->Actions()->Count(), 0) << "March lists March's campaigns";
+
+  // Registered (and so stored) before the editor, which is then cancelled: still listed.
+  Environment->DM.NeedPurpose = true;
+  Dialogs.Push(TDialogAnswer::FormDriven([](QDialog& form) {
+    auto& d = static_cast<TDMPurposeDlg&>(form);
+    d.ComboStaffs->setCurrentIndex(0);
+    d.EBoxPurpose->setText(QStringLiteral("来店促進"));
+    d.ButtonOK->Click();
+    return d.ModalResult() == mrNone ? int(mrCancel) : d.ModalResult();
+  }));
+  Dialogs.Push(TDialogAnswer::Message(mrYes));  // the registration's last question
+  ExpectEditor(seen, mrCancel);
+  page->ButtonAdd->Click();
+  EXPECT_EQ(StoredCampaigns(), 2);
+  ASSERT_EQ(page->Actions()->Count(), 1);
+  EXPECT_EQ(page->GridDM->Cells(8, 1), QStringLiteral("来店促進"));
 }
 
 // ---------------------------------------------------------------- years, months and the grid
@@ -314,6 +382,7 @@ TEST_F(ActionListTest, TheMonthListsItsCampaignsNewestFirstUpToItsLastDay) {
   ASSERT_GT(Store(1, EncodeDate(2023, 6, 30), QStringLiteral("六月")), 0);
   ASSERT_GT(Store(2, EncodeDate(2023, 7, 20), QStringLiteral("二号店")), 0);
   ASSERT_GT(Store(2, EncodeDate(2024, 1, 2), QStringLiteral("二号店の年始")), 0);
+  ASSERT_GT(Store(1, EncodeDate(2024, 1, 31), QStringLiteral("一月末")), 0);
   TFormActionList* page = NewPage();
   QStringList years;
   for (int i = 0; i < page->ComboYearDM->count(); ++i) years << page->ComboYearDM->itemText(i);
@@ -325,6 +394,9 @@ TEST_F(ActionListTest, TheMonthListsItsCampaignsNewestFirstUpToItsLastDay) {
   EXPECT_EQ(GridColumn(5), (QStringList{"1,234", "1", ""}));
   EXPECT_EQ(page->GridDM->Cells(2, 1), QStringLiteral("実施前"));
   EXPECT_EQ(page->GridDM->Cells(4, 1), QStringLiteral("ハガキ"));
+  SelectMonth(2024, 1);
+  EXPECT_EQ(GridColumn(1), QStringList{"一月末"});
+  SelectMonth(2023, 7);
   // A campaign stored meanwhile appears on the refresh.
   ASSERT_GT(Store(1, EncodeDate(2023, 7, 10), QStringLiteral("あとから")), 0);
   page->RefreshPage();
