@@ -70,7 +70,8 @@ int main(int argc, char** argv) {
   qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
   TBenchArgs args;
-  if (!ParseBenchArgs(app.arguments(), args, "bench_dm_wizards [--large DIR | --root DIR] [--rounds N] [--repeats N] [--case TEXT]"))
+  if (!ParseBenchArgs(app.arguments(), args,
+                      "bench_dm_wizards [--large DIR | --root DIR] [--rounds N] [--repeats N] [--case TEXT]"))
     return 2;
   QTemporaryDir temp;
   const QString large = BenchLargeFolder(args, temp.path());
@@ -78,7 +79,8 @@ int main(int argc, char** argv) {
   BenchOpenSalon(large);
   const QString file = BenchDatabaseFile();
   std::shared_ptr<TDbSession> session = TDbSession::ForFolder(Environment->DatabaseDir);
-  const TDateTime today = std::floor(session->SelectValue(QStringLiteral("SELECT MAX(\"Date\") FROM Slip_R")).toDouble());
+  const TDateTime today =
+      std::floor(session->SelectValue(QStringLiteral("SELECT MAX(\"Date\") FROM Slip_R")).toDouble());
   TVesmarClock::SetFixedNow(today + 0.5);
   Environment->ApplicationKinds.Include(akFront);
 
@@ -97,7 +99,8 @@ int main(int argc, char** argv) {
   // visitors except those who came again.
   const QString s = QString::number(shop->ID());
   const QString visitors = QStringLiteral(
-      "SELECT R.CustomerShopID, R.CustomerID FROM Slip_R R WHERE R.\"Date\" >= %2 AND R.\"Date\" < %3 AND R.ShopID = %1 "
+      "SELECT R.CustomerShopID, R.CustomerID FROM Slip_R R WHERE R.\"Date\" >= %2 AND R.\"Date\" < %3 AND "
+      "R.ShopID = %1 "
       "AND R.CustomerShopID = %1 AND R.CustomerID > 0 AND R.IsClaim = 0");
   const TDateTime yearStart = StartOfTheMonth(IncMonth(today, -12));
   const TDateTime lapsedStart = StartOfTheMonth(IncMonth(today, -4));
@@ -107,17 +110,20 @@ int main(int argc, char** argv) {
        visitors.arg(s, BenchDay(yearStart), BenchDay(today + 1))},
       {QStringLiteral("ごぶさた (lapsed)"), TActionWizard::Lost,
        visitors.arg(s, BenchDay(lapsedStart), BenchDay(lapsedEnd + 1)) +
-           QStringLiteral(" EXCEPT SELECT V.CustomerShopID, V.CustomerID FROM Slip_V V WHERE V.\"Date\" >= %1 AND "
-                          "V.IsClaim = 0")
+           QStringLiteral(
+               " EXCEPT SELECT V.CustomerShopID, V.CustomerID FROM Slip_V V WHERE V.\"Date\" >= %1 AND "
+               "V.IsClaim = 0")
                .arg(BenchDay(lapsedEnd + 1))},
   };
-  std::printf("today %s, shop %d, %d rounds of %d\n", qPrintable(FormatDateTime(QStringLiteral("yyyy/mm/dd"), today)),
-              shop->ID(), args.Rounds, args.Repeats);
+  std::printf("today %s, shop %d, %d rounds of %d\n",
+              qPrintable(FormatDateTime(QStringLiteral("yyyy/mm/dd"), today)), shop->ID(), args.Rounds,
+              args.Repeats);
   std::printf("%-28s %12s %12s %7s\n", "case", "module ms", "sqlite3 ms", "ratio");
   int faults = 0;
   for (const TWizardBenchCase& c : cases) {
     if (!args.Only.isEmpty() && !c.Name.contains(args.Only)) continue;
-    const QString where = QStringLiteral(" FROM Customer C WHERE (C.ShopID, C.CustomerID) IN (") + c.Where + u')';
+    const QString where =
+        QStringLiteral(" FROM Customer C WHERE (C.ShopID, C.CustomerID) IN (") + c.Where + u')';
     const QString keys = QStringLiteral("SELECT C.ShopID, C.CustomerID") + where + u';';
     const QString whole = QStringLiteral("SELECT C.*") + where + u';';
     // One search of the page: the result made before and freed after the clock, so the
@@ -153,11 +159,13 @@ int main(int argc, char** argv) {
     a.sort();
     b.sort();
     const bool same = a == b;
-    std::printf("%-28s %12.1f %12.1f %7.2f  %s, wait window %s (up %.0f ms)\n", c.Name.toUtf8().constData(),
-                r.ModuleMs, r.ShellMs, r.ShellMs > 0 ? r.ModuleMs / r.ShellMs : 0.0,
-                same ? qPrintable(QStringLiteral("same %1 customers").arg(a.size()))
-                     : qPrintable(QStringLiteral("DIFFER: %1 / %2 rows %3").arg(a.size()).arg(b.size()).arg(r.First.Error)),
-                waitShown ? "shown" : "NOT SHOWN", watch.UpMs);
+    std::printf(
+        "%-28s %12.1f %12.1f %7.2f  %s, wait window %s (up %.0f ms)\n", c.Name.toUtf8().constData(),
+        r.ModuleMs, r.ShellMs, r.ShellMs > 0 ? r.ModuleMs / r.ShellMs : 0.0,
+        same ? qPrintable(QStringLiteral("same %1 customers").arg(a.size()))
+             : qPrintable(
+                   QStringLiteral("DIFFER: %1 / %2 rows %3").arg(a.size()).arg(b.size()).arg(r.First.Error)),
+        waitShown ? "shown" : "NOT SHOWN", watch.UpMs);
     std::fflush(stdout);
     if (!same || !waitShown) ++faults;
   }

@@ -41,7 +41,8 @@ class TActionMonthTabs : public QTabBar {
  protected:
   void paintEvent(QPaintEvent*) override {
     QPainter p(this);
-    for (int i = 0; i < count(); ++i) FormUtility()->TabDrawCentered(p, this, i, tabRect(i), i == currentIndex());
+    for (int i = 0; i < count(); ++i)
+      FormUtility()->TabDrawCentered(p, this, i, tabRect(i), i == currentIndex());
   }
 };
 
@@ -60,11 +61,12 @@ bool ActionListNeedPurpose() { return Environment && Environment->DM.NeedPurpose
 bool ActionListRole(int role) { return Environment && Environment->HasRole(role); }
 
 void ActionListStoreFailed() {
-  ShowError(QStringLiteral("DMを保存できませんでした。\r\n"
-                           "データフォルダに書き込めるかを確かめてから、もう一度操作してください。"));
+  ShowError(
+      QStringLiteral("DMを保存できませんでした。\r\n"
+                     "データフォルダに書き込めるかを確かめてから、もう一度操作してください。"));
 }
 
-const char* const GridTitles[] = {"日付",   "イベント名", "状態",       "内容種別", "媒体種別",
+const char* const GridTitles[] = {"日付",     "イベント名", "状態",       "内容種別", "媒体種別",
                                   "対象人数", "作成日時",   "担当責任者", "使用目的", "備考"};
 const int GridWidths[] = {100, 120, 64, 80, 80, 64, 120, 80, 140, 140};
 constexpr int GridCols = 10;
@@ -175,10 +177,10 @@ TFormActionList::TFormActionList(QWidget* parent)
   SheetDM->setObjectName(QStringLiteral("SheetDM"));
   PageMain->addTab(SheetDMTool, QStringLiteral("DM作成"));
   PageMain->addTab(SheetDM, QStringLiteral("DM一覧"));
-  TFormUtility::SetTabPainter(PageMain, [](QPainter& canvas, QTabWidget* control, int index, const QRect& rect,
-                                           bool active) {
-    FormUtility()->TabDrawCentered(canvas, control, index, rect, active);
-  });
+  TFormUtility::SetTabPainter(
+      PageMain, [](QPainter& canvas, QTabWidget* control, int index, const QRect& rect, bool active) {
+        FormUtility()->TabDrawCentered(canvas, control, index, rect, active);
+      });
 
   // The wizards' sheet.
   LabelTool = new QLabel(QStringLiteral("■目的別DM作成"), SheetDMTool);
@@ -207,7 +209,8 @@ TFormActionList::TFormActionList(QWidget* parent)
   tools->setSpacing(8);
   tools->addWidget(LabelTool, 0, 0, 1, 3);
   int n = 0;
-  for (TXvButton* b : {ButtonBirthdayDM, ButtonLost, ButtonNewCustomer, ButtonAdult, ButtonCampaign, ButtonActionList}) {
+  for (TXvButton* b :
+       {ButtonBirthdayDM, ButtonLost, ButtonNewCustomer, ButtonAdult, ButtonCampaign, ButtonActionList}) {
     tools->addWidget(b, 1 + n / 3, n % 3);
     ++n;
   }
@@ -281,8 +284,8 @@ void TFormActionList::FormCreate() {
   FFilling = false;
   FillYearsAndMonths();
   PageMain->setCurrentWidget(SheetDM);
-  ApplyHookState(ButtonActionList, static_cast<bool>(DMActionEditorHooks().EditSearchOption), QStringLiteral("DM作成"),
-                 QStringLiteral("顧客検索の画面"));
+  ApplyHookState(ButtonActionList, static_cast<bool>(DMActionEditorHooks().EditSearchOption),
+                 QStringLiteral("DM作成"), QStringLiteral("顧客検索の画面"));
 }
 
 void TFormActionList::FillYearsAndMonths() {
@@ -297,12 +300,14 @@ void TFormActionList::FillYearsAndMonths() {
   const int thisYear = YearOf(Date());
   ComboYearDM->clear();
   for (int y = YearOf(first); y <= YearOf(last); ++y) ComboYearDM->addItem(QStringLiteral("%1年").arg(y), y);
-  if (ComboYearDM->findData(thisYear) < 0) ComboYearDM->addItem(QStringLiteral("%1年").arg(thisYear), thisYear);
+  if (ComboYearDM->findData(thisYear) < 0)
+    ComboYearDM->addItem(QStringLiteral("%1年").arg(thisYear), thisYear);
   ComboYearDM->setCurrentIndex(ComboYearDM->findData(thisYear));
   while (TabsMonthDM->count() > 0) TabsMonthDM->removeTab(0);
   TStringList months;
   FillMonthNames(&months);
-  for (int i = 0; i < months.Count(); ++i) TabsMonthDM->setTabData(TabsMonthDM->addTab(months[i]), ListNumberOf(months.Objects(i)));
+  for (int i = 0; i < months.Count(); ++i)
+    TabsMonthDM->setTabData(TabsMonthDM->addTab(months[i]), ListNumberOf(months.Objects(i)));
   TabsMonthDM->setCurrentIndex(MonthOf(Date()) - 1);
   FFilling = false;
 }
@@ -340,8 +345,9 @@ void TFormActionList::LoadDMList() {
     } catch (const std::exception& e) {
       AddErrorLogLine(QStringLiteral(" [イベント一覧] ") + QString::fromUtf8(e.what()));
       FActions->Clear();
-      ShowError(QStringLiteral("DMの一覧を読み込めませんでした。\r\n"
-                               "データフォルダを確かめてから、もう一度表示してください。"));
+      ShowError(
+          QStringLiteral("DMの一覧を読み込めませんでした。\r\n"
+                         "データフォルダを確かめてから、もう一度表示してください。"));
     }
     FActions->SortByDate(true);
   }
@@ -359,17 +365,18 @@ void TFormActionList::FillGrid() {
 }
 
 void TFormActionList::FillGridRow(int row, TDMAction* a) {
-  const QStringList cells{
-      FormatDateTime(QStringLiteral("yyyy\"年\"mm\"月\"dd\"日\""), a->Date),
-      a->GetCaption(),
-      GetActionStatusName(a->Status),
-      a->DMType ? a->DMType->GetCaption() : QString(),
-      GetMediaTypeName(a->MediaType),
-      a->OutputCount >= 1 ? FormatFloat(QStringLiteral(",0"), static_cast<double>(a->OutputCount)) : QString(),
-      FormatDateTime(QStringLiteral("mm\"月\"dd\"日\" hh\"時\"nn\"分\""), a->CreateTime),
-      a->MainStaff ? a->MainStaff->GetFullName() : QString(),
-      a->Purpose,
-      a->Memo};
+  const QStringList cells{FormatDateTime(QStringLiteral("yyyy\"年\"mm\"月\"dd\"日\""), a->Date),
+                          a->GetCaption(),
+                          GetActionStatusName(a->Status),
+                          a->DMType ? a->DMType->GetCaption() : QString(),
+                          GetMediaTypeName(a->MediaType),
+                          a->OutputCount >= 1
+                              ? FormatFloat(QStringLiteral(",0"), static_cast<double>(a->OutputCount))
+                              : QString(),
+                          FormatDateTime(QStringLiteral("mm\"月\"dd\"日\" hh\"時\"nn\"分\""), a->CreateTime),
+                          a->MainStaff ? a->MainStaff->GetFullName() : QString(),
+                          a->Purpose,
+                          a->Memo};
   for (int c = 0; c < GridCols; ++c) GridDM->SetCells(c, row, cells[c]);
   GridDM->SetObjects(0, row, a);
 }
@@ -430,12 +437,14 @@ bool TFormActionList::RunSearch(TCustomerSearchResult* result) {
   try {
     TDModuleCustomer* customers = GetDModuleCustomer();
     customers->PrepareSearchTables(option);
-    customers->SearchCustomers(option->GetSQL()->ToQStringList(), result->Customers(), option->GetSQLParams());
+    customers->SearchCustomers(option->GetSQL()->ToQStringList(), result->Customers(),
+                               option->GetSQLParams());
   } catch (const std::exception& e) {
     wait.Finish(false);
     AddErrorLogLine(QStringLiteral(" [イベント一覧] 顧客の検索: ") + QString::fromUtf8(e.what()));
-    ShowError(QStringLiteral("お客様を検索できませんでした。\r\n"
-                             "データフォルダを確かめてから、もう一度作成してください。"));
+    ShowError(
+        QStringLiteral("お客様を検索できませんでした。\r\n"
+                       "データフォルダを確かめてから、もう一度作成してください。"));
     return false;
   }
   result->Loaded = true;
@@ -443,7 +452,8 @@ bool TFormActionList::RunSearch(TCustomerSearchResult* result) {
   return true;
 }
 
-void TFormActionList::EditNewCampaign(TCustomerSearchResult* result, const QString& title, const QString& remark) {
+void TFormActionList::EditNewCampaign(TCustomerSearchResult* result, const QString& title,
+                                      const QString& remark) {
   auto a = TDMAction::New();
   a->SetCaption(title);
   a->Memo = remark;
