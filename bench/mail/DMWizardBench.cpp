@@ -5,7 +5,8 @@
 // runs on the same file. The compared rows are the customers' shop and number; the timed
 // statement reads their whole records, as the page does. The module's figure is the page's
 // search alone (the stored search is made before the clock starts and freed after it stops);
-// the statement's is the shell's own timer. Rounds take turns, the medians are printed.
+// the statement's is the shell's own timer. Rounds take turns, the medians are printed, of
+// the wall times and of the processor times (this thread's; the shell's user + system).
 //
 //   bench_dm_wizards [--large DIR | --root DIR] [--rounds N] [--repeats N] [--case TEXT]
 //
@@ -28,10 +29,13 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QEvent>
+#include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <cmath>
 #include <cstdio>
+#include <ctime>
 #include <vector>
 
 namespace {
@@ -57,6 +61,33 @@ class TBenchWaitWatch : public QObject {
 };
 
 QString BenchDay(TDateTime d) { return QString::number(std::floor(d), 'f', 0); }
+
+// The processor time (user + system, milliseconds) of one run of the statement in the shell,
+// by the shell's own timer over the repeats: on a loaded machine the wall figures of both
+// sides swing with the other processes, their processor times much less.
+double BenchShellCpuMs(const QString& file, const QString& sql, int repeats) {
+  QByteArray input = ".output /dev/null\n.timer on\n";
+  for (int i = 0; i < repeats; ++i) input += sql.toUtf8() + '\n';
+  QProcess p;
+  p.start(QStringLiteral("sqlite3"), {QStringLiteral("-bail"), file});
+  p.write(input);
+  p.closeWriteChannel();
+  p.waitForFinished(-1);
+  static const QRegularExpression timer(QStringLiteral("user ([0-9.]+) sys ([0-9.]+)"));
+  double seconds = 0;
+  for (auto m = timer.globalMatch(QString::fromUtf8(p.readAllStandardOutput())); m.hasNext();) {
+    const QRegularExpressionMatch one = m.next();
+    seconds += one.captured(1).toDouble() + one.captured(2).toDouble();
+  }
+  return seconds * 1000 / repeats;
+}
+
+// This thread's processor time in milliseconds.
+double BenchThreadCpuMs() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
+}
 
 struct TWizardBenchCase {
   QString Name;
@@ -118,7 +149,8 @@ int main(int argc, char** argv) {
   std::printf("today %s, shop %d, %d rounds of %d\n",
               qPrintable(FormatDateTime(QStringLiteral("yyyy/mm/dd"), today)), shop->ID(), args.Rounds,
               args.Repeats);
-  std::printf("%-28s %12s %12s %7s\n", "case", "module ms", "sqlite3 ms", "ratio");
+  std::printf("%-28s %12s %12s %7s   %s\n", "case", "module ms", "sqlite3 ms", "ratio",
+              "cpu ms: module, sqlite3, ratio");
   int faults = 0;
   for (const TWizardBenchCase& c : cases) {
     if (!args.Only.isEmpty() && !c.Name.contains(args.Only)) continue;
@@ -129,14 +161,17 @@ int main(int argc, char** argv) {
     // One search of the page: the result made before and freed after the clock, so the
     // figure is the search alone (its work tables, the statement and the records read).
     bool waitShown = true;
+    double lastCpuMs = 0;
     const auto search = [&](QStringList* keysOut) {
       auto result = TCustomerSearchResult::New();
       ActionWizardSearch(c.Wizard, result->Option(), shop, Date());
       const int before = watch.Shows;
       QElapsedTimer t;
       t.start();
+      const double cpu = BenchThreadCpuMs();
       if (!page->RunSearch(result.get())) std::fprintf(stderr, "the search failed (see the error log)\n");
       const double ms = t.nsecsElapsed() / 1e6;
+      lastCpuMs = BenchThreadCpuMs() - cpu;
       if (watch.Shows != before + 1 || page->XvWaitDialog1->Showing()) waitShown = false;
       if (keysOut)
         for (TCustomer* customer : *result->Customers())
@@ -146,22 +181,29 @@ int main(int argc, char** argv) {
     TBenchComparison r;
     search(&r.Ours);
     r.First = RunShellStatement(file, keys);
-    std::vector<double> module, shell;
+    std::vector<double> module, shell, moduleCpu, shellCpu;
     for (int round = 0; round < args.Rounds; ++round) {
-      double sum = 0;
-      for (int k = 0; k < args.Repeats; ++k) sum += search(nullptr);
+      double sum = 0, cpu = 0;
+      for (int k = 0; k < args.Repeats; ++k) {
+        sum += search(nullptr);
+        cpu += lastCpuMs;
+      }
       module.push_back(sum / args.Repeats);
+      moduleCpu.push_back(cpu / args.Repeats);
       shell.push_back(RunShellStatement(file, whole, args.Repeats).StatementSeconds * 1000);
+      shellCpu.push_back(BenchShellCpuMs(file, whole, args.Repeats));
     }
     r.ModuleMs = BenchMedian(module);
     r.ShellMs = BenchMedian(shell);
+    const double mCpu = BenchMedian(moduleCpu), sCpu = BenchMedian(shellCpu);
     QStringList a = r.Ours, b = r.First.Rows;
     a.sort();
     b.sort();
     const bool same = a == b;
     std::printf(
-        "%-28s %12.1f %12.1f %7.2f  %s, wait window %s (up %.0f ms)\n", c.Name.toUtf8().constData(),
-        r.ModuleMs, r.ShellMs, r.ShellMs > 0 ? r.ModuleMs / r.ShellMs : 0.0,
+        "%-28s %12.1f %12.1f %7.2f   cpu %8.1f %8.1f %6.2f  %s, wait window %s (up %.0f ms)\n",
+        c.Name.toUtf8().constData(), r.ModuleMs, r.ShellMs, r.ShellMs > 0 ? r.ModuleMs / r.ShellMs : 0.0,
+        mCpu, sCpu, sCpu > 0 ? mCpu / sCpu : 0.0,
         same ? qPrintable(QStringLiteral("same %1 customers").arg(a.size()))
              : qPrintable(
                    QStringLiteral("DIFFER: %1 / %2 rows %3").arg(a.size()).arg(b.size()).arg(r.First.Error)),
