@@ -71,8 +71,8 @@ void InstallAnalysisHooks() {
   // The partner organisation's month by its four teams ("四班集計").
   SetAnalyzePage(QStringLiteral("ButtonMonthlyReport"),
                  [] { return static_cast<TFormCustomChild*>(GetFormMonthlyReportForGVX()); });
-  // The pages the partner organisation's reports open ("行動", the campaign list, is not
-  // built yet: its button waits).
+  // The pages the partner organisation's reports open ("行動", the campaign list, is
+  // connected with the campaign pages in MasterHooks).
   TGVXPageHooks& team = GVXPageHooks();
   team.ShowDailyTotalList = [](QWidget* back, TDateTime start, TDateTime end) {
     TFormDailyTotalList* page = GetFormDailyTotalList();

@@ -75,6 +75,8 @@
 #include "mail/campaigns/FixedWordGalleryEditorFm.h"
 #include "mail/campaigns/VesmarDMActionEditorFm.h"
 #include "mail/campaigns/VesmarActionDM.h"
+#include "mail/campaigns/VesmarActionListFm.h"
+#include "scores/team/VesmarGVXReportTools.h"
 #include "mail/campaigns/VesmarActions.h"
 #include "mail/mailbox/VesmarMailListFm.h"
 #include "mail/transport/VesmarMailConfigFm.h"
@@ -286,6 +288,14 @@ void InstallMailCampaignHooks() {
   };
 }
 
+// The campaign list: the customer hub's "DM一覧" and the "行動" buttons of the partner
+// organisation's report pages, each with the calling page as back page.
+void InstallActionListHooks() {
+  SetCustomerAdminOpener(QStringLiteral("ButtonActionList"),
+                         [](TFormCustomerAdmin* hub) { ShowPage(GetFormActionList(), hub); });
+  GVXPageHooks().ShowActionList = [](QWidget* back) { ShowPage(GetFormActionList(), back); };
+}
+
 // The mailbox page on the customer hub, with the customer editor and the quick search of the
 // customer part (its check-in and reservation follow-ups are the main window's).
 void InstallMailboxHooks() {
@@ -394,6 +404,7 @@ void InstallMasterHooks() {
   InstallMailCampaignHooks();
   InstallDMEditorHooks();
   InstallMailboxHooks();
+  InstallActionListHooks();
   InstallCounterHooks();
   SetSelectMenusHook([](int kind, QList<TVesmarMenuItem*>& picked) {
     TMenuSelectDlg* dlg = MenuSelectDlg();

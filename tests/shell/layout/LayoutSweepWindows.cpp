@@ -87,6 +87,7 @@
 #include "frontdesk/reserve/VesmarReserveClasses.h"
 #include "frontdesk/reserve/VesmarReserveDlg.h"
 #include "frontdesk/reservebook/VesmarReserveFm.h"
+#include "mail/campaigns/VesmarActionListFm.h"
 #include "mail/mailbox/VesmarMailListFm.h"
 #include "master/admin/FormDataAdmin.h"
 #include "scores/evaluation/VesmarEstimateAdminFm.h"
@@ -114,6 +115,7 @@
 #include "ui/controls/FileDialogs.h"
 #include "ui/controls/StringGrid.h"
 
+#include <QTabWidget>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialog>
@@ -219,6 +221,15 @@ const std::vector<TLayoutSweepWindow>& LayoutSweepWindows() {
          page->PanelReceive->show();
          s.CheckMain();
          page->PanelReceive->hide();
+       }},
+      // The campaign list's wizard sheet (the hub's walk shows its list sheet).
+      {QStringLiteral("DM一覧 > 目的別DM作成"),
+       [](TLayoutSweep& s) {
+         TFormActionList* page = GetFormActionList();
+         s.ShowPage(page, GetFormCustomerAdmin());
+         page->PageMain->setCurrentWidget(page->SheetDMTool);
+         s.CheckMain();
+         page->PageMain->setCurrentWidget(page->SheetDM);
        }},
       {QStringLiteral("レジ"), [](TLayoutSweep& s) { s.Walk(GetFormPosReg()); }},
       {QStringLiteral("レジ > 伝票一覧"), [](TLayoutSweep& s) { s.Walk(GetFormSlipListForPosReg(), GetFormPosReg()); }},

@@ -33,6 +33,7 @@
 #include "frontdesk/callerid/VesmarNumberDisplayFm.h"
 #include "frontdesk/front/FormFront.h"
 #include "goods/orders/VesmarMakeOrderDlg.h"
+#include "mail/campaigns/VesmarActionListFm.h"
 #include "mail/campaigns/VesmarDMActionEditorFm.h"
 #include "mail/mailbox/VesmarMailListFm.h"
 #include "goods/register/FormPosReg.h"
@@ -247,7 +248,6 @@ std::vector<TWiringRow> StartWiring::Table() const {
   auto option = [](const char* name) { return [name] { return HasOptionCommand(QString::fromLatin1(name)); }; };
   auto dataPage = [](const char* name) { return [name] { return HasDataAdminPage(QString::fromLatin1(name)); }; };
   auto customerHub = [](const char* name) { return [name] { return HasCustomerAdminOpener(QString::fromLatin1(name)); }; };
-  auto hubButton = [](QWidget* hub, const char* name) { return [hub, name]() -> QWidget* { return WiringButton(hub, name); }; };
 
   std::vector<TWiringRow> table{
       // The main window's command buttons and its own hooks.
@@ -371,8 +371,7 @@ std::vector<TWiringRow> StartWiring::Table() const {
       {"メール一覧", "OnPickCustomer", "かんたん顧客検索（EasySearchCustomerDlg）", set(&TFormMailList::OnPickCustomer)},
       {"メール一覧", "OnCheckInCustomer/OnReserveCustomer", "受付の来店と予約（ShowFrontPage, ShowReserveBook）",
        [] { return TFormMailList::OnCheckInCustomer && TFormMailList::OnReserveCustomer; }},
-      {"顧客管理", "ButtonActionList", nullptr, customerHub("ButtonActionList"), "DM一覧の画面",
-       hubButton(GetFormCustomerAdmin(), "ButtonActionList"), "TFormActionList"},
+      {"顧客管理", "ButtonActionList", "イベント一覧（GetFormActionList）", customerHub("ButtonActionList")},
       // The master pages' borrowed dialogs and pages.
       {"メニュー", "SetSelectMenusHook", "メニュー選択（MenuSelectDlg）", [] { return HasSelectMenusHook(); }},
       {"メニュー", "SetDiscountInputHook", "値引入力（OffInputDlg）", [] { return HasDiscountInput(); }},
@@ -429,7 +428,7 @@ std::vector<TWiringRow> StartWiring::Table() const {
        [] { return HasAnalyzePage(QStringLiteral("ButtonRankingShopGlobal")); }},
       {"集計と分析", "ButtonRankingStaffGlobal", "月間のスタッフランキング（GetFormRankingStaffGlobal）",
        [] { return HasAnalyzePage(QStringLiteral("ButtonRankingStaffGlobal")); }},
-      // The pages the partner organisation's reports open; the campaign list is not built.
+      // The pages the partner organisation's reports open.
       {"四班の集計", "ShowDailyTotalList", "日集計一覧（TFormDailyTotalList）", set(&GVXPageHooks().ShowDailyTotalList)},
       {"四班の集計", "ShowTransitionOfCustomer", "推移（TFormTransitionOfCustomer::ShowWithType）",
        set(&GVXPageHooks().ShowTransitionOfCustomer)},
@@ -437,7 +436,7 @@ std::vector<TWiringRow> StartWiring::Table() const {
       {"四班の集計", "ShowCycleAndSales", "間隔と単価（TFormCycleAndSales）", set(&GVXPageHooks().ShowCycleAndSales)},
       {"四班の集計", "ShowTechCategoryTotalByStaff", "スタッフ別（TFormTechCategoryTotalByStaff）",
        set(&GVXPageHooks().ShowTechCategoryTotalByStaff)},
-      {"四班の集計", "ShowActionList", nullptr, set(&GVXPageHooks().ShowActionList), "行動", {}, "TFormActionList"},
+      {"四班の集計", "ShowActionList", "イベント一覧（GetFormActionList）", set(&GVXPageHooks().ShowActionList)},
       {"オリジナル", "OnOpenUrl", "既定のブラウザ（QDesktopServices）", [] { return static_cast<bool>(GetFormOriginalMenu()->OnOpenUrl); }},
       {"データ送受信", "OnQuitForReceive", "受信のための終了（CloseWithoutQuestions）",
        [] { return static_cast<bool>(GetFormCommunicate()->OnQuitForReceive); }},
@@ -633,6 +632,25 @@ TEST_F(StartWiring, TheShopDailyTotalOpensFromTheAnalysisMenuForADayAndForAPerio
   EXPECT_EQ(ActivePage(), page);
   EXPECT_EQ(page->TotalMode, 0);
   EXPECT_EQ(page->Caption(), QStringLiteral("店舗日集計"));
+}
+
+// The campaign list opens from the customer hub's "DM一覧" and from the partner organisation's
+// "行動", each time with the calling page as back page; its "DM作成" has the search dialog.
+TEST_F(StartWiring, TheCampaignListOpensFromTheCustomerHubAndTheTeamReports) {
+  TFormCustomerAdmin* hub = GetFormCustomerAdmin();
+  ShowPage(hub, nullptr);
+  TXvButton* button = hub->Button(QStringLiteral("ButtonActionList"));
+  ASSERT_TRUE(button && button->isEnabled()) << (button ? WiringHintOf(button).toStdString() : std::string());
+  button->Click();
+  TFormActionList* page = GetFormActionList();
+  EXPECT_EQ(ActivePage(), page);
+  EXPECT_EQ(page->BackPage(), hub);
+  EXPECT_TRUE(page->ButtonActionList->isEnabled()) << WiringHintOf(page->ButtonActionList).toStdString();
+  TFormAnalyze* menu = GetFormAnalyze();
+  ShowPage(menu, nullptr);
+  GVXPageHooks().ShowActionList(menu);
+  EXPECT_EQ(ActivePage(), page);
+  EXPECT_EQ(page->BackPage(), menu);
 }
 
 // Every button that staff see disabled because its part is not built is a waiting row of the
