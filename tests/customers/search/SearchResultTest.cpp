@@ -77,6 +77,36 @@ TEST_F(SearchStoredTest, BulkDeletionKeepsACopyOfTheDeleted) {
   EXPECT_EQ(f.Value(QStringLiteral("SELECT COUNT(*) FROM \"~DeletedCustomers\"")).toInt(), 2);
 }
 
+// A result of an all-shops search stores without a customer shop; ranks are set only on a
+// customer that exists and cleared per shop, or everywhere for no shop (or shop 0).
+TEST_F(SearchStoredTest, AllShopResultsAndRanks) {
+  auto all = TCustomerSearchResult::New();
+  all->Option()->Shop = nullptr;
+  const int id = f.Module()->SaveSearchResult(all.get());
+  ASSERT_GT(id, 0);
+  EXPECT_TRUE(f.Value(QStringLiteral("SELECT CustomerShopID FROM Ser_Res WHERE SearchID=?"), {id}).isNull());
+
+  auto rank = TNumberedObject::NewWithID(4, QStringLiteral("ゴールド"));
+  auto known = TCustomer::New();
+  known->SetID(2);
+  known->Shop = f.Shop1;
+  EXPECT_TRUE(f.Module()->SetCustomerRank(known.get(), rank.get()));
+  auto unknown = TCustomer::New();
+  unknown->SetID(77);
+  unknown->Shop = f.Shop1;
+  EXPECT_FALSE(f.Module()->SetCustomerRank(unknown.get(), rank.get()));
+  const auto ranked = [this] {
+    return f.Value(QStringLiteral("SELECT COUNT(*) FROM Customer WHERE RankID = 4")).toInt();
+  };
+  f.Exec(QStringLiteral("UPDATE Customer SET RankID = 4"));
+  f.Module()->ClearCustomerRanks(f.Shop2);
+  EXPECT_EQ(f.Value(QStringLiteral("SELECT COUNT(*) FROM Customer WHERE RankID = 4 AND ShopID = 2")).toInt(), 0);
+  EXPECT_GT(ranked(), 0);
+  auto head = TShop::NewWithID(0, QStringLiteral("本部"));
+  f.Module()->ClearCustomerRanks(head.get());
+  EXPECT_EQ(ranked(), 0);
+}
+
 TEST_F(SearchStoredTest, NumberingRewritingAndListing) {
   for (int id : {1, 2, 5}) StoreRow(1, id, QString());
   StoreRow(2, 9, QString());
