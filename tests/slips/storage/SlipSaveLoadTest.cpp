@@ -871,6 +871,8 @@ TEST_F(SlipSaveLoadTest, InShopHeaderListOfTheDay) {
   dm->GetSlipHeaderList(1, &list, Date(), true, false, AllSlipLoadParts);
   ASSERT_EQ(list.Count(), 1);
   EXPECT_EQ(list.GetItem(0)->KeepLabel, U("A1"));
+  EXPECT_DOUBLE_EQ(list.GetItem(0)->InTime, slip->InTime);  // from the summary row
+  EXPECT_DOUBLE_EQ(list.GetItem(0)->OutTime, slip->OutTime);
   TCustomer* c = FOUND(list.GetItem(0)->Customer());
   bool memo = false;
   for (int i = 0; i < c->NextMemos()->Count(); ++i)
