@@ -408,6 +408,7 @@ TEST(SlipStorageLog, WithoutTheLogTableNothingIsWrittenAndNothingRaised) {
   f.Session().ExecNative(QStringLiteral("DROP TABLE Slip_Log"));
   f.Session().SchemaChanged();
   TDModuleSlip* m = GetDModuleSlip();
+  EXPECT_FALSE(m->WriteSlipLog(nullptr, 0, QString(), QStringLiteral("x")));  // no slip: no row
   EXPECT_FALSE(m->WriteSlipLog(s.Slip.get(), 0, QString(), QStringLiteral("x")));
   EXPECT_NO_THROW(m->CheckList()->AddNewSlip(s.Slip.get()));
 }
