@@ -36,6 +36,8 @@
 #include "shopreports/frellin/VesmarAnalyzeForFrellinFm.h"
 #include "analyses/pages/VesmarPrepaidSummaryFm.h"
 #include "shopreports/orvanto/VesmarAnalyzeForOrvantoFm.h"
+#include "shopreports/umbrio/VesmarAnalyzeOfUmbrio1Fm.h"
+#include "shopreports/vandry/VesmarAnalyzeForVandry1.h"
 #include "shopreports/wupo/VesmarDestributedMenuTotalFm.h"
 #include "shell/start/AnalysisHooks.h"
 #include "analyses/pages/VesmarAnalyzeFm.h"
@@ -296,6 +298,10 @@ void InstallShopReportPages() {
                         [] { return static_cast<TFormCustomChild*>(GetFormStaffDailyTotal()); });
   SetOriginalReportPage(QStringLiteral("TFormRankingStaff"),
                         [] { return static_cast<TFormCustomChild*>(GetFormRankingStaff()); });
+  SetOriginalReportPage(QStringLiteral("TFormAnalyzeOfUmbrio1"),
+                        [] { return static_cast<TFormCustomChild*>(GetFormAnalyzeOfUmbrio1()); });
+  SetOriginalReportPage(QStringLiteral("TFormAnalyzeForVandry1"),
+                        [] { return static_cast<TFormCustomChild*>(GetFormAnalyzeForVandry1()); });
 }
 
 // The ranking pages join the analysis menu: those of a period, and the monthly ones that the
