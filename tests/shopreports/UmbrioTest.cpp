@@ -5,6 +5,7 @@
 #include "shopreports/umbrio/VesmarAnalyzeForUmbrioDm.h"
 #include "shopreports/umbrio/VesmarAnalyzeOfUmbrio1Fm.h"
 
+#include "platform/rtl/Cp932.h"
 #include "shopreports/MonthSheetFixture.h"
 
 #include <utility>
@@ -134,6 +135,18 @@ TEST_F(UmbrioSheet, AllShopsNewYearAndAnInvertedRange) {
   EXPECT_EQ(g->Cells(0, 1), QStringLiteral("技術売上目標"));
   for (int c = 1; c < g->ColCount(); ++c)
     for (int row = 0; row <= 31; ++row) EXPECT_TRUE(g->Cells(c, row).isEmpty()) << c << "," << row;
+}
+
+// The export writes the grid as the other sheets do.
+TEST_F(UmbrioSheet, TheCsvFileHoldsTheGrid) {
+  TFormAnalyzeOfUmbrio1* page = Open(ShopList->FindByID(1), 1, Day(2020, 1, 1), Day(2020, 2, 1));
+  const QString file = Folder.File(QStringLiteral("umbrio.csv"));
+  Dialogs.Push(TDialogAnswer::Choice(TDialogKind::SaveFile, file));
+  page->ButtonExportClick();
+  const QStringList lines = FromCp932(ReadBytes(file)).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+  ASSERT_EQ(lines.size(), 32);
+  EXPECT_EQ(lines[0], QStringLiteral("2020年,1月,2月"));
+  EXPECT_EQ(lines[1], QStringLiteral("技術売上目標,\"100,000\",0"));
 }
 
 TEST_F(UmbrioSheet, TheWorkTableCountsEverySexOnce) {

@@ -6,15 +6,21 @@
 #include "shopreports/vandry/VesmarAnalyzeForVandry1.h"
 #include "shopreports/vandry/VesmarAnalyzeForVandryDm.h"
 
+#include "platform/rtl/Cp932.h"
 #include "platform/rtl/SysUtils.h"
 #include "shopreports/MonthSheetFixture.h"
 #include "ui/controls/XvSpinEdit.h"
+#include "ui/printing/CellPaint.h"
+#include "ui/printing/VesmarPrinter.h"
 
 #include <QBarSeries>
 #include <QBarSet>
 #include <QChart>
 #include <QComboBox>
+#include <QImage>
 #include <QLineSeries>
+#include <QPainter>
+#include <QPrinter>
 
 namespace vesmar::test {
 namespace {
@@ -295,6 +301,62 @@ TEST_F(VandrySheet, TheGraphDrawsOneRowOverTheMonths) {
   // A new fill starts again on 総売上.
   page->RefreshPage();
   EXPECT_EQ(page->ComboGraphItem->currentIndex(), 0);
+}
+
+// The screen colours by row parity and the selected row; the print colours without it; the
+// printed page and the CSV file with 平均 and 年計.
+TEST_F(VandrySheet, ColoursPrintAndCsv) {
+  TFormAnalyzeForVandry1* page = Open();
+  TStringGrid* g = page->GridData;
+  g->resize(900, 500);
+  g->SetRow(3);
+  g->SetTopRow(1);
+  const QImage shown = g->grab().toImage();
+  const auto pixel = [&](int col, int row) {
+    const QRect r = g->CellRect(col, row);
+    return shown.pixelColor(g->viewport()->mapTo(g, r.topLeft() + QPoint(2, 2)));
+  };
+  const struct {
+    int Col, Row;
+    TColor Screen, Print;
+    int Align;
+  } cells[] = {{0, 0, 0xFF9A9A, 0xFF9A9A, 1}, {3, 0, 0xFF9A9A, 0xFF9A9A, 1}, {0, 1, 0xBCFCDE, 0xBCFCDE, 0},
+               {0, 2, 0x80F5F9, 0x80F5F9, 0}, {1, 1, clWhite, clWhite, 2},       {1, 2, 0xAFFAFA, 0xAFFAFA, 2},
+               {0, 3, 0x3EBBFF, 0xBCFCDE, 0}, {2, 3, 0x3EBBFF, clWhite, 2},      {2, 4, 0xAFFAFA, 0xAFFAFA, 2}};
+  for (const auto& c : cells) {
+    EXPECT_EQ(pixel(c.Col, c.Row), ToQColor(c.Screen)) << c.Col << "," << c.Row;
+    TCellParam param;
+    QImage scratch(1, 1, QImage::Format_RGB32);
+    QPainter canvas(&scratch);
+    VandryYearPrintColor(g, canvas, c.Col, c.Row, param);
+    EXPECT_EQ(param.Color, c.Print) << c.Col << "," << c.Row;
+    EXPECT_EQ(param.HorzAlign, c.Align) << c.Col << "," << c.Row;
+  }
+
+  ASSERT_TRUE(HasProgram(QStringLiteral("pdftotext")));
+  const QString pdf = Folder.File(QStringLiteral("vandry.pdf"));
+  VesmarPrinterDevice().setOutputFormat(QPrinter::PdfFormat);
+  VesmarPrinterDevice().setOutputFileName(pdf);
+  Dialogs.Push(TDialogAnswer::FormDriven([](QDialog& d) {
+    auto& dlg = static_cast<TVesmarCustomPrintDlg&>(d);
+    dlg.ButtonOKClick();
+    return dlg.ModalResult();
+  }));
+  page->ButtonPrintClick();
+  VesmarPrinterDevice().setOutputFileName(QString());
+  VesmarPrinterDevice().setOutputFormat(QPrinter::NativeFormat);
+  const QString text = QString::fromUtf8(RunProgram(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")}).Out);
+  EXPECT_TRUE(text.contains(QStringLiteral("2019年10月の店1"))) << text.toStdString();
+  EXPECT_TRUE(text.contains(QStringLiteral("年計")) && text.contains(QStringLiteral("74,000"))) << text.toStdString();
+
+  const QString file = Folder.File(QStringLiteral("vandry.csv"));
+  Dialogs.Push(TDialogAnswer::Choice(TDialogKind::SaveFile, file));
+  page->ButtonExportClick();
+  EXPECT_EQ(Dialogs.Last().Value, page->Title() + QStringLiteral(".csv"));
+  const QStringList lines = FromCp932(ReadBytes(file)).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+  ASSERT_EQ(lines.size(), 34);
+  EXPECT_TRUE(lines[0].endsWith(QStringLiteral("10月,平均,年計"))) << lines[0].toStdString();
+  EXPECT_TRUE(lines[1].startsWith(QStringLiteral("総売上,\"37,000\""))) << lines[1].toStdString();
 }
 
 TEST(VandryCells, TextToValue) {

@@ -94,6 +94,8 @@
 #include "analyses/pages/VesmarRankingFm.h"
 #include "shell/original/FormOriginalMenu.h"
 #include "shopreports/frellin/VesmarAnalyzeForFrellinFm.h"
+#include "shopreports/umbrio/VesmarAnalyzeOfUmbrio1Fm.h"
+#include "shopreports/vandry/VesmarAnalyzeForVandry1.h"
 #include "shopreports/orvanto/VesmarAnalyzeForOrvantoFm.h"
 #include "shopreports/wupo/VesmarDestributedMenuTotalFm.h"
 #include "shell/start/FormVesmarMain.h"
@@ -440,6 +442,14 @@ const std::vector<TLayoutSweepWindow>& LayoutSweepWindows() {
        [](TLayoutSweep& s) { s.Walk(GetFormAnalyzeForOrvanto(), GetFormOriginalMenu()); }},
       {QStringLiteral("オリジナル > 商品販売"),
        [](TLayoutSweep& s) { s.Walk(GetFormDistributedMenuTotal(), GetFormOriginalMenu()); }},
+      {QStringLiteral("オリジナル > 年間集計表"),
+       [](TLayoutSweep& s) { s.Walk(GetFormAnalyzeOfUmbrio1(), GetFormOriginalMenu()); }},
+      {QStringLiteral("オリジナル > 年間集計"), [](TLayoutSweep& s) {
+         TFormAnalyzeForVandry1* page = GetFormAnalyzeForVandry1();
+         s.Walk(page, GetFormOriginalMenu());
+         page->PageSub->setCurrentWidget(page->SheetGraph);
+         s.Walk(page, GetFormOriginalMenu());
+       }},
       {QStringLiteral("集計と分析"), [](TLayoutSweep& s) {
          s.ShowMainPage(QStringLiteral("ButtonAnalyze"));
          s.Walk(qobject_cast<TFormCustomChild*>(ActivePage()));
