@@ -61,6 +61,8 @@
 #include "scores/model/VesmarGVXClasses.h"
 #include "scores/team/VesmarGVXDm.h"
 #include "shopreports/frellin/VesmarAnalyzeForFrellinDm.h"
+#include "shopreports/umbrio/VesmarAnalyzeOfUmbrio1Fm.h"
+#include "shopreports/vandry/VesmarAnalyzeForVandry1.h"
 #include "ui/controls/StringGrid.h"
 
 #include <QApplication>
@@ -381,6 +383,42 @@ QStringList AnalysesBenchFrellinRows(TMemDataSet& staff) {
   return rows;
 }
 
+
+// A month-range sheet's grid as rows "year|month|a|b" from the two rows given, one per month
+// column that has figures (a month without slips leaves them empty).
+QStringList AnalysesBenchMonthSheetRows(const TStringGrid* g, TDateTime firstMonth, int months, int rowA, int rowB) {
+  QStringList rows;
+  TDateTime m = StartOfTheMonth(firstMonth);
+  for (int col = 1; col <= months && col < g->ColCount(); ++col, m = IncMonth(m, 1)) {
+    if (g->Cells(col, rowA).isEmpty()) continue;
+    rows << QStringLiteral("%1|%2|%3|%4")
+                .arg(YearOf(m))
+                .arg(MonthOf(m))
+                .arg(QString(g->Cells(col, rowA)).remove(u','), QString(g->Cells(col, rowB)).remove(u','));
+  }
+  return rows;
+}
+
+// The Vandry yearly table's 総売上 and 総客数 (slips with technique, no claim) by month, and the
+// Umbrio table's 技術売上 and 総客数 (every slip that is no claim), each as one statement.
+QString AnalysesBenchVandrySql(TDateTime start, TDateTime end) {
+  const QString day = QStringLiteral("R.\"Date\"+2415018.5");
+  return QStringLiteral(
+             "SELECT CAST(strftime('%Y', %1) AS INTEGER) AS Y, CAST(strftime('%m', %1) AS INTEGER) AS M, "
+             "CAST(ROUND(SUM(R.TotalSalesWithoutTax)) AS INTEGER), "
+             "SUM(CASE WHEN R.TechCount<>0 AND IFNULL(R.IsClaim, 0)=0 THEN 1 ELSE 0 END) FROM Slip_R R "
+             "WHERE R.\"Date\" BETWEEN %2 AND %3 GROUP BY Y, M ORDER BY Y, M")
+      .arg(day, AnalysesBenchDate(start), AnalysesBenchDate(end));
+}
+
+QString AnalysesBenchUmbrioSql(TDateTime start, TDateTime end) {
+  const QString day = QStringLiteral("R.\"Date\"+2415018.5");
+  return QStringLiteral(
+             "SELECT CAST(strftime('%Y', %1) AS INTEGER) AS Y, CAST(strftime('%m', %1) AS INTEGER) AS M, "
+             "CAST(ROUND(SUM(R.TechSalesWithoutTax)) AS INTEGER), COUNT(*) FROM Slip_R R "
+             "WHERE R.\"Date\" BETWEEN %2 AND %3 AND IFNULL(R.IsClaim, 0)=0 GROUP BY Y, M ORDER BY Y, M")
+      .arg(day, AnalysesBenchDate(start), AnalysesBenchDate(end));
+}
 
 // ---- the staff pages ----
 
@@ -1719,6 +1757,34 @@ int main(int argc, char** argv) {
                      AnalysesBenchSalesTransitionTableSql(yearStart, monthEnd)});
   }
 
+  // The Vandry yearly table and the Umbrio monthly table of twelve months over every shop, each
+  // with its work tables rebuilt (a change of the month range).
+  {
+    uint8_t yearType = 1;
+    double rate = 0;
+    LookUpPeriodTax(0, 9999, yearStart, monthEnd, 0, yearType, rate);
+    TFormAnalyzeForVandry1* vandry = GetFormAnalyzeForVandry1();
+    vandry->SetTaxType(yearType == 2 ? 2 : 1);
+    vandry->SetShop(nullptr);
+    vandry->SetTransitionTerm(yearStart, monthStart);
+    cases.push_back({QStringLiteral("Vandry年間集計 12ヶ月 全店"),
+                     [=] {
+                       vandry->TransitionTermChanged();
+                       return AnalysesBenchMonthSheetRows(vandry->GridData, yearStart, 12, 1, 4);
+                     },
+                     AnalysesBenchVandrySql(yearStart, monthEnd)});
+    TFormAnalyzeOfUmbrio1* umbrio = GetFormAnalyzeOfUmbrio1();
+    umbrio->SetTaxType(yearType == 2 ? 2 : 1);
+    umbrio->SetShop(nullptr);
+    umbrio->SetTransitionTerm(yearStart, monthStart);
+    cases.push_back({QStringLiteral("Umbrio年間集計表 12ヶ月 全店"),
+                     [=] {
+                       umbrio->TransitionTermChanged();
+                       return AnalysesBenchMonthSheetRows(umbrio->GridData, yearStart, 12, 2, 11);
+                     },
+                     AnalysesBenchUmbrioSql(yearStart, monthEnd)});
+  }
+
   // The summary mail of the folder's last day at one shop with the month to date and last
   // year's month.
   {
@@ -2079,6 +2145,8 @@ int main(int argc, char** argv) {
   delete GetFormDailyTotalListStaff();
   delete GetFormTotalOfYear();
   delete GetFormTransitionOfTotal();
+  delete GetFormAnalyzeForVandry1();
+  delete GetFormAnalyzeOfUmbrio1();
   delete GetFormRankingShop();
   delete GetFormRankingStaff();
   delete GetFormRankingShopGlobal();
