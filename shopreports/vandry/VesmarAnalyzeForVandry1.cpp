@@ -286,21 +286,27 @@ void TFormAnalyzeForVandry1::FillMonths() {
                .arg(stock),
            StartShopID, EndShopID, {},
            [&](TQuery& q) { stocks[VandryMonthKey(VandryInt(q, "Y"), VandryInt(q, "M"))].OutPrice = VandryCurrency(q, "OutPrice"); });
-  // The slips with a line of each category set (a slip is its shop and number), by month.
+  // The slips with a line of each category set (a slip is its shop and number), by month, in
+  // one pass over the lines; an empty set names no category, so no slip counts for it.
   const TOriginal_16Env& settings = Environment->Original_16;
   const QString categorySets[] = {settings.Category_Perm, settings.Category_Color, settings.Category_Straight,
                                   settings.Category_Treatment};
   std::map<int, int> categoryCounts[4];
-  for (int i = 0; i < 4; ++i) {
-    const QList<int> ids = SheetIDList(categorySets[i]);
-    if (ids.isEmpty()) continue;  // an empty list names no category: no slip counts
-    VandryReadRows(dm->QueryTech,
-             QStringLiteral("SELECT Y, M, COUNT(*) AS CNT FROM (SELECT DISTINCT Y, M, ShopID, SlipID FROM %1 "
-                            "WHERE ShopID BETWEEN :STARTSHOPID AND :ENDSHOPID AND %2) GROUP BY Y, M")
-                 .arg(lines, SheetIDCondition(QStringLiteral("CategoryID"), ids)),
-             StartShopID, EndShopID, {},
-             [&](TQuery& q) { categoryCounts[i][VandryMonthKey(VandryInt(q, "Y"), VandryInt(q, "M"))] = VandryInt(q, "CNT"); });
-  }
+  QStringList counts;
+  for (int i = 0; i < 4; ++i)
+    counts << QStringLiteral("COUNT(DISTINCT CASE WHEN %1 THEN ShopID*10000000000+SlipID END) AS C%2")
+                  .arg(SheetIDCondition(QStringLiteral("CategoryID"), SheetIDList(categorySets[i])))
+                  .arg(i);
+  VandryReadRows(dm->QueryTech,
+                 QStringLiteral("SELECT Y, M, %1 FROM %2 WHERE ShopID BETWEEN :STARTSHOPID AND :ENDSHOPID GROUP BY Y, M")
+                     .arg(counts.join(QStringLiteral(", ")), lines),
+                 StartShopID, EndShopID, {}, [&](TQuery& q) {
+                   for (int i = 0; i < 4; ++i) {
+                     const int count = q.FieldByName(QStringLiteral("C%1").arg(i)).AsInteger();
+                     // A month with lines of other categories only has no row for the set.
+                     if (count > 0) categoryCounts[i][VandryMonthKey(VandryInt(q, "Y"), VandryInt(q, "M"))] = count;
+                   }
+                 });
   const QString omit = SheetIDCondition(QStringLiteral("D.StaffID"), SheetIDList(settings.OmitStaffID), true);
   const QString staffSql = QStringLiteral(
                                "SELECT COUNT(*) AS Cnt, COUNT(DISTINCT D.\"Date\") AS Days FROM \"D_Staff.db\" D "

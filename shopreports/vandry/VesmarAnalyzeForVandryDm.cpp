@@ -95,9 +95,12 @@ void TDModuleAnalyzeForVandry::MakeWorkTable(TVandrySheet sheet, TVandryWorkTabl
   }
 }
 
+// Only the slips are read for the year before (the 前年 rows); the technique lines and the
+// stock movements of the range suffice, which halves the largest copy.
 void TDModuleAnalyzeForVandry::MakeShopYearTables(TDateTime firstMonth, TDateTime lastMonth) {
-  const TDateTime start = IncMonth(StartOfTheMonth(firstMonth), -12);
+  const TDateTime first = StartOfTheMonth(firstMonth);
   const TDateTime end = EndOfTheMonth(lastMonth);
-  for (TVandryWorkTable table : {TVandryWorkTable::Slips, TVandryWorkTable::TechLines, TVandryWorkTable::Stock})
-    MakeWorkTable(TVandrySheet::Year, table, start, end);
+  MakeWorkTable(TVandrySheet::Year, TVandryWorkTable::Slips, IncMonth(first, -12), end);
+  MakeWorkTable(TVandrySheet::Year, TVandryWorkTable::TechLines, first, end);
+  MakeWorkTable(TVandrySheet::Year, TVandryWorkTable::Stock, first, end);
 }

@@ -51,9 +51,10 @@ class TDModuleAnalyzeForVandry : public TDModuleCustom {
   // The work-table step: the table's selection of the days from start to end (both whole
   // days included) copied into the sheet's work table, which is made anew, then its index.
   void MakeWorkTable(TVandrySheet sheet, TVandryWorkTable table, TDateTime start, TDateTime end);
-  // The yearly table's slips, technique lines and stock movements from the first day of the
-  // month twelve months before firstMonth to the last day of lastMonth's month, so that every
-  // month of the range finds its month of the year before.
+  // The yearly table's slips from the first day of the month twelve months before firstMonth
+  // (so that every month of the range finds its month of the year before), its technique
+  // lines and stock movements from the first day of firstMonth's month, all to the last day
+  // of lastMonth's month.
   void MakeShopYearTables(TDateTime firstMonth, TDateTime lastMonth);
 
   TQuery& QueryTool;  // the source of BM_Pre

@@ -97,6 +97,7 @@ class VandrySheet : public MonthSheetFixture {
     AddTechLine(1, 3, 1, Day(2019, 1, 20), 12);
     AddTechLine(1, 3, 2, Day(2019, 1, 20), 3);
     AddTechLine(2, 1, 1, Day(2019, 1, 12), 3);
+    AddTechLine(1, 12, 1, Day(2018, 10, 10), 3);
     for (int staff : {1, 2, 3}) AddTimeCard(1, staff, Day(2019, 1, 10));
     AddTimeCard(1, 1, Day(2019, 1, 11));
     AddTimeCard(1, 7, Day(2019, 1, 11));
@@ -107,6 +108,7 @@ class VandrySheet : public MonthSheetFixture {
     AddStock(1, 2, Day(2019, 1, 16), 999, 1);
     AddStock(1, 3, Day(2019, 1, 17), 777, 0, true);
     AddStock(1, 4, Day(2019, 4, 3), 1500);
+    AddStock(1, 5, Day(2018, 12, 31), 400);
     Environment->Original_16.Category_Straight.clear();
     Environment->Original_16.OmitStaffID = QStringLiteral("3,7");
   }
@@ -139,8 +141,9 @@ TEST_F(VandrySheet, WorkTablesKeepTheirFlagsPeriodsAndIndexes) {
     ASSERT_EQ(rows.size(), 1u) << s.Slip;
     for (int i = 0; i < s.Flags.size(); ++i) EXPECT_EQ(rows[0][i].toInt(), s.Flags[i].toInt()) << s.Slip << " field " << i;
   }
+  // The technique lines and stock movements of the range only; of those only the movements of
+  // kind 0 that count in the totals.
   EXPECT_EQ(Db().SelectValue(QStringLiteral("SELECT COUNT(*) FROM temp.\"~Vandry1Pre_2\"")).toInt(), 6);
-  // Only the movements of kind 0 that count in the totals.
   EXPECT_EQ(Db().SelectValue(QStringLiteral("SELECT GROUP_CONCAT(StockID) FROM temp.\"~Vandry1Pre_St\"")).toString(),
             QStringLiteral("1,4"));
 
@@ -301,6 +304,17 @@ TEST_F(VandrySheet, TheGraphDrawsOneRowOverTheMonths) {
   // A new fill starts again on 総売上.
   page->RefreshPage();
   EXPECT_EQ(page->ComboGraphItem->currentIndex(), 0);
+}
+
+// A month whose technique sales are one yen still has its material share.
+TEST_F(VandrySheet, OneYenOfTechniqueHasItsMaterialShare) {
+  AddSlip({1, 20, Day(2019, 7, 5), 101, 2, 1});
+  AddStock(1, 6, Day(2019, 7, 6), 1);
+  TFormAnalyzeForVandry1* page = Keep(GetFormAnalyzeForVandry1());
+  page->SetShop(ShopList->FindByID(1));
+  page->SetTaxType(1);
+  page->SetTransitionTerm(Day(2019, 7, 1), Day(2019, 7, 1));
+  EXPECT_EQ(page->GridData->Cells(1, 25), QStringLiteral("100.0%"));
 }
 
 // The screen colours by row parity and the selected row; the print colours without it; the
