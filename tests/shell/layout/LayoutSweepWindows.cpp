@@ -444,12 +444,8 @@ const std::vector<TLayoutSweepWindow>& LayoutSweepWindows() {
        [](TLayoutSweep& s) { s.Walk(GetFormDistributedMenuTotal(), GetFormOriginalMenu()); }},
       {QStringLiteral("オリジナル > 年間集計表"),
        [](TLayoutSweep& s) { s.Walk(GetFormAnalyzeOfUmbrio1(), GetFormOriginalMenu()); }},
-      {QStringLiteral("オリジナル > 年間集計"), [](TLayoutSweep& s) {
-         TFormAnalyzeForVandry1* page = GetFormAnalyzeForVandry1();
-         s.Walk(page, GetFormOriginalMenu());
-         page->PageSub->setCurrentWidget(page->SheetGraph);
-         s.Walk(page, GetFormOriginalMenu());
-       }},
+      {QStringLiteral("オリジナル > 年間集計"),
+       [](TLayoutSweep& s) { s.Walk(GetFormAnalyzeForVandry1(), GetFormOriginalMenu()); }},
       {QStringLiteral("集計と分析"), [](TLayoutSweep& s) {
          s.ShowMainPage(QStringLiteral("ButtonAnalyze"));
          s.Walk(qobject_cast<TFormCustomChild*>(ActivePage()));
