@@ -87,12 +87,7 @@ void TDModuleAnalyzeForVandry::MakeWorkTable(TVandrySheet sheet, TVandryWorkTabl
     q.ParamByName(QStringLiteral("START")).SetAsDateTime(DateOf(start));
     q.ParamByName(QStringLiteral("END")).SetAsDateTime(EndOfTheDay(end));
   });
-  BM_Pre.PrimaryIndexFields.clear();
-  if (!def.Primary) {
-    destination.Close();
-    destination.SetTableName(name);
-    destination.AddIndex(QStringLiteral("Key"), index, 0);
-  }
+  if (!def.Primary) destination.AddIndex(QStringLiteral("Key"), index, 0);
 }
 
 // Only the slips are read for the year before (the 前年 rows); the technique lines and the

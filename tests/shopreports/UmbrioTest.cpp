@@ -8,6 +8,9 @@
 #include "platform/rtl/Cp932.h"
 #include "shopreports/MonthSheetFixture.h"
 
+#include <QCoreApplication>
+#include <QTest>
+
 #include <utility>
 
 namespace vesmar::test {
@@ -137,6 +140,47 @@ TEST_F(UmbrioSheet, AllShopsNewYearAndAnInvertedRange) {
     for (int row = 0; row <= 31; ++row) EXPECT_TRUE(g->Cells(c, row).isEmpty()) << c << "," << row;
 }
 
+// The work table is rebuilt when the range is set again, not on a reload; the return-rate
+// tables at every fill. Without visit types there are no rates.
+TEST_F(UmbrioSheet, WhatAReloadRebuilds) {
+  TFormAnalyzeOfUmbrio1* page = Open(ShopList->FindByID(1), 1, Day(2020, 1, 1), Day(2020, 5, 1));
+  TStringGrid* g = page->GridData;
+  AddSlip({1, 40, Day(2020, 3, 3), 101, 2, 7000});
+  page->RefreshPage();
+  EXPECT_EQ(g->Cells(3, 2), QString());
+  page->SetTransitionTerm(Day(2020, 1, 1), Day(2020, 5, 1));
+  EXPECT_EQ(g->Cells(3, 2), QStringLiteral("7,000"));
+  VisitTypeList->Clear();
+  page->RefreshPage();
+  EXPECT_EQ(g->Cells(5, 17), QStringLiteral("-"));
+  EXPECT_EQ(g->Cells(5, 20), QStringLiteral("-"));
+
+  // Moving the selection repaints the whole grid.
+  page->resize(1000, 700);
+  page->show();
+  QCoreApplication::processEvents();
+  TPaintRecorder recorder;
+  g->viewport()->installEventFilter(&recorder);
+  g->SetRow(1);
+  QCoreApplication::processEvents();
+  recorder.Painted = QRegion();
+  g->setFocus();
+  QTest::keyClick(g->viewport(), Qt::Key_Down);
+  QCoreApplication::processEvents();
+  EXPECT_EQ(g->Row(), 2);
+  EXPECT_TRUE(recorder.Painted.contains(g->CellRect(4, 20).center())) << "the whole grid repainted";
+  g->viewport()->removeEventFilter(&recorder);
+}
+
+// A first fill with an inverted range keeps the grid's two columns and the captions.
+TEST_F(UmbrioSheet, AnInvertedFirstRange) {
+  TFormAnalyzeOfUmbrio1* page = Keep(GetFormAnalyzeOfUmbrio1());
+  page->SetTransitionTerm(Day(2020, 5, 1), Day(2020, 1, 1));
+  EXPECT_EQ(page->GridData->ColCount(), 2);
+  EXPECT_EQ(page->GridData->Cells(0, 2), QStringLiteral("技術売上"));
+  EXPECT_EQ(page->GridData->Cells(1, 0), QString());
+}
+
 // The export writes the grid as the other sheets do.
 TEST_F(UmbrioSheet, TheCsvFileHoldsTheGrid) {
   TFormAnalyzeOfUmbrio1* page = Open(ShopList->FindByID(1), 1, Day(2020, 1, 1), Day(2020, 2, 1));
@@ -150,13 +194,14 @@ TEST_F(UmbrioSheet, TheCsvFileHoldsTheGrid) {
 }
 
 TEST_F(UmbrioSheet, TheWorkTableCountsEverySexOnce) {
+  AddSlip({1, 30, Day(2020, 1, 31), 106, 3, 1000, 0, 1, false, false, 1, 0, {2}});
   GetDModuleUmbrio()->MakePreTable(Day(2020, 1, 20), Day(2020, 1, 5));
   const auto rows = Db().SelectRows(
-      QStringLiteral("SELECT SlipID, Female, Male, New, NotShopCustomer, Cut, Color, Perm, Treatment, PandC "
+      QStringLiteral("SELECT SlipID, Female, Male, New, Ret, Fix, NotShopCustomer, Cut, Color, Perm, Treatment, PandC "
                      "FROM temp.\"~UmbrioPre_1\" WHERE ShopID = 1 ORDER BY SlipID"));
-  const std::vector<std::vector<int>> expected{{1, 0, 1, 1, 1, 1, 0, 0, 0, 0}, {2, 1, 0, 1, 1, 0, 1, 1, 0, 1},
-                                               {3, 0, 1, 0, 1, 0, 0, 0, 1, 0}, {4, 1, 0, 1, 1, 0, 0, 0, 0, 0},
-                                               {6, 0, 1, 1, 0, 0, 0, 0, 0, 0}};
+  const std::vector<std::vector<int>> expected{
+      {1, 0, 1, 1, 0, 0, 1, 1, 0, 0, 0, 0}, {2, 1, 0, 1, 0, 0, 1, 0, 1, 1, 0, 1}, {3, 0, 1, 0, 1, 0, 1, 0, 0, 0, 1, 0},
+      {4, 1, 0, 1, 0, 0, 1, 0, 0, 0, 0, 0}, {6, 0, 1, 1, 0, 0, 0, 0, 0, 0, 0, 0}, {30, 1, 0, 0, 0, 1, 1, 0, 1, 0, 0, 0}};
   ASSERT_EQ(rows.size(), expected.size()) << "the claim is left out";
   for (size_t r = 0; r < rows.size(); ++r)
     for (size_t i = 0; i < expected[r].size(); ++i) EXPECT_EQ(rows[r][i].toInt(), expected[r][i]) << r << "," << i;

@@ -22,6 +22,8 @@
 #include <QPainter>
 #include <QPrinter>
 
+#include <utility>
+
 namespace vesmar::test {
 namespace {
 
@@ -46,6 +48,10 @@ TEST(VandryMonths, ShiftMonthAndIDListsOfTheSettings) {
   EXPECT_THROW(ShiftMonthForReturnRate(2024, 13, y, m), EConvertError);
   EXPECT_THROW(ShiftMonthForReturnRate(2024, 0, y, m), EConvertError);
   CloseInstallationSettings();
+  // Without settings the shift is the default four months.
+  ASSERT_EQ(Environment, nullptr);
+  ShiftMonthForReturnRate(2024, 3, y, m);
+  EXPECT_EQ(y * 100 + m, 202311);
 
   const struct {
     const char* Setting;
@@ -163,6 +169,15 @@ TEST_F(VandrySheet, WorkTablesKeepTheirFlagsPeriodsAndIndexes) {
                                             "tbl_name IN ('~Vandry3Pre_AP', '~Vandry3Pre_W')"))
                 .toInt(),
             2);
+  // The slips, lines and movements are keyed (a repeated key fails the copy), the approach
+  // and work lines only indexed.
+  for (const auto& [table, unique] : {std::pair{"~Vandry1Pre_1", 1}, std::pair{"~Vandry1Pre_2", 1},
+                                      std::pair{"~Vandry1Pre_St", 1}, std::pair{"~Vandry3Pre_AP", 0},
+                                      std::pair{"~Vandry3Pre_W", 0}}) {
+    const auto indexes = Db().SelectRows(QStringLiteral("PRAGMA temp.index_list('%1')").arg(QString::fromLatin1(table)));
+    ASSERT_EQ(indexes.size(), 1u) << table;
+    EXPECT_EQ(indexes[0][2].toInt(), unique) << table;
+  }
   // Another sheet's build leaves the yearly table's slips alone.
   dm->MakeWorkTable(TVandrySheet::Period, TVandryWorkTable::Slips, Day(2019, 5, 1), Day(2019, 5, 31));
   EXPECT_EQ(Db().SelectValue(QStringLiteral("SELECT COUNT(*) FROM temp.\"~Vandry2Pre_1\"")).toInt(), 1);
@@ -304,6 +319,14 @@ TEST_F(VandrySheet, TheGraphDrawsOneRowOverTheMonths) {
   // A new fill starts again on 総売上.
   page->RefreshPage();
   EXPECT_EQ(page->ComboGraphItem->currentIndex(), 0);
+}
+
+// Without visit types there are no return-rate tables: the rates read "-".
+TEST_F(VandrySheet, NoVisitTypeNoReturnRates) {
+  VisitTypeList->Clear();
+  TFormAnalyzeForVandry1* page = Open();
+  EXPECT_EQ(page->GridData->Cells(5, 11), QStringLiteral("-"));
+  EXPECT_EQ(page->GridData->Cells(5, 1), QStringLiteral("5,000"));
 }
 
 // A month whose technique sales are one yen still has its material share.
