@@ -64,6 +64,7 @@
 #include "shopreports/umbrio/VesmarAnalyzeOfUmbrio1Fm.h"
 #include "shopreports/vandry/VesmarAnalyzeForVandry1.h"
 #include "ui/controls/StringGrid.h"
+#include "ui/controls/XvWaitDialog.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -92,6 +93,18 @@ struct TAnalysesBenchCase {
   // When given, the call's figures are taken from here after the first call (what it wrote);
   // the timed calls only do the work.
   std::function<QStringList()> Figures = {};
+  // When given, a line printed below the case's figures.
+  std::function<QString()> Note = {};
+};
+
+// Counts the wait windows that come up (a slow load shows one after a second).
+class TAnalysesBenchWaitWatch : public QObject {
+ public:
+  int Shown = 0;
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::Show && dynamic_cast<TXvWaitDlgForm*>(watched)) ++Shown;
+    return false;
+  }
 };
 
 QString AnalysesBenchDate(TDateTime value) { return QString::number(value, 'f', 10); }
@@ -1767,22 +1780,41 @@ int main(int argc, char** argv) {
     vandry->SetTaxType(yearType == 2 ? 2 : 1);
     vandry->SetShop(nullptr);
     vandry->SetTransitionTerm(yearStart, monthStart);
+    // Each call past a second shows the wait window once.
+    auto watch = std::make_shared<TAnalysesBenchWaitWatch>();
+    auto calls = std::make_shared<std::pair<int, int>>();  // calls, of those past a second
+    app.installEventFilter(watch.get());
+    const auto timed = [=](const std::function<void()>& call) {
+      const TDateTime start = Now();
+      call();
+      ++calls->first;
+      if ((Now() - start) * 86400.0 > 1.0) ++calls->second;
+    };
+    const auto waitNote = [=] {
+      const QString note = QStringLiteral("  wait window: %1 of %2 calls past a second (%3 calls)")
+                               .arg(watch->Shown)
+                               .arg(calls->second)
+                               .arg(calls->first);
+      *calls = {};
+      watch->Shown = 0;
+      return note;
+    };
     cases.push_back({QStringLiteral("Vandry年間集計 12ヶ月 全店"),
                      [=] {
-                       vandry->TransitionTermChanged();
+                       timed([=] { vandry->TransitionTermChanged(); });
                        return AnalysesBenchMonthSheetRows(vandry->GridData, yearStart, 12, 1, 4);
                      },
-                     AnalysesBenchVandrySql(yearStart, monthEnd)});
+                     AnalysesBenchVandrySql(yearStart, monthEnd), {}, waitNote});
     TFormAnalyzeOfUmbrio1* umbrio = GetFormAnalyzeOfUmbrio1();
     umbrio->SetTaxType(yearType == 2 ? 2 : 1);
     umbrio->SetShop(nullptr);
     umbrio->SetTransitionTerm(yearStart, monthStart);
     cases.push_back({QStringLiteral("Umbrio年間集計表 12ヶ月 全店"),
                      [=] {
-                       umbrio->TransitionTermChanged();
+                       timed([=] { umbrio->TransitionTermChanged(); });
                        return AnalysesBenchMonthSheetRows(umbrio->GridData, yearStart, 12, 2, 11);
                      },
-                     AnalysesBenchUmbrioSql(yearStart, monthEnd)});
+                     AnalysesBenchUmbrioSql(yearStart, monthEnd), {}, waitNote});
   }
 
   // The summary mail of the folder's last day at one shop with the month to date and last
@@ -2135,6 +2167,7 @@ int main(int argc, char** argv) {
                 same ? qPrintable(QStringLiteral("same (") + r.Ours.join(u' ') + u')')
                      : qPrintable(QStringLiteral("DIFFER: ") + r.Ours.join(u' ') + QStringLiteral(" / ") +
                                   r.First.Rows.join(u' ') + u' ' + r.First.Error));
+    if (c.Note) std::printf("%s\n", c.Note().toUtf8().constData());
     std::fflush(stdout);
     if (!same) ++differ;
   }

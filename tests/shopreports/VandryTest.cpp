@@ -321,6 +321,31 @@ TEST_F(VandrySheet, TheGraphDrawsOneRowOverTheMonths) {
   EXPECT_EQ(page->ComboGraphItem->currentIndex(), 0);
 }
 
+// A visit counts as returned when the next visit came within DaysOfReturnRate days and no
+// later than the end of the range: S1 (new, 10 January) is back on 1 March, S2 (new) after
+// 137 days on 1 June, S3 (returning) on 10 February, S8 (regular) never.
+TEST_F(VandrySheet, AReturnCountsWithinItsDaysAndTheRange) {
+  TFormAnalyzeForVandry1* page = Keep(GetFormAnalyzeForVandry1());
+  page->SetShop(ShopList->FindByID(1));
+  page->SetTaxType(1);
+  const struct {
+    int Back, Days, LastMonth, Col;
+    const char *New, *Returning, *All;
+  } cases[] = {{1, 120, 2, 2, "0.0%", "100.0%", "25.0%"},
+               {1, 120, 3, 2, "50.0%", "100.0%", "50.0%"},
+               {4, 140, 6, 5, "100.0%", "100.0%", "75.0%"}};
+  for (const auto& c : cases) {
+    Environment->Salary.DecMonthsForReturnRate = c.Back;
+    Environment->Salary.DaysOfReturnRate = c.Days;
+    page->SetTransitionTerm(Day(2019, 1, 1), Day(2019, c.LastMonth, 1));
+    const TStringGrid* g = page->GridData;
+    EXPECT_EQ(g->Cells(c.Col, 11), QString::fromUtf8(c.New)) << "to month " << c.LastMonth;
+    EXPECT_EQ(g->Cells(c.Col, 12), QString::fromUtf8(c.Returning)) << "to month " << c.LastMonth;
+    EXPECT_EQ(g->Cells(c.Col, 13), QStringLiteral("0.0%")) << "to month " << c.LastMonth;
+    EXPECT_EQ(g->Cells(c.Col, 14), QString::fromUtf8(c.All)) << "to month " << c.LastMonth;
+  }
+}
+
 // Without visit types there are no return-rate tables: the rates read "-".
 TEST_F(VandrySheet, NoVisitTypeNoReturnRates) {
   VisitTypeList->Clear();
