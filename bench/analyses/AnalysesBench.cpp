@@ -1782,21 +1782,28 @@ int main(int argc, char** argv) {
     vandry->SetTransitionTerm(yearStart, monthStart);
     // Each call past a second shows the wait window once.
     auto watch = std::make_shared<TAnalysesBenchWaitWatch>();
-    auto calls = std::make_shared<std::pair<int, int>>();  // calls, of those past a second
+    struct TWaitCount {
+      int Calls = 0, Slow = 0, SlowWithWait = 0, QuickWithWait = 0;
+    };
+    auto counts = std::make_shared<TWaitCount>();
     app.installEventFilter(watch.get());
     const auto timed = [=](const std::function<void()>& call) {
+      const int shown = watch->Shown;
       const TDateTime start = Now();
       call();
-      ++calls->first;
-      if ((Now() - start) * 86400.0 > 1.0) ++calls->second;
+      const bool slow = (Now() - start) * 86400.0 > 1.0, waited = watch->Shown > shown;
+      ++counts->Calls;
+      if (slow) ++counts->Slow;
+      if (slow && waited) ++counts->SlowWithWait;
+      if (!slow && waited) ++counts->QuickWithWait;
     };
     const auto waitNote = [=] {
-      const QString note = QStringLiteral("  wait window: %1 of %2 calls past a second (%3 calls)")
-                               .arg(watch->Shown)
-                               .arg(calls->second)
-                               .arg(calls->first);
-      *calls = {};
-      watch->Shown = 0;
+      const QString note = QStringLiteral("  wait window: in %1 of %2 calls past a second, in %3 quicker calls (%4 calls)")
+                               .arg(counts->SlowWithWait)
+                               .arg(counts->Slow)
+                               .arg(counts->QuickWithWait)
+                               .arg(counts->Calls);
+      *counts = {};
       return note;
     };
     cases.push_back({QStringLiteral("Vandry年間集計 12ヶ月 全店"),

@@ -70,6 +70,9 @@ TEST_F(UmbrioSheet, FiveMonthsOfOneShop) {
   EXPECT_EQ(g->Cells(0, 4), QString());
   EXPECT_EQ(g->Cells(0, 31), QStringLiteral("トリートメント率"));
   EXPECT_EQ(RowCells(g, 0), (QStringList{"1月", "2月", "3月", "4月", "5月"}));
+  EXPECT_EQ(g->ColWidths(0), 100);
+  EXPECT_EQ(g->ColWidths(1), 72);
+  EXPECT_EQ(g->font().pixelSize(), 12);
 
   const struct {
     int Row;

@@ -13,6 +13,7 @@
 #include "ui/printing/CellPaint.h"
 #include "ui/printing/VesmarPrinter.h"
 
+#include <QBarCategoryAxis>
 #include <QBarSeries>
 #include <QBarSet>
 #include <QChart>
@@ -21,6 +22,7 @@
 #include <QLineSeries>
 #include <QPainter>
 #include <QPrinter>
+#include <QValueAxis>
 
 #include <utility>
 
@@ -130,18 +132,20 @@ class VandrySheet : public MonthSheetFixture {
 };
 
 TEST_F(VandrySheet, WorkTablesKeepTheirFlagsPeriodsAndIndexes) {
+  Exec(QStringLiteral("UPDATE Slip_R SET NamedStaffID = 5 WHERE ShopID = 1 AND SlipID = 3"));
   TDModuleAnalyzeForVandry* dm = GetDModuleAnalyzeForVandry();
   dm->MakeShopYearTables(Day(2019, 1, 1), Day(2019, 10, 1));
   // January 2018 to October 2019: all but S13, both shops.
   EXPECT_EQ(Db().SelectValue(QStringLiteral("SELECT COUNT(*) FROM temp.\"~Vandry1Pre_1\"")).toInt(), 13);
   const struct {
     int Slip;
-    QVariantList Flags;  // Tech, New, Ret, Fix, NotShopCustomer, NotClaim, Y, M
-  } slips[] = {{1, {1, 1, 0, 0, 1, 1, 2019, 1}}, {3, {1, 0, 1, 0, 1, 1, 2019, 1}}, {6, {1, 0, 1, 0, 1, 0, 2019, 1}},
-               {7, {1, 1, 0, 0, 0, 1, 2019, 1}}, {8, {0, 0, 0, 1, 1, 1, 2019, 1}}, {12, {1, 0, 0, 1, 1, 1, 2018, 10}}};
+    QVariantList Flags;  // Tech, New, Ret, Fix, NotShopCustomer, NotClaim, Y, M, NamedCnt
+  } slips[] = {{1, {1, 1, 0, 0, 1, 1, 2019, 1, 0}},  {3, {1, 0, 1, 0, 1, 1, 2019, 1, 1}},
+               {6, {1, 0, 1, 0, 1, 0, 2019, 1, 0}},  {7, {1, 1, 0, 0, 0, 1, 2019, 1, 0}},
+               {8, {0, 0, 0, 1, 1, 1, 2019, 1, 0}},  {12, {1, 0, 0, 1, 1, 1, 2018, 10, 0}}};
   for (const auto& s : slips) {
     const auto rows = Db().SelectRows(
-        QStringLiteral("SELECT Tech, New, Ret, Fix, NotShopCustomer, NotClaim, Y, M FROM temp.\"~Vandry1Pre_1\" "
+        QStringLiteral("SELECT Tech, New, Ret, Fix, NotShopCustomer, NotClaim, Y, M, NamedCnt FROM temp.\"~Vandry1Pre_1\" "
                        "WHERE ShopID = 1 AND SlipID = ?"),
         {s.Slip});
     ASSERT_EQ(rows.size(), 1u) << s.Slip;
@@ -193,6 +197,9 @@ TEST_F(VandrySheet, TheYearOfOneShop) {
   EXPECT_EQ(g->Cells(0, 0), QStringLiteral("2019年"));
   EXPECT_EQ(g->Cells(0, 33), QStringLiteral("前年総客数"));
   EXPECT_EQ(RowCells(g, 0), (QStringList{"1月", "2月", "3月", "4月", "5月", "6月", "7月", "8月", "9月", "10月", "平均", "年計"}));
+  EXPECT_EQ(g->ColWidths(0), 100);
+  EXPECT_EQ(g->ColWidths(1), 64);
+  EXPECT_EQ(g->font().pixelSize(), 12);
 
   // January: customers with technique without the claim, new without the shop customer.
   const struct {
@@ -301,6 +308,16 @@ TEST_F(VandrySheet, TheGraphDrawsOneRowOverTheMonths) {
   const QList<qreal> sales{37000, 6000, 7000, 0, 5000, 9000, 0, 0, 0, 10000};
   ASSERT_EQ(line->count(), 10) << "one point per month, no 平均 or 年計";
   for (int i = 0; i < 10; ++i) EXPECT_DOUBLE_EQ(line->at(i).y(), sales[i]) << i;
+  // Each point stands over its month's caption.
+  auto* months = qobject_cast<QBarCategoryAxis*>(line->attachedAxes().value(0));
+  ASSERT_NE(months, nullptr);
+  EXPECT_EQ(months->categories(), (QStringList{"1月", "2月", "3月", "4月", "5月", "6月", "7月", "8月", "9月", "10月"}));
+  // A row without any value still gets a scale to draw on.
+  page->ComboGraphItem->setCurrentIndex(16);
+  EXPECT_EQ(page->Chart()->title(), QStringLiteral("ストレート数"));
+  auto* values = qobject_cast<QValueAxis*>(page->Chart()->axes(Qt::Vertical).value(0));
+  ASSERT_NE(values, nullptr);
+  EXPECT_GT(values->max(), values->min());
 
   // パーマ比率: "-" is drawn as 0; the bar chart holds the same values.
   page->ComboGraphItem->setCurrentIndex(20);
