@@ -267,7 +267,12 @@ void TFormAnalyzeOfUmbrio1::GridDataSelectCell(int, int, bool&) { GridData->Inva
 
 void TFormAnalyzeOfUmbrio1::PrintReport(TVesmarCustomPrintDlg* Sender, TVesmarPrintParam* Param) {
   TFormCustomTransition::PrintReport(Sender, Param);
-  PrintGridReport(&Sender->Printer().Printer(), Param, Title(), GridData, TransitionSheetPrintColor);
+  PrintGridReport(&Sender->Printer().Printer(), Param, Title(), GridData, GetPrintCellParam);
+}
+
+void TFormAnalyzeOfUmbrio1::GetPrintCellParam(TStringGrid* grid, QPainter& canvas, int col, int row,
+                                              TCellParam& param) {
+  TransitionSheetPrintColor(grid, canvas, col, row, param);
 }
 
 void TFormAnalyzeOfUmbrio1::ExportCSV(const QString& fileName) {

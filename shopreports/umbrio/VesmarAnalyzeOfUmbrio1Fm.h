@@ -19,7 +19,9 @@
 
 #include "analyses/base/VesmarCustomTransitionFm.h"
 
+class QPainter;
 class QTabWidget;
+class TCellParam;
 class TStringGrid;
 
 class TFormAnalyzeOfUmbrio1 : public TFormCustomTransition {
@@ -39,6 +41,9 @@ class TFormAnalyzeOfUmbrio1 : public TFormCustomTransition {
 
   void GridDataDrawCell(QPainter& canvas, int col, int row, const QRect& rect);
   void GridDataSelectCell(int col, int row, bool& canSelect);
+  // The print colours of a month-range sheet: row 0 the title colour centred, column 0 left,
+  // the other cells white, right.
+  static void GetPrintCellParam(TStringGrid* grid, QPainter& canvas, int col, int row, TCellParam& param);
 
  private:
   void FillMonths();

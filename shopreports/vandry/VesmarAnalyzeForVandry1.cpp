@@ -524,7 +524,7 @@ void TFormAnalyzeForVandry1::GridDataDrawCell(QPainter& canvas, int col, int row
   DrawSheetCell(canvas, rect, GridData->Cells(col, row), background, alignment);
 }
 
-void VandryYearPrintColor(TStringGrid*, QPainter&, int col, int row, TCellParam& param) {
+void TFormAnalyzeForVandry1::GetPrintCellParam(TStringGrid*, QPainter&, int col, int row, TCellParam& param) {
   if (row == 0) {
     param.Color = clSheetTitle;
     param.HorzAlign = 1;
@@ -537,7 +537,7 @@ void VandryYearPrintColor(TStringGrid*, QPainter&, int col, int row, TCellParam&
 }
 
 void TFormAnalyzeForVandry1::PrintReport(TVesmarCustomPrintDlg* Sender, TVesmarPrintParam* Param) {
-  PrintGridReport(&Sender->Printer().Printer(), Param, Title(), GridData, VandryYearPrintColor);
+  PrintGridReport(&Sender->Printer().Printer(), Param, Title(), GridData, GetPrintCellParam);
 }
 
 void TFormAnalyzeForVandry1::ExportCSV(const QString& fileName) {

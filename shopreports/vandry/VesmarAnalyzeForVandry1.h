@@ -78,6 +78,9 @@ class TFormAnalyzeForVandry1 : public TFormCustomTransition {
 
   void GridDataDrawCell(QPainter& canvas, int col, int row, const QRect& rect);
   void ComboGraphItemChange();
+  // The print colours: row 0 the title colour centred, column 0 in bands left, the other
+  // cells banded on even rows, right; no selected row on paper.
+  static void GetPrintCellParam(TStringGrid* grid, QPainter& canvas, int col, int row, TCellParam& param);
 
  private:
   void FillMonths();
@@ -85,8 +88,5 @@ class TFormAnalyzeForVandry1 : public TFormCustomTransition {
   std::vector<bool> FMonthHasSlips;  // by column
 };
 
-// The print colours: row 0 the title colour centred, column 0 in bands left, the other
-// cells banded on even rows, right; no selected row on paper.
-void VandryYearPrintColor(TStringGrid* grid, QPainter& canvas, int col, int row, TCellParam& param);
 
 TFormAnalyzeForVandry1* GetFormAnalyzeForVandry1();

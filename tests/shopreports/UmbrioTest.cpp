@@ -1,14 +1,22 @@
 // The Umbrio monthly shop result table over a real data folder: January to May 2020 of shop 1
 // with targets, sexes, customer types, technique categories and return rates; a month without
 // slips, a month without targets, the tax display on targets (the month's own rate), all
-// shops' targets, an unknown return cycle, a range across a new year and an inverted range.
+// shops' targets, an unknown return cycle, a range across a new year and an inverted range;
+// the print colours, the printed page and the CSV file.
 #include "shopreports/umbrio/VesmarAnalyzeForUmbrioDm.h"
 #include "shopreports/umbrio/VesmarAnalyzeOfUmbrio1Fm.h"
 
 #include "platform/rtl/Cp932.h"
+#include "platform/rtl/SysUtils.h"
 #include "shopreports/MonthSheetFixture.h"
+#include "ui/printing/CellPaint.h"
+#include "ui/printing/VesmarPrintDlg.h"
+#include "ui/printing/VesmarPrinter.h"
 
 #include <QCoreApplication>
+#include <QImage>
+#include <QPainter>
+#include <QPrinter>
 #include <QTest>
 
 #include <utility>
@@ -184,9 +192,40 @@ TEST_F(UmbrioSheet, AnInvertedFirstRange) {
   EXPECT_EQ(page->GridData->Cells(1, 0), QString());
 }
 
-// The export writes the grid as the other sheets do.
-TEST_F(UmbrioSheet, TheCsvFileHoldsTheGrid) {
+// The print colours of a month-range sheet; the printed page and the export write the grid
+// as the other sheets do.
+TEST_F(UmbrioSheet, ThePrintedPageAndTheCsvFileHoldTheGrid) {
   TFormAnalyzeOfUmbrio1* page = Open(ShopList->FindByID(1), 1, Day(2020, 1, 1), Day(2020, 2, 1));
+  const struct {
+    int Col, Row;
+    TColor Color;
+    int Align;
+  } cells[] = {{0, 0, 0xFF9A9A, 1}, {2, 0, 0xFF9A9A, 1}, {0, 2, 0xBCFCDE, 0}, {1, 2, clWhite, 2}, {2, 3, clWhite, 2}};
+  for (const auto& c : cells) {
+    TCellParam param;
+    QImage scratch(1, 1, QImage::Format_RGB32);
+    QPainter canvas(&scratch);
+    TFormAnalyzeOfUmbrio1::GetPrintCellParam(page->GridData, canvas, c.Col, c.Row, param);
+    EXPECT_EQ(param.Color, c.Color) << c.Col << "," << c.Row;
+    EXPECT_EQ(param.HorzAlign, c.Align) << c.Col << "," << c.Row;
+  }
+
+  ASSERT_TRUE(HasProgram(QStringLiteral("pdftotext")));
+  const QString pdf = Folder.File(QStringLiteral("umbrio.pdf"));
+  VesmarPrinterDevice().setOutputFormat(QPrinter::PdfFormat);
+  VesmarPrinterDevice().setOutputFileName(pdf);
+  Dialogs.Push(TDialogAnswer::FormDriven([](QDialog& d) {
+    auto& dlg = static_cast<TVesmarCustomPrintDlg&>(d);
+    dlg.ButtonOKClick();
+    return dlg.ModalResult();
+  }));
+  page->ButtonPrintClick();
+  VesmarPrinterDevice().setOutputFileName(QString());
+  VesmarPrinterDevice().setOutputFormat(QPrinter::NativeFormat);
+  const QString text = QString::fromUtf8(RunProgram(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")}).Out);
+  EXPECT_TRUE(text.contains(QStringLiteral("2020年2月の店1"))) << text.toStdString();
+  EXPECT_TRUE(text.contains(QStringLiteral("技術売上目標")) && text.contains(QStringLiteral("61,000"))) << text.toStdString();
+
   const QString file = Folder.File(QStringLiteral("umbrio.csv"));
   Dialogs.Push(TDialogAnswer::Choice(TDialogKind::SaveFile, file));
   page->ButtonExportClick();

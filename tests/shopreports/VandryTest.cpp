@@ -309,8 +309,10 @@ TEST_F(VandrySheet, TheGraphDrawsOneRowOverTheMonths) {
   ASSERT_EQ(line->count(), 10) << "one point per month, no 平均 or 年計";
   for (int i = 0; i < 10; ++i) EXPECT_DOUBLE_EQ(line->at(i).y(), sales[i]) << i;
   // Each point stands over its month's caption.
+  ASSERT_EQ(line->attachedAxes().size(), 2);
   auto* months = qobject_cast<QBarCategoryAxis*>(line->attachedAxes().value(0));
   ASSERT_NE(months, nullptr);
+  EXPECT_NE(qobject_cast<QValueAxis*>(line->attachedAxes().value(1)), nullptr);
   EXPECT_EQ(months->categories(), (QStringList{"1月", "2月", "3月", "4月", "5月", "6月", "7月", "8月", "9月", "10月"}));
   // A row without any value still gets a scale to draw on.
   page->ComboGraphItem->setCurrentIndex(16);
@@ -331,6 +333,8 @@ TEST_F(VandrySheet, TheGraphDrawsOneRowOverTheMonths) {
   auto* bars = qobject_cast<QBarSeries*>(page->Chart()->series().first());
   ASSERT_NE(bars, nullptr);
   ASSERT_EQ(bars->barSets().size(), 1);
+  EXPECT_EQ(bars->barSets().first()->label(), QStringLiteral("パーマ比率"));
+  EXPECT_EQ(bars->attachedAxes().size(), 2);
   EXPECT_EQ(bars->barSets().first()->count(), 10);
   EXPECT_DOUBLE_EQ(bars->barSets().first()->at(0), 50);
   // A new fill starts again on 総売上.
@@ -407,7 +411,7 @@ TEST_F(VandrySheet, ColoursPrintAndCsv) {
     TCellParam param;
     QImage scratch(1, 1, QImage::Format_RGB32);
     QPainter canvas(&scratch);
-    VandryYearPrintColor(g, canvas, c.Col, c.Row, param);
+    TFormAnalyzeForVandry1::GetPrintCellParam(g, canvas, c.Col, c.Row, param);
     EXPECT_EQ(param.Color, c.Print) << c.Col << "," << c.Row;
     EXPECT_EQ(param.HorzAlign, c.Align) << c.Col << "," << c.Row;
   }
