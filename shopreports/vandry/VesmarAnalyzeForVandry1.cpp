@@ -293,10 +293,10 @@ void TFormAnalyzeForVandry1::FillMonths() {
                                   settings.Category_Treatment};
   std::map<int, int> categoryCounts[4];
   QStringList counts;
-  for (int i = 0; i < 4; ++i)
+  for (const QString& set : categorySets)
     counts << QStringLiteral("COUNT(DISTINCT CASE WHEN %1 THEN ShopID*10000000000+SlipID END) AS C%2")
-                  .arg(SheetIDCondition(QStringLiteral("CategoryID"), SheetIDList(categorySets[i])))
-                  .arg(i);
+                  .arg(SheetIDCondition(QStringLiteral("CategoryID"), SheetIDList(set)))
+                  .arg(counts.size());
   VandryReadRows(dm->QueryTech,
                  QStringLiteral("SELECT Y, M, %1 FROM %2 WHERE ShopID BETWEEN :STARTSHOPID AND :ENDSHOPID GROUP BY Y, M")
                      .arg(counts.join(QStringLiteral(", ")), lines),

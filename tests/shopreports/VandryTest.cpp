@@ -367,6 +367,16 @@ TEST_F(VandrySheet, AReturnCountsWithinItsDaysAndTheRange) {
   }
 }
 
+// The work tables are rebuilt when the range is set again, not on a reload of the page.
+TEST_F(VandrySheet, AReloadReadsTheTablesOfTheRange) {
+  TFormAnalyzeForVandry1* page = Open();
+  AddSlip({1, 40, Day(2019, 7, 3), 101, 2, 7000});
+  page->RefreshPage();
+  EXPECT_EQ(page->GridData->Cells(7, 2), QString());
+  page->SetTransitionTerm(Day(2019, 1, 1), Day(2019, 10, 1));
+  EXPECT_EQ(page->GridData->Cells(7, 2), QStringLiteral("7,000"));
+}
+
 // Without visit types there are no return-rate tables: the rates read "-".
 TEST_F(VandrySheet, NoVisitTypeNoReturnRates) {
   VisitTypeList->Clear();
