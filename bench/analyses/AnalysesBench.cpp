@@ -62,7 +62,10 @@
 #include "scores/team/VesmarGVXDm.h"
 #include "shopreports/frellin/VesmarAnalyzeForFrellinDm.h"
 #include "shopreports/original/VesmarOriginalDm.h"
+#include "shopreports/umbrio/VesmarAnalyzeOfUmbrio1Fm.h"
+#include "shopreports/vandry/VesmarAnalyzeForVandry1.h"
 #include "ui/controls/StringGrid.h"
+#include "ui/controls/XvWaitDialog.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -91,6 +94,18 @@ struct TAnalysesBenchCase {
   // When given, the call's figures are taken from here after the first call (what it wrote);
   // the timed calls only do the work.
   std::function<QStringList()> Figures = {};
+  // When given, a line printed below the case's figures.
+  std::function<QString()> Note = {};
+};
+
+// Counts the wait windows that come up (a slow load shows one after a second).
+class TAnalysesBenchWaitWatch : public QObject {
+ public:
+  int Shown = 0;
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::Show && dynamic_cast<TXvWaitDlgForm*>(watched)) ++Shown;
+    return false;
+  }
 };
 
 QString AnalysesBenchDate(TDateTime value) { return QString::number(value, 'f', 10); }
@@ -510,10 +525,41 @@ QStringList AnalysesBenchTamselRows(TTable& table) {
     for (const char* name : {"TechSales", "NewSales", "NamedSales", "FreeSales", "LastStaffSales"})
       row << QString::number(table.FieldByName(QString::fromLatin1(name)).AsCurrency().ToDouble(), 'f', 4);
     rows << row.join(u'|');
+// A month-range sheet's grid as rows "year|month|a|b" from the two rows given, one per month
+// column that has figures (a month without slips leaves them empty).
+QStringList AnalysesBenchMonthSheetRows(const TStringGrid* g, TDateTime firstMonth, int months, int rowA, int rowB) {
+  QStringList rows;
+  TDateTime m = StartOfTheMonth(firstMonth);
+  for (int col = 1; col <= months && col < g->ColCount(); ++col, m = IncMonth(m, 1)) {
+    if (g->Cells(col, rowA).isEmpty()) continue;
+    rows << QStringLiteral("%1|%2|%3|%4")
+                .arg(YearOf(m))
+                .arg(MonthOf(m))
+                .arg(QString(g->Cells(col, rowA)).remove(u','), QString(g->Cells(col, rowB)).remove(u','));
   }
   return rows;
 }
 
+// The Vandry yearly table's 総売上 and 総客数 (slips with technique, no claim) by month, and the
+// Umbrio table's 技術売上 and 総客数 (every slip that is no claim), each as one statement.
+QString AnalysesBenchVandrySql(TDateTime start, TDateTime end) {
+  const QString day = QStringLiteral("R.\"Date\"+2415018.5");
+  return QStringLiteral(
+             "SELECT CAST(strftime('%Y', %1) AS INTEGER) AS Y, CAST(strftime('%m', %1) AS INTEGER) AS M, "
+             "CAST(ROUND(SUM(R.TotalSalesWithoutTax)) AS INTEGER), "
+             "SUM(CASE WHEN R.TechCount<>0 AND IFNULL(R.IsClaim, 0)=0 THEN 1 ELSE 0 END) FROM Slip_R R "
+             "WHERE R.\"Date\" BETWEEN %2 AND %3 GROUP BY Y, M ORDER BY Y, M")
+      .arg(day, AnalysesBenchDate(start), AnalysesBenchDate(end));
+}
+
+QString AnalysesBenchUmbrioSql(TDateTime start, TDateTime end) {
+  const QString day = QStringLiteral("R.\"Date\"+2415018.5");
+  return QStringLiteral(
+             "SELECT CAST(strftime('%Y', %1) AS INTEGER) AS Y, CAST(strftime('%m', %1) AS INTEGER) AS M, "
+             "CAST(ROUND(SUM(R.TechSalesWithoutTax)) AS INTEGER), COUNT(*) FROM Slip_R R "
+             "WHERE R.\"Date\" BETWEEN %2 AND %3 AND IFNULL(R.IsClaim, 0)=0 GROUP BY Y, M ORDER BY Y, M")
+      .arg(day, AnalysesBenchDate(start), AnalysesBenchDate(end));
+}
 
 // ---- the staff pages ----
 
@@ -1867,6 +1913,60 @@ int main(int argc, char** argv) {
                      AnalysesBenchSalesTransitionTableSql(yearStart, monthEnd)});
   }
 
+  // The Vandry yearly table and the Umbrio monthly table of twelve months over every shop, each
+  // with its work tables rebuilt (a change of the month range).
+  {
+    uint8_t yearType = 1;
+    double rate = 0;
+    LookUpPeriodTax(0, 9999, yearStart, monthEnd, 0, yearType, rate);
+    TFormAnalyzeForVandry1* vandry = GetFormAnalyzeForVandry1();
+    vandry->SetTaxType(yearType == 2 ? 2 : 1);
+    vandry->SetShop(nullptr);
+    vandry->SetTransitionTerm(yearStart, monthStart);
+    // Each call past a second shows the wait window once.
+    auto watch = std::make_shared<TAnalysesBenchWaitWatch>();
+    struct TWaitCount {
+      int Calls = 0, Slow = 0, SlowWithWait = 0, QuickWithWait = 0;
+    };
+    auto counts = std::make_shared<TWaitCount>();
+    app.installEventFilter(watch.get());
+    const auto timed = [=](const std::function<void()>& call) {
+      const int shown = watch->Shown;
+      const TDateTime start = Now();
+      call();
+      const bool slow = (Now() - start) * 86400.0 > 1.0, waited = watch->Shown > shown;
+      ++counts->Calls;
+      if (slow) ++counts->Slow;
+      if (slow && waited) ++counts->SlowWithWait;
+      if (!slow && waited) ++counts->QuickWithWait;
+    };
+    const auto waitNote = [=] {
+      const QString note = QStringLiteral("  wait window: in %1 of %2 calls past a second, in %3 quicker calls (%4 calls)")
+                               .arg(counts->SlowWithWait)
+                               .arg(counts->Slow)
+                               .arg(counts->QuickWithWait)
+                               .arg(counts->Calls);
+      *counts = {};
+      return note;
+    };
+    cases.push_back({QStringLiteral("Vandry年間集計 12ヶ月 全店"),
+                     [=] {
+                       timed([=] { vandry->TransitionTermChanged(); });
+                       return AnalysesBenchMonthSheetRows(vandry->GridData, yearStart, 12, 1, 4);
+                     },
+                     AnalysesBenchVandrySql(yearStart, monthEnd), {}, waitNote});
+    TFormAnalyzeOfUmbrio1* umbrio = GetFormAnalyzeOfUmbrio1();
+    umbrio->SetTaxType(yearType == 2 ? 2 : 1);
+    umbrio->SetShop(nullptr);
+    umbrio->SetTransitionTerm(yearStart, monthStart);
+    cases.push_back({QStringLiteral("Umbrio年間集計表 12ヶ月 全店"),
+                     [=] {
+                       timed([=] { umbrio->TransitionTermChanged(); });
+                       return AnalysesBenchMonthSheetRows(umbrio->GridData, yearStart, 12, 2, 11);
+                     },
+                     AnalysesBenchUmbrioSql(yearStart, monthEnd), {}, waitNote});
+  }
+
   // The summary mail of the folder's last day at one shop with the month to date and last
   // year's month.
   {
@@ -2217,6 +2317,7 @@ int main(int argc, char** argv) {
                 same ? qPrintable(QStringLiteral("same (") + r.Ours.join(u' ') + u')')
                      : qPrintable(QStringLiteral("DIFFER: ") + r.Ours.join(u' ') + QStringLiteral(" / ") +
                                   r.First.Rows.join(u' ') + u' ' + r.First.Error));
+    if (c.Note) std::printf("%s\n", c.Note().toUtf8().constData());
     std::fflush(stdout);
     if (!same) ++differ;
   }
@@ -2227,6 +2328,8 @@ int main(int argc, char** argv) {
   delete GetFormDailyTotalListStaff();
   delete GetFormTotalOfYear();
   delete GetFormTransitionOfTotal();
+  delete GetFormAnalyzeForVandry1();
+  delete GetFormAnalyzeOfUmbrio1();
   delete GetFormRankingShop();
   delete GetFormRankingStaff();
   delete GetFormRankingShopGlobal();

@@ -39,6 +39,8 @@
 #include "shopreports/tamsel/VesmarAnalyzeForTamselFm.h"
 #include "analyses/pages/VesmarPrepaidSummaryFm.h"
 #include "shopreports/orvanto/VesmarAnalyzeForOrvantoFm.h"
+#include "shopreports/umbrio/VesmarAnalyzeOfUmbrio1Fm.h"
+#include "shopreports/vandry/VesmarAnalyzeForVandry1.h"
 #include "shopreports/wupo/VesmarDestributedMenuTotalFm.h"
 #include "shell/start/AnalysisHooks.h"
 #include "analyses/pages/VesmarAnalyzeFm.h"
@@ -375,6 +377,10 @@ void InstallShopReportPages() {
                         [] { return static_cast<TFormCustomChild*>(GetFormStaffTotal_Melrin()); });
   SetOriginalReportPage(QStringLiteral("TFormAnalyzeForTamsel"),
                         [] { return static_cast<TFormCustomChild*>(GetFormAnalyzeForTamsel()); });
+  SetOriginalReportPage(QStringLiteral("TFormAnalyzeOfUmbrio1"),
+                        [] { return static_cast<TFormCustomChild*>(GetFormAnalyzeOfUmbrio1()); });
+  SetOriginalReportPage(QStringLiteral("TFormAnalyzeForVandry1"),
+                        [] { return static_cast<TFormCustomChild*>(GetFormAnalyzeForVandry1()); });
 }
 
 // The ranking pages join the analysis menu: those of a period, and the monthly ones that the

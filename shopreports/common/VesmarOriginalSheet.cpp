@@ -1,5 +1,7 @@
 #include "shopreports/common/VesmarOriginalSheet.h"
 
+#include "core/settings/VesmarEnvironments.h"
+
 #include "platform/db/BatchMove.h"
 #include "platform/db/DbQuery.h"
 #include "platform/db/DbTable.h"
@@ -9,6 +11,7 @@
 
 #include <QPainter>
 #include <QTabWidget>
+#include <QStringList>
 #include <QVBoxLayout>
 
 namespace {
@@ -187,4 +190,32 @@ void FillSheetGrid(TDataSet& set, TStringGrid* grid, int defaultWidth, int idWid
   grid->SetDefaultColWidth(defaultWidth);
   if (grid->ColCount() > 0) grid->SetColWidths(0, idWidth);
   if (grid->ColCount() > 1) grid->SetColWidths(1, nameWidth);
+}
+
+// ---- settings and months -----------------------------------------------------------------------
+
+QList<int> SheetIDList(const QString& setting) {
+  QList<int> ids;
+  for (const QString& part : setting.split(u',', Qt::SkipEmptyParts)) {
+    bool ok = false;
+    const int id = part.trimmed().toInt(&ok);
+    if (ok) ids << id;
+  }
+  return ids;
+}
+
+QString SheetIDCondition(const QString& field, const QList<int>& ids, bool notIn) {
+  if (ids.isEmpty()) return notIn ? QStringLiteral("(1=1)") : QStringLiteral("(1=0)");
+  QStringList numbers;
+  for (int id : ids) numbers << QString::number(id);
+  return QStringLiteral("(%1 %2 (%3))").arg(field, notIn ? QStringLiteral("NOT IN") : QStringLiteral("IN"),
+                                            numbers.join(u','));
+}
+
+void ShiftMonthForReturnRate(int year, int month, int& outYear, int& outMonth) {
+  const TDateTime first = EncodeDate(year, month, 1);
+  const int back = Environment ? Environment->Salary.DecMonthsForReturnRate : 4;
+  const TDateTime shifted = IncMonth(first, -back);
+  outYear = YearOf(shifted);
+  outMonth = MonthOf(shifted);
 }

@@ -32,6 +32,7 @@
 #include "platform/rtl/DateUtils.h"
 #include "ui/forms/FormUtility.h"
 
+#include <QList>
 #include <QString>
 
 #include <functional>
@@ -109,3 +110,15 @@ void PostResultRow(TMemDataSet& set);
 // DataSetToGrid, then the default column width and the widths of columns 0 (the ID column)
 // and 1 (the name column).
 void FillSheetGrid(TDataSet& set, TStringGrid* grid, int defaultWidth, int idWidth = 32, int nameWidth = 100);
+
+// ---- settings and months ----
+// The whole numbers of a comma-separated ID list of the settings ("3, 7" gives 3 and 7);
+// entries that are no whole number are dropped.
+QList<int> SheetIDList(const QString& setting);
+// The condition "field is one of ids" (an empty list matches no row), or with notIn "field is
+// none of ids" (an empty list leaves every row in). The SQL holds only the parsed numbers.
+QString SheetIDCondition(const QString& field, const QList<int>& ids, bool notIn = false);
+// The year and month [Salary] DecMonthsForReturnRate calendar months before the given month
+// (a negative setting moves forward, 0 keeps it): the month of the visits whose return rate a
+// month column shows. A month outside 1 to 12 raises the date conversion error.
+void ShiftMonthForReturnRate(int year, int month, int& outYear, int& outMonth);

@@ -197,7 +197,7 @@ TEST(OriginalMenuPage, QzxRankingFromTheDataFolder) {
   TFormOriginalMenu* page = folder.Show();
   TXvButton* qzx = page->PanelButtons(10)[0];
   EXPECT_TRUE(qzx->isEnabled());
-  EXPECT_FALSE(page->PanelButtons(10)[1]->isEnabled()) << "the shop totals are not built";
+  EXPECT_FALSE(page->PanelButtons(3)[0]->isEnabled()) << "the ten-day sales report is not built";
   OriginalMenuClick(qzx);
   TFormBrowser* browser = GetFormBrowser();
   EXPECT_EQ(ActivePage(), browser);

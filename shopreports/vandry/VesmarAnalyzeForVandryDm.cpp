@@ -1,0 +1,101 @@
+#include "shopreports/vandry/VesmarAnalyzeForVandryDm.h"
+
+#include "analyses/base/VesmarCustomTermAnalyzeFm.h"
+
+namespace {
+
+struct TVandryTableDef {
+  const char* Suffix;
+  const char* Index;
+  bool Primary;
+  const char* Sql;
+};
+
+// The selections, in the order of TVandryWorkTable. :START and :END are the first day and
+// the end of the last day.
+const TVandryTableDef kVandryTables[] = {
+    {"1", "ShopID;SlipID", true,
+     "SELECT R.ShopID, R.SlipID, R.\"Date\", EXTRACT(YEAR FROM R.\"Date\") AS Y, EXTRACT(MONTH FROM R.\"Date\") AS M, "
+     "CASE WHEN R.TechCount<>0 THEN 1 ELSE 0 END AS Tech, "
+     "R.TechSalesWithoutTax, R.ItemSalesWithoutTax, R.Tax, R.TotalSalesWithoutTax, "
+     "CASE WHEN R.CustomerTypeID=1 THEN 1 ELSE 0 END AS New, "
+     "CASE WHEN R.CustomerTypeID=2 THEN 1 ELSE 0 END AS Ret, "
+     "CASE WHEN R.CustomerTypeID=3 THEN 1 ELSE 0 END AS Fix, "
+     "CASE WHEN R.IsShopCustomer=TRUE THEN 0 ELSE 1 END AS NotShopCustomer, "
+     "R.CustomerTypeID, R.StaffID, R.NamedStaffID, "
+     "CASE WHEN R.NamedStaffID<>0 THEN 1 ELSE 0 END AS NamedCnt, "
+     "R.ReasonID, R.IntroducedType, R.IntroducedShopID, R.IntroducedStaffID, "
+     "CASE WHEN R.IsClaim=TRUE THEN 0 ELSE 1 END AS NotClaim "
+     "FROM \"Slip_R.db\" R WHERE R.\"Date\" BETWEEN :START AND :END"},
+    {"2", "ShopID;SlipID;No", true,
+     "SELECT T.ShopID, T.SlipID, T.\"No\", T.\"Date\", EXTRACT(YEAR FROM T.\"Date\") AS Y, "
+     "EXTRACT(MONTH FROM T.\"Date\") AS M, T.LargeCategoryID, T.CategoryID, T.VisitTypeID, T.TechID, T.Price, "
+     "T.Off, T.SalesWithoutTax, T.Tax, T.SalesWithTax, T.StaffID "
+     "FROM \"Slip_T.db\" T WHERE T.\"Date\" BETWEEN :START AND :END"},
+    {"St", "ShopID;StockID", true,
+     "SELECT S.*, EXTRACT(YEAR FROM S.\"Date\") AS Y, EXTRACT(MONTH FROM S.\"Date\") AS M "
+     "FROM \"Stock.db\" S WHERE S.\"Date\" BETWEEN :START AND :END "
+     "AND (S.IgnoreTotal IS NULL OR S.IgnoreTotal=FALSE) AND S.OutKind=0"},
+    {"AP", "ShopID;SlipID;ItemType;MenuID", false,
+     "SELECT A.*, EXTRACT(YEAR FROM A.\"Date\") AS Y, EXTRACT(MONTH FROM A.\"Date\") AS M "
+     "FROM \"Slip_AP.db\" A WHERE A.\"Date\" BETWEEN :START AND :END"},
+    {"W", "ShopID;SlipID;WorkID", false,
+     "SELECT W.*, EXTRACT(YEAR FROM W.\"Date\") AS Y, EXTRACT(MONTH FROM W.\"Date\") AS M "
+     "FROM \"Slip_W.db\" W WHERE W.\"Date\" BETWEEN :START AND :END"},
+};
+
+const TVandryTableDef& VandryTableDef(TVandryWorkTable table) { return kVandryTables[static_cast<int>(table)]; }
+
+}  // namespace
+
+QString VandryWorkTableName(TVandrySheet sheet, TVandryWorkTable table) {
+  return QStringLiteral("~Vandry%1Pre_%2.db")
+      .arg(static_cast<int>(sheet))
+      .arg(QString::fromLatin1(VandryTableDef(table).Suffix));
+}
+
+TDModuleAnalyzeForVandry::TDModuleAnalyzeForVandry()
+    : QueryTool(AddComponent<TQuery>(QStringLiteral("QueryTool"))),
+      TableVandryPre_1(AddComponent<TTable>(QStringLiteral("TableVandryPre_1"))),
+      TableVandryPre_2(AddComponent<TTable>(QStringLiteral("TableVandryPre_2"))),
+      TableVandryPre_St(AddComponent<TTable>(QStringLiteral("TableVandryPre_St"))),
+      TableVandryPre_AP(AddComponent<TTable>(QStringLiteral("TableVandryPre_AP"))),
+      TableVandryPre_W(AddComponent<TTable>(QStringLiteral("TableVandryPre_W"))),
+      QueryTotal(AddComponent<TQuery>(QStringLiteral("QueryTotal"))),
+      QueryTech(AddComponent<TQuery>(QStringLiteral("QueryTech"))),
+      QueryReturn(AddComponent<TQuery>(QStringLiteral("QueryReturn"))),
+      QueryCustomerTypeCount(AddComponent<TQuery>(QStringLiteral("QueryCustomerTypeCount"))),
+      QueryStaff(AddComponent<TQuery>(QStringLiteral("QueryStaff"))),
+      QueryStock(AddComponent<TQuery>(QStringLiteral("QueryStock"))) {
+  BM_Pre.Mode = TBatchMode::batCopy;
+  BM_Pre.Source = &QueryTool;
+}
+
+TDModuleAnalyzeForVandry* GetDModuleAnalyzeForVandry() { return GetDataModuleInstance<TDModuleAnalyzeForVandry>(); }
+
+void TDModuleAnalyzeForVandry::MakeWorkTable(TVandrySheet sheet, TVandryWorkTable table, TDateTime start,
+                                             TDateTime end) {
+  const TVandryTableDef& def = VandryTableDef(table);
+  TTable* destinations[] = {&TableVandryPre_1, &TableVandryPre_2, &TableVandryPre_St, &TableVandryPre_AP,
+                            &TableVandryPre_W};
+  TTable& destination = *destinations[static_cast<int>(table)];
+  const QString name = VandryWorkTableName(sheet, table);
+  const QString index = QString::fromLatin1(def.Index);
+  // A primary key goes in with the copy (a repeated key fails it); the other indexes follow.
+  BM_Pre.PrimaryIndexFields = def.Primary ? index : QString();
+  CopyToWorkTable(QueryTool, destination, BM_Pre, name, QString::fromLatin1(def.Sql), [&](TQuery& q) {
+    q.ParamByName(QStringLiteral("START")).SetAsDateTime(DateOf(start));
+    q.ParamByName(QStringLiteral("END")).SetAsDateTime(EndOfTheDay(end));
+  });
+  if (!def.Primary) destination.AddIndex(QStringLiteral("Key"), index, 0);
+}
+
+// Only the slips are read for the year before (the 前年 rows); the technique lines and the
+// stock movements of the range suffice, which halves the largest copy.
+void TDModuleAnalyzeForVandry::MakeShopYearTables(TDateTime firstMonth, TDateTime lastMonth) {
+  const TDateTime first = StartOfTheMonth(firstMonth);
+  const TDateTime end = EndOfTheMonth(lastMonth);
+  MakeWorkTable(TVandrySheet::Year, TVandryWorkTable::Slips, IncMonth(first, -12), end);
+  MakeWorkTable(TVandrySheet::Year, TVandryWorkTable::TechLines, first, end);
+  MakeWorkTable(TVandrySheet::Year, TVandryWorkTable::Stock, first, end);
+}

@@ -1,0 +1,75 @@
+#pragma once
+// The data module of the Vandry chain's sheets (the yearly shop table "年間集計", the shop
+// period table "店舗集計" and the personal yearly table "個人集計"): the source query, the batch
+// move, the work tables and the read queries.
+//
+// Work tables. Each holds every shop of its build period (the sheets apply their shop range
+// when they read it), built by one selection whatever the sheet, only the period differs:
+//   Slips      one row per settled slip of "Slip_R.db" (claims included): ShopID, SlipID,
+//              Date, Y, M, Tech (TechCount non-zero), the four amounts, New, Ret, Fix
+//              (CustomerTypeID 1, 2, 3), NotShopCustomer, CustomerTypeID, StaffID,
+//              NamedStaffID, NamedCnt, ReasonID, IntroducedType, IntroducedShopID,
+//              IntroducedStaffID, NotClaim; the flags are 0/1 integers so that the read
+//              queries count by summing and multiplying them. Key ShopID;SlipID.
+//   TechLines  the technique lines of "Slip_T.db" with Y and M. Key ShopID;SlipID;No.
+//   Stock      the stock movements of "Stock.db" with Y and M whose OutKind is 0 and that are
+//              not left out of the totals (IgnoreTotal). Key ShopID;StockID.
+//   Approach   the approach lines of "Slip_AP.db" with Y and M, indexed ShopID;SlipID;
+//              ItemType;MenuID (not unique: two approach lines of one menu on a slip are
+//              allowed).
+//   Work       the work lines of "Slip_W.db" with Y and M, indexed ShopID;SlipID;WorkID (not
+//              unique either: one work may be entered twice on a slip).
+// An empty claim or shop-customer flag counts as false. Every sheet keeps work tables of its
+// own ("~Vandry1Pre_1.db" for the yearly table's slips, "~Vandry2Pre_1.db" for the period
+// table's ...), so a sheet's reload never reads another sheet's build; all of them lie in the
+// connection's temporary schema (each PC builds its own).
+//
+// A database error of a build (a missing source table, a repeated key) passes to the caller;
+// the work table is then missing or as the last build left it.
+
+#include "core/support/DModuleCustom.h"
+#include "platform/db/BatchMove.h"
+#include "platform/db/DbQuery.h"
+#include "platform/db/DbTable.h"
+#include "platform/rtl/DateUtils.h"
+#include "shopreports/common/VesmarOriginalSheet.h"
+
+#include <QString>
+
+// The three sheets of the chain, each with its own work tables.
+enum class TVandrySheet { Year = 1, Period = 2, Staff = 3 };
+enum class TVandryWorkTable { Slips, TechLines, Stock, Approach, Work };
+
+// The work table's name for the sheet: "~Vandry1Pre_1.db", "~Vandry1Pre_2.db",
+// "~Vandry1Pre_St.db", "~Vandry1Pre_AP.db", "~Vandry1Pre_W.db" for the yearly table.
+QString VandryWorkTableName(TVandrySheet sheet, TVandryWorkTable table);
+
+class TDModuleAnalyzeForVandry : public TDModuleCustom {
+ public:
+  TDModuleAnalyzeForVandry();
+
+  // The work-table step: the table's selection of the days from start to end (both whole
+  // days included) copied into the sheet's work table, which is made anew, then its index.
+  void MakeWorkTable(TVandrySheet sheet, TVandryWorkTable table, TDateTime start, TDateTime end);
+  // The yearly table's slips from the first day of the month twelve months before firstMonth
+  // (so that every month of the range finds its month of the year before), its technique
+  // lines and stock movements from the first day of firstMonth's month, all to the last day
+  // of lastMonth's month.
+  void MakeShopYearTables(TDateTime firstMonth, TDateTime lastMonth);
+
+  TQuery& QueryTool;  // the source of BM_Pre
+  TBatchMove BM_Pre;
+  TTable& TableVandryPre_1;
+  TTable& TableVandryPre_2;
+  TTable& TableVandryPre_St;
+  TTable& TableVandryPre_AP;
+  TTable& TableVandryPre_W;
+  TQuery& QueryTotal;
+  TQuery& QueryTech;
+  TQuery& QueryReturn;
+  TQuery& QueryCustomerTypeCount;
+  TQuery& QueryStaff;
+  TQuery& QueryStock;
+};
+
+TDModuleAnalyzeForVandry* GetDModuleAnalyzeForVandry();
