@@ -525,6 +525,11 @@ QStringList AnalysesBenchTamselRows(TTable& table) {
     for (const char* name : {"TechSales", "NewSales", "NamedSales", "FreeSales", "LastStaffSales"})
       row << QString::number(table.FieldByName(QString::fromLatin1(name)).AsCurrency().ToDouble(), 'f', 4);
     rows << row.join(u'|');
+  }
+  return rows;
+}
+
+
 // A month-range sheet's grid as rows "year|month|a|b" from the two rows given, one per month
 // column that has figures (a month without slips leaves them empty).
 QStringList AnalysesBenchMonthSheetRows(const TStringGrid* g, TDateTime firstMonth, int months, int rowA, int rowB) {
