@@ -42,6 +42,7 @@ const TOriginalButtonDef OriginalButtonDefs[] = {
     {2, "スタッフ別", "スタッフ別の集計を表示します", "TFormAnalyzeForCarnow2"},
     {2, "日入力成績", "スタッフの日入力成績を集計します", "TFormStaffDailyTotal"},
     {3, "売上旬報", "売上旬報を表示します", "TFormAnalyzeForBrisel"},
+    {3, "スタッフ成績", "スタッフ別成績表を表示します", "TFormStaffTotal_ForDorvel"},
     {4, "スタッフ成績", OriginalStaffHint, "TFormAnalyzeForOstavia"},
     {5, "スタッフ成績", OriginalStaffHint, "TFormDistributionTotal"},
     {5, "商品販売", "成績表を表示します", "TFormDistributedMenuTotal", TOriginalAction::Report, true},
