@@ -96,6 +96,11 @@
 #include "shopreports/frellin/VesmarAnalyzeForFrellinFm.h"
 #include "shopreports/orvanto/VesmarAnalyzeForOrvantoFm.h"
 #include "shopreports/wupo/VesmarDestributedMenuTotalFm.h"
+#include "shopreports/distribution/VesmarDistributionTotalFm.h"
+#include "shopreports/dorvel/VesmarStaffTotal_ForDORVEL.h"
+#include "shopreports/kelvo/VesmarAnalyzeForKelvoFm.h"
+#include "shopreports/pelmora/VesmarAnalyzeForPelmoraWorkFm.h"
+#include "shopreports/zelvik/VesmarAnalyzeForZelvikFm.h"
 #include "shell/start/FormVesmarMain.h"
 #include "ui/controls/FileDialogs.h"
 #include "ui/controls/StringGrid.h"
@@ -440,6 +445,16 @@ const std::vector<TLayoutSweepWindow>& LayoutSweepWindows() {
        [](TLayoutSweep& s) { s.Walk(GetFormAnalyzeForOrvanto(), GetFormOriginalMenu()); }},
       {QStringLiteral("オリジナル > 商品販売"),
        [](TLayoutSweep& s) { s.Walk(GetFormDistributedMenuTotal(), GetFormOriginalMenu()); }},
+      {QStringLiteral("オリジナル > スタッフ別集計表 (Dorvel)"),
+       [](TLayoutSweep& s) { s.Walk(GetFormStaffTotal_ForDorvel(), GetFormOriginalMenu()); }},
+      {QStringLiteral("オリジナル > スタッフ別売上"),
+       [](TLayoutSweep& s) { s.Walk(GetFormDistributionTotal(), GetFormOriginalMenu()); }},
+      {QStringLiteral("オリジナル > 成績集計表 (Zelvik)"),
+       [](TLayoutSweep& s) { s.Walk(GetFormAnalyzeForZelvik(), GetFormOriginalMenu()); }},
+      {QStringLiteral("オリジナル > 作業売上集計表"),
+       [](TLayoutSweep& s) { s.Walk(GetFormAnalyzeForPelmoraWork(), GetFormOriginalMenu()); }},
+      {QStringLiteral("オリジナル > スタッフ別成績集計表 (Kelvo)"),
+       [](TLayoutSweep& s) { s.Walk(GetFormAnalyzeForKelvo(), GetFormOriginalMenu()); }},
       {QStringLiteral("集計と分析"), [](TLayoutSweep& s) {
          s.ShowMainPage(QStringLiteral("ButtonAnalyze"));
          s.Walk(qobject_cast<TFormCustomChild*>(ActivePage()));
