@@ -75,6 +75,7 @@ void TDModuleAnalyzeForKelvo::BuildStaffResults(int StartShopID, int EndShopID, 
   double periodRate = 0;
   LookUpPeriodTax(StartShopID, EndShopID, StartDate, EndDate, 0, periodType, periodRate);
   ResetResultSet(CDSStaff);
+  CDSStaff.SetIndexFieldNames(QString());  // the rows in the order added; "ID" stays unique
   for (const char* hidden : {"技術売上", "店販売上", "コメント"})
     CDSStaff.FieldByName(QString::fromUtf8(hidden)).Visible = false;
   for (const char* count : kKelvoCountFields) CDSStaff.FieldByName(QString::fromUtf8(count)).DisplayFormat = QStringLiteral(",0");

@@ -106,6 +106,8 @@ void UpdateZelvikStaffRow(TMemDataSet& set, int staffID, const std::function<voi
 void TDModuleAnalyzeForZelvik::BuildStaffTotals(int startShopID, int endShopID, TDateTime startDate,
                                                 TDateTime endDate) {
   ResetResultSet(CDSStaff);
+  CDSStaff.SetIndexFieldNames(QString());  // the rows in the order added; "ID" stays unique
+  for (const char* hidden : {"担当技術売上", "作業売上"}) CDSStaff.FieldByName(QString::fromUtf8(hidden)).Visible = false;
   TField& id = CDSStaff.FieldByName(QStringLiteral("ID"));
   TField& name = CDSStaff.FieldByName(QStringLiteral("担当者"));
   const auto field = [this](const char* n) -> TField& { return CDSStaff.FieldByName(QString::fromUtf8(n)); };

@@ -8,6 +8,7 @@
 #include "core/model/MenuClasses.h"
 #include "platform/rtl/Cp932.h"
 #include "shopreports/ShopReportFixture.h"
+#include "shopreports/SheetTextPrint.h"
 #include "ui/controls/StringGrid.h"
 #include "ui/controls/XvButton.h"
 
@@ -78,12 +79,11 @@ TEST_F(DistributionSheet, SharesPerStaffMemberAndTheConfiguredMenus) {
   TFormDistributionTotal* page = Open(1);
   EXPECT_EQ(page->TaxType, 1) << "without tax when none was chosen";
   page->SetTaxType(1);
-  EXPECT_EQ(Rows(page->GridStaffSales),
-            (QStringList{QStringLiteral("ID|名前|担当技術売上|担当店販売上|担当技術客数|担当技術件数"),
+  EXPECT_EQ(Lines(Rows(page->GridStaffSales)), Lines(QStringList{QStringLiteral("ID|名前|担当技術売上|担当店販売上|担当技術客数|担当技術件数"),
                          QStringLiteral("1|担当 1|10,000||2|2"), QStringLiteral("2|担当 2||1,000||"),
                          QStringLiteral("3|担当 3|4,000||1|1")}));
   // Every shop on the second tab; the unknown menu has no column.
-  EXPECT_EQ(Rows(page->GridTechMenu), (QStringList{QStringLiteral("ID|名前|カット|カラー"),
+  EXPECT_EQ(Lines(Rows(page->GridTechMenu)), Lines(QStringList{QStringLiteral("ID|名前|カット|カラー"),
                                                    QStringLiteral("1|担当 1|7,000|3,000"), QStringLiteral("2|担当 2||"),
                                                    QStringLiteral("3|担当 3|6,000|")}));
   EXPECT_EQ(page->FindMenuColumn(777), -1);
@@ -102,10 +102,9 @@ TEST_F(DistributionSheet, AllShopsAnEmptyMenuListAndAnEmptyPeriod) {
   SaveStaffMenuTotalEnv(TStaffMenuTotalEnv{});
   page->SetShop(ShopList->FindByID(2));
   EXPECT_EQ(page->GridTechMenu->ColCount(), 3);
-  EXPECT_EQ(Rows(page->GridTechMenu), (QStringList{QStringLiteral("ID|名前|"), QStringLiteral("3|担当 3|")}));
+  EXPECT_EQ(Lines(Rows(page->GridTechMenu)), Lines(QStringList{QStringLiteral("ID|名前|"), QStringLiteral("3|担当 3|")}));
   page->SetTerm(Day(1, 1), Day(1, 31));
-  EXPECT_EQ(Rows(page->GridStaffSales),
-            (QStringList{QStringLiteral("ID|名前|担当技術売上|担当店販売上|担当技術客数|担当技術件数"),
+  EXPECT_EQ(Lines(Rows(page->GridStaffSales)), Lines(QStringList{QStringLiteral("ID|名前|担当技術売上|担当店販売上|担当技術客数|担当技術件数"),
                          QStringLiteral("3|担当 3||||")}));
 }
 

@@ -5,6 +5,7 @@
 #include "shopreports/dorvel/VesmarStaffTotal_ForDORVEL.h"
 
 #include "shopreports/ShopReportFixture.h"
+#include "shopreports/SheetTextPrint.h"
 #include "ui/controls/StringGrid.h"
 
 #include <QComboBox>
