@@ -52,7 +52,10 @@ void TDModuleAnalyzeForPelmora::BuildWorkSales(int StartShopID, int EndShopID, T
                                    workRange + QStringLiteral(" GROUP BY W.ShopID, W.SlipID, W.CategoryID"),
                   range);
   BMTool.PrimaryIndexFields.clear();
-  // A category of no points is shared by nobody (step 4 gives it to its main staff member).
+  // A category of no points is shared by nobody (the insert below gives it to its main staff
+  // member). With the master's points a line counts only where the master's category is the
+  // line's own: the totals are the master's categories, and a line of another category would
+  // otherwise take a share of a total it is no part of.
   const QString point = fromMaster ? QStringLiteral("M.Point") : QStringLiteral("W.Point");
   CopyToWorkTable(QuerySource, TableDest, BMTool, kPelmoraStaffWorkSales,
                   QStringLiteral("SELECT W.*, W.\"Date\" AS D, C1.TotalSales, C2.TotalPoint, "
@@ -64,7 +67,8 @@ void TDModuleAnalyzeForPelmora::BuildWorkSales(int StartShopID, int EndShopID, T
                                  "AND W.SlipID = C2.SlipID AND W.CategoryID = C2.CategoryID) "
                                  "AND (C2.TotalPoint <> 0)%4")
                       .arg(point, fromMaster ? QStringLiteral(", \"Work.db\" M") : QString(), workRange,
-                           fromMaster ? QStringLiteral(" AND (W.WorkID = M.WorkID)") : QString()),
+                           fromMaster ? QStringLiteral(" AND (W.WorkID = M.WorkID) AND (M.CategoryID = W.CategoryID)")
+                                      : QString()),
                   range);
   QueryTool.Close();
   QueryTool.SetSQLText(QStringLiteral(

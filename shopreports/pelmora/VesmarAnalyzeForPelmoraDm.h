@@ -15,7 +15,7 @@
 // A category whose work points add up to 0 is shared by nobody: it goes whole to its main
 // staff member like one without work lines. Work lines whose slip and category have no
 // technique sales drop out, and so do (with master points) lines whose master category
-// differs from their own. The index on ShopID;SlipID;WorkID of the last table is not unique:
+// differs from their own (the master's category sums their points; they share nothing). The index on ShopID;SlipID;WorkID of the last table is not unique:
 // one work entered twice on a slip is two lines.
 
 #include "core/support/DModuleCustom.h"
