@@ -152,6 +152,17 @@ TEST(OriginalMenuPage, PanelsFollowTheIniKeys) {
     EXPECT_FALSE(page->PanelButtons(5)[1]->isVisibleTo(page));
     EXPECT_EQ(page->PageClassOf(page->PanelButtons(5)[1]), QStringLiteral("TFormDistributedMenuTotal"));
   }
+  {
+    // The Dorvel panel: the staff total after the ten-day report.
+    TOriginalMenuFolder folder(QStringLiteral("[OriginalMenus]\n3=1\n"));
+    TFormOriginalMenu* page = folder.Show();
+    ASSERT_EQ(page->PanelButtons(3).size(), 2);
+    TXvButton* staff = page->PanelButtons(3)[1];
+    EXPECT_EQ(staff->objectName(), QStringLiteral("ButtonOriginal3_2"));
+    EXPECT_EQ(staff->Caption(), QStringLiteral("スタッフ成績"));
+    EXPECT_TRUE(ControlHint(staff).startsWith(QStringLiteral("スタッフ別成績表を表示します"))) << ControlHint(staff).toStdString();
+    EXPECT_EQ(page->PageClassOf(staff), QStringLiteral("TFormStaffTotal_ForDorvel"));
+  }
 }
 
 TEST(OriginalMenuPage, ReportButtonsWaitForTheirPages) {
