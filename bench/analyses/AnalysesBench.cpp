@@ -61,6 +61,9 @@
 #include "scores/model/VesmarGVXClasses.h"
 #include "scores/team/VesmarGVXDm.h"
 #include "shopreports/frellin/VesmarAnalyzeForFrellinDm.h"
+#include "shopreports/common/VesmarOriginalSheet.h"
+#include "shopreports/kelvo/VesmarAnalyzeForKelvoDm.h"
+#include "shopreports/pelmora/VesmarAnalyzeForPelmoraDm.h"
 #include "ui/controls/StringGrid.h"
 
 #include <QApplication>
@@ -378,6 +381,64 @@ QStringList AnalysesBenchFrellinRows(TMemDataSet& staff) {
     const int count = staff.FieldByName(QStringLiteral("再来客数")).AsInteger();
     if (count > 0) rows << QStringLiteral("%1|%2").arg(staff.FieldByName(QStringLiteral("ID")).AsInteger()).arg(count);
   }
+  return rows;
+}
+
+// The Kelvo sheet's returning and regular customers as one statement: each slip of the period
+// with technique (no claim, not the shop customer) that has an earlier slip of its customer,
+// joined with every slip of the customer's latest earlier date, counted per staff member of
+// those slips by their customer type (1, or 2 and more).
+QString AnalysesBenchKelvoSql(int startShop, int endShop, TDateTime start, TDateTime end) {
+  return QStringLiteral(
+             "WITH P AS (SELECT R1.CustomerShopID AS CS, R1.CustomerID AS C, MAX(R2.\"Date\") AS LastD FROM Slip_R R1 "
+             "JOIN Slip_R R2 ON R1.CustomerShopID=R2.CustomerShopID AND R1.CustomerID=R2.CustomerID AND "
+             "R2.\"Date\"<R1.\"Date\" WHERE R1.ShopID BETWEEN %1 AND %2 AND R1.\"Date\" BETWEEN %3 AND %4 AND "
+             "R1.TechCount>0 AND IFNULL(R1.IsClaim, 0)=0 AND R1.IsShopCustomer=0 GROUP BY R1.ShopID, R1.SlipID, "
+             "R1.CustomerShopID, R1.CustomerID, R1.StaffID, R1.CustomerTypeID, R1.\"Date\") "
+             "SELECT R.StaffID, SUM(R.CustomerTypeID=1), SUM(R.CustomerTypeID>1) FROM P JOIN Slip_R R ON "
+             "R.CustomerShopID=P.CS AND R.CustomerID=P.C AND R.\"Date\"=P.LastD WHERE R.StaffID>0 GROUP BY R.StaffID "
+             "HAVING SUM(R.CustomerTypeID=1)+SUM(R.CustomerTypeID>1)>0 ORDER BY R.StaffID")
+      .arg(startShop)
+      .arg(endShop)
+      .arg(AnalysesBenchDate(start), AnalysesBenchDate(end));
+}
+
+QStringList AnalysesBenchKelvoRows(TMemDataSet& staff) {
+  QStringList rows;
+  std::vector<std::tuple<int, int, int>> figures;
+  for (staff.First(); !staff.Eof(); staff.Next()) {
+    const int returning = staff.FieldByName(QStringLiteral("再来客数")).AsInteger();
+    const int regular = staff.FieldByName(QStringLiteral("固定客数")).AsInteger();
+    if (returning + regular > 0) figures.emplace_back(staff.FieldByName(QStringLiteral("ID")).AsInteger(), returning, regular);
+  }
+  std::sort(figures.begin(), figures.end());
+  for (const auto& [id, returning, regular] : figures) rows << QStringLiteral("%1|%2|%3").arg(id).arg(returning).arg(regular);
+  return rows;
+}
+
+// The Pelmora sheet's work sales as one statement: each slip category's technique sales shared
+// by the points of its work lines of that category, a category that no line shares (no line,
+// or no points) whole to the smallest staff ID of its technique lines; summed per staff member.
+QString AnalysesBenchPelmoraSql(int startShop, int endShop, TDateTime start, TDateTime end) {
+  return QStringLiteral(
+             "WITH C AS (SELECT ShopID, SlipID, CategoryID, SUM(SalesWithoutTax) AS TS, MIN(StaffID) AS MS FROM Slip_T "
+             "WHERE ShopID BETWEEN %1 AND %2 AND \"Date\" BETWEEN %3 AND %4 GROUP BY ShopID, SlipID, CategoryID), "
+             "W AS (SELECT ShopID, SlipID, CategoryID, StaffID, Point, SUM(Point) OVER (PARTITION BY ShopID, SlipID, "
+             "CategoryID) AS TP FROM Slip_W WHERE ShopID BETWEEN %1 AND %2 AND \"Date\" BETWEEN %3 AND %4), "
+             "S AS (SELECT W.StaffID AS StaffID, 1.0*C.TS*W.Point/W.TP AS Sales FROM W JOIN C USING (ShopID, SlipID, "
+             "CategoryID) WHERE W.TP<>0 UNION ALL SELECT C.MS, C.TS FROM C WHERE NOT EXISTS (SELECT 1 FROM W WHERE "
+             "W.ShopID=C.ShopID AND W.SlipID=C.SlipID AND W.CategoryID=C.CategoryID AND W.TP<>0)) "
+             "SELECT StaffID, SUM(Sales) FROM S GROUP BY StaffID ORDER BY StaffID")
+      .arg(startShop)
+      .arg(endShop)
+      .arg(AnalysesBenchDate(start), AnalysesBenchDate(end));
+}
+
+QStringList AnalysesBenchPelmoraRows(TDbSession& session) {
+  QStringList rows;
+  for (const auto& r : session.SelectRows(QStringLiteral(
+           "SELECT StaffID, SUM(StaffSales) FROM temp.\"~Slip_StaffWorkSales_Pm\" GROUP BY StaffID ORDER BY StaffID")))
+    rows << QStringLiteral("%1|%2").arg(r[0].isNull() ? QString() : r[0].toString(), QString::number(r[1].toDouble(), 'f', 4));
   return rows;
 }
 
@@ -1622,6 +1683,23 @@ int main(int argc, char** argv) {
                      return AnalysesBenchFrellinRows(dm->CDSStaff);
                    },
                    AnalysesBenchFrellinSql(0, 9999, monthStart, monthEnd)});
+  // The Kelvo sheet's previous visits of a month over every shop and the returning and regular
+  // customers counted from them; the Pelmora sheet's work-sales tables of the month.
+  cases.push_back({QStringLiteral("Kelvo再来・固定客数 1ヶ月 全店"),
+                   [=] {
+                     TDModuleAnalyzeForKelvo* dm = GetDModuleAnalyzeForKelvo();
+                     ResetResultSet(dm->CDSStaff);
+                     dm->BuildPreviousVisits(0, 9999, monthStart, monthEnd);
+                     dm->CountPreviousVisitStaff();
+                     return AnalysesBenchKelvoRows(dm->CDSStaff);
+                   },
+                   AnalysesBenchKelvoSql(0, 9999, monthStart, monthEnd)});
+  cases.push_back({QStringLiteral("Pelmora作業売上 1ヶ月 全店"),
+                   [=] {
+                     GetDModuleAnalyzeForPelmora()->BuildWorkSales(0, 9999, monthStart, monthEnd);
+                     return AnalysesBenchPelmoraRows(*session);
+                   },
+                   AnalysesBenchPelmoraSql(0, 9999, monthStart, monthEnd)});
 
 
   // The staff pages: technique categories and customer types by staff of a year at every shop,

@@ -69,6 +69,25 @@ void TDModuleAnalyzeForKelvo::BuildPreviousVisits(int StartShopID, int EndShopID
   TableTool.Close();
 }
 
+void TDModuleAnalyzeForKelvo::CountPreviousVisitStaff() {
+  TDataSetCloser closer(QueryTotal);
+  for (const bool regular : {false, true}) {
+    QueryTotal.Close();
+    QueryTotal.SetSQLText(QStringLiteral("SELECT R.StaffID, COUNT(R.SlipID) AS CNT FROM \"~ret_customer_pre_01.db\" R1 "
+                                         "LEFT OUTER JOIN \"Slip_R.db\" R ON (R1.CustomerShopID = R.CustomerShopID "
+                                         "AND R1.CustomerID = R.CustomerID AND R1.LastD = R.\"Date\") "
+                                         "WHERE R.SlipID IS NOT NULL AND R.CustomerTypeID %1 GROUP BY R.StaffID")
+                              .arg(regular ? QStringLiteral("> 1") : QStringLiteral("= 1")));
+    QueryTotal.Open();
+    TField& target = CDSStaff.FieldByName(regular ? QStringLiteral("固定客数") : QStringLiteral("再来客数"));
+    for (; !QueryTotal.Eof(); QueryTotal.Next()) {
+      const int n = QueryTotal.FieldByName(QStringLiteral("CNT")).AsInteger();
+      UpdateKelvoStaffRow(CDSStaff, QueryTotal.FieldByName(QStringLiteral("StaffID")).AsInteger(),
+                          [&] { target.SetAsInteger(n); });
+    }
+  }
+}
+
 void TDModuleAnalyzeForKelvo::BuildStaffResults(int StartShopID, int EndShopID, TDateTime StartDate,
                                                 TDateTime EndDate, uint8_t taxType) {
   uint8_t periodType = 0;
@@ -124,13 +143,7 @@ void TDModuleAnalyzeForKelvo::BuildStaffResults(int StartShopID, int EndShopID, 
                        noClaim +
                        QStringLiteral(" AND (R.IsShopCustomer = FALSE) AND (R.CustomerTypeID = 1) "
                                       "AND (R.TechCount > 0) GROUP BY R.StaffID"));
-  for (const bool regular : {false, true})
-    count(regular ? "固定客数" : "再来客数",
-          QStringLiteral("SELECT R.StaffID, COUNT(R.SlipID) AS CNT FROM \"~ret_customer_pre_01.db\" R1 "
-                         "LEFT OUTER JOIN \"Slip_R.db\" R ON (R1.CustomerShopID = R.CustomerShopID "
-                         "AND R1.CustomerID = R.CustomerID AND R1.LastD = R.\"Date\") "
-                         "WHERE R.SlipID IS NOT NULL AND R.CustomerTypeID %1 GROUP BY R.StaffID")
-              .arg(regular ? QStringLiteral("> 1") : QStringLiteral("= 1")));
+  CountPreviousVisitStaff();
   count("総客数", QStringLiteral("SELECT R.StaffID, COUNT(R.SlipID) AS CNT FROM \"Slip_R.db\" R WHERE ") + range +
                      noClaim + QStringLiteral(" AND (R.TechCount > 0) GROUP BY R.StaffID"));
   count("紹介客数", QStringLiteral("SELECT R.IntroducedStaffID AS StaffID, COUNT(R.SlipID) AS CNT FROM \"Slip_R.db\" R "

@@ -35,6 +35,9 @@ class TDModuleAnalyzeForKelvo : public TDModuleCustom {
   // taxType: the page's display (1 without tax, 2 with tax).
   void BuildStaffResults(int StartShopID, int EndShopID, TDateTime StartDate, TDateTime EndDate, uint8_t taxType);
   void BuildPreviousVisits(int StartShopID, int EndShopID, TDateTime StartDate, TDateTime EndDate);
+  // "再来客数" and "固定客数" of CDSStaff (open) from the previous-visit table, per staff member
+  // of the earlier slips.
+  void CountPreviousVisitStaff();
 
   TQuery& QueryTotal;
   TQuery& QueryTool;
