@@ -8,11 +8,12 @@
 #include "core/model/MenuClasses.h"
 #include "platform/rtl/Cp932.h"
 #include "shopreports/ShopReportFixture.h"
-#include "shopreports/SheetTextPrint.h"
+#include "shopreports/SheetTestText.h"
 #include "ui/controls/StringGrid.h"
 #include "ui/controls/XvButton.h"
 
 #include <QTabWidget>
+#include <QTest>
 
 namespace vesmar::test {
 namespace {
@@ -147,6 +148,33 @@ TEST_F(DistributionSheet, TheShownTabIsTitledAndExported) {
   // A load shows the first tab again.
   page->SetTerm(Day(9, 20), Day(10, 9));
   EXPECT_EQ(page->PageMain->currentWidget(), page->SheetStaffSales);
+}
+
+// Both grids paint alike: the heading row, the ID column in the label colour, the names in
+// the pale label colour, the figures; the current row of each grid on its own. A click on a
+// data row makes it current, one on the heading row does not.
+TEST_F(DistributionSheet, CellsOfBothGrids) {
+  TFormDistributionTotal* page = Open(1);
+  page->SetTaxType(1);
+  for (TStringGrid* grid : {page->GridStaffSales, page->GridTechMenu}) {
+    SCOPED_TRACE(grid->objectName().toStdString());
+    grid->SetRow(2);
+    const struct {
+      int Col, Row;
+      const char* Expected;
+    } cells[] = {{0, 0, "FFB9B9 C"}, {2, 0, "FFB9B9 C"}, {0, 1, "80F5F9 R"}, {1, 1, "A5FFFF L"},
+                 {2, 1, "FFFFFF R"}, {0, 2, "3EBBFF R"}, {1, 2, "3EBBFF L"}};
+    for (const auto& c : cells)
+      EXPECT_EQ(Text(PaintedCell(grid, c.Col, c.Row)), c.Expected) << c.Col << "," << c.Row;
+  }
+  page->resize(900, 600);
+  page->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(page));
+  TStringGrid* grid = page->GridStaffSales;
+  QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->CellRect(1, 3).center());
+  EXPECT_EQ(grid->Row(), 3);
+  QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->CellRect(1, 0).center());
+  EXPECT_EQ(grid->Row(), 3) << "the heading row is no data row";
 }
 
 }  // namespace

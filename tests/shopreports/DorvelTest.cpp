@@ -5,8 +5,11 @@
 #include "shopreports/dorvel/VesmarStaffTotal_ForDORVEL.h"
 
 #include "shopreports/ShopReportFixture.h"
-#include "shopreports/SheetTextPrint.h"
+#include "shopreports/SheetTestText.h"
 #include "ui/controls/StringGrid.h"
+#include "ui/printing/CellPaint.h"
+
+#include <QTest>
 
 #include <QComboBox>
 
@@ -111,6 +114,55 @@ TEST_F(DorvelSheet, ReturnRatesOfTheMonthsThreeMonthsEarlierWeighedByTheirCustom
   page->SetMonth(2024, 4);
   EXPECT_EQ(g->Rows(1).mid(14, 4).join(u'|'), QStringLiteral("2月|3月|4月|平均"));
   EXPECT_EQ(g->Rows(2).mid(14, 4).join(u'|'), QStringLiteral("16.7|50.0||30.0"));
+}
+
+// The painter and the printout: the two heading rows, the label columns, the averages in the
+// key colour but the last, the current row on screen only; an empty caption cell of the first
+// row reaches 2 pixels to the left, so a group caption reads as one band.
+TEST_F(DorvelSheet, CellsOnScreenAndOnPaper) {
+  TFormStaffTotal_ForDorvel* page = Open();
+  page->SetMonth(2024, 3);
+  TStringGrid* grid = page->GridData;
+  grid->SetRow(3);
+  const struct {
+    int Col, Row;
+    const char *Screen, *Paper;
+  } cells[] = {{2, 0, "FFB9B9 C", "FFB9B9 1"}, {3, 1, "FFD0D0 C", "FFD0D0 1"}, {1, 2, "80F5F9 L", "80F5F9 0"},
+               {0, 2, "80F5F9 R", "80F5F9 2"}, {4, 2, "FFFFFF R", "FFFFFF 2"}, {5, 2, "BCFCDE R", "BCFCDE 2"},
+               {9, 2, "BCFCDE -", "BCFCDE 2"}, {13, 2, "BCFCDE R", "BCFCDE 2"}, {17, 2, "BCFCDE R", "BCFCDE 2"},
+               {21, 2, "FFFFFF R", "FFFFFF 2"}, {1, 3, "3EBBFF L", "80F5F9 0"}, {21, 3, "3EBBFF -", "FFFFFF 2"}};
+  for (const auto& c : cells) {
+    SCOPED_TRACE(testing::Message() << c.Col << "," << c.Row);
+    EXPECT_EQ(Text(PaintedCell(grid, c.Col, c.Row)), c.Screen);
+    TCellParam param;
+    param.Text = grid->Cells(c.Col, c.Row);
+    page->GridDataPrintCell(c.Col, c.Row, param);
+    EXPECT_EQ(Text(QString::number(param.Color, 16).toUpper().rightJustified(6, u'0') + u' ' +
+                   QString::number(param.HorzAlign)),
+              c.Paper);
+  }
+  // An empty caption cell is widened to the left, a filled one is not; on paper likewise.
+  for (const int col : {3, 2}) {
+    QImage image(80, 18, QImage::Format_RGB32);
+    image.fill(Qt::black);
+    {
+      QPainter painter(&image);
+      grid->OnDrawCell(grid, painter, col, 0, QRect(10, 0, 60, 18), TGridDrawState{});
+    }
+    EXPECT_EQ(image.pixel(8, 5) == QColor(Qt::black).rgb(), col == 2) << col;
+    TCellParam param;
+    param.Text = grid->Cells(col, 0);
+    param.Rect = QRect(10, 0, 60, 18);
+    page->GridDataPrintCell(col, 0, param);
+    EXPECT_EQ(param.Rect.left(), col == 3 ? 8 : 10) << col;
+  }
+  page->resize(900, 600);
+  page->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(page));
+  QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->CellRect(1, 4).center());
+  EXPECT_EQ(grid->Row(), 4);
+  QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->CellRect(1, 1).center());
+  EXPECT_EQ(grid->Row(), 4) << "the heading rows are no data rows";
 }
 
 }  // namespace

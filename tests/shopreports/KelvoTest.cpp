@@ -6,7 +6,7 @@
 #include "shopreports/kelvo/VesmarAnalyzeForKelvoFm.h"
 
 #include "shopreports/ShopReportFixture.h"
-#include "shopreports/SheetTextPrint.h"
+#include "shopreports/SheetTestText.h"
 #include "ui/controls/StringGrid.h"
 
 namespace vesmar::test {

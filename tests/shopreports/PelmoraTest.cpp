@@ -6,9 +6,12 @@
 #include "shopreports/pelmora/VesmarAnalyzeForPelmoraWorkFm.h"
 
 #include "shopreports/ShopReportFixture.h"
-#include "shopreports/SheetTextPrint.h"
+#include "shopreports/SheetTestText.h"
 #include "ui/controls/StringGrid.h"
 #include "ui/controls/XvButton.h"
+#include "ui/printing/CellPaint.h"
+
+#include <QTest>
 
 namespace vesmar::test {
 namespace {
@@ -137,6 +140,40 @@ TEST_F(PelmoraSheet, PointsFromTheWorkMaster) {
   TFormAnalyzeForPelmoraWork* page = Open();
   EXPECT_TRUE(page->ButtonWorkList->isVisibleTo(page));
   Environment->Original_7.WorkPointFromMaster = false;
+}
+
+// The painter and the printout: heading row, the ID and name columns, the figures, the
+// current row (never on paper); a click on a data row makes it current, one on the heading
+// row does not.
+TEST_F(PelmoraSheet, CellsOnScreenAndOnPaper) {
+  TFormAnalyzeForPelmoraWork* page = Open();
+  EXPECT_EQ(page->Caption(), QStringLiteral("作業売上集計表"));
+  EXPECT_EQ(page->GridData->FixedRows(), 1);
+  EXPECT_EQ(page->GridData->FixedCols(), 2);
+  page->GridData->SetRow(1);
+  const struct {
+    int Col, Row;
+    const char *Screen, *Paper;
+  } cells[] = {{0, 0, "FFB9B9 C", "FFB9B9 1"}, {2, 0, "FFB9B9 C", "FFB9B9 1"}, {0, 2, "BCFCDE R", "BCFCDE 2"},
+               {1, 2, "80F5F9 L", "80F5F9 0"}, {2, 2, "FFFFFF R", "FFFFFF 2"}, {1, 1, "3EBBFF L", "80F5F9 0"},
+               {3, 1, "3EBBFF R", "FFFFFF 2"}};
+  for (const auto& c : cells) {
+    SCOPED_TRACE(testing::Message() << c.Col << "," << c.Row);
+    EXPECT_EQ(Text(PaintedCell(page->GridData, c.Col, c.Row)), c.Screen);
+    TCellParam param;
+    page->GetPrintCellParam(c.Col, c.Row, param);
+    EXPECT_EQ(Text(QString::number(param.Color, 16).toUpper().rightJustified(6, u'0') + u' ' +
+                   QString::number(param.HorzAlign)),
+              c.Paper);
+  }
+  page->resize(900, 600);
+  page->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(page));
+  TStringGrid* grid = page->GridData;
+  QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->CellRect(1, 3).center());
+  EXPECT_EQ(grid->Row(), 3);
+  QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->CellRect(1, 0).center());
+  EXPECT_EQ(grid->Row(), 3) << "the heading row is no data row";
 }
 
 }  // namespace

@@ -1,0 +1,48 @@
+#pragma once
+// Texts and rows of texts compared as std::string, so that a failing expectation shows them
+// readably; a grid cell as its painter draws it.
+#include <QString>
+#include <QStringList>
+
+#include <string>
+
+namespace vesmar::test {
+
+inline std::string Text(const QString& text) { return text.toStdString(); }
+inline std::string Lines(const QStringList& rows) { return '\n' + rows.join(u'\n').toStdString(); }
+
+}  // namespace vesmar::test
+
+#include "platform/rtl/Colors.h"
+#include "ui/controls/StringGrid.h"
+
+#include <QImage>
+#include <QPainter>
+
+namespace vesmar::test {
+
+// A cell as the grid's painter draws it into a rectangle of 120 x 18: its background as
+// "$BBGGRR" and where its text lies ("L", "C", "R", "-" for none), e.g. "FFB9B9 C".
+inline QString PaintedCell(TStringGrid* grid, int col, int row) {
+  QImage image(120, 18, QImage::Format_RGB32);
+  image.fill(Qt::black);
+  {
+    QPainter painter(&image);
+    grid->OnDrawCell(grid, painter, col, row, QRect(0, 0, 120, 18), TGridDrawState{});
+  }
+  const QRgb back = image.pixel(1, 1);
+  int first = -1, last = -1;
+  for (int x = 0; x < image.width(); ++x)
+    for (int y = 0; y < image.height(); ++y)
+      if (image.pixel(x, y) != back) {
+        if (first < 0) first = x;
+        last = x;
+        break;
+      }
+  const int middle = (first + last) / 2;
+  const char* where = first < 0 ? "-" : middle < 40 ? "L" : middle > 80 ? "R" : "C";
+  const TColor color = static_cast<TColor>(qBlue(back)) << 16 | static_cast<TColor>(qGreen(back)) << 8 | qRed(back);
+  return QString::number(color, 16).toUpper().rightJustified(6, u'0') + u' ' + QLatin1String(where);
+}
+
+}  // namespace vesmar::test
