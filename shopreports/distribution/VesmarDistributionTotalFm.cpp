@@ -120,12 +120,14 @@ void TFormDistributionTotal::LoadData() {
   const char* headers[6] = {"ID", "名前", "担当技術売上", "担当店販売上", "担当技術客数", "担当技術件数"};
   for (int c = 0; c < 6; ++c) g->SetCells(c, 0, QString::fromUtf8(headers[c]));
 
+  // A slip is its shop and its number: slip numbers start again in every shop, so over all
+  // shops the number alone would count two shops' slips of one number once.
   TQuery& q = GetDModuleAnalyze()->QueryTool;
   {
     TDataSetCloser closer(q);
     q.Close();
     q.SetSQLText(QStringLiteral(
-        "SELECT M.StaffID, M.ItemType, SUM(M.StaffSales) AS Sales, COUNT(DISTINCT M.SlipID) AS CustomerCount, "
+        "SELECT M.StaffID, M.ItemType, SUM(M.StaffSales) AS Sales, COUNT(DISTINCT M.ShopID * 4294967296 + M.SlipID) AS CustomerCount, "
         "COUNT(DISTINCT M.MenuID) AS MenuCount FROM \"Slip_MS.db\" M "
         "WHERE (M.ShopID BETWEEN :STARTSHOPID AND :ENDSHOPID) AND (M.\"Date\" BETWEEN :START AND :END) "
         "GROUP BY M.StaffID, M.ItemType"));

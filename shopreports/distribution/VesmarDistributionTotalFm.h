@@ -4,9 +4,10 @@
 // the slip save), opened by "スタッフ成績" of panels 5 and 25 of the shop-report menu.
 //
 // Tab "スタッフ別売上" (GridStaffSales): per staff member the technique and retail shares of the
-// shop range and period, the distinct slips and the distinct technique menus of the shares.
-// The rows are the active staff of the page's shop (all shops: the global active list) and
-// every staff member of the master with shares there, in ID order. Tab "技術メニュー売上"
+// shop range and period, the distinct slips (by shop and number) and the distinct technique
+// menus of the shares. The rows are the active staff of the page's shop (all shops: the
+// global active list) and every staff member of the master with shares there, in ID order.
+// Tab "技術メニュー売上"
 // (GridTechMenu): the same rows, one column per technique menu of [StaffMenuTotal] TechMenus
 // (read from the INI file each time, menus the master does not know left out), with the
 // staff member's shares of that menu in every shop. "技術メニュー" opens the menu-total

@@ -45,7 +45,7 @@ class DistributionSheet : public ShopReportFixture {
     Share(1, 2, 0, 102, 1, 3000, Day(10, 5));
     Share(1, 2, 0, 101, 1, 1000, Day(10, 5));  // a second technique menu of slip 2
     Share(1, 2, 1, 500, 2, 1000, Day(10, 5));  // retail
-    Share(2, 3, 0, 101, 3, 2000, Day(10, 10));  // at shop 2: the second tab only
+    Share(2, 1, 0, 101, 3, 2000, Day(10, 10));  // slip 1 of shop 2: the second tab only
     Share(1, 4, 0, 101, 9, 5000, Day(9, 21));   // not in the master
     Share(1, 5, 0, 101, 1, 9999, Day(10, 11));  // after the period
     TStaffMenuTotalEnv env;
@@ -99,7 +99,8 @@ TEST_F(DistributionSheet, SharesPerStaffMemberAndTheConfiguredMenus) {
 TEST_F(DistributionSheet, AllShopsAnEmptyMenuListAndAnEmptyPeriod) {
   TFormDistributionTotal* page = Open(0);
   page->SetTaxType(1);
-  EXPECT_EQ(page->GridStaffSales->Rows(3).join(u'|'), QStringLiteral("3|担当 3|6,000||2|1"));
+  // Slip 1 of shop 1 and slip 1 of shop 2 are two slips.
+  EXPECT_EQ(Text(page->GridStaffSales->Rows(3).join(u'|')), Text(QStringLiteral("3|担当 3|6,000||2|1")));
   SaveStaffMenuTotalEnv(TStaffMenuTotalEnv{});
   page->SetShop(ShopList->FindByID(2));
   EXPECT_EQ(page->GridTechMenu->ColCount(), 3);
@@ -175,6 +176,21 @@ TEST_F(DistributionSheet, CellsOfBothGrids) {
   EXPECT_EQ(grid->Row(), 3);
   QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->CellRect(1, 0).center());
   EXPECT_EQ(grid->Row(), 3) << "the heading row is no data row";
+}
+
+// The printout takes the shown tab's grid.
+TEST_F(DistributionSheet, ThePrintedPageIsTheShownTab) {
+  ASSERT_TRUE(HasProgram(QStringLiteral("pdftotext")) && HasProgram(QStringLiteral("pdftoppm")));
+  TFormDistributionTotal* page = Open(1);
+  page->PageMain->setCurrentWidget(page->SheetTechMenu);
+  const TPrintedSheet printed =
+      PrintSheet(page, Dialogs, Folder.File(QStringLiteral("menus.pdf")), {0xFFB9B9, 0x80F5F9, 0x3EBBFF});
+  EXPECT_TRUE(printed.Text.contains(QStringLiteral("技術メニュー売上")) && printed.Text.contains(QStringLiteral("カラー")))
+      << Text(printed.Text);
+  EXPECT_FALSE(printed.Text.contains(QStringLiteral("担当技術客数"))) << "not the first tab";
+  EXPECT_GT(printed.Pixels.at(0xFFB9B9), 0);
+  EXPECT_GT(printed.Pixels.at(0x80F5F9), 0);
+  EXPECT_EQ(printed.Pixels.at(0x3EBBFF), 0);
 }
 
 }  // namespace

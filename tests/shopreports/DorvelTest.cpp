@@ -165,5 +165,21 @@ TEST_F(DorvelSheet, CellsOnScreenAndOnPaper) {
   EXPECT_EQ(grid->Row(), 4) << "the heading rows are no data rows";
 }
 
+TEST_F(DorvelSheet, ThePrintedPageHasTheSheetsColoursAndNoSelection) {
+  ASSERT_TRUE(HasProgram(QStringLiteral("pdftotext")) && HasProgram(QStringLiteral("pdftoppm")));
+  TFormStaffTotal_ForDorvel* page = Open();
+  page->SetMonth(2024, 3);
+  page->GridData->SetRow(3);
+  const TPrintedSheet printed = PrintSheet(page, Dialogs, Folder.File(QStringLiteral("dorvel.pdf")),
+                                           {0xFFB9B9, 0xFFD0D0, 0xBCFCDE, 0x80F5F9, 0x3EBBFF});
+  EXPECT_TRUE(printed.Text.contains(QStringLiteral("2024年3月")) && printed.Text.contains(QStringLiteral("固定再来率")))
+      << Text(printed.Text);
+  EXPECT_GT(printed.Pixels.at(0xFFB9B9), 0) << "the group captions";
+  EXPECT_GT(printed.Pixels.at(0xFFD0D0), 0) << "the month captions";
+  EXPECT_GT(printed.Pixels.at(0xBCFCDE), 0) << "the averages";
+  EXPECT_GT(printed.Pixels.at(0x80F5F9), 0) << "the names";
+  EXPECT_EQ(printed.Pixels.at(0x3EBBFF), 0) << "no selection on paper";
+}
+
 }  // namespace
 }  // namespace vesmar::test
