@@ -42,12 +42,15 @@ class KelvoSheet : public ShopReportFixture {
     // A claim, the shop customer and a retail-only slip, all with 3.
     Slip({Day(3, 9), 104, 3, 1, 500, true});
     Slip({Day(3, 10), 105, 3, 1, 300, false, true});
+    Slip({Day(2, 11), 106, 1, 2, 100});
     Slip({Day(3, 11), 106, 3, 1, 0, false, false, 0});
     // Introduced by 1, served by 2; a retired member's slip; one at shop 2 and one in April.
     Slip({Day(3, 12), 107, 2, 1, 1000, false, false, 1, 1});
     Slip({Day(3, 13), 108, 4, 1, 1000});
     Slip({Day(3, 14), 109, 1, 1, 4000, false, false, 1, 0, 2});
     Slip({Day(4, 1), 100, 1, 2, 5000});
+    Slip({Day(4, 2), 110, 2, 1, 0, false, false, 1, 1});  // introduced after the period
+    Slip({Day(3, 15), 111, 0, 1, 700});                   // no staff member: never a row
     for (const double point : {1.5, 2.25})
       Exec(QStringLiteral("INSERT INTO Slip_W (ShopID, SlipID, WorkID, StaffID, Point, \"Date\") VALUES (1, ?, 1, 1, ?, ?)"),
            {++FSlip, point, Day(3, 20)});
@@ -97,6 +100,8 @@ TEST_F(KelvoSheet, CountsSalesAndPointsPerStaffMember) {
   EXPECT_EQ(page->GridData->ColWidths(0), 32);
   EXPECT_EQ(page->GridData->ColWidths(1), 100);
   EXPECT_EQ(page->GridData->DefaultColWidth(), 80);
+  EXPECT_EQ(Text(PaintedCell(page->GridData, 2, 0)), "FFB9B9 C");
+  EXPECT_EQ(Text(PaintedCell(page->GridData, 0, 3)), "BCFCDE R");
   TMemDataSet& set = GetDModuleAnalyzeForKelvo()->CDSStaff;
   ASSERT_TRUE(set.Locate(QStringLiteral("ID"), 1));
   EXPECT_TRUE(set.FieldByName(QStringLiteral("客単価")).IsNull()) << "no customers: empty";
@@ -126,6 +131,27 @@ TEST_F(KelvoSheet, AllShopsAndAnEmptyPeriod) {
   page->SetTerm(Day(5, 1), Day(5, 31));
   EXPECT_EQ(Text(page->GridData->Rows(3).join(u'|')), Text(QStringLiteral("3|担当 三|0|0|0|0|0|0|0|0|0|")));
   EXPECT_EQ(page->GridData->RowCount(), 4) << "the active staff";
+}
+
+// The amounts are converted from the way the period's slips were entered (the majority,
+// mode 0, of the range's slips) to the display; a name is cut to 40 bytes.
+TEST_F(KelvoSheet, ThePeriodsTaxTypeAndLongNames) {
+  std::vector<int> modes;
+  SetPeriodTaxLookup([&modes](int, int, TDateTime, TDateTime, uint8_t mode, uint8_t& type, double& rate) {
+    modes.push_back(mode);
+    type = 2;
+    rate = 0.1;
+    return true;
+  });
+  AddStaffRow(8, 1, 0, QStringLiteral("長谷川長谷川長谷川長"), QStringLiteral("一二三四五六七八九十"));
+  TFormAnalyzeForKelvo* page = Open();
+  page->SetTaxType(1);
+  SetPeriodTaxLookup({});
+  ASSERT_FALSE(modes.empty());
+  EXPECT_EQ(modes.back(), 0);
+  EXPECT_EQ(Text(page->GridData->Cells(6, 2)), "5,455") << "6,000 with tax is 5,455 without";
+  ASSERT_EQ(page->GridData->RowCount(), 6);
+  EXPECT_EQ(Text(page->GridData->Cells(1, 4)), "長谷川長谷川長谷川長 一二三四五六七八九");
 }
 
 }  // namespace

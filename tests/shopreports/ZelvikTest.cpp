@@ -27,6 +27,7 @@ class ZelvikSheet : public ShopReportFixture {
     AddStaffRow(3, 2, 0, QStringLiteral("担当"), QStringLiteral("三"));
     AddStaffRow(4, 1, 1, QStringLiteral("担当"), QStringLiteral("四"));
     AddStaffRow(5, 1, 0, QStringLiteral("担当"), QStringLiteral("五"));
+    AddStaffRow(0, 1, 0, QStringLiteral("未定"), QString());  // no staff member: never a row
     AddMasterStaff(3, QStringLiteral("山田"), QStringLiteral("三郎"));
     AddMasterStaff(4, QStringLiteral("退職"), QStringLiteral("四郎"));
     const TDateTime march = Day(2024, 3, 5);
@@ -44,6 +45,7 @@ class ZelvikSheet : public ShopReportFixture {
     Visit(1, 11, march, 1, 1, 10000);
     Visit(1, 12, march, 1, 3, 700, true);
     Visit(1, 13, march, 9, 2, 100);  // nowhere in the master
+    Visit(1, 14, march, 0, 2, 100);  // no staff member
     // Approach: every shop; ItemType 1 and 2 both retail.
     Approach(1, 1, 0, 0, march, 300);
     Approach(1, 1, 1, 701, march, 5000);
@@ -53,10 +55,17 @@ class ZelvikSheet : public ShopReportFixture {
     Item(1, 2, 2701, march, 3000);
     Item(1, 2, 555, march, 1000);
     Item(2, 1, 1200, march, 900);
-    // November (four months before March): 1 of 2 customers of staff 1 came back.
+    // November (four months before March): 2 of 4 customers of staff 1 came back within 120
+    // days (one on the 120th), one on the 121st day; staff 2's one customer came back.
     Visit(1, 20, Day(2023, 11, 3), 1, 2, 0, false, 300);
     Visit(1, 21, Day(2023, 11, 4), 1, 2, 0, false, 301);
     Visit(1, 22, Day(2023, 12, 20), 2, 2, 0, false, 300);
+    Visit(1, 23, Day(2023, 11, 6), 1, 2, 0, false, 302);
+    Visit(1, 24, Day(2023, 11, 6) + 120, 3, 2, 0, false, 302);
+    Visit(1, 25, Day(2023, 11, 7), 1, 2, 0, false, 303);
+    Visit(1, 26, Day(2023, 11, 7) + 121, 3, 2, 0, false, 303);
+    Visit(1, 27, Day(2023, 11, 8), 2, 2, 0, false, 304);
+    Visit(1, 28, Day(2023, 12, 1), 3, 2, 0, false, 304);
   }
 
   void Slip(int shop, int slip, TDateTime date, int staff, int techSales) {
@@ -105,7 +114,7 @@ TEST_F(ZelvikSheet, WorkPricesMoveToWhoDidTheWork) {
   TFormAnalyzeForZelvik* page = Open();
   EXPECT_EQ(Lines(Rows(page->GridData)), Lines(QStringList{QStringLiteral("ID|担当者|技術売上|再来率|再来売上|技術AP売上|商品AP売上|カード売上"),
                          QStringLiteral("1|担当 一|8,000|50.0%|0|300|5,200|5,000"),
-                         QStringLiteral("2|担当 二|2,000|0.0%|0|0|800|0"),
+                         QStringLiteral("2|担当 二|2,000|100.0%|0|0|800|0"),
                          QStringLiteral("5|担当 五|1,500|0.0%|0|0|0|0"),
                          QStringLiteral("4|退職 四郎|-500|0.0%|0|0|0|0"),
                          QStringLiteral("3|山田 三郎|0|0.0%|4,000|0|0|0"),
@@ -113,6 +122,8 @@ TEST_F(ZelvikSheet, WorkPricesMoveToWhoDidTheWork) {
   EXPECT_EQ(page->GridData->ColWidths(0), 32);
   EXPECT_EQ(page->GridData->ColWidths(1), 100);
   EXPECT_EQ(page->GridData->DefaultColWidth(), 80);
+  EXPECT_EQ(Text(PaintedCell(page->GridData, 1, 0)), "FFB9B9 C");
+  EXPECT_EQ(Text(PaintedCell(page->GridData, 1, 2)), "80F5F9 L");
 
   // Card sales from the retail lines of the listed items, inside the shop range.
   Environment->Zelvik.CardSalesType = 1;
@@ -148,6 +159,10 @@ TEST_F(ZelvikSheet, SlipsWithoutWorkKeepTheirTechnique) {
   TFormAnalyzeForZelvik* page = Open();
   EXPECT_EQ(page->GridData->Cols(2).mid(1, 4),
             (QStringList{QStringLiteral("10,000"), QStringLiteral("0"), QStringLiteral("0"), QStringLiteral("1,000")}));
+  EXPECT_EQ(Db().SelectValue(QStringLiteral("SELECT COUNT(*) FROM temp.\"~Slip_WorkSales_M2\" WHERE SlipWorkPrice = 0"))
+                .toInt(),
+            2)
+      << "no work price is a price of 0";
 }
 
 TEST(ZelvikCardList, OnlyWholeNumbersJoinTheList) {
