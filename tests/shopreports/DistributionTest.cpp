@@ -105,6 +105,13 @@ TEST_F(DistributionSheet, AllShopsAnEmptyMenuListAndAnEmptyPeriod) {
   page->SetShop(ShopList->FindByID(2));
   EXPECT_EQ(page->GridTechMenu->ColCount(), 3);
   EXPECT_EQ(Lines(Rows(page->GridTechMenu)), Lines(QStringList{QStringLiteral("ID|名前|"), QStringLiteral("3|担当 3|")}));
+  // A shop without staff after all shops: no row is left of the earlier load, and the shares
+  // of every shop find no row.
+  SaveStaffMenuTotalEnv(TStaffMenuTotalEnv{QStringLiteral("101"), QString(), false});
+  page->SetShop(nullptr);
+  page->SetShop(ShopList->FindByID(3));
+  EXPECT_EQ(Lines(Rows(page->GridTechMenu)), Lines({QStringLiteral("ID|名前|カット"), QStringLiteral("||")}));
+  page->SetShop(ShopList->FindByID(2));
   page->SetTerm(Day(1, 1), Day(1, 31));
   EXPECT_EQ(Lines(Rows(page->GridStaffSales)), Lines(QStringList{QStringLiteral("ID|名前|担当技術売上|担当店販売上|担当技術客数|担当技術件数"),
                          QStringLiteral("3|担当 3||||")}));
@@ -135,6 +142,15 @@ TEST_F(DistributionSheet, TheShownTabIsTitledAndExported) {
   TFormDistributionTotal* page = Open(1);
   page->SetTaxType(1);
   EXPECT_EQ(page->Title(), QStringLiteral("スタッフ別売上   2019年9月20日～2019年10月10日[外税]"));
+  EXPECT_FALSE(page->ButtonSpacer->isEnabled());
+  page->SetTermMode(1);
+  page->SetMonth(2019, 9);
+  EXPECT_EQ(Text(page->Title()), "スタッフ別売上   2019年9月[外税]");
+  page->SetTermMode(2);
+  page->SetStartDate(Day(9, 3));
+  EXPECT_EQ(Text(page->Title()), "スタッフ別売上   2019年9月3日[外税]");
+  page->SetTermMode(0);
+  page->SetTerm(Day(9, 20), Day(10, 10));
   page->PageMain->setCurrentWidget(page->SheetTechMenu);
   EXPECT_EQ(page->Title(), QStringLiteral("技術メニュー売上   2019年9月20日～2019年10月10日[外税]"));
   const QString file = Folder.File(QStringLiteral("menus.csv"));

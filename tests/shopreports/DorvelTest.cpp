@@ -163,6 +163,18 @@ TEST_F(DorvelSheet, CellsOnScreenAndOnPaper) {
   EXPECT_EQ(grid->Row(), 4);
   QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->CellRect(1, 1).center());
   EXPECT_EQ(grid->Row(), 4) << "the heading rows are no data rows";
+  grid->SetTopRow(2);  // the first data row in sight
+  QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->CellRect(1, 2).center());
+  EXPECT_EQ(grid->Row(), 2) << "the first data row";
+  EXPECT_FALSE(grid->DefaultDrawing()) << "the sheet paints every cell";
+}
+
+TEST_F(DorvelSheet, WithoutActiveStaffTheGridKeepsOneEmptyRow) {
+  ActiveStaffList->Clear();
+  TFormStaffTotal_ForDorvel* page = Open();
+  page->SetMonth(2024, 3);
+  EXPECT_EQ(page->GridData->RowCount(), 3);
+  EXPECT_EQ(Text(page->GridData->Rows(2).join(QString())), "");
 }
 
 TEST_F(DorvelSheet, ThePrintedPageHasTheSheetsColoursAndNoSelection) {

@@ -124,6 +124,18 @@ TEST_F(PelmoraSheet, NoDataGivesTheStaffRowsAndATotalOfZero) {
                    QStringLiteral("2|担当 2|||"), QStringLiteral("3|担当 3|||"), QStringLiteral("|合計|0|0|0")}));
 }
 
+// A shop without staff after all shops: no staff row is left of the earlier load, so a member
+// lent to that shop gets his own row.
+TEST_F(PelmoraSheet, AShopWithoutStaffAfterAllShops) {
+  Visit(3, 1, 0, 900, Day(3, 9));
+  TFormAnalyzeForPelmoraWork* page = Open();
+  page->SetShop(nullptr);
+  page->SetShop(ShopList->FindByID(3));
+  EXPECT_EQ(Lines(Rows(page->GridData)),
+            Lines({QStringLiteral("ID|名前|作業売上|フリー売上|指名売上"), QStringLiteral("||||"),
+                   QStringLiteral("1|担当 1||900|"), QStringLiteral("|合計|0|900|0")}));
+}
+
 // With the master's points the line's own points do not count; the totals group by the
 // master's category, and a line whose master category differs from its own takes no share
 // (here 101 of slip 1: 100 takes the whole category, not 3/3 of it with 101 taking 1/3 more);
