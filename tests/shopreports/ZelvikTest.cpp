@@ -64,8 +64,8 @@ class ZelvikSheet : public ShopReportFixture {
     Visit(1, 24, Day(2023, 11, 6) + 120, 3, 2, 0, false, 302);
     Visit(1, 25, Day(2023, 11, 7), 1, 2, 0, false, 303);
     Visit(1, 26, Day(2023, 11, 7) + 121, 3, 2, 0, false, 303);
-    Visit(1, 27, Day(2023, 11, 8), 2, 2, 0, false, 304);
-    Visit(1, 28, Day(2023, 12, 1), 3, 2, 0, false, 304);
+    Visit(2, 27, Day(2023, 11, 8), 2, 2, 0, false, 304);  // at shop 2: the rate is every shop's
+    Visit(2, 28, Day(2023, 12, 1), 3, 2, 0, false, 304);
   }
 
   void Slip(int shop, int slip, TDateTime date, int staff, int techSales) {
