@@ -66,6 +66,12 @@ class ZelvikSheet : public ShopReportFixture {
     Visit(1, 26, Day(2023, 11, 7) + 121, 3, 2, 0, false, 303);
     Visit(2, 27, Day(2023, 11, 8), 2, 2, 0, false, 304);  // at shop 2: the rate is every shop's
     Visit(2, 28, Day(2023, 12, 1), 3, 2, 0, false, 304);
+    // Staff 5's one customer of the second visit type came back: every visit type counts.
+    for (const auto& [slip, date, staff] : {std::tuple{29, Day(2023, 11, 9), 5}, std::tuple{30, Day(2023, 12, 2), 3}})
+      Exec(QStringLiteral("INSERT INTO Slip_V (ShopID, SlipID, VisitTypeID, \"Date\", CustomerShopID, CustomerID, "
+                          "StaffID, CustomerTypeID, IsClaim, IsShopCustomer, TechSalesWithoutTax) "
+                          "VALUES (1, ?, 2, ?, 1, 305, ?, 2, 0, 0, 0)"),
+           {slip, date, staff});
   }
 
   void Slip(int shop, int slip, TDateTime date, int staff, int techSales) {
@@ -115,7 +121,7 @@ TEST_F(ZelvikSheet, WorkPricesMoveToWhoDidTheWork) {
   EXPECT_EQ(Lines(Rows(page->GridData)), Lines(QStringList{QStringLiteral("ID|担当者|技術売上|再来率|再来売上|技術AP売上|商品AP売上|カード売上"),
                          QStringLiteral("1|担当 一|8,000|50.0%|0|300|5,200|5,000"),
                          QStringLiteral("2|担当 二|2,000|100.0%|0|0|800|0"),
-                         QStringLiteral("5|担当 五|1,500|0.0%|0|0|0|0"),
+                         QStringLiteral("5|担当 五|1,500|100.0%|0|0|0|0"),
                          QStringLiteral("4|退職 四郎|-500|0.0%|0|0|0|0"),
                          QStringLiteral("3|山田 三郎|0|0.0%|4,000|0|0|0"),
                          QStringLiteral("9|9|0|0.0%|100|0|0|0")}));
