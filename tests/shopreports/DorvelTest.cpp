@@ -4,6 +4,7 @@
 // customers, the staff who left, and the tax display.
 #include "shopreports/dorvel/VesmarStaffTotal_ForDORVEL.h"
 
+#include "platform/rtl/Cp932.h"
 #include "shopreports/ShopReportFixture.h"
 #include "shopreports/SheetTestText.h"
 #include "ui/controls/StringGrid.h"
@@ -98,6 +99,15 @@ TEST_F(DorvelSheet, ThreeMonthsOfSalesWithTheirAverages) {
   page->SetTaxType(2);
   EXPECT_EQ(g->Cells(4, 2), QStringLiteral("1,100")) << "with tax";
   EXPECT_EQ(g->Cells(5, 2), QStringLiteral("367"));
+
+  // The export writes the grid under the page's title, the hidden ID column left out.
+  const QString file = Folder.File(QStringLiteral("dorvel.csv"));
+  Dialogs.Push(TDialogAnswer::Choice(TDialogKind::SaveFile, file));
+  page->ButtonExportClick();
+  EXPECT_EQ(Text(Dialogs.Last().Value), Text(page->Title() + QStringLiteral(".csv")));
+  const QStringList lines = FromCp932(ReadBytes(file)).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+  ASSERT_EQ(lines.size(), 5);
+  EXPECT_EQ(Text(lines[2]), "\"担当 一\",0,0,\"1,100\",367,,,,,,,100.0,100.0,,16.7,50.0,30.0,,16.7,60.0,36.4");
 }
 
 TEST_F(DorvelSheet, ReturnRatesOfTheMonthsThreeMonthsEarlierWeighedByTheirCustomers) {

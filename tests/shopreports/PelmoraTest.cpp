@@ -7,6 +7,7 @@
 
 #include "shopreports/ShopReportFixture.h"
 #include "shopreports/SheetTestText.h"
+#include "master/works/FormWorkList.h"
 #include "ui/controls/StringGrid.h"
 #include "ui/controls/XvButton.h"
 #include "ui/printing/CellPaint.h"
@@ -152,6 +153,22 @@ TEST_F(PelmoraSheet, PointsFromTheWorkMaster) {
   TFormAnalyzeForPelmoraWork* page = Open();
   EXPECT_TRUE(page->ButtonWorkList->isVisibleTo(page));
   Environment->Original_7.WorkPointFromMaster = false;
+}
+
+// "再集計" builds again from what the slips hold now; "作業項目" opens the work-items page with
+// this sheet to go back to.
+TEST_F(PelmoraSheet, ReloadAndTheWorkItems) {
+  Environment->Original_7.WorkPointFromMaster = true;
+  TFormAnalyzeForPelmoraWork* page = Open();
+  Environment->Original_7.WorkPointFromMaster = false;
+  Visit(1, 3, 0, 600, Day(3, 9));
+  EXPECT_EQ(page->GridData->Cells(3, 3), QString());
+  page->ButtonReload->Click();
+  EXPECT_EQ(page->GridData->Cells(3, 3), QStringLiteral("600"));
+  Keep(GetFormWorkList());
+  page->ButtonWorkList->Click();
+  EXPECT_EQ(ActivePage(), GetFormWorkList());
+  EXPECT_EQ(GetFormWorkList()->BackPage(), page);
 }
 
 // The painter and the printout: heading row, the ID and name columns, the figures, the
