@@ -76,9 +76,11 @@ class DorvelSheet : public ShopReportFixture {
 };
 
 TEST_F(DorvelSheet, ThreeMonthsOfSalesWithTheirAverages) {
+  SetTotalTaxType(QStringLiteral("FormStaffTotal_ForDorvel"), 1);
   TFormStaffTotal_ForDorvel* page = Open();
   EXPECT_EQ(page->TermMode, 1);
   EXPECT_EQ(page->TaxType, 2) << "with tax at first";
+  EXPECT_EQ(GetTotalTaxType(QStringLiteral("FormStaffTotal_ForDorvel")), 1) << "the page's start stores nothing";
   EXPECT_TRUE(page->PanelOffice->isHidden()) << "the figures cover every shop";
   EXPECT_EQ(page->ComboShop->itemText(0), QStringLiteral("全店合計")) << "all shops first";
   page->SetTaxType(1);
