@@ -278,16 +278,20 @@ void TFormDistributionTotal::PaintCell(TStringGrid* grid, QPainter& canvas, int 
   DrawSheetCell(canvas, rect, grid->Cells(col, row), background, alignment);
 }
 
+void TFormDistributionTotal::GetPrintCellParam(int col, int row, TCellParam& param) const {
+  if (row == 0) {
+    param.Color = clSheetHeader;
+    param.HorzAlign = 1;
+  } else if (col == 0) {
+    param.Color = clSheetNameCol;
+  }
+  if (row > 0 && col >= 2) param.HorzAlign = 2;
+}
+
 void TFormDistributionTotal::PrintReport(TVesmarCustomPrintDlg* Sender, TVesmarPrintParam* Param) {
   PrintGridReport(&Sender->Printer().Printer(), Param, Title(), ActiveGrid(),
-                  [](TStringGrid*, QPainter&, int col, int row, TCellParam& param) {
-                    if (row == 0) {
-                      param.Color = clSheetHeader;
-                      param.HorzAlign = 1;
-                    } else if (col == 0) {
-                      param.Color = clSheetNameCol;
-                    }
-                    if (row > 0 && col >= 2) param.HorzAlign = 2;
+                  [this](TStringGrid*, QPainter&, int col, int row, TCellParam& param) {
+                    GetPrintCellParam(col, row, param);
                   });
 }
 

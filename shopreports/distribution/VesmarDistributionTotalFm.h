@@ -56,6 +56,8 @@ class TFormDistributionTotal : public TFormCustomTermAnalyze {
   int FindMenuColumn(int menuID) const;
   void FitMenuColumnWidths();
   void ButtonReturnRateConfigClick();
+  // Cell colours of the printout: the heading row, the ID column, the figures right-aligned.
+  void GetPrintCellParam(int col, int row, TCellParam& param) const;
 
   // The grid of the shown tab.
   TStringGrid* ActiveGrid() const;

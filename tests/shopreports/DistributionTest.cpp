@@ -11,6 +11,9 @@
 #include "shopreports/SheetTestText.h"
 #include "ui/controls/StringGrid.h"
 #include "ui/controls/XvButton.h"
+#include "ui/printing/CellPaint.h"
+
+#include <QFontMetrics>
 
 #include <QTabWidget>
 #include <QTest>
@@ -89,6 +92,12 @@ TEST_F(DistributionSheet, SharesPerStaffMemberAndTheConfiguredMenus) {
                                                    QStringLiteral("3|担当 3|6,000|")}));
   EXPECT_EQ(page->FindMenuColumn(777), -1);
   EXPECT_EQ(page->FindStaffRow(9), 0);
+  for (const auto& [grid, width] : {std::pair{page->GridStaffSales, 100}, std::pair{page->GridTechMenu, 64}}) {
+    EXPECT_EQ(grid->DefaultColWidth(), width);
+    EXPECT_EQ(grid->ColWidths(0), 32);
+    EXPECT_EQ(grid->ColWidths(1), 120);
+    EXPECT_EQ(grid->ColWidths(2), width) << "a short caption keeps the default width";
+  }
 
   // With tax at the legal rate of 20 September 2019 (8%), whatever the slips were entered with.
   page->SetTaxType(2);
@@ -115,6 +124,17 @@ TEST_F(DistributionSheet, AllShopsAnEmptyMenuListAndAnEmptyPeriod) {
   page->SetTerm(Day(1, 1), Day(1, 31));
   EXPECT_EQ(Lines(Rows(page->GridStaffSales)), Lines(QStringList{QStringLiteral("ID|名前|担当技術売上|担当店販売上|担当技術客数|担当技術件数"),
                          QStringLiteral("3|担当 3||||")}));
+}
+
+// A menu column whose caption with two blanks is wider than the default width gets that width.
+TEST_F(DistributionSheet, ALongMenuCaptionWidensItsColumn) {
+  const QString caption = QStringLiteral("ダブルカラーリタッチ縮毛矯正");
+  AllTechMenuList->FindByID(102)->SetCaption(caption);
+  TFormDistributionTotal* page = Open(1);
+  const int wanted = QFontMetrics(page->GridTechMenu->font()).horizontalAdvance(caption + QStringLiteral("  "));
+  ASSERT_GT(wanted, 64);
+  EXPECT_EQ(page->GridTechMenu->ColWidths(3), wanted);
+  EXPECT_EQ(page->GridTechMenu->ColWidths(2), 64);
 }
 
 // "技術メニュー" opens the menu-total settings; once confirmed the second tab shows the new
@@ -183,6 +203,22 @@ TEST_F(DistributionSheet, CellsOfBothGrids) {
                  {2, 1, "FFFFFF R"}, {0, 2, "3EBBFF R"}, {1, 2, "3EBBFF L"}};
     for (const auto& c : cells)
       EXPECT_EQ(Text(PaintedCell(grid, c.Col, c.Row)), c.Expected) << c.Col << "," << c.Row;
+  }
+  // On paper: the heading row centred in the heading colour, the ID column in the label
+  // colour, the figures right-aligned; the name column keeps the printer's own.
+  const struct {
+    int Col, Row;
+    const char* Paper;
+  } printed[] = {{0, 0, "FFB9B9 1"}, {3, 0, "FFB9B9 1"}, {0, 1, "80F5F9 9"}, {1, 1, "FFFFFF 9"}, {2, 2, "FFFFFF 2"}};
+  for (const auto& c : printed) {
+    TCellParam param;
+    param.Color = clWhite;
+    param.HorzAlign = 9;
+    page->GetPrintCellParam(c.Col, c.Row, param);
+    EXPECT_EQ(Text(QString::number(param.Color, 16).toUpper().rightJustified(6, u'0') + u' ' +
+                   QString::number(param.HorzAlign)),
+              c.Paper)
+        << c.Col << "," << c.Row;
   }
   page->resize(900, 600);
   page->show();
