@@ -209,7 +209,7 @@ TEST_F(DistributionSheet, CellsOfBothGrids) {
   const struct {
     int Col, Row;
     const char* Paper;
-  } printed[] = {{0, 0, "FFB9B9 1"}, {3, 0, "FFB9B9 1"}, {0, 1, "80F5F9 9"}, {1, 1, "FFFFFF 9"}, {2, 2, "FFFFFF 2"}};
+  } printed[] = {{0, 0, "FFB9B9 1"}, {3, 0, "FFB9B9 1"}, {0, 1, "80F5F9 9"}, {1, 1, "FFFFFF 9"}, {2, 1, "FFFFFF 2"}};
   for (const auto& c : printed) {
     TCellParam param;
     param.Color = clWhite;
