@@ -63,7 +63,9 @@
 #include "shopreports/frellin/VesmarAnalyzeForFrellinDm.h"
 #include "shopreports/common/VesmarOriginalSheet.h"
 #include "shopreports/kelvo/VesmarAnalyzeForKelvoDm.h"
+#include "shopreports/kelvo/VesmarAnalyzeForKelvoFm.h"
 #include "shopreports/pelmora/VesmarAnalyzeForPelmoraDm.h"
+#include "shopreports/pelmora/VesmarAnalyzeForPelmoraWorkFm.h"
 #include "ui/controls/StringGrid.h"
 
 #include <QApplication>
@@ -440,6 +442,36 @@ QStringList AnalysesBenchPelmoraRows(TDbSession& session) {
            "SELECT StaffID, SUM(StaffSales) FROM temp.\"~Slip_StaffWorkSales_Pm\" GROUP BY StaffID ORDER BY StaffID")))
     rows << QStringLiteral("%1|%2").arg(r[0].isNull() ? QString() : r[0].toString(), QString::number(r[1].toDouble(), 'f', 4));
   return rows;
+}
+
+// The Kelvo and Pelmora sheets' own loads, which note whether the wait dialog was up while
+// the load ran.
+template <class Page>
+class TAnalysesBenchSheet : public Page {
+ public:
+  bool WaitSeen = false;
+  void LoadData() override {
+    Page::LoadData();
+    WaitSeen = WaitSeen || this->WaitDialogShown();
+  }
+};
+
+// The sheet's load of the month over every shop as the staff start it (a change of period):
+// its time, and whether a load longer than a second showed the wait dialog. False when one
+// did not.
+template <class Page>
+bool AnalysesBenchSheetLoad(const char* name, TDateTime first, TDateTime last) {
+  auto* page = CreateChildPage<TAnalysesBenchSheet<Page>>();
+  page->SetShop(nullptr);
+  page->WaitSeen = false;
+  page->SetTerm(first, last);
+  const double seconds = page->LastLoadSeconds();
+  const bool ok = seconds <= 1.0 || page->WaitSeen;
+  std::printf("%-34s %12.3f ms  shops %d-%d, wait dialog %s%s\n", name, seconds * 1000, page->StartShopID,
+              page->EndShopID, page->WaitSeen ? "shown" : "not shown", ok ? "" : " (MISSING: the load took over a second)");
+  std::fflush(stdout);
+  delete page;
+  return ok;
 }
 
 
@@ -2149,6 +2181,14 @@ int main(int argc, char** argv) {
                                   r.First.Rows.join(u' ') + u' ' + r.First.Error));
     std::fflush(stdout);
     if (!same) ++differ;
+  }
+  // The two sheets' page loads: a load beyond a second says that it is working.
+  for (const bool kelvo : {true, false}) {
+    const char* name = kelvo ? "Kelvo画面の読込 1ヶ月 全店" : "Pelmora画面の読込 1ヶ月 全店";
+    if (!only.isEmpty() && !QString::fromUtf8(name).contains(only)) continue;
+    const bool ok = kelvo ? AnalysesBenchSheetLoad<TFormAnalyzeForKelvo>(name, monthStart, monthEnd)
+                          : AnalysesBenchSheetLoad<TFormAnalyzeForPelmoraWork>(name, monthStart, monthEnd);
+    if (!ok) ++differ;
   }
   std::printf("load %s\n", BenchLoadAverage().toUtf8().constData());
   delete page;

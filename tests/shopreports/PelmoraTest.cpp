@@ -108,6 +108,12 @@ TEST_F(PelmoraSheet, WorkSalesFreeAndNominatedPerStaffMember) {
   EXPECT_EQ(Lines(Shares()), Lines({QStringLiteral("1:1|100|2000"), QStringLiteral("1:2|101|1000"),
                                     QStringLiteral("2:2|30020|1200"), QStringLiteral("3:1|30010|900"),
                                     QStringLiteral("4:1|100|300"), QStringLiteral("4:2|100|300")}));
+  // The shares keep their index by slip and work, not a unique one: slip 4 has work 100 twice.
+  EXPECT_EQ(Text(Db().SelectValue(QStringLiteral("SELECT sql FROM temp.sqlite_master WHERE type = 'index' "
+                                                 "AND tbl_name = '~Slip_StaffWorkSales_Pm'"))
+                     .toString()
+                     .section(u'(', 1)),
+            "\"ShopID\",\"SlipID\",\"WorkID\")");
 
   page->SetTaxType(2);
   EXPECT_EQ(Text(page->GridData->Rows(1).join(u'|')), Text(QStringLiteral("1|担当 1|3,520|5,500|")));

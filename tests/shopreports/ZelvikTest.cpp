@@ -46,6 +46,8 @@ class ZelvikSheet : public ShopReportFixture {
     Visit(1, 12, march, 1, 3, 700, true);
     Visit(1, 13, march, 9, 2, 100);  // nowhere in the master
     Visit(1, 14, march, 0, 2, 100);  // no staff member
+    Visit(1, 15, march, 5, 3, 250);  // a regular customer is a repeat customer too
+    Visit(1, 16, march, 5, 1, 900);  // a new one is not
     // Approach: every shop; ItemType 1 and 2 both retail.
     Approach(1, 1, 0, 0, march, 300);
     Approach(1, 1, 1, 701, march, 5000);
@@ -121,7 +123,7 @@ TEST_F(ZelvikSheet, WorkPricesMoveToWhoDidTheWork) {
   EXPECT_EQ(Lines(Rows(page->GridData)), Lines(QStringList{QStringLiteral("ID|担当者|技術売上|再来率|再来売上|技術AP売上|商品AP売上|カード売上"),
                          QStringLiteral("1|担当 一|8,000|50.0%|0|300|5,200|5,000"),
                          QStringLiteral("2|担当 二|2,000|100.0%|0|0|800|0"),
-                         QStringLiteral("5|担当 五|1,500|100.0%|0|0|0|0"),
+                         QStringLiteral("5|担当 五|1,500|100.0%|250|0|0|0"),
                          QStringLiteral("4|退職 四郎|-500|0.0%|0|0|0|0"),
                          QStringLiteral("3|山田 三郎|0|0.0%|4,000|0|0|0"),
                          QStringLiteral("9|9|0|0.0%|100|0|0|0")}));
