@@ -154,5 +154,20 @@ TEST_F(KelvoSheet, ThePeriodsTaxTypeAndLongNames) {
   EXPECT_EQ(Text(page->GridData->Cells(1, 4)), "長谷川長谷川長谷川長 一二三四五六七八九");
 }
 
+// The printout: the page title, the heading row, the ID and name columns, no selection.
+TEST_F(KelvoSheet, ThePrintedPageHasTheSheetsColoursAndNoSelection) {
+  ASSERT_TRUE(HasProgram(QStringLiteral("pdftotext")) && HasProgram(QStringLiteral("pdftoppm")));
+  TFormAnalyzeForKelvo* page = Open();
+  page->GridData->SetRow(2);
+  const TPrintedSheet printed =
+      PrintSheet(page, Dialogs, Folder.File(QStringLiteral("kelvo.pdf")), {0xFFB9B9, 0xBCFCDE, 0x80F5F9, 0x3EBBFF});
+  EXPECT_TRUE(printed.Text.contains(QStringLiteral("2024年3月31日の店1")) && printed.Text.contains(QStringLiteral("担当 二")))
+      << Text(printed.Text);
+  EXPECT_GT(printed.Pixels.at(0xFFB9B9), 0) << "the heading row";
+  EXPECT_GT(printed.Pixels.at(0xBCFCDE), 0) << "the ID column";
+  EXPECT_GT(printed.Pixels.at(0x80F5F9), 0) << "the name column";
+  EXPECT_EQ(printed.Pixels.at(0x3EBBFF), 0) << "no selection on paper";
+}
+
 }  // namespace
 }  // namespace vesmar::test
