@@ -449,6 +449,7 @@ QStringList AnalysesBenchPelmoraRows(TDbSession& session) {
 template <class Page>
 class TAnalysesBenchSheet : public Page {
  public:
+  using Page::Page;
   bool WaitSeen = false;
   void LoadData() override {
     Page::LoadData();

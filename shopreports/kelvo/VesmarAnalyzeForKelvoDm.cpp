@@ -70,21 +70,27 @@ void TDModuleAnalyzeForKelvo::BuildPreviousVisits(int StartShopID, int EndShopID
 }
 
 void TDModuleAnalyzeForKelvo::CountPreviousVisitStaff() {
+  // Both figures in one pass over the earlier slips: each counted visit joins every slip of
+  // its customer's latest earlier day, which is of type 1 (returning) or more (regular).
   TDataSetCloser closer(QueryTotal);
-  for (const bool regular : {false, true}) {
-    QueryTotal.Close();
-    QueryTotal.SetSQLText(QStringLiteral("SELECT R.StaffID, COUNT(R.SlipID) AS CNT FROM \"~ret_customer_pre_01.db\" R1 "
-                                         "LEFT OUTER JOIN \"Slip_R.db\" R ON (R1.CustomerShopID = R.CustomerShopID "
-                                         "AND R1.CustomerID = R.CustomerID AND R1.LastD = R.\"Date\") "
-                                         "WHERE R.SlipID IS NOT NULL AND R.CustomerTypeID %1 GROUP BY R.StaffID")
-                              .arg(regular ? QStringLiteral("> 1") : QStringLiteral("= 1")));
-    QueryTotal.Open();
-    TField& target = CDSStaff.FieldByName(regular ? QStringLiteral("固定客数") : QStringLiteral("再来客数"));
-    for (; !QueryTotal.Eof(); QueryTotal.Next()) {
-      const int n = QueryTotal.FieldByName(QStringLiteral("CNT")).AsInteger();
-      UpdateKelvoStaffRow(CDSStaff, QueryTotal.FieldByName(QStringLiteral("StaffID")).AsInteger(),
-                          [&] { target.SetAsInteger(n); });
-    }
+  QueryTotal.Close();
+  QueryTotal.SetSQLText(QStringLiteral(
+      "SELECT R.StaffID, SUM(CASE WHEN R.CustomerTypeID = 1 THEN 1 ELSE 0 END) AS ReturningCount, "
+      "SUM(CASE WHEN R.CustomerTypeID > 1 THEN 1 ELSE 0 END) AS RegularCount FROM \"~ret_customer_pre_01.db\" R1 "
+      "LEFT OUTER JOIN \"Slip_R.db\" R ON (R1.CustomerShopID = R.CustomerShopID "
+      "AND R1.CustomerID = R.CustomerID AND R1.LastD = R.\"Date\") "
+      "WHERE R.SlipID IS NOT NULL GROUP BY R.StaffID"));
+  QueryTotal.Open();
+  TField& returning = CDSStaff.FieldByName(QStringLiteral("再来客数"));
+  TField& regular = CDSStaff.FieldByName(QStringLiteral("固定客数"));
+  for (; !QueryTotal.Eof(); QueryTotal.Next()) {
+    const int nReturning = QueryTotal.FieldByName(QStringLiteral("ReturningCount")).AsInteger();
+    const int nRegular = QueryTotal.FieldByName(QStringLiteral("RegularCount")).AsInteger();
+    if (nReturning <= 0 && nRegular <= 0) continue;  // earlier slips of no customer type
+    UpdateKelvoStaffRow(CDSStaff, QueryTotal.FieldByName(QStringLiteral("StaffID")).AsInteger(), [&] {
+      if (nReturning > 0) returning.SetAsInteger(nReturning);
+      if (nRegular > 0) regular.SetAsInteger(nRegular);
+    });
   }
 }
 
