@@ -86,10 +86,11 @@ void TDModuleAnalyzeForKelvo::CountPreviousVisitStaff() {
   for (; !QueryTotal.Eof(); QueryTotal.Next()) {
     const int nReturning = QueryTotal.FieldByName(QStringLiteral("ReturningCount")).AsInteger();
     const int nRegular = QueryTotal.FieldByName(QStringLiteral("RegularCount")).AsInteger();
-    if (nReturning <= 0 && nRegular <= 0) continue;  // earlier slips of no customer type
+    // Earlier slips of no customer type count for neither: they give the member no row.
+    if (nReturning <= 0 && nRegular <= 0) continue;
     UpdateKelvoStaffRow(CDSStaff, QueryTotal.FieldByName(QStringLiteral("StaffID")).AsInteger(), [&] {
-      if (nReturning > 0) returning.SetAsInteger(nReturning);
-      if (nRegular > 0) regular.SetAsInteger(nRegular);
+      returning.SetAsInteger(nReturning);
+      regular.SetAsInteger(nRegular);
     });
   }
 }

@@ -123,6 +123,24 @@ TEST_F(KelvoSheet, ThePreviousVisitsTable) {
   EXPECT_EQ(Lines(rows), Lines({QStringLiteral("100|2|2|9"), QStringLiteral("101|2|3|10"), QStringLiteral("103|3|3|31")}));
 }
 
+// Each earlier slip counts by its own customer type for its own staff member: 3 served a new
+// customer, 2 a regular one; an earlier slip of no customer type counts for nobody, so its
+// staff member (9, in no list) gets no row.
+TEST_F(KelvoSheet, EarlierSlipsOfOneTypeEach) {
+  Slip({Day(6, 20), 112, 3, 1, 100});
+  Slip({Day(7, 16), 112, 2, 2, 100});
+  Slip({Day(6, 21), 113, 2, 3, 100});
+  Slip({Day(7, 17), 113, 3, 2, 100});
+  Slip({Day(6, 22), 114, 9, 0, 100});
+  Slip({Day(7, 18), 114, 3, 2, 100});
+  TFormAnalyzeForKelvo* page = Open();
+  page->SetTerm(Day(7, 1), Day(7, 31));
+  QStringList rows;
+  for (int r = 1; r < page->GridData->RowCount(); ++r) rows << page->GridData->Rows(r).mid(0, 5).join(u'|');
+  EXPECT_EQ(Lines(rows), Lines({QStringLiteral("1|担当 一|0|0|0"), QStringLiteral("2|担当 二|0|0|1"),
+                                QStringLiteral("3|担当 三|0|1|0")}));
+}
+
 TEST_F(KelvoSheet, AllShopsAndAnEmptyPeriod) {
   TFormAnalyzeForKelvo* page = Open();
   page->SetShop(nullptr);
