@@ -102,6 +102,9 @@ TEST_F(KelvoSheet, CountsSalesAndPointsPerStaffMember) {
   EXPECT_EQ(page->GridData->DefaultColWidth(), 80);
   EXPECT_EQ(Text(PaintedCell(page->GridData, 2, 0)), "FFB9B9 C");
   EXPECT_EQ(Text(PaintedCell(page->GridData, 0, 3)), "BCFCDE R");
+  const QStringList csv = ExportedLines(page, Dialogs, Folder.File(QStringLiteral("kelvo.csv")));
+  ASSERT_EQ(csv.size(), 5);
+  EXPECT_EQ(Text(csv[2]), "2,\"担当 二\",1,0,0,3,\"6,000\",\"2,000\",0,0,0,");
   TMemDataSet& set = GetDModuleAnalyzeForKelvo()->CDSStaff;
   ASSERT_TRUE(set.Locate(QStringLiteral("ID"), 1));
   EXPECT_TRUE(set.FieldByName(QStringLiteral("客単価")).IsNull()) << "no customers: empty";

@@ -101,6 +101,9 @@ TEST_F(PelmoraSheet, WorkSalesFreeAndNominatedPerStaffMember) {
   TFormAnalyzeForPelmoraWork* page = Open();
   EXPECT_EQ(page->PrintOrientation, 0) << "portrait";
   EXPECT_FALSE(page->ButtonWorkList->isVisibleTo(page)) << "points from the slips";
+  const QStringList csv = ExportedLines(page, Dialogs, Folder.File(QStringLiteral("pelmora.csv")));
+  ASSERT_EQ(csv.size(), 6);
+  EXPECT_EQ(Text(csv[5]), ",合計,\"5,700\",\"5,800\",\"4,000\"");
   EXPECT_EQ(Lines(Rows(page->GridData)),
             Lines({QStringLiteral("ID|名前|作業売上|フリー売上|指名売上"), QStringLiteral("1|担当 1|3,200|5,000|"),
                    QStringLiteral("2|担当 2|2,500||4,000"), QStringLiteral("3|担当 3|||"),

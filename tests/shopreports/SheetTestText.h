@@ -17,6 +17,7 @@ inline std::string Lines(const QStringList& rows) { return '\n' + rows.join(u'\n
 #include "ui/controls/StringGrid.h"
 
 #include "analyses/base/VesmarCustomTermAnalyzeFm.h"
+#include "platform/rtl/Cp932.h"
 #include "support/TestSupport.h"
 #include "ui/controls/VesmarDialogs.h"
 #include "ui/printing/VesmarPrintDlg.h"
@@ -88,6 +89,13 @@ inline TPrintedSheet PrintSheet(TFormCustomTermAnalyze* page, TScriptedDialogs& 
         if (px == (ToQColor(c).rgb() & 0xFFFFFF)) ++printed.Pixels[c];
     }
   return printed;
+}
+
+// The page exported through its export button into file: the lines of the CSV (CP932, CR LF).
+inline QStringList ExportedLines(TFormCustomTermAnalyze* page, TScriptedDialogs& dialogs, const QString& file) {
+  dialogs.Push(TDialogAnswer::Choice(TDialogKind::SaveFile, file));
+  page->ButtonExportClick();
+  return FromCp932(ReadBytes(file)).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
 }
 
 }  // namespace vesmar::test

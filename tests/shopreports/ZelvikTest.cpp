@@ -132,6 +132,9 @@ TEST_F(ZelvikSheet, WorkPricesMoveToWhoDidTheWork) {
   EXPECT_EQ(page->GridData->DefaultColWidth(), 80);
   EXPECT_EQ(Text(PaintedCell(page->GridData, 1, 0)), "FFB9B9 C");
   EXPECT_EQ(Text(PaintedCell(page->GridData, 1, 2)), "80F5F9 L");
+  const QStringList csv = ExportedLines(page, Dialogs, Folder.File(QStringLiteral("zelvik.csv")));
+  ASSERT_EQ(csv.size(), 7);
+  EXPECT_EQ(Text(csv[1]), "1,\"担当 一\",\"8,000\",50.0%,0,300,\"5,200\",\"5,000\"");
 
   // Card sales from the retail lines of the listed items, inside the shop range.
   Environment->Zelvik.CardSalesType = 1;
