@@ -80,6 +80,7 @@ class DistributionSheet : public ShopReportFixture {
 };
 
 TEST_F(DistributionSheet, SharesPerStaffMemberAndTheConfiguredMenus) {
+  SetTotalTaxType(QStringLiteral("FormDistributionTotal"), 0);
   TFormDistributionTotal* page = Open(1);
   EXPECT_EQ(page->TaxType, 1) << "without tax when none was chosen";
   page->SetTaxType(1);

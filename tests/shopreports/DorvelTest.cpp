@@ -89,6 +89,8 @@ TEST_F(DorvelSheet, ThreeMonthsOfSalesWithTheirAverages) {
   const TStringGrid* g = page->GridData;
   ASSERT_EQ(g->ColCount(), 22);
   EXPECT_EQ(g->ColWidths(0), -1) << "the ID column is hidden";
+  EXPECT_EQ(g->FixedRows(), 2);
+  EXPECT_EQ(g->FixedCols(), 2);
   EXPECT_EQ(g->Rows(0).mid(0, 7).join(u'|'), QStringLiteral("ID|スタッフ名|技術売上||||商品売上"));
   EXPECT_EQ(g->Rows(1).mid(2, 4).join(u'|'), QStringLiteral("1月|2月|3月|平均"));
   EXPECT_EQ(g->Cells(18, 0), QStringLiteral("総再来率"));
