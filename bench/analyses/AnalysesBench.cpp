@@ -64,6 +64,11 @@
 #include "shopreports/original/VesmarOriginalDm.h"
 #include "shopreports/umbrio/VesmarAnalyzeOfUmbrio1Fm.h"
 #include "shopreports/vandry/VesmarAnalyzeForVandry1.h"
+#include "shopreports/common/VesmarOriginalSheet.h"
+#include "shopreports/kelvo/VesmarAnalyzeForKelvoDm.h"
+#include "shopreports/kelvo/VesmarAnalyzeForKelvoFm.h"
+#include "shopreports/pelmora/VesmarAnalyzeForPelmoraDm.h"
+#include "shopreports/pelmora/VesmarAnalyzeForPelmoraWorkFm.h"
 #include "ui/controls/StringGrid.h"
 #include "ui/controls/XvWaitDialog.h"
 
@@ -395,6 +400,95 @@ QStringList AnalysesBenchFrellinRows(TMemDataSet& staff) {
     if (count > 0) rows << QStringLiteral("%1|%2").arg(staff.FieldByName(QStringLiteral("ID")).AsInteger()).arg(count);
   }
   return rows;
+}
+
+// The Kelvo sheet's returning and regular customers as one statement: each slip of the period
+// with technique (no claim, not the shop customer) that has an earlier slip of its customer,
+// joined with every slip of the customer's latest earlier date, counted per staff member of
+// those slips by their customer type (1, or 2 and more).
+QString AnalysesBenchKelvoSql(int startShop, int endShop, TDateTime start, TDateTime end) {
+  return QStringLiteral(
+             "WITH P AS (SELECT R1.CustomerShopID AS CS, R1.CustomerID AS C, MAX(R2.\"Date\") AS LastD FROM Slip_R R1 "
+             "JOIN Slip_R R2 ON R1.CustomerShopID=R2.CustomerShopID AND R1.CustomerID=R2.CustomerID AND "
+             "R2.\"Date\"<R1.\"Date\" WHERE R1.ShopID BETWEEN %1 AND %2 AND R1.\"Date\" BETWEEN %3 AND %4 AND "
+             "R1.TechCount>0 AND IFNULL(R1.IsClaim, 0)=0 AND R1.IsShopCustomer=0 GROUP BY R1.ShopID, R1.SlipID, "
+             "R1.CustomerShopID, R1.CustomerID, R1.StaffID, R1.CustomerTypeID, R1.\"Date\") "
+             "SELECT R.StaffID, SUM(R.CustomerTypeID=1), SUM(R.CustomerTypeID>1) FROM P JOIN Slip_R R ON "
+             "R.CustomerShopID=P.CS AND R.CustomerID=P.C AND R.\"Date\"=P.LastD WHERE R.StaffID>0 GROUP BY R.StaffID "
+             "HAVING SUM(R.CustomerTypeID=1)+SUM(R.CustomerTypeID>1)>0 ORDER BY R.StaffID")
+      .arg(startShop)
+      .arg(endShop)
+      .arg(AnalysesBenchDate(start), AnalysesBenchDate(end));
+}
+
+QStringList AnalysesBenchKelvoRows(TMemDataSet& staff) {
+  QStringList rows;
+  std::vector<std::tuple<int, int, int>> figures;
+  for (staff.First(); !staff.Eof(); staff.Next()) {
+    const int returning = staff.FieldByName(QStringLiteral("再来客数")).AsInteger();
+    const int regular = staff.FieldByName(QStringLiteral("固定客数")).AsInteger();
+    if (returning + regular > 0) figures.emplace_back(staff.FieldByName(QStringLiteral("ID")).AsInteger(), returning, regular);
+  }
+  std::sort(figures.begin(), figures.end());
+  for (const auto& [id, returning, regular] : figures) rows << QStringLiteral("%1|%2|%3").arg(id).arg(returning).arg(regular);
+  return rows;
+}
+
+// The Pelmora sheet's work sales as one statement: each slip category's technique sales shared
+// by the points of its work lines of that category, a category that no line shares (no line,
+// or no points) whole to the smallest staff ID of its technique lines; summed per staff member.
+QString AnalysesBenchPelmoraSql(int startShop, int endShop, TDateTime start, TDateTime end) {
+  return QStringLiteral(
+             "WITH C AS (SELECT ShopID, SlipID, CategoryID, SUM(SalesWithoutTax) AS TS, MIN(StaffID) AS MS FROM Slip_T "
+             "WHERE ShopID BETWEEN %1 AND %2 AND \"Date\" BETWEEN %3 AND %4 GROUP BY ShopID, SlipID, CategoryID), "
+             "W AS (SELECT ShopID, SlipID, CategoryID, StaffID, Point, SUM(Point) OVER (PARTITION BY ShopID, SlipID, "
+             "CategoryID) AS TP FROM Slip_W WHERE ShopID BETWEEN %1 AND %2 AND \"Date\" BETWEEN %3 AND %4), "
+             "S AS (SELECT W.StaffID AS StaffID, 1.0*C.TS*W.Point/W.TP AS Sales FROM W JOIN C USING (ShopID, SlipID, "
+             "CategoryID) WHERE W.TP<>0 UNION ALL SELECT C.MS, C.TS FROM C WHERE NOT EXISTS (SELECT 1 FROM W WHERE "
+             "W.ShopID=C.ShopID AND W.SlipID=C.SlipID AND W.CategoryID=C.CategoryID AND W.TP<>0)) "
+             "SELECT StaffID, SUM(Sales) FROM S GROUP BY StaffID ORDER BY StaffID")
+      .arg(startShop)
+      .arg(endShop)
+      .arg(AnalysesBenchDate(start), AnalysesBenchDate(end));
+}
+
+QStringList AnalysesBenchPelmoraRows(TDbSession& session) {
+  QStringList rows;
+  for (const auto& r : session.SelectRows(QStringLiteral(
+           "SELECT StaffID, SUM(StaffSales) FROM temp.\"~Slip_StaffWorkSales_Pm\" GROUP BY StaffID ORDER BY StaffID")))
+    rows << QStringLiteral("%1|%2").arg(r[0].isNull() ? QString() : r[0].toString(), QString::number(r[1].toDouble(), 'f', 4));
+  return rows;
+}
+
+// The Kelvo and Pelmora sheets' own loads, which note whether the wait dialog was up while
+// the load ran.
+template <class Page>
+class TAnalysesBenchSheet : public Page {
+ public:
+  using Page::Page;
+  bool WaitSeen = false;
+  void LoadData() override {
+    Page::LoadData();
+    WaitSeen = WaitSeen || this->WaitDialogShown();
+  }
+};
+
+// The sheet's load of the month over every shop as the staff start it (a change of period):
+// its time, and whether a load longer than a second showed the wait dialog. False when one
+// did not.
+template <class Page>
+bool AnalysesBenchSheetLoad(const char* name, TDateTime first, TDateTime last) {
+  auto* page = CreateChildPage<TAnalysesBenchSheet<Page>>();
+  page->SetShop(nullptr);
+  page->WaitSeen = false;
+  page->SetTerm(first, last);
+  const double seconds = page->LastLoadSeconds();
+  const bool ok = seconds <= 1.0 || page->WaitSeen;
+  std::printf("%-34s %12.3f ms  shops %d-%d, wait dialog %s%s\n", name, seconds * 1000, page->StartShopID,
+              page->EndShopID, page->WaitSeen ? "shown" : "not shown", ok ? "" : " (MISSING: the load took over a second)");
+  std::fflush(stdout);
+  delete page;
+  return ok;
 }
 
 
@@ -1821,6 +1915,23 @@ int main(int argc, char** argv) {
                      return AnalysesBenchTamselRows(dm->TableTool);
                    },
                    AnalysesBenchTamselSql(monthStart, monthEnd)});
+  // The Kelvo sheet's previous visits of a month over every shop and the returning and regular
+  // customers counted from them; the Pelmora sheet's work-sales tables of the month.
+  cases.push_back({QStringLiteral("Kelvo再来・固定客数 1ヶ月 全店"),
+                   [=] {
+                     TDModuleAnalyzeForKelvo* dm = GetDModuleAnalyzeForKelvo();
+                     ResetResultSet(dm->CDSStaff);
+                     dm->BuildPreviousVisits(0, 9999, monthStart, monthEnd);
+                     dm->CountPreviousVisitStaff();
+                     return AnalysesBenchKelvoRows(dm->CDSStaff);
+                   },
+                   AnalysesBenchKelvoSql(0, 9999, monthStart, monthEnd)});
+  cases.push_back({QStringLiteral("Pelmora作業売上 1ヶ月 全店"),
+                   [=] {
+                     GetDModuleAnalyzeForPelmora()->BuildWorkSales(0, 9999, monthStart, monthEnd);
+                     return AnalysesBenchPelmoraRows(*session);
+                   },
+                   AnalysesBenchPelmoraSql(0, 9999, monthStart, monthEnd)});
 
 
   // The staff pages: technique categories and customer types by staff of a year at every shop,
@@ -2325,6 +2436,14 @@ int main(int argc, char** argv) {
     if (c.Note) std::printf("%s\n", c.Note().toUtf8().constData());
     std::fflush(stdout);
     if (!same) ++differ;
+  }
+  // The two sheets' page loads: a load beyond a second says that it is working.
+  for (const bool kelvo : {true, false}) {
+    const char* name = kelvo ? "Kelvo画面の読込 1ヶ月 全店" : "Pelmora画面の読込 1ヶ月 全店";
+    if (!only.isEmpty() && !QString::fromUtf8(name).contains(only)) continue;
+    const bool ok = kelvo ? AnalysesBenchSheetLoad<TFormAnalyzeForKelvo>(name, monthStart, monthEnd)
+                          : AnalysesBenchSheetLoad<TFormAnalyzeForPelmoraWork>(name, monthStart, monthEnd);
+    if (!ok) ++differ;
   }
   std::printf("load %s\n", BenchLoadAverage().toUtf8().constData());
   delete page;

@@ -42,6 +42,11 @@
 #include "shopreports/umbrio/VesmarAnalyzeOfUmbrio1Fm.h"
 #include "shopreports/vandry/VesmarAnalyzeForVandry1.h"
 #include "shopreports/wupo/VesmarDestributedMenuTotalFm.h"
+#include "shopreports/distribution/VesmarDistributionTotalFm.h"
+#include "shopreports/dorvel/VesmarStaffTotal_ForDORVEL.h"
+#include "shopreports/kelvo/VesmarAnalyzeForKelvoFm.h"
+#include "shopreports/pelmora/VesmarAnalyzeForPelmoraWorkFm.h"
+#include "shopreports/zelvik/VesmarAnalyzeForZelvikFm.h"
 #include "shell/start/AnalysisHooks.h"
 #include "analyses/pages/VesmarAnalyzeFm.h"
 #include "analyses/pages/VesmarRankingFm.h"
@@ -381,6 +386,16 @@ void InstallShopReportPages() {
                         [] { return static_cast<TFormCustomChild*>(GetFormAnalyzeOfUmbrio1()); });
   SetOriginalReportPage(QStringLiteral("TFormAnalyzeForVandry1"),
                         [] { return static_cast<TFormCustomChild*>(GetFormAnalyzeForVandry1()); });
+  SetOriginalReportPage(QStringLiteral("TFormStaffTotal_ForDorvel"),
+                        [] { return static_cast<TFormCustomChild*>(GetFormStaffTotal_ForDorvel()); });
+  SetOriginalReportPage(QStringLiteral("TFormDistributionTotal"),
+                        [] { return static_cast<TFormCustomChild*>(GetFormDistributionTotal()); });
+  SetOriginalReportPage(QStringLiteral("TFormAnalyzeForZelvik"),
+                        [] { return static_cast<TFormCustomChild*>(GetFormAnalyzeForZelvik()); });
+  SetOriginalReportPage(QStringLiteral("TFormAnalyzeForPelmoraWork"),
+                        [] { return static_cast<TFormCustomChild*>(GetFormAnalyzeForPelmoraWork()); });
+  SetOriginalReportPage(QStringLiteral("TFormAnalyzeForKelvo"),
+                        [] { return static_cast<TFormCustomChild*>(GetFormAnalyzeForKelvo()); });
 }
 
 // The ranking pages join the analysis menu: those of a period, and the monthly ones that the

@@ -113,6 +113,11 @@
 #include "shopreports/vandry/VesmarAnalyzeForVandry1.h"
 #include "shopreports/orvanto/VesmarAnalyzeForOrvantoFm.h"
 #include "shopreports/wupo/VesmarDestributedMenuTotalFm.h"
+#include "shopreports/distribution/VesmarDistributionTotalFm.h"
+#include "shopreports/dorvel/VesmarStaffTotal_ForDORVEL.h"
+#include "shopreports/kelvo/VesmarAnalyzeForKelvoFm.h"
+#include "shopreports/pelmora/VesmarAnalyzeForPelmoraWorkFm.h"
+#include "shopreports/zelvik/VesmarAnalyzeForZelvikFm.h"
 #include "shell/start/FormVesmarMain.h"
 #include "ui/controls/FileDialogs.h"
 #include "ui/controls/StringGrid.h"
@@ -509,6 +514,16 @@ const std::vector<TLayoutSweepWindow>& LayoutSweepWindows() {
        [](TLayoutSweep& s) { s.Walk(GetFormAnalyzeOfUmbrio1(), GetFormOriginalMenu()); }},
       {QStringLiteral("オリジナル > 年間集計"),
        [](TLayoutSweep& s) { s.Walk(GetFormAnalyzeForVandry1(), GetFormOriginalMenu()); }},
+      {QStringLiteral("オリジナル > スタッフ別集計表 (Dorvel)"),
+       [](TLayoutSweep& s) { s.Walk(GetFormStaffTotal_ForDorvel(), GetFormOriginalMenu()); }},
+      {QStringLiteral("オリジナル > スタッフ別売上"),
+       [](TLayoutSweep& s) { s.Walk(GetFormDistributionTotal(), GetFormOriginalMenu()); }},
+      {QStringLiteral("オリジナル > 成績集計表 (Zelvik)"),
+       [](TLayoutSweep& s) { s.Walk(GetFormAnalyzeForZelvik(), GetFormOriginalMenu()); }},
+      {QStringLiteral("オリジナル > 作業売上集計表"),
+       [](TLayoutSweep& s) { s.Walk(GetFormAnalyzeForPelmoraWork(), GetFormOriginalMenu()); }},
+      {QStringLiteral("オリジナル > スタッフ別成績集計表 (Kelvo)"),
+       [](TLayoutSweep& s) { s.Walk(GetFormAnalyzeForKelvo(), GetFormOriginalMenu()); }},
       {QStringLiteral("集計と分析"), [](TLayoutSweep& s) {
          s.ShowMainPage(QStringLiteral("ButtonAnalyze"));
          s.Walk(qobject_cast<TFormCustomChild*>(ActivePage()));

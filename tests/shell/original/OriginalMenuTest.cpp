@@ -152,6 +152,28 @@ TEST(OriginalMenuPage, PanelsFollowTheIniKeys) {
     EXPECT_FALSE(page->PanelButtons(5)[1]->isVisibleTo(page));
     EXPECT_EQ(page->PageClassOf(page->PanelButtons(5)[1]), QStringLiteral("TFormDistributedMenuTotal"));
   }
+  // The chains' staff sheets: the Dorvel total after the ten-day report, each with the hint
+  // of its sheet.
+  const struct {
+    int Panel, Index;
+    const char *Caption, *Hint, *PageClass;
+  } sheets[] = {{3, 1, "スタッフ成績", "スタッフ別成績表を表示します", "TFormStaffTotal_ForDorvel"},
+                {5, 0, "スタッフ成績", "成績表を表示します", "TFormDistributionTotal"},
+                {6, 0, "スタッフ成績", "成績表を表示します", "TFormAnalyzeForZelvik"},
+                {7, 0, "作業売上", "作業売上成績表を表示します", "TFormAnalyzeForPelmoraWork"},
+                {9, 0, "スタッフ成績", "スタッフの成績を表示します", "TFormAnalyzeForKelvo"},
+                {25, 0, "スタッフ成績", "成績表を表示します", "TFormDistributionTotal"}};
+  for (const auto& sheet : sheets) {
+    SCOPED_TRACE(sheet.Panel);
+    TOriginalMenuFolder folder(QStringLiteral("[OriginalMenus]\n%1=1\n").arg(sheet.Panel));
+    TFormOriginalMenu* page = folder.Show();
+    ASSERT_GT(page->PanelButtons(sheet.Panel).size(), sheet.Index);
+    TXvButton* button = page->PanelButtons(sheet.Panel)[sheet.Index];
+    EXPECT_EQ(button->objectName(), QStringLiteral("ButtonOriginal%1_%2").arg(sheet.Panel).arg(sheet.Index + 1));
+    EXPECT_EQ(button->Caption(), QString::fromUtf8(sheet.Caption));
+    EXPECT_TRUE(ControlHint(button).startsWith(QString::fromUtf8(sheet.Hint))) << ControlHint(button).toStdString();
+    EXPECT_EQ(page->PageClassOf(button), QString::fromUtf8(sheet.PageClass));
+  }
 }
 
 TEST(OriginalMenuPage, ReportButtonsWaitForTheirPages) {
