@@ -20,7 +20,7 @@ namespace {
 const QString kApSlip = QStringLiteral("~ApSlip.db");
 
 // A visit whose claim flag is empty (rows older than the flag) is no claim, as in the analyses.
-const QString kNoClaim = QStringLiteral("(V.IsClaim IS NULL OR V.IsClaim = FALSE)");
+const QString kTuluNoClaim = QStringLiteral("(V.IsClaim IS NULL OR V.IsClaim = FALSE)");
 
 struct TTuluField {
   const char* Name;
@@ -184,7 +184,7 @@ void TDModuleAnalyzeForTulu::BuildStaffTotal(int startShopID, int endShopID, TDa
   const auto value = [](TQuery& q, const char* name) -> const TField& {
     return q.FieldByName(QString::fromLatin1(name));
   };
-  runStaffQuery(kMainSql.arg(kNoClaim), [&](TQuery& q) {
+  runStaffQuery(kMainSql.arg(kTuluNoClaim), [&](TQuery& q) {
     const int customers = value(q, "CustomerCount").AsInteger();
     const int female = value(q, "FemaleCount").AsInteger();
     field("総客数").SetAsInteger(customers);
@@ -197,31 +197,31 @@ void TDModuleAnalyzeForTulu::BuildStaffTotal(int startShopID, int endShopID, TDa
     field("主担技術").SetAsCurrency(value(q, "TechSales").AsCurrency());
     field("主担店販").SetAsCurrency(value(q, "ItemSales").AsCurrency());
   });
-  runStaffQuery(kLineCustomerSql.arg(QStringLiteral("\"Slip_T.db\""), kNoClaim),
+  runStaffQuery(kLineCustomerSql.arg(QStringLiteral("\"Slip_T.db\""), kTuluNoClaim),
                 [&](TQuery& q) { field("技術客数").SetAsInteger(value(q, "CNT").AsInteger()); });
-  runStaffQuery(kLineCustomerSql.arg(QStringLiteral("\"Slip_I.db\""), kNoClaim),
+  runStaffQuery(kLineCustomerSql.arg(QStringLiteral("\"Slip_I.db\""), kTuluNoClaim),
                 [&](TQuery& q) { field("店販客数").SetAsInteger(value(q, "CNT").AsInteger()); });
   const bool addPointOff = settings.AddPointOff;
   runStaffQuery(kSalesSql.arg(QStringLiteral("TechSalesWithoutTax"), QStringLiteral("TechPointOff"),
-                              QStringLiteral("0"), kNoClaim, QString()),
+                              QStringLiteral("0"), kTuluNoClaim, QString()),
                 [&](TQuery& q) {
                   Currency sales = value(q, "Total").AsCurrency() - value(q, "TotalAP").AsCurrency();
                   if (addPointOff) sales += value(q, "PointOff").AsCurrency();
                   field("技術売上").SetAsCurrency(sales);
                 });
   runStaffQuery(kSalesSql.arg(QStringLiteral("ItemSalesWithoutTax"), QStringLiteral("ItemPointOff"),
-                              QStringLiteral("1"), kNoClaim, QString()),
+                              QStringLiteral("1"), kTuluNoClaim, QString()),
                 [&](TQuery& q) {
                   Currency sales = value(q, "Total").AsCurrency() - value(q, "TotalAP").AsCurrency();
                   if (addPointOff) sales += value(q, "PointOff").AsCurrency();
                   field("店販売上").SetAsCurrency(sales);
                 });
   runStaffQuery(kSalesSql.arg(QStringLiteral("TechSalesWithoutTax"), QStringLiteral("TechPointOff"),
-                              QStringLiteral("0"), kNoClaim, QStringLiteral(" AND (V.NamedStaffID IS NOT NULL)")),
+                              QStringLiteral("0"), kTuluNoClaim, QStringLiteral(" AND (V.NamedStaffID IS NOT NULL)")),
                 [&](TQuery& q) {
                   field("指名売上").SetAsCurrency(value(q, "Total").AsCurrency() - value(q, "TotalAP").AsCurrency());
                 });
-  runStaffQuery(kIntroducedSql.arg(kNoClaim),
+  runStaffQuery(kIntroducedSql.arg(kTuluNoClaim),
                 [&](TQuery& q) { field("紹介客数").SetAsInteger(value(q, "IntroduceCount").AsInteger()); });
 
   // 6. Large-category counts: the analysis list's entries 1 to 5 by position (index error below six).

@@ -38,7 +38,7 @@ QString TuluDayWithWeekday(TDateTime date) {
   return AnalyzeDayText(date) + QStringLiteral("（") + FormatDateTime(QStringLiteral("ddd"), date) + QStringLiteral("）");
 }
 
-void ClearGridCells(TStringGrid* grid) {
+void TuluClearGridCells(TStringGrid* grid) {
   for (int r = 0; r < grid->RowCount(); ++r)
     for (int c = 0; c < grid->ColCount(); ++c) {
       grid->SetCells(c, r, QString());
@@ -217,11 +217,11 @@ void TFormAnalyzeForTulu::LoadStaffTotal() {
   dm->BuildStaffTotal(StartShopID, EndShopID, StartDate, EndDate);
   TMemDataSet& cds = dm->CDSStaff;
   TStringGrid* grid = GridStaffTotal;
-  ClearGridCells(grid);
+  TuluClearGridCells(grid);
   const int columns = cds.FieldCount() - 1;
   grid->SetColCount(columns);
   grid->SetRowCount(std::max(cds.RecordCount() + 1, 2));
-  ClearGridCells(grid);
+  TuluClearGridCells(grid);
   for (int i = 1; i < cds.FieldCount(); ++i) grid->SetCells(i - 1, 0, cds.Fields(i).FieldName());
   int row = 1;
   for (cds.First(); !cds.Eof(); cds.Next(), ++row) {
