@@ -33,7 +33,11 @@
 #include "platform/rtl/SysUtils.h"
 #include "shell/options/FormOption.h"
 #include "shell/original/FormOriginalMenu.h"
+#include "shopreports/brisel/VesmarAnalyzeForBriselFm.h"
 #include "shopreports/frellin/VesmarAnalyzeForFrellinFm.h"
+#include "shopreports/gvxn/VesmarCustomerListForGVXNFm.h"
+#include "shopreports/ostavia/VesmarAnalyzeForOstaviaFm.h"
+#include "shopreports/tulu/VesmarAnalyzeForTuluFm.h"
 #include "analyses/pages/VesmarPrepaidSummaryFm.h"
 #include "shopreports/orvanto/VesmarAnalyzeForOrvantoFm.h"
 #include "shopreports/wupo/VesmarDestributedMenuTotalFm.h"
@@ -296,6 +300,14 @@ void InstallShopReportPages() {
                         [] { return static_cast<TFormCustomChild*>(GetFormStaffDailyTotal()); });
   SetOriginalReportPage(QStringLiteral("TFormRankingStaff"),
                         [] { return static_cast<TFormCustomChild*>(GetFormRankingStaff()); });
+  SetOriginalReportPage(QStringLiteral("TFormAnalyzeForTulu"),
+                        [] { return static_cast<TFormCustomChild*>(GetFormAnalyzeForTulu()); });
+  SetOriginalReportPage(QStringLiteral("TFormCustomerListForGVXN"),
+                        [] { return static_cast<TFormCustomChild*>(GetFormCustomerListForGVXN()); });
+  SetOriginalReportPage(QStringLiteral("TFormAnalyzeForBrisel"),
+                        [] { return static_cast<TFormCustomChild*>(GetFormAnalyzeForBrisel()); });
+  SetOriginalReportPage(QStringLiteral("TFormAnalyzeForOstavia"),
+                        [] { return static_cast<TFormCustomChild*>(GetFormAnalyzeForOstavia()); });
 }
 
 // The ranking pages join the analysis menu: those of a period, and the monthly ones that the

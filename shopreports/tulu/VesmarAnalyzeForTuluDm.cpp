@@ -367,6 +367,18 @@ QString AttributeText(const QString& text) {
   return out;
 }
 
+// A field name as an XML name: a character that may not stand in a name becomes "_xHHHH_".
+QString PacketAttributeName(const QString& name) {
+  QString out;
+  for (int i = 0; i < name.size(); ++i) {
+    const QChar c = name.at(i);
+    const bool allowed = c.isLetter() || c == u'_' || (i > 0 && (c.isDigit() || c == u'-' || c == u'.'));
+    out += allowed ? QString(c)
+                   : QStringLiteral("_x") + QString::number(c.unicode(), 16).toUpper().rightJustified(4, u'0') + u'_';
+  }
+  return out;
+}
+
 }  // namespace
 
 bool SaveDataSetAsDataPacket(TDataSet& dataSet, const QString& fileName) {
@@ -374,7 +386,10 @@ bool SaveDataSetAsDataPacket(TDataSet& dataSet, const QString& fileName) {
                                "<DATAPACKET Version=\"2.0\"><METADATA><FIELDS>");
   for (int i = 0; i < dataSet.FieldCount(); ++i) {
     const TField& f = dataSet.Fields(i);
-    xml += QStringLiteral("<FIELD attrname=\"%1\" %2/>").arg(AttributeText(f.FieldName()), PacketTypeAttributes(f));
+    const QString name = PacketAttributeName(f.FieldName());
+    xml += QStringLiteral("<FIELD attrname=\"%1\" ").arg(name);
+    if (name != f.FieldName()) xml += QStringLiteral("fieldname=\"%1\" ").arg(AttributeText(f.FieldName()));
+    xml += PacketTypeAttributes(f) + QStringLiteral("/>");
   }
   xml += QStringLiteral("</FIELDS><PARAMS LCID=\"1041\"/></METADATA><ROWDATA>");
   const QVariant bookmark = dataSet.Active() ? dataSet.GetBookmark() : QVariant();
@@ -384,7 +399,7 @@ bool SaveDataSetAsDataPacket(TDataSet& dataSet, const QString& fileName) {
       for (int i = 0; i < dataSet.FieldCount(); ++i) {
         const TField& f = dataSet.Fields(i);
         if (f.IsNull()) continue;
-        xml += QStringLiteral(" %1=\"%2\"").arg(AttributeText(f.FieldName()), AttributeText(PacketValue(f)));
+        xml += QStringLiteral(" %1=\"%2\"").arg(PacketAttributeName(f.FieldName()), AttributeText(PacketValue(f)));
       }
       xml += QStringLiteral("/>");
     }

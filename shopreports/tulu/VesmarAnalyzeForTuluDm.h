@@ -52,6 +52,7 @@ TDModuleAnalyzeForTulu* GetDModuleAnalyzeForTulu();
 // Writes the open dataset's fields and rows as an XML data packet (DATAPACKET 2.0 with
 // METADATA/FIELDS and ROWDATA, UTF-8): small integers "i2", integers "i4", currency "r8"
 // with SUBTYPE "Money", floats "r8", strings "string" with their WIDTH in bytes; an empty
-// value leaves its attribute out. Gives false (and writes no file) when the file cannot be
+// value leaves its attribute out. A field name that is no XML name ("P%") is written with
+// each such character as "_xHHHH_" ("P_x0025_"), its FIELD carrying the name as fieldname. Gives false (and writes no file) when the file cannot be
 // written.
 bool SaveDataSetAsDataPacket(TDataSet& dataSet, const QString& fileName);
