@@ -1,0 +1,163 @@
+// The Ostavia visit-count band sheet over a real data folder: what falls into which band at
+// the period's end, new and introduced customers, free visits and the anonymous customer, the
+// rows of a shop, the rates of the third tab in single precision, the band table.
+#include "shopreports/ostavia/VesmarAnalyzeForOstaviaDm.h"
+#include "shopreports/ostavia/VesmarAnalyzeForOstaviaFm.h"
+
+#include "platform/inifile/IniFiles.h"
+#include "platform/rtl/Cp932.h"
+#include "shopreports/ChainSheetFixture.h"
+#include "ui/controls/StringGrid.h"
+
+#include <QTabBar>
+
+namespace vesmar::test {
+namespace ostavia {
+
+TDateTime Day(int month, int day) { return EncodeDate(2024, month, day); }
+
+class OstaviaSheet : public ChainSheetFixture {
+ protected:
+  void SetUp() override {
+    ChainSheetFixture::SetUp();
+    AddStaff(1, 1, QStringLiteral("担当"), QStringLiteral("一"));
+    AddStaff(2, 1, QStringLiteral("担当"), QStringLiteral("二"));
+    AddStaff(3, 2, QStringLiteral("担当"), QStringLiteral("三"));
+    AddStaff(4, 1, QStringLiteral("担当"), QStringLiteral("四"));
+    int slip = 1;
+    const auto visit = [&](int shop, TDateTime date, int customer, int staff, QVariant named, QVariant last,
+                           int tech, int item = 0, bool claim = false) {
+      TSlip s;
+      s.Shop = shop, s.Slip = slip++, s.Date = date, s.Customer = customer, s.Staff = staff, s.Named = named;
+      s.LastStaff = last, s.Tech = tech, s.Item = item, s.Claim = claim, s.ShopCustomer = customer == 0;
+      AddSlip(s);
+    };
+    const QVariant none;
+    // 100: three slips up to the end, two of them in March with the same staff member asked for.
+    visit(1, Day(1, 10), 100, 1, none, none, 1000);
+    visit(1, Day(3, 5), 100, 1, 1, 1, 5000);
+    visit(1, Day(3, 20), 100, 1, 1, 1, 6000);
+    visit(1, Day(3, 14), 100, 1, none, 1, 9000, 0, true);  // a claim: no line, no count
+    visit(1, Day(4, 5), 100, 1, 1, 1, 4000);               // after the period
+    // 101: a first visit, asked for staff 2.
+    visit(1, Day(3, 6), 101, 2, 2, none, 4000);
+    // 102: the second visit, with another staff member than the first: free.
+    visit(1, Day(2, 1), 102, 1, none, none, 1000);
+    visit(1, Day(3, 7), 102, 2, 2, 1, 3000);
+    // The anonymous customer: free, and asked for the one who served last time: no band.
+    visit(1, Day(3, 8), 0, 2, none, none, 2000);
+    visit(1, Day(3, 9), 0, 2, 2, 2, 1000);
+    // 103 introduced, a first visit; 104 introduced, a first visit with retail only.
+    visit(1, Day(3, 10), 103, 1, none, none, 8000);
+    visit(1, Day(3, 11), 104, 4, none, none, 0, 3000);
+    AddCustomer(1, 103, QStringLiteral("紹介"), QVariant(), 1);
+    AddCustomer(1, 104, QStringLiteral("紹介"), QVariant(), 2);
+    AddCustomer(1, 101, QStringLiteral("普通"));
+    // 105: the second visit with the same staff member: band 2.
+    visit(1, Day(2, 2), 105, 2, none, none, 1000);
+    visit(1, Day(3, 12), 105, 2, 2, 2, 10000);
+    // Staff 1 at shop 2: a first visit there.
+    visit(2, Day(3, 13), 200, 1, none, none, 7000);
+    AddApproach(1, 2, 0, 1, 1, 1, 1, 500, Day(3, 5));
+    AddApproach(1, 2, 1, 1, 1, 1, 2, 1200, Day(3, 5));
+    AddApproach(1, 2, 1, 1, 1, 1, 1, 800, Day(4, 5));  // after the period
+  }
+
+  TFormAnalyzeForOstavia* Open(int shop) {
+    TFormAnalyzeForOstavia* page = Keep(GetFormAnalyzeForOstavia());
+    page->SetShop(shop ? ShopList->FindByID(shop) : nullptr);
+    page->SetTerm(Day(3, 1), Day(3, 31));
+    return page;
+  }
+  static QStringList Row(const TStringGrid* grid, int row) { return grid->Rows(row); }
+  static QStringList Names(const TStringGrid* grid) {
+    QStringList names;
+    for (int r = 1; r < grid->RowCount(); ++r) names << grid->Cells(0, r);
+    return names;
+  }
+};
+
+TEST_F(OstaviaSheet, SalesAndCountsByBand) {
+  TFormAnalyzeForOstavia* page = Open(1);
+  TStringGrid* grid = page->GridData;
+  EXPECT_EQ(grid->Rows(0), (QStringList{"スタッフ名", "技術", "店販", "新規客", "2回目", "3回目", "4回目", "5回～",
+                                        "紹介客", "フリー", "技術AP", "店販AP"}));
+  EXPECT_EQ(Names(grid), (QStringList{"担当 一", "担当 二", "担当 四"}));
+  // Staff 1: band 3 holds both March visits of 100 (three slips at the end); 103 is
+  // introduced; the first visit at shop 2 is new although shop 1 is shown.
+  EXPECT_EQ(Row(grid, 1), (QStringList{"担当 一", "26,000", "", "7,000", "", "11,000", "", "", "8,000", "", "500", "1,200"}));
+  // Staff 2: 101 new though asked for; 105 in band 2; 102 (another staff member last time) and
+  // the anonymous customer free; the anonymous customer asking for the last one in no band.
+  EXPECT_EQ(Row(grid, 2), (QStringList{"担当 二", "20,000", "", "4,000", "10,000", "", "", "", "", "5,000", "", ""}));
+  EXPECT_EQ(Row(grid, 3), (QStringList{"担当 四", "", "3,000", "", "", "", "", "", "", "", "", ""}));
+  page->TabsMain->setCurrentIndex(1);
+  EXPECT_EQ(Row(grid, 1), (QStringList{"担当 一", "4", "", "1", "", "2", "", "", "1", "", "1", "2"}));
+  EXPECT_EQ(Row(grid, 2), (QStringList{"担当 二", "5", "", "1", "1", "", "", "", "", "2", "", ""}));
+  // An introduced first visit with retail only is no technique customer: 新規客 stays empty (0).
+  EXPECT_EQ(Row(grid, 3), (QStringList{"担当 四", "", "1", "", "", "", "", "", "", "", "", ""}));
+  // All shops: staff 3 of shop 2 joins with an empty row.
+  page->SetShop(nullptr);
+  EXPECT_EQ(Names(grid), (QStringList{"担当 一", "担当 二", "担当 三", "担当 四"}));
+  EXPECT_EQ(Row(grid, 3), (QStringList{"担当 三", "", "", "", "", "", "", "", "", "", "", ""}));
+  EXPECT_EQ(Row(grid, 1)[1], QStringLiteral("4"));
+}
+
+TEST_F(OstaviaSheet, TheRatesTabInSinglePrecision) {
+  TFormAnalyzeForOstavia* page = Open(1);
+  page->TabsMain->setCurrentIndex(2);
+  TStringGrid* grid = page->GridData;
+  EXPECT_EQ(grid->Cells(1, 0), QStringLiteral("合計"));
+  EXPECT_EQ(grid->ColWidths(10), -1);
+  EXPECT_EQ(grid->ColWidths(11), -1);
+  // Retail approach 1,200 × 0.10, new 7,000 × 0.08, band 3 11,000 × 0.11, introduced 8,000 × 0.12.
+  EXPECT_EQ(Row(grid, 1), (QStringList{"担当 一", "2,850", "120", "560", "", "1,210", "", "", "960", "", "", ""}));
+  // 10,000 at 0.11 is 1,100; free 5,000 × 0.08.
+  EXPECT_EQ(Row(grid, 2), (QStringList{"担当 二", "1,820", "", "320", "1,100", "", "", "", "", "400", "", ""}));
+  // A rate of the settings; one that cannot be read gives the default.
+  std::unique_ptr<TIniFile> ini = Environment->CreateIniFile();
+  ini->WriteString(QStringLiteral("Original_4"), QStringLiteral("RateOfCounts_2"), QStringLiteral("0.2"));
+  ini->WriteString(QStringLiteral("Original_4"), QStringLiteral("RateOfFree"), QStringLiteral("x"));
+  page->TabsMain->setCurrentIndex(0);
+  page->TabsMain->setCurrentIndex(2);
+  EXPECT_EQ(Row(grid, 2), (QStringList{"担当 二", "2,720", "", "320", "2,000", "", "", "", "", "400", "", ""}));
+  // Single precision: 0.11 is 0.10999999940..., so 50 yen give 5, not 5.5 rounded to 6.
+  const TOstaviaRates rates = TFormAnalyzeForOstavia::ReadRates();
+  EXPECT_EQ(rates.Counts[3], 0.11f);
+  EXPECT_EQ(Round(50.0 * static_cast<double>(rates.Counts[3])), 5);
+  EXPECT_EQ(rates.Free, 0.08f);
+}
+
+TEST_F(OstaviaSheet, TheBandTableAndTheCounts) {
+  TDModuleAnalyzeForOstavia* dm = GetDModuleAnalyzeForOstavia();
+  const auto rows = Db().SelectRows(QStringLiteral(
+      "SELECT CountID, Caption, Status, MinCount, MaxCount FROM temp.\"~Cnt_def\" ORDER BY CountID"));
+  ASSERT_EQ(rows.size(), 5u);
+  EXPECT_EQ(rows[1][1].toString(), QStringLiteral("2回目"));
+  EXPECT_EQ(rows[4][1].toString(), QStringLiteral("5回目以上"));
+  EXPECT_EQ(rows[4][3].toInt(), 5);
+  EXPECT_EQ(rows[4][4].toInt(), 9999);
+  // A band table changed by hand is kept and used.
+  Exec(QStringLiteral("UPDATE temp.\"~Cnt_def\" SET MinCount = 2, MaxCount = 3 WHERE CountID = 2"));
+  dm->EnsureCountDefTable();
+  dm->MakeWorkTables(Day(3, 1), Day(3, 31));
+  std::map<int, TOstaviaStaffFigures> figures = dm->LoadFigures(Day(3, 1), Day(3, 31));
+  EXPECT_EQ(figures[1].Bands[2].Count, 2) << "100's count 3 now in band 2";
+  EXPECT_EQ(figures[1].Bands[3].Count, 2);
+  EXPECT_EQ(Db().SelectValue(QStringLiteral("SELECT CNT FROM temp.\"~c_cnt\" WHERE CustomerID = 100")).toInt(), 3);
+  EXPECT_TRUE(Db().SelectValue(QStringLiteral("SELECT CNT FROM temp.\"~v_c\" WHERE CustomerID = 0")).isNull());
+  // A customer whose count is taken at the period's end: the end of February knows one slip.
+  dm->MakeWorkTables(Day(2, 1), Day(2, 29));
+  figures = dm->LoadFigures(Day(2, 1), Day(2, 29));
+  EXPECT_EQ(figures[1].New.Count, 1);
+  EXPECT_FALSE(figures[1].Free.Found);
+}
+
+TEST_F(OstaviaSheet, AnEmptyStaffListGivesOneEmptyRow) {
+  TFormAnalyzeForOstavia* page = Open(3);
+  EXPECT_EQ(page->GridData->RowCount(), 2);
+  EXPECT_EQ(page->GridData->Rows(1).join(QString()), QString());
+  EXPECT_EQ(page->GetExportFileName(), QStringLiteral("技術売上 ") + page->Title() + QStringLiteral(".csv"));
+}
+
+}  // namespace ostavia
+}  // namespace vesmar::test
