@@ -94,11 +94,12 @@ void TDModuleAnalyzeForBrisel::BuildLines(TNumberedList* lines) {
 
 void TDModuleAnalyzeForBrisel::BuildColumns(TDateItemList* columns, TDateTime start, TDateTime end) {
   columns->BuildRange(DateOf(start), DateOf(end));
-  for (TDateItem* item : *columns)
-    item->SetCaption(FormatDateTime(QStringLiteral("dd"), item->Date) + QStringLiteral("日(") +
-                     FormatDateTime(QStringLiteral("ddd"), item->Date) + u')');
-  auto total = TDateItem::NewWithID(TotalColumnID, QStringLiteral("合計"));
-  auto month = TDateItem::NewWithID(MonthColumnID, QStringLiteral("累計"));
+  // A day item's caption is its date in its format; the two totals show their word alone.
+  for (TDateItem* item : *columns) item->DisplayFormat = QStringLiteral("dd'日('ddd')'");
+  auto total = TDateItem::NewWithID(TotalColumnID, QString());
+  total->DisplayFormat = QStringLiteral("'合計'");
+  auto month = TDateItem::NewWithID(MonthColumnID, QString());
+  month->DisplayFormat = QStringLiteral("'累計'");
   columns->Insert(columns->Count(), total.release());
   columns->Insert(columns->Count(), month.release());
 }
