@@ -61,6 +61,8 @@
 #include "scores/model/VesmarGVXClasses.h"
 #include "scores/team/VesmarGVXDm.h"
 #include "shopreports/frellin/VesmarAnalyzeForFrellinDm.h"
+#include "shopreports/ostavia/VesmarAnalyzeForOstaviaDm.h"
+#include "shopreports/tulu/VesmarAnalyzeForTuluDm.h"
 #include "ui/controls/StringGrid.h"
 
 #include <QApplication>
@@ -377,6 +379,93 @@ QStringList AnalysesBenchFrellinRows(TMemDataSet& staff) {
   for (staff.First(); !staff.Eof(); staff.Next()) {
     const int count = staff.FieldByName(QStringLiteral("再来客数")).AsInteger();
     if (count > 0) rows << QStringLiteral("%1|%2").arg(staff.FieldByName(QStringLiteral("ID")).AsInteger()).arg(count);
+  }
+  return rows;
+}
+
+
+// The Planning Tulu records' counts as one statement: per main staff member of the period's
+// visits (no claim) the customers, the new ones, the named ones, the women and the shop
+// customer's visits, with the staff member's technique and retail customers and the
+// introduced new customers; staff members with customers only.
+QString AnalysesBenchTuluSql(int startShop, int endShop, TDateTime start, TDateTime end) {
+  return QStringLiteral(
+             "WITH v AS (SELECT * FROM Slip_V WHERE ShopID BETWEEN %1 AND %2 AND \"Date\" BETWEEN %3 AND %4 AND "
+             "(IsClaim IS NULL OR IsClaim=0)), "
+             "m AS (SELECT v.StaffID AS ID, COUNT(*) AS N, SUM(CASE WHEN v.CustomerTypeID IS NOT NULL AND "
+             "v.CustomerTypeID<>1 THEN 1 ELSE 0 END) AS R, COUNT(v.NamedStaffID) AS NC, SUM(R.Sexuality) AS F, "
+             "SUM(CASE WHEN v.IsShopCustomer=1 THEN 1 ELSE 0 END) AS SC FROM v JOIN Slip_R R ON R.ShopID=v.ShopID "
+             "AND R.SlipID=v.SlipID WHERE v.StaffID>0 GROUP BY v.StaffID), "
+             "t AS (SELECT T.StaffID AS ID, COUNT(DISTINCT T.ShopID*100000000+T.SlipID) AS N FROM Slip_T T JOIN "
+             "(SELECT DISTINCT ShopID, SlipID FROM v) x ON x.ShopID=T.ShopID AND x.SlipID=T.SlipID "
+             "WHERE T.\"Date\" BETWEEN %3 AND %4 GROUP BY T.StaffID), "
+             "i AS (SELECT I.StaffID AS ID, COUNT(DISTINCT I.ShopID*100000000+I.SlipID) AS N FROM Slip_I I JOIN "
+             "(SELECT DISTINCT ShopID, SlipID FROM v) x ON x.ShopID=I.ShopID AND x.SlipID=I.SlipID "
+             "WHERE I.\"Date\" BETWEEN %3 AND %4 GROUP BY I.StaffID), "
+             "c AS (SELECT v.StaffID AS ID, COUNT(*) AS N FROM v JOIN Slip_R R ON R.ShopID=v.ShopID AND "
+             "R.SlipID=v.SlipID JOIN Customer C ON C.ShopID=R.ShopID AND C.CustomerID=R.CustomerID WHERE "
+             "v.CustomerTypeID=1 AND C.IntroducedType>0 GROUP BY v.StaffID) "
+             "SELECT m.ID, m.N, m.N-m.R, COALESCE(t.N,0), COALESCE(i.N,0), m.NC, COALESCE(m.F,0), m.SC, "
+             "COALESCE(c.N,0) FROM m LEFT JOIN t ON t.ID=m.ID LEFT JOIN i ON i.ID=m.ID LEFT JOIN c ON c.ID=m.ID "
+             "ORDER BY m.ID")
+      .arg(startShop)
+      .arg(endShop)
+      .arg(AnalysesBenchDate(start), AnalysesBenchDate(end));
+}
+
+QStringList AnalysesBenchTuluRows(TMemDataSet& staff) {
+  std::map<int, QString> rows;
+  for (staff.First(); !staff.Eof(); staff.Next()) {
+    if (staff.FieldByName(QStringLiteral("総客数")).AsInteger() <= 0) continue;
+    QStringList fields{QString::number(staff.FieldByName(QStringLiteral("ID")).AsInteger())};
+    for (const char* name : {"総客数", "新規", "技術客数", "店販客数", "指名客数", "女性", "店舗客数", "紹介客数"})
+      fields << QString::number(staff.FieldByName(QString::fromUtf8(name)).AsInteger());
+    rows[staff.FieldByName(QStringLiteral("ID")).AsInteger()] = fields.join(u'|');
+  }
+  QStringList out;
+  for (const auto& r : rows) out << r.second;
+  return out;
+}
+
+// The Ostavia band counts as one statement: each visit line of the period (no claim) with its
+// customer's slips in that shop up to the end; per staff member the technique lines, the new
+// (not introduced), bands 2 to 5 (asked for the last visit's staff member), the introduced and
+// the free ones.
+QString AnalysesBenchOstaviaSql(TDateTime start, TDateTime end) {
+  return QStringLiteral(
+             "WITH n AS (SELECT ShopID, CustomerShopID, CustomerID, VisitTypeID, COUNT(SlipID) AS CNT FROM Slip_V "
+             "WHERE \"Date\"<=%2 AND (IsClaim IS NULL OR IsClaim=0) AND (IsShopCustomer IS NULL OR IsShopCustomer=0) "
+             "GROUP BY 1, 2, 3, 4), "
+             "l AS (SELECT COALESCE(V.StaffID,0) AS ID, CASE WHEN V.TechSalesWithoutTax<>0 THEN 1 END AS T, n.CNT, "
+             "(V.NamedStaffID<>0 AND V.StaffID=V.LastStaffID) AS NS, COALESCE(C.IntroducedType,0)<>0 AS I "
+             "FROM Slip_V V JOIN Slip_R R ON R.ShopID=V.ShopID AND R.SlipID=V.SlipID LEFT JOIN n ON "
+             "n.ShopID=V.ShopID AND n.VisitTypeID=V.VisitTypeID AND n.CustomerShopID=V.CustomerShopID AND "
+             "n.CustomerID=V.CustomerID LEFT JOIN Customer C ON C.ShopID=V.CustomerShopID AND "
+             "C.CustomerID=V.CustomerID WHERE V.\"Date\" BETWEEN %1 AND %2 AND (V.IsClaim IS NULL OR V.IsClaim=0)) "
+             "SELECT ID, COALESCE(SUM(T),0), COALESCE(SUM(CASE WHEN CNT<=1 AND NOT I THEN T END),0), "
+             "COALESCE(SUM(CASE WHEN NS AND CNT=2 THEN T END),0), COALESCE(SUM(CASE WHEN NS AND CNT=3 THEN T END),0), "
+             "COALESCE(SUM(CASE WHEN NS AND CNT=4 THEN T END),0), "
+             "COALESCE(SUM(CASE WHEN NS AND CNT BETWEEN 5 AND 9999 THEN T END),0), "
+             "COALESCE(SUM(CASE WHEN CNT<=1 AND I THEN T END),0), "
+             "COALESCE(SUM(CASE WHEN (CNT IS NULL OR CNT>1) AND NOT COALESCE(NS,0) THEN T END),0) "
+             "FROM l GROUP BY ID ORDER BY ID")
+      .arg(AnalysesBenchDate(start), AnalysesBenchDate(end));
+}
+
+QStringList AnalysesBenchOstaviaRows(const std::map<int, TOstaviaStaffFigures>& figures) {
+  QStringList rows;
+  for (const auto& [id, f] : figures) {
+    if (!f.Tech.Found) continue;  // approach lines alone
+    rows << QStringLiteral("%1|%2|%3|%4|%5|%6|%7|%8|%9")
+                .arg(id)
+                .arg(f.Tech.Count)
+                .arg(f.New.Count)
+                .arg(f.Bands[2].Count)
+                .arg(f.Bands[3].Count)
+                .arg(f.Bands[4].Count)
+                .arg(f.Bands[5].Count)
+                .arg(f.Introduced.Count)
+                .arg(f.Free.Count);
   }
   return rows;
 }
@@ -1622,6 +1711,23 @@ int main(int argc, char** argv) {
                      return AnalysesBenchFrellinRows(dm->CDSStaff);
                    },
                    AnalysesBenchFrellinSql(0, 9999, monthStart, monthEnd)});
+
+  // The Planning Tulu records and the Ostavia band counts of a month over every shop.
+  cases.push_back({QStringLiteral("Tulu成績表 1ヶ月 全店"),
+                   [=] {
+                     GetDModuleAnalyze()->SetShop(nullptr);
+                     TDModuleAnalyzeForTulu* dm = GetDModuleAnalyzeForTulu();
+                     dm->BuildStaffTotal(0, 9999, monthStart, monthEnd);
+                     return AnalysesBenchTuluRows(dm->CDSStaff);
+                   },
+                   AnalysesBenchTuluSql(0, 9999, monthStart, monthEnd)});
+  cases.push_back({QStringLiteral("Ostavia来店回数 1ヶ月"),
+                   [=] {
+                     TDModuleAnalyzeForOstavia* dm = GetDModuleAnalyzeForOstavia();
+                     dm->MakeWorkTables(monthStart, monthEnd);
+                     return AnalysesBenchOstaviaRows(dm->LoadFigures(monthStart, monthEnd));
+                   },
+                   AnalysesBenchOstaviaSql(monthStart, monthEnd)});
 
 
   // The staff pages: technique categories and customer types by staff of a year at every shop,

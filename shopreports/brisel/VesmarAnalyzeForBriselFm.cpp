@@ -310,6 +310,8 @@ void TFormAnalyzeForBrisel::SetTerm(TDateTime start, TDateTime end) {
 
 void TFormAnalyzeForBrisel::UpdateView() {
   TAnalyzeWaitCursor cursor;
+  // A build that runs longer than a second shows the wait dialog until it ends.
+  TAnalyzeSlowLoadWait wait(1.0);
   SetTitle(QStringLiteral("  ") + GetTermText() + QStringLiteral("の") +
            (Shop ? Shop->GetCaption() : QStringLiteral("全店合計")));
   BuildColumns();

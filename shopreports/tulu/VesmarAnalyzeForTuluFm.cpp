@@ -202,6 +202,8 @@ void TFormAnalyzeForTulu::SetTerm(TDateTime start, TDateTime end) {
 
 void TFormAnalyzeForTulu::UpdateView() {
   TAnalyzeWaitCursor cursor;
+  // A build that runs longer than a second shows the wait dialog until it ends.
+  TAnalyzeSlowLoadWait wait(1.0);
   SetTitle(QStringLiteral("  ") + AnalyzeDayText(StartDate) + QStringLiteral("～") + AnalyzeDayText(EndDate) +
            QStringLiteral("の") + (Shop ? Shop->GetCaption() : QStringLiteral("全店合計")));
   if (PageMain->currentWidget() == SheetStaffTotalList) LoadStaffTotal();
