@@ -102,6 +102,13 @@ TDModuleAnalyzeForTulu::TDModuleAnalyzeForTulu()
 
 TDModuleAnalyzeForTulu::~TDModuleAnalyzeForTulu() = default;
 
+QString TuluAnalysisItemsMessage(int count) {
+  return QStringLiteral("スタッフ別成績一覧には分析項目が%1件必要です（登録されているのは%2件です）。"
+                        "「集計と分析」の分析項目の設定で項目を登録してから表示してください。")
+      .arg(TuluAnalysisItemsNeeded)
+      .arg(count);
+}
+
 TDModuleAnalyzeForTulu* GetDModuleAnalyzeForTulu() { return GetDataModuleInstance<TDModuleAnalyzeForTulu>(); }
 
 void TDModuleAnalyzeForTulu::BuildStaffTotal(int startShopID, int endShopID, TDateTime startDate,
@@ -237,6 +244,7 @@ void TDModuleAnalyzeForTulu::BuildStaffTotal(int startShopID, int endShopID, TDa
     const char* Field;
   };
   const TLargeCount largeFields[] = {{1, "H"}, {2, "P"}, {3, "T"}, {4, "PH"}, {5, "HH"}};
+  if (items->Count() < TuluAnalysisItemsNeeded) throw Exception(TuluAnalysisItemsMessage(items->Count()));
   const TNumberedObject* largeItems[5] = {};
   for (int k = 0; k < 5; ++k) largeItems[k] = items->GetItem(largeFields[k].Position);
 

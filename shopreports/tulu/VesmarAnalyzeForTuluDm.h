@@ -8,7 +8,7 @@
 // The records: the active staff of the shop range (Staff.db, Status 0 or empty) in the staff
 // table's order, then every staff ID first met in the slip results. Large categories are read
 // by their position in the analysis list (1 "H", 2 "P", 3 "T", 4 "PH", 5 "HH"; fewer than six
-// entries stop the build with the list's index error). The return rate is the month of the
+// entries stop the build with a message that says so). The return rate is the month of the
 // period end less [Original_1] ReturnMonths, one month of every shop, spans up to 120 days.
 // Shares, average spend and retail rate stay empty when the staff member has no customers.
 //
@@ -48,6 +48,11 @@ class TDModuleAnalyzeForTulu : public TDModuleCustom {
 };
 
 TDModuleAnalyzeForTulu* GetDModuleAnalyzeForTulu();
+
+// The analysis items the build reads (positions 0 to 5), and what the staff are told when the
+// list holds fewer.
+constexpr int TuluAnalysisItemsNeeded = 6;
+QString TuluAnalysisItemsMessage(int count);
 
 // Writes the open dataset's fields and rows as an XML data packet (DATAPACKET 2.0 with
 // METADATA/FIELDS and ROWDATA, UTF-8): small integers "i2", integers "i4", currency "r8"

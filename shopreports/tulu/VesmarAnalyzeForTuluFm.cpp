@@ -1,6 +1,7 @@
 #include "shopreports/tulu/VesmarAnalyzeForTuluFm.h"
 
 #include "analyses/base/VesmarAnalyzeBaseTools.h"
+#include "analyses/base/VesmarAnalyzes.h"
 #include "analyses/base/VesmarCustomTermAnalyzeFm.h"
 #include "analyses/data/VesmarAnalyzeDm.h"
 #include "core/model/ShopClasses.h"
@@ -9,6 +10,7 @@
 #include "shopreports/common/VesmarOriginalSheet.h"
 #include "shopreports/tulu/VesmarAnalyzeForTuluDm.h"
 #include "ui/controls/StringGrid.h"
+#include "ui/controls/VesmarDialogs.h"
 #include "ui/dates/XvDatePicker.h"
 #include "ui/forms/FormUtility.h"
 #include "ui/printing/CellPaint.h"
@@ -206,7 +208,15 @@ void TFormAnalyzeForTulu::UpdateView() {
   TAnalyzeSlowLoadWait wait(1.0);
   SetTitle(QStringLiteral("  ") + AnalyzeDayText(StartDate) + QStringLiteral("～") + AnalyzeDayText(EndDate) +
            QStringLiteral("の") + (Shop ? Shop->GetCaption() : QStringLiteral("全店合計")));
-  if (PageMain->currentWidget() == SheetStaffTotalList) LoadStaffTotal();
+  if (PageMain->currentWidget() != SheetStaffTotalList) return;
+  // Without the analysis items the sheet reads, the staff are told once what to set up; the
+  // grid keeps what it showed.
+  const int items = LargeCategoryAnalyzeItemList ? LargeCategoryAnalyzeItemList->Count() : 0;
+  if (items < TuluAnalysisItemsNeeded) {
+    ShowError(TuluAnalysisItemsMessage(items));
+    return;
+  }
+  LoadStaffTotal();
 }
 
 void TFormAnalyzeForTulu::RefreshPage() {

@@ -202,7 +202,20 @@ TEST_F(TuluSheet, AllShopsAndTooFewAnalysisItems) {
   EXPECT_EQ(cds.FieldByName(QStringLiteral("主担技術")).AsCurrency(), Currency(7000));
   EXPECT_EQ(cds.RecordCount(), 4);
   LargeCategoryAnalyzeItemList->Delete(5);
-  EXPECT_THROW(Build(1, Day(2024, 3, 1), Day(2024, 3, 31)), Exception);
+  try {
+    Build(1, Day(2024, 3, 1), Day(2024, 3, 31));
+    ADD_FAILURE() << "built with five analysis items";
+  } catch (const Exception& e) {
+    EXPECT_EQ(e.Message(), TuluAnalysisItemsMessage(5));
+  }
+  // The page says so once and keeps its grid.
+  TFormAnalyzeForTulu* page = Open();
+  const QStringList before = Rows(page->GridStaffTotal);
+  Dialogs.Push(TDialogAnswer::Message(mrOk));
+  page->SetTerm(Day(2024, 3, 1), Day(2024, 3, 31));
+  EXPECT_EQ(Dialogs.Pending(), 0);
+  EXPECT_TRUE(Dialogs.Last().Text.contains(QStringLiteral("分析項目が6件必要です（登録されているのは5件です）")));
+  EXPECT_EQ(Rows(page->GridStaffTotal), before);
 }
 
 TEST_F(TuluSheet, MonthStepsKeepTheDayOrTheMonthsEnd) {
