@@ -145,6 +145,24 @@ TEST_F(OstaviaSheet, TheBandTableAndTheCounts) {
   EXPECT_EQ(figures[1].Bands[3].Count, 2);
   EXPECT_EQ(Db().SelectValue(QStringLiteral("SELECT CNT FROM temp.\"~c_cnt\" WHERE CustomerID = 100")).toInt(), 3);
   EXPECT_TRUE(Db().SelectValue(QStringLiteral("SELECT CNT FROM temp.\"~v_c\" WHERE CustomerID = 0")).isNull());
+  // A first visit on the period's last day is new; five visits asked for the same staff member
+  // are band 5.
+  Exec(QStringLiteral("UPDATE temp.\"~Cnt_def\" SET MinCount = 2, MaxCount = 2 WHERE CountID = 2"));
+  TSlip last;
+  last.Slip = 500, last.Date = Day(3, 31), last.Customer = 106, last.Staff = 4, last.Tech = 1000;
+  AddSlip(last);
+  for (int k = 0; k < 5; ++k) {
+    TSlip regular;
+    regular.Slip = 510 + k, regular.Date = Day(1 + k / 2, 3 + k), regular.Customer = 107, regular.Staff = 2;
+    regular.Tech = 2000, regular.Named = 2, regular.LastStaff = 2;
+    if (k == 4) regular.Date = Day(3, 25);
+    AddSlip(regular);
+  }
+  dm->MakeWorkTables(Day(3, 1), Day(3, 31));
+  figures = dm->LoadFigures(Day(3, 1), Day(3, 31));
+  EXPECT_EQ(figures[4].New.Count, 1);
+  EXPECT_EQ(figures[2].Bands[5].Count, 1);
+  EXPECT_EQ(figures[2].Bands[5].Sales, Currency(2000));
   // A customer whose count is taken at the period's end: the end of February knows one slip.
   dm->MakeWorkTables(Day(2, 1), Day(2, 29));
   figures = dm->LoadFigures(Day(2, 1), Day(2, 29));
