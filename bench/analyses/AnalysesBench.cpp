@@ -390,7 +390,7 @@ QStringList AnalysesBenchFrellinRows(TMemDataSet& staff) {
 // introduced new customers; staff members with customers only.
 QString AnalysesBenchTuluSql(int startShop, int endShop, TDateTime start, TDateTime end) {
   return QStringLiteral(
-             "WITH v AS (SELECT * FROM Slip_V WHERE ShopID BETWEEN %1 AND %2 AND \"Date\" BETWEEN %3 AND %4 AND "
+             "WITH v AS (SELECT ShopID, SlipID, StaffID, NamedStaffID, CustomerTypeID, IsShopCustomer FROM Slip_V WHERE ShopID BETWEEN %1 AND %2 AND \"Date\" BETWEEN %3 AND %4 AND "
              "(IsClaim IS NULL OR IsClaim=0)), "
              "m AS (SELECT v.StaffID AS ID, COUNT(*) AS N, SUM(CASE WHEN v.CustomerTypeID IS NOT NULL AND "
              "v.CustomerTypeID<>1 THEN 1 ELSE 0 END) AS R, COUNT(v.NamedStaffID) AS NC, SUM(R.Sexuality) AS F, "
@@ -1716,8 +1716,31 @@ int main(int argc, char** argv) {
   cases.push_back({QStringLiteral("Tulu成績表 1ヶ月 全店"),
                    [=] {
                      GetDModuleAnalyze()->SetShop(nullptr);
+                     // The sheet needs six analysis items: a folder with fewer gets items of its
+                     // technique large categories in turn for this build, taken back after it (the
+                     // other cases read the same list).
+                     const int had = LargeCategoryAnalyzeItemList->Count();
+                     int nextID = 0;
+                     for (const TLargeCategoryAnalyzeItem* item : *LargeCategoryAnalyzeItemList)
+                       nextID = std::max(nextID, item->ID() + 1);
+                     for (int k = had; k < TuluAnalysisItemsNeeded; ++k) {
+                       auto item = TLargeCategoryAnalyzeItem::NewWithID(nextID++, QStringLiteral("bench%1").arg(k));
+                       if (!TechLargeCategoryList->IsEmpty())
+                         item->Categories()->Add(TechLargeCategoryList->GetItem(k % TechLargeCategoryList->Count()));
+                       LargeCategoryAnalyzeItemList->Add(std::move(item));
+                     }
+                     const auto takeBack = [had] {
+                       while (LargeCategoryAnalyzeItemList->Count() > had)
+                         LargeCategoryAnalyzeItemList->Delete(LargeCategoryAnalyzeItemList->Count() - 1);
+                     };
                      TDModuleAnalyzeForTulu* dm = GetDModuleAnalyzeForTulu();
-                     dm->BuildStaffTotal(0, 9999, monthStart, monthEnd);
+                     try {
+                       dm->BuildStaffTotal(0, 9999, monthStart, monthEnd);
+                     } catch (...) {
+                       takeBack();
+                       throw;
+                     }
+                     takeBack();
                      return AnalysesBenchTuluRows(dm->CDSStaff);
                    },
                    AnalysesBenchTuluSql(0, 9999, monthStart, monthEnd)});

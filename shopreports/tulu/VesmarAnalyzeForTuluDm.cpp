@@ -118,6 +118,12 @@ void TDModuleAnalyzeForTulu::BuildStaffTotal(int startShopID, int endShopID, TDa
   TMemDataSet& cds = CDSStaff;
   const auto field = [&cds](const char* name) -> TField& { return cds.FieldByName(QString::fromUtf8(name)); };
 
+  // The large-category counts read the analysis list's entries 1 to 5 by position: with fewer
+  // than six entries nothing is built.
+  TLargeCategoryAnalyzeItemList emptyItems(false);
+  TLargeCategoryAnalyzeItemList* items = LargeCategoryAnalyzeItemList ? LargeCategoryAnalyzeItemList : &emptyItems;
+  if (items->Count() < TuluAnalysisItemsNeeded) throw Exception(TuluAnalysisItemsMessage(items->Count()));
+
   // 1. The approach sales of every slip of the period.
   CopyToWorkTable(QueryApTotal, TableApSlip, BMApSlip, kApSlip,
                   QStringLiteral("SELECT A.ShopID, A.SlipID, A.VisitTypeID, A.ItemType, SUM(A.ApSales) AS TotalTechAP "
@@ -231,22 +237,24 @@ void TDModuleAnalyzeForTulu::BuildStaffTotal(int startShopID, int endShopID, TDa
   runStaffQuery(kIntroducedSql.arg(kTuluNoClaim),
                 [&](TQuery& q) { field("紹介客数").SetAsInteger(value(q, "IntroduceCount").AsInteger()); });
 
-  // 6. Large-category counts: the analysis list's entries 1 to 5 by position (index error below six).
-  TLargeCategoryAnalyzeItemList emptyItems(false);
-  TLargeCategoryAnalyzeItemList* items = LargeCategoryAnalyzeItemList ? LargeCategoryAnalyzeItemList : &emptyItems;
+  // 6. Large-category counts of the analysis list's entries 1 to 5 by position (only those are
+  // counted: the others would be statements of their own for nothing).
   TStaffList emptyStaff(false);
   TStaffList* staffList = AllStaffList ? AllStaffList : &emptyStaff;
   TDModuleAnalyze* analyze = GetDModuleAnalyze();
-  TValueTable largeCategories(items, staffList);
-  analyze->CountStaffByLargeCategory(&largeCategories, 0, startDate, endDate, 0);
   struct TLargeCount {
     int Position;
     const char* Field;
   };
   const TLargeCount largeFields[] = {{1, "H"}, {2, "P"}, {3, "T"}, {4, "PH"}, {5, "HH"}};
-  if (items->Count() < TuluAnalysisItemsNeeded) throw Exception(TuluAnalysisItemsMessage(items->Count()));
   const TNumberedObject* largeItems[5] = {};
-  for (int k = 0; k < 5; ++k) largeItems[k] = items->GetItem(largeFields[k].Position);
+  TLargeCategoryAnalyzeItemList usedItems(false);
+  for (int k = 0; k < 5; ++k) {
+    largeItems[k] = items->GetItem(largeFields[k].Position);
+    usedItems.Add(items->GetItem(largeFields[k].Position));
+  }
+  TValueTable largeCategories(&usedItems, staffList);
+  analyze->CountStaffByLargeCategory(&largeCategories, 0, startDate, endDate, 0);
 
   // 7. Approach counts and sales per staff member and category.
   TValueTable approach(staffList, FCategories.get());
