@@ -74,7 +74,7 @@ void TFormAnalyzeForOstavia::InitControls() {
 void TFormAnalyzeForOstavia::LoadData() {
   TFormCustomTermAnalyze::LoadData();
   if (Initializing) return;
-  MakeWorkTables();
+  Built = false;  // the grid makes the work tables again, under its wait dialog
   FillGrid();
 }
 
@@ -158,6 +158,8 @@ TOstaviaRates TFormAnalyzeForOstavia::ReadRates() {
 
 void TFormAnalyzeForOstavia::FillGrid() {
   TAnalyzeWaitCursor cursor;
+  // A build that runs longer than a second shows the wait dialog until it ends.
+  TAnalyzeSlowLoadWait wait(1.0);
   if (!Built) MakeWorkTables();
   InitGrid();
   const std::map<int, TOstaviaStaffFigures> figures = GetDModuleAnalyzeForOstavia()->LoadFigures(StartDate, EndDate);
