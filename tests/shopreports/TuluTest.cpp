@@ -53,7 +53,8 @@ class TuluSheet : public ChainSheetFixture {
     s.Date = m5;
     // Staff 1: a new customer who asked for him (cut and perm, a shampoo), a regular one
     // (cut), a claim.
-    s.Slip = 1, s.Customer = 100, s.Staff = 1, s.Named = 1, s.CustomerType = 1, s.Tech = 10000, s.Item = 2000;
+    s.Slip = 1, s.Customer = 100, s.Staff = 1, s.Named = 1, s.CustomerType = 1, s.Tech = 10000, s.Item = 2000,
+    s.ItemPointOff = 200;
     AddSlip(s);
     AddTechLine(1, 1, 1, m5, 1, 1, 6000);
     AddTechLine(1, 1, 2, m5, 1, 2, 4000);
@@ -163,6 +164,8 @@ TEST_F(TuluSheet, SettingsOfTheSalesTotalThePointsAndTheReturnMonth) {
       {"type 0 with an approach", {4, 0, false}, 2, "総売上", QStringLiteral("7500")},
       {"type 0: the average", {4, 0, false}, 1, "客単価", QStringLiteral("7000")},
       {"points added back", {4, 1, true}, 1, "技術売上", QStringLiteral("14100")},
+      {"retail points added back", {4, 1, true}, 1, "店販売上", QStringLiteral("1700")},
+      {"retail points left out", {4, 1, false}, 1, "店販売上", QStringLiteral("1500")},
       {"no points for the named sales", {4, 1, true}, 1, "指名売上", QStringLiteral("9000")},
       {"four months back: November, every shop", {4, 1, false}, 1, "再来率", QStringLiteral("50")},
       {"three months back: December", {3, 1, false}, 2, "再来率", QStringLiteral("100")},
@@ -280,6 +283,30 @@ TEST_F(TuluSheet, TheCsvFileAndTheDataPacketReadBack) {
   const QString row9 = packet.section(QStringLiteral("<ROW ID=\"9\""), 1).section(QStringLiteral("/>"), 0, 0);
   EXPECT_TRUE(row9.contains(QStringLiteral("総客数=\"1\""))) << row9.toStdString();
   EXPECT_FALSE(row9.contains(QStringLiteral("客単価"))) << row9.toStdString();
+}
+
+// Field names as XML names: a first character must be a letter or "_", later ones may also be
+// digits, "-" and "."; anything else is encoded. A string field without a size is 255 wide.
+TEST(TuluDataPacket, FieldNamesAndAStringWithoutSize) {
+  TempFolder folder;
+  TMemDataSet set;
+  set.AddFieldDef(QStringLiteral("1st"), TFieldType::ftString, 0);
+  set.AddFieldDef(QStringLiteral("_a1"), TFieldType::ftSmallint);
+  set.AddFieldDef(QStringLiteral("b-2.c"), TFieldType::ftSmallint);
+  set.AddFieldDef(QStringLiteral("d e"), TFieldType::ftSmallint);
+  set.CreateDataSet();
+  set.Append();
+  set.FieldByName(QStringLiteral("1st")).SetAsString(QStringLiteral("x"));
+  set.FieldByName(QStringLiteral("_a1")).SetAsInteger(1);
+  set.Post();
+  const QString file = folder.Path() + QStringLiteral("/names.xml");
+  ASSERT_TRUE(SaveDataSetAsDataPacket(set, file));
+  const QString packet = QString::fromUtf8(ReadBytes(file));
+  for (const char* field : {"<FIELD attrname=\"_x0031_st\" fieldname=\"1st\" fieldtype=\"string\" WIDTH=\"255\"/>",
+                            "<FIELD attrname=\"_a1\" fieldtype=\"i2\"/>", "<FIELD attrname=\"b-2.c\" fieldtype=\"i2\"/>",
+                            "<FIELD attrname=\"d_x0020_e\" fieldname=\"d e\" fieldtype=\"i2\"/>",
+                            "<ROW _x0031_st=\"x\" _a1=\"1\"/>"})
+    EXPECT_TRUE(packet.contains(QString::fromUtf8(field))) << field << "\n" << packet.toStdString();
 }
 
 }  // namespace tulu
