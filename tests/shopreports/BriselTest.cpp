@@ -106,11 +106,13 @@ TEST_F(BriselReport, CombinationsSalesAndCustomersOfTheMiddleTenDays) {
       {"cut and colour is colour", 102, DayID(3, 12), {1, 8000}},
       {"no perm alone", 103, 10, {0, 0}},
       {"perm and colour", 104, DayID(3, 15), {1, 10000}},
+      {"perm and colour: the period", 104, 1, {1, 10000}},
       {"straightening and perm is straightening", 105, DayID(3, 13), {1, 14000}},
       {"no straightening and colour", 106, 10, {0, 0}},
       {"treatment", 108, DayID(3, 12), {1, 5000}},
       {"others: a hair slip without the four", 107, DayID(3, 16), {1, 1500}},
       {"others: another visit type", 107, DayID(3, 17), {1, 2500}},
+      {"others: the period", 107, 1, {2, 4000}},
       {"hair sales with the other visit types", 110, 1, {6, 41000}},
       {"hair sales to date", 110, 10, {7, 44000}},
       {"perm customers: perm or straightening, their category amounts", 151, DayID(3, 13), {1, 14000}},
@@ -178,14 +180,22 @@ TEST_F(BriselReport, TheFirstTenDaysGiveThePeriodAndTheMonthAlike) {
   } catch (const EDatabaseError& e) {
     EXPECT_TRUE(e.Message().contains(QStringLiteral("技術分類 4 がありません"))) << e.Message().toStdString();
   }
+  // A table without lines or without columns has no totals to derive.
+  TDateItemList columns(true);
+  TDModuleAnalyzeForBrisel::BuildColumns(&columns, Day(3, 1), Day(3, 10));
+  TNumberedList lines(true);
+  TDModuleAnalyzeForBrisel::BuildLines(&lines);
+  TValueTable noLines(nullptr, &columns), noColumns(&lines, nullptr);
+  GetDModuleAnalyzeForBrisel()->DeriveTotals(&noLines);
+  GetDModuleAnalyzeForBrisel()->DeriveTotals(&noColumns);
 }
 
 // The category columns are made from whole numbers alone and the values are bound.
 TEST_F(BriselReport, TheCategoryColumnsComeFromTheCategoryNumbers) {
-  Exec(QStringLiteral("INSERT INTO Cate_T (CategoryID, VisitTypeID, Caption) VALUES (-3, 1, 'x'), (120, 1, 'y')"));
+  Exec(QStringLiteral("INSERT INTO Cate_T (CategoryID, VisitTypeID, Caption) VALUES (-3, 1, 'x'), (0, 1, 'z'), (120, 1, 'y')"));
   TDModuleAnalyzeForBrisel* dm = GetDModuleAnalyzeForBrisel();
   dm->PrepareCategoryTable();
-  EXPECT_EQ(dm->CategoryFields, (QStringList{"Cate_001", "Cate_002", "Cate_003", "Cate_004", "Cate_005", "Cate_006",
+  EXPECT_EQ(dm->CategoryFields, (QStringList{"Cate_000", "Cate_001", "Cate_002", "Cate_003", "Cate_004", "Cate_005", "Cate_006",
                                              "Cate_120"}));
   EXPECT_EQ(Db().SelectValue(QStringLiteral("SELECT Cate_120 FROM temp.\"~Cate_TP\" WHERE CategoryID = 120")).toInt(), 1);
   EXPECT_TRUE(Db().SelectValue(QStringLiteral("SELECT Cate_001 FROM temp.\"~Cate_TP\" WHERE CategoryID = 120")).isNull());
