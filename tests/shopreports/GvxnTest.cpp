@@ -14,6 +14,9 @@
 #include <QFileInfo>
 
 #include <QComboBox>
+#include <QFontMetrics>
+#include <QImage>
+#include <QTest>
 #include <QLabel>
 
 namespace vesmar::test {
@@ -84,6 +87,8 @@ TEST_F(GvxnList, TheCustomersOfTheShopAndVisitType) {
   EXPECT_EQ(grid->Rows(0), (QStringList{"顧客名", "会員No", "性別", "年齢", "職業", "〒", "住所", "生年月日", "来店動機",
                                         "前回来店日", "来店回数", "担当者"}));
   EXPECT_EQ(grid->RowCount(), 3);
+  EXPECT_EQ(grid->FixedCols(), 2);
+  EXPECT_EQ(grid->FixedRows(), 1);
   EXPECT_EQ(page->LabelCount->text(), QStringLiteral("2人の顧客"));
   const int hanako = RowOf(grid, QStringLiteral("山田 花子"));
   ASSERT_GT(hanako, 0);
@@ -176,6 +181,82 @@ TEST_F(GvxnList, EditingSavesTheCustomerOrSaysThatTheSaveFailed) {
   page->ButtonEditCustomerClick();
   EXPECT_EQ(Dialogs.Last().Text, QStringLiteral("保存に失敗しました"));
   EXPECT_EQ(grid->Cells(0, ichiro), QStringLiteral("佐々木 一郎"));
+}
+
+// The painted grid: the heading row, the name and number columns in their colours, the
+// current row over them; the number, the age and the visit count on the right, the rest on
+// the left.
+TEST_F(GvxnList, TheGridsColoursAndAlignments) {
+  TFormCustomerListForGVXN* page = Open();
+  page->resize(2100, 400);
+  page->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(page));
+  TStringGrid* grid = page->GridCustomerList;
+  for (int c = 0; c < grid->ColCount(); ++c) grid->SetColWidths(c, 160);  // room on both sides of every text
+  const int current = RowOf(grid, QStringLiteral("山田 花子")), other = RowOf(grid, QStringLiteral("佐藤 一郎"));
+  ASSERT_GT(current, 0);
+  ASSERT_GT(other, 0);
+  grid->SetRow(current);
+  QCoreApplication::processEvents();
+  QImage image(grid->viewport()->size(), QImage::Format_RGB32);
+  image.fill(Qt::black);
+  grid->viewport()->render(&image);
+  struct TCase {
+    int Col, Row;
+    TColor Background;
+    int Alignment;  // 0 left, 1 centred, 2 right
+  };
+  const TCase cases[] = {
+      {0, 0, 0xFF9A9A, 1},      {10, 0, 0xFF9A9A, 1},     {0, other, 0xA5BC7E, 0},  {1, other, 0xBCFCDE, 2},
+      {2, other, clWhite, 0},   {3, other, clWhite, 2},   {7, other, clWhite, 0},   {10, other, clWhite, 2},
+      {11, other, clWhite, 0},  {0, current, 0x3EBBFF, 0}, {1, current, 0x3EBBFF, 2}, {10, current, 0x3EBBFF, 2},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(testing::Message() << "cell " << c.Col << "," << c.Row);
+    const QRect cell = grid->CellRect(c.Col, c.Row);
+    const QRgb corner = image.pixel(cell.left() + 1, cell.top() + 1);
+    EXPECT_EQ(static_cast<TColor>(qRed(corner) | (qGreen(corner) << 8) | (qBlue(corner) << 16)), c.Background);
+    int first = -1, last = -1;
+    for (int x = cell.left(); x <= cell.right(); ++x)
+      for (int y = cell.top(); y <= cell.bottom(); ++y)
+        if (qGray(image.pixel(x, y)) < 96) {
+          if (first < 0) first = x;
+          last = x;
+          break;
+        }
+    ASSERT_GE(first, 0) << "the text is drawn";
+    const int mid = cell.left() + cell.width() / 2;
+    const bool placed = c.Alignment == 0   ? last < mid && first - cell.left() >= 2
+                        : c.Alignment == 1 ? first < mid && last > mid
+                                           : first > mid && cell.right() - last >= 2;
+    EXPECT_TRUE(placed) << "text from " << first - cell.left() << " to " << last - cell.left() << " of "
+                        << cell.width();
+  }
+}
+
+// A column is as wide as its widest text with two blanks, within the bounds that are 1 or more.
+TEST_F(GvxnList, ColumnWidthsFitTheTextWithinTheBounds) {
+  TStringGrid grid;
+  grid.SetColCount(2);
+  grid.SetRowCount(2);
+  grid.SetCells(0, 0, QStringLiteral("x"));
+  grid.SetCells(0, 1, QString(40, u'長'));
+  grid.SetCells(1, 1, QStringLiteral("ab"));
+  const QFontMetrics metrics(grid.font());
+  const int longText = metrics.horizontalAdvance(QString(40, u'長') + QStringLiteral("  "));
+  const int shortText = metrics.horizontalAdvance(QStringLiteral("ab  "));
+  ASSERT_GT(longText, 200);
+  struct TCase {
+    int Lower, Upper, Long, Short;
+  };
+  const TCase cases[] = {{0, 0, longText, shortText}, {0, 200, 200, shortText}, {100, 0, longText, 100},
+                         {100, 200, 200, 100}, {-5, -5, longText, shortText}};
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(testing::Message() << "bounds " << c.Lower << ", " << c.Upper);
+    TFormCustomerListForGVXN::FitColumnWidths(&grid, c.Lower, c.Upper);
+    EXPECT_EQ(grid.ColWidths(0), c.Long);
+    EXPECT_EQ(grid.ColWidths(1), c.Short);
+  }
 }
 
 }  // namespace gvxn
