@@ -250,7 +250,7 @@ TEST_F(GvxnList, ColumnWidthsFitTheTextWithinTheBounds) {
     int Lower, Upper, Long, Short;
   };
   const TCase cases[] = {{0, 0, longText, shortText}, {0, 200, 200, shortText}, {100, 0, longText, 100},
-                         {100, 200, 200, 100}, {-5, -5, longText, shortText}};
+                         {100, 200, 200, 100}, {-5, -5, longText, shortText}, {1, 1, 1, 1}};
   for (const TCase& c : cases) {
     SCOPED_TRACE(testing::Message() << "bounds " << c.Lower << ", " << c.Upper);
     TFormCustomerListForGVXN::FitColumnWidths(&grid, c.Lower, c.Upper);
