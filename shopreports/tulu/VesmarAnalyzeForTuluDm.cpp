@@ -3,6 +3,7 @@
 #include "analyses/base/VesmarAnalyzes.h"
 #include "analyses/data/VesmarAnalyzeDm.h"
 #include "analyses/data/VesmarReturnRateDm.h"
+#include "analyses/data/VesmarTechAnalyzeDm.h"
 #include "core/model/MenuClasses.h"
 #include "core/model/ShopClasses.h"
 #include "core/model/ValueTables.h"
@@ -59,10 +60,12 @@ const QString kMainSql = QStringLiteral(
     "FROM \"Slip_V.db\" V INNER JOIN \"Slip_R.db\" R ON (V.ShopID = R.ShopID AND V.SlipID = R.SlipID) "
     "WHERE (V.ShopID BETWEEN :STARTSHOPID AND :ENDSHOPID) AND (V.\"Date\" BETWEEN :START AND :END) AND %1 "
     "GROUP BY V.StaffID");
+// The line tables are found by their date: the shop bound stays a filter (as a key it would
+// walk every line of the shops, of every date).
 const QString kLineCustomerSql = QStringLiteral(
     "SELECT T.StaffID, COUNT(DISTINCT T.SlipID) AS CNT "
     "FROM %1 T INNER JOIN \"Slip_V.db\" V ON (T.ShopID = V.ShopID AND T.SlipID = V.SlipID) "
-    "WHERE (T.ShopID BETWEEN :STARTSHOPID AND :ENDSHOPID) AND %2 AND (T.\"Date\" BETWEEN :START AND :END) "
+    "WHERE (+T.ShopID BETWEEN :STARTSHOPID AND :ENDSHOPID) AND %2 AND (T.\"Date\" BETWEEN :START AND :END) "
     "GROUP BY T.StaffID");
 const QString kSalesSql = QStringLiteral(
     "SELECT V.StaffID, SUM(V.%1) AS Total, SUM(A.TotalTechAP) AS TotalAP, SUM(V.%2) AS PointOff "
@@ -127,7 +130,7 @@ void TDModuleAnalyzeForTulu::BuildStaffTotal(int startShopID, int endShopID, TDa
   // 1. The approach sales of every slip of the period.
   CopyToWorkTable(QueryApTotal, TableApSlip, BMApSlip, kApSlip,
                   QStringLiteral("SELECT A.ShopID, A.SlipID, A.VisitTypeID, A.ItemType, SUM(A.ApSales) AS TotalTechAP "
-                                 "FROM \"Slip_AP.db\" A WHERE (A.ShopID BETWEEN :STARTSHOPID AND :ENDSHOPID) "
+                                 "FROM \"Slip_AP.db\" A WHERE (+A.ShopID BETWEEN :STARTSHOPID AND :ENDSHOPID) "
                                  "AND (A.\"Date\" BETWEEN :START AND :END) "
                                  "GROUP BY A.ShopID, A.SlipID, A.VisitTypeID, A.ItemType"),
                   range);
@@ -253,6 +256,14 @@ void TDModuleAnalyzeForTulu::BuildStaffTotal(int startShopID, int endShopID, TDa
     largeItems[k] = items->GetItem(largeFields[k].Position);
     usedItems.Add(items->GetItem(largeFields[k].Position));
   }
+  // A combination of several large categories (or with omitted ones) is counted in the
+  // per-slip table of the period, made here for the sheet's shop range.
+  bool anyCombination = false;
+  for (const TLargeCategoryAnalyzeItem* item : usedItems) anyCombination = anyCombination || !item->IsSingleCategory();
+  if (anyCombination &&
+      GetDModuleTechAnalyze()->MakeSlipLargeCategoryTable(startShopID, endShopID, startDate, endDate) != 0)
+    throw Exception(QStringLiteral("大分類の組み合わせを集計できませんでした。データベースの修復を行ってから、"
+                                   "もう一度表示してください。"));
   TValueTable largeCategories(&usedItems, staffList);
   analyze->CountStaffByLargeCategory(&largeCategories, 0, startDate, endDate, 0);
 

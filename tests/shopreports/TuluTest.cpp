@@ -196,6 +196,36 @@ TEST_F(TuluSheet, AnEmptyPeriodListsTheActiveStaffWithZeros) {
   EXPECT_EQ(page->GridStaffTotal->Rows(1).join(QString()), QString());
 }
 
+// A combination item counts the slips that carry all its large categories; the per-slip table
+// it counts in is made by the build itself (no other page has made it), and made again for
+// each period.
+TEST_F(TuluSheet, ACombinationOfLargeCategoriesCountsTheSlipsWithBoth) {
+  FillMarch();
+  TLargeCategoryAnalyzeItem* both = LargeCategoryAnalyzeItemList->GetItem(4);  // "PH"
+  both->Categories()->Clear();
+  both->Categories()->Add(TechLargeCategoryList->FindByID(1));
+  both->Categories()->Add(TechLargeCategoryList->FindByID(2));
+  struct TCase {
+    const char* Name;
+    TDateTime Start, End;
+    int Staff;
+    const char* Field;
+    int Expected;
+  };
+  const TCase cases[] = {
+      {"cut and perm on slip 1", Day(2024, 3, 1), Day(2024, 3, 31), 1, "PH", 1},
+      {"perm alone is no combination", Day(2024, 3, 1), Day(2024, 3, 31), 2, "PH", 0},
+      {"the single items beside it", Day(2024, 3, 1), Day(2024, 3, 31), 1, "H", 2},
+      {"another period: the table is made anew", Day(2024, 4, 1), Day(2024, 4, 30), 1, "PH", 0},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TMemDataSet& cds = Build(1, c.Start, c.End)->CDSStaff;
+    ASSERT_TRUE(cds.Locate(QStringLiteral("ID"), c.Staff));
+    EXPECT_EQ(cds.FieldByName(QString::fromUtf8(c.Field)).AsInteger(), c.Expected);
+  }
+}
+
 // All shops: every shop's slips and staff; the large categories need six analysis items.
 TEST_F(TuluSheet, AllShopsAndTooFewAnalysisItems) {
   FillMarch();
