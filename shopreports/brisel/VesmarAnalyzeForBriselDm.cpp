@@ -4,6 +4,7 @@
 #include "core/model/MenuClasses.h"
 #include "core/model/ValueTables.h"
 #include "platform/db/DbError.h"
+#include "platform/db/DbSession.h"
 #include "platform/rtl/Formats.h"
 #include "shopreports/common/VesmarOriginalSheet.h"
 
@@ -110,8 +111,11 @@ void TDModuleAnalyzeForBrisel::BindDailyParams(TQuery& q) const {
 }
 
 void TDModuleAnalyzeForBrisel::RequireCategoryFields(const QStringList& fields) const {
+  // The columns the slip work table was made with: a statement names no other.
+  QStringList made;
+  for (const TDbColumnInfo& c : Session()->Columns(kBriselSlipTable)) made << c.Name;
   for (const QString& f : fields)
-    if (!CategoryFields.contains(f))
+    if (!CategoryFields.contains(f) || !made.contains(f, Qt::CaseInsensitive))
       throw EDatabaseError(QStringLiteral("技術分類 %1 がありません。売上旬報には技術分類1～5（カット、カラー、パーマ、"
                                           "ストレート、トリートメント）が必要です。分類の設定を確かめてください。")
                                .arg(f.mid(5).toInt()));

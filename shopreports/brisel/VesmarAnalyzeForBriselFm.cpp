@@ -43,6 +43,11 @@ bool BriselRole(int role) { return Environment && Environment->HasRole(role); }
 // The lines whose caption reaches over the label column, right-aligned.
 bool BriselWideCaption(int lineID) { return lineID == 110 || lineID == 131 || lineID == 132 || lineID == 140; }
 
+// The position (1, 2, ...) of a label character in column 0, 0 for none.
+int BriselLabelPosition(const TStringGrid* grid, int row) {
+  return static_cast<int>(reinterpret_cast<intptr_t>(grid->Objects(0, row)));
+}
+
 QString BriselMonthCaption(TDateTime date) { return FormatDateTime(QStringLiteral("yyyy'年'mm'月'"), date); }
 
 QString BriselDayText(TDateTime date) {
@@ -469,16 +474,21 @@ void TFormAnalyzeForBrisel::PrintReport(TVesmarCustomPrintDlg* Sender, TVesmarPr
                   [](TStringGrid* grid, QPainter&, int col, int row, TCellParam& param) {
                     if (row == 0) {
                       param.Color = clSheetTitle;
+                      if (!param.Text.isEmpty()) param.ExpandRect(2, 0, 0, 0);
                     } else if (row == 1) {
                       param.Color = col % 2 == 0 ? kBriselEvenHeader : kBriselOddHeader;
                       param.HorzAlign = 1;
                     } else if (col == 0) {
                       param.Color = clSheetNameCol;
                       param.HorzAlign = 1;
+                      if (BriselLabelPosition(grid, row) > 1) param.ExpandRect(0, 2, 0, 0);
                     } else if (col == 1) {
                       param.Color = kBriselCaption;
                       const auto* line = static_cast<const TNumberedObject*>(grid->Objects(1, row));
-                      if (line && BriselWideCaption(line->ID())) param.HorzAlign = 2;
+                      if (line && BriselWideCaption(line->ID())) {
+                        param.HorzAlign = 2;
+                        param.ExpandRect(grid->ColWidths(0) + grid->GridLineWidth(), 0, 0, 0);
+                      }
                     } else {
                       param.Color = clWhite;
                       param.HorzAlign = 2;
@@ -490,15 +500,31 @@ void TFormAnalyzeForBrisel::GridDataDrawCell(QPainter& canvas, int col, int row,
   const bool current = row >= 2 && row == GridData->Row();
   const QString text = GridData->Cells(col, row);
   if (row == 0) {
-    DrawSheetCell(canvas, rect, text, clSheetTitle, 0);
+    // A day's caption stands in the amount column of its pair and starts 2 pixels left of it.
+    if (text.isEmpty()) {
+      DrawSheetCell(canvas, rect, text, clSheetTitle, 0);
+    } else {
+      canvas.setClipping(false);
+      DrawSheetCell(canvas, rect.adjusted(-2, 0, 0, 0), text, clSheetTitle, 0);
+    }
   } else if (row == 1) {
     DrawSheetCell(canvas, rect, text, col % 2 == 0 ? kBriselEvenHeader : kBriselOddHeader, 1);
   } else if (col == 0) {
-    DrawSheetCell(canvas, rect, text, current ? clSheetSelected : clSheetNameCol, 1);
+    // The characters of a label after its first stand 2 pixels higher: they read as a word.
+    const TColor background = current ? clSheetSelected : clSheetNameCol;
+    canvas.fillRect(rect, ToQColor(background));
+    DrawSheetCell(canvas, BriselLabelPosition(GridData, row) > 1 ? rect.translated(0, -2) : rect, text, background, 1);
   } else if (col == 1) {
     const auto* line = static_cast<const TNumberedObject*>(GridData->Objects(1, row));
-    DrawSheetCell(canvas, rect, text, current ? clSheetSelected : kBriselCaption,
-                  line && BriselWideCaption(line->ID()) ? 2 : 0);
+    const TColor background = current ? clSheetSelected : kBriselCaption;
+    if (line && BriselWideCaption(line->ID())) {
+      // The totals' captions reach over the label column, right-aligned.
+      canvas.setClipping(false);
+      DrawSheetCell(canvas, rect.adjusted(-(GridData->ColWidths(0) + GridData->GridLineWidth()), 0, 0, 0), text,
+                    background, 2);
+    } else {
+      DrawSheetCell(canvas, rect, text, background, 0);
+    }
   } else {
     DrawSheetCell(canvas, rect, text, current ? clSheetSelected : clWhite, 2);
   }

@@ -14,7 +14,9 @@
 #include "ui/dates/XvDatePicker.h"
 
 #include <QCheckBox>
+#include <QImage>
 #include <QRadioButton>
+#include <QTest>
 
 namespace vesmar::test {
 namespace brisel {
@@ -276,6 +278,39 @@ TEST_F(BriselPage, DaysWithoutCustomersHideInTheGridAndTheCsvFile) {
   EXPECT_EQ(page->Table.get(), table);
   EXPECT_EQ(grid->ColWidths(day14), 32);
   EXPECT_EQ(grid->ColWidths(day14 + 1), 64);
+}
+
+// The captions of the totals reach over the label column; the other captions stay in their
+// cell.
+TEST_F(BriselPage, TheTotalsCaptionsReachOverTheLabelColumn) {
+  TFormAnalyzeForBrisel* page = Open();
+  ChooseMonth(page, QStringLiteral("2024/03/01"), page->RadioMonth_2);
+  page->ButtonApply->Click();
+  page->resize(1200, 700);
+  page->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(page));
+  TStringGrid* grid = page->GridData;
+  grid->SetColWidths(1, 40);  // narrower than every caption
+  QCoreApplication::processEvents();
+  QImage image(grid->viewport()->size(), QImage::Format_RGB32);
+  grid->viewport()->render(&image);
+  const auto inked = [&](int row) {
+    const QRect cell = grid->CellRect(0, row);
+    for (int x = cell.left(); x <= cell.right(); ++x)
+      for (int y = cell.top(); y <= cell.bottom(); ++y)
+        if (qGray(image.pixel(x, y)) < 96) return true;
+    return false;
+  };
+  for (const char* caption : {"美容売上合計", "売上合計"}) {
+    const int row = RowOf(grid, QString::fromUtf8(caption));
+    ASSERT_GT(row, 0);
+    EXPECT_TRUE(inked(row)) << caption;
+  }
+  for (const char* caption : {"トリートメント", "その他"}) {
+    const int row = RowOf(grid, QString::fromUtf8(caption));
+    ASSERT_GT(row, 0);
+    EXPECT_FALSE(inked(row)) << caption;
+  }
 }
 
 TEST_F(BriselPage, TheChoicesAreStoredAndTakeEffectOnApply) {
