@@ -159,6 +159,8 @@ TEST_F(BriselReport, EachCategoryByItselfAndTheAmountsBeforeDiscount) {
       {"straightening and colour stays empty", 106, 10, {0, 0}},
       {"straightening", 105, DayID(3, 13), {1, 8000}},
       {"perm customers", 151, 1, {3, 20000}},
+      {"colour customers: colour counted by itself", 152, 1, {2, 10000}},
+      {"colour customers of a day without perm", 152, DayID(3, 12), {1, 6000}},
       {"retail before discount", 131, DayID(3, 12), {1, 1200}},
       {"hair sales before discount", 110, DayID(3, 12), {2, 14000}},
   };
@@ -167,6 +169,18 @@ TEST_F(BriselReport, EachCategoryByItselfAndTheAmountsBeforeDiscount) {
     EXPECT_EQ(cell.first, c.Expected.first) << c.Name;
     EXPECT_NEAR(cell.second, c.Expected.second, 0.005) << c.Name;
   }
+}
+
+// A slip of another visit type on a day with a hair slip of the others line adds to that
+// day's "その他" and hair sales.
+TEST_F(BriselReport, OtherVisitTypesAddToTheDaysHairSlips) {
+  TSlip other;
+  other.Slip = 9, other.VisitType = 3, other.Date = Day(3, 16), other.Customer = 5, other.Staff = 1, other.Tech = 700;
+  AddSlip(other);
+  const auto r = Build(Day(3, 11), Day(3, 20));
+  EXPECT_EQ(r->Cell(107, DayID(3, 16)), (TCell{2, 2200}));
+  EXPECT_EQ(r->Cell(110, DayID(3, 16)), (TCell{2, 2200}));
+  EXPECT_EQ(r->Cell(107, 10), (TCell{3, 4700}));
 }
 
 TEST_F(BriselReport, TheFirstTenDaysGiveThePeriodAndTheMonthAlike) {
@@ -336,6 +350,11 @@ TEST_F(BriselPage, TheChoicesAreStoredAndTakeEffectOnApply) {
   EXPECT_EQ(ini->ReadInteger(QStringLiteral("Original_3"), QStringLiteral("SalesType"), -1), 1);
   EXPECT_EQ(ini->ReadInteger(QStringLiteral("Original_3"), QStringLiteral("CountType"), -1), 0);
   EXPECT_FALSE(ini->ReadBool(QStringLiteral("Original_3"), QStringLiteral("ShowHoliday"), true));
+  // Unticked again: the amounts after discount at the next 適用.
+  page->CBoxBeforeOff->click();
+  page->ButtonApply->Click();
+  EXPECT_EQ(grid->Cells(day12 + 1, colour), QStringLiteral("8,000"));
+  EXPECT_EQ(ini->ReadInteger(QStringLiteral("Original_3"), QStringLiteral("SalesType"), -1), 0);
   // The month buttons move the pickers from the applied period; the period waits for 適用.
   page->ButtonNextMonth->Click();
   page->ButtonNextMonth->Click();

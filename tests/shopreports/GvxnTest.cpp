@@ -13,6 +13,7 @@
 
 #include <QFileInfo>
 
+#include <QBoxLayout>
 #include <QComboBox>
 #include <QFontMetrics>
 #include <QImage>
@@ -121,6 +122,19 @@ TEST_F(GvxnList, TheBirthdayRule) {
     EXPECT_EQ(TFormCustomerListForGVXN::BirthdayText(c.Birthday), QString::fromUtf8(c.Text)) << c.Birthday;
 }
 
+// The visit type's label and selector stand on the option panel after the shop selector,
+// the label just before its selector.
+TEST_F(GvxnList, TheVisitTypeSelectorIsLabelled) {
+  TFormCustomerListForGVXN* page = Open();
+  EXPECT_EQ(page->LabelVisitType->text(), QStringLiteral("来店種別"));
+  auto* option = qobject_cast<QBoxLayout*>(page->PanelAnalyzeOption->layout());
+  ASSERT_TRUE(option);
+  const int office = option->indexOf(page->PanelOffice);
+  const int label = option->indexOf(page->LabelVisitType);
+  EXPECT_GT(label, office);
+  EXPECT_EQ(option->indexOf(page->ComboVisitType), label + 1);
+}
+
 TEST_F(GvxnList, WithoutVisitTypesNothingIsLoaded) {
   VisitTypeList->Clear();
   TFormCustomerListForGVXN* page = Open();
@@ -157,8 +171,23 @@ TEST_F(GvxnList, TheExportAsksForThePasswordAndWritesWhatTheGridShows) {
 }
 
 TEST_F(GvxnList, EditingSavesTheCustomerOrSaysThatTheSaveFailed) {
+  // Member number 1: a save gives the number, and 1 is a save too.
+  Exec(QStringLiteral("INSERT INTO Customer (ShopID, CustomerID, FamilyName, FirstName, Sexuality) "
+                      "VALUES (1, 1, '伊藤', '一', 1)"));
+  TSlip first;
+  first.Slip = 90, first.Date = Day(3, 25), first.Customer = 1, first.Staff = 1, first.Tech = 1000;
+  AddSlip(first);
   TFormCustomerListForGVXN* page = Open();
   TStringGrid* grid = page->GridCustomerList;
+  const int one = RowOf(grid, QStringLiteral("伊藤 一"));
+  ASSERT_GT(one, 0);
+  grid->SetRow(one);
+  Dialogs.Push(TDialogAnswer::FormDriven([](QDialog& form) {
+    if (auto* editor = qobject_cast<TCustomerEditor*>(&form)) editor->Working()->FirstName = QStringLiteral("壱");
+    return int(mrOk);
+  }));
+  page->ButtonEditCustomerClick();
+  EXPECT_EQ(grid->Cells(0, one), QStringLiteral("伊藤 壱"));
   const int ichiro = RowOf(grid, QStringLiteral("佐藤 一郎"));
   grid->SetRow(ichiro);
   Dialogs.Push(TDialogAnswer::FormDriven([](QDialog& form) {

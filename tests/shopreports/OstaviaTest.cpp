@@ -10,6 +10,7 @@
 #include "ui/controls/StringGrid.h"
 
 #include <QTabBar>
+#include <QTest>
 
 namespace vesmar::test {
 namespace ostavia {
@@ -136,6 +137,10 @@ TEST_F(OstaviaSheet, TheBandTableAndTheCounts) {
   EXPECT_EQ(rows[4][1].toString(), QStringLiteral("5回目以上"));
   EXPECT_EQ(rows[4][3].toInt(), 5);
   EXPECT_EQ(rows[4][4].toInt(), 9999);
+  EXPECT_EQ(Db().SelectValue(QStringLiteral("SELECT pk FROM pragma_table_info('~Cnt_def', 'temp') WHERE name = 'CountID'"))
+                .toInt(),
+            1)
+      << "the bands are keyed on CountID";
   // A band table changed by hand is kept and used.
   Exec(QStringLiteral("UPDATE temp.\"~Cnt_def\" SET MinCount = 2, MaxCount = 3 WHERE CountID = 2"));
   dm->EnsureCountDefTable();
@@ -168,6 +173,63 @@ TEST_F(OstaviaSheet, TheBandTableAndTheCounts) {
   figures = dm->LoadFigures(Day(2, 1), Day(2, 29));
   EXPECT_EQ(figures[1].New.Count, 1);
   EXPECT_FALSE(figures[1].Free.Found);
+}
+
+// A band the sheet does not show (added by hand beyond band 5) takes no figure of another
+// column: here its lines would otherwise pass for introduced customers of staff 5.
+TEST_F(OstaviaSheet, ABandBeyondTheFifthIsLeftOut) {
+  AddStaff(5, 1, QStringLiteral("担当"), QStringLiteral("五"));
+  for (int k = 0; k < 6; ++k) {
+    TSlip s;
+    s.Slip = 600 + k, s.Date = k < 5 ? Day(1, 3 + k) : Day(3, 20), s.Customer = 108, s.Staff = 5, s.Tech = 3000;
+    s.Named = 5, s.LastStaff = 5;
+    AddSlip(s);
+  }
+  TDModuleAnalyzeForOstavia* dm = GetDModuleAnalyzeForOstavia();
+  Exec(QStringLiteral("UPDATE temp.\"~Cnt_def\" SET MaxCount = 5 WHERE CountID = 5"));
+  Exec(QStringLiteral("INSERT INTO temp.\"~Cnt_def\" (CountID, Caption, Status, MinCount, MaxCount) "
+                      "VALUES (6, '6回目以上', 0, 6, 9999)"));
+  dm->MakeWorkTables(Day(3, 1), Day(3, 31));
+  std::map<int, TOstaviaStaffFigures> figures = dm->LoadFigures(Day(3, 1), Day(3, 31));
+  EXPECT_TRUE(figures[5].Tech.Found);
+  EXPECT_FALSE(figures[5].Bands[5].Found);
+  EXPECT_FALSE(figures[5].Introduced.Found);
+  EXPECT_FALSE(figures[5].New.Found);
+}
+
+// The rows of a shop: its active staff, then whoever served a visit line or an approach of the
+// period in it (known to the all-staff list), by staff ID.
+TEST_F(OstaviaSheet, StaffWithLinesInTheShopJoinTheRows) {
+  TSlip s;
+  s.Slip = 700, s.Date = Day(3, 21), s.Customer = 109, s.Staff = 3, s.Tech = 2000;  // staff 3 of shop 2
+  AddSlip(s);
+  auto helper = TStaff::NewWithID(6, QString());
+  helper->FamilyName = QStringLiteral("応援");
+  helper->FirstName = QStringLiteral("六");
+  AllStaffList->Add(std::move(helper));  // known, active nowhere
+  AddApproach(1, 700, 1, 1, 1, 6, 1, 300, Day(3, 21));
+  AddApproach(1, 700, 1, 1, 1, 77, 1, 300, Day(3, 21));  // unknown: no row
+  TFormAnalyzeForOstavia* page = Open(1);
+  EXPECT_EQ(Names(page->GridData), (QStringList{"担当 一", "担当 二", "担当 三", "担当 四", "応援 六"}));
+  EXPECT_EQ(Row(page->GridData, 3)[1], QStringLiteral("2,000"));
+  EXPECT_EQ(Row(page->GridData, 5)[11], QStringLiteral("300"));
+}
+
+// A click on a staff row (its name too) makes it the current row; the heading row is never
+// current.
+TEST_F(OstaviaSheet, AClickChoosesTheCurrentRow) {
+  TFormAnalyzeForOstavia* page = Open(1);
+  page->resize(1200, 600);
+  page->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(page));
+  TStringGrid* grid = page->GridData;
+  QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->CellRect(3, 2).center());
+  EXPECT_EQ(grid->Row(), 2);
+  QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->CellRect(3, 0).center());
+  EXPECT_EQ(grid->Row(), 2);
+  // The name column chooses the row too.
+  QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->CellRect(0, 3).center());
+  EXPECT_EQ(grid->Row(), 3);
 }
 
 TEST_F(OstaviaSheet, AnEmptyStaffListGivesOneEmptyRow) {

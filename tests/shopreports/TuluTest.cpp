@@ -12,6 +12,7 @@
 #include "shopreports/ChainSheetFixture.h"
 #include "ui/controls/StringGrid.h"
 
+#include <QComboBox>
 #include <QProcess>
 #include <QTabWidget>
 
@@ -226,6 +227,56 @@ TEST_F(TuluSheet, ACombinationOfLargeCategoriesCountsTheSlipsWithBoth) {
   }
 }
 
+// A record that cannot be posted (here a sex code beyond the field's range) keeps its values
+// from before that query; the build goes on with the other rows and queries.
+TEST_F(TuluSheet, ARecordThatCannotBePostedKeepsItsEarlierValues) {
+  FillMarch();
+  Exec(QStringLiteral("UPDATE Slip_R SET Sexuality = 40000 WHERE ShopID = 1 AND SlipID = 6"));
+  TMemDataSet& cds = Build(1, Day(2024, 3, 1), Day(2024, 3, 31))->CDSStaff;
+  ASSERT_TRUE(cds.Locate(QStringLiteral("ID"), 2));
+  EXPECT_EQ(cds.FieldByName(QStringLiteral("総客数")).AsInteger(), 0);
+  EXPECT_EQ(cds.FieldByName(QStringLiteral("技術客数")).AsInteger(), 1);
+  ASSERT_TRUE(cds.Locate(QStringLiteral("ID"), 1));
+  EXPECT_EQ(cds.FieldByName(QStringLiteral("総客数")).AsInteger(), 2);
+}
+
+// A staff member of another shop who served a slip here gets a record with the name the
+// program knows; the program's name wins over the staff table's.
+TEST_F(TuluSheet, StaffFromTheSlipsAreNamedFromTheStaffList) {
+  FillMarch();
+  TSlip s;
+  s.Date = Day(2024, 3, 6), s.Slip = 7, s.Customer = 105, s.Staff = 3, s.Tech = 1000;
+  AddSlip(s);
+  AllStaffList->FindByID(1)->FirstName = QStringLiteral("壱");
+  TMemDataSet& cds = Build(1, Day(2024, 3, 1), Day(2024, 3, 31))->CDSStaff;
+  ASSERT_TRUE(cds.Locate(QStringLiteral("ID"), 3));
+  EXPECT_EQ(cds.FieldByName(QStringLiteral("担当者")).AsString(), QStringLiteral("担当 三"));
+  EXPECT_EQ(cds.FieldByName(QStringLiteral("総客数")).AsInteger(), 1);
+  ASSERT_TRUE(cds.Locate(QStringLiteral("ID"), 1));
+  EXPECT_EQ(cds.FieldByName(QStringLiteral("担当者")).AsString(), QStringLiteral("担当 壱"));
+}
+
+// The shop selector: shown and enabled with the all-shops role (the first shop chosen, the
+// all-shops entry last); a front PC without it shows its own shop and cannot change it.
+TEST_F(TuluSheet, TheShopSelectorFollowsThePcsRoles) {
+  TFormAnalyzeForTulu* page = Open();
+  EXPECT_FALSE(page->PanelOffice->isHidden());
+  EXPECT_TRUE(page->ComboShop->isEnabled());
+  EXPECT_EQ(page->ComboShop->maxVisibleItems(), ComboDropDownCount);
+  EXPECT_EQ(page->ComboShop->itemText(page->ComboShop->count() - 1), QStringLiteral("全店合計"));
+  EXPECT_EQ(page->Shop, ShopList->FindByID(1));
+  Environment->ApplicationKinds = TIntSet{akFront};
+  CurrentShop = ShopList->FindByID(2);
+  page->InitControls();
+  EXPECT_TRUE(page->PanelOffice->isHidden());
+  EXPECT_FALSE(page->ComboShop->isEnabled());
+  EXPECT_EQ(page->Shop, ShopList->FindByID(2));
+  EXPECT_EQ(page->StartShopID, 2);
+  page->ComboShop->setCurrentIndex(0);
+  page->ComboShopChange();
+  EXPECT_EQ(page->Shop, ShopList->FindByID(2)) << "no shop change without the all-shops role";
+}
+
 // All shops: every shop's slips and staff; the large categories need six analysis items.
 TEST_F(TuluSheet, AllShopsAndTooFewAnalysisItems) {
   FillMarch();
@@ -326,7 +377,7 @@ TEST(TuluDataPacket, FieldNamesAndAStringWithoutSize) {
   set.AddFieldDef(QStringLiteral("d e"), TFieldType::ftSmallint);
   set.CreateDataSet();
   set.Append();
-  set.FieldByName(QStringLiteral("1st")).SetAsString(QStringLiteral("x"));
+  set.FieldByName(QStringLiteral("1st")).SetAsString(QStringLiteral("x\r\ny"));
   set.FieldByName(QStringLiteral("_a1")).SetAsInteger(1);
   set.Post();
   const QString file = folder.Path() + QStringLiteral("/names.xml");
@@ -335,7 +386,7 @@ TEST(TuluDataPacket, FieldNamesAndAStringWithoutSize) {
   for (const char* field : {"<FIELD attrname=\"_x0031_st\" fieldname=\"1st\" fieldtype=\"string\" WIDTH=\"255\"/>",
                             "<FIELD attrname=\"_a1\" fieldtype=\"i2\"/>", "<FIELD attrname=\"b-2.c\" fieldtype=\"i2\"/>",
                             "<FIELD attrname=\"d_x0020_e\" fieldname=\"d e\" fieldtype=\"i2\"/>",
-                            "<ROW _x0031_st=\"x\" _a1=\"1\"/>"})
+                            "<ROW _x0031_st=\"x&#13;&#10;y\" _a1=\"1\"/>"})
     EXPECT_TRUE(packet.contains(QString::fromUtf8(field))) << field << "\n" << packet.toStdString();
 }
 
