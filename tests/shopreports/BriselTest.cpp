@@ -188,6 +188,14 @@ TEST_F(BriselReport, TheFirstTenDaysGiveThePeriodAndTheMonthAlike) {
   EXPECT_EQ(r->Cell(101, 1), r->Cell(101, 10));
   EXPECT_EQ(r->Cell(101, 1), (TCell{1, 3000}));
   EXPECT_EQ(r->Cell(181, 1), (TCell{1, 3000}));
+  // Hair sales without staff records: no sales per head.
+  const auto noStaff = Build(Day(3, 14), Day(3, 20));
+  EXPECT_EQ(noStaff->Cell(110, 1).first, 3);
+  EXPECT_EQ(noStaff->Cell(190, 1), (TCell{0, 0}));
+  // Half a staff member: twice the hair sales per head.
+  Exec(QStringLiteral("INSERT INTO D_Visit (ShopID, \"Date\", VisitTypeID, Count_Staff) VALUES (1, ?, 1, 0.5)"),
+       {Day(3, 15)});
+  EXPECT_EQ(Build(Day(3, 14), Day(3, 20))->Cell(190, 1), (TCell{0.5, 28000}));
   // Without categories 1 to 5 the report cannot be made; the message says what to check.
   Exec(QStringLiteral("DELETE FROM Cate_T WHERE CategoryID = 4"));
   try {

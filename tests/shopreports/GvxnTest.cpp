@@ -103,7 +103,7 @@ TEST_F(GvxnList, TheCustomersOfTheShopAndVisitType) {
   EXPECT_EQ(static_cast<TCustomerRankingItem*>(grid->Objects(0, ichiro))->ID(), 11);
   // Visit type 2: 10 alone; an empty period: one empty row.
   page->ComboVisitType->setCurrentIndex(1);
-  page->ComboVisitTypeChange();
+  Q_EMIT page->ComboVisitType->activated(1);
   EXPECT_EQ(page->LabelCount->text(), QStringLiteral("1人の顧客"));
   page->SetTerm(Day(1, 1), Day(1, 31));
   EXPECT_EQ(page->LabelCount->text(), QStringLiteral("0人の顧客"));
@@ -133,6 +133,7 @@ TEST_F(GvxnList, TheVisitTypeSelectorIsLabelled) {
   const int label = option->indexOf(page->LabelVisitType);
   EXPECT_GT(label, office);
   EXPECT_EQ(option->indexOf(page->ComboVisitType), label + 1);
+  EXPECT_FALSE(page->ButtonSpare->isEnabled()) << "a spacer";
 }
 
 TEST_F(GvxnList, WithoutVisitTypesNothingIsLoaded) {

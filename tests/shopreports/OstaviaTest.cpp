@@ -7,8 +7,11 @@
 #include "platform/inifile/IniFiles.h"
 #include "platform/rtl/Cp932.h"
 #include "shopreports/ChainSheetFixture.h"
+#include "shopreports/common/VesmarOriginalSheet.h"
 #include "ui/controls/StringGrid.h"
 
+#include <QImage>
+#include <QPainter>
 #include <QTabBar>
 #include <QTest>
 
@@ -230,6 +233,64 @@ TEST_F(OstaviaSheet, AClickChoosesTheCurrentRow) {
   // The name column chooses the row too.
   QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->CellRect(0, 3).center());
   EXPECT_EQ(grid->Row(), 3);
+}
+
+// The painted grid: the heading row centred on the header colour, the names on the label
+// colour from the left, the figures on white from the right, the current row over them.
+TEST_F(OstaviaSheet, TheGridsColoursAndAlignments) {
+  TFormAnalyzeForOstavia* page = Open(1);
+  page->resize(1300, 500);
+  page->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(page));
+  TStringGrid* grid = page->GridData;
+  for (int c = 0; c < grid->ColCount(); ++c) grid->SetColWidths(c, 100);
+  grid->SetRow(1);
+  QCoreApplication::processEvents();
+  QImage image(grid->viewport()->size(), QImage::Format_RGB32);
+  image.fill(Qt::black);
+  grid->viewport()->render(&image);
+  struct TCase {
+    int Col, Row;
+    TColor Background;
+    int Alignment;  // 0 left, 1 centred, 2 right
+  };
+  const TCase cases[] = {{0, 0, 0xFF9A9A, 1}, {1, 0, 0xFF9A9A, 1}, {0, 2, 0x80F5F9, 0},
+                         {1, 2, clWhite, 2},  {0, 1, 0x3EBBFF, 0}, {1, 1, 0x3EBBFF, 2}};
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(testing::Message() << "cell " << c.Col << "," << c.Row);
+    const QRect cell = grid->CellRect(c.Col, c.Row);
+    const QRgb corner = image.pixel(cell.left() + 1, cell.top() + 1);
+    EXPECT_EQ(static_cast<TColor>(qRed(corner) | (qGreen(corner) << 8) | (qBlue(corner) << 16)), c.Background);
+    int first = -1, last = -1;
+    for (int x = cell.left(); x <= cell.right(); ++x)
+      for (int y = cell.top(); y <= cell.bottom(); ++y)
+        if (qGray(image.pixel(x, y)) < 96) {
+          if (first < 0) first = x;
+          last = x;
+          break;
+        }
+    ASSERT_GE(first, 0) << "the text is drawn";
+    const int mid = cell.left() + cell.width() / 2;
+    const bool placed = c.Alignment == 0   ? last < mid && first - cell.left() >= 2
+                        : c.Alignment == 1 ? first < mid && last > mid
+                                           : first > mid && cell.right() - last >= 2;
+    EXPECT_TRUE(placed) << "text from " << first - cell.left() << " to " << last - cell.left();
+  }
+  // The heading in bold, the figures not: each cell as the painter draws it in that font.
+  const auto drawnIn = [&](int col, int row, bool bold, TColor background, int alignment) {
+    const QRect cell = grid->CellRect(col, row);
+    QImage reference(cell.size(), QImage::Format_RGB32);
+    QPainter painter(&reference);
+    QFont font = grid->viewport()->font();
+    font.setBold(bold);
+    painter.setFont(font);
+    DrawSheetCell(painter, QRect(QPoint(0, 0), cell.size()), grid->Cells(col, row), background, alignment);
+    painter.end();
+    return image.copy(cell) == reference;
+  };
+  EXPECT_TRUE(drawnIn(1, 0, true, 0xFF9A9A, 1));
+  EXPECT_FALSE(drawnIn(1, 0, false, 0xFF9A9A, 1));
+  EXPECT_TRUE(drawnIn(1, 2, false, clWhite, 2));
 }
 
 TEST_F(OstaviaSheet, AnEmptyStaffListGivesOneEmptyRow) {

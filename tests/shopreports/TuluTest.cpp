@@ -247,6 +247,8 @@ TEST_F(TuluSheet, StaffFromTheSlipsAreNamedFromTheStaffList) {
   TSlip s;
   s.Date = Day(2024, 3, 6), s.Slip = 7, s.Customer = 105, s.Staff = 3, s.Tech = 1000;
   AddSlip(s);
+  s.Slip = 8, s.Staff = 0;  // a slip without a staff member has no record
+  AddSlip(s);
   AllStaffList->FindByID(1)->FirstName = QStringLiteral("壱");
   TMemDataSet& cds = Build(1, Day(2024, 3, 1), Day(2024, 3, 31))->CDSStaff;
   ASSERT_TRUE(cds.Locate(QStringLiteral("ID"), 3));
@@ -254,6 +256,7 @@ TEST_F(TuluSheet, StaffFromTheSlipsAreNamedFromTheStaffList) {
   EXPECT_EQ(cds.FieldByName(QStringLiteral("総客数")).AsInteger(), 1);
   ASSERT_TRUE(cds.Locate(QStringLiteral("ID"), 1));
   EXPECT_EQ(cds.FieldByName(QStringLiteral("担当者")).AsString(), QStringLiteral("担当 壱"));
+  EXPECT_FALSE(cds.Locate(QStringLiteral("ID"), 0));
 }
 
 // The shop selector: shown and enabled with the all-shops role (the first shop chosen, the
