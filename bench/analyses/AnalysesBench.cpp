@@ -69,6 +69,8 @@
 #include "shopreports/kelvo/VesmarAnalyzeForKelvoFm.h"
 #include "shopreports/pelmora/VesmarAnalyzeForPelmoraDm.h"
 #include "shopreports/pelmora/VesmarAnalyzeForPelmoraWorkFm.h"
+#include "shopreports/ostavia/VesmarAnalyzeForOstaviaDm.h"
+#include "shopreports/tulu/VesmarAnalyzeForTuluDm.h"
 #include "ui/controls/StringGrid.h"
 #include "ui/controls/XvWaitDialog.h"
 
@@ -659,6 +661,180 @@ QString AnalysesBenchUmbrioSql(TDateTime start, TDateTime end) {
              "WHERE R.\"Date\" BETWEEN %2 AND %3 AND IFNULL(R.IsClaim, 0)=0 GROUP BY Y, M ORDER BY Y, M")
       .arg(day, AnalysesBenchDate(start), AnalysesBenchDate(end));
 }
+
+// The analysis items the Planning Tulu sheet reads (positions 1 to 5 of six): a folder with
+// fewer gets items of its technique large categories in turn, taken back by the returned
+// count (the other cases read the same list).
+int AnalysesBenchTuluTopUpItems() {
+  const int had = LargeCategoryAnalyzeItemList->Count();
+  int nextID = 0;
+  for (const TLargeCategoryAnalyzeItem* item : *LargeCategoryAnalyzeItemList) nextID = std::max(nextID, item->ID() + 1);
+  for (int k = had; k < TuluAnalysisItemsNeeded; ++k) {
+    auto item = TLargeCategoryAnalyzeItem::NewWithID(nextID++, QStringLiteral("bench%1").arg(k));
+    if (!TechLargeCategoryList->IsEmpty())
+      item->Categories()->Add(TechLargeCategoryList->GetItem(k % TechLargeCategoryList->Count()));
+    LargeCategoryAnalyzeItemList->Add(std::move(item));
+  }
+  return had;
+}
+
+void AnalysesBenchTuluTakeBackItems(int had) {
+  while (LargeCategoryAnalyzeItemList->Count() > had)
+    LargeCategoryAnalyzeItemList->Delete(LargeCategoryAnalyzeItemList->Count() - 1);
+}
+
+// The Planning Tulu records as one statement: per main staff member of the period's visits
+// (no claim) the customers, the new ones, the named ones, the women and the shop customer's
+// visits, the technique and retail sales as main staff, with the staff member's technique and
+// retail customers, the introduced new customers, the five analysis items (a single large
+// category: the staff member's distinct slips with a line of it; a combination: the main
+// staff member's visits whose lines of the period meet it) and the return rate of the month
+// ReturnMonths before (the month's visits of every shop with a next visit of the customer
+// and visit type within 120 days); staff members with customers only.
+QString AnalysesBenchTuluSql(int startShop, int endShop, TDateTime start, TDateTime end) {
+  GetDModuleAnalyze();  // the items as the analysis module reads them when it is made
+  const int had = AnalysesBenchTuluTopUpItems();
+  const TOriginal_1Env settings = Environment->Original_1;
+  const TDateTime returnStart = IncMonth(StartOfTheMonth(end), -settings.ReturnMonths);
+  const TDateTime returnEnd = EndOfTheMonth(returnStart) + EncodeTime(23, 59, 59, 999);
+  QStringList single, pivot, combined, picked;
+  QSet<int> pivotIDs;
+  for (int position = 1; position <= 5; ++position) {
+    const TLargeCategoryAnalyzeItem* item = LargeCategoryAnalyzeItemList->GetItem(position);
+    const QString name = QStringLiteral("k%1").arg(position);
+    if (item->IsSingleCategory()) {
+      single << QStringLiteral("COUNT(DISTINCT CASE WHEN T.LargeCategoryID=%1 THEN T.SlipID END) AS %2")
+                    .arg(item->Categories()->GetItem(0)->ID())
+                    .arg(name);
+      picked << QStringLiteral("COALESCE(ls.%1,0)").arg(name);
+      continue;
+    }
+    const auto inTable = [](const TVesmarLargeCategory* c) { return c->ID() >= 0 && c->ID() <= 36; };
+    QStringList targets, omitted;
+    for (const TVesmarLargeCategory* c : *item->Categories()) {
+      if (inTable(c)) pivotIDs.insert(c->ID());
+      targets << (inTable(c) ? QStringLiteral("p.c%1>=%2").arg(c->ID()).arg(item->IsDouble ? 2 : 1) : QStringLiteral("0"));
+    }
+    for (const TVesmarLargeCategory* c : *item->OmitCategories())
+      if (inTable(c)) {
+        pivotIDs.insert(c->ID());
+        omitted << QStringLiteral("p.c%1=0").arg(c->ID());
+      }
+    QString condition = u'(' + targets.join(item->IsOr ? QStringLiteral(" OR ") : QStringLiteral(" AND ")) + u')';
+    if (!omitted.isEmpty()) condition += QStringLiteral(" AND ") + omitted.join(QStringLiteral(" AND "));
+    combined << QStringLiteral("SUM(CASE WHEN %1 THEN 1 ELSE 0 END) AS %2").arg(condition, name);
+    picked << QStringLiteral("COALESCE(lc.%1,0)").arg(name);
+  }
+  AnalysesBenchTuluTakeBackItems(had);
+  QList<int> ids = pivotIDs.values();
+  std::sort(ids.begin(), ids.end());
+  for (int id : ids) pivot << QStringLiteral("SUM(T.LargeCategoryID=%1) AS c%1").arg(id);
+  if (single.isEmpty()) single << QStringLiteral("0 AS k0");
+  if (pivot.isEmpty()) pivot << QStringLiteral("0 AS c0");
+  if (combined.isEmpty()) combined << QStringLiteral("0 AS k0");
+  const QString period = QStringLiteral("BETWEEN %1 AND %2").arg(AnalysesBenchDate(start), AnalysesBenchDate(end));
+  const QString shops = QStringLiteral("BETWEEN %1 AND %2").arg(startShop).arg(endShop);
+  return QStringLiteral(
+             "WITH v AS (SELECT ShopID, SlipID, StaffID, NamedStaffID, CustomerTypeID, IsShopCustomer, "
+             "TechSalesWithoutTax AS TS, ItemSalesWithoutTax AS IS_ FROM Slip_V WHERE ShopID %1 AND \"Date\" %2 AND "
+             "(IsClaim IS NULL OR IsClaim=0)), "
+             "m AS (SELECT v.StaffID AS ID, COUNT(*) AS N, SUM(CASE WHEN v.CustomerTypeID IS NOT NULL AND "
+             "v.CustomerTypeID<>1 THEN 1 ELSE 0 END) AS R, COUNT(v.NamedStaffID) AS NC, SUM(R.Sexuality) AS F, "
+             "SUM(CASE WHEN v.IsShopCustomer=1 THEN 1 ELSE 0 END) AS SC, SUM(v.TS) AS TS, SUM(v.IS_) AS IS_ "
+             "FROM v JOIN Slip_R R ON R.ShopID=v.ShopID AND R.SlipID=v.SlipID WHERE v.StaffID>0 GROUP BY v.StaffID), "
+             "t AS (SELECT T.StaffID AS ID, COUNT(DISTINCT T.SlipID) AS N FROM Slip_T T JOIN "
+             "(SELECT DISTINCT ShopID, SlipID FROM v) x ON x.ShopID=T.ShopID AND x.SlipID=T.SlipID "
+             "WHERE T.\"Date\" %2 GROUP BY T.StaffID), "
+             "i AS (SELECT I.StaffID AS ID, COUNT(DISTINCT I.SlipID) AS N FROM Slip_I I JOIN "
+             "(SELECT DISTINCT ShopID, SlipID FROM v) x ON x.ShopID=I.ShopID AND x.SlipID=I.SlipID "
+             "WHERE I.\"Date\" %2 GROUP BY I.StaffID), "
+             "c AS (SELECT v.StaffID AS ID, COUNT(*) AS N FROM v JOIN Slip_R R ON R.ShopID=v.ShopID AND "
+             "R.SlipID=v.SlipID JOIN Customer C ON C.ShopID=R.ShopID AND C.CustomerID=R.CustomerID WHERE "
+             "v.CustomerTypeID=1 AND C.IntroducedType>0 GROUP BY v.StaffID), "
+             "ls AS (SELECT T.StaffID AS ID, %3 FROM Slip_T T WHERE T.\"Date\" %2 AND +T.ShopID %1 GROUP BY T.StaffID), "
+             "p AS (SELECT T.ShopID, T.SlipID, T.VisitTypeID, %4 FROM Slip_T T WHERE T.\"Date\" %2 AND +T.ShopID %1 "
+             "AND T.LargeCategoryID BETWEEN 0 AND 36 GROUP BY T.ShopID, T.SlipID, T.VisitTypeID), "
+             "lc AS (SELECT V.StaffID AS ID, %5 FROM p JOIN Slip_V V ON V.ShopID=p.ShopID AND V.SlipID=p.SlipID AND "
+             "V.VisitTypeID=p.VisitTypeID AND (V.IsClaim=0 OR V.IsClaim IS NULL) JOIN Slip_R R ON R.ShopID=V.ShopID "
+             "AND R.SlipID=V.SlipID GROUP BY V.StaffID), "
+             "rr AS (SELECT b.StaffID AS ID, COUNT(*) AS N, SUM(CASE WHEN CAST((SELECT MIN(n.\"Date\") FROM Slip_V n "
+             "WHERE n.CustomerShopID=b.CustomerShopID AND n.CustomerID=b.CustomerID AND n.VisitTypeID=b.VisitTypeID "
+             "AND n.\"Date\">b.\"Date\")-b.\"Date\" AS INTEGER)<=120 THEN 1 ELSE 0 END) AS R FROM Slip_V b "
+             "WHERE b.\"Date\" BETWEEN %6 AND %7 AND b.IsClaim=0 AND b.IsShopCustomer=0 GROUP BY b.StaffID) "
+             "SELECT m.ID, m.N, m.N-m.R, COALESCE(t.N,0), COALESCE(i.N,0), m.NC, COALESCE(m.F,0), m.SC, "
+             "COALESCE(c.N,0), printf('%.0f', COALESCE(m.TS,0)), printf('%.0f', COALESCE(m.IS_,0)), %8, "
+             "CASE WHEN rr.N>0 THEN printf('%.4f', rr.R*1.0/rr.N*100) ELSE '' END "
+             "FROM m LEFT JOIN t ON t.ID=m.ID LEFT JOIN i ON i.ID=m.ID LEFT JOIN c ON c.ID=m.ID "
+             "LEFT JOIN ls ON ls.ID=m.ID LEFT JOIN lc ON lc.ID=m.ID LEFT JOIN rr ON rr.ID=m.ID ORDER BY m.ID")
+      .arg(shops, period, single.join(u','), pivot.join(u','), combined.join(u','), AnalysesBenchDate(returnStart),
+           AnalysesBenchDate(returnEnd), picked.join(u','));
+}
+
+// The same fields of the sheet's records: H, P, T, PH and HH are the analysis items at
+// positions 1 to 5.
+QStringList AnalysesBenchTuluRows(TMemDataSet& staff) {
+  std::map<int, QString> rows;
+  for (staff.First(); !staff.Eof(); staff.Next()) {
+    if (staff.FieldByName(QStringLiteral("総客数")).AsInteger() <= 0) continue;
+    QStringList fields{QString::number(staff.FieldByName(QStringLiteral("ID")).AsInteger())};
+    for (const char* name : {"総客数", "新規", "技術客数", "店販客数", "指名客数", "女性", "店舗客数", "紹介客数"})
+      fields << QString::number(staff.FieldByName(QString::fromUtf8(name)).AsInteger());
+    for (const char* name : {"主担技術", "主担店販"})
+      fields << QString::number(staff.FieldByName(QString::fromUtf8(name)).AsCurrency().ToDouble(), 'f', 0);
+    for (const char* name : {"H", "P", "T", "PH", "HH"})
+      fields << QString::number(staff.FieldByName(QString::fromUtf8(name)).AsInteger());
+    const TField& rate = staff.FieldByName(QStringLiteral("再来率"));
+    fields << (rate.IsNull() ? QString() : QString::number(rate.AsFloat(), 'f', 4));
+    rows[staff.FieldByName(QStringLiteral("ID")).AsInteger()] = fields.join(u'|');
+  }
+  QStringList out;
+  for (const auto& r : rows) out << r.second;
+  return out;
+}
+
+// The Ostavia band counts as one statement: each visit line of the period (no claim) with its
+// customer's slips in that shop up to the end; per staff member the technique lines, the new
+// (not introduced), bands 2 to 5 (asked for the last visit's staff member), the introduced and
+// the free ones.
+QString AnalysesBenchOstaviaSql(TDateTime start, TDateTime end) {
+  return QStringLiteral(
+             "WITH n AS (SELECT ShopID, CustomerShopID, CustomerID, VisitTypeID, COUNT(SlipID) AS CNT FROM Slip_V "
+             "WHERE \"Date\"<=%2 AND (IsClaim IS NULL OR IsClaim=0) AND (IsShopCustomer IS NULL OR IsShopCustomer=0) "
+             "GROUP BY 1, 2, 3, 4), "
+             "l AS (SELECT COALESCE(V.StaffID,0) AS ID, CASE WHEN V.TechSalesWithoutTax<>0 THEN 1 END AS T, n.CNT, "
+             "(V.NamedStaffID<>0 AND V.StaffID=V.LastStaffID) AS NS, COALESCE(C.IntroducedType,0)<>0 AS I "
+             "FROM Slip_V V JOIN Slip_R R ON R.ShopID=V.ShopID AND R.SlipID=V.SlipID LEFT JOIN n ON "
+             "n.ShopID=V.ShopID AND n.VisitTypeID=V.VisitTypeID AND n.CustomerShopID=V.CustomerShopID AND "
+             "n.CustomerID=V.CustomerID LEFT JOIN Customer C ON C.ShopID=V.CustomerShopID AND "
+             "C.CustomerID=V.CustomerID WHERE V.\"Date\" BETWEEN %1 AND %2 AND (V.IsClaim IS NULL OR V.IsClaim=0)) "
+             "SELECT ID, COALESCE(SUM(T),0), COALESCE(SUM(CASE WHEN CNT<=1 AND NOT I THEN T END),0), "
+             "COALESCE(SUM(CASE WHEN NS AND CNT=2 THEN T END),0), COALESCE(SUM(CASE WHEN NS AND CNT=3 THEN T END),0), "
+             "COALESCE(SUM(CASE WHEN NS AND CNT=4 THEN T END),0), "
+             "COALESCE(SUM(CASE WHEN NS AND CNT BETWEEN 5 AND 9999 THEN T END),0), "
+             "COALESCE(SUM(CASE WHEN CNT<=1 AND I THEN T END),0), "
+             "COALESCE(SUM(CASE WHEN (CNT IS NULL OR CNT>1) AND NOT COALESCE(NS,0) THEN T END),0) "
+             "FROM l GROUP BY ID ORDER BY ID")
+      .arg(AnalysesBenchDate(start), AnalysesBenchDate(end));
+}
+
+QStringList AnalysesBenchOstaviaRows(const std::map<int, TOstaviaStaffFigures>& figures) {
+  QStringList rows;
+  for (const auto& [id, f] : figures) {
+    if (!f.Tech.Found) continue;  // approach lines alone
+    rows << QStringLiteral("%1|%2|%3|%4|%5|%6|%7|%8|%9")
+                .arg(id)
+                .arg(f.Tech.Count)
+                .arg(f.New.Count)
+                .arg(f.Bands[2].Count)
+                .arg(f.Bands[3].Count)
+                .arg(f.Bands[4].Count)
+                .arg(f.Bands[5].Count)
+                .arg(f.Introduced.Count)
+                .arg(f.Free.Count);
+  }
+  return rows;
+}
+
 
 // ---- the staff pages ----
 
@@ -1932,6 +2108,32 @@ int main(int argc, char** argv) {
                      return AnalysesBenchPelmoraRows(*session);
                    },
                    AnalysesBenchPelmoraSql(0, 9999, monthStart, monthEnd)});
+
+  // The Planning Tulu records and the Ostavia band counts of a month over every shop.
+  cases.push_back({QStringLiteral("Tulu成績表 1ヶ月 全店"),
+                   [=] {
+                     GetDModuleAnalyze()->SetShop(nullptr);
+                     // The sheet needs six analysis items (see AnalysesBenchTuluTopUpItems).
+                     const int had = AnalysesBenchTuluTopUpItems();
+                     const auto takeBack = [had] { AnalysesBenchTuluTakeBackItems(had); };
+                     TDModuleAnalyzeForTulu* dm = GetDModuleAnalyzeForTulu();
+                     try {
+                       dm->BuildStaffTotal(0, 9999, monthStart, monthEnd);
+                     } catch (...) {
+                       takeBack();
+                       throw;
+                     }
+                     takeBack();
+                     return AnalysesBenchTuluRows(dm->CDSStaff);
+                   },
+                   AnalysesBenchTuluSql(0, 9999, monthStart, monthEnd)});
+  cases.push_back({QStringLiteral("Ostavia来店回数 1ヶ月"),
+                   [=] {
+                     TDModuleAnalyzeForOstavia* dm = GetDModuleAnalyzeForOstavia();
+                     dm->MakeWorkTables(monthStart, monthEnd);
+                     return AnalysesBenchOstaviaRows(dm->LoadFigures(monthStart, monthEnd));
+                   },
+                   AnalysesBenchOstaviaSql(monthStart, monthEnd)});
 
 
   // The staff pages: technique categories and customer types by staff of a year at every shop,

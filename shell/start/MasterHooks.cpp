@@ -34,9 +34,13 @@
 #include "platform/rtl/SysUtils.h"
 #include "shell/options/FormOption.h"
 #include "shell/original/FormOriginalMenu.h"
+#include "shopreports/brisel/VesmarAnalyzeForBriselFm.h"
 #include "shopreports/frellin/VesmarAnalyzeForFrellinFm.h"
 #include "shopreports/melrin/VesmarAnalyzeForMelrin_StaffTotalFm.h"
 #include "shopreports/tamsel/VesmarAnalyzeForTamselFm.h"
+#include "shopreports/gvxn/VesmarCustomerListForGVXNFm.h"
+#include "shopreports/ostavia/VesmarAnalyzeForOstaviaFm.h"
+#include "shopreports/tulu/VesmarAnalyzeForTuluFm.h"
 #include "analyses/pages/VesmarPrepaidSummaryFm.h"
 #include "shopreports/orvanto/VesmarAnalyzeForOrvantoFm.h"
 #include "shopreports/umbrio/VesmarAnalyzeOfUmbrio1Fm.h"
@@ -396,6 +400,14 @@ void InstallShopReportPages() {
                         [] { return static_cast<TFormCustomChild*>(GetFormAnalyzeForPelmoraWork()); });
   SetOriginalReportPage(QStringLiteral("TFormAnalyzeForKelvo"),
                         [] { return static_cast<TFormCustomChild*>(GetFormAnalyzeForKelvo()); });
+  SetOriginalReportPage(QStringLiteral("TFormAnalyzeForTulu"),
+                        [] { return static_cast<TFormCustomChild*>(GetFormAnalyzeForTulu()); });
+  SetOriginalReportPage(QStringLiteral("TFormCustomerListForGVXN"),
+                        [] { return static_cast<TFormCustomChild*>(GetFormCustomerListForGVXN()); });
+  SetOriginalReportPage(QStringLiteral("TFormAnalyzeForBrisel"),
+                        [] { return static_cast<TFormCustomChild*>(GetFormAnalyzeForBrisel()); });
+  SetOriginalReportPage(QStringLiteral("TFormAnalyzeForOstavia"),
+                        [] { return static_cast<TFormCustomChild*>(GetFormAnalyzeForOstavia()); });
 }
 
 // The ranking pages join the analysis menu: those of a period, and the monthly ones that the

@@ -106,11 +106,15 @@
 #include "analyses/pages/VesmarAnalyzeFm.h"
 #include "analyses/pages/VesmarRankingFm.h"
 #include "shell/original/FormOriginalMenu.h"
+#include "shopreports/brisel/VesmarAnalyzeForBriselFm.h"
 #include "shopreports/frellin/VesmarAnalyzeForFrellinFm.h"
 #include "shopreports/melrin/VesmarAnalyzeForMelrin_StaffTotalFm.h"
 #include "shopreports/tamsel/VesmarAnalyzeForTamselFm.h"
 #include "shopreports/umbrio/VesmarAnalyzeOfUmbrio1Fm.h"
 #include "shopreports/vandry/VesmarAnalyzeForVandry1.h"
+#include "shopreports/gvxn/VesmarCustomerListForGVXNFm.h"
+#include "shopreports/ostavia/VesmarAnalyzeForOstaviaFm.h"
+#include "shopreports/tulu/VesmarAnalyzeForTuluFm.h"
 #include "shopreports/orvanto/VesmarAnalyzeForOrvantoFm.h"
 #include "shopreports/wupo/VesmarDestributedMenuTotalFm.h"
 #include "shopreports/distribution/VesmarDistributionTotalFm.h"
@@ -524,6 +528,18 @@ const std::vector<TLayoutSweepWindow>& LayoutSweepWindows() {
        [](TLayoutSweep& s) { s.Walk(GetFormAnalyzeForPelmoraWork(), GetFormOriginalMenu()); }},
       {QStringLiteral("オリジナル > スタッフ別成績集計表 (Kelvo)"),
        [](TLayoutSweep& s) { s.Walk(GetFormAnalyzeForKelvo(), GetFormOriginalMenu()); }},
+      {QStringLiteral("オリジナル > 成績一覧"),
+       [](TLayoutSweep& s) { s.Walk(GetFormAnalyzeForTulu(), GetFormOriginalMenu()); }},
+      {QStringLiteral("オリジナル > 顧客リスト"),
+       [](TLayoutSweep& s) { s.Walk(GetFormCustomerListForGVXN(), GetFormOriginalMenu()); }},
+      // The ten-day report with its grid shown (after 適用).
+      {QStringLiteral("オリジナル > 売上旬報"), [](TLayoutSweep& s) {
+         TFormAnalyzeForBrisel* page = GetFormAnalyzeForBrisel();
+         page->ButtonApplyClick();
+         s.Walk(page, GetFormOriginalMenu());
+       }},
+      {QStringLiteral("オリジナル > スタッフ成績（Ostavia）"),
+       [](TLayoutSweep& s) { s.Walk(GetFormAnalyzeForOstavia(), GetFormOriginalMenu()); }},
       {QStringLiteral("集計と分析"), [](TLayoutSweep& s) {
          s.ShowMainPage(QStringLiteral("ButtonAnalyze"));
          s.Walk(qobject_cast<TFormCustomChild*>(ActivePage()));
