@@ -289,6 +289,16 @@ void TQaSimpleRangeSelector::Select() {
   FSelectedRange = FDefaultRange.get();
 }
 
+TQaRangeNode* TQaSimpleRangeSelector::SelectedRange() const {
+  if (FSelectedRange != FDefaultRange.get() && FRanges->IndexOf(FSelectedRange) < 0) return FDefaultRange.get();
+  return FSelectedRange;
+}
+
+void TQaSimpleRangeSelector::ClearRanges() {
+  FSelectedRange = FDefaultRange.get();
+  FRanges->Clear();
+}
+
 void TQaSimpleRangeSelector::SetParameter(double value) {
   FParameter = value;
   Select();
@@ -298,8 +308,7 @@ void TQaSimpleRangeSelector::CopyFrom(const TQaRangeSelector* source) {
   if (!source || source == this) return;
   FCopyMap.clear();
   if (const auto* simple = dynamic_cast<const TQaSimpleRangeSelector*>(source)) {
-    FSelectedRange = FDefaultRange.get();  // the old nodes go now
-    FRanges->Clear();
+    ClearRanges();
     for (int i = 0; i < simple->Ranges()->Count(); ++i) {
       const TQaRangeNode* from = simple->Ranges()->GetItem(i);
       auto* node = new TQaRangeNode();

@@ -183,7 +183,7 @@ class TQaRangeSelector : public TObject {
   virtual void CopyFrom(const TQaRangeSelector* source);
 
   TQaRangeNode* DefaultRange() const { return FDefaultRange.get(); }
-  TQaRangeNode* SelectedRange() const { return FSelectedRange; }
+  virtual TQaRangeNode* SelectedRange() const { return FSelectedRange; }
 
  protected:
   // The own node copied from the source's node by the last CopyFrom; null when none.
@@ -207,6 +207,10 @@ class TQaSimpleRangeSelector : public TQaRangeSelector {
   void CopyFrom(const TQaRangeSelector* source) override;
 
   TQaRangeNodeList* Ranges() const { return FRanges.get(); }
+  // The selected range; the default range when the selected one has left the list.
+  TQaRangeNode* SelectedRange() const override;
+  // Empties the ranges; the selection falls back to the default range.
+  void ClearRanges();
   double Parameter() const { return FParameter; }
   // Parameter set, then Select.
   void SetParameter(double value);
