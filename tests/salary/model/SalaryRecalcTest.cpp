@@ -173,6 +173,7 @@ TEST_F(SalaryRecalcTest, CaptionsGoInLongestFirst) {
   Manual(u"Aa"_qs, 3);
   Manual(u"AA"_qs, 4);
   TQaSalaryRow* letters = Auto(u"文字"_qs, u"aa"_qs);
+  TQaSalaryRow* merged = Auto(u"統合"_qs, u"Aa"_qs);  // one entry for both spellings, the later value
   Manual(u"端数"_qs, -2.5);
   TQaSalaryRow* half = Auto(u"半"_qs, u"端数"_qs);
   FSlip.Recalculate();
@@ -183,6 +184,7 @@ TEST_F(SalaryRecalcTest, CaptionsGoInLongestFirst) {
   EXPECT_EQ(duplicate->Value, Currency(20));
   // Row captions are matched as they stand; "aa" names neither row.
   EXPECT_EQ(letters->CalcText, u"aa"_qs);
+  EXPECT_EQ(merged->CalcText, u"4"_qs);
   EXPECT_EQ(half->CalcText, u"-3"_qs);
 
   EXPECT_TRUE(nested->CheckCalcText());
