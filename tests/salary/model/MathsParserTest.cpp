@@ -25,7 +25,7 @@ TEST(MathsParserTest, EvaluatesThePartsCases) {
       {"[1+2]*{3}", 9},       {"(1+2)(3+4)", 21},    {"sqrt(16)+abs(-3)", 7}, {"2*pi", 2 * pi},
       {"exp(0)", 1},          {"log10(1000)", 3},    {"1234567*0.1", 123456.7}, {"2^-1", 0.5},
       {"10-2-3", 5},          {"2 * ( 3 + 4 )", 14}, {"SQRT(4)*PI", 2 * pi}, {"ln(1)+cos(0)", 1},
-      {"arcsin(1)*2", pi},    {"erf(0)+erfc(0)", 1}, {"2^0.5^2", 2.0000000000000004}, {"0^0", 1},
+      {"arcsin(1)*2", pi},    {"arcsin(-1)*2", -pi}, {"arccos(-1)", pi},    {"erf(0)+erfc(0)", 1}, {"2^0.5^2", 2.0000000000000004}, {"0^0", 1},
       {"x+5", 5},             {"2*a", 0},            {"-(2+3)*2", -10},      {"tan(0)+sin(0)+arctan(0)+arccos(1)", 0},
   };
   TMathsParser parser;
@@ -43,6 +43,14 @@ TEST(MathsParserTest, EvaluatesThePartsCases) {
 TEST(MathsParserTest, VariablesTheirNamesAndCollisions) {
   TMathsParser parser;
   parser.SetV(1, 5);
+  parser.SetV(8, 3);
+  EXPECT_EQ(parser.GetV(1), 5);
+  EXPECT_EQ(parser.GetV(8), 3);
+  EXPECT_EQ(parser.GetVName(8), QStringLiteral("x"));
+  EXPECT_THROW(parser.GetV(0), EListError);
+  EXPECT_THROW(parser.GetV(9), EListError);
+  EXPECT_THROW(parser.SetV(9, 1), EListError);
+  EXPECT_THROW(parser.SetVName(0, QString()), EListError);
   parser.SetExpression(QStringLiteral("a*2"));
   EXPECT_EQ(parser.GetValue(), 10);
   // One compiled text, evaluated for new values.

@@ -95,6 +95,8 @@ TEST_F(SalaryRecalcTest, RoundingDeductionCapAndCutOff) {
       {u"below the cap", u"99999", scPayment, 100000, boStrict, 0, boOpen, 999990000},
       {u"cap of a fraction", u"5", scPayment, 1.03125, boStrict, 0, boOpen, 10312},
       {u"no cap at 0", u"5", scPayment, 0, boStrict, 0, boOpen, 50000},
+      {u"cap below one yen", u"5", scPayment, 0.5, boStrict, 0, boOpen, 5000},
+      {u"cut-off below one yen", u"0.4", scPayment, 0, boOpen, 0.5, boStrict, 0},
       {u"cut-off strict at the bound", u"50000", scPayment, 0, boOpen, 50000, boStrict, 500000000},
       {u"cut-off inclusive at the bound", u"50000", scPayment, 0, boOpen, 50000, boInclusive, 0},
       {u"cut-off strict below", u"49999", scPayment, 0, boOpen, 50000, boStrict, 0},
@@ -189,7 +191,19 @@ TEST_F(SalaryRecalcTest, CaptionsGoInLongestFirst) {
 
   EXPECT_TRUE(nested->CheckCalcText());
   EXPECT_FALSE(scores->CheckCalcText());
-  EXPECT_FALSE(FSlip.Rows()->GetItem(2)->CheckCalcText());  // a manual row
+  // Only automatic amount rows on a slip run the dry run.
+  TQaSalaryRow* manual = FSlip.Rows()->GetItem(2);
+  manual->Expression()->Expression()->Symbols()->Add(TQaCalcSymbol::Create(u"手当"_qs, csVariable));
+  manual->UsesRowValues = true;
+  EXPECT_FALSE(manual->CheckCalcText());
+  EXPECT_FALSE(manual->UsesRowValues);
+  nested->RowType = srTotal;
+  EXPECT_FALSE(nested->CheckCalcText());
+  nested->RowType = srAmount;
+  TQaSalaryRow free;
+  free.ValueType = svAuto;
+  free.Expression()->Expression()->Symbols()->Add(TQaCalcSymbol::Create(u"手当"_qs, csVariable));
+  EXPECT_FALSE(free.CheckCalcText());
 }
 
 TEST_F(SalaryRecalcTest, TotalsOfListedAndOfAutomaticRows) {
@@ -269,7 +283,7 @@ TEST_F(SalaryRecalcTest, SelectorTakesItsParameterFromTheScore) {
 TEST_F(SalaryRecalcTest, RowIdsDescriptionsAndCopies) {
   auto* a = new TQaSalaryRow();
   a->RowID = 2;
-  FSlip.Rows()->Add(a);
+  EXPECT_EQ(FSlip.Rows()->Add(a), 0);
   TQaSalaryRow* b = Manual(u"基本給"_qs, 1);  // count 2, 2 taken: 3
   TQaSalaryRow* c = Manual(u"手当"_qs, 2);    // count 3, 3 taken: 4
   auto* d = new TQaSalaryRow();
@@ -278,6 +292,11 @@ TEST_F(SalaryRecalcTest, RowIdsDescriptionsAndCopies) {
   EXPECT_EQ(b->RowID, 3);
   EXPECT_EQ(c->RowID, 4);
   EXPECT_EQ(d->RowID, 5);
+  FSlip.Rows()->Move(0, 2);
+  EXPECT_EQ(FSlip.Rows()->IndexOf(a), 2);
+  EXPECT_EQ(FSlip.Rows()->IndexOf(b), 0);
+  FSlip.Rows()->Move(2, 0);
+  EXPECT_THROW(FSlip.Rows()->Move(0, 9), EListError);
   EXPECT_EQ(b->Owner(), &FSlip);
   TQaSalarySlip empty;
   auto* first = new TQaSalaryRow();
