@@ -464,6 +464,71 @@ TEST(SalaryXmlTest, MissingValuesKeepDefaultsAndBadValuesFail) {
   EXPECT_FALSE(nothing.LoadFromXMLText(u"<SalarySlip/>"_qs));
 }
 
+template <class T>
+void SalaryXmlExpectNoObject() {
+  T rw;
+  EXPECT_FALSE(rw.WriteObject());
+  EXPECT_FALSE(rw.LoadFromXMLText(u"<X/>"_qs));
+}
+
+TEST(SalaryXmlTest, DocumentsOfEachKindOnTheirOwn) {
+  SalaryXmlExpectNoObject<TQaCalcSymbolListXML>();
+  SalaryXmlExpectNoObject<TQaExpressionXML>();
+  SalaryXmlExpectNoObject<TQaRangeNodeXML>();
+  SalaryXmlExpectNoObject<TQaRangeSelectorXML>();
+  SalaryXmlExpectNoObject<TQaSimpleRangeSelectorXML>();
+  SalaryXmlExpectNoObject<TQaSalaryExpressionXML>();
+  SalaryXmlExpectNoObject<TQaSalaryRowXML>();
+  SalaryXmlExpectNoObject<TQaSalaryRowListXML>();
+  SalaryXmlExpectNoObject<TQaScoreItemXML>();
+  SalaryXmlExpectNoObject<TQaScoreItemListXML>();
+  SalaryXmlExpectNoObject<TQaScoreXML>();
+  SalaryXmlExpectNoObject<TQaScoreListXML>();
+
+  TQaExpression formula;
+  SalaryXmlToken(&formula, u"1"_qs);
+  TQaExpressionXML formulaWriter;
+  formulaWriter.Target = &formula;
+  QString text;
+  ASSERT_TRUE(formulaWriter.GetXMLText(text));
+  EXPECT_TRUE(SalaryXmlCanonical(text).startsWith(SalaryXmlDeclaration + u"<Expression ClassName=\"TQaExpression\"><!--計算式データ--><Caption>１</Caption>"_qs));
+
+  TQaSimpleRangeSelector selector;
+  selector.Ranges()->Add(SalaryXmlRange(5, 0, boOpen, u"2"_qs));
+  TQaSimpleRangeSelectorXML selectorWriter;
+  selectorWriter.Target = &selector;
+  ASSERT_TRUE(selectorWriter.GetXMLText(text));
+  EXPECT_TRUE(SalaryXmlCanonical(text).startsWith(SalaryXmlDeclaration + u"<Selector ClassName=\"TQaSimpleRangeSelector\"><DefaultRange"_qs));
+  TQaRangeNodeXML rangeWriter;
+  rangeWriter.Target = selector.Ranges()->GetItem(0);
+  ASSERT_TRUE(rangeWriter.GetXMLText(text));
+  EXPECT_TRUE(SalaryXmlCanonical(text).startsWith(SalaryXmlDeclaration + u"<Range ClassName=\"TQaRangeNode\"><Caption>5 &lt;= x </Caption>"_qs));
+  TQaRangeSelector plain;
+  TQaRangeSelectorXML plainWriter;
+  plainWriter.Target = &plain;
+  EXPECT_FALSE(plainWriter.GetXMLText(text));
+
+  TQaSalaryRowList rows;
+  rows.Add(new TQaSalaryRow());
+  rows.Add(new TQaSalaryRow());
+  TQaSalaryRowListXML rowsWriter;
+  rowsWriter.Target = &rows;
+  ASSERT_TRUE(rowsWriter.GetXMLText(text));
+  EXPECT_TRUE(SalaryXmlCanonical(text).startsWith(SalaryXmlDeclaration + u"<Rows ClassName=\"TQaSalaryRowList\"><!--給与項目リストデータ--><Row ClassName=\"TQaSalaryRow\" Index=\"0\" RowID=\"1\">"_qs));
+  EXPECT_EQ(text.count(u"<Row "_qs), 2);
+  TQaSalaryExpression rowFormula;
+  TQaSalaryExpressionXML rowFormulaWriter;
+  rowFormulaWriter.Target = &rowFormula;
+  ASSERT_TRUE(rowFormulaWriter.GetXMLText(text));
+  EXPECT_TRUE(SalaryXmlCanonical(text).startsWith(SalaryXmlDeclaration + u"<Expression ClassName=\"TQaSalaryExpression\"><!--給与計算式データ-->"_qs));
+
+  TQaSalaryRow row;
+  TQaSalaryRowXML rowReader;
+  rowReader.Target = &row;
+  EXPECT_FALSE(rowReader.LoadFromXMLText(QString()));
+  EXPECT_FALSE(rowReader.LoadFromXMLText(u"<Row>"_qs));
+}
+
 TEST(SalaryXmlTest, ScoreDocuments) {
   TQaScoreList list;
   for (int i = 0; i < 2; ++i) {
