@@ -28,6 +28,11 @@ QString SalarySection(const QString& fileName) {
 TEST(SalarySettingsTest, DefaultSaveWritesTheExactKeys) {
   TSalaryTestFolder folder(u"[Salary]\nEndOfScoreTerm=20\n"_qs);
   ASSERT_NE(SalaryConfig, nullptr);
+  ASSERT_NE(SalaryCalculator, nullptr);
+  EXPECT_EQ(SalaryCalculator->Calculate(u"1+2*3"_qs), 7);
+  TCalculaterComponent* calculator = SalaryCalculator;
+  InitializeSalaryGlobals();  // a second start keeps the objects
+  EXPECT_EQ(SalaryCalculator, calculator);
   EXPECT_EQ(SalaryConfig->FileName, folder.IniFile());
   SalaryConfig->SaveToFile();
   EXPECT_EQ(SalarySection(folder.IniFile()),
@@ -139,6 +144,11 @@ TEST(SalaryProjectTest, ScoreMonthAndPeriod) {
     EXPECT_EQ(DateToStr(p.ScoreStartDate), QString::fromUtf16(c.Start));
     EXPECT_EQ(DateToStr(p.ScoreEndDate), QString::fromUtf16(c.End));
   }
+  TSalaryTestFolder folder;
+  TVesmarSalaryProject p;
+  p.ScoreYear = 2014;
+  p.ScoreMonth = 13;
+  EXPECT_FALSE(p.CalcScoreTerm());
 }
 
 TEST(SalaryProjectTest, ProjectCaptionsAndLookups) {
@@ -208,6 +218,9 @@ TEST(SalaryProjectTest, CatalogueAndVariableNames) {
       EXPECT_EQ(item->Kind, k.Kind) << QString::fromUtf16(k.Caption).toStdString();
       EXPECT_EQ(item->Value, 0);
     }
+    QString allKinds;
+    for (const TQaScoreItem* item : *SalaryScoreItems) allKinds += QString::number(item->Kind);
+    EXPECT_EQ(allKinds, u"000000111111110101222221011111100011111101111111001111222111011100110110122200000000"_qs);
     FillVariableNames();
     EXPECT_EQ(SalaryVariableNames().Count(), 84);
     EXPECT_EQ(SalaryVariableNames()[6], u"技術売上"_qs);
@@ -297,6 +310,8 @@ TEST(SalaryProjectTest, SlipGridInBothViews) {
   TSalaryTestFolder folder;
   TStringGrid grid;
   grid.SetRowCount(9);
+  grid.SetColCount(7);
+  grid.SetFixedCols(1);
   grid.SetCells(3, 7, u"残り"_qs);
   TQaSalarySlip empty;
   SalaryGrid::FillSlipGrid(&empty, &grid, false, false);
