@@ -106,6 +106,14 @@ TEST(SalarySettingsTest, ValuesRoundTripAndMissingKeysKeepTheirValue) {
   TQaSalaryRow notAConfig;
   EXPECT_THROW(copy.Assign(&notAConfig), EAssignError);
   EXPECT_THROW(copy.GetRowColor(4), EListError);
+  EXPECT_THROW(copy.SetRowColor(4, 0), EListError);
+  EXPECT_THROW(copy.SetRowColor(-1, 0), EListError);
+  EXPECT_THROW(copy.GetCalcTypeColor(3), EListError);
+  EXPECT_THROW(copy.GetCalcTypeColor(-1), EListError);
+  // Keys beyond the four row and three calculation-type colours are no colours of the settings.
+  WriteBytes(file, ToCp932(u"[Salary]\r\nRowColors[4]=none\r\nCalcTypeColors[3]=none\r\nRowColors[-1]=none\r\n"_qs));
+  TVesmarSalaryConfig beyond(file);
+  EXPECT_NO_THROW(beyond.LoadFromFile());
   EXPECT_THROW(copy.SetCalcTypeColor(3, 0), EListError);
 }
 

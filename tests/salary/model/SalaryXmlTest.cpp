@@ -471,7 +471,44 @@ void SalaryXmlExpectNoObject() {
   EXPECT_FALSE(rw.LoadFromXMLText(u"<X/>"_qs));
 }
 
+// A writer asked for a second root element meets the store's refusal: false, no raise.
+template <class T, class TObj>
+void SalaryXmlExpectSecondRootRefused(TObj* object) {
+  T w;
+  w.Target = object;
+  EXPECT_TRUE(w.WriteObject());
+  w.Element = QDomElement();
+  bool result = true;
+  EXPECT_NO_THROW(result = w.WriteObject());
+  EXPECT_FALSE(result);
+}
+
 TEST(SalaryXmlTest, DocumentsOfEachKindOnTheirOwn) {
+  TQaScoreItem scoreItem;
+  SalaryXmlExpectSecondRootRefused<TQaScoreItemXML>(&scoreItem);
+  TQaScoreItemList scoreItems;
+  SalaryXmlExpectSecondRootRefused<TQaScoreItemListXML>(&scoreItems);
+  TQaScore scoreSet;
+  SalaryXmlExpectSecondRootRefused<TQaScoreXML>(&scoreSet);
+  TQaScoreList scoreSets;
+  SalaryXmlExpectSecondRootRefused<TQaScoreListXML>(&scoreSets);
+  TQaCalcSymbolList tokens;
+  SalaryXmlExpectSecondRootRefused<TQaCalcSymbolListXML>(&tokens);
+  TQaExpression plainFormula;
+  SalaryXmlExpectSecondRootRefused<TQaExpressionXML>(&plainFormula);
+  TQaRangeNode node;
+  SalaryXmlExpectSecondRootRefused<TQaRangeNodeXML>(&node);
+  TQaSimpleRangeSelector simpleSelector;
+  SalaryXmlExpectSecondRootRefused<TQaRangeSelectorXML>(static_cast<TQaRangeSelector*>(&simpleSelector));
+  TQaSalaryExpression salaryFormula;
+  SalaryXmlExpectSecondRootRefused<TQaSalaryExpressionXML>(&salaryFormula);
+  TQaSalaryRow oneRow;
+  SalaryXmlExpectSecondRootRefused<TQaSalaryRowXML>(&oneRow);
+  TQaSalaryRowList rowList;
+  SalaryXmlExpectSecondRootRefused<TQaSalaryRowListXML>(&rowList);
+  TQaSalarySlip oneSlip;
+  SalaryXmlExpectSecondRootRefused<TQaSalarySlipXML>(&oneSlip);
+
   SalaryXmlExpectNoObject<TQaCalcSymbolListXML>();
   SalaryXmlExpectNoObject<TQaExpressionXML>();
   SalaryXmlExpectNoObject<TQaRangeNodeXML>();
