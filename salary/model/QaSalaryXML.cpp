@@ -111,11 +111,16 @@ bool TQaRangeNodeXML::ReadObject() {
   try {
     const QDomElement e = QaXml::ReadElement(*this);
     if (e.isNull()) return false;
+    // Through the setters, so the stored options decide (an open bound reads as 0); a missing
+    // element calls no setter, so it changes nothing (setting a bound would close an open side).
     TQaRangeNode& n = *Target;
-    n.SetMin(static_cast<double>(QaXml::ReadFloat(*this, e, QStringLiteral("Min"), n.Min())));
-    n.SetMax(static_cast<double>(QaXml::ReadFloat(*this, e, QStringLiteral("Max"), n.Max())));
-    n.SetMinOption(static_cast<uint8_t>(ReadInteger(e, QStringLiteral("MinOption"), n.MinOption())));
-    n.SetMaxOption(static_cast<uint8_t>(ReadInteger(e, QStringLiteral("MaxOption"), n.MaxOption())));
+    const auto has = [&e](const char* name) { return !e.firstChildElement(QString::fromLatin1(name)).isNull(); };
+    if (has("Min")) n.SetMin(static_cast<double>(QaXml::ReadFloat(*this, e, QStringLiteral("Min"), n.Min())));
+    if (has("Max")) n.SetMax(static_cast<double>(QaXml::ReadFloat(*this, e, QStringLiteral("Max"), n.Max())));
+    if (has("MinOption"))
+      n.SetMinOption(static_cast<uint8_t>(ReadInteger(e, QStringLiteral("MinOption"), n.MinOption())));
+    if (has("MaxOption"))
+      n.SetMaxOption(static_cast<uint8_t>(ReadInteger(e, QStringLiteral("MaxOption"), n.MaxOption())));
     QaXml::ReadChild<TQaExpressionXML>(*this, e, QStringLiteral("Expression"), n.Expression());
     return true;
   } catch (const std::exception&) {

@@ -11,6 +11,8 @@
 
 #include <QRegularExpression>
 
+#include <functional>
+
 using namespace vesmar::test;
 
 namespace {
@@ -357,6 +359,12 @@ TQaSalaryRow* SalaryXmlReadRow(TQaSalaryRow& row, const QString& expression, boo
   return &row;
 }
 
+// A selector class of another unit, known to the readers only through the class registry.
+class SalaryXmlTestSelector : public TQaSimpleRangeSelector {
+ public:
+  TQaRangeSelector* NewInstance() const override { return new SalaryXmlTestSelector(); }
+};
+
 TEST(SalaryXmlTest, SelectorsOfMissingUnknownAndBrokenClass) {
   bool ok = false;
   // No ClassName: a plain selector, its default range read, its selection failing.
@@ -395,6 +403,27 @@ TEST(SalaryXmlTest, SelectorsOfMissingUnknownAndBrokenClass) {
     EXPECT_EQ(other.Expression()->Memo, u"m"_qs);
     EXPECT_EQ(other.Caption, u"行"_qs);
   }
+
+  // A registered descendant of the simple selector is made of its own class and read as a
+  // simple selector.
+  RegisterQaClass(u"TSalaryXmlTestSelector"_qs, [] { return static_cast<TObject*>(new SalaryXmlTestSelector()); });
+  TQaSalaryRow derived;
+  SalaryXmlReadRow(derived,
+                   u"<Expression><Selector ClassName=\"TSalaryXmlTestSelector\"><Parameter>150</Parameter>"
+                   u"<ParamName>総売上</ParamName><Ranges><Range><Min>100</Min><Expression><Symbols>"
+                   u"<Symbol>@,3,0,3,0,@</Symbol></Symbols></Expression></Range></Ranges></Selector></Expression>"_qs,
+                   ok);
+  EXPECT_TRUE(ok);
+  auto* own = dynamic_cast<SalaryXmlTestSelector*>(derived.Expression()->Selector());
+  ASSERT_NE(own, nullptr);
+  EXPECT_EQ(own->ParamName, u"総売上"_qs);
+  EXPECT_EQ(own->Parameter(), 150);
+  ASSERT_EQ(own->Ranges()->Count(), 1);
+  EXPECT_EQ(own->Ranges()->GetItem(0)->Min(), 100);
+  // A bound whose element is missing stays as it was: the upper side open.
+  EXPECT_EQ(own->Ranges()->GetItem(0)->MaxOption(), boOpen);
+  EXPECT_EQ(own->Ranges()->GetItem(0)->Expression()->GetCalcString(), u"3"_qs);
+  EXPECT_EQ(derived.Expression()->GetCurrentExpression()->GetCalcString(), u"3"_qs);
 
   // No Selector element: the selector goes, the formula is read.
   TQaSalaryRow none;
@@ -464,6 +493,17 @@ TEST(SalaryXmlTest, MissingValuesKeepDefaultsAndBadValuesFail) {
   EXPECT_FALSE(nothing.LoadFromXMLText(u"<SalarySlip/>"_qs));
 }
 
+// A text that does not parse is no document: the reader says false and the object, a
+// list above all, keeps what it held.
+template <class T, class TObj>
+void SalaryXmlExpectUnparsedRefused(TObj* object, const std::function<QString()>& state) {
+  const QString before = state();
+  T reader;
+  reader.Target = object;
+  EXPECT_FALSE(reader.LoadFromXMLText(u"<Scores><Score>"_qs)) << object;
+  EXPECT_EQ(state(), before);
+}
+
 template <class T>
 void SalaryXmlExpectNoObject() {
   T rw;
@@ -508,6 +548,41 @@ TEST(SalaryXmlTest, DocumentsOfEachKindOnTheirOwn) {
   SalaryXmlExpectSecondRootRefused<TQaSalaryRowListXML>(&rowList);
   TQaSalarySlip oneSlip;
   SalaryXmlExpectSecondRootRefused<TQaSalarySlipXML>(&oneSlip);
+
+  TQaScoreItemList keptItems;
+  keptItems.Add(TQaScoreItem::CreateOfKind(u"技術売上"_qs, qskMoney).release());
+  SalaryXmlExpectUnparsedRefused<TQaScoreItemListXML>(&keptItems, [&] { return QString::number(keptItems.Count()); });
+  TQaScoreList keptScores;
+  keptScores.Add(new TQaScore());
+  SalaryXmlExpectUnparsedRefused<TQaScoreListXML>(&keptScores, [&] { return QString::number(keptScores.Count()); });
+  TQaScore keptScore;
+  keptScore.Caption = u"元"_qs;
+  SalaryXmlExpectUnparsedRefused<TQaScoreXML>(&keptScore, [&] { return keptScore.Caption; });
+  TQaScoreItem keptItem;
+  keptItem.Caption = u"元"_qs;
+  SalaryXmlExpectUnparsedRefused<TQaScoreItemXML>(&keptItem, [&] { return keptItem.Caption; });
+  TQaCalcSymbolList keptTokens;
+  keptTokens.Add(TQaCalcSymbol::CreateFromText(u"1"_qs));
+  SalaryXmlExpectUnparsedRefused<TQaCalcSymbolListXML>(&keptTokens, [&] { return QString::number(keptTokens.Count()); });
+  TQaSalaryRowList keptRows;
+  keptRows.Add(new TQaSalaryRow());
+  SalaryXmlExpectUnparsedRefused<TQaSalaryRowListXML>(&keptRows, [&] { return QString::number(keptRows.Count()); });
+  TQaSalaryRow keptRow;
+  keptRow.Caption = u"元"_qs;
+  SalaryXmlExpectUnparsedRefused<TQaSalaryRowXML>(&keptRow, [&] { return keptRow.Caption; });
+  TQaSalaryExpression keptFormula;
+  keptFormula.Memo = u"元"_qs;
+  SalaryXmlExpectUnparsedRefused<TQaSalaryExpressionXML>(&keptFormula, [&] { return keptFormula.Memo; });
+  TQaRangeNode keptNode;
+  keptNode.SetMin(5);
+  SalaryXmlExpectUnparsedRefused<TQaRangeNodeXML>(&keptNode, [&] { return QString::number(keptNode.Min()); });
+  TQaSimpleRangeSelector keptSelector;
+  keptSelector.Ranges()->Add(new TQaRangeNode());
+  SalaryXmlExpectUnparsedRefused<TQaSimpleRangeSelectorXML>(static_cast<TQaRangeSelector*>(&keptSelector),
+                                                            [&] { return QString::number(keptSelector.Ranges()->Count()); });
+  TQaExpression keptExpression;
+  SalaryXmlToken(&keptExpression, u"7"_qs);
+  SalaryXmlExpectUnparsedRefused<TQaExpressionXML>(&keptExpression, [&] { return keptExpression.GetCalcString(); });
 
   SalaryXmlExpectNoObject<TQaCalcSymbolListXML>();
   SalaryXmlExpectNoObject<TQaExpressionXML>();
