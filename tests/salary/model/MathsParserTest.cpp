@@ -83,6 +83,10 @@ TEST(MathsParserTest, ErrorsAndTheirMessages) {
   EXPECT_THROW(parser.GetValue(), EZeroDivide);
   parser.SetExpression(QStringLiteral("sqrt(-1)"));
   EXPECT_THROW(parser.GetValue(), EInvalidOp);
+  parser.SetExpression(QStringLiteral("0^-0.5"));  // exp(-0.5 ln 0): the logarithm of 0
+  EXPECT_THROW(parser.GetValue(), EZeroDivide);
+  parser.SetExpression(QStringLiteral("(0-8)^0.5"));
+  EXPECT_THROW(parser.GetValue(), EInvalidOp);
   parser.SetExpression(QStringLiteral("10^400"));
   EXPECT_THROW(parser.GetValue(), EOverflow);
   parser.Language = 0;

@@ -20,7 +20,8 @@ TEST(SalaryFormulaTest, TokensGuessTheirKindAndShowFullWidth) {
     double Value;
     QString Display;
   } cases[] = {
-      {u"+"_qs, csOperator, 0, u"＋"_qs},     {u"*"_qs, csOperator, 0, u"×"_qs},
+      {u"/"_qs, csOperator, 0, u"÷"_qs},     {u"+"_qs, csOperator, 0, u"＋"_qs},
+      {u"*"_qs, csOperator, 0, u"×"_qs},
       {u"("_qs, csOperator, 0, u"（"_qs},     {u"100"_qs, csNumber, 100, u"１００"_qs},
       {u"-7"_qs, csNumber, -7, u"－７"_qs},   {u"0.1"_qs, csVariable, 0.1, u"０．１"_qs},
       {u"2147483647"_qs, csVariable, 2147483647, u"２１４７４８３６４７"_qs},
@@ -166,6 +167,10 @@ TEST(SalaryFormulaTest, SelectorSortsAndPicksTheFirstMatch) {
 
   TQaRangeSelector plain;
   EXPECT_THROW(plain.DoSelect(), EAbstractError);
+  // A selector copied onto itself keeps its ranges.
+  s.CopyFrom(&s);
+  EXPECT_EQ(s.Ranges()->Count(), 3);
+  EXPECT_EQ(s.ParamName, u"技術売上"_qs);
 }
 
 TEST(SalaryFormulaTest, SelectorCopySurvivesItsSource) {
@@ -197,6 +202,55 @@ TEST(SalaryFormulaTest, SelectorCopySurvivesItsSource) {
   EXPECT_EQ(e.GetCurrentExpression()->GetCalcString(), u"3"_qs);
   e.SetSelector(nullptr);
   EXPECT_EQ(e.Selector(), nullptr);
+}
+
+int SalaryFormulaFreed = 0;
+// An object that counts its own end.
+template <class T>
+struct SalaryFormulaCounted : T {
+  ~SalaryFormulaCounted() override { ++SalaryFormulaFreed; }
+};
+
+TEST(SalaryFormulaTest, OwningListsFreeWhatTheyHoldAndReferringListsDoNot) {
+  SalaryFormulaFreed = 0;
+  {
+    TQaCalcSymbolList owning;
+    owning.Add(new SalaryFormulaCounted<TQaCalcSymbol>());
+    owning.Add(new SalaryFormulaCounted<TQaCalcSymbol>());
+    owning.GetItem(1)->SetText(u"7"_qs);
+    TQaCalcSymbolList referring(false);
+    referring.Assign(&owning);
+    ASSERT_EQ(referring.Count(), 2);
+    EXPECT_EQ(referring.GetItem(1), owning.GetItem(1));  // the same objects, not copies
+    referring.Delete(0);
+    referring.Clear();
+    EXPECT_EQ(SalaryFormulaFreed, 0);
+    EXPECT_EQ(owning.GetItem(1)->Text(), u"7"_qs);
+    owning.Delete(0);
+    EXPECT_EQ(SalaryFormulaFreed, 1);
+  }
+  EXPECT_EQ(SalaryFormulaFreed, 2);
+
+  SalaryFormulaFreed = 0;
+  TQaRangeNodeList nodes;
+  nodes.Add(new SalaryFormulaCounted<TQaRangeNode>());
+  nodes.Add(new SalaryFormulaCounted<TQaRangeNode>());
+  EXPECT_THROW(nodes.GetItem(2), EListError);
+  EXPECT_THROW(nodes.GetItem(-1), EListError);
+  nodes.Delete(0);
+  EXPECT_EQ(SalaryFormulaFreed, 1);
+  nodes.Clear();
+  EXPECT_EQ(SalaryFormulaFreed, 2);
+  EXPECT_EQ(nodes.Count(), 0);
+
+  SalaryFormulaFreed = 0;
+  TQaSalarySlipList slips;
+  slips.Add(new SalaryFormulaCounted<TQaSalarySlip>());
+  slips.Add(new SalaryFormulaCounted<TQaSalarySlip>());
+  slips.Delete(0);
+  EXPECT_EQ(SalaryFormulaFreed, 1);
+  slips.Clear();
+  EXPECT_EQ(SalaryFormulaFreed, 2);
 }
 
 TEST(SalaryFormulaTest, SalaryExpressionCaptions) {

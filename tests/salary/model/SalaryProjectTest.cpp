@@ -117,6 +117,26 @@ TEST(SalarySettingsTest, ValuesRoundTripAndMissingKeysKeepTheirValue) {
   EXPECT_THROW(copy.SetCalcTypeColor(3, 0), EListError);
 }
 
+TEST(SalarySettingsTest, EveryColourIsSavedLoadedAndCopied) {
+  TempFolder temp;
+  const QString file = temp.File(u"Vesmar_J.ini"_qs);
+  TVesmarSalaryConfig config(file);
+  // Seven colours that no default shares, the first of each array included.
+  for (int i = 0; i < TQaSalaryConfig::RowColorCount; ++i) config.SetRowColor(i, 0x00010101 * (i + 1));
+  for (int i = 0; i < TQaSalaryConfig::CalcTypeColorCount; ++i) config.SetCalcTypeColor(i, 0x00020000 + i);
+  config.SaveToFile();
+  TVesmarSalaryConfig loaded(file);
+  loaded.LoadFromFile();
+  TVesmarSalaryConfig copied;
+  copied.Assign(&config);
+  for (const TVesmarSalaryConfig* other : {&loaded, &copied}) {
+    for (int i = 0; i < TQaSalaryConfig::RowColorCount; ++i)
+      EXPECT_EQ(other->GetRowColor(i), config.GetRowColor(i)) << "RowColors " << i;
+    for (int i = 0; i < TQaSalaryConfig::CalcTypeColorCount; ++i)
+      EXPECT_EQ(other->GetCalcTypeColor(i), config.GetCalcTypeColor(i)) << "CalcTypeColors " << i;
+  }
+}
+
 struct SalaryTermCase {
   const char16_t* Ini;
   int Year, Month;
@@ -249,6 +269,9 @@ TEST(SalaryProjectTest, CatalogueAndVariableNames) {
   for (int i = 0; i < 5; ++i) EXPECT_EQ(SalaryScoreItems->GetItem(93 + i)->Caption, QString::fromUtf16(perVisit[i]));
   EXPECT_EQ(SalaryScoreItems->GetItem(93)->Kind, 0);
   EXPECT_EQ(SalaryScoreItems->GetItem(97)->Kind, 1);
+  QString visitKinds;
+  for (int i = 93; i < 98; ++i) visitKinds += QString::number(SalaryScoreItems->GetItem(i)->Kind);
+  EXPECT_EQ(visitKinds, u"01111"_qs);
   EXPECT_EQ(SalaryScoreItems->GetItem(98)->Caption, u"客数(カラー)"_qs);
 }
 
@@ -385,6 +408,13 @@ TEST(SalaryProjectTest, SlipGridInBothViews) {
   EXPECT_GT(shown.ColWidths(2), 200);
   EXPECT_EQ(shown.ColWidths(4), 180);
   EXPECT_EQ(shown.RowHeights(3), 18);
+  // A remark of several lines widens its column to the longest line.
+  commission->Memo = QString(30, u'備') + u"\r\n短い"_qs;
+  SalaryGrid::FillSlipGrid(&slip, &shown, false, true);
+  EXPECT_GT(shown.ColWidths(4), 180);
+  // The template view keeps the short description, whatever the detailed flag.
+  SalaryGrid::FillSlipGrid(&slip, &shown, true, true);
+  EXPECT_EQ(shown.Cells(2, 4), u"「技術売上」について場合わけ"_qs);
 }
 
 }  // namespace

@@ -176,6 +176,10 @@ TEST_F(SalaryRecalcTest, CaptionsGoInLongestFirst) {
   Manual(u"AA"_qs, 4);
   TQaSalaryRow* letters = Auto(u"文字"_qs, u"aa"_qs);
   TQaSalaryRow* merged = Auto(u"統合"_qs, u"Aa"_qs);  // one entry for both spellings, the later value
+  TQaSalaryRow* spelling = Auto(u"綴り"_qs, u"AA"_qs);  // the entry keeps the first spelling
+  // A second score item of a caption: the first one counts, as the score lookup finds it.
+  FSlip.Score()->Items()->Add(TQaScoreItem::CreateOfKind(u"店販売上"_qs, qskMoney).release());
+  FSlip.Score()->Items()->GetItem(FSlip.Score()->Items()->Count() - 1)->Value = 999;
   Manual(u"端数"_qs, -2.5);
   TQaSalaryRow* half = Auto(u"半"_qs, u"端数"_qs);
   FSlip.Recalculate();
@@ -187,6 +191,7 @@ TEST_F(SalaryRecalcTest, CaptionsGoInLongestFirst) {
   // Row captions are matched as they stand; "aa" names neither row.
   EXPECT_EQ(letters->CalcText, u"aa"_qs);
   EXPECT_EQ(merged->CalcText, u"4"_qs);
+  EXPECT_EQ(spelling->CalcText, u"AA"_qs);
   EXPECT_EQ(half->CalcText, u"-3"_qs);
 
   EXPECT_TRUE(nested->CheckCalcText());
@@ -297,11 +302,17 @@ TEST_F(SalaryRecalcTest, RowIdsDescriptionsAndCopies) {
   EXPECT_EQ(FSlip.Rows()->IndexOf(b), 0);
   FSlip.Rows()->Move(2, 0);
   EXPECT_THROW(FSlip.Rows()->Move(0, 9), EListError);
+  EXPECT_THROW(FSlip.Rows()->Move(9, 0), EListError);
   EXPECT_EQ(b->Owner(), &FSlip);
   TQaSalarySlip empty;
   auto* first = new TQaSalaryRow();
   empty.Rows()->Add(first);
   EXPECT_EQ(first->RowID, 1);
+  auto* front = new TQaSalaryRow();
+  empty.Rows()->Insert(0, front);  // before the first row, numbered as an added row
+  EXPECT_EQ(empty.Rows()->IndexOf(front), 0);
+  EXPECT_EQ(front->RowID, 2);
+  EXPECT_EQ(front->Owner(), &empty);
 
   EXPECT_EQ(b->GetDescription(false), u"金額を手入力"_qs);
   EXPECT_EQ(b->GetHint(false), u"基本給\r\n金額を手入力\r\n\r\n"_qs);
@@ -354,10 +365,12 @@ TEST_F(SalaryRecalcTest, RowIdsDescriptionsAndCopies) {
   EXPECT_EQ(copy.Score()->Items()->GetValue(u"技術売上"_qs, false, 0), 5);
   EXPECT_EQ(copy.ID, u"12"_qs);
   TQaSalarySlipList list;
-  list.Add(std::make_unique<TQaSalarySlip>());
+  EXPECT_EQ(list.Add(std::make_unique<TQaSalarySlip>()), 0);
   list.GetItem(0)->ID = u"Ab"_qs;
   EXPECT_EQ(list.FindByID(u"aB"_qs), list.GetItem(0));
   EXPECT_EQ(list.FindByID(u"A"_qs), nullptr);
+  EXPECT_EQ(list.Add(std::make_unique<TQaSalarySlip>()), 1);
+  EXPECT_THROW(list.GetItem(2), EListError);
 }
 
 }  // namespace
