@@ -164,6 +164,8 @@ TEST(SalaryFormulaTest, SelectorSortsAndPicksTheFirstMatch) {
   list.AutoSort = false;
   list.Add(SelectorRange(-9e9, boInclusive, 0, boOpen, u"e"_qs));
   EXPECT_EQ(list.GetItem(4)->Expression()->GetCalcString(), u"e"_qs);
+  list.Delete(0);  // nor after a removal
+  EXPECT_EQ(list.GetItem(3)->Expression()->GetCalcString(), u"e"_qs);
 
   TQaRangeSelector plain;
   EXPECT_THROW(plain.DoSelect(), EAbstractError);
