@@ -269,6 +269,9 @@ TEST(SalaryProjectTest, CatalogueAndVariableNames) {
   for (int i = 0; i < 5; ++i) EXPECT_EQ(SalaryScoreItems->GetItem(93 + i)->Caption, QString::fromUtf16(perVisit[i]));
   EXPECT_EQ(SalaryScoreItems->GetItem(93)->Kind, 0);
   EXPECT_EQ(SalaryScoreItems->GetItem(97)->Kind, 1);
+  QString chainKinds;
+  for (int i = 84; i < 93; ++i) chainKinds += QString::number(SalaryScoreItems->GetItem(i)->Kind);
+  EXPECT_EQ(chainKinds, u"000000000"_qs);
   QString visitKinds;
   for (int i = 93; i < 98; ++i) visitKinds += QString::number(SalaryScoreItems->GetItem(i)->Kind);
   EXPECT_EQ(visitKinds, u"01111"_qs);

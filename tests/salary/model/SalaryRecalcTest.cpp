@@ -105,6 +105,7 @@ TEST_F(SalaryRecalcTest, RoundingDeductionCapAndCutOff) {
       {u"cut-off open", u"49999", scPayment, 0, boOpen, 50000, boOpen, 499990000},
       {u"cut-off compares the capped value", u"80000", scPayment, 40000, boStrict, 50000, boStrict, 0},
       {u"negative cut-off is none", u"5", scPayment, 0, boOpen, -10, boStrict, 50000},
+      {u"no cut-off at 0", u"0-5", scPayment, 0, boOpen, 0, boInclusive, -50000},
       {u"unbalanced bracket", u"(2*3", scPayment, 0, boOpen, 0, boOpen, 0},
   };
   TQaSalaryRow* row = Auto(u"行"_qs, QString());
@@ -182,6 +183,7 @@ TEST_F(SalaryRecalcTest, CaptionsGoInLongestFirst) {
   FSlip.Score()->Items()->GetItem(FSlip.Score()->Items()->Count() - 1)->Value = 999;
   Manual(u"端数"_qs, -2.5);
   TQaSalaryRow* half = Auto(u"半"_qs, u"端数"_qs);
+  TQaSalaryRow* toFirst = Auto(u"先頭参照"_qs, u"成績"_qs);  // the first row of the slip
   FSlip.Recalculate();
   EXPECT_EQ(scores->CalcText, u"30.3+100"_qs);
   EXPECT_EQ(rounded->CalcText, u"12345.7"_qs);
@@ -193,6 +195,7 @@ TEST_F(SalaryRecalcTest, CaptionsGoInLongestFirst) {
   EXPECT_EQ(merged->CalcText, u"4"_qs);
   EXPECT_EQ(spelling->CalcText, u"AA"_qs);
   EXPECT_EQ(half->CalcText, u"-3"_qs);
+  EXPECT_EQ(toFirst->CalcText, u"130"_qs);
 
   EXPECT_TRUE(nested->CheckCalcText());
   EXPECT_FALSE(scores->CheckCalcText());
@@ -279,9 +282,11 @@ TEST_F(SalaryRecalcTest, SelectorTakesItsParameterFromTheScore) {
   QStringList names;
   row->GetVariables(names);
   EXPECT_EQ(names, QStringList{u"技術売上"_qs});
-  // A missing score item counts as 0.
+  // A missing score item counts as 0, and is not added to the score.
   FSlip.Score()->Items()->Clear();
   EXPECT_FALSE(row->CheckCalcText());
+  EXPECT_EQ(FSlip.Score()->Items()->Count(), 0);
+  EXPECT_EQ(static_cast<TQaSimpleRangeSelector*>(row->Expression()->Selector())->Parameter(), 0);
   EXPECT_EQ(row->Expression()->Selector()->SelectedRange(), row->Expression()->Selector()->DefaultRange());
 }
 

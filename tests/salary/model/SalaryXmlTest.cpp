@@ -664,6 +664,12 @@ TEST(SalaryXmlTest, ScoreDocuments) {
   EXPECT_EQ(SalaryXmlCanonical(items), SalaryXmlDeclaration + u"<ScoreItemList ClassName=\"TQaScoreItemList\"><!--成績リストデータ-->"
                                           u"<ScoreItem ClassName=\"TQaScoreItem\" Index=\"0\"><ID/><Caption>総再来率</Caption>"
                                           u"<Value>12.5</Value><Format>0.0</Format></ScoreItem></ScoreItemList>\r\n"_qs);
+  TQaScoreItemList itemsBack;
+  TQaScoreItemListXML itemReader;
+  itemReader.Target = &itemsBack;
+  ASSERT_TRUE(itemReader.LoadFromXMLText(items));
+  ASSERT_EQ(itemsBack.Count(), 1);
+  EXPECT_EQ(itemsBack.GetItem(0)->Value, 12.5L);
   TQaScoreXML scoreWriter;
   scoreWriter.Target = list.GetItem(1);
   QString one;
