@@ -37,6 +37,7 @@
 #include "shopreports/frellin/VesmarAnalyzeForFrellinFm.h"
 #include "analyses/pages/VesmarPrepaidSummaryFm.h"
 #include "shopreports/orvanto/VesmarAnalyzeForOrvantoFm.h"
+#include "shopreports/vantro/VesmarSlipListForVantroFm.h"
 #include "shopreports/wupo/VesmarDestributedMenuTotalFm.h"
 #include "shell/start/AnalysisHooks.h"
 #include "analyses/pages/VesmarAnalyzeFm.h"
@@ -358,6 +359,8 @@ void InstallShopReportPages() {
                         [] { return static_cast<TFormCustomChild*>(GetFormStaffDailyTotal()); });
   SetOriginalReportPage(QStringLiteral("TFormRankingStaff"),
                         [] { return static_cast<TFormCustomChild*>(GetFormRankingStaff()); });
+  SetOriginalReportPage(QStringLiteral("TFormSlipListForVantro"),
+                        [] { return static_cast<TFormCustomChild*>(GetFormSlipListForVantro()); });
 }
 
 // The ranking pages join the analysis menu: those of a period, and the monthly ones that the

@@ -107,6 +107,8 @@
 #include "shell/original/FormOriginalMenu.h"
 #include "shopreports/frellin/VesmarAnalyzeForFrellinFm.h"
 #include "shopreports/orvanto/VesmarAnalyzeForOrvantoFm.h"
+#include "shopreports/vantro/VesmarSlipListForVantroFm.h"
+#include "ui/printing/VesmarPrintDlg.h"
 #include "shopreports/wupo/VesmarDestributedMenuTotalFm.h"
 #include "shell/start/FormVesmarMain.h"
 #include "ui/controls/FileDialogs.h"
@@ -486,6 +488,15 @@ const std::vector<TLayoutSweepWindow>& LayoutSweepWindows() {
        [](TLayoutSweep& s) { s.Walk(GetFormAnalyzeForOrvanto(), GetFormOriginalMenu()); }},
       {QStringLiteral("オリジナル > 商品販売"),
        [](TLayoutSweep& s) { s.Walk(GetFormDistributedMenuTotal(), GetFormOriginalMenu()); }},
+      {QStringLiteral("オリジナル > 伝票一覧"),
+       [](TLayoutSweep& s) { s.Walk(GetFormSlipListForVantro(), GetFormOriginalMenu()); }},
+      {QStringLiteral("オリジナル > 伝票一覧 > 印刷プレビュー"),
+       [](TLayoutSweep& s) {
+         s.ShowPage(GetFormSlipListForVantro(), GetFormOriginalMenu());
+         TVesmarPrintParam param;
+         param.Preview = true;
+         GetFormSlipListForVantro()->PrintSlipList(nullptr, &param);
+       }},
       {QStringLiteral("集計と分析"), [](TLayoutSweep& s) {
          s.ShowMainPage(QStringLiteral("ButtonAnalyze"));
          s.Walk(qobject_cast<TFormCustomChild*>(ActivePage()));
