@@ -306,9 +306,11 @@ TEST_F(VantroSlipListFixture, TheSlipButtonsFollowTheFrontRoleAndTheOwnShop) {
   // On the totals row edit and delete do nothing.
   Open({akFront});
   Select(2);
+  ASSERT_EQ(Page->GridSlip->Row(), 2);
+  const auto asked = Dialogs.Log().size();
   Page->ButtonEditSlipClick();
   Page->ButtonDelSlipClick();
-  EXPECT_TRUE(Dialogs.Log().size() <= 1);
+  EXPECT_EQ(Dialogs.Log().size(), asked) << "neither the editor nor the question";
   EXPECT_EQ(Folder.Value(F("SELECT COUNT(*) FROM Slip_R WHERE ShopID=1")).toInt(), 1);
 }
 
