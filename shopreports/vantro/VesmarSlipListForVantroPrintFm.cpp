@@ -32,12 +32,6 @@ constexpr int kVantroPrintWidths[TFormSlipListForVantroPrint::ColumnCount] = {33
 const char* const kVantroPrintHeadings[TFormSlipListForVantroPrint::ColumnCount] = {
     "", "顧客名", "性別", "技術項目", "技術売上", "店販売上", "消費税", "総売上", "担当", "指名", "種別", "次回予定"};
 
-Qt::Alignment VantroPrintAlignment(int col) {
-  if (col == 0 || (col >= 4 && col <= 7)) return Qt::AlignRight;
-  if (col == 2) return Qt::AlignHCenter;
-  return Qt::AlignLeft;
-}
-
 QFont VantroPrintFont(int pixelSize) {
   QFont f(QStringLiteral("ＭＳ Ｐゴシック"));
   f.setPixelSize(pixelSize);
@@ -52,6 +46,18 @@ TFormSlipListForVantroPrint::TFormSlipListForVantroPrint(QPrinter* printer, QWid
   setWindowTitle(QStringLiteral("伝票一覧"));
   LightRep1.Width = kPageWidth;
   LightRep1.Height = kPageHeight;
+}
+
+Qt::Alignment TFormSlipListForVantroPrint::ColumnAlignment(int col) {
+  if (col == 0 || (col >= 4 && col <= 7)) return Qt::AlignRight;
+  if (col == 2) return Qt::AlignHCenter;
+  return Qt::AlignLeft;
+}
+
+int TFormSlipListForVantroPrint::PageWidthFor(const QRect& area) {
+  if (area.height() > 0 && area.width() > area.height())
+    return static_cast<int>(std::lround(double(kPageHeight) * area.width() / area.height()));
+  return kPageWidth;
 }
 
 void TFormSlipListForVantroPrint::SetSourceGrid(TStringGrid* grid) {
@@ -109,7 +115,7 @@ void TFormSlipListForVantroPrint::DrawPage(QPainter& p, int pageNo) {
       if (col == 0) p.drawLine(r.left(), r.top(), r.left(), r.top() + r.height());
       p.drawLine(r.right() + 1, r.top(), r.right() + 1, r.top() + r.height());
       p.drawLine(r.left(), r.top() + r.height(), r.right() + 1, r.top() + r.height());
-      p.drawText(r.adjusted(4, 0, -4, 0), VantroPrintAlignment(col) | Qt::AlignVCenter | Qt::TextSingleLine, texts[col]);
+      p.drawText(r.adjusted(4, 0, -4, 0), ColumnAlignment(col) | Qt::AlignVCenter | Qt::TextSingleLine, texts[col]);
       x += kVantroPrintWidths[col];
     }
   }
@@ -150,11 +156,8 @@ void TFormSlipListForVantroPrint::Print() {
   // at its proportions instead of squeezed to the sheet's height.
   LightRep1.Height = kPageHeight;
   LightRep1.Width = kPageWidth;
-  if (QPrinter* printer = LightRep1.Printer()) {
-    const QRect area = printer->pageLayout().paintRectPixels(printer->resolution());
-    if (area.height() > 0 && area.width() > area.height())
-      LightRep1.Width = static_cast<int>(std::lround(double(kPageHeight) * area.width() / area.height()));
-  }
+  if (QPrinter* printer = LightRep1.Printer())
+    LightRep1.Width = PageWidthFor(printer->pageLayout().paintRectPixels(printer->resolution()));
   LightRep1.Title = FTitle;
   LightRep1.BeginPrint();
   try {

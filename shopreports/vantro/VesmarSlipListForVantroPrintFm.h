@@ -6,6 +6,7 @@
 
 #include "ui/printing/LRPreview.h"
 
+#include <QRect>
 #include <QString>
 #include <QStringList>
 
@@ -29,6 +30,12 @@ class TFormSlipListForVantroPrint : public TFormLRPreview {
   QStringList NextPanelTexts();
   // "- n -" when the report has two pages or more, else empty.
   QString FooterText(int pageNo) const;
+
+  // Alignment of a row cell of the grid column: the numbers right, 性別 centred, the rest left.
+  static Qt::Alignment ColumnAlignment(int col);
+  // The page width in units for a printable area: 794, or wider on a landscape sheet so that
+  // the page keeps the area's aspect (1123 units high).
+  static int PageWidthFor(const QRect& printableArea);
 
   void Preview() override;
   void Print() override;

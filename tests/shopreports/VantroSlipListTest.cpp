@@ -17,6 +17,9 @@
 #include "ui/printing/VesmarPrintDlg.h"
 
 #include <QComboBox>
+#include <QImage>
+#include <QPainter>
+#include <QPicture>
 #include <QPrinter>
 #include <QRegularExpression>
 #include <QTest>
@@ -119,7 +122,7 @@ class VantroSlipListFixture : public ::testing::Test {
 TEST_F(VantroSlipListFixture, TheDaysSlipsWithTheirCellsObjectsAndTotals) {
   Add({.Slip = 7, .Sex = 1, .Tech = 4000, .Item = 1200, .Tax = 260, .Total = 5460, .CustomerType = 1,
        .Next = EncodeDate(2009, 5, 1), .Named = 4, .Cat00 = 1, .Cat02 = 2, .Cat05 = 0});
-  Add({.Slip = 8, .Sex = 0, .CustomerType = 9, .Next = 29});                 // an unknown type, no next visit
+  Add({.Slip = 8, .Sex = 0, .CustomerType = 9, .Next = 30});  // an unknown type; 29 January 1900 is no visit
   Add({.Slip = 9, .Sex = 1, .Tech = 0, .Item = 2000, .Tax = 100, .Total = 2100, .Visit = false});  // retail only
   Add({.Slip = 5, .Shop = 2});                                                // another shop's slip
   Open({akFront});
@@ -236,6 +239,36 @@ TEST_F(VantroSlipListFixture, ColoursOfSexCustomerTypeAndTheCurrentRow) {
   EXPECT_EQ(g->Row(), 2);
   QTest::mouseClick(g->viewport(), Qt::LeftButton, {}, g->CellRect(3, 0).center());
   EXPECT_EQ(g->Row(), 2);
+}
+
+TEST_F(VantroSlipListFixture, TheControlsOfThePage) {
+  Open({akFront, akOffice});
+  EXPECT_EQ(Page->Caption(), U("伝票一覧"));
+  EXPECT_EQ(Page->Title(), U("  伝票一覧"));
+  struct TButton {
+    TXvButton* Button;
+    const char* Caption;
+    const char* Hint;
+  };
+  for (const TButton& b : {TButton{Page->ButtonAddSlip, "伝票の追加", "伝票を新しく作成します"},
+                           TButton{Page->ButtonEditSlip, "伝票の編集", "伝票を修正します"},
+                           TButton{Page->ButtonDelSlip, "伝票の削除", "伝票を削除します"},
+                           TButton{Page->ButtonPrint, "印刷実行", "表示している情報を印刷します"}}) {
+    SCOPED_TRACE(b.Caption);
+    EXPECT_EQ(b.Button->Caption(), U(b.Caption));
+    EXPECT_EQ(ControlHint(b.Button), U(b.Hint));
+    EXPECT_TRUE(b.Button->isEnabled());
+  }
+  EXPECT_FALSE(Page->XvButton1->isEnabled()) << "the blank separator";
+  EXPECT_EQ(Page->ButtonPrev->Caption(), U("前の日"));
+  EXPECT_EQ(Page->ButtonNext->Caption(), U("次の日"));
+  EXPECT_EQ(Page->ComboShop->maxVisibleItems(), 20);
+  EXPECT_EQ(Page->ComboShop->count(), 2);
+  TStringGrid* g = Page->GridSlip;
+  EXPECT_FALSE(g->DefaultDrawing()) << "the page paints its cells";
+  EXPECT_FALSE(g->BorderStyleSingle()) << "flat";
+  EXPECT_EQ(g->DefaultRowHeight(), 18);
+  EXPECT_EQ(g->Options(), goFixedVertLine | goFixedHorzLine | goVertLine | goHorzLine | goColSizing | goThumbTracking);
 }
 
 TEST_F(VantroSlipListFixture, DaysAndShops) {
@@ -363,7 +396,11 @@ TEST_F(VantroSlipListFixture, AddEditAndDeleteThroughTheSlipModule) {
   Dialogs.Push(TDialogAnswer::Message(mrCancel));
   Page->ButtonDelSlipClick();
   EXPECT_EQ(Page->SlipCount(), 1);
-  // Yes: gone from the tables and the list, with its row in the change log.
+  // Yes: gone from the tables and the list with its point history, and with its row in the
+  // change log.
+  Folder.Session().ExecNative(F("INSERT INTO Cust_Pt (ShopID, CustomerID, No, AddPoint, NippouID, StaffID) "
+                                "VALUES (1, 25, 1, 10, ?, 1)"),
+                              {id});
   Dialogs.Push(TDialogAnswer::Message(mrYes));
   Page->ButtonDelSlipClick();
   EXPECT_EQ(Dialogs.Log()[Dialogs.Log().size() - 1].Text, U("この伝票を削除します。よろしいですか？"));
@@ -371,6 +408,7 @@ TEST_F(VantroSlipListFixture, AddEditAndDeleteThroughTheSlipModule) {
   EXPECT_EQ(Page->SlipCount(), 0);
   EXPECT_EQ(Folder.Value(F("SELECT COUNT(*) FROM Slip_R")).toInt(), 0);
   EXPECT_GE(Folder.Value(F("SELECT COUNT(*) FROM Slip_Log WHERE SlipID=?"), {id}).toInt(), 1);
+  EXPECT_EQ(Folder.Value(F("SELECT COUNT(*) FROM Cust_Pt WHERE NippouID=?"), {id}).toInt(), 0);
 }
 
 // ---- the printed form ----
@@ -447,6 +485,45 @@ TEST_F(VantroPrintFixture, FiftyRowsToAPage) {
       EXPECT_EQ(last.count(U("鈴木")), 0);
     }
   }
+}
+
+// The bands of a laid-out page, read from its pixels: the left line of the heading and of the
+// rows, the bottom line of every row to the right end, the footer line below the 50th row.
+TEST_F(VantroPrintFixture, TheBandsOfAPage) {
+  Open({akFront});
+  TFormSlipListForVantroPrint report;
+  report.SetSourceGrid(Page->GridSlip);
+  report.MakePages();
+  ASSERT_EQ(report.LightRep1.PageCount(), 1);
+  QImage image(794, 1123, QImage::Format_RGB32);
+  image.fill(Qt::white);
+  {
+    QPainter p(&image);
+    p.drawPicture(0, 0, report.LightRep1.Page(0));
+  }
+  auto dark = [&image](int x, int y) { return qGray(image.pixel(x, y)) < 128; };
+  const int left = 37, right = 37 + 720, headingTop = 36 + 28, rowsTop = headingTop + 20;
+  EXPECT_TRUE(dark(left, headingTop + 10)) << "the heading's left line";
+  EXPECT_FALSE(dark(left + 100, headingTop + 10)) << "inside a heading cell";
+  EXPECT_TRUE(dark(right - 1, rowsTop)) << "the heading's bottom line to its end";
+  for (int row = 1; row <= 50; ++row) {
+    SCOPED_TRACE(row);
+    EXPECT_TRUE(dark(left, rowsTop + 19 * row - 9)) << "the left line";
+    EXPECT_TRUE(dark(right - 1, rowsTop + 19 * row)) << "the bottom line to its end";
+  }
+  EXPECT_FALSE(dark(left + 100, rowsTop + 19 * 51)) << "nothing below the 50th row but the footer";
+  EXPECT_TRUE(dark(left + 360, rowsTop + 973)) << "the footer's line";
+  EXPECT_EQ(report.windowTitle(), U("伝票一覧"));
+  // Row cells: the numbers right, the sex centred, the texts left.
+  const Qt::Alignment alignments[12] = {Qt::AlignRight, Qt::AlignLeft,  Qt::AlignHCenter, Qt::AlignLeft,
+                                        Qt::AlignRight, Qt::AlignRight, Qt::AlignRight,   Qt::AlignRight,
+                                        Qt::AlignLeft,  Qt::AlignLeft,  Qt::AlignLeft,    Qt::AlignLeft};
+  for (int col = 0; col < 12; ++col)
+    EXPECT_EQ(TFormSlipListForVantroPrint::ColumnAlignment(col), alignments[col]) << col;
+  // A landscape sheet widens the page to the sheet's aspect; a portrait one keeps it.
+  EXPECT_EQ(TFormSlipListForVantroPrint::PageWidthFor(QRect(0, 0, 1000, 1414)), 794);
+  EXPECT_EQ(TFormSlipListForVantroPrint::PageWidthFor(QRect(0, 0, 1414, 1000)), 1588);
+  EXPECT_EQ(TFormSlipListForVantroPrint::PageWidthFor(QRect()), 794);
 }
 
 TEST_F(VantroPrintFixture, ThePreviewLaysOutThePagesOfTheGrid) {
