@@ -533,6 +533,7 @@ TEST_F(VantroPrintFixture, ThePreviewLaysOutThePagesOfTheGrid) {
   Dialogs.Push(TDialogAnswer::FormDriven([form](QDialog& shown) {
     EXPECT_EQ(&shown, static_cast<QDialog*>(form));
     EXPECT_EQ(form->PageCount, 2);
+    EXPECT_EQ(form->LRPreviewControl1.PageIndex(), 0) << "the preview opens on the first page";
     EXPECT_EQ(form->ReportTitle(), U("伝票一覧（2009年04月03日(金) 本店"));
     return int(mrCancel);
   }));
