@@ -299,6 +299,23 @@ TEST_F(VantroSlipListFixture, DaysAndShops) {
   EXPECT_EQ(Page->PageShop(), CurrentShop);
 }
 
+// The head office of a salon whose shops are all disabled has no shop: the list is empty and
+// nothing is read for a missing shop.
+TEST_F(VantroSlipListFixture, NoShopToChooseShowsAnEmptyList) {
+  Add({.Slip = 1});
+  for (TShop* shop : *ShopList) shop->SetEnabled(false);
+  Open({akOffice});
+  EXPECT_EQ(Page->PageShop(), nullptr);
+  EXPECT_EQ(Page->ComboShop->count(), 0);
+  EXPECT_EQ(Page->GridSlip->RowCount(), 2);
+  EXPECT_EQ(Page->GridSlip->Cells(1, 1), U("0人"));
+  EXPECT_FALSE(Page->CanEditSlips());
+  Page->ButtonEditSlipClick();
+  Page->ButtonNext->Click();
+  EXPECT_EQ(Page->SlipCount(), 0);
+  for (TShop* shop : *ShopList) shop->SetEnabled(true);
+}
+
 TEST_F(VantroSlipListFixture, TheSlipButtonsFollowTheFrontRoleAndTheOwnShop) {
   Add({.Slip = 1});
   Add({.Slip = 2, .Shop = 2});
