@@ -71,6 +71,7 @@
 #include "shopreports/pelmora/VesmarAnalyzeForPelmoraWorkFm.h"
 #include "shopreports/ostavia/VesmarAnalyzeForOstaviaDm.h"
 #include "shopreports/tulu/VesmarAnalyzeForTuluDm.h"
+#include "shopreports/vantro/VesmarSlipListForVantroFm.h"
 #include "ui/controls/StringGrid.h"
 #include "ui/controls/XvWaitDialog.h"
 
@@ -839,6 +840,42 @@ QStringList AnalysesBenchOstaviaRows(const std::map<int, TOstaviaStaffFigures>& 
 // ---- the staff pages ----
 
 QString AnalysesBenchNumber(const QString& cell) { return QString(cell).remove(u','); }
+
+// The Vantro slip list of one shop's day as one statement: a row per settled slip (its visit
+// row of type 1 beside it when there is one), then the totals row: slips, women, the sums.
+QString AnalysesBenchVantroSql(int shop, TDateTime day) {
+  return QStringLiteral(
+             "WITH s AS (SELECT R.SlipID AS I, R.Sexuality AS X, ROUND(R.TechSalesWithoutTax) AS T, "
+             "ROUND(R.ItemSalesWithoutTax) AS G, ROUND(R.Tax) AS X2, ROUND(R.TotalSalesWithTax) AS S, "
+             "IFNULL(V.StaffID, '') AS F, CASE WHEN V.NamedStaffID > 0 THEN 1 ELSE 0 END AS N FROM Slip_R R "
+             "LEFT JOIN Slip_V V ON V.ShopID=R.ShopID AND V.SlipID=R.SlipID AND V.VisitTypeID=1 "
+             "WHERE R.ShopID=%1 AND R.\"Date\"=%2) "
+             "SELECT * FROM (SELECT I, X, CAST(T AS INTEGER), CAST(G AS INTEGER), CAST(X2 AS INTEGER), CAST(S AS INTEGER), F, N "
+             "FROM s ORDER BY I) UNION ALL SELECT 'T', COUNT(*), SUM(X=1), CAST(IFNULL(SUM(T), 0) AS INTEGER), "
+             "CAST(IFNULL(SUM(G), 0) AS INTEGER), CAST(IFNULL(SUM(X2), 0) AS INTEGER), CAST(IFNULL(SUM(S), 0) AS INTEGER), '' FROM s")
+      .arg(shop)
+      .arg(AnalysesBenchDate(day));
+}
+
+QStringList AnalysesBenchVantroRows(const TFormSlipListForVantro* page) {
+  QStringList rows;
+  const TStringGrid* g = page->GridSlip;
+  const int slips = page->SlipCount();
+  for (int row = 1; row <= slips; ++row)
+    rows << QStringList{QString::number(page->SlipIDOfRow(row)), QString::number(page->SexCodeOfRow(row)),
+                        AnalysesBenchNumber(g->Cells(4, row)), AnalysesBenchNumber(g->Cells(5, row)),
+                        AnalysesBenchNumber(g->Cells(6, row)), AnalysesBenchNumber(g->Cells(7, row)), g->Cells(8, row),
+                        g->Cells(9, row).isEmpty() ? QStringLiteral("0") : QStringLiteral("1")}
+                .join(u'|');
+  int women = 0;
+  for (int row = 1; row <= slips; ++row) women += page->SexCodeOfRow(row) == 1 ? 1 : 0;
+  const int totals = g->RowCount() - 1;
+  auto sum = [&](int col) { return slips > 0 ? AnalysesBenchNumber(g->Cells(col, totals)) : QStringLiteral("0"); };
+  rows << QStringList{QStringLiteral("T"), QString::number(slips), slips > 0 ? QString::number(women) : QString(),
+                      sum(4), sum(5), sum(6), sum(7), QString()}
+              .join(u'|');
+  return rows;
+}
 
 // The sales transition's table as rows "year|month|customers|named|technique|goods|total", one
 // per month column (the average spend, a quotient, left out).
@@ -2135,6 +2172,25 @@ int main(int argc, char** argv) {
                    },
                    AnalysesBenchOstaviaSql(monthStart, monthEnd)});
 
+
+  // The Vantro slip list of the shop's busiest day of the month.
+  {
+    const TDateTime busiest =
+        session
+            ->SelectValue(QStringLiteral("SELECT \"Date\" FROM Slip_R WHERE ShopID=%1 AND \"Date\" BETWEEN %2 AND %3 "
+                                         "GROUP BY \"Date\" ORDER BY COUNT(*) DESC LIMIT 1")
+                              .arg(oneShop)
+                              .arg(AnalysesBenchDate(monthStart), AnalysesBenchDate(monthEnd)))
+            .toDouble();
+    TFormSlipListForVantro* list = GetFormSlipListForVantro();
+    list->SelectShop(ShopList->FindByID(oneShop));
+    cases.push_back({QStringLiteral("Vantro伝票一覧 1日 1店"),
+                     [=] {
+                       list->ShowDay(busiest);
+                       return AnalysesBenchVantroRows(list);
+                     },
+                     AnalysesBenchVantroSql(oneShop, busiest)});
+  }
 
   // The staff pages: technique categories and customer types by staff of a year at every shop,
   // one staff member's days of a month at one shop. The tax display is the way the period was

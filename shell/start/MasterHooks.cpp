@@ -45,6 +45,7 @@
 #include "shopreports/orvanto/VesmarAnalyzeForOrvantoFm.h"
 #include "shopreports/umbrio/VesmarAnalyzeOfUmbrio1Fm.h"
 #include "shopreports/vandry/VesmarAnalyzeForVandry1.h"
+#include "shopreports/vantro/VesmarSlipListForVantroFm.h"
 #include "shopreports/wupo/VesmarDestributedMenuTotalFm.h"
 #include "shopreports/distribution/VesmarDistributionTotalFm.h"
 #include "shopreports/dorvel/VesmarStaffTotal_ForDORVEL.h"
@@ -408,6 +409,8 @@ void InstallShopReportPages() {
                         [] { return static_cast<TFormCustomChild*>(GetFormAnalyzeForBrisel()); });
   SetOriginalReportPage(QStringLiteral("TFormAnalyzeForOstavia"),
                         [] { return static_cast<TFormCustomChild*>(GetFormAnalyzeForOstavia()); });
+  SetOriginalReportPage(QStringLiteral("TFormSlipListForVantro"),
+                        [] { return static_cast<TFormCustomChild*>(GetFormSlipListForVantro()); });
 }
 
 // The ranking pages join the analysis menu: those of a period, and the monthly ones that the

@@ -116,6 +116,8 @@
 #include "shopreports/ostavia/VesmarAnalyzeForOstaviaFm.h"
 #include "shopreports/tulu/VesmarAnalyzeForTuluFm.h"
 #include "shopreports/orvanto/VesmarAnalyzeForOrvantoFm.h"
+#include "shopreports/vantro/VesmarSlipListForVantroFm.h"
+#include "ui/printing/VesmarPrintDlg.h"
 #include "shopreports/wupo/VesmarDestributedMenuTotalFm.h"
 #include "shopreports/distribution/VesmarDistributionTotalFm.h"
 #include "shopreports/dorvel/VesmarStaffTotal_ForDORVEL.h"
@@ -540,6 +542,15 @@ const std::vector<TLayoutSweepWindow>& LayoutSweepWindows() {
        }},
       {QStringLiteral("オリジナル > スタッフ成績（Ostavia）"),
        [](TLayoutSweep& s) { s.Walk(GetFormAnalyzeForOstavia(), GetFormOriginalMenu()); }},
+      {QStringLiteral("オリジナル > 伝票一覧"),
+       [](TLayoutSweep& s) { s.Walk(GetFormSlipListForVantro(), GetFormOriginalMenu()); }},
+      {QStringLiteral("オリジナル > 伝票一覧 > 印刷プレビュー"),
+       [](TLayoutSweep& s) {
+         s.ShowPage(GetFormSlipListForVantro(), GetFormOriginalMenu());
+         TVesmarPrintParam param;
+         param.Preview = true;
+         GetFormSlipListForVantro()->PrintSlipList(nullptr, &param);
+       }},
       {QStringLiteral("集計と分析"), [](TLayoutSweep& s) {
          s.ShowMainPage(QStringLiteral("ButtonAnalyze"));
          s.Walk(qobject_cast<TFormCustomChild*>(ActivePage()));
