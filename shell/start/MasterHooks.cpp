@@ -36,6 +36,7 @@
 #include "shell/original/FormOriginalMenu.h"
 #include "shopreports/frellin/VesmarAnalyzeForFrellinFm.h"
 #include "shopreports/melrin/VesmarAnalyzeForMelrin_StaffTotalFm.h"
+#include "shopreports/nelva/VesmarTikiBreezeFm.h"
 #include "shopreports/tamsel/VesmarAnalyzeForTamselFm.h"
 #include "analyses/pages/VesmarPrepaidSummaryFm.h"
 #include "shopreports/orvanto/VesmarAnalyzeForOrvantoFm.h"
@@ -365,6 +366,8 @@ void InstallShopReportPages() {
                         [] { return static_cast<TFormCustomChild*>(GetFormStaffTotal_Melrin()); });
   SetOriginalReportPage(QStringLiteral("TFormAnalyzeForTamsel"),
                         [] { return static_cast<TFormCustomChild*>(GetFormAnalyzeForTamsel()); });
+  // The TikiBreeze point sheet, which the menu names "TikiBreeze".
+  SetOriginalReportPage(QStringLiteral("TikiBreeze"), [] { return static_cast<TFormCustomChild*>(GetFormTikiBreeze()); });
 }
 
 // The ranking pages join the analysis menu: those of a period, and the monthly ones that the

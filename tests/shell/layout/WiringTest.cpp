@@ -73,6 +73,7 @@
 #include "shopreports/frellin/VesmarAnalyzeForFrellinFm.h"
 #include "shopreports/melrin/VesmarAnalyzeForMelrin_StaffTotalFm.h"
 #include "shopreports/tamsel/VesmarAnalyzeForTamselFm.h"
+#include "shopreports/nelva/VesmarTikiBreezeFm.h"
 #include "shopreports/orvanto/VesmarAnalyzeForOrvantoFm.h"
 #include "backoffice/staffdaily/VesmarStaffDailyTotalFm.h"
 #include "shell/services/MobileImport.h"
@@ -514,7 +515,8 @@ std::vector<TWiringRow> StartWiring::Table() const {
     for (TXvButton* b : reports->PanelButtons(n)) {
       const QString pageClass = reports->PageClassOf(b);
       if (pageClass.isEmpty()) continue;  // Qzx集計 and 来店予定 open pages of this program
-      const char* cls = keep(pageClass);
+      // The menu names the TikiBreeze point sheet by the chain, not by its class.
+      const char* cls = keep(pageClass == QStringLiteral("TikiBreeze") ? QStringLiteral("TFormTikiBreeze") : pageClass);
       rows.push_back({"オリジナル", keep(b->objectName()), IsDeclared(cls) ? cls : nullptr,
                       [pageClass] { return HasOriginalReportPage(pageClass); }, "この集計の画面",
                       [b] { return static_cast<QWidget*>(b); }, cls});
