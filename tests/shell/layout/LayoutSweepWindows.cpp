@@ -109,7 +109,6 @@
 #include "shopreports/melrin/VesmarAnalyzeForMelrin_StaffTotalFm.h"
 #include "shopreports/tamsel/VesmarAnalyzeForTamselFm.h"
 #include "shopreports/nelva/VesmarTikiBreezeFm.h"
-#include "shopreports/nelva/VesmarTikiBreezePointEditor.h"
 #include "shopreports/orvanto/VesmarAnalyzeForOrvantoFm.h"
 #include "shopreports/wupo/VesmarDestributedMenuTotalFm.h"
 #include "shell/start/FormVesmarMain.h"
@@ -492,8 +491,6 @@ const std::vector<TLayoutSweepWindow>& LayoutSweepWindows() {
        [](TLayoutSweep& s) { s.Walk(GetFormAnalyzeForTamsel(), GetFormOriginalMenu()); }},
       {QStringLiteral("オリジナル > ティキブリーズ集計表"),
        [](TLayoutSweep& s) { s.Walk(GetFormTikiBreeze(), GetFormOriginalMenu()); }},
-      {QStringLiteral("オリジナル > ティキブリーズ集計表 > TikiBreezeポイント"),
-       [](TLayoutSweep&) { GetTikiBreezePointEditor()->Execute(2024, 4); }},
       {QStringLiteral("オリジナル > 各店集計表"),
        [](TLayoutSweep& s) { s.Walk(GetFormAnalyzeForOrvanto(), GetFormOriginalMenu()); }},
       {QStringLiteral("オリジナル > 商品販売"),

@@ -791,6 +791,25 @@ TEST_F(StartWiring, TheStaffTotalsOfThreePanelsOpenOnePage) {
   }
 }
 
+// "ティキブリーズ" of panel 17 opens the TikiBreeze point sheet, which the menu names by the
+// chain.
+TEST_F(StartWiring, TheTikiBreezeButtonOpensThePointSheet) {
+  TFormOriginalMenu* menu = GetFormOriginalMenu();
+  TIntSet& entries = Environment->OriginalMenus->Entries;
+  const TIntSet kept = entries;
+  entries = TIntSet{};
+  entries.Include(17);
+  ShowPage(menu, nullptr);
+  TXvButton* button = menu->PanelButtons(17).at(0);
+  EXPECT_EQ(button->Caption(), QStringLiteral("ティキブリーズ"));
+  ASSERT_TRUE(button->isEnabled());
+  button->Click();
+  EXPECT_EQ(ActivePage(), static_cast<QWidget*>(GetFormTikiBreeze()));
+  EXPECT_EQ(GetFormTikiBreeze()->BackPage(), menu);
+  entries = kept;
+  ShowPage(menu, nullptr);
+}
+
 // "顧客検索" of the reception page finds a customer and checks the customer in ("来店").
 TEST_F(StartWiring, TheReceptionChecksInACustomerFoundBySearch) {
   Main->ShowFrontPage();
