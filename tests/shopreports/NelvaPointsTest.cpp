@@ -119,8 +119,12 @@ TEST_F(NelvaPoints, TheMonthRankingTable) {
   AddApproach(12, Day(4, 1), 2, 1, 10, 300);  // April
   TDModuleNelva* dm = GetDModuleNelva();
   EXPECT_EQ(GetDModuleNelva(), dm);
+  AddApproach(13, Day(3, 12), 70000, 0, 10);  // beyond the short "ID": left out, the rest built
   dm->BuildMonthRanking(Day(3, 1), Day(3, 31));
   EXPECT_FALSE(dm->TableRanking.Active());
+  dm->TableRanking.Open();
+  EXPECT_EQ(dm->TableRanking.KeyFieldNames(), QStringList{QStringLiteral("ID")});
+  dm->TableRanking.Close();
   EXPECT_EQ(RankingRows(), (QStringList{QStringLiteral("1|担当 一|3|1|1500"), QStringLiteral("2|担当 二|2||"),
                                         QStringLiteral("3|担当 三|||800"), QStringLiteral("77|||1|")}));
   // The build starts afresh: a period without approaches leaves the table empty.
@@ -177,7 +181,8 @@ TEST_F(NelvaPoints, TheEditorRanksMarchAndSavesApril) {
   for (int slip : {1, 2}) AddApproach(slip, Day(3, 3), 2, 0, 10);
   AddApproach(3, Day(3, 3), 1, 0, 10);
   AddApproach(4, Day(3, 4), 1, 1, 0, 2000);
-  AddApproach(5, Day(2, 4), 1, 0, 20);  // February: no treatment ranking in March
+  AddApproach(5, Day(2, 4), 1, 0, 20);  // February: not in March's ranking
+  AddApproach(6, Day(3, 5), 77, 0, 20);  // the best in treatment, but without a staff row
   AddPoints(2024, 4, 4, 1, {1, 0, 2, 1});
   AddPoints(2024, 4, 88, 3, {0, 0, 0, 1});
   AddPoints(2024, 3, 1, 1, {9, 9, 9, 9});  // another month stays
@@ -187,8 +192,22 @@ TEST_F(NelvaPoints, TheEditorRanksMarchAndSavesApril) {
     EXPECT_EQ(e.ButtonMonthDirect->Caption(), QStringLiteral("2024年4月"));
     EXPECT_EQ(e.GroupRanking->title(), QStringLiteral("2024年03月度のランキング"));
     EXPECT_EQ(Cells(e.GridColorAP, 4).mid(0, 2), (QStringList{"1|2|担当 二|2", "0|1|担当 一|1"}));
-    EXPECT_EQ(Cells(e.GridItemAP, 4).mid(0, 2), (QStringList{"1|1|担当 一|2,000", "0|2|担当 二|0"}));
-    EXPECT_EQ(e.GridTreatAP->Cells(1, 1), QStringLiteral("（データなし）"));
+    EXPECT_EQ(Cells(e.GridItemAP, 4).mid(0, 1), (QStringList{"1|1|担当 一|2,000"}));
+    EXPECT_EQ(Cells(e.GridTreatAP, 4).mid(0, 1), (QStringList{"1|77||1"}));
+    for (TJrelStringGrid* grid : {e.GridColorAP, e.GridItemAP, e.GridTreatAP, e.GridStaff})
+      EXPECT_EQ(grid->DefaultRowHeight(), 18) << grid->objectName().toStdString();
+    // Only the four point columns are edited, as integers with spin buttons.
+    for (int c = 0; c < e.GridStaff->ColCount(); ++c) {
+      const bool points = c >= 2 && c <= 5;
+      const TJrelGridColumn* column = e.GridStaff->ColumnOf(c);
+      if (!column) {
+        ADD_FAILURE() << "no column item " << c;
+        continue;
+      }
+      EXPECT_EQ(column->CanEdit, points) << c;
+      EXPECT_EQ(column->ButtonStyle() == cbsSpin, points) << c;
+      EXPECT_EQ(column->DataType == dtInteger, points) << c;
+    }
     EXPECT_EQ(Cells(e.GridStaff, 6), (QStringList{"1|担当 一||||", "2|担当 二||||", "4|担当 四|1|0|2|1",
                                                   "5|担当 五||||", "88|?|0|0|0|1"}));
     EXPECT_EQ(e.GridStaff->Rows(0).mid(0, 6), (QStringList{"ID", "名前", "カラーAP", "店販売上", "トリートメントAP", "皆勤"}));
@@ -200,6 +219,7 @@ TEST_F(NelvaPoints, TheEditorRanksMarchAndSavesApril) {
     e.ButtonApplyPoints->Click();
     EXPECT_EQ(Cells(e.GridStaff, 5), (QStringList{"1|担当 一|1||", "2|担当 二|1||", "4|担当 四|3|0|2",
                                                   "5|担当 五|||", "88|?|0|0|0"}));
+    EXPECT_EQ(e.GridStaff->Rows(0).mid(0, 6), (QStringList{"ID", "名前", "カラーAP", "店販売上", "トリートメントAP", "皆勤"}));
     e.ButtonKaikinAll->Click();
     for (int r = 1; r < e.GridStaff->RowCount(); ++r) EXPECT_EQ(e.GridStaff->Cells(5, r), QStringLiteral("1"));
     e.GridStaff->SetCells(3, 4, QStringLiteral("abc"));
@@ -329,6 +349,25 @@ TEST_F(NelvaPoints, AFailedSaveLeavesTheMonthAsItWas) {
   EXPECT_EQ(MonthRows(2024, 4), (QStringList{"1|1|1|1|1|1|1|4", "2|1|1|2|0|0|1|3"}));
 }
 
+// The month's replacement: a staff member missing from the new rows loses his row, an entry
+// without a staff ID is no row, the other months stay; the delete takes year and month.
+TEST_F(NelvaPoints, SavingAMonthReplacesItWhole) {
+  AddPoints(2024, 4, 1, 1, {1, 1, 1, 1});
+  AddPoints(2024, 4, 2, 1, {2, 0, 0, 0});
+  AddPoints(2023, 4, 2, 1, {3, 0, 0, 0});
+  AddPoints(2024, 3, 2, 1, {4, 0, 0, 0});
+  TDModuleNelva* dm = GetDModuleNelva();
+  dm->SaveMonthPoints(2024, 4, {{1, 2, 0, 5, 0, 1}, {0, 1, 9, 9, 9, 9}});
+  EXPECT_EQ(MonthRows(2024, 4), (QStringList{"1|2|1|0|5|0|1|6"}));
+  EXPECT_EQ(MonthRows(2023, 4), (QStringList{"2|1|1|3|0|0|0|3"}));
+  EXPECT_EQ(MonthRows(2024, 3), (QStringList{"2|1|1|4|0|0|0|4"}));
+  EXPECT_FALSE(dm->TablePoint.Active());
+  dm->DeleteMonthPoints(2024, 3);
+  EXPECT_TRUE(MonthRows(2024, 3).isEmpty());
+  EXPECT_EQ(MonthRows(2023, 4).size(), 1);
+  EXPECT_EQ(MonthRows(2024, 4).size(), 1);
+}
+
 // The dialog itself refuses a PC without the master-administration role.
 TEST_F(NelvaPoints, TheEditorNeedsTheAdministrationRole) {
   Environment->ApplicationKinds = TIntSet{akOffice};
@@ -360,6 +399,7 @@ TEST_F(TikiBreezeSheet, WithoutPointsTheHeadingAndOneEmptyRow) {
   EXPECT_FALSE(page->PanelAnalyzeOption->isHidden());
   EXPECT_TRUE(page->ButtonPrint->isHidden());
   EXPECT_TRUE(page->ButtonExport->isHidden());
+  EXPECT_FALSE(page->ButtonSpacer->isEnabled());
   ASSERT_EQ(page->TabsMain->count(), 3);
   EXPECT_EQ(page->TabsMain->tabText(0), QStringLiteral("全店舗"));
   EXPECT_EQ(page->TabsMain->tabText(2), QStringLiteral("店2"));
