@@ -10,6 +10,7 @@
 #include "ui/controls/JrelStringGrid.h"
 
 #include <QAction>
+#include <QCoreApplication>
 #include <QCheckBox>
 #include <QGroupBox>
 #include <QMenu>
@@ -291,6 +292,18 @@ TEST_F(NelvaPoints, TheMonthMenuSwitchesTheMonthAndDropsUnsavedInput) {
     EXPECT_EQ(captions, (QStringList{"2023年1月", "2023年2月", "2023年3月", "2023年4月", "2023年5月", "2023年6月",
                                      "2023年7月", "2023年8月", "2023年9月", "2023年10月", "2023年11月", "2023年12月", "-",
                                      "前の年", "次の年", "-", "今月", "先月"}));
+    // "前の年" and "次の年" only show another year's months again.
+    e.MonthItemClick(items[13]);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(e.PopupMonth->actions().value(0)->text(), QStringLiteral("2022年1月"));
+    e.PopupMonth->hide();
+    e.MonthItemClick(e.PopupMonth->actions().value(14));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(e.PopupMonth->actions().value(11)->text(), QStringLiteral("2023年12月"));
+    e.PopupMonth->hide();
+    EXPECT_EQ(e.Month(), 4);
+    EXPECT_EQ(e.GridStaff->Cells(2, 1), QStringLiteral("9"));
+    items = e.PopupMonth->actions();
     e.MonthItemClick(items[11]);
     EXPECT_EQ(e.Year(), 2023);
     EXPECT_EQ(e.Month(), 12);
