@@ -61,6 +61,7 @@
 #include "scores/model/VesmarGVXClasses.h"
 #include "scores/team/VesmarGVXDm.h"
 #include "shopreports/frellin/VesmarAnalyzeForFrellinDm.h"
+#include "shopreports/nelva/VesmarNelvaDm.h"
 #include "shopreports/original/VesmarOriginalDm.h"
 #include "shopreports/umbrio/VesmarAnalyzeOfUmbrio1Fm.h"
 #include "shopreports/vandry/VesmarAnalyzeForVandry1.h"
@@ -394,6 +395,32 @@ QString AnalysesBenchFrellinSql(int startShop, int endShop, TDateTime start, TDa
       .arg(startShop)
       .arg(endShop)
       .arg(AnalysesBenchDate(start), AnalysesBenchDate(end));
+}
+
+// The Nelva approach ranking of a month as one statement: per staff member the technique
+// approaches of large categories 2 and 4 (by the category master) and the retail sales of
+// the approaches. Figures "ID|カラーAP|トリートメントAP|店販売上", empty values empty.
+QString AnalysesBenchNelvaSql(TDateTime start, TDateTime end) {
+  return QStringLiteral(
+             "WITH A AS (SELECT AP.StaffID AS S, SUM(CASE WHEN AP.ItemType=0 AND C.LargeCategoryID=2 THEN 1 END) AS C2, "
+             "SUM(CASE WHEN AP.ItemType=0 AND C.LargeCategoryID=4 THEN 1 END) AS C4, "
+             "SUM(CASE WHEN AP.ItemType=1 THEN AP.ApSales END) AS R, "
+             "SUM(CASE WHEN AP.ItemType=1 OR (AP.ItemType=0 AND C.LargeCategoryID IN (2, 4)) THEN 1 END) AS N "
+             "FROM Slip_Ap AP LEFT JOIN Cate_T C ON AP.CategoryID=C.CategoryID "
+             "WHERE AP.\"Date\" BETWEEN %1 AND %2 GROUP BY AP.StaffID) "
+             "SELECT S, C2, C4, R FROM A WHERE N > 0 ORDER BY S")
+      .arg(AnalysesBenchDate(start), AnalysesBenchDate(end));
+}
+
+QStringList AnalysesBenchNelvaRows(TDbSession& session) {
+  QStringList rows;
+  for (const auto& r : session.SelectRows(QStringLiteral(
+           "SELECT ID, \"カラーAP\", \"トリートメントAP\", \"店販売上\" FROM temp.\"~Ranking_Tvq\" ORDER BY ID"))) {
+    QStringList fields;
+    for (const QVariant& v : r) fields << (v.isNull() ? QString() : v.toString());
+    rows << fields.join(u'|');
+  }
+  return rows;
 }
 
 QStringList AnalysesBenchFrellinRows(TMemDataSet& staff) {
@@ -2113,6 +2140,13 @@ int main(int argc, char** argv) {
                      return AnalysesBenchFrellinRows(dm->CDSStaff);
                    },
                    AnalysesBenchFrellinSql(0, 9999, monthStart, monthEnd)});
+  // The Nelva approach ranking of a month (the point editor's rankings), over every shop.
+  cases.push_back({QStringLiteral("Nelvaランキング 1ヶ月 全店"),
+                   [=] {
+                     GetDModuleNelva()->BuildMonthRanking(monthStart, EndOfTheMonth(monthStart));
+                     return AnalysesBenchNelvaRows(*session);
+                   },
+                   AnalysesBenchNelvaSql(monthStart, EndOfTheMonth(monthStart))});
   // The Melrin staff totals and the Tamsel staff sales split of a month over every shop.
   cases.push_back({QStringLiteral("Melrinスタッフ集計 1ヶ月 全店"),
                    [=] {

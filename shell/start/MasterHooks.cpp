@@ -37,6 +37,7 @@
 #include "shopreports/brisel/VesmarAnalyzeForBriselFm.h"
 #include "shopreports/frellin/VesmarAnalyzeForFrellinFm.h"
 #include "shopreports/melrin/VesmarAnalyzeForMelrin_StaffTotalFm.h"
+#include "shopreports/nelva/VesmarTikiBreezeFm.h"
 #include "shopreports/tamsel/VesmarAnalyzeForTamselFm.h"
 #include "shopreports/gvxn/VesmarCustomerListForGVXNFm.h"
 #include "shopreports/ostavia/VesmarAnalyzeForOstaviaFm.h"
@@ -411,6 +412,8 @@ void InstallShopReportPages() {
                         [] { return static_cast<TFormCustomChild*>(GetFormAnalyzeForOstavia()); });
   SetOriginalReportPage(QStringLiteral("TFormSlipListForVantro"),
                         [] { return static_cast<TFormCustomChild*>(GetFormSlipListForVantro()); });
+  // The TikiBreeze point sheet, which the menu names "TikiBreeze".
+  SetOriginalReportPage(QStringLiteral("TikiBreeze"), [] { return static_cast<TFormCustomChild*>(GetFormTikiBreeze()); });
 }
 
 // The ranking pages join the analysis menu: those of a period, and the monthly ones that the

@@ -115,6 +115,7 @@
 #include "shopreports/gvxn/VesmarCustomerListForGVXNFm.h"
 #include "shopreports/ostavia/VesmarAnalyzeForOstaviaFm.h"
 #include "shopreports/tulu/VesmarAnalyzeForTuluFm.h"
+#include "shopreports/nelva/VesmarTikiBreezeFm.h"
 #include "shopreports/orvanto/VesmarAnalyzeForOrvantoFm.h"
 #include "shopreports/vantro/VesmarSlipListForVantroFm.h"
 #include "ui/printing/VesmarPrintDlg.h"
@@ -512,6 +513,8 @@ const std::vector<TLayoutSweepWindow>& LayoutSweepWindows() {
        [](TLayoutSweep& s) { s.Walk(GetFormStaffTotal_Melrin(), GetFormOriginalMenu()); }},
       {QStringLiteral("オリジナル > 成績集計表"),
        [](TLayoutSweep& s) { s.Walk(GetFormAnalyzeForTamsel(), GetFormOriginalMenu()); }},
+      {QStringLiteral("オリジナル > ティキブリーズ集計表"),
+       [](TLayoutSweep& s) { s.Walk(GetFormTikiBreeze(), GetFormOriginalMenu()); }},
       {QStringLiteral("オリジナル > 各店集計表"),
        [](TLayoutSweep& s) { s.Walk(GetFormAnalyzeForOrvanto(), GetFormOriginalMenu()); }},
       {QStringLiteral("オリジナル > 商品販売"),

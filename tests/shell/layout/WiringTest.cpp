@@ -74,6 +74,7 @@
 #include "shopreports/frellin/VesmarAnalyzeForFrellinFm.h"
 #include "shopreports/melrin/VesmarAnalyzeForMelrin_StaffTotalFm.h"
 #include "shopreports/tamsel/VesmarAnalyzeForTamselFm.h"
+#include "shopreports/nelva/VesmarTikiBreezeFm.h"
 #include "shopreports/orvanto/VesmarAnalyzeForOrvantoFm.h"
 #include "shopreports/distribution/VesmarDistributionTotalFm.h"
 #include "backoffice/staffdaily/VesmarStaffDailyTotalFm.h"
@@ -514,7 +515,8 @@ std::vector<TWiringRow> StartWiring::Table() const {
     for (TXvButton* b : reports->PanelButtons(n)) {
       const QString pageClass = reports->PageClassOf(b);
       if (pageClass.isEmpty()) continue;  // Qzx集計 and 来店予定 open pages of this program
-      const char* cls = keep(pageClass);
+      // The menu names the TikiBreeze point sheet by the chain, not by its class.
+      const char* cls = keep(pageClass == QStringLiteral("TikiBreeze") ? QStringLiteral("TFormTikiBreeze") : pageClass);
       rows.push_back({"オリジナル", keep(b->objectName()), IsDeclared(cls) ? cls : nullptr,
                       [pageClass] { return HasOriginalReportPage(pageClass); }, "この集計の画面",
                       [b] { return static_cast<QWidget*>(b); }, cls});
@@ -807,6 +809,25 @@ TEST_F(StartWiring, TheStaffTotalsOfThreePanelsOpenOnePage) {
       ShowPage(menu, nullptr);
     }
   }
+}
+
+// "ティキブリーズ" of panel 17 opens the TikiBreeze point sheet, which the menu names by the
+// chain.
+TEST_F(StartWiring, TheTikiBreezeButtonOpensThePointSheet) {
+  TFormOriginalMenu* menu = GetFormOriginalMenu();
+  TIntSet& entries = Environment->OriginalMenus->Entries;
+  const TIntSet kept = entries;
+  entries = TIntSet{};
+  entries.Include(17);
+  ShowPage(menu, nullptr);
+  TXvButton* button = menu->PanelButtons(17).at(0);
+  EXPECT_EQ(button->Caption(), QStringLiteral("ティキブリーズ"));
+  ASSERT_TRUE(button->isEnabled());
+  button->Click();
+  EXPECT_EQ(ActivePage(), static_cast<QWidget*>(GetFormTikiBreeze()));
+  EXPECT_EQ(GetFormTikiBreeze()->BackPage(), menu);
+  entries = kept;
+  ShowPage(menu, nullptr);
 }
 
 // "顧客検索" of the reception page finds a customer and checks the customer in ("来店").
