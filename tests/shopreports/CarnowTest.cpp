@@ -1,0 +1,280 @@
+// The Carnow sheets over a real data folder: the daily figures, the targets and shop months,
+// the staff workload, and the two pages as the menu opens them.
+#include "shopreports/carnow/VesmarAnalyzeForCarnowDm.h"
+// PAGES #include "shopreports/carnow/VesmarAnalyzeForCarnowFm.h"
+// PAGES #include "shopreports/carnow/VesmarAnalyzeForCarnowFm2.h"
+// PAGES #include "shopreports/carnow/VesmarTargetEditorForCarnowFm.h"
+
+#include "core/model/MenuClasses.h"
+#include "core/model/ValueTables.h"
+#include "platform/rtl/Cp932.h"
+#include "shopreports/ShopReportFixture.h"
+#include "ui/controls/StringGrid.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFile>
+#include <QListWidget>
+#include <QTabWidget>
+#include <QTest>
+
+namespace vesmar::test {
+namespace {
+
+TDateTime Day(int year, int month, int day) { return EncodeDate(year, month, day); }
+
+class CarnowSheets : public ShopReportFixture {
+ protected:
+  void SetUp() override {
+    ShopReportFixture::SetUp();
+    TDModuleNew creator(Environment->DatabaseDir, [](const QString&) {}, {7, 1});
+    for (const char* t : {"Slip_R.db", "Slip_T.db", "Slip_I.db", "Slip_W.db", "Slip_Ap.db", "Work.db", "Customer.db",
+                          "D_Shop.db", "D_Staff.db", "D_Visit.db", "D_Staff_V.db", "D_Items.db", "D_Item_G.db",
+                          "Tg_Visit_Wq.db", "M_Shop_Wq.db", "Cost.db", "Coin_Cnt.db"})
+      ASSERT_TRUE(creator.CreateTableIfMissing(QString::fromLatin1(t))) << t;
+  }
+
+  struct TSlip {
+    int Shop, Slip;
+    TDateTime Date;
+    int Customer, CustomerType;
+    Currency Tech, Item;
+    Currency Cash = 0, Card = 0;
+    bool Claim = false, ShopCustomer = false;
+    int Sex = 0;
+    int Staff = 1, Named = 0;
+  };
+  // The register record of a slip and its visit rows (visit type, tech, item each).
+  void AddSlip(const TSlip& s, const std::vector<std::tuple<int, Currency, Currency>>& visits) {
+    const Currency total = s.Tech + s.Item;
+    Exec(QStringLiteral("INSERT INTO Slip_R (ShopID, SlipID, \"Date\", CustomerID, CustomerTypeID, TechSalesWithoutTax, "
+                        "ItemSalesWithoutTax, TotalSalesWithoutTax, Tax, TotalSalesWithTax, CashSales, CardSales, IsClaim, "
+                        "IsShopCustomer, Sexuality) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+         {s.Shop, s.Slip, s.Date, s.Customer, s.CustomerType, s.Tech.ToDouble(), s.Item.ToDouble(), total.ToDouble(),
+          (total * 0.1).ToDouble(), (total * 1.1).ToDouble(), s.Cash.ToDouble(), s.Card.ToDouble(), s.Claim ? 1 : 0,
+          s.ShopCustomer ? 1 : 0, s.Sex});
+    for (const auto& [type, tech, item] : visits)
+      Exec(QStringLiteral("INSERT INTO Slip_V (ShopID, SlipID, VisitTypeID, \"Date\", CustomerShopID, CustomerID, StaffID, "
+                          "NamedStaffID, CustomerTypeID, IsClaim, IsShopCustomer, TechSalesWithoutTax, ItemSalesWithoutTax) "
+                          "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+           {s.Shop, s.Slip, type, s.Date, s.Shop, s.Customer, s.Staff, s.Named, s.CustomerType, s.Claim ? 1 : 0,
+            s.ShopCustomer ? 1 : 0, tech.ToDouble(), item.ToDouble()});
+  }
+  void AddTech(int shop, int slip, int no, TDateTime date, int visitType, int category, int large, Currency sales,
+               int staff = 1) {
+    Exec(QStringLiteral("INSERT INTO Slip_T (ShopID, SlipID, No, TechID, \"Date\", VisitTypeID, CategoryID, LargeCategoryID, "
+                        "SalesWithoutTax, StaffID) VALUES (?, ?, ?, 1, ?, ?, ?, ?, ?, ?)"),
+         {shop, slip, no, date, visitType, category, large, sales.ToDouble(), staff});
+  }
+  void AddItem(int shop, int slip, int no, TDateTime date, int visitType, int count) {
+    Exec(QStringLiteral("INSERT INTO Slip_I (ShopID, SlipID, No, ItemID, \"Date\", VisitTypeID, \"Count\") "
+                        "VALUES (?, ?, ?, 1, ?, ?, ?)"),
+         {shop, slip, no, date, visitType, count});
+  }
+  void AddCustomer(int shop, int id, int sex, int introduced = 0, int introducedStaff = 0) {
+    Exec(QStringLiteral("INSERT INTO Customer (ShopID, CustomerID, Sexuality, IntroducedType, IntroducedStaffID) "
+                        "VALUES (?, ?, ?, ?, ?)"),
+         {shop, id, sex, introduced, introducedStaff});
+  }
+
+  // Shop 1 on 5 April 2024: slip 1 of two visit types (a new, introduced woman, cash, a perm
+  // and a cut line, a retail line), slip 2 (no customer record, card, technique only), slip 3
+  // a claim, slip 4 retail only; shop 2's slip 1 (the same number).
+  void AddDayOfShop1() {
+    const TDateTime d = Day(2024, 4, 5);
+    AddCustomer(1, 10, 1, 1);
+    AddCustomer(1, 13, 2);
+    AddSlip({1, 1, d, 10, 1, 8000, 1000, 9900, 0}, {{1, 5000, 1000}, {2, 3000, 0}});
+    AddTech(1, 1, 1, d, 1, 11, 3, 5000);
+    AddTech(1, 1, 2, d, 2, 12, 1, 3000);
+    AddItem(1, 1, 1, d, 1, 2);
+    AddSlip({1, 2, d, 11, 2, 4000, 0, 0, 4400}, {{1, 4000, 0}});
+    AddTech(1, 2, 1, d, 1, 11, 2, 4000);
+    AddSlip({1, 3, d, 12, 2, 0, 0, 0, 0, true}, {{1, 0, 0}});
+    AddSlip({1, 4, d, 13, 3, 0, 500, 550, 0}, {{1, 0, 500}});
+    AddItem(1, 4, 1, d, 1, 1);
+    AddSlip({2, 1, d, 20, 1, 7000, 0, 7700, 0}, {{1, 7000, 0}});
+    AddTech(2, 1, 1, d, 1, 11, 1, 7000);
+  }
+};
+
+TEST_F(CarnowSheets, DailyFiguresOfAllVisitTypesCountEachSlipOnce) {
+  AddDayOfShop1();
+  TDModuleAnalyzeForCarnow* dm = GetDModuleAnalyzeForCarnow();
+  TAnalyzeParamsForCarnow p;
+  p.Create();
+  dm->LoadDailyFigures(1, 1, 0, Day(2024, 4, 5), Day(2024, 4, 5), p);
+  EXPECT_EQ(p.CustomerCount, 3) << "slips 1, 2 and 4; the claim is no customer";
+  EXPECT_EQ(p.NewCustomerCount, 1);
+  EXPECT_EQ(p.RepeatCustomerCount, 1);
+  EXPECT_EQ(p.FixedCustomerCount, 1);
+  EXPECT_EQ(p.IntroducedCustomerCount, 1);
+  EXPECT_EQ(p.FemaleCount, 1) << "sex code 2 is no woman";
+  EXPECT_EQ(p.MaleCount, 2) << "the slip without a customer record counts as a man";
+  EXPECT_EQ(p.ClaimCount, 1);
+  EXPECT_EQ(p.TechSalesWithoutTax, Currency(12000));
+  EXPECT_EQ(p.ItemSalesWithoutTax, Currency(1500));
+  EXPECT_EQ(p.TotalSalesWithoutTax, Currency(13500));
+  EXPECT_EQ(p.CashSalesWithTax, Currency(10450));
+  EXPECT_EQ(p.CashCount, 2);
+  EXPECT_EQ(p.CardSalesWithTax, Currency(4400));
+  EXPECT_EQ(p.CardCount, 1);
+  EXPECT_EQ(p.ItemCustomerCount, 2);
+  EXPECT_EQ(p.ItemSalesCount, 3);
+  EXPECT_EQ(p.ItemOnlyCustomerCount, 1) << "slip 4";
+  EXPECT_EQ(p.TechCustomerCount, 2);
+  EXPECT_EQ(p.PermCustomerCount, 1);
+  EXPECT_EQ(p.PermSales, Currency(5000));
+  EXPECT_EQ(p.ColorCustomerCount, 1);
+  EXPECT_EQ(p.TreatmentCustomerCount, 0);
+
+  // All shops: shop 2's slip joins.
+  dm->LoadDailyFigures(0, 9999, 0, Day(2024, 4, 5), Day(2024, 4, 5), p);
+  EXPECT_EQ(p.CustomerCount, 4);
+  EXPECT_EQ(p.TechCustomerCount, 3) << "slips of two shops are told apart";
+}
+
+TEST_F(CarnowSheets, DailyFiguresOfOneVisitType) {
+  AddDayOfShop1();
+  TDModuleAnalyzeForCarnow* dm = GetDModuleAnalyzeForCarnow();
+  TAnalyzeParamsForCarnow p;
+  p.Create();
+  struct TCase {
+    int VisitType, Customers, Tech, Item, TechCustomers;
+  } cases[] = {{1, 3, 9000, 1500, 2}, {2, 1, 3000, 0, 1}};
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.VisitType);
+    dm->LoadDailyFigures(1, 1, c.VisitType, Day(2024, 4, 5), Day(2024, 4, 5), p);
+    EXPECT_EQ(p.CustomerCount, c.Customers);
+    EXPECT_EQ(p.TechSalesWithoutTax, Currency(c.Tech));
+    EXPECT_EQ(p.ItemSalesWithoutTax, Currency(c.Item));
+    EXPECT_EQ(p.TechCustomerCount, c.TechCustomers);
+    EXPECT_EQ(p.CashSalesWithTax, Currency()) << "no takings by visit type";
+    EXPECT_EQ(p.CardCount, 0);
+    EXPECT_EQ(p.Tax, Currency((c.Tech + c.Item) / 10)) << "April 2024 at 10%";
+  }
+  // A day under the 8% rate: the period's rate, whole yen toward zero.
+  AddSlip({1, 30, Day(2019, 9, 10), 10, 2, 1239, 0}, {{1, 1239, 0}});
+  dm->LoadDailyFigures(1, 1, 1, Day(2019, 9, 10), Day(2019, 9, 10), p);
+  EXPECT_EQ(p.Tax, Currency(99));
+  EXPECT_EQ(p.TotalSalesWithTax, Currency(1338));
+}
+
+TEST_F(CarnowSheets, DailyFiguresOfAnEmptyPeriodAndTheSexRule) {
+  TDModuleAnalyzeForCarnow* dm = GetDModuleAnalyzeForCarnow();
+  TAnalyzeParamsForCarnow p;
+  p.Create();
+  dm->LoadDailyFigures(0, 9999, 0, Day(2024, 4, 1), Day(2024, 4, 30), p);
+  EXPECT_EQ(p.CustomerCount, 0);
+  EXPECT_EQ(p.TechSalesWithoutTax, Currency());
+  EXPECT_EQ(p.StaffCount, 0.0f);
+  Environment->ShopDaily.AutoStaffCount = true;
+  dm->LoadDailyFigures(0, 9999, 0, Day(2024, 4, 1), Day(2024, 4, 30), p);
+  EXPECT_EQ(p.StaffCount, 0.0f);
+  Environment->ShopDaily.AutoStaffCount = false;
+  // Slips without customer records: neither men nor women.
+  AddSlip({1, 40, Day(2024, 4, 8), 90, 2, 1000, 0}, {{1, 1000, 0}});
+  AddSlip({1, 41, Day(2024, 4, 8), 91, 2, 1000, 0}, {{1, 1000, 0}});
+  dm->LoadDailyFigures(1, 1, 0, Day(2024, 4, 8), Day(2024, 4, 8), p);
+  EXPECT_EQ(p.CustomerCount, 2);
+  EXPECT_EQ(p.MaleCount, 0);
+  EXPECT_EQ(p.FemaleCount, 0);
+  // The staff on duty of the day records, averaged.
+  Exec(QStringLiteral("INSERT INTO D_Visit (ShopID, \"Date\", VisitTypeID, Count_Staff) VALUES (1, ?, 1, 3), (1, ?, 2, 4)"),
+       {Day(2024, 4, 8), Day(2024, 4, 8)});
+  dm->LoadDailyFigures(1, 1, 0, Day(2024, 4, 8), Day(2024, 4, 8), p);
+  EXPECT_FLOAT_EQ(p.StaffCount, 3.5f);
+  dm->LoadDailyFigures(1, 1, 2, Day(2024, 4, 8), Day(2024, 4, 8), p);
+  EXPECT_FLOAT_EQ(p.StaffCount, 4.0f);
+}
+
+TEST_F(CarnowSheets, CategorySalesPerKey) {
+  AddDayOfShop1();
+  TNumberedList keys(false);
+  auto cut = TNumberedObject::NewWithID(11, QStringLiteral("カット"));
+  auto color = TNumberedObject::NewWithID(12, QStringLiteral("カラー"));
+  auto none = TNumberedObject::NewWithID(13, QStringLiteral("その他"));
+  keys.AddItem(cut.get(), false);
+  keys.AddItem(color.get(), false);
+  keys.AddItem(none.get(), false);
+  TValueLine line(&keys, false);
+  GetDModuleAnalyzeForCarnow()->LoadCategorySales(1, 1, 0, Day(2024, 4, 5), Day(2024, 4, 5), line);
+  EXPECT_DOUBLE_EQ(line.GetElement(cut.get())->Value, 9000);
+  EXPECT_DOUBLE_EQ(line.GetElement(cut.get())->Value2, 2);
+  EXPECT_DOUBLE_EQ(line.GetElement(color.get())->Value, 3000);
+  EXPECT_DOUBLE_EQ(line.GetElement(none.get())->Value2, 0);
+}
+
+TEST_F(CarnowSheets, TargetsAndShopMonthsReplaceTheirRow) {
+  TDModuleAnalyzeForCarnow* dm = GetDModuleAnalyzeForCarnow();
+  TTargetForCarnow t;
+  t.Create();
+  dm->LoadTarget(1, 1, 1, Day(2024, 4, 10), t);
+  EXPECT_FALSE(t.GetEnabled()) << "no stored target";
+  t.Year = 2024;
+  t.Month = 4;
+  t.TechSalesWithoutTax = Currency(100000.5);
+  t.ItemSalesWithoutTax = Currency(20000);
+  t.CustomerCount = 40;
+  ASSERT_TRUE(dm->SaveTarget(1, 1, t));
+  t.TechSalesWithoutTax = Currency(300000.5);
+  ASSERT_TRUE(dm->SaveTarget(1, 1, t));
+  t.TechSalesWithoutTax = Currency(50000);
+  t.CustomerCount = 10;
+  ASSERT_TRUE(dm->SaveTarget(1, 2, t));
+  ASSERT_TRUE(dm->SaveTarget(2, 1, t));
+  EXPECT_EQ(Db().SelectValue(QStringLiteral("SELECT COUNT(*) FROM Tg_Visit_Wq WHERE ShopID = 1 AND VisitTypeID = 1")).toInt(), 1);
+  TTargetForCarnow read;
+  read.Create();
+  dm->LoadTarget(1, 1, 1, Day(2024, 4, 20), read);
+  EXPECT_TRUE(read.GetEnabled());
+  EXPECT_EQ(read.TechSalesWithoutTax, Currency(300000)) << "whole yen, halves to even";
+  EXPECT_EQ(read.GetSalesPerCustomer(), Currency(7500));
+  dm->LoadTarget(1, 1, 0, Day(2024, 4, 20), read);
+  EXPECT_EQ(read.TechSalesWithoutTax, Currency(350000)) << "all visit types add up";
+  EXPECT_EQ(read.CustomerCount, 50);
+  dm->LoadTarget(0, 9999, 0, Day(2024, 4, 20), read);
+  EXPECT_EQ(read.TechSalesWithoutTax, Currency(400000)) << "all shops add up";
+  dm->LoadTarget(1, 1, 1, Day(2024, 5, 1), read);
+  EXPECT_FALSE(read.GetEnabled()) << "another month";
+
+  // Shop months: two saves leave one row; Days counts the dates with register records.
+  TManthlyShopParamForCarnow m;
+  m.Create();
+  m.Year = 2024;
+  m.Month = 4;
+  m.OpenDays = 20;
+  ASSERT_TRUE(dm->SaveShopMonth(1, m));
+  m.OpenDays = 22;
+  ASSERT_TRUE(dm->SaveShopMonth(1, m));
+  m.OpenDays = 18;
+  ASSERT_TRUE(dm->SaveShopMonth(2, m));
+  EXPECT_EQ(Db().SelectValue(QStringLiteral("SELECT COUNT(*) FROM M_Shop_Wq WHERE ShopID = 1")).toInt(), 1);
+  AddDayOfShop1();
+  AddSlip({1, 50, Day(2024, 4, 9), 10, 2, 100, 0}, {{1, 100, 0}});
+  AddSlip({1, 51, Day(2024, 4, 12), 10, 2, 100, 0}, {{1, 100, 0}});
+  TManthlyShopParamForCarnow read2;
+  read2.Create();
+  dm->LoadShopMonth(1, Day(2024, 4, 10), read2);
+  EXPECT_TRUE(read2.GetEnabled());
+  EXPECT_EQ(read2.OpenDays, 22);
+  EXPECT_EQ(read2.Days, 2) << "5 and 9 April, not after the day";
+  dm->LoadShopMonths(0, 9999, Day(2024, 4, 10), read2);
+  EXPECT_EQ(read2.OpenDays, 40) << "all shops: the shop months summed";
+  EXPECT_EQ(read2.Days, 3);
+  dm->LoadShopMonth(3, Day(2024, 4, 10), read2);
+  EXPECT_FALSE(read2.GetEnabled());
+  EXPECT_EQ(read2.Days, 0);
+
+  // A table that refuses the write: false, and the old row stays.
+  Exec(QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON Tg_Visit_Wq BEGIN SELECT RAISE(ABORT, 'read-only'); END"));
+  t.TechSalesWithoutTax = Currency(1);
+  t.SetEnabled(false);
+  EXPECT_FALSE(dm->SaveTarget(1, 1, t));
+  EXPECT_FALSE(t.GetEnabled());
+  dm->LoadTarget(1, 1, 1, Day(2024, 4, 20), read);
+  EXPECT_EQ(read.TechSalesWithoutTax, Currency(300000)) << "the old row is kept";
+}
+
+}  // namespace
+}  // namespace vesmar::test
