@@ -1,9 +1,9 @@
 // The Carnow sheets over a real data folder: the daily figures, the targets and shop months,
 // the staff workload, and the two pages as the menu opens them.
 #include "shopreports/carnow/VesmarAnalyzeForCarnowDm.h"
-// PAGES #include "shopreports/carnow/VesmarAnalyzeForCarnowFm.h"
-// PAGES #include "shopreports/carnow/VesmarAnalyzeForCarnowFm2.h"
-// PAGES #include "shopreports/carnow/VesmarTargetEditorForCarnowFm.h"
+// PAGES-LATER #include "shopreports/carnow/VesmarAnalyzeForCarnowFm.h"
+// PAGES-LATER #include "shopreports/carnow/VesmarAnalyzeForCarnowFm2.h"
+// PAGES-LATER #include "shopreports/carnow/VesmarTargetEditorForCarnowFm.h"
 
 #include "core/model/MenuClasses.h"
 #include "core/model/ValueTables.h"
