@@ -7,6 +7,7 @@
 
 #include "core/model/MenuClasses.h"
 #include "core/model/ValueTables.h"
+#include "core/model/VesmarValueItems.h"
 #include "platform/rtl/Cp932.h"
 #include "shopreports/ShopReportFixture.h"
 #include "ui/controls/StringGrid.h"
@@ -274,6 +275,84 @@ TEST_F(CarnowSheets, TargetsAndShopMonthsReplaceTheirRow) {
   EXPECT_FALSE(t.GetEnabled());
   dm->LoadTarget(1, 1, 1, Day(2024, 4, 20), read);
   EXPECT_EQ(read.TechSalesWithoutTax, Currency(300000)) << "the old row is kept";
+}
+
+// Workload: shop 1's staff 1 and 2 (staff 3 of shop 2 served too), a month of work, main
+// staff, returns and value groups; one of the groups is named like a figure.
+TEST_F(CarnowSheets, StaffWorkload) {
+  AddStaffRow(1, 1, 0, QStringLiteral("担当"), QStringLiteral("一"));
+  AddStaffRow(2, 1, 0, QStringLiteral("担当"), QStringLiteral("二"));
+  AddStaffRow(3, 2, 0, QStringLiteral("担当"), QStringLiteral("三"));
+  AddMasterStaff(3, QStringLiteral("山田"), QStringLiteral("三郎"));
+  Exec(QStringLiteral("INSERT INTO Work (WorkID, Price, Minutes) VALUES (1, 3000, 1000), (2, 1000, 30)"));
+  // Staff 1: two works of 1,000 minutes (2,000 minutes); staff 2 one small work; staff 3 one.
+  Exec(QStringLiteral("INSERT INTO Slip_W (ShopID, SlipID, WorkID, StaffID, \"Date\") VALUES "
+                      "(1, 1, 1, 1, ?), (1, 2, 1, 1, ?), (1, 3, 2, 2, ?), (2, 9, 2, 3, ?)"),
+       {Day(2024, 4, 2), Day(2024, 4, 3), Day(2024, 4, 4), Day(2024, 4, 4)});
+  Exec(QStringLiteral("INSERT INTO D_Shop (ShopID, \"Date\", WorkMinutes) VALUES (1, ?, 4000)"), {Day(2024, 4, 2)});
+  // Main staff: staff 1 serves customer 10 in March (before) and April (a return after 20
+  // days, nominated, a woman), customer 11 only in April (a first visit, a man); staff 2 a man and
+  // an unknown (sex code 2); staff 3 serves at shop 2.
+  AddSlip({1, 1, Day(2024, 4, 2), 10, 2, 6000, 500, 0, 0, false, false, 1, 1, 1}, {{1, 6000, 500}});
+  AddSlip({1, 2, Day(2024, 4, 3), 11, 1, 4000, 0, 0, 0, false, false, 0, 1}, {{1, 4000, 0}});
+  AddSlip({1, 3, Day(2024, 4, 4), 12, 2, 2000, 0, 0, 0, false, false, 0, 2}, {{1, 2000, 0}});
+  AddSlip({1, 4, Day(2024, 4, 5), 13, 2, 1000, 0, 0, 0, false, false, 2, 2}, {{1, 1000, 0}});
+  AddSlip({2, 9, Day(2024, 4, 4), 20, 2, 3000, 0, 0, 0, false, false, 0, 3}, {{1, 3000, 0}});
+  AddSlip({1, 5, Day(2024, 3, 13), 10, 2, 5000, 0, 0, 0, false, false, 1, 2}, {{1, 5000, 0}});
+  AddSlip({1, 6, Day(2024, 4, 6), 14, 2, 0, 0, 0, 0, true, false, 0, 2}, {{1, 0, 0}});
+  AddTech(1, 1, 1, Day(2024, 4, 2), 1, 11, 3, 6000, 1);
+  AddTech(1, 2, 1, Day(2024, 4, 3), 1, 11, 2, 4000, 1);
+  // Value groups: 総客数 (a caption of a figure) and 指名, both over item 1.
+  auto item = TVesmarValueItem::NewWithID(1, QStringLiteral("紹介カード"));
+  ValueItems->AddItem(item.get(), false);
+  Exec(QStringLiteral("INSERT INTO D_Item_G (GroupID, ItemID, Caption) VALUES (1, 1, '総客数'), (2, 1, '指名')"));
+  Exec(QStringLiteral("INSERT INTO D_Staff_V (StaffID, ItemID, \"Date\", Value_Integer) VALUES (1, 1, ?, 7)"),
+       {Day(2024, 4, 2)});
+
+  TDModuleAnalyzeForCarnow* dm = GetDModuleAnalyzeForCarnow();
+  dm->BuildStaffWorkload(1, 1, Day(2024, 4, 1), Day(2024, 4, 30));
+  TMemDataSet& s = dm->CDSStaff;
+  const auto field = [&](const char* name) -> TField& { return s.FieldByName(QString::fromUtf8(name)); };
+  ASSERT_TRUE(s.Locate(QStringLiteral("ID"), 1));
+  EXPECT_EQ(s.Fields(2).DisplayText(), QStringLiteral("33:20")) << "2,000 minutes";
+  EXPECT_DOUBLE_EQ(field("稼働率").AsFloat(), 50.0);
+  EXPECT_EQ(field("作業売上").AsCurrency(), Currency(6000));
+  EXPECT_EQ(field("総客数").AsInteger(), 2) << "the group named 総客数 adds nothing here";
+  EXPECT_EQ(field("総売上").AsCurrency(), Currency(10500));
+  EXPECT_EQ(field("客単価").AsCurrency(), Currency(5250));
+  EXPECT_EQ(field("指名客数").AsInteger(), 1);
+  EXPECT_EQ(field("女性").AsInteger(), 1);
+  EXPECT_EQ(field("男性").AsInteger(), 1);
+  EXPECT_EQ(field("技術客数").AsInteger(), 2);
+  EXPECT_DOUBLE_EQ(field("パーマ比率").AsFloat(), 50.0);
+  EXPECT_DOUBLE_EQ(field("特殊係数").AsFloat(), 100.0);
+  EXPECT_EQ(field("再来数").AsInteger(), 1) << "customer 11's first visit is no return";
+  EXPECT_EQ(s.FieldByName(QStringLiteral("Group_1")).AsInteger(), 7);
+  EXPECT_EQ(s.FieldByName(QStringLiteral("Group_1")).DisplayLabel, QStringLiteral("総客数"));
+  EXPECT_EQ(s.FieldByName(QStringLiteral("Group_2")).AsInteger(), 7);
+  ASSERT_TRUE(s.Locate(QStringLiteral("ID"), 2));
+  EXPECT_EQ(field("女性").AsInteger(), 0) << "sex code 2 is no woman";
+  EXPECT_EQ(field("男性").AsInteger(), 2);
+  EXPECT_EQ(field("総再来売上").AsCurrency(), Currency(5000)) << "credited with March's visit";
+  EXPECT_TRUE(field("客単価").IsNull() == false);
+  ASSERT_TRUE(s.Locate(QStringLiteral("ID"), 3)) << "another shop's staff member as an extra row";
+  EXPECT_EQ(field("担当者").AsString(), QStringLiteral("山田 三郎"));
+  EXPECT_EQ(field("クレーム数").IsNull(), true);
+  // Credited technique sales share the main-staff technique sales by work value.
+  Currency credited, mainTech;
+  for (s.First(); !s.Eof(); s.Next()) {
+    credited += field("技術売上").AsCurrency();
+    mainTech += field("主担技術").AsCurrency();
+  }
+  EXPECT_EQ(RoundCurrencyToYen(credited), mainTech);
+  EXPECT_EQ(mainTech, Currency(16000));
+  ValueItems->Clear();
+  // A period without work: credited sales and the work share stay empty.
+  dm->BuildStaffWorkload(1, 1, Day(2024, 5, 1), Day(2024, 5, 31));
+  ASSERT_TRUE(s.Locate(QStringLiteral("ID"), 1));
+  EXPECT_TRUE(field("技術売上").IsNull());
+  EXPECT_TRUE(field("稼働率").IsNull());
+  EXPECT_EQ(s.Fields(2).DisplayText(), QStringLiteral("0:00"));
 }
 
 }  // namespace
