@@ -60,7 +60,9 @@
 #include "scores/model/QaScoreClasses.h"
 #include "scores/model/VesmarGVXClasses.h"
 #include "scores/team/VesmarGVXDm.h"
+#include "shopreports/carnow/VesmarAnalyzeForCarnowDm.h"
 #include "shopreports/frellin/VesmarAnalyzeForFrellinDm.h"
+#include "shopreports/sorbe/VesmarNo1OfTodayDm.h"
 #include "ui/controls/StringGrid.h"
 
 #include <QApplication>
@@ -378,6 +380,52 @@ QStringList AnalysesBenchFrellinRows(TMemDataSet& staff) {
     const int count = staff.FieldByName(QStringLiteral("再来客数")).AsInteger();
     if (count > 0) rows << QStringLiteral("%1|%2").arg(staff.FieldByName(QStringLiteral("ID")).AsInteger()).arg(count);
   }
+  return rows;
+}
+
+
+// Today's No.1 day table as one statement: the day sales of each shop and day that has a
+// slip that is not a claim (the claims' sales count on such a day).
+QString AnalysesBenchNo1DaySql(TDateTime start, TDateTime end) {
+  return QStringLiteral(
+             "SELECT ShopID, CAST(\"Date\" AS INTEGER), CAST(ROUND(SUM(TechSalesWithoutTax)) AS INTEGER) FROM Slip_R "
+             "WHERE \"Date\" BETWEEN %1 AND %2 GROUP BY ShopID, \"Date\" "
+             "HAVING SUM(CASE WHEN IsClaim IS NULL OR IsClaim = 0 THEN 1 ELSE 0 END) > 0 ORDER BY ShopID, \"Date\"")
+      .arg(AnalysesBenchDate(start), AnalysesBenchDate(end));
+}
+
+QStringList AnalysesBenchNo1DayRows() {
+  QStringList rows;
+  for (const auto& r : TDbSession::ForFolder(Environment->DatabaseDir)
+                           ->SelectRows(QStringLiteral("SELECT ShopID, CAST(\"Date\" AS INTEGER), "
+                                                       "CAST(ROUND(TechSales) AS INTEGER) FROM temp.\"~No1OfToday_01\" "
+                                                       "ORDER BY ShopID, \"Date\"")))
+    rows << QStringLiteral("%1|%2|%3").arg(r[0].toString(), r[1].toString(), r[2].toString());
+  return rows;
+}
+
+// The Carnow workload's main-staff sales as one statement: technique and retail sales of the
+// non-claim visit rows of the period per staff member.
+QString AnalysesBenchCarnowSql(TDateTime start, TDateTime end) {
+  return QStringLiteral(
+             "SELECT V.StaffID, CAST(ROUND(SUM(V.TechSalesWithoutTax + V.ItemSalesWithoutTax)) AS INTEGER) "
+             "FROM Slip_V V JOIN Slip_R R ON R.ShopID = V.ShopID AND R.SlipID = V.SlipID "
+             "WHERE V.\"Date\" BETWEEN %1 AND %2 AND (V.IsClaim IS NULL OR V.IsClaim = 0) AND V.StaffID > 0 "
+             "GROUP BY V.StaffID ORDER BY V.StaffID")
+      .arg(AnalysesBenchDate(start), AnalysesBenchDate(end));
+}
+
+QStringList AnalysesBenchCarnowRows(TMemDataSet& staff) {
+  std::vector<std::pair<int, int64_t>> found;
+  for (staff.First(); !staff.Eof(); staff.Next()) {
+    const TField& sales = staff.FieldByName(QStringLiteral("総売上"));
+    if (!sales.IsNull())
+      found.push_back({staff.FieldByName(QStringLiteral("ID")).AsInteger(),
+                       RoundCurrencyToYen(sales.AsCurrency()).Raw() / Currency::Scale});
+  }
+  std::sort(found.begin(), found.end());
+  QStringList rows;
+  for (const auto& [id, yen] : found) rows << QStringLiteral("%1|%2").arg(id).arg(yen);
   return rows;
 }
 
@@ -1622,6 +1670,20 @@ int main(int argc, char** argv) {
                      return AnalysesBenchFrellinRows(dm->CDSStaff);
                    },
                    AnalysesBenchFrellinSql(0, 9999, monthStart, monthEnd)});
+  // Today's No.1 day table and the Carnow staff workload of a month over every shop.
+  cases.push_back({QStringLiteral("No.1日別表 1ヶ月 全店"),
+                   [=] {
+                     GetDModuleNo1OfToday()->BuildDayTable(monthStart, monthEnd);
+                     return AnalysesBenchNo1DayRows();
+                   },
+                   AnalysesBenchNo1DaySql(monthStart, monthEnd)});
+  cases.push_back({QStringLiteral("Carnow作業量 1ヶ月 全店"),
+                   [=] {
+                     TDModuleAnalyzeForCarnow* dm = GetDModuleAnalyzeForCarnow();
+                     dm->BuildStaffWorkload(0, 9999, monthStart, monthEnd);
+                     return AnalysesBenchCarnowRows(dm->CDSStaff);
+                   },
+                   AnalysesBenchCarnowSql(monthStart, monthEnd)});
 
 
   // The staff pages: technique categories and customer types by staff of a year at every shop,

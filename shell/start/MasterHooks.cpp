@@ -36,6 +36,7 @@
 #include "shopreports/frellin/VesmarAnalyzeForFrellinFm.h"
 #include "analyses/pages/VesmarPrepaidSummaryFm.h"
 #include "shopreports/orvanto/VesmarAnalyzeForOrvantoFm.h"
+#include "shopreports/sorbe/VesmarNo1OfTodayFm.h"
 #include "shopreports/wupo/VesmarDestributedMenuTotalFm.h"
 #include "shell/start/AnalysisHooks.h"
 #include "analyses/pages/VesmarAnalyzeFm.h"
@@ -296,6 +297,8 @@ void InstallShopReportPages() {
                         [] { return static_cast<TFormCustomChild*>(GetFormStaffDailyTotal()); });
   SetOriginalReportPage(QStringLiteral("TFormRankingStaff"),
                         [] { return static_cast<TFormCustomChild*>(GetFormRankingStaff()); });
+  SetOriginalReportPage(QStringLiteral("TFormNo1OfToday"),
+                        [] { return static_cast<TFormCustomChild*>(GetFormNo1OfToday()); });
 }
 
 // The ranking pages join the analysis menu: those of a period, and the monthly ones that the

@@ -95,6 +95,8 @@
 #include "shell/original/FormOriginalMenu.h"
 #include "shopreports/frellin/VesmarAnalyzeForFrellinFm.h"
 #include "shopreports/orvanto/VesmarAnalyzeForOrvantoFm.h"
+#include "shopreports/sorbe/VesmarNo1OfTodayConfigFm.h"
+#include "shopreports/sorbe/VesmarNo1OfTodayFm.h"
 #include "shopreports/wupo/VesmarDestributedMenuTotalFm.h"
 #include "shell/start/FormVesmarMain.h"
 #include "ui/controls/FileDialogs.h"
@@ -436,6 +438,9 @@ const std::vector<TLayoutSweepWindow>& LayoutSweepWindows() {
       // The shop-report sheets, whose panels the salon's settings may hide.
       {QStringLiteral("オリジナル > スタッフ別成績集計表"),
        [](TLayoutSweep& s) { s.Walk(GetFormAnalyzeForFrellin(), GetFormOriginalMenu()); }},
+      {QStringLiteral("オリジナル > 本日のNO.1"),
+       [](TLayoutSweep& s) { s.Walk(GetFormNo1OfToday(), GetFormOriginalMenu()); }},
+      {QStringLiteral("本日のNO.1 > 設定"), [](TLayoutSweep&) { GetNo1OfTodayConfigDlg()->Execute(); }},
       {QStringLiteral("オリジナル > 各店集計表"),
        [](TLayoutSweep& s) { s.Walk(GetFormAnalyzeForOrvanto(), GetFormOriginalMenu()); }},
       {QStringLiteral("オリジナル > 商品販売"),
