@@ -13,6 +13,7 @@
 #include "shopreports/sorbe/VesmarNo1OfTodayConfigFm.h"
 #include "shopreports/sorbe/VesmarNo1OfTodayDm.h"
 #include "ui/controls/StringGrid.h"
+#include "ui/forms/FormUtility.h"
 #include "ui/printing/CellPaint.h"
 #include "ui/printing/VesmarGridPrinter.h"
 #include "ui/printing/VesmarPrintDlg.h"
@@ -67,6 +68,14 @@ TCellStyle StyleOf(TStringGrid* grid, int kind, int col, int row) {
   if (col == 0) return {LabelColor(), 0, false};
   if (kind == gkTotal && row == grid->RowCount() - 1 && (col == 1 || col == 3 || col == 5)) return {KeyColor(), 0, false};
   return {clWhite, 2, false};
+}
+
+// The design widths (column 0 80 pixels), widened where a text of the grid needs more, so
+// that no figure or label is cut in the salon's font.
+void FitColumns(TStringGrid* grid, int width) {
+  AutoSizeGridColumns(grid, width, true, -1, 0);
+  grid->SetColWidths(0, std::max(80, grid->ColWidths(0)));
+  grid->InvalidateGrid();
 }
 
 QString CountText(int value) { return FormatFloat(QStringLiteral(",0"), double(value)); }
@@ -302,7 +311,7 @@ void TFormNo1OfToday::FillCustomerCountGrid() {
       for (int i = 0; i < 6; ++i)
         g->SetCells(c + 1, 4 + i, CountText(dm->QueryDay.FieldByName(QString::fromLatin1(figures[i])).AsInteger()));
   }
-  g->InvalidateGrid();
+  FitColumns(g, 40);
 }
 
 void TFormNo1OfToday::FillSalesGrid() {
@@ -353,7 +362,7 @@ void TFormNo1OfToday::FillSalesGrid() {
   }
   LabelTopOfTechSales->setText(TopTechShop ? TopTechShop->GetCaption() : QStringLiteral("該当なし"));
   LabelTopOfItemSales->setText(TopItemShop ? TopItemShop->GetCaption() : QStringLiteral("該当なし"));
-  g->InvalidateGrid();
+  FitColumns(g, 81);
 }
 
 void TFormNo1OfToday::FillTotalGrid() {
@@ -411,7 +420,7 @@ void TFormNo1OfToday::FillTotalGrid() {
     g->SetCells(4, 10, MoneyText(itemSum));
     g->SetCells(6, 10, MoneyText(totalSum));
   }
-  g->InvalidateGrid();
+  FitColumns(g, 81);
 }
 
 void TFormNo1OfToday::PaintCell(TStringGrid* grid, int kind, QPainter& canvas, int col, int row, const QRect& rect) {
