@@ -32,7 +32,7 @@
 
 namespace {
 
-bool HasRole(int role) { return Environment && Environment->HasRole(role); }
+bool ReportRole(int role) { return Environment && Environment->HasRole(role); }
 
 QString Amount(Currency value, const QString& zeroText = QString()) {
   return value == Currency() ? zeroText : FormatCurr(QStringLiteral(",0"), value);
@@ -176,7 +176,7 @@ void TFormAnalyzeForCarnow::InitControls() {
       AddItemObject(ComboVisitType, VisitTypeList->GetItem(i)->GetCaption(), VisitTypeList->GetItem(i));
     ComboVisitType->setCurrentIndex(0);
   }
-  const bool office = HasRole(akOffice);
+  const bool office = ReportRole(akOffice);
   PanelOffice->parentWidget()->setVisible(office);
   ComboShop->setEnabled(office);
   TStringList shops;
@@ -217,7 +217,7 @@ void TFormAnalyzeForCarnow::LoadData(bool force) {
     VisitType = visitType;
     changed = true;
   }
-  if (HasRole(akOffice)) {
+  if (ReportRole(akOffice)) {
     const int shopIndex = ComboShop->currentIndex();
     SetShop(shopIndex < 0 ? nullptr : static_cast<TShop*>(ItemObject(ComboShop, shopIndex)));
     changed = true;
