@@ -33,6 +33,8 @@
 #include "platform/rtl/SysUtils.h"
 #include "shell/options/FormOption.h"
 #include "shell/original/FormOriginalMenu.h"
+#include "shopreports/carnow/VesmarAnalyzeForCarnowFm.h"
+#include "shopreports/carnow/VesmarAnalyzeForCarnowFm2.h"
 #include "shopreports/frellin/VesmarAnalyzeForFrellinFm.h"
 #include "analyses/pages/VesmarPrepaidSummaryFm.h"
 #include "shopreports/orvanto/VesmarAnalyzeForOrvantoFm.h"
@@ -299,6 +301,10 @@ void InstallShopReportPages() {
                         [] { return static_cast<TFormCustomChild*>(GetFormRankingStaff()); });
   SetOriginalReportPage(QStringLiteral("TFormNo1OfToday"),
                         [] { return static_cast<TFormCustomChild*>(GetFormNo1OfToday()); });
+  SetOriginalReportPage(QStringLiteral("TFormAnalyzeForCarnow"),
+                        [] { return static_cast<TFormCustomChild*>(GetFormAnalyzeForCarnow()); });
+  SetOriginalReportPage(QStringLiteral("TFormAnalyzeForCarnow2"),
+                        [] { return static_cast<TFormCustomChild*>(GetFormAnalyzeForCarnow2()); });
 }
 
 // The ranking pages join the analysis menu: those of a period, and the monthly ones that the

@@ -93,6 +93,9 @@
 #include "analyses/pages/VesmarAnalyzeFm.h"
 #include "analyses/pages/VesmarRankingFm.h"
 #include "shell/original/FormOriginalMenu.h"
+#include "shopreports/carnow/VesmarAnalyzeForCarnowFm.h"
+#include "shopreports/carnow/VesmarAnalyzeForCarnowFm2.h"
+#include "shopreports/carnow/VesmarTargetEditorForCarnowFm.h"
 #include "shopreports/frellin/VesmarAnalyzeForFrellinFm.h"
 #include "shopreports/orvanto/VesmarAnalyzeForOrvantoFm.h"
 #include "shopreports/sorbe/VesmarNo1OfTodayConfigFm.h"
@@ -441,6 +444,11 @@ const std::vector<TLayoutSweepWindow>& LayoutSweepWindows() {
       {QStringLiteral("オリジナル > 本日のNO.1"),
        [](TLayoutSweep& s) { s.Walk(GetFormNo1OfToday(), GetFormOriginalMenu()); }},
       {QStringLiteral("本日のNO.1 > 設定"), [](TLayoutSweep&) { GetNo1OfTodayConfigDlg()->Execute(); }},
+      {QStringLiteral("オリジナル > 売上日集計"),
+       [](TLayoutSweep& s) { s.Walk(GetFormAnalyzeForCarnow(), GetFormOriginalMenu()); }},
+      {QStringLiteral("売上日集計 > 店舗目標"), [](TLayoutSweep&) { GetTargetEditorForCarnow()->Execute(); }},
+      {QStringLiteral("オリジナル > スタッフ別作業量集計"),
+       [](TLayoutSweep& s) { s.Walk(GetFormAnalyzeForCarnow2(), GetFormOriginalMenu()); }},
       {QStringLiteral("オリジナル > 各店集計表"),
        [](TLayoutSweep& s) { s.Walk(GetFormAnalyzeForOrvanto(), GetFormOriginalMenu()); }},
       {QStringLiteral("オリジナル > 商品販売"),
