@@ -1,21 +1,27 @@
 // The Carnow sheets over a real data folder: the daily figures, the targets and shop months,
 // the staff workload, and the two pages as the menu opens them.
 #include "shopreports/carnow/VesmarAnalyzeForCarnowDm.h"
-// PAGES-LATER #include "shopreports/carnow/VesmarAnalyzeForCarnowFm.h"
-// PAGES-LATER #include "shopreports/carnow/VesmarAnalyzeForCarnowFm2.h"
-// PAGES-LATER #include "shopreports/carnow/VesmarTargetEditorForCarnowFm.h"
+#include "shopreports/carnow/VesmarAnalyzeForCarnowFm.h"
+#include "shopreports/carnow/VesmarAnalyzeForCarnowFm2.h"
+#include "shopreports/carnow/VesmarTargetEditorForCarnowFm.h"
 
 #include "core/model/MenuClasses.h"
+#include "database/DModuleUpgrade.h"
 #include "core/model/ValueTables.h"
 #include "core/model/VesmarValueItems.h"
 #include "platform/rtl/Cp932.h"
 #include "shopreports/ShopReportFixture.h"
+#include "ui/controls/NValEdit.h"
+#include "ui/controls/NValEditC.h"
 #include "ui/controls/StringGrid.h"
+#include "ui/dates/XvDatePicker.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
 #include <QListWidget>
+#include <QMenu>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
 
@@ -33,6 +39,8 @@ class CarnowSheets : public ShopReportFixture {
                           "D_Shop.db", "D_Staff.db", "D_Visit.db", "D_Staff_V.db", "D_Items.db", "D_Item_G.db",
                           "Tg_Visit_Wq.db", "M_Shop_Wq.db", "Cost.db", "Coin_Cnt.db"})
       ASSERT_TRUE(creator.CreateTableIfMissing(QString::fromLatin1(t))) << t;
+    TDModuleUpgrade upgrade(Environment->DatabaseDir, [](const QString&) {}, {3, 0});
+    upgrade.RunAllUpgradeSteps();
   }
 
   struct TSlip {
@@ -76,6 +84,80 @@ class CarnowSheets : public ShopReportFixture {
     Exec(QStringLiteral("INSERT INTO Customer (ShopID, CustomerID, Sexuality, IntroducedType, IntroducedStaffID) "
                         "VALUES (?, ?, ?, ?, ?)"),
          {shop, id, sex, introduced, introducedStaff});
+  }
+
+  // Workload: shop 1's staff 1 and 2 (staff 3 of shop 2 served too), a month of work, main
+  // staff, returns and value groups; one of the groups is named like a figure.
+  std::unique_ptr<TVesmarValueItem> WorkItem;
+  void TearDown() override {
+    ShopReportFixture::TearDown();  // the pages first: they point into the lists below
+    ValueItems->Clear();
+    VisitTypeList->Clear();
+    TechCategoryList->Clear();
+  }
+  // Two visit types and the technique categories 11 カット and 12 カラー.
+  void AddMasters() {
+    for (int id = 1; id <= 2; ++id) VisitTypeList->AddItem(TVisitType::NewWithID(id, QStringLiteral("種別%1").arg(id)).release(), false);
+    TechCategoryList->AddItem(TVesmarCategory::NewWithID(11, QStringLiteral("カット")).release(), false);
+    TechCategoryList->AddItem(TVesmarCategory::NewWithID(12, QStringLiteral("カラー")).release(), false);
+  }
+  void AddCost(int serial, TDateTime date, int costType, double price, int kind) {
+    Exec(QStringLiteral("INSERT INTO Cost (ShopID, SerialNo, CostType, \"Date\", Price, CostKindID) VALUES (1, ?, ?, ?, ?, ?)"),
+         {serial, costType, date, price, kind});
+  }
+  void AddMoneyCount(TDateTime date, int thousands, int hundreds) {
+    Exec(QStringLiteral("INSERT INTO Coin_Cnt (ShopID, \"Date\", CoinType_05, CoinType_07) VALUES (1, ?, ?, ?)"),
+         {date, hundreds, thousands});
+  }
+  // The target dialog as the staff drive it: the values typed, then OK (answered by the
+  // question's answers already pushed).
+  static TDialogAnswer TypeTargetAndOk(double tech, double item, double count, double openDays) {
+    return TDialogAnswer::FormDriven([=](QDialog& form) {
+      auto& dlg = static_cast<TTargetEditorForCarnow&>(form);
+      dlg.VBoxTechSalesWithoutTax->SetValue(Currency(tech));
+      dlg.VBoxItemSalesWithoutTax->SetValue(Currency(item));
+      dlg.VBoxCustomerCount->SetValue(count);
+      dlg.VBoxOpenDays->SetValue(openDays);
+      dlg.ButtonOK->Click();
+      return dlg.ModalResult();
+    });
+  }
+  void AddWorkloadMonth() {
+    AddStaffRow(1, 1, 0, QStringLiteral("担当"), QStringLiteral("一"));
+    AddStaffRow(2, 1, 0, QStringLiteral("担当"), QStringLiteral("二"));
+    AddStaffRow(3, 2, 0, QStringLiteral("担当"), QStringLiteral("三"));
+    AddMasterStaff(3, QStringLiteral("山田"), QStringLiteral("三郎"));
+    Exec(QStringLiteral("INSERT INTO Work (WorkID, Price, Minutes) VALUES (1, 3000, 1000), (2, 1000, 30)"));
+    // Staff 1: two works of 1,000 minutes (2,000 minutes); staff 2 one small work; staff 3 one.
+    Exec(QStringLiteral("INSERT INTO Slip_W (ShopID, SlipID, WorkID, StaffID, \"Date\") VALUES "
+                        "(1, 1, 1, 1, ?), (1, 2, 1, 1, ?), (1, 3, 2, 2, ?), (2, 9, 2, 3, ?)"),
+         {Day(2024, 4, 2), Day(2024, 4, 3), Day(2024, 4, 4), Day(2024, 4, 4)});
+    Exec(QStringLiteral("INSERT INTO D_Shop (ShopID, \"Date\", WorkMinutes) VALUES (1, ?, 4000)"), {Day(2024, 4, 2)});
+    // Main staff: staff 1 serves customer 10 in March (before) and April (a return after 20
+    // days, nominated, a woman), customer 11 only in April (a first visit, a man); staff 2 a man and
+    // an unknown (sex code 2); staff 3 serves at shop 2.
+    AddSlip({1, 1, Day(2024, 4, 2), 10, 2, 6000, 500, 0, 0, false, false, 1, 1, 1}, {{1, 6000, 500}});
+    AddSlip({1, 2, Day(2024, 4, 3), 11, 1, 4000, 0, 0, 0, false, false, 0, 1}, {{1, 4000, 0}});
+    AddSlip({1, 3, Day(2024, 4, 4), 12, 2, 2000, 0, 0, 0, false, false, 0, 2}, {{1, 2000, 0}});
+    AddSlip({1, 4, Day(2024, 4, 5), 13, 2, 1000, 0, 0, 0, false, false, 2, 2}, {{1, 1000, 0}});
+    AddSlip({2, 9, Day(2024, 4, 4), 20, 2, 3000, 0, 0, 0, false, false, 0, 3}, {{1, 3000, 0}});
+    AddSlip({1, 5, Day(2024, 3, 13), 10, 2, 5000, 0, 0, 0, false, false, 1, 2}, {{1, 5000, 0}});
+    AddSlip({1, 6, Day(2024, 4, 6), 14, 2, 0, 0, 0, 0, true, false, 0, 2}, {{1, 0, 0}});
+    // Staff 3 serves a regular customer, nominated.
+    AddSlip({2, 10, Day(2024, 4, 8), 21, 3, 2500, 500, 0, 0, false, false, 0, 3, 3}, {{1, 2500, 500}});
+    // Staff 2's March customers 16 and 17 come back after 120 and 121 days.
+    AddSlip({1, 7, Day(2024, 3, 1), 16, 2, 1000, 0, 0, 0, false, false, 0, 2}, {{1, 1000, 0}});
+    AddSlip({1, 8, Day(2024, 3, 1), 17, 2, 1000, 0, 0, 0, false, false, 0, 2}, {{1, 1000, 0}});
+    AddSlip({1, 9, Day(2024, 6, 29), 16, 2, 1000, 0, 0, 0, false, false, 0, 1}, {{1, 1000, 0}});
+    AddSlip({1, 11, Day(2024, 6, 30), 17, 2, 1000, 0, 0, 0, false, false, 0, 1}, {{1, 1000, 0}});
+    AddTech(1, 1, 1, Day(2024, 4, 2), 1, 11, 3, 6000, 1);
+    AddTech(1, 2, 1, Day(2024, 4, 3), 1, 11, 2, 4000, 1);
+    // Value groups: 総客数 (a caption of a figure) and 指名, both over item 1.
+    WorkItem = TVesmarValueItem::NewWithID(1, QStringLiteral("紹介カード"));
+    ValueItems->AddItem(WorkItem.get(), false);
+    Exec(QStringLiteral("INSERT INTO D_Item_G (GroupID, ItemID, Caption) VALUES (1, 1, '総客数'), (2, 1, '指名')"));
+    Exec(QStringLiteral("INSERT INTO D_Staff_V (StaffID, ItemID, \"Date\", Value_Integer) VALUES (1, 1, ?, 7)"),
+         {Day(2024, 4, 2)});
   }
 
   // Shop 1 on 5 April 2024: slip 1 of two visit types (a new, introduced woman, cash, a perm
@@ -238,6 +320,10 @@ TEST_F(CarnowSheets, TargetsAndShopMonthsReplaceTheirRow) {
   EXPECT_EQ(read.TechSalesWithoutTax, Currency(400000)) << "all shops add up";
   dm->LoadTarget(1, 1, 1, Day(2024, 5, 1), read);
   EXPECT_FALSE(read.GetEnabled()) << "another month";
+  EXPECT_EQ(read.CustomerCount, 0) << "nothing of the month read before stays";
+  EXPECT_EQ(read.TechSalesWithoutTax, Currency());
+  EXPECT_EQ(read.ItemSalesWithoutTax, Currency());
+  EXPECT_EQ(read.GetSalesPerCustomer(), Currency());
 
   // Shop months: two saves leave one row; Days counts the dates with register records.
   TManthlyShopParamForCarnow m;
@@ -280,35 +366,8 @@ TEST_F(CarnowSheets, TargetsAndShopMonthsReplaceTheirRow) {
 // Workload: shop 1's staff 1 and 2 (staff 3 of shop 2 served too), a month of work, main
 // staff, returns and value groups; one of the groups is named like a figure.
 TEST_F(CarnowSheets, StaffWorkload) {
-  AddStaffRow(1, 1, 0, QStringLiteral("担当"), QStringLiteral("一"));
-  AddStaffRow(2, 1, 0, QStringLiteral("担当"), QStringLiteral("二"));
-  AddStaffRow(3, 2, 0, QStringLiteral("担当"), QStringLiteral("三"));
-  AddMasterStaff(3, QStringLiteral("山田"), QStringLiteral("三郎"));
-  Exec(QStringLiteral("INSERT INTO Work (WorkID, Price, Minutes) VALUES (1, 3000, 1000), (2, 1000, 30)"));
-  // Staff 1: two works of 1,000 minutes (2,000 minutes); staff 2 one small work; staff 3 one.
-  Exec(QStringLiteral("INSERT INTO Slip_W (ShopID, SlipID, WorkID, StaffID, \"Date\") VALUES "
-                      "(1, 1, 1, 1, ?), (1, 2, 1, 1, ?), (1, 3, 2, 2, ?), (2, 9, 2, 3, ?)"),
-       {Day(2024, 4, 2), Day(2024, 4, 3), Day(2024, 4, 4), Day(2024, 4, 4)});
-  Exec(QStringLiteral("INSERT INTO D_Shop (ShopID, \"Date\", WorkMinutes) VALUES (1, ?, 4000)"), {Day(2024, 4, 2)});
-  // Main staff: staff 1 serves customer 10 in March (before) and April (a return after 20
-  // days, nominated, a woman), customer 11 only in April (a first visit, a man); staff 2 a man and
-  // an unknown (sex code 2); staff 3 serves at shop 2.
-  AddSlip({1, 1, Day(2024, 4, 2), 10, 2, 6000, 500, 0, 0, false, false, 1, 1, 1}, {{1, 6000, 500}});
-  AddSlip({1, 2, Day(2024, 4, 3), 11, 1, 4000, 0, 0, 0, false, false, 0, 1}, {{1, 4000, 0}});
-  AddSlip({1, 3, Day(2024, 4, 4), 12, 2, 2000, 0, 0, 0, false, false, 0, 2}, {{1, 2000, 0}});
-  AddSlip({1, 4, Day(2024, 4, 5), 13, 2, 1000, 0, 0, 0, false, false, 2, 2}, {{1, 1000, 0}});
-  AddSlip({2, 9, Day(2024, 4, 4), 20, 2, 3000, 0, 0, 0, false, false, 0, 3}, {{1, 3000, 0}});
-  AddSlip({1, 5, Day(2024, 3, 13), 10, 2, 5000, 0, 0, 0, false, false, 1, 2}, {{1, 5000, 0}});
-  AddSlip({1, 6, Day(2024, 4, 6), 14, 2, 0, 0, 0, 0, true, false, 0, 2}, {{1, 0, 0}});
-  AddTech(1, 1, 1, Day(2024, 4, 2), 1, 11, 3, 6000, 1);
-  AddTech(1, 2, 1, Day(2024, 4, 3), 1, 11, 2, 4000, 1);
-  // Value groups: 総客数 (a caption of a figure) and 指名, both over item 1.
-  auto item = TVesmarValueItem::NewWithID(1, QStringLiteral("紹介カード"));
-  ValueItems->AddItem(item.get(), false);
-  Exec(QStringLiteral("INSERT INTO D_Item_G (GroupID, ItemID, Caption) VALUES (1, 1, '総客数'), (2, 1, '指名')"));
-  Exec(QStringLiteral("INSERT INTO D_Staff_V (StaffID, ItemID, \"Date\", Value_Integer) VALUES (1, 1, ?, 7)"),
-       {Day(2024, 4, 2)});
-
+  AddWorkloadMonth();
+  Environment->Original_2.ReturnMonths = 1;  // the return rate of March
   TDModuleAnalyzeForCarnow* dm = GetDModuleAnalyzeForCarnow();
   dm->BuildStaffWorkload(1, 1, Day(2024, 4, 1), Day(2024, 4, 30));
   TMemDataSet& s = dm->CDSStaff;
@@ -321,6 +380,14 @@ TEST_F(CarnowSheets, StaffWorkload) {
   EXPECT_EQ(field("総売上").AsCurrency(), Currency(10500));
   EXPECT_EQ(field("客単価").AsCurrency(), Currency(5250));
   EXPECT_EQ(field("指名客数").AsInteger(), 1);
+  EXPECT_EQ(field("指名単価").AsCurrency(), Currency(6500));
+  // Customer types: slip 2 is a new customer's, slip 1 a returning one's.
+  EXPECT_EQ(field("新規客数").AsInteger(), 1);
+  EXPECT_EQ(field("新規売上").AsCurrency(), Currency(4000));
+  EXPECT_EQ(field("再来客数").AsInteger(), 1);
+  EXPECT_EQ(field("再来売上").AsCurrency(), Currency(6500));
+  EXPECT_TRUE(field("固定客数").IsNull());
+  EXPECT_TRUE(field("再来率").IsNull()) << "no customer of staff 1 in March";
   EXPECT_EQ(field("女性").AsInteger(), 1);
   EXPECT_EQ(field("男性").AsInteger(), 1);
   EXPECT_EQ(field("技術客数").AsInteger(), 2);
@@ -335,9 +402,14 @@ TEST_F(CarnowSheets, StaffWorkload) {
   EXPECT_EQ(field("男性").AsInteger(), 2);
   EXPECT_EQ(field("総再来売上").AsCurrency(), Currency(5000)) << "credited with March's visit";
   EXPECT_TRUE(field("客単価").IsNull() == false);
+  // March: customer 10 back after 20 days, 16 after 120 (in time), 17 after 121 (too late).
+  EXPECT_NEAR(field("再来率").AsFloat(), 200.0 / 3, 1e-9);
   ASSERT_TRUE(s.Locate(QStringLiteral("ID"), 3)) << "another shop's staff member as an extra row";
   EXPECT_EQ(field("担当者").AsString(), QStringLiteral("山田 三郎"));
   EXPECT_EQ(field("クレーム数").IsNull(), true);
+  EXPECT_EQ(field("固定客数").AsInteger(), 1);
+  EXPECT_EQ(field("固定売上").AsCurrency(), Currency(3000));
+  EXPECT_EQ(field("指名単価").AsCurrency(), Currency(3000));
   // Credited technique sales share the main-staff technique sales by work value.
   Currency credited, mainTech;
   for (s.First(); !s.Eof(); s.Next()) {
@@ -345,7 +417,7 @@ TEST_F(CarnowSheets, StaffWorkload) {
     mainTech += field("主担技術").AsCurrency();
   }
   EXPECT_EQ(RoundCurrencyToYen(credited), mainTech);
-  EXPECT_EQ(mainTech, Currency(16000));
+  EXPECT_EQ(mainTech, Currency(18500));
   ValueItems->Clear();
   // A period without work: credited sales and the work share stay empty.
   dm->BuildStaffWorkload(1, 1, Day(2024, 5, 1), Day(2024, 5, 31));
@@ -353,6 +425,242 @@ TEST_F(CarnowSheets, StaffWorkload) {
   EXPECT_TRUE(field("技術売上").IsNull());
   EXPECT_TRUE(field("稼働率").IsNull());
   EXPECT_EQ(s.Fields(2).DisplayText(), QStringLiteral("0:00"));
+}
+
+// The target dialog: an empty month, the two labels, a save that replaces its row, the
+// question on a change of tab, a table that refuses the write, and the month button.
+TEST_F(CarnowSheets, TargetDialog) {
+  AddMasters();
+  TTargetEditorForCarnow* dlg = Keep(GetTargetEditorForCarnow());
+  EXPECT_EQ(dlg->TabsVisitType->count(), 2);
+  EXPECT_EQ(dlg->ButtonMonthDirect->Caption(), QStringLiteral("2024年04月"));
+  EXPECT_EQ(dlg->VBoxTechSalesWithoutTax->Text(), QString()) << "no stored target";
+  EXPECT_EQ(dlg->VBoxOpenDays->Text(), QStringLiteral("0"));
+  EXPECT_EQ(dlg->LabelSalesPerCustomer->text(), QString());
+  EXPECT_FALSE(dlg->ButtonCancel->isVisibleTo(dlg));
+  // The labels follow the fields: no customers, no per-customer value.
+  dlg->VBoxTechSalesWithoutTax->SetValue(Currency(10000));
+  dlg->VBoxItemSalesWithoutTax->SetValue(Currency(2000));
+  EXPECT_EQ(dlg->LabelTotalSalesWithoutTax->text(), QStringLiteral("12,000"));
+  EXPECT_EQ(dlg->LabelSalesPerCustomer->text(), QString());
+  dlg->VBoxCustomerCount->SetValue(4);
+  EXPECT_EQ(dlg->LabelSalesPerCustomer->text(), QStringLiteral("2,500"));
+  dlg->LoadValues();
+
+  // OK asks, Yes saves; a second save of the month leaves one row.
+  for (double tech : {24000.0, 30000.0}) {
+    Dialogs.Push(TypeTargetAndOk(tech, 3000, 6, 20));
+    Dialogs.Push(TDialogAnswer::Message(mrYes));
+    EXPECT_TRUE(dlg->Execute());
+  }
+  EXPECT_EQ(Dialogs.Last().Text, QStringLiteral("現在の目標を保存しますか？"));
+  EXPECT_EQ(Dialogs.Last().Type, TMsgDlgType::mtInformation);
+  const auto rows = Db().SelectRows(QStringLiteral("SELECT ShopID, VisitTypeID, TechSalesWithoutTax, CustomerCount FROM Tg_Visit_Wq"));
+  ASSERT_EQ(rows.size(), 1u);
+  EXPECT_EQ(rows[0][0].toInt(), 1) << "the PC's shop";
+  EXPECT_EQ(rows[0][1].toInt(), 1) << "the first tab's visit type";
+  EXPECT_EQ(rows[0][2].toInt(), 30000);
+  EXPECT_EQ(Db().SelectValue(QStringLiteral("SELECT OpenDays FROM M_Shop_Wq WHERE ShopID = 1 AND \"Year\" = 2024 AND \"Month\" = 4")).toInt(), 20);
+
+  // A changed value and another tab: Cancel stays on the tab, No drops the change.
+  Dialogs.Push(TDialogAnswer::FormDriven([&](QDialog&) {
+    dlg->VBoxTechSalesWithoutTax->SetValue(Currency(5));
+    Dialogs.Push(TDialogAnswer::Message(mrCancel));
+    dlg->TabsVisitType->setCurrentIndex(1);
+    EXPECT_EQ(dlg->TabsVisitType->currentIndex(), 0);
+    Dialogs.Push(TDialogAnswer::Message(mrNo));
+    dlg->TabsVisitType->setCurrentIndex(1);
+    EXPECT_EQ(dlg->TabsVisitType->currentIndex(), 1);
+    EXPECT_EQ(dlg->VBoxTechSalesWithoutTax->Text(), QString()) << "visit type 2 has no target";
+    return int(mrCancel);  // the close box
+  }));
+  EXPECT_FALSE(dlg->Execute());
+  EXPECT_EQ(Db().SelectValue(QStringLiteral("SELECT COUNT(*) FROM Tg_Visit_Wq")).toInt(), 1);
+
+  // A table that refuses the write: the staff are told, nothing is marked saved, the dialog stays.
+  Exec(QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON Tg_Visit_Wq BEGIN SELECT RAISE(ABORT, 'read-only'); END"));
+  Dialogs.Push(TypeTargetAndOk(1000, 0, 1, 20));
+  Dialogs.Push(TDialogAnswer::Message(mrYes));
+  Dialogs.Push(TDialogAnswer::Message(mrOk));
+  EXPECT_FALSE(dlg->Execute());
+  EXPECT_EQ(Dialogs.Last().Type, TMsgDlgType::mtError);
+  EXPECT_TRUE(Dialogs.Last().Text.startsWith(QStringLiteral("店舗目標を保存できませんでした。"))) << Dialogs.Last().Text.toStdString();
+  EXPECT_FALSE(Dialogs.Last().Text.contains(QStringLiteral("read-only"))) << "the engine's text goes to the log";
+  EXPECT_EQ(dlg->ModalResult(), int(mrNone));
+  EXPECT_EQ(Dialogs.Pending(), 0);
+
+  dlg->SetMonth(2024, 6);
+  EXPECT_EQ(dlg->ButtonMonthDirect->Caption(), QStringLiteral("2024年6月"));
+  EXPECT_EQ(dlg->VBoxOpenDays->Text(), QStringLiteral("0")) << "June has no shop month";
+}
+
+// The daily report on an office PC: shop 1 on 5 April 2024 with its cash book, then one visit
+// type, a day without slips, the target entered from the page, all shops, and the export.
+TEST_F(CarnowSheets, DailyReportPage) {
+  AddMasters();
+  AddDayOfShop1();
+  AddCost(1, Day(2024, 4, 5), 1, 30000, OpeningFloatCostCategoryID);
+  AddCost(2, Day(2024, 4, 5), -1, 2000, OpeningFloatCostCategoryID + 1);
+  AddCost(3, Day(2024, 4, 4), 1, 1000, OpeningFloatCostCategoryID + 1);
+  AddMoneyCount(Day(2024, 4, 5), 40, 5);
+  AddMoneyCount(Day(2024, 4, 4), 1, 0);
+  TFormAnalyzeForCarnow* page = Keep(GetFormAnalyzeForCarnow());
+  EXPECT_TRUE(page->ComboShop->isVisibleTo(page));
+  EXPECT_EQ(page->ComboShop->itemText(page->ComboShop->count() - 1), QStringLiteral("全店合計"));
+  EXPECT_EQ(page->ComboVisitType->itemText(0), QStringLiteral("全種別"));
+  page->DBoxDate->SetDate(Day(2024, 4, 5));
+  page->LoadData(false);
+  TStringGrid* g = page->GridSales;
+  struct TCell {
+    int Col, Row;
+    const char* Text;
+  };
+  const auto expectCells = [&](TStringGrid* grid, std::initializer_list<TCell> cells) {
+    for (const TCell& c : cells)
+      EXPECT_EQ(grid->Cells(c.Col, c.Row), QString::fromUtf8(c.Text)) << grid->Cells(c.Col - (c.Col > 2 ? c.Col - 3 : c.Col), c.Row).toStdString() << " col " << c.Col;
+  };
+  expectCells(g, {{1, 1, "12,000"}, {1, 3, "3"}, {1, 6, "14,850"}, {1, 7, "10,450"}, {1, 8, "2"}, {1, 9, "4,400"},
+                  {1, 11, "30,000"}, {1, 12, "10,450"}, {1, 13, "-2,000"}, {1, 14, "40,500"}, {1, 15, "2,050"},
+                  {2, 13, "-1,000"}, {2, 14, "41,500"},
+                  {4, 1, "1 / 1 / 1"}, {4, 3, "3"}, {4, 6, "1"}, {4, 8, "2 (1)"}, {4, 9, "2 / 1"}, {4, 10, "0.0"},
+                  {4, 11, "-"}, {4, 12, "4,500"}, {4, 15, "50.0%"}, {4, 16, "50.0%"}, {4, 17, "0.0%"}, {4, 18, "100.0"}});
+  expectCells(page->GridTech, {{0, 1, "カット"}, {1, 1, "9,000"}, {3, 1, "2"}, {0, 3, "合計"}, {1, 3, "12,000"}, {3, 3, "3"}});
+  // Without a target: the target column empty, achievement and difference "-".
+  expectCells(page->GridTarget, {{1, 1, ""}, {2, 1, "13,500"}, {2, 5, "4,000"}, {3, 1, "-"}, {4, 1, "-"}, {5, 5, "-"}});
+
+  // One visit type: no register takings, the cash book of all visit types still.
+  page->ComboVisitType->setCurrentIndex(1);
+  page->LoadData(false);
+  expectCells(g, {{1, 1, "9,000"}, {1, 7, "-"}, {1, 8, "-"}, {1, 9, "-"}, {1, 10, "-"}, {1, 11, "30,000"},
+                  {1, 12, "10,450"}, {1, 13, "-2,000"}, {1, 14, "40,500"}, {1, 15, "2,050"}});
+  // A day without slips.
+  page->ComboVisitType->setCurrentIndex(0);
+  page->DBoxDate->SetDate(Day(2024, 4, 6));
+  page->LoadData(false);
+  expectCells(g, {{1, 1, ""}, {1, 6, ""}, {1, 7, "-"}, {1, 10, "-"}, {4, 1, "0 / 0 / 0"}, {4, 3, ""}, {4, 10, "0.0"},
+                  {4, 11, "-"}, {4, 12, "-"}, {4, 13, "-"}, {4, 14, "-"}, {4, 15, "-"}, {4, 18, "-"}, {5, 3, "3"}});
+
+  // The target entered from the page: saved, so the page computes again.
+  page->DBoxDate->SetDate(Day(2024, 4, 5));
+  page->LoadData(false);
+  const int loads = page->FigureLoads;
+  Dialogs.Push(TypeTargetAndOk(24000, 3000, 6, 20));
+  Dialogs.Push(TDialogAnswer::Message(mrYes));
+  page->ButtonTargetClick();
+  EXPECT_EQ(page->FigureLoads, loads + 1);
+  expectCells(page->GridTarget, {{1, 1, "27,000"}, {1, 4, "6"}, {1, 5, "4,000"}, {2, 5, "4,000"}, {3, 2, "50.0%"},
+                                 {3, 5, "100.0%"}, {4, 2, "240,000"}, {4, 5, "80,000"}, {5, 1, "-13,500"}, {5, 5, "0"}});
+  // All shops: the figures and targets of every shop, the forecast from every shop's month.
+  TManthlyShopParamForCarnow shop2;
+  shop2.Create();
+  shop2.Year = 2024;
+  shop2.Month = 4;
+  shop2.OpenDays = 10;
+  ASSERT_TRUE(GetDModuleAnalyzeForCarnow()->SaveShopMonth(2, shop2));
+  page->ComboShop->setCurrentIndex(page->ComboShop->count() - 1);
+  page->LoadData(false);
+  expectCells(page->GridTarget, {{2, 2, "19,000"}, {4, 2, "285,000"}});
+
+  // The export proposes the tab, the visit type and the day, and writes the shown grid.
+  const QString file = Folder.Path() + QStringLiteral("/day.csv");
+  Dialogs.Push(TDialogAnswer::Choice(TDialogKind::SaveFile, file));
+  page->ButtonExportClick();
+  EXPECT_TRUE(Dialogs.Last().Value.endsWith(QStringLiteral("売上と客数（全て）2024年4月5日（金）.csv"))) << Dialogs.Last().Value.toStdString();
+  QFile csv(file);
+  ASSERT_TRUE(csv.open(QIODevice::ReadOnly));
+  EXPECT_TRUE(FromCp932(csv.readLine()).startsWith(QStringLiteral("レジ売上,売上,当月計")));
+}
+
+// A front-desk PC without the all-shops role: no shop selector on either page, and the
+// figures of its own shop.
+TEST_F(CarnowSheets, AFrontDeskPcSeesItsOwnShop) {
+  Environment->ApplicationKinds = TIntSet{akFront};
+  AddMasters();
+  AddDayOfShop1();
+  TFormAnalyzeForCarnow* page = Keep(GetFormAnalyzeForCarnow());
+  EXPECT_FALSE(page->ComboShop->isVisibleTo(page));
+  page->DBoxDate->SetDate(Day(2024, 4, 5));
+  page->LoadData(false);
+  EXPECT_EQ(page->GridSales->Cells(4, 3), QStringLiteral("3")) << "shop 2's slip is not counted";
+  TFormAnalyzeForCarnow2* workload = Keep(GetFormAnalyzeForCarnow2());
+  EXPECT_FALSE(workload->PanelOffice->isVisibleTo(workload));
+  EXPECT_EQ(workload->StartShopID, 1);
+}
+
+// The workload page: the tables with their total rows, a stored column choice applied again
+// after a reload, hidden columns left out of the export, and the months.
+TEST_F(CarnowSheets, WorkloadPage) {
+  AddWorkloadMonth();
+  Environment->Original_2.Grid1Cols = QStringLiteral("0,1,3");
+  TFormAnalyzeForCarnow2* page = Keep(GetFormAnalyzeForCarnow2());
+  EXPECT_TRUE(page->Title().contains(QStringLiteral("2024年04月01日（月）～2024年04月30日（火）の店1"))) << page->Title().toStdString();
+  TStringGrid* g = page->Grid1;
+  ASSERT_EQ(g->ColCount(), 25);
+  EXPECT_EQ(g->Cells(0, 0), QStringLiteral("担当者"));
+  EXPECT_EQ(g->Cells(24, 0), QStringLiteral("指名単価"));
+  int staff1 = -1;
+  for (int r = 1; r < g->RowCount(); ++r)
+    if (g->Cells(0, r) == QStringLiteral("担当 一")) staff1 = r;
+  ASSERT_GT(staff1, 0);
+  EXPECT_EQ(g->Cells(1, staff1), QStringLiteral("33:20"));
+  EXPECT_EQ(g->Cells(2, staff1), QStringLiteral("50.0%"));
+  const int total = g->RowCount() - 1;
+  EXPECT_EQ(g->Cells(0, total), QStringLiteral("合計"));
+  EXPECT_EQ(g->Cells(1, total), QString()) << "no sum of work times";
+  EXPECT_EQ(g->Cells(2, total), QString());
+  EXPECT_EQ(g->Cells(12, total), QStringLiteral("6"));
+  EXPECT_EQ(g->Cells(13, total), QStringLiteral("19,500"));
+  EXPECT_EQ(g->Cells(23, total), QStringLiteral("3,250")) << "from the totals";
+  EXPECT_EQ(g->Cells(24, total), QStringLiteral("4,750"));
+  TStringGrid* g2 = page->Grid2;
+  EXPECT_EQ(g2->Cells(14, 0), QStringLiteral("総客数")) << "the value group by its caption";
+  EXPECT_EQ(g2->Cells(9, 0), QStringLiteral("再来率"));
+  EXPECT_EQ(g2->Cells(9, g2->RowCount() - 1), QString()) << "no sum of rates";
+  EXPECT_EQ(g2->Cells(4, g2->RowCount() - 1), QStringLiteral("5")) << "男性 added up";
+
+  // The stored choice: only columns 0, 1 and 3 of the first table; the second shows all.
+  const auto hidden = [](TStringGrid* grid, int col) { return grid->ColWidths(col) < 0; };
+  for (int round = 0; round < 2; ++round) {
+    SCOPED_TRACE(round);
+    EXPECT_FALSE(hidden(g, 1));
+    EXPECT_TRUE(hidden(g, 2));
+    EXPECT_FALSE(hidden(g, 3));
+    EXPECT_TRUE(hidden(g, 24));
+    EXPECT_EQ(page->CLBox1->item(2)->checkState(), Qt::Unchecked);
+    EXPECT_FALSE(hidden(g2, 9));
+    EXPECT_FALSE(page->CLBox1->item(0)->flags() & Qt::ItemIsEnabled) << "the name column stays";
+    page->LoadData();
+  }
+  EXPECT_EQ(Environment->Original_2.Grid1Cols, QStringLiteral("0,1,3"));
+  EXPECT_EQ(Environment->Original_2.Grid2Cols.split(u',').size(), g2->ColCount());
+
+  const QString file = Folder.Path() + QStringLiteral("/staff.csv");
+  Dialogs.Push(TDialogAnswer::Choice(TDialogKind::SaveFile, file));
+  page->ButtonExportClick();
+  EXPECT_TRUE(Dialogs.Last().Value.endsWith(
+      QStringLiteral("スタッフ別作業量集計-売上と客数-(2024年04月01日（月）～2024年04月30日（火）).csv")));
+  QFile csv(file);
+  ASSERT_TRUE(csv.open(QIODevice::ReadOnly));
+  EXPECT_EQ(FromCp932(csv.readLine()).trimmed(), QStringLiteral("担当者,仕事時間,技術売上"));
+
+  // Ticking an entry shows its column again; unticking hides it.
+  page->CLBox1->item(2)->setCheckState(Qt::Checked);
+  EXPECT_FALSE(hidden(g, 2));
+  page->CLBox1->item(3)->setCheckState(Qt::Unchecked);
+  EXPECT_TRUE(hidden(g, 3));
+
+  // January by the month menu, then a month forward twice: the month ends follow.
+  page->BuildMonthPopup(2024);
+  page->PopupMonth->actions().at(0)->trigger();
+  EXPECT_TRUE(SameDate(page->EndDate, Day(2024, 1, 31)));
+  page->ButtonNextMonth->Click();
+  EXPECT_TRUE(SameDate(page->StartDate, Day(2024, 2, 1)));
+  EXPECT_TRUE(SameDate(page->EndDate, Day(2024, 2, 29)));
+  page->ButtonNextMonth->Click();
+  EXPECT_TRUE(SameDate(page->EndDate, Day(2024, 3, 31)));
+  EXPECT_TRUE(SameDate(page->DBoxEndDate->Date(), Day(2024, 3, 31)));
+  page->ButtonPrevMonth->Click();
+  EXPECT_TRUE(SameDate(page->EndDate, Day(2024, 2, 29)));
 }
 
 }  // namespace
