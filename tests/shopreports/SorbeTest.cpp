@@ -82,6 +82,20 @@ TEST_F(No1Bulletin, TheDayTableDropsClaimOnlyDaysAndCountsClaimSales) {
   const std::vector<int> shop1 = {1, 2, 8000, 1, 0, 1, 1, 0, 1};
   for (size_t i = 0; i < shop1.size(); ++i) EXPECT_EQ(rows[0][i].toInt(), shop1[i]) << "column " << i;
   EXPECT_EQ(rows[1][5].toInt(), 0) << "sex code 2 is no woman";
+  // Large category 0 has a column of its own; shop customers are no new customers.
+  Exec(QStringLiteral("UPDATE Slip_R SET LargeTechCategory_00 = 1 WHERE ShopID = 2"));
+  AddSlip(2, 2, Day(4, 10), 100, 0, 1, 0, 0);
+  AddSlip(2, 3, Day(4, 10), 100, 0, 1, 0, 0);
+  AddSlip(2, 4, Day(4, 10), 100, 0, 1, 0, 0, false, true);
+  Environment->No1OfToday.Cut_LargeCategoryID = 0;
+  GetDModuleNo1OfToday()->BuildDayTable(Day(4, 1), Day(4, 30));
+  const auto shop2 = Db().SelectRows(QStringLiteral(
+      "SELECT CNT, NormalCustomerCount - NotNewCount, CutCount FROM temp.\"~No1OfToday_01\" WHERE ShopID = 2 AND \"Date\" = ?"),
+                                     {Day(4, 10)});
+  ASSERT_EQ(shop2.size(), 1u);
+  EXPECT_EQ(shop2[0][0].toInt(), 4);
+  EXPECT_EQ(shop2[0][1].toInt(), 2) << "two new customers; the shop customer's slip is none";
+  EXPECT_EQ(shop2[0][2].toInt(), 1) << "large category 0";
   // A category whose column the slip table lacks counts nothing and breaks nothing.
   Environment->No1OfToday.Cut_LargeCategoryID = 77;
   GetDModuleNo1OfToday()->BuildDayTable(Day(4, 1), Day(4, 30));
