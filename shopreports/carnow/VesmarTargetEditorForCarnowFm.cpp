@@ -112,6 +112,7 @@ TTargetEditorForCarnow::TTargetEditorForCarnow(QWidget* parent)
   shopRow->addWidget(new QLabel(QStringLiteral("日"), GroupBox2));
   shopRow->addStretch(1);
   layout->addWidget(GroupBox2);
+  layout->addStretch(1);
   SetBodyWidget(body);
   resize(380, 420);
 
@@ -148,6 +149,7 @@ void TTargetEditorForCarnow::FormCreate() {
     for (int i = 0; i < VisitTypeList->Count(); ++i) TabsVisitType->addTab(VisitTypeList->GetItem(i)->GetCaption());
     if (TabsVisitType->count() > 0) TabsVisitType->setCurrentIndex(0);
   }
+  TabsVisitType->setMinimumHeight(TabsVisitType->sizeHint().height());
   FTabIndex = TabsVisitType->currentIndex();
   const TDateTime today = Date();
   Year = YearOf(today);
