@@ -16,6 +16,8 @@
 #include "platform/db/DbTable.h"
 #include "platform/rtl/DateUtils.h"
 
+#include <QStringList>
+
 class TDModuleNo1OfToday : public TDModuleCustom {
  public:
   TDModuleNo1OfToday();
@@ -24,6 +26,9 @@ class TDModuleNo1OfToday : public TDModuleCustom {
   // The column of a large technique category in the slip table, or empty when the table
   // has none of that name.
   QString LargeCategoryColumn(int categoryID);
+  // The slip table's columns of large technique categories, and the one of a category among them.
+  QStringList LargeCategoryColumns();
+  static QString LargeCategoryColumn(int categoryID, const QStringList& columns);
 
   TQuery& QueryFirst;
   TTable& TableNo1OfToday_01;
