@@ -443,16 +443,7 @@ void TFormAnalyzeForCarnow::PrintReport(TVesmarCustomPrintDlg* Sender, TVesmarPr
   for (const auto& [grid, caption] : grids) {
     const bool sales = grid == GridSales;
     p.AddGrid(QString::fromUtf8(caption), grid, [sales](TStringGrid*, QPainter&, int col, int row, TCellParam& param) {
-      if (row == 0) {
-        param.Color = 0xFFB9B9;
-        param.HorzAlign = 1;
-        param.Font.setBold(true);
-      } else if (col == 0 || (sales && col == 3)) {
-        param.Color = 0x80F5F9;
-        param.HorzAlign = 0;
-      } else {
-        param.HorzAlign = 2;
-      }
+      PrintCellStyle(sales, col, row, param);
     });
   }
   p.AutoSize();
@@ -460,6 +451,19 @@ void TFormAnalyzeForCarnow::PrintReport(TVesmarCustomPrintDlg* Sender, TVesmarPr
     p.Preview();
   else
     p.Print();
+}
+
+void TFormAnalyzeForCarnow::PrintCellStyle(bool salesGrid, int col, int row, TCellParam& param) {
+  if (row == 0) {
+    param.Color = 0xFFB9B9;
+    param.HorzAlign = 1;
+    param.Font.setBold(true);
+  } else if (col == 0 || (salesGrid && col == 3)) {
+    param.Color = 0x80F5F9;
+    param.HorzAlign = 0;
+  } else {
+    param.HorzAlign = 2;
+  }
 }
 
 QString TFormAnalyzeForCarnow::GetExportFileName() const {

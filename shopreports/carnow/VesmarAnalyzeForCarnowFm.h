@@ -23,6 +23,7 @@ class QPainter;
 class QRect;
 class QTabWidget;
 class TAnalyzeParamsForCarnow;
+class TCellParam;
 class TDateTimePicker;
 class TManthlyShopParamForCarnow;
 class TShop;
@@ -90,6 +91,9 @@ class TFormAnalyzeForCarnow : public TFormCustomChild {
   void ButtonPrintClick();
   void ButtonExportClick();
   void PrintReport(TVesmarCustomPrintDlg* Sender, TVesmarPrintParam* Param);
+  // A printed cell: the header row bold and centred on $FFB9B9, the label columns (0, and 3
+  // of the sales grid) on $80F5F9 to the left, the others to the right.
+  static void PrintCellStyle(bool salesGrid, int col, int row, TCellParam& param);
 
  protected:
   void FormCreate() override;

@@ -433,16 +433,20 @@ void TFormAnalyzeForCarnow2::ButtonPrintClick() {
 void TFormAnalyzeForCarnow2::PrintReport(TVesmarCustomPrintDlg* Sender, TVesmarPrintParam* Param) {
   PrintGridReport(&Sender->Printer().Printer(), Param, QStringLiteral("スタッフ別作業量集計表\n") + PeriodText(),
                   ActiveGrid(), [](TStringGrid*, QPainter&, int col, int row, TCellParam& param) {
-                    if (row == 0) {
-                      param.Color = 0xFFB9B9;
-                      param.HorzAlign = 1;
-                    } else if (col == 0) {
-                      param.Color = 0x80F5F9;
-                      param.HorzAlign = 0;
-                    } else {
-                      param.HorzAlign = 2;
-                    }
+                    PrintCellStyle(col, row, param);
                   });
+}
+
+void TFormAnalyzeForCarnow2::PrintCellStyle(int col, int row, TCellParam& param) {
+  if (row == 0) {
+    param.Color = 0xFFB9B9;
+    param.HorzAlign = 1;
+  } else if (col == 0) {
+    param.Color = 0x80F5F9;
+    param.HorzAlign = 0;
+  } else {
+    param.HorzAlign = 2;
+  }
 }
 
 QString TFormAnalyzeForCarnow2::GetExportFileName() const {

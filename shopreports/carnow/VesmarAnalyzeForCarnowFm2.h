@@ -21,6 +21,7 @@ class QListWidget;
 class QListWidgetItem;
 class QMenu;
 class QTabWidget;
+class TCellParam;
 class TDateTimePicker;
 class TShop;
 class TStringGrid;
@@ -79,6 +80,9 @@ class TFormAnalyzeForCarnow2 : public TFormCustomChild {
   void ButtonPrintClick();
   void ButtonExportClick();
   void PrintReport(TVesmarCustomPrintDlg* Sender, TVesmarPrintParam* Param);
+  // A printed cell: the header row centred on $FFB9B9, the name column on $80F5F9 to the
+  // left, the others to the right.
+  static void PrintCellStyle(int col, int row, TCellParam& param);
   TStringGrid* ActiveGrid() const;
   QString GetExportFileName() const;
 

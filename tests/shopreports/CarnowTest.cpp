@@ -15,12 +15,16 @@
 #include "ui/controls/NValEditC.h"
 #include "ui/controls/StringGrid.h"
 #include "ui/dates/XvDatePicker.h"
+#include "ui/printing/CellPaint.h"
+#include "ui/printing/VesmarPrinter.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
 #include <QListWidget>
 #include <QMenu>
+#include <QRegularExpression>
+#include <QPrinter>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
@@ -108,6 +112,27 @@ class CarnowSheets : public ShopReportFixture {
   void AddMoneyCount(TDateTime date, int thousands, int hundreds) {
     Exec(QStringLiteral("INSERT INTO Coin_Cnt (ShopID, \"Date\", CoinType_05, CoinType_07) VALUES (1, ?, ?, ?)"),
          {date, hundreds, thousands});
+  }
+  // Prints through the ordinary print dialog into a PDF; gives its text, and in portrait
+  // whether its first page is higher than wide.
+  QString PrintToPdf(const std::function<void()>& print, bool& portrait) {
+    const QString pdf = Folder.File(QStringLiteral("sheet.pdf"));
+    QFile::remove(pdf);
+    VesmarPrinterDevice().setOutputFormat(QPrinter::PdfFormat);
+    VesmarPrinterDevice().setOutputFileName(pdf);
+    Dialogs.Push(TDialogAnswer::FormDriven([](QDialog& d) {
+      auto& dlg = static_cast<TVesmarCustomPrintDlg&>(d);
+      dlg.ButtonOKClick();
+      return dlg.ModalResult();
+    }));
+    print();
+    VesmarPrinterDevice().setOutputFileName(QString());
+    VesmarPrinterDevice().setOutputFormat(QPrinter::NativeFormat);
+    const QString info = QString::fromUtf8(RunProgram(QStringLiteral("pdfinfo"), {pdf}).Out);
+    const QRegularExpressionMatch size =
+        QRegularExpression(QStringLiteral("Page size:\\s+([0-9.]+) x ([0-9.]+)")).match(info);
+    portrait = size.hasMatch() && size.captured(1).toDouble() < size.captured(2).toDouble();
+    return QString::fromUtf8(RunProgram(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")}).Out);
   }
   // The target dialog as the staff drive it: the values typed, then OK (answered by the
   // question's answers already pushed).
@@ -504,6 +529,13 @@ TEST_F(CarnowSheets, DailyReportPage) {
   AddCost(3, Day(2024, 4, 4), 1, 1000, OpeningFloatCostCategoryID + 1);
   AddMoneyCount(Day(2024, 4, 5), 40, 5);
   AddMoneyCount(Day(2024, 4, 4), 1, 0);
+  // Staff day values: the group 紹介 over item 1 (3 on the day, 2 the day before), 空き without values.
+  WorkItem = TVesmarValueItem::NewWithID(1, QStringLiteral("紹介カード"));
+  ValueItems->AddItem(WorkItem.get(), false);
+  Exec(QStringLiteral("INSERT INTO D_Item_G (GroupID, ItemID, Caption) VALUES (1, 1, '紹介'), (2, 2, '空き')"));
+  Exec(QStringLiteral("INSERT INTO D_Staff_V (StaffID, ItemID, \"Date\", Value_Integer, ShopID) VALUES (1, 1, ?, 3, 1), "
+                      "(1, 1, ?, 2, 1)"),
+       {Day(2024, 4, 5), Day(2024, 4, 4)});
   TFormAnalyzeForCarnow* page = Keep(GetFormAnalyzeForCarnow());
   EXPECT_TRUE(page->ComboShop->isVisibleTo(page));
   EXPECT_EQ(page->ComboShop->itemText(page->ComboShop->count() - 1), QStringLiteral("全店合計"));
@@ -522,8 +554,10 @@ TEST_F(CarnowSheets, DailyReportPage) {
   expectCells(g, {{1, 1, "12,000"}, {1, 3, "3"}, {1, 6, "14,850"}, {1, 7, "10,450"}, {1, 8, "2"}, {1, 9, "4,400"},
                   {1, 11, "30,000"}, {1, 12, "10,450"}, {1, 13, "-2,000"}, {1, 14, "40,500"}, {1, 15, "2,050"},
                   {2, 13, "-1,000"}, {2, 14, "41,500"},
-                  {4, 1, "1 / 1 / 1"}, {4, 3, "3"}, {4, 6, "1"}, {4, 8, "2 (1)"}, {4, 9, "2 / 1"}, {4, 10, "0.0"},
-                  {4, 11, "-"}, {4, 12, "4,500"}, {4, 15, "50.0%"}, {4, 16, "50.0%"}, {4, 17, "0.0%"}, {4, 18, "100.0"}});
+                  {4, 1, "1 / 1 / 1"}, {4, 2, "2"}, {4, 3, "3"}, {4, 6, "1"}, {4, 8, "2 (1)"}, {4, 9, "2 / 1"}, {4, 10, "0.0"},
+                  {4, 11, "-"}, {4, 12, "4,500"}, {4, 14, "5,000"}, {4, 15, "50.0%"}, {4, 16, "50.0%"}, {4, 17, "0.0%"}, {4, 18, "100.0"},
+                  {3, 19, "紹介"}, {4, 19, "3"}, {5, 19, "5"}, {3, 20, "空き"}, {4, 20, "0"}, {5, 20, "0"}});
+  EXPECT_EQ(g->RowCount(), 21);
   expectCells(page->GridTech, {{0, 1, "カット"}, {1, 1, "9,000"}, {3, 1, "2"}, {0, 3, "合計"}, {1, 3, "12,000"}, {3, 3, "3"}});
   // Without a target: the target column empty, achievement and difference "-".
   expectCells(page->GridTarget, {{1, 1, ""}, {2, 1, "13,500"}, {2, 5, "4,000"}, {3, 1, "-"}, {4, 1, "-"}, {5, 5, "-"}});
@@ -550,6 +584,11 @@ TEST_F(CarnowSheets, DailyReportPage) {
   EXPECT_EQ(page->FigureLoads, loads + 1);
   expectCells(page->GridTarget, {{1, 1, "27,000"}, {1, 4, "6"}, {1, 5, "4,000"}, {2, 5, "4,000"}, {3, 2, "50.0%"},
                                  {3, 5, "100.0%"}, {4, 2, "240,000"}, {4, 5, "80,000"}, {5, 1, "-13,500"}, {5, 5, "0"}});
+  // A shop month in force but no day with register records yet: no forecast.
+  page->DBoxDate->SetDate(Day(2024, 4, 3));
+  page->LoadData(false);
+  expectCells(page->GridTarget, {{1, 1, "27,000"}, {2, 1, "0"}, {4, 1, "-"}, {4, 4, "-"}});
+  page->DBoxDate->SetDate(Day(2024, 4, 5));
   // All shops: the figures and targets of every shop, the forecast from every shop's month.
   TManthlyShopParamForCarnow shop2;
   shop2.Create();
@@ -559,6 +598,8 @@ TEST_F(CarnowSheets, DailyReportPage) {
   ASSERT_TRUE(GetDModuleAnalyzeForCarnow()->SaveShopMonth(2, shop2));
   page->ComboShop->setCurrentIndex(page->ComboShop->count() - 1);
   page->LoadData(false);
+  EXPECT_EQ(page->StartShopID, 0);
+  EXPECT_EQ(page->EndShopID, 9999);
   expectCells(page->GridTarget, {{2, 2, "19,000"}, {4, 2, "285,000"}});
 
   // The export proposes the tab, the visit type and the day, and writes the shown grid.
@@ -569,6 +610,43 @@ TEST_F(CarnowSheets, DailyReportPage) {
   QFile csv(file);
   ASSERT_TRUE(csv.open(QIODevice::ReadOnly));
   EXPECT_TRUE(FromCp932(csv.readLine()).startsWith(QStringLiteral("レジ売上,売上,当月計")));
+
+  // Printed in portrait: the title with the visit type and the day, the three grids.
+  ASSERT_TRUE(HasProgram(QStringLiteral("pdftotext")));
+  bool portrait = false;
+  const QString text = PrintToPdf([&] { page->ButtonPrintClick(); }, portrait);
+  EXPECT_TRUE(portrait);
+  for (const char* part : {"売上日計表（全て）", "2024年4月5日（金）", "売上と客数", "技術分析", "目標と予想", "285,000"})
+    EXPECT_TRUE(text.contains(QString::fromUtf8(part))) << part << "\n" << text.toStdString();
+}
+
+// The printed cells of both pages: header, label columns and figures.
+TEST_F(CarnowSheets, PrintedCellStyles) {
+  struct TCase {
+    bool SalesGrid;
+    int Col, Row;
+    TColor Color;
+    int Align;
+    bool Bold;
+  } cases[] = {{true, 2, 0, 0xFFB9B9, 1, true},   {true, 0, 3, 0x80F5F9, 0, false}, {true, 3, 3, 0x80F5F9, 0, false},
+               {false, 3, 3, clWhite, 2, false},  {true, 4, 3, clWhite, 2, false},  {false, 0, 1, 0x80F5F9, 0, false}};
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.SalesGrid << " " << c.Col << "," << c.Row);
+    TCellParam param;
+    TFormAnalyzeForCarnow::PrintCellStyle(c.SalesGrid, c.Col, c.Row, param);
+    EXPECT_EQ(param.Color, c.Color);
+    EXPECT_EQ(param.HorzAlign, c.Align);
+    EXPECT_EQ(param.Font.bold(), c.Bold);
+    if (c.SalesGrid) continue;
+    TCellParam workload;
+    TFormAnalyzeForCarnow2::PrintCellStyle(c.Col, c.Row, workload);
+    EXPECT_EQ(workload.Color, c.Color);
+    EXPECT_EQ(workload.HorzAlign, c.Align);
+  }
+  TCellParam header;
+  TFormAnalyzeForCarnow2::PrintCellStyle(5, 0, header);
+  EXPECT_EQ(header.Color, TColor(0xFFB9B9));
+  EXPECT_EQ(header.HorzAlign, 1);
 }
 
 // A front-desk PC without the all-shops role: no shop selector on either page, and the
@@ -642,6 +720,11 @@ TEST_F(CarnowSheets, WorkloadPage) {
   QFile csv(file);
   ASSERT_TRUE(csv.open(QIODevice::ReadOnly));
   EXPECT_EQ(FromCp932(csv.readLine()).trimmed(), QStringLiteral("担当者,仕事時間,技術売上"));
+  bool portrait = true;
+  const QString text = PrintToPdf([&] { page->ButtonPrintClick(); }, portrait);
+  EXPECT_FALSE(portrait) << "landscape";
+  for (const char* part : {"スタッフ別作業量集計表", "2024年04月01日（月）", "2024年04月30日（火）", "担当 一"})
+    EXPECT_TRUE(text.contains(QString::fromUtf8(part))) << part << "\n" << text.toStdString();
 
   // Ticking an entry shows its column again; unticking hides it.
   page->CLBox1->item(2)->setCheckState(Qt::Checked);
