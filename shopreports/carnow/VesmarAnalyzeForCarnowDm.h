@@ -22,6 +22,9 @@
 // never shares a field with a figure or with another group of the same caption. The shop range
 // selects the staff list and the shop's work minutes; the slip figures are those of all
 // shops. Women are the slips of sex code 1, men the main-staff count less the women.
+// Returns take a customer as the home shop and number of the record (CustomerShopID,
+// CustomerID) beside the visit's shop and type, and find the earlier visits through the slip
+// table's customer index.
 //
 // Work tables ("~Ana_W01.db", "~O2_R_01.db" to "~O2_R_04.db") live in this connection's
 // temporary schema, so two PCs never share them. Database errors of the loads and of the

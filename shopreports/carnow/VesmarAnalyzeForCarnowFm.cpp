@@ -40,7 +40,6 @@ QString Amount(Currency value, const QString& zeroText = QString()) {
 QString Amount(double value, const QString& zeroText = QString()) {
   return value == 0 ? zeroText : FormatFloat(QStringLiteral(",0"), value);
 }
-QString Count(int value) { return FormatFloat(QStringLiteral(",0"), double(value)); }
 QString Money(Currency value) { return FormatCurr(QStringLiteral(",0"), value); }
 QString Rate(double value) { return FormatFloat(QStringLiteral(",0.0%"), value); }
 

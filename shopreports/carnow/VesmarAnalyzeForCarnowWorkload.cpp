@@ -101,31 +101,38 @@ void TDModuleAnalyzeForCarnow::PrepareStaffFields() {
 
 void TDModuleAnalyzeForCarnow::BuildReturnTables(TDateTime Start, TDateTime End) {
   const auto period = [&](TQuery& q) { SetSheetRangeParams(q, 0, 9999, Start, End); };
+  // A customer is known by the home shop and the number of the record (CustomerShopID,
+  // CustomerID), so two customers of the same number at one shop are never taken for one;
+  // the earlier visits are found through the slip table's customer index.
   CopyToWorkTable(QueryTotal, TableTotal, BMR01, QStringLiteral("~O2_R_01.db"),
-                  QStringLiteral("SELECT V.ShopID, V.SlipID, V.VisitTypeID, V.StaffID, V.CustomerID, V.\"Date\" "
-                                 "FROM \"Slip_V.db\" V WHERE (V.\"Date\" BETWEEN :START AND :END) AND ") +
+                  QStringLiteral("SELECT V.ShopID, V.SlipID, V.VisitTypeID, V.StaffID, V.CustomerShopID, V.CustomerID, "
+                                 "V.\"Date\" FROM \"Slip_V.db\" V WHERE (V.\"Date\" BETWEEN :START AND :END) AND ") +
                       kNoClaim + QStringLiteral(" AND (V.IsShopCustomer IS NULL OR V.IsShopCustomer = FALSE)"),
                   period);
+  const QString sameCustomer = QStringLiteral(
+      "(V.ShopID = R.ShopID) AND (V.CustomerShopID = R.CustomerShopID) AND (V.CustomerID = R.CustomerID) "
+      "AND (V.VisitTypeID = R.VisitTypeID)");
   CopyToWorkTable(QueryTotal, TableTotal, BMR01, QStringLiteral("~O2_R_02.db"),
-                  QStringLiteral("SELECT R.ShopID, R.SlipID, R.CustomerID, R.VisitTypeID, MAX(V.\"Date\") AS D "
-                                 "FROM \"~O2_R_01.db\" R, \"Slip_V.db\" V WHERE (V.ShopID = R.ShopID) "
-                                 "AND (V.CustomerID = R.CustomerID) AND (V.VisitTypeID = R.VisitTypeID) "
-                                 "AND (V.\"Date\" < R.\"Date\") GROUP BY R.ShopID, R.SlipID, R.CustomerID, R.VisitTypeID"),
+                  QStringLiteral("SELECT R.ShopID, R.SlipID, R.CustomerShopID, R.CustomerID, R.VisitTypeID, "
+                                 "MAX(V.\"Date\") AS D FROM \"~O2_R_01.db\" R, \"Slip_V.db\" V WHERE ") +
+                      sameCustomer +
+                      QStringLiteral(" AND (V.\"Date\" < R.\"Date\") "
+                                     "GROUP BY R.ShopID, R.SlipID, R.CustomerShopID, R.CustomerID, R.VisitTypeID"),
                   {});
   CopyToWorkTable(QueryTotal, TableTotal, BMR01, QStringLiteral("~O2_R_03.db"),
-                  QStringLiteral("SELECT R.ShopID, R.SlipID, R.VisitTypeID, R.StaffID, R.CustomerID, R.\"Date\", "
-                                 "P.D AS LastDate, (R.\"Date\" - P.D) AS Span FROM \"~O2_R_01.db\" R "
+                  QStringLiteral("SELECT R.ShopID, R.SlipID, R.VisitTypeID, R.StaffID, R.CustomerShopID, R.CustomerID, "
+                                 "R.\"Date\", P.D AS LastDate, (R.\"Date\" - P.D) AS Span FROM \"~O2_R_01.db\" R "
                                  "LEFT OUTER JOIN \"~O2_R_02.db\" P ON (R.ShopID = P.ShopID AND R.SlipID = P.SlipID "
-                                 "AND R.CustomerID = P.CustomerID AND R.VisitTypeID = P.VisitTypeID)"),
+                                 "AND R.CustomerShopID = P.CustomerShopID AND R.CustomerID = P.CustomerID "
+                                 "AND R.VisitTypeID = P.VisitTypeID)"),
                   {});
   CopyToWorkTable(QueryTotal, TableTotal, BMR01, QStringLiteral("~O2_R_04.db"),
                   QStringLiteral("SELECT R.ShopID, R.SlipID, R.VisitTypeID, R.StaffID, R.CustomerID, R.\"Date\", "
                                  "R.LastDate, R.Span, V.SlipID AS LastSlipID, V.StaffID AS LastStaffID, "
                                  "V.NamedStaffID AS LastNamedStaffID, V.TechSalesWithoutTax AS LastTechSales, "
                                  "V.ItemSalesWithoutTax AS LastItemSales FROM \"~O2_R_03.db\" R, \"Slip_V.db\" V "
-                                 "WHERE (V.ShopID = R.ShopID) AND (V.CustomerID = R.CustomerID) "
-                                 "AND (V.VisitTypeID = R.VisitTypeID) AND (V.\"Date\" = R.LastDate) AND ") +
-                      kNoClaim,
+                                 "WHERE ") +
+                      sameCustomer + QStringLiteral(" AND (V.\"Date\" = R.LastDate) AND ") + kNoClaim,
                   {});
 }
 

@@ -452,6 +452,26 @@ TEST_F(CarnowSheets, StaffWorkload) {
   EXPECT_EQ(s.Fields(2).DisplayText(), QStringLiteral("0:00"));
 }
 
+// A customer is the home shop and the number: another shop's customer of the same number
+// visiting the shop is no return of the first.
+TEST_F(CarnowSheets, ReturnsKnowACustomerByHomeShopAndNumber) {
+  AddSlip({1, 1, Day(2024, 3, 10), 30, 2, 5000, 0}, {{1, 5000, 0}});
+  AddSlip({1, 2, Day(2024, 4, 10), 30, 1, 4000, 0}, {{1, 4000, 0}});
+  Exec(QStringLiteral("UPDATE Slip_V SET CustomerShopID = 2 WHERE ShopID = 1 AND SlipID = 2"));
+  TDModuleAnalyzeForCarnow* dm = GetDModuleAnalyzeForCarnow();
+  TMemDataSet& s = dm->CDSStaff;
+  dm->BuildStaffWorkload(1, 1, Day(2024, 4, 1), Day(2024, 4, 30));
+  ASSERT_TRUE(s.Locate(QStringLiteral("ID"), 1));
+  EXPECT_TRUE(s.FieldByName(QStringLiteral("再来数")).IsNull());
+  EXPECT_TRUE(s.FieldByName(QStringLiteral("総再来売上")).IsNull());
+  // The first customer comes back: a return, credited with March's technique sales.
+  AddSlip({1, 3, Day(2024, 4, 20), 30, 2, 3000, 0}, {{1, 3000, 0}});
+  dm->BuildStaffWorkload(1, 1, Day(2024, 4, 1), Day(2024, 4, 30));
+  ASSERT_TRUE(s.Locate(QStringLiteral("ID"), 1));
+  EXPECT_EQ(s.FieldByName(QStringLiteral("再来数")).AsInteger(), 1);
+  EXPECT_EQ(s.FieldByName(QStringLiteral("総再来売上")).AsCurrency(), Currency(5000));
+}
+
 // The target dialog: an empty month, the two labels, a save that replaces its row, the
 // question on a change of tab, a table that refuses the write, and the month button.
 TEST_F(CarnowSheets, TargetDialog) {
