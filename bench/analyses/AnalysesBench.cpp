@@ -415,6 +415,117 @@ QString AnalysesBenchCarnowSql(TDateTime start, TDateTime end) {
       .arg(AnalysesBenchDate(start), AnalysesBenchDate(end));
 }
 
+// The No.1 day table's own statement by hand: the work table made and filled by the one
+// statement of BuildDayTable (the categories of [No1OfToday]), then the compared day sales.
+QString AnalysesBenchNo1DayTableSql(TDateTime start, TDateTime end) {
+  const TNo1OfTodayEnv& env = Environment->No1OfToday;
+  const QString noClaim = QStringLiteral("(R.IsClaim IS NULL OR R.IsClaim = 0)");
+  const auto counted = [&](int id) {
+    const QString column = GetDModuleNo1OfToday()->LargeCategoryColumn(id);
+    return column.isEmpty() ? QStringLiteral("0")
+                            : QStringLiteral("SUM(CASE WHEN %1 AND R.%2 <> 0 THEN 1 ELSE 0 END)").arg(noClaim, column);
+  };
+  return QStringLiteral(
+             "DROP TABLE IF EXISTS temp.bench_no1; CREATE TEMP TABLE bench_no1 AS SELECT R.ShopID, R.\"Date\", "
+             "SUM(CASE WHEN %1 THEN 1 ELSE 0 END) AS CNT, SUM(R.TechSalesWithoutTax) AS TechSales, "
+             "SUM(R.ItemSalesWithoutTax) AS ItemSales, SUM(R.TotalSalesWithoutTax) AS TotalSales, "
+             "SUM(CASE WHEN %1 AND R.IsShopCustomer = 1 THEN 1 ELSE 0 END) AS ShopCustomerCount, "
+             "SUM(CASE WHEN NOT %1 THEN 0 WHEN R.IsShopCustomer = 1 THEN 0 ELSE 1 END) AS NormalCustomerCount, "
+             "SUM(CASE WHEN NOT %1 THEN 0 WHEN R.IsShopCustomer = 1 THEN 0 WHEN R.CustomerTypeID <> 1 THEN 1 ELSE 0 END) "
+             "AS NotNewCount, SUM(CASE WHEN %1 AND R.Sexuality = 1 THEN 1 ELSE 0 END) AS FemaleCount, "
+             "%4 AS CutCount, %5 AS ColorCount, %6 AS PermCount FROM Slip_R R WHERE R.\"Date\" BETWEEN %2 AND %3 "
+             "GROUP BY R.ShopID, R.\"Date\" HAVING SUM(CASE WHEN %1 THEN 1 ELSE 0 END) > 0; "
+             "SELECT ShopID, CAST(\"Date\" AS INTEGER), CAST(ROUND(TechSales) AS INTEGER) FROM bench_no1 "
+             "ORDER BY ShopID, \"Date\"")
+      .arg(noClaim, AnalysesBenchDate(start), AnalysesBenchDate(end), counted(env.Cut_LargeCategoryID),
+           counted(env.Color_LargeCategoryID), counted(env.Perm_LargeCategoryID));
+}
+
+// The Carnow workload's own statements by hand, in the build's order, each kept in a work
+// table as the module reads it: staff, the shop's minutes, work, main staff, technique
+// customers, introductions, customer types, approaches, large-category slips, claims, daily
+// values, the four return tables and the two return counts; then the compared main-staff
+// sales. The return rate of the analyses (one month, its own work tables) is not among them.
+QString AnalysesBenchCarnowTableSql(TDateTime start, TDateTime end) {
+  const QString noClaim = QStringLiteral("(V.IsClaim IS NULL OR V.IsClaim = 0)");
+  const QString period = QStringLiteral("BETWEEN %1 AND %2").arg(AnalysesBenchDate(start), AnalysesBenchDate(end));
+  const QString techSlips =
+      QStringLiteral("FROM Slip_T T WHERE T.\"Date\" %1 AND EXISTS (SELECT V.SlipID FROM Slip_V V WHERE V.ShopID = "
+                     "T.ShopID AND V.SlipID = T.SlipID AND %2)")
+          .arg(period, noClaim);
+  const QString same = QStringLiteral(
+      "V.ShopID = R.ShopID AND V.CustomerShopID = R.CustomerShopID AND V.CustomerID = R.CustomerID AND "
+      "V.VisitTypeID = R.VisitTypeID");
+  QStringList steps = {
+      QStringLiteral("SELECT StaffID, FamilyName, FirstName FROM Staff WHERE ShopID BETWEEN 0 AND 9999 AND "
+                     "(Status = 0 OR Status IS NULL) AND StaffID > 0"),
+      QStringLiteral("SELECT SUM(WorkMinutes) FROM D_Shop WHERE ShopID BETWEEN 0 AND 9999 AND \"Date\" %1").arg(period),
+      QStringLiteral("SELECT W.StaffID, SUM(K.Price), SUM(K.Minutes), SUM(K.Point) FROM Slip_W W LEFT OUTER JOIN Work K "
+                     "ON W.WorkID = K.WorkID WHERE W.\"Date\" %1 GROUP BY W.StaffID")
+          .arg(period),
+      QStringLiteral("SELECT V.StaffID, COUNT(*) AS CNT, SUM(V.TechSalesWithoutTax) AS Tech, SUM(V.ItemSalesWithoutTax) "
+                     "AS Item, SUM(CASE WHEN V.NamedStaffID IS NOT NULL AND V.NamedStaffID <> 0 THEN 1 ELSE 0 END), "
+                     "SUM(CASE WHEN V.NamedStaffID IS NOT NULL AND V.NamedStaffID <> 0 THEN V.TechSalesWithoutTax ELSE 0 "
+                     "END), SUM(CASE WHEN V.NamedStaffID IS NOT NULL AND V.NamedStaffID <> 0 THEN V.ItemSalesWithoutTax "
+                     "ELSE 0 END), SUM(CASE WHEN R.Sexuality = 1 THEN 1 ELSE 0 END), SUM(CASE WHEN V.IsShopCustomer = 1 "
+                     "THEN 1 ELSE 0 END) FROM Slip_V V, Slip_R R WHERE V.ShopID = R.ShopID AND V.SlipID = R.SlipID AND "
+                     "V.\"Date\" %1 AND %2 GROUP BY V.StaffID")
+          .arg(period, noClaim),
+      QStringLiteral("SELECT S.StaffID, COUNT(*) FROM (SELECT DISTINCT T.StaffID, T.ShopID, T.SlipID %1) S "
+                     "GROUP BY S.StaffID")
+          .arg(techSlips),
+      QStringLiteral("SELECT C.IntroducedStaffID, COUNT(*) FROM Slip_R R, Customer C WHERE R.ShopID = C.ShopID AND "
+                     "R.CustomerID = C.CustomerID AND R.CustomerTypeID = 1 AND C.IntroducedType > 0 AND R.\"Date\" %1 "
+                     "GROUP BY C.IntroducedStaffID")
+          .arg(period),
+      QStringLiteral("SELECT V.StaffID, V.CustomerTypeID, COUNT(*), SUM(V.TechSalesWithoutTax) + "
+                     "SUM(V.ItemSalesWithoutTax) FROM Slip_V V WHERE V.\"Date\" %1 AND %2 "
+                     "GROUP BY V.StaffID, V.CustomerTypeID")
+          .arg(period, noClaim),
+      QStringLiteral("SELECT A.StaffID, CASE WHEN A.ItemType = 0 THEN 0 ELSE 1 END, SUM(A.ApCount), SUM(A.ApSales) "
+                     "FROM Slip_Ap A WHERE A.\"Date\" %1 GROUP BY A.StaffID, CASE WHEN A.ItemType = 0 THEN 0 ELSE 1 END")
+          .arg(period),
+      QStringLiteral("SELECT S.StaffID, S.LargeCategoryID, COUNT(*) FROM (SELECT DISTINCT T.StaffID, "
+                     "T.LargeCategoryID, T.ShopID, T.SlipID %1) S GROUP BY S.StaffID, S.LargeCategoryID")
+          .arg(techSlips),
+      QStringLiteral("SELECT V.StaffID, COUNT(*) FROM Slip_V V WHERE V.\"Date\" %1 AND V.IsClaim = 1 GROUP BY V.StaffID")
+          .arg(period),
+      QStringLiteral("SELECT D.StaffID, D.ItemID, SUM(D.Value_Integer) FROM D_Staff_V D WHERE D.\"Date\" %1 "
+                     "GROUP BY D.StaffID, D.ItemID")
+          .arg(period),
+  };
+  QString sql;
+  for (int i = 0; i < steps.size(); ++i)
+    sql += QStringLiteral("DROP TABLE IF EXISTS temp.bench_o2_%1; CREATE TEMP TABLE bench_o2_%1 AS %2; ").arg(i).arg(steps[i]);
+  const QStringList returns = {
+      QStringLiteral("r01 AS SELECT V.ShopID, V.SlipID, V.VisitTypeID, V.StaffID, V.CustomerShopID, V.CustomerID, "
+                     "V.\"Date\" FROM Slip_V V WHERE V.\"Date\" %1 AND %2 AND (V.IsShopCustomer IS NULL OR "
+                     "V.IsShopCustomer = 0)")
+          .arg(period, noClaim),
+      QStringLiteral("r02 AS SELECT R.ShopID, R.SlipID, R.CustomerShopID, R.CustomerID, R.VisitTypeID, "
+                     "MAX(V.\"Date\") AS D FROM r01 R, Slip_V V WHERE %1 AND V.\"Date\" < R.\"Date\" "
+                     "GROUP BY R.ShopID, R.SlipID, R.CustomerShopID, R.CustomerID, R.VisitTypeID")
+          .arg(same),
+      QStringLiteral("r03 AS SELECT R.ShopID, R.SlipID, R.VisitTypeID, R.StaffID, R.CustomerShopID, R.CustomerID, "
+                     "R.\"Date\", P.D AS LastDate, (R.\"Date\" - P.D) AS Span FROM r01 R LEFT OUTER JOIN r02 P ON "
+                     "(R.ShopID = P.ShopID AND R.SlipID = P.SlipID AND R.CustomerShopID = P.CustomerShopID AND "
+                     "R.CustomerID = P.CustomerID AND R.VisitTypeID = P.VisitTypeID)"),
+      QStringLiteral("r04 AS SELECT R.ShopID, R.SlipID, R.VisitTypeID, R.StaffID, R.CustomerID, R.\"Date\", R.LastDate, "
+                     "R.Span, V.SlipID AS LastSlipID, V.StaffID AS LastStaffID, V.NamedStaffID AS LastNamedStaffID, "
+                     "V.TechSalesWithoutTax AS LastTechSales, V.ItemSalesWithoutTax AS LastItemSales FROM r03 R, "
+                     "Slip_V V WHERE %1 AND V.\"Date\" = R.LastDate AND %2")
+          .arg(same, noClaim),
+      QStringLiteral("rc AS SELECT StaffID, COUNT(*) FROM r03 WHERE Span <= %1 GROUP BY StaffID")
+          .arg(Environment->Original_2.ReturnDays),
+      QStringLiteral("rs AS SELECT LastStaffID, SUM(LastTechSales) FROM r04 WHERE Span <= %1 GROUP BY LastStaffID")
+          .arg(Environment->Original_2.ReturnSalesDays),
+  };
+  for (const QString& r : returns)
+    sql += QStringLiteral("DROP TABLE IF EXISTS temp.%1; CREATE TEMP TABLE %2; ").arg(r.section(u' ', 0, 0), r);
+  return sql + QStringLiteral("SELECT StaffID, CAST(ROUND(Tech + Item) AS INTEGER) FROM bench_o2_3 WHERE StaffID > 0 "
+                              "ORDER BY StaffID");
+}
+
 QStringList AnalysesBenchCarnowRows(TMemDataSet& staff) {
   std::vector<std::pair<int, int64_t>> found;
   for (staff.First(); !staff.Eof(); staff.Next()) {
@@ -1684,6 +1795,20 @@ int main(int argc, char** argv) {
                      return AnalysesBenchCarnowRows(dm->CDSStaff);
                    },
                    AnalysesBenchCarnowSql(monthStart, monthEnd)});
+  // The same two builds beside their own statements run by hand.
+  cases.push_back({QStringLiteral("No.1日別表 1ヶ月 全店 (作業表の文)"),
+                   [=] {
+                     GetDModuleNo1OfToday()->BuildDayTable(monthStart, monthEnd);
+                     return AnalysesBenchNo1DayRows();
+                   },
+                   AnalysesBenchNo1DayTableSql(monthStart, monthEnd)});
+  cases.push_back({QStringLiteral("Carnow作業量 1ヶ月 全店 (作業表の文)"),
+                   [=] {
+                     TDModuleAnalyzeForCarnow* dm = GetDModuleAnalyzeForCarnow();
+                     dm->BuildStaffWorkload(0, 9999, monthStart, monthEnd);
+                     return AnalysesBenchCarnowRows(dm->CDSStaff);
+                   },
+                   AnalysesBenchCarnowTableSql(monthStart, monthEnd)});
 
 
   // The staff pages: technique categories and customer types by staff of a year at every shop,

@@ -294,6 +294,16 @@ TEST_F(CarnowSheets, DailyFiguresOfAnEmptyPeriodAndTheSexRule) {
   EXPECT_FLOAT_EQ(p.StaffCount, 3.5f);
   dm->LoadDailyFigures(1, 1, 2, Day(2024, 4, 8), Day(2024, 4, 8), p);
   EXPECT_FLOAT_EQ(p.StaffCount, 4.0f);
+  // Counted from the staff's minutes over the shop's opening minutes of every day (9 hours
+  // each on 8 and 9 April).
+  Environment->ShopDaily.AutoStaffCount = true;
+  Exec(QStringLiteral("INSERT INTO D_Shop (ShopID, \"Date\", OpenTime, CloseTime) VALUES (1, ?, ?, ?), (1, ?, ?, ?)"),
+       {Day(2024, 4, 8), 10.0 / 24, 19.0 / 24, Day(2024, 4, 9), 10.0 / 24, 19.0 / 24});
+  Exec(QStringLiteral("INSERT INTO D_Staff (ShopID, StaffID, \"Date\", WorkMinutes) VALUES (1, 1, ?, 1080), (1, 2, ?, 1080)"),
+       {Day(2024, 4, 8), Day(2024, 4, 9)});
+  dm->LoadDailyFigures(1, 1, 0, Day(2024, 4, 8), Day(2024, 4, 9), p);
+  EXPECT_FLOAT_EQ(p.StaffCount, 2.0f);
+  Environment->ShopDaily.AutoStaffCount = false;
 }
 
 TEST_F(CarnowSheets, CategorySalesPerKey) {
@@ -325,6 +335,7 @@ TEST_F(CarnowSheets, TargetsAndShopMonthsReplaceTheirRow) {
   t.ItemSalesWithoutTax = Currency(20000);
   t.CustomerCount = 40;
   ASSERT_TRUE(dm->SaveTarget(1, 1, t));
+  EXPECT_TRUE(t.GetEnabled()) << "a saved target is in force";
   t.TechSalesWithoutTax = Currency(300000.5);
   ASSERT_TRUE(dm->SaveTarget(1, 1, t));
   t.TechSalesWithoutTax = Currency(50000);
@@ -386,6 +397,13 @@ TEST_F(CarnowSheets, TargetsAndShopMonthsReplaceTheirRow) {
   EXPECT_FALSE(t.GetEnabled());
   dm->LoadTarget(1, 1, 1, Day(2024, 4, 20), read);
   EXPECT_EQ(read.TechSalesWithoutTax, Currency(300000)) << "the old row is kept";
+  Exec(QStringLiteral("CREATE TRIGGER refuseMonth BEFORE INSERT ON M_Shop_Wq BEGIN SELECT RAISE(ABORT, 'read-only'); END"));
+  m.OpenDays = 5;
+  m.SetEnabled(false);
+  EXPECT_FALSE(dm->SaveShopMonth(1, m));
+  EXPECT_FALSE(m.GetEnabled());
+  dm->LoadShopMonth(1, Day(2024, 4, 10), read2);
+  EXPECT_EQ(read2.OpenDays, 22) << "the old shop month is kept";
 }
 
 // Workload: shop 1's staff 1 and 2 (staff 3 of shop 2 served too), a month of work, main

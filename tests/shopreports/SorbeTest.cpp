@@ -17,6 +17,7 @@
 #include <QImage>
 #include <QLabel>
 #include <QPrinter>
+#include <QRegularExpression>
 #include <QTabWidget>
 
 namespace vesmar::test {
@@ -232,18 +233,53 @@ TEST_F(No1Bulletin, ThePrintedBulletinAndTheCsvFile) {
   image.fill(QColor(0, 200, 0));
   ASSERT_TRUE(image.save(picture));
   Environment->No1OfToday.GraphicFileName = picture;
-  Environment->No1OfToday.StretchGraphic = true;
   const QString pdf = Folder.File(QStringLiteral("no1.pdf"));
-  VesmarPrinterDevice().setOutputFormat(QPrinter::PdfFormat);
-  VesmarPrinterDevice().setOutputFileName(pdf);
-  Dialogs.Push(TDialogAnswer::FormDriven([](QDialog& d) {
-    auto& dlg = static_cast<TVesmarCustomPrintDlg&>(d);
-    dlg.ButtonOKClick();
-    return dlg.ModalResult();
-  }));
-  page->ButtonPrintClick();
-  VesmarPrinterDevice().setOutputFileName(QString());
-  VesmarPrinterDevice().setOutputFormat(QPrinter::NativeFormat);
+  const auto print = [&] {
+    VesmarPrinterDevice().setOutputFormat(QPrinter::PdfFormat);
+    VesmarPrinterDevice().setOutputFileName(pdf);
+    Dialogs.Push(TDialogAnswer::FormDriven([](QDialog& d) {
+      auto& dlg = static_cast<TVesmarCustomPrintDlg&>(d);
+      dlg.ButtonOKClick();
+      return dlg.ModalResult();
+    }));
+    page->ButtonPrintClick();
+    VesmarPrinterDevice().setOutputFileName(QString());
+    VesmarPrinterDevice().setOutputFormat(QPrinter::NativeFormat);
+  };
+  // The picture as the PDF holds it: its bitmap's pixels and the share of the page's width it
+  // is drawn on (pdfimages gives the bitmap's size and its resolution on the page).
+  struct TPicture {
+    int Width = 0, Height = 0;
+    double PageShare = 0;
+  };
+  const auto printedPicture = [&] {
+    TPicture found;
+    const QString info = QString::fromUtf8(RunProgram(QStringLiteral("pdfinfo"), {pdf}).Out);
+    const QRegularExpressionMatch size = QRegularExpression(QStringLiteral("Page size:\\s+([0-9.]+) x")).match(info);
+    for (const QString& line : QString::fromUtf8(RunProgram(QStringLiteral("pdfimages"), {QStringLiteral("-list"), pdf}).Out)
+                                   .split(u'\n')) {
+      const QStringList f = line.simplified().split(u' ');
+      if (f.size() < 14 || f[0] != QStringLiteral("1") || f[2] != QStringLiteral("image")) continue;
+      found.Width = f[3].toInt();
+      found.Height = f[4].toInt();
+      if (size.hasMatch() && f[12].toDouble() > 0)
+        found.PageShare = found.Width * 72.0 / f[12].toDouble() / size.captured(1).toDouble();
+    }
+    return found;
+  };
+  // Without StretchGraphic the small picture keeps its size; with it, it is resampled to fill
+  // the middle third of the header, keeping its proportions.
+  Environment->No1OfToday.StretchGraphic = false;
+  print();
+  const TPicture own = printedPicture();
+  EXPECT_EQ(own.Width, 20);
+  EXPECT_EQ(own.Height, 10);
+  Environment->No1OfToday.StretchGraphic = true;
+  print();
+  const TPicture grown = printedPicture();
+  EXPECT_GT(grown.Width, 100);
+  EXPECT_NEAR(double(grown.Width) / std::max(1, grown.Height), 2.0, 0.05) << "the picture's 2:1 kept";
+  EXPECT_NEAR(grown.PageShare, 1.0 / 3, 0.03) << "the width of the middle third";
   const QString text = QString::fromUtf8(RunProgram(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")}).Out);
   for (const QString& part : {QStringLiteral("2024年04月10日（水）"), QStringLiteral("本日のNO.1 !"),
                               QStringLiteral("技術売上No.1"), QStringLiteral("店販売上No.1"), QStringLiteral("店1"),
