@@ -457,7 +457,7 @@ QString AnalysesBenchCarnowTableSql(TDateTime start, TDateTime end) {
       "V.ShopID = R.ShopID AND V.CustomerShopID = R.CustomerShopID AND V.CustomerID = R.CustomerID AND "
       "V.VisitTypeID = R.VisitTypeID");
   QStringList steps = {
-      QStringLiteral("SELECT StaffID, FamilyName, FirstName FROM Staff WHERE ShopID BETWEEN 0 AND 9999 AND "
+      QStringLiteral("SELECT StaffID, FamilyName || ' ' || FirstName AS Name FROM Staff WHERE ShopID BETWEEN 0 AND 9999 AND "
                      "(Status = 0 OR Status IS NULL) AND StaffID > 0"),
       QStringLiteral("SELECT SUM(WorkMinutes) FROM D_Shop WHERE ShopID BETWEEN 0 AND 9999 AND \"Date\" %1").arg(period),
       QStringLiteral("SELECT W.StaffID, SUM(K.Price), SUM(K.Minutes), SUM(K.Point) FROM Slip_W W LEFT OUTER JOIN Work K "

@@ -470,6 +470,36 @@ TEST_F(CarnowSheets, StaffWorkload) {
   EXPECT_EQ(s.Fields(2).DisplayText(), QStringLiteral("0:00"));
 }
 
+// Workload figures of their own statements: introductions, approaches by item type, shop
+// customers, a customer type outside 1 to 3, and no nominated visits.
+TEST_F(CarnowSheets, StaffWorkloadIntroductionsApproachesAndShopCustomers) {
+  AddSlip({1, 1, Day(2024, 4, 2), 11, 1, 4000, 0}, {{1, 4000, 0}});
+  AddCustomer(1, 11, 0, 1, 2);
+  AddSlip({1, 2, Day(2024, 4, 3), 0, 4, 1000, 0, 0, 0, false, true, 0, 2}, {{1, 1000, 0}});
+  Exec(QStringLiteral("INSERT INTO Slip_Ap (ShopID, SlipID, ItemType, StaffID, ApCount, ApSales, \"Date\") VALUES "
+                      "(1, 1, 0, 1, 2, 1000, ?), (1, 1, 1, 1, 1, 500, ?), (1, 1, 2, 1, 3, 300, ?)"),
+       {Day(2024, 4, 2), Day(2024, 4, 2), Day(2024, 4, 2)});
+  TDModuleAnalyzeForCarnow* dm = GetDModuleAnalyzeForCarnow();
+  TMemDataSet& s = dm->CDSStaff;
+  dm->BuildStaffWorkload(1, 1, Day(2024, 4, 1), Day(2024, 4, 30));
+  const auto field = [&](const char* name) -> TField& { return s.FieldByName(QString::fromUtf8(name)); };
+  ASSERT_TRUE(s.Locate(QStringLiteral("ID"), 1));
+  EXPECT_EQ(field("技術AP数").AsInteger(), 2);
+  EXPECT_EQ(field("技術AP売").AsCurrency(), Currency(1000));
+  EXPECT_EQ(field("商品AP数").AsInteger(), 4) << "the retail item types added up";
+  EXPECT_EQ(field("商品AP売").AsCurrency(), Currency(800));
+  EXPECT_EQ(field("指名客数").AsInteger(), 0);
+  EXPECT_TRUE(field("指名単価").IsNull()) << "no nominated visit, no unit price";
+  EXPECT_EQ(field("店舗客数").AsInteger(), 0);
+  EXPECT_TRUE(field("紹介客数").IsNull());
+  ASSERT_TRUE(s.Locate(QStringLiteral("ID"), 2));
+  EXPECT_EQ(field("紹介客数").AsInteger(), 1) << "the new customer staff 2 introduced";
+  EXPECT_EQ(field("店舗客数").AsInteger(), 1);
+  EXPECT_EQ(field("総客数").AsInteger(), 1);
+  for (const char* name : {"新規客数", "再来客数", "固定客数", "新規売上"})
+    EXPECT_TRUE(field(name).IsNull()) << name << ": customer type 4 counts in none";
+}
+
 // A customer is the home shop and the number: another shop's customer of the same number
 // visiting the shop is no return of the first.
 TEST_F(CarnowSheets, ReturnsKnowACustomerByHomeShopAndNumber) {
