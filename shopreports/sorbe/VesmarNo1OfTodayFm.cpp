@@ -453,6 +453,13 @@ void TFormNo1OfToday::ExportCSV(const QString& fileName) {
   if (grid) ExportGridFile(grid, fileName);
 }
 
+void TFormNo1OfToday::PrintCellStyle(TStringGrid* grid, int kind, int col, int row, TCellParam& param) {
+  const TCellStyle style = StyleOf(grid, kind, col, row);
+  param.Color = style.Color;
+  param.HorzAlign = static_cast<unsigned char>(style.Align);
+  if (style.Widen) param.Rect.adjust(-2, 0, 0, 0);
+}
+
 QSize TFormNo1OfToday::FittedPictureSize(QSize picture, QSize box, bool stretch) {
   if (!stretch || picture.isEmpty() || box.isEmpty()) return picture;
   const double rx = double(picture.width()) / box.width(), ry = double(picture.height()) / box.height();
@@ -472,10 +479,7 @@ void TFormNo1OfToday::PrintReport(TVesmarCustomPrintDlg* Sender, TVesmarPrintPar
   for (const auto& [grid, kind] : grids) {
     const int k = kind;
     p.AddGrid(QString(), grid, [k](TStringGrid* g, QPainter&, int col, int row, TCellParam& param) {
-      const TCellStyle style = StyleOf(g, k, col, row);
-      param.Color = style.Color;
-      param.HorzAlign = static_cast<unsigned char>(style.Align);
-      if (style.Widen) param.Rect.adjust(-2, 0, 0, 0);
+      PrintCellStyle(g, k, col, row, param);
     });
   }
   p.Spacing = 0;

@@ -25,6 +25,7 @@
 
 class QLabel;
 class QTabWidget;
+class TCellParam;
 class TShop;
 class TShopDailyDataList;
 class TStringGrid;
@@ -75,6 +76,9 @@ class TFormNo1OfToday : public TFormCustomTermAnalyze {
   void DrawPicture(QPainter& canvas, const QRect& rect);
   static void DrawFitText(QPainter& canvas, const QString& text, const QRect& rect);
   static void DrawBandText(QPainter& canvas, const QString& text, const QRect& band);
+  // A printed cell of a grid (kind 0 the customer counts, 1 the sales, 2 the running totals)
+  // takes the colour and alignment of the screen; a spanning cell is widened 2 units to the left.
+  static void PrintCellStyle(TStringGrid* grid, int kind, int col, int row, TCellParam& param);
   // The size a picture of the given size is drawn at in a box: fitted keeping its
   // proportions with stretch (smaller pictures grow), its own size without.
   static QSize FittedPictureSize(QSize picture, QSize box, bool stretch);

@@ -11,11 +11,14 @@
 #include "shopreports/ShopReportFixture.h"
 #include "ui/controls/StringGrid.h"
 #include "ui/printing/VesmarPrinter.h"
+#include "ui/forms/FormUtility.h"
+#include "ui/printing/CellPaint.h"
 
 #include <QComboBox>
 #include <QFile>
 #include <QImage>
 #include <QLabel>
+#include <QPainter>
 #include <QPrinter>
 #include <QRegularExpression>
 #include <QTabWidget>
@@ -76,13 +79,14 @@ class No1Bulletin : public ShopReportFixture {
 TEST_F(No1Bulletin, TheDayTableDropsClaimOnlyDaysAndCountsClaimSales) {
   GetDModuleNo1OfToday()->BuildDayTable(Day(4, 1), Day(4, 30));
   const auto rows = Db().SelectRows(QStringLiteral(
-      "SELECT ShopID, CNT, TechSales, NormalCustomerCount, NotNewCount, FemaleCount, CutCount, ColorCount, PermCount "
-      "FROM temp.\"~No1OfToday_01\" WHERE \"Date\" = ? ORDER BY ShopID"),
+      "SELECT ShopID, CNT, TechSales, NormalCustomerCount, NotNewCount, FemaleCount, CutCount, ColorCount, PermCount, "
+      "ShopCustomerCount FROM temp.\"~No1OfToday_01\" WHERE \"Date\" = ? ORDER BY ShopID"),
                                     {Day(4, 10)});
   ASSERT_EQ(rows.size(), 2u) << "shop 3's day of claims only has no row";
-  const std::vector<int> shop1 = {1, 2, 8000, 1, 0, 1, 1, 0, 1};
+  const std::vector<int> shop1 = {1, 2, 8000, 1, 0, 1, 1, 0, 1, 1};
   for (size_t i = 0; i < shop1.size(); ++i) EXPECT_EQ(rows[0][i].toInt(), shop1[i]) << "column " << i;
   EXPECT_EQ(rows[1][5].toInt(), 0) << "sex code 2 is no woman";
+  EXPECT_EQ(rows[1][9].toInt(), 0) << "no slip of the shop customer";
   // Large category 0 has a column of its own; shop customers are no new customers.
   Exec(QStringLiteral("UPDATE Slip_R SET LargeTechCategory_00 = 1 WHERE ShopID = 2"));
   AddSlip(2, 2, Day(4, 10), 100, 0, 1, 0, 0);
@@ -101,6 +105,11 @@ TEST_F(No1Bulletin, TheDayTableDropsClaimOnlyDaysAndCountsClaimSales) {
   Environment->No1OfToday.Cut_LargeCategoryID = 77;
   GetDModuleNo1OfToday()->BuildDayTable(Day(4, 1), Day(4, 30));
   EXPECT_EQ(Db().SelectValue(QStringLiteral("SELECT SUM(CutCount) FROM temp.\"~No1OfToday_01\"")).toInt(), 0);
+  // A two-digit category is its column in decimal.
+  Exec(QStringLiteral("UPDATE Slip_R SET LargeTechCategory_10 = 1 WHERE ShopID = 2 AND SlipID = 1"));
+  Environment->No1OfToday.Cut_LargeCategoryID = 10;
+  GetDModuleNo1OfToday()->BuildDayTable(Day(4, 1), Day(4, 30));
+  EXPECT_EQ(Db().SelectValue(QStringLiteral("SELECT SUM(CutCount) FROM temp.\"~No1OfToday_01\"")).toInt(), 1);
 }
 
 TEST_F(No1Bulletin, TheGridsAndTheNo1Shops) {
@@ -119,8 +128,12 @@ TEST_F(No1Bulletin, TheGridsAndTheNo1Shops) {
   EXPECT_EQ(sales->Cells(1, 5), QStringLiteral("40.0%"));
   EXPECT_EQ(sales->Cells(2, 3), QStringLiteral("0")) << "shop 2 has no target";
   EXPECT_EQ(sales->Cells(2, 5), QString());
-  // Customers: month to date in the first column of a shop, the day in the second.
+  // Customers: month to date in the first column of a shop, the day in the second; a name
+  // without a blank is cut in half over the two.
   TStringGrid* customers = page->GridCustomerCount;
+  EXPECT_EQ(customers->Cells(1, 1), QStringLiteral("店"));
+  EXPECT_EQ(customers->Cells(2, 1), QStringLiteral("1"));
+  EXPECT_EQ(customers->Cells(2, 2), QStringLiteral("本日"));
   EXPECT_EQ(customers->Cells(1, 3), QStringLiteral("300"));
   EXPECT_EQ(customers->Cells(2, 3), QStringLiteral("20"));
   EXPECT_EQ(customers->Cells(1, 4), QStringLiteral("3")) << "claims are no customers";
@@ -208,6 +221,82 @@ TEST_F(No1Bulletin, CancelLeavesTheSettingsAndOkStoresThem) {
   TechLargeCategoryList->Clear();
 }
 
+// The printed cells take the screen's colours and alignment; the cells a text runs across
+// (the title row, the second half of a split name, the section rows of the sales grid) are
+// widened to the left.
+TEST_F(No1Bulletin, PrintedCellStyles) {
+  TFormNo1OfToday* page = Open(Day(4, 10));
+  struct TCase {
+    int Kind, Col, Row;
+    TColor Color;
+    int Align;
+    bool Widened;
+  } cases[] = {
+      {0, 0, 0, clGridHighlight, 0, false},   {0, 2, 0, clGridHighlight, 0, true},
+      {0, 1, 1, clGridHeaderLight, 2, false}, {0, 2, 1, clGridHeaderLight, 0, true},
+      {0, 1, 2, clGridFixed, 1, false},       {0, 0, 4, clGridRowLabel, 0, false},
+      {0, 1, 4, clWhite, 2, false},           {1, 1, 1, clGridHeaderLight, 1, false},
+      {1, 1, 2, clGridHighlight, 0, true},    {1, 2, 6, clGridHighlight, 0, true},
+      {1, 1, 4, clWhite, 2, false},           {1, 0, 7, clGridRowLabel, 0, false},
+      {2, 1, 1, clGridHeaderLight, 1, false}, {2, 1, 10, clGridHighlight, 0, false},
+      {2, 3, 10, clGridHighlight, 0, false},  {2, 5, 10, clGridHighlight, 0, false},
+      {2, 4, 10, clWhite, 2, false},          {2, 0, 10, clGridRowLabel, 0, false},
+      {2, 2, 5, clWhite, 2, false},
+  };
+  TStringGrid* grids[] = {page->GridCustomerCount, page->GridSales, page->GridTotal};
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(testing::Message() << "grid " << c.Kind << " cell " << c.Col << "," << c.Row);
+    TCellParam param;
+    param.Rect = QRect(10, 0, 20, 10);
+    TFormNo1OfToday::PrintCellStyle(grids[c.Kind], c.Kind, c.Col, c.Row, param);
+    EXPECT_EQ(param.Color, c.Color);
+    EXPECT_EQ(param.HorzAlign, c.Align);
+    EXPECT_EQ(param.Rect.left(), c.Widened ? 8 : 10);
+  }
+}
+
+// A No.1 box: the caption in the top third inset by 8, the shop's name (or "該当なし") in
+// the shop colour below it, both inside the box.
+TEST_F(No1Bulletin, TheNo1BoxKeepsItsTextsInside) {
+  TFormNo1OfToday* page = Open(Day(4, 10));
+  QImage image(300, 150, QImage::Format_RGB32);
+  image.fill(Qt::white);
+  {
+    QPainter canvas(&image);
+    page->DrawNo1Box(canvas, QStringLiteral("技術売上No.1"), nullptr, QRect(0, 0, 300, 150));
+  }
+  // The outline alone, to tell the texts from it.
+  QImage outline(image.size(), QImage::Format_RGB32);
+  outline.fill(Qt::white);
+  {
+    QPainter canvas(&outline);
+    canvas.setPen(QPen(Qt::black, 2));
+    canvas.drawRoundedRect(QRect(0, 0, 300, 150), 16, 16);
+  }
+  const auto onOutline = [&](int x, int y) {
+    for (int dy = -1; dy <= 1; ++dy)
+      for (int dx = -1; dx <= 1; ++dx)
+        if (outline.rect().contains(x + dx, y + dy) && qGray(outline.pixel(x + dx, y + dy)) < 250) return true;
+    return false;
+  };
+  QRect caption, name;
+  for (int y = 0; y < 150; ++y)
+    for (int x = 0; x < 300; ++x) {
+      if (onOutline(x, y)) continue;
+      const QColor c = image.pixelColor(x, y);
+      if (c.blue() > 150 && c.red() < 100 && c.green() < 100) name |= QRect(x, y, 1, 1);
+      else if (c.red() < 100 && c.green() < 100 && c.blue() < 100) caption |= QRect(x, y, 1, 1);
+    }
+  ASSERT_FALSE(caption.isEmpty());
+  ASSERT_FALSE(name.isEmpty()) << "該当なし in the shop colour";
+  EXPECT_GE(caption.top(), 8);
+  EXPECT_LE(caption.bottom(), 50 - 8);
+  EXPECT_GE(caption.left(), 8);
+  EXPECT_LE(caption.right(), 300 - 8);
+  EXPECT_GE(name.top(), 50);
+  EXPECT_LE(name.bottom(), 150 - 8);
+}
+
 TEST_F(No1Bulletin, PictureFitting) {
   struct TCase {
     const char* Name;
@@ -280,6 +369,24 @@ TEST_F(No1Bulletin, ThePrintedBulletinAndTheCsvFile) {
   EXPECT_GT(grown.Width, 100);
   EXPECT_NEAR(double(grown.Width) / std::max(1, grown.Height), 2.0, 0.05) << "the picture's 2:1 kept";
   EXPECT_NEAR(grown.PageShare, 1.0 / 3, 0.03) << "the width of the middle third";
+  // The header keeps to the page's top quarter: beside the grids, below it, the page is blank.
+  {
+    const QString prefix = Folder.File(QStringLiteral("no1page"));
+    RunProgram(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QStringLiteral("40"), QStringLiteral("-gray"),
+                                            QStringLiteral("-singlefile"), QStringLiteral("-png"), pdf, prefix});
+    const QImage image(prefix + QStringLiteral(".png"));
+    ASSERT_FALSE(image.isNull());
+    int dark = 0;
+    for (int y = image.height() * 31 / 100; y < image.height() * 55 / 100; ++y)
+      for (int x = image.width() * 80 / 100; x < image.width() * 97 / 100; ++x)
+        if (qGray(image.pixel(x, y)) < 200) ++dark;
+    EXPECT_EQ(dark, 0);
+    int header = 0;
+    for (int y = 0; y < image.height() / 4; ++y)
+      for (int x = image.width() * 80 / 100; x < image.width() * 97 / 100; ++x)
+        if (qGray(image.pixel(x, y)) < 200) ++header;
+    EXPECT_GT(header, 0) << "the right box is drawn in the header";
+  }
   const QString text = QString::fromUtf8(RunProgram(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")}).Out);
   for (const QString& part : {QStringLiteral("2024年04月10日（水）"), QStringLiteral("本日のNO.1 !"),
                               QStringLiteral("技術売上No.1"), QStringLiteral("店販売上No.1"), QStringLiteral("店1"),
