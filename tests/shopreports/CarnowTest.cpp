@@ -9,15 +9,18 @@
 #include "database/DModuleUpgrade.h"
 #include "core/model/ValueTables.h"
 #include "core/model/VesmarValueItems.h"
+#include "platform/rtl/Colors.h"
 #include "platform/rtl/Cp932.h"
 #include "shopreports/ShopReportFixture.h"
 #include "ui/controls/NValEdit.h"
 #include "ui/controls/NValEditC.h"
 #include "ui/controls/StringGrid.h"
 #include "ui/dates/XvDatePicker.h"
+#include "ui/forms/FormUtility.h"
 #include "ui/printing/CellPaint.h"
 #include "ui/printing/VesmarPrinter.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
@@ -626,6 +629,24 @@ TEST_F(CarnowSheets, DailyReportPage) {
                   {4, 11, "-"}, {4, 12, "4,500"}, {4, 14, "5,000"}, {4, 15, "50.0%"}, {4, 16, "50.0%"}, {4, 17, "0.0%"}, {4, 18, "100.0"},
                   {3, 19, "紹介"}, {4, 19, "3"}, {5, 19, "5"}, {3, 20, "空き"}, {4, 20, "0"}, {5, 20, "0"}});
   EXPECT_EQ(g->RowCount(), 21);
+  EXPECT_EQ(page->GridTech->RowCount(), 4) << "two categories, the total and the header";
+  // On screen: the label columns 0 and 3 of the sales grid, column 0 of the others.
+  page->resize(1366, 728);
+  page->show();
+  QApplication::processEvents();
+  const auto shown = [](TStringGrid* grid, int col, int row) {
+    grid->resize(900, 500);
+    const QImage image = grid->grab().toImage();
+    return image.pixelColor(grid->viewport()->mapTo(grid, grid->CellRect(col, row).topLeft() + QPoint(3, 3)));
+  };
+  EXPECT_EQ(shown(g, 3, 3), ToQColor(clGridRowLabel));
+  EXPECT_EQ(shown(g, 4, 3), QColor(Qt::white));
+  EXPECT_EQ(shown(page->GridTarget, 0, 2), ToQColor(clGridRowLabel));
+  EXPECT_EQ(shown(page->GridTarget, 3, 2), QColor(Qt::white));
+  // The office's shop selector has its room below the day's controls.
+  QWidget* office = page->PanelOffice->parentWidget();
+  EXPECT_TRUE(office->rect().contains(QRect(page->ComboShop->mapTo(office, QPoint()), page->ComboShop->size())));
+  page->hide();
   expectCells(page->GridTech, {{0, 1, "カット"}, {1, 1, "9,000"}, {3, 1, "2"}, {0, 3, "合計"}, {1, 3, "12,000"}, {3, 3, "3"}});
   // Without a target: the target column empty, achievement and difference "-".
   expectCells(page->GridTarget, {{1, 1, ""}, {2, 1, "13,500"}, {2, 5, "4,000"}, {3, 1, "-"}, {4, 1, "-"}, {5, 5, "-"}});
@@ -728,6 +749,14 @@ TEST_F(CarnowSheets, AFrontDeskPcSeesItsOwnShop) {
   page->DBoxDate->SetDate(Day(2024, 4, 5));
   page->LoadData(false);
   EXPECT_EQ(page->GridSales->Cells(4, 3), QStringLiteral("3")) << "shop 2's slip is not counted";
+  // The figures are computed again only on a change, on "更新" or after a saved target.
+  const int loads = page->FigureLoads;
+  page->LoadData(false);
+  EXPECT_EQ(page->FigureLoads, loads) << "nothing changed";
+  page->ButtonRefresh->Click();
+  EXPECT_EQ(page->FigureLoads, loads + 1);
+  page->ButtonNextDay->Click();
+  EXPECT_EQ(page->FigureLoads, loads + 2) << "another day";
   TFormAnalyzeForCarnow2* workload = Keep(GetFormAnalyzeForCarnow2());
   EXPECT_FALSE(workload->PanelOffice->isVisibleTo(workload));
   EXPECT_EQ(workload->StartShopID, 1);

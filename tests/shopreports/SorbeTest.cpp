@@ -256,45 +256,58 @@ TEST_F(No1Bulletin, PrintedCellStyles) {
 }
 
 // A No.1 box: the caption in the top third inset by 8, the shop's name (or "該当なし") in
-// the shop colour below it, both inside the box.
+// the shop colour below it, both inside the box; in a narrow box the caption fills the width.
 TEST_F(No1Bulletin, TheNo1BoxKeepsItsTextsInside) {
   TFormNo1OfToday* page = Open(Day(4, 10));
-  QImage image(300, 150, QImage::Format_RGB32);
-  image.fill(Qt::white);
-  {
-    QPainter canvas(&image);
-    page->DrawNo1Box(canvas, QStringLiteral("技術売上No.1"), nullptr, QRect(0, 0, 300, 150));
-  }
-  // The outline alone, to tell the texts from it.
-  QImage outline(image.size(), QImage::Format_RGB32);
-  outline.fill(Qt::white);
-  {
-    QPainter canvas(&outline);
-    canvas.setPen(QPen(Qt::black, 2));
-    canvas.drawRoundedRect(QRect(0, 0, 300, 150), 16, 16);
-  }
-  const auto onOutline = [&](int x, int y) {
-    for (int dy = -1; dy <= 1; ++dy)
-      for (int dx = -1; dx <= 1; ++dx)
-        if (outline.rect().contains(x + dx, y + dy) && qGray(outline.pixel(x + dx, y + dy)) < 250) return true;
-    return false;
+  struct TBox {
+    QRect Caption, Name;
   };
-  QRect caption, name;
-  for (int y = 0; y < 150; ++y)
-    for (int x = 0; x < 300; ++x) {
-      if (onOutline(x, y)) continue;
-      const QColor c = image.pixelColor(x, y);
-      if (c.blue() > 150 && c.red() < 100 && c.green() < 100) name |= QRect(x, y, 1, 1);
-      else if (c.red() < 100 && c.green() < 100 && c.blue() < 100) caption |= QRect(x, y, 1, 1);
+  const auto paint = [&](int width) {
+    const QRect box(0, 0, width, 150);
+    QImage image(box.size(), QImage::Format_RGB32), outline(box.size(), QImage::Format_RGB32);
+    image.fill(Qt::white);
+    outline.fill(Qt::white);
+    {
+      QPainter canvas(&image);
+      page->DrawNo1Box(canvas, QStringLiteral("技術売上No.1"), nullptr, box);
+      QPainter lines(&outline);  // the outline alone, to tell the texts from it
+      lines.setPen(QPen(Qt::black, 2));
+      lines.drawRoundedRect(box, 16, 16);
     }
-  ASSERT_FALSE(caption.isEmpty());
-  ASSERT_FALSE(name.isEmpty()) << "該当なし in the shop colour";
-  EXPECT_GE(caption.top(), 8);
-  EXPECT_LE(caption.bottom(), 50 - 8);
-  EXPECT_GE(caption.left(), 8);
-  EXPECT_LE(caption.right(), 300 - 8);
-  EXPECT_GE(name.top(), 50);
-  EXPECT_LE(name.bottom(), 150 - 8);
+    const auto onOutline = [&](int x, int y) {
+      for (int dy = -1; dy <= 1; ++dy)
+        for (int dx = -1; dx <= 1; ++dx)
+          if (outline.rect().contains(x + dx, y + dy) && qGray(outline.pixel(x + dx, y + dy)) < 250) return true;
+      return false;
+    };
+    TBox found;
+    for (int y = 0; y < image.height(); ++y)
+      for (int x = 0; x < image.width(); ++x) {
+        if (onOutline(x, y)) continue;
+        const QColor c = image.pixelColor(x, y);
+        if (c.blue() > 150 && c.red() < 100 && c.green() < 100) found.Name |= QRect(x, y, 1, 1);
+        else if (c.red() < 100 && c.green() < 100 && c.blue() < 100) found.Caption |= QRect(x, y, 1, 1);
+      }
+    return found;
+  };
+  for (const int width : {300, 150}) {
+    SCOPED_TRACE(width);
+    const TBox b = paint(width);
+    ASSERT_FALSE(b.Caption.isEmpty());
+    ASSERT_FALSE(b.Name.isEmpty()) << "該当なし in the shop colour";
+    EXPECT_GE(b.Caption.top(), 8);
+    EXPECT_LE(b.Caption.bottom(), 50 - 8);
+    EXPECT_GE(b.Caption.left(), 8);
+    EXPECT_LE(b.Caption.right(), width - 8);
+    EXPECT_GE(b.Name.top(), 50);
+    EXPECT_LE(b.Name.bottom(), 150 - 8);
+    EXPECT_GE(b.Name.left(), 8);
+    EXPECT_LE(b.Name.right(), width - 8);
+    if (width == 150) {
+      EXPECT_LE(b.Caption.left(), 14) << "the caption fills the narrow box's width";
+      EXPECT_GE(b.Caption.right(), width - 14);
+    }
+  }
 }
 
 TEST_F(No1Bulletin, PictureFitting) {
