@@ -738,6 +738,31 @@ TEST_F(CarnowSheets, PrintedCellStyles) {
   EXPECT_EQ(header.HorzAlign, 1);
 }
 
+// The first table's total row: cells read as whole numbers (separators, percent and yen signs
+// removed; other texts 0), work time and share left empty, the unit prices from the totals.
+TEST_F(CarnowSheets, WorkloadTotalRow) {
+  TFormAnalyzeForCarnow2* page = Keep(GetFormAnalyzeForCarnow2());
+  TStringGrid grid;
+  grid.SetColCount(25);
+  grid.SetRowCount(3);
+  const struct {
+    int Col;
+    const char *First, *Second, *Total;
+  } cells[] = {{1, "1:00", "2:00", ""},   {2, "5.0%", "5.0%", ""},     {3, "1,000", "\\2,500", "3,500"},
+               {4, "1.5", "-", "0"},      {5, "7%", "3", "10"},        {12, "2", "3", "5"},
+               {13, "10,000", "5,000", "15,000"}, {19, "2", "0", "2"}, {22, "0", "0", "0"}};
+  for (const auto& c : cells) {
+    grid.SetCells(c.Col, 1, QString::fromUtf8(c.First));
+    grid.SetCells(c.Col, 2, QString::fromUtf8(c.Second));
+  }
+  page->AppendTotalRow(&grid, true);
+  ASSERT_EQ(grid.RowCount(), 4);
+  EXPECT_EQ(grid.Cells(0, 3), QStringLiteral("合計"));
+  for (const auto& c : cells) EXPECT_EQ(grid.Cells(c.Col, 3), QString::fromUtf8(c.Total)) << "column " << c.Col;
+  EXPECT_EQ(grid.Cells(23, 3), QStringLiteral("3,000")) << "15,000 over 5 customers";
+  EXPECT_EQ(grid.Cells(24, 3), QStringLiteral("-")) << "nominated visits without nominated sales";
+}
+
 // A front-desk PC without the all-shops role: no shop selector on either page, and the
 // figures of its own shop.
 TEST_F(CarnowSheets, AFrontDeskPcSeesItsOwnShop) {
@@ -792,6 +817,23 @@ TEST_F(CarnowSheets, WorkloadPage) {
   EXPECT_EQ(g2->Cells(9, 0), QStringLiteral("再来率"));
   EXPECT_EQ(g2->Cells(9, g2->RowCount() - 1), QString()) << "no sum of rates";
   EXPECT_EQ(g2->Cells(4, g2->RowCount() - 1), QStringLiteral("5")) << "男性 added up";
+  EXPECT_EQ(g2->Cells(14, staff1), QStringLiteral("7")) << "the value group's sum";
+  EXPECT_EQ(g2->Cells(14, g2->RowCount() - 1), QString()) << "no sum of the value groups";
+  // On screen the tables take the page's height; the current row is marked.
+  page->resize(1366, 728);
+  page->show();
+  QApplication::processEvents();
+  EXPECT_GT(page->PageMain->height(), 728 / 2);
+  g->SetRow(staff1);
+  g->resize(900, 400);
+  const QImage shown = g->grab().toImage();
+  const auto pixel = [&](int col, int row) {
+    return shown.pixelColor(g->viewport()->mapTo(g, g->CellRect(col, row).topLeft() + QPoint(3, 3)));
+  };
+  EXPECT_EQ(pixel(3, staff1), ToQColor(clGridCurrentRow));
+  EXPECT_EQ(pixel(0, staff1), ToQColor(clGridCurrentRow));
+  EXPECT_EQ(pixel(3, staff1 == 1 ? 2 : 1), QColor(Qt::white));
+  page->hide();
 
   // The stored choice: only columns 0, 1 and 3 of the first table; the second shows all.
   const auto hidden = [](TStringGrid* grid, int col) { return grid->ColWidths(col) < 0; };
