@@ -11,12 +11,14 @@
 #include "core/model/VesmarValueItems.h"
 #include "platform/rtl/Colors.h"
 #include "platform/rtl/Cp932.h"
+#include "platform/rtl/Formats.h"
 #include "shopreports/ShopReportFixture.h"
 #include "ui/controls/NValEdit.h"
 #include "ui/controls/NValEditC.h"
 #include "ui/controls/StringGrid.h"
 #include "ui/dates/XvDatePicker.h"
 #include "ui/forms/FormUtility.h"
+#include "ui/pages/FormCustomChild.h"
 #include "ui/printing/CellPaint.h"
 #include "ui/printing/VesmarPrinter.h"
 
@@ -534,6 +536,16 @@ TEST_F(CarnowSheets, TargetDialog) {
   EXPECT_EQ(dlg->VBoxOpenDays->Text(), QStringLiteral("0"));
   EXPECT_EQ(dlg->LabelSalesPerCustomer->text(), QString());
   EXPECT_FALSE(dlg->ButtonCancel->isVisibleTo(dlg));
+  EXPECT_EQ(ControlHint(dlg->ButtonMonthDirect), FormatDateTime(QStringLiteral("yyyy/mm/dd"), Date()));
+  // OK without a change asks nothing.
+  Dialogs.Push(TDialogAnswer::FormDriven([](QDialog& form) {
+    auto& d = static_cast<TTargetEditorForCarnow&>(form);
+    d.ButtonOK->Click();
+    return d.ModalResult();
+  }));
+  EXPECT_FALSE(dlg->Execute());
+  EXPECT_EQ(Dialogs.Pending(), 0);
+  EXPECT_NE(Dialogs.Last().Text, QStringLiteral("現在の目標を保存しますか？"));
   // The labels follow the fields: no customers, no per-customer value.
   dlg->VBoxTechSalesWithoutTax->SetValue(Currency(10000));
   dlg->VBoxItemSalesWithoutTax->SetValue(Currency(2000));
@@ -541,6 +553,8 @@ TEST_F(CarnowSheets, TargetDialog) {
   EXPECT_EQ(dlg->LabelSalesPerCustomer->text(), QString());
   dlg->VBoxCustomerCount->SetValue(4);
   EXPECT_EQ(dlg->LabelSalesPerCustomer->text(), QStringLiteral("2,500"));
+  dlg->VBoxCustomerCount->SetValue(1);
+  EXPECT_EQ(dlg->LabelSalesPerCustomer->text(), QStringLiteral("10,000"));
   dlg->LoadValues();
 
   // OK asks, Yes saves; a second save of the month leaves one row.
@@ -630,6 +644,10 @@ TEST_F(CarnowSheets, DailyReportPage) {
                   {3, 19, "紹介"}, {4, 19, "3"}, {5, 19, "5"}, {3, 20, "空き"}, {4, 20, "0"}, {5, 20, "0"}});
   EXPECT_EQ(g->RowCount(), 21);
   EXPECT_EQ(page->GridTech->RowCount(), 4) << "two categories, the total and the header";
+  EXPECT_EQ(g->ColWidths(0), 120);
+  EXPECT_EQ(g->ColWidths(4), 80);
+  EXPECT_EQ(page->GridTech->ColWidths(0), 160);
+  EXPECT_EQ(page->GridTech->ColWidths(1), 100);
   // On screen: the label columns 0 and 3 of the sales grid, column 0 of the others.
   page->resize(1366, 728);
   page->show();

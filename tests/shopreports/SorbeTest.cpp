@@ -224,6 +224,48 @@ TEST_F(No1Bulletin, CancelLeavesTheSettingsAndOkStoresThem) {
 // The printed cells take the screen's colours and alignment; the cells a text runs across
 // (the title row, the second half of a split name, the section rows of the sales grid) are
 // widened to the left.
+// The settings dialog shows the picture file and its preview (none for a missing file), and
+// each category list sets its own category.
+TEST_F(No1Bulletin, TheSettingsDialogShowsThePictureAndTakesEachCategory) {
+  for (auto [id, caption] : {std::pair{1, "カット"}, std::pair{2, "カラー"}, std::pair{5, "ストレート"}})
+    TechLargeCategoryList->AddItem(TVesmarLargeCategory::NewWithID(id, QString::fromUtf8(caption)).release(), false);
+  const QString picture = Folder.File(QStringLiteral("preview.png"));
+  QImage image(20, 10, QImage::Format_RGB32);
+  image.fill(Qt::red);
+  ASSERT_TRUE(image.save(picture));
+  Environment->No1OfToday.GraphicFileName = picture;
+  Environment->No1OfToday.Cut_LargeCategoryID = 1;
+  Environment->No1OfToday.Color_LargeCategoryID = 2;
+  Environment->No1OfToday.Perm_LargeCategoryID = 2;
+  TNo1OfTodayConfigDlg* dlg = GetNo1OfTodayConfigDlg();
+  Dialogs.Push(TDialogAnswer::FormDriven([&](QDialog& d) {
+    auto& c = static_cast<TNo1OfTodayConfigDlg&>(d);
+    EXPECT_EQ(c.LabelGraphicFile->text(), picture);
+    EXPECT_FALSE(c.ImagePreview->pixmap().isNull()) << "the picture previewed";
+    struct TPick {
+      QComboBox* Box;
+      int Cut, Color, Perm;
+    } picks[] = {{c.ComboCutLargeCategory, 5, 2, 2}, {c.ComboColorLargeCategory, 5, 5, 2}, {c.ComboPermLargeCategory, 5, 5, 5}};
+    for (const TPick& p : picks) {
+      p.Box->setCurrentIndex(2);
+      Q_EMIT p.Box->activated(2);
+      EXPECT_EQ(c.WorkingCopy().Cut_LargeCategoryID, p.Cut) << p.Box->objectName().toStdString();
+      EXPECT_EQ(c.WorkingCopy().Color_LargeCategoryID, p.Color) << p.Box->objectName().toStdString();
+      EXPECT_EQ(c.WorkingCopy().Perm_LargeCategoryID, p.Perm) << p.Box->objectName().toStdString();
+    }
+    return int(mrCancel);
+  }));
+  EXPECT_FALSE(dlg->Execute());
+  Environment->No1OfToday.GraphicFileName = Folder.File(QStringLiteral("missing.png"));
+  Dialogs.Push(TDialogAnswer::FormDriven([&](QDialog& d) {
+    EXPECT_TRUE(static_cast<TNo1OfTodayConfigDlg&>(d).ImagePreview->pixmap().isNull()) << "no file, no preview";
+    return int(mrCancel);
+  }));
+  EXPECT_FALSE(dlg->Execute());
+  delete dlg;
+  TechLargeCategoryList->Clear();
+}
+
 TEST_F(No1Bulletin, PrintedCellStyles) {
   TFormNo1OfToday* page = Open(Day(4, 10));
   struct TCase {
