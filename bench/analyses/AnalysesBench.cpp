@@ -60,6 +60,7 @@
 #include "scores/model/QaScoreClasses.h"
 #include "scores/model/VesmarGVXClasses.h"
 #include "scores/team/VesmarGVXDm.h"
+#include "shopreports/carnow/VesmarAnalyzeForCarnowDm.h"
 #include "shopreports/frellin/VesmarAnalyzeForFrellinDm.h"
 #include "shopreports/nelva/VesmarNelvaDm.h"
 #include "shopreports/original/VesmarOriginalDm.h"
@@ -73,6 +74,7 @@
 #include "shopreports/ostavia/VesmarAnalyzeForOstaviaDm.h"
 #include "shopreports/tulu/VesmarAnalyzeForTuluDm.h"
 #include "shopreports/vantro/VesmarSlipListForVantroFm.h"
+#include "shopreports/sorbe/VesmarNo1OfTodayDm.h"
 #include "ui/controls/StringGrid.h"
 #include "ui/controls/XvWaitDialog.h"
 
@@ -860,6 +862,163 @@ QStringList AnalysesBenchOstaviaRows(const std::map<int, TOstaviaStaffFigures>& 
                 .arg(f.Introduced.Count)
                 .arg(f.Free.Count);
   }
+  return rows;
+}
+
+
+// Today's No.1 day table as one statement: the day sales of each shop and day that has a
+// slip that is not a claim (the claims' sales count on such a day).
+QString AnalysesBenchNo1DaySql(TDateTime start, TDateTime end) {
+  return QStringLiteral(
+             "SELECT ShopID, CAST(\"Date\" AS INTEGER), CAST(ROUND(SUM(TechSalesWithoutTax)) AS INTEGER) FROM Slip_R "
+             "WHERE \"Date\" BETWEEN %1 AND %2 GROUP BY ShopID, \"Date\" "
+             "HAVING SUM(CASE WHEN IsClaim IS NULL OR IsClaim = 0 THEN 1 ELSE 0 END) > 0 ORDER BY ShopID, \"Date\"")
+      .arg(AnalysesBenchDate(start), AnalysesBenchDate(end));
+}
+
+QStringList AnalysesBenchNo1DayRows() {
+  QStringList rows;
+  for (const auto& r : TDbSession::ForFolder(Environment->DatabaseDir)
+                           ->SelectRows(QStringLiteral("SELECT ShopID, CAST(\"Date\" AS INTEGER), "
+                                                       "CAST(ROUND(TechSales) AS INTEGER) FROM temp.\"~No1OfToday_01\" "
+                                                       "ORDER BY ShopID, \"Date\"")))
+    rows << QStringLiteral("%1|%2|%3").arg(r[0].toString(), r[1].toString(), r[2].toString());
+  return rows;
+}
+
+// The Carnow workload's main-staff sales as one statement: technique and retail sales of the
+// non-claim visit rows of the period per staff member.
+QString AnalysesBenchCarnowSql(TDateTime start, TDateTime end) {
+  return QStringLiteral(
+             "SELECT V.StaffID, CAST(ROUND(SUM(V.TechSalesWithoutTax + V.ItemSalesWithoutTax)) AS INTEGER) "
+             "FROM Slip_V V JOIN Slip_R R ON R.ShopID = V.ShopID AND R.SlipID = V.SlipID "
+             "WHERE V.\"Date\" BETWEEN %1 AND %2 AND (V.IsClaim IS NULL OR V.IsClaim = 0) AND V.StaffID > 0 "
+             "GROUP BY V.StaffID ORDER BY V.StaffID")
+      .arg(AnalysesBenchDate(start), AnalysesBenchDate(end));
+}
+
+// The No.1 day table's own statement by hand: the work table made and filled by the one
+// statement of BuildDayTable (the categories of [No1OfToday]), then the compared day sales.
+QString AnalysesBenchNo1DayTableSql(TDateTime start, TDateTime end) {
+  const TNo1OfTodayEnv& env = Environment->No1OfToday;
+  const QString noClaim = QStringLiteral("(R.IsClaim IS NULL OR R.IsClaim = 0)");
+  const auto counted = [&](int id) {
+    const QString column = GetDModuleNo1OfToday()->LargeCategoryColumn(id);
+    return column.isEmpty() ? QStringLiteral("0")
+                            : QStringLiteral("SUM(CASE WHEN %1 AND R.%2 <> 0 THEN 1 ELSE 0 END)").arg(noClaim, column);
+  };
+  return QStringLiteral(
+             "DROP TABLE IF EXISTS temp.bench_no1; CREATE TEMP TABLE bench_no1 AS SELECT R.ShopID, R.\"Date\", "
+             "SUM(CASE WHEN %1 THEN 1 ELSE 0 END) AS CNT, SUM(R.TechSalesWithoutTax) AS TechSales, "
+             "SUM(R.ItemSalesWithoutTax) AS ItemSales, SUM(R.TotalSalesWithoutTax) AS TotalSales, "
+             "SUM(CASE WHEN %1 AND R.IsShopCustomer = 1 THEN 1 ELSE 0 END) AS ShopCustomerCount, "
+             "SUM(CASE WHEN NOT %1 THEN 0 WHEN R.IsShopCustomer = 1 THEN 0 ELSE 1 END) AS NormalCustomerCount, "
+             "SUM(CASE WHEN NOT %1 THEN 0 WHEN R.IsShopCustomer = 1 THEN 0 WHEN R.CustomerTypeID <> 1 THEN 1 ELSE 0 END) "
+             "AS NotNewCount, SUM(CASE WHEN %1 AND R.Sexuality = 1 THEN 1 ELSE 0 END) AS FemaleCount, "
+             "%4 AS CutCount, %5 AS ColorCount, %6 AS PermCount FROM Slip_R R WHERE R.\"Date\" BETWEEN %2 AND %3 "
+             "GROUP BY R.ShopID, R.\"Date\" HAVING SUM(CASE WHEN %1 THEN 1 ELSE 0 END) > 0; "
+             "SELECT ShopID, CAST(\"Date\" AS INTEGER), CAST(ROUND(TechSales) AS INTEGER) FROM bench_no1 "
+             "ORDER BY ShopID, \"Date\"")
+      .arg(noClaim, AnalysesBenchDate(start), AnalysesBenchDate(end), counted(env.Cut_LargeCategoryID),
+           counted(env.Color_LargeCategoryID), counted(env.Perm_LargeCategoryID));
+}
+
+// The Carnow workload's own statements by hand, in the build's order, each kept in a work
+// table as the module reads it: staff, the shop's minutes, work, main staff, technique
+// customers, introductions, customer types, approaches, large-category slips, claims, daily
+// values, the four return tables and the two return counts; then the compared main-staff
+// sales. The return rate of the analyses (one month, its own work tables) is not among them.
+QString AnalysesBenchCarnowTableSql(TDateTime start, TDateTime end) {
+  const QString noClaim = QStringLiteral("(V.IsClaim IS NULL OR V.IsClaim = 0)");
+  const QString period = QStringLiteral("BETWEEN %1 AND %2").arg(AnalysesBenchDate(start), AnalysesBenchDate(end));
+  const QString techSlips =
+      QStringLiteral("FROM Slip_T T WHERE T.\"Date\" %1 AND EXISTS (SELECT V.SlipID FROM Slip_V V WHERE V.ShopID = "
+                     "T.ShopID AND V.SlipID = T.SlipID AND %2)")
+          .arg(period, noClaim);
+  const QString same = QStringLiteral(
+      "V.ShopID = R.ShopID AND V.CustomerShopID = R.CustomerShopID AND V.CustomerID = R.CustomerID AND "
+      "V.VisitTypeID = R.VisitTypeID");
+  QStringList steps = {
+      QStringLiteral("SELECT StaffID, FamilyName || ' ' || FirstName AS Name FROM Staff WHERE ShopID BETWEEN 0 AND 9999 AND "
+                     "(Status = 0 OR Status IS NULL) AND StaffID > 0"),
+      QStringLiteral("SELECT SUM(WorkMinutes) FROM D_Shop WHERE ShopID BETWEEN 0 AND 9999 AND \"Date\" %1").arg(period),
+      QStringLiteral("SELECT W.StaffID, SUM(K.Price), SUM(K.Minutes), SUM(K.Point) FROM Slip_W W LEFT OUTER JOIN Work K "
+                     "ON W.WorkID = K.WorkID WHERE W.\"Date\" %1 GROUP BY W.StaffID")
+          .arg(period),
+      QStringLiteral("SELECT V.StaffID, COUNT(*) AS CNT, SUM(V.TechSalesWithoutTax) AS Tech, SUM(V.ItemSalesWithoutTax) "
+                     "AS Item, SUM(CASE WHEN V.NamedStaffID IS NOT NULL AND V.NamedStaffID <> 0 THEN 1 ELSE 0 END), "
+                     "SUM(CASE WHEN V.NamedStaffID IS NOT NULL AND V.NamedStaffID <> 0 THEN V.TechSalesWithoutTax ELSE 0 "
+                     "END), SUM(CASE WHEN V.NamedStaffID IS NOT NULL AND V.NamedStaffID <> 0 THEN V.ItemSalesWithoutTax "
+                     "ELSE 0 END), SUM(CASE WHEN R.Sexuality = 1 THEN 1 ELSE 0 END), SUM(CASE WHEN V.IsShopCustomer = 1 "
+                     "THEN 1 ELSE 0 END) FROM Slip_V V, Slip_R R WHERE V.ShopID = R.ShopID AND V.SlipID = R.SlipID AND "
+                     "V.\"Date\" %1 AND %2 GROUP BY V.StaffID")
+          .arg(period, noClaim),
+      QStringLiteral("SELECT S.StaffID, COUNT(*) FROM (SELECT DISTINCT T.StaffID, T.ShopID, T.SlipID %1) S "
+                     "GROUP BY S.StaffID")
+          .arg(techSlips),
+      QStringLiteral("SELECT C.IntroducedStaffID, COUNT(*) FROM Slip_R R, Customer C WHERE R.ShopID = C.ShopID AND "
+                     "R.CustomerID = C.CustomerID AND R.CustomerTypeID = 1 AND C.IntroducedType > 0 AND R.\"Date\" %1 "
+                     "GROUP BY C.IntroducedStaffID")
+          .arg(period),
+      QStringLiteral("SELECT V.StaffID, V.CustomerTypeID, COUNT(*), SUM(V.TechSalesWithoutTax) + "
+                     "SUM(V.ItemSalesWithoutTax) FROM Slip_V V WHERE V.\"Date\" %1 AND %2 "
+                     "GROUP BY V.StaffID, V.CustomerTypeID")
+          .arg(period, noClaim),
+      QStringLiteral("SELECT A.StaffID, CASE WHEN A.ItemType = 0 THEN 0 ELSE 1 END, SUM(A.ApCount), SUM(A.ApSales) "
+                     "FROM Slip_Ap A WHERE A.\"Date\" %1 GROUP BY A.StaffID, CASE WHEN A.ItemType = 0 THEN 0 ELSE 1 END")
+          .arg(period),
+      QStringLiteral("SELECT S.StaffID, S.LargeCategoryID, COUNT(*) FROM (SELECT DISTINCT T.StaffID, "
+                     "T.LargeCategoryID, T.ShopID, T.SlipID %1) S GROUP BY S.StaffID, S.LargeCategoryID")
+          .arg(techSlips),
+      QStringLiteral("SELECT V.StaffID, COUNT(*) FROM Slip_V V WHERE V.\"Date\" %1 AND V.IsClaim = 1 GROUP BY V.StaffID")
+          .arg(period),
+      QStringLiteral("SELECT D.StaffID, D.ItemID, SUM(D.Value_Integer) FROM D_Staff_V D WHERE D.\"Date\" %1 "
+                     "GROUP BY D.StaffID, D.ItemID")
+          .arg(period),
+  };
+  QString sql;
+  for (int i = 0; i < steps.size(); ++i)
+    sql += QStringLiteral("DROP TABLE IF EXISTS temp.bench_o2_%1; CREATE TEMP TABLE bench_o2_%1 AS %2; ").arg(i).arg(steps[i]);
+  const QStringList returns = {
+      QStringLiteral("r01 AS SELECT V.ShopID, V.SlipID, V.VisitTypeID, V.StaffID, V.CustomerShopID, V.CustomerID, "
+                     "V.\"Date\" FROM Slip_V V WHERE V.\"Date\" %1 AND %2 AND (V.IsShopCustomer IS NULL OR "
+                     "V.IsShopCustomer = 0)")
+          .arg(period, noClaim),
+      QStringLiteral("r02 AS SELECT R.ShopID, R.SlipID, R.CustomerShopID, R.CustomerID, R.VisitTypeID, "
+                     "MAX(V.\"Date\") AS D FROM r01 R, Slip_V V WHERE %1 AND V.\"Date\" < R.\"Date\" "
+                     "GROUP BY R.ShopID, R.SlipID, R.CustomerShopID, R.CustomerID, R.VisitTypeID")
+          .arg(same),
+      QStringLiteral("r03 AS SELECT R.ShopID, R.SlipID, R.VisitTypeID, R.StaffID, R.CustomerShopID, R.CustomerID, "
+                     "R.\"Date\", P.D AS LastDate, (R.\"Date\" - P.D) AS Span FROM r01 R LEFT OUTER JOIN r02 P ON "
+                     "(R.ShopID = P.ShopID AND R.SlipID = P.SlipID AND R.CustomerShopID = P.CustomerShopID AND "
+                     "R.CustomerID = P.CustomerID AND R.VisitTypeID = P.VisitTypeID)"),
+      QStringLiteral("r04 AS SELECT R.ShopID, R.SlipID, R.VisitTypeID, R.StaffID, R.CustomerID, R.\"Date\", R.LastDate, "
+                     "R.Span, V.SlipID AS LastSlipID, V.StaffID AS LastStaffID, V.NamedStaffID AS LastNamedStaffID, "
+                     "V.TechSalesWithoutTax AS LastTechSales, V.ItemSalesWithoutTax AS LastItemSales FROM r03 R, "
+                     "Slip_V V WHERE %1 AND V.\"Date\" = R.LastDate AND %2")
+          .arg(same, noClaim),
+      QStringLiteral("rc AS SELECT StaffID, COUNT(*) FROM r03 WHERE Span <= %1 GROUP BY StaffID")
+          .arg(Environment->Original_2.ReturnDays),
+      QStringLiteral("rs AS SELECT LastStaffID, SUM(LastTechSales) FROM r04 WHERE Span <= %1 GROUP BY LastStaffID")
+          .arg(Environment->Original_2.ReturnSalesDays),
+  };
+  for (const QString& r : returns)
+    sql += QStringLiteral("DROP TABLE IF EXISTS temp.%1; CREATE TEMP TABLE %2; ").arg(r.section(u' ', 0, 0), r);
+  return sql + QStringLiteral("SELECT StaffID, CAST(ROUND(Tech + Item) AS INTEGER) FROM bench_o2_3 WHERE StaffID > 0 "
+                              "ORDER BY StaffID");
+}
+
+QStringList AnalysesBenchCarnowRows(TMemDataSet& staff) {
+  std::vector<std::pair<int, int64_t>> found;
+  for (staff.First(); !staff.Eof(); staff.Next()) {
+    const TField& sales = staff.FieldByName(QStringLiteral("総売上"));
+    if (!sales.IsNull())
+      found.push_back({staff.FieldByName(QStringLiteral("ID")).AsInteger(),
+                       RoundCurrencyToYen(sales.AsCurrency()).Raw() / Currency::Scale});
+  }
+  std::sort(found.begin(), found.end());
+  QStringList rows;
+  for (const auto& [id, yen] : found) rows << QStringLiteral("%1|%2").arg(id).arg(yen);
   return rows;
 }
 
@@ -2179,6 +2338,34 @@ int main(int argc, char** argv) {
                      return AnalysesBenchPelmoraRows(*session);
                    },
                    AnalysesBenchPelmoraSql(0, 9999, monthStart, monthEnd)});
+  // Today's No.1 day table and the Carnow staff workload of a month over every shop.
+  cases.push_back({QStringLiteral("No.1日別表 1ヶ月 全店"),
+                   [=] {
+                     GetDModuleNo1OfToday()->BuildDayTable(monthStart, monthEnd);
+                     return AnalysesBenchNo1DayRows();
+                   },
+                   AnalysesBenchNo1DaySql(monthStart, monthEnd)});
+  cases.push_back({QStringLiteral("Carnow作業量 1ヶ月 全店"),
+                   [=] {
+                     TDModuleAnalyzeForCarnow* dm = GetDModuleAnalyzeForCarnow();
+                     dm->BuildStaffWorkload(0, 9999, monthStart, monthEnd);
+                     return AnalysesBenchCarnowRows(dm->CDSStaff);
+                   },
+                   AnalysesBenchCarnowSql(monthStart, monthEnd)});
+  // The same two builds beside their own statements run by hand.
+  cases.push_back({QStringLiteral("No.1日別表 1ヶ月 全店 (作業表の文)"),
+                   [=] {
+                     GetDModuleNo1OfToday()->BuildDayTable(monthStart, monthEnd);
+                     return AnalysesBenchNo1DayRows();
+                   },
+                   AnalysesBenchNo1DayTableSql(monthStart, monthEnd)});
+  cases.push_back({QStringLiteral("Carnow作業量 1ヶ月 全店 (作業表の文)"),
+                   [=] {
+                     TDModuleAnalyzeForCarnow* dm = GetDModuleAnalyzeForCarnow();
+                     dm->BuildStaffWorkload(0, 9999, monthStart, monthEnd);
+                     return AnalysesBenchCarnowRows(dm->CDSStaff);
+                   },
+                   AnalysesBenchCarnowTableSql(monthStart, monthEnd)});
 
   // The Planning Tulu records and the Ostavia band counts of a month over every shop.
   cases.push_back({QStringLiteral("Tulu成績表 1ヶ月 全店"),

@@ -35,6 +35,8 @@
 #include "shell/options/FormOption.h"
 #include "shell/original/FormOriginalMenu.h"
 #include "shopreports/brisel/VesmarAnalyzeForBriselFm.h"
+#include "shopreports/carnow/VesmarAnalyzeForCarnowFm.h"
+#include "shopreports/carnow/VesmarAnalyzeForCarnowFm2.h"
 #include "shopreports/frellin/VesmarAnalyzeForFrellinFm.h"
 #include "shopreports/melrin/VesmarAnalyzeForMelrin_StaffTotalFm.h"
 #include "shopreports/nelva/VesmarTikiBreezeFm.h"
@@ -47,6 +49,7 @@
 #include "shopreports/umbrio/VesmarAnalyzeOfUmbrio1Fm.h"
 #include "shopreports/vandry/VesmarAnalyzeForVandry1.h"
 #include "shopreports/vantro/VesmarSlipListForVantroFm.h"
+#include "shopreports/sorbe/VesmarNo1OfTodayFm.h"
 #include "shopreports/wupo/VesmarDestributedMenuTotalFm.h"
 #include "shopreports/distribution/VesmarDistributionTotalFm.h"
 #include "shopreports/dorvel/VesmarStaffTotal_ForDORVEL.h"
@@ -414,6 +417,12 @@ void InstallShopReportPages() {
                         [] { return static_cast<TFormCustomChild*>(GetFormSlipListForVantro()); });
   // The TikiBreeze point sheet, which the menu names "TikiBreeze".
   SetOriginalReportPage(QStringLiteral("TikiBreeze"), [] { return static_cast<TFormCustomChild*>(GetFormTikiBreeze()); });
+  SetOriginalReportPage(QStringLiteral("TFormNo1OfToday"),
+                        [] { return static_cast<TFormCustomChild*>(GetFormNo1OfToday()); });
+  SetOriginalReportPage(QStringLiteral("TFormAnalyzeForCarnow"),
+                        [] { return static_cast<TFormCustomChild*>(GetFormAnalyzeForCarnow()); });
+  SetOriginalReportPage(QStringLiteral("TFormAnalyzeForCarnow2"),
+                        [] { return static_cast<TFormCustomChild*>(GetFormAnalyzeForCarnow2()); });
 }
 
 // The ranking pages join the analysis menu: those of a period, and the monthly ones that the

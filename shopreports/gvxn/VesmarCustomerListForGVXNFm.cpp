@@ -11,6 +11,7 @@
 #include "shopreports/common/VesmarOriginalSheet.h"
 #include "ui/controls/StringGrid.h"
 #include "ui/controls/VesmarDialogs.h"
+#include "ui/dates/XvDatePicker.h"
 #include "ui/forms/FormUtility.h"
 #include "ui/printing/VesmarPrintDlg.h"
 

@@ -107,6 +107,9 @@
 #include "analyses/pages/VesmarRankingFm.h"
 #include "shell/original/FormOriginalMenu.h"
 #include "shopreports/brisel/VesmarAnalyzeForBriselFm.h"
+#include "shopreports/carnow/VesmarAnalyzeForCarnowFm.h"
+#include "shopreports/carnow/VesmarAnalyzeForCarnowFm2.h"
+#include "shopreports/carnow/VesmarTargetEditorForCarnowFm.h"
 #include "shopreports/frellin/VesmarAnalyzeForFrellinFm.h"
 #include "shopreports/melrin/VesmarAnalyzeForMelrin_StaffTotalFm.h"
 #include "shopreports/tamsel/VesmarAnalyzeForTamselFm.h"
@@ -119,6 +122,8 @@
 #include "shopreports/orvanto/VesmarAnalyzeForOrvantoFm.h"
 #include "shopreports/vantro/VesmarSlipListForVantroFm.h"
 #include "ui/printing/VesmarPrintDlg.h"
+#include "shopreports/sorbe/VesmarNo1OfTodayConfigFm.h"
+#include "shopreports/sorbe/VesmarNo1OfTodayFm.h"
 #include "shopreports/wupo/VesmarDestributedMenuTotalFm.h"
 #include "shopreports/distribution/VesmarDistributionTotalFm.h"
 #include "shopreports/dorvel/VesmarStaffTotal_ForDORVEL.h"
@@ -515,6 +520,14 @@ const std::vector<TLayoutSweepWindow>& LayoutSweepWindows() {
        [](TLayoutSweep& s) { s.Walk(GetFormAnalyzeForTamsel(), GetFormOriginalMenu()); }},
       {QStringLiteral("オリジナル > ティキブリーズ集計表"),
        [](TLayoutSweep& s) { s.Walk(GetFormTikiBreeze(), GetFormOriginalMenu()); }},
+      {QStringLiteral("オリジナル > 本日のNO.1"),
+       [](TLayoutSweep& s) { s.Walk(GetFormNo1OfToday(), GetFormOriginalMenu()); }},
+      {QStringLiteral("本日のNO.1 > 設定"), [](TLayoutSweep&) { GetNo1OfTodayConfigDlg()->Execute(); }},
+      {QStringLiteral("オリジナル > 売上日集計"),
+       [](TLayoutSweep& s) { s.Walk(GetFormAnalyzeForCarnow(), GetFormOriginalMenu()); }},
+      {QStringLiteral("売上日集計 > 店舗目標"), [](TLayoutSweep&) { GetTargetEditorForCarnow()->Execute(); }},
+      {QStringLiteral("オリジナル > スタッフ別作業量集計"),
+       [](TLayoutSweep& s) { s.Walk(GetFormAnalyzeForCarnow2(), GetFormOriginalMenu()); }},
       {QStringLiteral("オリジナル > 各店集計表"),
        [](TLayoutSweep& s) { s.Walk(GetFormAnalyzeForOrvanto(), GetFormOriginalMenu()); }},
       {QStringLiteral("オリジナル > 商品販売"),

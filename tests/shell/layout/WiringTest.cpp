@@ -71,6 +71,8 @@
 #include "analyses/pages/VesmarWorkAnalyzeFm.h"
 #include "analyses/pages/VesmarTransitionOfCustomerFm.h"
 #include "shell/original/FormOriginalMenu.h"
+#include "shopreports/carnow/VesmarAnalyzeForCarnowFm.h"
+#include "shopreports/carnow/VesmarAnalyzeForCarnowFm2.h"
 #include "shopreports/frellin/VesmarAnalyzeForFrellinFm.h"
 #include "shopreports/melrin/VesmarAnalyzeForMelrin_StaffTotalFm.h"
 #include "shopreports/tamsel/VesmarAnalyzeForTamselFm.h"
@@ -757,7 +759,9 @@ TEST_F(StartWiring, TheShopReportMenuOfTheDemoListsTheBuiltSheetsAndEachOpens) {
     std::function<QWidget*()> Page;
   };
   for (const TReport& r :
-       {TReport{2, 2, "日入力成績", [] { return static_cast<QWidget*>(GetFormStaffDailyTotal()); }},
+       {TReport{2, 0, "店舗日集計", [] { return static_cast<QWidget*>(GetFormAnalyzeForCarnow()); }},
+       TReport{2, 1, "スタッフ別", [] { return static_cast<QWidget*>(GetFormAnalyzeForCarnow2()); }},
+       TReport{2, 2, "日入力成績", [] { return static_cast<QWidget*>(GetFormStaffDailyTotal()); }},
         TReport{11, 0, "スタッフ成績", [] { return static_cast<QWidget*>(GetFormAnalyzeForFrellin()); }},
         TReport{18, 0, "昨年対比", [] { return static_cast<QWidget*>(GetFormCompareLastYear()); }},
         TReport{18, 1, "スタッフ集計", [] { return static_cast<QWidget*>(GetFormStaffTotal_Melrin()); }},
@@ -776,7 +780,6 @@ TEST_F(StartWiring, TheShopReportMenuOfTheDemoListsTheBuiltSheetsAndEachOpens) {
     ShowPage(menu, nullptr);
   }
   // Sheets of the same panels that are not built wait.
-  EXPECT_FALSE(menu->PanelButtons(2).at(0)->isEnabled());
   EXPECT_FALSE(menu->PanelButtons(18).at(2)->isEnabled());
 }
 
