@@ -280,6 +280,8 @@ void TFormGVXGatheringAnalyze::ShowRates() {
   } else {
     g->SetCells(2, 1, QStringLiteral("-"));
   }
+  // The columns widened to their texts, so no caption or figure is cut.
+  FitAnalyzeColumns(g);
   g->InvalidateGrid();
 
   Series1->clear();
@@ -339,6 +341,8 @@ void TFormGVXGatheringAnalyze::ShowReasons() {
     const int back = q.FieldByName(QStringLiteral("ReturnCount")).AsInteger();
     g->SetCells(2, GaRowOf(g, id.AsInteger()), count > 0 ? GaRate(static_cast<double>(back) / count * 100) : QStringLiteral("-"));
   }
+  // The columns widened to their texts, so no caption or figure is cut.
+  FitAnalyzeColumns(g);
   g->InvalidateGrid();
 }
 
@@ -392,6 +396,8 @@ void TFormGVXGatheringAnalyze::ShowTechGeneration() {
       }
     }
   }
+  // The columns widened to their texts, so no caption or figure is cut.
+  FitAnalyzeColumns(g);
   g->InvalidateGrid();
   const auto rateOf = [&](int id) {
     return customers[id] > 0 ? static_cast<double>(returns[id]) / static_cast<double>(customers[id]) : 0.0;

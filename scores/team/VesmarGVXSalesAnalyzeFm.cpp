@@ -228,6 +228,8 @@ void TFormGVXSalesAnalyze::ShowTechTypes() {
   OtherCustomers = MonthCustomers - counted;
   AddGVXPieSlice(Series1, static_cast<double>(std::max<long long>(0, OtherCustomers)), QStringLiteral("その他"));
   Series1->setLabelsVisible(false);
+  // The columns widened to their texts, so no caption or figure is cut.
+  FitAnalyzeColumns(g);
   g->InvalidateGrid();
 }
 
@@ -260,6 +262,8 @@ void TFormGVXSalesAnalyze::ShowApproach() {
   g->SetCells(0, n + 1, QStringLiteral("合計"));
   g->SetCells(1, n + 1, SaCount(count));
   g->SetCells(2, n + 1, SaAmount(sales));
+  // The columns widened to their texts, so no caption or figure is cut.
+  FitAnalyzeColumns(g);
   g->InvalidateGrid();
 }
 

@@ -266,6 +266,8 @@ void TFormNationalAverage::LoadData() {
     g->SetCells(4, row, GradeWord(grade));
     g->SetObjects(4, row, GradeObject(grade));
   }
+  // The columns widened to their texts, so no caption or figure is cut.
+  FitAnalyzeColumns(g);
   g->InvalidateGrid();
   ShowComment();
 }
