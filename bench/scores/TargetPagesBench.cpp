@@ -553,13 +553,16 @@ int main(int argc, char** argv) {
   // The customer-count analysis: the rates grid, the reasons' counts and return rates, the
   // return rates per large category and generation (the return-rate month, every shop), the
   // customer types of the month.
+  QStringList largeColumns;
+  for (const TVesmarLargeCategory* category : *TechLargeCategoryList)
+    largeColumns << QStringLiteral("R.LargeTechCategory_%1").arg(category->ID(), 2, 10, QChar(u'0'));
   const QString extendedVisits =
       QStringLiteral(
-          "SELECT V.CustomerTypeID AS T, R.ReasonID AS RE, R.GenerationID AS G, R.* , (SELECT MIN(W.\"Date\") FROM Slip_V W "
+          "SELECT V.CustomerTypeID AS T, R.ReasonID AS RE, R.GenerationID AS G, %2, (SELECT MIN(W.\"Date\") FROM Slip_V W "
           "WHERE W.CustomerShopID=V.CustomerShopID AND W.CustomerID=V.CustomerID AND W.VisitTypeID=V.VisitTypeID AND "
           "W.\"Date\">V.\"Date\") - V.\"Date\" AS S FROM Slip_V V, Slip_R R WHERE V.ShopID=R.ShopID AND V.SlipID=R.SlipID "
           "AND V.%1 AND V.IsClaim=0 AND V.IsShopCustomer=0")
-          .arg(returnRange);
+          .arg(returnRange, largeColumns.join(QStringLiteral(", ")));
   const QString returned = QStringLiteral("SUM(CASE WHEN S IS NOT NULL AND CAST(S AS INTEGER) <= %1 THEN 1 ELSE 0 END)").arg(gvx.ReturnRateSpan);
   const QString rateText = QStringLiteral("CASE WHEN COUNT(*) >= 1 THEN printf('%.1f%%', 100.0 * %1 / COUNT(*)) ELSE '-' END").arg(returned);
   QStringList gatheringSql{
@@ -580,7 +583,7 @@ int main(int argc, char** argv) {
     gatheringSql << QStringLiteral("SELECT 'tg', %1, G, %2 FROM (%3) WHERE %4 > 0 AND G IN (SELECT GenerationID FROM Generation) "
                                    "GROUP BY G")
                         .arg(category->ID())
-                        .arg(rateText, extendedVisits, column(category->ID()));
+                        .arg(rateText, extendedVisits, QStringLiteral("LargeTechCategory_%1").arg(category->ID(), 2, 10, QChar(u'0')));
   const QString gatheringCompared = gatheringSql.join(QStringLiteral(";")) + u';';
   cases.push_back({QStringLiteral("客数分析 1ヶ月 店舗"),
                    [&] {
@@ -664,10 +667,13 @@ int main(int argc, char** argv) {
     a.sort();
     b.sort();
     const bool same = BenchSameRows(a, b);
+    // The first row that differs, to say which figure.
+    qsizetype at = 0;
+    while (at < a.size() && at < b.size() && a[at] == b[at]) ++at;
     std::printf("%-32s %12.3f %12.3f %7.2f  %s%s\n", c.Name.toUtf8().constData(), r.ModuleMs, r.ShellMs,
                 r.ShellMs > 0 ? r.ModuleMs / r.ShellMs : 0.0,
                 same ? qPrintable(QStringLiteral("same (%1 rows)").arg(a.size()))
-                     : qPrintable(QStringLiteral("DIFFER: %1 / %2 %3").arg(a.value(0), b.value(0), r.First.Error)),
+                     : qPrintable(QStringLiteral("DIFFER: %1 / %2 (%3 / %4 rows) %5").arg(a.value(at), b.value(at)).arg(a.size()).arg(b.size()).arg(r.First.Error)),
                 BenchHourglassSeen() ? ", hourglass shown" : ", NO HOURGLASS");
     std::fflush(stdout);
     if (!same || !BenchHourglassSeen()) ++differ;

@@ -219,6 +219,7 @@ TDateTime TFormGVXGatheringAnalyze::ReturnRateMonth() const {
 void TFormGVXGatheringAnalyze::LoadData() {
   TFormCustomTermAnalyze::LoadData();
   TAnalyzeWaitCursor cursor;
+  FReturnBaseMonth = 0;
   ShowRates();
   ShowReasons();
   ShowTechGeneration();
@@ -333,6 +334,7 @@ void TFormGVXGatheringAnalyze::ShowReasons() {
                                                             static_cast<uint16_t>(MonthOf(month)),
                                                             Environment->GVX.ReturnRateSpan, 0, 0);
   TDataSetCloser closer(q);
+  FReturnBaseMonth = month;  // the query built the month's extended tables
   q.Open();
   for (; !q.Eof(); q.Next()) {
     const TField& id = q.FieldByName(QStringLiteral("ReasonID"));
@@ -372,7 +374,9 @@ void TFormGVXGatheringAnalyze::ShowTechGeneration() {
 
   const TDateTime month = ReturnRateMonth();
   TDModuleReturnRate* rr = GetDModuleReturnRate();
-  rr->PrepareReturnBaseTables(static_cast<uint16_t>(YearOf(month)), static_cast<uint16_t>(MonthOf(month)));
+  // The reasons' query has built the same month's tables: they are not built twice.
+  if (FReturnBaseMonth != month)
+    rr->PrepareReturnBaseTables(static_cast<uint16_t>(YearOf(month)), static_cast<uint16_t>(MonthOf(month)));
   long long customers[4] = {}, returns[4] = {};
   for (int r = 1; r < g->RowCount(); ++r) {
     const auto* category = static_cast<const TNumberedObject*>(g->Objects(0, r));

@@ -91,6 +91,8 @@ class TFormGVXGatheringAnalyze : public TFormCustomTermAnalyze {
 
  private:
   void UpdateHookButtons();
+  // The month whose extended return-rate tables the reasons' query left (0: none this load).
+  TDateTime FReturnBaseMonth = 0;
 };
 
 TFormGVXGatheringAnalyze* GetFormGVXGatheringAnalyze();
