@@ -511,15 +511,15 @@ int main(int argc, char** argv) {
                             "SUM(CASE WHEN %4 THEN 1 ELSE 0 END) AS k4, SUM(CASE WHEN %5 THEN 1 ELSE 0 END) AS k5 "
                             "FROM Slip_R WHERE %1), "
                             "d AS (SELECT IFNULL(AVG(Count_Staff), 0) AS st FROM D_Visit WHERE %1 AND VisitTypeID = 1) "
-                            "SELECT 'own', 1, printf('%.4f', CASE WHEN st > 0 THEN t / st ELSE 0 END) FROM s, d UNION ALL "
-                            "SELECT 'own', 2, printf('%.4f', CASE WHEN st > 0 THEN n / st ELSE 0 END) FROM s, d UNION ALL "
-                            "SELECT 'own', 3, printf('%.4f', CASE WHEN n > 0 THEN t / n ELSE 0 END) FROM s UNION ALL "
+                            "SELECT 'own', 1, printf('%.4f', CASE WHEN st > 0 THEN 1.0 * t / st ELSE 0 END) FROM s, d UNION ALL "
+                            "SELECT 'own', 2, printf('%.4f', CASE WHEN st > 0 THEN 1.0 * n / st ELSE 0 END) FROM s, d UNION ALL "
+                            "SELECT 'own', 3, printf('%.4f', CASE WHEN n > 0 THEN 1.0 * t / n ELSE 0 END) FROM s UNION ALL "
                             "SELECT 'own', 4, printf('%.4f', CASE WHEN n > 0 THEN 100.0 * k2 / n ELSE 0 END) FROM s UNION ALL "
                             "SELECT 'own', 5, printf('%.4f', CASE WHEN n > 0 THEN 100.0 * k3 / n ELSE 0 END) FROM s UNION ALL "
                             "SELECT 'own', 6, printf('%.4f', CASE WHEN n > 0 THEN 100.0 * k4 / n ELSE 0 END) FROM s UNION ALL "
                             "SELECT 'own', 7, printf('%.4f', CASE WHEN n > 0 THEN 100.0 * k5 / n ELSE 0 END) FROM s UNION ALL "
                             "SELECT 'own', 8, '0.0000' UNION ALL "
-                            "SELECT 'own', 9, printf('%.4f', CASE WHEN a > 0 THEN i * 100 / a ELSE 0 END) FROM s UNION ALL "
+                            "SELECT 'own', 9, printf('%.4f', CASE WHEN a > 0 THEN 100.0 * i / a ELSE 0 END) FROM s UNION ALL "
                             "SELECT 'own', 10, '0.0000'")
                             .arg(shopRange, kindConditions[1], kindConditions[2], kindConditions[3], kindConditions[4]);
   {
@@ -580,7 +580,7 @@ int main(int argc, char** argv) {
       QStringLiteral("SELECT 'rreason', RE, %1 FROM (%2) WHERE RE IS NOT NULL AND RE IN (SELECT ReasonID FROM Reason) GROUP BY RE")
           .arg(rateText, extendedVisits)};
   for (const TVesmarLargeCategory* category : *TechLargeCategoryList)
-    gatheringSql << QStringLiteral("SELECT 'tg', %1, G, %2 FROM (%3) WHERE %4 > 0 AND G IN (SELECT GenerationID FROM Generation) "
+    gatheringSql << QStringLiteral("SELECT 'tg', %1, G, %2 FROM (%3) WHERE %4 > 0 AND (G IN (SELECT GenerationID FROM Generation) OR G = 0) "
                                    "GROUP BY G")
                         .arg(category->ID())
                         .arg(rateText, extendedVisits, QStringLiteral("LargeTechCategory_%1").arg(category->ID(), 2, 10, QChar(u'0')));

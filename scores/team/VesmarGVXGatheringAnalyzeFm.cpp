@@ -377,7 +377,7 @@ void TFormGVXGatheringAnalyze::ShowTechGeneration() {
   // The reasons' query has built the same month's tables: they are not built twice.
   if (FReturnBaseMonth != month)
     rr->PrepareReturnBaseTables(static_cast<uint16_t>(YearOf(month)), static_cast<uint16_t>(MonthOf(month)));
-  long long customers[4] = {}, returns[4] = {};
+  long long customers[13] = {}, returns[13] = {};  // by large category ID (0 to 12)
   for (int r = 1; r < g->RowCount(); ++r) {
     const auto* category = static_cast<const TNumberedObject*>(g->Objects(0, r));
     if (!category) continue;

@@ -72,12 +72,16 @@ QPixmap MakeGradeFace(int grade) {
   return face;
 }
 
+}  // namespace
+
 TColor GradeFontColor(int grade) {
   if (grade == 0) return static_cast<TColor>(0x808080);
   if (grade <= 3) return static_cast<TColor>(0xFF0000);
   if (grade >= 7) return static_cast<TColor>(0x0000FF);
   return clBlack;
 }
+
+namespace {
 
 void* GradeObject(int grade) { return reinterpret_cast<void*>(static_cast<intptr_t>(grade)); }
 int GradeOf(const void* object) { return static_cast<int>(reinterpret_cast<intptr_t>(object)); }
@@ -347,21 +351,25 @@ void TFormNationalAverage::ButtonActionListClick() {
   if (const auto& show = GVXPageHooks().ShowActionList) show(this);
 }
 
+void TFormNationalAverage::PrintCellStyle(QPainter& canvas, int col, int row, TCellParam& param) const {
+  TColor back = clWhite, font = clBlack;
+  int align = 2, grade = 0;
+  CellLook(col, row, false, back, font, align, grade);
+  param.Color = back;
+  param.HorzAlign = static_cast<unsigned char>(align);
+  canvas.setPen(ToQColor(font));
+  if (col == 4 && row > 0) {
+    // The cell filled here with its face; the printer then writes the word after the indent.
+    canvas.fillRect(param.Rect, ToQColor(back));
+    if (grade >= 1 && grade <= Faces.size()) canvas.drawPixmap(param.Rect.left() + 2, param.Rect.top() + 1, Faces[grade - 1]);
+    param.BrushStyle = Qt::NoBrush;
+    param.MarginX = kGradeIndent;
+  }
+}
+
 void TFormNationalAverage::PrintReport(TVesmarCustomPrintDlg*, TVesmarPrintParam* Param) {
   const auto style = [this](TStringGrid*, QPainter& canvas, int col, int row, TCellParam& param) {
-    TColor back = clWhite, font = clBlack;
-    int align = 2, grade = 0;
-    CellLook(col, row, false, back, font, align, grade);
-    param.Color = back;
-    param.HorzAlign = static_cast<unsigned char>(align);
-    canvas.setPen(ToQColor(font));
-    if (col == 4 && row > 0) {
-      // The cell filled here with its face; the printer then writes the word after the indent.
-      canvas.fillRect(param.Rect, ToQColor(back));
-      if (grade >= 1 && grade <= Faces.size()) canvas.drawPixmap(param.Rect.left() + 2, param.Rect.top() + 1, Faces[grade - 1]);
-      param.BrushStyle = Qt::NoBrush;
-      param.MarginX = kGradeIndent;
-    }
+    PrintCellStyle(canvas, col, row, param);
   };
   TVesmarPrintParam fallback;
   fallback.Orientation = PrintOrientation;

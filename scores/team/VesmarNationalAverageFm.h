@@ -31,8 +31,9 @@ class TStringGrid;
 // above 0, else by r = own × 100 ÷ national truncated: 1 from 120, 2 115-119, 3 110-114,
 // 4 105-109, 5 96-104, 6 91-95, 7 86-90, 8 76-85, 9 below 76 (a negative r too).
 int GetGrade(double own, double national);
-// The grade's word ("評価なし" for 0).
+// The grade's word ("評価なし" for 0) and font colour (grey for 0, blue 1-3, black 4-6, red 7-9).
 QString GradeWord(int grade);
+TColor GradeFontColor(int grade);
 // own × 100 ÷ national truncated; -1 when the national value is not above 0.
 int NationalRatio(double own, double national);
 // The weakest figure of the comment: 1 spend per customer, 2 customers per staff member when
@@ -80,6 +81,9 @@ class TFormNationalAverage : public TFormCustomTermAnalyze {
   // ---- handlers ----
   void FormCreate() override;
   void GridDataDrawCell(QPainter& canvas, int col, int row, const QRect& rect);
+  // The print style of a cell: the screen's without the current row, the grade column's face
+  // drawn into the cell and its word after the indent.
+  void PrintCellStyle(QPainter& canvas, int col, int row, TCellParam& param) const;
   void ButtonActionListClick();
 
  private:

@@ -24,11 +24,14 @@
 #include "ui/printing/VesmarPrintDlg.h"
 #include "ui/printing/VesmarPrinter.h"
 
+#include <QChartView>
 #include <QCheckBox>
 #include <QFile>
 #include <QLabel>
 #include <QPieSeries>
 #include <QPlainTextEdit>
+#include <QImage>
+#include <QPainter>
 #include <QPrinter>
 #include <QRandomGenerator>
 #include <QTest>
@@ -76,13 +79,15 @@ class GVXAverages : public ::testing::Test {
 
     // January: c100 (shop 3, new, 広告, 10代, cut) back in February; c200 (shop 4, new, 広告,
     // 10代, colour) never back; c300 (shop 4, returning, 紹介, 20代, colour) back at shop 3 in
-    // March; c400 (shop 3, fixed, 紹介, 20代, cut) back only after 223 days.
+    // March; c400 (shop 3, fixed, 紹介, 20代, cut) back only after 223 days; c600 (no type,
+    // the unlisted reason 9, a large category the list lacks) never back.
     int slip = 100;
     for (auto [shop, customer, type, reason, generation, large, day, back] :
          {std::tuple{3, 100, 1, 1, 1, 1, EncodeDate(2024, 1, 10), EncodeDate(2024, 2, 20)},
           {4, 200, 1, 1, 1, 2, EncodeDate(2024, 1, 15), 0.0},
           {4, 300, 2, 2, 2, 2, EncodeDate(2024, 1, 12), EncodeDate(2024, 3, 1)},
-          {3, 400, 3, 2, 2, 1, EncodeDate(2024, 1, 20), EncodeDate(2024, 8, 30)}}) {
+          {3, 400, 3, 2, 2, 1, EncodeDate(2024, 1, 20), EncodeDate(2024, 8, 30)},
+          {3, 600, 0, 9, 0, 5, EncodeDate(2024, 1, 22), 0.0}}) {
       for (TDateTime date : {day, back}) {
         if (date <= 0) continue;
         const int at = date == day ? shop : 3;
@@ -140,6 +145,16 @@ class GVXAverages : public ::testing::Test {
     return cells;
   }
   static double SliceSum(const QPieSeries* s) { return s->sum(); }
+  // The cell as the grid paints it.
+  static QImage PaintCell(TStringGrid* g, int col, int row, QSize size = {60, 21}) {
+    QImage image(size, QImage::Format_RGB32);
+    image.fill(Qt::black);
+    QPainter canvas(&image);
+    g->OnDrawCell(g, canvas, col, row, image.rect(), TGridDrawState());
+    canvas.end();
+    return image;
+  }
+  static QColor CellBack(TStringGrid* g, int col, int row) { return PaintCell(g, col, row).pixelColor(1, 1); }
   static QString PrintToText(TFormCustomTermAnalyze* page, const QString& pdf) {
     VesmarPrinterDevice().setOutputFormat(QPrinter::PdfFormat);
     VesmarPrinterDevice().setOutputFileName(pdf);
@@ -150,13 +165,9 @@ class GVXAverages : public ::testing::Test {
     VesmarPrinterDevice().setOutputFormat(QPrinter::NativeFormat);
     return QString::fromUtf8(RunProgram(u"pdftotext"_qs, {pdf, u"-"_qs}).Out);
   }
-  static void ExpectInOrder(const QString& text, std::initializer_list<const char*> parts) {
-    int at = 0;
-    for (const char* part : parts) {
-      const int found = text.indexOf(QString::fromUtf8(part), at);
-      EXPECT_GE(found, at) << part << "\n" << text.toStdString();
-      if (found >= 0) at = found;
-    }
+  // Every part somewhere in the text (pdftotext's reading order follows the page's columns).
+  static void ExpectParts(const QString& text, std::initializer_list<const char*> parts) {
+    for (const char* part : parts) EXPECT_TRUE(text.contains(QString::fromUtf8(part))) << part << "\n" << text.toStdString();
   }
   // A CP932 file in the program folder.
   static void WriteProgramFile(const QString& name, const QString& text) {
@@ -218,6 +229,7 @@ TEST_F(GVXAverages, NationalAverageGradesTheShopsMonthAndPicksItsComment) {
   EXPECT_EQ(p->Title(), u"  2024年5月の本店"_qs);
   EXPECT_FALSE(p->ButtonExport->isVisibleTo(p));
   EXPECT_FALSE(p->Panel1->isVisibleTo(p));
+  EXPECT_TRUE(p->MemoMsg->isReadOnly());
 
   // Technique sales 12,000 by two staff members on four slips; the approach and profit rates
   // are not loaded (0). 客単価 has no national value: 評価なし.
@@ -288,6 +300,86 @@ TEST_F(GVXAverages, NationalAveragePrintsTheGridWithItsGrades) {
   EXPECT_EQ(back, p);
 }
 
+TEST(GVXNationalAverageRules, GradeColoursAndFaces) {
+  const struct {
+    int Grade;
+    TColor Font;
+  } fonts[] = {{0, 0x808080}, {1, 0xFF0000}, {3, 0xFF0000}, {4, clBlack}, {6, clBlack}, {7, 0x0000FF}, {9, 0x0000FF}};
+  for (const auto& f : fonts) EXPECT_EQ(GradeFontColor(f.Grade), f.Font) << f.Grade;
+}
+
+TEST_F(GVXAverages, NationalAverageCellsOnScreenAndOnPaper) {
+  TFormNationalAverage* p = Show(National, Shop3);
+  ASSERT_EQ(p->Faces.size(), 9);
+  for (int grade = 1; grade <= 9; ++grade) {
+    const QImage face = p->Faces[grade - 1].toImage();
+    EXPECT_EQ(face.size(), QSize(19, 19));
+    // The face's colour beside the eyes: blue for the good grades, yellow, red for the bad.
+    const QColor c = face.pixelColor(9, 3);
+    const char* kind = grade <= 3 ? "blue" : grade <= 6 ? "yellow" : "red";
+    if (grade <= 3)
+      EXPECT_TRUE(c.blue() > c.red()) << grade << " " << kind;
+    else if (grade <= 6)
+      EXPECT_TRUE(c.green() > 200 && c.red() > 200) << grade << " " << kind;
+    else
+      EXPECT_TRUE(c.red() > 200 && c.green() < 200) << grade << " " << kind;
+  }
+  // On screen: the header, the current row in every column, captions, data.
+  TStringGrid* g = p->GridData;
+  ASSERT_EQ(g->Row(), 1);
+  const struct {
+    int Col, Row;
+    TColor Back;
+  } cells[] = {{0, 0, clGridHeader}, {4, 0, clGridHeader}, {0, 1, clGridCurrentRow}, {3, 1, clGridCurrentRow},
+               {0, 2, clGridRowLabel}, {2, 2, clWhite}, {4, 2, clWhite}};
+  for (const auto& c : cells) EXPECT_EQ(CellBack(g, c.Col, c.Row), ToQColor(c.Back)) << c.Col << "," << c.Row;
+  // The grade column: the face 2 right and 1 below the cell's corner (grade 5 on row 2), none
+  // for grade 0 (row 3); the word in the grade's colour.
+  const QImage graded = PaintCell(g, 4, 2, {240, 21}), none = PaintCell(g, 4, 3, {240, 21});
+  EXPECT_EQ(graded.pixelColor(11, 0), QColor(Qt::white)) << "the row above the face";
+  EXPECT_NE(graded.pixelColor(11, 2), QColor(Qt::white)) << "the face's rim";
+  EXPECT_EQ(graded.pixelColor(11, 1 + 9), p->Faces[4].toImage().pixelColor(9, 9));
+  EXPECT_EQ(none.pixelColor(11, 10), QColor(Qt::white));
+  const auto hasInk = [](const QImage& image, const std::function<bool(QColor)>& ink) {
+    for (int y = 0; y < image.height(); ++y)
+      for (int x = 26; x < image.width(); ++x)
+        if (ink(image.pixelColor(x, y))) return true;
+    return false;
+  };
+  EXPECT_TRUE(hasInk(none, [](QColor c) { return c.red() < 200 && std::abs(c.red() - c.blue()) < 8 && std::abs(c.red() - c.green()) < 8; }))
+      << "評価なし in grey";
+  const QImage worst = PaintCell(g, 4, 5, {240, 21});  // パーマ率: grade 9
+  EXPECT_TRUE(hasInk(worst, [](QColor c) { return c.red() > 150 && c.blue() < 100 && c.green() < 100; })) << "red";
+  EXPECT_FALSE(hasInk(worst, [](QColor c) { return c.blue() > 150 && c.red() < 100; }));
+
+  // On paper: no current row; the grade column indented with its face, the others padded as usual.
+  QImage paper(240, 21, QImage::Format_RGB32);
+  paper.fill(Qt::black);
+  QPainter canvas(&paper);
+  TCellParam param;
+  param.Rect = paper.rect();
+  p->PrintCellStyle(canvas, 1, 1, param);
+  EXPECT_EQ(ToQColor(param.Color), QColor(Qt::white)) << "the current row is not highlighted";
+  EXPECT_EQ(param.HorzAlign, 2);
+  EXPECT_EQ(param.MarginX, 2);
+  EXPECT_EQ(param.BrushStyle, Qt::SolidPattern);
+  param.Reset();
+  param.Rect = paper.rect();
+  p->PrintCellStyle(canvas, 0, 0, param);
+  EXPECT_EQ(ToQColor(param.Color), ToQColor(clGridHeader));
+  EXPECT_EQ(param.HorzAlign, 1);
+  param.Reset();
+  param.Rect = paper.rect();
+  p->PrintCellStyle(canvas, 4, 5, param);
+  EXPECT_EQ(param.MarginX, 26);
+  EXPECT_EQ(param.HorzAlign, 0);
+  EXPECT_EQ(param.BrushStyle, Qt::NoBrush);
+  EXPECT_EQ(canvas.pen().color(), QColor(255, 0, 0));
+  canvas.end();
+  EXPECT_EQ(paper.pixelColor(11, 1 + 9), p->Faces[8].toImage().pixelColor(9, 9)) << "the face on paper";
+  EXPECT_EQ(paper.pixelColor(11, 0), QColor(Qt::white));
+}
+
 // ---- the customer-count analysis ---------------------------------------------------------------
 
 TEST_F(GVXAverages, GatheringRatesReasonsTechniquesAndAdvice) {
@@ -319,6 +411,19 @@ TEST_F(GVXAverages, GatheringRatesReasonsTechniquesAndAdvice) {
   EXPECT_EQ(p->PrintOrientation, 0);
   EXPECT_EQ(p->Caption(), u"客数分析"_qs);
   EXPECT_FALSE(p->CBoxAnimateGraph->isChecked());
+  EXPECT_TRUE(p->MemoMsg->isReadOnly());
+  // The table style without a total-row colour; the customer-type pie half its panel less 2.
+  for (TStringGrid* g : {p->GridRate, p->GridReason, p->GridTechGeneration}) {
+    EXPECT_EQ(CellBack(g, 1, 0), ToQColor(clGridHeaderLight)) << g->objectName().toStdString();
+    EXPECT_EQ(CellBack(g, 0, 1), ToQColor(clGridRowLabel)) << g->objectName().toStdString();
+    EXPECT_EQ(CellBack(g, 0, g->RowCount() - 1), ToQColor(clGridRowLabel)) << g->objectName().toStdString();
+    EXPECT_EQ(CellBack(g, 1, 1), QColor(Qt::white)) << g->objectName().toStdString();
+  }
+  p->resize(1300, 700);
+  p->show();
+  QCoreApplication::processEvents();
+  EXPECT_EQ(p->ChartCustomerType->width(), p->PanelChart->width() / 2 - 2);
+  p->hide();
 
   // January over both shops; the new-customer rate is May's at shop 3 (two of four).
   ExpectRows(p->GridRate, {{"", "平均", "自店"},
@@ -327,7 +432,9 @@ TEST_F(GVXAverages, GatheringRatesReasonsTechniquesAndAdvice) {
                            {"再来固定率", "80.0%", "100.0%"},
                            {"固定再来率", "0.0%", "0.0%"},
                            {"総再来率", "45.0%", "50.0%"}});
-  ExpectRows(p->GridReason, {{"", "人数", "再来率"}, {"広告", "2", "50.0%"}, {"紹介", "1", "50.0%"}, {"（未入力）", "1", ""}});
+  // Reason 9 is not listed: its May slip counts as 未入力, its January return rate gets a row.
+  ExpectRows(p->GridReason, {{"", "人数", "再来率"}, {"広告", "2", "50.0%"}, {"紹介", "1", "50.0%"}, {"（未入力）", "1", ""},
+                             {"9", "", "0.0%"}});
   EXPECT_EQ(p->MainReasonID, 1) << "広告 has the most";
   ExpectRows(p->GridTechGeneration, {{"", "不明", "10代", "20代"},
                                      {"カット", "", "100.0%", "0.0%"},
@@ -337,6 +444,8 @@ TEST_F(GVXAverages, GatheringRatesReasonsTechniquesAndAdvice) {
   ASSERT_EQ(p->Series1->count(), 3);
   EXPECT_EQ(p->Series1->slices()[0]->label(), u"新規客"_qs);
   EXPECT_EQ(p->Series1->slices()[0]->value(), 2);
+  EXPECT_EQ(p->Series1->slices()[1]->value(), 1);
+  EXPECT_EQ(p->Series1->slices()[2]->value(), 1);
   EXPECT_EQ(p->Series1->slices()[0]->color(), QColor(0, 0, 255));
   EXPECT_EQ(p->Series1->slices()[1]->color(), QColor(255, 255, 0));
   EXPECT_EQ(p->Series1->slices()[2]->color(), QColor(0, 128, 0));
@@ -397,6 +506,14 @@ TEST_F(GVXAverages, SalesTechniqueKindsApproachesAndAdvice) {
   TFormGVXSalesAnalyze* p = Show(Sales, Shop3);
   EXPECT_EQ(p->Caption(), u"客単価分析"_qs);
   EXPECT_EQ(p->PrintOrientation, 0);
+  EXPECT_EQ(p->TaxType, 0);
+  EXPECT_FALSE(p->PanelTax->isVisibleTo(p));
+  for (const QPieSlice* slice : p->Series1->slices()) EXPECT_FALSE(slice->isLabelVisible()) << "marks hidden";
+  for (TStringGrid* g : {p->GridTech, p->GridAP}) {
+    EXPECT_EQ(CellBack(g, 2, 0), ToQColor(clGridHeaderLight)) << g->objectName().toStdString();
+    EXPECT_EQ(CellBack(g, 0, g->RowCount() - 1), ToQColor(clGridRowLabel)) << g->objectName().toStdString();
+    EXPECT_EQ(CellBack(g, 1, 1), QColor(Qt::white)) << g->objectName().toStdString();
+  }
   // Four customers; 総客 is the month's four, not the three of the rows.
   ExpectRows(p->GridTech, {{"", "人数", "売上", "自店比率", "平均比率"},
                            {"カット客", "0", "0", "0.0%", "30.0%"},
@@ -412,6 +529,12 @@ TEST_F(GVXAverages, SalesTechniqueKindsApproachesAndAdvice) {
   // Colour 75 % is exactly 96 % of 78.125 (1), perm below (2), no treatment average (1).
   EXPECT_EQ(p->AdviceKey, u"121"_qs);
   EXPECT_EQ(p->MemoMsg->toPlainText(), u"\nカラーは平均並み。\n\nパーマを勧めましょう。\n\n"_qs);
+
+  // Shop 4: one customer, a share of 100 %.
+  p->SetShop(Shop4);
+  EXPECT_EQ(p->GridTech->Rows(1), (QStringList{"カット客", "1", "99,000", "100.0%", "30.0%"}));
+  for (const QPieSlice* slice : p->Series1->slices()) EXPECT_FALSE(slice->isLabelVisible()) << "marks hidden after a load";
+  p->SetShop(Shop3);
 
   // September: no customers, averages stored: shares "-", その他 0, every code 2.
   p->SetMonth(2024, 9);
@@ -475,11 +598,11 @@ TEST_F(GVXAverages, AnalysesPrintTheirGridsPiesAndAdvice) {
   WriteProgramFile(u"Msg_Sales.ini"_qs, u"[TechRate]\r\n121=カラーは平均並み。\r\n"_qs);
   TempFolder out;
   const QString gathering = PrintToText(Show(Gathering, Shop3), out.File(u"gathering.pdf"_qs));
-  ExpectInOrder(gathering, {"新規動員率と再来率", "総再来率", "来店動機別客数と再来率", "（未入力）", "技術・年代別再来率", "パーマ",
+  ExpectParts(gathering, {"新規動員率と再来率", "総再来率", "来店動機別客数と再来率", "（未入力）", "技術・年代別再来率", "パーマ",
                             "新規動員は平均以上。"});
   EXPECT_TRUE(gathering.contains(u"顧客の比率"_qs) && gathering.contains(u"年代の比率"_qs)) << gathering.toStdString();
   EXPECT_TRUE(gathering.contains(u"新規客"_qs) && gathering.contains(u"20代"_qs)) << "the pies' labels";
   const QString sales = PrintToText(Show(Sales, Shop3), out.File(u"sales.pdf"_qs));
-  ExpectInOrder(sales, {"技術分類別売上", "カラー客", "総客", "技術アプローチ", "合計", "カラーは平均並み。"});
+  ExpectParts(sales, {"技術分類別売上", "カラー客", "総客", "技術アプローチ", "合計", "カラーは平均並み。"});
   EXPECT_TRUE(sales.contains(u"その他"_qs)) << "the pie's labels: " << sales.toStdString();
 }
