@@ -1,13 +1,15 @@
 // The target analysis and the team pages on the large folder: the target analysis' load of a
 // month for one shop and then for one staff member (technique sales), the team chart's three
-// checkpoints, the team daily report's and the team monthly report's month, each the page's
+// checkpoints, the team daily report's, the team monthly report's, the national average's and
+// the customer-count and spend-per-customer analyses' month, each the page's
 // own load (under its hourglass, as a change of month runs it) beside hand-written statements
 // that the sqlite3 shell runs on the same file. The statements read what the page reads (the
 // stored target, the period's tax types, the shop's days, the staff member's time cards, the
 // day results; for the chart the team target and each checkpoint's slips, leaflets and
 // approaches); the figures compared are the day values of the days with results and the
 // target (the analysis), each checkpoint's customers, sales, introductions, slip dates and
-// colour, perm and treatment slips (the chart), and the figures of the monthly report's tabs.
+// colour, perm and treatment slips (the chart), the figures of the monthly report's tabs, the
+// national average's own figures and averages, the analyses' rates, counts and technique kinds.
 //
 //   bench_target_pages [--large DIR | --root DIR] [--rounds N] [--repeats N] [--case TEXT]
 //
