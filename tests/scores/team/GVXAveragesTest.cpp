@@ -410,6 +410,7 @@ TEST_F(GVXAverages, GatheringRatesReasonsTechniquesAndAdvice) {
   EXPECT_EQ(p->TermMode, 1);
   EXPECT_EQ(p->PrintOrientation, 0);
   EXPECT_EQ(p->Caption(), u"客数分析"_qs);
+  EXPECT_EQ(p->objectName(), u"FormGVXGatheringAnalyze"_qs);
   EXPECT_FALSE(p->CBoxAnimateGraph->isChecked());
   EXPECT_TRUE(p->MemoMsg->isReadOnly());
   // The table style without a total-row colour; the customer-type pie half its panel less 2.
@@ -505,6 +506,7 @@ TEST_F(GVXAverages, SalesTechniqueKindsApproachesAndAdvice) {
   WriteProgramFile(u"Msg_Sales.ini"_qs, u"[TechRate]\r\n121=カラーは平均並み。パーマを勧めましょう。\r\n222=全部平均以下。\r\n"_qs);
   TFormGVXSalesAnalyze* p = Show(Sales, Shop3);
   EXPECT_EQ(p->Caption(), u"客単価分析"_qs);
+  EXPECT_EQ(p->objectName(), u"FormGVXSalesAnalyze"_qs);
   EXPECT_EQ(p->PrintOrientation, 0);
   EXPECT_EQ(p->TaxType, 0);
   EXPECT_FALSE(p->PanelTax->isVisibleTo(p));
