@@ -23,6 +23,7 @@
 
 #include <functional>
 
+class QChartView;
 class QCheckBox;
 class QPainter;
 class QPieSeries;
@@ -73,6 +74,16 @@ class TGVXPieRotator : public QObject {
   QTimer* FTimer;
   QList<QPieSeries*> FSeries;
 };
+
+// A pie chart of the analyses: one pie series, circled, without axes or 3D, its legend on the
+// right, slices
+// coloured automatically unless a colour is given; the title above it when not empty.
+QChartView* MakeGVXPieChart(QWidget* parent, const char* name, const QString& title, QPieSeries*& series);
+void AddGVXPieSlice(QPieSeries* series, double value, const QString& label, TColor color = clNone);
+// The chart as shown, into the area of a canvas (print).
+void DrawGVXPieChart(QPainter& canvas, QChartView* chart, const QRect& area);
+// The advice text with a line break after every "。" (breaks: how many).
+QString BreakGVXAdvice(const QString& text, int breaks);
 
 // The pages of other parts the report pages open, each with the calling page as back page.
 struct TGVXPageHooks {

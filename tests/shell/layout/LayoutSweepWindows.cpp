@@ -100,7 +100,10 @@
 #include "scores/targets/VesmarTargetEditor.h"
 #include "scores/team/VesmarGVXChartFm.h"
 #include "scores/team/VesmarGVXDailyReportFm.h"
+#include "scores/team/VesmarGVXGatheringAnalyzeFm.h"
 #include "scores/team/VesmarGVXMonthlyReportFm.h"
+#include "scores/team/VesmarGVXSalesAnalyzeFm.h"
+#include "scores/team/VesmarNationalAverageFm.h"
 #include "scores/team/VesmarGVXTargetEditorFm.h"
 #include "shell/options/FormOption.h"
 #include "analyses/pages/VesmarAnalyzeFm.h"
@@ -618,6 +621,13 @@ const std::vector<TLayoutSweepWindow>& LayoutSweepWindows() {
       // The month by the four teams from the analysis menu (its target input opens the editor).
       {QStringLiteral("集計と分析 > 四班集計"),
        [](TLayoutSweep& s) { s.Walk(GetFormMonthlyReportForGVX(), GetFormAnalyze()); }},
+      // The comparisons with the organisation's averages.
+      {QStringLiteral("集計と分析 > 全国平均"),
+       [](TLayoutSweep& s) { s.Walk(GetFormNationalAverage(), GetFormAnalyze()); }},
+      {QStringLiteral("集計と分析 > 客数分析"),
+       [](TLayoutSweep& s) { s.Walk(GetFormGVXGatheringAnalyze(), GetFormAnalyze()); }},
+      {QStringLiteral("集計と分析 > 単価分析"),
+       [](TLayoutSweep& s) { s.Walk(GetFormGVXSalesAnalyze(), GetFormAnalyze()); }},
       {QStringLiteral("四班の目標"),
        [](TLayoutSweep&) {
          TGVXTarget target;
