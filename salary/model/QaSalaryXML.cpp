@@ -160,14 +160,7 @@ bool TQaSimpleRangeSelectorXML::WriteObject() {
   WriteFloat(Element, QStringLiteral("Parameter"), s->Parameter());
   WriteString(Element, QStringLiteral("ParamName"), s->ParamName);
   QDomElement ranges = AddElement(Element, QStringLiteral("Ranges"), s->Ranges());
-  for (int i = 0; i < s->Ranges()->Count(); ++i) {
-    TQaRangeNode* node = s->Ranges()->GetItem(i);
-    TQaRangeNodeXML writer(Document);
-    writer.Target = node;
-    writer.Element = AddElement(ranges, QStringLiteral("Range"), node);
-    QaXml::SetIndex(writer.Element, i);
-    writer.WriteObject();
-  }
+  QaXml::WriteItems<TQaRangeNodeXML>(*this, ranges, QStringLiteral("Range"), s->Ranges());
   WriteBoolean(ranges, QStringLiteral("AutoSort"), s->Ranges()->AutoSort);
   return true;
 }
@@ -182,14 +175,8 @@ bool TQaSimpleRangeSelectorXML::ReadObject() {
   s->ClearRanges();
   const QDomElement ranges = e.firstChildElement(QStringLiteral("Ranges"));
   if (!ranges.isNull()) {
-    for (QDomElement child = ranges.firstChildElement(QStringLiteral("Range")); !child.isNull();
-         child = child.nextSiblingElement(QStringLiteral("Range"))) {
-      auto node = std::make_unique<TQaRangeNode>();
-      TQaRangeNodeXML reader(Document);
-      reader.Target = node.get();
-      reader.Element = child;
-      if (reader.ReadObject()) s->Ranges()->Add(node.release());
-    }
+    QaXml::ReadItems<TQaRangeNode, TQaRangeNodeXML>(*this, ranges, QStringLiteral("Range"),
+                                                    [s](auto node) { s->Ranges()->Add(node.release()); });
     s->Ranges()->AutoSort = ReadBoolean(ranges, QStringLiteral("AutoSort"), s->Ranges()->AutoSort);
   }
   s->Select();
@@ -319,14 +306,7 @@ bool TQaSalaryRowListXML::WriteObject() {
   if (!Target) return false;
   try {
     QaXml::BeginWrite(*this, QStringLiteral("Rows"), Target, QStringLiteral("給与項目リストデータ"));
-    for (int i = 0; i < Target->Count(); ++i) {
-      TQaSalaryRow* row = Target->GetItem(i);
-      TQaSalaryRowXML writer(Document);
-      writer.Target = row;
-      writer.Element = AddElement(Element, QStringLiteral("Row"), row);
-      QaXml::SetIndex(writer.Element, i);
-      writer.WriteObject();
-    }
+    QaXml::WriteItems<TQaSalaryRowXML>(*this, Element, QStringLiteral("Row"), Target);
     return true;
   } catch (const std::exception&) {
     return false;
@@ -339,14 +319,8 @@ bool TQaSalaryRowListXML::ReadObject() {
     const QDomElement e = QaXml::ReadElement(*this);
     if (e.isNull()) return false;
     Target->Clear();
-    for (QDomElement child = e.firstChildElement(QStringLiteral("Row")); !child.isNull();
-         child = child.nextSiblingElement(QStringLiteral("Row"))) {
-      auto row = std::make_unique<TQaSalaryRow>();
-      TQaSalaryRowXML reader(Document);
-      reader.Target = row.get();
-      reader.Element = child;
-      if (reader.ReadObject()) Target->Add(std::move(row));
-    }
+    QaXml::ReadItems<TQaSalaryRow, TQaSalaryRowXML>(*this, e, QStringLiteral("Row"),
+                                                    [this](auto row) { Target->Add(std::move(row)); });
     return true;
   } catch (const std::exception&) {
     return false;

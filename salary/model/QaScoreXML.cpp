@@ -59,14 +59,7 @@ bool TQaScoreItemListXML::WriteObject() {
   if (!Target) return false;
   try {
     QaXml::BeginWrite(*this, QStringLiteral("ScoreItemList"), Target, QStringLiteral("成績リストデータ"));
-    for (int i = 0; i < Target->Count(); ++i) {
-      TQaScoreItem* item = Target->GetItem(i);
-      TQaScoreItemXML writer(Document);
-      writer.Target = item;
-      writer.Element = AddElement(Element, QStringLiteral("ScoreItem"), item);
-      QaXml::SetIndex(writer.Element, i);
-      writer.WriteObject();
-    }
+    QaXml::WriteItems<TQaScoreItemXML>(*this, Element, QStringLiteral("ScoreItem"), Target);
     return true;
   } catch (const std::exception&) {
     return false;
@@ -79,14 +72,8 @@ bool TQaScoreItemListXML::ReadObject() {
     const QDomElement e = QaXml::ReadElement(*this);
     if (e.isNull()) return false;
     Target->Clear();
-    for (QDomElement child = e.firstChildElement(QStringLiteral("ScoreItem")); !child.isNull();
-         child = child.nextSiblingElement(QStringLiteral("ScoreItem"))) {
-      auto item = std::make_unique<TQaScoreItem>();
-      TQaScoreItemXML reader(Document);
-      reader.Target = item.get();
-      reader.Element = child;
-      if (reader.ReadObject()) Target->Add(item.release());
-    }
+    QaXml::ReadItems<TQaScoreItem, TQaScoreItemXML>(
+        *this, e, QStringLiteral("ScoreItem"), [this](auto item) { Target->Add(item.release()); });
     return true;
   } catch (const std::exception&) {
     return false;
@@ -132,14 +119,7 @@ bool TQaScoreListXML::WriteObject() {
   if (!Target) return false;
   try {
     QaXml::BeginWrite(*this, QStringLiteral("Scores"), Target, QStringLiteral("成績リストデータ"));
-    for (int i = 0; i < Target->Count(); ++i) {
-      TQaScore* score = Target->GetItem(i);
-      TQaScoreXML writer(Document);
-      writer.Target = score;
-      writer.Element = AddElement(Element, QStringLiteral("Score"), score);
-      QaXml::SetIndex(writer.Element, i);
-      writer.WriteObject();
-    }
+    QaXml::WriteItems<TQaScoreXML>(*this, Element, QStringLiteral("Score"), Target);
     return true;
   } catch (const std::exception&) {
     return false;
@@ -152,14 +132,8 @@ bool TQaScoreListXML::ReadObject() {
     const QDomElement e = QaXml::ReadElement(*this);
     if (e.isNull()) return false;
     Target->Clear();
-    for (QDomElement child = e.firstChildElement(QStringLiteral("Score")); !child.isNull();
-         child = child.nextSiblingElement(QStringLiteral("Score"))) {
-      auto score = std::make_unique<TQaScore>();
-      TQaScoreXML reader(Document);
-      reader.Target = score.get();
-      reader.Element = child;
-      if (reader.ReadObject()) Target->Add(score.release());
-    }
+    QaXml::ReadItems<TQaScore, TQaScoreXML>(*this, e, QStringLiteral("Score"),
+                                            [this](auto score) { Target->Add(score.release()); });
     return true;
   } catch (const std::exception&) {
     return false;

@@ -1,4 +1,6 @@
 #pragma once
+
+#include <memory>
 // The XML form of score sets (named score values, scores/model/QaScoreClasses.h) on the
 // object store of scores/model/QaXMLClasses.h. Each reader/writer has its object in Target
 // (not owned). Documents, as written:
@@ -81,5 +83,30 @@ bool ReadChild(TQaXMLReaderWriter& parent, const QDomElement& element, const QSt
   reader.Target = object;
   reader.Element = child;
   return reader.ReadObject();
+}
+// Each item of a list written by the item's own writer as an indexed child of into.
+template <class TWriter, class TList>
+void WriteItems(TQaXMLReaderWriter& parent, QDomElement& into, const QString& childName, TList* list) {
+  for (int i = 0; i < list->Count(); ++i) {
+    auto* item = list->GetItem(i);
+    TWriter writer(parent.Document);
+    writer.Target = item;
+    writer.Element = parent.AddElement(into, childName, item);
+    SetIndex(writer.Element, i);
+    writer.WriteObject();
+  }
+}
+// Each child element of that name read into a new item by the item's reader; the items that
+// read are handed to add (an owning pointer), the others dropped.
+template <class TItem, class TReader, class TAdd>
+void ReadItems(TQaXMLReaderWriter& parent, const QDomElement& element, const QString& childName, TAdd add) {
+  for (QDomElement child = element.firstChildElement(childName); !child.isNull();
+       child = child.nextSiblingElement(childName)) {
+    auto item = std::make_unique<TItem>();
+    TReader reader(parent.Document);
+    reader.Target = item.get();
+    reader.Element = child;
+    if (reader.ReadObject()) add(std::move(item));
+  }
 }
 }  // namespace QaXml
