@@ -50,31 +50,6 @@ QString GaReturnRate(int customers, int returns) {
 void* GaID(int id) { return reinterpret_cast<void*>(static_cast<intptr_t>(id)); }
 int GaIDOf(const void* object) { return static_cast<int>(reinterpret_cast<intptr_t>(object)); }
 
-// The table style without the total-row colour: every caption in InputColor.
-void GaCellLook(int col, int row, TColor& back, int& align) {
-  if (row == 0) {
-    back = clGridHeaderLight;
-    align = 1;
-  } else if (col == 0) {
-    back = clGridRowLabel;
-    align = 0;
-  } else {
-    back = clWhite;
-    align = 2;
-  }
-}
-
-TStringGrid* GaGrid(QWidget* parent, const char* name) {
-  TStringGrid* grid = MakeAnalyzeGrid(parent, name, false);
-  grid->OnDrawCell = [grid](QObject*, QPainter& canvas, int col, int row, const QRect& rect, TGridDrawState) {
-    TColor back = clWhite;
-    int align = 2;
-    GaCellLook(col, row, back, align);
-    PaintAnalyzeCell(canvas, rect, grid->Cells(col, row), back, align);
-  };
-  return grid;
-}
-
 // The row of the grid whose object is the ID (from row 1); appended with the ID as caption
 // when none.
 int GaRowOf(TStringGrid* g, int id) {
@@ -107,12 +82,12 @@ TFormGVXGatheringAnalyze::TFormGVXGatheringAnalyze(QWidget* parent) : TFormCusto
   ButtonActionList->OnClick = [this](QObject*) { ButtonActionListClick(); };
 
   LabelRate = MakeAnalyzeLabel(ClientArea, "LabelRate", QStringLiteral("新規動員率と再来率"));
-  GridRate = GaGrid(ClientArea, "GridRate");
+  GridRate = MakeGVXPlainGrid(ClientArea, "GridRate");
   GridRate->SetScrollBars(ssNone);
   LabelReason = MakeAnalyzeLabel(ClientArea, "LabelReason", QStringLiteral("来店動機別客数と再来率"));
-  GridReason = GaGrid(ClientArea, "GridReason");
+  GridReason = MakeGVXPlainGrid(ClientArea, "GridReason");
   LabelTechGeneration = MakeAnalyzeLabel(ClientArea, "LabelTechGeneration", QStringLiteral("技術・年代別再来率"));
-  GridTechGeneration = GaGrid(ClientArea, "GridTechGeneration");
+  GridTechGeneration = MakeGVXPlainGrid(ClientArea, "GridTechGeneration");
 
   PanelChart = new QWidget(ClientArea);
   PanelChart->setObjectName(QStringLiteral("PanelChart"));
@@ -461,11 +436,7 @@ void TFormGVXGatheringAnalyze::PrintReport(TVesmarCustomPrintDlg*, TVesmarPrintP
   printer.Title = Title();
   const auto style = [](TStringGrid*, QPainter& canvas, int col, int row, TCellParam& param) {
     canvas.setPen(Qt::black);
-    TColor back = clWhite;
-    int align = 2;
-    GaCellLook(col, row, back, align);
-    param.Color = back;
-    param.HorzAlign = static_cast<unsigned char>(align);
+    StyleGVXPlainPrintCell(col, row, param);
   };
   TGridParam* first = printer.AddGrid(LabelRate->text(), GridRate, style);
   TGridParam* second = printer.AddGrid(LabelReason->text(), GridReason, style);

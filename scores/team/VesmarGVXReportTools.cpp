@@ -48,6 +48,38 @@ void StyleGVXTablePrintCell(const TStringGrid* grid, int col, int row, TCellPara
   param.HorzAlign = static_cast<unsigned char>(align);
 }
 
+void GVXPlainCellLook(int col, int row, TColor& back, int& align) {
+  if (row == 0) {
+    back = clGridHeaderLight;
+    align = 1;
+  } else if (col == 0) {
+    back = clGridRowLabel;
+    align = 0;
+  } else {
+    back = clWhite;
+    align = 2;
+  }
+}
+
+TStringGrid* MakeGVXPlainGrid(QWidget* parent, const char* name) {
+  TStringGrid* grid = MakeAnalyzeGrid(parent, name, false);
+  grid->OnDrawCell = [grid](QObject*, QPainter& canvas, int col, int row, const QRect& rect, TGridDrawState) {
+    TColor back = clWhite;
+    int align = 2;
+    GVXPlainCellLook(col, row, back, align);
+    PaintAnalyzeCell(canvas, rect, grid->Cells(col, row), back, align);
+  };
+  return grid;
+}
+
+void StyleGVXPlainPrintCell(int col, int row, TCellParam& param) {
+  TColor back = clWhite;
+  int align = 2;
+  GVXPlainCellLook(col, row, back, align);
+  param.Color = back;
+  param.HorzAlign = static_cast<unsigned char>(align);
+}
+
 void GVXCaptionCellLook(int col, TColor& back, int& align) {
   const bool caption = col % 2 == 0;
   back = caption ? clGridFixed : clWhite;

@@ -39,6 +39,11 @@ class TXvButton;
 void GVXTableCellLook(const TStringGrid* grid, int col, int row, TColor& back, int& align);
 void PaintGVXTableCell(QPainter& canvas, const TStringGrid* grid, int col, int row, const QRect& rect);
 void StyleGVXTablePrintCell(const TStringGrid* grid, int col, int row, TCellParam& param);
+// The plain style of the analyses' tables (no total-row colour): the heading row centred, the
+// caption column left, the values right on white.
+void GVXPlainCellLook(int col, int row, TColor& back, int& align);
+TStringGrid* MakeGVXPlainGrid(QWidget* parent, const char* name);  // an analysis grid in it
+void StyleGVXPlainPrintCell(int col, int row, TCellParam& param);
 // The caption-and-value style.
 void GVXCaptionCellLook(int col, TColor& back, int& align);
 void PaintGVXCaptionCell(QPainter& canvas, const TStringGrid* grid, int col, int row, const QRect& rect);

@@ -45,31 +45,6 @@ QString SaAverageName(int id) {
   return id >= 1 && id <= 5 ? QString::fromUtf16(names[id - 1]) : QString();
 }
 
-// The table style without the total-row colour.
-void SaCellLook(int col, int row, TColor& back, int& align) {
-  if (row == 0) {
-    back = clGridHeaderLight;
-    align = 1;
-  } else if (col == 0) {
-    back = clGridRowLabel;
-    align = 0;
-  } else {
-    back = clWhite;
-    align = 2;
-  }
-}
-
-TStringGrid* SaGrid(QWidget* parent, const char* name) {
-  TStringGrid* grid = MakeAnalyzeGrid(parent, name, false);
-  grid->OnDrawCell = [grid](QObject*, QPainter& canvas, int col, int row, const QRect& rect, TGridDrawState) {
-    TColor back = clWhite;
-    int align = 2;
-    SaCellLook(col, row, back, align);
-    PaintAnalyzeCell(canvas, rect, grid->Cells(col, row), back, align);
-  };
-  return grid;
-}
-
 }  // namespace
 
 TFormGVXSalesAnalyze::TFormGVXSalesAnalyze(QWidget* parent) : TFormCustomTermAnalyze(parent) {
@@ -89,9 +64,9 @@ TFormGVXSalesAnalyze::TFormGVXSalesAnalyze(QWidget* parent) : TFormCustomTermAna
   ButtonActionList->OnClick = [this](QObject*) { ButtonActionListClick(); };
 
   LabelTech = MakeAnalyzeLabel(ClientArea, "LabelTech", QStringLiteral("技術分類別売上"));
-  GridTech = SaGrid(ClientArea, "GridTech");
+  GridTech = MakeGVXPlainGrid(ClientArea, "GridTech");
   LabelAP = MakeAnalyzeLabel(ClientArea, "LabelAP", QStringLiteral("技術アプローチ"));
-  GridAP = SaGrid(ClientArea, "GridAP");
+  GridAP = MakeGVXPlainGrid(ClientArea, "GridAP");
   Chart1 = MakeGVXPieChart(ClientArea, "Chart1", QString(), Series1);
   Series1->setLabelsVisible(false);
   CBoxAnimateGraph = new QCheckBox(QStringLiteral("グラフを回転させる"), ClientArea);
@@ -312,11 +287,7 @@ void TFormGVXSalesAnalyze::PrintReport(TVesmarCustomPrintDlg*, TVesmarPrintParam
   printer.Title = Title();
   const auto style = [](TStringGrid*, QPainter& canvas, int col, int row, TCellParam& param) {
     canvas.setPen(Qt::black);
-    TColor back = clWhite;
-    int align = 2;
-    SaCellLook(col, row, back, align);
-    param.Color = back;
-    param.HorzAlign = static_cast<unsigned char>(align);
+    StyleGVXPlainPrintCell(col, row, param);
   };
   printer.AddGrid(LabelTech->text(), GridTech, style);
   printer.AddGrid(LabelAP->text(), GridAP, style);

@@ -182,10 +182,6 @@ QString WiringHintOf(const QWidget* control) {
   return hint.isEmpty() ? control->toolTip() : hint;
 }
 
-TXvButton* WiringButton(QWidget* page, const char* name) {
-  return page ? page->findChild<TXvButton*>(QString::fromLatin1(name)) : nullptr;
-}
-
 class StartWiring : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
