@@ -165,8 +165,9 @@ TEST_F(NelvaPoints, TheRankingGridShowsFiveAndTheTiesWithTheBest) {
     EXPECT_EQ(grid->RowCount(), c.RowCount);
     EXPECT_EQ(grid->Rows(0), (QStringList{"選択", "ID", "名前", "成績"}));
     for (int r = 1; r < grid->RowCount(); ++r)
-      if (!grid->Cells(1, r).isEmpty() && grid->Cells(1, r) != QStringLiteral("（データなし）"))
+      if (!grid->Cells(1, r).isEmpty() && grid->Cells(1, r) != QStringLiteral("（データなし）")) {
         EXPECT_EQ(TTikiBreezePointEditor::RowStaffID(grid, r), grid->Cells(1, r).toInt());
+      }
   }
 }
 

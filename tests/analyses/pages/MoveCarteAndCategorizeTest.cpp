@@ -416,8 +416,9 @@ TEST_F(CategorizePage, StoringTheEvaluationNeedsTheRightsOfTheShopShown) {
     EXPECT_EQ(F.Session().SelectValue(QStringLiteral("SELECT COUNT(*) FROM Customer_Category")).toInt(),
               row.Stores ? 2 : 0)
         << row.Stores;
-    if (!row.Stores)
+    if (!row.Stores) {
       EXPECT_EQ(Dialogs.Last().Text, QStringLiteral("評価区分の保存は、この店舗のPCか全店舗を扱うPCで行ってください。"));
+    }
   }
   // The shop role alone stores no other shop's evaluation.
   Environment->ApplicationKinds = TIntSet{akFront};

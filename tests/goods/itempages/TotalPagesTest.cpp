@@ -424,7 +424,9 @@ TEST_F(SearchItemTest, TheFiguresOfEveryConditionAreThoseOfTheWorkTables) {
               .arg(SearchItemWhere(in, out));
       const QStringList expected = rows(joined, false);
       EXPECT_EQ(rows(SearchItemStatement(in, out), true), expected) << in << " " << out;
-      if (in == 0 && out == 0) EXPECT_EQ(expected.size(), 10);
+      if (in == 0 && out == 0) {
+        EXPECT_EQ(expected.size(), 10);
+      }
     }
 }
 
@@ -575,7 +577,9 @@ TEST_F(SearchItemTest, TheBulkEditStoresAsTheItemPageDoes) {
       EXPECT_EQ(shopRow.toInt(), price);
     else
       EXPECT_EQ(shopRow, shopBefore);
-    if (c.ShopRow) EXPECT_EQ(f.Item(1)->Price, Currency(price)) << "the retail-item list follows a shop row";
+    if (c.ShopRow) {
+      EXPECT_EQ(f.Item(1)->Price, Currency(price)) << "the retail-item list follows a shop row";
+    }
   }
   // Another shop's page moves the master's category, and the retail-item list with it.
   Environment->ApplicationKinds.Include(akAdmin);

@@ -213,7 +213,9 @@ TEST(ItemProperty, ShowsTheItemLockedOrNotAndEditsIt) {
     EXPECT_EQ(changes, before) << "showing an angle is no change";
     EXPECT_EQ(pane.ComboRotate->currentText(), a.Shown) << a.Angle;
     EXPECT_EQ(!pane.SBoxRotateAngle->isHidden(), a.Spin) << a.Angle;
-    if (a.Spin) EXPECT_EQ(pane.SBoxRotateAngle->Value(), a.Angle);
+    if (a.Spin) {
+      EXPECT_EQ(pane.SBoxRotateAngle->Value(), a.Angle);
+    }
   }
   pane.PageControl->setCurrentIndex(1);
   pane.ComboRotate->activated(1);

@@ -145,7 +145,9 @@ TEST_F(TargetAnalyze, SharesTheTargetOverTheOpenDaysAndForecastsTheRest) {
   for (int d = 1; d <= 30; ++d) {
     const bool closed = d == 3 || d == 10 || d == 17 || d == 24 || d == 30;
     EXPECT_EQ(a.Days[size_t(d - 1)].Skipped, closed) << d;
-    if (!closed) EXPECT_EQ(a.Days[size_t(d - 1)].PlanShare, Currency(12000)) << d;
+    if (!closed) {
+      EXPECT_EQ(a.Days[size_t(d - 1)].PlanShare, Currency(12000)) << d;
+    }
   }
   // The running target is exactly the target on the last open day, and stays so.
   EXPECT_EQ(a.Days[28].RunningTarget, Currency(300000));

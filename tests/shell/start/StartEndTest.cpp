@@ -96,7 +96,9 @@ TEST(StartEnd, EndingAtOnceWhileTheBackgroundTasksRunNeverCrashes) {
     const qsizetype at = text.indexOf(QStringLiteral("background: stopped"));
     ASSERT_GE(at, 0) << out.constData();
     const QStringList stopped = text.mid(at + 19).section(u'\n', 0, 0).split(u' ', Qt::SkipEmptyParts);
-    if (held) EXPECT_EQ(stopped.size(), 3) << "a held task was not running at the end: " << out.constData();
+    if (held) {
+      EXPECT_EQ(stopped.size(), 3) << "a held task was not running at the end: " << out.constData();
+    }
     for (const QString& task : stopped) ++caught[task];
   }
   // Each task was met running by the ends.

@@ -274,7 +274,7 @@ TEST_F(PrintDialogTest, AfterThePreviewClosesEscapeIsTheDialogsCancel) {
     preview.Preview();
     preview.show();
     preview.activateWindow();
-    QTest::qWaitForWindowActive(&preview);
+    (void)QTest::qWaitForWindowActive(&preview);  // the key goes to the preview either way
     QTest::keyClick(&preview, Qt::Key_Escape);
     EXPECT_FALSE(preview.isVisible()) << "Escape closes the preview";
   };
