@@ -391,6 +391,18 @@ TEST_F(ReturnRateDmTest, NextVisitTablesNeedAVisitTypeAndTakeAgesInFullYears) {
   EXPECT_TRUE(Value(QStringLiteral("SELECT Age2 FROM temp.\"~Ret_01\" WHERE SlipID=10")).isNull());
 }
 
+// A customer in her first year is in the first age band of the period tables, not left out.
+TEST_F(ReturnRateDmTest, PeriodTablesPutTheFirstYearInTheFirstAgeBand) {
+  const QVariant newYear = D(1, 1);
+  Exec(QStringLiteral("UPDATE Customer SET Birthday=? WHERE ShopID=1 AND CustomerID=3"), {newYear});
+  TReturnRateSheets sheets = Sheets();
+  sheets.BuildWorkTables(nullptr);
+  EXPECT_EQ(Value(QStringLiteral("SELECT GROUP_CONCAT(CAST(Age AS TEXT) || '/' || IFNULL(CAST(Age2 AS TEXT), "
+                                 "'null')) FROM temp.\"~Ret_01\" WHERE SlipID IN (8, 9)"))
+                .toString(),
+            "0/0,0/0");
+}
+
 // ---- the sheets ------------------------------------------------------------------------------
 
 TEST_F(ReturnRateDmTest, CustomerTypeSheetCountsBandsCumulativelyWithFixedMarks) {
