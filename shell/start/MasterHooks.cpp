@@ -47,6 +47,7 @@
 #include "shopreports/kelvo/VesmarAnalyzeForKelvoFm.h"
 #include "shopreports/pelmora/VesmarAnalyzeForPelmoraWorkFm.h"
 #include "shopreports/zelvik/VesmarAnalyzeForZelvikFm.h"
+#include "shopreports/crew/VesmarRankingCrewFm.h"
 #include "shell/start/AnalysisHooks.h"
 #include "analyses/pages/VesmarAnalyzeFm.h"
 #include "analyses/pages/VesmarRankingFm.h"
@@ -396,6 +397,8 @@ void InstallShopReportPages() {
                         [] { return static_cast<TFormCustomChild*>(GetFormAnalyzeForPelmoraWork()); });
   SetOriginalReportPage(QStringLiteral("TFormAnalyzeForKelvo"),
                         [] { return static_cast<TFormCustomChild*>(GetFormAnalyzeForKelvo()); });
+  SetOriginalReportPage(QStringLiteral("TFormRankingCrew"),
+                        [] { return static_cast<TFormCustomChild*>(GetFormRankingCrew()); });
 }
 
 // The ranking pages join the analysis menu: those of a period, and the monthly ones that the

@@ -72,6 +72,7 @@
 #include "analyses/pages/VesmarTransitionOfCustomerFm.h"
 #include "shell/original/FormOriginalMenu.h"
 #include "shopreports/frellin/VesmarAnalyzeForFrellinFm.h"
+#include "shopreports/crew/VesmarRankingCrewFm.h"
 #include "shopreports/melrin/VesmarAnalyzeForMelrin_StaffTotalFm.h"
 #include "shopreports/tamsel/VesmarAnalyzeForTamselFm.h"
 #include "shopreports/orvanto/VesmarAnalyzeForOrvantoFm.h"
@@ -807,6 +808,14 @@ TEST_F(StartWiring, TheStaffTotalsOfThreePanelsOpenOnePage) {
       ShowPage(menu, nullptr);
     }
   }
+  // Panel 26's other button opens the staff MVP sheet.
+  TXvButton* mvp = menu->PanelButtons(26).at(1);
+  EXPECT_EQ(mvp->Caption(), QStringLiteral("スタッフMVP"));
+  ASSERT_TRUE(mvp->isEnabled());
+  mvp->Click();
+  EXPECT_EQ(ActivePage(), static_cast<QWidget*>(GetFormRankingCrew()));
+  EXPECT_EQ(GetFormRankingCrew()->BackPage(), menu);
+  ShowPage(menu, nullptr);
 }
 
 // "顧客検索" of the reception page finds a customer and checks the customer in ("来店").
