@@ -318,6 +318,9 @@ void TFormRankingCrew::RankAndScore() {
   TStringGrid* g = GridByItem;
   const int n = g->RowCount() - 1;
   const int groups = g->ColCount() / 4;
+  QFont boldFont = g->font();
+  boldFont.setBold(true);
+  const QFontMetrics bold(boldFont);
   for (int group = 0; group < groups; ++group) {
     const int col = group * 4;
     double previous = -1;
@@ -338,7 +341,9 @@ void TFormRankingCrew::RankAndScore() {
       g->SetCells(col + 3, r, QString::number(points));
       AddMVPPoints(CellStaffID(g, col + 3, r), points);
     }
+    // The value column is 72 wide, wider where its bold heading needs more room.
     for (int p = 0; p < 4; ++p) g->SetColWidths(col + p, kGroupWidths[p]);
+    g->SetColWidths(col + 2, std::max(kGroupWidths[2], bold.horizontalAdvance(g->Cells(col + 2, 0)) + 6));
   }
   SortMVPGrid();
 }
@@ -486,8 +491,8 @@ std::array<std::unique_ptr<TStringGrid>, 3> TFormRankingCrew::SplitItemGrid() co
     // A grid without groups keeps one empty column of no width, so that it takes no room.
     if (columns[i] == 0) grid->SetColWidths(0, 0);
     for (int c = 0; c < columns[i]; ++c) {
-      grid->SetColWidths(c, kGroupWidths[c % 4]);
       const int source = offset + c;
+      grid->SetColWidths(c, source < GridByItem->ColCount() ? std::max(0, GridByItem->ColWidths(source)) : kGroupWidths[c % 4]);
       if (source >= GridByItem->ColCount()) continue;
       for (int r = 0; r < GridByItem->RowCount(); ++r) grid->SetCells(c, r, GridByItem->Cells(source, r));
     }

@@ -14,6 +14,7 @@
 #include "ui/forms/StaffDlg.h"
 #include "ui/printing/CellPaint.h"
 
+#include <QFontMetrics>
 #include <QImage>
 #include <QListWidget>
 #include <QPainter>
@@ -374,6 +375,12 @@ TEST_F(CrewRanking, LeftOutStaffAndTheChoiceOfItems) {
   EXPECT_EQ(page->GridByItem->ColCount(), 19 * 4);
   EXPECT_EQ(page->GridByItem->Cells(2, 0), QStringLiteral("主担売上"));
   EXPECT_EQ(page->GridByItem->Cells(1, 1), QStringLiteral("山田 一郎"));
+  // A value column is widened where its bold heading needs it.
+  QFont bold = page->GridByItem->font();
+  bold.setBold(true);
+  EXPECT_EQ(page->GridByItem->Cells(66, 0), QStringLiteral("リーフ配布数"));
+  EXPECT_GE(page->GridByItem->ColWidths(66), QFontMetrics(bold).horizontalAdvance(QStringLiteral("リーフ配布数")) + 4);
+  EXPECT_EQ(page->GridByItem->ColWidths(2), 72);
   EXPECT_EQ(page->GridRanking->ColCount(), 23);
   EXPECT_EQ(page->GridRanking->Rows(1).mid(0, 9).join(u'|'), QStringLiteral("1|山田 一郎|||1,000|0|0|50.0|2"));
 }
@@ -575,6 +582,7 @@ TEST_F(CrewRanking, TheItemGroupsSplitIntoThreeGrids) {
     g->SetRowCount(3);
     for (int col = 0; col < g->ColCount(); ++col)
       for (int r = 0; r < 3; ++r) g->SetCells(col, r, c.Groups ? QStringLiteral("%1:%2").arg(col / 4).arg(r) : QString());
+    for (int col = 0; col < g->ColCount(); ++col) g->SetColWidths(col, col % 4 == 1 ? 80 : 30);
     const std::array<std::unique_ptr<TStringGrid>, 3> grids = page->SplitItemGrid();
     int group = 0;
     for (int i = 0; i < 3; ++i) {
@@ -590,7 +598,8 @@ TEST_F(CrewRanking, TheItemGroupsSplitIntoThreeGrids) {
       for (int col = 0; col < part->ColCount(); col += 4, ++group) {
         // Columns past the last group stay empty.
         EXPECT_EQ(part->Cells(col + 3, 2), group < c.Groups ? QStringLiteral("%1:2").arg(group) : QString()) << col;
-        EXPECT_EQ(part->ColWidths(col + 1), 80);
+        EXPECT_EQ(part->ColWidths(col + 1), 80) << "the screen's widths";
+        EXPECT_EQ(part->ColWidths(col + 3), group < c.Groups ? 30 : 28);
       }
     }
     EXPECT_GE(group, c.Groups);
