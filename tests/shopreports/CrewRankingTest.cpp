@@ -80,6 +80,7 @@ class CrewRanking : public SlipRowFixture {
     AddRetailLine(1, 1, June(3), 1, 1, 1200);
     AddRetailLine(2, 2, June(6), 3, 1, 800);
     AddRetailLine(2, 2, June(6), 3, 1, 200);
+    AddRetailLine(2, 2, June(6), 3, 2, 300);  // another kind: retail too
     AddRetailLine(1, 4, EncodeDate(2024, 7, 2), 6, 0, 5000);
     // Daily values: leaflets 1 and 3, work points 4, reservations 5, another item 9.
     AddDaily(1, 1, June(3), 10);
@@ -88,6 +89,8 @@ class CrewRanking : public SlipRowFixture {
     AddDaily(1, 4, June(5), 7);
     AddDaily(1, 5, June(5), 1);
     AddDaily(6, 5, June(5), 3);
+    AddDaily(6, 1, June(5), 0);  // no leaflets: no rate
+    AddDaily(12, 5, June(7), 1);
     AddDaily(6, 9, June(5), 8);
     AddDaily(3, 3, June(6), 4);
     AddDaily(6, 4, EncodeDate(2024, 7, 1), 99);
@@ -165,6 +168,10 @@ class CrewRanking : public SlipRowFixture {
 // The table for June over both shops, with the defaults of [RankingCrew].
 TEST_F(CrewRanking, TheTableOfJuneOverEveryShop) {
   AddJune();
+  // A name is cut to 40 bytes of CP932 on a character boundary; a daily value of another item
+  // gives a row and nothing more.
+  AddStaff(8, QStringLiteral("長谷川長谷川長谷川長"), QStringLiteral("一二三四五六七八九十"), 0);
+  AddDaily(8, 9, June(5), 1);
   GetDModuleOriginal()->BuildCrewRanking(June(1), June(30) + 0.75);
   EXPECT_EQ(Lines(CrewRows()),
             Lines({// 主担売上 18001 and 指名売上 13001 with the claim (the slip naming nobody adds
@@ -175,13 +182,15 @@ TEST_F(CrewRanking, TheTableOfJuneOverEveryShop) {
                    // A claim only; the return rates of March.
                    QStringLiteral("2|担当者名=佐藤 二郎|店舗名=店2|主担売上=2000|指名売上=0|再来固定率=100|総再来率=100"),
                    // The slip naming 7 adds nothing to 3's 指名売上 nor to 7's.
-                   QStringLiteral("3|担当者名=鈴木 三郎|店舗名=店2|主担売上=8000|指名売上=0|店販売上=1000|店販購入率=50|"
+                   QStringLiteral("3|担当者名=鈴木 三郎|店舗名=店2|主担売上=8000|指名売上=0|店販売上=1300|店販購入率=50|"
                                   "指名客数=1|動員数=2|客単価=8000|リーフ戻り数=4"),
                    // Only introductions (the claim's not counted), no shop.
                    QStringLiteral("5|担当者名=高橋 五郎|紹介客数=2"),
                    // Reservations without a slip: 次回予約率 0; item 9 changes nothing.
-                   QStringLiteral("6|担当者名=田中 六郎|店舗名=店1|次回予約数=3|次回予約率=0"),
-                   QStringLiteral("12|担当者名=( 12 )|主担売上=4000|指名売上=0|店販購入率=0|指名客数=0|動員数=1|客単価=4000")}));
+                   QStringLiteral("6|担当者名=田中 六郎|店舗名=店1|次回予約数=3|次回予約率=0|リーフ配布数=0"),
+                   QStringLiteral("8|担当者名=長谷川長谷川長谷川長 一二三四五六七八九"),
+                   QStringLiteral("12|担当者名=( 12 )|主担売上=4000|指名売上=0|店販購入率=0|指名客数=0|動員数=1|次回予約数=1|"
+                                  "次回予約率=100|客単価=4000")}));
 }
 
 // The leaflet rate is right whichever of its two items comes first; the return rates are
