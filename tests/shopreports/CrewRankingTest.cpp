@@ -10,6 +10,7 @@
 #include "platform/rtl/Formats.h"
 #include "shopreports/SheetTestText.h"
 #include "shopreports/SlipRowFixture.h"
+#include "shopreports/common/VesmarOriginalSheet.h"
 #include "ui/controls/StringGrid.h"
 #include "ui/forms/StaffDlg.h"
 #include "ui/printing/CellPaint.h"
@@ -18,6 +19,7 @@
 #include <QImage>
 #include <QListWidget>
 #include <QPainter>
+#include <QRegularExpression>
 #include <QTabWidget>
 
 namespace vesmar::test {
@@ -197,11 +199,15 @@ TEST_F(CrewRanking, TheTableOfJuneOverEveryShop) {
 // those of February with a window above 90 days, of March with 90.
 TEST_F(CrewRanking, SettingsOfTheBuild) {
   AddJune();
+  // Staff 7: six leaflets of item 1 and none of item 3.
+  AddDaily(7, 1, June(5), 6);
+  AddDaily(7, 3, June(5), 0);
   struct TCase {
     const char* Name;
     const char* Ini;
     QString Staff1;  // the return rates and leaflets of staff 1
     QString Staff2;
+    QString Staff7 = QStringLiteral("リーフ配布数=6|リーフ戻り数=0|リーフ戻り率=0");
   };
   const auto part = [](const QString& row, const QStringList& names) {
     QStringList kept;
@@ -227,7 +233,7 @@ TEST_F(CrewRanking, SettingsOfTheBuild) {
        QString()},
       {"the leaflet items swapped: returns first", "[RankingCrew]\nDailyItemID_LeafCount=3\nDailyItemID_LeafReturn=1\n",
        QStringLiteral("次回予約数=1|作業量=7|新規再来率=0|総再来率=0|リーフ配布数=5|リーフ戻り数=20|リーフ戻り率=400"),
-       QStringLiteral("再来固定率=100|総再来率=100")},
+       QStringLiteral("再来固定率=100|総再来率=100"), QStringLiteral("リーフ配布数=0|リーフ戻り数=6")},
       {"work points and reservations of other items",
        "[RankingCrew]\nDailyItemID_WorkPoint=5\nDailyItemID_ReserveCount=4\n",
        QStringLiteral("次回予約数=7|作業量=1|新規再来率=0|総再来率=0|リーフ配布数=20|リーフ戻り数=5|リーフ戻り率=25"),
@@ -241,6 +247,9 @@ TEST_F(CrewRanking, SettingsOfTheBuild) {
     ASSERT_GE(rows.size(), 2);
     EXPECT_EQ(Text(part(rows[0], names)), Text(c.Staff1));
     EXPECT_EQ(Text(part(rows[1], names)), Text(c.Staff2));
+    const QStringList staff7 = rows.filter(QRegularExpression(QStringLiteral("^7\\|")));
+    ASSERT_EQ(staff7.size(), 1);
+    EXPECT_EQ(Text(part(staff7[0], names)), Text(c.Staff7));
   }
 }
 
@@ -368,6 +377,7 @@ TEST_F(CrewRanking, LeftOutStaffAndTheChoiceOfItems) {
   EXPECT_EQ(page->GridRanking->Cells(0, 0), QStringLiteral("ID"));
   EXPECT_EQ(page->GridRanking->Cells(1, 1), QStringLiteral("山田 一郎"));
   EXPECT_EQ(page->GridRanking->FixedCols(), 2);
+  EXPECT_EQ(page->GridRanking->ColWidths(0), 48) << "at least 48";
 
   for (const char* fields : {"店舗名", "店舗名,ランク,StaffID", "\"指名客数\" FROM x; DROP TABLE Staff; --"}) {
     SCOPED_TRACE(fields);
@@ -548,7 +558,31 @@ TEST_F(CrewRanking, PlacesAreRedBlueAndGreen) {
   EXPECT_EQ(PaintedCell(page->GridByItem, 2, 1), QStringLiteral("FFFFFF R"));
   EXPECT_EQ(PaintedCell(page->GridMVP, 0, 1), QStringLiteral("A5FFFF R"));
   EXPECT_EQ(PaintedCell(page->GridMVP, 1, 1), QStringLiteral("FFFFFF L"));
+  // Cells with black text draw as the sheets' plain cells do (not bold; their own texts).
+  const auto plain = [](const QString& text, TColor background, int alignment) {
+    QImage image(120, 18, QImage::Format_RGB32);
+    image.fill(Qt::black);
+    QPainter painter(&image);
+    DrawSheetCell(painter, QRect(0, 0, 120, 18), text, background, alignment);
+    return image;
+  };
+  const auto drawn = [](TStringGrid* grid, int col, int row) {
+    QImage image(120, 18, QImage::Format_RGB32);
+    image.fill(Qt::black);
+    QPainter painter(&image);
+    grid->OnDrawCell(grid, painter, col, row, QRect(0, 0, 120, 18), TGridDrawState{});
+    return image;
+  };
+  EXPECT_TRUE(drawn(page->GridRanking, 0, 0) == plain(QStringLiteral("ID"), 0xFFB9B9, 1));
+  EXPECT_TRUE(drawn(page->GridRanking, 1, 1) == plain(QStringLiteral("山田 一郎"), 0x3EBBFF, 0)) << "current row";
+  EXPECT_TRUE(drawn(page->GridMVP, 0, 0) == plain(QStringLiteral("ランキング"), 0xFFB9B9, 1));
+  EXPECT_TRUE(drawn(page->GridMVP, 0, 4) == plain(QStringLiteral("4  位 "), 0xA5FFFF, 2));
+  EXPECT_TRUE(drawn(page->GridMVP, 1, 4) == plain(QStringLiteral("高橋 五郎"), clWhite, 0));
+  EXPECT_TRUE(drawn(page->GridMVP, 2, 4) == plain(QStringLiteral("2"), clWhite, 2));
+  EXPECT_TRUE(drawn(page->GridByItem, 1, 0) == plain(QStringLiteral("氏名"), 0xFFB9B9, 1));
+  EXPECT_FALSE(drawn(page->GridByItem, 2, 0) == plain(QStringLiteral("店販購入率"), 0xFFB9B9, 1)) << "bold";
   page->GridRanking->SetRow(2);
+  EXPECT_TRUE(drawn(page->GridRanking, 1, 1) == plain(QStringLiteral("山田 一郎"), 0xFFD0D0, 0));
   EXPECT_EQ(PaintedCell(page->GridRanking, 1, 1), QStringLiteral("FFD0D0 L"));
   EXPECT_EQ(PaintedCell(page->GridRanking, 4, 1), QStringLiteral("FFFFFF R"));
   EXPECT_EQ(PaintedCell(page->GridRanking, 4, 2), QStringLiteral("3EBBFF R"));
@@ -630,8 +664,35 @@ TEST_F(CrewRanking, ThePrintedPage) {
   // The groups stand one below the other, the ranking after them.
   EXPECT_LT(sheet.Text.indexOf(QStringLiteral("主担売上")), sheet.Text.indexOf(QStringLiteral("店販購入率")));
   EXPECT_LT(sheet.Text.indexOf(QStringLiteral("店販購入率")), sheet.Text.indexOf(QStringLiteral("指名客数")));
-  EXPECT_GT(sheet.Pixels.at(0xFFB9B9), 0);
-  EXPECT_GT(sheet.Pixels.at(0x80F5F9), 0);
+  // The item groups' headings (FFB9B9) stand left, the overall ranking's (80F5F9) right of
+  // them in the room up to the page's right edge, so wider than one group. Only filled runs
+  // count (antialiased text can hit a heading colour).
+  const QImage image(Folder.File(QStringLiteral("mvp.pdf-page.png")));
+  ASSERT_FALSE(image.isNull());
+  const auto extent = [&image](QRgb colour) {
+    int left = image.width(), right = -1;
+    for (int y = 0; y < image.height(); ++y)
+      for (int x = 0; x + 3 < image.width(); ++x) {
+        bool run = true;
+        for (int i = 0; i < 4 && run; ++i) run = (image.pixel(x + i, y) & 0xFFFFFF) == colour;
+        if (run) left = std::min(left, x), right = std::max(right, x + 3);
+      }
+    return std::make_pair(left, right);
+  };
+  const auto items = extent(ToQColor(0xFFB9B9).rgb() & 0xFFFFFF);
+  const auto mvp = extent(ToQColor(0x80F5F9).rgb() & 0xFFFFFF);
+  ASSERT_GE(items.second, 0);
+  ASSERT_GE(mvp.second, 0);
+  EXPECT_GT(mvp.first, items.second);
+  EXPECT_GT(mvp.second - mvp.first, items.second - items.first);
+  EXPECT_GT(mvp.second, image.width() * 9 / 10) << mvp.second << " of " << image.width();
+
+  // Nothing rankable: the overall ranking stands with its headings only.
+  page = Ranked({QStringLiteral("1|山田 一郎|90|4|300")}, QStringLiteral("店舗名"));
+  const TPrintedSheet empty = PrintSheet(page, Dialogs, Folder.File(QStringLiteral("none.pdf")), {0xFFB9B9});
+  EXPECT_TRUE(empty.Text.contains(QStringLiteral("総合ランキング"))) << Text(empty.Text);
+  EXPECT_FALSE(empty.Text.contains(QStringLiteral("山田"))) << Text(empty.Text);
+  EXPECT_EQ(empty.Pixels.at(0xFFB9B9), 0);
 }
 
 }  // namespace
