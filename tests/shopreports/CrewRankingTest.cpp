@@ -669,23 +669,43 @@ TEST_F(CrewRanking, ThePrintedPage) {
   // count (antialiased text can hit a heading colour).
   const QImage image(Folder.File(QStringLiteral("mvp.pdf-page.png")));
   ASSERT_FALSE(image.isNull());
-  const auto extent = [&image](QRgb colour) {
+  const auto extent = [](const QImage& image, QRgb colour, int from) {
     int left = image.width(), right = -1;
     for (int y = 0; y < image.height(); ++y)
-      for (int x = 0; x + 3 < image.width(); ++x) {
+      for (int x = from; x + 3 < image.width(); ++x) {
         bool run = true;
         for (int i = 0; i < 4 && run; ++i) run = (image.pixel(x + i, y) & 0xFFFFFF) == colour;
         if (run) left = std::min(left, x), right = std::max(right, x + 3);
       }
     return std::make_pair(left, right);
   };
-  const auto items = extent(ToQColor(0xFFB9B9).rgb() & 0xFFFFFF);
-  const auto mvp = extent(ToQColor(0x80F5F9).rgb() & 0xFFFFFF);
+  const auto items = extent(image, ToQColor(0xFFB9B9).rgb() & 0xFFFFFF, 0);
+  const auto mvp = extent(image, ToQColor(0x80F5F9).rgb() & 0xFFFFFF, 0);
   ASSERT_GE(items.second, 0);
   ASSERT_GE(mvp.second, 0);
   EXPECT_GT(mvp.first, items.second);
   EXPECT_GT(mvp.second - mvp.first, items.second - items.first);
   EXPECT_GT(mvp.second, image.width() * 9 / 10) << mvp.second << " of " << image.width();
+
+  // Grids wider than the paper: the page is as wide as they are and 1.4 first groups more, so
+  // the room for the overall ranking is 1.4 groups less 104 (of seven groups in a row here).
+  page = Ranked({QStringLiteral("1|山田 一郎|90|4|300"), QStringLiteral("2|佐藤 二郎|80|3|200")});
+  ASSERT_EQ(page->GridByItem->ColCount(), 19 * 4);
+  PrintSheet(page, Dialogs, Folder.File(QStringLiteral("wide.pdf")), {});
+  RunProgram(QStringLiteral("pdftoppm"), {QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("200"),
+                                           QStringLiteral("-singlefile"), Folder.File(QStringLiteral("wide.pdf")),
+                                           Folder.File(QStringLiteral("wide200"))});
+  const QImage wide(Folder.File(QStringLiteral("wide200.png")));
+  ASSERT_FALSE(wide.isNull());
+  const auto wideItems = extent(wide, ToQColor(0xFFB9B9).rgb() & 0xFFFFFF, 0);
+  const auto wideMvp = extent(wide, ToQColor(0x80F5F9).rgb() & 0xFFFFFF, wideItems.second + 1);
+  ASSERT_GE(wideMvp.second, 0);
+  int firstGroup = 0, gridWidth = 0;
+  for (int c = 0; c < 4; ++c) firstGroup += page->GridByItem->ColWidths(c);
+  for (int c = 0; c < 7 * 4; ++c) gridWidth += page->GridByItem->ColWidths(c) + 1;
+  const double share = double(wideMvp.second - wideMvp.first) / (wideItems.second - wideItems.first);
+  const double expected = (std::lround(1.4 * firstGroup) - 104.0) / gridWidth;
+  EXPECT_NEAR(share, expected, expected * 0.06) << firstGroup << ' ' << gridWidth;
 
   // Nothing rankable: the overall ranking stands with its headings only.
   page = Ranked({QStringLiteral("1|山田 一郎|90|4|300")}, QStringLiteral("店舗名"));
