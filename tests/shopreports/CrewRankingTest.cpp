@@ -489,9 +489,14 @@ TEST_F(CrewRanking, TheSettingsDialogRoundTrip) {
   EXPECT_EQ(page->GridByItem->Cells(1, 1), QStringLiteral("鈴木 三郎"));
   EXPECT_EQ(page->GridByItem->RowCount(), 5);
 
-  // Everything checked is stored empty; Cancel afterwards writes nothing.
+  // Everything checked is stored empty; Cancel afterwards writes nothing. Each showing lists
+  // the stored settings anew.
   Dialogs.Push(TDialogAnswer::FormDriven([](QDialog& d) {
     auto& dlg = static_cast<TRankingCrewConfigDlg&>(d);
+    EXPECT_EQ(dlg.CLBoxFields->count(), 21);
+    EXPECT_EQ(dlg.CLBoxFields->item(20)->checkState(), Qt::Checked);
+    EXPECT_EQ(dlg.CLBoxFields->item(2)->checkState(), Qt::Unchecked);
+    EXPECT_EQ(dlg.LBoxIgnoreStaffs->count(), 2);
     for (int i = 0; i < dlg.CLBoxFields->count(); ++i) dlg.CLBoxFields->item(i)->setCheckState(Qt::Checked);
     dlg.LBoxIgnoreStaffs->clear();
     dlg.ButtonOK->Click();
