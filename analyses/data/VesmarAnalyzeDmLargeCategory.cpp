@@ -135,9 +135,10 @@ QString TDModuleAnalyze::BuildStaffLargeCategorySQL(int namedMode, int sex) {
   const QString select = QStringLiteral(
       "SELECT T.StaffID,T.LargeCategoryID,COUNT(T.SlipID) AS CNT1,COUNT(DISTINCT T.SlipID) AS CNT2\r\n");
   const QString where = QStringLiteral(
-      "WHERE T.\"Date\" BETWEEN :START AND :END AND T.ShopID BETWEEN :STARTSHOPID AND :ENDSHOPID\r\n");
+      "WHERE T.\"Date\" BETWEEN :START AND :END AND +T.ShopID BETWEEN :STARTSHOPID AND :ENDSHOPID\r\n");
   // Grouped on the lines' date index: the staff index would walk each staff member's lines
-  // apart, all over the table.
+  // apart, all over the table, and a shop range as a key every line of the shops, of every
+  // date (the shop bound stays a filter).
   const QString group = QStringLiteral("GROUP BY +T.StaffID, T.LargeCategoryID\r\n");
   if (namedMode == 0 && sex <= 0) return select + QStringLiteral("FROM \"Slip_T.db\" T\r\n") + where + group;
   QString c;
@@ -159,7 +160,7 @@ void TDModuleAnalyze::LoadStaffLargeCategoryTable(int namedMode, int sex, TDateT
   if (active) staff->AddRefsFrom(active);
   AddStaffFromQuery(staff,
                     QStringLiteral("SELECT DISTINCT T.StaffID FROM \"Slip_T.db\" T WHERE T.\"Date\" BETWEEN :START AND "
-                                   ":END AND T.ShopID BETWEEN :STARTSHOPID AND :ENDSHOPID"),
+                                   ":END AND +T.ShopID BETWEEN :STARTSHOPID AND :ENDSHOPID"),
                     start, end);
   FStaffLargeCategoryTable = std::make_unique<TValueTable>(TechLargeCategoryList, staff);
 

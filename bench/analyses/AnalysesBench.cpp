@@ -60,7 +60,9 @@
 #include "scores/model/QaScoreClasses.h"
 #include "scores/model/VesmarGVXClasses.h"
 #include "scores/team/VesmarGVXDm.h"
+#include "shopreports/carnow/VesmarAnalyzeForCarnowDm.h"
 #include "shopreports/frellin/VesmarAnalyzeForFrellinDm.h"
+#include "shopreports/nelva/VesmarNelvaDm.h"
 #include "shopreports/original/VesmarOriginalDm.h"
 #include "shopreports/umbrio/VesmarAnalyzeOfUmbrio1Fm.h"
 #include "shopreports/vandry/VesmarAnalyzeForVandry1.h"
@@ -70,6 +72,10 @@
 #include "shopreports/kelvo/VesmarAnalyzeForKelvoFm.h"
 #include "shopreports/pelmora/VesmarAnalyzeForPelmoraDm.h"
 #include "shopreports/pelmora/VesmarAnalyzeForPelmoraWorkFm.h"
+#include "shopreports/ostavia/VesmarAnalyzeForOstaviaDm.h"
+#include "shopreports/tulu/VesmarAnalyzeForTuluDm.h"
+#include "shopreports/vantro/VesmarSlipListForVantroFm.h"
+#include "shopreports/sorbe/VesmarNo1OfTodayDm.h"
 #include "ui/controls/StringGrid.h"
 #include "ui/controls/XvWaitDialog.h"
 
@@ -392,6 +398,32 @@ QString AnalysesBenchFrellinSql(int startShop, int endShop, TDateTime start, TDa
       .arg(startShop)
       .arg(endShop)
       .arg(AnalysesBenchDate(start), AnalysesBenchDate(end));
+}
+
+// The Nelva approach ranking of a month as one statement: per staff member the technique
+// approaches of large categories 2 and 4 (by the category master) and the retail sales of
+// the approaches. Figures "ID|カラーAP|トリートメントAP|店販売上", empty values empty.
+QString AnalysesBenchNelvaSql(TDateTime start, TDateTime end) {
+  return QStringLiteral(
+             "WITH A AS (SELECT AP.StaffID AS S, SUM(CASE WHEN AP.ItemType=0 AND C.LargeCategoryID=2 THEN 1 END) AS C2, "
+             "SUM(CASE WHEN AP.ItemType=0 AND C.LargeCategoryID=4 THEN 1 END) AS C4, "
+             "SUM(CASE WHEN AP.ItemType=1 THEN AP.ApSales END) AS R, "
+             "SUM(CASE WHEN AP.ItemType=1 OR (AP.ItemType=0 AND C.LargeCategoryID IN (2, 4)) THEN 1 END) AS N "
+             "FROM Slip_Ap AP LEFT JOIN Cate_T C ON AP.CategoryID=C.CategoryID "
+             "WHERE AP.\"Date\" BETWEEN %1 AND %2 GROUP BY AP.StaffID) "
+             "SELECT S, C2, C4, R FROM A WHERE N > 0 ORDER BY S")
+      .arg(AnalysesBenchDate(start), AnalysesBenchDate(end));
+}
+
+QStringList AnalysesBenchNelvaRows(TDbSession& session) {
+  QStringList rows;
+  for (const auto& r : session.SelectRows(QStringLiteral(
+           "SELECT ID, \"カラーAP\", \"トリートメントAP\", \"店販売上\" FROM temp.\"~Ranking_Tvq\" ORDER BY ID"))) {
+    QStringList fields;
+    for (const QVariant& v : r) fields << (v.isNull() ? QString() : v.toString());
+    rows << fields.join(u'|');
+  }
+  return rows;
 }
 
 QStringList AnalysesBenchFrellinRows(TMemDataSet& staff) {
@@ -751,9 +783,376 @@ QString AnalysesBenchUmbrioSql(TDateTime start, TDateTime end) {
       .arg(day, AnalysesBenchDate(start), AnalysesBenchDate(end));
 }
 
+// The analysis items the Planning Tulu sheet reads (positions 1 to 5 of six): a folder with
+// fewer gets items of its technique large categories in turn, taken back by the returned
+// count (the other cases read the same list).
+int AnalysesBenchTuluTopUpItems() {
+  const int had = LargeCategoryAnalyzeItemList->Count();
+  int nextID = 0;
+  for (const TLargeCategoryAnalyzeItem* item : *LargeCategoryAnalyzeItemList) nextID = std::max(nextID, item->ID() + 1);
+  for (int k = had; k < TuluAnalysisItemsNeeded; ++k) {
+    auto item = TLargeCategoryAnalyzeItem::NewWithID(nextID++, QStringLiteral("bench%1").arg(k));
+    if (!TechLargeCategoryList->IsEmpty())
+      item->Categories()->Add(TechLargeCategoryList->GetItem(k % TechLargeCategoryList->Count()));
+    LargeCategoryAnalyzeItemList->Add(std::move(item));
+  }
+  return had;
+}
+
+void AnalysesBenchTuluTakeBackItems(int had) {
+  while (LargeCategoryAnalyzeItemList->Count() > had)
+    LargeCategoryAnalyzeItemList->Delete(LargeCategoryAnalyzeItemList->Count() - 1);
+}
+
+// The Planning Tulu records as one statement: per main staff member of the period's visits
+// (no claim) the customers, the new ones, the named ones, the women and the shop customer's
+// visits, the technique and retail sales as main staff, with the staff member's technique and
+// retail customers, the introduced new customers, the five analysis items (a single large
+// category: the staff member's distinct slips with a line of it; a combination: the main
+// staff member's visits whose lines of the period meet it) and the return rate of the month
+// ReturnMonths before (the month's visits of every shop with a next visit of the customer
+// and visit type within 120 days); staff members with customers only.
+QString AnalysesBenchTuluSql(int startShop, int endShop, TDateTime start, TDateTime end) {
+  GetDModuleAnalyze();  // the items as the analysis module reads them when it is made
+  const int had = AnalysesBenchTuluTopUpItems();
+  const TOriginal_1Env settings = Environment->Original_1;
+  const TDateTime returnStart = IncMonth(StartOfTheMonth(end), -settings.ReturnMonths);
+  const TDateTime returnEnd = EndOfTheMonth(returnStart) + EncodeTime(23, 59, 59, 999);
+  QStringList single, pivot, combined, picked;
+  QSet<int> pivotIDs;
+  for (int position = 1; position <= 5; ++position) {
+    const TLargeCategoryAnalyzeItem* item = LargeCategoryAnalyzeItemList->GetItem(position);
+    const QString name = QStringLiteral("k%1").arg(position);
+    if (item->IsSingleCategory()) {
+      single << QStringLiteral("COUNT(DISTINCT CASE WHEN T.LargeCategoryID=%1 THEN T.SlipID END) AS %2")
+                    .arg(item->Categories()->GetItem(0)->ID())
+                    .arg(name);
+      picked << QStringLiteral("COALESCE(ls.%1,0)").arg(name);
+      continue;
+    }
+    const auto inTable = [](const TVesmarLargeCategory* c) { return c->ID() >= 0 && c->ID() <= 36; };
+    QStringList targets, omitted;
+    for (const TVesmarLargeCategory* c : *item->Categories()) {
+      if (inTable(c)) pivotIDs.insert(c->ID());
+      targets << (inTable(c) ? QStringLiteral("p.c%1>=%2").arg(c->ID()).arg(item->IsDouble ? 2 : 1) : QStringLiteral("0"));
+    }
+    for (const TVesmarLargeCategory* c : *item->OmitCategories())
+      if (inTable(c)) {
+        pivotIDs.insert(c->ID());
+        omitted << QStringLiteral("p.c%1=0").arg(c->ID());
+      }
+    QString condition = u'(' + targets.join(item->IsOr ? QStringLiteral(" OR ") : QStringLiteral(" AND ")) + u')';
+    if (!omitted.isEmpty()) condition += QStringLiteral(" AND ") + omitted.join(QStringLiteral(" AND "));
+    combined << QStringLiteral("SUM(CASE WHEN %1 THEN 1 ELSE 0 END) AS %2").arg(condition, name);
+    picked << QStringLiteral("COALESCE(lc.%1,0)").arg(name);
+  }
+  AnalysesBenchTuluTakeBackItems(had);
+  QList<int> ids = pivotIDs.values();
+  std::sort(ids.begin(), ids.end());
+  for (int id : ids) pivot << QStringLiteral("SUM(T.LargeCategoryID=%1) AS c%1").arg(id);
+  if (single.isEmpty()) single << QStringLiteral("0 AS k0");
+  if (pivot.isEmpty()) pivot << QStringLiteral("0 AS c0");
+  if (combined.isEmpty()) combined << QStringLiteral("0 AS k0");
+  const QString period = QStringLiteral("BETWEEN %1 AND %2").arg(AnalysesBenchDate(start), AnalysesBenchDate(end));
+  const QString shops = QStringLiteral("BETWEEN %1 AND %2").arg(startShop).arg(endShop);
+  return QStringLiteral(
+             "WITH v AS (SELECT ShopID, SlipID, StaffID, NamedStaffID, CustomerTypeID, IsShopCustomer, "
+             "TechSalesWithoutTax AS TS, ItemSalesWithoutTax AS IS_ FROM Slip_V WHERE ShopID %1 AND \"Date\" %2 AND "
+             "(IsClaim IS NULL OR IsClaim=0)), "
+             "m AS (SELECT v.StaffID AS ID, COUNT(*) AS N, SUM(CASE WHEN v.CustomerTypeID IS NOT NULL AND "
+             "v.CustomerTypeID<>1 THEN 1 ELSE 0 END) AS R, COUNT(v.NamedStaffID) AS NC, SUM(R.Sexuality) AS F, "
+             "SUM(CASE WHEN v.IsShopCustomer=1 THEN 1 ELSE 0 END) AS SC, SUM(v.TS) AS TS, SUM(v.IS_) AS IS_ "
+             "FROM v JOIN Slip_R R ON R.ShopID=v.ShopID AND R.SlipID=v.SlipID WHERE v.StaffID>0 GROUP BY v.StaffID), "
+             "t AS (SELECT T.StaffID AS ID, COUNT(DISTINCT T.SlipID) AS N FROM Slip_T T JOIN "
+             "(SELECT DISTINCT ShopID, SlipID FROM v) x ON x.ShopID=T.ShopID AND x.SlipID=T.SlipID "
+             "WHERE T.\"Date\" %2 GROUP BY T.StaffID), "
+             "i AS (SELECT I.StaffID AS ID, COUNT(DISTINCT I.SlipID) AS N FROM Slip_I I JOIN "
+             "(SELECT DISTINCT ShopID, SlipID FROM v) x ON x.ShopID=I.ShopID AND x.SlipID=I.SlipID "
+             "WHERE I.\"Date\" %2 GROUP BY I.StaffID), "
+             "c AS (SELECT v.StaffID AS ID, COUNT(*) AS N FROM v JOIN Slip_R R ON R.ShopID=v.ShopID AND "
+             "R.SlipID=v.SlipID JOIN Customer C ON C.ShopID=R.ShopID AND C.CustomerID=R.CustomerID WHERE "
+             "v.CustomerTypeID=1 AND C.IntroducedType>0 GROUP BY v.StaffID), "
+             "ls AS (SELECT T.StaffID AS ID, %3 FROM Slip_T T WHERE T.\"Date\" %2 AND +T.ShopID %1 GROUP BY T.StaffID), "
+             "p AS (SELECT T.ShopID, T.SlipID, T.VisitTypeID, %4 FROM Slip_T T WHERE T.\"Date\" %2 AND +T.ShopID %1 "
+             "AND T.LargeCategoryID BETWEEN 0 AND 36 GROUP BY T.ShopID, T.SlipID, T.VisitTypeID), "
+             "lc AS (SELECT V.StaffID AS ID, %5 FROM p JOIN Slip_V V ON V.ShopID=p.ShopID AND V.SlipID=p.SlipID AND "
+             "V.VisitTypeID=p.VisitTypeID AND (V.IsClaim=0 OR V.IsClaim IS NULL) JOIN Slip_R R ON R.ShopID=V.ShopID "
+             "AND R.SlipID=V.SlipID GROUP BY V.StaffID), "
+             "rr AS (SELECT b.StaffID AS ID, COUNT(*) AS N, SUM(CASE WHEN CAST((SELECT MIN(n.\"Date\") FROM Slip_V n "
+             "WHERE n.CustomerShopID=b.CustomerShopID AND n.CustomerID=b.CustomerID AND n.VisitTypeID=b.VisitTypeID "
+             "AND n.\"Date\">b.\"Date\")-b.\"Date\" AS INTEGER)<=120 THEN 1 ELSE 0 END) AS R FROM Slip_V b "
+             "WHERE b.\"Date\" BETWEEN %6 AND %7 AND b.IsClaim=0 AND b.IsShopCustomer=0 GROUP BY b.StaffID) "
+             "SELECT m.ID, m.N, m.N-m.R, COALESCE(t.N,0), COALESCE(i.N,0), m.NC, COALESCE(m.F,0), m.SC, "
+             "COALESCE(c.N,0), printf('%.0f', COALESCE(m.TS,0)), printf('%.0f', COALESCE(m.IS_,0)), %8, "
+             "CASE WHEN rr.N>0 THEN printf('%.4f', rr.R*1.0/rr.N*100) ELSE '' END "
+             "FROM m LEFT JOIN t ON t.ID=m.ID LEFT JOIN i ON i.ID=m.ID LEFT JOIN c ON c.ID=m.ID "
+             "LEFT JOIN ls ON ls.ID=m.ID LEFT JOIN lc ON lc.ID=m.ID LEFT JOIN rr ON rr.ID=m.ID ORDER BY m.ID")
+      .arg(shops, period, single.join(u','), pivot.join(u','), combined.join(u','), AnalysesBenchDate(returnStart),
+           AnalysesBenchDate(returnEnd), picked.join(u','));
+}
+
+// The same fields of the sheet's records: H, P, T, PH and HH are the analysis items at
+// positions 1 to 5.
+QStringList AnalysesBenchTuluRows(TMemDataSet& staff) {
+  std::map<int, QString> rows;
+  for (staff.First(); !staff.Eof(); staff.Next()) {
+    if (staff.FieldByName(QStringLiteral("総客数")).AsInteger() <= 0) continue;
+    QStringList fields{QString::number(staff.FieldByName(QStringLiteral("ID")).AsInteger())};
+    for (const char* name : {"総客数", "新規", "技術客数", "店販客数", "指名客数", "女性", "店舗客数", "紹介客数"})
+      fields << QString::number(staff.FieldByName(QString::fromUtf8(name)).AsInteger());
+    for (const char* name : {"主担技術", "主担店販"})
+      fields << QString::number(staff.FieldByName(QString::fromUtf8(name)).AsCurrency().ToDouble(), 'f', 0);
+    for (const char* name : {"H", "P", "T", "PH", "HH"})
+      fields << QString::number(staff.FieldByName(QString::fromUtf8(name)).AsInteger());
+    const TField& rate = staff.FieldByName(QStringLiteral("再来率"));
+    fields << (rate.IsNull() ? QString() : QString::number(rate.AsFloat(), 'f', 4));
+    rows[staff.FieldByName(QStringLiteral("ID")).AsInteger()] = fields.join(u'|');
+  }
+  QStringList out;
+  for (const auto& r : rows) out << r.second;
+  return out;
+}
+
+// The Ostavia band counts as one statement: each visit line of the period (no claim) with its
+// customer's slips in that shop up to the end; per staff member the technique lines, the new
+// (not introduced), bands 2 to 5 (asked for the last visit's staff member), the introduced and
+// the free ones.
+QString AnalysesBenchOstaviaSql(TDateTime start, TDateTime end) {
+  return QStringLiteral(
+             "WITH n AS (SELECT ShopID, CustomerShopID, CustomerID, VisitTypeID, COUNT(SlipID) AS CNT FROM Slip_V "
+             "WHERE \"Date\"<=%2 AND (IsClaim IS NULL OR IsClaim=0) AND (IsShopCustomer IS NULL OR IsShopCustomer=0) "
+             "GROUP BY 1, 2, 3, 4), "
+             "l AS (SELECT COALESCE(V.StaffID,0) AS ID, CASE WHEN V.TechSalesWithoutTax<>0 THEN 1 END AS T, n.CNT, "
+             "(V.NamedStaffID<>0 AND V.StaffID=V.LastStaffID) AS NS, COALESCE(C.IntroducedType,0)<>0 AS I "
+             "FROM Slip_V V JOIN Slip_R R ON R.ShopID=V.ShopID AND R.SlipID=V.SlipID LEFT JOIN n ON "
+             "n.ShopID=V.ShopID AND n.VisitTypeID=V.VisitTypeID AND n.CustomerShopID=V.CustomerShopID AND "
+             "n.CustomerID=V.CustomerID LEFT JOIN Customer C ON C.ShopID=V.CustomerShopID AND "
+             "C.CustomerID=V.CustomerID WHERE V.\"Date\" BETWEEN %1 AND %2 AND (V.IsClaim IS NULL OR V.IsClaim=0)) "
+             "SELECT ID, COALESCE(SUM(T),0), COALESCE(SUM(CASE WHEN CNT<=1 AND NOT I THEN T END),0), "
+             "COALESCE(SUM(CASE WHEN NS AND CNT=2 THEN T END),0), COALESCE(SUM(CASE WHEN NS AND CNT=3 THEN T END),0), "
+             "COALESCE(SUM(CASE WHEN NS AND CNT=4 THEN T END),0), "
+             "COALESCE(SUM(CASE WHEN NS AND CNT BETWEEN 5 AND 9999 THEN T END),0), "
+             "COALESCE(SUM(CASE WHEN CNT<=1 AND I THEN T END),0), "
+             "COALESCE(SUM(CASE WHEN (CNT IS NULL OR CNT>1) AND NOT COALESCE(NS,0) THEN T END),0) "
+             "FROM l GROUP BY ID ORDER BY ID")
+      .arg(AnalysesBenchDate(start), AnalysesBenchDate(end));
+}
+
+QStringList AnalysesBenchOstaviaRows(const std::map<int, TOstaviaStaffFigures>& figures) {
+  QStringList rows;
+  for (const auto& [id, f] : figures) {
+    if (!f.Tech.Found) continue;  // approach lines alone
+    rows << QStringLiteral("%1|%2|%3|%4|%5|%6|%7|%8|%9")
+                .arg(id)
+                .arg(f.Tech.Count)
+                .arg(f.New.Count)
+                .arg(f.Bands[2].Count)
+                .arg(f.Bands[3].Count)
+                .arg(f.Bands[4].Count)
+                .arg(f.Bands[5].Count)
+                .arg(f.Introduced.Count)
+                .arg(f.Free.Count);
+  }
+  return rows;
+}
+
+
+// Today's No.1 day table as one statement: the day sales of each shop and day that has a
+// slip that is not a claim (the claims' sales count on such a day).
+QString AnalysesBenchNo1DaySql(TDateTime start, TDateTime end) {
+  return QStringLiteral(
+             "SELECT ShopID, CAST(\"Date\" AS INTEGER), CAST(ROUND(SUM(TechSalesWithoutTax)) AS INTEGER) FROM Slip_R "
+             "WHERE \"Date\" BETWEEN %1 AND %2 GROUP BY ShopID, \"Date\" "
+             "HAVING SUM(CASE WHEN IsClaim IS NULL OR IsClaim = 0 THEN 1 ELSE 0 END) > 0 ORDER BY ShopID, \"Date\"")
+      .arg(AnalysesBenchDate(start), AnalysesBenchDate(end));
+}
+
+QStringList AnalysesBenchNo1DayRows() {
+  QStringList rows;
+  for (const auto& r : TDbSession::ForFolder(Environment->DatabaseDir)
+                           ->SelectRows(QStringLiteral("SELECT ShopID, CAST(\"Date\" AS INTEGER), "
+                                                       "CAST(ROUND(TechSales) AS INTEGER) FROM temp.\"~No1OfToday_01\" "
+                                                       "ORDER BY ShopID, \"Date\"")))
+    rows << QStringLiteral("%1|%2|%3").arg(r[0].toString(), r[1].toString(), r[2].toString());
+  return rows;
+}
+
+// The Carnow workload's main-staff sales as one statement: technique and retail sales of the
+// non-claim visit rows of the period per staff member.
+QString AnalysesBenchCarnowSql(TDateTime start, TDateTime end) {
+  return QStringLiteral(
+             "SELECT V.StaffID, CAST(ROUND(SUM(V.TechSalesWithoutTax + V.ItemSalesWithoutTax)) AS INTEGER) "
+             "FROM Slip_V V JOIN Slip_R R ON R.ShopID = V.ShopID AND R.SlipID = V.SlipID "
+             "WHERE V.\"Date\" BETWEEN %1 AND %2 AND (V.IsClaim IS NULL OR V.IsClaim = 0) AND V.StaffID > 0 "
+             "GROUP BY V.StaffID ORDER BY V.StaffID")
+      .arg(AnalysesBenchDate(start), AnalysesBenchDate(end));
+}
+
+// The No.1 day table's own statement by hand: the work table made and filled by the one
+// statement of BuildDayTable (the categories of [No1OfToday]), then the compared day sales.
+QString AnalysesBenchNo1DayTableSql(TDateTime start, TDateTime end) {
+  const TNo1OfTodayEnv& env = Environment->No1OfToday;
+  const QString noClaim = QStringLiteral("(R.IsClaim IS NULL OR R.IsClaim = 0)");
+  const auto counted = [&](int id) {
+    const QString column = GetDModuleNo1OfToday()->LargeCategoryColumn(id);
+    return column.isEmpty() ? QStringLiteral("0")
+                            : QStringLiteral("SUM(CASE WHEN %1 AND R.%2 <> 0 THEN 1 ELSE 0 END)").arg(noClaim, column);
+  };
+  return QStringLiteral(
+             "DROP TABLE IF EXISTS temp.bench_no1; CREATE TEMP TABLE bench_no1 AS SELECT R.ShopID, R.\"Date\", "
+             "SUM(CASE WHEN %1 THEN 1 ELSE 0 END) AS CNT, SUM(R.TechSalesWithoutTax) AS TechSales, "
+             "SUM(R.ItemSalesWithoutTax) AS ItemSales, SUM(R.TotalSalesWithoutTax) AS TotalSales, "
+             "SUM(CASE WHEN %1 AND R.IsShopCustomer = 1 THEN 1 ELSE 0 END) AS ShopCustomerCount, "
+             "SUM(CASE WHEN NOT %1 THEN 0 WHEN R.IsShopCustomer = 1 THEN 0 ELSE 1 END) AS NormalCustomerCount, "
+             "SUM(CASE WHEN NOT %1 THEN 0 WHEN R.IsShopCustomer = 1 THEN 0 WHEN R.CustomerTypeID <> 1 THEN 1 ELSE 0 END) "
+             "AS NotNewCount, SUM(CASE WHEN %1 AND R.Sexuality = 1 THEN 1 ELSE 0 END) AS FemaleCount, "
+             "%4 AS CutCount, %5 AS ColorCount, %6 AS PermCount FROM Slip_R R WHERE R.\"Date\" BETWEEN %2 AND %3 "
+             "GROUP BY R.ShopID, R.\"Date\" HAVING SUM(CASE WHEN %1 THEN 1 ELSE 0 END) > 0; "
+             "SELECT ShopID, CAST(\"Date\" AS INTEGER), CAST(ROUND(TechSales) AS INTEGER) FROM bench_no1 "
+             "ORDER BY ShopID, \"Date\"")
+      .arg(noClaim, AnalysesBenchDate(start), AnalysesBenchDate(end), counted(env.Cut_LargeCategoryID),
+           counted(env.Color_LargeCategoryID), counted(env.Perm_LargeCategoryID));
+}
+
+// The Carnow workload's own statements by hand, in the build's order, each kept in a work
+// table as the module reads it: staff, the shop's minutes, work, main staff, technique
+// customers, introductions, customer types, approaches, large-category slips, claims, daily
+// values, the four return tables and the two return counts; then the compared main-staff
+// sales. The return rate of the analyses (one month, its own work tables) is not among them.
+QString AnalysesBenchCarnowTableSql(TDateTime start, TDateTime end) {
+  const QString noClaim = QStringLiteral("(V.IsClaim IS NULL OR V.IsClaim = 0)");
+  const QString period = QStringLiteral("BETWEEN %1 AND %2").arg(AnalysesBenchDate(start), AnalysesBenchDate(end));
+  const QString techSlips =
+      QStringLiteral("FROM Slip_T T WHERE T.\"Date\" %1 AND EXISTS (SELECT V.SlipID FROM Slip_V V WHERE V.ShopID = "
+                     "T.ShopID AND V.SlipID = T.SlipID AND %2)")
+          .arg(period, noClaim);
+  const QString same = QStringLiteral(
+      "V.ShopID = R.ShopID AND V.CustomerShopID = R.CustomerShopID AND V.CustomerID = R.CustomerID AND "
+      "V.VisitTypeID = R.VisitTypeID");
+  QStringList steps = {
+      QStringLiteral("SELECT StaffID, FamilyName || ' ' || FirstName AS Name FROM Staff WHERE ShopID BETWEEN 0 AND 9999 AND "
+                     "(Status = 0 OR Status IS NULL) AND StaffID > 0"),
+      QStringLiteral("SELECT SUM(WorkMinutes) FROM D_Shop WHERE ShopID BETWEEN 0 AND 9999 AND \"Date\" %1").arg(period),
+      QStringLiteral("SELECT W.StaffID, SUM(K.Price), SUM(K.Minutes), SUM(K.Point) FROM Slip_W W LEFT OUTER JOIN Work K "
+                     "ON W.WorkID = K.WorkID WHERE W.\"Date\" %1 GROUP BY W.StaffID")
+          .arg(period),
+      QStringLiteral("SELECT V.StaffID, COUNT(*) AS CNT, SUM(V.TechSalesWithoutTax) AS Tech, SUM(V.ItemSalesWithoutTax) "
+                     "AS Item, SUM(CASE WHEN V.NamedStaffID IS NOT NULL AND V.NamedStaffID <> 0 THEN 1 ELSE 0 END), "
+                     "SUM(CASE WHEN V.NamedStaffID IS NOT NULL AND V.NamedStaffID <> 0 THEN V.TechSalesWithoutTax ELSE 0 "
+                     "END), SUM(CASE WHEN V.NamedStaffID IS NOT NULL AND V.NamedStaffID <> 0 THEN V.ItemSalesWithoutTax "
+                     "ELSE 0 END), SUM(CASE WHEN R.Sexuality = 1 THEN 1 ELSE 0 END), SUM(CASE WHEN V.IsShopCustomer = 1 "
+                     "THEN 1 ELSE 0 END) FROM Slip_V V, Slip_R R WHERE V.ShopID = R.ShopID AND V.SlipID = R.SlipID AND "
+                     "V.\"Date\" %1 AND %2 GROUP BY V.StaffID")
+          .arg(period, noClaim),
+      QStringLiteral("SELECT S.StaffID, COUNT(*) FROM (SELECT DISTINCT T.StaffID, T.ShopID, T.SlipID %1) S "
+                     "GROUP BY S.StaffID")
+          .arg(techSlips),
+      QStringLiteral("SELECT C.IntroducedStaffID, COUNT(*) FROM Slip_R R, Customer C WHERE R.ShopID = C.ShopID AND "
+                     "R.CustomerID = C.CustomerID AND R.CustomerTypeID = 1 AND C.IntroducedType > 0 AND R.\"Date\" %1 "
+                     "GROUP BY C.IntroducedStaffID")
+          .arg(period),
+      QStringLiteral("SELECT V.StaffID, V.CustomerTypeID, COUNT(*), SUM(V.TechSalesWithoutTax) + "
+                     "SUM(V.ItemSalesWithoutTax) FROM Slip_V V WHERE V.\"Date\" %1 AND %2 "
+                     "GROUP BY V.StaffID, V.CustomerTypeID")
+          .arg(period, noClaim),
+      QStringLiteral("SELECT A.StaffID, CASE WHEN A.ItemType = 0 THEN 0 ELSE 1 END, SUM(A.ApCount), SUM(A.ApSales) "
+                     "FROM Slip_Ap A WHERE A.\"Date\" %1 GROUP BY A.StaffID, CASE WHEN A.ItemType = 0 THEN 0 ELSE 1 END")
+          .arg(period),
+      QStringLiteral("SELECT S.StaffID, S.LargeCategoryID, COUNT(*) FROM (SELECT DISTINCT T.StaffID, "
+                     "T.LargeCategoryID, T.ShopID, T.SlipID %1) S GROUP BY S.StaffID, S.LargeCategoryID")
+          .arg(techSlips),
+      QStringLiteral("SELECT V.StaffID, COUNT(*) FROM Slip_V V WHERE V.\"Date\" %1 AND V.IsClaim = 1 GROUP BY V.StaffID")
+          .arg(period),
+      QStringLiteral("SELECT D.StaffID, D.ItemID, SUM(D.Value_Integer) FROM D_Staff_V D WHERE D.\"Date\" %1 "
+                     "GROUP BY D.StaffID, D.ItemID")
+          .arg(period),
+  };
+  QString sql;
+  for (int i = 0; i < steps.size(); ++i)
+    sql += QStringLiteral("DROP TABLE IF EXISTS temp.bench_o2_%1; CREATE TEMP TABLE bench_o2_%1 AS %2; ").arg(i).arg(steps[i]);
+  const QStringList returns = {
+      QStringLiteral("r01 AS SELECT V.ShopID, V.SlipID, V.VisitTypeID, V.StaffID, V.CustomerShopID, V.CustomerID, "
+                     "V.\"Date\" FROM Slip_V V WHERE V.\"Date\" %1 AND %2 AND (V.IsShopCustomer IS NULL OR "
+                     "V.IsShopCustomer = 0)")
+          .arg(period, noClaim),
+      QStringLiteral("r02 AS SELECT R.ShopID, R.SlipID, R.CustomerShopID, R.CustomerID, R.VisitTypeID, "
+                     "MAX(V.\"Date\") AS D FROM r01 R, Slip_V V WHERE %1 AND V.\"Date\" < R.\"Date\" "
+                     "GROUP BY R.ShopID, R.SlipID, R.CustomerShopID, R.CustomerID, R.VisitTypeID")
+          .arg(same),
+      QStringLiteral("r03 AS SELECT R.ShopID, R.SlipID, R.VisitTypeID, R.StaffID, R.CustomerShopID, R.CustomerID, "
+                     "R.\"Date\", P.D AS LastDate, (R.\"Date\" - P.D) AS Span FROM r01 R LEFT OUTER JOIN r02 P ON "
+                     "(R.ShopID = P.ShopID AND R.SlipID = P.SlipID AND R.CustomerShopID = P.CustomerShopID AND "
+                     "R.CustomerID = P.CustomerID AND R.VisitTypeID = P.VisitTypeID)"),
+      QStringLiteral("r04 AS SELECT R.ShopID, R.SlipID, R.VisitTypeID, R.StaffID, R.CustomerID, R.\"Date\", R.LastDate, "
+                     "R.Span, V.SlipID AS LastSlipID, V.StaffID AS LastStaffID, V.NamedStaffID AS LastNamedStaffID, "
+                     "V.TechSalesWithoutTax AS LastTechSales, V.ItemSalesWithoutTax AS LastItemSales FROM r03 R, "
+                     "Slip_V V WHERE %1 AND V.\"Date\" = R.LastDate AND %2")
+          .arg(same, noClaim),
+      QStringLiteral("rc AS SELECT StaffID, COUNT(*) FROM r03 WHERE Span <= %1 GROUP BY StaffID")
+          .arg(Environment->Original_2.ReturnDays),
+      QStringLiteral("rs AS SELECT LastStaffID, SUM(LastTechSales) FROM r04 WHERE Span <= %1 GROUP BY LastStaffID")
+          .arg(Environment->Original_2.ReturnSalesDays),
+  };
+  for (const QString& r : returns)
+    sql += QStringLiteral("DROP TABLE IF EXISTS temp.%1; CREATE TEMP TABLE %2; ").arg(r.section(u' ', 0, 0), r);
+  return sql + QStringLiteral("SELECT StaffID, CAST(ROUND(Tech + Item) AS INTEGER) FROM bench_o2_3 WHERE StaffID > 0 "
+                              "ORDER BY StaffID");
+}
+
+QStringList AnalysesBenchCarnowRows(TMemDataSet& staff) {
+  std::vector<std::pair<int, int64_t>> found;
+  for (staff.First(); !staff.Eof(); staff.Next()) {
+    const TField& sales = staff.FieldByName(QStringLiteral("総売上"));
+    if (!sales.IsNull())
+      found.push_back({staff.FieldByName(QStringLiteral("ID")).AsInteger(),
+                       RoundCurrencyToYen(sales.AsCurrency()).Raw() / Currency::Scale});
+  }
+  std::sort(found.begin(), found.end());
+  QStringList rows;
+  for (const auto& [id, yen] : found) rows << QStringLiteral("%1|%2").arg(id).arg(yen);
+  return rows;
+}
+
+
 // ---- the staff pages ----
 
 QString AnalysesBenchNumber(const QString& cell) { return QString(cell).remove(u','); }
+
+// The Vantro slip list of one shop's day as one statement: a row per settled slip (its visit
+// row of type 1 beside it when there is one), then the totals row: slips, women, the sums.
+QString AnalysesBenchVantroSql(int shop, TDateTime day) {
+  return QStringLiteral(
+             "WITH s AS (SELECT R.SlipID AS I, R.Sexuality AS X, ROUND(R.TechSalesWithoutTax) AS T, "
+             "ROUND(R.ItemSalesWithoutTax) AS G, ROUND(R.Tax) AS X2, ROUND(R.TotalSalesWithTax) AS S, "
+             "IFNULL(V.StaffID, '') AS F, CASE WHEN V.NamedStaffID > 0 THEN 1 ELSE 0 END AS N FROM Slip_R R "
+             "LEFT JOIN Slip_V V ON V.ShopID=R.ShopID AND V.SlipID=R.SlipID AND V.VisitTypeID=1 "
+             "WHERE R.ShopID=%1 AND R.\"Date\"=%2) "
+             "SELECT * FROM (SELECT I, X, CAST(T AS INTEGER), CAST(G AS INTEGER), CAST(X2 AS INTEGER), CAST(S AS INTEGER), F, N "
+             "FROM s ORDER BY I) UNION ALL SELECT 'T', COUNT(*), SUM(X=1), CAST(IFNULL(SUM(T), 0) AS INTEGER), "
+             "CAST(IFNULL(SUM(G), 0) AS INTEGER), CAST(IFNULL(SUM(X2), 0) AS INTEGER), CAST(IFNULL(SUM(S), 0) AS INTEGER), '' FROM s")
+      .arg(shop)
+      .arg(AnalysesBenchDate(day));
+}
+
+QStringList AnalysesBenchVantroRows(const TFormSlipListForVantro* page) {
+  QStringList rows;
+  const TStringGrid* g = page->GridSlip;
+  const int slips = page->SlipCount();
+  for (int row = 1; row <= slips; ++row)
+    rows << QStringList{QString::number(page->SlipIDOfRow(row)), QString::number(page->SexCodeOfRow(row)),
+                        AnalysesBenchNumber(g->Cells(4, row)), AnalysesBenchNumber(g->Cells(5, row)),
+                        AnalysesBenchNumber(g->Cells(6, row)), AnalysesBenchNumber(g->Cells(7, row)), g->Cells(8, row),
+                        g->Cells(9, row).isEmpty() ? QStringLiteral("0") : QStringLiteral("1")}
+                .join(u'|');
+  int women = 0;
+  for (int row = 1; row <= slips; ++row) women += page->SexCodeOfRow(row) == 1 ? 1 : 0;
+  const int totals = g->RowCount() - 1;
+  auto sum = [&](int col) { return slips > 0 ? AnalysesBenchNumber(g->Cells(col, totals)) : QStringLiteral("0"); };
+  rows << QStringList{QStringLiteral("T"), QString::number(slips), slips > 0 ? QString::number(women) : QString(),
+                      sum(4), sum(5), sum(6), sum(7), QString()}
+              .join(u'|');
+  return rows;
+}
 
 // The sales transition's table as rows "year|month|customers|named|technique|goods|total", one
 // per month column (the average spend, a quotient, left out).
@@ -1991,6 +2390,13 @@ int main(int argc, char** argv) {
                      return AnalysesBenchFrellinRows(dm->CDSStaff);
                    },
                    AnalysesBenchFrellinSql(0, 9999, monthStart, monthEnd)});
+  // The Nelva approach ranking of a month (the point editor's rankings), over every shop.
+  cases.push_back({QStringLiteral("Nelvaランキング 1ヶ月 全店"),
+                   [=] {
+                     GetDModuleNelva()->BuildMonthRanking(monthStart, EndOfTheMonth(monthStart));
+                     return AnalysesBenchNelvaRows(*session);
+                   },
+                   AnalysesBenchNelvaSql(monthStart, EndOfTheMonth(monthStart))});
   // The Melrin staff totals and the Tamsel staff sales split of a month over every shop.
   cases.push_back({QStringLiteral("Melrinスタッフ集計 1ヶ月 全店"),
                    [=] {
@@ -2031,7 +2437,80 @@ int main(int argc, char** argv) {
                      return AnalysesBenchPelmoraRows(*session);
                    },
                    AnalysesBenchPelmoraSql(0, 9999, monthStart, monthEnd)});
+  // Today's No.1 day table and the Carnow staff workload of a month over every shop.
+  cases.push_back({QStringLiteral("No.1日別表 1ヶ月 全店"),
+                   [=] {
+                     GetDModuleNo1OfToday()->BuildDayTable(monthStart, monthEnd);
+                     return AnalysesBenchNo1DayRows();
+                   },
+                   AnalysesBenchNo1DaySql(monthStart, monthEnd)});
+  cases.push_back({QStringLiteral("Carnow作業量 1ヶ月 全店"),
+                   [=] {
+                     TDModuleAnalyzeForCarnow* dm = GetDModuleAnalyzeForCarnow();
+                     dm->BuildStaffWorkload(0, 9999, monthStart, monthEnd);
+                     return AnalysesBenchCarnowRows(dm->CDSStaff);
+                   },
+                   AnalysesBenchCarnowSql(monthStart, monthEnd)});
+  // The same two builds beside their own statements run by hand.
+  cases.push_back({QStringLiteral("No.1日別表 1ヶ月 全店 (作業表の文)"),
+                   [=] {
+                     GetDModuleNo1OfToday()->BuildDayTable(monthStart, monthEnd);
+                     return AnalysesBenchNo1DayRows();
+                   },
+                   AnalysesBenchNo1DayTableSql(monthStart, monthEnd)});
+  cases.push_back({QStringLiteral("Carnow作業量 1ヶ月 全店 (作業表の文)"),
+                   [=] {
+                     TDModuleAnalyzeForCarnow* dm = GetDModuleAnalyzeForCarnow();
+                     dm->BuildStaffWorkload(0, 9999, monthStart, monthEnd);
+                     return AnalysesBenchCarnowRows(dm->CDSStaff);
+                   },
+                   AnalysesBenchCarnowTableSql(monthStart, monthEnd)});
 
+  // The Planning Tulu records and the Ostavia band counts of a month over every shop.
+  cases.push_back({QStringLiteral("Tulu成績表 1ヶ月 全店"),
+                   [=] {
+                     GetDModuleAnalyze()->SetShop(nullptr);
+                     // The sheet needs six analysis items (see AnalysesBenchTuluTopUpItems).
+                     const int had = AnalysesBenchTuluTopUpItems();
+                     const auto takeBack = [had] { AnalysesBenchTuluTakeBackItems(had); };
+                     TDModuleAnalyzeForTulu* dm = GetDModuleAnalyzeForTulu();
+                     try {
+                       dm->BuildStaffTotal(0, 9999, monthStart, monthEnd);
+                     } catch (...) {
+                       takeBack();
+                       throw;
+                     }
+                     takeBack();
+                     return AnalysesBenchTuluRows(dm->CDSStaff);
+                   },
+                   AnalysesBenchTuluSql(0, 9999, monthStart, monthEnd)});
+  cases.push_back({QStringLiteral("Ostavia来店回数 1ヶ月"),
+                   [=] {
+                     TDModuleAnalyzeForOstavia* dm = GetDModuleAnalyzeForOstavia();
+                     dm->MakeWorkTables(monthStart, monthEnd);
+                     return AnalysesBenchOstaviaRows(dm->LoadFigures(monthStart, monthEnd));
+                   },
+                   AnalysesBenchOstaviaSql(monthStart, monthEnd)});
+
+
+  // The Vantro slip list of the shop's busiest day of the month.
+  {
+    const TDateTime busiest =
+        session
+            ->SelectValue(QStringLiteral("SELECT \"Date\" FROM Slip_R WHERE ShopID=%1 AND \"Date\" BETWEEN %2 AND %3 "
+                                         "GROUP BY \"Date\" ORDER BY COUNT(*) DESC LIMIT 1")
+                              .arg(oneShop)
+                              .arg(AnalysesBenchDate(monthStart), AnalysesBenchDate(monthEnd)))
+            .toDouble();
+    TFormSlipListForVantro* list = GetFormSlipListForVantro();
+    list->SelectShop(ShopList->FindByID(oneShop));
+    cases.push_back({QStringLiteral("Vantro伝票一覧 1日 1店"),
+                     [=] {
+                       list->ShowDay(busiest);
+                       return AnalysesBenchVantroRows(list);
+                     },
+                     AnalysesBenchVantroSql(oneShop, busiest)});
+  }
 
   // The staff pages: technique categories and customer types by staff of a year at every shop,
   // one staff member's days of a month at one shop. The tax display is the way the period was

@@ -1,13 +1,15 @@
 // The target analysis and the team pages on the large folder: the target analysis' load of a
 // month for one shop and then for one staff member (technique sales), the team chart's three
-// checkpoints, the team daily report's and the team monthly report's month, each the page's
+// checkpoints, the team daily report's, the team monthly report's, the national average's and
+// the customer-count and spend-per-customer analyses' month, each the page's
 // own load (under its hourglass, as a change of month runs it) beside hand-written statements
 // that the sqlite3 shell runs on the same file. The statements read what the page reads (the
 // stored target, the period's tax types, the shop's days, the staff member's time cards, the
 // day results; for the chart the team target and each checkpoint's slips, leaflets and
 // approaches); the figures compared are the day values of the days with results and the
 // target (the analysis), each checkpoint's customers, sales, introductions, slip dates and
-// colour, perm and treatment slips (the chart), and the figures of the monthly report's tabs.
+// colour, perm and treatment slips (the chart), the figures of the monthly report's tabs, the
+// national average's own figures and averages, the analyses' rates, counts and technique kinds.
 //
 //   bench_target_pages [--large DIR | --root DIR] [--rounds N] [--repeats N] [--case TEXT]
 //
@@ -21,6 +23,8 @@
 #include "bench/common/BenchSalon.h"
 #include "bench/common/BenchShell.h"
 #include "bench/gen/VesmarGenData.h"
+#include "core/model/CustomerMasters.h"
+#include "core/model/MenuClasses.h"
 #include "core/model/ShopClasses.h"
 #include "core/settings/VesmarEnvironments.h"
 #include "platform/db/DbSession.h"
@@ -32,7 +36,10 @@
 #include "scores/team/VesmarGVXChartFm.h"
 #include "scores/team/VesmarGVXDailyReportFm.h"
 #include "scores/team/VesmarGVXDm.h"
+#include "scores/team/VesmarGVXGatheringAnalyzeFm.h"
 #include "scores/team/VesmarGVXMonthlyReportFm.h"
+#include "scores/team/VesmarGVXSalesAnalyzeFm.h"
+#include "scores/team/VesmarNationalAverageFm.h"
 #include "frontdesk/attendance/VesmarDailyDm.h"
 #include "scores/model/QaScoreClasses.h"
 #include "ui/controls/StringGrid.h"
@@ -41,6 +48,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QCursor>
+#include <QPieSeries>
 #include <QTemporaryDir>
 
 #include <cstdio>
@@ -88,6 +96,30 @@ class TBenchMonthlyReport : public TFormMonthlyReportForGVX {
   void LoadData() override {
     BenchNoteCursor();
     TFormMonthlyReportForGVX::LoadData();
+  }
+};
+
+class TBenchNationalAverage : public TFormNationalAverage {
+ public:
+  void LoadData() override {
+    BenchNoteCursor();
+    TFormNationalAverage::LoadData();
+  }
+};
+
+class TBenchGathering : public TFormGVXGatheringAnalyze {
+ public:
+  void LoadData() override {
+    BenchNoteCursor();
+    TFormGVXGatheringAnalyze::LoadData();
+  }
+};
+
+class TBenchSales : public TFormGVXSalesAnalyze {
+ public:
+  void LoadData() override {
+    BenchNoteCursor();
+    TFormGVXSalesAnalyze::LoadData();
   }
 };
 
@@ -178,6 +210,15 @@ int main(int argc, char** argv) {
   auto monthly = std::make_unique<TBenchMonthlyReport>();
   monthly->Init();
   monthly->SetShop(shop);
+  auto national = std::make_unique<TBenchNationalAverage>();
+  national->Init();
+  national->SetShop(shop);
+  auto gathering = std::make_unique<TBenchGathering>();
+  gathering->Init();
+  gathering->SetShop(shop);
+  auto sales = std::make_unique<TBenchSales>();
+  sales->Init();
+  sales->SetShop(shop);
 
   const QString range = QStringLiteral("\"Date\" BETWEEN %1 AND %2").arg(first, 0, 'f', 10).arg(EndOfTheDay(last), 0, 'f', 10);
   const QString target = QStringLiteral(
@@ -454,6 +495,167 @@ int main(int argc, char** argv) {
                            .arg(shopID) +
                        monthlyCompared});
 
+  // The comparisons with the organisation's averages. The national average: the ten own
+  // figures of the month (the staff count of the day records, the slips and their technique
+  // kinds), the national and the location's averages (0 without a row).
+  const QString cutC = column(gvx.LargeTechCategoryOfCut), colorC = column(gvx.LargeTechCategoryOfColor),
+                permC = column(gvx.LargeTechCategoryOfPerm), treatC = column(gvx.LargeTechCategoryOfTreatment);
+  const QString kindConditions[5] = {QStringLiteral("%1 > 0 AND %2 <= 0 AND %3 <= 0").arg(cutC, colorC, permC),
+                                     QStringLiteral("%1 > 0 AND %2 <= 0").arg(colorC, permC),
+                                     QStringLiteral("%1 <= 0 AND %2 > 0").arg(colorC, permC),
+                                     QStringLiteral("%1 > 0 AND %2 > 0").arg(colorC, permC),
+                                     QStringLiteral("%1 > 0").arg(treatC)};
+  const int location = shop->Location ? shop->Location->ID() : -1;
+  QString nationalSql = QStringLiteral(
+                            "WITH s AS (SELECT COUNT(*) AS n, IFNULL(SUM(TechSalesWithoutTax), 0) AS t, "
+                            "IFNULL(SUM(ItemSalesWithoutTax), 0) AS i, IFNULL(SUM(TotalSalesWithoutTax), 0) AS a, "
+                            "SUM(CASE WHEN %2 THEN 1 ELSE 0 END) AS k2, SUM(CASE WHEN %3 THEN 1 ELSE 0 END) AS k3, "
+                            "SUM(CASE WHEN %4 THEN 1 ELSE 0 END) AS k4, SUM(CASE WHEN %5 THEN 1 ELSE 0 END) AS k5 "
+                            "FROM Slip_R WHERE %1), "
+                            "d AS (SELECT IFNULL(AVG(Count_Staff), 0) AS st FROM D_Visit WHERE %1 AND VisitTypeID = 1) "
+                            "SELECT 'own', 1, printf('%.4f', CASE WHEN st > 0 THEN 1.0 * t / st ELSE 0 END) FROM s, d UNION ALL "
+                            "SELECT 'own', 2, printf('%.4f', CASE WHEN st > 0 THEN 1.0 * n / st ELSE 0 END) FROM s, d UNION ALL "
+                            "SELECT 'own', 3, printf('%.4f', CASE WHEN n > 0 THEN 1.0 * t / n ELSE 0 END) FROM s UNION ALL "
+                            "SELECT 'own', 4, printf('%.4f', CASE WHEN n > 0 THEN 100.0 * k2 / n ELSE 0 END) FROM s UNION ALL "
+                            "SELECT 'own', 5, printf('%.4f', CASE WHEN n > 0 THEN 100.0 * k3 / n ELSE 0 END) FROM s UNION ALL "
+                            "SELECT 'own', 6, printf('%.4f', CASE WHEN n > 0 THEN 100.0 * k4 / n ELSE 0 END) FROM s UNION ALL "
+                            "SELECT 'own', 7, printf('%.4f', CASE WHEN n > 0 THEN 100.0 * k5 / n ELSE 0 END) FROM s UNION ALL "
+                            "SELECT 'own', 8, '0.0000' UNION ALL "
+                            "SELECT 'own', 9, printf('%.4f', CASE WHEN a > 0 THEN 100.0 * i / a ELSE 0 END) FROM s UNION ALL "
+                            "SELECT 'own', 10, '0.0000'")
+                            .arg(shopRange, kindConditions[1], kindConditions[2], kindConditions[3], kindConditions[4]);
+  {
+    const char* averageColumns[] = {"PerHead_TechSales", "PerHead_Count", "SalesPerCustomer", "TechRate_Color", "TechRate_Perm",
+                                    "TechRate_PandC", "TechRate_Treatment", "Rate_Approach", "Rate_ItemSales", "Rate_Profit"};
+    for (auto [name, loc] : {std::pair{"nat", 0}, std::pair{"area", location}})
+      for (int k = 0; k < 10; ++k)
+        nationalSql += QStringLiteral(" UNION ALL SELECT '%1', %2, printf('%.4f', IFNULL((SELECT %3 FROM Avg_National WHERE "
+                                      "\"Year\" = %4 AND \"Month\" = %5 AND LocationID = %6), 0))")
+                           .arg(QLatin1String(name))
+                           .arg(k + 1)
+                           .arg(QLatin1String(averageColumns[k]))
+                           .arg(year)
+                           .arg(month)
+                           .arg(loc);
+  }
+  cases.push_back({QStringLiteral("全国平均 1ヶ月 店舗"),
+                   [&] {
+                     national->SetMonth(year, month);
+                     QStringList rows;
+                     for (auto [name, score] : {std::pair{"own", national->OwnScore.get()}, std::pair{"nat", national->NationalScore.get()},
+                                                std::pair{"area", national->AreaScore.get()}})
+                       for (const TQaScoreItem* item : *score->Items())
+                         if (!item->ID.isEmpty())
+                           rows << QStringLiteral("%1|%2|%3").arg(QLatin1String(name), item->ID,
+                                                                  QString::number(static_cast<double>(item->Value), 'f', 4));
+                     return rows;
+                   },
+                   nationalSql, nationalSql + u';'});
+
+  // The customer-count analysis: the rates grid, the reasons' counts and return rates, the
+  // return rates per large category and generation (the return-rate month, every shop), the
+  // customer types of the month.
+  QStringList largeColumns;
+  for (const TVesmarLargeCategory* category : *TechLargeCategoryList)
+    largeColumns << QStringLiteral("R.LargeTechCategory_%1").arg(category->ID(), 2, 10, QChar(u'0'));
+  const QString extendedVisits =
+      QStringLiteral(
+          "SELECT V.CustomerTypeID AS T, R.ReasonID AS RE, R.GenerationID AS G, %2, (SELECT MIN(W.\"Date\") FROM Slip_V W "
+          "WHERE W.CustomerShopID=V.CustomerShopID AND W.CustomerID=V.CustomerID AND W.VisitTypeID=V.VisitTypeID AND "
+          "W.\"Date\">V.\"Date\") - V.\"Date\" AS S FROM Slip_V V, Slip_R R WHERE V.ShopID=R.ShopID AND V.SlipID=R.SlipID "
+          "AND V.%1 AND V.IsClaim=0 AND V.IsShopCustomer=0")
+          .arg(returnRange, largeColumns.join(QStringLiteral(", ")));
+  const QString returned = QStringLiteral("SUM(CASE WHEN S IS NOT NULL AND CAST(S AS INTEGER) <= %1 THEN 1 ELSE 0 END)").arg(gvx.ReturnRateSpan);
+  const QString rateText = QStringLiteral("CASE WHEN COUNT(*) >= 1 THEN printf('%.1f%%', 100.0 * %1 / COUNT(*)) ELSE '-' END").arg(returned);
+  QStringList gatheringSql{
+      QStringLiteral("SELECT 'rate', T + 1, CASE WHEN C >= 1 THEN printf('%.1f%%', 100.0 * R / C) ELSE '-' END FROM (%1) WHERE T <= 3")
+          .arg(returnCounts),
+      QStringLiteral("SELECT 'rate', 5, printf('%.1f%%', 100.0 * SUM(R) / SUM(C)) FROM (%1) HAVING SUM(C) > 0").arg(returnCounts),
+      QStringLiteral("SELECT 'ctype', CustomerTypeID, COUNT(*) FROM Slip_R WHERE %1 AND CustomerTypeID BETWEEN 1 AND 3 "
+                     "GROUP BY CustomerTypeID")
+          .arg(shopRange),
+      QStringLiteral("SELECT 'reason', ReasonID, COUNT(*) FROM Slip_R WHERE %1 AND ReasonID IN (SELECT ReasonID FROM Reason) "
+                     "GROUP BY ReasonID")
+          .arg(shopRange),
+      QStringLiteral("SELECT 'unknown', COUNT(*) FROM Slip_R WHERE %1 AND (ReasonID IS NULL OR ReasonID NOT IN (SELECT ReasonID FROM Reason))")
+          .arg(shopRange),
+      QStringLiteral("SELECT 'rreason', RE, %1 FROM (%2) WHERE RE IS NOT NULL AND RE IN (SELECT ReasonID FROM Reason) GROUP BY RE")
+          .arg(rateText, extendedVisits)};
+  for (const TVesmarLargeCategory* category : *TechLargeCategoryList)
+    gatheringSql << QStringLiteral("SELECT 'tg', %1, G, %2 FROM (%3) WHERE %4 > 0 AND (G IN (SELECT GenerationID FROM Generation) OR G = 0) "
+                                   "GROUP BY G")
+                        .arg(category->ID())
+                        .arg(rateText, extendedVisits, QStringLiteral("LargeTechCategory_%1").arg(category->ID(), 2, 10, QChar(u'0')));
+  const QString gatheringCompared = gatheringSql.join(QStringLiteral(";")) + u';';
+  cases.push_back({QStringLiteral("客数分析 1ヶ月 店舗"),
+                   [&] {
+                     gathering->SetMonth(year, month);
+                     QStringList rows;
+                     const TStringGrid* rate = gathering->GridRate;
+                     for (int r = 2; r <= 5; ++r)
+                       if (!rate->Cells(2, r).isEmpty()) rows << QStringLiteral("rate|%1|%2").arg(r).arg(rate->Cells(2, r));
+                     for (int k = 0; k < 3; ++k)
+                       if (const int n = static_cast<int>(gathering->Series1->slices()[k]->value()); n > 0)
+                         rows << QStringLiteral("ctype|%1|%2").arg(k + 1).arg(n);
+                     const TStringGrid* reason = gathering->GridReason;
+                     for (int r = 1; r < reason->RowCount(); ++r) {
+                       const int id = static_cast<int>(reinterpret_cast<intptr_t>(reason->Objects(0, r)));
+                       const QString count = reason->Cells(1, r).remove(u',');
+                       if (reason->Cells(0, r) == u"（未入力）")
+                         rows << QStringLiteral("unknown|%1").arg(count);
+                       else if (count.toInt() > 0)
+                         rows << QStringLiteral("reason|%1|%2").arg(id).arg(count);
+                       if (reason->Cells(0, r) != u"（未入力）" && !reason->Cells(2, r).isEmpty())
+                         rows << QStringLiteral("rreason|%1|%2").arg(id).arg(reason->Cells(2, r));
+                     }
+                     const TStringGrid* tg = gathering->GridTechGeneration;
+                     for (int r = 1; r < tg->RowCount(); ++r)
+                       for (int c = 1; c < tg->ColCount(); ++c)
+                         if (!tg->Cells(c, r).isEmpty())
+                           rows << QStringLiteral("tg|%1|%2|%3")
+                                       .arg(static_cast<const TNumberedObject*>(tg->Objects(0, r))->ID())
+                                       .arg(static_cast<const TNumberedObject*>(tg->Objects(c, 0))->ID())
+                                       .arg(tg->Cells(c, r));
+                     return rows;
+                   },
+                   gatheringCompared,
+                   gatheringCompared +
+                       QStringLiteral("SELECT GenerationID, COUNT(*) FROM Slip_R WHERE %1 GROUP BY GenerationID;").arg(shopRange) +
+                       QStringLiteral("SELECT * FROM Avg_National WHERE \"Year\" = %1 AND \"Month\" = %2 AND LocationID = 0;")
+                           .arg(year)
+                           .arg(month)});
+
+  // The spend-per-customer analysis: the month's customers and technique sales, the five
+  // technique kinds, the technique approaches per category.
+  QStringList salesSql{QStringLiteral("SELECT 'month', COUNT(*), %1 FROM Slip_R WHERE %2")
+                           .arg(money.arg(QStringLiteral("TechSalesWithoutTax")), shopRange),
+                       QStringLiteral("SELECT 'ap', CategoryID, IFNULL(SUM(ApCount), 0), %1 FROM Slip_Ap WHERE %2 AND ItemType = 0 "
+                                      "AND CategoryID > 0 GROUP BY CategoryID")
+                           .arg(money.arg(QStringLiteral("ApSales")), shopRange)};
+  for (int k = 0; k < 5; ++k)
+    salesSql << QStringLiteral("SELECT 'kind', %1, IFNULL(SUM(CASE WHEN %2 THEN 1 ELSE 0 END), 0), %3 FROM Slip_R WHERE %4")
+                    .arg(k + 1)
+                    .arg(kindConditions[k], money.arg(QStringLiteral("CASE WHEN %1 THEN TechSalesWithoutTax END").arg(kindConditions[k])),
+                         shopRange);
+  const QString salesCompared = salesSql.join(QStringLiteral(";")) + u';';
+  cases.push_back({QStringLiteral("単価分析 1ヶ月 店舗"),
+                   [&] {
+                     sales->SetMonth(year, month);
+                     QStringList rows;
+                     rows << QStringLiteral("month|%1|%2")
+                                 .arg(sales->MonthCustomers)
+                                 .arg(QString::number(static_cast<double>(sales->OwnScore->Items()->GetValue(QStringLiteral("技術売上"), false, 0)), 'f', 4));
+                     for (const TGVXTotal* t : *sales->TechTypes)
+                       rows << QStringLiteral("kind|%1|%2|%3").arg(t->ID()).arg(t->CustomerCount).arg(BenchMoney(t->TechSales));
+                     for (const TGVXTotal* t : *sales->ApproachCategories)
+                       rows << QStringLiteral("ap|%1|%2|%3").arg(t->ID()).arg(t->TechApCount).arg(BenchMoney(t->TechApSales));
+                     return rows;
+                   },
+                   salesCompared,
+                   salesCompared + QStringLiteral("SELECT * FROM Avg_National WHERE \"Year\" = %1 AND \"Month\" = %2 AND LocationID = 0;")
+                                       .arg(year)
+                                       .arg(month)});
+
   std::printf("month %04d-%02d, shop %d, staff member %d, tax type %d\n", year, month, shopID, staffID, int(taxType));
   std::printf("%-32s %12s %12s %7s  %s\n", "case", "page ms", "sqlite3 ms", "ratio", "figures");
   int differ = 0;
@@ -467,10 +669,13 @@ int main(int argc, char** argv) {
     a.sort();
     b.sort();
     const bool same = BenchSameRows(a, b);
+    // The first row that differs, to say which figure.
+    qsizetype at = 0;
+    while (at < a.size() && at < b.size() && a[at] == b[at]) ++at;
     std::printf("%-32s %12.3f %12.3f %7.2f  %s%s\n", c.Name.toUtf8().constData(), r.ModuleMs, r.ShellMs,
                 r.ShellMs > 0 ? r.ModuleMs / r.ShellMs : 0.0,
                 same ? qPrintable(QStringLiteral("same (%1 rows)").arg(a.size()))
-                     : qPrintable(QStringLiteral("DIFFER: %1 / %2 %3").arg(a.value(0), b.value(0), r.First.Error)),
+                     : qPrintable(QStringLiteral("DIFFER: %1 / %2 (%3 / %4 rows) %5").arg(a.value(at), b.value(at)).arg(a.size()).arg(b.size()).arg(r.First.Error)),
                 BenchHourglassSeen() ? ", hourglass shown" : ", NO HOURGLASS");
     std::fflush(stdout);
     if (!same || !BenchHourglassSeen()) ++differ;
@@ -480,6 +685,9 @@ int main(int argc, char** argv) {
   chart.reset();
   daily.reset();
   monthly.reset();
+  national.reset();
+  gathering.reset();
+  sales.reset();
   BenchCloseSalon();
   return differ == 0 ? 0 : 1;
 }

@@ -8,6 +8,9 @@
 #include "ui/forms/FormUtility.h"
 #include "ui/printing/CellPaint.h"
 
+#include <QChart>
+#include <QChartView>
+#include <QGraphicsScene>
 #include <QCheckBox>
 #include <QPieSeries>
 #include <QRandomGenerator>
@@ -41,6 +44,38 @@ void StyleGVXTablePrintCell(const TStringGrid* grid, int col, int row, TCellPara
   TColor back = clWhite;
   int align = 2;
   GVXTableCellLook(grid, col, row, back, align);
+  param.Color = back;
+  param.HorzAlign = static_cast<unsigned char>(align);
+}
+
+void GVXPlainCellLook(int col, int row, TColor& back, int& align) {
+  if (row == 0) {
+    back = clGridHeaderLight;
+    align = 1;
+  } else if (col == 0) {
+    back = clGridRowLabel;
+    align = 0;
+  } else {
+    back = clWhite;
+    align = 2;
+  }
+}
+
+TStringGrid* MakeGVXPlainGrid(QWidget* parent, const char* name) {
+  TStringGrid* grid = MakeAnalyzeGrid(parent, name, false);
+  grid->OnDrawCell = [grid](QObject*, QPainter& canvas, int col, int row, const QRect& rect, TGridDrawState) {
+    TColor back = clWhite;
+    int align = 2;
+    GVXPlainCellLook(col, row, back, align);
+    PaintAnalyzeCell(canvas, rect, grid->Cells(col, row), back, align);
+  };
+  return grid;
+}
+
+void StyleGVXPlainPrintCell(int col, int row, TCellParam& param) {
+  TColor back = clWhite;
+  int align = 2;
+  GVXPlainCellLook(col, row, back, align);
   param.Color = back;
   param.HorzAlign = static_cast<unsigned char>(align);
 }
@@ -133,6 +168,66 @@ void TGVXPieRotator::Tick() {
     s->setPieStartAngle(start);
     s->setPieEndAngle(start + 360);
   }
+}
+
+// ---- pie charts --------------------------------------------------------------------------------
+
+QChartView* MakeGVXPieChart(QWidget* parent, const char* name, const QString& title, QPieSeries*& series) {
+  series = new QPieSeries;
+  series->setPieSize(0.7);
+  auto* chart = new QChart;
+  chart->addSeries(series);
+  chart->legend()->setAlignment(Qt::AlignRight);
+  chart->setAnimationOptions(QChart::NoAnimation);
+  chart->setBackgroundRoundness(0);
+  if (!title.isEmpty()) chart->setTitle(title);
+  auto* view = new QChartView(chart, parent);
+  view->setObjectName(QString::fromLatin1(name));
+  view->setRenderHint(QPainter::Antialiasing);
+  return view;
+}
+
+void AddGVXPieSlice(QPieSeries* series, double value, const QString& label, TColor color) {
+  QPieSlice* slice = series->append(label, value);
+  slice->setLabelVisible(true);
+  if (color != clNone) slice->setColor(ToQColor(color));
+}
+
+void DrawGVXPieChart(QPainter& canvas, QChartView* chart, const QRect& area) {
+  if (!chart || area.width() <= 0 || area.height() <= 0) return;
+  // A copy of the chart laid out at the area's size: the one on screen keeps its size, and a
+  // page that was never shown has no laid-out chart to render.
+  QGraphicsScene scene;
+  auto* copy = new QChart;
+  copy->legend()->setVisible(chart->chart()->legend()->isVisible());
+  copy->legend()->setAlignment(chart->chart()->legend()->alignment());
+  copy->setAnimationOptions(QChart::NoAnimation);
+  copy->setBackgroundRoundness(0);
+  copy->setTitle(chart->chart()->title());
+  copy->setTitleFont(chart->chart()->titleFont());
+  for (QAbstractSeries* s : chart->chart()->series()) {
+    auto* pie = qobject_cast<QPieSeries*>(s);
+    if (!pie) continue;
+    auto* series = new QPieSeries;
+    series->setPieSize(pie->pieSize());
+    series->setPieStartAngle(pie->pieStartAngle());
+    series->setPieEndAngle(pie->pieEndAngle());
+    for (QPieSlice* slice : pie->slices()) {
+      QPieSlice* c = series->append(slice->label(), slice->value());
+      c->setColor(slice->color());
+      c->setLabelVisible(slice->isLabelVisible());
+    }
+    copy->addSeries(series);
+  }
+  scene.addItem(copy);
+  copy->setGeometry(QRectF(0, 0, area.width(), area.height()));
+  scene.setSceneRect(copy->geometry());
+  scene.render(&canvas, QRectF(area), scene.sceneRect());
+}
+
+QString BreakGVXAdvice(const QString& text, int breaks) {
+  QString out = text;
+  return out.replace(QStringLiteral("。"), QStringLiteral("。") + QString(breaks, u'\n'));
 }
 
 // ---- other parts' pages ------------------------------------------------------------------------

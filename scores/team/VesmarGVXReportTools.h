@@ -23,6 +23,7 @@
 
 #include <functional>
 
+class QChartView;
 class QCheckBox;
 class QPainter;
 class QPieSeries;
@@ -38,6 +39,11 @@ class TXvButton;
 void GVXTableCellLook(const TStringGrid* grid, int col, int row, TColor& back, int& align);
 void PaintGVXTableCell(QPainter& canvas, const TStringGrid* grid, int col, int row, const QRect& rect);
 void StyleGVXTablePrintCell(const TStringGrid* grid, int col, int row, TCellParam& param);
+// The plain style of the analyses' tables (no total-row colour): the heading row centred, the
+// caption column left, the values right on white.
+void GVXPlainCellLook(int col, int row, TColor& back, int& align);
+TStringGrid* MakeGVXPlainGrid(QWidget* parent, const char* name);  // an analysis grid in it
+void StyleGVXPlainPrintCell(int col, int row, TCellParam& param);
 // The caption-and-value style.
 void GVXCaptionCellLook(int col, TColor& back, int& align);
 void PaintGVXCaptionCell(QPainter& canvas, const TStringGrid* grid, int col, int row, const QRect& rect);
@@ -73,6 +79,16 @@ class TGVXPieRotator : public QObject {
   QTimer* FTimer;
   QList<QPieSeries*> FSeries;
 };
+
+// A pie chart of the analyses: one pie series, circled, without axes or 3D, its legend on the
+// right, slices
+// coloured automatically unless a colour is given; the title above it when not empty.
+QChartView* MakeGVXPieChart(QWidget* parent, const char* name, const QString& title, QPieSeries*& series);
+void AddGVXPieSlice(QPieSeries* series, double value, const QString& label, TColor color = clNone);
+// The chart as shown, into the area of a canvas (print).
+void DrawGVXPieChart(QPainter& canvas, QChartView* chart, const QRect& area);
+// The advice text with a line break after every "。" (breaks: how many).
+QString BreakGVXAdvice(const QString& text, int breaks);
 
 // The pages of other parts the report pages open, each with the calling page as back page.
 struct TGVXPageHooks {

@@ -26,8 +26,11 @@
 #include "scores/targets/VesmarMonthlyDataListFm.h"
 #include "scores/targets/VesmarTargetAnalyzeFm.h"
 #include "scores/team/VesmarGVXChartFm.h"
+#include "scores/team/VesmarGVXGatheringAnalyzeFm.h"
 #include "scores/team/VesmarGVXMonthlyReportFm.h"
 #include "scores/team/VesmarGVXReportTools.h"
+#include "scores/team/VesmarGVXSalesAnalyzeFm.h"
+#include "scores/team/VesmarNationalAverageFm.h"
 #include "shell/options/FormOption.h"
 #include "shell/original/FormOriginalMenu.h"
 #include "slips/queries/VesmarSlipQueries.h"
@@ -71,6 +74,11 @@ void InstallAnalysisHooks() {
   // The partner organisation's month by its four teams ("四班集計").
   SetAnalyzePage(QStringLiteral("ButtonMonthlyReport"),
                  [] { return static_cast<TFormCustomChild*>(GetFormMonthlyReportForGVX()); });
+  // Its comparisons with the organisation's averages.
+  SetAnalyzePage(QStringLiteral("ButtonNationalAverage"), [] { return static_cast<TFormCustomChild*>(GetFormNationalAverage()); });
+  SetAnalyzePage(QStringLiteral("ButtonGatheringAnalyze"),
+                 [] { return static_cast<TFormCustomChild*>(GetFormGVXGatheringAnalyze()); });
+  SetAnalyzePage(QStringLiteral("ButtonSalesAnalyze"), [] { return static_cast<TFormCustomChild*>(GetFormGVXSalesAnalyze()); });
   // The pages the partner organisation's reports open ("行動", the campaign list, is
   // connected with the campaign pages in MasterHooks).
   TGVXPageHooks& team = GVXPageHooks();

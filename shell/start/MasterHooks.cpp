@@ -34,13 +34,22 @@
 #include "platform/rtl/SysUtils.h"
 #include "shell/options/FormOption.h"
 #include "shell/original/FormOriginalMenu.h"
+#include "shopreports/brisel/VesmarAnalyzeForBriselFm.h"
+#include "shopreports/carnow/VesmarAnalyzeForCarnowFm.h"
+#include "shopreports/carnow/VesmarAnalyzeForCarnowFm2.h"
 #include "shopreports/frellin/VesmarAnalyzeForFrellinFm.h"
 #include "shopreports/melrin/VesmarAnalyzeForMelrin_StaffTotalFm.h"
+#include "shopreports/nelva/VesmarTikiBreezeFm.h"
 #include "shopreports/tamsel/VesmarAnalyzeForTamselFm.h"
+#include "shopreports/gvxn/VesmarCustomerListForGVXNFm.h"
+#include "shopreports/ostavia/VesmarAnalyzeForOstaviaFm.h"
+#include "shopreports/tulu/VesmarAnalyzeForTuluFm.h"
 #include "analyses/pages/VesmarPrepaidSummaryFm.h"
 #include "shopreports/orvanto/VesmarAnalyzeForOrvantoFm.h"
 #include "shopreports/umbrio/VesmarAnalyzeOfUmbrio1Fm.h"
 #include "shopreports/vandry/VesmarAnalyzeForVandry1.h"
+#include "shopreports/vantro/VesmarSlipListForVantroFm.h"
+#include "shopreports/sorbe/VesmarNo1OfTodayFm.h"
 #include "shopreports/wupo/VesmarDestributedMenuTotalFm.h"
 #include "shopreports/distribution/VesmarDistributionTotalFm.h"
 #include "shopreports/dorvel/VesmarStaffTotal_ForDORVEL.h"
@@ -397,6 +406,24 @@ void InstallShopReportPages() {
                         [] { return static_cast<TFormCustomChild*>(GetFormAnalyzeForPelmoraWork()); });
   SetOriginalReportPage(QStringLiteral("TFormAnalyzeForKelvo"),
                         [] { return static_cast<TFormCustomChild*>(GetFormAnalyzeForKelvo()); });
+  SetOriginalReportPage(QStringLiteral("TFormAnalyzeForTulu"),
+                        [] { return static_cast<TFormCustomChild*>(GetFormAnalyzeForTulu()); });
+  SetOriginalReportPage(QStringLiteral("TFormCustomerListForGVXN"),
+                        [] { return static_cast<TFormCustomChild*>(GetFormCustomerListForGVXN()); });
+  SetOriginalReportPage(QStringLiteral("TFormAnalyzeForBrisel"),
+                        [] { return static_cast<TFormCustomChild*>(GetFormAnalyzeForBrisel()); });
+  SetOriginalReportPage(QStringLiteral("TFormAnalyzeForOstavia"),
+                        [] { return static_cast<TFormCustomChild*>(GetFormAnalyzeForOstavia()); });
+  SetOriginalReportPage(QStringLiteral("TFormSlipListForVantro"),
+                        [] { return static_cast<TFormCustomChild*>(GetFormSlipListForVantro()); });
+  // The TikiBreeze point sheet, which the menu names "TikiBreeze".
+  SetOriginalReportPage(QStringLiteral("TikiBreeze"), [] { return static_cast<TFormCustomChild*>(GetFormTikiBreeze()); });
+  SetOriginalReportPage(QStringLiteral("TFormNo1OfToday"),
+                        [] { return static_cast<TFormCustomChild*>(GetFormNo1OfToday()); });
+  SetOriginalReportPage(QStringLiteral("TFormAnalyzeForCarnow"),
+                        [] { return static_cast<TFormCustomChild*>(GetFormAnalyzeForCarnow()); });
+  SetOriginalReportPage(QStringLiteral("TFormAnalyzeForCarnow2"),
+                        [] { return static_cast<TFormCustomChild*>(GetFormAnalyzeForCarnow2()); });
   SetOriginalReportPage(QStringLiteral("TFormRankingCrew"),
                         [] { return static_cast<TFormCustomChild*>(GetFormRankingCrew()); });
 }

@@ -35,7 +35,8 @@ constexpr TReadmeRow ReadmeRows[] = {
     {"ui", true},         {"database", true},   {"shell", true},        {"master", true},
     {"customers", true},  {"slips", true},      {"frontdesk", true},    {"cards", true},
     {"goods", true},      {"backoffice", true}, {"analyses", true},     {"scores", true},
-    {"mail", true},       {"shopreports", true}, {"callerid", true},    {"app", true},
+    {"mail", true},       {"salary", true},     {"shopreports", true}, {"callerid", true},
+    {"app", true},
     {"tests", false},     {"bench", true},
 };
 

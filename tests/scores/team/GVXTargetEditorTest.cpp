@@ -205,7 +205,9 @@ TEST_F(GVXTargetEditor, EnterMovesToTheNextControlAndIsSwallowed) {
       QApplication::sendEvent(QApplication::focusWidget(), &enter);
       QCoreApplication::processEvents();
       EXPECT_NE(owner(QApplication::focusWidget()), step.From) << step.From->objectName().toStdString();
-      if (step.Next) EXPECT_EQ(owner(QApplication::focusWidget()), step.Next);
+      if (step.Next) {
+        EXPECT_EQ(owner(QApplication::focusWidget()), step.Next);
+      }
       EXPECT_TRUE(dlg.isVisible()) << "Enter does not close the dialog";
       // Another key stays where it is.
       step.From->setFocus();

@@ -100,18 +100,33 @@
 #include "scores/targets/VesmarTargetEditor.h"
 #include "scores/team/VesmarGVXChartFm.h"
 #include "scores/team/VesmarGVXDailyReportFm.h"
+#include "scores/team/VesmarGVXGatheringAnalyzeFm.h"
 #include "scores/team/VesmarGVXMonthlyReportFm.h"
+#include "scores/team/VesmarGVXSalesAnalyzeFm.h"
+#include "scores/team/VesmarNationalAverageFm.h"
 #include "scores/team/VesmarGVXTargetEditorFm.h"
 #include "shell/options/FormOption.h"
 #include "analyses/pages/VesmarAnalyzeFm.h"
 #include "analyses/pages/VesmarRankingFm.h"
 #include "shell/original/FormOriginalMenu.h"
+#include "shopreports/brisel/VesmarAnalyzeForBriselFm.h"
+#include "shopreports/carnow/VesmarAnalyzeForCarnowFm.h"
+#include "shopreports/carnow/VesmarAnalyzeForCarnowFm2.h"
+#include "shopreports/carnow/VesmarTargetEditorForCarnowFm.h"
 #include "shopreports/frellin/VesmarAnalyzeForFrellinFm.h"
 #include "shopreports/melrin/VesmarAnalyzeForMelrin_StaffTotalFm.h"
 #include "shopreports/tamsel/VesmarAnalyzeForTamselFm.h"
 #include "shopreports/umbrio/VesmarAnalyzeOfUmbrio1Fm.h"
 #include "shopreports/vandry/VesmarAnalyzeForVandry1.h"
+#include "shopreports/gvxn/VesmarCustomerListForGVXNFm.h"
+#include "shopreports/ostavia/VesmarAnalyzeForOstaviaFm.h"
+#include "shopreports/tulu/VesmarAnalyzeForTuluFm.h"
+#include "shopreports/nelva/VesmarTikiBreezeFm.h"
 #include "shopreports/orvanto/VesmarAnalyzeForOrvantoFm.h"
+#include "shopreports/vantro/VesmarSlipListForVantroFm.h"
+#include "ui/printing/VesmarPrintDlg.h"
+#include "shopreports/sorbe/VesmarNo1OfTodayConfigFm.h"
+#include "shopreports/sorbe/VesmarNo1OfTodayFm.h"
 #include "shopreports/wupo/VesmarDestributedMenuTotalFm.h"
 #include "shopreports/distribution/VesmarDistributionTotalFm.h"
 #include "shopreports/dorvel/VesmarStaffTotal_ForDORVEL.h"
@@ -508,6 +523,16 @@ const std::vector<TLayoutSweepWindow>& LayoutSweepWindows() {
        [](TLayoutSweep& s) { s.Walk(GetFormStaffTotal_Melrin(), GetFormOriginalMenu()); }},
       {QStringLiteral("オリジナル > 成績集計表"),
        [](TLayoutSweep& s) { s.Walk(GetFormAnalyzeForTamsel(), GetFormOriginalMenu()); }},
+      {QStringLiteral("オリジナル > ティキブリーズ集計表"),
+       [](TLayoutSweep& s) { s.Walk(GetFormTikiBreeze(), GetFormOriginalMenu()); }},
+      {QStringLiteral("オリジナル > 本日のNO.1"),
+       [](TLayoutSweep& s) { s.Walk(GetFormNo1OfToday(), GetFormOriginalMenu()); }},
+      {QStringLiteral("本日のNO.1 > 設定"), [](TLayoutSweep&) { GetNo1OfTodayConfigDlg()->Execute(); }},
+      {QStringLiteral("オリジナル > 売上日集計"),
+       [](TLayoutSweep& s) { s.Walk(GetFormAnalyzeForCarnow(), GetFormOriginalMenu()); }},
+      {QStringLiteral("売上日集計 > 店舗目標"), [](TLayoutSweep&) { GetTargetEditorForCarnow()->Execute(); }},
+      {QStringLiteral("オリジナル > スタッフ別作業量集計"),
+       [](TLayoutSweep& s) { s.Walk(GetFormAnalyzeForCarnow2(), GetFormOriginalMenu()); }},
       {QStringLiteral("オリジナル > 各店集計表"),
        [](TLayoutSweep& s) { s.Walk(GetFormAnalyzeForOrvanto(), GetFormOriginalMenu()); }},
       {QStringLiteral("オリジナル > 商品販売"),
@@ -526,6 +551,27 @@ const std::vector<TLayoutSweepWindow>& LayoutSweepWindows() {
        [](TLayoutSweep& s) { s.Walk(GetFormAnalyzeForPelmoraWork(), GetFormOriginalMenu()); }},
       {QStringLiteral("オリジナル > スタッフ別成績集計表 (Kelvo)"),
        [](TLayoutSweep& s) { s.Walk(GetFormAnalyzeForKelvo(), GetFormOriginalMenu()); }},
+      {QStringLiteral("オリジナル > 成績一覧"),
+       [](TLayoutSweep& s) { s.Walk(GetFormAnalyzeForTulu(), GetFormOriginalMenu()); }},
+      {QStringLiteral("オリジナル > 顧客リスト"),
+       [](TLayoutSweep& s) { s.Walk(GetFormCustomerListForGVXN(), GetFormOriginalMenu()); }},
+      // The ten-day report with its grid shown (after 適用).
+      {QStringLiteral("オリジナル > 売上旬報"), [](TLayoutSweep& s) {
+         TFormAnalyzeForBrisel* page = GetFormAnalyzeForBrisel();
+         page->ButtonApplyClick();
+         s.Walk(page, GetFormOriginalMenu());
+       }},
+      {QStringLiteral("オリジナル > スタッフ成績（Ostavia）"),
+       [](TLayoutSweep& s) { s.Walk(GetFormAnalyzeForOstavia(), GetFormOriginalMenu()); }},
+      {QStringLiteral("オリジナル > 伝票一覧"),
+       [](TLayoutSweep& s) { s.Walk(GetFormSlipListForVantro(), GetFormOriginalMenu()); }},
+      {QStringLiteral("オリジナル > 伝票一覧 > 印刷プレビュー"),
+       [](TLayoutSweep& s) {
+         s.ShowPage(GetFormSlipListForVantro(), GetFormOriginalMenu());
+         TVesmarPrintParam param;
+         param.Preview = true;
+         GetFormSlipListForVantro()->PrintSlipList(nullptr, &param);
+       }},
       {QStringLiteral("オリジナル > スタッフMVP"),
        [](TLayoutSweep& s) { s.Walk(GetFormRankingCrew(), GetFormOriginalMenu()); }},
       {QStringLiteral("スタッフMVP > 設定"), [](TLayoutSweep&) { GetRankingCrewConfigDlg()->Execute(); }},
@@ -580,6 +626,13 @@ const std::vector<TLayoutSweepWindow>& LayoutSweepWindows() {
       // The month by the four teams from the analysis menu (its target input opens the editor).
       {QStringLiteral("集計と分析 > 四班集計"),
        [](TLayoutSweep& s) { s.Walk(GetFormMonthlyReportForGVX(), GetFormAnalyze()); }},
+      // The comparisons with the organisation's averages.
+      {QStringLiteral("集計と分析 > 全国平均"),
+       [](TLayoutSweep& s) { s.Walk(GetFormNationalAverage(), GetFormAnalyze()); }},
+      {QStringLiteral("集計と分析 > 客数分析"),
+       [](TLayoutSweep& s) { s.Walk(GetFormGVXGatheringAnalyze(), GetFormAnalyze()); }},
+      {QStringLiteral("集計と分析 > 単価分析"),
+       [](TLayoutSweep& s) { s.Walk(GetFormGVXSalesAnalyze(), GetFormAnalyze()); }},
       {QStringLiteral("四班の目標"),
        [](TLayoutSweep&) {
          TGVXTarget target;

@@ -71,10 +71,13 @@
 #include "analyses/pages/VesmarWorkAnalyzeFm.h"
 #include "analyses/pages/VesmarTransitionOfCustomerFm.h"
 #include "shell/original/FormOriginalMenu.h"
+#include "shopreports/carnow/VesmarAnalyzeForCarnowFm.h"
+#include "shopreports/carnow/VesmarAnalyzeForCarnowFm2.h"
 #include "shopreports/frellin/VesmarAnalyzeForFrellinFm.h"
 #include "shopreports/crew/VesmarRankingCrewFm.h"
 #include "shopreports/melrin/VesmarAnalyzeForMelrin_StaffTotalFm.h"
 #include "shopreports/tamsel/VesmarAnalyzeForTamselFm.h"
+#include "shopreports/nelva/VesmarTikiBreezeFm.h"
 #include "shopreports/orvanto/VesmarAnalyzeForOrvantoFm.h"
 #include "shopreports/distribution/VesmarDistributionTotalFm.h"
 #include "backoffice/staffdaily/VesmarStaffDailyTotalFm.h"
@@ -178,10 +181,6 @@ bool IsDeclared(const char* pageClass) { return pageClass && DeclaredClasses().c
 QString WiringHintOf(const QWidget* control) {
   const QString hint = ControlHint(control);
   return hint.isEmpty() ? control->toolTip() : hint;
-}
-
-TXvButton* WiringButton(QWidget* page, const char* name) {
-  return page ? page->findChild<TXvButton*>(QString::fromLatin1(name)) : nullptr;
 }
 
 class StartWiring : public ::testing::Test {
@@ -515,7 +514,8 @@ std::vector<TWiringRow> StartWiring::Table() const {
     for (TXvButton* b : reports->PanelButtons(n)) {
       const QString pageClass = reports->PageClassOf(b);
       if (pageClass.isEmpty()) continue;  // Qzx集計 and 来店予定 open pages of this program
-      const char* cls = keep(pageClass);
+      // The menu names the TikiBreeze point sheet by the chain, not by its class.
+      const char* cls = keep(pageClass == QStringLiteral("TikiBreeze") ? QStringLiteral("TFormTikiBreeze") : pageClass);
       rows.push_back({"オリジナル", keep(b->objectName()), IsDeclared(cls) ? cls : nullptr,
                       [pageClass] { return HasOriginalReportPage(pageClass); }, "この集計の画面",
                       [b] { return static_cast<QWidget*>(b); }, cls});
@@ -756,7 +756,9 @@ TEST_F(StartWiring, TheShopReportMenuOfTheDemoListsTheBuiltSheetsAndEachOpens) {
     std::function<QWidget*()> Page;
   };
   for (const TReport& r :
-       {TReport{2, 2, "日入力成績", [] { return static_cast<QWidget*>(GetFormStaffDailyTotal()); }},
+       {TReport{2, 0, "店舗日集計", [] { return static_cast<QWidget*>(GetFormAnalyzeForCarnow()); }},
+       TReport{2, 1, "スタッフ別", [] { return static_cast<QWidget*>(GetFormAnalyzeForCarnow2()); }},
+       TReport{2, 2, "日入力成績", [] { return static_cast<QWidget*>(GetFormStaffDailyTotal()); }},
         TReport{11, 0, "スタッフ成績", [] { return static_cast<QWidget*>(GetFormAnalyzeForFrellin()); }},
         TReport{18, 0, "昨年対比", [] { return static_cast<QWidget*>(GetFormCompareLastYear()); }},
         TReport{18, 1, "スタッフ集計", [] { return static_cast<QWidget*>(GetFormStaffTotal_Melrin()); }},
@@ -775,7 +777,6 @@ TEST_F(StartWiring, TheShopReportMenuOfTheDemoListsTheBuiltSheetsAndEachOpens) {
     ShowPage(menu, nullptr);
   }
   // Sheets of the same panels that are not built wait.
-  EXPECT_FALSE(menu->PanelButtons(2).at(0)->isEnabled());
   EXPECT_FALSE(menu->PanelButtons(18).at(2)->isEnabled());
 }
 
@@ -815,6 +816,25 @@ TEST_F(StartWiring, TheStaffTotalsOfThreePanelsOpenOnePage) {
   mvp->Click();
   EXPECT_EQ(ActivePage(), static_cast<QWidget*>(GetFormRankingCrew()));
   EXPECT_EQ(GetFormRankingCrew()->BackPage(), menu);
+  ShowPage(menu, nullptr);
+}
+
+// "ティキブリーズ" of panel 17 opens the TikiBreeze point sheet, which the menu names by the
+// chain.
+TEST_F(StartWiring, TheTikiBreezeButtonOpensThePointSheet) {
+  TFormOriginalMenu* menu = GetFormOriginalMenu();
+  TIntSet& entries = Environment->OriginalMenus->Entries;
+  const TIntSet kept = entries;
+  entries = TIntSet{};
+  entries.Include(17);
+  ShowPage(menu, nullptr);
+  TXvButton* button = menu->PanelButtons(17).at(0);
+  EXPECT_EQ(button->Caption(), QStringLiteral("ティキブリーズ"));
+  ASSERT_TRUE(button->isEnabled());
+  button->Click();
+  EXPECT_EQ(ActivePage(), static_cast<QWidget*>(GetFormTikiBreeze()));
+  EXPECT_EQ(GetFormTikiBreeze()->BackPage(), menu);
+  entries = kept;
   ShowPage(menu, nullptr);
 }
 

@@ -258,7 +258,6 @@ TEST(OriginalMenuPage, PlannedVisitsAWeekAhead) {
   EXPECT_TRUE(list->RadioNextDate->isChecked());
   EXPECT_EQ(list->DBoxStartDate->Date(), EncodeDate(2026, 3, 17));
   EXPECT_EQ(list->DBoxEndDate->Date(), EncodeDate(2026, 3, 17));
-  EXPECT_FALSE(page->PanelButtons(20)[0]->isEnabled()) << "the slip list of the chain is not built";
   TVesmarClock::ClearFixedNow();
 }
 

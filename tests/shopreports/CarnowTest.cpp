@@ -1,0 +1,907 @@
+// The Carnow sheets over a real data folder: the daily figures, the targets and shop months,
+// the staff workload, and the two pages as the menu opens them.
+#include "shopreports/carnow/VesmarAnalyzeForCarnowDm.h"
+#include "shopreports/carnow/VesmarAnalyzeForCarnowFm.h"
+#include "shopreports/carnow/VesmarAnalyzeForCarnowFm2.h"
+#include "shopreports/carnow/VesmarTargetEditorForCarnowFm.h"
+
+#include "core/model/MenuClasses.h"
+#include "database/DModuleUpgrade.h"
+#include "core/model/ValueTables.h"
+#include "core/model/VesmarValueItems.h"
+#include "platform/rtl/Colors.h"
+#include "platform/rtl/Cp932.h"
+#include "platform/rtl/Formats.h"
+#include "shopreports/ShopReportFixture.h"
+#include "ui/controls/NValEdit.h"
+#include "ui/controls/NValEditC.h"
+#include "ui/controls/StringGrid.h"
+#include "ui/dates/XvDatePicker.h"
+#include "ui/forms/FormUtility.h"
+#include "ui/pages/FormCustomChild.h"
+#include "ui/printing/CellPaint.h"
+#include "ui/printing/VesmarPrinter.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFile>
+#include <QListWidget>
+#include <QMenu>
+#include <QRegularExpression>
+#include <QPrinter>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTest>
+
+namespace vesmar::test {
+namespace {
+
+TDateTime Day(int year, int month, int day) { return EncodeDate(year, month, day); }
+
+class CarnowSheets : public ShopReportFixture {
+ protected:
+  void SetUp() override {
+    ShopReportFixture::SetUp();
+    TDModuleNew creator(Environment->DatabaseDir, [](const QString&) {}, {7, 1});
+    for (const char* t : {"Slip_R.db", "Slip_T.db", "Slip_I.db", "Slip_W.db", "Slip_Ap.db", "Work.db", "Customer.db",
+                          "D_Shop.db", "D_Staff.db", "D_Visit.db", "D_Staff_V.db", "D_Items.db", "D_Item_G.db",
+                          "Tg_Visit_Wq.db", "M_Shop_Wq.db", "Cost.db", "Coin_Cnt.db"})
+      ASSERT_TRUE(creator.CreateTableIfMissing(QString::fromLatin1(t))) << t;
+    TDModuleUpgrade upgrade(Environment->DatabaseDir, [](const QString&) {}, {3, 0});
+    upgrade.RunAllUpgradeSteps();
+  }
+
+  struct TSlip {
+    int Shop, Slip;
+    TDateTime Date;
+    int Customer, CustomerType;
+    Currency Tech, Item;
+    Currency Cash = 0, Card = 0;
+    bool Claim = false, ShopCustomer = false;
+    int Sex = 0;
+    int Staff = 1, Named = 0;
+  };
+  // The register record of a slip and its visit rows (visit type, tech, item each).
+  void AddSlip(const TSlip& s, const std::vector<std::tuple<int, Currency, Currency>>& visits) {
+    const Currency total = s.Tech + s.Item;
+    Exec(QStringLiteral("INSERT INTO Slip_R (ShopID, SlipID, \"Date\", CustomerID, CustomerTypeID, TechSalesWithoutTax, "
+                        "ItemSalesWithoutTax, TotalSalesWithoutTax, Tax, TotalSalesWithTax, CashSales, CardSales, IsClaim, "
+                        "IsShopCustomer, Sexuality) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+         {s.Shop, s.Slip, s.Date, s.Customer, s.CustomerType, s.Tech.ToDouble(), s.Item.ToDouble(), total.ToDouble(),
+          (total * 0.1).ToDouble(), (total * 1.1).ToDouble(), s.Cash.ToDouble(), s.Card.ToDouble(), s.Claim ? 1 : 0,
+          s.ShopCustomer ? 1 : 0, s.Sex});
+    for (const auto& [type, tech, item] : visits)
+      Exec(QStringLiteral("INSERT INTO Slip_V (ShopID, SlipID, VisitTypeID, \"Date\", CustomerShopID, CustomerID, StaffID, "
+                          "NamedStaffID, CustomerTypeID, IsClaim, IsShopCustomer, TechSalesWithoutTax, ItemSalesWithoutTax) "
+                          "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+           {s.Shop, s.Slip, type, s.Date, s.Shop, s.Customer, s.Staff, s.Named, s.CustomerType, s.Claim ? 1 : 0,
+            s.ShopCustomer ? 1 : 0, tech.ToDouble(), item.ToDouble()});
+  }
+  void AddTech(int shop, int slip, int no, TDateTime date, int visitType, int category, int large, Currency sales,
+               int staff = 1) {
+    Exec(QStringLiteral("INSERT INTO Slip_T (ShopID, SlipID, No, TechID, \"Date\", VisitTypeID, CategoryID, LargeCategoryID, "
+                        "SalesWithoutTax, StaffID) VALUES (?, ?, ?, 1, ?, ?, ?, ?, ?, ?)"),
+         {shop, slip, no, date, visitType, category, large, sales.ToDouble(), staff});
+  }
+  void AddItem(int shop, int slip, int no, TDateTime date, int visitType, int count) {
+    Exec(QStringLiteral("INSERT INTO Slip_I (ShopID, SlipID, No, ItemID, \"Date\", VisitTypeID, \"Count\") "
+                        "VALUES (?, ?, ?, 1, ?, ?, ?)"),
+         {shop, slip, no, date, visitType, count});
+  }
+  void AddCustomer(int shop, int id, int sex, int introduced = 0, int introducedStaff = 0) {
+    Exec(QStringLiteral("INSERT INTO Customer (ShopID, CustomerID, Sexuality, IntroducedType, IntroducedStaffID) "
+                        "VALUES (?, ?, ?, ?, ?)"),
+         {shop, id, sex, introduced, introducedStaff});
+  }
+
+  // Workload: shop 1's staff 1 and 2 (staff 3 of shop 2 served too), a month of work, main
+  // staff, returns and value groups; one of the groups is named like a figure.
+  std::unique_ptr<TVesmarValueItem> WorkItem;
+  void TearDown() override {
+    ShopReportFixture::TearDown();  // the pages first: they point into the lists below
+    ValueItems->Clear();
+    VisitTypeList->Clear();
+    TechCategoryList->Clear();
+  }
+  // Two visit types and the technique categories 11 カット and 12 カラー.
+  void AddMasters() {
+    for (int id = 1; id <= 2; ++id) VisitTypeList->AddItem(TVisitType::NewWithID(id, QStringLiteral("種別%1").arg(id)).release(), false);
+    TechCategoryList->AddItem(TVesmarCategory::NewWithID(11, QStringLiteral("カット")).release(), false);
+    TechCategoryList->AddItem(TVesmarCategory::NewWithID(12, QStringLiteral("カラー")).release(), false);
+  }
+  void AddCost(int serial, TDateTime date, int costType, double price, int kind) {
+    Exec(QStringLiteral("INSERT INTO Cost (ShopID, SerialNo, CostType, \"Date\", Price, CostKindID) VALUES (1, ?, ?, ?, ?, ?)"),
+         {serial, costType, date, price, kind});
+  }
+  void AddMoneyCount(TDateTime date, int thousands, int hundreds) {
+    Exec(QStringLiteral("INSERT INTO Coin_Cnt (ShopID, \"Date\", CoinType_05, CoinType_07) VALUES (1, ?, ?, ?)"),
+         {date, hundreds, thousands});
+  }
+  // Prints through the ordinary print dialog into a PDF; gives its text, and in portrait
+  // whether its first page is higher than wide.
+  QString PrintToPdf(const std::function<void()>& print, bool& portrait) {
+    const QString pdf = Folder.File(QStringLiteral("sheet.pdf"));
+    QFile::remove(pdf);
+    VesmarPrinterDevice().setOutputFormat(QPrinter::PdfFormat);
+    VesmarPrinterDevice().setOutputFileName(pdf);
+    Dialogs.Push(TDialogAnswer::FormDriven([](QDialog& d) {
+      auto& dlg = static_cast<TVesmarCustomPrintDlg&>(d);
+      dlg.ButtonOKClick();
+      return dlg.ModalResult();
+    }));
+    print();
+    VesmarPrinterDevice().setOutputFileName(QString());
+    VesmarPrinterDevice().setOutputFormat(QPrinter::NativeFormat);
+    const QString info = QString::fromUtf8(RunProgram(QStringLiteral("pdfinfo"), {pdf}).Out);
+    const QRegularExpressionMatch size =
+        QRegularExpression(QStringLiteral("Page size:\\s+([0-9.]+) x ([0-9.]+)")).match(info);
+    portrait = size.hasMatch() && size.captured(1).toDouble() < size.captured(2).toDouble();
+    return QString::fromUtf8(RunProgram(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")}).Out);
+  }
+  // The target dialog as the staff drive it: the values typed, then OK (answered by the
+  // question's answers already pushed).
+  static TDialogAnswer TypeTargetAndOk(double tech, double item, double count, double openDays) {
+    return TDialogAnswer::FormDriven([=](QDialog& form) {
+      auto& dlg = static_cast<TTargetEditorForCarnow&>(form);
+      dlg.VBoxTechSalesWithoutTax->SetValue(Currency(tech));
+      dlg.VBoxItemSalesWithoutTax->SetValue(Currency(item));
+      dlg.VBoxCustomerCount->SetValue(count);
+      dlg.VBoxOpenDays->SetValue(openDays);
+      dlg.ButtonOK->Click();
+      return dlg.ModalResult();
+    });
+  }
+  void AddWorkloadMonth() {
+    AddStaffRow(1, 1, 0, QStringLiteral("担当"), QStringLiteral("一"));
+    AddStaffRow(2, 1, 0, QStringLiteral("担当"), QStringLiteral("二"));
+    AddStaffRow(3, 2, 0, QStringLiteral("担当"), QStringLiteral("三"));
+    AddMasterStaff(3, QStringLiteral("山田"), QStringLiteral("三郎"));
+    Exec(QStringLiteral("INSERT INTO Work (WorkID, Price, Minutes) VALUES (1, 3000, 1000), (2, 1000, 30)"));
+    // Staff 1: two works of 1,000 minutes (2,000 minutes); staff 2 one small work; staff 3 one.
+    Exec(QStringLiteral("INSERT INTO Slip_W (ShopID, SlipID, WorkID, StaffID, \"Date\") VALUES "
+                        "(1, 1, 1, 1, ?), (1, 2, 1, 1, ?), (1, 3, 2, 2, ?), (2, 9, 2, 3, ?)"),
+         {Day(2024, 4, 2), Day(2024, 4, 3), Day(2024, 4, 4), Day(2024, 4, 4)});
+    Exec(QStringLiteral("INSERT INTO D_Shop (ShopID, \"Date\", WorkMinutes) VALUES (1, ?, 4000)"), {Day(2024, 4, 2)});
+    // Main staff: staff 1 serves customer 10 in March (before) and April (a return after 20
+    // days, nominated, a woman), customer 11 only in April (a first visit, a man); staff 2 a man and
+    // an unknown (sex code 2); staff 3 serves at shop 2.
+    AddSlip({1, 1, Day(2024, 4, 2), 10, 2, 6000, 500, 0, 0, false, false, 1, 1, 1}, {{1, 6000, 500}});
+    AddSlip({1, 2, Day(2024, 4, 3), 11, 1, 4000, 0, 0, 0, false, false, 0, 1}, {{1, 4000, 0}});
+    AddSlip({1, 3, Day(2024, 4, 4), 12, 2, 2000, 0, 0, 0, false, false, 0, 2}, {{1, 2000, 0}});
+    AddSlip({1, 4, Day(2024, 4, 5), 13, 2, 1000, 0, 0, 0, false, false, 2, 2}, {{1, 1000, 0}});
+    AddSlip({2, 9, Day(2024, 4, 4), 20, 2, 3000, 0, 0, 0, false, false, 0, 3}, {{1, 3000, 0}});
+    AddSlip({1, 5, Day(2024, 3, 13), 10, 2, 5000, 0, 0, 0, false, false, 1, 2}, {{1, 5000, 0}});
+    AddSlip({1, 6, Day(2024, 4, 6), 14, 2, 0, 0, 0, 0, true, false, 0, 2}, {{1, 0, 0}});
+    // Staff 3 serves a regular customer, nominated.
+    AddSlip({2, 10, Day(2024, 4, 8), 21, 3, 2500, 500, 0, 0, false, false, 0, 3, 3}, {{1, 2500, 500}});
+    // Staff 2's March customers 16 and 17 come back after 120 and 121 days.
+    AddSlip({1, 7, Day(2024, 3, 1), 16, 2, 1000, 0, 0, 0, false, false, 0, 2}, {{1, 1000, 0}});
+    AddSlip({1, 8, Day(2024, 3, 1), 17, 2, 1000, 0, 0, 0, false, false, 0, 2}, {{1, 1000, 0}});
+    AddSlip({1, 9, Day(2024, 6, 29), 16, 2, 1000, 0, 0, 0, false, false, 0, 1}, {{1, 1000, 0}});
+    AddSlip({1, 11, Day(2024, 6, 30), 17, 2, 1000, 0, 0, 0, false, false, 0, 1}, {{1, 1000, 0}});
+    AddTech(1, 1, 1, Day(2024, 4, 2), 1, 11, 3, 6000, 1);
+    AddTech(1, 2, 1, Day(2024, 4, 3), 1, 11, 2, 4000, 1);
+    // Value groups: 総客数 (a caption of a figure) and 指名, both over item 1.
+    WorkItem = TVesmarValueItem::NewWithID(1, QStringLiteral("紹介カード"));
+    ValueItems->AddItem(WorkItem.get(), false);
+    Exec(QStringLiteral("INSERT INTO D_Item_G (GroupID, ItemID, Caption) VALUES (1, 1, '総客数'), (2, 1, '指名')"));
+    Exec(QStringLiteral("INSERT INTO D_Staff_V (StaffID, ItemID, \"Date\", Value_Integer) VALUES (1, 1, ?, 7)"),
+         {Day(2024, 4, 2)});
+  }
+
+  // Shop 1 on 5 April 2024: slip 1 of two visit types (a new, introduced woman, cash, a perm
+  // and a cut line, a retail line), slip 2 (no customer record, card, technique only), slip 3
+  // a claim, slip 4 retail only; shop 2's slip 1 (the same number).
+  void AddDayOfShop1() {
+    const TDateTime d = Day(2024, 4, 5);
+    AddCustomer(1, 10, 1, 1);
+    AddCustomer(1, 13, 2);
+    AddSlip({1, 1, d, 10, 1, 8000, 1000, 9900, 0}, {{1, 5000, 1000}, {2, 3000, 0}});
+    AddTech(1, 1, 1, d, 1, 11, 3, 5000);
+    AddTech(1, 1, 2, d, 2, 12, 1, 3000);
+    AddItem(1, 1, 1, d, 1, 2);
+    AddSlip({1, 2, d, 11, 2, 4000, 0, 0, 4400}, {{1, 4000, 0}});
+    AddTech(1, 2, 1, d, 1, 11, 2, 4000);
+    AddSlip({1, 3, d, 12, 2, 0, 0, 0, 0, true}, {{1, 0, 0}});
+    AddSlip({1, 4, d, 13, 3, 0, 500, 550, 0}, {{1, 0, 500}});
+    AddItem(1, 4, 1, d, 1, 1);
+    AddSlip({2, 1, d, 20, 1, 7000, 0, 7700, 0}, {{1, 7000, 0}});
+    AddTech(2, 1, 1, d, 1, 11, 1, 7000);
+  }
+};
+
+TEST_F(CarnowSheets, DailyFiguresOfAllVisitTypesCountEachSlipOnce) {
+  AddDayOfShop1();
+  TDModuleAnalyzeForCarnow* dm = GetDModuleAnalyzeForCarnow();
+  TAnalyzeParamsForCarnow p;
+  p.Create();
+  dm->LoadDailyFigures(1, 1, 0, Day(2024, 4, 5), Day(2024, 4, 5), p);
+  EXPECT_EQ(p.CustomerCount, 3) << "slips 1, 2 and 4; the claim is no customer";
+  EXPECT_EQ(p.NewCustomerCount, 1);
+  EXPECT_EQ(p.RepeatCustomerCount, 1);
+  EXPECT_EQ(p.FixedCustomerCount, 1);
+  EXPECT_EQ(p.IntroducedCustomerCount, 1);
+  EXPECT_EQ(p.FemaleCount, 1) << "sex code 2 is no woman";
+  EXPECT_EQ(p.MaleCount, 2) << "the slip without a customer record counts as a man";
+  EXPECT_EQ(p.ClaimCount, 1);
+  EXPECT_EQ(p.TechSalesWithoutTax, Currency(12000));
+  EXPECT_EQ(p.ItemSalesWithoutTax, Currency(1500));
+  EXPECT_EQ(p.TotalSalesWithoutTax, Currency(13500));
+  EXPECT_EQ(p.CashSalesWithTax, Currency(10450));
+  EXPECT_EQ(p.CashCount, 2);
+  EXPECT_EQ(p.CardSalesWithTax, Currency(4400));
+  EXPECT_EQ(p.CardCount, 1);
+  EXPECT_EQ(p.ItemCustomerCount, 2);
+  EXPECT_EQ(p.ItemSalesCount, 3);
+  EXPECT_EQ(p.ItemOnlyCustomerCount, 1) << "slip 4";
+  EXPECT_EQ(p.TechCustomerCount, 2);
+  EXPECT_EQ(p.PermCustomerCount, 1);
+  EXPECT_EQ(p.PermSales, Currency(5000));
+  EXPECT_EQ(p.ColorCustomerCount, 1);
+  EXPECT_EQ(p.TreatmentCustomerCount, 0);
+
+  // All shops: shop 2's slip joins.
+  dm->LoadDailyFigures(0, 9999, 0, Day(2024, 4, 5), Day(2024, 4, 5), p);
+  EXPECT_EQ(p.CustomerCount, 4);
+  EXPECT_EQ(p.TechCustomerCount, 3) << "slips of two shops are told apart";
+}
+
+TEST_F(CarnowSheets, DailyFiguresOfOneVisitType) {
+  AddDayOfShop1();
+  TDModuleAnalyzeForCarnow* dm = GetDModuleAnalyzeForCarnow();
+  TAnalyzeParamsForCarnow p;
+  p.Create();
+  struct TCase {
+    int VisitType, Customers, Tech, Item, TechCustomers;
+  } cases[] = {{1, 3, 9000, 1500, 2}, {2, 1, 3000, 0, 1}};
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.VisitType);
+    dm->LoadDailyFigures(1, 1, c.VisitType, Day(2024, 4, 5), Day(2024, 4, 5), p);
+    EXPECT_EQ(p.CustomerCount, c.Customers);
+    EXPECT_EQ(p.TechSalesWithoutTax, Currency(c.Tech));
+    EXPECT_EQ(p.ItemSalesWithoutTax, Currency(c.Item));
+    EXPECT_EQ(p.TechCustomerCount, c.TechCustomers);
+    EXPECT_EQ(p.CashSalesWithTax, Currency()) << "no takings by visit type";
+    EXPECT_EQ(p.CardCount, 0);
+    EXPECT_EQ(p.Tax, Currency((c.Tech + c.Item) / 10)) << "April 2024 at 10%";
+  }
+  // A day under the 8% rate: the period's rate, whole yen toward zero.
+  AddSlip({1, 30, Day(2019, 9, 10), 10, 2, 1239, 0}, {{1, 1239, 0}});
+  dm->LoadDailyFigures(1, 1, 1, Day(2019, 9, 10), Day(2019, 9, 10), p);
+  EXPECT_EQ(p.Tax, Currency(99));
+  EXPECT_EQ(p.TotalSalesWithTax, Currency(1338));
+}
+
+TEST_F(CarnowSheets, DailyFiguresOfAnEmptyPeriodAndTheSexRule) {
+  TDModuleAnalyzeForCarnow* dm = GetDModuleAnalyzeForCarnow();
+  TAnalyzeParamsForCarnow p;
+  p.Create();
+  dm->LoadDailyFigures(0, 9999, 0, Day(2024, 4, 1), Day(2024, 4, 30), p);
+  EXPECT_EQ(p.CustomerCount, 0);
+  EXPECT_EQ(p.TechSalesWithoutTax, Currency());
+  EXPECT_EQ(p.StaffCount, 0.0f);
+  Environment->ShopDaily.AutoStaffCount = true;
+  dm->LoadDailyFigures(0, 9999, 0, Day(2024, 4, 1), Day(2024, 4, 30), p);
+  EXPECT_EQ(p.StaffCount, 0.0f);
+  Environment->ShopDaily.AutoStaffCount = false;
+  // Slips without customer records: neither men nor women.
+  AddSlip({1, 40, Day(2024, 4, 8), 90, 2, 1000, 0}, {{1, 1000, 0}});
+  AddSlip({1, 41, Day(2024, 4, 8), 91, 2, 1000, 0}, {{1, 1000, 0}});
+  dm->LoadDailyFigures(1, 1, 0, Day(2024, 4, 8), Day(2024, 4, 8), p);
+  EXPECT_EQ(p.CustomerCount, 2);
+  EXPECT_EQ(p.MaleCount, 0);
+  EXPECT_EQ(p.FemaleCount, 0);
+  // The staff on duty of the day records, averaged.
+  Exec(QStringLiteral("INSERT INTO D_Visit (ShopID, \"Date\", VisitTypeID, Count_Staff) VALUES (1, ?, 1, 3), (1, ?, 2, 4)"),
+       {Day(2024, 4, 8), Day(2024, 4, 8)});
+  dm->LoadDailyFigures(1, 1, 0, Day(2024, 4, 8), Day(2024, 4, 8), p);
+  EXPECT_FLOAT_EQ(p.StaffCount, 3.5f);
+  dm->LoadDailyFigures(1, 1, 2, Day(2024, 4, 8), Day(2024, 4, 8), p);
+  EXPECT_FLOAT_EQ(p.StaffCount, 4.0f);
+  // Counted from the staff's minutes over the shop's opening minutes of every day (9 hours
+  // each on 8 and 9 April).
+  Environment->ShopDaily.AutoStaffCount = true;
+  Exec(QStringLiteral("INSERT INTO D_Shop (ShopID, \"Date\", OpenTime, CloseTime) VALUES (1, ?, ?, ?), (1, ?, ?, ?)"),
+       {Day(2024, 4, 8), 10.0 / 24, 19.0 / 24, Day(2024, 4, 9), 10.0 / 24, 19.0 / 24});
+  Exec(QStringLiteral("INSERT INTO D_Staff (ShopID, StaffID, \"Date\", WorkMinutes) VALUES (1, 1, ?, 1080), (1, 2, ?, 1080)"),
+       {Day(2024, 4, 8), Day(2024, 4, 9)});
+  dm->LoadDailyFigures(1, 1, 0, Day(2024, 4, 8), Day(2024, 4, 9), p);
+  EXPECT_FLOAT_EQ(p.StaffCount, 2.0f);
+  Environment->ShopDaily.AutoStaffCount = false;
+}
+
+TEST_F(CarnowSheets, CategorySalesPerKey) {
+  AddDayOfShop1();
+  TNumberedList keys(false);
+  auto cut = TNumberedObject::NewWithID(11, QStringLiteral("カット"));
+  auto color = TNumberedObject::NewWithID(12, QStringLiteral("カラー"));
+  auto none = TNumberedObject::NewWithID(13, QStringLiteral("その他"));
+  keys.AddItem(cut.get(), false);
+  keys.AddItem(color.get(), false);
+  keys.AddItem(none.get(), false);
+  TValueLine line(&keys, false);
+  GetDModuleAnalyzeForCarnow()->LoadCategorySales(1, 1, 0, Day(2024, 4, 5), Day(2024, 4, 5), line);
+  EXPECT_DOUBLE_EQ(line.GetElement(cut.get())->Value, 9000);
+  EXPECT_DOUBLE_EQ(line.GetElement(cut.get())->Value2, 2);
+  EXPECT_DOUBLE_EQ(line.GetElement(color.get())->Value, 3000);
+  EXPECT_DOUBLE_EQ(line.GetElement(none.get())->Value2, 0);
+}
+
+TEST_F(CarnowSheets, TargetsAndShopMonthsReplaceTheirRow) {
+  TDModuleAnalyzeForCarnow* dm = GetDModuleAnalyzeForCarnow();
+  TTargetForCarnow t;
+  t.Create();
+  dm->LoadTarget(1, 1, 1, Day(2024, 4, 10), t);
+  EXPECT_FALSE(t.GetEnabled()) << "no stored target";
+  t.Year = 2024;
+  t.Month = 4;
+  t.TechSalesWithoutTax = Currency(100000.5);
+  t.ItemSalesWithoutTax = Currency(20000);
+  t.CustomerCount = 40;
+  ASSERT_TRUE(dm->SaveTarget(1, 1, t));
+  EXPECT_TRUE(t.GetEnabled()) << "a saved target is in force";
+  t.TechSalesWithoutTax = Currency(300000.5);
+  ASSERT_TRUE(dm->SaveTarget(1, 1, t));
+  t.TechSalesWithoutTax = Currency(50000);
+  t.CustomerCount = 10;
+  ASSERT_TRUE(dm->SaveTarget(1, 2, t));
+  ASSERT_TRUE(dm->SaveTarget(2, 1, t));
+  EXPECT_EQ(Db().SelectValue(QStringLiteral("SELECT COUNT(*) FROM Tg_Visit_Wq WHERE ShopID = 1 AND VisitTypeID = 1")).toInt(), 1);
+  TTargetForCarnow read;
+  read.Create();
+  dm->LoadTarget(1, 1, 1, Day(2024, 4, 20), read);
+  EXPECT_TRUE(read.GetEnabled());
+  EXPECT_EQ(read.TechSalesWithoutTax, Currency(300000)) << "whole yen, halves to even";
+  EXPECT_EQ(read.GetSalesPerCustomer(), Currency(7500));
+  dm->LoadTarget(1, 1, 0, Day(2024, 4, 20), read);
+  EXPECT_EQ(read.TechSalesWithoutTax, Currency(350000)) << "all visit types add up";
+  EXPECT_EQ(read.CustomerCount, 50);
+  dm->LoadTarget(0, 9999, 0, Day(2024, 4, 20), read);
+  EXPECT_EQ(read.TechSalesWithoutTax, Currency(400000)) << "all shops add up";
+  dm->LoadTarget(1, 1, 1, Day(2024, 5, 1), read);
+  EXPECT_FALSE(read.GetEnabled()) << "another month";
+  EXPECT_EQ(read.CustomerCount, 0) << "nothing of the month read before stays";
+  EXPECT_EQ(read.TechSalesWithoutTax, Currency());
+  EXPECT_EQ(read.ItemSalesWithoutTax, Currency());
+  EXPECT_EQ(read.GetSalesPerCustomer(), Currency());
+
+  // Shop months: two saves leave one row; Days counts the dates with register records.
+  TManthlyShopParamForCarnow m;
+  m.Create();
+  m.Year = 2024;
+  m.Month = 4;
+  m.OpenDays = 20;
+  ASSERT_TRUE(dm->SaveShopMonth(1, m));
+  m.OpenDays = 22;
+  ASSERT_TRUE(dm->SaveShopMonth(1, m));
+  m.OpenDays = 18;
+  ASSERT_TRUE(dm->SaveShopMonth(2, m));
+  EXPECT_EQ(Db().SelectValue(QStringLiteral("SELECT COUNT(*) FROM M_Shop_Wq WHERE ShopID = 1")).toInt(), 1);
+  AddDayOfShop1();
+  AddSlip({1, 50, Day(2024, 4, 9), 10, 2, 100, 0}, {{1, 100, 0}});
+  AddSlip({1, 51, Day(2024, 4, 12), 10, 2, 100, 0}, {{1, 100, 0}});
+  TManthlyShopParamForCarnow read2;
+  read2.Create();
+  dm->LoadShopMonth(1, Day(2024, 4, 10), read2);
+  EXPECT_TRUE(read2.GetEnabled());
+  EXPECT_EQ(read2.OpenDays, 22);
+  EXPECT_EQ(read2.Days, 2) << "5 and 9 April, not after the day";
+  dm->LoadShopMonths(0, 9999, Day(2024, 4, 10), read2);
+  EXPECT_EQ(read2.OpenDays, 40) << "all shops: the shop months summed";
+  EXPECT_EQ(read2.Days, 3);
+  dm->LoadShopMonth(3, Day(2024, 4, 10), read2);
+  EXPECT_FALSE(read2.GetEnabled());
+  EXPECT_EQ(read2.Days, 0);
+
+  // A table that refuses the write: false, and the old row stays.
+  Exec(QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON Tg_Visit_Wq BEGIN SELECT RAISE(ABORT, 'read-only'); END"));
+  t.TechSalesWithoutTax = Currency(1);
+  t.SetEnabled(false);
+  EXPECT_FALSE(dm->SaveTarget(1, 1, t));
+  EXPECT_FALSE(t.GetEnabled());
+  dm->LoadTarget(1, 1, 1, Day(2024, 4, 20), read);
+  EXPECT_EQ(read.TechSalesWithoutTax, Currency(300000)) << "the old row is kept";
+  Exec(QStringLiteral("CREATE TRIGGER refuseMonth BEFORE INSERT ON M_Shop_Wq BEGIN SELECT RAISE(ABORT, 'read-only'); END"));
+  m.OpenDays = 5;
+  m.SetEnabled(false);
+  EXPECT_FALSE(dm->SaveShopMonth(1, m));
+  EXPECT_FALSE(m.GetEnabled());
+  dm->LoadShopMonth(1, Day(2024, 4, 10), read2);
+  EXPECT_EQ(read2.OpenDays, 22) << "the old shop month is kept";
+}
+
+// Workload: shop 1's staff 1 and 2 (staff 3 of shop 2 served too), a month of work, main
+// staff, returns and value groups; one of the groups is named like a figure.
+TEST_F(CarnowSheets, StaffWorkload) {
+  AddWorkloadMonth();
+  Environment->Original_2.ReturnMonths = 1;  // the return rate of March
+  TDModuleAnalyzeForCarnow* dm = GetDModuleAnalyzeForCarnow();
+  dm->BuildStaffWorkload(1, 1, Day(2024, 4, 1), Day(2024, 4, 30));
+  TMemDataSet& s = dm->CDSStaff;
+  const auto field = [&](const char* name) -> TField& { return s.FieldByName(QString::fromUtf8(name)); };
+  ASSERT_TRUE(s.Locate(QStringLiteral("ID"), 1));
+  EXPECT_EQ(s.Fields(2).DisplayText(), QStringLiteral("33:20")) << "2,000 minutes";
+  EXPECT_DOUBLE_EQ(field("稼働率").AsFloat(), 50.0);
+  EXPECT_EQ(field("作業売上").AsCurrency(), Currency(6000));
+  EXPECT_EQ(field("総客数").AsInteger(), 2) << "the group named 総客数 adds nothing here";
+  EXPECT_EQ(field("総売上").AsCurrency(), Currency(10500));
+  EXPECT_EQ(field("客単価").AsCurrency(), Currency(5250));
+  EXPECT_EQ(field("指名客数").AsInteger(), 1);
+  EXPECT_EQ(field("指名単価").AsCurrency(), Currency(6500));
+  // Customer types: slip 2 is a new customer's, slip 1 a returning one's.
+  EXPECT_EQ(field("新規客数").AsInteger(), 1);
+  EXPECT_EQ(field("新規売上").AsCurrency(), Currency(4000));
+  EXPECT_EQ(field("再来客数").AsInteger(), 1);
+  EXPECT_EQ(field("再来売上").AsCurrency(), Currency(6500));
+  EXPECT_TRUE(field("固定客数").IsNull());
+  EXPECT_TRUE(field("再来率").IsNull()) << "no customer of staff 1 in March";
+  EXPECT_EQ(field("女性").AsInteger(), 1);
+  EXPECT_EQ(field("男性").AsInteger(), 1);
+  EXPECT_EQ(field("技術客数").AsInteger(), 2);
+  EXPECT_DOUBLE_EQ(field("パーマ比率").AsFloat(), 50.0);
+  EXPECT_DOUBLE_EQ(field("特殊係数").AsFloat(), 100.0);
+  EXPECT_EQ(field("再来数").AsInteger(), 1) << "customer 11's first visit is no return";
+  EXPECT_EQ(s.FieldByName(QStringLiteral("Group_1")).AsInteger(), 7);
+  EXPECT_EQ(s.FieldByName(QStringLiteral("Group_1")).DisplayLabel, QStringLiteral("総客数"));
+  EXPECT_EQ(s.FieldByName(QStringLiteral("Group_2")).AsInteger(), 7);
+  ASSERT_TRUE(s.Locate(QStringLiteral("ID"), 2));
+  EXPECT_EQ(field("女性").AsInteger(), 0) << "sex code 2 is no woman";
+  EXPECT_EQ(field("男性").AsInteger(), 2);
+  EXPECT_EQ(field("総再来売上").AsCurrency(), Currency(5000)) << "credited with March's visit";
+  EXPECT_TRUE(field("客単価").IsNull() == false);
+  // March: customer 10 back after 20 days, 16 after 120 (in time), 17 after 121 (too late).
+  EXPECT_NEAR(field("再来率").AsFloat(), 200.0 / 3, 1e-9);
+  ASSERT_TRUE(s.Locate(QStringLiteral("ID"), 3)) << "another shop's staff member as an extra row";
+  EXPECT_EQ(field("担当者").AsString(), QStringLiteral("山田 三郎"));
+  EXPECT_EQ(field("クレーム数").IsNull(), true);
+  EXPECT_EQ(field("固定客数").AsInteger(), 1);
+  EXPECT_EQ(field("固定売上").AsCurrency(), Currency(3000));
+  EXPECT_EQ(field("指名単価").AsCurrency(), Currency(3000));
+  // Credited technique sales share the main-staff technique sales by work value.
+  Currency credited, mainTech;
+  for (s.First(); !s.Eof(); s.Next()) {
+    credited += field("技術売上").AsCurrency();
+    mainTech += field("主担技術").AsCurrency();
+  }
+  EXPECT_EQ(RoundCurrencyToYen(credited), mainTech);
+  EXPECT_EQ(mainTech, Currency(18500));
+  ValueItems->Clear();
+  // A period without work: credited sales and the work share stay empty.
+  dm->BuildStaffWorkload(1, 1, Day(2024, 5, 1), Day(2024, 5, 31));
+  ASSERT_TRUE(s.Locate(QStringLiteral("ID"), 1));
+  EXPECT_TRUE(field("技術売上").IsNull());
+  EXPECT_TRUE(field("稼働率").IsNull());
+  EXPECT_EQ(s.Fields(2).DisplayText(), QStringLiteral("0:00"));
+}
+
+// Workload figures of their own statements: introductions, approaches by item type, shop
+// customers, a customer type outside 1 to 3, and no nominated visits.
+TEST_F(CarnowSheets, StaffWorkloadIntroductionsApproachesAndShopCustomers) {
+  AddSlip({1, 1, Day(2024, 4, 2), 11, 1, 4000, 0}, {{1, 4000, 0}});
+  AddCustomer(1, 11, 0, 1, 2);
+  AddSlip({1, 2, Day(2024, 4, 3), 0, 4, 1000, 0, 0, 0, false, true, 0, 2}, {{1, 1000, 0}});
+  Exec(QStringLiteral("INSERT INTO Slip_Ap (ShopID, SlipID, ItemType, StaffID, ApCount, ApSales, \"Date\") VALUES "
+                      "(1, 1, 0, 1, 2, 1000, ?), (1, 1, 1, 1, 1, 500, ?), (1, 1, 2, 1, 3, 300, ?)"),
+       {Day(2024, 4, 2), Day(2024, 4, 2), Day(2024, 4, 2)});
+  TDModuleAnalyzeForCarnow* dm = GetDModuleAnalyzeForCarnow();
+  TMemDataSet& s = dm->CDSStaff;
+  dm->BuildStaffWorkload(1, 1, Day(2024, 4, 1), Day(2024, 4, 30));
+  const auto field = [&](const char* name) -> TField& { return s.FieldByName(QString::fromUtf8(name)); };
+  ASSERT_TRUE(s.Locate(QStringLiteral("ID"), 1));
+  EXPECT_EQ(field("技術AP数").AsInteger(), 2);
+  EXPECT_EQ(field("技術AP売").AsCurrency(), Currency(1000));
+  EXPECT_EQ(field("商品AP数").AsInteger(), 4) << "the retail item types added up";
+  EXPECT_EQ(field("商品AP売").AsCurrency(), Currency(800));
+  EXPECT_EQ(field("指名客数").AsInteger(), 0);
+  EXPECT_TRUE(field("指名単価").IsNull()) << "no nominated visit, no unit price";
+  EXPECT_EQ(field("店舗客数").AsInteger(), 0);
+  EXPECT_TRUE(field("紹介客数").IsNull());
+  ASSERT_TRUE(s.Locate(QStringLiteral("ID"), 2));
+  EXPECT_EQ(field("紹介客数").AsInteger(), 1) << "the new customer staff 2 introduced";
+  EXPECT_EQ(field("店舗客数").AsInteger(), 1);
+  EXPECT_EQ(field("総客数").AsInteger(), 1);
+  for (const char* name : {"新規客数", "再来客数", "固定客数", "新規売上"})
+    EXPECT_TRUE(field(name).IsNull()) << name << ": customer type 4 counts in none";
+}
+
+// A customer is the home shop and the number: another shop's customer of the same number
+// visiting the shop is no return of the first.
+TEST_F(CarnowSheets, ReturnsKnowACustomerByHomeShopAndNumber) {
+  AddSlip({1, 1, Day(2024, 3, 10), 30, 2, 5000, 0}, {{1, 5000, 0}});
+  AddSlip({1, 2, Day(2024, 4, 10), 30, 1, 4000, 0}, {{1, 4000, 0}});
+  Exec(QStringLiteral("UPDATE Slip_V SET CustomerShopID = 2 WHERE ShopID = 1 AND SlipID = 2"));
+  TDModuleAnalyzeForCarnow* dm = GetDModuleAnalyzeForCarnow();
+  TMemDataSet& s = dm->CDSStaff;
+  dm->BuildStaffWorkload(1, 1, Day(2024, 4, 1), Day(2024, 4, 30));
+  ASSERT_TRUE(s.Locate(QStringLiteral("ID"), 1));
+  EXPECT_TRUE(s.FieldByName(QStringLiteral("再来数")).IsNull());
+  EXPECT_TRUE(s.FieldByName(QStringLiteral("総再来売上")).IsNull());
+  // The first customer comes back: a return, credited with March's technique sales.
+  AddSlip({1, 3, Day(2024, 4, 20), 30, 2, 3000, 0}, {{1, 3000, 0}});
+  dm->BuildStaffWorkload(1, 1, Day(2024, 4, 1), Day(2024, 4, 30));
+  ASSERT_TRUE(s.Locate(QStringLiteral("ID"), 1));
+  EXPECT_EQ(s.FieldByName(QStringLiteral("再来数")).AsInteger(), 1);
+  EXPECT_EQ(s.FieldByName(QStringLiteral("総再来売上")).AsCurrency(), Currency(5000));
+}
+
+// The target dialog: an empty month, the two labels, a save that replaces its row, the
+// question on a change of tab, a table that refuses the write, and the month button.
+TEST_F(CarnowSheets, TargetDialog) {
+  AddMasters();
+  TTargetEditorForCarnow* dlg = Keep(GetTargetEditorForCarnow());
+  EXPECT_EQ(dlg->TabsVisitType->count(), 2);
+  EXPECT_EQ(dlg->ButtonMonthDirect->Caption(), QStringLiteral("2024年04月"));
+  EXPECT_EQ(dlg->VBoxTechSalesWithoutTax->Text(), QString()) << "no stored target";
+  EXPECT_EQ(dlg->VBoxOpenDays->Text(), QStringLiteral("0"));
+  EXPECT_EQ(dlg->LabelSalesPerCustomer->text(), QString());
+  EXPECT_FALSE(dlg->ButtonCancel->isVisibleTo(dlg));
+  EXPECT_EQ(ControlHint(dlg->ButtonMonthDirect), FormatDateTime(QStringLiteral("yyyy/mm/dd"), Date()));
+  // OK without a change asks nothing.
+  Dialogs.Push(TDialogAnswer::FormDriven([](QDialog& form) {
+    auto& d = static_cast<TTargetEditorForCarnow&>(form);
+    d.ButtonOK->Click();
+    return d.ModalResult();
+  }));
+  EXPECT_FALSE(dlg->Execute());
+  EXPECT_EQ(Dialogs.Pending(), 0);
+  EXPECT_NE(Dialogs.Last().Text, QStringLiteral("現在の目標を保存しますか？"));
+  // The labels follow the fields: no customers, no per-customer value.
+  dlg->VBoxTechSalesWithoutTax->SetValue(Currency(10000));
+  dlg->VBoxItemSalesWithoutTax->SetValue(Currency(2000));
+  EXPECT_EQ(dlg->LabelTotalSalesWithoutTax->text(), QStringLiteral("12,000"));
+  EXPECT_EQ(dlg->LabelSalesPerCustomer->text(), QString());
+  dlg->VBoxCustomerCount->SetValue(4);
+  EXPECT_EQ(dlg->LabelSalesPerCustomer->text(), QStringLiteral("2,500"));
+  dlg->VBoxCustomerCount->SetValue(1);
+  EXPECT_EQ(dlg->LabelSalesPerCustomer->text(), QStringLiteral("10,000"));
+  dlg->LoadValues();
+
+  // OK asks, Yes saves; a second save of the month leaves one row.
+  for (double tech : {24000.0, 30000.0}) {
+    Dialogs.Push(TypeTargetAndOk(tech, 3000, 6, 20));
+    Dialogs.Push(TDialogAnswer::Message(mrYes));
+    EXPECT_TRUE(dlg->Execute());
+  }
+  EXPECT_EQ(Dialogs.Last().Text, QStringLiteral("現在の目標を保存しますか？"));
+  EXPECT_EQ(Dialogs.Last().Type, TMsgDlgType::mtInformation);
+  const auto rows = Db().SelectRows(QStringLiteral("SELECT ShopID, VisitTypeID, TechSalesWithoutTax, CustomerCount FROM Tg_Visit_Wq"));
+  ASSERT_EQ(rows.size(), 1u);
+  EXPECT_EQ(rows[0][0].toInt(), 1) << "the PC's shop";
+  EXPECT_EQ(rows[0][1].toInt(), 1) << "the first tab's visit type";
+  EXPECT_EQ(rows[0][2].toInt(), 30000);
+  EXPECT_EQ(Db().SelectValue(QStringLiteral("SELECT OpenDays FROM M_Shop_Wq WHERE ShopID = 1 AND \"Year\" = 2024 AND \"Month\" = 4")).toInt(), 20);
+
+  // A changed value and another tab: Cancel stays on the tab, No drops the change.
+  Dialogs.Push(TDialogAnswer::FormDriven([&](QDialog&) {
+    dlg->VBoxTechSalesWithoutTax->SetValue(Currency(5));
+    Dialogs.Push(TDialogAnswer::Message(mrCancel));
+    dlg->TabsVisitType->setCurrentIndex(1);
+    EXPECT_EQ(dlg->TabsVisitType->currentIndex(), 0);
+    Dialogs.Push(TDialogAnswer::Message(mrNo));
+    dlg->TabsVisitType->setCurrentIndex(1);
+    EXPECT_EQ(dlg->TabsVisitType->currentIndex(), 1);
+    EXPECT_EQ(dlg->VBoxTechSalesWithoutTax->Text(), QString()) << "visit type 2 has no target";
+    return int(mrCancel);  // the close box
+  }));
+  EXPECT_FALSE(dlg->Execute());
+  EXPECT_EQ(Db().SelectValue(QStringLiteral("SELECT COUNT(*) FROM Tg_Visit_Wq")).toInt(), 1);
+
+  // A table that refuses the write: the staff are told, nothing is marked saved, the dialog stays.
+  Exec(QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON Tg_Visit_Wq BEGIN SELECT RAISE(ABORT, 'read-only'); END"));
+  Dialogs.Push(TypeTargetAndOk(1000, 0, 1, 20));
+  Dialogs.Push(TDialogAnswer::Message(mrYes));
+  Dialogs.Push(TDialogAnswer::Message(mrOk));
+  EXPECT_FALSE(dlg->Execute());
+  EXPECT_EQ(Dialogs.Last().Type, TMsgDlgType::mtError);
+  EXPECT_TRUE(Dialogs.Last().Text.startsWith(QStringLiteral("店舗目標を保存できませんでした。"))) << Dialogs.Last().Text.toStdString();
+  EXPECT_FALSE(Dialogs.Last().Text.contains(QStringLiteral("read-only"))) << "the engine's text goes to the log";
+  EXPECT_EQ(dlg->ModalResult(), int(mrNone));
+  EXPECT_EQ(Dialogs.Pending(), 0);
+
+  dlg->SetMonth(2024, 6);
+  EXPECT_EQ(dlg->ButtonMonthDirect->Caption(), QStringLiteral("2024年6月"));
+  EXPECT_EQ(dlg->VBoxOpenDays->Text(), QStringLiteral("0")) << "June has no shop month";
+}
+
+// The daily report on an office PC: shop 1 on 5 April 2024 with its cash book, then one visit
+// type, a day without slips, the target entered from the page, all shops, and the export.
+TEST_F(CarnowSheets, DailyReportPage) {
+  AddMasters();
+  AddDayOfShop1();
+  AddCost(1, Day(2024, 4, 5), 1, 30000, OpeningFloatCostCategoryID);
+  AddCost(2, Day(2024, 4, 5), -1, 2000, OpeningFloatCostCategoryID + 1);
+  AddCost(3, Day(2024, 4, 4), 1, 1000, OpeningFloatCostCategoryID + 1);
+  AddMoneyCount(Day(2024, 4, 5), 40, 5);
+  AddMoneyCount(Day(2024, 4, 4), 1, 0);
+  // Staff day values: the group 紹介 over item 1 (3 on the day, 2 the day before), 空き without values.
+  WorkItem = TVesmarValueItem::NewWithID(1, QStringLiteral("紹介カード"));
+  ValueItems->AddItem(WorkItem.get(), false);
+  Exec(QStringLiteral("INSERT INTO D_Item_G (GroupID, ItemID, Caption) VALUES (1, 1, '紹介'), (2, 2, '空き')"));
+  Exec(QStringLiteral("INSERT INTO D_Staff_V (StaffID, ItemID, \"Date\", Value_Integer, ShopID) VALUES (1, 1, ?, 3, 1), "
+                      "(1, 1, ?, 2, 1)"),
+       {Day(2024, 4, 5), Day(2024, 4, 4)});
+  TFormAnalyzeForCarnow* page = Keep(GetFormAnalyzeForCarnow());
+  EXPECT_TRUE(page->ComboShop->isVisibleTo(page));
+  EXPECT_EQ(page->ComboShop->itemText(page->ComboShop->count() - 1), QStringLiteral("全店合計"));
+  EXPECT_EQ(page->ComboVisitType->itemText(0), QStringLiteral("全種別"));
+  page->DBoxDate->SetDate(Day(2024, 4, 5));
+  page->LoadData(false);
+  TStringGrid* g = page->GridSales;
+  struct TCell {
+    int Col, Row;
+    const char* Text;
+  };
+  const auto expectCells = [&](TStringGrid* grid, std::initializer_list<TCell> cells) {
+    for (const TCell& c : cells)
+      EXPECT_EQ(grid->Cells(c.Col, c.Row), QString::fromUtf8(c.Text)) << grid->Cells(c.Col - (c.Col > 2 ? c.Col - 3 : c.Col), c.Row).toStdString() << " col " << c.Col;
+  };
+  expectCells(g, {{1, 1, "12,000"}, {1, 3, "3"}, {1, 6, "14,850"}, {1, 7, "10,450"}, {1, 8, "2"}, {1, 9, "4,400"},
+                  {1, 11, "30,000"}, {1, 12, "10,450"}, {1, 13, "-2,000"}, {1, 14, "40,500"}, {1, 15, "2,050"},
+                  {2, 13, "-1,000"}, {2, 14, "41,500"},
+                  {4, 1, "1 / 1 / 1"}, {4, 2, "2"}, {4, 3, "3"}, {4, 6, "1"}, {4, 8, "2 (1)"}, {4, 9, "2 / 1"}, {4, 10, "0.0"},
+                  {4, 11, "-"}, {4, 12, "4,500"}, {4, 14, "5,000"}, {4, 15, "50.0%"}, {4, 16, "50.0%"}, {4, 17, "0.0%"}, {4, 18, "100.0"},
+                  {3, 19, "紹介"}, {4, 19, "3"}, {5, 19, "5"}, {3, 20, "空き"}, {4, 20, "0"}, {5, 20, "0"}});
+  EXPECT_EQ(g->RowCount(), 21);
+  EXPECT_EQ(page->GridTech->RowCount(), 4) << "two categories, the total and the header";
+  EXPECT_EQ(g->ColWidths(0), 120);
+  EXPECT_EQ(g->ColWidths(4), 80);
+  EXPECT_EQ(page->GridTech->ColWidths(0), 160);
+  EXPECT_EQ(page->GridTech->ColWidths(1), 100);
+  // On screen: the label columns 0 and 3 of the sales grid, column 0 of the others.
+  page->resize(1366, 728);
+  page->show();
+  QApplication::processEvents();
+  const auto shown = [](TStringGrid* grid, int col, int row) {
+    grid->resize(900, 500);
+    const QImage image = grid->grab().toImage();
+    return image.pixelColor(grid->viewport()->mapTo(grid, grid->CellRect(col, row).topLeft() + QPoint(3, 3)));
+  };
+  EXPECT_EQ(shown(g, 3, 3), ToQColor(clGridRowLabel));
+  EXPECT_EQ(shown(g, 4, 3), QColor(Qt::white));
+  EXPECT_EQ(shown(page->GridTarget, 0, 2), ToQColor(clGridRowLabel));
+  EXPECT_EQ(shown(page->GridTarget, 3, 2), QColor(Qt::white));
+  // The office's shop selector has its room below the day's controls.
+  QWidget* office = page->PanelOffice->parentWidget();
+  EXPECT_TRUE(office->rect().contains(QRect(page->ComboShop->mapTo(office, QPoint()), page->ComboShop->size())));
+  page->hide();
+  expectCells(page->GridTech, {{0, 1, "カット"}, {1, 1, "9,000"}, {3, 1, "2"}, {0, 3, "合計"}, {1, 3, "12,000"}, {3, 3, "3"}});
+  // Without a target: the target column empty, achievement and difference "-".
+  expectCells(page->GridTarget, {{1, 1, ""}, {2, 1, "13,500"}, {2, 5, "4,000"}, {3, 1, "-"}, {4, 1, "-"}, {5, 5, "-"}});
+
+  // One visit type: no register takings, the cash book of all visit types still.
+  page->ComboVisitType->setCurrentIndex(1);
+  page->LoadData(false);
+  expectCells(g, {{1, 1, "9,000"}, {1, 7, "-"}, {1, 8, "-"}, {1, 9, "-"}, {1, 10, "-"}, {1, 11, "30,000"},
+                  {1, 12, "10,450"}, {1, 13, "-2,000"}, {1, 14, "40,500"}, {1, 15, "2,050"}});
+  // A day without slips.
+  page->ComboVisitType->setCurrentIndex(0);
+  page->DBoxDate->SetDate(Day(2024, 4, 6));
+  page->LoadData(false);
+  expectCells(g, {{1, 1, ""}, {1, 6, ""}, {1, 7, "-"}, {1, 10, "-"}, {4, 1, "0 / 0 / 0"}, {4, 3, ""}, {4, 10, "0.0"},
+                  {4, 11, "-"}, {4, 12, "-"}, {4, 13, "-"}, {4, 14, "-"}, {4, 15, "-"}, {4, 18, "-"}, {5, 3, "3"}});
+
+  // The target entered from the page: saved, so the page computes again.
+  page->DBoxDate->SetDate(Day(2024, 4, 5));
+  page->LoadData(false);
+  const int loads = page->FigureLoads;
+  Dialogs.Push(TypeTargetAndOk(24000, 3000, 6, 20));
+  Dialogs.Push(TDialogAnswer::Message(mrYes));
+  page->ButtonTargetClick();
+  EXPECT_EQ(page->FigureLoads, loads + 1);
+  expectCells(page->GridTarget, {{1, 1, "27,000"}, {1, 4, "6"}, {1, 5, "4,000"}, {2, 5, "4,000"}, {3, 2, "50.0%"},
+                                 {3, 5, "100.0%"}, {4, 2, "240,000"}, {4, 5, "80,000"}, {5, 1, "-13,500"}, {5, 5, "0"}});
+  // A shop month in force but no day with register records yet: no forecast.
+  page->DBoxDate->SetDate(Day(2024, 4, 3));
+  page->LoadData(false);
+  expectCells(page->GridTarget, {{1, 1, "27,000"}, {2, 1, "0"}, {4, 1, "-"}, {4, 4, "-"}});
+  page->DBoxDate->SetDate(Day(2024, 4, 5));
+  // All shops: the figures and targets of every shop, the forecast from every shop's month.
+  TManthlyShopParamForCarnow shop2;
+  shop2.Create();
+  shop2.Year = 2024;
+  shop2.Month = 4;
+  shop2.OpenDays = 10;
+  ASSERT_TRUE(GetDModuleAnalyzeForCarnow()->SaveShopMonth(2, shop2));
+  page->ComboShop->setCurrentIndex(page->ComboShop->count() - 1);
+  page->LoadData(false);
+  EXPECT_EQ(page->StartShopID, 0);
+  EXPECT_EQ(page->EndShopID, 9999);
+  expectCells(page->GridTarget, {{2, 2, "19,000"}, {4, 2, "285,000"}});
+
+  // The export proposes the tab, the visit type and the day, and writes the shown grid.
+  const QString file = Folder.Path() + QStringLiteral("/day.csv");
+  Dialogs.Push(TDialogAnswer::Choice(TDialogKind::SaveFile, file));
+  page->ButtonExportClick();
+  EXPECT_TRUE(Dialogs.Last().Value.endsWith(QStringLiteral("売上と客数（全て）2024年4月5日（金）.csv"))) << Dialogs.Last().Value.toStdString();
+  QFile csv(file);
+  ASSERT_TRUE(csv.open(QIODevice::ReadOnly));
+  EXPECT_TRUE(FromCp932(csv.readLine()).startsWith(QStringLiteral("レジ売上,売上,当月計")));
+
+  // Printed in portrait: the title with the visit type and the day, the three grids.
+  ASSERT_TRUE(HasProgram(QStringLiteral("pdftotext")));
+  bool portrait = false;
+  const QString text = PrintToPdf([&] { page->ButtonPrintClick(); }, portrait);
+  EXPECT_TRUE(portrait);
+  for (const char* part : {"売上日計表（全て）", "2024年4月5日（金）", "売上と客数", "技術分析", "目標と予想", "285,000"})
+    EXPECT_TRUE(text.contains(QString::fromUtf8(part))) << part << "\n" << text.toStdString();
+}
+
+// The printed cells of both pages: header, label columns and figures.
+TEST_F(CarnowSheets, PrintedCellStyles) {
+  struct TCase {
+    bool SalesGrid;
+    int Col, Row;
+    TColor Color;
+    int Align;
+    bool Bold;
+  } cases[] = {{true, 2, 0, 0xFFB9B9, 1, true},   {true, 0, 3, 0x80F5F9, 0, false}, {true, 3, 3, 0x80F5F9, 0, false},
+               {false, 3, 3, clWhite, 2, false},  {true, 4, 3, clWhite, 2, false},  {false, 0, 1, 0x80F5F9, 0, false}};
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.SalesGrid << " " << c.Col << "," << c.Row);
+    TCellParam param;
+    TFormAnalyzeForCarnow::PrintCellStyle(c.SalesGrid, c.Col, c.Row, param);
+    EXPECT_EQ(param.Color, c.Color);
+    EXPECT_EQ(param.HorzAlign, c.Align);
+    EXPECT_EQ(param.Font.bold(), c.Bold);
+    if (c.SalesGrid) continue;
+    TCellParam workload;
+    TFormAnalyzeForCarnow2::PrintCellStyle(c.Col, c.Row, workload);
+    EXPECT_EQ(workload.Color, c.Color);
+    EXPECT_EQ(workload.HorzAlign, c.Align);
+  }
+  TCellParam header;
+  TFormAnalyzeForCarnow2::PrintCellStyle(5, 0, header);
+  EXPECT_EQ(header.Color, TColor(0xFFB9B9));
+  EXPECT_EQ(header.HorzAlign, 1);
+}
+
+// The first table's total row: cells read as whole numbers (separators, percent and yen signs
+// removed; other texts 0), work time and share left empty, the unit prices from the totals.
+TEST_F(CarnowSheets, WorkloadTotalRow) {
+  TFormAnalyzeForCarnow2* page = Keep(GetFormAnalyzeForCarnow2());
+  TStringGrid grid;
+  grid.SetColCount(25);
+  grid.SetRowCount(3);
+  const struct {
+    int Col;
+    const char *First, *Second, *Total;
+  } cells[] = {{1, "1:00", "2:00", ""},   {2, "5.0%", "5.0%", ""},     {3, "1,000", "\\2,500", "3,500"},
+               {4, "1.5", "-", "0"},      {5, "7%", "3", "10"},        {12, "2", "3", "5"},
+               {13, "10,000", "5,000", "15,000"}, {19, "2", "0", "2"}, {22, "0", "0", "0"}};
+  for (const auto& c : cells) {
+    grid.SetCells(c.Col, 1, QString::fromUtf8(c.First));
+    grid.SetCells(c.Col, 2, QString::fromUtf8(c.Second));
+  }
+  page->AppendTotalRow(&grid, true);
+  ASSERT_EQ(grid.RowCount(), 4);
+  EXPECT_EQ(grid.Cells(0, 3), QStringLiteral("合計"));
+  for (const auto& c : cells) EXPECT_EQ(grid.Cells(c.Col, 3), QString::fromUtf8(c.Total)) << "column " << c.Col;
+  EXPECT_EQ(grid.Cells(23, 3), QStringLiteral("3,000")) << "15,000 over 5 customers";
+  EXPECT_EQ(grid.Cells(24, 3), QStringLiteral("-")) << "nominated visits without nominated sales";
+}
+
+// A front-desk PC without the all-shops role: no shop selector on either page, and the
+// figures of its own shop.
+TEST_F(CarnowSheets, AFrontDeskPcSeesItsOwnShop) {
+  Environment->ApplicationKinds = TIntSet{akFront};
+  AddMasters();
+  AddDayOfShop1();
+  TFormAnalyzeForCarnow* page = Keep(GetFormAnalyzeForCarnow());
+  EXPECT_FALSE(page->ComboShop->isVisibleTo(page));
+  page->DBoxDate->SetDate(Day(2024, 4, 5));
+  page->LoadData(false);
+  EXPECT_EQ(page->GridSales->Cells(4, 3), QStringLiteral("3")) << "shop 2's slip is not counted";
+  // The figures are computed again only on a change, on "更新" or after a saved target.
+  const int loads = page->FigureLoads;
+  page->LoadData(false);
+  EXPECT_EQ(page->FigureLoads, loads) << "nothing changed";
+  page->ButtonRefresh->Click();
+  EXPECT_EQ(page->FigureLoads, loads + 1);
+  page->ButtonNextDay->Click();
+  EXPECT_EQ(page->FigureLoads, loads + 2) << "another day";
+  TFormAnalyzeForCarnow2* workload = Keep(GetFormAnalyzeForCarnow2());
+  EXPECT_FALSE(workload->PanelOffice->isVisibleTo(workload));
+  EXPECT_EQ(workload->StartShopID, 1);
+}
+
+// The workload page: the tables with their total rows, a stored column choice applied again
+// after a reload, hidden columns left out of the export, and the months.
+TEST_F(CarnowSheets, WorkloadPage) {
+  AddWorkloadMonth();
+  Environment->Original_2.Grid1Cols = QStringLiteral("0,1,3");
+  TFormAnalyzeForCarnow2* page = Keep(GetFormAnalyzeForCarnow2());
+  EXPECT_TRUE(page->Title().contains(QStringLiteral("2024年04月01日（月）～2024年04月30日（火）の店1"))) << page->Title().toStdString();
+  TStringGrid* g = page->Grid1;
+  ASSERT_EQ(g->ColCount(), 25);
+  EXPECT_EQ(g->Cells(0, 0), QStringLiteral("担当者"));
+  EXPECT_EQ(g->Cells(24, 0), QStringLiteral("指名単価"));
+  int staff1 = -1;
+  for (int r = 1; r < g->RowCount(); ++r)
+    if (g->Cells(0, r) == QStringLiteral("担当 一")) staff1 = r;
+  ASSERT_GT(staff1, 0);
+  EXPECT_EQ(g->Cells(1, staff1), QStringLiteral("33:20"));
+  EXPECT_EQ(g->Cells(2, staff1), QStringLiteral("50.0%"));
+  const int total = g->RowCount() - 1;
+  EXPECT_EQ(g->Cells(0, total), QStringLiteral("合計"));
+  EXPECT_EQ(g->Cells(1, total), QString()) << "no sum of work times";
+  EXPECT_EQ(g->Cells(2, total), QString());
+  EXPECT_EQ(g->Cells(12, total), QStringLiteral("6"));
+  EXPECT_EQ(g->Cells(13, total), QStringLiteral("19,500"));
+  EXPECT_EQ(g->Cells(23, total), QStringLiteral("3,250")) << "from the totals";
+  EXPECT_EQ(g->Cells(24, total), QStringLiteral("4,750"));
+  TStringGrid* g2 = page->Grid2;
+  EXPECT_EQ(g2->Cells(14, 0), QStringLiteral("総客数")) << "the value group by its caption";
+  EXPECT_EQ(g2->Cells(9, 0), QStringLiteral("再来率"));
+  EXPECT_EQ(g2->Cells(9, g2->RowCount() - 1), QString()) << "no sum of rates";
+  EXPECT_EQ(g2->Cells(4, g2->RowCount() - 1), QStringLiteral("5")) << "男性 added up";
+  EXPECT_EQ(g2->Cells(14, staff1), QStringLiteral("7")) << "the value group's sum";
+  EXPECT_EQ(g2->Cells(14, g2->RowCount() - 1), QString()) << "no sum of the value groups";
+  // On screen the tables take the page's height; the current row is marked.
+  page->resize(1366, 728);
+  page->show();
+  QApplication::processEvents();
+  EXPECT_GT(page->PageMain->height(), 728 / 2);
+  g->SetRow(staff1);
+  g->resize(900, 400);
+  const QImage shown = g->grab().toImage();
+  const auto pixel = [&](int col, int row) {
+    return shown.pixelColor(g->viewport()->mapTo(g, g->CellRect(col, row).topLeft() + QPoint(3, 3)));
+  };
+  EXPECT_EQ(pixel(3, staff1), ToQColor(clGridCurrentRow));
+  EXPECT_EQ(pixel(0, staff1), ToQColor(clGridCurrentRow));
+  EXPECT_EQ(pixel(3, staff1 == 1 ? 2 : 1), QColor(Qt::white));
+  page->hide();
+
+  // The stored choice: only columns 0, 1 and 3 of the first table; the second shows all.
+  const auto hidden = [](TStringGrid* grid, int col) { return grid->ColWidths(col) < 0; };
+  for (int round = 0; round < 2; ++round) {
+    SCOPED_TRACE(round);
+    EXPECT_FALSE(hidden(g, 1));
+    EXPECT_TRUE(hidden(g, 2));
+    EXPECT_FALSE(hidden(g, 3));
+    EXPECT_TRUE(hidden(g, 24));
+    EXPECT_EQ(page->CLBox1->item(2)->checkState(), Qt::Unchecked);
+    EXPECT_FALSE(hidden(g2, 9));
+    EXPECT_FALSE(page->CLBox1->item(0)->flags() & Qt::ItemIsEnabled) << "the name column stays";
+    page->LoadData();
+  }
+  EXPECT_EQ(Environment->Original_2.Grid1Cols, QStringLiteral("0,1,3"));
+  EXPECT_EQ(Environment->Original_2.Grid2Cols.split(u',').size(), g2->ColCount());
+
+  const QString file = Folder.Path() + QStringLiteral("/staff.csv");
+  Dialogs.Push(TDialogAnswer::Choice(TDialogKind::SaveFile, file));
+  page->ButtonExportClick();
+  EXPECT_TRUE(Dialogs.Last().Value.endsWith(
+      QStringLiteral("スタッフ別作業量集計-売上と客数-(2024年04月01日（月）～2024年04月30日（火）).csv")));
+  QFile csv(file);
+  ASSERT_TRUE(csv.open(QIODevice::ReadOnly));
+  EXPECT_EQ(FromCp932(csv.readLine()).trimmed(), QStringLiteral("担当者,仕事時間,技術売上"));
+  bool portrait = true;
+  const QString text = PrintToPdf([&] { page->ButtonPrintClick(); }, portrait);
+  EXPECT_FALSE(portrait) << "landscape";
+  for (const char* part : {"スタッフ別作業量集計表", "2024年04月01日（月）", "2024年04月30日（火）", "担当 一"})
+    EXPECT_TRUE(text.contains(QString::fromUtf8(part))) << part << "\n" << text.toStdString();
+
+  // Ticking an entry shows its column again; unticking hides it.
+  page->CLBox1->item(2)->setCheckState(Qt::Checked);
+  EXPECT_FALSE(hidden(g, 2));
+  page->CLBox1->item(3)->setCheckState(Qt::Unchecked);
+  EXPECT_TRUE(hidden(g, 3));
+
+  // January by the month menu, then a month forward twice: the month ends follow.
+  page->BuildMonthPopup(2024);
+  page->PopupMonth->actions().at(0)->trigger();
+  EXPECT_TRUE(SameDate(page->EndDate, Day(2024, 1, 31)));
+  page->ButtonNextMonth->Click();
+  EXPECT_TRUE(SameDate(page->StartDate, Day(2024, 2, 1)));
+  EXPECT_TRUE(SameDate(page->EndDate, Day(2024, 2, 29)));
+  page->ButtonNextMonth->Click();
+  EXPECT_TRUE(SameDate(page->EndDate, Day(2024, 3, 31)));
+  EXPECT_TRUE(SameDate(page->DBoxEndDate->Date(), Day(2024, 3, 31)));
+  page->ButtonPrevMonth->Click();
+  EXPECT_TRUE(SameDate(page->EndDate, Day(2024, 2, 29)));
+}
+
+}  // namespace
+}  // namespace vesmar::test
