@@ -67,6 +67,7 @@
 #include "shopreports/umbrio/VesmarAnalyzeOfUmbrio1Fm.h"
 #include "shopreports/vandry/VesmarAnalyzeForVandry1.h"
 #include "shopreports/common/VesmarOriginalSheet.h"
+#include "shopreports/crew/VesmarRankingCrewFm.h"
 #include "shopreports/kelvo/VesmarAnalyzeForKelvoDm.h"
 #include "shopreports/kelvo/VesmarAnalyzeForKelvoFm.h"
 #include "shopreports/pelmora/VesmarAnalyzeForPelmoraDm.h"
@@ -655,6 +656,96 @@ QStringList AnalysesBenchTamselRows(TTable& table) {
   return rows;
 }
 
+
+// The crew ranking of a period over every shop as one statement: per staff member the slip
+// sales (claims too), the counts and ratios of the slips that are no claim, the approach
+// sales, the introductions, the four return rates of the month 3 (or, with a window above 90
+// days, 4) months before the period's end (visit type 1, every shop; each visit's next visit
+// of the customer and visit type, within DaysOfReturnRate days) and the daily counts of the
+// configured items, for every staff ID that any of them gives. Figures "ID|主担売上|指名売上|
+// 店販売上|店販購入率|指名客数|紹介客数|動員数|次回予約数|次回予約率|単価UP|作業量|新規再来率|
+// 再来固定率|固定再来率|総再来率|客単価|リーフ配布数|リーフ戻り数|リーフ戻り率", empty values empty.
+QString AnalysesBenchCrewSql(TDateTime start, TDateTime end) {
+  const TRankingCrewEnv& env = Environment->RankingCrew;
+  int year = 0, month = 0;
+  TDModuleOriginal::CrewReturnRateMonth(end, env.DaysOfReturnRate, year, month);
+  const TDateTime returnStart = EncodeDate(year, month, 1);
+  const TDateTime returnEnd = EndOfTheMonth(returnStart) + EncodeTime(23, 59, 59, 999);
+  const QString period = QStringLiteral("\"Date\" BETWEEN %1 AND %2")
+                             .arg(AnalysesBenchDate(DateOf(start)), AnalysesBenchDate(DateOf(end)));
+  const QString money = QStringLiteral("CASE WHEN %1 IS NULL THEN NULL ELSE printf('%.4f', %1) END");
+  const auto rate = [](const QString& count, const QString& of) {
+    return QStringLiteral("CASE WHEN %2>0 THEN printf('%.4f', %1*100.0/%2) END").arg(count, of);
+  };
+  const auto daily = [](int item) {
+    return QStringLiteral("CASE WHEN SUM(ItemID=%1)>0 THEN IFNULL(SUM(CASE WHEN ItemID=%1 THEN Value_Integer END),0) END")
+        .arg(item);
+  };
+  return QStringLiteral(
+             "WITH s AS (SELECT StaffID, IFNULL(SUM(TechSalesWithoutTax),0) AS Sales, "
+             "IFNULL(SUM(CASE WHEN NamedStaffID=StaffID THEN TechSalesWithoutTax ELSE 0 END),0) AS Named FROM Slip_R "
+             "WHERE %1 GROUP BY StaffID), "
+             "c AS (SELECT StaffID, COUNT(SlipID) AS Cnt, SUM(IFNULL(TechCount<>0,0)) AS TechCnt, "
+             "SUM(IFNULL(ItemCount<>0,0)) AS ItemCnt, SUM(IFNULL(NamedStaffID=StaffID,0)) AS NamedCnt FROM Slip_R WHERE %1 AND IFNULL(IsClaim,0)=0 GROUP BY StaffID), "
+             "a AS (SELECT StaffID, CASE WHEN SUM(ItemType=0)>0 THEN IFNULL(SUM(CASE WHEN ItemType=0 THEN ApSales END),0) END AS Tech, "
+             "CASE WHEN SUM(ItemType<>0)>0 THEN IFNULL(SUM(CASE WHEN ItemType<>0 THEN ApSales END),0) END AS Item "
+             "FROM Slip_Ap WHERE %1 GROUP BY StaffID), "
+             "i AS (SELECT IntroducedStaffID AS StaffID, COUNT(SlipID) AS Intro FROM Slip_R WHERE %1 AND IFNULL(IsClaim,0)=0 "
+             "GROUP BY IntroducedStaffID), "
+             "dv AS (SELECT StaffID, %2 AS LeafCount, %3 AS LeafReturn, %4 AS Work, %5 AS Reserve FROM D_Staff_V "
+             "WHERE %1 GROUP BY StaffID), "
+             "d AS (SELECT DISTINCT CustomerShopID AS CS, CustomerID AS CI, VisitTypeID AS VT, \"Date\" AS D FROM Slip_V "
+             "WHERE \"Date\">=%6 AND +CustomerID IN (SELECT CustomerID FROM Slip_V WHERE \"Date\" BETWEEN %6 AND %7)), "
+             "n AS (SELECT CS, CI, VT, D, LEAD(D) OVER (PARTITION BY CS, CI, VT ORDER BY D) AS N FROM d), "
+             "rv AS (SELECT V.StaffID, V.CustomerTypeID AS T, n.N IS NOT NULL AND CAST(n.N-n.D AS INTEGER)<=%8 AS Back "
+             "FROM Slip_V V JOIN n ON n.CS=V.CustomerShopID AND n.CI=V.CustomerID AND n.VT=V.VisitTypeID AND n.D=V.\"Date\" "
+             "WHERE V.\"Date\" BETWEEN %6 AND %7 AND V.IsClaim=0 AND V.IsShopCustomer=0 AND V.VisitTypeID=1), "
+             "r AS (SELECT StaffID, SUM(T=1) AS C1, SUM(T=1 AND Back) AS R1, SUM(T=2) AS C2, SUM(T=2 AND Back) AS R2, "
+             "SUM(T=3) AS C3, SUM(T=3 AND Back) AS R3, COUNT(*) AS C0, SUM(Back) AS R0 FROM rv GROUP BY StaffID), "
+             "k AS (SELECT StaffID FROM s UNION SELECT StaffID FROM a UNION SELECT StaffID FROM i UNION SELECT StaffID FROM dv "
+             "UNION SELECT StaffID FROM r) ")
+             .arg(period, daily(env.DailyItemID_LeafCount), daily(env.DailyItemID_LeafReturn),
+                  daily(env.DailyItemID_WorkPoint), daily(env.DailyItemID_ReserveCount), AnalysesBenchDate(returnStart),
+                  AnalysesBenchDate(returnEnd))
+             .arg(env.DaysOfReturnRate) +
+         QStringLiteral(
+             "SELECT k.StaffID, %1, %2, %3, %4, c.NamedCnt, i.Intro, c.Cnt, dv.Reserve, "
+             "CASE WHEN dv.Reserve IS NULL THEN NULL WHEN IFNULL(c.Cnt,0)<1 THEN printf('%.4f', 0) "
+             "ELSE printf('%.4f', dv.Reserve*100.0/c.Cnt) END, %5, dv.Work, %6, %7, %8, %9, %10, dv.LeafCount, dv.LeafReturn, "
+             "CASE WHEN dv.LeafCount>0 THEN printf('%.4f', IFNULL(dv.LeafReturn,0)*100.0/dv.LeafCount) END "
+             "FROM k LEFT JOIN s ON s.StaffID=k.StaffID LEFT JOIN c ON c.StaffID=k.StaffID LEFT JOIN a ON a.StaffID=k.StaffID "
+             "LEFT JOIN i ON i.StaffID=k.StaffID LEFT JOIN dv ON dv.StaffID=k.StaffID LEFT JOIN r ON r.StaffID=k.StaffID "
+             "WHERE k.StaffID>0 ORDER BY k.StaffID")
+             .arg(money.arg(QStringLiteral("s.Sales")), money.arg(QStringLiteral("s.Named")), money.arg(QStringLiteral("a.Item")),
+                  rate(QStringLiteral("c.ItemCnt"), QStringLiteral("c.Cnt")), money.arg(QStringLiteral("a.Tech")),
+                  rate(QStringLiteral("r.R1"), QStringLiteral("r.C1")), rate(QStringLiteral("r.R2"), QStringLiteral("r.C2")),
+                  rate(QStringLiteral("r.R3"), QStringLiteral("r.C3")), rate(QStringLiteral("r.R0"), QStringLiteral("r.C0")))
+             .arg(QStringLiteral("CASE WHEN c.TechCnt>0 THEN printf('%.4f', s.Sales*1.0/c.TechCnt) END"));
+}
+
+QStringList AnalysesBenchCrewRows(TTable& table) {
+  QStringList rows;
+  TDataSetCloser closer(table);
+  table.Close();
+  table.SetTableName(QStringLiteral("~Ranking_Crew.db"));
+  table.Open();
+  for (table.First(); !table.Eof(); table.Next()) {
+    QStringList row{table.Fields(0).AsString()};
+    for (int i = 4; i < table.FieldCount(); ++i) {
+      const TField& f = table.Fields(i);
+      if (f.IsNull())
+        row << QString();
+      else if (f.DataType() == TFieldType::ftCurrency)
+        row << QString::number(f.AsCurrency().ToDouble(), 'f', 4);
+      else if (f.DataType() == TFieldType::ftFloat)
+        row << QString::number(f.AsFloat(), 'f', 4);
+      else
+        row << QString::number(f.AsInteger());
+    }
+    rows << row.join(u'|');
+  }
+  return rows;
+}
 
 // A month-range sheet's grid as rows "year|month|a|b" from the two rows given, one per month
 // column that has figures (a month without slips leaves them empty).
@@ -2321,6 +2412,14 @@ int main(int argc, char** argv) {
                      return AnalysesBenchTamselRows(dm->TableTool);
                    },
                    AnalysesBenchTamselSql(monthStart, monthEnd)});
+  // The crew ranking of a month over every shop.
+  cases.push_back({QStringLiteral("スタッフMVP集計 1ヶ月 全店"),
+                   [=] {
+                     TDModuleOriginal* dm = GetDModuleOriginal();
+                     dm->BuildCrewRanking(monthStart, monthEnd);
+                     return AnalysesBenchCrewRows(dm->TableRanking_Crew);
+                   },
+                   AnalysesBenchCrewSql(monthStart, monthEnd)});
   // The Kelvo sheet's previous visits of a month over every shop and the returning and regular
   // customers counted from them; the Pelmora sheet's work-sales tables of the month.
   cases.push_back({QStringLiteral("Kelvo再来・固定客数 1ヶ月 全店"),
@@ -2916,12 +3015,15 @@ int main(int argc, char** argv) {
     std::fflush(stdout);
     if (!same) ++differ;
   }
-  // The two sheets' page loads: a load beyond a second says that it is working.
-  for (const bool kelvo : {true, false}) {
-    const char* name = kelvo ? "Kelvo画面の読込 1ヶ月 全店" : "Pelmora画面の読込 1ヶ月 全店";
+  // The sheets' page loads: a load beyond a second says that it is working.
+  for (const int sheet : {0, 1, 2}) {
+    const char* name = sheet == 0   ? "Kelvo画面の読込 1ヶ月 全店"
+                       : sheet == 1 ? "Pelmora画面の読込 1ヶ月 全店"
+                                    : "スタッフMVP画面の読込 1ヶ月 全店";
     if (!only.isEmpty() && !QString::fromUtf8(name).contains(only)) continue;
-    const bool ok = kelvo ? AnalysesBenchSheetLoad<TFormAnalyzeForKelvo>(name, monthStart, monthEnd)
-                          : AnalysesBenchSheetLoad<TFormAnalyzeForPelmoraWork>(name, monthStart, monthEnd);
+    const bool ok = sheet == 0   ? AnalysesBenchSheetLoad<TFormAnalyzeForKelvo>(name, monthStart, monthEnd)
+                    : sheet == 1 ? AnalysesBenchSheetLoad<TFormAnalyzeForPelmoraWork>(name, monthStart, monthEnd)
+                                 : AnalysesBenchSheetLoad<TFormRankingCrew>(name, monthStart, monthEnd);
     if (!ok) ++differ;
   }
   std::printf("load %s\n", BenchLoadAverage().toUtf8().constData());

@@ -56,6 +56,7 @@
 #include "shopreports/kelvo/VesmarAnalyzeForKelvoFm.h"
 #include "shopreports/pelmora/VesmarAnalyzeForPelmoraWorkFm.h"
 #include "shopreports/zelvik/VesmarAnalyzeForZelvikFm.h"
+#include "shopreports/crew/VesmarRankingCrewFm.h"
 #include "shell/start/AnalysisHooks.h"
 #include "analyses/pages/VesmarAnalyzeFm.h"
 #include "analyses/pages/VesmarRankingFm.h"
@@ -423,6 +424,8 @@ void InstallShopReportPages() {
                         [] { return static_cast<TFormCustomChild*>(GetFormAnalyzeForCarnow()); });
   SetOriginalReportPage(QStringLiteral("TFormAnalyzeForCarnow2"),
                         [] { return static_cast<TFormCustomChild*>(GetFormAnalyzeForCarnow2()); });
+  SetOriginalReportPage(QStringLiteral("TFormRankingCrew"),
+                        [] { return static_cast<TFormCustomChild*>(GetFormRankingCrew()); });
 }
 
 // The ranking pages join the analysis menu: those of a period, and the monthly ones that the

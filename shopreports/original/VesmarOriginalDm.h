@@ -32,6 +32,9 @@
 //
 // BuildStaffSalesSplit (the Tamsel staff sales split) over every shop: see
 // VesmarOriginalDmTamsel.cpp.
+//
+// BuildCrewRanking (the crew ranking table of the staff MVP sheet) over every shop: see
+// shopreports/crew/VesmarOriginalDmCrew.cpp.
 
 #include "core/support/DModuleCustom.h"
 #include "platform/db/BatchMove.h"
@@ -57,6 +60,17 @@ class TDModuleOriginal : public TDModuleCustom {
   // The Tamsel staff sales split of the period over every shop: "~StaffTotal_Tamsel.db" and
   // its three step tables.
   void BuildStaffSalesSplit(TDateTime startDate, TDateTime endDate);
+  // The crew ranking of the days startDate to endDate over every shop: "~Ranking_Crew.db"
+  // made anew and filled, one row per staff member; left closed.
+  void BuildCrewRanking(TDateTime startDate, TDateTime endDate);
+  // "~Ranking_Crew.db" with its 23 fields and the primary index on StaffID, made empty.
+  void CreateCrewTable();
+  // The crew row of the staff ID in edit state (appended and named when missing); false for
+  // an ID of 0 or less.
+  bool LocateOrAppendCrew(int staffID);
+  // The year and month whose return rates the crew ranking of a period ending on endDate
+  // shows: 3 months back, 4 when the return window is above 90 days.
+  static void CrewReturnRateMonth(TDateTime endDate, int daysOfReturnRate, int& year, int& month);
 
   // The year and month whose return rates the staff totals of a period ending on endDate
   // show: endDate moved back by monthsBack months.

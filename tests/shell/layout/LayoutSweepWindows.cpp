@@ -131,6 +131,8 @@
 #include "shopreports/distribution/VesmarDistributionTotalFm.h"
 #include "shopreports/dorvel/VesmarStaffTotal_ForDORVEL.h"
 #include "shopreports/kelvo/VesmarAnalyzeForKelvoFm.h"
+#include "shopreports/crew/VesmarRankingCrewConfigDlg.h"
+#include "shopreports/crew/VesmarRankingCrewFm.h"
 #include "shopreports/pelmora/VesmarAnalyzeForPelmoraWorkFm.h"
 #include "shopreports/zelvik/VesmarAnalyzeForZelvikFm.h"
 #include "shell/start/FormVesmarMain.h"
@@ -570,6 +572,9 @@ const std::vector<TLayoutSweepWindow>& LayoutSweepWindows() {
          param.Preview = true;
          GetFormSlipListForVantro()->PrintSlipList(nullptr, &param);
        }},
+      {QStringLiteral("オリジナル > スタッフMVP"),
+       [](TLayoutSweep& s) { s.Walk(GetFormRankingCrew(), GetFormOriginalMenu()); }},
+      {QStringLiteral("スタッフMVP > 設定"), [](TLayoutSweep&) { GetRankingCrewConfigDlg()->Execute(); }},
       {QStringLiteral("集計と分析"), [](TLayoutSweep& s) {
          s.ShowMainPage(QStringLiteral("ButtonAnalyze"));
          s.Walk(qobject_cast<TFormCustomChild*>(ActivePage()));

@@ -74,6 +74,7 @@
 #include "shopreports/carnow/VesmarAnalyzeForCarnowFm.h"
 #include "shopreports/carnow/VesmarAnalyzeForCarnowFm2.h"
 #include "shopreports/frellin/VesmarAnalyzeForFrellinFm.h"
+#include "shopreports/crew/VesmarRankingCrewFm.h"
 #include "shopreports/melrin/VesmarAnalyzeForMelrin_StaffTotalFm.h"
 #include "shopreports/tamsel/VesmarAnalyzeForTamselFm.h"
 #include "shopreports/nelva/VesmarTikiBreezeFm.h"
@@ -808,6 +809,14 @@ TEST_F(StartWiring, TheStaffTotalsOfThreePanelsOpenOnePage) {
       ShowPage(menu, nullptr);
     }
   }
+  // Panel 26's other button opens the staff MVP sheet.
+  TXvButton* mvp = menu->PanelButtons(26).at(1);
+  EXPECT_EQ(mvp->Caption(), QStringLiteral("スタッフMVP"));
+  ASSERT_TRUE(mvp->isEnabled());
+  mvp->Click();
+  EXPECT_EQ(ActivePage(), static_cast<QWidget*>(GetFormRankingCrew()));
+  EXPECT_EQ(GetFormRankingCrew()->BackPage(), menu);
+  ShowPage(menu, nullptr);
 }
 
 // "ティキブリーズ" of panel 17 opens the TikiBreeze point sheet, which the menu names by the

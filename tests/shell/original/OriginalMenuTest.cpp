@@ -200,7 +200,7 @@ TEST(OriginalMenuPage, ReportButtonsWaitForTheirPages) {
     EXPECT_EQ(ControlHint(b), U("スタッフ集計を表示します")) << b->objectName().toStdString();
   }
   EXPECT_FALSE(buttons[0]->isEnabled());
-  EXPECT_FALSE(page->PanelButtons(26)[1]->isEnabled());
+  EXPECT_FALSE(buttons[2]->isEnabled()) << "another page of the panel";
   OriginalMenuClick(buttons[1]);
   EXPECT_EQ(ActivePage(), report);
   EXPECT_EQ(report->BackPage(), page);
