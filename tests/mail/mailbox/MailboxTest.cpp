@@ -331,7 +331,14 @@ TEST_F(MailboxTest, FoldersDustSentCopiesAndCustomerLinks) {
 // as done.
 TEST_F(MailboxTest, SentCopiesStrangersAndUpdatesThatFail) {
   AddCustomer(1, 1, QStringLiteral("一番"), QStringLiteral("様"), QStringLiteral("first@mail.example"), QVariant());
+  AddCustomer(0, 3, QStringLiteral("店なし"), QStringLiteral("様"), QStringLiteral("noshop@mail.example"), QVariant());
+  AddCustomer(1, 0, QStringLiteral("番号なし"), QStringLiteral("様"), QStringLiteral("nonumber@mail.example"), QVariant());
   TDModuleMail* m = GetDModuleMail();
+  for (const char* address : {"noshop@mail.example", "nonumber@mail.example"}) {  // rows of no customer
+    TMail from;
+    from.From = QString::fromLatin1(address);
+    EXPECT_FALSE(m->MatchCustomer(&from)) << address;
+  }
   TMail sent;
   sent.From = QStringLiteral("first@mail.example");
   ASSERT_TRUE(m->MatchCustomer(&sent));
