@@ -203,6 +203,25 @@ TEST_F(MailboxTest, ReceiveStoresEachNewMailOnceDecodedAndMatched) {
   EXPECT_EQ(peer.MessageCount(), 6);  // nothing deleted on the server
 }
 
+// A long customer name is stored cut to its column's 50 bytes, never inside a character.
+TEST_F(MailboxTest, ALongCustomerNameIsCutToItsColumn) {
+  AddCustomer(1, 30, QString(20, u'あ'), QString(10, u'い'), QStringLiteral("long@mail.example"), QVariant());
+  const QString subject = QStringLiteral("長い名前");
+  peer.AddMessage(MbMake(MbOf(QStringLiteral("long@mail.example"), QStringLiteral("shop@salon.example"), subject,
+                          QStringLiteral("本文\n"), QStringLiteral("utf-8"), QStringLiteral("<l1@mail.example>"))));
+  TDModuleMail* m = GetDModuleMail();
+  m->ReceiveMails();
+  const QString cut = QString(20, u'あ') + u' ' + QString(4, u'い');  // 49 bytes
+  EXPECT_EQ(Cell(subject, "CustomerName").toString(), cut);
+  TMail mail;  // linked again by the page
+  mail.MessageID = QStringLiteral("<l1@mail.example>");
+  mail.From = QStringLiteral("long@mail.example");
+  ASSERT_TRUE(m->MatchCustomer(&mail));
+  f.Exec(QStringLiteral("UPDATE Mail_Box SET CustomerName = NULL"));
+  EXPECT_TRUE(m->UpdateMailCustomer(&mail));
+  EXPECT_EQ(Cell(subject, "CustomerName").toString(), cut);
+}
+
 TEST_F(MailboxTest, AMailMovedOnOnePcKeepsItsFolderWhenAnotherReceives) {
   AddStandardMails();
   GetDModuleMail()->ReceiveMails();
