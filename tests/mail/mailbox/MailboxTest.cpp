@@ -4,10 +4,12 @@
 
 #include "core/model/ShopClasses.h"
 #include "core/settings/VesmarEnvironments.h"
+#include "core/support/LogFile.h"
 #include "database/DModuleNew.h"
 #include "mail/mailbox/VesmarMailDm.h"
 #include "mail/transport/VesmarMailUtils.h"
 #include "platform/net/Pop3Client.h"
+#include "platform/rtl/Cp932.h"
 #include "support/NetPeers.h"
 #include "ui/controls/VesmarDialogs.h"
 
@@ -396,6 +398,14 @@ TEST_F(MailboxTest, SentCopiesStrangersAndUpdatesThatFail) {
   EXPECT_FALSE(m->MoveMail(&sent));
   EXPECT_FALSE(m->UpdateMailStatus(&sent));
   EXPECT_FALSE(m->UpdateMailCustomer(&stranger));
+  // A folder that cannot be stored is told by the result, and its cause is in the error log.
+  f.Exec(QStringLiteral("DROP TABLE Mail_Folder"));
+  f.Session().SchemaChanged();
+  TMailFolder folder{QString(), QStringLiteral("予約"), QStringLiteral("FLD_9"), false, 1};
+  EXPECT_EQ(m->SaveFolder(&folder), -1);
+  ASSERT_NE(ErrorLog, nullptr);
+  ErrorLog->Flush();
+  EXPECT_TRUE(FromCp932(ReadBytes(ErrorLog->FileName)).contains(QStringLiteral(" [Mail] フォルダの保存: ")));
 }
 
 TEST_F(MailboxTest, PopUseSslReceivesOverTlsAndChecksTheHostName) {
