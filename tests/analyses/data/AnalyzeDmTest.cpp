@@ -189,6 +189,7 @@ TEST_F(AnalyzeDmTest, StaffScoreTableCountsVisitsSalesAndRates) {
   EXPECT_EQ(ScoreRow(3), (std::map<QString, QString>{{"StaffID", "3"}, {"Count_Intro", "1"}, {"Sales_Total", "0"}}));
   // Named to the visit's own staff member; one visit gives averages too.
   auto staff2 = ScoreRow(2);
+  EXPECT_EQ(staff2["Count_New"] + "/" + staff2["Count_Ret"] + "/" + staff2["Count_Fix"], "0/1/0") << "a repeat visit";
   EXPECT_EQ(staff2["Count_Named"], "1");
   EXPECT_EQ(staff2["Sales_Named"], "6000");
   EXPECT_EQ(staff2["Avg_Tech"], "6000");
