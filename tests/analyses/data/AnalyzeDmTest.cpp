@@ -189,6 +189,7 @@ TEST_F(AnalyzeDmTest, StaffScoreTableCountsVisitsSalesAndRates) {
   EXPECT_EQ(ScoreRow(3), (std::map<QString, QString>{{"StaffID", "3"}, {"Count_Intro", "1"}, {"Sales_Total", "0"}}));
   // Named to the visit's own staff member; one visit gives averages too.
   auto staff2 = ScoreRow(2);
+  EXPECT_EQ(staff2["Count_New"] + "/" + staff2["Count_Ret"] + "/" + staff2["Count_Fix"], "0/1/0") << "a repeat visit";
   EXPECT_EQ(staff2["Count_Named"], "1");
   EXPECT_EQ(staff2["Sales_Named"], "6000");
   EXPECT_EQ(staff2["Avg_Tech"], "6000");
@@ -559,6 +560,11 @@ TEST_F(AnalyzeDmTest, AnalysisItemsSaveLoadAndOrder) {
   EXPECT_EQ(dm->SaveLargeCategoryAnalyzeItem(first.get()), 3);
   EXPECT_EQ(first->ID(), 1);
   EXPECT_EQ(Value(QStringLiteral("SELECT group_concat(DISTINCT OmitCategories) FROM Ana_LC")).toString(), "4,9");
+  // Saved again without category 3, the item keeps no row of it.
+  auto fewer = Item({1, 2}, {4, 9});
+  fewer->SetID(1);
+  EXPECT_EQ(dm->SaveLargeCategoryAnalyzeItem(fewer.get()), 2);
+  EXPECT_EQ(Value(QStringLiteral("SELECT group_concat(LargeCategoryID) FROM Ana_LC WHERE ID=1")).toString(), "1,2");
 
   auto twice = Item({3, 2, 1}, {}, false, true);
   Exec(QStringLiteral("INSERT INTO Ana_LC (ID, LargeCategoryID, Caption, OmitCategories, SortNo) VALUES "
@@ -571,7 +577,7 @@ TEST_F(AnalyzeDmTest, AnalysisItemsSaveLoadAndOrder) {
   // Unordered items first (no SortNo), then 7 at position 0.
   ASSERT_EQ(LargeCategoryAnalyzeItemList->GetIDCommaText(), "1,8,7");
   const TLargeCategoryAnalyzeItem* loaded = LargeCategoryAnalyzeItemList->FindByID(1);
-  EXPECT_EQ(loaded->Categories()->GetIDCommaText(), "1,2,3");
+  EXPECT_EQ(loaded->Categories()->GetIDCommaText(), "1,2");
   EXPECT_EQ(loaded->OmitCategories()->GetIDCommaText(), "4,9");
   EXPECT_EQ(FOUND(LargeCategoryAnalyzeItemList->FindByID(7))->OmitCategories()->GetIDCommaText(), "4");
   EXPECT_TRUE(FOUND(LargeCategoryAnalyzeItemList->FindByID(8))->IsDouble);

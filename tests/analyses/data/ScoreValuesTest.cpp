@@ -258,6 +258,18 @@ TEST_F(ScoreValuesTest, TheReturnRatesOfTheMonthReturnMonthsBack) {
   for (int c = 80; c <= 81; ++c) AddSlip({2, ++slip, SvD(3, 12), c, 1, 2});
   dm->LoadStaffScoreValues(2, Score.get(), SvD(7, 1), SvD(7, 15));
   EXPECT_NEAR(Value(u"新規再来率"), 2.0 / 6 * 100, 1e-9) << "staff 2 over both shops";
+  // In March a visit of no customer type, which counts in the total rate alone, and the one
+  // repeat customer, who is back: a rate of one customer.
+  AddSlip({1, ++slip, SvD(3, 20), 90, 1, 3});
+  for (const char* table : {"Slip_R", "Slip_V"})
+    Exec(QStringLiteral("UPDATE %1 SET CustomerTypeID=NULL WHERE SlipID=?").arg(QLatin1String(table)), {slip});
+  visit(91, SvD(3, 22), 2, 3);
+  visit(91, SvD(4, 22), 2, 3);
+  dm->LoadShopScoreValues(1, 1, SvD(7, 1), SvD(7, 15), Score.get());
+  EXPECT_NEAR(Value(u"新規再来率"), 12.0 / 44 * 100, 1e-9);
+  EXPECT_NEAR(Value(u"再来固定率"), 100, 1e-9);
+  EXPECT_NEAR(Value(u"固定再来率"), 50, 1e-9);
+  EXPECT_NEAR(Value(u"総再来率"), 14.0 / 48 * 100, 1e-9);
 }
 
 }  // namespace

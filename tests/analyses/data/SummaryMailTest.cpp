@@ -265,6 +265,8 @@ TEST_F(SummaryMailTest, SentMailsAreFiledPerShopAndACancelChangesNothing) {
     offeredBody = body;
     to = QStringLiteral("owner@salon.example");
     body += QStringLiteral("追記\r\n");
+    // Another key changed (on another PC) while the mail is being written.
+    if (send) Store([](TSummaryMailEnv& s) { s.EnabledLastYear_Month = true; });
     return send;
   });
   Store([](TSummaryMailEnv& s) { s.LastAddress = QStringLiteral("before@salon.example"); });
@@ -282,6 +284,7 @@ TEST_F(SummaryMailTest, SentMailsAreFiledPerShopAndACancelChangesNothing) {
   ASSERT_TRUE(GetDModuleAnalyze()->SendSummaryMail(shop1, May3));
   EXPECT_EQ(Settings().LastAddress, QStringLiteral("owner@salon.example"));
   EXPECT_EQ(Settings().LastSendDate, May3);
+  EXPECT_TRUE(Settings().EnabledLastYear_Month) << "the change made meanwhile stays";
   ASSERT_TRUE(GetDModuleAnalyze()->SendSummaryMail(shop1, May3));
   // A head-office PC without a shop of its own mails all shops.
   CurrentShop = ShopList->FindByID(2);

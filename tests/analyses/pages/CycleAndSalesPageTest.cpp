@@ -140,6 +140,14 @@ TEST_F(CycleAndSales, TheWorkTablesLeaveOutClaimsAndShopCustomers) {
   dm->MakeCyclePreTable(1, 1, CsD(1), EndOfTheDay(CsD(31)), 1, 0);
   EXPECT_EQ(F.Value(QStringLiteral("SELECT COUNT(*) FROM \"~cycle_sales_pre\"")).toInt(), 3)
       << "staff 1's slips: c2, c4, c5";
+  // By visit type only that type's visits count: c3's colour visit is no second hair visit.
+  TPageSlip colour{1, ++FSlip, CsD(20), 1, 3};
+  colour.VisitTypes = {2};
+  F.AddSlip(colour);
+  dm->MakeCyclePreTable(1, 1, CsD(1), EndOfTheDay(CsD(31)), 0, 1);
+  EXPECT_EQ(F.Value(QStringLiteral("SELECT COUNT(*) FROM \"~cycle_sales_pre\"")).toInt(), 5) << "hair visits";
+  dm->MakeCyclePreTable(1, 1, CsD(1), EndOfTheDay(CsD(31)), 0, 0);
+  EXPECT_EQ(F.Value(QStringLiteral("SELECT COUNT(*) FROM \"~cycle_sales_pre\"")).toInt(), 6) << "every visit: c3 too";
 
   // A failed build leaves no table of the last one to be read.
   F.Exec(QStringLiteral("ALTER TABLE Slip_R RENAME TO Slip_R_gone"));

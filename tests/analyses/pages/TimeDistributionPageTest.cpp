@@ -111,6 +111,29 @@ TEST_F(TimeDistribution, TheSlotListStepsFromOpeningToClosing) {
   for (int outside : {0, 8}) {
     dm->MakeWeekList(outside);
     EXPECT_EQ(WeekList->GetItem(0)->ID(), 1) << outside << ": Sunday first";
+    EXPECT_EQ(WeekdayLongName(outside), QString()) << outside;
+  }
+  EXPECT_EQ(WeekdayLongName(1), QStringLiteral("日曜日"));
+  EXPECT_EQ(WeekdayLongName(7), QStringLiteral("土曜日"));
+}
+
+TEST_F(TimeDistribution, OnlyTheChosenShopsAndPeriodCount) {
+  // Staff 1's Monday slips 10:00-10:30 just outside: at shop 2 in May, at shop 1 on 6/03.
+  F.AddShop(2, QStringLiteral("駅前店"));
+  const std::pair<int, TDateTime> outside[] = {{2, TdD(20)}, {1, EncodeDate(2024, 6, 3)}};
+  for (const auto& [shop, date] : outside) {
+    TPageSlip s{shop, 6, date, 1, 1};
+    F.AddSlip(s);
+    F.Exec(QStringLiteral("UPDATE Slip_R SET InTime=?, OutTime=? WHERE ShopID=? AND SlipID=6"),
+           {TdT(10, 0), TdT(10, 30), shop});
+  }
+  EXPECT_EQ(Slots(60), (std::map<int, QString>{{1000, "2/3"}, {1100, "1/3"}, {1200, "1/3"}}));
+  EXPECT_EQ(Slots(60, {1, 2, 3, 4, 5, 6, 7}, 1),
+            (std::map<int, QString>{{1000, "1/3"}, {1100, "1/3"}, {1200, "1/3"}}));
+  GetDModuleTimeDistribution()->MakeWeekList(1);
+  for (int staff : {0, 1}) {
+    const auto week = GetDModuleTimeDistribution()->GetWeekTotal(1, 1, staff, TdD(1), EndOfTheDay(TdD(31)));
+    EXPECT_EQ(week->GetElement(WeekList->FindByID(2))->Value, staff ? 2 : 3) << "Mondays of staff " << staff;
   }
 }
 

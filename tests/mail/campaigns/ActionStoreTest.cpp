@@ -3,6 +3,9 @@
 // that fails half-way leaving the stored campaign as it was, the header loads, a customer's
 // campaigns, the result check over Slip_V, templates and the address book.
 #include "CampaignFolder.h"
+#include "core/settings/VesmarEnvironments.h"
+#include "core/support/LogFile.h"
+#include "platform/rtl/Cp932.h"
 
 #include "core/model/CustomerClasses.h"
 #include "core/model/CustomerMasters.h"
@@ -11,6 +14,7 @@
 
 #include <QThread>
 
+#include <algorithm>
 #include <atomic>
 #include <thread>
 
@@ -167,6 +171,12 @@ TEST_F(ActionStore, FieldsRoundTripAndAMissingStartDateLoadsAsTheCampaignDate) {
   EXPECT_EQ(b->OutputTime, a->OutputTime);
   EXPECT_EQ(b->UpdateTime, a->UpdateTime);
   EXPECT_EQ(b->CreateTime, EncodeDateTime(2024, 6, 10, 9, 0, 0, 0));
+  // A start below day 30 is none; from day 30 on (1900/01/29) it is the stored day.
+  for (const auto& [stored, loaded] : {std::pair{29.5, double(EncodeDate(2024, 6, 1))}, std::pair{30.0, 30.0}}) {
+    F.Exec(QStringLiteral("UPDATE Act_DM SET StartDate = ?"), {stored});
+    ASSERT_EQ(F.Module()->LoadDMActions(&list, ShopList->FindByID(1)), 1);
+    EXPECT_EQ(list.GetItem(0)->StartDate, loaded) << stored;
+  }
 }
 
 // A loaded digest is stored again as it is (never hashed twice); the same password gets
@@ -503,6 +513,14 @@ TEST_F(ActionStore, AStandardTemplateSavedBecomesANewUserTemplate) {
   F.Exec(QStringLiteral("DROP TABLE Con_Mail"));
   auto unwritten = TMailContent::New();
   EXPECT_EQ(F.Module()->SaveMailTemplate(unwritten.get()), -1);  // a template that cannot be written
+  EXPECT_EQ(F.Module()->SaveMailTemplate(nullptr), -1);
+  // The failure is in the error log, its message alone where the engine gave no detail.
+  ASSERT_NE(ErrorLog, nullptr);
+  ErrorLog->Flush();
+  const QStringList log = FromCp932(ReadBytes(ErrorLog->FileName)).split(QLatin1Char('\n'));
+  EXPECT_TRUE(std::any_of(log.begin(), log.end(), [](const QString& line) {
+    return line.trimmed().endsWith(QStringLiteral("[DM] メールテンプレートの保存 (1-0): テーブル Con_Mail が見つかりません"));
+  })) << log.join(QLatin1Char('\n')).toStdString();
 }
 
 TEST_F(ActionStore, AtCreationTheProgramListsHoldTheUserTemplatesAndTheAddressBook) {

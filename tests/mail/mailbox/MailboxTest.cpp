@@ -4,10 +4,12 @@
 
 #include "core/model/ShopClasses.h"
 #include "core/settings/VesmarEnvironments.h"
+#include "core/support/LogFile.h"
 #include "database/DModuleNew.h"
 #include "mail/mailbox/VesmarMailDm.h"
 #include "mail/transport/VesmarMailUtils.h"
 #include "platform/net/Pop3Client.h"
+#include "platform/rtl/Cp932.h"
 #include "support/NetPeers.h"
 #include "ui/controls/VesmarDialogs.h"
 
@@ -203,6 +205,25 @@ TEST_F(MailboxTest, ReceiveStoresEachNewMailOnceDecodedAndMatched) {
   EXPECT_EQ(peer.MessageCount(), 6);  // nothing deleted on the server
 }
 
+// A long customer name is stored cut to its column's 50 bytes, never inside a character.
+TEST_F(MailboxTest, ALongCustomerNameIsCutToItsColumn) {
+  AddCustomer(1, 30, QString(20, u'あ'), QString(10, u'い'), QStringLiteral("long@mail.example"), QVariant());
+  const QString subject = QStringLiteral("長い名前");
+  peer.AddMessage(MbMake(MbOf(QStringLiteral("long@mail.example"), QStringLiteral("shop@salon.example"), subject,
+                          QStringLiteral("本文\n"), QStringLiteral("utf-8"), QStringLiteral("<l1@mail.example>"))));
+  TDModuleMail* m = GetDModuleMail();
+  m->ReceiveMails();
+  const QString cut = QString(20, u'あ') + u' ' + QString(4, u'い');  // 49 bytes
+  EXPECT_EQ(Cell(subject, "CustomerName").toString(), cut);
+  TMail mail;  // linked again by the page
+  mail.MessageID = QStringLiteral("<l1@mail.example>");
+  mail.From = QStringLiteral("long@mail.example");
+  ASSERT_TRUE(m->MatchCustomer(&mail));
+  f.Exec(QStringLiteral("UPDATE Mail_Box SET CustomerName = NULL"));
+  EXPECT_TRUE(m->UpdateMailCustomer(&mail));
+  EXPECT_EQ(Cell(subject, "CustomerName").toString(), cut);
+}
+
 TEST_F(MailboxTest, AMailMovedOnOnePcKeepsItsFolderWhenAnotherReceives) {
   AddStandardMails();
   GetDModuleMail()->ReceiveMails();
@@ -331,7 +352,14 @@ TEST_F(MailboxTest, FoldersDustSentCopiesAndCustomerLinks) {
 // as done.
 TEST_F(MailboxTest, SentCopiesStrangersAndUpdatesThatFail) {
   AddCustomer(1, 1, QStringLiteral("一番"), QStringLiteral("様"), QStringLiteral("first@mail.example"), QVariant());
+  AddCustomer(0, 3, QStringLiteral("店なし"), QStringLiteral("様"), QStringLiteral("noshop@mail.example"), QVariant());
+  AddCustomer(1, 0, QStringLiteral("番号なし"), QStringLiteral("様"), QStringLiteral("nonumber@mail.example"), QVariant());
   TDModuleMail* m = GetDModuleMail();
+  for (const char* address : {"noshop@mail.example", "nonumber@mail.example"}) {  // rows of no customer
+    TMail from;
+    from.From = QString::fromLatin1(address);
+    EXPECT_FALSE(m->MatchCustomer(&from)) << address;
+  }
   TMail sent;
   sent.From = QStringLiteral("first@mail.example");
   ASSERT_TRUE(m->MatchCustomer(&sent));
@@ -370,6 +398,14 @@ TEST_F(MailboxTest, SentCopiesStrangersAndUpdatesThatFail) {
   EXPECT_FALSE(m->MoveMail(&sent));
   EXPECT_FALSE(m->UpdateMailStatus(&sent));
   EXPECT_FALSE(m->UpdateMailCustomer(&stranger));
+  // A folder that cannot be stored is told by the result, and its cause is in the error log.
+  f.Exec(QStringLiteral("DROP TABLE Mail_Folder"));
+  f.Session().SchemaChanged();
+  TMailFolder folder{QString(), QStringLiteral("予約"), QStringLiteral("FLD_9"), false, 1};
+  EXPECT_EQ(m->SaveFolder(&folder), -1);
+  ASSERT_NE(ErrorLog, nullptr);
+  ErrorLog->Flush();
+  EXPECT_TRUE(FromCp932(ReadBytes(ErrorLog->FileName)).contains(QStringLiteral(" [Mail] フォルダの保存: ")));
 }
 
 TEST_F(MailboxTest, PopUseSslReceivesOverTlsAndChecksTheHostName) {

@@ -381,6 +381,28 @@ TEST_F(SlipSaveLoadTest, CourseSoldAndUsedOnOneSlipAndKeptOnResave) {
   EXPECT_EQ(Value(F("SELECT UsedValue FROM Customer_Prepaid WHERE PrepaidID = 7")).toInt(), 0);
 }
 
+// Technique lines and approaches carry their category's visit type; a line takes its visit
+// type's staff only while the slip has that visit type on.
+TEST_F(SlipSaveLoadTest, LinesAndApproachesCarryTheirCategorysVisitType) {
+  auto colour = TVesmarCategory::NewWithID(12, U("カラー"));
+  colour->LargeCategory = Masters.Category->LargeCategory;
+  colour->VisitType = FOUND(VisitTypeList->FindByID(2));
+  TVesmarMenuItem* dye = Folder.AddMenu(104, U("カラー"), "6000", 0);
+  dye->SetCategory(colour.get());
+  TechCategoryList->AddItem(colour.release(), false);
+  auto slip = Masters.NewSlip(Folder, EncodeDate(2018, 5, 10));
+  slip->VisitTypes()->GetItem(1)->SetStaff(Masters.Jiro);  // colour stays off (a claim only)
+  slip->Techs()->AddMenu(dye);
+  FOUND(slip->Approaches()->FindByMenuItem(Masters.CutMenu))->Staff = Masters.Saburo;
+  ASSERT_EQ(GetDModuleSlip()->SaveSlip(slip.get(), false), 1);
+  EXPECT_EQ(Value(F("SELECT VisitTypeID || '/' || IFNULL(StaffID, '-') FROM Slip_T WHERE TechID = ?"), {104}).toString(),
+            F("2/-"));
+  EXPECT_EQ(Value(F("SELECT VisitTypeID || '/' || StaffID FROM Slip_T WHERE TechID = 101")).toString(), F("1/3"));
+  EXPECT_EQ(Value(F("SELECT ItemType || '/' || VisitTypeID || '/' || CategoryID || '/' || StaffID FROM Slip_Ap "
+                    "WHERE MenuID = 101")).toString(),
+            F("0/1/11/6"));
+}
+
 TEST_F(SlipSaveLoadTest, GoodsCourseCountsItsUsesOnGoodsLines) {
   Masters.Shampoo->PrepaidItemType = 2;
   auto goodsCourse = Folder.AddMenu(202, U("シャンプー5本券"), "8000", 1);
