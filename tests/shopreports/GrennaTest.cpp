@@ -179,6 +179,18 @@ TEST_F(GrennaSheet, TheBandsOnScreenAndOnPaper) {
   EXPECT_EQ(g->Row(), 6);
   for (int col : {0, 1}) EXPECT_EQ(Text(PaintedCell(g, col, 6)).substr(0, 6), "3EBBFF") << col;
   EXPECT_EQ(Text(PaintedCell(g, 1, 0)), "FF9A9A C") << "the heading row keeps its colour";
+  // Moving the selection with the keyboard repaints the whole grid, so the row left behind
+  // loses its colour.
+  TPaintRecorder recorder;
+  g->viewport()->installEventFilter(&recorder);
+  QCoreApplication::processEvents();
+  recorder.Painted = QRegion();
+  g->setFocus();
+  QTest::keyClick(g->viewport(), Qt::Key_Down);
+  QCoreApplication::processEvents();
+  g->viewport()->removeEventFilter(&recorder);
+  EXPECT_EQ(g->Row(), 7);
+  EXPECT_TRUE(recorder.Painted.contains(g->CellRect(2, 20).center())) << "the whole grid repainted";
 
   ASSERT_TRUE(HasProgram(QStringLiteral("pdftotext")) && HasProgram(QStringLiteral("pdftoppm")));
   const TPrintedSheet printed = PrintTransitionSheet(page, Dialogs, Folder.File(QStringLiteral("grenna.pdf")),
