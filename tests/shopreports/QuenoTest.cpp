@@ -11,6 +11,7 @@
 #include "shopreports/TransitionSheetPrint.h"
 #include "ui/printing/CellPaint.h"
 
+#include <QCoreApplication>
 #include <QTest>
 
 namespace vesmar::test {
@@ -107,6 +108,21 @@ TEST_F(QuenoSheet, FourMonthsOfOneShopBesideTheYearBefore) {
     for (int row : {15, 16, 17, 18, 27, 28, 29, 30}) EXPECT_EQ(Text(g->Cells(c, row)), "") << c << "," << row;
 }
 
+// New slips show when the range is set again, not on a reload; without visit types there is
+// no return.
+TEST_F(QuenoSheet, WhatAReloadRebuilds) {
+  TFormAnalyzeForQUENO* page = Open(ShopList->FindByID(1), QDay(2024, 1, 1), QDay(2024, 4, 1));
+  TStringGrid* g = page->GridData;
+  AddSlip({1, 200, QDay(2024, 3, 3), 1041, 2, 7000});
+  page->RefreshPage();
+  EXPECT_EQ(Text(g->Cells(4, 2)), "");
+  page->SetTransitionTerm(QDay(2024, 1, 1), QDay(2024, 4, 1));
+  EXPECT_EQ(Text(g->Cells(4, 2)), "7,000");
+  VisitTypeList->Clear();
+  page->RefreshPage();
+  EXPECT_EQ(Text(g->Cells(5, 14)), "-");
+}
+
 // With all shops the target is the sum of every shop's; the figures take every shop.
 TEST_F(QuenoSheet, AllShops) {
   TFormAnalyzeForQUENO* page = Open(nullptr, QDay(2024, 1, 1), QDay(2024, 2, 1));
@@ -192,8 +208,13 @@ TEST_F(QuenoSheet, TheBlocksOnScreenAndOnPaper) {
     EXPECT_EQ(param.Color, c.Printed) << c.Col << "," << c.Row;
     EXPECT_EQ(param.HorzAlign, c.Row == 0 ? 1 : c.Col <= 1 ? 0 : 2) << c.Col << "," << c.Row;
     const bool joined = c.Col == 0 && c.Row > 0 && !TFormAnalyzeForQUENO::BlockStartRows(c.Row);
-    EXPECT_EQ(param.Rect.top(), joined ? 18 : 20) << c.Col << "," << c.Row;
+    EXPECT_EQ(param.Rect, joined ? QRect(0, 18, 60, 20) : QRect(0, 20, 60, 18)) << c.Col << "," << c.Row;
   }
+
+  QList<int> blockStarts;
+  for (int row = 0; row < g->RowCount(); ++row)
+    if (TFormAnalyzeForQUENO::BlockStartRows(row)) blockStarts << row;
+  EXPECT_EQ(blockStarts, (QList<int>{1, 6, 8, 10, 12, 14, 15, 17, 19, 21, 23, 25, 27, 29, 31, 33, 35}));
 
   page->resize(1000, 740);
   page->show();
@@ -213,6 +234,17 @@ TEST_F(QuenoSheet, TheBlocksOnScreenAndOnPaper) {
   for (int col : {0, 1, 2}) EXPECT_EQ(Text(PaintedCell(g, col, 8)).substr(0, 6), "3EBBFF") << col;
   QTest::mouseClick(g->viewport(), Qt::LeftButton, {}, g->CellRect(1, 9).center());
   EXPECT_EQ(g->Row(), 9);
+  // Moving the selection with the keyboard repaints the whole grid.
+  TPaintRecorder recorder;
+  g->viewport()->installEventFilter(&recorder);
+  QCoreApplication::processEvents();
+  recorder.Painted = QRegion();
+  g->setFocus();
+  QTest::keyClick(g->viewport(), Qt::Key_Down);
+  QCoreApplication::processEvents();
+  g->viewport()->removeEventFilter(&recorder);
+  EXPECT_EQ(g->Row(), 10);
+  EXPECT_TRUE(recorder.Painted.contains(g->CellRect(3, 30).center())) << "the whole grid repainted";
 
   ASSERT_TRUE(HasProgram(QStringLiteral("pdftotext")) && HasProgram(QStringLiteral("pdftoppm")));
   const TPrintedSheet printed = PrintTransitionSheet(page, Dialogs, Folder.File(QStringLiteral("queno.pdf")),
