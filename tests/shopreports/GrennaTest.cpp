@@ -148,6 +148,26 @@ TEST_F(GrennaSheet, AllShopsAndTheShapesOfTheRange) {
   for (int c = 1; c < g->ColCount(); ++c) EXPECT_EQ(Column(g, c).join(QString()) + g->Cells(c, 0), QString()) << c;
 }
 
+// The slip work table's flags, one row per slip that is no claim (an empty claim flag is
+// none); the line table keeps every line of the range, claims too.
+TEST_F(GrennaSheet, TheWorkTables) {
+  AddSlip({1, 30, GDay(2024, 1, 31), 106, 3, 1000, 0, 0, false, false, 1, 0, {1, 2, 12}});
+  Exec(QStringLiteral("UPDATE Slip_R SET IsClaim = NULL WHERE SlipID = 30"));
+  AddTechLine(1, 4, 1, GDay(2024, 1, 13), 9);
+  GetDModuleGrenna()->MakePreTables(GDay(2024, 1, 20), GDay(2024, 1, 5));
+  const auto rows = Db().SelectRows(
+      QStringLiteral("SELECT SlipID, Y, M, Tech, New, Ret, Fix, NotShopCustomer, LC_01, LC_02, LC_11, LC_12, NamedCnt "
+                     "FROM temp.\"~GrennaPre_1\" WHERE ShopID = 1 ORDER BY SlipID"));
+  const std::vector<std::vector<int>> expected{
+      {1, 2024, 1, 1, 1, 0, 0, 1, 0, 0, 0, 0, 1}, {2, 2024, 1, 1, 0, 1, 0, 1, 0, 0, 0, 0, 0},
+      {3, 2024, 1, 1, 1, 0, 0, 1, 0, 0, 0, 0, 0}, {5, 2024, 1, 1, 0, 1, 0, 0, 0, 0, 0, 0, 0},
+      {30, 2024, 1, 0, 0, 0, 1, 1, 1, 1, 0, 1, 0}};
+  ASSERT_EQ(rows.size(), expected.size()) << "the claim is left out";
+  for (size_t r = 0; r < rows.size(); ++r)
+    for (size_t i = 0; i < expected[r].size(); ++i) EXPECT_EQ(rows[r][i].toInt(), expected[r][i]) << r << "," << i;
+  EXPECT_EQ(Db().SelectRows(QStringLiteral("SELECT COUNT(*) FROM temp.\"~GrennaPre_2\"")).at(0).at(0).toInt(), 6);
+}
+
 // The band rows on screen and on paper; a click on a caption selects its row.
 TEST_F(GrennaSheet, TheBandsOnScreenAndOnPaper) {
   TFormAnalyzeForGrenna* page = Open(ShopList->FindByID(1), 1, GDay(2024, 1, 1), GDay(2024, 2, 1));

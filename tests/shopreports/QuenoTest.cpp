@@ -175,6 +175,23 @@ TEST_F(QuenoSheet, TheShapesOfTheRangeAndTheEraYears) {
   }
 }
 
+// The slip work table: the range and the year before it, no claim (an empty claim flag is
+// none), the large categories as flags.
+TEST_F(QuenoSheet, TheWorkTables) {
+  AddSlip({1, 300, QDay(2024, 1, 20), 1041, 2, 1000, 0, 1, true});
+  AddSlip({1, 301, QDay(2024, 1, 21), 1041, 2, 1000, 0, 1, false, false, 1, 0, {1, 12}});
+  Exec(QStringLiteral("UPDATE Slip_R SET IsClaim = NULL WHERE SlipID = 301"));
+  GetDModuleQUENO()->MakePreTables(QDay(2023, 1, 15), QDay(2024, 1, 3));
+  const auto rows = Db().SelectRows(QStringLiteral(
+      "SELECT Y, COUNT(*), SUM(LC_01), SUM(LC_02), SUM(LC_12), SUM(NamedCnt) FROM temp.\"~QUENO_Pre_1\" GROUP BY Y"));
+  ASSERT_EQ(rows.size(), 2u);
+  EXPECT_EQ(Lines({rows[0][0].toString(), rows[0][1].toString(), rows[1][0].toString(), rows[1][1].toString()}),
+            Lines({"2023", "20", "2024", "47"}));
+  EXPECT_EQ(Lines({rows[1][2].toString(), rows[1][3].toString(), rows[1][4].toString(), rows[1][5].toString()}),
+            Lines({"1", "0", "1", "0"}));
+  EXPECT_EQ(Db().SelectRows(QStringLiteral("SELECT COUNT(*) FROM temp.\"~QUENO_Pre_2\"")).at(0).at(0).toInt(), 25);
+}
+
 // A build that fails leaves the grid as it was.
 TEST_F(QuenoSheet, AFailedBuildKeepsTheGrid) {
   TFormAnalyzeForQUENO* page = Open(ShopList->FindByID(1), QDay(2024, 1, 1), QDay(2024, 1, 1));
