@@ -8,7 +8,7 @@
 #include "shopreports/grenna/VesmarAnalyzeForGrennaFm.h"
 
 #include "shopreports/MonthSheetFixture.h"
-#include "shopreports/TransitionSheetPrint.h"
+#include "shopreports/MonthTableSupport.h"
 #include "ui/printing/CellPaint.h"
 
 #include <QCoreApplication>
@@ -166,6 +166,10 @@ TEST_F(GrennaSheet, TheWorkTables) {
   for (size_t r = 0; r < rows.size(); ++r)
     for (size_t i = 0; i < expected[r].size(); ++i) EXPECT_EQ(rows[r][i].toInt(), expected[r][i]) << r << "," << i;
   EXPECT_EQ(Db().SelectRows(QStringLiteral("SELECT COUNT(*) FROM temp.\"~GrennaPre_2\"")).at(0).at(0).toInt(), 6);
+  EXPECT_EQ(Text(WorkTableFields(Db(), "~GrennaPre_1")),
+            "ShopID,SlipID,Date,Y,M,Tech,TechSalesWithoutTax,ItemSalesWithoutTax,Tax,TotalSalesWithoutTax,New,Ret,Fix,NotShopCustomer,LC_01,LC_02,LC_03,LC_04,LC_05,LC_06,LC_07,LC_08,LC_09,LC_10,LC_11,LC_12,CustomerTypeID,StaffID,NamedStaffID,NamedCnt");
+  EXPECT_EQ(Text(WorkTableFields(Db(), "~GrennaPre_2")),
+            "ShopID,SlipID,No,Date,Y,M,LargeCategoryID,CategoryID,VisitTypeID,TechID,Price,Off,SalesWithoutTax,Tax,SalesWithTax,StaffID");
 }
 
 // The band rows on screen and on paper; a click on a caption selects its row.

@@ -8,7 +8,7 @@
 #include "shopreports/queno/VesmarAnalyzeForQUENOFm.h"
 
 #include "shopreports/MonthSheetFixture.h"
-#include "shopreports/TransitionSheetPrint.h"
+#include "shopreports/MonthTableSupport.h"
 #include "ui/printing/CellPaint.h"
 
 #include <QCoreApplication>
@@ -190,6 +190,10 @@ TEST_F(QuenoSheet, TheWorkTables) {
   EXPECT_EQ(Lines({rows[1][2].toString(), rows[1][3].toString(), rows[1][4].toString(), rows[1][5].toString()}),
             Lines({"1", "0", "1", "0"}));
   EXPECT_EQ(Db().SelectRows(QStringLiteral("SELECT COUNT(*) FROM temp.\"~QUENO_Pre_2\"")).at(0).at(0).toInt(), 25);
+  EXPECT_EQ(Text(WorkTableFields(Db(), "~QUENO_Pre_1")),
+            "ShopID,SlipID,Date,Y,M,Tech,TechSalesWithoutTax,ItemSalesWithoutTax,Tax,TotalSalesWithoutTax,New,Ret,Fix,NotShopCustomer,LC_01,LC_02,LC_03,LC_04,LC_05,LC_06,LC_07,LC_08,LC_09,LC_10,LC_11,LC_12,CustomerTypeID,StaffID,NamedStaffID,NamedCnt");
+  EXPECT_EQ(Text(WorkTableFields(Db(), "~QUENO_Pre_2")),
+            "ShopID,SlipID,No,Date,Y,M,LargeCategoryID,CategoryID,VisitTypeID,TechID,Price,Off,SalesWithoutTax,Tax,SalesWithTax,StaffID");
 }
 
 // A build that fails leaves the grid as it was.

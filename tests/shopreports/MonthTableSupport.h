@@ -1,12 +1,23 @@
 #pragma once
-// A month-range sheet printed in colour through its print dialog into a PDF: the page's text
-// and how many pixels of each of the colours (at 40 dpi) the page shows.
+// For the tests of the monthly shop tables: a month-range sheet printed into a PDF and the
+// fields of a work table.
 #include "shopreports/SheetTestText.h"
 
 #include "analyses/base/VesmarCustomTransitionFm.h"
+#include "platform/db/DbSession.h"
 
 namespace vesmar::test {
 
+// The fields of a work table of the connection, in order, joined by commas.
+inline QString WorkTableFields(TDbSession& db, const char* table) {
+  QStringList names;
+  for (const auto& row : db.SelectRows(QStringLiteral("PRAGMA temp.table_info(\"%1\")").arg(QLatin1String(table))))
+    names << row.at(1).toString();
+  return names.join(u',');
+}
+
+// A month-range sheet printed in colour through its print dialog into a PDF: the page's text
+// and how many pixels of each of the colours (at 40 dpi) the page shows.
 inline TPrintedSheet PrintTransitionSheet(TFormCustomTransition* page, TScriptedDialogs& dialogs, const QString& pdf,
                                           std::initializer_list<TColor> colours) {
   TPrintedSheet printed;
