@@ -65,6 +65,8 @@
 #include "shopreports/nelva/VesmarNelvaDm.h"
 #include "shopreports/original/VesmarOriginalDm.h"
 #include "shopreports/umbrio/VesmarAnalyzeOfUmbrio1Fm.h"
+#include "shopreports/grenna/VesmarAnalyzeForGrennaFm.h"
+#include "shopreports/queno/VesmarAnalyzeForQUENOFm.h"
 #include "shopreports/vandry/VesmarAnalyzeForVandry1.h"
 #include "shopreports/common/VesmarOriginalSheet.h"
 #include "shopreports/crew/VesmarRankingCrewFm.h"
@@ -781,6 +783,31 @@ QString AnalysesBenchUmbrioSql(TDateTime start, TDateTime end) {
              "CAST(ROUND(SUM(R.TechSalesWithoutTax)) AS INTEGER), COUNT(*) FROM Slip_R R "
              "WHERE R.\"Date\" BETWEEN %2 AND %3 AND IFNULL(R.IsClaim, 0)=0 GROUP BY Y, M ORDER BY Y, M")
       .arg(day, AnalysesBenchDate(start), AnalysesBenchDate(end));
+}
+
+// The Grenna and QUENO tables' 技術売上 and customers (slips with technique) of every slip that
+// is no claim, as one statement; and the QUENO grid's rows of this year's month, whose month
+// columns start at column 2.
+QString AnalysesBenchShopMonthSql(TDateTime start, TDateTime end) {
+  const QString day = QStringLiteral("R.\"Date\"+2415018.5");
+  return QStringLiteral(
+             "SELECT CAST(strftime('%Y', %1) AS INTEGER) AS Y, CAST(strftime('%m', %1) AS INTEGER) AS M, "
+             "CAST(ROUND(SUM(R.TechSalesWithoutTax)) AS INTEGER), SUM(CASE WHEN R.TechCount<>0 THEN 1 ELSE 0 END) "
+             "FROM Slip_R R WHERE R.\"Date\" BETWEEN %2 AND %3 AND IFNULL(R.IsClaim, 0)=0 GROUP BY Y, M ORDER BY Y, M")
+      .arg(day, AnalysesBenchDate(start), AnalysesBenchDate(end));
+}
+
+QStringList AnalysesBenchQuenoRows(const TStringGrid* g, TDateTime firstMonth, int months) {
+  QStringList rows;
+  TDateTime m = StartOfTheMonth(firstMonth);
+  for (int col = 2; col < months + 2 && col < g->ColCount(); ++col, m = IncMonth(m, 1)) {
+    if (g->Cells(col, 2).isEmpty()) continue;
+    rows << QStringLiteral("%1|%2|%3|%4")
+                .arg(YearOf(m))
+                .arg(MonthOf(m))
+                .arg(QString(g->Cells(col, 2)).remove(u','), QString(g->Cells(col, 11)).remove(u','));
+  }
+  return rows;
 }
 
 // The analysis items the Planning Tulu sheet reads (positions 1 to 5 of six): a folder with
@@ -2659,6 +2686,26 @@ int main(int argc, char** argv) {
                        return AnalysesBenchMonthSheetRows(umbrio->GridData, yearStart, 12, 2, 11);
                      },
                      AnalysesBenchUmbrioSql(yearStart, monthEnd), {}, waitNote});
+    TFormAnalyzeForGrenna* grenna = GetFormAnalyzeForGrenna();
+    grenna->SetTaxType(yearType == 2 ? 2 : 1);
+    grenna->SetShop(nullptr);
+    grenna->SetTransitionTerm(yearStart, monthStart);
+    cases.push_back({QStringLiteral("Grenna集計表 12ヶ月 全店"),
+                     [=] {
+                       timed([=] { grenna->TransitionTermChanged(); });
+                       return AnalysesBenchMonthSheetRows(grenna->GridData, yearStart, 12, 1, 3);
+                     },
+                     AnalysesBenchShopMonthSql(yearStart, monthEnd), {}, waitNote});
+    TFormAnalyzeForQUENO* queno = GetFormAnalyzeForQUENO();
+    queno->SetTaxType(yearType == 2 ? 2 : 1);
+    queno->SetShop(nullptr);
+    queno->SetTransitionTerm(yearStart, monthStart);
+    cases.push_back({QStringLiteral("QUENO集計表 12ヶ月 全店"),
+                     [=] {
+                       timed([=] { queno->TransitionTermChanged(); });
+                       return AnalysesBenchQuenoRows(queno->GridData, yearStart, 12);
+                     },
+                     AnalysesBenchShopMonthSql(yearStart, monthEnd), {}, waitNote});
   }
 
   // The summary mail of the folder's last day at one shop with the month to date and last
@@ -3035,6 +3082,8 @@ int main(int argc, char** argv) {
   delete GetFormTransitionOfTotal();
   delete GetFormAnalyzeForVandry1();
   delete GetFormAnalyzeOfUmbrio1();
+  delete GetFormAnalyzeForGrenna();
+  delete GetFormAnalyzeForQUENO();
   delete GetFormRankingShop();
   delete GetFormRankingStaff();
   delete GetFormRankingShopGlobal();

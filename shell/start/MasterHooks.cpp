@@ -47,6 +47,8 @@
 #include "analyses/pages/VesmarPrepaidSummaryFm.h"
 #include "shopreports/orvanto/VesmarAnalyzeForOrvantoFm.h"
 #include "shopreports/umbrio/VesmarAnalyzeOfUmbrio1Fm.h"
+#include "shopreports/grenna/VesmarAnalyzeForGrennaFm.h"
+#include "shopreports/queno/VesmarAnalyzeForQUENOFm.h"
 #include "shopreports/vandry/VesmarAnalyzeForVandry1.h"
 #include "shopreports/vantro/VesmarSlipListForVantroFm.h"
 #include "shopreports/sorbe/VesmarNo1OfTodayFm.h"
@@ -394,6 +396,10 @@ void InstallShopReportPages() {
                         [] { return static_cast<TFormCustomChild*>(GetFormAnalyzeForTamsel()); });
   SetOriginalReportPage(QStringLiteral("TFormAnalyzeOfUmbrio1"),
                         [] { return static_cast<TFormCustomChild*>(GetFormAnalyzeOfUmbrio1()); });
+  SetOriginalReportPage(QStringLiteral("TFormAnalyzeForGrenna"),
+                        [] { return static_cast<TFormCustomChild*>(GetFormAnalyzeForGrenna()); });
+  SetOriginalReportPage(QStringLiteral("TFormAnalyzeForQUENO"),
+                        [] { return static_cast<TFormCustomChild*>(GetFormAnalyzeForQUENO()); });
   SetOriginalReportPage(QStringLiteral("TFormAnalyzeForVandry1"),
                         [] { return static_cast<TFormCustomChild*>(GetFormAnalyzeForVandry1()); });
   SetOriginalReportPage(QStringLiteral("TFormStaffTotal_ForDorvel"),

@@ -117,6 +117,8 @@
 #include "shopreports/melrin/VesmarAnalyzeForMelrin_StaffTotalFm.h"
 #include "shopreports/tamsel/VesmarAnalyzeForTamselFm.h"
 #include "shopreports/umbrio/VesmarAnalyzeOfUmbrio1Fm.h"
+#include "shopreports/grenna/VesmarAnalyzeForGrennaFm.h"
+#include "shopreports/queno/VesmarAnalyzeForQUENOFm.h"
 #include "shopreports/vandry/VesmarAnalyzeForVandry1.h"
 #include "shopreports/gvxn/VesmarCustomerListForGVXNFm.h"
 #include "shopreports/ostavia/VesmarAnalyzeForOstaviaFm.h"
@@ -539,6 +541,10 @@ const std::vector<TLayoutSweepWindow>& LayoutSweepWindows() {
        [](TLayoutSweep& s) { s.Walk(GetFormDistributedMenuTotal(), GetFormOriginalMenu()); }},
       {QStringLiteral("オリジナル > 年間集計表"),
        [](TLayoutSweep& s) { s.Walk(GetFormAnalyzeOfUmbrio1(), GetFormOriginalMenu()); }},
+      {QStringLiteral("オリジナル > 集計表 (Grenna)"),
+       [](TLayoutSweep& s) { s.Walk(GetFormAnalyzeForGrenna(), GetFormOriginalMenu()); }},
+      {QStringLiteral("オリジナル > 集計表 (QUENO)"),
+       [](TLayoutSweep& s) { s.Walk(GetFormAnalyzeForQUENO(), GetFormOriginalMenu()); }},
       {QStringLiteral("オリジナル > 年間集計"),
        [](TLayoutSweep& s) { s.Walk(GetFormAnalyzeForVandry1(), GetFormOriginalMenu()); }},
       {QStringLiteral("オリジナル > スタッフ別集計表 (Dorvel)"),

@@ -1,0 +1,343 @@
+#include "shopreports/grenna/VesmarAnalyzeForGrennaFm.h"
+
+#include "analyses/base/VesmarAnalyzeBaseTools.h"
+#include "analyses/base/VesmarCustomTermAnalyzeFm.h"
+#include "analyses/data/VesmarReturnRateDm.h"
+#include "core/model/MenuClasses.h"
+#include "core/model/ShopClasses.h"
+#include "core/model/TaxRules.h"
+#include "core/settings/VesmarEnvironments.h"
+#include "platform/rtl/Formats.h"
+#include "shopreports/common/VesmarOriginalSheet.h"
+#include "shopreports/grenna/VesmarAnalyzeForGrennaDm.h"
+#include "ui/controls/StringGrid.h"
+#include "ui/printing/CellPaint.h"
+#include "ui/printing/VesmarPrintDlg.h"
+
+#include <QPointer>
+
+#include <algorithm>
+#include <functional>
+#include <map>
+#include <tuple>
+
+namespace {
+
+constexpr int kGrennaRows = 35;
+
+const char* const kGrennaCaptions[kGrennaRows] = {
+    "技術売上",   "店販売上",   "客数",       "客単価",     "指名売上", "指名数",     "指名客単価",
+    "P売上",      "客数",       "客単価",     "ストP売上",  "客数",     "客単価",     "K売上",
+    "客数",       "客単価",     "T売上",      "客数",       "客単価",   "新規再来率", "新規客数",
+    "新規客売上", "客単価",     "再来固定率", "再来客数",   "再来客売上", "客単価",   "固定再来率",
+    "固定客数",   "固定客売上", "客単価",     "総再来率",   "総客数",   "総客売上",   "客単価"};
+
+// One month's counts and amounts of a query row, as stored (not yet converted).
+struct TGrennaFigures {
+  int Count = 0;
+  Currency Sales, ItemSales;
+};
+using TGrennaMonth = std::pair<int, int>;                // year, month
+using TGrennaTypeMonth = std::tuple<int, int, int>;      // year, month, customer type
+
+QString GrennaYen(double value) { return FormatFloat(QStringLiteral(",0"), value); }
+// amount / count as ",0", or `none` when the count is 0 or less.
+QString GrennaPer(double amount, int count, const QString& none) { return count > 0 ? GrennaYen(amount / count) : none; }
+QString GrennaRate(int returns, int visits) {
+  return visits > 0 ? FormatFloat(QStringLiteral("0.0%"), double(returns) / visits * 100) : QStringLiteral("-");
+}
+int GrennaInt(TQuery& q, const char* field) { return q.FieldByName(QString::fromLatin1(field)).AsInteger(); }
+Currency GrennaCurrency(TQuery& q, const char* field) { return q.FieldByName(QString::fromLatin1(field)).AsCurrency(); }
+
+// Closes the query, gives it the statement, binds it, opens it, hands each row to take and
+// closes it again, also when an error ends the read.
+void GrennaReadRows(TQuery& q, const QString& sql, const std::function<void(TQuery&)>& bind,
+                    const std::function<void(TQuery&)>& take) {
+  TDataSetCloser closer(q);
+  q.Close();
+  q.SetSQLText(sql);
+  if (bind) bind(q);
+  q.Open();
+  for (; !q.Eof(); q.Next()) take(q);
+}
+
+}  // namespace
+
+TFormAnalyzeForGrenna::TFormAnalyzeForGrenna(QWidget* parent) : TFormCustomTransition(parent) {
+  setObjectName(QStringLiteral("FormAnalyzeForGrenna"));
+  SetCaption(QStringLiteral("集計表"));
+  GridData = MakeSheetGrid(TransitionArea, "GridData");
+  QFont font(QStringLiteral("ＭＳ ゴシック"));
+  font.setPixelSize(12);
+  GridData->setFont(font);
+  GridData->SetRowCount(kGrennaRows + 1);
+  GridData->SetColCount(2);
+  GridData->SetFixedRows(1);
+  GridData->SetFixedCols(1);
+  GridData->OnDrawCell = [this](QObject*, QPainter& canvas, int col, int row, const QRect& rect, TGridDrawState) {
+    GridDataDrawCell(canvas, col, row, rect);
+  };
+  GridData->OnSelectCell = [this](QObject*, int col, int row, bool& canSelect) {
+    GridDataSelectCell(col, row, canSelect);
+  };
+  GridData->OnTopLeftChanged = [this](QObject*) { GridDataTopLeftChanged(); };
+  AttachSheetMouseSelection(GridData);
+}
+
+bool TFormAnalyzeForGrenna::ShadedRows(int row) {
+  return (row >= 5 && row <= 7) || (row >= 11 && row <= 13) || (row >= 17 && row <= 19) || (row >= 24 && row <= 27) ||
+         (row >= 32 && row <= 35);
+}
+
+void TFormAnalyzeForGrenna::InitControls() {
+  TFormCustomTransition::InitControls();
+  ShowTransitionSheetOnly();
+}
+
+void TFormAnalyzeForGrenna::UpdateTitle() {
+  SetTitle(QStringLiteral("店舗成績 ") + AnalyzeMonthText(TransitionStartMonth) + QStringLiteral("～") +
+           AnalyzeMonthText(TransitionEndMonth) + QStringLiteral("の") +
+           (Shop ? Shop->GetCaption() : QStringLiteral("全店合計")) + QStringLiteral("[") + GetTaxTypeName(TaxType, 1) +
+           QStringLiteral("]"));
+}
+
+// The work tables hold every shop: a shop change only reloads (the fill rebuilds the
+// return-rate tables for the new shops).
+void TFormAnalyzeForGrenna::ShopChanged() { TFormCustomTransition::ShopChanged(); }
+
+void TFormAnalyzeForGrenna::TransitionTermChanged() {
+  FNeedsPreTables = true;
+  TFormCustomTransition::TransitionTermChanged();
+}
+
+void TFormAnalyzeForGrenna::LoadTransitionData() {
+  TAnalyzeSlowLoadWait wait(1.0);
+  TAnalyzeWaitCursor cursor;
+  const TDateTime first = StartOfTheMonth(TransitionStartMonth);
+  const TDateTime last = StartOfTheMonth(TransitionEndMonth);
+  const bool inverted = first > last;
+  // The builds come first, so that one that fails leaves the grid as it was.
+  if (!inverted) {
+    if (FNeedsPreTables) {
+      GetDModuleGrenna()->MakePreTables(first, last);
+      FNeedsPreTables = false;
+    }
+    if (VisitTypeList && !VisitTypeList->IsEmpty())
+      GetDModuleReturnRate()->MakeNextVisitTables(StartShopID, EndShopID,
+                                                  IncMonth(first, -Environment->Salary.DecMonthsForReturnRate),
+                                                  EndOfTheDay(EndOfTheMonth(last)), nullptr, VisitTypeList->GetItem(0));
+  }
+  for (int c = 0; c < GridData->ColCount(); ++c)
+    for (int r = 0; r < GridData->RowCount(); ++r) {
+      GridData->SetCells(c, r, QString());
+      GridData->SetObjects(c, r, nullptr);
+    }
+  GridData->SetRowCount(kGrennaRows + 1);
+  for (int r = 1; r <= kGrennaRows; ++r) GridData->SetCells(0, r, QString::fromUtf8(kGrennaCaptions[r - 1]));
+  // A range whose first month lies after its last: the row captions alone, the columns kept.
+  if (inverted) return;
+  FillMonths();
+}
+
+void TFormAnalyzeForGrenna::FillMonths() {
+  TDModuleGrenna* dm = GetDModuleGrenna();
+  const TDateTime first = StartOfTheMonth(TransitionStartMonth);
+  const TDateTime last = StartOfTheMonth(TransitionEndMonth);
+  const auto bindShops = [&](TQuery& q) {
+    q.ParamByName(QStringLiteral("STARTSHOPID")).SetAsInteger(StartShopID);
+    q.ParamByName(QStringLiteral("ENDSHOPID")).SetAsInteger(EndShopID);
+  };
+  const auto readTotals = [&](TQuery& q, const QString& extra, std::map<TGrennaMonth, TGrennaFigures>& into) {
+    GrennaReadRows(q,
+                   QStringLiteral("SELECT Y, M, SUM(Tech) AS TechCnt, SUM(TechSalesWithoutTax) AS TechSales, "
+                                  "SUM(ItemSalesWithoutTax) AS ItemSales FROM \"~GrennaPre_1.db\" "
+                                  "WHERE ShopID BETWEEN :STARTSHOPID AND :ENDSHOPID%1 GROUP BY Y, M")
+                       .arg(extra),
+                   bindShops, [&](TQuery& r) {
+                     TGrennaFigures& f = into[{GrennaInt(r, "Y"), GrennaInt(r, "M")}];
+                     f.Count = GrennaInt(r, "TechCnt");
+                     f.Sales = GrennaCurrency(r, "TechSales");
+                     f.ItemSales = GrennaCurrency(r, "ItemSales");
+                   });
+  };
+  std::map<TGrennaMonth, TGrennaFigures> totals, named;
+  readTotals(dm->QueryTotal, QString(), totals);
+  readTotals(dm->QueryNamed, QStringLiteral(" AND NamedStaffID>0"), named);
+
+  std::map<TGrennaTypeMonth, TGrennaFigures> types;
+  GrennaReadRows(dm->QueryCustomerType,
+                 QStringLiteral("SELECT Y, M, CustomerTypeID, SUM(Tech) AS TechCnt, SUM(TechSalesWithoutTax) AS TechSales "
+                                "FROM \"~GrennaPre_1.db\" WHERE ShopID BETWEEN :STARTSHOPID AND :ENDSHOPID "
+                                "GROUP BY Y, M, CustomerTypeID"),
+                 bindShops, [&](TQuery& r) {
+                   TGrennaFigures& f = types[{GrennaInt(r, "Y"), GrennaInt(r, "M"), GrennaInt(r, "CustomerTypeID")}];
+                   f.Count = GrennaInt(r, "TechCnt");
+                   f.Sales = GrennaCurrency(r, "TechSales");
+                 });
+
+  // The four category groups in the order of their rows: Perm, Straight, Color, Treatment.
+  const QString settings[4] = {Environment->Original_12.Category_Perm, Environment->Original_12.Category_Straight,
+                               Environment->Original_12.Category_Color, Environment->Original_12.Category_Treatment};
+  std::map<TGrennaMonth, TGrennaFigures> categories[4];
+  for (int k = 0; k < 4; ++k) {
+    const QList<int> ids = SheetIDList(settings[k]);
+    GrennaReadRows(dm->QueryTechType,
+                   QStringLiteral("SELECT Y, M, COUNT(DISTINCT SlipID) AS CNT, SUM(SalesWithoutTax) AS Sales "
+                                  "FROM \"~GrennaPre_2.db\" WHERE ShopID BETWEEN :STARTSHOPID AND :ENDSHOPID AND %1 "
+                                  "GROUP BY Y, M")
+                       .arg(GrennaCategoryCondition(QStringLiteral("CategoryID"), ids)),
+                   [&](TQuery& q) {
+                     bindShops(q);
+                     BindGrennaCategories(q, ids);
+                   },
+                   [&](TQuery& r) {
+                     TGrennaFigures& f = categories[k][{GrennaInt(r, "Y"), GrennaInt(r, "M")}];
+                     f.Count = GrennaInt(r, "CNT");
+                     f.Sales = GrennaCurrency(r, "Sales");
+                   });
+  }
+
+  std::map<TGrennaTypeMonth, int> visits, returns;
+  if (VisitTypeList && !VisitTypeList->IsEmpty()) {
+    GrennaReadRows(dm->QueryReturn,
+                   QStringLiteral("SELECT R1.Y, R1.M, R1.CustomerTypeID, COUNT(R1.CustomerID) AS CNT "
+                                  "FROM \"~Ret_01.db\" R1, \"~Ret_02.db\" R2, \"Cycle.db\" C "
+                                  "WHERE R1.ShopID=R2.ShopID AND R1.SlipID=R2.SlipID AND C.CycleID=:CYCLEID "
+                                  "AND (R2.D-R1.\"Date\") BETWEEN 0 AND C.MaxDays "
+                                  "GROUP BY R1.Y, R1.M, R1.CustomerTypeID"),
+                   [](TQuery& q) {
+                     q.ParamByName(QStringLiteral("CYCLEID")).SetAsInteger(Environment->Umbrio.ReturnCycleID);
+                   },
+                   [&](TQuery& r) {
+                     returns[{GrennaInt(r, "Y"), GrennaInt(r, "M"), GrennaInt(r, "CustomerTypeID")}] = GrennaInt(r, "CNT");
+                   });
+    GrennaReadRows(dm->QueryCustomerTypeCount,
+                   QStringLiteral("SELECT Y, M, CustomerTypeID, COUNT(SlipID) AS CNT FROM \"~Ret_01.db\" "
+                                  "GROUP BY Y, M, CustomerTypeID"),
+                   {}, [&](TQuery& r) {
+                     visits[{GrennaInt(r, "Y"), GrennaInt(r, "M"), GrennaInt(r, "CustomerTypeID")}] = GrennaInt(r, "CNT");
+                   });
+  }
+
+  TStringGrid* g = GridData;
+  g->SetCells(0, 0, QString::number(YearOf(first)) + QStringLiteral("年"));
+  const QString dash = QStringLiteral("-");
+  int c = 1;
+  for (TDateTime month = first; month <= last; month = IncMonth(month, 1), ++c) {
+    const int y = YearOf(month), m = MonthOf(month);
+    if (g->ColCount() <= c) g->SetColCount(c + 1);
+    const auto set = [&](int row, const QString& text) { g->SetCells(c, row, text); };
+    set(0, QString::number(m) + QStringLiteral("月"));
+    const auto found = totals.find({y, m});
+    if (found == totals.end()) continue;
+
+    uint8_t taxType = 0;
+    double taxRate = 0;
+    LookUpPeriodTax(StartShopID, EndShopID, month, EndOfTheDay(EndOfTheMonth(month)), 0, taxType, taxRate);
+    const auto convert = [&](Currency amount) { return PriceForTaxMode(taxType, TaxType, amount, taxRate).ToDouble(); };
+
+    const TGrennaFigures& t = found->second;
+    const double techSales = convert(t.Sales);
+    for (const int row : {1, 34}) set(row, GrennaYen(techSales));
+    set(2, GrennaYen(convert(t.ItemSales)));
+    for (const int row : {3, 33}) set(row, GrennaYen(t.Count));
+    for (const int row : {4, 35}) set(row, GrennaPer(techSales, t.Count, dash));
+
+    const auto n = named.find({y, m});
+    if (n == named.end()) {
+      set(5, QStringLiteral("0"));
+      set(6, QStringLiteral("0"));
+      set(7, dash);
+    } else {
+      const double sales = convert(n->second.Sales);
+      set(5, GrennaYen(sales));
+      set(6, GrennaYen(n->second.Count));
+      set(7, GrennaPer(sales, n->second.Count, dash));
+    }
+
+    for (int k = 0; k < 4; ++k) {
+      const int row = 8 + 3 * k;
+      const auto f = categories[k].find({y, m});
+      if (f == categories[k].end()) {
+        set(row + 2, dash);
+        continue;
+      }
+      const double sales = convert(f->second.Sales);
+      set(row, GrennaYen(sales));
+      set(row + 1, GrennaYen(f->second.Count));
+      set(row + 2, GrennaPer(sales, f->second.Count, dash));
+    }
+
+    int sy = 0, sm = 0;
+    ShiftMonthForReturnRate(y, m, sy, sm);
+    int allVisits = 0, allReturns = 0;
+    for (int type = 1; type <= 3; ++type) {
+      const int row = 20 + 4 * (type - 1);
+      const auto v = visits.find({sy, sm, type});
+      const auto r = returns.find({sy, sm, type});
+      const int vc = v != visits.end() ? v->second : 0;
+      const int rc = r != returns.end() ? r->second : 0;
+      allVisits += vc;
+      allReturns += rc;
+      set(row, GrennaRate(rc, vc));
+      const auto f = types.find({y, m, type});
+      if (f == types.end()) continue;
+      const double sales = convert(f->second.Sales);
+      set(row + 1, GrennaYen(f->second.Count));
+      set(row + 2, GrennaYen(sales));
+      set(row + 3, GrennaPer(sales, f->second.Count, QString()));
+    }
+    set(32, GrennaRate(allReturns, allVisits));
+  }
+  g->SetColCount(std::max(c, 2));
+  g->SetDefaultColWidth(72);
+  g->SetColWidths(0, 100);
+}
+
+void TFormAnalyzeForGrenna::GridDataDrawCell(QPainter& canvas, int col, int row, const QRect& rect) {
+  TColor background = clWhite;
+  int alignment = 2;
+  if (row == 0) {
+    background = clSheetTitle;
+    alignment = 1;
+  } else if (col == 0) {
+    background = ShadedRows(row) ? clSheetNameCol : clSheetFirstCol;
+    alignment = 0;
+  } else if (ShadedRows(row)) {
+    background = clSheetBand;
+  }
+  if (row > 0 && row == GridData->Row()) background = clSheetSelected;
+  DrawSheetCell(canvas, rect, GridData->Cells(col, row), background, alignment);
+}
+
+void TFormAnalyzeForGrenna::GridDataSelectCell(int, int, bool&) { GridData->InvalidateGrid(); }
+
+void TFormAnalyzeForGrenna::GridDataTopLeftChanged() { GridData->InvalidateGrid(); }
+
+void TFormAnalyzeForGrenna::PrintReport(TVesmarCustomPrintDlg* Sender, TVesmarPrintParam* Param) {
+  TFormCustomTransition::PrintReport(Sender, Param);
+  PrintGridReport(&Sender->Printer().Printer(), Param, Param->JobTitle, GridData, GetPrintCellParam);
+}
+
+void TFormAnalyzeForGrenna::GetPrintCellParam(TStringGrid*, QPainter&, int col, int row, TCellParam& param) {
+  if (row == 0) {
+    param.Color = clSheetTitle;
+    param.HorzAlign = 1;
+  } else if (col == 0) {
+    param.Color = ShadedRows(row) ? clSheetNameCol : clSheetFirstCol;
+    param.HorzAlign = 0;
+  } else {
+    param.Color = ShadedRows(row) ? clSheetBand : clWhite;
+    param.HorzAlign = 2;
+  }
+}
+
+void TFormAnalyzeForGrenna::ExportCSV(const QString& fileName) {
+  if (ExportGridToCsv(GridData, fileName) != 0) ShowCsvWriteError(fileName);
+}
+
+TFormAnalyzeForGrenna* GetFormAnalyzeForGrenna() {
+  static QPointer<TFormAnalyzeForGrenna> page;
+  if (!page) page = CreateChildPage<TFormAnalyzeForGrenna>();
+  return page;
+}
