@@ -52,7 +52,8 @@ TFormAnalyzeForSolvane::TFormAnalyzeForSolvane(QWidget* parent) : TFormCustomTer
 
   PanelField = new QWidget(ClientArea);
   PanelField->setObjectName(QStringLiteral("PanelField"));
-  PanelField->setMaximumWidth(0);
+  PanelField->setFixedWidth(kSolvaneFieldPanelWidth);
+  PanelField->hide();
   auto* fields = new QVBoxLayout(PanelField);
   fields->setContentsMargins(2, 2, 2, 2);
   LabelField = new QLabel(QStringLiteral("表示する項目"), PanelField);
@@ -78,7 +79,7 @@ TFormAnalyzeForSolvane::TFormAnalyzeForSolvane(QWidget* parent) : TFormCustomTer
 void TFormAnalyzeForSolvane::InitControls() {
   TFormCustomTermAnalyze::InitControls();
   LabelInfo->setText(QStringLiteral("\n　　M～:メンズ\n　　L～:レディース"));
-  PanelField->setMaximumWidth(0);
+  PanelField->hide();
 }
 
 void TFormAnalyzeForSolvane::ShopChanged() {
@@ -178,20 +179,19 @@ void TFormAnalyzeForSolvane::SaveDisplayCols() {
   SaveOriginal13Env(Environment->Original_13);
 }
 
-bool TFormAnalyzeForSolvane::FieldPanelOpen() const { return PanelField->maximumWidth() > 10; }
+// Closed, the chooser takes no room at all (hidden rather than 0 wide).
+bool TFormAnalyzeForSolvane::FieldPanelOpen() const { return !PanelField->isHidden(); }
 
 void TFormAnalyzeForSolvane::ButtonSelectFieldsClick() {
   if (!FieldPanelOpen()) {
-    PanelField->setMaximumWidth(kSolvaneFieldPanelWidth);
-    PanelField->setMinimumWidth(kSolvaneFieldPanelWidth);
+    PanelField->show();
     return;
   }
   ButtonCloseFields1Click();
 }
 
 void TFormAnalyzeForSolvane::ButtonCloseFields1Click() {
-  PanelField->setMinimumWidth(0);
-  PanelField->setMaximumWidth(0);
+  PanelField->hide();
   SaveDisplayCols();
   ApplyColumnWidths();
   GridData->InvalidateGrid();

@@ -11,6 +11,7 @@
 
 #include <QBoxLayout>
 #include <QComboBox>
+#include <QFontMetrics>
 #include <QPointer>
 #include <QScopedValueRollback>
 
@@ -92,6 +93,10 @@ void TFormAnalyzeForTarvik::FillGrid(int Year, int Month) {
   grid->SetColWidths(0, 32);
   grid->SetColWidths(1, 100);
   grid->SetColWidths(2, 100);
+  // A figure column is wider than the default where its heading needs it.
+  const QFontMetrics metrics(grid->font());
+  for (int c = 3; c < kTarvikColumns; ++c)
+    grid->SetColWidths(c, std::max(88, metrics.horizontalAdvance(grid->Cells(c, 0) + QStringLiteral("WW"))));
 
   TQuery& q = GetDModuleTarvik()->QueryTool;
   TDataSetCloser closer(q);
