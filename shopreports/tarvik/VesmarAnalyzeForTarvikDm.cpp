@@ -127,9 +127,12 @@ void TDModuleTarvik::StoreIntroduceCount(int Year, int Month) {
 void TDModuleTarvik::StoreApproachSales(int Year, int Month) {
   TDataSetCloser closer(QueryTool);
   QueryTool.Close();
-  QueryTool.SetSQLText(QStringLiteral("SELECT AP.ItemType, AP.StaffID, SUM(AP.ApSales) AS ApSales "
-                                      "FROM \"Slip_Ap.db\" AP WHERE (AP.\"Date\" BETWEEN :START AND :END) "
-                                      "GROUP BY AP.ItemType, AP.StaffID"));
+  // Every kind of retail approach (item type other than 0) adds up into one figure, so that
+  // the last kind read does not hide the others.
+  QueryTool.SetSQLText(QStringLiteral("SELECT (CASE WHEN AP.ItemType = 0 THEN 0 ELSE 1 END) AS ItemType, AP.StaffID, "
+                                      "SUM(AP.ApSales) AS ApSales FROM \"Slip_Ap.db\" AP "
+                                      "WHERE (AP.\"Date\" BETWEEN :START AND :END) "
+                                      "GROUP BY (CASE WHEN AP.ItemType = 0 THEN 0 ELSE 1 END), AP.StaffID"));
   BindMonth(QueryTool, Year, Month);
   QueryTool.Open();
   for (; !QueryTool.Eof(); QueryTool.Next()) {

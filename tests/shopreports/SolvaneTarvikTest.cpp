@@ -265,7 +265,9 @@ class TarvikSheet : public StaffSheetFolder {
     AddSlipR({1, 4, Day(2024, 5, 12), 1, 12, 1, 0, 0, 1, false, 2, 2});  // introduced by 2
     AddApproach(5, Day(2024, 5, 13), 1, 0, 3000);
     AddApproach(6, Day(2024, 5, 14), 1, 1, 2000);
-    AddApproach(7, Day(2024, 5, 15), 99, 1, 1000);  // a staff ID the master lacks
+    // A staff ID the master lacks, with two kinds of retail approach that add up.
+    AddApproach(7, Day(2024, 5, 15), 99, 1, 600);
+    AddApproach(8, Day(2024, 5, 16), 99, 2, 400);
     // January 2024, four months before May: new customers of 1 (came back), 2 (did not)
     // and 4 (came back; nothing else in May).
     AddVisitV({1, 30, Day(2024, 1, 10), 30, 1, 1});
