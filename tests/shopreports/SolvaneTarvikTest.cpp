@@ -57,13 +57,14 @@ class StaffSheetFolder : public ShopReportFixture {
     int Customer, Staff, CustomerType = 2;
     QVariant Named = {};
     int Tech = 0;
-    bool Claim = false;
+    bool Claim = false, ShopCustomer = false;
   };
   void AddVisitV(const TVisit& v) {
     Exec(QStringLiteral("INSERT INTO Slip_V (ShopID, SlipID, VisitTypeID, \"Date\", CustomerShopID, CustomerID, "
                         "StaffID, NamedStaffID, CustomerTypeID, IsClaim, IsShopCustomer, TechSalesWithoutTax) "
-                        "VALUES (?, ?, 1, ?, ?, ?, ?, ?, ?, ?, 0, ?)"),
-         {v.Shop, v.Slip, v.Date, v.Shop, v.Customer, v.Staff, v.Named, v.CustomerType, v.Claim ? 1 : 0, v.Tech});
+                        "VALUES (?, ?, 1, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+         {v.Shop, v.Slip, v.Date, v.Shop, v.Customer, v.Staff, v.Named, v.CustomerType, v.Claim ? 1 : 0,
+          v.ShopCustomer ? 1 : 0, v.Tech});
   }
   void AddApproach(int slip, TDateTime date, int staff, int itemType, int sales) {
     Exec(QStringLiteral("INSERT INTO Slip_Ap (ShopID, SlipID, ItemType, StaffID, ApCount, ApSales, \"Date\") "
@@ -254,16 +255,23 @@ class TarvikSheet : public StaffSheetFolder {
     AddStaffRow(2, 2, 0, QStringLiteral("佐藤"), QStringLiteral("一郎"));
     AddStaffRow(3, 1, 1, QStringLiteral("鈴木"), QStringLiteral("退職"));
     AddStaffRow(4, 1, 0, QStringLiteral("高橋"), QStringLiteral("新人"));
-    // May 2024: nominated sales of 1 (back 63 days after a March slip), a visit of 2's
-    // customer without a nominated member (last slip long ago), a claim nominating 3.
+    // May 2024: nominated sales of 1 (back exactly DaysOfReturnRate days after a January slip),
+    // a visit of 2's customer without a nominated member (its own slip the same day, the one
+    // before long ago), a claim nominating 3 and a visit of the shop customer with 4.
     AddVisitV({1, 1, Day(2024, 5, 3), 10, 1, 2, 1, 1234567});
-    AddSlipR({1, 90, Day(2024, 3, 1), 1, 10});
+    AddSlipR({1, 90, Day(2024, 1, 4), 1, 10});
     AddVisitV({2, 2, Day(2024, 5, 4), 20, 2, 2, {}, 5000});
+    AddSlipR({2, 2, Day(2024, 5, 4), 2, 20});
     AddSlipR({2, 91, Day(2023, 1, 1), 2, 20});
+    AddVisitV({1, 37, Day(2024, 5, 20), 13, 4, 2, {}, 0, false, true});
+    AddSlipR({1, 93, Day(2024, 5, 1), 4, 13});
     AddVisitV({1, 3, Day(2024, 5, 10), 11, 3, 2, 3, 8000, true});
     AddSlipR({1, 92, Day(2024, 4, 20), 3, 11});
     AddSlipR({1, 4, Day(2024, 5, 12), 1, 12, 1, 0, 0, 1, false, 2, 2});  // introduced by 2
-    AddApproach(5, Day(2024, 5, 13), 1, 0, 3000);
+    // Technique approaches of 1 on the month's last day and the next month's first.
+    AddApproach(5, Day(2024, 5, 13), 1, 0, 2000);
+    AddApproach(9, Day(2024, 5, 31), 1, 0, 1000);
+    AddApproach(10, Day(2024, 6, 1), 1, 0, 5000);
     AddApproach(6, Day(2024, 5, 14), 1, 1, 2000);
     // A staff ID the master lacks, with two kinds of retail approach that add up.
     AddApproach(7, Day(2024, 5, 15), 99, 1, 600);
