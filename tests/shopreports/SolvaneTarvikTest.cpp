@@ -95,6 +95,7 @@ class SolvaneSheet : public StaffSheetFolder {
     AddStaffRow(3, 1, 1, QStringLiteral("鈴木"), QStringLiteral("退職"));
     AddStaffRow(5, 2, 0, QStringLiteral("田中"), QStringLiteral("二店"));
     AddStaffRow(1000, 1, 0, QStringLiteral("千"), QStringLiteral("番"));
+    AddStaffRow(6, 2, 0, QStringLiteral("無"), QStringLiteral("二店"));  // another shop, no figures
     AddMasterStaff(3, QStringLiteral("鈴木"), QStringLiteral("退職"));
     AddMasterStaff(5, QStringLiteral("田中"), QStringLiteral("二店"));
     // March at shop 1. Staff 1: a new lady with a perm, a man with colour, a lady's claim,
@@ -110,7 +111,15 @@ class SolvaneSheet : public StaffSheetFolder {
     AddSlipR({1, 6, Day(2024, 3, 7), 3, 16, 1, 5000, 0, 1, false, 1, 1});
     AddSlipR({1, 7, Day(2024, 3, 8), 77, 17, 0, 0, 1500, 0});
     AddSlipR({2, 8, Day(2024, 3, 9), 5, 18, 1, 9000, 0, 1});
-    AddSlipR({1, 9, Day(2024, 4, 1), 1, 11, 1, 9000, 0, 1});
+    AddSlipR({1, 9, Day(2024, 4, 1), 1, 11, 1, 9000, 0, 1, false, 2, 1});  // introduced after the period
+    AddSlipR({1, 10, Day(2024, 3, 10), 0, 19, 1, 800, 0, 1});                // no staff member: no row
+    // Staff 1000 sold 1,000 one-yen retail slips to men.
+    Exec(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 1000) "
+                        "INSERT INTO Slip_R (ShopID, SlipID, \"Date\", StaffID, CustomerShopID, CustomerID, Sexuality, "
+                        "TechSalesWithoutTax, ItemSalesWithoutTax, TotalSalesWithoutTax, TechCount, IsClaim, "
+                        "IsShopCustomer, CustomerTypeID) SELECT 1, 1000 + i, ?, 1000, 1, 2000 + i, 0, 0, 1, 1, 0, 0, 0, 2 "
+                        "FROM n"),
+         {Day(2024, 3, 20)});
     // November 2023, the return month of March: staff 1 has two new customers (one came
     // back) and a returning one who came back; staff 5 of shop 2 a new one who came back.
     AddVisitV({1, 101, Day(2023, 11, 5), 500, 1, 1});
@@ -150,10 +159,11 @@ TEST_F(SolvaneSheet, OneRowPerStaffMemberWithTheSplitByTheCustomersSex) {
                        kSolvaneNoRates,
                    QStringLiteral("77|77|0|1,500|1,500|0|1|0|1,500|0|1,500|0|1|0|1,500|0|0|0|0|0|0|0|0|0.0%|0.0%|") +
                        kSolvaneNoRates,
-                   QStringLiteral("1,000|千 番|") + zeros,
+                   QStringLiteral("1,000|千 番|0|1,000|1,000|0|1,000|0|1|0|1,000|0|1,000|0|1|0|0|0|0|0|0|0|0|"
+                                  "0.0%|0.0%|") + kSolvaneNoRates,
                    // Sums; the unit prices and rates the mean of the values above 0.
-                   QStringLiteral("|合計|26,000|6,500|32,500|4|6|6,000|4,333|10,000|11,500|2|3|5,000|3,250|16,000|"
-                                  "21,000|2|3|8,000|6,500|2|1|75.0%|83.3%|-|100.0%|50.0%|-|50.0%|-")}));
+                   QStringLiteral("|合計|26,000|7,500|33,500|4|1,006|6,000|3,250|10,000|12,500|2|1,003|5,000|2,167|"
+                                  "16,000|21,000|2|3|8,000|6,500|2|1|75.0%|83.3%|-|100.0%|50.0%|-|50.0%|-")}));
   EXPECT_EQ(page->GridData->FixedCols(), 2);
   EXPECT_EQ(page->GridData->ColWidths(0), 32);
   EXPECT_EQ(page->GridData->ColWidths(1), 100);
@@ -163,6 +173,10 @@ TEST_F(SolvaneSheet, OneRowPerStaffMemberWithTheSplitByTheCustomersSex) {
   EXPECT_DOUBLE_EQ(set.FieldByName(QStringLiteral("再来固定率")).AsFloat(), 100.0);
   EXPECT_EQ(set.FieldByName(QStringLiteral("Mトリート客数")).AsInteger(), 1);
   EXPECT_FALSE(set.FieldByName(QStringLiteral("クレーム数")).Visible);
+  // Without technical slips a ratio is 0, not a division by zero.
+  ASSERT_TRUE(set.Locate(QStringLiteral("ID"), 2));
+  for (const char* ratio : {"Mパーマ比率", "Lトリート比率"})
+    EXPECT_EQ(set.FieldByName(QString::fromUtf8(ratio)).AsFloat(), 0.0) << ratio;
 }
 
 // The amounts follow the tax display only where it differs from how the period was entered
@@ -237,7 +251,7 @@ TEST_F(SolvaneSheet, TheColumnChooserStoresTheShownColumnsAndHidesTheOthers) {
   page->RunLoadData();
   EXPECT_EQ(page->GridData->ColWidths(3), -1);
   EXPECT_EQ(page->CLBoxField->item(3)->checkState(), Qt::Unchecked);
-  EXPECT_EQ(Text(page->GridData->Cells(3, page->GridData->RowCount() - 1)), "6,500");
+  EXPECT_EQ(Text(page->GridData->Cells(3, page->GridData->RowCount() - 1)), "7,500");
   const QStringList csv = ExportedLines(page, Dialogs, Folder.File(QStringLiteral("solvane.csv")));
   ASSERT_EQ(csv.size(), page->GridData->RowCount());
   EXPECT_FALSE(csv[0].contains(QStringLiteral("店販売上"))) << Text(csv[0]);
