@@ -196,6 +196,26 @@ TEST_F(SolvaneSheet, TheTaxDisplayConvertsTheAmountsOnlyWhenItDiffersFromTheEnte
     EXPECT_EQ(Text(page->GridData->Rows(1).mid(0, 9).join(u'|')), c.Staff1);
     EXPECT_EQ(Text(page->GridData->Cells(19, 1)), c.Display == 2 ? "12,100" : "11,000");
   }
+  // A period entered with tax: no display, or the display with tax, keeps the sums; the
+  // display without tax takes the tax out.
+  SetPeriodTaxLookup([](int, int, TDateTime, TDateTime, uint8_t, uint8_t& type, double& rate) {
+    type = 2;
+    rate = 0.1;
+    return true;
+  });
+  struct TLookupReset {
+    ~TLookupReset() { SetPeriodTaxLookup({}); }
+  } reset;
+  for (const uint8_t display : {2, 0, 1}) {
+    SCOPED_TRACE(display);
+    TFormAnalyzeForSolvane* page = Open(display);
+    page->SetTerm(Day(2024, 3, 1), Day(2024, 3, 31));
+    if (display == 2) ASSERT_EQ(page->PeriodTaxType, 2);
+    if (display == 1)
+      EXPECT_NE(Text(page->GridData->Cells(2, 1)), "21,000");
+    else
+      EXPECT_EQ(Text(page->GridData->Cells(2, 1)), "21,000");
+  }
 }
 
 TEST_F(SolvaneSheet, WithoutStaffOneEmptyRowAndATotalsRowOfZerosAndDashes) {
