@@ -72,6 +72,10 @@
 #include "shopreports/crew/VesmarRankingCrewFm.h"
 #include "shopreports/kelvo/VesmarAnalyzeForKelvoDm.h"
 #include "shopreports/kelvo/VesmarAnalyzeForKelvoFm.h"
+#include "shopreports/solvane/VesmarAnalyzeForSolvaneDm.h"
+#include "shopreports/solvane/VesmarAnalyzeForSolvaneFm.h"
+#include "shopreports/tarvik/VesmarAnalyzeForTarvikDm.h"
+#include "shopreports/tarvik/VesmarAnalyzeForTarvikFm.h"
 #include "shopreports/pelmora/VesmarAnalyzeForPelmoraDm.h"
 #include "shopreports/pelmora/VesmarAnalyzeForPelmoraWorkFm.h"
 #include "shopreports/ostavia/VesmarAnalyzeForOstaviaDm.h"
@@ -466,6 +470,125 @@ QStringList AnalysesBenchKelvoRows(TMemDataSet& staff) {
   }
   std::sort(figures.begin(), figures.end());
   for (const auto& [id, returning, regular] : figures) rows << QStringLiteral("%1|%2|%3").arg(id).arg(returning).arg(regular);
+  return rows;
+}
+
+// The return visits of the month [Salary] DecMonthsForReturnRate before the given month, as the
+// return-rate module counts them: each visit of the month (no claim, not the shop customer,
+// of the visit type of the setting) with its customer type and whether the customer's next
+// visit of that visit type came within DaysOfReturnRate days. A CTE list ending in "rv".
+QString AnalysesBenchReturnVisits(int year, int month) {
+  int y = 0, m = 0;
+  ShiftMonthForReturnRate(year, month, y, m);
+  const TDateTime returnStart = EncodeDate(y, m, 1);
+  const TDateTime returnEnd = EndOfTheMonth(returnStart) + EncodeTime(23, 59, 59, 999);
+  return QStringLiteral(
+             "d AS (SELECT DISTINCT CustomerShopID AS CS, CustomerID AS CI, VisitTypeID AS VT, \"Date\" AS D FROM Slip_V "
+             "WHERE \"Date\">=%1 AND +CustomerID IN (SELECT CustomerID FROM Slip_V WHERE \"Date\" BETWEEN %1 AND %2)), "
+             "n AS (SELECT CS, CI, VT, D, LEAD(D) OVER (PARTITION BY CS, CI, VT ORDER BY D) AS N FROM d), "
+             "rv AS (SELECT V.StaffID, V.CustomerTypeID AS T, n.N IS NOT NULL AND CAST(n.N-n.D AS INTEGER)<=%3 AS Back "
+             "FROM Slip_V V JOIN n ON n.CS=V.CustomerShopID AND n.CI=V.CustomerID AND n.VT=V.VisitTypeID AND n.D=V.\"Date\" "
+             "WHERE V.\"Date\" BETWEEN %1 AND %2 AND V.IsClaim=0 AND V.IsShopCustomer=0%4)")
+      .arg(AnalysesBenchDate(returnStart), AnalysesBenchDate(returnEnd))
+      .arg(Environment->Salary.DaysOfReturnRate)
+      .arg(Environment->Salary.VisitTypeOfReturnRate > 0
+               ? QStringLiteral(" AND V.VisitTypeID=%1").arg(Environment->Salary.VisitTypeOfReturnRate)
+               : QString());
+}
+
+// The Solvane staff results as one statement: per staff member (the active staff of the range
+// and every ID with figures) the technique and total sales (claims included), the technical,
+// all and ladies' slips without claims, the introductions and the new-customer and overall
+// return rates of the return month over every shop. Figures "ID|技術売上|総売上|技術客数|総客数|
+// L総客数|紹介客数|新規再来率|総再来率", empty values as 0.
+QString AnalysesBenchSolvaneSql(int startShop, int endShop, TDateTime start, TDateTime end) {
+  const QString range = QStringLiteral("ShopID BETWEEN %1 AND %2 AND \"Date\" BETWEEN %3 AND %4")
+                            .arg(startShop)
+                            .arg(endShop)
+                            .arg(AnalysesBenchDate(start), AnalysesBenchDate(end));
+  return QStringLiteral(
+             "WITH p AS (SELECT StaffID, SUM(TechSalesWithoutTax) AS Tech, SUM(TotalSalesWithoutTax) AS Total, "
+             "SUM(IFNULL(IsClaim,0)=0 AND TechCount>0) AS TechCnt, SUM(IFNULL(IsClaim,0)=0) AS AllCnt, "
+             "SUM(IFNULL(IsClaim,0)=0 AND Sexuality=1) AS LCnt FROM Slip_R WHERE %1 GROUP BY StaffID), "
+             "i AS (SELECT IntroducedStaffID AS StaffID, COUNT(*) AS Intro FROM Slip_R WHERE %1 AND IntroducedStaffID>0 "
+             "GROUP BY IntroducedStaffID), %2, "
+             "r AS (SELECT StaffID, SUM(T=1) AS C1, SUM(T=1 AND Back) AS R1, COUNT(*) AS C0, SUM(Back) AS R0 FROM rv "
+             "GROUP BY StaffID), "
+             "k AS (SELECT StaffID FROM Staff WHERE ShopID BETWEEN %3 AND %4 AND (Status=0 OR Status IS NULL) "
+             "UNION SELECT StaffID FROM p UNION SELECT StaffID FROM i UNION SELECT StaffID FROM r) "
+             "SELECT k.StaffID, printf('%.4f', IFNULL(p.Tech,0)), printf('%.4f', IFNULL(p.Total,0)), IFNULL(p.TechCnt,0), "
+             "IFNULL(p.AllCnt,0), IFNULL(p.LCnt,0), IFNULL(i.Intro,0), "
+             "printf('%.4f', CASE WHEN r.C1>0 THEN r.R1*100.0/r.C1 ELSE 0 END), "
+             "printf('%.4f', CASE WHEN r.C0>0 THEN r.R0*100.0/r.C0 ELSE 0 END) "
+             "FROM k LEFT JOIN p ON p.StaffID=k.StaffID LEFT JOIN i ON i.StaffID=k.StaffID LEFT JOIN r ON "
+             "r.StaffID=k.StaffID WHERE k.StaffID>0 ORDER BY k.StaffID")
+      .arg(range, AnalysesBenchReturnVisits(YearOf(end), MonthOf(end)))
+      .arg(startShop)
+      .arg(endShop);
+}
+
+QStringList AnalysesBenchSolvaneRows(TMemDataSet& staff) {
+  QStringList rows;
+  const auto money = [&](const char* n) {
+    return QString::number(staff.FieldByName(QString::fromUtf8(n)).AsCurrency().ToDouble(), 'f', 4);
+  };
+  const auto count = [&](const char* n) { return QString::number(staff.FieldByName(QString::fromUtf8(n)).AsInteger()); };
+  const auto rate = [&](const char* n) {
+    return QString::asprintf("%.4f", staff.FieldByName(QString::fromUtf8(n)).AsFloat());
+  };
+  for (staff.First(); !staff.Eof(); staff.Next())
+    rows << QStringList{count("ID"),       money("技術売上"), money("総売上"),     count("技術客数"),
+                        count("総客数"),   count("L総客数"),  count("紹介客数"),   rate("新規再来率"),
+                        rate("総再来率")}
+                .join(u'|');
+  return rows;
+}
+
+// The Tarvik month as one statement: per staff member the nominated technique sales of the
+// month's visits, the introductions, the technique and retail approach sales, the visits (no
+// claim, not the shop customer) whose customer's latest earlier slip (no claim) lay within
+// DaysOfReturnRate days, and the new-customer return rate of the shifted month for the staff
+// of new customers. Figures "StaffID|再来数|指名売上|紹介客数|技術AP売上|店販売上|新規再来率".
+QString AnalysesBenchTarvikSql(int year, int month) {
+  const TDateTime start = EncodeDate(year, month, 1);
+  const TDateTime end = EndOfTheMonth(start);
+  const QString days = QStringLiteral("\"Date\" BETWEEN %1 AND %2").arg(AnalysesBenchDate(start), AnalysesBenchDate(end));
+  return QStringLiteral(
+             "WITH nm AS (SELECT NamedStaffID AS S, SUM(TechSalesWithoutTax) AS NS FROM Slip_V WHERE %1 "
+             "GROUP BY NamedStaffID), "
+             "it AS (SELECT IntroducedStaffID AS S, COUNT(*) AS IC FROM Slip_R WHERE %1 AND IntroducedStaffID>0 "
+             "GROUP BY IntroducedStaffID), "
+             "ap AS (SELECT StaffID AS S, SUM(CASE WHEN ItemType=0 THEN ApSales END) AS TA, "
+             "SUM(CASE WHEN ItemType<>0 THEN ApSales END) AS RA FROM Slip_Ap WHERE %1 GROUP BY StaffID), "
+             "t1 AS (SELECT V.StaffID, (SELECT MAX(R.\"Date\") FROM Slip_R R WHERE R.CustomerShopID=V.CustomerShopID AND "
+             "R.CustomerID=V.CustomerID AND R.\"Date\"<V.\"Date\" AND IFNULL(R.IsClaim,0)=0) AS LastD, V.\"Date\" AS D "
+             "FROM Slip_V V WHERE V.%1 AND IFNULL(V.IsClaim,0)=0 AND IFNULL(V.IsShopCustomer,0)=0), "
+             "rc AS (SELECT StaffID AS S, COUNT(*) AS RC FROM t1 WHERE LastD IS NOT NULL AND D-LastD<=%2 GROUP BY StaffID), "
+             "%3, "
+             "rr AS (SELECT StaffID AS S, SUM(Back)*100.0/COUNT(*) AS Rate FROM rv WHERE T=1 GROUP BY StaffID), "
+             "k AS (SELECT S FROM nm UNION SELECT S FROM it UNION SELECT S FROM ap UNION SELECT S FROM rc "
+             "UNION SELECT S FROM rr) "
+             "SELECT k.S, IFNULL(rc.RC,0), printf('%.4f', IFNULL(nm.NS,0)), IFNULL(it.IC,0), printf('%.4f', IFNULL(ap.TA,0)), "
+             "printf('%.4f', IFNULL(ap.RA,0)), printf('%.4f', IFNULL(rr.Rate,0)) FROM k LEFT JOIN nm ON nm.S=k.S "
+             "LEFT JOIN it ON it.S=k.S LEFT JOIN ap ON ap.S=k.S LEFT JOIN rc ON rc.S=k.S LEFT JOIN rr ON rr.S=k.S "
+             "WHERE k.S>0 ORDER BY k.S")
+      .arg(days)
+      .arg(Environment->Salary.DaysOfReturnRate)
+      .arg(AnalysesBenchReturnVisits(year, month));
+}
+
+QStringList AnalysesBenchTarvikRows(TDbSession& session, int year, int month) {
+  QStringList rows;
+  for (const auto& r : session.SelectRows(
+           QStringLiteral("SELECT StaffID, IFNULL(再来数,0), printf('%.4f', IFNULL(指名売上,0)), IFNULL(紹介客数,0), "
+                          "printf('%.4f', IFNULL(技術AP売上,0)), printf('%.4f', IFNULL(店販売上,0)), "
+                          "printf('%.4f', IFNULL(新規再来率,0)) FROM Gb_StaffTotal_Nimbra WHERE \"Year\"=? AND "
+                          "\"Month\"=? ORDER BY StaffID"),
+           {year, month})) {
+    QStringList cells;
+    for (const QVariant& v : r) cells << v.toString();
+    rows << cells.join(u'|');
+  }
   return rows;
 }
 
@@ -2492,6 +2615,21 @@ int main(int argc, char** argv) {
                      return AnalysesBenchCarnowRows(dm->CDSStaff);
                    },
                    AnalysesBenchCarnowTableSql(monthStart, monthEnd)});
+  // The Solvane staff results and the Tarvik month (rebuilt in its stored table) of a month over
+  // every shop, each with its return rates of the month four months before.
+  cases.push_back({QStringLiteral("Solvane成績集計 1ヶ月 全店"),
+                   [=] {
+                     TDModuleAnalyzeForSolvane* dm = GetDModuleAnalyzeForSolvane();
+                     dm->BuildStaffTotals(0, 9999, monthStart, monthEnd);
+                     return AnalysesBenchSolvaneRows(dm->CDSStaff);
+                   },
+                   AnalysesBenchSolvaneSql(0, 9999, monthStart, monthEnd)});
+  cases.push_back({QStringLiteral("Tarvikスタッフ成績 1ヶ月"),
+                   [=] {
+                     GetDModuleTarvik()->BuildMonth(YearOf(monthStart), MonthOf(monthStart));
+                     return AnalysesBenchTarvikRows(*session, YearOf(monthStart), MonthOf(monthStart));
+                   },
+                   AnalysesBenchTarvikSql(YearOf(monthStart), MonthOf(monthStart))});
 
   // The Planning Tulu records and the Ostavia band counts of a month over every shop.
   cases.push_back({QStringLiteral("Tulu成績表 1ヶ月 全店"),
@@ -3063,15 +3201,20 @@ int main(int argc, char** argv) {
     if (!same) ++differ;
   }
   // The sheets' page loads: a load beyond a second says that it is working.
-  for (const int sheet : {0, 1, 2}) {
-    const char* name = sheet == 0   ? "Kelvo画面の読込 1ヶ月 全店"
-                       : sheet == 1 ? "Pelmora画面の読込 1ヶ月 全店"
-                                    : "スタッフMVP画面の読込 1ヶ月 全店";
+  const std::pair<const char*, std::function<bool(const char*)>> sheetLoads[] = {
+      {"Kelvo画面の読込 1ヶ月 全店",
+       [=](const char* n) { return AnalysesBenchSheetLoad<TFormAnalyzeForKelvo>(n, monthStart, monthEnd); }},
+      {"Pelmora画面の読込 1ヶ月 全店",
+       [=](const char* n) { return AnalysesBenchSheetLoad<TFormAnalyzeForPelmoraWork>(n, monthStart, monthEnd); }},
+      {"Solvane画面の読込 1ヶ月 全店",
+       [=](const char* n) { return AnalysesBenchSheetLoad<TFormAnalyzeForSolvane>(n, monthStart, monthEnd); }},
+      {"Tarvik画面の読込 1ヶ月",
+       [=](const char* n) { return AnalysesBenchSheetLoad<TFormAnalyzeForTarvik>(n, monthStart, monthEnd); }},
+      {"スタッフMVP画面の読込 1ヶ月 全店",
+       [=](const char* n) { return AnalysesBenchSheetLoad<TFormRankingCrew>(n, monthStart, monthEnd); }}};
+  for (const auto& [name, load] : sheetLoads) {
     if (!only.isEmpty() && !QString::fromUtf8(name).contains(only)) continue;
-    const bool ok = sheet == 0   ? AnalysesBenchSheetLoad<TFormAnalyzeForKelvo>(name, monthStart, monthEnd)
-                    : sheet == 1 ? AnalysesBenchSheetLoad<TFormAnalyzeForPelmoraWork>(name, monthStart, monthEnd)
-                                 : AnalysesBenchSheetLoad<TFormRankingCrew>(name, monthStart, monthEnd);
-    if (!ok) ++differ;
+    if (!load(name)) ++differ;
   }
   std::printf("load %s\n", BenchLoadAverage().toUtf8().constData());
   delete page;

@@ -56,6 +56,8 @@
 #include "shopreports/distribution/VesmarDistributionTotalFm.h"
 #include "shopreports/dorvel/VesmarStaffTotal_ForDORVEL.h"
 #include "shopreports/kelvo/VesmarAnalyzeForKelvoFm.h"
+#include "shopreports/solvane/VesmarAnalyzeForSolvaneFm.h"
+#include "shopreports/tarvik/VesmarAnalyzeForTarvikFm.h"
 #include "shopreports/pelmora/VesmarAnalyzeForPelmoraWorkFm.h"
 #include "shopreports/zelvik/VesmarAnalyzeForZelvikFm.h"
 #include "shopreports/crew/VesmarRankingCrewFm.h"
@@ -412,6 +414,11 @@ void InstallShopReportPages() {
                         [] { return static_cast<TFormCustomChild*>(GetFormAnalyzeForPelmoraWork()); });
   SetOriginalReportPage(QStringLiteral("TFormAnalyzeForKelvo"),
                         [] { return static_cast<TFormCustomChild*>(GetFormAnalyzeForKelvo()); });
+  SetOriginalReportPage(QStringLiteral("TFormAnalyzeForSolvane"),
+                        [] { return static_cast<TFormCustomChild*>(GetFormAnalyzeForSolvane()); });
+  // The Tarvik sheet, "スタッフ成績" of the Nimbra panel.
+  SetOriginalReportPage(QStringLiteral("TFormAnalyzeForTarvik"),
+                        [] { return static_cast<TFormCustomChild*>(GetFormAnalyzeForTarvik()); });
   SetOriginalReportPage(QStringLiteral("TFormAnalyzeForTulu"),
                         [] { return static_cast<TFormCustomChild*>(GetFormAnalyzeForTulu()); });
   SetOriginalReportPage(QStringLiteral("TFormCustomerListForGVXN"),

@@ -135,6 +135,8 @@
 #include "shopreports/kelvo/VesmarAnalyzeForKelvoFm.h"
 #include "shopreports/crew/VesmarRankingCrewConfigDlg.h"
 #include "shopreports/crew/VesmarRankingCrewFm.h"
+#include "shopreports/solvane/VesmarAnalyzeForSolvaneFm.h"
+#include "shopreports/tarvik/VesmarAnalyzeForTarvikFm.h"
 #include "shopreports/pelmora/VesmarAnalyzeForPelmoraWorkFm.h"
 #include "shopreports/zelvik/VesmarAnalyzeForZelvikFm.h"
 #include "shell/start/FormVesmarMain.h"
@@ -557,6 +559,18 @@ const std::vector<TLayoutSweepWindow>& LayoutSweepWindows() {
        [](TLayoutSweep& s) { s.Walk(GetFormAnalyzeForPelmoraWork(), GetFormOriginalMenu()); }},
       {QStringLiteral("オリジナル > スタッフ別成績集計表 (Kelvo)"),
        [](TLayoutSweep& s) { s.Walk(GetFormAnalyzeForKelvo(), GetFormOriginalMenu()); }},
+      {QStringLiteral("オリジナル > 成績集計表 (Solvane)"),
+       [](TLayoutSweep& s) { s.Walk(GetFormAnalyzeForSolvane(), GetFormOriginalMenu()); }},
+      {QStringLiteral("オリジナル > 成績集計表 (Solvane, 項目選択)"),
+       [](TLayoutSweep& s) {
+         TFormAnalyzeForSolvane* page = GetFormAnalyzeForSolvane();
+         s.ShowPage(page, GetFormOriginalMenu());
+         if (!page->FieldPanelOpen()) page->ButtonSelectFieldsClick();
+         s.CheckMain();
+         page->ButtonCloseFields1Click();
+       }},
+      {QStringLiteral("オリジナル > 成績集計表 (Tarvik)"),
+       [](TLayoutSweep& s) { s.Walk(GetFormAnalyzeForTarvik(), GetFormOriginalMenu()); }},
       {QStringLiteral("オリジナル > 成績一覧"),
        [](TLayoutSweep& s) { s.Walk(GetFormAnalyzeForTulu(), GetFormOriginalMenu()); }},
       {QStringLiteral("オリジナル > 顧客リスト"),
