@@ -35,6 +35,7 @@
 #include "shell/options/FormOption.h"
 #include "shell/original/FormOriginalMenu.h"
 #include "shopreports/frellin/VesmarAnalyzeForFrellinFm.h"
+#include "shopreports/melrin/VesmarAnalyzeForMelrin_StaffDailyFm.h"
 #include "shopreports/melrin/VesmarAnalyzeForMelrin_StaffTotalFm.h"
 #include "shopreports/tamsel/VesmarAnalyzeForTamselFm.h"
 #include "analyses/pages/VesmarPrepaidSummaryFm.h"
@@ -380,6 +381,8 @@ void InstallShopReportPages() {
   // One staff totals page for the "スタッフ集計" of panels 18, 23 and 26.
   SetOriginalReportPage(QStringLiteral("TFormStaffTotal_Melrin"),
                         [] { return static_cast<TFormCustomChild*>(GetFormStaffTotal_Melrin()); });
+  SetOriginalReportPage(QStringLiteral("TFormStaffDaily_Melrin"),
+                        [] { return static_cast<TFormCustomChild*>(GetFormStaffDaily_Melrin()); });
   SetOriginalReportPage(QStringLiteral("TFormAnalyzeForTamsel"),
                         [] { return static_cast<TFormCustomChild*>(GetFormAnalyzeForTamsel()); });
   SetOriginalReportPage(QStringLiteral("TFormAnalyzeOfUmbrio1"),

@@ -32,6 +32,9 @@
 //
 // BuildStaffSalesSplit (the Tamsel staff sales split) over every shop: see
 // VesmarOriginalDmTamsel.cpp.
+//
+// MakeLastStaffTables (the previous-staff returns of the Melrin personal result table): see
+// VesmarOriginalDmMelrinDaily.cpp.
 
 #include "core/support/DModuleCustom.h"
 #include "platform/db/BatchMove.h"
@@ -57,6 +60,10 @@ class TDModuleOriginal : public TDModuleCustom {
   // The Tamsel staff sales split of the period over every shop: "~StaffTotal_Tamsel.db" and
   // its three step tables.
   void BuildStaffSalesSplit(TDateTime startDate, TDateTime endDate);
+  // The four work tables "~Melrin_LastStaff_01.db" to "~Melrin_LastStaff_04.db" of the
+  // period over every shop: each visit of the period paired with the previous visit of its
+  // customer and visit type.
+  void MakeLastStaffTables(TDateTime startDate, TDateTime endDate);
 
   // The year and month whose return rates the staff totals of a period ending on endDate
   // show: endDate moved back by monthsBack months.
