@@ -66,6 +66,7 @@
 #include "shopreports/vandry/VesmarAnalyzeForVandry1.h"
 #include "shopreports/common/VesmarOriginalSheet.h"
 #include "shopreports/kelvo/VesmarAnalyzeForKelvoDm.h"
+#include "shopreports/melrin/VesmarAnalyzeForMelrin_StaffDailyFm.h"
 #include "shopreports/kelvo/VesmarAnalyzeForKelvoFm.h"
 #include "shopreports/pelmora/VesmarAnalyzeForPelmoraDm.h"
 #include "shopreports/pelmora/VesmarAnalyzeForPelmoraWorkFm.h"
@@ -824,6 +825,41 @@ QStringList AnalysesBenchStaffDaysRows(TFormDailyTotalListStaff* page) {
       any = any || !g->Cells(col, row).isEmpty();
     }
     if (any) rows << fields.join(u'|');
+  }
+  return rows;
+}
+
+// The Melrin personal result table's day rows of the whole shop (the shop range) as one
+// statement: per day with slips "yyyy-mm-dd|主担|新規|再来|固定|店舗|指名|紹介|店販|指名店販|
+// <one count per large technique category, in list order>|技術売上|店販売上", no claims.
+QString AnalysesBenchMelrinDailySql(int startShop, int endShop, TDateTime start, TDateTime end) {
+  QString categories;
+  for (const TVesmarLargeCategory* category : *TechLargeCategoryList)
+    categories += QStringLiteral("SUM(IFNULL(LargeTechCategory_%1,0)<>0), ").arg(category->ID(), 2, 10, QLatin1Char('0'));
+  return QStringLiteral(
+             "SELECT strftime('%Y-%m-%d', \"Date\" + 2415018.5), SUM(IFNULL(TechCount,0)<>0), "
+             "SUM(CustomerTypeID=1 AND IFNULL(IsShopCustomer,0)=0), SUM(CustomerTypeID=2 AND IFNULL(IsShopCustomer,0)=0), "
+             "SUM(CustomerTypeID=3 AND IFNULL(IsShopCustomer,0)=0), SUM(IFNULL(IsShopCustomer,0)<>0), "
+             "SUM(IFNULL(NamedStaffID,0)<>0 AND IFNULL(TechCount,0)<>0), SUM(IFNULL(IntroducedStaffID,0)<>0), "
+             "SUM(IFNULL(ItemCount,0)<>0), SUM(IFNULL(NamedStaffID,0)<>0 AND IFNULL(ItemCount,0)<>0), %1"
+             "CAST(ROUND(SUM(TechSalesWithoutTax)) AS INTEGER), CAST(ROUND(SUM(ItemSalesWithoutTax)) AS INTEGER) "
+             "FROM Slip_R WHERE ShopID BETWEEN %2 AND %3 AND \"Date\" BETWEEN %4 AND %5 AND IFNULL(IsClaim,0)=0 "
+             "GROUP BY \"Date\" ORDER BY \"Date\"")
+      .arg(categories)
+      .arg(startShop)
+      .arg(endShop)
+      .arg(AnalysesBenchDate(start), AnalysesBenchDate(end));
+}
+
+// The page's day rows with slips (no subtotal rows: the page inserts none here).
+QStringList AnalysesBenchMelrinDailyRows(const TFormStaffDaily_Melrin* page) {
+  const TStringGrid* g = page->GridData;
+  QStringList rows;
+  for (int row = 1; row < g->RowCount() && !page->IsTotalRow(row); ++row) {
+    if (g->Cells(2, row).isEmpty()) continue;
+    QStringList fields{FormatDateTime(QStringLiteral("yyyy-mm-dd"), std::floor(page->StartDate) + (row - 1))};
+    for (int col = 2; col <= page->TotalColumn() + 1; ++col) fields << AnalysesBenchNumber(g->Cells(col, row));
+    rows << fields.join(u'|');
   }
   return rows;
 }
@@ -2081,6 +2117,25 @@ int main(int argc, char** argv) {
                        return AnalysesBenchMonthSheetRows(umbrio->GridData, yearStart, 12, 2, 11);
                      },
                      AnalysesBenchUmbrioSql(yearStart, monthEnd), {}, waitNote});
+    // The Melrin personal result table of a month, the whole shop of one shop and of every
+    // shop: the day table and its totals (with the return rates of the reference month) as the
+    // staff start them, by a change of period.
+    TFormStaffDaily_Melrin* melrin = GetFormStaffDaily_Melrin();
+    melrin->ComboInsertTotalRow->setCurrentIndex(0);
+    for (const bool all : {false, true}) {
+      uint8_t type = 1;
+      double rate = 0;
+      LookUpPeriodTax(all ? 0 : oneShop, all ? 9999 : oneShop, monthStart, monthEnd, 0, type, rate);
+      cases.push_back({QStringLiteral("Melrin個人別実績表 1ヶ月 %1").arg(all ? QStringLiteral("全店") : QStringLiteral("1店")),
+                       [=] {
+                         melrin->SetTaxType(type == 2 ? 2 : 1);
+                         melrin->SetShop(all ? nullptr : ShopList->FindByID(oneShop));
+                         timed([=] { melrin->SetTerm(monthStart, monthEnd); });
+                         return AnalysesBenchMelrinDailyRows(melrin);
+                       },
+                       AnalysesBenchMelrinDailySql(all ? 0 : oneShop, all ? 9999 : oneShop, monthStart, monthEnd), {},
+                       waitNote});
+    }
   }
 
   // The summary mail of the folder's last day at one shop with the month to date and last

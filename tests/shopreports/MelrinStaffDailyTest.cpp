@@ -63,6 +63,8 @@ class MelrinStaffDaily : public SlipRowFixture {
     AddDailySlip({.Shop = 1, .Slip = 5, .Date = MDay(3, 6), .Staff = 1, .Item = 2000, .ItemCount = 1});
     AddDailySlip({.Shop = 1, .Slip = 6, .Date = MDay(3, 6), .Staff = 2, .Tech = 1000, .TechCount = 1, .ShopCustomer = true});
     AddApproach(1, 1, MDay(3, 4), 1, 2, 3000);
+    // Slip 2 is older than the claim and shop-customer flags: empty flags are not set.
+    Exec(QStringLiteral("UPDATE Slip_R SET IsClaim = NULL, IsShopCustomer = NULL WHERE ShopID = 1 AND SlipID = 2"));
 
     // May: two slips of staff 1, one of staff 2 that staff 1 introduced, one at shop 2.
     AddDailySlip({.Shop = 1, .Slip = 11, .Date = MDay(5, 3), .Staff = 1, .Tech = 8000, .Item = 2000, .TechCount = 1,
@@ -96,6 +98,7 @@ class MelrinStaffDaily : public SlipRowFixture {
     AddVisit(1, slip++, MDay(4, 15), 301, 1, 1);
     AddVisit(1, slip++, MDay(5, 8), 301, 2, 2);
     AddVisit(1, slip++, MDay(4, 20), 302, 1, 1, 1, true);
+    Exec(QStringLiteral("UPDATE Slip_V SET IsClaim = NULL, IsShopCustomer = NULL WHERE CustomerID = 301"));
     AddVisit(1, slip++, MDay(5, 9), 302, 2, 2);
     AddVisit(1, slip++, MDay(4, 21), 303, 1, 1, 2);
     AddVisit(1, slip++, MDay(5, 10), 303, 2, 2);
