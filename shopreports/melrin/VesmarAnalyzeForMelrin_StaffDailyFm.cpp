@@ -169,6 +169,17 @@ QString MdHeadingForPainting(const QString& text) {
   return shown;
 }
 
+// Each column at least as wide as its widest text from the first row on needs with the blank
+// the painters add, never below the width it was given: a long total or a caption is never cut.
+void MdWidenToFit(TStringGrid* grid, int fromRow) {
+  for (int c = 0; c < grid->ColCount(); ++c) {
+    int width = grid->ColWidths(c);
+    for (int r = fromRow; r < grid->RowCount(); ++r)
+      width = std::max(width, GridValueWidth(grid, grid->Cells(c, r) + u' ', 0));
+    grid->SetColWidths(c, width);
+  }
+}
+
 TStringGrid* MdMakeMelrinGrid(QWidget* host, const char* name) {
   TStringGrid* grid = MakeSheetGrid(host, name);
   QFont font(QStringLiteral("ＭＳ ゴシック"));
@@ -507,6 +518,7 @@ void TFormStaffDaily_Melrin::BuildDayTable() {
   FTotalRows.resize(g->RowCount());
   FRowCounts.resize(g->RowCount());
   g->SetFixedRows(1);
+  MdWidenToFit(g, 1);
   const QFontMetrics metrics(g->font());
   g->SetRowHeights(0, metrics.boundingRect(QStringLiteral("Wg")).height() * longest + 8);
 }
@@ -735,6 +747,7 @@ void TFormStaffDaily_Melrin::FillTotals() {
       g->SetCells(9, newOnly ? 4 : 5, MdCountText(count(q, "CNT")));
     }
   }
+  MdWidenToFit(g, 0);
   g->SetFixedCols(0);
   g->SetFixedRows(0);
 }

@@ -32,6 +32,9 @@
 //     empty), instead of an engine error.
 //   - A shop-customer flag left empty counts as no shop customer, as an empty claim flag
 //     counts as no claim.
+//   - A column is made wider than its set width (day 36, weekday 28, counts 30, money and
+//     ratios 64; totals captions 100, values 64) where a text needs it ("12月01", a large
+//     total, "前回担当新規再来数"), so that nothing shown is cut.
 // Printed in portrait, both grids stacked under the title; the CSV file holds the day table.
 
 #include "analyses/base/VesmarCustomTermAnalyzeFm.h"

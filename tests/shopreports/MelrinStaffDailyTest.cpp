@@ -379,6 +379,27 @@ TEST_F(MelrinStaffDaily, PeriodTotals) {
   }
 }
 
+// Columns keep their set widths unless a text needs more: then it is shown whole.
+TEST_F(MelrinStaffDaily, ColumnsWidenOnlyForTextsThatNeedIt) {
+  TFormStaffDaily_Melrin* page = Open(1, MDay(5, 1), MDay(5, 31), 0, 1);
+  TStringGrid* g = page->GridData;
+  const int T = page->TotalColumn();
+  EXPECT_EQ(g->DefaultColWidth(), 30);
+  EXPECT_EQ(g->ColWidths(1), 28);
+  EXPECT_EQ(g->ColWidths(2), 30);
+  EXPECT_EQ(g->ColWidths(T), 64);
+  EXPECT_EQ(g->ColWidths(T + 5), 64);
+  EXPECT_EQ(page->GridTotal->ColWidths(1), 64);
+  for (TStringGrid* grid : {g, page->GridTotal})
+    for (int c = 0; c < grid->ColCount(); ++c)
+      for (int r = grid == g ? 1 : 0; r < grid->RowCount(); ++r)
+        EXPECT_GE(grid->ColWidths(c), GridValueWidth(grid, grid->Cells(c, r) + u' ', 0))
+            << grid->objectName().toStdString() << ' ' << c << ',' << r;
+  EXPECT_GT(g->ColWidths(0), 36) << "「5月01」";
+  EXPECT_GT(page->GridTotal->ColWidths(8), 100) << "「前回担当新規再来数」";
+  EXPECT_EQ(page->GridTotal->ColWidths(0), 100);
+}
+
 // The previous-staff chain: both May visits of customer 300 follow the 3 May visit of staff 1;
 // 301's follows its first visit with staff 1; a claim and another visit type pair nothing.
 TEST_F(MelrinStaffDaily, PreviousStaffWorkTables) {
