@@ -829,29 +829,64 @@ QStringList AnalysesBenchStaffDaysRows(TFormDailyTotalListStaff* page) {
   return rows;
 }
 
-// The Melrin personal result table's day rows of the whole shop (the shop range) as one
-// statement: per day with slips "yyyy-mm-dd|主担|新規|再来|固定|店舗|指名|紹介|店販|指名店販|
-// <one count per large technique category, in list order>|技術売上|店販売上", no claims.
+// The Melrin personal result table of the whole shop (the shop range) as one statement: per
+// day with slips "yyyy-mm-dd|主担|新規|再来|固定|店舗|指名|紹介|店販|指名店販|<one count per
+// large technique category, in list order>|技術売上|店販売上" (no claims), then the totals'
+// sales by kind "合計|新規|再来|固定|指名|紹介" and the return rates of the reference month
+// "再来率|新規再来|再来固定|固定再来|総再来" (the shop's visits of the month, each back when the
+// customer's next visit of the visit type, in any shop, came within DaysOfReturnRate days).
 QString AnalysesBenchMelrinDailySql(int startShop, int endShop, TDateTime start, TDateTime end) {
-  QString categories;
-  for (const TVesmarLargeCategory* category : *TechLargeCategoryList)
-    categories += QStringLiteral("SUM(IFNULL(LargeTechCategory_%1,0)<>0), ").arg(category->ID(), 2, 10, QLatin1Char('0'));
+  QString categories, columns;
+  for (const TVesmarLargeCategory* category : *TechLargeCategoryList) {
+    const QString column = QStringLiteral("LargeTechCategory_%1").arg(category->ID(), 2, 10, QLatin1Char('0'));
+    categories += QStringLiteral("||'|'||SUM(IFNULL(%1,0)<>0)").arg(column);
+    columns += QStringLiteral(", ") + column;
+  }
+  int year = 0, month = 0;
+  TDModuleOriginal::StaffReturnRateMonth(end, Environment->Original_Melrin.DecMonthsForReturnRate, year, month);
+  const TDateTime returnStart = EncodeDate(year, month, 1);
+  const TDateTime returnEnd = EndOfTheMonth(returnStart) + EncodeTime(23, 59, 59, 999);
+  const QString rate = QStringLiteral("CASE WHEN %2>0 THEN printf('%.1f%%', %1*100.0/%2) ELSE '-' END");
+  const QString real = QStringLiteral("IFNULL(IsShopCustomer,0)=0");
   return QStringLiteral(
-             "SELECT strftime('%Y-%m-%d', \"Date\" + 2415018.5), SUM(IFNULL(TechCount,0)<>0), "
-             "SUM(CustomerTypeID=1 AND IFNULL(IsShopCustomer,0)=0), SUM(CustomerTypeID=2 AND IFNULL(IsShopCustomer,0)=0), "
-             "SUM(CustomerTypeID=3 AND IFNULL(IsShopCustomer,0)=0), SUM(IFNULL(IsShopCustomer,0)<>0), "
-             "SUM(IFNULL(NamedStaffID,0)<>0 AND IFNULL(TechCount,0)<>0), SUM(IFNULL(IntroducedStaffID,0)<>0), "
-             "SUM(IFNULL(ItemCount,0)<>0), SUM(IFNULL(NamedStaffID,0)<>0 AND IFNULL(ItemCount,0)<>0), %1"
-             "CAST(ROUND(SUM(TechSalesWithoutTax)) AS INTEGER), CAST(ROUND(SUM(ItemSalesWithoutTax)) AS INTEGER) "
-             "FROM Slip_R WHERE ShopID BETWEEN %2 AND %3 AND \"Date\" BETWEEN %4 AND %5 AND IFNULL(IsClaim,0)=0 "
-             "GROUP BY \"Date\" ORDER BY \"Date\"")
+             "WITH s AS (SELECT \"Date\", TechCount, ItemCount, CustomerTypeID, IsShopCustomer, NamedStaffID, "
+             "IntroducedStaffID, TechSalesWithoutTax, ItemSalesWithoutTax%13 FROM Slip_R WHERE ShopID BETWEEN %2 AND %3 AND \"Date\" BETWEEN %4 AND %5 "
+             "AND IFNULL(IsClaim,0)=0), "
+             "v AS (SELECT V.CustomerTypeID AS T, (SELECT MIN(W.\"Date\") FROM Slip_V W WHERE "
+             "W.CustomerShopID=V.CustomerShopID AND W.CustomerID=V.CustomerID AND W.VisitTypeID=V.VisitTypeID AND "
+             "W.\"Date\">V.\"Date\") - V.\"Date\" AS Span FROM Slip_V V WHERE V.\"Date\" BETWEEN %6 AND %7 AND "
+             "V.IsClaim=0 AND V.IsShopCustomer=0%8), "
+             "t AS (SELECT T, COUNT(*) AS C, SUM(Span IS NOT NULL AND CAST(Span AS INTEGER)<=%9) AS R FROM v "
+             "WHERE T IN (1,2,3) GROUP BY T), "
+             "k(T) AS (VALUES (1),(2),(3)) "
+             "SELECT * FROM (SELECT strftime('%Y-%m-%d', \"Date\" + 2415018.5)||'|'||SUM(IFNULL(TechCount,0)<>0)||'|'||"
+             "SUM(CustomerTypeID=1 AND %10)||'|'||SUM(CustomerTypeID=2 AND %10)||'|'||SUM(CustomerTypeID=3 AND %10)||'|'||"
+             "SUM(IFNULL(IsShopCustomer,0)<>0)||'|'||SUM(IFNULL(NamedStaffID,0)<>0 AND IFNULL(TechCount,0)<>0)||'|'||"
+             "SUM(IFNULL(IntroducedStaffID,0)<>0)||'|'||SUM(IFNULL(ItemCount,0)<>0)||'|'||"
+             "SUM(IFNULL(NamedStaffID,0)<>0 AND IFNULL(ItemCount,0)<>0)%1||'|'||"
+             "CAST(ROUND(SUM(TechSalesWithoutTax)) AS INTEGER)||'|'||CAST(ROUND(SUM(ItemSalesWithoutTax)) AS INTEGER) "
+             "FROM s GROUP BY \"Date\" ORDER BY \"Date\") "
+             "UNION ALL SELECT '合計|'||CAST(ROUND(TOTAL(CASE WHEN CustomerTypeID=1 AND %10 THEN TechSalesWithoutTax END)) "
+             "AS INTEGER)||'|'||CAST(ROUND(TOTAL(CASE WHEN CustomerTypeID=2 AND %10 THEN TechSalesWithoutTax END)) AS "
+             "INTEGER)||'|'||CAST(ROUND(TOTAL(CASE WHEN CustomerTypeID=3 AND %10 THEN TechSalesWithoutTax END)) AS "
+             "INTEGER)||'|'||CAST(ROUND(TOTAL(CASE WHEN IFNULL(NamedStaffID,0)<>0 THEN TechSalesWithoutTax END)) AS "
+             "INTEGER)||'|'||CAST(ROUND(TOTAL(CASE WHEN IFNULL(IntroducedStaffID,0)<>0 THEN TechSalesWithoutTax END)) AS "
+             "INTEGER) FROM s "
+             "UNION ALL SELECT '再来率|'||(SELECT group_concat(X, '|') FROM (SELECT CASE WHEN t.C IS NULL THEN '--' "
+             "ELSE %11 END AS X FROM k LEFT JOIN t ON t.T=k.T ORDER BY k.T))||'|'||(SELECT %12 FROM t)")
       .arg(categories)
       .arg(startShop)
       .arg(endShop)
-      .arg(AnalysesBenchDate(start), AnalysesBenchDate(end));
+      .arg(AnalysesBenchDate(start), AnalysesBenchDate(end), AnalysesBenchDate(returnStart), AnalysesBenchDate(returnEnd))
+      .arg(startShop > 0 ? QStringLiteral(" AND V.ShopID=%1").arg(startShop) : QString())
+      .arg(Environment->Original_Melrin.DaysOfReturnRate)
+      .arg(real, rate.arg(QStringLiteral("t.R"), QStringLiteral("t.C")),
+           rate.arg(QStringLiteral("TOTAL(R)"), QStringLiteral("TOTAL(C)")))
+      .arg(columns);
 }
 
-// The page's day rows with slips (no subtotal rows: the page inserts none here).
+// The page's day rows with slips (no subtotal rows: the page inserts none here), the totals'
+// sales by kind and the return rates as the totals table shows them.
 QStringList AnalysesBenchMelrinDailyRows(const TFormStaffDaily_Melrin* page) {
   const TStringGrid* g = page->GridData;
   QStringList rows;
@@ -861,6 +896,13 @@ QStringList AnalysesBenchMelrinDailyRows(const TFormStaffDaily_Melrin* page) {
     for (int col = 2; col <= page->TotalColumn() + 1; ++col) fields << AnalysesBenchNumber(g->Cells(col, row));
     rows << fields.join(u'|');
   }
+  const TStringGrid* t = page->GridTotal;
+  QStringList sales{QStringLiteral("合計")};
+  for (int row : {2, 3, 4, 1, 5}) sales << AnalysesBenchNumber(t->Cells(3, row));
+  rows << sales.join(u'|');
+  QStringList rates{QStringLiteral("再来率")};
+  for (int row = 1; row <= 4; ++row) rates << t->Cells(7, row);
+  rows << rates.join(u'|');
   return rows;
 }
 
