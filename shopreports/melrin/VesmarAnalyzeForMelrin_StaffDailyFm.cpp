@@ -297,6 +297,11 @@ void TFormStaffDaily_Melrin::UpdateTitle() {
 
 void TFormStaffDaily_Melrin::SetStaff(TStaff* staff) {
   FStaff = staff;
+  {
+    // The selector names whom the page shows, also when the staff member was set from outside.
+    const QSignalBlocker block(ComboStaff);
+    SelectItemObject(ComboStaff, staff, false);
+  }
   UpdateTitle();
   RunLoadData();
 }

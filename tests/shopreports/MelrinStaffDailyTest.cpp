@@ -450,6 +450,8 @@ TEST_F(MelrinStaffDaily, StaffSelectorAndShopChange) {
   EXPECT_EQ(page->GridData->Cells(2, 1), QStringLiteral("2"));
   EXPECT_EQ(page->GridTotal->Cells(8, 5), QStringLiteral("前回担当総再来数"));
 
+  page->SetStaff(AllStaffList->FindByID(2));
+  EXPECT_EQ(page->ComboStaff->currentText(), QStringLiteral("担当 二"));
   page->SetShop(ShopList->FindByID(2));
   EXPECT_EQ(page->Staff(), nullptr);
   EXPECT_EQ(page->ComboStaff->currentText(), QStringLiteral("店舗全体"));
