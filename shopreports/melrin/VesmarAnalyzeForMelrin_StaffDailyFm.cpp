@@ -534,35 +534,43 @@ void TFormStaffDaily_Melrin::PrintReport(TVesmarCustomPrintDlg*, TVesmarPrintPar
   printer.ResetLayout();
   printer.Title = Title();
   printer.AddGrid(Title(), GridData, [this](TStringGrid*, QPainter&, int col, int row, TCellParam& param) {
-    const bool totalRow = IsTotalRow(row);
-    if (row == 0) {
-      param.Text = MdHeadingForPainting(param.Text);
-      param.Color = clSheetTitle;
-      param.Font.setBold(true);
-      param.HorzAlign = 1;
-      param.VertAlign = 0;
-      param.WordWrap = true;
-    } else if (col == mdDay) {
-      param.Color = totalRow ? clSheetTotalRow : clSheetDateCol;
-      param.HorzAlign = 2;
-    } else if (col == mdWeekday) {
-      param.Color = totalRow ? clSheetTotalRow : clSheetFirstCol;
-      param.HorzAlign = 1;
-    } else {
-      param.Color = totalRow ? clSheetTotalRow : clWhite;
-      param.HorzAlign = 2;
-    }
+    GridDataPrintColor(col, row, param);
   });
-  printer.AddGrid(QStringLiteral("合計"), GridTotal, [](TStringGrid*, QPainter&, int col, int, TCellParam& param) {
-    const bool caption = col % 2 == 0;
-    param.Color = caption ? clSheetTitle : clWhite;
-    param.HorzAlign = caption ? 0 : 2;
+  printer.AddGrid(QStringLiteral("合計"), GridTotal, [](TStringGrid*, QPainter&, int col, int row, TCellParam& param) {
+    GridTotalPrintColor(col, row, param);
   });
   printer.AutoSize(0);
   if (Param && Param->Preview)
     printer.Preview();
   else
     printer.Print();
+}
+
+void TFormStaffDaily_Melrin::GridDataPrintColor(int col, int row, TCellParam& param) const {
+  const bool totalRow = IsTotalRow(row);
+  if (row == 0) {
+    param.Text = MdHeadingForPainting(param.Text);
+    param.Color = clSheetTitle;
+    param.Font.setBold(true);
+    param.HorzAlign = 1;
+    param.VertAlign = 0;
+    param.WordWrap = true;
+  } else if (col == mdDay) {
+    param.Color = totalRow ? clSheetTotalRow : clSheetDateCol;
+    param.HorzAlign = 2;
+  } else if (col == mdWeekday) {
+    param.Color = totalRow ? clSheetTotalRow : clSheetFirstCol;
+    param.HorzAlign = 1;
+  } else {
+    param.Color = totalRow ? clSheetTotalRow : clWhite;
+    param.HorzAlign = 2;
+  }
+}
+
+void TFormStaffDaily_Melrin::GridTotalPrintColor(int col, int, TCellParam& param) {
+  const bool caption = col % 2 == 0;
+  param.Color = caption ? clSheetTitle : clWhite;
+  param.HorzAlign = caption ? 0 : 2;
 }
 
 void TFormStaffDaily_Melrin::ExportCSV(const QString& fileName) { ExportGridFile(GridData, fileName); }

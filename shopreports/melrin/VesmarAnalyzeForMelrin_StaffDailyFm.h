@@ -43,6 +43,7 @@
 
 class QComboBox;
 class QLabel;
+class TCellParam;
 class TStaff;
 class TStringGrid;
 
@@ -86,6 +87,10 @@ class TFormStaffDaily_Melrin : public TFormCustomTermAnalyze {
   void ComboInsertTotalRowChange();
   void GridDataDrawCell(QPainter& canvas, int col, int row, const QRect& rect);
   void GridTotalDrawCell(QPainter& canvas, int col, int row, const QRect& rect);
+  // The print colour routines of the two tables (what the painters draw, without the
+  // selected row; headings from the top, wrapped).
+  void GridDataPrintColor(int col, int row, TCellParam& param) const;
+  static void GridTotalPrintColor(int col, int row, TCellParam& param);
 
  private:
   void FillStaffSelector();

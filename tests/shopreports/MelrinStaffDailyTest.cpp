@@ -13,6 +13,7 @@
 #include "shopreports/SlipRowFixture.h"
 #include "shopreports/common/VesmarOriginalSheet.h"
 #include "ui/controls/StringGrid.h"
+#include "ui/printing/CellPaint.h"
 
 #include <QComboBox>
 #include <QFontMetrics>
@@ -47,7 +48,9 @@ class MelrinStaffDaily : public SlipRowFixture {
     AddMasterStaff(1, QStringLiteral("担当"), QStringLiteral("一"));
     AddMasterStaff(2, QStringLiteral("担当"), QStringLiteral("二"));
     AddMasterStaff(3, QStringLiteral("担当"), QStringLiteral("三"));
-    for (int id : {1, 2}) ShopList->FindByID(1)->StaffList()->AddItem(AllStaffList->FindByID(id), false);
+    AddMasterStaff(4, QStringLiteral("休職"), QStringLiteral("四"));
+    AllStaffList->FindByID(4)->SetEnabled(false);
+    for (int id : {1, 2, 4}) ShopList->FindByID(1)->StaffList()->AddItem(AllStaffList->FindByID(id), false);
     ShopList->FindByID(2)->StaffList()->AddItem(AllStaffList->FindByID(3), false);
 
     // March at shop 1: Monday the 4th, no slips on the 5th, on the 6th a slip of staff 1
@@ -66,7 +69,7 @@ class MelrinStaffDaily : public SlipRowFixture {
     // Slip 2 is older than the claim and shop-customer flags: empty flags are not set.
     Exec(QStringLiteral("UPDATE Slip_R SET IsClaim = NULL, IsShopCustomer = NULL WHERE ShopID = 1 AND SlipID = 2"));
 
-    // May: two slips of staff 1, one of staff 2 that staff 1 introduced, one at shop 2.
+    // May: two slips of staff 1, two of staff 2 that staff 1 introduced, one at shop 2.
     AddDailySlip({.Shop = 1, .Slip = 11, .Date = MDay(5, 3), .Staff = 1, .Tech = 8000, .Item = 2000, .TechCount = 1,
                   .ItemCount = 1, .Named = 1, .Categories = {3, 2}});
     AddDailySlip({.Shop = 1, .Slip = 12, .Date = MDay(5, 8), .Staff = 2, .Tech = 6000, .TechCount = 1, .Introduced = 1,
@@ -74,6 +77,7 @@ class MelrinStaffDaily : public SlipRowFixture {
     AddDailySlip({.Shop = 1, .Slip = 13, .Date = MDay(5, 20), .Staff = 1, .Tech = 4000, .TechCount = 1,
                   .CustomerType = 1, .Categories = {2, 4}});
     AddDailySlip({.Shop = 2, .Slip = 1, .Date = MDay(5, 8), .Staff = 3, .Tech = 1000, .TechCount = 1});
+    AddDailySlip({.Shop = 1, .Slip = 14, .Date = MDay(5, 21), .Staff = 2, .Tech = 2000, .TechCount = 1, .Introduced = 1});
     AddApproach(1, 11, MDay(5, 3), 1, 1, 2000);
     AddApproach(1, 13, MDay(5, 20), 1, 1, 500);
 
@@ -304,6 +308,49 @@ TEST_F(MelrinStaffDaily, PaintersColourTotalRowsAndCaptions) {
     EXPECT_EQ(PaintedCell(c.Grid, c.Col, c.Row), c.Expected) << c.Grid->objectName().toStdString() << c.Col << ',' << c.Row;
 }
 
+// The print colour routines: the painters' colours and alignments without the selected row;
+// headings bold, centred, from the top, wrapped, their dashes made vertical.
+TEST_F(MelrinStaffDaily, PrintColours) {
+  TFormStaffDaily_Melrin* page = Open(1, MDay(3, 4), MDay(3, 6), 5);
+  page->GridData->SetRow(1);
+  const auto hex = [](TColor c) { return QString::number(c, 16).toUpper().rightJustified(6, u'0'); };
+  struct TCell {
+    bool Totals;
+    int Col, Row;
+    QString Expected;  // colour, horizontal alignment, vertical alignment, wrap, bold, text
+  };
+  const QString white = hex(clWhite), total = hex(clSheetTotalRow);
+  const std::vector<TCell> cells = {
+      {false, 11, 0, hex(clSheetTitle) + QStringLiteral(" 1 0 wrap bold カ\nラ\n｜")},
+      {false, 0, 1, hex(clSheetDateCol) + QStringLiteral(" 2 1 - - 3月04")},
+      {false, 1, 1, hex(clSheetFirstCol) + QStringLiteral(" 1 1 - - 月")},
+      {false, 2, 1, white + QStringLiteral(" 2 1 - - 3")},
+      {false, 0, 3, total + QStringLiteral(" 2 1 - - 小計")},
+      {false, 1, 3, total + QStringLiteral(" 1 1 - - ")},
+      {false, 2, 3, total + QStringLiteral(" 2 1 - - 3")},
+      {true, 0, 0, hex(clSheetTitle) + QStringLiteral(" 0 1 - - 主担客数")},
+      {true, 1, 0, white + QStringLiteral(" 2 1 - - 4")},
+      {true, 9, 5, white + QStringLiteral(" 2 1 - - ")},
+  };
+  for (const TCell& c : cells) {
+    TStringGrid* grid = c.Totals ? page->GridTotal : page->GridData;
+    TCellParam param;
+    param.Text = grid->Cells(c.Col, c.Row);
+    if (c.Totals)
+      TFormStaffDaily_Melrin::GridTotalPrintColor(c.Col, c.Row, param);
+    else
+      page->GridDataPrintColor(c.Col, c.Row, param);
+    const QString got = QStringLiteral("%1 %2 %3 %4 %5 %6")
+                            .arg(hex(param.Color))
+                            .arg(param.HorzAlign)
+                            .arg(param.VertAlign)
+                            .arg(param.WordWrap ? QStringLiteral("wrap") : QStringLiteral("-"))
+                            .arg(param.Font.bold() ? QStringLiteral("bold") : QStringLiteral("-"))
+                            .arg(param.Text);
+    EXPECT_EQ(Text(got), Text(c.Expected)) << c.Totals << ' ' << c.Col << ',' << c.Row;
+  }
+}
+
 // The totals of May (reference month February) for staff 1, for shop 1 and for every shop;
 // an empty period in January (reference month October, without visits).
 TEST_F(MelrinStaffDaily, PeriodTotals) {
@@ -324,29 +371,29 @@ TEST_F(MelrinStaffDaily, PeriodTotals) {
         "新規客数=1", "新規売上=4,000", "総客単価=7,250", "再来固定率(90)=100.0%", "指名店販客数=1",
         "再来客数=1", "再来売上=8,000", "パーマ比=50.0%", "固定再来率(90)=--", "指名店販客比率=100.0%",
         "固定客数=0", "固定売上=0", "カラー比=100.0%", "総再来率(90)=50.0%", "前回担当新規再来数=1",
-        "紹介客数=1", "紹介売上=6,000", "トリート比=50.0%", "店販売上比率=17.2%", "前回担当総再来数=3"}},
+        "紹介客数=2", "紹介売上=8,000", "トリート比=50.0%", "店販売上比率=17.2%", "前回担当総再来数=3"}},
       {"shop 1 in May",
        1,
        0,
        MDay(5, 1),
        MDay(5, 31),
-       {"主担客数=3", "主担売上=18,000", "店販売上=2,000", "総売上=20,000", "店販客数=1",  //
-        "指名客数=1", "指名売上=8,000", "技術客単価=6,000", "新規再来率(90)=50.0%", "店販客比率=33.3%",
-        "新規客数=1", "新規売上=4,000", "総客単価=6,667", "再来固定率(90)=100.0%", "指名店販客数=1",
-        "再来客数=2", "再来売上=14,000", "パーマ比=33.3%", "固定再来率(90)=100.0%", "指名店販客比率=100.0%",
-        "固定客数=0", "固定売上=0", "カラー比=100.0%", "総再来率(90)=75.0%", "=",
-        "紹介客数=1", "紹介売上=6,000", "トリート比=33.3%", "店販売上比率=10.0%", "="}},
+       {"主担客数=4", "主担売上=20,000", "店販売上=2,000", "総売上=22,000", "店販客数=1",  //
+        "指名客数=1", "指名売上=8,000", "技術客単価=5,000", "新規再来率(90)=50.0%", "店販客比率=25.0%",
+        "新規客数=1", "新規売上=4,000", "総客単価=5,500", "再来固定率(90)=100.0%", "指名店販客数=1",
+        "再来客数=3", "再来売上=16,000", "パーマ比=25.0%", "固定再来率(90)=100.0%", "指名店販客比率=100.0%",
+        "固定客数=0", "固定売上=0", "カラー比=75.0%", "総再来率(90)=75.0%", "=",
+        "紹介客数=2", "紹介売上=8,000", "トリート比=25.0%", "店販売上比率=9.1%", "="}},
       {"all shops in May",
        0,
        0,
        MDay(5, 1),
        MDay(5, 31),
-       {"主担客数=4", "主担売上=19,000", "店販売上=2,000", "総売上=21,000", "店販客数=1",  //
-        "指名客数=1", "指名売上=8,000", "技術客単価=4,750", "新規再来率(90)=50.0%", "店販客比率=25.0%",
-        "新規客数=1", "新規売上=4,000", "総客単価=5,250", "再来固定率(90)=100.0%", "指名店販客数=1",
-        "再来客数=3", "再来売上=15,000", "パーマ比=25.0%", "固定再来率(90)=100.0%", "指名店販客比率=100.0%",
-        "固定客数=0", "固定売上=0", "カラー比=75.0%", "総再来率(90)=75.0%", "=",
-        "紹介客数=1", "紹介売上=6,000", "トリート比=25.0%", "店販売上比率=9.5%", "="}},
+       {"主担客数=5", "主担売上=21,000", "店販売上=2,000", "総売上=23,000", "店販客数=1",  //
+        "指名客数=1", "指名売上=8,000", "技術客単価=4,200", "新規再来率(90)=50.0%", "店販客比率=20.0%",
+        "新規客数=1", "新規売上=4,000", "総客単価=4,600", "再来固定率(90)=100.0%", "指名店販客数=1",
+        "再来客数=4", "再来売上=17,000", "パーマ比=20.0%", "固定再来率(90)=100.0%", "指名店販客比率=100.0%",
+        "固定客数=0", "固定売上=0", "カラー比=60.0%", "総再来率(90)=75.0%", "=",
+        "紹介客数=2", "紹介売上=8,000", "トリート比=20.0%", "店販売上比率=8.7%", "="}},
       {"staff 1, an empty January",
        1,
        1,
@@ -440,9 +487,10 @@ TEST_F(MelrinStaffDaily, StaffSelectorAndShopChange) {
   EXPECT_EQ(page->Caption(), QStringLiteral("個人別実績表"));
   EXPECT_EQ(page->PrintOrientation, 0);
   EXPECT_EQ(page->ComboInsertTotalRow->count(), 10);
-  ASSERT_EQ(page->ComboStaff->count(), 3);
+  ASSERT_EQ(page->ComboStaff->count(), 4) << "staff members not enabled are listed too";
   EXPECT_EQ(page->ComboStaff->itemText(0), QStringLiteral("店舗全体"));
   EXPECT_EQ(page->ComboStaff->itemText(2), QStringLiteral("担当 二"));
+  EXPECT_EQ(page->ComboStaff->itemText(3), QStringLiteral("休職 四"));
   page->ComboStaff->setCurrentIndex(1);
   page->ComboStaffChange();
   EXPECT_EQ(page->Staff(), AllStaffList->FindByID(1));
@@ -462,7 +510,7 @@ TEST_F(MelrinStaffDaily, StaffSelectorAndShopChange) {
   page->SetTerm(MDay(5, 1), MDay(5, 31));
   EXPECT_EQ(page->GridTotal->Cells(1, 0), QStringLiteral("1"));
   page->SetShop(nullptr);
-  EXPECT_EQ(page->ComboStaff->count(), 4);
+  EXPECT_EQ(page->ComboStaff->count(), 5);
   EXPECT_EQ(page->Title(), QStringLiteral("  2024年5月1日～2024年5月31日の全店合計[外税]"));
 }
 
