@@ -13,6 +13,7 @@
 #include "shopreports/SlipRowFixture.h"
 #include "shopreports/common/VesmarOriginalSheet.h"
 #include "ui/controls/StringGrid.h"
+#include "ui/dates/XvDatePicker.h"
 #include "ui/printing/CellPaint.h"
 
 #include <QComboBox>
@@ -483,10 +484,22 @@ TEST_F(MelrinStaffDaily, TheRetailShareStaysWithTheTaxDisplay) {
 // The staff selector: "店舗全体" first, then the shop's staff; a staff member names the title;
 // a shop change goes back to the whole shop of the new shop.
 TEST_F(MelrinStaffDaily, StaffSelectorAndShopChange) {
+  EXPECT_EQ(KeepOnce(GetFormStaffDaily_Melrin())->ComboInsertTotalRow->currentText(),
+            QStringLiteral("月の10日、20日、月末に挿入"));
   TFormStaffDaily_Melrin* page = Open(1, MDay(3, 4), MDay(3, 6), 0);
   EXPECT_EQ(page->Caption(), QStringLiteral("個人別実績表"));
   EXPECT_EQ(page->PrintOrientation, 0);
   EXPECT_EQ(page->ComboInsertTotalRow->count(), 10);
+  // The subtotal choice on a second line of the period band; the staff panel in its colour;
+  // both lists drop down 20 entries.
+  EXPECT_EQ(page->PanelTerm->height(), 56);
+  EXPECT_GE(page->ComboInsertTotalRow->y(), page->DBoxStartDate->geometry().bottom());
+  EXPECT_LE(page->ComboInsertTotalRow->geometry().bottom(), page->PanelTerm->height());
+  EXPECT_GE(page->ComboInsertTotalRow->x(), page->Label5->geometry().right());
+  EXPECT_GE(page->ComboInsertTotalRow->width(), 177);
+  EXPECT_TRUE(page->PanelStaff->autoFillBackground());
+  EXPECT_EQ(page->PanelStaff->palette().color(QPalette::Window), ToQColor(0x77FAFD));
+  for (QComboBox* combo : {page->ComboStaff, page->ComboInsertTotalRow}) EXPECT_EQ(combo->maxVisibleItems(), 20);
   ASSERT_EQ(page->ComboStaff->count(), 4) << "staff members not enabled are listed too";
   EXPECT_EQ(page->ComboStaff->itemText(0), QStringLiteral("店舗全体"));
   EXPECT_EQ(page->ComboStaff->itemText(2), QStringLiteral("担当 二"));
@@ -500,6 +513,9 @@ TEST_F(MelrinStaffDaily, StaffSelectorAndShopChange) {
 
   page->SetStaff(AllStaffList->FindByID(2));
   EXPECT_EQ(page->ComboStaff->currentText(), QStringLiteral("担当 二"));
+  page->SetStaff(AllStaffList->FindByID(3));
+  EXPECT_EQ(page->ComboStaff->count(), 4) << "a member of another shop joins no list";
+  page->SetStaff(AllStaffList->FindByID(2));
   page->SetShop(ShopList->FindByID(2));
   EXPECT_EQ(page->Staff(), nullptr);
   EXPECT_EQ(page->ComboStaff->currentText(), QStringLiteral("店舗全体"));
@@ -512,6 +528,16 @@ TEST_F(MelrinStaffDaily, StaffSelectorAndShopChange) {
   page->SetShop(nullptr);
   EXPECT_EQ(page->ComboStaff->count(), 5);
   EXPECT_EQ(page->Title(), QStringLiteral("  2024年5月1日～2024年5月31日の全店合計[外税]"));
+
+  // The title by the term mode: a month, a day, a range.
+  page->SetStaff(AllStaffList->FindByID(1));
+  const std::pair<int, const char*> titles[] = {
+      {1, "  2024年5月の担当 一[外税]"}, {2, "  2024年5月1日の担当 一[外税]"}, {0, "  2024年5月1日～2024年5月1日の担当 一[外税]"}};
+  for (const auto& [mode, title] : titles) {
+    page->SetTermMode(uint8_t(mode));
+    page->SetTerm(MDay(5, 1), MDay(5, 1));
+    EXPECT_EQ(Text(page->Title()), title) << mode;
+  }
 }
 
 // A large category or a category setting outside 0 to 12 has no count in the queries: one
