@@ -20,6 +20,7 @@
 #include <QFontMetrics>
 #include <QGuiApplication>
 #include <QImage>
+#include <QLabel>
 #include <QPainter>
 
 namespace vesmar::test {
@@ -50,7 +51,7 @@ class MelrinStaffDaily : public SlipRowFixture {
     AddMasterStaff(2, QStringLiteral("担当"), QStringLiteral("二"));
     AddMasterStaff(3, QStringLiteral("担当"), QStringLiteral("三"));
     AddMasterStaff(4, QStringLiteral("休職"), QStringLiteral("四"));
-    AllStaffList->FindByID(4)->SetEnabled(false);
+    AllStaffList->FindByID(4)->Active = false;
     for (int id : {1, 2, 4}) ShopList->FindByID(1)->StaffList()->AddItem(AllStaffList->FindByID(id), false);
     ShopList->FindByID(2)->StaffList()->AddItem(AllStaffList->FindByID(3), false);
 
@@ -499,6 +500,9 @@ TEST_F(MelrinStaffDaily, StaffSelectorAndShopChange) {
   EXPECT_GE(page->ComboInsertTotalRow->width(), 177);
   EXPECT_TRUE(page->PanelStaff->autoFillBackground());
   EXPECT_EQ(page->PanelStaff->palette().color(QPalette::Window), ToQColor(0x77FAFD));
+  EXPECT_EQ(page->Label2->text(), QStringLiteral("  合計"));
+  EXPECT_TRUE(page->Label2->autoFillBackground());
+  EXPECT_EQ(page->Label2->palette().color(QPalette::Window), ToQColor(0xFFB9B9));
   for (QComboBox* combo : {page->ComboStaff, page->ComboInsertTotalRow}) EXPECT_EQ(combo->maxVisibleItems(), 20);
   ASSERT_EQ(page->ComboStaff->count(), 4) << "staff members not enabled are listed too";
   EXPECT_EQ(page->ComboStaff->itemText(0), QStringLiteral("店舗全体"));
