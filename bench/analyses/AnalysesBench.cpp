@@ -71,6 +71,7 @@
 #include "shopreports/common/VesmarOriginalSheet.h"
 #include "shopreports/crew/VesmarRankingCrewFm.h"
 #include "shopreports/kelvo/VesmarAnalyzeForKelvoDm.h"
+#include "shopreports/melrin/VesmarAnalyzeForMelrin_StaffDailyFm.h"
 #include "shopreports/kelvo/VesmarAnalyzeForKelvoFm.h"
 #include "shopreports/solvane/VesmarAnalyzeForSolvaneDm.h"
 #include "shopreports/solvane/VesmarAnalyzeForSolvaneFm.h"
@@ -1468,6 +1469,83 @@ QStringList AnalysesBenchStaffDaysRows(TFormDailyTotalListStaff* page) {
   return rows;
 }
 
+// The Melrin personal result table of the whole shop (the shop range) as one statement: per
+// day with slips "yyyy-mm-dd|主担|新規|再来|固定|店舗|指名|紹介|店販|指名店販|<one count per
+// large technique category, in list order>|技術売上|店販売上" (no claims), then the totals'
+// sales by kind "合計|新規|再来|固定|指名|紹介" and the return rates of the reference month
+// "再来率|新規再来|再来固定|固定再来|総再来" (the shop's visits of the month, each back when the
+// customer's next visit of the visit type, in any shop, came within DaysOfReturnRate days).
+QString AnalysesBenchMelrinDailySql(int startShop, int endShop, TDateTime start, TDateTime end) {
+  QString categories, columns;
+  for (const TVesmarLargeCategory* category : *TechLargeCategoryList) {
+    const QString column = QStringLiteral("LargeTechCategory_%1").arg(category->ID(), 2, 10, QLatin1Char('0'));
+    categories += QStringLiteral("||'|'||SUM(IFNULL(%1,0)<>0)").arg(column);
+    columns += QStringLiteral(", ") + column;
+  }
+  int year = 0, month = 0;
+  TDModuleOriginal::StaffReturnRateMonth(end, Environment->Original_Melrin.DecMonthsForReturnRate, year, month);
+  const TDateTime returnStart = EncodeDate(year, month, 1);
+  const TDateTime returnEnd = EndOfTheMonth(returnStart) + EncodeTime(23, 59, 59, 999);
+  const QString rate = QStringLiteral("CASE WHEN %2>0 THEN printf('%.1f%%', %1*100.0/%2) ELSE '-' END");
+  const QString real = QStringLiteral("IFNULL(IsShopCustomer,0)=0");
+  return QStringLiteral(
+             "WITH s AS (SELECT \"Date\", TechCount, ItemCount, CustomerTypeID, IsShopCustomer, NamedStaffID, "
+             "IntroducedStaffID, TechSalesWithoutTax, ItemSalesWithoutTax%13 FROM Slip_R WHERE ShopID BETWEEN %2 AND %3 AND \"Date\" BETWEEN %4 AND %5 "
+             "AND IFNULL(IsClaim,0)=0), "
+             "v AS (SELECT V.CustomerTypeID AS T, (SELECT MIN(W.\"Date\") FROM Slip_V W WHERE "
+             "W.CustomerShopID=V.CustomerShopID AND W.CustomerID=V.CustomerID AND W.VisitTypeID=V.VisitTypeID AND "
+             "W.\"Date\">V.\"Date\") - V.\"Date\" AS Span FROM Slip_V V WHERE V.\"Date\" BETWEEN %6 AND %7 AND "
+             "V.IsClaim=0 AND V.IsShopCustomer=0%8), "
+             "t AS (SELECT T, COUNT(*) AS C, SUM(Span IS NOT NULL AND CAST(Span AS INTEGER)<=%9) AS R FROM v "
+             "WHERE T IN (1,2,3) GROUP BY T), "
+             "k(T) AS (VALUES (1),(2),(3)) "
+             "SELECT * FROM (SELECT strftime('%Y-%m-%d', \"Date\" + 2415018.5)||'|'||SUM(IFNULL(TechCount,0)<>0)||'|'||"
+             "SUM(CustomerTypeID=1 AND %10)||'|'||SUM(CustomerTypeID=2 AND %10)||'|'||SUM(CustomerTypeID=3 AND %10)||'|'||"
+             "SUM(IFNULL(IsShopCustomer,0)<>0)||'|'||SUM(IFNULL(NamedStaffID,0)<>0 AND IFNULL(TechCount,0)<>0)||'|'||"
+             "SUM(IFNULL(IntroducedStaffID,0)<>0)||'|'||SUM(IFNULL(ItemCount,0)<>0)||'|'||"
+             "SUM(IFNULL(NamedStaffID,0)<>0 AND IFNULL(ItemCount,0)<>0)%1||'|'||"
+             "CAST(ROUND(SUM(TechSalesWithoutTax)) AS INTEGER)||'|'||CAST(ROUND(SUM(ItemSalesWithoutTax)) AS INTEGER) "
+             "FROM s GROUP BY \"Date\" ORDER BY \"Date\") "
+             "UNION ALL SELECT '合計|'||CAST(ROUND(TOTAL(CASE WHEN CustomerTypeID=1 AND %10 THEN TechSalesWithoutTax END)) "
+             "AS INTEGER)||'|'||CAST(ROUND(TOTAL(CASE WHEN CustomerTypeID=2 AND %10 THEN TechSalesWithoutTax END)) AS "
+             "INTEGER)||'|'||CAST(ROUND(TOTAL(CASE WHEN CustomerTypeID=3 AND %10 THEN TechSalesWithoutTax END)) AS "
+             "INTEGER)||'|'||CAST(ROUND(TOTAL(CASE WHEN IFNULL(NamedStaffID,0)<>0 THEN TechSalesWithoutTax END)) AS "
+             "INTEGER)||'|'||CAST(ROUND(TOTAL(CASE WHEN IFNULL(IntroducedStaffID,0)<>0 THEN TechSalesWithoutTax END)) AS "
+             "INTEGER) FROM s "
+             "UNION ALL SELECT '再来率|'||(SELECT group_concat(X, '|') FROM (SELECT CASE WHEN t.C IS NULL THEN '--' "
+             "ELSE %11 END AS X FROM k LEFT JOIN t ON t.T=k.T ORDER BY k.T))||'|'||(SELECT %12 FROM t)")
+      .arg(categories)
+      .arg(startShop)
+      .arg(endShop)
+      .arg(AnalysesBenchDate(start), AnalysesBenchDate(end), AnalysesBenchDate(returnStart), AnalysesBenchDate(returnEnd))
+      .arg(startShop > 0 ? QStringLiteral(" AND V.ShopID=%1").arg(startShop) : QString())
+      .arg(Environment->Original_Melrin.DaysOfReturnRate)
+      .arg(real, rate.arg(QStringLiteral("t.R"), QStringLiteral("t.C")),
+           rate.arg(QStringLiteral("TOTAL(R)"), QStringLiteral("TOTAL(C)")))
+      .arg(columns);
+}
+
+// The page's day rows with slips (no subtotal rows: the page inserts none here), the totals'
+// sales by kind and the return rates as the totals table shows them.
+QStringList AnalysesBenchMelrinDailyRows(const TFormStaffDaily_Melrin* page) {
+  const TStringGrid* g = page->GridData;
+  QStringList rows;
+  for (int row = 1; row < g->RowCount() && !page->IsTotalRow(row); ++row) {
+    if (g->Cells(2, row).isEmpty()) continue;
+    QStringList fields{FormatDateTime(QStringLiteral("yyyy-mm-dd"), std::floor(page->StartDate) + (row - 1))};
+    for (int col = 2; col <= page->TotalColumn() + 1; ++col) fields << AnalysesBenchNumber(g->Cells(col, row));
+    rows << fields.join(u'|');
+  }
+  const TStringGrid* t = page->GridTotal;
+  QStringList sales{QStringLiteral("合計")};
+  for (int row : {2, 3, 4, 1, 5}) sales << AnalysesBenchNumber(t->Cells(3, row));
+  rows << sales.join(u'|');
+  QStringList rates{QStringLiteral("再来率")};
+  for (int row = 1; row <= 4; ++row) rates << t->Cells(7, row);
+  rows << rates.join(u'|');
+  return rows;
+}
+
 // ---- the work volume and the yearly totals ----
 
 // The work-ratio shares by the slips' points per staff member, "staff|yen", as one statement
@@ -2844,6 +2922,25 @@ int main(int argc, char** argv) {
                        return AnalysesBenchQuenoRows(queno->GridData, yearStart, 12);
                      },
                      AnalysesBenchShopMonthSql(yearStart, monthEnd), {}, waitNote});
+    // The Melrin personal result table of a month, the whole shop of one shop and of every
+    // shop: the day table and its totals (with the return rates of the reference month) as the
+    // staff start them, by a change of period.
+    TFormStaffDaily_Melrin* melrin = GetFormStaffDaily_Melrin();
+    melrin->ComboInsertTotalRow->setCurrentIndex(0);
+    for (const bool all : {false, true}) {
+      uint8_t type = 1;
+      double rate = 0;
+      LookUpPeriodTax(all ? 0 : oneShop, all ? 9999 : oneShop, monthStart, monthEnd, 0, type, rate);
+      cases.push_back({QStringLiteral("Melrin個人別実績表 1ヶ月 %1").arg(all ? QStringLiteral("全店") : QStringLiteral("1店")),
+                       [=] {
+                         melrin->SetTaxType(type == 2 ? 2 : 1);
+                         melrin->SetShop(all ? nullptr : ShopList->FindByID(oneShop));
+                         timed([=] { melrin->SetTerm(monthStart, monthEnd); });
+                         return AnalysesBenchMelrinDailyRows(melrin);
+                       },
+                       AnalysesBenchMelrinDailySql(all ? 0 : oneShop, all ? 9999 : oneShop, monthStart, monthEnd), {},
+                       waitNote});
+    }
   }
 
   // The summary mail of the folder's last day at one shop with the month to date and last

@@ -38,6 +38,7 @@
 #include "shopreports/carnow/VesmarAnalyzeForCarnowFm.h"
 #include "shopreports/carnow/VesmarAnalyzeForCarnowFm2.h"
 #include "shopreports/frellin/VesmarAnalyzeForFrellinFm.h"
+#include "shopreports/melrin/VesmarAnalyzeForMelrin_StaffDailyFm.h"
 #include "shopreports/melrin/VesmarAnalyzeForMelrin_StaffTotalFm.h"
 #include "shopreports/nelva/VesmarTikiBreezeFm.h"
 #include "shopreports/tamsel/VesmarAnalyzeForTamselFm.h"
@@ -394,6 +395,8 @@ void InstallShopReportPages() {
   // One staff totals page for the "スタッフ集計" of panels 18, 23 and 26.
   SetOriginalReportPage(QStringLiteral("TFormStaffTotal_Melrin"),
                         [] { return static_cast<TFormCustomChild*>(GetFormStaffTotal_Melrin()); });
+  SetOriginalReportPage(QStringLiteral("TFormStaffDaily_Melrin"),
+                        [] { return static_cast<TFormCustomChild*>(GetFormStaffDaily_Melrin()); });
   SetOriginalReportPage(QStringLiteral("TFormAnalyzeForTamsel"),
                         [] { return static_cast<TFormCustomChild*>(GetFormAnalyzeForTamsel()); });
   SetOriginalReportPage(QStringLiteral("TFormAnalyzeOfUmbrio1"),

@@ -35,6 +35,9 @@
 //
 // BuildCrewRanking (the crew ranking table of the staff MVP sheet) over every shop: see
 // shopreports/crew/VesmarOriginalDmCrew.cpp.
+//
+// MakeLastStaffTables (the previous-staff returns of the Melrin personal result table): see
+// VesmarOriginalDmMelrinDaily.cpp.
 
 #include "core/support/DModuleCustom.h"
 #include "platform/db/BatchMove.h"
@@ -71,6 +74,10 @@ class TDModuleOriginal : public TDModuleCustom {
   // The year and month whose return rates the crew ranking of a period ending on endDate
   // shows: 3 months back, 4 when the return window is above 90 days.
   static void CrewReturnRateMonth(TDateTime endDate, int daysOfReturnRate, int& year, int& month);
+  // The four work tables "~Melrin_LastStaff_01.db" to "~Melrin_LastStaff_04.db" of the
+  // period over every shop: each visit of the period paired with the previous visit of its
+  // customer and visit type.
+  void MakeLastStaffTables(TDateTime startDate, TDateTime endDate);
 
   // The year and month whose return rates the staff totals of a period ending on endDate
   // show: endDate moved back by monthsBack months.

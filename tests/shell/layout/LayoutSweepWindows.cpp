@@ -114,6 +114,7 @@
 #include "shopreports/carnow/VesmarAnalyzeForCarnowFm2.h"
 #include "shopreports/carnow/VesmarTargetEditorForCarnowFm.h"
 #include "shopreports/frellin/VesmarAnalyzeForFrellinFm.h"
+#include "shopreports/melrin/VesmarAnalyzeForMelrin_StaffDailyFm.h"
 #include "shopreports/melrin/VesmarAnalyzeForMelrin_StaffTotalFm.h"
 #include "shopreports/tamsel/VesmarAnalyzeForTamselFm.h"
 #include "shopreports/umbrio/VesmarAnalyzeOfUmbrio1Fm.h"
@@ -525,6 +526,8 @@ const std::vector<TLayoutSweepWindow>& LayoutSweepWindows() {
        [](TLayoutSweep& s) { s.Walk(GetFormAnalyzeForFrellin(), GetFormOriginalMenu()); }},
       {QStringLiteral("オリジナル > スタッフ集計表"),
        [](TLayoutSweep& s) { s.Walk(GetFormStaffTotal_Melrin(), GetFormOriginalMenu()); }},
+      {QStringLiteral("オリジナル > 個人別実績表"),
+       [](TLayoutSweep& s) { s.Walk(GetFormStaffDaily_Melrin(), GetFormOriginalMenu()); }},
       {QStringLiteral("オリジナル > 成績集計表"),
        [](TLayoutSweep& s) { s.Walk(GetFormAnalyzeForTamsel(), GetFormOriginalMenu()); }},
       {QStringLiteral("オリジナル > ティキブリーズ集計表"),

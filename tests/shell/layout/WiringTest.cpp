@@ -75,6 +75,7 @@
 #include "shopreports/carnow/VesmarAnalyzeForCarnowFm2.h"
 #include "shopreports/frellin/VesmarAnalyzeForFrellinFm.h"
 #include "shopreports/crew/VesmarRankingCrewFm.h"
+#include "shopreports/melrin/VesmarAnalyzeForMelrin_StaffDailyFm.h"
 #include "shopreports/melrin/VesmarAnalyzeForMelrin_StaffTotalFm.h"
 #include "shopreports/tamsel/VesmarAnalyzeForTamselFm.h"
 #include "shopreports/nelva/VesmarTikiBreezeFm.h"
@@ -762,6 +763,7 @@ TEST_F(StartWiring, TheShopReportMenuOfTheDemoListsTheBuiltSheetsAndEachOpens) {
         TReport{11, 0, "スタッフ成績", [] { return static_cast<QWidget*>(GetFormAnalyzeForFrellin()); }},
         TReport{18, 0, "昨年対比", [] { return static_cast<QWidget*>(GetFormCompareLastYear()); }},
         TReport{18, 1, "スタッフ集計", [] { return static_cast<QWidget*>(GetFormStaffTotal_Melrin()); }},
+        TReport{18, 2, "個人実績表", [] { return static_cast<QWidget*>(GetFormStaffDaily_Melrin()); }},
         TReport{24, 0, "集計表", [] { return static_cast<QWidget*>(GetFormAnalyzeForOrvanto()); }},
         TReport{25, 0, "スタッフ成績", [] { return static_cast<QWidget*>(GetFormDistributionTotal()); }},
         TReport{25, 1, "ランキング", [] { return static_cast<QWidget*>(GetFormRankingStaff()); }}}) {
@@ -777,7 +779,7 @@ TEST_F(StartWiring, TheShopReportMenuOfTheDemoListsTheBuiltSheetsAndEachOpens) {
     ShowPage(menu, nullptr);
   }
   // Sheets of the same panels that are not built wait.
-  EXPECT_FALSE(menu->PanelButtons(18).at(2)->isEnabled());
+  EXPECT_FALSE(menu->PanelButtons(18).at(3)->isEnabled());
 }
 
 // The "スタッフ集計" of panels 18, 23 and 26 open the one staff totals page, "給与成績表" of

@@ -177,15 +177,16 @@ TEST(OriginalMenuPage, PanelsFollowTheIniKeys) {
 }
 
 TEST(OriginalMenuPage, ReportButtonsWaitForTheirPages) {
-  // Panel 18's comparison with last year and staff totals are built (registered at start):
-  // taken away here, so that every button of the panel waits for its page.
-  SetOriginalReportPage(QStringLiteral("TFormCompareLastYear"), {});
-  SetOriginalReportPage(QStringLiteral("TFormStaffTotal_Melrin"), {});
-  TOriginalMenuFolder folder(QStringLiteral("[OriginalMenus]\n18=1\n26=1\n"));
+  // Panel 22's three sheets, and the staff totals of panel 18, taken away here should they be
+  // registered at start, so that every button of panel 22 waits for its page.
+  for (const char* pageClass : {"TFormAnalyzeForAmbrel", "TFormStaffTotalForVivelo", "TFormItemTotalForVivelo",
+                                "TFormStaffTotal_Melrin"})
+    SetOriginalReportPage(QString::fromLatin1(pageClass), {});
+  TOriginalMenuFolder folder(QStringLiteral("[OriginalMenus]\n18=1\n22=1\n26=1\n"));
   TFormOriginalMenu* page = folder.Show();
-  const QList<TXvButton*> buttons = page->PanelButtons(18);
-  ASSERT_EQ(buttons.size(), 4);
-  EXPECT_EQ(buttons[1]->Caption(), U("スタッフ集計"));
+  const QList<TXvButton*> buttons = page->PanelButtons(22);
+  ASSERT_EQ(buttons.size(), 3);
+  EXPECT_EQ(buttons[1]->Caption(), U("給与成績表"));
   for (TXvButton* b : buttons) {
     EXPECT_TRUE(b->isVisible()) << b->objectName().toStdString();
     EXPECT_FALSE(b->isEnabled()) << b->objectName().toStdString();
@@ -193,21 +194,24 @@ TEST(OriginalMenuPage, ReportButtonsWaitForTheirPages) {
   }
 
   // One page serves the staff totals of three chains.
+  const QList<TXvButton*> melrin = page->PanelButtons(18);
+  ASSERT_EQ(melrin.size(), 4);
+  EXPECT_FALSE(melrin[1]->isEnabled());
   TOriginalMenuReport* report = CreateChildPage<TOriginalMenuReport>();
   SetOriginalReportPage(QStringLiteral("TFormStaffTotal_Melrin"), [report] { return report; });
-  for (TXvButton* b : {buttons[1], page->PanelButtons(23)[0], page->PanelButtons(26)[0]}) {
+  for (TXvButton* b : {melrin[1], page->PanelButtons(23)[0], page->PanelButtons(26)[0]}) {
     EXPECT_TRUE(b->isEnabled()) << b->objectName().toStdString();
     EXPECT_EQ(ControlHint(b), U("スタッフ集計を表示します")) << b->objectName().toStdString();
   }
   EXPECT_FALSE(buttons[0]->isEnabled());
-  EXPECT_FALSE(buttons[2]->isEnabled()) << "another page of the panel";
-  OriginalMenuClick(buttons[1]);
+  EXPECT_FALSE(page->PanelButtons(26)[1]->isEnabled());
+  OriginalMenuClick(melrin[1]);
   EXPECT_EQ(ActivePage(), report);
   EXPECT_EQ(report->BackPage(), page);
 
   SetOriginalReportPage(QStringLiteral("TFormStaffTotal_Melrin"), {});
-  EXPECT_FALSE(buttons[1]->isEnabled());
-  EXPECT_TRUE(ControlHint(buttons[1]).contains(U("この集計の画面が組み込まれるまで使用できません")));
+  EXPECT_FALSE(melrin[1]->isEnabled());
+  EXPECT_TRUE(ControlHint(melrin[1]).contains(U("この集計の画面が組み込まれるまで使用できません")));
   delete report;
 }
 

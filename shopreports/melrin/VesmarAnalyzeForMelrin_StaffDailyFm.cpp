@@ -1,0 +1,766 @@
+#include "shopreports/melrin/VesmarAnalyzeForMelrin_StaffDailyFm.h"
+
+#include "analyses/base/VesmarAnalyzeBaseTools.h"
+#include "analyses/data/VesmarReturnRateDm.h"
+#include "backoffice/dailylist/FormDailyTotalList.h"
+#include "core/model/MenuClasses.h"
+#include "core/model/ShopClasses.h"
+#include "core/model/TaxRules.h"
+#include "core/settings/VesmarEnvironments.h"
+#include "platform/rtl/Formats.h"
+#include "platform/rtl/StringList.h"
+#include "shopreports/common/VesmarOriginalSheet.h"
+#include "shopreports/original/VesmarOriginalDm.h"
+#include "ui/controls/StringGrid.h"
+#include "ui/controls/VesmarDialogs.h"
+#include "ui/forms/FormUtility.h"
+#include "ui/printing/CellPaint.h"
+#include "ui/printing/VesmarPrintDlg.h"
+
+#include <QBoxLayout>
+#include <QComboBox>
+#include <QFontMetrics>
+#include <QHash>
+#include <QLabel>
+#include <QPainter>
+#include <QPointer>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+// Columns before the large categories.
+enum : int {
+  mdDay = 0,
+  mdWeekday = 1,
+  mdTechCnt = 2,
+  mdNew = 3,
+  mdReturn = 4,
+  mdFixed = 5,
+  mdShopCustomer = 6,
+  mdNamed = 7,
+  mdIntro = 8,
+  mdItemCnt = 9,
+  mdNamedItem = 10,
+  mdFirstCategory = 11,
+};
+// Offsets from T, the column after the last large category.
+enum : int { mdTechSales = 0, mdItemSales = 1, mdTechUnit = 2, mdTotalUnit = 3, mdItemRatio = 4, mdNamedItemRatio = 5 };
+constexpr int kMdLastCategoryID = 12;  // the queries give LT_00 to LT_12
+
+const char* const kMdFixedHeadings[] = {"日",       "曜日",     "主担客数", "新規客数", "再来客数", "固定客数",
+                                      "店舗客数", "指名客数", "紹介客数", "店販客数", "指名店販客数"};
+const char* const kMdTailHeadings[] = {"技術売上", "店販売上", "技術客単価", "総客単価", "店販客比率", "指名店販客比率"};
+const char* const kMdInsertTotalRowItems[] = {
+    "挿入しない",
+    "月の10日、20日、月末に挿入",
+    "指定期間で10日ごとに挿入",
+    "週ごとに挿入（日曜の後）",
+    "週ごとに挿入（月曜の後）",
+    "週ごとに挿入（火曜の後）",
+    "週ごとに挿入（水曜の後）",
+    "週ごとに挿入（木曜の後）",
+    "週ごとに挿入（金曜の後）",
+    "週ごとに挿入（土曜の後）",
+};
+constexpr TColor kMdPanelStaffColor = 0x77FAFD;
+constexpr TColor kMdTotalCaptionColor = 0xFFB9B9;
+
+const QString kMdNoClaim = QStringLiteral("(R.IsClaim IS NULL OR R.IsClaim = FALSE)");
+const QString kMdRealCustomer = QStringLiteral("(R.IsShopCustomer IS NULL OR R.IsShopCustomer = FALSE)");
+
+// The counts the day query and the totals query share; introductions by the form.
+QString MdSlipCountFields(bool staffForm) {
+  QString sql = QStringLiteral(
+      "COUNT(R.SlipID) AS CNT, "
+      "SUM(CASE WHEN R.TechCount <> 0 THEN 1 ELSE 0 END) AS TechCNT, "
+      "SUM(CASE WHEN R.ItemCount <> 0 THEN 1 ELSE 0 END) AS ItemCNT, "
+      "SUM(CASE WHEN R.CustomerTypeID = 1 AND %1 THEN 1 ELSE 0 END) AS NewCnt, "
+      "SUM(CASE WHEN R.CustomerTypeID = 2 AND %1 THEN 1 ELSE 0 END) AS RetCnt, "
+      "SUM(CASE WHEN R.CustomerTypeID = 3 AND %1 THEN 1 ELSE 0 END) AS FixCnt, "
+      "SUM(CASE WHEN R.IsShopCustomer = TRUE THEN 1 ELSE 0 END) AS SCCnt, "
+      "SUM(CASE WHEN R.NamedStaffID <> 0 AND R.TechCount <> 0 THEN 1 ELSE 0 END) AS NamedCnt, "
+      "SUM(CASE WHEN R.NamedStaffID <> 0 AND R.ItemCount <> 0 THEN 1 ELSE 0 END) AS NamedItemCnt, ")
+                    .arg(kMdRealCustomer);
+  sql += staffForm ? QStringLiteral("SUM(CASE WHEN R.IntroducedStaffID = R.StaffID THEN 1 ELSE 0 END) AS IntroCnt, ")
+                   : QStringLiteral("SUM(CASE WHEN R.IntroducedStaffID <> 0 THEN 1 ELSE 0 END) AS IntroCnt, ");
+  for (int id = 0; id <= kMdLastCategoryID; ++id)
+    sql += QStringLiteral("SUM(CASE WHEN R.LargeTechCategory_%1 <> 0 THEN 1 ELSE 0 END) AS LT_%1, ")
+               .arg(id, 2, 10, QLatin1Char('0'));
+  sql += QStringLiteral("SUM(R.TechSalesWithoutTax) AS TechSales, SUM(R.ItemSalesWithoutTax) AS ItemSales");
+  return sql;
+}
+
+// The slips of the staff member (every shop) or of the page's shop range, in the period.
+QString MdSlipRows(bool staffForm) {
+  return QStringLiteral("FROM \"Slip_R.db\" R WHERE %1 AND (R.\"Date\" BETWEEN :START AND :END) AND %2")
+      .arg(kMdNoClaim, staffForm ? QStringLiteral("(R.StaffID = :STAFFID)")
+                               : QStringLiteral("(R.ShopID BETWEEN :STARTSHOPID AND :ENDSHOPID)"));
+}
+
+QString MdDaySql(bool staffForm) {
+  return QStringLiteral("SELECT R.\"Date\", %1 %2 GROUP BY R.\"Date\"").arg(MdSlipCountFields(staffForm), MdSlipRows(staffForm));
+}
+
+QString MdTotalsSql(bool staffForm) {
+  return QStringLiteral(
+             "SELECT %1, "
+             "SUM(CASE WHEN R.CustomerTypeID = 1 AND %3 THEN R.TechSalesWithoutTax ELSE 0 END) AS NewSales, "
+             "SUM(CASE WHEN R.CustomerTypeID = 2 AND %3 THEN R.TechSalesWithoutTax ELSE 0 END) AS RetSales, "
+             "SUM(CASE WHEN R.CustomerTypeID = 3 AND %3 THEN R.TechSalesWithoutTax ELSE 0 END) AS FixSales, "
+             "SUM(CASE WHEN R.NamedStaffID <> 0 THEN R.TechSalesWithoutTax ELSE 0 END) AS NamedSales, "
+             "SUM(CASE WHEN R.IntroducedStaffID <> 0 THEN R.TechSalesWithoutTax ELSE 0 END) AS IntroSales %2")
+      .arg(MdSlipCountFields(staffForm), MdSlipRows(staffForm), kMdRealCustomer);
+}
+
+// The staff member's retail lines ("Slip_AP.db", item type 1), by day or for the period.
+QString MdRetailSql(bool byDay) {
+  return QStringLiteral("SELECT %1SUM(A.ApCount) AS CNT, COUNT(DISTINCT A.SlipID) AS CustCNT, SUM(A.ApSales) AS Sales "
+                        "FROM \"Slip_AP.db\" A WHERE (A.ItemType = 1) AND (A.\"Date\" BETWEEN :START AND :END) "
+                        "AND (A.StaffID = :STAFFID)%2")
+      .arg(byDay ? QStringLiteral("A.\"Date\", ") : QString(), byDay ? QStringLiteral(" GROUP BY A.\"Date\"") : QString());
+}
+
+// The slips of any staff member that name the staff member as introducer.
+QString MdIntroSql(bool byDay) {
+  return QStringLiteral("SELECT %1COUNT(R.SlipID) AS IntroCnt, SUM(R.TechSalesWithoutTax) AS TechSales, "
+                        "SUM(R.ItemSalesWithoutTax) AS ItemSales FROM \"Slip_R.db\" R WHERE %2 "
+                        "AND (R.\"Date\" BETWEEN :START AND :END) AND (R.IntroducedStaffID = :STAFFID)%3")
+      .arg(byDay ? QStringLiteral("R.\"Date\", ") : QString(), kMdNoClaim,
+           byDay ? QStringLiteral(" GROUP BY R.\"Date\"") : QString());
+}
+
+void MdOpenQuery(TQuery& query, const QString& sql, const TFormStaffDaily_Melrin* page, const TStaff* staff) {
+  query.Close();
+  query.SetSQLText(sql);
+  SetSheetRangeParams(query, page->StartShopID, page->EndShopID, page->StartDate, page->EndDate);
+  if (staff) query.Params().ParamByName(QStringLiteral("STAFFID")).SetAsInteger(staff->ID());
+  query.Open();
+}
+
+int MdDayKey(TDateTime date) { return static_cast<int>(std::floor(date)); }
+
+QString MdCountText(int64_t value) { return FormatFloat(QStringLiteral(",0"), static_cast<double>(value)); }
+QString MdMoneyText(Currency value) { return FormatFloat(QStringLiteral(",0"), value.ToExtended()); }
+QString MdPercentText(const QString& format, double part, double whole) {
+  return FormatFloat(format, part / whole * 100);
+}
+QString MdCategoryField(int id) { return QStringLiteral("LT_%1").arg(id, 2, 10, QLatin1Char('0')); }
+
+// Where each day's row of a query lies (a query of one row per day).
+QHash<int, QVariant> MdRowsByDay(TQuery& query) {
+  QHash<int, QVariant> rows;
+  TField& date = query.FieldByName(QStringLiteral("Date"));
+  for (query.First(); !query.Eof(); query.Next()) rows.insert(MdDayKey(date.AsDateTime()), query.GetBookmark());
+  return rows;
+}
+// Positions the query on the day's row; false when the day has none.
+bool MdGoToDay(TQuery& query, const QHash<int, QVariant>& rows, int day) {
+  const auto found = rows.constFind(day);
+  return found != rows.constEnd() && query.GotoBookmark(found.value());
+}
+
+QString MdHeadingForPainting(const QString& text) {
+  QString shown = text;
+  shown.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+  for (const QChar dash : {QChar(u'ー'), QChar(u'－'), QChar(u'-')}) shown.replace(dash, QChar(u'｜'));
+  return shown;
+}
+
+// Each column at least as wide as its widest text from the first row on needs with the blank
+// the painters add, never below the width it was given: a long total or a caption is never cut.
+void MdWidenToFit(TStringGrid* grid, int fromRow) {
+  for (int c = 0; c < grid->ColCount(); ++c) {
+    int width = grid->ColWidths(c);
+    for (int r = fromRow; r < grid->RowCount(); ++r)
+      width = std::max(width, GridValueWidth(grid, grid->Cells(c, r) + u' ', 0));
+    grid->SetColWidths(c, width);
+  }
+}
+
+TStringGrid* MdMakeMelrinGrid(QWidget* host, const char* name) {
+  TStringGrid* grid = MakeSheetGrid(host, name);
+  QFont font(QStringLiteral("ＭＳ ゴシック"));
+  font.setPixelSize(12);
+  grid->setFont(font);
+  return grid;
+}
+
+}  // namespace
+
+TFormStaffDaily_Melrin::TFormStaffDaily_Melrin(QWidget* parent) : TFormCustomTermAnalyze(parent) {
+  setObjectName(QStringLiteral("FormStaffDaily_Melrin"));
+  SetCaption(QStringLiteral("個人別実績表"));
+
+  // The subtotal choice on a second line of the period band.
+  PanelTerm->setFixedHeight(56);
+  Label5 = MakeAnalyzeLabel(PanelTerm, "Label5", QStringLiteral("集計行"));
+  Label5->setGeometry(8, 30, 100, 24);
+  ComboInsertTotalRow = new QComboBox(PanelTerm);
+  ComboInsertTotalRow->setObjectName(QStringLiteral("ComboInsertTotalRow"));
+  for (const char* item : kMdInsertTotalRowItems) ComboInsertTotalRow->addItem(QString::fromUtf8(item));
+  ComboInsertTotalRow->setMaxVisibleItems(ComboDropDownCount);
+  ComboInsertTotalRow->setCurrentIndex(1);
+  ComboInsertTotalRow->setGeometry(108, 30, 177, 24);
+  KeepComboEntriesWhole(ComboInsertTotalRow);
+  connect(ComboInsertTotalRow, qOverload<int>(&QComboBox::activated), this, [this](int) { ComboInsertTotalRowChange(); });
+
+  PanelStaff = MakeAnalyzeSelector(PanelAnalyzeOption, "PanelStaff", "Label1", QStringLiteral("スタッフ"), "ComboStaff", 121,
+                                   Label1, ComboStaff);
+  PanelStaff->setMinimumWidth(200);
+  PanelStaff->setAutoFillBackground(true);
+  QPalette staffPalette = PanelStaff->palette();
+  staffPalette.setColor(QPalette::Window, ToQColor(kMdPanelStaffColor));
+  PanelStaff->setPalette(staffPalette);
+  if (auto* band = qobject_cast<QBoxLayout*>(PanelAnalyzeOption->layout())) band->insertWidget(1, PanelStaff);
+  connect(ComboStaff, qOverload<int>(&QComboBox::activated), this, [this](int) { ComboStaffChange(); });
+
+  auto* client = new QVBoxLayout(ClientArea);
+  client->setContentsMargins(0, 0, 0, 0);
+  client->setSpacing(0);
+  GridData = MdMakeMelrinGrid(ClientArea, "GridData");
+  client->setStretchFactor(GridData, 1);
+  Label2 = new QLabel(QStringLiteral("  合計"), ClientArea);
+  Label2->setObjectName(QStringLiteral("Label2"));
+  Label2->setFixedHeight(18);
+  Label2->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+  Label2->setAutoFillBackground(true);
+  QPalette captionPalette = Label2->palette();
+  captionPalette.setColor(QPalette::Window, ToQColor(kMdTotalCaptionColor));
+  Label2->setPalette(captionPalette);
+  client->addWidget(Label2);
+  GridTotal = MdMakeMelrinGrid(ClientArea, "GridTotal");
+  GridTotal->setFixedHeight(125);
+
+  for (TStringGrid* grid : {GridData, GridTotal}) {
+    grid->OnSelectCell = [grid](QObject*, int, int, bool&) { grid->InvalidateGrid(); };
+    grid->OnTopLeftChanged = [grid](QObject*) { grid->InvalidateGrid(); };
+  }
+  GridData->OnDrawCell = [this](QObject*, QPainter& canvas, int col, int row, const QRect& rect, TGridDrawState) {
+    GridDataDrawCell(canvas, col, row, rect);
+  };
+  GridTotal->OnDrawCell = [this](QObject*, QPainter& canvas, int col, int row, const QRect& rect, TGridDrawState) {
+    GridTotalDrawCell(canvas, col, row, rect);
+  };
+}
+
+TFormStaffDaily_Melrin* GetFormStaffDaily_Melrin() {
+  static QPointer<TFormStaffDaily_Melrin> page;
+  if (!page) page = CreateChildPage<TFormStaffDaily_Melrin>();
+  return page;
+}
+
+// ---- hooks ------------------------------------------------------------------------------------
+
+void TFormStaffDaily_Melrin::InitControls() {
+  TFormCustomTermAnalyze::InitControls();
+  PrintOrientation = 0;
+}
+
+void TFormStaffDaily_Melrin::FillStaffSelector() {
+  TStringList strings;
+  const TStaffList* staff = Shop ? Shop->StaffList() : AllStaffList;
+  if (staff)
+    staff->FillStrings(&strings, QStringLiteral("店舗全体"), true, false);
+  else
+    strings.AddObject(QStringLiteral("店舗全体"), nullptr);
+  const QSignalBlocker block(ComboStaff);
+  AssignItems(ComboStaff, strings);
+  ComboStaff->setMaxVisibleItems(ComboDropDownCount);
+  ComboStaff->setCurrentIndex(0);
+}
+
+void TFormStaffDaily_Melrin::ShopChanged() {
+  FillStaffSelector();
+  // As when the staff pick "店舗全体": the page shows the new shop at once.
+  FStaff = nullptr;
+  UpdateTitle();
+  if (!Initializing) RunLoadData();
+  TFormCustomTermAnalyze::ShopChanged();
+}
+
+void TFormStaffDaily_Melrin::UpdateTitle() {
+  const QString subject = FStaff ? FStaff->GetFullName() : Shop ? Shop->GetCaption() : QStringLiteral("全店合計");
+  QString period;
+  if (TermMode == 1)
+    period = FormatDateTime(QStringLiteral("yyyy\"年\"m\"月\""), StartDate);
+  else if (TermMode == 2)
+    period = AnalyzeDayText(StartDate);
+  else
+    period = AnalyzeDayText(StartDate) + QStringLiteral("～") + AnalyzeDayText(EndDate);
+  QString title = QStringLiteral("  ") + period + QStringLiteral("の") + subject;
+  if (TaxType != 0) title += u'[' + GetTaxTypeName(TaxType, 2) + u']';
+  SetTitle(title);
+}
+
+void TFormStaffDaily_Melrin::SetStaff(TStaff* staff) {
+  FStaff = staff;
+  {
+    // The selector names whom the page shows, also when the staff member was set from outside.
+    const QSignalBlocker block(ComboStaff);
+    SelectItemObject(ComboStaff, staff, false);
+  }
+  UpdateTitle();
+  RunLoadData();
+}
+
+bool TFormStaffDaily_Melrin::IsTotalRowDay(TDateTime date) const {
+  return IsDailyTotalRowDate(ComboInsertTotalRow->currentIndex(), date, StartDate, EndDate);
+}
+
+QString TFormStaffDaily_Melrin::VerticalText(const QString& text) {
+  QString out;
+  for (int i = 0; i < text.size(); ++i) {
+    if (i > 0) out += QStringLiteral("\r\n");
+    out += text.at(i);
+  }
+  return out;
+}
+
+QString TFormStaffDaily_Melrin::UncountedCategory() const {
+  if (TechLargeCategoryList)
+    for (const TVesmarLargeCategory* category : *TechLargeCategoryList)
+      if (category->ID() < 0 || category->ID() > kMdLastCategoryID)
+        return QStringLiteral("技術の大分類「%1」(ID %2) は個人別実績表で集計できません。\n"
+                              "集計できる大分類のIDは0～%3です。大分類の設定を確認してください。")
+            .arg(category->GetCaption())
+            .arg(category->ID())
+            .arg(kMdLastCategoryID);
+  const TOriginal_MelrinEnv& melrin = Environment->Original_Melrin;
+  const std::pair<const char*, int> settings[] = {{"LargeCategoryID_Perma", melrin.LargeCategoryID_Perma},
+                                                  {"LargeCategoryID_Color", melrin.LargeCategoryID_Color},
+                                                  {"LargeCategoryID_Treatment", melrin.LargeCategoryID_Treatment}};
+  for (const auto& [key, id] : settings)
+    if (id < 0 || id > kMdLastCategoryID)
+      return QStringLiteral("設定 [Original_Melrin] %1 の大分類ID %2 は個人別実績表で集計できません。\n"
+                            "0～%3の大分類IDを設定してください。")
+          .arg(QString::fromLatin1(key))
+          .arg(id)
+          .arg(kMdLastCategoryID);
+  return {};
+}
+
+void TFormStaffDaily_Melrin::LoadData() {
+  TAnalyzeWaitCursor cursor;
+  TFormCustomTermAnalyze::LoadData();
+  TDModuleOriginal* dm = GetDModuleOriginal();
+  TDataSetCloser closeDays(dm->QueryAnalyze), closeRetail(dm->QueryAnalyze2), closeIntro(dm->QueryAnalyze3);
+  const QString uncounted = UncountedCategory();
+  if (!uncounted.isEmpty()) {
+    ClearAnalyzeGrid(GridData);
+    ClearAnalyzeGrid(GridTotal);
+    FTotalRows.clear();
+    FRowCounts.clear();
+    ShowError(uncounted);
+    return;
+  }
+  BuildDayTable();
+  dm->QueryAnalyze.Close();
+  dm->QueryAnalyze2.Close();
+  dm->QueryAnalyze3.Close();
+  FillTotals();
+}
+
+void TFormStaffDaily_Melrin::BuildDayTable() {
+  TStringGrid* g = GridData;
+  for (int r = 0; r < g->RowCount(); ++r)
+    for (int c = 0; c < g->ColCount(); ++c) {
+      g->SetCells(c, r, QString());
+      g->SetObjects(c, r, nullptr);
+    }
+  FTotalRows.clear();
+  FRowCounts.clear();
+
+  // Columns and headings.
+  const int categories = TechLargeCategoryList ? TechLargeCategoryList->Count() : 0;
+  const int T = mdFirstCategory + categories;
+  FTotalColumn = T;
+  const int columns = T + 6;  // the count of all slips is kept beside the grid
+  g->SetColCount(columns);
+  g->SetFixedCols(2);
+  g->SetDefaultColWidth(30);
+  g->SetColWidths(mdDay, 36);
+  g->SetColWidths(mdWeekday, 28);
+  for (int c = T; c < columns; ++c) g->SetColWidths(c, 64);
+  g->SetCells(mdDay, 0, QString::fromUtf8(kMdFixedHeadings[mdDay]));
+  for (int c = mdWeekday; c < mdFirstCategory; ++c) g->SetCells(c, 0, VerticalText(QString::fromUtf8(kMdFixedHeadings[c])));
+  int longest = 4;  // "技術売上"
+  for (int i = 0; i < categories; ++i) {
+    TVesmarLargeCategory* category = TechLargeCategoryList->GetItem(i);
+    g->SetCells(mdFirstCategory + i, 0, VerticalText(category->GetCaption()));
+    g->SetObjects(mdFirstCategory + i, 0, category);
+    longest = std::max(longest, static_cast<int>(category->GetCaption().size()));
+  }
+  for (int i = 0; i < 6; ++i) g->SetCells(T + i, 0, VerticalText(QString::fromUtf8(kMdTailHeadings[i])));
+
+  // The queries.
+  TDModuleOriginal* dm = GetDModuleOriginal();
+  TQuery& days = dm->QueryAnalyze;
+  TQuery& retail = dm->QueryAnalyze2;
+  TQuery& intro = dm->QueryAnalyze3;
+  days.Close();
+  retail.Close();
+  intro.Close();
+  const bool staffForm = FStaff != nullptr;
+  QHash<int, QVariant> retailDays, introDays;
+  if (staffForm) {
+    MdOpenQuery(retail, MdRetailSql(true), this, FStaff);
+    MdOpenQuery(intro, MdIntroSql(true), this, FStaff);
+    retailDays = MdRowsByDay(retail);
+    introDays = MdRowsByDay(intro);
+  }
+  MdOpenQuery(days, MdDaySql(staffForm), this, FStaff);
+  const QHash<int, QVariant> dayRows = MdRowsByDay(days);
+  const auto field = [](TQuery& q, const QString& name) -> TField& { return q.FieldByName(name); };
+  const auto count = [&](TQuery& q, const char* name) { return field(q, QString::fromLatin1(name)).AsInteger(); };
+  const auto money = [&](TQuery& q, const char* name) { return field(q, QString::fromLatin1(name)).AsCurrency(); };
+
+  // The running sums of the columns 2 to T+5 and of the hidden count.
+  QVector<int64_t> subtotal(columns + 1, 0), total(columns + 1, 0);
+  int row = 1;
+  const auto ensureRow = [&](int r) {
+    if (g->RowCount() <= r) g->SetRowCount(r + 1);
+    if (FTotalRows.size() <= r) {
+      FTotalRows.resize(r + 1);
+      FRowCounts.resize(r + 1);
+    }
+  };
+  const auto writeTotalRow = [&](int r, const QVector<int64_t>& sums, const QString& caption) {
+    ensureRow(r);
+    FTotalRows[r] = true;
+    g->SetCells(mdDay, r, caption);
+    for (int c = mdTechCnt; c < columns; ++c) g->SetCells(c, r, MdCountText(sums[c]));
+    FRowCounts[r] = static_cast<int>(sums[columns]);
+    const int64_t slips = sums[columns];
+    g->SetCells(T + mdTechUnit, r,
+                sums[mdTechCnt] == 0
+                    ? QStringLiteral("-")
+                    : FormatFloat(QStringLiteral(",0"), double(sums[T + mdTechSales]) / double(sums[mdTechCnt])));
+    g->SetCells(T + mdTotalUnit, r,
+                slips == 0 ? QStringLiteral("-")
+                           : FormatFloat(QStringLiteral(",0"),
+                                         double(sums[T + mdTechSales] + sums[T + mdItemSales]) / double(slips)));
+    g->SetCells(T + mdItemRatio, r,
+                slips == 0 ? QStringLiteral("-") : MdPercentText(QStringLiteral("0.0%"), double(sums[mdItemCnt]), double(slips)));
+    g->SetCells(T + mdNamedItemRatio, r,
+                sums[mdNamed] == 0 ? QStringLiteral("-")
+                                   : MdPercentText(QStringLiteral("0.0%"), double(sums[mdNamedItem]), double(sums[mdNamed])));
+  };
+
+  const int first = MdDayKey(StartDate), last = MdDayKey(EndDate);
+  int shownMonth = -1;
+  for (int day = first; day <= last; ++day, ++row) {
+    ensureRow(row);
+    const TDateTime date = day;
+    g->SetCells(mdDay, row,
+                FormatDateTime(MonthOf(date) != shownMonth ? QStringLiteral("m\"月\"dd") : QStringLiteral("dd"), date));
+    shownMonth = MonthOf(date);
+    g->SetCells(mdWeekday, row, FormatDateTime(QStringLiteral("ddd"), date));
+    if (MdGoToDay(days, dayRows, day)) {
+      const int slips = count(days, "CNT");
+      const int techCnt = count(days, "TechCNT");
+      const int named = count(days, "NamedCnt");
+      const int namedItems = count(days, "NamedItemCnt");
+      g->SetCells(mdTechCnt, row, MdCountText(techCnt));
+      g->SetCells(mdNew, row, MdCountText(count(days, "NewCnt")));
+      g->SetCells(mdReturn, row, MdCountText(count(days, "RetCnt")));
+      g->SetCells(mdFixed, row, MdCountText(count(days, "FixCnt")));
+      g->SetCells(mdShopCustomer, row, MdCountText(count(days, "SCCnt")));
+      g->SetCells(mdNamed, row, MdCountText(named));
+      g->SetCells(mdNamedItem, row, MdCountText(namedItems));
+      int itemCustomers = 0;
+      QString itemSales;
+      if (staffForm) {
+        g->SetCells(mdIntro, row, MdGoToDay(intro, introDays, day) ? MdCountText(count(intro, "IntroCnt")) : QStringLiteral("0"));
+        if (MdGoToDay(retail, retailDays, day)) {
+          itemCustomers = count(retail, "CustCNT");
+          g->SetCells(mdItemCnt, row, MdCountText(itemCustomers));
+          itemSales = MdMoneyText(ToDisplayAmount(money(retail, "Sales")));
+        }
+      } else {
+        g->SetCells(mdIntro, row, MdCountText(count(days, "IntroCnt")));
+        itemCustomers = count(days, "ItemCNT");
+        g->SetCells(mdItemCnt, row, MdCountText(itemCustomers));
+        itemSales = MdMoneyText(ToDisplayAmount(money(days, "ItemSales")));
+      }
+      for (int i = 0; i < categories; ++i)
+        g->SetCells(mdFirstCategory + i, row,
+                    MdCountText(field(days, MdCategoryField(TechLargeCategoryList->GetItem(i)->ID())).AsInteger()));
+      const Currency techSales = ToDisplayAmount(money(days, "TechSales"));
+      g->SetCells(T + mdTechSales, row, MdMoneyText(techSales));
+      g->SetCells(T + mdItemSales, row, itemSales);
+      g->SetCells(T + mdTechUnit, row,
+                  techCnt == 0 ? QStringLiteral("-")
+                               : FormatFloat(QStringLiteral(",0"), techSales.ToExtended() / techCnt));
+      g->SetCells(T + mdTotalUnit, row,
+                  slips == 0 ? QStringLiteral("-")
+                             : FormatFloat(QStringLiteral(",0"),
+                                           ToDisplayAmount(money(days, "TechSales") + money(days, "ItemSales")).ToExtended() /
+                                               slips));
+      g->SetCells(T + mdItemRatio, row,
+                  slips == 0 ? QStringLiteral("-") : MdPercentText(QStringLiteral("0.0%"), itemCustomers, slips));
+      g->SetCells(T + mdNamedItemRatio, row,
+                  named == 0 ? QStringLiteral("-") : MdPercentText(QStringLiteral("0.0%"), namedItems, named));
+      FRowCounts[row] = slips;
+    }
+    // The sums read the row's texts, as the staff see them ("-" and empty cells count 0).
+    for (int c = mdTechCnt; c < columns; ++c) {
+      const int value = StrToIntLoose(g->Cells(c, row));
+      subtotal[c] += value;
+      total[c] += value;
+    }
+    subtotal[columns] += FRowCounts[row];
+    total[columns] += FRowCounts[row];
+    if (IsTotalRowDay(date)) {
+      writeTotalRow(++row, subtotal, QStringLiteral("小計"));
+      std::fill(subtotal.begin(), subtotal.end(), 0);
+    }
+  }
+  writeTotalRow(row, total, QStringLiteral("合計"));
+  g->SetRowCount(std::max(row + 1, 3));
+  FTotalRows.resize(g->RowCount());
+  FRowCounts.resize(g->RowCount());
+  g->SetFixedRows(1);
+  MdWidenToFit(g, 1);
+  const QFontMetrics metrics(g->font());
+  g->SetRowHeights(0, metrics.boundingRect(QStringLiteral("Wg")).height() * longest + 8);
+}
+
+void TFormStaffDaily_Melrin::PrintReport(TVesmarCustomPrintDlg*, TVesmarPrintParam* Param) {
+  TVesmarGridPrinter printer(&VesmarPrinterDevice());
+  printer.SetOrientation(Param ? Param->Orientation : PrintOrientation);
+  printer.ResetLayout();
+  printer.Title = Title();
+  printer.AddGrid(Title(), GridData, [this](TStringGrid*, QPainter&, int col, int row, TCellParam& param) {
+    GridDataPrintColor(col, row, param);
+  });
+  printer.AddGrid(QStringLiteral("合計"), GridTotal, [](TStringGrid*, QPainter&, int col, int row, TCellParam& param) {
+    GridTotalPrintColor(col, row, param);
+  });
+  printer.AutoSize(0);
+  if (Param && Param->Preview)
+    printer.Preview();
+  else
+    printer.Print();
+}
+
+void TFormStaffDaily_Melrin::GridDataPrintColor(int col, int row, TCellParam& param) const {
+  const bool totalRow = IsTotalRow(row);
+  if (row == 0) {
+    param.Text = MdHeadingForPainting(param.Text);
+    param.Color = clSheetTitle;
+    param.Font.setBold(true);
+    param.HorzAlign = 1;
+    param.VertAlign = 0;
+    param.WordWrap = true;
+  } else if (col == mdDay) {
+    param.Color = totalRow ? clSheetTotalRow : clSheetDateCol;
+    param.HorzAlign = 2;
+  } else if (col == mdWeekday) {
+    param.Color = totalRow ? clSheetTotalRow : clSheetFirstCol;
+    param.HorzAlign = 1;
+  } else {
+    param.Color = totalRow ? clSheetTotalRow : clWhite;
+    param.HorzAlign = 2;
+  }
+}
+
+void TFormStaffDaily_Melrin::GridTotalPrintColor(int col, int, TCellParam& param) {
+  const bool caption = col % 2 == 0;
+  param.Color = caption ? clSheetTitle : clWhite;
+  param.HorzAlign = caption ? 0 : 2;
+}
+
+void TFormStaffDaily_Melrin::ExportCSV(const QString& fileName) { ExportGridFile(GridData, fileName); }
+
+// ---- handlers ---------------------------------------------------------------------------------
+
+void TFormStaffDaily_Melrin::ComboStaffChange() {
+  const int index = ComboStaff->currentIndex();
+  SetStaff(index >= 0 ? static_cast<TStaff*>(ItemObject(ComboStaff, index)) : nullptr);
+}
+
+void TFormStaffDaily_Melrin::ComboInsertTotalRowChange() { RunLoadData(); }
+
+void TFormStaffDaily_Melrin::GridDataDrawCell(QPainter& canvas, int col, int row, const QRect& rect) {
+  const QString text = GridData->Cells(col, row);
+  if (row == 0) {
+    canvas.fillRect(rect, ToQColor(clSheetTitle));
+    QFont bold = canvas.font();
+    bold.setBold(true);
+    canvas.setFont(bold);
+    canvas.setPen(ToQColor(clBlack));
+    const QRect inner = rect.adjusted(0, 4, 0, -4);
+    canvas.save();
+    canvas.setClipRect(inner, Qt::IntersectClip);
+    // Anchored to the bottom: a text taller than the row loses its top lines.
+    const QString lines = MdHeadingForPainting(text);
+    const QRect needed = canvas.fontMetrics().boundingRect(inner, Qt::AlignHCenter | Qt::AlignTop, lines);
+    const QRect block(inner.left(), inner.top() + inner.height() - needed.height(), inner.width(), needed.height());
+    canvas.drawText(block, Qt::AlignHCenter | Qt::AlignTop, lines);
+    canvas.restore();
+    bold.setBold(false);
+    canvas.setFont(bold);
+    return;
+  }
+  const bool totalRow = IsTotalRow(row);
+  if (col == mdDay)
+    DrawSheetCell(canvas, rect, text, totalRow ? clSheetTotalRow : clSheetDateCol, 2);
+  else if (col == mdWeekday)
+    DrawSheetCell(canvas, rect, text, totalRow ? clSheetTotalRow : clSheetFirstCol, 1);
+  else
+    DrawSheetCell(canvas, rect, text, row == GridData->Row() ? clSheetSelected : totalRow ? clSheetTotalRow : clWhite, 2);
+}
+
+void TFormStaffDaily_Melrin::GridTotalDrawCell(QPainter& canvas, int col, int row, const QRect& rect) {
+  const bool caption = col % 2 == 0;
+  DrawSheetCell(canvas, rect, GridTotal->Cells(col, row), caption ? clSheetTitle : clWhite, caption ? 0 : 2);
+}
+
+// ---- the totals -------------------------------------------------------------------------------
+
+void TFormStaffDaily_Melrin::FillTotals() {
+  TStringGrid* g = GridTotal;
+  for (int r = 0; r < g->RowCount(); ++r)
+    for (int c = 0; c < g->ColCount(); ++c) {
+      g->SetCells(c, r, QString());
+      g->SetObjects(c, r, nullptr);
+    }
+  g->SetColCount(10);
+  g->SetRowCount(6);
+  for (int c = 0; c < 10; ++c) g->SetColWidths(c, c % 2 == 0 ? 100 : 64);
+  const TOriginal_MelrinEnv& melrin = Environment->Original_Melrin;
+  const QString days = QString::number(melrin.DaysOfReturnRate);
+  const char* const captions[6][5] = {
+      {"主担客数", "主担売上", "店販売上", "総売上", "店販客数"},
+      {"指名客数", "指名売上", "技術客単価", "新規再来率(%1)", "店販客比率"},
+      {"新規客数", "新規売上", "総客単価", "再来固定率(%1)", "指名店販客数"},
+      {"再来客数", "再来売上", "パーマ比", "固定再来率(%1)", "指名店販客比率"},
+      {"固定客数", "固定売上", "カラー比", "総再来率(%1)", "前回担当新規再来数"},
+      {"紹介客数", "紹介売上", "トリート比", "店販売上比率", "前回担当総再来数"},
+  };
+  for (int r = 0; r < 6; ++r)
+    for (int i = 0; i < 5; ++i) {
+      if (i == 4 && r >= 4 && !FStaff) continue;
+      QString caption = QString::fromUtf8(captions[r][i]);
+      if (caption.contains(QStringLiteral("%1"))) caption = caption.arg(days);
+      g->SetCells(i * 2, r, caption);
+    }
+
+  TDModuleOriginal* dm = GetDModuleOriginal();
+  TQuery& totals = dm->QueryAnalyze;
+  TQuery& retail = dm->QueryAnalyze2;
+  TQuery& intro = dm->QueryAnalyze3;
+  TDataSetCloser closeTotals(totals), closeRetail(retail), closeIntro(intro);
+  totals.Close();
+  retail.Close();
+  intro.Close();
+  const bool staffForm = FStaff != nullptr;
+  if (staffForm) {
+    MdOpenQuery(retail, MdRetailSql(false), this, FStaff);
+    MdOpenQuery(intro, MdIntroSql(false), this, FStaff);
+  }
+  MdOpenQuery(totals, MdTotalsSql(staffForm), this, FStaff);
+  const auto count = [](TQuery& q, const char* name) { return q.FieldByName(QString::fromLatin1(name)).AsInteger(); };
+  const auto money = [](TQuery& q, const char* name) { return q.FieldByName(QString::fromLatin1(name)).AsCurrency(); };
+  const auto shown = [this](Currency amount) { return MdMoneyText(ToDisplayAmount(amount)); };
+
+  const int slips = count(totals, "CNT");
+  const int techCnt = count(totals, "TechCNT");
+  const int named = count(totals, "NamedCnt");
+  const int namedItems = count(totals, "NamedItemCnt");
+  const Currency techSales = money(totals, "TechSales");
+  const Currency itemSales = staffForm ? money(retail, "Sales") : money(totals, "ItemSales");
+  const int itemCustomers = staffForm ? count(retail, "CustCNT") : count(totals, "ItemCNT");
+  const QString dash = QStringLiteral("-");
+  const auto share = [&](int categoryID) {
+    return techCnt == 0 ? dash
+                        : MdPercentText(QStringLiteral(",0.0%"), totals.FieldByName(MdCategoryField(categoryID)).AsInteger(),
+                                      techCnt);
+  };
+
+  g->SetCells(1, 0, MdCountText(techCnt));
+  g->SetCells(1, 1, MdCountText(named));
+  g->SetCells(1, 2, MdCountText(count(totals, "NewCnt")));
+  g->SetCells(1, 3, MdCountText(count(totals, "RetCnt")));
+  g->SetCells(1, 4, MdCountText(count(totals, "FixCnt")));
+  g->SetCells(1, 5, MdCountText(staffForm ? count(intro, "IntroCnt") : count(totals, "IntroCnt")));
+  g->SetCells(3, 0, shown(techSales));
+  g->SetCells(3, 1, shown(money(totals, "NamedSales")));
+  g->SetCells(3, 2, shown(money(totals, "NewSales")));
+  g->SetCells(3, 3, shown(money(totals, "RetSales")));
+  g->SetCells(3, 4, shown(money(totals, "FixSales")));
+  g->SetCells(3, 5, shown(staffForm ? money(intro, "TechSales") : money(totals, "IntroSales")));
+  g->SetCells(5, 0, shown(itemSales));
+  g->SetCells(5, 1, techCnt == 0 ? dash : FormatFloat(QStringLiteral(",0"), ToDisplayAmount(techSales).ToExtended() / techCnt));
+  g->SetCells(5, 2,
+              slips == 0 ? dash : FormatFloat(QStringLiteral(",0"), ToDisplayAmount(techSales + itemSales).ToExtended() / slips));
+  g->SetCells(5, 3, share(melrin.LargeCategoryID_Perma));
+  g->SetCells(5, 4, share(melrin.LargeCategoryID_Color));
+  g->SetCells(5, 5, share(melrin.LargeCategoryID_Treatment));
+  g->SetCells(7, 0, shown(techSales + itemSales));
+  const Currency sales = techSales + itemSales;
+  g->SetCells(7, 5, sales > Currency() ? MdPercentText(QStringLiteral("0.0%"), itemSales.ToDouble(), sales.ToDouble()) : dash);
+  g->SetCells(9, 0, MdCountText(itemCustomers));
+  g->SetCells(9, 1, slips == 0 ? dash : MdPercentText(QStringLiteral("0.0%"), itemCustomers, slips));
+  g->SetCells(9, 2, MdCountText(namedItems));
+  g->SetCells(9, 3, named == 0 ? dash : MdPercentText(QStringLiteral("0.0%"), namedItems, named));
+
+  // Return rates of the reference month.
+  int year = 0, month = 0;
+  TDModuleOriginal::StaffReturnRateMonth(EndDate, melrin.DecMonthsForReturnRate, year, month);
+  const auto rateText = [&](int customers, int returns) {
+    return customers > 0 ? MdPercentText(QStringLiteral("0.0%"), returns, customers) : dash;
+  };
+  TDModuleReturnRate* rates = GetDModuleReturnRate();
+  if (staffForm) {
+    const int types[] = {1, 2, 3, 0};
+    for (int i = 0; i < 4; ++i) {
+      TQuery& rate = rates->GetReturnRateByStaff(uint16_t(year), uint16_t(month), types[i], melrin.DaysOfReturnRate, 0, 0, 1);
+      TDataSetCloser closeRate(rate);
+      rate.Open();
+      g->SetCells(7, i + 1,
+                  rate.Locate(QStringLiteral("StaffID"), FStaff->ID())
+                      ? rateText(count(rate, "CustomerCount"), count(rate, "ReturnCount"))
+                      : QStringLiteral("--"));
+    }
+  } else {
+    TQuery& rate = rates->GetReturnRateByCustomerType(uint16_t(year), uint16_t(month), melrin.DaysOfReturnRate, 0, StartShopID);
+    TDataSetCloser closeRate(rate);
+    rate.Open();
+    int customers = 0, returns = 0;
+    for (int type = 1; type <= 3; ++type) {
+      if (!rate.Locate(QStringLiteral("CustomerTypeID"), type)) {
+        g->SetCells(7, type, QStringLiteral("--"));
+        continue;
+      }
+      const int c = count(rate, "CustomerCount"), r = count(rate, "ReturnCount");
+      g->SetCells(7, type, rateText(c, r));
+      customers += c;
+      returns += r;
+    }
+    g->SetCells(7, 4, rateText(customers, returns));
+  }
+
+  // Returning customers whose previous visit the staff member served.
+  if (staffForm) {
+    dm->MakeLastStaffTables(StartDate, EndDate);
+    for (const bool newOnly : {true, false}) {
+      TQuery& q = dm->QueryTool;
+      TDataSetCloser closeTool(q);
+      q.Close();
+      q.SetSQLText(QStringLiteral("SELECT COUNT(R4.SlipID) AS CNT, SUM(R4.TechSales) AS TechSales, "
+                                  "SUM(R4.ItemSales) AS ItemSales, SUM(R4.TotalSales) AS TotalSales "
+                                  "FROM \"~Melrin_LastStaff_04.db\" R4 WHERE R4.LastStaffID = :STAFFID%1")
+                       .arg(newOnly ? QStringLiteral(" AND R4.LastCustomerTypeID = 1") : QString()));
+      q.Params().ParamByName(QStringLiteral("STAFFID")).SetAsInteger(FStaff->ID());
+      q.Open();
+      g->SetCells(9, newOnly ? 4 : 5, MdCountText(count(q, "CNT")));
+    }
+  }
+  MdWidenToFit(g, 0);
+  g->SetFixedCols(0);
+  g->SetFixedRows(0);
+}
