@@ -1,2 +1,3 @@
-# Melrin: the staff totals (the build lives in original/).
-list(APPEND VESMAR_SHOPREPORT_SOURCES melrin/VesmarAnalyzeForMelrin_StaffTotalFm.cpp)
+# Melrin: the staff totals and the yearly table (their builds live in original/).
+list(APPEND VESMAR_SHOPREPORT_SOURCES melrin/VesmarAnalyzeForMelrin_StaffTotalFm.cpp
+     melrin/VesmarAnalyzeForMelrin_YearTotalFm.cpp)

@@ -109,6 +109,9 @@
 #include "shopreports/brisel/VesmarAnalyzeForBriselFm.h"
 #include "shopreports/frellin/VesmarAnalyzeForFrellinFm.h"
 #include "shopreports/melrin/VesmarAnalyzeForMelrin_StaffTotalFm.h"
+#include "shopreports/melrin/VesmarAnalyzeForMelrin_YearTotalFm.h"
+#include "shopreports/cobalto/VesmarAnalyzeForCobaltoFm.h"
+#include "shopreports/ambrel/VesmarAnalyzeForAmbrelFm.h"
 #include "shopreports/tamsel/VesmarAnalyzeForTamselFm.h"
 #include "shopreports/umbrio/VesmarAnalyzeOfUmbrio1Fm.h"
 #include "shopreports/vandry/VesmarAnalyzeForVandry1.h"
@@ -513,6 +516,12 @@ const std::vector<TLayoutSweepWindow>& LayoutSweepWindows() {
        [](TLayoutSweep& s) { s.Walk(GetFormStaffTotal_Melrin(), GetFormOriginalMenu()); }},
       {QStringLiteral("オリジナル > 成績集計表"),
        [](TLayoutSweep& s) { s.Walk(GetFormAnalyzeForTamsel(), GetFormOriginalMenu()); }},
+      {QStringLiteral("オリジナル > 年間集計表 (Melrin)"),
+       [](TLayoutSweep& s) { s.Walk(GetFormAnalyzeForMelrin_YearTotal(), GetFormOriginalMenu()); }},
+      {QStringLiteral("オリジナル > 来店動機分析"),
+       [](TLayoutSweep& s) { s.Walk(GetFormAnalyzeForCobalto(), GetFormOriginalMenu()); }},
+      {QStringLiteral("オリジナル > 売上趨勢表"),
+       [](TLayoutSweep& s) { s.Walk(GetFormAnalyzeForAmbrel(), GetFormOriginalMenu()); }},
       {QStringLiteral("オリジナル > ティキブリーズ集計表"),
        [](TLayoutSweep& s) { s.Walk(GetFormTikiBreeze(), GetFormOriginalMenu()); }},
       {QStringLiteral("オリジナル > 各店集計表"),

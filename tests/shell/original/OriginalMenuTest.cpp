@@ -177,29 +177,34 @@ TEST(OriginalMenuPage, PanelsFollowTheIniKeys) {
 }
 
 TEST(OriginalMenuPage, ReportButtonsWaitForTheirPages) {
-  // Panel 18's comparison with last year and staff totals are built (registered at start):
-  // taken away here, so that every button of the panel waits for its page.
-  SetOriginalReportPage(QStringLiteral("TFormCompareLastYear"), {});
+  // Panel 16's sheets taken away here (whichever are built), so that every button of the
+  // panel waits for its page.
+  for (const char* sheet : {"TFormAnalyzeForVandry1", "TFormAnalyzeForVandry2", "TFormAnalyzeForVandry3"})
+    SetOriginalReportPage(QString::fromLatin1(sheet), {});
   SetOriginalReportPage(QStringLiteral("TFormStaffTotal_Melrin"), {});
-  TOriginalMenuFolder folder(QStringLiteral("[OriginalMenus]\n18=1\n26=1\n"));
+  TOriginalMenuFolder folder(QStringLiteral("[OriginalMenus]\n16=1\n18=1\n26=1\n"));
   TFormOriginalMenu* page = folder.Show();
-  const QList<TXvButton*> buttons = page->PanelButtons(18);
-  ASSERT_EQ(buttons.size(), 4);
-  EXPECT_EQ(buttons[1]->Caption(), U("スタッフ集計"));
-  for (TXvButton* b : buttons) {
+  const QList<TXvButton*> waiting = page->PanelButtons(16);
+  ASSERT_EQ(waiting.size(), 3);
+  EXPECT_EQ(waiting[1]->Caption(), U("店舗集計"));
+  for (TXvButton* b : waiting) {
     EXPECT_TRUE(b->isVisible()) << b->objectName().toStdString();
     EXPECT_FALSE(b->isEnabled()) << b->objectName().toStdString();
     EXPECT_TRUE(ControlHint(b).contains(U("この集計の画面が組み込まれるまで使用できません"))) << b->objectName().toStdString();
   }
 
   // One page serves the staff totals of three chains.
+  const QList<TXvButton*> buttons = page->PanelButtons(18);
+  ASSERT_EQ(buttons.size(), 4);
+  EXPECT_EQ(buttons[1]->Caption(), U("スタッフ集計"));
+  EXPECT_FALSE(buttons[1]->isEnabled());
   TOriginalMenuReport* report = CreateChildPage<TOriginalMenuReport>();
   SetOriginalReportPage(QStringLiteral("TFormStaffTotal_Melrin"), [report] { return report; });
   for (TXvButton* b : {buttons[1], page->PanelButtons(23)[0], page->PanelButtons(26)[0]}) {
     EXPECT_TRUE(b->isEnabled()) << b->objectName().toStdString();
     EXPECT_EQ(ControlHint(b), U("スタッフ集計を表示します")) << b->objectName().toStdString();
   }
-  EXPECT_FALSE(buttons[0]->isEnabled());
+  EXPECT_FALSE(waiting[0]->isEnabled());
   EXPECT_FALSE(page->PanelButtons(26)[1]->isEnabled());
   OriginalMenuClick(buttons[1]);
   EXPECT_EQ(ActivePage(), report);
