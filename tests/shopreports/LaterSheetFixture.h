@@ -51,6 +51,7 @@ class LaterSheetFixture : public ShopReportFixture {
          list);
   }
 
+  static TDateTime Day(int year, int month, int day) { return EncodeDate(year, month, day); }
   static QStringList Rows(const TStringGrid* grid, int from = 0) {
     QStringList rows;
     for (int r = from; r < grid->RowCount(); ++r) rows << grid->Rows(r).join(u'|');

@@ -14,8 +14,6 @@
 namespace vesmar::test {
 namespace {
 
-TDateTime Day(int year, int month, int day) { return EncodeDate(year, month, day); }
-
 class MelrinYearTotal : public LaterSheetFixture {
  protected:
   void SetUp() override {
