@@ -9,6 +9,7 @@
 #include "ui/printing/CellPaint.h"
 #include "ui/printing/VesmarPrintDlg.h"
 
+#include <QFontMetrics>
 #include <QPointer>
 #include <QScopedValueRollback>
 #include <QTabBar>
@@ -75,11 +76,20 @@ void TFormAnalyzeForMelrin_YearTotal::InitControls() {
   GridData->SetColWidths(1, 100);
   GridData->SetColWidths(6, 108);
   GridData->SetColWidths(7, 108);
+  // A heading wider than its column (the fonts of this platform) widens the column to it.
+  const QFontMetrics metrics(GridData->font());
+  for (int c = 2; c < kYearCols; ++c)
+    GridData->SetColWidths(c, std::max(GridData->ColWidths(c), metrics.horizontalAdvance(GridData->Cells(c, 0)) + 8));
   PanelOffice->hide();
 }
 
 void TFormAnalyzeForMelrin_YearTotal::TermChanged() {
-  GetDModuleOriginal()->BuildYearTotals(IncMonth(StartOfTheMonth(EndDate), -11), EndDate);
+  {
+    // The build runs before the base's load: it says that it is working once past a second.
+    TAnalyzeSlowLoadWait wait(1.0);
+    TAnalyzeWaitCursor cursor;
+    GetDModuleOriginal()->BuildYearTotals(IncMonth(StartOfTheMonth(EndDate), -11), EndDate);
+  }
   TFormCustomTermAnalyze::TermChanged();
 }
 
