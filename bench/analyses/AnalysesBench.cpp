@@ -674,6 +674,35 @@ QString AnalysesBenchAmbrelSql(TDateTime firstMonth, int months, TDateTime end) 
       .arg(day, AnalysesBenchDate(from), AnalysesBenchDate(end));
 }
 
+// The same figures through the page's own work table made by hand: the slip rows of the 18
+// months before the first month to the end with their flags under the primary key, then the
+// month sums over it.
+QString AnalysesBenchAmbrelTableSql(TDateTime firstMonth, int months, TDateTime end) {
+  const TDateTime from = IncMonth(StartOfTheMonth(firstMonth), -18);
+  const QString day = QStringLiteral("R.\"Date\"+2415018.5");
+  return QStringLiteral(
+             "DROP TABLE IF EXISTS temp.bench_ambrel; CREATE TEMP TABLE bench_ambrel (ShopID SMALLINT, SlipID INTEGER, "
+             "VisitTypeID SMALLINT, \"Date\" DATE, Y INTEGER, M INTEGER, YM INTEGER, TechSalesWithoutTax MONEY, "
+             "ItemSalesWithoutTax MONEY, TotalSalesWithoutTax MONEY, CustomerTypeID SMALLINT, IsNew INTEGER, "
+             "IsRet INTEGER, IsFix INTEGER, IsNamed INTEGER, IsShopCustomer INTEGER, IsTech INTEGER, StaffID SMALLINT, "
+             "NamedStaffID SMALLINT, IsClaim INTEGER, IsNotClaim INTEGER, PRIMARY KEY (ShopID, SlipID, VisitTypeID)); "
+             "INSERT INTO bench_ambrel SELECT R.ShopID, R.SlipID, 0, R.\"Date\", CAST(strftime('%Y', %1) AS INTEGER), "
+             "CAST(strftime('%m', %1) AS INTEGER), CAST(strftime('%Y', %1) AS INTEGER)*100+CAST(strftime('%m', %1) AS "
+             "INTEGER), R.TechSalesWithoutTax, R.ItemSalesWithoutTax, R.TotalSalesWithoutTax, R.CustomerTypeID, "
+             "R.CustomerTypeID=1, R.CustomerTypeID=2, R.CustomerTypeID=3, CASE WHEN R.NamedStaffID IS NOT NULL THEN 1 END, "
+             "IFNULL(R.IsShopCustomer,0)=1, CASE WHEN R.TechCount<>0 THEN 1 END, R.StaffID, R.NamedStaffID, "
+             "IFNULL(R.IsClaim,0)=1, IFNULL(R.IsClaim,0)<>1 FROM Slip_R R WHERE R.\"Date\" BETWEEN %2 AND %3; "
+             "WITH RECURSIVE cal(i, ym) AS (SELECT 0, %4 UNION ALL SELECT i+1, CASE WHEN ym%100=12 THEN ym+89 "
+             "ELSE ym+1 END FROM cal WHERE i<%5), "
+             "m AS (SELECT Y*100+M AS YM, SUM(TotalSalesWithoutTax) AS S FROM bench_ambrel GROUP BY Y, M), "
+             "x AS (SELECT cal.i, cal.ym, IFNULL(m.S, 0) AS S FROM cal LEFT JOIN m ON m.YM=cal.ym), "
+             "t AS (SELECT i, ym, S, SUM(S) OVER (ORDER BY i ROWS BETWEEN 11 PRECEDING AND CURRENT ROW) AS T FROM x) "
+             "SELECT ym/100, ym%100, CAST(ROUND(S) AS INTEGER), CAST(ROUND(T) AS INTEGER) FROM t WHERE i>=18 ORDER BY i")
+      .arg(day, AnalysesBenchDate(from), AnalysesBenchDate(end))
+      .arg(YearOf(from) * 100 + MonthOf(from))
+      .arg(18 + months - 1);
+}
+
 // The Melrin yearly table's work tables as one statement: per shop of the master ("S") and
 // per staff member of the master ("T") the counted slips (no claim, or a claim with sales) of
 // the twelve months: the three sales, the slips, the distinct customer keys, those of the
@@ -2445,6 +2474,12 @@ int main(int argc, char** argv) {
                        return AnalysesBenchMonthSheetRows(ambrel->GridData, yearStart, 12, 1, 2);
                      },
                      AnalysesBenchAmbrelSql(yearStart, 12, monthEnd), {}, waitNote});
+    cases.push_back({QStringLiteral("Ambrel売上趨勢表 12ヶ月 全店 (作業表の文)"),
+                     [=] {
+                       ambrel->TransitionTermChanged();
+                       return AnalysesBenchMonthSheetRows(ambrel->GridData, yearStart, 12, 1, 2);
+                     },
+                     AnalysesBenchAmbrelTableSql(yearStart, 12, monthEnd)});
   }
   // The Melrin yearly table's build of twelve months over every shop.
   cases.push_back({QStringLiteral("Melrin年間集計表 12ヶ月 全店"),

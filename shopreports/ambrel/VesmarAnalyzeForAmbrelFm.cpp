@@ -32,13 +32,21 @@
 
 namespace {
 
+// The items and their sums over the work table: sales with claim slips, counts without them.
 struct TTrendItem {
   const char* Caption;
   const char* Field;
+  const char* Sum;
 };
-const TTrendItem kTrendItems[] = {{"技術売上", "TechSales"}, {"店販売上", "ItemSales"}, {"総売上", "TotalSales"},
-                                  {"総客数", "TotalCnt"},    {"技術客数", "TechCnt"},   {"新規客数", "NewCnt"},
-                                  {"再来客数", "RetCnt"},    {"固定客数", "FixCnt"},    {"指名客数", "NamedCnt"}};
+const TTrendItem kTrendItems[] = {{"技術売上", "TechSales", "SUM(W.TechSalesWithoutTax)"},
+                                  {"店販売上", "ItemSales", "SUM(W.ItemSalesWithoutTax)"},
+                                  {"総売上", "TotalSales", "SUM(W.TotalSalesWithoutTax)"},
+                                  {"総客数", "TotalCnt", "SUM(W.IsNotClaim)"},
+                                  {"技術客数", "TechCnt", "SUM(W.IsTech * W.IsNotClaim)"},
+                                  {"新規客数", "NewCnt", "SUM(W.IsNew * W.IsNotClaim)"},
+                                  {"再来客数", "RetCnt", "SUM(W.IsRet * W.IsNotClaim)"},
+                                  {"固定客数", "FixCnt", "SUM(W.IsFix * W.IsNotClaim)"},
+                                  {"指名客数", "NamedCnt", "SUM(W.IsNamed * W.IsNotClaim)"}};
 const char* const kTrendRows[] = {"月", "当月実績", "12ヶ月合計", "趨勢誤差", "趨勢伸率", "12ヶ月平均", "半期UP率"};
 constexpr int kTrendRowCount = 7;
 constexpr int kTrendBackMonths = 18;
@@ -161,7 +169,9 @@ void TFormAnalyzeForAmbrel::LoadTransitionData() {
   const TDateTime last = TransitionEndMonth;
   FStaffID = Staff ? Staff->ID() : -1;
   FShopID = Shop && !Staff ? Shop->ID() : -1;
+  FBuilt = false;
   GetDModuleOriginal()->BuildMonthlySlipTable(FShopID, FStaffID, first, last);
+  FBuilt = true;
   FillTrend();
 }
 
@@ -192,20 +202,16 @@ void TFormAnalyzeForAmbrel::FillTrend() {
 
   const int index = std::clamp(ComboTotalType->currentIndex(), 0, int(std::size(kTrendItems)) - 1);
   const QString sumField = QString::fromLatin1(kTrendItems[index].Field);
-  // The monthly sums of the work table: sales with claim slips, counts without them.
+  // The monthly sums of the work table, the chosen item's only (the others are not shown).
   TQuery& query = GetDModuleOriginal()->QueryAnalyze;
   FMonthFigures.clear();
   FTotalCache.clear();
   {
     TDataSetCloser closer(query);
     query.Close();
-    query.SetSQLText(
-        QStringLiteral("SELECT W.Y, W.M, SUM(W.TechSalesWithoutTax) AS TechSales, SUM(W.ItemSalesWithoutTax) AS ItemSales, "
-                       "SUM(W.TotalSalesWithoutTax) AS TotalSales, SUM(W.IsNew * W.IsNotClaim) AS NewCnt, "
-                       "SUM(W.IsRet * W.IsNotClaim) AS RetCnt, SUM(W.IsFix * W.IsNotClaim) AS FixCnt, "
-                       "SUM(W.IsNamed * W.IsNotClaim) AS NamedCnt, SUM(W.IsTech * W.IsNotClaim) AS TechCnt, "
-                       "SUM(W.IsNotClaim) AS TotalCnt FROM \"~slip_for_monthly_total.db\" W%1 GROUP BY W.Y, W.M")
-            .arg(FStaffID > 0 ? QStringLiteral(" WHERE (W.StaffID = :STAFFID)") : QString()));
+    query.SetSQLText(QStringLiteral("SELECT W.Y, W.M, %1 AS %2 FROM \"~slip_for_monthly_total.db\" W%3 GROUP BY W.Y, W.M")
+                         .arg(QString::fromLatin1(kTrendItems[index].Sum), sumField,
+                              FStaffID > 0 ? QStringLiteral(" WHERE (W.StaffID = :STAFFID)") : QString()));
     if (FStaffID > 0) query.Params().ParamByName(QStringLiteral("STAFFID")).SetAsInteger(FStaffID);
     query.Open();
     TField& y = query.FieldByName(QStringLiteral("Y"));
@@ -272,6 +278,11 @@ void TFormAnalyzeForAmbrel::FillTrend() {
 }
 
 void TFormAnalyzeForAmbrel::ComboTotalTypeChange() {
+  // Before the first build there is no work table to sum again: the whole load runs.
+  if (!FBuilt) {
+    RefreshTransition();
+    return;
+  }
   UpdateTitle();
   FillTrend();
 }

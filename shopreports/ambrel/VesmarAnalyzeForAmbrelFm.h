@@ -70,6 +70,7 @@ class TFormAnalyzeForAmbrel : public TFormCustomTransition {
 
   int FShopID = -1;
   int FStaffID = -1;
+  bool FBuilt = false;  // the work table holds this page's last build
   QMap<int, double> FMonthFigures;  // year x 100 + month: the chosen item's monthly sum
   QMap<int, double> FTotalCache;    // twelve-month totals, whole numbers
   QStringList FPointLabels;

@@ -51,13 +51,16 @@ void TDModuleOriginal::BuildMonthlySlipTable(int shopID, int staffID, TDateTime 
   else
     sql = MonthlySlipSql(slips, QStringLiteral("0"), QStringLiteral("R.TotalSalesWithoutTax"),
                          QStringLiteral("R.TechCount"), QString());
-  const QString table = QStringLiteral("~slip_for_monthly_total.db");
-  CopyToWorkTable(QueryTool, TableTool, BMTool, table, sql, [=](TQuery& q) {
+  // The primary key is made with the table, before the rows go in (as adding it afterwards
+  // would, without copying the table once more).
+  BMTool.PrimaryIndexFields = QStringLiteral("ShopID;SlipID;VisitTypeID");
+  struct TKeyReset {
+    TBatchMove& Move;
+    ~TKeyReset() { Move.PrimaryIndexFields.clear(); }
+  } reset{BMTool};
+  CopyToWorkTable(QueryTool, TableTool, BMTool, QStringLiteral("~slip_for_monthly_total.db"), sql, [=](TQuery& q) {
     SetSheetRangeParams(q, 0, 9999, startDate, endDate);
     if (TParam* p = q.Params().FindParam(QStringLiteral("SHOPID"))) p->SetAsInteger(shopID);
     if (TParam* p = q.Params().FindParam(QStringLiteral("STAFFID"))) p->SetAsInteger(staffID);
   });
-  TableTool.Close();
-  TableTool.SetTableName(table);
-  TableTool.AddIndex(QString(), QStringLiteral("ShopID;SlipID;VisitTypeID"), ixPrimary);
 }

@@ -22,40 +22,19 @@ const QString kYearCounted = QStringLiteral(
     "(R.\"Date\" BETWEEN :START AND :END) AND "
     "(R.IsClaim IS NULL OR R.IsClaim = FALSE OR R.TotalSalesWithoutTax > 0)");
 
-// The shared columns of both tables, grouped by the key (R.ShopID or R.StaffID).
+// The shared columns of both tables, grouped by the key (R.ShopID or R.StaffID). The regular
+// customers are counted in the same pass (0 for a row without any), rather than written into
+// the rows afterwards by a second reading of the slips.
 QString YearTotalSql(const QString& key, const QString& name, const QString& master, const QString& join) {
   return QStringLiteral(
              "SELECT %1 AS ID, MAX(%2) AS Name, MIN(R.\"Date\") AS MinDate, MAX(R.\"Date\") AS MaxDate, "
              "SUM(R.TechSalesWithoutTax) AS TechSales, SUM(R.ItemSalesWithoutTax) AS ItemSales, "
              "SUM(R.TotalSalesWithoutTax) AS TotalSales, COUNT(R.SlipID) AS Cnt, "
-             "COUNT(DISTINCT R.CustomerKey) AS CarteAll, CAST(0 AS INTEGER) AS CarteFixed, "
+             "COUNT(DISTINCT R.CustomerKey) AS CarteAll, "
+             "COUNT(DISTINCT CASE WHEN R.CustomerTypeID = 3 THEN R.CustomerKey END) AS CarteFixed, "
              "MAX(R.TaxType) AS TaxType, MAX(R.TaxRate) AS TaxRate "
              "FROM \"Slip_R.db\" R, %3 M WHERE (%4) AND %5 GROUP BY %1 ORDER BY %1")
       .arg(key, name, master, join, kYearCounted);
-}
-
-// The regular customers per key, written into the table's rows of the same ID.
-void FillCarteFixed(TQuery& query, TTable& table, const QString& tableName, const QString& key,
-                    TDateTime startDate, TDateTime endDate) {
-  query.Close();
-  query.SetSQLText(QStringLiteral("SELECT %1 AS ID, COUNT(DISTINCT R.CustomerKey) AS CarteFixed FROM \"Slip_R.db\" R "
-                                  "WHERE %2 AND (R.CustomerTypeID = 3) GROUP BY %1")
-                       .arg(key, kYearCounted));
-  SetSheetRangeParams(query, 0, 9999, startDate, endDate);
-  TDataSetCloser closeQuery(query);
-  TDataSetCloser closeTable(table);
-  table.Close();
-  table.SetTableName(tableName);
-  table.Open();
-  query.Open();
-  TField& id = query.FieldByName(QStringLiteral("ID"));
-  TField& fixed = query.FieldByName(QStringLiteral("CarteFixed"));
-  for (; !query.Eof(); query.Next()) {
-    if (!table.Locate(QStringLiteral("ID"), id.AsInteger())) continue;
-    table.Edit();
-    table.FieldByName(QStringLiteral("CarteFixed")).SetAsInteger(fixed.AsInteger());
-    table.Post();
-  }
 }
 
 }  // namespace
@@ -66,10 +45,8 @@ void TDModuleOriginal::BuildYearTotals(TDateTime startDate, TDateTime endDate) {
                   YearTotalSql(QStringLiteral("R.ShopID"), QStringLiteral("M.ShopName"), QStringLiteral("\"Shop.db\""),
                                QStringLiteral("M.ShopID = R.ShopID")),
                   period);
-  FillCarteFixed(QueryTool, TableTool, kYearShops, QStringLiteral("R.ShopID"), startDate, endDate);
   CopyToWorkTable(QueryTool, TableTool, BMTool, kYearStaff,
                   YearTotalSql(QStringLiteral("R.StaffID"), QStringLiteral("M.FamilyName + ' ' + M.FirstName"),
                                QStringLiteral("\"Staff.db\""), QStringLiteral("M.StaffID = R.StaffID")),
                   period);
-  FillCarteFixed(QueryTool, TableTool, kYearStaff, QStringLiteral("R.StaffID"), startDate, endDate);
 }
