@@ -5,6 +5,7 @@
 
 #include "shopreports/LaterSheetFixture.h"
 #include "shopreports/SheetTestText.h"
+#include "shopreports/original/VesmarOriginalDm.h"
 #include "ui/controls/VesmarDialogs.h"
 #include "ui/printing/VesmarPrintDlg.h"
 #include "ui/printing/VesmarPrinter.h"
@@ -151,6 +152,54 @@ TEST_F(Ambrel, AStaffMembersVisitRowsOfEveryShop) {
     page->ComboTotalType->setCurrentIndex(item);
     EXPECT_EQ(Text(page->GridData->Cells(1, 1)), expected[item]) << Text(page->ComboTotalType->itemText(item));
   }
+}
+
+// The rows of the work table, ordered by shop, slip and visit type.
+QStringList MonthlyWorkRows() {
+  TTable& table = GetDModuleOriginal()->TableTool;
+  TDataSetCloser closer(table);
+  table.Close();
+  table.SetTableName(QStringLiteral("~slip_for_monthly_total.db"));
+  table.Open();
+  QStringList rows;
+  for (table.First(); !table.Eof(); table.Next()) {
+    QStringList row;
+    for (const char* name : {"ShopID", "SlipID", "VisitTypeID", "YM", "StaffID", "IsNew", "IsRet", "IsFix", "IsNamed",
+                             "IsShopCustomer", "IsTech", "IsClaim", "IsNotClaim", "TotalSalesWithoutTax"}) {
+      const TField& f = table.FieldByName(QString::fromLatin1(name));
+      row << (f.IsNull() ? QStringLiteral("-") : QString::number(f.AsFloat()));
+    }
+    rows << row.join(u'|');
+  }
+  rows.sort();
+  return rows;
+}
+
+TEST_F(Ambrel, TheWorkTableOfAShopAllShopsOrAStaffMember) {
+  Insert("Slip_R", {{"ShopID", 2}, {"SlipID", 90}, {"Date", Day(2024, 3, 6)}, {"StaffID", 4}, {"CustomerTypeID", 2},
+                    {"TechSalesWithoutTax", 100}, {"TotalSalesWithoutTax", 100}, {"TechCount", 1}, {"IsClaim", 0},
+                    {"IsShopCustomer", 1}});
+  TDModuleOriginal* dm = GetDModuleOriginal();
+  dm->BuildMonthlySlipTable(2, -1, Day(2024, 3, 1), Day(2024, 3, 31));
+  // ShopID|SlipID|VisitTypeID|YM|StaffID|IsNew|IsRet|IsFix|IsNamed|IsShopCustomer|IsTech|IsClaim|IsNotClaim|Total
+  EXPECT_EQ(Lines(MonthlyWorkRows()), Lines({QStringLiteral("2|15|0|202403|4|1|0|0|-|0|1|0|1|1000"),
+                                            QStringLiteral("2|16|0|202403|4|0|1|0|1|0|1|1|0|500"),
+                                            QStringLiteral("2|17|0|202403|4|0|1|0|1|0|-|0|1|2000"),
+                                            QStringLiteral("2|18|0|202403|4|0|0|1|1|0|1|0|1|3400"),
+                                            QStringLiteral("2|90|0|202403|4|0|1|0|-|1|1|0|1|100")}));
+  // Shop 0 or staff 0 is no choice: every shop's slips of the days.
+  for (const auto& [shop, staff] : {std::pair{0, -1}, std::pair{-1, 0}, std::pair{-1, -1}}) {
+    dm->BuildMonthlySlipTable(shop, staff, Day(2024, 3, 1), Day(2024, 3, 31));
+    EXPECT_EQ(MonthlyWorkRows().size(), 6) << shop << " " << staff;
+  }
+  // Staff 1's visit rows of every shop in the days: one per visit type.
+  VisitRow(1, 600, 1, Day(2024, 3, 8), 1, 2000, 0, {});
+  VisitRow(1, 600, 2, Day(2024, 3, 8), 1, 0, 800, {});
+  VisitRow(2, 601, 1, Day(2024, 2, 29), 1, 1000, 0, 0);
+  VisitRow(2, 602, 1, Day(2024, 3, 9), 5, 9999, 0, 1);
+  dm->BuildMonthlySlipTable(-1, 1, Day(2024, 3, 1), Day(2024, 3, 31));
+  EXPECT_EQ(Lines(MonthlyWorkRows()), Lines({QStringLiteral("1|600|1|202403|1|0|1|0|-|0|1|0|1|2000"),
+                                            QStringLiteral("1|600|2|202403|1|0|1|0|-|0|-|0|1|800")}));
 }
 
 TEST_F(Ambrel, ThePrintedPageDrawsTheChartUnderTheGrid) {

@@ -15,7 +15,7 @@ namespace vesmar::test {
 namespace {
 
 // Columns of the span September 2023 to March 2024: a count and a rate column a month.
-constexpr int kSep = 2, kDec = 8, kJan = 10, kFeb = 12, kMar = 14;
+constexpr int kSep = 2, kOct = 4, kDec = 8, kJan = 10, kFeb = 12, kMar = 14;
 
 class Cobalto : public LaterSheetFixture {
  protected:
@@ -51,6 +51,11 @@ class Cobalto : public LaterSheetFixture {
     Visit(1, Day(2023, 9, 6), 6, 1, 8, true);
     Visit(1, Day(2023, 9, 11), 7, 1, 5);
     Visit(1, Day(2023, 9, 20), 7, 2, 5);
+    // October: back the next day; a second slip on the visit's own day is no return.
+    Visit(1, Day(2023, 10, 10), 11, 1, 8);
+    Visit(1, Day(2023, 10, 11), 11, 2, 5);
+    Visit(1, Day(2023, 10, 12), 12, 1, 8);
+    Visit(1, Day(2023, 10, 12), 12, 1, 5);
     // December: a customer of shop 2 back at shop 1 after 19 days.
     Visit(2, Day(2023, 12, 1), 8, 1, 8, false, false, 2);
     Visit(1, Day(2023, 12, 20), 8, 2, 5, false, false, 2);
@@ -123,6 +128,8 @@ TEST_F(Cobalto, CumulativeReturnsAndRatesPerTypeAndInTotal) {
       // and the return after the span do not count. No returning or regular visits: "-".
       {"September counts", kSep, "4|1|2|2|0|0|0|0|0|0|0|0|4|1|2|2"},
       {"September rates", kSep + 1, "|25.0%|50.0%|50.0%||-|-|-||-|-|-||25.0%|50.0%|50.0%"},
+      {"October: the next day is a return, the same day is not", kOct, "2|1|1|1|0|0|0|0|0|0|0|0|2|1|1|1"},
+      {"October rates", kOct + 1, "|50.0%|50.0%|50.0%||-|-|-||-|-|-||50.0%|50.0%|50.0%"},
       {"December: shop 2's customer back at shop 1", kDec, "1|1|1|1|0|0|0|0|0|0|0|0|1|1|1|1"},
       {"January counts", kJan, "0|0|0|0|1|0|1|1|0|0|0|0|1|0|1|1"},
       {"January rates", kJan + 1, "|-|-|-||0.0%|100.0%|100.0%||-|-|-||0.0%|100.0%|100.0%"},

@@ -35,6 +35,9 @@ class MelrinYearTotal : public LaterSheetFixture {
     Slip(2, slip++, Day(2024, 2, 5), 2, nullptr, 2, 2000, 0, true, 1, 0.1);
     Slip(2, slip++, Day(2024, 2, 6), 2, nullptr, 2, 0, 0, true, 1, 0.1);
     Slip(2, slip++, Day(2024, 2, 7), 9, nullptr, 3, 500, 0, false, 1, 0.1);
+    // A visit without sales whose claim flag is empty (rows older than the flag): no claim.
+    Slip(2, slip++, Day(2024, 2, 9), 2, nullptr, 2, 0, 0, false, 1, 0.1);
+    Exec(QStringLiteral("UPDATE Slip_R SET IsClaim = NULL WHERE ShopID = 2 AND SlipID = %1").arg(slip - 1));
     // A shop without a master row, served by nobody known.
     Slip(7, slip++, Day(2024, 2, 8), 9, "E", 3, 900, 0, false, 1, 0.1);
   }
@@ -79,12 +82,12 @@ TEST_F(MelrinYearTotal, ShopAndStaffRowsOfTheTwelveMonthsAsStored) {
   // slips and shop 7 no master row.
   EXPECT_EQ(Lines(Rows(page->GridData)),
             Lines({kYearHeading, QStringLiteral("1|店1|60,000|5,000|65,000|3|2|1|1.50|30,000|2,500|32,500"),
-                   QStringLiteral("2|店2|10,500|0|10,500|3|0|0|-|-|-|-")}))
+                   QStringLiteral("2|店2|10,500|0|10,500|4|0|0|-|-|-|-")}))
       << "the claim with sales and the slip of the unknown staff member count for the shop";
   page->TabsData->setCurrentIndex(1);
   EXPECT_EQ(Lines(Rows(page->GridData)),
             Lines({kYearHeading, QStringLiteral("1|山田 花子|60,000|5,000|65,000|3|2|1|1.50|30,000|2,500|32,500"),
-                   QStringLiteral("2|佐藤 一郎|10,000|0|10,000|2|0|0|-|-|-|-")}));
+                   QStringLiteral("2|佐藤 一郎|10,000|0|10,000|3|0|0|-|-|-|-")}));
 }
 
 TEST_F(MelrinYearTotal, EachRowConvertsByItsHighestTaxTypeAndRate) {
@@ -96,11 +99,11 @@ TEST_F(MelrinYearTotal, EachRowConvertsByItsHighestTaxTypeAndRate) {
   // Shop 1 entered types 1 and 2 at 8 % and 10 %: converted as type 2 at 10 %; shop 2 as type 1.
   const TCase cases[] = {
       {"without tax", 1, QStringLiteral("[税別]"), QStringLiteral("1|店1|54,545|4,545|59,091|3|2|1|1.50|27,273|2,273|29,545"),
-       QStringLiteral("2|店2|10,500|0|10,500|3|0|0|-|-|-|-")},
+       QStringLiteral("2|店2|10,500|0|10,500|4|0|0|-|-|-|-")},
       {"with tax", 2, QStringLiteral("[税込]"), QStringLiteral("1|店1|60,000|5,000|65,000|3|2|1|1.50|30,000|2,500|32,500"),
-       QStringLiteral("2|店2|11,550|0|11,550|3|0|0|-|-|-|-")},
+       QStringLiteral("2|店2|11,550|0|11,550|4|0|0|-|-|-|-")},
       {"none", 0, QString(), QStringLiteral("1|店1|60,000|5,000|65,000|3|2|1|1.50|30,000|2,500|32,500"),
-       QStringLiteral("2|店2|10,500|0|10,500|3|0|0|-|-|-|-")},
+       QStringLiteral("2|店2|10,500|0|10,500|4|0|0|-|-|-|-")},
   };
   TFormAnalyzeForMelrin_YearTotal* page = OpenMarch(1);
   // A slip added after the build: a change of the display reads the stored tables only.
