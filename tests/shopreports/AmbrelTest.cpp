@@ -5,7 +5,9 @@
 
 #include "shopreports/LaterSheetFixture.h"
 #include "shopreports/SheetTestText.h"
+#include "shopreports/common/VesmarOriginalSheet.h"
 #include "shopreports/original/VesmarOriginalDm.h"
+#include "ui/printing/CellPaint.h"
 #include "ui/controls/VesmarDialogs.h"
 #include "ui/printing/VesmarPrintDlg.h"
 #include "ui/printing/VesmarPrinter.h"
@@ -16,6 +18,7 @@
 #include <QComboBox>
 #include <QImage>
 #include <QLineSeries>
+#include <QPainter>
 #include <QPrinter>
 
 namespace vesmar::test {
@@ -99,6 +102,24 @@ TEST_F(Ambrel, TheTrendRowsOfAMonthRange) {
   EXPECT_EQ(page->Series2->at(2), QPointF(3, 11000));
   EXPECT_EQ(page->PointLabels(), (QStringList{QStringLiteral("2024年1月"), QStringLiteral("2月"), QStringLiteral("3月")}));
   EXPECT_EQ(Text(page->Chart1->chart()->title()), Text(QStringLiteral("売上趨勢 技術売上")));
+  EXPECT_EQ(page->GridData->DefaultColWidth(), 70);
+  EXPECT_EQ(page->ComboTotalType->maxVisibleItems(), 99);
+  // Print colours: the heading row, the label column, the figures.
+  struct TCase {
+    int Col, Row;
+    TColor Color;
+    int Align;
+  };
+  const TCase cases[] = {{0, 0, clSheetHeader, 1}, {2, 0, clSheetHeader, 1}, {0, 3, clSheetNameCol, 0},
+                         {2, 3, clWhite, 2}};
+  QImage image(4, 4, QImage::Format_RGB32);
+  QPainter painter(&image);
+  for (const TCase& c : cases) {
+    TCellParam param;
+    page->GetPrintCellParam(page->GridData, painter, c.Col, c.Row, param);
+    EXPECT_EQ(param.Color, c.Color) << c.Col << "," << c.Row;
+    EXPECT_EQ(param.HorzAlign, c.Align) << c.Col << "," << c.Row;
+  }
 }
 
 TEST_F(Ambrel, RatiosShowADashWithoutAComparisonTotal) {
@@ -108,6 +129,9 @@ TEST_F(Ambrel, RatiosShowADashWithoutAComparisonTotal) {
                    QStringLiteral("12ヶ月合計|1,000|2,000"), QStringLiteral("趨勢誤差|1,000|1,000"),
                    QStringLiteral("趨勢伸率|-|200.0%"), QStringLiteral("12ヶ月平均|83|167"),
                    QStringLiteral("半期UP率|-|-")}));
+  // A count: a comparison total of 1 is above 0.
+  page->ComboTotalType->setCurrentIndex(3);
+  EXPECT_EQ(Text(Row(page->GridData, 4)), Text(QStringLiteral("趨勢伸率|-|200.0%")));
 }
 
 TEST_F(Ambrel, EachItemSumsItsField) {
@@ -204,6 +228,8 @@ TEST_F(Ambrel, TheWorkTableOfAShopAllShopsOrAStaffMember) {
 
 TEST_F(Ambrel, ThePrintedPageDrawsTheChartUnderTheGrid) {
   TFormAnalyzeForAmbrel* page = Open(1, Day(2023, 7, 1), Day(2024, 3, 1));
+  EXPECT_EQ(Text(Row(page->GridData, 0)), Text(QStringLiteral("月|2023年7月|8月|9月|10月|11月|12月|2024年1月|2月|3月")))
+      << "the year at the first month and where it changes";
   const QString pdf = Folder.Path() + QStringLiteral("/ambrel.pdf");
   VesmarPrinterDevice().setOutputFormat(QPrinter::PdfFormat);
   VesmarPrinterDevice().setOutputFileName(pdf);

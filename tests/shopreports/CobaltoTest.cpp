@@ -172,8 +172,11 @@ TEST_F(Cobalto, TheShopRangeChoosesTheVisitsNotTheReturns) {
 }
 
 TEST_F(Cobalto, AnUnknownReasonShowsHeadingsAndLabelsOnly) {
+  // After a load with figures, so none of them may stay.
+  OpenMarch();
   Environment->Original_Cobalto.ReasonID = 77;
   TFormAnalyzeForCobalto* page = OpenMarch();
+  page->RunLoadData();
   TStringGrid* grid = page->GridReturnRate;
   EXPECT_FALSE(page->HasReason());
   EXPECT_TRUE(page->Title().startsWith(QStringLiteral("来店動機：不明（"))) << Text(page->Title());

@@ -77,6 +77,13 @@ TEST_F(MelrinYearTotal, ShopAndStaffRowsOfTheTwelveMonthsAsStored) {
   TFormAnalyzeForMelrin_YearTotal* page = OpenMarch(0);
   EXPECT_EQ(page->TermMode, 1);
   EXPECT_TRUE(page->PanelOffice->isHidden()) << "always every shop";
+  // Widths 32, 100, 108 for the two record columns, 80 elsewhere (a heading wider than its
+  // column widens it).
+  EXPECT_EQ(page->GridData->ColWidths(0), 32);
+  EXPECT_EQ(page->GridData->ColWidths(1), 100);
+  EXPECT_GE(page->GridData->ColWidths(6), 108);
+  EXPECT_GE(page->GridData->ColWidths(7), 108);
+  EXPECT_EQ(page->GridData->ColWidths(8), 80);
   EXPECT_EQ(Text(page->Title()), Text(QStringLiteral("  2024年3月の成績(2023年4月1日～2024年3月31日)")));
   // Shop 1: 3 visits by 2 customers, 1 regular; shop 2 has no customer records; shop 3 no
   // slips and shop 7 no master row.
