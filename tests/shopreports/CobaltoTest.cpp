@@ -226,6 +226,18 @@ TEST_F(Cobalto, PaintedAndPrintedColours) {
   for (const TCase& c : painted)
     EXPECT_EQ(Text(PaintedCell(grid, c.Col, c.Row).left(6)), c.Background) << c.Col << "," << c.Row;
 
+  // A heading cell without a key reaches 2 pixels into its left neighbour (a month's two
+  // columns look joined); a month's own heading does not.
+  for (const auto& [col, joined] : {std::pair{kSep + 1, true}, std::pair{kSep, false}}) {
+    QImage heading(120, 32, QImage::Format_RGB32);
+    heading.fill(Qt::black);
+    {
+      QPainter p(&heading);
+      grid->OnDrawCell(grid, p, col, 0, QRect(20, 0, 48, 32), TGridDrawState{});
+    }
+    EXPECT_EQ(heading.pixel(18, 20) == ToQColor(clSheetHeader).rgb(), joined) << col;
+  }
+
   struct TPrintCase {
     int Col, Row;
     TColor Color, Pen;
