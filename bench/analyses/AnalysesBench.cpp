@@ -64,6 +64,7 @@
 #include "shopreports/frellin/VesmarAnalyzeForFrellinDm.h"
 #include "shopreports/nelva/VesmarNelvaDm.h"
 #include "shopreports/original/VesmarOriginalDm.h"
+#include "shopreports/ambrel/VesmarAnalyzeForAmbrelFm.h"
 #include "shopreports/umbrio/VesmarAnalyzeOfUmbrio1Fm.h"
 #include "shopreports/grenna/VesmarAnalyzeForGrennaFm.h"
 #include "shopreports/queno/VesmarAnalyzeForQUENOFm.h"
@@ -872,6 +873,93 @@ QStringList AnalysesBenchCrewRows(TTable& table) {
   }
   return rows;
 }
+
+// The Ambrel sales trend's 当月実績 and 12ヶ月合計 of 総売上 (claims included) over every shop,
+// as one statement: the months from 18 before the first one, each month's sum (0 without
+// slips) and the sum of it and the eleven before. Figures "year|month|month|twelve months".
+QString AnalysesBenchAmbrelSql(TDateTime firstMonth, int months, TDateTime end) {
+  const TDateTime from = IncMonth(StartOfTheMonth(firstMonth), -18);
+  const QString day = QStringLiteral("R.\"Date\"+2415018.5");
+  return QStringLiteral(
+             "WITH RECURSIVE cal(i, ym) AS (SELECT 0, %1 UNION ALL SELECT i+1, CASE WHEN ym%100=12 THEN ym+89 "
+             "ELSE ym+1 END FROM cal WHERE i<%2), "
+             "m AS (SELECT CAST(strftime('%Y', %3) AS INTEGER)*100+CAST(strftime('%m', %3) AS INTEGER) AS YM, "
+             "SUM(R.TotalSalesWithoutTax) AS S FROM Slip_R R WHERE R.\"Date\" BETWEEN %4 AND %5 GROUP BY YM), "
+             "x AS (SELECT cal.i, cal.ym, IFNULL(m.S, 0) AS S FROM cal LEFT JOIN m ON m.YM=cal.ym), "
+             "t AS (SELECT i, ym, S, SUM(S) OVER (ORDER BY i ROWS BETWEEN 11 PRECEDING AND CURRENT ROW) AS T FROM x) "
+             "SELECT ym/100, ym%100, CAST(ROUND(S) AS INTEGER), CAST(ROUND(T) AS INTEGER) FROM t WHERE i>=18 ORDER BY i")
+      .arg(YearOf(from) * 100 + MonthOf(from))
+      .arg(18 + months - 1)
+      .arg(day, AnalysesBenchDate(from), AnalysesBenchDate(end));
+}
+
+// The same figures through the page's own work table made by hand: the slip rows of the 18
+// months before the first month to the end with their flags under the primary key, then the
+// month sums over it.
+QString AnalysesBenchAmbrelTableSql(TDateTime firstMonth, int months, TDateTime end) {
+  const TDateTime from = IncMonth(StartOfTheMonth(firstMonth), -18);
+  const QString day = QStringLiteral("R.\"Date\"+2415018.5");
+  return QStringLiteral(
+             "DROP TABLE IF EXISTS temp.bench_ambrel; CREATE TEMP TABLE bench_ambrel (ShopID SMALLINT, SlipID INTEGER, "
+             "VisitTypeID SMALLINT, \"Date\" DATE, Y INTEGER, M INTEGER, YM INTEGER, TechSalesWithoutTax MONEY, "
+             "ItemSalesWithoutTax MONEY, TotalSalesWithoutTax MONEY, CustomerTypeID SMALLINT, IsNew INTEGER, "
+             "IsRet INTEGER, IsFix INTEGER, IsNamed INTEGER, IsShopCustomer INTEGER, IsTech INTEGER, StaffID SMALLINT, "
+             "NamedStaffID SMALLINT, IsClaim INTEGER, IsNotClaim INTEGER, PRIMARY KEY (ShopID, SlipID, VisitTypeID)); "
+             "INSERT INTO bench_ambrel SELECT R.ShopID, R.SlipID, 0, R.\"Date\", CAST(strftime('%Y', %1) AS INTEGER), "
+             "CAST(strftime('%m', %1) AS INTEGER), CAST(strftime('%Y', %1) AS INTEGER)*100+CAST(strftime('%m', %1) AS "
+             "INTEGER), R.TechSalesWithoutTax, R.ItemSalesWithoutTax, R.TotalSalesWithoutTax, R.CustomerTypeID, "
+             "R.CustomerTypeID=1, R.CustomerTypeID=2, R.CustomerTypeID=3, CASE WHEN R.NamedStaffID IS NOT NULL THEN 1 END, "
+             "IFNULL(R.IsShopCustomer,0)=1, CASE WHEN R.TechCount<>0 THEN 1 END, R.StaffID, R.NamedStaffID, "
+             "IFNULL(R.IsClaim,0)=1, IFNULL(R.IsClaim,0)<>1 FROM Slip_R R WHERE R.\"Date\" BETWEEN %2 AND %3; "
+             "WITH RECURSIVE cal(i, ym) AS (SELECT 0, %4 UNION ALL SELECT i+1, CASE WHEN ym%100=12 THEN ym+89 "
+             "ELSE ym+1 END FROM cal WHERE i<%5), "
+             "m AS (SELECT Y*100+M AS YM, SUM(TotalSalesWithoutTax) AS S FROM bench_ambrel GROUP BY Y, M), "
+             "x AS (SELECT cal.i, cal.ym, IFNULL(m.S, 0) AS S FROM cal LEFT JOIN m ON m.YM=cal.ym), "
+             "t AS (SELECT i, ym, S, SUM(S) OVER (ORDER BY i ROWS BETWEEN 11 PRECEDING AND CURRENT ROW) AS T FROM x) "
+             "SELECT ym/100, ym%100, CAST(ROUND(S) AS INTEGER), CAST(ROUND(T) AS INTEGER) FROM t WHERE i>=18 ORDER BY i")
+      .arg(day, AnalysesBenchDate(from), AnalysesBenchDate(end))
+      .arg(YearOf(from) * 100 + MonthOf(from))
+      .arg(18 + months - 1);
+}
+
+// The Melrin yearly table's work tables as one statement: per shop of the master ("S") and
+// per staff member of the master ("T") the counted slips (no claim, or a claim with sales) of
+// the twelve months: the three sales, the slips, the distinct customer keys, those of the
+// regular customers, the highest tax type and rate. The keys are compared as bytes (the shell
+// has no CP932 collation; equal keys are equal either way).
+QString AnalysesBenchMelrinYearSql(TDateTime start, TDateTime end) {
+  const QString part = QStringLiteral(
+      "SELECT '%1', R.%2, printf('%.4f', SUM(R.TechSalesWithoutTax)), printf('%.4f', SUM(R.ItemSalesWithoutTax)), "
+      "printf('%.4f', SUM(R.TotalSalesWithoutTax)), COUNT(*), COUNT(DISTINCT R.CustomerKey COLLATE BINARY), "
+      "COUNT(DISTINCT CASE WHEN R.CustomerTypeID=3 THEN R.CustomerKey COLLATE BINARY END), MAX(R.TaxType), "
+      "printf('%.4f', MAX(R.TaxRate)) FROM Slip_R R JOIN %3 M ON M.%2=R.%2 WHERE R.\"Date\" BETWEEN %4 AND %5 "
+      "AND (R.IsClaim IS NULL OR R.IsClaim=0 OR R.TotalSalesWithoutTax>0) GROUP BY R.%2");
+  const QString from = AnalysesBenchDate(start), to = AnalysesBenchDate(end);
+  return QStringLiteral("SELECT * FROM (%1 UNION ALL %2) ORDER BY 1, 2")
+      .arg(part.arg(QStringLiteral("S"), QStringLiteral("ShopID"), QStringLiteral("Shop"), from, to),
+           part.arg(QStringLiteral("T"), QStringLiteral("StaffID"), QStringLiteral("Staff"), from, to));
+}
+
+QStringList AnalysesBenchMelrinYearRows(TTable& table) {
+  QStringList rows;
+  for (const auto& [kind, name] : {std::pair{"S", "~Melrin_YearTotal.db"}, std::pair{"T", "~Melrin_YearTotal_S.db"}}) {
+    TDataSetCloser closer(table);
+    table.Close();
+    table.SetTableName(QString::fromLatin1(name));
+    table.Open();
+    for (table.First(); !table.Eof(); table.Next()) {
+      QStringList row{QString::fromLatin1(kind), QString::number(table.FieldByName(QStringLiteral("ID")).AsInteger())};
+      for (const char* money : {"TechSales", "ItemSales", "TotalSales"})
+        row << QString::number(table.FieldByName(QString::fromLatin1(money)).AsCurrency().ToDouble(), 'f', 4);
+      for (const char* count : {"Cnt", "CarteAll", "CarteFixed", "TaxType"})
+        row << QString::number(table.FieldByName(QString::fromLatin1(count)).AsInteger());
+      row << QString::number(table.FieldByName(QStringLiteral("TaxRate")).AsFloat(), 'f', 4);
+      rows << row.join(u'|');
+    }
+  }
+  return rows;
+}
+
 
 // A month-range sheet's grid as rows "year|month|a|b" from the two rows given, one per month
 // column that has figures (a month without slips leaves them empty).
@@ -2941,7 +3029,34 @@ int main(int argc, char** argv) {
                        AnalysesBenchMelrinDailySql(all ? 0 : oneShop, all ? 9999 : oneShop, monthStart, monthEnd), {},
                        waitNote});
     }
+    // The Ambrel sales trend of twelve months over every shop: its work table from 18 months
+    // before the first month rebuilt (a change of the month range).
+    TFormAnalyzeForAmbrel* ambrel = GetFormAnalyzeForAmbrel();
+    ambrel->ComboTotalType->setCurrentIndex(2);
+    ambrel->SetShop(nullptr);
+    ambrel->SetStaff(nullptr);
+    ambrel->SetTransitionTerm(yearStart, monthStart);
+    cases.push_back({QStringLiteral("Ambrel売上趨勢表 12ヶ月 全店"),
+                     [=] {
+                       timed([=] { ambrel->TransitionTermChanged(); });
+                       return AnalysesBenchMonthSheetRows(ambrel->GridData, yearStart, 12, 1, 2);
+                     },
+                     AnalysesBenchAmbrelSql(yearStart, 12, monthEnd), {}, waitNote});
+    cases.push_back({QStringLiteral("Ambrel売上趨勢表 12ヶ月 全店 (作業表の文)"),
+                     [=] {
+                       ambrel->TransitionTermChanged();
+                       return AnalysesBenchMonthSheetRows(ambrel->GridData, yearStart, 12, 1, 2);
+                     },
+                     AnalysesBenchAmbrelTableSql(yearStart, 12, monthEnd)});
   }
+  // The Melrin yearly table's build of twelve months over every shop.
+  cases.push_back({QStringLiteral("Melrin年間集計表 12ヶ月 全店"),
+                   [=] {
+                     TDModuleOriginal* dm = GetDModuleOriginal();
+                     dm->BuildYearTotals(yearStart, monthEnd);
+                     return AnalysesBenchMelrinYearRows(dm->TableTool);
+                   },
+                   AnalysesBenchMelrinYearSql(yearStart, monthEnd)});
 
   // The summary mail of the folder's last day at one shop with the month to date and last
   // year's month.
@@ -3324,6 +3439,7 @@ int main(int argc, char** argv) {
   delete GetFormAnalyzeOfUmbrio1();
   delete GetFormAnalyzeForGrenna();
   delete GetFormAnalyzeForQUENO();
+  delete GetFormAnalyzeForAmbrel();
   delete GetFormRankingShop();
   delete GetFormRankingStaff();
   delete GetFormRankingShopGlobal();

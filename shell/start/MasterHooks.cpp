@@ -62,6 +62,9 @@
 #include "shopreports/pelmora/VesmarAnalyzeForPelmoraWorkFm.h"
 #include "shopreports/zelvik/VesmarAnalyzeForZelvikFm.h"
 #include "shopreports/crew/VesmarRankingCrewFm.h"
+#include "shopreports/ambrel/VesmarAnalyzeForAmbrelFm.h"
+#include "shopreports/cobalto/VesmarAnalyzeForCobaltoFm.h"
+#include "shopreports/melrin/VesmarAnalyzeForMelrin_YearTotalFm.h"
 #include "shell/start/AnalysisHooks.h"
 #include "analyses/pages/VesmarAnalyzeFm.h"
 #include "analyses/pages/VesmarRankingFm.h"
@@ -432,6 +435,12 @@ void InstallShopReportPages() {
                         [] { return static_cast<TFormCustomChild*>(GetFormAnalyzeForOstavia()); });
   SetOriginalReportPage(QStringLiteral("TFormSlipListForVantro"),
                         [] { return static_cast<TFormCustomChild*>(GetFormSlipListForVantro()); });
+  SetOriginalReportPage(QStringLiteral("TFormAnalyzeForMelrin_YearTotal"),
+                        [] { return static_cast<TFormCustomChild*>(GetFormAnalyzeForMelrin_YearTotal()); });
+  SetOriginalReportPage(QStringLiteral("TFormAnalyzeForCobalto"),
+                        [] { return static_cast<TFormCustomChild*>(GetFormAnalyzeForCobalto()); });
+  SetOriginalReportPage(QStringLiteral("TFormAnalyzeForAmbrel"),
+                        [] { return static_cast<TFormCustomChild*>(GetFormAnalyzeForAmbrel()); });
   // The TikiBreeze point sheet, which the menu names "TikiBreeze".
   SetOriginalReportPage(QStringLiteral("TikiBreeze"), [] { return static_cast<TFormCustomChild*>(GetFormTikiBreeze()); });
   SetOriginalReportPage(QStringLiteral("TFormNo1OfToday"),

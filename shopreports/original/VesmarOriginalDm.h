@@ -38,6 +38,11 @@
 //
 // MakeLastStaffTables (the previous-staff returns of the Melrin personal result table): see
 // VesmarOriginalDmMelrinDaily.cpp.
+//
+// BuildYearTotals (the Melrin yearly table), BuildReasonReturnTables
+// (the Cobalto return rates of one visit reason) and BuildMonthlySlipTable (the Ambrel sales
+// trend): see VesmarOriginalDmYearTotal.cpp, VesmarOriginalDmCobalto.cpp and
+// VesmarOriginalDmAmbrel.cpp.
 
 #include "core/support/DModuleCustom.h"
 #include "platform/db/BatchMove.h"
@@ -78,6 +83,17 @@ class TDModuleOriginal : public TDModuleCustom {
   // period over every shop: each visit of the period paired with the previous visit of its
   // customer and visit type.
   void MakeLastStaffTables(TDateTime startDate, TDateTime endDate);
+  // The Melrin yearly table of the days over every shop: "~Melrin_YearTotal.db" (per shop)
+  // and "~Melrin_YearTotal_S.db" (per staff member).
+  void BuildYearTotals(TDateTime startDate, TDateTime endDate);
+  // The Cobalto visits of the span and the shop range ("~Ret_Cobalto_01.db") and each one's
+  // next visit in any shop up to the span's last day ("~Ret_Cobalto_02.db"); the reason does
+  // not restrict them.
+  void BuildReasonReturnTables(int startShopID, int endShopID, TDateTime startDate, TDateTime endDate,
+                               int reasonID);
+  // The Ambrel slips of the days ("~slip_for_monthly_total.db"): of the shop (above 0), else
+  // the staff member's visit rows of every shop (staff ID above 0), else all slips.
+  void BuildMonthlySlipTable(int shopID, int staffID, TDateTime startDate, TDateTime endDate);
 
   // The year and month whose return rates the staff totals of a period ending on endDate
   // show: endDate moved back by monthsBack months.

@@ -116,6 +116,9 @@
 #include "shopreports/frellin/VesmarAnalyzeForFrellinFm.h"
 #include "shopreports/melrin/VesmarAnalyzeForMelrin_StaffDailyFm.h"
 #include "shopreports/melrin/VesmarAnalyzeForMelrin_StaffTotalFm.h"
+#include "shopreports/melrin/VesmarAnalyzeForMelrin_YearTotalFm.h"
+#include "shopreports/cobalto/VesmarAnalyzeForCobaltoFm.h"
+#include "shopreports/ambrel/VesmarAnalyzeForAmbrelFm.h"
 #include "shopreports/tamsel/VesmarAnalyzeForTamselFm.h"
 #include "shopreports/umbrio/VesmarAnalyzeOfUmbrio1Fm.h"
 #include "shopreports/grenna/VesmarAnalyzeForGrennaFm.h"
@@ -530,6 +533,12 @@ const std::vector<TLayoutSweepWindow>& LayoutSweepWindows() {
        [](TLayoutSweep& s) { s.Walk(GetFormStaffDaily_Melrin(), GetFormOriginalMenu()); }},
       {QStringLiteral("オリジナル > 成績集計表"),
        [](TLayoutSweep& s) { s.Walk(GetFormAnalyzeForTamsel(), GetFormOriginalMenu()); }},
+      {QStringLiteral("オリジナル > 年間集計表 (Melrin)"),
+       [](TLayoutSweep& s) { s.Walk(GetFormAnalyzeForMelrin_YearTotal(), GetFormOriginalMenu()); }},
+      {QStringLiteral("オリジナル > 来店動機分析"),
+       [](TLayoutSweep& s) { s.Walk(GetFormAnalyzeForCobalto(), GetFormOriginalMenu()); }},
+      {QStringLiteral("オリジナル > 売上趨勢表"),
+       [](TLayoutSweep& s) { s.Walk(GetFormAnalyzeForAmbrel(), GetFormOriginalMenu()); }},
       {QStringLiteral("オリジナル > ティキブリーズ集計表"),
        [](TLayoutSweep& s) { s.Walk(GetFormTikiBreeze(), GetFormOriginalMenu()); }},
       {QStringLiteral("オリジナル > 本日のNO.1"),

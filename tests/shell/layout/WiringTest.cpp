@@ -77,6 +77,9 @@
 #include "shopreports/crew/VesmarRankingCrewFm.h"
 #include "shopreports/melrin/VesmarAnalyzeForMelrin_StaffDailyFm.h"
 #include "shopreports/melrin/VesmarAnalyzeForMelrin_StaffTotalFm.h"
+#include "shopreports/melrin/VesmarAnalyzeForMelrin_YearTotalFm.h"
+#include "shopreports/cobalto/VesmarAnalyzeForCobaltoFm.h"
+#include "shopreports/ambrel/VesmarAnalyzeForAmbrelFm.h"
 #include "shopreports/tamsel/VesmarAnalyzeForTamselFm.h"
 #include "shopreports/nelva/VesmarTikiBreezeFm.h"
 #include "shopreports/orvanto/VesmarAnalyzeForOrvantoFm.h"
@@ -764,6 +767,7 @@ TEST_F(StartWiring, TheShopReportMenuOfTheDemoListsTheBuiltSheetsAndEachOpens) {
         TReport{18, 0, "昨年対比", [] { return static_cast<QWidget*>(GetFormCompareLastYear()); }},
         TReport{18, 1, "スタッフ集計", [] { return static_cast<QWidget*>(GetFormStaffTotal_Melrin()); }},
         TReport{18, 2, "個人実績表", [] { return static_cast<QWidget*>(GetFormStaffDaily_Melrin()); }},
+        TReport{18, 3, "年間集計表", [] { return static_cast<QWidget*>(GetFormAnalyzeForMelrin_YearTotal()); }},
         TReport{24, 0, "集計表", [] { return static_cast<QWidget*>(GetFormAnalyzeForOrvanto()); }},
         TReport{25, 0, "スタッフ成績", [] { return static_cast<QWidget*>(GetFormDistributionTotal()); }},
         TReport{25, 1, "ランキング", [] { return static_cast<QWidget*>(GetFormRankingStaff()); }}}) {
@@ -778,8 +782,6 @@ TEST_F(StartWiring, TheShopReportMenuOfTheDemoListsTheBuiltSheetsAndEachOpens) {
     EXPECT_EQ(static_cast<TFormCustomChild*>(r.Page())->BackPage(), menu);
     ShowPage(menu, nullptr);
   }
-  // Sheets of the same panels that are not built wait.
-  EXPECT_FALSE(menu->PanelButtons(18).at(3)->isEnabled());
 }
 
 // The "スタッフ集計" of panels 18, 23 and 26 open the one staff totals page, "給与成績表" of
@@ -819,6 +821,40 @@ TEST_F(StartWiring, TheStaffTotalsOfThreePanelsOpenOnePage) {
   EXPECT_EQ(ActivePage(), static_cast<QWidget*>(GetFormRankingCrew()));
   EXPECT_EQ(GetFormRankingCrew()->BackPage(), menu);
   ShowPage(menu, nullptr);
+}
+
+// "来店ホット" of panel 19 opens the Cobalto sheet and "売上趨勢表" of panel 22 the Ambrel sales
+// trend (panels the demo does not show, switched on here).
+TEST_F(StartWiring, TheCobaltoAndAmbrelButtonsOpenTheirSheets) {
+  TFormOriginalMenu* menu = GetFormOriginalMenu();
+  TIntSet& entries = Environment->OriginalMenus->Entries;
+  const TIntSet kept = entries;
+  struct TRestore {
+    TIntSet& Entries;
+    const TIntSet& Kept;
+    ~TRestore() { Entries = Kept; }
+  } restore{entries, kept};
+  entries = TIntSet{};
+  entries.Include(19);
+  entries.Include(22);
+  ShowPage(menu, nullptr);
+  const struct {
+    int Panel;
+    const char* Caption;
+    std::function<QWidget*()> Page;
+  } sheets[] = {{19, "来店ホット", [] { return static_cast<QWidget*>(GetFormAnalyzeForCobalto()); }},
+                {22, "売上趨勢表", [] { return static_cast<QWidget*>(GetFormAnalyzeForAmbrel()); }}};
+  for (const auto& sheet : sheets) {
+    SCOPED_TRACE(sheet.Panel);
+    TXvButton* button = menu->PanelButtons(sheet.Panel).at(0);
+    EXPECT_EQ(button->Caption(), QString::fromUtf8(sheet.Caption));
+    ASSERT_TRUE(button->isVisibleTo(menu));
+    ASSERT_TRUE(button->isEnabled());
+    button->Click();
+    EXPECT_EQ(ActivePage(), sheet.Page());
+    EXPECT_EQ(static_cast<TFormCustomChild*>(ActivePage())->BackPage(), menu);
+    ShowPage(menu, nullptr);
+  }
 }
 
 // "ティキブリーズ" of panel 17 opens the TikiBreeze point sheet, which the menu names by the

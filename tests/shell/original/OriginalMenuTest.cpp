@@ -223,7 +223,7 @@ TEST(OriginalMenuPage, QzxRankingFromTheDataFolder) {
   TFormOriginalMenu* page = folder.Show();
   TXvButton* qzx = page->PanelButtons(10)[0];
   EXPECT_TRUE(qzx->isEnabled());
-  EXPECT_FALSE(page->PanelButtons(3)[0]->isEnabled()) << "the ten-day sales report is not built";
+  EXPECT_FALSE(page->PanelButtons(3)[0]->isEnabled()) << "no page is registered for the ten-day sales report here";
   OriginalMenuClick(qzx);
   TFormBrowser* browser = GetFormBrowser();
   EXPECT_EQ(ActivePage(), browser);
