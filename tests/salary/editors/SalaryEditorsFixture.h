@@ -1,0 +1,41 @@
+#pragma once
+// Helpers of the salary editor tests: clicks with QTest on the program's buttons and on the
+// cells of its string grids.
+
+#include "salary/SalaryTestFolder.h"
+
+#include "ui/controls/StringGrid.h"
+#include "ui/controls/VesmarDialogs.h"
+#include "ui/controls/XvButton.h"
+
+#include <QTest>
+
+namespace vesmar::test {
+
+inline void ClickButton(TXvButton* button) {
+  button->resize(std::max(button->width(), 20), std::max(button->height(), 20));
+  QTest::mouseClick(button, Qt::LeftButton, {}, button->rect().center());
+}
+
+inline void ClickCell(TCustomGrid* grid, int col, int row) {
+  const QRect r = grid->CellRect(col, row);
+  ASSERT_FALSE(r.isEmpty()) << "cell " << col << "," << row << " not on the grid";
+  QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, r.center());
+}
+
+// The salary folder with the score catalogue built and its captions offered as names.
+struct TEditorFolder : TSalaryTestFolder {
+  TEditorFolder() {
+    BuildSalaryScoreItems();
+    FillVariableNames();
+  }
+};
+
+// The scripted dialog service, failing the test on an unscripted question.
+struct TEditorDialogs : TScriptedDialogs {
+  TEditorDialogs() {
+    OnUnscripted = [](const QString& what) { ADD_FAILURE() << "unscripted dialog: " << what.toStdString(); };
+  }
+};
+
+}  // namespace vesmar::test
