@@ -14,6 +14,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -187,6 +188,7 @@ bool TQaRangeWizard::Execute(QString& paramName, TQaRangeNodeList* ranges) {
   if (FPreviewShown) FillPreview();
   if (ShowModal() != mrOk) return false;
   if (ComboVariants->currentIndex() >= 0) paramName = ComboVariants->currentText();
+  BuildRanges();
   CopyToTarget();
   return true;
 }
@@ -209,6 +211,10 @@ void TQaRangeWizard::BuildRanges() {
   const double end = static_cast<double>(NBoxEnd->Value());
   const double interval = static_cast<double>(NBoxInterval->Value());
   if (!(interval > 0) || !(start < end)) return;
+  // A tiny interval against a wide span would build (and, with the preview shown, list at
+  // every keystroke) hundreds of thousands of ranges: such a series is refused like an
+  // empty one.
+  if (std::ceil((end - start) / interval) > TQaRangeWizard::MaxSteps) return;
   const uint8_t minOption = static_cast<uint8_t>(std::max(0, ComboMinOption->currentIndex()));
   const uint8_t maxOption = static_cast<uint8_t>(std::max(0, ComboMaxOption->currentIndex()));
   const bool standard = CBoxExpression->isChecked();

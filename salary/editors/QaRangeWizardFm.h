@@ -26,6 +26,9 @@ class TQaRangeWizard : public TCustomSmallDlg {
   // go into ranges.
   bool Execute(QString& paramName, TQaRangeNodeList* ranges);
 
+  // The most stepped ranges one series may have; more build nothing.
+  static constexpr int MaxSteps = 1000;
+
   // The ranges the current settings give (also what the preview lists).
   void BuildRanges();
   TQaRangeNodeList* WorkRanges() const { return FWorkRanges.get(); }
