@@ -1,5 +1,6 @@
 #include "salary/editors/QaExpressionEditorFm.h"
 
+#include "salary/editors/EditorControls.h"
 #include "ui/controls/ImeMode.h"
 #include "ui/controls/StringGrid.h"
 #include "ui/controls/VesmarDialogs.h"
@@ -16,15 +17,6 @@
 #include <QVBoxLayout>
 
 namespace {
-
-TXvButton* MakeButton(QWidget* parent, const char* name, const QString& caption, const QString& hint, int tag = 0) {
-  auto* b = new TXvButton(parent);
-  b->setObjectName(QLatin1String(name));
-  b->SetCaption(caption);
-  b->setToolTip(hint);
-  b->Tag = tag;
-  return b;
-}
 
 // Filters mouse moves over a grid's viewport into a callback.
 class TMoveFilter : public QObject {
@@ -71,14 +63,14 @@ TQaExpressionEditor::TQaExpressionEditor(QWidget* parent)
   v->addLayout(top);
 
   auto* tools = new QHBoxLayout;
-  ButtonLeft = MakeButton(body, "ButtonLeft", QStringLiteral("←"), QStringLiteral("左へ移動"), -1);
-  ButtonRight = MakeButton(body, "ButtonRight", QStringLiteral("→"), QStringLiteral("右へ移動"), 1);
+  ButtonLeft = MakeEditorButton(body, "ButtonLeft", QStringLiteral("←"), QStringLiteral("左へ移動"), -1);
+  ButtonRight = MakeEditorButton(body, "ButtonRight", QStringLiteral("→"), QStringLiteral("右へ移動"), 1);
   LabelCurrentSymbol = new QLabel(body);
   LabelCurrentSymbol->setObjectName(QStringLiteral("LabelCurrentSymbol"));
   LabelCurrentSymbol->setToolTip(QStringLiteral("現在選択されている式の要素を表示します"));
-  ButtonDel = MakeButton(body, "ButtonDel", QStringLiteral("削除"), QStringLiteral("削除"));
-  ButtonCheck = MakeButton(body, "ButtonCheck", QStringLiteral("チェック"), QStringLiteral("計算式のチェック"));
-  ButtonElseVariant = MakeButton(body, "ButtonElseVariant", QStringLiteral("その他の項目..."), QString());
+  ButtonDel = MakeEditorButton(body, "ButtonDel", QStringLiteral("削除"), QStringLiteral("削除"));
+  ButtonCheck = MakeEditorButton(body, "ButtonCheck", QStringLiteral("チェック"), QStringLiteral("計算式のチェック"));
+  ButtonElseVariant = MakeEditorButton(body, "ButtonElseVariant", QStringLiteral("その他の項目..."), QString());
   tools->addWidget(ButtonLeft);
   tools->addWidget(ButtonRight);
   tools->addWidget(LabelCurrentSymbol, 1);
@@ -102,7 +94,7 @@ TQaExpressionEditor::TQaExpressionEditor(QWidget* parent)
   for (int i = 0; i < 11; ++i) {
     const QString ascii = i < 10 ? QString::number(i) : QStringLiteral(".");
     const QString shown = i < 10 ? QString(QChar(0xFF10 + i)) : QStringLiteral("．");
-    auto* b = MakeButton(groupNum, kNumNames[i], shown, ascii, i < 10 ? i : 100);
+    auto* b = MakeEditorButton(groupNum, kNumNames[i], shown, ascii, i < 10 ? i : 100);
     b->setMinimumSize(36, 26);
     ButtonNumButtons[i] = b;
     b->OnClick = [this, ascii](QObject*) { EBoxNum->setText(EBoxNum->text() + ascii); };
@@ -111,9 +103,9 @@ TQaExpressionEditor::TQaExpressionEditor(QWidget* parent)
   for (int i = 1; i <= 9; ++i) numGrid->addWidget(ButtonNumButtons[i], 1 + (9 - i) / 3, (i - 1) % 3);
   numGrid->addWidget(ButtonNumButtons[0], 4, 0);
   numGrid->addWidget(ButtonNumButtons[10], 4, 1);
-  SpeedButton2 = MakeButton(groupNum, "SpeedButton2", QStringLiteral("BS"), QStringLiteral("1文字消します"));
-  SpeedButton1 = MakeButton(groupNum, "SpeedButton1", QStringLiteral("クリア"), QStringLiteral("数値をクリアします"));
-  ButtonNum = MakeButton(groupNum, "ButtonNum", QStringLiteral("追加"), QStringLiteral("数値がよければ押してください"));
+  SpeedButton2 = MakeEditorButton(groupNum, "SpeedButton2", QStringLiteral("BS"), QStringLiteral("1文字消します"));
+  SpeedButton1 = MakeEditorButton(groupNum, "SpeedButton1", QStringLiteral("クリア"), QStringLiteral("数値をクリアします"));
+  ButtonNum = MakeEditorButton(groupNum, "ButtonNum", QStringLiteral("追加"), QStringLiteral("数値がよければ押してください"));
   numGrid->addWidget(SpeedButton2, 1, 3);
   numGrid->addWidget(SpeedButton1, 2, 3);
   numGrid->addWidget(ButtonNum, 3, 3, 2, 1);
@@ -127,7 +119,7 @@ TQaExpressionEditor::TQaExpressionEditor(QWidget* parent)
   static const char16_t* const kOpShown[6] = {u"＋", u"－", u"×", u"÷", u"（", u"）"};
   static const char* const kOpText[6] = {"+", "-", "*", "/", "(", ")"};
   for (int i = 0; i < 6; ++i) {
-    auto* b = MakeButton(groupOp, kOpNames[i], QString::fromUtf16(kOpShown[i]), QLatin1String(kOpText[i]));
+    auto* b = MakeEditorButton(groupOp, kOpNames[i], QString::fromUtf16(kOpShown[i]), QLatin1String(kOpText[i]));
     b->setMinimumSize(36, 26);
     ButtonOps[i] = b;
     opGrid->addWidget(b, i / 2, i % 2);
