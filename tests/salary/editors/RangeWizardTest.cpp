@@ -9,16 +9,11 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QGroupBox>
 #include <QListWidget>
 
 namespace vesmar::test {
 namespace {
-
-QStringList Captions(const TQaRangeNodeList* list) {
-  QStringList out;
-  for (int i = 0; i < list->Count(); ++i) out << list->GetItem(i)->GetCaption();
-  return out;
-}
 
 void TypeValue(TNValEdit* edit, const QString& digits) {
   edit->SetValue(0);

@@ -12,6 +12,13 @@
 
 namespace vesmar::test {
 
+// The captions of a range list in its order.
+inline QStringList Captions(const TQaRangeNodeList* list) {
+  QStringList out;
+  for (int i = 0; i < list->Count(); ++i) out << list->GetItem(i)->GetCaption();
+  return out;
+}
+
 inline void ClickButton(TXvButton* button) {
   button->resize(std::max(button->width(), 20), std::max(button->height(), 20));
   QTest::mouseClick(button, Qt::LeftButton, {}, button->rect().center());
