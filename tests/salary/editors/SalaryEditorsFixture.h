@@ -8,6 +8,7 @@
 #include "ui/controls/VesmarDialogs.h"
 #include "ui/controls/XvButton.h"
 
+#include <QAbstractButton>
 #include <QTest>
 
 namespace vesmar::test {
@@ -22,6 +23,11 @@ inline QStringList Captions(const TQaRangeNodeList* list) {
 inline void ClickButton(TXvButton* button) {
   button->resize(std::max(button->width(), 20), std::max(button->height(), 20));
   QTest::mouseClick(button, Qt::LeftButton, {}, button->rect().center());
+}
+
+// A click on the radio button's indicator (its middle may lie past its text).
+inline void ClickRadio(QAbstractButton* button) {
+  QTest::mouseClick(button, Qt::LeftButton, {}, QPoint(8, button->height() / 2));
 }
 
 inline void ClickCell(TCustomGrid* grid, int col, int row) {

@@ -109,15 +109,15 @@ TEST_F(SalaryExpressionEditorTest, CancelKeepsOnlyTheOptionsWrittenAtOnce) {
     }));
     ClickButton(e->ButtonEdit);
     EXPECT_EQ(e->LabelCaption->text(), QStringLiteral(" 計算式 : 技術売上×２＋"));
-    QTest::mouseClick(e->RadioRange, Qt::LeftButton);
+    ClickRadio(e->RadioRange);
     EXPECT_FALSE(e->GroupSimpleSelector->isHidden());
     EXPECT_TRUE(e->ButtonEdit->isHidden());
     e->ButtonAddRangeClick();
     EXPECT_EQ(e->WorkSelector()->Ranges()->Count(), 1);
     // Back to the normal calculation: the edited formula is still there.
-    QTest::mouseClick(e->RadioNormal, Qt::LeftButton);
+    ClickRadio(e->RadioNormal);
     EXPECT_EQ(e->LabelCaption->text(), QStringLiteral(" 計算式 : 技術売上×２＋"));
-    QTest::mouseClick(e->RadioRange, Qt::LeftButton);
+    ClickRadio(e->RadioRange);
     return static_cast<int>(mrCancel);
   }));
   EXPECT_FALSE(e->Execute(&Expression));
@@ -237,7 +237,7 @@ TEST_F(SalaryExpressionEditorTest, RangeTableEditing) {
 TEST_F(SalaryExpressionEditorTest, WizardFillsTheTableAndOkDropsTheSelector) {
   TQaSalaryExpressionEditor* e = Editor.get();
   Dialogs.Push(TDialogAnswer::FormDriven([&](QDialog&) {
-    QTest::mouseClick(e->RadioRange, Qt::LeftButton);
+    ClickRadio(e->RadioRange);
     Dialogs.Push(TDialogAnswer::FormDriven([&](QDialog& inner) {
       auto& w = static_cast<TQaRangeWizard&>(inner);
       w.NBoxStart->SetValue(0);
@@ -259,7 +259,7 @@ TEST_F(SalaryExpressionEditorTest, WizardFillsTheTableAndOkDropsTheSelector) {
   // Back to the normal calculation: the selector goes, the formula is the edited one.
   Dialogs.Push(TDialogAnswer::FormDriven([&](QDialog&) {
     EXPECT_TRUE(e->RadioRange->isChecked());
-    QTest::mouseClick(e->RadioNormal, Qt::LeftButton);
+    ClickRadio(e->RadioNormal);
     return static_cast<int>(mrOk);
   }));
   ASSERT_TRUE(e->Execute(&Expression));
