@@ -30,6 +30,9 @@ inline void ClickRadio(QAbstractButton* button) {
   QTest::mouseClick(button, Qt::LeftButton, {}, QPoint(8, button->height() / 2));
 }
 
+// The text of a cell as its in-place editor hands it over.
+inline void EditCell(TCustomGrid* grid, int col, int row, const QString& text) { grid->SetEditText(col, row, text); }
+
 inline void ClickCell(TCustomGrid* grid, int col, int row) {
   const QRect r = grid->CellRect(col, row);
   ASSERT_FALSE(r.isEmpty()) << "cell " << col << "," << row << " not on the grid";
