@@ -41,6 +41,7 @@ QComboBox* MakeOptionCombo(QWidget* parent, const char* name, const QString& hin
   c->setToolTip(hint);
   // The index is the bound option: 0 strict, 1 inclusive.
   c->addItems({QStringLiteral("< （値を含まない）"), QStringLiteral("<= （値を含む）")});
+  c->setMinimumWidth(c->fontMetrics().horizontalAdvance(c->itemText(0)) + 48);
   return c;
 }
 
