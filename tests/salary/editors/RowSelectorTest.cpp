@@ -42,8 +42,6 @@ struct RowSelectorTest : ::testing::Test {
   TQaSalarySlip* B = new TQaSalarySlip;
 
   RowSelectorTest() {
-    TQaSalaryRowSelector::SortColumn = -1;
-    TQaSalaryRowSelector::SortDescending = false;
     A->Caption = QStringLiteral("技術者");
     B->Caption = QStringLiteral("アシスタント");
     Templates.Add(A);

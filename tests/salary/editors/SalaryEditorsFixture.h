@@ -4,6 +4,8 @@
 
 #include "salary/SalaryTestFolder.h"
 
+#include "salary/editors/QaSalaryRowSelectorFm.h"
+
 #include "ui/controls/StringGrid.h"
 #include "ui/controls/VesmarDialogs.h"
 #include "ui/controls/XvButton.h"
@@ -39,9 +41,12 @@ inline void ClickCell(TCustomGrid* grid, int col, int row) {
   QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, r.center());
 }
 
-// The salary folder with the score catalogue built and its captions offered as names.
+// The salary folder with the score catalogue built and its captions offered as names; the
+// row selectors' sort of the run starts unsorted.
 struct TEditorFolder : TSalaryTestFolder {
   TEditorFolder() {
+    TQaSalaryRowSelector::SortColumn = -1;
+    TQaSalaryRowSelector::SortDescending = false;
     BuildSalaryScoreItems();
     FillVariableNames();
   }
