@@ -176,8 +176,8 @@ TQaSalaryExpressionEditor::TQaSalaryExpressionEditor(QWidget* parent)
   ButtonEditExpression->OnClick = [this](QObject*) { ButtonEditExpressionClick(); };
   ButtonWizard->OnClick = [this](QObject*) { ButtonWizardClick(); };
   ButtonCheckRange->OnClick = [this](QObject*) { ButtonCheckRangeClick(); };
-  ButtonMultiRanges->OnClick = [this](QObject*) { ButtonMultiRangesClick(0); };
-  ButtonDivRanges->OnClick = [this](QObject*) { ButtonMultiRangesClick(1); };
+  ButtonMultiRanges->OnClick = [this](QObject*) { ButtonMultiRangesClick(ButtonMultiRanges->Tag); };
+  ButtonDivRanges->OnClick = [this](QObject*) { ButtonMultiRangesClick(ButtonDivRanges->Tag); };
   ButtonCheckCalc->OnClick = [this](QObject*) { ButtonCheckCalcClick(); };
   connect(ComboVariants, &QComboBox::activated, this, [this](int) {
     FWorkSelector->ParamName = ComboVariants->currentText();

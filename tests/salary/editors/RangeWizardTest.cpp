@@ -47,7 +47,7 @@ TEST_F(RangeWizardTest, BuildsTheSeries) {
       {"interval 0", 100, 300, 0, true, true, 1, 0, {}},
       {"start equals end", 300, 300, 50, true, true, 1, 0, {}},
       {"start above end", 400, 300, 50, true, true, 1, 0, {}},
-      {"the most steps", 0, 1000, 1, false, false, 1, 0, {}},  // 1000 ranges: counted below
+      {"the most steps", 100000, 101000, 1, false, false, 1, 0, {}},  // 1000 ranges: counted below
       {"more steps than a series may have", 100000, 300000, 1, true, true, 1, 0, {}},
   };
   for (const TWizardCase& c : cases) {

@@ -61,6 +61,7 @@ TEST_F(SalaryExpressionEditorTest, CheckAppliesCapAndCutOff) {
       {"cut-off below, under it", 0, 0, 1, 50000, "24999.5",
        {"下限値:50,000以上", "--------------------------", "最終結果:0"}},
       {"neither", 0, 0, 0, 0, "61728", {"--------------------------", "最終結果:123,456"}},
+      {"cap and cut-off of 0 are not used", 1, 0, 2, 0, "61728", {"--------------------------", "最終結果:123,456"}},
   };
   TQaSalaryExpressionEditor* e = Editor.get();
   Dialogs.Push(TDialogAnswer::FormDriven([&](QDialog&) {
@@ -143,6 +144,18 @@ TEST_F(SalaryExpressionEditorTest, RangeTableEditing) {
     EXPECT_EQ(e->ComboVariants->currentText(), QStringLiteral("総売上"));
     EXPECT_EQ(grid->RowCount(), 3);
     EXPECT_EQ(grid->Rows(1).mid(0, 6), QStringList({"1", "100000", "<=", "総売上", "<", "150000"}));
+    for (int col : {2, 4}) {
+      const TStringList& items = grid->ColumnOf(col)->ListStrings();
+      QString joined;
+      for (int i = 0; i < items.Count(); ++i) joined += items.Strings(i) + QLatin1Char('|');
+      EXPECT_EQ(joined, QStringLiteral("<|<=|(なし)|")) << col;
+    }
+    // The parameter, formula and mark columns cannot be selected.
+    grid->SetCol(1);
+    for (int col : {3, 6, 7, 8}) {
+      grid->SetCol(col);
+      EXPECT_EQ(grid->Col(), 1) << col;
+    }
 
     // Adding continues the series of the current range; the empty bottom row adds as well.
     grid->SetRow(1);

@@ -233,8 +233,10 @@ TEST_F(SlipEditorTest, LibraryRowJoinsUnderANewNumberAndCancelLeavesTheSlip) {
     EXPECT_NE(copy->RowID, 3);
     EXPECT_EQ(rows->FindByRowID(3)->Caption, QStringLiteral("手当"));
     EXPECT_NE(copy, libRow);
-    e->GridSalary->SetRow(5);
+    e->GridSalary->SetRow(3);
+    rows->GetItem(2)->Value = Currency(1);
     e->popCalcRowClick();
+    EXPECT_EQ(e->GridSalary->Cells(3, 3), QStringLiteral("100")) << "the row itself is recalculated and shown";
     Extra->Value = Currency(0);
     EXPECT_EQ(rows->GetItem(4)->Value, rows->GetItem(1)->Value + rows->GetItem(2)->Value)
         << "the total listing 3 counts the slip's own row";
