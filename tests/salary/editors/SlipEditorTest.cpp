@@ -211,6 +211,8 @@ TEST_F(SlipEditorTest, LibraryRowJoinsUnderANewNumberAndCancelLeavesTheSlip) {
   libRow->RowID = 3;
   libRow->Caption = QStringLiteral("交通費");
   libRow->Value = Currency(500);
+  libRow->ValueType = svAuto;
+  libRow->Expression()->Expression()->Symbols()->Add(TQaCalcSymbol::CreateFromText(QStringLiteral("150")));
   library.Add(libRow);
   auto* second = new TQaSalaryRow;
   second->Caption = QStringLiteral("住宅手当");
@@ -233,10 +235,10 @@ TEST_F(SlipEditorTest, LibraryRowJoinsUnderANewNumberAndCancelLeavesTheSlip) {
     EXPECT_NE(copy->RowID, 3);
     EXPECT_EQ(rows->FindByRowID(3)->Caption, QStringLiteral("手当"));
     EXPECT_NE(copy, libRow);
-    e->GridSalary->SetRow(3);
-    rows->GetItem(2)->Value = Currency(1);
+    // The taken row's formula names no row: only its own recalculation shows its amount.
+    e->GridSalary->SetRow(6);
     e->popCalcRowClick();
-    EXPECT_EQ(e->GridSalary->Cells(3, 3), QStringLiteral("100")) << "the row itself is recalculated and shown";
+    EXPECT_EQ(e->GridSalary->Cells(3, 6), QStringLiteral("150"));
     Extra->Value = Currency(0);
     EXPECT_EQ(rows->GetItem(4)->Value, rows->GetItem(1)->Value + rows->GetItem(2)->Value)
         << "the total listing 3 counts the slip's own row";
