@@ -111,6 +111,13 @@ TEST_F(RowEditorTest, ListedTotalLeavesOutItselfAndKeepsItsListWhenAutomatic) {
   ASSERT_TRUE(e->Execute(Total));
   EXPECT_EQ(Total->TotalValueType, 1);
   EXPECT_EQ(Total->TotalRows, QStringList({QString::number(Base->RowID), QString::number(Bonus->RowID)}));
+
+  // An amount row keeps whatever list it holds, whatever its total setting.
+  Bonus->TotalValueType = 0;
+  Bonus->TotalRows = QStringList({QStringLiteral("2"), QStringLiteral("99")});
+  Dialogs.Push(TDialogAnswer::Form(mrOk));
+  ASSERT_TRUE(e->Execute(Bonus));
+  EXPECT_EQ(Bonus->TotalRows, QStringList({QStringLiteral("2"), QStringLiteral("99")}));
 }
 
 TEST_F(RowEditorTest, CancelLeavesTheRowAndAnIgnoredRowShowsAsDeduction) {
