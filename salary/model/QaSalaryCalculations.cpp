@@ -83,6 +83,16 @@ int TQaCalcSymbolList::Add(TQaCalcSymbol* symbol) {
   return Count() - 1;
 }
 
+void TQaCalcSymbolList::Insert(int index, TQaCalcSymbol* symbol) {
+  if (index < 0 || index > Count()) RaiseListIndexError(index);
+  FItems.insert(index, symbol);
+}
+
+void TQaCalcSymbolList::Exchange(int a, int b) {
+  GetItem(a), GetItem(b);
+  FItems.swapItemsAt(a, b);
+}
+
 void TQaCalcSymbolList::Delete(int index) {
   TQaCalcSymbol* symbol = GetItem(index);
   FItems.removeAt(index);

@@ -74,6 +74,10 @@ class TQaCalcSymbolList : public TObject {
   // Appends the symbol (an owning list takes it over).
   int Add(TQaCalcSymbol* symbol);
   int Add(std::unique_ptr<TQaCalcSymbol> symbol) { return Add(symbol.release()); }
+  // Puts the symbol before the one at index (at the end for index Count()).
+  void Insert(int index, TQaCalcSymbol* symbol);
+  int IndexOf(const TQaCalcSymbol* symbol) const { return static_cast<int>(FItems.indexOf(symbol)); }
+  void Exchange(int a, int b);
   void Delete(int index);
   void Clear();
   // Cleared, then copies of the source's symbols (owning list) or the symbols themselves.

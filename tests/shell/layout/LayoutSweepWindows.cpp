@@ -145,6 +145,14 @@
 #include "shopreports/zelvik/VesmarAnalyzeForZelvikFm.h"
 #include "shell/start/FormVesmarMain.h"
 #include "ui/controls/FileDialogs.h"
+#include "salary/editors/QaExpressionEditorFm.h"
+#include "salary/editors/QaRangeWizardFm.h"
+#include "salary/editors/QaSalaryExpressionEditorFm.h"
+#include "salary/editors/QaSalaryRowEditorFm.h"
+#include "salary/editors/QaSalaryRowSelectorFm.h"
+#include "salary/editors/QaSalarySlipEditorFm.h"
+#include "salary/editors/QaSalarySlipTemplateEditorFm.h"
+#include "salary/model/VesmarSalaryClasses.h"
 #include "ui/controls/StringGrid.h"
 
 #include <QTabWidget>
@@ -187,6 +195,49 @@ std::unique_ptr<TOrder> LayoutSweepOrder() {
 // Clicks a button of a modal form (by object name).
 void LayoutSweepClick(QDialog& form, const char* name) {
   if (auto* b = form.findChild<TXvButton*>(QString::fromLatin1(name))) b->Click();
+}
+
+// The shared salary objects with the score catalogue, and a sample slip of every row kind
+// (an automatic row with a range branch among them); also made the template list's first.
+TQaSalarySlip* LayoutSweepSalarySlip() {
+  if (!SalaryTemplates) InitializeSalaryGlobals();
+  if (!SalaryScoreItems || SalaryScoreItems->Count() == 0) {
+    BuildSalaryScoreItems();
+    FillVariableNames();
+  }
+  if (SalaryTemplates->Count() == 0) {
+    auto* slip = new TQaSalarySlip;
+    slip->Caption = QStringLiteral("技術者給与体系");
+    slip->EmployeeCode = QStringLiteral("0001");
+    slip->EmployeeName = QStringLiteral("見本 花子");
+    const auto add = [slip](const QString& caption, uint8_t type, uint8_t valueType) {
+      auto* row = new TQaSalaryRow;
+      row->Caption = caption;
+      row->RowType = type;
+      row->ValueType = valueType;
+      slip->Rows()->Add(row);
+      return row;
+    };
+    add(QStringLiteral("支給"), srHeading, svManual);
+    add(QStringLiteral("基本給"), srAmount, svManual)->Value = Currency(200000);
+    TQaSalaryRow* rate = add(QStringLiteral("技術歩合"), srAmount, svAuto);
+    TQaSimpleRangeSelector selector;
+    selector.ParamName = QStringLiteral("技術売上");
+    for (int i = 0; i < 4; ++i) {
+      auto* node = new TQaRangeNode;
+      node->SetMin(100000.0 * i);
+      node->SetMax(100000.0 * (i + 1));
+      node->Expression()->Symbols()->Add(TQaCalcSymbol::CreateFromText(QStringLiteral("技術売上")));
+      selector.Ranges()->Add(node);
+    }
+    rate->Expression()->SetSelector(&selector);
+    add(QString(), srBlank, svManual);
+    add(QStringLiteral("支給合計"), srTotal, svAuto);
+    for (int i = 0; i < 12 && i < SalaryScoreItems->Count(); ++i)
+      slip->Score()->Items()->Add(TQaScoreItem::CreateValue(SalaryScoreItems->GetItem(i)->Caption, 1000.0 * i).release());
+    SalaryTemplates->Add(slip);
+  }
+  return SalaryTemplates->GetItem(0);
 }
 
 }  // namespace
@@ -800,6 +851,74 @@ const std::vector<TLayoutSweepWindow>& LayoutSweepWindows() {
            box->HComboKey->setEditText(QStringLiteral("さ"));
            box->ButtonRunClick();
          }
+       }},
+      // The editors of the salary model, each on the sample slip.
+      {QStringLiteral("給与 > 計算式"), [](TLayoutSweep&) {
+         TQaSalaryRow* row = LayoutSweepSalarySlip()->Rows()->GetItem(2);
+         std::unique_ptr<TQaExpressionEditor> dlg(TCustomSmallDlg::Create<TQaExpressionEditor>());
+         dlg->Execute(row->Expression()->GetCurrentExpression());
+       }},
+      {QStringLiteral("給与 > 給与計算項目（範囲で分岐）"), [](TLayoutSweep&) {
+         TQaSalaryRow* row = LayoutSweepSalarySlip()->Rows()->GetItem(2);
+         std::unique_ptr<TQaSalaryExpressionEditor> dlg(TCustomSmallDlg::Create<TQaSalaryExpressionEditor>());
+         dlg->Execute(row->Expression());
+       }},
+      {QStringLiteral("給与 > 給与計算項目（通常の計算）"), [](TLayoutSweep&) {
+         LayoutSweepSalarySlip();
+         TQaSalaryExpression expression;
+         expression.Expression()->Symbols()->Add(TQaCalcSymbol::CreateFromText(QStringLiteral("技術売上")));
+         std::unique_ptr<TQaSalaryExpressionEditor> dlg(TCustomSmallDlg::Create<TQaSalaryExpressionEditor>());
+         dlg->Execute(&expression);
+       }},
+      {QStringLiteral("給与 > 範囲設定"), [](TLayoutSweep& s) {
+         LayoutSweepSalarySlip();
+         TQaRangeNodeList ranges;
+         QString name = QStringLiteral("技術売上");
+         std::unique_ptr<TQaRangeWizard> dlg(TCustomSmallDlg::Create<TQaRangeWizard>());
+         // With the preview shown as well.
+         s.OnForm(QStringLiteral("TQaRangeWizard"), [&s](QDialog& form) {
+           LayoutSweepClick(form, "ButtonPreview");
+           s.Check(&form);
+         });
+         dlg->Execute(name, &ranges);
+       }},
+      {QStringLiteral("給与 > 明細行（金額）"), [](TLayoutSweep&) {
+         TQaSalarySlip* slip = LayoutSweepSalarySlip();
+         std::unique_ptr<TQaSalaryRowEditor> dlg(TCustomSmallDlg::Create<TQaSalaryRowEditor>());
+         dlg->Slip = slip;
+         dlg->Execute(slip->Rows()->GetItem(2));
+       }},
+      {QStringLiteral("給与 > 明細行（合計）"), [](TLayoutSweep&) {
+         TQaSalarySlip* slip = LayoutSweepSalarySlip();
+         TQaSalaryRow total;
+         total.Assign(slip->Rows()->GetItem(4));
+         total.TotalValueType = 0;
+         std::unique_ptr<TQaSalaryRowEditor> dlg(TCustomSmallDlg::Create<TQaSalaryRowEditor>());
+         dlg->Slip = slip;
+         dlg->Execute(&total);
+       }},
+      {QStringLiteral("給与 > 明細行の選択"), [](TLayoutSweep&) {
+         LayoutSweepSalarySlip();
+         std::unique_ptr<TQaSalaryRowSelector> dlg(TCustomSmallDlg::Create<TQaSalaryRowSelector>());
+         dlg->ExecuteTemplates(SalaryTemplates);
+       }},
+      {QStringLiteral("給与 > 給与明細書"), [](TLayoutSweep&) {
+         TQaSalarySlip* slip = LayoutSweepSalarySlip();
+         std::unique_ptr<TQaSalarySlipEditor> dlg(TCustomSmallDlg::Create<TQaSalarySlipEditor>());
+         dlg->TemplateList = SalaryTemplates;
+         dlg->RowLibrary = SalaryTemplateRows;
+         dlg->Execute(slip);
+       }},
+      {QStringLiteral("給与 > 給与明細テンプレート"), [](TLayoutSweep&) {
+         TQaSalarySlip* slip = LayoutSweepSalarySlip();
+         std::unique_ptr<TQaSalarySlipTemplateEditor> dlg(TCustomSmallDlg::Create<TQaSalarySlipTemplateEditor>());
+         dlg->SetTemplateList(SalaryTemplates);
+         dlg->SetRowLibrary(SalaryTemplateRows);
+         dlg->Execute(slip);
+       }},
+      {QStringLiteral("給与 > 給与項目の選択"), [](TLayoutSweep&) {
+         LayoutSweepSalarySlip();
+         GetSalaryRowSelectDlg()->Execute();
        }},
       {QStringLiteral("バージョン情報"), [](TLayoutSweep& s) { s.Main()->popVersion->trigger(); }},
       {QStringLiteral("ボタンのカスタマイズ"), [](TLayoutSweep& s) { s.Main()->CustomizeMainButtons(); }},
