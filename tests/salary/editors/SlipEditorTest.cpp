@@ -122,7 +122,9 @@ TEST_F(SlipEditorTest, PopupStatesAndRowMoves) {
   EXPECT_EQ(e->GridSalary->Objects(0, 1), nullptr);
   e->PopupToolPopup();
   for (QAction* a : e->PopupTool->actions())
-    if (!a->isSeparator()) EXPECT_FALSE(a->isEnabled()) << a->text().toStdString();
+    if (!a->isSeparator()) {
+      EXPECT_FALSE(a->isEnabled()) << a->text().toStdString();
+    }
 
   e->SetSlip(&Slip);
   const struct {
