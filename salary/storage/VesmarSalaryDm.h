@@ -71,9 +71,23 @@ class TDModuleSalary : public TDModuleCustom {
   void CollectIntroductions(TVesmarSalaryProject* Project);
   void CollectApproachValues(TVesmarSalaryProject* Project);
   void CollectWorkValues(TVesmarSalaryProject* Project);
+  void CollectReturnRates(TVesmarSalaryProject* Project);
+  // One kind of customer (0 all) of the base month into the item and its "母数"; log lines
+  // are added to log.
+  void CollectReturnRate(TVesmarSalaryProject* Project, int kind, const QString& item, int year, int month,
+                         QStringList& log);
+  void CollectReturnSales(TVesmarSalaryProject* Project);
+  void CollectDailyValues(TVesmarSalaryProject* Project);
+  void CollectPreviousStaffSales(TVesmarSalaryProject* Project);
+  void CollectShopSales(TVesmarSalaryProject* Project);
   void CollectDistributedSales(TVesmarSalaryProject* Project);
+  void CollectWorkTime(TVesmarSalaryProject* Project);
   void CollectSalesWithoutApproach(TVesmarSalaryProject* Project);
+  void CollectTargets(TVesmarSalaryProject* Project);
+  void CollectShopProductivity(TVesmarSalaryProject* Project);
+  void CollectRankValues(TVesmarSalaryProject* Project);
   void CollectMenuRatios(TVesmarSalaryProject* Project);
+  void CollectChainAddOnScores(TVesmarSalaryProject* Project);
   void CollectVisitTypeValues(TVesmarSalaryProject* Project);
 
   TTable& TableSalary_Project;

@@ -10,6 +10,7 @@
 #include "core/model/ShopClasses.h"
 #include "core/settings/VesmarEnvironments.h"
 #include "database/DModuleNew.h"
+#include "database/TableCatalogue.h"
 #include "platform/db/DbSession.h"
 #include "platform/rtl/DateUtils.h"
 #include "support/Installation.h"
@@ -25,13 +26,12 @@ class TSalaryDataFolder {
     WriteInstallation(FTemp.Path(), QStringLiteral("[General]\nCompanyID=7\nShopID=1\nTaxType=1\n[Salary]\n") + salaryIni);
     LoadInstallationSettings(FTemp.Path());
     InitializeSalaryGlobals();
-    TDModuleNew creator(Environment->DatabaseDir, [](const QString&) {}, {7, 1});
     for (const char* t : {"Salary_Project.db", "Salary_Slip.db", "Salary_Template.db", "Salary_TemplateRow.db",
                           "Salary_StaffDef.db", "Salary_Score.db", "Slip.db", "Slip_R.db", "Slip_V.db", "Slip_T.db",
-                          "Slip_Ap.db", "Slip_W.db", "Slip_MS.db", "Target.db", "Staff_Manager.db", "D_Visit.db"})
-      EXPECT_TRUE(creator.CreateTableIfMissing(QString::fromLatin1(t))) << t;
-    // The column the upgrade of the start-up adds.
-    Exec(QStringLiteral("ALTER TABLE Salary_StaffDef ADD COLUMN BaseSalary MONEY"));
+                          "Slip_Ap.db", "Slip_W.db", "Slip_MS.db", "Target.db", "Staff_Manager.db", "D_Visit.db",
+                          "D_Staff.db", "D_Staff_V.db", "D_Shop.db", "Shop.db", "Customer.db"})
+      TDModuleNew::CreateCatalogueTable(Db(), *TTableCatalogue::FindTable(QString::fromLatin1(t)),
+                                        TTableShape::Current);  // as the start-up's upgrade leaves it
     for (int id : {1, 2}) ShopList->AddItem(TShop::NewWithID(id, QStringLiteral("店%1").arg(id)).release(), false);
     for (int id : {1, 2, 3, 4, 9}) {
       auto staff = TStaff::New();
