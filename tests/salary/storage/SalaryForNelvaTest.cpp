@@ -2,7 +2,10 @@
 // edges, the strict and non-strict achievement tests, which items are added, and the switch.
 #include "SalaryDataFolder.h"
 
+#include "salary/storage/VesmarNelvaArrayViewerFm.h"
 #include "salary/storage/VesmarSalaryForNelva.h"
+#include "ui/controls/StringGrid.h"
+#include "ui/controls/VesmarDialogs.h"
 #include "scores/model/QaScoreClasses.h"
 
 #include <gtest/gtest.h>
@@ -140,6 +143,32 @@ TEST(SalaryForNelvaTest, TheCollectionRunsTheAddOnOnlyWhenSwitchedOn) {
       EXPECT_DOUBLE_EQ(TSalaryDataFolder::Item(project, 2, QStringLiteral("基本給")), 210000);
       EXPECT_DOUBLE_EQ(TSalaryDataFolder::Item(project, 2, QStringLiteral("スタイリスト本給")), 10000 * 0.2L);
     }
+  }
+}
+
+TEST(SalaryForNelvaTest, TheViewerShowsEachTableWithItsTitles) {
+  TScriptedDialogs dialogs;
+  TNelvaArrayViewer* viewer = GetNelvaArrayViewer();
+  const struct {
+    int Kind;
+    const char* Caption;
+    int Cols, Rows;
+    int Col, Row;
+    const char* Cell;
+  } rows[] = {
+      {0, "アシスタント手当", 6, 6, 5, 5, "11,200"},
+      {1, "店長手当", 10, 10, 0, 9, "80万円以上"},  // all nine bands the calculation uses
+      {1, "店長手当", 10, 10, 9, 9, "161,000"},
+      {2, "幹部手当", 12, 9, 11, 8, "195,000"},
+      {3, "マネージャ手当", 6, 7, 1, 3, "30,000"},
+  };
+  for (const auto& r : rows) {
+    dialogs.Push(TDialogAnswer::Form(r.Kind == 0 ? mrCancel : mrOk));
+    EXPECT_EQ(viewer->Execute(r.Kind), r.Kind != 0);
+    EXPECT_EQ(viewer->windowTitle(), QString::fromUtf8(r.Caption)) << r.Kind;
+    EXPECT_EQ(viewer->GridData->ColCount(), r.Cols) << r.Kind;
+    EXPECT_EQ(viewer->GridData->RowCount(), r.Rows) << r.Kind;
+    EXPECT_EQ(viewer->GridData->Cells(r.Col, r.Row), QString::fromUtf8(r.Cell)) << r.Kind;
   }
 }
 
