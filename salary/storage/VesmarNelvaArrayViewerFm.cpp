@@ -4,6 +4,7 @@
 
 #include "platform/rtl/Colors.h"
 #include "platform/rtl/Formats.h"
+#include "ui/controls/ColumnFit.h"
 #include "ui/controls/StringGrid.h"
 #include "ui/controls/VesmarDialogs.h"
 
@@ -98,7 +99,6 @@ void TNelvaArrayViewer::ShowTable() {
   GridData->SetColCount(static_cast<int>(view.Columns.size()) + 1);
   GridData->SetRowCount(static_cast<int>(view.Rows.size()) + 1);
   GridData->SetColWidths(0, 120);
-  for (int c = 1; c < GridData->ColCount(); ++c) GridData->SetColWidths(c, 48);
   GridData->SetCells(0, 0, view.Corner);
   for (int c = 0; c < view.Columns.size(); ++c) GridData->SetCells(c + 1, 0, view.Columns[c]);
   for (int r = 0; r < view.Rows.size(); ++r) {
@@ -107,6 +107,9 @@ void TNelvaArrayViewer::ShowTable() {
       GridData->SetCells(c + 1, r + 1,
                          FormatFloat(QStringLiteral(",0"), static_cast<double>(view.Values[r * view.ValueCols + c])));
   }
+  // 48 pixels, wider where the screen's font needs more for an amount.
+  for (int c = 1; c < GridData->ColCount(); ++c) FitColumnToTexts(GridData, c, 48);
+  FitColumnToTexts(GridData, 0, 120);
 }
 
 void TNelvaArrayViewer::GridDataDrawCell(QPainter& canvas, int col, int row, const QRect& rect, unsigned state) {
