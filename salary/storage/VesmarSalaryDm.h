@@ -117,6 +117,22 @@ class TDModuleSalary : public TDModuleCustom {
   void OpenScoreQuery(TQuery& query, const QString& sql, const TVesmarSalaryProject* Project);
   // The source statement copied into the work table (bound to the score period).
   void CopyWorkTable(const QString& table, const QString& sql, const TVesmarSalaryProject* Project);
+
+  // The visit totals of the period per staff member and customer type, from one pass over
+  // the visits: CollectCustomerCounts reads them and keeps them for CollectCustomerTypeSales,
+  // which reads them again for the same period (else anew) and drops them.
+  struct TVisitTotal {
+    int StaffID = 0, CustomerTypeID = 0;
+    int Count = 0, NamedCount = 0;  // visits that are no claim
+    Currency Tech, Item, Named;     // every visit
+  };
+  struct TVisitTotals {
+    bool Valid = false;
+    TDateTime Start = 0, End = 0;
+    std::vector<TVisitTotal> Rows;
+  };
+  const std::vector<TVisitTotal>& VisitTotals(const TVesmarSalaryProject* Project);
+  TVisitTotals FVisitTotals;
 };
 
 TDModuleSalary* GetDModuleSalary();

@@ -158,52 +158,72 @@ void TDModuleSalary::CollectStaffScores(TVesmarSalaryProject* Project, bool Reca
 }
 
 // ---- the steps over the slip totals ----------------------------------------------------
+// The grouped statements over the slip lines take "+" before the staff column: the period's
+// rows are found on the date index, where the staff index would walk every staff member's
+// lines of all dates.
 
-void TDModuleSalary::CollectCustomerCounts(TVesmarSalaryProject* Project) {
+const std::vector<TDModuleSalary::TVisitTotal>& TDModuleSalary::VisitTotals(const TVesmarSalaryProject* Project) {
+  TVisitTotals& t = FVisitTotals;
+  if (t.Valid && t.Start == Project->ScoreStartDate && t.End == Project->ScoreEndDate) return t.Rows;
+  t = {};
+  // The customer counts (claims left out) and the sales (claims included) of one pass.
   TQuery& q = QueryScore;
   TDataSetCloser closer(q);
   OpenScoreQuery(q,
-                 Fld("SELECT V.StaffID,V.CustomerTypeID,COUNT(V.SlipID) AS CNT,COUNT(NamedStaffID) AS NamedCnt\n"
-                   "FROM \"Slip_V.db\" V\n"
-                   "WHERE V.\"Date\" BETWEEN :START AND :END AND V.IsClaim=false\n"
-                   "GROUP BY V.StaffID,V.CustomerTypeID"),
+                 Fld("SELECT V.StaffID,V.CustomerTypeID,"
+                     "SUM(CASE WHEN V.IsClaim=false THEN 1 ELSE 0 END) AS CNT,"
+                     "SUM(CASE WHEN V.IsClaim=false AND NamedStaffID IS NOT NULL THEN 1 ELSE 0 END) AS NamedCnt,"
+                     "SUM(V.TechSalesWithoutTax) AS TechSalesWithoutTax,SUM(V.ItemSalesWithoutTax) AS ItemSalesWithoutTax,"
+                     "SUM(NamedStaffID/NamedStaffID*TechSalesWithoutTax) AS NamedSales\n"
+                     "FROM \"Slip_V.db\" V\n"
+                     "WHERE V.\"Date\" BETWEEN :START AND :END\n"
+                     "GROUP BY +V.StaffID,V.CustomerTypeID"),
                  Project);
   for (; !q.Eof(); q.Next()) {
-    const int staffID = q.FieldByName(Fld("StaffID")).AsInteger();
-    if (!ActiveSalaryStaff(staffID)) continue;
-    TQaScore* score = SalaryScoreOf(Project, staffID);
-    const long double count = q.FieldByName(Fld("CNT")).AsInteger();
-    switch (q.FieldByName(Fld("CustomerTypeID")).AsInteger()) {
+    TVisitTotal row;
+    row.StaffID = q.FieldByName(Fld("StaffID")).AsInteger();
+    row.CustomerTypeID = q.FieldByName(Fld("CustomerTypeID")).AsInteger();
+    row.Count = q.FieldByName(Fld("CNT")).AsInteger();
+    row.NamedCount = q.FieldByName(Fld("NamedCnt")).AsInteger();
+    row.Tech = q.FieldByName(Fld("TechSalesWithoutTax")).AsCurrency();
+    row.Item = q.FieldByName(Fld("ItemSalesWithoutTax")).AsCurrency();
+    row.Named = q.FieldByName(Fld("NamedSales")).AsCurrency();
+    t.Rows.push_back(row);
+  }
+  t.Valid = true;
+  t.Start = Project->ScoreStartDate;
+  t.End = Project->ScoreEndDate;
+  return t.Rows;
+}
+
+void TDModuleSalary::CollectCustomerCounts(TVesmarSalaryProject* Project) {
+  FVisitTotals = {};
+  for (const TVisitTotal& row : VisitTotals(Project)) {
+    // A group of claims only is no group of the counted visits.
+    if (row.Count == 0 || !ActiveSalaryStaff(row.StaffID)) continue;
+    TQaScore* score = SalaryScoreOf(Project, row.StaffID);
+    const long double count = row.Count;
+    switch (row.CustomerTypeID) {
       case 1: Set(score, QStringLiteral("新規客数"), count); break;
       case 2: Set(score, QStringLiteral("再来客数"), count); break;
       case 3: Set(score, QStringLiteral("固定客数"), count); break;
       default: break;
     }
     AddTo(score, QStringLiteral("総客数"), count);
-    AddTo(score, QStringLiteral("指名客数"), q.FieldByName(Fld("NamedCnt")).AsInteger());
+    AddTo(score, QStringLiteral("指名客数"), row.NamedCount);
   }
 }
 
 void TDModuleSalary::CollectCustomerTypeSales(TVesmarSalaryProject* Project) {
-  TQuery& q = QueryScore;
-  TDataSetCloser closer(q);
-  OpenScoreQuery(q,
-                 Fld("SELECT V.StaffID,V.CustomerTypeID,SUM(V.TechSalesWithoutTax) AS TechSalesWithoutTax,"
-                   "SUM(V.ItemSalesWithoutTax) AS ItemSalesWithoutTax,"
-                   "SUM(V.TechSalesWithoutTax+V.ItemSalesWithoutTax) AS TotalSalesWithoutTax,"
-                   "SUM(NamedStaffID/NamedStaffID*TechSalesWithoutTax) AS NamedSales\n"
-                   "FROM \"Slip_V.db\" V\n"
-                   "WHERE V.\"Date\" BETWEEN :START AND :END\n"
-                   "GROUP BY V.StaffID,V.CustomerTypeID"),
-                 Project);
-  for (; !q.Eof(); q.Next()) {
-    const int staffID = q.FieldByName(Fld("StaffID")).AsInteger();
-    if (!ActiveSalaryStaff(staffID)) continue;
-    TQaScore* score = SalaryScoreOf(Project, staffID);
-    const Currency tech = Converted(Project, q.FieldByName(Fld("TechSalesWithoutTax")).AsCurrency());
-    const Currency item = Converted(Project, q.FieldByName(Fld("ItemSalesWithoutTax")).AsCurrency());
-    const Currency named = Converted(Project, q.FieldByName(Fld("NamedSales")).AsCurrency());
-    switch (q.FieldByName(Fld("CustomerTypeID")).AsInteger()) {
+  const std::vector<TVisitTotal> rows = VisitTotals(Project);
+  FVisitTotals = {};
+  for (const TVisitTotal& row : rows) {
+    if (!ActiveSalaryStaff(row.StaffID)) continue;
+    TQaScore* score = SalaryScoreOf(Project, row.StaffID);
+    const Currency tech = Converted(Project, row.Tech);
+    const Currency item = Converted(Project, row.Item);
+    const Currency named = Converted(Project, row.Named);
+    switch (row.CustomerTypeID) {
       case 1: Set(score, QStringLiteral("新規客売上"), tech.ToExtended()); break;
       case 2: Set(score, QStringLiteral("再来客売上"), tech.ToExtended()); break;
       case 3: Set(score, QStringLiteral("固定客売上"), tech.ToExtended()); break;
@@ -377,9 +397,9 @@ void TDModuleSalary::CollectMenuRatios(TVesmarSalaryProject* Project) {
   TQuery& totals = QueryScore2;
   TDataSetCloser closer(q);
   TDataSetCloser closer2(totals);
-  OpenScoreQuery(q, Fld("SELECT T.StaffID,T.LargeCategoryID,") + count + Fld("GROUP BY T.StaffID,T.LargeCategoryID"),
+  OpenScoreQuery(q, Fld("SELECT T.StaffID,T.LargeCategoryID,") + count + Fld("GROUP BY +T.StaffID,T.LargeCategoryID"),
                  Project);
-  OpenScoreQuery(totals, Fld("SELECT T.StaffID,") + count + Fld("GROUP BY T.StaffID"), Project);
+  OpenScoreQuery(totals, Fld("SELECT T.StaffID,") + count + Fld("GROUP BY +T.StaffID"), Project);
   const TSalaryEnv& s = Settings();
   for (; !q.Eof(); q.Next()) {
     const int staffID = q.FieldByName(Fld("StaffID")).AsInteger();
@@ -409,7 +429,7 @@ void TDModuleSalary::CollectVisitTypeValues(TVesmarSalaryProject* Project) {
                    "SUM(NamedStaffID/NamedStaffID*TechSalesWithoutTax) AS NamedSales\n"
                    "FROM \"Slip_V.db\" V\n"
                    "WHERE V.\"Date\" BETWEEN :START AND :END\n"
-                   "GROUP BY V.StaffID,V.VisitTypeID"),
+                   "GROUP BY +V.StaffID,V.VisitTypeID"),
                  Project);
   for (; !q.Eof(); q.Next()) {
     const int staffID = q.FieldByName(Fld("StaffID")).AsInteger();
