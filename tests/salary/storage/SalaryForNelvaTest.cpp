@@ -43,7 +43,7 @@ TEST(SalaryForNelvaTest, BandsOfTheMeasures) {
     int Band;
     long double Coefficient;
   } intro[] = {{0, 1, 0}, {0.5L, 1, 0}, {2.5L, 2, 0}, {3.5L, 3, 0.6L}, {5, 3, 0.6L}, {6, 4, 0.6L},
-               {7, 4, 0.8L}, {8, 5, 0.8L}, {10, 5, 1.0L}, {12, 5, 1.1L}, {14, 5, 1.3L}, {15, 5, 1.4L}};
+               {7, 4, 0.8L}, {8, 5, 0.8L}, {10, 5, 1.0L}, {11, 5, 1.1L}, {12, 5, 1.1L}, {14, 5, 1.3L}, {15, 5, 1.4L}};
   for (const auto& r : intro) {
     auto score = ScoreWith({{"紹介客数", r.Introduced}});
     EXPECT_EQ(NelvaIntroductionBand(score.get()), r.Band) << static_cast<double>(r.Introduced);
@@ -144,6 +144,50 @@ TEST(SalaryForNelvaTest, TheCollectionRunsTheAddOnOnlyWhenSwitchedOn) {
       EXPECT_DOUBLE_EQ(TSalaryDataFolder::Item(project, 2, QStringLiteral("スタイリスト本給")), 10000 * 0.2L);
     }
   }
+}
+
+TEST(SalaryForNelvaTest, TheTablesHoldThePublishedAmounts) {
+  // Each row's sum of the published tables.
+  const auto sums = [](const int32_t* values, int rows, int cols) {
+    std::vector<int64_t> out;
+    for (int r = 0; r < rows; ++r) {
+      int64_t sum = 0;
+      for (int c = 0; c < cols; ++c) sum += values[r * cols + c];
+      out.push_back(sum);
+    }
+    return out;
+  };
+  EXPECT_EQ(sums(&NelvaAssistantTable[0][0], 5, 5), (std::vector<int64_t>{12600, 25000, 28200, 32900, 37600}));
+  EXPECT_EQ(sums(&NelvaCaptainTable[0][0], 9, 9),
+            (std::vector<int64_t>{0, 378000, 490000, 602000, 707000, 826000, 952000, 1078000, 1204000}));
+  EXPECT_EQ(sums(&NelvaDeputyTable[0][0], 9, 9),
+            (std::vector<int64_t>{0, 108000, 140000, 172000, 202000, 236000, 272000, 308000, 326000}));
+  EXPECT_EQ(sums(&NelvaExecutiveTable[0][0], 8, 11),
+            (std::vector<int64_t>{110000, 272000, 610000, 1056000, 1211000, 1421000, 1631000, 1841000}));
+  EXPECT_EQ(sums(&NelvaManagerTable[0][0], 6, 5), (std::vector<int64_t>{0, 0, 182000, 270000, 370000, 470000}));
+}
+
+TEST(SalaryForNelvaTest, EveryActiveMemberGetsAScoreWithTheItems) {
+  TSalaryDataFolder folder(QStringLiteral("ForNelva=1\n"));
+  folder.Module();
+  TVesmarSalaryProject project;
+  ComputeNelvaScores(&project);
+  ASSERT_EQ(project.Scores()->Count(), 4);
+  for (int id : {1, 2, 3, 4}) {
+    EXPECT_TRUE(TSalaryDataFolder::HasItem(project, id, QStringLiteral("スタイリスト本給"))) << id;
+    EXPECT_DOUBLE_EQ(TSalaryDataFolder::Item(project, id, QStringLiteral("店長手当(複数)")), 0) << id;
+  }
+  // Items the score has are all written, the captain's of several shops among them.
+  auto score = ScoreWith({{"店長店舗スタッフ数", 8}, {"店長店舗総生産性", 600000}, {"店長手当(複数)", -1},
+                          {"店舗スタッフ数", 8}, {"店舗総生産性", 600000}, {"店長手当", -1}, {"副店長手当", -1},
+                          {"マネージャ手当", -1}});
+  ComputeNelvaDerivedItems(score.get());
+  EXPECT_DOUBLE_EQ(ValueOf(*score, "店長手当(複数)"), 98000);  // band 7, eight staff
+  EXPECT_DOUBLE_EQ(ValueOf(*score, "店長手当"), 98000);
+  EXPECT_DOUBLE_EQ(ValueOf(*score, "副店長手当"), 28000);
+  EXPECT_DOUBLE_EQ(ValueOf(*score, "マネージャ手当"), 0);
+  for (const char* missing : {"店長店舗総売上達成率", "幹部手当"})
+    EXPECT_EQ(score->Items()->FindByName(QString::fromUtf8(missing)), nullptr) << missing;
 }
 
 TEST(SalaryForNelvaTest, TheViewerShowsEachTableWithItsTitles) {

@@ -63,6 +63,16 @@ TEST(SalaryScoreStepsTest, ReturnSalesAndPreviousStaffSalesFollowTheSpanSettings
   for (const auto& c : cases) {
     TSalaryDataFolder folder(QString::fromLatin1(c.Ini));
     AddReturnSlips(folder);
+    // Customer 505 comes back to staff 2 as a returning customer (1 and 3 April).
+    for (int day : {1, 3}) {
+      TSalaryDataFolder::TSlip s;
+      s.Slip = 20 + day;
+      s.Date = A(day);
+      s.Staff = 2;
+      s.Customer = 505;
+      s.Tech = 1000;
+      folder.AddSlip(s);
+    }
     TVesmarSalaryProject project;
     TSalaryDataFolder::SetMonth(project, 2024, 4);
     folder.Module()->CollectStaffScores(&project, true);
@@ -71,7 +81,6 @@ TEST(SalaryScoreStepsTest, ReturnSalesAndPreviousStaffSalesFollowTheSpanSettings
     // counted with the customer type of the 5th.
     EXPECT_DOUBLE_EQ(ItemOf(project, 1, "新規再来売上"), 6000);
     EXPECT_DOUBLE_EQ(ItemOf(project, 2, "新規再来売上"), 4000);
-    EXPECT_DOUBLE_EQ(ItemOf(project, 2, "再来固定売上"), 0);
     EXPECT_DOUBLE_EQ(ItemOf(project, 3, "固定再来売上"), c.RegularReturnSales);
     EXPECT_DOUBLE_EQ(ItemOf(project, 1, "前担当技術売上"), 10000);
     EXPECT_DOUBLE_EQ(ItemOf(project, 1, "前担当総売上"), 10000);
@@ -80,6 +89,9 @@ TEST(SalaryScoreStepsTest, ReturnSalesAndPreviousStaffSalesFollowTheSpanSettings
     EXPECT_DOUBLE_EQ(ItemOf(project, 3, "前担当総売上"), c.PreviousStaffSales);
     EXPECT_DOUBLE_EQ(ItemOf(project, 3, "前担当固定客数"), c.PreviousStaffSales > 0 ? 1 : 0);
     EXPECT_DOUBLE_EQ(ItemOf(project, 4, "前担当総売上"), 0) << "the claim is nobody's previous visit";
+    EXPECT_DOUBLE_EQ(ItemOf(project, 2, "前担当再来客数"), 2);
+    EXPECT_DOUBLE_EQ(ItemOf(project, 2, "前担当再来固定売上"), 2000);
+    EXPECT_DOUBLE_EQ(ItemOf(project, 2, "再来固定売上"), 2000);
   }
 }
 
@@ -222,6 +234,8 @@ TEST_F(SalaryTargetsTest, AManualStaffCountComesFromTheTargetsOnly) {
     long double Value;
   } rows[] = {
       {1, "店舗スタッフ数", 0},  // daily records, but no item 18 for shop 1
+      {1, "店長店舗スタッフ数", 0},
+      {1, "店長店舗総生産性", 0},  // no store-manager shop: no division
       {1, "店舗1スタ売上", 0},
       {1, "店舗総生産性", 0},
       {3, "店舗スタッフ数", 4},

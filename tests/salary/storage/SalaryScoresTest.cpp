@@ -13,6 +13,7 @@
 #include "SalaryDataFolder.h"
 
 #include "platform/db/DbError.h"
+#include "ui/controls/VesmarDialogs.h"
 
 #include <gtest/gtest.h>
 
@@ -173,6 +174,19 @@ TEST(SalaryScoresTest, SalesAreMadeTaxExclusiveOnlyForAnInclusivePeriod) {
   }
 }
 
+TEST(SalaryScoresTest, TheSalesStepReadsItsOwnPeriod) {
+  TSalaryDataFolder folder;
+  AddMarchSlips(folder);
+  TVesmarSalaryProject march, april;
+  TSalaryDataFolder::SetMonth(march, 2024, 3);
+  TSalaryDataFolder::SetMonth(april, 2024, 4);
+  folder.Module();
+  folder.Module()->CollectCustomerCounts(&march);
+  folder.Module()->CollectCustomerTypeSales(&april);
+  ExpectItems(april, {{4, "技術売上", 500}, {1, "技術売上", -1}});
+  ExpectItems(march, {{1, "総客数", 3}, {1, "技術売上", 0}});
+}
+
 TEST(SalaryScoresTest, CoincidingCategorySettingsSetOnlyTheColourRatio) {
   TSalaryDataFolder folder(
       QStringLiteral("LargeTechCategoryOfColor=3\nLargeTechCategoryOfPerm=3\nLargeTechCategoryOfTreatment=3\n"));
@@ -245,6 +259,12 @@ TEST_F(SalaryFixedScoresTest, TheStoredFixedSetsAreListedAndLoaded) {
   EXPECT_EQ(entries[0].ProjectID, 202403);
   EXPECT_EQ(entries[0].Caption, QStringLiteral("2024年03月度の成績"));
   TVesmarSalaryProject other;
+  {
+    TScriptedDialogs dialogs;
+    dialogs.Push(TDialogAnswer::Form(mrCancel));
+    EXPECT_FALSE(Folder.Module()->SelectFixedScores(&other));
+    EXPECT_EQ(other.Scores()->Count(), 0);
+  }
   EXPECT_FALSE(Folder.Module()->LoadFixedScores(&other, 202404, 0));
   ASSERT_TRUE(Folder.Module()->LoadFixedScores(&other, 202403, 0));
   ExpectItems(other, {{1, "総客数", 42}});

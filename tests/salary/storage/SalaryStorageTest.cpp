@@ -4,6 +4,7 @@
 #include "SalaryDataFolder.h"
 
 #include "salary/model/QaSalaryXML.h"
+#include "ui/controls/VesmarDialogs.h"
 
 #include <gtest/gtest.h>
 
@@ -147,11 +148,14 @@ TEST(SalaryStorageTest, ProjectSlipsStoreTheirColumnsAndARetiredMembersSlipAddsH
     const char* TemplateID;
     QVariant StoredTemplate;
     QVariant StoredShop;
-  } cases[] = {{"3", "2", 2, 2}, {"1", "0", QVariant(), 1}, {"2", "", QVariant(), 1}, {"4", "x", QVariant(), 2}};
+  } cases[] = {{"3", "2", 2, 2}, {"1", "0", QVariant(), 1}, {"2", "", QVariant(), 1}, {"4", "x", QVariant(), 2},
+               {"x", "3", 3, QVariant()}};  // a slip ID that is no number is staff 0
   for (const auto& c : cases) {
     auto slip = Slip(QString::fromLatin1(c.ID), QStringLiteral("明細"), QString::fromLatin1(c.TemplateID));
     ASSERT_TRUE(m->SaveSlip(&project, slip.get())) << c.ID;
     const QVariantList key{202404, QString::fromLatin1(c.ID).toInt()};
+    EXPECT_EQ(folder.Value(QStringLiteral("SELECT XMLVersion FROM Salary_Slip WHERE ProjectID=? AND StaffID=?"), key), 1)
+        << c.ID;
     EXPECT_EQ(folder.Value(QStringLiteral("SELECT TemplateID FROM Salary_Slip WHERE ProjectID=? AND StaffID=?"), key),
               c.StoredTemplate)
         << c.ID;
@@ -164,23 +168,33 @@ TEST(SalaryStorageTest, ProjectSlipsStoreTheirColumnsAndARetiredMembersSlipAddsH
   ASSERT_TRUE(m->SaveSlip(&project, retired.get()));
   EXPECT_TRUE(folder.Value(QStringLiteral("SELECT ShopID FROM Salary_Slip WHERE StaffID=9")).isNull());
   folder.Exec(QStringLiteral("INSERT INTO Salary_Slip (ProjectID, StaffID, Data) VALUES (202404, 5, NULL)"));
+  auto stranger = Slip(QStringLiteral("55"), QStringLiteral("不明"));  // no staff member of the company
+  ASSERT_TRUE(m->SaveSlip(&project, stranger.get()));
 
   TVesmarSalaryProject back;
   TSalaryDataFolder::SetMonth(back, 2024, 4);
   ASSERT_EQ(m->LoadProject(&back), 0);
   EXPECT_EQ(back.Memo, QStringLiteral("四月"));
-  EXPECT_EQ(back.Slips()->Count(), 5) << "the row without Data is skipped";
+  EXPECT_EQ(back.Slips()->Count(), 7) << "the row without Data is skipped";
   ASSERT_NE(back.Slips()->FindByID(QStringLiteral("9")), nullptr);
   auto* added = static_cast<TSalaryStaff*>(back.Staffs()->FindByID(9));
   ASSERT_NE(added, nullptr);
   EXPECT_TRUE(added->SalaryEnabled);
   EXPECT_EQ(added->Template, nullptr);
-  ASSERT_EQ(back.Staffs()->Count(), 5);
+  ASSERT_EQ(back.Staffs()->Count(), 5) << "staff 55 is nobody";
   EXPECT_EQ(back.Staffs()->Last()->ID(), 9);
 
   auto gone = Slip(QStringLiteral("3"), QString());
   EXPECT_TRUE(m->DeleteSlip(&back, gone.get()));
   EXPECT_FALSE(m->DeleteSlip(&back, gone.get()));
+  auto noNumber = Slip(QStringLiteral("y"), QString());
+  EXPECT_TRUE(m->DeleteSlip(&back, noNumber.get())) << "staff 0, as it was saved";
+  EXPECT_EQ(folder.Value(QStringLiteral("SELECT COUNT(*) FROM Salary_Slip WHERE StaffID=0")).toInt(), 0);
+
+  // A month without a row leaves the project empty.
+  TSalaryDataFolder::SetMonth(back, 2024, 5);
+  EXPECT_EQ(m->LoadProject(&back), 1);
+  EXPECT_EQ(back.Slips()->Count(), 0);
 }
 
 TEST(SalaryStorageTest, ALedgerFromNovemberToFebruaryReadsTheFourProjectsBetween) {
@@ -234,6 +248,11 @@ TEST(SalaryStorageTest, AFailingWriterLeavesTheStoredSlipAndScores) {
   EXPECT_FALSE(failing.SaveTemplate(templ.get()));
   EXPECT_EQ(templ->ID, QString()) << "the template keeps its ID";
   EXPECT_EQ(folder.Value(QStringLiteral("SELECT COUNT(*) FROM Salary_Template")).toInt(), 0);
+
+  // A post the database refuses gives false and leaves the template as it was.
+  folder.Exec(QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON Salary_Template BEGIN SELECT RAISE(ABORT, 'no'); END"));
+  EXPECT_FALSE(folder.Module()->SaveTemplate(templ.get()));
+  EXPECT_EQ(templ->ID, QString());
 }
 
 }  // namespace
