@@ -193,8 +193,17 @@ TEST(SalaryStorageTest, ProjectSlipsStoreTheirColumnsAndARetiredMembersSlipAddsH
 
   // A month without a row leaves the project empty.
   TSalaryDataFolder::SetMonth(back, 2024, 5);
+  SalaryScoreOf(&back, 1);
   EXPECT_EQ(m->LoadProject(&back), 1);
   EXPECT_EQ(back.Slips()->Count(), 0);
+  EXPECT_EQ(back.Scores()->Count(), 0);
+  // A month whose only slip is the retired member's.
+  TVesmarSalaryProject june;
+  TSalaryDataFolder::SetMonth(june, 2024, 6);
+  ASSERT_TRUE(m->SaveProject(&june));
+  ASSERT_TRUE(m->SaveSlip(&june, retired.get()));
+  ASSERT_EQ(m->LoadProject(&june), 0);
+  EXPECT_NE(june.Staffs()->FindByID(9), nullptr);
 }
 
 TEST(SalaryStorageTest, ALedgerFromNovemberToFebruaryReadsTheFourProjectsBetween) {
