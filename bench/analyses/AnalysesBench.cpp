@@ -21,6 +21,8 @@
 // the work the call does, beside the one statement of the case before it.
 
 #include "analyses/base/VesmarAnalyzes.h"
+#include "analyses/base/VesmarAnalyzeBaseTools.h"
+#include "salary/storage/VesmarSalaryDm.h"
 #include "analyses/base/VesmarCustomTermAnalyzeFm.h"
 #include "analyses/data/VesmarAnalyzeDm.h"
 #include "scores/model/VesmarScores.h"
@@ -2597,6 +2599,37 @@ QString AnalysesBenchUploadSql(int shopID, TDateTime start, TDateTime end) {
 }
 }  // namespace
 
+// The salary score collection's per-staff customer count, technical and retail sales of the
+// active staff (those with any of them), as the slip-total steps give them.
+QStringList AnalysesBenchSalaryRows(const TVesmarSalaryProject& project) {
+  QStringList rows;
+  std::vector<int> ids;
+  for (TNumberedObject* m : *SalaryStaffs) ids.push_back(m->ID());
+  std::sort(ids.begin(), ids.end());
+  for (int id : ids) {
+    const TQaScore* score = project.Scores()->FindByID(QString::number(id));
+    if (!score) continue;
+    const auto value = [&](const char* name) {
+      return static_cast<double>(score->Items()->GetValue(QString::fromUtf8(name), false, 0));
+    };
+    const double n = value("総客数"), tech = value("技術売上"), item = value("店販売上");
+    if (n == 0 && tech == 0 && item == 0) continue;
+    rows << QStringLiteral("%1|%2|%3|%4").arg(id).arg(static_cast<qint64>(n)).arg(tech, 0, 'f', 4).arg(item, 0, 'f', 4);
+  }
+  return rows;
+}
+
+QString AnalysesBenchSalarySql(TDateTime start, TDateTime end) {
+  QStringList ids;
+  for (TNumberedObject* m : *SalaryStaffs) ids << QString::number(m->ID());
+  return QStringLiteral(
+             "SELECT V.StaffID, IFNULL(SUM(V.IsClaim=0), 0), printf('%.4f', IFNULL(SUM(V.TechSalesWithoutTax), 0)), "
+             "printf('%.4f', IFNULL(SUM(V.ItemSalesWithoutTax), 0)) FROM Slip_V V WHERE V.\"Date\" BETWEEN %1 AND %2 "
+             "AND V.StaffID IN (%3) GROUP BY V.StaffID HAVING IFNULL(SUM(V.IsClaim=0), 0)<>0 OR "
+             "IFNULL(SUM(V.TechSalesWithoutTax), 0)<>0 OR IFNULL(SUM(V.ItemSalesWithoutTax), 0)<>0 ORDER BY V.StaffID")
+      .arg(AnalysesBenchDate(start), AnalysesBenchDate(end), ids.isEmpty() ? QStringLiteral("-1") : ids.join(u','));
+}
+
 int main(int argc, char** argv) {
   qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
@@ -3392,6 +3425,60 @@ int main(int argc, char** argv) {
                      AnalysesBenchUploadSql(oneShop, monthStart, monthEnd), [=] { return AnalysesBenchUploadRows(*files); }});
   }
 
+  // The salary scores of the last whole month over every shop: the whole collection (a run
+  // past a second shows the wait window, as the salary pages wrap it), and its slip-total
+  // steps alone against the statement.
+  {
+    InitializeSalaryGlobals();
+    TDModuleSalary* salary = GetDModuleSalary();
+    auto project = std::make_shared<TVesmarSalaryProject>();
+    int y = 0, m = 0, d = 0;
+    DecodeDate(monthStart, y, m, d);
+    project->Year = y;
+    project->Month = m;
+    project->ScoreYear = y;
+    project->ScoreMonth = m;
+    project->ScoreStartDate = monthStart;
+    project->ScoreEndDate = std::floor(EndOfTheMonth(monthStart));
+    struct TWaitCount {
+      int Calls = 0, Slow = 0, SlowWithWait = 0, QuickWithWait = 0;
+    };
+    auto counts = std::make_shared<TWaitCount>();
+    cases.push_back({QStringLiteral("給与成績の集計 1ヶ月 全店"),
+                     [=] {
+                       bool shown = false;
+                       double seconds = 0;
+                       {
+                         TAnalyzeSlowLoadWait wait(1.0, [&] { shown = true; });
+                         salary->CollectStaffScores(project.get(), true);
+                         seconds = wait.Seconds();
+                       }
+                       ++counts->Calls;
+                       if (seconds > 1.0) ++counts->Slow;
+                       if (seconds > 1.0 && shown) ++counts->SlowWithWait;
+                       if (seconds <= 1.0 && shown) ++counts->QuickWithWait;
+                       return AnalysesBenchSalaryRows(*project);
+                     },
+                     AnalysesBenchSalarySql(project->ScoreStartDate, project->ScoreEndDate), {}, [=] {
+                       const QString note =
+                           QStringLiteral("  wait window: in %1 of %2 calls past a second, in %3 quicker calls (%4 calls)")
+                               .arg(counts->SlowWithWait)
+                               .arg(counts->Slow)
+                               .arg(counts->QuickWithWait)
+                               .arg(counts->Calls);
+                       *counts = {};
+                       return note;
+                     }});
+    cases.push_back({QStringLiteral("給与成績の客数と売上 1ヶ月 全店"),
+                     [=] {
+                       project->Scores()->Clear();
+                       salary->CollectCustomerCounts(project.get());
+                       salary->CollectCustomerTypeSales(project.get());
+                       return AnalysesBenchSalaryRows(*project);
+                     },
+                     AnalysesBenchSalarySql(project->ScoreStartDate, project->ScoreEndDate)});
+  }
+
   const qint64 slips = session->SelectValue(QStringLiteral("SELECT COUNT(*) FROM Slip")).toLongLong();
   std::printf("%s: %lld slips; %d rounds of %d calls; load %s\n", large.toUtf8().constData(),
               static_cast<long long>(slips), rounds, repeats, BenchLoadAverage().toUtf8().constData());
@@ -3444,6 +3531,8 @@ int main(int argc, char** argv) {
   delete GetFormRankingStaff();
   delete GetFormRankingShopGlobal();
   delete GetFormRankingStaffGlobal();
+  ResetDataModules();
+  FinalizeSalaryGlobals();
   BenchCloseSalon();
   return differ == 0 ? 0 : 3;
 }

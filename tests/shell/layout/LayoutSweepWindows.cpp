@@ -90,6 +90,7 @@
 #include "mail/campaigns/VesmarActionListFm.h"
 #include "mail/mailbox/VesmarMailListFm.h"
 #include "master/admin/FormDataAdmin.h"
+#include "salary/storage/VesmarNelvaArrayViewerFm.h"
 #include "scores/evaluation/VesmarEstimateAdminFm.h"
 #include "scores/evaluation/VesmarEstimateDocumentEditorFm.h"
 #include "scores/evaluation/VesmarEstimateDocumentTemplateEditorFm.h"
@@ -813,6 +814,10 @@ const std::vector<TLayoutSweepWindow>& LayoutSweepWindows() {
          s.Walk(GetFormShopDailyTotal());
        }},
       {QStringLiteral("材料比率設定"), [](TLayoutSweep&) { GetMaterialCostRateDlg()->Execute(); }},
+      // The chain's allowance tables, each kind (the executive table is the widest).
+      {QStringLiteral("金額表"), [](TLayoutSweep&) {
+         for (int kind : {0, 1, 2, 3}) GetNelvaArrayViewer()->Execute(kind);
+       }},
       {QStringLiteral("お店の設定"), [](TLayoutSweep&) { EditShopDayCopy(TodayShopData()); }},
       // The daily total list (the analysis menu's walk opens its first tab) with the register
       // columns, and its technique-category tab.

@@ -1,0 +1,272 @@
+// The score steps beyond one member's own slips: return rates and their log, the sales of
+// returning customers and of the previous staff member, shop sales, targets, staff counts,
+// productivity and working time, over a real data folder.
+#include "SalaryDataFolder.h"
+
+#include "platform/rtl/Cp932.h"
+
+#include <gtest/gtest.h>
+
+namespace vesmar::test {
+namespace {
+
+TDateTime A(int day) { return EncodeDate(2024, 4, day); }
+
+long double ItemOf(const TVesmarSalaryProject& p, int staff, const char* name) {
+  return TSalaryDataFolder::Item(p, staff, QString::fromUtf8(name));
+}
+
+// Customer 500: 5 April (new, staff 1, tech 6000), a claim on the 10th (staff 4), 20 April
+// (returning, staff 2, tech 4000), nothing before. Customer 501: 2 January (regular, staff
+// 3), 25 April (returning, staff 3, tech 7000): 114 days. Customer 502 is the shop's
+// customer (8 and 9 April). Customer 503 visits staff 7 (no staff) on 12 April; customer 504
+// staff 4 on 10 February.
+void AddReturnSlips(const TSalaryDataFolder& f) {
+  using S = TSalaryDataFolder::TSlip;
+  auto slip = [](int id, TDateTime date, int staff, int type, int customer, double tech) {
+    S s;
+    s.Slip = id;
+    s.Date = date;
+    s.Staff = staff;
+    s.CustomerType = type;
+    s.Customer = customer;
+    s.Tech = tech;
+    return s;
+  };
+  f.AddSlip(slip(1, A(5), 1, 1, 500, 6000));
+  S claim = slip(2, A(10), 4, 2, 500, 900);
+  claim.Claim = true;
+  f.AddSlip(claim);
+  f.AddSlip(slip(3, A(20), 2, 2, 500, 4000));
+  f.AddSlip(slip(4, EncodeDate(2024, 1, 2), 3, 3, 501, 3000));
+  f.AddSlip(slip(5, A(25), 3, 2, 501, 7000));
+  for (int id : {6, 7}) {
+    S shop = slip(id, A(id + 2), 1, 2, 502, 100);
+    shop.ShopCustomer = true;
+    f.AddSlip(shop);
+  }
+  f.AddSlip(slip(8, A(12), 7, 1, 503, 500));
+  f.AddSlip(slip(9, EncodeDate(2024, 2, 10), 4, 1, 504, 500));
+}
+
+TEST(SalaryScoreStepsTest, ReturnSalesAndPreviousStaffSalesFollowTheSpanSettings) {
+  struct {
+    const char* Ini;
+    long double RegularReturnSales;  // staff 3: the 114-day return
+    long double PreviousStaffSales;  // staff 3 as the previous staff member
+  } cases[] = {
+      {"", 7000, 7000},  // 120 days, no limit
+      {"DaysOfReturnRate=113\nLastStaffLimitDays=114\n", 0, 7000},
+      {"DaysOfReturnRate=114\nLastStaffLimitDays=113\n", 7000, 0},
+      {"DaysOfReturnRate=100\nLastStaffLimitDays=0\n", 0, 7000},  // 0: every previous visit
+  };
+  for (const auto& c : cases) {
+    TSalaryDataFolder folder(QString::fromLatin1(c.Ini));
+    AddReturnSlips(folder);
+    // Customer 505 comes back to staff 2 as a returning customer (1 and 3 April).
+    for (int day : {1, 3}) {
+      TSalaryDataFolder::TSlip s;
+      s.Slip = 20 + day;
+      s.Date = A(day);
+      s.Staff = 2;
+      s.Customer = 505;
+      s.Tech = 1000;
+      folder.AddSlip(s);
+    }
+    TVesmarSalaryProject project;
+    TSalaryDataFolder::SetMonth(project, 2024, 4);
+    folder.Module()->CollectStaffScores(&project, true);
+    SCOPED_TRACE(c.Ini);
+    // The 5th is the previous slip of both slips of the period (spans 0 and 15), each
+    // counted with the customer type of the 5th.
+    EXPECT_DOUBLE_EQ(ItemOf(project, 1, "新規再来売上"), 6000);
+    EXPECT_DOUBLE_EQ(ItemOf(project, 2, "新規再来売上"), 4000);
+    EXPECT_DOUBLE_EQ(ItemOf(project, 3, "固定再来売上"), c.RegularReturnSales);
+    EXPECT_DOUBLE_EQ(ItemOf(project, 1, "前担当技術売上"), 10000);
+    EXPECT_DOUBLE_EQ(ItemOf(project, 1, "前担当総売上"), 10000);
+    EXPECT_DOUBLE_EQ(ItemOf(project, 1, "前担当新規再来売上"), 10000);
+    EXPECT_DOUBLE_EQ(ItemOf(project, 1, "前担当新規客数"), 2);
+    EXPECT_DOUBLE_EQ(ItemOf(project, 3, "前担当総売上"), c.PreviousStaffSales);
+    EXPECT_DOUBLE_EQ(ItemOf(project, 3, "前担当固定客数"), c.PreviousStaffSales > 0 ? 1 : 0);
+    EXPECT_DOUBLE_EQ(ItemOf(project, 4, "前担当総売上"), 0) << "the claim is nobody's previous visit";
+    EXPECT_DOUBLE_EQ(ItemOf(project, 2, "前担当再来客数"), 2);
+    EXPECT_DOUBLE_EQ(ItemOf(project, 2, "前担当再来固定売上"), 2000);
+    EXPECT_DOUBLE_EQ(ItemOf(project, 2, "再来固定売上"), 2000);
+  }
+}
+
+TEST(SalaryScoreStepsTest, ReturnRatesOfTheBaseMonthAndTheirLog) {
+  TSalaryDataFolder folder(QStringLiteral("DecMonthsForReturnRate=0\n"));
+  AddReturnSlips(folder);
+  TVesmarSalaryProject project;
+  TSalaryDataFolder::SetMonth(project, 2024, 4);
+  folder.Module()->CollectStaffScores(&project, true);
+  EXPECT_DOUBLE_EQ(ItemOf(project, 1, "新規再来率"), 100);
+  EXPECT_DOUBLE_EQ(ItemOf(project, 1, "新規再来率母数"), 1);
+  EXPECT_DOUBLE_EQ(ItemOf(project, 2, "再来固定率"), 0);
+  EXPECT_DOUBLE_EQ(ItemOf(project, 2, "再来固定率母数"), 1);
+  EXPECT_DOUBLE_EQ(ItemOf(project, 1, "総再来率"), 100);
+  EXPECT_DOUBLE_EQ(ItemOf(project, 4, "新規再来率母数"), 0) << "February is outside one month";
+  const QByteArray log = ReadBytes(folder.Path() + QStringLiteral("/Logs/GetReturnRate.log"));
+  const QByteArray golden =
+      ReadBytes(qEnvironmentVariable("VESMAR_SOURCE_DIR") + QStringLiteral("/tests/salary/storage/GetReturnRate.log"));
+  ASSERT_FALSE(golden.isEmpty());
+  EXPECT_EQ(FromCp932(log), FromCp932(golden));
+  EXPECT_EQ(log, golden);
+
+  // Three months end with the base month and take in February.
+  TSalaryDataFolder three(QStringLiteral("DecMonthsForReturnRate=0\nReturnRateAvgMonths=3\n"));
+  AddReturnSlips(three);
+  TVesmarSalaryProject again;
+  TSalaryDataFolder::SetMonth(again, 2024, 4);
+  three.Module()->CollectStaffScores(&again, true);
+  EXPECT_DOUBLE_EQ(ItemOf(again, 4, "新規再来率母数"), 1);
+  EXPECT_DOUBLE_EQ(ItemOf(again, 4, "新規再来率"), 0);
+  EXPECT_DOUBLE_EQ(ItemOf(again, 1, "新規再来率母数"), 1);
+}
+
+// March 2024. Shop 1 sells 1,200,000 (staff 1), shop 2 600,000 (staff 3). Staff 2 manages
+// shops 1, 2 and 3; staff 4 shops 1 and 2; staff 3 is the store manager of shop 2.
+// Total sales targets: shop 1 1,000,000, shop 2 1,000,001, none for shop 3.
+class SalaryTargetsTest : public ::testing::Test {
+ protected:
+  void Prepare(const QString& ini) {
+    Folder = std::make_unique<TSalaryDataFolder>(ini);
+    TSalaryDataFolder& f = *Folder;
+    ShopList->AddItem(TShop::NewWithID(3, QStringLiteral("店3")).release(), false);
+    auto shop = [](int id) { return static_cast<TShop*>(ShopList->FindByID(id)); };
+    for (int id : {1, 2, 3}) f.Staff(2)->ManagedShops()->AddItem(shop(id), false);
+    for (int id : {1, 2}) f.Staff(4)->ManagedShops()->AddItem(shop(id), false);
+    f.Staff(3)->CaptainShops()->AddItem(shop(2), false);
+    TSalaryDataFolder::TSlip s;
+    s.Slip = 1;
+    s.Date = EncodeDate(2024, 3, 4);
+    s.Tech = 1000000;
+    s.Item = 200000;
+    f.AddSlip(s);
+    s.Shop = 2;
+    s.Slip = 2;
+    s.Staff = 3;
+    s.Tech = 600000;
+    s.Item = 0;
+    f.AddSlip(s);
+    auto target = [&](int ownerType, int owner, int item, QVariant currency, QVariant integer, QVariant real) {
+      f.Exec(QStringLiteral("INSERT INTO Target (OwnerType, OwnerID, \"Year\", \"Month\", ItemID, Value_Currency, "
+                            "Value_Integer, Value_Float) VALUES (?, ?, 2024, 3, ?, ?, ?, ?)"),
+             {ownerType, owner, item, currency, integer, real});
+    };
+    target(0, 1, 13, 1000000, {}, {});
+    target(0, 2, 13, 1000001, {}, {});
+    target(0, 2, 18, {}, {}, 4.0);
+    target(0, 1, 11, 900000, {}, {});
+    target(1, 1, 11, 500000, {}, {});
+    target(1, 1, 14, {}, 30, {});
+    f.Exec(QStringLiteral("INSERT INTO Target (OwnerType, OwnerID, \"Year\", \"Month\", ItemID, Value_Currency) "
+                          "VALUES (0, 1, 2024, 4, 13, 5000000)"));
+    for (int id : {1, 2}) f.Exec(QStringLiteral("INSERT INTO Shop (ShopID, PrimaryVisitTypeID) VALUES (?, 1)"), {id});
+    const struct {
+      int Shop, VisitType, Day;
+      double Count;
+    } visits[] = {{1, 1, 1, 2}, {1, 1, 2, 2.5}, {1, 2, 1, 10}, {2, 1, 1, 2.5}, {2, 1, 2, 3}};
+    for (const auto& v : visits)
+      f.Exec(QStringLiteral("INSERT INTO D_Visit (ShopID, VisitTypeID, \"Date\", Count_Staff) VALUES (?, ?, ?, ?)"),
+             {v.Shop, v.VisitType, EncodeDate(2024, 3, v.Day), v.Count});
+    TSalaryDataFolder::SetMonth(Project, 2024, 3);
+    f.Module()->CollectStaffScores(&Project, true);
+  }
+  void TearDown() override {
+    for (int id : {2, 3, 4}) {
+      Folder->Staff(id)->ManagedShops()->Clear();
+      Folder->Staff(id)->CaptainShops()->Clear();
+    }
+  }
+  std::unique_ptr<TSalaryDataFolder> Folder;
+  TVesmarSalaryProject Project;
+};
+
+TEST_F(SalaryTargetsTest, AchievementNeedsATargetAboveAMillionForEveryShop) {
+  Prepare(QString());
+  const long double shop2Rate = 600000.0L / 1000001 * 100;
+  const struct {
+    int Staff;
+    const char* Item;
+    long double Value;
+  } rows[] = {
+      {1, "店舗総売上", 1200000},
+      {1, "店舗目標総売上", 1000000},
+      {1, "店舗総売上達成率", 0},  // exactly 1,000,000
+      {1, "店舗目標技術売上", 900000},
+      {3, "店舗総売上達成率", shop2Rate},
+      {1, "目標技術売上", 500000},
+      {1, "目標客数", 30},
+      {1, "管理店舗数", 0},
+      {1, "管理店舗目標総売上", 0},
+      {1, "管理店舗総売上達成率", 0},
+      {2, "管理店舗数", 3},
+      {2, "管理店舗総売上", 1800000},
+      {2, "管理店舗目標入力数", 2},
+      {2, "管理店舗目標総売上", 2000001},
+      {2, "管理店舗総売上達成率", 0},  // shop 3 has no target
+      {4, "管理店舗目標入力数", 2},
+      {4, "管理店舗総売上達成率", 1800000.0L / 2000001 * 100},
+      {3, "店長店舗数", 1},
+      {3, "店長店舗総売上", 600000},
+      {3, "店長店舗目標総売上", 1000001},
+      {3, "店長店舗目標入力数", 1},
+      {3, "店長店舗総売上達成率", shop2Rate},
+      {1, "店舗スタッフ数", 2.2},  // average 2.25, halves to even
+      {3, "店舗スタッフ数", 2.8},  // average 2.75
+      {1, "店舗1スタ売上", 454545},
+      {1, "店舗総生産性", 545455},
+      {3, "店舗総生産性", 214286},
+      {3, "店長店舗スタッフ数", 0},  // only with the manual staff count
+  };
+  for (const auto& r : rows)
+    EXPECT_NEAR(static_cast<double>(ItemOf(Project, r.Staff, r.Item)), static_cast<double>(r.Value), 1e-9)
+        << "staff " << r.Staff << " " << r.Item;
+}
+
+TEST_F(SalaryTargetsTest, AManualStaffCountComesFromTheTargetsOnly) {
+  Prepare(QStringLiteral("ManualStaffCount=1\n"));
+  const struct {
+    int Staff;
+    const char* Item;
+    long double Value;
+  } rows[] = {
+      {1, "店舗スタッフ数", 0},  // daily records, but no item 18 for shop 1
+      {1, "店長店舗スタッフ数", 0},
+      {1, "店長店舗総生産性", 0},  // no store-manager shop: no division
+      {1, "店舗1スタ売上", 0},
+      {1, "店舗総生産性", 0},
+      {3, "店舗スタッフ数", 4},
+      {3, "店舗総生産性", 150000},
+      {3, "店長店舗スタッフ数", 4},
+      {3, "店長店舗総生産性", 150000},
+  };
+  for (const auto& r : rows)
+    EXPECT_NEAR(static_cast<double>(ItemOf(Project, r.Staff, r.Item)), static_cast<double>(r.Value), 1e-9)
+        << "staff " << r.Staff << " " << r.Item;
+}
+
+TEST(SalaryScoreStepsTest, WorkingHoursDivideTheDistributedSales) {
+  TSalaryDataFolder folder;
+  folder.Exec(QStringLiteral("INSERT INTO Slip_MS (ShopID, SlipID, No, \"Date\", StaffID, ItemType, MenuID, StaffSales) "
+                             "VALUES (1, 1, 1, ?, 1, 0, 5, 100000), (1, 2, 1, ?, 2, 0, 5, 50000)"),
+              {EncodeDate(2024, 3, 4), EncodeDate(2024, 3, 5)});
+  for (int day : {4, 5})
+    folder.Exec(QStringLiteral("INSERT INTO D_Staff (ShopID, StaffID, \"Date\", Shift, Attendance, InTime, OutTime) "
+                               "VALUES (1, 1, ?, 0, 0, ?, ?)"),
+                {EncodeDate(2024, 3, day), EncodeDate(2024, 3, day) + EncodeTime(10, 0, 0, 0),
+                 EncodeDate(2024, 3, day) + EncodeTime(17, 30, 0, 0)});
+  TVesmarSalaryProject project;
+  TSalaryDataFolder::SetMonth(project, 2024, 3);
+  folder.Module()->CollectStaffScores(&project, true);
+  EXPECT_DOUBLE_EQ(ItemOf(project, 1, "勤務時間"), 15);
+  EXPECT_DOUBLE_EQ(ItemOf(project, 1, "1H分配技術売上"), 6667);  // 6666.67
+  EXPECT_DOUBLE_EQ(ItemOf(project, 1, "勤務日数"), 2);
+  EXPECT_DOUBLE_EQ(ItemOf(project, 2, "勤務時間"), 0);
+  EXPECT_DOUBLE_EQ(ItemOf(project, 2, "1H分配技術売上"), 0) << "no hours, no rate";
+}
+
+}  // namespace
+}  // namespace vesmar::test
