@@ -3,7 +3,10 @@
 // productivity and working time, over a real data folder.
 #include "SalaryDataFolder.h"
 
+#include "core/model/VesmarValueItems.h"
 #include "platform/rtl/Cp932.h"
+
+#include <QGuiApplication>
 
 #include <gtest/gtest.h>
 
@@ -96,33 +99,58 @@ TEST(SalaryScoreStepsTest, ReturnSalesAndPreviousStaffSalesFollowTheSpanSettings
 }
 
 TEST(SalaryScoreStepsTest, ReturnRatesOfTheBaseMonthAndTheirLog) {
-  TSalaryDataFolder folder(QStringLiteral("DecMonthsForReturnRate=0\n"));
-  AddReturnSlips(folder);
-  TVesmarSalaryProject project;
-  TSalaryDataFolder::SetMonth(project, 2024, 4);
-  folder.Module()->CollectStaffScores(&project, true);
-  EXPECT_DOUBLE_EQ(ItemOf(project, 1, "新規再来率"), 100);
-  EXPECT_DOUBLE_EQ(ItemOf(project, 1, "新規再来率母数"), 1);
-  EXPECT_DOUBLE_EQ(ItemOf(project, 2, "再来固定率"), 0);
-  EXPECT_DOUBLE_EQ(ItemOf(project, 2, "再来固定率母数"), 1);
-  EXPECT_DOUBLE_EQ(ItemOf(project, 1, "総再来率"), 100);
-  EXPECT_DOUBLE_EQ(ItemOf(project, 4, "新規再来率母数"), 0) << "February is outside one month";
-  const QByteArray log = ReadBytes(folder.Path() + QStringLiteral("/Logs/GetReturnRate.log"));
-  const QByteArray golden =
-      ReadBytes(qEnvironmentVariable("VESMAR_SOURCE_DIR") + QStringLiteral("/tests/salary/storage/GetReturnRate.log"));
-  ASSERT_FALSE(golden.isEmpty());
-  EXPECT_EQ(FromCp932(log), FromCp932(golden));
-  EXPECT_EQ(log, golden);
-
-  // Three months end with the base month and take in February.
-  TSalaryDataFolder three(QStringLiteral("DecMonthsForReturnRate=0\nReturnRateAvgMonths=3\n"));
-  AddReturnSlips(three);
-  TVesmarSalaryProject again;
-  TSalaryDataFolder::SetMonth(again, 2024, 4);
-  three.Module()->CollectStaffScores(&again, true);
-  EXPECT_DOUBLE_EQ(ItemOf(again, 4, "新規再来率母数"), 1);
-  EXPECT_DOUBLE_EQ(ItemOf(again, 4, "新規再来率"), 0);
-  EXPECT_DOUBLE_EQ(ItemOf(again, 1, "新規再来率母数"), 1);
+  // Each folder is closed before the next opens: the data module belongs to one folder.
+  {
+    TSalaryDataFolder folder(QStringLiteral("DecMonthsForReturnRate=0\n"));
+    AddReturnSlips(folder);
+    TVesmarSalaryProject project;
+    TSalaryDataFolder::SetMonth(project, 2024, 4);
+    folder.Module()->CollectStaffScores(&project, true);
+    EXPECT_DOUBLE_EQ(ItemOf(project, 1, "新規再来率"), 100);
+    EXPECT_DOUBLE_EQ(ItemOf(project, 1, "新規再来率母数"), 1);
+    EXPECT_DOUBLE_EQ(ItemOf(project, 2, "再来固定率"), 0);
+    EXPECT_DOUBLE_EQ(ItemOf(project, 2, "再来固定率母数"), 1);
+    EXPECT_DOUBLE_EQ(ItemOf(project, 1, "総再来率"), 100);
+    EXPECT_DOUBLE_EQ(ItemOf(project, 4, "新規再来率母数"), 0) << "February is outside one month";
+    const QByteArray log = ReadBytes(folder.Path() + QStringLiteral("/Logs/GetReturnRate.log"));
+    const QByteArray golden =
+        ReadBytes(qEnvironmentVariable("VESMAR_SOURCE_DIR") +
+                  QStringLiteral("/tests/salary/storage/GetReturnRate.log"));
+    ASSERT_FALSE(golden.isEmpty());
+    EXPECT_EQ(FromCp932(log), FromCp932(golden));
+    EXPECT_EQ(log, golden);
+  }
+  {
+    // Three months end with the base month and take in February.
+    TSalaryDataFolder three(QStringLiteral("DecMonthsForReturnRate=0\nReturnRateAvgMonths=3\n"));
+    AddReturnSlips(three);
+    TVesmarSalaryProject again;
+    TSalaryDataFolder::SetMonth(again, 2024, 4);
+    three.Module()->CollectStaffScores(&again, true);
+    EXPECT_DOUBLE_EQ(ItemOf(again, 4, "新規再来率母数"), 1);
+    EXPECT_DOUBLE_EQ(ItemOf(again, 4, "新規再来率"), 0);
+    EXPECT_DOUBLE_EQ(ItemOf(again, 1, "新規再来率母数"), 1);
+  }
+  {
+    // A regular customer of staff 2 on 6 April comes back on the 16th.
+    TSalaryDataFolder regular(QStringLiteral("DecMonthsForReturnRate=0\n"));
+    for (int day : {6, 16}) {
+      TSalaryDataFolder::TSlip s;
+      s.Slip = day;
+      s.Date = A(day);
+      s.Staff = 2;
+      s.CustomerType = day == 6 ? 3 : 2;
+      s.Customer = 600;
+      s.Tech = 3000;
+      regular.AddSlip(s);
+    }
+    TVesmarSalaryProject fixed;
+    TSalaryDataFolder::SetMonth(fixed, 2024, 4);
+    regular.Module()->CollectStaffScores(&fixed, true);
+    EXPECT_DOUBLE_EQ(ItemOf(fixed, 2, "固定再来率母数"), 1);
+    EXPECT_DOUBLE_EQ(ItemOf(fixed, 2, "固定再来率"), 100);
+    EXPECT_DOUBLE_EQ(ItemOf(fixed, 2, "新規再来率母数"), 0);
+  }
 }
 
 // March 2024. Shop 1 sells 1,200,000 (staff 1), shop 2 600,000 (staff 3). Staff 2 manages
@@ -266,6 +294,33 @@ TEST(SalaryScoreStepsTest, WorkingHoursDivideTheDistributedSales) {
   EXPECT_DOUBLE_EQ(ItemOf(project, 1, "勤務日数"), 2);
   EXPECT_DOUBLE_EQ(ItemOf(project, 2, "勤務時間"), 0);
   EXPECT_DOUBLE_EQ(ItemOf(project, 2, "1H分配技術売上"), 0) << "no hours, no rate";
+}
+
+// Daily values of the period: an integer item sums its integers, a decimal item its
+// decimals; a retired member's values make no score.
+TEST(SalaryScoreStepsTest, DailyValuesAreSummedByTheKindOfTheirItem) {
+  TSalaryDataFolder folder;
+  auto count = TVesmarValueItem::NewWithID(1, QStringLiteral("紹介カード"));
+  auto hours = TVesmarValueItem::NewWithID(2, QStringLiteral("練習時間"));
+  hours->DataType = vtFloat;
+  ValueItems->AddItem(count.get(), false);
+  ValueItems->AddItem(hours.get(), false);
+  const struct {
+    int Staff, Item, Day;
+    QVariant Integer, Real;
+  } rows[] = {{1, 1, 2, 3, 9.5}, {1, 1, 3, 4, {}}, {1, 2, 2, 8, 1.5}, {1, 2, 20, {}, 2.25}, {9, 1, 2, 5, {}}};
+  for (const auto& r : rows)
+    folder.Exec(QStringLiteral("INSERT INTO D_Staff_V (ShopID, StaffID, ItemID, \"Date\", Value_Integer, "
+                               "Value_Float) VALUES (1, ?, ?, ?, ?, ?)"),
+                {r.Staff, r.Item, A(r.Day), r.Integer, r.Real});
+  TVesmarSalaryProject project;
+  TSalaryDataFolder::SetMonth(project, 2024, 4);
+  folder.Module()->CollectStaffScores(&project, true);
+  EXPECT_DOUBLE_EQ(ItemOf(project, 1, "紹介カード"), 7);
+  EXPECT_DOUBLE_EQ(ItemOf(project, 1, "練習時間"), 3.75);
+  EXPECT_DOUBLE_EQ(ItemOf(project, 9, "紹介カード"), -1) << "no score for the retired member";
+  EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr) << "the busy cursor is taken back";
+  ValueItems->Clear();
 }
 
 }  // namespace

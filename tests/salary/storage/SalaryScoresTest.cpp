@@ -185,6 +185,13 @@ TEST(SalaryScoresTest, TheSalesStepReadsItsOwnPeriod) {
   folder.Module()->CollectCustomerTypeSales(&april);
   ExpectItems(april, {{4, "技術売上", 500}, {1, "技術売上", -1}});
   ExpectItems(march, {{1, "総客数", 3}, {1, "技術売上", 0}});
+
+  // A period with the same last day but a later first day is a period of its own.
+  TVesmarSalaryProject lateMarch;
+  TSalaryDataFolder::SetMonth(lateMarch, 2024, 3);
+  lateMarch.ScoreStartDate = M(3);
+  folder.Module()->CollectCustomerCounts(&lateMarch);
+  ExpectItems(lateMarch, {{1, "総客数", 2}});
 }
 
 TEST(SalaryScoresTest, CoincidingCategorySettingsSetOnlyTheColourRatio) {
