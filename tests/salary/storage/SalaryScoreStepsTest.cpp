@@ -302,13 +302,15 @@ TEST(SalaryScoreStepsTest, DailyValuesAreSummedByTheKindOfTheirItem) {
   TSalaryDataFolder folder;
   auto count = TVesmarValueItem::NewWithID(1, QStringLiteral("紹介カード"));
   auto hours = TVesmarValueItem::NewWithID(2, QStringLiteral("練習時間"));
+  auto done = TVesmarValueItem::NewWithID(3, QStringLiteral("清掃当番"));
   hours->DataType = vtFloat;
-  ValueItems->AddItem(count.get(), false);
-  ValueItems->AddItem(hours.get(), false);
+  done->DataType = vtBoolean;
+  for (TVesmarValueItem* item : {count.get(), hours.get(), done.get()}) ValueItems->AddItem(item, false);
   const struct {
     int Staff, Item, Day;
     QVariant Integer, Real;
-  } rows[] = {{1, 1, 2, 3, 9.5}, {1, 1, 3, 4, {}}, {1, 2, 2, 8, 1.5}, {1, 2, 20, {}, 2.25}, {9, 1, 2, 5, {}}};
+  } rows[] = {{1, 1, 2, 3, 9.5}, {1, 1, 3, 4, {}}, {1, 2, 2, 8, 1.5}, {1, 2, 20, {}, 2.25}, {9, 1, 2, 5, {}},
+                {1, 3, 4, 1, {}}};
   for (const auto& r : rows)
     folder.Exec(QStringLiteral("INSERT INTO D_Staff_V (ShopID, StaffID, ItemID, \"Date\", Value_Integer, "
                                "Value_Float) VALUES (1, ?, ?, ?, ?, ?)"),
@@ -318,6 +320,7 @@ TEST(SalaryScoreStepsTest, DailyValuesAreSummedByTheKindOfTheirItem) {
   folder.Module()->CollectStaffScores(&project, true);
   EXPECT_DOUBLE_EQ(ItemOf(project, 1, "紹介カード"), 7);
   EXPECT_DOUBLE_EQ(ItemOf(project, 1, "練習時間"), 3.75);
+  EXPECT_DOUBLE_EQ(ItemOf(project, 1, "清掃当番"), 0) << "an item of another kind sums nothing";
   EXPECT_DOUBLE_EQ(ItemOf(project, 9, "紹介カード"), -1) << "no score for the retired member";
   EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr) << "the busy cursor is taken back";
   ValueItems->Clear();

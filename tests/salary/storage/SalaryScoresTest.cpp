@@ -186,12 +186,18 @@ TEST(SalaryScoresTest, TheSalesStepReadsItsOwnPeriod) {
   ExpectItems(april, {{4, "技術売上", 500}, {1, "技術売上", -1}});
   ExpectItems(march, {{1, "総客数", 3}, {1, "技術売上", 0}});
 
-  // A period with the same last day but a later first day is a period of its own.
-  TVesmarSalaryProject lateMarch;
-  TSalaryDataFolder::SetMonth(lateMarch, 2024, 3);
+  // The sales step reuses the counts' pass only for the very same period: 1-15 March or
+  // 3-31 March after the whole month are read afresh.
+  TVesmarSalaryProject firstHalf, lateMarch;
+  for (TVesmarSalaryProject* p : {&firstHalf, &lateMarch}) TSalaryDataFolder::SetMonth(*p, 2024, 3);
+  firstHalf.ScoreEndDate = M(15);
   lateMarch.ScoreStartDate = M(3);
-  folder.Module()->CollectCustomerCounts(&lateMarch);
-  ExpectItems(lateMarch, {{1, "総客数", 2}});
+  for (TVesmarSalaryProject* p : {&firstHalf, &lateMarch}) {
+    folder.Module()->CollectCustomerCounts(&march);
+    folder.Module()->CollectCustomerTypeSales(p);
+  }
+  ExpectItems(firstHalf, {{1, "技術売上", 16000}});
+  ExpectItems(lateMarch, {{1, "技術売上", 9000}});
 }
 
 TEST(SalaryScoresTest, CoincidingCategorySettingsSetOnlyTheColourRatio) {

@@ -92,6 +92,14 @@ TEST(SalaryStorageTest, TemplateRowsGetTheNextFreeNumberUnlessTheirOwnIsStored) 
   folder.Exec(QStringLiteral("UPDATE Salary_TemplateRow SET Data='<broken' WHERE RowID=2"));
   m->LoadTemplateRows(&rows);
   EXPECT_EQ(rows.Count(), 1);
+  // A row the database refuses is reported and keeps its number.
+  folder.Exec(QStringLiteral("CREATE TRIGGER RefuseRows BEFORE INSERT ON Salary_TemplateRow "
+                             "BEGIN SELECT RAISE(ABORT, 'refused'); END"));
+  TQaSalaryRow refused;
+  refused.Caption = QStringLiteral("交通費");
+  EXPECT_FALSE(m->SaveTemplateRow(&refused));
+  EXPECT_EQ(refused.RowID, 0);
+  EXPECT_EQ(folder.Value(QStringLiteral("SELECT COUNT(*) FROM Salary_TemplateRow")).toInt(), 2);
 }
 
 TEST(SalaryStorageTest, StaffDefinitionsStoreNullWithoutTemplateAndReadNoneForUnknownOnes) {
