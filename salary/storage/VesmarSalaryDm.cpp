@@ -15,6 +15,7 @@
 #include <QGuiApplication>
 
 #include <algorithm>
+#include <functional>
 #include <memory>
 
 namespace {
@@ -169,38 +170,35 @@ void TDModuleSalary::LoadProjectSlips(TVesmarSalaryProject* Project) {
   }
 }
 
-void TDModuleSalary::LoadTemplates(TQaSalarySlipList* List) {
-  TSalaryBusyCursor cursor;
+namespace {
+
+// Every row of a salary table whose XML in "Data" loads; empty and unreadable rows are left out.
+template <class TObject, class TReader, class TList>
+void LoadXmlRows(TTable& t, TList* List) {
   List->Clear();
-  TTable& t = TableSalary_Template;
   TDataSetCloser closer(t);
   t.Close();
   t.Open();
   for (t.First(); !t.Eof(); t.Next()) {
-    const QString xml = t.FieldByName(F("Data")).AsString().trimmed();
+    const QString xml = t.FieldByName(QStringLiteral("Data")).AsString().trimmed();
     if (xml.isEmpty()) continue;
-    auto slip = std::make_unique<TQaSalarySlip>();
-    TQaSalarySlipXML reader;
-    reader.Target = slip.get();
-    if (reader.LoadFromXMLText(xml)) List->Add(std::move(slip));
+    auto object = std::make_unique<TObject>();
+    TReader reader;
+    reader.Target = object.get();
+    if (reader.LoadFromXMLText(xml)) List->Add(std::move(object));
   }
+}
+
+}  // namespace
+
+void TDModuleSalary::LoadTemplates(TQaSalarySlipList* List) {
+  TSalaryBusyCursor cursor;
+  LoadXmlRows<TQaSalarySlip, TQaSalarySlipXML>(TableSalary_Template, List);
 }
 
 void TDModuleSalary::LoadTemplateRows(TQaSalaryRowList* List) {
   TSalaryBusyCursor cursor;
-  List->Clear();
-  TTable& t = TableSalary_TemplateRow;
-  TDataSetCloser closer(t);
-  t.Close();
-  t.Open();
-  for (t.First(); !t.Eof(); t.Next()) {
-    const QString xml = t.FieldByName(F("Data")).AsString().trimmed();
-    if (xml.isEmpty()) continue;
-    auto row = std::make_unique<TQaSalaryRow>();
-    TQaSalaryRowXML reader;
-    reader.Target = row.get();
-    if (reader.LoadFromXMLText(xml)) List->Add(std::move(row));
-  }
+  LoadXmlRows<TQaSalaryRow, TQaSalaryRowXML>(TableSalary_TemplateRow, List);
 }
 
 void TDModuleSalary::LoadStaffDefs(TSalaryStaffList* List) {
@@ -293,92 +291,86 @@ bool TDModuleSalary::SaveProject(TVesmarSalaryProject* Project) {
   }
 }
 
-bool TDModuleSalary::SaveTemplate(TQaSalarySlip* Template) {
-  TSalaryBusyCursor cursor;
-  TDbTransaction transaction(*Session());
-  TTable& t = TableSalary_Template;
+namespace {
+
+// One numbered row of a salary table, saved inside the caller's transaction: the stored row of
+// `id` is edited, otherwise a row numbered after the last stored one is appended and `setID`
+// tells the object its number. `fill` writes the columns, `xml` gives the object's text. A
+// writer or database failure cancels the row, calls `restoreID` and gives false.
+bool SaveNumberedXmlRow(TDbTransaction& transaction, TTable& t, const QString& key, int id,
+                        const std::function<void(int)>& setID, const std::function<void()>& restoreID,
+                        const std::function<void()>& fill, const std::function<bool(QString&)>& xml) {
   TDataSetCloser closer(t);
   t.Close();
   t.Open();
-  const QString oldID = Template->ID;
   try {
-    const int id = IntOr(Template->ID, -1);
-    if (id > 0 && t.Locate(F("TemplateID"), id)) {
+    if (id > 0 && t.Locate(key, id)) {
       t.Edit();
     } else {
-      int next = 1;
+      id = 1;
       if (!t.IsEmpty()) {
         t.Last();
-        next = t.FieldByName(F("TemplateID")).AsInteger() + 1;
+        id = t.FieldByName(key).AsInteger() + 1;
       }
-      Template->ID = QString::number(next);
+      setID(id);
       t.Append();
     }
-    t.FieldByName(F("TemplateID")).SetAsInteger(IntOr(Template->ID, 0));
-    t.FieldByName(F("Status")).SetAsInteger(Template->Status);
-    t.FieldByName(F("Caption")).SetAsString(Template->Caption);
-    t.FieldByName(F("XMLVersion")).SetAsInteger(1);
-    QString xml;
-    if (!SlipXmlText(Template, xml)) {
+    t.FieldByName(key).SetAsInteger(id);
+    fill();
+    t.FieldByName(QStringLiteral("XMLVersion")).SetAsInteger(1);
+    QString text;
+    if (!xml(text)) {
       t.Cancel();
-      Template->ID = oldID;
+      restoreID();
       return false;
     }
-    t.FieldByName(F("Data")).SetAsString(xml);
+    t.FieldByName(QStringLiteral("Data")).SetAsString(text);
     t.Post();
     transaction.Commit();
     return true;
   } catch (const EDatabaseError&) {
     t.Cancel();
-    Template->ID = oldID;
+    restoreID();
     return false;
   }
+}
+
+}  // namespace
+
+bool TDModuleSalary::SaveTemplate(TQaSalarySlip* Template) {
+  TSalaryBusyCursor cursor;
+  TDbTransaction transaction(*Session());
+  TTable& t = TableSalary_Template;
+  const QString oldID = Template->ID;
+  return SaveNumberedXmlRow(
+      transaction, t, F("TemplateID"), IntOr(Template->ID, -1), [&](int id) { Template->ID = QString::number(id); },
+      [&] { Template->ID = oldID; },
+      [&] {
+        t.FieldByName(F("Status")).SetAsInteger(Template->Status);
+        t.FieldByName(F("Caption")).SetAsString(Template->Caption);
+      },
+      [&](QString& xml) { return SlipXmlText(Template, xml); });
 }
 
 bool TDModuleSalary::SaveTemplateRow(TQaSalaryRow* Row) {
   TSalaryBusyCursor cursor;
   TDbTransaction transaction(*Session());
   TTable& t = TableSalary_TemplateRow;
-  TDataSetCloser closer(t);
-  t.Close();
-  t.Open();
   const int oldID = Row->RowID;
-  try {
-    if (Row->RowID > 0 && t.Locate(F("RowID"), Row->RowID)) {
-      t.Edit();
-    } else {
-      int next = 1;
-      if (!t.IsEmpty()) {
-        t.Last();
-        next = t.FieldByName(F("RowID")).AsInteger() + 1;
-      }
-      Row->RowID = next;
-      t.Append();
-    }
-    t.FieldByName(F("RowID")).SetAsInteger(Row->RowID);
-    t.FieldByName(F("Status")).SetAsInteger(0);
-    t.FieldByName(F("RowType")).SetAsInteger(Row->RowType);
-    t.FieldByName(F("ValueType")).SetAsInteger(Row->ValueType);
-    t.FieldByName(F("Caption")).SetAsString(Row->Caption);
-    t.FieldByName(F("CalcType")).SetAsInteger(Row->CalcType);
-    t.FieldByName(F("XMLVersion")).SetAsInteger(1);
-    TQaSalaryRowXML writer;
-    writer.Target = Row;
-    QString xml;
-    if (!writer.GetXMLText(xml)) {
-      t.Cancel();
-      Row->RowID = oldID;
-      return false;
-    }
-    t.FieldByName(F("Data")).SetAsString(xml);
-    t.Post();
-    transaction.Commit();
-    return true;
-  } catch (const EDatabaseError&) {
-    t.Cancel();
-    Row->RowID = oldID;
-    return false;
-  }
+  return SaveNumberedXmlRow(
+      transaction, t, F("RowID"), Row->RowID, [&](int id) { Row->RowID = id; }, [&] { Row->RowID = oldID; },
+      [&] {
+        t.FieldByName(F("Status")).SetAsInteger(0);
+        t.FieldByName(F("RowType")).SetAsInteger(Row->RowType);
+        t.FieldByName(F("ValueType")).SetAsInteger(Row->ValueType);
+        t.FieldByName(F("Caption")).SetAsString(Row->Caption);
+        t.FieldByName(F("CalcType")).SetAsInteger(Row->CalcType);
+      },
+      [&](QString& xml) {
+        TQaSalaryRowXML writer;
+        writer.Target = Row;
+        return writer.GetXMLText(xml);
+      });
 }
 
 bool TDModuleSalary::SaveStaffDef(TSalaryStaff* Staff) {
