@@ -62,7 +62,15 @@ TEST_F(MonthlyDataCheckPage, TheTwoFiguresOfEachEnabledShopMonthByMonth) {
   EXPECT_EQ(g->ColWidths(0), 120);
   EXPECT_EQ(g->ColWidths(1), 120);
 
-  // One month: one column.
+  // A year, wider than the grid was: a column per month with its key; then one month: one
+  // column.
+  page->SetTransitionTerm(EncodeDate(2023, 6, 1), EncodeDate(2024, 5, 1));
+  ASSERT_EQ(g->ColCount(), 14);
+  EXPECT_EQ(Lines(Row(g, 0, 2)),
+            Lines({"6月", "7月", "8月", "9月", "10月", "11月", "12月", "1月", "2月", "3月", "4月", "5月"}));
+  EXPECT_EQ(reinterpret_cast<std::intptr_t>(g->Objects(8, 0)), 202312);
+  EXPECT_EQ(reinterpret_cast<std::intptr_t>(g->Objects(13, 0)), 202405);
+  EXPECT_EQ(Text(g->Cells(12, 1)), "3.5 人");
   page->SetTransitionTerm(EncodeDate(2024, 5, 1), EncodeDate(2024, 5, 1));
   EXPECT_EQ(Lines(Row(g, 0)), Lines({"", "", "5月"}));
   EXPECT_EQ(Lines(Row(g, 1)), Lines({"店1", "スタッフ数", "0.0 人"}));

@@ -21,7 +21,7 @@ class StaffSalaryListPage : public LedgerPagesFixture {
   void StoreSlips() {
     StoreSlip(2024, 4, 1, QStringLiteral("1"),
               {{"基本給", srAmount, scPayment, 250000},
-               {"手当合計", srTotal, scPayment, 20000},
+               {"時間外勤務手当合計", srTotal, scPayment, 20000},
                {"交通費", srAmount, scPayment, 10000},
                {"総支給額", srTotal, scPayment, 280000},
                {"健康保険", srAmount, scDeduction, 12000},
@@ -59,7 +59,7 @@ TEST_F(StaffSalaryListPage, OneLinePerMemberWithTheSlipsColumns) {
   TFormStaffSalaryList* page = Open(2024, 4);
   TStringGrid* g = page->GridData;
   EXPECT_EQ(Text(page->Title()), "  2024年4月度給与明細書");
-  EXPECT_EQ(Lines(Row(g, 0)), Lines({"ID", "氏名", "手当合計", "歩合計", "交通費", "総支給額", "健康保険", "所得税",
+  EXPECT_EQ(Lines(Row(g, 0)), Lines({"ID", "氏名", "時間外勤務手当合計", "歩合計", "交通費", "総支給額", "健康保険", "所得税",
                                      "TAX", "住民税", "控除計", "差引支給額"}));
   EXPECT_EQ(Lines(Row(g, 1)), Lines({"1", "担当 1", "20,000", "0", "10,000", "280,000", "12,000", "5,000", "100", "0",
                                      "17,100", "262,900"}));
@@ -76,8 +76,10 @@ TEST_F(StaffSalaryListPage, OneLinePerMemberWithTheSlipsColumns) {
   EXPECT_EQ(g->ColWidths(0), 32);
   EXPECT_EQ(g->ColWidths(1), 100);
   EXPECT_EQ(g->ColWidths(4), 64);
-  const int wide = QFontMetrics(g->font()).horizontalAdvance(QStringLiteral("差引支給額")) + 4;
-  EXPECT_EQ(g->ColWidths(11), std::max(64, wide));
+  // A column as wide as its heading and 4 pixels, at least 64.
+  const int wide = QFontMetrics(g->font()).horizontalAdvance(QStringLiteral("時間外勤務手当合計")) + 4;
+  ASSERT_GT(wide, 64);
+  EXPECT_EQ(g->ColWidths(2), wide);
   EXPECT_TRUE(page->PanelOffice->isHidden());
   EXPECT_FALSE(page->ComboShop->isEnabled());
   EXPECT_TRUE(page->PanelTax->isHidden());
@@ -140,7 +142,7 @@ TEST_F(StaffSalaryListPage, ColoursOnScreenAndOnPaperThePrintoutAndTheFile) {
 
   const QStringList lines = ExportedLines(page, Dialogs, Folder.Path() + QStringLiteral("/list.csv"));
   ASSERT_EQ(lines.size(), 4);
-  EXPECT_EQ(Text(lines.at(0)), "\"\"\"ID\"\"\",氏名,手当合計,歩合計,交通費,総支給額,健康保険,所得税,TAX,住民税,控除計,差引支給額");
+  EXPECT_EQ(Text(lines.at(0)), "\"\"\"ID\"\"\",氏名,時間外勤務手当合計,歩合計,交通費,総支給額,健康保険,所得税,TAX,住民税,控除計,差引支給額");
   EXPECT_EQ(Text(lines.at(2)), "3,\"担当 3\",0,\"30,000\",\"5,000\",\"235,000\",0,\"4,000\",0,\"4,000\",\"8,200\",\"226,800\"");
 }
 
