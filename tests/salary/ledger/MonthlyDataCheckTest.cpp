@@ -90,6 +90,8 @@ TEST_F(MonthlyDataCheckPage, TheSheetsAndTheirColours) {
   EXPECT_TRUE(page->PanelTool->isHidden());
   EXPECT_TRUE(page->ButtonPrint->isHidden());
   EXPECT_TRUE(page->ButtonExport->isHidden());
+  EXPECT_FALSE(ReadBytes(Folder.Path() + QStringLiteral("/Vesmar_J.ini")).contains("FormMonthlyDataForNelva"))
+      << "hiding the tax display stores nothing";
 
   TStringGrid* g = page->GridData;
   g->SetRow(1);

@@ -67,6 +67,8 @@ TEST_F(SalaryLedgerPage, TotalRowsByRowIDMonthByMonthWithTheirSum) {
     EXPECT_NE(page->ComboStaff->itemText(i), QStringLiteral("店全体")) << i;
   EXPECT_TRUE(page->PanelVisitType->isHidden());
   EXPECT_TRUE(page->PanelTax->isHidden());
+  EXPECT_FALSE(ReadBytes(Folder.Path() + QStringLiteral("/Vesmar_J.ini")).contains("FormSalaryLedger"))
+      << "hiding the tax display stores nothing";
   EXPECT_EQ(page->PageMain->currentWidget(), page->SheetTransition);
   EXPECT_FALSE(page->PageMain->isTabVisible(page->PageMain->indexOf(page->SheetTotal)));
 
