@@ -42,7 +42,6 @@ TFormSalaryLedger::TFormSalaryLedger(QWidget* parent)
     : TFormCustomTransition(parent), FLedger(std::make_unique<TVesmarSalaryLedger>()) {
   setObjectName(QStringLiteral("FormSalaryLedger"));
   SetCaption(QStringLiteral("給与台帳"));
-  if (!SalaryStaffs) InitializeSalaryGlobals();
 
   PageSalaryLedger = new QTabWidget(TransitionArea);
   PageSalaryLedger->setObjectName(QStringLiteral("PageSalaryLedger"));

@@ -46,7 +46,6 @@ TFormStaffSalaryList::TFormStaffSalaryList(QWidget* parent)
     : TFormCustomTermAnalyze(parent), FListProject(std::make_unique<TVesmarSalaryProject>()) {
   setObjectName(QStringLiteral("FormStaffSalaryList"));
   SetCaption(QStringLiteral("給与明細一覧"));
-  if (!SalaryStaffs) InitializeSalaryGlobals();
 
   PanelOption = new QWidget(ClientArea);
   PanelOption->setObjectName(QStringLiteral("PanelOption"));

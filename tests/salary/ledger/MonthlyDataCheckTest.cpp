@@ -43,6 +43,7 @@ TEST_F(MonthlyDataCheckPage, TheTwoFiguresOfEachEnabledShopMonthByMonth) {
 
   TFormMonthlyDataForNelva* page = Open(EncodeDate(2024, 4, 1), EncodeDate(2024, 5, 1));
   TStringGrid* g = page->GridData;
+  EXPECT_EQ(Text(page->Caption()), "月次入力データ確認");
   EXPECT_EQ(Text(page->Title()), "月次データ 2024年4月～2024年5月");
   EXPECT_EQ(Lines(Row(g, 0)), Lines({"", "", "4月", "5月"}));
   EXPECT_EQ(reinterpret_cast<std::intptr_t>(g->Objects(2, 0)), 202404);

@@ -43,6 +43,7 @@ TEST_F(SalaryLedgerPage, TotalRowsByRowIDMonthByMonthWithTheirSum) {
   StoreSlips();
   TFormSalaryLedger* page = Open(2, EncodeDate(2024, 1, 1), EncodeDate(2024, 3, 1));
   TStringGrid* g = page->GridData;
+  EXPECT_EQ(Text(page->Caption()), "給与台帳");
   EXPECT_EQ(Text(page->Title()), "給与台帳 担当 2 2024年1月～2024年3月");
   EXPECT_EQ(Lines(Row(g, 0)), Lines({"2024年", "1月", "2月", "3月", "合計"}));
   // Rows in the order first met; RowID 10 keeps January's caption; the amount row is no row.
@@ -93,6 +94,11 @@ TEST_F(SalaryLedgerPage, NoSlipsAndAnInvertedRange) {
   EXPECT_EQ(Lines(Row(g, 0)), Lines({"2023年", "12月", "1月", "2月", "3月", "4月", "合計"}));
   EXPECT_EQ(Lines(Row(g, 1)), Lines({"総支給額", "", "300,000", "", "123,456", "777", "424,233"}));
 
+  // One month: its column and "合計".
+  page->SetTransitionTerm(EncodeDate(2024, 3, 1), EncodeDate(2024, 3, 1));
+  EXPECT_EQ(Lines(Row(g, 0)), Lines({"2024年", "3月", "合計"}));
+  EXPECT_EQ(Lines(Row(g, 1)), Lines({"手当計", "5,000", "5,000"}));
+
   // A start after the end: an empty grid without a fixed row.
   page->SetTransitionTerm(EncodeDate(2024, 3, 1), EncodeDate(2024, 1, 1));
   EXPECT_EQ(g->RowCount(), 1);
@@ -100,12 +106,26 @@ TEST_F(SalaryLedgerPage, NoSlipsAndAnInvertedRange) {
   EXPECT_EQ(Row(g, 0).join(QString()), QString());
 }
 
+// The program has not made the shared salary objects yet: the page's load makes them.
+TEST_F(SalaryLedgerPage, MakesTheSharedSalaryObjectsWhenMissing) {
+  StoreSlips();
+  ResetDataModules();
+  FinalizeSalaryGlobals();
+  ASSERT_EQ(SalaryStaffs, nullptr);
+  TFormSalaryLedger* page = Open(2, EncodeDate(2024, 1, 1), EncodeDate(2024, 1, 1));
+  EXPECT_NE(SalaryStaffs, nullptr);
+  EXPECT_EQ(Lines(Row(page->GridData, 1)), Lines({"総支給額", "300,000", "300,000"}));
+}
+
 TEST(SalaryLedgerAmount, TheShownTextAsWholeYen) {
   const struct {
     const char* Text;
     long long Yen;
   } cases[] = {{"123,456", 123456}, {"\u00A51,000", 1000}, {"\uFFE5-2,500", -2500}, {"0", 0}, {"", 0},
-               {"12.5", 0},         {"abc", 0},           {"1,2,3", 123},         {"9,223,372,036,854,775", 0}};
+               {"12.5", 0},         {"abc", 0},           {"1,2,3", 123},
+               // The largest whole yen a fixed-point amount holds, and one more.
+               {"922,337,203,685,477", 922337203685477}, {"922,337,203,685,478", 0},
+               {"-922,337,203,685,477", -922337203685477}, {"-922,337,203,685,478", 0}};
   for (const auto& c : cases)
     EXPECT_EQ(ParseLedgerAmount(QString::fromUtf8(c.Text)), Currency(c.Yen)) << c.Text;
 }

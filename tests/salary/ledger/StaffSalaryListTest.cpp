@@ -56,8 +56,10 @@ class StaffSalaryListPage : public LedgerPagesFixture {
 
 TEST_F(StaffSalaryListPage, OneLinePerMemberWithTheSlipsColumns) {
   StoreSlips();
+  Environment->ApplicationKinds = TIntSet{akOffice};  // the shop selector stays hidden all the same
   TFormStaffSalaryList* page = Open(2024, 4);
   TStringGrid* g = page->GridData;
+  EXPECT_EQ(Text(page->Caption()), "給与明細一覧");
   EXPECT_EQ(Text(page->Title()), "  2024年4月度給与明細書");
   EXPECT_EQ(Lines(Row(g, 0)), Lines({"ID", "氏名", "時間外勤務手当合計", "歩合計", "交通費", "総支給額", "健康保険", "所得税",
                                      "TAX", "住民税", "控除計", "差引支給額"}));
@@ -95,6 +97,9 @@ TEST_F(StaffSalaryListPage, OneLinePerMemberWithTheSlipsColumns) {
 
 TEST_F(StaffSalaryListPage, AMonthWithoutSlipsAndAReloadOnShowing) {
   StoreSlips();
+  // The program has not made the shared salary objects yet: the page's load makes them.
+  ResetDataModules();
+  FinalizeSalaryGlobals();
   TFormStaffSalaryList* page = Open(2024, 5);
   TStringGrid* g = page->GridData;
   EXPECT_EQ(Lines(Row(g, 0)), Lines({"ID", "氏名", "交通費", "総支給額", "控除計", "差引支給額"}));
