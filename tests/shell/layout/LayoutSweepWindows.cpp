@@ -90,6 +90,9 @@
 #include "mail/campaigns/VesmarActionListFm.h"
 #include "mail/mailbox/VesmarMailListFm.h"
 #include "master/admin/FormDataAdmin.h"
+#include "salary/ledger/VesmarSalaryLedgerFm.h"
+#include "salary/ledger/VesmarSalaryMonthlyDataCheckForNelva.h"
+#include "salary/ledger/VesmarStaffSalaryListFm.h"
 #include "salary/storage/VesmarNelvaArrayViewerFm.h"
 #include "scores/evaluation/VesmarEstimateAdminFm.h"
 #include "scores/evaluation/VesmarEstimateDocumentEditorFm.h"
@@ -925,6 +928,10 @@ const std::vector<TLayoutSweepWindow>& LayoutSweepWindows() {
          LayoutSweepSalarySlip();
          GetSalaryRowSelectDlg()->Execute();
        }},
+      // The salary ledger folder's pages, shown directly until the salary menu opens them.
+      {QStringLiteral("給与 > 給与台帳"), [](TLayoutSweep& s) { s.Walk(GetFormSalaryLedger()); }},
+      {QStringLiteral("給与 > 明細一覧"), [](TLayoutSweep& s) { s.Walk(GetFormStaffSalaryList()); }},
+      {QStringLiteral("給与 > 月データ確認"), [](TLayoutSweep& s) { s.Walk(GetFormMonthlyDataForNelva()); }},
       {QStringLiteral("バージョン情報"), [](TLayoutSweep& s) { s.Main()->popVersion->trigger(); }},
       {QStringLiteral("ボタンのカスタマイズ"), [](TLayoutSweep& s) { s.Main()->CustomizeMainButtons(); }},
       // The caller-ID pop-up, fed as the monitor program feeds it.
