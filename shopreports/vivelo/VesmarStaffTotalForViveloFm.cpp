@@ -87,23 +87,26 @@ QString ViveloTitle(TDateTime startDate, TDateTime endDate) {
 
 void PrintViveloGrid(TVesmarCustomPrintDlg* Sender, TVesmarPrintParam* Param, const QString& title,
                      TStringGrid* grid, const TViveloGridStyle& style, const QString& footer) {
-  const QFontMetrics metrics(grid->font());
+  // The page is laid out in screen pixels: the footer is measured and drawn in the grid's
+  // font at its screen size.
+  const QFont font = ScreenPixelFont(grid->font());
+  const QFontMetrics metrics(font);
   const int lineHeight = metrics.height();
   const int gap = lineHeight / 2;
+  const int width = metrics.horizontalAdvance(footer) + 8;
   PrintGridReport(
       &Sender->Printer().Printer(), Param, title, grid,
       [style](TStringGrid*, QPainter&, int col, int row, TCellParam& param) { ViveloPrintColor(style, col, row, param); },
-      [footer, gap, lineHeight, grid](TGridParam*, QPainter& canvas, int& x, int& y) {
+      [footer, font, gap, lineHeight, width](TGridParam*, QPainter& canvas, int& x, int& y) {
         canvas.save();
-        canvas.setFont(grid->font());
+        canvas.setFont(font);
         canvas.setPen(Qt::black);
-        const QFontMetrics m(canvas.font());
-        canvas.drawText(QRect(x, y + gap, m.horizontalAdvance(footer) + 8, lineHeight),
-                        Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, footer);
+        canvas.drawText(QRect(x, y + gap, width, lineHeight), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
+                        footer);
         canvas.restore();
         y += gap + lineHeight;
       },
-      QSize(metrics.horizontalAdvance(footer) + 8, gap + lineHeight));
+      QSize(width, gap + lineHeight));
 }
 
 void MakeViveloControls(QWidget* clientArea, TStringGrid*& grid, QLabel*& memo) {
