@@ -16,6 +16,7 @@
 #include "ui/controls/XvButton.h"
 
 #include <QLabel>
+#include <QRegularExpression>
 
 namespace vesmar::test {
 namespace {
@@ -155,7 +156,7 @@ class ViveloSheet : public SlipRowFixture {
       member->SetShop(ShopList->FindByID(s.Shop));
       ActiveStaffList->AddItem(member, false);
     }
-    Exec(QStringLiteral("INSERT INTO Shop (ShopID, PrimaryVisitTypeID) VALUES (1, 1), (2, 1)"));
+    Exec(QStringLiteral("INSERT INTO Shop (ShopID, PrimaryVisitTypeID) VALUES (1, 1), (2, 2)"));
   }
   void TearDown() override {
     for (QWidget* page : Pages) delete page;
@@ -352,7 +353,7 @@ TEST_F(ViveloSheet, TheRetailTable) {
   Share(1, 1, 1, 100, 1, 60000, day);
   Share(2, 1, 1, 100, 1, 40000, day);  // every shop
   Share(1, 2, 1, 501, 1, 20000, day);
-  Share(1, 2, 1, 502, 1, 10000, day, 500);
+  Share(1, 2, 1, 502, 1, 10000, day, 1);  // a discount of 1 yen
   Share(1, 3, 1, 501, 2, 8000, day, -100);
   Share(1, 3, 0, 501, 2, 70000, day);  // technique
   Share(1, 4, 1, 9999, 3, 1000, day);
@@ -449,6 +450,57 @@ TEST_F(ViveloSheet, PayAmountsNeedTheSalaryRole) {
   EXPECT_TRUE(retailPrinted.Text.contains(QStringLiteral("集計期間：2024年8月1日"))) << Text(retailPrinted.Text);
   for (const char* text : {"店販実績給", "3,850"})
     EXPECT_FALSE(retailPrinted.Text.contains(QString::fromUtf8(text))) << text << "\n" << Text(retailPrinted.Text);
+}
+
+// The tax display is the [General] one, whatever the page stored last; opening a page
+// writes nothing, a change is stored under the page's name.
+TEST_F(ViveloSheet, TheTaxDisplayFollowsTheGeneralSetting) {
+  WriteInstallation(Folder.Path(), QStringLiteral("[General]\nCompanyID=7\nShopID=1\nTaxType=2\nTaxRate=0.1\n"
+                                                  "[TotalTaxType]\nFormStaffTotalForVivelo=1\nFormItemTotalForVivelo=1\n"));
+  LoadInstallationSettings(Folder.Path());
+  Environment->ApplicationKinds = TIntSet{akOffice, akSalary};
+  TFormStaffTotalForVivelo* scores = OpenScores();
+  TFormItemTotalForVivelo* retail = OpenRetail();
+  for (TFormCustomTermAnalyze* page : {static_cast<TFormCustomTermAnalyze*>(scores), static_cast<TFormCustomTermAnalyze*>(retail)}) {
+    SCOPED_TRACE(page->objectName().toStdString());
+    EXPECT_EQ(page->TaxType, 2);
+    EXPECT_FALSE(page->PanelOffice->isHidden()) << "the shop selector of the all-shops role";
+    EXPECT_EQ(Text(Environment->ReadString(QStringLiteral("TotalTaxType"), page->objectName(), QString())), "1");
+    page->SetTaxType(0);
+    EXPECT_EQ(Text(Environment->ReadString(QStringLiteral("TotalTaxType"), page->objectName(), QString())), "0");
+  }
+}
+
+// A staff list longer than the page is high: the printout is scaled to it and still carries
+// the last row and the period line under the grid.
+TEST_F(ViveloSheet, ThePeriodLineIsPrintedUnderALongList) {
+  ASSERT_TRUE(HasProgram(QStringLiteral("pdftotext")) && HasProgram(QStringLiteral("pdftoppm")));
+  for (int id = 100; id < 160; ++id) {
+    AddMasterStaff(id, QStringLiteral("長"), QString::number(id));
+    TStaff* member = AllStaffList->FindByID(id);
+    member->Active = true;
+    member->SetShop(ShopList->FindByID(3));
+    ActiveStaffList->AddItem(member, false);
+  }
+  TFormStaffTotalForVivelo* page = OpenScores(3);
+  ASSERT_EQ(page->GridScore->RowCount(), 61);
+  const TPrintedSheet printed = PrintSheet(page, Dialogs, Folder.File(QStringLiteral("long.pdf")), {});
+  EXPECT_TRUE(printed.Text.contains(QStringLiteral("長 159"))) << Text(printed.Text);
+  // The period line lies on the page, below the last row.
+  const QString boxes = QString::fromUtf8(RunProgram(QStringLiteral("pdftotext"),
+                                                     {QStringLiteral("-bbox"), Folder.File(QStringLiteral("long.pdf")),
+                                                      QStringLiteral("-")})
+                                              .Out);
+  const auto bottomOf = [&](const QString& word) {
+    const QRegularExpression box(QStringLiteral("yMax=\"([0-9.]+)\">") + QRegularExpression::escape(word));
+    const QRegularExpressionMatch m = box.match(boxes);
+    return m.hasMatch() ? m.captured(1).toDouble() : -1.0;
+  };
+  const QRegularExpressionMatch paper = QRegularExpression(QStringLiteral("<page width=\"[0-9.]+\" height=\"([0-9.]+)\"")).match(boxes);
+  ASSERT_TRUE(paper.hasMatch()) << Text(boxes);
+  const double footer = bottomOf(QStringLiteral("集計期間")), last = bottomOf(QStringLiteral("159"));
+  EXPECT_GT(footer, last) << Text(boxes);
+  EXPECT_LE(footer, paper.captured(1).toDouble()) << Text(boxes);
 }
 
 // Painting: the heading row on the title colour, the pay headings (the retail pay only on the
