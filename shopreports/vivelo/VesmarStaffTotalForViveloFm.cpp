@@ -23,6 +23,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <vector>
 
 namespace {
 
@@ -243,7 +244,7 @@ void TFormStaffTotalForVivelo::LoadData() {
   QStringList texts;
   for (const char* h : headings) texts << QString::fromUtf8(h);
   TStringGrid* grid = GridScore;
-  FillViveloStaffRows(grid, Shop, texts, 88, 100);
+  const QList<int> staffIDs = FillViveloStaffRows(grid, Shop, texts, 88, 100);
   if (!salary)
     for (int col = colAvgStaff; col <= colIntroductionPay; ++col) grid->SetColWidths(col, -1);
   grid->SetColWidths(colRoleLevel, -1);
@@ -277,24 +278,44 @@ void TFormStaffTotalForVivelo::LoadData() {
     if (staffCount > 0) productivity = RoundCurrencyToYen(shopTotal / months / staffCount);
   }
 
-  // The shares of every shop, technique apart from everything else.
-  open(QStringLiteral("SELECT S.StaffID, CASE WHEN S.ItemType = 0 THEN 0 ELSE 1 END AS Kind, "
-                      "SUM(S.StaffSales) AS Sales FROM \"Slip_MS.db\" S "
-                      "WHERE S.\"Date\" BETWEEN :START AND :END "
-                      "GROUP BY S.StaffID, CASE WHEN S.ItemType = 0 THEN 0 ELSE 1 END"));
+  // The statements read the staff of the rows only (the IDs are the program's numbers).
+  if (staffIDs.isEmpty()) return;
+  const QString onRows = SheetIDCondition(QStringLiteral("S.StaffID"), staffIDs);
+
+  // The shares of every shop, technique apart from everything else: every kind that is no
+  // technique adds to the retail sales.
+  struct TShares {
+    bool Tech = false, Retail = false;
+    Currency TechSales, RetailSales;
+  };
+  std::vector<std::pair<int, TShares>> shares;
+  open(QStringLiteral("SELECT S.StaffID, S.ItemType, SUM(S.StaffSales) AS Sales FROM \"Slip_MS.db\" S "
+                      "WHERE (S.\"Date\" BETWEEN :START AND :END) AND ") +
+       onRows + QStringLiteral(" GROUP BY S.StaffID, S.ItemType"));
   for (; !q.Eof(); q.Next()) {
     const int staffID = q.FieldByName(QStringLiteral("StaffID")).AsInteger();
+    auto it = std::find_if(shares.begin(), shares.end(), [&](const auto& e) { return e.first == staffID; });
+    if (it == shares.end()) it = shares.insert(shares.end(), {staffID, TShares{}});
+    const Currency sales = q.FieldByName(QStringLiteral("Sales")).AsCurrency();
+    if (!q.FieldByName(QStringLiteral("ItemType")).IsNull() && q.FieldByName(QStringLiteral("ItemType")).AsInteger() == 0) {
+      it->second.Tech = true;
+      it->second.TechSales += sales;
+    } else {
+      it->second.Retail = true;
+      it->second.RetailSales += sales;
+    }
+  }
+  for (const auto& [staffID, share] : shares) {
     const int row = ViveloStaffRow(grid, staffID);
     if (row == 0) continue;
-    const Currency sales = q.FieldByName(QStringLiteral("Sales")).AsCurrency();
-    if (q.FieldByName(QStringLiteral("Kind")).AsInteger() == 0) {
+    if (share.Tech) {
+      const Currency sales = share.TechSales;
       const Currency average = sales / months;
       SetCell(grid, colTechSales, row, MoneyText(sales));
       SetCell(grid, colAvgTech, row, MoneyText(average));
       if (salary) SetCell(grid, colSalesPay, row, MoneyText(ViveloSalesPay(average)));
-    } else {
-      SetCell(grid, colItemSales, row, MoneyText(sales));
     }
+    if (share.Retail) SetCell(grid, colItemSales, row, MoneyText(share.RetailSales));
     if (Shop) SetCell(grid, colAvgShop, row, MoneyText(shopTotal / months));
     if (!salary) continue;
     if (Shop) {
@@ -310,7 +331,8 @@ void TFormStaffTotalForVivelo::LoadData() {
 
   // Introduced slips of every shop, claims among them.
   open(QStringLiteral("SELECT R.IntroducedStaffID, COUNT(R.SlipID) AS CNT FROM \"Slip_R.db\" R "
-                      "WHERE R.\"Date\" BETWEEN :START AND :END GROUP BY R.IntroducedStaffID"));
+                      "WHERE (R.\"Date\" BETWEEN :START AND :END) AND ") +
+       SheetIDCondition(QStringLiteral("R.IntroducedStaffID"), staffIDs) + QStringLiteral(" GROUP BY R.IntroducedStaffID"));
   for (; !q.Eof(); q.Next()) {
     const int row = ViveloStaffRow(grid, q.FieldByName(QStringLiteral("IntroducedStaffID")).AsInteger());
     if (row == 0) continue;
