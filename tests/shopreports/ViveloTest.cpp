@@ -298,6 +298,11 @@ TEST_F(ViveloSheet, ThePayScoreTableOfOneShop) {
   page->SetShop(ShopList->FindByID(2));
   EXPECT_EQ(Text(grid->Rows(1).join(u'|')), "4|担当 四|700,000||116,667|130||0.0|0|-|5,000|0|-|0|0|");
   EXPECT_EQ(grid->RowCount(), 2);
+  // Less than one staff member on average still divides: 129.5 / 0.8.
+  StaffCount(2, 2, Day(2024, 7, 1), 0.8);
+  page->SetShop(ShopList->FindByID(1));
+  page->SetShop(ShopList->FindByID(2));
+  EXPECT_EQ(Text(QStringList(grid->Rows(1).mid(7, 2)).join(u'|')), "0.8|162");
 
   // All shops: every active staff member; the shop's figures stay empty.
   page->SetShop(nullptr);
