@@ -86,6 +86,8 @@
 #include "shopreports/tulu/VesmarAnalyzeForTuluDm.h"
 #include "shopreports/vantro/VesmarSlipListForVantroFm.h"
 #include "shopreports/sorbe/VesmarNo1OfTodayDm.h"
+#include "shopreports/vivelo/VesmarStaffTotalForViveloFm.h"
+#include "shopreports/vivelo/VesmarViveloPay.h"
 #include "ui/controls/StringGrid.h"
 #include "ui/controls/XvWaitDialog.h"
 
@@ -2630,6 +2632,45 @@ QString AnalysesBenchSalarySql(TDateTime start, TDateTime end) {
       .arg(AnalysesBenchDate(start), AnalysesBenchDate(end), ids.isEmpty() ? QStringLiteral("-1") : ids.join(u','));
 }
 
+// The Vivelo pay score table's figures per staff member of its rows that have any, as
+// "ID|technique|retail|shop a month|introduced a month" (yen without separators, empty where
+// the page leaves the cell empty), by ID.
+QStringList AnalysesBenchViveloRows(const TStringGrid* grid) {
+  std::vector<std::pair<int, QString>> rows;
+  const auto cell = [&](int col, int row) { return grid->Cells(col, row).remove(u','); };
+  for (int row = 1; row < grid->RowCount(); ++row) {
+    QStringList figures{cell(2, row), cell(3, row), cell(5, row), cell(6, row)};
+    if (!grid->Objects(0, row) || figures.join(QString()).isEmpty()) continue;
+    const int id = grid->Cells(0, row).toInt();
+    rows.emplace_back(id, QString::number(id) + u'|' + figures.join(u'|'));
+  }
+  std::sort(rows.begin(), rows.end());
+  QStringList out;
+  for (const auto& r : rows) out << r.second;
+  return out;
+}
+
+// The same in one statement over the days read: the shares of every shop (technique apart
+// from the rest) and the introduced slips of every shop for the shop's active staff, the
+// shop's own sales a month beside the staff members with shares, rounded to yen.
+QString AnalysesBenchViveloSql(const QStringList& ids, int shop, TDateTime start, TDateTime end, int months) {
+  return QStringLiteral(
+             "WITH s AS (SELECT StaffID, SUM(CASE WHEN ItemType=0 THEN StaffSales END) AS Tech, "
+             "SUM(CASE WHEN ItemType=0 THEN NULL ELSE StaffSales END) AS Retail FROM Slip_MS "
+             "WHERE \"Date\" BETWEEN %1 AND %2 AND StaffID IN (%3) GROUP BY StaffID), "
+             "i AS (SELECT IntroducedStaffID AS StaffID, COUNT(SlipID) AS N FROM Slip_R "
+             "WHERE \"Date\" BETWEEN %1 AND %2 AND IntroducedStaffID IN (%3) GROUP BY IntroducedStaffID), "
+             "t AS (SELECT IFNULL(SUM(TotalSalesWithoutTax), 0) AS Total FROM Slip_R WHERE ShopID=%4 AND \"Date\" BETWEEN %1 AND %2), "
+             "k AS (SELECT StaffID FROM s UNION SELECT StaffID FROM i) "
+             "SELECT k.StaffID, CAST(ROUND(s.Tech) AS INTEGER), CAST(ROUND(s.Retail) AS INTEGER), "
+             "CASE WHEN s.StaffID IS NULL THEN NULL ELSE CAST(ROUND(t.Total/%5.0) AS INTEGER) END, "
+             "CASE WHEN i.N IS NULL THEN NULL ELSE printf('%.1f', i.N/%5.0) END "
+             "FROM k JOIN t LEFT JOIN s ON s.StaffID=k.StaffID LEFT JOIN i ON i.StaffID=k.StaffID ORDER BY k.StaffID")
+      .arg(AnalysesBenchDate(start), AnalysesBenchDate(end), ids.isEmpty() ? QStringLiteral("-1") : ids.join(u','))
+      .arg(shop)
+      .arg(months);
+}
+
 int main(int argc, char** argv) {
   qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
@@ -3479,6 +3520,43 @@ int main(int argc, char** argv) {
                      AnalysesBenchSalarySql(project->ScoreStartDate, project->ScoreEndDate)});
   }
 
+  // The Vivelo pay score table: the last whole half year of the folder at one shop, the page's
+  // whole load (shop total, staff count, shares of every shop, introductions) against one
+  // statement of the same figures; a load past a second shows the wait window.
+  auto* vivelo = CreateChildPage<TAnalysesBenchSheet<TFormStaffTotalForVivelo>>();
+  {
+    vivelo->SetShop(ShopList->FindByID(oneShop));
+    const TDateTime first = ViveloDefaultHalfYearStart(lastSlip), last = IncMonth(first, 5);
+    TDateTime readStart = 0, readEnd = 0;
+    ViveloScoreDays(first, last, Environment->Salary.EndOfScoreTerm, readStart, readEnd);
+    QStringList ids;
+    if (TShop* shop = ShopList->FindByID(oneShop))
+      for (TNumberedObject* member : *shop->ActiveStaffList()) ids << QString::number(member->ID());
+    struct TWaitCount {
+      int Calls = 0, Slow = 0, SlowWithWait = 0;
+    };
+    auto counts = std::make_shared<TWaitCount>();
+    cases.push_back({QStringLiteral("Vivelo給与成績表 半年 1店"),
+                     [=] {
+                       vivelo->WaitSeen = false;
+                       vivelo->SetMonthRange(YearOf(first), MonthOf(first), YearOf(last), MonthOf(last));
+                       ++counts->Calls;
+                       if (vivelo->LastLoadSeconds() > 1.0) {
+                         ++counts->Slow;
+                         if (vivelo->WaitSeen) ++counts->SlowWithWait;
+                       }
+                       return AnalysesBenchViveloRows(vivelo->GridScore);
+                     },
+                     AnalysesBenchViveloSql(ids, oneShop, readStart, readEnd, ViveloMonthCount(readStart, readEnd)), {}, [=] {
+                       const QString note = QStringLiteral("  wait window: in %1 of %2 loads past a second (%3 loads)")
+                                                .arg(counts->SlowWithWait)
+                                                .arg(counts->Slow)
+                                                .arg(counts->Calls);
+                       *counts = {};
+                       return note;
+                     }});
+  }
+
   const qint64 slips = session->SelectValue(QStringLiteral("SELECT COUNT(*) FROM Slip")).toLongLong();
   std::printf("%s: %lld slips; %d rounds of %d calls; load %s\n", large.toUtf8().constData(),
               static_cast<long long>(slips), rounds, repeats, BenchLoadAverage().toUtf8().constData());
@@ -3531,6 +3609,7 @@ int main(int argc, char** argv) {
   delete GetFormRankingStaff();
   delete GetFormRankingShopGlobal();
   delete GetFormRankingStaffGlobal();
+  delete vivelo;
   ResetDataModules();
   FinalizeSalaryGlobals();
   BenchCloseSalon();

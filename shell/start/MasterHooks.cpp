@@ -63,6 +63,8 @@
 #include "shopreports/zelvik/VesmarAnalyzeForZelvikFm.h"
 #include "shopreports/crew/VesmarRankingCrewFm.h"
 #include "shopreports/ambrel/VesmarAnalyzeForAmbrelFm.h"
+#include "shopreports/vivelo/VesmarItemTotalForViveloFm.h"
+#include "shopreports/vivelo/VesmarStaffTotalForViveloFm.h"
 #include "shopreports/cobalto/VesmarAnalyzeForCobaltoFm.h"
 #include "shopreports/melrin/VesmarAnalyzeForMelrin_YearTotalFm.h"
 #include "shell/start/AnalysisHooks.h"
@@ -441,6 +443,10 @@ void InstallShopReportPages() {
                         [] { return static_cast<TFormCustomChild*>(GetFormAnalyzeForCobalto()); });
   SetOriginalReportPage(QStringLiteral("TFormAnalyzeForAmbrel"),
                         [] { return static_cast<TFormCustomChild*>(GetFormAnalyzeForAmbrel()); });
+  SetOriginalReportPage(QStringLiteral("TFormStaffTotalForVivelo"),
+                        [] { return static_cast<TFormCustomChild*>(GetFormStaffTotalForVivelo()); });
+  SetOriginalReportPage(QStringLiteral("TFormItemTotalForVivelo"),
+                        [] { return static_cast<TFormCustomChild*>(GetFormItemTotalForVivelo()); });
   // The TikiBreeze point sheet, which the menu names "TikiBreeze".
   SetOriginalReportPage(QStringLiteral("TikiBreeze"), [] { return static_cast<TFormCustomChild*>(GetFormTikiBreeze()); });
   SetOriginalReportPage(QStringLiteral("TFormNo1OfToday"),

@@ -123,6 +123,8 @@
 #include "shopreports/melrin/VesmarAnalyzeForMelrin_YearTotalFm.h"
 #include "shopreports/cobalto/VesmarAnalyzeForCobaltoFm.h"
 #include "shopreports/ambrel/VesmarAnalyzeForAmbrelFm.h"
+#include "shopreports/vivelo/VesmarItemTotalForViveloFm.h"
+#include "shopreports/vivelo/VesmarStaffTotalForViveloFm.h"
 #include "shopreports/tamsel/VesmarAnalyzeForTamselFm.h"
 #include "shopreports/umbrio/VesmarAnalyzeOfUmbrio1Fm.h"
 #include "shopreports/grenna/VesmarAnalyzeForGrennaFm.h"
@@ -594,6 +596,10 @@ const std::vector<TLayoutSweepWindow>& LayoutSweepWindows() {
        [](TLayoutSweep& s) { s.Walk(GetFormAnalyzeForCobalto(), GetFormOriginalMenu()); }},
       {QStringLiteral("オリジナル > 売上趨勢表"),
        [](TLayoutSweep& s) { s.Walk(GetFormAnalyzeForAmbrel(), GetFormOriginalMenu()); }},
+      {QStringLiteral("オリジナル > 給与成績表"),
+       [](TLayoutSweep& s) { s.Walk(GetFormStaffTotalForVivelo(), GetFormOriginalMenu()); }},
+      {QStringLiteral("オリジナル > 店販集計表"),
+       [](TLayoutSweep& s) { s.Walk(GetFormItemTotalForVivelo(), GetFormOriginalMenu()); }},
       {QStringLiteral("オリジナル > ティキブリーズ集計表"),
        [](TLayoutSweep& s) { s.Walk(GetFormTikiBreeze(), GetFormOriginalMenu()); }},
       {QStringLiteral("オリジナル > 本日のNO.1"),

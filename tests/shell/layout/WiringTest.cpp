@@ -80,6 +80,8 @@
 #include "shopreports/melrin/VesmarAnalyzeForMelrin_YearTotalFm.h"
 #include "shopreports/cobalto/VesmarAnalyzeForCobaltoFm.h"
 #include "shopreports/ambrel/VesmarAnalyzeForAmbrelFm.h"
+#include "shopreports/vivelo/VesmarItemTotalForViveloFm.h"
+#include "shopreports/vivelo/VesmarStaffTotalForViveloFm.h"
 #include "shopreports/tamsel/VesmarAnalyzeForTamselFm.h"
 #include "shopreports/nelva/VesmarTikiBreezeFm.h"
 #include "shopreports/orvanto/VesmarAnalyzeForOrvantoFm.h"
@@ -823,8 +825,9 @@ TEST_F(StartWiring, TheStaffTotalsOfThreePanelsOpenOnePage) {
   ShowPage(menu, nullptr);
 }
 
-// "来店ホット" of panel 19 opens the Cobalto sheet and "売上趨勢表" of panel 22 the Ambrel sales
-// trend (panels the demo does not show, switched on here).
+// "来店ホット" of panel 19 opens the Cobalto sheet, "売上趨勢表" of panel 22 the Ambrel sales
+// trend, "給与成績表" and "店販集計表" the two Vivelo sheets (panels the demo does not show,
+// switched on here).
 TEST_F(StartWiring, TheCobaltoAndAmbrelButtonsOpenTheirSheets) {
   TFormOriginalMenu* menu = GetFormOriginalMenu();
   TIntSet& entries = Environment->OriginalMenus->Entries;
@@ -842,11 +845,14 @@ TEST_F(StartWiring, TheCobaltoAndAmbrelButtonsOpenTheirSheets) {
     int Panel;
     const char* Caption;
     std::function<QWidget*()> Page;
-  } sheets[] = {{19, "来店ホット", [] { return static_cast<QWidget*>(GetFormAnalyzeForCobalto()); }},
-                {22, "売上趨勢表", [] { return static_cast<QWidget*>(GetFormAnalyzeForAmbrel()); }}};
+    int Index;
+  } sheets[] = {{19, "来店ホット", [] { return static_cast<QWidget*>(GetFormAnalyzeForCobalto()); }, 0},
+                {22, "売上趨勢表", [] { return static_cast<QWidget*>(GetFormAnalyzeForAmbrel()); }, 0},
+                {22, "給与成績表", [] { return static_cast<QWidget*>(GetFormStaffTotalForVivelo()); }, 1},
+                {22, "店販集計表", [] { return static_cast<QWidget*>(GetFormItemTotalForVivelo()); }, 2}};
   for (const auto& sheet : sheets) {
-    SCOPED_TRACE(sheet.Panel);
-    TXvButton* button = menu->PanelButtons(sheet.Panel).at(0);
+    SCOPED_TRACE(sheet.Caption);
+    TXvButton* button = menu->PanelButtons(sheet.Panel).at(sheet.Index);
     EXPECT_EQ(button->Caption(), QString::fromUtf8(sheet.Caption));
     ASSERT_TRUE(button->isVisibleTo(menu));
     ASSERT_TRUE(button->isEnabled());
