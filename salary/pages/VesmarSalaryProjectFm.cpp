@@ -218,6 +218,7 @@ TFormSalaryProject::TFormSalaryProject(QWidget* parent) : TFormCustomChild(paren
   CLBoxField->setObjectName(QStringLiteral("CLBoxField"));
   field->addWidget(CLBoxField, 1);
   PanelField->setFixedWidth(0);
+  PanelField->hide();
   score->addWidget(PanelField);
 
   for (TStringGrid* g : {GridSalary, GridScore}) {
@@ -248,6 +249,7 @@ void TFormSalaryProject::FormCreate() {
   MenuYear = Project->Year;
   OpenMonth(Project->Year, Project->Month);
   PanelField->setFixedWidth(0);
+  PanelField->hide();
 }
 
 void TFormSalaryProject::RefreshPage() {
@@ -496,10 +498,13 @@ void TFormSalaryProject::ButtonSelectFieldsClick() {
     return;
   }
   PanelField->setFixedWidth(160);
+  PanelField->show();
 }
 
 void TFormSalaryProject::ButtonCloseFields1Click() {
+  // A closed panel is 0 wide and shows none of its controls.
   PanelField->setFixedWidth(0);
+  PanelField->hide();
   StoreScoreColumns();
   ApplyScoreColumns();
 }
@@ -525,7 +530,7 @@ void TFormSalaryProject::GridSalaryMouseDown(TStringGrid* grid, int X, int Y) {
 }
 
 bool TFormSalaryProject::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == GridScore->viewport() && event->type() == QEvent::MouseMove) {
+  if (GridScore && event->type() == QEvent::MouseMove && watched == GridScore->viewport()) {
     const auto* e = static_cast<QMouseEvent*>(event);
     int col = -1, row = -1;
     const bool header = GridScore->MouseToCell(e->position().toPoint().x(), e->position().toPoint().y(), col, row) &&

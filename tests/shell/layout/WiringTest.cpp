@@ -71,6 +71,7 @@
 #include "analyses/pages/VesmarWorkAnalyzeFm.h"
 #include "analyses/pages/VesmarTransitionOfCustomerFm.h"
 #include "shell/original/FormOriginalMenu.h"
+#include "salary/pages/VesmarSalaryMenuFm.h"
 #include "shopreports/carnow/VesmarAnalyzeForCarnowFm.h"
 #include "shopreports/carnow/VesmarAnalyzeForCarnowFm2.h"
 #include "shopreports/frellin/VesmarAnalyzeForFrellinFm.h"
@@ -221,7 +222,8 @@ class StartWiring : public ::testing::Test {
     for (TFormCustomChild* hub : {static_cast<TFormCustomChild*>(GetFormCustomerAdmin()),
                                   static_cast<TFormCustomChild*>(GetFormDataAdmin()),
                                   static_cast<TFormCustomChild*>(GetFormOriginalMenu()),
-                                  static_cast<TFormCustomChild*>(GetFormAnalyze())})
+                                  static_cast<TFormCustomChild*>(GetFormAnalyze()),
+                                  static_cast<TFormCustomChild*>(GetFormSalaryMenu())})
       ShowPage(hub, nullptr);
   }
 
@@ -253,6 +255,10 @@ std::vector<TWiringRow> StartWiring::Table() const {
   auto option = [](const char* name) { return [name] { return HasOptionCommand(QString::fromLatin1(name)); }; };
   auto dataPage = [](const char* name) { return [name] { return HasDataAdminPage(QString::fromLatin1(name)); }; };
   auto customerHub = [](const char* name) { return [name] { return HasCustomerAdminOpener(QString::fromLatin1(name)); }; };
+  auto salaryPage = [](const char* pageClass) { return [pageClass] { return HasSalaryMenuPage(QString::fromLatin1(pageClass)); }; };
+  auto salaryButton = [](const char* name) {
+    return [name]() -> QWidget* { return GetFormSalaryMenu()->findChild<TXvButton*>(QString::fromLatin1(name)); };
+  };
 
   std::vector<TWiringRow> table{
       // The main window's command buttons and its own hooks.
@@ -268,7 +274,19 @@ std::vector<TWiringRow> StartWiring::Table() const {
       {"メイン画面", "ButtonSlipList", "伝票一覧（OpenSlipList）", opener("ButtonSlipList")},
       {"メイン画面", "ButtonSlipListForPosReg", "レジの伝票一覧（TFormSlipListForPosReg）", opener("ButtonSlipListForPosReg")},
       {"メイン画面", "ButtonAnalyze", "集計と分析（TFormAnalyze）", opener("ButtonAnalyze")},
-      {"メイン画面", "ButtonSalary", nullptr, opener("ButtonSalary"), "給与管理の画面", command("ButtonSalary"), "TFormSalaryMenu"},
+      {"メイン画面", "ButtonSalary", "給与管理（TFormSalaryMenu）", opener("ButtonSalary")},
+      // The salary menu's pages, by page class.
+      {"給与計算", "ButtonMakeSlip", "給与計算（TFormSalaryProject）", salaryPage("TFormSalaryProject")},
+      {"給与計算", "ButtonSalaryConfig", nullptr, salaryPage("TFormSalarySystem"), "この給与の画面",
+       salaryButton("ButtonSalaryConfig"), "TFormSalarySystem"},
+      {"給与計算", "ButtonSalarySimulation", nullptr, salaryPage("TFormSalarySimulation"), "この給与の画面",
+       salaryButton("ButtonSalarySimulation"), "TFormSalarySimulation"},
+      {"給与計算", "ButtonSalaryLedger", nullptr, salaryPage("TFormSalaryLedger"), "この給与の画面",
+       salaryButton("ButtonSalaryLedger"), "TFormSalaryLedger"},
+      {"給与計算", "ButtonStaffSalaryList", nullptr, salaryPage("TFormStaffSalaryList"), "この給与の画面",
+       salaryButton("ButtonStaffSalaryList"), "TFormStaffSalaryList"},
+      {"給与計算", "ButtonCheckMonthlyData", nullptr, salaryPage("TFormMonthlyDataForNelva"), "この給与の画面",
+       salaryButton("ButtonCheckMonthlyData"), "TFormMonthlyDataForNelva"},
       {"メイン画面", "OnCallerNumber", "電話着信（NumberDisplayController）", set(&m->OnCallerNumber)},
       {"メイン画面", "OnBackupFromReminder", "TSendDlg::ExecuteBackupFromReminder", set(&m->OnBackupFromReminder)},
       {"メイン画面", "OnSetClosingTimeNow", "TDModuleToday の本日の営業日", set(&m->OnSetClosingTimeNow)},
@@ -1022,7 +1040,7 @@ TEST_F(StartWiring, TheOtherBookAndTheHeadOfficeTodayPageAreConnected) {
 TEST_F(StartWiring, EveryDisabledButtonSaysWhy) {
   std::vector<TFormCustomChild*> pages{GetFormVesmarToday(), GetFormFront(), GetFormReserve(), GetFormOption(),
                                        GetFormCommunicate(), GetFormCustomerAdmin(), GetFormDataAdmin(),
-                                       GetFormOriginalMenu(), GetFormAnalyze()};
+                                       GetFormOriginalMenu(), GetFormAnalyze(), GetFormSalaryMenu()};
   QStringList silent;
   auto look = [&silent](QWidget* owner, const QString& where) {
     for (TXvButton* b : owner->findChildren<TXvButton*>()) {
