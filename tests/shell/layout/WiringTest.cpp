@@ -1035,6 +1035,25 @@ TEST_F(StartWiring, TheOtherBookAndTheHeadOfficeTodayPageAreConnected) {
   Environment->ApplicationKinds.Include(akFront);
 }
 
+// The start switch "-Salary" on this salary PC opens the salary menu (no back page) in place
+// of the reception page; its "給与計算" opens the month's project page with the menu to go back to.
+TEST_F(StartWiring, TheSalarySwitchOpensTheSalaryMenuAndItsProjectPage) {
+  ASSERT_TRUE(Environment->HasRole(akSalary));
+  Main->CommandLine = {QStringLiteral("-Salary")};
+  Main->FormShow();
+  TFormSalaryMenu* menu = GetFormSalaryMenu();
+  ASSERT_EQ(ActivePage(), menu);
+  EXPECT_EQ(menu->BackPage(), nullptr);
+  ASSERT_TRUE(menu->ButtonMakeSlip->isEnabled()) << WiringHintOf(menu->ButtonMakeSlip).toStdString();
+  menu->ButtonMakeSlip->Click();
+  auto* project = qobject_cast<TFormCustomChild*>(ActivePage());
+  ASSERT_NE(project, nullptr);
+  EXPECT_EQ(project->metaObject()->className(), QByteArray("TFormSalaryProject"));
+  EXPECT_EQ(project->BackPage(), menu);
+  project->ButtonBack->Click();
+  EXPECT_EQ(ActivePage(), menu);
+}
+
 // A button of a page that staff can see but not press says why: the part it waits for, the
 // setting that switches it off or the data it needs.
 TEST_F(StartWiring, EveryDisabledButtonSaysWhy) {
