@@ -7,6 +7,7 @@
 #include "salary/storage/VesmarSalaryDm.h"
 
 #include "core/settings/VesmarEnvironments.h"
+#include "platform/db/DbError.h"
 #include "platform/rtl/DateUtils.h"
 #include "platform/rtl/Formats.h"
 #include "ui/controls/StringGrid.h"
@@ -631,7 +632,14 @@ void TFormSalaryProject::ButtonDelSalarySlipClick() {
                                QStringLiteral("\r\nを削除します。\r\n\r\nよろしいですか？"),
                            TMsgDlgType::mtInformation, mbYes | mbCancel) != mrYes)
     return;
-  if (!GetDModuleSalary()->DeleteSlip(Project.get(), slip)) {
+  bool deleted = false;
+  try {
+    deleted = GetDModuleSalary()->DeleteSlip(Project.get(), slip);
+  } catch (const EDatabaseError& e) {
+    // The engine's text goes to the error log; the staff see what to do.
+    AddErrorLogLine(QStringLiteral(" [EDatabaseError] ") + ErrorLogText(e));
+  }
+  if (!deleted) {
     ShowError(QStringLiteral("給与明細を削除できませんでした。\r\n") +
               QStringLiteral("データフォルダに書き込めるか確かめてから、もう一度操作してください。"));
     return;
