@@ -71,6 +71,9 @@ struct SalaryPrintDlgTest : ::testing::Test {
 // with separators, 0 as "0".
 TEST_F(SalaryPrintDlgTest, FiveTickedAtTwoASheetGiveThreeSheets) {
   ASSERT_TRUE(HasProgram(QStringLiteral("pdftotext")));
+  // Stacked with their memo areas, the second slip's memo still lies on the sheet.
+  Project->Slips()->FindByID(QStringLiteral("1"))->Memo = QStringLiteral("一人目の連絡");
+  Project->Slips()->FindByID(QStringLiteral("2"))->Memo = QStringLiteral("二人目の連絡");
   Run([this] {
     EXPECT_EQ(Dlg->CLBoxStaffs->count(), 5);
     EXPECT_TRUE(Dlg->RadioGridDirection->isEnabled());
@@ -86,6 +89,8 @@ TEST_F(SalaryPrintDlgTest, FiveTickedAtTwoASheetGiveThreeSheets) {
   }
   const QString first = PageText(1);
   EXPECT_TRUE(first.contains(QStringLiteral("2024年5月度給与明細書")));
+  EXPECT_TRUE(first.contains(QStringLiteral("一人目の連絡")) && first.contains(QStringLiteral("二人目の連絡")))
+      << first.toStdString();
   EXPECT_TRUE(first.contains(QStringLiteral("200,000"))) << first.toStdString();
   EXPECT_TRUE(first.contains(QRegularExpression(QStringLiteral("手当\\s+0(\\s|$)")))) << first.toStdString();
   EXPECT_TRUE(SalaryConfig->PrintCountPerPage == 2);
@@ -168,7 +173,8 @@ TEST_F(SalaryPrintDlgTest, ThePreviewStartsAtTheLineWithTheFocus) {
 }
 
 struct SalaryPrintOneASheetTest : SalaryPrintDlgTest {
-  SalaryPrintOneASheetTest() : SalaryPrintDlgTest(QStringLiteral("PrintCountPerPage=1\nPrintMemo=0\n")) {}
+  SalaryPrintOneASheetTest()
+      : SalaryPrintDlgTest(QStringLiteral("PrintCountPerPage=1\nPrintMemo=0\nPrintSalarySystem=1\n")) {}
 };
 
 // One slip a sheet opens in portrait with the direction disabled; the remark column and the
@@ -179,6 +185,8 @@ TEST_F(SalaryPrintOneASheetTest, OneASheetIsPortraitAndTheRemarksFollowTheirBox)
   TQaSalarySlip* slip = Project->Slips()->FindByID(QStringLiteral("1"));
   slip->Memo = QStringLiteral("来月昇給予定");
   slip->Rows()->GetItem(0)->Memo = QStringLiteral("夜間勤務込み");
+  // Made from a system since renamed: the name the slip stored prints.
+  slip->TemplateName = QStringLiteral("旧体系");
   for (bool memo : {false, true}) {
     Run([this, memo] {
       EXPECT_TRUE(Dlg->RadioPortrait->isChecked());
@@ -193,6 +201,8 @@ TEST_F(SalaryPrintOneASheetTest, OneASheetIsPortraitAndTheRemarksFollowTheirBox)
     EXPECT_EQ(text.contains(QStringLiteral("夜間勤務込み")), memo);
     EXPECT_EQ(text.contains(QStringLiteral("来月昇給予定")), memo);
     EXPECT_TRUE(text.contains(QStringLiteral("100,000")));
+    EXPECT_TRUE(text.contains(QStringLiteral("(旧体系)"))) << text.toStdString();
+    EXPECT_FALSE(text.contains(QStringLiteral("技術者給与")));
   }
   // "印刷実行" wrote the options.
   const std::unique_ptr<TIniFile> ini = Environment->CreateIniFile();
