@@ -66,6 +66,10 @@ class TSalaryPrintDlg : public TCustomPrintDlg {
   TStaff* LineStaff(int line) const;
   // The caption of a slip block.
   QString SlipBlockCaption(TStaff* member, const TQaSalarySlip* slip) const;
+  // The grid printer's callbacks: a slip grid's cell, and the memo area below a slip's grid
+  // (Y moves below it).
+  static void SlipCellFormat(TStringGrid* grid, int col, int row, TCellParam& param);
+  void DrawSlipMemo(TGridParam* block, QPainter& canvas, int& X, int& Y);
 
  private:
   void ApplyConfig();
@@ -80,8 +84,6 @@ class TSalaryPrintDlg : public TCustomPrintDlg {
   bool AddSlipGrid(TStaff* member);
   // The sheet sized to the grids collected, memo areas included.
   void SizeSheet();
-  void SlipCellFormat(TStringGrid* grid, int col, int row, TCellParam& param);
-  void DrawSlipMemo(TGridParam* block, QPainter& canvas, int& X, int& Y);
   int FMenuTag = 0;
 };
 

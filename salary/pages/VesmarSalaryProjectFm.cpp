@@ -835,20 +835,22 @@ void TFormSalaryProject::PrintScoreGrid(TVesmarPrintParam* param) {
   printer.SetOrientation(1);
   printer.Title = Title();
   printer.SetGrid(GridScore);
-  printer.OnDrawCell = [](TStringGrid*, QPainter&, int col, int row, TCellParam& p) {
-    if (row == 0) {
-      p.HorzAlign = 1;
-      p.Font.setBold(true);
-      p.Color = clGridHeader;
-      return;
-    }
-    p.Color = col >= 2 ? clWhite : clGridRowLabel;
-    p.HorzAlign = col == 1 ? 0 : 2;
-  };
+  printer.OnDrawCell = [](TStringGrid*, QPainter&, int col, int row, TCellParam& p) { ScoreCellFormat(col, row, p); };
   if (param->Preview)
     printer.Preview();
   else
     printer.Print();
+}
+
+void TFormSalaryProject::ScoreCellFormat(int col, int row, TCellParam& param) {
+  if (row == 0) {
+    param.HorzAlign = 1;
+    param.Font.setBold(true);
+    param.Color = clGridHeader;
+    return;
+  }
+  param.Color = col >= 2 ? clWhite : clGridRowLabel;
+  param.HorzAlign = col == 1 ? 0 : 2;
 }
 
 TFormSalaryProject* GetFormSalaryProject() {

@@ -34,6 +34,7 @@ class TQaSalarySlipEditor;
 class TSalaryPrintDlg;
 class TStaff;
 class TStringGrid;
+class TCellParam;
 class TVesmarPrintParam;
 class TVesmarSalaryProject;
 
@@ -113,6 +114,8 @@ class TFormSalaryProject : public TFormCustomChild {
   // A new slip of the member from the template (none: without rows), captioned and named.
   std::unique_ptr<TQaSalarySlip> NewSlip(TStaff* member, const TQaSalarySlip* templ) const;
   void PrintScoreGrid(TVesmarPrintParam* param);
+  // The grid printer's cell callback of the score table.
+  static void ScoreCellFormat(int col, int row, TCellParam& param);
 
  protected:
   void FormCreate() override;

@@ -10,6 +10,8 @@
 #include "ui/controls/XvSecureUtils.h"
 #include "ui/pages/FormMessage.h"
 
+#include <QCoreApplication>
+
 #include <gtest/gtest.h>
 
 namespace vesmar::test {
@@ -97,9 +99,36 @@ TEST_F(SalaryMenuTest, APageOpensWithTheMenuAsBackPage) {
   EXPECT_EQ(StandIn->BackPage(), menu);
   StandIn->ButtonBack->Click();
   EXPECT_EQ(ActivePage(), menu);
-  // Taken away again, the button waits once more.
+  // Taken away again, the button waits once more, and its handler opens nothing.
   SetSalaryMenuPage(QStringLiteral("TFormSalaryLedger"), {});
   EXPECT_FALSE(menu->ButtonSalaryLedger->isEnabled());
+  menu->ButtonSalaryLedgerClick();
+  EXPECT_EQ(ActivePage(), menu);
+}
+
+// The buttons stand where the form puts them: "給与計算", "給与台帳", "給与設定" and
+// "ｼﾐｭﾚｰｼｮﾝ" in the left column from top to bottom, "明細一覧" and "月データ確認" beside the
+// second and third.
+TEST_F(SalaryMenuTest, TheButtonsStandInTheFormsPlaces) {
+  Environment->Salary.ForNelva = true;
+  TFormSalaryMenu* menu = MakeMenu();
+  menu->resize(900, 700);
+  menu->show();
+  QCoreApplication::processEvents();
+  auto at = [menu](TXvButton* b) { return b->mapTo(menu, QPoint(0, 0)); };
+  const QPoint make = at(menu->ButtonMakeSlip), ledger = at(menu->ButtonSalaryLedger),
+               config = at(menu->ButtonSalaryConfig), simulation = at(menu->ButtonSalarySimulation),
+               list = at(menu->ButtonStaffSalaryList), check = at(menu->ButtonCheckMonthlyData);
+  for (const QPoint& p : {ledger, config, simulation}) EXPECT_EQ(p.x(), make.x());
+  EXPECT_LT(make.y(), ledger.y());
+  EXPECT_LT(ledger.y(), config.y());
+  EXPECT_LT(config.y(), simulation.y());
+  EXPECT_GT(list.x(), make.x());
+  EXPECT_EQ(check.x(), list.x());
+  EXPECT_EQ(list.y(), ledger.y());
+  EXPECT_EQ(check.y(), config.y());
+  EXPECT_EQ(menu->ButtonMakeSlip->size(), QSize(75, 65));
+  menu->hide();
 }
 
 struct SalaryMenuForNelvaTest : SalaryMenuTest {

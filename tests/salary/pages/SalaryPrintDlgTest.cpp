@@ -6,6 +6,10 @@
 #include "salary/pages/VesmarSalaryPrintDlgFm.h"
 
 #include "core/model/ShopClasses.h"
+#include "core/settings/VesmarEnvironments.h"
+#include "platform/inifile/IniFiles.h"
+#include "ui/controls/StringGrid.h"
+#include "ui/forms/FormUtility.h"
 #include "ui/controls/XvSpinEdit.h"
 
 #include <QAction>
@@ -14,6 +18,8 @@
 #include <QMenu>
 #include <QPrinter>
 #include <QRadioButton>
+#include <QImage>
+#include <QPainter>
 #include <QRegularExpression>
 
 namespace vesmar::test {
@@ -114,7 +120,130 @@ TEST_F(SalaryPrintDlgTest, AMemberWithoutASlipStaysUnticked) {
     Dlg->ButtonSelectAllClick(Dlg->ButtonUnSelectAll);
     EXPECT_EQ(Dlg->CLBoxStaffs->item(Line(1))->checkState(), Qt::Unchecked);
   }, false);
+  // Ticked all the same (not through the dialog), the member without a slip is skipped: the
+  // other four fill two sheets.
+  Run([this] {
+    Dlg->ButtonSelectAllClick(Dlg->ButtonSelectAll);
+    Dlg->CLBoxStaffs->item(Line(3))->setCheckState(Qt::Checked);
+  });
+  EXPECT_EQ(Pages(), 2);
 }
+
+// "給与システムから選択" offers the systems in use and ticks their members; "店舗から選択" a shop's.
+TEST_F(SalaryPrintDlgTest, TheSystemAndShopMenusTickTheirMembers) {
+  auto* deleted = new TQaSalarySlip;
+  deleted->ID = QStringLiteral("99");
+  deleted->Caption = QStringLiteral("廃止した体系");
+  deleted->Status = 1;
+  SalaryTemplates->Add(deleted);
+  Run([this] {
+    Dlg->ButtonSelectAllClick(Dlg->ButtonUnSelectAll);
+    Dlg->ButtonByShopClick(Dlg->ButtonBySystem);
+    const QList<QAction*> items = Dlg->PopupSelect->actions();
+    ASSERT_EQ(items.size(), 1);
+    EXPECT_EQ(items[0]->text(), QStringLiteral("技術者給与"));
+    items[0]->trigger();
+    Dlg->PopupSelect->hide();
+    for (int id : {1, 2, 3, 4, 9})
+      EXPECT_EQ(Dlg->CLBoxStaffs->item(Line(id))->checkState() == Qt::Checked, id <= 3) << id;
+    Dlg->ButtonByShopClick(Dlg->ButtonByShop);
+    Dlg->PopupSelect->actions().at(1)->trigger();
+    Dlg->PopupSelect->hide();
+    for (int id : {1, 2, 3, 4, 9})
+      EXPECT_EQ(Dlg->CLBoxStaffs->item(Line(id))->checkState() == Qt::Checked, id == 3 || id == 4) << id;
+  }, false);
+}
+
+// Each option box writes its setting at once (kept in memory until "印刷実行" stores it).
+TEST_F(SalaryPrintDlgTest, EachOptionBoxWritesItsSetting) {
+  Run([this] {
+    struct Row {
+      QCheckBox* Box;
+      bool* Flag;
+    } rows[] = {{Dlg->CBoxPrintMemo, &SalaryConfig->PrintMemo},
+                {Dlg->CBoxDetail, &SalaryConfig->PrintDetail},
+                {Dlg->CBoxPrintShop, &SalaryConfig->PrintShop},
+                {Dlg->CBoxPrintRank, &SalaryConfig->PrintRank},
+                {Dlg->CBoxPrintSystem, &SalaryConfig->PrintSalarySystem}};
+    for (const Row& r : rows) {
+      const bool before = *r.Flag;
+      EXPECT_EQ(r.Box->isChecked(), before) << r.Box->objectName().toStdString();
+      r.Box->click();
+      EXPECT_EQ(*r.Flag, !before) << r.Box->objectName().toStdString();
+    }
+    Dlg->RadioGridDirection->findChildren<QRadioButton*>().at(1)->click();
+    EXPECT_EQ(SalaryConfig->PrintDirection, 1);
+  }, false);
+}
+
+// A slip grid's cells: the header, heading rows (bold, their band over the grid lines), total
+// rows and amount rows with the amount right and the texts wrapped.
+TEST_F(SalaryPrintDlgTest, TheSlipCellsFollowTheirRowKinds) {
+  TQaSalarySlip slip;
+  AddPagesRow(&slip, QStringLiteral("支給"), srHeading);
+  AddPagesRow(&slip, QStringLiteral("基本給"), srAmount);
+  AddPagesRow(&slip, QStringLiteral("合計"), srTotal);
+  AddPagesRow(&slip, QString(), srBlank);
+  TStringGrid grid;
+  SalaryGrid::FillSlipGrid(&slip, &grid, false, false);
+  struct Row {
+    int Col, Row;
+    TColor Color;
+    int Align;
+    bool Bold, Wrap, Widened;
+  } rows[] = {
+      {1, 0, clGridHeader, 1, true, false, false},      {0, 1, clGridRowLabel, 0, true, false, false},
+      {1, 1, clGridRowLabel, 0, true, false, true},     {3, 1, clGridRowLabel, 0, true, false, true},
+      {1, 2, clWhite, 0, false, false, false},          {2, 2, clWhite, 0, false, true, false},
+      {3, 2, clWhite, 2, false, false, false},          {4, 2, clWhite, 0, false, true, false},
+      {1, 3, clGridFixedGreen, 2, false, false, false}, {2, 3, clGridFixedGreen, 0, false, false, false},
+      {3, 3, clGridFixedGreen, 2, false, false, false}, {3, 4, clWhite, 2, false, false, false},
+  };
+  for (const Row& r : rows) {
+    TCellParam p;
+    p.Rect = QRect(100, 10, 50, 18);
+    TSalaryPrintDlg::SlipCellFormat(&grid, r.Col, r.Row, p);
+    const std::string at = std::to_string(r.Col) + "," + std::to_string(r.Row);
+    EXPECT_EQ(p.Color, r.Color) << at;
+    EXPECT_EQ(p.HorzAlign, r.Align) << at;
+    EXPECT_EQ(p.Font.bold(), r.Bold) << at;
+    EXPECT_EQ(p.WordWrap, r.Wrap) << at;
+    EXPECT_EQ(p.Rect, r.Widened ? QRect(98, 10, 52, 18) : QRect(100, 10, 50, 18)) << at;
+  }
+}
+
+// The memo area: white, the memo inside it right of the first column and below the header
+// row's height, and the next block six row heights further down.
+TEST_F(SalaryPrintDlgTest, TheMemoAreaLiesBelowTheGridRightOfItsFirstColumn) {
+  SalaryConfig->PrintMemo = true;
+  TQaSalarySlip slip;
+  slip.Memo = QStringLiteral("■■■■■■■■");
+  TStringGrid grid;
+  SalaryGrid::FillSlipGrid(&slip, &grid, false, false);
+  TGridParamList blocks;
+  TGridParam* block = blocks.AddGrid(QString(), &grid, {}, {}, reinterpret_cast<intptr_t>(&slip));
+  QImage image(600, 300, QImage::Format_RGB32);
+  image.fill(Qt::yellow);
+  QPainter canvas(&image);
+  int x = 10, y = 20;
+  Dlg->DrawSlipMemo(block, canvas, x, y);
+  canvas.end();
+  const int h = grid.DefaultRowHeight();
+  EXPECT_EQ(y, 20 + 6 * h);
+  EXPECT_EQ(QColor(image.pixel(11, 20 + h + 1)), QColor(Qt::white)) << "the area is filled";
+  EXPECT_EQ(QColor(image.pixel(11, 20 + h - 1)), QColor(Qt::yellow)) << "the row below the grid is left";
+  int inkLeft = 600, inkTop = 300;
+  for (int py = 0; py < 300; ++py)
+    for (int px = 0; px < 600; ++px)
+      if (qGray(image.pixel(px, py)) < 100) {
+        inkLeft = std::min(inkLeft, px);
+        inkTop = std::min(inkTop, py);
+      }
+  EXPECT_GE(inkLeft, 10 + grid.ColWidths(0));
+  EXPECT_GE(inkTop, 20 + h + grid.RowHeights(0));
+  EXPECT_LT(inkTop, 20 + 5 * h);
+}
+
 
 // "ランクから選択" ticks exactly the members of the rank who have a slip.
 TEST_F(SalaryPrintDlgTest, TheRankMenuTicksOnlyTheRanksMembersWithSlips) {

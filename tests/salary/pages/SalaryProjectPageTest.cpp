@@ -11,12 +11,16 @@
 #include "core/settings/VesmarEnvironments.h"
 #include "platform/inifile/IniFiles.h"
 #include "ui/controls/StringGrid.h"
+#include "ui/forms/FormUtility.h"
+#include "ui/printing/CellPaint.h"
 
 #include <QAction>
 #include <QCheckBox>
 #include <QCoreApplication>
 #include <QListWidget>
 #include <QMenu>
+#include <QPlainTextEdit>
+#include <QTest>
 
 namespace vesmar::test {
 namespace {
@@ -73,10 +77,16 @@ TEST_F(SalaryProjectPageTest, ANewMonthStoresItsRowAndListsTheActiveStaffWithout
   EXPECT_EQ(Page->GridSalary->Cells(4, 1), QStringLiteral("技術者給与"));
   EXPECT_EQ(Page->GridSalary->Cells(4, 4), QString()) << "staff 4 has no salary system";
   EXPECT_EQ(Page->GridSalary->ColWidths(5), -1);
-  // Opened again, the month finds its row and the stored slip.
+  EXPECT_TRUE(Page->MBoxMemo->isReadOnly());
+  // Opened again, the month finds its row and the stored slip, and the staff definitions
+  // as they are now.
   auto may = Folder.Project(2024, 5);
   Folder.StoreSlip(*may, 2, Currency(200000));
+  ActiveSalaryStaff(4)->Template = Folder.Template;
+  ASSERT_TRUE(Folder.Module()->SaveStaffDef(ActiveSalaryStaff(4)));
+  ActiveSalaryStaff(4)->Template = nullptr;
   Page->OpenMonth(2024, 5);
+  EXPECT_EQ(Page->GridSalary->Cells(4, 4), QStringLiteral("技術者給与"));
   EXPECT_EQ(Folder.Value(QStringLiteral("SELECT COUNT(*) FROM Salary_Project")).toInt(), 1);
   EXPECT_EQ(Done(2), QStringLiteral("○"));
 }
@@ -309,6 +319,93 @@ TEST_F(SalaryProjectPageTest, AnImportedScoreTableIsKeptWhenTheMonthIsOpenedAgai
   Page->OpenMonth(2024, 5);
   ASSERT_TRUE(Page->Project->ScoreFixed);
   EXPECT_EQ(TSalaryDataFolder::Item(*Page->Project, 1, SalaryScoreItems->GetItem(0)->Caption), 777);
+}
+
+
+// A click on a row of either grid selects the member in both (the slip operations take the
+// salary list's row); the headers ID, name and shop sort the score table (members without a
+// shop last) and show the hand cursor; the salary list keeps its order.
+TEST_F(SalaryProjectPageTest, AClickSelectsInBothGridsAndTheHeadersSortTheScoreTable) {
+  Open();
+  static_cast<TStaff*>(Page->Project->Staffs()->FindByID(1))->SetShop(nullptr);
+  Page->FillScoreGrid();
+  Page->resize(1200, 700);
+  Page->show();
+  Page->PageMain->setCurrentWidget(Page->SheetScore);
+  QCoreApplication::processEvents();
+  TStringGrid* score = Page->GridScore;
+  auto click = [](TStringGrid* g, int col, int row) {
+    const QRect r = g->CellRect(col, row);
+    ASSERT_FALSE(r.isEmpty()) << col << "," << row;
+    QTest::mouseClick(g->viewport(), Qt::LeftButton, {}, r.center());
+  };
+  click(score, 3, 3);
+  EXPECT_EQ(score->Row(), 3);
+  EXPECT_EQ(Page->GridSalary->Row(), 3) << "the same member's row on the salary list";
+  EXPECT_EQ(Page->CurrentStaff()->ID(), 3);
+  click(score, 1, 1);
+  EXPECT_EQ(Page->CurrentStaff()->ID(), 1);
+  auto ids = [score] {
+    QStringList out;
+    for (int r = 1; r < score->RowCount(); ++r) out << score->Cells(0, r);
+    return out;
+  };
+  ASSERT_EQ(ids(), QStringList({"1", "2", "3", "4"}));
+  // By shop: shop 1 (2), shop 2 (3, 4), no shop (1) last; by ID back again.
+  click(score, 2, 0);
+  EXPECT_EQ(ids(), QStringList({"2", "3", "4", "1"}));
+  click(score, 0, 0);
+  EXPECT_EQ(ids(), QStringList({"1", "2", "3", "4"}));
+  click(score, 2, 0);
+  click(score, 1, 0);
+  EXPECT_EQ(ids(), QStringList({"1", "2", "3", "4"}));
+  EXPECT_EQ(Page->GridSalary->Cells(0, 1), QStringLiteral("1")) << "the salary list keeps its order";
+  // The hand over the sortable headers only.
+  QTest::mouseMove(score->viewport(), score->CellRect(2, 0).center());
+  EXPECT_EQ(score->viewport()->cursor().shape(), Qt::PointingHandCursor);
+  QTest::mouseMove(score->viewport(), score->CellRect(3, 0).center());
+  EXPECT_EQ(score->viewport()->cursor().shape(), Qt::ArrowCursor);
+  QTest::mouseMove(score->viewport(), score->CellRect(1, 2).center());
+  EXPECT_EQ(score->viewport()->cursor().shape(), Qt::ArrowCursor);
+  Page->hide();
+}
+
+// Both grids' colours: the header, the current row, the name columns and the white figures;
+// the printed score table takes the same colours and alignments.
+TEST_F(SalaryProjectPageTest, TheGridsAndThePrintedScoreTableShareTheirColours) {
+  Open();
+  Page->resize(1200, 700);
+  Page->show();
+  QCoreApplication::processEvents();
+  TStringGrid* g = Page->GridSalary;
+  g->SetRow(2);
+  const QImage image = g->viewport()->grab().toImage();
+  auto colour = [&](int col, int row) {
+    const QRect r = g->CellRect(col, row);
+    return QColor(image.pixel(r.left() + 2, r.top() + 2));
+  };
+  EXPECT_EQ(colour(0, 0), ToQColor(clGridHeader));
+  EXPECT_EQ(colour(3, 0), ToQColor(clGridHeader));
+  EXPECT_EQ(colour(0, 1), ToQColor(clGridRowLabel));
+  EXPECT_EQ(colour(1, 1), ToQColor(clGridRowLabel));
+  EXPECT_EQ(colour(2, 1), ToQColor(clWhite));
+  EXPECT_EQ(colour(0, 2), ToQColor(clGridCurrentRow));
+  EXPECT_EQ(colour(4, 2), ToQColor(clGridCurrentRow));
+  Page->hide();
+  struct Row {
+    int Col, Row;
+    TColor Color;
+    int Align;
+    bool Bold;
+  } rows[] = {{0, 0, clGridHeader, 1, true}, {5, 0, clGridHeader, 1, true}, {0, 1, clGridRowLabel, 2, false},
+              {1, 1, clGridRowLabel, 0, false}, {2, 1, clWhite, 2, false}, {6, 3, clWhite, 2, false}};
+  for (const Row& r : rows) {
+    TCellParam p;
+    TFormSalaryProject::ScoreCellFormat(r.Col, r.Row, p);
+    EXPECT_EQ(p.Color, r.Color) << r.Col << "," << r.Row;
+    EXPECT_EQ(p.HorzAlign, r.Align) << r.Col << "," << r.Row;
+    EXPECT_EQ(p.Font.bold(), r.Bold) << r.Col << "," << r.Row;
+  }
 }
 
 }  // namespace
