@@ -345,6 +345,8 @@ TEST_F(SalaryProjectPageTest, AClickSelectsInBothGridsAndTheHeadersSortTheScoreT
   EXPECT_EQ(Page->CurrentStaff()->ID(), 3);
   click(score, 1, 1);
   EXPECT_EQ(Page->CurrentStaff()->ID(), 1);
+  click(score, 0, 2);
+  EXPECT_EQ(Page->CurrentStaff()->ID(), 2);
   auto ids = [score] {
     QStringList out;
     for (int r = 1; r < score->RowCount(); ++r) out << score->Cells(0, r);
