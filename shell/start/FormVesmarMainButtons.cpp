@@ -26,6 +26,7 @@
 #include "customers/editor/VesmarCustomerEditorFm.h"
 #include "goods/register/FormPosReg.h"
 #include "goods/register/FormSlipListForPosReg.h"
+#include "salary/pages/VesmarSalaryMenuFm.h"
 #include "scores/team/VesmarGVXDailyReportFm.h"
 #include "shell/original/FormOriginalMenu.h"
 #include "shell/services/CheckOnline.h"
@@ -150,6 +151,7 @@ void TFormVesmarMain::CreateCommandButtons() {
   SetPageOpener(QStringLiteral("ButtonCustomerList"), [] { ShowPage(GetFormCustomerAdmin(), nullptr); });
   SetPageOpener(QStringLiteral("ButtonOriginal"), [] { ShowPage(GetFormOriginalMenu(), nullptr); });
   SetPageOpener(QStringLiteral("ButtonAnalyze"), [] { ShowPage(GetFormAnalyze(), nullptr); });
+  SetPageOpener(QStringLiteral("ButtonSalary"), [] { ShowPage(GetFormSalaryMenu(), nullptr); });
   // The goods register and the slip lists; the day's lists open on today.
   SetPageOpener(QStringLiteral("ButtonPosReg"), [] { ShowPage(GetFormPosReg(), nullptr); });
   SetPageOpener(QStringLiteral("ButtonSlipListForPosReg"), [] {

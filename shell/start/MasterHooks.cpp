@@ -86,6 +86,11 @@
 #include "scores/evaluation/VesmarEstimateListFm.h"
 #include "scores/evaluation/VesmarEstimatetTotalFm.h"
 #include "scores/targets/VesmarMonthlyDataListFm.h"
+#include "salary/pages/VesmarSalaryMenuFm.h"
+#include "salary/pages/VesmarSalaryProjectFm.h"
+#include "salary/ledger/VesmarSalaryLedgerFm.h"
+#include "salary/ledger/VesmarSalaryMonthlyDataCheckForNelva.h"
+#include "salary/ledger/VesmarStaffSalaryListFm.h"
 
 #include <utility>
 #include "shell/options/MenuAdjustEntry.h"
@@ -459,6 +464,16 @@ void InstallShopReportPages() {
                         [] { return static_cast<TFormCustomChild*>(GetFormRankingCrew()); });
 }
 
+// The salary pages built so far join the salary menu by their page class.
+void InstallSalaryPages() {
+  SetSalaryMenuPage(QStringLiteral("TFormSalaryProject"), [] { return static_cast<TFormCustomChild*>(GetFormSalaryProject()); });
+  SetSalaryMenuPage(QStringLiteral("TFormSalaryLedger"), [] { return static_cast<TFormCustomChild*>(GetFormSalaryLedger()); });
+  SetSalaryMenuPage(QStringLiteral("TFormStaffSalaryList"),
+                    [] { return static_cast<TFormCustomChild*>(GetFormStaffSalaryList()); });
+  SetSalaryMenuPage(QStringLiteral("TFormMonthlyDataForNelva"),
+                    [] { return static_cast<TFormCustomChild*>(GetFormMonthlyDataForNelva()); });
+}
+
 // The ranking pages join the analysis menu: those of a period, and the monthly ones that the
 // menu opens instead with [Ranking] UseGlobalRanking.
 void InstallRankingPages() {
@@ -516,6 +531,7 @@ void InstallMasterHooks() {
   InstallGoodsHooks();
   InstallShopReportPages();
   InstallRankingPages();
+  InstallSalaryPages();
   // The shop-day list reads and writes the days through the day-records module and edits one
   // with the back office's day editor (on a copy: a cancelled edit leaves the day as it was).
   TShopDailyHooks days;

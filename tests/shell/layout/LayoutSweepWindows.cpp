@@ -159,6 +159,8 @@
 #include "salary/editors/QaSalarySlipEditorFm.h"
 #include "salary/editors/QaSalarySlipTemplateEditorFm.h"
 #include "salary/model/VesmarSalaryClasses.h"
+#include "salary/pages/VesmarSalaryMenuFm.h"
+#include "salary/pages/VesmarSalaryProjectFm.h"
 #include "ui/controls/StringGrid.h"
 
 #include <QTabWidget>
@@ -865,6 +867,21 @@ const std::vector<TLayoutSweepWindow>& LayoutSweepWindows() {
            box->HComboKey->setEditText(QStringLiteral("さ"));
            box->ButtonRunClick();
          }
+       }},
+      // The salary menu and the pages it opens (the project page with its print dialog).
+      {QStringLiteral("給与管理"), [](TLayoutSweep& s) {
+         s.ShowMainPage(QStringLiteral("ButtonSalary"));
+         s.Walk(GetFormSalaryMenu());
+       }},
+      // The project page's score table with its field panel open.
+      {QStringLiteral("給与計算 > 成績表"), [](TLayoutSweep& s) {
+         TFormSalaryProject* page = GetFormSalaryProject();
+         s.ShowPage(page, GetFormSalaryMenu());
+         page->PageMain->setCurrentWidget(page->SheetScore);
+         page->ButtonSelectFieldsClick();
+         s.CheckMain();
+         page->ButtonCloseFields1Click();
+         page->PageMain->setCurrentWidget(page->SheetSalary);
        }},
       // The editors of the salary model, each on the sample slip.
       {QStringLiteral("給与 > 計算式"), [](TLayoutSweep&) {

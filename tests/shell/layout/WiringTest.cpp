@@ -71,6 +71,7 @@
 #include "analyses/pages/VesmarWorkAnalyzeFm.h"
 #include "analyses/pages/VesmarTransitionOfCustomerFm.h"
 #include "shell/original/FormOriginalMenu.h"
+#include "salary/pages/VesmarSalaryMenuFm.h"
 #include "shopreports/carnow/VesmarAnalyzeForCarnowFm.h"
 #include "shopreports/carnow/VesmarAnalyzeForCarnowFm2.h"
 #include "shopreports/frellin/VesmarAnalyzeForFrellinFm.h"
@@ -223,7 +224,8 @@ class StartWiring : public ::testing::Test {
     for (TFormCustomChild* hub : {static_cast<TFormCustomChild*>(GetFormCustomerAdmin()),
                                   static_cast<TFormCustomChild*>(GetFormDataAdmin()),
                                   static_cast<TFormCustomChild*>(GetFormOriginalMenu()),
-                                  static_cast<TFormCustomChild*>(GetFormAnalyze())})
+                                  static_cast<TFormCustomChild*>(GetFormAnalyze()),
+                                  static_cast<TFormCustomChild*>(GetFormSalaryMenu())})
       ShowPage(hub, nullptr);
   }
 
@@ -250,11 +252,14 @@ std::vector<TWiringRow> StartWiring::Table() const {
   const TCustomerEditorHooks* editor = &CustomerEditorHooks();
   const TSlipEditorServices* slip = &SlipEditorServices();
   auto opener = [m](const char* name) { return [m, name] { return m->HasPageOpener(QString::fromLatin1(name)); }; };
-  auto command = [m](const char* name) { return [m, name]() -> QWidget* { return m->CommandButton(QString::fromLatin1(name)); }; };
   auto set = [](const auto* hook) { return [hook] { return static_cast<bool>(*hook); }; };
   auto option = [](const char* name) { return [name] { return HasOptionCommand(QString::fromLatin1(name)); }; };
   auto dataPage = [](const char* name) { return [name] { return HasDataAdminPage(QString::fromLatin1(name)); }; };
   auto customerHub = [](const char* name) { return [name] { return HasCustomerAdminOpener(QString::fromLatin1(name)); }; };
+  auto salaryPage = [](const char* pageClass) { return [pageClass] { return HasSalaryMenuPage(QString::fromLatin1(pageClass)); }; };
+  auto salaryButton = [](const char* name) {
+    return [name]() -> QWidget* { return GetFormSalaryMenu()->findChild<TXvButton*>(QString::fromLatin1(name)); };
+  };
 
   std::vector<TWiringRow> table{
       // The main window's command buttons and its own hooks.
@@ -270,7 +275,16 @@ std::vector<TWiringRow> StartWiring::Table() const {
       {"メイン画面", "ButtonSlipList", "伝票一覧（OpenSlipList）", opener("ButtonSlipList")},
       {"メイン画面", "ButtonSlipListForPosReg", "レジの伝票一覧（TFormSlipListForPosReg）", opener("ButtonSlipListForPosReg")},
       {"メイン画面", "ButtonAnalyze", "集計と分析（TFormAnalyze）", opener("ButtonAnalyze")},
-      {"メイン画面", "ButtonSalary", nullptr, opener("ButtonSalary"), "給与管理の画面", command("ButtonSalary"), "TFormSalaryMenu"},
+      {"メイン画面", "ButtonSalary", "給与管理（TFormSalaryMenu）", opener("ButtonSalary")},
+      // The salary menu's pages, by page class.
+      {"給与計算", "ButtonMakeSlip", "給与計算（TFormSalaryProject）", salaryPage("TFormSalaryProject")},
+      {"給与計算", "ButtonSalaryConfig", nullptr, salaryPage("TFormSalarySystem"), "この給与の画面",
+       salaryButton("ButtonSalaryConfig"), "TFormSalarySystem"},
+      {"給与計算", "ButtonSalarySimulation", nullptr, salaryPage("TFormSalarySimulation"), "この給与の画面",
+       salaryButton("ButtonSalarySimulation"), "TFormSalarySimulation"},
+      {"給与計算", "ButtonSalaryLedger", "給与台帳（TFormSalaryLedger）", salaryPage("TFormSalaryLedger")},
+      {"給与計算", "ButtonStaffSalaryList", "明細一覧（TFormStaffSalaryList）", salaryPage("TFormStaffSalaryList")},
+      {"給与計算", "ButtonCheckMonthlyData", "月データ確認（TFormMonthlyDataForNelva）", salaryPage("TFormMonthlyDataForNelva")},
       {"メイン画面", "OnCallerNumber", "電話着信（NumberDisplayController）", set(&m->OnCallerNumber)},
       {"メイン画面", "OnBackupFromReminder", "TSendDlg::ExecuteBackupFromReminder", set(&m->OnBackupFromReminder)},
       {"メイン画面", "OnSetClosingTimeNow", "TDModuleToday の本日の営業日", set(&m->OnSetClosingTimeNow)},
@@ -1023,12 +1037,31 @@ TEST_F(StartWiring, TheOtherBookAndTheHeadOfficeTodayPageAreConnected) {
   Environment->ApplicationKinds.Include(akFront);
 }
 
+// The start switch "-Salary" on this salary PC opens the salary menu (no back page) in place
+// of the reception page; its "給与計算" opens the month's project page with the menu to go back to.
+TEST_F(StartWiring, TheSalarySwitchOpensTheSalaryMenuAndItsProjectPage) {
+  ASSERT_TRUE(Environment->HasRole(akSalary));
+  Main->CommandLine = {QStringLiteral("-Salary")};
+  Main->FormShow();
+  TFormSalaryMenu* menu = GetFormSalaryMenu();
+  ASSERT_EQ(ActivePage(), menu);
+  EXPECT_EQ(menu->BackPage(), nullptr);
+  ASSERT_TRUE(menu->ButtonMakeSlip->isEnabled()) << WiringHintOf(menu->ButtonMakeSlip).toStdString();
+  menu->ButtonMakeSlip->Click();
+  auto* project = qobject_cast<TFormCustomChild*>(ActivePage());
+  ASSERT_NE(project, nullptr);
+  EXPECT_EQ(project->metaObject()->className(), QByteArray("TFormSalaryProject"));
+  EXPECT_EQ(project->BackPage(), menu);
+  project->ButtonBack->Click();
+  EXPECT_EQ(ActivePage(), menu);
+}
+
 // A button of a page that staff can see but not press says why: the part it waits for, the
 // setting that switches it off or the data it needs.
 TEST_F(StartWiring, EveryDisabledButtonSaysWhy) {
   std::vector<TFormCustomChild*> pages{GetFormVesmarToday(), GetFormFront(), GetFormReserve(), GetFormOption(),
                                        GetFormCommunicate(), GetFormCustomerAdmin(), GetFormDataAdmin(),
-                                       GetFormOriginalMenu(), GetFormAnalyze()};
+                                       GetFormOriginalMenu(), GetFormAnalyze(), GetFormSalaryMenu()};
   QStringList silent;
   auto look = [&silent](QWidget* owner, const QString& where) {
     for (TXvButton* b : owner->findChildren<TXvButton*>()) {

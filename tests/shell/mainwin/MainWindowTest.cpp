@@ -175,13 +175,14 @@ TEST_F(MainWindow, RolesDecideTheButtonsAndTheirTags) {
       EXPECT_EQ(b->Tag, b->isHidden() ? 0 : 1) << r.name << " " << b->objectName().toStdString();
     // Only the pages built so far are connected: today, the reception page, the master pages,
     // the customer hub, the data exchange, the shop-report menu, the analysis menu, the goods
-    // register and the slip lists, the options and the exit.
+    // register and the slip lists, the salary menu, the options and the exit.
     for (TXvButton* b : main.CommandButtons())
       EXPECT_EQ(b->isEnabled(), b == main.ButtonToday || b == main.ButtonFront || b == main.ButtonExit ||
                                     b == main.ButtonDataAdmin || b == main.ButtonCommunicate ||
                                     b == main.ButtonApOption || b == main.ButtonCustomerList ||
                                     b == main.ButtonAnalyze || b == main.ButtonOriginal || b == main.ButtonPosReg ||
-                                    b == main.ButtonSlipList || b == main.ButtonSlipListForPosReg)
+                                    b == main.ButtonSlipList || b == main.ButtonSlipListForPosReg ||
+                                    b == main.ButtonSalary)
           << r.name << " " << b->objectName().toStdString();
     Main.reset();
   }

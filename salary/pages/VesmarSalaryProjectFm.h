@@ -1,0 +1,138 @@
+#pragma once
+// TFormSalaryProject "給与計算": the salaries of one month. The salary list shows each staff
+// member of the month with his salary system and whether his slip is stored ("入力済"); the
+// score table the month's score values that the formulas use. A slip is made from the
+// member's salary system (hand-entered amounts taken from last month's slip), edited in the
+// slip editor and stored the moment the editor is confirmed; the tool menu recreates,
+// exports and imports slips. There is no closing step: every change is written at once.
+//
+// Opening a month stores its project row at once. Showing the page again reloads only the
+// staff definitions and the salary list.
+//
+// Every store is checked: a slip, a deletion or a score set that the salary tables did not
+// take leaves the lists and grids as they were and says that it was not stored. An imported
+// slip or score set replaces nothing unless the file read back whole. A score set imported
+// into a project whose table is not fixed fixes it, so that the imported values (not a new
+// collection) are what the month keeps.
+
+#include "ui/pages/FormCustomChild.h"
+
+#include <QString>
+
+#include <memory>
+
+class QAction;
+class QCheckBox;
+class QListWidget;
+class QMenu;
+class QPlainTextEdit;
+class QSplitter;
+class QTabWidget;
+class TListDialog;
+class TQaSalarySlip;
+class TQaSalarySlipEditor;
+class TSalaryPrintDlg;
+class TStaff;
+class TStringGrid;
+class TCellParam;
+class TVesmarPrintParam;
+class TVesmarSalaryProject;
+
+class TFormSalaryProject : public TFormCustomChild {
+  Q_OBJECT
+ public:
+  explicit TFormSalaryProject(QWidget* parent = nullptr);
+  ~TFormSalaryProject() override;
+
+  TXvButton* ButtonEditSalarySlip = nullptr;
+  TXvButton* ButtonDelSalarySlip = nullptr;
+  TXvButton* ButtonTool = nullptr;
+  TXvButton* ButtonPrint = nullptr;
+  TXvButton* ButtonSelectFields = nullptr;
+  TXvButton* ButtonMonthSelect = nullptr;
+  QTabWidget* PageMain = nullptr;
+  QWidget* SheetSalary = nullptr;
+  QWidget* SheetScore = nullptr;
+  TStringGrid* GridSalary = nullptr;
+  QSplitter* Splitter1 = nullptr;
+  QPlainTextEdit* MBoxMemo = nullptr;
+  QLabel* LabelScoreMonth = nullptr;
+  TXvButton* ButtonReloadScore = nullptr;
+  TXvButton* ButtonImportScore = nullptr;
+  TXvButton* ButtonExportScore = nullptr;
+  QCheckBox* CBoxScoreFixed = nullptr;
+  TStringGrid* GridScore = nullptr;
+  QLabel* LabelStatus = nullptr;
+  QWidget* PanelField = nullptr;
+  TXvButton* ButtonCloseFields1 = nullptr;
+  QListWidget* CLBoxField = nullptr;
+  QMenu* PopupTool = nullptr;
+  QAction* popReCreate = nullptr;
+  QAction* popReCreateByOtherTemplate = nullptr;
+  QAction* popExportSalarySlip = nullptr;
+  QAction* popImportSalarySlip = nullptr;
+  QMenu* PopupMonth = nullptr;
+
+  std::unique_ptr<TVesmarSalaryProject> Project;
+  std::unique_ptr<TVesmarSalaryProject> PreviousProject;
+  int MenuYear = 0;
+  TQaSalarySlipEditor* SlipEditor = nullptr;  // owned by the page
+  TListDialog* SystemChooser = nullptr;        // owned by the page
+  // The print dialog of the slips; the shared one unless a caller (a test) sets its own.
+  TSalaryPrintDlg* PrintDlg = nullptr;
+
+  void RefreshPage() override;
+
+  void OpenMonth(int Year, int Month);
+  void BuildMonthMenu(int Year);
+  void MonthItemClick(QAction* item);
+  void FillSalaryGrid();
+  void ShowSalaryRow(int Row);
+  void FillScoreGrid();
+  void ApplyScoreColumns();
+  void StoreScoreColumns();
+
+  // Handlers.
+  void ButtonMonthSelectClick();
+  void GridSalaryMouseDown(TStringGrid* grid, int X, int Y);
+  void ButtonEditSalarySlipClick();
+  void ButtonDelSalarySlipClick();
+  void ButtonReloadScoreClick();
+  void ButtonImportScoreClick();
+  void ButtonExportScoreClick();
+  void CBoxScoreFixedClick();
+  void ButtonToolClick();
+  void popReCreateClick(QAction* item);
+  void popExportSalarySlipClick(QAction* item);
+  void ButtonPrintClick();
+  void ButtonSelectFieldsClick();
+  void ButtonCloseFields1Click();
+  void UpdateRecreateMenu(TStringGrid* grid);
+
+  // The staff member on the salary list's current row; nil when none.
+  TStaff* CurrentStaff() const;
+  // A new slip of the member from the template (none: without rows), captioned and named.
+  std::unique_ptr<TQaSalarySlip> NewSlip(TStaff* member, const TQaSalarySlip* templ) const;
+  void PrintScoreGrid(TVesmarPrintParam* param);
+  // The grid printer's cell callback of the score table.
+  static void ScoreCellFormat(int col, int row, TCellParam& param);
+
+ protected:
+  void FormCreate() override;
+  // The hand cursor over the sortable header cells of the score table.
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  void LoadCurrentProject();
+  void AddMonthItem(const QString& caption, const QString& dateText, int kind);
+  bool StoreScores();
+  TQaSalarySlip* PickSalarySystem();
+  void FillSalaryRowCells(int row);
+  int ScoreColumnWidth(int col) const;
+  void GridSalaryDrawCell(TStringGrid* grid, QPainter& canvas, int col, int row, const QRect& rect);
+  bool SaveSlipOrSay(TQaSalarySlip* slip);
+  QPoint FMonthMenuPlace;
+};
+
+// The one page, made on first use.
+TFormSalaryProject* GetFormSalaryProject();

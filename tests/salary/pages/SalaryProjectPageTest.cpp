@@ -1,0 +1,414 @@
+// The month's salary project page over a real data folder: a new month's row and list, the
+// first slip from last month's typed amounts, a recreation, refused writes, the score
+// columns shown and stored, the month menu, the score export and the slip and score imports.
+#include "SalaryPagesFixture.h"
+
+#include "salary/editors/QaSalarySlipEditorFm.h"
+#include "salary/model/QaSalaryXML.h"
+#include "salary/model/QaScoreXML.h"
+#include "salary/pages/VesmarSalaryProjectFm.h"
+
+#include "core/settings/VesmarEnvironments.h"
+#include "platform/inifile/IniFiles.h"
+#include "ui/controls/StringGrid.h"
+#include "ui/forms/FormUtility.h"
+#include "ui/printing/CellPaint.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QCoreApplication>
+#include <QListWidget>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QTest>
+
+namespace vesmar::test {
+namespace {
+
+struct SalaryProjectPageTest : ::testing::Test {
+  explicit SalaryProjectPageTest(const QString& ini = QString()) : Folder(ini) {}
+  ~SalaryProjectPageTest() override { delete Page; }
+
+  TFormSalaryProject* Open() {
+    Page = CreateChildPage<TFormSalaryProject>();
+    return Page;
+  }
+  // Makes the member's row of the salary list current.
+  void Select(int staffID) {
+    for (int r = 1; r < Page->GridSalary->RowCount(); ++r)
+      if (Page->GridSalary->Cells(0, r) == QString::number(staffID)) {
+        Page->GridSalary->SetRow(r);
+        return;
+      }
+    ADD_FAILURE() << "no row of staff " << staffID;
+  }
+  QString Done(int staffID) const {
+    for (int r = 1; r < Page->GridSalary->RowCount(); ++r)
+      if (Page->GridSalary->Cells(0, r) == QString::number(staffID)) return Page->GridSalary->Cells(6, r);
+    return QStringLiteral("(no row)");
+  }
+  Currency Amount(int staffID, const QString& caption) const {
+    const TQaSalarySlip* slip = Page->Project->Slips()->FindByID(QString::number(staffID));
+    const TQaSalaryRow* row = slip ? slip->Rows()->FindByCaption(caption) : nullptr;
+    return row ? row->Value : Currency(-1);
+  }
+  void RefuseWrites(const char* table, const char* action) const {
+    Folder.Exec(QStringLiteral("CREATE TRIGGER refuse_%1_%2 BEFORE %2 ON %1 BEGIN SELECT RAISE(ABORT, 'refused'); END")
+                    .arg(QLatin1String(table), QLatin1String(action)));
+  }
+
+  TSalaryPagesFolder Folder;
+  TFormSalaryProject* Page = nullptr;
+};
+
+TEST_F(SalaryProjectPageTest, ANewMonthStoresItsRowAndListsTheActiveStaffWithoutSlips) {
+  ASSERT_EQ(Folder.Value(QStringLiteral("SELECT COUNT(*) FROM Salary_Project")).toInt(), 0);
+  Open();
+  EXPECT_EQ(Folder.Value(QStringLiteral("SELECT Caption FROM Salary_Project WHERE ProjectID = 202405")).toString(),
+            QStringLiteral("2024年5月 の給与計算"));
+  EXPECT_EQ(Page->Title(), QStringLiteral("2024年5月 の給与計算"));
+  EXPECT_EQ(Page->ButtonMonthSelect->Caption(), QStringLiteral("2024年5月"));
+  ASSERT_EQ(Page->GridSalary->RowCount(), 5);
+  EXPECT_EQ(Page->GridSalary->Rows(0), QStringList({QStringLiteral("ID"), QStringLiteral("スタッフ名"),
+                                                     QStringLiteral("店名"), QStringLiteral("ランク"),
+                                                     QStringLiteral("給与システム"), QStringLiteral("給与計算"),
+                                                     QStringLiteral("入力済")}));
+  for (int id : {1, 2, 3, 4}) EXPECT_EQ(Done(id), QString()) << id;
+  EXPECT_EQ(Page->GridSalary->Cells(4, 1), QStringLiteral("技術者給与"));
+  EXPECT_EQ(Page->GridSalary->Cells(4, 4), QString()) << "staff 4 has no salary system";
+  EXPECT_EQ(Page->GridSalary->ColWidths(5), -1);
+  EXPECT_TRUE(Page->MBoxMemo->isReadOnly());
+  // Opened again, the month finds its row and the stored slip, and the staff definitions
+  // as they are now.
+  auto may = Folder.Project(2024, 5);
+  Folder.StoreSlip(*may, 2, Currency(200000));
+  ActiveSalaryStaff(4)->Template = Folder.Template;
+  ASSERT_TRUE(Folder.Module()->SaveStaffDef(ActiveSalaryStaff(4)));
+  ActiveSalaryStaff(4)->Template = nullptr;
+  Page->OpenMonth(2024, 5);
+  EXPECT_EQ(Page->GridSalary->Cells(4, 4), QStringLiteral("技術者給与"));
+  EXPECT_EQ(Folder.Value(QStringLiteral("SELECT COUNT(*) FROM Salary_Project")).toInt(), 1);
+  EXPECT_EQ(Done(2), QStringLiteral("○"));
+}
+
+// The first slip of a month takes last month's typed 基本給; a recreation starts at 0. Each
+// is stored at once and marked done.
+TEST_F(SalaryProjectPageTest, TheFirstSlipTakesLastMonthsBaseSalaryAndARecreationStartsAtZero) {
+  auto april = Folder.Project(2024, 4);
+  Folder.StoreSlip(*april, 1, Currency(250000), Currency(5000));
+  Open();
+  Select(1);
+  Folder.Dialogs.Push(TDialogAnswer::Form(mrOk));
+  Page->ButtonEditSalarySlipClick();
+  EXPECT_EQ(Folder.Dialogs.Last().Text, QStringLiteral("TQaSalarySlipEditor"));
+  EXPECT_EQ(Amount(1, QStringLiteral("基本給")), Currency(250000));
+  EXPECT_EQ(Amount(1, QStringLiteral("支給合計")), Currency(255000)) << "a new slip is recalculated";
+  EXPECT_EQ(Done(1), QStringLiteral("○"));
+  const QString stored = Folder.StoredSlipXml(202405, 1);
+  EXPECT_TRUE(stored.contains(QStringLiteral("2024年5月度給与明細書 担当 1 (店1)"))) << stored.toStdString();
+  EXPECT_TRUE(stored.contains(QStringLiteral("250000"))) << stored.toStdString();
+
+  Page->UpdateRecreateMenu(Page->GridSalary);
+  EXPECT_EQ(Page->popReCreate->text(), QStringLiteral("「技術者給与」で給与明細を作り直す"));
+  Folder.Dialogs.Push(TDialogAnswer::Message(mrYes));
+  Folder.Dialogs.Push(TDialogAnswer::Form(mrOk));
+  Page->popReCreateClick(Page->popReCreate);
+  EXPECT_EQ(Amount(1, QStringLiteral("基本給")), Currency(0));
+  EXPECT_EQ(Page->Project->Slips()->Count(), 1);
+  EXPECT_FALSE(Folder.StoredSlipXml(202405, 1).contains(QStringLiteral("250000")));
+}
+
+// A member without a salary system: the recreate item asks for one; cancelling the choice
+// changes nothing.
+TEST_F(SalaryProjectPageTest, WithoutASystemTheRecreationAsksAndACancelChangesNothing) {
+  Open();
+  Select(4);
+  Page->UpdateRecreateMenu(Page->GridSalary);
+  EXPECT_EQ(Page->popReCreate->text(), QStringLiteral("給与明細を作り直す"));
+  Folder.Dialogs.Push(TDialogAnswer::Form(mrCancel));
+  Page->popReCreateClick(Page->popReCreate);
+  EXPECT_EQ(Folder.Dialogs.Last().Text, QStringLiteral("TListDialog"));
+  EXPECT_EQ(Page->Project->Slips()->Count(), 0);
+  EXPECT_EQ(Folder.Value(QStringLiteral("SELECT COUNT(*) FROM Salary_Slip")).toInt(), 0);
+}
+
+// A write the salary tables refuse leaves the list and the project as they were, and says so.
+TEST_F(SalaryProjectPageTest, ARefusedWriteLeavesThePageAsItWas) {
+  auto may = Folder.Project(2024, 5);
+  Folder.StoreSlip(*may, 2, Currency(180000));
+  Open();
+  ASSERT_EQ(Done(2), QStringLiteral("○"));
+  RefuseWrites("Salary_Slip", "INSERT");
+  RefuseWrites("Salary_Slip", "UPDATE");
+  RefuseWrites("Salary_Slip", "DELETE");
+  RefuseWrites("Salary_Score", "INSERT");
+  RefuseWrites("Salary_Score", "UPDATE");
+
+  Select(1);  // a new slip
+  Folder.Dialogs.Push(TDialogAnswer::Form(mrOk));
+  Folder.Dialogs.Push(TDialogAnswer::Message(mrOk));
+  Page->ButtonEditSalarySlipClick();
+  EXPECT_TRUE(Folder.Dialogs.Last().Text.contains(QStringLiteral("給与明細を保存できませんでした")));
+  EXPECT_EQ(Done(1), QString());
+  EXPECT_EQ(Page->Project->Slips()->FindByID(QStringLiteral("1")), nullptr);
+
+  Select(2);  // an existing slip edited: the editor's change is not taken
+  Folder.Dialogs.Push(TDialogAnswer::FormDriven([](QDialog& form) {
+    auto& editor = static_cast<TQaSalarySlipEditor&>(form);
+    editor.WorkSlip()->Rows()->GetItem(0)->Value = Currency(1);
+    return int(mrOk);
+  }));
+  Folder.Dialogs.Push(TDialogAnswer::Message(mrOk));
+  Page->ButtonEditSalarySlipClick();
+  EXPECT_EQ(Amount(2, QStringLiteral("基本給")), Currency(180000));
+
+  Folder.Dialogs.Push(TDialogAnswer::Message(mrYes));
+  Folder.Dialogs.Push(TDialogAnswer::Message(mrOk));
+  Page->ButtonDelSalarySlipClick();
+  EXPECT_TRUE(Folder.Dialogs.Last().Text.contains(QStringLiteral("削除できませんでした")));
+  EXPECT_EQ(Done(2), QStringLiteral("○"));
+  EXPECT_NE(Page->Project->Slips()->FindByID(QStringLiteral("2")), nullptr);
+
+  Page->CBoxScoreFixed->setChecked(true);
+  Folder.Dialogs.Push(TDialogAnswer::Message(mrOk));
+  Page->CBoxScoreFixedClick();
+  EXPECT_TRUE(Folder.Dialogs.Last().Text.contains(QStringLiteral("成績表を保存できませんでした")));
+  EXPECT_FALSE(Page->Project->ScoreFixed);
+  EXPECT_FALSE(Page->CBoxScoreFixed->isChecked());
+  EXPECT_EQ(Folder.Dialogs.Pending(), 0);
+}
+
+struct SalaryProjectColumnsTest : SalaryProjectPageTest {
+  SalaryProjectColumnsTest() : SalaryProjectPageTest(QStringLiteral("ScoreDisplayCols=2,5\n")) {}
+};
+
+// "2,5" shows ID, name, shop and score column 5; unticking 店舗 and closing the panel stores
+// "0,1,5" in [Salary].
+TEST_F(SalaryProjectColumnsTest, TheShownColumnsFollowTheSettingAndTheClosedPanelStoresThem) {
+  Open();
+  TStringGrid* g = Page->GridScore;
+  ASSERT_GT(g->ColCount(), 7);
+  for (int c = 0; c < 7; ++c) EXPECT_EQ(g->ColWidths(c) > 0, c <= 2 || c == 5) << "column " << c;
+  EXPECT_EQ(g->ColWidths(0), 48);
+  EXPECT_EQ(g->ColWidths(1), 120);
+  EXPECT_FALSE(Page->CLBoxField->item(0)->flags() & Qt::ItemIsEnabled);
+  Page->ButtonSelectFieldsClick();
+  EXPECT_EQ(Page->PanelField->width(), 160);
+  Page->CLBoxField->item(2)->setCheckState(Qt::Unchecked);
+  EXPECT_GT(g->ColWidths(2), 0) << "ticking has no effect while the panel is open";
+  Page->ButtonSelectFieldsClick();
+  EXPECT_EQ(Page->PanelField->width(), 0);
+  EXPECT_EQ(g->ColWidths(2), -1);
+  EXPECT_EQ(Environment->Salary.ScoreDisplayCols, QStringLiteral("0,1,5"));
+  const std::unique_ptr<TIniFile> ini = Environment->CreateIniFile();
+  EXPECT_EQ(ini->ReadString(QStringLiteral("Salary"), QStringLiteral("ScoreDisplayCols"), QString()),
+            QStringLiteral("0,1,5"));
+}
+
+// The month menu opens on the page's year; "前の年" shows the year before; a month opens it.
+TEST_F(SalaryProjectPageTest, TheMonthMenuStepsToTheYearBeforeAndOpensAMonth) {
+  Open();
+  Page->ButtonMonthSelectClick();
+  auto captions = [this] {
+    QStringList out;
+    for (QAction* a : Page->PopupMonth->actions()) out << (a->isSeparator() ? QStringLiteral("-") : a->text());
+    return out;
+  };
+  QStringList expected;
+  for (int m = 1; m <= 12; ++m) expected << QStringLiteral("2024年%1月").arg(m);
+  expected << QStringLiteral("-") << QStringLiteral("前の年") << QStringLiteral("次の年");
+  EXPECT_EQ(captions(), expected);
+  Page->PopupMonth->actions().at(13)->trigger();
+  QCoreApplication::processEvents();
+  EXPECT_EQ(captions().first(), QStringLiteral("2023年1月"));
+  Page->PopupMonth->actions().at(2)->trigger();
+  Page->PopupMonth->hide();
+  EXPECT_EQ(Page->Project->Year, 2023);
+  EXPECT_EQ(Page->Project->Month, 3);
+  EXPECT_EQ(Page->ButtonMonthSelect->Caption(), QStringLiteral("2023年3月"));
+  EXPECT_EQ(Folder.Value(QStringLiteral("SELECT COUNT(*) FROM Salary_Project WHERE ProjectID = 202303")).toInt(), 1);
+  // The next use starts at the page's year again.
+  Page->ButtonMonthSelectClick();
+  EXPECT_EQ(captions().first(), QStringLiteral("2024年1月"));
+  Page->PopupMonth->hide();
+}
+
+// ".XML" in any case writes the score sets as XML; any other name the visible table as CSV.
+TEST_F(SalaryProjectPageTest, TheScoreExportChoosesXmlByTheExtension) {
+  ASSERT_TRUE(HasProgram(QStringLiteral("xmllint")));
+  Open();
+  TempFolder out;
+  struct Row {
+    const char* Name;
+    bool Xml;
+  } rows[] = {{"scores.XML", true}, {"scores.xml", true}, {"scores.csv", false}};
+  for (const Row& r : rows) {
+    const QString file = out.File(QString::fromLatin1(r.Name));
+    Folder.Dialogs.Push(TDialogAnswer::Choice(TDialogKind::SaveFile, file));
+    Page->ButtonExportScoreClick();
+    EXPECT_EQ(Folder.Dialogs.Last().Value, QStringLiteral("成績表-2024年4月"));
+    const QByteArray bytes = ReadBytes(file);
+    EXPECT_EQ(bytes.startsWith("<?xml"), r.Xml) << r.Name;
+    if (r.Xml) {
+      EXPECT_EQ(RunProgram(QStringLiteral("xmllint"), {QStringLiteral("--noout"), file}).ExitCode, 0) << r.Name;
+    } else {
+      EXPECT_TRUE(bytes.contains("ID") && bytes.contains(",")) << bytes.left(40).toStdString();
+    }
+    QFile::remove(file);
+  }
+}
+
+// A slip read into a member who has one keeps his ID and is stored; a file that does not read
+// replaces nothing, for a slip and for the score table alike.
+TEST_F(SalaryProjectPageTest, AnImportKeepsTheMembersIDAndAnUnreadableFileReplacesNothing) {
+  auto may = Folder.Project(2024, 5);
+  Folder.StoreSlip(*may, 1, Currency(210000));
+  TQaSalarySlip* other = Folder.StoreSlip(*may, 2, Currency(330000));
+  TempFolder files;
+  const QString slipFile = files.File(QStringLiteral("slip2.xml"));
+  {
+    TQaSalarySlipXML writer;
+    writer.Target = other;
+    ASSERT_TRUE(writer.SaveToFile(slipFile));
+  }
+  const QString bad = files.File(QStringLiteral("bad.xml"));
+  WriteBytes(bad, "<?xml version=\"1.0\"?><Slip><Rows>");
+  Open();
+  Select(1);
+  Folder.Dialogs.Push(TDialogAnswer::Choice(TDialogKind::OpenFile, bad));
+  Folder.Dialogs.Push(TDialogAnswer::Message(mrOk));
+  Page->popExportSalarySlipClick(Page->popImportSalarySlip);
+  EXPECT_TRUE(Folder.Dialogs.Last().Text.contains(QStringLiteral("読み込めませんでした")));
+  EXPECT_EQ(Amount(1, QStringLiteral("基本給")), Currency(210000));
+  EXPECT_TRUE(Folder.StoredSlipXml(202405, 1).contains(QStringLiteral("210000")));
+
+  Folder.Dialogs.Push(TDialogAnswer::Choice(TDialogKind::OpenFile, slipFile));
+  Page->popExportSalarySlipClick(Page->popImportSalarySlip);
+  EXPECT_EQ(Amount(1, QStringLiteral("基本給")), Currency(330000));
+  EXPECT_EQ(Page->Project->Slips()->Count(), 2);
+  EXPECT_TRUE(Folder.StoredSlipXml(202405, 1).contains(QStringLiteral("330000")));
+  EXPECT_EQ(Page->Project->Slips()->FindByID(QStringLiteral("1"))->EmployeeName, QStringLiteral("担当 2"));
+
+  const int sets = Page->Project->Scores()->Count();
+  ASSERT_GT(sets, 0);
+  Folder.Dialogs.Push(TDialogAnswer::Choice(TDialogKind::OpenFile, bad));
+  Folder.Dialogs.Push(TDialogAnswer::Message(mrOk));
+  Page->ButtonImportScoreClick();
+  EXPECT_EQ(Page->Project->Scores()->Count(), sets);
+  EXPECT_FALSE(Page->Project->ScoreFixed);
+  EXPECT_EQ(Folder.Dialogs.Pending(), 0);
+}
+
+// An imported score table is kept: the project is fixed, so the month opened again shows the
+// imported values rather than a new collection.
+TEST_F(SalaryProjectPageTest, AnImportedScoreTableIsKeptWhenTheMonthIsOpenedAgain) {
+  Open();
+  TQaScoreList scores;
+  auto* score = new TQaScore;
+  score->ID = QStringLiteral("1");
+  score->Items()->Add(TQaScoreItem::CreateValue(SalaryScoreItems->GetItem(0)->Caption, 777).release());
+  scores.Add(score);
+  TempFolder files;
+  const QString file = files.File(QStringLiteral("scores.xml"));
+  TQaScoreListXML writer;
+  writer.Target = &scores;
+  ASSERT_TRUE(writer.SaveToFile(file));
+  Folder.Dialogs.Push(TDialogAnswer::Choice(TDialogKind::OpenFile, file));
+  Page->ButtonImportScoreClick();
+  EXPECT_TRUE(Page->CBoxScoreFixed->isChecked());
+  Page->OpenMonth(2024, 5);
+  ASSERT_TRUE(Page->Project->ScoreFixed);
+  EXPECT_EQ(TSalaryDataFolder::Item(*Page->Project, 1, SalaryScoreItems->GetItem(0)->Caption), 777);
+}
+
+
+// A click on a row of either grid selects the member in both (the slip operations take the
+// salary list's row); the headers ID, name and shop sort the score table (members without a
+// shop last) and show the hand cursor; the salary list keeps its order.
+TEST_F(SalaryProjectPageTest, AClickSelectsInBothGridsAndTheHeadersSortTheScoreTable) {
+  Open();
+  static_cast<TStaff*>(Page->Project->Staffs()->FindByID(1))->SetShop(nullptr);
+  Page->FillScoreGrid();
+  Page->resize(1200, 700);
+  Page->show();
+  Page->PageMain->setCurrentWidget(Page->SheetScore);
+  QCoreApplication::processEvents();
+  TStringGrid* score = Page->GridScore;
+  auto click = [](TStringGrid* g, int col, int row) {
+    const QRect r = g->CellRect(col, row);
+    ASSERT_FALSE(r.isEmpty()) << col << "," << row;
+    QTest::mouseClick(g->viewport(), Qt::LeftButton, {}, r.center());
+  };
+  click(score, 3, 3);
+  EXPECT_EQ(score->Row(), 3);
+  EXPECT_EQ(Page->GridSalary->Row(), 3) << "the same member's row on the salary list";
+  EXPECT_EQ(Page->CurrentStaff()->ID(), 3);
+  click(score, 1, 1);
+  EXPECT_EQ(Page->CurrentStaff()->ID(), 1);
+  click(score, 0, 2);
+  EXPECT_EQ(Page->CurrentStaff()->ID(), 2);
+  auto ids = [score] {
+    QStringList out;
+    for (int r = 1; r < score->RowCount(); ++r) out << score->Cells(0, r);
+    return out;
+  };
+  ASSERT_EQ(ids(), QStringList({"1", "2", "3", "4"}));
+  // By shop: shop 1 (2), shop 2 (3, 4), no shop (1) last; by ID back again.
+  click(score, 2, 0);
+  EXPECT_EQ(ids(), QStringList({"2", "3", "4", "1"}));
+  click(score, 0, 0);
+  EXPECT_EQ(ids(), QStringList({"1", "2", "3", "4"}));
+  click(score, 2, 0);
+  click(score, 1, 0);
+  EXPECT_EQ(ids(), QStringList({"1", "2", "3", "4"}));
+  EXPECT_EQ(Page->GridSalary->Cells(0, 1), QStringLiteral("1")) << "the salary list keeps its order";
+  // The hand over the sortable headers only.
+  QTest::mouseMove(score->viewport(), score->CellRect(2, 0).center());
+  EXPECT_EQ(score->viewport()->cursor().shape(), Qt::PointingHandCursor);
+  QTest::mouseMove(score->viewport(), score->CellRect(3, 0).center());
+  EXPECT_EQ(score->viewport()->cursor().shape(), Qt::ArrowCursor);
+  QTest::mouseMove(score->viewport(), score->CellRect(1, 2).center());
+  EXPECT_EQ(score->viewport()->cursor().shape(), Qt::ArrowCursor);
+  Page->hide();
+}
+
+// Both grids' colours: the header, the current row, the name columns and the white figures;
+// the printed score table takes the same colours and alignments.
+TEST_F(SalaryProjectPageTest, TheGridsAndThePrintedScoreTableShareTheirColours) {
+  Open();
+  Page->resize(1200, 700);
+  Page->show();
+  QCoreApplication::processEvents();
+  TStringGrid* g = Page->GridSalary;
+  g->SetRow(2);
+  const QImage image = g->viewport()->grab().toImage();
+  auto colour = [&](int col, int row) {
+    const QRect r = g->CellRect(col, row);
+    return QColor(image.pixel(r.left() + 2, r.top() + 2));
+  };
+  EXPECT_EQ(colour(0, 0), ToQColor(clGridHeader));
+  EXPECT_EQ(colour(3, 0), ToQColor(clGridHeader));
+  EXPECT_EQ(colour(0, 1), ToQColor(clGridRowLabel));
+  EXPECT_EQ(colour(1, 1), ToQColor(clGridRowLabel));
+  EXPECT_EQ(colour(2, 1), ToQColor(clWhite));
+  EXPECT_EQ(colour(0, 2), ToQColor(clGridCurrentRow));
+  EXPECT_EQ(colour(4, 2), ToQColor(clGridCurrentRow));
+  Page->hide();
+  struct Row {
+    int Col, Row;
+    TColor Color;
+    int Align;
+    bool Bold;
+  } rows[] = {{0, 0, clGridHeader, 1, true}, {5, 0, clGridHeader, 1, true}, {0, 1, clGridRowLabel, 2, false},
+              {1, 1, clGridRowLabel, 0, false}, {2, 1, clWhite, 2, false}, {6, 3, clWhite, 2, false}};
+  for (const Row& r : rows) {
+    TCellParam p;
+    TFormSalaryProject::ScoreCellFormat(r.Col, r.Row, p);
+    EXPECT_EQ(p.Color, r.Color) << r.Col << "," << r.Row;
+    EXPECT_EQ(p.HorzAlign, r.Align) << r.Col << "," << r.Row;
+    EXPECT_EQ(p.Font.bold(), r.Bold) << r.Col << "," << r.Row;
+  }
+}
+
+}  // namespace
+}  // namespace vesmar::test
