@@ -28,7 +28,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <unordered_map>
 
 namespace {
 
@@ -339,28 +338,24 @@ void TFormAnalyzeForDruvan1::SortStaff(const TQaScoreItem* item) {
         return x < y ? -1 : (x > y ? 1 : 0);
       });
       break;
-    default: {
+    default:
       if (!item) return;
-      // Differences below one half count as equal, so "equal" is not transitive (35.2 = 35.6,
-      // 35.6 = 35.8, but 35.8 before 35.2). The list's quick sort needs a consistent order and
-      // may run past the list's ends without one; an insertion sort with explicit bounds takes
-      // any comparison (a staff list is short). The list then takes that order.
-      std::vector<const TSalaryStaff*> order;
-      for (const TNumberedObject* o : *list) order.push_back(staff(o));
-      for (size_t i = 1; i < order.size(); ++i) {
-        const TSalaryStaff* moving = order[i];
-        size_t j = i;
-        for (; j > 0 && CompareStaffScores(FProject.get(), item, moving, order[j - 1]) < 0; --j) order[j] = order[j - 1];
-        order[j] = moving;
-      }
-      std::unordered_map<const TSalaryStaff*, size_t> place;
-      for (size_t i = 0; i < order.size(); ++i) place[order[i]] = i;
+      // Differences below one half count as equal, and that "equal" is not transitive (35.2 =
+      // 35.6 = 35.8, yet 35.8 before 35.2): no sort can keep to it as an order, and the list's
+      // quick sort may even run past the list's ends without a consistent one. Members the
+      // comparison calls equal are therefore ordered by their exact values, which keeps every
+      // decision it makes (a decisive difference always has the larger value first).
       list->Sort([&](const TNumberedObject* a, const TNumberedObject* b) {
-        const size_t x = place[staff(a)], y = place[staff(b)];
-        return x < y ? -1 : (x > y ? 1 : 0);
+        const int decided = CompareStaffScores(FProject.get(), item, staff(a), staff(b));
+        if (decided != 0) return decided;
+        const TQaScore* x = FProject->FindStaffScore(staff(a));
+        const TQaScore* y = FProject->FindStaffScore(staff(b));
+        if (!x || !y) return 0;
+        const long double vx = x->Items()->GetValue(item->Caption, false, 0);
+        const long double vy = y->Items()->GetValue(item->Caption, false, 0);
+        return vx > vy ? -1 : (vx < vy ? 1 : 0);
       });
       break;
-    }
   }
   FillGrid();
 }

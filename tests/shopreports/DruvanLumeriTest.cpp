@@ -332,6 +332,21 @@ TEST_F(DruvanLumeriSheets, DruvanHeadingClicksSortTheStaff) {
   click(0, 0);
   EXPECT_EQ(Ids(g), "1,2,3,4") << "column 0 brings back ID order";
 
+  // A ratio column: 35.8 before 35.2 however the list held them, though 35.6 equals both.
+  const int ratio = ColumnOf(g, QStringLiteral("総再来率"));
+  ASSERT_GE(ratio, 0);
+  for (const auto& [staff, value] : {std::pair{1, 35.2L}, std::pair{2, 35.6L}, std::pair{3, 35.8L}})
+    project->FindStaffScore(Folder->Staff(staff))->Items()->SetValue(g->Cells(ratio, 0), false, value);
+  project->FindStaffScore(Folder->Staff(4))->Items()->SetValue(g->Cells(ratio, 0), false, 36.9L);
+  page->SortCol = ratio;
+  page->SortStaff(static_cast<const TQaScoreItem*>(g->Objects(ratio, 0)));
+  const QStringList ids = g->Cols(0);
+  EXPECT_EQ(Text(ids[1]), "4");
+  EXPECT_LT(ids.indexOf(QStringLiteral("3")), ids.indexOf(QStringLiteral("1"))) << Ids(g);
+  page->SortCol = 0;
+  page->SortStaff(nullptr);
+  ASSERT_EQ(Ids(g), "1,2,3,4");
+
   // Presses below the last row and right of the last column: no sort, no selection.
   click(sales, 0);
   const std::string sorted = Ids(g);
