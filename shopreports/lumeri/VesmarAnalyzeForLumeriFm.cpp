@@ -10,7 +10,6 @@
 #include "ui/printing/VesmarPrintDlg.h"
 
 #include <QPointer>
-#include <QScopedValueRollback>
 
 #include <algorithm>
 #include <cmath>
@@ -56,7 +55,6 @@ TFormAnalyzeForLumeri::TFormAnalyzeForLumeri(QWidget* parent) : TFormCustomTermA
 
 void TFormAnalyzeForLumeri::InitControls() {
   TFormCustomTermAnalyze::InitControls();
-  const QScopedValueRollback<bool> initializing(Initializing, true);
   // Every shop, amounts as stored.
   PanelAnalyzeOption->hide();
 }

@@ -23,6 +23,7 @@
 #include <QListWidget>
 #include <QTest>
 
+#include <map>
 #include <memory>
 
 namespace vesmar::test {
@@ -131,10 +132,28 @@ TEST_F(DruvanLumeriSheets, DruvanShowsTheMonthsScoresOfEverySalaryStaffMember) {
   EXPECT_EQ(g->FixedCols(), 2);
   for (int col = 2; col < g->ColCount(); ++col) ASSERT_GE(g->ColWidths(col), 64) << col;
 
-  // Every load computes afresh: a slip entered since shows at once.
+  // Every load computes afresh: a fixed score set stored for the month is not used, and a
+  // slip entered since shows at once.
+  {
+    TVesmarSalaryProject stored;
+    TSalaryDataFolder::SetMonth(stored, 2024, 3);
+    stored.ScoreFixed = true;
+    SalaryScoreOf(&stored, 1)->Items()->SetValue(QStringLiteral("技術売上"), true, 99999);
+    ASSERT_TRUE(GetDModuleSalary()->SaveScores(&stored));
+  }
   Slip(1, 4, ScoreDay(2024, 3, 20), 1, 2000);
   page->SetMonth(2024, 3);
   EXPECT_EQ(Text(Cell(g, "技術売上", 1)), "12,000");
+}
+
+TEST_F(DruvanLumeriSheets, DruvanWithoutTaxDisplayKeepsTheScoreMonthInSight) {
+  Make();
+  Environment->TaxType = 0;
+  TFormAnalyzeForDruvan1* page = Druvan();
+  EXPECT_EQ(page->TaxType, 0);
+  EXPECT_EQ(Text(page->Title()), "  2024年3月のスタッフ集計");
+  EXPECT_TRUE(page->LabelScoreMonth->isVisibleTo(page));
+  EXPECT_TRUE(page->PanelTax->isHidden());
 }
 
 TEST_F(DruvanLumeriSheets, DruvanConvertsOnlyAmountItemsForTheTaxDisplay) {
@@ -332,17 +351,18 @@ TEST_F(DruvanLumeriSheets, DruvanHeadingClicksSortTheStaff) {
   click(0, 0);
   EXPECT_EQ(Ids(g), "1,2,3,4") << "column 0 brings back ID order";
 
-  // A ratio column: 35.8 before 35.2 however the list held them, though 35.6 equals both.
+  // A ratio column whose values lie less than one half apart in a chain (35.0 = 35.4 = 35.8 =
+  // 36.2 by the comparison): every difference of one half or more still comes out in order.
   const int ratio = ColumnOf(g, QStringLiteral("総再来率"));
   ASSERT_GE(ratio, 0);
-  for (const auto& [staff, value] : {std::pair{1, 35.2L}, std::pair{2, 35.6L}, std::pair{3, 35.8L}})
-    project->FindStaffScore(Folder->Staff(staff))->Items()->SetValue(g->Cells(ratio, 0), false, value);
-  project->FindStaffScore(Folder->Staff(4))->Items()->SetValue(g->Cells(ratio, 0), false, 36.9L);
+  const std::map<QString, long double> values = {{"1", 35.0L}, {"2", 35.4L}, {"3", 36.2L}, {"4", 35.8L}};
+  for (const auto& [id, value] : values)
+    project->Scores()->FindByID(id)->Items()->SetValue(g->Cells(ratio, 0), false, value);
   page->SortCol = ratio;
   page->SortStaff(static_cast<const TQaScoreItem*>(g->Objects(ratio, 0)));
-  const QStringList ids = g->Cols(0);
-  EXPECT_EQ(Text(ids[1]), "4");
-  EXPECT_LT(ids.indexOf(QStringLiteral("3")), ids.indexOf(QStringLiteral("1"))) << Ids(g);
+  for (int a = 1; a < g->RowCount(); ++a)
+    for (int b = a + 1; b < g->RowCount(); ++b)
+      EXPECT_LT(values.at(g->Cells(0, b)) - values.at(g->Cells(0, a)), 0.5L) << "out of order: " << Ids(g);
   page->SortCol = 0;
   page->SortStaff(nullptr);
   ASSERT_EQ(Ids(g), "1,2,3,4");
@@ -480,6 +500,7 @@ TEST_F(LumeriSheet, LumeriSumsEveryShopPerActiveStaffMember) {
   EXPECT_EQ(Row(g, 2), "2|担当 2|0|0|0|0|0") << "a slip without sales or points";
   EXPECT_EQ(Row(g, 3), "3|担当 3|10,000|500|10,450|0|10,450") << "a slip without point records";
   EXPECT_EQ(Row(g, 4), "4|担当 4|0|0|0|0|0") << "no slips at all";
+  for (int r = 1; r <= 4; ++r) EXPECT_EQ(g->Objects(0, r), Folder->Staff(r)) << "row " << r;
 
   Environment->Original_27.IncludeItemSales = false;
   Environment->Original_27.PointRate = 1.5;
@@ -507,6 +528,31 @@ TEST_F(LumeriSheet, LumeriFailingStatementKeepsTheGrid) {
   EXPECT_ANY_THROW(page->SetTerm(ScoreDay(2024, 3, 1), ScoreDay(2024, 3, 30)));
   EXPECT_EQ(Row(page->GridData, 1), "1|担当 1|18,000|1,300|18,370|300|18,670");
   EXPECT_FALSE(GetDModuleAnalyze()->QueryTool1.Active()) << "the queries are closed again";
+}
+
+TEST_F(LumeriSheet, LumeriAndDruvanPrintTheirGrids) {
+  constexpr TColor kHeader = 0xFFB9B9, kFirstCol = 0xBCFCDE, kSelected = 0x3EBBFF, kTitle = 0xFF9A9A,
+                   kNameCol = 0x80F5F9, kNavy = 0x800000;
+  TFormAnalyzeForLumeri* lumeri = Open();
+  const TPrintedSheet points = PrintSheet(lumeri, Dialogs, Folder->Path() + QStringLiteral("/lumeri.pdf"),
+                                          {kHeader, kFirstCol, kSelected});
+  // (pdftotext gives the wave dash of the title as another code point)
+  EXPECT_TRUE(points.Text.contains(QStringLiteral("2024年3月31日のスタッフ成績表"))) << Text(points.Text);
+  EXPECT_TRUE(points.Text.contains(QStringLiteral("18,670")));
+  EXPECT_GT(points.Pixels.at(kHeader), 0);
+  EXPECT_GT(points.Pixels.at(kFirstCol), 0);
+  EXPECT_EQ(points.Pixels.at(kSelected), 0) << "no selection on paper";
+
+  TFormAnalyzeForDruvan1* druvan = Druvan();
+  druvan->GridScore->SetRow(1);
+  const TPrintedSheet scores = PrintSheet(druvan, Dialogs, Folder->Path() + QStringLiteral("/druvan.pdf"),
+                                          {kTitle, kNameCol, kSelected, kNavy});
+  EXPECT_TRUE(scores.Text.contains(QStringLiteral("2024年3月のスタッフ集計"))) << Text(scores.Text);
+  EXPECT_TRUE(scores.Text.contains(QStringLiteral("担当 3")));
+  EXPECT_GT(scores.Pixels.at(kTitle), 0);
+  EXPECT_GT(scores.Pixels.at(kNameCol), 0);
+  EXPECT_EQ(scores.Pixels.at(kSelected), 0);
+  EXPECT_EQ(scores.Pixels.at(kNavy), 0) << "no sort colour on paper";
 }
 
 TEST_F(LumeriSheet, LumeriCellsOnScreenAndOnPaper) {
