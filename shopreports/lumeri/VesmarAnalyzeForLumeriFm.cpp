@@ -87,9 +87,14 @@ void TFormAnalyzeForLumeri::LoadData() {
                                  "SUM(I.SalesWithTax) AS TotalSalesWithTax FROM \"Slip_I.db\" I "
                                  "WHERE I.\"Date\" BETWEEN :START AND :END GROUP BY I.StaffID"),
                   StartDate, EndDate);
+  // The ledger's points are summed per slip first: the ledger has no index on the slip's shop
+  // and ID, and joined row by row it was searched by the shop alone, once per slip of the term
+  // (minutes on a few years of points). Summed first, the engine joins it by a key of its own.
   LumeriStatement(points,
                   QStringLiteral("SELECT R.StaffID, SUM(P.UsePoint) AS UsePoint FROM \"Slip_R.db\" R "
-                                 "LEFT OUTER JOIN \"Cust_Pt.db\" P ON P.ShopID = R.ShopID AND P.NippouID = R.SlipID "
+                                 "LEFT OUTER JOIN (SELECT ShopID, NippouID, SUM(UsePoint) AS UsePoint "
+                                 "FROM \"Cust_Pt.db\" GROUP BY ShopID, NippouID) P "
+                                 "ON P.ShopID = R.ShopID AND P.NippouID = R.SlipID "
                                  "WHERE R.\"Date\" BETWEEN :START AND :END GROUP BY R.StaffID"),
                   StartDate, EndDate);
   tech.Open();
