@@ -23,6 +23,8 @@
 #include "analyses/base/VesmarAnalyzes.h"
 #include "analyses/base/VesmarAnalyzeBaseTools.h"
 #include "salary/storage/VesmarSalaryDm.h"
+#include "shopreports/druvan/VesmarAnalyzeForDruvanFm.h"
+#include "shopreports/lumeri/VesmarAnalyzeForLumeriFm.h"
 #include "analyses/base/VesmarCustomTermAnalyzeFm.h"
 #include "analyses/data/VesmarAnalyzeDm.h"
 #include "scores/model/VesmarScores.h"
@@ -2671,6 +2673,50 @@ QString AnalysesBenchViveloSql(const QStringList& ids, int shop, TDateTime start
       .arg(months);
 }
 
+// The Lumeri staff point table as one statement: per active staff member (ids, in ID order)
+// the technique lines' list price, discount and sales with tax, with the retail lines' when
+// asked, the points used on the member's slips times the rate, and the total with them, as the
+// page shows them (",0").
+QString AnalysesBenchLumeriSql(const QList<int>& ids, bool withItems, double pointRate, TDateTime start,
+                               TDateTime end) {
+  QStringList values;
+  for (int id : ids) values << QStringLiteral("(%1)").arg(id);
+  if (values.isEmpty()) values << QStringLiteral("(-1)");
+  const QString item = withItems ? QStringLiteral("1") : QStringLiteral("0");
+  return QStringLiteral(
+             "WITH A(StaffID) AS (VALUES %1), "
+             "T AS (SELECT StaffID, SUM(Price) AS P, SUM(Off) AS O, SUM(SalesWithTax) AS S FROM Slip_T "
+             "WHERE \"Date\" BETWEEN %2 AND %3 GROUP BY StaffID), "
+             "I AS (SELECT StaffID, SUM(TotalPrice) AS P, SUM(Off) AS O, SUM(SalesWithTax) AS S FROM Slip_I "
+             "WHERE \"Date\" BETWEEN %2 AND %3 GROUP BY StaffID), "
+             "Q AS (SELECT ShopID, NippouID, SUM(UsePoint) AS U FROM Cust_Pt GROUP BY ShopID, NippouID), "
+             "R AS (SELECT R.StaffID, SUM(Q.U) AS U FROM Slip_R R LEFT JOIN Q ON Q.ShopID = R.ShopID "
+             "AND Q.NippouID = R.SlipID WHERE R.\"Date\" BETWEEN %2 AND %3 GROUP BY R.StaffID), "
+             "F AS (SELECT A.StaffID, IFNULL(T.P, 0) + %4 * IFNULL(I.P, 0) AS P, IFNULL(T.O, 0) + %4 * IFNULL(I.O, 0) AS O, "
+             "IFNULL(T.S, 0) + %4 * IFNULL(I.S, 0) AS S, IFNULL(R.U, 0) * %5 AS D FROM A LEFT JOIN T USING (StaffID) "
+             "LEFT JOIN I USING (StaffID) LEFT JOIN R USING (StaffID)) "
+             "SELECT StaffID, printf('%,d', CAST(ROUND(P) AS INTEGER)), printf('%,d', CAST(ROUND(O) AS INTEGER)), "
+             "printf('%,d', CAST(ROUND(S) AS INTEGER)), printf('%,d', CAST(ROUND(D) AS INTEGER)), "
+             "printf('%,d', CAST(ROUND(S + D) AS INTEGER)) FROM F ORDER BY StaffID")
+      .arg(values.join(u','), AnalysesBenchDate(start), AnalysesBenchDate(end), item)
+      .arg(pointRate, 0, 'g', 17);
+}
+
+// The Lumeri page's rows without the name, in ID order.
+QStringList AnalysesBenchLumeriRows(const TStringGrid* grid) {
+  std::vector<std::pair<int, QString>> rows;
+  for (int r = 1; r < grid->RowCount(); ++r) {
+    if (grid->Cells(0, r).isEmpty()) continue;
+    QStringList cells = grid->Rows(r);
+    cells.removeAt(1);
+    rows.emplace_back(grid->Cells(0, r).toInt(), cells.join(u'|'));
+  }
+  std::sort(rows.begin(), rows.end());
+  QStringList out;
+  for (const auto& row : rows) out << row.second;
+  return out;
+}
+
 int main(int argc, char** argv) {
   qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
@@ -3557,6 +3603,33 @@ int main(int argc, char** argv) {
                      }});
   }
 
+  // The Lumeri staff point table of the last whole month over every shop. The generated
+  // folder has no point ledger: in a folder this run generated itself every fourth slip of the
+  // month gets a point record, every twentieth a second one, once. A folder given with
+  // --large is only read (without point records the point column compares zeros).
+  {
+    if (args.Large.isEmpty() &&
+        session->SelectValue(QStringLiteral("SELECT COUNT(*) FROM Cust_Pt")).toLongLong() == 0)
+      session->ExecNative(QStringLiteral(
+          "INSERT INTO Cust_Pt (ShopID, CustomerID, No, \"Date\", UsePoint, AddPoint, TotalPoint, NippouID) "
+          "SELECT ShopID, CustomerID, SlipID * 2, \"Date\", 100 + SlipID % 400, 0, 0, SlipID FROM Slip_R "
+          "WHERE SlipID % 4 = 0 UNION ALL "
+          "SELECT ShopID, CustomerID, SlipID * 2 + 1, \"Date\", 50, 0, 0, SlipID FROM Slip_R WHERE SlipID % 20 = 0"));
+    TFormAnalyzeForLumeri* lumeri = GetFormAnalyzeForLumeri();
+    lumeri->SetTerm(monthStart, monthEnd);
+    QList<int> active;
+    if (ActiveStaffList)
+      for (TNumberedObject* m : *ActiveStaffList) active << m->ID();
+    std::sort(active.begin(), active.end());
+    cases.push_back({QStringLiteral("Lumeriスタッフ集計 1ヶ月 全店"),
+                     [=] {
+                       lumeri->RunLoadData();
+                       return AnalysesBenchLumeriRows(lumeri->GridData);
+                     },
+                     AnalysesBenchLumeriSql(active, Environment->Original_27.IncludeItemSales,
+                                            Environment->Original_27.PointRate, monthStart, monthEnd)});
+  }
+
   const qint64 slips = session->SelectValue(QStringLiteral("SELECT COUNT(*) FROM Slip")).toLongLong();
   std::printf("%s: %lld slips; %d rounds of %d calls; load %s\n", large.toUtf8().constData(),
               static_cast<long long>(slips), rounds, repeats, BenchLoadAverage().toUtf8().constData());
@@ -3588,7 +3661,11 @@ int main(int argc, char** argv) {
       {"Tarvik画面の読込 1ヶ月",
        [=](const char* n) { return AnalysesBenchSheetLoad<TFormAnalyzeForTarvik>(n, monthStart, monthEnd); }},
       {"スタッフMVP画面の読込 1ヶ月 全店",
-       [=](const char* n) { return AnalysesBenchSheetLoad<TFormRankingCrew>(n, monthStart, monthEnd); }}};
+       [=](const char* n) { return AnalysesBenchSheetLoad<TFormRankingCrew>(n, monthStart, monthEnd); }},
+      {"Druvan画面の読込 1ヶ月 全店",
+       [=](const char* n) { return AnalysesBenchSheetLoad<TFormAnalyzeForDruvan1>(n, monthStart, monthEnd); }},
+      {"Lumeri画面の読込 1ヶ月 全店",
+       [=](const char* n) { return AnalysesBenchSheetLoad<TFormAnalyzeForLumeri>(n, monthStart, monthEnd); }}};
   for (const auto& [name, load] : sheetLoads) {
     if (!only.isEmpty() && !QString::fromUtf8(name).contains(only)) continue;
     if (!load(name)) ++differ;
@@ -3610,6 +3687,7 @@ int main(int argc, char** argv) {
   delete GetFormRankingShopGlobal();
   delete GetFormRankingStaffGlobal();
   delete vivelo;
+  delete GetFormAnalyzeForLumeri();
   ResetDataModules();
   FinalizeSalaryGlobals();
   BenchCloseSalon();

@@ -58,6 +58,8 @@
 #include "shopreports/dorvel/VesmarStaffTotal_ForDORVEL.h"
 #include "shopreports/kelvo/VesmarAnalyzeForKelvoFm.h"
 #include "shopreports/solvane/VesmarAnalyzeForSolvaneFm.h"
+#include "shopreports/druvan/VesmarAnalyzeForDruvanFm.h"
+#include "shopreports/lumeri/VesmarAnalyzeForLumeriFm.h"
 #include "shopreports/tarvik/VesmarAnalyzeForTarvikFm.h"
 #include "shopreports/pelmora/VesmarAnalyzeForPelmoraWorkFm.h"
 #include "shopreports/zelvik/VesmarAnalyzeForZelvikFm.h"
@@ -462,6 +464,10 @@ void InstallShopReportPages() {
                         [] { return static_cast<TFormCustomChild*>(GetFormAnalyzeForCarnow2()); });
   SetOriginalReportPage(QStringLiteral("TFormRankingCrew"),
                         [] { return static_cast<TFormCustomChild*>(GetFormRankingCrew()); });
+  SetOriginalReportPage(QStringLiteral("TFormAnalyzeForDruvan1"),
+                        [] { return static_cast<TFormCustomChild*>(GetFormAnalyzeForDruvan1()); });
+  SetOriginalReportPage(QStringLiteral("TFormAnalyzeForLumeri"),
+                        [] { return static_cast<TFormCustomChild*>(GetFormAnalyzeForLumeri()); });
 }
 
 // The salary pages built so far join the salary menu by their page class.

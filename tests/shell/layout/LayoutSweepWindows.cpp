@@ -147,6 +147,8 @@
 #include "shopreports/crew/VesmarRankingCrewFm.h"
 #include "shopreports/solvane/VesmarAnalyzeForSolvaneFm.h"
 #include "shopreports/tarvik/VesmarAnalyzeForTarvikFm.h"
+#include "shopreports/druvan/VesmarAnalyzeForDruvanFm.h"
+#include "shopreports/lumeri/VesmarAnalyzeForLumeriFm.h"
 #include "shopreports/pelmora/VesmarAnalyzeForPelmoraWorkFm.h"
 #include "shopreports/zelvik/VesmarAnalyzeForZelvikFm.h"
 #include "shell/start/FormVesmarMain.h"
@@ -646,6 +648,18 @@ const std::vector<TLayoutSweepWindow>& LayoutSweepWindows() {
        }},
       {QStringLiteral("オリジナル > 成績集計表 (Tarvik)"),
        [](TLayoutSweep& s) { s.Walk(GetFormAnalyzeForTarvik(), GetFormOriginalMenu()); }},
+      {QStringLiteral("オリジナル > スタッフ集計表 (Druvan)"),
+       [](TLayoutSweep& s) { s.Walk(GetFormAnalyzeForDruvan1(), GetFormOriginalMenu()); }},
+      {QStringLiteral("オリジナル > スタッフ集計表 (Druvan, 項目選択)"),
+       [](TLayoutSweep& s) {
+         TFormAnalyzeForDruvan1* page = GetFormAnalyzeForDruvan1();
+         s.ShowPage(page, GetFormOriginalMenu());
+         if (!page->FieldPanelOpen()) page->ButtonSelectFieldsClick();
+         s.CheckMain();
+         page->ButtonCloseFields1Click();
+       }},
+      {QStringLiteral("オリジナル > スタッフ集計表 (Lumeri)"),
+       [](TLayoutSweep& s) { s.Walk(GetFormAnalyzeForLumeri(), GetFormOriginalMenu()); }},
       {QStringLiteral("オリジナル > 成績一覧"),
        [](TLayoutSweep& s) { s.Walk(GetFormAnalyzeForTulu(), GetFormOriginalMenu()); }},
       {QStringLiteral("オリジナル > 顧客リスト"),
