@@ -632,14 +632,8 @@ void TFormSalaryProject::ButtonDelSalarySlipClick() {
                                QStringLiteral("\r\nを削除します。\r\n\r\nよろしいですか？"),
                            TMsgDlgType::mtInformation, mbYes | mbCancel) != mrYes)
     return;
-  bool deleted = false;
-  try {
-    deleted = GetDModuleSalary()->DeleteSlip(Project.get(), slip);
-  } catch (const EDatabaseError& e) {
-    // The engine's text goes to the error log; the staff see what to do.
-    AddErrorLogLine(QStringLiteral(" [EDatabaseError] ") + ErrorLogText(e));
-  }
-  if (!deleted) {
+  // A refused delete answers false; the data module logs the engine's text.
+  if (!GetDModuleSalary()->DeleteSlip(Project.get(), slip)) {
     ShowError(QStringLiteral("給与明細を削除できませんでした。\r\n") +
               QStringLiteral("データフォルダに書き込めるか確かめてから、もう一度操作してください。"));
     return;

@@ -20,6 +20,12 @@
 
 namespace {
 
+// A refused write of the salary tables: the engine's text goes to the error log, the caller
+// answers false and its page tells the staff what to do.
+void LogSalaryDbError(const EDatabaseError& e) {
+  AddErrorLogLine(QStringLiteral(" [EDatabaseError] ") + ErrorLogText(e));
+}
+
 QString F(const char* name) { return QString::fromLatin1(name); }
 
 // The hourglass while an operation runs, the default cursor again at its end; nothing
@@ -285,7 +291,8 @@ bool TDModuleSalary::SaveProject(TVesmarSalaryProject* Project) {
     t.Post();
     transaction.Commit();
     return true;
-  } catch (const EDatabaseError&) {
+  } catch (const EDatabaseError& e) {
+    LogSalaryDbError(e);
     t.Cancel();
     return false;
   }
@@ -328,7 +335,8 @@ bool SaveNumberedXmlRow(TDbTransaction& transaction, TTable& t, const QString& k
     t.Post();
     transaction.Commit();
     return true;
-  } catch (const EDatabaseError&) {
+  } catch (const EDatabaseError& e) {
+    LogSalaryDbError(e);
     t.Cancel();
     restoreID();
     return false;
@@ -395,7 +403,8 @@ bool TDModuleSalary::SaveStaffDef(TSalaryStaff* Staff) {
     t.Post();
     transaction.Commit();
     return true;
-  } catch (const EDatabaseError&) {
+  } catch (const EDatabaseError& e) {
+    LogSalaryDbError(e);
     t.Cancel();
     return false;
   }
@@ -436,7 +445,8 @@ bool TDModuleSalary::SaveSlip(TVesmarSalaryProject* Project, TQaSalarySlip* Slip
     t.Post();
     transaction.Commit();
     return true;
-  } catch (const EDatabaseError&) {
+  } catch (const EDatabaseError& e) {
+    LogSalaryDbError(e);
     t.Cancel();
     return false;
   }
@@ -448,10 +458,15 @@ bool TDModuleSalary::DeleteSlip(TVesmarSalaryProject* Project, TQaSalarySlip* Sl
   TDataSetCloser closer(t);
   t.Close();
   t.Open();
-  if (!t.Locate(F("ProjectID;StaffID"), {Project->GetProjectID(), IntOr(Slip->ID, 0)})) return false;
-  t.Delete();
-  transaction.Commit();
-  return true;
+  try {
+    if (!t.Locate(F("ProjectID;StaffID"), {Project->GetProjectID(), IntOr(Slip->ID, 0)})) return false;
+    t.Delete();
+    transaction.Commit();
+    return true;
+  } catch (const EDatabaseError& e) {
+    LogSalaryDbError(e);
+    return false;
+  }
 }
 
 bool TDModuleSalary::SaveScores(TVesmarSalaryProject* Project) {
@@ -491,7 +506,8 @@ bool TDModuleSalary::SaveScores(TVesmarSalaryProject* Project) {
     t.Post();
     transaction.Commit();
     return true;
-  } catch (const EDatabaseError&) {
+  } catch (const EDatabaseError& e) {
+    LogSalaryDbError(e);
     t.Cancel();
     return false;
   }

@@ -198,6 +198,13 @@ TEST(SalaryStorageTest, ProjectSlipsStoreTheirColumnsAndARetiredMembersSlipAddsH
   auto noNumber = Slip(QStringLiteral("y"), QString());
   EXPECT_TRUE(m->DeleteSlip(&back, noNumber.get())) << "staff 0, as it was saved";
   EXPECT_EQ(folder.Value(QStringLiteral("SELECT COUNT(*) FROM Salary_Slip WHERE StaffID=0")).toInt(), 0);
+  // A delete the database refuses answers false, as the saves do, and the slip stays.
+  folder.Exec(QStringLiteral("CREATE TRIGGER RefuseDelete BEFORE DELETE ON Salary_Slip "
+                             "BEGIN SELECT RAISE(ABORT, 'refused'); END"));
+  auto kept = Slip(QStringLiteral("1"), QString());
+  EXPECT_FALSE(m->DeleteSlip(&back, kept.get()));
+  EXPECT_EQ(folder.Value(QStringLiteral("SELECT COUNT(*) FROM Salary_Slip WHERE StaffID=1")).toInt(), 1);
+  folder.Exec(QStringLiteral("DROP TRIGGER RefuseDelete"));
 
   // A month without a row leaves the project empty.
   TSalaryDataFolder::SetMonth(back, 2024, 5);
