@@ -1,0 +1,243 @@
+// The salary simulation page: one trial slip per salary system in use for the chosen member,
+// the member's score list, a recalculation that changes the selected tab's slip only, the
+// chain's derived items refreshed by it, and the month steps of the score period.
+#include "SalaryPagesFixture.h"
+
+#include "salary/model/VesmarSalaryClasses.h"
+#include "salary/storage/VesmarSalaryForNelva.h"
+#include "salary/system/VesmarSalarySimulationFm.h"
+
+#include "platform/rtl/DateUtils.h"
+#include "platform/rtl/Formats.h"
+#include "ui/dates/XvDatePicker.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QTabBar>
+
+namespace vesmar::test {
+namespace {
+
+class SalarySimulationPage : public ::testing::Test {
+ protected:
+  explicit SalarySimulationPage(const QString& ini = QString()) : Folder(ini) {}
+  void TearDown() override {
+    delete GetFormSalarySimulation();
+    TVesmarClock::ClearFixedNow();
+  }
+  TFormSalarySimulation* Open() {
+    Folder.Module();
+    TFormSalarySimulation* page = GetFormSalarySimulation();
+    ShowPage(page, nullptr);
+    page->resize(1200, 700);
+    return page;
+  }
+  // A score of the member in the page's project (every catalogue item, these values set).
+  TQaScore* GiveScore(TFormSalarySimulation* page, int staffID, std::initializer_list<std::pair<const char*, double>> values) {
+    auto* score = new TQaScore;
+    score->ID = QString::number(staffID);
+    for (TQaScoreItem* item : *SalaryScoreItems) score->Items()->Add(TQaScoreItem::CreateValue(item->Caption, 0).release());
+    for (const auto& [name, value] : values) score->Items()->SetValue(QString::fromUtf8(name), true, value);
+    page->SimProject()->Scores()->Add(score);
+    return score;
+  }
+  void Choose(TFormSalarySimulation* page, int staffID) {
+    for (int i = 0; i < page->ComboStaff->count(); ++i)
+      if (static_cast<TSalaryStaff*>(page->ComboStaff->itemData(i).value<void*>())->ID() == staffID)
+        page->ComboStaff->setCurrentIndex(i);
+    page->ComboStaffChange();
+  }
+  // The grid row of a score item in the member's score list.
+  static int ScoreRow(TFormSalarySimulation* page, const QString& name) {
+    for (int r = 1; r < page->GridStaffScore->RowCount(); ++r)
+      if (page->GridStaffScore->Cells(0, r) == name) return r;
+    return -1;
+  }
+  static Currency Commission(const TQaSalarySlip* slip) { return slip->Rows()->GetItem(1)->Value; }
+
+  TSalaryPagesFolder Folder;
+  TSalaryPageDialogs Dialogs;
+};
+
+TEST_F(SalarySimulationPage, OneTabPerSystemInUseComputedFromTheScore) {
+  Folder.Module();
+  Folder.AddTemplate(CommissionTemplate(QStringLiteral("技術者"), 0.1));
+  Folder.AddTemplate(CommissionTemplate(QStringLiteral("旧体系"), 0.5), 1);
+  Folder.AddTemplate(CommissionTemplate(QStringLiteral("店長"), 0.2));
+  TFormSalarySimulation* page = Open();
+  EXPECT_EQ(page->ComboStaff->count(), 4);
+  EXPECT_EQ(page->ComboStaff->currentIndex(), -1);
+  EXPECT_TRUE(page->GridSalary->isHidden());
+  GiveScore(page, 2, {{"技術売上", 100000}});
+  Choose(page, 2);
+  ASSERT_EQ(page->TabsTemplates->count(), 2);
+  EXPECT_EQ(page->TabsTemplates->tabText(0), QStringLiteral("技術者"));
+  EXPECT_EQ(page->TabsTemplates->tabText(1), QStringLiteral("店長"));
+  EXPECT_FALSE(page->GridSalary->isHidden());
+  EXPECT_TRUE(page->LabelNoScore->isHidden());
+  EXPECT_EQ(Commission(page->SlipOfTab(0)), Currency(10000));
+  EXPECT_EQ(Commission(page->SlipOfTab(1)), Currency(20000));
+  EXPECT_EQ(page->GridSalary->Cells(1, 2), QStringLiteral("歩合"));
+  const int sales = ScoreRow(page, QStringLiteral("技術売上"));
+  ASSERT_GT(sales, 0);
+  EXPECT_EQ(page->GridStaffScore->Cells(1, sales), QStringLiteral("100000"));
+
+  // A member without a score: slips without values, the red line and an empty list.
+  Choose(page, 3);
+  ASSERT_EQ(page->TabsTemplates->count(), 2);
+  EXPECT_EQ(Commission(page->SlipOfTab(0)), Currency(0));
+  EXPECT_FALSE(page->LabelNoScore->isHidden());
+  EXPECT_EQ(page->GridStaffScore->RowCount(), 2);
+  EXPECT_TRUE(page->GridStaffScore->Cells(0, 1).isEmpty());
+}
+
+TEST_F(SalarySimulationPage, WithoutSystemsTheSlipGridStaysHidden) {
+  Folder.Module();
+  Folder.AddTemplate(CommissionTemplate(QStringLiteral("旧体系")), 1);
+  TFormSalarySimulation* page = Open();
+  Choose(page, 1);
+  EXPECT_EQ(page->TabsTemplates->count(), 0);
+  EXPECT_TRUE(page->GridSalary->isHidden());
+}
+
+TEST_F(SalarySimulationPage, RecalculationChangesTheSelectedTabOnly) {
+  Folder.Module();
+  Folder.AddTemplate(CommissionTemplate(QStringLiteral("技術者"), 0.1));
+  Folder.AddTemplate(CommissionTemplate(QStringLiteral("店長"), 0.2));
+  TFormSalarySimulation* page = Open();
+  GiveScore(page, 1, {{"技術売上", 100000}});
+  Choose(page, 1);
+  const int sales = ScoreRow(page, QStringLiteral("技術売上"));
+  page->GridStaffScore->SetCells(1, sales, QStringLiteral("300,000"));
+  page->GridStaffScore->SetCells(0, 1, page->GridStaffScore->Cells(0, 1) + QStringLiteral("x"));  // an edited name
+  page->ButtonReCalcClick();
+  EXPECT_EQ(Commission(page->SlipOfTab(0)), Currency(30000));
+  EXPECT_EQ(Commission(page->SlipOfTab(1)), Currency(20000));
+  page->TabsTemplates->setCurrentIndex(1);
+  EXPECT_EQ(Commission(page->SlipOfTab(1)), Currency(20000)) << "shown with the values it was built with";
+  EXPECT_EQ(page->SimProject()->Scores()->GetItem(0)->Items()->Count(), SalaryScoreItems->Count())
+      << "an edited caption adds no item";
+
+  // Choosing the member again builds every slip from the changed score.
+  Choose(page, 1);
+  EXPECT_EQ(Commission(page->SlipOfTab(1)), Currency(60000));
+}
+
+TEST_F(SalarySimulationPage, RecalculationWithoutAScoreDoesNothing) {
+  Folder.Module();
+  Folder.AddTemplate(CommissionTemplate(QStringLiteral("技術者")));
+  TFormSalarySimulation* page = Open();
+  page->ButtonReCalcClick();  // nobody chosen
+  Choose(page, 4);
+  page->ButtonReCalcClick();
+  EXPECT_EQ(Commission(page->SlipOfTab(0)), Currency(0));
+  EXPECT_EQ(page->SimProject()->Scores()->Count(), 0);
+}
+
+TEST_F(SalarySimulationPage, MonthStepsKeepTheLastDayOfTheMonth) {
+  TFormSalarySimulation* page = Open();
+  TVesmarClock::SetFixedNow(EncodeDate(2024, 5, 17) + 0.5);
+  struct {
+    TDateTime Start, End;
+    int Tag;
+    TDateTime ExpectedStart, ExpectedEnd;
+  } cases[] = {
+      {EncodeDate(2024, 1, 31), EncodeDate(2024, 2, 29), 1, EncodeDate(2024, 2, 29), EncodeDate(2024, 3, 31)},
+      {EncodeDate(2024, 2, 10), EncodeDate(2024, 3, 9), 1, EncodeDate(2024, 3, 10), EncodeDate(2024, 4, 9)},
+      {EncodeDate(2024, 3, 31), EncodeDate(2024, 4, 30), 0, EncodeDate(2024, 2, 29), EncodeDate(2024, 3, 31)},
+      {EncodeDate(2024, 3, 21), EncodeDate(2024, 4, 20), 0, EncodeDate(2024, 2, 21), EncodeDate(2024, 3, 20)},
+      {EncodeDate(2023, 1, 5), EncodeDate(2023, 2, 4), 2, EncodeDate(2024, 5, 1), EncodeDate(2024, 5, 31)},
+  };
+  for (const auto& c : cases) {
+    page->DBoxStartDate->SetDate(c.Start);
+    page->DBoxStartDateCloseUp(page->DBoxStartDate);
+    page->DBoxEndDate->SetDate(c.End);
+    page->DBoxStartDateCloseUp(page->DBoxEndDate);
+    TXvButton* buttons[] = {page->ButtonPrevMonth, page->ButtonNextMonth, page->ButtonThisMonth};
+    ClickPageButton(buttons[c.Tag]);
+    const QString name = FormatDateTime(QStringLiteral("yyyy/mm/dd"), c.Start) + u' ' + QString::number(c.Tag);
+    EXPECT_EQ(FormatDateTime(QStringLiteral("yyyy/mm/dd"), page->SimProject()->ScoreStartDate),
+              FormatDateTime(QStringLiteral("yyyy/mm/dd"), c.ExpectedStart))
+        << name.toStdString();
+    EXPECT_EQ(FormatDateTime(QStringLiteral("yyyy/mm/dd"), page->SimProject()->ScoreEndDate),
+              FormatDateTime(QStringLiteral("yyyy/mm/dd"), c.ExpectedEnd))
+        << name.toStdString();
+    EXPECT_TRUE(SameDate(page->DBoxEndDate->Date(), c.ExpectedEnd)) << name.toStdString();
+  }
+}
+
+TEST_F(SalarySimulationPage, ScoreTableListsEveryMemberAndTheCollectionTime) {
+  TFormSalarySimulation* page = Open();
+  EXPECT_TRUE(page->LabelStatus->text().isEmpty());
+  EXPECT_TRUE(page->PanelTerm->isHidden());
+  EXPECT_TRUE(page->ButtonOpenScore->isEnabled());
+  page->RadioReLoad->click();
+  EXPECT_FALSE(page->PanelTerm->isHidden());
+  EXPECT_FALSE(page->ButtonOpenScore->isEnabled());
+
+  GiveScore(page, 3, {{"技術売上", 1234567.5}});
+  page->SimProject()->LastUpdate = EncodeDate(2024, 4, 1) + EncodeTime(9, 5, 7, 0);
+  page->FillScoreGrid();
+  EXPECT_EQ(page->LabelStatus->text(), QStringLiteral("集計日時：2024年04月01日（月） 09時05分07秒"));
+  TStringGrid* g = page->GridScore;
+  ASSERT_EQ(g->RowCount(), 5);
+  EXPECT_EQ(g->ColCount(), 4 + SalaryScoreItems->Count());
+  int salesCol = -1;
+  for (int c = 4; c < g->ColCount(); ++c)
+    if (g->Cells(c, 0) == QStringLiteral("技術売上")) salesCol = c;
+  ASSERT_GT(salesCol, 0);
+  EXPECT_EQ(g->Cells(1, 3), QStringLiteral("担当 3"));
+  EXPECT_EQ(g->Cells(2, 3), QStringLiteral("店2"));
+  EXPECT_EQ(g->Cells(salesCol, 3), QStringLiteral("1,234,567.5"));
+  EXPECT_TRUE(g->Cells(salesCol, 1).isEmpty()) << "a member without a score";
+  EXPECT_GE(g->ColWidths(salesCol), g->fontMetrics().horizontalAdvance(QStringLiteral("1,234,567.5  ")));
+}
+
+TEST_F(SalarySimulationPage, StoredScoresAreOpenedFromTheFixedSets) {
+  Folder.Module();
+  TVesmarSalaryProject stored;
+  TSalaryDataFolder::SetMonth(stored, 2024, 3);
+  stored.ScoreFixed = true;
+  stored.LastUpdate = EncodeDate(2024, 4, 2);
+  auto* score = new TQaScore;
+  score->ID = QStringLiteral("1");
+  score->Items()->Add(TQaScoreItem::CreateValue(QStringLiteral("技術売上"), 50000).release());
+  stored.Scores()->Add(score);
+  ASSERT_TRUE(Folder.Module()->SaveScores(&stored));
+  TFormSalarySimulation* page = Open();
+  Dialogs.Push(TDialogAnswer::Form(mrOk));
+  page->ButtonOpenScoreClick();
+  ASSERT_EQ(page->SimProject()->Scores()->Count(), 1);
+  EXPECT_FALSE(page->LabelStatus->text().isEmpty());
+  // Cancelled: the table stays.
+  Dialogs.Push(TDialogAnswer::Form(mrCancel));
+  page->ButtonOpenScoreClick();
+  EXPECT_EQ(page->SimProject()->Scores()->Count(), 1);
+}
+
+class SalarySimulationPageForNelva : public SalarySimulationPage {
+ protected:
+  SalarySimulationPageForNelva() : SalarySimulationPage(QStringLiteral("ForNelva=1\n")) {}
+};
+
+TEST_F(SalarySimulationPageForNelva, RecalculationRefreshesTheDerivedItems) {
+  Folder.Module();
+  Folder.AddTemplate(CommissionTemplate(QStringLiteral("技術者")));
+  TFormSalarySimulation* page = Open();
+  TQaScore* score = GiveScore(page, 1, {{"技術売上", 100000}, {"スタイリスト本給", 12345}});
+  Choose(page, 1);
+  const int sales = ScoreRow(page, QStringLiteral("技術売上"));
+  page->GridStaffScore->SetCells(1, sales, QStringLiteral("900000"));
+  page->ButtonReCalcClick();
+  TQaScore expected;
+  expected.Assign(score);
+  ComputeNelvaDerivedItems(&expected);
+  const int derived = ScoreRow(page, QStringLiteral("スタイリスト本給"));
+  ASSERT_GT(derived, 0);
+  EXPECT_NE(page->GridStaffScore->Cells(1, derived), QStringLiteral("12345"));
+  EXPECT_EQ(page->GridStaffScore->Cells(1, derived),
+            FormatFloat(QStringLiteral("0.#"), expected.Items()->GetValue(QStringLiteral("スタイリスト本給"), false, -1)));
+}
+
+}  // namespace
+}  // namespace vesmar::test

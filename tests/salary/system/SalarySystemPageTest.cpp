@@ -1,0 +1,351 @@
+// The salary-system page over a real data folder: the template grid with deleted systems,
+// copy, export and import, failed saves that leave lists and grids as they were, the row
+// library with its deletion lasting, and the staff assignment with the base salary stored
+// on a change of row and on leaving the page.
+#include "SalaryPagesFixture.h"
+
+#include "salary/editors/QaSalaryRowEditorFm.h"
+#include "salary/editors/QaSalarySlipTemplateEditorFm.h"
+#include "salary/model/QaSalaryXML.h"
+#include "salary/system/VesmarSalarySystemFm.h"
+
+#include "ui/controls/JrelStringGrid.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFile>
+#include <QImage>
+#include <QLineEdit>
+#include <QRadioButton>
+
+namespace vesmar::test {
+namespace {
+
+class SalarySystemPage : public ::testing::Test {
+ protected:
+  explicit SalarySystemPage(const QString& ini = QString()) : Folder(ini) {}
+  void TearDown() override { delete GetFormSalarySystem(); }
+  TFormSalarySystem* Open() {
+    TFormSalarySystem* page = GetFormSalarySystem();
+    ShowPage(page, nullptr);
+    page->resize(1200, 700);
+    return page;
+  }
+  // The grid row that shows the member.
+  int StaffRow(TFormSalarySystem* page, int staffID) {
+    for (int r = 1; r < page->GridStaff->RowCount(); ++r)
+      if (page->StaffOfRow(r) && page->StaffOfRow(r)->ID() == staffID) return r;
+    return -1;
+  }
+  QVariant StaffDef(const char* field, int staffID) {
+    return Folder.Value(QStringLiteral("SELECT %1 FROM Salary_StaffDef WHERE StaffID=?").arg(QLatin1String(field)),
+                        {staffID});
+  }
+
+  TSalaryPagesFolder Folder;
+  TSalaryPageDialogs Dialogs;
+};
+
+TEST_F(SalarySystemPage, EmptyGridHasOneBareRowThatDisablesDelete) {
+  TFormSalarySystem* page = Open();
+  TStringGrid* g = page->GridTemplate;
+  ASSERT_EQ(g->RowCount(), 2);
+  EXPECT_EQ(g->Cells(1, 0), QStringLiteral("給与システム名"));
+  EXPECT_EQ(page->TemplateOfRow(1), nullptr);
+  page->GridTemplateSelectCell(1);
+  EXPECT_FALSE(page->ButtonDelSalaryTemplate->isEnabled());
+  EXPECT_TRUE(page->PanelPreview->isHidden());
+  EXPECT_EQ(page->GridSalaryRow->RowCount(), 2);
+}
+
+// Paints the grid and gives the darkest pixel of the cell's text area (0 black .. 255 white).
+int DarkestInk(TStringGrid* grid, int col, int row) {
+  QImage image(grid->viewport()->size(), QImage::Format_RGB32);
+  grid->viewport()->render(&image);
+  const QRect r = grid->CellRect(col, row).adjusted(2, 2, -2, -2);
+  int darkest = 255;
+  for (int y = r.top(); y <= r.bottom(); ++y)
+    for (int x = r.left(); x <= r.right(); ++x) darkest = std::min(darkest, qGray(image.pixel(x, y)));
+  return darkest;
+}
+
+TEST_F(SalarySystemPage, DeletedTemplateIsHiddenGreyAndRestorable) {
+  Folder.Module();
+  Folder.AddTemplate(CommissionTemplate(QStringLiteral("技術者")));
+  TQaSalarySlip* old = Folder.AddTemplate(CommissionTemplate(QStringLiteral("旧体系")), 1);
+  TFormSalarySystem* page = Open();
+  ASSERT_EQ(page->GridTemplate->RowCount(), 2);
+  EXPECT_EQ(page->GridTemplate->Cells(1, 1), QStringLiteral("技術者"));
+  // The drop-down list of the staff grid offers the systems in use only.
+  EXPECT_EQ(page->GridStaff->GridColumns().Items(3)->ListStrings().Count(), 1);
+
+  page->CBoxShowAll->click();
+  ASSERT_EQ(page->GridTemplate->RowCount(), 3);
+  ASSERT_EQ(page->TemplateOfRow(2), old);
+  page->GridTemplate->SetRow(1);  // the deleted row is not the current one
+  page->GridTemplateSelectCell(2);
+  EXPECT_EQ(page->ButtonDelSalaryTemplate->Caption(), QStringLiteral("復元"));
+  EXPECT_FALSE(page->PanelPreview->isHidden());
+  EXPECT_EQ(page->GridPreview->Cells(1, 2), QStringLiteral("歩合"));
+  page->GridTemplate->SetRow(1);
+  EXPECT_GT(DarkestInk(page->GridTemplate, 1, 2), 80) << "deleted text is grey";
+  EXPECT_LT(DarkestInk(page->GridTemplate, 1, 1), 60) << "the current row in use is black";
+
+  page->GridTemplate->SetRow(2);
+  Dialogs.Push(TDialogAnswer::Message(mrYes));
+  page->ButtonDelSalaryTemplateClick();
+  EXPECT_TRUE(Dialogs.Last().Text.contains(QStringLiteral("を復元します。")));
+  EXPECT_EQ(old->Status, 0);
+  EXPECT_EQ(Folder.Value(QStringLiteral("SELECT Status FROM Salary_Template WHERE TemplateID=?"), {old->ID.toInt()}).toInt(), 0);
+  EXPECT_EQ(page->GridStaff->GridColumns().Items(3)->ListStrings().Count(), 2);
+
+  // Deleting asks with its own text; Cancel keeps it.
+  page->GridTemplate->SetRow(1);
+  page->GridTemplateSelectCell(1);
+  EXPECT_EQ(page->ButtonDelSalaryTemplate->Caption(), QStringLiteral("削除"));
+  Dialogs.Push(TDialogAnswer::Message(mrCancel));
+  page->ButtonDelSalaryTemplateClick();
+  EXPECT_EQ(Dialogs.Last().Text, QStringLiteral("給与システム\r\n「技術者」\r\nを削除します。\r\n\r\nよろしいですか？"));
+  EXPECT_EQ(SalaryTemplates->GetItem(0)->Status, 0);
+}
+
+TEST_F(SalarySystemPage, CopyAndExportImportGiveNewNumberedTemplates) {
+  Folder.Module();
+  TQaSalarySlip* first = Folder.AddTemplate(CommissionTemplate(QStringLiteral("技術者")));
+  TFormSalarySystem* page = Open();
+  page->GridTemplate->SetRow(1);
+  page->popCopyTemplate->trigger();
+  ASSERT_EQ(SalaryTemplates->Count(), 2);
+  TQaSalarySlip* copy = SalaryTemplates->GetItem(1);
+  EXPECT_EQ(copy->Caption, QStringLiteral("コピー ～ 技術者"));
+  EXPECT_EQ(copy->ID, QStringLiteral("2"));
+  EXPECT_EQ(copy->Rows()->Count(), 2);
+  EXPECT_EQ(page->GridTemplate->Cells(1, 2), QStringLiteral("コピー ～ 技術者"));
+
+  const QString file = Folder.Path() + QStringLiteral("/exported");
+  page->GridTemplate->SetRow(1);
+  Dialogs.Push(TDialogAnswer::Choice(TDialogKind::SaveFile, file));
+  page->popExportTemplate->trigger();
+  EXPECT_EQ(Dialogs.Last().Value, QStringLiteral("技術者.xml"));
+  ASSERT_TRUE(QFile::exists(file + QStringLiteral(".xml")));
+
+  Dialogs.Push(TDialogAnswer::Choice(TDialogKind::OpenFile, file + QStringLiteral(".xml")));
+  page->mnImportTemplate->trigger();
+  ASSERT_EQ(SalaryTemplates->Count(), 3);
+  TQaSalarySlip* imported = SalaryTemplates->GetItem(2);
+  EXPECT_EQ(imported->ID, QStringLiteral("3"));
+  EXPECT_EQ(imported->Caption, first->Caption);
+  EXPECT_EQ(imported->Rows()->Count(), 2);
+  EXPECT_EQ(Folder.Count(QStringLiteral("Salary_Template")), 3);
+  EXPECT_EQ(page->GridTemplate->RowCount(), 4);
+}
+
+TEST_F(SalarySystemPage, UnreadableImportReplacesNothing) {
+  Folder.Module();
+  Folder.AddTemplate(CommissionTemplate(QStringLiteral("技術者")));
+  Folder.AddLibraryRow(QStringLiteral("皆勤手当"));
+  TFormSalarySystem* page = Open();
+  const QString file = Folder.Path() + QStringLiteral("/broken.xml");
+  QFile f(file);
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+  f.write("<?xml version=\"1.0\"?><SalarySlip><Rows>");
+  f.close();
+  struct {
+    QAction* Command;
+    const char* What;
+  } cases[] = {{page->mnImportTemplate, "給与システム"}, {page->popImportSalaryRow, "給与項目"}};
+  for (const auto& c : cases) {
+    Dialogs.Push(TDialogAnswer::Choice(TDialogKind::OpenFile, file));
+    Dialogs.Push(TDialogAnswer::Message(mrOk));
+    c.Command->trigger();
+    EXPECT_EQ(Dialogs.Last().Type, TMsgDlgType::mtError) << c.What;
+    EXPECT_TRUE(Dialogs.Last().Text.contains(QString::fromUtf8(c.What))) << c.What;
+  }
+  EXPECT_EQ(SalaryTemplates->Count(), 1);
+  EXPECT_EQ(SalaryTemplateRows->Count(), 1);
+  EXPECT_EQ(Folder.Count(QStringLiteral("Salary_Template")), 1);
+  EXPECT_EQ(Folder.Count(QStringLiteral("Salary_TemplateRow")), 1);
+}
+
+TEST_F(SalarySystemPage, FailedTemplateSavesLeaveListsAndGrids) {
+  Folder.Module();
+  TQaSalarySlip* templ = Folder.AddTemplate(CommissionTemplate(QStringLiteral("技術者")));
+  TFormSalarySystem* page = Open();
+  Folder.RefuseWrites(QStringLiteral("Salary_Template"));
+  page->GridTemplate->SetRow(1);
+  page->GridTemplateSelectCell(1);
+
+  // A new system.
+  Dialogs.Push(TDialogAnswer::FormDriven([](QDialog& form) {
+    form.findChild<QLineEdit*>(QStringLiteral("EBoxCaption"))->setText(QStringLiteral("新体系"));
+    return int(mrOk);
+  }));
+  Dialogs.Push(TDialogAnswer::Message(mrOk));
+  page->ButtonAddSalaryTemplateClick();
+  EXPECT_EQ(Dialogs.Last().Text, QStringLiteral("給与システムの保存に失敗しました"));
+  // A copy.
+  Dialogs.Push(TDialogAnswer::Message(mrOk));
+  page->popCopyTemplate->trigger();
+  EXPECT_EQ(SalaryTemplates->Count(), 1);
+  EXPECT_EQ(page->GridTemplate->RowCount(), 2);
+
+  // An edit: the template takes back its name.
+  Dialogs.Push(TDialogAnswer::FormDriven([](QDialog& form) {
+    form.findChild<QLineEdit*>(QStringLiteral("EBoxCaption"))->setText(QStringLiteral("改名"));
+    return int(mrOk);
+  }));
+  Dialogs.Push(TDialogAnswer::Message(mrOk));
+  page->ButtonEditSalaryTemplateClick();
+  EXPECT_EQ(Dialogs.Last().Text, QStringLiteral("給与システムの保存に失敗しました"));
+  EXPECT_EQ(templ->Caption, QStringLiteral("技術者"));
+  EXPECT_EQ(page->GridTemplate->Cells(1, 1), QStringLiteral("技術者"));
+
+  // A deletion: the template stays in use.
+  Dialogs.Push(TDialogAnswer::Message(mrYes));
+  Dialogs.Push(TDialogAnswer::Message(mrOk));
+  page->ButtonDelSalaryTemplateClick();
+  EXPECT_EQ(templ->Status, 0);
+  EXPECT_EQ(page->GridTemplate->RowCount(), 2);
+  EXPECT_EQ(page->TemplateOfRow(1), templ);
+  EXPECT_EQ(Dialogs.Pending(), 0);
+}
+
+TEST_F(SalarySystemPage, FailedRowSavesLeaveTheLibrary) {
+  Folder.Module();
+  TQaSalaryRow* row = Folder.AddLibraryRow(QStringLiteral("皆勤手当"));
+  TFormSalarySystem* page = Open();
+  Folder.RefuseWrites(QStringLiteral("Salary_TemplateRow"));
+  page->GridSalaryRow->SetRow(1);
+  Dialogs.Push(TDialogAnswer::Message(mrOk));
+  page->popCopySalaryRow->trigger();
+  EXPECT_EQ(Dialogs.Last().Text, QStringLiteral("給与項目の保存に失敗しました"));
+  Dialogs.Push(TDialogAnswer::FormDriven([](QDialog& form) {
+    form.findChild<QLineEdit*>(QStringLiteral("EBoxCaption"))->setText(QStringLiteral("精勤手当"));
+    return int(mrOk);
+  }));
+  Dialogs.Push(TDialogAnswer::Message(mrOk));
+  page->ButtonEditSalaryRowClick();
+  EXPECT_EQ(row->Caption, QStringLiteral("皆勤手当"));
+  // A deletion the table refuses keeps the row.
+  Dialogs.Push(TDialogAnswer::Message(mrYes));
+  Dialogs.Push(TDialogAnswer::Message(mrOk));
+  page->ButtonDelSalaryRowClick();
+  EXPECT_EQ(Dialogs.Last().Type, TMsgDlgType::mtError);
+  ASSERT_EQ(SalaryTemplateRows->Count(), 1);
+  EXPECT_EQ(page->GridSalaryRow->Cells(1, 1), QStringLiteral("皆勤手当"));
+  EXPECT_EQ(Dialogs.Pending(), 0);
+}
+
+TEST_F(SalarySystemPage, LibraryRowsNumberedCopiedAndDeletedForGood) {
+  Folder.Module();
+  Folder.AddLibraryRow(QStringLiteral("皆勤手当"));
+  TQaSalaryRow* second = Folder.AddLibraryRow(QStringLiteral("通勤手当"));
+  TFormSalarySystem* page = Open();
+  EXPECT_EQ(page->GridSalaryRow->Cells(2, 1), QStringLiteral("金額行"));
+  EXPECT_EQ(page->GridSalaryRow->Cells(3, 1), QStringLiteral("手入力"));
+  EXPECT_EQ(page->GridSalaryRow->Cells(4, 1), QStringLiteral("支給"));
+
+  page->GridSalaryRow->SetRow(2);
+  page->popCopySalaryRow->trigger();
+  ASSERT_EQ(SalaryTemplateRows->Count(), 3);
+  EXPECT_EQ(SalaryTemplateRows->GetItem(2)->Caption, QStringLiteral("コピー ～ 通勤手当"));
+  EXPECT_EQ(SalaryTemplateRows->GetItem(2)->RowID, 3);
+
+  page->GridSalaryRow->SetRow(2);
+  ASSERT_EQ(page->LibraryRowOfRow(2), second);
+  Dialogs.Push(TDialogAnswer::Message(mrYes));
+  page->ButtonDelSalaryRowClick();
+  EXPECT_EQ(Dialogs.Last().Text, QStringLiteral("給与項目\r\n「通勤手当」\r\nを削除します。\r\n\r\nよろしいですか？"));
+  EXPECT_EQ(SalaryTemplateRows->Count(), 2);
+  TQaSalaryRowList reloaded;
+  Folder.Module()->LoadTemplateRows(&reloaded);
+  ASSERT_EQ(reloaded.Count(), 2);
+  EXPECT_EQ(reloaded.GetItem(0)->Caption, QStringLiteral("皆勤手当"));
+  EXPECT_EQ(reloaded.GetItem(1)->Caption, QStringLiteral("コピー ～ 通勤手当"));
+}
+
+TEST_F(SalarySystemPage, BaseSalaryIsStoredOnARowChangeAndOnLeavingNotOnAColumnChange) {
+  Folder.Module();
+  TFormSalarySystem* page = Open();
+  page->PageMain->setCurrentWidget(page->SheetStaffTemplate);
+  TJrelStringGrid* g = page->GridStaff;
+  const int row = StaffRow(page, 1);
+  ASSERT_EQ(row, 1);
+  ClickGridCell(g, 4, row);
+  ASSERT_EQ(g->Col(), 4);
+  g->SetEditText(4, row, QStringLiteral("250,000"));
+  EXPECT_EQ(g->Cells(4, row), QStringLiteral("250,000")) << "the comma is taken";
+  EXPECT_EQ(page->StaffOfRow(row)->BaseSalary, Currency(250000));
+  ClickGridCell(g, 3, row);  // another column of the same row
+  EXPECT_FALSE(StaffDef("BaseSalary", 1).isValid());
+  ClickGridCell(g, 4, row);
+  ClickGridCell(g, 4, row + 1);  // another row
+  EXPECT_EQ(StaffDef("BaseSalary", 1).toDouble(), 250000.0);
+
+  // Typed and then the page left by Back, to a stand-in page.
+  QWidget back;
+  ShowPage(page, &back);
+  ClickGridCell(g, 4, StaffRow(page, 2));
+  g->SetEditText(4, StaffRow(page, 2), QStringLiteral("180000"));
+  EXPECT_FALSE(StaffDef("BaseSalary", 2).isValid());
+  ClickPageButton(page->ButtonBack);
+  EXPECT_EQ(StaffDef("BaseSalary", 2).toDouble(), 180000.0);
+}
+
+TEST_F(SalarySystemPage, SalaryFlagAndSystemAreStoredAtOnceAndRevertedWhenRefused) {
+  Folder.Module();
+  TQaSalarySlip* templ = Folder.AddTemplate(CommissionTemplate(QStringLiteral("技術者")));
+  TFormSalarySystem* page = Open();
+  page->PageMain->setCurrentWidget(page->SheetStaffTemplate);
+  TJrelStringGrid* g = page->GridStaff;
+  ClickGridCell(g, 2, 1);
+  EXPECT_FALSE(page->StaffOfRow(1)->SalaryEnabled);
+  EXPECT_EQ(StaffDef("SalaryEnabled", 1).toInt(), 0);
+  page->GridStaffListBoxClick(3, 2, QStringLiteral("技術者"));
+  EXPECT_EQ(page->StaffOfRow(2)->Template, templ);
+  EXPECT_EQ(StaffDef("TemplateID", 2).toInt(), templ->ID.toInt());
+
+  Folder.RefuseWrites(QStringLiteral("Salary_StaffDef"));
+  Dialogs.Push(TDialogAnswer::Message(mrOk));
+  ClickGridCell(g, 2, 1);
+  EXPECT_EQ(Dialogs.Last().Type, TMsgDlgType::mtError);
+  EXPECT_FALSE(page->StaffOfRow(1)->SalaryEnabled) << "the stored setting stands";
+  EXPECT_EQ(g->Cells(2, 1), QStringLiteral("0"));
+  EXPECT_EQ(Dialogs.Pending(), 0);
+}
+
+TEST_F(SalarySystemPage, ShopFilterLeavesOutStaffWithoutAShop) {
+  Folder.Staff(4)->SetShop(nullptr);
+  Folder.Module();
+  TFormSalarySystem* page = Open();
+  EXPECT_EQ(page->GridStaff->RowCount(), 5);
+  page->RadioShop->click();
+  EXPECT_FALSE(page->ComboSelect->isHidden());
+  ASSERT_EQ(page->ComboSelect->count(), 2);
+  page->ComboSelect->setCurrentIndex(1);
+  page->ComboSelectChange();
+  ASSERT_EQ(page->GridStaff->RowCount(), 2);  // 3 of shop 2 alone
+  EXPECT_EQ(page->GridStaff->Cells(0, 1), QStringLiteral("3"));
+  page->RadioAll->click();
+  EXPECT_TRUE(page->ComboSelect->isHidden());
+  EXPECT_EQ(page->GridStaff->RowCount(), 5);
+}
+
+TEST_F(SalarySystemPage, ChainTablesOnlyForTheChain) {
+  TFormSalarySystem* page = Open();
+  for (QAction* item : page->NelvaItems) EXPECT_FALSE(item->isVisible());
+}
+
+class SalarySystemPageForNelva : public SalarySystemPage {
+ protected:
+  SalarySystemPageForNelva() : SalarySystemPage(QStringLiteral("ForNelva=1\n")) {}
+};
+
+TEST_F(SalarySystemPageForNelva, ChainTablesInBothMenus) {
+  TFormSalarySystem* page = Open();
+  for (QAction* item : page->NelvaItems) EXPECT_TRUE(item->isVisible());
+}
+
+}  // namespace
+}  // namespace vesmar::test
