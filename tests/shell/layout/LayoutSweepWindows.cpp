@@ -154,6 +154,9 @@
 #include "salary/editors/QaSalarySlipEditorFm.h"
 #include "salary/editors/QaSalarySlipTemplateEditorFm.h"
 #include "salary/model/VesmarSalaryClasses.h"
+#include "salary/system/VesmarSalarySimulationFm.h"
+#include "salary/system/VesmarSalarySystemFm.h"
+#include "salary/storage/VesmarSalaryDm.h"
 #include "ui/controls/StringGrid.h"
 
 #include <QTabWidget>
@@ -163,6 +166,7 @@
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QMenu>
+#include <QRadioButton>
 #include <QTemporaryDir>
 
 #include <memory>
@@ -924,6 +928,24 @@ const std::vector<TLayoutSweepWindow>& LayoutSweepWindows() {
       {QStringLiteral("給与 > 給与項目の選択"), [](TLayoutSweep&) {
          LayoutSweepSalarySlip();
          GetSalaryRowSelectDlg()->Execute();
+       }},
+      // The salary-system page and the simulation (the salary menu will open them), with
+      // the sample system.
+      {QStringLiteral("給与 > 給与システム設定"), [](TLayoutSweep& s) {
+         GetDModuleSalary();
+         LayoutSweepSalarySlip();
+         s.Walk(GetFormSalarySystem());
+       }},
+      {QStringLiteral("給与 > シミュレーション"), [](TLayoutSweep& s) {
+         GetDModuleSalary();
+         LayoutSweepSalarySlip();
+         TFormSalarySimulation* page = GetFormSalarySimulation();
+         page->RadioReLoad->click();
+         if (page->ComboStaff->count() > 0) {
+           page->ComboStaff->setCurrentIndex(0);
+           page->ComboStaffChange();
+         }
+         s.Walk(page);
        }},
       {QStringLiteral("バージョン情報"), [](TLayoutSweep& s) { s.Main()->popVersion->trigger(); }},
       {QStringLiteral("ボタンのカスタマイズ"), [](TLayoutSweep& s) { s.Main()->CustomizeMainButtons(); }},
