@@ -18,6 +18,7 @@
 #include <QImage>
 #include <QLineEdit>
 #include <QRadioButton>
+#include <QTreeWidget>
 
 namespace vesmar::test {
 namespace {
@@ -139,6 +140,60 @@ TEST_F(SalarySystemPage, CopyAndExportImportGiveNewNumberedTemplates) {
   EXPECT_EQ(imported->Rows()->Count(), 2);
   EXPECT_EQ(Folder.Count(QStringLiteral("Salary_Template")), 3);
   EXPECT_EQ(page->GridTemplate->RowCount(), 4);
+}
+
+TEST_F(SalarySystemPage, NewAndEditedSystemsAreStoredAndShown) {
+  TFormSalarySystem* page = Open();
+  QString offered;
+  Dialogs.Push(TDialogAnswer::FormDriven([&offered](QDialog& form) {
+    auto* caption = form.findChild<QLineEdit*>(QStringLiteral("EBoxCaption"));
+    offered = caption->text();
+    caption->setText(QStringLiteral("技術者"));
+    return int(mrOk);
+  }));
+  page->ButtonAddSalaryTemplateClick();
+  EXPECT_EQ(offered, QStringLiteral("新しい給与システム"));
+  ASSERT_EQ(SalaryTemplates->Count(), 1);
+  TQaSalarySlip* templ = SalaryTemplates->GetItem(0);
+  EXPECT_EQ(templ->ID, QStringLiteral("1"));
+  EXPECT_EQ(page->GridTemplate->Cells(1, 1), QStringLiteral("技術者"));
+  EXPECT_EQ(page->GridStaff->GridColumns().Items(3)->ListStrings().Count(), 1);
+  // Cancel keeps nothing.
+  Dialogs.Push(TDialogAnswer::Form(mrCancel));
+  page->ButtonAddSalaryTemplateClick();
+  EXPECT_EQ(SalaryTemplates->Count(), 1);
+
+  page->GridTemplate->SetRow(1);
+  Dialogs.Push(TDialogAnswer::FormDriven([](QDialog& form) {
+    form.findChild<QLineEdit*>(QStringLiteral("EBoxCaption"))->setText(QStringLiteral("技術者B"));
+    return int(mrOk);
+  }));
+  page->ButtonEditSalaryTemplateClick();
+  EXPECT_EQ(templ->Caption, QStringLiteral("技術者B"));
+  EXPECT_EQ(page->GridTemplate->Cells(1, 1), QStringLiteral("技術者B"));
+  EXPECT_EQ(page->GridStaff->GridColumns().Items(3)->ListStrings().Strings(0), QStringLiteral("技術者B"));
+  EXPECT_EQ(Folder.Value(QStringLiteral("SELECT Caption FROM Salary_Template WHERE TemplateID=1")).toString(),
+            QStringLiteral("技術者B"));
+  EXPECT_EQ(Folder.Count(QStringLiteral("Salary_Template")), 1);
+}
+
+TEST_F(SalarySystemPage, RowTakenOverFromASystemJoinsTheLibrary) {
+  Folder.Module();
+  Folder.AddTemplate(CommissionTemplate(QStringLiteral("技術者")));
+  TFormSalarySystem* page = Open();
+  Dialogs.Push(TDialogAnswer::FormDriven([](QDialog& form) {
+    auto* tree = form.findChild<QTreeWidget*>();
+    tree->setCurrentItem(tree->topLevelItem(0)->child(1));
+    return int(mrOk);
+  }));
+  page->popImportFromTemplate->trigger();
+  ASSERT_EQ(SalaryTemplateRows->Count(), 1);
+  EXPECT_EQ(SalaryTemplateRows->GetItem(0)->Caption, QStringLiteral("歩合"));
+  EXPECT_EQ(SalaryTemplateRows->GetItem(0)->ValueType, svAuto);
+  EXPECT_EQ(SalaryTemplateRows->GetItem(0)->RowID, 1);
+  EXPECT_NE(SalaryTemplateRows->GetItem(0), SalaryTemplates->GetItem(0)->Rows()->GetItem(1)) << "a copy";
+  EXPECT_EQ(page->GridSalaryRow->Cells(3, 1), QStringLiteral("自動"));
+  EXPECT_EQ(Folder.Count(QStringLiteral("Salary_TemplateRow")), 1);
 }
 
 TEST_F(SalarySystemPage, UnreadableImportReplacesNothing) {
