@@ -290,6 +290,8 @@ TFormSalarySystem::~TFormSalarySystem() = default;
 void TFormSalarySystem::FormCreate() {
   TFormCustomChild::FormCreate();
   SetTitle(QStringLiteral("給与システム設定"));
+  // The data module makes the shared salary lists on its creation.
+  GetDModuleSalary();
   TemplateEditor = TCustomSmallDlg::Create<TQaSalarySlipTemplateEditor>(this);
   TemplateEditor->SetTemplateList(SalaryTemplates);
   TemplateEditor->SetRowLibrary(SalaryTemplateRows);
@@ -301,9 +303,6 @@ void TFormSalarySystem::FormCreate() {
 void TFormSalarySystem::RefreshPage() {
   TFormCustomChild::RefreshPage();
   GetDModuleSalary();
-  // The shared lists may have been made anew since the editor was given them.
-  TemplateEditor->SetTemplateList(SalaryTemplates);
-  TemplateEditor->SetRowLibrary(SalaryTemplateRows);
   FPendingStaff = nullptr;
   FillTemplateGrid();
   FillRowGrid();

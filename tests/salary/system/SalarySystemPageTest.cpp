@@ -58,6 +58,40 @@ TEST_F(SalarySystemPage, EmptyGridHasOneBareRowThatDisablesDelete) {
   EXPECT_FALSE(page->ButtonDelSalaryTemplate->isEnabled());
   EXPECT_TRUE(page->PanelPreview->isHidden());
   EXPECT_EQ(page->GridSalaryRow->RowCount(), 2);
+  struct {
+    TStringGrid* Grid;
+    std::vector<int> Widths;
+  } grids[] = {{page->GridTemplate, {20, 160, 200}},
+               {page->GridSalaryRow, {20, 140, 44, 44, 44, 160}},
+               {page->GridStaff, {48, 120, 64, 200, 100}}};
+  for (const auto& g : grids) {
+    ASSERT_EQ(g.Grid->ColCount(), int(g.Widths.size())) << g.Grid->objectName().toStdString();
+    for (int c = 0; c < g.Grid->ColCount(); ++c)
+      EXPECT_EQ(g.Grid->ColWidths(c), g.Widths[c]) << g.Grid->objectName().toStdString() << " column " << c;
+    EXPECT_EQ(g.Grid->FixedCols(), 2) << g.Grid->objectName().toStdString();
+  }
+}
+
+TEST_F(SalarySystemPage, OpenedBeforeTheSalaryListsExistItMakesThemAndHandsThemToTheEditor) {
+  Folder.Module();
+  Folder.AddTemplate(CommissionTemplate(QStringLiteral("技術者")));
+  Folder.AddLibraryRow(QStringLiteral("皆勤手当"));
+  ResetDataModules();
+  FinalizeSalaryGlobals();  // as at the program's start
+  TFormSalarySystem* page = Open();
+  ASSERT_EQ(page->TemplateOfRow(1), SalaryTemplates->GetItem(0));
+  page->GridTemplate->SetRow(1);
+  int offered = -1;
+  Dialogs.Push(TDialogAnswer::FormDriven([&](QDialog& editor) {
+    Dialogs.Push(TDialogAnswer::FormDriven([&](QDialog& selector) {
+      offered = selector.findChild<QTreeWidget*>(QStringLiteral("ListVRows"))->topLevelItemCount();
+      return int(mrCancel);
+    }));
+    static_cast<TQaSalarySlipTemplateEditor&>(editor).popAddFromLibrary->trigger();
+    return int(mrCancel);
+  }));
+  page->ButtonEditSalaryTemplateClick();
+  EXPECT_EQ(offered, 1) << "the row library";
 }
 
 // Paints the grid and gives the darkest pixel of the cell's text area (0 black .. 255 white).
@@ -69,6 +103,38 @@ int DarkestInk(TStringGrid* grid, int col, int row) {
   for (int y = r.top(); y <= r.bottom(); ++y)
     for (int x = r.left(); x <= r.right(); ++x) darkest = std::min(darkest, qGray(image.pixel(x, y)));
   return darkest;
+}
+
+// The first and last pixel row of the cell that holds dark ink, counted from the cell's top.
+std::pair<int, int> InkRows(TStringGrid* grid, int col, int row) {
+  QImage image(grid->viewport()->size(), QImage::Format_RGB32);
+  grid->viewport()->render(&image);
+  const QRect r = grid->CellRect(col, row).adjusted(2, 0, -2, -1);
+  int first = -1, last = -1;
+  for (int y = r.top(); y <= r.bottom(); ++y)
+    for (int x = r.left(); x <= r.right(); ++x)
+      if (qGray(image.pixel(x, y)) < 100) {
+        if (first < 0) first = y - r.top();
+        last = y - r.top();
+        break;
+      }
+  return {first, last};
+}
+
+TEST_F(SalarySystemPage, MemoWrapsWhileTheNameStaysOnOneCentredLine) {
+  Folder.Module();
+  auto templ = CommissionTemplate(QStringLiteral("技術者"));
+  templ->Memo = QStringLiteral("技術者として三年以上の者、一年目のアシスタントには使用しない");
+  Folder.AddTemplate(std::move(templ));
+  Folder.AddTemplate(CommissionTemplate(QStringLiteral("店長")));
+  TFormSalarySystem* page = Open();
+  page->GridTemplate->SetRow(2);
+  const auto name = InkRows(page->GridTemplate, 1, 1);
+  const auto memo = InkRows(page->GridTemplate, 2, 1);
+  ASSERT_GE(name.first, 0);
+  ASSERT_GE(memo.first, 0);
+  EXPECT_LT(memo.first + 3, name.first) << "the memo starts at the top";
+  EXPECT_GT(memo.second, name.second) << "and runs onto a second line";
 }
 
 TEST_F(SalarySystemPage, DeletedTemplateIsHiddenGreyAndRestorable) {
@@ -346,6 +412,16 @@ TEST_F(SalarySystemPage, BaseSalaryIsStoredOnARowChangeAndOnLeavingNotOnAColumnC
   EXPECT_FALSE(StaffDef("BaseSalary", 2).isValid());
   ClickPageButton(page->ButtonBack);
   EXPECT_EQ(StaffDef("BaseSalary", 2).toDouble(), 180000.0);
+
+  // Stored on a change of row, a typed amount is not stored again when the page is left.
+  ShowPage(page, &back);
+  ClickGridCell(g, 4, StaffRow(page, 3));
+  g->SetEditText(4, StaffRow(page, 3), QStringLiteral("1,000"));
+  ClickGridCell(g, 4, StaffRow(page, 4));
+  EXPECT_EQ(StaffDef("BaseSalary", 3).toDouble(), 1000.0);
+  Folder.RefuseWrites(QStringLiteral("Salary_StaffDef"));
+  ClickPageButton(page->ButtonBack);  // no message: nothing waits
+  EXPECT_EQ(page->StaffOfRow(StaffRow(page, 3))->BaseSalary, Currency(1000));
 }
 
 TEST_F(SalarySystemPage, SalaryFlagAndSystemAreStoredAtOnceAndRevertedWhenRefused) {
@@ -357,8 +433,13 @@ TEST_F(SalarySystemPage, SalaryFlagAndSystemAreStoredAtOnceAndRevertedWhenRefuse
   ClickGridCell(g, 2, 1);
   EXPECT_FALSE(page->StaffOfRow(1)->SalaryEnabled);
   EXPECT_EQ(StaffDef("SalaryEnabled", 1).toInt(), 0);
+  page->StaffOfRow(2)->BaseSalary = Currency(200000);
+  g->SetEditText(3, 2, QStringLiteral("技術者"));  // the list's choice written into the cell
   page->GridStaffListBoxClick(3, 2, QStringLiteral("技術者"));
   EXPECT_EQ(page->StaffOfRow(2)->Template, templ);
+  EXPECT_EQ(page->StaffOfRow(2)->BaseSalary, Currency(200000));
+  EXPECT_EQ(StaffDef("BaseSalary", 2).toDouble(), 200000.0);
+  EXPECT_EQ(g->Row(), 2);
   EXPECT_EQ(StaffDef("TemplateID", 2).toInt(), templ->ID.toInt());
 
   Folder.RefuseWrites(QStringLiteral("Salary_StaffDef"));
@@ -366,6 +447,7 @@ TEST_F(SalarySystemPage, SalaryFlagAndSystemAreStoredAtOnceAndRevertedWhenRefuse
   ClickGridCell(g, 2, 1);
   EXPECT_EQ(Dialogs.Last().Type, TMsgDlgType::mtError);
   EXPECT_FALSE(page->StaffOfRow(1)->SalaryEnabled) << "the stored setting stands";
+  EXPECT_EQ(g->Row(), 2) << "the row is not reselected";
   EXPECT_EQ(g->Cells(2, 1), QStringLiteral("0"));
   EXPECT_EQ(Dialogs.Pending(), 0);
 }
