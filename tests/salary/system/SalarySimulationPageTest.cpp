@@ -14,6 +14,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QTabBar>
+#include <QImage>
 
 namespace vesmar::test {
 namespace {
@@ -78,9 +79,16 @@ TEST_F(SalarySimulationPage, OneTabPerSystemInUseComputedFromTheScore) {
   EXPECT_EQ(Commission(page->SlipOfTab(0)), Currency(10000));
   EXPECT_EQ(Commission(page->SlipOfTab(1)), Currency(20000));
   EXPECT_EQ(page->GridSalary->Cells(1, 2), QStringLiteral("歩合"));
+  EXPECT_EQ(page->GridSalary->Cells(3, 2), QStringLiteral("10,000"));
+  EXPECT_GT(page->GridSalary->height(), 300) << "the slip takes the sheet's height";
   const int sales = ScoreRow(page, QStringLiteral("技術売上"));
   ASSERT_GT(sales, 0);
   EXPECT_EQ(page->GridStaffScore->Cells(1, sales), QStringLiteral("100000"));
+  int widest = 0;
+  for (int r = 1; r < page->GridStaffScore->RowCount(); ++r)
+    widest = std::max(widest, page->GridStaffScore->fontMetrics().horizontalAdvance(page->GridStaffScore->Cells(0, r)));
+  EXPECT_EQ(page->GridStaffScore->ColWidths(0), std::max(page->GridStaffScore->DefaultColWidth(), widest + 32));
+  EXPECT_EQ(page->GridStaffScore->ColWidths(1), 100);
 
   // A member without a score: slips without values, the red line and an empty list.
   Choose(page, 3);
@@ -95,9 +103,12 @@ TEST_F(SalarySimulationPage, WithoutSystemsTheSlipGridStaysHidden) {
   Folder.Module();
   Folder.AddTemplate(CommissionTemplate(QStringLiteral("旧体系")), 1);
   TFormSalarySimulation* page = Open();
+  GiveScore(page, 1, {{"技術売上", 100000}});
   Choose(page, 1);
   EXPECT_EQ(page->TabsTemplates->count(), 0);
   EXPECT_TRUE(page->GridSalary->isHidden());
+  page->ButtonReCalcClick();  // no tab: nothing to recalculate
+  EXPECT_EQ(page->SimProject()->Slips()->Count(), 0);
 }
 
 TEST_F(SalarySimulationPage, RecalculationChangesTheSelectedTabOnly) {
@@ -113,8 +124,10 @@ TEST_F(SalarySimulationPage, RecalculationChangesTheSelectedTabOnly) {
   page->ButtonReCalcClick();
   EXPECT_EQ(Commission(page->SlipOfTab(0)), Currency(30000));
   EXPECT_EQ(Commission(page->SlipOfTab(1)), Currency(20000));
+  EXPECT_EQ(page->GridSalary->Cells(3, 2), QStringLiteral("30,000"));
   page->TabsTemplates->setCurrentIndex(1);
   EXPECT_EQ(Commission(page->SlipOfTab(1)), Currency(20000)) << "shown with the values it was built with";
+  EXPECT_EQ(page->GridSalary->Cells(3, 2), QStringLiteral("20,000"));
   EXPECT_EQ(page->SimProject()->Scores()->GetItem(0)->Items()->Count(), SalaryScoreItems->Count())
       << "an edited caption adds no item";
 
@@ -136,6 +149,9 @@ TEST_F(SalarySimulationPage, RecalculationWithoutAScoreDoesNothing) {
 
 TEST_F(SalarySimulationPage, MonthStepsKeepTheLastDayOfTheMonth) {
   TFormSalarySimulation* page = Open();
+  EXPECT_TRUE(SameDate(page->DBoxStartDate->Date(), page->SimProject()->ScoreStartDate));
+  EXPECT_TRUE(SameDate(page->DBoxEndDate->Date(), page->SimProject()->ScoreEndDate));
+  EXPECT_GT(page->SimProject()->ScoreEndDate, page->SimProject()->ScoreStartDate);
   TVesmarClock::SetFixedNow(EncodeDate(2024, 5, 17) + 0.5);
   struct {
     TDateTime Start, End;
@@ -162,6 +178,7 @@ TEST_F(SalarySimulationPage, MonthStepsKeepTheLastDayOfTheMonth) {
     EXPECT_EQ(FormatDateTime(QStringLiteral("yyyy/mm/dd"), page->SimProject()->ScoreEndDate),
               FormatDateTime(QStringLiteral("yyyy/mm/dd"), c.ExpectedEnd))
         << name.toStdString();
+    EXPECT_TRUE(SameDate(page->DBoxStartDate->Date(), c.ExpectedStart)) << name.toStdString();
     EXPECT_TRUE(SameDate(page->DBoxEndDate->Date(), c.ExpectedEnd)) << name.toStdString();
   }
 }
@@ -186,11 +203,95 @@ TEST_F(SalarySimulationPage, ScoreTableListsEveryMemberAndTheCollectionTime) {
   for (int c = 4; c < g->ColCount(); ++c)
     if (g->Cells(c, 0) == QStringLiteral("技術売上")) salesCol = c;
   ASSERT_GT(salesCol, 0);
+  EXPECT_EQ(g->Rows(0).mid(0, 4), QStringList({"ID", "スタッフ名", "店舗", "ランク"}));
+  EXPECT_EQ(g->Cells(0, 3), QStringLiteral("3"));
   EXPECT_EQ(g->Cells(1, 3), QStringLiteral("担当 3"));
   EXPECT_EQ(g->Cells(2, 3), QStringLiteral("店2"));
   EXPECT_EQ(g->Cells(salesCol, 3), QStringLiteral("1,234,567.5"));
   EXPECT_TRUE(g->Cells(salesCol, 1).isEmpty()) << "a member without a score";
   EXPECT_GE(g->ColWidths(salesCol), g->fontMetrics().horizontalAdvance(QStringLiteral("1,234,567.5  ")));
+  EXPECT_EQ(g->ColWidths(0), 48);
+  EXPECT_EQ(g->ColWidths(1), 120);
+
+  // A click on a data cell makes its row current; a click past the rows leaves it.
+  page->PageMain->setCurrentWidget(page->SheetScore);
+  ClickGridCell(g, 1, 2);
+  EXPECT_EQ(g->Row(), 2);
+  const QRect last = g->CellRect(1, g->RowCount() - 1);
+  QTest::mouseClick(g->viewport(), Qt::LeftButton, {}, QPoint(last.center().x(), last.bottom() + 30));
+  EXPECT_EQ(g->Row(), 2);
+}
+
+TEST_F(SalarySimulationPage, CollectionRunsAfreshOverAStoredFixedSet) {
+  TVesmarClock::SetFixedNow(EncodeDate(2024, 4, 15) + 0.5);
+  Folder.Module();
+  TVesmarSalaryProject stored;  // this month's project, its scores fixed
+  stored.SetScoreTerm();
+  stored.ScoreFixed = true;
+  stored.LastUpdate = EncodeDate(2024, 4, 2);
+  auto* score = new TQaScore;
+  score->ID = QStringLiteral("1");
+  score->Items()->Add(TQaScoreItem::CreateValue(QStringLiteral("技術売上"), 777).release());
+  stored.Scores()->Add(score);
+  ASSERT_TRUE(Folder.Module()->SaveScores(&stored));
+  TFormSalarySimulation* page = Open();
+  ASSERT_EQ(page->SimProject()->GetProjectID(), 202404);
+  page->ButtonReloadScoreClick();
+  EXPECT_NE(TSalaryDataFolder::Item(*page->SimProject(), 1, QStringLiteral("技術売上")), 777) << "collected anew";
+  EXPECT_EQ(page->LabelStatus->text(), QStringLiteral("集計日時：2024年04月15日（月） 12時00分00秒"));
+}
+
+// The colour of a pixel just inside the cell's top-left corner.
+QColor CellColour(TStringGrid* grid, int col, int row) {
+  QImage image(grid->viewport()->size(), QImage::Format_RGB32);
+  grid->viewport()->render(&image);
+  return image.pixelColor(grid->CellRect(col, row).topLeft() + QPoint(1, 1));
+}
+// Whether the cell's ink lies in its right half (right-aligned text) rather than its left.
+bool InkOnTheRight(TStringGrid* grid, int col, int row) {
+  QImage image(grid->viewport()->size(), QImage::Format_RGB32);
+  grid->viewport()->render(&image);
+  const QRect r = grid->CellRect(col, row);
+  int left = 0, right = 0;
+  for (int y = r.top(); y <= r.bottom(); ++y)
+    for (int x = r.left(); x <= r.right(); ++x)
+      if (qGray(image.pixel(x, y)) < 100) (x < r.center().x() ? left : right)++;
+  return right > left;
+}
+
+TEST_F(SalarySimulationPage, ScoreGridsArePaintedInTheirColours) {
+  Folder.Module();
+  Folder.AddTemplate(CommissionTemplate(QStringLiteral("技術者")));
+  TFormSalarySimulation* page = Open();
+  GiveScore(page, 1, {{"技術売上", 100000}});
+  Choose(page, 1);
+  TStringGrid* list = page->GridStaffScore;
+  const int sales = ScoreRow(page, QStringLiteral("技術売上"));
+  struct {
+    TStringGrid* Grid;
+    int Col, Row;
+    QColor Colour;
+  } cells[] = {
+      {list, 0, 0, QColor(0x9A, 0x9A, 0xFF)}, {list, 1, 0, QColor(0x9A, 0x9A, 0xFF)},
+      {list, 0, sales, QColor(0xF9, 0xF5, 0x80)}, {list, 1, sales, Qt::white},
+  };
+  for (const auto& c : cells)
+    EXPECT_EQ(CellColour(c.Grid, c.Col, c.Row), c.Colour) << c.Col << "," << c.Row;
+  EXPECT_TRUE(InkOnTheRight(list, 1, sales)) << "figures right-aligned";
+  EXPECT_FALSE(InkOnTheRight(list, 0, sales)) << "names after a blank on the left";
+
+  page->FillScoreGrid();
+  page->PageMain->setCurrentWidget(page->SheetScore);
+  TStringGrid* g = page->GridScore;
+  g->SetRow(2);
+  struct {
+    int Col, Row;
+    QColor Colour;
+  } scoreCells[] = {{0, 0, QColor(0x9A, 0x9A, 0xFF)}, {1, 1, QColor(0xF9, 0xF5, 0x80)}, {0, 1, QColor(0xF9, 0xF5, 0x80)},
+                    {2, 1, Qt::white}, {5, 1, Qt::white}, {3, 2, QColor(0xFF, 0xBB, 0x3E)}};
+  for (const auto& c : scoreCells) EXPECT_EQ(CellColour(g, c.Col, c.Row), c.Colour) << c.Col << "," << c.Row;
+  EXPECT_FALSE(InkOnTheRight(g, 1, 1)) << "the name on the left";
+  EXPECT_TRUE(InkOnTheRight(g, 0, 1)) << "the ID on the right";
 }
 
 TEST_F(SalarySimulationPage, StoredScoresAreOpenedFromTheFixedSets) {
