@@ -80,6 +80,8 @@ TEST_F(SalarySimulationPage, OneTabPerSystemInUseComputedFromTheScore) {
   EXPECT_EQ(Commission(page->SlipOfTab(1)), Currency(20000));
   EXPECT_EQ(page->GridSalary->Cells(1, 2), QStringLiteral("歩合"));
   EXPECT_EQ(page->GridSalary->Cells(3, 2), QStringLiteral("10,000"));
+  EXPECT_EQ(page->GridSalary->Cells(2, 2), page->SlipOfTab(0)->Rows()->GetItem(1)->GetDescription(false))
+      << "the slip view, not the detailed one";
   EXPECT_GT(page->GridSalary->height(), 300) << "the slip takes the sheet's height";
   const int sales = ScoreRow(page, QStringLiteral("技術売上"));
   ASSERT_GT(sales, 0);
@@ -95,6 +97,7 @@ TEST_F(SalarySimulationPage, OneTabPerSystemInUseComputedFromTheScore) {
   ASSERT_EQ(page->TabsTemplates->count(), 2);
   EXPECT_EQ(Commission(page->SlipOfTab(0)), Currency(0));
   EXPECT_FALSE(page->LabelNoScore->isHidden());
+  EXPECT_GE(page->LabelNoScore->y(), page->TabsTemplates->geometry().bottom()) << "the line under the tabs";
   EXPECT_EQ(page->GridStaffScore->RowCount(), 2);
   EXPECT_TRUE(page->GridStaffScore->Cells(0, 1).isEmpty());
 }
@@ -259,11 +262,21 @@ bool InkOnTheRight(TStringGrid* grid, int col, int row) {
   return right > left;
 }
 
+int InkPixels(TStringGrid* grid, int col, int row) {
+  QImage image(grid->viewport()->size(), QImage::Format_RGB32);
+  grid->viewport()->render(&image);
+  const QRect r = grid->CellRect(col, row);
+  int ink = 0;
+  for (int y = r.top(); y <= r.bottom(); ++y)
+    for (int x = r.left(); x <= r.right(); ++x) ink += qGray(image.pixel(x, y)) < 100;
+  return ink;
+}
+
 TEST_F(SalarySimulationPage, ScoreGridsArePaintedInTheirColours) {
   Folder.Module();
   Folder.AddTemplate(CommissionTemplate(QStringLiteral("技術者")));
   TFormSalarySimulation* page = Open();
-  GiveScore(page, 1, {{"技術売上", 100000}});
+  GiveScore(page, 1, {{"技術売上", 100000}, {"項目名", 1}});
   Choose(page, 1);
   TStringGrid* list = page->GridStaffScore;
   const int sales = ScoreRow(page, QStringLiteral("技術売上"));
@@ -278,6 +291,10 @@ TEST_F(SalarySimulationPage, ScoreGridsArePaintedInTheirColours) {
   for (const auto& c : cells)
     EXPECT_EQ(CellColour(c.Grid, c.Col, c.Row), c.Colour) << c.Col << "," << c.Row;
   EXPECT_TRUE(InkOnTheRight(list, 1, sales)) << "figures right-aligned";
+  // The header is bold: more ink than the same caption in a data row.
+  const int same = ScoreRow(page, QStringLiteral("項目名"));
+  ASSERT_GT(same, 0);
+  EXPECT_GT(InkPixels(list, 0, 0), InkPixels(list, 0, same) * 11 / 10);
   EXPECT_FALSE(InkOnTheRight(list, 0, sales)) << "names after a blank on the left";
 
   page->FillScoreGrid();
