@@ -17,6 +17,7 @@
 #include <QFile>
 #include <QImage>
 #include <QLineEdit>
+#include <QMenu>
 #include <QRadioButton>
 #include <QTreeWidget>
 
@@ -407,11 +408,11 @@ TEST_F(SalarySystemPage, BaseSalaryIsStoredOnARowChangeAndOnLeavingNotOnAColumnC
   // Typed and then the page left by Back, to a stand-in page.
   QWidget back;
   ShowPage(page, &back);
-  ClickGridCell(g, 4, StaffRow(page, 2));
-  g->SetEditText(4, StaffRow(page, 2), QStringLiteral("180000"));
-  EXPECT_FALSE(StaffDef("BaseSalary", 2).isValid());
+  ClickGridCell(g, 4, StaffRow(page, 1));
+  g->SetEditText(4, StaffRow(page, 1), QStringLiteral("180000"));
+  EXPECT_EQ(StaffDef("BaseSalary", 1).toDouble(), 250000.0);
   ClickPageButton(page->ButtonBack);
-  EXPECT_EQ(StaffDef("BaseSalary", 2).toDouble(), 180000.0);
+  EXPECT_EQ(StaffDef("BaseSalary", 1).toDouble(), 180000.0);
 
   // Stored on a change of row, a typed amount is not stored again when the page is left.
   ShowPage(page, &back);
@@ -460,6 +461,8 @@ TEST_F(SalarySystemPage, ShopFilterLeavesOutStaffWithoutAShop) {
   page->RadioShop->click();
   EXPECT_FALSE(page->ComboSelect->isHidden());
   ASSERT_EQ(page->ComboSelect->count(), 2);
+  EXPECT_EQ(page->ComboSelect->currentIndex(), 0);
+  EXPECT_EQ(page->GridStaff->RowCount(), 3) << "1 and 2 of the first shop";
   page->ComboSelect->setCurrentIndex(1);
   page->ComboSelectChange();
   ASSERT_EQ(page->GridStaff->RowCount(), 2);  // 3 of shop 2 alone
@@ -467,6 +470,102 @@ TEST_F(SalarySystemPage, ShopFilterLeavesOutStaffWithoutAShop) {
   page->RadioAll->click();
   EXPECT_TRUE(page->ComboSelect->isHidden());
   EXPECT_EQ(page->GridStaff->RowCount(), 5);
+}
+
+TEST_F(SalarySystemPage, RankFilterOffersEveryRankAndMatchesByID) {
+  TNumberedObject* stylist = RankList->AddItem(TNumberedObject::NewWithID(1, QStringLiteral("スタイリスト")).release(), false);
+  TNumberedObject* former = RankList->AddItem(TNumberedObject::NewWithID(2, QStringLiteral("旧ランク")).release(), false);
+  former->SetEnabled(false);
+  Folder.Staff(2)->Rank = stylist;
+  Folder.Staff(3)->Rank = former;
+  Folder.Module();
+  TFormSalarySystem* page = Open();
+  page->RadioRank->click();
+  ASSERT_EQ(page->ComboSelect->count(), 2) << "disabled ranks too";
+  ASSERT_EQ(page->GridStaff->RowCount(), 2);
+  EXPECT_EQ(page->GridStaff->Cells(0, 1), QStringLiteral("2"));
+  page->ComboSelect->setCurrentIndex(1);
+  page->ComboSelectChange();
+  ASSERT_EQ(page->GridStaff->RowCount(), 2);
+  EXPECT_EQ(page->GridStaff->Cells(0, 1), QStringLiteral("3"));
+  delete page;
+  RankList->Clear();
+}
+
+TEST_F(SalarySystemPage, OtherCommandsButtonsOpenTheirSheetsMenus) {
+  TFormSalarySystem* page = Open();
+  struct {
+    TXvButton* Button;
+    QMenu* Menu;
+  } cases[] = {{page->ButtonToolTemplate, page->PopupTemplate}, {page->XvButton1, page->PopupSalaryRow}};
+  for (const auto& c : cases) {
+    page->ButtonToolTemplateClick(c.Button);
+    EXPECT_TRUE(c.Menu->isVisible()) << c.Button->objectName().toStdString();
+    c.Menu->hide();
+  }
+}
+
+TEST_F(SalarySystemPage, ClickedTemplateRowShowsItsPreview) {
+  Folder.Module();
+  Folder.AddTemplate(CommissionTemplate(QStringLiteral("技術者")));
+  auto bare = std::make_unique<TQaSalarySlip>();
+  bare->Caption = QStringLiteral("見出しだけ");
+  auto heading = std::make_unique<TQaSalaryRow>();
+  heading->Caption = QStringLiteral("支給");
+  heading->RowType = srHeading;
+  bare->Rows()->Add(std::move(heading));
+  Folder.AddTemplate(std::move(bare));
+  TFormSalarySystem* page = Open();
+  ClickGridCell(page->GridTemplate, 1, 2);
+  EXPECT_EQ(page->GridTemplate->Row(), 2);
+  EXPECT_EQ(page->GridPreview->Cells(1, 1), QStringLiteral("支給"));
+  ClickGridCell(page->GridTemplate, 2, 1);
+  EXPECT_EQ(page->GridPreview->Cells(1, 2), QStringLiteral("歩合"));
+}
+
+TEST_F(SalarySystemPage, ExportToAFolderThatCannotBeWrittenSaysSo) {
+  Folder.Module();
+  Folder.AddTemplate(CommissionTemplate(QStringLiteral("技術者")));
+  Folder.AddLibraryRow(QStringLiteral("皆勤手当"));
+  TFormSalarySystem* page = Open();
+  page->GridTemplate->SetRow(1);
+  page->GridSalaryRow->SetRow(1);
+  const QString missing = Folder.Path() + QStringLiteral("/no/such/folder/x.xml");
+  for (QAction* command : {page->popExportTemplate, page->popExportSalaryRow}) {
+    Dialogs.Push(TDialogAnswer::Choice(TDialogKind::SaveFile, missing));
+    Dialogs.Push(TDialogAnswer::Message(mrOk));
+    command->trigger();
+    EXPECT_EQ(Dialogs.Last().Type, TMsgDlgType::mtError);
+    EXPECT_TRUE(Dialogs.Last().Text.contains(QStringLiteral("書き込みのできるフォルダ")));
+  }
+  EXPECT_EQ(Dialogs.Pending(), 0);
+}
+
+TEST_F(SalarySystemPage, GridsArePaintedInTheirColours) {
+  Folder.Module();
+  Folder.AddTemplate(CommissionTemplate(QStringLiteral("技術者")));
+  Folder.AddTemplate(CommissionTemplate(QStringLiteral("店長")));
+  TFormSalarySystem* page = Open();
+  const QColor header(0x9A, 0x9A, 0xFF), current(0xFF, 0xBB, 0x3E), key(0xDE, 0xFC, 0xBC), label(0xF9, 0xF5, 0x80);
+  page->GridTemplate->SetRow(2);
+  page->PageMain->setCurrentWidget(page->SheetStaffTemplate);
+  page->GridStaff->SetRow(2);
+  page->PageMain->setCurrentWidget(page->SheetTemplate);
+  struct {
+    TStringGrid* Grid;
+    int Col, Row;
+    QColor Colour;
+  } cells[] = {{page->GridTemplate, 1, 0, header}, {page->GridTemplate, 0, 1, key},   {page->GridTemplate, 1, 1, label},
+               {page->GridTemplate, 2, 1, Qt::white}, {page->GridTemplate, 0, 2, current}, {page->GridTemplate, 2, 2, current},
+               {page->GridStaff, 3, 0, header},     {page->GridStaff, 0, 1, key},        {page->GridStaff, 1, 1, label},
+               {page->GridStaff, 4, 1, Qt::white},  {page->GridStaff, 0, 2, current},    {page->GridStaff, 4, 2, current}};
+  for (const auto& c : cells) {
+    page->PageMain->setCurrentWidget(c.Grid == page->GridStaff ? page->SheetStaffTemplate : page->SheetTemplate);
+    QImage image(c.Grid->viewport()->size(), QImage::Format_RGB32);
+    c.Grid->viewport()->render(&image);
+    EXPECT_EQ(image.pixelColor(c.Grid->CellRect(c.Col, c.Row).topLeft() + QPoint(1, 1)), c.Colour)
+        << c.Grid->objectName().toStdString() << " " << c.Col << "," << c.Row;
+  }
 }
 
 TEST_F(SalarySystemPage, ChainTablesOnlyForTheChain) {
@@ -482,6 +581,12 @@ class SalarySystemPageForNelva : public SalarySystemPage {
 TEST_F(SalarySystemPageForNelva, ChainTablesInBothMenus) {
   TFormSalarySystem* page = Open();
   for (QAction* item : page->NelvaItems) EXPECT_TRUE(item->isVisible());
+  for (QMenu* menu : {page->PopupTemplate, page->PopupSalaryRow}) {
+    QStringList tables;
+    for (QAction* a : menu->actions())
+      if (a->text().endsWith(QStringLiteral("表"))) tables << a->text();
+    EXPECT_EQ(tables, QStringList({"アシスタント表", "店長表", "幹部表", "マネージャ表"})) << menu->objectName().toStdString();
+  }
 }
 
 }  // namespace
