@@ -259,6 +259,8 @@ void TFormSalarySimulation::BuildStaffSlips() {
     TabsTemplates->addTab(templ->Caption);
   }
   FBuilding = false;
+  // A tab bar that is not on screen leaves its new height to its layout only when told.
+  TabsTemplates->updateGeometry();
   GridSalary->setVisible(TabsTemplates->count() > 0);
   FillStaffScoreGrid(score);
   if (TabsTemplates->count() > 0) {

@@ -13,6 +13,7 @@
 
 #include <QComboBox>
 #include <QLabel>
+#include <QSplitter>
 #include <QTabBar>
 #include <QImage>
 
@@ -100,6 +101,18 @@ TEST_F(SalarySimulationPage, OneTabPerSystemInUseComputedFromTheScore) {
   EXPECT_GE(page->LabelNoScore->y(), page->TabsTemplates->geometry().bottom()) << "the line under the tabs";
   EXPECT_EQ(page->GridStaffScore->RowCount(), 2);
   EXPECT_TRUE(page->GridStaffScore->Cells(0, 1).isEmpty());
+}
+
+TEST_F(SalarySimulationPage, TabsBuiltWhileThePageIsAwayShowWithIt) {
+  Folder.Module();
+  Folder.AddTemplate(CommissionTemplate(QStringLiteral("技術者")));
+  TFormSalarySimulation* page = GetFormSalarySimulation();
+  page->resize(1200, 700);
+  Choose(page, 2);
+  ShowPage(page, nullptr);
+  QCoreApplication::processEvents();
+  EXPECT_GT(page->TabsTemplates->height(), 10);
+  EXPECT_GE(page->Splitter1->y(), page->TabsTemplates->geometry().bottom());
 }
 
 TEST_F(SalarySimulationPage, WithoutSystemsTheSlipGridStaysHidden) {
