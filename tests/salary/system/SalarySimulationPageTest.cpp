@@ -215,6 +215,8 @@ TEST_F(SalarySimulationPage, ScoreTableListsEveryMemberAndTheCollectionTime) {
   TStringGrid* g = page->GridScore;
   ASSERT_EQ(g->RowCount(), 5);
   EXPECT_EQ(g->ColCount(), 4 + SalaryScoreItems->Count());
+  EXPECT_EQ(g->Cells(4, 0), SalaryScoreItems->GetItem(0)->Caption);
+  EXPECT_EQ(g->Cells(g->ColCount() - 1, 0), SalaryScoreItems->GetItem(SalaryScoreItems->Count() - 1)->Caption);
   int salesCol = -1;
   for (int c = 4; c < g->ColCount(); ++c)
     if (g->Cells(c, 0) == QStringLiteral("技術売上")) salesCol = c;
@@ -307,6 +309,8 @@ TEST_F(SalarySimulationPage, ScoreGridsArePaintedInTheirColours) {
   // The header is bold: more ink than the same caption in a data row.
   const int same = ScoreRow(page, QStringLiteral("項目名"));
   ASSERT_GT(same, 0);
+  list->SetTopRow(same);
+  ASSERT_GT(InkPixels(list, 0, same), 0) << "on screen";
   EXPECT_GT(InkPixels(list, 0, 0), InkPixels(list, 0, same) * 11 / 10);
   EXPECT_FALSE(InkOnTheRight(list, 0, sales)) << "names after a blank on the left";
 
@@ -340,6 +344,7 @@ TEST_F(SalarySimulationPage, StoredScoresAreOpenedFromTheFixedSets) {
   page->ButtonOpenScoreClick();
   ASSERT_EQ(page->SimProject()->Scores()->Count(), 1);
   EXPECT_FALSE(page->LabelStatus->text().isEmpty());
+  EXPECT_EQ(page->SimProject()->Scores()->GetItem(0)->Items()->Count(), 1) << "the table adds no item to the score";
   // Cancelled: the table stays.
   Dialogs.Push(TDialogAnswer::Form(mrCancel));
   page->ButtonOpenScoreClick();

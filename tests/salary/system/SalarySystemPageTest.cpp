@@ -516,6 +516,7 @@ TEST_F(SalarySystemPage, ClickedTemplateRowShowsItsPreview) {
   bare->Rows()->Add(std::move(heading));
   Folder.AddTemplate(std::move(bare));
   TFormSalarySystem* page = Open();
+  page->CBoxShowAll->click();  // a refill of the template grid alone
   ClickGridCell(page->GridTemplate, 1, 2);
   EXPECT_EQ(page->GridTemplate->Row(), 2);
   EXPECT_EQ(page->GridPreview->Cells(1, 1), QStringLiteral("支給"));
