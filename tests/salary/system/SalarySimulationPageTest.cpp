@@ -200,6 +200,8 @@ TEST_F(SalarySimulationPage, MonthStepsKeepTheLastDayOfTheMonth) {
 }
 
 TEST_F(SalarySimulationPage, ScoreTableListsEveryMemberAndTheCollectionTime) {
+  TNumberedObject* rank = RankList->AddItem(TNumberedObject::NewWithID(1, QStringLiteral("スタイリスト")).release(), false);
+  Folder.Staff(3)->Rank = rank;
   TFormSalarySimulation* page = Open();
   EXPECT_TRUE(page->LabelStatus->text().isEmpty());
   EXPECT_TRUE(page->PanelTerm->isHidden());
@@ -225,6 +227,8 @@ TEST_F(SalarySimulationPage, ScoreTableListsEveryMemberAndTheCollectionTime) {
   EXPECT_EQ(g->Cells(0, 3), QStringLiteral("3"));
   EXPECT_EQ(g->Cells(1, 3), QStringLiteral("担当 3"));
   EXPECT_EQ(g->Cells(2, 3), QStringLiteral("店2"));
+  EXPECT_EQ(g->Cells(3, 3), QStringLiteral("スタイリスト"));
+  EXPECT_EQ(g->Cells(4, 3), QStringLiteral("0")) << "the first item's value";
   EXPECT_EQ(g->Cells(salesCol, 3), QStringLiteral("1,234,567.5"));
   EXPECT_TRUE(g->Cells(salesCol, 1).isEmpty()) << "a member without a score";
   EXPECT_GE(g->ColWidths(salesCol), g->fontMetrics().horizontalAdvance(QStringLiteral("1,234,567.5  ")));
@@ -238,6 +242,9 @@ TEST_F(SalarySimulationPage, ScoreTableListsEveryMemberAndTheCollectionTime) {
   const QRect last = g->CellRect(1, g->RowCount() - 1);
   QTest::mouseClick(g->viewport(), Qt::LeftButton, {}, QPoint(last.center().x(), last.bottom() + 30));
   EXPECT_EQ(g->Row(), 2);
+  delete page;  // its staff copies refer to the ranks
+  Folder.Staff(3)->Rank = nullptr;
+  RankList->Clear();
 }
 
 TEST_F(SalarySimulationPage, CollectionRunsAfreshOverAStoredFixedSet) {
@@ -345,6 +352,7 @@ TEST_F(SalarySimulationPage, StoredScoresAreOpenedFromTheFixedSets) {
   ASSERT_EQ(page->SimProject()->Scores()->Count(), 1);
   EXPECT_FALSE(page->LabelStatus->text().isEmpty());
   EXPECT_EQ(page->SimProject()->Scores()->GetItem(0)->Items()->Count(), 1) << "the table adds no item to the score";
+  EXPECT_EQ(page->GridScore->Cells(4, 1), QStringLiteral("0")) << "an item the score lacks";
   // Cancelled: the table stays.
   Dialogs.Push(TDialogAnswer::Form(mrCancel));
   page->ButtonOpenScoreClick();

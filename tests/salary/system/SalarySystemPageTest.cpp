@@ -488,7 +488,9 @@ TEST_F(SalarySystemPage, RankFilterOffersEveryRankAndMatchesByID) {
   page->ComboSelectChange();
   ASSERT_EQ(page->GridStaff->RowCount(), 2);
   EXPECT_EQ(page->GridStaff->Cells(0, 1), QStringLiteral("3"));
-  delete page;
+  delete page;  // its staff copies refer to the ranks
+  Folder.Staff(2)->Rank = nullptr;
+  Folder.Staff(3)->Rank = nullptr;
   RankList->Clear();
 }
 
