@@ -381,6 +381,21 @@ bool TDModuleSalary::SaveTemplateRow(TQaSalaryRow* Row) {
       });
 }
 
+bool TDModuleSalary::DeleteTemplateRow(TQaSalaryRow* Row) {
+  TDbTransaction transaction(*Session());
+  TTable& t = TableSalary_TemplateRow;
+  TDataSetCloser closer(t);
+  t.Close();
+  t.Open();
+  try {
+    if (Row->RowID > 0 && t.Locate(F("RowID"), Row->RowID)) t.Delete();
+    transaction.Commit();
+    return true;
+  } catch (const EDatabaseError&) {
+    return false;
+  }
+}
+
 bool TDModuleSalary::SaveStaffDef(TSalaryStaff* Staff) {
   TDbTransaction transaction(*Session());
   TTable& t = TableSalary_StaffDef;

@@ -49,6 +49,8 @@ class TDModuleSalary : public TDModuleCustom {
   bool SaveProject(TVesmarSalaryProject* Project);
   bool SaveTemplate(TQaSalarySlip* Template);
   bool SaveTemplateRow(TQaSalaryRow* Row);
+  // Takes the row out of the library table; true when the table no longer holds it.
+  bool DeleteTemplateRow(TQaSalaryRow* Row);
   bool SaveStaffDef(TSalaryStaff* Staff);
   bool SaveSlip(TVesmarSalaryProject* Project, TQaSalarySlip* Slip);
   bool DeleteSlip(TVesmarSalaryProject* Project, TQaSalarySlip* Slip);

@@ -93,6 +93,8 @@
 #include "salary/ledger/VesmarSalaryLedgerFm.h"
 #include "salary/ledger/VesmarSalaryMonthlyDataCheckForNelva.h"
 #include "salary/ledger/VesmarStaffSalaryListFm.h"
+#include "salary/system/VesmarSalarySimulationFm.h"
+#include "salary/system/VesmarSalarySystemFm.h"
 
 #include <utility>
 #include "shell/options/MenuAdjustEntry.h"
@@ -473,6 +475,9 @@ void InstallShopReportPages() {
 // The salary pages built so far join the salary menu by their page class.
 void InstallSalaryPages() {
   SetSalaryMenuPage(QStringLiteral("TFormSalaryProject"), [] { return static_cast<TFormCustomChild*>(GetFormSalaryProject()); });
+  SetSalaryMenuPage(QStringLiteral("TFormSalarySystem"), [] { return static_cast<TFormCustomChild*>(GetFormSalarySystem()); });
+  SetSalaryMenuPage(QStringLiteral("TFormSalarySimulation"),
+                    [] { return static_cast<TFormCustomChild*>(GetFormSalarySimulation()); });
   SetSalaryMenuPage(QStringLiteral("TFormSalaryLedger"), [] { return static_cast<TFormCustomChild*>(GetFormSalaryLedger()); });
   SetSalaryMenuPage(QStringLiteral("TFormStaffSalaryList"),
                     [] { return static_cast<TFormCustomChild*>(GetFormStaffSalaryList()); });

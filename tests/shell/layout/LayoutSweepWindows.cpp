@@ -163,6 +163,9 @@
 #include "salary/model/VesmarSalaryClasses.h"
 #include "salary/pages/VesmarSalaryMenuFm.h"
 #include "salary/pages/VesmarSalaryProjectFm.h"
+#include "salary/system/VesmarSalarySimulationFm.h"
+#include "salary/system/VesmarSalarySystemFm.h"
+#include "salary/storage/VesmarSalaryDm.h"
 #include "ui/controls/StringGrid.h"
 
 #include <QTabWidget>
@@ -172,6 +175,7 @@
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QMenu>
+#include <QRadioButton>
 #include <QTemporaryDir>
 
 #include <memory>
@@ -969,6 +973,24 @@ const std::vector<TLayoutSweepWindow>& LayoutSweepWindows() {
       {QStringLiteral("給与 > 給与台帳"), [](TLayoutSweep& s) { s.Walk(GetFormSalaryLedger()); }},
       {QStringLiteral("給与 > 明細一覧"), [](TLayoutSweep& s) { s.Walk(GetFormStaffSalaryList()); }},
       {QStringLiteral("給与 > 月データ確認"), [](TLayoutSweep& s) { s.Walk(GetFormMonthlyDataForNelva()); }},
+      // The salary-system page and the simulation (the salary menu will open them), with
+      // the sample system.
+      {QStringLiteral("給与 > 給与システム設定"), [](TLayoutSweep& s) {
+         GetDModuleSalary();
+         LayoutSweepSalarySlip();
+         s.Walk(GetFormSalarySystem());
+       }},
+      {QStringLiteral("給与 > シミュレーション"), [](TLayoutSweep& s) {
+         GetDModuleSalary();
+         LayoutSweepSalarySlip();
+         TFormSalarySimulation* page = GetFormSalarySimulation();
+         page->RadioReLoad->click();
+         if (page->ComboStaff->count() > 0) {
+           page->ComboStaff->setCurrentIndex(0);
+           page->ComboStaffChange();
+         }
+         s.Walk(page);
+       }},
       {QStringLiteral("バージョン情報"), [](TLayoutSweep& s) { s.Main()->popVersion->trigger(); }},
       {QStringLiteral("ボタンのカスタマイズ"), [](TLayoutSweep& s) { s.Main()->CustomizeMainButtons(); }},
       // The caller-ID pop-up, fed as the monitor program feeds it.

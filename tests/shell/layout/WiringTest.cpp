@@ -257,9 +257,6 @@ std::vector<TWiringRow> StartWiring::Table() const {
   auto dataPage = [](const char* name) { return [name] { return HasDataAdminPage(QString::fromLatin1(name)); }; };
   auto customerHub = [](const char* name) { return [name] { return HasCustomerAdminOpener(QString::fromLatin1(name)); }; };
   auto salaryPage = [](const char* pageClass) { return [pageClass] { return HasSalaryMenuPage(QString::fromLatin1(pageClass)); }; };
-  auto salaryButton = [](const char* name) {
-    return [name]() -> QWidget* { return GetFormSalaryMenu()->findChild<TXvButton*>(QString::fromLatin1(name)); };
-  };
 
   std::vector<TWiringRow> table{
       // The main window's command buttons and its own hooks.
@@ -278,10 +275,8 @@ std::vector<TWiringRow> StartWiring::Table() const {
       {"メイン画面", "ButtonSalary", "給与管理（TFormSalaryMenu）", opener("ButtonSalary")},
       // The salary menu's pages, by page class.
       {"給与計算", "ButtonMakeSlip", "給与計算（TFormSalaryProject）", salaryPage("TFormSalaryProject")},
-      {"給与計算", "ButtonSalaryConfig", nullptr, salaryPage("TFormSalarySystem"), "この給与の画面",
-       salaryButton("ButtonSalaryConfig"), "TFormSalarySystem"},
-      {"給与計算", "ButtonSalarySimulation", nullptr, salaryPage("TFormSalarySimulation"), "この給与の画面",
-       salaryButton("ButtonSalarySimulation"), "TFormSalarySimulation"},
+      {"給与計算", "ButtonSalaryConfig", "給与設定（TFormSalarySystem）", salaryPage("TFormSalarySystem")},
+      {"給与計算", "ButtonSalarySimulation", "ｼﾐｭﾚｰｼｮﾝ（TFormSalarySimulation）", salaryPage("TFormSalarySimulation")},
       {"給与計算", "ButtonSalaryLedger", "給与台帳（TFormSalaryLedger）", salaryPage("TFormSalaryLedger")},
       {"給与計算", "ButtonStaffSalaryList", "明細一覧（TFormStaffSalaryList）", salaryPage("TFormStaffSalaryList")},
       {"給与計算", "ButtonCheckMonthlyData", "月データ確認（TFormMonthlyDataForNelva）", salaryPage("TFormMonthlyDataForNelva")},
