@@ -413,14 +413,15 @@ void TFormAnalyzeForVandry2::FillStaffGrid() {
     return row >= 0 ? row : AddStaffRow(staffID);
   };
   const QString slips = V2Quoted(TVandryWorkTable::Slips);
-  // One pass over the slips by the field that names the staff member.
+  // One pass over the slips by the field that names the staff member. Staff ID 0 stands for
+  // nobody (a slip without nomination or introducer), which gets no row.
   const auto slipPass = [&](const char* staffField, const std::function<void(TQuery&, int row)>& take) {
     const QString field = QString::fromLatin1(staffField);
     V2ReadRows(dm->QueryTotal,
              QStringLiteral("SELECT R.%1 AS StaffID, COUNT(R.Tech*R.NotClaim) AS TechCnt, "
                             "SUM(R.TechSalesWithoutTax) AS TechSales, SUM(R.ItemSalesWithoutTax) AS ItemSales, "
                             "SUM(R.TotalSalesWithoutTax) AS TotalSales FROM %2 R "
-                            "WHERE R.%1 IS NOT NULL AND R.ShopID BETWEEN :STARTSHOPID AND :ENDSHOPID "
+                            "WHERE R.%1 IS NOT NULL AND R.%1<>0 AND R.ShopID BETWEEN :STARTSHOPID AND :ENDSHOPID "
                             "AND R.\"Date\" BETWEEN :START AND :END GROUP BY R.%1")
                  .arg(field, slips),
              StartShopID, EndShopID, StartDate, EndDate, [&](TQuery& q) { take(q, rowOf(V2Int(q, "StaffID"))); });
@@ -433,7 +434,7 @@ void TFormAnalyzeForVandry2::FillStaffGrid() {
   slipPass("IntroducedStaffID", [&](TQuery& q, int row) { g->SetCells(1, row, V2Yen(V2Int(q, "TechCnt"))); });
   V2ReadRows(dm->QueryTotal,
            QStringLiteral("SELECT A.StaffID, SUM(A.ApCount) AS ApCnt, SUM(A.ApSales) AS ApSales FROM \"Slip_AP.db\" A "
-                          "WHERE A.StaffID IS NOT NULL AND A.ShopID BETWEEN :STARTSHOPID AND :ENDSHOPID "
+                          "WHERE A.StaffID IS NOT NULL AND A.StaffID<>0 AND A.ShopID BETWEEN :STARTSHOPID AND :ENDSHOPID "
                           "AND A.\"Date\" BETWEEN :START AND :END AND A.ItemType=1 GROUP BY A.StaffID"),
            StartShopID, EndShopID, StartDate, EndDate,
            [&](TQuery& q) { g->SetCells(9, rowOf(V2Int(q, "StaffID")), shown(V2Money(q, "ApSales"))); });
@@ -458,7 +459,7 @@ void TFormAnalyzeForVandry2::FillStaffGrid() {
   V2ReadRows(dm->QueryTotal,
            QStringLiteral("SELECT W.StaffID, SUM(W.Point) AS TotalPoint, SUM(W.Price) AS TotalPrice, "
                           "SUM(W.Minutes) AS TotalMinutes FROM \"Slip_W.db\" W "
-                          "WHERE W.StaffID IS NOT NULL AND W.ShopID BETWEEN :STARTSHOPID AND :ENDSHOPID "
+                          "WHERE W.StaffID IS NOT NULL AND W.StaffID<>0 AND W.ShopID BETWEEN :STARTSHOPID AND :ENDSHOPID "
                           "AND W.\"Date\" BETWEEN :START AND :END GROUP BY W.StaffID"),
            StartShopID, EndShopID, StartDate, EndDate, [&](TQuery& q) {
              g->SetCells(10, rowOf(V2Int(q, "StaffID")),
