@@ -22,6 +22,8 @@
 #include <QComboBox>
 #include <QLineSeries>
 #include <QTabWidget>
+#include <QTest>
+#include <QValueAxis>
 
 namespace vesmar::test {
 namespace {
@@ -61,6 +63,7 @@ class VandryPeriod : public MonthSheetFixture {
     AddSlip({1, 23, On(2023, 12, 14), 106, 0, 3000});
     AddSlip({1, 24, On(2023, 9, 1), 105, 3, 3000});
     AddSlip({1, 25, On(2023, 10, 1), 105, 3, 3000});
+    AddSlip({1, 26, On(2022, 11, 15), 110, 1, 3000});  // a year before: not back
     Exec(QStringLiteral("UPDATE Slip_R SET NamedStaffID = 5 WHERE SlipID = 1"));
     Exec(QStringLiteral("UPDATE Slip_R SET IntroducedStaffID = 6 WHERE SlipID = 2"));
     Exec(QStringLiteral("UPDATE Slip_R SET StaffID = 2, NamedStaffID = 2 WHERE SlipID IN (3, 4)"));
@@ -163,10 +166,11 @@ TEST_F(VandryPeriod, TheShopSheetOfAMonthBesideLastYear) {
       {9, "紹介新規数", "1", "-", "0"},
       {10, "総新規数/新規率", "2　（50.0%）", "200.0%", "1　（50.0%）"},
       // November 2023: 104 not back, 103 back after 116 days, 106 (type 0) counts nowhere.
-      {11, "新規再来率(4ヶ月)", "0.0%", "-", "-"},
+      // November 2022: 110 (new) not back, so no ratio.
+      {11, "新規再来率(4ヶ月)", "0.0%", "-", "0.0%"},
       {12, "再来固定率(4ヶ月)", "100.0%", "-", "-"},
       {13, "固定再来率(4ヶ月)", "-", "-", "-"},
-      {14, "総再来率(4ヶ月)", "50.0%", "-", "-"},
+      {14, "総再来率(4ヶ月)", "50.0%", "-", "0.0%"},
       {15, "パーマ客数/比率", "1　（25.0%）", "50.0%", "1　（50.0%）"},
       {16, "カラー客数/比率", "2　（50.0%）", "-", "　（0.0%）"},
       {17, "ストレート客数/比率", "　（0.0%）", "-", "　（0.0%）"},
@@ -267,11 +271,12 @@ TEST_F(VandryPeriod, TheStaffTabRowsInTheOrderOfThePasses) {
   AddValueItem(11, "チラシ");
   AddValueItem(12, "電話");
   Exec(QStringLiteral("INSERT INTO Slip_Ap (ShopID, SlipID, ItemType, MenuID, StaffID, ApCount, ApSales, \"Date\") "
-                      "VALUES (1, 1, 1, 5, 7, 2, 3000, ?), (1, 1, 0, 6, 8, 1, 500, ?), (2, 9, 1, 5, 7, 1, 900, ?)"),
-       {On(2024, 3, 4), On(2024, 3, 4), On(2024, 3, 4)});
+                      "VALUES (1, 1, 1, 5, 7, 2, 3000, ?), (1, 1, 0, 6, 8, 1, 500, ?), (2, 9, 1, 5, 7, 1, 900, ?), "
+                      "(1, 2, 1, 7, 0, 1, 800, ?)"),
+       {On(2024, 3, 4), On(2024, 3, 4), On(2024, 3, 4), On(2024, 3, 5)});
   Exec(QStringLiteral("INSERT INTO Slip_W (ShopID, SlipID, WorkID, StaffID, Point, Price, Minutes, \"Date\") "
-                      "VALUES (1, 2, 1, 9, 2.5, 100, 10, ?), (1, 2, 2, 9, 1, 100, 10, ?)"),
-       {On(2024, 3, 5), On(2024, 3, 5)});
+                      "VALUES (1, 2, 1, 9, 2.5, 100, 10, ?), (1, 2, 2, 9, 1, 100, 10, ?), (1, 2, 3, 0, 4, 100, 10, ?)"),
+       {On(2024, 3, 5), On(2024, 3, 5), On(2024, 3, 5)});
   Exec(QStringLiteral("INSERT INTO D_Staff_V (ShopID, StaffID, ItemID, \"Date\", Value_Integer) "
                       "VALUES (1, 1, 11, ?, 3), (1, 1, 11, ?, 4), (1, 4, 11, ?, 9)"),
        {On(2024, 3, 4), On(2024, 3, 5), On(2024, 3, 5)});
@@ -290,8 +295,9 @@ TEST_F(VandryPeriod, TheStaffTabRowsInTheOrderOfThePasses) {
                                          "指名売上", "主担売上", "店販売上", "作業量", "チラシ", "電話"}));
   EXPECT_EQ(g->Cells(0, 0), QStringLiteral("スタッフ名"));
   EXPECT_EQ(page->FindItemColumn(12), 12);
+  EXPECT_EQ(g->Objects(12, 0), Items[1].get());
   EXPECT_EQ(page->FindItemColumn(13), -1);
-  ASSERT_EQ(g->RowCount(), 7) << "no row for staff ID 0 (no nomination, no introducer)";
+  ASSERT_EQ(g->RowCount(), 7) << "no row for staff ID 0 (no nomination, introducer, seller or worker)";
   EXPECT_EQ(g->FixedRows(), 1);
   EXPECT_EQ(ColumnCells(g, 0),
             (QStringList{"山田 花子", "佐藤 花子", "高橋 花子", "田中 花子", "伊藤 花子", "不明(9)"}));
@@ -364,6 +370,19 @@ TEST_F(VandryPeriod, ColoursPrintAndCsv) {
     EXPECT_EQ(param.HorzAlign, c.Align) << c.Col << "," << c.Row;
   }
   EXPECT_EQ(Text(PaintedCell(page->GridStaff, 0, 2)), "80F5F9 L");
+  // A click on a row makes it the current row, on either grid.
+  page->resize(1200, 700);
+  page->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(page));
+  for (QWidget* sheet : {page->SheetShop, page->SheetStaff}) {
+    page->PageMain->setCurrentWidget(sheet);
+    auto* grid = sheet == page->SheetShop ? page->GridShop : page->GridStaff;
+    grid->SetTopRow(1);
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->CellRect(1, 2).center());
+    EXPECT_EQ(grid->Row(), 2) << Text(grid->objectName());
+  }
+  page->PageMain->setCurrentWidget(page->SheetShop);
+  page->hide();
 
   ASSERT_TRUE(HasProgram(QStringLiteral("pdftotext")));
   const TPrintedSheet printed = PrintSheet(page, Dialogs, Folder.File(QStringLiteral("vandry2.pdf")), {0xFF9A9A});
@@ -385,7 +404,7 @@ TEST_F(VandryPeriod, ColoursPrintAndCsv) {
 // Staff member 1 in 2023: January S1 (new 101, nominated 1) and the claim S2 without
 // technique (also nominating 1); 101 back on 1 February with staff 2; March an introduction,
 // retail 2,000 (and an approach line that is no retail) and 1.5 work points; August S4 as main
-// staff. 2024: February two nominating slips; June one (after the clock).
+// staff; June 4.5 work points. 2024: February two nominating slips; June one (after the clock).
 class VandryPersonal : public MonthSheetFixture {
  protected:
   void SetUp() override {
@@ -407,8 +426,8 @@ class VandryPersonal : public MonthSheetFixture {
                         "VALUES (1, 5, 1, 1, 1, 1, 2000, ?), (1, 5, 0, 2, 1, 1, 700, ?)"),
          {On(2023, 3, 3), On(2023, 3, 3)});
     Exec(QStringLiteral("INSERT INTO Slip_W (ShopID, SlipID, WorkID, StaffID, Point, Price, Minutes, \"Date\") "
-                        "VALUES (1, 5, 1, 1, 1.5, 0, 0, ?)"),
-         {On(2023, 3, 3)});
+                        "VALUES (1, 5, 1, 1, 1.5, 0, 0, ?), (1, 9, 1, 1, 4.5, 0, 0, ?)"),
+         {On(2023, 3, 3), On(2023, 6, 20)});
     AddMasterStaff(1, QStringLiteral("山田"), QStringLiteral("一郎"));
     AddMasterStaff(2, QStringLiteral("佐藤"), QStringLiteral("二郎"));
     for (TStaff* staff : *AllStaffList) ShopList->FindByID(1)->StaffList()->AddItem(staff, false);
@@ -437,6 +456,7 @@ TEST_F(VandryPersonal, TwelveMonthsWithTheirHalfYearAverages) {
   ASSERT_NE(page->Staff, nullptr) << "the first staff member is chosen";
   EXPECT_EQ(page->Staff->ID(), 1);
   EXPECT_EQ(page->ComboStaff->count(), 2) << "no whole-shop entry";
+  EXPECT_FALSE(page->PanelStaff->isHidden());
   EXPECT_EQ(page->Title(), QStringLiteral("個人成績 2023年1月～2023年12月の山田 一郎[税別]"));
   ASSERT_EQ(g->RowCount(), 15);
   ASSERT_EQ(g->ColCount(), 11);
@@ -458,7 +478,8 @@ TEST_F(VandryPersonal, TwelveMonthsWithTheirHalfYearAverages) {
       {3, {"", "", "", "2,000", "1", "", "", "", "", "1.5"}},
       // May: January's visits of staff member 1 (the claim is none): 101 back in 22 days.
       {5, {"", "", "", "", "", "100.0%", "100.0%", "", "", ""}},
-      {7, {"0.3", "1,667", "1,667", "333", "0.2", "16.7%", "16.7%", "0.0%", "0.0%", "0.3"}},
+      {6, {"", "", "", "", "", "", "", "", "", "4.5"}},
+      {7, {"0.3", "1,667", "1,667", "333", "0.2", "16.7%", "16.7%", "0.0%", "0.0%", "1.0"}},
       {9, {"", "", "6,000", "", "", "", "", "", "", ""}},
       {14, {"0.0", "0", "1,000", "0", "0.0", "0.0%", "0.0%", "0.0%", "0.0%", "0.0"}},
   };
@@ -546,6 +567,7 @@ TEST_F(VandryPersonal, TheGraphDrawsOneColumnOverTheMonths) {
   ASSERT_EQ(line->count(), 12) << "the months without the averages";
   EXPECT_DOUBLE_EQ(line->at(0).y(), 2);
   EXPECT_DOUBLE_EQ(line->at(1).y(), 0);
+  EXPECT_EQ(line->attachedAxes().size(), 2);
 
   // A rate is drawn as its number.
   page->GridData->SetCells(6, 8, QStringLiteral("45.3%"));
@@ -555,6 +577,12 @@ TEST_F(VandryPersonal, TheGraphDrawsOneColumnOverTheMonths) {
   ASSERT_NE(line, nullptr);
   EXPECT_DOUBLE_EQ(line->at(4).y(), 100);
   EXPECT_DOUBLE_EQ(line->at(6).y(), 45.3) << "July, the row after 上半平均";
+  // A column of zeros still gets a scale to draw on.
+  page->ComboGraphItem->setCurrentIndex(8);
+  auto* values = qobject_cast<QValueAxis*>(page->Chart()->axes(Qt::Vertical).value(0));
+  ASSERT_NE(values, nullptr);
+  EXPECT_GT(values->max(), values->min());
+  page->ComboGraphItem->setCurrentIndex(5);
   page->RadioGraphType->SetItemIndex(1);
   auto* bars = qobject_cast<QBarSeries*>(page->Chart()->series().value(0));
   ASSERT_NE(bars, nullptr);
@@ -592,7 +620,7 @@ TEST_F(VandryPersonal, AverageRowColoursPrintAndCsv) {
   EXPECT_EQ(Dialogs.Last().Value, page->Title() + QStringLiteral(".csv"));
   const QStringList lines = FromCp932(ReadBytes(file)).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
   ASSERT_EQ(lines.size(), 15);
-  EXPECT_EQ(Text(lines[7]), "上半平均,0.3,\"1,667\",\"1,667\",333,0.2,16.7%,16.7%,0.0%,0.0%,0.3");
+  EXPECT_EQ(Text(lines[7]), "上半平均,0.3,\"1,667\",\"1,667\",333,0.2,16.7%,16.7%,0.0%,0.0%,1.0");
 }
 
 }  // namespace
