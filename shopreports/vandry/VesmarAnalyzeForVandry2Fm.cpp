@@ -105,11 +105,6 @@ void TFormAnalyzeForVandry2::LoadData() {
   TAnalyzeWaitCursor cursor;
   GetDModuleAnalyzeForVandry()->BuildMonthTables(YearOf(StartDate), MonthOf(StartDate));
   GetDModuleDaily()->SumStaffValues(StartShopID, EndShopID, StartDate, EndDate, FStaffValues.get());
-  if (VisitTypeList && !VisitTypeList->IsEmpty())
-    GetDModuleReturnRate()->MakeNextVisitTables(
-        StartShopID, EndShopID,
-        IncMonth(StartOfTheMonth(StartDate), -12 - Environment->Salary.DecMonthsForReturnRate),
-        EndOfTheDay(EndOfTheMonth(EndDate)), nullptr, VisitTypeList->GetItem(0));
   FillShopGrid();
   FillStaffGrid();
 }
@@ -165,25 +160,46 @@ void TFormAnalyzeForVandry2::FillShopGrid() {
              t.TechSales = V2Money(q, "TechSales");
              t.ItemSales = V2Money(q, "ItemSales");
            });
-  // Visits and returns by (year, month, customer type) of the next-visit tables.
+  // Visits and returns by (year, month, customer type): the visits of the month the return
+  // rates lie back, and of the same month a year before, each from next-visit tables of its
+  // own (the first visit type) that reach as far as a return can count: the days of the
+  // return window after the month, at most to the end of the sheet's month.
   std::map<std::tuple<int, int, int>, int> visits, returns;
+  int y2 = 0, m2 = 0;
+  ShiftMonthForReturnRate(y, m, y2, m2);
   if (VisitTypeList && !VisitTypeList->IsEmpty()) {
-    TQuery& qr = dm->QueryReturn;
-    TDataSetCloser closeReturn(qr);
-    qr.Close();
-    qr.SetSQLText(QStringLiteral(
-        "SELECT R1.Y, R1.M, R1.CustomerTypeID, COUNT(R1.CustomerID) AS CNT "
-        "FROM \"~Ret_01.db\" R1, \"~Ret_02.db\" R2 "
-        "WHERE R1.ShopID=R2.ShopID AND R1.SlipID=R2.SlipID AND R1.VisitTypeID=R2.VisitTypeID "
-        "AND (R2.D-R1.\"Date\") BETWEEN 0 AND :SPAN GROUP BY R1.Y, R1.M, R1.CustomerTypeID"));
-    qr.ParamByName(QStringLiteral("SPAN")).SetAsInteger(salary.DaysOfReturnRate);
-    qr.Open();
-    for (; !qr.Eof(); qr.Next()) returns[{V2Int(qr, "Y"), V2Int(qr, "M"), V2Int(qr, "CustomerTypeID")}] = V2Int(qr, "CNT");
-    V2ReadRows(dm->QueryCustomerTypeCount,
-             QStringLiteral("SELECT Y, M, CustomerTypeID, COUNT(SlipID) AS CNT FROM \"~Ret_01.db\" "
-                            "GROUP BY Y, M, CustomerTypeID"),
-             StartShopID, EndShopID, 0, 0,
-             [&](TQuery& q) { visits[{V2Int(q, "Y"), V2Int(q, "M"), V2Int(q, "CustomerTypeID")}] = V2Int(q, "CNT"); });
+    const TDateTime sheetEnd = EndOfTheDay(EndOfTheMonth(EndDate));
+    for (const TDateTime visitMonth : {EncodeDate(y2 - 1, m2, 1), EncodeDate(y2, m2, 1)}) {
+      const TDateTime end =
+          std::min(sheetEnd, EndOfTheDay(EndOfTheMonth(visitMonth) + std::max(salary.DaysOfReturnRate, 0)));
+      if (visitMonth > end) continue;
+      GetDModuleReturnRate()->MakeNextVisitTables(StartShopID, EndShopID, visitMonth, end, nullptr,
+                                                  VisitTypeList->GetItem(0));
+      TQuery& qr = dm->QueryReturn;
+      TDataSetCloser closeReturn(qr);
+      qr.Close();
+      qr.SetSQLText(QStringLiteral(
+          "SELECT R1.Y, R1.M, R1.CustomerTypeID, COUNT(R1.CustomerID) AS CNT "
+          "FROM \"~Ret_01.db\" R1, \"~Ret_02.db\" R2 "
+          "WHERE R1.ShopID=R2.ShopID AND R1.SlipID=R2.SlipID AND R1.VisitTypeID=R2.VisitTypeID "
+          "AND (R2.D-R1.\"Date\") BETWEEN 0 AND :SPAN AND R1.Y=:Y AND R1.M=:M GROUP BY R1.Y, R1.M, R1.CustomerTypeID"));
+      qr.ParamByName(QStringLiteral("SPAN")).SetAsInteger(salary.DaysOfReturnRate);
+      qr.ParamByName(QStringLiteral("Y")).SetAsInteger(YearOf(visitMonth));
+      qr.ParamByName(QStringLiteral("M")).SetAsInteger(MonthOf(visitMonth));
+      qr.Open();
+      for (; !qr.Eof(); qr.Next())
+        returns[{V2Int(qr, "Y"), V2Int(qr, "M"), V2Int(qr, "CustomerTypeID")}] = V2Int(qr, "CNT");
+      TQuery& qc = dm->QueryCustomerTypeCount;
+      TDataSetCloser closeCount(qc);
+      qc.Close();
+      qc.SetSQLText(QStringLiteral("SELECT Y, M, CustomerTypeID, COUNT(SlipID) AS CNT FROM \"~Ret_01.db\" "
+                                   "WHERE Y=:Y AND M=:M GROUP BY Y, M, CustomerTypeID"));
+      qc.ParamByName(QStringLiteral("Y")).SetAsInteger(YearOf(visitMonth));
+      qc.ParamByName(QStringLiteral("M")).SetAsInteger(MonthOf(visitMonth));
+      qc.Open();
+      for (; !qc.Eof(); qc.Next())
+        visits[{V2Int(qc, "Y"), V2Int(qc, "M"), V2Int(qc, "CustomerTypeID")}] = V2Int(qc, "CNT");
+    }
   }
   std::map<int, Currency> stock;
   V2ReadRows(dm->QueryStock,
@@ -302,8 +318,6 @@ void TFormAnalyzeForVandry2::FillShopGrid() {
     set(2, 10, ratio(newCnt, pNew));
   }
   // Rows 11 to 14: the return rates of the month DecMonthsForReturnRate months back.
-  int y2 = 0, m2 = 0;
-  ShiftMonthForReturnRate(y, m, y2, m2);
   const auto count = [](const std::map<std::tuple<int, int, int>, int>& map, int year, int mon, int type) {
     const auto it = map.find({year, mon, type});
     return it != map.end() ? it->second : 0;

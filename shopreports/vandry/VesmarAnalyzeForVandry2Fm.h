@@ -18,8 +18,10 @@
 //                  retail sales, work points and one column per staff daily-value item.
 //
 // Each load rebuilds the page's own Vandry work tables (the month and the same month a year
-// before), the staff daily values of the month and the shared return-rate tables (the first
-// visit type, from a year and DecMonthsForReturnRate months before the month to its end).
+// before), the staff daily values of the month and, twice, the shared next-visit tables of the
+// return rates (the first visit type): for the visits of the month the rates lie back and of
+// the same month a year before, each as far as a return within DaysOfReturnRate days can
+// reach, never past the end of the sheet's month.
 // Amounts are converted with the tax type and rate the slips of their own month were
 // entered in.
 

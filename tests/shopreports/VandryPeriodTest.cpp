@@ -193,6 +193,19 @@ TEST_F(VandryPeriod, TheShopSheetOfAMonthBesideLastYear) {
   EXPECT_EQ((QStringList{g->Cells(1, 11), g->Cells(1, 12), g->Cells(1, 13), g->Cells(1, 14)}),
             (QStringList{"-", "-", "100.0%", "100.0%"}));
 
+  // One month back: 111's February visit came back in April, after the sheet's month, which
+  // is no return yet; 112's came back within March.
+  AddSlip({1, 60, On(2024, 2, 20), 111, 1, 3000});
+  AddSlip({1, 61, On(2024, 4, 2), 111, 2, 3000});
+  AddSlip({1, 62, On(2024, 2, 21), 112, 1, 3000});
+  AddSlip({1, 63, On(2024, 3, 30), 112, 2, 3000});
+  Environment->Salary.DecMonthsForReturnRate = 1;
+  page->RunLoadData();
+  EXPECT_EQ(g->Cells(0, 11), QStringLiteral("新規再来率(1ヶ月)"));
+  EXPECT_EQ(g->Cells(1, 11), QStringLiteral("50.0%"));
+  Exec(QStringLiteral("DELETE FROM Slip_R WHERE SlipID >= 60"));
+  Exec(QStringLiteral("DELETE FROM Slip_V WHERE SlipID >= 60"));
+
   // OmitStaffID leaves staff member 2 out: one a day.
   Environment->Salary.DecMonthsForReturnRate = 4;
   Environment->Original_16.OmitStaffID = QStringLiteral("2, x");
