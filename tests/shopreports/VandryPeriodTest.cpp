@@ -258,6 +258,10 @@ TEST_F(VandryPeriod, EmptyMonthsLeaveTheirCellsEmptyOrDashed) {
   EXPECT_EQ(g->Cells(2, 15), QStringLiteral("-"));
   EXPECT_EQ(g->Cells(1, 3), QStringLiteral("3,000"));
   EXPECT_EQ(g->Cells(2, 3), QStringLiteral("300.0%"));
+  // A technique customer this January, none the January before: no spend ratio.
+  AddSlip({1, 32, On(2024, 1, 10), 112, 2, 5000});
+  page->RunLoadData();
+  EXPECT_EQ((QStringList{g->Cells(1, 5), g->Cells(2, 5), g->Cells(3, 5)}), (QStringList{"5,000", "-", "-"}));
 }
 
 TEST_F(VandryPeriod, AllShopsAndTheOtherShop) {
@@ -391,8 +395,14 @@ TEST_F(VandryPeriod, ColoursPrintAndCsv) {
     page->PageMain->setCurrentWidget(sheet);
     auto* grid = sheet == page->SheetShop ? page->GridShop : page->GridStaff;
     grid->SetTopRow(1);
+    QCoreApplication::processEvents();
+    TPaintRecorder recorder;
+    grid->viewport()->installEventFilter(&recorder);
     QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->CellRect(1, 2).center());
+    QCoreApplication::processEvents();
+    grid->viewport()->removeEventFilter(&recorder);
     EXPECT_EQ(grid->Row(), 2) << Text(grid->objectName());
+    EXPECT_TRUE(recorder.Painted.contains(grid->CellRect(3, 4))) << "the whole grid repainted";
   }
   page->PageMain->setCurrentWidget(page->SheetShop);
   page->hide();
