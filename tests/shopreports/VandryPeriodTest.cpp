@@ -8,9 +8,11 @@
 #include "shopreports/vandry/VesmarAnalyzeForVandry3Fm.h"
 #include "shopreports/vandry/VesmarAnalyzeForVandryDm.h"
 
+#include "analyses/base/VesmarCustomTermAnalyzeFm.h"
 #include "core/model/VesmarValueItems.h"
 #include "frontdesk/attendance/VesmarDailyDm.h"
 #include "platform/rtl/Cp932.h"
+#include "platform/rtl/Formats.h"
 #include "shopreports/MonthSheetFixture.h"
 #include "shopreports/SheetTestText.h"
 #include "ui/controls/XvSpinEdit.h"
@@ -514,11 +516,28 @@ TEST_F(VandryPersonal, TwelveMonthsWithTheirHalfYearAverages) {
   EXPECT_EQ(g->Cells(3, 2), QStringLiteral("5,000"));
   EXPECT_EQ(g->Cells(1, 1), QString());
 
-  // With tax: 10 % on the amounts.
+  // With tax: each month as its slips of every shop were entered (here 8 % from July).
   page->SetStaff(AllStaffList->FindByID(1));
+  QStringList asked;
+  SetPeriodTaxLookup([&](int startShop, int endShop, TDateTime start, TDateTime end, uint8_t mode, uint8_t& type,
+                         double& rate) {
+    asked << QStringLiteral("%1-%2 %3 %4 %5")
+                 .arg(startShop)
+                 .arg(endShop)
+                 .arg(FormatDateTime(QStringLiteral("yyyy/mm/dd"), start), FormatDateTime(QStringLiteral("yyyy/mm/dd hh:nn"), end))
+                 .arg(mode);
+    type = 1;
+    rate = MonthOf(start) >= 7 ? 0.08 : 0.1;
+    return true;
+  });
   page->SetTaxType(2);
+  SetPeriodTaxLookup({});
   EXPECT_EQ(g->Cells(2, 1), QStringLiteral("11,000"));
   EXPECT_EQ(g->Cells(4, 3), QStringLiteral("2,200"));
+  EXPECT_EQ(g->Cells(3, 9), QStringLiteral("6,480"));
+  ASSERT_EQ(asked.size(), 12);
+  EXPECT_EQ(Text(asked[0]), "0-9999 2023/01/01 2023/01/31 23:59 0");
+  EXPECT_EQ(Text(asked[11]), "0-9999 2023/12/01 2023/12/31 23:59 0");
 }
 
 TEST_F(VandryPersonal, ShortRangesFutureMonthsAndCaptionsOnly) {
@@ -557,6 +576,7 @@ TEST_F(VandryPersonal, ShortRangesFutureMonthsAndCaptionsOnly) {
   EXPECT_EQ(g->ColCount(), 12);
   EXPECT_EQ(g->Cells(5, 0), QStringLiteral("リーフ戻り数"));
   EXPECT_EQ(g->RowCount(), 15) << "the row count stays";
+  EXPECT_FALSE(page->SummaryRow(7)) << "no average row among the emptied rows";
   for (int r = 1; r < g->RowCount(); ++r)
     for (int c = 0; c < g->ColCount(); ++c) EXPECT_TRUE(g->Cells(c, r).isEmpty()) << c << "," << r;
   EXPECT_EQ(page->ComboGraphItem->count(), 11);
