@@ -131,6 +131,12 @@ TEST_F(VandryPeriod, WorkTablesHoldTheMonthAndTheSameMonthAYearBefore) {
   AddStock(1, 4, On(2024, 2, 29), 100);
   dm->BuildMonthTables(2024, 3);
   EXPECT_EQ(Text(ids("~Vandry2Pre_St")), "202303:1/2 202403:1/1");
+  // An append runs its own table's selection, whatever ran before it.
+  dm->MakeWorkTable(TVandrySheet::Period, TVandryWorkTable::Slips, On(2023, 11, 1), On(2023, 11, 30), true);
+  EXPECT_EQ(Db().SelectValue(QStringLiteral("SELECT GROUP_CONCAT(SlipID) FROM (SELECT SlipID FROM temp.\"~Vandry2Pre_1\" "
+                                            "WHERE M = 11 ORDER BY SlipID)"))
+                .toString(),
+            QStringLiteral("20,21,22"));
   // Each table keeps its key: a second build starts again.
   const auto indexes = Db().SelectRows(QStringLiteral("PRAGMA temp.index_list('~Vandry2Pre_1')"));
   ASSERT_EQ(indexes.size(), 1u);
