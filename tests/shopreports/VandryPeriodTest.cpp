@@ -272,6 +272,26 @@ TEST_F(VandryPeriod, EmptyMonthsLeaveTheirCellsEmptyOrDashed) {
   EXPECT_EQ((QStringList{g->Cells(1, 5), g->Cells(2, 5), g->Cells(3, 5)}), (QStringList{"5,000", "-", "-"}));
 }
 
+// The spend per customer and its ratio where one side has no technique customer or no
+// technique sales, and at one yen.
+TEST_F(VandryPeriod, TheSpendRatioAtItsBoundaries) {
+  AddSlip({1, 70, On(2023, 7, 3), 101, 2, 0});     // a technique customer without sales
+  AddSlip({1, 71, On(2024, 7, 3), 101, 2, 1});
+  AddSlip({1, 72, On(2023, 8, 3), 101, 2, 1});
+  AddSlip({1, 73, On(2024, 8, 3), 101, 2, 2});
+  AddSlip({1, 74, On(2023, 9, 3), 101, 2, 1000});
+  AddSlip({1, 75, On(2024, 9, 3), 101, 2, 0, 500, 0});  // retail only
+  const struct {
+    int Month;
+    QStringList Cells;  // row 5: the month, the ratio, last year
+  } months[] = {{7, {"1", "-", "0"}}, {8, {"2", "200.0%", "1"}}, {9, {"-", "-", "2,000"}}};  // September 2023 with 105 of the fixture
+  TFormAnalyzeForVandry2* page = Open(2024, 7);
+  for (const auto& m : months) {
+    page->SetMonth(2024, m.Month);
+    EXPECT_EQ(Lines(RowCells(page->GridShop, 5)), Lines(m.Cells)) << "month " << m.Month;
+  }
+}
+
 TEST_F(VandryPeriod, AllShopsAndTheOtherShop) {
   AddCustomer(2, 201);
   AddSlip({2, 1, On(2024, 3, 4), 201, 1, 20000});
