@@ -281,10 +281,12 @@ TEST_F(VandryPeriod, TheSpendRatioAtItsBoundaries) {
   AddSlip({1, 73, On(2024, 8, 3), 101, 2, 2});
   AddSlip({1, 74, On(2023, 9, 3), 101, 2, 1000});
   AddSlip({1, 75, On(2024, 9, 3), 101, 2, 0, 500, 0});  // retail only
+  AddSlip({1, 76, On(2023, 1, 3), 101, 2, 1000, 0, 1, true});  // technique sales on a claim only
+  AddSlip({1, 77, On(2024, 1, 3), 101, 2, 1000});
   const struct {
     int Month;
     QStringList Cells;  // row 5: the month, the ratio, last year
-  } months[] = {{7, {"1", "-", "0"}}, {8, {"2", "200.0%", "1"}}, {9, {"-", "-", "2,000"}}};  // September 2023 with 105 of the fixture
+  } months[] = {{7, {"1", "-", "0"}}, {8, {"2", "200.0%", "1"}}, {9, {"-", "-", "2,000"}}, {1, {"1,000", "-", "-"}}};  // September 2023 with 105 of the fixture
   TFormAnalyzeForVandry2* page = Open(2024, 7);
   for (const auto& m : months) {
     page->SetMonth(2024, m.Month);
