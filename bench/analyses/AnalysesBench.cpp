@@ -73,6 +73,8 @@
 #include "shopreports/grenna/VesmarAnalyzeForGrennaFm.h"
 #include "shopreports/queno/VesmarAnalyzeForQUENOFm.h"
 #include "shopreports/vandry/VesmarAnalyzeForVandry1.h"
+#include "shopreports/vandry/VesmarAnalyzeForVandry2Fm.h"
+#include "shopreports/vandry/VesmarAnalyzeForVandry3Fm.h"
 #include "shopreports/common/VesmarOriginalSheet.h"
 #include "shopreports/crew/VesmarRankingCrewFm.h"
 #include "shopreports/kelvo/VesmarAnalyzeForKelvoDm.h"
@@ -992,6 +994,64 @@ QString AnalysesBenchVandrySql(TDateTime start, TDateTime end) {
              "SUM(CASE WHEN R.TechCount<>0 AND IFNULL(R.IsClaim, 0)=0 THEN 1 ELSE 0 END) FROM Slip_R R "
              "WHERE R.\"Date\" BETWEEN %2 AND %3 GROUP BY Y, M ORDER BY Y, M")
       .arg(day, AnalysesBenchDate(start), AnalysesBenchDate(end));
+}
+
+// The Vandry shop period table's 総売上 and 総客数 of the month and the same month a year
+// before, every shop, as one statement; and the page's rows of them (column 1 the month,
+// column 3 the year before).
+QString AnalysesBenchVandryMonthSql(TDateTime monthStart) {
+  const QString day = QStringLiteral("R.\"Date\"+2415018.5");
+  const TDateTime prior = IncMonth(monthStart, -12);
+  return QStringLiteral(
+             "SELECT CAST(strftime('%Y', %1) AS INTEGER) AS Y, CAST(strftime('%m', %1) AS INTEGER) AS M, "
+             "CAST(ROUND(SUM(R.TotalSalesWithoutTax)) AS INTEGER), "
+             "SUM(CASE WHEN R.TechCount<>0 AND IFNULL(R.IsClaim, 0)=0 THEN 1 ELSE 0 END) FROM Slip_R R "
+             "WHERE R.\"Date\" BETWEEN %2 AND %3 OR R.\"Date\" BETWEEN %4 AND %5 GROUP BY Y, M ORDER BY Y, M")
+      .arg(day, AnalysesBenchDate(prior), AnalysesBenchDate(EndOfTheDay(EndOfTheMonth(prior))),
+           AnalysesBenchDate(monthStart), AnalysesBenchDate(EndOfTheDay(EndOfTheMonth(monthStart))));
+}
+
+QStringList AnalysesBenchVandryMonthRows(const TStringGrid* g, TDateTime monthStart) {
+  QStringList rows;
+  const TDateTime prior = IncMonth(monthStart, -12);
+  for (const auto& [col, month] : {std::pair{3, prior}, std::pair{1, monthStart}})
+    if (!g->Cells(col, 1).isEmpty())
+      rows << QStringLiteral("%1|%2|%3|%4")
+                  .arg(YearOf(month))
+                  .arg(MonthOf(month))
+                  .arg(QString(g->Cells(col, 1)).remove(u','), QString(g->Cells(col, 4)).remove(u','));
+  return rows;
+}
+
+// The Vandry personal yearly table's 指名数 (every slip naming the member) and 主担当売上 (the
+// technique sales of the member's slips as main staff) by month, as one statement; and the
+// page's month rows of them (an empty cell is 0; a month without either is left out).
+QString AnalysesBenchVandryStaffSql(int staffID, TDateTime start, TDateTime end) {
+  const QString day = QStringLiteral("R.\"Date\"+2415018.5");
+  return QStringLiteral(
+             "SELECT CAST(strftime('%Y', %1) AS INTEGER) AS Y, CAST(strftime('%m', %1) AS INTEGER) AS M, "
+             "SUM(CASE WHEN R.NamedStaffID=%4 THEN 1 ELSE 0 END), "
+             "CAST(ROUND(SUM(CASE WHEN R.StaffID=%4 THEN R.TechSalesWithoutTax ELSE 0 END)) AS INTEGER) FROM Slip_R R "
+             "WHERE R.\"Date\" BETWEEN %2 AND %3 AND (R.StaffID=%4 OR R.NamedStaffID=%4) GROUP BY Y, M ORDER BY Y, M")
+      .arg(day, AnalysesBenchDate(start), AnalysesBenchDate(end))
+      .arg(staffID);
+}
+
+QStringList AnalysesBenchVandryStaffRows(const TFormAnalyzeForVandry3* page, TDateTime firstMonth) {
+  QStringList rows;
+  const TStringGrid* g = page->GridData;
+  TDateTime m = StartOfTheMonth(firstMonth);
+  for (int r = 1; r < g->RowCount(); ++r) {
+    if (page->SummaryRow(r)) continue;
+    if (!g->Cells(1, r).isEmpty() || !g->Cells(3, r).isEmpty())
+      rows << QStringLiteral("%1|%2|%3|%4")
+                  .arg(YearOf(m))
+                  .arg(MonthOf(m))
+                  .arg(g->Cells(1, r).isEmpty() ? QStringLiteral("0") : QString(g->Cells(1, r)).remove(u','),
+                       g->Cells(3, r).isEmpty() ? QStringLiteral("0") : QString(g->Cells(3, r)).remove(u','));
+    m = IncMonth(m, 1);
+  }
+  return rows;
 }
 
 QString AnalysesBenchUmbrioSql(TDateTime start, TDateTime end) {
@@ -3100,6 +3160,37 @@ int main(int argc, char** argv) {
                        return AnalysesBenchMonthSheetRows(vandry->GridData, yearStart, 12, 1, 4);
                      },
                      AnalysesBenchVandrySql(yearStart, monthEnd), {}, waitNote});
+    // The Vandry shop period table of the month over every shop (both tabs, by a change of
+    // the month), and the personal yearly table of the member with the most slips of the
+    // twelve months (its work tables rebuilt; four return rates a month).
+    uint8_t monthType = 1;
+    LookUpPeriodTax(0, 9999, monthStart, monthEnd, 0, monthType, rate);
+    TFormAnalyzeForVandry2* period = GetFormAnalyzeForVandry2();
+    period->SetTaxType(monthType == 2 ? 2 : 1);
+    period->SetShop(nullptr);
+    cases.push_back({QStringLiteral("Vandry店舗集計 1ヶ月 全店"),
+                     [=] {
+                       timed([=] { period->SetMonth(YearOf(monthStart), MonthOf(monthStart)); });
+                       return AnalysesBenchVandryMonthRows(period->GridShop, monthStart);
+                     },
+                     AnalysesBenchVandryMonthSql(monthStart), {}, waitNote});
+    const int busyStaff =
+        session
+            ->SelectValue(QStringLiteral("SELECT StaffID FROM Slip_R WHERE \"Date\" BETWEEN %1 AND %2 AND StaffID<>0 "
+                                         "GROUP BY StaffID ORDER BY COUNT(*) DESC LIMIT 1")
+                              .arg(AnalysesBenchDate(yearStart), AnalysesBenchDate(monthEnd)))
+            .toInt();
+    TFormAnalyzeForVandry3* personal = GetFormAnalyzeForVandry3();
+    personal->SetTaxType(yearType == 2 ? 2 : 1);
+    personal->SetShop(nullptr);
+    personal->SetStaff(AllStaffList->FindByID(busyStaff));
+    personal->SetTransitionTerm(yearStart, monthStart);
+    cases.push_back({QStringLiteral("Vandry個人集計 12ヶ月 1人"),
+                     [=] {
+                       timed([=] { personal->TransitionTermChanged(); });
+                       return AnalysesBenchVandryStaffRows(personal, yearStart);
+                     },
+                     AnalysesBenchVandryStaffSql(busyStaff, yearStart, monthEnd), {}, waitNote});
     TFormAnalyzeOfUmbrio1* umbrio = GetFormAnalyzeOfUmbrio1();
     umbrio->SetTaxType(yearType == 2 ? 2 : 1);
     umbrio->SetShop(nullptr);
@@ -3678,6 +3769,8 @@ int main(int argc, char** argv) {
   delete GetFormTotalOfYear();
   delete GetFormTransitionOfTotal();
   delete GetFormAnalyzeForVandry1();
+  delete GetFormAnalyzeForVandry2();
+  delete GetFormAnalyzeForVandry3();
   delete GetFormAnalyzeOfUmbrio1();
   delete GetFormAnalyzeForGrenna();
   delete GetFormAnalyzeForQUENO();

@@ -51,6 +51,8 @@
 #include "shopreports/grenna/VesmarAnalyzeForGrennaFm.h"
 #include "shopreports/queno/VesmarAnalyzeForQUENOFm.h"
 #include "shopreports/vandry/VesmarAnalyzeForVandry1.h"
+#include "shopreports/vandry/VesmarAnalyzeForVandry2Fm.h"
+#include "shopreports/vandry/VesmarAnalyzeForVandry3Fm.h"
 #include "shopreports/vantro/VesmarSlipListForVantroFm.h"
 #include "shopreports/sorbe/VesmarNo1OfTodayFm.h"
 #include "shopreports/wupo/VesmarDestributedMenuTotalFm.h"
@@ -421,6 +423,10 @@ void InstallShopReportPages() {
                         [] { return static_cast<TFormCustomChild*>(GetFormAnalyzeForQUENO()); });
   SetOriginalReportPage(QStringLiteral("TFormAnalyzeForVandry1"),
                         [] { return static_cast<TFormCustomChild*>(GetFormAnalyzeForVandry1()); });
+  SetOriginalReportPage(QStringLiteral("TFormAnalyzeForVandry2"),
+                        [] { return static_cast<TFormCustomChild*>(GetFormAnalyzeForVandry2()); });
+  SetOriginalReportPage(QStringLiteral("TFormAnalyzeForVandry3"),
+                        [] { return static_cast<TFormCustomChild*>(GetFormAnalyzeForVandry3()); });
   SetOriginalReportPage(QStringLiteral("TFormStaffTotal_ForDorvel"),
                         [] { return static_cast<TFormCustomChild*>(GetFormStaffTotal_ForDorvel()); });
   SetOriginalReportPage(QStringLiteral("TFormDistributionTotal"),

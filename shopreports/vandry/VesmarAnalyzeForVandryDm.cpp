@@ -66,7 +66,11 @@ TDModuleAnalyzeForVandry::TDModuleAnalyzeForVandry()
       QueryReturn(AddComponent<TQuery>(QStringLiteral("QueryReturn"))),
       QueryCustomerTypeCount(AddComponent<TQuery>(QStringLiteral("QueryCustomerTypeCount"))),
       QueryStaff(AddComponent<TQuery>(QStringLiteral("QueryStaff"))),
-      QueryStock(AddComponent<TQuery>(QStringLiteral("QueryStock"))) {
+      QueryStock(AddComponent<TQuery>(QStringLiteral("QueryStock"))),
+      QueryNamed(AddComponent<TQuery>(QStringLiteral("QueryNamed"))),
+      QueryIntro(AddComponent<TQuery>(QStringLiteral("QueryIntro"))),
+      QueryAP(AddComponent<TQuery>(QStringLiteral("QueryAP"))),
+      QueryWork(AddComponent<TQuery>(QStringLiteral("QueryWork"))) {
   BM_Pre.Mode = TBatchMode::batCopy;
   BM_Pre.Source = &QueryTool;
 }
@@ -74,13 +78,34 @@ TDModuleAnalyzeForVandry::TDModuleAnalyzeForVandry()
 TDModuleAnalyzeForVandry* GetDModuleAnalyzeForVandry() { return GetDataModuleInstance<TDModuleAnalyzeForVandry>(); }
 
 void TDModuleAnalyzeForVandry::MakeWorkTable(TVandrySheet sheet, TVandryWorkTable table, TDateTime start,
-                                             TDateTime end) {
+                                             TDateTime end, bool append) {
   const TVandryTableDef& def = VandryTableDef(table);
   TTable* destinations[] = {&TableVandryPre_1, &TableVandryPre_2, &TableVandryPre_St, &TableVandryPre_AP,
                             &TableVandryPre_W};
   TTable& destination = *destinations[static_cast<int>(table)];
   const QString name = VandryWorkTableName(sheet, table);
   const QString index = QString::fromLatin1(def.Index);
+  if (append) {
+    QueryTool.Close();
+    QueryTool.SetSQLText(QString::fromLatin1(def.Sql));
+    QueryTool.ParamByName(QStringLiteral("START")).SetAsDateTime(DateOf(start));
+    QueryTool.ParamByName(QStringLiteral("END")).SetAsDateTime(EndOfTheDay(end));
+    destination.Close();
+    destination.SetTableName(name);
+    BM_Pre.Source = &QueryTool;
+    BM_Pre.Destination = &destination;
+    BM_Pre.Mode = TBatchMode::batAppend;
+    struct TClose {
+      TQuery& Query;
+      TBatchMove& Move;
+      ~TClose() {
+        Query.Close();
+        Move.Mode = TBatchMode::batCopy;
+      }
+    } close{QueryTool, BM_Pre};
+    BM_Pre.Execute();
+    return;
+  }
   // A primary key goes in with the copy (a repeated key fails it); the other indexes follow.
   BM_Pre.PrimaryIndexFields = def.Primary ? index : QString();
   CopyToWorkTable(QueryTool, destination, BM_Pre, name, QString::fromLatin1(def.Sql), [&](TQuery& q) {
@@ -98,4 +123,21 @@ void TDModuleAnalyzeForVandry::MakeShopYearTables(TDateTime firstMonth, TDateTim
   MakeWorkTable(TVandrySheet::Year, TVandryWorkTable::Slips, IncMonth(first, -12), end);
   MakeWorkTable(TVandrySheet::Year, TVandryWorkTable::TechLines, first, end);
   MakeWorkTable(TVandrySheet::Year, TVandryWorkTable::Stock, first, end);
+}
+
+// The month first (the table made anew), then the same month a year before appended.
+void TDModuleAnalyzeForVandry::BuildMonthTables(int year, int month) {
+  const TDateTime first = EncodeDate(year, month, 1);
+  const TDateTime prior = IncMonth(first, -12);
+  for (const TVandryWorkTable table : {TVandryWorkTable::Slips, TVandryWorkTable::TechLines, TVandryWorkTable::Stock}) {
+    MakeWorkTable(TVandrySheet::Period, table, first, EndOfTheMonth(first));
+    MakeWorkTable(TVandrySheet::Period, table, prior, EndOfTheMonth(prior), true);
+  }
+}
+
+void TDModuleAnalyzeForVandry::MakeStaffYearTables(TDateTime firstMonth, TDateTime lastMonth) {
+  const TDateTime first = StartOfTheMonth(firstMonth);
+  const TDateTime end = EndOfTheMonth(lastMonth);
+  for (const TVandryWorkTable table : {TVandryWorkTable::Slips, TVandryWorkTable::Approach, TVandryWorkTable::Work})
+    MakeWorkTable(TVandrySheet::Staff, table, first, end);
 }

@@ -50,12 +50,20 @@ class TDModuleAnalyzeForVandry : public TDModuleCustom {
 
   // The work-table step: the table's selection of the days from start to end (both whole
   // days included) copied into the sheet's work table, which is made anew, then its index.
-  void MakeWorkTable(TVandrySheet sheet, TVandryWorkTable table, TDateTime start, TDateTime end);
+  // With append the rows are added to the table as the last build left it (its index stays).
+  void MakeWorkTable(TVandrySheet sheet, TVandryWorkTable table, TDateTime start, TDateTime end,
+                     bool append = false);
   // The yearly table's slips from the first day of the month twelve months before firstMonth
   // (so that every month of the range finds its month of the year before), its technique
   // lines and stock movements from the first day of firstMonth's month, all to the last day
   // of lastMonth's month.
   void MakeShopYearTables(TDateTime firstMonth, TDateTime lastMonth);
+  // The period table's slips, technique lines and stock movements of the month and of the
+  // same month one year earlier.
+  void BuildMonthTables(int year, int month);
+  // The personal yearly table's slips, approach lines and work lines from the first day of
+  // firstMonth's month to the last day of lastMonth's month.
+  void MakeStaffYearTables(TDateTime firstMonth, TDateTime lastMonth);
 
   TQuery& QueryTool;  // the source of BM_Pre
   TBatchMove BM_Pre;
@@ -70,6 +78,10 @@ class TDModuleAnalyzeForVandry : public TDModuleCustom {
   TQuery& QueryCustomerTypeCount;
   TQuery& QueryStaff;
   TQuery& QueryStock;
+  TQuery& QueryNamed;
+  TQuery& QueryIntro;
+  TQuery& QueryAP;
+  TQuery& QueryWork;
 };
 
 TDModuleAnalyzeForVandry* GetDModuleAnalyzeForVandry();

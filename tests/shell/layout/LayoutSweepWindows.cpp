@@ -130,6 +130,8 @@
 #include "shopreports/grenna/VesmarAnalyzeForGrennaFm.h"
 #include "shopreports/queno/VesmarAnalyzeForQUENOFm.h"
 #include "shopreports/vandry/VesmarAnalyzeForVandry1.h"
+#include "shopreports/vandry/VesmarAnalyzeForVandry2Fm.h"
+#include "shopreports/vandry/VesmarAnalyzeForVandry3Fm.h"
 #include "shopreports/gvxn/VesmarCustomerListForGVXNFm.h"
 #include "shopreports/ostavia/VesmarAnalyzeForOstaviaFm.h"
 #include "shopreports/tulu/VesmarAnalyzeForTuluFm.h"
@@ -630,6 +632,10 @@ const std::vector<TLayoutSweepWindow>& LayoutSweepWindows() {
        [](TLayoutSweep& s) { s.Walk(GetFormAnalyzeForQUENO(), GetFormOriginalMenu()); }},
       {QStringLiteral("オリジナル > 年間集計"),
        [](TLayoutSweep& s) { s.Walk(GetFormAnalyzeForVandry1(), GetFormOriginalMenu()); }},
+      {QStringLiteral("オリジナル > 店舗集計 (Vandry)"),
+       [](TLayoutSweep& s) { s.Walk(GetFormAnalyzeForVandry2(), GetFormOriginalMenu()); }},
+      {QStringLiteral("オリジナル > 個人集計 (Vandry)"),
+       [](TLayoutSweep& s) { s.Walk(GetFormAnalyzeForVandry3(), GetFormOriginalMenu()); }},
       {QStringLiteral("オリジナル > スタッフ別集計表 (Dorvel)"),
        [](TLayoutSweep& s) { s.Walk(GetFormStaffTotal_ForDorvel(), GetFormOriginalMenu()); }},
       {QStringLiteral("オリジナル > スタッフ別売上"),
