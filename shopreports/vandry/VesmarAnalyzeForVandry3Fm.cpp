@@ -8,6 +8,7 @@
 #include "core/settings/VesmarEnvironments.h"
 #include "platform/rtl/Formats.h"
 #include "shopreports/common/VesmarOriginalSheet.h"
+#include "shopreports/vandry/VandryGraphTab.h"
 #include "shopreports/vandry/VesmarAnalyzeForVandryDm.h"
 #include "ui/controls/StringGrid.h"
 #include "ui/controls/XvSpinEdit.h"
@@ -77,46 +78,13 @@ TFormAnalyzeForVandry3::TFormAnalyzeForVandry3(QWidget* parent) : TFormCustomTra
   GridData->OnTopLeftChanged = [this](QObject*) { GridData->InvalidateGrid(); };
   AttachSheetMouseSelection(GridData);
 
-  SheetGraph = new QWidget(PageSub);
-  SheetGraph->setObjectName(QStringLiteral("SheetGraph"));
-  PageSub->addTab(SheetGraph, QStringLiteral("　グラフ　"));
-  auto* graph = new QVBoxLayout(SheetGraph);
-  graph->setContentsMargins(0, 0, 0, 0);
-  graph->setSpacing(0);
-  PanelGraphTool = new QWidget(SheetGraph);
-  PanelGraphTool->setObjectName(QStringLiteral("PanelGraphTool"));
-  PanelGraphTool->setFixedHeight(38);
-  auto* tool = new QHBoxLayout(PanelGraphTool);
-  tool->setContentsMargins(8, 2, 8, 2);
-  Label6 = new QLabel(QStringLiteral("項目"), PanelGraphTool);
-  Label6->setObjectName(QStringLiteral("Label6"));
-  ComboGraphItem = new QComboBox(PanelGraphTool);
-  ComboGraphItem->setObjectName(QStringLiteral("ComboGraphItem"));
-  ComboGraphItem->setMaxVisibleItems(20);
-  ComboGraphItem->setMinimumWidth(180);
-  RadioGraphType = new TXvRadioGroup(PanelGraphTool);
-  RadioGraphType->setObjectName(QStringLiteral("RadioGraphType"));
-  RadioGraphType->SetItems({QStringLiteral("折れ線"), QStringLiteral("棒グラフ")});
-  RadioGraphType->SetColumns(2);
-  RadioGraphType->SetItemIndex(0);
-  tool->addWidget(Label6);
-  tool->addWidget(ComboGraphItem);
-  tool->addWidget(RadioGraphType);
-  tool->addStretch(1);
-  graph->addWidget(PanelGraphTool);
-  auto* chart = new QChart;
-  chart->setBackgroundBrush(Qt::white);
-  chart->legend()->hide();
-  ChartData = new QChartView(chart, SheetGraph);
-  ChartData->setObjectName(QStringLiteral("ChartData"));
-  ChartData->setRubberBand(QChartView::NoRubberBand);
-  graph->addWidget(ChartData, 1);
-
-  connect(ComboGraphItem, &QComboBox::currentIndexChanged, this, [this] { ComboGraphItemChange(); });
-  for (QRadioButton* radio : RadioGraphType->findChildren<QRadioButton*>())
-    connect(radio, &QRadioButton::toggled, this, [this](bool on) {
-      if (on) ComboGraphItemChange();
-    });
+  const TVandryGraphTab graph = AddVandryGraphTab(PageSub, [this] { ComboGraphItemChange(); });
+  SheetGraph = graph.SheetGraph;
+  PanelGraphTool = graph.PanelGraphTool;
+  Label6 = graph.Label6;
+  ComboGraphItem = graph.ComboGraphItem;
+  RadioGraphType = graph.RadioGraphType;
+  ChartData = graph.ChartData;
 }
 
 QChart* TFormAnalyzeForVandry3::Chart() const { return ChartData->chart(); }

@@ -1,0 +1,25 @@
+#pragma once
+// The graph tab of the Vandry month tables: an item chooser, line or bar, and the chart of the
+// chosen item over the table's months.
+
+#include <functional>
+
+class QChartView;
+class QComboBox;
+class QLabel;
+class QTabWidget;
+class QWidget;
+
+class TXvRadioGroup;
+
+struct TVandryGraphTab {
+  QWidget* SheetGraph = nullptr;
+  QWidget* PanelGraphTool = nullptr;
+  QLabel* Label6 = nullptr;
+  QComboBox* ComboGraphItem = nullptr;
+  TXvRadioGroup* RadioGraphType = nullptr;  // 0 折れ線, 1 棒グラフ
+  QChartView* ChartData = nullptr;
+};
+
+// Adds the tab "　グラフ　" to `pages`; `changed` runs when the item or the kind of graph changes.
+TVandryGraphTab AddVandryGraphTab(QTabWidget* pages, const std::function<void()>& changed);
