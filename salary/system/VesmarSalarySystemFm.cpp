@@ -91,6 +91,40 @@ void ShowUnreadable(const QString& fileName, const QString& what) {
                 .arg(QFileInfo(fileName).fileName(), what));
 }
 
+// An object read from an exported XML file the staff choose; none when the choice is
+// cancelled or the file does not read as `what`.
+template <class TObject, class TReader>
+std::unique_ptr<TObject> ImportXmlObject(const QString& title, const QString& what) {
+  QString fileName;
+  if (!Dialogs().OpenFileDialog(title, kXmlFilter, fileName)) return nullptr;
+  auto object = std::make_unique<TObject>();
+  TReader reader;
+  reader.Target = object.get();
+  if (!reader.LoadFromFile(fileName)) {
+    ShowUnreadable(fileName, what);
+    return nullptr;
+  }
+  return object;
+}
+
+// Writes `object` to an XML file the staff choose, named after its caption.
+template <class TWriter, class TObject>
+void ExportXmlObject(TObject* object, const QString& title) {
+  QString fileName = FileNameOf(object->Caption);
+  if (!Dialogs().SaveFileDialog(title, kXmlFilter, fileName)) return;
+  fileName = WithXmlExtension(fileName);
+  TWriter writer;
+  writer.Target = object;
+  bool written = false;
+  try {
+    written = writer.SaveToFile(fileName);
+  } catch (const Exception& e) {
+    AddErrorLogLine(QStringLiteral(" [給与システム設定] ") + e.Message());
+  }
+  if (!written)
+    ShowError(QStringLiteral("「%1」に書き出せませんでした。\r\n書き込みのできるフォルダを指定してください。").arg(fileName));
+}
+
 }  // namespace
 
 TFormSalarySystem::TFormSalarySystem(QWidget* parent) : TFormCustomChild(parent) {
@@ -541,34 +575,14 @@ void TFormSalarySystem::popCopyTemplateClick() {
 }
 
 void TFormSalarySystem::mnImportTemplateClick() {
-  QString fileName;
-  if (!Dialogs().OpenFileDialog(QStringLiteral("給与システムのインポート"), kXmlFilter, fileName)) return;
-  auto templ = std::make_unique<TQaSalarySlip>();
-  TQaSalarySlipXML reader;
-  reader.Target = templ.get();
-  if (!reader.LoadFromFile(fileName)) {
-    ShowUnreadable(fileName, QStringLiteral("給与システム"));
-    return;
-  }
-  AddNewTemplate(std::move(templ));
+  if (auto templ = ImportXmlObject<TQaSalarySlip, TQaSalarySlipXML>(QStringLiteral("給与システムのインポート"),
+                                                                     QStringLiteral("給与システム")))
+    AddNewTemplate(std::move(templ));
 }
 
 void TFormSalarySystem::popExportTemplateClick() {
-  TQaSalarySlip* templ = TemplateOfRow(GridTemplate->Row());
-  if (!templ) return;
-  QString fileName = FileNameOf(templ->Caption);
-  if (!Dialogs().SaveFileDialog(QStringLiteral("給与システムのエクスポート"), kXmlFilter, fileName)) return;
-  fileName = WithXmlExtension(fileName);
-  TQaSalarySlipXML writer;
-  writer.Target = templ;
-  bool written = false;
-  try {
-    written = writer.SaveToFile(fileName);
-  } catch (const Exception& e) {
-    AddErrorLogLine(QStringLiteral(" [給与システム設定] ") + e.Message());
-  }
-  if (!written)
-    ShowError(QStringLiteral("「%1」に書き出せませんでした。\r\n書き込みのできるフォルダを指定してください。").arg(fileName));
+  if (TQaSalarySlip* templ = TemplateOfRow(GridTemplate->Row()))
+    ExportXmlObject<TQaSalarySlipXML>(templ, QStringLiteral("給与システムのエクスポート"));
 }
 
 // ---- the row library ------------------------------------------------------------------
@@ -632,34 +646,14 @@ void TFormSalarySystem::popCopySalaryRowClick() {
 }
 
 void TFormSalarySystem::popImportSalaryRowClick() {
-  QString fileName;
-  if (!Dialogs().OpenFileDialog(QStringLiteral("給与項目のインポート"), kXmlFilter, fileName)) return;
-  auto row = std::make_unique<TQaSalaryRow>();
-  TQaSalaryRowXML reader;
-  reader.Target = row.get();
-  if (!reader.LoadFromFile(fileName)) {
-    ShowUnreadable(fileName, QStringLiteral("給与項目"));
-    return;
-  }
-  AddNewLibraryRow(std::move(row));
+  if (auto row = ImportXmlObject<TQaSalaryRow, TQaSalaryRowXML>(QStringLiteral("給与項目のインポート"),
+                                                                QStringLiteral("給与項目")))
+    AddNewLibraryRow(std::move(row));
 }
 
 void TFormSalarySystem::popExportSalaryRowClick() {
-  TQaSalaryRow* row = LibraryRowOfRow(GridSalaryRow->Row());
-  if (!row) return;
-  QString fileName = FileNameOf(row->Caption);
-  if (!Dialogs().SaveFileDialog(QStringLiteral("給与項目のエクスポート"), kXmlFilter, fileName)) return;
-  fileName = WithXmlExtension(fileName);
-  TQaSalaryRowXML writer;
-  writer.Target = row;
-  bool written = false;
-  try {
-    written = writer.SaveToFile(fileName);
-  } catch (const Exception& e) {
-    AddErrorLogLine(QStringLiteral(" [給与システム設定] ") + e.Message());
-  }
-  if (!written)
-    ShowError(QStringLiteral("「%1」に書き出せませんでした。\r\n書き込みのできるフォルダを指定してください。").arg(fileName));
+  if (TQaSalaryRow* row = LibraryRowOfRow(GridSalaryRow->Row()))
+    ExportXmlObject<TQaSalaryRowXML>(row, QStringLiteral("給与項目のエクスポート"));
 }
 
 void TFormSalarySystem::popImportFromTemplateClick() {
