@@ -478,7 +478,7 @@ void InstallShopReportPages() {
                         [] { return static_cast<TFormCustomChild*>(GetFormAnalyzeForLumeri()); });
 }
 
-// The salary pages built so far join the salary menu by their page class.
+// The salary pages join the salary menu by their page class.
 void InstallSalaryPages() {
   SetSalaryMenuPage(QStringLiteral("TFormSalaryProject"), [] { return static_cast<TFormCustomChild*>(GetFormSalaryProject()); });
   SetSalaryMenuPage(QStringLiteral("TFormSalarySystem"), [] { return static_cast<TFormCustomChild*>(GetFormSalarySystem()); });
