@@ -48,6 +48,8 @@ TEST_F(ExpressionEditorTest, BuildsChangesAndInsertsAtTheCurrentColumn) {
     TypeNumber(e, QStringLiteral("0.1"));
     EXPECT_EQ(e->EBoxNum->text(), QStringLiteral("0.1"));
     EXPECT_EQ(e->ButtonNum->Caption(), QStringLiteral("追加"));
+    EXPECT_EQ(e->ButtonNumButtons[9]->Caption(), QStringLiteral("９"));
+    EXPECT_EQ(e->ButtonNumButtons[10]->Caption(), QStringLiteral("．"));
     ClickButton(e->ButtonNum);
     EXPECT_EQ(Tokens(e->WorkExpression()), QStringList({"技術売上", "*", "0.1"}));
     EXPECT_EQ(e->GridExpression->ColCount(), 4);

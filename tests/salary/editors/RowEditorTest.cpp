@@ -101,6 +101,16 @@ TEST_F(RowEditorTest, ListedTotalLeavesOutItselfAndKeepsItsListWhenAutomatic) {
   ASSERT_TRUE(e->Execute(Total));
   EXPECT_EQ(Total->TotalRows, QStringList({QString::number(Base->RowID), QString::number(Bonus->RowID)}));
 
+  // A row unticked leaves the list.
+  Dialogs.Push(TDialogAnswer::FormDriven([&](QDialog& form) {
+    form.show();
+    e->LBoxTotalRows->item(0)->setCheckState(Qt::Unchecked);
+    return static_cast<int>(mrOk);
+  }));
+  ASSERT_TRUE(e->Execute(Total));
+  EXPECT_EQ(Total->TotalRows, QStringList({QString::number(Bonus->RowID)}));
+  Total->TotalRows = QStringList({QString::number(Base->RowID), QString::number(Bonus->RowID)});
+
   // Switched to the automatic total: the ticks are not taken, the list stays.
   Dialogs.Push(TDialogAnswer::FormDriven([&](QDialog& form) {
     form.show();
@@ -128,6 +138,7 @@ TEST_F(RowEditorTest, CancelLeavesTheRowAndAnIgnoredRowShowsAsDeduction) {
   Bonus->Memo = QStringLiteral("月末");
   Dialogs.Push(TDialogAnswer::FormDriven([&](QDialog& form) {
     form.show();
+    EXPECT_TRUE(e->RadioValueType[1]->isChecked()) << "an automatic row opens on 自動計算";
     EXPECT_TRUE(e->RadioCalcTypes[1]->isChecked());
     EXPECT_EQ(e->WorkRow()->CalcType, scDeduction);
     EXPECT_FALSE(e->GroupAuto->isHidden());

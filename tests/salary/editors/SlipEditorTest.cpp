@@ -12,6 +12,7 @@
 
 #include <QAction>
 #include <QFile>
+#include <QPlainTextEdit>
 #include <QTreeWidget>
 
 namespace vesmar::test {
@@ -205,6 +206,43 @@ TEST_F(SlipEditorTest, ScoreItemsShownCorrectedAndLoaded) {
   EXPECT_EQ(Dialogs.Last().Type, TMsgDlgType::mtError);
   EXPECT_EQ(e->GridScore->Cols(0), QStringList({"項目名", "技術売上"}));
   EXPECT_FALSE(e->WorkSlip()->Score()->Caption.contains(QStringLiteral("root")));
+}
+
+// A row of another salary system joins the slip on OK, none on Cancel; the memo is open for
+// typing.
+TEST_F(SlipEditorTest, ARowOfAnotherSystemJoinsOnOKOnly) {
+  TQaSalarySlipList templates;
+  auto other = std::make_unique<TQaSalarySlip>();
+  other->ID = QStringLiteral("7");
+  other->Caption = QStringLiteral("パート給与体系");
+  auto* wage = new TQaSalaryRow;
+  wage->Caption = QStringLiteral("時給");
+  other->Rows()->Add(wage);
+  templates.Add(std::move(other));
+  TQaSalarySlipEditor* e = Editor.get();
+  e->TemplateList = &templates;
+  Dialogs.Push(TDialogAnswer::FormDriven([&](QDialog&) {
+    EXPECT_TRUE(e->MBoxMemo->isEnabled());
+    TQaSalaryRowList* rows = e->WorkSlip()->Rows();
+    const int before = rows->Count();
+    Dialogs.Push(TDialogAnswer::FormDriven([&](QDialog&) {
+      e->RowSelector()->ListVSlips->setCurrentRow(0);
+      e->RowSelector()->ListVRows->topLevelItem(0)->setSelected(true);
+      return static_cast<int>(mrOk);
+    }));
+    e->popAddFromOtherTemplate2->trigger();
+    EXPECT_EQ(rows->Count(), before + 1);
+    EXPECT_EQ(rows->GetItem(rows->Count() - 1)->Caption, QStringLiteral("時給"));
+    Dialogs.Push(TDialogAnswer::FormDriven([&](QDialog&) {
+      e->RowSelector()->ListVSlips->setCurrentRow(0);
+      e->RowSelector()->ListVRows->topLevelItem(0)->setSelected(true);
+      return static_cast<int>(mrCancel);
+    }));
+    e->popAddFromOtherTemplate2->trigger();
+    EXPECT_EQ(rows->Count(), before + 1);
+    return static_cast<int>(mrCancel);
+  }));
+  EXPECT_FALSE(e->Execute(&Slip));
 }
 
 TEST_F(SlipEditorTest, LibraryRowJoinsUnderANewNumberAndCancelLeavesTheSlip) {

@@ -106,6 +106,16 @@ TEST_F(SalaryLedgerPage, NoSlipsAndAnInvertedRange) {
   EXPECT_EQ(Row(g, 0).join(QString()), QString());
 }
 
+// A total row without a number (RowID 0, as a row added to a slip alone) gets a row of its own;
+// the heading row keeps its months.
+TEST_F(SalaryLedgerPage, ATotalRowWithoutANumberKeepsTheHeading) {
+  StoreSlip(2024, 1, 3, QStringLiteral("1"), {{"臨時手当計", srTotal, scPayment, 8000, 0}});
+  TFormSalaryLedger* page = Open(3, EncodeDate(2024, 1, 1), EncodeDate(2024, 1, 1));
+  TStringGrid* g = page->GridData;
+  EXPECT_EQ(Lines(Row(g, 0)), Lines({"2024年", "1月", "合計"}));
+  EXPECT_EQ(Lines(Row(g, 1)), Lines({"臨時手当計", "8,000", "8,000"}));
+}
+
 // The program has not made the shared salary objects yet: the page's load makes them.
 TEST_F(SalaryLedgerPage, MakesTheSharedSalaryObjectsWhenMissing) {
   StoreSlips();
