@@ -87,6 +87,8 @@ TEST_F(RowEditorTest, NewRowAndSwitchToTotal) {
 TEST_F(RowEditorTest, ListedTotalLeavesOutItselfAndKeepsItsListWhenAutomatic) {
   TQaSalaryRowEditor* e = Editor.get();
   e->Slip = &Slip;
+  Heading->RowID = 90;
+  Base->RowID = 1;  // the first number a list gives
   Total->TotalValueType = 0;
   Total->TotalRows = QStringList({QString::number(Base->RowID)});
   Dialogs.Push(TDialogAnswer::FormDriven([&](QDialog& form) {

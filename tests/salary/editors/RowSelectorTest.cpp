@@ -77,6 +77,12 @@ TEST_F(RowSelectorTest, TemplateModeListsRowsOfTheClickedTemplate) {
     s->ListVRows->clearSelection();
     ClickButton(s->ButtonOK);
     EXPECT_EQ(s->ModalResult(), mrNone);
+    s->done(mrOk);
+    EXPECT_TRUE(s->isVisible()) << "OK without a row keeps the list open";
+    // With a row selected OK closes.
+    s->ListVRows->topLevelItem(0)->setSelected(true);
+    s->done(mrOk);
+    EXPECT_FALSE(s->isVisible());
     return static_cast<int>(mrCancel);
   }));
   EXPECT_FALSE(s->ExecuteTemplates(&Templates));

@@ -62,6 +62,7 @@ TEST_F(SalaryExpressionEditorTest, CheckAppliesCapAndCutOff) {
        {"下限値:50,000以上", "--------------------------", "最終結果:0"}},
       {"neither", 0, 0, 0, 0, "61728", {"--------------------------", "最終結果:123,456"}},
       {"cap and cut-off of 0 are not used", 1, 0, 2, 0, "61728", {"--------------------------", "最終結果:123,456"}},
+      {"a cut-off of 1 is used", 0, 0, 1, 1, "0.25", {"下限値:1以上", "--------------------------", "最終結果:0"}},
   };
   TQaSalaryExpressionEditor* e = Editor.get();
   Dialogs.Push(TDialogAnswer::FormDriven([&](QDialog&) {

@@ -74,6 +74,14 @@ TEST_F(TemplateEditorTest, CancelAfterEditsLeavesTheTemplate) {
     ClickButton(e->ButtonUp);
     EXPECT_EQ(Captions(e->WorkSlip()), QStringList({"基本給", "支給合計", ""}));
     EXPECT_EQ(e->GridSalary->Row(), 2) << "the moved row stays current";
+    // The first row moves down, and back.
+    e->GridSalary->SetRow(1);
+    ClickButton(e->ButtonDown);
+    EXPECT_EQ(Captions(e->WorkSlip()), QStringList({"支給合計", "基本給", ""}));
+    EXPECT_EQ(e->GridSalary->Row(), 2);
+    ClickButton(e->ButtonUp);
+    EXPECT_EQ(Captions(e->WorkSlip()), QStringList({"基本給", "支給合計", ""}));
+    e->GridSalary->SetRow(2);
 
     Dialogs.Push(TDialogAnswer::FormDriven([&](QDialog& inner) {
       auto& rowEditor = static_cast<TQaSalaryRowEditor&>(inner);
@@ -183,6 +191,7 @@ TEST_F(TemplateEditorTest, RowSelectDialogOffersOkOnRowsOnly) {
   EXPECT_EQ(GetSalaryRowSelectDlg(), dlg);
   Dialogs.Push(TDialogAnswer::FormDriven([&](QDialog&) {
     QTreeWidget* tree = dlg->TreeVSalaryRow;
+    EXPECT_TRUE(tree->updatesEnabled()) << "the filled tree paints again";
     EXPECT_EQ(dlg->HeaderText(), QStringLiteral("給与項目の選択"));
     EXPECT_EQ(tree->topLevelItemCount(), SalaryTemplates->Count());
     QTreeWidgetItem* node = tree->topLevelItem(tree->topLevelItemCount() - 1);
