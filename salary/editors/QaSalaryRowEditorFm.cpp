@@ -322,3 +322,25 @@ void TQaSalaryRowEditor::ButtonModifyExpressionClick() {
   std::unique_ptr<TQaSalaryExpressionEditor> editor(TCustomSmallDlg::Create<TQaSalaryExpressionEditor>(this));
   if (editor->Execute(FWorkRow->Expression())) LabelExpression->setText(FWorkRow->Expression()->GetCaption());
 }
+
+bool AddSlipRowWithEditor(QWidget* parent, TQaSalarySlip* slip) {
+  std::unique_ptr<TQaSalaryRowEditor> editor(TCustomSmallDlg::Create<TQaSalaryRowEditor>(parent));
+  editor->Slip = slip;
+  auto row = std::make_unique<TQaSalaryRow>();
+  row->Caption = QStringLiteral("新しい給与項目");
+  if (!editor->Execute(row.get())) return false;
+  slip->Rows()->Add(row.release());
+  return true;
+}
+
+bool EditSlipRowWithEditor(QWidget* parent, TQaSalarySlip* slip, TQaSalaryRow* row) {
+  std::unique_ptr<TQaSalaryRowEditor> editor(TCustomSmallDlg::Create<TQaSalaryRowEditor>(parent));
+  editor->Slip = slip;
+  return editor->Execute(row);
+}
+
+bool ConfirmSlipRowDelete(const TQaSalaryRow* row) {
+  const QString text = QStringLiteral("給与項目：\r\n") + row->Caption + QStringLiteral("\r\n") +
+                       QStringLiteral("を削除します。") + QStringLiteral("\r\n\r\n") + QStringLiteral("よろしいですか？");
+  return Dialogs().MessageDlg(text, TMsgDlgType::mtInformation, mbYes | mbCancel) == mrYes;
+}

@@ -70,3 +70,11 @@ class TQaSalaryRowEditor : public TCustomSmallDlg {
   QVBoxLayout* FTotalCalcPlace = nullptr;
   bool FShowing = false;
 };
+
+// The row operations the slip and template editors share:
+// the row editor on a new row "新しい給与項目" of `slip`, which joins the slip on OK;
+bool AddSlipRowWithEditor(QWidget* parent, TQaSalarySlip* slip);
+// the row editor on `row` of `slip`, true when OK took the changes;
+bool EditSlipRowWithEditor(QWidget* parent, TQaSalarySlip* slip, TQaSalaryRow* row);
+// the question before `row` is deleted, true on はい.
+bool ConfirmSlipRowDelete(const TQaSalaryRow* row);

@@ -386,30 +386,18 @@ void TQaSalarySlipEditor::PopupToolPopup() {
 }
 
 void TQaSalarySlipEditor::popAddClick() {
-  std::unique_ptr<TQaSalaryRowEditor> editor(TCustomSmallDlg::Create<TQaSalaryRowEditor>(this));
-  editor->Slip = FWorkSlip.get();
-  auto row = std::make_unique<TQaSalaryRow>();
-  row->Caption = QStringLiteral("新しい給与項目");
-  if (!editor->Execute(row.get())) return;
-  FWorkSlip->Rows()->Add(row.release());
-  FillSlipRows();
+  if (AddSlipRowWithEditor(this, FWorkSlip.get())) FillSlipRows();
 }
 
 void TQaSalarySlipEditor::popEditClick() {
   const int r = GridSalary->Row();
   TQaSalaryRow* row = RowOfGrid(r);
-  if (!row) return;
-  std::unique_ptr<TQaSalaryRowEditor> editor(TCustomSmallDlg::Create<TQaSalaryRowEditor>(this));
-  editor->Slip = FWorkSlip.get();
-  if (editor->Execute(row)) ShowSlipRow(r);
+  if (row && EditSlipRowWithEditor(this, FWorkSlip.get(), row)) ShowSlipRow(r);
 }
 
 void TQaSalarySlipEditor::popDeleteClick() {
   TQaSalaryRow* row = CurrentRow();
-  if (!row) return;
-  const QString text = QStringLiteral("給与項目：\r\n") + row->Caption + QStringLiteral("\r\n") +
-                       QStringLiteral("を削除します。") + QStringLiteral("\r\n\r\n") + QStringLiteral("よろしいですか？");
-  if (Dialogs().MessageDlg(text, TMsgDlgType::mtInformation, mbYes | mbCancel) != mrYes) return;
+  if (!row || !ConfirmSlipRowDelete(row)) return;
   TQaSalaryRowList* rows = FWorkSlip->Rows();
   rows->Delete(rows->IndexOf(row));
   FillSlipRows();

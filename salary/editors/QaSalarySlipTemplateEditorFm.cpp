@@ -194,30 +194,18 @@ void TQaSalarySlipTemplateEditor::ShowRow(int gridRow) {
 }
 
 void TQaSalarySlipTemplateEditor::ButtonAddClick() {
-  std::unique_ptr<TQaSalaryRowEditor> editor(TCustomSmallDlg::Create<TQaSalaryRowEditor>(this));
-  editor->Slip = FWorkSlip.get();
-  auto row = std::make_unique<TQaSalaryRow>();
-  row->Caption = QStringLiteral("新しい給与項目");
-  if (!editor->Execute(row.get())) return;
-  FWorkSlip->Rows()->Add(row.release());
-  FillRowGrid();
+  if (AddSlipRowWithEditor(this, FWorkSlip.get())) FillRowGrid();
 }
 
 void TQaSalarySlipTemplateEditor::ButtonEditClick() {
   const int r = GridSalary->Row();
   TQaSalaryRow* row = RowOfGrid(r);
-  if (!row) return;
-  std::unique_ptr<TQaSalaryRowEditor> editor(TCustomSmallDlg::Create<TQaSalaryRowEditor>(this));
-  editor->Slip = FWorkSlip.get();
-  if (editor->Execute(row)) ShowRow(r);
+  if (row && EditSlipRowWithEditor(this, FWorkSlip.get(), row)) ShowRow(r);
 }
 
 void TQaSalarySlipTemplateEditor::ButtonDelClick() {
   TQaSalaryRow* row = RowOfGrid(GridSalary->Row());
-  if (!row) return;
-  const QString text = QStringLiteral("給与項目：\r\n") + row->Caption + QStringLiteral("\r\n") +
-                       QStringLiteral("を削除します。") + QStringLiteral("\r\n\r\n") + QStringLiteral("よろしいですか？");
-  if (Dialogs().MessageDlg(text, TMsgDlgType::mtInformation, mbYes | mbCancel) != mrYes) return;
+  if (!row || !ConfirmSlipRowDelete(row)) return;
   TQaSalaryRowList* rows = FWorkSlip->Rows();
   rows->Delete(rows->IndexOf(row));
   FillRowGrid();
