@@ -2,13 +2,20 @@
 
 #include "ui/controls/XvSpinEdit.h"
 
+#include <QBarCategoryAxis>
+#include <QBarSeries>
+#include <QBarSet>
 #include <QBoxLayout>
 #include <QChart>
 #include <QChartView>
 #include <QComboBox>
 #include <QLabel>
+#include <QLineSeries>
 #include <QRadioButton>
 #include <QTabWidget>
+#include <QValueAxis>
+
+#include <algorithm>
 
 TVandryGraphTab AddVandryGraphTab(QTabWidget* pages, const std::function<void()>& changed) {
   TVandryGraphTab t;
@@ -53,4 +60,43 @@ TVandryGraphTab AddVandryGraphTab(QTabWidget* pages, const std::function<void()>
       if (on) changed();
     });
   return t;
+}
+
+void ClearVandryGraph(QChart* chart) {
+  chart->removeAllSeries();
+  for (QAbstractAxis* axis : chart->axes()) {
+    chart->removeAxis(axis);
+    delete axis;
+  }
+  chart->setTitle(QString());
+}
+
+void DrawVandryGraph(QChart* chart, const QStringList& labels, const QList<qreal>& values, bool bars,
+                     const QString& setName) {
+  auto* axisX = new QBarCategoryAxis;
+  axisX->append(labels);
+  auto* axisY = new QValueAxis;
+  chart->addAxis(axisX, Qt::AlignBottom);
+  chart->addAxis(axisY, Qt::AlignLeft);
+  qreal low = 0, high = 0;
+  for (qreal v : values) {
+    low = std::min(low, v);
+    high = std::max(high, v);
+  }
+  axisY->setRange(low, high > low ? high * 1.1 : low + 1);
+  if (!bars) {
+    auto* line = new QLineSeries;
+    for (int i = 0; i < values.size(); ++i) line->append(i, values[i]);
+    chart->addSeries(line);
+    line->attachAxis(axisX);
+    line->attachAxis(axisY);
+  } else {
+    auto* series = new QBarSeries;
+    auto* set = new QBarSet(setName);
+    set->append(values);
+    series->append(set);
+    chart->addSeries(series);
+    series->attachAxis(axisX);
+    series->attachAxis(axisY);
+  }
 }

@@ -2,8 +2,12 @@
 // The graph tab of the Vandry month tables: an item chooser, line or bar, and the chart of the
 // chosen item over the table's months.
 
+#include <QList>
+#include <QStringList>
+
 #include <functional>
 
+class QChart;
 class QChartView;
 class QComboBox;
 class QLabel;
@@ -23,3 +27,10 @@ struct TVandryGraphTab {
 
 // Adds the tab "　グラフ　" to `pages`; `changed` runs when the item or the kind of graph changes.
 TVandryGraphTab AddVandryGraphTab(QTabWidget* pages, const std::function<void()>& changed);
+
+// Empties the chart: no series, no axes, no title.
+void ClearVandryGraph(QChart* chart);
+// One item over the months: `labels` on a category axis, `values` as a line or (bars) a bar
+// set named `setName`; the value axis from 0 (or the lowest value) to 10 % above the highest.
+void DrawVandryGraph(QChart* chart, const QStringList& labels, const QList<qreal>& values, bool bars,
+                     const QString& setName);

@@ -429,12 +429,7 @@ void TFormAnalyzeForVandry1::FillGraphItems() {
 
 void TFormAnalyzeForVandry1::DrawGraph() {
   QChart* chart = Chart();
-  chart->removeAllSeries();
-  for (QAbstractAxis* axis : chart->axes()) {
-    chart->removeAxis(axis);
-    delete axis;
-  }
-  chart->setTitle(QString());
+  ClearVandryGraph(chart);
   const int row = ComboGraphItem->currentIndex() >= 0 ? ComboGraphItem->currentData().toInt() : 0;
   if (row <= 0) return;
   chart->setTitle(GridData->Cells(0, row));
@@ -446,32 +441,7 @@ void TFormAnalyzeForVandry1::DrawGraph() {
     labels << GridData->Cells(c, 0);
     values << CellTextToValue(GridData->Cells(c, row));
   }
-  auto* axisX = new QBarCategoryAxis;
-  axisX->append(labels);
-  auto* axisY = new QValueAxis;
-  chart->addAxis(axisX, Qt::AlignBottom);
-  chart->addAxis(axisY, Qt::AlignLeft);
-  qreal low = 0, high = 0;
-  for (qreal v : values) {
-    low = std::min(low, v);
-    high = std::max(high, v);
-  }
-  axisY->setRange(low, high > low ? high * 1.1 : low + 1);
-  if (RadioGraphType->ItemIndex() == 0) {
-    auto* line = new QLineSeries;
-    for (int i = 0; i < values.size(); ++i) line->append(i, values[i]);
-    chart->addSeries(line);
-    line->attachAxis(axisX);
-    line->attachAxis(axisY);
-  } else {
-    auto* bars = new QBarSeries;
-    auto* set = new QBarSet(GridData->Cells(0, row));
-    set->append(values);
-    bars->append(set);
-    chart->addSeries(bars);
-    bars->attachAxis(axisX);
-    bars->attachAxis(axisY);
-  }
+  DrawVandryGraph(chart, labels, values, RadioGraphType->ItemIndex() != 0, GridData->Cells(0, row));
 }
 
 void TFormAnalyzeForVandry1::ComboGraphItemChange() { DrawGraph(); }

@@ -282,12 +282,7 @@ void TFormAnalyzeForVandry3::FillGraphItems() {
 
 void TFormAnalyzeForVandry3::DrawGraph() {
   QChart* chart = Chart();
-  chart->removeAllSeries();
-  for (QAbstractAxis* axis : chart->axes()) {
-    chart->removeAxis(axis);
-    delete axis;
-  }
-  chart->setTitle(QString());
+  ClearVandryGraph(chart);
   const int col = ComboGraphItem->currentIndex() >= 0 ? ComboGraphItem->currentData().toInt() : 0;
   if (col <= 0) return;
   chart->setTitle(GridData->Cells(col, 0));
@@ -299,32 +294,7 @@ void TFormAnalyzeForVandry3::DrawGraph() {
     labels << GridData->Cells(0, r);
     values << StrToFloatLoose(GridData->Cells(col, r));
   }
-  auto* axisX = new QBarCategoryAxis;
-  axisX->append(labels);
-  auto* axisY = new QValueAxis;
-  chart->addAxis(axisX, Qt::AlignBottom);
-  chart->addAxis(axisY, Qt::AlignLeft);
-  qreal low = 0, high = 0;
-  for (qreal v : values) {
-    low = std::min(low, v);
-    high = std::max(high, v);
-  }
-  axisY->setRange(low, high > low ? high * 1.1 : low + 1);
-  if (RadioGraphType->ItemIndex() == 0) {
-    auto* line = new QLineSeries;
-    for (int i = 0; i < values.size(); ++i) line->append(i, values[i]);
-    chart->addSeries(line);
-    line->attachAxis(axisX);
-    line->attachAxis(axisY);
-  } else {
-    auto* bars = new QBarSeries;
-    auto* set = new QBarSet(GridData->Cells(col, 0));
-    set->append(values);
-    bars->append(set);
-    chart->addSeries(bars);
-    bars->attachAxis(axisX);
-    bars->attachAxis(axisY);
-  }
+  DrawVandryGraph(chart, labels, values, RadioGraphType->ItemIndex() != 0, GridData->Cells(col, 0));
 }
 
 void TFormAnalyzeForVandry3::ComboGraphItemChange() { DrawGraph(); }
