@@ -72,8 +72,10 @@ inline void StopSalonMainWindow(TFormVesmarMain* main) {
   FrontNeedsReload = true;
   KnownInShopSerial = KnownDoneSerial = KnownReserveSerial = 0;
   // The reservation dialog keeps the last reservation, whose lines refer to the menus and
-  // categories the data modules free: it goes first.
+  // categories the data modules free: it goes first, and so do the book's reservations of the
+  // shown day.
   delete GetReserveDlg();
+  DayReserves->Clear();
   ResetDataModules();
   TDbSession::ReleaseThreadSessions();
   TDModuleCustom::SetDataFolderSettingsProvider({});
