@@ -7,4 +7,5 @@ list(APPEND VESMAR_CORE_SOURCES
   support/DModuleSecure.cpp
   support/VesmarUtils.cpp
   support/CsvCells.cpp
+  support/StoreChanges.cpp
 )
