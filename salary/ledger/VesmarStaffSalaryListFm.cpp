@@ -65,6 +65,7 @@ TFormStaffSalaryList::TFormStaffSalaryList(QWidget* parent)
   GridData->OnTopLeftChanged = [this](QObject*) { GridDataTopLeftChanged(); };
   LabelBasis = new QLabel(ClientArea);
   LabelBasis->setObjectName(QStringLiteral("LabelBasis"));
+  LabelBasis->setWordWrap(true);
 
   auto* layout = new QVBoxLayout(ClientArea);
   layout->setContentsMargins(0, 0, 0, 0);

@@ -166,6 +166,7 @@ TFormSalaryProject::TFormSalaryProject(QWidget* parent) : TFormCustomChild(paren
   salary->addWidget(Splitter1);
   LabelNoSystem = new QLabel(SheetSalary);
   LabelNoSystem->setObjectName(QStringLiteral("LabelNoSystem"));
+  LabelNoSystem->setWordWrap(true);
   LabelNoSystem->setStyleSheet(QStringLiteral("color: red;"));
   LabelNoSystem->hide();
   salary->addWidget(LabelNoSystem);
