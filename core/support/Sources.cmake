@@ -6,4 +6,5 @@ list(APPEND VESMAR_CORE_SOURCES
   support/DModuleCustom.cpp
   support/DModuleSecure.cpp
   support/VesmarUtils.cpp
+  support/StoreChanges.cpp
 )
