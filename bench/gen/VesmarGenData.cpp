@@ -3,6 +3,7 @@
 #include "bench/gen/GenDataAnalyses.h"
 #include "bench/gen/GenDataNames.h"
 #include "bench/gen/GenDataReports.h"
+#include "bench/gen/GenDataSalary.h"
 #include "bench/gen/GenDataToday.h"
 #include "core/model/CustomerClasses.h"
 #include "core/model/CustomerMasters.h"
@@ -1025,6 +1026,7 @@ TGenDataReport GenerateSalonFolder(const QString& folder, const TGenDataOptions&
   report.Reservations = run.WriteReservations();
   GenDataWriteStaffPlans(Date(), Date() + 13);
   report.Attendance = run.WriteAttendance();
+  GenDataWriteSalary(Date());
   report.SlipSeconds = t.elapsed() / 1000.0;
 
   std::shared_ptr<TDbSession> session = TDbSession::ForFolder(Environment->DatabaseDir);
