@@ -979,10 +979,9 @@ TEST_F(StartWiring, TheDemoBookHasAColumnPerStaffMemberAndTakesAReservation) {
   ASSERT_NE(CurrentShop, nullptr);
   for (TStaff* staff : *CurrentShop->StaffList())
     EXPECT_TRUE(heads.contains(staff->GetFullName())) << staff->GetFullName().toStdString() << " has no column";
-  // A free cell of the last column, late in the day, with the three slots of 30 minutes free
-  // (the generated book of the day may hold a reservation right after a free slot).
+  // A free cell of the last column, late in the day, with the 30 minutes after it free too.
   const int col = grid->ColCount() - 1;
-  const auto free = [&](int r) { return !grid->Objects(col, r) && grid->Cells(col, r).isEmpty(); };
+  auto free = [&](int r) { return !grid->Objects(col, r) && grid->Cells(col, r).isEmpty(); };
   int row = -1;
   for (int r = grid->RowCount() - 3; r >= 2 && row < 0; --r)
     if (free(r) && free(r + 1) && free(r + 2)) row = r;
