@@ -3,6 +3,7 @@
 #include "bench/gen/GenDataAnalyses.h"
 #include "bench/gen/GenDataNames.h"
 #include "bench/gen/GenDataReports.h"
+#include "bench/gen/GenDataSalary.h"
 #include "bench/gen/GenDataScores.h"
 #include "core/model/CustomerClasses.h"
 #include "core/model/CustomerMasters.h"
@@ -1049,6 +1050,7 @@ TGenDataReport GenerateSalonFolder(const QString& folder, const TGenDataOptions&
   run.WriteReserveColumns();
   report.Reservations = run.WriteReservations();
   report.Attendance = run.WriteAttendance();
+  GenDataWriteSalary(Date());
   GenDataWriteEvaluations(Date());
   report.SlipSeconds = t.elapsed() / 1000.0;
 
