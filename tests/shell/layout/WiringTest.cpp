@@ -1046,11 +1046,12 @@ TEST_F(StartWiring, TheDemoBookHasAColumnPerStaffMemberAndTakesAReservation) {
   ASSERT_NE(CurrentShop, nullptr);
   for (TStaff* staff : *CurrentShop->StaffList())
     EXPECT_TRUE(heads.contains(staff->GetFullName())) << staff->GetFullName().toStdString() << " has no column";
-  // A free cell of the last column, late in the day.
+  // A free cell of the last column, late in the day, with the 30 minutes after it free too.
   const int col = grid->ColCount() - 1;
+  auto free = [&](int r) { return !grid->Objects(col, r) && grid->Cells(col, r).isEmpty(); };
   int row = -1;
-  for (int r = grid->RowCount() - 1; r >= 2 && row < 0; --r)
-    if (!grid->Objects(col, r) && grid->Cells(col, r).isEmpty()) row = r;
+  for (int r = grid->RowCount() - 3; r >= 2 && row < 0; --r)
+    if (free(r) && free(r + 1) && free(r + 2)) row = r;
   ASSERT_GE(row, 2);
   grid->SetCol(col);
   grid->SetRow(row);
