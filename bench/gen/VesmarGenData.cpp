@@ -4,6 +4,7 @@
 #include "bench/gen/GenDataNames.h"
 #include "bench/gen/GenDataReports.h"
 #include "bench/gen/GenDataSalary.h"
+#include "bench/gen/GenDataScores.h"
 #include "bench/gen/GenDataToday.h"
 #include "core/model/CustomerClasses.h"
 #include "core/model/CustomerMasters.h"
@@ -883,26 +884,24 @@ int TGenDataRun::WriteReservations() {
 // in before now.
 int TGenDataRun::WriteAttendance() { return GenDataWriteTodayAttendance(Today, Now()); }
 
-// The demo PC: front desk, master administration and salary ([General] ApplicationType 3, whose
-// roles the first start writes into [ApplicationKind]); no status server is asked
+// The demo PC: front desk, master administration, salary and the team reports
+// ([ApplicationKind], GenDataScores.h); no status server is asked
 // ([Communicate] CheckURL empty); the shop-report sheets built so far are on the shop-report
 // menu ([OriginalMenus]: 2 日入力成績, 11 the Frellin sheet, 18 昨年対比, 24 the Orvanto table,
 // 25 ランキング).
-QString GenDataIni(const QString& folder) {
+QString GenDataIni(const QString& folder, bool goodsRegister = false) {
   return QStringLiteral(
              "[General]\nCompanyID=1\nCompanyName=デモサロン\nShopID=1\nApplicationType=3\nTaxType=2\nTaxRate=0.1\n"
              "[Database]\nDatabaseDir=%1/Database\nLockFileDir=%1/Database/Locks\nTempDir=%1/Temp\n"
              "LabelDir=%1/Labels\nLogDir=%1/Logs\nPhotoDir=%1/Photo\n"
              "[Communicate]\nCheckURL=\n"
              "[OriginalMenus]\n2=1\n11=1\n18=1\n24=1\n25=1\n")
-      .arg(folder);
+             .arg(folder) +
+         GenDataRoles(goodsRegister);
 }
 
-// The same PC with the goods register (レジ) as well: its roles written out.
-QString GenDataRegisterIni(const QString& folder) {
-  return GenDataIni(folder) +
-         QStringLiteral("[ApplicationKind]\nFRONT=1\nADMIN=1\nOFFICE=0\nGVX=0\nGOODSSTORE=1\nSALARY=1\nMARZEL=0\n");
-}
+// The same PC with the goods register (レジ) as well.
+QString GenDataRegisterIni(const QString& folder) { return GenDataIni(folder, true); }
 
 }  // namespace
 
@@ -1027,6 +1026,7 @@ TGenDataReport GenerateSalonFolder(const QString& folder, const TGenDataOptions&
   GenDataWriteStaffPlans(Date(), Date() + 13);
   report.Attendance = run.WriteAttendance();
   GenDataWriteSalary(Date());
+  GenDataWriteEvaluations(Date());
   report.SlipSeconds = t.elapsed() / 1000.0;
 
   std::shared_ptr<TDbSession> session = TDbSession::ForFolder(Environment->DatabaseDir);

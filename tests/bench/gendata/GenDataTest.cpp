@@ -392,6 +392,38 @@ TEST_F(GenDataSlips, WhatTheStaffReportsRead) {
       << "one staff member: the whole line";
 }
 
+// What the score pages read: the PC's roles put the team reports on the menus (the register
+// INI adds the goods register), and one evaluation template with last month's sheets, each
+// staff member rating himself and the next colleague of his shop.
+TEST_F(GenDataSlips, WhatTheScorePagesRead) {
+  const auto roles = [](const QString& ini) {
+    QFile f(ini);
+    EXPECT_TRUE(f.open(QIODevice::ReadOnly)) << ini.toStdString();
+    const QString text = QString::fromLatin1(f.readAll());
+    return text.mid(text.indexOf(QStringLiteral("[ApplicationKind]"))).section(u'[', 1, 1).simplified();
+  };
+  EXPECT_EQ(roles(Folder->Path() + QStringLiteral("/Vesmar_J.ini")),
+            QStringLiteral("ApplicationKind] FRONT=1 ADMIN=1 OFFICE=0 GVX=1 GOODSSTORE=0 SALARY=1 MARZEL=0"));
+  EXPECT_EQ(roles(Folder->Path() + QStringLiteral("/") + QLatin1String(GenDataRegisterIniName)),
+            QStringLiteral("ApplicationKind] FRONT=1 ADMIN=1 OFFICE=0 GVX=1 GOODSSTORE=1 SALARY=1 MARZEL=0"));
+  GenDataTestOpen open(Folder->Path());
+  auto count = [&](const char* sql) { return open.Int(QString::fromUtf8(sql)); };
+  EXPECT_EQ(count("SELECT COUNT(DISTINCT TemplateID) FROM Est_Tmp WHERE Status = 0"), 1);
+  EXPECT_EQ(count("SELECT COUNT(*) FROM Est_Tmp"), 6);
+  EXPECT_EQ(count("SELECT COUNT(*) FROM Est_Tmp T LEFT JOIN Est_Item I ON I.EstimationID = T.EstimationID "
+                  "WHERE I.EstimationID IS NULL OR I.CategoryID <> T.CategoryID"),
+            0)
+      << "every item of the template is in the catalogue, in its category";
+  const int key = 202602;  // the month before the generator's today, 2026-03-10
+  EXPECT_EQ(count("SELECT COUNT(DISTINCT ResultID) FROM Est_Res"), 1);
+  const int staff = count("SELECT COUNT(*) FROM Staff WHERE StaffID > 0");
+  EXPECT_EQ(open.Int(QStringLiteral("SELECT COUNT(DISTINCT WriterID || '-' || TargetID) FROM Est_Res WHERE ResultID = %1")
+                         .arg(key)),
+            2 * staff);
+  EXPECT_EQ(count("SELECT COUNT(*) FROM Est_Res WHERE WriterID = TargetID"), 6 * staff);
+  EXPECT_EQ(count("SELECT COUNT(*) FROM Est_Res WHERE \"Value\" NOT BETWEEN 1 AND 5"), 0);
+}
+
 // What the counter and the goods pages read, on a folder with stock: every staff member takes
 // reservations, the coming days are booked without two appointments of one member at once and
 // today's from now on only, today's slips' staff have come in, a share of the slips are goods
