@@ -6,6 +6,7 @@
 #include "salary/editors/QaSalaryRowEditorFm.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>

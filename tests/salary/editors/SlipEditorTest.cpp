@@ -13,6 +13,7 @@
 #include <QAction>
 #include <QLabel>
 #include <QFile>
+#include <QListWidget>
 #include <QPlainTextEdit>
 #include <QTreeWidget>
 

@@ -13,6 +13,7 @@
 
 #include <QComboBox>
 #include <QLabel>
+#include <QRadioButton>
 #include <QSplitter>
 #include <QTabBar>
 #include <QImage>
