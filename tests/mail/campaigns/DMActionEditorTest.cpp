@@ -152,6 +152,23 @@ TEST_F(DMEditorTest, RegistrationCancelledStoresNothingAndConfirmedStoresBeforeT
   });
   EXPECT_FALSE(GetDMActionEditor()->Execute(Campaign.get(), false));
   EXPECT_EQ(storedWhileOpen, 1);
+  // Given up before anything was sent or printed: the registration goes again, so no
+  // campaign stays that the purpose rule would never let anyone delete.
+  EXPECT_EQ(Campaign->ID(), 0);
+  EXPECT_EQ(F.Value(QStringLiteral("SELECT COUNT(*) FROM Act_DM")).toInt(), 0);
+
+  // Registered again and closed with OK: stored under its number.
+  DriveEditorForm<TDMPurposeDlg>(Dialogs, [](TDMPurposeDlg& d) {
+    d.ComboStaffs->setCurrentIndex(0);
+    d.EBoxPurpose->setText(QStringLiteral("誕生月の来店促進"));
+    d.ButtonOK->Click();
+  });
+  Dialogs.Push(TDialogAnswer::Message(mrYes));
+  DriveEditorForm<TDMActionEditor>(Dialogs, [this](TDMActionEditor& d) {
+    SettleLoader(d);
+    d.ButtonOK->Click();
+  });
+  EXPECT_TRUE(GetDMActionEditor()->Execute(Campaign.get(), false));
   EXPECT_EQ(Campaign->ID(), 1);
   EXPECT_EQ(F.Value(QStringLiteral("SELECT Purpose FROM Act_DM")).toString(), QStringLiteral("誕生月の来店促進"));
 }
