@@ -573,7 +573,7 @@ QString TDMActionEditor::DesignFolder() {
 
 QString TDMActionEditor::NewDesignFileName() {
   const QString folder = DesignFolder();
-  QDir().mkpath(folder);
+  ForceDirectories(folder);
   const QString stem = FormatDateTime(QStringLiteral("yyyymmdd_hhnnsszzz"), Now());
   QString name = folder + stem + QStringLiteral(".dpd");
   for (int n = 1; QFileInfo::exists(name); ++n) name = folder + stem + u'_' + QString::number(n) + QStringLiteral(".dpd");

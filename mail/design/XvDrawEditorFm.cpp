@@ -11,6 +11,7 @@
 #include "mail/design/XvMemoDlg.h"
 #include "mail/design/XvVCLUtils.h"
 #include "platform/inifile/IniFiles.h"
+#include "platform/rtl/SysUtils.h"
 #include "ui/controls/VesmarDialogs.h"
 
 #include <QAbstractTextDocumentLayout>
@@ -519,7 +520,7 @@ bool TFormXvDrawEditor::SaveAs() {
         FIniFile->ReadString(QStringLiteral("File"), QStringLiteral("DefaultSaveDir"), DesignProgramFolder() + QStringLiteral("Data"));
     fileName = QDir(folder).filePath(kUntitled);
   }
-  QDir().mkpath(QFileInfo(fileName).absolutePath());
+  ForceDirectories(QFileInfo(fileName).absolutePath());
   if (!Dialogs().SaveFileDialog(QStringLiteral("名前を付けて保存"), kDesignFilter, fileName)) return false;
   if (QFileInfo(fileName).suffix().isEmpty()) fileName += QStringLiteral(".dpd");
   try {
