@@ -35,6 +35,9 @@ class ReserveBookATest : public ::testing::Test {
       if (r->Customer()->FamilyName == name) return r;
     return nullptr;
   }
+  // The book scrolls to the current time and selects its cell, which would colour a
+  // reservation standing there: the day starts before the book's first slot.
+  FixedClock Clock{Date() + EncodeTime(8, 0, 0, 0)};
   TReserveBookFolder F;
   TFormReserve* Page = nullptr;
 };
