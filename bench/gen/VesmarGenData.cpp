@@ -3,6 +3,7 @@
 #include "bench/gen/GenDataAnalyses.h"
 #include "bench/gen/GenDataNames.h"
 #include "bench/gen/GenDataReports.h"
+#include "bench/gen/GenDataSalary.h"
 #include "core/model/CustomerClasses.h"
 #include "core/model/CustomerMasters.h"
 #include "core/model/MenuClasses.h"
@@ -1050,6 +1051,7 @@ TGenDataReport GenerateSalonFolder(const QString& folder, const TGenDataOptions&
   run.WriteReserveColumns();
   report.Reservations = run.WriteReservations();
   report.Attendance = run.WriteAttendance();
+  GenDataWriteSalary(Date());
   report.SlipSeconds = t.elapsed() / 1000.0;
 
   std::shared_ptr<TDbSession> session = TDbSession::ForFolder(Environment->DatabaseDir);
