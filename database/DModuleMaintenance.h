@@ -90,6 +90,7 @@ class TDModuleMaintenance : public TDModuleCustom {
   // After the steps: campaign edit passwords stored as typed by older versions are stored as
   // digests ("○DMのパスワード N 件を保護しました"); nothing of a password is logged.
   void DigestCampaignPasswords();
+  void CheckCustomerVisitDates();
   void SaveSettings();
   void WriteLogFile();
   void ShowProgress(int maximum, int position);

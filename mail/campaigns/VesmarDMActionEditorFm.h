@@ -236,6 +236,7 @@ class TDMActionEditor : public TCustomSmallDlg {
  private:
   // Deletes a registration stored by this use of the editor (its number taken back).
   void ForgetRegistration(TDMAction* campaign);
+  void FillMissingLastVisits();
   void PrepareDialog();
   void ShowWorkCopy();
   void ApplyMedia();
