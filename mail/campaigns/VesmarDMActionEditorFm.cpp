@@ -7,6 +7,8 @@
 #include "core/model/ShopClasses.h"
 #include "core/settings/VesmarEnvironments.h"
 #include "core/support/VesmarUtils.h"
+#include "customers/data/CustomerLookup.h"
+#include "customers/data/DModuleLastVisit.h"
 #include "customers/quicksearch/CustomerMask.h"
 #include "mail/campaigns/CampaignDialogs.h"
 #include "mail/campaigns/VesmarActionDM.h"
@@ -332,6 +334,7 @@ void TDMActionEditor::Touch() {
 
 bool TDMActionEditor::Execute(TDMAction* campaign, bool applyRules) {
   if (!campaign) return false;
+  bool registered = false;
   if (Environment && Environment->DM.NeedPurpose && campaign->ID() <= 0) {
     if (!GetDMPurposeDlg()->Execute(campaign)) return false;
     if (GetDModuleAction()->SaveDMAction(campaign) < 0) {
@@ -339,9 +342,11 @@ bool TDMActionEditor::Execute(TDMAction* campaign, bool applyRules) {
                                "データフォルダに書き込めるかを確かめてから、もう一度作成してください。"));
       return false;
     }
+    registered = true;
   }
   PrepareDialog();
   FWorkCopy->Assign(campaign);
+  FillMissingLastVisits();
   FResultsChecked = false;
   FResults->Clear();
   ShowWorkCopy();
@@ -353,9 +358,32 @@ bool TDMActionEditor::Execute(TDMAction* campaign, bool applyRules) {
   FOutputDone = false;
   const bool ok = ShowModal() == mrOk;
   if (FPastLoader) DetachPastLoader();
-  if (!ok && !FOutputDone) return false;
+  if (!ok && !FOutputDone) {
+    // A campaign registered by this use and given up before anything was sent or printed
+    // was never made: its registration goes again (deleting is refused afterwards).
+    if (registered) ForgetRegistration(campaign);
+    return false;
+  }
   campaign->Assign(FWorkCopy.get());
   return true;
+}
+
+void TDMActionEditor::ForgetRegistration(TDMAction* campaign) {
+  if (GetDModuleAction()->DeleteDMAction(campaign) == 0) campaign->SetID(0);
+}
+
+// Recipients taken over from lists that do not carry the last visit (a day's reservations,
+// a list by staff) get it here, as the customers a search finds have it.
+void TDMActionEditor::FillMissingLastVisits() {
+  QList<TCustomer*> missing;
+  for (TCustomer* c : *FWorkCopy->Customers())
+    if (c && c->ID() > 0 && c->LastDate < 10) missing.append(c);
+  if (missing.isEmpty()) return;
+  try {
+    if (TCustomerVisitController* visits = GetCustomerVisitController()) visits->FillLastVisits(missing);
+  } catch (const std::exception& e) {
+    AddErrorLogLine(QStringLiteral(" [TDMActionEditor.FillLastVisits] ") + QString::fromUtf8(e.what()));
+  }
 }
 
 void TDMActionEditor::PrepareDialog() {
@@ -562,7 +590,7 @@ QString TDMActionEditor::DesignFolder() {
 
 QString TDMActionEditor::NewDesignFileName() {
   const QString folder = DesignFolder();
-  QDir().mkpath(folder);
+  ForceDirectories(folder);
   const QString stem = FormatDateTime(QStringLiteral("yyyymmdd_hhnnsszzz"), Now());
   QString name = folder + stem + QStringLiteral(".dpd");
   for (int n = 1; QFileInfo::exists(name); ++n) name = folder + stem + u'_' + QString::number(n) + QStringLiteral(".dpd");
