@@ -122,6 +122,8 @@ TStaffEditor::TStaffEditor(QWidget* parent) : TCustomSmallDlg(parent), FStaff(TS
   ComboShop->setObjectName(QStringLiteral("ComboShop"));
   ComboRank = new QComboBox(PanelGeneral);
   ComboRank->setObjectName(QStringLiteral("ComboRank"));
+  // Filled each time the editor opens: as wide as the longest shop or rank then.
+  for (QComboBox* box : {ComboShop, ComboRank}) box->setSizeAdjustPolicy(QComboBox::AdjustToContents);
   CBoxIsEverywhere = new QCheckBox(QStringLiteral("全店舗に表示する"), PanelGeneral);
   CBoxIsEverywhere->hide();
   g->addWidget(new QLabel(QStringLiteral("ID"), PanelGeneral), 0, 0);

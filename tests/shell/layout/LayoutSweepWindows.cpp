@@ -178,6 +178,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QRadioButton>
+#include <QImage>
 #include <QTemporaryDir>
 
 #include <memory>
@@ -519,19 +520,30 @@ const std::vector<TLayoutSweepWindow>& LayoutSweepWindows() {
          preview.Execute(&page);
          s.Check(&preview);
        }},
-      // The design editor with a text item chosen, each of its tabs.
+      // The design editor of a campaign with a text and a picture, the picture chosen (the
+      // picture's pane under the item list), then the text, then the canvas tab.
       {QStringLiteral("デザインエディタ"), [](TLayoutSweep& s) {
          QTemporaryDir dir;
          TFormXvDrawEditor editor(nullptr, dir.filePath(QStringLiteral("editor.ini")));
+         editor.SetDesignName(QStringLiteral("春のご案内"));
          auto* text = new TXvDrawTextItem(editor.Page());
          text->SetText(QStringLiteral("謹賀新年"));
          text->show();
-         editor.Page()->SelectItem(text);
+         editor.PlaceNewItem(text);
+         QImage image(240, 160, QImage::Format_RGB32);
+         image.fill(QColor(250, 200, 120));
+         const QString picture = dir.filePath(QStringLiteral("flower.png"));
+         image.save(picture);
+         editor.AddFromFile(picture);
+         editor.Page()->SelectItem(editor.Page()->Items().last());
          editor.show();
          s.Check(&editor, QStringLiteral("デザインエディタ"));
+         editor.Page()->SelectItem(text);
+         s.Check(&editor, QStringLiteral("デザインエディタ > 文章"));
          editor.PageRight->setCurrentIndex(1);
          s.Check(&editor, QStringLiteral("デザインエディタ > キャンバス"));
-       }},
+       },
+       QStringLiteral("design_editor")},
       // The design editor's panes at the editor's pane width, each kind of item's sheet.
       {QStringLiteral("デザイン > ツール"), [](TLayoutSweep& s) {
          TXvDrawPanel page;
