@@ -230,7 +230,13 @@ TReserveDlg::TReserveDlg(QWidget* parent) : TCustomSmallDlg(parent) {
     connect(e, &QLineEdit::returnPressed, this, [this] { focusNextChild(); });
   }
   connect(ComboSex, &QComboBox::activated, this, [this] { NewCustomerEditChange(); });
-  connect(EditCustomerID, &QLineEdit::returnPressed, this, [this] { EditCustomerIDEnter(); });
+  // The customer is looked up when the number is left, by Return or by Tab (or a click
+  // elsewhere), once per typed number.
+  connect(EditCustomerID, &QLineEdit::editingFinished, this, [this] {
+    if (!EditCustomerID->isModified()) return;
+    EditCustomerID->setModified(false);
+    EditCustomerIDEnter();
+  });
   connect(EditTelSearch, &QLineEdit::returnPressed, this, [this] { EditTelSearchEnter(); });
   ButtonSearch->OnClick = [this](QObject*) { ButtonSearchClick(); };
   ButtonAddMenu->OnClick = [this](QObject*) { ButtonAddMenuClick(); };

@@ -693,7 +693,7 @@ void TDMActionEditor::XvButton1Click() {
   dlg->OnPreview = run;
   dlg->OnPrint = run;
   dlg->Param->Orientation = 0;
-  dlg->Param->JobTitle = HeaderText();
+  dlg->Param->JobTitle = CampaignPrintTitle(QStringLiteral("はがきデザインの印刷"));
   dlg->Execute();
 }
 

@@ -10,6 +10,7 @@
 #include "ui/dates/XvDatePicker.h"
 #include "ui/forms/FormUtility.h"
 
+#include <algorithm>
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
@@ -122,8 +123,6 @@ TStaffEditor::TStaffEditor(QWidget* parent) : TCustomSmallDlg(parent), FStaff(TS
   ComboShop->setObjectName(QStringLiteral("ComboShop"));
   ComboRank = new QComboBox(PanelGeneral);
   ComboRank->setObjectName(QStringLiteral("ComboRank"));
-  // Filled each time the editor opens: as wide as the longest shop or rank then.
-  for (QComboBox* box : {ComboShop, ComboRank}) box->setSizeAdjustPolicy(QComboBox::AdjustToContents);
   CBoxIsEverywhere = new QCheckBox(QStringLiteral("全店舗に表示する"), PanelGeneral);
   CBoxIsEverywhere->hide();
   g->addWidget(new QLabel(QStringLiteral("ID"), PanelGeneral), 0, 0);
@@ -372,6 +371,12 @@ void TStaffEditor::LoadControls() {
   ComboRank->setCurrentIndex(0);
   for (int i = 1; i < ComboRank->count(); ++i)
     if (ItemObject(ComboRank, i) == FStaff->Rank) ComboRank->setCurrentIndex(i);
+  // The panel's columns leave the lists the room of their longest entry.
+  for (QComboBox* box : {ComboShop, ComboRank}) {
+    int widest = 0;
+    for (int i = 0; i < box->count(); ++i) widest = std::max(widest, box->fontMetrics().horizontalAdvance(box->itemText(i)));
+    box->setMinimumWidth(widest + 36);
+  }
   CBoxIsEverywhere->setChecked(FStaff->IsEverywhere);
   const TAddress* a = FStaff->Address();
   EBoxPostNo1->setText(a->PostNo1());

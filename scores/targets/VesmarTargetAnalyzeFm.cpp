@@ -11,6 +11,8 @@
 #include "scores/model/VesmarScores.h"
 #include "scores/targets/VesmarMonthlyDataListFm.h"
 #include "scores/targets/VesmarMonthlyDm.h"
+#include "ui/controls/ChartNumbers.h"
+#include "ui/controls/ColumnFit.h"
 #include "ui/controls/StringGrid.h"
 #include "ui/forms/FormUtility.h"
 #include "ui/printing/CellPaint.h"
@@ -207,6 +209,7 @@ TFormTargetAnalyze::TFormTargetAnalyze(QWidget* parent) : TFormCustomTermAnalyze
   top->addWidget(GridTotal, 0, Qt::AlignTop);
 
   auto* chart = new QChart;
+  LocalizeChartNumbers(chart);
   chart->legend()->setAlignment(Qt::AlignRight);
   chart->setMargins(QMargins(2, 2, 2, 2));
   ChartData = new QChartView(chart, SheetData);
@@ -229,9 +232,14 @@ TFormTargetAnalyze::TFormTargetAnalyze(QWidget* parent) : TFormCustomTermAnalyze
   chart->addSeries(FBars);
   chart->addSeries(Series1);
   chart->addSeries(Series3);
+  // A label every fifth day (32 labels do not fit the chart's width and are shortened to
+  // "…"); a grid line still stands at every day.
   auto* axisX = new QValueAxis;
   axisX->setRange(0, 31);
-  axisX->setTickCount(32);
+  axisX->setTickType(QValueAxis::TicksDynamic);
+  axisX->setTickAnchor(0);
+  axisX->setTickInterval(5);
+  axisX->setMinorTickCount(4);
   axisX->setLabelFormat(QStringLiteral("%d"));
   auto* axisY = new QValueAxis;
   axisY->setLabelFormat(QStringLiteral("%.0f"));
@@ -471,6 +479,8 @@ void TFormTargetAnalyze::LoadData() {
       for (int r : {int(RowDailyResult), int(RowDailyDiff), int(RowRunningResult), int(RowRunningDiff)})
         g->SetCells(c, r, QStringLiteral("-"));
     }
+    // The running rows reach the month's total: the day is as wide as its widest figure.
+    FitColumnToTexts(g, c, 60);
   }
 
   // The summary.

@@ -186,7 +186,7 @@ TEST_F(DMEditorTest, TheMediumSwitchesPagesButtonsAndColumnsAndOkHandsBackTheEdi
     EXPECT_EQ(d.ButtonSelect->toolTip(), QStringLiteral("特定の条件で一括選択します"));
     EXPECT_FALSE(d.ButtonConfig->isEnabled());
     d.CBoxShowAll->setChecked(true);
-    EXPECT_EQ(d.GridCustomers->ColWidths(6), 60) << "everything shown";
+    EXPECT_EQ(d.GridCustomers->ColWidths(6), 76) << "everything shown, the postal code whole";
     d.CBoxShowAll->setChecked(false);
 
     d.EBoxTitle->setText(QString());
