@@ -3,6 +3,7 @@
 #include "core/model/ShopClasses.h"
 #include "core/model/ValueTables.h"
 #include "core/settings/VesmarEnvironments.h"
+#include "core/support/StoreChanges.h"
 #include "platform/rtl/DateUtils.h"
 #include "platform/rtl/Formats.h"
 #include "scores/evaluation/VesmarEstimateDm.h"
@@ -14,6 +15,7 @@
 #include "ui/printing/VesmarPrintDlg.h"
 
 #include <QComboBox>
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
@@ -40,6 +42,7 @@ TFormEstimateTotal::TFormEstimateTotal(QWidget* parent)
   setObjectName(QStringLiteral("FormEstimateTotal"));
   SetCaption(QStringLiteral("評価表集計"));
   ButtonExport->SetCaption(QStringLiteral("CSV出力"));
+  WatchStores({QString::fromLatin1(kStoreEvaluationTemplates), QString::fromLatin1(kStoreEvaluationSheets)});
 
   PageMain = new QTabWidget(ClientArea);
   PageMain->setObjectName(QStringLiteral("PageMain"));
@@ -114,6 +117,12 @@ void TFormEstimateTotal::InitControls() {
   TFormCustomTermAnalyze::InitControls();
   SetTermMode(1);
   SetTaxType(0);
+  LoadTemplates();
+}
+
+void TFormEstimateTotal::LoadTemplates() {
+  const int shownID = CurrentTemplate() ? CurrentTemplate()->ID() : 0;
+  FTable.reset();  // keyed by the templates read before
   try {
     GetDModuleEstimate()->LoadCategories(FCategories.get());
     GetDModuleEstimate()->LoadEstimations(FCategories.get());
@@ -124,10 +133,20 @@ void TFormEstimateTotal::InitControls() {
   }
   FFilling = true;
   while (TabsTemplate->count() > 0) TabsTemplate->removeTab(0);
-  for (TEstimateDocument* t : *FTemplates)
-    TabsTemplate->setTabData(TabsTemplate->addTab(t->GetCaption()), QVariant::fromValue<void*>(t));
-  if (TabsTemplate->count() > 0) TabsTemplate->setCurrentIndex(0);
+  int shown = 0;
+  for (TEstimateDocument* t : *FTemplates) {
+    const int tab = TabsTemplate->addTab(t->GetCaption());
+    TabsTemplate->setTabData(tab, QVariant::fromValue<void*>(t));
+    if (t->ID() == shownID) shown = tab;
+  }
+  if (TabsTemplate->count() > 0) TabsTemplate->setCurrentIndex(shown);
   FFilling = false;
+}
+
+void TFormEstimateTotal::StoresChanged() {
+  // Sheets written on 評価入力 or templates changed on 評価表管理: read the month again.
+  LoadTemplates();
+  RunLoadData();
 }
 
 void TFormEstimateTotal::UpdateTitle() {
@@ -190,11 +209,17 @@ void TFormEstimateTotal::FillTotalGrid() {
   GridTotal->SetColWidths(0, 100);
   FKinds = QList<int>(GridTotal->ColCount(), 0);
   static const char16_t* const kinds[] = {u"合計", u"評価数", u"平均"};
+  QFont bold = GridTotal->font();
+  bold.setBold(true);
+  const QFontMetrics header(bold);
   for (int t = 0; t < templates; ++t)
     for (int k = 0; k < 3; ++k) {
       const int col = 1 + t * 3 + k;
       FKinds[col] = k + 1;
-      GridTotal->SetColWidths(col, k == 0 ? 64 : 52);
+      // The template's name stands in its first column: a long name widens it rather than
+      // being cut.
+      GridTotal->SetColWidths(
+          col, k == 0 ? std::max(64, header.horizontalAdvance(FTemplates->GetItem(t)->GetCaption()) + 12) : 52);
       if (k == 0) GridTotal->SetCells(col, 0, FTemplates->GetItem(t)->GetCaption());
       GridTotal->SetObjects(col, 0, FTemplates->GetItem(t));
       GridTotal->SetCells(col, 1, QString::fromUtf16(kinds[k]));

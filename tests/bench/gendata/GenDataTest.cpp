@@ -2,6 +2,7 @@
 // every generated slip loads back through the slip module as it was saved (the check list's
 // dump in the change log); the counters of Locks.ini and the next new numbers follow the
 // generated data; a folder that holds data is refused.
+#include "bench/gen/GenDataToday.h"
 #include "bench/gen/VesmarGenData.h"
 #include "support/Installation.h"
 #include "support/TestSupport.h"
@@ -20,6 +21,9 @@
 #include "platform/db/DbSession.h"
 #include "slips/storage/VesmarSlipDm.h"
 #include "slips/utils/VesmarSlipUtils.h"
+#include "salary/ledger/VesmarStaffSalaryListFm.h"
+#include "platform/rtl/Formats.h"
+#include "ui/controls/StringGrid.h"
 
 #include <QCryptographicHash>
 
@@ -240,6 +244,55 @@ TEST_F(GenDataSlips, TodaysInShopSlipsLoadFromTheInShopTables) {
   }
 }
 
+// Last month's salary (February, the clock being in March): every active staff member has a
+// stored slip of the generated system with figures; on the month's slip list 差引支給額 is
+// 総支給額 less 控除計; and each slip's amounts are what its rules make of the database: the
+// base salary of the member's rank, 10 % of his technique sales of the score month (January,
+// every visit), 5 % of the gross as the deduction, in whole yen.
+TEST_F(GenDataSlips, LastMonthsSalarySlipsHaveFiguresAndTheListsNetIsGrossLessDeductions) {
+  GenDataTestOpen open(Folder->Path());
+  TFormStaffSalaryList* page = GetFormStaffSalaryList();
+  page->SetMonth(2026, 2);
+  const TStringGrid* g = page->GridData;
+  const QStringList header = [g] {
+    QStringList cells;
+    for (int c = 0; c < g->ColCount(); ++c) cells << g->Cells(c, 0);
+    return cells;
+  }();
+  ASSERT_EQ(header, QStringList({u"ID"_qs, u"氏名"_qs, u"交通費"_qs, u"総支給額"_qs, u"所得税"_qs, u"控除計"_qs, u"差引支給額"_qs}));
+  const auto yen = [g](int col, int row) { return QString(g->Cells(col, row)).remove(u',').toLongLong(); };
+  ASSERT_EQ(g->RowCount() - 1, ActiveStaffList->Count());
+  const TVesmarSalaryProject* project = page->ListProject();
+  for (int r = 1; r < g->RowCount(); ++r) {
+    const int staffID = g->Cells(0, r).toInt();
+    SCOPED_TRACE(staffID);
+    const long long gross = yen(3, r), deductions = yen(5, r), net = yen(6, r);
+    EXPECT_GT(gross, 0);
+    EXPECT_GT(deductions, 0);
+    EXPECT_EQ(net, gross - deductions);
+    EXPECT_EQ(yen(4, r), deductions);
+    const TQaSalarySlip* slip = project->Slips()->FindByID(QString::number(staffID));
+    ASSERT_NE(slip, nullptr);
+    const auto amount = [slip](const char16_t* caption) {
+      return slip->Rows()->FindByCaption(QString::fromUtf16(caption))->Value;
+    };
+    const double tech = open.Session()
+                            .SelectValue(QStringLiteral("SELECT TOTAL(TechSalesWithoutTax) FROM Slip_V WHERE StaffID=? "
+                                                        "AND \"Date\">=? AND \"Date\"<?"),
+                                         {staffID, EncodeDate(2026, 1, 1), EncodeDate(2026, 2, 1)})
+                            .toDouble();
+    const TStaff* member = static_cast<const TStaff*>(ActiveStaffList->FindByID(staffID));
+    ASSERT_TRUE(member && member->Rank);
+    const int rank = member->Rank->ID();
+    EXPECT_EQ(amount(u"基本給"), Currency(rank == 1 ? 300000 : rank == 2 ? 260000 : rank == 3 ? 230000 : 190000));
+    EXPECT_EQ(amount(u"技術歩合"), Currency::FromRaw(static_cast<int64_t>(std::llround(tech * 0.1 * 10000))));
+    EXPECT_EQ(amount(u"総支給額"), amount(u"基本給") + amount(u"技術歩合"));
+    EXPECT_EQ(amount(u"所得税"), Currency(static_cast<long long>(std::llround(amount(u"総支給額").ToDouble())) * 5 / 100));
+    EXPECT_EQ(FormatCurr(u",0"_qs, amount(u"差引支給額")), g->Cells(6, r)) << "the slip's own net agrees";
+  }
+  delete page;
+}
+
 TEST_F(GenDataSlips, CountersAndNextNumbersFollowTheData) {
   // A folder of its own: the slip saved at the end would change the others' folder.
   TempFolder own;
@@ -339,6 +392,38 @@ TEST_F(GenDataSlips, WhatTheStaffReportsRead) {
       << "one staff member: the whole line";
 }
 
+// What the score pages read: the PC's roles put the team reports on the menus (the register
+// INI adds the goods register), and one evaluation template with last month's sheets, each
+// staff member rating himself and the next colleague of his shop.
+TEST_F(GenDataSlips, WhatTheScorePagesRead) {
+  const auto roles = [](const QString& ini) {
+    QFile f(ini);
+    EXPECT_TRUE(f.open(QIODevice::ReadOnly)) << ini.toStdString();
+    const QString text = QString::fromLatin1(f.readAll());
+    return text.mid(text.indexOf(QStringLiteral("[ApplicationKind]"))).section(u'[', 1, 1).simplified();
+  };
+  EXPECT_EQ(roles(Folder->Path() + QStringLiteral("/Vesmar_J.ini")),
+            QStringLiteral("ApplicationKind] FRONT=1 ADMIN=1 OFFICE=0 GVX=1 GOODSSTORE=0 SALARY=1 MARZEL=0"));
+  EXPECT_EQ(roles(Folder->Path() + QStringLiteral("/") + QLatin1String(GenDataRegisterIniName)),
+            QStringLiteral("ApplicationKind] FRONT=1 ADMIN=1 OFFICE=0 GVX=1 GOODSSTORE=1 SALARY=1 MARZEL=0"));
+  GenDataTestOpen open(Folder->Path());
+  auto count = [&](const char* sql) { return open.Int(QString::fromUtf8(sql)); };
+  EXPECT_EQ(count("SELECT COUNT(DISTINCT TemplateID) FROM Est_Tmp WHERE Status = 0"), 1);
+  EXPECT_EQ(count("SELECT COUNT(*) FROM Est_Tmp"), 6);
+  EXPECT_EQ(count("SELECT COUNT(*) FROM Est_Tmp T LEFT JOIN Est_Item I ON I.EstimationID = T.EstimationID "
+                  "WHERE I.EstimationID IS NULL OR I.CategoryID <> T.CategoryID"),
+            0)
+      << "every item of the template is in the catalogue, in its category";
+  const int key = 202602;  // the month before the generator's today, 2026-03-10
+  EXPECT_EQ(count("SELECT COUNT(DISTINCT ResultID) FROM Est_Res"), 1);
+  const int staff = count("SELECT COUNT(*) FROM Staff WHERE StaffID > 0");
+  EXPECT_EQ(open.Int(QStringLiteral("SELECT COUNT(DISTINCT WriterID || '-' || TargetID) FROM Est_Res WHERE ResultID = %1")
+                         .arg(key)),
+            2 * staff);
+  EXPECT_EQ(count("SELECT COUNT(*) FROM Est_Res WHERE WriterID = TargetID"), 6 * staff);
+  EXPECT_EQ(count("SELECT COUNT(*) FROM Est_Res WHERE \"Value\" NOT BETWEEN 1 AND 5"), 0);
+}
+
 // What the counter and the goods pages read, on a folder with stock: every staff member takes
 // reservations, the coming days are booked without two appointments of one member at once and
 // today's from now on only, today's slips' staff have come in, a share of the slips are goods
@@ -389,21 +474,32 @@ TEST(GenDataFolder, TheBookTheAttendanceTheSharesAndTheStockLookLikeASalonsOwn) 
   EXPECT_EQ(count("SELECT MAX(C) FROM (SELECT COUNT(*) AS C FROM Resev_Mn GROUP BY ShopID, ReservedID)"), 2)
       << "one menu or two";
 
-  // Today's time cards: exactly the staff of today's slips, in before the first of them.
-  const char* servedToday =
+  // Today's time cards: exactly the staff of today's slips and today's reservations, in
+  // before now and before the first of their slips; the booked staff have a working shift
+  // planned on each day they are booked.
+  const char* worksToday =
       "SELECT StaffID FROM Slip_V WHERE \"Date\"=? AND StaffID>0 UNION SELECT StaffID FROM \"_Slip_V\" WHERE "
-      "\"Date\"=? AND StaffID>0";
-  ASSERT_GT(count((std::string("SELECT COUNT(*) FROM (") + servedToday + ")").c_str(), {today, today}), 0);
-  EXPECT_EQ(report.Attendance, count((std::string("SELECT COUNT(*) FROM (") + servedToday + ")").c_str(), {today, today}));
-  EXPECT_EQ(count((std::string("SELECT COUNT(*) FROM D_Staff WHERE \"Date\"=? AND InTime>0 AND StaffID IN (") +
-                   servedToday + ")")
+      "\"Date\"=? AND StaffID>0 UNION SELECT StaffID FROM Resev_V WHERE \"Date\"=? AND StaffID>0";
+  const int working = count((std::string("SELECT COUNT(*) FROM (") + worksToday + ")").c_str(), {today, today, today});
+  ASSERT_GT(working, count("SELECT COUNT(DISTINCT StaffID) FROM Slip_V WHERE \"Date\"=? AND StaffID>0", {today}))
+      << "staff booked today beside those who served";
+  EXPECT_EQ(report.Attendance, working);
+  EXPECT_EQ(count((std::string("SELECT COUNT(*) FROM D_Staff WHERE \"Date\"=? AND InTime>0 AND InTime<=? AND "
+                               "StaffID IN (") +
+                   worksToday + ")")
                       .c_str(),
-                  {today, today, today}),
+                  {today, GenDataTestNow - today, today, today, today}),
             report.Attendance);
   EXPECT_EQ(count("SELECT COUNT(*) FROM D_Staff D JOIN Slip_V V ON V.StaffID=D.StaffID AND V.\"Date\"=D.\"Date\" JOIN "
                   "Slip S ON S.ShopID=V.ShopID AND S.SlipID=V.SlipID WHERE D.\"Date\"=? AND D.InTime>S.InTime-?",
                   {today, today}),
             0);
+  EXPECT_EQ(count("SELECT COUNT(*) FROM (SELECT DISTINCT ShopID, StaffID, \"Date\" FROM Resev_V WHERE StaffID>0) V WHERE "
+                  "NOT EXISTS (SELECT 1 FROM Schedule_Staff P WHERE P.ShopID=V.ShopID AND P.StaffID=V.StaffID AND "
+                  "P.\"Date\"=V.\"Date\" AND P.Shift=0)"),
+            0);
+  EXPECT_EQ(count("SELECT COUNT(*) FROM Schedule_Staff"),
+            count("SELECT COUNT(*) FROM (SELECT DISTINCT ShopID, StaffID, \"Date\" FROM Resev_V WHERE StaffID>0)"));
 
   // Shares: some slips are goods only, some book the next visit, neither all.
   const int slips = count("SELECT COUNT(*) FROM Slip_R");
@@ -428,6 +524,57 @@ TEST(GenDataFolder, TheBookTheAttendanceTheSharesAndTheStockLookLikeASalonsOwn) 
                   "AND O.\"Date\"<COALESCE((SELECT MIN(N.\"Date\") FROM Stock N WHERE N.ShopID=I.ShopID AND "
                   "N.ItemID=I.ItemID AND N.InCount>0 AND N.\"Date\">I.\"Date\"), 1e9)) NOT BETWEEN 6 AND 11"),
             0);
+}
+
+// A check-in of today lies in the open salon before now: n minutes back from now (from the
+// closing time once closed), none before the 10:00 opening.
+TEST(GenDataToday, CheckInTimesOfTheOpenSalon) {
+  const TDateTime day = EncodeDate(2026, 3, 10);
+  struct Row {
+    int NowMinute, Ago, WantMinute;  // -1: none
+  };
+  const Row rows[] = {{7 * 60 + 42, 20, -1}, {10 * 60 + 19, 20, -1}, {10 * 60 + 20, 20, 10 * 60},
+                      {15 * 60, 40, 14 * 60 + 20}, {22 * 60, 20, 18 * 60 + 40}};
+  for (const Row& row : rows) {
+    const TDateTime time = GenDataTodayCheckInTime(day, day + row.NowMinute / 1440.0, row.Ago);
+    if (row.WantMinute < 0)
+      EXPECT_EQ(time, 0) << row.NowMinute;
+    else
+      EXPECT_EQ(std::lround((time - day) * 1440), row.WantMinute) << row.NowMinute;
+  }
+}
+
+// Nothing of today lies after the clock: before the salon opens (07:42) there are no visits,
+// no customers in the shop and no time cards of today; in the afternoon the settled visits
+// are over, the customers in the shop came in since the opening, and the staff clocked in
+// before now. Every customer who came keeps the day of her latest slip.
+TEST(GenDataFolder, TodayLiesBeforeTheClockAndTheCustomersKeepTheirLastVisit) {
+  for (const int minute : {7 * 60 + 42, 15 * 60}) {
+    SCOPED_TRACE(minute);
+    TempFolder f;
+    TGenDataOptions o = GenDataTestOptions(3);
+    o.Days = 10;
+    o.Customers = 150;
+    o.InShopSlips = 3;
+    o.Now = EncodeDate(2026, 3, 10) + minute / 1440.0;
+    const TGenDataReport report = GenerateSalonFolder(f.Path(), o);
+    GenDataTestOpen open(f.Path());
+    auto count = [&](const char* sql, const QVariantList& params = {}) { return open.Int(QString::fromUtf8(sql), params); };
+    const TDateTime today = std::floor(o.Now);
+    const bool opened = minute >= 10 * 60;
+    EXPECT_EQ(count("SELECT COUNT(*) FROM Slip WHERE \"Date\"=? AND (InTime>? OR OutTime>?)", {today, o.Now, o.Now}), 0);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM Slip WHERE \"Date\"=?", {today}) > 0, opened) << "settled today";
+    EXPECT_EQ(report.InShopSlips, opened ? 6 : 0);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM \"_Slip\" WHERE InTime>? OR InTime<?", {o.Now, today + 10 / 24.0}), 0);
+    EXPECT_EQ(report.Attendance > 0, opened);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM D_Staff WHERE \"Date\"=? AND InTime>?", {today, o.Now - today}), 0);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM D_Staff WHERE \"Date\"=? AND InTime>0", {today}), report.Attendance);
+    EXPECT_GT(count("SELECT COUNT(*) FROM Schedule_Staff WHERE \"Date\"=?", {today}), 0) << "booked today";
+    EXPECT_EQ(count("SELECT COUNT(*) FROM Customer C WHERE C.CustomerID>0 AND EXISTS (SELECT 1 FROM Slip_R R WHERE "
+                    "R.CustomerShopID=C.ShopID AND R.CustomerID=C.CustomerID) AND (C.LastDate IS NULL OR C.LastDate<>"
+                    "(SELECT MAX(R.\"Date\") FROM Slip_R R WHERE R.CustomerShopID=C.ShopID AND R.CustomerID=C.CustomerID))"),
+              0);
+  }
 }
 
 }  // namespace

@@ -9,7 +9,9 @@
 #include "core/settings/VesmarEnvironments.h"
 #include "customers/editor/CustomerEditorSupport.h"
 #include "customers/search/VesmarSearch.h"
+#include "database/DModuleNew.h"
 #include "mail/campaigns/VesmarDMActionEditorFm.h"
+#include "customers/data/DModuleLastVisit.h"
 #include "mail/campaigns/VesmarDMListDlg.h"
 #include "mail/campaigns/VesmarDmPurposeDlgFm.h"
 #include "mail/campaigns/VesmarMailTemplateGalleryDlg.h"
@@ -448,6 +450,30 @@ TEST_F(DMEditorTest, RecipientRowsShowTheirCellsMaskedWhileHiddenAndGreyWhenUnti
   Environment->Security.HideCustomerAccess = false;
 }
 
+// Recipients taken from a list that does not carry the last visit (a day's reservations)
+// show it all the same: the editor looks up those without one; a recipient that has one
+// keeps it.
+TEST_F(DMEditorTest, RecipientsWithoutTheirLastVisitShowItFromTheVisits) {
+  F.AddVisit(1, 1, 1, 4, EncodeDate(2024, 5, 20));
+  F.Exec(QStringLiteral("UPDATE Slip_V SET StaffID = 11 WHERE CustomerID = 4"));
+  F.AddVisit(1, 2, 1, 5, EncodeDate(2024, 5, 21));
+  {
+    TDModuleNew creator(F.Customers().DataFolder(), [](const QString&) {}, {7, 1});
+    for (const char* table : {"Slip_R.db", "Slip_Ap.db"}) creator.CreateTableIfMissing(QString::fromLatin1(table));
+  }
+  ASSERT_EQ(GetDModuleLastVisit()->BuildCustomerLastVisitData(), 0);
+  Add(1, 4);
+  Add(1, 5)->LastDate = EncodeDate(2024, 1, 9);
+  Add(1, 6);
+  Run([](TDMActionEditor& d) {
+    auto cells = [&](int row) { return QStringList{d.GridCustomers->Cells(14, row), d.GridCustomers->Cells(15, row)}; };
+    EXPECT_EQ(cells(1), (QStringList{QStringLiteral("2024/05/20"), QStringLiteral("佐藤 一郎")}));
+    EXPECT_EQ(cells(2), (QStringList{QStringLiteral("2024/01/09"), QString()}));
+    EXPECT_EQ(cells(3), (QStringList{QString(), QString()})) << "no visit";
+    d.ButtonCancel->Click();
+  });
+}
+
 TEST_F(DMEditorTest, AddingTheSameSearchTwiceAddsNobodyButRunsTheRulesAgain) {
   F.AddCustomer(1, 7, QStringLiteral("新井"), QStringLiteral("n@x.example"));
   F.AddCustomer(2, 7, QStringLiteral("別店"), QStringLiteral("m@x.example"));
@@ -738,6 +764,25 @@ TEST_F(DMEditorTest, TheExportKeepsMaskedCellsMaskedAndTheUnlockTakesTheSaltedPa
   EXPECT_FALSE(lines[1].contains(QStringLiteral("03-0000-0000"))) << "e-mail campaigns leave the telephone out";
   EXPECT_TRUE(lines[1].endsWith(QStringLiteral(",1,1-1"))) << lines[1].toStdString();
   Environment->Security.CustomerAccessUnlocked = false;
+}
+
+// A recipient whose name a spreadsheet would run as a formula is exported as text.
+TEST_F(DMEditorTest, TheExportWritesWhatASpreadsheetWouldRunAsText) {
+  Add(1, 1, QStringLiteral("=HYPERLINK(\"http://x.example/\",\"予約\")"));
+  Add(1, 2, QStringLiteral("@SUM(1+1)"));
+  Campaign->MediaType = dmPostCard;
+  const QString csv = F.Customers().File(QStringLiteral("names.csv"));
+  Run([&](TDMActionEditor& d) {
+    Dialogs.Push(TDialogAnswer::Choice(TDialogKind::SaveFile, csv));
+    d.ButtonExport->Click();
+    d.ButtonCancel->Click();
+  });
+  const QString text = FromCp932(ReadBytes(csv));
+  EXPECT_TRUE(text.contains(QStringLiteral("\"'=HYPERLINK(\"\"http://x.example/\"\",\"\"予約\"\")"))) << text.toStdString();
+  EXPECT_TRUE(text.contains(QStringLiteral("\"'@SUM(1+1)"))) << text.toStdString();
+  for (const QString& line : text.split(QStringLiteral("\r\n"), Qt::SkipEmptyParts))
+    for (const QString& cell : line.split(u','))
+      EXPECT_FALSE(cell.startsWith(u'=') || cell.startsWith(u'@') || cell.startsWith(QStringLiteral("\"="))) << cell.toStdString();
 }
 
 TEST_F(DMEditorTest, TheTelephoneListPrintsTheSelectedRecipientsThroughTheCustomerPart) {

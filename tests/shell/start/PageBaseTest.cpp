@@ -2,6 +2,7 @@
 // refused pages, Back, the cover panel, the tool bar and the hint line.
 
 #include "ui/pages/FormCustomChild.h"
+#include "core/support/StoreChanges.h"
 #include "platform/rtl/TextLiterals.h"
 
 #include "platform/sys/XvWTSUtils.h"
@@ -11,7 +12,9 @@
 
 #include <QApplication>
 #include <QStatusTipEvent>
+#include <QTabBar>
 #include <QTest>
+#include <QVBoxLayout>
 
 #include <gtest/gtest.h>
 
@@ -39,6 +42,11 @@ class TTestPage : public TFormCustomChild {
   void FormActivate() override {
     ++Activations;
     TFormCustomChild::FormActivate();
+  }
+  int Reads = 0;  // StoresChanged calls
+  void StoresChanged() override {
+    ++Reads;
+    TFormCustomChild::StoresChanged();
   }
   TXvButton* AddToolButton(const QString& name, int helpContext, int left) {
     auto* b = new TXvButton(ToolBar);
@@ -106,6 +114,56 @@ TEST_F(PageBase, BackReturnsToTheCallingPageAndRefreshesIt) {
   EXPECT_EQ(ActivePage(), c);
 }
 
+// A page that shows what other pages store reads again when it is shown (or returned to) after
+// one of its stores changed: once per change, before UpdatePage, and never for a store it does
+// not watch or a change it has read itself.
+TEST_F(PageBase, APageReadsAgainWhenShownAfterAWatchedStoreChanged) {
+  TTestPage* a = NewPage("目標と実績");
+  TTestPage* b = NewPage("目標入力");
+  const QString watched = U("試験の目標");
+  a->WatchStores({watched, U("試験の評価")});
+  ShowPage(a, nullptr);
+  EXPECT_EQ(a->Reads, 0) << "nothing changed since the page was made";
+  ShowPage(b, a);
+  MarkStoreChanged(U("試験のほかの表"));
+  b->ButtonBack->Click();
+  EXPECT_EQ(a->Reads, 0) << "a store the page does not show";
+  ShowPage(b, a);
+  MarkStoreChanged(watched);
+  MarkStoreChanged(watched);
+  EXPECT_TRUE(a->WatchedStoresChanged());
+  b->ButtonBack->Click();
+  EXPECT_EQ(a->Reads, 1) << "two saves, one reading";
+  EXPECT_EQ(a->Refreshes, 3);
+  EXPECT_FALSE(a->WatchedStoresChanged());
+  ShowPage(a, nullptr);
+  EXPECT_EQ(a->Reads, 1);
+  // What the page read itself after its own save is not read again.
+  MarkStoreChanged(U("試験の評価"));
+  a->NoteStoresRead();
+  ShowPage(a, nullptr);
+  EXPECT_EQ(a->Reads, 1);
+  EXPECT_FALSE(b->WatchedStoresChanged()) << "a page that watches nothing";
+}
+
+// Tabs added while the page was hidden, after its layout had placed the empty tab bar, are in
+// view when the page is shown.
+TEST_F(PageBase, ATabBarFilledWhileThePageWasHiddenIsShownWithItsTabs) {
+  TTestPage* a = NewPage("評価表管理");
+  auto* layout = new QVBoxLayout(a->ClientArea);
+  auto* bar = new QTabBar(a->ClientArea);
+  layout->addWidget(bar);
+  layout->addWidget(new QWidget(a->ClientArea), 1);
+  ShowPage(a, nullptr);
+  QCoreApplication::processEvents();
+  a->hide();
+  for (const char* caption : {"未分類", "規律", "積極性"}) bar->addTab(U(caption));
+  ShowPage(a, nullptr);
+  QCoreApplication::processEvents();
+  EXPECT_GT(bar->height(), 10);
+  EXPECT_TRUE(bar->rect().contains(bar->tabRect(2)));
+}
+
 TEST_F(PageBase, RefusedPageIsNotShownAndTheMessagePageSaysWhy) {
   TTestPage* a = NewPage("本日");
   TTestPage* refused = NewPage("給与");
@@ -164,6 +222,34 @@ TEST_F(PageBase, ToolButtonsSortByHelpContextThenLeftPosition) {
   EXPECT_EQ(b->ButtonHelp->Caption(), U("説明"));
   EXPECT_TRUE(b->ToolBar->isVisible());
   EXPECT_TRUE(b->LabelHint->isVisible());
+}
+
+// A disabled tool button with neither caption nor picture is a gap between groups: it keeps
+// its place and draws nothing (the tool bar shows through); a disabled button with a caption
+// and an enabled one without stay buttons.
+TEST_F(PageBase, ADisabledToolButtonWithoutCaptionIsAGap) {
+  TTestPage* a = NewPage("A");
+  TTestPage* b = NewPage("B");
+  TXvButton* spacer = b->AddToolButton(QStringLiteral("ButtonSpacer"), 20, 0);
+  spacer->SetCaption(QString());
+  spacer->setEnabled(false);
+  TXvButton* disabled = b->AddToolButton(QStringLiteral("ButtonDisabled"), 30, 0);
+  disabled->setEnabled(false);
+  TXvButton* blank = b->AddToolButton(QStringLiteral("ButtonBlank"), 40, 0);
+  blank->SetCaption(QString());
+  ShowPage(a, nullptr);
+  ShowPage(b, a);
+  EXPECT_TRUE(spacer->Gap());
+  EXPECT_FALSE(disabled->Gap());
+  EXPECT_FALSE(blank->Gap());
+  EXPECT_TRUE(b->ToolButtonsInOrder().contains(spacer)) << "the gap keeps its place";
+  const QImage bar = b->ToolBar->grab().toImage();
+  const QPoint middle = spacer->geometry().center();
+  EXPECT_EQ(bar.pixelColor(middle), bar.pixelColor(QPoint(middle.x(), spacer->geometry().top() + 2)));
+  EXPECT_EQ(bar.pixelColor(spacer->geometry().topLeft() + QPoint(1, 1)), bar.pixelColor(middle))
+      << "no frame is drawn";
+  const QPoint inDisabled = disabled->geometry().topLeft() + QPoint(1, 1);
+  EXPECT_NE(bar.pixelColor(inDisabled), bar.pixelColor(middle)) << "the disabled button with a caption keeps its frame";
 }
 
 TEST_F(PageBase, ToolBarWithOnlyHiddenButtonsHidesItselfAndTheHintLine) {
