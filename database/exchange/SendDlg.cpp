@@ -640,7 +640,7 @@ bool TSendDlg::Run() {
     LabelResult->setText((PageMode == 2 ? QStringLiteral("バックアップ作成は完了しました。\n")
                                         : QStringLiteral("データ作成は完了しました。\n")) +
                          (noServer && !AutoRun ? FtpServerNotSetText() + u'\n' : QString()) +
-                         QStringLiteral("「完了」ボタンを押してください。"));
+                         (AutoRun ? QString() : QStringLiteral("「完了」ボタンを押してください。")));
     if (noServer) {
       LogLines << QString() << QStringLiteral("送信先の FTP サーバーが設定されていないため、送信しませんでした");
       PanelSendData->setVisible(false);

@@ -33,6 +33,7 @@
 #include <QPointer>
 #include <QSignalBlocker>
 #include <QTabWidget>
+#include <QCategoryAxis>
 #include <QValueAxis>
 #include <QVBoxLayout>
 
@@ -235,15 +236,13 @@ TFormTargetAnalyze::TFormTargetAnalyze(QWidget* parent) : TFormCustomTermAnalyze
   chart->addSeries(FBars);
   chart->addSeries(Series1);
   chart->addSeries(Series3);
-  // A label every fifth day (32 labels do not fit the chart's width and are shortened to
-  // "…"); a grid line still stands at every day.
-  auto* axisX = new QValueAxis;
+  // The days 0 to 31, labelled on the first and every fifth day (32 labels do not fit the
+  // chart's width and were shortened to "…").
+  auto* axisX = new QCategoryAxis;
   axisX->setRange(0, 31);
-  axisX->setTickType(QValueAxis::TicksDynamic);
-  axisX->setTickAnchor(0);
-  axisX->setTickInterval(5);
-  axisX->setMinorTickCount(4);
-  axisX->setLabelFormat(QStringLiteral("%d"));
+  axisX->setStartValue(0);
+  axisX->setLabelsPosition(QCategoryAxis::AxisLabelsPositionOnValue);
+  for (int day : {1, 5, 10, 15, 20, 25, 30}) axisX->append(QString::number(day), day);
   auto* axisY = new QValueAxis;
   axisY->setLabelFormat(QStringLiteral("%.0f"));
   chart->addAxis(axisX, Qt::AlignBottom);

@@ -101,6 +101,8 @@
 #include "scores/model/VesmarGVXClasses.h"
 #include "scores/targets/VesmarMonthlyDataListFm.h"
 #include "scores/targets/VesmarTargetAnalyzeFm.h"
+#include "scores/model/VesmarScores.h"
+#include "scores/targets/VesmarMonthlyDm.h"
 #include "scores/targets/VesmarTargetEditor.h"
 #include "scores/team/VesmarGVXChartFm.h"
 #include "scores/team/VesmarGVXDailyReportFm.h"
@@ -743,6 +745,27 @@ const std::vector<TLayoutSweepWindow>& LayoutSweepWindows() {
       // score chart.
       {QStringLiteral("集計と分析 > 目標と実績"),
        [](TLayoutSweep& s) { s.Walk(GetFormTargetAnalyze(), GetFormAnalyze()); }},
+      // The month's shop target stored as entered, so the day grid runs to the month's totals
+      // and the chart has its axes (figures in the millions).
+      {QStringLiteral("集計と分析 > 目標と実績（目標あり）"),
+       [](TLayoutSweep& s) {
+         const int year = YearOf(Date()), month = MonthOf(Date());
+         auto target = TVesmarScore::NewForOwner(sotShop);
+         target->InitItems();
+         target->SetID(EncodeYearMonth(year, month));
+         target->Status = sisDone;
+         for (const char* caption : {"技術売上", "総売上"})
+           if (TVesmarGeneralItem* item = target->Items()->FindByCaption(QString::fromUtf8(caption)))
+             item->SetValue(TScoreVariant(Currency(12000000)));
+         if (TVesmarGeneralItem* item = target->Items()->FindByCaption(QStringLiteral("客数")))
+           item->SetValue(TScoreVariant(int32_t(1200)));
+         const int shop = CurrentShop ? CurrentShop->ID() : Environment->ShopID;
+         GetDModuleMonthly()->SaveTarget(shop, year, month, target.get());
+         GetFormTargetAnalyze()->RunLoadData();
+         s.ShowPage(GetFormTargetAnalyze(), GetFormAnalyze());
+         GetDModuleMonthly()->DeleteTarget(sotShop, shop, year, month);
+       },
+       QStringLiteral("target_analyze")},
       {QStringLiteral("集計と分析 > 成績チャート（四班）"),
        [](TLayoutSweep& s) {
          s.Walk(GetFormGVXChart(), GetFormAnalyze());
