@@ -151,6 +151,8 @@ std::unique_ptr<QFileDialog> MakeFileDialog(QWidget* parent, const QString& capt
   // Qt's own dialog: the same Japanese texts and filters on every desktop.
   dialog->setOption(QFileDialog::DontUseNativeDialog);
   dialog->setProxyModel(new TFileDialogListModel(dialog.get()));
+  // Room for a salon's folder in the address box and for the dates of the list.
+  dialog->resize(800, 480);
   const QString start = FileDialogStartPath(filter, fileName);
   if (mode == TFileDialogMode::Folder) {
     dialog->setFileMode(QFileDialog::Directory);
