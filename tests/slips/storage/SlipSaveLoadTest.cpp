@@ -642,7 +642,7 @@ TEST_F(SlipSaveLoadTest, TheLastVisitAcrossShopsAndDays) {
   const TDateTime d0 = EncodeDate(2026, 3, 10);
   Folder.Session().ExecNative(F("INSERT INTO Customer (ShopID, CustomerID, FamilyName, LastDate) VALUES (1, 25, ?, "
                                 "NULL), (1, 1, ?, NULL), (1, 27, ?, ?)"),
-                              {U("鈴木"), U("青木"), U("森"), d0});
+                              {U("鈴木"), U("青木"), U("森"), d0 + 3});
   auto stored = [&](int customer) {
     const auto rows = Folder.Session().SelectRows(
         F("SELECT LastDate, LastShopID FROM Customer WHERE ShopID = 1 AND CustomerID = ?"), {customer});
@@ -674,9 +674,11 @@ TEST_F(SlipSaveLoadTest, TheLastVisitAcrossShopsAndDays) {
 
   auto first = save(Masters.Shop, d0 + 2 + 0.5, 1);
   EXPECT_EQ(stored(1), std::make_pair(d0 + 2, 1)) << "the day of a date with a time";
+  ASSERT_GT(dm->SaveSlip(first.get(), false), 0);
+  EXPECT_EQ(stored(1), std::make_pair(d0 + 2, 1)) << "saved again on its day";
   ASSERT_TRUE(dm->DeleteSlip(first.get(), true, false));
   EXPECT_EQ(stored(1), std::make_pair(0.0, 0));
-  EXPECT_EQ(stored(27), std::make_pair(d0, 0)) << "a customer without slips";
+  EXPECT_EQ(stored(27), std::make_pair(d0 + 3, 0)) << "a customer without slips, last seen on a day of the others'";
 }
 
 // A settled save of today that fails puts nothing into the last-visit work tables: they take
