@@ -587,6 +587,17 @@ TEST(GenDataFolder, TodayLiesBeforeTheClockAndTheCustomersKeepTheirLastVisit) {
                                {today, today});
       EXPECT_EQ(report.Attendance, served);
       EXPECT_LT(served, AllStaffList->Count()) << "some member did not serve today";
+      // A member whose only slip of today is in the shop has come in too.
+      TStaff* waiting = nullptr;
+      for (TStaff* member : *AllStaffList)
+        if (!waiting && count("SELECT COUNT(*) FROM D_Staff WHERE \"Date\"=? AND StaffID=? AND InTime>0", {today, member->ID()}) == 0)
+          waiting = member;
+      ASSERT_NE(waiting, nullptr);
+      open.Session().ExecNative(QStringLiteral("INSERT INTO \"_Slip_V\" (ShopID, SlipID, VisitTypeID, \"Date\", StaffID) "
+                                               "VALUES (?, 99999, 1, ?, ?)"),
+                                {waiting->Shop()->ID(), today, waiting->ID()});
+      EXPECT_EQ(GenDataWriteTodayAttendance(today, o.Now), served + 1);
+      EXPECT_EQ(count("SELECT COUNT(*) FROM D_Staff WHERE \"Date\"=? AND StaffID=? AND InTime>0", {today, waiting->ID()}), 1);
       continue;
     }
     EXPECT_GT(count("SELECT COUNT(*) FROM Schedule_Staff WHERE \"Date\"=?", {today}), 0) << "booked today";
