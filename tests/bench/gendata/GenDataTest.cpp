@@ -632,7 +632,11 @@ TEST(GenDataFolder, TodayLiesBeforeTheClockAndTheCustomersKeepTheirLastVisit) {
     }
     EXPECT_GT(count("SELECT COUNT(*) FROM Schedule_Staff WHERE \"Date\"=?", {today}), 0) << "booked today";
     // The same day's cards written at other times of the clock: none before the 10:00
-    // opening, every booked member's from it on, clocked out from 19:30 on.
+    // opening, every member booked today from it on (one member's bookings of today taken
+    // away: booked on other days only, she is not in), clocked out from 19:30 on.
+    open.Session().ExecNative(QStringLiteral("DELETE FROM Resev_V WHERE \"Date\"=? AND StaffID=(SELECT MIN(StaffID) FROM "
+                                             "Resev_V WHERE \"Date\"=?)"),
+                              {today, today});
     const int booked = count("SELECT COUNT(DISTINCT StaffID) FROM Resev_V WHERE \"Date\"=? AND StaffID>0", {today});
     ASSERT_GT(booked, 0);
     struct Row {
