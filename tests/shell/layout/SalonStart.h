@@ -69,6 +69,9 @@ inline void StopSalonMainWindow(TFormVesmarMain* main) {
   // settings): the next start reads them afresh.
   InShopSlipList->Clear();
   DoneSlipList->Clear();
+  // So do the reservation book's day lists: their reservations' previous slips hold menu
+  // lines of the categories the data modules free.
+  ClearReserveDayLists();
   FrontNeedsReload = true;
   KnownInShopSerial = KnownDoneSerial = KnownReserveSerial = 0;
   // The reservation dialog keeps the last reservation, whose lines refer to the menus and
