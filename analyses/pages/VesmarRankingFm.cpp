@@ -3,12 +3,15 @@
 #include "analyses/base/VesmarAnalyzeBaseTools.h"
 #include "analyses/data/VesmarAnalyzeDm.h"
 #include "backoffice/ranking/VesmarRankingDm.h"
+#include "core/model/MenuClasses.h"
 #include "core/model/TaxRules.h"
+#include "core/model/VesmarTechStaffs.h"
 #include "core/settings/VesmarEnvironments.h"
 #include "platform/db/DbQuery.h"
 #include "platform/db/DbSession.h"
 #include "platform/rtl/Colors.h"
 #include "platform/rtl/Formats.h"
+#include "ui/controls/BasisLine.h"
 #include "ui/controls/StringGrid.h"
 #include "ui/forms/FormUtility.h"
 #include "ui/printing/VesmarGridPrinter.h"
@@ -105,10 +108,16 @@ TFormRankingBase::TFormRankingBase(QWidget* parent) : TFormCustomTermAnalyze(par
   SetControlHint(ButtonCloseFields1, QStringLiteral("ツールを閉じます"));
   ButtonCloseFields1->setFixedHeight(26);
   panel->addWidget(ButtonCloseFields1);
+  LabelBasis = MakeBasisLine(ClientArea);
   auto* body = new QHBoxLayout(ClientArea);
   body->setContentsMargins(0, 0, 0, 0);
   body->setSpacing(0);
-  body->addWidget(PageMain, 1);
+  auto* sheets = new QVBoxLayout;
+  sheets->setContentsMargins(0, 0, 0, 0);
+  sheets->setSpacing(0);
+  sheets->addWidget(PageMain, 1);
+  sheets->addWidget(LabelBasis);
+  body->addLayout(sheets, 1);
   body->addWidget(PanelField);
   SetFieldPanelOpen(false);
 }
@@ -525,12 +534,44 @@ void TFormRankingStaff::UpdateTitle() {
   SetTitle(QString(TitleStaff).replace(QStringLiteral("%s"), HeaderText(GridRanking->Cells(SortCol, 0))));
 }
 
+QString TFormRankingStaff::BasisText() const {
+  const TRankingEnv& env = Environment->Ranking;
+  const bool techShares = (TechSalesBasis >= 0 ? TechSalesBasis : env.StaffTechSalesType) == 2;
+  const bool itemShares = env.StaffItemSalesType == 2;
+  QStringList lines;
+  if (techShares || itemShares) {
+    QStringList shared;
+    if (techShares) shared << QStringLiteral("技術売上");
+    if (itemShares) shared << QStringLiteral("店販売上");
+    shared << QStringLiteral("総売上");
+    lines << shared.join(u'・') + QStringLiteral("はメニュー担当の売上（すべての来店種別）です。");
+  }
+  const QString others = lines.isEmpty() ? QString() : QStringLiteral("ほかの項目は");
+  if (env.VisitType_Staff > 0) {
+    const TNumberedObject* type = VisitTypeList ? VisitTypeList->FindByID(env.VisitType_Staff) : nullptr;
+    const QString name = type ? QStringLiteral("「%1」").arg(type->GetCaption()) : QString::number(env.VisitType_Staff);
+    lines << others + QStringLiteral("来店種別%1の来店のみです（紹介客数と日入力成績はすべての来店種別）。").arg(name);
+  } else if (env.UsePrimaryVisitType) {
+    lines << QStringLiteral("新規・再来・固定・店舗客の客数と売上は、各スタッフの主な来店種別の来店のみです。");
+  }
+  if ((techShares || itemShares) && !HasDistributionRates())
+    lines << QStringLiteral("分配比率が設定されていないため、メニュー担当の売上は 0 です（オプションの「メニュー担当」で設定します）。");
+  return lines.join(u'　');
+}
+
 void TFormRankingStaff::LoadData() {
   TFormRankingBase::LoadData();
   FLoaded = true;
   TAnalyzeWaitCursor wait;
   TDModuleRanking* dm = GetDModuleRanking();
+  // The basis holds for this page's build only; the module goes back to the settings after it.
+  struct TBasis {
+    TDModuleRanking* Dm;
+    ~TBasis() { Dm->StaffTechSalesBasis = -1; }
+  } basis{dm};
+  dm->StaffTechSalesBasis = TechSalesBasis;
   dm->BuildStaffData(Environment->Ranking.VisitType_Staff, QString(), StartDate, EndDate);
+  SetBasisLine(LabelBasis, BasisText());
   SetupGrid();
   LoadListGrid();
   LoadByItemGrid();
@@ -658,6 +699,19 @@ TFormRankingShop* GetFormRankingShop() {
 TFormRankingStaff* GetFormRankingStaff() {
   static QPointer<TFormRankingStaff> page;
   if (!page) page = CreateChildPage<TFormRankingStaff>();
+  return page;
+}
+
+TFormRankingStaff* GetFormRankingStaffForReports() {
+  static QPointer<TFormRankingStaff> page;
+  if (!page) {
+    // The basis is set before the second phase, whose first load builds the table.
+    TPageHost* host = PageHost();
+    page = new TFormRankingStaff(host ? host->PageParent() : nullptr);
+    page->setObjectName(QStringLiteral("FormRankingStaffForReports"));
+    page->TechSalesBasis = 2;
+    page->Init();
+  }
   return page;
 }
 

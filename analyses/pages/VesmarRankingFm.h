@@ -13,8 +13,14 @@
 //   A press on a header sorts that grid again from the built table: the ID and the master
 //   orders (column 1) ascending, every other column descending. Sort columns reach SQL only
 //   as columns of the table (OpenRanking checks them against the table and quotes them).
-//   The shop-report menu's "ランキング" opens this same staff page, with the figures of the
-//   analysis menu's ranking ([Ranking] StaffTechSalesType and StaffItemSalesType decide both).
+//   The shop-report menu's "ランキング" opens a second staff page of its own
+//   (GetFormRankingStaffForReports), whose technique sales are the staff members' shares of
+//   the menu lines ("Slip_MS.db", every visit type) for its own builds only: the analysis
+//   menu's page keeps [Ranking] StaffTechSalesType, whichever page was opened first.
+//   Both staff pages say under the list what their figures count (LabelBasis): one visit type
+//   ([Ranking] VisitType_Staff) for the slip figures, every visit type for the introductions,
+//   the daily values and the shares, and that the shares are 0 while no distribution rate is
+//   set.
 //
 // Rankings of one month (TFormRankingShopGlobal, TFormRankingStaffGlobal): the stored
 // date-wise tables "Ranking_Shop.db" / "Ranking_Staff.db" summed per shop (staff member) over
@@ -34,6 +40,7 @@
 
 #include <vector>
 
+class QLabel;
 class QListWidget;
 class QListWidgetItem;
 class QPainter;
@@ -64,6 +71,7 @@ class TFormRankingBase : public TFormCustomTermAnalyze {
   QWidget* PanelField = nullptr;            // width 0 closed, 160 open
   TXvButton* ButtonCloseFields1 = nullptr;  // "閉じる >>"
   QTabWidget* PageMain = nullptr;
+  QLabel* LabelBasis = nullptr;  // under the sheets: what the figures count
 
   bool FieldPanelOpen() const;
   void SetFieldPanelOpen(bool open);
@@ -142,7 +150,6 @@ class TFormRankingShop : public TFormRankingBase {
 class TFormRankingStaff : public TFormRankingBase {
   Q_OBJECT
  public:
-  // forReports: the shop-report menu's instance (builds on basis 2 for itself).
   explicit TFormRankingStaff(QWidget* parent = nullptr);
   ~TFormRankingStaff() override;
 
@@ -165,6 +172,11 @@ class TFormRankingStaff : public TFormRankingBase {
   QListWidget* CLBoxField = nullptr;
   int SortCol = 4;
   QString TitleStaff;
+  // The technique-sales basis of this page's builds: -1 [Ranking] StaffTechSalesType, 2 the
+  // staff members' shares of the menu lines (the shop-report menu's page).
+  int TechSalesBasis = -1;
+  // The text of LabelBasis for the settings and the basis of this page.
+  QString BasisText() const;
 
  private:
   QString CellText(const TQuery& q, const TRankingGridColumn& column) const;
@@ -173,6 +185,9 @@ class TFormRankingStaff : public TFormRankingBase {
 
 TFormRankingShop* GetFormRankingShop();
 TFormRankingStaff* GetFormRankingStaff();
+// The shop-report menu's staff ranking: a second page, created on first use, whose technique
+// sales are the shares of the menu lines (TechSalesBasis 2); the settings are not changed.
+TFormRankingStaff* GetFormRankingStaffForReports();
 
 // ---- rankings of one month ---------------------------------------------------------------
 

@@ -2,6 +2,7 @@
 
 #include "bench/gen/GenDataAnalyses.h"
 #include "bench/gen/GenDataNames.h"
+#include "bench/gen/GenDataReports.h"
 #include "core/model/CustomerClasses.h"
 #include "core/model/CustomerMasters.h"
 #include "core/model/MenuClasses.h"
@@ -214,6 +215,7 @@ void TGenDataRun::WriteMasters(TGenDataReport& report) {
     shop->FloorSpace = R.Between(15, 40) * 3.3;
     shop->Parking = R.Between(0, 4);
     shop->EnabledPrepaid = true;
+    GenDataShopOpeningHours(shop.get());
     if (m->SaveShop(shop.get()) < 0) GenDataFail(QStringLiteral("店舗を保存できません。"));
     shops.push_back(std::move(shop));
   }
@@ -1034,6 +1036,7 @@ TGenDataReport GenerateSalonFolder(const QString& folder, const TGenDataOptions&
   RunDatabaseMaintenance(nullptr, {});  // the tables of a first start
   run.WriteMasters(report);
   run.LoadMasters();
+  GenDataWriteDistributionRates();
   report.MasterSeconds = t.elapsed() / 1000.0;
   t.start();
   run.WriteCustomers(report);

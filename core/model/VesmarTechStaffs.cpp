@@ -76,3 +76,11 @@ double GetShareRate(int staffCount, int position) {
 Currency GetShareAmount(int staffCount, int position, Currency amount) {
   return amount * GetShareRate(staffCount, position);
 }
+
+bool HasDistributionRates() {
+  if (!DistributionList) return false;
+  for (const TDistribution* d : *DistributionList)
+    for (const TDistributionRate* r : *d->Rates())
+      if (r->Rate > 0) return true;
+  return false;
+}

@@ -58,3 +58,6 @@ void InitDistributionList(int maxCount);
 double GetShareRate(int staffCount, int position);
 // amount x GetShareRate, kept in the money type's four decimals (ties to even).
 Currency GetShareAmount(int staffCount, int position, Currency amount);
+// Whether any position of any staff count has a rate above 0: without one every staff
+// member's share of a line is 0 (pages that show shares say so).
+bool HasDistributionRates();

@@ -3,7 +3,14 @@
 #include "core/settings/EnvironmentSecrets.h"
 #include "platform/rtl/Formats.h"
 
+#include <QDir>
+
 namespace {
+
+QString& PathBase() {
+  static QString base;
+  return base;
+}
 
 QString BreaksToBR(const QString& text) {
   QString s = text;
@@ -14,6 +21,32 @@ QString BreaksToBR(const QString& text) {
 }
 
 }  // namespace
+
+void SetSettingsPathBase(const QString& folder) {
+  PathBase() = folder.isEmpty() ? QString() : IncludeTrailingPathDelimiter(NormalizePath(folder));
+}
+
+const QString& SettingsPathBase() { return PathBase(); }
+
+QString ResolveSettingsPath(const QString& path) {
+  const QString p = NormalizePath(path);
+  if (p.isEmpty() || PathBase().isEmpty() || !QDir::isRelativePath(p)) return p;
+  QString resolved = QDir::cleanPath(PathBase() + p);
+  if (p.endsWith(u'/')) resolved = IncludeTrailingPathDelimiter(resolved);
+  return resolved;
+}
+
+QString StoredSettingsPath(const QString& path) {
+  const QString p = NormalizePath(path);
+  const QString& base = PathBase();
+  if (p.isEmpty() || base.isEmpty() || QDir::isRelativePath(p)) return p;
+  const QString clean = QDir::cleanPath(p);
+  if (IncludeTrailingPathDelimiter(clean) == base) return QStringLiteral(".");
+  if (!IsPathInside(clean, base)) return p;
+  QString stored = clean.mid(base.size());
+  if (p.endsWith(u'/')) stored = IncludeTrailingPathDelimiter(stored);
+  return stored;
+}
 
 int KeyValueIndexOf(TKeyKind kind) {
   switch (kind) {
@@ -137,7 +170,7 @@ bool DecodeKeyText(TKeyKind kind, const QString& text, int setAccept, TKeyValue&
       value = text;
       return true;
     case TKeyKind::Path:
-      value = NormalizePath(text);
+      value = ResolveSettingsPath(text);
       return true;
     case TKeyKind::Text:
       value = StringReplaceAll(text, QStringLiteral("<BR>"), QStringLiteral("\r\n"));
@@ -185,8 +218,9 @@ QString EncodeKeyValue(TKeyKind kind, const TKeyValue& value, int setWrite) {
       return d <= 0 ? QString() : DateToStr(d);
     }
     case TKeyKind::String:
-    case TKeyKind::Path:
       return std::get<QString>(value);
+    case TKeyKind::Path:
+      return StoredSettingsPath(std::get<QString>(value));
     case TKeyKind::Text:
     case TKeyKind::TextAnyBR:
       return BreaksToBR(std::get<QString>(value));

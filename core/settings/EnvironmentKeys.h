@@ -48,7 +48,7 @@ enum class TKeyKind : uint8_t {
   Set,            // comma list of small numbers
   Scrambled,      // password through the scrambler, "@" after it (see EnvironmentSecrets.h)
   MailScrambled,  // mail password: "@" + scrambled + "@"; a value without markers is plain text
-  Path,           // folder or file name; "\" read as "/"
+  Path,           // folder or file name; "\" read as "/", relative to the settings folder
 };
 
 enum TKeyFlag : unsigned {
@@ -113,6 +113,16 @@ class TLoadReport {
 };
 
 // ---- conversions (one per kind, shared by all tables) ----
+
+// The folder of the main INI file (with a trailing delimiter), set by the load: a relative
+// folder or file name of the file is read against it, and a name inside it is written
+// relative to it, so that an installation keeps working when its folder moves. Empty: names
+// are read and written as they stand.
+void SetSettingsPathBase(const QString& folder);
+const QString& SettingsPathBase();
+// The name as the program uses it (absolute when a base is set) and as the file keeps it.
+QString ResolveSettingsPath(const QString& path);
+QString StoredSettingsPath(const QString& path);
 
 // The value type a kind is stored in, and its zero value.
 int KeyValueIndexOf(TKeyKind kind);

@@ -29,8 +29,10 @@ constexpr TKeyKind kPath = TKeyKind::Path;
 constexpr unsigned S = kfSaved;
 constexpr unsigned SL = kfSaved | kfLockGroup;
 
-QString InProgramDir(const TVesmarEnvironment& e, const char16_t* name) {
-  return e.ProgramDir + QString::fromUtf16(name);
+// Folders the file does not name lie in the installation's folder (that of the main INI
+// file), never beside the program.
+QString InInstallationDir(const TVesmarEnvironment& e, const char16_t* name) {
+  return IncludeTrailingPathDelimiter(e.InstallationDir) + QString::fromUtf16(name);
 }
 
 }  // namespace
@@ -53,20 +55,20 @@ const TKeyTable<TVesmarEnvironment>& TEnvironmentTables::Database() {
                               {
                                   {u"DataShared", kBool, &R::DataShared, u"0"},
                                   {u"DatabaseDir", kPath, &R::DatabaseDir, u"", 0,
-                                   [](const R& e, const R&) { return InProgramDir(e, u"Database"); }},
+                                   [](const R& e, const R&) { return InInstallationDir(e, u"Database"); }},
                                   {u"LockFileDir", kPath, &R::LockFileDir, u"", 0,
                                    [](const R& e, const R&) {
                                      return IncludeTrailingPathDelimiter(e.DatabaseDir) +
                                             QStringLiteral("Locks");
                                    }},
                                   {u"TempDir", kPath, &R::TempDir, u"", 0,
-                                   [](const R& e, const R&) { return InProgramDir(e, u"Temp"); }},
+                                   [](const R& e, const R&) { return InInstallationDir(e, u"Temp"); }},
                                   {u"LabelDir", kPath, &R::LabelDir, u"", 0,
-                                   [](const R& e, const R&) { return InProgramDir(e, u"Labels"); }},
+                                   [](const R& e, const R&) { return InInstallationDir(e, u"Labels"); }},
                                   {u"LogDir", kPath, &R::LogDir, u"", 0,
-                                   [](const R& e, const R&) { return InProgramDir(e, u"Logs"); }},
+                                   [](const R& e, const R&) { return InInstallationDir(e, u"Logs"); }},
                                   {u"PhotoDir", kPath, &R::PhotoDir, u"", 0,
-                                   [](const R& e, const R&) { return InProgramDir(e, u"Photo"); }},
+                                   [](const R& e, const R&) { return InInstallationDir(e, u"Photo"); }},
                               }};
   return t;
 }
@@ -248,7 +250,7 @@ const TKeyTable<TCameraSystemEnv>& TEnvironmentTables::CameraSystem() {
           {u"Enabled", kBool, &R::Enabled, u"0"},
           {u"VideoDeviceName", kStr, &R::VideoDeviceName, u""},
           {u"PhotoDir", kPath, &R::PhotoDir, u"", 0,
-           [](const TVesmarEnvironment& e, const R&) { return InProgramDir(e, u"Photo"); }},
+           [](const TVesmarEnvironment& e, const R&) { return InInstallationDir(e, u"Photo"); }},
           {u"VideoWidth", kInt, &R::VideoWidth, u"320"},
           {u"VideoHeight", kInt, &R::VideoHeight, u"240"},
           {u"StayOnTop", kBool, &R::StayOnTop, u"1"},
@@ -270,8 +272,7 @@ const TKeyTable<TFingerAuthEnv>& TEnvironmentTables::FingerAuth() {
                                   {u"FixDllVerOnLoad", kBool, &R::FixDllVerOnLoad, u"1"},
                                   {u"FingerDataDir", kPath, &R::FingerDataDir, u"", 0,
                                    [](const TVesmarEnvironment& e, const R&) {
-                                     return IncludeTrailingPathDelimiter(e.ProgramDir) +
-                                            QStringLiteral("Finger");
+                                     return InInstallationDir(e, u"Finger");
                                    }},
                               }};
   return t;
@@ -977,10 +978,9 @@ const TKeyTable<TNo1OfTodayEnv>& TEnvironmentTables::No1OfToday() {
                                   {u"Cut_LargeCategoryID", kInt, &R::Cut_LargeCategoryID, u"1", S},
                                   {u"Color_LargeCategoryID", kInt, &R::Color_LargeCategoryID, u"2", S},
                                   {u"Perm_LargeCategoryID", kInt, &R::Perm_LargeCategoryID, u"3", S},
-                                  {u"GraphicFileName", kStr, &R::GraphicFileName, u"", S,
+                                  {u"GraphicFileName", kPath, &R::GraphicFileName, u"", S,
                                    [](const TVesmarEnvironment& e, const R&) {
-                                     return IncludeTrailingPathDelimiter(e.ProgramDir) +
-                                            QStringLiteral("no1.bmp");
+                                     return InInstallationDir(e, u"no1.bmp");
                                    }},
                                   {u"StretchGraphic", kBool, &R::StretchGraphic, u"1", S},
                                   {u"TitleColor", kColor, &R::TitleColor, u"clBlack", S},
@@ -1172,7 +1172,7 @@ const TKeyTable<TDMEnv>& TEnvironmentTables::DM() {
                               {
                                   {u"DMDesignFilePath", kPath, &R::DMDesignFilePath, u"", 0,
                                    [](const TVesmarEnvironment& e, const R&) {
-                                     return IncludeTrailingPathDelimiter(e.ProgramDir) + QStringLiteral("DM");
+                                     return InInstallationDir(e, u"DM");
                                    }},
                                   {u"NeedPurpose", kBool, &R::NeedPurpose, u"0"},
                               }};
@@ -1385,7 +1385,7 @@ const TKeyTable<TGVXRankingEnv>& TEnvironmentTables::GVXRanking() {
           {u"SendExeName", kStr, &R::SendExeName, u"gvx_send.exe", S},
           {u"ExportDir", kPath, &R::ExportDir, u"", S,
            [](const TVesmarEnvironment& e, const R&) {
-             return IncludeTrailingPathDelimiter(e.ProgramDir) + QStringLiteral("upload");
+             return InInstallationDir(e, u"upload");
            }},
           {u"DataVersion", kInt, &R::DataVersion, u"1", S},
           {u"ShowProgress", kBool, &R::ShowProgress, u"0", S},
@@ -1393,7 +1393,7 @@ const TKeyTable<TGVXRankingEnv>& TEnvironmentTables::GVXRanking() {
           {u"AfterMethod", kInt, &R::AfterMethod, u"2", S},
           {u"MoveFolder", kPath, &R::MoveFolder, u"", S,
            [](const TVesmarEnvironment& e, const R&) {
-             return IncludeTrailingPathDelimiter(e.ProgramDir) + QStringLiteral("upload_done");
+             return InInstallationDir(e, u"upload_done");
            }},
           {u"RunParams", kStr, &R::RunParams, u"", S},
           {u"SendCount", kInt, &R::SendCount, u"0", S},

@@ -248,12 +248,13 @@ void WriteRankingResetKeys(TCustomIniFile& ini, const TVesmarEnvironment& env) {
   ini.WriteString(s, QStringLiteral("VendorPass"), env.GVXRanking.VendorPass);
   ini.WriteString(s, QStringLiteral("CompanyID"), IntToStr(env.CompanyID));
   ini.WriteString(s, QStringLiteral("LogFileName"),
-                  IncludeTrailingPathDelimiter(env.LogDir) + QStringLiteral("ranking_send.log"));
+                  StoredSettingsPath(IncludeTrailingPathDelimiter(env.LogDir) + QStringLiteral("ranking_send.log")));
   ini.WriteString(s, QStringLiteral("ShopID"), IntToStr(env.ShopID));
   ini.WriteString(s, QStringLiteral("ExportDir"),
-                  IncludeTrailingPathDelimiter(env.ProgramDir) + QStringLiteral("upload"));
+                  StoredSettingsPath(IncludeTrailingPathDelimiter(env.InstallationDir) + QStringLiteral("upload")));
   ini.WriteString(s, QStringLiteral("MoveFolder"),
-                  IncludeTrailingPathDelimiter(env.ProgramDir) + QStringLiteral("upload_done"));
+                  StoredSettingsPath(IncludeTrailingPathDelimiter(env.InstallationDir) +
+                                     QStringLiteral("upload_done")));
   ini.WriteString(s, QStringLiteral("AfterMethod"), QStringLiteral("1"));
 }
 
@@ -374,6 +375,8 @@ void LoadEnvironment(TVesmarEnvironment& env) {
   }
   const TCustomIniFile& ini = *file;
   if (QFile::exists(fileName)) CheckFileLines(fileName, report);
+  env.InstallationDir = ExtractFilePath(QFileInfo(fileName).absoluteFilePath());
+  SetSettingsPathBase(env.InstallationDir);
 
   // roles, installation, folders
   bool writeRoles = false;
@@ -384,7 +387,9 @@ void LoadEnvironment(TVesmarEnvironment& env) {
   env.EnvironmentFileName = fileName;
   LoadKeys(ini, T::Database(), env, env, &report);
   LoadKeys(ini, T::General2(), env, env, &report);
-  if (env.ForceWorkDir && !env.ProgramDir.isEmpty()) QDir::setCurrent(env.ProgramDir);
+  // The installation's folder is the working folder: a relative name ends up there, not in
+  // the program's folder.
+  if (env.ForceWorkDir && !env.InstallationDir.isEmpty()) QDir::setCurrent(env.InstallationDir);
   if (env.CompanyID == 86) env.ApplicationKinds.Include(akMarzel);
   LoadKeys(ini, T::Reserve(), env.Reserve, env, &report);
   LoadKeys(ini, T::Debug(), env, env, &report);
@@ -1104,6 +1109,7 @@ void FinalizeEnvironments() {
   Environment = nullptr;
   EnvironmentFileName.clear();
   SendListFileName.clear();
+  SetSettingsPathBase(QString());
   LastProgramVersion.clear();
   PreProgramVersion.clear();
   IsVersionUp = false;

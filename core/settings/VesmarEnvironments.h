@@ -104,6 +104,12 @@ class TVesmarEnvironment : public TObject {
   int ShopID = 0;
   QString DatabaseDir;
   QString ProgramDir;  // the running program's folder, with a trailing delimiter
+  // The folder of the main INI file, with a trailing delimiter: the installation. Folders the
+  // file does not name lie below it, relative names of the file are read against it, and
+  // whatever the program keeps for the installation (data-exchange lists, the mailbox's
+  // received list, the update list ...) is written there, never beside the program, whose
+  // folder may be read-only.
+  QString InstallationDir;
   QString LockFileDir;
   QString TempDir;
   QString LabelDir;

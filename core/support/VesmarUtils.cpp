@@ -1,5 +1,6 @@
 #include "core/support/VesmarUtils.h"
 
+#include "core/settings/VesmarEnvironments.h"
 #include "platform/inifile/IniFiles.h"
 
 #include <QCoreApplication>
@@ -179,9 +180,13 @@ int TFixedWordGallery::SaveWords(const QString& section, const TStringList& stri
 
 TFixedWordGallery& FixedWordGallery() {
   if (!GGallery) {
+    // Beside the main INI file: the phrases are the installation's, and the program's own
+    // folder may be read-only.
+    const QString folder = Environment && !Environment->InstallationDir.isEmpty()
+                               ? Environment->InstallationDir
+                               : QCoreApplication::applicationDirPath();
     const QString file = GGalleryFile.isEmpty()
-                             ? IncludeTrailingPathDelimiter(QCoreApplication::applicationDirPath()) +
-                                   QStringLiteral("FixedWord.ini")
+                             ? IncludeTrailingPathDelimiter(folder) + QStringLiteral("FixedWord.ini")
                              : GGalleryFile;
     GGallery = std::make_unique<TFixedWordGallery>(file);
   }

@@ -1020,8 +1020,8 @@ void TCustomerEditor::ButtonFixedWordClick(int tag) {
   PopupFixedWord->addSeparator();
   if (Environment) {
     TStringList words;
-    TFixedWordGallery(Environment->ProgramDir + QStringLiteral("FixedWord.ini"))
-        .LoadWords(tag == 1 ? QStringLiteral("Customer") : QStringLiteral("NextMemo"), words);
+    // The one phrase store, which the phrase editor writes.
+    FixedWordGallery().LoadWords(tag == 1 ? QStringLiteral("Customer") : QStringLiteral("NextMemo"), words);
     for (int i = 0; i < words.Count(); ++i) {
       const QString phrase = words[i];
       QAction* a = PopupFixedWord->addAction(phrase);

@@ -56,7 +56,9 @@ TMarzelImportItemDlg::TMarzelImportItemDlg(QWidget* parent) : TCustomSmallDlg(pa
   setObjectName(QStringLiteral("MarzelImportItemDlg"));
   setWindowTitle(QStringLiteral("MARZEL商品データインポート"));
   resize(560, 470);
-  const QString programFolder = IncludeTrailingPathDelimiter(QCoreApplication::applicationDirPath());
+  // The files proposed first lie in the installation's folder (that of the main INI file).
+  const QString programFolder = IncludeTrailingPathDelimiter(
+      Environment ? Environment->InstallationDir : QCoreApplication::applicationDirPath());
   CategoryFileName = programFolder + QStringLiteral("MarzelItemCategory.csv");
   ItemFileName = programFolder + QStringLiteral("MarzelItems.csv");
   if (Environment && !Environment->LogDir.isEmpty())

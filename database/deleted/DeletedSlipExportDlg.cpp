@@ -153,7 +153,9 @@ TDeletedSlipExportDlg* GetDeletedSlipExportDlg() {
 void FreeDeletedSlipExportDlg() { delete DeletedSlipExportDlgInstance().data(); }
 
 TDModuleExport::TDModuleExport() {
-  ExportDir = (Environment ? Environment->ProgramDir : QString()) + QStringLiteral("ExportedFor2");
+  // Into the installation's folder, never beside the program.
+  ExportDir = (Environment ? IncludeTrailingPathDelimiter(Environment->InstallationDir) : QString()) +
+              QStringLiteral("ExportedFor2");
   ForceDirectories(ExportDir);
 }
 

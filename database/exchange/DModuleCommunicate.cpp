@@ -302,8 +302,11 @@ bool TDModuleCommunicate::MakeMasterFileList(QStringList& files) {
   const bool byShop = Environment->Target.InputByShop;
   const int target = master.IndexOfName(QStringLiteral("Target.db"));
   if (!byShop) {
+    // Written only when the file does not hold it yet.
+    if (target < 0 || Trim(master.ValueFromIndex(target)) != QStringLiteral("1"))
+      TIniFile(FMaker->WritableFileName())
+          .WriteString(QStringLiteral("Master"), QStringLiteral("Target.db"), QStringLiteral("1"));
     master.SetValues(QStringLiteral("Target.db"), QStringLiteral("1"));
-    ini.WriteString(QStringLiteral("Master"), QStringLiteral("Target.db"), QStringLiteral("1"));
   } else if (target >= 0) {
     master.Delete(target);
   }
@@ -624,7 +627,7 @@ QString TDModuleCommunicate::WriteProgramInfo(const QString& folder) const {
   }
   QStringList files;
   l << QStringLiteral("[ProgramDir]");
-  ListFolderFiles(folder, QStringLiteral("*"), files);
+  ListFolderFiles(Environment ? Environment->ProgramDir : folder, QStringLiteral("*"), files);
   l << files;
   l << QStringLiteral("[DatabaseDir]");
   ListFolderFiles(Environment ? Environment->DatabaseDir : QString(), QStringLiteral("*"), files);
@@ -638,7 +641,9 @@ QString TDModuleCommunicate::WriteProgramInfo(const QString& folder) const {
     if (f.open(QIODevice::ReadOnly)) l << QString::fromLocal8Bit(f.readAll()).trimmed();
   }
   l << QStringLiteral("[upload]");
-  for (const QString& csv : QDir(IncludeTrailingPathDelimiter(folder) + QStringLiteral("upload")).entryList({QStringLiteral("*.csv")}, QDir::Files, QDir::Name))
+  const QString upload =
+      Environment ? Environment->GVXRanking.ExportDir : IncludeTrailingPathDelimiter(folder) + QStringLiteral("upload");
+  for (const QString& csv : QDir(upload).entryList({QStringLiteral("*.csv")}, QDir::Files, QDir::Name))
     l << csv;
   TStringList out(l);
   out.SaveToFile(fileName);
@@ -647,7 +652,9 @@ QString TDModuleCommunicate::WriteProgramInfo(const QString& folder) const {
 
 bool TDModuleCommunicate::SendSupportMail(const QString& attachFile) {
   const TSupportMailEnv& env = Environment->SupportMail;
-  const QString programDir = Environment->ProgramDir;
+  // The information file and the settings files of the installation (the folder of the
+  // main INI file).
+  const QString programDir = Environment->InstallationDir;
   WriteProgramInfo(programDir);
   const QString shopName = CurrentShop ? CurrentShop->GetCaption() : Environment->CompanyName;
   TMailMessage m;

@@ -224,7 +224,7 @@ void TFormCommunicate::RefreshMonth() {
     GridSendShop->setItem(i, 3, file);
   }
 
-  const QString received = Environment->ProgramDir + QStringLiteral("Received/Honsha/");
+  const QString received = IncludeTrailingPathDelimiter(Environment->InstallationDir) + QStringLiteral("Received/Honsha/");
   GridRecvShop->clear();
   GridRecvShop->setColumnCount(3);
   GridRecvShop->setHorizontalHeaderLabels({QStringLiteral("日付"), QStringLiteral("種別"), QStringLiteral("送信ファイル名")});

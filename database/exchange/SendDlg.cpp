@@ -363,7 +363,9 @@ void TSendDlg::ButtonOKClick() {
 }
 
 void TSendDlg::AddProgramFiles(QStringList& files, const QString& baseDir) {
-  const QString program = Environment->ProgramDir;
+  // The settings and text files of the installation (the folder of the main INI file), with
+  // the information file written there.
+  const QString program = IncludeTrailingPathDelimiter(Environment->InstallationDir);
   auto add = [&](const QString& path) {
     files.append(baseDir.isEmpty() ? path : QDir(baseDir).relativeFilePath(path));
   };
@@ -440,16 +442,18 @@ QString TSendDlg::MakeBackupArchive() {
   ForceDirectories(dir);
   const QString archive = IncludeTrailingPathDelimiter(dir) + QStringLiteral("VESMAR_BACKUP_%1_").arg(Environment->ShopID) +
                           SendDlgStamp() + QStringLiteral(".lzh");
-  const QString base = Environment->ProgramDir;
+  // Paths relative to the installation's folder, where its settings and folders lie.
+  const QString base = IncludeTrailingPathDelimiter(Environment->InstallationDir);
   // The data folder's database and its table files (the original's masks), then the logs.
   QStringList files;
   const QString data = QDir(base).relativeFilePath(Environment->DatabaseDir);
   for (const char* mask : {"*.db", "*.mb", "*.px", "*.qbe", "*.sql", "*.tv", "*.val", "*.x*", "*.y*", "*.sqlite"})
     files.append(data + u'/' + QLatin1String(mask));
-  files.append(QStringLiteral("Logs/*.log"));
+  files.append(QDir(base).relativeFilePath(Environment->LogDir) + QStringLiteral("/*.log"));
   if (backup.SendPhoto) {
-    for (const char* folder : {"Photo", "Labels", "DM"}) {
-      QDirIterator it(base + QLatin1String(folder), QDir::Files, QDirIterator::Subdirectories);
+    for (const QString& folder : {Environment->PhotoDir, Environment->LabelDir, Environment->DM.DMDesignFilePath}) {
+      if (folder.isEmpty()) continue;
+      QDirIterator it(folder, QDir::Files, QDirIterator::Subdirectories);
       while (it.hasNext()) files.append(QDir(base).relativeFilePath(it.next()));
     }
   }
@@ -466,7 +470,7 @@ QString TSendDlg::MakeBackupArchive() {
 void TSendDlg::AddDownloadListLine(const QString& serverFolder, const QString& archive) {
   const QString name = Environment->Communicate.DownloadLogFile.isEmpty() ? QStringLiteral("downlist.txt")
                                                                           : Environment->Communicate.DownloadLogFile;
-  const QString file = Environment->ProgramDir + QFileInfo(name).fileName();
+  const QString file = IncludeTrailingPathDelimiter(Environment->InstallationDir) + QFileInfo(name).fileName();
   TStringList lines;
   if (QFile::exists(file)) lines.LoadFromFile(file);
   lines.Add(QStringLiteral("/Customers/Customer_%1/").arg(Environment->CompanyID) + serverFolder + u'/' +

@@ -25,8 +25,32 @@ TVesmarUpdateFileMaker::TVesmarUpdateFileMaker(const QString& fileName) {
   StartDate = Date();
   EndDate = Date();
   QString name = fileName;
-  if (name.isEmpty() && Environment) name = Environment->ProgramDir + QStringLiteral("Vesmar_R.ini");
+  if (name.isEmpty()) name = DefaultSendListFileName();
   SetFileName(name);
+}
+
+QString TVesmarUpdateFileMaker::DefaultSendListFileName() {
+  if (!Environment) return QString();
+  const QString own = IncludeTrailingPathDelimiter(Environment->InstallationDir) + QStringLiteral("Vesmar_R.ini");
+  if (Environment->InstallationDir.isEmpty() || QFile::exists(own)) return own;
+  return Environment->ProgramDir + QStringLiteral("Vesmar_R.ini");
+}
+
+QString TVesmarUpdateFileMaker::WritableFileName() {
+  // The lists installed with the program are the installation's from its first change on:
+  // the counters are written into a copy in the installation's folder, never beside the
+  // program.
+  if (!Environment || Environment->InstallationDir.isEmpty() ||
+      FileName != Environment->ProgramDir + QStringLiteral("Vesmar_R.ini"))
+    return FileName;
+  const QString own = IncludeTrailingPathDelimiter(Environment->InstallationDir) + QStringLiteral("Vesmar_R.ini");
+  if (own == FileName) return FileName;
+  if (!QFile::exists(own) && QFile::exists(FileName) && !QFile::copy(FileName, own))
+    throw EInOutError(QStringLiteral("ファイル %1 を作成できません。").arg(own));
+  if (QFile::exists(own))
+    QFile::setPermissions(own, QFile::permissions(own) | QFileDevice::WriteOwner);
+  FileName = own;
+  return FileName;
 }
 
 void TVesmarUpdateFileMaker::SetFileName(const QString& name) {
@@ -143,14 +167,14 @@ bool TVesmarUpdateFileMaker::SaveFileList(const QString& fileName) const {
   return true;
 }
 
-void TVesmarUpdateFileMaker::WriteAllSendCount(const QString& table, int count) const {
-  TIniFile ini(FileName);
+void TVesmarUpdateFileMaker::WriteAllSendCount(const QString& table, int count) {
+  TIniFile ini(WritableFileName());
   ini.WriteInteger(QStringLiteral("AllSendFiles"), table, count);
 }
 
 void TVesmarUpdateFileMaker::CommitAllSendCounts() {
-  if (FileName.isEmpty()) return;
-  TIniFile ini(FileName);
+  if (FileName.isEmpty() || FPendingAllSend.isEmpty()) return;
+  TIniFile ini(WritableFileName());
   for (const QString& table : FPendingAllSend) {
     // Read again: another run may have changed it meanwhile.
     const int now = ini.ReadInteger(QStringLiteral("AllSendFiles"), table, 0);

@@ -40,8 +40,14 @@ struct TUpdateSelect {
 
 class TVesmarUpdateFileMaker {
  public:
-  // Empty fileName: the program folder + "Vesmar_R.ini".
+  // Empty fileName: DefaultSendListFileName().
   explicit TVesmarUpdateFileMaker(const QString& fileName = QString());
+  // The installation's "Vesmar_R.ini" when it has one, else the one installed beside the
+  // program.
+  static QString DefaultSendListFileName();
+  // FileName for a write: the lists beside the program are first copied into the
+  // installation's folder, and FileName names the copy from then on.
+  QString WritableFileName();
 
   QString FileName;
   TShop* Shop = nullptr;  // not owned; the current shop at creation
@@ -60,7 +66,7 @@ class TVesmarUpdateFileMaker {
   // The delete statement for the receiving side (dates as 'mm/dd/yyyy', the shop as a number).
   QString MakeDeleteSQL(int index) const;
   bool SaveFileList(const QString& fileName) const;
-  void WriteAllSendCount(const QString& table, int count) const;
+  void WriteAllSendCount(const QString& table, int count);
   // Lowers the counters of the tables sent whole since the last call (after a good send).
   void CommitAllSendCounts();
   // Forgets them (the send failed or was abandoned).

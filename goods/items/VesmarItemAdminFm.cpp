@@ -943,7 +943,7 @@ void TFormItemAdmin::ButtonDisplayItemsClick() {
   const QString text = lines.join(QStringLiteral("\r\n"));
   ShowMessage(text);
   if (!Environment) return;
-  QFile file(IncludeTrailingPathDelimiter(Environment->ProgramDir) + QStringLiteral("DisplayItems.txt"));
+  QFile file(IncludeTrailingPathDelimiter(Environment->InstallationDir) + QStringLiteral("DisplayItems.txt"));
   if (file.open(QIODevice::WriteOnly | QIODevice::Truncate)) file.write(ToCp932(text + QStringLiteral("\r\n")));
 }
 

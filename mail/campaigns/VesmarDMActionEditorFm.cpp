@@ -555,7 +555,7 @@ void TDMActionEditor::ButtonLoadTemplateClick() {
 
 QString TDMActionEditor::DesignFolder() {
   QString folder = Environment ? Environment->DM.DMDesignFilePath : QString();
-  if (folder.isEmpty() && Environment) folder = IncludeTrailingPathDelimiter(Environment->ProgramDir) + QStringLiteral("DM");
+  if (folder.isEmpty() && Environment) folder = IncludeTrailingPathDelimiter(Environment->InstallationDir) + QStringLiteral("DM");
   folder.replace(u'\\', u'/');
   return IncludeTrailingPathDelimiter(QDir::cleanPath(folder));
 }

@@ -56,8 +56,17 @@ QIcon GlyphIcon(const QString& glyph) {
   return QIcon(pixmap);
 }
 
+// The main INI file of the installation; without settings (a tool of its own) the program's
+// name + ".ini" beside it.
 QString DefaultIniFileName() {
+  if (Environment && !Environment->EnvironmentFileName.isEmpty()) return Environment->EnvironmentFileName;
   return DesignProgramFolder() + QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName() + QStringLiteral(".ini");
+}
+
+// Untitled designs are proposed in the installation's design folder ([DM] DMDesignFilePath).
+QString DefaultDesignSaveDir() {
+  if (Environment && !Environment->DM.DMDesignFilePath.isEmpty()) return Environment->DM.DMDesignFilePath;
+  return DesignProgramFolder() + QStringLiteral("Data");
 }
 }  // namespace
 
@@ -516,7 +525,7 @@ bool TFormXvDrawEditor::SaveAs() {
   QString fileName = FPage->FileName();
   if (fileName.isEmpty()) {
     const QString folder =
-        FIniFile->ReadString(QStringLiteral("File"), QStringLiteral("DefaultSaveDir"), DesignProgramFolder() + QStringLiteral("Data"));
+        FIniFile->ReadString(QStringLiteral("File"), QStringLiteral("DefaultSaveDir"), DefaultDesignSaveDir());
     fileName = QDir(folder).filePath(kUntitled);
   }
   QDir().mkpath(QFileInfo(fileName).absolutePath());

@@ -113,7 +113,9 @@ void TDModuleMail::LogMailError(const QString& operation, const std::exception& 
 // ---------------------------------------------------------------- the received list
 
 QString TDModuleMail::ReceivedListFile() const {
-  return (Environment ? Environment->ProgramDir : QString()) + QStringLiteral("mail_received.log");
+  // The installation's list, beside its main INI file (never beside the program).
+  return (Environment ? IncludeTrailingPathDelimiter(Environment->InstallationDir) : QString()) +
+         QStringLiteral("mail_received.log");
 }
 
 void TDModuleMail::LoadReceivedList() {

@@ -89,6 +89,12 @@ class TVesmarScoreList : public TTypedNumberedList<TVesmarScore> {
   using TTypedNumberedList::TTypedNumberedList;
 };
 
+// The nine computed items of the sheet from their sources, found by caption: 客単価 =
+// 技術売上 ÷ 客数, 総客単価 = 総売上 ÷ 総客数, パーヘッド = 技術売上 ÷ スタッフ数, the five
+// shares of 客数 and 材料比率 = 材料原価 ÷ 技術売上. A money result is kept to four decimals
+// (ties to even); a missing source, a source that is no number or a divisor of 0 gives 0.
+void ComputeScoreItems(TVesmarScore* score);
+
 // Year × 100 + month, unchecked.
 int EncodeYearMonth(int year, int month);
 // Year = key / 100 (toward zero), Month = the rest; both set also when the result is false;

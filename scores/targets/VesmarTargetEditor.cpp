@@ -39,23 +39,6 @@
 
 namespace {
 
-// Result = numerator ÷ denominator, all found by caption.
-const struct {
-  const char16_t* Result;
-  const char16_t* Numerator;
-  const char16_t* Denominator;
-} kTargetComputedItems[] = {
-    {u"客単価", u"技術売上", u"客数"},
-    {u"総客単価", u"総売上", u"総客数"},
-    {u"パーヘッド", u"技術売上", u"スタッフ数"},
-    {u"カラー比率", u"カラー客数", u"客数"},
-    {u"パーマ比率", u"パーマ客数", u"客数"},
-    {u"P＆C比率", u"P＆C客数", u"客数"},
-    {u"トリートメント比率", u"トリートメント客数", u"客数"},
-    {u"ストレート比率", u"ストレート客数", u"客数"},
-    {u"材料比率", u"材料原価", u"技術売上"},
-};
-
 // The largest amount a money value holds (whole yen).
 constexpr double kTargetMaxCurrency = 922337203685477.0;
 
@@ -113,34 +96,7 @@ bool TargetTextToNumber(const QString& text, double& value) {
 
 // ---- the rules ----------------------------------------------------------------------------
 
-void TTargetEditor::ScoreChanged(TVesmarScore* score) {
-  if (!score) return;
-  TVesmarGeneralItemList* items = score->Items();
-  for (const auto& row : kTargetComputedItems) {
-    TVesmarGeneralItem* result = items->FindByCaption(QString::fromUtf16(row.Result));
-    if (!result) continue;
-    const TVesmarGeneralItem* numerator = items->FindByCaption(QString::fromUtf16(row.Numerator));
-    const TVesmarGeneralItem* denominator = items->FindByCaption(QString::fromUtf16(row.Denominator));
-    double n = 0, d = 0;
-    try {
-      if (numerator && denominator) {
-        n = numerator->GetAsFloat();
-        d = denominator->GetAsFloat();
-      }
-    } catch (const EVariantError&) {
-      d = 0;  // a source that is no number divides nothing
-    }
-    if (d == 0) {
-      result->SetValue(TScoreVariant(0.0));
-      continue;
-    }
-    const double quotient = n / d;
-    if (result->ValueType() == svtCurrency && std::fabs(quotient) <= kTargetMaxCurrency)
-      result->SetValue(TScoreVariant(Currency(static_cast<long double>(n) / d)));
-    else
-      result->SetValue(TScoreVariant(quotient));
-  }
-}
+void TTargetEditor::ScoreChanged(TVesmarScore* score) { ComputeScoreItems(score); }
 
 bool TTargetEditor::SetItemValue(TVesmarGeneralItem* item, double value) {
   if (!item || !std::isfinite(value)) return false;

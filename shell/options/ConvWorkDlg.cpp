@@ -231,7 +231,7 @@ QString TConvWorkDlg::RunConversion(TDateTime startDate, TDateTime endDate) {
   LabelInfo->setText(LabelInfo->text() + ConvWorkSeconds(timer));
   transaction.Commit();
 
-  const QString dir = Environment ? Environment->ProgramDir : QString();
+  const QString dir = Environment ? Environment->InstallationDir : QString();
   LastLogFileName = IncludeTrailingPathDelimiter(dir) + QStringLiteral("ConvWorkLog_") +
                     FormatDateTime(QStringLiteral("yyyymmdd_hhnnss"), Now()) + QStringLiteral(".txt");
   Log.SaveToFile(LastLogFileName);

@@ -223,7 +223,7 @@ QString TMenuAdjustDialog::RunAdjust() {
 
   // The menu tables as they are before the change.
   QString backupRoot = Environment ? Environment->Backup.BackupDir : QString();
-  if (backupRoot.isEmpty() && Environment) backupRoot = Environment->ProgramDir + QStringLiteral("Backup");
+  if (backupRoot.isEmpty() && Environment) backupRoot = ExtractFilePath(EnvironmentFileName) + QStringLiteral("Backup");
   const QString folder = IncludeTrailingPathDelimiter(backupRoot) + QStringLiteral("Menu/") +
                          FormatDateTime(QStringLiteral("yyyymmdd_hhnnss"), Now());
   try {

@@ -263,7 +263,7 @@ TOnlineStatus::~TOnlineStatus() = default;
 void TOnlineStatus::LoadFromEnvironment(const QStringList& arguments) {
   Settings = TOnlineSettings::FromEnvironment();
   if (CommandLineHasSwitch(arguments, QStringLiteral("OffLine"))) Settings.DisabledOnlineMode = true;
-  if (Environment) ProgramDir = Environment->ProgramDir;
+  if (Environment) ResponseDir = Environment->InstallationDir;
   Log = OnlineLog;
 }
 
@@ -341,9 +341,9 @@ void TOnlineStatus::CheckOnlineResult(const QString& address, bool reachable, co
       UpdateFound = true;
       NewVersion = Response.Values(QStringLiteral("newVersion"));
     }
-    if (!ProgramDir.isEmpty()) {
+    if (!ResponseDir.isEmpty()) {
       try {
-        Response.SaveToFile(IncludeTrailingPathDelimiter(ProgramDir) + QStringLiteral("response_status.txt"));
+        Response.SaveToFile(IncludeTrailingPathDelimiter(ResponseDir) + QStringLiteral("response_status.txt"));
       } catch (const EInOutError& e) {
         if (Log) Log->Add(QStringLiteral("× ") + e.Message());
       }

@@ -133,7 +133,7 @@ class TOnlineStatus : public QObject {
 
   TOnlineSettings Settings;
   QString ProgramVersion;   // the version text sent as "ver"
-  QString ProgramDir;       // where "response_status.txt" is written
+  QString ResponseDir;      // where "response_status.txt" is written: the installation's folder
   TLogFile* Log = nullptr;  // the online log; nullptr: none
   int TimeoutMs = 15000;
   // The current shop's caption; false when there is no current shop.

@@ -141,7 +141,7 @@ void TCleanupDlg::ButtonOKClick() {
 }
 
 bool TCleanupDlg::Execute() {
-  if (Folders.ProgramDir.isEmpty()) Folders = TCleanupFolders::FromEnvironment();
+  if (Folders.InstallationDir.isEmpty()) Folders = TCleanupFolders::FromEnvironment();
   if (IniFileName.isEmpty() && Environment) IniFileName = Environment->EnvironmentFileName;
   if (LogDir.isEmpty()) LogDir = Folders.LogDir;
   Files.CollectFiles(Folders);

@@ -136,7 +136,7 @@ bool CleanupFolderIsGuarded(const QString& folder, const QStringList& guarded) {
 
 QStringList TCleanupFolders::GuardedFolders() const {
   QStringList out;
-  for (const QString* f : {&ProgramDir, &DatabaseDir, &LogDir, &PhotoDir, &CameraPhotoDir, &LabelDir,
+  for (const QString* f : {&InstallationDir, &ProgramDir, &DatabaseDir, &LogDir, &PhotoDir, &CameraPhotoDir, &LabelDir,
                            &LockFileDir, &BackupDir, &IniDir, &HomeDir})
     if (!Trim(*f).isEmpty()) out << *f;
   return out;
@@ -166,6 +166,7 @@ TCleanupFolders TCleanupFolders::FromEnvironment() {
   TCleanupFolders f;
   if (!Environment) return f;
   f.TempDir = WithDelimiter(Environment->TempDir);
+  f.InstallationDir = WithDelimiter(Environment->InstallationDir);
   f.ProgramDir = WithDelimiter(Environment->ProgramDir);
   f.LogDir = WithDelimiter(Environment->LogDir);
   f.DatabaseDir = WithDelimiter(Environment->DatabaseDir);
@@ -211,7 +212,7 @@ TCleanupFilesList::TCleanupFilesList() {
 void TCleanupFilesList::CollectFiles(const TCleanupFolders& folders) {
   FFolders = folders;
   const QString received =
-      folders.ProgramDir.isEmpty() ? QString() : folders.ProgramDir + QStringLiteral("Received/");
+      folders.InstallationDir.isEmpty() ? QString() : folders.InstallationDir + QStringLiteral("Received/");
   const QStringList guarded = folders.GuardedFolders();
   for (TCleanupFiles* kind : *this) {
     kind->Files.clear();
@@ -228,7 +229,7 @@ void TCleanupFilesList::CollectFiles(const TCleanupFolders& folders) {
         kind->SubFolders = true;
         break;
       case 3:
-        kind->Folder = folders.ProgramDir;
+        kind->Folder = folders.InstallationDir;
         kind->Masks = {QStringLiteral("_QSQ*.*"),
                        QStringLiteral("Program_Ver_*.*"),
                        QStringLiteral("Files.txt"),

@@ -57,10 +57,12 @@ QString CleanupHomeFolder();
 // the folders no kind taking every file may be or contain.
 struct TCleanupFolders {
   QString TempDir;     // [Database] TempDir
-  QString ProgramDir;  // the program folder
+  // The installation's folder (the main INI file's): received files and leftover work files.
+  QString InstallationDir;
   QString BackupDir;   // [Backup] BackupDir (default the main INI file's folder + "Backup")
   QString LogDir;      // [Database] LogDir
   // Only guarded:
+  QString ProgramDir;      // the program folder
   QString DatabaseDir;     // [Database] DatabaseDir
   QString PhotoDir;        // [Database] PhotoDir
   QString CameraPhotoDir;  // [CameraSystem] PhotoDir

@@ -417,10 +417,17 @@ void TFormVesmarMain::ApplyPlainColors() {
 }
 
 void TFormVesmarMain::ApplySelfUpdate() {
+  // The update list lies in the installation's folder (beside the main INI file); only the
+  // files it names are copied into the program's folder. Without a list nothing is written.
   const QString programDir = Environment->ProgramDir;
-  TIniFile update(IncludeTrailingPathDelimiter(programDir) + QStringLiteral("update.ini"));
+  const QString updateFile = IncludeTrailingPathDelimiter(Environment->InstallationDir) + QStringLiteral("update.ini");
+  if (!QFileInfo(updateFile).isFile()) return;
+  TIniFile update(updateFile);
   try {
-    if (update.ReadBool(QStringLiteral("Self"), QStringLiteral("Enabled"), false)) {
+    const bool enabled = update.ReadBool(QStringLiteral("Self"), QStringLiteral("Enabled"), false);
+    if (!enabled && update.ReadString(QStringLiteral("Self"), QStringLiteral("ListFile"), QString()).isEmpty())
+      return;
+    if (enabled) {
       const QString listFile =
           update.ReadString(QStringLiteral("Self"), QStringLiteral("ListFile"), QString());
       if (!listFile.isEmpty() && QFileInfo(listFile).isFile()) {
@@ -453,7 +460,7 @@ void TFormVesmarMain::ApplySelfUpdate() {
     update.WriteString(QStringLiteral("Self"), QStringLiteral("Enabled"), QStringLiteral("0"));
     update.WriteString(QStringLiteral("Self"), QStringLiteral("ListFile"), QString());
   } catch (const EInOutError&) {
-    // A program folder that cannot be written: the copy waits for the next start.
+    // An update list that cannot be written: the copy is tried again at the next start.
   }
 }
 

@@ -7,6 +7,7 @@
 #include "platform/db/DbSession.h"
 
 #include "core/model/ShopClasses.h"
+#include "core/settings/EnvironmentPaths.h"
 #include "core/settings/VesmarEnvironments.h"
 #include "core/support/DModuleCustom.h"
 #include "core/support/LogFile.h"
@@ -172,11 +173,22 @@ void TFormVesmarMain::SetupHelp() {
 
 void TFormVesmarMain::CreateSupportShortcuts() {
   if (Environment->Support.ShortCutCreated) return;
-  // Without a remote-support program there is nothing to start: the shortcuts wait until
-  // one is set.
+  // A shortcut only to a remote-support program that is there (and can be started here),
+  // and only when the user wants it: the question is asked once; the answer is kept.
   const QString program = Environment->Support.SupportExe;
   if (program.isEmpty()) return;
-  const QString path = QDir(Environment->ProgramDir).absoluteFilePath(program);
+  const QString path = ResolveProgramInFolder(program, Environment->ProgramDir);
+  if (path.isEmpty()) return;
+  const bool wanted =
+      Dialogs().MessageDlg(U("リモートサポートのプログラム「オンラインサポート」のショートカットを、"
+                             "デスクトップとアプリケーションメニューに作成しますか？\r\n\r\n"
+                             "（作成しない場合も、オプションの「サポート」から起動できます）"),
+                           TMsgDlgType::mtConfirmation, mbYes | mbNo) == mrYes;
+  if (!wanted) {
+    Environment->Support.ShortCutCreated = true;
+    Environment->WriteString(QStringLiteral("Support"), QStringLiteral("ShortCutCreated"), QStringLiteral("1"));
+    return;
+  }
   try {
     CreateShortcut(QStringLiteral("DESKTOP"), U("オンラインサポート"), path, QString());
     CreateShortcut(QStringLiteral("VESMAR\\"), U("オンラインサポート"), path, QString());

@@ -406,8 +406,9 @@ void InstallShopReportPages() {
                         [] { return static_cast<TFormCustomChild*>(GetFormDistributedMenuTotal()); });
   SetOriginalReportPage(QStringLiteral("TFormStaffDailyTotal"),
                         [] { return static_cast<TFormCustomChild*>(GetFormStaffDailyTotal()); });
+  // The shop-report menu's staff ranking is a page of its own (technique sales from the shares).
   SetOriginalReportPage(QStringLiteral("TFormRankingStaff"),
-                        [] { return static_cast<TFormCustomChild*>(GetFormRankingStaff()); });
+                        [] { return static_cast<TFormCustomChild*>(GetFormRankingStaffForReports()); });
   // One staff totals page for the "スタッフ集計" of panels 18, 23 and 26.
   SetOriginalReportPage(QStringLiteral("TFormStaffTotal_Melrin"),
                         [] { return static_cast<TFormCustomChild*>(GetFormStaffTotal_Melrin()); });

@@ -1,14 +1,19 @@
 #include "shopreports/carnow/VesmarAnalyzeForCarnowDm.h"
 
+#include "analyses/base/VesmarCustomTermAnalyzeFm.h"
 #include "analyses/data/VesmarAnalyzeDm.h"
+#include "backoffice/shopdaily/ShopDailySalesData.h"
 #include "core/model/ShopClasses.h"
 #include "core/model/ShopDailyClasses.h"
+#include "core/model/TaxRules.h"
 #include "core/model/ValueTables.h"
 #include "core/model/VesmarSlipClasses.h"
 #include "core/settings/VesmarEnvironments.h"
 #include "frontdesk/attendance/VesmarDailyDm.h"
 #include "frontdesk/today/VesmarTodayDm.h"
 #include "platform/db/DbSession.h"
+#include "scores/model/VesmarScores.h"
+#include "scores/targets/VesmarMonthlyDm.h"
 #include "shopreports/common/VesmarOriginalSheet.h"
 
 #include <cmath>
@@ -37,6 +42,23 @@ void OpenRange(TQuery& q, const QString& sql, int startShopID, int endShopID, TD
 
 Currency CurrOf(TQuery& q, const char* name) { return q.FieldByName(QString::fromLatin1(name)).AsCurrency(); }
 int IntOf(TQuery& q, const char* name) { return q.FieldByName(QString::fromLatin1(name)).AsInteger(); }
+
+// The tax in which the slips of the shops and the period were entered: amounts entered with
+// tax (type 2) are taken without it, as the shop daily total takes them.
+struct TCarnowPeriodTax {
+  uint8_t Type = 0;
+  double Rate = 0;
+  TCarnowPeriodTax(int startShopID, int endShopID, TDateTime start, TDateTime end) {
+    LookUpPeriodTax(startShopID, endShopID, DateOf(start), DateOf(end), 0, Type, Rate);
+  }
+  Currency Net(Currency amount) const { return SplitByPeriodTax(Type, Rate, amount).Net; }
+};
+
+// The three items of a shop's monthly target sheet that the daily report reads.
+const QString kTargetTech = QStringLiteral("技術売上");
+const QString kTargetItem = QStringLiteral("店販売上");
+const QString kTargetTotal = QStringLiteral("総売上");
+const QString kTargetCustomers = QStringLiteral("客数");
 
 }  // namespace
 
@@ -189,7 +211,8 @@ void TDModuleAnalyzeForCarnow::LoadDailyFigures(int StartShopID, int EndShopID, 
             StartShopID, EndShopID, Start, End, VisitTypeID);
   if (!q.Eof()) Params.ClaimCount = IntOf(q, "CNT");
 
-  // Sales.
+  // Sales, without tax whatever tax the slips were entered in.
+  const TCarnowPeriodTax tax(StartShopID, EndShopID, Start, End);
   if (!oneType) {
     OpenRange(q,
               QStringLiteral("SELECT SUM(R.TechSalesWithoutTax) AS Tech, SUM(R.ItemSalesWithoutTax) AS Item, "
@@ -200,11 +223,12 @@ void TDModuleAnalyzeForCarnow::LoadDailyFigures(int StartShopID, int EndShopID, 
                              "WHERE (R.ShopID BETWEEN :STARTSHOPID AND :ENDSHOPID) AND (R.\"Date\" BETWEEN :START AND :END)"),
               StartShopID, EndShopID, Start, End, VisitTypeID);
     if (!q.Eof()) {
-      Params.TechSalesWithoutTax = CurrOf(q, "Tech");
-      Params.ItemSalesWithoutTax = CurrOf(q, "Item");
-      Params.TotalSalesWithoutTax = CurrOf(q, "Total");
+      Params.TechSalesWithoutTax = tax.Net(CurrOf(q, "Tech"));
+      Params.ItemSalesWithoutTax = tax.Net(CurrOf(q, "Item"));
       Params.Tax = CurrOf(q, "Tax");
       Params.TotalSalesWithTax = CurrOf(q, "TotalWithTax");
+      // Slips entered with tax hold it in their totals: the net is the total less the tax.
+      Params.TotalSalesWithoutTax = tax.Type == 2 ? Params.TotalSalesWithTax - Params.Tax : CurrOf(q, "Total");
       Params.CardSalesWithTax = CurrOf(q, "Card");
       Params.CashSalesWithTax = CurrOf(q, "Cash");
       Params.CashCount = IntOf(q, "CashCount");
@@ -218,8 +242,8 @@ void TDModuleAnalyzeForCarnow::LoadDailyFigures(int StartShopID, int EndShopID, 
                              "AND (V.VisitTypeID BETWEEN :STARTVISITTYPEID AND :ENDVISITTYPEID)"),
               StartShopID, EndShopID, Start, End, VisitTypeID);
     if (!q.Eof()) {
-      Params.TechSalesWithoutTax = CurrOf(q, "Tech");
-      Params.ItemSalesWithoutTax = CurrOf(q, "Item");
+      Params.TechSalesWithoutTax = tax.Net(CurrOf(q, "Tech"));
+      Params.ItemSalesWithoutTax = tax.Net(CurrOf(q, "Item"));
     }
     Params.TotalSalesWithoutTax = Params.TechSalesWithoutTax + Params.ItemSalesWithoutTax;
     // The rate of the period, whole yen toward zero.
@@ -272,7 +296,7 @@ void TDModuleAnalyzeForCarnow::LoadDailyFigures(int StartShopID, int EndShopID, 
     switch (IntOf(q, "LargeCategoryID")) {
       case 2: Params.ColorCustomerCount = slips; break;
       case 3:
-        Params.PermSales = CurrOf(q, "Sales");
+        Params.PermSales = tax.Net(CurrOf(q, "Sales"));
         Params.PermCustomerCount = slips;
         break;
       case 4: Params.TreatmentCustomerCount = slips; break;
@@ -316,9 +340,10 @@ void TDModuleAnalyzeForCarnow::LoadCategorySales(int StartShopID, int EndShopID,
                            "AND (T.\"Date\" BETWEEN :START AND :END) "
                            "AND (T.VisitTypeID BETWEEN :STARTVISITTYPEID AND :ENDVISITTYPEID) GROUP BY T.CategoryID"),
             StartShopID, EndShopID, Start, End, VisitTypeID);
+  const TCarnowPeriodTax tax(StartShopID, EndShopID, Start, End);
   QHash<int, std::pair<double, double>> sums;
   for (; !q.Eof(); q.Next())
-    sums.insert(IntOf(q, "CategoryID"), {CurrOf(q, "Sales").ToDouble(), double(IntOf(q, "Lines"))});
+    sums.insert(IntOf(q, "CategoryID"), {tax.Net(CurrOf(q, "Sales")).ToDouble(), double(IntOf(q, "Lines"))});
   if (!Line.Keys) return;
   for (int i = 0; i < Line.Keys->Count(); ++i) {
     TNumberedObject* key = Line.Keys->GetItem(i);
@@ -338,51 +363,47 @@ void TDModuleAnalyzeForCarnow::LoadTarget(int StartShopID, int EndShopID, int Vi
   Target.Clear();
   Target.Year = YearOf(Date);
   Target.Month = MonthOf(Date);
-  TQuery& q = QueryAnalyze;
-  TDataSetCloser closer(q);
-  q.Close();
-  q.SetSQLText(QStringLiteral(
-      "SELECT SUM(G.TechSalesWithoutTax) AS Tech, SUM(G.ItemSalesWithoutTax) AS Item, SUM(G.CustomerCount) AS CNT "
-      "FROM \"Tg_Visit_Wq.db\" G WHERE (G.ShopID BETWEEN :STARTSHOPID AND :ENDSHOPID) AND (G.\"Year\" = :YEAR) "
-      "AND (G.\"Month\" = :MONTH) AND (G.VisitTypeID BETWEEN :STARTVISITTYPEID AND :ENDVISITTYPEID)"));
-  q.ParamByName(QStringLiteral("STARTSHOPID")).SetAsInteger(StartShopID);
-  q.ParamByName(QStringLiteral("ENDSHOPID")).SetAsInteger(EndShopID);
-  q.ParamByName(QStringLiteral("YEAR")).SetAsInteger(Target.Year);
-  q.ParamByName(QStringLiteral("MONTH")).SetAsInteger(Target.Month);
-  BindVisitTypes(q, VisitTypeID);
-  q.Open();
-  if (q.Eof() || q.FieldByName(QStringLiteral("Tech")).IsNull()) return;
-  Target.TechSalesWithoutTax = CurrOf(q, "Tech");
-  Target.ItemSalesWithoutTax = CurrOf(q, "Item");
-  Target.CustomerCount = IntOf(q, "CNT");
-  Target.SetEnabled(true);
+  // The store holds one target per shop and month, for all visit types together.
+  if (VisitTypeID >= 1 || !ShopList) return;
+  TDModuleMonthly* monthly = GetDModuleMonthly();
+  for (const TShop* shop : *ShopList) {
+    if (shop->ID() < StartShopID || shop->ID() > EndShopID) continue;
+    auto sheet = TVesmarScore::NewForOwner(sotShop);
+    monthly->LoadTarget(shop->ID(), Target.Year, Target.Month, sheet.get());
+    const Currency tech = sheet->GetCurrency(kTargetTech), item = sheet->GetCurrency(kTargetItem);
+    const int customers = sheet->GetInteger(kTargetCustomers);
+    if (sheet->Status == sisNone && tech == Currency() && item == Currency() && customers == 0) continue;
+    // Without tax, from the tax mode the sheet's amounts were entered in.
+    Target.TechSalesWithoutTax += PriceForTaxMode(sheet->TaxType, 1, tech, sheet->TaxRate);
+    Target.ItemSalesWithoutTax += PriceForTaxMode(sheet->TaxType, 1, item, sheet->TaxRate);
+    Target.CustomerCount += customers;
+    Target.SetEnabled(true);
+  }
 }
 
 bool TDModuleAnalyzeForCarnow::SaveTarget(int ShopID, int VisitTypeID, TTargetForCarnow& Target) {
+  if (VisitTypeID >= 1) return false;  // no target of one visit type is kept
   try {
-    TDbTransaction transaction(Session());
-    TQuery& q = QueryAnalyze;
-    TDataSetCloser closer(q);
-    q.Close();
-    q.SetSQLText(QStringLiteral("DELETE FROM \"Tg_Visit_Wq.db\" WHERE (ShopID = :SHOPID) AND (\"Year\" = :YEAR) "
-                                "AND (\"Month\" = :MONTH) AND (VisitTypeID = :VISITTYPEID)"));
-    q.ParamByName(QStringLiteral("SHOPID")).SetAsInteger(ShopID);
-    q.ParamByName(QStringLiteral("YEAR")).SetAsInteger(Target.Year);
-    q.ParamByName(QStringLiteral("MONTH")).SetAsInteger(Target.Month);
-    q.ParamByName(QStringLiteral("VISITTYPEID")).SetAsInteger(VisitTypeID);
-    q.ExecSQL();
-    q.SetSQLText(QStringLiteral(
-        "INSERT INTO \"Tg_Visit_Wq.db\" (ShopID, \"Year\", \"Month\", VisitTypeID, TechSalesWithoutTax, "
-        "ItemSalesWithoutTax, CustomerCount) VALUES (:SHOPID, :YEAR, :MONTH, :VISITTYPEID, :TECH, :ITEM, :CNT)"));
-    q.ParamByName(QStringLiteral("SHOPID")).SetAsInteger(ShopID);
-    q.ParamByName(QStringLiteral("YEAR")).SetAsInteger(Target.Year);
-    q.ParamByName(QStringLiteral("MONTH")).SetAsInteger(Target.Month);
-    q.ParamByName(QStringLiteral("VISITTYPEID")).SetAsInteger(VisitTypeID);
-    q.ParamByName(QStringLiteral("TECH")).SetAsCurrency(RoundCurrencyToYen(Target.TechSalesWithoutTax));
-    q.ParamByName(QStringLiteral("ITEM")).SetAsCurrency(RoundCurrencyToYen(Target.ItemSalesWithoutTax));
-    q.ParamByName(QStringLiteral("CNT")).SetAsInteger(Target.CustomerCount);
-    q.ExecSQL();
-    transaction.Commit();
+    // The shop's sheet of the month with its other items as they are; the amounts go in the
+    // sheet's own tax mode.
+    TDModuleMonthly* monthly = GetDModuleMonthly();
+    auto sheet = TVesmarScore::NewForOwner(sotShop);
+    monthly->LoadTarget(ShopID, Target.Year, Target.Month, sheet.get());
+    const auto stored = [&](Currency withoutTax) {
+      const Currency yen = RoundCurrencyToYen(withoutTax);
+      return sheet->TaxType == 2 ? RoundCurrencyToYen(PriceForTaxMode(1, 2, yen, sheet->TaxRate)) : yen;
+    };
+    const Currency tech = stored(Target.TechSalesWithoutTax), item = stored(Target.ItemSalesWithoutTax);
+    sheet->SetCurrency(kTargetTech, tech);
+    sheet->SetCurrency(kTargetItem, item);
+    sheet->SetCurrency(kTargetTotal, tech + item);
+    sheet->SetInteger(kTargetCustomers, Target.CustomerCount);
+    ComputeScoreItems(sheet.get());
+    if (sheet->Status == sisNone) sheet->Status = sisDone;
+    if (!monthly->SaveTarget(ShopID, Target.Year, Target.Month, sheet.get())) {
+      AddErrorLogLine(QStringLiteral(" [SaveTarget] Target.db: the month of shop %1 was not replaced").arg(ShopID));
+      return false;
+    }
   } catch (const std::exception& error) {
     AddErrorLogLine(QStringLiteral(" [SaveTarget] ") + ErrorLogText(error));
     return false;

@@ -10,18 +10,33 @@
 // period were taxed at that day's rate, not at today's). Women are the customer records of
 // sex code 1; men the counted rows less the women, so a slip without a customer record counts
 // as a man as long as one counted row has a record, and both are 0 when none has.
+// The amounts "without tax" are without tax whatever the slips were entered in: a period
+// entered with tax (the slips' tax type and highest rate of the shops and the period) gives
+// its technique, retail, perm and category sums without the tax as the shop daily total
+// does (amount / (1 + rate)) and its total as the total with tax less the slips' tax.
 //
-// Targets (Tg_Visit_Wq.db, one row per shop, month and visit type) and shop months
-// (M_Shop_Wq.db, one row per shop and month): LoadTarget sums the rows of a shop range and of
-// one visit type or all; SaveTarget and SaveShopMonth replace their row in one transaction
-// (a failure keeps the old row, is written to the error log and gives false).
+// Targets: the shops' monthly targets of the target store ("Target.db", which the monthly
+// target list edits too): 技術売上, 店販売上 and 客数 of each shop's sheet, the amounts taken
+// without tax from the sheet's tax mode. LoadTarget sums the shops of the range (a shop whose
+// sheet has no status and no figure has none); the store keeps no target of one visit type,
+// so a visit type of 1 or more finds none. SaveTarget puts the three figures, 総売上 and the
+// computed items into the shop's sheet of the month in the sheet's tax mode (whole yen) and
+// keeps its other items; a sheet without a status becomes "入力済み".
+// Shop months (M_Shop_Wq.db, one row per shop and month): SaveShopMonth replaces its row in
+// one transaction. A failed save keeps the old rows, is written to the error log and gives
+// false.
 //
 // Staff workload (BuildStaffWorkload): CDSStaff, one row per staff ID, with the figure
 // fields of the fixed positions 0 to 38 and then one integer field per staff daily-value
 // group, named "Group_<ID>" and labelled by the group's caption (DisplayLabel), so a group
 // never shares a field with a figure or with another group of the same caption. The shop range
-// selects the staff list and the shop's work minutes; the slip figures are those of all
-// shops. Women are the slips of sex code 1, men the main-staff count less the women.
+// selects the staff list, the shop's work minutes and the slips, works, approaches and daily
+// values counted: a page of one shop shows that shop's figures, and a staff member of another
+// shop only for the customers served there (the return rate of one shop is that of its own
+// customers, of a range every shop's). 技術売上 shares the technique sales of each visit type
+// out by the work value done on it; a visit type without work value keeps its technique sales
+// with the main staff. Women are the slips of sex code 1, men the main-staff count less the
+// women.
 // Returns take a customer as the home shop and number of the record (CustomerShopID,
 // CustomerID) beside the visit's shop and type, and find the earlier visits through the slip
 // table's customer index.
@@ -163,11 +178,14 @@ class TDModuleAnalyzeForCarnow : public TDModuleCustom {
   TTable& TableTotal;
   TBatchMove BMR01;
   TMemDataSet& CDSStaff;
+  // The shop's opening minutes of the last build's period (the base of 稼働率): 0 when its
+  // day records hold no opening hours.
+  double ShopWorkMinutes = 0;
   TVesmarValueItemGroupList* ItemGroups() const { return FItemGroups.get(); }
 
  private:
   void PrepareStaffFields();
-  void BuildReturnTables(TDateTime Start, TDateTime End);
+  void BuildReturnTables(int StartShopID, int EndShopID, TDateTime Start, TDateTime End);
   std::unique_ptr<TVesmarValueItemGroupList> FItemGroups;
 };
 

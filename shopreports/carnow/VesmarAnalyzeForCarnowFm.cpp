@@ -13,6 +13,7 @@
 #include "shopreports/carnow/VesmarAnalyzeForCarnowDm.h"
 #include "shopreports/carnow/VesmarTargetEditorForCarnowFm.h"
 #include "shopreports/common/VesmarOriginalSheet.h"
+#include "ui/controls/BasisLine.h"
 #include "ui/controls/StringGrid.h"
 #include "ui/dates/XvDatePicker.h"
 #include "ui/forms/FormUtility.h"
@@ -113,6 +114,8 @@ TFormAnalyzeForCarnow::TFormAnalyzeForCarnow(QWidget* parent) : TFormCustomChild
   GridTech = MakeSheetGrid(SheetTech, "GridTech");
   SheetTarget = AddSheetTab(PageMain, "SheetTarget", QStringLiteral("目標と予想"));
   GridTarget = MakeSheetGrid(SheetTarget, "GridTarget");
+  LabelTargetBasis = MakeBasisLine(SheetTarget);
+  SheetTarget->layout()->addWidget(LabelTargetBasis);
   for (TStringGrid* grid : {GridSales, GridTech, GridTarget}) {
     const bool sales = grid == GridSales;
     grid->OnDrawCell = [this, grid, sales](QObject*, QPainter& canvas, int col, int row, const QRect& rect,
@@ -396,6 +399,11 @@ void TFormAnalyzeForCarnow::FillTargetGrid() {
                           : dash);
     g->SetCells(5, r, hasTarget && actualShown ? Money(actual[i] - target[i]) : dash);
   }
+  QString basis = VisitType ? QStringLiteral("目標は店舗全体（すべての来店種別）の月間目標だけで、来店種別ごとの目標はありません。")
+                            : QStringLiteral("目標はデータ管理の「目標入力」の店舗目標です（税抜）。");
+  if (!ShopMonth->GetEnabled())
+    basis += QStringLiteral("　営業日数が入力されていないため、予想は出ません（「目標入力」で入力します）。");
+  SetBasisLine(LabelTargetBasis, basis);
   g->InvalidateGrid();
 }
 

@@ -8,8 +8,11 @@
 // The cash-book rows (準備金, 現金計, 経費計, 実質現金, 差額) are always of all visit types;
 // with a visit type chosen the register rows show "-". The forecast scales the month so far
 // by the planned business days over the days with register records: for all shops it reads
-// the shop months of every shop added up. Figures are computed again only on a change of
-// day, visit type or shop, on "更新" and after a saved target; every load refills the grids.
+// the shop months of every shop added up. The target is the shop's monthly target of the
+// target store (all visit types together, none for one visit type), entered in the monthly
+// target list or through "目標入力"; a line under the target grid says so. Figures are
+// computed again only on a change of day, visit type or shop, on "更新" and after a saved
+// target; every load refills the grids.
 
 #include "ui/pages/FormCustomChild.h"
 
@@ -19,6 +22,7 @@
 #include <memory>
 
 class QComboBox;
+class QLabel;
 class QPainter;
 class QRect;
 class QTabWidget;
@@ -60,6 +64,7 @@ class TFormAnalyzeForCarnow : public TFormCustomChild {
   TStringGrid* GridSales = nullptr;  // Tag 0: label columns 0 and 3
   TStringGrid* GridTech = nullptr;
   TStringGrid* GridTarget = nullptr;
+  QLabel* LabelTargetBasis = nullptr;  // under GridTarget: where the target and the forecast come from
 
   TDateTime Day = 0;  // 0 until the first load
   TVisitType* VisitType = nullptr;

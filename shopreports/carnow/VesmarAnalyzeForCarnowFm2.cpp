@@ -8,6 +8,7 @@
 #include "platform/rtl/StringList.h"
 #include "shopreports/carnow/VesmarAnalyzeForCarnowDm.h"
 #include "shopreports/common/VesmarOriginalSheet.h"
+#include "ui/controls/BasisLine.h"
 #include "ui/controls/StringGrid.h"
 #include "ui/dates/XvDatePicker.h"
 #include "ui/forms/FormUtility.h"
@@ -125,6 +126,8 @@ TFormAnalyzeForCarnow2::TFormAnalyzeForCarnow2(QWidget* parent) : TFormCustomChi
 
   auto* pageArea = new QWidget(ClientArea);
   area->addWidget(pageArea, 1);
+  LabelBasis = MakeBasisLine(ClientArea);
+  area->addWidget(LabelBasis);
   PageMain = MakeSheetPageControl(pageArea);
   const auto sheet = [this](const char* name, const QString& caption, TStringGrid*& grid, QWidget*& panel,
                             QListWidget*& list, const char* gridName, const char* panelName, const char* listName) {
@@ -236,6 +239,12 @@ void TFormAnalyzeForCarnow2::LoadData() {
            (Shop ? Shop->GetCaption() : QStringLiteral("全店合計")));
   TDModuleAnalyzeForCarnow* dm = GetDModuleAnalyzeForCarnow();
   dm->BuildStaffWorkload(StartShopID, EndShopID, DateOf(StartDate), DateOf(EndDate));
+  QString basis = QStringLiteral(
+      "技術売上：来店種別ごとの技術売上を作業売上（作業の価格）の比で分けた額（作業のない来店種別は主担当の技術売上）。"
+      "　総客数・総売上・主担技術・主担店販・指名：クレーム来店を除く主担当の来店。");
+  if (dm->ShopWorkMinutes <= 0)
+    basis += QStringLiteral("　営業時間が入力されていないため、稼働率は出ません（お店の設定で入力します）。");
+  SetBasisLine(LabelBasis, basis);
   const QScopedValueRollback<bool> filling(FFilling, true);
   FillGrid(Grid1, true);
   FillGrid(Grid2, false);

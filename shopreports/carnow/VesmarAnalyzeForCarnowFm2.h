@@ -9,7 +9,10 @@
 //
 // The total row adds up the figures of the rows; work time, work share and the ratio columns
 // stay empty there (a sum of rates means nothing), and the two unit prices are worked out
-// from the totals.
+// from the totals. The figures are those of the chosen shop's slips (all shops: every
+// shop's); a line under the tables says how 技術売上 is shared and that the customer figures
+// leave the claim visits out, and that 稼働率 needs the shop's opening hours when they are
+// missing.
 
 #include "ui/pages/FormCustomChild.h"
 
@@ -17,6 +20,7 @@
 
 class QAction;
 class QComboBox;
+class QLabel;
 class QListWidget;
 class QListWidgetItem;
 class QMenu;
@@ -51,6 +55,7 @@ class TFormAnalyzeForCarnow2 : public TFormCustomChild {
   QWidget* Sheet2 = nullptr;
   TStringGrid* Grid1 = nullptr;
   TStringGrid* Grid2 = nullptr;
+  QLabel* LabelBasis = nullptr;  // under the tabs: what the figures count
   QWidget* PanelFields1 = nullptr;
   QWidget* PanelFields2 = nullptr;
   QListWidget* CLBox1 = nullptr;  // Tag 1

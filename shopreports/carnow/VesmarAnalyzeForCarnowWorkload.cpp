@@ -8,6 +8,7 @@
 #include "shopreports/common/VesmarOriginalSheet.h"
 
 #include <cmath>
+#include <map>
 
 namespace {
 
@@ -99,14 +100,15 @@ void TDModuleAnalyzeForCarnow::PrepareStaffFields() {
   CDSStaff.Fields(2).OnGetText = [](TField& sender, QString& text, bool) { text = WorkTimeText(sender); };
 }
 
-void TDModuleAnalyzeForCarnow::BuildReturnTables(TDateTime Start, TDateTime End) {
-  const auto period = [&](TQuery& q) { SetSheetRangeParams(q, 0, 9999, Start, End); };
+void TDModuleAnalyzeForCarnow::BuildReturnTables(int StartShopID, int EndShopID, TDateTime Start, TDateTime End) {
+  const auto period = [&](TQuery& q) { SetSheetRangeParams(q, StartShopID, EndShopID, Start, End); };
   // A customer is known by the home shop and the number of the record (CustomerShopID,
   // CustomerID), so two customers of the same number at one shop are never taken for one;
   // the earlier visits are found through the slip table's customer index.
   CopyToWorkTable(QueryTotal, TableTotal, BMR01, QStringLiteral("~O2_R_01.db"),
                   QStringLiteral("SELECT V.ShopID, V.SlipID, V.VisitTypeID, V.StaffID, V.CustomerShopID, V.CustomerID, "
-                                 "V.\"Date\" FROM \"Slip_V.db\" V WHERE (V.\"Date\" BETWEEN :START AND :END) AND ") +
+                                 "V.\"Date\" FROM \"Slip_V.db\" V WHERE (V.ShopID BETWEEN :STARTSHOPID AND :ENDSHOPID) "
+                                 "AND (V.\"Date\" BETWEEN :START AND :END) AND ") +
                       kNoClaim + QStringLiteral(" AND (V.IsShopCustomer IS NULL OR V.IsShopCustomer = FALSE)"),
                   period);
   const QString sameCustomer = QStringLiteral(
@@ -169,29 +171,35 @@ void TDModuleAnalyzeForCarnow::BuildStaffWorkload(int StartShopID, int EndShopID
                             "WHERE (D.ShopID BETWEEN :STARTSHOPID AND :ENDSHOPID) AND (D.\"Date\" BETWEEN :START AND :END)"),
              StartShopID, EndShopID, Start, End);
   const double shopMinutes = q.Eof() ? 0.0 : q.FieldByName(QStringLiteral("Minutes")).AsFloat();
+  ShopWorkMinutes = shopMinutes;
 
-  // Work: value (listed prices) and minutes of the works done.
-  Currency workValue;
+  // Work: value (listed prices) and minutes of the works done, per staff member and visit type.
+  std::map<int, Currency> workValue;                            // by visit type
+  std::map<std::pair<int, int>, Currency> staffWork, staffTech;  // by staff member and visit type
+  std::map<int, std::pair<Currency, double>> staffWorkTotal;   // by staff member: price, minutes
   OpenPeriod(q,
-             QStringLiteral("SELECT W.StaffID, SUM(K.Price) AS Price, SUM(K.Minutes) AS Minutes, SUM(K.Point) AS Point "
+             QStringLiteral("SELECT W.StaffID, W.VisitTypeID, SUM(K.Price) AS Price, SUM(K.Minutes) AS Minutes "
                             "FROM \"Slip_W.db\" W LEFT OUTER JOIN \"Work.db\" K ON (W.WorkID = K.WorkID) "
-                            "WHERE (W.\"Date\" BETWEEN :START AND :END) GROUP BY W.StaffID"),
-             0, 9999, Start, End);
+                            "WHERE (W.ShopID BETWEEN :STARTSHOPID AND :ENDSHOPID) AND (W.\"Date\" BETWEEN :START AND :END) "
+                            "GROUP BY W.StaffID, W.VisitTypeID"),
+             StartShopID, EndShopID, Start, End);
   for (; !q.Eof(); q.Next()) {
-    const int staffID = WlInt(q, "StaffID");
+    const int staffID = WlInt(q, "StaffID"), visitType = WlInt(q, "VisitTypeID");
     if (staffID <= 0) continue;
     const Currency price = WlCurr(q, "Price");
-    const double minutes = q.FieldByName(QStringLiteral("Minutes")).AsFloat();
-    workValue += price;
-    WriteStaffRow(s, staffID, [&] {
-      SF(s, "作業売上").SetAsCurrency(price);
-      SF(s, "仕事時間").SetAsFloat(minutes / 1440.0);
-      if (shopMinutes > 0) SF(s, "稼働率").SetAsFloat(minutes / shopMinutes * 100.0);
-    });
+    workValue[visitType] += price;
+    staffWork[{staffID, visitType}] += price;
+    staffWorkTotal[staffID].first += price;
+    staffWorkTotal[staffID].second += q.FieldByName(QStringLiteral("Minutes")).AsFloat();
   }
+  for (const auto& [staffID, work] : staffWorkTotal)
+    WriteStaffRow(s, staffID, [&] {
+      SF(s, "作業売上").SetAsCurrency(work.first);
+      SF(s, "仕事時間").SetAsFloat(work.second / 1440.0);
+      if (shopMinutes > 0) SF(s, "稼働率").SetAsFloat(work.second / shopMinutes * 100.0);
+    });
 
   // Main staff.
-  Currency techTotal;
   OpenPeriod(q,
              QStringLiteral("SELECT V.StaffID, COUNT(*) AS CNT, SUM(V.TechSalesWithoutTax) AS Tech, "
                             "SUM(V.ItemSalesWithoutTax) AS Item, "
@@ -203,16 +211,15 @@ void TDModuleAnalyzeForCarnow::BuildStaffWorkload(int StartShopID, int EndShopID
                             "SUM(CASE WHEN R.Sexuality = 1 THEN 1 ELSE 0 END) AS Female, "
                             "SUM(CASE WHEN V.IsShopCustomer = TRUE THEN 1 ELSE 0 END) AS ShopCnt "
                             "FROM \"Slip_V.db\" V, \"Slip_R.db\" R WHERE (V.ShopID = R.ShopID) AND (V.SlipID = R.SlipID) "
-                            "AND (V.\"Date\" BETWEEN :START AND :END) AND ") +
+                            "AND (V.ShopID BETWEEN :STARTSHOPID AND :ENDSHOPID) AND (V.\"Date\" BETWEEN :START AND :END) AND ") +
                  kNoClaim + QStringLiteral(" GROUP BY V.StaffID"),
-             0, 9999, Start, End);
+             StartShopID, EndShopID, Start, End);
   for (; !q.Eof(); q.Next()) {
     const int staffID = WlInt(q, "StaffID");
     if (staffID <= 0) continue;
     const int count = WlInt(q, "CNT"), named = WlInt(q, "Named"), female = WlInt(q, "Female");
     const Currency tech = WlCurr(q, "Tech"), item = WlCurr(q, "Item");
     const Currency namedTech = WlCurr(q, "NamedTech"), namedItem = WlCurr(q, "NamedItem");
-    techTotal += tech;
     WriteStaffRow(s, staffID, [&] {
       SF(s, "総客数").SetAsInteger(count);
       SF(s, "総売上").SetAsCurrency(tech + item);
@@ -230,28 +237,40 @@ void TDModuleAnalyzeForCarnow::BuildStaffWorkload(int StartShopID, int EndShopID
     });
   }
 
-  // Technique sales credited in proportion to the work value.
-  if (workValue > Currency()) {
-    const double share = techTotal / workValue;
-    for (s.First(); !s.Eof(); s.Next()) {
-      const Currency value = SF(s, "作業売上").AsCurrency();
-      s.Edit();
-      SF(s, "技術売上").SetAsCurrency(value * share);
-      try {
-        s.Post();
-      } catch (const std::exception&) {
-        s.Cancel();
-      }
-    }
+  // Technique sales credited in proportion to the work value, visit type by visit type: the
+  // technique sales of a visit type go to its staff by their work on it; a visit type without
+  // work value keeps them with the main staff, so every visit type's sales are credited.
+  std::map<int, Currency> techByType;  // by visit type
+  OpenPeriod(q,
+             QStringLiteral("SELECT V.StaffID, V.VisitTypeID, SUM(V.TechSalesWithoutTax) AS Tech FROM \"Slip_V.db\" V "
+                            "WHERE (V.ShopID BETWEEN :STARTSHOPID AND :ENDSHOPID) AND (V.\"Date\" BETWEEN :START AND :END) "
+                            "AND ") +
+                 kNoClaim + QStringLiteral(" GROUP BY V.StaffID, V.VisitTypeID"),
+             StartShopID, EndShopID, Start, End);
+  for (; !q.Eof(); q.Next()) {
+    const int staffID = WlInt(q, "StaffID"), visitType = WlInt(q, "VisitTypeID");
+    if (staffID <= 0) continue;
+    techByType[visitType] += WlCurr(q, "Tech");
+    staffTech[{staffID, visitType}] += WlCurr(q, "Tech");
   }
+  std::map<int, Currency> credited;  // by staff member
+  for (const auto& [key, tech] : staffTech)
+    if (workValue[key.second] <= Currency()) credited[key.first] += tech;
+  for (const auto& [key, price] : staffWork) {
+    const Currency value = workValue[key.second];
+    if (value > Currency()) credited[key.first] += price * (techByType[key.second] / value);
+  }
+  for (const auto& [staffID, amount] : credited)
+    WriteStaffRow(s, staffID, [&, amount = amount] { SF(s, "技術売上").SetAsCurrency(amount); });
 
   // Technique customers and the ratios of perm, colour and treatment.
   const QString techSlips = QStringLiteral(
-      "FROM \"Slip_T.db\" T WHERE (T.\"Date\" BETWEEN :START AND :END) AND EXISTS (SELECT V.SlipID FROM "
+      "FROM \"Slip_T.db\" T WHERE (T.ShopID BETWEEN :STARTSHOPID AND :ENDSHOPID) AND (T.\"Date\" BETWEEN :START AND :END) "
+      "AND EXISTS (SELECT V.SlipID FROM "
       "\"Slip_V.db\" V WHERE (V.ShopID = T.ShopID) AND (V.SlipID = T.SlipID) AND ") + kNoClaim + u')';
   OpenPeriod(q, QStringLiteral("SELECT S.StaffID, COUNT(*) AS CNT FROM (SELECT DISTINCT T.StaffID, T.ShopID, T.SlipID ") +
                     techSlips + QStringLiteral(") S GROUP BY S.StaffID"),
-             0, 9999, Start, End);
+             StartShopID, EndShopID, Start, End);
   for (; !q.Eof(); q.Next()) {
     const int count = WlInt(q, "CNT");
     WriteStaffRow(s, WlInt(q, "StaffID"), [&] { SF(s, "技術客数").SetAsInteger(count); });
@@ -261,9 +280,9 @@ void TDModuleAnalyzeForCarnow::BuildStaffWorkload(int StartShopID, int EndShopID
   OpenPeriod(q,
              QStringLiteral("SELECT C.IntroducedStaffID AS StaffID, COUNT(*) AS CNT FROM \"Slip_R.db\" R, \"Customer.db\" C "
                             "WHERE (R.ShopID = C.ShopID) AND (R.CustomerID = C.CustomerID) AND (R.CustomerTypeID = 1) "
-                            "AND (C.IntroducedType > 0) AND (R.\"Date\" BETWEEN :START AND :END) "
-                            "GROUP BY C.IntroducedStaffID"),
-             0, 9999, Start, End);
+                            "AND (C.IntroducedType > 0) AND (R.ShopID BETWEEN :STARTSHOPID AND :ENDSHOPID) "
+                            "AND (R.\"Date\" BETWEEN :START AND :END) GROUP BY C.IntroducedStaffID"),
+             StartShopID, EndShopID, Start, End);
   for (; !q.Eof(); q.Next()) {
     const int count = WlInt(q, "CNT");
     WriteStaffRow(s, WlInt(q, "StaffID"), [&] { SF(s, "紹介客数").SetAsInteger(count); });
@@ -273,9 +292,9 @@ void TDModuleAnalyzeForCarnow::BuildStaffWorkload(int StartShopID, int EndShopID
   OpenPeriod(q,
              QStringLiteral("SELECT V.StaffID, V.CustomerTypeID, COUNT(*) AS CNT, "
                             "SUM(V.TechSalesWithoutTax) + SUM(V.ItemSalesWithoutTax) AS Sales FROM \"Slip_V.db\" V "
-                            "WHERE (V.\"Date\" BETWEEN :START AND :END) AND ") +
+                            "WHERE (V.ShopID BETWEEN :STARTSHOPID AND :ENDSHOPID) AND (V.\"Date\" BETWEEN :START AND :END) AND ") +
                  kNoClaim + QStringLiteral(" GROUP BY V.StaffID, V.CustomerTypeID"),
-             0, 9999, Start, End);
+             StartShopID, EndShopID, Start, End);
   for (; !q.Eof(); q.Next()) {
     const int count = WlInt(q, "CNT"), type = WlInt(q, "CustomerTypeID");
     const Currency sales = WlCurr(q, "Sales");
@@ -292,9 +311,9 @@ void TDModuleAnalyzeForCarnow::BuildStaffWorkload(int StartShopID, int EndShopID
   OpenPeriod(q,
              QStringLiteral("SELECT A.StaffID, CASE WHEN A.ItemType = 0 THEN 0 ELSE 1 END AS Kind, "
                             "SUM(A.ApCount) AS CNT, SUM(A.ApSales) AS Sales FROM \"Slip_Ap.db\" A "
-                            "WHERE (A.\"Date\" BETWEEN :START AND :END) "
+                            "WHERE (A.ShopID BETWEEN :STARTSHOPID AND :ENDSHOPID) AND (A.\"Date\" BETWEEN :START AND :END) "
                             "GROUP BY A.StaffID, CASE WHEN A.ItemType = 0 THEN 0 ELSE 1 END"),
-             0, 9999, Start, End);
+             StartShopID, EndShopID, Start, End);
   for (; !q.Eof(); q.Next()) {
     const int count = WlInt(q, "CNT");
     const Currency sales = WlCurr(q, "Sales");
@@ -310,7 +329,7 @@ void TDModuleAnalyzeForCarnow::BuildStaffWorkload(int StartShopID, int EndShopID
              QStringLiteral("SELECT S.StaffID, S.LargeCategoryID, COUNT(*) AS CNT FROM "
                             "(SELECT DISTINCT T.StaffID, T.LargeCategoryID, T.ShopID, T.SlipID ") +
                  techSlips + QStringLiteral(") S GROUP BY S.StaffID, S.LargeCategoryID"),
-             0, 9999, Start, End);
+             StartShopID, EndShopID, Start, End);
   for (; !q.Eof(); q.Next()) {
     const int staffID = WlInt(q, "StaffID"), category = WlInt(q, "LargeCategoryID"), count = WlInt(q, "CNT");
     if (staffID <= 0) continue;
@@ -327,8 +346,9 @@ void TDModuleAnalyzeForCarnow::BuildStaffWorkload(int StartShopID, int EndShopID
   // Claims.
   OpenPeriod(q,
              QStringLiteral("SELECT V.StaffID, COUNT(*) AS CNT FROM \"Slip_V.db\" V "
-                            "WHERE (V.\"Date\" BETWEEN :START AND :END) AND (V.IsClaim = TRUE) GROUP BY V.StaffID"),
-             0, 9999, Start, End);
+                            "WHERE (V.ShopID BETWEEN :STARTSHOPID AND :ENDSHOPID) AND (V.\"Date\" BETWEEN :START AND :END) "
+                            "AND (V.IsClaim = TRUE) GROUP BY V.StaffID"),
+             StartShopID, EndShopID, Start, End);
   for (; !q.Eof(); q.Next()) {
     const int count = WlInt(q, "CNT");
     WriteStaffRow(s, WlInt(q, "StaffID"), [&] { SF(s, "クレーム数").SetAsInteger(count); });
@@ -337,8 +357,9 @@ void TDModuleAnalyzeForCarnow::BuildStaffWorkload(int StartShopID, int EndShopID
   // Daily values by group (each group its own field, whatever its caption).
   OpenPeriod(q,
              QStringLiteral("SELECT D.StaffID, D.ItemID, SUM(D.Value_Integer) AS Amount FROM \"D_Staff_V.db\" D "
-                            "WHERE (D.\"Date\" BETWEEN :START AND :END) GROUP BY D.StaffID, D.ItemID"),
-             0, 9999, Start, End);
+                            "WHERE (D.ShopID BETWEEN :STARTSHOPID AND :ENDSHOPID) AND (D.\"Date\" BETWEEN :START AND :END) "
+                            "GROUP BY D.StaffID, D.ItemID"),
+             StartShopID, EndShopID, Start, End);
   for (; !q.Eof(); q.Next()) {
     const int itemID = WlInt(q, "ItemID"), amount = WlInt(q, "Amount");
     WriteStaffRow(s, WlInt(q, "StaffID"), [&] {
@@ -352,7 +373,7 @@ void TDModuleAnalyzeForCarnow::BuildStaffWorkload(int StartShopID, int EndShopID
   }
 
   // Returns within the spans of the settings.
-  BuildReturnTables(Start, End);
+  BuildReturnTables(StartShopID, EndShopID, Start, End);
   q.Close();
   q.SetSQLText(QStringLiteral("SELECT R.StaffID, COUNT(*) AS CNT FROM \"~O2_R_03.db\" R "
                               "WHERE (R.Span <= :DAYS) GROUP BY R.StaffID"));
@@ -376,8 +397,11 @@ void TDModuleAnalyzeForCarnow::BuildStaffWorkload(int StartShopID, int EndShopID
   // The return rate of the month ReturnMonths before the period's last month.
   {
     const TDateTime month = IncMonth(StartOfTheMonth(End), -env.ReturnMonths);
+    // One shop: the customers of that shop; a range of shops: all shops.
+    const int rateShop = StartShopID == EndShopID ? StartShopID : 0;
     TQuery& rates = GetDModuleReturnRate()->GetReturnRateByStaff(static_cast<uint16_t>(YearOf(month)),
-                                                                  static_cast<uint16_t>(MonthOf(month)), 0, 120, 0, 0, 0);
+                                                                  static_cast<uint16_t>(MonthOf(month)), 0, 120, 0,
+                                                                  rateShop, 0);
     TDataSetCloser rateCloser(rates);
     rates.Open();
     for (; !rates.Eof(); rates.Next()) {

@@ -278,7 +278,9 @@ bool AddModifiedDate(TDModuleSlip& module, int shopID, int slipID, TDateTime dat
     date = v.isNull() ? 0 : v.toDouble();
   }
   if (date <= 0) return false;
-  const QString fileName = (Environment ? Environment->ProgramDir : QString()) + F("Modified_Date.txt");
+  // The installation's list for the data exchange, beside its main INI file.
+  const QString fileName =
+      (Environment ? IncludeTrailingPathDelimiter(Environment->InstallationDir) : QString()) + F("Modified_Date.txt");
   TStringList lines;
   if (QFile::exists(fileName)) lines.LoadFromFile(fileName);
   lines.Add(FormatDateTime(F("yyyy/mm/dd"), date));

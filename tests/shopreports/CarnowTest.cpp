@@ -5,6 +5,10 @@
 #include "shopreports/carnow/VesmarAnalyzeForCarnowFm2.h"
 #include "shopreports/carnow/VesmarTargetEditorForCarnowFm.h"
 
+#include "analyses/base/VesmarCustomTermAnalyzeFm.h"
+#include "scores/model/VesmarScores.h"
+#include "scores/targets/VesmarMonthlyDm.h"
+
 #include "core/model/MenuClasses.h"
 #include "database/DModuleUpgrade.h"
 #include "core/model/ValueTables.h"
@@ -46,7 +50,7 @@ class CarnowSheets : public ShopReportFixture {
     TDModuleNew creator(Environment->DatabaseDir, [](const QString&) {}, {7, 1});
     for (const char* t : {"Slip_R.db", "Slip_T.db", "Slip_I.db", "Slip_W.db", "Slip_Ap.db", "Work.db", "Customer.db",
                           "D_Shop.db", "D_Staff.db", "D_Visit.db", "D_Staff_V.db", "D_Items.db", "D_Item_G.db",
-                          "Tg_Visit_Wq.db", "M_Shop_Wq.db", "Cost.db", "Coin_Cnt.db"})
+                          "Target.db", "M_Shop_Wq.db", "Cost.db", "Coin_Cnt.db"})
       ASSERT_TRUE(creator.CreateTableIfMissing(QString::fromLatin1(t))) << t;
     TDModuleUpgrade upgrade(Environment->DatabaseDir, [](const QString&) {}, {3, 0});
     upgrade.RunAllUpgradeSteps();
@@ -62,6 +66,36 @@ class CarnowSheets : public ShopReportFixture {
     int Sex = 0;
     int Staff = 1, Named = 0;
   };
+  // A shop's target of the month as the monthly target list stores it, amounts in the tax
+  // type given (2: with tax, at 10 %).
+  void StoreShopTarget(int shop, int year, int month, int taxType, double tech, double item, int customers,
+                       uint8_t status = sisDone) {
+    auto sheet = TVesmarScore::NewForOwner(sotShop);
+    sheet->InitItems();
+    sheet->TaxType = static_cast<uint8_t>(taxType);
+    sheet->TaxRate = 0.1;
+    sheet->Status = status;
+    sheet->SetCurrency(QStringLiteral("技術売上"), Currency(tech));
+    sheet->SetCurrency(QStringLiteral("店販売上"), Currency(item));
+    sheet->SetInteger(QStringLiteral("客数"), customers);
+    sheet->SetInteger(QStringLiteral("新規客数"), 7);
+    ASSERT_TRUE(GetDModuleMonthly()->SaveTarget(shop, year, month, sheet.get()));
+  }
+  std::unique_ptr<TVesmarScore> StoredShopTarget(int shop, int year, int month) {
+    auto sheet = TVesmarScore::NewForOwner(sotShop);
+    GetDModuleMonthly()->LoadTarget(shop, year, month, sheet.get());
+    return sheet;
+  }
+  // The slips of every test were entered in the period's tax type this sets (1 without tax,
+  // 2 with tax), at 10 %.
+  static void EnteredWithTax(int taxType) {
+    SetPeriodTaxLookup([taxType](int, int, TDateTime, TDateTime, uint8_t, uint8_t& type, double& rate) {
+      type = static_cast<uint8_t>(taxType);
+      rate = 0.1;
+      return true;
+    });
+  }
+
   // The register record of a slip and its visit rows (visit type, tech, item each).
   void AddSlip(const TSlip& s, const std::vector<std::tuple<int, Currency, Currency>>& visits) {
     const Currency total = s.Tech + s.Item;
@@ -99,6 +133,7 @@ class CarnowSheets : public ShopReportFixture {
   // staff, returns and value groups; one of the groups is named like a figure.
   std::unique_ptr<TVesmarValueItem> WorkItem;
   void TearDown() override {
+    SetPeriodTaxLookup({});
     ShopReportFixture::TearDown();  // the pages first: they point into the lists below
     ValueItems->Clear();
     VisitTypeList->Clear();
@@ -159,8 +194,8 @@ class CarnowSheets : public ShopReportFixture {
     AddMasterStaff(3, QStringLiteral("山田"), QStringLiteral("三郎"));
     Exec(QStringLiteral("INSERT INTO Work (WorkID, Price, Minutes) VALUES (1, 3000, 1000), (2, 1000, 30)"));
     // Staff 1: two works of 1,000 minutes (2,000 minutes); staff 2 one small work; staff 3 one.
-    Exec(QStringLiteral("INSERT INTO Slip_W (ShopID, SlipID, WorkID, StaffID, \"Date\") VALUES "
-                        "(1, 1, 1, 1, ?), (1, 2, 1, 1, ?), (1, 3, 2, 2, ?), (2, 9, 2, 3, ?)"),
+    Exec(QStringLiteral("INSERT INTO Slip_W (ShopID, SlipID, WorkID, StaffID, VisitTypeID, \"Date\") VALUES "
+                        "(1, 1, 1, 1, 1, ?), (1, 2, 1, 1, 1, ?), (1, 3, 2, 2, 1, ?), (2, 9, 2, 3, 1, ?)"),
          {Day(2024, 4, 2), Day(2024, 4, 3), Day(2024, 4, 4), Day(2024, 4, 4)});
     Exec(QStringLiteral("INSERT INTO D_Shop (ShopID, \"Date\", WorkMinutes) VALUES (1, ?, 4000)"), {Day(2024, 4, 2)});
     // Main staff: staff 1 serves customer 10 in March (before) and April (a return after 20
@@ -186,7 +221,7 @@ class CarnowSheets : public ShopReportFixture {
     WorkItem = TVesmarValueItem::NewWithID(1, QStringLiteral("紹介カード"));
     ValueItems->AddItem(WorkItem.get(), false);
     Exec(QStringLiteral("INSERT INTO D_Item_G (GroupID, ItemID, Caption) VALUES (1, 1, '総客数'), (2, 1, '指名')"));
-    Exec(QStringLiteral("INSERT INTO D_Staff_V (StaffID, ItemID, \"Date\", Value_Integer) VALUES (1, 1, ?, 7)"),
+    Exec(QStringLiteral("INSERT INTO D_Staff_V (ShopID, StaffID, ItemID, \"Date\", Value_Integer) VALUES (1, 1, 1, ?, 7)"),
          {Day(2024, 4, 2)});
   }
 
@@ -273,6 +308,46 @@ TEST_F(CarnowSheets, DailyFiguresOfOneVisitType) {
   EXPECT_EQ(p.TotalSalesWithTax, Currency(1338));
 }
 
+// Slips entered with tax hold it in their amounts: the figures "without tax" take it out (the
+// technique, retail, perm and category sums, the total as the total with tax less the tax), as
+// the shop daily total does; slips entered without tax are taken as they stand.
+TEST_F(CarnowSheets, DailyFiguresAreWithoutTaxWhateverTheSlipsWereEnteredIn) {
+  AddSlip({1, 1, Day(2024, 4, 5), 10, 2, 11000, 2200}, {{1, 11000, 2200}});
+  AddTech(1, 1, 1, Day(2024, 4, 5), 1, 11, 3, 11000);
+  // As entered with tax: the slip's tax and its total with tax.
+  Exec(QStringLiteral("UPDATE Slip_R SET Tax = 1200, TotalSalesWithTax = 13200"));
+  TDModuleAnalyzeForCarnow* dm = GetDModuleAnalyzeForCarnow();
+  TAnalyzeParamsForCarnow p;
+  p.Create();
+  TNumberedList keys(false);
+  auto cut = TNumberedObject::NewWithID(11, QStringLiteral("カット"));
+  keys.AddItem(cut.get(), false);
+  TValueLine line(&keys, false);
+  struct TCase {
+    int EnteredTaxType, VisitType;
+    double Tech, Item, Total, Perm, Category;
+  } cases[] = {{2, 0, 10000, 2000, 12000, 10000, 10000},
+               {2, 1, 10000, 2000, 12000, 10000, 10000},
+               {1, 0, 11000, 2200, 13200, 11000, 11000},
+               {1, 1, 11000, 2200, 13200, 11000, 11000}};
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(testing::Message() << "entered " << c.EnteredTaxType << ", visit type " << c.VisitType);
+    EnteredWithTax(c.EnteredTaxType);
+    dm->LoadDailyFigures(1, 1, c.VisitType, Day(2024, 4, 5), Day(2024, 4, 5), p);
+    EXPECT_EQ(p.TechSalesWithoutTax, Currency(c.Tech));
+    EXPECT_EQ(p.ItemSalesWithoutTax, Currency(c.Item));
+    EXPECT_EQ(p.TotalSalesWithoutTax, Currency(c.Total));
+    EXPECT_EQ(p.PermSales, Currency(c.Perm));
+    dm->LoadCategorySales(1, 1, c.VisitType, Day(2024, 4, 5), Day(2024, 4, 5), line);
+    EXPECT_DOUBLE_EQ(line.GetElement(cut.get())->Value, c.Category);
+  }
+  // One visit type: the tax worked out from the sales without tax.
+  EnteredWithTax(2);
+  dm->LoadDailyFigures(1, 1, 1, Day(2024, 4, 5), Day(2024, 4, 5), p);
+  EXPECT_EQ(p.Tax, Currency(1200));
+  EXPECT_EQ(p.TotalSalesWithTax, Currency(13200));
+}
+
 TEST_F(CarnowSheets, DailyFiguresOfAnEmptyPeriodAndTheSexRule) {
   TDModuleAnalyzeForCarnow* dm = GetDModuleAnalyzeForCarnow();
   TAnalyzeParamsForCarnow p;
@@ -328,43 +403,77 @@ TEST_F(CarnowSheets, CategorySalesPerKey) {
   EXPECT_DOUBLE_EQ(line.GetElement(none.get())->Value2, 0);
 }
 
-TEST_F(CarnowSheets, TargetsAndShopMonthsReplaceTheirRow) {
+// The daily report's targets are the shops' monthly targets of the target store: one the
+// monthly target list stored (with tax) is read without tax, the shops of a range add up, one
+// visit type has none, and a save from the report keeps the sheet's other items.
+TEST_F(CarnowSheets, TargetsAreTheShopsMonthlyTargets) {
   TDModuleAnalyzeForCarnow* dm = GetDModuleAnalyzeForCarnow();
   TTargetForCarnow t;
   t.Create();
-  dm->LoadTarget(1, 1, 1, Day(2024, 4, 10), t);
+  dm->LoadTarget(1, 1, 0, Day(2024, 4, 10), t);
   EXPECT_FALSE(t.GetEnabled()) << "no stored target";
+  StoreShopTarget(1, 2024, 4, 2, 330000, 22000, 40);
+  StoreShopTarget(2, 2024, 4, 1, 50000, 0, 10);
+  struct TCase {
+    int StartShop, EndShop, VisitType;
+    bool Found;
+    double Tech, Item;
+    int Customers;
+  } cases[] = {{1, 1, 0, true, 300000, 20000, 40},   // 330,000 with tax is 300,000 without
+               {1, 1, 1, false, 0, 0, 0},            // no target of one visit type
+               {2, 2, 0, true, 50000, 0, 10},        // entered without tax
+               {0, 9999, 0, true, 350000, 20000, 50},  // every shop added up
+               {3, 3, 0, false, 0, 0, 0}};
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.StartShop << "-" << c.EndShop << " type " << c.VisitType);
+    dm->LoadTarget(c.StartShop, c.EndShop, c.VisitType, Day(2024, 4, 20), t);
+    EXPECT_EQ(t.GetEnabled(), c.Found);
+    EXPECT_EQ(t.TechSalesWithoutTax, Currency(c.Tech));
+    EXPECT_EQ(t.ItemSalesWithoutTax, Currency(c.Item));
+    EXPECT_EQ(t.CustomerCount, c.Customers);
+  }
+  EXPECT_EQ(t.Year, 2024);
+  EXPECT_EQ(t.Month, 4);
+  dm->LoadTarget(1, 1, 0, Day(2024, 5, 1), t);
+  EXPECT_FALSE(t.GetEnabled()) << "another month";
+  EXPECT_EQ(t.CustomerCount, 0) << "nothing of the month read before stays";
+  // A sheet saved with a status and no figure is a target of 0.
+  StoreShopTarget(3, 2024, 4, 1, 0, 0, 0, sisInputting);
+  dm->LoadTarget(3, 3, 0, Day(2024, 4, 20), t);
+  EXPECT_TRUE(t.GetEnabled());
+
+  // A save from the report: whole yen (halves to even) in the sheet's tax mode, 総売上 and
+  // 客単価 with them, the other items and the status kept.
   t.Year = 2024;
   t.Month = 4;
-  t.TechSalesWithoutTax = Currency(100000.5);
-  t.ItemSalesWithoutTax = Currency(20000);
-  t.CustomerCount = 40;
-  ASSERT_TRUE(dm->SaveTarget(1, 1, t));
-  EXPECT_TRUE(t.GetEnabled()) << "a saved target is in force";
-  t.TechSalesWithoutTax = Currency(300000.5);
-  ASSERT_TRUE(dm->SaveTarget(1, 1, t));
-  t.TechSalesWithoutTax = Currency(50000);
-  t.CustomerCount = 10;
-  ASSERT_TRUE(dm->SaveTarget(1, 2, t));
-  ASSERT_TRUE(dm->SaveTarget(2, 1, t));
-  EXPECT_EQ(Db().SelectValue(QStringLiteral("SELECT COUNT(*) FROM Tg_Visit_Wq WHERE ShopID = 1 AND VisitTypeID = 1")).toInt(), 1);
-  TTargetForCarnow read;
-  read.Create();
-  dm->LoadTarget(1, 1, 1, Day(2024, 4, 20), read);
-  EXPECT_TRUE(read.GetEnabled());
-  EXPECT_EQ(read.TechSalesWithoutTax, Currency(300000)) << "whole yen, halves to even";
-  EXPECT_EQ(read.GetSalesPerCustomer(), Currency(7500));
-  dm->LoadTarget(1, 1, 0, Day(2024, 4, 20), read);
-  EXPECT_EQ(read.TechSalesWithoutTax, Currency(350000)) << "all visit types add up";
-  EXPECT_EQ(read.CustomerCount, 50);
-  dm->LoadTarget(0, 9999, 0, Day(2024, 4, 20), read);
-  EXPECT_EQ(read.TechSalesWithoutTax, Currency(400000)) << "all shops add up";
-  dm->LoadTarget(1, 1, 1, Day(2024, 5, 1), read);
-  EXPECT_FALSE(read.GetEnabled()) << "another month";
-  EXPECT_EQ(read.CustomerCount, 0) << "nothing of the month read before stays";
-  EXPECT_EQ(read.TechSalesWithoutTax, Currency());
-  EXPECT_EQ(read.ItemSalesWithoutTax, Currency());
-  EXPECT_EQ(read.GetSalesPerCustomer(), Currency());
+  t.TechSalesWithoutTax = Currency(200000.5);
+  t.ItemSalesWithoutTax = Currency(10000);
+  t.CustomerCount = 50;
+  ASSERT_TRUE(dm->SaveTarget(1, 0, t));
+  EXPECT_TRUE(t.GetEnabled());
+  auto sheet = StoredShopTarget(1, 2024, 4);
+  EXPECT_EQ(sheet->GetCurrency(QStringLiteral("技術売上")), Currency(220000)) << "with tax, as the sheet is kept";
+  EXPECT_EQ(sheet->GetCurrency(QStringLiteral("店販売上")), Currency(11000));
+  EXPECT_EQ(sheet->GetCurrency(QStringLiteral("総売上")), Currency(231000));
+  EXPECT_EQ(sheet->GetCurrency(QStringLiteral("客単価")), Currency(4400));
+  EXPECT_EQ(sheet->GetInteger(QStringLiteral("新規客数")), 7) << "the other items stay";
+  EXPECT_EQ(sheet->Status, sisDone);
+  dm->LoadTarget(1, 1, 0, Day(2024, 4, 20), t);
+  EXPECT_EQ(t.TechSalesWithoutTax, Currency(200000)) << "read back as saved";
+  EXPECT_EQ(t.GetSalesPerCustomer(), Currency(4000));
+  // A month without a sheet gets one, entered; one of a visit type is refused.
+  t.Month = 6;
+  ASSERT_TRUE(dm->SaveTarget(2, 0, t));
+  EXPECT_EQ(StoredShopTarget(2, 2024, 6)->Status, sisDone);
+  EXPECT_EQ(StoredShopTarget(2, 2024, 6)->GetCurrency(QStringLiteral("技術売上")), Currency(200000))
+      << "a new sheet takes the settings' tax type (without tax here)";
+  EXPECT_FALSE(dm->SaveTarget(2, 1, t));
+  // A sheet being entered keeps its status.
+  StoreShopTarget(3, 2024, 7, 1, 1, 0, 0, sisInputting);
+  t.Month = 7;
+  ASSERT_TRUE(dm->SaveTarget(3, 0, t));
+  EXPECT_EQ(StoredShopTarget(3, 2024, 7)->Status, sisInputting);
+  t.Month = 4;
 
   // Shop months: two saves leave one row; Days counts the dates with register records.
   TManthlyShopParamForCarnow m;
@@ -394,14 +503,14 @@ TEST_F(CarnowSheets, TargetsAndShopMonthsReplaceTheirRow) {
   EXPECT_FALSE(read2.GetEnabled());
   EXPECT_EQ(read2.Days, 0);
 
-  // A table that refuses the write: false, and the old row stays.
-  Exec(QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON Tg_Visit_Wq BEGIN SELECT RAISE(ABORT, 'read-only'); END"));
+  // A table that refuses the write: false, and the stored target stays.
+  Exec(QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON Target BEGIN SELECT RAISE(ABORT, 'read-only'); END"));
   t.TechSalesWithoutTax = Currency(1);
   t.SetEnabled(false);
-  EXPECT_FALSE(dm->SaveTarget(1, 1, t));
+  EXPECT_FALSE(dm->SaveTarget(1, 0, t));
   EXPECT_FALSE(t.GetEnabled());
-  dm->LoadTarget(1, 1, 1, Day(2024, 4, 20), read);
-  EXPECT_EQ(read.TechSalesWithoutTax, Currency(300000)) << "the old row is kept";
+  dm->LoadTarget(1, 1, 0, Day(2024, 4, 20), t);
+  EXPECT_EQ(t.TechSalesWithoutTax, Currency(200000)) << "the stored target is kept";
   Exec(QStringLiteral("CREATE TRIGGER refuseMonth BEFORE INSERT ON M_Shop_Wq BEGIN SELECT RAISE(ABORT, 'read-only'); END"));
   m.OpenDays = 5;
   m.SetEnabled(false);
@@ -452,20 +561,36 @@ TEST_F(CarnowSheets, StaffWorkload) {
   EXPECT_TRUE(field("客単価").IsNull() == false);
   // March: customer 10 back after 20 days, 16 after 120 (in time), 17 after 121 (too late).
   EXPECT_NEAR(field("再来率").AsFloat(), 200.0 / 3, 1e-9);
-  ASSERT_TRUE(s.Locate(QStringLiteral("ID"), 3)) << "another shop's staff member as an extra row";
-  EXPECT_EQ(field("担当者").AsString(), QStringLiteral("山田 三郎"));
+  // Credited technique sales share the shop's main-staff technique sales by work value.
+  const auto creditedAndMain = [&] {
+    Currency credited, mainTech;
+    for (s.First(); !s.Eof(); s.Next()) {
+      credited += field("技術売上").AsCurrency();
+      mainTech += field("主担技術").AsCurrency();
+    }
+    return std::pair{RoundCurrencyToYen(credited), mainTech};
+  };
+  EXPECT_EQ(creditedAndMain(), (std::pair{Currency(13000), Currency(13000)}));
+  EXPECT_FALSE(s.Locate(QStringLiteral("ID"), 3)) << "shop 2's staff member served at shop 2 only";
+
+  // All shops: shop 2's slips and works count, its staff member is named from the master.
+  dm->BuildStaffWorkload(0, 9999, Day(2024, 4, 1), Day(2024, 4, 30));
+  ASSERT_TRUE(s.Locate(QStringLiteral("ID"), 3));
+  EXPECT_EQ(field("担当者").AsString(), QStringLiteral("担当 三"));
   EXPECT_EQ(field("クレーム数").IsNull(), true);
   EXPECT_EQ(field("固定客数").AsInteger(), 1);
   EXPECT_EQ(field("固定売上").AsCurrency(), Currency(3000));
   EXPECT_EQ(field("指名単価").AsCurrency(), Currency(3000));
-  // Credited technique sales share the main-staff technique sales by work value.
-  Currency credited, mainTech;
-  for (s.First(); !s.Eof(); s.Next()) {
-    credited += field("技術売上").AsCurrency();
-    mainTech += field("主担技術").AsCurrency();
-  }
-  EXPECT_EQ(RoundCurrencyToYen(credited), mainTech);
-  EXPECT_EQ(mainTech, Currency(18500));
+  EXPECT_EQ(creditedAndMain(), (std::pair{Currency(18500), Currency(18500)}));
+
+  // A staff member of another shop who serves at shop 1 is a row of shop 1 with that visit.
+  AddSlip({1, 12, Day(2024, 4, 9), 22, 2, 700, 0, 0, 0, false, false, 0, 3}, {{1, 700, 0}});
+  dm->BuildStaffWorkload(1, 1, Day(2024, 4, 1), Day(2024, 4, 30));
+  ASSERT_TRUE(s.Locate(QStringLiteral("ID"), 3));
+  EXPECT_EQ(field("担当者").AsString(), QStringLiteral("山田 三郎")) << "named from the master list";
+  EXPECT_EQ(field("総客数").AsInteger(), 1);
+  EXPECT_EQ(field("主担技術").AsCurrency(), Currency(700));
+  EXPECT_TRUE(field("固定客数").IsNull()) << "shop 2's regular customer is not shop 1's";
   ValueItems->Clear();
   // A period without work: credited sales and the work share stay empty.
   dm->BuildStaffWorkload(1, 1, Day(2024, 5, 1), Day(2024, 5, 31));
@@ -473,6 +598,45 @@ TEST_F(CarnowSheets, StaffWorkload) {
   EXPECT_TRUE(field("技術売上").IsNull());
   EXPECT_TRUE(field("稼働率").IsNull());
   EXPECT_EQ(s.Fields(2).DisplayText(), QStringLiteral("0:00"));
+}
+
+// Technique sales credited by work value, visit type by visit type: the hair staff share the
+// hair visits' 9,000 by their work on hair (3,000 and 1,000), and the nail member, whose visits
+// of type 2 have no work, keeps her own 2,000; without any work every member keeps his own.
+// The page says how 技術売上 is worked out, and that 稼働率 needs the shop's opening hours.
+TEST_F(CarnowSheets, WorkloadCreditsEveryVisitTypesTechniqueSales) {
+  AddStaffRow(1, 1, 0, QStringLiteral("担当"), QStringLiteral("一"));
+  AddStaffRow(2, 1, 0, QStringLiteral("担当"), QStringLiteral("二"));
+  AddStaffRow(6, 1, 0, QStringLiteral("伊藤"), QStringLiteral("幸子"));
+  AddSlip({1, 1, Day(2024, 4, 2), 10, 2, 6000, 0, 0, 0, false, false, 0, 1}, {{1, 6000, 0}});
+  AddSlip({1, 2, Day(2024, 4, 3), 11, 2, 3000, 0, 0, 0, false, false, 0, 2}, {{1, 3000, 0}});
+  AddSlip({1, 3, Day(2024, 4, 3), 12, 1, 2000, 0, 0, 0, false, false, 1, 6}, {{2, 2000, 0}});
+  TDModuleAnalyzeForCarnow* dm = GetDModuleAnalyzeForCarnow();
+  TMemDataSet& s = dm->CDSStaff;
+  const auto credited = [&](int staffID) {
+    EXPECT_TRUE(s.Locate(QStringLiteral("ID"), staffID)) << staffID;
+    return s.FieldByName(QStringLiteral("技術売上")).AsCurrency();
+  };
+  dm->BuildStaffWorkload(1, 1, Day(2024, 4, 1), Day(2024, 4, 30));
+  EXPECT_EQ(credited(1), Currency(6000)) << "no work anywhere: the main staff's own";
+  EXPECT_EQ(credited(6), Currency(2000));
+  EXPECT_EQ(dm->ShopWorkMinutes, 0.0);
+
+  Exec(QStringLiteral("INSERT INTO Work (WorkID, Price, Minutes) VALUES (1, 3000, 60), (2, 1000, 20)"));
+  Exec(QStringLiteral("INSERT INTO Slip_W (ShopID, SlipID, WorkID, StaffID, VisitTypeID, \"Date\") VALUES "
+                      "(1, 1, 1, 1, 1, ?), (1, 2, 2, 2, 1, ?)"),
+       {Day(2024, 4, 2), Day(2024, 4, 3)});
+  dm->BuildStaffWorkload(1, 1, Day(2024, 4, 1), Day(2024, 4, 30));
+  EXPECT_EQ(credited(1), Currency(6750)) << "3/4 of the hair visits' 9,000";
+  EXPECT_EQ(credited(2), Currency(2250));
+  EXPECT_EQ(credited(6), Currency(2000)) << "the nail visits keep their main staff's sales";
+  EXPECT_EQ(s.FieldByName(QStringLiteral("新規客数")).AsInteger(), 1);
+
+  TFormAnalyzeForCarnow2* page = Keep(GetFormAnalyzeForCarnow2());
+  EXPECT_TRUE(page->LabelBasis->isVisibleTo(page));
+  EXPECT_TRUE(page->LabelBasis->text().startsWith(QStringLiteral("技術売上：来店種別ごとの技術売上を作業売上")))
+      << page->LabelBasis->text().toStdString();
+  EXPECT_TRUE(page->LabelBasis->text().contains(QStringLiteral("営業時間が入力されていないため、稼働率は出ません")));
 }
 
 // Workload figures of their own statements: introductions, approaches by item type, shop
@@ -525,16 +689,17 @@ TEST_F(CarnowSheets, ReturnsKnowACustomerByHomeShopAndNumber) {
   EXPECT_EQ(s.FieldByName(QStringLiteral("総再来売上")).AsCurrency(), Currency(5000));
 }
 
-// The target dialog: an empty month, the two labels, a save that replaces its row, the
-// question on a change of tab, a table that refuses the write, and the month button.
+// The target dialog: an empty month, the two labels, a save into the shop's monthly target
+// that the monthly target list reads, the close box, a table that refuses the write, and the
+// month button.
 TEST_F(CarnowSheets, TargetDialog) {
   AddMasters();
   TTargetEditorForCarnow* dlg = Keep(GetTargetEditorForCarnow());
-  EXPECT_EQ(dlg->TabsVisitType->count(), 2);
   EXPECT_EQ(dlg->ButtonMonthDirect->Caption(), QStringLiteral("2024年04月"));
   EXPECT_EQ(dlg->VBoxTechSalesWithoutTax->Text(), QString()) << "no stored target";
   EXPECT_EQ(dlg->VBoxOpenDays->Text(), QStringLiteral("0"));
   EXPECT_EQ(dlg->LabelSalesPerCustomer->text(), QString());
+  EXPECT_TRUE(dlg->LabelStore->text().contains(QStringLiteral("「目標入力」の店舗目標")));
   EXPECT_FALSE(dlg->ButtonCancel->isVisibleTo(dlg));
   EXPECT_EQ(ControlHint(dlg->ButtonMonthDirect), FormatDateTime(QStringLiteral("yyyy/mm/dd"), Date()));
   // OK without a change asks nothing.
@@ -557,7 +722,7 @@ TEST_F(CarnowSheets, TargetDialog) {
   EXPECT_EQ(dlg->LabelSalesPerCustomer->text(), QStringLiteral("10,000"));
   dlg->LoadValues();
 
-  // OK asks, Yes saves; a second save of the month leaves one row.
+  // OK asks, Yes saves into the shop's monthly target; saving again replaces it.
   for (double tech : {24000.0, 30000.0}) {
     Dialogs.Push(TypeTargetAndOk(tech, 3000, 6, 20));
     Dialogs.Push(TDialogAnswer::Message(mrYes));
@@ -565,30 +730,30 @@ TEST_F(CarnowSheets, TargetDialog) {
   }
   EXPECT_EQ(Dialogs.Last().Text, QStringLiteral("現在の目標を保存しますか？"));
   EXPECT_EQ(Dialogs.Last().Type, TMsgDlgType::mtInformation);
-  const auto rows = Db().SelectRows(QStringLiteral("SELECT ShopID, VisitTypeID, TechSalesWithoutTax, CustomerCount FROM Tg_Visit_Wq"));
-  ASSERT_EQ(rows.size(), 1u);
-  EXPECT_EQ(rows[0][0].toInt(), 1) << "the PC's shop";
-  EXPECT_EQ(rows[0][1].toInt(), 1) << "the first tab's visit type";
-  EXPECT_EQ(rows[0][2].toInt(), 30000);
+  auto sheet = StoredShopTarget(1, 2024, 4);
+  EXPECT_EQ(sheet->GetCurrency(QStringLiteral("技術売上")), Currency(30000)) << "the PC's shop";
+  EXPECT_EQ(sheet->GetCurrency(QStringLiteral("店販売上")), Currency(3000));
+  EXPECT_EQ(sheet->GetInteger(QStringLiteral("客数")), 6);
+  EXPECT_EQ(Db().SelectValue(QStringLiteral("SELECT COUNT(*) FROM Target WHERE OwnerType = 0 AND OwnerID = 1 AND ItemID = 11"))
+                .toInt(),
+            1);
   EXPECT_EQ(Db().SelectValue(QStringLiteral("SELECT OpenDays FROM M_Shop_Wq WHERE ShopID = 1 AND \"Year\" = 2024 AND \"Month\" = 4")).toInt(), 20);
+  // A target the monthly target list changes is what the dialog shows next.
+  StoreShopTarget(1, 2024, 4, 1, 45000, 5000, 9);
+  dlg->LoadValues();
+  EXPECT_EQ(dlg->VBoxTechSalesWithoutTax->Value(), Currency(45000));
 
-  // A changed value and another tab: Cancel stays on the tab, No drops the change.
+  // A changed value and the close box: nothing is kept.
   Dialogs.Push(TDialogAnswer::FormDriven([&](QDialog&) {
     dlg->VBoxTechSalesWithoutTax->SetValue(Currency(5));
-    Dialogs.Push(TDialogAnswer::Message(mrCancel));
-    dlg->TabsVisitType->setCurrentIndex(1);
-    EXPECT_EQ(dlg->TabsVisitType->currentIndex(), 0);
-    Dialogs.Push(TDialogAnswer::Message(mrNo));
-    dlg->TabsVisitType->setCurrentIndex(1);
-    EXPECT_EQ(dlg->TabsVisitType->currentIndex(), 1);
-    EXPECT_EQ(dlg->VBoxTechSalesWithoutTax->Text(), QString()) << "visit type 2 has no target";
     return int(mrCancel);  // the close box
   }));
   EXPECT_FALSE(dlg->Execute());
-  EXPECT_EQ(Db().SelectValue(QStringLiteral("SELECT COUNT(*) FROM Tg_Visit_Wq")).toInt(), 1);
+  EXPECT_EQ(StoredShopTarget(1, 2024, 4)->GetCurrency(QStringLiteral("技術売上")), Currency(45000));
+  EXPECT_EQ(dlg->VBoxTechSalesWithoutTax->Value(), Currency(45000));
 
   // A table that refuses the write: the staff are told, nothing is marked saved, the dialog stays.
-  Exec(QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON Tg_Visit_Wq BEGIN SELECT RAISE(ABORT, 'read-only'); END"));
+  Exec(QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON Target BEGIN SELECT RAISE(ABORT, 'read-only'); END"));
   Dialogs.Push(TypeTargetAndOk(1000, 0, 1, 20));
   Dialogs.Push(TDialogAnswer::Message(mrYes));
   Dialogs.Push(TDialogAnswer::Message(mrOk));
@@ -727,6 +892,31 @@ TEST_F(CarnowSheets, DailyReportPage) {
     EXPECT_TRUE(text.contains(QString::fromUtf8(part))) << part << "\n" << text.toStdString();
 }
 
+// 目標と予想 reads the shop target that the monthly target list stored (with tax, shown
+// without it) and says so under the grid; with a visit type chosen there is no target, and the
+// line says why. Without a shop month the line says that the forecast needs the business days.
+TEST_F(CarnowSheets, TheTargetSheetReadsTheMonthlyTargetList) {
+  AddMasters();
+  AddDayOfShop1();
+  StoreShopTarget(1, 2024, 4, 2, 33000, 3300, 6);
+  TFormAnalyzeForCarnow* page = Keep(GetFormAnalyzeForCarnow());
+  page->DBoxDate->SetDate(Day(2024, 4, 5));
+  page->LoadData(false);
+  TStringGrid* g = page->GridTarget;
+  EXPECT_EQ(g->Cells(1, 1), QStringLiteral("33,000")) << "売上高（税抜）: 30,000 + 3,000";
+  EXPECT_EQ(g->Cells(1, 2), QStringLiteral("30,000"));
+  EXPECT_EQ(g->Cells(1, 4), QStringLiteral("6"));
+  EXPECT_EQ(g->Cells(3, 2), QStringLiteral("40.0%")) << "12,000 of 30,000";
+  EXPECT_EQ(page->LabelTargetBasis->text(),
+            QStringLiteral("目標はデータ管理の「目標入力」の店舗目標です（税抜）。　営業日数が入力されていないため、予想は出ません"
+                           "（「目標入力」で入力します）。"));
+  page->ComboVisitType->setCurrentIndex(1);
+  page->LoadData(false);
+  EXPECT_EQ(g->Cells(1, 2), QString()) << "no target of one visit type";
+  EXPECT_EQ(g->Cells(3, 2), QStringLiteral("-"));
+  EXPECT_TRUE(page->LabelTargetBasis->text().startsWith(QStringLiteral("目標は店舗全体（すべての来店種別）の月間目標だけで")));
+}
+
 // The printed cells of both pages: header, label columns and figures.
 TEST_F(CarnowSheets, PrintedCellStyles) {
   struct TCase {
@@ -826,15 +1016,19 @@ TEST_F(CarnowSheets, WorkloadPage) {
   EXPECT_EQ(g->Cells(0, total), QStringLiteral("合計"));
   EXPECT_EQ(g->Cells(1, total), QString()) << "no sum of work times";
   EXPECT_EQ(g->Cells(2, total), QString());
-  EXPECT_EQ(g->Cells(12, total), QStringLiteral("6"));
-  EXPECT_EQ(g->Cells(13, total), QStringLiteral("19,500"));
-  EXPECT_EQ(g->Cells(23, total), QStringLiteral("3,250")) << "from the totals";
-  EXPECT_EQ(g->Cells(24, total), QStringLiteral("4,750"));
+  EXPECT_EQ(g->Cells(12, total), QStringLiteral("4")) << "the shop's own visits";
+  EXPECT_EQ(g->Cells(13, total), QStringLiteral("13,500"));
+  EXPECT_EQ(g->Cells(23, total), QStringLiteral("3,375")) << "from the totals";
+  EXPECT_EQ(g->Cells(24, total), QStringLiteral("6,500"));
+  // What the figures count, under the tables; the shop has opening minutes.
+  EXPECT_TRUE(page->LabelBasis->text().contains(QStringLiteral("クレーム来店を除く主担当の来店")))
+      << page->LabelBasis->text().toStdString();
+  EXPECT_FALSE(page->LabelBasis->text().contains(QStringLiteral("稼働率")));
   TStringGrid* g2 = page->Grid2;
   EXPECT_EQ(g2->Cells(14, 0), QStringLiteral("総客数")) << "the value group by its caption";
   EXPECT_EQ(g2->Cells(9, 0), QStringLiteral("再来率"));
   EXPECT_EQ(g2->Cells(9, g2->RowCount() - 1), QString()) << "no sum of rates";
-  EXPECT_EQ(g2->Cells(4, g2->RowCount() - 1), QStringLiteral("5")) << "男性 added up";
+  EXPECT_EQ(g2->Cells(4, g2->RowCount() - 1), QStringLiteral("3")) << "男性 added up";
   EXPECT_EQ(g2->Cells(14, staff1), QStringLiteral("7")) << "the value group's sum";
   EXPECT_EQ(g2->Cells(14, g2->RowCount() - 1), QString()) << "no sum of the value groups";
   // On screen the tables take the page's height; the current row is marked.

@@ -22,4 +22,5 @@ list(APPEND VESMAR_UI_SOURCES
   controls/HistoryComboBox.cpp
   controls/ColorBox.cpp
   controls/ColumnFit.cpp
+  controls/BasisLine.cpp
 )

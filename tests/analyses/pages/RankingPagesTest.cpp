@@ -9,6 +9,7 @@
 #include "backoffice/ranking/RankingFolder.h"
 
 #include "core/model/TaxRules.h"
+#include "core/model/VesmarTechStaffs.h"
 #include "core/settings/VesmarEnvironments.h"
 #include "platform/inifile/IniFiles.h"
 #include "support/TestSupport.h"
@@ -54,8 +55,11 @@ class RankingPages : public ::testing::Test {
   }
   ~RankingPages() override {
     for (QWidget* page : std::initializer_list<QWidget*>{GetFormRankingShop(), GetFormRankingStaff(),
-                                                         GetFormRankingShopGlobal(), GetFormRankingStaffGlobal()})
+                                                         GetFormRankingShopGlobal(), GetFormRankingStaffGlobal(),
+                                                         GetFormRankingStaffForReports()})
       delete page;
+    VisitTypeList->Clear();
+    InitDistributionList(0);
   }
   TFormRankingShop* ShopPage() {
     TFormRankingShop* page = GetFormRankingShop();
@@ -193,6 +197,55 @@ TEST_F(RankingPages, TheStaffRankingTakesTheSlipsSalesUnlessTheSettingSaysShares
   Environment->Ranking.StaffTechSalesType = 2;
   EXPECT_EQ(figures(), (QStringList{QStringLiteral("山田 花子|1,200|500|1,700"), QStringLiteral("佐藤 花子|0|0|0")}));
   Environment->Ranking.StaffTechSalesType = 0;
+}
+
+// The shop-report menu's ranking is a page of its own whose technique sales are the shares of
+// the menu lines of every visit type: the nail member with a visit of type 2 only is ranked
+// there with her share, and missing from the analysis menu's page, which counts visit type 1
+// and keeps the slips' sums after the other page was built. Each page says what it counts.
+TEST_F(RankingPages, TheShopReportRankingRanksTheSharesOfEveryVisitType) {
+  VisitTypeList->Add(TVisitType::NewWithID(1, QStringLiteral("ヘア")));
+  VisitTypeList->Add(TVisitType::NewWithID(2, QStringLiteral("ネイル")));
+  InitDistributionList(2);
+  F.AddStaffOf(4, 1, QStringLiteral("上田"), 1);
+  F.AddStaffOf(6, 1, QStringLiteral("伊藤"), 2, QString(), 2);
+  F.AddSlip({.Date = D(2024, 5, 10), .Tech = 3000, .Staff = 4});
+  F.AddSlip({.Date = D(2024, 5, 11), .Tech = 2000, .Staff = 6, .VisitType = 2});
+  for (const auto& [slip, staff, sales] : {std::tuple{1, 4, 3000}, std::tuple{2, 6, 2000}})
+    F.Exec(QStringLiteral("INSERT INTO Slip_Ms (ShopID, SlipID, ItemType, No, StaffNo, StaffID, StaffSales, \"Date\") "
+                          "VALUES (1, ?, 0, 0, 0, ?, ?, ?)"),
+           {slip, staff, sales, D(2024, 5, 10)});
+  const auto rows = [](TFormRankingStaff* page) {
+    ShowPage(page, nullptr);
+    page->SetTerm(May1, May31);
+    QStringList texts;
+    for (int r = 1; r < page->GridRanking->RowCount(); ++r)
+      texts << page->GridRanking->Cells(ColumnOf(page->GridRanking, QStringLiteral("担当者名")), r) + u'|' +
+                   page->GridRanking->Cells(ColumnOf(page->GridRanking, QStringLiteral("技術売上")), r);
+    return texts;
+  };
+  ASSERT_EQ(Environment->Ranking.VisitType_Staff, 1);
+  TFormRankingStaff* reports = GetFormRankingStaffForReports();
+  ASSERT_NE(reports, GetFormRankingStaff());
+  EXPECT_EQ(rows(reports), (QStringList{QStringLiteral("上田 花子|3,000"), QStringLiteral("伊藤 花子|2,000")}));
+  // While no distribution rate is set, the slips save shares of 0: the page says so.
+  EXPECT_TRUE(reports->LabelBasis->text().contains(QStringLiteral("分配比率が設定されていないため")))
+      << reports->LabelBasis->text().toStdString();
+  DistributionList->FindByID(1)->Rates()->FindByID(1)->Rate = 1.0;
+  rows(reports);
+  EXPECT_EQ(reports->LabelBasis->text(),
+            QStringLiteral("技術売上・総売上はメニュー担当の売上（すべての来店種別）です。　ほかの項目は来店種別「ヘア」の"
+                           "来店のみです（紹介客数と日入力成績はすべての来店種別）。"));
+  EXPECT_EQ(Environment->Ranking.StaffTechSalesType, 0) << "the settings keep their basis";
+
+  TFormRankingStaff* analysis = GetFormRankingStaff();
+  EXPECT_EQ(rows(analysis), (QStringList{QStringLiteral("上田 花子|3,000")})) << "visit type 1, the slips' sums";
+  EXPECT_EQ(analysis->LabelBasis->text(),
+            QStringLiteral("来店種別「ヘア」の来店のみです（紹介客数と日入力成績はすべての来店種別）。"));
+  Environment->Ranking.VisitType_Staff = 0;
+  EXPECT_EQ(rows(analysis), (QStringList{QStringLiteral("上田 花子|3,000"), QStringLiteral("伊藤 花子|2,000")}));
+  EXPECT_TRUE(analysis->LabelBasis->isHidden()) << "every visit type: nothing to say";
+  Environment->Ranking.VisitType_Staff = 1;
 }
 
 // The by-item grid: per column the staff by that figure, equal figures at consecutive

@@ -323,6 +323,22 @@ TEST_F(GenDataSlips, WhatTheAnalysesRead) {
             0);
 }
 
+// What the staff reports read: every day record has the shops' opening minutes (10:00 to
+// 19:00), and the slips store each staff member's share of a line by rates that add up to
+// the whole line for every number of staff members.
+TEST_F(GenDataSlips, WhatTheStaffReportsRead) {
+  GenDataTestOpen open(Folder->Path());
+  auto count = [&](const char* sql) { return open.Int(QString::fromUtf8(sql)); };
+  EXPECT_EQ(count("SELECT COUNT(*) FROM D_Shop WHERE WorkMinutes IS NULL OR WorkMinutes <> 540"), 0);
+  EXPECT_EQ(count("SELECT COUNT(DISTINCT StaffCount) FROM Distribute_Def"), 4);
+  EXPECT_EQ(count("SELECT COUNT(*) FROM (SELECT StaffCount FROM Distribute_Def GROUP BY StaffCount "
+                  "HAVING ABS(SUM(Rate) - 1) > 1e-9 OR COUNT(*) <> StaffCount)"),
+            0);
+  EXPECT_GT(count("SELECT COUNT(*) FROM Slip_Ms WHERE StaffCount = 1"), Report.Slips);
+  EXPECT_EQ(count("SELECT COUNT(*) FROM Slip_Ms WHERE StaffCount = 1 AND (StaffSales <> MenuSales OR Rate <> 1)"), 0)
+      << "one staff member: the whole line";
+}
+
 // What the counter and the goods pages read, on a folder with stock: every staff member takes
 // reservations, the coming days are booked without two appointments of one member at once and
 // today's from now on only, today's slips' staff have come in, a share of the slips are goods

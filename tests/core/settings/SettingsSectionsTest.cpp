@@ -187,7 +187,10 @@ TEST_F(SettingsSections, DataExchangeDefaultsAndBackupRules) {
   EXPECT_EQ(e.SupportMail.Subject, QStringLiteral("環境情報"));
   EXPECT_EQ(e.OnlineUpdate.UpdateTool, "vuvodidar.exe");
   EXPECT_EQ(e.ExtraDataSend.Folder, "Update");
-  EXPECT_EQ(e.DM.DMDesignFilePath, Folder.Path() + "/DM");
+  // The salon's folders lie beside its INI file, not beside the program.
+  EXPECT_EQ(e.DM.DMDesignFilePath, otherDir + "/DM");
+  EXPECT_EQ(e.GVXRanking.ExportDir, otherDir + "/upload");
+  EXPECT_EQ(e.DatabaseDir, otherDir + "/Database");
   TIniFile(other.File("a.ini")).WriteString("Backup", "ConfirmType", "199");
   TBackupEnv b;
   LoadBackupEnv(b);
@@ -195,6 +198,50 @@ TEST_F(SettingsSections, DataExchangeDefaultsAndBackupRules) {
   b.LastBackupTime = EncodeDateTime(2024, 3, 4, 0, 0, 0, 0);
   SaveBackupEnv(b);
   EXPECT_EQ(TIniFile(other.File("a.ini")).ReadString("Backup", "LastBackupTime", ""), "2024/03/04");
+}
+
+// Folder and file names of the file are read against the file's own folder, whatever the
+// working folder, and a name inside that folder is written relative to it; others stay as
+// they are.
+TEST_F(SettingsSections, NamesOfTheFileAreRelativeToItsFolder) {
+  TempFolder salon;
+  const QString dir = QFileInfo(salon.Path()).canonicalFilePath();
+  const QString outside = QFileInfo(Folder.Path()).canonicalFilePath() + "/copies";
+  WriteBytes(salon.File("a.ini"),
+             ToCp932(QStringLiteral("[Database]\r\nDatabaseDir=data\\shop\r\nLogDir=../logs\r\n"
+                                    "[Backup]\r\nBackupDir=Backup/\r\nCopyDir=%1\r\n")
+                         .arg(outside)));
+  QDir::setCurrent(QDir::rootPath());
+  Start({QStringLiteral("/INI=") + salon.File("a.ini")});
+  const TVesmarEnvironment& e = *Environment;
+  struct Row {
+    const char* Name;
+    QString Got, Expected;
+  } rows[] = {
+      {"relative, with \\", e.DatabaseDir, dir + "/data/shop"},
+      {"from the data folder", e.LockFileDir, dir + "/data/shop/Locks"},
+      {"up one folder", e.LogDir, QFileInfo(dir).absolutePath() + "/logs"},
+      {"not named", e.PhotoDir, dir + "/Photo"},
+      {"trailing delimiter kept", e.Backup.BackupDir, dir + "/Backup/"},
+      {"absolute", e.Backup.CopyDir, outside},
+      {"the working folder", QDir::currentPath(), dir},
+  };
+  for (const Row& r : rows) EXPECT_EQ(r.Got, r.Expected) << r.Name;
+
+  TBackupEnv b = e.Backup;
+  b.BackupDir = dir + "/Backup/Shop1";
+  b.CopyDir = dir + "/../elsewhere";
+  SaveBackupEnv(b);
+  TIniFile ini(salon.File("a.ini"));
+  EXPECT_EQ(ini.ReadString("Backup", "BackupDir", ""), "Backup/Shop1");
+  EXPECT_EQ(ini.ReadString("Backup", "CopyDir", ""), dir + "/../elsewhere");
+  b.BackupDir = dir;
+  b.CopyDir = dir + "x/sibling";  // a folder whose name only begins like the salon's
+  SaveBackupEnv(b);
+  EXPECT_EQ(ini.ReadString("Backup", "BackupDir", ""), ".");
+  EXPECT_EQ(ini.ReadString("Backup", "CopyDir", ""), dir + "x/sibling");
+  Start({QStringLiteral("/INI=") + salon.File("a.ini")});
+  EXPECT_EQ(Environment->Backup.BackupDir, dir);
 }
 
 TEST_F(SettingsSections, RankingSectionIsWrittenWholeAtStart) {
@@ -226,9 +273,10 @@ TEST_F(SettingsSections, RankingSectionIsWrittenWholeAtStart) {
       {"DataVersion", "1"},
       {"DeleteDateListBeforeUpdate", "1"},
       {"VendorPass", ""},
-      {"LogFileName", Folder.Path() + "/L/ranking_send.log"},
-      {"ExportDir", Folder.Path() + "/upload"},
-      {"MoveFolder", Folder.Path() + "/upload_done"},
+      // names inside the INI file's folder are kept relative to it
+      {"LogFileName", "L/ranking_send.log"},
+      {"ExportDir", "upload"},
+      {"MoveFolder", "upload_done"},
       {"UploadURL", g.UploadURL},
   };
   for (const Row& r : rows) EXPECT_EQ(s.value(r.Key).toString(), r.Expected) << r.Key;

@@ -134,6 +134,38 @@ TEST(ExchangeUpdateFiles, WholeTableCounterGoesDownOnlyAfterAGoodSend) {
   }
 }
 
+// The lists installed beside the program are read from there until the program changes
+// them; the change goes into a copy in the salon's folder, which is read from then on.
+TEST(ExchangeUpdateFiles, ListsBesideTheProgramAreCopiedIntoTheSalonAtTheirFirstChange) {
+  ExchangeFolder f(QStringLiteral("[Target]\nInputByShop=0\n"), {});
+  vesmar::test::TempFolder program;
+  const QString installed = program.File(QStringLiteral("Vesmar_R.ini"));
+  const QByteArray lists("[UpdateFiles]\r\nSlip.db=Date\r\n[AllSendFiles]\r\nSlip.db=2\r\n[Master]\r\nShop.db=1\r\n");
+  vesmar::test::WriteBytes(installed, lists);
+  QFile::setPermissions(installed, QFileDevice::ReadOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther);
+  FinalizeEnvironments();
+  InitializeEnvironments({QStringLiteral("/INI=") + f.File(QStringLiteral("Vesmar_J.ini"))}, program.Path());
+  InstallDataFolderSettings();
+  const TDateTime day = EncodeDate(2024, 1, 5);
+  f.AddSlip(1, day, day);
+  TDModuleCommunicate* dm = GetDModuleCommunicate();
+  const QString own = f.File(QStringLiteral("Vesmar_R.ini"));
+  EXPECT_EQ(dm->UpdateFileMaker().FileName, installed);
+  QStringList files;
+  dm->MakeUpdateData(files, day, day);
+  EXPECT_FALSE(QFile::exists(own)) << "nothing changed yet";
+  dm->UpdateFileMaker().CommitAllSendCounts();
+  EXPECT_EQ(dm->UpdateFileMaker().FileName, own);
+  EXPECT_EQ(TIniFile(own).ReadInteger(QStringLiteral("AllSendFiles"), QStringLiteral("Slip.db"), -1), 1);
+  EXPECT_EQ(TIniFile(own).ReadString(QStringLiteral("UpdateFiles"), QStringLiteral("Slip.db"), {}),
+            QStringLiteral("Date"));
+  dm->MakeMasterFileList(files);
+  EXPECT_EQ(TIniFile(own).ReadString(QStringLiteral("Master"), QStringLiteral("Target.db"), {}), QStringLiteral("1"));
+  EXPECT_EQ(ReadBytes(installed), lists);
+  // A later maker reads the salon's copy.
+  EXPECT_EQ(TVesmarUpdateFileMaker().FileName, own);
+}
+
 TEST(ExchangeUpdateFiles, TargetsFollowTheInputByShopSwitch) {
   for (bool byShop : {true, false}) {
     ExchangeFolder f(byShop ? QStringLiteral("[Target]\nInputByShop=1\n") : QStringLiteral("[Target]\nInputByShop=0\n"),

@@ -699,11 +699,11 @@ const std::vector<TLayoutSweepWindow>& LayoutSweepWindows() {
          s.Walk(qobject_cast<TFormCustomChild*>(ActivePage()));
        }},
       // The ranking pages with their field panels open (the period pages and the monthly ones;
-      // the shop-report menu opens the period staff page).
+      // the shop-report menu's staff page of its own).
       {QStringLiteral("集計と分析 > ランキング"), [](TLayoutSweep& s) {
          for (TFormRankingBase* page : std::initializer_list<TFormRankingBase*>{
                   GetFormRankingShop(), GetFormRankingStaff(), GetFormRankingShopGlobal(),
-                  GetFormRankingStaffGlobal()}) {
+                  GetFormRankingStaffGlobal(), GetFormRankingStaffForReports()}) {
            ShowPage(page, GetFormAnalyze());
            page->SetFieldPanelOpen(true);
            s.Walk(page, GetFormAnalyze());

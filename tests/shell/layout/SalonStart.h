@@ -14,6 +14,7 @@
 #include "core/model/VesmarSlipClasses.h"
 #include "core/settings/VesmarEnvironments.h"
 #include "core/support/DModuleCustom.h"
+#include "frontdesk/reserve/VesmarReserveClasses.h"
 #include "frontdesk/reserve/VesmarReserveDlg.h"
 #include "platform/db/DbSession.h"
 #include "platform/rtl/Cp932.h"
@@ -75,8 +76,10 @@ inline void StopSalonMainWindow(TFormVesmarMain* main) {
   FrontNeedsReload = true;
   KnownInShopSerial = KnownDoneSerial = KnownReserveSerial = 0;
   // The reservation dialog keeps the last reservation, whose lines refer to the menus and
-  // categories the data modules free: it goes first.
+  // categories the data modules free: it goes first, and so do the book's reservations of the
+  // shown day.
   delete GetReserveDlg();
+  DayReserves->Clear();
   ResetDataModules();
   TDbSession::ReleaseThreadSessions();
   TDModuleCustom::SetDataFolderSettingsProvider({});

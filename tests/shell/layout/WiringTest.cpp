@@ -781,7 +781,7 @@ TEST_F(StartWiring, TheShopReportMenuOfTheDemoListsTheBuiltSheetsAndEachOpens) {
         TReport{18, 3, "年間集計表", [] { return static_cast<QWidget*>(GetFormAnalyzeForMelrin_YearTotal()); }},
         TReport{24, 0, "集計表", [] { return static_cast<QWidget*>(GetFormAnalyzeForOrvanto()); }},
         TReport{25, 0, "スタッフ成績", [] { return static_cast<QWidget*>(GetFormDistributionTotal()); }},
-        TReport{25, 1, "ランキング", [] { return static_cast<QWidget*>(GetFormRankingStaff()); }}}) {
+        TReport{25, 1, "ランキング", [] { return static_cast<QWidget*>(GetFormRankingStaffForReports()); }}}) {
     SCOPED_TRACE(r.Panel);
     ASSERT_GT(menu->PanelButtons(r.Panel).size(), r.Index);
     TXvButton* button = menu->PanelButtons(r.Panel).at(r.Index);

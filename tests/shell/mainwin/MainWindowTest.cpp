@@ -502,8 +502,9 @@ TEST_F(MainWindow, SelfUpdateCopiesOnlyInsideTheFolders) {
   // A target that cannot be replaced (here a folder holding a file) stays as it was.
   QDir(ProgramDir()).mkpath(QStringLiteral("busy"));
   WriteBytes(QDir(ProgramDir()).filePath(QStringLiteral("busy/inside.dat")), "kept");
-  WriteBytes(QDir(ProgramDir()).filePath(QStringLiteral("update.ini")),
-             ("[Self]\r\nEnabled=1\r\nListFile=" + src + "/list.txt\r\n").toUtf8());
+  // The update list lies beside the main INI file, not beside the program.
+  const QString update = Folder.File(QStringLiteral("update.ini"));
+  WriteBytes(update, ("[Self]\r\nEnabled=1\r\nListFile=" + src + "/list.txt\r\n").toUtf8());
   Load();
   Make();
   EXPECT_EQ(ReadBytes(QDir(ProgramDir()).filePath(QStringLiteral("Vesmar_Tp.dat"))), QByteArray("new"));
@@ -513,9 +514,25 @@ TEST_F(MainWindow, SelfUpdateCopiesOnlyInsideTheFolders) {
   EXPECT_FALSE(QFileInfo::exists(QDir(ProgramDir()).filePath(QStringLiteral("busy.update"))));
   EXPECT_TRUE(FromCp932(ReadBytes(Folder.File(QStringLiteral("Logs/VESMAR_Error.log"))))
                   .contains(U("更新ファイルをコピーできません")));
-  const QString update = QDir(ProgramDir()).filePath(QStringLiteral("update.ini"));
   EXPECT_EQ(Crudini(update, "Self", "Enabled"), QStringLiteral("0"));
   EXPECT_EQ(Crudini(update, "Self", "ListFile"), QString());
+  EXPECT_FALSE(QFileInfo::exists(QDir(ProgramDir()).filePath(QStringLiteral("update.ini"))));
+  // A list already done, or none at all, is not written again.
+  const QDateTime written = QFileInfo(update).lastModified();
+  TearDown();
+  {
+    QFile f(update);
+    ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(f.setFileTime(written.addSecs(-60), QFileDevice::FileModificationTime));
+  }
+  Load();
+  Make();
+  EXPECT_EQ(QFileInfo(update).lastModified(), written.addSecs(-60));
+  TearDown();
+  QFile::remove(update);
+  Load();
+  Make();
+  EXPECT_FALSE(QFileInfo::exists(update));
 }
 
 TEST_F(MainWindow, CallerNumbersReachTheHandOffAndOthersAreShown) {
@@ -826,7 +843,7 @@ TEST_F(MainWindow, ToolSheetFollowsThePageAndItsTips) {
   EXPECT_EQ(main.PageTools->currentWidget(), main.SheetShopTool);
 }
 
-TEST_F(MainWindow, SupportShortcutsAreMadeOnce) {
+TEST_F(MainWindow, SupportShortcutsOnlyToAProgramThatIsThereAndOnlyWhenWanted) {
   const QByteArray oldHome = qgetenv("HOME"), oldData = qgetenv("XDG_DATA_HOME"),
                    oldConfig = qgetenv("XDG_CONFIG_HOME");
   const QString home = Folder.File(QStringLiteral("home"));
@@ -836,20 +853,52 @@ TEST_F(MainWindow, SupportShortcutsAreMadeOnce) {
   qputenv("XDG_CONFIG_HOME", (home + QStringLiteral("/.config")).toUtf8());
   const QString desktop = home + U("/Desktop/オンラインサポート.desktop");
   const QString menu = home + U("/.local/share/applications/VESMAR/オンラインサポート.desktop");
+  TScriptedDialogs dialogs;
+  dialogs.OnUnscripted = [](const QString& q) { ADD_FAILURE() << q.toStdString(); };
 
-  // Without a support program nothing is made and nothing is marked.
-  Load(QStringLiteral("[Support]\r\nSupportExe=\r\n"));
-  Make();
-  EXPECT_FALSE(QFileInfo::exists(desktop));
-  EXPECT_EQ(Crudini(IniFile(), "Support", "ShortCutCreated"), QString());
-  TearDown();
+  // No support program, the default Windows one that is not there, one that cannot run:
+  // nothing is made, nothing asked, nothing marked.
+  const QString notRunnable = QDir(ProgramDir()).filePath(QStringLiteral("plain.sh"));
+  WriteBytes(notRunnable, "#!/bin/sh\n");
+  QFile::setPermissions(notRunnable, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+  for (const char* extra : {"[Support]\r\nSupportExe=\r\n", "", "[Support]\r\nSupportExe=plain.sh\r\n"}) {
+    Load(QString::fromLatin1(extra));
+    Make();
+    EXPECT_FALSE(QFileInfo::exists(desktop)) << extra;
+    EXPECT_EQ(Crudini(IniFile(), "Support", "ShortCutCreated"), QString()) << extra;
+    TearDown();
+  }
+  EXPECT_TRUE(dialogs.Log().isEmpty());
 
+  // A program that is there: asked once; No makes none and is kept.
+  FakeProgram("support.sh");
+  dialogs.Push(TDialogAnswer::Message(mrNo));
   Load(QStringLiteral("[Support]\r\nSupportExe=support.sh\r\n"));
   Make();
+  ASSERT_EQ(dialogs.Log().size(), 1);
+  EXPECT_TRUE(dialogs.Last().Text.contains(U("ショートカット")));
+  EXPECT_FALSE(QFileInfo::exists(desktop));
+  EXPECT_FALSE(QFileInfo::exists(menu));
+  EXPECT_EQ(Crudini(IniFile(), "Support", "ShortCutCreated"), QStringLiteral("1"));
+  TearDown();
+  InitializeEnvironments(NormalizeCommandLine({QStringLiteral("-ini=") + IniFile()}), ProgramDir());
+  TDModuleCustom::SetDataFolderSettingsProvider([] {
+    return TDataFolderSettings{Environment->DatabaseDir, Environment->DataShared};
+  });
+  Make();
+  EXPECT_EQ(dialogs.Log().size(), 1);
+  TearDown();
+
+  // Yes: both shortcuts to the program's real path.
+  dialogs.Push(TDialogAnswer::Message(mrYes));
+  Load(QStringLiteral("[Support]\r\nSupportExe=support.sh\r\n"));  // a new INI file
+  Make();
+  EXPECT_EQ(dialogs.Log().size(), 2);
   EXPECT_TRUE(QFileInfo::exists(desktop));
   EXPECT_TRUE(QFileInfo::exists(menu));
-  EXPECT_TRUE(
-      FromCp932(ReadBytes(desktop)).contains(QDir(ProgramDir()).filePath(QStringLiteral("support.sh"))));
+  EXPECT_TRUE(FromCp932(ReadBytes(desktop))
+                  .contains(QStringLiteral("Exec=") + QFileInfo(QDir(ProgramDir()).filePath(QStringLiteral("support.sh")))
+                                                         .canonicalFilePath()));
   EXPECT_EQ(Crudini(IniFile(), "Support", "ShortCutCreated"), QStringLiteral("1"));
   TearDown();
   // The next start leaves a removed shortcut removed.
@@ -860,6 +909,7 @@ TEST_F(MainWindow, SupportShortcutsAreMadeOnce) {
   });
   Make();
   EXPECT_FALSE(QFileInfo::exists(desktop));
+  EXPECT_EQ(dialogs.Log().size(), 2);
 
   qputenv("HOME", oldHome);
   oldData.isNull() ? qunsetenv("XDG_DATA_HOME") : qputenv("XDG_DATA_HOME", oldData);

@@ -41,7 +41,7 @@ class CheckOnlineTest : public ::testing::Test {
     Status->Settings.CompanyID = 12;
     Status->Settings.ShopID = 3;
     Status->ProgramVersion = QStringLiteral("1.2.3");
-    Status->ProgramDir = Folder.Path();
+    Status->ResponseDir = Folder.Path();
     Status->Log = Log.get();
     Status->TimeoutMs = 5000;
     Status->CurrentShopCaption = [](QString& c) {
@@ -243,7 +243,7 @@ TEST_F(CheckOnlineTest, FailedChecksAreLoggedAndReportStopped) {
 
 TEST_F(CheckOnlineTest, OfflineModeSendsNothing) {
   Status->LoadFromEnvironment({QStringLiteral("-OFFLINE")});  // no settings object: defaults, then the switch
-  Status->ProgramDir = Folder.Path();
+  Status->ResponseDir = Folder.Path();
   Status->Log = Log.get();
   EXPECT_TRUE(Status->Settings.DisabledOnlineMode);
   Status->Settings.CheckURL = Server.Url(QStringLiteral("none"));

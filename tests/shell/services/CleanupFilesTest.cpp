@@ -45,7 +45,7 @@ class CleanupTest : public ::testing::Test {
     QFile::link(Outside + QStringLiteral("VESMAR_BACKUP_9_outside.lzh"),
                 P + QStringLiteral("Backup/VESMAR_BACKUP_9_link.lzh"));
     Folders.TempDir = P + QStringLiteral("Temp/");
-    Folders.ProgramDir = P;
+    Folders.InstallationDir = P;
     Folders.BackupDir = P + QStringLiteral("Backup/");
     Folders.LogDir = P + QStringLiteral("Logs/");
     Folders.DatabaseDir = P + QStringLiteral("Database/");

@@ -8,6 +8,7 @@
 #include "support/TestSupport.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
@@ -209,6 +210,72 @@ TEST_F(Instance, InstanceThatDiedLeavesNoLockBehind) {
   third.Out += third.Process->readAllStandardOutput();
   EXPECT_TRUE(third.Out.contains("instance: already running\n"));
   EXPECT_TRUE(next.WaitFor("instance: bring to front", 20000));
+}
+
+// An installed program in a folder nobody may write to, started on a salon of its own (an
+// INI naming no folder): it runs, ends, and leaves its folder as it found it; everything it
+// keeps lies below the salon's folder, and the INI names the program's folder nowhere.
+TEST_F(Instance, AReadOnlyProgramFolderStaysAsItWas) {
+  const QString bin = Folder.File(QStringLiteral("bin"));
+  QDir().mkpath(bin);
+  const QString program = bin + QStringLiteral("/Vesmar_J");
+  ASSERT_TRUE(QFile::copy(QStringLiteral(VESMAR_J_PROGRAM), program));
+  QFile::setPermissions(program, QFileDevice::ReadOwner | QFileDevice::ExeOwner | QFileDevice::ReadGroup |
+                                     QFileDevice::ExeGroup | QFileDevice::ReadOther | QFileDevice::ExeOther);
+  ::chmod(QFile::encodeName(bin).constData(), 0555);
+  const auto listing = [&bin] {
+    QStringList entries;
+    QDirIterator it(bin, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+      const QFileInfo f(it.next());
+      entries << f.filePath() + u' ' + QString::number(f.size()) + u' ' +
+                     f.lastModified().toString(Qt::ISODateWithMs);
+    }
+    entries.sort();
+    return entries;
+  };
+  const QStringList before = listing();
+  const QString salon = Folder.File(QStringLiteral("salon"));
+  QDir().mkpath(salon);
+  const QString ini = salon + QStringLiteral("/Vesmar_J.ini");
+  WriteBytes(ini, QByteArray("[General]\r\nCompanyName=Salon\r\n[Communicate]\r\nCheckURL=\r\n"));
+  const QString home = Folder.File(QStringLiteral("home"));
+  QDir().mkpath(home);
+
+  auto run = std::make_unique<TRun>();
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+  env.insert(QStringLiteral("VESMAR_STARTUP_TRACE"), QStringLiteral("1"));
+  env.insert(QStringLiteral("VESMAR_REMOTE_SESSION"), QStringLiteral("0"));
+  env.insert(QStringLiteral("TMPDIR"), TempDir());
+  env.insert(QStringLiteral("HOME"), home);
+  env.insert(QStringLiteral("XDG_DATA_HOME"), home + QStringLiteral("/.local/share"));
+  env.insert(QStringLiteral("XDG_CONFIG_HOME"), home + QStringLiteral("/.config"));
+  env.remove(QStringLiteral("VESMAR_SCREENSHOT_DIR"));
+  env.remove(QStringLiteral("VESMAR_USER_KEYS"));
+  run->Process->setProcessEnvironment(env);
+  run->Process->setWorkingDirectory(bin);
+  run->Process->start(program, {QStringLiteral("/INI=") + ini});
+  ASSERT_TRUE(run->Process->waitForStarted(10000));
+  Runs.push_back(std::move(run));
+  TRun& started = *Runs.back();
+  ASSERT_TRUE(started.WaitFor("ready", kStartMs))
+      << started.Out.constData() << started.Process->readAllStandardError().constData();
+  started.Process->terminate();  // the closing sequence of a log-out
+  ASSERT_TRUE(started.Process->waitForFinished(60000));
+  EXPECT_EQ(started.Process->exitCode(), 0) << started.Process->readAllStandardError().constData();
+  ::chmod(QFile::encodeName(bin).constData(), 0755);
+
+  EXPECT_EQ(listing(), before);
+  EXPECT_TRUE(QFileInfo(salon + QStringLiteral("/Database/Vesmar.sqlite")).isFile());
+  EXPECT_TRUE(QFileInfo(salon + QStringLiteral("/Logs/Db_Check.log")).isFile());
+  const QString text = FromCp932(vesmar::test::ReadBytes(ini));
+  EXPECT_FALSE(text.contains(bin)) << text.toStdString();
+  EXPECT_FALSE(text.contains(salon)) << "the salon's own folders are kept relative";
+  EXPECT_TRUE(text.contains(QStringLiteral("ExportDir=upload\r\n"))) << text.toStdString();
+  // No shortcut to a support program that is not there.
+  EXPECT_FALSE(QDirIterator(home, {QStringLiteral("*.desktop")}, QDir::Files, QDirIterator::Subdirectories).hasNext());
 }
 
 }  // namespace
