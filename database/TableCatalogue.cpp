@@ -2109,6 +2109,9 @@ const TCatalogueIndex CatalogueIndexes[] = {
 
     // The memos booked for one slip: every deletion or rewrite of a settled slip frees them.
     {"Customer_Next.db", "BySlip", "NextSlipShopID;NextSlipID", 0},
+    // An introduction's memo, found by its key whichever customer holds it: every save of a
+    // customer with an introducer looks it up.
+    {"Customer_Next.db", "BySpecialKey", "SpecialKey", 0},
 
     {"Customer_Prepaid.db", "ByCustomer", "CustomerShopID;CustomerID", 0},
     {"Customer_Prepaid.db", "BySlip", "ShopID;SlipID", 0},

@@ -274,6 +274,17 @@ TEST_F(UpgradeTest, IndexesAddedToAFolderInUseAreMeasuredAndUsed) {
   EXPECT_TRUE(plan("SELECT \"Date\", SUM(StaffSales) FROM Slip_Ms WHERE StaffID = 5 AND ShopID BETWEEN 0 AND 9999 AND "
                    "\"Date\" BETWEEN 41000 AND 41030 GROUP BY \"Date\"")
                   .contains("Slip_Ms$ByStaff"));
+  // An introduction's memo by its key, whichever customer holds it (the column's own
+  // collation: the program's connection, which knows it).
+  TDModuleNew::CreateCatalogueTable(*FSession, *TTableCatalogue::FindTable(U("Customer_Next.db")), TTableShape::Current);
+  FSession->ExecNative("DROP INDEX IF EXISTS \"Customer_Next$BySpecialKey\"");
+  FSession->SchemaChanged();
+  Upgrade().RunStartChecks();
+  QString memoPlan;
+  for (const auto& row : FSession->SelectRows(
+           QStringLiteral("EXPLAIN QUERY PLAN SELECT * FROM Customer_Next WHERE SpecialKey = 'INTRO_1_5'")))
+    memoPlan += row.back().toString() + u' ';
+  EXPECT_TRUE(memoPlan.contains("Customer_Next$BySpecialKey")) << memoPlan.toStdString();
   // The points of every slip, summed per shop and slip without a sort.
   const QString points = plan("SELECT ShopID, NippouID, SUM(UsePoint) FROM Cust_Pt GROUP BY ShopID, NippouID");
   EXPECT_TRUE(points.contains("Cust_Pt$ByShopSlip")) << points.toStdString();
