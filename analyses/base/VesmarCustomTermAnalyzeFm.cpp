@@ -264,7 +264,12 @@ void TFormCustomTermAnalyze::TermChanged() {
   RunLoadData();
 }
 
-void TFormCustomTermAnalyze::LoadData() { UpdateTitle(); }
+void TFormCustomTermAnalyze::LoadData() {
+  NoteStoresRead();
+  UpdateTitle();
+}
+
+void TFormCustomTermAnalyze::StoresChanged() { RunLoadData(); }
 
 void TFormCustomTermAnalyze::RunLoadData() {
   TAnalyzeWaitCursor cursor;

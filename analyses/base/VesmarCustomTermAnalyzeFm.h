@@ -23,7 +23,8 @@
 //                     SetTermMode (1 for a month; SetTaxType(0) for a page without tax)
 //   TermChanged       reset the page's own period state, then the base (captions, the
 //                     period's tax type, LoadData)
-//   LoadData          the base (UpdateTitle), then the page's queries and grids
+//   LoadData          the base (UpdateTitle; the watched stores count as read), then the
+//                     page's queries and grids
 //   ShopChanged       the base (UpdateTitle), then usually LoadData
 //   TaxTypeChanged    the base reloads (not while Initializing)
 //   UpdateTitle       the base sets the title; a page may append to it
@@ -43,9 +44,10 @@
 //   3. InitControls (SetShop inside it, so ShopChanged runs once already);
 //   4. SetTerm(StartDate, EndDate): both pickers show the dates, TermChanged, LoadData;
 //   5. every tab widget of the page gets the shared tab painter and the hand cursor.
-// So a page loads during its creation; RefreshPage (shown, or returned to) does nothing more
-// in the base: a page that must reload on showing overrides it (the base first, then
-// LoadData).
+// So a page loads during its creation; RefreshPage (shown, or returned to) reads again only
+// when a store the page watches (WatchStores, e.g. the targets another page enters) changed
+// since its last LoadData: StoresChanged runs RunLoadData. A page that must reload on every
+// showing overrides RefreshPage (the base first, then LoadData).
 //
 // Loads: the base runs LoadData through RunLoadData (under the hourglass; a page may call
 // it too). A load that runs longer than a second (by the program's clock) shows the wait
@@ -164,6 +166,7 @@ class TFormCustomTermAnalyze : public TFormCustomChild {
 
   // ---- hooks ----
   void RefreshPage() override;
+  void StoresChanged() override;
   virtual void InitControls();
   virtual void TermChanged();
   virtual void LoadData();

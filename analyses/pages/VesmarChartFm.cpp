@@ -7,6 +7,7 @@
 #include "analyses/pages/VesmarChartScoreItemSelectDlg.h"
 #include "core/model/ShopClasses.h"
 #include "core/settings/VesmarEnvironments.h"
+#include "core/support/StoreChanges.h"
 #include "platform/rtl/Formats.h"
 #include "platform/rtl/StringList.h"
 #include "scores/model/VesmarScores.h"
@@ -112,6 +113,8 @@ void TChartImage::paintEvent(QPaintEvent*) {
 TFormChart::TFormChart(QWidget* parent) : TFormCustomTermAnalyze(parent) {
   setObjectName(QStringLiteral("FormChart"));
   SetCaption(QStringLiteral("成績チャート図"));
+  // The targets are entered on 目標入力: shown again, the chart reads what was entered.
+  WatchStores({QString::fromLatin1(kStoreTargets)});
   ButtonSelectFields = MakeAnalyzeToolButton(ToolBar, "ButtonSelectFields", QStringLiteral("項目選択"),
                                              QStringLiteral("表示する項目を選択します"), 1);
   ButtonMonthlyDataList = MakeAnalyzeToolButton(ToolBar, "ButtonMonthlyDataList", QStringLiteral("目標入力"),

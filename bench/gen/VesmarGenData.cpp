@@ -3,6 +3,7 @@
 #include "bench/gen/GenDataAnalyses.h"
 #include "bench/gen/GenDataNames.h"
 #include "bench/gen/GenDataReports.h"
+#include "bench/gen/GenDataSalary.h"
 #include "bench/gen/GenDataSheets.h"
 #include "core/model/CustomerClasses.h"
 #include "core/model/CustomerMasters.h"
@@ -1058,6 +1059,7 @@ TGenDataReport GenerateSalonFolder(const QString& folder, const TGenDataOptions&
   run.WriteReserveColumns();
   report.Reservations = run.WriteReservations();
   report.Attendance = run.WriteAttendance();
+  GenDataWriteSalary(Date());
   report.SlipSeconds = t.elapsed() / 1000.0;
   t.start();
   report.SheetRows = GenDataWriteSheetFigures(Date() - (options.Days - 1), Date(), options.Seed);

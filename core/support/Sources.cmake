@@ -6,4 +6,6 @@ list(APPEND VESMAR_CORE_SOURCES
   support/DModuleCustom.cpp
   support/DModuleSecure.cpp
   support/VesmarUtils.cpp
+  support/CsvCells.cpp
+  support/StoreChanges.cpp
 )

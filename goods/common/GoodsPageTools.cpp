@@ -3,6 +3,7 @@
 #include "core/model/MenuClasses.h"
 #include "core/model/StockClasses.h"
 #include "core/settings/VesmarEnvironments.h"
+#include "core/support/CsvCells.h"
 #include "core/support/XvUtils.h"
 #include "platform/rtl/Currency.h"
 #include "platform/rtl/Formats.h"
@@ -249,15 +250,7 @@ bool AskGoodsBulkChange(int tag, TGoodsBulkChange& change) {
   }
 }
 
-QString GoodsCsvField(const QString& field, bool quoteWideBlank) {
-  bool quote = false;
-  for (QChar c : field)
-    if (c == u',' || c == u'"' || c.unicode() <= 0x20 || (quoteWideBlank && c == QChar(0x3000))) quote = true;
-  if (!quote) return field;
-  QString text = field;
-  text.replace(u'"', QStringLiteral("\"\""));
-  return u'"' + text + u'"';
-}
+QString GoodsCsvField(const QString& field, bool quoteWideBlank) { return CsvField(field, quoteWideBlank); }
 
 QFont GoodsPrintFont(int pixels, bool bold) {
   QFont f(QStringLiteral("ＭＳ Ｐゴシック"));

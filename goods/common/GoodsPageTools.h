@@ -101,7 +101,8 @@ struct TGoodsGridHooks {
 void HookGoodsEntryGrid(TJrelStringGrid* grid, const TGoodsGridHooks& hooks);
 
 // A CSV field, put in double quotes (inner quotes doubled) when it holds a comma, a double
-// quote or a character up to the blank, or (quoteWideBlank) an ideographic blank.
+// quote or a character up to the blank, or (quoteWideBlank) an ideographic blank; a cell a
+// spreadsheet would run as a formula written as text (CsvField of core/support/CsvCells.h).
 QString GoodsCsvField(const QString& field, bool quoteWideBlank = false);
 
 // A bulk change of marked items (the item administration's and the item search's menus):

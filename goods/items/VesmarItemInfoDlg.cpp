@@ -6,6 +6,7 @@
 #include "core/model/StockClasses.h"
 #include "core/model/TaxRules.h"
 #include "core/settings/VesmarEnvironments.h"
+#include "core/support/CsvCells.h"
 #include "goods/VesmarItemsDm.h"
 #include "master/VesmarMasterDm.h"
 #include "master/menus/TechInfoDlg.h"
@@ -491,8 +492,8 @@ int TItemInfoDlg::ExportHistory(const QString& fileName) const {
   for (int i = 0; i < ListVHistory->topLevelItemCount(); ++i) {
     const QTreeWidgetItem* row = ListVHistory->topLevelItem(i);
     TStringList cells;
-    for (int c = 1; c < 4; ++c) cells.Add(row->text(c));
-    bytes += ToCp932(row->text(0) + u',' + cells.CommaText()) + "\r\n";
+    for (int c = 1; c < 4; ++c) cells.Add(CsvTextCell(row->text(c)));
+    bytes += ToCp932(CsvTextCell(row->text(0)) + u',' + cells.CommaText()) + "\r\n";
   }
   QFile file(fileName);
   if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(bytes) != bytes.size()) return 1;

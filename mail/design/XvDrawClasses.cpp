@@ -327,7 +327,11 @@ void TXvDrawTextItem::UpdateBounds() {
   const QStringList lines = QString(FText).replace(QLatin1String("\r\n"), QLatin1String("\n")).split(u'\n');
   int w = 0;
   for (const QString& line : lines) w = std::max(w, fm.horizontalAdvance(line));
-  FContentRect = QRect(0, 0, std::max(w, 1), std::max(1, fm.height() * static_cast<int>(lines.size())));
+  // The bitmap the text is drawn into is cut to the page's longest side: what lies beyond can
+  // never be shown on the page.
+  const qint64 bound = Panel() ? Panel()->PixelBound() : 1;
+  const qint64 h = static_cast<qint64>(fm.height()) * lines.size();
+  FContentRect = QRect(0, 0, static_cast<int>(std::clamp<qint64>(w, 1, bound)), static_cast<int>(std::clamp<qint64>(h, 1, bound)));
   const QRect turned = RotatedBounds(FContentRect, FRotateAngle);
   resize(turned.width(), turned.height());
   TXvDrawItem::UpdateBounds();
@@ -356,8 +360,11 @@ void TXvDrawPictureItem::SetStretch(bool value) {
 }
 
 void TXvDrawPictureItem::SetPicture(const QImage& picture) {
-  FPicture = picture;
-  FContentRect = picture.isNull() ? QRect() : QRect(0, 0, picture.width(), picture.height());
+  if (picture.width() > kDesignPictureMaxSide || picture.height() > kDesignPictureMaxSide)
+    FPicture = picture.scaled(kDesignPictureMaxSide, kDesignPictureMaxSide, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+  else
+    FPicture = picture;
+  FContentRect = FPicture.isNull() ? QRect() : QRect(0, 0, FPicture.width(), FPicture.height());
   resize(FContentRect.size());
   FBaseRect = FContentRect;
   UpdateBounds();
@@ -371,6 +378,10 @@ bool TXvDrawPictureItem::LoadFromPictureFile(const QString& fileName) {
     if (c >= u'a' && c <= u'z') c = QChar(c.unicode() - 32);
   FPictureTypeStr = ext;
   QImageReader reader(fileName);
+  // A large photo is read at the size the item keeps, never whole.
+  const QSize full = reader.size();
+  if (full.width() > kDesignPictureMaxSide || full.height() > kDesignPictureMaxSide)
+    reader.setScaledSize(full.scaled(kDesignPictureMaxSide, kDesignPictureMaxSide, Qt::KeepAspectRatio));
   QImage loaded = reader.read();
   if (loaded.isNull() || loaded.width() <= 0 || loaded.height() <= 0) {
     FShowCenterMark = false;
@@ -648,8 +659,7 @@ void TXvDrawPanel::RemoveItems() {
 
 bool TXvDrawPanel::ReadDesign(const QString& fileName) {
   SelectItem(nullptr);
-  RemoveItems();
-  LoadComponentFromTextFile(*this, fileName);
+  LoadComponentFromTextFile(*this, fileName);  // the items replaced only when the file read
   return true;
 }
 
@@ -704,6 +714,40 @@ void TXvDrawPanel::SetModified(bool value) {
 void TXvDrawPanel::Loaded() {
   FModified = false;
   for (TXvDrawItem* item : Items()) item->Loaded();
+}
+
+std::unique_ptr<TXvDrawPanel> TXvDrawPanel::NewReadingPage() const {
+  // What a file does not say stays as this page has it.
+  auto page = std::make_unique<TXvDrawPanel>();
+  page->FScaleFactor = FScaleFactor;
+  page->setFont(font());
+  page->FMMWidth = FMMWidth;
+  page->FMMHeight = FMMHeight;
+  page->resize(size());
+  page->FShowGrid = FShowGrid;
+  page->FGridColor = FGridColor;
+  page->FOrientation = FOrientation;
+  page->FColor = FColor;
+  page->FPopupMenu = FPopupMenu;
+  return page;
+}
+
+void TXvDrawPanel::TakeDesign(TXvDrawPanel& read) {
+  RemoveItems();
+  SetMMWidth(read.FMMWidth);
+  SetMMHeight(read.FMMHeight);
+  FOrientation = read.FOrientation;  // the sides as read: no turning
+  FShowGrid = read.FShowGrid;
+  FGridColor = read.FGridColor;
+  FColor = read.FColor;
+  FPopupMenu = read.FPopupMenu;
+  for (TXvDrawItem* item : read.Items()) {
+    item->setParent(this);
+    item->FPanel = this;
+    item->show();
+  }
+  update();
+  Loaded();
 }
 
 void TXvDrawPanel::BeginItemDrag(TXvDrawItem* item, const QPoint& pagePoint, bool resizing) {

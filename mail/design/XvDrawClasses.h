@@ -36,6 +36,7 @@
 #include <algorithm>
 #include <array>
 #include <functional>
+#include <memory>
 
 class QMenu;
 class TXvDrawPanel;
@@ -43,6 +44,14 @@ class TXvDrawPanel;
 enum TXvDrawShapeStyle { ssHorzLine, ssVertLine, ssRect, ssRoundRect, ssEllipse };
 enum TXvBrushType { btColor, btPattern };
 enum TXvDrawPanelOrientation { dpoPortrait, dpoLandscape };
+
+// The most items a page takes, and the longest side of a page (1/100 mm).
+constexpr int kDesignMaxItems = 1000;
+constexpr int kDesignPageMaxMM = 30000;
+// The longest side a picture is kept at (148 mm at about 340 dpi); a larger one is made
+// smaller with its proportions, so that a design with pictures stays within what its file
+// may hold and reads back.
+constexpr int kDesignPictureMaxSide = 2000;
 
 // "水平線", "垂直線", "四角形", "角丸四角形", "円".
 QString ShapeStyleName(TXvDrawShapeStyle style);
@@ -191,7 +200,8 @@ class TXvDrawPictureItem : public TXvDrawItem {
   bool Stretch() const { return FStretch; }
   void SetStretch(bool value);
   const QImage& Picture() const { return FPicture; }
-  // The picture changed: the item takes its size (turned by the angle).
+  // The picture changed: the item takes its size (turned by the angle). A picture larger
+  // than kDesignPictureMaxSide a side is kept made smaller to it.
   void SetPicture(const QImage& picture);
   bool LoadFromPictureFile(const QString& fileName);
   QRect BaseRect() const { return FBaseRect; }
@@ -284,6 +294,9 @@ class TXvDrawPanel : public QWidget {
   double ScaleFactor() const { return FScaleFactor; }
   int MMToPixel(int mm) const;
   int PixelToMM(int px) const;
+  // The longest side of the page, at least a post card's 148 mm, in pixels: the bound of
+  // every size on the page that becomes pixels (font heights, line widths, text bitmaps).
+  int PixelBound() const { return MMToPixel(std::max({14800, FMMWidth, FMMHeight})); }
 
   int MMWidth() const { return FMMWidth; }
   int MMHeight() const { return FMMHeight; }
@@ -317,6 +330,11 @@ class TXvDrawPanel : public QWidget {
   void SetModified(bool value);
   // Reading a design has finished (the page's and every item's change state cleared).
   void Loaded();
+  // A hidden page of this one's scale and font that a design is read into first, and the
+  // taking over of such a page's design: its paper, settings and items replace this page's
+  // (unmodified, as read).
+  std::unique_ptr<TXvDrawPanel> NewReadingPage() const;
+  void TakeDesign(TXvDrawPanel& read);
 
   TXvDrawSelector& Selector() { return FSelector; }
   QPoint DragStart() const { return FDragStart; }

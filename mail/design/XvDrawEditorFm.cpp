@@ -11,6 +11,7 @@
 #include "mail/design/XvMemoDlg.h"
 #include "mail/design/XvVCLUtils.h"
 #include "platform/inifile/IniFiles.h"
+#include "platform/rtl/Formats.h"
 #include "ui/controls/VesmarDialogs.h"
 
 #include <QAbstractTextDocumentLayout>
@@ -192,6 +193,7 @@ TFormXvDrawEditor::TFormXvDrawEditor(QWidget* parent, const QString& iniFileName
   for (int s = ssHorzLine; s <= ssEllipse; ++s) {
     QAction* a = MenuShapes->addAction(ShapeStyleName(static_cast<TXvDrawShapeStyle>(s)));
     connect(a, &QAction::triggered, this, [this, s] {
+      if (!RoomForItem()) return;
       auto* shape = new TXvDrawShapeItem(FPage);
       shape->SetShapeStyle(static_cast<TXvDrawShapeStyle>(s));
       shape->show();
@@ -245,7 +247,7 @@ TFormXvDrawEditor::TFormXvDrawEditor(QWidget* parent, const QString& iniFileName
   connect(ActionDelete, &QAction::triggered, this, [this] { DoDelete(); });
   connect(ActionDeleteItem, &QAction::triggered, this, [this] { DeleteItem(); });
   connect(ActionAddText, &QAction::triggered, this, [this] {
-    if (!MemoDlg->Execute()) return;
+    if (!RoomForItem() || !MemoDlg->Execute()) return;
     auto* text = new TXvDrawTextItem(FPage);
     text->SetText(MemoDlg->GetText());
     text->show();
@@ -256,7 +258,7 @@ TFormXvDrawEditor::TFormXvDrawEditor(QWidget* parent, const QString& iniFileName
   connect(ActionAddPicture, &QAction::triggered, this, [this] {
     QString fileName;
     const QString filter = QStringLiteral("画像ファイル|%1|全てのファイル|*.*").arg(GraphicMask().toLower());
-    if (!Dialogs().OpenFileDialog(QStringLiteral("画像の追加"), filter, fileName)) return;
+    if (!RoomForItem() || !Dialogs().OpenFileDialog(QStringLiteral("画像の追加"), filter, fileName)) return;
     auto* picture = new TXvDrawPictureItem(FPage);
     picture->LoadFromPictureFile(fileName);
     picture->show();
@@ -369,7 +371,7 @@ void TFormXvDrawEditor::DoPaste() {
     return;
   }
   const QMimeData* clip = QApplication::clipboard()->mimeData();
-  if (!clip) return;
+  if (!clip || !RoomForItem()) return;
   TXvDrawItem* item = nullptr;
   try {
     if (clip->hasFormat(QString::fromLatin1(kDrawItemMimeType))) {
@@ -419,8 +421,17 @@ void TFormXvDrawEditor::PlaceNewItem(TXvDrawItem* item) {
   FPage->SetModified(true);
 }
 
+bool TFormXvDrawEditor::RoomForItem() {
+  if (FPage->Items().size() < kDesignMaxItems) return true;
+  ShowError(QStringLiteral("デザインに置ける部品は %1 個までです。\n使っていない部品を削除してから追加してください。")
+                .arg(FormatFloat(QStringLiteral(",0"), double(kDesignMaxItems))));
+  return false;
+}
+
 bool TFormXvDrawEditor::AddFromFile(const QString& fileName, int x, int y) {
   const QString ext = QFileInfo(fileName).suffix();
+  const bool known = ExtensionInMask(fileName, GraphicMask()) || ext.compare(QLatin1String("txt"), Qt::CaseInsensitive) == 0;
+  if (known && !RoomForItem()) return false;
   TXvDrawItem* item = nullptr;
   if (ExtensionInMask(fileName, GraphicMask())) {
     auto* picture = new TXvDrawPictureItem(FPage);

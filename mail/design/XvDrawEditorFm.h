@@ -57,6 +57,9 @@ class TFormXvDrawEditor : public TXvModalForm {
   bool AddFromFile(const QString& fileName, int x = -1, int y = -1);
   // Puts a new item at the place of the n-th item.
   void PlaceNewItem(TXvDrawItem* item);
+  // True while the page takes one more item; else the staff are told (a page holds at most
+  // kDesignMaxItems, so that every design saved reads back).
+  bool RoomForItem();
   // Every action that changes the items ends here: lists, status and the actions' states.
   void Refresh();
   void UpdateActions();

@@ -3,6 +3,7 @@
 #include "mail/design/XvDrawClasses.h"
 #include "platform/rtl/Colors.h"
 #include "platform/rtl/Cp932.h"
+#include "platform/rtl/Formats.h"
 
 #include <QBuffer>
 #include <QFontInfo>
@@ -241,9 +242,12 @@ struct TObjectNode {
 
 class TTextParser {
  public:
-  explicit TTextParser(const QString& text) : FText(text) {}
+  // childDepth: objects at a depth below it may hold child objects (1 for a page, whose items
+  // may not; 0 for an item). A child anywhere else ends the reading at once, so the reading
+  // never goes deeper than that, however deep a file nests its objects.
+  TTextParser(const QString& text, int childDepth) : FText(text), FChildDepth(childDepth) {}
 
-  std::unique_ptr<TObjectNode> ParseObject() {
+  std::unique_ptr<TObjectNode> ParseObject(int depth = 0) {
     SkipBlanks();
     if (!Keyword(QStringLiteral("object")) && !Keyword(QStringLiteral("inherited"))) Fail(QStringLiteral("object がありません"));
     auto node = std::make_unique<TObjectNode>();
@@ -260,7 +264,10 @@ class TTextParser {
       if (AtEnd()) Fail(QStringLiteral("end がありません"));
       if (Keyword(QStringLiteral("end"))) return node;
       if (LooksLikeKeyword(QStringLiteral("object")) || LooksLikeKeyword(QStringLiteral("inherited"))) {
-        node->Children.push_back(ParseObject());
+        if (depth >= FChildDepth) Refuse(QStringLiteral("%1 に子オブジェクトは置けません").arg(node->ClassName));
+        if (static_cast<int>(node->Children.size()) >= kDesignMaxItems)
+          Refuse(QStringLiteral("部品が多すぎます（%1 個まで）").arg(FormatFloat(QStringLiteral(",0"), double(kDesignMaxItems))));
+        node->Children.push_back(ParseObject(depth + 1));
         continue;
       }
       TProp prop;
@@ -426,6 +433,7 @@ class TTextParser {
   }
 
   const QString& FText;
+  const int FChildDepth;
   int FPos = 0;
   int FLine = 1;
 };
@@ -474,7 +482,7 @@ QImage AsBmp(const TProp& p, const QByteArray& data, int at) {
     return v;
   };
   const qint64 w = std::abs(static_cast<qint64>(le32(18))), h = std::abs(static_cast<qint64>(le32(22)));
-  if (w <= 0 || h <= 0 || w > kDesignPictureMaxSide || h > kDesignPictureMaxSide)
+  if (w <= 0 || h <= 0 || w > kDesignPictureReadMaxSide || h > kDesignPictureReadMaxSide || w * h > kDesignPictureReadMaxPixels)
     Refuse(QStringLiteral("%1 行目: %2 の画像が大きすぎます").arg(p.Line).arg(p.Path));
   QImage image;
   if (!image.loadFromData(bmp, "BMP")) Refuse(QStringLiteral("%1 行目: %2 の画像を読めません").arg(p.Line).arg(p.Path));
@@ -485,12 +493,21 @@ QImage AsBmp(const TProp& p, const QByteArray& data, int at) {
   Refuse(QStringLiteral("%1 行目: %2 に %3 はありません").arg(p.Line).arg(className, p.Path));
 }
 
+// An item's place and size: within twice the longest page on either side of the page, never
+// a negative size. Files this program writes never come near the bounds.
+int ItemPixels(const TXvDrawItem& item, const TProp& p, bool size) {
+  const int bound = 2 * (item.Panel() ? item.Panel()->PixelBound() : 0);
+  return std::clamp(AsInt(p), size ? 0 : -bound, bound);
+}
+int ItemMM(const TProp& p, bool size) { return std::clamp(AsInt(p), size ? 0 : -2 * kDesignPageMaxMM, 2 * kDesignPageMaxMM); }
+
 void ApplyItemProp(TXvDrawItem& item, const TProp& p) {
   const QString& n = p.Path;
-  if (n == u"Left") return item.move(AsInt(p), item.y());
-  if (n == u"Top") return item.move(item.x(), AsInt(p));
-  if (n == u"Width") return item.resize(AsInt(p), item.height());
-  if (n == u"Height") return item.resize(item.width(), AsInt(p));
+  const int bound = item.Panel() ? item.Panel()->PixelBound() : 0;
+  if (n == u"Left") return item.move(ItemPixels(item, p, false), item.y());
+  if (n == u"Top") return item.move(item.x(), ItemPixels(item, p, false));
+  if (n == u"Width") return item.resize(ItemPixels(item, p, true), item.height());
+  if (n == u"Height") return item.resize(item.width(), ItemPixels(item, p, true));
   if (n == u"Cursor") {
     if (p.Value.K == TValue::Ident)
       for (const auto& c : kCursors)
@@ -499,10 +516,10 @@ void ApplyItemProp(TXvDrawItem& item, const TProp& p) {
     if (p.Value.K == TValue::Int) return;  // a cursor of no name: no meaning here
     UnknownProperty(p, item.ClassName());
   }
-  if (n == u"MMLeft") return item.SetMM(1, AsInt(p));
-  if (n == u"MMTop") return item.SetMM(2, AsInt(p));
-  if (n == u"MMWidth") return item.SetMM(3, AsInt(p));
-  if (n == u"MMHeight") return item.SetMM(4, AsInt(p));
+  if (n == u"MMLeft") return item.SetMM(1, ItemMM(p, false));
+  if (n == u"MMTop") return item.SetMM(2, ItemMM(p, false));
+  if (n == u"MMWidth") return item.SetMM(3, ItemMM(p, true));
+  if (n == u"MMHeight") return item.SetMM(4, ItemMM(p, true));
   if (n == u"Transparent") return item.SetTransparent(AsBool(p));
   if (n == u"RotateAngle") return item.SetRotateAngle(AsInt(p));
   if (n == u"Mirror") return item.SetMirror(static_cast<TMirrorType>(AsEnum(p, MirrorNames())));
@@ -515,8 +532,11 @@ void ApplyItemProp(TXvDrawItem& item, const TProp& p) {
     } else if (n == u"Font.Color") {
       color = AsColor(p);
     } else if (n == u"Font.Height") {
+      // A letter no taller than the page's longest side (a post card's at least).
       const int h = AsInt(p);
-      if (h == 0 || std::abs(h) > 2000) Refuse(QStringLiteral("%1 行目: Font.Height が正しくありません").arg(p.Line));
+      if (h == 0) Refuse(QStringLiteral("%1 行目: Font.Height が正しくありません").arg(p.Line));
+      if (std::abs(h) > bound)
+        Refuse(QStringLiteral("%1 行目: Font.Height が大きすぎます（%2 ピクセルまで）").arg(p.Line).arg(bound));
       f.setPixelSize(std::abs(h));
     } else if (n == u"Font.Name") {
       f.setFamily(AsString(p));
@@ -568,7 +588,7 @@ void ApplyItemProp(TXvDrawItem& item, const TProp& p) {
     }
     if (n == u"Pen.Width") {
       QPen pen = shape->Pen();
-      pen.setWidth(std::clamp(AsInt(p), 0, 1000));
+      pen.setWidth(std::clamp(AsInt(p), 0, bound));  // no wider than the page is long
       return shape->SetPen(pen);
     }
     if (n == u"Brush.Color") {
@@ -600,8 +620,8 @@ void ApplyPageProp(TXvDrawPanel& page, const TProp& p) {
   const QString& n = p.Path;
   if (n == u"Left" || n == u"Top") return (void)AsInt(p);  // the editor lays the page out
   if (n == u"Width" || n == u"Height") return (void)AsInt(p);  // follows the millimetre size
-  if (n == u"MMWidth") return page.SetMMWidth(std::clamp(AsInt(p), 1, 1000000));
-  if (n == u"MMHeight") return page.SetMMHeight(std::clamp(AsInt(p), 1, 1000000));
+  if (n == u"MMWidth") return page.SetMMWidth(std::clamp(AsInt(p), 1, kDesignPageMaxMM));
+  if (n == u"MMHeight") return page.SetMMHeight(std::clamp(AsInt(p), 1, kDesignPageMaxMM));
   if (n == u"ShowGrid") return page.SetShowGrid(AsBool(p));
   if (n == u"GridColor") return page.SetGridColor(AsColor(p));
   if (n == u"Orientation") return page.SetOrientation(static_cast<TXvDrawPanelOrientation>(AsEnum(p, OrientationNames())));
@@ -711,19 +731,20 @@ QString ItemToText(TXvDrawItem& item) {
 }
 
 void TextToComponent(const QString& text, TXvDrawPanel& page) {
-  TTextParser parser(text);
+  TTextParser parser(text, 1);
   const std::unique_ptr<TObjectNode> root = parser.ParseObject();
   parser.ExpectEnd();
   if (root->ClassName != u"TXvDrawPanel" || !IsDrawClassRegistered(root->ClassName))
     Refuse(QStringLiteral("クラス %1 はデザインのページではありません").arg(root->ClassName));
-  for (TXvDrawItem* item : page.Items()) delete item;
-  for (const TProp& p : root->Props) ApplyPageProp(page, p);
-  for (const auto& child : root->Children) MakeItem(*child, page);
-  page.Loaded();
+  // Read whole into a page of its own first: a file that does not read leaves the page as it was.
+  const std::unique_ptr<TXvDrawPanel> read = page.NewReadingPage();
+  for (const TProp& p : root->Props) ApplyPageProp(*read, p);
+  for (const auto& child : root->Children) MakeItem(*child, *read);
+  page.TakeDesign(*read);
 }
 
 TXvDrawItem* TextToItem(const QString& text, TXvDrawPanel& page) {
-  TTextParser parser(text);
+  TTextParser parser(text, 0);
   const std::unique_ptr<TObjectNode> node = parser.ParseObject();
   parser.ExpectEnd();
   return MakeItem(*node, page);

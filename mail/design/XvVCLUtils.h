@@ -20,9 +20,12 @@
 // differs from its default.
 //
 // Reading takes only the registered classes (the page and the three item kinds) and their
-// properties; anything else ends the reading with EDesignFileError, the items read so far
-// staying on the page. Sizes are bounded before anything is decoded: the file, each string,
-// each blob and each picture's pixel size.
+// properties; anything else ends the reading with EDesignFileError and leaves the page as it
+// was (a design is read whole before it replaces the page's). Sizes are bounded before
+// anything is decoded: the file, each string, each blob and each picture's pixel size; objects
+// inside an item and more than kDesignMaxItems items are refused where the reader meets them.
+// What becomes pixels is held to the page (at least a post card, TXvDrawPanel::PixelBound):
+// larger font heights are refused, line widths, places and sizes cut to it.
 
 #include "platform/rtl/SysUtils.h"
 
@@ -48,7 +51,10 @@ bool IsDrawClassRegistered(const QString& className);
 constexpr qint64 kDesignFileMaxBytes = 64LL * 1024 * 1024;
 constexpr int kDesignStringMaxChars = 1024 * 1024;
 constexpr int kDesignBlobMaxBytes = 32 * 1024 * 1024;
-constexpr int kDesignPictureMaxSide = 10000;
+// Pictures as files may hold them (pictures stored by earlier versions up to these read; a
+// picture is kept at most kDesignPictureMaxSide a side, see TXvDrawPictureItem::SetPicture).
+constexpr int kDesignPictureReadMaxSide = 10000;
+constexpr qint64 kDesignPictureReadMaxPixels = 4096LL * 4096;
 
 // The page's context menu reference is written as "FormXvDrawEditor.PopupItem" and resolved on
 // reading through this (the editor sets it; without it the reference stays empty).
@@ -56,7 +62,7 @@ void SetDrawPopupMenuResolver(std::function<QMenu*(const QString& reference)> re
 
 QString ComponentToText(TXvDrawPanel& page);
 QString ItemToText(TXvDrawItem& item);
-// Reads the text into the page: its items removed first, the properties set in file order.
+// Reads the text into the page: the page's items replaced, the properties set in file order.
 void TextToComponent(const QString& text, TXvDrawPanel& page);
 // A new item of the page from the text of one item object.
 TXvDrawItem* TextToItem(const QString& text, TXvDrawPanel& page);

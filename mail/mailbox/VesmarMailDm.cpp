@@ -19,6 +19,8 @@
 
 #include <algorithm>
 
+#include <curl/curl.h>
+
 namespace {
 
 QString MailDmCut(const QString& text, int bytes) { return Cp932LeftBytes(text, bytes); }
@@ -32,10 +34,29 @@ QVariant MailDmIdOrNull(int id) { return id >= 1 ? QVariant(id) : QVariant(); }
 
 QVariant MailDmTextOrNull(const QString& text) { return text.isEmpty() ? QVariant() : QVariant(text); }
 
+// A received mail's key: what tells it apart from every other mail of the mailbox.
+QString MailDmKey(const QString& uidl, const QString& messageID, const QByteArray& head, qint64 size) {
+  QCryptographicHash hash(QCryptographicHash::Sha1);
+  if (!uidl.isEmpty() && !messageID.isEmpty()) {
+    hash.addData("U\n" + uidl.toUtf8() + '\n' + messageID.toUtf8());
+  } else {
+    hash.addData("D\n" + uidl.toUtf8() + '\n' + QByteArray::number(size) + '\n');
+    hash.addData(head);
+  }
+  return QStringLiteral("key:") + QString::fromLatin1(hash.result().toHex());
+}
+
+bool MailDmIsKey(const QString& id) {
+  if (id.size() != 44 || !id.startsWith(QLatin1String("key:"))) return false;
+  for (int i = 4; i < id.size(); ++i)
+    if (!QChar(id[i]).isDigit() && (id[i] < u'a' || id[i] > u'f')) return false;
+  return true;
+}
+
 const char* const MailDmColumns[] = {"ShopID",      "MessageID",   "From",     "To",        "CustomerShopID",
                                      "CustomerID",  "CustomerName", "CustomerKey", "Status", "ReplyStatus",
                                      "Priority",    "FolderID",    "ReceiveTime", "ContentType", "Subject",
-                                     "Body",        "Header",      "AttachFiles"};
+                                     "Body",        "Header",      "AttachFiles", "ReferenceID"};
 
 QString MailDmInsert(TDbSession& session) {
   QStringList names, marks;
@@ -120,35 +141,72 @@ QString TDModuleMail::ReceivedListFile() const {
 
 void TDModuleMail::LoadReceivedList() {
   FReceived.clear();
+  FLegacy.clear();
   QFile f(ReceivedListFile());
   if (!f.open(QIODevice::ReadOnly)) return;
   for (const QByteArray& raw : f.readAll().split('\n')) {
-    const QString id = QString::fromUtf8(raw).trimmed();
-    if (!id.isEmpty()) FReceived.insert(id.toLower());
+    const QString id = QString::fromUtf8(raw).trimmed().toLower();
+    if (id.isEmpty()) continue;
+    (MailDmIsKey(id) ? FReceived : FLegacy).insert(id);
   }
 }
 
 void TDModuleMail::SaveReceivedList() const {
-  QStringList ids(FReceived.begin(), FReceived.end());
-  std::sort(ids.begin(), ids.end());
+  const QStringList ids = ReceivedIDs();
   QFile f(ReceivedListFile());
   if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate)) return;
   for (const QString& id : ids) f.write(id.toUtf8() + "\r\n");
 }
 
-void TDModuleMail::AddReceived(const QString& messageID) {
-  const QString id = messageID.toLower();
-  if (FReceived.contains(id)) return;
-  FReceived.insert(id);
+void TDModuleMail::AddReceived(const QString& key) {
+  if (FReceived.contains(key)) return;
+  FReceived.insert(key);
   // At once, so that a program that ends badly keeps what it stored.
   QFile f(ReceivedListFile());
-  if (f.open(QIODevice::WriteOnly | QIODevice::Append)) f.write(id.toUtf8() + "\r\n");
+  if (f.open(QIODevice::WriteOnly | QIODevice::Append)) f.write(key.toUtf8() + "\r\n");
 }
 
-bool TDModuleMail::IsReceived(const QString& messageID) const { return FReceived.contains(messageID.toLower()); }
+bool TDModuleMail::IsReceived(const TNewMail& mail) {
+  if (FReceived.contains(mail.Key)) return true;
+  // An earlier version's ID stands for the first mail of the server it fits: that mail takes
+  // it over, and a later mail of the same ID is a mail of its own.
+  if (!FLegacy.remove(mail.LegacyID.toLower())) return false;
+  AddReceived(mail.Key);
+  ClaimEarlierRow(mail);  // the row that version stored is this mail's
+  return true;
+}
+
+bool TDModuleMail::ClaimEarlierRow(const TNewMail& mail) {
+  try {
+    auto session = Session();
+    return session->ExecNative(QStringLiteral("UPDATE %1 SET \"ReferenceID\" = ? WHERE \"ShopID\" = ? AND \"MessageID\" = ? "
+                                              "AND (\"ReferenceID\" IS NULL OR \"ReferenceID\" = '')")
+                                   .arg(session->TableIdent(QStringLiteral("Mail_Box"))),
+                               {mail.Key, MailDmShopID(), mail.LegacyID}) > 0;
+  } catch (const std::exception& e) {
+    LogMailError(QStringLiteral("受信済みのメールの確認"), e);
+    return false;
+  }
+}
+
+bool TDModuleMail::StoredForTheShop(const TNewMail& mail) {
+  try {
+    auto session = Session();
+    if (session->SelectValue(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE \"ShopID\" = ? AND \"ReferenceID\" = ?")
+                                 .arg(session->TableIdent(QStringLiteral("Mail_Box"))),
+                             {MailDmShopID(), mail.Key})
+            .toInt() > 0)
+      return true;
+  } catch (const std::exception& e) {
+    LogMailError(QStringLiteral("受信済みのメールの確認"), e);
+    return false;
+  }
+  return ClaimEarlierRow(mail);
+}
 
 QStringList TDModuleMail::ReceivedIDs() const {
   QStringList ids(FReceived.begin(), FReceived.end());
+  ids += QStringList(FLegacy.begin(), FLegacy.end());
   std::sort(ids.begin(), ids.end());
   return ids;
 }
@@ -200,9 +258,12 @@ bool TDModuleMail::MatchCustomer(TMail* mail) const {
 void TDModuleMail::ReceiveMails() {
   FLastStored = 0;
   FLastIncomplete = 0;
+  FLastTooLarge = 0;
   TPop3Client client;
   client.Account = MailPop3Account(Environment ? Environment->SendMail : TSendMailEnv());
   client.Timeouts = MailTimeouts();
+  // Every reply (a listing of a large mailbox too) stops at a bound, a mail at its own below.
+  client.MaxReplyBytes = std::max(MaxMailBytes, TPop3Client::kPop3DefaultMaxReplyBytes);
   try {
     client.Connect();  // raises: nothing stored
   } catch (const ENetError& e) {
@@ -213,6 +274,12 @@ void TDModuleMail::ReceiveMails() {
     FNewMails.clear();
     CheckNewMails(client);
     if (!FNewMails.empty()) DownloadNewMails(client);
+  } catch (const ENetError& e) {
+    // The list or a header did not come (the connection ended, the server stopped answering):
+    // what was stored stays, and the staff are told the cause.
+    if (OnReceiveEnd) OnReceiveEnd();
+    client.Quit();
+    RaiseMailServerError(e, TMailServerKind::Pop3, client.Account.Host);
   } catch (...) {
     if (OnReceiveEnd) OnReceiveEnd();
     client.Quit();
@@ -220,11 +287,17 @@ void TDModuleMail::ReceiveMails() {
   }
   if (OnReceiveEnd) OnReceiveEnd();
   client.Quit();
+  QStringList told;
   if (FLastIncomplete > 0)
-    throw EMailIncomplete(QStringLiteral("%1 通のメールが途中までしか届かなかったため、保存しませんでした。\r\n"
-                                         "メールはサーバーに残っています。次の受信でもう一度受け取ります。")
-                              .arg(FLastIncomplete),
-                          FLastIncomplete);
+    told << QStringLiteral("%1 通のメールは受信の途中で接続が切れたため、保存しませんでした。\r\n"
+                           "メールはサーバーに残っています。次の受信でもう一度受け取ります。")
+                .arg(FLastIncomplete);
+  if (FLastTooLarge > 0)
+    told << QStringLiteral("%1 通のメールは大きすぎる（%2 MB を超える）ため、受信しませんでした。\r\n"
+                           "メールはサーバーに残っています。パソコンのメールソフトか Web メールで読んでください。")
+                .arg(FLastTooLarge)
+                .arg(MaxMailBytes / (1024 * 1024));
+  if (!told.isEmpty()) throw EMailIncomplete(told.join(QStringLiteral("\r\n")), FLastIncomplete, FLastTooLarge);
 }
 
 void TDModuleMail::CheckNewMails(TPop3Client& client) {
@@ -240,19 +313,29 @@ void TDModuleMail::CheckNewMails(TPop3Client& client) {
   } catch (const ENetError& e) {  // a server without UIDL
     LogMailError(QStringLiteral("メールの識別子の取得"), e);
   }
+  // A UIDL the server gives to more than one message tells none of them apart.
+  QHash<QString, int> uidUses;
+  for (const QString& uid : std::as_const(uids)) ++uidUses[uid];
   for (int number = 1; number <= count; ++number) {
     const QByteArray head = client.Top(number, 0);
     const TMimeMessage m = TMimeMessage::Parse(head);
-    QString id = m.MessageID;
-    if (id.isEmpty()) {
-      // No Message-ID: the server's unique ID of the message, else a digest of its header.
-      id = uids.contains(number) && !uids.value(number).isEmpty()
-               ? QStringLiteral("UIDL_") + uids.value(number)
-               : QStringLiteral("HDR_") +
-                     QString::fromLatin1(QCryptographicHash::hash(m.RawHeader, QCryptographicHash::Sha1).toHex());
-    }
-    id = MailDmCut(id, 100);
-    if (!IsReceived(id)) FNewMails.push_back({id, number, sizes.value(number, -1)});
+    const QString uidl = uids.value(number);
+    const QString distinctUidl = uidUses.value(uidl) == 1 ? uidl : QString();
+    const qint64 size = sizes.value(number, -1);
+    TNewMail mail;
+    mail.Number = number;
+    mail.Size = size;
+    mail.MessageID = m.MessageID;
+    mail.Key = MailDmKey(distinctUidl, m.MessageID, head, size);
+    // As earlier versions knew it: the Message-ID cut to its column, else the server's unique
+    // ID, else a digest of the header.
+    QString legacy = m.MessageID;
+    if (legacy.isEmpty())
+      legacy = !uidl.isEmpty() ? QStringLiteral("UIDL_") + uidl
+                               : QStringLiteral("HDR_") +
+                                     QString::fromLatin1(QCryptographicHash::hash(m.RawHeader, QCryptographicHash::Sha1).toHex());
+    mail.LegacyID = MailDmCut(legacy, 100);
+    if (!IsReceived(mail)) FNewMails.push_back(mail);
   }
 }
 
@@ -262,21 +345,42 @@ void TDModuleMail::DownloadNewMails(TPop3Client& client) {
     const TNewMail& entry = FNewMails[static_cast<size_t>(i)];
     if (OnReceiveProgress) OnReceiveProgress(total, i + 1);
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    // Stored by another PC of the shop (or by an earlier version): not fetched again.
+    if (StoredForTheShop(entry)) {
+      AddReceived(entry.Key);
+      continue;
+    }
+    if (MaxMailBytes > 0 && entry.Size > MaxMailBytes) {
+      // Too large by its listed size: skipped, and recorded so that it is told this once.
+      AddErrorLogLine(QStringLiteral(" [Mail] メール %1 は %2 バイトで、受信できる大きさ（%3 バイト）を超えています。")
+                          .arg(entry.Number)
+                          .arg(entry.Size)
+                          .arg(MaxMailBytes));
+      ++FLastTooLarge;
+      AddReceived(entry.Key);
+      continue;
+    }
     QByteArray raw;
     try {
       raw = client.Retrieve(entry.Number, entry.Size);
     } catch (const ENetError& e) {
       LogMailError(QStringLiteral("メールの受信"), e);
-      ++FLastIncomplete;
-      continue;  // not recorded: fetched again at the next receive
+      if (e.CurlCode == CURLE_FILESIZE_EXCEEDED) {
+        // More came than a reply may bring: skipped, and recorded so that it is told this once.
+        ++FLastTooLarge;
+        AddReceived(entry.Key);
+      } else {
+        ++FLastIncomplete;  // not recorded: fetched again at the next receive
+      }
+      continue;
     }
     TMimeMessage message = TMimeMessage::Parse(raw, 0);
     raw = QByteArray();
-    if (StoreReceivedMail(message, entry.MessageID)) AddReceived(entry.MessageID);
+    if (StoreReceivedMail(message, entry)) AddReceived(entry.Key);
   }
 }
 
-bool TDModuleMail::StoreReceivedMail(const TMimeMessage& m, const QString& messageID) {
+bool TDModuleMail::StoreReceivedMail(const TMimeMessage& m, const TNewMail& mail) {
   const int shopID = MailDmShopID();
   int customerShopID = 0, customerID = 0;
   QString customerName;
@@ -297,10 +401,27 @@ bool TDModuleMail::StoreReceivedMail(const TMimeMessage& m, const QString& messa
     TDbTransaction transaction(*session);
     const QString table = session->TableIdent(QStringLiteral("Mail_Box"));
     // A row another PC of the shop stored stays as the staff left it.
-    if (session->SelectValue(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE \"ShopID\" = ? AND \"MessageID\" = ?").arg(table),
-                             {shopID, messageID})
+    if (session->SelectValue(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE \"ShopID\" = ? AND \"ReferenceID\" = ?").arg(table),
+                             {shopID, mail.Key})
             .toInt() > 0)
       return true;
+    // So does a row an earlier version stored under the mail's old ID (the first mail of that
+    // ID it met): this mail takes it over, and the next one of that ID is a mail of its own.
+    if (session->ExecNative(QStringLiteral("UPDATE %1 SET \"ReferenceID\" = ? WHERE \"ShopID\" = ? AND \"MessageID\" = ? "
+                                           "AND (\"ReferenceID\" IS NULL OR \"ReferenceID\" = '')")
+                                .arg(table),
+                            {mail.Key, shopID, mail.LegacyID}) > 0) {
+      transaction.Commit();
+      return true;
+    }
+    // The row's ID: the Message-ID when it fits and no other mail holds it, else the key's.
+    const QString keyID = QStringLiteral("MID_") + mail.Key.mid(4);
+    QString messageID = keyID;
+    if (!mail.MessageID.isEmpty() && MailDmCut(mail.MessageID, 100) == mail.MessageID &&
+        session->SelectValue(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE \"ShopID\" = ? AND \"MessageID\" = ?").arg(table),
+                             {shopID, mail.MessageID})
+                .toInt() == 0)
+      messageID = mail.MessageID;
     session->ExecNative(MailDmInsert(*session),
                         {shopID, messageID, MailDmCut(m.FromAddress, 200), MailDmCut(m.ToAddresses.join(QStringLiteral(", ")), 200),
                          customer ? QVariant(customerShopID) : QVariant(), customer ? QVariant(customerID) : QVariant(),
@@ -308,7 +429,7 @@ bool TDModuleMail::StoreReceivedMail(const TMimeMessage& m, const QString& messa
                          customer ? QVariant(QStringLiteral("%1-%2").arg(customerShopID).arg(customerID)) : QVariant(), 0, 0,
                          0, GetReceiveFolderID(), received, MailDmCut(QString::fromLatin1(m.ContentType), 100),
                          MailDmCut(m.Subject, 200), body, DecodeMailText(m.RawHeader, {}),
-                         MailDmTextOrNull(attachments.join(QStringLiteral("\r\n")))});
+                         MailDmTextOrNull(attachments.join(QStringLiteral("\r\n"))), mail.Key});
     transaction.Commit();
     ++FLastStored;
     return true;
@@ -509,7 +630,8 @@ bool TDModuleMail::AddSentMail(const TMail* mail) {
                          customer ? QVariant(MailDmCut(customerName, 50)) : QVariant(),
                          customer ? QVariant(QStringLiteral("%1-%2").arg(customerShopID).arg(customerID)) : QVariant(), 0, 0,
                          0, GetSendedFolderID(), mail->ReceiveTime, QStringLiteral("text/plain"), MailDmCut(mail->Subject, 200),
-                         mail->Body.join(QStringLiteral("\r\n")), mail->Header.join(QStringLiteral("\r\n")), QVariant()});
+                         mail->Body.join(QStringLiteral("\r\n")), mail->Header.join(QStringLiteral("\r\n")), QVariant(),
+                         QVariant()});
     transaction.Commit();
     return true;
   } catch (const std::exception& e) {

@@ -8,6 +8,7 @@
 #include "mail/mailbox/VesmarMailDm.h"
 #include "mail/transport/VesmarMailConfigFm.h"
 #include "mail/transport/VesmarSendMailDlg.h"
+#include "platform/net/NetSession.h"
 #include "platform/rtl/DateUtils.h"
 #include "platform/rtl/Formats.h"
 #include "platform/rtl/SysUtils.h"
@@ -999,12 +1000,18 @@ void TFormMailList::ButtonRecvClick() {
       PanelReceive->hide();
     }
   };
+  // One message, naming the cause: the server not reached, the login refused, the connection
+  // cut, a mail too large (the receive's own texts); the panel counts the mails stored.
   try {
     module->ReceiveMails();
+  } catch (const EMailIncomplete& e) {
+    ShowError(e.Message());
+  } catch (const ENetError& e) {
+    ShowError(QStringLiteral("メールを受信できませんでした。") + kMailListCRLF + e.Message());
   } catch (const std::exception& e) {
     MailListLogError(QStringLiteral("ButtonRecvClick"), e);
     ShowError(QStringLiteral("メールを受信できませんでした。") + kMailListCRLF +
-              QStringLiteral("「メール設定」の受信メールサーバー（POP3）、ユーザー名とパスワードを確認してください。"));
+              QStringLiteral("しばらくしてから、もう一度受信してください。"));
   }
   module->OnReceiveStart = nullptr;
   module->OnReceiveProgress = nullptr;

@@ -61,6 +61,10 @@ TFormDMPostCardPrint::TFormDMPostCardPrint(QPrinter* printer, QWidget* parent)
   LRItemCustBar->Top = 130;
   LRPanelMain.Width = LightRep1.Width;
   LRPanelMain.Height = LightRep1.Height;
+  // Every text held to its line and the card (an address of any length, a post number of any
+  // number of digits).
+  LRPanelMain.ClipToPanel = true;
+  for (TLRItem* item : {LRItemPostNo, LRItemAddress, LRItemName, LRItemCustomerID, LRItemBarcode}) item->ClipText = true;
   for (const auto& item : LRPanelMain.Items()) FDesignTops.push_back(item->Top);
   LRLayoutPanel1.Panel.BeforePrint = [this](TLRSubPanel&) { FillCard(); };
 }

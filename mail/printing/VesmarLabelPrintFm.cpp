@@ -21,6 +21,7 @@
 #include <QPointer>
 #include <QPrinter>
 
+#include <algorithm>
 #include <cmath>
 
 int LabelMMToPixels(double mm) { return static_cast<int>(std::lround(mm * 96.0 / 25.4)); }
@@ -107,6 +108,9 @@ TFormLabelPrint::TFormLabelPrint(QPrinter* printer, QWidget* parent)
   LRItemRect->LineTop = LRItemRect->LineLeft = LRItemRect->LineRight = LRItemRect->LineBottom = lsSingle;
   LRItemBarcode = LabelTextItem(SPanelLabel, QStringLiteral("LRItemBarcode"), 20);
   LRItemBarcode->Layout = tlBottom;
+  // Every text held to its item and to its label: nothing runs over the neighbouring labels.
+  SPanelLabel.ClipToPanel = true;
+  for (TLRItem* item : {LRItemPostNo, LRItemAddress, LRItemName, LRItemCustomerID, LRItemBarcode}) item->ClipText = true;
   LRGrid.BeforePrint = [this](TLRGridPanel&) { LayoutPanel(); };
   SPanelLabel.BeforePrint = [this](TLRSubPanel&) { FillLabel(); };
 }
@@ -188,13 +192,18 @@ void TFormLabelPrint::LayoutPanel() {
 
 void TFormLabelPrint::StackLabelItems() {
   // An address of more lines than its item holds pushes the lines below it down instead of
-  // printing over the name.
+  // printing over the name, as far as the label leaves room for them; the rest of the
+  // address is cut.
   const QRect room(0, 0, std::max(1, LRItemAddress->Width - 2 * LRItemAddress->HMargin), 100000);
   QString text = LRItemAddress->DisplayText();
   text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
   const int need = QFontMetrics(LRItemAddress->Font).boundingRect(room, Qt::TextWordWrap, text).height() +
                    2 * LRItemAddress->VMargin;
-  const int shift = std::max(0, need - FAddressHeight);
+  int below = 0;  // the bottom of the lowest item under the address, at its design place
+  for (const auto& [item, top] : FBelowAddress)
+    if (item->Visible) below = std::max(below, top + item->Height);
+  const int spare = std::max(0, SPanelLabel.Height - below);
+  const int shift = std::clamp(need - FAddressHeight, 0, spare);
   LRItemAddress->Height = FAddressHeight + shift;
   for (size_t i = 0; i < FBelowAddress.size(); ++i) FBelowAddress[i].first->Top = FBelowAddress[i].second + shift;
 }

@@ -65,6 +65,12 @@ QString MailServerErrorText(int curlCode, TMailServerKind kind, const QString& h
       return QStringLiteral("%1の証明書を確認できなかったため、接続しませんでした。\r\n%2で、サーバ名（証明書の名前と同じもの）、"
                             "ポート番号と「SSL接続」を確かめてください。")
           .arg(server, tab);
+    case CURLE_RECV_ERROR:
+    case CURLE_SEND_ERROR:
+    case CURLE_GOT_NOTHING:
+    case CURLE_PARTIAL_FILE:
+      return QStringLiteral("%1との接続が途中で切れました。\r\nしばらくしてから、もう一度やり直してください。続くときはネットワークの接続と%2の設定を確かめてください。")
+          .arg(server, tab);
     case CURLE_OPERATION_TIMEDOUT:
       return QStringLiteral("%1が応答しません。\r\nしばらくしてから、もう一度やり直してください。続くときは%2でサーバ名とポート番号を確かめてください。")
           .arg(server, tab);

@@ -39,8 +39,9 @@ TNetTimeouts MailTimeouts();
 void SetMailTimeouts(const TNetTimeouts& timeouts);
 
 // What the staff are told when a mail server cannot be used: the cause in Japanese (server
-// not reached, user name or password refused, certificate refused, no answer) and what to
-// do, naming the tab of the mail settings where the value is set. libcurl's own text never
+// not reached, user name or password refused, certificate refused, connection cut, no
+// answer) and what to do, naming the tab of the mail settings where the value is set.
+// libcurl's own text never
 // reaches the staff: RaiseMailServerError writes it to the error log and raises ENetError
 // with the staff's text (the same libcurl code).
 enum class TMailServerKind { Smtp, Pop3 };

@@ -6,6 +6,9 @@
 #include <QRegularExpression>
 #include <QUrl>
 
+#include <cerrno>
+#include <cstring>
+
 #include <iconv.h>
 
 namespace {
@@ -81,6 +84,63 @@ bool MimeIconv(const QByteArray& in, const QString& from, QString& out) {
   iconv_close(cd);
   if (ok) out = QString::fromUtf8(buffer.left(buffer.size() - static_cast<qsizetype>(outLeft)));
   return ok;
+}
+
+// The bytes as far as they read in the code: each run of bytes that does not read becomes one
+// mark (〓); bad counts those runs. False when iconv does not know the code.
+bool MimeIconvLenient(const QByteArray& in, const QString& from, QString& out, int& bad) {
+  iconv_t cd = iconv_open("UTF-8", from.toLatin1().constData());
+  if (cd == reinterpret_cast<iconv_t>(-1)) return false;
+  static const QByteArray mark = QStringLiteral("〓").toUtf8();
+  QByteArray buffer(in.size() * 4 + 16, '\0');  // a byte gives 4 UTF-8 bytes at most, a mark 3
+  char* inp = const_cast<char*>(in.constData());
+  size_t inLeft = static_cast<size_t>(in.size());
+  char* outp = buffer.data();
+  size_t outLeft = static_cast<size_t>(buffer.size());
+  bool lastWasMark = false;
+  bad = 0;
+  while (inLeft > 0) {
+    char* before = outp;
+    if (iconv(cd, &inp, &inLeft, &outp, &outLeft) != static_cast<size_t>(-1)) break;
+    if (errno == E2BIG) break;  // cannot happen with the buffer's size; keep what came
+    if (outp != before) lastWasMark = false;
+    if (!lastWasMark) {
+      std::memcpy(outp, mark.constData(), static_cast<size_t>(mark.size()));
+      outp += mark.size();
+      outLeft -= static_cast<size_t>(mark.size());
+      ++bad;
+      lastWasMark = true;
+    }
+    ++inp;  // the byte that does not read
+    --inLeft;
+  }
+  iconv(cd, nullptr, nullptr, &outp, &outLeft);
+  iconv_close(cd);
+  out = QString::fromUtf8(buffer.left(buffer.size() - static_cast<qsizetype>(outLeft)));
+  return true;
+}
+
+// UTF-8 as far as it reads: the runs that do not read (bad) and the characters of two bytes
+// or more that do (good), so that text that is UTF-8 with a few broken bytes is told from
+// text in another code.
+void MimeUtf8Counts(const QByteArray& in, int& good, int& bad) {
+  good = bad = 0;
+  bool lastBad = false;
+  for (qsizetype i = 0; i < in.size();) {
+    const auto c = static_cast<unsigned char>(in[i]);
+    int n = c < 0x80 ? 1 : (c >= 0xC2 && c <= 0xDF) ? 2 : (c >= 0xE0 && c <= 0xEF) ? 3 : (c >= 0xF0 && c <= 0xF4) ? 4 : 0;
+    bool ok = n > 0 && i + n <= in.size();
+    for (int k = 1; ok && k < n; ++k) ok = (static_cast<unsigned char>(in[i + k]) & 0xC0) == 0x80;
+    if (ok) {
+      if (n > 1) ++good;
+      lastBad = false;
+      i += n;
+    } else {
+      if (!lastBad) ++bad;
+      lastBad = true;
+      ++i;
+    }
+  }
 }
 
 QByteArray MimeQuotedPrintable(const QByteArray& in, bool headerWord) {
@@ -240,20 +300,35 @@ QByteArray MimeHeaderParameter(const QByteArray& value, const QByteArray& name, 
 }
 
 QString DecodeMailText(const QByteArray& bytes, const QByteArray& charset) {
-  if (!charset.trimmed().isEmpty()) {
-    QString out;
-    if (MimeIconv(bytes, MimeIconvName(charset), out)) return out;
+  bool eightBit = false;
+  for (char c : bytes) eightBit = eightBit || static_cast<unsigned char>(c) >= 0x80;
+  int utf8Good = 0, utf8Bad = 0;
+  MimeUtf8Counts(bytes, utf8Good, utf8Bad);
+  const QString declared = charset.trimmed().isEmpty() ? QString() : MimeIconvName(charset);
+  // Text that reads whole as UTF-8 with characters beyond ASCII is UTF-8 whatever its label
+  // says (Shift_JIS, EUC-JP and Western text almost never reads so): the commonest mislabel.
+  if (!declared.isEmpty() && eightBit && utf8Bad == 0 && utf8Good > 0) return QString::fromUtf8(bytes);
+  QString out;
+  if (!declared.isEmpty()) {
+    if (MimeIconv(bytes, declared, out)) return out;
     // iconv's ISO-2022-JP knows JIS X 0208 only; the NEC rows of Windows mail come through
-    // the program's own coder.
-    if (charset.trimmed().toLower().startsWith("iso-2022-jp")) return FromCp932(JisToSjis(bytes));
+    // the program's own coder (a text of 7 bits only: 8-bit bytes are not JIS at all).
+    if (charset.trimmed().toLower().startsWith("iso-2022-jp") && !eightBit) return FromCp932(JisToSjis(bytes));
   }
-  // Undeclared: JIS by its escapes; else UTF-8 when the bytes read as UTF-8 (Shift_JIS and
-  // EUC-JP text almost never does); else the Japanese code the detection finds.
+  // Undeclared, or not in its declared code: JIS by its escapes; else UTF-8 when the bytes
+  // read as UTF-8 (Shift_JIS and EUC-JP text almost never does); else UTF-8 with a few broken
+  // bytes when most of it reads so; else the Japanese code the detection finds.
   const TJapaneseCode code = DetectJapaneseCode(bytes);
-  if (code != jcJis && code != jcOldJis && code != jcBinary) {
-    QString utf8;
-    if (MimeIconv(bytes, QStringLiteral("UTF-8"), utf8)) return utf8;
-  }
+  if (declared.isEmpty() && code != jcJis && code != jcOldJis && code != jcBinary && utf8Bad == 0)
+    return QString::fromUtf8(bytes);
+  if ((code == jcJis || code == jcOldJis) && !eightBit) return FromCp932(JisToSjis(bytes));
+  // What does not read whole: decoded as far as it reads, each piece that does not marked.
+  int bad = 0;
+  if (utf8Good > utf8Bad && MimeIconvLenient(bytes, QStringLiteral("UTF-8"), out, bad)) return out;
+  const QString detected = code == jcEuc ? QStringLiteral("EUC-JP") : QStringLiteral("CP932");
+  if (code != jcBinary && MimeIconv(bytes, detected, out)) return out;
+  if (!declared.isEmpty() && declared != u"ISO-2022-JP" && MimeIconvLenient(bytes, declared, out, bad)) return out;
+  if (MimeIconvLenient(bytes, detected, out, bad)) return out;
   return FromCp932(ConvertJapaneseCode(bytes, jcSjis));
 }
 

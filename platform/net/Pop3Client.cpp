@@ -39,8 +39,25 @@ int Pop3ClientTrace(CURL*, curl_infotype type, char* data, size_t size, void* us
   return 0;
 }
 
+}  // namespace
+
+// A reply gathered up to its bound; a reply beyond it stops the transfer.
+struct TPop3Collector {
+  QByteArray* Out = nullptr;
+  qint64 Max = 0;
+  bool Exceeded = false;
+};
+
+namespace {
+
 size_t Pop3ClientCollect(char* data, size_t size, size_t count, void* user) {
-  static_cast<QByteArray*>(user)->append(data, static_cast<qsizetype>(size * count));
+  auto* c = static_cast<TPop3Collector*>(user);
+  const qint64 n = static_cast<qint64>(size * count);
+  if (c->Max > 0 && c->Out->size() + n > c->Max) {
+    c->Exceeded = true;
+    return 0;  // libcurl ends the transfer with a write error
+  }
+  c->Out->append(data, static_cast<qsizetype>(n));
   return size * count;
 }
 
@@ -101,6 +118,23 @@ void TPop3Client::Run(const QString& what) {
   }
 }
 
+void TPop3Client::RunCollecting(const QString& what, TPop3Collector& collector) {
+  CURL* h = static_cast<CURL*>(Handle());
+  curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, Pop3ClientCollect);
+  curl_easy_setopt(h, CURLOPT_WRITEDATA, &collector);
+  try {
+    Run(what);
+  } catch (const ENetError&) {
+    if (!collector.Exceeded) throw;
+    *collector.Out = QByteArray();
+    // The rest of the reply is still on its way: the next command opens another connection.
+    CloseConnection();
+    throw ENetError(QStringLiteral("%1に失敗しました。\n%2 バイトを超えたため、受け取りをやめました。").arg(what).arg(collector.Max),
+                    CURLE_FILESIZE_EXCEEDED);
+  }
+  FConnected = true;
+}
+
 void TPop3Client::Connect() {
   CURL* h = static_cast<CURL*>(PreparePop3());
   const QByteArray url = Url();
@@ -116,10 +150,8 @@ QList<TPop3MessageInfo> TPop3Client::List() {
   const QByteArray url = Url();
   QByteArray listing;
   curl_easy_setopt(h, CURLOPT_URL, url.constData());
-  curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, Pop3ClientCollect);
-  curl_easy_setopt(h, CURLOPT_WRITEDATA, &listing);
-  Run(QStringLiteral("メールの一覧の取得"));
-  FConnected = true;
+  TPop3Collector collector{&listing, MaxReplyBytes};
+  RunCollecting(QStringLiteral("メールの一覧の取得"), collector);
   QList<TPop3MessageInfo> messages;
   for (const QByteArray& raw : listing.split('\n')) {
     const QList<QByteArray> parts = raw.trimmed().split(' ');
@@ -140,10 +172,8 @@ QByteArray TPop3Client::Collect(const QByteArray& request, int number, const QSt
   const QByteArray command = number > 0 ? request + ' ' + QByteArray::number(number) : request;
   curl_easy_setopt(h, CURLOPT_URL, url.constData());
   curl_easy_setopt(h, CURLOPT_CUSTOMREQUEST, command.constData());
-  curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, Pop3ClientCollect);
-  curl_easy_setopt(h, CURLOPT_WRITEDATA, &reply);
-  Run(what);
-  FConnected = true;
+  TPop3Collector collector{&reply, MaxReplyBytes};
+  RunCollecting(what, collector);
   return reply;
 }
 
@@ -197,15 +227,19 @@ QByteArray TPop3Client::Top(int number, int lines) {
 QByteArray TPop3Client::Retrieve(int number) { return Retrieve(number, -1); }
 
 QByteArray TPop3Client::Retrieve(int number, qint64 listSize) {
+  if (MaxReplyBytes > 0 && listSize > MaxReplyBytes)
+    throw ENetError(QStringLiteral("メール %1 は %2 バイトあり、受け取れる大きさ（%3 バイト）を超えています。")
+                        .arg(number)
+                        .arg(listSize)
+                        .arg(MaxReplyBytes),
+                    CURLE_FILESIZE_EXCEEDED);
   CURL* h = static_cast<CURL*>(PreparePop3());
   const QByteArray url = Url(number);
   QByteArray message;
   if (listSize > 0) message.reserve(static_cast<qsizetype>(listSize) + 64);
   curl_easy_setopt(h, CURLOPT_URL, url.constData());
-  curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, Pop3ClientCollect);
-  curl_easy_setopt(h, CURLOPT_WRITEDATA, &message);
-  Run(QStringLiteral("メール %1 の受信").arg(number));
-  FConnected = true;
+  TPop3Collector collector{&message, MaxReplyBytes};
+  RunCollecting(QStringLiteral("メール %1 の受信").arg(number), collector);
   if (listSize >= 0 && (message.size() < listSize || (listSize > 0 && !message.endsWith("\r\n")))) {
     const qint64 got = message.size();
     message = QByteArray();

@@ -41,6 +41,8 @@ struct TPop3MessageInfo {
   qint64 Size = 0;
 };
 
+struct TPop3Collector;
+
 class TPop3Client : public TNetSession {
  public:
   TPop3Client() = default;
@@ -48,6 +50,11 @@ class TPop3Client : public TNetSession {
 
   TPop3Account Account;
   std::function<void(const QString& line)> OnProtocolLine;
+  // The most bytes one reply (a message, a header, a listing) may bring: a larger one is not
+  // taken (Retrieve refuses a listed size above it before it asks; every reply stops at it)
+  // and raises ENetError with CURLE_FILESIZE_EXCEEDED. 0: no bound.
+  qint64 MaxReplyBytes = kPop3DefaultMaxReplyBytes;
+  static constexpr qint64 kPop3DefaultMaxReplyBytes = 64LL * 1024 * 1024;
 
   // Connects and logs in; raises ENetError when the server or the login refuses.
   void Connect();
@@ -63,7 +70,8 @@ class TPop3Client : public TNetSession {
   // The same for a message of the size LIST gave: libcurl takes a connection that ends in
   // the middle of a message for its end, so a message is whole only with at least that many
   // bytes and the line break that precedes the end line ("." alone). A cut one raises
-  // ENetError with CURLE_PARTIAL_FILE; the buffer is taken at its full size at once.
+  // ENetError with CURLE_PARTIAL_FILE; the buffer is taken at its full size at once (a size
+  // above MaxReplyBytes is refused first).
   QByteArray Retrieve(int number, qint64 listSize);
   // The header of a message and the first lines of its body (TOP number lines).
   QByteArray Top(int number, int lines = 0);
@@ -77,6 +85,7 @@ class TPop3Client : public TNetSession {
   QByteArray Url(int number = 0) const;
   void Run(const QString& what);
   QByteArray Collect(const QByteArray& request, int number, const QString& what);
+  void RunCollecting(const QString& what, TPop3Collector& collector);
   bool FConnected = false;
   QList<QByteArray> FReplyLines;  // the server's reply lines of the last command
   friend struct TPop3ClientAccess;

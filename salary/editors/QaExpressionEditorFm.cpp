@@ -170,6 +170,7 @@ TQaExpressionEditor::TQaExpressionEditor(QWidget* parent)
   ButtonLeft->OnClick = [this](QObject*) { ButtonMoveClick(-1); };
   ButtonRight->OnClick = [this](QObject*) { ButtonMoveClick(1); };
   ButtonDel->OnClick = [this](QObject*) { ButtonDelClick(); };
+  ButtonCheck->OnClick = [this](QObject*) { ButtonCheckClick(); };
   ButtonElseVariant->OnClick = [this](QObject*) { ButtonElseVariantClick(); };
 }
 
@@ -287,6 +288,23 @@ void TQaExpressionEditor::ButtonNumClick() {
 
 void TQaExpressionEditor::ButtonOpClick(TXvButton* sender) {
   InsertSymbol(TQaCalcSymbol::Create(sender->toolTip(), csOperator));
+}
+
+void TQaExpressionEditor::ButtonCheckClick() {
+  int at = -1;
+  const QString wrong = CheckFormula(FWorkExpression.get(), &at);
+  if (wrong.isEmpty()) {
+    ShowMessage(QStringLiteral("正しい式です。"));
+    return;
+  }
+  // The token the message names becomes the current one (the empty column past the end).
+  TQaCalcSymbolList* symbols = FWorkExpression->Symbols();
+  TQaCalcSymbol* named = at >= 0 && at < symbols->Count() ? symbols->GetItem(at) : nullptr;
+  FCurrentSymbol = named;
+  FillExpressionGrid();
+  SetCurrentColumn(named ? at : symbols->Count());
+  SelectSymbol(named);
+  ShowWarning(wrong);
 }
 
 void TQaExpressionEditor::InsertText(const QString& text) { InsertSymbol(TQaCalcSymbol::CreateFromText(text)); }

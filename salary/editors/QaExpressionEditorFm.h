@@ -3,7 +3,8 @@
 // calculator: a number pad, operator and bracket buttons and a table of score item names.
 // The tokens stand in a one-row grid with one empty column after the last; a new token goes
 // before the token of the current column, or at the end from the empty column. There is no
-// free text entry. Works on a copy: only OK hands the formula back.
+// free text entry. Works on a copy: only OK hands the formula back. "チェック" says
+// "正しい式です" or what is wrong and where (the token it names is selected).
 
 #include "salary/model/QaSalaryCalculations.h"
 #include "ui/controls/CustomSmallDlg.h"
@@ -49,6 +50,7 @@ class TQaExpressionEditor : public TCustomSmallDlg {
   void ButtonElseVariantClick();
   void ButtonMoveClick(int step);
   void ButtonDelClick();
+  void ButtonCheckClick();
 
  protected:
   void FormCreate() override;

@@ -1,5 +1,7 @@
 #include "salary/editors/QaSalaryRowEditorFm.h"
 
+#include "salary/model/VesmarSalaryClasses.h"
+
 #include "salary/editors/EditorControls.h"
 #include "salary/editors/QaSalaryExpressionEditorFm.h"
 #include "ui/controls/ImeMode.h"
@@ -211,6 +213,7 @@ TQaSalaryRowEditor::TQaSalaryRowEditor(QWidget* parent)
 TQaSalaryRowEditor::~TQaSalaryRowEditor() = default;
 
 bool TQaSalaryRowEditor::Execute(TQaSalaryRow* row) {
+  FEditedRow = row;
   ClearControls();
   FWorkRow = std::make_unique<TQaSalaryRow>();
   if (row) FWorkRow->Assign(row);
@@ -321,6 +324,30 @@ void TQaSalaryRowEditor::StoreTotalRows() {
 void TQaSalaryRowEditor::ButtonModifyExpressionClick() {
   std::unique_ptr<TQaSalaryExpressionEditor> editor(TCustomSmallDlg::Create<TQaSalaryExpressionEditor>(this));
   if (editor->Execute(FWorkRow->Expression())) LabelExpression->setText(FWorkRow->Expression()->GetCaption());
+}
+
+bool TQaSalaryRowEditor::FormCloseQuery() {
+  if (ModalResult() != mrOk || !Slip) return true;
+  // The slip as it would be with this row: the edited row in its place, a new one at the end.
+  StoreTotalRows();
+  TQaSalarySlip trial;
+  trial.Assign(Slip);
+  const int index = Slip->Rows()->IndexOf(FEditedRow);
+  if (index >= 0) {
+    trial.Rows()->GetItem(index)->Assign(FWorkRow.get());
+  } else {
+    auto added = std::make_unique<TQaSalaryRow>();
+    added->Assign(FWorkRow.get());
+    trial.Rows()->Add(added.release());
+  }
+  return SlipRowsWithoutCycle(&trial);
+}
+
+bool SlipRowsWithoutCycle(const TQaSalarySlip* slip) {
+  const QStringList cycle = slip->FindRowCycle(SalaryScoreItems);
+  if (cycle.isEmpty()) return true;
+  ShowError(SalaryRowCycleMessage(cycle));
+  return false;
 }
 
 bool AddSlipRowWithEditor(QWidget* parent, TQaSalarySlip* slip) {

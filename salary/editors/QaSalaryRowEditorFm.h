@@ -2,7 +2,9 @@
 // TQaSalaryRowEditor: one salary row: its name, description, memo and visibility, its kind
 // (blank, heading, amount, total), for an amount row hand-entered or calculated (the
 // formula in the salary expression editor) and payment or deduction, for a total row which
-// rows of the slip it adds. Works on a copy of the row: only OK hands it back.
+// rows of the slip it adds. Works on a copy of the row: only OK hands it back. With a slip,
+// OK is refused while the row would close a loop among the slip's rows (a formula naming a
+// total that adds the row, rows naming each other), and the message names the rows.
 
 #include "salary/model/QaSalaryClasses.h"
 #include "ui/controls/CustomSmallDlg.h"
@@ -57,6 +59,9 @@ class TQaSalaryRowEditor : public TCustomSmallDlg {
 
   void ButtonModifyExpressionClick();
 
+ protected:
+  bool FormCloseQuery() override;
+
  private:
   void ClearControls();
   void ShowRow();
@@ -66,6 +71,7 @@ class TQaSalaryRowEditor : public TCustomSmallDlg {
   void StoreTotalRows();
 
   std::unique_ptr<TQaSalaryRow> FWorkRow;
+  const TQaSalaryRow* FEditedRow = nullptr;  // the row of Execute (in Slip when it is edited there)
   QVBoxLayout* FValueCalcPlace = nullptr;
   QVBoxLayout* FTotalCalcPlace = nullptr;
   bool FShowing = false;
@@ -76,5 +82,8 @@ class TQaSalaryRowEditor : public TCustomSmallDlg {
 bool AddSlipRowWithEditor(QWidget* parent, TQaSalarySlip* slip);
 // the row editor on `row` of `slip`, true when OK took the changes;
 bool EditSlipRowWithEditor(QWidget* parent, TQaSalarySlip* slip, TQaSalaryRow* row);
-// the question before `row` is deleted, true on はい.
+// the question before `row` is deleted, true on はい;
 bool ConfirmSlipRowDelete(const TQaSalaryRow* row);
+// true when the slip's rows hold no loop; else false, and the message naming the loop's rows
+// has been shown (score names of SalaryScoreItems read as scores).
+bool SlipRowsWithoutCycle(const TQaSalarySlip* slip);

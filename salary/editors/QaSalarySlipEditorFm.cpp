@@ -4,6 +4,7 @@
 #include "salary/editors/QaSalaryRowEditorFm.h"
 #include "salary/editors/QaSalaryRowSelectorFm.h"
 #include "salary/model/QaScoreXML.h"
+#include "salary/model/VesmarSalaryClasses.h"
 #include "platform/rtl/Formats.h"
 #include "ui/controls/ImeMode.h"
 #include "ui/controls/StringGrid.h"
@@ -67,6 +68,10 @@ TQaSalarySlipEditor::TQaSalarySlipEditor(QWidget* parent)
   GridSalary->setToolTip(QStringLiteral("給与項目の一覧が表示されます。\r\n金額を手入力する場合は該当する行の金額欄に入力してください"));
   GridSalary->SetOptions(kSlipGridOptions);
   slipBox->addWidget(GridSalary, 1);
+  LabelTotals = new QLabel(sheetSlip);
+  LabelTotals->setObjectName(QStringLiteral("LabelTotals"));
+  LabelTotals->setWordWrap(true);
+  slipBox->addWidget(LabelTotals);
   PageMain->addTab(sheetSlip, QStringLiteral("給与明細書"));
 
   auto* sheetScore = new QWidget;
@@ -235,6 +240,20 @@ void TQaSalarySlipEditor::FillSlipRows() {
   GridSalary->InvalidateGrid();
   FFilling = false;
   GridSalarySelectCell(GridSalary->Col(), GridSalary->Row());
+  ShowTotals();
+}
+
+void TQaSalarySlipEditor::ShowTotals() {
+  QPalette colours = LabelTotals->palette();
+  if (FWorkSlip->Rows()->Count() == 0 && FWorkSlip->TemplateID.isEmpty()) {
+    LabelTotals->setText(SalaryNoSystemText());
+    colours.setColor(QPalette::WindowText, Qt::red);
+  } else {
+    const TSalarySlipTotals totals = SalarySlipTotals(FWorkSlip.get());
+    LabelTotals->setText(SalarySlipTotalsText(totals));
+    colours.setColor(QPalette::WindowText, totals.NetAgrees() ? palette().color(QPalette::WindowText) : QColor(Qt::red));
+  }
+  LabelTotals->setPalette(colours);
 }
 
 void TQaSalarySlipEditor::ShowSlipRow(int gridRow) {
@@ -344,6 +363,7 @@ void TQaSalarySlipEditor::RecalcDependents() {
     row->Calculate();
     ShowSlipRow(r);
   }
+  ShowTotals();
 }
 
 void TQaSalarySlipEditor::GridScoreSetEditText(int col, int row, const QString& value) {
@@ -368,6 +388,10 @@ void TQaSalarySlipEditor::ButtonOpenScoreClick() {
 }
 
 void TQaSalarySlipEditor::ButtonCalcClick() {
+  if (FWorkSlip->Rows()->Count() == 0) {
+    ShowMessage(QStringLiteral("この給与明細には計算する項目がありません。\r\n") + SalaryNoSystemText());
+    return;
+  }
   if (Dialogs().MessageDlg(QStringLiteral("全ての自動計算項目を再計算します。\r\n現在の数字は上書きされます。\r\n\r\nよろしいですか？"),
                            TMsgDlgType::mtInformation, mbYes | mbCancel) != mrYes)
     return;
@@ -399,7 +423,13 @@ void TQaSalarySlipEditor::popDeleteClick() {
   TQaSalaryRow* row = CurrentRow();
   if (!row || !ConfirmSlipRowDelete(row)) return;
   TQaSalaryRowList* rows = FWorkSlip->Rows();
-  rows->Delete(rows->IndexOf(row));
+  // Without the row a total may reach further up: a loop it would close keeps the row.
+  const int index = rows->IndexOf(row);
+  std::unique_ptr<TQaSalaryRow> taken(rows->Extract(index));
+  if (!SlipRowsWithoutCycle(FWorkSlip.get())) {
+    rows->Insert(index, taken.release());
+    return;
+  }
   FillSlipRows();
 }
 
@@ -410,6 +440,10 @@ void TQaSalarySlipEditor::popMoveClick(int step) {
   const int i = rows->IndexOf(row), j = i + step;
   if (j < 0 || j >= rows->Count()) return;
   rows->Move(i, j);
+  if (!SlipRowsWithoutCycle(FWorkSlip.get())) {
+    rows->Move(j, i);
+    return;
+  }
   FillSlipRows();
   SelectGridRow(j + 1);
 }
@@ -433,8 +467,14 @@ void TQaSalarySlipEditor::AddCopyOf(const TQaSalaryRow* source) {
   auto copy = std::make_unique<TQaSalaryRow>();
   copy->Assign(source);
   copy->RowID = 0;  // the slip's row list gives it a number of its own
-  FWorkSlip->Rows()->Add(copy.release());
+  TQaSalaryRowList* rows = FWorkSlip->Rows();
+  rows->Add(copy.release());
+  if (!SlipRowsWithoutCycle(FWorkSlip.get())) rows->Delete(rows->Count() - 1);
   FillSlipRows();
+}
+
+bool TQaSalarySlipEditor::FormCloseQuery() {
+  return ModalResult() != mrOk || SlipRowsWithoutCycle(FWorkSlip.get());
 }
 
 void TQaSalarySlipEditor::popAddFromLibrary2Click() {

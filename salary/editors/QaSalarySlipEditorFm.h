@@ -3,7 +3,11 @@
 // before it is stored: typed amounts and remarks (the totals and the rows whose formulas
 // name other rows follow at once), the full recalculation, row operations, the formula of a
 // row shown, and the score values corrected or loaded from a file. Works on a copy of the
-// slip: only OK hands it back.
+// slip: only OK hands it back. A change that would close a loop among the rows (a move, a
+// deletion, a row taken over, an edited row) is refused with a message naming the rows, and
+// so is OK on such a slip. The line under the rows (LabelTotals) gives 総支給額 − 控除計 ＝
+// 差引支給額 as the slip list shows them, or, on a slip without rows and salary system, where
+// the system is assigned.
 
 #include "salary/model/QaSalaryClasses.h"
 #include "salary/model/QaSalaryConfig.h"
@@ -49,6 +53,7 @@ class TQaSalarySlipEditor : public TCustomSmallDlg {
   TXvButton* ButtonCalc = nullptr;
   TXvButton* ButtonRow = nullptr;
   QLabel* PanelInfo = nullptr;
+  QLabel* LabelTotals = nullptr;  // the pay totals, or where a missing salary system is set
   QCheckBox* CBoxDetail = nullptr;
   TStringGrid* GridSalary = nullptr;
   TStringGrid* GridScore = nullptr;
@@ -78,8 +83,12 @@ class TQaSalarySlipEditor : public TCustomSmallDlg {
   void popAddFromLibrary2Click();
   void popAddFromOtherTemplate2Click();
 
+ protected:
+  bool FormCloseQuery() override;
+
  private:
   void ShowSlip();
+  void ShowTotals();
   void FillSlipRows();
   void ShowSlipRow(int row);
   void AdjustRowHeights();

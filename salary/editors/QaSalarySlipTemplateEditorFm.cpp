@@ -207,7 +207,13 @@ void TQaSalarySlipTemplateEditor::ButtonDelClick() {
   TQaSalaryRow* row = RowOfGrid(GridSalary->Row());
   if (!row || !ConfirmSlipRowDelete(row)) return;
   TQaSalaryRowList* rows = FWorkSlip->Rows();
-  rows->Delete(rows->IndexOf(row));
+  // Without the row a total may reach further up: a loop it would close keeps the row.
+  const int index = rows->IndexOf(row);
+  std::unique_ptr<TQaSalaryRow> taken(rows->Extract(index));
+  if (!SlipRowsWithoutCycle(FWorkSlip.get())) {
+    rows->Insert(index, taken.release());
+    return;
+  }
   FillRowGrid();
 }
 
@@ -218,19 +224,30 @@ void TQaSalarySlipTemplateEditor::ButtonUpClick(int step) {
   const int i = rows->IndexOf(row), j = i + step;
   if (i < 0 || j < 0 || j >= rows->Count()) return;
   rows->Move(i, j);
+  if (!SlipRowsWithoutCycle(FWorkSlip.get())) {
+    rows->Move(j, i);
+    return;
+  }
   FillRowGrid();
   const int target = GridSalary->Row() + (j - i);
   if (target >= 1 && target < GridSalary->RowCount()) GridSalary->SetRow(target);
 }
 
 void TQaSalarySlipTemplateEditor::AddCopies(const QList<TQaSalaryRow*>& rows) {
+  const int before = FWorkSlip->Rows()->Count();
   for (const TQaSalaryRow* source : rows) {
     auto copy = std::make_unique<TQaSalaryRow>();
     copy->Assign(source);
     copy->RowID = 0;  // numbered afresh by this template's row list
     FWorkSlip->Rows()->Add(copy.release());
   }
+  if (!SlipRowsWithoutCycle(FWorkSlip.get()))
+    while (FWorkSlip->Rows()->Count() > before) FWorkSlip->Rows()->Delete(FWorkSlip->Rows()->Count() - 1);
   FillRowGrid();
+}
+
+bool TQaSalarySlipTemplateEditor::FormCloseQuery() {
+  return ModalResult() != mrOk || SlipRowsWithoutCycle(FWorkSlip.get());
 }
 
 void TQaSalarySlipTemplateEditor::popAddFromLibraryClick() {

@@ -1,7 +1,9 @@
 #pragma once
 // TQaSalarySlipTemplateEditor: one salary-system template: its name, memo and ordered rows
 // (added, edited, deleted, moved, or taken from the row library and other templates).
-// Works on a copy: only OK hands the template back; nothing is stored here.
+// Works on a copy: only OK hands the template back; nothing is stored here. A change that
+// would close a loop among the rows (a move, a deletion, rows taken over, an edited row) is
+// refused with a message naming the rows, and so is OK on such a template.
 //
 // TSalaryRowSelectDlg ("給与項目の選択"): one salary row picked out of any template of
 // SalaryTemplates, shown as a tree of templates and their rows.
@@ -65,6 +67,9 @@ class TQaSalarySlipTemplateEditor : public TCustomSmallDlg {
   void popAddFromOtherTemplateClick();
   void PopupToolPopup();
   void SpeedButton8Click();
+
+ protected:
+  bool FormCloseQuery() override;
 
  private:
   void ClearControls();

@@ -11,6 +11,7 @@
 
 #include <QCheckBox>
 #include <QFontMetrics>
+#include <QLabel>
 #include <QHBoxLayout>
 #include <QComboBox>
 #include <QPointer>
@@ -62,12 +63,16 @@ TFormStaffSalaryList::TFormStaffSalaryList(QWidget* parent)
     GridDataDrawCell(canvas, col, row, rect);
   };
   GridData->OnTopLeftChanged = [this](QObject*) { GridDataTopLeftChanged(); };
+  LabelBasis = new QLabel(ClientArea);
+  LabelBasis->setObjectName(QStringLiteral("LabelBasis"));
+  LabelBasis->setWordWrap(true);
 
   auto* layout = new QVBoxLayout(ClientArea);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->setSpacing(0);
   layout->addWidget(PanelOption);
   layout->addWidget(GridData, 1);
+  layout->addWidget(LabelBasis);
   connect(CBoxDoneOnly, &QCheckBox::toggled, this, [this](bool) { CBoxDoneOnlyClick(); });
 }
 
@@ -135,6 +140,10 @@ void TFormStaffSalaryList::FillGrid() {
   for (int c = 0; c < header.size(); ++c) g->SetCells(c, 0, header.at(c));
   g->SetFixedCols(kFixedListColumns);
 
+  const int grossCol = static_cast<int>(header.indexOf(kGrossPay, kFixedListColumns + FPayTotalItems.size()));
+  const int deductionCol = static_cast<int>(header.size()) - 2;
+  const int netCol = static_cast<int>(header.size()) - 1;
+  int reckoned = 0, differing = 0;
   int r = 1;
   const TSalaryStaffList* staffs = FListProject->Staffs();
   for (int i = 0; i < staffs->Count(); ++i) {
@@ -146,12 +155,36 @@ void TFormStaffSalaryList::FillGrid() {
     g->SetObjects(0, r, member);
     g->SetCells(0, r, QString::number(member->ID()));
     g->SetCells(1, r, member->GetFullName());
-    if (slip)
-      for (int c = kFixedListColumns; c < header.size(); ++c)
-        g->SetCells(c, r, FormatCurr(QStringLiteral(",0"), SumSlipRowsByCaption(slip, header.at(c))));
+    if (slip) {
+      const TSalarySlipTotals totals = SalarySlipTotals(slip);
+      for (int c = kFixedListColumns; c < header.size(); ++c) {
+        const QString& caption = header.at(c);
+        Currency value;
+        if (c == grossCol)
+          value = totals.Gross;
+        else if (c == deductionCol)
+          value = totals.Deductions;
+        else if (c == netCol)
+          value = totals.Net;
+        else
+          value = SumSlipRowsByCaption(slip, caption);
+        g->SetCells(c, r, FormatCurr(QStringLiteral(",0"), value));
+      }
+      if (!totals.HasGrossRow || !totals.HasDeductionRow) ++reckoned;
+      if (!totals.NetAgrees()) {
+        g->SetObjects(netCol, r, &FNetDiffers);
+        ++differing;
+      }
+    }
     ++r;
   }
   g->SetRowCount(std::max(r, 2));
+  // The basis of the three last columns, in one line under the list.
+  QString basis = QStringLiteral("差引支給額は総支給額から控除計を引いた額です。");
+  if (reckoned > 0) basis += QStringLiteral("総支給額・控除計の行がない明細は、支給・控除の金額行の合計で表しています。");
+  if (differing > 0)
+    basis += QStringLiteral("色の付いた差引支給額は明細の差引支給額と合いません（給与設定 → 給与システムで「差引支給額」の合計を確かめてください）。");
+  LabelBasis->setText(basis);
   g->SetFixedRows(1);
   SizeColumns();
   g->InvalidateGrid();
@@ -184,6 +217,7 @@ void TFormStaffSalaryList::GridDataDrawCell(QPainter& canvas, int col, int row, 
       background = clGridRowLabel;
       alignment = 0;
     }
+    if (GridData->Objects(col, row) == &FNetDiffers) background = clGridSalmon;
     if (row == GridData->Row()) background = clGridCurrentRow;
   }
   PaintAnalyzeCell(canvas, rect, GridData->Cells(col, row), background, alignment);

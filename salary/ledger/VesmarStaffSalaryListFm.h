@@ -3,7 +3,11 @@
 // salary-enabled staff member (with "入力済みのスタッフのみ表示" only those with a slip):
 // "ID", "氏名", the further pay totals, "交通費", "総支給額", every deduction, "控除計" and
 // "差引支給額". A column holds the sum of the slip's rows captioned exactly like its header,
-// so the list relies on the salary systems naming their rows so.
+// so the list relies on the salary systems naming their rows so; but "差引支給額" is always
+// "総支給額" less "控除計", and a slip without rows of these two names shows the sums of its
+// payment and of its deduction amount rows in their place (SalarySlipTotals). A slip whose
+// own 差引支給額 says otherwise has that cell on the warning colour; the line under the list
+// (LabelBasis) says what the columns are and when either case occurs.
 //
 // The further pay totals are the pay (CalcType 0) total rows (RowType 3) other than
 // "総支給額" and "差引支給額", the deductions the deduction (CalcType 1) amount rows
@@ -23,6 +27,7 @@
 #include <memory>
 
 class QCheckBox;
+class QLabel;
 class QPainter;
 class TCellParam;
 class TStringGrid;
@@ -44,6 +49,7 @@ class TFormStaffSalaryList : public TFormCustomTermAnalyze {
   QWidget* PanelOption = nullptr;
   QCheckBox* CBoxDoneOnly = nullptr;  // "入力済みのスタッフのみ表示"
   TStringGrid* GridData = nullptr;
+  QLabel* LabelBasis = nullptr;  // the basis of 総支給額, 控除計 and 差引支給額
 
   // ---- hooks ----
   void RefreshPage() override;
@@ -71,6 +77,7 @@ class TFormStaffSalaryList : public TFormCustomTermAnalyze {
   std::unique_ptr<TVesmarSalaryProject> FListProject;
   QStringList FDeductionItems;
   QStringList FPayTotalItems;
+  int FNetDiffers = 0;  // its address marks a 差引支給額 cell that the slip's own row contradicts
 };
 
 TFormStaffSalaryList* GetFormStaffSalaryList();

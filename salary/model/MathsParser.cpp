@@ -2,6 +2,7 @@
 
 #include <cfloat>
 #include <cmath>
+#include <vector>
 
 namespace {
 
@@ -272,25 +273,46 @@ void TMathsParser::SetExpression(const QString& text) {
   }
   // 11.
   FBase = nextLiteral;
-  // 12. innermost bracket first.
-  for (;;) {
-    const int open = s.lastIndexOf(QLatin1Char('('));
-    if (open < 0) break;
-    const int close = s.indexOf(QLatin1Char(')'), open + 1);
-    if (close < 0) RaiseSyntax();
-    const QString content = ReduceOperators(s.mid(open + 1, close - open - 1));
+  // 12. innermost bracket first, in one pass: the text read so far stands in `work`, and each
+  // open bracket keeps where its content begins there (and the function in front of it). At
+  // its closing bracket the content is reduced to one slot, which replaces it. Each character
+  // is copied a bounded number of times, so the work grows with the length of the text, not
+  // with its square (a text of deeply nested brackets compiles as fast as a flat one).
+  QString work;
+  work.reserve(s.size());
+  struct TOpenBracket {
+    int Start;
+    uint8_t Function;
+  };
+  std::vector<TOpenBracket> open;
+  for (const QChar c : s) {
+    if (c == u'(') {
+      const uint8_t code = MathsFunctionBefore(work, static_cast<int>(work.size()));
+      if (code) work.chop(3);
+      open.push_back({static_cast<int>(work.size()), code});
+      continue;
+    }
+    if (c != u')') {
+      work += c;
+      continue;
+    }
+    if (open.empty()) RaiseSyntax();
+    const TOpenBracket bracket = open.back();
+    open.pop_back();
+    const QString content = ReduceOperators(work.mid(bracket.Start));
     if (content.size() != 2) RaiseSyntax();
     int slot = ReadSlot(content, 0);
     FResultSlot = slot;
-    if (const uint8_t code = MathsFunctionBefore(s, open)) {
-      AppendOperation(code, slot, 0, 1);
+    if (bracket.Function) {
+      AppendOperation(bracket.Function, slot, 0, 1);
       slot = FBase + FOperationCount;
       FResultSlot = slot;
-      s.replace(open - 3, close + 1 - (open - 3), MathsSlotText(slot));
-    } else {
-      s.replace(open, close + 1 - open, MathsSlotText(slot));
     }
+    work.truncate(bracket.Start);
+    work += MathsSlotText(slot);
   }
+  if (!open.empty()) RaiseSyntax();
+  s = work;
   // 13. what remains must be one value.
   s = ReduceOperators(s);
   if (s.size() != 2 || FResultSlot == 0) RaiseSyntax();

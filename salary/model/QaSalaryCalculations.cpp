@@ -1,7 +1,11 @@
 #include "salary/model/QaSalaryCalculations.h"
 
+#include "salary/model/MathsParser.h"
+
 #include "platform/rtl/Formats.h"
 #include "platform/rtl/WidthMap.h"
+
+#include <vector>
 
 QString GetSymbolKindName(int kind) {
   switch (kind) {
@@ -337,4 +341,73 @@ TQaRangeNode* TQaSimpleRangeSelector::CopiedRange(const TQaRangeNode* sourceNode
   for (const auto& pair : FCopyMap)
     if (pair.first == sourceNode) return pair.second;
   return nullptr;
+}
+
+// ---- the check of a formula ----------------------------------------------------------------
+
+QString CheckFormula(const TQaExpression* expression, int* at) {
+  const TQaCalcSymbolList* symbols = expression->Symbols();
+  const int n = symbols->Count();
+  const auto wrong = [at](int index, const QString& text) {
+    if (at) *at = index;
+    return text;
+  };
+  const auto named = [symbols](int index) {
+    return QStringLiteral("%1番目の「%2」").arg(index + 1).arg(symbols->GetItem(index)->GetDisplayText());
+  };
+  if (at) *at = -1;
+  if (n == 0) return wrong(0, QStringLiteral("計算式が空です。この項目は 0 になります。"));
+  std::vector<int> open;  // the indexes of the brackets not closed yet
+  bool operand = true;     // an operand (number, name, bracket) is what may come next
+  for (int i = 0; i < n; ++i) {
+    const TQaCalcSymbol* symbol = symbols->GetItem(i);
+    const QString& text = symbol->Text();
+    const bool isOperator = symbol->Kind == csOperator;
+    if (!isOperator) {
+      if (!operand) return wrong(i, named(i) + QStringLiteral("の前に演算子がありません。"));
+      if (symbol->Kind == csNumber) {
+        bool ok = false;
+        text.toDouble(&ok);
+        if (!ok) return wrong(i, named(i) + QStringLiteral("は数値として読めません。"));
+      }
+      operand = false;
+    } else if (text == QStringLiteral("(")) {
+      // ")(" multiplies; a bracket straight after a number or name does not.
+      if (!operand && !(i > 0 && symbols->GetItem(i - 1)->Text() == QStringLiteral(")")))
+        return wrong(i, named(i) + QStringLiteral("の前に演算子がありません。"));
+      open.push_back(i);
+      operand = true;
+    } else if (text == QStringLiteral(")")) {
+      if (open.empty()) return wrong(i, named(i) + QStringLiteral("に対応する「（」がありません。"));
+      if (operand) {
+        if (symbols->GetItem(i - 1)->Text() == QStringLiteral("("))
+          return wrong(i, named(i) + QStringLiteral("の括弧の中が空です。"));
+        return wrong(i, named(i) + QStringLiteral("の前に数値か項目がありません。"));
+      }
+      open.pop_back();
+    } else if (text == QStringLiteral("-") && operand) {
+      // A sign: "-3", "(-3", "2*-3".
+    } else {
+      if (operand) return wrong(i, named(i) + QStringLiteral("の前に数値か項目がありません。"));
+      operand = true;
+    }
+  }
+  if (operand) return wrong(n, QStringLiteral("式の終わりに数値か項目がありません。"));
+  if (!open.empty()) return wrong(open.back(), named(open.back()) + QStringLiteral("が閉じられていません。"));
+
+  // The order is sound: the text the calculator would get, names standing for a number.
+  QString text;
+  for (int i = 0; i < n; ++i) {
+    const TQaCalcSymbol* symbol = symbols->GetItem(i);
+    bool number = false;
+    symbol->Text().toDouble(&number);
+    text += symbol->Kind == csVariable && !number ? QStringLiteral("1") : symbol->Text();
+  }
+  TMathsParser parser;
+  try {
+    parser.SetExpression(text);
+  } catch (const Exception& e) {
+    return wrong(n, QStringLiteral("この式は計算できません：") + e.Message());
+  }
+  return QString();
 }

@@ -106,6 +106,13 @@ class TQaExpression : public TObject {
   std::unique_ptr<TQaCalcSymbolList> FSymbols;
 };
 
+// Whether the tokens make a formula the calculator can work out: empty when they do; else
+// what is wrong, naming the token by its place (from 1) and display text, with `at` the index
+// of that token (the token count when the formula stops too early). Names are read as the
+// numbers they stand for; what the token order allows is then compiled as the calculator
+// compiles it (so a formula too long for it is refused here too).
+QString CheckFormula(const TQaExpression* expression, int* at = nullptr);
+
 enum TQaBoundOption : uint8_t { boStrict = 0, boInclusive = 1, boOpen = 2 };
 
 class TQaRangeNode : public TObject {

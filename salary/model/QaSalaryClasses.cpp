@@ -4,7 +4,9 @@
 
 #include <QHash>
 
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 TCalculaterComponent* SalaryCalculator = nullptr;
 
@@ -150,6 +152,37 @@ void TQaSalaryRow::Calculate() {
   if (Value != before && OnChange) OnChange(this);
 }
 
+namespace {
+
+// The row captions a formula may name: one entry per caption (letter case aside), written as
+// the first row has it and standing for the last row that has it, longest first.
+struct TSalaryRowName {
+  QString Caption;
+  const TQaSalaryRow* Row;
+};
+
+QList<TSalaryRowName> SalaryRowNames(const TQaSalaryRowList* rows) {
+  QList<TSalaryRowName> names;
+  for (int i = 0; i < rows->Count(); ++i) {
+    const TQaSalaryRow* row = rows->GetItem(i);
+    if (row->RowType != srAmount && row->RowType != srTotal) continue;
+    if (row->Caption.isEmpty()) continue;
+    bool found = false;
+    for (TSalaryRowName& entry : names)
+      if (AnsiSameText(entry.Caption, row->Caption)) {
+        entry.Row = row;
+        found = true;
+        break;
+      }
+    if (!found) names.append({row->Caption, row});
+  }
+  std::stable_sort(names.begin(), names.end(),
+                   [](const TSalaryRowName& a, const TSalaryRowName& b) { return a.Caption.size() > b.Caption.size(); });
+  return names;
+}
+
+}  // namespace
+
 QString TQaSalaryRow::SubstitutedText(bool& rowsChanged) {
   rowsChanged = false;
   auto* simple = dynamic_cast<TQaSimpleRangeSelector*>(FExpression->Selector());
@@ -167,28 +200,9 @@ QString TQaSalaryRow::SubstitutedText(bool& rowsChanged) {
   for (const TQaScoreItem* item : items)
     text.replace(item->Caption, FormatFloat(QStringLiteral("0.#"), item->Value));
 
-  // Row captions: one entry per caption (the later row's value), longest first.
-  QList<QPair<QString, QString>> names;
-  const TQaSalaryRowList* rows = FOwner->Rows();
-  for (int i = 0; i < rows->Count(); ++i) {
-    const TQaSalaryRow* row = rows->GetItem(i);
-    if (row->RowType != srAmount && row->RowType != srTotal) continue;
-    if (row->Caption.isEmpty()) continue;
-    const QString value = FormatCurr(QStringLiteral("0"), row->Value);
-    bool found = false;
-    for (auto& entry : names)
-      if (AnsiSameText(entry.first, row->Caption)) {
-        entry.second = value;
-        found = true;
-        break;
-      }
-    if (!found) names.append({row->Caption, value});
-  }
-  std::stable_sort(names.begin(), names.end(),
-                   [](const auto& a, const auto& b) { return a.first.size() > b.first.size(); });
-  for (const auto& entry : names) {
+  for (const TSalaryRowName& entry : SalaryRowNames(FOwner->Rows())) {
     const QString before = text;
-    text.replace(entry.first, entry.second);
+    text.replace(entry.Caption, FormatCurr(QStringLiteral("0"), entry.Row->Value));
     if (text != before) rowsChanged = true;
   }
   return text;
@@ -443,6 +457,113 @@ void TQaSalarySlip::CopyManualValues(const TQaSalarySlip* source) {
     if (row->RowType != srAmount || row->ValueType != svManual) continue;
     if (const TQaSalaryRow* from = source->Rows()->FindByCaption(row->Caption)) row->Value = from->Value;
   }
+}
+
+namespace {
+
+// The formulas an automatic amount row may use: its own, or every range's of its selector.
+QList<const TQaExpression*> SalaryRowFormulas(const TQaSalaryRow* row) {
+  QList<const TQaExpression*> formulas;
+  const TQaRangeSelector* selector = row->Expression()->Selector();
+  if (!selector) {
+    formulas.append(row->Expression()->Expression());
+    return formulas;
+  }
+  formulas.append(selector->DefaultRange()->Expression());
+  if (const auto* simple = dynamic_cast<const TQaSimpleRangeSelector*>(selector))
+    for (int i = 0; i < simple->Ranges()->Count(); ++i) formulas.append(simple->Ranges()->GetItem(i)->Expression());
+  return formulas;
+}
+
+}  // namespace
+
+QStringList TQaSalarySlip::FindRowCycle(const TQaScoreItemList* scoreNames) const {
+  const TQaSalaryRowList* rows = FRows.get();
+  const int n = rows->Count();
+  // Score names go into a formula first, longest first, as in the calculation.
+  QStringList scores;
+  for (const TQaScoreItemList* list : {static_cast<const TQaScoreItemList*>(FScore->Items()), scoreNames})
+    if (list)
+      for (const TQaScoreItem* item : *list)
+        if (!item->Caption.isEmpty() && !scores.contains(item->Caption)) scores.append(item->Caption);
+  std::stable_sort(scores.begin(), scores.end(), [](const QString& a, const QString& b) { return a.size() > b.size(); });
+  const QList<TSalaryRowName> names = SalaryRowNames(rows);
+
+  // The rows each row reads.
+  std::vector<std::vector<int>> reads(static_cast<size_t>(n));
+  for (int i = 0; i < n; ++i) {
+    const TQaSalaryRow* row = rows->GetItem(i);
+    std::vector<int>& out = reads[static_cast<size_t>(i)];
+    auto add = [&out](int index) {
+      if (index >= 0 && std::find(out.begin(), out.end(), index) == out.end()) out.push_back(index);
+    };
+    if (row->RowType == srAmount && row->ValueType == svAuto) {
+      for (const TQaExpression* formula : SalaryRowFormulas(row)) {
+        QString text = formula->GetCalcString();
+        for (const QString& score : scores) text.replace(score, QStringLiteral("0"));
+        for (const TSalaryRowName& entry : names) {
+          const QString before = text;
+          text.replace(entry.Caption, QStringLiteral("0"));
+          if (text != before) add(rows->IndexOf(entry.Row));
+        }
+      }
+    } else if (row->RowType == srTotal) {
+      if (row->TotalValueType == 1) {
+        for (int k = i - 1; k >= 0; --k) {
+          const TQaSalaryRow* above = rows->GetItem(k);
+          if (above->RowType == srAmount) {
+            add(k);
+          } else if (above->RowType == srTotal) {
+            if (row->AddOtherTotal) add(k);
+            break;
+          }
+        }
+      } else {
+        for (const QString& entry : row->TotalRows) {
+          const TQaSalaryRow* listed = rows->FindByRowID(StrToIntDef(entry, 0));
+          if (listed && listed != row && listed->CalcType != scIgnored) add(rows->IndexOf(listed));
+        }
+      }
+    }
+  }
+
+  // Depth-first over the reads; a row met again while it is on the path closes a loop.
+  std::vector<int> state(static_cast<size_t>(n), 0);  // 0 not seen, 1 on the path, 2 done
+  for (int start = 0; start < n; ++start) {
+    if (state[static_cast<size_t>(start)] != 0) continue;
+    std::vector<std::pair<int, size_t>> path{{start, 0}};
+    state[static_cast<size_t>(start)] = 1;
+    while (!path.empty()) {
+      auto& [at, next] = path.back();
+      const std::vector<int>& out = reads[static_cast<size_t>(at)];
+      if (next == out.size()) {
+        state[static_cast<size_t>(at)] = 2;
+        path.pop_back();
+        continue;
+      }
+      const int to = out[next++];
+      if (state[static_cast<size_t>(to)] == 1) {
+        QStringList cycle;
+        size_t from = 0;
+        while (path[from].first != to) ++from;
+        for (size_t k = from; k < path.size(); ++k) cycle.append(rows->GetItem(path[k].first)->Caption);
+        cycle.append(rows->GetItem(to)->Caption);
+        return cycle;
+      }
+      if (state[static_cast<size_t>(to)] == 0) {
+        state[static_cast<size_t>(to)] = 1;
+        path.push_back({to, 0});
+      }
+    }
+  }
+  return {};
+}
+
+QString SalaryRowCycleMessage(const QStringList& cycle) {
+  QStringList named;
+  for (const QString& caption : cycle) named.append(QStringLiteral("「") + caption + QStringLiteral("」"));
+  return QStringLiteral("給与項目の計算が循環しています：") + named.join(QStringLiteral("→")) +
+         QStringLiteral("\r\nこのままでは再計算のたびに金額が変わります。計算式か合計する項目を直してください。");
 }
 
 TQaSalarySlip* TQaSalarySlipList::GetItem(int index) const {

@@ -188,6 +188,12 @@ class TQaSalarySlip : public TObject {
   void ApplyTemplate(const TQaSalarySlip* templ);
   // Hand-entered amounts taken from the source's rows of the same caption.
   void CopyManualValues(const TQaSalarySlip* source);
+  // A loop among the rows: a row whose value comes back to itself through the rows it reads
+  // (the row captions its formulas name, with every range of a selector, and the rows a total
+  // adds). Names that are score items (of the slip's score or of `scoreNames`) are read as
+  // scores, as the calculation reads them. Empty without a loop; else the captions along it,
+  // the first again at the end (歩合, 総支給額, 歩合). Such rows change at every recalculation.
+  QStringList FindRowCycle(const TQaScoreItemList* scoreNames = nullptr) const;
 
   QString ID;
   QString Caption;
@@ -206,6 +212,9 @@ class TQaSalarySlip : public TObject {
   std::unique_ptr<TQaSalaryRowList> FRows;
   std::unique_ptr<TQaScore> FScore;
 };
+
+// The staff's message for a loop of FindRowCycle: the rows named in order, and what to do.
+QString SalaryRowCycleMessage(const QStringList& cycle);
 
 class TQaSalarySlipList : public TObject {
  public:

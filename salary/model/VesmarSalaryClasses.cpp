@@ -146,6 +146,31 @@ TQaSalarySlip* TVesmarSalaryProject::FindStaffSlip(const TStaff* staff) const {
   return slip;
 }
 
+std::unique_ptr<TQaSalarySlip> TVesmarSalaryProject::NewStaffSlip(const TSalaryStaff* member,
+                                                                   const TQaSalarySlip* templ,
+                                                                   const TVesmarSalaryProject* previous) const {
+  auto slip = std::make_unique<TQaSalarySlip>();
+  slip->ID = QString::number(member->ID());
+  slip->ApplyTemplate(templ);
+  slip->Caption = GetMonthText() + QStringLiteral("度給与明細書 ") + member->GetFullName();
+  if (member->Shop()) slip->Caption += QStringLiteral(" (") + member->Shop()->GetCaption() + u')';
+  slip->EmployeeCode = QString::number(member->ID());
+  slip->EmployeeName = member->GetFullName();
+  if (previous)
+    if (const TQaSalarySlip* last = previous->Slips()->FindByID(QString::number(member->ID())))
+      slip->CopyManualValues(last);
+  // The base salary of the staff assignment is the pay of the base salary row.
+  if (member->BaseSalary > Currency())
+    for (int i = 0; i < slip->Rows()->Count(); ++i) {
+      TQaSalaryRow* row = slip->Rows()->GetItem(i);
+      if (row->RowType == srAmount && row->ValueType == svManual && row->Caption == QStringLiteral("基本給"))
+        row->Value = member->BaseSalary;
+    }
+  if (const TQaScore* score = FindStaffScore(member)) slip->Score()->Assign(score);
+  slip->Recalculate();
+  return slip;
+}
+
 TQaSalarySlip* TVesmarSalaryLedger::FindMonthSlip(int year, int month, bool create) {
   const QString id = FormatFloat(QStringLiteral("0000"), double(year)) + FormatFloat(QStringLiteral("00"), double(month));
   if (TQaSalarySlip* slip = Slips()->FindByID(id)) return slip;
@@ -256,6 +281,52 @@ void FillVariableNames() {
   names.Clear();
   if (!SalaryScoreItems) return;
   for (const TQaScoreItem* item : *SalaryScoreItems) names.Add(item->Caption);
+}
+
+TSalarySlipTotals SalarySlipTotals(const TQaSalarySlip* slip) {
+  TSalarySlipTotals t;
+  if (!slip) return t;
+  Currency payments, deductions;
+  const TQaSalaryRowList* rows = slip->Rows();
+  for (int i = 0; i < rows->Count(); ++i) {
+    const TQaSalaryRow* row = rows->GetItem(i);
+    if (row->Caption == QStringLiteral("総支給額")) {
+      t.Gross += row->Value;
+      t.HasGrossRow = true;
+      continue;
+    }
+    if (row->Caption == QStringLiteral("控除計")) {
+      t.Deductions += row->Value;
+      t.HasDeductionRow = true;
+      continue;
+    }
+    if (row->Caption == QStringLiteral("差引支給額")) {
+      t.SlipNet += row->Value;
+      t.HasNetRow = true;
+      continue;
+    }
+    if (row->RowType != srAmount) continue;
+    if (row->CalcType == scPayment) payments += row->Value;
+    if (row->CalcType == scDeduction) deductions += row->Value;
+  }
+  if (!t.HasGrossRow) t.Gross = payments;
+  if (!t.HasDeductionRow) t.Deductions = deductions;
+  t.Net = t.Gross - t.Deductions;
+  return t;
+}
+
+QString SalarySlipTotalsText(const TSalarySlipTotals& totals) {
+  const auto yen = [](Currency value) { return FormatCurr(QStringLiteral(",0"), value) + QStringLiteral("円"); };
+  QString text = QStringLiteral("総支給額 ") + yen(totals.Gross) + QStringLiteral(" − 控除計 ") + yen(totals.Deductions) +
+                 QStringLiteral(" ＝ 差引支給額 ") + yen(totals.Net);
+  if (!totals.NetAgrees())
+    text += QStringLiteral("（明細の差引支給額 ") + yen(totals.SlipNet) +
+            QStringLiteral(" と合いません。給与設定 → 給与システムで「差引支給額」を「計算する項目を指定」にし、総支給額と控除計を選んでください）");
+  return text;
+}
+
+QString SalaryNoSystemText() {
+  return QStringLiteral("給与システムが割り当てられていません。給与設定 → スタッフへの割り当てで設定してください。");
 }
 
 void FillSlipStrings(const TQaSalarySlipList* slips, TStringList* strings, bool all) {

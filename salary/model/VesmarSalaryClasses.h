@@ -20,6 +20,9 @@
 
 #include "core/model/ShopClasses.h"
 
+#include <QByteArray>
+#include <QHash>
+
 class TStringGrid;
 
 class TVesmarSalaryConfig : public TQaSalaryConfig {
@@ -77,6 +80,13 @@ class TVesmarSalaryProject : public TQaSalaryProject {
   TQaScore* FindStaffScore(const TStaff* staff) const;
   // The staff member's slip, its caption set to "2014年4月度給与明細書".
   TQaSalarySlip* FindStaffSlip(const TStaff* staff) const;
+  // A new slip of the member made from the salary system (no rows without one): ID and
+  // employee code the staff ID, the caption "2014年4月度給与明細書 name (shop)", the
+  // hand-entered amounts of the member's slip in `previous` (when given), the member's base
+  // salary in the hand-entered rows "基本給" (when it is above 0), a copy of the member's score
+  // of this month, recalculated.
+  std::unique_ptr<TQaSalarySlip> NewStaffSlip(const TSalaryStaff* member, const TQaSalarySlip* templ,
+                                              const TVesmarSalaryProject* previous) const;
   TSalaryStaffList* Staffs() const { return FStaffs.get(); }
 
   int Year = 0;
@@ -91,6 +101,11 @@ class TVesmarSalaryProject : public TQaSalaryProject {
   uint8_t TaxType = 0;
   double InputTaxRate = 0;
   uint8_t InputTaxType = 0;
+  // What each staff member's stored slip was when this project read or stored it (a digest of
+  // the stored text, by staff ID); no entry: the project saw no stored slip of that member.
+  // A save or deletion compares it with the stored row, so a slip that another PC changed
+  // meanwhile is not overwritten.
+  QHash<int, QByteArray> SlipStamps;
 
  private:
   std::unique_ptr<TSalaryStaffList> FStaffs;
@@ -122,6 +137,23 @@ void BuildSalaryScoreItems();
 void FillVariableNames();
 // The slips' captions with the slips as objects; without all only those of Status 0.
 void FillSlipStrings(const TQaSalarySlipList* slips, TStringList* strings, bool all);
+
+// The pay totals of a slip as the slip list and the slip editor show them. Gross: the rows
+// named "総支給額", or the payment amount rows when the slip has none. Deductions: the rows
+// named "控除計", or the deduction amount rows when it has none. Net: always gross less
+// deductions. SlipNet is what the slip's own rows named "差引支給額" give (HasNetRow).
+struct TSalarySlipTotals {
+  Currency Gross, Deductions, Net, SlipNet;
+  bool HasGrossRow = false, HasDeductionRow = false, HasNetRow = false;
+  // False when the slip's own 差引支給額 is not gross less deductions.
+  bool NetAgrees() const { return !HasNetRow || SlipNet == Net; }
+};
+TSalarySlipTotals SalarySlipTotals(const TQaSalarySlip* slip);
+// The one-line account of the totals: "総支給額 352,412円 − 控除計 0円 ＝ 差引支給額 352,412円",
+// and where the slip's own 差引支給額 differs, what it says and where the system is mended.
+QString SalarySlipTotalsText(const TSalarySlipTotals& totals);
+// The line shown where a staff member has no salary system, naming where it is set.
+QString SalaryNoSystemText();
 
 namespace SalaryGrid {
 // The slip's rows into the grid (header "項目", "摘要", "金額", "備考"; the slip row as the

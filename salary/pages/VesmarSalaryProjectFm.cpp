@@ -3,6 +3,7 @@
 #include "salary/editors/QaSalarySlipEditorFm.h"
 #include "salary/model/QaSalaryXML.h"
 #include "salary/model/QaScoreXML.h"
+#include "salary/model/VesmarSalaryClasses.h"
 #include "salary/pages/VesmarSalaryPrintDlgFm.h"
 #include "salary/storage/VesmarSalaryDm.h"
 
@@ -58,6 +59,12 @@ TSalaryStaff* SalaryProjectMember(const TStringGrid* grid, int row) {
 QString SalaryProjectNotStored(const QString& what) {
   return what + QStringLiteral("を保存できませんでした。\r\n") +
          QStringLiteral("データフォルダに書き込めるか確かめてから、もう一度操作してください。");
+}
+
+// Another PC changed the member's slip after this page read it: nothing was written.
+QString SalaryProjectChangedElsewhere(const QString& what) {
+  return QStringLiteral("この給与明細は、読み込んだ後に他のパソコンで変更されています。") + what +
+         QStringLiteral("。\r\n月を選び直して最新の給与明細を読み込んでから、もう一度操作してください。");
 }
 
 void SalaryProjectPaintCell(QPainter& canvas, const QRect& rect, const QString& text, TColor back, bool bold,
@@ -157,6 +164,12 @@ TFormSalaryProject::TFormSalaryProject(QWidget* parent) : TFormCustomChild(paren
   Splitter1->setStretchFactor(0, 4);
   Splitter1->setStretchFactor(1, 1);
   salary->addWidget(Splitter1);
+  LabelNoSystem = new QLabel(SheetSalary);
+  LabelNoSystem->setObjectName(QStringLiteral("LabelNoSystem"));
+  LabelNoSystem->setWordWrap(true);
+  LabelNoSystem->setStyleSheet(QStringLiteral("color: red;"));
+  LabelNoSystem->hide();
+  salary->addWidget(LabelNoSystem);
 
   auto* score = new QHBoxLayout(SheetScore);
   score->setContentsMargins(2, 2, 2, 2);
@@ -256,6 +269,16 @@ void TFormSalaryProject::FormCreate() {
 void TFormSalaryProject::RefreshPage() {
   TFormCustomChild::RefreshPage();
   GetDModuleSalary()->LoadStaffDefs(SalaryStaffs);
+  // The salary settings changed meanwhile (給与設定 → スタッフへの割り当て) are the month's too:
+  // the list shows them and a new slip is made from them.
+  for (int i = 0; i < Project->Staffs()->Count(); ++i) {
+    TSalaryStaff* member = Project->Staffs()->GetItem(i);
+    if (const TSalaryStaff* entry = ActiveSalaryStaff(member->ID())) {
+      member->SalaryEnabled = entry->SalaryEnabled;
+      member->Template = entry->Template;
+      member->BaseSalary = entry->BaseSalary;
+    }
+  }
   FillSalaryGrid();
   LabelScoreMonth->setText(Project->GetScoreMonthText() + QStringLiteral("( ") +
                            FormatDateTime(QStringLiteral("yyyy/mm/dd"), Project->ScoreStartDate) + QStringLiteral("～") +
@@ -280,7 +303,37 @@ void TFormSalaryProject::OpenMonth(int Year, int Month) {
                            FormatDateTime(QStringLiteral("yyyy/mm/dd"), Project->ScoreStartDate) + QStringLiteral("～") +
                            FormatDateTime(QStringLiteral("yyyy/mm/dd"), Project->ScoreEndDate) + QStringLiteral(")の成績"));
   GetDModuleSalary()->CollectStaffScores(Project.get(), false);
+  CompleteScores();
   FillScoreGrid();
+}
+
+void TFormSalaryProject::CompleteScores() {
+  std::vector<const TSalaryStaff*> missing;
+  for (int i = 0; i < Project->Staffs()->Count(); ++i)
+    if (!Project->FindStaffScore(Project->Staffs()->GetItem(i))) missing.push_back(Project->Staffs()->GetItem(i));
+  if (missing.empty()) return;
+  // A fixed set stored before these members were there: their scores are collected, the set's
+  // own scores stay as they are.
+  TVesmarSalaryProject collected;
+  collected.Year = Project->Year;
+  collected.Month = Project->Month;
+  collected.ScoreYear = Project->ScoreYear;
+  collected.ScoreMonth = Project->ScoreMonth;
+  collected.ScoreStartDate = Project->ScoreStartDate;
+  collected.ScoreEndDate = Project->ScoreEndDate;
+  for (int i = 0; i < Project->Staffs()->Count(); ++i)
+    collected.Staffs()->Add(TSalaryStaff::CreateFrom(Project->Staffs()->GetItem(i)));
+  GetDModuleSalary()->CollectStaffScores(&collected, true);
+  for (const TSalaryStaff* member : missing) {
+    auto score = std::make_unique<TQaScore>();
+    if (const TQaScore* found = collected.FindStaffScore(member)) {
+      score->Assign(found);
+    } else {
+      if (SalaryScoreItems) score->Items()->CopyFrom(SalaryScoreItems);
+      score->ID = QString::number(member->ID());
+    }
+    Project->Scores()->Add(score.release());
+  }
 }
 
 void TFormSalaryProject::LoadCurrentProject() {
@@ -361,6 +414,11 @@ void TFormSalaryProject::FillSalaryGrid() {
   }
   g->SetFixedRows(1);
   MBoxMemo->setPlainText(Project->Memo);
+  bool someWithout = false;
+  for (int r = 1; r < g->RowCount(); ++r)
+    if (g->Objects(0, r) && g->Cells(4, r).isEmpty()) someWithout = true;
+  LabelNoSystem->setText(QStringLiteral("給与システム欄が空のスタッフには") + SalaryNoSystemText());
+  LabelNoSystem->setVisible(someWithout);
   g->InvalidateGrid();
 }
 
@@ -498,6 +556,8 @@ void TFormSalaryProject::ButtonSelectFieldsClick() {
     ButtonCloseFields1Click();
     return;
   }
+  // The fields are the score table's columns: the panel opens beside the table.
+  PageMain->setCurrentWidget(SheetScore);
   PanelField->setFixedWidth(160);
   PanelField->show();
 }
@@ -580,20 +640,11 @@ void TFormSalaryProject::GridSalaryDrawCell(TStringGrid* grid, QPainter& canvas,
 
 TStaff* TFormSalaryProject::CurrentStaff() const { return SalaryProjectMember(GridSalary, GridSalary->Row()); }
 
-std::unique_ptr<TQaSalarySlip> TFormSalaryProject::NewSlip(TStaff* member, const TQaSalarySlip* templ) const {
-  auto slip = std::make_unique<TQaSalarySlip>();
-  slip->ID = QString::number(member->ID());
-  slip->ApplyTemplate(templ);
-  slip->Caption = Project->GetMonthText() + QStringLiteral("度給与明細書 ") + member->GetFullName();
-  if (member->Shop()) slip->Caption += QStringLiteral(" (") + member->Shop()->GetCaption() + u')';
-  slip->EmployeeCode = QString::number(member->ID());
-  slip->EmployeeName = member->GetFullName();
-  return slip;
-}
-
 bool TFormSalaryProject::SaveSlipOrSay(TQaSalarySlip* slip) {
-  if (GetDModuleSalary()->SaveSlip(Project.get(), slip)) return true;
-  ShowError(SalaryProjectNotStored(QStringLiteral("給与明細")));
+  TDModuleSalary* dm = GetDModuleSalary();
+  if (dm->SaveSlip(Project.get(), slip)) return true;
+  ShowError(dm->SlipChangedElsewhere ? SalaryProjectChangedElsewhere(QStringLiteral("保存しませんでした"))
+                                     : SalaryProjectNotStored(QStringLiteral("給与明細")));
   return false;
 }
 
@@ -607,12 +658,10 @@ void TFormSalaryProject::ButtonEditSalarySlipClick() {
   if (slip) {
     work = std::make_unique<TQaSalarySlip>();
     work->Assign(slip);
+    if (score) work->Score()->Assign(score);
   } else {
-    work = NewSlip(member, member->Template);
-    if (const TQaSalarySlip* last = PreviousProject->FindStaffSlip(member)) work->CopyManualValues(last);
+    work = Project->NewStaffSlip(member, member->Template, PreviousProject.get());
   }
-  if (score) work->Score()->Assign(score);
-  if (!slip) work->Recalculate();
   SlipEditor->ScoreColumns = Environment ? Environment->Salary.ScoreDisplayCols : QString();
   if (!SlipEditor->Execute(work.get())) return;
   if (!SaveSlipOrSay(work.get())) return;
@@ -633,9 +682,11 @@ void TFormSalaryProject::ButtonDelSalarySlipClick() {
                            TMsgDlgType::mtInformation, mbYes | mbCancel) != mrYes)
     return;
   // A refused delete answers false; the data module logs the engine's text.
-  if (!GetDModuleSalary()->DeleteSlip(Project.get(), slip)) {
-    ShowError(QStringLiteral("給与明細を削除できませんでした。\r\n") +
-              QStringLiteral("データフォルダに書き込めるか確かめてから、もう一度操作してください。"));
+  TDModuleSalary* dm = GetDModuleSalary();
+  if (!dm->DeleteSlip(Project.get(), slip)) {
+    ShowError(dm->SlipChangedElsewhere ? SalaryProjectChangedElsewhere(QStringLiteral("削除しませんでした"))
+                                       : QStringLiteral("給与明細を削除できませんでした。\r\n") +
+                                             QStringLiteral("データフォルダに書き込めるか確かめてから、もう一度操作してください。"));
     return;
   }
   Project->Slips()->Delete(Project->Slips()->IndexOf(slip));
@@ -665,16 +716,13 @@ void TFormSalaryProject::popReCreateClick(QAction* item) {
   auto* member = static_cast<TSalaryStaff*>(CurrentStaff());
   if (!member) return;
   TQaSalarySlip* old = Project->FindStaffSlip(member);
-  const TQaScore* score = Project->FindStaffScore(member);
   if (old && Dialogs().MessageDlg(member->GetFullName() + QStringLiteral("の給与明細\r\n") + old->Caption +
                                       QStringLiteral("\r\nを作り直します。\r\n\r\nよろしいですか？"),
                                   TMsgDlgType::mtInformation, mbYes | mbCancel) != mrYes)
     return;
   const TQaSalarySlip* templ = item->data().toInt() == 1 ? PickSalarySystem() : member->Template;
   if (!templ) return;
-  std::unique_ptr<TQaSalarySlip> slip = NewSlip(member, templ);
-  if (score) slip->Score()->Assign(score);
-  slip->Recalculate();
+  std::unique_ptr<TQaSalarySlip> slip = Project->NewStaffSlip(member, templ, nullptr);
   SlipEditor->ScoreColumns = Environment ? Environment->Salary.ScoreDisplayCols : QString();
   if (!SlipEditor->Execute(slip.get())) return;
   if (!SaveSlipOrSay(slip.get())) return;

@@ -6,8 +6,13 @@
 // slip editor and stored the moment the editor is confirmed; the tool menu recreates,
 // exports and imports slips. There is no closing step: every change is written at once.
 //
-// Opening a month stores its project row at once. Showing the page again reloads only the
-// staff definitions and the salary list.
+// Opening a month stores its project row at once, and the score table then holds every staff
+// member of the month: a stored fixed set that lacks some of them is completed from a
+// collection for those members. Showing the page again reloads the staff definitions (the
+// month's staff take their salary system, flag and base salary from them) and the salary
+// list. A new or recreated slip takes the member's base salary into its hand-entered row
+// "基本給". The line under the salary list (LabelNoSystem) names where a salary system is
+// assigned when a listed member has none.
 //
 // Every store is checked: a slip, a deletion or a score set that the salary tables did not
 // take leaves the lists and grids as they were and says that it was not stored. An imported
@@ -56,6 +61,7 @@ class TFormSalaryProject : public TFormCustomChild {
   TStringGrid* GridSalary = nullptr;
   QSplitter* Splitter1 = nullptr;
   QPlainTextEdit* MBoxMemo = nullptr;
+  QLabel* LabelNoSystem = nullptr;  // shown while a listed member has no salary system
   QLabel* LabelScoreMonth = nullptr;
   TXvButton* ButtonReloadScore = nullptr;
   TXvButton* ButtonImportScore = nullptr;
@@ -111,8 +117,7 @@ class TFormSalaryProject : public TFormCustomChild {
 
   // The staff member on the salary list's current row; nil when none.
   TStaff* CurrentStaff() const;
-  // A new slip of the member from the template (none: without rows), captioned and named.
-  std::unique_ptr<TQaSalarySlip> NewSlip(TStaff* member, const TQaSalarySlip* templ) const;
+
   void PrintScoreGrid(TVesmarPrintParam* param);
   // The grid printer's cell callback of the score table.
   static void ScoreCellFormat(int col, int row, TCellParam& param);
@@ -124,6 +129,8 @@ class TFormSalaryProject : public TFormCustomChild {
 
  private:
   void LoadCurrentProject();
+  // Scores for the month's staff members that the project's score set lacks.
+  void CompleteScores();
   void AddMonthItem(const QString& caption, const QString& dateText, int kind);
   bool StoreScores();
   TQaSalarySlip* PickSalarySystem();

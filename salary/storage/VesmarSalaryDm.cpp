@@ -11,6 +11,7 @@
 #include "platform/rtl/SysUtils.h"
 #include "ui/forms/ListDialog.h"
 
+#include <QCryptographicHash>
 #include <QCursor>
 #include <QGuiApplication>
 
@@ -44,6 +45,9 @@ class TSalaryBusyCursor {
  private:
   bool FShown;
 };
+
+// What a stored slip's text was, to tell later whether another PC changed it.
+QByteArray SlipStamp(const QString& data) { return QCryptographicHash::hash(data.toUtf8(), QCryptographicHash::Sha1); }
 
 int IntOr(const QString& text, int otherwise) {
   bool ok = false;
@@ -131,6 +135,7 @@ void TDModuleSalary::DataModuleCreate() {
 int TDModuleSalary::LoadProject(TVesmarSalaryProject* Project) {
   TSalaryBusyCursor cursor;
   Project->Slips()->Clear();
+  Project->SlipStamps.clear();
   Project->Scores()->Clear();
   Project->Staffs()->Clear();
   if (SalaryStaffs)
@@ -162,6 +167,7 @@ int TDModuleSalary::LoadProject(TVesmarSalaryProject* Project) {
 void TDModuleSalary::LoadProjectSlips(TVesmarSalaryProject* Project) {
   TSalaryBusyCursor cursor;
   Project->Slips()->Clear();
+  Project->SlipStamps.clear();
   TQuery& q = QuerySalarySlip;
   TDataSetCloser closer(q);
   q.Close();
@@ -169,9 +175,11 @@ void TDModuleSalary::LoadProjectSlips(TVesmarSalaryProject* Project) {
   q.ParamByName(F("PROJECTID")).SetAsInteger(Project->GetProjectID());
   q.Open();
   for (; !q.Eof(); q.Next()) {
+    const int staffID = q.FieldByName(F("StaffID")).AsInteger();
+    Project->SlipStamps.insert(staffID, SlipStamp(q.FieldByName(F("Data")).AsString()));
     auto slip = ReadSlip(q);
     if (!slip) continue;
-    slip->ID = QString::number(q.FieldByName(F("StaffID")).AsInteger());
+    slip->ID = QString::number(staffID);
     Project->Slips()->Add(std::move(slip));
   }
 }
@@ -425,7 +433,19 @@ bool TDModuleSalary::SaveStaffDef(TSalaryStaff* Staff) {
   }
 }
 
+namespace {
+
+// Whether the located row (found or not) is the slip the project read or stored last.
+bool SlipUnchangedSince(const TVesmarSalaryProject* Project, int staffID, bool found, const TTable& t) {
+  const auto seen = Project->SlipStamps.constFind(staffID);
+  if (!found) return seen == Project->SlipStamps.constEnd();
+  return seen != Project->SlipStamps.constEnd() && seen.value() == SlipStamp(t.FieldByName(F("Data")).AsString());
+}
+
+}  // namespace
+
 bool TDModuleSalary::SaveSlip(TVesmarSalaryProject* Project, TQaSalarySlip* Slip) {
+  SlipChangedElsewhere = false;
   TDbTransaction transaction(*Session());
   TTable& t = TableSalary_Slip;
   TDataSetCloser closer(t);
@@ -433,7 +453,15 @@ bool TDModuleSalary::SaveSlip(TVesmarSalaryProject* Project, TQaSalarySlip* Slip
   t.Open();
   const int staffID = IntOr(Slip->ID, 0);
   try {
-    if (t.Locate(F("ProjectID;StaffID"), {Project->GetProjectID(), staffID})) {
+    const bool found = t.Locate(F("ProjectID;StaffID"), {Project->GetProjectID(), staffID});
+    if (!SlipUnchangedSince(Project, staffID, found, t)) {
+      SlipChangedElsewhere = true;
+      AddErrorLogLine(QStringLiteral(" [Salary_Slip] %1-%2: changed by another PC since it was read; not saved")
+                          .arg(Project->GetProjectID())
+                          .arg(staffID));
+      return false;
+    }
+    if (found) {
       t.Edit();
     } else {
       t.Append();
@@ -459,6 +487,7 @@ bool TDModuleSalary::SaveSlip(TVesmarSalaryProject* Project, TQaSalarySlip* Slip
     t.FieldByName(F("Data")).SetAsString(xml);
     t.Post();
     transaction.Commit();
+    Project->SlipStamps.insert(staffID, SlipStamp(xml));
     return true;
   } catch (const EDatabaseError& e) {
     LogSalaryDbError(e);
@@ -468,15 +497,26 @@ bool TDModuleSalary::SaveSlip(TVesmarSalaryProject* Project, TQaSalarySlip* Slip
 }
 
 bool TDModuleSalary::DeleteSlip(TVesmarSalaryProject* Project, TQaSalarySlip* Slip) {
+  SlipChangedElsewhere = false;
   TDbTransaction transaction(*Session());
   TTable& t = TableSalary_Slip;
   TDataSetCloser closer(t);
   t.Close();
   t.Open();
+  const int staffID = IntOr(Slip->ID, 0);
   try {
-    if (!t.Locate(F("ProjectID;StaffID"), {Project->GetProjectID(), IntOr(Slip->ID, 0)})) return false;
+    const bool found = t.Locate(F("ProjectID;StaffID"), {Project->GetProjectID(), staffID});
+    if (!SlipUnchangedSince(Project, staffID, found, t)) {
+      SlipChangedElsewhere = true;
+      AddErrorLogLine(QStringLiteral(" [Salary_Slip] %1-%2: changed by another PC since it was read; not deleted")
+                          .arg(Project->GetProjectID())
+                          .arg(staffID));
+      return false;
+    }
+    if (!found) return false;
     t.Delete();
     transaction.Commit();
+    Project->SlipStamps.remove(staffID);
     return true;
   } catch (const EDatabaseError& e) {
     LogSalaryDbError(e);

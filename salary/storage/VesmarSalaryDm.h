@@ -52,8 +52,13 @@ class TDModuleSalary : public TDModuleCustom {
   // Takes the row out of the library table; true when the table no longer holds it.
   bool DeleteTemplateRow(TQaSalaryRow* Row);
   bool SaveStaffDef(TSalaryStaff* Staff);
+  // Both refuse (false, SlipChangedElsewhere true) when the stored slip of the member is not
+  // what the project read or stored last (Project.SlipStamps): another PC changed, made or
+  // deleted it meanwhile. The comparison and the write are one transaction; no lock is taken.
   bool SaveSlip(TVesmarSalaryProject* Project, TQaSalarySlip* Slip);
   bool DeleteSlip(TVesmarSalaryProject* Project, TQaSalarySlip* Slip);
+  // Whether the last SaveSlip or DeleteSlip was refused because of another PC's change.
+  bool SlipChangedElsewhere = false;
   bool SaveScores(TVesmarSalaryProject* Project);
   // The list dialog over FixedScoreEntries; true when a set was chosen and loaded.
   bool SelectFixedScores(TVesmarSalaryProject* Project);

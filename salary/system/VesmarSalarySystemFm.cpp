@@ -575,9 +575,10 @@ void TFormSalarySystem::popCopyTemplateClick() {
 }
 
 void TFormSalarySystem::mnImportTemplateClick() {
-  if (auto templ = ImportXmlObject<TQaSalarySlip, TQaSalarySlipXML>(QStringLiteral("給与システムのインポート"),
-                                                                     QStringLiteral("給与システム")))
-    AddNewTemplate(std::move(templ));
+  auto templ = ImportXmlObject<TQaSalarySlip, TQaSalarySlipXML>(QStringLiteral("給与システムのインポート"),
+                                                                 QStringLiteral("給与システム"));
+  // A system whose rows loop would change its slips at every recalculation: not taken.
+  if (templ && SlipRowsWithoutCycle(templ.get())) AddNewTemplate(std::move(templ));
 }
 
 void TFormSalarySystem::popExportTemplateClick() {

@@ -3,6 +3,7 @@
 #include "core/model/ShopClasses.h"
 #include "core/model/ValueTables.h"
 #include "core/settings/VesmarEnvironments.h"
+#include "core/support/StoreChanges.h"
 #include "platform/db/DbSession.h"
 #include "scores/evaluation/VesmarEstimations.h"
 
@@ -138,6 +139,7 @@ int TDModuleEstimate::SaveCategory(TEstimationCategory* category) {
       EstExec(TableEst_Item, QStringLiteral("UPDATE \"Est_Item.db\" SET CategoryID = 0 WHERE CategoryID = :ID"),
               [&](TQuery& q) { q.ParamByName(EstF("ID")).SetAsInteger(id); });
     transaction.Commit();
+    MarkStoreChanged(kStoreEvaluationTemplates);
     category->SetID(id);
     return id;
   } catch (const std::exception& e) {
@@ -177,6 +179,7 @@ int TDModuleEstimate::SaveEstimation(TEstimation* item) {
                              "VALUES (:ID, :CATEGORYID, :CAPTION, :STATUS)"),
               bind);
     transaction.Commit();
+    MarkStoreChanged(kStoreEvaluationTemplates);
     item->SetID(id);
     return id;
   } catch (const std::exception& e) {
@@ -191,6 +194,7 @@ bool TDModuleEstimate::DeleteTemplateRows(int templateID) {
   try {
     EstExec(TableEst_Tmp, QStringLiteral("DELETE FROM \"Est_Tmp.db\" WHERE TemplateID = :ID"),
             [&](TQuery& q) { q.ParamByName(EstF("ID")).SetAsInteger(templateID); });
+    MarkStoreChanged(kStoreEvaluationTemplates);
     return true;
   } catch (const std::exception& e) {
     EstLogFailure(QStringLiteral("DeleteTemplateRows"), e);
@@ -236,6 +240,7 @@ int TDModuleEstimate::SaveTemplate(TEstimateDocument* templ) {
         ++no;
       }
     transaction.Commit();
+    MarkStoreChanged(kStoreEvaluationTemplates);
     templ->SetID(id);
     return no;
   } catch (const std::exception& e) {
@@ -342,6 +347,7 @@ bool TDModuleEstimate::DeleteResult(TEstimateDocument* sheet) {
               q.ParamByName(EstF("TARGETID")).SetAsInteger(EstStaffID(sheet->Target));
               q.ParamByName(EstF("TEMPLATEID")).SetAsInteger(sheet->Template ? sheet->Template->ID() : 0);
             });
+    MarkStoreChanged(kStoreEvaluationSheets);
     return true;
   } catch (const std::exception& e) {
     EstLogFailure(QStringLiteral("DeleteResult"), e);
@@ -384,6 +390,7 @@ bool TDModuleEstimate::SaveResult(TEstimateDocument* sheet) {
       ++no;
     }
     transaction.Commit();
+    MarkStoreChanged(kStoreEvaluationSheets);
     return true;
   } catch (const std::exception& e) {
     EstLogFailure(QStringLiteral("SaveResult"), e);

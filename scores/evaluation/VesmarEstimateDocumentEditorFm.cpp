@@ -13,6 +13,7 @@
 #include <QCoreApplication>
 #include <QGridLayout>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QPointer>
@@ -68,6 +69,10 @@ TEstimateDocumentEditor::TEstimateDocumentEditor(QWidget* parent)
     if (!FShowing) NumberEdited(col, row, text);
   };
   GridEstimation->OnClick = [this](QObject*) { GridEstimation->InvalidateGrid(); };
+  // The item column takes the width the grid has on the screen; the pointer is a hand over
+  // the answer cells.
+  GridEstimation->viewport()->setMouseTracking(true);
+  GridEstimation->viewport()->installEventFilter(this);
   g->addWidget(GridEstimation, 2, 0, 1, 5);
   VLEditorValueList = new TStringGrid(body);
   VLEditorValueList->setObjectName(QStringLiteral("VLEditorValueList"));
@@ -187,9 +192,7 @@ void TEstimateDocumentEditor::SetupGrid() {
   grid->ColumnOf(0)->SetCaption(QStringLiteral("分類"));
   grid->ColumnOf(1)->SetCaption(QStringLiteral("評価項目"));
   grid->SetColWidths(0, 64);
-  int others = 64;
-  for (int c = 2; c < grid->ColCount(); ++c) others += grid->ColWidths(c);
-  grid->SetColWidths(1, std::max(160, grid->viewport()->width() - others - 32));
+  FitItemColumn();
 
   TEstimationList* items = FSheet->GetAllEstimations();
   grid->SetRowCount(std::max(2, items->Count() + 1));
@@ -207,6 +210,39 @@ void TEstimateDocumentEditor::SetupGrid() {
   }
   grid->SetCol(2 < grid->ColCount() ? 2 : grid->ColCount() - 1);
   grid->SetRow(1);
+  // Choosing the first answer column scrolls a grid that is not on the screen yet: the items'
+  // texts stay in view.
+  grid->SetLeftCol(grid->FixedCols());
+}
+
+void TEstimateDocumentEditor::FitItemColumn() {
+  TJrelStringGrid* grid = GridEstimation;
+  if (grid->ColCount() < 2) return;
+  int others = grid->ColWidths(0);
+  for (int c = 2; c < grid->ColCount(); ++c) others += grid->ColWidths(c);
+  const int width = std::max(160, grid->viewport()->width() - others - 32);
+  if (grid->ColWidths(1) != width) grid->SetColWidths(1, width);
+  grid->SetLeftCol(grid->FixedCols());
+}
+
+bool TEstimateDocumentEditor::IsAnswerCell(int col, int row) const {
+  return RowItem(row) && col >= 2 && col < GridEstimation->ColCount();
+}
+
+bool TEstimateDocumentEditor::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == GridEstimation->viewport()) {
+    if (event->type() == QEvent::Resize) {
+      FitItemColumn();
+    } else if (event->type() == QEvent::MouseMove) {
+      const QPoint p = static_cast<QMouseEvent*>(event)->position().toPoint();
+      int col = -1, row = -1;
+      if (GridEstimation->MouseToCell(p.x(), p.y(), col, row) && IsAnswerCell(col, row))
+        GridEstimation->viewport()->setCursor(Qt::PointingHandCursor);
+      else
+        GridEstimation->viewport()->unsetCursor();
+    }
+  }
+  return TCustomSmallDlg::eventFilter(watched, event);
 }
 
 TEstimation* TEstimateDocumentEditor::RowItem(int row) const {

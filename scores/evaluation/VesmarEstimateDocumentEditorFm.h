@@ -5,7 +5,9 @@
 // template's range (1–32767 where it sets none). OK needs writer, member and every answer;
 // a typed number beyond the range is refused. A stored sheet is corrected under its own
 // writer and member (SetDocument with fixedPair), so a correction never lands on another
-// pair's sheet. Works on a copy; the caller copies it back on OK and stores it.
+// pair's sheet. A click (or double-click) on an answer cell marks that answer; the items'
+// texts take the grid's free width. Works on a copy; the caller copies it back on OK and
+// stores it.
 
 #include "ui/controls/CustomSmallDlg.h"
 
@@ -35,6 +37,8 @@ class TEstimateDocumentEditor : public TCustomSmallDlg {
   // The item of a grid row (nil for the header and empty rows); the points of an answer column.
   TEstimation* RowItem(int row) const;
   int ColumnPoints(int col) const;
+  // A cell that takes an answer: an answer column of an item's row.
+  bool IsAnswerCell(int col, int row) const;
   void CheckCellClick(int col, int row);
   void NumberEdited(int col, int row, const QString& text);
   // The message that stops OK, empty when the sheet may be stored.
@@ -49,8 +53,13 @@ class TEstimateDocumentEditor : public TCustomSmallDlg {
   TStringGrid* VLEditorValueList = nullptr;
   TJrelStringGrid* GridEstimation = nullptr;
 
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
  private:
   void FillStaffCombos();
+  // Column 1 (the items' texts) takes the room the other columns and 32 pixels leave.
+  void FitItemColumn();
   void SetupGrid();
   void FillRow(int row);
   void UpdateHeader();

@@ -2,6 +2,7 @@
 
 #include "core/model/ShopClasses.h"
 #include "core/settings/VesmarEnvironments.h"
+#include "core/support/StoreChanges.h"
 #include "platform/rtl/DateUtils.h"
 #include "platform/rtl/Formats.h"
 #include "scores/evaluation/VesmarEstimateDm.h"
@@ -51,11 +52,14 @@ TFormEstimateList::TFormEstimateList(QWidget* parent)
   ButtonDel->OnClick = [this](QObject*) { ButtonDelClick(); };
   ButtonPrint->hide();
   ButtonExport->hide();
+  WatchStores({QString::fromLatin1(kStoreEvaluationTemplates)});
 
   TabsTemplate = new QTabBar(ClientArea);
   TabsTemplate->setObjectName(QStringLiteral("TabsTemplate"));
   TabsTemplate->setExpanding(false);
-  LabelNoTemplate = new QLabel(QStringLiteral("評価表が定義されていません"), ClientArea);
+  LabelNoTemplate = new QLabel(QStringLiteral("評価表が定義されていません\n評価表は「データ管理」の「評価項目」→「評価表テンプレート」で"
+                                              "「評価表追加」を押して作ります。"),
+                               ClientArea);
   LabelNoTemplate->setObjectName(QStringLiteral("LabelNoTemplate"));
   LabelNoTemplate->setAlignment(Qt::AlignCenter);
   LabelNoTemplate->hide();
@@ -103,6 +107,12 @@ void TFormEstimateList::InitControls() {
   TFormCustomTermAnalyze::InitControls();
   SetTermMode(1);
   SetTaxType(0);
+  LoadTemplates();
+}
+
+void TFormEstimateList::LoadTemplates() {
+  const int shownID = CurrentTemplate() ? CurrentTemplate()->ID() : 0;
+  FSheets->Clear();  // its sheets refer to the templates read before
   try {
     GetDModuleEstimate()->LoadCategories(FCategories.get());
     GetDModuleEstimate()->LoadEstimations(FCategories.get());
@@ -113,14 +123,25 @@ void TFormEstimateList::InitControls() {
   }
   FFilling = true;
   while (TabsTemplate->count() > 0) TabsTemplate->removeTab(0);
+  int shown = 0;
   for (TEstimateDocument* t : *FTemplates)
-    if (t->GetEnabled()) TabsTemplate->setTabData(TabsTemplate->addTab(t->GetCaption()), QVariant::fromValue<void*>(t));
-  FFilling = false;
+    if (t->GetEnabled()) {
+      const int tab = TabsTemplate->addTab(t->GetCaption());
+      TabsTemplate->setTabData(tab, QVariant::fromValue<void*>(t));
+      if (t->ID() == shownID) shown = tab;
+    }
   const bool any = TabsTemplate->count() > 0;
   LabelNoTemplate->setVisible(!any);
   GridStaffs->setVisible(any);
   TabsTemplate->setVisible(any);
-  if (any) TabsTemplate->setCurrentIndex(0);
+  if (any) TabsTemplate->setCurrentIndex(shown);
+  FFilling = false;
+}
+
+void TFormEstimateList::StoresChanged() {
+  // A template added, changed or deleted on 評価表管理: the tabs and the month again.
+  LoadTemplates();
+  RunLoadData();
 }
 
 void TFormEstimateList::UpdateTitle() {

@@ -4,7 +4,9 @@
 // marked "評価済み" (a self-evaluation on the diagonal). "評価開始" writes a new sheet in
 // TEstimateDocumentEditor, "修正" corrects one under its own writer and member, "取り消し"
 // deletes it; with [Estimate] EditType other than 0 written sheets are locked. A sheet that
-// cannot be stored or deleted is reported and the month read again. A period page in
+// cannot be stored or deleted is reported and the month read again. A template stored on
+// 評価表管理 is read when the page is shown again. Without a template the page says where one
+// is made (LabelNoTemplate). A period page in
 // one-month mode without the all-shops entry; reached from the data-administration hub
 // (ButtonEstimate).
 
@@ -34,6 +36,7 @@ class TFormEstimateList : public TFormCustomTermAnalyze {
   int MonthKey() const;
 
   void InitControls() override;
+  void StoresChanged() override;
   void UpdateTitle() override;
   void LoadData() override;
   void ShopChanged() override;
@@ -55,6 +58,8 @@ class TFormEstimateList : public TFormCustomTermAnalyze {
 
  private:
   void DrawCell(class QPainter& canvas, int col, int row, const QRect& rect);
+  // The catalogue and the templates, a tab per enabled template (the shown one kept).
+  void LoadTemplates();
   bool StoreSheet(TEstimateDocument* sheet);
   std::unique_ptr<TEstimationCategoryList> FCategories;
   std::unique_ptr<TEstimateDocumentList> FTemplates;

@@ -3,6 +3,7 @@
 #include "core/model/ShopClasses.h"
 #include "core/model/ValueTables.h"
 #include "core/settings/VesmarEnvironments.h"
+#include "core/support/StoreChanges.h"
 #include "platform/rtl/DateUtils.h"
 #include "platform/rtl/Formats.h"
 #include "scores/evaluation/VesmarEstimateDm.h"
@@ -40,6 +41,7 @@ TFormEstimateTotal::TFormEstimateTotal(QWidget* parent)
   setObjectName(QStringLiteral("FormEstimateTotal"));
   SetCaption(QStringLiteral("評価表集計"));
   ButtonExport->SetCaption(QStringLiteral("CSV出力"));
+  WatchStores({QString::fromLatin1(kStoreEvaluationTemplates), QString::fromLatin1(kStoreEvaluationSheets)});
 
   PageMain = new QTabWidget(ClientArea);
   PageMain->setObjectName(QStringLiteral("PageMain"));
@@ -114,6 +116,12 @@ void TFormEstimateTotal::InitControls() {
   TFormCustomTermAnalyze::InitControls();
   SetTermMode(1);
   SetTaxType(0);
+  LoadTemplates();
+}
+
+void TFormEstimateTotal::LoadTemplates() {
+  const int shownID = CurrentTemplate() ? CurrentTemplate()->ID() : 0;
+  FTable.reset();  // keyed by the templates read before
   try {
     GetDModuleEstimate()->LoadCategories(FCategories.get());
     GetDModuleEstimate()->LoadEstimations(FCategories.get());
@@ -124,10 +132,20 @@ void TFormEstimateTotal::InitControls() {
   }
   FFilling = true;
   while (TabsTemplate->count() > 0) TabsTemplate->removeTab(0);
-  for (TEstimateDocument* t : *FTemplates)
-    TabsTemplate->setTabData(TabsTemplate->addTab(t->GetCaption()), QVariant::fromValue<void*>(t));
-  if (TabsTemplate->count() > 0) TabsTemplate->setCurrentIndex(0);
+  int shown = 0;
+  for (TEstimateDocument* t : *FTemplates) {
+    const int tab = TabsTemplate->addTab(t->GetCaption());
+    TabsTemplate->setTabData(tab, QVariant::fromValue<void*>(t));
+    if (t->ID() == shownID) shown = tab;
+  }
+  if (TabsTemplate->count() > 0) TabsTemplate->setCurrentIndex(shown);
   FFilling = false;
+}
+
+void TFormEstimateTotal::StoresChanged() {
+  // Sheets written on 評価入力 or templates changed on 評価表管理: read the month again.
+  LoadTemplates();
+  RunLoadData();
 }
 
 void TFormEstimateTotal::UpdateTitle() {

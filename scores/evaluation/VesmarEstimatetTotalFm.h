@@ -4,7 +4,9 @@
 // average per writer (the member's own sheet counted). "スタッフ別詳細": for one member and one
 // template, item by item, the total, writers and average, the member's own rating and the
 // others' average. Totals count every shop's sheets; the shop only chooses the staff listed.
-// Deleted templates keep their tab and columns. Prints the shown sheet and exports it as CSV.
+// Deleted templates keep their tab and columns. Sheets and templates stored on the other
+// evaluation pages are read when the page is shown again. Prints the shown sheet and exports
+// it as CSV.
 // A period page in one-month mode without the all-shops entry; reached from the
 // data-administration hub (ButtonEstimateTotal).
 
@@ -36,6 +38,7 @@ class TFormEstimateTotal : public TFormCustomTermAnalyze {
   bool OnStaffSheet() const;
 
   void InitControls() override;
+  void StoresChanged() override;
   void UpdateTitle() override;
   void ShopChanged() override;
   void LoadData() override;
@@ -58,6 +61,8 @@ class TFormEstimateTotal : public TFormCustomTermAnalyze {
 
  private:
   void DrawTotalCell(class QPainter& canvas, int col, int row, const QRect& rect);
+  // The catalogue and every template, a tab each (the shown one kept).
+  void LoadTemplates();
   void DrawStaffCell(class QPainter& canvas, int col, int row, const QRect& rect);
   TStringGrid* ShownGrid() const;
   std::unique_ptr<TEstimationCategoryList> FCategories;

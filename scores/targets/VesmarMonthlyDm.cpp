@@ -3,6 +3,7 @@
 #include "core/model/ShopClasses.h"
 #include "core/model/ShopDailyClasses.h"
 #include "core/settings/VesmarEnvironments.h"
+#include "core/support/StoreChanges.h"
 #include "platform/db/DbSession.h"
 #include "scores/model/VesmarScores.h"
 
@@ -180,6 +181,7 @@ bool TDModuleMonthly::DeleteTarget(int ownerType, int ownerID, int year, int mon
     q.Close();
     MonthlyDmSetMonthStatement(q, QStringLiteral("DELETE"), ownerType, ownerID, year, month);
     q.ExecSQL();
+    MarkStoreChanged(kStoreTargets);
     return true;
   } catch (const std::exception& e) {
     MonthlyDmLogFailure(QStringLiteral("TDModuleMonthly.DeleteTarget"), e);
@@ -235,6 +237,7 @@ bool TDModuleMonthly::SaveTarget(int ownerID, int year, int month, TVesmarScore*
   }
   t.Close();
   transaction.Commit();
+  MarkStoreChanged(kStoreTargets);
   return true;
 }
 

@@ -5,6 +5,7 @@
 #include "core/model/ShopClasses.h"
 #include "core/model/TaxRules.h"
 #include "core/settings/VesmarEnvironments.h"
+#include "core/support/StoreChanges.h"
 #include "frontdesk/staffplan/VesmarTimeCards.h"
 #include "frontdesk/today/VesmarTodayDm.h"
 #include "platform/rtl/Formats.h"
@@ -161,6 +162,8 @@ TTargetAnalysis AnalyzeTargetDays(const TShopDailyDataList& days, Currency targe
 TFormTargetAnalyze::TFormTargetAnalyze(QWidget* parent) : TFormCustomTermAnalyze(parent) {
   setObjectName(QStringLiteral("FormTargetAnalyze"));
   SetCaption(QStringLiteral("目標と実績"));
+  // The targets are entered on 目標入力: shown again, the page reads what was entered.
+  WatchStores({QString::fromLatin1(kStoreTargets)});
   TargetScore = TVesmarScore::NewForOwner(sotShop);
   ButtonMonthlyDataList = MakeAnalyzeToolButton(ToolBar, "ButtonMonthlyDataList", QStringLiteral("目標入力"),
                                                 QStringLiteral("店舗とスタッフの目標データ一覧を表示します"), 2);

@@ -4,6 +4,7 @@
 #include "analyses/base/VesmarAnalyzeGridCells.h"
 #include "analyses/pages/VesmarChartFm.h"
 #include "analyses/pages/VesmarChartGeometry.h"
+#include "core/support/StoreChanges.h"
 #include "platform/rtl/Formats.h"
 #include "scores/model/VesmarGVXClasses.h"
 #include "scores/team/VesmarGVXDm.h"
@@ -85,6 +86,8 @@ QString GVXCellText(double value, double rate) {
 TFormGVXChart::TFormGVXChart(QWidget* parent) : TFormCustomTermAnalyze(parent) {
   setObjectName(QStringLiteral("FormGVXChart"));
   SetCaption(QStringLiteral("成績チャート図"));
+  // The team targets are entered on 月報 (目標入力): shown again, the chart reads them.
+  WatchStores({QString::fromLatin1(kStoreTeamTargets)});
 
   PageMain = new QTabWidget(ClientArea);
   PageMain->setObjectName(QStringLiteral("PageMain"));

@@ -1,5 +1,6 @@
 #include "scores/team/VesmarGVXDm.h"
 
+#include "core/support/StoreChanges.h"
 #include "core/settings/VesmarEnvironments.h"
 #include "scores/model/VesmarGVXClasses.h"
 #include "scores/model/VesmarGVXXMLClasses.h"
@@ -120,6 +121,7 @@ bool TDModuleGVX::SaveTarget(int year, int month, int shopID, TGVXTarget* target
     t.FieldByName(GVXDmF("XMLVersion")).SetAsInteger(1);
     t.FieldByName(GVXDmF("Data")).SetAsString(text);
     t.Post();
+    MarkStoreChanged(kStoreTeamTargets);
     return true;
   } catch (const std::exception& e) {
     // A key taken by another PC meanwhile, a locked or unwritable table: the row is dropped

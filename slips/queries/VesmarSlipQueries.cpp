@@ -3,6 +3,7 @@
 #include "core/model/CustomerClasses.h"
 #include "core/model/ShopClasses.h"
 #include "core/settings/VesmarEnvironments.h"
+#include "core/support/CsvCells.h"
 #include "platform/db/DbSession.h"
 #include "platform/rtl/Formats.h"
 #include "platform/rtl/SysUtils.h"
@@ -333,11 +334,14 @@ int ExportDeletedSlips(TDModuleSlip& module, int shopID, const QString& fileName
         const bool dated = ymd.size() == 3 && TryEncodeDate(ymd[0].toInt(), ymd[1].toInt(), ymd[2].toInt(), date) &&
                            date >= Trunc(startDate) && date <= Trunc(endDate);
         if (dated) {
-          const auto quoted = [&](const char* name) { return u'"' + dump.Values(F(name)) + u'"'; };
+          // Texts always in quotes (a quote doubled), every cell as a spreadsheet shows it as text.
+          const auto quoted = [&](const char* name) {
+            return u'"' + CsvTextCell(dump.Values(F(name))).replace(u'"', F("\"\"")) + u'"';
+          };
           QStringList fields = {QString::number(slipID), quoted("Date"), quoted("Customer"), quoted("Staff")};
           for (const char* name : {"TechSalesWithoutTax", "ItemSalesWithoutTax", "TotalSalesWithoutTax", "Tax",
                                    "TotalSalesWithTax", "PayMethod"})
-            fields << dump.Values(F(name));
+            fields << CsvField(dump.Values(F(name)));
           out.Add(fields.join(u','));
           ++count;
         }

@@ -71,7 +71,9 @@ class SmtpPeer : public PythonPeer {
 
 // POP3 from pop3_peer.py: the mailbox is the .eml files of dir (USER/PASS). Options:
 // "cut=N" / "cutline=N" (":TIMES", once by default) end the connection halfway through
-// RETR N, in a line or at a line's start. RetrCount: the RETR of message N answered whole.
+// RETR N, in a line or at a line's start; "size=N:BYTES" is the size LIST gives for N,
+// "uidl=N:UID" its UIDL, "nouidl" a server without UIDL, "bloat=N:BYTES" RETR N sends that
+// much more body, "cuttop=N" TOP N ends the connection. RetrCount: the RETR of message N answered whole.
 class Pop3ScriptPeer : public PythonPeer {
  public:
   Pop3ScriptPeer(const QString& dir, const QString& user, const QString& password, const QStringList& options = {})

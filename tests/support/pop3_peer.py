@@ -6,6 +6,11 @@
 #                  status line and the first half of the message, then close the connection
 #                  without the end line
 #   cutline=N      the same, cut at the start of a line (the bytes sent end with CR LF)
+#   size=N:BYTES[,M:BYTES..]  LIST gives BYTES as the size of message N (whatever it holds)
+#   uidl=N:UID[,M:UID..]      UIDL gives UID for message N (default: its file name)
+#   nouidl         UIDL is not known to the server (-ERR)
+#   cuttop=N       TOP N closes the connection without an answer
+#   bloat=N:BYTES  RETR N sends BYTES more body lines of "x" before the end line
 # DIR/retr counts the RETR commands answered in full, one line per message number.
 import os
 import socketserver
@@ -20,6 +25,18 @@ for key in ("cut", "cutline"):
         numbers, _, times = options[key].partition(":")
         for number in numbers.split(","):
             cuts[int(number)] = [key, int(times or "1")]
+def pairs(key):
+    out = {}
+    for item in options.get(key, "").split(","):
+        if ":" in item:
+            number, _, value = item.partition(":")
+            out[int(number)] = value
+    return out
+
+
+sizes = {n: int(v) for n, v in pairs("size").items()}
+uidls = pairs("uidl")
+bloats = {n: int(v) for n, v in pairs("bloat").items()}
 lock = threading.Lock()
 
 
@@ -84,14 +101,20 @@ class Handler(socketserver.StreamRequestHandler):
                 self.send("+OK")
             elif cmd == "STAT":
                 self.send("+OK %d %d" % (len(box), sum(len(d) for _, d in box)))
+            elif cmd == "UIDL" and "nouidl" in options:
+                self.send("-ERR UIDL not supported")
             elif cmd in ("LIST", "UIDL"):
-                body = b"".join(
-                    b"%d %s\r\n" % (i + 1, str(len(d)).encode() if cmd == "LIST" else n.encode())
-                    for i, (n, d) in enumerate(box))
+                def value(i, n, d):
+                    if cmd == "LIST":
+                        return str(sizes.get(i + 1, len(d))).encode()
+                    return uidls.get(i + 1, n).encode()
+                body = b"".join(b"%d %s\r\n" % (i + 1, value(i, n, d)) for i, (n, d) in enumerate(box))
                 self.send(b"+OK\r\n" + body + b".\r\n")
             elif cmd in ("RETR", "TOP") and args and args[0].isdigit() and 1 <= int(args[0]) <= len(box):
                 number = int(args[0])
                 data = box[number - 1][1]
+                if cmd == "TOP" and options.get("cuttop") == str(number):
+                    return
                 if cmd == "TOP":
                     head = data.split(b"\r\n\r\n", 1)[0] + b"\r\n\r\n"
                     self.send(b"+OK\r\n" + stuffed(head) + b".\r\n")
@@ -107,6 +130,16 @@ class Handler(socketserver.StreamRequestHandler):
                         half = half[: half.rfind(b"\r\n") + 2]
                     self.send(b"+OK %d octets\r\n" % len(data) + stuffed(half)[: len(half)])
                     return  # the connection ends without the end line
+                if number in bloats:
+                    line = b"x" * 998 + b"\r\n"
+                    try:
+                        self.send(b"+OK %d octets\r\n" % len(data) + stuffed(data))
+                        for _ in range(bloats[number] // len(line) + 1):
+                            self.wfile.write(line)
+                        self.send(b".\r\n")
+                    except OSError:
+                        return  # the client stopped reading
+                    continue
                 self.send(b"+OK %d octets\r\n" % len(data) + stuffed(data) + b".\r\n")
                 count_retr(number)
             else:

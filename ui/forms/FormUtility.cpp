@@ -4,6 +4,7 @@
 
 #include "core/model/NumberedObjects.h"
 #include "core/settings/VesmarEnvironments.h"
+#include "core/support/CsvCells.h"
 #include "platform/db/DbDataSet.h"
 #include "platform/db/DbField.h"
 #include "platform/rtl/Cp932.h"
@@ -224,7 +225,9 @@ QString GridRowCsvText(TStringGrid* grid, int row, const TByteSet& columns) {
     if (grid->ColWidths(col) < 0) continue;  // hidden
     if (!all && (col > 255 || !columns.test(static_cast<size_t>(col)))) continue;
     if (all && col > 255) continue;
-    QString text = grid->Cells(col, row);
+    // A spreadsheet shows every cell as the grid does: one it would run as a formula is
+    // written as text.
+    QString text = CsvTextCell(grid->Cells(col, row));
     if (text == QStringLiteral("ID")) text = QStringLiteral("\"ID\"");
     cells.Add(text);
   }

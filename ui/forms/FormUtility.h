@@ -103,7 +103,8 @@ void SetControlsEnabled(QWidget* control, bool enabled);
 using TByteSet = std::bitset<256>;  // column or field numbers 0 to 255; none set = all
 
 // Every row (fixed rows included) as one comma-text line, CR LF, in CP932; hidden columns
-// (width -1) left out, a cell "ID" written as """ID""". Gives 0, or the system's error code
+// (width -1) left out, a cell "ID" written as """ID""", a cell a spreadsheet would run as a
+// formula written as text (CsvTextCell, core/support/CsvCells.h). Gives 0, or the system's error code
 // when the file cannot be written (no exception leaves it).
 int ExportGridToCsv(TStringGrid* grid, const QString& fileName);
 // The save dialog "エクスポート" for a CSV file, fileName proposed and replaced by the choice;

@@ -1,12 +1,14 @@
 #include "ui/pages/FormCustomChild.h"
 
 #include "core/settings/VesmarEnvironments.h"
+#include "core/support/StoreChanges.h"
 #include "platform/sys/XvWTSUtils.h"
 #include "ui/pages/FormMessage.h"
 
 #include <QEvent>
 #include <QPalette>
 #include <QStatusTipEvent>
+#include <QTabBar>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -201,7 +203,23 @@ void TFormCustomChild::SetShowHelpButton(bool Flag) {
   ButtonHelp->setVisible(Flag);
 }
 
-void TFormCustomChild::RefreshPage() { UpdatePage(); }
+void TFormCustomChild::RefreshPage() {
+  if (WatchedStoresChanged()) StoresChanged();
+  UpdatePage();
+}
+
+void TFormCustomChild::WatchStores(const QStringList& stores) {
+  FWatchedStores = stores;
+  NoteStoresRead();
+}
+
+bool TFormCustomChild::WatchedStoresChanged() const {
+  return !FWatchedStores.isEmpty() && StoreChangeMarks(FWatchedStores) != FStoresRead;
+}
+
+void TFormCustomChild::NoteStoresRead() { FStoresRead = StoreChangeMarks(FWatchedStores); }
+
+void TFormCustomChild::StoresChanged() { NoteStoresRead(); }
 
 void TFormCustomChild::UpdateToolBar() {
   bool any = false;
@@ -324,6 +342,10 @@ bool TFormCustomChild::event(QEvent* e) {
     ApplicationHint(static_cast<QStatusTipEvent*>(e)->tip());
     return true;
   }
+  // A tab bar filled while the page was hidden does not ask its layout for room again (its
+  // tabs would stay out of sight, at no height): each one asks when the page is shown.
+  if (e->type() == QEvent::Show)
+    for (QTabBar* bar : findChildren<QTabBar*>()) bar->updateGeometry();
   return QWidget::event(e);
 }
 

@@ -28,7 +28,10 @@
 #include <QLabel>
 #include <QPointer>
 #include <QString>
+#include <QStringList>
 #include <QWidget>
+
+#include <cstdint>
 
 #include <functional>
 
@@ -107,9 +110,18 @@ class TFormCustomChild : public QWidget {
   void SetTitle(const QString& Text);
   void SetShowHelpButton(bool Flag);
 
-  // Reloads what the page shows; the base calls UpdatePage. Called after every ShowPage
-  // and on the page a Back button returns to.
+  // Reloads what the page shows: StoresChanged when a watched store changed since the page
+  // read it, then UpdatePage. Called after every ShowPage and on the page a Back button
+  // returns to.
   virtual void RefreshPage();
+  // The stores (StoreChanges.h) that the page shows and other pages save. A page notes
+  // their marks when it reads them (NoteStoresRead); WatchedStoresChanged is true once one
+  // has moved since, and RefreshPage then calls StoresChanged, where the page reads again
+  // (the base only notes the marks).
+  void WatchStores(const QStringList& stores);
+  bool WatchedStoresChanged() const;
+  void NoteStoresRead();
+  virtual void StoresChanged();
   virtual void UpdateToolBar();
   virtual void ArrangeToolButtons();
   virtual void ApplyAltColors();
@@ -146,6 +158,8 @@ class TFormCustomChild : public QWidget {
   bool FHintInstalled = false;  // the hint line follows the status tips
   QString FTitle;
   QList<QPointer<TXvButton>> FToolOrder;
+  QStringList FWatchedStores;
+  uint64_t FStoresRead = 0;  // the watched stores' marks when the page last read them
 };
 
 // The one way to open a page. BackPage may be empty (no Back button).

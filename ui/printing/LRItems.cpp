@@ -2,8 +2,11 @@
 
 #include "platform/rtl/Formats.h"
 
+#include <QFontMetrics>
 #include <QPainter>
 #include <QPen>
+#include <QTextLayout>
+#include <QTextOption>
 
 #include <cmath>
 
@@ -114,6 +117,44 @@ void TLRItem::DrawSides(QPainter& canvas, const QRect& scaled, double scale) con
   canvas.restore();
 }
 
+QStringList LRFittedLines(const QString& text, const QFont& font, int width, int height, bool wrap) {
+  const QFontMetrics fm(font);
+  const int w = std::max(1, width);
+  QStringList lines;
+  const int most = std::max(1, height / std::max(1, fm.height()));
+  bool cut = false;
+  for (const QString& paragraph : text.split(u'\n')) {
+    if (lines.size() >= most) {
+      cut = true;
+      break;
+    }
+    if (!wrap || paragraph.isEmpty()) {
+      lines << paragraph;
+      continue;
+    }
+    QTextLayout layout(paragraph, font);
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+      if (lines.size() >= most) {
+        cut = true;
+        break;
+      }
+      line.setLineWidth(w);
+      lines << paragraph.mid(line.textStart(), line.textLength());
+    }
+    layout.endLayout();
+  }
+  for (QString& line : lines) {
+    if (line.endsWith(u' ')) line.chop(1);  // the blank a wrapped line ends at
+    line = fm.elidedText(line, Qt::ElideRight, w);
+  }
+  if (cut && !lines.isEmpty()) lines.last() = fm.elidedText(lines.last() + QStringLiteral("…"), Qt::ElideRight, w);
+  return lines;
+}
+
 void TLRItem::DrawText(QPainter& canvas, const QRect& rect, double scale) const {
   const QString text = DisplayText();
   if (text.isEmpty()) return;
@@ -130,7 +171,22 @@ void TLRItem::DrawText(QPainter& canvas, const QRect& rect, double scale) const 
   canvas.save();
   canvas.setFont(font);
   canvas.setPen(ToQColor(FontColor));
-  canvas.drawText(inner, flags, shown);
+  if (ClipText) {
+    // Line by line, each held to the item, placed as the layout places the whole.
+    const QStringList lines = LRFittedLines(shown, font, inner.width(), inner.height(), WordWrap);
+    const int lineHeight = QFontMetrics(font).height();
+    const int total = lineHeight * static_cast<int>(lines.size());
+    int y = Layout == tlCenter ? inner.top() + (inner.height() - total) / 2
+            : Layout == tlBottom ? inner.top() + inner.height() - total
+                                 : inner.top();
+    const int horizontal = flags & (Qt::AlignLeft | Qt::AlignRight | Qt::AlignHCenter);
+    for (const QString& line : lines) {
+      canvas.drawText(QRect(inner.left(), y, inner.width(), lineHeight), horizontal | Qt::AlignTop | Qt::TextSingleLine, line);
+      y += lineHeight;
+    }
+  } else {
+    canvas.drawText(inner, flags, shown);
+  }
   canvas.restore();
 }
 
@@ -143,10 +199,16 @@ void TLRItem::Draw(QPainter& canvas, const QRect& rect, double scale, int phase)
 }
 
 void TLRSubPanel::DrawAt(QPainter& canvas, const QPoint& origin, double scale) const {
+  if (ClipToPanel) {
+    canvas.save();
+    // One unit more each way, so that a frame on the panel's edge is drawn whole.
+    canvas.setClipRect(TCustomLRItem::ScaleRect(QRect(origin, QSize(Width + 1, Height + 1)), scale), Qt::IntersectClip);
+  }
   for (const auto& item : FItems) {
     if (!item->Visible) continue;
     item->Draw(canvas, item->BoundsRect().translated(origin), scale, 0);
   }
+  if (ClipToPanel) canvas.restore();
 }
 
 TLRGridPanel::TLRGridPanel() = default;

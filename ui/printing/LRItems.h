@@ -40,6 +40,11 @@ bool LRLinePen(TLRLineStyle style, double scale, bool designing, TColor color, Q
 // text holds the literals too). An empty mask or text gives the text.
 QString LRDisplayText(const QString& text, const QString& displayMask);
 
+// The lines of a text (line breaks "\n") that fit a width and a height in the font: wrapped at
+// the width when wrap is set, cut (with "…") when too long; lines beyond the height left out,
+// the last one kept then ending in "…". At least one line.
+QStringList LRFittedLines(const QString& text, const QFont& font, int width, int height, bool wrap);
+
 class TCustomLRItem : public TObject {
  public:
   explicit TCustomLRItem(const QString& name = QString()) : Name(name) {}
@@ -81,6 +86,10 @@ class TLRItem : public TCustomLRItem {
   int HMargin = 0;
   int VMargin = 0;
   bool WordWrap = false;
+  // The text held to the item's width and height (inside the margins): the lines beyond its
+  // height left out, a line too long for its width cut, each cut marked with "…". The first
+  // line always prints, however tall its font.
+  bool ClipText = false;
   TColor LineColor = clBlack;
   TLRLineStyle LineTop = lsNone;
   TLRLineStyle LineLeft = lsNone;
@@ -109,6 +118,9 @@ class TLRSubPanel : public TObject {
 
   int Width = 200;
   int Height = 100;
+  // Nothing of an item is drawn outside the panel (the panels of a grid never draw into each
+  // other).
+  bool ClipToPanel = false;
   std::function<void(TLRSubPanel& panel)> BeforePrint;
 
  private:

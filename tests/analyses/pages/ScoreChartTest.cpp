@@ -168,6 +168,19 @@ TEST(ScoreChartRows, TheDifferenceRows) {
   }
 }
 
+// A target entered on 目標入力 while the chart waits behind it is read when the chart is shown
+// again.
+TEST_F(ScoreChart, ATargetEnteredElsewhereIsReadWhenTheChartIsShownAgain) {
+  TFormChart* p = Show();
+  EXPECT_EQ(p->GridData->Cells(1, TFormChart::RowTargetEnd), QStringLiteral("30,000"));
+  SaveTarget(sotShop, 1, {{u"技術売上", 60000}, {u"総客数", 8}, {u"客単価", 5000}});
+  EXPECT_EQ(p->GridData->Cells(1, TFormChart::RowTargetEnd), QStringLiteral("30,000"));
+  ShowPage(p, nullptr);
+  EXPECT_EQ(p->GridData->Cells(1, TFormChart::RowTargetEnd), QStringLiteral("60,000"));
+  EXPECT_EQ(MonthOf(p->StartDate), 5);
+  p->hide();
+}
+
 TEST_F(ScoreChart, TargetsAgainstTheAchievedFiguresAtTheThreeCheckpoints) {
   TFormChart* p = Show();
   EXPECT_EQ(p->TermMode, 1) << "one month at a time";

@@ -20,6 +20,9 @@
 #include "platform/db/DbSession.h"
 #include "slips/storage/VesmarSlipDm.h"
 #include "slips/utils/VesmarSlipUtils.h"
+#include "salary/ledger/VesmarStaffSalaryListFm.h"
+#include "platform/rtl/Formats.h"
+#include "ui/controls/StringGrid.h"
 
 #include <QCryptographicHash>
 
@@ -238,6 +241,55 @@ TEST_F(GenDataSlips, TodaysInShopSlipsLoadFromTheInShopTables) {
     EXPECT_LE(slip->InTime, GenDataTestNow);
     EXPECT_GE(slip->Techs()->Count() + slip->Items()->Count(), 1);
   }
+}
+
+// Last month's salary (February, the clock being in March): every active staff member has a
+// stored slip of the generated system with figures; on the month's slip list 差引支給額 is
+// 総支給額 less 控除計; and each slip's amounts are what its rules make of the database: the
+// base salary of the member's rank, 10 % of his technique sales of the score month (January,
+// every visit), 5 % of the gross as the deduction, in whole yen.
+TEST_F(GenDataSlips, LastMonthsSalarySlipsHaveFiguresAndTheListsNetIsGrossLessDeductions) {
+  GenDataTestOpen open(Folder->Path());
+  TFormStaffSalaryList* page = GetFormStaffSalaryList();
+  page->SetMonth(2026, 2);
+  const TStringGrid* g = page->GridData;
+  const QStringList header = [g] {
+    QStringList cells;
+    for (int c = 0; c < g->ColCount(); ++c) cells << g->Cells(c, 0);
+    return cells;
+  }();
+  ASSERT_EQ(header, QStringList({u"ID"_qs, u"氏名"_qs, u"交通費"_qs, u"総支給額"_qs, u"所得税"_qs, u"控除計"_qs, u"差引支給額"_qs}));
+  const auto yen = [g](int col, int row) { return QString(g->Cells(col, row)).remove(u',').toLongLong(); };
+  ASSERT_EQ(g->RowCount() - 1, ActiveStaffList->Count());
+  const TVesmarSalaryProject* project = page->ListProject();
+  for (int r = 1; r < g->RowCount(); ++r) {
+    const int staffID = g->Cells(0, r).toInt();
+    SCOPED_TRACE(staffID);
+    const long long gross = yen(3, r), deductions = yen(5, r), net = yen(6, r);
+    EXPECT_GT(gross, 0);
+    EXPECT_GT(deductions, 0);
+    EXPECT_EQ(net, gross - deductions);
+    EXPECT_EQ(yen(4, r), deductions);
+    const TQaSalarySlip* slip = project->Slips()->FindByID(QString::number(staffID));
+    ASSERT_NE(slip, nullptr);
+    const auto amount = [slip](const char16_t* caption) {
+      return slip->Rows()->FindByCaption(QString::fromUtf16(caption))->Value;
+    };
+    const double tech = open.Session()
+                            .SelectValue(QStringLiteral("SELECT TOTAL(TechSalesWithoutTax) FROM Slip_V WHERE StaffID=? "
+                                                        "AND \"Date\">=? AND \"Date\"<?"),
+                                         {staffID, EncodeDate(2026, 1, 1), EncodeDate(2026, 2, 1)})
+                            .toDouble();
+    const TStaff* member = static_cast<const TStaff*>(ActiveStaffList->FindByID(staffID));
+    ASSERT_TRUE(member && member->Rank);
+    const int rank = member->Rank->ID();
+    EXPECT_EQ(amount(u"基本給"), Currency(rank == 1 ? 300000 : rank == 2 ? 260000 : rank == 3 ? 230000 : 190000));
+    EXPECT_EQ(amount(u"技術歩合"), Currency::FromRaw(static_cast<int64_t>(std::llround(tech * 0.1 * 10000))));
+    EXPECT_EQ(amount(u"総支給額"), amount(u"基本給") + amount(u"技術歩合"));
+    EXPECT_EQ(amount(u"所得税"), Currency(static_cast<long long>(std::llround(amount(u"総支給額").ToDouble())) * 5 / 100));
+    EXPECT_EQ(FormatCurr(u",0"_qs, amount(u"差引支給額")), g->Cells(6, r)) << "the slip's own net agrees";
+  }
+  delete page;
 }
 
 TEST_F(GenDataSlips, CountersAndNextNumbersFollowTheData) {

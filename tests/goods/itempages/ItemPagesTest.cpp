@@ -252,6 +252,7 @@ TEST_F(ItemInfoTest, TheHistoryAndItsCsv) {
   f.Stock(1, 4, EncodeDate(2024, 5, 2), 10, 0);
   f.Stock(2, 4, EncodeDate(2024, 5, 1), 0, 3);
   f.F.Exec(F("UPDATE Stock SET Memo = ? WHERE StockID = 1"), {U("入荷, 初回")});
+  f.F.Exec(F("UPDATE Stock SET Memo = ? WHERE StockID = 2"), {U("=1+2")});  // run by a spreadsheet unless text
   TempFolder tmp;
   const QString csv = tmp.File(F("history.csv"));
   Run(f.Item(4), 1, [&csv](TItemInfoDlg& d) {
@@ -262,7 +263,7 @@ TEST_F(ItemInfoTest, TheHistoryAndItsCsv) {
     EXPECT_EQ(d.ExportHistory(csv), 0);
     return int(mrCancel);
   });
-  EXPECT_EQ(ReadBytes(csv), ToCp932(U("2024年05月01日,0,3,\r\n2024年05月02日,10,0,\"入荷, 初回\"\r\n")));
+  EXPECT_EQ(ReadBytes(csv), ToCp932(U("2024年05月01日,0,3,'=1+2\r\n2024年05月02日,10,0,\"入荷, 初回\"\r\n")));
 }
 
 // The picture of a history row: from a slip, from an order, in and out, in, out.

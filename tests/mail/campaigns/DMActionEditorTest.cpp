@@ -740,6 +740,25 @@ TEST_F(DMEditorTest, TheExportKeepsMaskedCellsMaskedAndTheUnlockTakesTheSaltedPa
   Environment->Security.CustomerAccessUnlocked = false;
 }
 
+// A recipient whose name a spreadsheet would run as a formula is exported as text.
+TEST_F(DMEditorTest, TheExportWritesWhatASpreadsheetWouldRunAsText) {
+  Add(1, 1, QStringLiteral("=HYPERLINK(\"http://x.example/\",\"予約\")"));
+  Add(1, 2, QStringLiteral("@SUM(1+1)"));
+  Campaign->MediaType = dmPostCard;
+  const QString csv = F.Customers().File(QStringLiteral("names.csv"));
+  Run([&](TDMActionEditor& d) {
+    Dialogs.Push(TDialogAnswer::Choice(TDialogKind::SaveFile, csv));
+    d.ButtonExport->Click();
+    d.ButtonCancel->Click();
+  });
+  const QString text = FromCp932(ReadBytes(csv));
+  EXPECT_TRUE(text.contains(QStringLiteral("\"'=HYPERLINK(\"\"http://x.example/\"\",\"\"予約\"\")"))) << text.toStdString();
+  EXPECT_TRUE(text.contains(QStringLiteral("\"'@SUM(1+1)"))) << text.toStdString();
+  for (const QString& line : text.split(QStringLiteral("\r\n"), Qt::SkipEmptyParts))
+    for (const QString& cell : line.split(u','))
+      EXPECT_FALSE(cell.startsWith(u'=') || cell.startsWith(u'@') || cell.startsWith(QStringLiteral("\"="))) << cell.toStdString();
+}
+
 TEST_F(DMEditorTest, TheTelephoneListPrintsTheSelectedRecipientsThroughTheCustomerPart) {
   Add(1, 1);
   Add(1, 2)->SetEnabled(false);

@@ -229,7 +229,7 @@ TEST(DesignFile, MillimetresThroughPixels) {
   }
 }
 
-TEST(DesignFile, ReadingRefusesWhatItDoesNotKnowAndKeepsWhatItRead) {
+TEST(DesignFile, ReadingRefusesWhatItDoesNotKnowAndLeavesThePageAsItWas) {
   auto page = NewDesignPage();
   AddText(*page, QStringLiteral("一"), 100, 100);
   AddText(*page, QStringLiteral("二"), 200, 200);
@@ -237,7 +237,6 @@ TEST(DesignFile, ReadingRefusesWhatItDoesNotKnowAndKeepsWhatItRead) {
   struct TRow {
     const char* Name;
     QString Text;
-    int ItemsLeft;
   };
   QString unknownClass = good;
   unknownClass.replace(unknownClass.lastIndexOf(QStringLiteral("TXvDrawTextItem")), 15, QStringLiteral("TXvDrawOvalItem"));
@@ -271,24 +270,28 @@ TEST(DesignFile, ReadingRefusesWhatItDoesNotKnowAndKeepsWhatItRead) {
   }
   const QString badPicture = withCount(0x7FFFFFFF), longCount = withCount(bmpSize + 1);
   const TRow rows[] = {
-      {"unregistered class", unknownClass, 1},
-      {"a picture's byte count that is not its data's", longCount, 0},
-      {"unknown property", unknownProp, 1},
-      // A text that breaks the grammar is refused before anything of it is applied.
-      {"oversized blob", bigBlob, 0},
-      {"picture data that lies about its size", badPicture, 0},
-      {"no end", good.left(good.lastIndexOf(QStringLiteral("end"))), 0},
-      {"not a design", QStringLiteral("object TForm1\r\nend\r\n"), 0},
+      {"unregistered class", unknownClass},
+      {"a picture's byte count that is not its data's", longCount},
+      {"unknown property", unknownProp},
+      {"oversized blob", bigBlob},
+      {"picture data that lies about its size", badPicture},
+      {"no end", good.left(good.lastIndexOf(QStringLiteral("end")))},
+      {"not a design", QStringLiteral("object TForm1\r\nend\r\n")},
   };
   for (const TRow& row : rows) {
+    // The page's own item stays, and nothing of the refused file is on it.
     auto target = NewDesignPage();
+    AddText(*target, QStringLiteral("元"));
+    target->SetModified(false);
     try {
       TextToComponent(row.Text, *target);
       ADD_FAILURE() << row.Name << " was read";
     } catch (const EDesignFileError& e) {
       EXPECT_TRUE(e.Message().startsWith(QStringLiteral("デザインファイルを読み込めませんでした。"))) << row.Name;
     }
-    EXPECT_EQ(target->Items().size(), row.ItemsLeft) << row.Name;
+    ASSERT_EQ(target->Items().size(), 1) << row.Name;
+    EXPECT_EQ(qobject_cast<TXvDrawTextItem*>(target->Items().first())->Text(), QStringLiteral("元")) << row.Name;
+    EXPECT_FALSE(target->IsModified()) << row.Name;
   }
   // Blanks before the class name's colon, and page sides below 1/100 mm read as 1.
   {

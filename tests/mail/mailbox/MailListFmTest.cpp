@@ -844,5 +844,70 @@ TEST_F(MailListPageTest, TheReceivePanelCountsTheMailsStoredNotTheNewOnesFound) 
   EXPECT_FALSE(GetDModuleMail()->OnReceiveEnd);
 }
 
+// Every failure of a receive is told once, by its cause; the panel counts only the mails stored.
+TEST_F(MailListPageTest, EachReceiveFailureIsToldByItsCause) {
+  TSendMailEnv& env = Environment->SendMail;
+  env.PopServer = QStringLiteral("127.0.0.1");
+  env.PopUserName = MlShop;
+  env.PopPassword = MlPassword;
+  TempFolder boxes;
+  auto peer = [&](const QString& name, const QStringList& options) {
+    QDir().mkpath(boxes.File(name));
+    auto p = std::make_unique<Pop3ScriptPeer>(boxes.File(name), MlShop, MlPassword, options);
+    for (int i = 1; i <= 2; ++i)
+      p->AddMessage(MlMessage(QStringLiteral("<%1%2@x.example>").arg(name).arg(i), name + QString::number(i)));
+    return p;
+  };
+  int closedPort = 0;
+  {
+    QTcpServer probe;  // a port nobody listens on once the probe is gone
+    ASSERT_TRUE(probe.listen(QHostAddress::LocalHost, 0));
+    closedPort = probe.serverPort();
+  }
+  struct TCase {
+    const char* Name;
+    QStringList Options;  // of the server; none: no server at all
+    QString Password;
+    QString Told;         // in the one message
+    QString Panel;        // empty: hidden
+  } const cases[] = {
+      {"server not reached", {}, MlPassword, QStringLiteral("接続できませんでした"), QString()},
+      {"login refused", {QStringLiteral("uidl=1:a")}, QStringLiteral("wrong"), QStringLiteral("ユーザー名またはパスワードを拒否されました"),
+       QString()},
+      {"connection cut", {QStringLiteral("cut=2")}, MlPassword, QStringLiteral("接続が切れた"),
+       QStringLiteral("1 件の新着メールを受信しました")},
+      {"mail too large", {QStringLiteral("size=2:99999999999")}, MlPassword, QStringLiteral("大きすぎる"),
+       QStringLiteral("1 件の新着メールを受信しました")},
+      {"connection cut while the headers are read", {QStringLiteral("cuttop=1")}, MlPassword,
+       QStringLiteral("接続が途中で切れました"), QString()},
+  };
+  Show();
+  int n = 0;
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    std::unique_ptr<Pop3ScriptPeer> server;
+    if (!c.Options.isEmpty()) {
+      server = peer(QStringLiteral("box%1").arg(++n), c.Options);
+      ASSERT_GT(server->Port(), 0) << server->Errors().constData();
+    }
+    env.PopPortNo = server ? server->Port() : closedPort;
+    env.PopPassword = c.Password;
+    const int before = static_cast<int>(dialogs.Log().size());
+    dialogs.Push(TDialogAnswer::Message(mrOk));
+    page->ButtonRecv->Click();
+    ASSERT_EQ(static_cast<int>(dialogs.Log().size()), before + 1) << "told once";
+    EXPECT_EQ(dialogs.Last().Type, TMsgDlgType::mtError);
+    EXPECT_TRUE(dialogs.Last().Text.contains(c.Told)) << dialogs.Last().Text.toStdString();
+    EXPECT_FALSE(dialogs.Last().Text.contains(QStringLiteral("ユーザー名とパスワードを確認してください"))) << dialogs.Last().Text.toStdString();
+    if (c.Panel.isEmpty()) {
+      EXPECT_TRUE(page->PanelReceive->isHidden());
+    } else {
+      EXPECT_FALSE(page->PanelReceive->isHidden());
+      EXPECT_EQ(page->LabelReceiveMsg->text(), c.Panel);
+      page->SpeedButton2->Click();
+    }
+  }
+}
+
 }  // namespace
 }  // namespace vesmar::test

@@ -8,6 +8,7 @@
 #include "database/DModuleNew.h"
 #include "mail/mailbox/VesmarMailDm.h"
 #include "mail/transport/VesmarMailUtils.h"
+#include "platform/net/MimeMessage.h"
 #include "platform/net/Pop3Client.h"
 #include "platform/rtl/Cp932.h"
 #include "support/NetPeers.h"
@@ -16,6 +17,9 @@
 #include <QDir>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QRandomGenerator>
+
+#include <sys/resource.h>
 
 #include <gtest/gtest.h>
 
@@ -161,14 +165,16 @@ TEST_F(MailboxTest, ReceiveStoresEachNewMailOnceDecodedAndMatched) {
   EXPECT_EQ(Cell(cancel, "CustomerKey").toString(), QStringLiteral("2-20"));
   EXPECT_EQ(Cell(cancel, "AttachFiles").toString(), QStringLiteral("見積.pdf"));
   EXPECT_EQ(Cell(cancel, "ContentType").toString(), QStringLiteral("multipart/mixed"));
-  // Two mails without a Message-ID are both stored, each under its own server ID.
+  // Two mails without a Message-ID are both stored, each under an ID of its own key.
   const QString first = Cell(QStringLiteral("番号なし1"), "MessageID").toString();
   const QString second = Cell(QStringLiteral("番号なし2"), "MessageID").toString();
-  EXPECT_TRUE(first.startsWith(QStringLiteral("UIDL_"))) << first.toStdString();
+  EXPECT_TRUE(first.startsWith(QStringLiteral("MID_"))) << first.toStdString();
   EXPECT_NE(first, second);
-  // Every stored ID is in the log at once, not only when the module ends.
+  // Every stored mail's key is in the log at once, not only when the module ends.
   EXPECT_EQ(ReceivedLog().size(), 5);
-  EXPECT_TRUE(ReceivedLog().contains(QStringLiteral("<a1@mail.example>")));
+  const QString bookingKey = Cell(booking, "ReferenceID").toString();
+  EXPECT_TRUE(bookingKey.startsWith(QStringLiteral("key:"))) << bookingKey.toStdString();
+  EXPECT_TRUE(ReceivedLog().contains(bookingKey));
 
   TMailList mails;
   EXPECT_EQ(m->LoadMails(QStringLiteral("RECEIVE"), &mails), 5);
@@ -485,7 +491,8 @@ TEST_F(MailboxTest, ACutMailIsFetchedAgainAndStoredWholeOnce) {
     }
     EXPECT_EQ(ends, 1);  // the page refreshes its list before the message
     EXPECT_EQ(folder.Value(QStringLiteral("SELECT COUNT(*) FROM Mail_Box")).toInt(), 1);
-    EXPECT_EQ(GetDModuleMail()->ReceivedIDs(), QStringList{QStringLiteral("<a1@x.example>")});
+    EXPECT_EQ(GetDModuleMail()->ReceivedIDs(),
+              QStringList{folder.Value(QStringLiteral("SELECT ReferenceID FROM Mail_Box WHERE MessageID = '<a1@x.example>'")).toString()});
 
     GetDModuleMail()->ReceiveMails();
     EXPECT_EQ(GetDModuleMail()->LastIncompleteCount(), 0);
@@ -535,6 +542,312 @@ TEST_F(MailboxTest, ACutBounceReportIsNotReadAndIsToldOnce) {
       << dialogs.Log().first().Text.toStdString();
   EXPECT_EQ(CollectBouncedAddresses(), QStringList{QStringLiteral("gone@mail.example")});
   EXPECT_EQ(dialogs.Log().size(), 1);
+}
+
+// ---------------------------------------------------------------- what tells mails apart
+
+// A mail as a probe crafts it: the header given line by line, no Message-ID when id is empty.
+QByteArray MbRaw(const QString& id, const QString& subject, const QString& body) {
+  QString m = QStringLiteral("From: a@x.example\r\nTo: shop@salon.example\r\nSubject: %1\r\n").arg(subject);
+  if (!id.isEmpty()) m += QStringLiteral("Message-ID: %1\r\n").arg(id);
+  m += QStringLiteral("Date: Tue, 15 Dec 2026 10:30:00 +0900\r\nContent-Type: text/plain; charset=utf-8\r\n"
+                      "Content-Transfer-Encoding: 8bit\r\n\r\n%1\r\n")
+           .arg(body);
+  return m.toUtf8();
+}
+
+// Eight distinct mails of the probe: one Message-ID twice with other content, two IDs that
+// agree in their first 100 characters, two mails without an ID under one UIDL, two plain ones.
+const QString kMbLongID = QStringLiteral("<") + QString(100, u'a');
+struct TMbCrafted {
+  QString ID, Subject, LegacyID;
+} const kMbCrafted[] = {
+    {QStringLiteral("<dup@x.example>"), QStringLiteral("同じ番号1"), QStringLiteral("<dup@x.example>")},
+    {QStringLiteral("<dup@x.example>"), QStringLiteral("同じ番号2"), QString()},
+    {kMbLongID + QStringLiteral("1@x.example>"), QStringLiteral("長い番号1"), kMbLongID.left(100)},
+    {kMbLongID + QStringLiteral("2@x.example>"), QStringLiteral("長い番号2"), QString()},
+    {QString(), QStringLiteral("番号なし同じUIDL1"), QStringLiteral("UIDL_same")},
+    {QString(), QStringLiteral("番号なし同じUIDL2"), QString()},
+    {QStringLiteral("<n7@x.example>"), QStringLiteral("普通7"), QStringLiteral("<n7@x.example>")},
+    {QStringLiteral("<n8@x.example>"), QStringLiteral("普通8"), QString()},
+};
+
+class MailboxKeyTest : public MailboxTest {
+ protected:
+  void StartCrafted(const QStringList& options) {
+    const QString box = f.File(QStringLiteral("pop3_keys"));
+    QDir().mkpath(box);
+    pop = std::make_unique<Pop3ScriptPeer>(box, QStringLiteral("shop@salon.example"), QStringLiteral("pop-pw-1"),
+                                           QStringList{QStringLiteral("uidl=5:same,6:same")} + options);
+    ASSERT_GT(pop->Port(), 0) << pop->Errors().constData();
+    UsePeer(pop->Port(), false, QStringLiteral("127.0.0.1"));
+    for (const TMbCrafted& c : kMbCrafted) pop->AddMessage(MbRaw(c.ID, c.Subject, QStringLiteral("本文 ") + c.Subject));
+  }
+  int Subjects(const QString& subject) {
+    return f.Value(QStringLiteral("SELECT COUNT(*) FROM Mail_Box WHERE Subject = ?"), {subject}).toInt();
+  }
+  void ExpectEachOnce() {
+    EXPECT_EQ(Rows(), 8);
+    for (const TMbCrafted& c : kMbCrafted) EXPECT_EQ(Subjects(c.Subject), 1) << c.Subject.toStdString();
+  }
+  std::unique_ptr<Pop3ScriptPeer> pop;
+};
+
+TEST_F(MailboxKeyTest, EightDistinctMailsAreEachStoredOnceOnEveryPc) {
+  StartCrafted({});
+  TDModuleMail* m = GetDModuleMail();
+  m->ReceiveMails();
+  EXPECT_EQ(m->LastStoredCount(), 8);
+  ExpectEachOnce();
+  // The Message-ID names the row while it fits and no other mail holds it.
+  EXPECT_EQ(Cell(QStringLiteral("同じ番号1"), "MessageID").toString(), QStringLiteral("<dup@x.example>"));
+  EXPECT_TRUE(Cell(QStringLiteral("同じ番号2"), "MessageID").toString().startsWith(QStringLiteral("MID_")));
+  EXPECT_TRUE(Cell(QStringLiteral("長い番号1"), "MessageID").toString().startsWith(QStringLiteral("MID_")));
+  EXPECT_EQ(Cell(QStringLiteral("普通7"), "MessageID").toString(), QStringLiteral("<n7@x.example>"));
+  // Again on this PC, after a start, and on another PC of the shop (a list of its own): nothing.
+  m->ReceiveMails();
+  EXPECT_EQ(m->LastStoredCount(), 0);
+  ResetDataModules();
+  GetDModuleMail()->ReceiveMails();
+  EXPECT_EQ(GetDModuleMail()->LastStoredCount(), 0);
+  ResetDataModules();
+  QFile::remove(f.File(QStringLiteral("mail_received.log")));
+  GetDModuleMail()->ReceiveMails();
+  EXPECT_EQ(GetDModuleMail()->LastStoredCount(), 0);
+  ExpectEachOnce();
+  for (int n = 1; n <= 8; ++n) EXPECT_EQ(pop->RetrCount(n), 1) << "the other PC fetched mail " << n << " for nothing";
+}
+
+// A server that gives one UIDL to two mails of one Message-ID (the seeded mails found it):
+// that UIDL tells nothing apart, so their digests do.
+TEST_F(MailboxKeyTest, OneUidlAndOneMessageIdForTwoMails) {
+  const QString box = f.File(QStringLiteral("pop3_shared"));
+  QDir().mkpath(box);
+  Pop3ScriptPeer server(box, QStringLiteral("shop@salon.example"), QStringLiteral("pop-pw-1"), {QStringLiteral("uidl=1:w,2:w")});
+  ASSERT_GT(server.Port(), 0) << server.Errors().constData();
+  UsePeer(server.Port(), false, QStringLiteral("127.0.0.1"));
+  server.AddMessage(MbRaw(QStringLiteral("<twice@x.example>"), QStringLiteral("一回目"), QStringLiteral("一")));
+  server.AddMessage(MbRaw(QStringLiteral("<twice@x.example>"), QStringLiteral("二回目"), QStringLiteral("二")));
+  GetDModuleMail()->ReceiveMails();
+  EXPECT_EQ(GetDModuleMail()->LastStoredCount(), 2);
+  EXPECT_EQ(Subjects(QStringLiteral("二回目")), 1);
+  GetDModuleMail()->ReceiveMails();
+  EXPECT_EQ(GetDModuleMail()->LastStoredCount(), 0);
+}
+
+// The list and the rows an earlier version left: each of its IDs stands for the first mail it
+// fits, which it stored; the other mails of such an ID are received now, once.
+TEST_F(MailboxKeyTest, TheListsAndRowsOfEarlierVersionsStillCount) {
+  StartCrafted({});
+  for (bool withList : {true, false}) {
+    SCOPED_TRACE(withList ? "this PC's list" : "another PC: the rows only");
+    f.Exec(QStringLiteral("DELETE FROM Mail_Box"));
+    QStringList list;
+    for (const TMbCrafted& c : kMbCrafted) {
+      if (c.LegacyID.isEmpty()) continue;
+      list << c.LegacyID.toLower();
+      f.Exec(QStringLiteral("INSERT INTO Mail_Box (ShopID, MessageID, \"From\", FolderID, Status, ReceiveTime, Subject) "
+                            "VALUES (1, ?, 'a@x.example', 'FLD_1', 2, 46000, ?)"),
+             {c.LegacyID, c.Subject});
+    }
+    QFile::remove(f.File(QStringLiteral("mail_received.log")));
+    if (withList) WriteBytes(f.File(QStringLiteral("mail_received.log")), (list.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n")).toUtf8());
+    ResetDataModules();
+    GetDModuleMail()->ReceiveMails();
+    EXPECT_EQ(GetDModuleMail()->LastStoredCount(), 4);
+    ExpectEachOnce();
+    // The earlier rows keep what the staff did with them, and the list holds keys only now.
+    EXPECT_EQ(Cell(QStringLiteral("同じ番号1"), "FolderID").toString(), QStringLiteral("FLD_1"));
+    EXPECT_EQ(Cell(QStringLiteral("同じ番号1"), "Status").toInt(), 2);
+    for (const QString& id : GetDModuleMail()->ReceivedIDs()) EXPECT_TRUE(id.startsWith(QStringLiteral("key:"))) << id.toStdString();
+    GetDModuleMail()->ReceiveMails();
+    EXPECT_EQ(GetDModuleMail()->LastStoredCount(), 0);
+    ResetDataModules();
+  }
+}
+
+// A server that reports a mail of 99,999,999,999 bytes: that mail is skipped (logged, told
+// once), the others are received; the next receive tells nothing again.
+TEST_F(MailboxKeyTest, AMailOverTheSizeIsSkippedToldOnceAndTheRestReceived) {
+  StartCrafted({QStringLiteral("size=2:99999999999")});
+  TDModuleMail* m = GetDModuleMail();
+  int ends = 0;
+  m->OnReceiveEnd = [&] { ++ends; };
+  try {
+    m->ReceiveMails();
+    ADD_FAILURE() << "nothing told";
+  } catch (const EMailIncomplete& e) {
+    EXPECT_EQ(e.TooLarge, 1);
+    EXPECT_EQ(e.Count, 0);
+    EXPECT_TRUE(e.Message().contains(QStringLiteral("大きすぎる（50 MB を超える）"))) << e.Message().toStdString();
+  }
+  EXPECT_EQ(ends, 1);
+  EXPECT_EQ(m->LastStoredCount(), 7);
+  EXPECT_EQ(Subjects(QStringLiteral("同じ番号2")), 0);
+  EXPECT_EQ(pop->RetrCount(2), 0) << "never asked for";
+  m->ReceiveMails();
+  EXPECT_EQ(m->LastStoredCount(), 0);
+  EXPECT_EQ(m->LastTooLargeCount(), 0);
+  m->OnReceiveEnd = nullptr;
+}
+
+// The bound itself: a mail of exactly the size taken is received, one byte more is not.
+TEST_F(MailboxKeyTest, TheSizeBoundTakesAMailOfItsOwnSize) {
+  StartCrafted({});
+  const qint64 size = MbRaw(kMbCrafted[6].ID, kMbCrafted[6].Subject, QStringLiteral("本文 ") + kMbCrafted[6].Subject).size();
+  struct {
+    qint64 Bound;
+    bool Stored;
+  } const rows[] = {{size - 1, false}, {size, true}, {size + 1, true}};
+  for (const auto& row : rows) {
+    f.Exec(QStringLiteral("DELETE FROM Mail_Box"));
+    ResetDataModules();  // (the module writes its list when it goes)
+    QFile::remove(f.File(QStringLiteral("mail_received.log")));
+    GetDModuleMail()->MaxMailBytes = row.Bound;
+    try {
+      GetDModuleMail()->ReceiveMails();
+    } catch (const EMailIncomplete&) {
+    }
+    EXPECT_EQ(Subjects(kMbCrafted[6].Subject), row.Stored ? 1 : 0) << row.Bound - size;
+  }
+  ResetDataModules();
+}
+
+// ---------------------------------------------------------------- seeded mails
+
+// Mails from a seeded random generator: Message-IDs missing, repeated, longer than their
+// column; encoded words and parts in declared, wrong and unknown charsets; broken Base64 and
+// quoted-printable; nested and unclosed multiparts; attachments. Each carries "X-Fuzz: n".
+class TMbGenerator {
+ public:
+  explicit TMbGenerator(quint32 seed) : FRandom(seed) {}
+  QByteArray Next(int n) {
+    QByteArray m = "From: " + Pick({"a@x.example", "Hanako@MAIL.example", "\"=?utf-8?B?5bGx55Sw?=\" <ichiro@mail.example>",
+                                    "broken <", ""}) +
+                   "\r\nTo: shop@salon.example\r\nX-Fuzz: " + QByteArray::number(n) + "\r\n";
+    switch (Int(0, 5)) {
+      case 0: break;  // no Message-ID
+      case 1: m += "Message-ID: <same@x.example>\r\n"; break;
+      case 2: m += "Message-ID: <" + QByteArray(Int(95, 130), 'b') + "@x.example>\r\n"; break;
+      default: m += "Message-ID: <f" + QByteArray::number(Int(0, 40)) + "@x.example>\r\n"; break;
+    }
+    m += "Subject: " + Words() + "\r\nDate: " + Pick({"Tue, 15 Dec 2026 10:30:00 +0900", "yesterday", ""}) + "\r\n";
+    m += Part(0);
+    return m;
+  }
+
+ private:
+  int Int(int low, int high) { return static_cast<int>(FRandom.bounded(low, high + 1)); }
+  QByteArray Pick(std::initializer_list<const char*> items) {
+    const int i = Int(0, static_cast<int>(items.size()) - 1);
+    return QByteArray(*(items.begin() + i));
+  }
+  QByteArray Charset() { return Pick({"utf-8", "iso-2022-jp", "shift_jis", "euc-jp", "us-ascii", "iso-8859-1", "x-unknown", ""}); }
+  QByteArray Text() {
+    static const char* const texts[] = {"ご予約の確認です", "営業時間を教えてください", "plain text", "半角ｶﾀｶﾅ"};
+    const QString t = QString::fromUtf8(texts[Int(0, 3)]);
+    switch (Int(0, 3)) {
+      case 0: return t.toUtf8();
+      case 1: return ToCp932(t);
+      case 2: {
+        QByteArray b = t.toUtf8();
+        if (!b.isEmpty()) b[Int(0, static_cast<int>(b.size()) - 1)] = static_cast<char>(Int(0x80, 0xFF));
+        return b;
+      }
+      default: return QByteArray(Int(0, 300), static_cast<char>(Int(1, 255)));
+    }
+  }
+  QByteArray Words() {
+    QByteArray out;
+    const int words = Int(0, 3);
+    for (int i = 0; i < words; ++i) {
+      if (Int(0, 1)) out += "=?" + Charset() + "?B?" + Text().toBase64().left(Int(0, 40)) + "?= ";
+      else out += "=?" + Charset() + "?Q?=E3=81=8" + QByteArray(1, static_cast<char>(Int(0x20, 0x7E))) + "?= ";
+    }
+    return out + Text().left(20);
+  }
+  QByteArray Body(const QByteArray& encoding) {
+    const QByteArray text = Text();
+    if (encoding == "base64") {
+      QByteArray b = text.toBase64();
+      if (Int(0, 2) == 0 && !b.isEmpty()) b.insert(Int(0, static_cast<int>(b.size())), "!*");
+      return b + "\r\n";
+    }
+    if (encoding == "quoted-printable") {
+      QByteArray q;
+      for (char c : text) q += QByteArray("=") + QByteArray(1, c).toHex().toUpper();
+      if (Int(0, 1) && q.size() > 2) q.chop(Int(1, 2));  // a cut escape
+      return q + "=\r\n" + (Int(0, 1) ? "=ZZ" : "") + "\r\n";
+    }
+    return text + "\r\n";
+  }
+  QByteArray Part(int depth) {
+    if (depth < 3 && Int(0, 3) == 0) {
+      const QByteArray boundary = "b" + QByteArray::number(Int(0, 99));
+      QByteArray m = "Content-Type: multipart/" + Pick({"mixed", "alternative"}) + (Int(0, 5) ? "; boundary=" + boundary : "") +
+                     "\r\n\r\n";
+      const int parts = Int(0, 3);
+      for (int i = 0; i < parts; ++i) {
+        QByteArray inner = Part(depth + 1);
+        m += "--" + boundary + "\r\n" + inner;
+      }
+      if (Int(0, 3)) m += "--" + boundary + "--\r\n";
+      return m;
+    }
+    const QByteArray encoding = Pick({"7bit", "8bit", "base64", "quoted-printable", "x-uuencode"});
+    QByteArray h = "Content-Type: " + Pick({"text/plain", "text/html", "application/pdf", "image/png"});
+    const QByteArray charset = Charset();
+    if (!charset.isEmpty()) h += "; charset=" + charset;
+    h += "\r\nContent-Transfer-Encoding: " + encoding + "\r\n";
+    if (Int(0, 3) == 0) h += "Content-Disposition: attachment; filename*=utf-8''%E8%A6%8B%E7%A9%8D.pdf\r\n";
+    return h + "\r\n" + Body(encoding);
+  }
+
+  QRandomGenerator FRandom;
+};
+
+long MbPeakMegabytes() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return usage.ru_maxrss / 1024;
+}
+
+TEST_F(MailboxKeyTest, SeededMailsAreReadAndEachStoredOnceWithoutCrash) {
+  const quint32 seed = qEnvironmentVariableIsSet("VESMAR_FUZZ_SEED") ? qEnvironmentVariableIntValue("VESMAR_FUZZ_SEED") : 154;
+  const int count = qEnvironmentVariableIsSet("VESMAR_FUZZ_COUNT") ? qEnvironmentVariableIntValue("VESMAR_FUZZ_COUNT") : 1500;
+  TMbGenerator generator(seed);
+  // The reader: every mail reads, its parts decode, nothing raises.
+  for (int n = 0; n < count; ++n) {
+    const QByteArray raw = generator.Next(n);
+    try {
+      const TMimeMessage m = TMimeMessage::Parse(raw, 0);
+      for (const TMimePart& part : m.Parts) (void)part.Text();
+      (void)DecodeMailText(m.RawHeader, {});
+    } catch (const std::exception& e) {
+      ADD_FAILURE() << "seed " << seed << " mail " << n << ": " << e.what();
+    }
+  }
+  // The store: some of them through the server, several under one UIDL.
+  const QString box = f.File(QStringLiteral("pop3_fuzz"));
+  QDir().mkpath(box);
+  const int stored = 60;
+  Pop3ScriptPeer server(box, QStringLiteral("shop@salon.example"), QStringLiteral("pop-pw-1"),
+                        {QStringLiteral("uidl=3:u,4:u,5:u,9:v,10:v")});
+  ASSERT_GT(server.Port(), 0) << server.Errors().constData();
+  UsePeer(server.Port(), false, QStringLiteral("127.0.0.1"));
+  QList<QByteArray> sent;
+  for (int n = 0; n < stored; ++n) server.AddMessage(sent.emplace_back(generator.Next(n)));
+  try {
+    GetDModuleMail()->ReceiveMails();
+  } catch (const std::exception& e) {
+    ADD_FAILURE() << "seed " << seed << ": " << e.what();
+  }
+  for (int n = 0; n < stored; ++n)
+    EXPECT_EQ(f.Value(QStringLiteral("SELECT COUNT(*) FROM Mail_Box WHERE Header LIKE ?"), {QStringLiteral("%X-Fuzz: %1\r%").arg(n)}).toInt(), 1)
+        << "seed " << seed << " mail " << n << ":\n" << sent[n].left(2000).constData() ;
+  GetDModuleMail()->ReceiveMails();
+  EXPECT_EQ(GetDModuleMail()->LastStoredCount(), 0);
+  EXPECT_LT(MbPeakMegabytes(), 2048) << "memory stays bounded";
 }
 
 }  // namespace

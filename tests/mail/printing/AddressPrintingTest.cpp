@@ -27,6 +27,7 @@
 #include <QPrinter>
 #include <QRadioButton>
 #include <QRegularExpression>
+#include <QSet>
 
 #include <gtest/gtest.h>
 
@@ -51,20 +52,27 @@ QString PdfInfo(const QString& file) {
   return QString::fromUtf8(RunProgram(QStringLiteral("pdfinfo"), {file}).Out).simplified();
 }
 
-// The words of the PDF with their boxes (points from the top-left corner).
+// The words of the PDF with their boxes (points from the top-left corner), page by page.
 struct TWord {
   QString Text;
-  double XMin, YMin;
+  double XMin, YMin, XMax = 0, YMax = 0;
+  int Page = 0;
 };
 QList<TWord> PdfWords(const QString& file) {
   const QString html =
       QString::fromUtf8(RunProgram(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), file, QStringLiteral("-")}).Out);
-  static const QRegularExpression word(
-      QStringLiteral("<word xMin=\"([0-9.]+)\" yMin=\"([0-9.]+)\" xMax=\"[0-9.]+\" yMax=\"[0-9.]+\">([^<]*)</word>"));
+  static const QRegularExpression word(QStringLiteral(
+      "<page |<word xMin=\"([0-9.]+)\" yMin=\"([0-9.]+)\" xMax=\"([0-9.]+)\" yMax=\"([0-9.]+)\">([^<]*)</word>"));
   QList<TWord> words;
+  int page = -1;
   for (auto it = word.globalMatch(html); it.hasNext();) {
     const auto m = it.next();
-    words.push_back({m.captured(3), m.captured(1).toDouble(), m.captured(2).toDouble()});
+    if (m.captured(0).startsWith(QStringLiteral("<page"))) {
+      ++page;
+      continue;
+    }
+    words.push_back({m.captured(5), m.captured(1).toDouble(), m.captured(2).toDouble(), m.captured(3).toDouble(),
+                     m.captured(4).toDouble(), page});
   }
   return words;
 }
@@ -260,8 +268,8 @@ TEST_F(AddressPrinting, ABadAddressCodePrintsWithoutBarcodeAndTheOthersKeepTheir
 TEST_F(AddressPrinting, ATallAddressPushesTheNameDown) {
   Layout().WrapAtSpace = true;
   Layout().PrintCustomerID = false;
-  Add(1, QStringLiteral("山田"), QStringLiteral("530"), QStringLiteral("0001"), QStringLiteral("大阪市 北区 梅田 一丁目"),
-      QStringLiteral("ビル 3階"));
+  Add(1, QStringLiteral("山田"), QStringLiteral("530"), QStringLiteral("0001"), QStringLiteral("大阪市 北区 梅田一丁目"),
+      QStringLiteral("3階"));
   // One line so long that it wraps in its label without any blank.
   Add(2, QStringLiteral("田中"), QStringLiteral("530"), QStringLiteral("0001"),
       QStringLiteral("大阪府大阪市北区梅田一丁目一番一号大阪駅前第一ビル十二階"), QString());
@@ -283,7 +291,7 @@ TEST_F(AddressPrinting, ATallAddressPushesTheNameDown) {
   const double lastLine1 = top(QStringLiteral("3階"), 0, half, true);
   const double name1 = top(QStringLiteral("山田"), 0, half, false);
   ASSERT_GT(lastLine1, 0);
-  EXPECT_GT(name1, lastLine1 + 5) << "five lines of address, the name below them";
+  EXPECT_GT(name1, lastLine1 + 5) << "four lines of address, the name below them";
   double address2 = -1;
   for (const TWord& w : words)
     if (w.XMin >= half && w.XMin < 2 * half && !w.Text.startsWith(QStringLiteral("〒")) && !w.Text.startsWith(QStringLiteral("田中")) &&
@@ -292,6 +300,64 @@ TEST_F(AddressPrinting, ATallAddressPushesTheNameDown) {
   const double name2 = top(QStringLiteral("田中"), half, 2 * half, false);
   ASSERT_GT(address2, 0);
   EXPECT_GT(name2, address2 + 5) << "a wrapped line, the name below it";
+}
+
+// A 20,000-character address and a 500-digit post number: each label's text stays in its
+// label (its name too), and on the post card within the card.
+TEST_F(AddressPrinting, EveryTextStaysInItsLabelAndOnItsCard) {
+  Layout().PrintCustomerID = false;
+  QString longAddress;
+  while (longAddress.size() < 20000) longAddress += QStringLiteral("長い住所一丁目二番地");
+  Add(1, QStringLiteral("山田"), QStringLiteral("530"), QStringLiteral("0001"), QStringLiteral("大阪府大阪市北区"), QStringLiteral("梅田1-1"));
+  Add(2, QStringLiteral("住所長"), QStringLiteral("530"), QStringLiteral("0001"), longAddress, QString());
+  Add(3, QStringLiteral("番号長"), QString(250, u'1'), QString(250, u'2'), QStringLiteral("大阪市"), QStringLiteral("梅田2-2"));
+  Add(4, QStringLiteral("田中"), QStringLiteral("530"), QStringLiteral("0001"), QStringLiteral("大阪府大阪市北区"), QStringLiteral("梅田4-4"));
+  Add(5, QStringLiteral("佐藤"), QStringLiteral("530"), QStringLiteral("0001"), QStringLiteral("大阪府大阪市北区"), QStringLiteral("梅田5-5"));
+  const QString labels = Tmp.File(QStringLiteral("long.pdf"));
+  {
+    auto printer = PdfPrinter(labels);
+    TFormLabelPrint form(printer.get());
+    form.Init();
+    form.SetCustomerList(&List);
+    form.Print();
+    // Each word ends inside the label it starts in (layout units are 1/96 inch).
+    const double pt = 72.0 / 96;
+    const QList<TWord> words = PdfWords(labels);
+    ASSERT_FALSE(words.isEmpty());
+    for (const TWord& w : words) {
+      bool inLabel = false;
+      for (int row = 0; row < form.LRGrid.RowCount && !inLabel; ++row)
+        for (int col = 0; col < form.LRGrid.ColCount && !inLabel; ++col) {
+          const QRect cell = form.LRGrid.CellRect(col, row);
+          const double left = cell.left() * pt, top = cell.top() * pt;
+          const double right = left + form.SPanelLabel.Width * pt, bottom = top + form.SPanelLabel.Height * pt;
+          if (w.XMin + 0.5 < left || w.XMin + 0.5 > right || w.YMin + 0.5 < top || w.YMin + 0.5 > bottom) continue;
+          inLabel = true;
+          EXPECT_LE(w.XMax, right + 1) << w.Text.left(40).toStdString() << " runs over the label on its right";
+          EXPECT_LE(w.YMax, bottom + 1) << w.Text.left(40).toStdString() << " runs over the label below";
+        }
+      EXPECT_TRUE(inLabel) << w.Text.left(40).toStdString() << " at " << w.XMin << ", " << w.YMin;
+    }
+    const QString text = PdfText(labels);
+    for (const char* name : {"山田", "住所長", "番号長", "田中", "佐藤"}) EXPECT_TRUE(text.contains(QString::fromUtf8(name))) << name;
+    EXPECT_TRUE(text.contains(QStringLiteral("〒1111"))) << "the long post number begins";
+    EXPECT_TRUE(text.contains(QStringLiteral("…"))) << "and what is cut is marked";
+  }
+  // The post card: every word within the card's 100 mm, the name below the address.
+  const QString cards = Tmp.File(QStringLiteral("long-cards.pdf"));
+  auto printer = PdfPrinter(cards);
+  TFormDMPostCardPrint card(printer.get());
+  card.Init();
+  card.SetCustomerList(&List);
+  card.Print();
+  const double width = 100 * 72 / 25.4, height = 148 * 72 / 25.4;
+  QSet<int> named;
+  for (const TWord& w : PdfWords(cards)) {
+    EXPECT_LE(w.XMax, width + 1) << w.Page << " " << w.Text.left(40).toStdString();
+    EXPECT_LE(w.YMax, height + 1) << w.Page << " " << w.Text.left(40).toStdString();
+    if (w.Text.contains(QStringLiteral("様"))) named.insert(w.Page);
+  }
+  EXPECT_EQ(named.size(), 5) << "every card has its name";
 }
 
 TEST_F(AddressPrinting, BarcodeFontModePrintsTheBarcodeText) {

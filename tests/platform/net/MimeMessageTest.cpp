@@ -47,6 +47,46 @@ TEST(MimeMessageText, DeclaredCharsetsFirstDetectionForTheRest) {
   EXPECT_EQ(DecodeMailText(euc, "euc-jp"), QStringLiteral("山田様"));
 }
 
+// A part in the wrong code, or with a few bytes that do not read, keeps what reads: every run
+// of bytes that does not read becomes one mark, the text around it stays.
+TEST(MimeMessageText, AMislabelledOrBrokenPartKeepsWhatReads) {
+  const QString a = QStringLiteral("ご予約の確認です"), b = QStringLiteral("明日十時に伺います");
+  const QString whole = a + b, marked = a + QStringLiteral("〓") + b;
+  struct Row {
+    const char* name;
+    QByteArray bytes;
+    QByteArray charset;
+    QString text;
+  } rows[] = {
+      {"shift_jis declared, UTF-8 sent", whole.toUtf8(), "shift_jis", whole},
+      {"iso-2022-jp declared, UTF-8 sent", whole.toUtf8(), "iso-2022-jp", whole},
+      {"iso-2022-jp declared, Shift_JIS sent", ToCp932(whole), "iso-2022-jp", whole},
+      {"us-ascii declared, UTF-8 sent", whole.toUtf8(), "us-ascii", whole},
+      {"utf-8 declared, Shift_JIS sent", ToCp932(whole), "utf-8", whole},
+      {"euc-jp declared, Shift_JIS sent", ToCp932(whole), "euc-jp", whole},
+      {"utf-8, a character cut in the middle", a.toUtf8() + "\xE3\x81" + b.toUtf8(), "utf-8", marked},
+      {"utf-8, two bytes that never start one", a.toUtf8() + "\xFF\xFE" + b.toUtf8(), "utf-8", marked},
+      {"utf-8, cut at the very start", "\x81" + whole.toUtf8(), "utf-8", QStringLiteral("〓") + whole},
+      {"utf-8, cut at the very end", whole.toUtf8() + "\xE3\x81", "utf-8", whole + QStringLiteral("〓")},
+      {"undeclared utf-8 with a broken byte", a.toUtf8() + "\xE3\x81" + b.toUtf8(), "", marked},
+      {"shift_jis with a byte it has not", ToCp932(a) + "\xA0" + ToCp932(b), "shift_jis", marked},
+      {"undeclared shift_jis with a byte it has not", ToCp932(a) + "\xA0" + ToCp932(b), "", marked},
+  };
+  for (const Row& r : rows) EXPECT_EQ(DecodeMailText(r.bytes, r.charset), r.text) << r.name;
+  // One broken quoted-printable escape in a part and in a subject's word: the rest reads.
+  const auto qp = [](const QByteArray& bytes) {
+    QByteArray out;
+    for (char c : bytes) out += '=' + QByteArray(1, c).toHex().toUpper();
+    return out;
+  };
+  const TMimeMessage m = TMimeMessage::Parse(
+      "Subject: =?utf-8?Q?" + qp(a.toUtf8()) + "=E3=81=8?=\r\nContent-Type: text/plain; charset=utf-8\r\n"
+      "Content-Transfer-Encoding: quoted-printable\r\n\r\n" + qp(a.toUtf8()) + "=E3=81=8" + qp(b.toUtf8()) + "\r\n");
+  ASSERT_EQ(m.Parts.size(), 1);
+  EXPECT_EQ(m.Parts[0].Text(), a + QStringLiteral("〓=8") + b + QStringLiteral("\r\n"));
+  EXPECT_EQ(m.Subject, a + QStringLiteral("〓=8"));
+}
+
 TEST(MimeMessageParse, MultipartWithTextPartsAndNamedAttachments) {
   const QByteArray raw =
       "Return-Path: <a@b>\r\n"

@@ -3,6 +3,7 @@
 #include "support/NetPeers.h"
 #include "support/TestSupport.h"
 
+#include <curl/curl.h>
 #include <gtest/gtest.h>
 
 using vesmar::test::Pop3Peer;
@@ -140,4 +141,43 @@ TEST(Pop3ClientTls, FromTheFirstByteWithTheCertificateCheckedAndItsHostName) {
   Pop3ClientTestConnect(plain, peer.Port(), QStringLiteral("pop-pw-7"), nullptr);
   plain.Timeouts.TotalMs = 5000;
   EXPECT_THROW(plain.Connect(), ENetError);
+}
+
+// A reply larger than the client takes stops at its bound (no memory beyond it), and a listed
+// size above it is refused before RETR; the session goes on with the next command.
+TEST(Pop3ClientMailbox, RepliesStopAtTheirBound) {
+  vesmar::test::TempFolder dir;
+  vesmar::test::Pop3ScriptPeer peer(dir.Path(), QStringLiteral("bounce@shop.example"), QStringLiteral("pop-pw-7"),
+                                    {QStringLiteral("bloat=1:3000000"), QStringLiteral("size=2:99999999999")});
+  ASSERT_GT(peer.Port(), 0) << peer.Errors().constData();
+  peer.AddMessage(Pop3ClientTestMessage(1, "first\r\n"));
+  peer.AddMessage(Pop3ClientTestMessage(2, "second\r\n"));
+  peer.AddMessage(Pop3ClientTestMessage(3, "third\r\n"));
+  TPop3Client client;
+  Pop3ClientTestConnect(client, peer.Port(), QStringLiteral("pop-pw-7"), nullptr);
+  client.MaxReplyBytes = 1000000;
+  client.Connect();
+  const QList<TPop3MessageInfo> list = client.List();
+  ASSERT_EQ(list.size(), 3);
+  EXPECT_EQ(list[1].Size, 99999999999LL);
+  try {
+    client.Retrieve(1, list[0].Size);
+    ADD_FAILURE() << "three megabytes taken";
+  } catch (const ENetError& e) {
+    EXPECT_EQ(e.CurlCode, CURLE_FILESIZE_EXCEEDED) << e.Message().toStdString();
+  }
+  try {
+    client.Retrieve(2, list[1].Size);
+    ADD_FAILURE() << "a listed size above the bound asked for";
+  } catch (const ENetError& e) {
+    EXPECT_EQ(e.CurlCode, CURLE_FILESIZE_EXCEEDED) << e.Message().toStdString();
+  }
+  EXPECT_EQ(peer.RetrCount(2), 0);
+  EXPECT_TRUE(client.Retrieve(3, list[2].Size).contains("third"));
+  // At the bound exactly a message is taken; one byte below it is not.
+  client.MaxReplyBytes = list[2].Size;
+  EXPECT_TRUE(client.Retrieve(3, list[2].Size).contains("third"));
+  client.MaxReplyBytes = list[2].Size - 1;
+  EXPECT_THROW(client.Retrieve(3, list[2].Size), ENetError);
+  client.Quit();
 }

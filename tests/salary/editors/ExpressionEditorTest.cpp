@@ -148,5 +148,33 @@ TEST_F(ExpressionEditorTest, ExtraNamesAndCancel) {
   EXPECT_EQ(Dialogs.Pending(), 0);
 }
 
+// "チェック" answers: "正しい式です", or what is wrong and where, with that token selected.
+TEST_F(ExpressionEditorTest, TheCheckSaysRightOrWhereTheFormulaIsWrong) {
+  TQaExpressionEditor* e = Editor.get();
+  TQaExpression formula;
+  for (const char* t : {"技術売上", "*", "(", "0.1", "+"}) formula.Symbols()->Add(TQaCalcSymbol::CreateFromText(QString::fromUtf8(t)));
+  e->SetExpression(&formula);
+  Dialogs.Push(TDialogAnswer::Message(mrOk));
+  ClickButton(e->ButtonCheck);
+  EXPECT_EQ(Dialogs.Last().Text, QStringLiteral("式の終わりに数値か項目がありません。"));
+  EXPECT_EQ(e->CurrentSymbol(), nullptr);
+  EXPECT_EQ(e->GridExpression->Col(), 5) << "the empty column past the end";
+  e->InsertText(QStringLiteral("店販売上"));
+  e->InsertText(QStringLiteral("総売上"));
+  Dialogs.Push(TDialogAnswer::Message(mrOk));
+  ClickButton(e->ButtonCheck);
+  EXPECT_EQ(Dialogs.Last().Text, QStringLiteral("7番目の「総売上」の前に演算子がありません。"));
+  EXPECT_EQ(e->CurrentSymbol(), e->WorkExpression()->Symbols()->GetItem(6));
+  ClickButton(e->ButtonDel);
+  Dialogs.Push(TDialogAnswer::Message(mrOk));
+  ClickButton(e->ButtonCheck);
+  EXPECT_EQ(Dialogs.Last().Text, QStringLiteral("3番目の「（」が閉じられていません。"));
+  e->GridExpression->SetCol(6);  // the empty column past the end
+  ClickButton(e->ButtonOps[5]);
+  Dialogs.Push(TDialogAnswer::Message(mrOk));
+  ClickButton(e->ButtonCheck);
+  EXPECT_EQ(Dialogs.Last().Text, QStringLiteral("正しい式です。"));
+}
+
 }  // namespace
 }  // namespace vesmar::test

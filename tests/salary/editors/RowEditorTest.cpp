@@ -175,5 +175,46 @@ TEST_F(RowEditorTest, CancelLeavesTheRowAndAnIgnoredRowShowsAsDeduction) {
   EXPECT_EQ(Bonus->Expression()->ThresholdOption, boOpen);
 }
 
+// OK is refused while the edited or new row would close a loop among the slip's rows, and the
+// message names them; a formula that reads no row back is taken.
+TEST_F(RowEditorTest, ALoopThroughTheSlipsRowsIsRefusedByName) {
+  TQaSalaryRowEditor* e = Editor.get();
+  e->Slip = &Slip;
+  const auto setFormula = [e](const QString& text) {
+    e->WorkRow()->ValueType = svAuto;
+    TQaCalcSymbolList* symbols = e->WorkRow()->Expression()->Expression()->Symbols();
+    symbols->Clear();
+    symbols->Add(TQaCalcSymbol::Create(text, csVariable));
+  };
+  Dialogs.Push(TDialogAnswer::FormDriven([&](QDialog&) {
+    setFormula(QStringLiteral("支給合計*0.1"));  // 支給合計 adds the rows above it, 歩合 among them
+    Dialogs.Push(TDialogAnswer::Message(mrOk));
+    ClickButton(e->ButtonOK);
+    EXPECT_EQ(e->ModalResult(), mrNone) << "the editor stays open";
+    EXPECT_EQ(Dialogs.Last().Text,
+              QStringLiteral("給与項目の計算が循環しています：「歩合」→「支給合計」→「歩合」\r\n"
+                             "このままでは再計算のたびに金額が変わります。計算式か合計する項目を直してください。"));
+    setFormula(QStringLiteral("基本給*0.1"));
+    ClickButton(e->ButtonOK);
+    return e->ModalResult();
+  }));
+  ASSERT_TRUE(e->Execute(Bonus));
+  EXPECT_EQ(Bonus->Expression()->Expression()->GetCalcString(), QStringLiteral("基本給*0.1"));
+
+  // A new row (not yet in the slip) that names itself.
+  TQaSalaryRow added;
+  added.Caption = QStringLiteral("調整");
+  Dialogs.Push(TDialogAnswer::FormDriven([&](QDialog&) {
+    setFormula(QStringLiteral("調整+1"));
+    Dialogs.Push(TDialogAnswer::Message(mrOk));
+    ClickButton(e->ButtonOK);
+    EXPECT_TRUE(Dialogs.Last().Text.startsWith(QStringLiteral("給与項目の計算が循環しています：「調整」→「調整」")));
+    ClickButton(e->ButtonCancel);
+    return e->ModalResult();
+  }));
+  EXPECT_FALSE(e->Execute(&added));
+  EXPECT_EQ(Dialogs.Pending(), 0);
+}
+
 }  // namespace
 }  // namespace vesmar::test

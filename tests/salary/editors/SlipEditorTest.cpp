@@ -11,6 +11,7 @@
 #include "platform/rtl/Formats.h"
 
 #include <QAction>
+#include <QLabel>
 #include <QFile>
 #include <QPlainTextEdit>
 #include <QTreeWidget>
@@ -308,6 +309,73 @@ TEST_F(SlipEditorTest, LibraryRowJoinsUnderANewNumberAndCancelLeavesTheSlip) {
   ASSERT_TRUE(e->Execute(&Slip));
   EXPECT_EQ(Slip.Rows()->GetItem(1)->Value, Currency(2000));
   EXPECT_EQ(Slip.Rows()->GetItem(4)->Value, Currency(2200));
+}
+
+// The line under the rows: 総支給額 − 控除計 ＝ 差引支給額 as the slip list shows them, following
+// typed amounts, with what is wrong when the slip's own 差引支給額 differs; on a slip without
+// rows and salary system, where the system is assigned (and 再計算 says so instead of asking).
+TEST_F(SlipEditorTest, TheLineUnderTheRowsGivesTheNetOrWhereTheSystemIsSet) {
+  TQaSalarySlipEditor* e = Editor.get();
+  TQaSalarySlip empty;
+  e->SetSlip(&empty);
+  EXPECT_EQ(e->LabelTotals->text(),
+            QStringLiteral("給与システムが割り当てられていません。給与設定 → スタッフへの割り当てで設定してください。"));
+  Dialogs.Push(TDialogAnswer::Message(mrOk));
+  ClickButton(e->ButtonCalc);
+  EXPECT_EQ(Dialogs.Last().Text, QStringLiteral("この給与明細には計算する項目がありません。\r\n"
+                                                "給与システムが割り当てられていません。給与設定 → スタッフへの割り当てで設定してください。"));
+
+  // No 総支給額 or 控除計 row here: the payment and deduction amount rows stand in (手当 is
+  // not calculated yet).
+  e->SetSlip(&Slip);
+  EXPECT_EQ(e->LabelTotals->text(), QStringLiteral("総支給額 1,000円 − 控除計 0円 ＝ 差引支給額 1,000円"));
+  Type(2, QStringLiteral("2000"));
+  EXPECT_EQ(e->LabelTotals->text(), QStringLiteral("総支給額 2,200円 − 控除計 0円 ＝ 差引支給額 2,200円"));
+
+  // A 差引支給額 row that adds instead of subtracting.
+  TQaSalaryRow* tax = AddSlipRow(Slip, QStringLiteral("所得税"), srAmount);
+  tax->CalcType = scDeduction;
+  tax->Value = Currency(300);
+  TQaSalaryRow* net = AddSlipRow(Slip, QStringLiteral("差引支給額"), srTotal);
+  net->Value = Currency(1400);
+  e->SetSlip(&Slip);
+  EXPECT_EQ(e->LabelTotals->text(),
+            QStringLiteral("総支給額 1,000円 − 控除計 300円 ＝ 差引支給額 700円（明細の差引支給額 1,400円 と合いません。"
+                           "給与設定 → 給与システムで「差引支給額」を「計算する項目を指定」にし、総支給額と控除計を選んでください）"));
+}
+
+// A row taken over that would close a loop does not join; OK on a slip holding a loop is refused.
+TEST_F(SlipEditorTest, ARowClosingALoopDoesNotJoinAndOKIsRefused) {
+  TQaSalaryRowList library;
+  auto* looping = new TQaSalaryRow;
+  looping->Caption = QStringLiteral("調整");
+  looping->ValueType = svAuto;
+  looping->Expression()->Expression()->Symbols()->Add(TQaCalcSymbol::Create(QStringLiteral("調整*2"), csVariable));
+  library.Add(looping);
+  TQaSalarySlipEditor* e = Editor.get();
+  e->RowLibrary = &library;
+  Dialogs.Push(TDialogAnswer::FormDriven([&](QDialog&) {
+    Dialogs.Push(TDialogAnswer::FormDriven([&](QDialog&) {
+      e->RowSelector()->ListVRows->topLevelItem(0)->setSelected(true);
+      return static_cast<int>(mrOk);
+    }));
+    Dialogs.Push(TDialogAnswer::Message(mrOk));
+    e->popAddFromLibrary2->trigger();
+    EXPECT_TRUE(Dialogs.Last().Text.startsWith(QStringLiteral("給与項目の計算が循環しています：「調整」→「調整」")));
+    EXPECT_EQ(e->WorkSlip()->Rows()->Count(), 5);
+    // 手当 made to name the total that lists it.
+    TQaCalcSymbolList* symbols = e->WorkSlip()->Rows()->GetItem(2)->Expression()->Expression()->Symbols();
+    symbols->Clear();
+    symbols->Add(TQaCalcSymbol::Create(QStringLiteral("支給合計/10"), csVariable));
+    Dialogs.Push(TDialogAnswer::Message(mrOk));
+    ClickButton(e->ButtonOK);
+    EXPECT_EQ(e->ModalResult(), mrNone);
+    EXPECT_TRUE(Dialogs.Last().Text.startsWith(QStringLiteral("給与項目の計算が循環しています：「手当」→「支給合計」→「手当」")));
+    ClickButton(e->ButtonCancel);
+    return e->ModalResult();
+  }));
+  EXPECT_FALSE(e->Execute(&Slip));
+  EXPECT_EQ(Dialogs.Pending(), 0);
 }
 
 }  // namespace

@@ -213,5 +213,48 @@ TEST_F(TemplateEditorTest, RowSelectDialogOffersOkOnRowsOnly) {
   EXPECT_FALSE(dlg->ButtonOK->isEnabled());
 }
 
+// Moves and deletions that would make a total reach a row naming it are refused, and the
+// rows stay where they were; so is OK on a template that holds a loop.
+TEST_F(TemplateEditorTest, AMoveOrDeletionClosingALoopIsRefused) {
+  TQaSalarySlip looped;
+  looped.Caption = QStringLiteral("歩合制");
+  TQaSalaryRow* commission = AddTemplateRow(looped, QStringLiteral("歩合"), srAmount, svAuto);
+  commission->Expression()->Expression()->Symbols()->Add(TQaCalcSymbol::Create(QStringLiteral("小計*0.1"), csVariable));
+  TQaSalaryRow* middle = AddTemplateRow(looped, QStringLiteral("中計"), srTotal);
+  middle->AddOtherTotal = false;
+  AddTemplateRow(looped, QStringLiteral("手当"), srAmount);
+  TQaSalaryRow* sub = AddTemplateRow(looped, QStringLiteral("小計"), srTotal);
+  sub->AddOtherTotal = false;  // stops at 中計
+  TQaSalarySlipTemplateEditor* e = Editor.get();
+  Dialogs.Push(TDialogAnswer::FormDriven([&](QDialog&) {
+    TStringGrid* g = e->GridSalary;
+    const QString loop = QStringLiteral("給与項目の計算が循環しています：「歩合」→「小計」→「歩合」");
+    g->SetRow(1);  // 歩合 down below 中計: 小計 then reaches it
+    Dialogs.Push(TDialogAnswer::Message(mrOk));
+    e->ButtonUpClick(1);
+    EXPECT_TRUE(Dialogs.Last().Text.startsWith(loop)) << Dialogs.Last().Text.toStdString();
+    g->SetRow(2);
+    Dialogs.Push(TDialogAnswer::Message(mrYes));  // 中計 deleted: the same
+    Dialogs.Push(TDialogAnswer::Message(mrOk));
+    e->ButtonDelClick();
+    EXPECT_TRUE(Dialogs.Last().Text.startsWith(loop));
+    EXPECT_EQ(Captions(e->WorkSlip()), QStringList({"歩合", "中計", "手当", "小計"}));
+    g->SetRow(3);  // 手当 up: harmless
+    e->ButtonUpClick(-1);
+    EXPECT_EQ(Captions(e->WorkSlip()), QStringList({"歩合", "手当", "中計", "小計"}));
+    // Made a loop behind the editor's back: OK says so and the editor stays.
+    e->WorkSlip()->Rows()->GetItem(3)->AddOtherTotal = true;
+    Dialogs.Push(TDialogAnswer::Message(mrOk));
+    ClickButton(e->ButtonOK);
+    EXPECT_EQ(e->ModalResult(), mrNone);
+    EXPECT_TRUE(Dialogs.Last().Text.startsWith(QStringLiteral("給与項目の計算が循環しています：「歩合」→「小計」→「中計」→「歩合」")));
+    ClickButton(e->ButtonCancel);
+    return e->ModalResult();
+  }));
+  EXPECT_FALSE(e->Execute(&looped));
+  EXPECT_EQ(Captions(&looped), QStringList({"歩合", "中計", "手当", "小計"}));
+  EXPECT_EQ(Dialogs.Pending(), 0);
+}
+
 }  // namespace
 }  // namespace vesmar::test

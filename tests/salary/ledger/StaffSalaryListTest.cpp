@@ -8,6 +8,7 @@
 #include "ui/printing/CellPaint.h"
 
 #include <QCheckBox>
+#include <QLabel>
 #include <QTest>
 
 namespace vesmar::test {
@@ -111,7 +112,75 @@ TEST_F(StaffSalaryListPage, AMonthWithoutSlipsAndAReloadOnShowing) {
   // A slip stored meanwhile shows when the page is shown again.
   StoreSlip(2024, 5, 2, QStringLiteral("1"), {{"総支給額", srTotal, scPayment, 1234}});
   page->RefreshPage();
-  EXPECT_EQ(Lines(Row(g, 2)), Lines({"2", "担当 2", "0", "1,234", "0", "0"}));
+  // Without a 控除計 row the deductions are its deduction rows (none); the net is gross less them.
+  EXPECT_EQ(Lines(Row(g, 2)), Lines({"2", "担当 2", "0", "1,234", "0", "1,234"}));
+}
+
+// 差引支給額 is 総支給額 less 控除計 on every line: a system without a deduction total or a
+// gross row gives the sums of its deduction or payment amount rows, and a slip whose own
+// 差引支給額 says otherwise (an automatic total cannot subtract) has its cell marked.
+TEST_F(StaffSalaryListPage, TheNetIsTheGrossLessTheDeductions) {
+  // Staff 1: the slip's own net is 0 although gross is 352,412 and deductions are 0.
+  StoreSlip(2024, 4, 1, QStringLiteral("1"),
+            {{"基本給", srAmount, scPayment, 250000},
+             {"歩合", srAmount, scPayment, 102412},
+             {"総支給額", srTotal, scPayment, 352412},
+             {"所得税", srAmount, scDeduction, 0},
+             {"控除計", srTotal, scDeduction, 0},
+             {"差引支給額", srTotal, scPayment, 0}});
+  // Staff 2: no 控除計 and no 差引支給額 rows.
+  StoreSlip(2024, 4, 2, QStringLiteral("2"),
+            {{"総支給額", srTotal, scPayment, 352412}, {"所得税", srAmount, scDeduction, 10000}});
+  // Staff 3: no 総支給額 row either; a total and an ignored row count for nothing.
+  StoreSlip(2024, 4, 3, QStringLiteral("3"),
+            {{"基本給", srAmount, scPayment, 200000},
+             {"歩合", srAmount, scPayment, 50000},
+             {"小計", srTotal, scPayment, 250000},
+             {"調整", srAmount, scIgnored, 777},
+             {"所得税", srAmount, scDeduction, 5000}});
+  TFormStaffSalaryList* page = Open(2024, 4);
+  TStringGrid* g = page->GridData;
+  const QStringList header = Row(g, 0);
+  const int gross = static_cast<int>(header.indexOf(QStringLiteral("総支給額")));
+  const int deductions = static_cast<int>(header.size()) - 2, net = deductions + 1;
+  ASSERT_EQ(header.at(net), QStringLiteral("差引支給額"));
+  const struct {
+    int Row;
+    const char* Gross;
+    const char* Deductions;
+    const char* Net;
+    bool Marked;
+  } lines[] = {{1, "352,412", "0", "352,412", true}, {2, "352,412", "10,000", "342,412", false},
+               {3, "250,000", "5,000", "245,000", false}};
+  for (const auto& l : lines) {
+    SCOPED_TRACE(l.Row);
+    EXPECT_EQ(Text(g->Cells(gross, l.Row)), l.Gross);
+    EXPECT_EQ(Text(g->Cells(deductions, l.Row)), l.Deductions);
+    EXPECT_EQ(Text(g->Cells(net, l.Row)), l.Net);
+    g->SetRow(l.Row == 1 ? 2 : 1);  // the current row has a colour of its own
+    EXPECT_EQ(PaintedCell(g, net, l.Row).left(6) == QStringLiteral("B3B8FD"), l.Marked);
+  }
+  EXPECT_EQ(Text(page->LabelBasis->text()),
+            "差引支給額は総支給額から控除計を引いた額です。総支給額・控除計の行がない明細は、支給・控除の金額行の合計で表しています。"
+            "色の付いた差引支給額は明細の差引支給額と合いません（給与設定 → 給与システムで「差引支給額」の合計を確かめてください）。");
+
+  // One yen off is off; the same figure is no mark, and the line says only what the net is.
+  StoreSlip(2024, 4, 1, QStringLiteral("1"),
+            {{"総支給額", srTotal, scPayment, 352412}, {"控除計", srTotal, scDeduction, 12}, {"差引支給額", srTotal, scPayment, 352399}});
+  StoreSlip(2024, 4, 2, QStringLiteral("2"),
+            {{"総支給額", srTotal, scPayment, 352412}, {"控除計", srTotal, scDeduction, 12}, {"差引支給額", srTotal, scPayment, 352400}});
+  Folder.Exec(QStringLiteral("DELETE FROM Salary_Slip WHERE StaffID = 3"));
+  page->RefreshPage();
+  ASSERT_EQ(Lines(Row(g, 0)), Lines({"ID", "氏名", "交通費", "総支給額", "控除計", "差引支給額"}));
+  EXPECT_EQ(Lines(Row(g, 1)), Lines({"1", "担当 1", "0", "352,412", "12", "352,400"}));
+  EXPECT_EQ(Lines(Row(g, 2)), Lines({"2", "担当 2", "0", "352,412", "12", "352,400"}));
+  g->SetRow(2);
+  EXPECT_EQ(PaintedCell(g, 5, 1).left(6), QStringLiteral("B3B8FD"));
+  g->SetRow(1);
+  EXPECT_EQ(PaintedCell(g, 5, 2).left(6), QStringLiteral("FFFFFF"));
+  Folder.Exec(QStringLiteral("DELETE FROM Salary_Slip WHERE StaffID = 1"));
+  page->RefreshPage();
+  EXPECT_EQ(Text(page->LabelBasis->text()), "差引支給額は総支給額から控除計を引いた額です。");
 }
 
 TEST_F(StaffSalaryListPage, ColoursOnScreenAndOnPaperThePrintoutAndTheFile) {

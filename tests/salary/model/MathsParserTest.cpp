@@ -122,6 +122,33 @@ TEST(MathsParserTest, BadInputGivesZeroThroughTheCalculator) {
   EXPECT_EQ(calculator.Calculate(QString(200, u'(') + QStringLiteral("1+2") + QString(200, u')')), 3);
 }
 
+// Brackets nested half a million deep: a compile that passed over the whole text once per
+// bracket would take minutes per text here (its work grows with the square of the depth);
+// read in one pass, each compiles in a moment. The verdict is the values.
+TEST(MathsParserTest, DeeplyNestedBracketsCompileInOnePass) {
+  constexpr int depth = 500000;
+  const auto nested = [](const QString& inside, QChar open = u'(', QChar close = u')') {
+    return QString(depth, open) + inside + QString(depth, close);
+  };
+  TCalculater_MathsParser calculator;
+  EXPECT_EQ(calculator.Calculate(nested(QStringLiteral("1"))), 1);
+  EXPECT_EQ(calculator.Calculate(QStringLiteral("2*") + nested(QStringLiteral("3+4"))), 14);
+  EXPECT_EQ(calculator.Calculate(QStringLiteral("-") + nested(QStringLiteral("5"), u'[', u']') + QStringLiteral("+1")), -4);
+  EXPECT_EQ(calculator.Calculate(nested(QStringLiteral("-2"), u'{', u'}') + QStringLiteral("*") + nested(QStringLiteral("3"))), -6);
+  EXPECT_EQ(calculator.Calculate(QStringLiteral("sqrt") + nested(QStringLiteral("16"))), 4);
+  // Whole at every depth, or refused: one bracket short, one too many, or out of order.
+  TMathsParser parser;
+  EXPECT_THROW(parser.SetExpression(nested(QStringLiteral("1")).chopped(1)), EMissMatchingBracket);
+  EXPECT_THROW(parser.SetExpression(QStringLiteral(")") + nested(QStringLiteral("1")) + QStringLiteral("(")), ESyntaxError);
+  EXPECT_THROW(parser.SetExpression(nested(QStringLiteral("2(3)"))), ESyntaxError);
+  // A function at every level needs an operation each: past the slots, refused.
+  QString functions;
+  for (int i = 0; i < 100; ++i) functions += QStringLiteral("abs(");
+  EXPECT_THROW(parser.SetExpression(functions + QStringLiteral("1") + QString(100, u')')), ESyntaxError);
+  parser.SetExpression(functions.left(4 * 80) + QStringLiteral("-1") + QString(80, u')'));
+  EXPECT_EQ(parser.GetValue(), 1);
+}
+
 // n literals joined by "+": n literals and n-1 operations.
 QString MathsSum(int n) {
   QStringList ones;

@@ -290,4 +290,47 @@ TEST(SalaryFormulaTest, SalaryExpressionCaptions) {
   EXPECT_EQ(copy.Expression()->GetCalcString(), u"技術売上*0.1"_qs);
 }
 
+// The check of a formula: each fault names its token by place and display text (and gives its
+// index), signs and ")(" pass as the calculator takes them, and what only the calculator
+// refuses (a sign twice, more numbers than it holds) is refused in its words.
+TEST(SalaryFormulaTest, TheCheckNamesTheWrongTokenOrPasses) {
+  const QString improper = u"この式は計算できません：誤った表記が見られます。修正して下さい。"_qs;
+  QStringList many;
+  for (int i = 0; i < 50; ++i) many << u"1"_qs << u"+"_qs;
+  many << u"1"_qs;
+  const struct {
+    QStringList Tokens;
+    QString Wrong;
+    int At;
+  } cases[] = {
+      {{u"技術売上"_qs, u"*"_qs, u"0.1"_qs}, QString(), -1},
+      {{u"-"_qs, u"1"_qs}, QString(), -1},
+      {{u"2"_qs, u"*"_qs, u"-"_qs, u"3"_qs}, QString(), -1},
+      {{u"("_qs, u"-"_qs, u"3"_qs, u")"_qs}, QString(), -1},
+      {{u"("_qs, u"1"_qs, u")"_qs, u"("_qs, u"2"_qs, u")"_qs}, QString(), -1},
+      {{}, u"計算式が空です。この項目は 0 になります。"_qs, 0},
+      {{u"技術売上"_qs, u"技術売上"_qs}, u"2番目の「技術売上」の前に演算子がありません。"_qs, 1},
+      {{u"2"_qs, u"("_qs, u"3"_qs, u")"_qs}, u"2番目の「（」の前に演算子がありません。"_qs, 1},
+      {{u"("_qs, u")"_qs}, u"2番目の「）」の括弧の中が空です。"_qs, 1},
+      {{u"("_qs, u"1"_qs, u"+"_qs, u")"_qs}, u"4番目の「）」の前に数値か項目がありません。"_qs, 3},
+      {{u")"_qs, u"1"_qs}, u"1番目の「）」に対応する「（」がありません。"_qs, 0},
+      {{u"("_qs, u"("_qs, u"1"_qs, u")"_qs}, u"1番目の「（」が閉じられていません。"_qs, 0},
+      {{u"1"_qs, u"+"_qs}, u"式の終わりに数値か項目がありません。"_qs, 2},
+      {{u"*"_qs, u"1"_qs}, u"1番目の「×」の前に数値か項目がありません。"_qs, 0},
+      {{u"2"_qs, u"*"_qs, u"-"_qs, u"-"_qs, u"3"_qs}, improper, 5},
+      {many, improper, 101},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Tokens.join(u' ').toStdString());
+    TQaExpression e;
+    int at = 7;
+    EXPECT_EQ(CheckFormula(FormulaSet(&e, c.Tokens), &at), c.Wrong);
+    EXPECT_EQ(at, c.At);
+  }
+  // A number token that is no number.
+  TQaExpression e;
+  e.Symbols()->Add(TQaCalcSymbol::Create(u"1.2.3"_qs, csNumber));
+  EXPECT_EQ(CheckFormula(&e), u"1番目の「１．２．３」は数値として読めません。"_qs);
+}
+
 }  // namespace

@@ -378,4 +378,108 @@ TEST_F(SalaryRecalcTest, RowIdsDescriptionsAndCopies) {
   EXPECT_THROW(list.GetItem(2), EListError);
 }
 
+// Loops among the rows, found before a recalculation would make them grow: each case builds a
+// slip from row lines ("caption=formula" automatic, "caption:1,2" a listed total of RowIDs,
+// "caption+" an automatic total that adds the total above, "caption|" one that stops at it,
+// "caption" a manual amount; RowIDs from 1 in order) and expects the loop or none.
+TEST(SalaryRowCycleTest, LoopsThroughFormulasAndTotalsNamedInOrder) {
+  struct Case {
+    const char* Name;
+    QStringList Rows;
+    QStringList Cycle;
+    bool ScoreNames = false;  // 技術売上 is a score item of the catalogue passed in
+  };
+  const Case cases[] = {
+      {"a commission over scores and an automatic total", {u"基本給"_qs, u"歩合=技術売上*0.1"_qs, u"総支給額|"_qs}, {}},
+      {"a row naming itself", {u"歩合=歩合+1"_qs}, {u"歩合"_qs, u"歩合"_qs}},
+      {"a row naming the total that adds it",
+       {u"基本給"_qs, u"歩合=総支給額*0.1"_qs, u"総支給額|"_qs},
+       {u"歩合"_qs, u"総支給額"_qs, u"歩合"_qs}},
+      {"a row naming a later row that reads nothing back", {u"手当=調整*2"_qs, u"調整"_qs}, {}},
+      {"two rows naming each other", {u"A=B+1"_qs, u"B=A+1"_qs}, {u"A"_qs, u"B"_qs, u"A"_qs}},
+      {"two listed totals listing each other", {u"甲:2"_qs, u"乙:1"_qs}, {u"甲"_qs, u"乙"_qs, u"甲"_qs}},
+      {"a total below that stops at a total between", {u"歩合=小計*0.1"_qs, u"中計|"_qs, u"手当"_qs, u"小計|"_qs}, {}},
+      {"a total below that adds the total between",
+       {u"歩合=小計*0.1"_qs, u"中計|"_qs, u"手当"_qs, u"小計+"_qs},
+       {u"歩合"_qs, u"小計"_qs, u"中計"_qs, u"歩合"_qs}},
+      {"a caption that is a score name reads the score", {u"歩合=技術売上*0.1"_qs, u"技術売上|"_qs}, {}, true},
+      {"the same caption without the score name reads the row",
+       {u"歩合=技術売上*0.1"_qs, u"技術売上|"_qs},
+       {u"歩合"_qs, u"技術売上"_qs, u"歩合"_qs}},
+  };
+  TQaScoreItemList catalogue;
+  catalogue.Add(TQaScoreItem::CreateValue(u"技術売上"_qs, 0).release());
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TQaSalarySlip slip;
+    for (const QString& line : c.Rows) {
+      auto* row = new TQaSalaryRow();
+      row->RowID = static_cast<int>(slip.Rows()->Count()) + 1;
+      if (line.contains(u'=')) {
+        row->Caption = line.section(u'=', 0, 0);
+        row->ValueType = svAuto;
+        row->Expression()->Expression()->Symbols()->Add(TQaCalcSymbol::Create(line.section(u'=', 1), csVariable));
+      } else if (line.contains(u':')) {
+        row->Caption = line.section(u':', 0, 0);
+        row->RowType = srTotal;
+        row->TotalValueType = 0;
+        row->TotalRows = line.section(u':', 1).split(u',');
+      } else if (line.endsWith(u'+') || line.endsWith(u'|')) {
+        row->Caption = line.chopped(1);
+        row->RowType = srTotal;
+        row->AddOtherTotal = line.endsWith(u'+');
+      } else {
+        row->Caption = line;
+      }
+      slip.Rows()->Add(row);
+    }
+    EXPECT_EQ(slip.FindRowCycle(c.ScoreNames ? &catalogue : nullptr), c.Cycle);
+  }
+}
+
+TEST(SalaryRowCycleTest, IgnoredRowsARangeFormulaAndTheMessage) {
+  TQaSalarySlip slip;
+  auto* first = new TQaSalaryRow();
+  first->Caption = u"甲"_qs;
+  first->RowType = srTotal;
+  first->TotalValueType = 0;
+  first->TotalRows = QStringList{u"2"_qs};
+  slip.Rows()->Add(first);
+  auto* second = new TQaSalaryRow();
+  second->Caption = u"乙"_qs;
+  second->RowType = srTotal;
+  second->TotalValueType = 0;
+  second->TotalRows = QStringList{u"1"_qs};
+  second->CalcType = scIgnored;  // a listed total passes an ignored row over
+  slip.Rows()->Add(second);
+  first->RowID = 1;
+  second->RowID = 2;
+  EXPECT_TRUE(slip.FindRowCycle().isEmpty());
+  second->CalcType = scDeduction;
+  EXPECT_EQ(slip.FindRowCycle(), (QStringList{u"甲"_qs, u"乙"_qs, u"甲"_qs}));
+
+  // Only one range of a selector names the row: a loop all the same.
+  TQaSalarySlip ranged;
+  auto* commission = new TQaSalaryRow();
+  commission->Caption = u"歩合"_qs;
+  commission->ValueType = svAuto;
+  TQaSimpleRangeSelector s;
+  s.ParamName = u"技術売上"_qs;
+  s.DefaultRange()->Expression()->Symbols()->Add(TQaCalcSymbol::Create(u"技術売上*0.1"_qs, csVariable));
+  auto* high = new TQaRangeNode();
+  high->SetMin(100000);
+  high->Expression()->Symbols()->Add(TQaCalcSymbol::Create(u"支給額*0.01"_qs, csVariable));
+  s.Ranges()->Add(high);
+  commission->Expression()->SetSelector(&s);
+  ranged.Rows()->Add(commission);
+  auto* total = new TQaSalaryRow();
+  total->Caption = u"支給額"_qs;
+  total->RowType = srTotal;
+  ranged.Rows()->Add(total);
+  EXPECT_EQ(ranged.FindRowCycle(), (QStringList{u"歩合"_qs, u"支給額"_qs, u"歩合"_qs}));
+  EXPECT_EQ(SalaryRowCycleMessage(ranged.FindRowCycle()),
+            u"給与項目の計算が循環しています：「歩合」→「支給額」→「歩合」\r\n"
+            u"このままでは再計算のたびに金額が変わります。計算式か合計する項目を直してください。"_qs);
+}
+
 }  // namespace

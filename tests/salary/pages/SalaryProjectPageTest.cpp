@@ -410,5 +410,154 @@ TEST_F(SalaryProjectPageTest, TheGridsAndThePrintedScoreTableShareTheirColours) 
   }
 }
 
+// The staff assignment as it is when the page is shown again: the system of a member who had
+// none is named in the list and makes his slip, and the base salary fills the hand-entered
+// 基本給 of a new or recreated slip (a base salary of 0 leaves last month's typed amount). The
+// line under the list says where a missing system is set while a member has none.
+TEST_F(SalaryProjectPageTest, TheAssignmentsSystemAndBaseSalaryReachTheSlips) {
+  auto april = Folder.Project(2024, 4);
+  Folder.StoreSlip(*april, 1, Currency(250000));
+  Folder.StoreSlip(*april, 2, Currency(180000));
+  Open();
+  EXPECT_FALSE(Page->LabelNoSystem->isHidden());
+  EXPECT_EQ(Page->LabelNoSystem->text(),
+            QStringLiteral("給与システム欄が空のスタッフには給与システムが割り当てられていません。"
+                           "給与設定 → スタッフへの割り当てで設定してください。"));
+  // 給与設定 → スタッフへの割り当て meanwhile.
+  const struct {
+    int Staff;
+    long long Base;
+  } settings[] = {{1, 1}, {2, 0}, {4, 230000}};
+  for (const auto& set : settings) {
+    TSalaryStaff* entry = ActiveSalaryStaff(set.Staff);
+    entry->Template = Folder.Template;
+    entry->BaseSalary = Currency(set.Base);
+    ASSERT_TRUE(Folder.Module()->SaveStaffDef(entry));
+  }
+  Folder.Module()->LoadStaffDefs(SalaryStaffs);
+  Page->RefreshPage();
+  EXPECT_TRUE(Page->LabelNoSystem->isHidden());
+  Select(4);
+  EXPECT_EQ(Page->GridSalary->Cells(4, Page->GridSalary->Row()), QStringLiteral("技術者給与"));
+  const struct {
+    int Staff;
+    long long Base;
+  } slips[] = {{1, 1}, {2, 180000}, {4, 230000}};
+  for (const auto& expected : slips) {
+    SCOPED_TRACE(expected.Staff);
+    Select(expected.Staff);
+    Folder.Dialogs.Push(TDialogAnswer::Form(mrOk));
+    Page->ButtonEditSalarySlipClick();
+    EXPECT_EQ(Amount(expected.Staff, QStringLiteral("基本給")), Currency(expected.Base));
+    EXPECT_EQ(Amount(expected.Staff, QStringLiteral("支給合計")), Currency(expected.Base));
+  }
+  // A recreation starts from the base salary, not from last month's amount.
+  Select(4);
+  Folder.Dialogs.Push(TDialogAnswer::Message(mrYes));
+  Folder.Dialogs.Push(TDialogAnswer::Form(mrOk));
+  Page->popReCreateClick(Page->popReCreate);
+  EXPECT_EQ(Amount(4, QStringLiteral("基本給")), Currency(230000));
+  EXPECT_EQ(Folder.Dialogs.Pending(), 0);
+}
+
+// The score table holds every member of the month as soon as the month is open, also when a
+// stored fixed set lacks some of them (the set's own values stay), and a member's slip shows
+// the score table's figures on its 成績 tab.
+TEST_F(SalaryProjectPageTest, EveryMemberHasScoresAtOnceAndTheSlipShowsThem) {
+  TSalaryDataFolder::TSlip visit;
+  visit.Tech = 1000;
+  for (int i = 0; i < 4; ++i) {
+    visit.Slip = 10 + i;
+    visit.Date = EncodeDate(2024, 4, 3 + i);
+    visit.Staff = i < 3 ? 3 : 1;
+    Folder.AddSlip(visit);
+  }
+  {
+    auto may = Folder.Project(2024, 5);
+    Folder.Module()->SaveProject(may.get());
+    auto* fixed = new TQaScore;
+    fixed->Items()->CopyFrom(SalaryScoreItems);
+    fixed->ID = QStringLiteral("1");
+    fixed->Items()->SetValue(QStringLiteral("総客数"), false, 99);
+    may->Scores()->Add(fixed);
+    may->ScoreFixed = true;
+    ASSERT_TRUE(Folder.Module()->SaveScores(may.get()));
+  }
+  Open();
+  EXPECT_TRUE(Page->Project->ScoreFixed);
+  TStringGrid* g = Page->GridScore;
+  const int col = static_cast<int>(g->Rows(0).indexOf(QStringLiteral("総客数")));
+  ASSERT_GT(col, 3);
+  const auto cell = [g, col](int staffID) {
+    for (int r = 1; r < g->RowCount(); ++r)
+      if (g->Cells(0, r) == QString::number(staffID)) return g->Cells(col, r);
+    return QStringLiteral("(no row)");
+  };
+  EXPECT_EQ(cell(1), QStringLiteral("99")) << "the fixed set's own value";
+  EXPECT_EQ(cell(3), QStringLiteral("3"));
+  EXPECT_EQ(cell(4), QStringLiteral("0"));
+  EXPECT_EQ(Page->Project->Scores()->Count(), 4);
+
+  Select(3);
+  QString shown;
+  Folder.Dialogs.Push(TDialogAnswer::FormDriven([&shown](QDialog& form) {
+    auto& editor = static_cast<TQaSalarySlipEditor&>(form);
+    for (int r = 1; r < editor.GridScore->RowCount(); ++r)
+      if (editor.GridScore->Cells(0, r) == QStringLiteral("総客数")) shown = editor.GridScore->Cells(1, r);
+    return int(mrCancel);
+  }));
+  Page->ButtonEditSalarySlipClick();
+  EXPECT_EQ(shown, QStringLiteral("3"));
+}
+
+// A slip another PC stored after this page read the month is not overwritten: the staff are
+// told to read the month again, and after that the save goes through.
+TEST_F(SalaryProjectPageTest, ASlipChangedOnAnotherPcIsNotOverwritten) {
+  auto may = Folder.Project(2024, 5);
+  Folder.StoreSlip(*may, 2, Currency(180000));
+  Open();
+  Folder.Exec(QStringLiteral("UPDATE Salary_Slip SET Data = replace(Data, '180000', '190000') WHERE StaffID = 2"));
+  Select(2);
+  const auto typeBase = [](long long yen) {
+    return TDialogAnswer::FormDriven([yen](QDialog& form) {
+      static_cast<TQaSalarySlipEditor&>(form).WorkSlip()->Rows()->GetItem(0)->Value = Currency(yen);
+      return int(mrOk);
+    });
+  };
+  Folder.Dialogs.Push(typeBase(200000));
+  Folder.Dialogs.Push(TDialogAnswer::Message(mrOk));
+  Page->ButtonEditSalarySlipClick();
+  EXPECT_EQ(Folder.Dialogs.Last().Text,
+            QStringLiteral("この給与明細は、読み込んだ後に他のパソコンで変更されています。保存しませんでした。\r\n"
+                           "月を選び直して最新の給与明細を読み込んでから、もう一度操作してください。"));
+  EXPECT_TRUE(Folder.StoredSlipXml(202405, 2).contains(QStringLiteral("190000")));
+  EXPECT_EQ(Amount(2, QStringLiteral("基本給")), Currency(180000)) << "the page keeps what it had";
+  Folder.Dialogs.Push(TDialogAnswer::Message(mrYes));
+  Folder.Dialogs.Push(TDialogAnswer::Message(mrOk));
+  Page->ButtonDelSalarySlipClick();
+  EXPECT_TRUE(Folder.Dialogs.Last().Text.contains(QStringLiteral("他のパソコンで変更されています。削除しませんでした。")));
+  EXPECT_FALSE(Folder.StoredSlipXml(202405, 2).isEmpty());
+
+  Page->OpenMonth(2024, 5);
+  Select(2);
+  EXPECT_EQ(Amount(2, QStringLiteral("基本給")), Currency(190000));
+  Folder.Dialogs.Push(typeBase(200000));
+  Page->ButtonEditSalarySlipClick();
+  EXPECT_TRUE(Folder.StoredSlipXml(202405, 2).contains(QStringLiteral("200000")));
+  EXPECT_EQ(Folder.Dialogs.Pending(), 0);
+}
+
+// 項目選択 opens the field panel beside the score table, from either sheet.
+TEST_F(SalaryProjectPageTest, TheFieldChoiceShowsTheScoreTable) {
+  Open();
+  ASSERT_EQ(Page->PageMain->currentWidget(), Page->SheetSalary);
+  Page->ButtonSelectFieldsClick();
+  EXPECT_EQ(Page->PageMain->currentWidget(), Page->SheetScore);
+  EXPECT_EQ(Page->PanelField->width(), 160);
+  EXPECT_FALSE(Page->PanelField->isHidden());
+  Page->ButtonSelectFieldsClick();
+  EXPECT_EQ(Page->PanelField->width(), 0);
+}
+
 }  // namespace
 }  // namespace vesmar::test

@@ -207,6 +207,24 @@ TEST_F(SalarySystemPage, CopyAndExportImportGiveNewNumberedTemplates) {
   EXPECT_EQ(imported->Rows()->Count(), 2);
   EXPECT_EQ(Folder.Count(QStringLiteral("Salary_Template")), 3);
   EXPECT_EQ(page->GridTemplate->RowCount(), 4);
+
+  // A system whose rows loop is not taken.
+  TQaSalarySlip looped;
+  looped.Caption = QStringLiteral("循環");
+  auto* row = new TQaSalaryRow;
+  row->Caption = QStringLiteral("歩合");
+  row->ValueType = svAuto;
+  row->Expression()->Expression()->Symbols()->Add(TQaCalcSymbol::Create(QStringLiteral("歩合+1"), csVariable));
+  looped.Rows()->Add(row);
+  TQaSalarySlipXML writer;
+  writer.Target = &looped;
+  ASSERT_TRUE(writer.SaveToFile(file + QStringLiteral("-looped.xml")));
+  Dialogs.Push(TDialogAnswer::Choice(TDialogKind::OpenFile, file + QStringLiteral("-looped.xml")));
+  Dialogs.Push(TDialogAnswer::Message(mrOk));
+  page->mnImportTemplate->trigger();
+  EXPECT_TRUE(Dialogs.Last().Text.startsWith(QStringLiteral("給与項目の計算が循環しています：「歩合」→「歩合」")));
+  EXPECT_EQ(SalaryTemplates->Count(), 3);
+  EXPECT_EQ(Folder.Count(QStringLiteral("Salary_Template")), 3);
 }
 
 TEST_F(SalarySystemPage, NewAndEditedSystemsAreStoredAndShown) {

@@ -35,6 +35,7 @@
 #include <QPrinter>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QTest>
 
 using namespace vesmar::test;
 
@@ -205,6 +206,56 @@ TEST_F(EstimatePages, SheetEditorColumnsAndRows) {
   EXPECT_FALSE(ed->VLEditorValueList->isVisibleTo(ed));
 }
 
+// On the screen the sheet shows the items' texts beside the answers, and the mouse marks the
+// answers: a click on each answer column gives that column's points, a double-click marks as
+// well, and the pointer is a hand over the answer cells only.
+TEST_F(EstimatePages, SheetEditorShowsTheItemsAndTakesTheMouse) {
+  MakeCatalogue();
+  auto t = LoadedTemplate(StoreTemplate(u"月次"_qs));
+  auto sheet = TEstimateDocument::CreateFromTemplate(t.get(), Staff[0], Staff[1]);
+  sheet->Shop = Shop;
+  TEstimateDocumentEditor* ed = GetEstimateDocumentEditor();
+  ed->SetDocument(sheet.get());  // set up before the dialog is on the screen, as the list does
+  ed->show();
+  QCoreApplication::processEvents();
+  TJrelStringGrid* grid = ed->GridEstimation;
+  EXPECT_EQ(grid->LeftCol(), 1);
+  const QRect items = grid->CellRect(1, 1);
+  EXPECT_FALSE(items.isEmpty());
+  EXPECT_EQ(grid->ColWidths(1), std::max(160, grid->viewport()->width() - 64 - 5 * 20 - 32));
+  EXPECT_LT(grid->CellRect(6, 1).right(), grid->viewport()->width());  // every answer column in view
+
+  const auto marks = [grid](int row) {
+    QStringList m;
+    for (int c = 2; c < grid->ColCount(); ++c)
+      if (grid->Cells(c, row) == u"1"_qs) m << grid->Cells(c, 0);
+    return m.join(u',');
+  };
+  for (int c = 2; c < grid->ColCount(); ++c) {
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->CellRect(c, 1).center());
+    EXPECT_EQ(ed->RowItem(1)->Value, 7 - c) << c;
+    EXPECT_EQ(marks(1), QString::number(7 - c)) << c;
+  }
+  // A second click on the marked answer keeps it.
+  QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->CellRect(6, 1).center());
+  EXPECT_EQ(ed->RowItem(1)->Value, 1);
+  EXPECT_EQ(marks(1), u"1"_qs);
+  QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, grid->CellRect(3, 2).center());
+  EXPECT_EQ(ed->RowItem(2)->Value, 4);
+  EXPECT_EQ(marks(2), u"4"_qs);
+  // The items' texts and the category column take no answer.
+  QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->CellRect(1, 3).center());
+  QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->CellRect(0, 3).center());
+  EXPECT_EQ(ed->RowItem(3)->Value, 0);
+  EXPECT_EQ(marks(3), QString());
+
+  QTest::mouseMove(grid->viewport(), grid->CellRect(4, 3).center());
+  EXPECT_EQ(grid->viewport()->cursor().shape(), Qt::PointingHandCursor);
+  QTest::mouseMove(grid->viewport(), grid->CellRect(1, 3).center());
+  EXPECT_EQ(grid->viewport()->cursor().shape(), Qt::ArrowCursor);
+  ed->hide();
+}
+
 TEST_F(EstimatePages, SheetEditorRefusesIncompleteAndOutOfRange) {
   MakeCatalogue();
   auto t = LoadedTemplate(StoreTemplate(u"月次"_qs, evtNumber));
@@ -360,11 +411,48 @@ TEST_F(EstimatePages, ListShowsWhoEvaluatedWhom) {
   EXPECT_EQ(grid->Cells(3, 1), QString());
 }
 
-TEST_F(EstimatePages, ListWithoutTemplates) {
+// Without a template the page says where one is made; a template stored on 評価表管理 is
+// there when the page is shown again, without a restart.
+TEST_F(EstimatePages, ListWithoutTemplatesThenATemplateStoredElsewhere) {
   TFormEstimateList* p = GetFormEstimateList();
   p->SetShop(Shop);
   EXPECT_TRUE(p->LabelNoTemplate->isVisibleTo(p));
+  EXPECT_TRUE(p->LabelNoTemplate->text().startsWith(u"評価表が定義されていません"_qs));
+  EXPECT_TRUE(p->LabelNoTemplate->text().contains(u"「データ管理」の「評価項目」→「評価表テンプレート」"_qs));
   EXPECT_FALSE(p->GridStaffs->isVisibleTo(p));
+  ShowPage(p, nullptr);
+  EXPECT_TRUE(p->LabelNoTemplate->isVisibleTo(p));  // nothing stored: nothing read again
+
+  MakeCatalogue();
+  StoreTemplate(u"月次"_qs);
+  ShowPage(p, nullptr);
+  ASSERT_EQ(p->TabsTemplate->count(), 1);
+  EXPECT_EQ(p->TabsTemplate->tabText(0), u"月次"_qs);
+  EXPECT_FALSE(p->LabelNoTemplate->isVisibleTo(p));
+  EXPECT_TRUE(p->GridStaffs->isVisibleTo(p));
+  EXPECT_EQ(p->GridStaffs->ColCount(), 5);
+  // A second template keeps the shown one chosen.
+  p->TabsTemplate->setCurrentIndex(0);
+  StoreTemplate(u"半期"_qs);
+  ShowPage(p, nullptr);
+  ASSERT_EQ(p->TabsTemplate->count(), 2);
+  EXPECT_EQ(p->CurrentTemplate()->GetCaption(), u"月次"_qs);
+  p->hide();
+}
+
+// The administration page shows the stored categories at its first showing: "未分類" and
+// each category a tab with room on the screen.
+TEST_F(EstimatePages, AdminShowsTheStoredCategoriesWhenFirstShown) {
+  MakeCatalogue();
+  TFormEstimateAdmin* p = GetFormEstimateAdmin();
+  p->resize(1000, 700);
+  ShowPage(p, nullptr);
+  QCoreApplication::processEvents();
+  ASSERT_EQ(p->TabsCategory->count(), 3);
+  EXPECT_GT(p->TabsCategory->height(), 10);
+  EXPECT_FALSE(p->TabsCategory->tabRect(2).isEmpty());
+  EXPECT_EQ(p->GridItem->Cells(1, 1), QString());  // 未分類 holds nothing
+  p->hide();
 }
 
 TEST_F(EstimatePages, AdminCategoriesAndItems) {
@@ -603,6 +691,28 @@ TEST_F(EstimatePages, Totals) {
   EXPECT_TRUE(p->LabelNoData->isHidden());
 }
 
+// A sheet written on 評価入力 and a template added on 評価表管理 are in the totals when the page
+// is shown again.
+TEST_F(EstimatePages, TotalsShownAgainReadTheNewSheetsAndTemplates) {
+  MakeCatalogue();
+  auto t = LoadedTemplate(StoreTemplate(u"月次"_qs, evtNumber));
+  TFormEstimateTotal* p = GetFormEstimateTotal();
+  p->SetShop(Shop);
+  p->SetMonth(2024, 3);
+  TStringGrid* g = p->GridTotal;
+  EXPECT_EQ(g->Cells(1, 2), QString());
+  StoreSheet(t.get(), Staff[1], Staff[0], {20, 10, 10});
+  ShowPage(p, nullptr);
+  EXPECT_EQ(g->Cells(1, 2), u"40"_qs);
+  EXPECT_EQ(g->Cells(2, 2), u"1"_qs);
+  StoreTemplate(u"半期"_qs);
+  ShowPage(p, nullptr);
+  EXPECT_EQ(g->ColCount(), 7);
+  EXPECT_EQ(p->TabsTemplate->count(), 2);
+  EXPECT_EQ(g->Cells(1, 2), u"40"_qs);
+  p->hide();
+}
+
 TEST_F(EstimatePages, TotalsPrintAndCsv) {
   ASSERT_TRUE(HasProgram(QStringLiteral("pdftotext")));
   MakeCatalogue();
@@ -701,3 +811,4 @@ TEST_F(EstimatePages, TemplateEditorPicksFromTheCatalogue) {
   EXPECT_EQ(ed->ModalResult(), mrNone);
   EXPECT_EQ(Dialogs.Last().Text, u"評価項目がありません。\r\n分類と評価項目を追加してください。"_qs);
 }
+

@@ -351,6 +351,26 @@ TEST_F(TargetAnalyze, ATargetNotEnteredOrAllShopsShowsTheWarningOnly) {
   EXPECT_FALSE(p->PageMain->isVisibleTo(p));
 }
 
+// Targets entered on 目標入力 (opened from the page's tool bar) are read when its Back button
+// returns here: the month stays, the warning goes.
+TEST_F(TargetAnalyze, TargetsEnteredOnTheTargetListShowWhenThePageIsBack) {
+  StoreTarget(sotShop, 1, {{u"技術売上", 300000}}, sisInputting);
+  TFormTargetAnalyze* p = Show();
+  ASSERT_TRUE(p->LabelWarning->isVisibleTo(p));
+  p->ButtonMonthlyDataList->Click();
+  TFormMonthlyDataList* list = GetFormMonthlyDataList();
+  ASSERT_EQ(list->BackPage(), p);
+  list->ButtonBack->Click();  // nothing stored: the warning stays
+  EXPECT_TRUE(p->LabelWarning->isVisibleTo(p));
+  p->ButtonMonthlyDataList->Click();
+  StoreTarget(sotShop, 1, {{u"技術売上", 300000}});  // as the list's editor stores it
+  list->ButtonBack->Click();
+  EXPECT_EQ(MonthOf(p->StartDate), 6);
+  EXPECT_FALSE(p->LabelWarning->isVisibleTo(p));
+  EXPECT_TRUE(p->PageMain->isVisibleTo(p));
+  list->hide();
+}
+
 TEST_F(TargetAnalyze, PrintsTheSummaryAndTheDaysInTwoHalvesAndExportsTheDayGrid) {
   ASSERT_TRUE(HasProgram(u"pdftotext"_qs));
   TFormTargetAnalyze* p = Show();

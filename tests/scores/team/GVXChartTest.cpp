@@ -146,6 +146,19 @@ TEST_F(GVXChart, TargetsResultsAndDifferencesAtTheThreeCheckpoints) {
   EXPECT_EQ(p->ChartRadii(-1), (std::array<int, 8>{}));
 }
 
+// A team target entered on 月報 (目標入力) while the chart waits is read when it is shown again.
+TEST_F(GVXChart, ATeamTargetEnteredElsewhereIsReadWhenTheChartIsShownAgain) {
+  TFormGVXChart* p = Show();
+  TStringGrid* g = p->GridData;
+  EXPECT_EQ(g->Cells(TFormGVXChart::ColCustomer, TFormGVXChart::RowTargetEnd), QStringLiteral("300"));
+  TGVXTarget target;
+  target.CustomerCount = 600;
+  ASSERT_TRUE(GetDModuleGVX()->SaveTarget(2024, 5, 3, &target));
+  ShowPage(p, nullptr);
+  EXPECT_EQ(g->Cells(TFormGVXChart::ColCustomer, TFormGVXChart::RowTargetEnd), QStringLiteral("600"));
+  p->hide();
+}
+
 TEST_F(GVXChart, FilledOrOutlinedWithoutReadingAgainAndTheTwoViews) {
   TFormGVXChart* p = Show();
   // Created fitted, the picture below the tool bar; the grid shows its 13 rows unscrolled.

@@ -2,6 +2,7 @@
 // refused pages, Back, the cover panel, the tool bar and the hint line.
 
 #include "ui/pages/FormCustomChild.h"
+#include "core/support/StoreChanges.h"
 #include "platform/rtl/TextLiterals.h"
 
 #include "platform/sys/XvWTSUtils.h"
@@ -11,7 +12,9 @@
 
 #include <QApplication>
 #include <QStatusTipEvent>
+#include <QTabBar>
 #include <QTest>
+#include <QVBoxLayout>
 
 #include <gtest/gtest.h>
 
@@ -39,6 +42,11 @@ class TTestPage : public TFormCustomChild {
   void FormActivate() override {
     ++Activations;
     TFormCustomChild::FormActivate();
+  }
+  int Reads = 0;  // StoresChanged calls
+  void StoresChanged() override {
+    ++Reads;
+    TFormCustomChild::StoresChanged();
   }
   TXvButton* AddToolButton(const QString& name, int helpContext, int left) {
     auto* b = new TXvButton(ToolBar);
@@ -104,6 +112,56 @@ TEST_F(PageBase, BackReturnsToTheCallingPageAndRefreshesIt) {
   EXPECT_EQ(b->ButtonBack->Caption(), U("予約 へ戻る"));
   b->ButtonBack->Click();
   EXPECT_EQ(ActivePage(), c);
+}
+
+// A page that shows what other pages store reads again when it is shown (or returned to) after
+// one of its stores changed: once per change, before UpdatePage, and never for a store it does
+// not watch or a change it has read itself.
+TEST_F(PageBase, APageReadsAgainWhenShownAfterAWatchedStoreChanged) {
+  TTestPage* a = NewPage("目標と実績");
+  TTestPage* b = NewPage("目標入力");
+  const QString watched = U("試験の目標");
+  a->WatchStores({watched, U("試験の評価")});
+  ShowPage(a, nullptr);
+  EXPECT_EQ(a->Reads, 0) << "nothing changed since the page was made";
+  ShowPage(b, a);
+  MarkStoreChanged(U("試験のほかの表"));
+  b->ButtonBack->Click();
+  EXPECT_EQ(a->Reads, 0) << "a store the page does not show";
+  ShowPage(b, a);
+  MarkStoreChanged(watched);
+  MarkStoreChanged(watched);
+  EXPECT_TRUE(a->WatchedStoresChanged());
+  b->ButtonBack->Click();
+  EXPECT_EQ(a->Reads, 1) << "two saves, one reading";
+  EXPECT_EQ(a->Refreshes, 3);
+  EXPECT_FALSE(a->WatchedStoresChanged());
+  ShowPage(a, nullptr);
+  EXPECT_EQ(a->Reads, 1);
+  // What the page read itself after its own save is not read again.
+  MarkStoreChanged(U("試験の評価"));
+  a->NoteStoresRead();
+  ShowPage(a, nullptr);
+  EXPECT_EQ(a->Reads, 1);
+  EXPECT_FALSE(b->WatchedStoresChanged()) << "a page that watches nothing";
+}
+
+// Tabs added while the page was hidden, after its layout had placed the empty tab bar, are in
+// view when the page is shown.
+TEST_F(PageBase, ATabBarFilledWhileThePageWasHiddenIsShownWithItsTabs) {
+  TTestPage* a = NewPage("評価表管理");
+  auto* layout = new QVBoxLayout(a->ClientArea);
+  auto* bar = new QTabBar(a->ClientArea);
+  layout->addWidget(bar);
+  layout->addWidget(new QWidget(a->ClientArea), 1);
+  ShowPage(a, nullptr);
+  QCoreApplication::processEvents();
+  a->hide();
+  for (const char* caption : {"未分類", "規律", "積極性"}) bar->addTab(U(caption));
+  ShowPage(a, nullptr);
+  QCoreApplication::processEvents();
+  EXPECT_GT(bar->height(), 10);
+  EXPECT_TRUE(bar->rect().contains(bar->tabRect(2)));
 }
 
 TEST_F(PageBase, RefusedPageIsNotShownAndTheMessagePageSaysWhy) {

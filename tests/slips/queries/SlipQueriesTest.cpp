@@ -216,6 +216,13 @@ TEST_F(SlipQueriesTest, DeletedSlipsFromTheChangeLog) {
   lines.LoadFromFile(file);
   ASSERT_EQ(lines.Count(), 2);
   EXPECT_EQ(lines[1], QStringLiteral("12,\"2026/01/12\",\"1-7 山田 花子 様\",\"山田 花子\",4500,0,4500,360,4860,現金"));
+  // A staff name a spreadsheet would run, a quote in it, a negative amount (a number still).
+  log(12, 3, QString(dump12).replace(QStringLiteral("Staff=山田 花子"), QStringLiteral("Staff==HYPERLINK(\"x\")"))
+                             .replace(QStringLiteral("Tax=360"), QStringLiteral("Tax=-360")));
+  EXPECT_EQ(ExportDeletedSlips(*GetDModuleSlip(), 1, file, EncodeDate(2026, 1, 1), EncodeDate(2026, 1, 31), true), 1);
+  lines.LoadFromFile(file);
+  ASSERT_EQ(lines.Count(), 2);
+  EXPECT_EQ(lines[1], QStringLiteral("12,\"2026/01/12\",\"1-7 山田 花子 様\",\"'=HYPERLINK(\"\"x\"\")\",4500,0,4500,-360,4860,現金"));
 
   // No slip left in the period: only the header.
   EXPECT_EQ(ExportDeletedSlips(*GetDModuleSlip(), 1, file, EncodeDate(2025, 1, 1), EncodeDate(2025, 1, 31), true), 0);

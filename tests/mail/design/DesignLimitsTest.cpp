@@ -1,0 +1,306 @@
+// Crafted design files: objects nested inside items, pages of too many items, sizes that
+// become pixels (font heights, line widths, text bitmaps, pictures, the page itself). Each is
+// refused or cut to what a post card can hold, and a file that does not read leaves the page
+// (and the editor) as it was.
+#include "DesignFixture.h"
+
+#include "mail/design/XvDrawEditorFm.h"
+#include "mail/design/XvDrawTemplateGalleryFm.h"
+#include "mail/design/XvVCLUtils.h"
+#include "platform/rtl/Cp932.h"
+#include "support/TestSupport.h"
+#include "ui/controls/VesmarDialogs.h"
+
+#include <QAction>
+#include <QBuffer>
+#include <QFile>
+#include <QLabel>
+#include <QPainter>
+#include <QRegularExpression>
+
+#include <gtest/gtest.h>
+
+using namespace vesmar::test;
+
+namespace {
+
+// A page whose first item holds `depth` objects, each inside the one before.
+QString NestedObjects(int depth) {
+  QString t = QStringLiteral("object TXvDrawPanel\r\n  MMWidth = 10000\r\n  MMHeight = 14800\r\n");
+  t.reserve(depth * 48 + 64);
+  for (int i = 0; i < depth; ++i) t += QStringLiteral("  object TXvDrawTextItem\r\n");
+  for (int i = 0; i < depth; ++i) t += QStringLiteral("  end\r\n");
+  return t + QStringLiteral("end\r\n");
+}
+
+QString PageOfItems(int count, const QString& itemLines = QString()) {
+  QString t = QStringLiteral("object TXvDrawPanel\r\n  MMWidth = 10000\r\n  MMHeight = 14800\r\n");
+  t.reserve(count * 96 + 64);
+  for (int i = 0; i < count; ++i)
+    t += QStringLiteral("  object TXvDrawShapeItem\r\n    MMLeft = %1\r\n    MMTop = %2\r\n").arg(i % 9000).arg(i % 13000) +
+         itemLines + QStringLiteral("  end\r\n");
+  return t + QStringLiteral("end\r\n");
+}
+
+// One text item with these property lines.
+QString OneText(const QString& lines) {
+  return QStringLiteral("object TXvDrawPanel\r\n  MMWidth = 10000\r\n  MMHeight = 14800\r\n"
+                        "  object TXvDrawTextItem\r\n") +
+         lines + QStringLiteral("  end\r\nend\r\n");
+}
+
+// The reading's refusal, or empty when the text was read.
+QString Refusal(const QString& text, TXvDrawPanel& page) {
+  try {
+    TextToComponent(text, page);
+    return QString();
+  } catch (const EDesignFileError& e) {
+    return e.Message();
+  }
+}
+
+// A page that holds one item, unmodified: what a refused file must leave.
+std::unique_ptr<TXvDrawPanel> PageWithOneItem() {
+  auto page = NewDesignPage();
+  auto* item = new TXvDrawTextItem(page.get());
+  item->SetText(QStringLiteral("前の文章"));
+  page->SetModified(false);
+  return page;
+}
+
+void ExpectUntouched(const TXvDrawPanel& page, const char* what) {
+  ASSERT_EQ(page.Items().size(), 1) << what;
+  const auto* text = qobject_cast<const TXvDrawTextItem*>(page.Items().first());
+  ASSERT_NE(text, nullptr) << what;
+  EXPECT_EQ(text->Text(), QStringLiteral("前の文章")) << what;
+  EXPECT_FALSE(page.IsModified()) << what;
+  EXPECT_EQ(page.MMWidth(), 10000) << what;
+}
+
+// The page painted on screen and drawn as its picture.
+QImage Painted(TXvDrawPanel& page) {
+  page.grab();
+  QImage out(page.size().expandedTo(QSize(1, 1)), QImage::Format_RGB32);
+  out.fill(Qt::white);
+  QPainter p(&out);
+  p.drawPicture(0, 0, page.DrawToMetafile());
+  p.end();
+  return out;
+}
+
+}  // namespace
+
+TEST(DesignLimits, AnObjectInsideAnItemIsRefusedAtAnyDepthWithOneMessage) {
+  auto probe = NewDesignPage();
+  const QString message = Refusal(NestedObjects(2), *probe);
+  ASSERT_TRUE(message.startsWith(QStringLiteral("デザインファイルを読み込めませんでした。"))) << message.toStdString();
+  EXPECT_TRUE(message.contains(QStringLiteral("TXvDrawTextItem に子オブジェクトは置けません"))) << message.toStdString();
+  // 15,000 were refused before; 16,000 (480 KB) overflowed the stack of the recursive reader.
+  for (int depth : {15000, 16000, 200000}) {
+    auto page = PageWithOneItem();
+    EXPECT_EQ(Refusal(NestedObjects(depth), *page), message) << depth;
+    ExpectUntouched(*page, "nested");
+  }
+  // One item inside an item pasted from the clipboard's text.
+  auto page = PageWithOneItem();
+  QString item = QStringLiteral("object TXvDrawTextItem\r\n");
+  for (int i = 0; i < 20000; ++i) item += QStringLiteral("object TXvDrawShapeItem\r\n");
+  for (int i = 0; i < 20000; ++i) item += QStringLiteral("end\r\n");
+  EXPECT_THROW(TextToItem(item + QStringLiteral("end\r\n"), *page), EDesignFileError);
+  ExpectUntouched(*page, "pasted");
+  // The same through a file.
+  TempFolder tmp;
+  const QString file = tmp.File(QStringLiteral("nested.dpd"));
+  WriteBytes(file, ToCp932(NestedObjects(16000)));
+  page->SetFileName(QStringLiteral("before.dpd"));
+  EXPECT_THROW(page->LoadFromFile(file), EDesignFileError);
+  EXPECT_EQ(page->FileName(), QStringLiteral("before.dpd"));
+  ExpectUntouched(*page, "file");
+}
+
+TEST(DesignLimits, APageTakesAtMostItsItemCount) {
+  // The most a page takes reads and paints (each item is a widget of the page).
+  {
+    auto page = NewDesignPage();
+    ASSERT_EQ(Refusal(PageOfItems(kDesignMaxItems), *page), QString());
+    EXPECT_EQ(page->Items().size(), kDesignMaxItems);
+    page->show();
+    EXPECT_FALSE(Painted(*page).isNull());
+  }
+  // One more, and 40,000 (2.8 MB, which read and crashed when painted), are refused before
+  // any item is made.
+  for (int count : {kDesignMaxItems + 1, 40000}) {
+    auto page = PageWithOneItem();
+    const QString message = Refusal(PageOfItems(count), *page);
+    EXPECT_TRUE(message.contains(QStringLiteral("部品が多すぎます"))) << count << " " << message.toStdString();
+    ExpectUntouched(*page, "items");
+  }
+}
+
+TEST(DesignLimits, SizesThatBecomePixelsAreBoundedByThePostCard) {
+  auto page = NewDesignPage();
+  // The longest side a post card has on this page, in pixels (148 mm at 0.0378 px per 1/100 mm).
+  const int side = page->PixelBound();
+  EXPECT_EQ(side, page->MMToPixel(14800));
+  const QString text = QStringLiteral("    Text = 'あいうえおかきくけこさしすせそたちつてと'\r\n");
+  auto font = [&](int height) {
+    return QStringLiteral("    Font.Height = %1\r\n    Font.Name = 'Sans'\r\n").arg(height) + text;
+  };
+  // Font heights: up to the post card's side, either sign; beyond it (the 414-byte file of
+  // 2,000 drew for minutes in gigabytes) and 0 refused.
+  struct TFont {
+    int Height;
+    bool Read;
+  } fonts[] = {{-side, true}, {side, true}, {-(side + 1), false}, {side + 1, false}, {-2000, false}, {0, false}};
+  for (const TFont& f : fonts) {
+    auto target = PageWithOneItem();
+    const QString message = Refusal(OneText(font(f.Height)), *target);
+    EXPECT_EQ(message.isEmpty(), f.Read) << f.Height << " " << message.toStdString();
+    if (!f.Read) {
+      EXPECT_TRUE(message.contains(QStringLiteral("Font.Height"))) << message.toStdString();
+      ExpectUntouched(*target, "font");
+    }
+  }
+  // A text longer than the card at the largest font: its bitmap is cut to the card's side.
+  {
+    auto target = NewDesignPage();
+    const QString lines = QStringLiteral("    RotateAngle = 45\r\n    Font.Height = -%1\r\n    Text = '%2'\r\n")
+                              .arg(side)
+                              .arg(QString(60, u'W'));
+    ASSERT_EQ(Refusal(OneText(lines), *target), QString());
+    const auto* item = target->Items().first();
+    EXPECT_LE(item->ContentRect().width(), side);
+    EXPECT_LE(item->ContentRect().height(), side);
+    EXPECT_FALSE(Painted(*target).isNull());
+  }
+  // A line width beyond the card is cut to it; the page's sides to 300 mm.
+  {
+    auto target = NewDesignPage();
+    QString shapes = PageOfItems(2, QStringLiteral("    Pen.Width = 100000\r\n"));
+    shapes.replace(QStringLiteral("MMWidth = 10000"), QStringLiteral("MMWidth = 1000000"));
+    ASSERT_EQ(Refusal(shapes, *target), QString());
+    EXPECT_EQ(target->MMWidth(), kDesignPageMaxMM);
+    const auto* shape = qobject_cast<const TXvDrawShapeItem*>(target->Items().first());
+    ASSERT_NE(shape, nullptr);
+    EXPECT_EQ(shape->Pen().width(), target->PixelBound());
+    EXPECT_FALSE(Painted(*target).isNull());
+  }
+}
+
+TEST(DesignLimits, PicturesAreKeptWithinWhatACardPrints) {
+  // A picture larger than a card prints is made smaller, its proportions kept, so that every
+  // design the program saves reads back.
+  auto page = NewDesignPage();
+  auto* picture = new TXvDrawPictureItem(page.get());
+  QImage big(kDesignPictureMaxSide + 1, 300, QImage::Format_RGB888);
+  big.fill(Qt::red);
+  picture->SetPicture(big);
+  EXPECT_EQ(picture->Picture().width(), kDesignPictureMaxSide);
+  EXPECT_EQ(picture->Picture().height(), 300 * kDesignPictureMaxSide / (kDesignPictureMaxSide + 1));
+  QImage edge(300, kDesignPictureMaxSide, QImage::Format_RGB888);
+  edge.fill(Qt::blue);
+  picture->SetPicture(edge);
+  EXPECT_EQ(picture->Picture().size(), edge.size()) << "at the bound: kept as it is";
+  const QString saved = ComponentToText(*page);
+  auto again = NewDesignPage();
+  ASSERT_EQ(Refusal(saved, *again), QString());
+  EXPECT_EQ(qobject_cast<TXvDrawPictureItem*>(again->Items().first())->Picture().size(), edge.size());
+}
+
+TEST(DesignLimits, TheTemplateGalleryPreviewsACraftedTemplateWithoutDrawingIt) {
+  TempFolder tmp;
+  QDir().mkpath(tmp.File(QStringLiteral("Templates")));
+  const QString file = tmp.File(QStringLiteral("Templates/big.dpd"));
+  const QByteArray bytes = ToCp932(OneText(QStringLiteral("    RotateAngle = 30\r\n    Font.Height = -2000\r\n"
+                                                          "    Text = 'ABCDEFGHIJKLMNOPQRSTUVWXYZ'#13#10'abcdefghijklmnopqrstuvwxyz'\r\n")));
+  WriteBytes(file, bytes);
+  ASSERT_LT(bytes.size(), 420);
+  TFormDrawTemplateGallery gallery;
+  gallery.SetTemplateDir(tmp.File(QStringLiteral("Templates")));
+  gallery.ButtonFirst->click();
+  EXPECT_EQ(gallery.ImagePreview->text(), QStringLiteral("このテンプレートは読み込めません。"));
+}
+
+namespace {
+
+struct TOpenFixture : ::testing::Test {
+  void SetUp() override {
+    SetDrawScaleFactorOverride(0.0378);
+    Editor = std::make_unique<TFormXvDrawEditor>(nullptr, Tmp.File(QStringLiteral("editor.ini")));
+    SetDrawScaleFactorOverride(0);
+    Dialogs.OnUnscripted = [](const QString& q) { ADD_FAILURE() << q.toStdString(); };
+  }
+  TempFolder Tmp;
+  TScriptedDialogs Dialogs;
+  std::unique_ptr<TFormXvDrawEditor> Editor;
+};
+
+}  // namespace
+
+// Open design A, then a damaged design B: the page keeps A, under its name and unmodified, so
+// no save question comes and A's file is never written with B's part.
+TEST_F(TOpenFixture, ADesignThatDoesNotReadLeavesTheOpenOneAsItWas) {
+  auto a = NewDesignPage();
+  for (const char* t : {"A の一", "A の二"}) {
+    auto* item = new TXvDrawTextItem(a.get());
+    item->SetText(QString::fromUtf8(t));
+  }
+  const QString fileA = Tmp.File(QStringLiteral("a.dpd"));
+  ASSERT_TRUE(SaveComponentToTextFile(*a, fileA));
+  const QByteArray bytesA = ReadBytes(fileA);
+  auto b = NewDesignPage();
+  for (const char* t : {"B の一", "B の二", "B の三"}) {
+    auto* item = new TXvDrawTextItem(b.get());
+    item->SetText(QString::fromUtf8(t));
+  }
+  const QString good = ComponentToText(*b);
+  QString badProperty = good;  // read up to its third item
+  badProperty.replace(badProperty.lastIndexOf(QStringLiteral("    Locked = False")), 18, QStringLiteral("    Blink = True"));
+  const struct {
+    const char* Name;
+    QString Text;
+  } damaged[] = {{"an unknown property in the last item", badProperty},
+                 {"no end", good.left(good.lastIndexOf(QStringLiteral("end")))},
+                 {"objects nested 16,000 deep", NestedObjects(16000)}};
+  for (const auto& d : damaged) {
+    ASSERT_TRUE(Editor->OpenFile(fileA)) << d.Name;
+    const QString fileB = Tmp.File(QStringLiteral("b.dpd"));
+    WriteBytes(fileB, ToCp932(d.Text));
+    Dialogs.Push(TDialogAnswer::Choice(TDialogKind::OpenFile, fileB));
+    Dialogs.Push(TDialogAnswer::Message(mrOk));
+    Editor->ActionOpen->trigger();
+    EXPECT_EQ(Dialogs.Last().Type, TMsgDlgType::mtError) << d.Name;
+    EXPECT_TRUE(Dialogs.Last().Text.startsWith(QStringLiteral("デザインファイルを読み込めませんでした。"))) << d.Name;
+    EXPECT_EQ(Editor->Page()->FileName(), fileA) << d.Name;
+    EXPECT_EQ(Editor->windowTitle(), fileA) << d.Name;
+    ASSERT_EQ(Editor->Page()->Items().size(), 2) << d.Name;
+    EXPECT_EQ(qobject_cast<TXvDrawTextItem*>(Editor->Page()->Items().first())->Text(), QStringLiteral("A の一")) << d.Name;
+    EXPECT_FALSE(Editor->Page()->IsModified()) << d.Name;
+    EXPECT_FALSE(Editor->ActionSave->isEnabled()) << d.Name;
+    // A new design asks nothing (A was not changed) and A's file stays as it was.
+    Editor->ActionNew->trigger();
+    EXPECT_EQ(Dialogs.Pending(), 0) << d.Name;
+    EXPECT_EQ(ReadBytes(fileA), bytesA) << d.Name;
+  }
+}
+
+// A full page takes no more items from the editor, so the design it saves reads back.
+TEST_F(TOpenFixture, AFullPageTakesNoFurtherItem) {
+  const QString full = Tmp.File(QStringLiteral("full.dpd"));
+  WriteBytes(full, ToCp932(PageOfItems(kDesignMaxItems - 1)));
+  ASSERT_TRUE(Editor->OpenFile(full));
+  Editor->MenuShapes->actions().at(ssRect)->trigger();  // the last one there is room for
+  ASSERT_EQ(Editor->Page()->Items().size(), kDesignMaxItems);
+  Dialogs.Push(TDialogAnswer::Message(mrOk));
+  Editor->MenuShapes->actions().at(ssEllipse)->trigger();
+  EXPECT_EQ(Dialogs.Last().Type, TMsgDlgType::mtError);
+  EXPECT_TRUE(Dialogs.Last().Text.contains(QStringLiteral("1,000 個まで"))) << Dialogs.Last().Text.toStdString();
+  Dialogs.Push(TDialogAnswer::Message(mrOk));
+  EXPECT_FALSE(Editor->AddFromFile(Tmp.File(QStringLiteral("a.txt"))));
+  EXPECT_EQ(Editor->Page()->Items().size(), kDesignMaxItems);
+  EXPECT_EQ(Dialogs.Pending(), 0);
+  const QString saved = Tmp.File(QStringLiteral("saved.dpd"));
+  ASSERT_TRUE(Editor->SaveFile(saved));
+  ASSERT_TRUE(Editor->OpenFile(saved));
+  EXPECT_EQ(Editor->Page()->Items().size(), kDesignMaxItems);
+}
