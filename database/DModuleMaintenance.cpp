@@ -66,6 +66,9 @@ void TDModuleMaintenance::DataModuleCreate() {
   settings.CustomerKeySetted = env.Maintenance.Customer_CustomerKey_Setted;
   settings.NextMemoIntroChecked = env.ReadString(QStringLiteral("Maintenance"),
                                                  QStringLiteral("NextMemoIntroChecked"), QStringLiteral("0"));
+  settings.CustomerVisitDatesSet =
+      env.ReadString(QStringLiteral("Maintenance"), QStringLiteral("Customer_VisitDates_Setted"), QStringLiteral("0"))
+          .trimmed() == QStringLiteral("1");
   FUpgrade = std::make_unique<TDModuleUpgrade>(DataFolder, log, settings);
   FUpgrade->IsNationalHoliday = [](TDateTime day) { return IsNationalHoliday(day); };
 
@@ -215,6 +218,7 @@ bool TDModuleMaintenance::RunStep(int step) {
       return false;
     case 79:
       upgrade.CheckCustomerKeys();
+      CheckCustomerVisitDates();
       return false;
     case 80:
       CheckIntroMemos();
@@ -307,6 +311,15 @@ void TDModuleMaintenance::CheckIntroMemos() {
   const QString after = FUpgrade->Settings().NextMemoIntroChecked;
   if (after != before)
     Env().WriteString(QStringLiteral("Maintenance"), QStringLiteral("NextMemoIntroChecked"), after);
+}
+
+// After step 79 (the slips' customer shops are there): the customers' visit dates, once;
+// the flag is written at once, like step 80's.
+void TDModuleMaintenance::CheckCustomerVisitDates() {
+  const bool before = FUpgrade->Settings().CustomerVisitDatesSet;
+  FUpgrade->CheckCustomerVisitDates();
+  if (FUpgrade->Settings().CustomerVisitDatesSet && !before)
+    Env().WriteString(QStringLiteral("Maintenance"), QStringLiteral("Customer_VisitDates_Setted"), QStringLiteral("1"));
 }
 
 void TDModuleMaintenance::SaveSettings() {

@@ -87,6 +87,7 @@ class TDModuleMaintenance : public TDModuleCustom {
   bool CreateCampaignMail();  // step 3
   void ImportCampaignLists();
   void CheckIntroMemos();  // step 80, its flag written at once
+  void CheckCustomerVisitDates();
   void SaveSettings();
   void WriteLogFile();
   void ShowProgress(int maximum, int position);

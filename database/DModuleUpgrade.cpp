@@ -804,6 +804,48 @@ void TDModuleUpgrade::CheckCustomerKeys() {
   FSettings.CustomerKeySetted = true;
 }
 
+// A folder whose customers lack the last visit the settled saves keep (made before they
+// kept it, or by a tool that wrote slips only): each customer's latest settled slip gives
+// LastDate and LastShopID where the stored date is missing or earlier, the first one an
+// empty RegisterDate. Claim visits count as visits. Set statements over the slips' customer
+// index, so a large folder takes a moment; run once, remembered in the settings.
+int TDModuleUpgrade::CheckCustomerVisitDates() {
+  if (FSettings.CustomerVisitDatesSet) return 0;
+  if (!FSession->TableExists("Customer") || !FSession->TableExists("Slip_R") || !HasField("Customer", "LastDate")) {
+    FSettings.CustomerVisitDatesSet = true;
+    return 0;
+  }
+  Log(U("○Customer.dbの最終来店日を確認しています"));
+  const QString customers = T("Customer");
+  // Of a customer's slips of the latest day, the shop of the highest number (SQLite takes
+  // the bare column from the row of the MAX).
+  const QString visits = QStringLiteral(
+                             "(SELECT CustomerShopID AS VShop, CustomerID AS VID, MAX(\"Date\") AS VLast, ShopID AS "
+                             "VAt FROM %1 WHERE CustomerID > 0 AND CustomerShopID IS NOT NULL GROUP BY CustomerShopID, "
+                             "CustomerID)")
+                             .arg(T("Slip_R"));
+  const QString lastShop = HasField("Customer", "LastShopID") ? QStringLiteral(", LastShopID = v.VAt") : QString();
+  TDbTransaction tx(*FSession);
+  ShowWait();
+  const int set = Exec(QStringLiteral("UPDATE %1 SET LastDate = v.VLast%3 FROM %2 v WHERE %1.ShopID = v.VShop AND "
+                                      "%1.CustomerID = v.VID AND (%1.LastDate IS NULL OR %1.LastDate <= 30 OR "
+                                      "%1.LastDate < v.VLast)")
+                           .arg(customers, visits, lastShop));
+  if (HasField("Customer", "RegisterDate"))
+    Exec(QStringLiteral("UPDATE %1 SET RegisterDate = v.VFirst FROM (SELECT CustomerShopID AS VShop, CustomerID AS "
+                        "VID, MIN(\"Date\") AS VFirst FROM %2 WHERE CustomerID > 0 AND CustomerShopID IS NOT NULL "
+                        "GROUP BY CustomerShopID, CustomerID) v WHERE %1.ShopID = v.VShop AND %1.CustomerID = v.VID "
+                        "AND (%1.RegisterDate IS NULL OR %1.RegisterDate <= 30)")
+             .arg(customers, T("Slip_R")));
+  tx.Commit();
+  FSettings.CustomerVisitDatesSet = true;
+  if (set > 0)
+    Log(U("○Customer.dbの最終来店日を設定しました（%1件）").arg(set));
+  else
+    Log(U("◎Customer.dbの最終来店日は最新です"));
+  return set;
+}
+
 // Of the introduction memos of one customer that share a special key only the one with
 // the highest number stays visible. Memos of different customers are kept apart.
 void TDModuleUpgrade::CheckIntroMemos() {
@@ -1002,6 +1044,7 @@ void TDModuleUpgrade::RunStartChecks() {
   CheckShopCustomer();
   CheckNewMenus();
   CheckCustomerKeys();
+  CheckCustomerVisitDates();
   CheckIntroMemos();
   CheckCustomerKeyIndex();
   CheckCatalogueIndexes();

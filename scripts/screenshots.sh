@@ -9,6 +9,8 @@
 #   money_count.png      the money count of the cash book's entry dialog (金額入力)
 #   shop_reports.png     the shop-report menu (オリジナル) with the sheets the salon enables
 #   file_dialog.png      the file chooser of an export (Qt's dialog in Japanese)
+#   team_report.png      the team monthly report (集計と分析 → 四班集計)
+#   evaluation_sheet.png a staff evaluation sheet (データ管理 → 評価入力 → 評価開始)
 # under a virtual X server (xvfb, installed by scripts/setup.sh). Builds first when needed.
 #
 # The installation is a front-desk PC: a first start of Vesmar_J makes the data folder,
@@ -52,7 +54,8 @@ printf '%s\r\n' \
 
 program_pictures="splash.png main.png reserve_a.png reserve_b.png"
 counter_pictures="reception.png slip_editor.png pay_dialog.png reserve_book.png customer_editor.png
-  money_count.png shop_reports.png file_dialog.png"
+  money_count.png shop_reports.png file_dialog.png
+  team_report.png evaluation_sheet.png"
 for f in $program_pictures $counter_pictures; do rm -f "$shots/$f"; done
 # A private lock/socket folder, so that a Vesmar_J running on this PC does not count.
 mkdir -p "$work/tmp"
@@ -86,6 +89,8 @@ take customer_TCustomerEditor.png customer_editor.png
 take money_TMoneyDlg.png money_count.png
 take shop_reports.png shop_reports.png
 take file_dialog.png file_dialog.png
+take team_report.png team_report.png
+take evaluation_TEstimateDocumentEditor.png evaluation_sheet.png
 
 missing=0
 for f in $program_pictures $counter_pictures; do

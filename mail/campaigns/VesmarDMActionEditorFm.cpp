@@ -7,6 +7,8 @@
 #include "core/model/ShopClasses.h"
 #include "core/settings/VesmarEnvironments.h"
 #include "core/support/VesmarUtils.h"
+#include "customers/data/CustomerLookup.h"
+#include "customers/data/DModuleLastVisit.h"
 #include "customers/quicksearch/CustomerMask.h"
 #include "mail/campaigns/CampaignDialogs.h"
 #include "mail/campaigns/VesmarActionDM.h"
@@ -342,6 +344,7 @@ bool TDMActionEditor::Execute(TDMAction* campaign, bool applyRules) {
   }
   PrepareDialog();
   FWorkCopy->Assign(campaign);
+  FillMissingLastVisits();
   FResultsChecked = false;
   FResults->Clear();
   ShowWorkCopy();
@@ -356,6 +359,20 @@ bool TDMActionEditor::Execute(TDMAction* campaign, bool applyRules) {
   if (!ok && !FOutputDone) return false;
   campaign->Assign(FWorkCopy.get());
   return true;
+}
+
+// Recipients taken over from lists that do not carry the last visit (a day's reservations,
+// a list by staff) get it here, as the customers a search finds have it.
+void TDMActionEditor::FillMissingLastVisits() {
+  QList<TCustomer*> missing;
+  for (TCustomer* c : *FWorkCopy->Customers())
+    if (c && c->ID() > 0 && c->LastDate < 10) missing.append(c);
+  if (missing.isEmpty()) return;
+  try {
+    if (TCustomerVisitController* visits = GetCustomerVisitController()) visits->FillLastVisits(missing);
+  } catch (const std::exception& e) {
+    AddErrorLogLine(QStringLiteral(" [TDMActionEditor.FillLastVisits] ") + QString::fromUtf8(e.what()));
+  }
 }
 
 void TDMActionEditor::PrepareDialog() {

@@ -234,6 +234,7 @@ class TDMActionEditor : public TCustomSmallDlg {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
+  void FillMissingLastVisits();
   void PrepareDialog();
   void ShowWorkCopy();
   void ApplyMedia();

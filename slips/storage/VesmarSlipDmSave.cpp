@@ -43,6 +43,13 @@
 #include <cmath>
 #include <vector>
 
+// The customer and day of a stored settled slip (none: CustomerID 0).
+struct TSlipStoredVisit {
+  int CustomerShopID = 0;
+  int CustomerID = 0;
+  TDateTime Date = 0;
+};
+
 namespace {
 
 // Names are string literals: looked up by their address once the table's fields are known.
@@ -218,6 +225,20 @@ QString SlipSaveReason(const std::exception& e) {
   }
 }
 
+TSlipStoredVisit SlipStoredVisit(TDbSession& session, int shopID, int slipID) {
+  TSlipStoredVisit visit;
+  const auto rows = session.SelectRows(QStringLiteral("SELECT CustomerShopID, CustomerID, \"Date\" FROM %1 WHERE "
+                                                      "ShopID = ? AND SlipID = ?")
+                                           .arg(session.TableIdent(F("Slip_R"))),
+                                       {shopID, slipID});
+  if (rows.empty()) return visit;
+  const auto& r = rows.front();
+  visit.CustomerID = r[1].isNull() ? 0 : r[1].toInt();
+  visit.CustomerShopID = r[0].isNull() || r[0].toInt() < 1 ? shopID : r[0].toInt();
+  visit.Date = r[2].isNull() ? 0 : r[2].toDouble();
+  return visit;
+}
+
 }  // namespace
 
 // ---- the save ------------------------------------------------------------------------------
@@ -293,6 +314,8 @@ int TDModuleSlip::DoSaveSlip(TVesmarSlip* slip, bool inShop,
     } else {
       slip->UpdateCount = slip->UpdateCount + 1;
     }
+    // The settled visit a correction replaces: its customer's last visit may have to move.
+    const TSlipStoredVisit replaced = !inShop && !isNew ? SlipStoredVisit(*session, shopID, slip->ID()) : TSlipStoredVisit{};
     if (!DeleteSlip(slip, true, inShop)) throw EDatabaseError(U("伝票の古い行を削除できませんでした。"));
     // A settled slip is stored as settled (3): the header and summary rows carry the status
     // (a failed save gives the old one back).
@@ -320,6 +343,7 @@ int TDModuleSlip::DoSaveSlip(TVesmarSlip* slip, bool inShop,
     SaveTechDetails(slip, inShop);
     SaveMenuStaffs(slip, inShop);
     if (slip->IsNewCustomer) SaveCustomerAttributes(slip);
+    if (!inShop) KeepCustomerVisitDates(slip, replaced);
     if (OnSaveRowsWritten) OnSaveRowsWritten(slip, inShop);
     if (!inShop) {
       // The sale rows of the goods lines ([Stock] DecStockBySlip) belong to the goods data
@@ -465,6 +489,22 @@ void TDModuleSlip::WriteSlipHeader(TVesmarSlip* slip, bool inShop) {
 }
 
 // ---- summary and visit types ---------------------------------------------------------------
+
+// The last visit kept on the customer row follows the settled slips: a visit moves it
+// forward, and a correction that takes the slip off its day or customer gives that day
+// back to the customer's latest slip left.
+void TDModuleSlip::KeepCustomerVisitDates(TVesmarSlip* slip, const TSlipStoredVisit& replaced) {
+  const int shopID = SlipSaveShopID(slip);
+  const TCustomer* c = slip->Customer();
+  const int customerID = c ? c->ID() : 0;
+  const int customerShopID = SlipSaveCustomerShopID(slip);
+  const double day = std::floor(slip->Date);
+  TDModuleCustomer* customers = GetDModuleCustomer();
+  if (replaced.CustomerID > 0 && (replaced.CustomerShopID != customerShopID || replaced.CustomerID != customerID ||
+                                  std::floor(replaced.Date) != day))
+    customers->ForgetCustomerVisit(replaced.CustomerShopID, replaced.CustomerID, replaced.Date);
+  if (customerID > 0) customers->NoteCustomerVisit(customerShopID, customerID, day, shopID);
+}
 
 int TDModuleSlip::SaveSlipSummary(TVesmarSlip* slip, bool inShop) {
   TTable& t = SlipTable(TSlipTablePart::Slip_R, inShop);

@@ -2,6 +2,7 @@
 // every generated slip loads back through the slip module as it was saved (the check list's
 // dump in the change log); the counters of Locks.ini and the next new numbers follow the
 // generated data; a folder that holds data is refused.
+#include "bench/gen/GenDataToday.h"
 #include "bench/gen/VesmarGenData.h"
 #include "support/Installation.h"
 #include "support/TestSupport.h"
@@ -487,6 +488,37 @@ TEST_F(GenDataSlips, WhatTheSheetsRead) {
   EXPECT_EQ(count("SELECT COUNT(DISTINCT ShopID) FROM Cate_Count"), 2);
   EXPECT_EQ(count("SELECT COUNT(DISTINCT ShopID) FROM Cate_Sales"), 2);
   EXPECT_GT(count("SELECT COUNT(*) FROM Customer_Category"), 0);
+
+// What the score pages read: the PC's roles put the team reports on the menus (the register
+// INI adds the goods register), and one evaluation template with last month's sheets, each
+// staff member rating himself and the next colleague of his shop.
+TEST_F(GenDataSlips, WhatTheScorePagesRead) {
+  const auto roles = [](const QString& ini) {
+    QFile f(ini);
+    EXPECT_TRUE(f.open(QIODevice::ReadOnly)) << ini.toStdString();
+    const QString text = QString::fromLatin1(f.readAll());
+    return text.mid(text.indexOf(QStringLiteral("[ApplicationKind]"))).section(u'[', 1, 1).simplified();
+  };
+  EXPECT_EQ(roles(Folder->Path() + QStringLiteral("/Vesmar_J.ini")),
+            QStringLiteral("ApplicationKind] FRONT=1 ADMIN=1 OFFICE=0 GVX=1 GOODSSTORE=0 SALARY=1 MARZEL=0"));
+  EXPECT_EQ(roles(Folder->Path() + QStringLiteral("/") + QLatin1String(GenDataRegisterIniName)),
+            QStringLiteral("ApplicationKind] FRONT=1 ADMIN=1 OFFICE=0 GVX=1 GOODSSTORE=1 SALARY=1 MARZEL=0"));
+  GenDataTestOpen open(Folder->Path());
+  auto count = [&](const char* sql) { return open.Int(QString::fromUtf8(sql)); };
+  EXPECT_EQ(count("SELECT COUNT(DISTINCT TemplateID) FROM Est_Tmp WHERE Status = 0"), 1);
+  EXPECT_EQ(count("SELECT COUNT(*) FROM Est_Tmp"), 6);
+  EXPECT_EQ(count("SELECT COUNT(*) FROM Est_Tmp T LEFT JOIN Est_Item I ON I.EstimationID = T.EstimationID "
+                  "WHERE I.EstimationID IS NULL OR I.CategoryID <> T.CategoryID"),
+            0)
+      << "every item of the template is in the catalogue, in its category";
+  const int key = 202602;  // the month before the generator's today, 2026-03-10
+  EXPECT_EQ(count("SELECT COUNT(DISTINCT ResultID) FROM Est_Res"), 1);
+  const int staff = count("SELECT COUNT(*) FROM Staff WHERE StaffID > 0");
+  EXPECT_EQ(open.Int(QStringLiteral("SELECT COUNT(DISTINCT WriterID || '-' || TargetID) FROM Est_Res WHERE ResultID = %1")
+                         .arg(key)),
+            2 * staff);
+  EXPECT_EQ(count("SELECT COUNT(*) FROM Est_Res WHERE WriterID = TargetID"), 6 * staff);
+  EXPECT_EQ(count("SELECT COUNT(*) FROM Est_Res WHERE \"Value\" NOT BETWEEN 1 AND 5"), 0);
 }
 
 // What the counter and the goods pages read, on a folder with stock: every staff member takes
@@ -539,21 +571,32 @@ TEST(GenDataFolder, TheBookTheAttendanceTheSharesAndTheStockLookLikeASalonsOwn) 
   EXPECT_EQ(count("SELECT MAX(C) FROM (SELECT COUNT(*) AS C FROM Resev_Mn GROUP BY ShopID, ReservedID)"), 2)
       << "one menu or two";
 
-  // Today's time cards: exactly the staff of today's slips, in before the first of them.
-  const char* servedToday =
+  // Today's time cards: exactly the staff of today's slips and today's reservations, in
+  // before now and before the first of their slips; the booked staff have a working shift
+  // planned on each day they are booked.
+  const char* worksToday =
       "SELECT StaffID FROM Slip_V WHERE \"Date\"=? AND StaffID>0 UNION SELECT StaffID FROM \"_Slip_V\" WHERE "
-      "\"Date\"=? AND StaffID>0";
-  ASSERT_GT(count((std::string("SELECT COUNT(*) FROM (") + servedToday + ")").c_str(), {today, today}), 0);
-  EXPECT_EQ(report.Attendance, count((std::string("SELECT COUNT(*) FROM (") + servedToday + ")").c_str(), {today, today}));
-  EXPECT_EQ(count((std::string("SELECT COUNT(*) FROM D_Staff WHERE \"Date\"=? AND InTime>0 AND StaffID IN (") +
-                   servedToday + ")")
+      "\"Date\"=? AND StaffID>0 UNION SELECT StaffID FROM Resev_V WHERE \"Date\"=? AND StaffID>0";
+  const int working = count((std::string("SELECT COUNT(*) FROM (") + worksToday + ")").c_str(), {today, today, today});
+  ASSERT_GT(working, count("SELECT COUNT(DISTINCT StaffID) FROM Slip_V WHERE \"Date\"=? AND StaffID>0", {today}))
+      << "staff booked today beside those who served";
+  EXPECT_EQ(report.Attendance, working);
+  EXPECT_EQ(count((std::string("SELECT COUNT(*) FROM D_Staff WHERE \"Date\"=? AND InTime>0 AND InTime<=? AND "
+                               "StaffID IN (") +
+                   worksToday + ")")
                       .c_str(),
-                  {today, today, today}),
+                  {today, GenDataTestNow - today, today, today, today}),
             report.Attendance);
   EXPECT_EQ(count("SELECT COUNT(*) FROM D_Staff D JOIN Slip_V V ON V.StaffID=D.StaffID AND V.\"Date\"=D.\"Date\" JOIN "
                   "Slip S ON S.ShopID=V.ShopID AND S.SlipID=V.SlipID WHERE D.\"Date\"=? AND D.InTime>S.InTime-?",
                   {today, today}),
             0);
+  EXPECT_EQ(count("SELECT COUNT(*) FROM (SELECT DISTINCT ShopID, StaffID, \"Date\" FROM Resev_V WHERE StaffID>0) V WHERE "
+                  "NOT EXISTS (SELECT 1 FROM Schedule_Staff P WHERE P.ShopID=V.ShopID AND P.StaffID=V.StaffID AND "
+                  "P.\"Date\"=V.\"Date\" AND P.Shift=0)"),
+            0);
+  EXPECT_EQ(count("SELECT COUNT(*) FROM Schedule_Staff"),
+            count("SELECT COUNT(*) FROM (SELECT DISTINCT ShopID, StaffID, \"Date\" FROM Resev_V WHERE StaffID>0)"));
 
   // Shares: some slips are goods only, some book the next visit, neither all.
   const int slips = count("SELECT COUNT(*) FROM Slip_R");
@@ -578,6 +621,57 @@ TEST(GenDataFolder, TheBookTheAttendanceTheSharesAndTheStockLookLikeASalonsOwn) 
                   "AND O.\"Date\"<COALESCE((SELECT MIN(N.\"Date\") FROM Stock N WHERE N.ShopID=I.ShopID AND "
                   "N.ItemID=I.ItemID AND N.InCount>0 AND N.\"Date\">I.\"Date\"), 1e9)) NOT BETWEEN 6 AND 11"),
             0);
+}
+
+// A check-in of today lies in the open salon before now: n minutes back from now (from the
+// closing time once closed), none before the 10:00 opening.
+TEST(GenDataToday, CheckInTimesOfTheOpenSalon) {
+  const TDateTime day = EncodeDate(2026, 3, 10);
+  struct Row {
+    int NowMinute, Ago, WantMinute;  // -1: none
+  };
+  const Row rows[] = {{7 * 60 + 42, 20, -1}, {10 * 60 + 19, 20, -1}, {10 * 60 + 20, 20, 10 * 60},
+                      {15 * 60, 40, 14 * 60 + 20}, {22 * 60, 20, 18 * 60 + 40}};
+  for (const Row& row : rows) {
+    const TDateTime time = GenDataTodayCheckInTime(day, day + row.NowMinute / 1440.0, row.Ago);
+    if (row.WantMinute < 0)
+      EXPECT_EQ(time, 0) << row.NowMinute;
+    else
+      EXPECT_EQ(std::lround((time - day) * 1440), row.WantMinute) << row.NowMinute;
+  }
+}
+
+// Nothing of today lies after the clock: before the salon opens (07:42) there are no visits,
+// no customers in the shop and no time cards of today; in the afternoon the settled visits
+// are over, the customers in the shop came in since the opening, and the staff clocked in
+// before now. Every customer who came keeps the day of her latest slip.
+TEST(GenDataFolder, TodayLiesBeforeTheClockAndTheCustomersKeepTheirLastVisit) {
+  for (const int minute : {7 * 60 + 42, 15 * 60}) {
+    SCOPED_TRACE(minute);
+    TempFolder f;
+    TGenDataOptions o = GenDataTestOptions(3);
+    o.Days = 10;
+    o.Customers = 150;
+    o.InShopSlips = 3;
+    o.Now = EncodeDate(2026, 3, 10) + minute / 1440.0;
+    const TGenDataReport report = GenerateSalonFolder(f.Path(), o);
+    GenDataTestOpen open(f.Path());
+    auto count = [&](const char* sql, const QVariantList& params = {}) { return open.Int(QString::fromUtf8(sql), params); };
+    const TDateTime today = std::floor(o.Now);
+    const bool opened = minute >= 10 * 60;
+    EXPECT_EQ(count("SELECT COUNT(*) FROM Slip WHERE \"Date\"=? AND (InTime>? OR OutTime>?)", {today, o.Now, o.Now}), 0);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM Slip WHERE \"Date\"=?", {today}) > 0, opened) << "settled today";
+    EXPECT_EQ(report.InShopSlips, opened ? 6 : 0);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM \"_Slip\" WHERE InTime>? OR InTime<?", {o.Now, today + 10 / 24.0}), 0);
+    EXPECT_EQ(report.Attendance > 0, opened);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM D_Staff WHERE \"Date\"=? AND InTime>?", {today, o.Now - today}), 0);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM D_Staff WHERE \"Date\"=? AND InTime>0", {today}), report.Attendance);
+    EXPECT_GT(count("SELECT COUNT(*) FROM Schedule_Staff WHERE \"Date\"=?", {today}), 0) << "booked today";
+    EXPECT_EQ(count("SELECT COUNT(*) FROM Customer C WHERE C.CustomerID>0 AND EXISTS (SELECT 1 FROM Slip_R R WHERE "
+                    "R.CustomerShopID=C.ShopID AND R.CustomerID=C.CustomerID) AND (C.LastDate IS NULL OR C.LastDate<>"
+                    "(SELECT MAX(R.\"Date\") FROM Slip_R R WHERE R.CustomerShopID=C.ShopID AND R.CustomerID=C.CustomerID))"),
+              0);
+  }
 }
 
 }  // namespace

@@ -9,7 +9,9 @@
 #include "core/settings/VesmarEnvironments.h"
 #include "customers/editor/CustomerEditorSupport.h"
 #include "customers/search/VesmarSearch.h"
+#include "database/DModuleNew.h"
 #include "mail/campaigns/VesmarDMActionEditorFm.h"
+#include "customers/data/DModuleLastVisit.h"
 #include "mail/campaigns/VesmarDMListDlg.h"
 #include "mail/campaigns/VesmarDmPurposeDlgFm.h"
 #include "mail/campaigns/VesmarMailTemplateGalleryDlg.h"
@@ -446,6 +448,30 @@ TEST_F(DMEditorTest, RecipientRowsShowTheirCellsMaskedWhileHiddenAndGreyWhenUnti
     });
   }
   Environment->Security.HideCustomerAccess = false;
+}
+
+// Recipients taken from a list that does not carry the last visit (a day's reservations)
+// show it all the same: the editor looks up those without one; a recipient that has one
+// keeps it.
+TEST_F(DMEditorTest, RecipientsWithoutTheirLastVisitShowItFromTheVisits) {
+  F.AddVisit(1, 1, 1, 4, EncodeDate(2024, 5, 20));
+  F.Exec(QStringLiteral("UPDATE Slip_V SET StaffID = 11 WHERE CustomerID = 4"));
+  F.AddVisit(1, 2, 1, 5, EncodeDate(2024, 5, 21));
+  {
+    TDModuleNew creator(F.Customers().DataFolder(), [](const QString&) {}, {7, 1});
+    for (const char* table : {"Slip_R.db", "Slip_Ap.db"}) creator.CreateTableIfMissing(QString::fromLatin1(table));
+  }
+  ASSERT_EQ(GetDModuleLastVisit()->BuildCustomerLastVisitData(), 0);
+  Add(1, 4);
+  Add(1, 5)->LastDate = EncodeDate(2024, 1, 9);
+  Add(1, 6);
+  Run([](TDMActionEditor& d) {
+    auto cells = [&](int row) { return QStringList{d.GridCustomers->Cells(14, row), d.GridCustomers->Cells(15, row)}; };
+    EXPECT_EQ(cells(1), (QStringList{QStringLiteral("2024/05/20"), QStringLiteral("佐藤 一郎")}));
+    EXPECT_EQ(cells(2), (QStringList{QStringLiteral("2024/01/09"), QString()}));
+    EXPECT_EQ(cells(3), (QStringList{QString(), QString()})) << "no visit";
+    d.ButtonCancel->Click();
+  });
 }
 
 TEST_F(DMEditorTest, AddingTheSameSearchTwiceAddsNobodyButRunsTheRulesAgain) {

@@ -10,6 +10,7 @@
 #include "platform/rtl/DateUtils.h"
 #include "platform/rtl/Formats.h"
 #include "ui/dates/XvDatePicker.h"
+#include "ui/forms/ListDialog.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -99,6 +100,11 @@ TEST_F(SalarySimulationPage, OneTabPerSystemInUseComputedFromTheScore) {
   EXPECT_EQ(Commission(page->SlipOfTab(0)), Currency(0));
   EXPECT_FALSE(page->LabelNoScore->isHidden());
   EXPECT_GE(page->LabelNoScore->y(), page->TabsTemplates->geometry().bottom()) << "the line under the tabs";
+  // The line says how scores are loaded.
+  EXPECT_TRUE(page->LabelNoScore->text().startsWith(QStringLiteral("　成績が読み込まれていません。")));
+  EXPECT_TRUE(page->LabelNoScore->text().contains(QStringLiteral("「成績表」のタブ")));
+  EXPECT_TRUE(page->LabelNoScore->text().contains(QStringLiteral("「成績を開く」")));
+  EXPECT_TRUE(page->LabelNoScore->text().contains(QStringLiteral("「集計実行」")));
   EXPECT_EQ(page->GridStaffScore->RowCount(), 2);
   EXPECT_TRUE(page->GridStaffScore->Cells(0, 1).isEmpty());
 }
@@ -337,6 +343,16 @@ TEST_F(SalarySimulationPage, ScoreGridsArePaintedInTheirColours) {
 
 TEST_F(SalarySimulationPage, StoredScoresAreOpenedFromTheFixedSets) {
   Folder.Module();
+  // No fixed set yet: the empty list says where its sets come from.
+  QString header;
+  const auto readHeader = [&header](QDialog& d) {
+    header = static_cast<TListDialog&>(d).HeaderText();
+    return int(mrCancel);
+  };
+  Dialogs.Push(TDialogAnswer::FormDriven(readHeader));
+  Open()->ButtonOpenScoreClick();
+  EXPECT_TRUE(header.startsWith(QStringLiteral("保存された成績表はありません。"))) << header.toStdString();
+  EXPECT_TRUE(header.contains(QStringLiteral("給与計算の「成績表」で「成績を固定」"))) << header.toStdString();
   TVesmarSalaryProject stored;
   TSalaryDataFolder::SetMonth(stored, 2024, 3);
   stored.ScoreFixed = true;
@@ -347,6 +363,9 @@ TEST_F(SalarySimulationPage, StoredScoresAreOpenedFromTheFixedSets) {
   stored.Scores()->Add(score);
   ASSERT_TRUE(Folder.Module()->SaveScores(&stored));
   TFormSalarySimulation* page = Open();
+  Dialogs.Push(TDialogAnswer::FormDriven(readHeader));
+  page->ButtonOpenScoreClick();
+  EXPECT_EQ(header, QStringLiteral("読み込む成績表を選択してください"));
   Dialogs.Push(TDialogAnswer::Form(mrOk));
   page->ButtonOpenScoreClick();
   ASSERT_EQ(page->SimProject()->Scores()->Count(), 1);

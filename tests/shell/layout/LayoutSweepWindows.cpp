@@ -373,7 +373,8 @@ const std::vector<TLayoutSweepWindow>& LayoutSweepWindows() {
          TEstimateDocumentEditor* dlg = GetEstimateDocumentEditor();
          dlg->SetDocument(sheet.get());
          dlg->Execute();
-       }},
+       },
+       QStringLiteral("evaluation")},
       // The goods pages' dialogs that their buttons open only with a row or a choice.
       {QStringLiteral("入出庫履歴 > 在庫の調整 > 商品の入出庫"),
        [](TLayoutSweep& s) {
@@ -744,7 +745,7 @@ const std::vector<TLayoutSweepWindow>& LayoutSweepWindows() {
        [](TLayoutSweep& s) { s.Walk(GetFormDailyReportForGVX(), GetFormFront()); }},
       // The month by the four teams from the analysis menu (its target input opens the editor).
       {QStringLiteral("集計と分析 > 四班集計"),
-       [](TLayoutSweep& s) { s.Walk(GetFormMonthlyReportForGVX(), GetFormAnalyze()); }},
+       [](TLayoutSweep& s) { s.Walk(GetFormMonthlyReportForGVX(), GetFormAnalyze()); }, QStringLiteral("team_report")},
       // The comparisons with the organisation's averages.
       {QStringLiteral("集計と分析 > 全国平均"),
        [](TLayoutSweep& s) { s.Walk(GetFormNationalAverage(), GetFormAnalyze()); }},

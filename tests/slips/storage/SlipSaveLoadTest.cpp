@@ -575,6 +575,65 @@ TEST_F(SlipSaveLoadTest, WhatEachSetWritesBesideTheSlip) {
   }
 }
 
+// The customer row keeps its last visit from the settled slips: a visit after the stored day
+// moves it there (with the shop of the visit), one before it or on it leaves it, an in-shop
+// slip and the walk-in customer never touch it; a deletion or a correction that takes the
+// slip of the last day away gives the day back to the latest slip left.
+TEST_F(SlipSaveLoadTest, TheCustomersLastVisitFollowsTheSettledSlips) {
+  TDModuleSlip* dm = GetDModuleSlip();
+  const TDateTime d0 = EncodeDate(2026, 3, 10);
+  Folder.Session().ExecNative(F("INSERT INTO Customer (ShopID, CustomerID, FamilyName, LastDate, LastShopID) "
+                                "VALUES (1, 25, ?, ?, 2)"),
+                              {U("鈴木"), d0});
+  auto stored = [&] {
+    const auto rows = Folder.Session().SelectRows(F("SELECT LastDate, LastShopID FROM Customer WHERE ShopID = 1 AND "
+                                                    "CustomerID = 25"));
+    return std::make_pair(rows.front()[0].isNull() ? 0.0 : rows.front()[0].toDouble(),
+                          rows.front()[1].isNull() ? 0 : rows.front()[1].toInt());
+  };
+  auto save = [&](TDateTime day, bool inShop) {
+    auto slip = Masters.NewSlip(Folder, day, false);
+    EXPECT_GT(dm->SaveSlip(slip.get(), inShop), 0);
+    return slip;
+  };
+  auto before = save(d0 - 1, false);
+  EXPECT_EQ(stored(), std::make_pair(d0, 2)) << "a slip dated before the last visit";
+  auto onTheDay = save(d0, false);
+  EXPECT_EQ(stored(), std::make_pair(d0, 2)) << "a slip of the last visit's day";
+  save(d0 + 5, true);
+  EXPECT_EQ(stored(), std::make_pair(d0, 2)) << "an in-shop slip";
+  auto after = save(d0 + 1, false);
+  EXPECT_EQ(stored(), std::make_pair(d0 + 1, 1)) << "a slip dated after the last visit";
+
+  // The walk-in customer's slips leave the customer rows alone.
+  auto walkIn = Masters.NewSlip(Folder, d0 + 9, false);
+  walkIn->SetCustomer(nullptr);
+  EXPECT_GT(dm->SaveSlip(walkIn.get(), false), 0);
+  EXPECT_EQ(stored(), std::make_pair(d0 + 1, 1));
+
+  // The latest slip corrected to an earlier day: the day before is the last visit again.
+  after->SetDate(d0 - 3);
+  ASSERT_GT(dm->SaveSlip(after.get(), false), 0);
+  EXPECT_EQ(stored(), std::make_pair(d0, 1)) << "the correction took the last day away";
+  // A deletion that is not of the last day changes nothing; of the last day, the latest
+  // slip left gives it.
+  ASSERT_TRUE(dm->DeleteSlip(after.get(), true, false));
+  EXPECT_EQ(stored(), std::make_pair(d0, 1));
+  ASSERT_TRUE(dm->DeleteSlip(onTheDay.get(), true, false));
+  EXPECT_EQ(stored(), std::make_pair(d0 - 1, 1));
+  ASSERT_TRUE(dm->DeleteSlip(before.get(), true, false));
+  EXPECT_EQ(stored(), std::make_pair(0.0, 0)) << "no settled slip left";
+
+  // A slip moved to another customer gives the first one's day back too.
+  auto moved = save(d0 + 2, false);
+  EXPECT_EQ(stored().first, d0 + 2);
+  Folder.Session().ExecNative(F("INSERT INTO Customer (ShopID, CustomerID, FamilyName) VALUES (1, 26, ?)"), {U("青木")});
+  moved->Customer()->SetID(26);
+  ASSERT_GT(dm->SaveSlip(moved.get(), false), 0);
+  EXPECT_EQ(stored().first, 0.0);
+  EXPECT_DOUBLE_EQ(Value(F("SELECT LastDate FROM Customer WHERE CustomerID = 26")).toDouble(), d0 + 2);
+}
+
 // A settled save of today that fails puts nothing into the last-visit work tables: they take
 // the visit only once the slip is stored.
 TEST_F(SlipSaveLoadTest, AFailedSaveOfTodayLeavesTheLastVisitsAlone) {
