@@ -488,6 +488,7 @@ TEST_F(GenDataSlips, WhatTheSheetsRead) {
   EXPECT_EQ(count("SELECT COUNT(DISTINCT ShopID) FROM Cate_Count"), 2);
   EXPECT_EQ(count("SELECT COUNT(DISTINCT ShopID) FROM Cate_Sales"), 2);
   EXPECT_GT(count("SELECT COUNT(*) FROM Customer_Category"), 0);
+}
 
 // What the score pages read: the PC's roles put the team reports on the menus (the register
 // INI adds the goods register), and one evaluation template with last month's sheets, each
