@@ -334,6 +334,7 @@ void TDMActionEditor::Touch() {
 
 bool TDMActionEditor::Execute(TDMAction* campaign, bool applyRules) {
   if (!campaign) return false;
+  bool registered = false;
   if (Environment && Environment->DM.NeedPurpose && campaign->ID() <= 0) {
     if (!GetDMPurposeDlg()->Execute(campaign)) return false;
     if (GetDModuleAction()->SaveDMAction(campaign) < 0) {
@@ -341,6 +342,7 @@ bool TDMActionEditor::Execute(TDMAction* campaign, bool applyRules) {
                                "データフォルダに書き込めるかを確かめてから、もう一度作成してください。"));
       return false;
     }
+    registered = true;
   }
   PrepareDialog();
   FWorkCopy->Assign(campaign);
@@ -356,9 +358,18 @@ bool TDMActionEditor::Execute(TDMAction* campaign, bool applyRules) {
   FOutputDone = false;
   const bool ok = ShowModal() == mrOk;
   if (FPastLoader) DetachPastLoader();
-  if (!ok && !FOutputDone) return false;
+  if (!ok && !FOutputDone) {
+    // A campaign registered by this use and given up before anything was sent or printed
+    // was never made: its registration goes again (deleting is refused afterwards).
+    if (registered) ForgetRegistration(campaign);
+    return false;
+  }
   campaign->Assign(FWorkCopy.get());
   return true;
+}
+
+void TDMActionEditor::ForgetRegistration(TDMAction* campaign) {
+  if (GetDModuleAction()->DeleteDMAction(campaign) == 0) campaign->SetID(0);
 }
 
 // Recipients taken over from lists that do not carry the last visit (a day's reservations,
@@ -579,7 +590,7 @@ QString TDMActionEditor::DesignFolder() {
 
 QString TDMActionEditor::NewDesignFileName() {
   const QString folder = DesignFolder();
-  QDir().mkpath(folder);
+  ForceDirectories(folder);
   const QString stem = FormatDateTime(QStringLiteral("yyyymmdd_hhnnsszzz"), Now());
   QString name = folder + stem + QStringLiteral(".dpd");
   for (int n = 1; QFileInfo::exists(name); ++n) name = folder + stem + u'_' + QString::number(n) + QStringLiteral(".dpd");

@@ -234,6 +234,8 @@ class TDMActionEditor : public TCustomSmallDlg {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
+  // Deletes a registration stored by this use of the editor (its number taken back).
+  void ForgetRegistration(TDMAction* campaign);
   void FillMissingLastVisits();
   void PrepareDialog();
   void ShowWorkCopy();

@@ -12,6 +12,7 @@
 #include "mail/design/XvVCLUtils.h"
 #include "platform/inifile/IniFiles.h"
 #include "platform/rtl/Formats.h"
+#include "platform/rtl/SysUtils.h"
 #include "ui/controls/VesmarDialogs.h"
 
 #include <QAbstractTextDocumentLayout>
@@ -539,7 +540,7 @@ bool TFormXvDrawEditor::SaveAs() {
         FIniFile->ReadString(QStringLiteral("File"), QStringLiteral("DefaultSaveDir"), DefaultDesignSaveDir());
     fileName = QDir(folder).filePath(kUntitled);
   }
-  QDir().mkpath(QFileInfo(fileName).absolutePath());
+  ForceDirectories(QFileInfo(fileName).absolutePath());
   if (!Dialogs().SaveFileDialog(QStringLiteral("名前を付けて保存"), kDesignFilter, fileName)) return false;
   if (QFileInfo(fileName).suffix().isEmpty()) fileName += QStringLiteral(".dpd");
   try {

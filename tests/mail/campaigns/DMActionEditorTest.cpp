@@ -50,6 +50,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 namespace vesmar::test {
 namespace {
 
@@ -154,6 +156,23 @@ TEST_F(DMEditorTest, RegistrationCancelledStoresNothingAndConfirmedStoresBeforeT
   });
   EXPECT_FALSE(GetDMActionEditor()->Execute(Campaign.get(), false));
   EXPECT_EQ(storedWhileOpen, 1);
+  // Given up before anything was sent or printed: the registration goes again, so no
+  // campaign stays that the purpose rule would never let anyone delete.
+  EXPECT_EQ(Campaign->ID(), 0);
+  EXPECT_EQ(F.Value(QStringLiteral("SELECT COUNT(*) FROM Act_DM")).toInt(), 0);
+
+  // Registered again and closed with OK: stored under its number.
+  DriveEditorForm<TDMPurposeDlg>(Dialogs, [](TDMPurposeDlg& d) {
+    d.ComboStaffs->setCurrentIndex(0);
+    d.EBoxPurpose->setText(QStringLiteral("誕生月の来店促進"));
+    d.ButtonOK->Click();
+  });
+  Dialogs.Push(TDialogAnswer::Message(mrYes));
+  DriveEditorForm<TDMActionEditor>(Dialogs, [this](TDMActionEditor& d) {
+    SettleLoader(d);
+    d.ButtonOK->Click();
+  });
+  EXPECT_TRUE(GetDMActionEditor()->Execute(Campaign.get(), false));
   EXPECT_EQ(Campaign->ID(), 1);
   EXPECT_EQ(F.Value(QStringLiteral("SELECT Purpose FROM Act_DM")).toString(), QStringLiteral("誕生月の来店促進"));
 }
@@ -764,6 +783,33 @@ TEST_F(DMEditorTest, TheExportKeepsMaskedCellsMaskedAndTheUnlockTakesTheSaltedPa
   EXPECT_FALSE(lines[1].contains(QStringLiteral("03-0000-0000"))) << "e-mail campaigns leave the telephone out";
   EXPECT_TRUE(lines[1].endsWith(QStringLiteral(",1,1-1"))) << lines[1].toStdString();
   Environment->Security.CustomerAccessUnlocked = false;
+}
+
+// The recipient list written as CSV names customers, and the design folder is made for
+// the shop's PCs: whatever the umask, the file is 0640 and the folder gives others nothing.
+TEST_F(DMEditorTest, TheRecipientCsvAndTheDesignFolderGiveOthersNothingWhateverTheUmask) {
+  Add(1, 1);
+  const auto mode = [](const QString& path) {
+    struct stat st {};
+    return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? static_cast<unsigned>(st.st_mode & 07777) : 0u;
+  };
+  for (const unsigned umask : {0u, 022u}) {
+    SCOPED_TRACE(testing::Message() << "umask " << std::oct << umask);
+    ScopedUmask mask(umask);
+    const QString csv = F.Customers().File(QStringLiteral("recipients-%1.csv").arg(umask));
+    Run([&](TDMActionEditor& d) {
+      Dialogs.Push(TDialogAnswer::Choice(TDialogKind::SaveFile, csv));
+      d.ButtonExport->Click();
+      d.ButtonCancel->Click();
+    });
+    ASSERT_TRUE(QFileInfo::exists(csv));
+    EXPECT_EQ(mode(csv), 0640u);
+    const QString folder = F.Customers().File(QStringLiteral("designs-%1/DM").arg(umask));
+    Environment->DM.DMDesignFilePath = folder;
+    EXPECT_TRUE(TDMActionEditor::NewDesignFileName().startsWith(folder + u'/'));
+    EXPECT_EQ(mode(folder), 0750u);
+    EXPECT_EQ(mode(QFileInfo(folder).absolutePath()), 0750u);
+  }
 }
 
 // A recipient whose name a spreadsheet would run as a formula is exported as text.
