@@ -28,6 +28,7 @@
 #include <QCryptographicHash>
 
 #include <cmath>
+#include <map>
 #include <set>
 #include <stdexcept>
 #include <vector>
@@ -291,6 +292,35 @@ TEST_F(GenDataSlips, LastMonthsSalarySlipsHaveFiguresAndTheListsNetIsGrossLessDe
     EXPECT_EQ(FormatCurr(u",0"_qs, amount(u"差引支給額")), g->Cells(6, r)) << "the slip's own net agrees";
   }
   delete page;
+}
+
+// The base salary of the staff assignment by rank, with a staff of every rank (a shop of five:
+// 店長, two トップスタイリスト, a スタイリスト, an アシスタント), and on each one's slip.
+TEST(GenDataFolder, TheBaseSalaryFollowsTheRank) {
+  TempFolder f;
+  TGenDataOptions o = GenDataTestOptions(6);
+  o.Shops = 1;
+  o.StaffPerShop = 5;
+  o.Customers = 20;
+  o.Days = 10;
+  GenerateSalonFolder(f.Path(), o);
+  GenDataTestOpen open(f.Path());
+  const std::map<int, long long> byRank{{1, 300000}, {2, 260000}, {3, 230000}, {4, 190000}};
+  std::set<int> ranks;
+  for (TNumberedObject* object : *ActiveStaffList) {
+    const auto* member = static_cast<const TStaff*>(object);
+    ASSERT_TRUE(member->Rank);
+    ranks.insert(member->Rank->ID());
+    SCOPED_TRACE(member->ID());
+    EXPECT_EQ(open.Session().SelectValue(QStringLiteral("SELECT BaseSalary FROM Salary_StaffDef WHERE StaffID=?"), {member->ID()})
+                  .toLongLong(),
+              byRank.at(member->Rank->ID()));
+    EXPECT_TRUE(open.Session()
+                    .SelectValue(QStringLiteral("SELECT Data FROM Salary_Slip WHERE ProjectID=202602 AND StaffID=?"), {member->ID()})
+                    .toString()
+                    .contains(QStringLiteral("<Caption>基本給</Caption>")));
+  }
+  EXPECT_EQ(ranks, (std::set<int>{1, 2, 3, 4}));
 }
 
 TEST_F(GenDataSlips, CountersAndNextNumbersFollowTheData) {

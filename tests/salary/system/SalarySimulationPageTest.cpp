@@ -14,6 +14,7 @@
 
 #include <QComboBox>
 #include <QLabel>
+#include <QRadioButton>
 #include <QSplitter>
 #include <QTabBar>
 #include <QImage>

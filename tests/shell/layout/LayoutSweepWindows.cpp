@@ -168,6 +168,7 @@
 #include "salary/system/VesmarSalarySimulationFm.h"
 #include "salary/system/VesmarSalarySystemFm.h"
 #include "salary/storage/VesmarSalaryDm.h"
+#include "bench/gen/GenDataSalary.h"
 #include "ui/controls/StringGrid.h"
 
 #include <QTabWidget>
@@ -214,14 +215,16 @@ void LayoutSweepClick(QDialog& form, const char* name) {
 }
 
 // The shared salary objects with the score catalogue, and a sample slip of every row kind
-// (an automatic row with a range branch among them); also made the template list's first.
+// (an automatic row with a range branch among them), in the template list beside the salon's
+// own systems.
 TQaSalarySlip* LayoutSweepSalarySlip() {
   if (!SalaryTemplates) InitializeSalaryGlobals();
   if (!SalaryScoreItems || SalaryScoreItems->Count() == 0) {
     BuildSalaryScoreItems();
     FillVariableNames();
   }
-  if (SalaryTemplates->Count() == 0) {
+  static TQaSalarySlip* sample = nullptr;
+  if (SalaryTemplates->IndexOf(sample) < 0) {
     auto* slip = new TQaSalarySlip;
     slip->Caption = QStringLiteral("技術者給与体系");
     slip->EmployeeCode = QStringLiteral("0001");
@@ -252,8 +255,21 @@ TQaSalarySlip* LayoutSweepSalarySlip() {
     for (int i = 0; i < 12 && i < SalaryScoreItems->Count(); ++i)
       slip->Score()->Items()->Add(TQaScoreItem::CreateValue(SalaryScoreItems->GetItem(i)->Caption, 1000.0 * i).release());
     SalaryTemplates->Add(slip);
+    sample = slip;
   }
-  return SalaryTemplates->GetItem(0);
+  return sample;
+}
+
+// Last month's salary: stored slips with figures, made as the salon generator makes them
+// when the salon has none (an installation seeded for one day).
+int LayoutSweepLastSalaryMonth(int& year) {
+  const TDateTime lastMonth = IncMonth(StartOfTheMonth(Date()), -1);
+  year = YearOf(lastMonth);
+  TVesmarSalaryProject project;
+  project.Year = year;
+  project.Month = MonthOf(lastMonth);
+  if (GetDModuleSalary()->LoadProject(&project) == 1 || project.Slips()->Count() == 0) GenDataWriteSalary(Date());
+  return project.Month;
 }
 
 }  // namespace
@@ -979,6 +995,26 @@ const std::vector<TLayoutSweepWindow>& LayoutSweepWindows() {
       // The salary ledger folder's pages, shown directly until the salary menu opens them.
       {QStringLiteral("給与 > 給与台帳"), [](TLayoutSweep& s) { s.Walk(GetFormSalaryLedger()); }},
       {QStringLiteral("給与 > 明細一覧"), [](TLayoutSweep& s) { s.Walk(GetFormStaffSalaryList()); }},
+      // Last month's slips: the list and a slip (scripts/screenshots.sh).
+      {QStringLiteral("給与 > 明細一覧（先月）"), [](TLayoutSweep& s) {
+         int year = 0;
+         const int month = LayoutSweepLastSalaryMonth(year);
+         TFormStaffSalaryList* page = GetFormStaffSalaryList();
+         ::ShowPage(page, GetFormSalaryMenu());
+         page->SetMonth(year, month);
+         s.CheckMain();
+       }, QStringLiteral("salary_list")},
+      {QStringLiteral("給与計算 > 給与明細（先月）"), [](TLayoutSweep& s) {
+         int year = 0;
+         const int month = LayoutSweepLastSalaryMonth(year);
+         TFormSalaryProject* page = GetFormSalaryProject();
+         ::ShowPage(page, GetFormSalaryMenu());
+         page->OpenMonth(year, month);
+         page->GridSalary->SetRow(1);
+         s.CheckMain();
+         page->ButtonEditSalarySlipClick();
+         page->OpenMonth(page->MenuYear, MonthOf(Date()));
+       }, QStringLiteral("salary_slip")},
       {QStringLiteral("給与 > 月データ確認"), [](TLayoutSweep& s) { s.Walk(GetFormMonthlyDataForNelva()); }},
       // The salary-system page and the simulation (the salary menu will open them), with
       // the sample system.
