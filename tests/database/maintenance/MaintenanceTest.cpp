@@ -513,4 +513,32 @@ TEST_F(MaintenanceTest, StatisticsAreTakenWhenMissingOrOld) {
   EXPECT_TRUE(DatabaseStatisticsNeeded(*FSession));
 }
 
+// One table measured after an index was added to it: each of its indexes from a sample; a
+// table below 1,000 rows is left to the planner's guess.
+TEST_F(MaintenanceTest, OneTablesStatisticsFromASampleWhenItIsLargeEnough) {
+  FixedClock clock(EncodeDate(2024, 5, 1));
+  RunDatabaseMaintenance(nullptr, nullptr);
+  WaitForDatabaseStatistics();
+  const auto fill = [&](int from, int to) {
+    FSession->ExecNative(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT ? UNION ALL SELECT i + 1 FROM n WHERE i < ?) "
+                                        "INSERT INTO Slip_Ms (ShopID, SlipID, ItemType, No, StaffNo, StaffID, \"Date\") "
+                                        "SELECT 1, i, 0, 1, 1, i % 8, 45000 + i % 300 FROM n"),
+                         {from, to});
+  };
+  const auto measured = [&] {
+    FSession->SchemaChanged();
+    if (One("SELECT COUNT(*) FROM sqlite_master WHERE name = 'sqlite_stat1'") != "1") return QString();
+    return One("SELECT group_concat(idx || '=' || stat, ' ') FROM sqlite_stat1 WHERE tbl = 'Slip_Ms'");
+  };
+  fill(1, 999);
+  EXPECT_FALSE(UpdateTableStatistics(*FSession, U("Slip_Ms.db")));
+  EXPECT_EQ(measured(), QString());
+  fill(1000, 1000);
+  EXPECT_TRUE(UpdateTableStatistics(*FSession, U("Slip_Ms.db")));
+  const QString stats = measured();
+  EXPECT_TRUE(stats.contains(U("Slip_Ms$ByStaff=1000 "))) << stats.toStdString();
+  EXPECT_TRUE(stats.contains(U("Slip_Ms$ByDate=1000 "))) << stats.toStdString();
+  EXPECT_EQ(FSession->SelectValue(QStringLiteral("PRAGMA analysis_limit")).toInt(), 0) << "the sample limit is given back";
+}
+
 }  // namespace

@@ -307,6 +307,9 @@ TEST_F(SlipSaveLoadTest, ADamagedDatabaseIsToldAsTheCauseOnce) {
   EXPECT_FALSE(shown.contains(U("もう一度保存"))) << shown.toStdString();
   EXPECT_FALSE(shown.contains(F("malformed"))) << shown.toStdString();
   EXPECT_TRUE(dm->LastSaveError.contains(U("壊れています"))) << dm->LastSaveError.toStdString();
+  // The message told the damage: the answer to a background check's finding of it says
+  // nothing more.
+  EXPECT_FALSE(TDbSession::TakeDamageToTell(db));
   EXPECT_EQ(next->ID(), -1);
   TDbSession::ReleaseThreadSessions();
   EXPECT_TRUE(ReadBytes(db) == before) << "the damaged database was written";
