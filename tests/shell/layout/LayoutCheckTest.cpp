@@ -80,6 +80,24 @@ TEST(LayoutCheckCells, AFigureItsCellCutsFailsAndOneThatFitsPasses) {
   }
 }
 
+// The part of a text its clip cuts off, in whole pixels, a half counted as a whole: a text
+// 100 wide in a clip from 0 to 100, moved left or right by the offset.
+TEST(LayoutCheckCells, ACutIsCountedInWholePixelsAHalfAsOne) {
+  struct Row {
+    double Offset;
+    int Left, Right;
+  } rows[] = {{0, 0, 0},      {-1.49, 1, 0}, {-1.5, 2, 0}, {-2.5, 3, 0}, {1.49, 0, 1},
+              {1.5, 0, 2},    {2.5, 0, 3},   {-20, 20, 0}, {20, 0, 20}};
+  for (const Row& r : rows) {
+    const TDrawnText t{kAmount, QRectF(r.Offset, 0, 100, 12), QRectF(0, 0, 100, 12)};
+    EXPECT_EQ(DrawnTextCutLeft(t), r.Left) << r.Offset;
+    EXPECT_EQ(DrawnTextCutRight(t), r.Right) << r.Offset;
+  }
+  const TDrawnText unclipped{kAmount, QRectF(-20, 0, 100, 12), QRectF()};
+  EXPECT_EQ(DrawnTextCutLeft(unclipped), 0) << "drawn without a clip: nothing is cut";
+  EXPECT_EQ(DrawnTextCutRight(unclipped), 0);
+}
+
 TEST(LayoutCheckCells, TextsAreJudgedAsDrawnNotAsHeld) {
   // A figure cut on its right, a free text cut (a name may be longer than its column), and a
   // figure of two scripts ("12月", drawn as two pieces) judged whole.
@@ -130,6 +148,28 @@ TEST(LayoutCheckCells, ATextPaintedOverIsNotSeen) {
     for (const TLayoutFailure& f : check.Failures)
       if (f.Problem.startsWith(QStringLiteral("セルの数字"))) ++drawnCuts;
     EXPECT_EQ(drawnCuts, fill ? 0 : 1) << fill;
+  }
+}
+
+// A fill over more than half of a text hides it; one over half or less leaves it seen.
+TEST(LayoutCheckCells, AFillOverMoreThanHalfATextHidesIt) {
+  class TPaintedOver : public QWidget {
+   public:
+    explicit TPaintedOver(double part) : Part(part) { resize(200, 60); }
+    void paintEvent(QPaintEvent*) override {
+      QPainter p(this);
+      const QFontMetricsF fm(p.font());
+      const QPointF at(10, 30);
+      p.drawText(at, kAmount);
+      const QRectF box(at.x(), at.y() - fm.ascent(), fm.horizontalAdvance(kAmount), fm.ascent() + fm.descent());
+      p.fillRect(QRectF(box.left(), box.top() - 4, box.width() * Part, box.height() + 8), Qt::white);
+    }
+    double Part;
+  };
+  for (const auto& [part, seen] : {std::pair{0.25, true}, {0.5, true}, {0.75, false}}) {
+    TPaintedOver widget(part);
+    const QList<TDrawnText> texts = RecordDrawnTexts(&widget);
+    EXPECT_EQ(texts.size(), seen ? 1 : 0) << part;
   }
 }
 
