@@ -22,9 +22,10 @@ namespace {
 const QString kAmount = QStringLiteral("1,230,769");
 
 // A window with a grid whose column 1 draws kAmount, its left end `cut` pixels left of the
-// cell (a negative cut: inside), as a right-aligned amount too wide for its cell is drawn.
+// cell (a negative cut: inside), as a right-aligned amount too wide for its cell is drawn;
+// with `fromRight` its right end `cut` pixels right of the cell.
 struct TPlantedGrid {
-  explicit TPlantedGrid(int cut, const QString& text = kAmount) {
+  explicit TPlantedGrid(int cut, const QString& text = kAmount, bool fromRight = false) {
     window = std::make_unique<QWidget>();
     window->resize(420, 200);
     auto* layout = new QVBoxLayout(window.get());
@@ -36,11 +37,12 @@ struct TPlantedGrid {
     grid->SetColWidths(1, 120);
     grid->SetCells(1, 0, QStringLiteral("累計"));
     grid->SetCells(1, 1, QStringLiteral("1230769"));  // what the cell holds; the drawing formats it
-    grid->OnDrawCell = [this, cut, text](QObject*, QPainter& canvas, int col, int row, const QRect& rect,
-                                         TGridDrawState) {
+    grid->OnDrawCell = [this, cut, text, fromRight](QObject*, QPainter& canvas, int col, int row, const QRect& rect,
+                                                    TGridDrawState) {
       if (col != 1 || row != 1) return;
       const QFontMetricsF fm(canvas.font());
-      canvas.drawText(QPointF(rect.left() - cut, rect.top() + fm.ascent() + 2), text);
+      const double left = fromRight ? rect.left() + rect.width() + cut - fm.horizontalAdvance(text) : rect.left() - cut;
+      canvas.drawText(QPointF(left, rect.top() + fm.ascent() + 2), text);
     };
     window->show();
     QApplication::processEvents();
@@ -60,21 +62,26 @@ TEST(LayoutCheckCells, AFigureItsCellCutsFailsAndOneThatFitsPasses) {
   struct Row {
     const char* Name;
     int Cut;
+    bool FromRight;
     bool Fails;
   } rows[] = {
-      {"well inside", -10, false},
-      {"one pixel of bearing", 1, false},
-      {"two pixels: the edge", 2, false},
-      {"three pixels cut", 3, true},
-      {"a digit cut", 8, true},
+      {"well inside", -10, false, false},
+      {"one pixel of bearing", 1, false, false},
+      {"two pixels: the edge", 2, false, false},
+      {"three pixels cut", 3, false, true},
+      {"a digit cut", 8, false, true},
+      {"on the right: two pixels", 2, true, false},
+      {"on the right: three pixels", 3, true, true},
   };
   for (const Row& r : rows) {
-    TPlantedGrid planted(r.Cut);
+    TPlantedGrid planted(r.Cut, kAmount, r.FromRight);
     const QStringList failures = planted.Failures();
     EXPECT_EQ(!failures.isEmpty(), r.Fails) << r.Name << ": " << failures.join(u'\n').toStdString();
     if (r.Fails && !failures.isEmpty()) {
       EXPECT_TRUE(failures.first().contains(QStringLiteral("GridPlanted"))) << failures.first().toStdString();
-      EXPECT_TRUE(failures.first().contains(QStringLiteral("「1,230,769」が左で %1 ピクセル切れる").arg(r.Cut)))
+      EXPECT_TRUE(failures.first().contains(QStringLiteral("「1,230,769」が%1で %2 ピクセル切れる")
+                                                .arg(r.FromRight ? QStringLiteral("右") : QStringLiteral("左"))
+                                                .arg(r.Cut)))
           << failures.first().toStdString();
     }
   }
