@@ -937,6 +937,25 @@ TEST_F(EstimatePages, TotalsStaffSheetAndTheLookOfTheCells) {
   }
 }
 
+// A template whose categories were deleted from the catalogue since keeps its tab; its staff
+// sheet is an empty row.
+TEST_F(EstimatePages, TotalsStaffSheetOfATemplateWhoseItemsAreGone) {
+  MakeCatalogue();
+  StoreTemplate(u"月次"_qs, evtNumber);
+  Folder.Exec(QStringLiteral("DELETE FROM Est_Item"));
+  Folder.Exec(QStringLiteral("DELETE FROM Cate_Est"));
+  TFormEstimateTotal* p = GetFormEstimateTotal();
+  p->SetShop(Shop);
+  p->SetMonth(2024, 3);
+  ASSERT_EQ(p->TabsTemplate->count(), 1);
+  p->PageMain->setCurrentIndex(1);
+  TStringGrid* s = p->GridEstimation;
+  EXPECT_TRUE(s->isVisibleTo(p));
+  EXPECT_EQ(s->RowCount(), 2);
+  EXPECT_EQ(s->Cells(1, 1), QString());
+  EXPECT_EQ(s->Cells(2, 1), QString());
+}
+
 TEST_F(EstimatePages, TotalsPrintAndCsv) {
   ASSERT_TRUE(HasProgram(QStringLiteral("pdftotext")));
   MakeCatalogue();
