@@ -21,6 +21,7 @@
 #include "ui/controls/StringGrid.h"
 #include "ui/controls/VesmarDialogs.h"
 #include "ui/controls/XvButton.h"
+#include "ui/forms/FormUtility.h"
 #include "ui/printing/VesmarPrintDlg.h"
 #include "ui/printing/VesmarPrinter.h"
 
