@@ -17,7 +17,8 @@
 #include <map>
 #include <memory>
 
-// The generator writes the folder's paths absolute, under the folder it made.
+// Salons made by older generators name their folders absolute, under the folder they were
+// made in (the generator now names them relative to the INI file).
 void BenchOwnFolderPaths(const QString& dir) {
   QFile ini(dir + QStringLiteral("/Vesmar_J.ini"));
   if (!ini.open(QIODevice::ReadOnly)) return;

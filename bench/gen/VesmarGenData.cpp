@@ -895,14 +895,14 @@ int TGenDataRun::WriteAttendance() { return GenDataWriteTodayAttendance(Today, N
 // ([Communicate] CheckURL empty); the shop-report sheets built so far are on the shop-report
 // menu ([OriginalMenus]: 2 日入力成績, 11 the Frellin sheet, 18 昨年対比, 24 the Orvanto table,
 // 25 ランキング).
-QString GenDataIni(const QString& folder, bool goodsRegister = false) {
+// The folders are named relative to the INI file's folder, so the salon can be moved whole.
+QString GenDataIni(const QString&, bool goodsRegister = false) {
   return QStringLiteral(
              "[General]\nCompanyID=1\nCompanyName=デモサロン\nShopID=1\nApplicationType=3\nTaxType=2\nTaxRate=0.1\n"
-             "[Database]\nDatabaseDir=%1/Database\nLockFileDir=%1/Database/Locks\nTempDir=%1/Temp\n"
-             "LabelDir=%1/Labels\nLogDir=%1/Logs\nPhotoDir=%1/Photo\n"
+             "[Database]\nDatabaseDir=Database\nLockFileDir=Database/Locks\nTempDir=Temp\n"
+             "LabelDir=Labels\nLogDir=Logs\nPhotoDir=Photo\n"
              "[Communicate]\nCheckURL=\n"
-             "[OriginalMenus]\n2=1\n11=1\n18=1\n24=1\n25=1\n")
-             .arg(folder) +
+             "[OriginalMenus]\n2=1\n11=1\n18=1\n24=1\n25=1\n") +
          GenDataRoles(goodsRegister);
 }
 

@@ -665,6 +665,8 @@ TEST(GenDataToday, CheckInTimesOfTheOpenSalon) {
                       {15 * 60, 40, 14 * 60 + 20}, {22 * 60, 20, 18 * 60 + 40}};
   for (const Row& row : rows) {
     const TDateTime time = GenDataTodayCheckInTime(day, day + row.NowMinute / 1440.0, row.Ago);
+    // The day given with a time is the same day.
+    EXPECT_EQ(GenDataTodayCheckInTime(day + 0.5, day + row.NowMinute / 1440.0, row.Ago), time) << row.NowMinute;
     if (row.WantMinute < 0)
       EXPECT_EQ(time, 0) << row.NowMinute;
     else
@@ -677,6 +679,8 @@ TEST(GenDataToday, CheckInTimesOfTheOpenSalon) {
 // are over, the customers in the shop came in since the opening, and the staff clocked in
 // before now. Every customer who came keeps the day of her latest slip.
 TEST(GenDataFolder, TodayLiesBeforeTheClockAndTheCustomersKeepTheirLastVisit) {
+  // In the afternoon the book is empty (no reservations), so today's cards are those of the
+  // staff who served today's slips, not of every member.
   for (const int minute : {7 * 60 + 42, 15 * 60}) {
     SCOPED_TRACE(minute);
     TempFolder f;
@@ -684,12 +688,16 @@ TEST(GenDataFolder, TodayLiesBeforeTheClockAndTheCustomersKeepTheirLastVisit) {
     o.Days = 10;
     o.Customers = 150;
     o.InShopSlips = 3;
+    const bool opened = minute >= 10 * 60;
+    if (opened) {
+      o.Reservations = 0;
+      o.StaffPerShop = 6;
+    }
     o.Now = EncodeDate(2026, 3, 10) + minute / 1440.0;
     const TGenDataReport report = GenerateSalonFolder(f.Path(), o);
     GenDataTestOpen open(f.Path());
     auto count = [&](const char* sql, const QVariantList& params = {}) { return open.Int(QString::fromUtf8(sql), params); };
     const TDateTime today = std::floor(o.Now);
-    const bool opened = minute >= 10 * 60;
     EXPECT_EQ(count("SELECT COUNT(*) FROM Slip WHERE \"Date\"=? AND (InTime>? OR OutTime>?)", {today, o.Now, o.Now}), 0);
     EXPECT_EQ(count("SELECT COUNT(*) FROM Slip WHERE \"Date\"=?", {today}) > 0, opened) << "settled today";
     EXPECT_EQ(report.InShopSlips, opened ? 6 : 0);
@@ -697,11 +705,47 @@ TEST(GenDataFolder, TodayLiesBeforeTheClockAndTheCustomersKeepTheirLastVisit) {
     EXPECT_EQ(report.Attendance > 0, opened);
     EXPECT_EQ(count("SELECT COUNT(*) FROM D_Staff WHERE \"Date\"=? AND InTime>?", {today, o.Now - today}), 0);
     EXPECT_EQ(count("SELECT COUNT(*) FROM D_Staff WHERE \"Date\"=? AND InTime>0", {today}), report.Attendance);
-    EXPECT_GT(count("SELECT COUNT(*) FROM Schedule_Staff WHERE \"Date\"=?", {today}), 0) << "booked today";
     EXPECT_EQ(count("SELECT COUNT(*) FROM Customer C WHERE C.CustomerID>0 AND EXISTS (SELECT 1 FROM Slip_R R WHERE "
                     "R.CustomerShopID=C.ShopID AND R.CustomerID=C.CustomerID) AND (C.LastDate IS NULL OR C.LastDate<>"
                     "(SELECT MAX(R.\"Date\") FROM Slip_R R WHERE R.CustomerShopID=C.ShopID AND R.CustomerID=C.CustomerID))"),
               0);
+    if (opened) {
+      const int served = count("SELECT COUNT(*) FROM (SELECT StaffID FROM Slip_V WHERE \"Date\"=? AND StaffID>0 UNION "
+                               "SELECT StaffID FROM \"_Slip_V\" WHERE \"Date\"=? AND StaffID>0)",
+                               {today, today});
+      EXPECT_EQ(report.Attendance, served);
+      EXPECT_LT(served, AllStaffList->Count()) << "some member did not serve today";
+      // A member whose only slip of today is in the shop has come in too.
+      TStaff* waiting = nullptr;
+      for (TStaff* member : *AllStaffList)
+        if (!waiting && count("SELECT COUNT(*) FROM D_Staff WHERE \"Date\"=? AND StaffID=? AND InTime>0", {today, member->ID()}) == 0)
+          waiting = member;
+      ASSERT_NE(waiting, nullptr);
+      open.Session().ExecNative(QStringLiteral("INSERT INTO \"_Slip_V\" (ShopID, SlipID, VisitTypeID, \"Date\", StaffID) "
+                                               "VALUES (?, 99999, 1, ?, ?)"),
+                                {waiting->Shop()->ID(), today, waiting->ID()});
+      EXPECT_EQ(GenDataWriteTodayAttendance(today, o.Now), served + 1);
+      EXPECT_EQ(count("SELECT COUNT(*) FROM D_Staff WHERE \"Date\"=? AND StaffID=? AND InTime>0", {today, waiting->ID()}), 1);
+      continue;
+    }
+    EXPECT_GT(count("SELECT COUNT(*) FROM Schedule_Staff WHERE \"Date\"=?", {today}), 0) << "booked today";
+    // The same day's cards written at other times of the clock: none before the 10:00
+    // opening, every member booked today from it on (one member's bookings of today taken
+    // away: booked on other days only, she is not in), clocked out from 19:30 on.
+    open.Session().ExecNative(QStringLiteral("DELETE FROM Resev_V WHERE \"Date\"=? AND StaffID=(SELECT MIN(StaffID) FROM "
+                                             "Resev_V WHERE \"Date\"=?)"),
+                              {today, today});
+    const int booked = count("SELECT COUNT(DISTINCT StaffID) FROM Resev_V WHERE \"Date\"=? AND StaffID>0", {today});
+    ASSERT_GT(booked, 0);
+    struct Row {
+      int Minute, WantCards, WantOut;
+    };
+    for (const Row row : {Row{9 * 60 + 59, 0, 0}, Row{10 * 60, booked, 0}, Row{19 * 60 + 29, booked, 0},
+                          Row{19 * 60 + 30, booked, booked}}) {
+      EXPECT_EQ(GenDataWriteTodayAttendance(today, today + row.Minute / 1440.0), row.WantCards) << row.Minute;
+      EXPECT_EQ(count("SELECT COUNT(*) FROM D_Staff WHERE \"Date\"=? AND OutTime>InTime", {today}), row.WantOut)
+          << row.Minute;
+    }
   }
 }
 

@@ -74,13 +74,13 @@ TEST_F(SlipEditorTest, TypedAmountsUpdateTotalsAndFormulaRows) {
   EXPECT_EQ(e->PanelInfo->text(), QStringLiteral("[ 0012 ]  山田"));
   TStringGrid* g = e->GridSalary;
   EXPECT_EQ(g->RowCount(), 6);
-  EXPECT_EQ(g->Cells(3, 2), QStringLiteral("1000"));
+  EXPECT_EQ(g->Cells(3, 2), QStringLiteral("1,000"));
   Type(2, QStringLiteral("12,345"));
   TQaSalarySlip* w = e->WorkSlip();
   EXPECT_EQ(w->Rows()->GetItem(1)->Value, Currency(12345));
-  EXPECT_EQ(g->Cells(3, 3), QStringLiteral("1235")) << "the formula row naming 基本給 follows at once";
+  EXPECT_EQ(g->Cells(3, 3), QStringLiteral("1,235")) << "the formula row naming 基本給 follows at once";
   EXPECT_EQ(w->Rows()->GetItem(4)->Value, w->Rows()->GetItem(1)->Value + w->Rows()->GetItem(2)->Value);
-  EXPECT_EQ(g->Cells(3, 5), FormatFloat(QStringLiteral("0"), w->Rows()->GetItem(4)->Value.ToDouble()));
+  EXPECT_EQ(g->Cells(3, 5), FormatFloat(QStringLiteral(",0"), w->Rows()->GetItem(4)->Value.ToDouble()));
 
   const struct {
     const char* Text;

@@ -101,6 +101,8 @@
 #include "scores/model/VesmarGVXClasses.h"
 #include "scores/targets/VesmarMonthlyDataListFm.h"
 #include "scores/targets/VesmarTargetAnalyzeFm.h"
+#include "scores/model/VesmarScores.h"
+#include "scores/targets/VesmarMonthlyDm.h"
 #include "scores/targets/VesmarTargetEditor.h"
 #include "scores/team/VesmarGVXChartFm.h"
 #include "scores/team/VesmarGVXDailyReportFm.h"
@@ -179,6 +181,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QRadioButton>
+#include <QImage>
 #include <QTemporaryDir>
 
 #include <memory>
@@ -536,19 +539,30 @@ const std::vector<TLayoutSweepWindow>& LayoutSweepWindows() {
          preview.Execute(&page);
          s.Check(&preview);
        }},
-      // The design editor with a text item chosen, each of its tabs.
+      // The design editor of a campaign with a text and a picture, the picture chosen (the
+      // picture's pane under the item list), then the text, then the canvas tab.
       {QStringLiteral("デザインエディタ"), [](TLayoutSweep& s) {
          QTemporaryDir dir;
          TFormXvDrawEditor editor(nullptr, dir.filePath(QStringLiteral("editor.ini")));
+         editor.SetDesignName(QStringLiteral("春のご案内"));
          auto* text = new TXvDrawTextItem(editor.Page());
          text->SetText(QStringLiteral("謹賀新年"));
          text->show();
-         editor.Page()->SelectItem(text);
+         editor.PlaceNewItem(text);
+         QImage image(240, 160, QImage::Format_RGB32);
+         image.fill(QColor(250, 200, 120));
+         const QString picture = dir.filePath(QStringLiteral("flower.png"));
+         image.save(picture);
+         editor.AddFromFile(picture);
+         editor.Page()->SelectItem(editor.Page()->Items().last());
          editor.show();
          s.Check(&editor, QStringLiteral("デザインエディタ"));
+         editor.Page()->SelectItem(text);
+         s.Check(&editor, QStringLiteral("デザインエディタ > 文章"));
          editor.PageRight->setCurrentIndex(1);
          s.Check(&editor, QStringLiteral("デザインエディタ > キャンバス"));
-       }},
+       },
+       QStringLiteral("design_editor")},
       // The design editor's panes at the editor's pane width, each kind of item's sheet.
       {QStringLiteral("デザイン > ツール"), [](TLayoutSweep& s) {
          TXvDrawPanel page;
@@ -747,6 +761,27 @@ const std::vector<TLayoutSweepWindow>& LayoutSweepWindows() {
       // score chart.
       {QStringLiteral("集計と分析 > 目標と実績"),
        [](TLayoutSweep& s) { s.Walk(GetFormTargetAnalyze(), GetFormAnalyze()); }},
+      // The month's shop target stored as entered, so the day grid runs to the month's totals
+      // and the chart has its axes (figures in the millions).
+      {QStringLiteral("集計と分析 > 目標と実績（目標あり）"),
+       [](TLayoutSweep& s) {
+         const int year = YearOf(Date()), month = MonthOf(Date());
+         auto target = TVesmarScore::NewForOwner(sotShop);
+         target->InitItems();
+         target->SetID(EncodeYearMonth(year, month));
+         target->Status = sisDone;
+         for (const char* caption : {"技術売上", "総売上"})
+           if (TVesmarGeneralItem* item = target->Items()->FindByCaption(QString::fromUtf8(caption)))
+             item->SetValue(TScoreVariant(Currency(12000000)));
+         if (TVesmarGeneralItem* item = target->Items()->FindByCaption(QStringLiteral("客数")))
+           item->SetValue(TScoreVariant(int32_t(1200)));
+         const int shop = CurrentShop ? CurrentShop->ID() : Environment->ShopID;
+         GetDModuleMonthly()->SaveTarget(shop, year, month, target.get());
+         GetFormTargetAnalyze()->RunLoadData();
+         s.ShowPage(GetFormTargetAnalyze(), GetFormAnalyze());
+         GetDModuleMonthly()->DeleteTarget(sotShop, shop, year, month);
+       },
+       QStringLiteral("target_analyze")},
       {QStringLiteral("集計と分析 > 成績チャート（四班）"),
        [](TLayoutSweep& s) {
          s.Walk(GetFormGVXChart(), GetFormAnalyze());
