@@ -293,6 +293,7 @@ TEST_F(TOpenFixture, AFullPageTakesNoFurtherItem) {
   ASSERT_EQ(Editor->Page()->Items().size(), kDesignMaxItems);
   Dialogs.Push(TDialogAnswer::Message(mrOk));
   Editor->MenuShapes->actions().at(ssEllipse)->trigger();
+  ASSERT_EQ(Dialogs.Log().size(), 1) << "the staff are told";
   EXPECT_EQ(Dialogs.Last().Type, TMsgDlgType::mtError);
   EXPECT_TRUE(Dialogs.Last().Text.contains(QStringLiteral("1,000 個まで"))) << Dialogs.Last().Text.toStdString();
   Dialogs.Push(TDialogAnswer::Message(mrOk));
