@@ -1,5 +1,7 @@
 #include "ShopFixture.h"
 
+#include "support/TestSupport.h"
+
 namespace {
 
 class Staff : public ShopFixture {};
