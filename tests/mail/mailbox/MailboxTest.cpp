@@ -616,6 +616,17 @@ TEST_F(MailboxKeyTest, EightDistinctMailsAreEachStoredOnceOnEveryPc) {
   EXPECT_EQ(GetDModuleMail()->LastStoredCount(), 0);
   ExpectEachOnce();
   for (int n = 1; n <= 8; ++n) EXPECT_EQ(pop->RetrCount(n), 1) << "the other PC fetched mail " << n << " for nothing";
+  // A mail the staff deleted for good stays deleted, after a start too.
+  TMail gone;
+  gone.MessageID = QStringLiteral("<n7@x.example>");
+  gone.FolderID = TDModuleMail::GetDustFolderID();
+  ASSERT_TRUE(GetDModuleMail()->MoveMail(&gone));
+  ASSERT_TRUE(GetDModuleMail()->EmptyDust());
+  ResetDataModules();
+  GetDModuleMail()->ReceiveMails();
+  EXPECT_EQ(GetDModuleMail()->LastStoredCount(), 0);
+  EXPECT_EQ(Subjects(QStringLiteral("普通7")), 0);
+  EXPECT_EQ(pop->RetrCount(7), 1);
 }
 
 // A server that gives one UIDL to two mails of one Message-ID (the seeded mails found it):

@@ -174,10 +174,15 @@ TEST(Pop3ClientMailbox, RepliesStopAtTheirBound) {
   }
   EXPECT_EQ(peer.RetrCount(2), 0);
   EXPECT_TRUE(client.Retrieve(3, list[2].Size).contains("third"));
-  // At the bound exactly a message is taken; one byte below it is not.
-  client.MaxReplyBytes = list[2].Size;
-  EXPECT_TRUE(client.Retrieve(3, list[2].Size).contains("third"));
+  // At the bound exactly a message is taken, and one byte above it; one byte below it is not.
+  for (qint64 bound : {list[2].Size, list[2].Size + 1}) {
+    client.MaxReplyBytes = bound;
+    EXPECT_TRUE(client.Retrieve(3, list[2].Size).contains("third")) << bound;
+  }
   client.MaxReplyBytes = list[2].Size - 1;
   EXPECT_THROW(client.Retrieve(3, list[2].Size), ENetError);
+  // No bound at all: the three megabytes are taken.
+  client.MaxReplyBytes = 0;
+  EXPECT_GT(client.Retrieve(1, list[0].Size).size(), 3000000);
   client.Quit();
 }

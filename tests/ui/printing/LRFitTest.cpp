@@ -1,0 +1,77 @@
+// The text item held to its room: the lines that fit a height and a width, cuts marked "…",
+// and the lines placed as the item's layout places them.
+#include "ui/printing/LRItems.h"
+
+#include <QFontMetrics>
+#include <QImage>
+#include <QPainter>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+QFont LRFitFont() {
+  QFont f;
+  f.setPixelSize(12);
+  return f;
+}
+
+}  // namespace
+
+TEST(LRFittedLines, AsManyLinesAsTheHeightHoldsTheLastMarkedWhenCut) {
+  const QFont font = LRFitFont();
+  const int h = QFontMetrics(font).height();
+  struct TRow {
+    QString Text;
+    int Height;
+    QStringList Lines;
+  } const rows[] = {
+      {QStringLiteral("a\nb\nc"), 3 * h, {QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")}},
+      {QStringLiteral("a\nb\nc"), 3 * h + 1, {QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")}},
+      {QStringLiteral("a\nb\nc"), 3 * h - 1, {QStringLiteral("a"), QStringLiteral("b…")}},
+      {QStringLiteral("a\nb\nc\nd"), 3 * h, {QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c…")}},
+      {QStringLiteral("a\nb"), 0, {QStringLiteral("a…")}},  // the first line always
+  };
+  for (const TRow& r : rows) EXPECT_EQ(LRFittedLines(r.Text, font, 200, r.Height, false), r.Lines) << r.Height;
+  // A wrapped paragraph: the lines the height holds, each within the width, the last marked.
+  const QString long_ = QString(60, u'あ');
+  const QStringList all = LRFittedLines(long_, font, 100, 100 * h, true);
+  ASSERT_GT(all.size(), 3);
+  EXPECT_EQ(all.join(QString()), long_);
+  const QStringList three = LRFittedLines(long_, font, 100, 3 * h, true);
+  ASSERT_EQ(three.size(), 3);
+  EXPECT_TRUE(three.last().endsWith(u'…'));
+  for (const QString& line : three) EXPECT_LE(QFontMetrics(font).horizontalAdvance(line), 100) << line.toStdString();
+  // A line too long for its width, not wrapped: cut and marked.
+  const QStringList cut = LRFittedLines(QString(500, u'1'), font, 100, h, false);
+  ASSERT_EQ(cut.size(), 1);
+  EXPECT_TRUE(cut.first().endsWith(u'…'));
+  EXPECT_LE(QFontMetrics(font).horizontalAdvance(cut.first()), 100);
+}
+
+TEST(LRFittedLines, TheLayoutPlacesTheLinesAtTheTopMiddleOrBottom) {
+  struct TRow {
+    TXvTextLayout Layout;
+    int Band;  // 0 top, 1 middle, 2 bottom third
+  } const rows[] = {{tlTop, 0}, {tlCenter, 1}, {tlBottom, 2}};
+  for (const TRow& r : rows) {
+    TLRItem item;
+    item.ClipText = true;
+    item.Transparent = true;
+    item.Font = LRFitFont();
+    item.Text = QStringLiteral("■");
+    item.Layout = r.Layout;
+    QImage image(60, 90, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter p(&image);
+    item.Draw(p, QRect(0, 0, 60, 90), 1.0, 0);
+    p.end();
+    int inked[3] = {0, 0, 0};
+    for (int y = 0; y < 90; ++y)
+      for (int x = 0; x < 60; ++x)
+        if (qGray(image.pixel(x, y)) < 128) ++inked[y / 30];
+    for (int band = 0; band < 3; ++band)
+      if (band == r.Band) EXPECT_GT(inked[band], 0) << r.Layout;
+      else EXPECT_EQ(inked[band], 0) << r.Layout << " band " << band;
+  }
+}
