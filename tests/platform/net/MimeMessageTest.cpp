@@ -87,6 +87,10 @@ TEST(MimeMessageText, AMislabelledOrBrokenPartKeepsWhatReads) {
        FromCp932(QStringLiteral("ア").toUtf8() + "\x81\x40")},
   };
   for (const Row& r : rows) EXPECT_EQ(DecodeMailText(r.bytes, r.charset), r.text) << r.name;
+  // Each of those characters alone (each also reads as Shift_JIS, or nearly): UTF-8 still.
+  for (const QString& one : {QString::fromUtf8("\u00A5"), QString::fromUtf8("\u07FF"), QString::fromUtf8("\u0800"),
+                             QString::fromUtf8("\uFFFD"), QString::fromUtf8("\U00010000"), QString::fromUtf8("\U00100000")})
+    EXPECT_EQ(DecodeMailText(one.toUtf8(), "shift_jis"), one) << one.toUtf8().toHex().constData();
   // One broken quoted-printable escape in a part and in a subject's word: the rest reads.
   const auto qp = [](const QByteArray& bytes) {
     QByteArray out;

@@ -185,4 +185,14 @@ TEST(Pop3ClientMailbox, RepliesStopAtTheirBound) {
   client.MaxReplyBytes = 0;
   EXPECT_GT(client.Retrieve(1, list[0].Size).size(), 3000000);
   client.Quit();
+  // An empty message, listed with 0 bytes, is whole (its line break before the end line).
+  peer.AddMessage(QByteArray());
+  TPop3Client again;
+  Pop3ClientTestConnect(again, peer.Port(), QStringLiteral("pop-pw-7"), nullptr);
+  again.Connect();
+  const QList<TPop3MessageInfo> all = again.List();
+  ASSERT_EQ(all.size(), 4);
+  EXPECT_EQ(all[3].Size, 0);
+  EXPECT_EQ(again.Retrieve(4, 0), QByteArray("\r\n"));
+  again.Quit();
 }

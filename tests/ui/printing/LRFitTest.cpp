@@ -49,29 +49,42 @@ TEST(LRFittedLines, AsManyLinesAsTheHeightHoldsTheLastMarkedWhenCut) {
   EXPECT_LE(QFontMetrics(font).horizontalAdvance(cut.first()), 100);
 }
 
-TEST(LRFittedLines, TheLayoutPlacesTheLinesAtTheTopMiddleOrBottom) {
+// Where the ink of one short line falls in a 90 x 90 item: the third across and the third down.
+std::pair<int, int> LRInkThirds(bool clip, TXvTextLayout layout, TAlignment alignment) {
+  TLRItem item;
+  item.ClipText = clip;
+  item.Transparent = true;
+  item.Font = LRFitFont();
+  item.Text = QStringLiteral("■");
+  item.Layout = layout;
+  item.Alignment = alignment;
+  QImage image(90, 90, QImage::Format_RGB32);
+  image.fill(Qt::white);
+  QPainter p(&image);
+  item.Draw(p, QRect(0, 0, 90, 90), 1.0, 0);
+  p.end();
+  int across[3] = {0, 0, 0}, down[3] = {0, 0, 0};
+  for (int y = 0; y < 90; ++y)
+    for (int x = 0; x < 90; ++x)
+      if (qGray(image.pixel(x, y)) < 128) ++across[x / 30], ++down[y / 30];
+  auto only = [](const int (&bands)[3]) {
+    int found = -1;
+    for (int b = 0; b < 3; ++b)
+      if (bands[b] > 0) found = found < 0 ? b : 9;
+    return found;
+  };
+  return {only(across), only(down)};
+}
+
+TEST(LRFittedLines, TheLayoutAndAlignmentPlaceTheLines) {
   struct TRow {
     TXvTextLayout Layout;
-    int Band;  // 0 top, 1 middle, 2 bottom third
-  } const rows[] = {{tlTop, 0}, {tlCenter, 1}, {tlBottom, 2}};
-  for (const TRow& r : rows) {
-    TLRItem item;
-    item.ClipText = true;
-    item.Transparent = true;
-    item.Font = LRFitFont();
-    item.Text = QStringLiteral("■");
-    item.Layout = r.Layout;
-    QImage image(60, 90, QImage::Format_RGB32);
-    image.fill(Qt::white);
-    QPainter p(&image);
-    item.Draw(p, QRect(0, 0, 60, 90), 1.0, 0);
-    p.end();
-    int inked[3] = {0, 0, 0};
-    for (int y = 0; y < 90; ++y)
-      for (int x = 0; x < 60; ++x)
-        if (qGray(image.pixel(x, y)) < 128) ++inked[y / 30];
-    for (int band = 0; band < 3; ++band)
-      if (band == r.Band) EXPECT_GT(inked[band], 0) << r.Layout;
-      else EXPECT_EQ(inked[band], 0) << r.Layout << " band " << band;
-  }
+    TAlignment Alignment;
+    int Across, Down;  // the thirds the ink falls in
+  } const rows[] = {{tlTop, taLeftJustify, 0, 0},    {tlCenter, taCenter, 1, 1},    {tlBottom, taRightJustify, 2, 2},
+                    {tlBottom, taLeftJustify, 0, 2}, {tlTop, taRightJustify, 2, 0}, {tlCenter, taLeftJustify, 0, 1}};
+  for (bool clip : {true, false})
+    for (const TRow& r : rows)
+      EXPECT_EQ(LRInkThirds(clip, r.Layout, r.Alignment), std::make_pair(r.Across, r.Down))
+          << "clip " << clip << " layout " << r.Layout << " alignment " << r.Alignment;
 }
