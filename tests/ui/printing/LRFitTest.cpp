@@ -88,3 +88,30 @@ TEST(LRFittedLines, TheLayoutAndAlignmentPlaceTheLines) {
       EXPECT_EQ(LRInkThirds(clip, r.Layout, r.Alignment), std::make_pair(r.Across, r.Down))
           << "clip " << clip << " layout " << r.Layout << " alignment " << r.Alignment;
 }
+
+// Drawn at a scale, a text item's pixel font takes that scale (rounded, halves away from zero);
+// a font given in points keeps its size: the same ink as drawn unscaled into the scaled rectangle.
+TEST(LRFittedLines, AtAScaleThePixelFontIsScaled) {
+  auto drawn = [](const QFont& font, const QRect& rect, double scale, bool clip) {
+    TLRItem item;
+    item.ClipText = clip;
+    item.Transparent = true;
+    item.Font = font;
+    item.Text = QStringLiteral("あ■W");
+    QImage image(200, 120, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter p(&image);
+    item.Draw(p, rect, scale, 0);
+    p.end();
+    return image;
+  };
+  QFont px15, px23, px14, px21, pt12;
+  px15.setPixelSize(15), px23.setPixelSize(23), px14.setPixelSize(14), px21.setPixelSize(21), pt12.setPointSize(12);
+  const QRect rect(0, 0, 60, 40), scaled(0, 0, 90, 60);  // at 1.5
+  for (bool clip : {false, true}) {
+    EXPECT_EQ(drawn(px15, rect, 1.5, clip), drawn(px23, scaled, 1.0, clip)) << "22.5 rounds to 23, clip " << clip;
+    EXPECT_EQ(drawn(px14, rect, 1.5, clip), drawn(px21, scaled, 1.0, clip)) << clip;
+    EXPECT_NE(drawn(px15, rect, 1.5, clip), drawn(px15, scaled, 1.0, clip)) << clip;
+    EXPECT_EQ(drawn(pt12, rect, 1.5, clip), drawn(pt12, scaled, 1.0, clip)) << clip;
+  }
+}
