@@ -5,6 +5,7 @@
 
 #include "core/dates/DateUtilsFromCalEx.h"
 #include "core/settings/VesmarEnvironments.h"
+#include "core/support/DModuleSecure.h"
 #include "database/DModuleNew.h"
 #include "database/DModuleUpgrade.h"
 #include "platform/db/DbError.h"
@@ -66,6 +67,9 @@ void TDModuleMaintenance::DataModuleCreate() {
   settings.CustomerKeySetted = env.Maintenance.Customer_CustomerKey_Setted;
   settings.NextMemoIntroChecked = env.ReadString(QStringLiteral("Maintenance"),
                                                  QStringLiteral("NextMemoIntroChecked"), QStringLiteral("0"));
+  settings.CustomerVisitDatesSet =
+      env.ReadString(QStringLiteral("Maintenance"), QStringLiteral("Customer_VisitDates_Setted"), QStringLiteral("0"))
+          .trimmed() == QStringLiteral("1");
   FUpgrade = std::make_unique<TDModuleUpgrade>(DataFolder, log, settings);
   FUpgrade->IsNationalHoliday = [](TDateTime day) { return IsNationalHoliday(day); };
 
@@ -152,6 +156,7 @@ bool TDModuleMaintenance::Execute() {
     changed = FNew->CreateBaseTables() || changed;
     for (int step = 1; step <= 77; ++step) changed = RunStep(step) || changed;
     for (int step = 78; step <= 83; ++step) RunStep(step);
+    DigestCampaignPasswords();
     CheckStatistics();
     SaveSettings();
     WriteLogFile();
@@ -215,6 +220,7 @@ bool TDModuleMaintenance::RunStep(int step) {
       return false;
     case 79:
       upgrade.CheckCustomerKeys();
+      CheckCustomerVisitDates();
       return false;
     case 80:
       CheckIntroMemos();
@@ -307,6 +313,45 @@ void TDModuleMaintenance::CheckIntroMemos() {
   const QString after = FUpgrade->Settings().NextMemoIntroChecked;
   if (after != before)
     Env().WriteString(QStringLiteral("Maintenance"), QStringLiteral("NextMemoIntroChecked"), after);
+}
+
+void TDModuleMaintenance::DigestCampaignPasswords() {
+  auto session = Session();
+  try {
+    if (!session->TableExists(QStringLiteral("Act_DM"))) return;
+    bool column = false;
+    for (const TDbColumnInfo& c : session->Columns(QStringLiteral("Act_DM")))
+      column = column || c.Name.compare(U("EditPassword"), Qt::CaseInsensitive) == 0;
+    if (!column) return;
+    const QString table = session->TableIdent(QStringLiteral("Act_DM"));
+    const auto rows = session->SelectRows(
+        QStringLiteral("SELECT \"ShopID\", \"ActionID\", \"EditPassword\" FROM %1 WHERE \"EditPassword\" <> ''").arg(table));
+    TDbTransaction tx(*session);
+    int digested = 0;
+    for (const auto& r : rows) {
+      const QString stored = r[2].toString();
+      if (IsCampaignPasswordDigest(stored)) continue;
+      session->ExecNative(QStringLiteral("UPDATE %1 SET \"EditPassword\" = ? WHERE \"ShopID\" IS ? AND \"ActionID\" IS ?")
+                              .arg(table),
+                          {CampaignPasswordDigest(stored), r[0], r[1]});
+      ++digested;
+    }
+    tx.Commit();
+    if (digested > 0) Log(U("○DMのパスワード %1 件を保護しました").arg(digested));
+  } catch (const std::exception& e) {
+    // The start goes on; the next one tries again. The engine's text names no value.
+    Log(U("●DMのパスワードを保護できませんでした"));
+    AddErrorLogLine(U(" [DMのパスワード] ") + ExceptionMessage(e));
+  }
+}
+
+// After step 79 (the slips' customer shops are there): the customers' visit dates, once;
+// the flag is written at once, like step 80's.
+void TDModuleMaintenance::CheckCustomerVisitDates() {
+  const bool before = FUpgrade->Settings().CustomerVisitDatesSet;
+  FUpgrade->CheckCustomerVisitDates();
+  if (FUpgrade->Settings().CustomerVisitDatesSet && !before)
+    Env().WriteString(QStringLiteral("Maintenance"), QStringLiteral("Customer_VisitDates_Setted"), QStringLiteral("1"));
 }
 
 void TDModuleMaintenance::SaveSettings() {

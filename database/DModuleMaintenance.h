@@ -87,6 +87,10 @@ class TDModuleMaintenance : public TDModuleCustom {
   bool CreateCampaignMail();  // step 3
   void ImportCampaignLists();
   void CheckIntroMemos();  // step 80, its flag written at once
+  // After the steps: campaign edit passwords stored as typed by older versions are stored as
+  // digests ("○DMのパスワード N 件を保護しました"); nothing of a password is logged.
+  void DigestCampaignPasswords();
+  void CheckCustomerVisitDates();
   void SaveSettings();
   void WriteLogFile();
   void ShowProgress(int maximum, int position);

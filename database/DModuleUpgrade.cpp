@@ -1,4 +1,6 @@
 #include "database/DModuleUpgrade.h"
+
+#include "database/DatabaseStatistics.h"
 #include "platform/rtl/TextLiterals.h"
 
 #include "database/TableCatalogue.h"
@@ -802,6 +804,48 @@ void TDModuleUpgrade::CheckCustomerKeys() {
   FSettings.CustomerKeySetted = true;
 }
 
+// A folder whose customers lack the last visit the settled saves keep (made before they
+// kept it, or by a tool that wrote slips only): each customer's latest settled slip gives
+// LastDate and LastShopID where the stored date is missing or earlier, the first one an
+// empty RegisterDate. Claim visits count as visits. Set statements over the slips' customer
+// index, so a large folder takes a moment; run once, remembered in the settings.
+int TDModuleUpgrade::CheckCustomerVisitDates() {
+  if (FSettings.CustomerVisitDatesSet) return 0;
+  if (!FSession->TableExists("Customer") || !FSession->TableExists("Slip_R") || !HasField("Customer", "LastDate")) {
+    FSettings.CustomerVisitDatesSet = true;
+    return 0;
+  }
+  Log(U("○Customer.dbの最終来店日を確認しています"));
+  const QString customers = T("Customer");
+  // Of a customer's slips of the latest day, the shop of the highest number (SQLite takes
+  // the bare column from the row of the MAX).
+  const QString visits = QStringLiteral(
+                             "(SELECT CustomerShopID AS VShop, CustomerID AS VID, MAX(\"Date\") AS VLast, ShopID AS "
+                             "VAt FROM %1 WHERE CustomerID > 0 AND CustomerShopID IS NOT NULL GROUP BY CustomerShopID, "
+                             "CustomerID)")
+                             .arg(T("Slip_R"));
+  const QString lastShop = HasField("Customer", "LastShopID") ? QStringLiteral(", LastShopID = v.VAt") : QString();
+  TDbTransaction tx(*FSession);
+  ShowWait();
+  const int set = Exec(QStringLiteral("UPDATE %1 SET LastDate = v.VLast%3 FROM %2 v WHERE %1.ShopID = v.VShop AND "
+                                      "%1.CustomerID = v.VID AND (%1.LastDate IS NULL OR %1.LastDate <= 30 OR "
+                                      "%1.LastDate < v.VLast)")
+                           .arg(customers, visits, lastShop));
+  if (HasField("Customer", "RegisterDate"))
+    Exec(QStringLiteral("UPDATE %1 SET RegisterDate = v.VFirst FROM (SELECT CustomerShopID AS VShop, CustomerID AS "
+                        "VID, MIN(\"Date\") AS VFirst FROM %2 WHERE CustomerID > 0 AND CustomerShopID IS NOT NULL "
+                        "GROUP BY CustomerShopID, CustomerID) v WHERE %1.ShopID = v.VShop AND %1.CustomerID = v.VID "
+                        "AND (%1.RegisterDate IS NULL OR %1.RegisterDate <= 30)")
+             .arg(customers, T("Slip_R")));
+  tx.Commit();
+  FSettings.CustomerVisitDatesSet = true;
+  if (set > 0)
+    Log(U("○Customer.dbの最終来店日を設定しました（%1件）").arg(set));
+  else
+    Log(U("◎Customer.dbの最終来店日は最新です"));
+  return set;
+}
+
 // Of the introduction memos of one customer that share a special key only the one with
 // the highest number stays visible. Memos of different customers are kept apart.
 void TDModuleUpgrade::CheckIntroMemos() {
@@ -897,7 +941,8 @@ bool TDModuleUpgrade::WidenCampaignListKey() {
 }
 
 // A folder made before an index joined the catalogue gets it here, on every table that
-// holds its fields; an up-to-date folder only reads its index lists.
+// holds its fields, and the table's statistics are taken again (ANALYZE of a sample) when
+// it is large enough to have them; an up-to-date folder only reads its index lists.
 bool TDModuleUpgrade::CheckCatalogueIndexes() {
   bool added = false;
   for (const TCatalogueTable& entry : TTableCatalogue::Tables()) {
@@ -910,6 +955,7 @@ bool TDModuleUpgrade::CheckCatalogueIndexes() {
     QStringList present = table.GetIndexNames();
     const std::vector<TDbColumnInfo> columns =
         FSession->Columns(name);  // a copy: adding an index drops the cache
+    bool addedHere = false;
     for (const TCatalogueIndex* index : indexes) {
       const QString indexName = U(index->Name);
       if (present.contains(indexName, Qt::CaseInsensitive)) continue;
@@ -928,6 +974,15 @@ bool TDModuleUpgrade::CheckCatalogueIndexes() {
       present << indexName;
       Log(U("○") + name + U("の索引") + indexName + U("を追加しました"));
       added = true;
+      addedHere = true;
+    }
+    if (!addedHere) continue;
+    // The new index is weighed by the planner from the next statement on. A failure leaves
+    // the index in place; the start's statistics check takes the table up again.
+    try {
+      if (UpdateTableStatistics(*FSession, name)) Log(U("○") + name + U("の統計情報を更新しました"));
+    } catch (const std::exception& e) {
+      Log(U("●") + name + U("の統計情報を更新できませんでした ") + QString::fromUtf8(e.what()));
     }
   }
   return added;
@@ -989,6 +1044,7 @@ void TDModuleUpgrade::RunStartChecks() {
   CheckShopCustomer();
   CheckNewMenus();
   CheckCustomerKeys();
+  CheckCustomerVisitDates();
   CheckIntroMemos();
   CheckCustomerKeyIndex();
   CheckCatalogueIndexes();

@@ -39,6 +39,7 @@ class TDModuleUpgrade {
     bool ItemUseAllMenu = false;         // [ItemMenu] UseAllMenu
     bool CustomerKeySetted = false;      // [Maintenance] Customer_CustomerKey_Setted
     QString NextMemoIntroChecked = "0";  // [Maintenance] NextMemoIntroChecked
+    bool CustomerVisitDatesSet = false;  // [Maintenance] Customer_VisitDates_Setted
   };
 
   TDModuleUpgrade(const QString& dataFolder, TLogSink log, TSettings settings);
@@ -73,6 +74,10 @@ class TDModuleUpgrade {
   void CheckNewMenus();          // new master menus into the shop's menu lists
   void CheckCustomerKeys();      // customer keys of customers and slips
   void CheckIntroMemos();        // duplicate introduction memos hidden
+  // Once (until CustomerVisitDatesSet): the customers' last visit (LastDate, LastShopID)
+  // and register date that a folder lacks, from their settled slips; gives the customers
+  // whose last visit was set.
+  int CheckCustomerVisitDates();
   bool CheckCustomerKeyIndex();  // the CustomerKey index; true when one was added
   // DM_List.db keyed (ShopID, ActionID, CustomerShopID, CustomerID), so recipients of two
   // shops with one number are both kept, with the index ByCustomer (CustomerShopID,

@@ -414,8 +414,16 @@ int TDModuleItems::SaveOrder(TOrder* order) {
   try {
     std::shared_ptr<TDbSession> session = Session();
     TDbTransaction transaction(*session);
-    if (order->ID() < 1)
+    if (order->ID() < 1) {
       order->SetID(ItemsDmNextNumber(*session, kItemsOrder, QStringLiteral("OrderID"), QStringLiteral("ShopID = ?"), {shopID}));
+    } else {
+      // The receipt state belongs to the receipt and its cancellation: an edit saved from a
+      // copy loaded before another PC took one of them keeps the state stored.
+      const auto state = session->SelectRows(QStringLiteral("SELECT StockStatus FROM %1 WHERE ShopID = ? AND OrderID = ?")
+                                                 .arg(session->TableIdent(kItemsOrder)),
+                                             {shopID, order->ID()});
+      if (!state.empty()) order->StockStatus = static_cast<uint8_t>(ItemsDmInt(state[0][0]));
+    }
     const int orderID = order->ID();
     ItemsDmDeleteOrderRows(*session, shopID, orderID);
 
@@ -606,7 +614,7 @@ void ItemsDmOrderMovements(TDModuleItems* module, TOrder* order, TVesmarStockHis
 
 }  // namespace
 
-bool TDModuleItems::OrderStockStep(TOrder* order, bool deleteRows, bool writeRows, int status,
+bool TDModuleItems::OrderStockStep(TOrder* order, bool deleteRows, bool writeRows, bool storeLines, int status,
                                    int storedStatus, const char* operation, const QString& message) {
   if (!order) return false;
   LastError.clear();
@@ -634,6 +642,13 @@ bool TDModuleItems::OrderStockStep(TOrder* order, bool deleteRows, bool writeRow
                                     : QStringLiteral("この注文書の商品はまだ入庫していません");
       return false;
     }
+    // A receipt and its cancellation take the order's lines as stored (another PC may have
+    // changed them since this one loaded the order): those come into stock, and they are
+    // not written over; only the state is stored. A rewrite stores the lines it is given.
+    if (!storeLines) {
+      auto current = TOrder::New();
+      if (LoadOrder(ItemsDmOrderShopID(order), order->ID(), current.get())) order->Assign(current.get());
+    }
     if (deleteRows) DeleteOrderStock(order);
     if (writeRows) {
       TVesmarStockHistoryList list;
@@ -641,7 +656,13 @@ bool TDModuleItems::OrderStockStep(TOrder* order, bool deleteRows, bool writeRow
       SaveStockMovements(&list);
     }
     if (status >= 0) order->StockStatus = static_cast<uint8_t>(status);
-    if (SaveOrder(order) < 1) throw Exception(QStringLiteral("SaveOrder"));
+    if (storeLines) {
+      if (SaveOrder(order) < 1) throw Exception(QStringLiteral("SaveOrder"));
+    } else {
+      session->ExecNative(QStringLiteral("UPDATE %1 SET StockStatus = ? WHERE ShopID = ? AND OrderID = ?")
+                              .arg(session->TableIdent(kItemsOrder)),
+                          {order->StockStatus, ItemsDmOrderShopID(order), order->ID()});
+    }
     transaction.Commit();
   } catch (const std::exception& e) {
     order->StockStatus = oldStatus;
@@ -656,18 +677,18 @@ bool TDModuleItems::OrderStockStep(TOrder* order, bool deleteRows, bool writeRow
 
 bool TDModuleItems::ReceiveOrder(TOrder* order) {
   return OrderStockStep(
-      order, false, true, 1, 0, "ReceiveOrder",
+      order, false, true, false, 1, 0, "ReceiveOrder",
       QStringLiteral("注文書の入庫を保存できませんでした。在庫と注文書は入庫前のままです。"));
 }
 
 bool TDModuleItems::CancelOrderReceipt(TOrder* order) {
-  return OrderStockStep(order, true, false, 0, 1, "CancelOrderReceipt",
+  return OrderStockStep(order, true, false, false, 0, 1, "CancelOrderReceipt",
                         QStringLiteral("入庫の取消を保存できませんでした。在庫と注文書は取消前のままです。"));
 }
 
 bool TDModuleItems::RewriteOrderStock(TOrder* order) {
   return OrderStockStep(
-      order, true, true, -1, 1, "RewriteOrderStock",
+      order, true, true, true, -1, 1, "RewriteOrderStock",
       QStringLiteral("注文書の入庫を修正できませんでした。在庫と注文書は修正前のままです。"));
 }
 

@@ -124,8 +124,10 @@ class TDModuleItems : public TDModuleCustom {
 
   // ---- orders ----
   // Stores the order and its lines in one transaction; an unstored order (ID below 1) takes
-  // the shop's next number. Gives the number; -1 when a row could not be written, 0 after
-  // another error (nothing is stored then, and the order keeps its former ID).
+  // the shop's next number. A stored order keeps its stored receipt state (StockStatus),
+  // which only the receipt steps below change; the order takes it. Gives the number; -1
+  // when a row could not be written, 0 after another error (nothing is stored then, and the
+  // order keeps its former ID).
   int SaveOrder(TOrder* order);
   // Fills the order from its rows (shopID below 1: the current shop); the lines of items no
   // longer in the retail-item list are left out, the others are added to what the order
@@ -141,10 +143,11 @@ class TDModuleItems : public TDModuleCustom {
   int LoadOrdersOfMonth(int year, int month, int shopID, TOrderList* list);
   int LoadOrdersOfYear(int year, int shopID, const TSupplier* supplier, TOrderList* list);
   // ---- receipts of orders ----
-  // The order's goods into stock: one stock-in row per item of its lines (in kind 0, the
-  // item's stock in the order's shop on the order date as OldCount, dated today, the
+  // The order's goods into stock: one stock-in row per item of its lines as stored (in kind
+  // 0, the item's stock in the order's shop on the order date as OldCount, dated today, the
   // order's number and supplier, memo caption + "からの入庫"; two lines of one item add up),
-  // then StockStatus 1 and the order stored, all in one transaction, and StockChanged set.
+  // then StockStatus 1 stored, all in one transaction, and StockChanged set. The order takes
+  // the stored lines; they are never written over by the copy this PC loaded.
   // False when any of it could not be written: stock rows and order stay as they were, the
   // order keeps its former state, and LastError says why.
   // Each of these steps first reads the order's state as stored, inside its transaction (so
@@ -185,9 +188,10 @@ class TDModuleItems : public TDModuleCustom {
 
  private:
   // One step of an order's receipt in one transaction: its stock rows deleted, made again
-  // from its lines, the state set (-1: kept) and the order stored; storedStatus is the state
-  // the stored order must have for the step to run.
-  bool OrderStockStep(TOrder* order, bool deleteRows, bool writeRows, int status, int storedStatus,
+  // from its lines, the state set (-1: kept) and the order stored whole (storeLines) or only
+  // its state (the lines then taken as stored); storedStatus is the state the stored order
+  // must have for the step to run.
+  bool OrderStockStep(TOrder* order, bool deleteRows, bool writeRows, bool storeLines, int status, int storedStatus,
                       const char* operation, const QString& message);
   int CurrentShopID() const;
   void FailedWrite(const char* operation, const std::exception& error, const QString& message);

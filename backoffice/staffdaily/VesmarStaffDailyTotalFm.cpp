@@ -123,8 +123,14 @@ TFormStaffDailyTotal::TFormStaffDailyTotal(QWidget* parent)
     grid->OnDrawCell = [this, grid](QObject*, QPainter& canvas, int col, int row, const QRect& rect, TGridDrawState) {
       DrawCell(grid, canvas, col, row, rect);
     };
+  LabelEmpty = new QLabel(ClientArea);
+  LabelEmpty->setObjectName(QStringLiteral("LabelEmpty"));
+  LabelEmpty->setWordWrap(true);
+  LabelEmpty->setStyleSheet(QStringLiteral("QLabel { color: #C00000; padding: 4px; }"));
+  LabelEmpty->hide();
   auto* client = new QVBoxLayout(ClientArea);
   client->setContentsMargins(0, 0, 0, 0);
+  client->addWidget(LabelEmpty);
   client->addWidget(PageMain, 1);
 }
 
@@ -179,6 +185,16 @@ void TFormStaffDailyTotal::LoadData() {
   FillTable(GridStaff, ValueItems, FValues.get());
   FillTable(GridGroup, FGroups.get(), FGroupTotals.get());
   FillDailyGrid();
+  // Empty tables say what is missing and where it is entered.
+  QString empty;
+  if (!ValueItems || ValueItems->Count() == 0)
+    empty = QStringLiteral("成績の項目がありません。「項目管理」で入力する項目を追加し、「入力」で日ごとの成績を"
+                           "入力してください。");
+  else if (FValues->Count() == 0)
+    empty = QStringLiteral("この期間に入力された成績はありません。「入力」で日ごとの成績を入力するか、成績を"
+                           "入力した期間を選んでください。");
+  LabelEmpty->setText(empty);
+  LabelEmpty->setVisible(!empty.isEmpty());
 }
 
 void TFormStaffDailyTotal::FillTable(TStringGrid* grid, const TNumberedList* columns,

@@ -5,13 +5,15 @@
 // under a shop of the range, plus the chosen shop's staff (every active staff member for all
 // shops), by ID. A group total adds the integer and real sums of its members; text and yes/no
 // items add nothing. The "合計" row adds the integer parts. Each tab prints and exports with
-// its caption (and, for the day table, the staff member) in the title and file name.
+// its caption (and, for the day table, the staff member) in the title and file name. Without
+// items, or without values in the period, a line above the tables says what to enter where.
 
 #include "analyses/base/VesmarCustomTermAnalyzeFm.h"
 
 #include <memory>
 
 class QComboBox;
+class QLabel;
 class QPainter;
 class QTabWidget;
 class TDateItemList;
@@ -57,6 +59,7 @@ class TFormStaffDailyTotal : public TFormCustomTermAnalyze {
   TJrelStringGrid* GridGroup = nullptr;
   TJrelStringGrid* GridDaily = nullptr;
   QComboBox* ComboStaff = nullptr;
+  QLabel* LabelEmpty = nullptr;  // what to enter, while the tables are empty
   TXvButton* ButtonEditStaffDaily = nullptr;
   TXvButton* ButtonStaffDailyAdmin = nullptr;
 

@@ -4,6 +4,9 @@
 #include "bench/gen/GenDataNames.h"
 #include "bench/gen/GenDataReports.h"
 #include "bench/gen/GenDataSalary.h"
+#include "bench/gen/GenDataScores.h"
+#include "bench/gen/GenDataSheets.h"
+#include "bench/gen/GenDataToday.h"
 #include "core/model/CustomerClasses.h"
 #include "core/model/CustomerMasters.h"
 #include "core/model/MenuClasses.h"
@@ -407,6 +410,7 @@ std::unique_ptr<TCustomer> TGenDataRun::MakeCustomer(const TGenDataCustomer& c) 
   if (c.Job >= 0) customer->Job = Jobs[static_cast<size_t>(c.Job)];
   customer->LastDate = c.LastDate;
   GenDataAnalysisCustomer(customer.get(), O.Seed);
+  GenDataSheetCustomer(customer.get(), !c.Regular, O.Seed);
   return customer;
 }
 
@@ -498,8 +502,10 @@ void TGenDataRun::PlanVisits(TGenDataReport& report) {
         while (day < start) day += cycle * (0.8 + 0.5 * r.Real());
       bool first = true;
       while (day <= Today) {
+        day = GenDataOpenDay(Shops[static_cast<size_t>(c.ShopIndex)], day);
         const TDateTime time = std::floor(day) + (10 * 60 + 15 * r.Below(36)) / 1440.0;
-        if (time < now) Visits.push_back({time, static_cast<int>(i)});
+        // Today's visits are over by now: settled an hour after they came at the latest.
+        if (time + 60.0 / 1440.0 <= now) Visits.push_back({time, static_cast<int>(i)});
         if (!first && !r.Chance(c.Loyalty)) break;
         first = false;
         day += cycle * (0.8 + 0.5 * r.Real());
@@ -629,7 +635,7 @@ void TGenDataRun::FillSlip(TVesmarSlip* slip, TGenDataCustomer& c, TDateTime tim
   slip->IsNewCustomer = firstVisit;
   slip->TakeCustomerAttributes();  // the age band and rank of the visit, as the slip editor takes them
   if (settled) {
-    slip->OutTime = time + std::max(goodsOnly ? 10 : 20, minutes) / 1440.0;
+    slip->OutTime = std::min(time + std::max(goodsOnly ? 10 : 20, minutes) / 1440.0, std::max(time, Now()));
     const Currency total = slip->GetSales(3);
     if (R.Chance(0.35)) {
       slip->SetPayMethod(1);
@@ -644,6 +650,7 @@ void TGenDataRun::FillSlip(TVesmarSlip* slip, TGenDataCustomer& c, TDateTime tim
     slip->CheckPayment(true);
   }
   GenDataAnalysisSlip(slip, O.Seed, settled);
+  GenDataSheetSlip(slip, settled, O.Seed);
 }
 
 // The change counters of Locks.ini, raised once per batch instead of once per slip: the
@@ -695,6 +702,7 @@ void TGenDataRun::WriteSlips(TGenDataReport& report) {
       const int slipLines = slip->Techs()->Count() + slip->Items()->Count();
       if (dm->SaveSlip(slip.get(), false) < 0)
         GenDataFail(QStringLiteral("伝票を保存できません: %1").arg(dm->LastSaveError));
+      GenDataSheetSlipSaved(slip.get());
       counters.Saved();
       if (SoldCourse && SoldCourse->PrepaidRefID > 0) {
         c.CourseID = SoldCourse->PrepaidRefID;
@@ -736,11 +744,14 @@ void TGenDataRun::WriteInShopSlips(TGenDataReport& report) {
       if (static_cast<size_t>(Customers[i].ShopIndex) == s && std::floor(Customers[i].LastDate) < Today)
         candidates.push_back(i);
     for (int k = 0; k < O.InShopSlips && !candidates.empty(); ++k) {
+      // Checked in over the last hours of the open salon; none before it opens.
+      const TDateTime checkIn = GenDataTodayCheckInTime(Today, now, (k + 1) * 20);
+      if (checkIn <= 0) break;
       const size_t pick = static_cast<size_t>(R.Below(static_cast<int>(candidates.size())));
       TGenDataCustomer& c = Customers[candidates[pick]];
       candidates.erase(candidates.begin() + static_cast<long>(pick));
       auto slip = TVesmarSlip::New();
-      FillSlip(slip.get(), c, std::max(Today + 10 / 24.0, now - (k + 1) * 20 / 1440.0), false);
+      FillSlip(slip.get(), c, checkIn, false);
       slip->SetStatus(k % 2 == 0 ? 1 : 2);
       // A new in-shop number is the shop's highest plus a random offset below 300, which the
       // module draws from the system's generator; the seed's generator draws it here, and
@@ -807,6 +818,7 @@ int TGenDataRun::WriteReservations() {
       if (static_cast<size_t>(Customers[i].ShopIndex) == s && Customers[i].Visits > 0) regulars.push_back(i);
     for (int day = 0; day < 14; ++day) {
       const TDateTime date = Today + day;
+      if (GenDataShopClosed(Shops[s], date)) continue;
       for (std::vector<TStaff*>* group : {&HairStaff[s], &NailStaff[s]}) {
         const bool nails = group == &NailStaff[s];
         TVisitType* visitType = VisitTypes[nails ? 1 : 0];
@@ -874,61 +886,28 @@ int TGenDataRun::WriteReservations() {
   return saved;
 }
 
-// Today's attendance: every staff member who served one of today's slips (settled or in the
-// shop now) came in before the first of them, on the hour or half hour, and is still in.
-int TGenDataRun::WriteAttendance() {
-  std::shared_ptr<TDbSession> session = Session();
-  const auto rows = session->SelectRows(
-      QStringLiteral("SELECT StaffID, MIN(InTime) FROM (SELECT V.StaffID, S.InTime FROM Slip_V V JOIN Slip S ON "
-                     "S.ShopID=V.ShopID AND S.SlipID=V.SlipID WHERE V.\"Date\"=? UNION ALL SELECT V.StaffID, S.InTime FROM "
-                     "\"_Slip_V\" V JOIN \"_Slip\" S ON S.ShopID=V.ShopID AND S.SlipID=V.SlipID WHERE V.\"Date\"=?) "
-                     "WHERE StaffID>0 GROUP BY StaffID ORDER BY StaffID"),
-      {Today, Today});
-  TDModuleToday* today = GetDModuleToday();
-  TShop* const shopBefore = CurrentShop;
-  struct TRestoreShop {
-    TShop* Shop;
-    ~TRestoreShop() { CurrentShop = Shop; }
-  } restore{shopBefore};
-  int saved = 0;
-  TDbTransaction transaction(*session);
-  for (const auto& row : rows) {
-    TStaff* staff = AllStaffList->FindByID(row[0].toInt());
-    if (!staff || !staff->Shop()) continue;
-    CurrentShop = staff->Shop();
-    const double first = row[1].toDouble() - std::floor(row[1].toDouble());
-    const int minutes = std::max(8 * 60, static_cast<int>(std::floor(first * 1440.0 - 20)) / 30 * 30);
-    auto card = TTimeCard::NewCard(staff, Today);
-    card->Shop = staff->Shop();
-    card->SetShift(0);
-    card->SetInTime(Today + minutes / 1440.0);
-    if (!today->SaveTimeCard(card.get())) GenDataFail(QStringLiteral("出勤を保存できません。"));
-    ++saved;
-  }
-  transaction.Commit();
-  return saved;
-}
+// Today's attendance (GenDataToday.h): the staff of today's slips and reservations, clocked
+// in before now.
+int TGenDataRun::WriteAttendance() { return GenDataWriteTodayAttendance(Today, Now()); }
 
-// The demo PC: front desk, master administration and salary ([General] ApplicationType 3, whose
-// roles the first start writes into [ApplicationKind]); no status server is asked
+// The demo PC: front desk, master administration, salary and the team reports
+// ([ApplicationKind], GenDataScores.h); no status server is asked
 // ([Communicate] CheckURL empty); the shop-report sheets built so far are on the shop-report
 // menu ([OriginalMenus]: 2 日入力成績, 11 the Frellin sheet, 18 昨年対比, 24 the Orvanto table,
 // 25 ランキング).
-QString GenDataIni(const QString& folder) {
+// The folders are named relative to the INI file's folder, so the salon can be moved whole.
+QString GenDataIni(const QString&, bool goodsRegister = false) {
   return QStringLiteral(
              "[General]\nCompanyID=1\nCompanyName=デモサロン\nShopID=1\nApplicationType=3\nTaxType=2\nTaxRate=0.1\n"
-             "[Database]\nDatabaseDir=%1/Database\nLockFileDir=%1/Database/Locks\nTempDir=%1/Temp\n"
-             "LabelDir=%1/Labels\nLogDir=%1/Logs\nPhotoDir=%1/Photo\n"
+             "[Database]\nDatabaseDir=Database\nLockFileDir=Database/Locks\nTempDir=Temp\n"
+             "LabelDir=Labels\nLogDir=Logs\nPhotoDir=Photo\n"
              "[Communicate]\nCheckURL=\n"
-             "[OriginalMenus]\n2=1\n11=1\n18=1\n24=1\n25=1\n")
-      .arg(folder);
+             "[OriginalMenus]\n2=1\n11=1\n18=1\n24=1\n25=1\n") +
+         GenDataRoles(goodsRegister);
 }
 
-// The same PC with the goods register (レジ) as well: its roles written out.
-QString GenDataRegisterIni(const QString& folder) {
-  return GenDataIni(folder) +
-         QStringLiteral("[ApplicationKind]\nFRONT=1\nADMIN=1\nOFFICE=0\nGVX=0\nGOODSSTORE=1\nSALARY=1\nMARZEL=0\n");
-}
+// The same PC with the goods register (レジ) as well.
+QString GenDataRegisterIni(const QString& folder) { return GenDataIni(folder, true); }
 
 }  // namespace
 
@@ -1036,7 +1015,9 @@ TGenDataReport GenerateSalonFolder(const QString& folder, const TGenDataOptions&
   t.start();
   RunDatabaseMaintenance(nullptr, {});  // the tables of a first start
   run.WriteMasters(report);
+  GenDataWriteSheetMasters(options.Seed);
   run.LoadMasters();
+  GenDataPrepareSheetShops(options.Seed, Date());
   GenDataWriteDistributionRates();
   report.MasterSeconds = t.elapsed() / 1000.0;
   t.start();
@@ -1050,9 +1031,14 @@ TGenDataReport GenerateSalonFolder(const QString& folder, const TGenDataOptions&
   GenDataWriteAnalysisDays(Date() - (options.Days - 1), Date(), options.Seed);
   run.WriteReserveColumns();
   report.Reservations = run.WriteReservations();
+  GenDataWriteStaffPlans(Date(), Date() + 13);
   report.Attendance = run.WriteAttendance();
   GenDataWriteSalary(Date());
+  GenDataWriteEvaluations(Date());
   report.SlipSeconds = t.elapsed() / 1000.0;
+  t.start();
+  report.SheetRows = GenDataWriteSheetFigures(Date() - (options.Days - 1), Date(), options.Seed);
+  report.SheetSeconds = t.elapsed() / 1000.0;
 
   std::shared_ptr<TDbSession> session = TDbSession::ForFolder(Environment->DatabaseDir);
   // The planner's statistics over every row, as a folder in use keeps them.

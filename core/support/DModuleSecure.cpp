@@ -136,3 +136,37 @@ bool TDModuleSecure::SaveStaffPassword(int staffID, int shopID, int kind, const 
     return false;
   }
 }
+
+namespace {
+
+constexpr int kCampaignPasswordIterations = TDModuleSecure::Pbkdf2Iterations;
+
+QString CampaignPasswordKey(const QString& password, const QByteArray& salt) {
+  const QByteArray dk = Pbkdf2Sha256(password.toUtf8(), salt, kCampaignPasswordIterations, 16);
+  return QString::fromLatin1(dk.toBase64(QByteArray::Base64Encoding | QByteArray::OmitTrailingEquals));
+}
+
+}  // namespace
+
+bool IsCampaignPasswordDigest(const QString& stored) {
+  return stored.size() == 38 && stored.startsWith(QStringLiteral("$1$")) && stored[15] == u'$';
+}
+
+QString CampaignPasswordDigest(const QString& password) {
+  if (password.isEmpty() || IsCampaignPasswordDigest(password)) return password;
+  QByteArray salt(9, '\0');
+  QRandomGenerator* rng = QRandomGenerator::system();
+  for (auto& b : salt) b = static_cast<char>(rng->bounded(256));
+  const QByteArray saltText = salt.toBase64();  // 12 characters
+  return QStringLiteral("$1$") + QString::fromLatin1(saltText) + u'$' + CampaignPasswordKey(password, saltText);
+}
+
+bool CampaignPasswordMatches(const QString& entry, const QString& stored) {
+  if (!IsCampaignPasswordDigest(stored)) return false;
+  const QString computed = CampaignPasswordKey(entry, stored.mid(3, 12).toLatin1());
+  const QString key = stored.mid(16);
+  if (computed.size() != key.size()) return false;
+  int diff = 0;
+  for (qsizetype i = 0; i < key.size(); ++i) diff |= computed[i].unicode() ^ key[i].unicode();
+  return diff == 0;
+}

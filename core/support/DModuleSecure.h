@@ -39,3 +39,12 @@ TDModuleSecure* GetDModuleSecure();
 
 // PBKDF2 with HMAC-SHA256 (RFC 8018), dkLen bytes.
 QByteArray Pbkdf2Sha256(const QByteArray& password, const QByteArray& salt, int iterations, int dkLen);
+
+// A campaign's edit password is stored as a salted PBKDF2-HMAC-SHA256 digest (the KDF of the
+// staff passwords) that fits the 40-character column: "$1$" + 12 characters of salt + "$" +
+// the first 16 bytes of the digest (base64, no padding). An empty password stays empty; a
+// held value that is a digest already is stored as it is. Older versions stored the
+// password itself; the start's maintenance rewrites such values as digests.
+bool IsCampaignPasswordDigest(const QString& stored);
+QString CampaignPasswordDigest(const QString& password);
+bool CampaignPasswordMatches(const QString& entry, const QString& stored);

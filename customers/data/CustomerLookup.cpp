@@ -10,6 +10,8 @@
 #include "platform/rtl/Formats.h"
 #include "platform/rtl/SysUtils.h"
 
+#include <QHash>
+
 #include <cmath>
 
 namespace {
@@ -93,6 +95,59 @@ void TCustomerVisitController::FillLastVisit(TCustomer* customer, const TVisitTy
     customer->LastVisitStaff = staffID.IsNull() ? nullptr : AllStaffList->FindByID(staffID.AsInteger());
     customer->LastDate = q.FieldByName(QStringLiteral("Date")).AsDateTime();
     customer->LastShop = ShopList->FindByID(q.FieldByName(QStringLiteral("ShopID")).AsInteger());
+  }
+  q.Close();
+}
+
+void TCustomerVisitController::FillLastVisits(const QList<TCustomer*>& customers) {
+  if (!Ready || customers.isEmpty()) return;
+  // A long list reads the table once instead of once per customer.
+  constexpr int OneWalkFrom = 200;
+  if (FromSlips || !TableCustomerLastVisit || customers.size() < OneWalkFrom) {
+    BeginLookup();
+    try {
+      for (TCustomer* customer : customers) FillLastVisit(customer, nullptr, false);
+    } catch (...) {
+      EndLookup();
+      throw;
+    }
+    EndLookup();
+    return;
+  }
+  QHash<quint64, QList<TCustomer*>> wanted;
+  wanted.reserve(customers.size());
+  auto keyOf = [](int shopID, int customerID) {
+    return (static_cast<quint64>(static_cast<quint32>(shopID)) << 32) | static_cast<quint32>(customerID);
+  };
+  for (TCustomer* customer : customers)
+    if (customer) wanted[keyOf(LookupShopIDOf(customer), customer->ID())].append(customer);
+  TQuery q;
+  q.SetDatabaseName(TableCustomerLastVisit->DatabaseName().isEmpty() ? TDModuleCustom::DataFolderSettings().DatabaseDir
+                                                                      : TableCustomerLastVisit->DatabaseName());
+  // FillLastVisit's row for each customer: the first in the table's key order.
+  q.SetSQLText(QStringLiteral("SELECT V.CustomerShopID, V.CustomerID, V.ShopID, V.StaffID, V.\"Date\" FROM \"%1\" V "
+                              "ORDER BY V.ShopID, V.SlipID, V.VisitTypeID")
+                   .arg(TableCustomerLastVisit->TableName()));
+  q.Open();
+  try {
+    for (q.First(); !q.Eof() && !wanted.isEmpty(); q.Next()) {
+      const auto found = wanted.constFind(keyOf(q.FieldByName(QStringLiteral("CustomerShopID")).AsInteger(),
+                                                q.FieldByName(QStringLiteral("CustomerID")).AsInteger()));
+      if (found == wanted.constEnd()) continue;
+      TField& staffID = q.FieldByName(QStringLiteral("StaffID"));
+      TStaff* staff = staffID.IsNull() ? nullptr : AllStaffList->FindByID(staffID.AsInteger());
+      const TDateTime date = q.FieldByName(QStringLiteral("Date")).AsDateTime();
+      TShop* shop = ShopList->FindByID(q.FieldByName(QStringLiteral("ShopID")).AsInteger());
+      for (TCustomer* customer : found.value()) {
+        customer->LastVisitStaff = staff;
+        customer->LastDate = date;
+        customer->LastShop = shop;
+      }
+      wanted.erase(found);
+    }
+  } catch (...) {
+    q.Close();
+    throw;
   }
   q.Close();
 }

@@ -21,6 +21,7 @@
 
 #include "platform/rtl/DateUtils.h"
 
+#include <QList>
 #include <QString>
 
 #include <memory>
@@ -45,6 +46,9 @@ class TCustomerVisitController {
   // The customer's LastVisitStaff, LastDate and LastShop from the first matching row in
   // the order ShopID, SlipID, VisitTypeID; unchanged when no row matches.
   void FillLastVisit(TCustomer* customer, const TVisitType* visitType, bool inCurrentShop);
+  // FillLastVisit for every customer of a search (any visit type, any shop), the lookup
+  // begun and ended here; a long list reads the table once.
+  void FillLastVisits(const QList<TCustomer*>& customers);
   // The customer's LastStaffs (the last-visit texts): per visit type ID, the staff
   // member's full name and a blank (when known), the date "yyyy/m/d" and, with [Slip]
   // ShowElapsedDays, "（<days>日前）"; the latest visit of each type wins.

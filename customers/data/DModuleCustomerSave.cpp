@@ -6,6 +6,8 @@
 #include "core/support/SharedLockFile.h"
 #include "core/support/XvUtils.h"
 #include "customers/data/CustomerDmSupport.h"
+#include "customers/data/CustomerLookup.h"
+#include "customers/data/DModuleLastVisit.h"
 #include "customers/editor/CustomerRelation.h"
 #include "platform/db/DbSession.h"
 #include "platform/rtl/DateUtils.h"
@@ -13,6 +15,8 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QSet>
+
+#include <cmath>
 
 using vesmar::customers::F;
 using vesmar::customers::OpenCustomerTable;
@@ -145,6 +149,16 @@ int TDModuleCustomer::SearchCustomers(const QStringList& sql, TCustomerList* lis
     }
   }
   LoadNextMemosOfCustomers(read);
+  // Each customer found carries the last visit (date, staff, shop) the pages list beside it
+  // (the search results, the campaigns' recipients).
+  if (!Environment || Environment->SearchCustomer.EnabledLastVisit) {
+    try {
+      if (TCustomerVisitController* visits = GetCustomerVisitController()) visits->FillLastVisits(read);
+    } catch (const std::exception& e) {
+      // The customers are listed all the same, without their last visit.
+      AddErrorLogLine(QStringLiteral(" [SearchCustomers.FillLastVisit] ") + QString::fromUtf8(e.what()));
+    }
+  }
   return list->Count();
 }
 
@@ -288,7 +302,11 @@ int TDModuleCustomer::WriteCustomerRow(TCustomer* customer, bool toBackup, bool 
   if (TField* registerDate = optional("RegisterDate")) {
     if (CustomerSaveDateSet(customer->LastDate)) {
       if (newRow) registerDate->SetAsDateTime(customer->LastDate);
-      field("LastDate").SetAsDateTime(customer->LastDate);
+      // A copy held since before a later visit (or the copy on an older slip) never moves
+      // the stored last visit back; the settled saves keep it (NoteCustomerVisit).
+      TField& last = field("LastDate");
+      if (newRow || last.IsNull() || std::floor(last.AsDateTime()) < std::floor(customer->LastDate))
+        last.SetAsDateTime(customer->LastDate);
     } else if (newRow && !toBackup) {
       // Registered before any visit: today is the day of registration.
       registerDate->SetAsDateTime(Date());
@@ -479,4 +497,61 @@ void TDModuleCustomer::RemoveCustomerPhotoFiles(const QStringList& photoFiles) {
     const QString file = QFileInfo(QDir(photoDir).filePath(relative)).canonicalFilePath();
     if (!root.isEmpty() && !file.isEmpty() && IsPathInside(file, root)) QFile::remove(file);
   }
+}
+
+// ---- the visit dates of the customer row ---------------------------------------------------
+
+namespace {
+
+// LastDate and LastShopID where the table has them (older tables get them at the start's
+// maintenance); the session caches the columns.
+struct TCustomerVisitColumns {
+  bool LastDate = false;
+  bool LastShop = false;
+};
+
+TCustomerVisitColumns CustomerVisitColumnsOf(TDbSession& session) {
+  TCustomerVisitColumns c;
+  for (const TDbColumnInfo& column : session.Columns(QStringLiteral("Customer"))) {
+    if (column.Name.compare(QLatin1String("LastDate"), Qt::CaseInsensitive) == 0) c.LastDate = true;
+    if (column.Name.compare(QLatin1String("LastShopID"), Qt::CaseInsensitive) == 0) c.LastShop = true;
+  }
+  return c;
+}
+
+}  // namespace
+
+int TDModuleCustomer::NoteCustomerVisit(int customerShopID, int customerID, TDateTime date, int visitShopID) {
+  if (customerID < 1 || !CustomerSaveDateSet(date)) return 0;
+  auto session = Session();
+  const TCustomerVisitColumns columns = CustomerVisitColumnsOf(*session);
+  if (!columns.LastDate) return 0;
+  const double day = std::floor(date);
+  const QString shop = columns.LastShop ? QStringLiteral(", LastShopID = ?") : QString();
+  QVariantList params{day};
+  if (columns.LastShop) params << (visitShopID > 0 ? QVariant(visitShopID) : QVariant());
+  params << customerShopID << customerID << day;
+  return session->ExecNative(QStringLiteral("UPDATE %1 SET LastDate = ?%2 WHERE ShopID = ? AND CustomerID = ? AND "
+                                            "(LastDate IS NULL OR LastDate < ?)")
+                                 .arg(session->TableIdent(QStringLiteral("Customer")), shop),
+                             params);
+}
+
+int TDModuleCustomer::ForgetCustomerVisit(int customerShopID, int customerID, TDateTime date) {
+  if (customerID < 1 || !CustomerSaveDateSet(date)) return 0;
+  auto session = Session();
+  const TCustomerVisitColumns columns = CustomerVisitColumnsOf(*session);
+  if (!columns.LastDate || !session->TableExists(QStringLiteral("Slip_R"))) return 0;
+  const double day = std::floor(date);
+  const QString slips = session->TableIdent(QStringLiteral("Slip_R"));
+  // The latest settled slip left; of two that day the one of the highest shop number.
+  const QString latest = QStringLiteral("(SELECT %3 FROM %1 r WHERE r.CustomerShopID = %2.ShopID AND "
+                                        "r.CustomerID = %2.CustomerID ORDER BY r.\"Date\" DESC, r.ShopID DESC LIMIT 1)");
+  const QString customers = session->TableIdent(QStringLiteral("Customer"));
+  QString set = QStringLiteral("LastDate = ") + latest.arg(slips, customers, QStringLiteral("r.\"Date\""));
+  if (columns.LastShop) set += QStringLiteral(", LastShopID = ") + latest.arg(slips, customers, QStringLiteral("r.ShopID"));
+  return session->ExecNative(QStringLiteral("UPDATE %1 SET %2 WHERE ShopID = ? AND CustomerID = ? AND LastDate >= ? AND "
+                                            "LastDate < ?")
+                                 .arg(customers, set),
+                             {customerShopID, customerID, day, day + 1});
 }

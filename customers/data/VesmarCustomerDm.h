@@ -102,6 +102,15 @@ class TDModuleCustomer : public TDModuleCustom {
   // the header comment.
   int SaveCustomer(TCustomer* customer, bool toBackup, bool isNew = false);
   int GetNextBackupNo(TCustomer* customer);
+  // The last visit kept on the customer row (LastDate, LastShopID), written by the settled
+  // saves of the slips inside their transaction (a database error raises). A settled visit
+  // on the date at visitShopID: the row takes it when it is later than the stored last
+  // visit (a slip dated before it, or on its day, changes nothing). Gives the rows changed.
+  int NoteCustomerVisit(int customerShopID, int customerID, TDateTime date, int visitShopID);
+  // A settled visit of the date taken away (its slip deleted, or moved to another day or
+  // customer): when the stored last visit is that day, the row takes the customer's latest
+  // settled slip left (the date and shop of Slip_R; empty when none is left).
+  int ForgetCustomerVisit(int customerShopID, int customerID, TDateTime date);
   void UpdateNewCustomerSlips(TCustomer* customer);
   bool DeleteCustomer(TCustomer* customer);
   // The same inside a caller's transaction: a failure raises (after logging) so that the

@@ -322,7 +322,7 @@ void TCustomerEditor::PageCustomerDrawTab(QPainter& canvas, QTabWidget* control,
 
 void TCustomerEditor::ShowNextMemos() {
   CustPgHeader(GridNextMemo, {QString(), QStringLiteral("内容"), QStringLiteral("登録日"), QStringLiteral("次回来店後の処理")},
-               {20, 300, 110, 200}, 0);
+               {20, 300, 130, 200}, 0);  // a date of two-digit month and day whole
   TCustomerNextMemoList* memos = FCustomer->NextMemos();
   int row = 1;
   for (int i = 0; i < memos->Count(); ++i) {

@@ -6,6 +6,7 @@
 #include "core/support/LogFile.h"
 #include "core/support/SharedLockFile.h"
 #include "customers/data/VesmarCustomerDm.h"
+#include "frontdesk/reserve/VesmarReserveDm.h"
 #include "frontdesk/reservebook/VesmarReserveFm.h"
 #include "platform/rtl/Formats.h"
 #include "platform/rtl/SysUtils.h"
@@ -831,16 +832,43 @@ void TFormFront::GridDrawCell(TStringGrid* grid, QPainter& canvas, int col, int 
 // ---- operations --------------------------------------------------------------------------
 
 bool TFormFront::CheckInCustomer(const TCustomer* customer) {
-  auto slip = TVesmarSlip::New();
-  slip->SetDate(Date());
-  slip->AssignCustomer(customer);
+  // A customer booked for today comes by her reservation, whichever way she is checked in
+  // (search, card, caller ID): the slip takes the booked staff and nomination, and the
+  // reservation is marked visited so the book does not offer her a second check-in.
+  std::unique_ptr<TReserveItem> reserve;
+  if (customer && customer->ID() > 0) {
+    reserve = TReserveItem::New();
+    bool booked = false;
+    try {
+      booked = GetDModuleReserve()->LoadOpenReserveOfCustomer(customer, Date(), reserve.get());
+    } catch (const std::exception& e) {
+      // The check-in goes on without the reservation; the book still offers it.
+      AddErrorLogLine(QStringLiteral(" [TFormFront.CheckInCustomer] ") + QString::fromUtf8(e.what()));
+    }
+    if (booked)
+      reserve->AssignCustomer(customer);
+    else
+      reserve.reset();
+  }
+  std::unique_ptr<TVesmarSlip> slip;
+  if (reserve) {
+    slip = MakeVisitSlipOfReserve(reserve.get(), Environment && Environment->Reserve.TableType == 1);
+  } else {
+    slip = TVesmarSlip::New();
+    slip->SetDate(Date());
+    slip->AssignCustomer(customer);
+    GetDModuleSlip()->LoadLastSlips(slip.get(), false);
+  }
   slip->TakeCustomerAttributes();
-  GetDModuleSlip()->LoadLastSlips(slip.get(), false);
   slip->SetStatus(1);
   slip->EditMemo = QStringLiteral("受付:顧客来店");
   if (GetDModuleSlip()->SaveSlip(slip.get(), true) < 0) return false;
   InShopSlipList->AddItem(slip.release(), false);
   RefreshInShop();
+  if (reserve) {
+    reserve->Status = 1;
+    GetDModuleReserve()->SaveReserve(reserve.get());
+  }
   return true;
 }
 

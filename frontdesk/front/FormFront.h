@@ -145,7 +145,9 @@ class TFormFront : public TFormCustomChild {
   // the in-shop or the settled tables and the visit history loaded first.
   void ShowSlipCustomer(TVesmarSlip* slip, bool inShop, const TSlipSelectEvent& select);
   // Checks the customer in without an editor: a new in-shop slip with status 1 for a copy
-  // of the customer, stored and added to the in-shop list. False when it was not stored.
+  // of the customer, stored and added to the in-shop list. A customer with a reservation of
+  // today in this shop that is not yet visited is checked in by it (the booked staff and
+  // nomination on the slip, the reservation marked visited). False when it was not stored.
   bool CheckInCustomer(const TCustomer* customer);
   // The tool-bar states that depend on the hooks (call after setting one).
   void UpdateHookButtons();

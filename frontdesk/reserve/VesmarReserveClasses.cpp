@@ -37,6 +37,11 @@ TReserveItemList* DayReserves = ReserveGlobalList<TReserveItemList>();
 TReservePermissionList* ReservePermissions = ReserveGlobalList<TReservePermissionList>();
 TReserveGroupList* ReserveGroups = ReserveGlobalList<TReserveGroupList>();
 
+void ClearReserveDayLists() {
+  ReserveGroups->Clear();
+  DayReserves->Clear();
+}
+
 QString GetReserveStatusCaption(int status) {
   switch (status) {
     case 0:
@@ -209,8 +214,12 @@ void TReserveItem::ApplyToSlip(TVesmarSlip* slip) const {
     TVesmarSlipVisitType* target = slip->VisitTypes()->FindByID(vt->ID());
     if (!target) continue;
     target->SetEnabled(vt->GetEnabled());
-    target->SetStaff(vt->Staff);
-    target->SetNominatedStaff(vt->Nominated ? vt->NamedStaff : nullptr);
+    // The booked staff member and the booked nomination stand as the reservation says them;
+    // where it names nobody, the slip keeps the staff its previous visit handed over.
+    if (vt->Staff) {
+      target->SetStaff(vt->Staff);
+      target->SetNominatedStaff(vt->Nominated ? vt->NamedStaff : nullptr);
+    }
     target->Minutes = vt->Minutes;
   }
   slip->Memo = Memo;

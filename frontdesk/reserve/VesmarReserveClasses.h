@@ -66,10 +66,13 @@ class TReserveItem : public TNumberedObject {
 
   // The staff book's road: date, customer, menu lines, every visit type's state, staff and
   // minutes, memo, then the staff distribution when [StaffDistribution] Enabled. Both roads
-  // mark the slip as reserved (IsReserved) and name this reservation (ReserveID).
+  // mark the slip as reserved (IsReserved) and name this reservation (ReserveID). Both are
+  // applied after the customer's previous visits were handed over (LoadLastSlips): a booked
+  // staff member comes with the booked nomination (none when not booked with 指名), and a
+  // visit type booked without staff keeps the previous visit's staff as its default.
   void ApplyToSlip(TVesmarSlip* slip) const;
-  // The group book's road: date, customer, menu lines, Staff (and NamedStaff) on the first
-  // visit type of the slip that Staff serves, memo.
+  // The group book's road: date, customer, menu lines, Staff (and NamedStaff, none when not
+  // nominated) on the first visit type of the slip that Staff serves, memo.
   void ApplyToSlipByStaff(TVesmarSlip* slip) const;
 
   TCustomer* Customer() const { return FCustomer.get(); }
@@ -177,5 +180,9 @@ extern TReserveTimeList* ReserveTimes;              // owning
 extern TReserveItemList* DayReserves;              // owning
 extern TReservePermissionList* ReservePermissions;  // owning
 extern TReserveGroupList* ReserveGroups;            // owning
+// Empties the day's lists of the books (groups, reservations): their reservations and the
+// previous slips they carry refer to the staff, menus and categories of the master lists, so
+// they go before the masters do (at the program's end).
+void ClearReserveDayLists();
 // KnownReserveSerial (the last [Reserve] Serial of Locks.ini seen or written by this PC)
 // is declared with the other counters in core/model/VesmarSlipClasses.h.

@@ -166,6 +166,33 @@ bool TDModuleReserve::LoadReserve(int shopID, int reserveID, TReserveItem* reser
   return true;
 }
 
+bool TDModuleReserve::LoadOpenReserveOfCustomer(const TCustomer* customer, TDateTime date, TReserveItem* reserve) {
+  if (!customer || customer->ID() < 1 || !reserve) return false;
+  TQuery& q = *QueryReserve;
+  TReserveDmCloser closer(q);
+  q.Close();
+  q.SetSQLText(ReserveDmText("SELECT R.* FROM \"Reserved.db\" R\r\nWHERE R.ShopID=:SHOPID AND R.\"Date\"=:DATE AND "
+                             "R.CustomerID=:CUSTOMERID ORDER BY R.\"Time\", R.ReservedID"));
+  q.ParamByName(QStringLiteral("SHOPID")).SetAsInteger(ReserveDmShopID());
+  q.ParamByName(QStringLiteral("DATE")).SetAsDate(date);
+  q.ParamByName(QStringLiteral("CUSTOMERID")).SetAsInteger(customer->ID());
+  q.Open();
+  const int customerShop = customer->Shop ? customer->Shop->ID() : ReserveDmShopID();
+  for (; !q.Eof(); q.Next()) {
+    if (q.FieldByName(QStringLiteral("Status")).AsInteger() != 0) continue;
+    // Customer numbers are counted per shop: a row that names the customer's shop must name hers.
+    TField* shop = q.FindField(QStringLiteral("CustomerShopID"));
+    const int rowShop = shop && !shop->IsNull() && shop->AsInteger() >= 1 ? shop->AsInteger() : ReserveDmShopID();
+    if (rowShop != customerShop) continue;
+    ReadReserveRow(q, reserve);
+    q.Close();
+    LoadReserveMenus(reserve);
+    LoadReserveVisitTypes(reserve);
+    return true;
+  }
+  return false;
+}
+
 int TDModuleReserve::LoadReserveMenus(TReserveItem* reserve) {
   reserve->Menus()->Clear();
   TQuery& q = *QueryResev_Mn;

@@ -36,6 +36,9 @@ class TDModuleReserve : public TDModuleCustom {
   void LoadDayReserves(TReserveItemList* list, TDateTime date);
   // False when there is no such row.
   bool LoadReserve(int shopID, int reserveID, TReserveItem* reserve);
+  // The customer's first reservation of the date in the current shop (by time) that is not
+  // yet visited; false when she has none (or for a customer not registered).
+  bool LoadOpenReserveOfCustomer(const TCustomer* customer, TDateTime date, TReserveItem* reserve);
   // The shop's highest reservation number + 1 (1 for a shop without reservations).
   int GetNewReserveID(int shopID);
   // The reservation number, or -1 when nothing was stored.

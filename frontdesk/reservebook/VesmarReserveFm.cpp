@@ -518,6 +518,9 @@ int TFormReserve::PlaceReserves() {
     }
     reserve->PlaceMessage = messages;
   }
+  // Each staff column as wide as the longest name it shows (the mark's room included), so
+  // no customer's name is cut.
+  for (int c = 1; c < GridReserve->ColCount(); ++c) FitColumnToTexts(GridReserve, c, 72, 220);
   if (unplaced == 0) {
     LabelWarning->hide();
   } else {
@@ -785,18 +788,29 @@ void TFormReserve::ButtonDeleteClick() {
   if (DeleteSelectedReserve()) RebuildAll();
 }
 
-int SaveVisitSlipOfReserve(const TReserveItem* reserve, bool byStaff) {
+std::unique_ptr<TVesmarSlip> MakeVisitSlipOfReserve(const TReserveItem* reserve, bool byStaff) {
   auto slip = TVesmarSlip::New();
   const bool unregistered = reserve->Customer()->ID() < 0;
+  if (!unregistered) {
+    // The previous visits first: they hand over the customer types and the staff that stand
+    // where the reservation names none; the reservation then puts its own staff and
+    // nominations over them.
+    slip->SetDate(reserve->Date);
+    slip->AssignCustomer(reserve->Customer());
+    GetDModuleSlip()->LoadLastSlips(slip.get(), false);
+  }
   if (byStaff) reserve->ApplyToSlipByStaff(slip.get());
   else reserve->ApplyToSlip(slip.get());
   if (unregistered) {
     // The slip keeps the number the customer is registered under at the counter.
     slip->Customer()->SetID(GetDModuleCustomer()->GetNewCustomerID(CurrentShop ? CurrentShop->ID() : 0));
     slip->IsNewCustomer = true;
-  } else {
-    GetDModuleSlip()->LoadLastSlips(slip.get(), false);
   }
+  return slip;
+}
+
+int SaveVisitSlipOfReserve(const TReserveItem* reserve, bool byStaff) {
+  std::unique_ptr<TVesmarSlip> slip = MakeVisitSlipOfReserve(reserve, byStaff);
   slip->SetStatus(1);
   slip->SetID(0);
   const int id = GetDModuleSlip()->SaveSlip(slip.get(), true);

@@ -126,10 +126,15 @@ void PrepareReserveCountTable(QTableWidget* grid);
 // The colour of a count cell: free = MaxCount - count; 1 $00FFFF, 2 $FF0000, 3 and more
 // white, none or less $0000FF.
 TColor ReserveCountColor(int maxCount, int count);
-// The in-shop slip of a reservation's visit (status 1, a new slip): every visit type with its
-// staff (byStaff false, the staff book) or the reservation's one staff member (the group
-// book); a customer not registered yet gets a new customer number, which the slip keeps.
-// Gives the slip number (FrontNeedsReload set) or -1 when it was not stored.
+// The slip of a reservation's visit, not stored: the customer's previous visits handed over,
+// then every visit type with its booked staff and nomination (byStaff false, the staff book)
+// or the reservation's one staff member (the group book); a visit type booked without staff
+// keeps the previous visit's staff. A customer not registered yet gets a new customer number,
+// which the slip keeps.
+std::unique_ptr<TVesmarSlip> MakeVisitSlipOfReserve(const TReserveItem* reserve, bool byStaff);
+// That slip stored as an in-shop slip (status 1, a new slip). Gives the slip number
+// (FrontNeedsReload set) or -1 when it was not stored. Every road that checks a reserved
+// customer in (the books, the reservation list, the reception page) goes through here.
 int SaveVisitSlipOfReserve(const TReserveItem* reserve, bool byStaff);
 // Full name, or the kana name when the full name is blank.
 QString ReserveDisplayName(const TCustomer* customer);

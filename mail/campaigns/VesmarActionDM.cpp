@@ -17,7 +17,6 @@
 
 #include <QBuffer>
 #include <QHash>
-#include <QRandomGenerator>
 
 #include <cmath>
 #include <limits>
@@ -133,40 +132,6 @@ QString ActionDmToAddress(const TDMAction* campaign, const TCustomer* c) {
 
 TDModuleAction* GetDModuleAction() { return GetDataModuleInstance<TDModuleAction>(); }
 
-namespace {
-
-constexpr int kCampaignPasswordIterations = TDModuleSecure::Pbkdf2Iterations;
-
-QString CampaignPasswordKey(const QString& password, const QByteArray& salt) {
-  const QByteArray dk = Pbkdf2Sha256(password.toUtf8(), salt, kCampaignPasswordIterations, 16);
-  return QString::fromLatin1(dk.toBase64(QByteArray::Base64Encoding | QByteArray::OmitTrailingEquals));
-}
-
-}  // namespace
-
-bool IsCampaignPasswordDigest(const QString& stored) {
-  return stored.size() == 38 && stored.startsWith(QStringLiteral("$1$")) && stored[15] == u'$';
-}
-
-QString CampaignPasswordDigest(const QString& password) {
-  if (password.isEmpty() || IsCampaignPasswordDigest(password)) return password;
-  QByteArray salt(9, '\0');
-  QRandomGenerator* rng = QRandomGenerator::system();
-  for (auto& b : salt) b = static_cast<char>(rng->bounded(256));
-  const QByteArray saltText = salt.toBase64();  // 12 characters
-  return QStringLiteral("$1$") + QString::fromLatin1(saltText) + u'$' + CampaignPasswordKey(password, saltText);
-}
-
-bool CampaignPasswordMatches(const QString& entry, const QString& stored) {
-  if (!IsCampaignPasswordDigest(stored)) return false;
-  const QString computed = CampaignPasswordKey(entry, stored.mid(3, 12).toLatin1());
-  const QString key = stored.mid(16);
-  if (computed.size() != key.size()) return false;
-  int diff = 0;
-  for (qsizetype i = 0; i < key.size(); ++i) diff |= computed[i].unicode() ^ key[i].unicode();
-  return diff == 0;
-}
-
 void TDModuleAction::DataModuleCreate() {
   TDModuleCustom::DataModuleCreate();
   GetDModulePostNo()->SetDatabaseName(DataFolder);
@@ -198,10 +163,17 @@ int TDModuleAction::SaveDMAction(TDMAction* campaign) {
   if (!campaign) return -1;
   const int oldID = campaign->ID();
   const int shopID = DMActionShopID(campaign);
+  bool stale = false;
   try {
     auto session = Session();
     TDbTransaction transaction(*session);
     const bool isNew = campaign->ID() <= 0;
+    // Read under the write lock: a send of another PC since this copy was read is never
+    // undone by storing the copy.
+    if (!isNew && !DMCustomersCurrent(campaign)) {
+      stale = true;
+      throw Exception(QStringLiteral("他のパソコンで送信済みのため、それより前に読み込んだ内容は保存しません"));
+    }
     if (isNew)
       campaign->SetID(
           ActionDmNextNumber(*session, QStringLiteral("Act_DM"), QStringLiteral("ActionID"), shopID));
@@ -255,6 +227,10 @@ int TDModuleAction::SaveDMAction(TDMAction* campaign) {
   } catch (const std::exception& e) {
     campaign->SetID(oldID);
     LogActionError(QStringLiteral("DMの保存 (%1-%2)").arg(shopID).arg(oldID), e);
+    if (stale) {
+      ReadDMCustomersAgain(campaign);
+      return DMActionSentElsewhere;
+    }
     return -1;
   }
   DMActionCache->StoreCampaign(campaign);
@@ -283,12 +259,127 @@ void TDModuleAction::InsertDMCustomer(TDMAction* campaign, TCustomer* c, int add
 
 void TDModuleAction::WriteDMCustomers(TDMAction* campaign) {
   auto session = Session();
+  // A mailed recipient whose customer no longer exists is not loaded into a copy: its row
+  // (the record of the mail) stays.
+  QString keep;
+  if (session->TableExists(QStringLiteral("Customer")))
+    keep = QStringLiteral(" AND (COALESCE(\"Status\", 0) = 0 OR EXISTS (SELECT 1 FROM %1 C WHERE C.\"CustomerKey\" = "
+                          "%2.\"CustomerKey\"))")
+               .arg(session->TableIdent(QStringLiteral("Customer")), session->TableIdent(QStringLiteral("DM_List")));
   session->ExecNative(QStringLiteral("DELETE FROM %1 WHERE \"ShopID\" = ? AND \"ActionID\" = ?")
-                          .arg(session->TableIdent(QStringLiteral("DM_List"))),
+                              .arg(session->TableIdent(QStringLiteral("DM_List"))) +
+                          keep,
                       {DMActionShopID(campaign), campaign->ID()});
   const int addressSize = ActionDmTextSize(*session, QStringLiteral("DM_List"), QStringLiteral("ToAddress"), 120);
   const int keySize = ActionDmTextSize(*session, QStringLiteral("DM_List"), QStringLiteral("CustomerKey"), 20);
   for (TCustomer* c : *campaign->Customers()) InsertDMCustomer(campaign, c, addressSize, keySize);
+}
+
+namespace {
+
+// The order in which a recipient's status moves: not done, failed, not known, sent.
+int ActionDmStatusRank(int status) {
+  switch (status) {
+    case dmFailed:
+      return 1;
+    case dmUnknown:
+      return 2;
+    case dmDone:
+      return 3;
+    default:
+      return 0;
+  }
+}
+
+}  // namespace
+
+QString DMActionSentElsewhereText() {
+  return QStringLiteral(
+      "他のパソコンで送信済みです。\r\n"
+      "開いていたDMは送信の前に読み込んだものなので、保存しませんでした。\r\n"
+      "送信の結果を読み込み直しましたので、もう一度開いて編集してください。");
+}
+
+bool TDModuleAction::DMCustomersCurrent(TDMAction* campaign) {
+  auto session = Session();
+  if (!session->TableExists(QStringLiteral("DM_List"))) return true;
+  const int shopID = DMActionShopID(campaign);
+  QHash<QString, int> held;
+  held.reserve(campaign->Customers()->Count());
+  for (const TCustomer* c : *campaign->Customers()) held.insert(ActionDmKey(CustomerShopID(c), c->ID()), c->Tag);
+  const bool customers = session->TableExists(QStringLiteral("Customer"));
+  const QString exists =
+      customers ? QStringLiteral("EXISTS (SELECT 1 FROM %1 C WHERE C.\"CustomerKey\" = L.\"CustomerKey\")")
+                      .arg(session->TableIdent(QStringLiteral("Customer")))
+                : QStringLiteral("0");
+  const auto rows = session->SelectRows(
+      QStringLiteral("SELECT \"CustomerShopID\", \"CustomerID\", \"Status\", %1 FROM %2 L WHERE \"ShopID\" = ? AND "
+                     "\"ActionID\" = ? AND COALESCE(\"Status\", 0) <> 0")
+          .arg(exists, session->TableIdent(QStringLiteral("DM_List"))),
+      {shopID, campaign->ID()});
+  for (const auto& r : rows) {
+    const auto c = held.constFind(ActionDmKey(r[0].isNull() ? shopID : r[0].toInt(), r[1].toInt()));
+    if (c == held.constEnd()) {
+      // Mailed by another PC to a customer it added after this copy was read.
+      if (r[3].toInt() != 0) return false;
+      continue;
+    }
+    if (ActionDmStatusRank(*c) < ActionDmStatusRank(r[2].toInt())) return false;
+  }
+  return true;
+}
+
+void TDModuleAction::ReadDMCustomersAgain(TDMAction* campaign) {
+  try {
+    campaign->Customers()->Clear();
+    LoadDMCustomers(campaign);
+  } catch (const std::exception& e) {
+    LogActionError(QStringLiteral("DM対象者の読み込み (%1-%2)").arg(DMActionShopID(campaign)).arg(campaign->ID()), e);
+  }
+}
+
+TDMClaim TDModuleAction::ClaimDMCustomer(TDMAction* campaign, TCustomer* c, bool resendUnknown) {
+  if (!campaign || !c || campaign->ID() <= 0) return TDMClaim::Failed;
+  const int oldTag = c->Tag;
+  try {
+    auto session = Session();
+    TDbTransaction transaction(*session);
+    const auto rows = session->SelectRows(
+        QStringLiteral("SELECT \"Status\", \"Contents\" FROM %1 WHERE \"ShopID\" = ? AND \"ActionID\" = ? AND "
+                       "\"CustomerShopID\" = ? AND \"CustomerID\" = ?")
+            .arg(session->TableIdent(QStringLiteral("DM_List"))),
+        {DMActionShopID(campaign), campaign->ID(), CustomerShopID(c), c->ID()});
+    if (!rows.empty()) {
+      const int stored = rows[0][0].isNull() ? dmNotDone : rows[0][0].toInt();
+      // Sent, or not known while this copy holds it otherwise or the staff did not ask to
+      // send it again (another run may have it in flight): the stored status holds.
+      if (stored == dmDone || (stored == dmUnknown && !(resendUnknown && oldTag == dmUnknown))) {
+        c->Tag = stored;
+        if (campaign->MediaType == dmEmail) c->ListValue = rows[0][1].isNull() ? QString() : rows[0][1].toString();
+        return TDMClaim::Taken;
+      }
+    }
+    c->Tag = dmUnknown;
+    WriteDMCustomerStatus(campaign, c);
+    transaction.Commit();
+    return TDMClaim::Claimed;
+  } catch (const std::exception& e) {
+    c->Tag = oldTag;
+    LogActionError(
+        QStringLiteral("DM対象者の送信の確保 (%1-%2-%3)").arg(DMActionShopID(campaign)).arg(campaign->ID()).arg(c->ID()), e);
+    return TDMClaim::Failed;
+  }
+}
+
+void TDModuleAction::WriteDMCustomerStatus(TDMAction* campaign, TCustomer* c) {
+  auto session = Session();
+  const QVariant contents = campaign->MediaType == dmEmail && !c->ListValue.isEmpty() ? QVariant(c->ListValue) : QVariant();
+  if (session->ExecNative(QStringLiteral("UPDATE %1 SET \"Status\" = ?, \"Contents\" = ? WHERE \"ShopID\" = ? AND "
+                                         "\"ActionID\" = ? AND \"CustomerShopID\" = ? AND \"CustomerID\" = ?")
+                              .arg(session->TableIdent(QStringLiteral("DM_List"))),
+                          {c->Tag, contents, DMActionShopID(campaign), campaign->ID(), CustomerShopID(c), c->ID()}) == 0)
+    InsertDMCustomer(campaign, c, ActionDmTextSize(*session, QStringLiteral("DM_List"), QStringLiteral("ToAddress"), 120),
+                     ActionDmTextSize(*session, QStringLiteral("DM_List"), QStringLiteral("CustomerKey"), 20));
 }
 
 bool TDModuleAction::SaveDMCustomerStatus(TDMAction* campaign, TCustomer* c) {
@@ -296,15 +387,7 @@ bool TDModuleAction::SaveDMCustomerStatus(TDMAction* campaign, TCustomer* c) {
   try {
     auto session = Session();
     TDbTransaction transaction(*session);
-    const QVariant contents =
-        campaign->MediaType == dmEmail && !c->ListValue.isEmpty() ? QVariant(c->ListValue) : QVariant();
-    if (session->ExecNative(QStringLiteral("UPDATE %1 SET \"Status\" = ?, \"Contents\" = ? WHERE \"ShopID\" = ? AND "
-                                           "\"ActionID\" = ? AND \"CustomerShopID\" = ? AND \"CustomerID\" = ?")
-                                .arg(session->TableIdent(QStringLiteral("DM_List"))),
-                            {c->Tag, contents, DMActionShopID(campaign), campaign->ID(), CustomerShopID(c), c->ID()}) == 0)
-      InsertDMCustomer(campaign, c,
-                       ActionDmTextSize(*session, QStringLiteral("DM_List"), QStringLiteral("ToAddress"), 120),
-                       ActionDmTextSize(*session, QStringLiteral("DM_List"), QStringLiteral("CustomerKey"), 20));
+    WriteDMCustomerStatus(campaign, c);
     transaction.Commit();
     return true;
   } catch (const std::exception& e) {
@@ -316,14 +399,23 @@ bool TDModuleAction::SaveDMCustomerStatus(TDMAction* campaign, TCustomer* c) {
 
 int TDModuleAction::SaveDMCustomers(TDMAction* campaign) {
   if (!campaign) return -1;
+  bool stale = false;
   try {
     auto session = Session();
     TDbTransaction transaction(*session);
+    if (!DMCustomersCurrent(campaign)) {
+      stale = true;
+      throw Exception(QStringLiteral("他のパソコンで送信済みのため、それより前に読み込んだ内容は保存しません"));
+    }
     WriteDMCustomers(campaign);
     transaction.Commit();
   } catch (const std::exception& e) {
     LogActionError(QStringLiteral("DM対象者の保存 (%1-%2)").arg(DMActionShopID(campaign)).arg(campaign->ID()),
                    e);
+    if (stale) {
+      ReadDMCustomersAgain(campaign);
+      return DMActionSentElsewhere;
+    }
     return -1;
   }
   return campaign->Customers()->Count();

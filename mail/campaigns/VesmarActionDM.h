@@ -22,6 +22,14 @@
 // two shops with one number are both kept (the start-up maintenance widens the older key
 // that lacked the customer's shop).
 //
+// Several PCs open one campaign. A recipient's status only moves forward (not done, failed,
+// not known, sent): the store reads the stored statuses inside its write transaction, and a
+// copy that holds a recipient behind its stored status (another PC sent since the copy was
+// read) is refused with DMActionSentElsewhere; the copy then takes the stored recipients.
+// A stored recipient that was mailed and that the copy does not hold (its customer no
+// longer exists) keeps its row. The send takes each recipient with ClaimDMCustomer, which
+// reads the status under the same lock, so two PCs never mail one recipient twice.
+//
 // Reading
 // -------
 // Loads read the whole table (every shop) unless they name a shop. The header loads
@@ -30,6 +38,7 @@
 // thread; they add to a list under the list's lock (the program-wide cache has one).
 
 #include "core/support/DModuleCustom.h"
+#include "core/support/DModuleSecure.h"
 #include "platform/rtl/DateUtils.h"
 
 #include <QString>
@@ -47,6 +56,18 @@ class TMailContent;
 class TMailContentList;
 class TShop;
 
+// What SaveDMAction and SaveDMCustomers give for a copy older than the stored campaign.
+constexpr int DMActionSentElsewhere = -2;
+// The staff's message for that refusal.
+QString DMActionSentElsewhereText();
+
+// What the send's claim of a recipient found.
+enum class TDMClaim {
+  Claimed,  // stored as "not known" (3): this PC mails it now
+  Taken,    // sent or being sent by another run: the copy took the stored status, no mail
+  Failed,   // the claim could not be written (logged): no mail
+};
+
 class TDModuleAction : public TDModuleCustom {
  public:
   // Points the postal-code module at this module's data folder and loads MailTemplates
@@ -56,11 +77,17 @@ class TDModuleAction : public TDModuleCustom {
   // ---- campaigns
   // Stores the campaign row, its recipients and, for an e-mail campaign, its mail; a new
   // campaign takes its number. A campaign numbered by this save is stored with an empty end
-  // date. Gives the ActionID, or -1 with nothing changed. On success the cache holds a copy.
+  // date. Gives the ActionID, or -1 with nothing changed; DMActionSentElsewhere (nothing
+  // changed, the copy's recipients read again) for a copy older than another PC's send. On
+  // success the cache holds a copy.
   int SaveDMAction(TDMAction* campaign);
   // Replaces the campaign's recipient rows (one transaction); the rows written, or -1 with
-  // the stored rows left as they were.
+  // the stored rows left as they were, or DMActionSentElsewhere as SaveDMAction.
   int SaveDMCustomers(TDMAction* campaign);
+  // The send's claim of one recipient, in one write transaction: a recipient stored as sent,
+  // or as not known while the copy does not hold it so (or the staff did not ask to send it
+  // again), is Taken; any other is stored as not known (3) with its text and Claimed.
+  TDMClaim ClaimDMCustomer(TDMAction* campaign, TCustomer* customer, bool resendUnknown);
   // Deletes the campaign's recipient rows; a failure is logged and ignored.
   void DeleteDMCustomers(TDMAction* campaign);
   // Stores one recipient's status (Tag) and text (ListValue, e-mail campaigns) in its row
@@ -115,6 +142,12 @@ class TDModuleAction : public TDModuleCustom {
 
  private:
   void WriteDMCustomers(TDMAction* campaign);
+  // Inside the caller's write transaction: false when a stored recipient is ahead of the copy.
+  bool DMCustomersCurrent(TDMAction* campaign);
+  // After a refused store: the copy's recipients as stored.
+  void ReadDMCustomersAgain(TDMAction* campaign);
+  // One recipient's Tag and text into its row (written when there is none); raises.
+  void WriteDMCustomerStatus(TDMAction* campaign, TCustomer* customer);
   void InsertDMCustomer(TDMAction* campaign, TCustomer* customer, int addressSize, int keySize);
   void WriteDMMail(TDMAction* campaign);
   void LogActionError(const QString& operation, const std::exception& error) const;
@@ -122,10 +155,3 @@ class TDModuleAction : public TDModuleCustom {
 
 TDModuleAction* GetDModuleAction();
 
-// A campaign's edit password is stored as a salted PBKDF2-HMAC-SHA256 digest (the KDF of the
-// staff passwords) that fits the 40-character column: "$1$" + 12 characters of salt + "$" +
-// the first 16 bytes of the digest (base64, no padding). An empty password stays empty; a
-// held value that is a digest already is stored as it is.
-bool IsCampaignPasswordDigest(const QString& stored);
-QString CampaignPasswordDigest(const QString& password);
-bool CampaignPasswordMatches(const QString& entry, const QString& stored);

@@ -388,8 +388,12 @@ TDMAction* TFormActionList::CurrentAction() const {
 }
 
 bool TFormActionList::StoreAction(TDMAction* action) {
-  if (GetDModuleAction()->SaveDMAction(action) >= 0) return true;
-  ActionListStoreFailed();
+  const int stored = GetDModuleAction()->SaveDMAction(action);
+  if (stored >= 0) return true;
+  if (stored == DMActionSentElsewhere)
+    ShowError(DMActionSentElsewhereText());
+  else
+    ActionListStoreFailed();
   return false;
 }
 

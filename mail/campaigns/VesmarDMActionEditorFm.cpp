@@ -7,6 +7,8 @@
 #include "core/model/ShopClasses.h"
 #include "core/settings/VesmarEnvironments.h"
 #include "core/support/VesmarUtils.h"
+#include "customers/data/CustomerLookup.h"
+#include "customers/data/DModuleLastVisit.h"
 #include "customers/quicksearch/CustomerMask.h"
 #include "mail/campaigns/CampaignDialogs.h"
 #include "mail/campaigns/VesmarActionDM.h"
@@ -332,6 +334,7 @@ void TDMActionEditor::Touch() {
 
 bool TDMActionEditor::Execute(TDMAction* campaign, bool applyRules) {
   if (!campaign) return false;
+  bool registered = false;
   if (Environment && Environment->DM.NeedPurpose && campaign->ID() <= 0) {
     if (!GetDMPurposeDlg()->Execute(campaign)) return false;
     if (GetDModuleAction()->SaveDMAction(campaign) < 0) {
@@ -339,9 +342,11 @@ bool TDMActionEditor::Execute(TDMAction* campaign, bool applyRules) {
                                "データフォルダに書き込めるかを確かめてから、もう一度作成してください。"));
       return false;
     }
+    registered = true;
   }
   PrepareDialog();
   FWorkCopy->Assign(campaign);
+  FillMissingLastVisits();
   FResultsChecked = false;
   FResults->Clear();
   ShowWorkCopy();
@@ -353,9 +358,32 @@ bool TDMActionEditor::Execute(TDMAction* campaign, bool applyRules) {
   FOutputDone = false;
   const bool ok = ShowModal() == mrOk;
   if (FPastLoader) DetachPastLoader();
-  if (!ok && !FOutputDone) return false;
+  if (!ok && !FOutputDone) {
+    // A campaign registered by this use and given up before anything was sent or printed
+    // was never made: its registration goes again (deleting is refused afterwards).
+    if (registered) ForgetRegistration(campaign);
+    return false;
+  }
   campaign->Assign(FWorkCopy.get());
   return true;
+}
+
+void TDMActionEditor::ForgetRegistration(TDMAction* campaign) {
+  if (GetDModuleAction()->DeleteDMAction(campaign) == 0) campaign->SetID(0);
+}
+
+// Recipients taken over from lists that do not carry the last visit (a day's reservations,
+// a list by staff) get it here, as the customers a search finds have it.
+void TDMActionEditor::FillMissingLastVisits() {
+  QList<TCustomer*> missing;
+  for (TCustomer* c : *FWorkCopy->Customers())
+    if (c && c->ID() > 0 && c->LastDate < 10) missing.append(c);
+  if (missing.isEmpty()) return;
+  try {
+    if (TCustomerVisitController* visits = GetCustomerVisitController()) visits->FillLastVisits(missing);
+  } catch (const std::exception& e) {
+    AddErrorLogLine(QStringLiteral(" [TDMActionEditor.FillLastVisits] ") + QString::fromUtf8(e.what()));
+  }
 }
 
 void TDMActionEditor::PrepareDialog() {
@@ -562,7 +590,7 @@ QString TDMActionEditor::DesignFolder() {
 
 QString TDMActionEditor::NewDesignFileName() {
   const QString folder = DesignFolder();
-  QDir().mkpath(folder);
+  ForceDirectories(folder);
   const QString stem = FormatDateTime(QStringLiteral("yyyymmdd_hhnnsszzz"), Now());
   QString name = folder + stem + QStringLiteral(".dpd");
   for (int n = 1; QFileInfo::exists(name); ++n) name = folder + stem + u'_' + QString::number(n) + QStringLiteral(".dpd");
@@ -633,12 +661,31 @@ void TDMActionEditor::XvButton3Click() {
     FDrawEditor->NewDesign();
     FDrawEditor->Page()->SetFileName(NewDesignFileName());
   }
+  // The title names the campaign's design, not its file.
+  const QString title = EBoxTitle->text().trimmed();
+  FDrawEditor->SetDesignName(title.isEmpty() ? QStringLiteral("ダイレクトメールのデザイン") : title);
   FDrawEditor->ShowModal();
-  const QString file = FDrawEditor->Page()->FileName();
-  if (file.isEmpty()) return;
+  // Closed without a change (Escape, the window's close): nothing is written, and a new
+  // design that was never changed makes no file.
+  if (!FDrawEditor->Page()->IsModified()) {
+    const QString shown = FDrawEditor->Page()->FileName();
+    if (shown.isEmpty() || !QFileInfo::exists(shown)) return;
+    if (DesignFilePath(shown) == shown) {
+      if (StoredDesignName(shown) != FWorkCopy->DesignFileName) {
+        // Saved inside the editor under another name of the design folder: that file is the
+        // campaign's now.
+        FWorkCopy->DesignFileName = StoredDesignName(shown);
+        FWorkCopy->Picture = PictureImage(FDrawEditor->Page()->DrawToMetafile());
+        Touch();
+        ShowDesignPicture();
+      }
+      return;
+    }
+  }
+  QString file = FDrawEditor->Page()->FileName();
   // A design saved elsewhere with the editor's Save As gets a new file of the design folder,
   // so it never replaces another campaign's design of the same name.
-  QString target = DesignFilePath(file);
+  QString target = file.isEmpty() ? QString() : DesignFilePath(file);
   if (target.isEmpty()) target = NewDesignFileName();
   if (target.isEmpty() || !FDrawEditor->SaveFile(target)) {
     ShowError(QStringLiteral("デザインを保存できませんでした。\r\n") + DesignFolder() +
@@ -674,7 +721,7 @@ void TDMActionEditor::XvButton1Click() {
   dlg->OnPreview = run;
   dlg->OnPrint = run;
   dlg->Param->Orientation = 0;
-  dlg->Param->JobTitle = HeaderText();
+  dlg->Param->JobTitle = CampaignPrintTitle(QStringLiteral("はがきデザインの印刷"));
   dlg->Execute();
 }
 

@@ -4,13 +4,13 @@
 #include "platform/rtl/Colors.h"
 #include "platform/rtl/Cp932.h"
 #include "platform/rtl/Formats.h"
+#include "platform/rtl/SharedFiles.h"
 
 #include <QBuffer>
 #include <QFontInfo>
 #include <QMenu>
 #include <QFile>
 #include <QMimeData>
-#include <QSaveFile>
 #include <QSet>
 
 #include <cstring>
@@ -752,8 +752,8 @@ TXvDrawItem* TextToItem(const QString& text, TXvDrawPanel& page) {
 
 bool SaveComponentToTextFile(TXvDrawPanel& page, const QString& fileName) {
   const QByteArray bytes = ToCp932(ComponentToText(page));
-  QSaveFile f(fileName);
-  if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size() || !f.commit())
+  // The design folder is shared by the shop's PCs: its group may write the file.
+  if (!WriteSharedFile(fileName, bytes, TSharedFileKind::Plain))
     throw EInOutError(QStringLiteral("デザインファイルを保存できませんでした。（%1）").arg(fileName));
   return true;
 }

@@ -628,7 +628,7 @@ int TSendMailDlg::SendBulkMails(TDMAction* campaign, TCustomerList* customers) {
       AddErrorLogLine(QStringLiteral(" [Mail] 送信結果を保存できませんでした: ") + customer->Address()->GetEmail());
   };
   ShowProgressPage(true);
-  int sent = 0, failed = 0, lost = 0, left = 0;
+  int sent = 0, failed = 0, lost = 0, left = 0, elsewhere = 0;
   TSmtpClient smtp;
   SetupConnection(smtp);
   AutoDialConnect();
@@ -674,6 +674,25 @@ int TSendMailDlg::SendBulkMails(TDMAction* campaign, TCustomerList* customers) {
       ++left;
       continue;
     }
+    // Each recipient is taken with its status as stored, under the database's write lock:
+    // another PC's run of this campaign, or a run from a copy read before another PC's,
+    // never mails a recipient twice. Until the server answers the mail may be there: a run
+    // that ends after this (even by kill) leaves it to be asked about, never sent twice
+    // unasked.
+    if (store) {
+      const TDMClaim claim = store->ClaimDMCustomer(campaign, customer, resendUnknown);
+      if (claim == TDMClaim::Taken) {
+        ++elsewhere;
+        continue;
+      }
+      if (claim == TDMClaim::Failed) {
+        stopped = QStringLiteral("送信の記録を保存できないため、送信を中止しました。");
+        ++left;
+        continue;
+      }
+    } else {
+      customer->Tag = dmUnknown;
+    }
     QString subject = content ? ExpandMailText(content->GetCaption(), campaign, customer) : QString();
     QString body = content ? ExpandMailText(content->Body()->Text(), campaign, customer) : QString();
     const QString address = customer->Address()->GetEmail().trimmed();
@@ -694,10 +713,6 @@ int TSendMailDlg::SendBulkMails(TDMAction* campaign, TCustomerList* customers) {
       keep(customer);
       continue;
     }
-    // Until the server answers the mail may be there: a run that ends here (even by kill)
-    // leaves this one to be asked about, never sent twice unasked.
-    customer->Tag = dmUnknown;
-    keep(customer);
     first = false;
     try {
       smtp.Send(m);
@@ -728,18 +743,22 @@ int TSendMailDlg::SendBulkMails(TDMAction* campaign, TCustomerList* customers) {
     ProcessRunEvents();
   }
   auto count = [](int value) { return FormatFloat(QStringLiteral(",0"), static_cast<double>(value)); };
+  // Those another PC sent (or is sending) were not mailed by this run.
+  const QString others = elsewhere > 0 ? SendMailCRLF + QStringLiteral("他のパソコンで送信済み：") + count(elsewhere) : QString();
   if (!stopped.isEmpty()) {
     QString text = stopped + SendMailCRLF + SendMailCRLF + QStringLiteral("成功：") + count(sent) + SendMailCRLF +
                    QStringLiteral("失敗：") + count(failed) + SendMailCRLF + QStringLiteral("未送信：") + count(left);
     if (lost > 0) text += SendMailCRLF + QStringLiteral("届いたか不明：") + count(lost);
+    text += others;
     text += SendMailCRLF + SendMailCRLF + QStringLiteral("もう一度送信すると、まだ送信していない顧客にだけ送信します。");
     ShowResult(false, text);
   } else if (failed == 0) {
     PBarCustomers->setValue(PBarCustomers->maximum());
-    ShowResult(true, QStringLiteral("メールの送信が完了しました"));
+    ShowResult(true, QStringLiteral("メールの送信が完了しました") +
+                         (others.isEmpty() ? QString() : SendMailCRLF + others));
   } else {
     ShowResult(false, QStringLiteral("いくつかのメール送信に失敗しました") + SendMailCRLF + SendMailCRLF + QStringLiteral("成功：") +
-                          count(sent) + SendMailCRLF + QStringLiteral("失敗：") + count(failed));
+                          count(sent) + SendMailCRLF + QStringLiteral("失敗：") + count(failed) + others);
   }
   return sent;
 }

@@ -41,8 +41,10 @@ unsigned SharedFileMode(const QString& folder, TSharedFileKind kind) {
   unsigned mode = 0666u & ~static_cast<unsigned>(SharedFilesUmask());
   mode |= 0600u;
   struct stat st {};
-  if (::stat(QFile::encodeName(folder).constData(), &st) == 0 && (st.st_mode & S_IWGRP)) mode |= 0060u;
-  if (kind == TSharedFileKind::CustomerData) mode &= ~0007u;
+  const bool shared = ::stat(QFile::encodeName(folder).constData(), &st) == 0 && (st.st_mode & S_IWGRP);
+  if (shared) mode |= 0060u;
+  // Customer data and pay: others never, and the group writes only in a shared folder.
+  if (kind == TSharedFileKind::CustomerData) mode &= shared ? 0660u : 0640u;
   return mode;
 #else
   Q_UNUSED(folder);
@@ -125,7 +127,9 @@ bool CreateSharedFile(const QString& fileName, TSharedFileKind kind) {
 
 unsigned SharedFolderMode(const QString& parent) {
 #ifdef Q_OS_UNIX
-  unsigned mode = (0777u & ~static_cast<unsigned>(SharedFilesUmask())) | 0700u;
+  // Others never (the folders hold customer data, and a folder others may write lets them
+  // remove any file in it); the group writes only inside a group-writable folder.
+  unsigned mode = ((0777u & ~static_cast<unsigned>(SharedFilesUmask())) | 0700u) & 0750u;
   struct stat st {};
   if (::stat(QFile::encodeName(parent).constData(), &st) == 0 && (st.st_mode & S_IWGRP)) {
     mode |= 0070u;
@@ -178,4 +182,56 @@ bool CreateSharedFolders(const QString& dir) {
 #else
   return QDir().mkpath(target);
 #endif
+}
+
+void PrepareSharedOutputFile(const QString& fileName, TSharedFileKind kind) {
+#ifdef Q_OS_UNIX
+  if (fileName.isEmpty()) return;
+  const QByteArray path = QFile::encodeName(fileName);
+  int fd = ::open(path.constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+  if (fd >= 0) {
+    ApplySharedFileMode(fd, QFileInfo(fileName).absolutePath(), kind);
+    ::close(fd);
+    return;
+  }
+  if (errno != EEXIST || kind != TSharedFileKind::CustomerData) return;
+  // Only an ordinary file of its own name loses others' rights (never a device such as
+  // /dev/null, nor what a link points at).
+  fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+  if (fd < 0) return;
+  struct stat st {};
+  if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && (st.st_mode & 0007)) {
+    if (::fchmod(fd, st.st_mode & 07770) != 0) {
+      // another user's file: it stays as it is
+    }
+  }
+  ::close(fd);
+#else
+  Q_UNUSED(fileName);
+  Q_UNUSED(kind);
+#endif
+}
+
+// ---- whole files
+
+TSharedSaveFile::TSharedSaveFile(const QString& fileName, TSharedFileKind kind) : QSaveFile(fileName), FKind(kind) {
+  // A file in a folder this user may not create files in is written in place.
+  setDirectWriteFallback(true);
+}
+
+bool TSharedSaveFile::open(OpenMode mode) {
+  if (!QSaveFile::open(mode)) return false;
+  PrepareSharedReplacement(static_cast<int>(handle()), fileName(), FKind);
+  return true;
+}
+
+bool WriteSharedFile(const QString& fileName, const QByteArray& bytes, TSharedFileKind kind, QString* error) {
+  TSharedSaveFile file(fileName, kind);
+  // Unbuffered and the count checked: a buffered QSaveFile can commit a file cut short when
+  // the disk fills up.
+  if (file.open(QIODevice::WriteOnly | QIODevice::Unbuffered) && file.write(bytes) == bytes.size() && file.commit())
+    return true;
+  if (error) *error = file.errorString();
+  file.cancelWriting();
+  return false;
 }

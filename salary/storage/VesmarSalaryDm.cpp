@@ -614,7 +614,11 @@ bool TDModuleSalary::SelectFixedScores(TVesmarSalaryProject* Project) {
   TListDialog* dialog = ListDialog();
   dialog->SetMultiSelect(false);
   dialog->SetEnabledOnly(false);
-  dialog->SetHeaderText(QStringLiteral("読み込む成績表を選択してください"));
+  // An empty list says where its entries come from.
+  dialog->SetHeaderText(entries.empty()
+                            ? QStringLiteral("保存された成績表はありません。給与計算の「成績表」で「成績を固定」にした月の"
+                                             "成績がここに並びます。")
+                            : QStringLiteral("読み込む成績表を選択してください"));
   dialog->SetList(&list);
   const bool chosenOK = dialog->Execute();
   const TNumberedObject* chosen = chosenOK ? dialog->GetSelectedItem() : nullptr;

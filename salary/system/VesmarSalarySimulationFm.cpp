@@ -86,7 +86,10 @@ TFormSalarySimulation::TFormSalarySimulation(QWidget* parent) : TFormCustomChild
   TabsTemplates->setObjectName(QStringLiteral("TabsTemplates"));
   TabsTemplates->setExpanding(false);
   salaryLayout->addWidget(TabsTemplates);
-  LabelNoScore = new QLabel(QStringLiteral("　成績が読み込まれていません"), SheetSalary);
+  LabelNoScore = new QLabel(QStringLiteral("　成績が読み込まれていません。「成績表」のタブで、保存された成績を「成績を開く」で"
+                                           "開くか、期間を指定して「集計実行」を押してください。"),
+                            SheetSalary);
+  LabelNoScore->setWordWrap(true);
   LabelNoScore->setObjectName(QStringLiteral("LabelNoScore"));
   LabelNoScore->setStyleSheet(QStringLiteral("color: red;"));
   salaryLayout->addWidget(LabelNoScore);
@@ -307,7 +310,7 @@ void TFormSalarySimulation::FillStaffScoreGrid(TQaScore* score) {
   for (int i = 0; i < items; ++i) {
     TQaScoreItem* item = score->Items()->GetItem(i);
     GridStaffScore->SetCells(0, i + 1, item->Caption);
-    GridStaffScore->SetCells(1, i + 1, FormatFloat(QStringLiteral("0.#"), item->Value));
+    GridStaffScore->SetCells(1, i + 1, FormatFloat(QStringLiteral(",0.#"), item->Value));
     GridStaffScore->SetObjects(0, i + 1, item);
     widest = std::max(widest, TextWidthOf(GridStaffScore, item->Caption));
   }

@@ -15,6 +15,7 @@
 #include "ui/printing/VesmarPrintDlg.h"
 
 #include <QComboBox>
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
@@ -208,11 +209,17 @@ void TFormEstimateTotal::FillTotalGrid() {
   GridTotal->SetColWidths(0, 100);
   FKinds = QList<int>(GridTotal->ColCount(), 0);
   static const char16_t* const kinds[] = {u"合計", u"評価数", u"平均"};
+  QFont bold = GridTotal->font();
+  bold.setBold(true);
+  const QFontMetrics header(bold);
   for (int t = 0; t < templates; ++t)
     for (int k = 0; k < 3; ++k) {
       const int col = 1 + t * 3 + k;
       FKinds[col] = k + 1;
-      GridTotal->SetColWidths(col, k == 0 ? 64 : 52);
+      // The template's name stands in its first column: a long name widens it rather than
+      // being cut.
+      GridTotal->SetColWidths(
+          col, k == 0 ? std::max(64, header.horizontalAdvance(FTemplates->GetItem(t)->GetCaption()) + 12) : 52);
       if (k == 0) GridTotal->SetCells(col, 0, FTemplates->GetItem(t)->GetCaption());
       GridTotal->SetObjects(col, 0, FTemplates->GetItem(t));
       GridTotal->SetCells(col, 1, QString::fromUtf16(kinds[k]));

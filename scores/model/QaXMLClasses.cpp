@@ -2,10 +2,10 @@
 
 #include "platform/rtl/Cp932.h"
 #include "platform/rtl/Formats.h"
+#include "platform/rtl/SharedFiles.h"
 
 #include <QFile>
 #include <QRegularExpression>
-#include <QSaveFile>
 #include <QStringDecoder>
 #include <QXmlStreamReader>
 
@@ -288,9 +288,8 @@ bool TQaXMLReaderWriter::GetXMLText(QString& xml) {
 bool TQaXMLReaderWriter::SaveToFile(const QString& fileName) {
   const bool written = WriteObject();
   const QByteArray bytes = ToCp932(DocumentText());
-  QSaveFile file(NormalizePath(fileName));
-  // Unbuffered and the count checked, so a full disk never leaves a file cut short.
-  if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered) || file.write(bytes) != bytes.size() || !file.commit())
+  // Scores, slips and salary systems name staff and their pay: never readable by others.
+  if (!WriteSharedFile(NormalizePath(fileName), bytes, TSharedFileKind::CustomerData))
     throw EInOutError(QStringLiteral("ファイル %1 に保存できません。保存先のフォルダと空き容量を確かめてください。")
                           .arg(fileName));
   return written;

@@ -152,8 +152,11 @@ class TDModuleGVX : public TDModuleCustom {
   // yyyymmdd + "_yyyymmdd_hhnnss" of the writing + ".csv") in the folder; per day with lines a
   // slip-item file ("slipitem_" ...). Each path written is appended to files; give the
   // number of files written. Each file is written under its name + ".part" and renamed when
-  // the export has written them all. Errors raise: the files before one that cannot be
-  // written stay written and listed; no temporary file is left.
+  // the export has written them all; a file of the same kind, shop and day that an earlier
+  // export wrote is then removed (the day's slips are in the folder once), and the ".part"
+  // files an export stopped or killed left behind are removed when the next one starts.
+  // Errors raise: the files before one that cannot be written stay written and listed; no
+  // temporary file is left.
   int ExportDailySlipCSV(const QString& folder, int shopID, TDateTime start, TDateTime end, QStringList& files);
   int ExportDailySlipItemCSV(const QString& folder, int shopID, TDateTime start, TDateTime end, QStringList& files);
 

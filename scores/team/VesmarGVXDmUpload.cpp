@@ -13,6 +13,8 @@
 #include "scores/team/VesmarGVXDmColumns.h"
 
 #include <QDir>
+#include <QFileInfo>
+#include <QRegularExpression>
 #include <QSaveFile>
 
 #include <charconv>
@@ -22,7 +24,11 @@
 #include <vector>
 
 #ifdef Q_OS_UNIX
+#include <fcntl.h>
+#include <sys/file.h>
 #include <unistd.h>
+
+#include <cerrno>
 #endif
 
 namespace {
@@ -236,20 +242,76 @@ QString GVXUploadDailyName(const QString& folder, const char* kind, int shopID, 
          QStringLiteral(".csv");
 }
 
+const char* const GVXUploadDailyKinds[] = {"slip", "customer", "slipitem"};
+
+#ifdef Q_OS_UNIX
+// A write lock on the open file, held until it is closed: it tells a file an export is
+// writing from one an export that ended (or was killed) left behind.
+bool GVXUploadLockFile(int fd) {
+  struct flock lock {};
+  lock.l_type = F_WRLCK;
+  lock.l_whence = SEEK_SET;
+#ifdef F_OFD_SETLK
+  if (::fcntl(fd, F_OFD_SETLK, &lock) == 0) return true;
+  if (errno != EINVAL) return false;
+#endif
+  return ::flock(fd, LOCK_EX | LOCK_NB) == 0;
+}
+#endif
+
+// Removes the temporary files of daily files that no export is writing any more (an export
+// that was stopped, or killed, before it gave its files their names). A file another
+// export still writes holds its lock and stays.
+void GVXUploadRemoveLeftovers(const QString& folder) {
+  QStringList patterns;
+  for (const char* kind : GVXUploadDailyKinds) patterns << QLatin1String(kind) + QStringLiteral("_*.csv.part");
+  for (const QFileInfo& part : QDir(folder).entryInfoList(patterns, QDir::Files | QDir::Hidden)) {
+#ifdef Q_OS_UNIX
+    const QByteArray path = QFile::encodeName(part.absoluteFilePath());
+    const int fd = ::open(path.constData(), O_RDWR | O_CLOEXEC | O_NOFOLLOW);
+    if (fd < 0) continue;
+    if (GVXUploadLockFile(fd)) ::unlink(path.constData());
+    ::close(fd);
+#else
+    QFile::remove(part.absoluteFilePath());
+#endif
+  }
+}
+
+// Removes the older files of the day that the new file replaces (same kind, shop and day,
+// another time of writing), so the folder holds each day's slips once.
+void GVXUploadRemoveReplaced(const QString& target) {
+  const QFileInfo file(target);
+  const QString name = file.fileName();
+  // kind_shop_yyyymmdd_ + "yyyymmdd_hhnnss.csv"
+  const qsizetype stamp = name.size() - static_cast<qsizetype>(QStringLiteral("yyyymmdd_hhnnss.csv").size());
+  if (stamp <= 0) return;
+  const QString day = name.left(stamp);
+  static const QRegularExpression written(QStringLiteral("^\\d{8}_\\d{6}\\.csv$"));
+  for (const QFileInfo& older : file.dir().entryInfoList({day + QStringLiteral("*.csv")}, QDir::Files)) {
+    if (older.fileName() == name || !written.match(older.fileName().mid(stamp)).hasMatch()) continue;
+    QFile::remove(older.absoluteFilePath());
+  }
+}
+
 // The daily files of one export. Each is written in full under a temporary name
-// (".part" added) with the export folder's group and no rights for others; Commit makes
-// them all durable, then gives each its name and lists it. One flush of the disk thus
+// (".part" added, locked while it is written) with the export folder's group and no rights
+// for others; Commit makes them all durable, then gives each its name, removes the files
+// of the same day that an earlier export wrote, and lists it. One flush of the disk thus
 // serves every file of the export, where a flush per file takes most of its time. A file
 // that cannot be written raises EInOutError after the files before it are committed;
-// whatever is not committed is removed.
+// whatever is not committed is removed. The temporary files an export left behind are
+// removed when the next one starts.
 class TGVXDailyFiles {
  public:
   TGVXDailyFiles(const QString& folder, int shopID, QStringList& files, int& written)
-      : FFolder(NormalizePath(folder)), FShopID(shopID), FFiles(files), FWritten(written) {}
+      : FFolder(NormalizePath(folder)), FShopID(shopID), FFiles(files), FWritten(written) {
+    GVXUploadRemoveLeftovers(FFolder);
+  }
   ~TGVXDailyFiles() {
     for (TPending& p : FPending) {
-      p.File->close();
       QFile::remove(p.File->fileName());
+      p.File->close();
     }
   }
   TGVXDailyFiles(const TGVXDailyFiles&) = delete;
@@ -264,7 +326,12 @@ class TGVXDailyFiles {
     lines.clear();
     auto file = std::make_unique<QFile>(target + QStringLiteral(".part"));
     const bool opened = file->open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered);
-    if (opened) ApplySharedFileMode(file->handle(), FFolder, TSharedFileKind::CustomerData);
+    if (opened) {
+      ApplySharedFileMode(file->handle(), FFolder, TSharedFileKind::CustomerData);
+#ifdef Q_OS_UNIX
+      GVXUploadLockFile(file->handle());
+#endif
+    }
     if (!opened || file->write(bytes) != bytes.size()) {
       const QString why = file->errorString();
       file->close();
@@ -281,15 +348,16 @@ class TGVXDailyFiles {
 #endif
     QString failed;
     for (TPending& p : FPending) {
-      p.File->close();
+      // Named while still open (and locked), so no other export takes it for a leftover.
       if (std::rename(QFile::encodeName(p.File->fileName()).constData(), QFile::encodeName(p.Target).constData()) == 0) {
+        p.File->close();
+        GVXUploadRemoveReplaced(p.Target);
         FFiles.append(p.Target);
         ++FWritten;
-      } else if (failed.isEmpty()) {
-        failed = p.Target;
-        QFile::remove(p.File->fileName());
       } else {
+        if (failed.isEmpty()) failed = p.Target;
         QFile::remove(p.File->fileName());
+        p.File->close();
       }
     }
     FPending.clear();

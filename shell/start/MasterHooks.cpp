@@ -244,7 +244,12 @@ void InstallCustomerListHooks() {
 // (told once) when the store failed.
 bool EditAndStoreDM(TDMAction* campaign, bool applyRules) {
   if (!GetDMActionEditor()->Execute(campaign, applyRules)) return false;
-  if (GetDModuleAction()->SaveDMAction(campaign) < 0) {
+  const int stored = GetDModuleAction()->SaveDMAction(campaign);
+  if (stored == DMActionSentElsewhere) {
+    ShowError(DMActionSentElsewhereText());
+    return false;
+  }
+  if (stored < 0) {
     ShowError(QStringLiteral("DMを保存できませんでした。\r\n"
                              "データフォルダに書き込めるかを確かめてから、もう一度作成してください。"));
     return false;

@@ -2,6 +2,7 @@
 
 #include "analyses/base/VesmarAnalyzeBaseTools.h"
 #include "backoffice/cost/DModuleCost.h"
+#include "core/support/StoreChanges.h"
 #include "core/model/MenuClasses.h"
 #include "core/model/ShopClasses.h"
 #include "core/model/ValueTables.h"
@@ -54,6 +55,7 @@ void SetHeaders(TStringGrid* grid, std::initializer_list<const char*> captions) 
 TFormAnalyzeForCarnow::TFormAnalyzeForCarnow(QWidget* parent) : TFormCustomChild(parent) {
   setObjectName(QStringLiteral("FormAnalyzeForCarnow"));
   SetCaption(QStringLiteral("売上日集計"));
+  WatchStores({QString::fromLatin1(kStoreTargets)});
   ButtonPreview = MakeAnalyzeToolButton(ToolBar, "ButtonPreview", QStringLiteral("プレビュー"),
                                         QStringLiteral("表示している情報の印刷プレビューを表示します"), 100);
   ButtonPreview->hide();
@@ -233,8 +235,11 @@ void TFormAnalyzeForCarnow::LoadData(bool force) {
   FillTargetGrid();
 }
 
+void TFormAnalyzeForCarnow::StoresChanged() { LoadData(true); }
+
 void TFormAnalyzeForCarnow::LoadFigures() {
   ++FigureLoads;
+  NoteStoresRead();
   TNumberedList* keys = VisitType ? static_cast<TNumberedList*>(VisitType->TechCategories())
                                   : static_cast<TNumberedList*>(TechCategoryList);
   const int visitTypeID = VisitType ? VisitType->ID() : 0;

@@ -81,6 +81,8 @@ class TFormAnalyzeForCarnow : public TFormCustomChild {
 
   void InitControls();
   void LoadData(bool force);
+  // A target saved on another page (the monthly target list): the figures are read again.
+  void StoresChanged() override;
   void LoadFigures();
   void FillSalesGrid();
   void FillTechGrid();

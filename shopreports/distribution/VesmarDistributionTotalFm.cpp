@@ -3,6 +3,7 @@
 #include "analyses/base/VesmarAnalyzeBaseTools.h"
 #include "analyses/data/VesmarAnalyzeDm.h"
 #include "analyses/pages/VesmarStaffMenuTotalCfg.h"
+#include "core/model/VesmarTechStaffs.h"
 #include "core/model/MenuClasses.h"
 #include "core/model/ShopClasses.h"
 #include "core/model/TaxRules.h"
@@ -10,6 +11,7 @@
 #include "core/support/DModuleCustom.h"
 #include "platform/rtl/Formats.h"
 #include "shopreports/common/VesmarOriginalSheet.h"
+#include "ui/controls/BasisLine.h"
 #include "ui/controls/StringGrid.h"
 #include "ui/controls/XvButton.h"
 #include "ui/printing/CellPaint.h"
@@ -70,6 +72,8 @@ TFormDistributionTotal::TFormDistributionTotal(QWidget* parent)
   GridStaffSales = MakeDistributionGrid(SheetStaffSales, "GridStaffSales", 100);
   GridStaffSales->SetOptions(GridStaffSales->Options() | goRangeSelect);
   GridTechMenu = MakeDistributionGrid(SheetTechMenu, "GridTechMenu", 64);
+  LabelBasis = MakeBasisLine(ClientArea);
+  if (ClientArea->layout()) ClientArea->layout()->addWidget(LabelBasis);
   for (TStringGrid* grid : {GridStaffSales, GridTechMenu}) {
     grid->OnDrawCell = [this, grid](QObject*, QPainter& canvas, int col, int row, const QRect& rect, TGridDrawState) {
       PaintCell(grid, canvas, col, row, rect);
@@ -156,6 +160,11 @@ void TFormDistributionTotal::LoadData() {
     }
   }
   FillTechMenuGrid();
+  // Without a distribution rate the slips store every share as 0.
+  SetBasisLine(LabelBasis, HasDistributionRates()
+                               ? QString()
+                               : QStringLiteral("分配比率が設定されていないため、担当売上は 0 です（オプションの「メニュー担当」で"
+                                                "設定します。設定の後に清算した伝票から分配されます）。"));
   PageMain->setCurrentWidget(SheetStaffSales);
   UpdateTitle();
 }

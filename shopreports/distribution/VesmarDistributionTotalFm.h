@@ -20,6 +20,7 @@
 
 #include <memory>
 
+class QLabel;
 class QTabWidget;
 class TStaffList;
 class TStringGrid;
@@ -37,7 +38,8 @@ class TFormDistributionTotal : public TFormCustomTermAnalyze {
   TStringGrid* GridStaffSales = nullptr;
   TStringGrid* GridTechMenu = nullptr;
   TXvButton* ButtonReturnRateConfig = nullptr;  // "技術メニュー"
-  TXvButton* ButtonSpacer = nullptr;            // disabled
+  TXvButton* ButtonSpacer = nullptr;            // disabled: a gap
+  QLabel* LabelBasis = nullptr;                 // under the tabs: no distribution rate set
 
   void InitControls() override;
   void LoadData() override;

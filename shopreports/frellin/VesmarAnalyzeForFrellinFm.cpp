@@ -3,6 +3,7 @@
 #include "analyses/base/VesmarAnalyzeBaseTools.h"
 #include "shopreports/common/VesmarOriginalSheet.h"
 #include "shopreports/frellin/VesmarAnalyzeForFrellinDm.h"
+#include "ui/controls/BasisLine.h"
 #include "ui/controls/StringGrid.h"
 #include "ui/printing/VesmarPrintDlg.h"
 
@@ -16,6 +17,10 @@ TFormAnalyzeForFrellin::TFormAnalyzeForFrellin(QWidget* parent) : TFormCustomTer
   PageMain = MakeSheetPageControl(ClientArea);
   SheetStaffTotal = AddSheetTab(PageMain, "SheetStaffTotal", QStringLiteral("スタッフ別成績集計"));
   GridData = MakeSheetGrid(SheetStaffTotal, "GridData");
+  LabelBasis = MakeBasisLine(SheetStaffTotal);
+  SheetStaffTotal->layout()->addWidget(LabelBasis);
+  SetBasisLine(LabelBasis, QStringLiteral("再来客数は、期間中の来店（クレーム来店・店舗客を除く）のうち、前回の来店をこのスタッフが"
+                                          "担当した来店の数です（顧客種別の「再来」の客数とは別の数です）。"));
   GridData->OnDrawCell = [this](QObject*, QPainter& canvas, int col, int row, const QRect& rect, TGridDrawState) {
     GridDataDrawCell(canvas, col, row, rect);
   };

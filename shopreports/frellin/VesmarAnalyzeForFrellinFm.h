@@ -8,6 +8,7 @@
 
 #include "analyses/base/VesmarCustomTermAnalyzeFm.h"
 
+class QLabel;
 class QTabWidget;
 class TStringGrid;
 
@@ -19,6 +20,7 @@ class TFormAnalyzeForFrellin : public TFormCustomTermAnalyze {
   QTabWidget* PageMain = nullptr;
   QWidget* SheetStaffTotal = nullptr;
   TStringGrid* GridData = nullptr;
+  QLabel* LabelBasis = nullptr;  // under the grid: what 再来客数 counts
 
   void InitControls() override;
   void LoadData() override;

@@ -11,6 +11,7 @@
 #include "platform/rtl/StringList.h"
 #include "shopreports/common/VesmarOriginalSheet.h"
 #include "shopreports/original/VesmarOriginalDm.h"
+#include "ui/controls/BasisLine.h"
 #include "ui/controls/StringGrid.h"
 #include "ui/controls/VesmarDialogs.h"
 #include "ui/forms/FormUtility.h"
@@ -233,6 +234,8 @@ TFormStaffDaily_Melrin::TFormStaffDaily_Melrin(QWidget* parent) : TFormCustomTer
   client->addWidget(Label2);
   GridTotal = MdMakeMelrinGrid(ClientArea, "GridTotal");
   GridTotal->setFixedHeight(125);
+  LabelBasis = MakeBasisLine(ClientArea);
+  client->addWidget(LabelBasis);
 
   for (TStringGrid* grid : {GridData, GridTotal}) {
     grid->OnSelectCell = [grid](QObject*, int, int, bool&) { grid->InvalidateGrid(); };
@@ -361,6 +364,12 @@ void TFormStaffDaily_Melrin::LoadData() {
   dm->QueryAnalyze2.Close();
   dm->QueryAnalyze3.Close();
   FillTotals();
+  QString basis = QStringLiteral("客数と売上はクレーム来店を除く来店の集計です（店舗日集計・期間集計などの技術売上はクレーム来店を"
+                                 "含みます）。");
+  if (FStaff)
+    basis += QStringLiteral("　スタッフの主担当の伝票で、店販売上・店販客数はこのスタッフの店販アプローチ（勧めた商品）の売上と"
+                            "伝票数です。");
+  SetBasisLine(LabelBasis, basis);
 }
 
 void TFormStaffDaily_Melrin::BuildDayTable() {

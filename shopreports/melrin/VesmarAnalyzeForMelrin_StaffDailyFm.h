@@ -60,6 +60,7 @@ class TFormStaffDaily_Melrin : public TFormCustomTermAnalyze {
   TStringGrid* GridData = nullptr;
   QLabel* Label2 = nullptr;  // "  合計"
   TStringGrid* GridTotal = nullptr;
+  QLabel* LabelBasis = nullptr;  // under the totals: what the figures count
 
   // ---- hooks ----
   void InitControls() override;

@@ -4,6 +4,8 @@
 #include "core/model/TaxRules.h"
 #include "shopreports/common/VesmarOriginalSheet.h"
 #include "shopreports/original/VesmarOriginalDm.h"
+#include "ui/controls/BasisLine.h"
+#include "ui/controls/ColumnFit.h"
 #include "ui/controls/StringGrid.h"
 #include "ui/printing/VesmarPrintDlg.h"
 
@@ -25,6 +27,12 @@ TFormStaffTotal_Melrin::TFormStaffTotal_Melrin(QWidget* parent) : TFormCustomTer
   PageMain = MakeSheetPageControl(ClientArea);
   SheetStaffTotal = AddSheetTab(PageMain, "SheetStaffTotal", QStringLiteral("スタッフ別成績集計"));
   GridData = MakeSheetGrid(SheetStaffTotal, "GridData");
+  LabelBasis = MakeBasisLine(SheetStaffTotal);
+  SheetStaffTotal->layout()->addWidget(LabelBasis);
+  SetBasisLine(LabelBasis, QStringLiteral(
+                               "総客数・指名客数は技術のある来店（クレーム来店を除く）、技術売上はクレーム来店を含む売上で、"
+                               "いずれも伝票の主担当の集計です。　店販売上・店販客数はスタッフの店販アプローチ（勧めた商品）の"
+                               "売上と伝票数で、総売上は技術売上とその合計です。"));
   GridData->OnDrawCell = [this](QObject*, QPainter& canvas, int col, int row, const QRect& rect, TGridDrawState) {
     GridDataDrawCell(canvas, col, row, rect);
   };
@@ -44,9 +52,11 @@ void TFormStaffTotal_Melrin::LoadData() {
   ConvertTaxDisplay();
   FillSheetGrid(dm->CDSStaff_Melrin, GridData, kMelrinColWidth);
   const QFontMetrics metrics(GridData->font());
+  // As wide as the title and as the widest figure (an amount is drawn right-aligned: a cut
+  // would take its first digits).
   for (int col = 2; col < GridData->ColCount(); ++col)
-    GridData->SetColWidths(
-        col, std::max(kMelrinColWidth, metrics.horizontalAdvance(GridData->Cells(col, 0) + QStringLiteral("WW"))));
+    FitColumnToTexts(GridData, col,
+                     std::max(kMelrinColWidth, metrics.horizontalAdvance(GridData->Cells(col, 0) + QStringLiteral("WW"))));
 }
 
 void TFormStaffTotal_Melrin::ConvertTaxDisplay() {

@@ -14,6 +14,7 @@
 
 #include "analyses/base/VesmarCustomTermAnalyzeFm.h"
 
+class QLabel;
 class QTabWidget;
 class TStringGrid;
 
@@ -25,6 +26,7 @@ class TFormStaffTotal_Melrin : public TFormCustomTermAnalyze {
   QTabWidget* PageMain = nullptr;
   QWidget* SheetStaffTotal = nullptr;
   TStringGrid* GridData = nullptr;
+  QLabel* LabelBasis = nullptr;  // under the grid: what the figures count
 
   void InitControls() override;
   void LoadData() override;

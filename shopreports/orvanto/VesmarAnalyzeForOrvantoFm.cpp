@@ -2,12 +2,24 @@
 
 #include "ui/controls/VesmarDialogs.h"
 
+#include <QLabel>
 #include <QPointer>
 #include <QScopedValueRollback>
+#include <QVBoxLayout>
 
 TFormAnalyzeForOrvanto::TFormAnalyzeForOrvanto(QWidget* parent) : TFormCustomTermAnalyze(parent) {
   setObjectName(QStringLiteral("FormAnalyzeForOrvanto"));
   SetCaption(QStringLiteral("各店集計表"));
+  // The sheet has no figures of its own: an empty area would leave the staff looking for
+  // something to choose.
+  LabelNoFigures = new QLabel(QStringLiteral("この表に集計する数字はありません。月・店舗・金額の表示を選んでも、変わるのは"
+                                             "見出しだけです。"),
+                              ClientArea);
+  LabelNoFigures->setObjectName(QStringLiteral("LabelNoFigures"));
+  LabelNoFigures->setWordWrap(true);
+  auto* client = new QVBoxLayout(ClientArea);
+  client->addWidget(LabelNoFigures);
+  client->addStretch(1);
 }
 
 void TFormAnalyzeForOrvanto::InitControls() {

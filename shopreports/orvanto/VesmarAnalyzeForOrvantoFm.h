@@ -2,9 +2,12 @@
 // TFormAnalyzeForOrvanto "各店集計表": the Orvanto chain's shop table page, opened by "集計表" of
 // its panel on the shop-report menu. So far it is the period frame alone: one month, the shop
 // and tax selectors, the title; it computes no figures, so printing prints nothing and the
-// export writes no file (the staff are told so rather than shown a success).
+// export writes no file (the staff are told so rather than shown a success), and a line in
+// the page's area says so.
 
 #include "analyses/base/VesmarCustomTermAnalyzeFm.h"
+
+class QLabel;
 
 class TFormAnalyzeForOrvanto : public TFormCustomTermAnalyze {
   Q_OBJECT
@@ -16,6 +19,8 @@ class TFormAnalyzeForOrvanto : public TFormCustomTermAnalyze {
   void ShopChanged() override;
   void PrintReport(TVesmarCustomPrintDlg* Sender, TVesmarPrintParam* Param) override;
   void ExportCSV(const QString& fileName) override;
+
+  QLabel* LabelNoFigures = nullptr;
 };
 
 // The one page, made on first use.

@@ -50,6 +50,7 @@ class TCustomer;
 class TVesmarSlip;
 class TVesmarSlipList;
 class TVesmarClaimItemList;
+struct TSlipStoredVisit;
 
 // The parts of a slip that LoadSlip reads (element n is bit n).
 enum TSlipLoadPart : uint8_t {
@@ -174,6 +175,10 @@ class TDModuleSlip : public TDModuleCustom {
   void SaveTechDetails(TVesmarSlip* slip, bool inShop);
   void SaveMenuStaffs(TVesmarSlip* slip, bool inShop);
   void SaveCustomerAttributes(TVesmarSlip* slip);
+  // Settled saves: the customer row's last visit (TDModuleCustomer::NoteCustomerVisit) moved
+  // to the slip, and given back when a correction took the slip off the replaced visit's
+  // day or customer.
+  void KeepCustomerVisitDates(TVesmarSlip* slip, const TSlipStoredVisit& replaced);
   int GetNewPrepaidID(int shopID);
   // Recomputes one course's consumption from the settled lines that use it: technique lines
   // for a technique course, goods lines for a goods course.

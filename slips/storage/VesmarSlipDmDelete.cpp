@@ -42,6 +42,8 @@ bool TDModuleSlip::DeleteSlip(TVesmarSlip* slip, bool keepPoints, bool inShop) {
 }
 
 bool TDModuleSlip::DeleteSlipRows(int shopID, int slipID, bool keepPoints, bool inShop) {
+  // The customer module is made outside the transaction (its creation builds work tables).
+  if (!inShop && !Saving) GetDModuleCustomer();
   try {
     std::shared_ptr<TDbSession> session = Session();
     // Its own transaction; a savepoint inside the save's.
@@ -51,6 +53,16 @@ bool TDModuleSlip::DeleteSlipRows(int shopID, int slipID, bool keepPoints, bool 
         SlipDeleteRows(*session, u'_' + F(table), "ShopID", "SlipID", shopID, slipID);
       transaction.Commit();
       return true;
+    }
+    // The customer and day of the visit, whose last visit goes back when this was it (a
+    // rewrite by the save sees to that itself).
+    QVariantList visit;
+    if (!Saving) {
+      const auto rows = session->SelectRows(QStringLiteral("SELECT CustomerShopID, CustomerID, \"Date\" FROM %1 WHERE "
+                                                           "ShopID = ? AND SlipID = ?")
+                                                .arg(session->TableIdent(F("Slip_R"))),
+                                            {shopID, slipID});
+      if (!rows.empty()) visit = {rows.front()[0], rows.front()[1], rows.front()[2]};
     }
     std::set<int> prepaidIDs;
     for (const char* lineTable : {"Slip_T", "Slip_I"}) {
@@ -79,6 +91,9 @@ bool TDModuleSlip::DeleteSlipRows(int shopID, int slipID, bool keepPoints, bool 
     for (int id : prepaidIDs) UpdatePrepaidUsage(shopID, id);
     if (!keepPoints && session->TableExists(F("Cust_Pt")))
       SlipDeleteRows(*session, F("Cust_Pt"), "StaffID", "NippouID", shopID, slipID);
+    if (visit.size() == 3 && !visit[1].isNull() && visit[1].toInt() > 0)
+      GetDModuleCustomer()->ForgetCustomerVisit(visit[0].isNull() || visit[0].toInt() < 1 ? shopID : visit[0].toInt(),
+                                                visit[1].toInt(), visit[2].toDouble());
     transaction.Commit();
     return true;
   } catch (const std::exception& e) {

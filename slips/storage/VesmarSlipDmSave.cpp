@@ -32,6 +32,7 @@
 #include "customers/data/VesmarCustomerDm.h"
 #include "goods/VesmarItemsDm.h"
 #include "platform/db/DbError.h"
+#include "platform/db/DbSession.h"
 #include "platform/rtl/DateUtils.h"
 #include "platform/rtl/TextLiterals.h"
 #include "core/model/VesmarTechStaffs.h"
@@ -41,6 +42,13 @@
 
 #include <cmath>
 #include <vector>
+
+// The customer and day of a stored settled slip (none: CustomerID 0).
+struct TSlipStoredVisit {
+  int CustomerShopID = 0;
+  int CustomerID = 0;
+  TDateTime Date = 0;
+};
 
 namespace {
 
@@ -217,6 +225,20 @@ QString SlipSaveReason(const std::exception& e) {
   }
 }
 
+TSlipStoredVisit SlipStoredVisit(TDbSession& session, int shopID, int slipID) {
+  TSlipStoredVisit visit;
+  const auto rows = session.SelectRows(QStringLiteral("SELECT CustomerShopID, CustomerID, \"Date\" FROM %1 WHERE "
+                                                      "ShopID = ? AND SlipID = ?")
+                                           .arg(session.TableIdent(F("Slip_R"))),
+                                       {shopID, slipID});
+  if (rows.empty()) return visit;
+  const auto& r = rows.front();
+  visit.CustomerID = r[1].isNull() ? 0 : r[1].toInt();
+  visit.CustomerShopID = r[0].isNull() || r[0].toInt() < 1 ? shopID : r[0].toInt();
+  visit.Date = r[2].isNull() ? 0 : r[2].toDouble();
+  return visit;
+}
+
 }  // namespace
 
 // ---- the save ------------------------------------------------------------------------------
@@ -272,6 +294,7 @@ int TDModuleSlip::DoSaveSlip(TVesmarSlip* slip, bool inShop,
   TVesmarSlipCheckList::TPendingCheck logCheck;
   bool lastVisitAfterCommit = false;
   QString reason;
+  bool damaged = false;  // refused for a damaged database
   Saving = true;
   try {
     std::shared_ptr<TDbSession> session = Session();
@@ -291,6 +314,8 @@ int TDModuleSlip::DoSaveSlip(TVesmarSlip* slip, bool inShop,
     } else {
       slip->UpdateCount = slip->UpdateCount + 1;
     }
+    // The settled visit a correction replaces: its customer's last visit may have to move.
+    const TSlipStoredVisit replaced = !inShop && !isNew ? SlipStoredVisit(*session, shopID, slip->ID()) : TSlipStoredVisit{};
     if (!DeleteSlip(slip, true, inShop)) throw EDatabaseError(U("伝票の古い行を削除できませんでした。"));
     // A settled slip is stored as settled (3): the header and summary rows carry the status
     // (a failed save gives the old one back).
@@ -318,6 +343,7 @@ int TDModuleSlip::DoSaveSlip(TVesmarSlip* slip, bool inShop,
     SaveTechDetails(slip, inShop);
     SaveMenuStaffs(slip, inShop);
     if (slip->IsNewCustomer) SaveCustomerAttributes(slip);
+    if (!inShop) KeepCustomerVisitDates(slip, replaced);
     if (OnSaveRowsWritten) OnSaveRowsWritten(slip, inShop);
     if (!inShop) {
       // The sale rows of the goods lines ([Stock] DecStockBySlip) belong to the goods data
@@ -340,6 +366,8 @@ int TDModuleSlip::DoSaveSlip(TVesmarSlip* slip, bool inShop,
     result = -1;
     LastSaveError = SlipSaveErrorText(e);
     reason = SlipSaveReason(e);
+    const auto* db = dynamic_cast<const EDatabaseError*>(&e);
+    damaged = db && db->Kind() == TDbErrorKind::Corrupt;
     AddErrorLogLine(F(" [SaveSlip] ") + ErrorLogText(e));
     slip->SetID(oldID);
     slip->UpdateCount = oldUpdateCount;
@@ -396,7 +424,9 @@ int TDModuleSlip::DoSaveSlip(TVesmarSlip* slip, bool inShop,
     if (!inShop) StoreNextReserveOfSlip(slip);
   } else if (ShowSaveErrors) {
     // One message: the cause when the staff can act on it, for a damaged database never
-    // "save again".
+    // "save again". It tells the damage, so the background check's finding of the same
+    // damage (which this save may have waited for) is not told a second time.
+    if (damaged) TDbSession::NoteDamageTold();
     ShowError(reason.isEmpty() ? U("伝票を保存できませんでした。伝票は保存前の状態のままです。もう一度保存してください。")
                                : U("伝票を保存できませんでした。伝票は保存前の状態のままです。\r\n\r\n") + reason);
   }
@@ -459,6 +489,22 @@ void TDModuleSlip::WriteSlipHeader(TVesmarSlip* slip, bool inShop) {
 }
 
 // ---- summary and visit types ---------------------------------------------------------------
+
+// The last visit kept on the customer row follows the settled slips: a visit moves it
+// forward, and a correction that takes the slip off its day or customer gives that day
+// back to the customer's latest slip left.
+void TDModuleSlip::KeepCustomerVisitDates(TVesmarSlip* slip, const TSlipStoredVisit& replaced) {
+  const int shopID = SlipSaveShopID(slip);
+  const TCustomer* c = slip->Customer();
+  const int customerID = c ? c->ID() : 0;
+  const int customerShopID = SlipSaveCustomerShopID(slip);
+  const double day = std::floor(slip->Date);
+  TDModuleCustomer* customers = GetDModuleCustomer();
+  if (replaced.CustomerID > 0 && (replaced.CustomerShopID != customerShopID || replaced.CustomerID != customerID ||
+                                  std::floor(replaced.Date) != day))
+    customers->ForgetCustomerVisit(replaced.CustomerShopID, replaced.CustomerID, replaced.Date);
+  if (customerID > 0) customers->NoteCustomerVisit(customerShopID, customerID, day, shopID);
+}
 
 int TDModuleSlip::SaveSlipSummary(TVesmarSlip* slip, bool inShop) {
   TTable& t = SlipTable(TSlipTablePart::Slip_R, inShop);

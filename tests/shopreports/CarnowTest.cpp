@@ -915,6 +915,16 @@ TEST_F(CarnowSheets, TheTargetSheetReadsTheMonthlyTargetList) {
   EXPECT_EQ(g->Cells(1, 2), QString()) << "no target of one visit type";
   EXPECT_EQ(g->Cells(3, 2), QStringLiteral("-"));
   EXPECT_TRUE(page->LabelTargetBasis->text().startsWith(QStringLiteral("目標は店舗全体（すべての来店種別）の月間目標だけで")));
+  // A target the monthly target list saves while the page is open is read when it is shown.
+  page->ComboVisitType->setCurrentIndex(0);
+  page->LoadData(false);
+  StoreShopTarget(1, 2024, 4, 1, 40000, 0, 8);
+  const int loads = page->FigureLoads;
+  page->RefreshPage();
+  EXPECT_EQ(page->FigureLoads, loads + 1);
+  EXPECT_EQ(g->Cells(1, 2), QStringLiteral("40,000"));
+  page->RefreshPage();
+  EXPECT_EQ(page->FigureLoads, loads + 1) << "nothing saved since";
 }
 
 // The printed cells of both pages: header, label columns and figures.

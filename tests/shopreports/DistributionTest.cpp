@@ -6,6 +6,7 @@
 
 #include "analyses/pages/VesmarStaffMenuTotalCfg.h"
 #include "core/model/MenuClasses.h"
+#include "core/model/VesmarTechStaffs.h"
 #include "platform/rtl/Cp932.h"
 #include "shopreports/ShopReportFixture.h"
 #include "shopreports/SheetTestText.h"
@@ -104,6 +105,21 @@ TEST_F(DistributionSheet, SharesPerStaffMemberAndTheConfiguredMenus) {
   page->SetTaxType(2);
   EXPECT_EQ(page->GridStaffSales->Rows(1).join(u'|'), QStringLiteral("1|担当 1|10,800||2|2"));
   EXPECT_EQ(page->GridTechMenu->Rows(3).join(u'|'), QStringLiteral("3|担当 3|6,480|"));
+}
+
+// While no distribution rate is set the slips store every share as 0: the page says so under
+// its tabs and says nothing once one rate is set. Its tool bar's spacer is a gap.
+TEST_F(DistributionSheet, ThePageSaysWhenNoDistributionRateIsSet) {
+  InitDistributionList(2);
+  TFormDistributionTotal* page = Open(1);
+  EXPECT_TRUE(page->LabelBasis->isVisibleTo(page));
+  EXPECT_TRUE(page->LabelBasis->text().startsWith(QStringLiteral("分配比率が設定されていないため、担当売上は 0 です")));
+  DistributionList->FindByID(2)->Rates()->FindByID(2)->Rate = 0.4;
+  page->SetTerm(Day(9, 20), Day(10, 10));
+  EXPECT_FALSE(page->LabelBasis->isVisibleTo(page));
+  ShowPage(page, nullptr);
+  EXPECT_TRUE(page->ButtonSpacer->Gap());
+  InitDistributionList(0);
 }
 
 TEST_F(DistributionSheet, AllShopsAnEmptyMenuListAndAnEmptyPeriod) {

@@ -98,6 +98,8 @@ TEST_F(FrellinSheet, ReturnCountsPerStaffMemberOfThePreviousVisit) {
   EXPECT_TRUE(page->PanelTax->isHidden());
   EXPECT_EQ(page->PageMain->tabText(0), QStringLiteral(" スタッフ別成績集計 "));
   EXPECT_EQ(page->StartDate, Day(4, 1)) << "this month at first";
+  EXPECT_TRUE(page->LabelBasis->text().contains(QStringLiteral("前回の来店をこのスタッフが担当した来店の数")))
+      << "what 再来客数 counts, under the grid";
 
   struct TCase {
     const char* Name;

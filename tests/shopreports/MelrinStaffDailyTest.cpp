@@ -248,6 +248,9 @@ TEST_F(MelrinStaffDaily, DayRowsOfAStaffMemberAndOfTheShop) {
     EXPECT_EQ(page->TotalColumn(), 14);
     EXPECT_EQ(page->SlipCountOfRow(6), c.Slips) << "the hidden count of all slips";
     EXPECT_EQ(page->SlipCountOfRow(2), 0);
+    // The claim of 4 March (9,000) is left out, and the line under the tables says so.
+    EXPECT_TRUE(page->LabelBasis->text().startsWith(QStringLiteral("客数と売上はクレーム来店を除く来店の集計です")));
+    EXPECT_EQ(page->LabelBasis->text().contains(QStringLiteral("店販アプローチ")), c.Staff != 0);
   }
 }
 

@@ -181,6 +181,9 @@ TEST_F(MelrinStaffTotal, ThePageAndItsGrid) {
   for (int col = 2; col < grid->ColCount(); ++col)
     EXPECT_EQ(grid->ColWidths(col), std::max(52, metrics.horizontalAdvance(grid->Cells(col, 0) + QStringLiteral("WW"))))
         << col;
+  // What the figures count, under the grid.
+  EXPECT_TRUE(page->LabelBasis->text().startsWith(QStringLiteral("総客数・指名客数は技術のある来店（クレーム来店を除く）")));
+  EXPECT_TRUE(page->LabelBasis->text().contains(QStringLiteral("店販売上・店販客数はスタッフの店販アプローチ")));
   // Another shop builds again.
   page->SetShop(ShopList->FindByID(2));
   EXPECT_EQ(grid->Cells(0, 1), QStringLiteral("3"));

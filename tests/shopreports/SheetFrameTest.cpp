@@ -15,6 +15,7 @@
 #include "ui/printing/VesmarPrinter.h"
 
 #include <QComboBox>
+#include <QLabel>
 #include <QImage>
 #include <QPaintEvent>
 #include <QPainter>
@@ -269,7 +270,9 @@ TEST_F(FramePages, OrvantoIsTheFrameOfOneMonthAndPrintsAndExportsNothing) {
   EXPECT_EQ(GetFormAnalyzeForOrvanto(), page);
   EXPECT_EQ(page->Caption(), QStringLiteral("各店集計表"));
   EXPECT_EQ(page->TermMode, 1);
-  EXPECT_TRUE(page->ClientArea->findChildren<QWidget*>().isEmpty()) << "an empty area below the base's bands";
+  // Below the base's bands only the line that says the sheet has no figures.
+  EXPECT_EQ(page->ClientArea->findChildren<QWidget*>(), QList<QWidget*>{page->LabelNoFigures});
+  EXPECT_TRUE(page->LabelNoFigures->text().startsWith(QStringLiteral("この表に集計する数字はありません。")));
   EXPECT_EQ(page->Title(), QStringLiteral("  2024年4月の店1[外税]"));
   page->SetShop(ShopList->FindByID(2));
   EXPECT_EQ(page->Title(), QStringLiteral("  2024年4月の店2[外税]"));

@@ -392,6 +392,7 @@ QSize TXvButton::minimumSizeHint() const {
 QSize TXvButton::sizeHint() const { return minimumSizeHint() + QSize(12, 8); }
 
 void TXvButton::paintEvent(QPaintEvent*) {
+  if (FGap) return;  // empty space between buttons
   QPainter p(this);
   QRect r = DrawPanelFrame(p, rect(), FBevelOuter, FBevelInner, 1, 0, FColor);
   const TXvButtonFont* font = &FFont;

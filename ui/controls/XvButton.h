@@ -123,6 +123,9 @@ class TXvButton : public QWidget {
   void SetButtonLayout(TXvButtonLayout value) { FButtonLayout = value, update(); }
   int GlyphMargin() const { return FGlyphMargin; }
   void SetGlyphMargin(int value) { FGlyphMargin = value, update(); }
+  // A gap: the button draws nothing (a tool bar's spacer between groups of buttons).
+  bool Gap() const { return FGap; }
+  void SetGap(bool value) { FGap = value, update(); }
   bool Transparent() const { return FTransparent; }
   void SetTransparent(bool value);
   int ModalResult() const { return FModalResult; }
@@ -208,6 +211,7 @@ class TXvButton : public QWidget {
   TXvButtonLayout FButtonLayout = blGlyphLeft;
   int FGlyphMargin = 3;
   bool FTransparent = true;
+  bool FGap = false;
   int FModalResult = 0;
   TColor FDisabledColor = clSilver;
   TXvButtonFont FDisabledFont;

@@ -9,6 +9,7 @@
 #include "platform/db/DbField.h"
 #include "platform/rtl/Cp932.h"
 #include "platform/rtl/Formats.h"
+#include "platform/rtl/SharedFiles.h"
 #include "platform/sys/XvShellLink.h"
 #include "platform/sys/XvWTSUtils.h"
 #include "ui/controls/StringGrid.h"
@@ -236,15 +237,11 @@ QString GridRowCsvText(TStringGrid* grid, int row, const TByteSet& columns) {
 
 namespace {
 
+// A grid's file names customers, staff or pay: it never gives others rights.
 int WriteFileBytes(const QString& fileName, const QByteArray& bytes) {
   errno = 0;
-  std::FILE* f = std::fopen(QFile::encodeName(fileName).constData(), "wb");
-  if (!f) return errno ? errno : EIO;
-  const size_t written = bytes.isEmpty() ? 0 : std::fwrite(bytes.constData(), 1, size_t(bytes.size()), f);
-  int error = 0;
-  if (written != size_t(bytes.size()) || std::fflush(f) != 0) error = errno ? errno : EIO;
-  if (std::fclose(f) != 0 && !error) error = errno ? errno : EIO;
-  return error;
+  if (WriteSharedFile(fileName, bytes, TSharedFileKind::CustomerData)) return 0;
+  return errno ? errno : EIO;
 }
 
 }  // namespace

@@ -265,6 +265,8 @@ void TFormCustomChild::ArrangeToolButtons() {
   const bool hintLine = ShowToolHintSetting();
   for (TXvButton* b : buttons) {
     FToolOrder.append(b);
+    // A disabled button with neither caption nor picture only keeps groups of buttons apart.
+    b->SetGap(!b->isEnabled() && b->Caption().isEmpty() && b->Glyph().isNull());
     if (!b->isEnabled()) continue;
     if (remote) {
       RemoteButtonColors(b);

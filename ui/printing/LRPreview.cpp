@@ -1,5 +1,6 @@
 #include "ui/printing/LRPreview.h"
 
+#include "platform/rtl/SharedFiles.h"
 #include "ui/controls/ScreenArea.h"
 #include "ui/controls/VesmarDialogs.h"
 
@@ -199,8 +200,12 @@ void TFormLRPreview::ButtonSaveClick() {
 }
 
 void TFormLRPreview::SavePagesToPdf(const QString& fileName) const {
+  // Labels, post cards and lists name customers: the file never gives others rights.
+  TSharedSaveFile file(fileName, TSharedFileKind::CustomerData);
+  if (!file.open(QIODevice::WriteOnly))
+    throw EInOutError(QStringLiteral("ファイルに保存できませんでした。（%1）").arg(fileName));
   // The pages are laid out in screen pixels: at 96 dpi one pixel is one unit of the file.
-  QPdfWriter writer(fileName);
+  QPdfWriter writer(&file);
   writer.setResolution(96);
   writer.setTitle(LightRep1.Title);
   writer.setPageLayout(QPageLayout(QPageSize(QSizeF(LightRep1.Width, LightRep1.Height) * 72.0 / 96.0, QPageSize::Point),
@@ -212,7 +217,8 @@ void TFormLRPreview::SavePagesToPdf(const QString& fileName) const {
     if (i > 0) writer.newPage();
     painter.drawPicture(0, 0, LightRep1.Page(i));
   }
-  if (!painter.end()) throw EInOutError(QStringLiteral("ファイルに保存できませんでした。（%1）").arg(fileName));
+  if (!painter.end() || !file.commit())
+    throw EInOutError(QStringLiteral("ファイルに保存できませんでした。（%1）").arg(fileName));
 }
 
 void TFormLRPreview::ButtonPriorClick() {

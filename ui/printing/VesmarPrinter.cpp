@@ -1,5 +1,6 @@
 #include "ui/printing/VesmarPrinter.h"
 
+#include "platform/rtl/SharedFiles.h"
 #include "ui/controls/VesmarDialogs.h"
 #include "ui/printing/CellPaint.h"
 
@@ -200,8 +201,14 @@ bool TVesmarPrinter::Print(bool askDialog) {
   return true;
 }
 
+void PreparePrinterOutputFile(const QPrinter& printer) {
+  if (printer.outputFormat() == QPrinter::PdfFormat && !printer.outputFileName().isEmpty())
+    PrepareSharedOutputFile(printer.outputFileName(), TSharedFileKind::CustomerData);
+}
+
 std::unique_ptr<QPainter> BeginPrinterJob(QPrinter* printer, const QString& title) {
   printer->setDocName(title);
+  PreparePrinterOutputFile(*printer);
   auto job = std::make_unique<QPainter>();
   if (!job->begin(printer))
     throw EPrinterError(QStringLiteral("印刷を開始できませんでした。（%1）").arg(printer->printerName()));
@@ -319,6 +326,7 @@ void TFormPreview::ButtonCloseClick() { close(); }
 void TFormPreview::PrintPicture(QPrinter& printer) const {
   const QRect page = FPicture.boundingRect();
   printer.setDocName(Title);
+  PreparePrinterOutputFile(printer);
   QPainter painter;
   if (!painter.begin(&printer))
     throw EPrinterError(QStringLiteral("印刷を開始できませんでした。（%1）").arg(printer.printerName()));
@@ -342,8 +350,12 @@ void TFormPreview::ButtonPrintClick() {
 void TFormPreview::SavePictureToFile(const QString& fileName) const {
   const QRect page = FPicture.boundingRect();
   const QString suffix = QFileInfo(fileName).suffix().toLower();
+  // A printed page names customers or pay: the file never gives others rights.
+  TSharedSaveFile file(fileName, TSharedFileKind::CustomerData);
   if (suffix == QLatin1String("pdf")) {
-    QPdfWriter writer(fileName);
+    if (!file.open(QIODevice::WriteOnly))
+      throw EInOutError(QStringLiteral("ファイルに保存できませんでした。（%1）").arg(fileName));
+    QPdfWriter writer(&file);
     writer.setResolution(96);
     writer.setPageLayout(QPageLayout(QPageSize(QSizeF(page.width(), page.height()) * 72.0 / 96.0, QPageSize::Point),
                                      QPageLayout::Portrait, QMarginsF(0, 0, 0, 0)));
@@ -351,7 +363,8 @@ void TFormPreview::SavePictureToFile(const QString& fileName) const {
     if (!painter.begin(&writer))
       throw EInOutError(QStringLiteral("ファイルに保存できませんでした。（%1）").arg(fileName));
     PlayPicture(painter, FPicture);
-    painter.end();
+    if (!painter.end() || !file.commit())
+      throw EInOutError(QStringLiteral("ファイルに保存できませんでした。（%1）").arg(fileName));
     return;
   }
   if (suffix.isEmpty() || !QImageWriter::supportedImageFormats().contains(suffix.toLatin1()))
@@ -362,8 +375,10 @@ void TFormPreview::SavePictureToFile(const QString& fileName) const {
     QPainter painter(&image);
     PlayPicture(painter, FPicture);
   }
-  QImageWriter writer(fileName, suffix.toLatin1());
-  if (!writer.write(image))
+  if (!file.open(QIODevice::WriteOnly))
+    throw EInOutError(QStringLiteral("ファイルに保存できませんでした。（%1）%2").arg(fileName, file.errorString()));
+  QImageWriter writer(&file, suffix.toLatin1());
+  if (!writer.write(image) || !file.commit())
     throw EInOutError(QStringLiteral("ファイルに保存できませんでした。（%1）%2").arg(fileName, writer.errorString()));
 }
 

@@ -40,8 +40,12 @@ std::function<QStringList()>& PrinterNamesSource();
 // printer of the system only while one is installed.
 bool PrinterAvailable(const QPrinter& printer);
 
+// A printer that writes a PDF file (the PDF output) gets its file made first as a file of
+// customer data: never readable by others, whatever the umask.
+void PreparePrinterOutputFile(const QPrinter& printer);
 // The print job of the page printer and the report preview: a painter begun on the printer
-// under the document title; each step raises EPrinterError when the printer refuses it.
+// under the document title (its PDF file prepared as above); each step raises
+// EPrinterError when the printer refuses it.
 std::unique_ptr<QPainter> BeginPrinterJob(QPrinter* printer, const QString& title);
 void NewPrinterPage(const QPainter* job, QPrinter* printer);
 // Ends the job (nothing without one) and raises when the printer reports a failure.

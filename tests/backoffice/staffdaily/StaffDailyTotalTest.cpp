@@ -135,6 +135,25 @@ TEST_F(StaffDailyTotalTest, StaffAndGroupTablesWithTheirTotals) {
   EXPECT_EQ(Column(g, 1), (QStringList{"合計", ""}));
 }
 
+// Empty tables say what to enter where: no value in the period, or no item at all; a period
+// with values shows no such line.
+TEST_F(StaffDailyTotalTest, EmptyTablesSayWhatToEnterWhere) {
+  EXPECT_FALSE(Page->LabelEmpty->isVisibleTo(Page));
+  Page->SetTerm(Day(5, 1), Day(5, 31));
+  EXPECT_TRUE(Page->LabelEmpty->isVisibleTo(Page));
+  EXPECT_TRUE(Page->LabelEmpty->text().startsWith(QStringLiteral("この期間に入力された成績はありません。")));
+  EXPECT_TRUE(Page->LabelEmpty->text().contains(QStringLiteral("「入力」で日ごとの成績を入力")));
+  QList<TVesmarValueItem*> items;
+  for (TVesmarValueItem* item : *ValueItems) items << item;
+  ValueItems->Clear();
+  Page->SetTerm(Day(3, 30), Day(4, 2));
+  EXPECT_TRUE(Page->LabelEmpty->text().startsWith(QStringLiteral("成績の項目がありません。「項目管理」で")))
+      << Page->LabelEmpty->text().toStdString();
+  for (TVesmarValueItem* item : items) ValueItems->AddItem(item, false);
+  Page->SetTerm(Day(3, 30), Day(4, 2));
+  EXPECT_FALSE(Page->LabelEmpty->isVisibleTo(Page));
+}
+
 TEST_F(StaffDailyTotalTest, DayTableListsEveryDayWithTheMonthAtItsChanges) {
   // After the load the first staff member is chosen and has the table (without values).
   EXPECT_EQ(Page->ChosenStaff(), AllStaffList->FindByID(3));

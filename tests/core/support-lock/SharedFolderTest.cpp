@@ -100,13 +100,14 @@ TEST(SharedFolder, FilesTheProgramMakesStayWritableForASecondUser) {
     SharedFolderStat Got;
     unsigned Mode;
   };
-  // Folders: the group writes and searches them, new entries take its group. Customer data:
-  // the group only; the counters and logs: readable by others as the umask says.
-  const Row rows[] = {{"the lock folder", SharedFolderModeOf(locks), 02775u},
-                      {"the log folder", SharedFolderModeOf(logs), 02775u},
-                      {"the photo folder", SharedFolderModeOf(photos), 02775u},
-                      {"a backup folder", SharedFolderModeOf(data + QStringLiteral("/Backup")), 02775u},
-                      {"the folder in it", SharedFolderModeOf(backup), 02775u},
+  // Folders: the group writes and searches them, new entries take its group, others get
+  // nothing. Customer data: the group only; the counters and logs: readable by others as
+  // the umask says.
+  const Row rows[] = {{"the lock folder", SharedFolderModeOf(locks), 02770u},
+                      {"the log folder", SharedFolderModeOf(logs), 02770u},
+                      {"the photo folder", SharedFolderModeOf(photos), 02770u},
+                      {"a backup folder", SharedFolderModeOf(data + QStringLiteral("/Backup")), 02770u},
+                      {"the folder in it", SharedFolderModeOf(backup), 02770u},
                       {"Vesmar.sqlite", SharedFolderModeOf(db), 0660u},
                       {"its journal", journalMode, 0660u},
                       {"a check list", SharedFolderModeOf(checkList), 0660u},
@@ -148,10 +149,12 @@ TEST(SharedFolder, FolderModesByParentAndUmask) {
     unsigned Mode;
   };
   const Row rows[] = {
-      {"shared parent, umask 022", 02775, 022, 02775},
+      {"shared parent, umask 022", 02775, 022, 02770},
       {"shared parent, umask 077", 02770, 077, 02770},
-      {"group-writable parent without set-group-ID", 0775, 022, 0775},
-      {"private parent, umask 022", 0755, 022, 0755},
+      {"shared parent, umask 000: never others", 02777, 0, 02770},
+      {"group-writable parent without set-group-ID", 0775, 022, 0770},
+      {"private parent, umask 022", 0755, 022, 0750},
+      {"private parent, umask 000: neither others nor the group write", 0755, 0, 0750},
       {"private parent, umask 077", 0700, 077, 0700},
       {"private parent, umask 0277: the owner still writes", 0700, 0277, 0700},
   };

@@ -239,6 +239,14 @@ TEST(CustomerStoreRegisterDate, SetOnceFromTheLastVisit) {
             EncodeDate(2026, 3, 1));
   EXPECT_EQ(f.Value(QStringLiteral("SELECT LastDate FROM Customer WHERE CustomerID = 3")).toDouble(),
             EncodeDate(2026, 6, 1));
+  // A copy that still holds an earlier visit (read before the later one, or the copy on an
+  // older slip) leaves the stored last visit; one of the same day too.
+  for (const TDateTime held : {EncodeDate(2026, 5, 31), EncodeDate(2026, 6, 1) + 0.5}) {
+    c->LastDate = held;
+    ASSERT_EQ(f.Module()->SaveCustomer(c.get(), false), 3);
+    EXPECT_EQ(f.Value(QStringLiteral("SELECT LastDate FROM Customer WHERE CustomerID = 3")).toDouble(),
+              EncodeDate(2026, 6, 1));
+  }
 }
 
 // A customer registered before any visit (no last visit yet) is registered today; the

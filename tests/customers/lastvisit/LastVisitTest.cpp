@@ -7,6 +7,7 @@
 #include "core/support/DModuleCustom.h"
 #include "customers/data/CustomerLookup.h"
 #include "customers/data/DModuleLastVisit.h"
+#include "customers/data/VesmarCustomerDm.h"
 #include "slips/storage/VesmarSlipDm.h"
 
 #include <QDir>
@@ -176,6 +177,57 @@ TEST_F(LastVisitTest, FillLastVisitTakesTheFirstRowInKeyOrder) {
   c->FillLastVisit(twelve.get(), nullptr, true);  // its latest visit was at shop 2
   EXPECT_DOUBLE_EQ(twelve->LastDate, 5);
   c->EndLookup();
+}
+
+// The fill of a whole search gives each customer what FillLastVisit gives it, in the short
+// list (one statement per customer) and in the long one (one walk of the table); the
+// customers a search finds carry it, unless [SearchCustomer] EnabledLastVisit is off.
+TEST_F(LastVisitTest, EveryCustomerOfASearchCarriesItsLastVisit) {
+  TCustomerVisitController* c = GetCustomerVisitController();
+  struct Want {
+    int CustomerID;
+    TStaff* Staff;
+    TDateTime Date;
+    TShop* Shop;
+  };
+  const std::vector<Want> wants = {
+      {11, Hanako, LastVisitD2, Shop1}, {12, nullptr, LastVisitD3, Shop2}, {10, nullptr, 5, nullptr}, {13, Jiro, LastVisitD2, Shop1}};
+  for (int padding : {0, 250}) {
+    std::vector<std::unique_ptr<TCustomer>> owned;
+    QList<TCustomer*> list;
+    for (int i = 0; i < padding; ++i) {
+      owned.push_back(Customer(1000 + i));
+      list.append(owned.back().get());
+    }
+    for (const Want& w : wants) {
+      owned.push_back(Customer(w.CustomerID));
+      list.append(owned.back().get());
+    }
+    c->FillLastVisits(list);
+    for (size_t i = 0; i < wants.size(); ++i) {
+      const TCustomer* customer = list[padding + static_cast<int>(i)];
+      SCOPED_TRACE(std::to_string(padding) + " more: customer " + std::to_string(wants[i].CustomerID));
+      EXPECT_EQ(customer->LastVisitStaff, wants[i].Staff);
+      EXPECT_DOUBLE_EQ(customer->LastDate, wants[i].Date);
+      EXPECT_EQ(customer->LastShop, wants[i].Shop);
+    }
+    EXPECT_DOUBLE_EQ(list.first()->LastDate, padding ? 5 : LastVisitD2) << "a customer without visits is unchanged";
+  }
+
+  f.Session().ExecNative(QStringLiteral("INSERT INTO Customer (ShopID, CustomerID, FamilyName, CustomerKey) VALUES "
+                                        "(1, 11, 'A', '1-11'), (1, 12, 'B', '1-12')"));
+  for (bool enabled : {true, false}) {
+    Environment->SearchCustomer.EnabledLastVisit = enabled;
+    TCustomerList found(true);
+    ASSERT_EQ(GetDModuleCustomer()->SearchCustomers(
+                  {QStringLiteral("SELECT C.* FROM \"Customer.db\" C WHERE C.CustomerID IN (11, 12) ORDER BY C.CustomerID")},
+                  &found),
+              2);
+    EXPECT_DOUBLE_EQ(found.GetItem(0)->LastDate, enabled ? LastVisitD2 : 0) << enabled;
+    EXPECT_EQ(found.GetItem(0)->LastVisitStaff, enabled ? Hanako : nullptr) << enabled;
+    EXPECT_DOUBLE_EQ(found.GetItem(1)->LastDate, enabled ? LastVisitD3 : 0) << enabled;
+  }
+  Environment->SearchCustomer.EnabledLastVisit = true;
 }
 
 TEST_F(LastVisitTest, FillLastVisitTextsKeepsTheLatestVisitPerType) {

@@ -8,6 +8,10 @@
 #include "core/model/QaBaseObjects.h"
 #include "core/settings/VesmarEnvironments.h"
 #include "core/support/SharedLockFile.h"
+#include "customers/data/VesmarCustomerDm.h"
+#include "database/DModuleNew.h"
+#include "database/DModuleUpgrade.h"
+#include "frontdesk/reserve/VesmarReserveDm.h"
 #include "platform/rtl/Cp932.h"
 #include "platform/rtl/Currency.h"
 #include "platform/rtl/TextLiterals.h"
@@ -366,6 +370,66 @@ TEST(FormFrontCheckIn, TheNewSlipTakesTheCustomersGenerationAndRank) {
   EXPECT_EQ(slip->Generation, twenties.get());
   EXPECT_EQ(slip->CustomerRank, vip.get());
   EXPECT_EQ(slip->Status(), 1);
+  InShopSlipList->Clear();
+}
+
+// A customer booked for today is checked in by her reservation, whichever road checks her
+// in: the booked staff without 指名 stands over her previous visit's nominated staff, and the
+// reservation is marked visited. Only an open reservation of today counts: a visited one and
+// one of tomorrow leave the previous visit's staff as the default.
+TEST(FormFrontCheckIn, ABookedCustomerComesByHerReservation) {
+  FrontFixture f;
+  {
+    TDModuleNew creator(Environment->DatabaseDir, [](const QString&) {}, {7, 1});
+    for (const char* table : {"Reserved.db", "Resev_Mn.db", "Resev_V.db"})
+      creator.CreateTableIfMissing(QString::fromLatin1(table));
+    TDModuleUpgrade upgrade(Environment->DatabaseDir, [](const QString&) {}, {1, 0});
+    upgrade.RunAllUpgradeSteps();
+  }
+  auto previous = f.NewSlip(25, f.Shop, f.Saburo, 10);
+  previous->SetDate(kFrontToday - 20);
+  previous->VisitTypes()->GetItem(0)->SetNominated(true);
+  f.Save(std::move(previous), false);
+  auto customer = TCustomer::New();
+  ASSERT_TRUE(GetDModuleCustomer()->LoadCustomer(1, 25, customer.get()));
+  auto reserve = [&](TDateTime day, int hour, TStaff* staff, int status) {
+    auto r = TReserveItem::New();
+    r->Date = day;
+    r->SetTime(EncodeTime(hour, 0, 0, 0));
+    r->AssignCustomer(customer.get());
+    r->Status = static_cast<uint8_t>(status);
+    TVesmarSlipVisitType* cut = r->VisitTypes()->GetItem(0);
+    cut->SetEnabled(true);
+    cut->SetStaff(staff);
+    cut->Minutes = 30;
+    r->CalcMinutes();
+    const int id = GetDModuleReserve()->SaveReserve(r.get());
+    EXPECT_GT(id, 0) << GetDModuleReserve()->LastError.toStdString();
+    return id;
+  };
+  reserve(kFrontToday, 11, f.Jiro, 1);
+  const int open = reserve(kFrontToday, 15, f.Hanako, 0);
+  const int tomorrow = reserve(kFrontToday + 1, 11, f.Jiro, 0);
+  auto page = NewFrontPage();
+  ShowPage(page.get(), nullptr);
+  auto statusOf = [&](int id) {
+    return f.Folder.Value(F("SELECT Status FROM Reserved WHERE ReservedID = ?"), {id}).toInt();
+  };
+  ASSERT_TRUE(page->CheckInCustomer(customer.get()));
+  const TVesmarSlipVisitType* cut = InShopSlipList->GetItem(InShopSlipList->Count() - 1)->VisitTypes()->GetItem(0);
+  EXPECT_TRUE(cut->GetEnabled());
+  EXPECT_EQ(cut->Staff, f.Hanako) << "the booked staff";
+  EXPECT_EQ(cut->NamedStaff, nullptr) << "booked without 指名";
+  EXPECT_EQ(InShopSlipList->GetItem(InShopSlipList->Count() - 1)->ReserveID, open);
+  EXPECT_EQ(statusOf(open), 1);
+  EXPECT_EQ(statusOf(tomorrow), 0);
+
+  ASSERT_TRUE(page->CheckInCustomer(customer.get()));
+  cut = InShopSlipList->GetItem(InShopSlipList->Count() - 1)->VisitTypes()->GetItem(0);
+  EXPECT_EQ(cut->Staff, f.Saburo) << "no open reservation of today: the previous visit's staff";
+  EXPECT_EQ(cut->NamedStaff, f.Saburo);
+  EXPECT_EQ(InShopSlipList->GetItem(InShopSlipList->Count() - 1)->ReserveID, 0);
+  EXPECT_EQ(statusOf(tomorrow), 0);
   InShopSlipList->Clear();
 }
 

@@ -178,6 +178,54 @@ TEST_F(ReserveClassesTest, ToSlipByVisitTypesAndByStaff) {
   }
 }
 
+// The slip has the previous visit handed over (its staff, nominated) before the reservation
+// is applied: a booked staff member comes with the booked nomination, and only a visit type
+// booked without staff keeps the previous visit's staff.
+TEST_F(ReserveClassesTest, BookedStaffAndNominationStandOverThePreviousVisit) {
+  TStaff* other = F.AddStaff(5, QStringLiteral("渡辺"), QStringLiteral("三奈"), Cut);
+  struct Row {
+    const char* Name;
+    TStaff* Booked;
+    bool BookedNamed;
+    bool PreviousNamed;
+    TStaff* WantStaff;
+    TStaff* WantNamed;
+  };
+  const Row rows[] = {
+      {"booked without nomination", other, false, true, other, nullptr},
+      {"booked with nomination", other, true, false, other, other},
+      {"the previous staff booked without nomination", Stylist, false, true, Stylist, nullptr},
+      {"no staff booked: the previous nominated visit", nullptr, false, true, Stylist, Stylist},
+      {"no staff booked: the previous visit without nomination", nullptr, false, false, Stylist, nullptr},
+  };
+  for (const Row& row : rows) {
+    auto r = TReserveItem::New();
+    r->Date = EncodeDate(2026, 12, 20);
+    TVesmarSlipVisitType* booked = FOUND(r->VisitTypes()->FindByID(1));
+    booked->SetEnabled(true);
+    if (row.Booked) booked->SetStaff(row.Booked);
+    if (row.BookedNamed) booked->SetNominated(true);
+    for (bool byStaff : {false, true}) {
+      if (byStaff) {
+        r->Staff = row.Booked;
+        r->NamedStaff = row.BookedNamed ? row.Booked : nullptr;
+      }
+      auto slip = TVesmarSlip::New();
+      TVesmarSlipVisitType* handedOver = FOUND(slip->VisitTypes()->FindByID(1));
+      handedOver->SetStaff(Stylist);
+      if (row.PreviousNamed) handedOver->SetNominated(true);
+      if (byStaff)
+        r->ApplyToSlipByStaff(slip.get());
+      else
+        r->ApplyToSlip(slip.get());
+      const std::string what = std::string(row.Name) + (byStaff ? " (group book)" : " (staff book)");
+      EXPECT_EQ(handedOver->Staff, row.WantStaff) << what;
+      EXPECT_EQ(handedOver->NamedStaff, row.WantNamed) << what;
+      EXPECT_EQ(handedOver->Nominated, row.WantNamed != nullptr) << what;
+    }
+  }
+}
+
 TEST_F(ReserveClassesTest, ListsGroupsAndPermissions) {
   TReserveItemList list(true);
   for (int m : {30, 0, 15}) {

@@ -422,6 +422,65 @@ TEST(ReserveDm, ACustomerOfAnotherShopLoadsFromItsShop) {
 
 // Deleting tells whether it ran; a column row of a staff member no longer in the master is
 // left out; a group table that cannot be written fails the save and the delete.
+// The reservation a check-in of a customer goes by: her first one of the day by time that is
+// not visited yet, in this shop, of her own shop's number; none for a customer not
+// registered or the walk-in customer.
+TEST(ReserveDm, TheOpenReservationOfACustomersDay) {
+  TReserveTestFolder f(ReserveDmIni);
+  ReserveDmMasters m(f);
+  TShop* other = f.AddShop(2, QStringLiteral("支店"));
+  TDModuleReserve* dm = GetDModuleReserve();
+  const TDateTime day = EncodeDate(2026, 12, 20);
+  auto customer = [](int id, TShop* shop) {
+    auto c = TCustomer::New();
+    c->SetID(id);
+    c->Shop = shop;
+    return c;
+  };
+  const auto first = customer(1, CurrentShop), firstOfOther = customer(1, other);
+  auto store = [&](const TCustomer* c, TDateTime date, int hour, int status) {
+    auto r = m.NewReserve(date, hour);
+    r->AssignCustomer(c);
+    r->Status = static_cast<uint8_t>(status);
+    const int id = dm->SaveReserve(r.get());
+    EXPECT_GT(id, 0) << dm->LastError.toStdString();
+    return id;
+  };
+  store(first.get(), day, 9, 1);  // visited
+  const int afternoon = store(first.get(), day, 15, 0);
+  const int noon = store(first.get(), day, 12, 0);
+  store(first.get(), day + 1, 8, 0);
+  const int othersOwn = store(firstOfOther.get(), day, 10, 0);
+  struct Row {
+    const char* Name;
+    const TCustomer* Customer;
+    int Want;  // 0: none
+  };
+  const auto unregistered = customer(-1, CurrentShop), walkIn = customer(0, CurrentShop);
+  for (const Row& row : {Row{"the earliest open one", first.get(), noon}, Row{"by her shop", firstOfOther.get(), othersOwn},
+                         Row{"not registered", unregistered.get(), 0}, Row{"the walk-in customer", walkIn.get(), 0}}) {
+    auto found = TReserveItem::New();
+    EXPECT_EQ(dm->LoadOpenReserveOfCustomer(row.Customer, day, found.get()), row.Want > 0) << row.Name;
+    if (row.Want > 0) EXPECT_EQ(found->ID(), row.Want) << row.Name;
+  }
+  // Once the noon one is visited, the afternoon one is next; none on a day without one.
+  f.Session().ExecNative(QStringLiteral("UPDATE Reserved SET Status = 1 WHERE ShopID = 1 AND ReservedID = ?"), {noon});
+  auto next = TReserveItem::New();
+  ASSERT_TRUE(dm->LoadOpenReserveOfCustomer(first.get(), day, next.get()));
+  EXPECT_EQ(next->ID(), afternoon);
+  EXPECT_FALSE(dm->LoadOpenReserveOfCustomer(first.get(), day + 2, next.get()));
+  // At the other shop's counter: a reservation there of the first shop's customer is hers.
+  TShop* const home = CurrentShop;
+  CurrentShop = other;
+  const int visiting = store(first.get(), day, 11, 0);
+  auto there = TReserveItem::New();
+  EXPECT_TRUE(dm->LoadOpenReserveOfCustomer(first.get(), day, there.get()));
+  EXPECT_EQ(there->ID(), visiting);
+  EXPECT_FALSE(dm->LoadOpenReserveOfCustomer(customer(1, other).get(), day, there.get()))
+      << "the other shop's customer 1 has no reservation there";
+  CurrentShop = home;
+}
+
 TEST(ReserveDm, DeletesLeftoverColumnsAndFailedGroupWrites) {
   TReserveTestFolder f(ReserveDmIni);
   ReserveDmMasters m(f);

@@ -6,6 +6,8 @@
 #include "core/model/VesmarSlipClasses.h"
 #include "frontdesk/reserve/VesmarReserveDlg.h"
 #include "frontdesk/reserve/VesmarReserveDm.h"
+#include "customers/data/VesmarCustomerDm.h"
+#include "slips/storage/VesmarSlipDm.h"
 #include "platform/rtl/DateUtils.h"
 #include "ui/controls/VesmarDialogs.h"
 
@@ -72,6 +74,48 @@ class TReserveBookFolder : public TReserveTestFolder {
     return GetDModuleReserve()->SaveReserve(r.get());
   }
   int InShopSlipCount() const { return Value(QStringLiteral("SELECT COUNT(*) FROM \"_Slip\"")).toInt(); }
+  // A stored customer of shop 1 whose settled visit of twenty days ago had its cut served by
+  // `previous`, nominated when asked: what a check-in hands over.
+  std::unique_ptr<TCustomer> Regular(int id, const QString& family, TStaff* previous, bool nominated) {
+    auto c = TCustomer::New();
+    c->SetID(id);
+    c->Shop = CurrentShop;
+    c->FamilyName = family;
+    EXPECT_EQ(GetDModuleCustomer()->SaveCustomer(c.get(), false, true), id);
+    auto slip = TVesmarSlip::New();
+    slip->Shop = CurrentShop;
+    slip->SetDate(Date() - 20);
+    slip->AssignCustomer(c.get());
+    TVesmarSlipVisitType* cut = slip->VisitTypes()->FindByID(Cut->ID());
+    cut->SetEnabled(true);
+    cut->SetStaff(previous);
+    cut->SetNominated(nominated);
+    EXPECT_GT(GetDModuleSlip()->SaveSlip(slip.get(), false), 0) << GetDModuleSlip()->LastSaveError.toStdString();
+    return c;
+  }
+  // The customer's reservation of a cut (booked with `staff`, none: nobody), 30 minutes.
+  int StoreReserveOf(const TCustomer* c, int h, int m, TStaff* staff, bool nominated, TDateTime date = 0) {
+    auto r = TReserveItem::New();
+    r->Date = date > 0 ? date : Date();
+    r->SetTime(EncodeTime(h, m, 0, 0));
+    r->AssignCustomer(c);
+    TVesmarSlipVisitType* vt = r->VisitTypes()->FindByID(Cut->ID());
+    vt->SetEnabled(true);
+    vt->SetStaff(staff);
+    vt->SetNominated(nominated && staff);
+    vt->Minutes = 30;
+    r->CalcMinutes();
+    return GetDModuleReserve()->SaveReserve(r.get());
+  }
+  // The cut's staff and nominated staff (0: none) of the customer's newest in-shop slip.
+  std::pair<int, int> InShopCutStaffOf(int customerID) const {
+    const auto rows = Session().SelectRows(
+        QStringLiteral("SELECT V.StaffID, V.NamedStaffID FROM \"_Slip_V\" V JOIN \"_Slip\" S ON S.ShopID = V.ShopID AND "
+                       "S.SlipID = V.SlipID WHERE S.CustomerID = ? AND V.VisitTypeID = ? ORDER BY S.rowid DESC LIMIT 1"),
+        {customerID, Cut->ID()});
+    if (rows.empty()) return {-1, -1};
+    return {rows.front()[0].isNull() ? 0 : rows.front()[0].toInt(), rows.front()[1].isNull() ? 0 : rows.front()[1].toInt()};
+  }
 
   TScriptedDialogs Dialogs;
   TVisitType* Cut = nullptr;

@@ -203,5 +203,32 @@ TEST_F(ReserveBookATest, VisitOnlyOnItsOwnDay) {
   EXPECT_TRUE(today->IsVisited());
 }
 
+// 来店 on a reservation of a customer who has been before: the booked staff member and the
+// booked nomination go onto the slip, not those of her previous visit; a reservation without
+// staff leaves the previous visit's staff (and nomination) as the default.
+TEST_F(ReserveBookATest, VisitTakesTheBookedStaffOverThePreviousVisit) {
+  auto booked = F.Regular(51, QStringLiteral("石川"), F.Saburo, true);
+  auto open = F.Regular(52, QStringLiteral("小川"), F.Saburo, true);
+  ASSERT_GT(F.StoreReserveOf(booked.get(), 11, 0, F.Hanako, false), 0) << GetDModuleReserve()->LastError.toStdString();
+  ASSERT_GT(F.StoreReserveOf(open.get(), 14, 0, nullptr, false), 0);
+  Page->RefreshPage();
+  Page->PageControl->setCurrentWidget(Page->SheetBook);
+  Page->GridReserve->SetCol(1);
+  Page->GridReserve->SetRow(Row(11, 0));
+  ASSERT_EQ(Page->SelectedReserve(), Reserve(QStringLiteral("石川")));
+  F.Dialogs.Push(TDialogAnswer::FormDriven([](QDialog& form) {
+    auto& dlg = static_cast<TReserveDlg&>(form);
+    dlg.ButtonVisit->Click();
+    return dlg.ModalResult();
+  }));
+  Page->ButtonEditClick();
+  EXPECT_EQ(F.InShopCutStaffOf(51), std::make_pair(F.Hanako->ID(), 0)) << "booked for 山田 without 指名";
+
+  TReserveItem* unbooked = Reserve(QStringLiteral("小川"));
+  ASSERT_NE(unbooked, nullptr);
+  ASSERT_TRUE(Page->VisitReserve(unbooked));
+  EXPECT_EQ(F.InShopCutStaffOf(52), std::make_pair(F.Saburo->ID(), F.Saburo->ID())) << "nobody booked";
+}
+
 }  // namespace
 }  // namespace vesmar::test

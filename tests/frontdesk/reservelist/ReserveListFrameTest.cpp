@@ -58,6 +58,18 @@ TEST_F(ReserveListFrameTest, CheckInWritesASlipAndMarksVisited) {
   EXPECT_EQ(F.Dialogs.Last().Text, QStringLiteral("未登録の顧客のため情報は表示できません"));
 }
 
+// The list's check-in takes the booked staff member with the booked 指名 over the previous
+// visit's.
+TEST_F(ReserveListFrameTest, CheckInTakesTheBookedStaffAndNomination) {
+  auto customer = F.Regular(51, QStringLiteral("石川"), F.Saburo, false);
+  ASSERT_GT(F.StoreReserveOf(customer.get(), 10, 30, F.Hanako, true), 0);
+  Frame.RefreshList();
+  Select(0);
+  F.Dialogs.Push(TDialogAnswer::Message(mrYes));
+  Frame.ButtonDetailClick();
+  EXPECT_EQ(F.InShopCutStaffOf(51), std::make_pair(F.Hanako->ID(), F.Hanako->ID()));
+}
+
 TEST_F(ReserveListFrameTest, HeaderClicksAlternate) {
   F.StoreReserve(QStringLiteral("中"), 12, 0, {{F.Cut, F.Hanako, 30}});
   F.StoreReserve(QStringLiteral("早"), 9, 0, {{F.Cut, F.Hanako, 30}});

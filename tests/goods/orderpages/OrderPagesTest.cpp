@@ -415,10 +415,10 @@ TEST_F(OrderListTest, ReceiptCancellationAndDeletion) {
   EXPECT_EQ(f.Value(F("SELECT COUNT(*) FROM Stock WHERE OrderID = ?"), {id}).toInt(), 2) << "the stock stays";
 }
 
-// A receipt whose order cannot be stored leaves no stock row and the state 0.
+// A receipt whose order state cannot be stored leaves no stock row and the state 0.
 TEST_F(OrderListTest, AReceiptThatFailsHalfWayChangesNothing) {
   const int id = f.StoreOrder(4, {{1, 3}}, OrderDay);
-  f.Session().ExecNative(F("CREATE TRIGGER goods_refuse BEFORE INSERT ON %1 BEGIN SELECT RAISE(ABORT, 'refused'); END")
+  f.Session().ExecNative(F("CREATE TRIGGER goods_refuse BEFORE UPDATE ON %1 BEGIN SELECT RAISE(ABORT, 'refused'); END")
                              .arg(f.Session().TableIdent(F("Order.db"))));
   Show();
   TOrder* order = Select(id);
@@ -434,7 +434,7 @@ TEST_F(OrderListTest, AReceiptThatFailsHalfWayChangesNothing) {
   EXPECT_EQ(page->GridOrder->Cells(4, page->GridOrder->Row()), U("未入荷"));
 }
 
-// A cancellation whose order cannot be stored keeps the receipt's rows and the state 1.
+// A cancellation whose order state cannot be stored keeps the receipt's rows and the state 1.
 TEST_F(OrderListTest, ACancellationThatFailsHalfWayChangesNothing) {
   const int id = f.StoreOrder(4, {{1, 3}, {2, 2}}, OrderDay);
   Show();
@@ -442,7 +442,7 @@ TEST_F(OrderListTest, ACancellationThatFailsHalfWayChangesNothing) {
   f.Dialogs.Push(TDialogAnswer::Message(mrYes));
   page->ButtonOrderToStockClick();
   ASSERT_EQ(f.Value(F("SELECT COUNT(*) FROM Stock WHERE OrderID = ?"), {id}).toInt(), 2);
-  f.Session().ExecNative(F("CREATE TRIGGER goods_refuse BEFORE INSERT ON %1 BEGIN SELECT RAISE(ABORT, 'refused'); END")
+  f.Session().ExecNative(F("CREATE TRIGGER goods_refuse BEFORE UPDATE ON %1 BEGIN SELECT RAISE(ABORT, 'refused'); END")
                              .arg(f.Session().TableIdent(F("Order.db"))));
   StockChanged = false;
   f.Dialogs.Push(TDialogAnswer::Message(mrYes));

@@ -3,6 +3,7 @@
 #include "goods/GoodsFolder.h"
 
 #include "goods/VesmarOrders.h"
+#include "platform/db/DbSession.h"
 #include "platform/rtl/Cp932.h"
 
 #include <QCoreApplication>
@@ -332,6 +333,75 @@ TEST(OrderReceiptConcurrency, ThreeProcessesReceiveOneOrderOnce) {
   EXPECT_EQ(f.Value(F("SELECT SUM(InCount) FROM Stock WHERE OrderID = 1")).toInt(), 3);
   EXPECT_EQ(f.Value(F("SELECT StockStatus FROM \"Order\" WHERE OrderID = 1")).toInt(), 1);
   EXPECT_EQ(f.Value(F("SELECT COUNT(*) FROM Order_I WHERE OrderID = 1")).toInt(), 2);
+}
+
+// ---- another PC's edit of the order meanwhile ---------------------------------------------
+
+// The rows of a statement as "a|b|c" lines (NULL as empty).
+QStringList OrderRows(TGoodsFolder& f, const QString& sql) {
+  QStringList out;
+  for (const auto& row : f.Session().SelectRows(sql)) {
+    QStringList cells;
+    for (const QVariant& v : row) cells << v.toString();
+    out << cells.join(u'|');
+  }
+  return out;
+}
+
+// This PC loaded the order (商品1 x1, 商品2 x2); another PC then changed its lines on its own
+// connection (商品1 x5, 商品2 gone, 商品3 x4). The receipt takes the lines as stored into
+// stock and leaves them as they are; the cancellation too. An edit saved from a copy loaded
+// before another PC's receipt keeps the receipt.
+TEST(OrderStorage, AReceiptTakesTheStoredLinesAndAnEditKeepsTheReceipt) {
+  TGoodsFolder f;
+  auto order = StoredOrderNew(f, EncodeDate(2024, 9, 3));
+  StoredOrderLine(*order, f.Item(1), 1);
+  StoredOrderLine(*order, f.Item(2), 2);
+  ASSERT_EQ(GetDModuleItems()->SaveOrder(order.get()), 1);
+  auto mine = TOrder::New();
+  ASSERT_TRUE(GetDModuleItems()->LoadOrder(1, 1, mine.get()));
+  {
+    TDbSession other(Environment->DatabaseDir);
+    TDbTransaction tx(other);
+    other.ExecNative(F("UPDATE Order_I SET OrderCount = 5 WHERE OrderID = 1 AND ItemID = 1"));
+    other.ExecNative(F("DELETE FROM Order_I WHERE OrderID = 1 AND ItemID = 2"));
+    other.ExecNative(F("INSERT INTO Order_I (ShopID, OrderID, ItemID, Status, Cost, OrderCount, TotalCost, Tax, Memo) "
+                       "VALUES (1, 1, 3, 0, 300, 4, 1200, 120, 'B')"));
+    tx.Commit();
+  }
+  const QStringList stored = OrderRows(f, F("SELECT ItemID, OrderCount, Memo FROM Order_I WHERE OrderID = 1 ORDER BY ItemID"));
+  ASSERT_EQ(stored, (QStringList{F("1|5|"), F("3|4|B")}));
+  ASSERT_TRUE(GetDModuleItems()->ReceiveOrder(mine.get())) << GetDModuleItems()->LastError.toStdString();
+  EXPECT_EQ(OrderRows(f, F("SELECT ItemID, InCount FROM Stock WHERE OrderID = 1 ORDER BY ItemID")),
+            (QStringList{F("1|5"), F("3|4")}));
+  EXPECT_EQ(OrderRows(f, F("SELECT ItemID, OrderCount, Memo FROM Order_I WHERE OrderID = 1 ORDER BY ItemID")), stored);
+  EXPECT_EQ(f.Value(F("SELECT StockStatus FROM \"Order\" WHERE OrderID = 1")).toInt(), 1);
+  ASSERT_EQ(mine->Items()->Count(), 2) << "the order shows what it received";
+  EXPECT_EQ(mine->Items()->GetItem(0)->OrderCount, 5);
+
+  // Another PC edits the memo of a line once more; the cancellation leaves it.
+  {
+    TDbSession other(Environment->DatabaseDir);
+    other.ExecNative(F("UPDATE Order_I SET Memo = 'C' WHERE OrderID = 1 AND ItemID = 3"));
+  }
+  ASSERT_TRUE(GetDModuleItems()->CancelOrderReceipt(mine.get()));
+  EXPECT_EQ(f.Value(F("SELECT Memo FROM Order_I WHERE OrderID = 1 AND ItemID = 3")).toString(), F("C"));
+  EXPECT_EQ(f.Value(F("SELECT COUNT(*) FROM Stock WHERE OrderID = 1")).toInt(), 0);
+  EXPECT_EQ(f.Value(F("SELECT StockStatus FROM \"Order\" WHERE OrderID = 1")).toInt(), 0);
+
+  // A copy loaded now, then the order received elsewhere: an edit of the copy keeps state 1.
+  auto stale = TOrder::New();
+  ASSERT_TRUE(GetDModuleItems()->LoadOrder(1, 1, stale.get()));
+  auto elsewhere = TOrder::New();
+  ASSERT_TRUE(GetDModuleItems()->LoadOrder(1, 1, elsewhere.get()));
+  ASSERT_TRUE(GetDModuleItems()->ReceiveOrder(elsewhere.get()));
+  stale->Memo = F("edited");
+  ASSERT_EQ(GetDModuleItems()->SaveOrder(stale.get()), 1);
+  EXPECT_EQ(stale->StockStatus, 1);
+  EXPECT_EQ(f.Value(F("SELECT StockStatus FROM \"Order\" WHERE OrderID = 1")).toInt(), 1);
+  EXPECT_EQ(f.Value(F("SELECT Memo FROM \"Order\" WHERE OrderID = 1")).toString(), F("edited"));
+  EXPECT_FALSE(GetDModuleItems()->ReceiveOrder(stale.get())) << "received once";
+  EXPECT_EQ(f.Value(F("SELECT SUM(InCount) FROM Stock WHERE OrderID = 1")).toInt(), 9);
 }
 
 }  // namespace

@@ -342,7 +342,8 @@ TEST_F(ActionListTest, ANewCampaignIsListedAtOnceWhateverItsDateAndACancelledOne
   page->RefreshPage();
   EXPECT_EQ(page->Actions()->Count(), 0) << "March lists March's campaigns";
 
-  // Registered (and so stored) before the editor, which is then cancelled: still listed.
+  // Registered (and so stored) before the editor, which is then given up before anything
+  // was sent or printed: the registration goes again, nothing is listed or kept.
   Environment->DM.NeedPurpose = true;
   Dialogs.Push(TDialogAnswer::FormDriven([](QDialog& form) {
     auto& d = static_cast<TDMPurposeDlg&>(form);
@@ -352,11 +353,12 @@ TEST_F(ActionListTest, ANewCampaignIsListedAtOnceWhateverItsDateAndACancelledOne
     return d.ModalResult() == mrNone ? int(mrCancel) : d.ModalResult();
   }));
   Dialogs.Push(TDialogAnswer::Message(mrYes));  // the registration's last question
-  ExpectEditor(seen, mrCancel);
+  int storedWhileOpen = -1;
+  ExpectEditor(seen, mrCancel, [&](TDMActionEditor&) { storedWhileOpen = StoredCampaigns(); });
   page->ButtonAdd->Click();
-  EXPECT_EQ(StoredCampaigns(), 2);
-  ASSERT_EQ(page->Actions()->Count(), 1);
-  EXPECT_EQ(page->GridDM->Cells(8, 1), QStringLiteral("来店促進"));
+  EXPECT_EQ(storedWhileOpen, 2);
+  EXPECT_EQ(StoredCampaigns(), 1);
+  EXPECT_EQ(page->Actions()->Count(), 0);
 }
 
 // ---------------------------------------------------------------- years, months and the grid
@@ -451,6 +453,20 @@ TEST_F(ActionListTest, EditingLoadsTheRecipientsAndStoresTheChanges) {
   EXPECT_EQ(page->GridDM->Cells(1, 1), QStringLiteral("春のご案内（改）"));
   EXPECT_EQ(F.Value(QStringLiteral("SELECT Caption FROM Act_DM")).toString(), QStringLiteral("春のご案内（改）"));
   EXPECT_EQ(StoredCampaigns(), 1);
+
+  // Another PC sends the campaign meanwhile: this page's copy is older, so its store is
+  // refused and told, and the copy takes the statuses as stored.
+  F.Exec(QStringLiteral("UPDATE DM_List SET Status = 1"));
+  ExpectEditor(seen, mrOk, [](TDMActionEditor& d) {
+    d.WorkCopy()->SetCaption(QStringLiteral("古い内容"));
+    d.ButtonOK->Click();
+  });
+  Dialogs.Push(TDialogAnswer::Message(mrOk));
+  page->GridDM->OnDblClick(page->GridDM);
+  EXPECT_EQ(Dialogs.Last().Text, DMActionSentElsewhereText());
+  EXPECT_EQ(F.Value(QStringLiteral("SELECT Caption FROM Act_DM")).toString(), QStringLiteral("春のご案内（改）"));
+  EXPECT_EQ(F.Value(QStringLiteral("SELECT COUNT(*) FROM DM_List WHERE Status = 1")).toInt(), 2);
+  for (const TCustomer* c : *page->Actions()->GetItem(0)->Customers()) EXPECT_EQ(c->Tag, dmDone);
 }
 
 TEST_F(ActionListTest, DeletingAsksRefusesWithNeedPurposeAndKeepsARowNotFound) {

@@ -9,15 +9,18 @@
 
 namespace vesmar::test {
 
-TCampaignFolder::TCampaignFolder(const QString& iniMore) : FCustomers(iniMore) {
-  TDModuleNew creator(FCustomers.DataFolder(), [](const QString&) {}, {7, 1});
-  for (const char* table :
-       {"Act_DM.db", "DM_List.db", "DM_Mail.db", "Con_Mail.db", "Con_Mail_Pub", "Mail_Adr.db", "Slip_V.db"})
-    creator.CreateTableIfMissing(QString::fromLatin1(table));
-  // The campaign list as an older start made it, then upgraded as every start does.
-  TDModuleUpgrade upgrade(FCustomers.DataFolder(), [](const QString&) {}, {});
-  upgrade.RunUpgradeStep(59);
-  upgrade.WidenCampaignListKey();
+TCampaignFolder::TCampaignFolder(const QString& iniMore, const QString& existingFolder)
+    : FCustomers(iniMore, 1, existingFolder) {
+  if (existingFolder.isEmpty()) {
+    TDModuleNew creator(FCustomers.DataFolder(), [](const QString&) {}, {7, 1});
+    for (const char* table :
+         {"Act_DM.db", "DM_List.db", "DM_Mail.db", "Con_Mail.db", "Con_Mail_Pub", "Mail_Adr.db", "Slip_V.db"})
+      creator.CreateTableIfMissing(QString::fromLatin1(table));
+    // The campaign list as an older start made it, then upgraded as every start does.
+    TDModuleUpgrade upgrade(FCustomers.DataFolder(), [](const QString&) {}, {});
+    upgrade.RunUpgradeStep(59);
+    upgrade.WidenCampaignListKey();
+  }
 
   auto staff = TStaff::NewWithID(11, QString());
   staff->FamilyName = QStringLiteral("佐藤");

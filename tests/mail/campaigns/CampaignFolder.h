@@ -17,7 +17,9 @@ namespace vesmar::test {
 
 class TCampaignFolder {
  public:
-  explicit TCampaignFolder(const QString& iniMore = QString());
+  // With an existing folder (a child process on its parent's folder) the tables are taken
+  // as they are.
+  explicit TCampaignFolder(const QString& iniMore = QString(), const QString& existingFolder = QString());
   ~TCampaignFolder();
 
   TCustomerFolder& Customers() { return FCustomers; }

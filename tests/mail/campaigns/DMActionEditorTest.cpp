@@ -9,7 +9,9 @@
 #include "core/settings/VesmarEnvironments.h"
 #include "customers/editor/CustomerEditorSupport.h"
 #include "customers/search/VesmarSearch.h"
+#include "database/DModuleNew.h"
 #include "mail/campaigns/VesmarDMActionEditorFm.h"
+#include "customers/data/DModuleLastVisit.h"
 #include "mail/campaigns/VesmarDMListDlg.h"
 #include "mail/campaigns/VesmarDmPurposeDlgFm.h"
 #include "mail/campaigns/VesmarMailTemplateGalleryDlg.h"
@@ -47,6 +49,8 @@
 #include <functional>
 
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
 
 namespace vesmar::test {
 namespace {
@@ -152,6 +156,23 @@ TEST_F(DMEditorTest, RegistrationCancelledStoresNothingAndConfirmedStoresBeforeT
   });
   EXPECT_FALSE(GetDMActionEditor()->Execute(Campaign.get(), false));
   EXPECT_EQ(storedWhileOpen, 1);
+  // Given up before anything was sent or printed: the registration goes again, so no
+  // campaign stays that the purpose rule would never let anyone delete.
+  EXPECT_EQ(Campaign->ID(), 0);
+  EXPECT_EQ(F.Value(QStringLiteral("SELECT COUNT(*) FROM Act_DM")).toInt(), 0);
+
+  // Registered again and closed with OK: stored under its number.
+  DriveEditorForm<TDMPurposeDlg>(Dialogs, [](TDMPurposeDlg& d) {
+    d.ComboStaffs->setCurrentIndex(0);
+    d.EBoxPurpose->setText(QStringLiteral("誕生月の来店促進"));
+    d.ButtonOK->Click();
+  });
+  Dialogs.Push(TDialogAnswer::Message(mrYes));
+  DriveEditorForm<TDMActionEditor>(Dialogs, [this](TDMActionEditor& d) {
+    SettleLoader(d);
+    d.ButtonOK->Click();
+  });
+  EXPECT_TRUE(GetDMActionEditor()->Execute(Campaign.get(), false));
   EXPECT_EQ(Campaign->ID(), 1);
   EXPECT_EQ(F.Value(QStringLiteral("SELECT Purpose FROM Act_DM")).toString(), QStringLiteral("誕生月の来店促進"));
 }
@@ -186,7 +207,7 @@ TEST_F(DMEditorTest, TheMediumSwitchesPagesButtonsAndColumnsAndOkHandsBackTheEdi
     EXPECT_EQ(d.ButtonSelect->toolTip(), QStringLiteral("特定の条件で一括選択します"));
     EXPECT_FALSE(d.ButtonConfig->isEnabled());
     d.CBoxShowAll->setChecked(true);
-    EXPECT_EQ(d.GridCustomers->ColWidths(6), 60) << "everything shown";
+    EXPECT_EQ(d.GridCustomers->ColWidths(6), 76) << "everything shown, the postal code whole";
     d.CBoxShowAll->setChecked(false);
 
     d.EBoxTitle->setText(QString());
@@ -446,6 +467,30 @@ TEST_F(DMEditorTest, RecipientRowsShowTheirCellsMaskedWhileHiddenAndGreyWhenUnti
     });
   }
   Environment->Security.HideCustomerAccess = false;
+}
+
+// Recipients taken from a list that does not carry the last visit (a day's reservations)
+// show it all the same: the editor looks up those without one; a recipient that has one
+// keeps it.
+TEST_F(DMEditorTest, RecipientsWithoutTheirLastVisitShowItFromTheVisits) {
+  F.AddVisit(1, 1, 1, 4, EncodeDate(2024, 5, 20));
+  F.Exec(QStringLiteral("UPDATE Slip_V SET StaffID = 11 WHERE CustomerID = 4"));
+  F.AddVisit(1, 2, 1, 5, EncodeDate(2024, 5, 21));
+  {
+    TDModuleNew creator(F.Customers().DataFolder(), [](const QString&) {}, {7, 1});
+    for (const char* table : {"Slip_R.db", "Slip_Ap.db"}) creator.CreateTableIfMissing(QString::fromLatin1(table));
+  }
+  ASSERT_EQ(GetDModuleLastVisit()->BuildCustomerLastVisitData(), 0);
+  Add(1, 4);
+  Add(1, 5)->LastDate = EncodeDate(2024, 1, 9);
+  Add(1, 6);
+  Run([](TDMActionEditor& d) {
+    auto cells = [&](int row) { return QStringList{d.GridCustomers->Cells(14, row), d.GridCustomers->Cells(15, row)}; };
+    EXPECT_EQ(cells(1), (QStringList{QStringLiteral("2024/05/20"), QStringLiteral("佐藤 一郎")}));
+    EXPECT_EQ(cells(2), (QStringList{QStringLiteral("2024/01/09"), QString()}));
+    EXPECT_EQ(cells(3), (QStringList{QString(), QString()})) << "no visit";
+    d.ButtonCancel->Click();
+  });
 }
 
 TEST_F(DMEditorTest, AddingTheSameSearchTwiceAddsNobodyButRunsTheRulesAgain) {
@@ -740,6 +785,33 @@ TEST_F(DMEditorTest, TheExportKeepsMaskedCellsMaskedAndTheUnlockTakesTheSaltedPa
   Environment->Security.CustomerAccessUnlocked = false;
 }
 
+// The recipient list written as CSV names customers, and the design folder is made for
+// the shop's PCs: whatever the umask, the file is 0640 and the folder gives others nothing.
+TEST_F(DMEditorTest, TheRecipientCsvAndTheDesignFolderGiveOthersNothingWhateverTheUmask) {
+  Add(1, 1);
+  const auto mode = [](const QString& path) {
+    struct stat st {};
+    return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? static_cast<unsigned>(st.st_mode & 07777) : 0u;
+  };
+  for (const unsigned umask : {0u, 022u}) {
+    SCOPED_TRACE(testing::Message() << "umask " << std::oct << umask);
+    ScopedUmask mask(umask);
+    const QString csv = F.Customers().File(QStringLiteral("recipients-%1.csv").arg(umask));
+    Run([&](TDMActionEditor& d) {
+      Dialogs.Push(TDialogAnswer::Choice(TDialogKind::SaveFile, csv));
+      d.ButtonExport->Click();
+      d.ButtonCancel->Click();
+    });
+    ASSERT_TRUE(QFileInfo::exists(csv));
+    EXPECT_EQ(mode(csv), 0640u);
+    const QString folder = F.Customers().File(QStringLiteral("designs-%1/DM").arg(umask));
+    Environment->DM.DMDesignFilePath = folder;
+    EXPECT_TRUE(TDMActionEditor::NewDesignFileName().startsWith(folder + u'/'));
+    EXPECT_EQ(mode(folder), 0750u);
+    EXPECT_EQ(mode(QFileInfo(folder).absolutePath()), 0750u);
+  }
+}
+
 // A recipient whose name a spreadsheet would run as a formula is exported as text.
 TEST_F(DMEditorTest, TheExportWritesWhatASpreadsheetWouldRunAsText) {
   Add(1, 1, QStringLiteral("=HYPERLINK(\"http://x.example/\",\"予約\")"));
@@ -892,17 +964,44 @@ TEST_F(DMEditorTest, EditingADesignSavesItUnderItsNameAndTakesItsPicture) {
     EXPECT_EQ(stored, QStringLiteral("20240603_095000000.dpd")) << "a new design takes a new file";
     EXPECT_TRUE(QFileInfo::exists(TDMActionEditor::DesignFolder() + stored));
     EXPECT_FALSE(d.WorkCopy()->Picture.isNull());
+    // The title names the campaign, not the file.
+    EXPECT_EQ(d.DrawEditor()->windowTitle(), QStringLiteral("デザインエディタ - ") + d.EBoxTitle->text().trimmed());
+    // Closed again without a change (Escape): the file is not written again.
+    const QString path = TDMActionEditor::DesignFolder() + stored;
+    const QByteArray bytes = ReadBytes(path);
+    const QDateTime written = QFileInfo(path).lastModified();
+    {
+      QFile f(path);
+      ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+      ASSERT_TRUE(f.setFileTime(written.addSecs(-60), QFileDevice::FileModificationTime));
+    }
+    Dialogs.Push(TDialogAnswer::FormDriven([](QDialog&) { return int(mrCancel); }));
+    d.XvButton3->Click();
+    EXPECT_EQ(QFileInfo(path).lastModified(), written.addSecs(-60));
+    EXPECT_EQ(ReadBytes(path), bytes);
+    EXPECT_EQ(d.WorkCopy()->DesignFileName, stored);
     // Saved elsewhere with Save As: kept in the design folder under a name of its own.
-    Dialogs.Push(TDialogAnswer::FormDriven([&d, this](QDialog&) {
-      d.DrawEditor()->Page()->SetFileName(F.Customers().File(QStringLiteral("mine.dpd")));
+    const QString mine = F.Customers().File(QStringLiteral("mine.dpd"));
+    Dialogs.Push(TDialogAnswer::FormDriven([&d, &mine](QDialog&) {
+      EXPECT_TRUE(d.DrawEditor()->SaveFile(mine));
       return int(mrCancel);
     }));
     d.XvButton3->Click();
     EXPECT_EQ(d.WorkCopy()->DesignFileName, QStringLiteral("20240603_095000000_1.dpd"));
-    EXPECT_FALSE(QFileInfo::exists(F.Customers().File(QStringLiteral("mine.dpd"))));
+    EXPECT_TRUE(QFileInfo::exists(TDMActionEditor::DesignFolder() + QStringLiteral("20240603_095000000_1.dpd")));
     d.ButtonCancel->Click();
   });
   SetDrawScaleFactorOverride(0);
+}
+
+TEST_F(DMEditorTest, ANewDesignClosedWithoutAChangeMakesNoFile) {
+  Run([this](TDMActionEditor& d) {
+    Dialogs.Push(TDialogAnswer::FormDriven([](QDialog&) { return int(mrCancel); }));
+    d.XvButton3->Click();
+    EXPECT_TRUE(d.WorkCopy()->DesignFileName.isEmpty());
+    EXPECT_TRUE(QDir(TDMActionEditor::DesignFolder()).entryList({QStringLiteral("*.dpd")}, QDir::Files).isEmpty());
+    d.ButtonCancel->Click();
+  });
 }
 
 }  // namespace

@@ -22,6 +22,7 @@
 #include <QPlainTextEdit>
 #include <QTableWidget>
 #include <QDir>
+#include <QFileInfo>
 #include <QPainter>
 #include <QPageSize>
 #include <QPrinter>
@@ -30,6 +31,8 @@
 #include <QSet>
 
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
 
 namespace vesmar::test {
 namespace {
@@ -430,6 +433,37 @@ TEST_F(AddressPrinting, PostCardPageAndPrintPosition) {
   Layout().PrintBarcode = true;
   form.FitPreviewImage();
   EXPECT_EQ(form.BarcodeNote(), QStringLiteral("バーコード印字"));
+}
+
+// The labels and post cards name customers: their PDF files, printed or saved from the
+// preview, never give others rights (nor the group write outside a shared folder),
+// whatever the umask.
+TEST_F(AddressPrinting, LabelAndPostCardFilesGiveOthersNothingWhateverTheUmask) {
+  AddSeven();
+  for (const unsigned umask : {0u, 022u}) {
+    SCOPED_TRACE(testing::Message() << "umask " << std::oct << umask);
+    ScopedUmask mask(umask);
+    const QString labels = Tmp.File(QStringLiteral("labels-%1.pdf").arg(umask)),
+                  saved = Tmp.File(QStringLiteral("saved-%1.pdf").arg(umask)),
+                  cards = Tmp.File(QStringLiteral("cards-%1.pdf").arg(umask));
+    auto labelPrinter = PdfPrinter(labels);
+    TFormLabelPrint label(labelPrinter.get());
+    label.Init();
+    label.SetCustomerList(&List);
+    label.Print();
+    label.SavePagesToPdf(saved);
+    auto cardPrinter = PdfPrinter(cards);
+    TFormDMPostCardPrint card(cardPrinter.get());
+    card.Init();
+    card.SetCustomerList(&List);
+    card.Print();
+    for (const QString& file : {labels, saved, cards}) {
+      ASSERT_GT(QFileInfo(file).size(), 0) << file.toStdString();
+      struct stat st {};
+      ASSERT_EQ(::stat(QFile::encodeName(file).constData(), &st), 0);
+      EXPECT_EQ(st.st_mode & 07777, 0640u) << file.toStdString();
+    }
+  }
 }
 
 TEST_F(AddressPrinting, PostCardBarcodeOfTheStoredCodeOnly) {

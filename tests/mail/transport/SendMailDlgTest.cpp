@@ -5,6 +5,7 @@
 
 #include "analyses/data/VesmarAnalyzeDm.h"
 #include "core/settings/VesmarEnvironments.h"
+#include "database/DModuleMaintenance.h"
 #include "database/DModuleNew.h"
 #include "mail/campaigns/VesmarActions.h"
 #include "mail/campaigns/VesmarMailAddressDlg.h"
@@ -29,6 +30,7 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QPlainTextEdit>
+#include <QProcess>
 #include <QProgressBar>
 #include <QSpinBox>
 #include <QStackedWidget>
@@ -956,6 +958,232 @@ TEST_F(BulkSendTest, OneTimeOutOrTheAbortButtonEndsTheRun) {
     for (int i = 0; i < 3; ++i) EXPECT_EQ(campaign->Customers()->GetItem(i)->Tag, r.tags[static_cast<size_t>(i)]) << i;
   }
   SetMailTimeouts({10000, 0, 30});
+}
+
+// ---------------------------------------------------------------- two PCs on one campaign
+
+// The mail settings of the loopback server (the SMTP peer's port).
+void SmUseServer(int port) {
+  TSendMailEnv& env = Environment->SendMail;
+  env = TSendMailEnv();
+  env.FromName = QStringLiteral("ヘアサロン銀座");
+  env.FromAddress = SmUser;
+  env.SMTPServer = QStringLiteral("127.0.0.1");
+  env.SMTPPortNo = port;
+  env.EnabledSMTPAuth = true;
+  env.SMTPUserName = SmUser;
+  env.SMTPPassword = SmPassword;
+  env.MaxLogSize = 2097152;
+}
+
+// The stored e-mail campaign 1 of shop 1 as a PC reads it from the list: its recipients are
+// the stored customers 1 .. n with the statuses stored.
+std::unique_ptr<TDMAction> SmReadCampaign(TDModuleAction* store, int id) {
+  TDMActionList list;
+  store->LoadDMActions(&list, ShopList->FindByID(1));
+  auto copy = TDMAction::New();
+  if (TDMAction* stored = list.FindByID(id)) copy->Assign(stored);
+  copy->Customers()->Clear();
+  store->LoadDMCustomers(copy.get());
+  return copy;
+}
+
+class TwoPcSendTest : public BulkSendTest {
+ protected:
+  // Stores the campaign with n recipients, stored customers with addresses.
+  void Store(int n) {
+    campaign->MediaType = dmEmail;
+    campaign->MailContent()->SetCaption(QStringLiteral("#顧客姓#様へ"));
+    for (int i = 1; i <= n; ++i) {
+      const QString email = QStringLiteral("t%1@x.example").arg(i);
+      f.AddCustomer(1, i, QStringLiteral("顧客%1").arg(i), email);
+      Add(i, QStringLiteral("顧客%1").arg(i), email);
+    }
+    ASSERT_EQ(f.Module()->SaveDMAction(campaign.get()), 1);
+  }
+  int Stored(int status) const {
+    return f.Value(QStringLiteral("SELECT COUNT(*) FROM DM_List WHERE ActionID = 1 AND Status = ?"), {status}).toInt();
+  }
+  int SendFrom(TDMAction* copy) { return GetSendMailDlg()->SendBulkMails(copy, copy->Customers()); }
+};
+
+// PC B opened the campaign, then PC A sent it: B's store of its open copy is refused and
+// told, the stored statuses stay "sent", and a send from B's copy mails nobody again.
+TEST_F(TwoPcSendTest, ACopyReadBeforeAnotherPcsSendIsNotStoredOverIt) {
+  Store(23);
+  const std::unique_ptr<TDMAction> b = SmReadCampaign(f.Module(), 1), c = SmReadCampaign(f.Module(), 1);
+  ASSERT_EQ(b->Customers()->Count(), 23);
+  SmtpPeer peer(box, SmUser, SmPassword);
+  ASSERT_GT(peer.Port(), 0);
+  Use(peer);
+  EXPECT_EQ(SendFrom(campaign.get()), 23);
+  b->SetCaption(QStringLiteral("Bで変えた名前"));
+  EXPECT_EQ(f.Module()->SaveDMAction(b.get()), DMActionSentElsewhere);
+  EXPECT_EQ(Stored(dmDone), 23);
+  EXPECT_EQ(f.Value(QStringLiteral("SELECT Caption FROM Act_DM WHERE ActionID = 1")).toString(), QStringLiteral("DM"));
+  EXPECT_EQ(f.Module()->SaveDMCustomers(c.get()), DMActionSentElsewhere);
+  EXPECT_EQ(Stored(dmDone), 23);
+  EXPECT_TRUE(DMActionSentElsewhereText().startsWith(QStringLiteral("他のパソコンで送信済みです。")));
+  for (const TCustomer* c : *b->Customers()) EXPECT_EQ(c->Tag, dmDone) << c->ID();
+  EXPECT_EQ(SendFrom(b.get()), 0);
+  EXPECT_EQ(SmMails(box), 23);
+  // A copy that holds what is stored is stored; one that holds more (a print) too.
+  EXPECT_EQ(f.Module()->SaveDMAction(b.get()), 1);
+  EXPECT_EQ(Stored(dmDone), 23);
+}
+
+// Each status against each stored one: a copy behind the stored status is refused, one
+// level with it or ahead of it is stored. A mailed row whose customer was deleted stays.
+TEST_F(TwoPcSendTest, AStoreNeverTakesARecipientBackwards) {
+  struct Row {
+    int stored, held;
+    bool refused;
+  } rows[] = {
+      {dmDone, dmNotDone, true},     {dmDone, dmFailed, true},      {dmDone, dmUnknown, true},
+      {dmDone, dmDone, false},       {dmUnknown, dmNotDone, true},  {dmUnknown, dmFailed, true},
+      {dmUnknown, dmUnknown, false}, {dmUnknown, dmDone, false},    {dmFailed, dmNotDone, true},
+      {dmFailed, dmFailed, false},   {dmFailed, dmDone, false},     {dmNotDone, dmNotDone, false},
+      {dmNotDone, dmDone, false},
+  };
+  Store(2);
+  for (const Row& r : rows) {
+    SCOPED_TRACE(testing::Message() << "stored " << r.stored << ", held " << r.held);
+    f.Exec(QStringLiteral("UPDATE DM_List SET Status = ? WHERE ActionID = 1 AND CustomerID = 1"), {r.stored});
+    std::unique_ptr<TDMAction> copy = SmReadCampaign(f.Module(), 1);
+    copy->Customers()->GetItem(0)->Tag = r.held;
+    EXPECT_EQ(f.Module()->SaveDMAction(copy.get()), r.refused ? DMActionSentElsewhere : 1);
+    EXPECT_EQ(f.Value(QStringLiteral("SELECT Status FROM DM_List WHERE ActionID = 1 AND CustomerID = 1")).toInt(),
+              r.refused ? r.stored : r.held);
+  }
+  // Customer 2 was mailed and then deleted: the copy no longer holds it, its row stays.
+  f.Exec(QStringLiteral("UPDATE DM_List SET Status = 1 WHERE ActionID = 1 AND CustomerID = 2"));
+  f.Exec(QStringLiteral("DELETE FROM Customer WHERE CustomerID = 2"));
+  std::unique_ptr<TDMAction> copy = SmReadCampaign(f.Module(), 1);
+  ASSERT_EQ(copy->Customers()->Count(), 1);
+  EXPECT_EQ(f.Module()->SaveDMAction(copy.get()), 1);
+  EXPECT_EQ(f.Rows(QStringLiteral("SELECT CustomerID, Status FROM DM_List WHERE ActionID = 1 ORDER BY CustomerID")),
+            (QStringList{QStringLiteral("1|1"), QStringLiteral("2|1")}));
+  // Added and mailed by another PC after this copy was read: refused.
+  f.AddCustomer(1, 3, QStringLiteral("顧客3"), QStringLiteral("t3@x.example"));
+  f.Exec(QStringLiteral("INSERT INTO DM_List (ShopID, ActionID, CustomerID, CustomerShopID, CustomerKey, Status, "
+                        "Selected) VALUES (1, 1, 3, 1, '1-3', 1, 1)"));
+  EXPECT_EQ(f.Module()->SaveDMAction(copy.get()), DMActionSentElsewhere);
+  EXPECT_EQ(copy->Customers()->Count(), 2) << "read again with the other PC's recipient";
+}
+
+// PC A's run was cut after 10 of 23 mails; PC B sends from a copy it read before: it mails
+// the 13 left, takes A's 10 as sent and says so, and its copy can then be stored.
+TEST_F(TwoPcSendTest, ARunFromAnOlderCopyMailsOnlyThoseNotSentYet) {
+  Store(23);
+  const std::unique_ptr<TDMAction> b = SmReadCampaign(f.Module(), 1);
+  {
+    SmtpPeer peer(box, SmUser, SmPassword, {QStringLiteral("drop_after=10")});
+    ASSERT_GT(peer.Port(), 0);
+    Use(peer);
+    EXPECT_EQ(SendFrom(campaign.get()), 10);
+  }
+  const QString second = f.Customers().File(QStringLiteral("box2"));
+  QDir().mkpath(second);
+  SmtpPeer peer(second, SmUser, SmPassword);
+  ASSERT_GT(peer.Port(), 0);
+  Use(peer);
+  EXPECT_EQ(SendFrom(b.get()), 13);
+  EXPECT_EQ(SmMails(box) + SmMails(second), 23);
+  EXPECT_EQ(ReadBytes(second + QStringLiteral("/000.rcpt")), QByteArray("t11@x.example"));
+  EXPECT_EQ(GetSendMailDlg()->LabelResult->text(), QStringLiteral("メールの送信が完了しました\r\n\r\n他のパソコンで送信済み：10"));
+  for (const TCustomer* c : *b->Customers()) {
+    EXPECT_EQ(c->Tag, dmDone) << c->ID();
+    EXPECT_TRUE(c->ListValue.startsWith(QStringLiteral("To:") + c->Address()->Email1)) << c->ID();
+  }
+  EXPECT_EQ(Stored(dmDone), 23);
+  EXPECT_EQ(f.Module()->SaveDMAction(b.get()), 1);
+  EXPECT_EQ(Stored(dmDone), 23);
+}
+
+// The child role of TwoProcessesSendingAtOnceMailEachRecipientOnce: one PC's send of the
+// stored campaign as it reads it.
+TEST(CampaignSendChild, SendsTheStoredCampaign) {
+  const QString folder = qEnvironmentVariable("VESMAR_DM_CHILD");
+  if (folder.isEmpty()) GTEST_SKIP() << "the child role of TwoPcSendTest";
+  TCampaignFolder f(QString(), folder);
+  SmUseServer(qEnvironmentVariableIntValue("VESMAR_DM_PORT"));
+  TScriptedDialogs dialogs;
+  dialogs.OnUnscripted = [](const QString& q) { ADD_FAILURE() << "unscripted: " << q.toStdString(); };
+  const std::unique_ptr<TDMAction> copy = SmReadCampaign(f.Module(), 1);
+  ASSERT_EQ(copy->Customers()->Count(), 23);
+  const QString name = qEnvironmentVariable("VESMAR_DM_NAME");
+  WriteBytes(folder + QStringLiteral("/ready-") + name, "1");
+  ASSERT_TRUE(WaitUntil([&] { return QFile::exists(folder + QStringLiteral("/go")); }, 60000));
+  const int sent = GetSendMailDlg()->SendBulkMails(copy.get(), copy->Customers());
+  WriteBytes(folder + QStringLiteral("/sent-") + name, QByteArray::number(sent));
+}
+
+// Two PCs press "メール送信" on one campaign at once: every recipient gets one mail.
+TEST_F(TwoPcSendTest, TwoProcessesSendingAtOnceMailEachRecipientOnce) {
+  Store(23);
+  SmtpPeer peer(box, SmUser, SmPassword);
+  ASSERT_GT(peer.Port(), 0);
+  std::vector<std::unique_ptr<QProcess>> children;
+  for (const char* name : {"A", "B"}) {
+    auto p = std::make_unique<QProcess>();
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("VESMAR_DM_CHILD"), f.Customers().Path());
+    env.insert(QStringLiteral("VESMAR_DM_PORT"), QString::number(peer.Port()));
+    env.insert(QStringLiteral("VESMAR_DM_NAME"), QString::fromLatin1(name));
+    p->setProcessEnvironment(env);
+    p->setProcessChannelMode(QProcess::MergedChannels);
+    p->start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=CampaignSendChild.*")});
+    ASSERT_TRUE(p->waitForStarted(30000));
+    children.push_back(std::move(p));
+  }
+  for (const char* name : {"A", "B"})
+    ASSERT_TRUE(WaitUntil([&] { return QFile::exists(f.Customers().File(QStringLiteral("ready-") + QLatin1String(name))); }, 60000));
+  WriteBytes(f.Customers().File(QStringLiteral("go")), "1");
+  int sent = 0;
+  for (auto& p : children) {
+    ASSERT_TRUE(p->waitForFinished(240000));
+    EXPECT_EQ(p->exitCode(), 0) << p->readAll().toStdString();
+  }
+  for (const char* name : {"A", "B"}) sent += ReadBytes(f.Customers().File(QStringLiteral("sent-") + QLatin1String(name))).toInt();
+  EXPECT_EQ(sent, 23);
+  EXPECT_EQ(SmMails(box), 23);
+  QSet<QByteArray> recipients;
+  for (int i = 0; i < SmMails(box); ++i) recipients.insert(Rcpt(i));
+  EXPECT_EQ(recipients.size(), 23);
+  EXPECT_EQ(Stored(dmDone), 23);
+}
+
+// A campaign whose edit password an older version stored as typed: the start's maintenance
+// stores it as a digest once, the campaign still loads and sends, and no log holds it.
+TEST_F(TwoPcSendTest, AClearCampaignPasswordIsStoredAsADigestAtTheStart) {
+  const QString password = QStringLiteral("himitsu-4711");
+  Store(1);
+  f.Exec(QStringLiteral("UPDATE Act_DM SET EditPassword = ? WHERE ActionID = 1"), {password});
+  Environment->SendMail.EnabledLog = true;
+  TStringList log;
+  RunDatabaseMaintenance(&log, nullptr);
+  const QString stored = f.Value(QStringLiteral("SELECT EditPassword FROM Act_DM WHERE ActionID = 1")).toString();
+  EXPECT_TRUE(IsCampaignPasswordDigest(stored)) << stored.toStdString();
+  EXPECT_TRUE(CampaignPasswordMatches(password, stored));
+  EXPECT_FALSE(CampaignPasswordMatches(QStringLiteral("himitsu-4712"), stored));
+  EXPECT_TRUE(log.Text().contains(QStringLiteral("○DMのパスワード 1 件を保護しました"))) << log.Text().toStdString();
+  RunDatabaseMaintenance(&log, nullptr);
+  EXPECT_EQ(f.Value(QStringLiteral("SELECT EditPassword FROM Act_DM WHERE ActionID = 1")).toString(), stored) << "once";
+  EXPECT_FALSE(log.Text().contains(QStringLiteral("DMのパスワード")));
+
+  const std::unique_ptr<TDMAction> copy = SmReadCampaign(f.Module(), 1);
+  EXPECT_EQ(copy->EditPassword, stored);
+  SmtpPeer peer(box, SmUser, SmPassword);
+  ASSERT_GT(peer.Port(), 0);
+  Use(peer);
+  EXPECT_EQ(SendFrom(copy.get()), 1);
+  EXPECT_EQ(f.Module()->SaveDMAction(copy.get()), 1);
+  EXPECT_EQ(f.Value(QStringLiteral("SELECT EditPassword FROM Act_DM WHERE ActionID = 1")).toString(), stored);
+  for (const QString& dir : {Environment->LogDir, f.Customers().File(QStringLiteral("log"))})
+    for (const QFileInfo& file : QDir(dir).entryInfoList(QDir::Files)) {
+      const QByteArray bytes = ReadBytes(file.absoluteFilePath());
+      EXPECT_FALSE(bytes.contains(password.toUtf8()) || bytes.contains(ToCp932(password))) << file.fileName().toStdString();
+    }
 }
 
 // The composer (the summary mail's 送信) and the test mail of the settings say that no

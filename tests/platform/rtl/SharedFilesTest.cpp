@@ -39,6 +39,10 @@ TEST(SharedFiles, ModesByFolderUmaskAndKind) {
       {"private folder, umask 022, customer data", 0755, 022, TSharedFileKind::CustomerData, 0640},
       {"private folder, umask 077", 0700, 077, TSharedFileKind::Plain, 0600},
       {"private folder, umask 0277: the owner still writes", 0700, 0277, TSharedFileKind::Plain, 0600},
+      {"shared folder, umask 000, customer data", 02775, 0, TSharedFileKind::CustomerData, 0660},
+      {"private folder, umask 000, customer data", 0755, 0, TSharedFileKind::CustomerData, 0640},
+      {"private folder, umask 002, customer data", 0755, 002, TSharedFileKind::CustomerData, 0640},
+      {"private folder, umask 000", 0755, 0, TSharedFileKind::Plain, 0666},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.Name);
@@ -50,6 +54,21 @@ TEST(SharedFiles, ModesByFolderUmaskAndKind) {
     ASSERT_TRUE(CreateSharedFile(made, row.Kind));
     EXPECT_EQ(SharedFilesModeOf(made), row.Mode);
     EXPECT_FALSE(CreateSharedFile(made, row.Kind)) << "made twice";
+    // Whole files written anew, streamed, or left to a writer that opens them by name.
+    const QString whole = folder.File(QStringLiteral("whole.csv"));
+    ASSERT_TRUE(WriteSharedFile(whole, "a,b\r\n", row.Kind));
+    EXPECT_EQ(SharedFilesModeOf(whole), row.Mode);
+    const QString streamed = folder.File(QStringLiteral("streamed.pdf"));
+    {
+      TSharedSaveFile file(streamed, row.Kind);
+      ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+      file.write("%PDF");
+      ASSERT_TRUE(file.commit());
+    }
+    EXPECT_EQ(SharedFilesModeOf(streamed), row.Mode);
+    const QString byName = folder.File(QStringLiteral("printer.pdf"));
+    PrepareSharedOutputFile(byName, row.Kind);
+    EXPECT_EQ(SharedFilesModeOf(byName), row.Mode);
     // A list written anew takes the same; written again over an older file, that file's.
     const QString list = folder.File(QStringLiteral("list.txt"));
     TStringList(QStringList{QStringLiteral("一行")}).SaveToFile(list, row.Kind);
@@ -58,7 +77,29 @@ TEST(SharedFiles, ModesByFolderUmaskAndKind) {
     TStringList(QStringList{QStringLiteral("二行")}).SaveToFile(list, row.Kind);
     EXPECT_EQ(SharedFilesModeOf(list), row.Kind == TSharedFileKind::CustomerData ? 0600u : 0604u)
         << "a replaced file keeps its mode (others never for customer data)";
+    for (const QString& file : {whole, byName}) ASSERT_EQ(::chmod(QFile::encodeName(file).constData(), 0644), 0);
+    ASSERT_TRUE(WriteSharedFile(whole, "c\r\n", row.Kind));
+    PrepareSharedOutputFile(byName, row.Kind);
+    for (const QString& file : {whole, byName})
+      EXPECT_EQ(SharedFilesModeOf(file), row.Kind == TSharedFileKind::CustomerData ? 0640u : 0644u) << file.toStdString();
   }
+}
+
+// A writer's file that is not an ordinary file of its own is never changed: a device
+// stays as it is, and neither does the file a link points at.
+TEST(SharedFiles, APrinterOutputThatIsNoOrdinaryFileIsLeftAlone) {
+  TempFolder folder;
+  const QString target = folder.File(QStringLiteral("target"));
+  WriteBytes(target, "x");
+  ASSERT_EQ(::chmod(QFile::encodeName(target).constData(), 0644), 0);
+  const QString link = folder.File(QStringLiteral("link.pdf"));
+  ASSERT_EQ(::symlink(QFile::encodeName(target).constData(), QFile::encodeName(link).constData()), 0);
+  PrepareSharedOutputFile(link, TSharedFileKind::CustomerData);
+  EXPECT_EQ(SharedFilesModeOf(target), 0644u);
+  const unsigned null = SharedFilesModeOf(QStringLiteral("/dev/null"));
+  PrepareSharedOutputFile(QStringLiteral("/dev/null"), TSharedFileKind::CustomerData);
+  EXPECT_EQ(SharedFilesModeOf(QStringLiteral("/dev/null")), null);
+  EXPECT_FALSE(WriteSharedFile(folder.File(QStringLiteral("missing/x.csv")), "x", TSharedFileKind::CustomerData));
 }
 
 // Run as root, a new file takes the folder's group even where the folder is not set-group-ID.

@@ -22,6 +22,8 @@
 #include <QPlainTextEdit>
 #include <QTest>
 
+#include <sys/stat.h>
+
 namespace vesmar::test {
 namespace {
 
@@ -255,6 +257,25 @@ TEST_F(SalaryProjectPageTest, TheScoreExportChoosesXmlByTheExtension) {
       EXPECT_TRUE(bytes.contains("ID") && bytes.contains(",")) << bytes.left(40).toStdString();
     }
     QFile::remove(file);
+  }
+}
+
+// The score files name the staff and their pay: CSV and XML alike are 0640 whatever the
+// umask (a private folder: the group reads at most).
+TEST_F(SalaryProjectPageTest, TheScoreFilesGiveOthersNothingWhateverTheUmask) {
+  Open();
+  TempFolder out;
+  for (const unsigned umask : {0u, 022u}) {
+    for (const char* kind : {"csv", "xml"}) {
+      SCOPED_TRACE(testing::Message() << kind << ", umask " << std::oct << umask);
+      ScopedUmask mask(umask);
+      const QString file = out.File(QStringLiteral("scores-%1.%2").arg(umask).arg(QLatin1String(kind)));
+      Folder.Dialogs.Push(TDialogAnswer::Choice(TDialogKind::SaveFile, file));
+      Page->ButtonExportScoreClick();
+      struct stat st {};
+      ASSERT_EQ(::stat(QFile::encodeName(file).constData(), &st), 0);
+      EXPECT_EQ(st.st_mode & 07777, 0640u);
+    }
   }
 }
 

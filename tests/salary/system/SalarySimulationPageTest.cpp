@@ -10,9 +10,11 @@
 #include "platform/rtl/DateUtils.h"
 #include "platform/rtl/Formats.h"
 #include "ui/dates/XvDatePicker.h"
+#include "ui/forms/ListDialog.h"
 
 #include <QComboBox>
 #include <QLabel>
+#include <QRadioButton>
 #include <QSplitter>
 #include <QTabBar>
 #include <QImage>
@@ -86,7 +88,7 @@ TEST_F(SalarySimulationPage, OneTabPerSystemInUseComputedFromTheScore) {
   EXPECT_GT(page->GridSalary->height(), 300) << "the slip takes the sheet's height";
   const int sales = ScoreRow(page, QStringLiteral("技術売上"));
   ASSERT_GT(sales, 0);
-  EXPECT_EQ(page->GridStaffScore->Cells(1, sales), QStringLiteral("100000"));
+  EXPECT_EQ(page->GridStaffScore->Cells(1, sales), QStringLiteral("100,000")) << "a figure with its separators";
   int widest = 0;
   for (int r = 1; r < page->GridStaffScore->RowCount(); ++r)
     widest = std::max(widest, page->GridStaffScore->fontMetrics().horizontalAdvance(page->GridStaffScore->Cells(0, r)));
@@ -99,6 +101,11 @@ TEST_F(SalarySimulationPage, OneTabPerSystemInUseComputedFromTheScore) {
   EXPECT_EQ(Commission(page->SlipOfTab(0)), Currency(0));
   EXPECT_FALSE(page->LabelNoScore->isHidden());
   EXPECT_GE(page->LabelNoScore->y(), page->TabsTemplates->geometry().bottom()) << "the line under the tabs";
+  // The line says how scores are loaded.
+  EXPECT_TRUE(page->LabelNoScore->text().startsWith(QStringLiteral("　成績が読み込まれていません。")));
+  EXPECT_TRUE(page->LabelNoScore->text().contains(QStringLiteral("「成績表」のタブ")));
+  EXPECT_TRUE(page->LabelNoScore->text().contains(QStringLiteral("「成績を開く」")));
+  EXPECT_TRUE(page->LabelNoScore->text().contains(QStringLiteral("「集計実行」")));
   EXPECT_EQ(page->GridStaffScore->RowCount(), 2);
   EXPECT_TRUE(page->GridStaffScore->Cells(0, 1).isEmpty());
 }
@@ -337,6 +344,16 @@ TEST_F(SalarySimulationPage, ScoreGridsArePaintedInTheirColours) {
 
 TEST_F(SalarySimulationPage, StoredScoresAreOpenedFromTheFixedSets) {
   Folder.Module();
+  // No fixed set yet: the empty list says where its sets come from.
+  QString header;
+  const auto readHeader = [&header](QDialog& d) {
+    header = static_cast<TListDialog&>(d).HeaderText();
+    return int(mrCancel);
+  };
+  Dialogs.Push(TDialogAnswer::FormDriven(readHeader));
+  Open()->ButtonOpenScoreClick();
+  EXPECT_TRUE(header.startsWith(QStringLiteral("保存された成績表はありません。"))) << header.toStdString();
+  EXPECT_TRUE(header.contains(QStringLiteral("給与計算の「成績表」で「成績を固定」"))) << header.toStdString();
   TVesmarSalaryProject stored;
   TSalaryDataFolder::SetMonth(stored, 2024, 3);
   stored.ScoreFixed = true;
@@ -347,6 +364,9 @@ TEST_F(SalarySimulationPage, StoredScoresAreOpenedFromTheFixedSets) {
   stored.Scores()->Add(score);
   ASSERT_TRUE(Folder.Module()->SaveScores(&stored));
   TFormSalarySimulation* page = Open();
+  Dialogs.Push(TDialogAnswer::FormDriven(readHeader));
+  page->ButtonOpenScoreClick();
+  EXPECT_EQ(header, QStringLiteral("読み込む成績表を選択してください"));
   Dialogs.Push(TDialogAnswer::Form(mrOk));
   page->ButtonOpenScoreClick();
   ASSERT_EQ(page->SimProject()->Scores()->Count(), 1);
@@ -378,9 +398,9 @@ TEST_F(SalarySimulationPageForNelva, RecalculationRefreshesTheDerivedItems) {
   ComputeNelvaDerivedItems(&expected);
   const int derived = ScoreRow(page, QStringLiteral("スタイリスト本給"));
   ASSERT_GT(derived, 0);
-  EXPECT_NE(page->GridStaffScore->Cells(1, derived), QStringLiteral("12345"));
+  EXPECT_NE(page->GridStaffScore->Cells(1, derived), QStringLiteral("12,345"));
   EXPECT_EQ(page->GridStaffScore->Cells(1, derived),
-            FormatFloat(QStringLiteral("0.#"), expected.Items()->GetValue(QStringLiteral("スタイリスト本給"), false, -1)));
+            FormatFloat(QStringLiteral(",0.#"), expected.Items()->GetValue(QStringLiteral("スタイリスト本給"), false, -1)));
 }
 
 }  // namespace

@@ -30,6 +30,7 @@
 #include <QPlainTextEdit>
 #include <QLineEdit>
 #include <QFile>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QListWidget>
 #include <QPrinter>
@@ -705,11 +706,17 @@ TEST_F(EstimatePages, TotalsShownAgainReadTheNewSheetsAndTemplates) {
   ShowPage(p, nullptr);
   EXPECT_EQ(g->Cells(1, 2), u"40"_qs);
   EXPECT_EQ(g->Cells(2, 2), u"1"_qs);
-  StoreTemplate(u"半期"_qs);
+  StoreTemplate(u"スタッフ評価表（半期）"_qs);
   ShowPage(p, nullptr);
   EXPECT_EQ(g->ColCount(), 7);
   EXPECT_EQ(p->TabsTemplate->count(), 2);
   EXPECT_EQ(g->Cells(1, 2), u"40"_qs);
+  // A name longer than the first column's 64 pixels widens that column to show it whole.
+  QFont bold = g->font();
+  bold.setBold(true);
+  EXPECT_EQ(g->ColWidths(1), 64);
+  EXPECT_EQ(g->ColWidths(4), QFontMetrics(bold).horizontalAdvance(g->Cells(4, 0)) + 12);
+  EXPECT_GT(g->ColWidths(4), 64);
   p->hide();
 }
 

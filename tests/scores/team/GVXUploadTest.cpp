@@ -9,12 +9,17 @@
 
 #include "platform/rtl/DateUtils.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QProcess>
+#include <QRegularExpression>
 
 #include <csignal>
 
+#include <fcntl.h>
 #include <sys/resource.h>
+#include <unistd.h>
 
 using namespace vesmar::test;
 
@@ -473,4 +478,113 @@ TEST_F(GVXUpload, ALargeCategoryWithoutItsColumnWritesNothing) {
   EXPECT_EQ(Dm->ExportSlipCSV(Out(u"slip.csv"_qs), 3, May(20), May(25)), 0);
   EXPECT_FALSE(QFileInfo::exists(Out(u"slip.csv"_qs)));
   EXPECT_EQ(Dm->ExportSlipCSV(Out(u"missing/slip.csv"_qs), 3, May(1), May(3)), -1);
+}
+
+// ---- exports killed half-way and days exported again -----------------------------------------
+
+namespace {
+
+QStringList GVXPartFiles(const QString& folder) {
+  return QDir(folder).entryList({u"*.part"_qs}, QDir::Files, QDir::Name);
+}
+
+}  // namespace
+
+// The child role of AnExportKilledHalfWayLeavesNothingBehind: exports four months of days into
+// the parent's folder again and again until it is killed.
+TEST(GVXUploadChild, ExportsUntilKilled) {
+  const QString folder = qEnvironmentVariable("VESMAR_GVX_EXPORT_CHILD");
+  if (folder.isEmpty()) GTEST_SKIP() << "the child role of GVXUpload.AnExportKilledHalfWayLeavesNothingBehind";
+  TGVXTestFolder f;
+  Environment->CompanyID = 5;
+  WriteBytes(folder + u"/../child-data.txt"_qs, f.Folder.Path().toUtf8());
+  const TDateTime first = EncodeDate(2023, 1, 1);
+  TDbTransaction seeding(f.Folder.Session());
+  for (int day = 0; day < 120; ++day) {
+    f.Insert("Customer", {{"ShopID", 3}, {"CustomerID", day + 1}, {"CustomerKey", QStringLiteral("3-%1").arg(day + 1)},
+                          {"FamilyName", u"鈴木"_qs}});
+    f.Slip(3, day + 1, first + day, {{"CustomerShopID", 3}, {"CustomerID", day + 1},
+                                     {"CustomerKey", QStringLiteral("3-%1").arg(day + 1)}, {"TaxType", 1}});
+  }
+  seeding.Commit();
+  for (int run = 0; run < 200; ++run) {
+    QStringList files;
+    GetDModuleGVX()->ExportDailySlipCSV(folder, 3, first, first + 119, files);
+  }
+}
+
+// An export killed while it writes its files leaves their temporary files; the next export
+// removes them, keeps the one another export is writing now, and writes its own whole.
+TEST_F(GVXUpload, AnExportKilledHalfWayLeavesNothingBehind) {
+  const QString folder = Out(QString());
+  QDir().mkpath(folder);
+  QStringList left;
+  for (int attempt = 0; attempt < 5 && left.isEmpty(); ++attempt) {
+    QProcess child;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(u"VESMAR_GVX_EXPORT_CHILD"_qs, folder);
+    child.setProcessEnvironment(env);
+    child.setProcessChannelMode(QProcess::MergedChannels);
+    child.start(QCoreApplication::applicationFilePath(), {u"--gtest_filter=GVXUploadChild.*"_qs});
+    ASSERT_TRUE(child.waitForStarted(30000));
+    WaitUntil([&] { return !GVXPartFiles(folder).isEmpty() || child.state() == QProcess::NotRunning; }, 120000);
+    const qint64 pid = child.processId();
+    ASSERT_GT(pid, 0) << child.readAll().toStdString();
+    ::kill(static_cast<pid_t>(pid), SIGKILL);
+    child.waitForFinished(30000);
+    left = GVXPartFiles(folder);
+    QDir(QString::fromUtf8(ReadBytes(F.Folder.Path() + u"/child-data.txt"_qs))).removeRecursively();
+  }
+  ASSERT_FALSE(left.isEmpty()) << "the kill left temporary files";
+  // Another export writes this one now: it holds the file's lock.
+  const QString busy = folder + u"slip_3_20230101_20240603_093000.csv.part"_qs;
+  WriteBytes(busy, "1");
+  const int fd = ::open(QFile::encodeName(busy).constData(), O_RDWR | O_CLOEXEC);
+  ASSERT_GE(fd, 0);
+  struct flock lock {};
+  lock.l_type = F_WRLCK;
+  lock.l_whence = SEEK_SET;
+  ASSERT_EQ(::fcntl(fd, F_OFD_SETLK, &lock), 0);
+
+  SeedThreeDays();
+  QStringList files;
+  EXPECT_EQ(Dm->ExportDailySlipCSV(folder, 3, May(1), May(3), files), 4);
+  EXPECT_EQ(GVXPartFiles(folder), QStringList{QFileInfo(busy).fileName()}) << left.size() << " left by the kill";
+  ::close(fd);
+  EXPECT_EQ(Dm->ExportDailySlipItemCSV(folder, 3, May(1), May(3), files), 2);
+  EXPECT_TRUE(GVXPartFiles(folder).isEmpty()) << "no export holds it any more";
+  ASSERT_EQ(files.size(), 6);
+  for (const QString& file : files) EXPECT_TRUE(ReadBytes(file).endsWith("\r\n")) << file.toStdString();
+}
+
+// The same days exported again: each day's file of a kind replaces the one written before,
+// so the folder holds each slip once; other days and other shops keep their files.
+TEST_F(GVXUpload, ExportingADayAgainReplacesItsFiles) {
+  SeedThreeDays();
+  const QString folder = Out(QString());
+  QDir().mkpath(folder);
+  const QStringList others{u"slip_3_20240502_20240601_080000.csv"_qs, u"slip_4_20240501_20240601_080000.csv"_qs,
+                           u"slip_3_20240501_notes.csv"_qs};
+  for (const QString& name : others) WriteBytes(folder + name, "kept\r\n");
+  QStringList files;
+  Dm->ExportDailySlipCSV(folder, 3, May(1), May(3), files);
+  Dm->ExportDailySlipItemCSV(folder, 3, May(1), May(3), files);
+  TVesmarClock::SetFixedNow(EncodeDateTime(2024, 6, 3, 10, 45, 0, 0));
+  QStringList again;
+  EXPECT_EQ(Dm->ExportDailySlipCSV(folder, 3, May(1), May(3), again), 4);
+  EXPECT_EQ(Dm->ExportDailySlipItemCSV(folder, 3, May(1), May(3), again), 2);
+  QStringList expected = others;
+  for (const QString& file : again) expected << QFileInfo(file).fileName();
+  expected.sort();
+  EXPECT_EQ(UploadFiles(), expected);
+  for (const QString& file : again) EXPECT_TRUE(file.endsWith(u"_20240603_104500.csv"_qs)) << file.toStdString();
+  // Read as the organisation reads the folder: each slip of the period once.
+  const QRegularExpression day(u"^slip_3_2024050[13]_\\d{8}_\\d{6}\\.csv$"_qs);
+  QStringList slips;
+  for (const QString& name : UploadFiles())
+    if (day.match(name).hasMatch()) slips << Out(name);
+  ASSERT_EQ(slips.size(), 2);
+  int lines = 0;
+  for (const QList<QStringList>& file : F.ReadCsv(slips)) lines += static_cast<int>(file.size());
+  EXPECT_EQ(lines, 4);
 }

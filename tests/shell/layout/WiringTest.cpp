@@ -90,7 +90,13 @@
 #include "backoffice/staffdaily/VesmarStaffDailyTotalFm.h"
 #include "shell/services/MobileImport.h"
 #include "shell/taxnotice/FormTaxInformation.h"
+#include "scores/team/VesmarGVXChartFm.h"
+#include "scores/team/VesmarGVXDailyReportFm.h"
+#include "scores/team/VesmarGVXGatheringAnalyzeFm.h"
+#include "scores/team/VesmarGVXMonthlyReportFm.h"
 #include "scores/team/VesmarGVXReportTools.h"
+#include "scores/team/VesmarGVXSalesAnalyzeFm.h"
+#include "scores/team/VesmarNationalAverageFm.h"
 #include "slips/editor/FormSlip.h"
 #include "slips/editor/SlipEditorServices.h"
 #include "slips/editor/VesmarIntroDlgFm.h"
@@ -276,7 +282,7 @@ std::vector<TWiringRow> StartWiring::Table() const {
       // The salary menu's pages, by page class.
       {"給与計算", "ButtonMakeSlip", "給与計算（TFormSalaryProject）", salaryPage("TFormSalaryProject")},
       {"給与計算", "ButtonSalaryConfig", "給与設定（TFormSalarySystem）", salaryPage("TFormSalarySystem")},
-      {"給与計算", "ButtonSalarySimulation", "ｼﾐｭﾚｰｼｮﾝ（TFormSalarySimulation）", salaryPage("TFormSalarySimulation")},
+      {"給与計算", "ButtonSalarySimulation", "シミュレーション（TFormSalarySimulation）", salaryPage("TFormSalarySimulation")},
       {"給与計算", "ButtonSalaryLedger", "給与台帳（TFormSalaryLedger）", salaryPage("TFormSalaryLedger")},
       {"給与計算", "ButtonStaffSalaryList", "明細一覧（TFormStaffSalaryList）", salaryPage("TFormStaffSalaryList")},
       {"給与計算", "ButtonCheckMonthlyData", "月データ確認（TFormMonthlyDataForNelva）", salaryPage("TFormMonthlyDataForNelva")},
@@ -670,6 +676,67 @@ TEST_F(StartWiring, TheCampaignListOpensFromTheCustomerHubAndTheTeamReports) {
   EXPECT_EQ(page->BackPage(), menu);
 }
 
+// The partner organisation's team reports on the demo PC (its INI gives it the role), each
+// reached by clicks from the main window: the five pages of the analysis menu's group, the
+// team target editor behind 月報's 目標入力, and the team daily report behind 詳細 of the
+// reception page and of the slip list; each page's Back returns where it came from.
+TEST_F(StartWiring, TheTeamReportsOpenFromTheMainWindowByClicks) {
+  ASSERT_TRUE(Environment->HasRole(akGVX)) << "the demo PC has the team reports";
+  auto command = [this](const char* name) {
+    auto* button = static_cast<TXvButton*>(Main->CommandButton(QString::fromLatin1(name)));
+    ASSERT_TRUE(button && button->isVisible() && button->isEnabled()) << name;
+    button->Click();
+  };
+  command("ButtonAnalyze");
+  TFormAnalyze* menu = GetFormAnalyze();
+  ASSERT_EQ(ActivePage(), menu);
+  EXPECT_TRUE(menu->PanelGVX->isVisibleTo(menu));
+  const std::pair<const char*, TFormCustomChild*> reports[] = {
+      {"ButtonMonthlyReport", GetFormMonthlyReportForGVX()},   {"ButtonGatheringAnalyze", GetFormGVXGatheringAnalyze()},
+      {"ButtonSalesAnalyze", GetFormGVXSalesAnalyze()},        {"ButtonNationalAverage", GetFormNationalAverage()},
+      {"ButtonGVXChart", GetFormGVXChart()}};
+  for (const auto& [name, page] : reports) {
+    TXvButton* button = menu->Button(QString::fromLatin1(name));
+    ASSERT_TRUE(button && button->isVisibleTo(menu) && button->isEnabled()) << name;
+    button->Click();
+    EXPECT_EQ(ActivePage(), page) << name;
+    EXPECT_EQ(page->BackPage(), menu) << name;
+    page->ButtonBack->Click();
+    EXPECT_EQ(ActivePage(), menu) << name;
+  }
+  // 月報's 目標入力 opens the team target editor.
+  menu->Button(QStringLiteral("ButtonMonthlyReport"))->Click();
+  TFormMonthlyReportForGVX* monthly = GetFormMonthlyReportForGVX();
+  bool edited = false;
+  Dialogs.Drive[QStringLiteral("TGVXTargetEditor")] = [&edited](QDialog&) {
+    edited = true;
+    return int(mrCancel);
+  };
+  ASSERT_TRUE(monthly->ButtonTarget->isVisible() && monthly->ButtonTarget->isEnabled());
+  monthly->ButtonTarget->Click();
+  EXPECT_TRUE(edited) << "the team target editor was shown";
+
+  // 詳細 of the reception page and of the slip list: the team daily report.
+  TFormDailyReportForGVX* daily = GetFormDailyReportForGVX();
+  command("ButtonFront");
+  TFormFront* front = GetFormFront();
+  ASSERT_EQ(ActivePage(), front);
+  ASSERT_TRUE(front->ButtonDetail->isEnabled());
+  front->ButtonDetail->Click();
+  EXPECT_EQ(ActivePage(), daily);
+  EXPECT_EQ(daily->BackPage(), front);
+  EXPECT_EQ(daily->StartDate, Date());
+  command("ButtonSlipList");
+  TFormSlipList* slips = GetFormSlipList();
+  ASSERT_EQ(ActivePage(), slips);
+  ASSERT_TRUE(slips->ButtonShopDailyTotal->isEnabled());
+  slips->ButtonShopDailyTotal->Click();
+  EXPECT_EQ(ActivePage(), daily);
+  EXPECT_EQ(daily->BackPage(), slips);
+  daily->ButtonBack->Click();
+  EXPECT_EQ(ActivePage(), slips);
+}
+
 // Every button that staff see disabled because its part is not built is a waiting row of the
 // table, so its part is one that main does not have.
 TEST_F(StartWiring, EveryNotBuiltButtonIsAWaitingRow) {
@@ -780,7 +847,7 @@ TEST_F(StartWiring, TheShopReportMenuOfTheDemoListsTheBuiltSheetsAndEachOpens) {
         TReport{18, 2, "個人実績表", [] { return static_cast<QWidget*>(GetFormStaffDaily_Melrin()); }},
         TReport{18, 3, "年間集計表", [] { return static_cast<QWidget*>(GetFormAnalyzeForMelrin_YearTotal()); }},
         TReport{24, 0, "集計表", [] { return static_cast<QWidget*>(GetFormAnalyzeForOrvanto()); }},
-        TReport{25, 0, "スタッフ成績", [] { return static_cast<QWidget*>(GetFormDistributionTotal()); }},
+        TReport{25, 0, "スタッフ別売上", [] { return static_cast<QWidget*>(GetFormDistributionTotal()); }},
         TReport{25, 1, "ランキング", [] { return static_cast<QWidget*>(GetFormRankingStaffForReports()); }}}) {
     SCOPED_TRACE(r.Panel);
     ASSERT_GT(menu->PanelButtons(r.Panel).size(), r.Index);
@@ -979,11 +1046,12 @@ TEST_F(StartWiring, TheDemoBookHasAColumnPerStaffMemberAndTakesAReservation) {
   ASSERT_NE(CurrentShop, nullptr);
   for (TStaff* staff : *CurrentShop->StaffList())
     EXPECT_TRUE(heads.contains(staff->GetFullName())) << staff->GetFullName().toStdString() << " has no column";
-  // A free cell of the last column, late in the day.
+  // A free cell of the last column, late in the day, with the 30 minutes after it free too.
   const int col = grid->ColCount() - 1;
+  auto free = [&](int r) { return !grid->Objects(col, r) && grid->Cells(col, r).isEmpty(); };
   int row = -1;
-  for (int r = grid->RowCount() - 1; r >= 2 && row < 0; --r)
-    if (!grid->Objects(col, r) && grid->Cells(col, r).isEmpty()) row = r;
+  for (int r = grid->RowCount() - 3; r >= 2 && row < 0; --r)
+    if (free(r) && free(r + 1) && free(r + 2)) row = r;
   ASSERT_GE(row, 2);
   grid->SetCol(col);
   grid->SetRow(row);

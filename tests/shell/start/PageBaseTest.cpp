@@ -224,6 +224,34 @@ TEST_F(PageBase, ToolButtonsSortByHelpContextThenLeftPosition) {
   EXPECT_TRUE(b->LabelHint->isVisible());
 }
 
+// A disabled tool button with neither caption nor picture is a gap between groups: it keeps
+// its place and draws nothing (the tool bar shows through); a disabled button with a caption
+// and an enabled one without stay buttons.
+TEST_F(PageBase, ADisabledToolButtonWithoutCaptionIsAGap) {
+  TTestPage* a = NewPage("A");
+  TTestPage* b = NewPage("B");
+  TXvButton* spacer = b->AddToolButton(QStringLiteral("ButtonSpacer"), 20, 0);
+  spacer->SetCaption(QString());
+  spacer->setEnabled(false);
+  TXvButton* disabled = b->AddToolButton(QStringLiteral("ButtonDisabled"), 30, 0);
+  disabled->setEnabled(false);
+  TXvButton* blank = b->AddToolButton(QStringLiteral("ButtonBlank"), 40, 0);
+  blank->SetCaption(QString());
+  ShowPage(a, nullptr);
+  ShowPage(b, a);
+  EXPECT_TRUE(spacer->Gap());
+  EXPECT_FALSE(disabled->Gap());
+  EXPECT_FALSE(blank->Gap());
+  EXPECT_TRUE(b->ToolButtonsInOrder().contains(spacer)) << "the gap keeps its place";
+  const QImage bar = b->ToolBar->grab().toImage();
+  const QPoint middle = spacer->geometry().center();
+  EXPECT_EQ(bar.pixelColor(middle), bar.pixelColor(QPoint(middle.x(), spacer->geometry().top() + 2)));
+  EXPECT_EQ(bar.pixelColor(spacer->geometry().topLeft() + QPoint(1, 1)), bar.pixelColor(middle))
+      << "no frame is drawn";
+  const QPoint inDisabled = disabled->geometry().topLeft() + QPoint(1, 1);
+  EXPECT_NE(bar.pixelColor(inDisabled), bar.pixelColor(middle)) << "the disabled button with a caption keeps its frame";
+}
+
 TEST_F(PageBase, ToolBarWithOnlyHiddenButtonsHidesItselfAndTheHintLine) {
   TTestPage* a = NewPage("A");
   ShowPage(a, nullptr);

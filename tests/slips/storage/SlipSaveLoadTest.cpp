@@ -307,6 +307,9 @@ TEST_F(SlipSaveLoadTest, ADamagedDatabaseIsToldAsTheCauseOnce) {
   EXPECT_FALSE(shown.contains(U("もう一度保存"))) << shown.toStdString();
   EXPECT_FALSE(shown.contains(F("malformed"))) << shown.toStdString();
   EXPECT_TRUE(dm->LastSaveError.contains(U("壊れています"))) << dm->LastSaveError.toStdString();
+  // The message told the damage: the answer to a background check's finding of it says
+  // nothing more.
+  EXPECT_FALSE(TDbSession::TakeDamageToTell(db));
   EXPECT_EQ(next->ID(), -1);
   TDbSession::ReleaseThreadSessions();
   EXPECT_TRUE(ReadBytes(db) == before) << "the damaged database was written";
@@ -570,6 +573,115 @@ TEST_F(SlipSaveLoadTest, WhatEachSetWritesBesideTheSlip) {
     EXPECT_EQ(slip->Status(), row.WantStatus) << row.Name;
     EXPECT_DOUBLE_EQ(slip->Customer()->LastDate, slip->Date) << row.Name;
   }
+}
+
+// The customer row keeps its last visit from the settled slips: a visit after the stored day
+// moves it there (with the shop of the visit), one before it or on it leaves it, an in-shop
+// slip and the walk-in customer never touch it; a deletion or a correction that takes the
+// slip of the last day away gives the day back to the latest slip left.
+TEST_F(SlipSaveLoadTest, TheCustomersLastVisitFollowsTheSettledSlips) {
+  TDModuleSlip* dm = GetDModuleSlip();
+  const TDateTime d0 = EncodeDate(2026, 3, 10);
+  Folder.Session().ExecNative(F("INSERT INTO Customer (ShopID, CustomerID, FamilyName, LastDate, LastShopID) "
+                                "VALUES (1, 25, ?, ?, 2)"),
+                              {U("鈴木"), d0});
+  auto stored = [&] {
+    const auto rows = Folder.Session().SelectRows(F("SELECT LastDate, LastShopID FROM Customer WHERE ShopID = 1 AND "
+                                                    "CustomerID = 25"));
+    return std::make_pair(rows.front()[0].isNull() ? 0.0 : rows.front()[0].toDouble(),
+                          rows.front()[1].isNull() ? 0 : rows.front()[1].toInt());
+  };
+  auto save = [&](TDateTime day, bool inShop) {
+    auto slip = Masters.NewSlip(Folder, day, false);
+    EXPECT_GT(dm->SaveSlip(slip.get(), inShop), 0);
+    return slip;
+  };
+  auto before = save(d0 - 1, false);
+  EXPECT_EQ(stored(), std::make_pair(d0, 2)) << "a slip dated before the last visit";
+  auto onTheDay = save(d0, false);
+  EXPECT_EQ(stored(), std::make_pair(d0, 2)) << "a slip of the last visit's day";
+  save(d0 + 5, true);
+  EXPECT_EQ(stored(), std::make_pair(d0, 2)) << "an in-shop slip";
+  auto after = save(d0 + 1, false);
+  EXPECT_EQ(stored(), std::make_pair(d0 + 1, 1)) << "a slip dated after the last visit";
+
+  // The walk-in customer's slips leave the customer rows alone.
+  auto walkIn = Masters.NewSlip(Folder, d0 + 9, false);
+  walkIn->SetCustomer(nullptr);
+  EXPECT_GT(dm->SaveSlip(walkIn.get(), false), 0);
+  EXPECT_EQ(stored(), std::make_pair(d0 + 1, 1));
+
+  // The latest slip corrected to an earlier day: the day before is the last visit again.
+  after->SetDate(d0 - 3);
+  ASSERT_GT(dm->SaveSlip(after.get(), false), 0);
+  EXPECT_EQ(stored(), std::make_pair(d0, 1)) << "the correction took the last day away";
+  // A deletion that is not of the last day changes nothing; of the last day, the latest
+  // slip left gives it.
+  ASSERT_TRUE(dm->DeleteSlip(after.get(), true, false));
+  EXPECT_EQ(stored(), std::make_pair(d0, 1));
+  ASSERT_TRUE(dm->DeleteSlip(onTheDay.get(), true, false));
+  EXPECT_EQ(stored(), std::make_pair(d0 - 1, 1));
+  ASSERT_TRUE(dm->DeleteSlip(before.get(), true, false));
+  EXPECT_EQ(stored(), std::make_pair(0.0, 0)) << "no settled slip left";
+
+  // A slip moved to another customer gives the first one's day back too.
+  auto moved = save(d0 + 2, false);
+  EXPECT_EQ(stored().first, d0 + 2);
+  Folder.Session().ExecNative(F("INSERT INTO Customer (ShopID, CustomerID, FamilyName) VALUES (1, 26, ?)"), {U("青木")});
+  moved->Customer()->SetID(26);
+  ASSERT_GT(dm->SaveSlip(moved.get(), false), 0);
+  EXPECT_EQ(stored().first, 0.0);
+  EXPECT_DOUBLE_EQ(Value(F("SELECT LastDate FROM Customer WHERE CustomerID = 26")).toDouble(), d0 + 2);
+}
+
+// The last visit across shops: a visit at another shop on the last day leaves the shop of the
+// first; when the last day's slips are recounted, of two shops that day the higher one's is
+// the shop of the last visit; a slip of another shop corrected or deleted gives its day back
+// to the customer of its own shop. A date with a time counts by its day. Customer 1, the
+// lowest number, is kept like any other; a customer without slips keeps what she has.
+TEST_F(SlipSaveLoadTest, TheLastVisitAcrossShopsAndDays) {
+  TDModuleSlip* dm = GetDModuleSlip();
+  TShop* branch = Folder.AddShop(2, U("新宿店"));
+  const TDateTime d0 = EncodeDate(2026, 3, 10);
+  Folder.Session().ExecNative(F("INSERT INTO Customer (ShopID, CustomerID, FamilyName, LastDate) VALUES (1, 25, ?, "
+                                "NULL), (1, 1, ?, NULL), (1, 27, ?, ?)"),
+                              {U("鈴木"), U("青木"), U("森"), d0 + 3});
+  auto stored = [&](int customer) {
+    const auto rows = Folder.Session().SelectRows(
+        F("SELECT LastDate, LastShopID FROM Customer WHERE ShopID = 1 AND CustomerID = ?"), {customer});
+    return std::make_pair(rows.front()[0].isNull() ? 0.0 : rows.front()[0].toDouble(),
+                          rows.front()[1].isNull() ? 0 : rows.front()[1].toInt());
+  };
+  auto save = [&](TShop* shop, TDateTime date, int customer = 25) {
+    auto slip = Masters.NewSlip(Folder, date, false);
+    slip->Shop = shop;
+    slip->Customer()->SetID(customer);
+    EXPECT_GT(dm->SaveSlip(slip.get(), false), 0) << dm->LastSaveError.toStdString();
+    return slip;
+  };
+  auto atBranch = save(branch, d0 + 3);
+  EXPECT_EQ(stored(25), std::make_pair(d0 + 3, 2));
+  auto atHome = save(Masters.Shop, d0 + 3);
+  EXPECT_EQ(stored(25), std::make_pair(d0 + 3, 2)) << "a second visit on the day";
+  auto later = save(Masters.Shop, d0 + 5);
+  EXPECT_EQ(stored(25), std::make_pair(d0 + 5, 1));
+  ASSERT_TRUE(dm->DeleteSlip(later.get(), true, false));
+  EXPECT_EQ(stored(25), std::make_pair(d0 + 3, 2)) << "of the day's two shops the higher";
+  atBranch->SetDate(d0 + 1);
+  ASSERT_GT(dm->SaveSlip(atBranch.get(), false), 0);
+  EXPECT_EQ(stored(25), std::make_pair(d0 + 3, 1)) << "the other shop's slip corrected to an earlier day";
+  ASSERT_TRUE(dm->DeleteSlip(atHome.get(), true, false));
+  EXPECT_EQ(stored(25), std::make_pair(d0 + 1, 2));
+  ASSERT_TRUE(dm->DeleteSlip(atBranch.get(), true, false));
+  EXPECT_EQ(stored(25), std::make_pair(0.0, 0)) << "the other shop's slip deleted";
+
+  auto first = save(Masters.Shop, d0 + 2 + 0.5, 1);
+  EXPECT_EQ(stored(1), std::make_pair(d0 + 2, 1)) << "the day of a date with a time";
+  ASSERT_GT(dm->SaveSlip(first.get(), false), 0);
+  EXPECT_EQ(stored(1), std::make_pair(d0 + 2, 1)) << "saved again on its day";
+  ASSERT_TRUE(dm->DeleteSlip(first.get(), true, false));
+  EXPECT_EQ(stored(1), std::make_pair(0.0, 0));
+  EXPECT_EQ(stored(27), std::make_pair(d0 + 3, 0)) << "a customer without slips, last seen on a day of the others'";
 }
 
 // A settled save of today that fails puts nothing into the last-visit work tables: they take

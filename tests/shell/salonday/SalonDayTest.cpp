@@ -1,0 +1,459 @@
+// A salon's day, through the real main window and its pages on a small generated salon, the
+// clock fixed at 15:00: a customer who came last time to a nominated stylist is booked for
+// another stylist without 指名, checked in from the book and settled at the counter; the
+// month's shop and staff targets are entered; a basic pay is set on the salary assignment and
+// the month's salary recalculated; then the shop daily total with its target, the staff
+// ranking, スタッフ別, 個人実績表 and the salary slip list are opened. Every figure read on a
+// page is checked against a statement on the same data file.
+
+#include "shell/layout/SalonStart.h"
+#include "support/TestSupport.h"
+
+#include "analyses/pages/VesmarRankingFm.h"
+#include "core/model/CustomerClasses.h"
+#include "core/model/MenuClasses.h"
+#include "core/model/ShopClasses.h"
+#include "core/model/VesmarSlipClasses.h"
+#include "frontdesk/front/FormFront.h"
+#include "frontdesk/reserve/VesmarReserveDlg.h"
+#include "frontdesk/reservebook/VesmarReserveFm.h"
+#include "platform/rtl/Currency.h"
+#include "platform/rtl/Formats.h"
+#include "salary/ledger/VesmarStaffSalaryListFm.h"
+#include "salary/model/QaSalaryClasses.h"
+#include "salary/model/VesmarSalaryClasses.h"
+#include "salary/pages/VesmarSalaryProjectFm.h"
+#include "salary/system/VesmarSalarySystemFm.h"
+#include "scores/model/VesmarScores.h"
+#include "scores/targets/VesmarMonthlyDataListFm.h"
+#include "scores/targets/VesmarTargetEditor.h"
+#include "shell/original/FormOriginalMenu.h"
+#include "shopreports/carnow/VesmarAnalyzeForCarnowFm.h"
+#include "shopreports/carnow/VesmarAnalyzeForCarnowFm2.h"
+#include "shopreports/carnow/VesmarTargetEditorForCarnowFm.h"
+#include "shopreports/melrin/VesmarAnalyzeForMelrin_StaffDailyFm.h"
+#include "slips/editor/FormSlip.h"
+#include "slips/editor/SlipEditorLines.h"
+#include "slips/settle/PayDlg.h"
+#include "slips/settle/SlipChecker.h"
+#include "ui/controls/JrelStringGrid.h"
+#include "ui/controls/StringGrid.h"
+#include "ui/controls/VesmarDialogs.h"
+#include "ui/controls/XvButton.h"
+#include "ui/controls/NValEditC.h"
+
+#include <QCoreApplication>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSpinBox>
+#include <QTest>
+
+#include <functional>
+#include <map>
+
+#include <gtest/gtest.h>
+
+namespace vesmar::test {
+namespace {
+
+const TDateTime SalonDayNow = EncodeDateTime(2026, 12, 18, 15, 0, 0, 0);
+
+// Every question is answered as the counter staff answer it going on (Yes, else OK); a form
+// with a driver (by class) is driven once, any other closed with Cancel and noted.
+class TSalonDayDialogs : public TDialogService {
+ public:
+  TSalonDayDialogs() { FPrevious = SetDialogService(this); }
+  ~TSalonDayDialogs() override { SetDialogService(FPrevious); }
+  int MessageDlg(const QString& text, TMsgDlgType, TMsgDlgButtons buttons, const QString&) override {
+    Messages << text;
+    return buttons & mbYes ? mrYes : mrOk;
+  }
+  bool InputQuery(const QString&, const QString&, QString&, bool) override { return false; }
+  int ExecForm(QDialog& form, const QString& formName) override {
+    auto it = Drive.find(formName);
+    if (it == Drive.end()) {
+      Undriven << formName;
+      return mrCancel;
+    }
+    const std::function<int(QDialog&)> drive = it->second;
+    Drive.erase(it);
+    return drive(form);
+  }
+  std::map<QString, std::function<int(QDialog&)>> Drive;
+  QStringList Messages;
+  QStringList Undriven;
+
+ private:
+  TDialogService* FPrevious = nullptr;
+};
+
+QString Yen(const QVariant& amount) { return FormatFloat(QStringLiteral(",0"), std::round(amount.toDouble())); }
+
+class SalonDay : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    Root = std::make_unique<TempFolder>();
+    const QString folder = Root->Path() + QStringLiteral("/salon");
+    TGenDataOptions o = SalonStartOptions();
+    o.Now = SalonDayNow;
+    PrepareSalon(folder, o);
+    Clock = std::make_unique<FixedClock>(SalonDayNow);
+    Main = StartSalonMainWindow(folder);
+    Main->show();
+    QCoreApplication::processEvents();
+  }
+  void TearDown() override {
+    StopSalonMainWindow(Main);
+    Clock.reset();
+    Root.reset();
+  }
+  TDbSession& Db() const { return *TDbSession::ForFolder(Environment->DatabaseDir); }
+  QVariant Value(const QString& sql, const QVariantList& params = {}) const { return Db().SelectValue(sql, params); }
+  static int Today() { return static_cast<int>(std::floor(SalonDayNow)); }
+  static int MonthStart() { return static_cast<int>(EncodeDate(2026, 12, 1)); }
+
+  std::unique_ptr<TempFolder> Root;
+  std::unique_ptr<FixedClock> Clock;
+  TSalonDayDialogs Dialogs;
+  TFormVesmarMain* Main = nullptr;
+};
+
+TEST_F(SalonDay, OneCustomersDayAndTheMonthsPages) {
+  ASSERT_NE(CurrentShop, nullptr);
+  TVisitType* hair = VisitTypeList->FindByID(1);
+  TVisitType* nails = VisitTypeList->FindByID(2);
+  ASSERT_TRUE(hair && nails);
+
+  // ---- the customer: her latest hair visit was nominated to its stylist ----------------------
+  const auto regulars = Db().SelectRows(
+      QStringLiteral(
+          "SELECT V.CustomerID, V.StaffID FROM Slip_V V WHERE V.CustomerShopID = ? AND V.CustomerID > 0 AND "
+          "V.VisitTypeID = 1 AND COALESCE(V.IsClaim, 0) = 0 AND V.NamedStaffID = V.StaffID AND V.\"Date\" = (SELECT "
+          "MAX(W.\"Date\") FROM Slip_V W WHERE W.CustomerShopID = V.CustomerShopID AND W.CustomerID = V.CustomerID AND "
+          "W.VisitTypeID = 1 AND COALESCE(W.IsClaim, 0) = 0 AND W.\"Date\" < ?) AND (SELECT COUNT(*) FROM Slip_V X "
+          "WHERE X.CustomerShopID = V.CustomerShopID AND X.CustomerID = V.CustomerID AND X.\"Date\" = V.\"Date\") = 1 "
+          "AND NOT EXISTS (SELECT 1 FROM Slip S WHERE S.CustomerShopID = V.CustomerShopID AND S.CustomerID = "
+          "V.CustomerID AND S.\"Date\" = ?) AND NOT EXISTS (SELECT 1 FROM \"_Slip\" S WHERE S.CustomerID = "
+          "V.CustomerID) AND NOT EXISTS (SELECT 1 FROM Reserved R WHERE R.CustomerID = V.CustomerID AND R.\"Date\" = "
+          "?) ORDER BY V.CustomerID LIMIT 1"),
+      {CurrentShop->ID(), Today(), Today(), Today()});
+  ASSERT_EQ(regulars.size(), 1U) << "the salon has a customer whose last hair visit was nominated";
+  const int customerID = regulars.front()[0].toInt();
+  TStaff* previous = AllStaffList->FindByID(regulars.front()[1].toInt());
+  ASSERT_NE(previous, nullptr);
+  TStaff* booked = nullptr;
+  TStaff* nailist = nullptr;
+  for (TStaff* s : *CurrentShop->StaffList()) {
+    if (!booked && s != previous && s->HasVisitType(hair)) booked = s;
+    if (!nailist && s->HasVisitType(nails)) nailist = s;
+  }
+  ASSERT_TRUE(booked && nailist);
+
+  // ---- booked for another stylist without 指名, on the book ------------------------------------
+  Main->ShowReserveBook(GetFormFront());
+  TFormReserve* book = GetFormReserve();
+  ASSERT_EQ(ActivePage(), book);
+  book->SetShownDate(Today());
+  TStringGrid* grid = book->GridReserve;
+  int col = -1;
+  for (int c = 1; c < grid->ColCount() && col < 0; ++c)
+    if (grid->Cells(c, 0) == booked->GetFullName()) col = c;
+  ASSERT_GT(col, 0) << "a column of " << booked->GetFullName().toStdString();
+  // An hour free in that column after now.
+  int row = -1;
+  for (int r = book->RowOfTime(EncodeTime(16, 0, 0, 0)); r > 1 && r + 6 < grid->RowCount() && row < 0; ++r) {
+    bool free = true;
+    for (int k = 0; k < 6; ++k) free = free && !grid->Objects(col, r + k);
+    if (free) row = r;
+  }
+  ASSERT_GT(row, 1);
+  grid->SetCol(col);
+  grid->SetRow(row);
+  ASSERT_EQ(book->GetSelectedStaff(), booked);
+  Dialogs.Drive[QStringLiteral("TReserveDlg")] = [&](QDialog& form) {
+    auto& dlg = static_cast<TReserveDlg&>(form);
+    dlg.RadioRegistered->click();
+    dlg.EditCustomerID->setText(QString::number(customerID));
+    QTest::keyClick(dlg.EditCustomerID, Qt::Key_Return);
+    dlg.SpinTotalMinutes->setValue(60);
+    dlg.ButtonOK->Click();
+    return dlg.ModalResult();
+  };
+  book->ButtonAddClick();
+  ASSERT_EQ(Value(QStringLiteral("SELECT COUNT(*) FROM Reserved R JOIN Resev_V V ON V.ShopID = R.ShopID AND "
+                                 "V.ReservedID = R.ReservedID WHERE R.CustomerID = ? AND R.\"Date\" = ? AND V.StaffID = ? "
+                                 "AND V.NamedStaffID IS NULL"),
+                  {customerID, Today(), booked->ID()})
+                .toInt(),
+            1)
+      << Dialogs.Messages.join(u'\n').toStdString();
+
+  // ---- checked in from the book ------------------------------------------------------------
+  grid->SetCol(col);
+  grid->SetRow(row);
+  ASSERT_NE(book->SelectedReserve(), nullptr);
+  ASSERT_EQ(book->SelectedReserve()->Customer()->ID(), customerID);
+  Dialogs.Drive[QStringLiteral("TReserveDlg")] = [](QDialog& form) {
+    auto& dlg = static_cast<TReserveDlg&>(form);
+    dlg.ButtonVisit->Click();
+    return dlg.ModalResult();
+  };
+  book->ButtonEditClick();
+  const auto inShop = Db().SelectRows(QStringLiteral("SELECT V.StaffID, V.NamedStaffID FROM \"_Slip_V\" V JOIN \"_Slip\" S "
+                                                     "ON S.ShopID = V.ShopID AND S.SlipID = V.SlipID WHERE S.CustomerID = ? "
+                                                     "AND V.VisitTypeID = 1"),
+                                      {customerID});
+  ASSERT_EQ(inShop.size(), 1U);
+  EXPECT_EQ(inShop.front()[0].toInt(), booked->ID()) << "the booked stylist, not " << previous->GetFullName().toStdString();
+  EXPECT_TRUE(inShop.front()[1].isNull()) << "booked without 指名";
+
+  // ---- settled at the counter ----------------------------------------------------------------
+  Main->ShowFrontPage();
+  TFormFront* front = GetFormFront();
+  int frontRow = -1;
+  for (int r = 1; r < front->GridInShop->RowCount() && frontRow < 0; ++r) {
+    const TVesmarSlip* slip = TFormFront::RowSlip(front->GridInShop, r);
+    if (slip && slip->Customer() && slip->Customer()->ID() == customerID) frontRow = r;
+  }
+  ASSERT_GT(frontRow, 0) << "she is in the shop";
+  TVesmarSlip* waiting = TFormFront::RowSlip(front->GridInShop, frontRow);
+  EXPECT_EQ(waiting->VisitTypes()->FindByID(1)->Staff, booked);
+  EXPECT_EQ(waiting->VisitTypes()->FindByID(1)->NamedStaff, nullptr);
+  TVesmarMenuItem* cut = nullptr;
+  for (TVesmarMenuItem* menu : *AllTechMenuList)
+    if (!cut && menu->Category() && menu->Category()->VisitType == hair && menu->PrepaidItemType == 0) cut = menu;
+  ASSERT_NE(cut, nullptr);
+  Dialogs.Drive[QStringLiteral("TSlipEditor")] = [&](QDialog& form) {
+    auto& ed = static_cast<TSlipEditor&>(form);
+    ed.show();
+    ed.Lines()->AddMenus(0, {cut});
+    ed.Lines()->RefreshLines();
+    QTest::mouseClick(ed.findChild<TXvButton*>(QStringLiteral("ButtonOK")), Qt::LeftButton);
+    ed.hide();
+    return ed.ModalResult() == mrNone ? int(mrCancel) : ed.ModalResult();
+  };
+  Dialogs.Drive[QStringLiteral("TSlipCheckerDlg")] = [](QDialog& form) {
+    static_cast<TSlipCheckerDlg&>(form).ButtonOK->click();
+    return form.result();
+  };
+  Dialogs.Drive[QStringLiteral("TPayDlg")] = [](QDialog&) {
+    TPayDlg* dlg = PayDlg();
+    dlg->EditReceived->selectAll();
+    QTest::keyClicks(dlg->EditReceived, QStringLiteral("50000"));
+    dlg->ButtonOK->click();
+    for (int tick = 0; tick < 10 && dlg->result() != QDialog::Accepted; ++tick) dlg->TimerCountDownTimer();
+    return dlg->result();
+  };
+  front->SetActiveGrid(front->GridInShop);
+  front->GridInShop->SetRow(frontRow);
+  front->ButtonEditClick();
+  const auto settled = Db().SelectRows(QStringLiteral("SELECT S.ShopID, S.SlipID, V.StaffID, V.NamedStaffID FROM Slip S "
+                                                      "JOIN Slip_V V ON V.ShopID = S.ShopID AND V.SlipID = S.SlipID WHERE "
+                                                      "S.CustomerShopID = ? AND S.CustomerID = ? AND S.\"Date\" = ? AND "
+                                                      "V.VisitTypeID = 1"),
+                                       {CurrentShop->ID(), customerID, Today()});
+  ASSERT_EQ(settled.size(), 1U) << "settled; not driven: " << Dialogs.Undriven.join(u' ').toStdString() << "; "
+                                << Dialogs.Messages.join(u'\n').toStdString();
+  EXPECT_EQ(settled.front()[2].toInt(), booked->ID());
+  EXPECT_TRUE(settled.front()[3].isNull());
+  EXPECT_EQ(Value(QStringLiteral("SELECT COUNT(*) FROM \"_Slip\" WHERE CustomerID = ?"), {customerID}).toInt(), 0);
+  // Her last visit is today's, on the customer row.
+  EXPECT_EQ(Value(QStringLiteral("SELECT LastDate FROM Customer WHERE ShopID = ? AND CustomerID = ?"),
+                  {CurrentShop->ID(), customerID})
+                .toInt(),
+            Today());
+
+  // ---- the month's shop target, on 店舗日集計's "目標入力" ---------------------------------------
+  TFormOriginalMenu* reports = GetFormOriginalMenu();
+  ShowPage(reports, nullptr);
+  auto openReport = [&](int panel, const char* caption) {
+    for (TXvButton* button : reports->PanelButtons(panel))
+      if (button->Caption() == QString::fromUtf8(caption)) {
+        button->Click();
+        return;
+      }
+    ADD_FAILURE() << "no button " << caption;
+  };
+  openReport(2, "店舗日集計");
+  TFormAnalyzeForCarnow* daily = GetFormAnalyzeForCarnow();
+  ASSERT_EQ(ActivePage(), daily);
+  ASSERT_EQ(daily->Shop, CurrentShop);
+  ASSERT_EQ(std::floor(daily->Day), Today());
+  Dialogs.Drive[QStringLiteral("TTargetEditorForCarnow")] = [](QDialog& form) {
+    auto& dlg = static_cast<TTargetEditorForCarnow&>(form);
+    dlg.VBoxTechSalesWithoutTax->SetValue(Currency(3000000));
+    dlg.VBoxItemSalesWithoutTax->SetValue(Currency(200000));
+    dlg.VBoxCustomerCount->SetValue(400);
+    dlg.VBoxOpenDays->SetValue(25);
+    dlg.ButtonOK->Click();
+    return dlg.ModalResult();
+  };
+  daily->ButtonTargetClick();
+  auto score = TVesmarScore::NewForOwner(sotShop);
+  score->InitItems();
+  const TVesmarGeneralItem* techItem = score->Items()->FindByCaption(QStringLiteral("技術売上"));
+  ASSERT_NE(techItem, nullptr);
+  // The stored target, without tax, as the month's target statement reads it.
+  const QString targetSql = QStringLiteral(
+      "SELECT ROUND(CASE WHEN TaxType = 2 THEN Value_Currency / (1 + TaxRate) ELSE Value_Currency END) FROM Target "
+      "WHERE Year = 2026 AND Month = 12 AND OwnerType = ? AND OwnerID = ? AND ItemID = ?");
+  const QVariant shopTarget = Value(targetSql, {int(sotShop), CurrentShop->ID(), techItem->ID()});
+  ASSERT_FALSE(shopTarget.isNull()) << "the shop target is stored";
+  // 目標と予想: the month's technique target, and the month's and the day's technique sales.
+  EXPECT_EQ(daily->GridTarget->Cells(0, 2), QStringLiteral("技術売上"));
+  EXPECT_EQ(daily->GridTarget->Cells(1, 2), Yen(shopTarget));
+  // Slips entered with tax hold it in their technique sales: the net is the sum less it.
+  const QString techSales = QStringLiteral(
+      "SELECT CASE WHEN MAX(TaxType) = 2 THEN TOTAL(TechSalesWithoutTax) / (1 + MAX(TaxRate)) ELSE "
+      "TOTAL(TechSalesWithoutTax) END FROM Slip_R WHERE ShopID = ? AND \"Date\" BETWEEN ? AND ?");
+  EXPECT_EQ(daily->GridTarget->Cells(2, 2), Yen(Value(techSales, {CurrentShop->ID(), MonthStart(), Today()})));
+  EXPECT_EQ(daily->GridSales->Cells(0, 1), QStringLiteral("技術売上"));
+  EXPECT_EQ(daily->GridSales->Cells(1, 1), Yen(Value(techSales, {CurrentShop->ID(), Today(), Today()})));
+
+  // ---- the booked stylist's target, on 目標入力 -------------------------------------------------
+  TFormMonthlyDataList* targets = GetFormMonthlyDataList();
+  ShowPage(targets, nullptr);
+  int targetRow = -1, targetCol = -1;
+  for (int r = 1; r < targets->GridTotal->RowCount(); ++r)
+    if (targets->RowKey(r) == 202612) targetRow = r;
+  for (int c = 1; c < targets->GridTotal->ColCount(); ++c)
+    if (targets->ColumnStaff(c) == booked) targetCol = c;
+  ASSERT_TRUE(targetRow > 0 && targetCol > 0);
+  targets->GridTotal->SetCol(targetCol);
+  targets->GridTotal->SetRow(targetRow);
+  Dialogs.Drive[QStringLiteral("TTargetEditor")] = [](QDialog& form) {
+    auto& ed = static_cast<TTargetEditor&>(form);
+    ed.show();
+    QCoreApplication::processEvents();
+    for (int r = 1; r < ed.GridTarget->RowCount(); ++r)
+      if (ed.GridTarget->Cells(1, r) == QStringLiteral("技術売上")) {
+        ed.GridTarget->SetCol(2);
+        ed.GridTarget->SetRow(r);
+        if (ed.GridTarget->EditorMode()) ed.GridTarget->InplaceEditor()->SetEditText(QStringLiteral("800000"));
+      }
+    ed.ButtonOK->Click();
+    ed.hide();
+    return ed.ModalResult();
+  };
+  targets->ButtonTargetClick();
+  auto staffScore = TVesmarScore::NewForOwner(sotStaff);
+  staffScore->InitItems();
+  const TVesmarGeneralItem* staffTech = staffScore->Items()->FindByCaption(QStringLiteral("技術売上"));
+  ASSERT_NE(staffTech, nullptr);
+  EXPECT_EQ(Value(QStringLiteral("SELECT Value_Currency FROM Target WHERE Year = 2026 AND Month = 12 AND OwnerType = ? "
+                                 "AND OwnerID = ? AND ItemID = ?"),
+                  {int(sotStaff), booked->ID(), staffTech->ID()})
+                .toDouble(),
+            800000.0)
+      << "the stylist's target is stored as typed";
+
+  // ---- the staff ranking of the shop reports: the nail staff's share of the month -----------
+  ShowPage(reports, nullptr);
+  openReport(25, "ランキング");
+  TFormRankingStaff* ranking = GetFormRankingStaffForReports();
+  ASSERT_EQ(ActivePage(), ranking);
+  ranking->SetTerm(MonthStart(), Today());
+  auto columnOf = [](const TStringGrid* g, const QString& caption) {
+    for (int c = 0; c < g->ColCount(); ++c)
+      if (g->Cells(c, 0) == caption) return c;
+    return -1;
+  };
+  const int nameCol = columnOf(ranking->GridRanking, QStringLiteral("担当者名"));
+  const int techCol = columnOf(ranking->GridRanking, QStringLiteral("技術売上"));
+  ASSERT_TRUE(nameCol >= 0 && techCol >= 0);
+  QString nailSales;
+  for (int r = 1; r < ranking->GridRanking->RowCount(); ++r)
+    if (ranking->GridRanking->Cells(nameCol, r) == nailist->GetFullName()) nailSales = ranking->GridRanking->Cells(techCol, r);
+  // The shares are stored without tax; the ranking shows them as the shop's slips were
+  // entered, with tax where they were entered with tax, like its other amounts.
+  EXPECT_EQ(nailSales,
+            Yen(Value(QStringLiteral(
+                          "SELECT TOTAL(S.Sales * CASE WHEN T.TaxType = 2 THEN 1 + T.TaxRate ELSE 1 END) FROM "
+                          "(SELECT ShopID, TOTAL(StaffSales) AS Sales FROM Slip_MS WHERE ItemType = 0 AND StaffID = ? "
+                          "AND \"Date\" BETWEEN ? AND ? GROUP BY ShopID) S JOIN (SELECT ShopID, MAX(TaxType) AS TaxType, "
+                          "MAX(TaxRate) AS TaxRate FROM Slip_R WHERE \"Date\" BETWEEN ? AND ? GROUP BY ShopID) T "
+                          "ON T.ShopID = S.ShopID"),
+                      {nailist->ID(), MonthStart(), Today(), MonthStart(), Today()})))
+      << nailist->GetFullName().toStdString() << " is ranked with her shares";
+  EXPECT_NE(QString(nailSales).remove(u',').toLongLong(), 0) << "the nail staff sold this month";
+
+  // ---- スタッフ別: the staff of the chosen shop only ---------------------------------------------
+  ShowPage(reports, nullptr);
+  openReport(2, "スタッフ別");
+  TFormAnalyzeForCarnow2* byStaff = GetFormAnalyzeForCarnow2();
+  ASSERT_EQ(ActivePage(), byStaff);
+  ASSERT_EQ(byStaff->Shop, CurrentShop);
+  QStringList listed;
+  for (int r = 1; r < byStaff->Grid1->RowCount(); ++r) listed << byStaff->Grid1->Cells(0, r);
+  QStringList ofTheShop;
+  for (const auto& r : Db().SelectRows(QStringLiteral("SELECT StaffID FROM Staff WHERE ShopID = ? ORDER BY StaffID"),
+                                       {CurrentShop->ID()}))
+    if (TStaff* s = AllStaffList->FindByID(r[0].toInt())) ofTheShop << s->GetFullName();
+  for (const QString& name : listed)
+    if (!name.isEmpty() && !name.contains(QStringLiteral("合計")))
+      EXPECT_TRUE(ofTheShop.contains(name)) << name.toStdString() << " is not of " << CurrentShop->GetCaption().toStdString();
+  EXPECT_TRUE(listed.contains(booked->GetFullName()));
+
+  // ---- 個人実績表 of the booked stylist ------------------------------------------------------------
+  ShowPage(reports, nullptr);
+  openReport(18, "個人実績表");
+  TFormStaffDaily_Melrin* personal = GetFormStaffDaily_Melrin();
+  ASSERT_EQ(ActivePage(), personal);
+  personal->SetStaff(booked);
+  personal->SetTerm(MonthStart(), Today());
+  EXPECT_EQ(personal->Staff(), booked);
+  EXPECT_GT(personal->GridData->RowCount(), 18) << "a row per day of the month so far";
+
+  // ---- salary: the stylist's basic pay on the assignment, the month recalculated -------------
+  TFormSalarySystem* system = GetFormSalarySystem();
+  ShowPage(system, nullptr);
+  system->PageMain->setCurrentWidget(system->SheetStaffTemplate);
+  int staffRow = -1;
+  for (int r = 1; r < system->GridStaff->RowCount(); ++r)
+    if (system->GridStaff->Cells(0, r) == QString::number(booked->ID())) staffRow = r;
+  ASSERT_GT(staffRow, 0);
+  system->GridStaff->SetCol(4);
+  system->GridStaff->SetRow(staffRow);
+  system->GridStaffSetEditText(4, staffRow, QStringLiteral("250,000"));
+  system->StorePendingBaseSalary();
+  EXPECT_EQ(Value(QStringLiteral("SELECT BaseSalary FROM Salary_StaffDef WHERE StaffID = ?"), {booked->ID()}).toDouble(),
+            250000.0);
+
+  TFormSalaryProject* project = GetFormSalaryProject();
+  ShowPage(project, nullptr);
+  project->OpenMonth(2026, 12);
+  project->ButtonReloadScoreClick();
+  int salaryRow = -1;
+  for (int r = 1; r < project->GridSalary->RowCount(); ++r)
+    if (project->GridSalary->Cells(0, r) == QString::number(booked->ID())) salaryRow = r;
+  ASSERT_GT(salaryRow, 0);
+  project->GridSalary->SetRow(salaryRow);
+  project->UpdateRecreateMenu(project->GridSalary);
+  Dialogs.Drive[QStringLiteral("TQaSalarySlipEditor")] = [](QDialog&) { return int(mrOk); };
+  project->popReCreateClick(project->popReCreate);
+  const QString slipXml =
+      Value(QStringLiteral("SELECT Data FROM Salary_Slip WHERE ProjectID = 202612 AND StaffID = ?"), {booked->ID()})
+          .toString();
+  EXPECT_TRUE(slipXml.contains(QStringLiteral("250000"))) << "the basic pay of the assignment is on the slip";
+
+  // ---- the salary slip list: net = gross - deductions ---------------------------------------
+  TFormStaffSalaryList* slips = GetFormStaffSalaryList();
+  ShowPage(slips, nullptr);
+  slips->SetMonth(2026, 12);
+  const TStringGrid* g = slips->GridData;
+  const auto yen = [g](int c, int r) { return QString(g->Cells(c, r)).remove(u',').toLongLong(); };
+  int listRow = -1;
+  for (int r = 1; r < g->RowCount(); ++r)
+    if (g->Cells(0, r) == QString::number(booked->ID())) listRow = r;
+  ASSERT_GT(listRow, 0);
+  EXPECT_EQ(g->Cells(3, 0), QStringLiteral("総支給額"));
+  EXPECT_EQ(g->Cells(5, 0), QStringLiteral("控除計"));
+  EXPECT_EQ(g->Cells(6, 0), QStringLiteral("差引支給額"));
+  EXPECT_GT(yen(3, listRow), 250000 - 1);
+  EXPECT_EQ(yen(6, listRow), yen(3, listRow) - yen(5, listRow));
+  EXPECT_TRUE(Dialogs.Undriven.isEmpty()) << Dialogs.Undriven.join(u' ').toStdString();
+}
+
+}  // namespace
+}  // namespace vesmar::test
