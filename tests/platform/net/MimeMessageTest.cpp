@@ -39,6 +39,7 @@ TEST(MimeMessageText, DeclaredCharsetsFirstDetectionForTheRest) {
       {"undeclared utf-8", text.toUtf8(), ""},
       {"undeclared shift_jis", ToCp932(text), ""},
       {"undeclared jis", ToIso2022Jp(text), ""},
+      {"undeclared jis of 1978 (ESC $ @)", ToIso2022Jp(text).replace("\x1b$B", "\x1b$@"), ""},
   };
   for (const Row& r : rows) EXPECT_EQ(DecodeMailText(r.bytes, r.charset), text) << r.name;
   // A declared charset is believed over the detection: EUC-JP bytes that detect as undecided.
