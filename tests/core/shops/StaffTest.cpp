@@ -1,6 +1,8 @@
 #include "ShopFixture.h"
 #include "support/TestSupport.h"
 
+#include "support/TestSupport.h"
+
 namespace {
 
 class Staff : public ShopFixture {};
