@@ -1,6 +1,7 @@
 #include "scores/team/VesmarGVXReportTools.h"
 
 #include "analyses/base/VesmarAnalyzeBaseTools.h"
+#include "analyses/base/VesmarAnalyzeGridCells.h"
 #include "core/settings/VesmarEnvironments.h"
 #include "platform/inifile/IniFiles.h"
 #include "platform/rtl/StringList.h"
