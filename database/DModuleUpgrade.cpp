@@ -1,4 +1,6 @@
 #include "database/DModuleUpgrade.h"
+
+#include "database/DatabaseStatistics.h"
 #include "platform/rtl/TextLiterals.h"
 
 #include "database/TableCatalogue.h"
@@ -939,7 +941,8 @@ bool TDModuleUpgrade::WidenCampaignListKey() {
 }
 
 // A folder made before an index joined the catalogue gets it here, on every table that
-// holds its fields; an up-to-date folder only reads its index lists.
+// holds its fields, and the table's statistics are taken again (ANALYZE of a sample) when
+// it is large enough to have them; an up-to-date folder only reads its index lists.
 bool TDModuleUpgrade::CheckCatalogueIndexes() {
   bool added = false;
   for (const TCatalogueTable& entry : TTableCatalogue::Tables()) {
@@ -952,6 +955,7 @@ bool TDModuleUpgrade::CheckCatalogueIndexes() {
     QStringList present = table.GetIndexNames();
     const std::vector<TDbColumnInfo> columns =
         FSession->Columns(name);  // a copy: adding an index drops the cache
+    bool addedHere = false;
     for (const TCatalogueIndex* index : indexes) {
       const QString indexName = U(index->Name);
       if (present.contains(indexName, Qt::CaseInsensitive)) continue;
@@ -970,6 +974,15 @@ bool TDModuleUpgrade::CheckCatalogueIndexes() {
       present << indexName;
       Log(U("○") + name + U("の索引") + indexName + U("を追加しました"));
       added = true;
+      addedHere = true;
+    }
+    if (!addedHere) continue;
+    // The new index is weighed by the planner from the next statement on. A failure leaves
+    // the index in place; the start's statistics check takes the table up again.
+    try {
+      if (UpdateTableStatistics(*FSession, name)) Log(U("○") + name + U("の統計情報を更新しました"));
+    } catch (const std::exception& e) {
+      Log(U("●") + name + U("の統計情報を更新できませんでした ") + QString::fromUtf8(e.what()));
     }
   }
   return added;

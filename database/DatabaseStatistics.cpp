@@ -72,6 +72,21 @@ bool DatabaseStatisticsNeeded(TDbSession& session) {
   return false;
 }
 
+bool UpdateTableStatistics(TDbSession& session, const QString& table) {
+  const qint64 rows =
+      session.SelectValue(QStringLiteral("SELECT MAX(rowid) FROM %1").arg(session.TableIdent(table))).toLongLong();
+  if (rows < StatisticsSmallTable) return false;
+  session.ExecNative(QStringLiteral("PRAGMA analysis_limit=%1").arg(StatisticsSample));
+  try {
+    session.ExecNative(QStringLiteral("ANALYZE %1").arg(session.TableIdent(table)));
+  } catch (...) {
+    session.ExecNative(QStringLiteral("PRAGMA analysis_limit=0"));
+    throw;
+  }
+  session.ExecNative(QStringLiteral("PRAGMA analysis_limit=0"));
+  return true;
+}
+
 void UpdateDatabaseStatistics(TDbSession& session, int sampleRows) {
   session.ExecNative(QStringLiteral("PRAGMA analysis_limit=%1").arg(sampleRows));
   session.ExecNative(QStringLiteral("ANALYZE main"));

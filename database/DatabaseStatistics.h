@@ -18,6 +18,11 @@ class TDbSession;
 bool DatabaseStatisticsNeeded(TDbSession& session);
 // Measures the statistics on the session's own connection; sampleRows 0 reads every row.
 void UpdateDatabaseStatistics(TDbSession& session, int sampleRows);
+// The statistics of one table and each of its indexes, from the sample the start takes: run
+// when an index has been added to a folder in use, so that the planner weighs the new index
+// against the others from the next statement on (it would otherwise guess its selectivity).
+// A table below 1,000 rows is left to the planner's guess, as the start leaves it: false.
+bool UpdateTableStatistics(TDbSession& session, const QString& table);
 // UpdateDatabaseStatistics on a connection of its own in the background (once per run and
 // folder); errors go to the error log.
 void StartDatabaseStatisticsInBackground(const QString& folder);

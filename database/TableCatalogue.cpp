@@ -2073,10 +2073,16 @@ const TCatalogueIndex CatalogueIndexes[] = {
 
     // The point-ledger rows of one slip (the card data module and the slip deletion).
     {"Cust_Pt.db", "BySlip", "StaffID;NippouID", 0},
+    // The points used on the slips of a period, summed per ledger shop and slip (the staff
+    // point table of the shop reports).
+    {"Cust_Pt.db", "ByShopSlip", "ShopID;NippouID", 0},
 
     {"Slip_R.db", "CustomerKey", "CustomerKey", cixCaseInsensitive},
     {"Slip_R.db", "ByDate", "Date;ShopID", 0},
     {"Slip_R.db", "ByCustomer", "CustomerShopID;CustomerID", 0},
+    // A customer's latest visit before a day, read from the index alone (the previous
+    // visits of the staff result sheets).
+    {"Slip_R.db", "ByCustomerDate", "CustomerShopID;CustomerID;Date", 0},
 
     {"Slip_V.db", "ByDate", "Date;ShopID", 0},
     {"Slip_V.db", "ByCustomer", "CustomerShopID;CustomerID", 0},
@@ -2097,10 +2103,15 @@ const TCatalogueIndex CatalogueIndexes[] = {
     {"Slip_W.db", "BySlip", "ShopID;SlipID", 0},
     {"Slip_W.db", "ByDate", "Date;ShopID", 0},
     {"Slip_Ms.db", "ByDate", "Date;ShopID", 0},
+    // One staff member's shares of a month (the target analysis of a staff member).
+    {"Slip_Ms.db", "ByStaff", "StaffID;Date", 0},
     {"Slip_TD.db", "ByDate", "Date;ShopID", 0},
 
     // The memos booked for one slip: every deletion or rewrite of a settled slip frees them.
     {"Customer_Next.db", "BySlip", "NextSlipShopID;NextSlipID", 0},
+    // An introduction's memo, found by its key whichever customer holds it: every save of a
+    // customer with an introducer looks it up.
+    {"Customer_Next.db", "BySpecialKey", "SpecialKey", 0},
 
     {"Customer_Prepaid.db", "ByCustomer", "CustomerShopID;CustomerID", 0},
     {"Customer_Prepaid.db", "BySlip", "ShopID;SlipID", 0},

@@ -11,6 +11,10 @@
 #   file_dialog.png      the file chooser of an export (Qt's dialog in Japanese)
 #   team_report.png      the team monthly report (集計と分析 → 四班集計)
 #   evaluation_sheet.png a staff evaluation sheet (データ管理 → 評価入力 → 評価開始)
+#   salary_list.png      last month's salary slip list (明細一覧)
+#   salary_slip.png      a salary slip of last month (給与計算 → 給与明細), its totals line under it
+#   design_editor.png    the post-card design editor of a campaign, its picture chosen
+#   target_analyze.png   目標と実績 with the month's shop target (its day grid and chart)
 # under a virtual X server (xvfb, installed by scripts/setup.sh). Builds first when needed.
 #
 # The installation is a front-desk PC: a first start of Vesmar_J makes the data folder,
@@ -56,7 +60,9 @@ program_pictures="splash.png main.png reserve_a.png reserve_b.png"
 counter_pictures="reception.png slip_editor.png pay_dialog.png reserve_book.png customer_editor.png
   money_count.png shop_reports.png file_dialog.png
   team_report.png evaluation_sheet.png"
-for f in $program_pictures $counter_pictures; do rm -f "$shots/$f"; done
+salary_pictures="salary_list.png salary_slip.png"
+design_pictures="design_editor.png target_analyze.png"
+for f in $program_pictures $counter_pictures $salary_pictures $design_pictures; do rm -f "$shots/$f"; done
 # A private lock/socket folder, so that a Vesmar_J running on this PC does not count.
 mkdir -p "$work/tmp"
 run_program() {
@@ -91,9 +97,14 @@ take shop_reports.png shop_reports.png
 take file_dialog.png file_dialog.png
 take team_report.png team_report.png
 take evaluation_TEstimateDocumentEditor.png evaluation_sheet.png
+# The salary pictures: the seeded day's salon gets last month's slips as the generator makes them.
+take salary_list.png salary_list.png
+take salary_slip_TQaSalarySlipEditor.png salary_slip.png
+take design_editor.png design_editor.png
+take target_analyze.png target_analyze.png
 
 missing=0
-for f in $program_pictures $counter_pictures; do
+for f in $program_pictures $counter_pictures $salary_pictures $design_pictures; do
   if [ ! -s "$shots/$f" ]; then
     echo "screenshots.sh: $shots/$f was not written" >&2
     missing=1
@@ -103,4 +114,4 @@ if [ "$missing" -ne 0 ]; then
   echo "screenshots.sh: the sweep's output is in $work/sweep.txt" >&2
   exit 1
 fi
-echo "screenshots.sh: $(for f in $program_pictures $counter_pictures; do printf '%s ' "$shots/$f"; done)"
+echo "screenshots.sh: $(for f in $program_pictures $counter_pictures $salary_pictures $design_pictures; do printf '%s ' "$shots/$f"; done)"

@@ -29,6 +29,7 @@
 #include <QPainter>
 #include <QSignalBlocker>
 #include <QTabBar>
+#include <QTabWidget>
 #include <QWidget>
 
 namespace {
@@ -124,6 +125,10 @@ void InstallAnalyzeTabPainter(QWidget* page) {
     painter = new TAnalyzeTabPainter(page);
     painter->setObjectName(QString::fromLatin1(kAnalyzeTabPainter));
   }
+  // A sheet alone is no tab to choose: its bar shows only once a second sheet is there.
+  // (A bar the page hid itself, its other sheets hidden, stays hidden.)
+  for (QTabWidget* tabs : page->findChildren<QTabWidget*>())
+    if (!tabs->tabBar()->isHidden() || tabs->count() <= 1) tabs->setTabBarAutoHide(true);
   for (QTabBar* bar : page->findChildren<QTabBar*>()) {
     if (bar->property(kAnalyzeTabPainter).toBool()) continue;
     bar->setProperty(kAnalyzeTabPainter, true);

@@ -192,6 +192,8 @@ void TFormCustomTransition::ShowTransitionSheetOnly() {
   if (total >= 0) PageMain->tabBar()->moveTab(total, PageMain->count() - 1);
   PageMain->setTabVisible(PageMain->indexOf(SheetTotal), false);
   PageMain->setCurrentWidget(SheetTransition);
+  // One sheet left: no tab to choose, so no tab bar that looks like one.
+  PageMain->tabBar()->hide();
 }
 
 void TFormCustomTransition::InitControls() {

@@ -93,7 +93,7 @@ void TDModuleCustomerAnalyze::MakeCyclePreTable(int startShopID, int endShopID, 
                     "TechSales, MIN(D.\"Date\") AS MinDate, MAX(D.\"Date\") AS MaxDate, "
                     "MAX(D.\"Date\")-MIN(D.\"Date\") AS Span, MAX(D.CustomerTypeID) AS CustomerTypeID\r\n"
                     "FROM %1 D\r\n"
-                    "WHERE D.IsClaim=false AND D.IsShopCustomer=false AND D.ShopID BETWEEN :STARTSHOPID AND "
+                    "WHERE (D.IsClaim IS NULL OR D.IsClaim=false) AND D.IsShopCustomer=false AND D.ShopID BETWEEN :STARTSHOPID AND "
                     ":ENDSHOPID AND D.\"Date\" BETWEEN :START AND :END")
                     .arg(source);
   if (!conditions.isEmpty()) sql += QStringLiteral(" AND ") + conditions.join(QStringLiteral(" AND "));
@@ -108,7 +108,7 @@ void TDModuleCustomerAnalyze::MakeLastVisitTables(int startShopID, int endShopID
   const QString a = byType ? QStringLiteral("V") : QStringLiteral("R");
   const QString from = byType ? QStringLiteral("\"Slip_V.db\" V") : QStringLiteral("\"Slip_R.db\" R");
   const QString filter = byType ? QStringLiteral(" AND V.VisitTypeID=%1").arg(visitTypeID)
-                                : QStringLiteral(" AND R.IsClaim=false");
+                                : QStringLiteral(" AND (R.IsClaim IS NULL OR R.IsClaim=false)");
   const QString range = QStringLiteral("%1.ShopID BETWEEN :STARTSHOPID AND :ENDSHOPID AND %1.\"Date\" BETWEEN :START AND :END").arg(a);
   Build(QStringLiteral("~customer_lv_0.db"),
         QStringLiteral("SELECT %1.CustomerShopID, %1.CustomerID, MAX(%1.\"Date\") AS D\r\nFROM %2\r\nWHERE %3%4\r\n"

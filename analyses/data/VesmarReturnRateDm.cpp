@@ -241,7 +241,7 @@ void TDModuleReturnRate::BuildChain(const TChainTables& t, TChain kind, TDateTim
   else
     visits += QStringLiteral("\r\nFROM \"Slip_V.db\" V\r\nWHERE ");
   visits +=
-      QStringLiteral("V.\"Date\" BETWEEN :START AND :END AND V.IsClaim=false AND V.IsShopCustomer=false");
+      QStringLiteral("V.\"Date\" BETWEEN :START AND :END AND (V.IsClaim IS NULL OR V.IsClaim=false) AND V.IsShopCustomer=false");
   if (kind == TChain::OneStaff) visits += QStringLiteral(" AND V.StaffID=%1").arg(staffID);
   // The next visit may lie in any shop, on any slip, with no end date: only the later
   // visits of the customers found are copied, indexed for the search. +V.CustomerID keeps
@@ -519,7 +519,7 @@ void TDModuleReturnRate::MakePeriodTables(const TReturnPeriodParams& params) {
   visits += QStringLiteral("V.\"Date\" BETWEEN :START AND :END");
   if (params.StaffID > 0) visits += QStringLiteral(" AND V.StaffID=%1").arg(params.StaffID);
   if (params.VisitTypeID > 0) visits += QStringLiteral(" AND V.VisitTypeID=%1").arg(params.VisitTypeID);
-  visits += QStringLiteral(" AND V.IsClaim=false AND V.IsShopCustomer=false AND V.ShopID ") + shops + tech;
+  visits += QStringLiteral(" AND (V.IsClaim IS NULL OR V.IsClaim=false) AND V.IsShopCustomer=false AND V.ShopID ") + shops + tech;
 
   // The slips a return may be: any shop, claim or shop customer, up to the end date. The
   // customer number is written +V.CustomerID so that the period's days are read through the
@@ -600,7 +600,7 @@ void TDModuleReturnRate::MakeTechTables(int StartShopID, int EndShopID, TDateTim
       QStringLiteral(
           "SELECT R.ShopID, R.SlipID, R.\"Date\", EXTRACT(YEAR FROM R.\"Date\") AS Y, EXTRACT(MONTH FROM "
           "R.\"Date\") AS M, R.CustomerShopID, R.CustomerID, R.Sexuality, R.StaffID, %1\r\n"
-          "FROM \"Slip_R.db\" R\r\nWHERE R.\"Date\" BETWEEN :START AND :END AND R.IsClaim=false AND "
+          "FROM \"Slip_R.db\" R\r\nWHERE R.\"Date\" BETWEEN :START AND :END AND (R.IsClaim IS NULL OR R.IsClaim=false) AND "
           "R.IsShopCustomer=false AND R.ShopID BETWEEN %2 AND %3")
           .arg(LargeTechColumnList(QStringLiteral("R"), 0))
           .arg(StartShopID)

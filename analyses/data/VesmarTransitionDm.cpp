@@ -92,7 +92,7 @@ TTdmParts TdmPeriodParts(const TTransitionFilter& f) {
       p.From = QStringLiteral(
           "FROM \"Slip_V.db\" V LEFT OUTER JOIN \"Slip_R.db\" R ON (V.ShopID=R.ShopID AND V.SlipID=R.SlipID) "
           "LEFT OUTER JOIN \"Customer.db\" C ON (V.CustomerShopID=C.ShopID AND V.CustomerID=C.CustomerID)");
-      p.Where = QStringLiteral("WHERE ") + TdmRange(QStringLiteral("V"), f) + QStringLiteral(" AND V.IsClaim=false") +
+      p.Where = QStringLiteral("WHERE ") + TdmRange(QStringLiteral("V"), f) + QStringLiteral(" AND (V.IsClaim IS NULL OR V.IsClaim=false)") +
                 TdmVisitType(f, QStringLiteral("V")) +
                 TDModuleTransition::SexCondition(o, QStringLiteral("C.Sexuality")) +
                 TdmIf(o & toTechCustomersOnly, QStringLiteral(" AND R.TechCount>0")) + TdmNew(o, QStringLiteral("V")) +
@@ -109,7 +109,7 @@ TTdmParts TdmPeriodParts(const TTransitionFilter& f) {
       p.Counts = TdmSlips(a) + QStringLiteral(" AS CNT, SUM(%1.TechSalesWithoutTax) AS Sales").arg(a);
       p.From = byType ? QStringLiteral("FROM \"Slip_V.db\" V, \"Slip_R.db\" R") + customer
                       : QStringLiteral("FROM \"Slip_R.db\" R") + customer;
-      p.Where = QStringLiteral("WHERE ") + TdmRange(a, f) + QStringLiteral(" AND %1.IsClaim=false").arg(a);
+      p.Where = QStringLiteral("WHERE ") + TdmRange(a, f) + QStringLiteral(" AND (%1.IsClaim IS NULL OR %1.IsClaim=false)").arg(a);
       if (f.Kind == 8) p.Where += QStringLiteral(" AND %1.CustomerTypeID=1").arg(a);
       if (byType)
         p.Where += QStringLiteral(" AND ") + TdmSlipToRecord + TdmVisitType(f, QStringLiteral("V")) +
@@ -125,7 +125,7 @@ TTdmParts TdmPeriodParts(const TTransitionFilter& f) {
       p.From = QStringLiteral(
           "FROM \"Slip_V.db\" V LEFT OUTER JOIN \"D_Shop.db\" D ON (V.ShopID=D.ShopID AND V.\"Date\"=D.\"Date\") "
           "LEFT OUTER JOIN \"Slip_R.db\" R ON (V.ShopID=R.ShopID AND V.SlipID=R.SlipID)");
-      p.Where = QStringLiteral("WHERE ") + TdmRange(QStringLiteral("V"), f) + QStringLiteral(" AND V.IsClaim=false") +
+      p.Where = QStringLiteral("WHERE ") + TdmRange(QStringLiteral("V"), f) + QStringLiteral(" AND (V.IsClaim IS NULL OR V.IsClaim=false)") +
                 TdmVisitType(f, QStringLiteral("V")) +
                 TDModuleTransition::SexCondition(o, QStringLiteral("R.Sexuality")) +
                 TdmIf(o & toTechCustomersOnly, QStringLiteral(" AND R.TechCount>0")) + TdmNew(o, QStringLiteral("V")) +
@@ -173,7 +173,7 @@ TTdmParts TdmPeriodParts(const TTransitionFilter& f) {
                                 "SUM(V.TechSalesWithoutTax) AS Sales");
       p.From = QStringLiteral("FROM \"Slip_V.db\" V, \"Customer.db\" C");
       p.Where = QStringLiteral("WHERE ") + TdmRange(QStringLiteral("V"), f) +
-                QStringLiteral(" AND V.IsClaim=false AND V.CustomerShopID=C.ShopID AND V.CustomerID=C.CustomerID") +
+                QStringLiteral(" AND (V.IsClaim IS NULL OR V.IsClaim=false) AND V.CustomerShopID=C.ShopID AND V.CustomerID=C.CustomerID") +
                 TdmVisitType(f, QStringLiteral("V")) +
                 TDModuleTransition::SexCondition(o, QStringLiteral("C.Sexuality")) + TdmStaff(f, QStringLiteral("V")) +
                 TdmNew(o, QStringLiteral("V"));
@@ -319,12 +319,12 @@ QString TDModuleTransition::VisitListSQL(const TTransitionFilter& f, const QStri
     recordRows = TdmStaff(f, QStringLiteral("R")) + TdmNew(o, QStringLiteral("R"));
   }
   QString where = QStringLiteral("WHERE ") + TdmRange(QStringLiteral("R"), f) +
-                  QStringLiteral(" AND R.IsClaim=false") + recordRows;
+                  QStringLiteral(" AND (R.IsClaim IS NULL OR R.IsClaim=false)") + recordRows;
   if (!typeRows.isEmpty())
     where += QStringLiteral(
                  " AND (R.ShopID*10000000000+R.SlipID) IN (SELECT V.ShopID*10000000000+V.SlipID FROM \"Slip_V.db\" V "
                  "WHERE ") +
-             TdmRange(QStringLiteral("V"), f) + QStringLiteral(" AND V.IsClaim=false") + typeRows + u')';
+             TdmRange(QStringLiteral("V"), f) + QStringLiteral(" AND (V.IsClaim IS NULL OR V.IsClaim=false)") + typeRows + u')';
   where += SexCondition(o, slipFields ? QStringLiteral("C.Sexuality") : QStringLiteral("R.Sexuality")) +
            TdmIf(o & toTechCustomersOnly, QStringLiteral(" AND R.TechCount>0"));
   return QStringLiteral(
@@ -551,7 +551,7 @@ void TDModuleTransition::BuildTransitionTables(uint8_t kind, int startShopID, in
         "EXTRACT(MONTH FROM V.\"Date\") AS M\r\n"
         "FROM \"Slip_V.db\" V LEFT OUTER JOIN \"Slip_R.db\" R ON (V.ShopID=R.ShopID AND V.SlipID=R.SlipID)\r\n"
         "WHERE V.ShopID BETWEEN :STARTSHOPID AND :ENDSHOPID AND V.\"Date\" BETWEEN :START AND :END AND "
-        "V.IsClaim=false");
+        "(V.IsClaim IS NULL OR V.IsClaim=false)");
   } else {
     // The other kinds take the sex from the customer's or the slip's own record.
     lines = QStringLiteral(
@@ -561,7 +561,7 @@ void TDModuleTransition::BuildTransitionTables(uint8_t kind, int startShopID, in
         "EXTRACT(MONTH FROM V.\"Date\") AS M\r\n"
         "FROM \"Slip_V.db\" V\r\n"
         "WHERE V.ShopID BETWEEN :STARTSHOPID AND :ENDSHOPID AND V.\"Date\" BETWEEN :START AND :END AND "
-        "V.IsClaim=false");
+        "(V.IsClaim IS NULL OR V.IsClaim=false)");
   }
   if (staffID > 0) lines += QStringLiteral("\r\n AND V.StaffID=%1").arg(staffID);
   CopyWorkTable(TableTran_01, BMPre_01, lines, startShopID, endShopID, start, end);
@@ -577,7 +577,7 @@ void TDModuleTransition::BuildTransitionTables(uint8_t kind, int startShopID, in
       "R.CustomerID, R.CustomerKey, R.\"Date\", EXTRACT(YEAR FROM R.\"Date\") AS Y, EXTRACT(MONTH FROM R.\"Date\") AS M\r\n"
       "FROM \"Slip_R.db\" R\r\n"
       "WHERE R.ShopID BETWEEN :STARTSHOPID AND :ENDSHOPID AND R.\"Date\" BETWEEN :START AND :END AND "
-      "R.IsClaim=false");
+      "(R.IsClaim IS NULL OR R.IsClaim=false)");
   if (staffID > 0) slips += QStringLiteral(" AND R.StaffID=%1").arg(staffID);
   CopyWorkTable(TableTran_02, BMPre_01, slips, startShopID, endShopID, start, end);
   BMPre_01.Destination = &TableTran_01;
@@ -705,7 +705,7 @@ void TDModuleTransition::BuildSalesTransitionTable(TDateTime firstMonth, TDateTi
       "V.IsShopCustomer, V.TechSalesWithoutTax, V.ItemSalesWithoutTax, R.CustomerTypeID AS ShopCustomerTypeID, "
       "R.IntroducedType, CAST(printf('%05d-%010d', V.ShopID, V.SlipID) AS CHAR(16)) AS SlipKey\r\n"
       "FROM \"Slip_V.db\" V LEFT OUTER JOIN \"Slip_R.db\" R ON (V.ShopID=R.ShopID AND V.SlipID=R.SlipID)\r\n"
-      "WHERE V.\"Date\" BETWEEN :START AND :END AND V.IsClaim=false");
+      "WHERE V.\"Date\" BETWEEN :START AND :END AND (V.IsClaim IS NULL OR V.IsClaim=false)");
   CopyWorkTable(TableTran_10, BMPre_10, sql, 0, 9999, start, end);
   BMPre_10.Destination = &TableTran_10;
   QueryTool.Close();
@@ -721,6 +721,6 @@ QString TDModuleTransition::SalesTransitionMonthsSQL() {
       "SUM(V.TechSalesWithoutTax) AS TechSales, SUM(V.ItemSalesWithoutTax) AS ItemSales, "
       "SUM(V.TechSalesWithoutTax+V.ItemSalesWithoutTax) AS TotalSales\r\n"
       "FROM \"Slip_V.db\" V\r\n"
-      "WHERE V.\"Date\" BETWEEN :START AND :END AND V.IsClaim=false\r\n"
+      "WHERE V.\"Date\" BETWEEN :START AND :END AND (V.IsClaim IS NULL OR V.IsClaim=false)\r\n"
       "GROUP BY Y, M");
 }

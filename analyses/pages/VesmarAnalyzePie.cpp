@@ -1,6 +1,7 @@
 #include "analyses/pages/VesmarAnalyzePie.h"
 
 #include "analyses/base/VesmarAnalyzeBaseTools.h"
+#include "ui/controls/ChartNumbers.h"
 #include "ui/controls/XvButton.h"
 #include "ui/pages/FormCustomChild.h"
 
@@ -86,6 +87,7 @@ TAnalyzePie::TAnalyzePie(QWidget* parent, QWidget* menuOwner, const QString& cha
   Series = new QPieSeries;
   Series->setLabelsVisible(true);
   auto* chart = new QChart;
+  LocalizeChartNumbers(chart);
   chart->addSeries(Series);
   chart->legend()->hide();
   chart->setAnimationOptions(QChart::NoAnimation);

@@ -11,6 +11,7 @@
 #include "core/settings/VesmarEnvironments.h"
 #include "platform/rtl/Formats.h"
 #include "platform/rtl/StringList.h"
+#include "ui/controls/ChartNumbers.h"
 #include "ui/controls/StringGrid.h"
 #include "ui/forms/FormUtility.h"
 #include "ui/printing/VesmarGridPrinter.h"
@@ -198,6 +199,7 @@ TFormCompareLastYear::TFormCompareLastYear(QWidget* parent) : TFormCustomTransit
     auto* layout = new QVBoxLayout(SheetGraph);
     layout->setContentsMargins(0, 0, 0, 0);
     auto* chart = new QChart;
+    LocalizeChartNumbers(chart);
     chart->setTitle(QStringLiteral("技術売上と客数"));
     chart->legend()->setAlignment(Qt::AlignBottom);
     ChartCompareLastYear = new QChartView(chart, SheetGraph);

@@ -9,6 +9,7 @@
 #include "customers/search/VesmarSearch.h"
 #include "customers/searchpages/FormCustomerSearchResult.h"
 #include "platform/rtl/Formats.h"
+#include "ui/controls/ChartNumbers.h"
 #include "ui/controls/VesmarDialogs.h"
 #include "ui/forms/FormUtility.h"
 #include "ui/printing/VesmarGridPrinter.h"
@@ -39,6 +40,7 @@ const QString CsCircled[5] = {QStringLiteral("0"), QStringLiteral("①"), QStrin
 
 QChart* CsChart(const QString& title, const QString& xTitle, const QString& yTitle) {
   auto* chart = new QChart;
+  LocalizeChartNumbers(chart);
   chart->setTitle(title);
   chart->setAnimationOptions(QChart::NoAnimation);
   chart->setBackgroundVisible(false);  // the page paints below the series

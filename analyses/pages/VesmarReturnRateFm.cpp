@@ -17,6 +17,7 @@
 #include "platform/db/BatchMove.h"
 #include "platform/db/DbQuery.h"
 #include "platform/rtl/StringList.h"
+#include "ui/controls/ChartNumbers.h"
 #include "ui/controls/StringGrid.h"
 #include "ui/controls/VesmarDialogs.h"
 #include "ui/forms/FormUtility.h"
@@ -232,6 +233,7 @@ TFormReturnRate::TFormReturnRate(QWidget* parent) : TFormCustomChild(parent) {
   graphPanel->addWidget(RrfLabel(PanelCycleGraph, QStringLiteral("顧客種別")));
   graphPanel->addWidget(CLBoxCustomerType, 1);
   FChart = new QChart;
+  LocalizeChartNumbers(FChart);
   FChart->legend()->hide();
   FChart->setAnimationOptions(QChart::NoAnimation);
   ChartCycle = new QChartView(FChart, SheetCycleGraph);

@@ -1,5 +1,6 @@
 #include "analyses/pages/VesmarTransitionSheet.h"
 
+#include "ui/controls/ChartNumbers.h"
 #include "ui/controls/StringGrid.h"
 #include "ui/controls/VesmarDialogs.h"
 #include "ui/forms/FormUtility.h"
@@ -40,6 +41,7 @@ TTransitionSheet MakeTransitionSheet(QWidget* area) {
   grid->OnTopLeftChanged = [grid](QObject*) { grid->InvalidateGrid(); };
   sheet.Grid = grid;
   auto* chart = new QChart;
+  LocalizeChartNumbers(chart);
   chart->legend()->setAlignment(Qt::AlignBottom);
   sheet.Chart = new QChartView(chart, sheet.Splitter);
   sheet.Chart->setObjectName(QStringLiteral("ChartTransition"));

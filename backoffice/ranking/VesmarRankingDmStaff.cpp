@@ -1,5 +1,7 @@
 // The staff ranking of a period ("~Ranking_Staff.db"): one row per staff member with figures
-// in the period (no pre-fill), amounts as stored (no tax conversion).
+// in the period (no pre-fill), amounts as the slips were entered (no tax conversion); the
+// staff-menu shares, stored without tax, are put into that form too: with tax for a shop
+// whose slips of the period were entered with tax (its tax information of the period).
 //
 // A visit row counts as named when its NamedStaffID is above 0 (0, like empty, means that no
 // one was named), and its technique sales go to "指名売上" only when it names its own staff
@@ -11,6 +13,7 @@
 #include "analyses/data/VesmarAnalyzeDm.h"
 #include "backoffice/ranking/RankingRows.h"
 #include "core/model/ShopClasses.h"
+#include "core/model/TaxRules.h"
 #include "core/model/VesmarValueItems.h"
 #include "core/settings/VesmarEnvironments.h"
 #include "frontdesk/attendance/VesmarDailyDm.h"
@@ -255,14 +258,23 @@ void TDModuleRanking::AddStaffMenuSalesData(TDateTime start, TDateTime end) {
     if (tech) row[cTech] = RankingMoney(Currency());
     if (item) row[cItem] = RankingMoney(Currency());
   }
+  // The shares are stored without tax; the other amounts of the table as the slips were
+  // entered: a shop whose period was entered with tax gets its shares with tax, so that every
+  // amount of a row is of one kind and the page's tax display converts them alike.
+  MakeTaxInfoList(start, end);
   TQuery& q = OpenStep(
-      QStringLiteral("SELECT M.StaffID, M.ItemType, SUM(M.StaffSales) AS Sales FROM \"Slip_MS.db\" M "
-                     "WHERE M.\"Date\" BETWEEN :START AND :END GROUP BY M.StaffID, M.ItemType"),
+      QStringLiteral("SELECT M.StaffID, M.ShopID, M.ItemType, SUM(M.StaffSales) AS Sales FROM \"Slip_MS.db\" M "
+                     "WHERE M.\"Date\" BETWEEN :START AND :END GROUP BY M.StaffID, M.ShopID, M.ItemType"),
       start, end);
   RankingForEachStaff(q, *FRows, [&](TRankingValues& row) {
     const int type = RankingInt(q, "ItemType");
-    if (type == 0 && tech) row[cTech] = RankingMoney(RankingMoneyField(q, "Sales"));
-    if (type != 0 && item) row[cItem] = RankingMoney(RankingMoneyField(q, "Sales"));
+    uint8_t taxType = 0;
+    double rate = 0;
+    Currency sales = RankingMoneyField(q, "Sales");
+    if (FTaxInfoList->GetTaxInfo(RankingInt(q, "ShopID"), taxType, rate) && taxType == 2)
+      sales = PriceForTaxMode(1, 2, sales, rate);
+    const size_t column = type == 0 ? cTech : cItem;
+    if (type == 0 ? tech : item) row[column] = RankingMoney(RankingMoneyOf(row[column]) + sales);
   });
   for (auto& [id, row] : FRows->Rows)
     row[cTotal] = RankingMoney(RankingMoneyOf(row[cTech]) + RankingMoneyOf(row[cItem]));

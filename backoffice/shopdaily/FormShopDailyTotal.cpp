@@ -17,6 +17,7 @@
 #include "platform/rtl/StringList.h"
 #include "slips/queries/VesmarSlipQueries.h"
 #include "slips/storage/VesmarSlipDm.h"
+#include "ui/controls/ColumnFit.h"
 #include "ui/controls/StringGrid.h"
 #include "ui/controls/VesmarDialogs.h"
 #include "ui/dates/XvDatePicker.h"
@@ -77,8 +78,11 @@ QComboBox* MakeCombo(QWidget* parent, const char* name, const QStringList& entri
   return combo;
 }
 
-// The sales grids show every row: their height follows the row count.
+// The sales grids show every row and every figure whole (a period's sums outgrow a day's
+// column): each column is widened to its texts, then the grid takes the size of its cells.
 void FitGridHeight(TStringGrid* grid) {
+  for (int c = 0; c < grid->ColCount(); ++c)
+    if (grid->ColWidths(c) > 0) FitColumnToTexts(grid, c, grid->ColWidths(c));
   int height = grid->GridLineWidth() + 4;
   for (int r = 0; r < grid->RowCount(); ++r)
     if (grid->RowHeights(r) > 0) height += grid->RowHeights(r) + grid->GridLineWidth();

@@ -62,9 +62,9 @@ TSalesSplit SplitByPeriodTax(int periodTaxType, double rate, Currency amount) {
 namespace {
 
 // The counts of the plain form take a claim slip when it had sales; the visit-type form leaves
-// every claim out.
-const QString kCounted = QStringLiteral("(R.IsClaim=false OR R.TotalSalesWithoutTax>0)");
-const QString kCountedVariant = QStringLiteral("R.IsClaim=false");
+// every claim out. An empty claim flag (rows from before the flag) is no claim.
+const QString kCounted = QStringLiteral("(R.IsClaim IS NULL OR R.IsClaim=false OR R.TotalSalesWithoutTax>0)");
+const QString kCountedVariant = QStringLiteral("(R.IsClaim IS NULL OR R.IsClaim=false)");
 
 QString CountWhen(const QString& condition) {
   return QStringLiteral("SUM(CASE WHEN ") + condition + QStringLiteral(" THEN 1 ELSE 0 END)");
@@ -189,7 +189,7 @@ std::vector<TVisitTypePayment> ComputeVisitTypePayments(const TShopDailyRange& r
                                "V.ItemSalesWithoutTax) AS TotalSales FROM \"Slip_V.db\" V INNER JOIN \"Slip_R.db\" R ON "
                                "(V.ShopID = R.ShopID AND V.SlipID = R.SlipID) WHERE ") +
                     kVisitRange +
-                    QStringLiteral(" AND (V.IsClaim=false OR V.TechSalesWithoutTax > 0 OR V.ItemSalesWithoutTax > 0 ) "
+                    QStringLiteral(" AND (V.IsClaim IS NULL OR V.IsClaim=false OR V.TechSalesWithoutTax > 0 OR V.ItemSalesWithoutTax > 0 ) "
                                    "GROUP BY V.VisitTypeID,R.PayMethod"));
   std::vector<TVisitTypePayment> rows;
   for (; !q.Q.Eof(); q.Q.Next())
@@ -248,7 +248,7 @@ std::map<int, TVisitTypeFigures> ComputeAllVisitTypeFigures(const TShopDailyRang
       "SUM(V.TechSalesWithoutTax) AS TechSales,SUM(V.ItemSalesWithoutTax) AS ItemSales,"
       "SUM(V.TechSalesWithoutTax/V.TechSalesWithoutTax) AS TechCNT, COUNT(V.NextDate) AS NextDate");
   for (int type = 1; type <= 3; ++type)
-    sql += QStringLiteral(",SUM(CASE WHEN V.IsClaim=false AND V.CustomerTypeID=%1 THEN 1 ELSE 0 END) AS Type%1CNT")
+    sql += QStringLiteral(",SUM(CASE WHEN (V.IsClaim IS NULL OR V.IsClaim=false) AND V.CustomerTypeID=%1 THEN 1 ELSE 0 END) AS Type%1CNT")
                .arg(type);
   sql += QStringLiteral(" FROM \"Slip_V.DB\" V WHERE ") + kVisitRange + QStringLiteral(" GROUP BY V.VisitTypeID");
   TRangeQuery q(range, sql);

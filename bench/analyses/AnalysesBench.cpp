@@ -3741,6 +3741,18 @@ int main(int argc, char** argv) {
     std::fflush(stdout);
     if (!same) ++differ;
   }
+  // The plans of the statements that the catalogue's indexes of the customer's visits by day
+  // and of the point ledger by shop and slip serve, as the cases above ran them.
+  const auto plan = [&](const char* caseName, const QString& heading, const TQuery& query, const char* index) {
+    if (!only.isEmpty() && !QString::fromUtf8(caseName).contains(only)) return;
+    if (!BenchPrintQueryPlan(heading, query, QString::fromLatin1(index))) ++differ;
+  };
+  plan("Kelvo再来・固定客数", QStringLiteral("Kelvoの前回来店"), GetDModuleAnalyzeForKelvo()->QueryTool,
+       "Slip_R$ByCustomerDate");
+  plan("Kelvo再来・固定客数", QStringLiteral("Kelvoの再来・固定客数"), GetDModuleAnalyzeForKelvo()->QueryTotal,
+       "Slip_R$ByCustomerDate");
+  plan("Lumeriスタッフ集計", QStringLiteral("Lumeriの伝票ごとの使用ポイント"), GetDModuleAnalyze()->QueryTool3,
+       "Cust_Pt$ByShopSlip");
   // The sheets' page loads: a load beyond a second says that it is working.
   const std::pair<const char*, std::function<bool(const char*)>> sheetLoads[] = {
       {"Kelvo画面の読込 1ヶ月 全店",

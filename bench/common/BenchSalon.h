@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 // A copied folder's Vesmar_J.ini still names the folders of the one it was copied from, so a
 // benchmark on the copy would read and write the original's database: its paths are made the
@@ -18,3 +19,12 @@ QString BenchDatabaseFile();
 
 // Frees the data modules and this thread's sessions and closes the environment.
 void BenchCloseSalon();
+
+class TQuery;
+// The plan SQLite makes for a data module's statement as the data layer runs it (its dialect
+// translated, parameters unbound), one line per step of "EXPLAIN QUERY PLAN", indented by
+// depth.
+QStringList BenchQueryPlan(const TQuery& query);
+// Prints the plan under a heading ("plan: <heading>, <index>: used" or "NOT USED"), each
+// line with two blanks before it; gives whether a step of the plan names the index.
+bool BenchPrintQueryPlan(const QString& heading, const TQuery& query, const QString& index);

@@ -116,6 +116,7 @@ int main(int argc, char** argv) {
     std::printf("masters %.1f s, customers %.1f s (%.0f /s), slips %.1f s (%.0f slips/s, %.0f lines/s)\n",
                 r.MasterSeconds, r.CustomerSeconds, r.Customers / std::max(0.001, r.CustomerSeconds), r.SlipSeconds,
                 r.Slips / std::max(0.001, r.SlipSeconds), r.SlipLines / std::max(0.001, r.SlipSeconds));
+    std::printf("staff day values, monthly averages and evaluations %d rows in %.1f s\n", r.SheetRows, r.SheetSeconds);
     std::printf("%lld rows in %.1f s: %.0f rows/s\n", static_cast<long long>(r.Rows), r.TotalSeconds,
                 r.Rows / std::max(0.001, r.TotalSeconds));
   } catch (const std::exception& e) {

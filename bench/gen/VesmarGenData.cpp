@@ -5,6 +5,7 @@
 #include "bench/gen/GenDataReports.h"
 #include "bench/gen/GenDataSalary.h"
 #include "bench/gen/GenDataScores.h"
+#include "bench/gen/GenDataSheets.h"
 #include "bench/gen/GenDataToday.h"
 #include "core/model/CustomerClasses.h"
 #include "core/model/CustomerMasters.h"
@@ -409,6 +410,7 @@ std::unique_ptr<TCustomer> TGenDataRun::MakeCustomer(const TGenDataCustomer& c) 
   if (c.Job >= 0) customer->Job = Jobs[static_cast<size_t>(c.Job)];
   customer->LastDate = c.LastDate;
   GenDataAnalysisCustomer(customer.get(), O.Seed);
+  GenDataSheetCustomer(customer.get(), !c.Regular, O.Seed);
   return customer;
 }
 
@@ -500,6 +502,7 @@ void TGenDataRun::PlanVisits(TGenDataReport& report) {
         while (day < start) day += cycle * (0.8 + 0.5 * r.Real());
       bool first = true;
       while (day <= Today) {
+        day = GenDataOpenDay(Shops[static_cast<size_t>(c.ShopIndex)], day);
         const TDateTime time = std::floor(day) + (10 * 60 + 15 * r.Below(36)) / 1440.0;
         // Today's visits are over by now: settled an hour after they came at the latest.
         if (time + 60.0 / 1440.0 <= now) Visits.push_back({time, static_cast<int>(i)});
@@ -647,6 +650,7 @@ void TGenDataRun::FillSlip(TVesmarSlip* slip, TGenDataCustomer& c, TDateTime tim
     slip->CheckPayment(true);
   }
   GenDataAnalysisSlip(slip, O.Seed, settled);
+  GenDataSheetSlip(slip, settled, O.Seed);
 }
 
 // The change counters of Locks.ini, raised once per batch instead of once per slip: the
@@ -698,6 +702,7 @@ void TGenDataRun::WriteSlips(TGenDataReport& report) {
       const int slipLines = slip->Techs()->Count() + slip->Items()->Count();
       if (dm->SaveSlip(slip.get(), false) < 0)
         GenDataFail(QStringLiteral("伝票を保存できません: %1").arg(dm->LastSaveError));
+      GenDataSheetSlipSaved(slip.get());
       counters.Saved();
       if (SoldCourse && SoldCourse->PrepaidRefID > 0) {
         c.CourseID = SoldCourse->PrepaidRefID;
@@ -813,6 +818,7 @@ int TGenDataRun::WriteReservations() {
       if (static_cast<size_t>(Customers[i].ShopIndex) == s && Customers[i].Visits > 0) regulars.push_back(i);
     for (int day = 0; day < 14; ++day) {
       const TDateTime date = Today + day;
+      if (GenDataShopClosed(Shops[s], date)) continue;
       for (std::vector<TStaff*>* group : {&HairStaff[s], &NailStaff[s]}) {
         const bool nails = group == &NailStaff[s];
         TVisitType* visitType = VisitTypes[nails ? 1 : 0];
@@ -889,14 +895,14 @@ int TGenDataRun::WriteAttendance() { return GenDataWriteTodayAttendance(Today, N
 // ([Communicate] CheckURL empty); the shop-report sheets built so far are on the shop-report
 // menu ([OriginalMenus]: 2 日入力成績, 11 the Frellin sheet, 18 昨年対比, 24 the Orvanto table,
 // 25 ランキング).
-QString GenDataIni(const QString& folder, bool goodsRegister = false) {
+// The folders are named relative to the INI file's folder, so the salon can be moved whole.
+QString GenDataIni(const QString&, bool goodsRegister = false) {
   return QStringLiteral(
              "[General]\nCompanyID=1\nCompanyName=デモサロン\nShopID=1\nApplicationType=3\nTaxType=2\nTaxRate=0.1\n"
-             "[Database]\nDatabaseDir=%1/Database\nLockFileDir=%1/Database/Locks\nTempDir=%1/Temp\n"
-             "LabelDir=%1/Labels\nLogDir=%1/Logs\nPhotoDir=%1/Photo\n"
+             "[Database]\nDatabaseDir=Database\nLockFileDir=Database/Locks\nTempDir=Temp\n"
+             "LabelDir=Labels\nLogDir=Logs\nPhotoDir=Photo\n"
              "[Communicate]\nCheckURL=\n"
-             "[OriginalMenus]\n2=1\n11=1\n18=1\n24=1\n25=1\n")
-             .arg(folder) +
+             "[OriginalMenus]\n2=1\n11=1\n18=1\n24=1\n25=1\n") +
          GenDataRoles(goodsRegister);
 }
 
@@ -1009,7 +1015,9 @@ TGenDataReport GenerateSalonFolder(const QString& folder, const TGenDataOptions&
   t.start();
   RunDatabaseMaintenance(nullptr, {});  // the tables of a first start
   run.WriteMasters(report);
+  GenDataWriteSheetMasters(options.Seed);
   run.LoadMasters();
+  GenDataPrepareSheetShops(options.Seed, Date());
   GenDataWriteDistributionRates();
   report.MasterSeconds = t.elapsed() / 1000.0;
   t.start();
@@ -1028,6 +1036,9 @@ TGenDataReport GenerateSalonFolder(const QString& folder, const TGenDataOptions&
   GenDataWriteSalary(Date());
   GenDataWriteEvaluations(Date());
   report.SlipSeconds = t.elapsed() / 1000.0;
+  t.start();
+  report.SheetRows = GenDataWriteSheetFigures(Date() - (options.Days - 1), Date(), options.Seed);
+  report.SheetSeconds = t.elapsed() / 1000.0;
 
   std::shared_ptr<TDbSession> session = TDbSession::ForFolder(Environment->DatabaseDir);
   // The planner's statistics over every row, as a folder in use keeps them.

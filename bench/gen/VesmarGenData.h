@@ -68,10 +68,12 @@ struct TGenDataReport {
   int Reservations = 0;  // of today (from now on) and the next 13 days
   int Attendance = 0;    // today's time cards
   int StockIns = 0;    // stock-in rows (Options.Stock)
+  int SheetRows = 0;   // staff day values, monthly averages and evaluations (GenDataSheets.h)
   int64_t Rows = 0;    // rows of every table of the data folder at the end
   double MasterSeconds = 0;
   double CustomerSeconds = 0;
   double SlipSeconds = 0;
+  double SheetSeconds = 0;
   double TotalSeconds = 0;
   QString DataFolder;
 };

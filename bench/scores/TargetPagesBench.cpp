@@ -680,6 +680,17 @@ int main(int argc, char** argv) {
     std::fflush(stdout);
     if (!same || !BenchHourglassSeen()) ++differ;
   }
+  // The plan of a staff member's shares of the month, which the target analysis of a staff
+  // member reads day by day: through the catalogue's index of the shares by staff and day.
+  if (args.Only.isEmpty() || QStringLiteral("目標と実績 1ヶ月 スタッフ").contains(args.Only)) {
+    TShopDailyDataList days(true);
+    days.Build(first, last);
+    days.SetShop(shop);
+    GetDModuleMonthly()->LoadStaffDailyResults(staff, &days, ResultDistribution);
+    if (!BenchPrintQueryPlan(QStringLiteral("目標と実績 スタッフの分配売上"), GetDModuleMonthly()->QueryTool,
+                             QStringLiteral("Slip_Ms$ByStaff")))
+      ++differ;
+  }
   std::printf("load %s\n", BenchLoadAverage().toUtf8().constData());
   analyze.reset();
   chart.reset();

@@ -182,6 +182,7 @@ TSendDlg::TSendDlg(QWidget* parent) : TCustomSmallDlg(parent) {
   LabelWait = SendDlgLabel(SheetProgress, "LabelWait");
   progress->addWidget(LabelWait);
   LabelResult = SendDlgLabel(SheetProgress, "LabelResult");
+  LabelResult->setWordWrap(true);
   progress->addWidget(LabelResult);
 
   for (QWidget* w : {SheetStart, SheetStartMaster, SheetStartBackup, SheetProgress}) PageMain->addWidget(w);
@@ -191,7 +192,8 @@ TSendDlg::TSendDlg(QWidget* parent) : TCustomSmallDlg(parent) {
 
 void TSendDlg::FormShow() {
   TCustomSmallDlg::FormShow();
-  SetHeaderText(QStringLiteral("データの送信を行います"));
+  // A backup is no send: its window says what it does.
+  SetHeaderText(PageMode == 2 ? QStringLiteral("バックアップを行います") : QStringLiteral("データの送信を行います"));
   if (AutoRun) {
     Run();
     SetModalResult(mrOk);
@@ -201,6 +203,7 @@ void TSendDlg::FormShow() {
 
 void TSendDlg::SetPageMode(int mode) {
   PageMode = mode;
+  setWindowTitle(mode == 2 ? QStringLiteral("バックアップ") : QStringLiteral("データの送信"));
   ButtonOK->SetModalResult(mrNone);
   ButtonOK->OnClick = [this](QObject*) { ButtonOKClick(); };
   const QString shop = QStringLiteral("Shop_%1").arg(Environment->ShopID);
@@ -331,7 +334,7 @@ bool TSendDlg::ExecuteBackupFromReminder(bool send) {
   AutoRun = false;
   // The dialog closed by itself: where the server is set is told once here.
   if (NotSentForServer)
-    ShowMessage(QStringLiteral("バックアップを作成しました (%1)。\n\n").arg(QDir::toNativeSeparators(SendFileName)) +
+    ShowMessage(QStringLiteral("バックアップを作成しました。\n%1\n\n").arg(QDir::toNativeSeparators(SendFileName)) +
                 FtpServerNotSetText());
   if (!LogLines.isEmpty()) {
     WriteSendLog(result == mrOk ? 0 : 1);
@@ -556,8 +559,11 @@ bool TSendDlg::FtpServerConfigured() {
 }
 
 QString TSendDlg::FtpServerNotSetText() {
+  // Short lines, the file's name on a line of its own: no line wider than the window.
   return QStringLiteral("送信先の FTP サーバーが設定されていないため、送信はしていません。\n"
-                        "送信するには、設定ファイル %1 の [FTP] ServerName に本社の FTP サーバーを設定してください。")
+                        "送信するには、設定ファイルの [FTP] ServerName に\n"
+                        "本社の FTP サーバーを設定してください。\n"
+                        "設定ファイル：%1")
       .arg(QDir::toNativeSeparators(EnvironmentFileName));
 }
 
@@ -630,10 +636,11 @@ bool TSendDlg::Run() {
   if (!send || noServer) {
     ButtonOK->Tag = 2;
     SendDlgColor(LabelResult, "blue");
+    // The reminder's run closes the window by itself and says the rest once afterwards.
     LabelResult->setText((PageMode == 2 ? QStringLiteral("バックアップ作成は完了しました。\n")
                                         : QStringLiteral("データ作成は完了しました。\n")) +
-                         (noServer ? FtpServerNotSetText() + u'\n' : QString()) +
-                         QStringLiteral("「完了」ボタンを押してください。"));
+                         (noServer && !AutoRun ? FtpServerNotSetText() + u'\n' : QString()) +
+                         (AutoRun ? QString() : QStringLiteral("「完了」ボタンを押してください。")));
     if (noServer) {
       LogLines << QString() << QStringLiteral("送信先の FTP サーバーが設定されていないため、送信しませんでした");
       PanelSendData->setVisible(false);

@@ -37,6 +37,11 @@ TReserveItemList* DayReserves = ReserveGlobalList<TReserveItemList>();
 TReservePermissionList* ReservePermissions = ReserveGlobalList<TReservePermissionList>();
 TReserveGroupList* ReserveGroups = ReserveGlobalList<TReserveGroupList>();
 
+void ClearReserveDayLists() {
+  ReserveGroups->Clear();
+  DayReserves->Clear();
+}
+
 QString GetReserveStatusCaption(int status) {
   switch (status) {
     case 0:

@@ -180,5 +180,9 @@ extern TReserveTimeList* ReserveTimes;              // owning
 extern TReserveItemList* DayReserves;              // owning
 extern TReservePermissionList* ReservePermissions;  // owning
 extern TReserveGroupList* ReserveGroups;            // owning
+// Empties the day's lists of the books (groups, reservations): their reservations and the
+// previous slips they carry refer to the staff, menus and categories of the master lists, so
+// they go before the masters do (at the program's end).
+void ClearReserveDayLists();
 // KnownReserveSerial (the last [Reserve] Serial of Locks.ini seen or written by this PC)
 // is declared with the other counters in core/model/VesmarSlipClasses.h.

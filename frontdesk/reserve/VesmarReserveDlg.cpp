@@ -230,7 +230,18 @@ TReserveDlg::TReserveDlg(QWidget* parent) : TCustomSmallDlg(parent) {
     connect(e, &QLineEdit::returnPressed, this, [this] { focusNextChild(); });
   }
   connect(ComboSex, &QComboBox::activated, this, [this] { NewCustomerEditChange(); });
-  connect(EditCustomerID, &QLineEdit::returnPressed, this, [this] { EditCustomerIDEnter(); });
+  // The customer is looked up when the number is left, by Return or by Tab (or a click
+  // elsewhere), once per typed number.
+  connect(EditCustomerID, &QLineEdit::editingFinished, this, [this] {
+    // A number already refused is not told again until it is changed.
+    const QString text = EditCustomerID->text().trimmed();
+    if (!text.isEmpty() && text == EditCustomerID->property("VesmarRefusedNumber").toString()) return;
+    EditCustomerID->setProperty("VesmarRefusedNumber", QString());
+    const QString before = FReserve ? QString::number(FReserve->Customer()->ID()) : QString();
+    EditCustomerIDEnter();
+    if (FReserve && QString::number(FReserve->Customer()->ID()) == before && text != before)
+      EditCustomerID->setProperty("VesmarRefusedNumber", text);
+  });
   connect(EditTelSearch, &QLineEdit::returnPressed, this, [this] { EditTelSearchEnter(); });
   ButtonSearch->OnClick = [this](QObject*) { ButtonSearchClick(); };
   ButtonAddMenu->OnClick = [this](QObject*) { ButtonAddMenuClick(); };

@@ -518,6 +518,9 @@ int TFormReserve::PlaceReserves() {
     }
     reserve->PlaceMessage = messages;
   }
+  // Each staff column as wide as the longest name it shows (the mark's room included), so
+  // no customer's name is cut.
+  for (int c = 1; c < GridReserve->ColCount(); ++c) FitColumnToTexts(GridReserve, c, 72, 220);
   if (unplaced == 0) {
     LabelWarning->hide();
   } else {

@@ -60,7 +60,7 @@ struct TCustomerColumn {
 };
 const TCustomerColumn CustomerColumns[] = {
     {u"", 32},          {u"ID", 48},          {u"名前", 100},       {u"ふりかな", 100},    {u"性別", 32},
-    {u"年齢", 32},      {u"〒", 60},          {u"住所", 200},       {u"電話番号", 90},     {u"電子メール1", 160},
+    {u"年齢", 32},      {u"〒", 76},          {u"住所", 200},       {u"電話番号", 90},     {u"電子メール1", 160},
     {u"電子メール2", 160}, {u"状態", 80},      {u"はがきDM", 80},    {u"メールDM", 80},     {u"最終来店日", 100},
     {u"最終担当者", 100}, {u"", -1},           {u"", -1}};
 constexpr int CustomerColCount = static_cast<int>(std::size(CustomerColumns));
@@ -707,8 +707,17 @@ void TDMActionEditor::PrintOutput(bool labels) {
   dlg->OnPreview = run;
   dlg->OnPrint = run;
   dlg->Param->Orientation = 0;
-  dlg->Param->JobTitle = HeaderText();
+  // The dialog's header and the print job say what is printed, of which campaign.
+  const bool postCards = labels && Environment->GetPrintLabelEnv() && Environment->GetPrintLabelEnv()->DirectToPostCard;
+  dlg->Param->JobTitle = CampaignPrintTitle(!labels ? QStringLiteral("顧客リストの印刷")
+                                            : postCards ? QStringLiteral("はがきの宛名印刷")
+                                                        : QStringLiteral("宛名ラベルの印刷"));
   dlg->Execute();
+}
+
+QString TDMActionEditor::CampaignPrintTitle(const QString& what) const {
+  const QString title = EBoxTitle->text().trimmed();
+  return title.isEmpty() ? what : what + QStringLiteral("（") + title + QStringLiteral("）");
 }
 
 void TDMActionEditor::ButtonPreviewClick() {

@@ -661,12 +661,31 @@ void TDMActionEditor::XvButton3Click() {
     FDrawEditor->NewDesign();
     FDrawEditor->Page()->SetFileName(NewDesignFileName());
   }
+  // The title names the campaign's design, not its file.
+  const QString title = EBoxTitle->text().trimmed();
+  FDrawEditor->SetDesignName(title.isEmpty() ? QStringLiteral("ダイレクトメールのデザイン") : title);
   FDrawEditor->ShowModal();
-  const QString file = FDrawEditor->Page()->FileName();
-  if (file.isEmpty()) return;
+  // Closed without a change (Escape, the window's close): nothing is written, and a new
+  // design that was never changed makes no file.
+  if (!FDrawEditor->Page()->IsModified()) {
+    const QString shown = FDrawEditor->Page()->FileName();
+    if (shown.isEmpty() || !QFileInfo::exists(shown)) return;
+    if (DesignFilePath(shown) == shown) {
+      if (StoredDesignName(shown) != FWorkCopy->DesignFileName) {
+        // Saved inside the editor under another name of the design folder: that file is the
+        // campaign's now.
+        FWorkCopy->DesignFileName = StoredDesignName(shown);
+        FWorkCopy->Picture = PictureImage(FDrawEditor->Page()->DrawToMetafile());
+        Touch();
+        ShowDesignPicture();
+      }
+      return;
+    }
+  }
+  QString file = FDrawEditor->Page()->FileName();
   // A design saved elsewhere with the editor's Save As gets a new file of the design folder,
   // so it never replaces another campaign's design of the same name.
-  QString target = DesignFilePath(file);
+  QString target = file.isEmpty() ? QString() : DesignFilePath(file);
   if (target.isEmpty()) target = NewDesignFileName();
   if (target.isEmpty() || !FDrawEditor->SaveFile(target)) {
     ShowError(QStringLiteral("デザインを保存できませんでした。\r\n") + DesignFolder() +
@@ -702,7 +721,7 @@ void TDMActionEditor::XvButton1Click() {
   dlg->OnPreview = run;
   dlg->OnPrint = run;
   dlg->Param->Orientation = 0;
-  dlg->Param->JobTitle = HeaderText();
+  dlg->Param->JobTitle = CampaignPrintTitle(QStringLiteral("はがきデザインの印刷"));
   dlg->Execute();
 }
 

@@ -254,6 +254,8 @@ class TDMActionEditor : public TCustomSmallDlg {
   void SendMails();
   void PrintOutput(bool labels);
   void MarkOutput();
+  // A print job's title (the print dialog's header): what is printed, with the campaign's title.
+  QString CampaignPrintTitle(const QString& what) const;
   void Touch();
   void GridCustomersDrawCell(QPainter& canvas, int col, int row, const QRect& rect);
   QWidget* BuildGeneralPage();

@@ -24,6 +24,7 @@
 #include <QDropEvent>
 #include <QFileInfo>
 #include <QHBoxLayout>
+#include <QHash>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -31,6 +32,7 @@
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QPrinter>
+#include <QRegularExpression>
 #include <QScrollArea>
 #include <QSplitter>
 #include <QStatusBar>
@@ -44,18 +46,28 @@ namespace {
 const QString kDesignFilter = QStringLiteral("DrawData(*.dpd)|*.dpd|ALL|*.*");
 const QString kUntitled = QStringLiteral("新規デザイン");
 
-// The tool bar's pictures: the action's first word in a small frame.
-QIcon GlyphIcon(const QString& glyph) {
-  QPixmap pixmap(20, 20);
-  pixmap.fill(Qt::transparent);
-  QPainter p(&pixmap);
-  p.setPen(QColor(0, 0, 128));
-  p.drawRoundedRect(QRectF(0.5, 0.5, 19, 19), 3, 3);
-  QFont f = p.font();
-  f.setPixelSize(13);
-  p.setFont(f);
-  p.drawText(QRect(0, 0, 20, 20), Qt::AlignCenter, glyph);
-  return QIcon(pixmap);
+// The tool bar's captions: short, and no two alike (the menus keep the full captions).
+QString ToolCaption(const QString& caption) {
+  static const QHash<QString, QString> shortCaptions{
+      {QStringLiteral("新規作成(&N)"), QStringLiteral("新規")},
+      {QStringLiteral("開く(&O)..."), QStringLiteral("開く")},
+      {QStringLiteral("保存(&S)"), QStringLiteral("保存")},
+      {QStringLiteral("印刷プレビュー(&V)"), QStringLiteral("プレビュー")},
+      {QStringLiteral("印刷実行(&P)"), QStringLiteral("印刷")},
+      {QStringLiteral("元に戻す(&U)"), QStringLiteral("元に戻す")},
+      {QStringLiteral("切り取り(&T)"), QStringLiteral("切り取り")},
+      {QStringLiteral("コピー(&C)"), QStringLiteral("コピー")},
+      {QStringLiteral("貼り付け(&P)"), QStringLiteral("貼り付け")},
+      {QStringLiteral("削除(&D)"), QStringLiteral("削除")},
+      {QStringLiteral("文章の追加(&W)..."), QStringLiteral("文章追加")},
+      {QStringLiteral("画像の追加(&P)..."), QStringLiteral("画像追加")},
+      {QStringLiteral("図形の追加(&S)"), QStringLiteral("図形追加")},
+      {QStringLiteral("最前面に移動(&F)"), QStringLiteral("最前面へ")},
+      {QStringLiteral("最背面に移動(&B)"), QStringLiteral("最背面へ")},
+  };
+  QString plain = caption;
+  plain.remove(QRegularExpression(QStringLiteral("\\(&.\\)|\\.\\.\\.$")));
+  return shortCaptions.value(caption, plain);
 }
 
 // The main INI file of the installation; without settings (a tool of its own) the program's
@@ -83,8 +95,8 @@ TFormXvDrawEditor::TFormXvDrawEditor(QWidget* parent, const QString& iniFileName
   layout->setSpacing(0);
   ToolBar = new QToolBar(this);
   ToolBar->setObjectName(QStringLiteral("ToolBar"));
-  ToolBar->setToolButtonStyle(Qt::ToolButtonIconOnly);
-  ToolBar->setIconSize(QSize(20, 20));
+  // Short captions that tell every button apart; the hint says what it does.
+  ToolBar->setToolButtonStyle(Qt::ToolButtonTextOnly);
   layout->addWidget(ToolBar);
   auto* body = new QHBoxLayout;
   body->setSpacing(0);
@@ -142,9 +154,10 @@ TFormXvDrawEditor::TFormXvDrawEditor(QWidget* parent, const QString& iniFileName
   ItemList = new TFormItemList(objects);
   ItemList->SetPanel(FPage);
   ItemProperty = new TFormDrawItemProperty(objects);
-  ItemProperty->setMinimumHeight(420);
+  // The item's properties take the height their longest sheet needs; the list the rest.
+  ItemProperty->setMinimumHeight(470);
   ol->addWidget(ItemList, 1);
-  ol->addWidget(ItemProperty, 3);
+  ol->addWidget(ItemProperty, 0);
   PageRight->addTab(objects, QStringLiteral("オブジェクト"));
   PanelProperty = new TFormDrawPanelProperty;
   PanelProperty->SetPanel(FPage);
@@ -156,9 +169,10 @@ TFormXvDrawEditor::TFormXvDrawEditor(QWidget* parent, const QString& iniFileName
 
   // The actions.
   auto action = [this](const QString& name, const QString& caption, const QString& hint, QKeySequence key = {}) {
-    auto* a = new QAction(GlyphIcon(caption.left(1)), caption, this);
+    auto* a = new QAction(caption, this);
     a->setObjectName(name);
-    a->setToolTip(hint.section(u'|', 0, 0));
+    a->setIconText(ToolCaption(caption));
+    a->setToolTip(hint.section(u'|', -1));
     a->setStatusTip(hint.section(u'|', -1));
     if (!key.isEmpty()) a->setShortcut(key);
     a->setShortcutContext(Qt::WindowShortcut);
@@ -217,12 +231,15 @@ TFormXvDrawEditor::TFormXvDrawEditor(QWidget* parent, const QString& iniFileName
   PopupItem->addActions({ActionCut, ActionCopy, ActionPaste, ActionDeleteItem, ActionBringToFront, ActionSendToBack});
 
   connect(ActionNew, &QAction::triggered, this, [this] {
-    if (AskSave()) NewDesign();
+    if (!AskSave()) return;
+    FDesignName.clear();
+    NewDesign();
   });
   connect(ActionOpen, &QAction::triggered, this, [this] {
     QString fileName = FPage->FileName();
     if (!Dialogs().OpenFileDialog(QStringLiteral("開く"), kDesignFilter, fileName)) return;
     if (!AskSave()) return;
+    FDesignName.clear();
     try {
       OpenFile(fileName);
     } catch (const EDesignFileError& e) {
@@ -481,15 +498,21 @@ void TFormXvDrawEditor::resizeEvent(QResizeEvent* event) {
   CentreMount();
 }
 
+void TFormXvDrawEditor::SetDesignName(const QString& name) {
+  FDesignName = name.trimmed();
+  UpdateCaption();
+}
+
+void TFormXvDrawEditor::UpdateCaption() {
+  // The design's name (the host's, else the file's own name), never the file's path.
+  const QString name = FDesignName.isEmpty() ? FDocName : FDesignName;
+  setWindowTitle(QStringLiteral("デザインエディタ - ") + (name.isEmpty() ? kUntitled : name));
+}
+
 void TFormXvDrawEditor::FileChanged() {
   const QString file = FPage->FileName();
-  if (file.isEmpty()) {
-    setWindowTitle(kUntitled);
-    FDocName = kUntitled;
-  } else {
-    setWindowTitle(file);
-    FDocName = QFileInfo(file).completeBaseName();
-  }
+  FDocName = file.isEmpty() ? kUntitled : QFileInfo(file).completeBaseName();
+  UpdateCaption();
   Refresh();
 }
 

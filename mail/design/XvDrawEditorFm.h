@@ -5,8 +5,9 @@
 // menu and their keys. The campaign editor creates it, loads or starts the design through the
 // operations below, shows it, and afterwards saves the design and takes its picture.
 //
-// Settings file: the editor's own INI file (by default the program's name + ".ini" in the program
-// folder): [File] DefaultSaveDir, [GalleryPath], [Gallery], [TemplateGallery].
+// Settings file: the editor's own INI file (by default the main INI file of the installation):
+// [File] DefaultSaveDir (default the salon's [DM] DMDesignFilePath), [GalleryPath], [Gallery],
+// [TemplateGallery].
 
 #include "ui/controls/XvButton.h"
 
@@ -36,7 +37,7 @@ class TXvDrawPanel;
 class TFormXvDrawEditor : public TXvModalForm {
   Q_OBJECT
  public:
-  // iniFileName empty: the program's name + ".ini" in the program folder.
+  // iniFileName empty: the main INI file (the program's name + ".ini" beside it without one).
   explicit TFormXvDrawEditor(QWidget* parent = nullptr, const QString& iniFileName = QString());
   ~TFormXvDrawEditor() override;
 
@@ -50,6 +51,9 @@ class TFormXvDrawEditor : public TXvModalForm {
   void PrintDesign(class QPrinter& printer);
   TXvDrawPanel* Page() const { return FPage; }
   const QString& DocName() const { return FDocName; }
+  // The name the title shows (a campaign's title); empty: the file's own name. The editor's
+  // New and Open forget it.
+  void SetDesignName(const QString& name);
   TCustomIniFile* IniFile() const { return FIniFile.get(); }
 
   // Adds a file of the gallery (a picture or a text) at (x, y) on the page, or at the next
@@ -110,6 +114,7 @@ class TFormXvDrawEditor : public TXvModalForm {
   QWidget* FocusedEdit() const;
   TXvDrawItem* EditableItem() const;
   void FileChanged();
+  void UpdateCaption();
   void CentreMount();
   void DoCut();
   void DoCopy();
@@ -121,4 +126,5 @@ class TFormXvDrawEditor : public TXvModalForm {
   std::unique_ptr<TCustomIniFile> FIniFile;
   TXvDrawPanel* FPage = nullptr;
   QString FDocName;
+  QString FDesignName;
 };

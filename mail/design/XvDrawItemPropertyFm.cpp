@@ -17,6 +17,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollArea>
 #include <QStackedWidget>
 #include <QTabWidget>
 #include <QVBoxLayout>
@@ -81,6 +82,17 @@ QPixmap Thumb(const QImage& image, QSize box) {
                                 : image.scaled(box, Qt::KeepAspectRatio, Qt::SmoothTransformation));
 }
 
+// A tab's content in a scroll area of its own: a pane lower than the content scrolls, and
+// no group is pressed over the next.
+QScrollArea* Scrolled(QWidget* content) {
+  auto* area = new QScrollArea;
+  area->setFrameShape(QFrame::NoFrame);
+  area->setWidgetResizable(true);
+  area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  area->setWidget(content);
+  return area;
+}
+
 }  // namespace
 
 TFormDrawItemProperty::TFormDrawItemProperty(QWidget* parent)
@@ -135,8 +147,16 @@ TFormDrawItemProperty::TFormDrawItemProperty(QWidget* parent)
   SheetEmpty = new QWidget;
   SheetEmpty->setObjectName(QStringLiteral("SheetEmpty"));
   for (QWidget* w : {SheetText, SheetPicture, SheetShape, SheetEmpty}) Sheets->addWidget(w);
+  // The pane is as large as the kind of item shown needs, not as the largest kind.
+  connect(Sheets, &QStackedWidget::currentChanged, this, [this](int current) {
+    for (int i = 0; i < Sheets->count(); ++i)
+      Sheets->widget(i)->setSizePolicy(i == current ? QSizePolicy::Preferred : QSizePolicy::Ignored,
+                                       i == current ? QSizePolicy::Preferred : QSizePolicy::Ignored);
+    Sheets->updateGeometry();
+  });
+  Sheets->setCurrentWidget(SheetEmpty);
   sl->addWidget(Sheets, 1);
-  PageControl->addTab(standard, QStringLiteral("標準"));
+  PageControl->addTab(Scrolled(standard), QStringLiteral("標準"));
 
   // 詳細
   auto* detail = new QWidget;
@@ -171,7 +191,7 @@ TFormDrawItemProperty::TFormDrawItemProperty(QWidget* parent)
   }
   dl->addWidget(RadioMirror);
   dl->addStretch(1);
-  PageControl->addTab(detail, QStringLiteral("詳細"));
+  PageControl->addTab(Scrolled(detail), QStringLiteral("詳細"));
 
   // Edits.
   connect(CBoxLocked, &QCheckBox::toggled, this, [this](bool on) {
@@ -295,7 +315,7 @@ QWidget* TFormDrawItemProperty::BuildPictureSheet() {
   auto* gl = new QVBoxLayout(group);
   ImagePreview = new QLabel(group);
   ImagePreview->setObjectName(QStringLiteral("ImagePreview"));
-  ImagePreview->setFixedSize(160, 120);
+  ImagePreview->setFixedSize(160, 100);
   ImagePreview->setAlignment(Qt::AlignCenter);
   ImagePreview->setFrameShape(QFrame::Box);
   gl->addWidget(ImagePreview, 0, Qt::AlignHCenter);

@@ -7,6 +7,7 @@
 #include "platform/rtl/StringList.h"
 #include "ui/controls/CheckGroupBox.h"
 #include "ui/controls/ImeMode.h"
+#include "ui/controls/ScreenArea.h"
 #include "ui/controls/VesmarDialogs.h"
 
 #include <QCheckBox>
@@ -18,6 +19,7 @@
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QSpinBox>
+#include <QScrollArea>
 #include <QTabWidget>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -110,7 +112,8 @@ TMailConfigDlg::TMailConfigDlg(QWidget* parent) : TCustomSmallDlg(parent) {
   bcc->addLayout(bccButtons);
   g->addWidget(CGroupBCC);
   g->addStretch();
-  PageControl->addTab(general, QStringLiteral("一般"));
+  // Each page scrolls inside its tab when the window is lower than the page.
+  PageControl->addTab(ScrollingPage(general), QStringLiteral("一般"));
 
   // ---- 接続
   auto* connection = new QWidget;
@@ -170,7 +173,7 @@ TMailConfigDlg::TMailConfigDlg(QWidget* parent) : TCustomSmallDlg(parent) {
   CBoxUseMapi->setObjectName(QStringLiteral("CBoxUseMapi"));
   c->addWidget(CBoxUseMapi);
   c->addStretch();
-  PageControl->addTab(connection, QStringLiteral("接続"));
+  PageControl->addTab(ScrollingPage(connection), QStringLiteral("接続"));
 
   // ---- 詳細
   auto* detail = new QWidget;
@@ -192,7 +195,7 @@ TMailConfigDlg::TMailConfigDlg(QWidget* parent) : TCustomSmallDlg(parent) {
   d->addLayout(span);
   d->addWidget(new QLabel(QStringLiteral("（必要ない場合は0を入力）"), detail));
   d->addStretch();
-  PageControl->addTab(detail, QStringLiteral("詳細"));
+  PageControl->addTab(ScrollingPage(detail), QStringLiteral("詳細"));
   SetBodyWidget(body);
 
   ButtonTest = new TXvButton(PanelDialogBottom);

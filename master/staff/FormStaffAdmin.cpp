@@ -8,6 +8,7 @@
 #include "master/staff/StaffEditor.h"
 #include "platform/rtl/Cp932.h"
 #include "platform/rtl/Formats.h"
+#include "ui/controls/ColumnFit.h"
 #include "ui/controls/StringGrid.h"
 #include "ui/controls/VesmarDialogs.h"
 #include "ui/forms/FormUtility.h"
@@ -307,6 +308,11 @@ void TFormStaffAdmin::FillStaffGrid(TStaffList* list, TStringGrid* grid) {
       grid->SetObjects(c, r, nullptr);
     }
   for (int i = 0; i < count; ++i) SetStaffRow(grid, i + 1, (*list)[i]);
+  // Names, ranks, shops, numbers and dates shown whole; the long free texts (the other
+  // shops, the address, the memo) keep their width.
+  ApplyColumnWidths(grid);
+  for (int c = 0; c < grid->ColCount(); ++c)
+    if (ColumnShown(c) && c != 6 && c != 8 && c != 14) FitColumnToTexts(grid, c, StaffGridDefaultWidth(c), 240);
   grid->InvalidateGrid();
 }
 

@@ -10,6 +10,7 @@
 #include "ui/dates/XvDatePicker.h"
 #include "ui/forms/FormUtility.h"
 
+#include <algorithm>
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
@@ -370,6 +371,12 @@ void TStaffEditor::LoadControls() {
   ComboRank->setCurrentIndex(0);
   for (int i = 1; i < ComboRank->count(); ++i)
     if (ItemObject(ComboRank, i) == FStaff->Rank) ComboRank->setCurrentIndex(i);
+  // The panel's columns leave the lists the room of their longest entry.
+  for (QComboBox* box : {ComboShop, ComboRank}) {
+    int widest = 0;
+    for (int i = 0; i < box->count(); ++i) widest = std::max(widest, box->fontMetrics().horizontalAdvance(box->itemText(i)));
+    box->setMinimumWidth(widest + 36);
+  }
   CBoxIsEverywhere->setChecked(FStaff->IsEverywhere);
   const TAddress* a = FStaff->Address();
   EBoxPostNo1->setText(a->PostNo1());

@@ -137,6 +137,7 @@ struct SessionDamageReports {
   QMutex Mutex;
   std::function<void(const TDbDamageReport&)> Handler;
   std::map<QString, TDbDamageReport> Reports;
+  std::set<QString> Told;  // files whose damage the staff have been told of
 };
 SessionDamageReports& DamageReports() {
   static SessionDamageReports r;
@@ -827,6 +828,16 @@ void TDbSession::DelayBackgroundWorkForTests(const std::function<bool()>& stopRe
 void TDbSession::SetDamageHandler(std::function<void(const TDbDamageReport&)> handler) {
   QMutexLocker lock(&DamageReports().Mutex);
   DamageReports().Handler = std::move(handler);
+}
+
+void TDbSession::NoteDamageTold() {
+  QMutexLocker lock(&DamageReports().Mutex);
+  for (const auto& report : DamageReports().Reports) DamageReports().Told.insert(report.first);
+}
+
+bool TDbSession::TakeDamageToTell(const QString& fileName) {
+  QMutexLocker lock(&DamageReports().Mutex);
+  return DamageReports().Told.insert(fileName).second;
 }
 
 bool TDbSession::KnownDamage(const QString& fileName, TDbDamageReport* report) {

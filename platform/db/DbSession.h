@@ -210,6 +210,12 @@ class TDbSession : public std::enable_shared_from_this<TDbSession> {
   // window. Damage found before the handler is set is read with KnownDamage.
   static void SetDamageHandler(std::function<void(const TDbDamageReport&)> handler);
   static bool KnownDamage(const QString& fileName, TDbDamageReport* report = nullptr);
+  // The staff are told of a file's damage once, by whichever comes first: a refused save or
+  // the error handler that shows the refusal (NoteDamageTold: every file found damaged so
+  // far has been told), or the program's answer to the background check's finding, which
+  // shows it only when TakeDamageToTell gives true (once per file, when not told yet).
+  static void NoteDamageTold();
+  static bool TakeDamageToTell(const QString& fileName);
 
   // Creates an empty file for the shared folders: the folder's group, group read and write
   // where the folder is group-writable, nothing for others (it holds customer data; SQLite's

@@ -1,6 +1,7 @@
 #include "salary/editors/QaSalaryRowSelectorFm.h"
 
 #include "salary/editors/EditorControls.h"
+#include "ui/controls/VesmarDialogs.h"
 
 #include <QActionGroup>
 #include <QHBoxLayout>

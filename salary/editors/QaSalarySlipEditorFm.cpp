@@ -139,6 +139,10 @@ TQaSalarySlipEditor::TQaSalarySlipEditor(QWidget* parent)
   GridSalary->OnSetEditText = [this](QObject*, int col, int row, const QString& value) {
     GridSalarySetEditText(col, row, value);
   };
+  // A typed amount is shown with its separators once the cell is left.
+  GridSalary->OnEditDone = [this](QObject*, int col, int row) {
+    if (col == kColAmount && !FFilling && RowOfGrid(row)) ShowSlipRow(row);
+  };
   GridSalary->OnMouseDown = [this](QObject*, Qt::MouseButton, Qt::KeyboardModifiers, int x, int y) {
     int col = -1, row = -1;
     if (GridSalary->MouseToCell(x, y, col, row) && row >= 1 && row != GridSalary->Row()) GridSalary->SetRow(row);
@@ -265,7 +269,7 @@ void TQaSalarySlipEditor::ShowSlipRow(int gridRow) {
   if (row->RowType != srBlank) GridSalary->SetCells(kColCaption, gridRow, row->Caption);
   if (row->RowType == srAmount) GridSalary->SetCells(kColDescription, gridRow, row->GetDescription(CBoxDetail->isChecked()));
   if (row->RowType == srAmount || row->RowType == srTotal)
-    GridSalary->SetCells(kColAmount, gridRow, FormatFloat(QStringLiteral("0"), row->Value.ToDouble()));
+    GridSalary->SetCells(kColAmount, gridRow, FormatFloat(QStringLiteral(",0"), row->Value.ToDouble()));
   GridSalary->SetCells(kColMemo, gridRow, row->Memo);
   FFilling = wasFilling;
 }

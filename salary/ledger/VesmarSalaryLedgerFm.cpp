@@ -48,6 +48,8 @@ TFormSalaryLedger::TFormSalaryLedger(QWidget* parent)
   SheetStaffSalaryLedger = new QWidget;
   SheetStaffSalaryLedger->setObjectName(QStringLiteral("SheetStaffSalaryLedger"));
   PageSalaryLedger->addTab(SheetStaffSalaryLedger, QStringLiteral("スタッフ別"));
+  // Its one sheet is no tab to choose: the bar shows only with a second one.
+  PageSalaryLedger->setTabBarAutoHide(true);
   GridData = MakeAnalyzeGrid(SheetStaffSalaryLedger, "GridData", false);
   GridData->SetFixedCols(0);
   GridData->OnDrawCell = [this](QObject*, QPainter& canvas, int col, int row, const QRect& rect, TGridDrawState) {
@@ -117,9 +119,11 @@ void TFormSalaryLedger::LoadLedger() {
     TQaSalarySlip* slip = ledger->FindMonthSlip(YearOf(d), MonthOf(d), false);
     if (!slip) continue;
     TQaSalaryRowList* rows = slip->Rows();
+    // Every amount of the slip (基本給, the commissions, the deductions) and its totals: a
+    // ledger of totals alone says nothing of what they are made of.
     for (int i = 0; i < rows->Count(); ++i) {
       const TQaSalaryRow* row = rows->GetItem(i);
-      if (row->RowType != srTotal) continue;
+      if (row->RowType != srTotal && row->RowType != srAmount) continue;
       g->SetCells(c, FindLedgerRow(row), LedgerYen(row->GetValue()));
     }
     g->SetObjects(c, 0, slip);

@@ -67,7 +67,7 @@ TFormSalaryMenu::TFormSalaryMenu(QWidget* parent) : TFormCustomChild(parent) {
       {&ButtonMakeSlip, "ButtonMakeSlip", "給与計算", "各スタッフの給与明細を作成します", "TFormSalaryProject", 22, 128},
       {&ButtonSalaryConfig, "ButtonSalaryConfig", "給与設定", "給与システムの作成や編集を行います",
        "TFormSalarySystem", 22, 320},
-      {&ButtonSalarySimulation, "ButtonSalarySimulation", "ｼﾐｭﾚｰｼｮﾝ", "給与シミュレーションを行います",
+      {&ButtonSalarySimulation, "ButtonSalarySimulation", "シミュ\nレーション", "給与シミュレーションを行います",
        "TFormSalarySimulation", 22, 416},
       {&ButtonSalaryLedger, "ButtonSalaryLedger", "給与台帳", "各スタッフの給与台帳を表示します", "TFormSalaryLedger",
        22, 224},

@@ -6,6 +6,7 @@
 #include "ui/controls/StringGrid.h"
 #include "ui/controls/XvSpinEdit.h"
 #include "ui/forms/FormUtility.h"
+#include "ui/pages/FormCustomChild.h"
 
 #include <QAction>
 #include <QCheckBox>

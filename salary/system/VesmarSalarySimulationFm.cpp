@@ -310,7 +310,7 @@ void TFormSalarySimulation::FillStaffScoreGrid(TQaScore* score) {
   for (int i = 0; i < items; ++i) {
     TQaScoreItem* item = score->Items()->GetItem(i);
     GridStaffScore->SetCells(0, i + 1, item->Caption);
-    GridStaffScore->SetCells(1, i + 1, FormatFloat(QStringLiteral("0.#"), item->Value));
+    GridStaffScore->SetCells(1, i + 1, FormatFloat(QStringLiteral(",0.#"), item->Value));
     GridStaffScore->SetObjects(0, i + 1, item);
     widest = std::max(widest, TextWidthOf(GridStaffScore, item->Caption));
   }

@@ -2,6 +2,7 @@
 
 #include "scores/evaluation/VesmarEstimateGrids.h"
 #include "scores/evaluation/VesmarEstimations.h"
+#include "ui/controls/ScreenArea.h"
 #include "ui/controls/StringGrid.h"
 #include "ui/controls/VesmarDialogs.h"
 #include "ui/controls/XvSpinEdit.h"
@@ -18,6 +19,7 @@
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QPointer>
+#include <QScrollArea>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
@@ -27,7 +29,7 @@ TXvButton* TemplateEditorButton(QWidget* parent, const char* name, const QString
   auto* b = new TXvButton(parent);
   b->setObjectName(QString::fromLatin1(name));
   b->SetCaption(caption);
-  b->setMinimumSize(72, 25);
+  b->setMinimumSize(64, 25);  // eight in a row fit the dialog's width
   if (!hint.isEmpty()) b->setToolTip(hint);
   return b;
 }
@@ -104,7 +106,8 @@ TEstimateDocumentTemplateEditor::TEstimateDocumentTemplateEditor(QWidget* parent
   for (auto* b : {ButtonItemUp, ButtonItemDown, ButtonAddItem, ButtonDelItem}) itemButtons->addWidget(b);
   itemButtons->addStretch(1);
   g->addLayout(itemButtons, 2, 2, 1, 2);
-  PageMain->addTab(general, QStringLiteral("一般の設定"));
+  // Each page scrolls inside its tab when the window is lower than the page.
+  PageMain->addTab(ScrollingPage(general), QStringLiteral("一般の設定"));
 
   // 詳細な設定
   auto* detail = new QWidget;
@@ -161,7 +164,7 @@ TEstimateDocumentTemplateEditor::TEstimateDocumentTemplateEditor(QWidget* parent
   Memo->setMaximumHeight(80);
   d->addWidget(Memo, 4, 0, 1, 3);
   d->setColumnStretch(1, 1);
-  PageMain->addTab(detail, QStringLiteral("詳細な設定"));
+  PageMain->addTab(ScrollingPage(detail), QStringLiteral("詳細な設定"));
   SetBodyWidget(body);
 
   connect(EBoxCaption, &QLineEdit::textEdited, this, [this](const QString& text) { FTemplate->SetCaption(text); });

@@ -12,6 +12,8 @@
 #include "scores/model/VesmarScores.h"
 #include "scores/targets/VesmarMonthlyDataListFm.h"
 #include "scores/targets/VesmarMonthlyDm.h"
+#include "ui/controls/ChartNumbers.h"
+#include "ui/controls/ColumnFit.h"
 #include "ui/controls/StringGrid.h"
 #include "ui/forms/FormUtility.h"
 #include "ui/printing/CellPaint.h"
@@ -31,6 +33,7 @@
 #include <QPointer>
 #include <QSignalBlocker>
 #include <QTabWidget>
+#include <QCategoryAxis>
 #include <QValueAxis>
 #include <QVBoxLayout>
 
@@ -210,6 +213,7 @@ TFormTargetAnalyze::TFormTargetAnalyze(QWidget* parent) : TFormCustomTermAnalyze
   top->addWidget(GridTotal, 0, Qt::AlignTop);
 
   auto* chart = new QChart;
+  LocalizeChartNumbers(chart);
   chart->legend()->setAlignment(Qt::AlignRight);
   chart->setMargins(QMargins(2, 2, 2, 2));
   ChartData = new QChartView(chart, SheetData);
@@ -232,10 +236,13 @@ TFormTargetAnalyze::TFormTargetAnalyze(QWidget* parent) : TFormCustomTermAnalyze
   chart->addSeries(FBars);
   chart->addSeries(Series1);
   chart->addSeries(Series3);
-  auto* axisX = new QValueAxis;
+  // The days 0 to 31, labelled on the first and every fifth day (32 labels do not fit the
+  // chart's width and were shortened to "…").
+  auto* axisX = new QCategoryAxis;
   axisX->setRange(0, 31);
-  axisX->setTickCount(32);
-  axisX->setLabelFormat(QStringLiteral("%d"));
+  axisX->setStartValue(0);
+  axisX->setLabelsPosition(QCategoryAxis::AxisLabelsPositionOnValue);
+  for (int day : {1, 5, 10, 15, 20, 25, 30}) axisX->append(QString::number(day), day);
   auto* axisY = new QValueAxis;
   axisY->setLabelFormat(QStringLiteral("%.0f"));
   chart->addAxis(axisX, Qt::AlignBottom);
@@ -474,6 +481,8 @@ void TFormTargetAnalyze::LoadData() {
       for (int r : {int(RowDailyResult), int(RowDailyDiff), int(RowRunningResult), int(RowRunningDiff)})
         g->SetCells(c, r, QStringLiteral("-"));
     }
+    // The running rows reach the month's total: the day is as wide as its widest figure.
+    FitColumnToTexts(g, c, 60);
   }
 
   // The summary.

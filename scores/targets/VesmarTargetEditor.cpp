@@ -288,6 +288,11 @@ TTargetEditor::TTargetEditor(QWidget* parent) : TCustomSmallDlg(parent) {
   GridTarget->OnSetEditText = [this](QObject*, int col, int row, const QString& value) {
     GridTargetSetEditText(col, row, value);
   };
+  // A value left is shown in its item's form (",0": 6,000,000).
+  GridTarget->OnEditDone = [this](QObject*, int col, int row) {
+    if (const TVesmarGeneralItem* item = col == 2 ? TargetRowItem(GridTarget, row) : nullptr)
+      GridTarget->SetCells(col, row, item->GetDisplayText());
+  };
   GridTarget->OnGetEditText = [this](QObject*, int, int, QString&) {
     if (GridTarget->InplaceEditor()) ApplyImeMode(GridTarget->InplaceEditor(), imClose);
   };

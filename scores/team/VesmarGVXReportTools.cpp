@@ -5,6 +5,7 @@
 #include "core/settings/VesmarEnvironments.h"
 #include "platform/inifile/IniFiles.h"
 #include "platform/rtl/StringList.h"
+#include "ui/controls/ChartNumbers.h"
 #include "ui/controls/StringGrid.h"
 #include "ui/forms/FormUtility.h"
 #include "ui/printing/CellPaint.h"
@@ -177,6 +178,7 @@ QChartView* MakeGVXPieChart(QWidget* parent, const char* name, const QString& ti
   series = new QPieSeries;
   series->setPieSize(0.7);
   auto* chart = new QChart;
+  LocalizeChartNumbers(chart);
   chart->addSeries(series);
   chart->legend()->setAlignment(Qt::AlignRight);
   chart->setAnimationOptions(QChart::NoAnimation);
@@ -200,6 +202,7 @@ void DrawGVXPieChart(QPainter& canvas, QChartView* chart, const QRect& area) {
   // page that was never shown has no laid-out chart to render.
   QGraphicsScene scene;
   auto* copy = new QChart;
+  LocalizeChartNumbers(copy);
   copy->legend()->setVisible(chart->chart()->legend()->isVisible());
   copy->legend()->setAlignment(chart->chart()->legend()->alignment());
   copy->setAnimationOptions(QChart::NoAnimation);

@@ -45,6 +45,12 @@ const TNationalItem kNationalItems[] = {
     {u"営業利益率", u".0%"},
 };
 
+// The figures the shop's own rates leave out (no own value is collected for them): shown
+// as "-", not graded, and not among the figures the comment is chosen by.
+bool HasNoOwnFigure(const QString& caption) {
+  return caption == QStringLiteral("アプローチ率") || caption == QStringLiteral("営業利益率");
+}
+
 constexpr int kFaceSize = 19;
 constexpr int kGradeIndent = 26;
 
@@ -120,13 +126,7 @@ QString GradeWord(int grade) {
   return grade >= 0 && grade <= 9 ? QString::fromUtf16(words[grade]) : QString();
 }
 
-int WeakestFigure(int r2, int r3, int r4) {
-  int w = 1;
-  if (r3 >= 0 && r3 < r2) w = 2;
-  const int chosen = w == 1 ? r2 : r3;
-  if (r4 >= 0 && r4 < chosen) w = 3;
-  return w;
-}
+int WeakestFigure(int r2, int r3) { return r3 >= 0 && r3 < r2 ? 2 : 1; }
 
 // ---- the page ------------------------------------------------------------------------------
 
@@ -163,9 +163,15 @@ TFormNationalAverage::TFormNationalAverage(QWidget* parent) : TFormCustomTermAna
   MemoMsg->setReadOnly(true);
   MemoMsg->setStyleSheet(QStringLiteral("QPlainTextEdit { padding-left: 20px; padding-right: 20px; }"));
 
+  LabelNote = MakeAnalyzeLabel(ClientArea, "LabelNote",
+                               QStringLiteral("※アプローチ率と営業利益率は自店舗の値を集計しないため評価せず、"
+                                              "コメントは客単価と1人平均客数の低い方で選んでいます。"));
+  LabelNote->setWordWrap(true);
+
   auto* client = new QVBoxLayout(ClientArea);
   client->setContentsMargins(0, 0, 0, 0);
   client->addWidget(PanelGrid);
+  client->addWidget(LabelNote);
   client->addWidget(Panel1);
   client->addWidget(MemoMsg, 1);
 
@@ -255,7 +261,7 @@ void TFormNationalAverage::LoadData() {
     TQaScoreItem* item = OwnScore->Items()->GetItem(i);
     g->SetCells(0, i + 1, item->Caption);
     g->SetObjects(0, i + 1, item);
-    g->SetCells(1, i + 1, item->FormatValue(QString()));
+    g->SetCells(1, i + 1, HasNoOwnFigure(item->Caption) ? QStringLiteral("-") : item->FormatValue(QString()));
   }
   PanelGrid->setFixedHeight(g->DefaultRowHeight() * (g->RowCount() + 1) + 16);
 
@@ -266,7 +272,8 @@ void TFormNationalAverage::LoadData() {
     if (row <= 0) continue;
     g->SetCells(3, row, item->FormatValue(QString()));
     const auto* own = static_cast<const TQaScoreItem*>(g->Objects(0, row));
-    const int grade = GetGrade(static_cast<double>(own->Value), static_cast<double>(item->Value));
+    const int grade =
+        HasNoOwnFigure(own->Caption) ? 0 : GetGrade(static_cast<double>(own->Value), static_cast<double>(item->Value));
     g->SetCells(4, row, GradeWord(grade));
     g->SetObjects(4, row, GradeObject(grade));
   }
@@ -291,8 +298,7 @@ void TFormNationalAverage::ShowComment() {
   const int g = GetGrade(own(u"1人平均技術売上"), national(u"1人平均技術売上"));
   const int r2 = NationalRatio(own(u"客単価"), national(u"客単価"));
   const int r3 = NationalRatio(own(u"1人平均客数"), national(u"1人平均客数"));
-  const int r4 = NationalRatio(own(u"アプローチ率"), national(u"アプローチ率"));
-  const int w = WeakestFigure(r2, r3, r4);
+  const int w = WeakestFigure(r2, r3);
   CommentGrade = g;
   CommentWeakest = w;
   const QString pair = QString::asprintf("[%d-%d]", g, w);

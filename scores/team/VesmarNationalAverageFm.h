@@ -3,9 +3,13 @@
 // one shop and month beside the average of the shops of the same location type and the
 // national average of the partner organisation ("Avg_National"), each graded against the
 // national value (GetGrade) with its word and face, and a comment picked by the grade of the
-// technique sales per staff member and the weakest of spend per customer, customers per staff
-// member and approach rate: the file "技術売上<g>-<w>.txt" of [GVX] CommentPath, shown as it
-// stands ("コメントはありませんでした[g-w]" without one). The page writes nothing.
+// technique sales per staff member and the weaker of spend per customer and customers per
+// staff member: the file "技術売上<g>-<w>.txt" of [GVX] CommentPath, shown as it stands
+// ("コメントはありませんでした[g-w]" without one). The page writes nothing.
+//
+// The shop's own approach and operating-profit rates are not collected, so these two rows
+// show "-" and no grade, the approach rate takes no part in the comment's choice (w is 1 or
+// 2), and a note under the grid says so.
 //
 // The three scores are emptied before every load, so a month without an averages row shows
 // no averages and grades every figure 0 ("評価なし"). "全店合計" takes every shop's figures
@@ -36,10 +40,9 @@ QString GradeWord(int grade);
 TColor GradeFontColor(int grade);
 // own × 100 ÷ national truncated; -1 when the national value is not above 0.
 int NationalRatio(double own, double national);
-// The weakest figure of the comment: 1 spend per customer, 2 customers per staff member when
-// its ratio (not negative) is below, 3 the approach rate when its ratio (not negative) is
-// below the one chosen so far.
-int WeakestFigure(int r2, int r3, int r4);
+// The weaker figure of the comment: 1 spend per customer, 2 customers per staff member when
+// its ratio (not negative) is below that of spend per customer.
+int WeakestFigure(int r2, int r3);
 
 class TFormNationalAverage : public TFormCustomTermAnalyze {
   Q_OBJECT
@@ -77,6 +80,7 @@ class TFormNationalAverage : public TFormCustomTermAnalyze {
   QPlainTextEdit* MemoMsg = nullptr;
   QWidget* Panel1 = nullptr;
   QLabel* LabelMsgInfo = nullptr;
+  QLabel* LabelNote = nullptr;  // the figures left out of the grades and the comment
 
   // ---- handlers ----
   void FormCreate() override;

@@ -295,7 +295,9 @@ void TFormVesmarMain::DatabaseDamageFound(const TDbDamageReport& report) {
   AddErrorLogLine(U(" [データベースの破損] ") + report.Message + U(" (") + report.Detail + u')');
   SetDataFolderFailure(report.Message);
   ShowStartPage();
-  if (report.Background) ShowError(report.Message);
+  // Found by the background check: told here unless a refused save has told it already
+  // (a save waiting for the check is refused by the same finding and says so itself).
+  if (report.Background && TDbSession::TakeDamageToTell(report.FileName)) ShowError(report.Message);
 }
 
 bool TFormVesmarMain::HasPageOpener(const QString& buttonName) const {

@@ -3,6 +3,7 @@
 #include "core/settings/VesmarEnvironments.h"
 #include "core/support/LogFile.h"
 #include "platform/db/DbError.h"
+#include "platform/db/DbSession.h"
 #include "platform/rtl/DateUtils.h"
 #include "platform/rtl/Formats.h"
 #include "platform/rtl/SysUtils.h"
@@ -37,6 +38,9 @@ void HandleApplicationException(const std::exception& error) {
   const QString message = ErrorMessage(error);
   // The engine's text and the statement of a data-layer error go to the log only.
   AddErrorLogLine(QStringLiteral(" [") + ErrorClassName(error) + QStringLiteral("] ") + ErrorLogText(error));
+  // A write refused for damage tells the damage: the background check's finding is not told again.
+  if (const auto* db = dynamic_cast<const EDatabaseError*>(&error); db && db->Kind() == TDbErrorKind::Corrupt)
+    TDbSession::NoteDamageTold();
   try {
     Dialogs().MessageDlg(message, TMsgDlgType::mtError, mbOK);
   } catch (...) {

@@ -1,11 +1,13 @@
 #include "shell/start/VesmarStart.h"
 
+#include "core/model/VesmarSlipClasses.h"
 #include "core/settings/VesmarEnvironments.h"
 #include "core/support/DModuleCustom.h"
 #include "customers/data/DModuleLastVisit.h"
 #include "database/DatabaseStatistics.h"
 #include "database/exchange/SendDlg.h"
 #include "frontdesk/front/FormFront.h"
+#include "frontdesk/reserve/VesmarReserveClasses.h"
 #include "frontdesk/reservebook/VesmarReserveTypeBFm.h"
 #include "platform/db/DbSession.h"
 #include "platform/inifile/IniFiles.h"
@@ -18,6 +20,7 @@
 #include "shell/start/VesmarApplication.h"
 #include "shell/taxnotice/TaxNoticeHooks.h"
 #include "platform/sys/VesmarInstance.h"
+#include "salary/model/VesmarSalaryClasses.h"
 #include "ui/controls/FileDialogs.h"
 #include "ui/controls/VesmarDialogs.h"
 #include "ui/controls/XvButton.h"
@@ -255,6 +258,11 @@ int RunVesmarJ(int argc, char** argv) {
     return 1;
   }
 
+  // The shared salary objects (score catalogue, systems, rows, staff, calculator, the [Salary]
+  // settings on the main INI file) live from here to the end of the run, whichever page or
+  // sheet comes to them first; the salary data module fills them when it is made.
+  InitializeSalaryGlobals();
+
   // 4., 5. the splash and its steps, the main window
   TFormVesmarMain* main = StartMainWindow();
 #ifdef Q_OS_UNIX
@@ -314,7 +322,12 @@ int RunVesmarJ(int argc, char** argv) {
   FreeSplash();
   // 7. give the name up
   instance.Release();
+  // The day's slips and reservations refer to the master records the data modules free.
+  InShopSlipList->Clear();
+  DoneSlipList->Clear();
+  ClearReserveDayLists();
   ResetDataModules();
+  FinalizeSalaryGlobals();
   FinalizeEnvironments();
   return result;
 }

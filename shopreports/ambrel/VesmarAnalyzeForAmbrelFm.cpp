@@ -7,6 +7,7 @@
 #include "platform/rtl/Formats.h"
 #include "shopreports/common/VesmarOriginalSheet.h"
 #include "shopreports/original/VesmarOriginalDm.h"
+#include "ui/controls/ChartNumbers.h"
 #include "ui/controls/StringGrid.h"
 #include "ui/printing/CellPaint.h"
 #include "ui/printing/VesmarGridPrinter.h"
@@ -99,6 +100,7 @@ TFormAnalyzeForAmbrel::TFormAnalyzeForAmbrel(QWidget* parent) : TFormCustomTrans
   GridData->OnTopLeftChanged = [this](QObject*) { GridData->InvalidateGrid(); };
 
   auto* chart = new QChart;
+  LocalizeChartNumbers(chart);
   chart->setBackgroundBrush(Qt::white);
   Series1 = new QLineSeries(chart);
   Series1->setName(QStringLiteral("当月実績"));

@@ -5,6 +5,7 @@
 #include "shopreports/common/VesmarOriginalSheet.h"
 #include "shopreports/original/VesmarOriginalDm.h"
 #include "ui/controls/BasisLine.h"
+#include "ui/controls/ColumnFit.h"
 #include "ui/controls/StringGrid.h"
 #include "ui/printing/VesmarPrintDlg.h"
 
@@ -51,9 +52,11 @@ void TFormStaffTotal_Melrin::LoadData() {
   ConvertTaxDisplay();
   FillSheetGrid(dm->CDSStaff_Melrin, GridData, kMelrinColWidth);
   const QFontMetrics metrics(GridData->font());
+  // As wide as the title and as the widest figure (an amount is drawn right-aligned: a cut
+  // would take its first digits).
   for (int col = 2; col < GridData->ColCount(); ++col)
-    GridData->SetColWidths(
-        col, std::max(kMelrinColWidth, metrics.horizontalAdvance(GridData->Cells(col, 0) + QStringLiteral("WW"))));
+    FitColumnToTexts(GridData, col,
+                     std::max(kMelrinColWidth, metrics.horizontalAdvance(GridData->Cells(col, 0) + QStringLiteral("WW"))));
 }
 
 void TFormStaffTotal_Melrin::ConvertTaxDisplay() {

@@ -7,6 +7,7 @@
 #include "platform/rtl/Formats.h"
 #include "shopreports/common/VesmarOriginalSheet.h"
 #include "shopreports/solvane/VesmarAnalyzeForSolvaneDm.h"
+#include "ui/controls/ColumnFit.h"
 #include "ui/controls/StringGrid.h"
 #include "ui/controls/XvButton.h"
 #include "ui/printing/VesmarPrintDlg.h"
@@ -98,8 +99,8 @@ void TFormAnalyzeForSolvane::LoadData() {
   GridData->SetDefaultColWidth(56);
   GridData->SetFixedRows(1);
   FillFieldList();
-  ApplyColumnWidths();
   AddTotalRow();
+  ApplyColumnWidths();  // the total row's figures count too
 }
 
 void TFormAnalyzeForSolvane::ConvertAmountsForTax() {
@@ -142,7 +143,11 @@ void TFormAnalyzeForSolvane::ApplyColumnWidths() {
   for (int col = 2; col < grid->ColCount(); ++col) {
     const QListWidgetItem* item = col < CLBoxField->count() ? CLBoxField->item(col) : nullptr;
     const bool checked = item && item->checkState() == Qt::Checked;
-    grid->SetColWidths(col, checked ? metrics.horizontalAdvance(grid->Cells(col, 0) + QStringLiteral("WW")) : -1);
+    // As wide as the title and as the widest figure, the total row's included.
+    if (checked)
+      FitColumnToTexts(grid, col, metrics.horizontalAdvance(grid->Cells(col, 0) + QStringLiteral("WW")));
+    else
+      grid->SetColWidths(col, -1);
   }
 }
 

@@ -1,5 +1,6 @@
 #include "shopreports/vandry/VandryGraphTab.h"
 
+#include "ui/controls/ChartNumbers.h"
 #include "ui/controls/XvSpinEdit.h"
 
 #include <QBarCategoryAxis>
@@ -47,6 +48,7 @@ TVandryGraphTab AddVandryGraphTab(QTabWidget* pages, const std::function<void()>
   tool->addStretch(1);
   graph->addWidget(t.PanelGraphTool);
   auto* chart = new QChart;
+  LocalizeChartNumbers(chart);
   chart->setBackgroundBrush(Qt::white);
   chart->legend()->hide();
   t.ChartData = new QChartView(chart, t.SheetGraph);

@@ -32,6 +32,7 @@
 #include "customers/data/VesmarCustomerDm.h"
 #include "goods/VesmarItemsDm.h"
 #include "platform/db/DbError.h"
+#include "platform/db/DbSession.h"
 #include "platform/rtl/DateUtils.h"
 #include "platform/rtl/TextLiterals.h"
 #include "core/model/VesmarTechStaffs.h"
@@ -293,6 +294,7 @@ int TDModuleSlip::DoSaveSlip(TVesmarSlip* slip, bool inShop,
   TVesmarSlipCheckList::TPendingCheck logCheck;
   bool lastVisitAfterCommit = false;
   QString reason;
+  bool damaged = false;  // refused for a damaged database
   Saving = true;
   try {
     std::shared_ptr<TDbSession> session = Session();
@@ -364,6 +366,8 @@ int TDModuleSlip::DoSaveSlip(TVesmarSlip* slip, bool inShop,
     result = -1;
     LastSaveError = SlipSaveErrorText(e);
     reason = SlipSaveReason(e);
+    const auto* db = dynamic_cast<const EDatabaseError*>(&e);
+    damaged = db && db->Kind() == TDbErrorKind::Corrupt;
     AddErrorLogLine(F(" [SaveSlip] ") + ErrorLogText(e));
     slip->SetID(oldID);
     slip->UpdateCount = oldUpdateCount;
@@ -420,7 +424,9 @@ int TDModuleSlip::DoSaveSlip(TVesmarSlip* slip, bool inShop,
     if (!inShop) StoreNextReserveOfSlip(slip);
   } else if (ShowSaveErrors) {
     // One message: the cause when the staff can act on it, for a damaged database never
-    // "save again".
+    // "save again". It tells the damage, so the background check's finding of the same
+    // damage (which this save may have waited for) is not told a second time.
+    if (damaged) TDbSession::NoteDamageTold();
     ShowError(reason.isEmpty() ? U("伝票を保存できませんでした。伝票は保存前の状態のままです。もう一度保存してください。")
                                : U("伝票を保存できませんでした。伝票は保存前の状態のままです。\r\n\r\n") + reason);
   }

@@ -1,11 +1,14 @@
 #include "ui/controls/FileDialogs.h"
 
+#include "core/settings/VesmarEnvironments.h"
 #include "platform/sys/UserKeyStore.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QFileSystemModel>
+#include <QIdentityProxyModel>
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QRegularExpression>
@@ -61,10 +64,40 @@ QString FileDialogValueName(const QString& kind) {
   return QStringLiteral("Folder") + name;
 }
 
-QString FileDialogDefaultFolder() {
-  const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-  return QFileInfo(documents).isDir() ? documents : QDir::homePath();
+// A kind used for the first time: pictures start in the user's pictures, others in the
+// user's documents, and without those folders in the salon's folder (that of the main INI
+// file); the home folder only when there is no salon.
+QString FileDialogDefaultFolder(const QString& kind) {
+  static const QRegularExpression pictures(QStringLiteral("\\*\\.(bmp|png|jpe?g|gif|tiff?|ico|emf|wmf)\\b"),
+                                           QRegularExpression::CaseInsensitiveOption);
+  QList<QStandardPaths::StandardLocation> locations{QStandardPaths::DocumentsLocation};
+  if (pictures.match(kind).hasMatch()) locations.prepend(QStandardPaths::PicturesLocation);
+  for (QStandardPaths::StandardLocation location : locations) {
+    const QString standard = QStandardPaths::writableLocation(location);
+    if (QFileInfo(standard).isDir() && QDir::cleanPath(standard) != QDir::cleanPath(QDir::homePath()))
+      return QDir::cleanPath(standard);
+  }
+  if (Environment && FileDialogUsableFolder(Environment->InstallationDir)) return QDir::cleanPath(Environment->InstallationDir);
+  return QDir::homePath();
 }
+
+// The dialog's list in Japanese: Qt's file model writes the dates in the system's locale
+// ("18 Dec 2026") and calls a folder "Folder".
+class TFileDialogListModel : public QIdentityProxyModel {
+ public:
+  using QIdentityProxyModel::QIdentityProxyModel;
+  QVariant data(const QModelIndex& index, int role) const override {
+    if (role == Qt::DisplayRole && index.isValid())
+      if (auto* files = qobject_cast<QFileSystemModel*>(sourceModel())) {
+        const QModelIndex source = mapToSource(index);
+        if (index.column() == 3)
+          return QLocale(QLocale::Japanese, QLocale::Japan)
+              .toString(files->lastModified(source), QStringLiteral("yyyy/MM/dd HH:mm"));
+        if (index.column() == 2 && files->isDir(source)) return QStringLiteral("フォルダー");
+      }
+    return QIdentityProxyModel::data(index, role);
+  }
+};
 
 }  // namespace
 
@@ -100,7 +133,7 @@ QString FileDialogStartPath(const QString& filter, const QString& fileName) {
   }
   if (!FileDialogUsableFolder(folder)) {
     folder = ReadUserKeyStrings(FileDialogKey, FileDialogValueName(FileDialogKind(filter))).value(0);
-    if (!FileDialogUsableFolder(folder)) folder = FileDialogDefaultFolder();
+    if (!FileDialogUsableFolder(folder)) folder = FileDialogDefaultFolder(FileDialogKind(filter));
   }
   return name.isEmpty() ? QDir::cleanPath(folder) : QDir(folder).filePath(name);
 }
@@ -117,6 +150,9 @@ std::unique_ptr<QFileDialog> MakeFileDialog(QWidget* parent, const QString& capt
   auto dialog = std::make_unique<QFileDialog>(parent, caption);
   // Qt's own dialog: the same Japanese texts and filters on every desktop.
   dialog->setOption(QFileDialog::DontUseNativeDialog);
+  dialog->setProxyModel(new TFileDialogListModel(dialog.get()));
+  // Room for a salon's folder in the address box and for the dates of the list.
+  dialog->resize(800, 480);
   const QString start = FileDialogStartPath(filter, fileName);
   if (mode == TFileDialogMode::Folder) {
     dialog->setFileMode(QFileDialog::Directory);

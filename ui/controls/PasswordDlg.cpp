@@ -30,11 +30,17 @@ std::unique_ptr<TXvModalForm> BuildPasswordForm(const QString& caption, const QS
   auto h = [dx](int v) { return MulDiv(v, dx, 4); };
   auto v = [dy](int n) { return MulDiv(n, dy, 8); };
 
+  // A wrapping label takes the edit's whole width (adjustSize would make it as narrow as a
+  // few characters and break the prompt into pieces) and the height its lines need.
+  const auto placeLabel = [&](QLabel* l, int top) {
+    l->setWordWrap(true);
+    l->setFixedWidth(h(164));
+    l->setFixedHeight(l->heightForWidth(h(164)));
+    l->move(h(8), top);
+  };
   auto* label = new QLabel(prompt, form.get());
-  label->setWordWrap(true);
-  label->setMaximumWidth(h(164));
-  label->move(h(8), v(8));
-  label->adjustSize();
+  label->setObjectName(QStringLiteral("LabelPrompt"));
+  placeLabel(label, v(8));
 
   auto makeEdit = [&](const QString& name, int top) {
     auto* edit = new QLineEdit(value, form.get());
@@ -49,10 +55,7 @@ std::unique_ptr<TXvModalForm> BuildPasswordForm(const QString& caption, const QS
   QLineEdit* last = makeEdit(QStringLiteral("EditPassword"), label->y() + label->height() + 5);
   if (withCheck) {
     auto* label2 = new QLabel(QStringLiteral("パスワードの再入力"), form.get());
-    label2->setWordWrap(true);
-    label2->setMaximumWidth(h(164));
-    label2->move(h(8), last->y() + last->height() + 12);
-    label2->adjustSize();
+    placeLabel(label2, last->y() + last->height() + 12);
     last = makeEdit(QStringLiteral("EditPasswordCheck"), label2->y() + label2->height() + 5);
   }
   const int top = last->y() + last->height() + 15;

@@ -54,6 +54,18 @@ void FitWindowToScreen(QWidget* window) {
   if (left != frame.left() || top != frame.top()) window->move(left, top);
 }
 
+QScrollArea* ScrollingPage(QWidget* page) {
+  auto* area = new QScrollArea;
+  area->setObjectName(page->objectName().isEmpty() ? QStringLiteral("ScrollPage") : QStringLiteral("Scroll") + page->objectName());
+  area->setFrameShape(QFrame::NoFrame);
+  area->setWidgetResizable(true);
+  area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  area->viewport()->setAutoFillBackground(false);
+  page->setAutoFillBackground(false);
+  area->setWidget(page);
+  return area;
+}
+
 QScrollArea* ArrangeFixedForm(QWidget* window, const QList<QWidget*>& stripLeft, const QList<QWidget*>& stripRight,
                               int stripHeight) {
   const QList<QWidget*> strip = stripLeft + stripRight;

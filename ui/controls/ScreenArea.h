@@ -28,6 +28,11 @@ constexpr int ScreenFrameBorder = 2;
 // are counted below that corner.
 QRect WindowFrameRect(const QWidget* window);
 
+// A tab's page (or any pane) inside a scroll area of its own: a window lower than the page
+// scrolls the page, and the tabs, the header and the buttons stay in sight. Gives the scroll
+// area to put where the page was (its widget is the page).
+QScrollArea* ScrollingPage(QWidget* page);
+
 // The largest size a top-level window's client area may have so that, with its title bar
 // and border, it fits the work area.
 QSize ScreenClientLimit(const QWidget* widget = nullptr);

@@ -392,6 +392,8 @@ bool TCustomGrid::MoveColRow(int col, int row, bool show) {
     InvalidateCell(oldCol, oldRow);
     InvalidateCell(col, row);
   }
+  // The editor that stays shown leaves its old cell all the same.
+  if (editing && (FOptions & goAlwaysShowEditor) && OnEditDone) OnEditDone(this, oldCol, oldRow);
   if (FInplaceEdit && FEditorMode) {
     FInplaceEdit->UpdateContents();
     UpdateEditorPlace();
@@ -461,6 +463,7 @@ void TCustomGrid::HideEditor() {
   const bool hadFocus = FInplaceEdit->hasFocus();
   FInplaceEdit->hide();
   if (hadFocus) setFocus(Qt::OtherFocusReason);
+  if (OnEditDone) OnEditDone(this, FCol, FRow);
   InvalidateCell(FCol, FRow);
 }
 

@@ -151,6 +151,10 @@ class TCustomGrid : public QAbstractScrollArea {
   TKeyEvent OnKeyDown;
   TGetEditEvent OnGetEditText;
   TSetEditEvent OnSetEditText;
+  // The in-place editor left its cell (the cell's text as typed): an amount is shown in its
+  // display form again from here.
+  using TEditDoneEvent = std::function<void(QObject* Sender, int ACol, int ARow)>;
+  TEditDoneEvent OnEditDone;
 
   // Hooks of the editor (public so that the editor can reach them).
   virtual QString GetEditText(int col, int row);

@@ -220,6 +220,38 @@ TEST_F(ReturnRateDmTest, CustomerTypeReasonAndGenerationResults) {
   EXPECT_EQ(Rows(dm->GetReturnRateByGeneration(0, 0, 0)), (TRows{{3, {1, 1}}}));
 }
 
+// Rows written before the claim flag existed have it empty: no claim, as a flag of 0, in the
+// chains' visits and in the technique sheet's slips.
+TEST_F(ReturnRateDmTest, AnEmptyClaimFlagIsNoClaim) {
+  TDModuleReturnRate* dm = GetDModuleReturnRate();
+  using TRows = std::map<int, std::pair<int, int>>;
+  const auto results = [&] {
+    std::vector<TRows> out;
+    out.push_back(Rows(dm->GetReturnRateByStaff(2024, 5, 0, 0, 0, 0, 3)));
+    out.push_back(Rows(dm->GetReturnRateByCustomerType(2024, 3, 0, 0, 0)));
+    out.push_back(Rows(dm->GetReturnRateByReason(2024, 3, 0, 0, 0)));
+    return out;
+  };
+  const auto workRows = [&] {
+    TReturnRateSheets sheets = Sheets();
+    sheets.BuildWorkTables(nullptr);
+    sheets.BuildTechWorkTables(nullptr);
+    return std::pair{Value(QStringLiteral("SELECT COUNT(*) FROM temp.\"~Ret_01\"")).toInt(),
+                     Value(QStringLiteral("SELECT COUNT(*) FROM temp.\"~Ret_Tech_01\"")).toInt()};
+  };
+  const std::vector<TRows> counted = results();
+  const std::pair<int, int> rows = workRows();
+  Exec(QStringLiteral("UPDATE Slip_R SET IsClaim=NULL"));
+  Exec(QStringLiteral("UPDATE Slip_V SET IsClaim=NULL"));
+  EXPECT_EQ(results(), counted);
+  EXPECT_EQ(workRows(), rows);
+  EXPECT_GT(rows.first, 0);
+  EXPECT_GT(rows.second, 0);
+  // A flagged claim leaves the visits.
+  Exec(QStringLiteral("UPDATE Slip_V SET IsClaim=1 WHERE ShopID=1 AND SlipID=1"));
+  EXPECT_NE(results()[1], counted[1]);
+}
+
 TEST_F(ReturnRateDmTest, StaffTablesOfThreeCustomerTypesAndTheirTrace) {
   TDModuleReturnRate* dm = GetDModuleReturnRate();
   QString sql1, sql2, sql3;

@@ -158,6 +158,30 @@ TEST_F(CycleAndSales, TheWorkTablesLeaveOutClaimsAndShopCustomers) {
   EXPECT_FALSE(table.Exists());
 }
 
+// Rows written before the claim flag existed have it empty: no claim, as a flag of 0.
+TEST_F(CycleAndSales, AnEmptyClaimFlagIsNoClaim) {
+  TDModuleCustomerAnalyze* dm = GetDModuleCustomerAnalyze();
+  const auto tables = [&] {
+    QStringList out;
+    for (int visitType : {0, 1}) {
+      dm->MakeLastVisitTables(1, 1, CsD(1), EndOfTheDay(CsD(31)), visitType);
+      dm->MakeCyclePreTable(1, 1, CsD(1), EndOfTheDay(CsD(31)), 0, visitType);
+      out << F.Value(QStringLiteral("SELECT group_concat(CustomerID || ':' || StaffID) FROM (SELECT * FROM "
+                                    "\"~customer_lv_1\" ORDER BY CustomerID, StaffID)"))
+                 .toString()
+          << F.Value(QStringLiteral("SELECT group_concat(CustomerID || ':' || CNT || ':' || Span) FROM (SELECT * FROM "
+                                    "\"~cycle_sales_pre\" ORDER BY CustomerID)"))
+                 .toString();
+    }
+    return out;
+  };
+  const QStringList counted = tables();
+  F.Exec(QStringLiteral("UPDATE Slip_R SET IsClaim=NULL WHERE IsClaim=0"));
+  F.Exec(QStringLiteral("UPDATE Slip_V SET IsClaim=NULL WHERE IsClaim=0"));
+  EXPECT_EQ(tables(), counted);
+  EXPECT_TRUE(counted[0].contains(u"5:1"_qs)) << counted[0].toStdString();
+}
+
 TEST_F(CycleAndSales, ThePlotHistogramsAndStatistics) {
   TFormCycleAndSales* p = Show();
   EXPECT_EQ(Points(p->Series1), (QStringList{"10/1500", "10/9000", "25/2500", "25/4700", "30/4000"}));

@@ -120,8 +120,8 @@ TEST(SalesTransitionPage, MonthTableAxesStaffFilterAndRange) {
 // The first load after a change of the months sums the visit-type rows straight from the
 // slips; a load with a shop reads the work table and going back to every shop groups that
 // table. Both give the same months: two shops' slips of one number are two customers, a slip
-// of two visit types one, claims (also one whose flag is empty) none, a month's last evening
-// still in the month.
+// of two visit types one, claims none (a row whose claim flag is empty is no claim), a month's
+// last evening still in the month.
 TEST(SalesTransitionPage, TheFirstLoadSumsTheSlipsAsTheWorkTableDoes) {
   TAnalysisPageFolder f;
   TScriptedDialogs dialogs;
@@ -163,8 +163,8 @@ TEST(SalesTransitionPage, TheFirstLoadSumsTheSlipsAsTheWorkTableDoes) {
   };
   const QStringList first = table();
   EXPECT_EQ(builds, 0);
-  EXPECT_EQ(first, (QStringList{"2024年|1月|2月", "総客数|2|1", "指名客数|2|0", "技術売上|9,000|6,000",
-                                "店販売上|1,000|0", "総売上|10,000|6,000", "客単価|5,000|6,000"}));
+  EXPECT_EQ(first, (QStringList{"2024年|1月|2月", "総客数|2|2", "指名客数|2|0", "技術売上|9,000|15,000",
+                                "店販売上|1,000|0", "総売上|10,000|15,000", "客単価|5,000|7,500"}));
   page->SetShop(shop1);
   EXPECT_EQ(builds, 1);
   EXPECT_EQ(GridRow(g, 1), (QStringList{"総客数", "1", "1"}));

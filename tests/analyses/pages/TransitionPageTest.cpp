@@ -626,6 +626,61 @@ TEST_F(TransitionPage, TheMonthlyTotalsKeepTheirStaffTechniqueAndVisitTypeFilter
   }
 }
 
+// Rows written before the claim flag existed have it empty: no claim, as a flag of 0 (S5 with
+// an empty flag gives every total of the module what it gives with 0, and with 1 it leaves).
+TEST_F(TransitionPage, AnEmptyClaimFlagIsNoClaimInEveryTotal) {
+  TAnalysisPageFolder::AddListItem(ReasonList, 2, QStringLiteral("チラシ"));
+  TAnalysisPageFolder::AddListItem(WeatherList, 1, QStringLiteral("晴れ"));
+  F.Exec(QStringLiteral("INSERT INTO D_Shop (ShopID, \"Date\", WeatherID) VALUES (1, ?, 1)"), {TrD(20)});
+  F.Exec(QStringLiteral("UPDATE Slip_R SET ReasonID=2 WHERE ShopID=1 AND SlipID=5"));
+  TDModuleTransition* dm = GetDModuleTransition();
+  TDateItemList months(true);
+  months.AddItem(TDateItem::NewForDate(TrD(1)).release(), false);
+  const auto figures = [&] {
+    QStringList out;
+    for (uint8_t kind : {0, 1, 2, 3, 6, 7, 9}) {
+      for (const TVisitType* visitType : {static_cast<const TVisitType*>(nullptr), static_cast<const TVisitType*>(Hair)}) {
+        std::unique_ptr<TValueLine> line = dm->GetTotalLine(kind, 0, 9999, toMale | toFemale, 0, TrD(1), TrD(31), visitType);
+        if (!line) continue;
+        for (const auto& [key, value] : Figures(*line)) out << QStringLiteral("%1:%2=%3").arg(kind).arg(key, value);
+      }
+    }
+    for (uint8_t kind : {0, 1, 2, 7}) {
+      dm->BuildTransitionTables(kind, 0, 9999, 0, TrD(1), TrD(1));
+      const std::unique_ptr<TValueTable> table = dm->GetTransitionTable(kind, 0, 9999, toMale | toFemale, &months, nullptr);
+      if (!table) continue;
+      for (const TNumberedList* row : table->Cells())
+        for (const TNumberedObject* e : *row)
+          out << QStringLiteral("m%1=%2/%3").arg(kind).arg(static_cast<const TValueTableElement*>(e)->Value)
+                     .arg(static_cast<const TValueTableElement*>(e)->Value2);
+    }
+    dm->BuildSalesTransitionTable(TrD(1), TrD(1));
+    out << QStringLiteral("tran10=") + F.Value(QStringLiteral("SELECT COUNT(*) FROM \"~Tran_10\"")).toString();
+    TQuery& q = dm->QueryTotal;
+    q.Close();
+    q.SetSQLText(TDModuleTransition::SalesTransitionMonthsSQL());
+    q.ParamByName(QStringLiteral("START")).SetAsDateTime(TrD(1));
+    q.ParamByName(QStringLiteral("END")).SetAsDateTime(EndOfTheDay(TrD(31)));
+    q.Open();
+    for (; !q.Eof(); q.Next())
+      out << QStringLiteral("months=%1/%2").arg(q.FieldByName(QStringLiteral("CNT")).AsInteger())
+                 .arg(q.FieldByName(QStringLiteral("TechSales")).AsFloat());
+    q.Close();
+    return out;
+  };
+  const QStringList counted = figures();
+  F.Exec(QStringLiteral("UPDATE Slip_V SET IsClaim=NULL WHERE ShopID=1 AND SlipID=5"));
+  F.Exec(QStringLiteral("UPDATE Slip_R SET IsClaim=NULL WHERE ShopID=1 AND SlipID=5"));
+  EXPECT_EQ(figures(), counted);
+  F.Exec(QStringLiteral("UPDATE Slip_V SET IsClaim=1 WHERE ShopID=1 AND SlipID=5"));
+  F.Exec(QStringLiteral("UPDATE Slip_R SET IsClaim=1 WHERE ShopID=1 AND SlipID=5"));
+  const QStringList claimed = figures();
+  ASSERT_EQ(claimed.size(), counted.size());
+  for (int i = 0; i < counted.size(); ++i)
+    if (counted[i].startsWith(u"tran10") || counted[i].startsWith(u"months")) EXPECT_NE(claimed[i], counted[i]);
+  EXPECT_NE(claimed, counted);
+}
+
 TEST_F(TransitionPage, TheItemSelectionIsStoredPerKind) {
   TFormTransitionOfCustomer* p = Show(0);
   EXPECT_FALSE(p->PanelListItems->isVisibleTo(p));

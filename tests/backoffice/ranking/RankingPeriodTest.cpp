@@ -615,6 +615,24 @@ TEST_F(RankingStaff, StaffMenuSharesReplaceTheSalesAndTheTotalFollows) {
   EXPECT_EQ(four.value("技術売上") + u'/' + four.value("総売上"), "3000/3500");
 }
 
+// The shares are stored without tax: a shop whose slips of the period were entered with tax
+// (type 2) gets them with tax, like the other amounts of the table; a shop entered without tax
+// keeps them as they are. A staff member's shares of two shops add up.
+TEST_F(RankingStaff, StaffMenuSharesTakeTheTaxTheShopsSlipsWereEnteredIn) {
+  const TDateTime day = D(2024, 5, 10);
+  F.AddSlip({.Date = day, .Tech = 1100, .Staff = 4, .TaxType = 2});
+  F.AddSlip({.Shop = 2, .Date = day, .Tech = 2000, .Staff = 4, .TaxType = 1});
+  F.Exec(QStringLiteral("INSERT INTO Slip_Ms (ShopID, SlipID, ItemType, No, StaffNo, StaffID, StaffSales, \"Date\") "
+                        "VALUES (1, 1, 0, 0, 0, 4, 1000, ?), (2, 1, 0, 0, 0, 4, 2000, ?), (1, 1, 0, 1, 0, 5, 500, ?)"),
+         {day, day, day});
+  Environment->Ranking.StaffTechSalesType = 2;
+  F.Ranking()->BuildStaffData(0, QString(), May1, May31);
+  Environment->Ranking.StaffTechSalesType = 0;
+  EXPECT_EQ(Staff(4).value("技術売上"), "3100") << "1,000 of shop 1 with its 10 %, and shop 2's 2,000";
+  EXPECT_EQ(Staff(5).value("技術売上"), "550");
+  EXPECT_EQ(Staff(5).value("総売上"), "550");
+}
+
 // Work sales share each slip's technique sales over its works, by points (RateType 0) or by
 // price; the column replaces the work points.
 TEST_F(RankingStaff, WorkSalesShareTheSlipsTechniqueSales) {

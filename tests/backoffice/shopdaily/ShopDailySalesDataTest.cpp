@@ -245,6 +245,37 @@ TEST_F(ShopDailySales, VisitTypeRowsCountCustomersByTypeAndConvertForTheTaxMode)
   EXPECT_EQ(none.NextDateRateText(), QStringLiteral("-"));
 }
 
+// A row written before the claim flag existed has it empty: no claim in every form, as a flag
+// of 0 (slip 3 and its visit rows), while a flagged claim stays a claim.
+TEST_F(ShopDailySales, AnEmptyClaimFlagIsNoClaim) {
+  AddDays();
+  AddVisit({.Shop = 1, .Slip = 3, .VisitType = 1, .Date = Day(2), .Tech = 2000, .Item = 1000, .CustomerType = 1});
+  AddVisit({.Shop = 1, .Slip = 4, .VisitType = 1, .Date = Day(2), .Item = 1000, .CustomerType = 3});
+  AddVisit({.Shop = 1, .Slip = 6, .VisitType = 1, .Date = Day(2), .Tech = 500, .Claim = true});
+  const TShopDailyRange range = Range(Day(2), Day(2), 1);
+  const auto figures = [&] {
+    std::vector<int> out;
+    for (bool byVisitType : {false, true}) {
+      const TShopDailySalesDetail d = ComputeSalesDetail(range, byVisitType);
+      out.insert(out.end(), {d.Count, d.TechCount, d.ItemCount});
+    }
+    for (const TVisitTypeFigures& f : {ComputeVisitTypeFigures(range, 1), ComputeSingleVisitTypeFigures(range)})
+      out.insert(out.end(), {f.Customers, f.NewCount, f.ReturnCount, f.FixCount, f.Tech});
+    for (const TVisitTypePayment& p : ComputeVisitTypePayments(range)) out.insert(out.end(), {p.PayMethod, p.Count});
+    return out;
+  };
+  const std::vector<int> counted = figures();
+  Exec(QStringLiteral("UPDATE Slip_R SET IsClaim=NULL WHERE SlipID=3"));
+  Exec(QStringLiteral("UPDATE Slip_V SET IsClaim=NULL WHERE SlipID=3"));
+  EXPECT_EQ(figures(), counted);
+  Exec(QStringLiteral("UPDATE Slip_R SET IsClaim=1 WHERE SlipID=3"));
+  Exec(QStringLiteral("UPDATE Slip_V SET IsClaim=1 WHERE SlipID=3"));
+  const std::vector<int> claimed = figures();
+  EXPECT_LT(claimed[3], counted[3]) << "the visit-type form's customers";
+  EXPECT_LT(claimed[6], counted[6]) << "the visit type's customers";
+  EXPECT_EQ(claimed[7], counted[7] - 1) << "the visit type's new customers";
+}
+
 TEST_F(ShopDailySales, SingleVisitTypeRowComesFromTheSlips) {
   AddDays();
   struct Row {

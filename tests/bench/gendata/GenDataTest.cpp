@@ -28,6 +28,7 @@
 #include <QCryptographicHash>
 
 #include <cmath>
+#include <map>
 #include <set>
 #include <stdexcept>
 #include <vector>
@@ -293,6 +294,35 @@ TEST_F(GenDataSlips, LastMonthsSalarySlipsHaveFiguresAndTheListsNetIsGrossLessDe
   delete page;
 }
 
+// The base salary of the staff assignment by rank, with a staff of every rank (a shop of five:
+// 店長, two トップスタイリスト, a スタイリスト, an アシスタント), and on each one's slip.
+TEST(GenDataFolder, TheBaseSalaryFollowsTheRank) {
+  TempFolder f;
+  TGenDataOptions o = GenDataTestOptions(6);
+  o.Shops = 1;
+  o.StaffPerShop = 5;
+  o.Customers = 20;
+  o.Days = 10;
+  GenerateSalonFolder(f.Path(), o);
+  GenDataTestOpen open(f.Path());
+  const std::map<int, long long> byRank{{1, 300000}, {2, 260000}, {3, 230000}, {4, 190000}};
+  std::set<int> ranks;
+  for (TNumberedObject* object : *ActiveStaffList) {
+    const auto* member = static_cast<const TStaff*>(object);
+    ASSERT_TRUE(member->Rank);
+    ranks.insert(member->Rank->ID());
+    SCOPED_TRACE(member->ID());
+    EXPECT_EQ(open.Session().SelectValue(QStringLiteral("SELECT BaseSalary FROM Salary_StaffDef WHERE StaffID=?"), {member->ID()})
+                  .toLongLong(),
+              byRank.at(member->Rank->ID()));
+    EXPECT_TRUE(open.Session()
+                    .SelectValue(QStringLiteral("SELECT Data FROM Salary_Slip WHERE ProjectID=202602 AND StaffID=?"), {member->ID()})
+                    .toString()
+                    .contains(QStringLiteral("<Caption>基本給</Caption>")));
+  }
+  EXPECT_EQ(ranks, (std::set<int>{1, 2, 3, 4}));
+}
+
 TEST_F(GenDataSlips, CountersAndNextNumbersFollowTheData) {
   // A folder of its own: the slip saved at the end would change the others' folder.
   TempFolder own;
@@ -390,6 +420,104 @@ TEST_F(GenDataSlips, WhatTheStaffReportsRead) {
   EXPECT_GT(count("SELECT COUNT(*) FROM Slip_Ms WHERE StaffCount = 1"), Report.Slips);
   EXPECT_EQ(count("SELECT COUNT(*) FROM Slip_Ms WHERE StaffCount = 1 AND (StaffSales <> MenuSales OR Rate <> 1)"), 0)
       << "one staff member: the whole line";
+}
+
+// What the shop-report sheets and the partner organisation's pages read: closed days (a
+// weekday of each shop's own, never today's, and New Year's Day) with no visit and no
+// reservation on them; introduced customers with their introducer on their first slip; each
+// visit type's previous visit on the slips; nominations served by another member; lines
+// shared with an assistant; staff day values on open days; the monthly averages of the
+// country and of each location; every shop's customer-category bands and the evaluations.
+TEST_F(GenDataSlips, WhatTheSheetsRead) {
+  GenDataTestOpen open(Folder->Path());
+  auto count = [&](const char* sql) { return open.Int(QString::fromUtf8(sql)); };
+  const QString today = QString::number(std::floor(GenDataTestNow), 'f', 0);
+  const auto counted = [&](const char* sql) {
+    return open.Int(QString::fromUtf8(sql).replace(QStringLiteral("TODAY"), today));
+  };
+
+  // Closed days: each shop's own weekday and New Year's Day; today is open everywhere.
+  const QStringList rules = {
+      open.Session().SelectValue(QStringLiteral("SELECT HolidayDefs FROM Shop_Ex WHERE ShopID=1")).toString(),
+      open.Session().SelectValue(QStringLiteral("SELECT HolidayDefs FROM Shop_Ex WHERE ShopID=2")).toString()};
+  EXPECT_NE(rules[0], rules[1]);
+  for (const QString& r : rules) {
+    EXPECT_TRUE(r.contains(QStringLiteral(",,1,1,,,年始休業"))) << r.toStdString();
+    EXPECT_FALSE(r.contains(QStringLiteral(",,,,%1,,").arg(DayOfWeek(GenDataTestNow)))) << r.toStdString();
+  }
+  EXPECT_GT(count("SELECT COUNT(*) FROM D_Shop WHERE ShopID=1 AND IsHoliday"), 150 / 7 - 1);
+  EXPECT_GT(count("SELECT COUNT(*) FROM D_Shop WHERE ShopID=2 AND IsHoliday"), 150 / 7 - 1);
+  EXPECT_EQ(counted("SELECT COUNT(*) FROM D_Shop WHERE CAST(\"Date\" AS INTEGER)=TODAY AND IsHoliday"), 0);
+  EXPECT_EQ(count("SELECT COUNT(*) FROM Slip_R R JOIN D_Shop D ON D.ShopID=R.ShopID AND D.\"Date\"=R.\"Date\" "
+                  "WHERE D.IsHoliday"),
+            0);
+  EXPECT_GT(count("SELECT COUNT(*) FROM Reserved"), 0);
+  EXPECT_EQ(count("SELECT COUNT(*) FROM Reserved R JOIN Shop_Ex X ON X.ShopID=R.ShopID WHERE instr(X.HolidayDefs, ',,,,' "
+                  "|| (CAST(strftime('%w', R.\"Date\" + 2415018.5) AS INTEGER) + 1) || ',,') > 0"),
+            0)
+      << "no reservation on a shop's weekly closed day";
+
+  // Introducers: a staff member of the customer's shop, or a customer of the shop with a lower
+  // number; the first slip carries the introduction.
+  EXPECT_GT(count("SELECT COUNT(*) FROM Customer WHERE IntroducedType=1"), 0);
+  EXPECT_GT(count("SELECT COUNT(*) FROM Customer WHERE IntroducedType=2"), 0);
+  EXPECT_EQ(count("SELECT COUNT(*) FROM Customer C WHERE C.IntroducedType=1 AND NOT EXISTS (SELECT 1 FROM Staff S "
+                  "WHERE S.StaffID=C.IntroducedStaffID AND S.ShopID=C.ShopID)"),
+            0);
+  EXPECT_EQ(count("SELECT COUNT(*) FROM Customer C WHERE C.IntroducedType=2 AND NOT EXISTS (SELECT 1 FROM Customer I "
+                  "WHERE I.ShopID=C.IntroducedShopID AND I.CustomerID=C.IntroducedCustomerID AND I.CustomerID<C.CustomerID "
+                  "AND I.ShopID=C.ShopID)"),
+            0);
+  EXPECT_GT(count("SELECT COUNT(*) FROM Slip_R WHERE IntroducedType=2 AND IntroducedCustomerID>0 AND CustomerTypeID=1"), 0);
+  EXPECT_GT(count("SELECT COUNT(*) FROM Slip_R WHERE IntroducedStaffID>0"), 0);
+
+  // The previous visit: the customer's latest earlier slip of the visit type, with its staff.
+  EXPECT_GT(count("SELECT COUNT(*) FROM Slip_V WHERE LastDate IS NOT NULL"), Report.Slips / 4);
+  EXPECT_EQ(count("SELECT COUNT(*) FROM Slip_V V WHERE V.LastDate IS NOT NULL AND NOT EXISTS (SELECT 1 FROM Slip_V P "
+                  "WHERE P.CustomerShopID=V.CustomerShopID AND P.CustomerID=V.CustomerID AND P.VisitTypeID=V.VisitTypeID "
+                  "AND P.\"Date\"=V.LastDate AND P.StaffID=V.LastStaffID)"),
+            0);
+  EXPECT_EQ(count("SELECT COUNT(*) FROM Slip_V V WHERE V.LastDate IS NOT NULL AND EXISTS (SELECT 1 FROM Slip_V P WHERE "
+                  "P.CustomerShopID=V.CustomerShopID AND P.CustomerID=V.CustomerID AND P.VisitTypeID=V.VisitTypeID AND "
+                  "P.\"Date\">V.LastDate AND P.\"Date\"<V.\"Date\")"),
+            0)
+      << "no later visit between";
+
+  // A nomination served by a colleague of the same shop.
+  EXPECT_GT(count("SELECT COUNT(*) FROM Slip_V WHERE NamedStaffID>0 AND NamedStaffID<>StaffID"), 0);
+  EXPECT_EQ(count("SELECT COUNT(*) FROM Slip_V V JOIN Staff S ON S.StaffID=V.NamedStaffID WHERE V.NamedStaffID<>V.StaffID "
+                  "AND S.ShopID<>V.ShopID"),
+            0);
+  // Lines shared with an assistant, by the rates of two staff members.
+  EXPECT_GT(count("SELECT COUNT(*) FROM Slip_Ms WHERE StaffCount=2"), 0);
+  EXPECT_EQ(count("SELECT COUNT(*) FROM (SELECT ShopID, SlipID, ItemType, No, SUM(Rate) AS R FROM Slip_Ms WHERE StaffCount=2 "
+                  "GROUP BY 1, 2, 3, 4 HAVING ABS(R - 1) > 1e-9 OR COUNT(*) <> 2)"),
+            0);
+
+  // Staff day values on open days only, for the shop's own members and the daily items.
+  EXPECT_GT(count("SELECT COUNT(*) FROM D_Staff_V"), 2 * 2 * 100);
+  EXPECT_EQ(count("SELECT COUNT(*) FROM D_Staff_V V JOIN D_Shop D ON D.ShopID=V.ShopID AND D.\"Date\"=V.\"Date\" WHERE "
+                  "D.IsHoliday"),
+            0);
+  EXPECT_EQ(count("SELECT COUNT(*) FROM D_Staff_V V WHERE NOT EXISTS (SELECT 1 FROM Staff S WHERE S.StaffID=V.StaffID AND "
+                  "S.ShopID=V.ShopID) OR V.ItemID NOT IN (SELECT ItemID FROM D_Items)"),
+            0);
+
+  // The averages of every month of the period, for the country and each location.
+  EXPECT_EQ(count("SELECT COUNT(*) FROM Location"), 2);
+  EXPECT_EQ(count("SELECT COUNT(*) FROM Shop WHERE LocationID IS NULL OR LocationID NOT IN (SELECT LocationID FROM "
+                  "Location)"),
+            0);
+  EXPECT_EQ(count("SELECT COUNT(DISTINCT Year * 100 + Month) FROM Avg_National"), 6) << "October to March";
+  EXPECT_EQ(count("SELECT COUNT(*) FROM Avg_National"), 6 * 3);
+  EXPECT_EQ(count("SELECT COUNT(*) FROM Avg_National WHERE PerHead_TechSales <= 0 OR SalesPerCustomer <= 0 OR "
+                  "PerHead_Count <= 0 OR Rate_Approach <= 0 OR TechRate_Color <= 0 OR TechRate_Color > 100"),
+            0);
+
+  // The bands of every shop and the customers' evaluations.
+  EXPECT_EQ(count("SELECT COUNT(DISTINCT ShopID) FROM Cate_Count"), 2);
+  EXPECT_EQ(count("SELECT COUNT(DISTINCT ShopID) FROM Cate_Sales"), 2);
+  EXPECT_GT(count("SELECT COUNT(*) FROM Customer_Category"), 0);
 }
 
 // What the score pages read: the PC's roles put the team reports on the menus (the register
@@ -537,6 +665,8 @@ TEST(GenDataToday, CheckInTimesOfTheOpenSalon) {
                       {15 * 60, 40, 14 * 60 + 20}, {22 * 60, 20, 18 * 60 + 40}};
   for (const Row& row : rows) {
     const TDateTime time = GenDataTodayCheckInTime(day, day + row.NowMinute / 1440.0, row.Ago);
+    // The day given with a time is the same day.
+    EXPECT_EQ(GenDataTodayCheckInTime(day + 0.5, day + row.NowMinute / 1440.0, row.Ago), time) << row.NowMinute;
     if (row.WantMinute < 0)
       EXPECT_EQ(time, 0) << row.NowMinute;
     else
@@ -549,6 +679,8 @@ TEST(GenDataToday, CheckInTimesOfTheOpenSalon) {
 // are over, the customers in the shop came in since the opening, and the staff clocked in
 // before now. Every customer who came keeps the day of her latest slip.
 TEST(GenDataFolder, TodayLiesBeforeTheClockAndTheCustomersKeepTheirLastVisit) {
+  // In the afternoon the book is empty (no reservations), so today's cards are those of the
+  // staff who served today's slips, not of every member.
   for (const int minute : {7 * 60 + 42, 15 * 60}) {
     SCOPED_TRACE(minute);
     TempFolder f;
@@ -556,12 +688,16 @@ TEST(GenDataFolder, TodayLiesBeforeTheClockAndTheCustomersKeepTheirLastVisit) {
     o.Days = 10;
     o.Customers = 150;
     o.InShopSlips = 3;
+    const bool opened = minute >= 10 * 60;
+    if (opened) {
+      o.Reservations = 0;
+      o.StaffPerShop = 6;
+    }
     o.Now = EncodeDate(2026, 3, 10) + minute / 1440.0;
     const TGenDataReport report = GenerateSalonFolder(f.Path(), o);
     GenDataTestOpen open(f.Path());
     auto count = [&](const char* sql, const QVariantList& params = {}) { return open.Int(QString::fromUtf8(sql), params); };
     const TDateTime today = std::floor(o.Now);
-    const bool opened = minute >= 10 * 60;
     EXPECT_EQ(count("SELECT COUNT(*) FROM Slip WHERE \"Date\"=? AND (InTime>? OR OutTime>?)", {today, o.Now, o.Now}), 0);
     EXPECT_EQ(count("SELECT COUNT(*) FROM Slip WHERE \"Date\"=?", {today}) > 0, opened) << "settled today";
     EXPECT_EQ(report.InShopSlips, opened ? 6 : 0);
@@ -569,11 +705,47 @@ TEST(GenDataFolder, TodayLiesBeforeTheClockAndTheCustomersKeepTheirLastVisit) {
     EXPECT_EQ(report.Attendance > 0, opened);
     EXPECT_EQ(count("SELECT COUNT(*) FROM D_Staff WHERE \"Date\"=? AND InTime>?", {today, o.Now - today}), 0);
     EXPECT_EQ(count("SELECT COUNT(*) FROM D_Staff WHERE \"Date\"=? AND InTime>0", {today}), report.Attendance);
-    EXPECT_GT(count("SELECT COUNT(*) FROM Schedule_Staff WHERE \"Date\"=?", {today}), 0) << "booked today";
     EXPECT_EQ(count("SELECT COUNT(*) FROM Customer C WHERE C.CustomerID>0 AND EXISTS (SELECT 1 FROM Slip_R R WHERE "
                     "R.CustomerShopID=C.ShopID AND R.CustomerID=C.CustomerID) AND (C.LastDate IS NULL OR C.LastDate<>"
                     "(SELECT MAX(R.\"Date\") FROM Slip_R R WHERE R.CustomerShopID=C.ShopID AND R.CustomerID=C.CustomerID))"),
               0);
+    if (opened) {
+      const int served = count("SELECT COUNT(*) FROM (SELECT StaffID FROM Slip_V WHERE \"Date\"=? AND StaffID>0 UNION "
+                               "SELECT StaffID FROM \"_Slip_V\" WHERE \"Date\"=? AND StaffID>0)",
+                               {today, today});
+      EXPECT_EQ(report.Attendance, served);
+      EXPECT_LT(served, AllStaffList->Count()) << "some member did not serve today";
+      // A member whose only slip of today is in the shop has come in too.
+      TStaff* waiting = nullptr;
+      for (TStaff* member : *AllStaffList)
+        if (!waiting && count("SELECT COUNT(*) FROM D_Staff WHERE \"Date\"=? AND StaffID=? AND InTime>0", {today, member->ID()}) == 0)
+          waiting = member;
+      ASSERT_NE(waiting, nullptr);
+      open.Session().ExecNative(QStringLiteral("INSERT INTO \"_Slip_V\" (ShopID, SlipID, VisitTypeID, \"Date\", StaffID) "
+                                               "VALUES (?, 99999, 1, ?, ?)"),
+                                {waiting->Shop()->ID(), today, waiting->ID()});
+      EXPECT_EQ(GenDataWriteTodayAttendance(today, o.Now), served + 1);
+      EXPECT_EQ(count("SELECT COUNT(*) FROM D_Staff WHERE \"Date\"=? AND StaffID=? AND InTime>0", {today, waiting->ID()}), 1);
+      continue;
+    }
+    EXPECT_GT(count("SELECT COUNT(*) FROM Schedule_Staff WHERE \"Date\"=?", {today}), 0) << "booked today";
+    // The same day's cards written at other times of the clock: none before the 10:00
+    // opening, every member booked today from it on (one member's bookings of today taken
+    // away: booked on other days only, she is not in), clocked out from 19:30 on.
+    open.Session().ExecNative(QStringLiteral("DELETE FROM Resev_V WHERE \"Date\"=? AND StaffID=(SELECT MIN(StaffID) FROM "
+                                             "Resev_V WHERE \"Date\"=?)"),
+                              {today, today});
+    const int booked = count("SELECT COUNT(DISTINCT StaffID) FROM Resev_V WHERE \"Date\"=? AND StaffID>0", {today});
+    ASSERT_GT(booked, 0);
+    struct Row {
+      int Minute, WantCards, WantOut;
+    };
+    for (const Row row : {Row{9 * 60 + 59, 0, 0}, Row{10 * 60, booked, 0}, Row{19 * 60 + 29, booked, 0},
+                          Row{19 * 60 + 30, booked, booked}}) {
+      EXPECT_EQ(GenDataWriteTodayAttendance(today, today + row.Minute / 1440.0), row.WantCards) << row.Minute;
+      EXPECT_EQ(count("SELECT COUNT(*) FROM D_Staff WHERE \"Date\"=? AND OutTime>InTime", {today}), row.WantOut)
+          << row.Minute;
+    }
   }
 }
 

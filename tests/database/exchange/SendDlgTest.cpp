@@ -321,6 +321,13 @@ TEST(ExchangeSendDlg, TheReminderBackupWithoutAServerSendsNothingAndSaysWhereToS
   EXPECT_FALSE(dlg->LogLines.join(u'\n').contains(QStringLiteral("FTP通信の開始")));
   EXPECT_FALSE(dlg->LabelResult->text().contains(QStringLiteral("失敗")));
   EXPECT_EQ(f.Value(QStringLiteral("SELECT \"Status\" FROM \"Log_Send\"")).toInt(), 0);
+  // Said once, in short lines (the file names on lines of their own), by a window that says
+  // it makes a backup.
+  EXPECT_FALSE(dlg->LabelResult->text().contains(QStringLiteral("[FTP] ServerName"))) << "not twice";
+  EXPECT_FALSE(dlg->LabelResult->text().contains(QStringLiteral("「完了」"))) << "the window closes by itself";
+  EXPECT_EQ(dlg->windowTitle(), QStringLiteral("バックアップ"));
+  for (const QString& line : text.split(u'\n'))
+    if (!line.contains(u'/')) EXPECT_LE(line.size(), 40) << line.toStdString();
 }
 
 // The ranking data of the master send: offered with both [Ranking] switches; rebuilt through

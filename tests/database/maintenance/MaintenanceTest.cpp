@@ -207,6 +207,7 @@ TEST_F(MaintenanceTest, CustomersWithoutTheirLastVisitAreRepairedOnce) {
   FixedClock clock(EncodeDate(2026, 4, 1) + 10 / 24.0);
   RunDatabaseMaintenance(nullptr, nullptr);
   ASSERT_EQ(Setting("Maintenance", "Customer_VisitDates_Setted"), "1") << "an empty folder has nothing to repair";
+  EXPECT_TRUE(LogFileLines().contains(U("[2026/04/01 10:00:00]◎Customer.dbの最終来店日は最新です")));
   WriteBytes(FDir.File(QStringLiteral("Vesmar_J.ini")),
              ReadBytes(FDir.File(QStringLiteral("Vesmar_J.ini"))).replace("Customer_VisitDates_Setted=1", ""));
   FinalizeEnvironments();
@@ -216,20 +217,27 @@ TEST_F(MaintenanceTest, CustomersWithoutTheirLastVisitAreRepairedOnce) {
   FSession->ExecNative(QStringLiteral("INSERT INTO Customer (ShopID, CustomerID, FamilyName, LastDate, RegisterDate) "
                                       "VALUES (1, 10, 'A', NULL, NULL), (1, 11, 'B', ?, ?), (1, 12, 'C', ?, ?), "
                                       "(1, 13, 'D', NULL, NULL), (1, 14, 'E', NULL, 30), (1, 15, 'F', NULL, 31), "
-                                      "(2, 10, 'G', NULL, NULL)"),
+                                      "(2, 10, 'G', NULL, NULL), (1, 1, 'H', NULL, NULL)"),
                        {d3, d0, d1, d1});
+  FSession->ExecNative(QStringLiteral("UPDATE Customer SET RegisterDate = NULL WHERE CustomerID = 0"));
   FSession->ExecNative(QStringLiteral("INSERT INTO Slip_R (ShopID, SlipID, \"Date\", CustomerShopID, CustomerID) VALUES "
                                       "(1, 1, ?, 1, 10), (2, 1, ?, 1, 10), (1, 2, ?, 1, 11), (1, 3, ?, 1, 12), "
-                                      "(1, 4, ?, 1, 14), (1, 5, ?, 1, 15), (1, 6, ?, 2, 10)"),
-                       {d1, d2, d2, d2, d1, d1, d3});
+                                      "(1, 4, ?, 1, 14), (1, 5, ?, 1, 15), (1, 6, ?, 2, 10), (1, 7, ?, 1, 1), "
+                                      "(1, 8, ?, 1, 0)"),
+                       {d1, d2, d2, d2, d1, d1, d3, d1, d3});
   RunDatabaseMaintenance(nullptr, nullptr);
   EXPECT_EQ(Sqlite(QStringLiteral("SELECT ShopID, CustomerID, LastDate, LastShopID, RegisterDate FROM Customer WHERE "
                                   "CustomerID > 0 ORDER BY ShopID, CustomerID")),
-            QStringList({QStringLiteral("1|10|%1|2|%2").arg(d2).arg(d1), QStringLiteral("1|11|%1||%2").arg(d3).arg(d0),
+            QStringList({QStringLiteral("1|1|%1|1|%1").arg(d1), QStringLiteral("1|10|%1|2|%2").arg(d2).arg(d1),
+                         QStringLiteral("1|11|%1||%2").arg(d3).arg(d0),
                          QStringLiteral("1|12|%1|1|%2").arg(d2).arg(d1), QStringLiteral("1|13|||"),
                          QStringLiteral("1|14|%1|1|%1").arg(d1), QStringLiteral("1|15|%1|1|31").arg(d1),
                          QStringLiteral("2|10|%1|1|%1").arg(d3)}));
-  EXPECT_TRUE(LogFileLines().contains(U("[2026/04/01 10:00:00]○Customer.dbの最終来店日を設定しました（5件）")));
+  EXPECT_TRUE(LogFileLines().contains(U("[2026/04/01 10:00:00]○Customer.dbの最終来店日を設定しました（6件）")));
+  EXPECT_EQ(One(QStringLiteral("SELECT COALESCE(LastDate, 'none') || COALESCE(RegisterDate, 'none') FROM Customer WHERE "
+                               "ShopID = 1 AND CustomerID = 0")),
+            QStringLiteral("nonenone"))
+      << "the walk-in customer's slips are no visits of a customer";
   EXPECT_EQ(Setting("Maintenance", "Customer_VisitDates_Setted"), "1");
 
   // Once: a later start leaves a date that went missing again alone.
@@ -503,6 +511,34 @@ TEST_F(MaintenanceTest, StatisticsAreTakenWhenMissingOrOld) {
   EXPECT_FALSE(DatabaseStatisticsNeeded(*FSession));
   FSession->ExecNative(QStringLiteral("UPDATE sqlite_stat1 SET stat = '900' WHERE tbl = 'Slip_R'"));
   EXPECT_TRUE(DatabaseStatisticsNeeded(*FSession));
+}
+
+// One table measured after an index was added to it: each of its indexes from a sample; a
+// table below 1,000 rows is left to the planner's guess.
+TEST_F(MaintenanceTest, OneTablesStatisticsFromASampleWhenItIsLargeEnough) {
+  FixedClock clock(EncodeDate(2024, 5, 1));
+  RunDatabaseMaintenance(nullptr, nullptr);
+  WaitForDatabaseStatistics();
+  const auto fill = [&](int from, int to) {
+    FSession->ExecNative(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT ? UNION ALL SELECT i + 1 FROM n WHERE i < ?) "
+                                        "INSERT INTO Slip_Ms (ShopID, SlipID, ItemType, No, StaffNo, StaffID, \"Date\") "
+                                        "SELECT 1, i, 0, 1, 1, i % 8, 45000 + i % 300 FROM n"),
+                         {from, to});
+  };
+  const auto measured = [&] {
+    FSession->SchemaChanged();
+    if (One("SELECT COUNT(*) FROM sqlite_master WHERE name = 'sqlite_stat1'") != "1") return QString();
+    return One("SELECT group_concat(idx || '=' || stat, ' ') FROM sqlite_stat1 WHERE tbl = 'Slip_Ms'");
+  };
+  fill(1, 999);
+  EXPECT_FALSE(UpdateTableStatistics(*FSession, U("Slip_Ms.db")));
+  EXPECT_EQ(measured(), QString());
+  fill(1000, 1000);
+  EXPECT_TRUE(UpdateTableStatistics(*FSession, U("Slip_Ms.db")));
+  const QString stats = measured();
+  EXPECT_TRUE(stats.contains(U("Slip_Ms$ByStaff=1000 "))) << stats.toStdString();
+  EXPECT_TRUE(stats.contains(U("Slip_Ms$ByDate=1000 "))) << stats.toStdString();
+  EXPECT_EQ(FSession->SelectValue(QStringLiteral("PRAGMA analysis_limit")).toInt(), 0) << "the sample limit is given back";
 }
 
 }  // namespace

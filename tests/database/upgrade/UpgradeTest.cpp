@@ -220,6 +220,84 @@ TEST_F(UpgradeTest, SecondStartChangesNothing) {
   EXPECT_TRUE(FLog.contains(U("◎店顧客は登録されています")));
 }
 
+// Indexes that joined the catalogue while folders were in use: a customer's visits by day,
+// a staff member's shares by day, the point ledger by shop and slip. The start adds them,
+// takes the statistics of their tables again (so the planner weighs them at once) and the
+// statements they are for read through them; the next start adds and measures nothing.
+TEST_F(UpgradeTest, IndexesAddedToAFolderInUseAreMeasuredAndUsed) {
+  for (const char* t : {"Slip_Ms.db", "Cust_Pt.db"})
+    TDModuleNew::CreateCatalogueTable(*FSession, *TTableCatalogue::FindTable(U(t)), TTableShape::Current);
+  Upgrade().RunAllUpgradeSteps();
+  for (const char* index : {"Slip_R$ByCustomerDate", "Slip_Ms$ByStaff", "Cust_Pt$ByShopSlip"})
+    FSession->ExecNative(QStringLiteral("DROP INDEX IF EXISTS \"%1\"").arg(QLatin1String(index)));
+  FSession->SchemaChanged();
+  // Enough rows of each to be measured (a table below 1,000 rows is left to the planner's
+  // guess): customers' visits over the days, shares of eight staff members, point records
+  // of slips.
+  {
+    TDbTransaction tx(*FSession);
+    for (int i = 0; i < 1200; ++i) {
+      const double date = EncodeDate(2012, 1, 1) + i;
+      FSession->ExecNative("INSERT INTO Slip_R (ShopID, SlipID, \"Date\", CustomerShopID, CustomerID, TechCount) "
+                           "VALUES (3, ?, ?, 1, ?, 1)",
+                           {1000 + i, date, i % 40});
+      FSession->ExecNative("INSERT INTO Slip_Ms (ShopID, SlipID, ItemType, No, StaffNo, StaffID, StaffSales, \"Date\") "
+                           "VALUES (3, ?, 0, 1, 1, ?, 1000, ?)",
+                           {1000 + i, i % 8, date});
+      FSession->ExecNative("INSERT INTO Cust_Pt (ShopID, CustomerID, No, StaffID, NippouID, UsePoint) VALUES "
+                           "(1, ?, ?, 3, ?, 10)",
+                           {i % 40, i, 1000 + i});
+    }
+    tx.Commit();
+  }
+  FLog.clear();
+  auto upgrade = Upgrade();
+  upgrade.RunStartChecks();
+  for (const auto& [table, index] : {std::pair{"Slip_R", "ByCustomerDate"}, std::pair{"Slip_Ms", "ByStaff"},
+                                     std::pair{"Cust_Pt", "ByShopSlip"}}) {
+    EXPECT_TRUE(FLog.contains(U("○") + U(table) + U(".dbの索引") + U(index) + U("を追加しました"))) << table;
+    EXPECT_TRUE(FLog.contains(U("○") + U(table) + U(".dbの統計情報を更新しました"))) << table;
+    EXPECT_EQ(One(FDir.Path(), QStringLiteral("SELECT COUNT(*) FROM sqlite_stat1 WHERE idx = '%1$%2'").arg(U(table), U(index))),
+              "1")
+        << table;
+  }
+  const auto plan = [&](const char* sql) {
+    return Sqlite(FDir.Path(), QStringLiteral("EXPLAIN QUERY PLAN ") + U(sql)).join(u' ');
+  };
+  // The previous visit of each visit of a period: from the customer's index entries alone.
+  EXPECT_TRUE(plan("SELECT R1.ShopID, R1.SlipID, MAX(R2.\"Date\") FROM Slip_R R1, Slip_R R2 WHERE R1.ShopID BETWEEN 0 AND "
+                   "9999 AND R1.\"Date\" BETWEEN 41000 AND 41030 AND R1.TechCount > 0 AND R1.CustomerShopID = "
+                   "R2.CustomerShopID AND R1.CustomerID = R2.CustomerID AND R2.\"Date\" < R1.\"Date\" GROUP BY "
+                   "R1.ShopID, R1.SlipID")
+                  .contains("COVERING INDEX Slip_R$ByCustomerDate"));
+  // One staff member's shares of a month.
+  EXPECT_TRUE(plan("SELECT \"Date\", SUM(StaffSales) FROM Slip_Ms WHERE StaffID = 5 AND ShopID BETWEEN 0 AND 9999 AND "
+                   "\"Date\" BETWEEN 41000 AND 41030 GROUP BY \"Date\"")
+                  .contains("Slip_Ms$ByStaff"));
+  // An introduction's memo by its key, whichever customer holds it (the column's own
+  // collation: the program's connection, which knows it).
+  TDModuleNew::CreateCatalogueTable(*FSession, *TTableCatalogue::FindTable(U("Customer_Next.db")), TTableShape::Current);
+  FSession->ExecNative("DROP INDEX IF EXISTS \"Customer_Next$BySpecialKey\"");
+  FSession->SchemaChanged();
+  Upgrade().RunStartChecks();
+  QString memoPlan;
+  for (const auto& row : FSession->SelectRows(
+           QStringLiteral("EXPLAIN QUERY PLAN SELECT * FROM Customer_Next WHERE SpecialKey = 'INTRO_1_5'")))
+    memoPlan += row.back().toString() + u' ';
+  EXPECT_TRUE(memoPlan.contains("Customer_Next$BySpecialKey")) << memoPlan.toStdString();
+  // The points of every slip, summed per shop and slip without a sort.
+  const QString points = plan("SELECT ShopID, NippouID, SUM(UsePoint) FROM Cust_Pt GROUP BY ShopID, NippouID");
+  EXPECT_TRUE(points.contains("Cust_Pt$ByShopSlip")) << points.toStdString();
+  EXPECT_FALSE(points.contains("TEMP B-TREE")) << points.toStdString();
+
+  const QString stats = One(FDir.Path(), "SELECT group_concat(idx || ':' || stat, ' ') FROM sqlite_stat1");
+  FLog.clear();
+  Upgrade().RunStartChecks();
+  EXPECT_TRUE(FLog.filter(U("の索引")).isEmpty());
+  EXPECT_TRUE(FLog.filter(U("の統計情報")).isEmpty());
+  EXPECT_EQ(One(FDir.Path(), "SELECT group_concat(idx || ':' || stat, ' ') FROM sqlite_stat1"), stats);
+}
+
 TEST_F(UpgradeTest, FailedStepLeavesItsTablesAsTheyWere) {
   // the fill of step 4 is refused after its fields were added to the slip tables
   FSession->ExecNative("CREATE TRIGGER held BEFORE UPDATE ON Slip BEGIN SELECT RAISE(ABORT, 'held'); END");

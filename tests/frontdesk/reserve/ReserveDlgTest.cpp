@@ -5,6 +5,7 @@
 #include "ReserveTestFolder.h"
 
 #include "core/model/VesmarSlipClasses.h"
+#include "customers/data/VesmarCustomerDm.h"
 #include "frontdesk/reserve/VesmarReserveDm.h"
 #include "frontdesk/reservebook/VesmarReserveFm.h"
 #include "frontdesk/staffplan/VesmarScheduleDm.h"
@@ -14,6 +15,7 @@
 
 #include <QCoreApplication>
 #include <QLabel>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -217,6 +219,40 @@ TEST_F(ReserveDlgTest, TotalMinutesVisitAndUnknownCustomer) {
   EXPECT_TRUE(GetReserveDlg()->ExecuteWithVisit(r.get(), visit));
   EXPECT_TRUE(visit) << "closed by 来店 without the checks of OK";
   EXPECT_EQ(r->Minutes, 70);
+}
+
+// The number of a registered customer is looked up when it is left, by Tab as by Return,
+// once per typed number.
+TEST_F(ReserveDlgTest, ACustomerNumberIsLookedUpWhenItIsLeft) {
+  auto stored = Registered(31, QStringLiteral("小林"));
+  stored->FirstName = QStringLiteral("健");
+  ASSERT_GT(GetDModuleCustomer()->SaveCustomer(stored.get(), false, true), 0);
+  auto r = NewReserve(10, 0);
+  EXPECT_FALSE(Run(r.get(), [&](TReserveDlg& dlg) {
+    dlg.show();
+    dlg.activateWindow();
+    dlg.RadioRegistered->click();
+    dlg.EditCustomerID->setFocus();
+    QCoreApplication::processEvents();
+    dlg.EditCustomerID->selectAll();
+    QTest::keyClicks(dlg.EditCustomerID, QStringLiteral("31"));
+    QTest::keyClick(dlg.EditCustomerID, Qt::Key_Tab);
+    EXPECT_FALSE(dlg.EditCustomerID->hasFocus());
+    EXPECT_EQ(r->Customer()->FamilyName, QStringLiteral("小林")) << "Tab looks the number up";
+    // A number the shop does not hold: told once, by Return; left again unchanged: not again.
+    dlg.EditCustomerID->setFocus();
+    dlg.EditCustomerID->selectAll();
+    QTest::keyClicks(dlg.EditCustomerID, QStringLiteral("4711"));
+    Dialogs.Push(TDialogAnswer::Message(mrOk));
+    QTest::keyClick(dlg.EditCustomerID, Qt::Key_Return);
+    const int asked = Dialogs.Log().size();
+    EXPECT_EQ(Dialogs.Last().Text, QStringLiteral("番号 4711 の顧客は登録されていません"));
+    dlg.EditCustomerID->setFocus();
+    QTest::keyClick(dlg.EditCustomerID, Qt::Key_Tab);
+    EXPECT_EQ(Dialogs.Log().size(), asked);
+    EXPECT_EQ(r->Customer()->FamilyName, QStringLiteral("小林"));
+    return int(mrCancel);
+  }));
 }
 
 // A registered customer's previous visit: shown, taken over by "<< 前回と同じ" (each menu

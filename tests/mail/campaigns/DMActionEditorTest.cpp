@@ -207,7 +207,7 @@ TEST_F(DMEditorTest, TheMediumSwitchesPagesButtonsAndColumnsAndOkHandsBackTheEdi
     EXPECT_EQ(d.ButtonSelect->toolTip(), QStringLiteral("特定の条件で一括選択します"));
     EXPECT_FALSE(d.ButtonConfig->isEnabled());
     d.CBoxShowAll->setChecked(true);
-    EXPECT_EQ(d.GridCustomers->ColWidths(6), 60) << "everything shown";
+    EXPECT_EQ(d.GridCustomers->ColWidths(6), 76) << "everything shown, the postal code whole";
     d.CBoxShowAll->setChecked(false);
 
     d.EBoxTitle->setText(QString());
@@ -964,17 +964,44 @@ TEST_F(DMEditorTest, EditingADesignSavesItUnderItsNameAndTakesItsPicture) {
     EXPECT_EQ(stored, QStringLiteral("20240603_095000000.dpd")) << "a new design takes a new file";
     EXPECT_TRUE(QFileInfo::exists(TDMActionEditor::DesignFolder() + stored));
     EXPECT_FALSE(d.WorkCopy()->Picture.isNull());
+    // The title names the campaign, not the file.
+    EXPECT_EQ(d.DrawEditor()->windowTitle(), QStringLiteral("デザインエディタ - ") + d.EBoxTitle->text().trimmed());
+    // Closed again without a change (Escape): the file is not written again.
+    const QString path = TDMActionEditor::DesignFolder() + stored;
+    const QByteArray bytes = ReadBytes(path);
+    const QDateTime written = QFileInfo(path).lastModified();
+    {
+      QFile f(path);
+      ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+      ASSERT_TRUE(f.setFileTime(written.addSecs(-60), QFileDevice::FileModificationTime));
+    }
+    Dialogs.Push(TDialogAnswer::FormDriven([](QDialog&) { return int(mrCancel); }));
+    d.XvButton3->Click();
+    EXPECT_EQ(QFileInfo(path).lastModified(), written.addSecs(-60));
+    EXPECT_EQ(ReadBytes(path), bytes);
+    EXPECT_EQ(d.WorkCopy()->DesignFileName, stored);
     // Saved elsewhere with Save As: kept in the design folder under a name of its own.
-    Dialogs.Push(TDialogAnswer::FormDriven([&d, this](QDialog&) {
-      d.DrawEditor()->Page()->SetFileName(F.Customers().File(QStringLiteral("mine.dpd")));
+    const QString mine = F.Customers().File(QStringLiteral("mine.dpd"));
+    Dialogs.Push(TDialogAnswer::FormDriven([&d, &mine](QDialog&) {
+      EXPECT_TRUE(d.DrawEditor()->SaveFile(mine));
       return int(mrCancel);
     }));
     d.XvButton3->Click();
     EXPECT_EQ(d.WorkCopy()->DesignFileName, QStringLiteral("20240603_095000000_1.dpd"));
-    EXPECT_FALSE(QFileInfo::exists(F.Customers().File(QStringLiteral("mine.dpd"))));
+    EXPECT_TRUE(QFileInfo::exists(TDMActionEditor::DesignFolder() + QStringLiteral("20240603_095000000_1.dpd")));
     d.ButtonCancel->Click();
   });
   SetDrawScaleFactorOverride(0);
+}
+
+TEST_F(DMEditorTest, ANewDesignClosedWithoutAChangeMakesNoFile) {
+  Run([this](TDMActionEditor& d) {
+    Dialogs.Push(TDialogAnswer::FormDriven([](QDialog&) { return int(mrCancel); }));
+    d.XvButton3->Click();
+    EXPECT_TRUE(d.WorkCopy()->DesignFileName.isEmpty());
+    EXPECT_TRUE(QDir(TDMActionEditor::DesignFolder()).entryList({QStringLiteral("*.dpd")}, QDir::Files).isEmpty());
+    d.ButtonCancel->Click();
+  });
 }
 
 }  // namespace

@@ -272,7 +272,7 @@ TEST_F(TOpenFixture, ADesignThatDoesNotReadLeavesTheOpenOneAsItWas) {
     EXPECT_EQ(Dialogs.Last().Type, TMsgDlgType::mtError) << d.Name;
     EXPECT_TRUE(Dialogs.Last().Text.startsWith(QStringLiteral("デザインファイルを読み込めませんでした。"))) << d.Name;
     EXPECT_EQ(Editor->Page()->FileName(), fileA) << d.Name;
-    EXPECT_EQ(Editor->windowTitle(), fileA) << d.Name;
+    EXPECT_EQ(Editor->windowTitle(), QStringLiteral("デザインエディタ - a")) << d.Name;  // the design's name
     ASSERT_EQ(Editor->Page()->Items().size(), 2) << d.Name;
     EXPECT_EQ(qobject_cast<TXvDrawTextItem*>(Editor->Page()->Items().first())->Text(), QStringLiteral("A の一")) << d.Name;
     EXPECT_FALSE(Editor->Page()->IsModified()) << d.Name;

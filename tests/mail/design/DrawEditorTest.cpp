@@ -19,6 +19,12 @@
 #include <QRegularExpression>
 #include <QTest>
 
+#include <QToolBar>
+#include <QToolButton>
+
+#include <QLabel>
+#include <QPushButton>
+#include <QImage>
 #include <gtest/gtest.h>
 
 using namespace vesmar::test;
@@ -45,7 +51,7 @@ struct TEditorFixture : ::testing::Test {
 }  // namespace
 
 TEST_F(TEditorFixture, NewItemsCascadeAndTheChangeState) {
-  EXPECT_EQ(Editor->windowTitle(), QStringLiteral("新規デザイン"));
+  EXPECT_EQ(Editor->windowTitle(), QStringLiteral("デザインエディタ - 新規デザイン"));
   EXPECT_EQ(Editor->DocName(), QStringLiteral("新規デザイン"));
   EXPECT_FALSE(Editor->ActionSave->isEnabled()) << "a new design is unmodified";
   struct TPlace {
@@ -66,21 +72,66 @@ TEST_F(TEditorFixture, NewItemsCascadeAndTheChangeState) {
   EXPECT_TRUE(Editor->ActionSave->isEnabled());
   EXPECT_EQ(Editor->StatusPanels[0]->text(), QStringLiteral("100×148[mm]"));
 
-  // Saved: Save off; a change: on; opened again: off, the caption the file, DocName its base.
+  // Saved: Save off; a change: on; opened again: off, the caption and DocName the file's name
+  // (never its path), or the name the host gives.
   const QString file = Tmp.File(QStringLiteral("card.dpd"));
   ASSERT_TRUE(Editor->SaveFile(file));
   EXPECT_FALSE(Editor->ActionSave->isEnabled());
-  EXPECT_EQ(Editor->windowTitle(), file);
+  EXPECT_EQ(Editor->windowTitle(), QStringLiteral("デザインエディタ - card"));
   EXPECT_EQ(Editor->DocName(), QStringLiteral("card"));
+  Editor->SetDesignName(QStringLiteral(" 春のご案内 "));
+  EXPECT_EQ(Editor->windowTitle(), QStringLiteral("デザインエディタ - 春のご案内"));
+  EXPECT_EQ(Editor->DocName(), QStringLiteral("card")) << "the print job keeps the file's name";
   Editor->Page()->Items().first()->SetMM(1, 700);
   Editor->UpdateActions();
   EXPECT_TRUE(Editor->ActionSave->isEnabled());
   Dialogs.Push(TDialogAnswer::Message(mrNo));
   Editor->ActionNew->trigger();
   EXPECT_TRUE(Editor->Page()->Items().isEmpty());
+  EXPECT_EQ(Editor->windowTitle(), QStringLiteral("デザインエディタ - 新規デザイン")) << "the host's name goes with New";
   ASSERT_TRUE(Editor->OpenFile(file));
   EXPECT_EQ(Editor->Page()->Items().size(), 20);
   EXPECT_FALSE(Editor->ActionSave->isEnabled());
+}
+
+// Every tool button tells what it does in words of its own: no caption twice, none of one
+// character, each with a hint.
+TEST_F(TEditorFixture, TheToolBarTellsItsButtonsApart) {
+  QStringList captions;
+  for (QAction* a : Editor->ToolBar->actions()) {
+    if (a->isSeparator()) continue;
+    auto* button = qobject_cast<QToolButton*>(Editor->ToolBar->widgetForAction(a));
+    ASSERT_NE(button, nullptr) << a->objectName().toStdString();
+    EXPECT_GT(button->text().size(), 1) << a->objectName().toStdString();
+    EXPECT_FALSE(button->toolTip().isEmpty()) << a->objectName().toStdString();
+    EXPECT_FALSE(captions.contains(button->text())) << button->text().toStdString();
+    captions << button->text();
+  }
+  EXPECT_EQ(captions.size(), 15);
+  EXPECT_TRUE(captions.contains(QStringLiteral("印刷")) && captions.contains(QStringLiteral("プレビュー")));
+  EXPECT_TRUE(captions.contains(QStringLiteral("最前面へ")) && captions.contains(QStringLiteral("最背面へ")));
+  // The context menu keeps the full captions.
+  EXPECT_EQ(Editor->ActionBringToFront->text(), QStringLiteral("最前面に移動(&F)"));
+}
+
+// At the editor's own size, a chosen picture's pane shows the picture above its button: a
+// pane too low for it scrolls instead of pressing one over the other.
+TEST_F(TEditorFixture, ThePicturePaneKeepsItsButtonBelowThePicture) {
+  QImage image(240, 160, QImage::Format_RGB32);
+  image.fill(Qt::yellow);
+  const QString file = Tmp.File(QStringLiteral("flower.png"));
+  ASSERT_TRUE(image.save(file));
+  ASSERT_TRUE(Editor->AddFromFile(file));
+  Editor->Page()->SelectItem(Editor->Page()->Items().last());
+  QCoreApplication::processEvents();
+  auto* preview = Editor->ItemProperty->findChild<QLabel*>(QStringLiteral("ImagePreview"));
+  auto* button = Editor->ItemProperty->findChild<QPushButton*>(QStringLiteral("ButtonBrowsePicture"));
+  ASSERT_TRUE(preview && button);
+  ASSERT_TRUE(button->isVisibleTo(Editor.get()));
+  const QRect p(preview->mapTo(Editor.get(), QPoint()), preview->size());
+  const QRect b(button->mapTo(Editor.get(), QPoint()), button->size());
+  EXPECT_FALSE(p.intersects(b)) << p.bottom() << " " << b.top();
+  EXPECT_GE(b.top(), p.bottom());
 }
 
 TEST_F(TEditorFixture, TheSaveQuestionKeepsTheDesignOnCancel) {

@@ -227,6 +227,9 @@ TEST(DbDamage, TheBackgroundCheckFindsDamageWithoutAWrite) {
   }
   TDbDamageReport known;
   EXPECT_TRUE(TDbSession::KnownDamage(DamageDbFile(folder), &known));
+  // Told once: the answer to the finding tells it unless a refused write has told it first.
+  EXPECT_TRUE(TDbSession::TakeDamageToTell(DamageDbFile(folder)));
+  EXPECT_FALSE(TDbSession::TakeDamageToTell(DamageDbFile(folder)));
   try {
     s.ExecSql(QStringLiteral("INSERT INTO \"Small.db\" VALUES (1)"));
     ADD_FAILURE() << "wrote into a damaged database";

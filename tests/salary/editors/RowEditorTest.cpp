@@ -6,6 +6,7 @@
 #include "salary/editors/QaSalaryRowEditorFm.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -200,6 +201,18 @@ TEST_F(RowEditorTest, ALoopThroughTheSlipsRowsIsRefusedByName) {
   }));
   ASSERT_TRUE(e->Execute(Bonus));
   EXPECT_EQ(Bonus->Expression()->Expression()->GetCalcString(), QStringLiteral("基本給*0.1"));
+
+  // The slip's first row edited stands in its own place, above the total that adds it.
+  Dialogs.Push(TDialogAnswer::FormDriven([&](QDialog&) {
+    e->WorkRow()->RowType = srAmount;
+    setFormula(QStringLiteral("支給合計*0.1"));
+    Dialogs.Push(TDialogAnswer::Message(mrOk));
+    ClickButton(e->ButtonOK);
+    EXPECT_TRUE(Dialogs.Last().Text.startsWith(QStringLiteral("給与項目の計算が循環しています：「支給」→「支給合計」→「支給」")));
+    ClickButton(e->ButtonCancel);
+    return e->ModalResult();
+  }));
+  EXPECT_FALSE(e->Execute(Heading));
 
   // A new row (not yet in the slip) that names itself.
   TQaSalaryRow added;

@@ -13,6 +13,7 @@
 #include <QAction>
 #include <QLabel>
 #include <QFile>
+#include <QListWidget>
 #include <QPlainTextEdit>
 #include <QTreeWidget>
 
@@ -73,13 +74,13 @@ TEST_F(SlipEditorTest, TypedAmountsUpdateTotalsAndFormulaRows) {
   EXPECT_EQ(e->PanelInfo->text(), QStringLiteral("[ 0012 ]  山田"));
   TStringGrid* g = e->GridSalary;
   EXPECT_EQ(g->RowCount(), 6);
-  EXPECT_EQ(g->Cells(3, 2), QStringLiteral("1000"));
+  EXPECT_EQ(g->Cells(3, 2), QStringLiteral("1,000"));
   Type(2, QStringLiteral("12,345"));
   TQaSalarySlip* w = e->WorkSlip();
   EXPECT_EQ(w->Rows()->GetItem(1)->Value, Currency(12345));
-  EXPECT_EQ(g->Cells(3, 3), QStringLiteral("1235")) << "the formula row naming 基本給 follows at once";
+  EXPECT_EQ(g->Cells(3, 3), QStringLiteral("1,235")) << "the formula row naming 基本給 follows at once";
   EXPECT_EQ(w->Rows()->GetItem(4)->Value, w->Rows()->GetItem(1)->Value + w->Rows()->GetItem(2)->Value);
-  EXPECT_EQ(g->Cells(3, 5), FormatFloat(QStringLiteral("0"), w->Rows()->GetItem(4)->Value.ToDouble()));
+  EXPECT_EQ(g->Cells(3, 5), FormatFloat(QStringLiteral(",0"), w->Rows()->GetItem(4)->Value.ToDouble()));
 
   const struct {
     const char* Text;
@@ -132,7 +133,7 @@ TEST_F(SlipEditorTest, PopupStatesAndRowMoves) {
   const struct {
     int Row;
     bool Up, Down, CalcRow;
-  } states[] = {{1, false, true, false}, {3, true, true, true}, {5, true, false, false}};
+  } states[] = {{1, false, true, false}, {2, true, true, false}, {3, true, true, true}, {5, true, false, false}};
   for (const auto& s : states) {
     SCOPED_TRACE(s.Row);
     e->GridSalary->SetRow(s.Row);
@@ -151,6 +152,13 @@ TEST_F(SlipEditorTest, PopupStatesAndRowMoves) {
   e->GridSalary->SetRow(1);
   e->popMoveClick(-1);
   EXPECT_EQ(e->WorkSlip()->Rows()->GetItem(0)->Caption, QStringLiteral("支給"));
+  e->GridSalary->SetRow(5);
+  e->popMoveClick(1);
+  EXPECT_EQ(e->WorkSlip()->Rows()->GetItem(4)->Caption, QStringLiteral("支給合計"));
+  e->GridSalary->SetRow(2);  // the second row up to the top
+  e->popMoveClick(-1);
+  EXPECT_EQ(e->WorkSlip()->Rows()->GetItem(0)->Caption, QStringLiteral("手当"));
+  e->popMoveClick(1);
 
   Dialogs.Push(TDialogAnswer::Message(mrOk));
   e->GridSalary->SetRow(2);
@@ -331,6 +339,15 @@ TEST_F(SlipEditorTest, TheLineUnderTheRowsGivesTheNetOrWhereTheSystemIsSet) {
   EXPECT_EQ(e->LabelTotals->text(), QStringLiteral("総支給額 1,000円 − 控除計 0円 ＝ 差引支給額 1,000円"));
   Type(2, QStringLiteral("2000"));
   EXPECT_EQ(e->LabelTotals->text(), QStringLiteral("総支給額 2,200円 − 控除計 0円 ＝ 差引支給額 2,200円"));
+  // 再計算 asks first: Cancel leaves the slip, はい recalculates every automatic row.
+  e->SetSlip(&Slip);
+  Dialogs.Push(TDialogAnswer::Message(mrCancel));
+  ClickButton(e->ButtonCalc);
+  EXPECT_EQ(e->WorkSlip()->Rows()->GetItem(2)->Value, Currency(0));
+  Dialogs.Push(TDialogAnswer::Message(mrYes));
+  ClickButton(e->ButtonCalc);
+  EXPECT_EQ(e->WorkSlip()->Rows()->GetItem(2)->Value, Currency(100));
+  EXPECT_EQ(e->LabelTotals->text(), QStringLiteral("総支給額 1,100円 − 控除計 0円 ＝ 差引支給額 1,100円"));
 
   // A 差引支給額 row that adds instead of subtracting.
   TQaSalaryRow* tax = AddSlipRow(Slip, QStringLiteral("所得税"), srAmount);

@@ -242,6 +242,27 @@ TEST_F(TemplateEditorTest, AMoveOrDeletionClosingALoopIsRefused) {
     g->SetRow(3);  // 手当 up: harmless
     e->ButtonUpClick(-1);
     EXPECT_EQ(Captions(e->WorkSlip()), QStringList({"歩合", "手当", "中計", "小計"}));
+    EXPECT_EQ(g->Row(), 2) << "the moved row stays current";
+    e->ButtonUpClick(-1);  // and up to the top
+    EXPECT_EQ(Captions(e->WorkSlip()), QStringList({"手当", "歩合", "中計", "小計"}));
+    EXPECT_EQ(g->Row(), 1);
+    e->ButtonUpClick(1);
+    // A library row naming itself does not join; the template keeps every row it had.
+    TQaSalaryRowList library;
+    auto* self = new TQaSalaryRow;
+    self->Caption = QStringLiteral("調整");
+    self->ValueType = svAuto;
+    self->Expression()->Expression()->Symbols()->Add(TQaCalcSymbol::Create(QStringLiteral("調整*2"), csVariable));
+    library.Add(self);
+    e->SetRowLibrary(&library);
+    Dialogs.Push(TDialogAnswer::FormDriven([&](QDialog&) {
+      e->RowSelector()->ListVRows->topLevelItem(0)->setSelected(true);
+      return static_cast<int>(mrOk);
+    }));
+    Dialogs.Push(TDialogAnswer::Message(mrOk));
+    e->popAddFromLibraryClick();
+    EXPECT_TRUE(Dialogs.Last().Text.startsWith(QStringLiteral("給与項目の計算が循環しています：「調整」→「調整」")));
+    EXPECT_EQ(Captions(e->WorkSlip()), QStringList({"歩合", "手当", "中計", "小計"}));
     // Made a loop behind the editor's back: OK says so and the editor stays.
     e->WorkSlip()->Rows()->GetItem(3)->AddOtherTotal = true;
     Dialogs.Push(TDialogAnswer::Message(mrOk));

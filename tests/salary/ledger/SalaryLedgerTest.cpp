@@ -46,11 +46,12 @@ TEST_F(SalaryLedgerPage, TotalRowsByRowIDMonthByMonthWithTheirSum) {
   EXPECT_EQ(Text(page->Caption()), "給与台帳");
   EXPECT_EQ(Text(page->Title()), "給与台帳 担当 2 2024年1月～2024年3月");
   EXPECT_EQ(Lines(Row(g, 0)), Lines({"2024年", "1月", "2月", "3月", "合計"}));
-  // Rows in the order first met; RowID 10 keeps January's caption; the amount row is no row.
-  EXPECT_EQ(Lines(Row(g, 1)), Lines({"総支給額", "300,000", "", "123,456", "423,456"}));
-  EXPECT_EQ(Lines(Row(g, 2)), Lines({"控除計", "45,000", "", "-1,000", "44,000"}));
-  EXPECT_EQ(Lines(Row(g, 3)), Lines({"手当計", "", "", "5,000", "5,000"}));
-  ASSERT_EQ(g->RowCount(), 4);
+  // Rows in the order first met, the amounts with the totals; RowID 10 keeps January's caption.
+  EXPECT_EQ(Lines(Row(g, 1)), Lines({"基本給", "250,000", "", "", "250,000"}));
+  EXPECT_EQ(Lines(Row(g, 2)), Lines({"総支給額", "300,000", "", "123,456", "423,456"}));
+  EXPECT_EQ(Lines(Row(g, 3)), Lines({"控除計", "45,000", "", "-1,000", "44,000"}));
+  EXPECT_EQ(Lines(Row(g, 4)), Lines({"手当計", "", "", "5,000", "5,000"}));
+  ASSERT_EQ(g->RowCount(), 5);
   EXPECT_EQ(g->FixedRows(), 1);
   EXPECT_EQ(g->FixedCols(), 0);
   EXPECT_EQ(g->ColWidths(0), 100);
@@ -72,6 +73,9 @@ TEST_F(SalaryLedgerPage, TotalRowsByRowIDMonthByMonthWithTheirSum) {
       << "hiding the tax display stores nothing";
   EXPECT_EQ(page->PageMain->currentWidget(), page->SheetTransition);
   EXPECT_FALSE(page->PageMain->isTabVisible(page->PageMain->indexOf(page->SheetTotal)));
+  // One sheet each: no tab bar that looks like a choice.
+  EXPECT_FALSE(page->PageMain->tabBar()->isVisibleTo(page));
+  EXPECT_FALSE(page->PageSalaryLedger->tabBar()->isVisibleTo(page));
 
   // Another member: his own slip only.
   page->SetStaff(Folder.Staff(1));
@@ -92,7 +96,7 @@ TEST_F(SalaryLedgerPage, NoSlipsAndAnInvertedRange) {
   page->SetStaff(Folder.Staff(2));
   page->SetTransitionTerm(EncodeDate(2023, 12, 1), EncodeDate(2024, 4, 1));
   EXPECT_EQ(Lines(Row(g, 0)), Lines({"2023年", "12月", "1月", "2月", "3月", "4月", "合計"}));
-  EXPECT_EQ(Lines(Row(g, 1)), Lines({"総支給額", "", "300,000", "", "123,456", "777", "424,233"}));
+  EXPECT_EQ(Lines(Row(g, 2)), Lines({"総支給額", "", "300,000", "", "123,456", "777", "424,233"}));
 
   // One month: its column and "合計".
   page->SetTransitionTerm(EncodeDate(2024, 3, 1), EncodeDate(2024, 3, 1));
@@ -124,7 +128,7 @@ TEST_F(SalaryLedgerPage, MakesTheSharedSalaryObjectsWhenMissing) {
   ASSERT_EQ(SalaryStaffs, nullptr);
   TFormSalaryLedger* page = Open(2, EncodeDate(2024, 1, 1), EncodeDate(2024, 1, 1));
   EXPECT_NE(SalaryStaffs, nullptr);
-  EXPECT_EQ(Lines(Row(page->GridData, 1)), Lines({"総支給額", "300,000", "300,000"}));
+  EXPECT_EQ(Lines(Row(page->GridData, 2)), Lines({"総支給額", "300,000", "300,000"}));
 }
 
 TEST(SalaryLedgerAmount, TheShownTextAsWholeYen) {
@@ -185,7 +189,8 @@ TEST_F(SalaryLedgerPage, ColoursOnScreenAndOnPaperThePrintoutAndTheFile) {
   Dialogs.Push(TDialogAnswer::Choice(TDialogKind::SaveFile, file));
   page->ButtonExportClick();
   EXPECT_EQ(Lines(FromCp932(ReadBytes(file)).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts)),
-            Lines({"2024年,1月,2月,3月,合計", "総支給額,\"300,000\",,\"123,456\",\"423,456\"",
+            Lines({"2024年,1月,2月,3月,合計", "基本給,\"250,000\",,,\"250,000\"",
+                   "総支給額,\"300,000\",,\"123,456\",\"423,456\"",
                    "控除計,\"45,000\",,\"-1,000\",\"44,000\"", "手当計,,,\"5,000\",\"5,000\""}));
 }
 

@@ -8,6 +8,7 @@
 #include "ui/printing/CellPaint.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QLabel>
 #include <QTest>
 

@@ -27,6 +27,15 @@ TEST(MathsParserTest, EvaluatesThePartsCases) {
       {"10-2-3", 5},          {"2 * ( 3 + 4 )", 14}, {"SQRT(4)*PI", 2 * pi}, {"ln(1)+cos(0)", 1},
       {"arcsin(1)*2", pi},    {"arcsin(-1)*2", -pi}, {"arccos(-1)", pi},    {"erf(0)+erfc(0)", 1}, {"2^0.5^2", 2.0000000000000004}, {"0^0", 1},
       {"x+5", 5},             {"2*a", 0},            {"-(2+3)*2", -10},      {"tan(0)+sin(0)+arctan(0)+arccos(1)", 0},
+      // erfc at 0 by the approximation's own branch for x >= 0, not 2 less it.
+      {"erfc(0)", 1.0000000300000005},
+      // The largest whole exponent multiplies (a negative base has no logarithm).
+      {"(-1)^2147483647", -1},
+      // The largest double is a result, not an overflow.
+      {"179769313486231570814527423731704356798070567525844996598917476803157260780028538760589558632766878171540458953514382464"
+       "234321326889464182768467546703537516986049910576551282076245490090389328944075868508455133942304583236903222948165808559"
+       "332123348274797826204144723168738177180919299881250404026184124858368*1",
+       1.7976931348623157e308},
   };
   TMathsParser parser;
   for (const MathsGoodCase& c : cases) {
@@ -51,6 +60,9 @@ TEST(MathsParserTest, VariablesTheirNamesAndCollisions) {
   EXPECT_THROW(parser.GetV(9), EListError);
   EXPECT_THROW(parser.SetV(9, 1), EListError);
   EXPECT_THROW(parser.SetVName(0, QString()), EListError);
+  EXPECT_EQ(parser.GetVName(1), QStringLiteral("a"));
+  EXPECT_NO_THROW(parser.SetVName(1, QStringLiteral("a")));
+  EXPECT_NO_THROW(parser.SetVName(8, QStringLiteral("x")));
   parser.SetExpression(QStringLiteral("a*2"));
   EXPECT_EQ(parser.GetValue(), 10);
   // One compiled text, evaluated for new values.
@@ -82,6 +94,10 @@ TEST(MathsParserTest, ErrorsAndTheirMessages) {
   parser.SetExpression(QStringLiteral("1/0"));
   EXPECT_THROW(parser.GetValue(), EZeroDivide);
   parser.SetExpression(QStringLiteral("sqrt(-1)"));
+  EXPECT_THROW(parser.GetValue(), EInvalidOp);
+  parser.SetExpression(QStringLiteral("ln(0)"));
+  EXPECT_THROW(parser.GetValue(), EZeroDivide);
+  parser.SetExpression(QStringLiteral("log10(0-1)"));
   EXPECT_THROW(parser.GetValue(), EInvalidOp);
   parser.SetExpression(QStringLiteral("0^-0.5"));  // exp(-0.5 ln 0): the logarithm of 0
   EXPECT_THROW(parser.GetValue(), EZeroDivide);

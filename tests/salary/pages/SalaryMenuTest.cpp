@@ -107,7 +107,7 @@ TEST_F(SalaryMenuTest, APageOpensWithTheMenuAsBackPage) {
 }
 
 // The buttons stand where the form puts them: "給与計算", "給与台帳", "給与設定" and
-// "ｼﾐｭﾚｰｼｮﾝ" in the left column from top to bottom, "明細一覧" and "月データ確認" beside the
+// "シミュレーション" in the left column from top to bottom, "明細一覧" and "月データ確認" beside the
 // second and third.
 TEST_F(SalaryMenuTest, TheButtonsStandInTheFormsPlaces) {
   Environment->Salary.ForNelva = true;

@@ -14,6 +14,7 @@
 
 #include <QComboBox>
 #include <QLabel>
+#include <QRadioButton>
 #include <QSplitter>
 #include <QTabBar>
 #include <QImage>
@@ -87,7 +88,7 @@ TEST_F(SalarySimulationPage, OneTabPerSystemInUseComputedFromTheScore) {
   EXPECT_GT(page->GridSalary->height(), 300) << "the slip takes the sheet's height";
   const int sales = ScoreRow(page, QStringLiteral("技術売上"));
   ASSERT_GT(sales, 0);
-  EXPECT_EQ(page->GridStaffScore->Cells(1, sales), QStringLiteral("100000"));
+  EXPECT_EQ(page->GridStaffScore->Cells(1, sales), QStringLiteral("100,000")) << "a figure with its separators";
   int widest = 0;
   for (int r = 1; r < page->GridStaffScore->RowCount(); ++r)
     widest = std::max(widest, page->GridStaffScore->fontMetrics().horizontalAdvance(page->GridStaffScore->Cells(0, r)));
@@ -397,9 +398,9 @@ TEST_F(SalarySimulationPageForNelva, RecalculationRefreshesTheDerivedItems) {
   ComputeNelvaDerivedItems(&expected);
   const int derived = ScoreRow(page, QStringLiteral("スタイリスト本給"));
   ASSERT_GT(derived, 0);
-  EXPECT_NE(page->GridStaffScore->Cells(1, derived), QStringLiteral("12345"));
+  EXPECT_NE(page->GridStaffScore->Cells(1, derived), QStringLiteral("12,345"));
   EXPECT_EQ(page->GridStaffScore->Cells(1, derived),
-            FormatFloat(QStringLiteral("0.#"), expected.Items()->GetValue(QStringLiteral("スタイリスト本給"), false, -1)));
+            FormatFloat(QStringLiteral(",0.#"), expected.Items()->GetValue(QStringLiteral("スタイリスト本給"), false, -1)));
 }
 
 }  // namespace

@@ -30,6 +30,7 @@
 #include <QPainter>
 #include <QPrinter>
 #include <QTabWidget>
+#include <QCategoryAxis>
 #include <QValueAxis>
 
 #include <gtest/gtest.h>
@@ -202,10 +203,15 @@ TEST_F(TargetAnalyze, SharesTheTargetOverTheOpenDaysAndForecastsTheRest) {
   EXPECT_EQ(p->Series2->color(), QColor(Qt::blue));
   const QList<QAbstractAxis*> x = p->ChartData->chart()->axes(Qt::Horizontal);
   ASSERT_EQ(x.size(), 1);
-  auto* days = qobject_cast<QValueAxis*>(x.first());
+  auto* days = qobject_cast<QCategoryAxis*>(x.first());
   ASSERT_TRUE(days);
   EXPECT_EQ(days->min(), 0);
   EXPECT_EQ(days->max(), 31);
+  // A label on the first and every fifth day, no 32 labels shortened to "…"; the amounts
+  // with their separators.
+  EXPECT_EQ(days->categoriesLabels(), (QStringList{"1", "5", "10", "15", "20", "25", "30"}));
+  EXPECT_TRUE(p->ChartData->chart()->localizeNumbers());
+  EXPECT_EQ(p->ChartData->chart()->locale().toString(10927445.0, 'f', 0), QStringLiteral("10,927,445"));
 }
 
 TEST_F(TargetAnalyze, AResultAtTheTargetIsAchievedAndAClosedDayWithSalesShowsThem) {

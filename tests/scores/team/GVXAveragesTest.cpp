@@ -209,14 +209,14 @@ TEST(GVXNationalAverageRules, GradesAndTheWeakestFigure) {
   EXPECT_EQ(NationalRatio(50, 0), -1);
   EXPECT_EQ(NationalRatio(-10, 100), -10);
 
+  // Customers per staff member weaker only below spend per customer; a missing national
+  // value (-1) never weaker.
   const struct {
-    int R2, R3, R4, W;
+    int R2, R3, W;
   } weakest[] = {
-      {-1, 100, 0, 1},  // national spend per customer missing: w stays 1
-      {90, 80, -1, 2},  {90, 95, -1, 1}, {90, 90, -1, 1}, {90, -1, 50, 3}, {90, 80, 85, 2},
-      {90, 80, 70, 3},  {90, 95, 85, 3}, {90, 95, 92, 1}, {90, 95, 90, 1}, {90, 80, 80, 2},
+      {-1, 100, 1}, {-1, -1, 1}, {90, 89, 2}, {90, 90, 1}, {90, 91, 1}, {90, 0, 2}, {90, -1, 1}, {0, 0, 1},
   };
-  for (const auto& w : weakest) EXPECT_EQ(WeakestFigure(w.R2, w.R3, w.R4), w.W) << w.R2 << " " << w.R3 << " " << w.R4;
+  for (const auto& w : weakest) EXPECT_EQ(WeakestFigure(w.R2, w.R3), w.W) << w.R2 << " " << w.R3;
 }
 
 TEST_F(GVXAverages, NationalAverageGradesTheShopsMonthAndPicksItsComment) {
@@ -232,7 +232,8 @@ TEST_F(GVXAverages, NationalAverageGradesTheShopsMonthAndPicksItsComment) {
   EXPECT_TRUE(p->MemoMsg->isReadOnly());
 
   // Technique sales 12,000 by two staff members on four slips; the approach and profit rates
-  // are not loaded (0). 客単価 has no national value: 評価なし.
+  // have no own value: "-" and no grade, whatever the national value. 客単価 has no national
+  // value: 評価なし.
   ExpectRows(p->GridData, {{"", "自店舗", "同立地平均", "全国平均", "評価"},
                            {"1人平均技術売上", "6,000", "5,500", "5,000", "かなり素晴らしい"},
                            {"1人平均客数", "2.0", "1.5", "2.0", "普通"},
@@ -241,18 +242,21 @@ TEST_F(GVXAverages, NationalAverageGradesTheShopsMonthAndPicksItsComment) {
                            {"パーマ率", ".0%", ".0%", "20.0%", "根本的に問題あり"},
                            {"パーマ＆カラー率", ".0%", ".0%", ".0%", "評価なし"},
                            {"トリートメント率", ".0%", ".0%", ".0%", "評価なし"},
-                           {"アプローチ率", ".0%", ".0%", "10.0%", "根本的に問題あり"},
+                           {"アプローチ率", "-", ".0%", "10.0%", "評価なし"},
                            {"店販売上率", "7.7%", ".0%", "10.0%", "問題あり"},
-                           {"営業利益率", ".0%", ".0%", ".0%", "評価なし"}});
+                           {"営業利益率", "-", ".0%", ".0%", "評価なし"}});
+  EXPECT_TRUE(p->LabelNote->isVisibleTo(p));
+  EXPECT_TRUE(p->LabelNote->text().contains(u"アプローチ率と営業利益率"_qs)) << p->LabelNote->text().toStdString();
   EXPECT_EQ(p->PanelGrid->height(), 21 * 12 + 16);
   // g 1; spend per customer without a national value keeps w at 1; no file for the pair.
   EXPECT_EQ(p->MemoMsg->toPlainText(), u"コメントはありませんでした[1-1]"_qs);
   EXPECT_EQ(p->LabelMsgInfo->text(), u"[1-1]"_qs);
 
-  // Another national row: technique sales level (5), spend per customer above, customers per
-  // staff member weakest (2), no approach value: the file 技術売上5-2.txt as it stands.
-  F.Folder.Exec(u"UPDATE Avg_National SET PerHead_TechSales = 6000, SalesPerCustomer = 2700, PerHead_Count = 2.5, "
-                "Rate_Approach = 0 WHERE Month = 5 AND LocationID = 0"_qs);
+  // Another national row: technique sales level (5), spend per customer 111 %, customers per
+  // staff member 80 % and weaker (2); the national approach rate (10 %) against no own value
+  // takes no part: the file 技術売上5-2.txt as it stands.
+  F.Folder.Exec(u"UPDATE Avg_National SET PerHead_TechSales = 6000, SalesPerCustomer = 2700, PerHead_Count = 2.5 "
+                "WHERE Month = 5 AND LocationID = 0"_qs);
   const QString comment = u"客数を増やしましょう。\n紹介カードを配りましょう。\n"_qs;
   {
     QFile f(comments.File(u"技術売上5-2.txt"_qs));
@@ -262,6 +266,13 @@ TEST_F(GVXAverages, NationalAverageGradesTheShopsMonthAndPicksItsComment) {
   p->SetMonth(2024, 5);
   EXPECT_EQ(p->MemoMsg->toPlainText(), comment);
   EXPECT_EQ(p->LabelMsgInfo->text(), u"[5-2]"_qs);
+  // Customers per staff member at 111 % too, as high as spend per customer: w stays 1.
+  F.Folder.Exec(u"UPDATE Avg_National SET PerHead_Count = 1.8 WHERE Month = 5 AND LocationID = 0"_qs);
+  p->SetMonth(2024, 5);
+  EXPECT_EQ(p->LabelMsgInfo->text(), u"[5-1]"_qs);
+  EXPECT_EQ(p->MemoMsg->toPlainText(), u"コメントはありませんでした[5-1]"_qs);
+  F.Folder.Exec(u"UPDATE Avg_National SET PerHead_Count = 2.5 WHERE Month = 5 AND LocationID = 0"_qs);
+  p->SetMonth(2024, 5);
 
   // A click on the header row leaves the current row; one on a data row takes it.
   p->resize(1200, 700);

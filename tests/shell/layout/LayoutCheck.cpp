@@ -6,6 +6,7 @@
 #include "ui/dates/XvDatePicker.h"
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QAbstractScrollArea>
 #include <QAbstractSpinBox>
 #include <QCalendarWidget>
@@ -16,6 +17,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPaintDevice>
+#include <QPaintEngine>
+#include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -30,7 +34,11 @@
 #include <QToolButton>
 #include <QTreeWidget>
 
+#include <QtMath>
+
 #include <algorithm>
+#include <climits>
+#include <cmath>
 
 namespace {
 
@@ -105,6 +113,134 @@ const QRegularExpression& LayoutCheckEnglishDateWords() {
 
 }  // namespace
 
+namespace {
+
+// A paint engine that keeps the texts drawn (with the clip they were drawn in), in the
+// device's coordinates, and draws nothing else. A text that a later opaque fill covers (an
+// owner-drawn cell painted over the grid's default text) is not seen, so it is dropped.
+class TTextRecordEngine : public QPaintEngine {
+ public:
+  TTextRecordEngine() : QPaintEngine(QPaintEngine::AllFeatures) {}
+  bool begin(QPaintDevice*) override { return true; }
+  bool end() override { return true; }
+  void updateState(const QPaintEngineState& state) override {
+    if (state.state() & QPaintEngine::DirtyBrush) FBrush = state.brush();
+  }
+  void drawPixmap(const QRectF&, const QPixmap&, const QRectF&) override {}
+  void drawImage(const QRectF&, const QImage&, const QRectF&, Qt::ImageConversionFlags) override {}
+  void drawTiledPixmap(const QRectF&, const QPixmap&, const QPointF&) override {}
+  void drawPath(const QPainterPath&) override {}
+  void drawPolygon(const QPointF*, int, PolygonDrawMode) override {}
+  void drawPolygon(const QPoint*, int, PolygonDrawMode) override {}
+  void drawRects(const QRect* rects, int count) override {
+    for (int i = 0; i < count; ++i) Fill(QRectF(rects[i]));
+  }
+  void drawRects(const QRectF* rects, int count) override {
+    for (int i = 0; i < count; ++i) Fill(rects[i]);
+  }
+  void drawLines(const QLine*, int) override {}
+  void drawLines(const QLineF*, int) override {}
+  void drawEllipse(const QRectF&) override {}
+  void drawEllipse(const QRect&) override {}
+  void drawPoints(const QPointF*, int) override {}
+  void drawPoints(const QPoint*, int) override {}
+  void drawTextItem(const QPointF& p, const QTextItem& item) override {
+    const QTransform m = painter() ? painter()->combinedTransform() : QTransform();
+    TDrawnText t;
+    t.Text = item.text();
+    t.Box = m.mapRect(QRectF(p.x(), p.y() - item.ascent(), item.width(), item.ascent() + item.descent()));
+    if (QPainter* painter = this->painter(); painter && painter->hasClipping())
+      t.Clip = m.mapRect(painter->clipBoundingRect());
+    // One text of several scripts (kanji and digits) comes as one item per script, each
+    // starting where the last one ended: they are one text again.
+    if (!Texts.isEmpty()) {
+      TDrawnText& last = Texts.last();
+      if (last.Clip == t.Clip && qAbs(last.Box.bottom() - t.Box.bottom()) < 0.5 + qAbs(last.Box.height() - t.Box.height()) &&
+          qAbs(t.Box.left() - last.Box.right()) < 1.0) {
+        last.Text += t.Text;
+        last.Box = last.Box.united(t.Box);
+        return;
+      }
+    }
+    Texts << t;
+  }
+  Type type() const override { return QPaintEngine::User; }
+  QList<TDrawnText> Texts;
+
+ private:
+  void Fill(const QRectF& rect) {
+    if (FBrush.style() != Qt::SolidPattern || FBrush.color().alpha() < 255) return;
+    const QRectF r = painter() ? painter()->combinedTransform().mapRect(rect) : rect;
+    // Judged on the part of the text that was shown (inside its clip): a fill of the next
+    // cell over the part its own cell cut off hides nothing.
+    Texts.removeIf([&r](const TDrawnText& t) {
+      const QRectF shown = t.Clip.isEmpty() ? t.Box : t.Box.intersected(t.Clip);
+      const QRectF covered = r.intersected(shown);
+      return !shown.isEmpty() && covered.width() * covered.height() > 0.5 * shown.width() * shown.height();
+    });
+  }
+  QBrush FBrush;
+};
+
+class TTextRecordDevice : public QPaintDevice {
+ public:
+  TTextRecordDevice(QSize size, const QWidget* like) : FSize(size), FDpiX(like->logicalDpiX()), FDpiY(like->logicalDpiY()) {}
+  QPaintEngine* paintEngine() const override { return &Engine; }
+  mutable TTextRecordEngine Engine;
+
+ protected:
+  int metric(PaintDeviceMetric m) const override {
+    switch (m) {
+      case PdmWidth:
+        return FSize.width();
+      case PdmHeight:
+        return FSize.height();
+      case PdmWidthMM:
+        return FSize.width() * 254 / (10 * FDpiX);
+      case PdmHeightMM:
+        return FSize.height() * 254 / (10 * FDpiY);
+      case PdmDpiX:
+      case PdmPhysicalDpiX:
+        return FDpiX;
+      case PdmDpiY:
+      case PdmPhysicalDpiY:
+        return FDpiY;
+      case PdmDepth:
+        return 32;
+      case PdmNumColors:
+        return INT_MAX;
+      case PdmDevicePixelRatio:
+        return 1;
+      case PdmDevicePixelRatioScaled:
+        return static_cast<int>(QPaintDevice::devicePixelRatioFScale());
+    }
+    return 0;
+  }
+
+ private:
+  QSize FSize;
+  int FDpiX, FDpiY;
+};
+
+}  // namespace
+
+QList<TDrawnText> RecordDrawnTexts(QWidget* widget) {
+  if (!widget || widget->width() <= 0 || widget->height() <= 0) return {};
+  TTextRecordDevice device(widget->size(), widget);
+  widget->render(&device, QPoint(), QRegion(), QWidget::RenderFlags());
+  return device.Engine.Texts;
+}
+
+int DrawnTextCutLeft(const TDrawnText& t) {
+  if (t.Clip.isEmpty()) return 0;
+  return std::max(0, static_cast<int>(std::floor(t.Clip.left() - t.Box.left() + 0.5)));
+}
+
+int DrawnTextCutRight(const TDrawnText& t) {
+  if (t.Clip.isEmpty()) return 0;
+  return std::max(0, static_cast<int>(std::floor(t.Box.right() - t.Clip.right() + 0.5)));
+}
+
 QString TLayoutCheck::ControlName(const QWidget* control) {
   QString own = control->objectName();
   if (own.isEmpty() || own.startsWith(QLatin1String("qt_"))) {
@@ -171,6 +307,11 @@ void TLayoutCheck::CheckWindow(QWidget* window, const QString& windowName) {
     CheckTextRoom(name, w);
     CheckDateTexts(name, w);
     CheckGridCells(name, w);
+  }
+  // The grids and tables as they draw their cells (owner-drawn cells included).
+  for (QWidget* w : window->findChildren<QWidget*>()) {
+    if (w->window() != window || !w->isVisibleTo(window)) continue;
+    if (qobject_cast<TCustomGrid*>(w) || qobject_cast<QAbstractItemView*>(w)) CheckDrawnTexts(name, w);
   }
 }
 
@@ -355,5 +496,32 @@ void TLayoutCheck::CheckGridCells(const QString& window, QWidget* control) {
         if (QTableWidgetItem* item = table->item(r, c); item && LayoutCheckIsValueText(item->text())) texts << item->text();
       CheckColumn(window, control, c, table->columnWidth(c), texts, 8);
     }
+  }
+}
+
+void TLayoutCheck::CheckDrawnTexts(const QString& window, QWidget* control) {
+  auto* area = qobject_cast<QAbstractScrollArea*>(control);
+  QWidget* surface = area ? area->viewport() : control;
+  for (const TDrawnText& t : RecordDrawnTexts(surface)) {
+    QString value = t.Text.trimmed();
+    const bool elided = value.endsWith(QChar(0x2026));
+    if (elided) value.chop(1);
+    if (!LayoutCheckIsValueText(value)) continue;
+    // Only what lies in view: a text scrolled away is no cut.
+    if (t.Box.right() < 0 || t.Box.left() > surface->width() || t.Box.bottom() < 0 || t.Box.top() > surface->height())
+      continue;
+    // A glyph's side bearing is no cut: more than two pixels is.
+    constexpr int kBearing = 2;
+    const int left = DrawnTextCutLeft(t), right = DrawnTextCutRight(t);
+    if (elided)
+      Fail(window, control, QStringLiteral("セルの数字「%1」が「…」で省略される").arg(t.Text.left(20)));
+    else if (left > kBearing)
+      Fail(window, control,
+           QStringLiteral("セルの数字「%1」が左で %2 ピクセル切れる（%3 必要、%4）")
+               .arg(t.Text.left(20)).arg(left).arg(qCeil(t.Box.width())).arg(qFloor(t.Clip.width())));
+    else if (right > kBearing)
+      Fail(window, control,
+           QStringLiteral("セルの数字「%1」が右で %2 ピクセル切れる（%3 必要、%4）")
+               .arg(t.Text.left(20)).arg(right).arg(qCeil(t.Box.width())).arg(qFloor(t.Clip.width())));
   }
 }

@@ -4,18 +4,35 @@
 // visible button, label and edit lies inside its window (inside the content of a scroll
 // area, where it sits in one) and is no narrower or lower than its text needs or than its
 // own minimum size hint; the cells of the string grids and the headers of the tables show
-// their whole text; no date control shows English month or weekday names.
+// their whole text; no date control shows English month or weekday names. The grids and
+// tables are painted once more into a recorder of the texts they draw: a value (an amount, a
+// count, a date) that its cell cuts off (drawn wider than the cell's clip, typically a
+// right-aligned amount losing its left digits) or that is shortened to "…" fails.
 //
 // A failure names the window, the control (its object name, else its class and text, with
 // the named widgets it sits in) and the problem, in Japanese, as the sweep lists them.
 
 #include <QList>
 #include <QRect>
+#include <QRectF>
 #include <QSet>
 #include <QString>
 #include <QStringList>
 
 class QWidget;
+
+// One text as a control draws it: its box and the clip it was drawn in, in the painter's
+// coordinates (no clip: Clip is empty).
+struct TDrawnText {
+  QString Text;
+  QRectF Box;
+  QRectF Clip;
+};
+// The texts the widget draws when it paints itself once (its children not).
+QList<TDrawnText> RecordDrawnTexts(QWidget* widget);
+// The part of the text its clip cuts off, in pixels on the left and on the right.
+int DrawnTextCutLeft(const TDrawnText& t);
+int DrawnTextCutRight(const TDrawnText& t);
 
 struct TLayoutFailure {
   QString Window;
@@ -50,6 +67,7 @@ class TLayoutCheck {
   void CheckDateTexts(const QString& window, QWidget* control);
   void CheckGridCells(const QString& window, QWidget* control);
   void CheckColumn(const QString& window, QWidget* control, int column, int width, const QStringList& texts, int margin);
+  void CheckDrawnTexts(const QString& window, QWidget* control);
 
   QRect FWorkArea;
   QString FWindowClass;

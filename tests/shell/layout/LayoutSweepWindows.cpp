@@ -101,6 +101,8 @@
 #include "scores/model/VesmarGVXClasses.h"
 #include "scores/targets/VesmarMonthlyDataListFm.h"
 #include "scores/targets/VesmarTargetAnalyzeFm.h"
+#include "scores/model/VesmarScores.h"
+#include "scores/targets/VesmarMonthlyDm.h"
 #include "scores/targets/VesmarTargetEditor.h"
 #include "scores/team/VesmarGVXChartFm.h"
 #include "scores/team/VesmarGVXDailyReportFm.h"
@@ -168,6 +170,7 @@
 #include "salary/system/VesmarSalarySimulationFm.h"
 #include "salary/system/VesmarSalarySystemFm.h"
 #include "salary/storage/VesmarSalaryDm.h"
+#include "bench/gen/GenDataSalary.h"
 #include "ui/controls/StringGrid.h"
 
 #include <QTabWidget>
@@ -178,6 +181,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QRadioButton>
+#include <QImage>
 #include <QTemporaryDir>
 
 #include <memory>
@@ -214,14 +218,16 @@ void LayoutSweepClick(QDialog& form, const char* name) {
 }
 
 // The shared salary objects with the score catalogue, and a sample slip of every row kind
-// (an automatic row with a range branch among them); also made the template list's first.
+// (an automatic row with a range branch among them), in the template list beside the salon's
+// own systems.
 TQaSalarySlip* LayoutSweepSalarySlip() {
   if (!SalaryTemplates) InitializeSalaryGlobals();
   if (!SalaryScoreItems || SalaryScoreItems->Count() == 0) {
     BuildSalaryScoreItems();
     FillVariableNames();
   }
-  if (SalaryTemplates->Count() == 0) {
+  static TQaSalarySlip* sample = nullptr;
+  if (SalaryTemplates->IndexOf(sample) < 0) {
     auto* slip = new TQaSalarySlip;
     slip->Caption = QStringLiteral("技術者給与体系");
     slip->EmployeeCode = QStringLiteral("0001");
@@ -252,8 +258,21 @@ TQaSalarySlip* LayoutSweepSalarySlip() {
     for (int i = 0; i < 12 && i < SalaryScoreItems->Count(); ++i)
       slip->Score()->Items()->Add(TQaScoreItem::CreateValue(SalaryScoreItems->GetItem(i)->Caption, 1000.0 * i).release());
     SalaryTemplates->Add(slip);
+    sample = slip;
   }
-  return SalaryTemplates->GetItem(0);
+  return sample;
+}
+
+// Last month's salary: stored slips with figures, made as the salon generator makes them
+// when the salon has none (an installation seeded for one day).
+int LayoutSweepLastSalaryMonth(int& year) {
+  const TDateTime lastMonth = IncMonth(StartOfTheMonth(Date()), -1);
+  year = YearOf(lastMonth);
+  TVesmarSalaryProject project;
+  project.Year = year;
+  project.Month = MonthOf(lastMonth);
+  if (GetDModuleSalary()->LoadProject(&project) == 1 || project.Slips()->Count() == 0) GenDataWriteSalary(Date());
+  return project.Month;
 }
 
 }  // namespace
@@ -520,19 +539,30 @@ const std::vector<TLayoutSweepWindow>& LayoutSweepWindows() {
          preview.Execute(&page);
          s.Check(&preview);
        }},
-      // The design editor with a text item chosen, each of its tabs.
+      // The design editor of a campaign with a text and a picture, the picture chosen (the
+      // picture's pane under the item list), then the text, then the canvas tab.
       {QStringLiteral("デザインエディタ"), [](TLayoutSweep& s) {
          QTemporaryDir dir;
          TFormXvDrawEditor editor(nullptr, dir.filePath(QStringLiteral("editor.ini")));
+         editor.SetDesignName(QStringLiteral("春のご案内"));
          auto* text = new TXvDrawTextItem(editor.Page());
          text->SetText(QStringLiteral("謹賀新年"));
          text->show();
-         editor.Page()->SelectItem(text);
+         editor.PlaceNewItem(text);
+         QImage image(240, 160, QImage::Format_RGB32);
+         image.fill(QColor(250, 200, 120));
+         const QString picture = dir.filePath(QStringLiteral("flower.png"));
+         image.save(picture);
+         editor.AddFromFile(picture);
+         editor.Page()->SelectItem(editor.Page()->Items().last());
          editor.show();
          s.Check(&editor, QStringLiteral("デザインエディタ"));
+         editor.Page()->SelectItem(text);
+         s.Check(&editor, QStringLiteral("デザインエディタ > 文章"));
          editor.PageRight->setCurrentIndex(1);
          s.Check(&editor, QStringLiteral("デザインエディタ > キャンバス"));
-       }},
+       },
+       QStringLiteral("design_editor")},
       // The design editor's panes at the editor's pane width, each kind of item's sheet.
       {QStringLiteral("デザイン > ツール"), [](TLayoutSweep& s) {
          TXvDrawPanel page;
@@ -731,6 +761,27 @@ const std::vector<TLayoutSweepWindow>& LayoutSweepWindows() {
       // score chart.
       {QStringLiteral("集計と分析 > 目標と実績"),
        [](TLayoutSweep& s) { s.Walk(GetFormTargetAnalyze(), GetFormAnalyze()); }},
+      // The month's shop target stored as entered, so the day grid runs to the month's totals
+      // and the chart has its axes (figures in the millions).
+      {QStringLiteral("集計と分析 > 目標と実績（目標あり）"),
+       [](TLayoutSweep& s) {
+         const int year = YearOf(Date()), month = MonthOf(Date());
+         auto target = TVesmarScore::NewForOwner(sotShop);
+         target->InitItems();
+         target->SetID(EncodeYearMonth(year, month));
+         target->Status = sisDone;
+         for (const char* caption : {"技術売上", "総売上"})
+           if (TVesmarGeneralItem* item = target->Items()->FindByCaption(QString::fromUtf8(caption)))
+             item->SetValue(TScoreVariant(Currency(12000000)));
+         if (TVesmarGeneralItem* item = target->Items()->FindByCaption(QStringLiteral("客数")))
+           item->SetValue(TScoreVariant(int32_t(1200)));
+         const int shop = CurrentShop ? CurrentShop->ID() : Environment->ShopID;
+         GetDModuleMonthly()->SaveTarget(shop, year, month, target.get());
+         GetFormTargetAnalyze()->RunLoadData();
+         s.ShowPage(GetFormTargetAnalyze(), GetFormAnalyze());
+         GetDModuleMonthly()->DeleteTarget(sotShop, shop, year, month);
+       },
+       QStringLiteral("target_analyze")},
       {QStringLiteral("集計と分析 > 成績チャート（四班）"),
        [](TLayoutSweep& s) {
          s.Walk(GetFormGVXChart(), GetFormAnalyze());
@@ -979,6 +1030,26 @@ const std::vector<TLayoutSweepWindow>& LayoutSweepWindows() {
       // The salary ledger folder's pages, shown directly until the salary menu opens them.
       {QStringLiteral("給与 > 給与台帳"), [](TLayoutSweep& s) { s.Walk(GetFormSalaryLedger()); }},
       {QStringLiteral("給与 > 明細一覧"), [](TLayoutSweep& s) { s.Walk(GetFormStaffSalaryList()); }},
+      // Last month's slips: the list and a slip (scripts/screenshots.sh).
+      {QStringLiteral("給与 > 明細一覧（先月）"), [](TLayoutSweep& s) {
+         int year = 0;
+         const int month = LayoutSweepLastSalaryMonth(year);
+         TFormStaffSalaryList* page = GetFormStaffSalaryList();
+         ::ShowPage(page, GetFormSalaryMenu());
+         page->SetMonth(year, month);
+         s.CheckMain();
+       }, QStringLiteral("salary_list")},
+      {QStringLiteral("給与計算 > 給与明細（先月）"), [](TLayoutSweep& s) {
+         int year = 0;
+         const int month = LayoutSweepLastSalaryMonth(year);
+         TFormSalaryProject* page = GetFormSalaryProject();
+         ::ShowPage(page, GetFormSalaryMenu());
+         page->OpenMonth(year, month);
+         page->GridSalary->SetRow(1);
+         s.CheckMain();
+         page->ButtonEditSalarySlipClick();
+         page->OpenMonth(page->MenuYear, MonthOf(Date()));
+       }, QStringLiteral("salary_slip")},
       {QStringLiteral("給与 > 月データ確認"), [](TLayoutSweep& s) { s.Walk(GetFormMonthlyDataForNelva()); }},
       // The salary-system page and the simulation (the salary menu will open them), with
       // the sample system.

@@ -70,7 +70,9 @@ inline void StopSalonMainWindow(TFormVesmarMain* main) {
   // settings): the next start reads them afresh.
   InShopSlipList->Clear();
   DoneSlipList->Clear();
-  DayReserves->Clear();  // the books' day, whose lines refer to this start's menus
+  // So do the reservation book's day lists: their reservations' previous slips hold menu
+  // lines of the categories the data modules free.
+  ClearReserveDayLists();
   FrontNeedsReload = true;
   KnownInShopSerial = KnownDoneSerial = KnownReserveSerial = 0;
   // The reservation dialog keeps the last reservation, whose lines refer to the menus and

@@ -282,7 +282,7 @@ std::vector<TWiringRow> StartWiring::Table() const {
       // The salary menu's pages, by page class.
       {"給与計算", "ButtonMakeSlip", "給与計算（TFormSalaryProject）", salaryPage("TFormSalaryProject")},
       {"給与計算", "ButtonSalaryConfig", "給与設定（TFormSalarySystem）", salaryPage("TFormSalarySystem")},
-      {"給与計算", "ButtonSalarySimulation", "ｼﾐｭﾚｰｼｮﾝ（TFormSalarySimulation）", salaryPage("TFormSalarySimulation")},
+      {"給与計算", "ButtonSalarySimulation", "シミュレーション（TFormSalarySimulation）", salaryPage("TFormSalarySimulation")},
       {"給与計算", "ButtonSalaryLedger", "給与台帳（TFormSalaryLedger）", salaryPage("TFormSalaryLedger")},
       {"給与計算", "ButtonStaffSalaryList", "明細一覧（TFormStaffSalaryList）", salaryPage("TFormStaffSalaryList")},
       {"給与計算", "ButtonCheckMonthlyData", "月データ確認（TFormMonthlyDataForNelva）", salaryPage("TFormMonthlyDataForNelva")},
@@ -847,7 +847,7 @@ TEST_F(StartWiring, TheShopReportMenuOfTheDemoListsTheBuiltSheetsAndEachOpens) {
         TReport{18, 2, "個人実績表", [] { return static_cast<QWidget*>(GetFormStaffDaily_Melrin()); }},
         TReport{18, 3, "年間集計表", [] { return static_cast<QWidget*>(GetFormAnalyzeForMelrin_YearTotal()); }},
         TReport{24, 0, "集計表", [] { return static_cast<QWidget*>(GetFormAnalyzeForOrvanto()); }},
-        TReport{25, 0, "スタッフ成績", [] { return static_cast<QWidget*>(GetFormDistributionTotal()); }},
+        TReport{25, 0, "スタッフ別売上", [] { return static_cast<QWidget*>(GetFormDistributionTotal()); }},
         TReport{25, 1, "ランキング", [] { return static_cast<QWidget*>(GetFormRankingStaffForReports()); }}}) {
     SCOPED_TRACE(r.Panel);
     ASSERT_GT(menu->PanelButtons(r.Panel).size(), r.Index);

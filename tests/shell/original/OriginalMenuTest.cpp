@@ -26,6 +26,8 @@
 #include <QTest>
 #include <QUrl>
 
+#include <QMap>
+
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -157,12 +159,12 @@ TEST(OriginalMenuPage, PanelsFollowTheIniKeys) {
   const struct {
     int Panel, Index;
     const char *Caption, *Hint, *PageClass;
-  } sheets[] = {{3, 1, "スタッフ成績", "スタッフ別成績表を表示します", "TFormStaffTotal_ForDorvel"},
-                {5, 0, "スタッフ成績", "成績表を表示します", "TFormDistributionTotal"},
+  } sheets[] = {{3, 1, "スタッフ別集計表", "スタッフ別成績表を表示します", "TFormStaffTotal_ForDorvel"},
+                {5, 0, "スタッフ別売上", "成績表を表示します", "TFormDistributionTotal"},
                 {6, 0, "スタッフ成績", "成績表を表示します", "TFormAnalyzeForZelvik"},
                 {7, 0, "作業売上", "作業売上成績表を表示します", "TFormAnalyzeForPelmoraWork"},
                 {9, 0, "スタッフ成績", "スタッフの成績を表示します", "TFormAnalyzeForKelvo"},
-                {25, 0, "スタッフ成績", "成績表を表示します", "TFormDistributionTotal"}};
+                {25, 0, "スタッフ別売上", "成績表を表示します", "TFormDistributionTotal"}};
   for (const auto& sheet : sheets) {
     SCOPED_TRACE(sheet.Panel);
     TOriginalMenuFolder folder(QStringLiteral("[OriginalMenus]\n%1=1\n").arg(sheet.Panel));
@@ -174,6 +176,23 @@ TEST(OriginalMenuPage, PanelsFollowTheIniKeys) {
     EXPECT_TRUE(ControlHint(button).startsWith(QString::fromUtf8(sheet.Hint))) << ControlHint(button).toStdString();
     EXPECT_EQ(page->PageClassOf(button), QString::fromUtf8(sheet.PageClass));
   }
+}
+
+// The panels of the demo salon side by side: one caption never names two different sheets.
+TEST(OriginalMenuPage, TheDemoPanelsNameEachSheetApart) {
+  TOriginalMenuFolder folder(QStringLiteral("[OriginalMenus]\n2=1\n11=1\n18=1\n24=1\n25=1\n"));
+  TFormOriginalMenu* page = folder.Show();
+  QMap<QString, QString> sheetOf;
+  for (int panel : {2, 11, 18, 24, 25})
+    for (TXvButton* b : page->PanelButtons(panel)) {
+      if (!b->isVisibleTo(page)) continue;
+      const QString sheet = page->PageClassOf(b);
+      if (sheetOf.contains(b->Caption()))
+        EXPECT_EQ(sheetOf.value(b->Caption()), sheet) << b->Caption().toStdString();
+      sheetOf.insert(b->Caption(), sheet);
+    }
+  EXPECT_EQ(sheetOf.value(QStringLiteral("スタッフ成績")), QStringLiteral("TFormAnalyzeForFrellin"));
+  EXPECT_EQ(sheetOf.value(QStringLiteral("スタッフ別売上")), QStringLiteral("TFormDistributionTotal"));
 }
 
 TEST(OriginalMenuPage, ReportButtonsWaitForTheirPages) {

@@ -365,9 +365,16 @@ TEST_F(SalonDay, OneCustomersDayAndTheMonthsPages) {
   QString nailSales;
   for (int r = 1; r < ranking->GridRanking->RowCount(); ++r)
     if (ranking->GridRanking->Cells(nameCol, r) == nailist->GetFullName()) nailSales = ranking->GridRanking->Cells(techCol, r);
-  EXPECT_EQ(nailSales, Yen(Value(QStringLiteral("SELECT TOTAL(StaffSales) FROM Slip_MS WHERE ItemType = 0 AND StaffID = ? "
-                                                "AND \"Date\" BETWEEN ? AND ?"),
-                                 {nailist->ID(), MonthStart(), Today()})))
+  // The shares are stored without tax; the ranking shows them as the shop's slips were
+  // entered, with tax where they were entered with tax, like its other amounts.
+  EXPECT_EQ(nailSales,
+            Yen(Value(QStringLiteral(
+                          "SELECT TOTAL(S.Sales * CASE WHEN T.TaxType = 2 THEN 1 + T.TaxRate ELSE 1 END) FROM "
+                          "(SELECT ShopID, TOTAL(StaffSales) AS Sales FROM Slip_MS WHERE ItemType = 0 AND StaffID = ? "
+                          "AND \"Date\" BETWEEN ? AND ? GROUP BY ShopID) S JOIN (SELECT ShopID, MAX(TaxType) AS TaxType, "
+                          "MAX(TaxRate) AS TaxRate FROM Slip_R WHERE \"Date\" BETWEEN ? AND ? GROUP BY ShopID) T "
+                          "ON T.ShopID = S.ShopID"),
+                      {nailist->ID(), MonthStart(), Today(), MonthStart(), Today()})))
       << nailist->GetFullName().toStdString() << " is ranked with her shares";
   EXPECT_NE(QString(nailSales).remove(u',').toLongLong(), 0) << "the nail staff sold this month";
 

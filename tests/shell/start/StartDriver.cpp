@@ -6,19 +6,30 @@
 //   "window: status=<first status panel>"
 //   "window: page=<text of the page in front>"
 //   "window: enabled=<names of the enabled command buttons>"
+//   "window: salary=<the main INI file the salary settings work on>" when every shared salary
+//   object is there, else "window: salary=missing"
 // and then closed, unless VESMAR_DRIVER_STAY=1 keeps it open. VESMAR_DRIVER_DIALOGS=n holds
 // the report back until n questions have been printed (one that comes after the window).
 // VESMAR_DRIVER_SAVE=<shop>-<customer> saves that customer with a new memo after the report,
 // as the customer editor does, and prints "save: stored" or "save: refused".
+// VESMAR_DRIVER_SLIP=1 settles a new slip of the PC's shop first, as the slip editor does
+// (the module shows its own message when the save is refused), lets the events that came
+// meanwhile run, and prints "slip: stored" or "slip: refused".
 
 #include "core/model/CustomerClasses.h"
+#include "core/model/ShopClasses.h"
+#include "core/model/VesmarSlipClasses.h"
 #include "customers/data/VesmarCustomerDm.h"
+#include "salary/model/QaSalaryClasses.h"
+#include "salary/model/VesmarSalaryClasses.h"
 #include "shell/start/FormVesmarMain.h"
+#include "slips/storage/VesmarSlipDm.h"
 #include "shell/start/VesmarStart.h"
 #include "ui/controls/VesmarDialogs.h"
 #include "ui/controls/XvButton.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QTextBrowser>
 #include <QTimer>
 
@@ -67,6 +78,18 @@ void DriverReport() {
     if (b->isEnabled()) enabled << b->objectName();
   enabled.sort();
   DriverPrint(QStringLiteral("window: enabled=") + enabled.join(u','));
+  const bool salary = SalaryScoreItems && SalaryTemplates && SalaryTemplateRows && SalaryStaffs && SalaryCalculator &&
+                      SalaryConfig;
+  DriverPrint(QStringLiteral("window: salary=") +
+              (salary ? QDir::toNativeSeparators(SalaryConfig->FileName) : QStringLiteral("missing")));
+  if (qEnvironmentVariableIntValue("VESMAR_DRIVER_SLIP") == 1) {
+    auto slip = TVesmarSlip::New();
+    slip->Shop = CurrentShop;
+    slip->SetDate(Date());
+    const bool stored = GetDModuleSlip()->SaveSlip(slip.get(), false) > 0;
+    QCoreApplication::processEvents();
+    DriverPrint(stored ? QStringLiteral("slip: stored") : QStringLiteral("slip: refused"));
+  }
   if (const QString save = qEnvironmentVariable("VESMAR_DRIVER_SAVE"); !save.isEmpty()) {
     auto customer = TCustomer::New();
     const bool loaded = GetDModuleCustomer()->LoadCustomer(save.section(u'-', 0, 0).toInt(),

@@ -163,6 +163,10 @@ TEST_F(StartRepair, NewInstallationMakesItsDataFolderWithoutAsking) {
   EXPECT_TRUE(run.Out.contains("ready\n"));
   EXPECT_TRUE(QFile::exists(DataFile()));
   EXPECT_TRUE(run.Out.contains("window: status=\n")) << run.Out.constData();
+  // The shared salary objects are made at the start, on the main INI file, before any salary
+  // page or sheet is opened.
+  EXPECT_TRUE(run.Text().contains(QStringLiteral("window: salary=") + QDir::toNativeSeparators(Ini()) + u'\n'))
+      << run.Out.constData();
 }
 
 TEST_F(StartRepair, DamagedDataFolderIsToldOnceAndTheWindowSaysSo) {
@@ -257,6 +261,40 @@ TEST_F(StartRepair, DamageFoundAfterTheWindowIsShownIsToldOnceAndRefusesTheNextS
   EXPECT_TRUE(run.Text().contains(StartRepairU("window: status=データフォルダを使用できません: ")))
       << run.Out.constData();
   EXPECT_TRUE(run.Out.contains("save: refused\n")) << run.Out.constData();
+  EXPECT_EQ(ErrorLog().count(StartRepairU("[データベースの破損]")), 1) << ErrorLog().toStdString();
+  EXPECT_TRUE(ReadBytes(DataFile()) == damaged) << "the damaged file was written";
+}
+
+// A slip settled while the background check is still reading a damaged file waits for the
+// check and is refused by its finding: one message, the save's own with the damage as its
+// cause, not a second one for the finding; one error-log line of the damage, the file as it
+// was.
+TEST_F(StartRepair, ASaveRefusedByTheBackgroundChecksFindingIsToldOnce) {
+  WriteIni(QString());
+  TStartRepairRun& first = StartAndClose();
+  ASSERT_TRUE(first.Out.contains("ready\n")) << first.Out.constData();
+  const auto filled = RunProgram(
+      QStringLiteral("sqlite3"),
+      {DataFile(), QStringLiteral("CREATE TABLE Filler (ID INTEGER PRIMARY KEY, Text CHAR(80));"
+                                  "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 60000) "
+                                  "INSERT INTO Filler SELECT i, printf('%080d', i) FROM n;")});
+  ASSERT_EQ(filled.ExitCode, 0) << filled.Err.constData();
+  {
+    QFile f(DataFile());
+    ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+    f.seek(f.size() * 3 / 4 / 4096 * 4096);
+    f.write(QByteArray(64 * 1024, '\x5A'));
+  }
+  const QByteArray damaged = ReadBytes(DataFile());
+  qputenv("VESMAR_DRIVER_SLIP", "1");
+  qputenv("VESMAR_TEST_BACKGROUND_DELAY_MS", "1500");
+  TStartRepairRun& run = StartAndClose();
+  qunsetenv("VESMAR_DRIVER_SLIP");
+  qunsetenv("VESMAR_TEST_BACKGROUND_DELAY_MS");
+  ASSERT_TRUE(run.Out.contains("slip: refused\n")) << run.Out.constData();
+  EXPECT_EQ(run.Count("dialog: "), 1) << run.Out.constData();
+  EXPECT_TRUE(run.Text().contains(StartRepairU("dialog: 伝票を保存できませんでした"))) << run.Out.constData();
+  EXPECT_TRUE(run.Text().contains(StartRepairU("壊れています"))) << run.Out.constData();
   EXPECT_EQ(ErrorLog().count(StartRepairU("[データベースの破損]")), 1) << ErrorLog().toStdString();
   EXPECT_TRUE(ReadBytes(DataFile()) == damaged) << "the damaged file was written";
 }

@@ -307,6 +307,9 @@ TEST_F(SlipSaveLoadTest, ADamagedDatabaseIsToldAsTheCauseOnce) {
   EXPECT_FALSE(shown.contains(U("もう一度保存"))) << shown.toStdString();
   EXPECT_FALSE(shown.contains(F("malformed"))) << shown.toStdString();
   EXPECT_TRUE(dm->LastSaveError.contains(U("壊れています"))) << dm->LastSaveError.toStdString();
+  // The message told the damage: the answer to a background check's finding of it says
+  // nothing more.
+  EXPECT_FALSE(TDbSession::TakeDamageToTell(db));
   EXPECT_EQ(next->ID(), -1);
   TDbSession::ReleaseThreadSessions();
   EXPECT_TRUE(ReadBytes(db) == before) << "the damaged database was written";
@@ -629,6 +632,56 @@ TEST_F(SlipSaveLoadTest, TheCustomersLastVisitFollowsTheSettledSlips) {
   ASSERT_GT(dm->SaveSlip(moved.get(), false), 0);
   EXPECT_EQ(stored().first, 0.0);
   EXPECT_DOUBLE_EQ(Value(F("SELECT LastDate FROM Customer WHERE CustomerID = 26")).toDouble(), d0 + 2);
+}
+
+// The last visit across shops: a visit at another shop on the last day leaves the shop of the
+// first; when the last day's slips are recounted, of two shops that day the higher one's is
+// the shop of the last visit; a slip of another shop corrected or deleted gives its day back
+// to the customer of its own shop. A date with a time counts by its day. Customer 1, the
+// lowest number, is kept like any other; a customer without slips keeps what she has.
+TEST_F(SlipSaveLoadTest, TheLastVisitAcrossShopsAndDays) {
+  TDModuleSlip* dm = GetDModuleSlip();
+  TShop* branch = Folder.AddShop(2, U("新宿店"));
+  const TDateTime d0 = EncodeDate(2026, 3, 10);
+  Folder.Session().ExecNative(F("INSERT INTO Customer (ShopID, CustomerID, FamilyName, LastDate) VALUES (1, 25, ?, "
+                                "NULL), (1, 1, ?, NULL), (1, 27, ?, ?)"),
+                              {U("鈴木"), U("青木"), U("森"), d0 + 3});
+  auto stored = [&](int customer) {
+    const auto rows = Folder.Session().SelectRows(
+        F("SELECT LastDate, LastShopID FROM Customer WHERE ShopID = 1 AND CustomerID = ?"), {customer});
+    return std::make_pair(rows.front()[0].isNull() ? 0.0 : rows.front()[0].toDouble(),
+                          rows.front()[1].isNull() ? 0 : rows.front()[1].toInt());
+  };
+  auto save = [&](TShop* shop, TDateTime date, int customer = 25) {
+    auto slip = Masters.NewSlip(Folder, date, false);
+    slip->Shop = shop;
+    slip->Customer()->SetID(customer);
+    EXPECT_GT(dm->SaveSlip(slip.get(), false), 0) << dm->LastSaveError.toStdString();
+    return slip;
+  };
+  auto atBranch = save(branch, d0 + 3);
+  EXPECT_EQ(stored(25), std::make_pair(d0 + 3, 2));
+  auto atHome = save(Masters.Shop, d0 + 3);
+  EXPECT_EQ(stored(25), std::make_pair(d0 + 3, 2)) << "a second visit on the day";
+  auto later = save(Masters.Shop, d0 + 5);
+  EXPECT_EQ(stored(25), std::make_pair(d0 + 5, 1));
+  ASSERT_TRUE(dm->DeleteSlip(later.get(), true, false));
+  EXPECT_EQ(stored(25), std::make_pair(d0 + 3, 2)) << "of the day's two shops the higher";
+  atBranch->SetDate(d0 + 1);
+  ASSERT_GT(dm->SaveSlip(atBranch.get(), false), 0);
+  EXPECT_EQ(stored(25), std::make_pair(d0 + 3, 1)) << "the other shop's slip corrected to an earlier day";
+  ASSERT_TRUE(dm->DeleteSlip(atHome.get(), true, false));
+  EXPECT_EQ(stored(25), std::make_pair(d0 + 1, 2));
+  ASSERT_TRUE(dm->DeleteSlip(atBranch.get(), true, false));
+  EXPECT_EQ(stored(25), std::make_pair(0.0, 0)) << "the other shop's slip deleted";
+
+  auto first = save(Masters.Shop, d0 + 2 + 0.5, 1);
+  EXPECT_EQ(stored(1), std::make_pair(d0 + 2, 1)) << "the day of a date with a time";
+  ASSERT_GT(dm->SaveSlip(first.get(), false), 0);
+  EXPECT_EQ(stored(1), std::make_pair(d0 + 2, 1)) << "saved again on its day";
+  ASSERT_TRUE(dm->DeleteSlip(first.get(), true, false));
+  EXPECT_EQ(stored(1), std::make_pair(0.0, 0));
+  EXPECT_EQ(stored(27), std::make_pair(d0 + 3, 0)) << "a customer without slips, last seen on a day of the others'";
 }
 
 // A settled save of today that fails puts nothing into the last-visit work tables: they take

@@ -13,6 +13,7 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QTimer>
+#include <QTreeView>
 
 #include <gtest/gtest.h>
 
@@ -91,8 +92,36 @@ TEST_F(FileDialogFolders, TheOfferedFolderElseTheKindsLastElseTheDocumentsNeverT
   ASSERT_TRUE(QDir(Exports()).removeRecursively());
   EXPECT_EQ(FileDialogStartPath(csv, QString()), Documents()) << "the kept folder is gone";
 
+  // Pictures start in the pictures folder, else with the documents.
+  const QString images = QStringLiteral("画像ファイル|*.bmp;*.png;*.jpg|全てのファイル|*.*");
+  EXPECT_EQ(FileDialogStartPath(images, QString()), Documents());
+  QDir(Home.Path()).mkpath(QStringLiteral("Pictures"));
+  EXPECT_EQ(FileDialogStartPath(images, QString()), Home.File(QStringLiteral("Pictures")));
+  EXPECT_EQ(FileDialogStartPath(csv, QString()), Documents()) << "only pictures";
+
   ASSERT_TRUE(QDir(Documents()).removeRecursively());
-  EXPECT_EQ(FileDialogStartPath(csv, QString()), Home.Path()) << "no documents folder: the home folder";
+  EXPECT_EQ(FileDialogStartPath(csv, QString()), Home.Path()) << "no documents folder and no salon: the home folder";
+}
+
+// The list of Qt's dialog in Japanese: a folder is a "フォルダー", dates as the program writes
+// them.
+TEST_F(FileDialogFolders, TheListNamesFoldersAndDatesInJapanese) {
+  ASSERT_TRUE(InstallQtJapaneseTexts());
+  QDir(Documents()).mkpath(QStringLiteral("顧客データ"));
+  const QDateTime made = QFileInfo(Documents() + QStringLiteral("/顧客データ")).lastModified();
+  const auto dialog = MakeFileDialog(nullptr, QStringLiteral("開く"), QStringLiteral("CSV|*.csv"), QString(), TFileDialogMode::Open);
+  auto* view = dialog->findChild<QTreeView*>(QStringLiteral("treeView"));
+  ASSERT_NE(view, nullptr);
+  QAbstractItemModel* model = view->model();
+  QModelIndex folder;
+  ASSERT_TRUE(WaitUntil([&] {
+    const QModelIndex root = view->rootIndex();
+    for (int r = 0; r < model->rowCount(root); ++r)
+      if (model->index(r, 0, root).data().toString() == QStringLiteral("顧客データ")) folder = model->index(r, 0, root);
+    return folder.isValid();
+  }));
+  EXPECT_EQ(folder.siblingAtColumn(2).data().toString(), QStringLiteral("フォルダー"));
+  EXPECT_EQ(folder.siblingAtColumn(3).data().toString(), made.toString(QStringLiteral("yyyy/MM/dd HH:mm")));
 }
 
 TEST_F(FileDialogFolders, QtsDialogSpeaksJapaneseAndOpensOnTheRulesFolder) {

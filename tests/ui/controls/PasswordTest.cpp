@@ -6,6 +6,8 @@
 #include "ui/controls/XvSecureUtils.h"
 
 #include <QFile>
+#include <QLabel>
+#include <QLineEdit>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -128,6 +130,31 @@ TEST_F(PasswordFixture, NewPasswordPromptRetriesOnAMismatch) {
   EXPECT_TRUE(InputNewPasswordDialog(QStringLiteral("登録"), QStringLiteral("新しいパスワード"), value));
   EXPECT_EQ(value, QStringLiteral("abc"));
   EXPECT_EQ(Dialogs.Log()[1].Text, QStringLiteral("パスワードの再入力が異なります"));
+}
+
+// The prompt on one line when it fits the box ("パスワードを入力してください"), on as many
+// lines as it needs when it does not, always as wide as the edit.
+TEST_F(PasswordFixture, ThePromptTakesTheWidthOfTheEdit) {
+  const struct {
+    const char* Prompt;
+    int Lines;
+  } rows[] = {{"パスワードを入力してください", 1},
+              {"編集するにはパスワードが必要です\r\nパスワードを入力してください", 2}};
+  for (const auto& r : rows) {
+    Dialogs.Push(TDialogAnswer::FormDriven([&r](QDialog& form) {
+      auto* label = form.findChild<QLabel*>(QStringLiteral("LabelPrompt"));
+      auto* edit = form.findChild<QLineEdit*>(QStringLiteral("EditPassword"));
+      EXPECT_TRUE(label && edit);
+      if (!label || !edit) return int(mrCancel);
+      EXPECT_EQ(label->width(), edit->width()) << r.Prompt;
+      EXPECT_GE(label->height(), r.Lines * label->fontMetrics().height()) << r.Prompt;
+      EXPECT_LT(label->height(), (r.Lines + 1) * label->fontMetrics().height()) << r.Prompt;
+      EXPECT_LE(label->geometry().bottom(), edit->y()) << r.Prompt;
+      return int(mrCancel);
+    }));
+    QString value;
+    EXPECT_FALSE(InputPasswordDialog(QStringLiteral("パスワードの入力"), QString::fromUtf8(r.Prompt), value));
+  }
 }
 
 TEST_F(PasswordFixture, ConfigDialogAsksForTheCurrentPasswordFirst) {
