@@ -134,26 +134,32 @@ TEST(LayoutCheckCells, ATextPaintedOverIsNotSeen) {
 }
 
 TEST(LayoutCheckCells, AFigureATableShortensFails) {
-  QWidget window;
-  window.resize(300, 200);
-  auto* layout = new QVBoxLayout(&window);
-  auto* table = new QTableWidget(2, 2, &window);
-  table->setObjectName(QStringLiteral("TablePlanted"));
-  layout->addWidget(table);
-  table->setItem(0, 0, new QTableWidgetItem(kAmount));
-  table->item(0, 0)->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
-  table->setItem(0, 1, new QTableWidgetItem(kAmount));
-  table->setColumnWidth(0, 30);
-  table->setColumnWidth(1, 120);
-  window.show();
-  QApplication::processEvents();
-  TLayoutCheck check(QRect(0, 0, 1366, 728));
-  check.CheckWindow(&window, QStringLiteral("table"));
-  QStringList lines;
-  for (const TLayoutFailure& f : check.Failures)
-    if (f.Problem.contains(QStringLiteral("省略"))) lines << f.Line();
-  ASSERT_EQ(lines.size(), 1) << lines.join(u'\n').toStdString();
-  EXPECT_TRUE(lines.first().contains(QStringLiteral("TablePlanted")));
+  // Shortened at its end (a table's default) and in its middle (the file lists).
+  for (const Qt::TextElideMode mode : {Qt::ElideRight, Qt::ElideMiddle}) {
+    QWidget window;
+    window.resize(300, 200);
+    auto* layout = new QVBoxLayout(&window);
+    auto* table = new QTableWidget(2, 2, &window);
+    table->setObjectName(QStringLiteral("TablePlanted"));
+    table->setTextElideMode(mode);
+    table->setWordWrap(false);  // one line, as the file lists
+    layout->addWidget(table);
+    const QString text = mode == Qt::ElideRight ? kAmount : QStringLiteral("2026/12/19 14:28");
+    table->setItem(0, 0, new QTableWidgetItem(text));
+    table->item(0, 0)->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    table->setItem(0, 1, new QTableWidgetItem(text));
+    table->setColumnWidth(0, mode == Qt::ElideRight ? 30 : 80);
+    table->setColumnWidth(1, 160);
+    window.show();
+    QApplication::processEvents();
+    TLayoutCheck check(QRect(0, 0, 1366, 728));
+    check.CheckWindow(&window, QStringLiteral("table"));
+    QStringList lines;
+    for (const TLayoutFailure& f : check.Failures)
+      if (f.Problem.contains(QStringLiteral("省略"))) lines << f.Line();
+    ASSERT_EQ(lines.size(), 1) << mode << lines.join(u'\n').toStdString();
+    EXPECT_TRUE(lines.first().contains(QStringLiteral("TablePlanted")));
+  }
 }
 
 }  // namespace
