@@ -290,6 +290,39 @@ TEST_F(LastVisitTest, ASlipAtAnHourOfTodayJoinsThatDaysVisits) {
             2);
 }
 
+// Over all shops, today's slip stays out only while the customer has a later visit: another
+// customer's, the same number of another customer shop's and the slip's own row count not.
+TEST_F(LastVisitTest, WhichLaterVisitKeepsTodaysSlipOutOfAllShops) {
+  struct Row {
+    const char* Name;
+    int ShopID, SlipID, CustomerShopID, CustomerID;
+    double DaysAfter;
+    bool WantWritten;
+  } rows[] = {
+      {"the customer in another shop tomorrow", 2, 20, 1, 11, 1, false},
+      {"a later slip of the same shop", 1, 23, 1, 11, 2, false},
+      {"another shop's slip of the same number, later", 2, 9, 1, 11, 2, false},
+      {"the same number of another customer shop, later", 1, 21, 2, 11, 5, true},
+      {"another customer of the shop, later", 1, 22, 1, 12, 5, true},
+      {"the slip's own row, dated later", 1, 9, 1, 11, 3, true},
+  };
+  TDModuleLastVisit* m = GetDModuleLastVisit();
+  for (const Row& row : rows) {
+    f.Session().ExecNative(QStringLiteral("DELETE FROM \"~CustomerLastVisit_All\" WHERE SlipID IN (9, 20, 21, 22, 23)"));
+    f.Session().ExecNative(QStringLiteral("INSERT INTO \"~CustomerLastVisit_All\" (ShopID, SlipID, VisitTypeID, \"Date\", "
+                                          "CustomerShopID, CustomerID, IsClaim) VALUES (?, ?, 1, ?, ?, ?, 0)"),
+                           {row.ShopID, row.SlipID, LastVisitToday + row.DaysAfter, row.CustomerShopID, row.CustomerID});
+    auto slip = TodaysSlip(9, 11, Jiro, false);
+    m->UpdateLastVisit(slip.get());
+    EXPECT_EQ(f.Value(QStringLiteral("SELECT COUNT(*) FROM \"~CustomerLastVisit_All\" WHERE ShopID = 1 AND SlipID = 9 "
+                                     "AND \"Date\" = ?"),
+                      {LastVisitToday})
+                  .toInt(),
+              row.WantWritten ? 1 : 0)
+        << row.Name;
+  }
+}
+
 TEST_F(LastVisitTest, TodaysSlipUpdatesTheSameRowsAndTheSearchSeesIt) {
   TDModuleLastVisit* m = GetDModuleLastVisit();
   auto slip = TodaysSlip(9, 11, Jiro, false);
