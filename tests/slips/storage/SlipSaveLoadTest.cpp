@@ -620,11 +620,22 @@ TEST_F(SlipSaveLoadTest, TheCustomersLastVisitFollowsTheSettledSlips) {
   auto after = save(d0 + 1, false);
   EXPECT_EQ(stored(), std::make_pair(d0 + 1, 1)) << "a slip dated after the last visit";
 
-  // The walk-in customer's slips leave the customer rows alone.
+  // The walk-in customer's slips leave the customer rows alone, its own record (number 0)
+  // as well, also when such a slip is corrected to another day.
+  Folder.Session().ExecNative(F("INSERT OR IGNORE INTO Customer (ShopID, CustomerID, FamilyName) VALUES (1, 0, ?)"),
+                              {U("来店客")});
+  const auto walkInLastDate = [&] {
+    return Value(F("SELECT IFNULL(LastDate, 0) FROM Customer WHERE ShopID = 1 AND CustomerID = 0")).toDouble();
+  };
+  const double walkInBefore = walkInLastDate();
   auto walkIn = Masters.NewSlip(Folder, d0 + 9, false);
   walkIn->SetCustomer(nullptr);
   EXPECT_GT(dm->SaveSlip(walkIn.get(), false), 0);
   EXPECT_EQ(stored(), std::make_pair(d0 + 1, 1));
+  walkIn->SetDate(d0 + 8);
+  EXPECT_GT(dm->SaveSlip(walkIn.get(), false), 0);
+  EXPECT_EQ(stored(), std::make_pair(d0 + 1, 1));
+  EXPECT_DOUBLE_EQ(walkInLastDate(), walkInBefore);
 
   // The latest slip corrected to an earlier day: the day before is the last visit again.
   after->SetDate(d0 - 3);
