@@ -235,6 +235,13 @@ TEST_F(PointLedgerFixture, LastStaffPerVisitTypeAndTheStampTextOfASlip) {
   EXPECT_EQ(dm->BuildSlipStampText(1, 10),
             F("CustomerID=25\r\nDate=2024/06/02\r\nCut=0\r\nColor=1\r\nPerm=2\r\n"));
   EXPECT_TRUE(dm->BuildSlipStampText(1, 11).isEmpty());
+  // A straightening line on a slip that counts no perm is no straightening on the card.
+  Session().ExecNative(F("INSERT INTO Slip_R (ShopID, SlipID, CustomerID, \"Date\", LargeTechCategory_01, "
+                         "LargeTechCategory_02, LargeTechCategory_03) VALUES (1, 12, 25, ?, 1, 0, 0)"),
+                       {EncodeDate(2024, 6, 3)});
+  Session().ExecNative(F("INSERT INTO Slip_T (ShopID, SlipID, \"No\", LargeCategoryID) VALUES (1, 12, 1, 4)"));
+  EXPECT_EQ(dm->BuildSlipStampText(1, 12),
+            F("CustomerID=25\r\nDate=2024/06/03\r\nCut=1\r\nColor=0\r\nPerm=0\r\n"));
 }
 
 
