@@ -636,6 +636,16 @@ TEST_F(SlipSaveLoadTest, TheCustomersLastVisitFollowsTheSettledSlips) {
   EXPECT_GT(dm->SaveSlip(walkIn.get(), false), 0);
   EXPECT_EQ(stored(), std::make_pair(d0 + 1, 1));
   EXPECT_DOUBLE_EQ(walkInLastDate(), walkInBefore);
+  // A slip of the walk-in's record itself (number 0): its memos for the next visit stay shown.
+  Folder.Session().ExecNative(F("INSERT INTO Customer_Next (ShopID, CustomerID, InputShopID, \"No\", Visible, "
+                                "MethodOnNextTime, Caption) VALUES (1, 0, 1, 1, 1, 1, ?)"),
+                              {U("来店客のメモ")});
+  auto ofRecordZero = Masters.NewSlip(Folder, d0 + 7, false);
+  ofRecordZero->Customer()->SetID(0);
+  EXPECT_GT(dm->SaveSlip(ofRecordZero.get(), false), 0);
+  EXPECT_EQ(Value(F("SELECT Visible FROM Customer_Next WHERE CustomerID = 0")).toInt(), 1);
+  EXPECT_DOUBLE_EQ(walkInLastDate(), walkInBefore);
+  EXPECT_EQ(stored(), std::make_pair(d0 + 1, 1));
 
   // The latest slip corrected to an earlier day: the day before is the last visit again.
   after->SetDate(d0 - 3);
