@@ -1,6 +1,7 @@
 // The point ledger on a real data folder.
 #include "cards/data/DModuleCard.h"
 #include "cards/data/VesmarCardData.h"
+#include "cards/layouts/CardLayouts.h"
 
 #include "core/model/CustomerClasses.h"
 #include "core/model/MenuClasses.h"
@@ -147,6 +148,48 @@ TEST_F(PointLedgerFixture, CustomerNameOfShopAndNumber) {
   EXPECT_EQ(dm->GetCustomerName(2, 25), U("佐藤 三郎"));
   EXPECT_EQ(dm->GetCustomerName(1, 25), U("鈴木 一郎"));
   EXPECT_EQ(dm->GetCustomerName(2, 26), QString());
+}
+
+// Stamp rows: one per customer and day (a second save of the day edits it), stored on the
+// day of the visit; closing leaves the rows of other customers and shops open, and a reading
+// gives the open rows of the one customer in order of their days.
+TEST_F(PointLedgerFixture, StampRowsPerCustomerAndDay) {
+  TDModuleCard* dm = GetDModuleCard();
+  const auto stamp = [](int shopID, int customerID, TDateTime date, int point) {
+    auto s = std::make_unique<TCardDataForFenwin2>();
+    s->ShopID = shopID;
+    s->CustomerID = customerID;
+    s->Date = date;
+    s->Point = point;
+    s->Cut = true;
+    return s;
+  };
+  const TDateTime d1 = EncodeDate(2024, 5, 1), d2 = EncodeDate(2024, 5, 8);
+  ASSERT_EQ(dm->SaveStamp(stamp(1, 25, d2 + 0.75, 2).get(), false), 0) << dm->LastError.toStdString();
+  ASSERT_EQ(dm->SaveStamp(stamp(1, 25, d1 + 0.4, 1).get(), false), 0);
+  ASSERT_EQ(dm->SaveStamp(stamp(1, 25, d2 + 0.2, 3).get(), false), 0);  // the same day again
+  ASSERT_EQ(dm->SaveStamp(stamp(1, 26, d1, 9).get(), false), 0);
+  ASSERT_EQ(dm->SaveStamp(stamp(2, 25, d1, 8).get(), false), 0);
+  TCardDataForFenwin2List list;
+  dm->LoadStamps(1, 25, &list);
+  ASSERT_EQ(list.Count(), 2);
+  EXPECT_DOUBLE_EQ(list.Items(0)->Date, d1);
+  EXPECT_EQ(list.Items(0)->Point, 1);
+  EXPECT_DOUBLE_EQ(list.Items(1)->Date, d2);
+  EXPECT_EQ(list.Items(1)->Point, 3);
+  EXPECT_TRUE(list.Items(1)->Cut);
+
+  // A new card closes the customer's rows and starts with the new one.
+  ASSERT_EQ(dm->SaveStamp(stamp(1, 25, d2 + 7, 1).get(), true), 0);
+  dm->LoadStamps(1, 25, &list);
+  ASSERT_EQ(list.Count(), 1);
+  EXPECT_DOUBLE_EQ(list.Items(0)->Date, d2 + 7);
+  dm->LoadStamps(1, 26, &list);
+  ASSERT_EQ(list.Count(), 1);
+  EXPECT_EQ(list.Items(0)->Point, 9);
+  dm->LoadStamps(2, 25, &list);
+  ASSERT_EQ(list.Count(), 1);
+  EXPECT_EQ(list.Items(0)->Point, 8);
 }
 
 TEST_F(PointLedgerFixture, AFailedWriteReportsFalseAndKeepsTheRecord) {
