@@ -490,6 +490,23 @@ TEST_F(SlipSaveLoadTest, HeaderNextAndLastDatesAndLastStaff) {
                   {id})
                 .toString(),
             F("3/4/4/6"));
+  // The visit-type row names the previous visit only when that slip is stored (has a number).
+  const auto lastOfVisit = [&] {
+    return Value(F("SELECT IFNULL(LastStaffID, '') || '/' || (LastDate IS NOT NULL) FROM Slip_V WHERE SlipID = ? AND "
+                   "VisitTypeID = 1"),
+                 {id})
+        .toString();
+  };
+  auto earlier = Masters.NewSlip(Folder, day - 20);
+  earlier->VisitTypes()->GetItem(0)->SetStaff(Masters.Saburo);
+  earlier->SetID(0);
+  TVesmarSlip* earlierSlip = earlier.get();
+  slip->VisitTypes()->GetItem(0)->SetPreviousSlip(std::move(earlier));
+  ASSERT_EQ(dm->SaveSlip(slip.get(), false), id);
+  EXPECT_EQ(lastOfVisit(), F("/0"));
+  earlierSlip->SetID(1);
+  ASSERT_EQ(dm->SaveSlip(slip.get(), false), id);
+  EXPECT_EQ(lastOfVisit(), F("6/1"));
 
   // Without an enabled visit type no staff and no next date are written.
   auto bare = Masters.NewSlip(Folder, day);
