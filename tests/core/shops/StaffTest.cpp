@@ -1,8 +1,6 @@
 #include "ShopFixture.h"
 #include "support/TestSupport.h"
 
-#include "support/TestSupport.h"
-
 namespace {
 
 class Staff : public ShopFixture {};
