@@ -631,12 +631,112 @@ TEST_F(CarnowSheets, WorkloadCreditsEveryVisitTypesTechniqueSales) {
   EXPECT_EQ(credited(2), Currency(2250));
   EXPECT_EQ(credited(6), Currency(2000)) << "the nail visits keep their main staff's sales";
   EXPECT_EQ(s.FieldByName(QStringLiteral("新規客数")).AsInteger(), 1);
+  EXPECT_TRUE(credited(1) > Currency() && s.FieldByName(QStringLiteral("稼働率")).IsNull())
+      << "work, but no opening minutes of the shop";
+  // Nail work priced 0 is no work value: the nail visits still keep their main staff's sales.
+  Exec(QStringLiteral("INSERT INTO Work (WorkID, Price, Minutes) VALUES (3, 0, 15)"));
+  Exec(QStringLiteral("INSERT INTO Slip_W (ShopID, SlipID, WorkID, StaffID, VisitTypeID, \"Date\") VALUES (1, 3, 3, 6, 2, ?)"),
+       {Day(2024, 4, 3)});
+  dm->BuildStaffWorkload(1, 1, Day(2024, 4, 1), Day(2024, 4, 30));
+  EXPECT_EQ(credited(6), Currency(2000));
+  EXPECT_EQ(credited(1), Currency(6750));
 
   TFormAnalyzeForCarnow2* page = Keep(GetFormAnalyzeForCarnow2());
   EXPECT_TRUE(page->LabelBasis->isVisibleTo(page));
   EXPECT_TRUE(page->LabelBasis->text().startsWith(QStringLiteral("技術売上：来店種別ごとの技術売上を作業売上")))
       << page->LabelBasis->text().toStdString();
   EXPECT_TRUE(page->LabelBasis->text().contains(QStringLiteral("営業時間が入力されていないため、稼働率は出ません")));
+}
+
+// Rows that are not the shop's, the period's or a staff member's change no figure: another
+// shop's and another month's opening minutes, technique lines, approaches and daily values, a
+// claim's technique line, the work and the visit of staff 0, a new customer without an
+// introduction, and a customer introduced at another shop.
+TEST_F(CarnowSheets, WorkloadCountsOnlyTheShopsPeriodAndStaff) {
+  AddWorkloadMonth();
+  Environment->Original_2.ReturnMonths = 1;
+  // Staff 2 sells retail on a visit nobody was nominated for.
+  AddSlip({1, 31, Day(2024, 4, 11), 31, 2, 0, 300, 0, 0, false, false, 0, 2}, {{1, 0, 300}});
+  TDModuleAnalyzeForCarnow* dm = GetDModuleAnalyzeForCarnow();
+  TMemDataSet& s = dm->CDSStaff;
+  const auto table = [&] {
+    dm->BuildStaffWorkload(1, 1, Day(2024, 4, 1), Day(2024, 4, 30));
+    QStringList rows;
+    for (s.First(); !s.Eof(); s.Next()) {
+      QStringList cells;
+      for (int i = 0; i < s.FieldCount(); ++i) cells << s.Fields(i).FieldName() + u'=' + s.Fields(i).DisplayText();
+      rows << cells.join(u' ');
+    }
+    rows.sort();
+    return rows;
+  };
+  const QStringList before = table();
+  ASSERT_EQ(before.size(), 2);
+  ASSERT_TRUE(s.Locate(QStringLiteral("ID"), 2));
+  EXPECT_EQ(s.FieldByName(QStringLiteral("主担店販")).AsCurrency(), Currency(300));
+  EXPECT_EQ(s.FieldByName(QStringLiteral("指名店販")).AsCurrency(), Currency()) << "no nomination";
+
+  const TDateTime april = Day(2024, 4, 10), may = Day(2024, 5, 10);
+  Exec(QStringLiteral("INSERT INTO D_Shop (ShopID, \"Date\", WorkMinutes) VALUES (2, ?, 4000), (1, ?, 4000)"), {april, may});
+  AddTech(2, 9, 2, Day(2024, 4, 4), 1, 11, 3, 500, 1);
+  AddTech(1, 9, 1, Day(2024, 6, 29), 1, 11, 3, 1000, 1);
+  AddTech(1, 6, 1, Day(2024, 4, 6), 1, 11, 3, 0, 2);
+  AddSlip({1, 30, april, 30, 2, 800, 0, 0, 0, false, false, 0, 0}, {{1, 800, 0}});
+  AddTech(1, 30, 1, april, 1, 11, 2, 800, 0);
+  Exec(QStringLiteral("INSERT INTO Slip_W (ShopID, SlipID, WorkID, StaffID, VisitTypeID, \"Date\") VALUES (1, 30, 1, 0, 1, ?)"),
+       {april});
+  AddCustomer(1, 11, 2, 0, 1);
+  AddCustomer(2, 50, 1, 1, 2);
+  Exec(QStringLiteral("INSERT INTO Slip_Ap (ShopID, SlipID, ItemType, StaffID, ApCount, ApSales, \"Date\") VALUES "
+                      "(2, 9, 1, 1, 1, 900, ?), (1, 9, 1, 1, 1, 900, ?)"),
+       {Day(2024, 4, 4), Day(2024, 6, 29)});
+  Exec(QStringLiteral("INSERT INTO D_Staff_V (ShopID, StaffID, ItemID, \"Date\", Value_Integer) VALUES (2, 1, 1, ?, 5), "
+                      "(1, 1, 1, ?, 5)"),
+       {april, may});
+  EXPECT_EQ(table(), before);
+  ValueItems->Clear();
+}
+
+// Returns at the edges of their spans (180 days for 再来数, 120 for 総再来売上), the ratios of
+// cut and treatment lines, and the return rate of one shop's customers.
+TEST_F(CarnowSheets, WorkloadReturnsAtTheirBoundsRatiosAndTheShopsReturnRate) {
+  AddStaffRow(1, 1, 0, QStringLiteral("担当"), QStringLiteral("一"));
+  AddStaffRow(2, 1, 0, QStringLiteral("担当"), QStringLiteral("二"));
+  Environment->Original_2.ReturnDays = 180;
+  Environment->Original_2.ReturnSalesDays = 120;
+  Environment->Original_2.ReturnMonths = 1;
+  // Staff 2 served customers 40 to 43 before; each comes back to staff 1 in April after 120,
+  // 121, 180 and 181 days.
+  int slip = 1;
+  const struct {
+    int Customer, Day, Span, Large;
+    double Earlier;
+  } returns[] = {{40, 10, 120, 1, 900}, {41, 12, 121, 1, 700}, {42, 14, 180, 4, 500}, {43, 16, 181, 0, 300}};
+  for (const auto& r : returns) {
+    const TDateTime day = Day(2024, 4, r.Day);
+    AddSlip({1, slip++, day - r.Span, r.Customer, 2, Currency(r.Earlier), 0, 0, 0, false, false, 0, 2},
+            {{1, Currency(r.Earlier), 0}});
+    AddSlip({1, slip, day, r.Customer, 2, 1000, 0, 0, 0, false, false, 0, 1}, {{1, 1000, 0}});
+    if (r.Large) AddTech(1, slip, 1, day, 1, 11, r.Large, 1000, 1);
+    ++slip;
+  }
+  // March: staff 1 serves customer 45 at shop 1, who is back in April, and customer 46 at shop 2.
+  AddSlip({1, slip++, Day(2024, 3, 5), 45, 2, 1000, 0, 0, 0, false, false, 0, 1}, {{1, 1000, 0}});
+  AddSlip({1, slip++, Day(2024, 4, 20), 45, 2, 1000, 0, 0, 0, false, false, 0, 1}, {{1, 1000, 0}});
+  AddSlip({2, slip++, Day(2024, 3, 6), 46, 2, 1000, 0, 0, 0, false, false, 0, 1}, {{1, 1000, 0}});
+  TDModuleAnalyzeForCarnow* dm = GetDModuleAnalyzeForCarnow();
+  TMemDataSet& s = dm->CDSStaff;
+  dm->BuildStaffWorkload(1, 1, Day(2024, 4, 1), Day(2024, 4, 30));
+  const auto field = [&](const char* name) -> TField& { return s.FieldByName(QString::fromUtf8(name)); };
+  ASSERT_TRUE(s.Locate(QStringLiteral("ID"), 1));
+  EXPECT_EQ(field("再来数").AsInteger(), 4) << "120, 121 and 180 days, and customer 45";
+  EXPECT_EQ(field("技術客数").AsInteger(), 3);
+  EXPECT_TRUE(field("パーマ比率").IsNull());
+  EXPECT_NEAR(field("トリートメント比率").AsFloat(), 100.0 / 3, 1e-9) << "one treatment slip of three; cuts have no ratio";
+  EXPECT_NEAR(field("特殊係数").AsFloat(), 100.0 / 3, 1e-9);
+  EXPECT_DOUBLE_EQ(field("再来率").AsFloat(), 100.0) << "shop 1's customers of March: 45, who came back";
+  ASSERT_TRUE(s.Locate(QStringLiteral("ID"), 2));
+  EXPECT_EQ(field("総再来売上").AsCurrency(), Currency(900)) << "only the visit back within 120 days";
 }
 
 // Workload figures of their own statements: introductions, approaches by item type, shop
