@@ -280,6 +280,12 @@ TEST_F(CarnowSheets, DailyFiguresOfAllVisitTypesCountEachSlipOnce) {
   dm->LoadDailyFigures(0, 9999, 0, Day(2024, 4, 5), Day(2024, 4, 5), p);
   EXPECT_EQ(p.CustomerCount, 4);
   EXPECT_EQ(p.TechCustomerCount, 3) << "slips of two shops are told apart";
+  EXPECT_EQ(p.CashCount, 3) << "shop 2's slip is paid in cash";
+  // Slip 2 with retail too: it has technique in its own shop, so it is no retail-only slip.
+  AddItem(1, 2, 1, Day(2024, 4, 5), 1, 1);
+  dm->LoadDailyFigures(1, 1, 0, Day(2024, 4, 5), Day(2024, 4, 5), p);
+  EXPECT_EQ(p.ItemCustomerCount, 3);
+  EXPECT_EQ(p.ItemOnlyCustomerCount, 1);
 }
 
 TEST_F(CarnowSheets, DailyFiguresOfOneVisitType) {
@@ -306,6 +312,9 @@ TEST_F(CarnowSheets, DailyFiguresOfOneVisitType) {
   dm->LoadDailyFigures(1, 1, 1, Day(2019, 9, 10), Day(2019, 9, 10), p);
   EXPECT_EQ(p.Tax, Currency(99));
   EXPECT_EQ(p.TotalSalesWithTax, Currency(1338));
+  AddSlip({1, 31, Day(2019, 9, 11), 10, 2, 1244, 0}, {{1, 1244, 0}});
+  dm->LoadDailyFigures(1, 1, 1, Day(2019, 9, 11), Day(2019, 9, 11), p);
+  EXPECT_EQ(p.Tax, Currency(99)) << "99.52 toward zero";
 }
 
 // Slips entered with tax hold it in their amounts: the figures "without tax" take it out (the
@@ -379,10 +388,11 @@ TEST_F(CarnowSheets, DailyFiguresOfAnEmptyPeriodAndTheSexRule) {
   Environment->ShopDaily.AutoStaffCount = true;
   Exec(QStringLiteral("INSERT INTO D_Shop (ShopID, \"Date\", OpenTime, CloseTime) VALUES (1, ?, ?, ?), (1, ?, ?, ?)"),
        {Day(2024, 4, 8), 10.0 / 24, 19.0 / 24, Day(2024, 4, 9), 10.0 / 24, 19.0 / 24});
-  Exec(QStringLiteral("INSERT INTO D_Staff (ShopID, StaffID, \"Date\", WorkMinutes) VALUES (1, 1, ?, 1080), (1, 2, ?, 1080)"),
-       {Day(2024, 4, 8), Day(2024, 4, 9)});
+  Exec(QStringLiteral("INSERT INTO D_Staff (ShopID, StaffID, \"Date\", WorkMinutes) VALUES (1, 1, ?, 1080), (1, 2, ?, 1080), "
+                      "(2, 3, ?, 1080), (1, 1, ?, 1080)"),
+       {Day(2024, 4, 8), Day(2024, 4, 9), Day(2024, 4, 8), Day(2024, 4, 10)});
   dm->LoadDailyFigures(1, 1, 0, Day(2024, 4, 8), Day(2024, 4, 9), p);
-  EXPECT_FLOAT_EQ(p.StaffCount, 2.0f);
+  EXPECT_FLOAT_EQ(p.StaffCount, 2.0f) << "neither shop 2's minutes nor those of 10 April";
   Environment->ShopDaily.AutoStaffCount = false;
 }
 
