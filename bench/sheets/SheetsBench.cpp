@@ -152,9 +152,15 @@ int main(int argc, char** argv) {
     return 2;
   }
 
+  QElapsedTimer opened;
+  opened.start();
   BenchOpenSalon(large);
   InstallAnalysisHooks();
   std::shared_ptr<TDbSession> session = TDbSession::ForFolder(Environment->DatabaseDir);
+  // The open starts the damage check of the file in the background; a user opens a sheet long
+  // after it has ended, so it is stopped here rather than share the core with the load.
+  TDbSession::StopBackgroundChecks();
+  if (steps) std::fprintf(stderr, "salon opened: %.0f ms\n", opened.nsecsElapsed() / 1e6);
   const TDateTime lastSlip = session->SelectValue(QStringLiteral("SELECT MAX(\"Date\") FROM Slip")).toDouble();
   const TDateTime lastMonth = StartOfTheMonth(IncMonth(lastSlip, -1));
   const TDateTime firstMonth = IncMonth(lastMonth, -(months - 1));
@@ -247,8 +253,10 @@ int main(int argc, char** argv) {
     if (steps) std::fprintf(stderr, "reload: %.0f ms\n", timer.nsecsElapsed() / 1e6);
   }
   if (print) PrintGrid(grid, firstCol);
+  timer.restart();
   const int verdict = check.isEmpty() ? 0 : CheckGrid(grid, firstCol, check);
   delete page;
   BenchCloseSalon();
+  if (steps) std::fprintf(stderr, "closed: %.0f ms\n", timer.nsecsElapsed() / 1e6);
   return verdict;
 }
