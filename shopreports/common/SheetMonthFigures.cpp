@@ -67,8 +67,8 @@ bool TSheetReturnCounts::Current(TDateTime firstVisitMonth, TDateTime lastVisitM
 
 TSheetReturnCount TSheetReturnCounts::Of(int startShopID, int endShopID, int year, int month, int customerType) const {
   TSheetReturnCount sum;
-  const int firstType = customerType == 0 ? 1 : customerType;
-  const int lastType = customerType == 0 ? 3 : customerType;
+  const int firstType = customerType < 0 ? INT_MIN : customerType == 0 ? 1 : customerType;
+  const int lastType = customerType < 0 ? INT_MAX : customerType == 0 ? 3 : customerType;
   for (auto it = FCounts.lower_bound({year, month, firstType, INT_MIN});
        it != FCounts.end() && std::get<0>(it->first) == year && std::get<1>(it->first) == month &&
        std::get<2>(it->first) <= lastType;

@@ -37,8 +37,8 @@ class TSheetReturnCounts {
   // unchanged since).
   bool Current(TDateTime firstVisitMonth, TDateTime lastVisitMonth, TDateTime returnEnd, int visitTypeID,
                int spanDays) const;
-  // The month's visits and returns of the customer type (0: the types 1 to 3 together) in the
-  // shops startShopID to endShopID.
+  // The month's visits and returns of the customer type (0: the types 1 to 3 together, below
+  // 0: every type, an empty one too) in the shops startShopID to endShopID.
   TSheetReturnCount Of(int startShopID, int endShopID, int year, int month, int customerType) const;
 
  private:

@@ -21,10 +21,10 @@ s AS (
 tot AS (
   SELECT y, m, SUM(tc) AS tc, SUM(ts) AS ts, SUM(its) AS its, SUM(ntc) AS ntc, SUM(nts) AS nts, SUM(nrows) AS nrows
   FROM s GROUP BY y, m),
--- The technique lines of each category set: slips (by number) and sales.
+-- The technique lines of each category set: slips (by shop and number) and sales.
 cat AS (
   SELECT CAST(strftime('%Y', "Date" + 2415018.5) AS INTEGER) AS y, CAST(strftime('%m', "Date" + 2415018.5) AS INTEGER) AS m,
-         k, COUNT(DISTINCT SlipID) AS n, SUM(SalesWithoutTax) AS sales
+         k, COUNT(DISTINCT ShopID * 10000000000 + SlipID) AS n, SUM(SalesWithoutTax) AS sales
   FROM (SELECT T.*, CASE WHEN instr(',' || @G_PERM || ',', ',' || CategoryID || ',') > 0 THEN 0
                          WHEN instr(',' || @G_STRAIGHT || ',', ',' || CategoryID || ',') > 0 THEN 1
                          WHEN instr(',' || @G_COLOR || ',', ',' || CategoryID || ',') > 0 THEN 2
