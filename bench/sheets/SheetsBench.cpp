@@ -204,6 +204,10 @@ int main(int argc, char** argv) {
     PrintListParam("@G_STRAIGHT", Environment->Original_12.Category_Straight);
     PrintListParam("@G_COLOR", Environment->Original_12.Category_Color);
     PrintListParam("@G_TREATMENT", Environment->Original_12.Category_Treatment);
+    PrintParam("@Q_DECMONTHS", Environment->Original_15.DecMonthsForReturnRate);
+    PrintParam("@Q_PERM", Environment->Original_15.CategoryID_Perm);
+    PrintParam("@Q_COLOR", Environment->Original_15.CategoryID_Color);
+    PrintParam("@Q_STRAIGHT", Environment->Original_15.CategoryID_Straight);
     BenchCloseSalon();
     return 0;
   }
