@@ -976,6 +976,19 @@ void WriteGenDataInstallation(const QString& folder) {
   }
 }
 
+namespace {
+
+// A generated folder is thrown away when its run fails, so the run's commits need not wait
+// for the disk, and a page cache of 1 GB keeps the growing slip indexes in memory. Both are
+// settings of this run's connection only: the program opens the folder with its own.
+void GenDataWriteWithoutWaiting() {
+  std::shared_ptr<TDbSession> session = TDbSession::ForFolder(Environment->DatabaseDir);
+  session->ExecNative(QStringLiteral("PRAGMA synchronous=OFF"));
+  session->ExecNative(QStringLiteral("PRAGMA main.cache_size=-1048576"));
+}
+
+}  // namespace
+
 TGenDataReport GenerateSalonFolder(const QString& folder, const TGenDataOptions& options,
                                    const std::function<void(const QString&)>& progress) {
   TGenDataReport report;
@@ -1014,6 +1027,7 @@ TGenDataReport GenerateSalonFolder(const QString& folder, const TGenDataOptions&
   QElapsedTimer t;
   t.start();
   RunDatabaseMaintenance(nullptr, {});  // the tables of a first start
+  GenDataWriteWithoutWaiting();
   run.WriteMasters(report);
   GenDataWriteSheetMasters(options.Seed);
   run.LoadMasters();

@@ -383,7 +383,7 @@ bool TXvDrawPictureItem::LoadFromPictureFile(const QString& fileName) {
   if (full.width() > kDesignPictureMaxSide || full.height() > kDesignPictureMaxSide)
     reader.setScaledSize(full.scaled(kDesignPictureMaxSide, kDesignPictureMaxSide, Qt::KeepAspectRatio));
   QImage loaded = reader.read();
-  if (loaded.isNull() || loaded.width() <= 0 || loaded.height() <= 0) {
+  if (loaded.isNull()) {
     FShowCenterMark = false;
     return false;
   }

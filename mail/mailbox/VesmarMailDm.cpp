@@ -350,7 +350,7 @@ void TDModuleMail::DownloadNewMails(TPop3Client& client) {
       AddReceived(entry.Key);
       continue;
     }
-    if (MaxMailBytes > 0 && entry.Size > MaxMailBytes) {
+    if (entry.Size > MaxMailBytes) {
       // Too large by its listed size: skipped, and recorded so that it is told this once.
       AddErrorLogLine(QStringLiteral(" [Mail] メール %1 は %2 バイトで、受信できる大きさ（%3 バイト）を超えています。")
                           .arg(entry.Number)

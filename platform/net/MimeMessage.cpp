@@ -307,7 +307,7 @@ QString DecodeMailText(const QByteArray& bytes, const QByteArray& charset) {
   const QString declared = charset.trimmed().isEmpty() ? QString() : MimeIconvName(charset);
   // Text that reads whole as UTF-8 with characters beyond ASCII is UTF-8 whatever its label
   // says (Shift_JIS, EUC-JP and Western text almost never reads so): the commonest mislabel.
-  if (!declared.isEmpty() && eightBit && utf8Bad == 0 && utf8Good > 0) return QString::fromUtf8(bytes);
+  if (!declared.isEmpty() && eightBit && utf8Bad == 0) return QString::fromUtf8(bytes);
   QString out;
   if (!declared.isEmpty()) {
     if (MimeIconv(bytes, declared, out)) return out;

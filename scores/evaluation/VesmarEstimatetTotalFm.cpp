@@ -316,32 +316,36 @@ void TFormEstimateTotal::PrintReport(TVesmarCustomPrintDlg* Sender, TVesmarPrint
   const bool staffSheet = OnStaffSheet();
   PrintGridReport(&Sender->Printer().Printer(), Param, PrintTitle(), ShownGrid(),
                   [staffSheet](TStringGrid* grid, QPainter&, int col, int row, TCellParam& p) {
-                    if (!staffSheet) {
-                      if (row == 0) {
-                        p.Color = clGridHeader;
-                        p.HorzAlign = 1;
-                        if (grid->Cells(col, row).isEmpty()) p.Rect.adjust(-2, 0, 0, 0);
-                      } else if (row == 1) {
-                        p.Color = clGridFixed;
-                        p.HorzAlign = 1;
-                      } else if (col == 0) {
-                        p.Color = clGridRowLabel;
-                      } else {
-                        p.HorzAlign = 2;
-                      }
-                      return;
-                    }
-                    if (row == 0) {
-                      p.Color = clGridHeader;
-                      p.HorzAlign = 1;
-                      p.Font.setBold(true);
-                    } else if (col == 0) {
-                      p.Color = clGridFixed;
-                      if (grid->Cells(col, row).isEmpty()) p.Rect.adjust(0, -2, 0, 0);
-                    } else if (col >= 2) {
-                      p.HorzAlign = 2;
-                    }
+                    PrintCellStyle(staffSheet, grid, col, row, p);
                   });
+}
+
+void TFormEstimateTotal::PrintCellStyle(bool staffSheet, const TStringGrid* grid, int col, int row, TCellParam& p) {
+  if (!staffSheet) {
+    if (row == 0) {
+      p.Color = clGridHeader;
+      p.HorzAlign = 1;
+      if (grid->Cells(col, row).isEmpty()) p.Rect.adjust(-2, 0, 0, 0);
+    } else if (row == 1) {
+      p.Color = clGridFixed;
+      p.HorzAlign = 1;
+    } else if (col == 0) {
+      p.Color = clGridRowLabel;
+    } else {
+      p.HorzAlign = 2;
+    }
+    return;
+  }
+  if (row == 0) {
+    p.Color = clGridHeader;
+    p.HorzAlign = 1;
+    p.Font.setBold(true);
+  } else if (col == 0) {
+    p.Color = clGridFixed;
+    if (grid->Cells(col, row).isEmpty()) p.Rect.adjust(0, -2, 0, 0);
+  } else if (col >= 2) {
+    p.HorzAlign = 2;
+  }
 }
 
 QString TFormEstimateTotal::GetExportFileName() {

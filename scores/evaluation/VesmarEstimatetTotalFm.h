@@ -18,6 +18,7 @@ class QComboBox;
 class QLabel;
 class QTabBar;
 class QTabWidget;
+class TCellParam;
 class TEstimateDocument;
 class TEstimateDocumentList;
 class TEstimationCategoryList;
@@ -45,6 +46,12 @@ class TFormEstimateTotal : public TFormCustomTermAnalyze {
   void FillTotalGrid();
   void FillStaffGrid();
   void PrintReport(TVesmarCustomPrintDlg* Sender, TVesmarPrintParam* Param) override;
+  // A printed cell's look: on the total sheet row 0 the header colour, centred (an empty cell
+  // grown 2 pixels to the left), row 1 the first-column colour, centred, the first column the
+  // writer colour, the rest right-aligned; on the staff sheet row 0 the header colour, centred
+  // and bold, the category column the first-column colour (an empty cell grown 2 pixels up),
+  // the number columns right-aligned.
+  static void PrintCellStyle(bool staffSheet, const TStringGrid* grid, int col, int row, TCellParam& p);
   QString GetExportFileName() override;
   void ExportCSV(const QString& fileName) override;
   // The title of the shown sheet's print.

@@ -1,5 +1,6 @@
 #include "shopreports/grenna/VesmarAnalyzeForGrennaDm.h"
 
+#include "analyses/base/VesmarCustomTermAnalyzeFm.h"
 #include "shopreports/common/VesmarOriginalSheet.h"
 
 #include <QStringList>

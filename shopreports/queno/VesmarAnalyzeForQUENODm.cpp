@@ -1,5 +1,6 @@
 #include "shopreports/queno/VesmarAnalyzeForQUENODm.h"
 
+#include "analyses/base/VesmarCustomTermAnalyzeFm.h"
 #include "shopreports/common/VesmarOriginalSheet.h"
 
 TDModuleQUENO::TDModuleQUENO()

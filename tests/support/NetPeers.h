@@ -83,6 +83,7 @@ class Pop3ScriptPeer : public PythonPeer {
     QFile f(FDir + QStringLiteral("/%1.eml").arg(FCount++, 3, 10, QChar(u'0')));
     if (f.open(QIODevice::WriteOnly)) f.write(message);
   }
+  const QString& Dir() const { return FDir; }
   int RetrCount(int number) const {
     QFile f(FDir + QStringLiteral("/retr"));
     if (!f.open(QIODevice::ReadOnly)) return 0;

@@ -11,9 +11,13 @@
 #   nouidl         UIDL is not known to the server (-ERR)
 #   cuttop=N       TOP N closes the connection without an answer
 #   bloat=N:BYTES  RETR N sends BYTES more body lines of "x" before the end line
+#   retrsql=N:DB   before it answers RETR N, the statements of DIR/retr.sql (when that file is
+#                  there) run on the SQLite file DB and the file goes: another PC storing the
+#                  mail while this one fetches it
 # DIR/retr counts the RETR commands answered in full, one line per message number.
 import os
 import socketserver
+import sqlite3
 import sys
 import threading
 
@@ -37,6 +41,7 @@ def pairs(key):
 sizes = {n: int(v) for n, v in pairs("size").items()}
 uidls = pairs("uidl")
 bloats = {n: int(v) for n, v in pairs("bloat").items()}
+retrsql = pairs("retrsql")
 lock = threading.Lock()
 
 
@@ -55,6 +60,12 @@ def stuffed(data):
     if lines and lines[-1] == b"":
         lines.pop()
     return b"".join((b"." + l if l.startswith(b".") else l) + b"\r\n" for l in lines)
+
+
+def cp932_order(a, b):
+    # the program's collation of text columns: the byte order of the texts in CP932
+    x, y = a.encode("cp932", "replace"), b.encode("cp932", "replace")
+    return (x > y) - (x < y)
 
 
 def count_retr(number):
@@ -113,6 +124,15 @@ class Handler(socketserver.StreamRequestHandler):
             elif cmd in ("RETR", "TOP") and args and args[0].isdigit() and 1 <= int(args[0]) <= len(box):
                 number = int(args[0])
                 data = box[number - 1][1]
+                script = os.path.join(folder, "retr.sql")
+                if cmd == "RETR" and number in retrsql and os.path.exists(script):
+                    with lock:
+                        db = sqlite3.connect(retrsql[number], timeout=10)
+                        db.create_collation("CP932", cp932_order)
+                        db.executescript(open(script, encoding="utf-8").read())
+                        db.commit()
+                        db.close()
+                        os.remove(script)
                 if cmd == "TOP" and options.get("cuttop") == str(number):
                     return
                 if cmd == "TOP":

@@ -8,12 +8,15 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFileSystemModel>
+#include <QFontMetrics>
+#include <QHeaderView>
 #include <QIdentityProxyModel>
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTranslator>
+#include <QTreeView>
 
 namespace {
 
@@ -82,7 +85,9 @@ QString FileDialogDefaultFolder(const QString& kind) {
 }
 
 // The dialog's list in Japanese: Qt's file model writes the dates in the system's locale
-// ("18 Dec 2026") and calls a folder "Folder".
+// ("18 Dec 2026"), calls a folder "Folder", a file by its English kind and its size in
+// "bytes". Sizes are whole kilobytes, a part of one counted as one ("1 KB" for 1 to 1,024
+// bytes), kinds the name's extension ("CSV ファイル").
 class TFileDialogListModel : public QIdentityProxyModel {
  public:
   using QIdentityProxyModel::QIdentityProxyModel;
@@ -90,14 +95,37 @@ class TFileDialogListModel : public QIdentityProxyModel {
     if (role == Qt::DisplayRole && index.isValid())
       if (auto* files = qobject_cast<QFileSystemModel*>(sourceModel())) {
         const QModelIndex source = mapToSource(index);
-        if (index.column() == 3)
-          return QLocale(QLocale::Japanese, QLocale::Japan)
-              .toString(files->lastModified(source), QStringLiteral("yyyy/MM/dd HH:mm"));
-        if (index.column() == 2 && files->isDir(source)) return QStringLiteral("フォルダー");
+        const QLocale japanese(QLocale::Japanese, QLocale::Japan);
+        switch (index.column()) {
+          case 1:
+            if (files->isDir(source)) return QString();
+            return japanese.toString((files->size(source) + 1023) / 1024) + QStringLiteral(" KB");
+          case 2: {
+            if (files->isDir(source)) return QStringLiteral("フォルダー");
+            const QString suffix = files->fileInfo(source).suffix().toUpper();
+            return suffix.isEmpty() ? QStringLiteral("ファイル") : suffix + QStringLiteral(" ファイル");
+          }
+          case 3: return japanese.toString(files->lastModified(source), QStringLiteral("yyyy/MM/dd HH:mm"));
+          default: break;
+        }
       }
     return QIdentityProxyModel::data(index, role);
   }
 };
+
+// The list's columns: the size, the kind and the date whole, the name the rest.
+void SizeFileDialogColumns(QFileDialog& dialog) {
+  auto* view = dialog.findChild<QTreeView*>(QStringLiteral("treeView"));
+  if (!view) return;
+  QHeaderView* header = view->header();
+  const QFontMetrics fm(view->font());
+  constexpr int kPadding = 24;
+  header->setStretchLastSection(false);
+  header->setSectionResizeMode(0, QHeaderView::Stretch);
+  header->resizeSection(1, fm.horizontalAdvance(QStringLiteral("99,999,999 KB")) + kPadding);
+  header->resizeSection(2, fm.horizontalAdvance(QStringLiteral("XLSX ファイル")) + kPadding);
+  header->resizeSection(3, fm.horizontalAdvance(QStringLiteral("0000/00/00 00:00")) + kPadding);
+}
 
 }  // namespace
 
@@ -153,6 +181,7 @@ std::unique_ptr<QFileDialog> MakeFileDialog(QWidget* parent, const QString& capt
   dialog->setProxyModel(new TFileDialogListModel(dialog.get()));
   // Room for a salon's folder in the address box and for the dates of the list.
   dialog->resize(800, 480);
+  SizeFileDialogColumns(*dialog);
   const QString start = FileDialogStartPath(filter, fileName);
   if (mode == TFileDialogMode::Folder) {
     dialog->setFileMode(QFileDialog::Directory);

@@ -173,6 +173,88 @@ TEST_F(StaffDailyTotalTest, DayTableListsEveryDayWithTheMonthAtItsChanges) {
   EXPECT_EQ(Column(g, 2), (QStringList{"", "10", "", ""}));
 }
 
+// A period that starts at a time of its first day and ends at the end of its last day (as the
+// period boxes give it) still holds the first and the last day's values.
+TEST_F(StaffDailyTotalTest, APeriodWithTimesOfDayHoldsItsFirstAndLastDay) {
+  Page->SetTerm(Day(3, 30) + 0.75, EndOfTheDay(Day(4, 2)));
+  Page->ComboStaff->setCurrentIndex(1);  // staff 4
+  Page->FillDailyGrid();
+  TStringGrid* g = Page->GridDaily;
+  EXPECT_EQ(Column(g, 0), (QStringList{"3月30日", "31日", "4月01日", "02日"}));
+  EXPECT_EQ(Column(g, 2), (QStringList{"2", "", "", "3"}));
+}
+
+// A stored value of an item that is no longer listed (disabled) has no column and is left out.
+TEST_F(StaffDailyTotalTest, AValueOfAnItemNoLongerListedIsLeftOut) {
+  ValueItems->Clear();
+  for (TVesmarValueItem* item : {Count, Price, Note}) ValueItems->AddItem(item, false);
+  Page->SetTerm(Day(3, 30), Day(4, 2));
+  TStringGrid* g = Page->GridStaff;
+  EXPECT_EQ(Row(g, 0), (QStringList{"ID", "スタッフ", "指名数", "単価", "所感"}));
+  EXPECT_EQ(Row(g, 2), (QStringList{"4", "店員 4", "5", "3.75", ""}));
+  ValueItems->AddItem(Flag, false);
+}
+
+// On the screen: the header centred on the header colour, ID and name on their colours, the
+// values white and on the right, the chosen row in the selection colour; the day table puts
+// the day on the right and centres the weekday.
+TEST_F(StaffDailyTotalTest, CellsOnTheScreen) {
+  Page->resize(1000, 600);
+  QCoreApplication::processEvents();
+  const auto painted = [](TStringGrid* grid) {
+    grid->viewport()->repaint();
+    return grid->viewport()->grab().toImage();
+  };
+  const auto fill = [](const QImage& image, TStringGrid* grid, int col, int row) {
+    const QRect r = grid->CellRect(col, row);
+    return image.pixelColor(r.left() + 2, r.bottom() - 2);
+  };
+  // The first and last pixel columns of a cell's text, from the cell's left edge.
+  const auto ink = [&fill](const QImage& image, TStringGrid* grid, int col, int row) {
+    const QRect r = grid->CellRect(col, row).adjusted(1, 1, -1, -1);
+    const QColor back = fill(image, grid, col, row);
+    int first = -1, last = -1;
+    for (int x = r.left(); x <= r.right(); ++x)
+      for (int y = r.top(); y <= r.bottom(); ++y)
+        if (image.pixelColor(x, y) != back) {
+          if (first < 0) first = x - r.left() + 1;
+          last = x - r.left() + 1;
+          break;
+        }
+    return std::make_pair(first, last);
+  };
+  TStringGrid* g = Page->GridStaff;
+  g->SetRow(1);
+  QImage image = painted(g);
+  EXPECT_EQ(fill(image, g, 2, 0), QColor(0x9A, 0x9A, 0xFF));
+  EXPECT_EQ(fill(image, g, 2, 1), QColor(0xFF, 0xBB, 0x3E)) << "the chosen row";
+  EXPECT_EQ(fill(image, g, 0, 2), QColor(0x7E, 0xBC, 0xA5));
+  EXPECT_EQ(fill(image, g, 1, 2), QColor(0xDE, 0xFC, 0xBC));
+  EXPECT_EQ(fill(image, g, 2, 2), QColor(Qt::white));
+  const auto name = ink(image, g, 1, 2);
+  EXPECT_GE(name.first, 3);
+  EXPECT_LE(name.first, 7) << "a name a blank in from the left";
+  const auto value = ink(image, g, 2, 2);
+  EXPECT_GE(value.second, g->ColWidths(2) - 8);
+  EXPECT_GT(value.first, g->ColWidths(2) / 2) << "a value on the right";
+  const auto head = ink(image, g, 2, 0);
+  EXPECT_LE(std::abs(head.first + head.second - g->ColWidths(2)), 4) << "a caption centred";
+  g->SetRow(2);
+  image = painted(g);
+  EXPECT_EQ(fill(image, g, 2, 1), QColor(Qt::white));
+
+  Page->PageMain->setCurrentWidget(Page->SheetDaily);
+  QCoreApplication::processEvents();
+  TStringGrid* d = Page->GridDaily;
+  d->SetRow(3);
+  image = painted(d);
+  const auto day = ink(image, d, 0, 1);
+  EXPECT_GE(day.second, d->ColWidths(0) - 8) << "the day on the right";
+  EXPECT_GT(day.first, 3);
+  const auto weekday = ink(image, d, 1, 1);
+  EXPECT_LE(std::abs(weekday.first + weekday.second - d->ColWidths(1)), 4) << "the weekday centred";
+}
+
 TEST_F(StaffDailyTotalTest, PrintTitleAndCsvNameCarryTheTabAndStaff) {
   Page->PageMain->setCurrentWidget(Page->SheetDaily);
   Page->ComboStaff->setCurrentIndex(1);

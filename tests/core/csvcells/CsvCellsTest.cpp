@@ -50,8 +50,12 @@ TEST(CsvCells, FieldsAreQuotedWhereTheyMustBe) {
   EXPECT_EQ(CsvField(QStringLiteral("-1,234")), QStringLiteral("\"-1,234\""));
   EXPECT_EQ(CsvField(QStringLiteral("say \"hi\"")), QStringLiteral("\"say \"\"hi\"\"\""));
   EXPECT_EQ(CsvField(QStringLiteral("\t=1")), QStringLiteral("\"'\t=1\""));
+  // A blank (code 32) is quoted, the character after it is not; a full-width blank only when asked.
+  EXPECT_EQ(CsvField(QStringLiteral("山田 花子")), QStringLiteral("\"山田 花子\""));
+  EXPECT_EQ(CsvField(QStringLiteral("a!b")), QStringLiteral("a!b"));
   EXPECT_EQ(CsvField(QStringLiteral("大阪　梅田")), QStringLiteral("大阪　梅田"));
   EXPECT_EQ(CsvField(QStringLiteral("大阪　梅田"), true), QStringLiteral("\"大阪　梅田\""));
+  EXPECT_EQ(CsvField(QStringLiteral("大阪梅田"), true), QStringLiteral("大阪梅田"));
   EXPECT_EQ(CsvLine({QStringLiteral("1"), QStringLiteral("=cmd"), QString(), QStringLiteral("-3")}),
             QStringLiteral("1,'=cmd,,-3"));
 }

@@ -3,6 +3,7 @@
 
 #include "SettingsTestSupport.h"
 
+#include "core/settings/EnvironmentKeys.h"
 #include "core/settings/EnvironmentPaths.h"
 #include "core/settings/EnvironmentSecrets.h"
 #include "core/support/XvUtils.h"
@@ -88,6 +89,20 @@ TEST(SettingsSecrets, OldRawFormsStillRead) {
   EXPECT_TRUE(plain);
   EXPECT_EQ(MaskSecret("abc"), "********");
   EXPECT_EQ(MaskSecret(""), "");
+}
+
+// A byte key takes 0 to 255; a value outside keeps the key's default.
+TEST(SettingsTables, AByteKeyTakesZeroTo255) {
+  struct Row {
+    const char* Text;
+    bool Taken;
+    int Value;
+  } rows[] = {{"-1", false, 0}, {"0", true, 0}, {"1", true, 1}, {"254", true, 254}, {"255", true, 255}, {"256", false, 0}};
+  for (const Row& r : rows) {
+    TKeyValue v;
+    ASSERT_EQ(DecodeKeyText(TKeyKind::Byte, QString::fromLatin1(r.Text), 0, v), r.Taken) << r.Text;
+    if (r.Taken) EXPECT_EQ(std::get<uint8_t>(v), r.Value) << r.Text;
+  }
 }
 
 TEST(SettingsPaths, SerialPortNames) {

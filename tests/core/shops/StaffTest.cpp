@@ -1,4 +1,5 @@
 #include "ShopFixture.h"
+#include "support/TestSupport.h"
 
 namespace {
 

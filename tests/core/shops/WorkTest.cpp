@@ -1,5 +1,6 @@
 #include "core/model/MenuClasses.h"
 #include "core/model/WorkClasses.h"
+#include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
 

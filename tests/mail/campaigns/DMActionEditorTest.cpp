@@ -736,7 +736,10 @@ TEST_F(DMEditorTest, LabelsMarkRecipientsOnlyWhenPrinted) {
   Add(1, 1);
   Add(1, 2)->SetEnabled(false);
   EXPECT_TRUE(Run([this](TDMActionEditor& d) {
+    d.EBoxTitle->setText(QStringLiteral("秋のご案内"));
     DriveEditorForm<TCustomerPrintDlg>(Dialogs, [&](TCustomerPrintDlg& p) {
+      // The print dialog says what it prints, not the editor's "DMの設定を行います".
+      EXPECT_EQ(p.HeaderText(), QStringLiteral("宛名ラベルの印刷（秋のご案内）"));
       Dialogs.Push(TDialogAnswer::Form(mrCancel));  // the preview window
       p.ButtonPreviewClick();
       EXPECT_EQ(d.WorkCopy()->Customers()->GetItem(0)->Tag, 0) << "a preview marks nobody";

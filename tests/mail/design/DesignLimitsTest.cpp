@@ -18,6 +18,9 @@
 #include <QPainter>
 #include <QRegularExpression>
 
+#include <algorithm>
+#include <cstring>
+
 #include <gtest/gtest.h>
 
 using namespace vesmar::test;
@@ -293,14 +296,101 @@ TEST_F(TOpenFixture, AFullPageTakesNoFurtherItem) {
   ASSERT_EQ(Editor->Page()->Items().size(), kDesignMaxItems);
   Dialogs.Push(TDialogAnswer::Message(mrOk));
   Editor->MenuShapes->actions().at(ssEllipse)->trigger();
+  ASSERT_EQ(Dialogs.Log().size(), 1) << "the staff are told";
   EXPECT_EQ(Dialogs.Last().Type, TMsgDlgType::mtError);
   EXPECT_TRUE(Dialogs.Last().Text.contains(QStringLiteral("1,000 個まで"))) << Dialogs.Last().Text.toStdString();
   Dialogs.Push(TDialogAnswer::Message(mrOk));
   EXPECT_FALSE(Editor->AddFromFile(Tmp.File(QStringLiteral("a.txt"))));
+  EXPECT_TRUE(Dialogs.Last().Text.contains(QStringLiteral("1,000 個まで"))) << Dialogs.Last().Text.toStdString();
   EXPECT_EQ(Editor->Page()->Items().size(), kDesignMaxItems);
   EXPECT_EQ(Dialogs.Pending(), 0);
+  // A file that is neither picture nor text adds nothing and says nothing, full page or not.
+  const int told = static_cast<int>(Dialogs.Log().size());
+  EXPECT_FALSE(Editor->AddFromFile(Tmp.File(QStringLiteral("a.xyz"))));
+  delete Editor->Page()->Items().last();
+  EXPECT_FALSE(Editor->AddFromFile(Tmp.File(QStringLiteral("a.xyz"))));
+  EXPECT_EQ(Editor->Page()->Items().size(), kDesignMaxItems - 1);
+  EXPECT_EQ(static_cast<int>(Dialogs.Log().size()), told);
+  Editor->MenuShapes->actions().at(ssRect)->trigger();
   const QString saved = Tmp.File(QStringLiteral("saved.dpd"));
   ASSERT_TRUE(Editor->SaveFile(saved));
   ASSERT_TRUE(Editor->OpenFile(saved));
   EXPECT_EQ(Editor->Page()->Items().size(), kDesignMaxItems);
+}
+
+namespace {
+
+// The hexadecimal of a picture's data: the class name, the byte count and a BMP file header
+// claiming a size (no pixels follow).
+QString BmpHeaderData(qint32 width, qint32 height, int bytes = 54, bool named = true) {
+  QByteArray bmp("BM");
+  bmp.resize(std::max(bytes, 2), '\0');
+  if (bytes >= 26) {
+    std::memcpy(bmp.data() + 18, &width, 4);
+    std::memcpy(bmp.data() + 22, &height, 4);
+  }
+  bmp.truncate(bytes);
+  QByteArray data = named ? QByteArray("\x07TBitmap") : QByteArray();
+  const quint32 n = static_cast<quint32>(bmp.size());
+  data += QByteArray(reinterpret_cast<const char*>(&n), 4) + bmp;
+  return QString::fromLatin1(data.toHex().toUpper());
+}
+
+QString OneItem(const QString& kind, const QString& line) {
+  return QStringLiteral("object TXvDrawPanel\r\n  object %1\r\n    %2\r\n  end\r\nend\r\n").arg(kind, line);
+}
+
+}  // namespace
+
+// What one property line of an item may hold: read, or refused by the reason given.
+TEST(DesignLimits, EachPropertyValueIsReadOrRefusedByItsKind) {
+  const int side = kDesignPictureReadMaxSide;
+  struct TRow {
+    QString Kind, Line;
+    QString Refused;  // a part of the reason; empty: read
+  } const rows[] = {
+      {QStringLiteral("TXvDrawShapeItem"), QStringLiteral("Cursor = crSizeNS"), QString()},
+      {QStringLiteral("TXvDrawShapeItem"), QStringLiteral("Cursor = crDefault"), QString()},
+      {QStringLiteral("TXvDrawShapeItem"), QStringLiteral("Cursor = 5"), QString()},
+      {QStringLiteral("TXvDrawShapeItem"), QStringLiteral("Cursor = crBogus"), QStringLiteral("Cursor")},
+      {QStringLiteral("TXvDrawShapeItem"), QStringLiteral("Cursor = 'x'"), QStringLiteral("Cursor")},
+      {QStringLiteral("TXvDrawTextItem"), QStringLiteral("Font.Charset = SHIFTJIS_CHARSET"), QString()},
+      {QStringLiteral("TXvDrawTextItem"), QStringLiteral("Font.Charset = 128"), QString()},
+      {QStringLiteral("TXvDrawTextItem"), QStringLiteral("Font.Charset = 'x'"), QStringLiteral("Font.Charset")},
+      {QStringLiteral("TXvDrawShapeItem"), QStringLiteral("Brush.Style = bsClear"), QString()},
+      {QStringLiteral("TXvDrawShapeItem"), QStringLiteral("Brush.Style = bsBogus"), QStringLiteral("Brush.Style")},
+      {QStringLiteral("TXvDrawShapeItem"), QStringLiteral("Brush.Style = 3"), QStringLiteral("Brush.Style")},
+      // The picture's data: its class name, its byte count, its BMP header, its claimed size.
+      {QStringLiteral("TXvDrawPictureItem"), QStringLiteral("Picture.Data = {}"), QStringLiteral("ビットマップではありません")},
+      {QStringLiteral("TXvDrawPictureItem"), QStringLiteral("Picture.Data = {075442697460D6170}"), QStringLiteral("16進数")},
+      {QStringLiteral("TXvDrawPictureItem"), QStringLiteral("Picture.Data = {0754426974 6D6170}"), QStringLiteral("が短すぎます")},
+      {QStringLiteral("TXvDrawPictureItem"), QStringLiteral("Picture.Data = {0754426974 6D6170 000000}"), QStringLiteral("が短すぎます")},
+      {QStringLiteral("TXvDrawPictureItem"), QStringLiteral("Picture.Data = {0754426974 6D6170 00000000}"), QStringLiteral("の画像が正しくありません")},
+      {QStringLiteral("TXvDrawPictureItem"), QStringLiteral("Picture.Data = {%1}").arg(BmpHeaderData(1, 1, 25)), QStringLiteral("の画像が正しくありません")},
+      {QStringLiteral("TXvDrawPictureItem"), QStringLiteral("Picture.Data = {%1}").arg(BmpHeaderData(1, 1, 26)), QStringLiteral("の画像を読めません")},
+      {QStringLiteral("TXvDrawPictureItem"), QStringLiteral("Picture.Data = {%1}").arg(BmpHeaderData(0, 1)), QStringLiteral("の画像が大きすぎます")},
+      {QStringLiteral("TXvDrawPictureItem"), QStringLiteral("Picture.Data = {%1}").arg(BmpHeaderData(1, 0)), QStringLiteral("の画像が大きすぎます")},
+      {QStringLiteral("TXvDrawPictureItem"), QStringLiteral("Picture.Data = {%1}").arg(BmpHeaderData(side, 1)), QStringLiteral("の画像を読めません")},
+      {QStringLiteral("TXvDrawPictureItem"), QStringLiteral("Picture.Data = {%1}").arg(BmpHeaderData(side + 1, 1)), QStringLiteral("の画像が大きすぎます")},
+      {QStringLiteral("TXvDrawPictureItem"), QStringLiteral("Picture.Data = {%1}").arg(BmpHeaderData(1, -side)), QStringLiteral("の画像を読めません")},
+      {QStringLiteral("TXvDrawPictureItem"), QStringLiteral("Picture.Data = {%1}").arg(BmpHeaderData(1, side + 1)), QStringLiteral("の画像が大きすぎます")},
+      {QStringLiteral("TXvDrawPictureItem"), QStringLiteral("Picture.Data = {%1}").arg(BmpHeaderData(4096, 4096)), QStringLiteral("の画像を読めません")},
+      {QStringLiteral("TXvDrawPictureItem"), QStringLiteral("Picture.Data = {%1}").arg(BmpHeaderData(4096, 4097)), QStringLiteral("の画像が大きすぎます")},
+  };
+  for (const TRow& r : rows) {
+    auto page = NewDesignPage();
+    const QString message = Refusal(OneItem(r.Kind, r.Line), *page);
+    if (r.Refused.isEmpty())
+      EXPECT_EQ(message, QString()) << r.Line.toStdString();
+    else
+      EXPECT_TRUE(message.contains(r.Refused)) << r.Line.toStdString() << ": " << message.toStdString();
+  }
+  // What the cursors and the brush read as.
+  auto page = NewDesignPage();
+  ASSERT_EQ(Refusal(OneItem(QStringLiteral("TXvDrawShapeItem"), QStringLiteral("Cursor = crSizeNS\r\n    Brush.Style = bsClear")), *page), QString());
+  const auto* shape = qobject_cast<const TXvDrawShapeItem*>(page->Items().first());
+  EXPECT_EQ(shape->ItemCursor(), Qt::SizeVerCursor);
+  EXPECT_EQ(shape->Brush().style(), Qt::NoBrush);
+  ASSERT_EQ(Refusal(OneItem(QStringLiteral("TXvDrawShapeItem"), QStringLiteral("Cursor = crSizeNS\r\n    Cursor = crDefault")), *page), QString());
+  EXPECT_EQ(page->Items().first()->ItemCursor(), Qt::ArrowCursor);
 }

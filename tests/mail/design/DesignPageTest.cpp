@@ -221,7 +221,31 @@ TEST(DesignPage, PicturesFromFiles) {
   EXPECT_FALSE(broken->LoadFromPictureFile(tmp.File(QStringLiteral("b.jpg"))));
   EXPECT_FALSE(broken->ShowCenterMark());
   EXPECT_EQ(broken->PictureTypeStr(), QStringLiteral("JPG"));
+  WriteBytes(tmp.File(QStringLiteral("c.az")), QByteArray("not a picture"));
+  EXPECT_FALSE(broken->LoadFromPictureFile(tmp.File(QStringLiteral("c.az"))));
+  EXPECT_EQ(broken->PictureTypeStr(), QStringLiteral("AZ")) << "every letter from a to z";
   delete broken;
+  // A photo wider than a card prints is read at the kept size; one at that size as it is.
+  for (int width : {kDesignPictureMaxSide, kDesignPictureMaxSide + 100}) {
+    QImage photo(width, 10, QImage::Format_RGB888);
+    photo.fill(Qt::blue);
+    ASSERT_TRUE(photo.save(tmp.File(QStringLiteral("photo.png"))));
+    auto* wide = new TXvDrawPictureItem(page.get());
+    ASSERT_TRUE(wide->LoadFromPictureFile(tmp.File(QStringLiteral("photo.png"))));
+    EXPECT_EQ(wide->Picture().width(), kDesignPictureMaxSide) << width;
+    EXPECT_EQ(wide->Picture().height(), width == kDesignPictureMaxSide ? 10 : 9) << width;
+    delete wide;
+  }
+  // Proportional from the content's 3:2, rounded (31 / 1.5 = 20.67); Stretch set to what it is
+  // changes nothing.
+  picture->resize(31, 5);
+  picture->SetProportional(true);
+  EXPECT_EQ(picture->height(), 21);
+  picture->SetModified(false);
+  picture->SetStretch(picture->Stretch());
+  EXPECT_FALSE(picture->Modified());
+  picture->SetStretch(!picture->Stretch());
+  EXPECT_TRUE(picture->Modified());
   // Proportional: a handle keeps the aspect ratio 3:2.
   picture->setGeometry(0, 0, 30, 20);
   QTest::mouseMove(picture, QPoint(28, 18));

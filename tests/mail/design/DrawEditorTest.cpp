@@ -7,6 +7,7 @@
 #include "mail/design/XvDrawItemPropertyFm.h"
 #include "mail/design/XvGalleryFm.h"
 #include "mail/design/XvMemoDlg.h"
+#include "platform/inifile/IniFiles.h"
 #include "support/TestSupport.h"
 #include "ui/controls/VesmarDialogs.h"
 
@@ -17,6 +18,7 @@
 #include <QPlainTextEdit>
 #include <QPrinter>
 #include <QRegularExpression>
+#include <QTabWidget>
 #include <QTest>
 
 #include <QToolBar>

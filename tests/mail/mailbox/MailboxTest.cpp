@@ -616,6 +616,17 @@ TEST_F(MailboxKeyTest, EightDistinctMailsAreEachStoredOnceOnEveryPc) {
   EXPECT_EQ(GetDModuleMail()->LastStoredCount(), 0);
   ExpectEachOnce();
   for (int n = 1; n <= 8; ++n) EXPECT_EQ(pop->RetrCount(n), 1) << "the other PC fetched mail " << n << " for nothing";
+  // A mail the staff deleted for good stays deleted, after a start too.
+  TMail gone;
+  gone.MessageID = QStringLiteral("<n7@x.example>");
+  gone.FolderID = TDModuleMail::GetDustFolderID();
+  ASSERT_TRUE(GetDModuleMail()->MoveMail(&gone));
+  ASSERT_TRUE(GetDModuleMail()->EmptyDust());
+  ResetDataModules();
+  GetDModuleMail()->ReceiveMails();
+  EXPECT_EQ(GetDModuleMail()->LastStoredCount(), 0);
+  EXPECT_EQ(Subjects(QStringLiteral("普通7")), 0);
+  EXPECT_EQ(pop->RetrCount(7), 1);
 }
 
 // A server that gives one UIDL to two mails of one Message-ID (the seeded mails found it):
@@ -709,6 +720,51 @@ TEST_F(MailboxKeyTest, TheSizeBoundTakesAMailOfItsOwnSize) {
     } catch (const EMailIncomplete&) {
     }
     EXPECT_EQ(Subjects(kMbCrafted[6].Subject), row.Stored ? 1 : 0) << row.Bound - size;
+  }
+  ResetDataModules();
+}
+
+// Another PC stores a mail while this one fetches it: a row of the shop under the mail's key,
+// or an earlier version's row under its Message-ID, is that mail's (kept as it stands, not
+// stored again, not counted here); a row of another shop is not.
+TEST_F(MailboxKeyTest, AMailStoredElsewhereWhileFetchedIsStoredOnce) {
+  StartCrafted({QStringLiteral("retrsql=7:") + f.Session().FileName()});
+  GetDModuleMail()->ReceiveMails();
+  const QString key = Cell(QStringLiteral("普通7"), "ReferenceID").toString();
+  ASSERT_TRUE(key.startsWith(QStringLiteral("key:"))) << key.toStdString();
+  struct {
+    int Shop;
+    const char* Reference;  // nullptr: NULL; "key": the mail's key
+    const char* MessageID;
+    bool Taken;  // the shop's row of the mail is the one the other PC stored
+  } const rows[] = {
+      {1, "key", "MID_other", true},     {2, "key", "MID_other", false},
+      {1, nullptr, "<n7@x.example>", true}, {1, "", "<n7@x.example>", true},
+      {2, nullptr, "<n7@x.example>", false}, {1, "key:else", "<n7@x.example>", false},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(testing::Message() << "shop " << row.Shop << " reference " << (row.Reference ? row.Reference : "NULL"));
+    f.Exec(QStringLiteral("DELETE FROM Mail_Box"));
+    ResetDataModules();
+    QFile::remove(f.File(QStringLiteral("mail_received.log")));
+    const QString reference = !row.Reference ? QStringLiteral("NULL")
+                              : QLatin1String(row.Reference) == QLatin1String("key") ? QStringLiteral("'%1'").arg(key)
+                                                                                      : QStringLiteral("'%1'").arg(QLatin1String(row.Reference));
+    WriteBytes(pop->Dir() + QStringLiteral("/retr.sql"),
+               QStringLiteral("INSERT INTO Mail_Box (ShopID, MessageID, \"From\", FolderID, Status, ReceiveTime, Subject, ReferenceID) "
+                              "VALUES (%1, '%2', 'a@x.example', 'FLD_9', 2, 46000, '普通7', %3);")
+                   .arg(row.Shop)
+                   .arg(QLatin1String(row.MessageID))
+                   .arg(reference)
+                   .toUtf8());
+    GetDModuleMail()->ReceiveMails();
+    EXPECT_FALSE(QFile::exists(pop->Dir() + QStringLiteral("/retr.sql"))) << pop->Errors().constData();
+    EXPECT_EQ(GetDModuleMail()->LastStoredCount(), row.Taken ? 7 : 8);
+    EXPECT_EQ(f.Value(QStringLiteral("SELECT COUNT(*) FROM Mail_Box WHERE ShopID = 1 AND ReferenceID = ?"), {key}).toInt(), 1);
+    EXPECT_EQ(f.Value(QStringLiteral("SELECT COUNT(*) FROM Mail_Box WHERE ShopID = 1 AND ReferenceID = ? AND FolderID = 'FLD_9'"), {key})
+                  .toInt(),
+              row.Taken ? 1 : 0);
+    EXPECT_EQ(Rows(), 9 - (row.Taken ? 1 : 0));
   }
   ResetDataModules();
 }

@@ -39,6 +39,7 @@ TEST(MimeMessageText, DeclaredCharsetsFirstDetectionForTheRest) {
       {"undeclared utf-8", text.toUtf8(), ""},
       {"undeclared shift_jis", ToCp932(text), ""},
       {"undeclared jis", ToIso2022Jp(text), ""},
+      {"undeclared jis of 1978 (ESC $ @)", ToIso2022Jp(text).replace("\x1b$B", "\x1b$@"), ""},
   };
   for (const Row& r : rows) EXPECT_EQ(DecodeMailText(r.bytes, r.charset), text) << r.name;
   // A declared charset is believed over the detection: EUC-JP bytes that detect as undecided.
@@ -52,6 +53,7 @@ TEST(MimeMessageText, DeclaredCharsetsFirstDetectionForTheRest) {
 TEST(MimeMessageText, AMislabelledOrBrokenPartKeepsWhatReads) {
   const QString a = QStringLiteral("ご予約の確認です"), b = QStringLiteral("明日十時に伺います");
   const QString whole = a + b, marked = a + QStringLiteral("〓") + b;
+  const QString edges = QString::fromUtf8("\u00A5\u07FF\u0800\uFFFD\U00010000\U00100000");
   struct Row {
     const char* name;
     QByteArray bytes;
@@ -71,8 +73,25 @@ TEST(MimeMessageText, AMislabelledOrBrokenPartKeepsWhatReads) {
       {"undeclared utf-8 with a broken byte", a.toUtf8() + "\xE3\x81" + b.toUtf8(), "", marked},
       {"shift_jis with a byte it has not", ToCp932(a) + "\xA0" + ToCp932(b), "shift_jis", marked},
       {"undeclared shift_jis with a byte it has not", ToCp932(a) + "\xA0" + ToCp932(b), "", marked},
+      {"euc-jp with a byte it has not", SjisToEuc(ToCp932(a)) + "\xFF" + SjisToEuc(ToCp932(b)), "euc-jp", marked},
+      {"utf-8, a lone 0x80", a.toUtf8() + "\x80" + b.toUtf8(), "utf-8", marked},
+      {"shift_jis declared, UTF-8 with a lone 0x80", a.toUtf8() + "\x80" + b.toUtf8(), "shift_jis", marked},
+      {"iso-2022-jp declared, one byte 0x80", "abc\x80", "iso-2022-jp", QStringLiteral("abc〓")},
+      // The first and last lead byte of each length of UTF-8, under a label that is not UTF-8.
+      {"shift_jis declared, UTF-8 of every length", edges.toUtf8(), "shift_jis", edges},
+      // One character that is as well two of Shift_JIS (E3 82 A2: a kanji and ｢).
+      {"shift_jis declared, one UTF-8 character", QStringLiteral("ア").toUtf8(), "shift_jis", QStringLiteral("ア")},
+      // Undeclared: more characters that read as UTF-8 than broken runs is UTF-8 with a mark; as
+      // many is another code.
+      {"undeclared, two of UTF-8 and one broken", QStringLiteral("アイ").toUtf8() + "\x81\x40", "", QStringLiteral("アイ〓@")},
+      {"undeclared, one of UTF-8 and one broken", QStringLiteral("ア").toUtf8() + "\x81\x40", "",
+       FromCp932(QStringLiteral("ア").toUtf8() + "\x81\x40")},
   };
   for (const Row& r : rows) EXPECT_EQ(DecodeMailText(r.bytes, r.charset), r.text) << r.name;
+  // Each of those characters alone (each also reads as Shift_JIS, or nearly): UTF-8 still.
+  for (const QString& one : {QString::fromUtf8("\u00A5"), QString::fromUtf8("\u07FF"), QString::fromUtf8("\u0800"),
+                             QString::fromUtf8("\uFFFD"), QString::fromUtf8("\U00010000"), QString::fromUtf8("\U00100000")})
+    EXPECT_EQ(DecodeMailText(one.toUtf8(), "shift_jis"), one) << one.toUtf8().toHex().constData();
   // One broken quoted-printable escape in a part and in a subject's word: the rest reads.
   const auto qp = [](const QByteArray& bytes) {
     QByteArray out;

@@ -174,10 +174,25 @@ TEST(Pop3ClientMailbox, RepliesStopAtTheirBound) {
   }
   EXPECT_EQ(peer.RetrCount(2), 0);
   EXPECT_TRUE(client.Retrieve(3, list[2].Size).contains("third"));
-  // At the bound exactly a message is taken; one byte below it is not.
-  client.MaxReplyBytes = list[2].Size;
-  EXPECT_TRUE(client.Retrieve(3, list[2].Size).contains("third"));
+  // At the bound exactly a message is taken, and one byte above it; one byte below it is not.
+  for (qint64 bound : {list[2].Size, list[2].Size + 1}) {
+    client.MaxReplyBytes = bound;
+    EXPECT_TRUE(client.Retrieve(3, list[2].Size).contains("third")) << bound;
+  }
   client.MaxReplyBytes = list[2].Size - 1;
   EXPECT_THROW(client.Retrieve(3, list[2].Size), ENetError);
+  // No bound at all: the three megabytes are taken.
+  client.MaxReplyBytes = 0;
+  EXPECT_GT(client.Retrieve(1, list[0].Size).size(), 3000000);
   client.Quit();
+  // An empty message, listed with 0 bytes, is whole (its line break before the end line).
+  peer.AddMessage(QByteArray());
+  TPop3Client again;
+  Pop3ClientTestConnect(again, peer.Port(), QStringLiteral("pop-pw-7"), nullptr);
+  again.Connect();
+  const QList<TPop3MessageInfo> all = again.List();
+  ASSERT_EQ(all.size(), 4);
+  EXPECT_EQ(all[3].Size, 0);
+  EXPECT_EQ(again.Retrieve(4, 0), QByteArray("\r\n"));
+  again.Quit();
 }

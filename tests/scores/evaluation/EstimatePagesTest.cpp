@@ -20,7 +20,9 @@
 #include "ui/controls/StringGrid.h"
 #include "ui/controls/VesmarDialogs.h"
 #include "ui/controls/XvSpinEdit.h"
+#include "ui/forms/FormUtility.h"
 #include "ui/forms/ListDialog.h"
+#include "ui/printing/CellPaint.h"
 #include "ui/printing/VesmarPrintDlg.h"
 #include "ui/printing/VesmarPrinter.h"
 
@@ -114,6 +116,30 @@ class EstimatePages : public ::testing::Test {
   }
   int Rows(const QString& where) const {
     return Folder.Value(QStringLiteral("SELECT COUNT(*) FROM Est_Res WHERE ") + where).toInt();
+  }
+  // The grid as the screen shows it, the fill of a cell (3 pixels in from its lower left
+  // corner, away from its text) and the first and last pixel columns of its text (-1 when
+  // nothing is drawn on the fill).
+  static QImage Painted(TStringGrid* grid) {
+    grid->viewport()->repaint();
+    return grid->viewport()->grab().toImage();
+  }
+  static QColor Fill(const QImage& image, TStringGrid* grid, int col, int row) {
+    const QRect r = grid->CellRect(col, row);
+    return image.pixelColor(r.left() + 3, r.bottom() - 3);
+  }
+  static std::pair<int, int> Ink(const QImage& image, TStringGrid* grid, int col, int row) {
+    const QRect r = grid->CellRect(col, row).adjusted(1, 1, -1, -1);
+    const QColor fill = Fill(image, grid, col, row);
+    int first = -1, last = -1;
+    for (int x = r.left(); x <= r.right(); ++x)
+      for (int y = r.top(); y <= r.bottom(); ++y)
+        if (image.pixelColor(x, y) != fill) {
+          if (first < 0) first = x - grid->CellRect(col, row).left();
+          last = x - grid->CellRect(col, row).left();
+          break;
+        }
+    return {first, last};
   }
   static int ColOf(TStringGrid* grid, const QString& caption, int row = 0) {
     for (int c = 0; c < grid->ColCount(); ++c)
@@ -250,10 +276,89 @@ TEST_F(EstimatePages, SheetEditorShowsTheItemsAndTakesTheMouse) {
   EXPECT_EQ(ed->RowItem(3)->Value, 0);
   EXPECT_EQ(marks(3), QString());
 
-  QTest::mouseMove(grid->viewport(), grid->CellRect(4, 3).center());
-  EXPECT_EQ(grid->viewport()->cursor().shape(), Qt::PointingHandCursor);
+  for (int c : {2, 6}) {
+    QTest::mouseMove(grid->viewport(), grid->CellRect(c, 3).center());
+    EXPECT_EQ(grid->viewport()->cursor().shape(), Qt::PointingHandCursor) << c;
+  }
   QTest::mouseMove(grid->viewport(), grid->CellRect(1, 3).center());
   EXPECT_EQ(grid->viewport()->cursor().shape(), Qt::ArrowCursor);
+  EXPECT_EQ(ed->ColumnPoints(1), 0);
+  EXPECT_EQ(ed->ColumnPoints(grid->ColCount()), 0) << "no column beyond the last";
+
+  // On the screen: the header in the header colour, the categories in the first-column
+  // colour, the current row (3, clicked last) in the current-row colour, the others white;
+  // the items' texts from the left, a mark "○" in the middle of its cell.
+  ASSERT_EQ(grid->Row(), 3);
+  const QImage image = Painted(grid);
+  EXPECT_EQ(Fill(image, grid, 1, 0), ToQColor(clGridHeader));
+  EXPECT_EQ(Fill(image, grid, 0, 2), ToQColor(clGridFixed));
+  EXPECT_EQ(Fill(image, grid, 3, 3), ToQColor(clGridCurrentRow));
+  EXPECT_EQ(Fill(image, grid, 1, 3), ToQColor(clGridCurrentRow));
+  EXPECT_EQ(Fill(image, grid, 3, 2), QColor(Qt::white));
+  EXPECT_EQ(Fill(image, grid, 1, 2), QColor(Qt::white));
+  const auto [itemLeft, itemRight] = Ink(image, grid, 1, 2);
+  EXPECT_GE(itemLeft, 6);
+  EXPECT_LE(itemLeft, 12) << "the item's text starts 8 pixels in";
+  const auto [markLeft, markRight] = Ink(image, grid, 3, 2);  // 4 points on row 2
+  EXPECT_GE(markRight - markLeft, 7) << "a ring, not a digit";
+  EXPECT_LE(std::abs((markLeft + markRight) / 2 - grid->ColWidths(3) / 2), 2) << "centred";
+  EXPECT_EQ(Ink(image, grid, 2, 2).first, -1) << "an answer not given";
+  ed->hide();
+}
+
+// A typed answer is entered in its cell with the keys and shown on the right of the cell.
+TEST_F(EstimatePages, SheetEditorTakesTypedAnswersFromTheKeys) {
+  MakeCatalogue();
+  auto t = LoadedTemplate(StoreTemplate(u"月次"_qs, evtNumber));
+  auto sheet = TEstimateDocument::CreateFromTemplate(t.get(), Staff[0], Staff[1]);
+  sheet->Shop = Shop;
+  TEstimateDocumentEditor* ed = GetEstimateDocumentEditor();
+  ed->SetDocument(sheet.get());
+  ed->show();
+  ed->activateWindow();
+  QCoreApplication::processEvents();
+  TJrelStringGrid* grid = ed->GridEstimation;
+  grid->SetCol(2);
+  grid->SetRow(2);
+  grid->ShowEditor();
+  auto* editor = grid->findChild<QLineEdit*>();
+  ASSERT_NE(editor, nullptr);
+  ASSERT_TRUE(editor->isVisible()) << "the number cell takes typing";
+  QTest::keyClicks(editor, u"7"_qs);
+  EXPECT_EQ(ed->RowItem(2)->Value, 7);
+  EXPECT_EQ(grid->Cells(2, 2), u"7"_qs);
+  grid->HideEditor();
+  const QImage image = Painted(grid);
+  const auto [left, right] = Ink(image, grid, 2, 2);
+  EXPECT_GT(left, grid->ColWidths(2) / 2) << "right-aligned";
+  EXPECT_GE(right, grid->ColWidths(2) - 14);
+  ed->hide();
+}
+
+// Sheets of odd templates: a value list without lines (no answer column, an empty list
+// beside it) and a template without items (no item row).
+TEST_F(EstimatePages, SheetEditorWithoutAnswerColumnsOrItems) {
+  MakeCatalogue();
+  auto t = LoadedTemplate(StoreTemplate(u"月次"_qs));
+  auto sheet = TEstimateDocument::CreateFromTemplate(t.get(), Staff[0], Staff[1]);
+  sheet->Shop = Shop;
+  sheet->ValueList.clear();
+  TEstimateDocumentEditor* ed = GetEstimateDocumentEditor();
+  ed->show();
+  QCoreApplication::processEvents();
+  ed->SetDocument(sheet.get());
+  TJrelStringGrid* grid = ed->GridEstimation;
+  EXPECT_EQ(grid->ColCount(), 2);
+  EXPECT_EQ(grid->Col(), 1);
+  EXPECT_EQ(grid->ColWidths(1), std::max(160, grid->viewport()->width() - 64 - 32));
+  EXPECT_EQ(ed->VLEditorValueList->RowCount(), 2);
+  EXPECT_EQ(ed->VLEditorValueList->Cells(0, 1), QString());
+  auto empty = TEstimateDocument::CreateFromTemplate(t.get(), Staff[0], Staff[1]);
+  empty->Categories()->Clear();
+  ed->SetDocument(empty.get());
+  EXPECT_EQ(grid->RowCount(), 2);
+  EXPECT_EQ(ed->RowItem(1), nullptr);
+  EXPECT_EQ(grid->Cells(1, 1), QString());
   ed->hide();
 }
 
@@ -306,6 +411,15 @@ TEST_F(EstimatePages, SheetEditorRefusesIncompleteAndOutOfRange) {
   // A sheet without writer is not complete.
   sheet->Writer = nullptr;
   EXPECT_EQ(okGives({"1", "1", "1"}).second, u"入力が完了していません"_qs);
+  // Picked answers: every item needs one.
+  sheet->Writer = Staff[0];
+  sheet->ValueType = evtList;
+  ed->SetDocument(sheet.get());
+  ed->CheckCellClick(2, 1);
+  ed->CheckCellClick(2, 3);
+  EXPECT_EQ(ed->CheckComplete(), u"入力が完了していません"_qs);
+  ed->CheckCellClick(6, 2);
+  EXPECT_EQ(ed->CheckComplete(), QString());
 }
 
 TEST_F(EstimatePages, ListShowsWhoEvaluatedWhom) {
@@ -316,6 +430,7 @@ TEST_F(EstimatePages, ListShowsWhoEvaluatedWhom) {
   StoreSheet(t.get(), Staff[1], Staff[1], {3, 3, 3});  // self-evaluation
   StoreSheet(t.get(), Staff[0], Staff[2], {5, 4, 3});
   StoreSheet(t.get(), Goro, Staff[2], {1, 1, 1}, Branch);  // another shop's writer
+  StoreSheet(t.get(), Goro, Staff[3], {2, 2, 2});  // a writer not on the shop's staff list
 
   TFormEstimateList* p = GetFormEstimateList();
   p->SetShop(Shop);
@@ -331,6 +446,23 @@ TEST_F(EstimatePages, ListShowsWhoEvaluatedWhom) {
   for (int r = 1; r < 5; ++r)
     for (int c = 1; c < 5; ++c) marked += grid->Cells(c, r).isEmpty() ? 0 : 1;
   EXPECT_EQ(marked, 2);
+
+  // On the screen: the members' row in the first-column colour, the chosen member's tinted;
+  // the writers in the writer colour, the chosen writer's tinted; the chosen cell in the
+  // current-row colour; a cell of neither white.
+  p->resize(900, 600);
+  p->show();
+  QCoreApplication::processEvents();
+  grid->SetCol(2);
+  grid->SetRow(2);
+  const QImage image = Painted(grid);
+  EXPECT_EQ(Fill(image, grid, 2, 0), ToQColor(clGridFixed | 0x206020));
+  EXPECT_EQ(Fill(image, grid, 3, 0), ToQColor(clGridFixed));
+  EXPECT_EQ(Fill(image, grid, 0, 2), ToQColor(clGridRowLabel | 0xCCCCCC));
+  EXPECT_EQ(Fill(image, grid, 0, 3), ToQColor(clGridRowLabel));
+  EXPECT_EQ(Fill(image, grid, 2, 2), ToQColor(clGridCurrentRow));
+  EXPECT_EQ(Fill(image, grid, 3, 3), QColor(Qt::white));
+  p->hide();
 
   // An empty cell starts, a written one is corrected or cancelled ...
   grid->SetCol(1);
@@ -385,6 +517,10 @@ TEST_F(EstimatePages, ListShowsWhoEvaluatedWhom) {
   p->ButtonAddClick();
   EXPECT_EQ(Rows(u"ResultID=202403 AND WriterID=11 AND TargetID=11 AND ShopID=1 AND \"Value\"=5"_qs), 3);
   EXPECT_EQ(grid->Cells(1, 1), u"評価済み"_qs);
+  grid->SetCol(1);
+  grid->SetRow(1);
+  ASSERT_NE(p->CurrentSheet(), nullptr) << "the first member's column holds sheets too";
+  EXPECT_EQ(p->CurrentSheet()->Target, Staff[0]);
 
   // Correcting keeps writer and member, whatever the dialog's combos are set to.
   grid->SetCol(3);
@@ -408,7 +544,7 @@ TEST_F(EstimatePages, ListShowsWhoEvaluatedWhom) {
   EXPECT_TRUE(Dialogs.Last().Text.startsWith(Staff[0]->GetFullName() + u"が"_qs + Staff[2]->GetFullName() +
                                              u"を評価した月次評価表を削除します。"_qs));
   EXPECT_EQ(Rows(u"WriterID=11 AND TargetID=13"_qs), 0);
-  EXPECT_EQ(Rows(u"WriterID=15"_qs), 3);
+  EXPECT_EQ(Rows(u"WriterID=15"_qs), 6);
   EXPECT_EQ(grid->Cells(3, 1), QString());
 }
 
@@ -663,6 +799,16 @@ TEST_F(EstimatePages, Totals) {
   ASSERT_EQ(p->TabsTemplate->count(), 2);  // the deleted template keeps its tab
   TStringGrid* s = p->GridEstimation;
   ASSERT_EQ(s->RowCount(), 4);
+  EXPECT_EQ(s->Rows(0), (QStringList{u"分類"_qs, u"評価項目"_qs, u"合計"_qs, u"評価数"_qs, u"平均"_qs, u"自己評価"_qs,
+                                     u"他者平均"_qs}));
+  const int widths[] = {64, -1, 44, 44, 44, 56, 56};
+  for (int c = 0; c < 7; ++c)
+    if (widths[c] > 0) EXPECT_EQ(s->ColWidths(c), widths[c]) << c;
+  EXPECT_GE(s->ColWidths(1), 160);
+  // The category in the first row of its items only.
+  EXPECT_EQ(s->Cells(0, 1), u"接客"_qs);
+  EXPECT_EQ(s->Cells(0, 2), QString());
+  EXPECT_EQ(s->Cells(0, 3), u"技術"_qs);
   EXPECT_EQ(s->Cells(2, 1), u"78"_qs);
   EXPECT_EQ(s->Cells(3, 1), u"4"_qs);
   EXPECT_EQ(s->Cells(4, 1), u"19.5"_qs);
@@ -718,6 +864,96 @@ TEST_F(EstimatePages, TotalsShownAgainReadTheNewSheetsAndTemplates) {
   EXPECT_EQ(g->ColWidths(4), QFontMetrics(bold).horizontalAdvance(g->Cells(4, 0)) + 12);
   EXPECT_GT(g->ColWidths(4), 64);
   p->hide();
+}
+
+// Entering the staff sheet reads the chosen member's figures again (a sheet written meanwhile
+// counts); on the screen and on paper the grids take the colours and alignments of their rows
+// and columns.
+TEST_F(EstimatePages, TotalsStaffSheetAndTheLookOfTheCells) {
+  MakeCatalogue();
+  auto t = LoadedTemplate(StoreTemplate(u"月次"_qs, evtNumber));
+  StoreSheet(t.get(), Staff[1], Staff[0], {20, 10, 10});
+  TFormEstimateTotal* p = GetFormEstimateTotal();
+  p->resize(1000, 600);
+  p->show();
+  p->SetShop(Shop);
+  p->SetMonth(2024, 3);
+  QCoreApplication::processEvents();
+  TStringGrid* g = p->GridTotal;
+  g->SetRow(2);
+  QImage image = Painted(g);
+  EXPECT_EQ(Fill(image, g, 1, 0), ToQColor(clGridHeader));
+  EXPECT_EQ(Fill(image, g, 2, 0), ToQColor(clGridHeader)) << "the name's empty cells join it";
+  EXPECT_EQ(Fill(image, g, 1, 1), ToQColor(clGridFixed));
+  EXPECT_EQ(Fill(image, g, 0, 2), ToQColor(clGridRowLabel));
+  EXPECT_EQ(Fill(image, g, 1, 2), ToQColor(clGridCurrentRow));
+  EXPECT_EQ(Fill(image, g, 1, 3), QColor(Qt::white));
+  EXPECT_GT(Ink(image, g, 1, 2).first, g->ColWidths(1) / 2) << "a figure on the right";
+  EXPECT_LT(Ink(image, g, 0, 2).first, 8) << "a name on the left";
+
+  StoreSheet(t.get(), Staff[2], Staff[0], {15, 10, 10});
+  p->PageMain->setCurrentIndex(1);
+  TStringGrid* s = p->GridEstimation;
+  EXPECT_EQ(s->Cells(2, 1), u"35"_qs) << "read on entering the sheet";
+  EXPECT_EQ(s->Cells(3, 1), u"2"_qs);
+  QCoreApplication::processEvents();
+  s->SetRow(1);
+  image = Painted(s);
+  EXPECT_EQ(Fill(image, s, 2, 0), ToQColor(clGridHeader));
+  EXPECT_EQ(Fill(image, s, 0, 2), ToQColor(clGridFixed));
+  EXPECT_EQ(Fill(image, s, 2, 1), ToQColor(clGridCurrentRow));
+  EXPECT_EQ(Fill(image, s, 2, 2), QColor(Qt::white));
+  const auto [itemLeft, itemRight] = Ink(image, s, 1, 2);
+  EXPECT_GE(itemLeft, 6);
+  EXPECT_LE(itemLeft, 12) << "the item's text from 8 pixels in";
+  EXPECT_GT(Ink(image, s, 2, 2).first, s->ColWidths(2) / 2) << "a figure on the right";
+  p->hide();
+
+  // On paper, cell by cell.
+  g->SetCells(2, 0, QString());
+  const struct {
+    bool StaffSheet;
+    int Col, Row;
+    TColor Color;
+    int Align;  // 0 left, 1 centre, 2 right
+    bool Bold;
+    QMargins Grown;  // left, top
+  } cases[] = {
+      {false, 1, 0, clGridHeader, 1, false, {}},       {false, 2, 0, clGridHeader, 1, false, {2, 0, 0, 0}},
+      {false, 1, 1, clGridFixed, 1, false, {}},        {false, 0, 2, clGridRowLabel, 0, false, {}},
+      {false, 1, 2, clWhite, 2, false, {}},            {true, 2, 0, clGridHeader, 1, true, {}},
+      {true, 0, 1, clGridFixed, 0, false, {}},         {true, 0, 2, clGridFixed, 0, false, {0, 2, 0, 0}},
+      {true, 1, 2, clWhite, 0, false, {}},             {true, 2, 2, clWhite, 2, false, {}},
+  };
+  for (const auto& c : cases) {
+    TCellParam cell;
+    cell.Rect = QRect(100, 100, 50, 20);
+    TFormEstimateTotal::PrintCellStyle(c.StaffSheet, c.StaffSheet ? s : g, c.Col, c.Row, cell);
+    const std::string where = (c.StaffSheet ? "staff " : "total ") + std::to_string(c.Col) + "," + std::to_string(c.Row);
+    EXPECT_EQ(cell.Color, c.Color) << where;
+    EXPECT_EQ(cell.HorzAlign, c.Align) << where;
+    EXPECT_EQ(cell.Font.bold(), c.Bold) << where;
+    EXPECT_EQ(cell.Rect, QRect(100, 100, 50, 20).marginsAdded(c.Grown)) << where;
+  }
+}
+
+// A template whose categories were deleted from the catalogue since keeps its tab; its staff
+// sheet is an empty row.
+TEST_F(EstimatePages, TotalsStaffSheetOfATemplateWhoseItemsAreGone) {
+  MakeCatalogue();
+  StoreTemplate(u"月次"_qs, evtNumber);
+  Folder.Exec(QStringLiteral("DELETE FROM Est_Item"));
+  Folder.Exec(QStringLiteral("DELETE FROM Cate_Est"));
+  TFormEstimateTotal* p = GetFormEstimateTotal();
+  p->SetShop(Shop);
+  p->SetMonth(2024, 3);
+  ASSERT_EQ(p->TabsTemplate->count(), 1);
+  p->PageMain->setCurrentIndex(1);
+  TStringGrid* s = p->GridEstimation;
+  EXPECT_TRUE(s->isVisibleTo(p));
+  EXPECT_EQ(s->RowCount(), 2);
+  EXPECT_EQ(s->Cells(1, 1), QString());
+  EXPECT_EQ(s->Cells(2, 1), QString());
 }
 
 TEST_F(EstimatePages, TotalsPrintAndCsv) {

@@ -21,6 +21,7 @@
 #include "ui/controls/StringGrid.h"
 #include "ui/controls/VesmarDialogs.h"
 #include "ui/controls/XvButton.h"
+#include "ui/forms/FormUtility.h"
 #include "ui/printing/VesmarPrintDlg.h"
 #include "ui/printing/VesmarPrinter.h"
 
@@ -389,6 +390,31 @@ TEST_F(GVXAverages, NationalAverageCellsOnScreenAndOnPaper) {
   canvas.end();
   EXPECT_EQ(paper.pixelColor(11, 1 + 9), p->Faces[8].toImage().pixelColor(9, 9)) << "the face on paper";
   EXPECT_EQ(paper.pixelColor(11, 0), QColor(Qt::white));
+  // The first and the last grade have their faces too, on screen and on paper: the best
+  // (row 1), the middle (row 2) and the worst (row 5).
+  for (const auto& [row, grade] : {std::pair{1, 1}, std::pair{2, 5}, std::pair{5, 9}}) {
+    const QColor face = p->Faces[grade - 1].toImage().pixelColor(9, 9);
+    EXPECT_EQ(PaintCell(g, 4, row, {240, 21}).pixelColor(11, 1 + 9), face) << "grade " << grade << " on screen";
+    QImage sheet(240, 21, QImage::Format_RGB32);
+    sheet.fill(Qt::black);
+    QPainter drawing(&sheet);
+    TCellParam cell;
+    cell.Rect = sheet.rect();
+    p->PrintCellStyle(drawing, 4, row, cell);
+    drawing.end();
+    EXPECT_EQ(sheet.pixelColor(11, 1 + 9), face) << "grade " << grade << " on paper";
+  }
+  // The grade column's heading prints as a heading: no face, no indent.
+  QImage heading(240, 21, QImage::Format_RGB32);
+  heading.fill(Qt::black);
+  QPainter headingCanvas(&heading);
+  TCellParam head;
+  head.Rect = heading.rect();
+  p->PrintCellStyle(headingCanvas, 4, 0, head);
+  headingCanvas.end();
+  EXPECT_NE(head.MarginX, 26);
+  EXPECT_EQ(head.BrushStyle, Qt::SolidPattern);
+  EXPECT_EQ(ToQColor(head.Color), ToQColor(clGridHeader));
 }
 
 // ---- the customer-count analysis ---------------------------------------------------------------

@@ -504,8 +504,9 @@ void TLayoutCheck::CheckDrawnTexts(const QString& window, QWidget* control) {
   QWidget* surface = area ? area->viewport() : control;
   for (const TDrawnText& t : RecordDrawnTexts(surface)) {
     QString value = t.Text.trimmed();
-    const bool elided = value.endsWith(QChar(0x2026));
-    if (elided) value.chop(1);
+    // Shortened at its end, or in its middle as the file lists shorten ("2026/1… 14:28").
+    const bool elided = value.contains(QChar(0x2026));
+    if (elided) value.remove(QChar(0x2026));
     if (!LayoutCheckIsValueText(value)) continue;
     // Only what lies in view: a text scrolled away is no cut.
     if (t.Box.right() < 0 || t.Box.left() > surface->width() || t.Box.bottom() < 0 || t.Box.top() > surface->height())

@@ -164,6 +164,45 @@ TEST_F(PageBase, ATabBarFilledWhileThePageWasHiddenIsShownWithItsTabs) {
   EXPECT_TRUE(bar->rect().contains(bar->tabRect(2)));
 }
 
+// A hint "short|long": the short part is the tooltip, the long part the status tip; one text
+// is both; a hint that begins with the bar has no short part.
+TEST(PageBaseHints, TheShortAndTheLongPartOfAHint) {
+  const struct {
+    const char* Hint;
+    const char* Tip;
+    const char* Status;
+  } cases[] = {{"印刷|一覧を印刷します", "印刷", "一覧を印刷します"},
+               {"一覧を印刷します", "一覧を印刷します", "一覧を印刷します"},
+               {"|説明だけ", "", "説明だけ"},
+               {"短い|", "短い", ""}};
+  for (const auto& c : cases) {
+    QWidget w;
+    SetControlHint(&w, U(c.Hint));
+    EXPECT_EQ(w.toolTip(), U(c.Tip)) << c.Hint;
+    EXPECT_EQ(w.statusTip(), U(c.Status)) << c.Hint;
+    EXPECT_EQ(ControlHint(&w), U(c.Hint));
+  }
+}
+
+// A tool button whose caption grows while the page is shown pushes the buttons after it to
+// the right; a page freed while another is in front leaves that one the active page.
+TEST_F(PageBase, ACaptionThatGrowsMovesTheNextButtonsAndAFreedPageLeavesTheActiveOne) {
+  TTestPage* a = NewPage("伝票");
+  TXvButton* first = a->AddToolButton(U("ButtonFirst"), 1, 0);
+  TXvButton* second = a->AddToolButton(U("ButtonSecond"), 2, 80);
+  ShowPage(a, nullptr);
+  QCoreApplication::processEvents();
+  const int before = second->x();
+  first->SetCaption(U("とても長いボタンの名前をここに書きます"));
+  QCoreApplication::processEvents();
+  EXPECT_GT(second->x(), before);
+  EXPECT_GE(second->x(), first->geometry().right());
+  TTestPage* b = NewPage("予約");
+  ShowPage(b, nullptr);
+  delete a;
+  EXPECT_EQ(ActivePage(), b);
+}
+
 TEST_F(PageBase, RefusedPageIsNotShownAndTheMessagePageSaysWhy) {
   TTestPage* a = NewPage("本日");
   TTestPage* refused = NewPage("給与");

@@ -15,6 +15,9 @@
 // VESMAR_DRIVER_SLIP=1 settles a new slip of the PC's shop first, as the slip editor does
 // (the module shows its own message when the save is refused), lets the events that came
 // meanwhile run, and prints "slip: stored" or "slip: refused".
+// VESMAR_DRIVER_RELEASE=1 lets the background work that VESMAR_TEST_BACKGROUND_DELAY_MS holds
+// back go once the main window is shown, so that it runs after the window however long the
+// start took.
 
 #include "core/model/CustomerClasses.h"
 #include "core/model/ShopClasses.h"
@@ -110,6 +113,7 @@ void DriverStartup() {
   auto* timer = new QTimer(QCoreApplication::instance());
   QObject::connect(timer, &QTimer::timeout, timer, [timer] {
     if (!FormVesmarMain || !FormVesmarMain->isVisible() || !FormVesmarMain->FrontPage()) return;
+    if (qEnvironmentVariableIntValue("VESMAR_DRIVER_RELEASE") == 1) qputenv("VESMAR_TEST_BACKGROUND_DELAY_MS", "0");
     if (DriverDialogCount < qEnvironmentVariableIntValue("VESMAR_DRIVER_DIALOGS")) return;
     timer->stop();
     DriverReport();

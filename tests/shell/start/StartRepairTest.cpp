@@ -247,11 +247,13 @@ TEST_F(StartRepair, DamageFoundAfterTheWindowIsShownIsToldOnceAndRefusesTheNextS
   }
   const QByteArray damaged = ReadBytes(DataFile());
   qputenv("VESMAR_DRIVER_DIALOGS", "1");
-  qputenv("VESMAR_TEST_BACKGROUND_DELAY_MS", "1500");
+  qputenv("VESMAR_TEST_BACKGROUND_DELAY_MS", "600000");
+  qputenv("VESMAR_DRIVER_RELEASE", "1");
   TStartRepairRun& run = StartAndClose();
   qunsetenv("VESMAR_DRIVER_DIALOGS");
   qunsetenv("VESMAR_DRIVER_SAVE");
   qunsetenv("VESMAR_TEST_BACKGROUND_DELAY_MS");
+  qunsetenv("VESMAR_DRIVER_RELEASE");
   const QString out = run.Text();
   ASSERT_TRUE(out.contains(QStringLiteral("ready\n"))) << run.Out.constData();
   EXPECT_LT(out.indexOf(QStringLiteral("ready\n")), out.indexOf(StartRepairU("dialog: データベースファイル")))
@@ -287,10 +289,12 @@ TEST_F(StartRepair, ASaveRefusedByTheBackgroundChecksFindingIsToldOnce) {
   }
   const QByteArray damaged = ReadBytes(DataFile());
   qputenv("VESMAR_DRIVER_SLIP", "1");
-  qputenv("VESMAR_TEST_BACKGROUND_DELAY_MS", "1500");
+  qputenv("VESMAR_TEST_BACKGROUND_DELAY_MS", "600000");
+  qputenv("VESMAR_DRIVER_RELEASE", "1");
   TStartRepairRun& run = StartAndClose();
   qunsetenv("VESMAR_DRIVER_SLIP");
   qunsetenv("VESMAR_TEST_BACKGROUND_DELAY_MS");
+  qunsetenv("VESMAR_DRIVER_RELEASE");
   ASSERT_TRUE(run.Out.contains("slip: refused\n")) << run.Out.constData();
   EXPECT_EQ(run.Count("dialog: "), 1) << run.Out.constData();
   EXPECT_TRUE(run.Text().contains(StartRepairU("dialog: 伝票を保存できませんでした"))) << run.Out.constData();

@@ -12,6 +12,7 @@
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QFileDialog>
+#include <QHeaderView>
 #include <QTimer>
 #include <QTreeView>
 
@@ -103,25 +104,52 @@ TEST_F(FileDialogFolders, TheOfferedFolderElseTheKindsLastElseTheDocumentsNeverT
   EXPECT_EQ(FileDialogStartPath(csv, QString()), Home.Path()) << "no documents folder and no salon: the home folder";
 }
 
-// The list of Qt's dialog in Japanese: a folder is a "フォルダー", dates as the program writes
-// them.
-TEST_F(FileDialogFolders, TheListNamesFoldersAndDatesInJapanese) {
+// The list of Qt's dialog in Japanese and whole: a folder is a "フォルダー", a file's kind
+// its extension, sizes in whole kilobytes (a part of one counted as one), dates as the
+// program writes them, in columns that hold them.
+TEST_F(FileDialogFolders, TheListNamesFoldersSizesAndDatesInJapanese) {
   ASSERT_TRUE(InstallQtJapaneseTexts());
   QDir(Documents()).mkpath(QStringLiteral("顧客データ"));
+  const struct {
+    const char* Name;
+    int Bytes;
+    const char* Size;
+  } files[] = {{"empty.csv", 0, "0 KB"},     {"one.csv", 1, "1 KB"},         {"kilo.csv", 1024, "1 KB"},
+               {"over.csv", 1025, "2 KB"}, {"large.csv", 1048576 + 1, "1,025 KB"}};
+  for (const auto& f : files) WriteBytes(Documents() + u'/' + QString::fromLatin1(f.Name), QByteArray(f.Bytes, 'x'));
   const QDateTime made = QFileInfo(Documents() + QStringLiteral("/顧客データ")).lastModified();
   const auto dialog = MakeFileDialog(nullptr, QStringLiteral("開く"), QStringLiteral("CSV|*.csv"), QString(), TFileDialogMode::Open);
   auto* view = dialog->findChild<QTreeView*>(QStringLiteral("treeView"));
   ASSERT_NE(view, nullptr);
   QAbstractItemModel* model = view->model();
-  QModelIndex folder;
-  ASSERT_TRUE(WaitUntil([&] {
+  const auto row = [&](const QString& name) {
     const QModelIndex root = view->rootIndex();
     for (int r = 0; r < model->rowCount(root); ++r)
-      if (model->index(r, 0, root).data().toString() == QStringLiteral("顧客データ")) folder = model->index(r, 0, root);
-    return folder.isValid();
-  }));
+      if (model->index(r, 0, root).data().toString() == name) return model->index(r, 0, root);
+    return QModelIndex();
+  };
+  ASSERT_TRUE(WaitUntil([&] { return row(QStringLiteral("顧客データ")).isValid() && row(QStringLiteral("large.csv")).isValid(); }));
+  const QModelIndex folder = row(QStringLiteral("顧客データ"));
+  EXPECT_EQ(folder.siblingAtColumn(1).data().toString(), QString());
   EXPECT_EQ(folder.siblingAtColumn(2).data().toString(), QStringLiteral("フォルダー"));
   EXPECT_EQ(folder.siblingAtColumn(3).data().toString(), made.toString(QStringLiteral("yyyy/MM/dd HH:mm")));
+  for (const auto& f : files) {
+    const QModelIndex file = row(QString::fromLatin1(f.Name));
+    ASSERT_TRUE(file.isValid()) << f.Name;
+    EXPECT_EQ(file.siblingAtColumn(1).data().toString(), QString::fromLatin1(f.Size)) << f.Name;
+    EXPECT_EQ(file.siblingAtColumn(2).data().toString(), QStringLiteral("CSV ファイル")) << f.Name;
+  }
+  // Each column holds its longest text; the name takes what is left.
+  dialog->show();
+  const QFontMetrics fm(view->font());
+  QHeaderView* header = view->header();
+  for (int c = 1; c <= 3; ++c) {
+    int widest = 0;
+    for (const QModelIndex& i : {folder, row(QStringLiteral("large.csv"))})
+      widest = std::max(widest, fm.horizontalAdvance(i.siblingAtColumn(c).data().toString()));
+    EXPECT_GT(header->sectionSize(c), widest + 8) << c;
+  }
+  EXPECT_GE(header->sectionSize(0), 250);
 }
 
 TEST_F(FileDialogFolders, QtsDialogSpeaksJapaneseAndOpensOnTheRulesFolder) {
