@@ -147,6 +147,9 @@ void TSerialCardFrame::HandleNak() {
 }
 
 void TSerialCardFrame::HandleResponse(const TCardResponse& response) {
+  // An answer to an earlier command (a poll's read still on its way when a write went out)
+  // is no answer to the last one: the device answers the next ENQ with the right one.
+  if (response.GetCommand() != FRW.LastCommand) return;
   if (response.GetCardState() == 3) {
     SetMessage(QStringLiteral("カード残留"));
     SetHasCard(false);

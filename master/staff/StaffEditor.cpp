@@ -14,6 +14,8 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QStyle>
+#include <QStyleOptionComboBox>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -372,10 +374,14 @@ void TStaffEditor::LoadControls() {
   for (int i = 1; i < ComboRank->count(); ++i)
     if (ItemObject(ComboRank, i) == FStaff->Rank) ComboRank->setCurrentIndex(i);
   // The panel's columns leave the lists the room of their longest entry.
+  // The frame and arrow are the style's: a fixed allowance is a few pixels short in some.
   for (QComboBox* box : {ComboShop, ComboRank}) {
     int widest = 0;
     for (int i = 0; i < box->count(); ++i) widest = std::max(widest, box->fontMetrics().horizontalAdvance(box->itemText(i)));
-    box->setMinimumWidth(widest + 36);
+    QStyleOptionComboBox opt;
+    opt.initFrom(box);
+    const QSize text(widest, box->fontMetrics().height());
+    box->setMinimumWidth(box->style()->sizeFromContents(QStyle::CT_ComboBox, &opt, text, box).width());
   }
   CBoxIsEverywhere->setChecked(FStaff->IsEverywhere);
   const TAddress* a = FStaff->Address();

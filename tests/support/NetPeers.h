@@ -98,6 +98,9 @@ class Pop3ScriptPeer : public PythonPeer {
 }  // namespace vesmar::test
 
 #include <QDir>
+#include <QFileInfo>
+#include <QSslCertificate>
+#include <QSslSocket>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
@@ -140,60 +143,79 @@ class Pop3Peer {
     const bool root = ::getuid() == 0;
     FUid = root ? 65534 : ::getuid();
     FGid = root ? 65534 : ::getgid();
-    {
-      QTcpServer probe;  // a free port; the server takes it a moment later
-      if (!probe.listen(QHostAddress::LocalHost, 0)) return;
-      FPort = probe.serverPort();
-    }
     QFile users(d + QStringLiteral("/users"));
     users.open(QIODevice::WriteOnly);
     users.write((user + QStringLiteral(":{PLAIN}") + password + QStringLiteral("::::::\n")).toUtf8());
     users.close();
-    QString conf = QStringLiteral(
-                       "protocols = pop3\nlisten = 127.0.0.1\nbase_dir = %1/run\nstate_dir = %1/state\n"
-                       "log_path = %1/dovecot.log\n%5disable_plaintext_auth = no\n"
-                       "auth_mechanisms = plain login\nmail_location = maildir:%1/home/Maildir\n"
-                       "first_valid_uid = 1\nfirst_valid_gid = 1\n"
-                       "passdb {\n  driver = passwd-file\n  args = scheme=PLAIN username_format=%u %1/users\n}\n"
-                       "userdb {\n  driver = static\n  args = uid=%3 gid=%4 home=%1/home\n}\n"
-                       "service pop3-login {\n  inet_listener pop3 {\n    port = %2\n  }\n"
-                       "  inet_listener pop3s {\n    port = %6\n  }\n}\n")
-                       .arg(d)
-                       .arg(tls ? 0 : FPort)
-                       .arg(FUid)
-                       .arg(FGid)
-                       .arg(tls ? QStringLiteral("ssl = required\nssl_cert = <") + tlsCert + QStringLiteral("\nssl_key = <") +
-                                      tlsKey + u'\n'
-                                : QStringLiteral("ssl = no\n"))
-                       .arg(tls ? QString::number(FPort) + QStringLiteral("\n    ssl = yes") : QStringLiteral("0"));
-    if (!root) {
-      const passwd* pw = ::getpwuid(::getuid());
-      const QString name = pw ? QString::fromLocal8Bit(pw->pw_name) : QString();
-      conf += QStringLiteral("default_internal_user = %1\ndefault_login_user = %1\n").arg(name);
-    }
-    QFile file(d + QStringLiteral("/dovecot.conf"));
-    file.open(QIODevice::WriteOnly);
-    file.write(conf.toUtf8());
-    file.close();
     Chown(d + QStringLiteral("/home"));
     for (const char* sub : {"home/Maildir", "home/Maildir/new", "home/Maildir/cur", "home/Maildir/tmp"})
       Chown(d + u'/' + QString::fromLatin1(sub));
-    FProcess.start(QStringLiteral("/usr/sbin/dovecot"), {QStringLiteral("-F"), QStringLiteral("-c"), d + QStringLiteral("/dovecot.conf")});
-    if (!FProcess.waitForStarted(10000)) {
-      FPort = 0;
-      return;
-    }
-    for (int i = 0; i < 100; ++i) {  // until the listener answers
-      QTcpSocket s;
-      s.connectToHost(QHostAddress::LocalHost, static_cast<quint16>(FPort));
-      // A TLS port waits for the client's hello: being reached is enough there.
-      if (s.waitForConnected(200) && (tls || (s.waitForReadyRead(2000) && s.readAll().startsWith("+OK")))) {
-        FReady = true;
-        return;
+    // The server cannot be handed a port it already holds: a free one is chosen and dovecot
+    // binds it a moment later. Another program may take it in between, so the listener that
+    // answers must prove to be this server (its greeting, or its certificate with TLS), and a
+    // server that lost its port is started again on another.
+    const QString greeting = QStringLiteral("Vesmar test %1 ready.").arg(QFileInfo(d).fileName());
+    for (int attempt = 0; attempt < 5 && !FReady; ++attempt) {
+      if (FProcess.state() != QProcess::NotRunning) {
+        FProcess.kill();
+        FProcess.waitForFinished(5000);
       }
-      QThread::msleep(100);
+      {
+        QTcpServer probe;
+        if (!probe.listen(QHostAddress::LocalHost, 0)) return;
+        FPort = probe.serverPort();
+      }
+      QString conf = QStringLiteral(
+                         "protocols = pop3\nlisten = 127.0.0.1\nbase_dir = %1/run\nstate_dir = %1/state\n"
+                         "log_path = %1/dovecot.log\n%5disable_plaintext_auth = no\n"
+                         "auth_mechanisms = plain login\nmail_location = maildir:%1/home/Maildir\n"
+                         "first_valid_uid = 1\nfirst_valid_gid = 1\n"
+                         "passdb {\n  driver = passwd-file\n  args = scheme=PLAIN username_format=%u %1/users\n}\n"
+                         "userdb {\n  driver = static\n  args = uid=%3 gid=%4 home=%1/home\n}\n"
+                         "service pop3-login {\n  inet_listener pop3 {\n    port = %2\n  }\n"
+                         "  inet_listener pop3s {\n    port = %6\n  }\n}\n")
+                         .arg(d)
+                         .arg(tls ? 0 : FPort)
+                         .arg(FUid)
+                         .arg(FGid)
+                         .arg(tls ? QStringLiteral("ssl = required\nssl_cert = <") + tlsCert + QStringLiteral("\nssl_key = <") +
+                                        tlsKey + u'\n'
+                                  : QStringLiteral("ssl = no\n"))
+                         .arg(tls ? QString::number(FPort) + QStringLiteral("\n    ssl = yes") : QStringLiteral("0"));
+      conf += QStringLiteral("login_greeting = %1\n").arg(greeting);
+      if (!root) {
+        const passwd* pw = ::getpwuid(::getuid());
+        const QString name = pw ? QString::fromLocal8Bit(pw->pw_name) : QString();
+        conf += QStringLiteral("default_internal_user = %1\ndefault_login_user = %1\n").arg(name);
+      }
+      QFile file(d + QStringLiteral("/dovecot.conf"));
+      file.open(QIODevice::WriteOnly);
+      file.write(conf.toUtf8());
+      file.close();
+      FProcess.start(QStringLiteral("/usr/sbin/dovecot"), {QStringLiteral("-F"), QStringLiteral("-c"), d + QStringLiteral("/dovecot.conf")});
+      if (!FProcess.waitForStarted(10000)) break;
+      const QList<QSslCertificate> own = tls ? QSslCertificate::fromPath(tlsCert) : QList<QSslCertificate>();
+      for (int i = 0; i < 100 && FProcess.state() == QProcess::Running; ++i) {  // until the listener answers
+        if (tls) {
+          QSslSocket s;
+          s.setPeerVerifyMode(QSslSocket::VerifyNone);
+          s.connectToHostEncrypted(QStringLiteral("127.0.0.1"), static_cast<quint16>(FPort));
+          if (s.waitForEncrypted(2000)) {
+            FReady = !own.isEmpty() && s.peerCertificate() == own.first();
+            break;
+          }
+        } else {
+          QTcpSocket s;
+          s.connectToHost(QHostAddress::LocalHost, static_cast<quint16>(FPort));
+          if (s.waitForConnected(200) && s.waitForReadyRead(2000)) {
+            FReady = s.readAll().contains(greeting.toLatin1());
+            break;
+          }
+        }
+        QThread::msleep(100);
+      }
     }
-    FPort = 0;
+    if (!FReady) FPort = 0;
   }
   ~Pop3Peer() {
     if (FProcess.state() != QProcess::NotRunning) {

@@ -104,13 +104,24 @@ if "tls" in options:
     context = ssl.create_default_context(ssl.Purpose.CLIENT_AUTH)
     context.load_cert_chain(cert, key)
 
-probe = socket.socket()
-probe.bind(("127.0.0.1", 0))
-port = probe.getsockname()[1]
-probe.close()
-controller = Controller(Handler(), hostname="127.0.0.1", port=port, authenticator=authenticate,
-                        auth_required=True, auth_require_tls=False, ssl_context=context)
+class SocketController(Controller):
+    """Serves on a socket bound before: the port is the one the system gave, never one
+    chosen and freed again, which another program could take in between."""
+
+    def __init__(self, sock, *args, **kwargs):
+        self._sock = sock
+        super().__init__(*args, port=sock.getsockname()[1], **kwargs)
+
+    def _create_server(self):
+        return self.loop.create_server(self._factory_invoker, sock=self._sock, ssl=self.ssl_context)
+
+
+listener = socket.socket()
+listener.bind(("127.0.0.1", 0))
+listener.listen(16)
+controller = SocketController(listener, Handler(), hostname="127.0.0.1", authenticator=authenticate,
+                              auth_required=True, auth_require_tls=False, ssl_context=context)
 controller.start()
-print(port, flush=True)
+print(controller.port, flush=True)
 while True:
     time.sleep(1)

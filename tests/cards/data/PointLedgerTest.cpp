@@ -69,7 +69,10 @@ TEST_F(PointLedgerFixture, NumbersRunPerCustomerAndASecondSaveEditsTheRow) {
 
   auto card = CardOf(25, 8, 0, 20, 20);
   EXPECT_EQ(card->CustomerName, U("鈴木 一郎"));
+  card->VisitDate = EncodeDate(2024, 5, 1) + 0.75;  // the ledger keeps the day of the visit
   ASSERT_TRUE(dm->AppendPointHistory(card.get())) << dm->LastError.toStdString();
+  EXPECT_TRUE(Session().SelectValue(F("SELECT \"Date\" = ? FROM Cust_Pt WHERE CustomerID = 25"),
+                                    {EncodeDate(2024, 5, 1)}).toBool());
   EXPECT_EQ(card->HistoryNo, 1);  // the other customer's row does not count
   EXPECT_TRUE(card->Saved);
   card->UsePoint = 10;
@@ -84,10 +87,13 @@ TEST_F(PointLedgerFixture, NumbersRunPerCustomerAndASecondSaveEditsTheRow) {
   auto next = CardOf(25, 9, 0, 30, 40);
   ASSERT_TRUE(dm->AppendPointHistory(next.get()));
   EXPECT_EQ(next->HistoryNo, 2);
+  auto third = CardOf(25, 10, 0, 5, 45);  // the number after the highest, not after the first
+  ASSERT_TRUE(dm->AppendPointHistory(third.get())) << dm->LastError.toStdString();
+  EXPECT_EQ(third->HistoryNo, 3);
   // A record whose row has gone gets a new number instead of editing nothing.
   Session().ExecNative(F("DELETE FROM Cust_Pt WHERE CustomerID = 25 AND \"No\" = 1"));
   ASSERT_TRUE(dm->AppendPointHistory(card.get()));
-  EXPECT_EQ(card->HistoryNo, 3);
+  EXPECT_EQ(card->HistoryNo, 4);
 
   auto total = TVesmarCardData::New();
   ASSERT_TRUE(dm->LoadCustomer(1, 25, total.get()));
@@ -114,6 +120,14 @@ TEST_F(PointLedgerFixture, ReopeningASlipShowsThePointsAsStored) {
   EXPECT_EQ(reopened->UsePoint, 10);
   EXPECT_EQ(reopened->AddPoint, 20);
   EXPECT_EQ(reopened->HistoryNo, 1);
+  // A second row of the slip (written by another PC): the later one holds.
+  auto again = CardOf(25, 12, 5, 30, 145);
+  ASSERT_TRUE(dm->AppendPointHistory(again.get()));
+  ASSERT_EQ(again->HistoryNo, 2);
+  ASSERT_TRUE(dm->LoadPointsOfSlip(slip.get(), reopened.get()));
+  EXPECT_EQ(reopened->HistoryNo, 2);
+  EXPECT_EQ(reopened->UsePoint, 5);
+  EXPECT_EQ(reopened->CurrentPoint, 120);
   slip->SetID(13);
   EXPECT_FALSE(dm->LoadPointsOfSlip(slip.get(), reopened.get()));
   // The rows of a slip are found by an index, not by a scan of the ledger.
@@ -123,6 +137,16 @@ TEST_F(PointLedgerFixture, ReopeningASlipShowsThePointsAsStored) {
   EXPECT_TRUE(plan.back().back().toString().contains(F("USING INDEX")))
       << plan.back().back().toString().toStdString();
   EXPECT_EQ(reopened->HistoryNo, 0);
+}
+
+TEST_F(PointLedgerFixture, CustomerNameOfShopAndNumber) {
+  Session().ExecNative(F("INSERT INTO Customer (ShopID, CustomerID, FamilyName, FirstName) VALUES (2, 25, ?, ?)"),
+                       {U("佐藤"), U("三郎")});
+  TDModuleCard* dm = GetDModuleCard();
+  EXPECT_EQ(dm->GetCustomerName(1, 26), U("田中 花"));
+  EXPECT_EQ(dm->GetCustomerName(2, 25), U("佐藤 三郎"));
+  EXPECT_EQ(dm->GetCustomerName(1, 25), U("鈴木 一郎"));
+  EXPECT_EQ(dm->GetCustomerName(2, 26), QString());
 }
 
 TEST_F(PointLedgerFixture, AFailedWriteReportsFalseAndKeepsTheRecord) {
@@ -185,6 +209,11 @@ TEST_F(PointLedgerFixture, LastStaffPerVisitTypeAndTheStampTextOfASlip) {
         F("INSERT INTO Slip_V (ShopID, SlipID, VisitTypeID, StaffID, \"Date\", CustomerShopID, "
           "CustomerID) VALUES (1, ?, ?, ?, ?, 1, 25)"),
         {visits[i + 1], visits[i + 2], visits[i + 3], visits[i]});
+  // Later cuts of another customer of the shop and of customer 25 of another shop count not.
+  Session().ExecNative(
+      F("INSERT INTO Slip_V (ShopID, SlipID, VisitTypeID, StaffID, \"Date\", CustomerShopID, CustomerID) "
+        "VALUES (1, 30, 1, 3, ?, 1, 26), (2, 31, 1, 3, ?, 2, 25)"),
+      {EncodeDate(2024, 7, 1), EncodeDate(2024, 7, 2)});
   TDModuleCard* dm = GetDModuleCard();
   auto card = TVesmarCardData::New();
   ASSERT_TRUE(dm->LoadCustomer(1, 25, card.get()));

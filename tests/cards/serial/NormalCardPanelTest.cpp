@@ -73,10 +73,14 @@ TEST_F(NormalCardPanelFixture, CardsOfOthersAndRefusedWrites) {
   };
   for (const Row& row : others) {
     InsertCard(row.Record);
-    const int reads = int(Device->Commands.count(CardCmd::Read));
+    const int reads = int(Device->Answered.count(CardCmd::Read));
     Panel->EjectCard(true);
     Device->Script(CardCmd::Eject, {SerialCardTestDevice::Frame(CardCmd::Eject, "000")});
-    ASSERT_TRUE(Device->RunUntil([&] { return Device->Commands.count(CardCmd::Read) > reads && Panel->HasCard(); })) << row.Name;
+    // The eject's end sets its message and sends the read; the read's answer, once handled,
+    // replaces that message. Waiting for it leaves nothing on its way into the next step.
+    ASSERT_TRUE(Device->RunUntil([&] {
+      return Device->Answered.count(CardCmd::Read) > reads && Panel->Message() != U("カード排出完了") && Panel->HasCard();
+    })) << row.Name;
     EXPECT_EQ(CardReads, 0) << row.Name;
     EXPECT_EQ(Panel->VBoxCustomerID->value(), 0) << row.Name;
   }
@@ -98,6 +102,17 @@ TEST_F(NormalCardPanelFixture, CardsOfOthersAndRefusedWrites) {
   Device->RunUntil([] { return false; }, 300);
   EXPECT_EQ(LedgerRows(), 0);
   EXPECT_FALSE(Device->Commands.contains(CardCmd::Print));
+}
+
+// A poll's ENQ that crossed the next command is answered for the command before it: that
+// answer is no answer to the read the panel waits on, so the panel goes on waiting.
+TEST_F(NormalCardPanelFixture, AnAnswerToAnEarlierCommandIsIgnored) {
+  StartWaiting();
+  Pty->Send(SerialCardTestDevice::Frame(CardCmd::Eject, "000"));
+  const int enqs = Device->Enqs;
+  ASSERT_TRUE(Device->RunUntil([&] { return Device->Enqs >= enqs + 5; }));
+  EXPECT_EQ(Panel->Message(), U("カードを挿入してください。"));
+  EXPECT_EQ(CardReads, 0);
 }
 
 TEST_F(NormalCardPanelFixture, CleaningRunsTwiceWithAnEjectBetween) {

@@ -52,6 +52,7 @@ class SerialCardTestDevice {
   }
   QList<uint8_t> Commands;
   QList<QByteArray> Frames;
+  QList<uint8_t> Answered;  // the command of each answer sent, in order
   std::map<uint8_t, QList<QByteArray>> Answers;
   QList<uint8_t> NakCommands;
   int Enqs = 0;
@@ -66,6 +67,7 @@ class SerialCardTestDevice {
         QList<QByteArray>& list = Answers[Last];
         if (!list.isEmpty()) {
           Pty.Send(list.front());
+          Answered.append(Last);
           if (list.size() > 1) list.pop_front();
         }
       } else if (uint8_t(In[0]) == CardCtl::STX) {

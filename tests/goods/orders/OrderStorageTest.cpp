@@ -402,6 +402,22 @@ TEST(OrderStorage, AReceiptTakesTheStoredLinesAndAnEditKeepsTheReceipt) {
   EXPECT_EQ(f.Value(F("SELECT Memo FROM \"Order\" WHERE OrderID = 1")).toString(), F("edited"));
   EXPECT_FALSE(GetDModuleItems()->ReceiveOrder(stale.get())) << "received once";
   EXPECT_EQ(f.Value(F("SELECT SUM(InCount) FROM Stock WHERE OrderID = 1")).toInt(), 9);
+
+  // The state kept is the order's own: a second order, not received, stays so when edited.
+  auto second = StoredOrderNew(f, EncodeDate(2024, 9, 4));
+  StoredOrderLine(*second, f.Item(1), 1);
+  ASSERT_EQ(GetDModuleItems()->SaveOrder(second.get()), 2);
+  second->Memo = F("second");
+  ASSERT_EQ(GetDModuleItems()->SaveOrder(second.get()), 2);
+  EXPECT_EQ(second->StockStatus, 0);
+  EXPECT_EQ(f.Value(F("SELECT StockStatus FROM \"Order\" WHERE OrderID = 2")).toInt(), 0);
+
+  // A PC working for another shop opens this shop's order by its shop.
+  CurrentShop = f.Shop(2);
+  auto fromShop2 = TOrder::New();
+  ASSERT_TRUE(GetDModuleItems()->LoadOrder(1, 1, fromShop2.get()));
+  EXPECT_EQ(fromShop2->Shop, f.Shop(1));
+  EXPECT_EQ(fromShop2->StockStatus, 1);
 }
 
 }  // namespace

@@ -765,6 +765,7 @@ TEST_F(BulkSendTest, SubjectsAreCutToThirtySixBytesOnACharacterAndOneConnectionS
   }
   EXPECT_EQ(peer.Sessions(), 1);
   EXPECT_EQ(GetSendMailDlg()->LabelResult->text(), QStringLiteral("メールの送信が完了しました"));
+  EXPECT_FALSE(QFile::exists(LogFile())) << "no log without EnabledLog";
 }
 
 TEST_F(BulkSendTest, AnEmptyListConnectsAndCompletes) {
@@ -835,6 +836,7 @@ TEST_F(BulkSendTest, ARunCutAfterTheTwentyThirdMailResumesWithTheRest) {
   EXPECT_TRUE(GetSendMailDlg()->LabelResult->text().startsWith(
       QStringLiteral("送信メールサーバとの接続が切れたため、送信を中止しました。\r\n\r\n成功：23\r\n失敗：0\r\n未送信：27\r\n")))
       << GetSendMailDlg()->LabelResult->text().toStdString();
+  EXPECT_FALSE(GetSendMailDlg()->LabelResult->text().contains(QStringLiteral("届いたか不明"))) << "every answer came";
   EXPECT_GT(campaign->ID(), 0);  // stored before its first mail
   EXPECT_EQ(f.Rows(QStringLiteral("SELECT Status, COUNT(*), COUNT(Contents) FROM DM_List GROUP BY Status ORDER BY Status")),
             (QStringList{QStringLiteral("0|27|0"), QStringLiteral("1|23|23")}));
@@ -1063,6 +1065,18 @@ TEST_F(TwoPcSendTest, AStoreNeverTakesARecipientBackwards) {
   EXPECT_EQ(f.Module()->SaveDMAction(copy.get()), 1);
   EXPECT_EQ(f.Rows(QStringLiteral("SELECT CustomerID, Status FROM DM_List WHERE ActionID = 1 ORDER BY CustomerID")),
             (QStringList{QStringLiteral("1|1"), QStringLiteral("2|1")}));
+  // Not mailed yet, so no reason to refuse and no record to keep: a recipient another PC
+  // added (its customer stored) and one whose customer was deleted, both without a status;
+  // and a mailed recipient of another campaign of the shop, which is not this one's.
+  f.AddCustomer(1, 6, QStringLiteral("顧客6"));
+  f.AddCustomer(1, 7, QStringLiteral("顧客7"));
+  for (const QVariantList& row : {QVariantList{1, 7, QVariant()}, QVariantList{1, 8, QVariant()}, QVariantList{2, 6, 1}})
+    f.Exec(QStringLiteral("INSERT INTO DM_List (ShopID, ActionID, CustomerID, CustomerShopID, CustomerKey, Status) "
+                          "VALUES (1, ?, ?, 1, '1-' || ?, ?)"),
+           {row[0], row[1], row[1], row[2]});
+  EXPECT_EQ(f.Module()->SaveDMAction(copy.get()), 1);
+  EXPECT_EQ(f.Rows(QStringLiteral("SELECT ActionID, CustomerID, Status FROM DM_List ORDER BY ActionID, CustomerID")),
+            (QStringList{QStringLiteral("1|1|1"), QStringLiteral("1|2|1"), QStringLiteral("2|6|1")}));
   // Added and mailed by another PC after this copy was read: refused.
   f.AddCustomer(1, 3, QStringLiteral("顧客3"), QStringLiteral("t3@x.example"));
   f.Exec(QStringLiteral("INSERT INTO DM_List (ShopID, ActionID, CustomerID, CustomerShopID, CustomerKey, Status, "
@@ -1098,6 +1112,19 @@ TEST_F(TwoPcSendTest, ARunFromAnOlderCopyMailsOnlyThoseNotSentYet) {
   EXPECT_EQ(Stored(dmDone), 23);
   EXPECT_EQ(f.Module()->SaveDMAction(b.get()), 1);
   EXPECT_EQ(Stored(dmDone), 23);
+}
+
+// A campaign not stored yet has no rows to claim or to record a result in: nothing is
+// written under a number it does not have.
+TEST_F(TwoPcSendTest, AnUnstoredCampaignClaimsNobody) {
+  f.AddCustomer(1, 1, QStringLiteral("顧客1"), QStringLiteral("t1@x.example"));
+  Add(1, QStringLiteral("顧客1"), QStringLiteral("t1@x.example"));
+  ASSERT_EQ(campaign->ID(), 0);
+  TCustomer* c = campaign->Customers()->GetItem(0);
+  EXPECT_EQ(f.Module()->ClaimDMCustomer(campaign.get(), c, false), TDMClaim::Failed);
+  EXPECT_FALSE(f.Module()->SaveDMCustomerStatus(campaign.get(), c));
+  EXPECT_EQ(c->Tag, dmNotDone);
+  EXPECT_EQ(f.Value(QStringLiteral("SELECT COUNT(*) FROM DM_List")).toInt(), 0);
 }
 
 // The child role of TwoProcessesSendingAtOnceMailEachRecipientOnce: one PC's send of the
