@@ -8,6 +8,24 @@
 set -u
 ulimit -c unlimited 2>/dev/null || ulimit -c "$(ulimit -H -c)" 2>/dev/null || true
 program="$1"
+# Each test program gets a temporary folder of its own, removed when it ends. The tests'
+# salons commit to SQLite thousands of times; on a disk every commit waits for its sync,
+# so the folder goes onto a memory file system where one is there with room to spare
+# (VESMAR_TEST_TMPDIR names another parent; an empty one keeps TMPDIR as it is).
+parent="${VESMAR_TEST_TMPDIR-}"
+if [ -z "${VESMAR_TEST_TMPDIR+set}" ] && [ -d /dev/shm ] && [ -w /dev/shm ] &&
+  [ "$(df -Pk /dev/shm 2>/dev/null | awk 'NR == 2 { print $4 }')" -gt 2097152 ] 2>/dev/null; then
+  parent=/dev/shm
+fi
+own=""
+if [ -n "$parent" ] && own="$(mktemp -d "$parent/vesmar-test.XXXXXX" 2>/dev/null)"; then
+  # Like /tmp, others may pass through it: the test's mail server reads its password file
+  # as its own user.
+  chmod 711 "$own"
+  export TMPDIR="$own"
+else
+  own=""
+fi
 "$@" &
 pid=$!
 # ctest ends a test that runs too long with SIGTERM or SIGKILL: the program goes with it.
@@ -39,4 +57,5 @@ if [ "$status" -gt 128 ]; then
     echo "ctest-launch: gdb is missing (scripts/setup.sh installs it); core kept in $(pwd)/$core" >&2
   fi
 fi
+[ -n "$own" ] && rm -rf "$own"
 exit "$status"

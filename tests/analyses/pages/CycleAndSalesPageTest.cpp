@@ -216,6 +216,7 @@ TEST_F(CycleAndSales, ThePlotHistogramsAndStatistics) {
 
 TEST_F(CycleAndSales, EachAreaListsTheCustomersPlottedThere) {
   TFormCycleAndSales* p = Show();
+  EXPECT_TRUE(p->Title().endsWith(QStringLiteral("（クレーム除く）"))) << "the figures leave claims out, as the title says";
   const QStringList expected[5] = {{}, {"7"}, {"5"}, {"2"}, {"1", "4"}};
   for (int area = 1; area <= 4; ++area) EXPECT_EQ(AreaList(area), expected[area]) << area;
   EXPECT_EQ(GetFormCustomerSearchResult()->SelectedResult()->GetCaption(), QStringLiteral("エリア④の顧客"));
