@@ -1,6 +1,7 @@
 #include "shopreports/common/SheetMonthFigures.h"
 
 #include "core/settings/VesmarEnvironments.h"
+#include "core/support/DModuleCustom.h"
 #include "platform/db/DbQuery.h"
 #include "platform/db/DbSession.h"
 
