@@ -146,6 +146,9 @@ TEST_F(CycleAndSales, TheWorkTablesLeaveOutClaimsAndShopCustomers) {
   F.AddSlip(colour);
   dm->MakeCyclePreTable(1, 1, CsD(1), EndOfTheDay(CsD(31)), 0, 1);
   EXPECT_EQ(F.Value(QStringLiteral("SELECT COUNT(*) FROM \"~cycle_sales_pre\"")).toInt(), 5) << "hair visits";
+  dm->MakeCyclePreTable(1, 1, CsD(1), EndOfTheDay(CsD(31)), 1, 1);
+  EXPECT_EQ(F.Value(QStringLiteral("SELECT COUNT(*) FROM \"~cycle_sales_pre\"")).toInt(), 3)
+      << "staff 1's hair visits: both conditions hold";
   dm->MakeCyclePreTable(1, 1, CsD(1), EndOfTheDay(CsD(31)), 0, 0);
   EXPECT_EQ(F.Value(QStringLiteral("SELECT COUNT(*) FROM \"~cycle_sales_pre\"")).toInt(), 6) << "every visit: c3 too";
 
