@@ -510,6 +510,9 @@ TEST_F(GenDataSlips, WhatTheSheetsRead) {
 
   // Staff day values on open days only, for the shop's own members and the daily items.
   EXPECT_GT(count("SELECT COUNT(*) FROM D_Staff_V"), 2 * 2 * 100);
+  EXPECT_GT(counted("SELECT COUNT(*) FROM D_Staff_V WHERE CAST(\"Date\" AS INTEGER)=TODAY"), 0) << "today's values too";
+  EXPECT_GT(counted("SELECT COUNT(*) FROM D_Staff_V WHERE CAST(\"Date\" AS INTEGER)=TODAY-149"), 0)
+      << "and those of the period's first day";
   EXPECT_EQ(count("SELECT COUNT(*) FROM D_Staff_V V JOIN D_Shop D ON D.ShopID=V.ShopID AND D.\"Date\"=V.\"Date\" WHERE "
                   "D.IsHoliday"),
             0);
