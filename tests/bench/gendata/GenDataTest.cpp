@@ -417,6 +417,10 @@ TEST_F(GenDataSlips, WhatTheStaffReportsRead) {
   EXPECT_EQ(count("SELECT COUNT(*) FROM (SELECT StaffCount FROM Distribute_Def GROUP BY StaffCount "
                   "HAVING ABS(SUM(Rate) - 1) > 1e-9 OR COUNT(*) <> StaffCount)"),
             0);
+  EXPECT_EQ(count("SELECT COUNT(*) FROM Distribute_Def D WHERE No > 1 AND Rate >= (SELECT F.Rate FROM "
+                  "Distribute_Def F WHERE F.StaffCount = D.StaffCount AND F.No = 1)"),
+            0)
+      << "the first staff member of a line keeps the larger part";
   EXPECT_GT(count("SELECT COUNT(*) FROM Slip_Ms WHERE StaffCount = 1"), Report.Slips);
   EXPECT_EQ(count("SELECT COUNT(*) FROM Slip_Ms WHERE StaffCount = 1 AND (StaffSales <> MenuSales OR Rate <> 1)"), 0)
       << "one staff member: the whole line";
