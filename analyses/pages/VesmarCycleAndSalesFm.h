@@ -57,6 +57,8 @@ class TFormCycleAndSales : public TFormCustomTransition {
 
   // ---- hooks ----
   void InitControls() override;
+  // The cycles and spends are those of the visits without claims (and shop customers).
+  QString CountsNote() const override { return QStringLiteral("クレーム除く"); }
   void LoadTotalData() override;
   void PrintReport(TVesmarCustomPrintDlg* Sender, TVesmarPrintParam* Param) override;
 

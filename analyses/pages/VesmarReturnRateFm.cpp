@@ -17,6 +17,7 @@
 #include "platform/db/BatchMove.h"
 #include "platform/db/DbQuery.h"
 #include "platform/rtl/StringList.h"
+#include "ui/controls/BasisLine.h"
 #include "ui/controls/ChartNumbers.h"
 #include "ui/controls/StringGrid.h"
 #include "ui/controls/VesmarDialogs.h"
@@ -248,6 +249,12 @@ TFormReturnRate::TFormReturnRate(QWidget* parent) : TFormCustomChild(parent) {
   layout->setSpacing(0);
   layout->addWidget(PanelTerm);
   layout->addWidget(PageMain, 1);
+  // Every sheet counts the visits of the period without claims and shop customers; a visit
+  // that comes back may be a claim.
+  LabelBasis = MakeBasisLine(ClientArea);
+  SetBasisLine(LabelBasis, QStringLiteral("再来率は、期間中のクレーム来店と店舗客を除く来店から数えています（その後の再来には"
+                                          "クレーム来店も含みます）。"));
+  layout->addWidget(LabelBasis);
 
   // ---- events ----
   const auto activated = [this](QComboBox* combo, void (TFormReturnRate::*handler)()) {

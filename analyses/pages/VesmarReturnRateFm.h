@@ -33,6 +33,7 @@ class QChartView;
 class QComboBox;
 class QListWidget;
 class QPainter;
+class QLabel;
 class QTabWidget;
 class TCellParam;
 class TCustomerSearchResult;
@@ -69,6 +70,7 @@ class TFormReturnRate : public TFormCustomChild {
   QWidget* PanelOffice = nullptr;
   QComboBox* ComboShop = nullptr;
   QTabWidget* PageMain = nullptr;
+  QLabel* LabelBasis = nullptr;  // under the sheets: which visits the rates count
   QWidget* SheetCustomerType = nullptr;
   QWidget* SheetTech = nullptr;
   QWidget* SheetStaff = nullptr;

@@ -17,6 +17,7 @@
 #include "platform/rtl/StringList.h"
 #include "slips/queries/VesmarSlipQueries.h"
 #include "slips/storage/VesmarSlipDm.h"
+#include "ui/controls/BasisLine.h"
 #include "ui/controls/ColumnFit.h"
 #include "ui/controls/StringGrid.h"
 #include "ui/controls/VesmarDialogs.h"
@@ -351,6 +352,8 @@ TFormShopDailyTotal::TFormShopDailyTotal(QWidget* parent) : TFormCustomChild(par
       grids->addWidget(label, 0, Qt::AlignLeft);
       grids->addWidget(grid, 0, Qt::AlignLeft);
     }
+    LabelSalesBasis = MakeBasisLine(box);
+    grids->addWidget(LabelSalesBasis);
     grids->addStretch();
     SCBoxGeneral->setWidget(box);
     AttachPainter(GridSales1, TShopDailyGridKind::Payment);
@@ -907,6 +910,14 @@ void TFormShopDailyTotal::ShowSalesTab() {
     FillSalesTabByVisitType();
   else
     FillSalesTab();
+  // The grids count claims by different rules: the line under them says which.
+  const QString visitTypes =
+      QStringLiteral("来店種別客数と売上の客数はクレーム来店を除き、売上はクレーム来店の分も含みます。");
+  SetBasisLine(LabelSalesBasis,
+               byVisitType ? QStringLiteral("売上支払別詳細の小計と合計、売上詳細の客数はクレーム来店を除きます（来店種別ごとの"
+                                            "件数は売上のあるクレーム来店を含みます）。") +
+                                 visitTypes
+                           : QStringLiteral("売上詳細の客数は、売上のあるクレーム来店を含みます。") + visitTypes);
 }
 
 namespace {

@@ -142,6 +142,7 @@ class TFormShopDailyTotal : public TFormCustomChild {
   QLabel* LabelSales1 = nullptr;
   QLabel* LabelSales3 = nullptr;
   QLabel* LabelSales2 = nullptr;
+  QLabel* LabelSalesBasis = nullptr;  // under the sales tab's grids: which visits they count
   TStringGrid* GridSales1 = nullptr;
   TStringGrid* GridSales3 = nullptr;
   TStringGrid* GridSales2 = nullptr;

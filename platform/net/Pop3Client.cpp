@@ -240,7 +240,7 @@ QByteArray TPop3Client::Retrieve(int number, qint64 listSize) {
   curl_easy_setopt(h, CURLOPT_URL, url.constData());
   TPop3Collector collector{&message, MaxReplyBytes};
   RunCollecting(QStringLiteral("メール %1 の受信").arg(number), collector);
-  if (listSize > 0 && (message.size() < listSize || !message.endsWith("\r\n"))) {
+  if (listSize >= 0 && (message.size() < listSize || !message.endsWith("\r\n"))) {
     const qint64 got = message.size();
     message = QByteArray();
     // The connection is gone with the rest of the message; the next command opens another.

@@ -767,6 +767,22 @@ TEST_F(CarnowSheets, TargetDialog) {
   dlg->SetMonth(2024, 6);
   EXPECT_EQ(dlg->ButtonMonthDirect->Caption(), QStringLiteral("2024年6月"));
   EXPECT_EQ(dlg->VBoxOpenDays->Text(), QStringLiteral("0")) << "June has no shop month";
+  // The same month again keeps what is typed; June of another year is another month.
+  dlg->VBoxTechSalesWithoutTax->SetValue(Currency(7000));
+  dlg->SetMonth(2024, 6);
+  EXPECT_EQ(dlg->VBoxTechSalesWithoutTax->Value(), Currency(7000));
+  dlg->SetMonth(2025, 6);
+  EXPECT_EQ(dlg->ButtonMonthDirect->Caption(), QStringLiteral("2025年6月"));
+  EXPECT_EQ(dlg->VBoxTechSalesWithoutTax->Text(), QString());
+
+  // A PC without a shop stores no target.
+  Exec(QStringLiteral("DROP TRIGGER refuse"));
+  dlg->ShopID = 0;
+  Dialogs.Push(TypeTargetAndOk(1000, 0, 1, 20));
+  Dialogs.Push(TDialogAnswer::Message(mrYes));
+  EXPECT_FALSE(dlg->Execute());
+  EXPECT_EQ(Db().SelectValue(QStringLiteral("SELECT COUNT(*) FROM Target WHERE OwnerType = 0 AND OwnerID = 0")).toInt(), 0);
+  dlg->ShopID = 1;
 }
 
 // The daily report on an office PC: shop 1 on 5 April 2024 with its cash book, then one visit

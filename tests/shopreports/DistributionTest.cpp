@@ -241,6 +241,9 @@ TEST_F(DistributionSheet, CellsOfBothGrids) {
   page->show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(page));
   TStringGrid* grid = page->GridStaffSales;
+  grid->SetTopRow(1);
+  QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->CellRect(1, 1).center());
+  EXPECT_EQ(grid->Row(), 1) << "the first data row";
   QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->CellRect(1, 3).center());
   EXPECT_EQ(grid->Row(), 3);
   QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->CellRect(1, 0).center());

@@ -582,6 +582,19 @@ TEST_F(MelrinStaffDaily, ACategoryTheQueriesCannotCountStopsTheBuild) {
     page->SetTerm(MDay(3, 4), MDay(3, 6));
     EXPECT_EQ(page->GridData->Cells(2, 1), QStringLiteral("3"));
   }
+  // The edges are counted: categories 0 and 12, and settings naming them.
+  TechLargeCategoryList->Add(TVesmarLargeCategory::NewWithID(0, QStringLiteral("その他")));
+  TechLargeCategoryList->Add(TVesmarLargeCategory::NewWithID(12, QStringLiteral("ヘッドスパ")));
+  Environment->Original_Melrin.LargeCategoryID_Perma = 0;
+  Environment->Original_Melrin.LargeCategoryID_Treatment = 12;
+  const int shown = Dialogs.Log().size();
+  page->SetTerm(MDay(3, 4), MDay(3, 7));
+  EXPECT_EQ(Dialogs.Log().size(), shown) << "no message";
+  EXPECT_EQ(page->GridData->Cells(2, 1), QStringLiteral("3"));
+  Environment->Original_Melrin.LargeCategoryID_Perma = 3;
+  Environment->Original_Melrin.LargeCategoryID_Treatment = 4;
+  TechLargeCategoryList->Delete(TechLargeCategoryList->Count() - 1);
+  TechLargeCategoryList->Delete(TechLargeCategoryList->Count() - 1);
 }
 
 // A database error ends the build: the queries closed, the cursor back, the totals not filled.

@@ -146,8 +146,21 @@ TEST_F(CycleAndSales, TheWorkTablesLeaveOutClaimsAndShopCustomers) {
   F.AddSlip(colour);
   dm->MakeCyclePreTable(1, 1, CsD(1), EndOfTheDay(CsD(31)), 0, 1);
   EXPECT_EQ(F.Value(QStringLiteral("SELECT COUNT(*) FROM \"~cycle_sales_pre\"")).toInt(), 5) << "hair visits";
+  dm->MakeCyclePreTable(1, 1, CsD(1), EndOfTheDay(CsD(31)), 1, 1);
+  EXPECT_EQ(F.Value(QStringLiteral("SELECT COUNT(*) FROM \"~cycle_sales_pre\"")).toInt(), 3)
+      << "staff 1's hair visits: both conditions hold";
   dm->MakeCyclePreTable(1, 1, CsD(1), EndOfTheDay(CsD(31)), 0, 0);
   EXPECT_EQ(F.Value(QStringLiteral("SELECT COUNT(*) FROM \"~cycle_sales_pre\"")).toInt(), 6) << "every visit: c3 too";
+
+  // By visit type the period holds as well: a hair visit after its end is no last visit.
+  TPageSlip later{1, ++FSlip, CsD(31) + 5, 1, 7};
+  later.TechSales = 100;
+  later.StaffID = 3;
+  F.AddSlip(later);
+  dm->MakeLastVisitTables(1, 1, CsD(1), EndOfTheDay(CsD(31)), 1);
+  EXPECT_EQ(F.Value(QStringLiteral("SELECT MAX(StaffID) || ':' || COUNT(*) FROM \"~customer_lv_1\" WHERE CustomerID=7")).toString(),
+            QStringLiteral("2:2"))
+      << "the two hair visits of c7's last day in the period";
 
   // A failed build leaves no table of the last one to be read.
   F.Exec(QStringLiteral("ALTER TABLE Slip_R RENAME TO Slip_R_gone"));
@@ -235,6 +248,7 @@ TEST_F(CycleAndSales, ThePlotHistogramsAndStatistics) {
 
 TEST_F(CycleAndSales, EachAreaListsTheCustomersPlottedThere) {
   TFormCycleAndSales* p = Show();
+  EXPECT_TRUE(p->Title().endsWith(QStringLiteral("（クレーム除く）"))) << "the figures leave claims out, as the title says";
   const QStringList expected[5] = {{}, {"7"}, {"5"}, {"2"}, {"1", "4"}};
   for (int area = 1; area <= 4; ++area) EXPECT_EQ(AreaList(area), expected[area]) << area;
   EXPECT_EQ(GetFormCustomerSearchResult()->SelectedResult()->GetCaption(), QStringLiteral("エリア④の顧客"));

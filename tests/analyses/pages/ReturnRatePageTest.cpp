@@ -371,6 +371,10 @@ TEST_F(ReturnRatePage, ThePrintedTitleHasThePeriodOnItsSecondLine) {
 // The title names the cycle and the sex on the attribute sheets only.
 TEST_F(ReturnRatePage, TheCustomerTypeTitleHasNoCycleOrSex) {
   TFormReturnRate* p = MakeShown();
+  // Under the sheets, which visits the rates count.
+  EXPECT_TRUE(p->LabelBasis->isVisible());
+  EXPECT_TRUE(p->LabelBasis->text().startsWith(QStringLiteral("再来率は、期間中のクレーム来店と店舗客を除く来店から")))
+      << p->LabelBasis->text().toStdString();
   EXPECT_EQ(p->PrintTitle(), QStringLiteral("再来率一覧 顧客種別（本店 ヘア 店舗全体）\r\n2023年12月～2024年5月"));
   p->PageMain->setCurrentWidget(p->SheetCycleGraph);
   EXPECT_TRUE(p->PrintTitle().startsWith(QStringLiteral("再来率一覧 再来日数の分布（本店 ヘア 店舗全体）")));

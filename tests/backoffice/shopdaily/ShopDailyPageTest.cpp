@@ -64,6 +64,8 @@ TEST(ShopDailyPage, SalesGridsOfTheFixtureDays) {
   EXPECT_EQ(GridRow(page->GridSales1, 4), (QStringList{"合計", "5", "5,000", "5,450", "450"}))
       << "the slip paid both ways counts in both rows";
   EXPECT_EQ(page->GridSales1->RowHeights(3), -1) << "no gift voucher: the row is hidden";
+  EXPECT_TRUE(page->LabelSalesBasis->text().startsWith(QStringLiteral("売上詳細の客数は、売上のあるクレーム来店を含みます。")))
+      << page->LabelSalesBasis->text().toStdString();
   // Counts leave the claim without sales out; the shares divide by the 合計 count 5.
   EXPECT_EQ(GridRow(page->GridSales3, 1), (QStringList{"技術", "2", "40.0%", "2,500", "250", "2,750"}));
   EXPECT_EQ(GridRow(page->GridSales3, 2), (QStringList{"店販", "2", "40.0%", "2,000", "200", "2,200"}));
@@ -119,6 +121,8 @@ TEST(ShopDailyPage, VisitTypeFormOfTheSalesTab) {
   EXPECT_EQ(GridRow(page->GridSales3, 3).mid(0, 2), (QStringList{"合計", "2"})) << "every claim left out";
   EXPECT_EQ(page->GridSales3->Cells(2, 1), QStringLiteral("50.0%"));
   EXPECT_GE(page->GridSales2->ColWidths(0), 100) << "the visit types' caption column";
+  EXPECT_TRUE(page->LabelSalesBasis->text().startsWith(QStringLiteral("売上支払別詳細の小計と合計、売上詳細の客数はクレーム来店を除きます")))
+      << page->LabelSalesBasis->text().toStdString();
 }
 
 TEST(ShopDailyPage, RolesChooseShopSelectorAndTabs) {

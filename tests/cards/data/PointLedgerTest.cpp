@@ -1,6 +1,7 @@
 // The point ledger on a real data folder.
 #include "cards/data/DModuleCard.h"
 #include "cards/data/VesmarCardData.h"
+#include "cards/layouts/CardLayouts.h"
 
 #include "core/model/CustomerClasses.h"
 #include "core/model/MenuClasses.h"
@@ -149,6 +150,48 @@ TEST_F(PointLedgerFixture, CustomerNameOfShopAndNumber) {
   EXPECT_EQ(dm->GetCustomerName(2, 26), QString());
 }
 
+// Stamp rows: one per customer and day (a second save of the day edits it), stored on the
+// day of the visit; closing leaves the rows of other customers and shops open, and a reading
+// gives the open rows of the one customer in order of their days.
+TEST_F(PointLedgerFixture, StampRowsPerCustomerAndDay) {
+  TDModuleCard* dm = GetDModuleCard();
+  const auto stamp = [](int shopID, int customerID, TDateTime date, int point) {
+    auto s = std::make_unique<TCardDataForFenwin2>();
+    s->ShopID = shopID;
+    s->CustomerID = customerID;
+    s->Date = date;
+    s->Point = point;
+    s->Cut = true;
+    return s;
+  };
+  const TDateTime d1 = EncodeDate(2024, 5, 1), d2 = EncodeDate(2024, 5, 8);
+  ASSERT_EQ(dm->SaveStamp(stamp(1, 25, d2 + 0.75, 2).get(), false), 0) << dm->LastError.toStdString();
+  ASSERT_EQ(dm->SaveStamp(stamp(1, 25, d1 + 0.4, 1).get(), false), 0);
+  ASSERT_EQ(dm->SaveStamp(stamp(1, 25, d2 + 0.2, 3).get(), false), 0);  // the same day again
+  ASSERT_EQ(dm->SaveStamp(stamp(1, 26, d1, 9).get(), false), 0);
+  ASSERT_EQ(dm->SaveStamp(stamp(2, 25, d1, 8).get(), false), 0);
+  TCardDataForFenwin2List list;
+  dm->LoadStamps(1, 25, &list);
+  ASSERT_EQ(list.Count(), 2);
+  EXPECT_DOUBLE_EQ(list.Items(0)->Date, d1);
+  EXPECT_EQ(list.Items(0)->Point, 1);
+  EXPECT_DOUBLE_EQ(list.Items(1)->Date, d2);
+  EXPECT_EQ(list.Items(1)->Point, 3);
+  EXPECT_TRUE(list.Items(1)->Cut);
+
+  // A new card closes the customer's rows and starts with the new one.
+  ASSERT_EQ(dm->SaveStamp(stamp(1, 25, d2 + 7, 1).get(), true), 0);
+  dm->LoadStamps(1, 25, &list);
+  ASSERT_EQ(list.Count(), 1);
+  EXPECT_DOUBLE_EQ(list.Items(0)->Date, d2 + 7);
+  dm->LoadStamps(1, 26, &list);
+  ASSERT_EQ(list.Count(), 1);
+  EXPECT_EQ(list.Items(0)->Point, 9);
+  dm->LoadStamps(2, 25, &list);
+  ASSERT_EQ(list.Count(), 1);
+  EXPECT_EQ(list.Items(0)->Point, 8);
+}
+
 TEST_F(PointLedgerFixture, AFailedWriteReportsFalseAndKeepsTheRecord) {
   TDModuleCard* dm = GetDModuleCard();
   auto card = CardOf(25, 8, 0, 20, 20);
@@ -235,6 +278,13 @@ TEST_F(PointLedgerFixture, LastStaffPerVisitTypeAndTheStampTextOfASlip) {
   EXPECT_EQ(dm->BuildSlipStampText(1, 10),
             F("CustomerID=25\r\nDate=2024/06/02\r\nCut=0\r\nColor=1\r\nPerm=2\r\n"));
   EXPECT_TRUE(dm->BuildSlipStampText(1, 11).isEmpty());
+  // A straightening line on a slip that counts no perm is no straightening on the card.
+  Session().ExecNative(F("INSERT INTO Slip_R (ShopID, SlipID, CustomerID, \"Date\", LargeTechCategory_01, "
+                         "LargeTechCategory_02, LargeTechCategory_03) VALUES (1, 12, 25, ?, 1, 0, 0)"),
+                       {EncodeDate(2024, 6, 3)});
+  Session().ExecNative(F("INSERT INTO Slip_T (ShopID, SlipID, \"No\", LargeCategoryID) VALUES (1, 12, 1, 4)"));
+  EXPECT_EQ(dm->BuildSlipStampText(1, 12),
+            F("CustomerID=25\r\nDate=2024/06/03\r\nCut=1\r\nColor=0\r\nPerm=0\r\n"));
 }
 
 

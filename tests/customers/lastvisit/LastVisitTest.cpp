@@ -246,6 +246,83 @@ TEST_F(LastVisitTest, FillLastVisitTextsKeepsTheLatestVisitPerType) {
   c->EndLookup();
 }
 
+// The edges of the rebuild: customer 1 is a customer like any other (only 0 is the shop
+// customer); an approach on the first day of the year back counts, one the day before not;
+// each approach goes to the customer of its own slip; the latest approach date is kept.
+TEST_F(LastVisitTest, RebuildOnItsEdges) {
+  LastVisitInsert(f, {1, 8, 1, LastVisitD2, 1, 1, 3, 0});
+  f.Session().ExecNative(QStringLiteral("INSERT INTO Slip_R (ShopID, SlipID, CustomerKey) VALUES (1, 8, '1-1'), (1, 9, '1-2')"));
+  const TDateTime yearBack = EncodeDate(2025, 3, 10);
+  f.Session().ExecNative(
+      QStringLiteral("INSERT INTO Slip_Ap (ShopID, SlipID, ItemType, ApCount, ApSales, \"Date\") VALUES "
+                     "(1, 8, 0, 1, 100, ?), (1, 8, 0, 1, 200, ?), (1, 8, 1, 1, 50, ?), (1, 8, 1, 1, 70, ?), "
+                     "(1, 9, 0, 5, 777, ?)"),
+      {yearBack, yearBack - 1, LastVisitD3, LastVisitD1, LastVisitD2});
+  GetDModuleLastVisit();
+  for (const char* table : {"~CustomerLastVisit", "~CustomerLastVisit_All"}) {
+    const auto rows = Rows(QLatin1String(table));
+    EXPECT_EQ(std::count(rows.begin(), rows.end(), std::vector<int>{1, 8, 1, 1, 3}), 1) << table;
+  }
+  const auto ap = f.Session().SelectRows(QStringLiteral(
+      "SELECT CustomerKey, ItemType, ApCount, ApSales, LastApDate FROM \"~Customer_Ap\" "
+      "WHERE CustomerKey IN ('1-1', '1-2') ORDER BY CustomerKey, ItemType"));
+  ASSERT_EQ(ap.size(), 3u);
+  EXPECT_EQ(ap[0][2].toInt(), 1);  // 1-1, techniques: the day a year back, not the day before
+  EXPECT_DOUBLE_EQ(ap[0][3].toDouble(), 100);
+  EXPECT_DOUBLE_EQ(ap[0][4].toDouble(), yearBack);
+  EXPECT_DOUBLE_EQ(ap[1][4].toDouble(), LastVisitD3);  // 1-1, goods: the later of two
+  EXPECT_EQ(ap[2][0].toString(), QStringLiteral("1-2"));
+  EXPECT_EQ(ap[2][2].toInt(), 5);
+}
+
+// A slip of today at 15:00 is today's: written, and over all shops it stands beside the
+// customer's other visit of the same day.
+TEST_F(LastVisitTest, ASlipAtAnHourOfTodayJoinsThatDaysVisits) {
+  TDModuleLastVisit* m = GetDModuleLastVisit();
+  auto morning = TodaysSlip(9, 11, Jiro, false);
+  EXPECT_EQ(m->UpdateLastVisit(morning.get()), 1);
+  auto afternoon = TodaysSlip(10, 11, Hanako, false);
+  afternoon->SetDate(LastVisitToday + 0.625);
+  EXPECT_EQ(m->UpdateLastVisit(afternoon.get()), 1);
+  EXPECT_EQ(f.Value(QStringLiteral("SELECT COUNT(*) FROM \"~CustomerLastVisit_All\" WHERE CustomerID = 11 AND "
+                                   "SlipID IN (9, 10)"))
+                .toInt(),
+            2);
+}
+
+// Over all shops, today's slip stays out only while the customer has a later visit: another
+// customer's, the same number of another customer shop's and the slip's own row count not.
+TEST_F(LastVisitTest, WhichLaterVisitKeepsTodaysSlipOutOfAllShops) {
+  struct Row {
+    const char* Name;
+    int ShopID, SlipID, CustomerShopID, CustomerID;
+    double DaysAfter;
+    bool WantWritten;
+  } rows[] = {
+      {"the customer in another shop tomorrow", 2, 20, 1, 11, 1, false},
+      {"a later slip of the same shop", 1, 23, 1, 11, 2, false},
+      {"another shop's slip of the same number, later", 2, 9, 1, 11, 2, false},
+      {"the same number of another customer shop, later", 1, 21, 2, 11, 5, true},
+      {"another customer of the shop, later", 1, 22, 1, 12, 5, true},
+      {"the slip's own row, dated later", 1, 9, 1, 11, 3, true},
+  };
+  TDModuleLastVisit* m = GetDModuleLastVisit();
+  for (const Row& row : rows) {
+    f.Session().ExecNative(QStringLiteral("DELETE FROM \"~CustomerLastVisit_All\" WHERE SlipID IN (9, 20, 21, 22, 23)"));
+    f.Session().ExecNative(QStringLiteral("INSERT INTO \"~CustomerLastVisit_All\" (ShopID, SlipID, VisitTypeID, \"Date\", "
+                                          "CustomerShopID, CustomerID, IsClaim) VALUES (?, ?, 1, ?, ?, ?, 0)"),
+                           {row.ShopID, row.SlipID, LastVisitToday + row.DaysAfter, row.CustomerShopID, row.CustomerID});
+    auto slip = TodaysSlip(9, 11, Jiro, false);
+    m->UpdateLastVisit(slip.get());
+    EXPECT_EQ(f.Value(QStringLiteral("SELECT COUNT(*) FROM \"~CustomerLastVisit_All\" WHERE ShopID = 1 AND SlipID = 9 "
+                                     "AND \"Date\" = ?"),
+                      {LastVisitToday})
+                  .toInt(),
+              row.WantWritten ? 1 : 0)
+        << row.Name;
+  }
+}
+
 TEST_F(LastVisitTest, TodaysSlipUpdatesTheSameRowsAndTheSearchSeesIt) {
   TDModuleLastVisit* m = GetDModuleLastVisit();
   auto slip = TodaysSlip(9, 11, Jiro, false);

@@ -166,6 +166,47 @@ TEST(ExchangeUpdateFiles, ListsBesideTheProgramAreCopiedIntoTheSalonAtTheirFirst
   EXPECT_EQ(TVesmarUpdateFileMaker().FileName, own);
 }
 
+// A period given with a time of day still means its whole days: the start day's records
+// go, the next day's do not (slips by their dates, point records by their own day).
+TEST(ExchangeUpdateFiles, APeriodWithATimeOfDayMeansItsWholeDays) {
+  ExchangeFolder f({}, QStringLiteral("[UpdateFiles]\nSlip.db=Date\nCust_Pt.db=Date\n"));
+  const TDateTime day = EncodeDate(2024, 1, 5);
+  f.AddSlip(1, day, EncodeDate(2020, 1, 1));
+  f.AddSlip(2, day + 1, EncodeDate(2020, 1, 1));
+  for (const auto& [no, date] : {std::pair{1, day}, {2, day + 1}})
+    f.Exec(QStringLiteral("INSERT INTO %1 (\"ShopID\", \"CustomerID\", \"No\", \"Date\") VALUES (1, 7, ?, ?)")
+               .arg(f.Session().TableIdent(QStringLiteral("Cust_Pt.db"))),
+           {no, date});
+  TDModuleCommunicate* dm = GetDModuleCommunicate();
+  QStringList files;
+  dm->MakeUpdateData(files, day + 0.5, day + 0.5);
+  EXPECT_EQ(UpdateFilesRowCount(dm->OutputDir + QStringLiteral("Slip.db"), QStringLiteral("\"SlipID\" = 1")), 1);
+  EXPECT_EQ(UpdateFilesRowCount(dm->OutputDir + QStringLiteral("Slip.db")), 1);
+  EXPECT_EQ(UpdateFilesRowCount(dm->OutputDir + QStringLiteral("Cust_Pt.db"), QStringLiteral("\"No\" = 1")), 1);
+  EXPECT_EQ(UpdateFilesRowCount(dm->OutputDir + QStringLiteral("Cust_Pt.db")), 1);
+}
+
+// The targets' entry found also when it is the list's first; a whole-table counter another
+// run took to 0 meanwhile stays 0.
+TEST(ExchangeUpdateFiles, TheFirstEntryIsFoundAndACounterAtZeroStays) {
+  for (bool byShop : {true, false}) {
+    ExchangeFolder f(byShop ? QStringLiteral("[Target]\nInputByShop=1\n") : QStringLiteral("[Target]\nInputByShop=0\n"),
+                     QStringLiteral("[UpdateFiles]\nTarget.db=LastUpdate\nSlip.db=Date\n"));
+    TVesmarUpdateFileMaker maker;
+    int targets = 0;
+    for (int i = 0; i < maker.UpdateFiles.Count(); ++i) targets += maker.UpdateFiles.Names(i) == QStringLiteral("Target.db");
+    EXPECT_EQ(targets, byShop ? 1 : 0) << byShop;
+  }
+  ExchangeFolder f({}, QStringLiteral("[UpdateFiles]\nSlip.db=Date\n[AllSendFiles]\nSlip.db=1\n"));
+  TDModuleCommunicate* dm = GetDModuleCommunicate();
+  QStringList files;
+  dm->MakeUpdateData(files, EncodeDate(2024, 1, 5), EncodeDate(2024, 1, 5));
+  const QString lists = f.File(QStringLiteral("Vesmar_R.ini"));
+  TIniFile(lists).WriteInteger(QStringLiteral("AllSendFiles"), QStringLiteral("Slip.db"), 0);
+  dm->UpdateFileMaker().CommitAllSendCounts();
+  EXPECT_EQ(TIniFile(lists).ReadInteger(QStringLiteral("AllSendFiles"), QStringLiteral("Slip.db"), -9), 0);
+}
+
 TEST(ExchangeUpdateFiles, TargetsFollowTheInputByShopSwitch) {
   for (bool byShop : {true, false}) {
     ExchangeFolder f(byShop ? QStringLiteral("[Target]\nInputByShop=1\n") : QStringLiteral("[Target]\nInputByShop=0\n"),

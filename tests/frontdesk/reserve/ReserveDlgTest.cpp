@@ -250,6 +250,9 @@ TEST_F(ReserveDlgTest, ACustomerNumberIsLookedUpWhenItIsLeft) {
     dlg.EditCustomerID->setFocus();
     QTest::keyClick(dlg.EditCustomerID, Qt::Key_Tab);
     EXPECT_EQ(Dialogs.Log().size(), asked);
+    dlg.EditCustomerID->setFocus();
+    QTest::keyClick(dlg.EditCustomerID, Qt::Key_Return);
+    EXPECT_EQ(Dialogs.Log().size(), asked) << "Return again on the same number: not again";
     EXPECT_EQ(r->Customer()->FamilyName, QStringLiteral("小林"));
     return int(mrCancel);
   }));

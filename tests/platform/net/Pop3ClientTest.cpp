@@ -195,4 +195,20 @@ TEST(Pop3ClientMailbox, RepliesStopAtTheirBound) {
   EXPECT_EQ(all[3].Size, 0);
   EXPECT_EQ(again.Retrieve(4, 0), QByteArray("\r\n"));
   again.Quit();
+  // The same message cut before its end line is not whole, for all that it lacks no byte.
+  vesmar::test::TempFolder cutDir;
+  vesmar::test::Pop3ScriptPeer cutPeer(cutDir.Path(), QStringLiteral("bounce@shop.example"), QStringLiteral("pop-pw-7"),
+                                       {QStringLiteral("cut=1")});
+  ASSERT_GT(cutPeer.Port(), 0) << cutPeer.Errors().constData();
+  cutPeer.AddMessage(QByteArray());
+  TPop3Client cut;
+  Pop3ClientTestConnect(cut, cutPeer.Port(), QStringLiteral("pop-pw-7"), nullptr);
+  cut.Connect();
+  ASSERT_EQ(cut.List().value(0).Size, 0);
+  try {
+    cut.Retrieve(1, 0);
+    ADD_FAILURE() << "a cut message taken";
+  } catch (const ENetError& e) {
+    EXPECT_EQ(e.CurlCode, CURLE_PARTIAL_FILE) << e.Message().toStdString();
+  }
 }

@@ -340,6 +340,17 @@ TEST_F(TargetEditor, ComputedItemsFollowTheirSources) {
   EXPECT_EQ(FOUND(sheet->Items()->FindByCaption(Tp(u"客単価")))->GetAsFloat(), 0);
   EXPECT_EQ(FOUND(sheet->Items()->FindByCaption(Tp(u"材料比率")))->GetAsFloat(), 0);
 
+  // A money result holds up to the largest whole amount of money; one yen more is kept as a
+  // float (technique sales ÷ 0.5 staff members).
+  ASSERT_TRUE(sheet->SetFloat(Tp(u"スタッフ数"), 0.5));
+  const TVesmarGeneralItem* perHead = FOUND(sheet->Items()->FindByCaption(Tp(u"パーヘッド")));
+  ASSERT_TRUE(sheet->SetCurrency(Tp(u"技術売上"), Currency::FromRaw(4611686018427385000)));
+  TTargetEditor::ScoreChanged(sheet.get());
+  EXPECT_EQ(perHead->GetValue(), TScoreVariant(Currency(922337203685477LL))) << "the largest amount: money";
+  ASSERT_TRUE(sheet->SetCurrency(Tp(u"技術売上"), Currency::FromRaw(4611686018427390000)));
+  TTargetEditor::ScoreChanged(sheet.get());
+  EXPECT_EQ(perHead->GetValue(), TScoreVariant(922337203685478.0)) << "one yen beyond it: a float";
+
   // A sheet without a source gives 0; one without the result is left alone.
   sheet->Items()->Clear();
   sheet->Items()->AddItem(16, Tp(u"客単価"), svtCurrency, TScoreVariant(Currency(99)));

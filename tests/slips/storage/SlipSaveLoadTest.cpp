@@ -426,22 +426,36 @@ TEST_F(SlipSaveLoadTest, GoodsCourseCountsItsUsesOnGoodsLines) {
 
 // The header's dates and staff: the next visit only when after the slip's day, the customer's
 // last visit only when set (a value above 30), the previous visit's staff as the last staff.
+// A slip numbered 0 has never been stored: it takes the shop's next number.
+TEST_F(SlipSaveLoadTest, ASlipNumberedZeroIsStoredAsANewSlip) {
+  TDModuleSlip* dm = GetDModuleSlip();
+  auto first = Masters.NewSlip(Folder, EncodeDate(2018, 5, 10));
+  const int id = dm->SaveSlip(first.get(), false);
+  ASSERT_GT(id, 0);
+  auto slip = Masters.NewSlip(Folder, EncodeDate(2018, 5, 10));
+  slip->SetID(0);
+  EXPECT_EQ(dm->SaveSlip(slip.get(), false), id + 1);
+  EXPECT_EQ(Value(F("SELECT COUNT(*) FROM Slip WHERE SlipID = 0"), {}).toInt(), 0);
+}
+
 TEST_F(SlipSaveLoadTest, HeaderNextAndLastDatesAndLastStaff) {
   struct Row {
     const char* Name;
     TDateTime Next, Last;
     bool WantNext, WantLast;
+    double At = 0;  // the slip's time of day
   };
   const TDateTime day = EncodeDate(2018, 5, 10);
   const Row rows[] = {
       {"next day, last date 31", day + 1, 31, true, true},
+      {"next day at midnight, the slip at 18:00", day + 1, 31, true, true, 0.75},
       {"same day at a later hour, last date 30", day + 0.9, 30, false, false},
       {"the day before, no last date", day - 1, 0, false, false},
       {"no next date", 0, day - 40, false, true},
   };
   TDModuleSlip* dm = GetDModuleSlip();
   for (const Row& row : rows) {
-    auto slip = Masters.NewSlip(Folder, day);
+    auto slip = Masters.NewSlip(Folder, day + row.At);
     slip->VisitTypes()->GetItem(0)->NextDate = row.Next;
     slip->Customer()->LastDate = row.Last;
     const int id = dm->SaveSlip(slip.get(), false);
@@ -459,7 +473,7 @@ TEST_F(SlipSaveLoadTest, HeaderNextAndLastDatesAndLastStaff) {
     if (row.WantLast) {
       EXPECT_TRUE(Value(F("SELECT LastDate = ? FROM Slip WHERE SlipID = ?"), {row.Last, id}).toBool()) << row.Name;
     }
-    EXPECT_DOUBLE_EQ(slip->Customer()->LastDate, day) << row.Name;  // the copy takes the slip's day
+    EXPECT_DOUBLE_EQ(slip->Customer()->LastDate, day + row.At) << row.Name;  // the copy takes the slip's date
   }
 
   // The previous visit's staff become the last staff; nominated staff go to their own columns.
@@ -476,6 +490,23 @@ TEST_F(SlipSaveLoadTest, HeaderNextAndLastDatesAndLastStaff) {
                   {id})
                 .toString(),
             F("3/4/4/6"));
+  // The visit-type row names the previous visit only when that slip is stored (has a number).
+  const auto lastOfVisit = [&] {
+    return Value(F("SELECT IFNULL(LastStaffID, '') || '/' || (LastDate IS NOT NULL) FROM Slip_V WHERE SlipID = ? AND "
+                   "VisitTypeID = 1"),
+                 {id})
+        .toString();
+  };
+  auto earlier = Masters.NewSlip(Folder, day - 20);
+  earlier->VisitTypes()->GetItem(0)->SetStaff(Masters.Saburo);
+  earlier->SetID(0);
+  TVesmarSlip* earlierSlip = earlier.get();
+  slip->VisitTypes()->GetItem(0)->SetPreviousSlip(std::move(earlier));
+  ASSERT_EQ(dm->SaveSlip(slip.get(), false), id);
+  EXPECT_EQ(lastOfVisit(), F("/0"));
+  earlierSlip->SetID(1);
+  ASSERT_EQ(dm->SaveSlip(slip.get(), false), id);
+  EXPECT_EQ(lastOfVisit(), F("6/1"));
 
   // Without an enabled visit type no staff and no next date are written.
   auto bare = Masters.NewSlip(Folder, day);
@@ -543,7 +574,7 @@ TEST_F(SlipSaveLoadTest, WhatEachSetWritesBesideTheSlip) {
   struct Row {
     const char* Name;
     bool InShop;
-    int DaysBack;
+    double DaysBack;
     int WantVisible;
     bool WantLastVisit;
     int WantCourses, WantStatus;
@@ -552,6 +583,7 @@ TEST_F(SlipSaveLoadTest, WhatEachSetWritesBesideTheSlip) {
       {"in shop, today", true, 0, 1, false, 0, 0},
       {"settled, yesterday", false, 1, 0, false, 1, 3},
       {"settled, today", false, 0, 0, true, 1, 3},
+      {"settled, today at 15:00", false, -0.625, 0, true, 1, 3},
   };
   TDModuleSlip* dm = GetDModuleSlip();
   for (const Row& row : rows) {
@@ -605,10 +637,31 @@ TEST_F(SlipSaveLoadTest, TheCustomersLastVisitFollowsTheSettledSlips) {
   auto after = save(d0 + 1, false);
   EXPECT_EQ(stored(), std::make_pair(d0 + 1, 1)) << "a slip dated after the last visit";
 
-  // The walk-in customer's slips leave the customer rows alone.
+  // The walk-in customer's slips leave the customer rows alone, its own record (number 0)
+  // as well, also when such a slip is corrected to another day.
+  Folder.Session().ExecNative(F("INSERT OR IGNORE INTO Customer (ShopID, CustomerID, FamilyName) VALUES (1, 0, ?)"),
+                              {U("来店客")});
+  const auto walkInLastDate = [&] {
+    return Value(F("SELECT IFNULL(LastDate, 0) FROM Customer WHERE ShopID = 1 AND CustomerID = 0")).toDouble();
+  };
+  const double walkInBefore = walkInLastDate();
   auto walkIn = Masters.NewSlip(Folder, d0 + 9, false);
   walkIn->SetCustomer(nullptr);
   EXPECT_GT(dm->SaveSlip(walkIn.get(), false), 0);
+  EXPECT_EQ(stored(), std::make_pair(d0 + 1, 1));
+  walkIn->SetDate(d0 + 8);
+  EXPECT_GT(dm->SaveSlip(walkIn.get(), false), 0);
+  EXPECT_EQ(stored(), std::make_pair(d0 + 1, 1));
+  EXPECT_DOUBLE_EQ(walkInLastDate(), walkInBefore);
+  // A slip of the walk-in's record itself (number 0): its memos for the next visit stay shown.
+  Folder.Session().ExecNative(F("INSERT INTO Customer_Next (ShopID, CustomerID, InputShopID, \"No\", Visible, "
+                                "MethodOnNextTime, Caption) VALUES (1, 0, 1, 1, 1, 1, ?)"),
+                              {U("来店客のメモ")});
+  auto ofRecordZero = Masters.NewSlip(Folder, d0 + 7, false);
+  ofRecordZero->Customer()->SetID(0);
+  EXPECT_GT(dm->SaveSlip(ofRecordZero.get(), false), 0);
+  EXPECT_EQ(Value(F("SELECT Visible FROM Customer_Next WHERE CustomerID = 0")).toInt(), 1);
+  EXPECT_DOUBLE_EQ(walkInLastDate(), walkInBefore);
   EXPECT_EQ(stored(), std::make_pair(d0 + 1, 1));
 
   // The latest slip corrected to an earlier day: the day before is the last visit again.

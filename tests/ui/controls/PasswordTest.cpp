@@ -1,5 +1,6 @@
 #include "ui/controls/PasswordDlg.h"
 
+#include "core/model/ShopClasses.h"
 #include "core/settings/VesmarEnvironments.h"
 #include "tests/support/TestSupport.h"
 #include "ui/controls/VesmarDialogs.h"
@@ -182,6 +183,36 @@ TEST_F(PasswordFixture, HidingCustomerDataWithoutANewPasswordKeepsItUnlockable) 
   ASSERT_TRUE(GetPasswordConfigDlg()->Execute());
   EXPECT_TRUE(Environment->Security.HideCustomerAccess);
   EXPECT_TRUE(IsPasswordHashMatch(QStringLiteral("Secret1"), Environment->Security.CustomerAccessPassword));
+}
+
+// The shops the restriction applies to: those kept are ticked; fewer than all are named in
+// the question; 全選択 ticks every one.
+TEST_F(PasswordFixture, TheRestrictionsShopsAreTickedNamedAndKept) {
+  ShopList->Clear();
+  for (int id : {1, 2}) ShopList->AddItem(TShop::NewWithID(id, QStringLiteral("店%1").arg(id)).release(), false);
+  Restrict(QStringLiteral("Secret1"));
+  Environment->AccessControl.ApplyShops = QStringLiteral("2");
+  AnswerPassword(QStringLiteral("Secret1"));
+  Dialogs.Push(TDialogAnswer::FormDriven([this](QDialog& form) {
+    auto& dlg = static_cast<TPasswordConfigDlg&>(form);
+    EXPECT_EQ(dlg.CLBoxShops->count(), 2);
+    EXPECT_EQ(dlg.CLBoxShops->item(0)->checkState(), Qt::Unchecked);
+    EXPECT_EQ(dlg.CLBoxShops->item(1)->checkState(), Qt::Checked);
+    Dialogs.Push(TDialogAnswer::Message(mrCancel));
+    dlg.ButtonOK->Click();
+    EXPECT_TRUE(Dialogs.Last().Text.contains(QStringLiteral("制限する店舗：店2 "))) << Dialogs.Last().Text.toStdString();
+    dlg.ButtonAllShop->Click();
+    EXPECT_EQ(dlg.CLBoxShops->item(0)->checkState(), Qt::Checked);
+    EXPECT_EQ(dlg.CLBoxShops->item(1)->checkState(), Qt::Checked);
+    Dialogs.Push(TDialogAnswer::Message(mrYes));
+    dlg.ButtonOK->Click();
+    EXPECT_FALSE(Dialogs.Last().Text.contains(QStringLiteral("制限する店舗"))) << "every shop: none named";
+    return dlg.ModalResult();
+  }));
+  const bool done = GetPasswordConfigDlg()->Execute();
+  ShopList->Clear();
+  ASSERT_TRUE(done);
+  EXPECT_EQ(Environment->AccessControl.ApplyShops, QStringLiteral("1,2"));
 }
 
 TEST_F(PasswordFixture, ConfigDialogStoresOnlyTheDigestOfANewPassword) {

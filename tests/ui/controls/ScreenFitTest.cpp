@@ -43,6 +43,8 @@ TEST_F(ScreenFit, ALargeWindowIsMadeToFitTheWorkAreaWithItsTitleBar) {
       {"larger than the area", QRect(0, 0, 1400, 800)},
       {"below the panel", QRect(1200, 600, 300, 250)},
       {"above the screen", QRect(100, -50, 400, 300)},
+      {"right of the screen only", QRect(1200, 100, 400, 300)},
+      {"left of the screen only", QRect(-80, 100, 400, 300)},
       {"fits already", QRect(200, 100, 800, 500)},
   };
   for (const Row& row : rows) {
