@@ -194,6 +194,9 @@ TEST(CostDm, SumsOfDaysAndShopRanges) {
   auto branch = f.Entry(-1, 100, f.Travel);
   branch->Shop = ShopList->FindByID(2);
   ASSERT_GT(dm->SaveCost(branch.get()), 0);
+  // The next day's first entries are the next day's.
+  ASSERT_GT(dm->SaveCost(f.Entry(-1, 50, f.Supplies, kCostDay + 1).get()), 0);
+  ASSERT_GT(dm->SaveCost(f.Entry(1, 70, f.Supplies, kCostDay + 1).get()), 0);
 
   struct Row {
     const char* Name;
@@ -205,6 +208,8 @@ TEST(CostDm, SumsOfDaysAndShopRanges) {
       {"balance shop 1", dm->GetCostBalanceOfDay(1, 1, kCostDay), Currency(28500)},
       {"balance all", dm->GetCostBalanceOfDay(0, 9999, kCostDay), Currency(28400)},
       {"balance with earlier day", dm->GetCostBalance(1, 1, kCostDay - 3, kCostDay), Currency(28100)},
+      {"balance of the day asked at noon", dm->GetCostBalanceOfDay(1, 1, kCostDay + 0.5), Currency(28500)},
+      {"balance of the next day", dm->GetCostBalanceOfDay(1, 1, kCostDay + 1), Currency(20)},
       {"expenses", dm->GetCostSumByTypeOfDay(1, 1, kCostDay, -1), Currency(2500)},
       {"incomes", dm->GetCostSumByTypeOfDay(1, 1, kCostDay, 1), Currency(31000)},
       {"morning float", dm->GetMorningMoneyOfDay(0, 9999, kCostDay), Currency(30000)},
@@ -213,7 +218,7 @@ TEST(CostDm, SumsOfDaysAndShopRanges) {
   for (const Row& r : rows) EXPECT_EQ(r.Got, r.Expected) << r.Name;
 
   EXPECT_DOUBLE_EQ(dm->GetLastCostDateBefore(1, 1, kCostDay), kCostDay - 3) << "after a gap, the last day with entries";
-  EXPECT_DOUBLE_EQ(dm->GetLastCostDateBefore(1, 1, kCostDay + 5), kCostDay);
+  EXPECT_DOUBLE_EQ(dm->GetLastCostDateBefore(1, 1, kCostDay + 5), kCostDay + 1);
   EXPECT_EQ(dm->GetLastCostDateBefore(2, 2, kCostDay), 0.0);
 }
 
