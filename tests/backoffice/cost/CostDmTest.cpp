@@ -259,6 +259,10 @@ TEST(CostDm, MoneyCountsStoredAndAddedOverShops) {
     EXPECT_EQ(days.value(static_cast<int>(d)), got);
   }
   EXPECT_FALSE(days.contains(static_cast<int>(kCostDay - 2)));
+  // A period of one day holds its count and not the next day's.
+  dm->LoadCoinCountsByDay(1, 2, kCostDay - 1, kCostDay - 1, days);
+  EXPECT_EQ(days.size(), 1);
+  EXPECT_TRUE(days.contains(static_cast<int>(kCostDay - 1)));
 
   // Saving the day again replaces its count.
   TMoneyCount zero{};
