@@ -259,6 +259,10 @@ TEST(CostDm, MoneyCountsStoredAndAddedOverShops) {
     EXPECT_EQ(days.value(static_cast<int>(d)), got);
   }
   EXPECT_FALSE(days.contains(static_cast<int>(kCostDay - 2)));
+  // A period of one day holds its count and not the next day's.
+  dm->LoadCoinCountsByDay(1, 2, kCostDay - 1, kCostDay - 1, days);
+  EXPECT_EQ(days.size(), 1);
+  EXPECT_TRUE(days.contains(static_cast<int>(kCostDay - 1)));
 
   // Saving the day again replaces its count.
   TMoneyCount zero{};
@@ -363,6 +367,11 @@ TEST(CostDm, IncomeStatementNeverSavedThenSavedAndLoaded) {
 
   // Loaded again, with an office row of a category that is gone from the master.
   f.Session().ExecNative(QStringLiteral("INSERT INTO Cost_Office (ShopID, Y, M, CostKindID, Price) VALUES (1, 2026, 11, 42, 999)"));
+  // The month before and the same month a year before are other statements.
+  f.Session().ExecNative(QStringLiteral("INSERT INTO IncomeStatement (ShopID, Y, M, Memo) VALUES (1, 2026, 10, '10月分'), "
+                                        "(1, 2025, 11, '去年の11月分')"));
+  f.Session().ExecNative(QStringLiteral("INSERT INTO Cost_Office (ShopID, Y, M, CostKindID, Price) VALUES (1, 2026, 10, 3, 777), "
+                                        "(1, 2025, 11, 3, 555)"));
   auto again = TIncomeStatement::CreateFor(CurrentShop, 2026, 11);
   EXPECT_EQ(dm->LoadIncomeStatement(again.get()), 0);
   EXPECT_EQ(again->OfficeCosts->Count(), 2);

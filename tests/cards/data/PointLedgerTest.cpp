@@ -254,6 +254,14 @@ TEST_F(PointLedgerFixture, CourseCardRowsPerShopAndCustomer) {
   EXPECT_EQ(rowOf(1, 26, 1)[3].toInt(), 5);
   Session().ExecNative(F("DELETE FROM Card_Quillon WHERE ShopID = 1 AND CustomerID = 25 AND \"No\" = 1"));
   EXPECT_EQ(number(first.get()), 4);
+  // The slip taken again as a new card: its later row holds. Customer 25 of the other shop
+  // has higher numbers by now, which are not this customer's.
+  auto retaken = course(1, 25, 12, 45, 26);
+  EXPECT_EQ(number(retaken.get()), 5);
+  for (int k = 4; k <= 6; ++k) {
+    auto more = course(2, 25, 40 + k, k, 0);
+    EXPECT_EQ(number(more.get()), k);
+  }
 
   // Read back: the slip's row with its pair (the card's shop), the customer's last row.
   auto slip = TVesmarSlip::New();
@@ -261,7 +269,7 @@ TEST_F(PointLedgerFixture, CourseCardRowsPerShopAndCustomer) {
   slip->SetID(12);
   TCardDataForQuillon again;
   ASSERT_TRUE(dm->LoadCourseCardOfSlip(slip.get(), &again));
-  EXPECT_EQ(again.TotalPoint, 40);
+  EXPECT_EQ(again.TotalPoint, 45);
   EXPECT_EQ(again.PairCustomer()->ID(), 26);
   EXPECT_EQ(again.PairCustomer()->FamilyName, U("田中"));
   slip->SetID(13);
@@ -271,7 +279,7 @@ TEST_F(PointLedgerFixture, CourseCardRowsPerShopAndCustomer) {
   TCardDataForQuillon last;
   ASSERT_TRUE(dm->LoadCustomer(1, 25, &last));
   ASSERT_TRUE(dm->LoadLastCourseCard(&last));
-  EXPECT_EQ(last.CurrentPoint, 40);  // row 4, the highest number
+  EXPECT_EQ(last.CurrentPoint, 45);  // row 5, the customer's highest number
 }
 
 TEST_F(PointLedgerFixture, AFailedWriteReportsFalseAndKeepsTheRecord) {
