@@ -146,8 +146,21 @@ TEST_F(CycleAndSales, TheWorkTablesLeaveOutClaimsAndShopCustomers) {
   F.AddSlip(colour);
   dm->MakeCyclePreTable(1, 1, CsD(1), EndOfTheDay(CsD(31)), 0, 1);
   EXPECT_EQ(F.Value(QStringLiteral("SELECT COUNT(*) FROM \"~cycle_sales_pre\"")).toInt(), 5) << "hair visits";
+  dm->MakeCyclePreTable(1, 1, CsD(1), EndOfTheDay(CsD(31)), 1, 1);
+  EXPECT_EQ(F.Value(QStringLiteral("SELECT COUNT(*) FROM \"~cycle_sales_pre\"")).toInt(), 3)
+      << "staff 1's hair visits: both conditions hold";
   dm->MakeCyclePreTable(1, 1, CsD(1), EndOfTheDay(CsD(31)), 0, 0);
   EXPECT_EQ(F.Value(QStringLiteral("SELECT COUNT(*) FROM \"~cycle_sales_pre\"")).toInt(), 6) << "every visit: c3 too";
+
+  // By visit type the period holds as well: a hair visit after its end is no last visit.
+  TPageSlip later{1, ++FSlip, CsD(31) + 5, 1, 7};
+  later.TechSales = 100;
+  later.StaffID = 3;
+  F.AddSlip(later);
+  dm->MakeLastVisitTables(1, 1, CsD(1), EndOfTheDay(CsD(31)), 1);
+  EXPECT_EQ(F.Value(QStringLiteral("SELECT MAX(StaffID) || ':' || COUNT(*) FROM \"~customer_lv_1\" WHERE CustomerID=7")).toString(),
+            QStringLiteral("2:2"))
+      << "the two hair visits of c7's last day in the period";
 
   // A failed build leaves no table of the last one to be read.
   F.Exec(QStringLiteral("ALTER TABLE Slip_R RENAME TO Slip_R_gone"));
@@ -156,6 +169,25 @@ TEST_F(CycleAndSales, TheWorkTablesLeaveOutClaimsAndShopCustomers) {
   TTable table(QStringLiteral("~cycle_sales_pre.db"));
   table.SetDatabaseName(Environment->DatabaseDir);
   EXPECT_FALSE(table.Exists());
+}
+
+// Staff and visit type narrow together, inside the period and shop: a hair visit of
+// another staff member, or after the period, counts for neither table.
+TEST_F(CycleAndSales, StaffAndVisitTypeNarrowInsideThePeriod) {
+  TDModuleCustomerAnalyze* dm = GetDModuleCustomerAnalyze();
+  TPageSlip later{1, ++FSlip, EncodeDate(2024, 6, 5), 1, 1};
+  later.StaffID = 1;
+  F.AddSlip(later);
+  dm->MakeCyclePreTable(1, 1, CsD(1), EndOfTheDay(CsD(31)), 1, 1);
+  EXPECT_EQ(F.Value(QStringLiteral("SELECT group_concat(CustomerID) FROM (SELECT CustomerID FROM "
+                                   "\"~cycle_sales_pre\" ORDER BY CustomerID)"))
+                .toString(),
+            QStringLiteral("2,4,5"))
+      << "staff 1's hair visits of May";
+  dm->MakeLastVisitTables(1, 1, CsD(1), EndOfTheDay(CsD(31)), 1);
+  EXPECT_EQ(F.Value(QStringLiteral("SELECT group_concat(StaffID) FROM \"~customer_lv_1\" WHERE CustomerID=1")).toString(),
+            QStringLiteral("2"))
+      << "c1's one last hair visit of May, not the one of June";
 }
 
 // Rows written before the claim flag existed have it empty: no claim, as a flag of 0.

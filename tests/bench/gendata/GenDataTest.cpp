@@ -492,6 +492,20 @@ TEST_F(GenDataSlips, WhatTheSheetsRead) {
   EXPECT_EQ(count("SELECT COUNT(*) FROM Slip_V V JOIN Staff S ON S.StaffID=V.NamedStaffID WHERE V.NamedStaffID<>V.StaffID "
                   "AND S.ShopID<>V.ShopID"),
             0);
+  // The colleague serves the whole visit: its lines, works, approaches and the slip's staff
+  // member are his, none is left to the nominated member.
+  for (const char* served : {"Slip_T T ON T.ShopID=V.ShopID AND T.SlipID=V.SlipID AND T.StaffID",
+                             "Slip_W T ON T.ShopID=V.ShopID AND T.SlipID=V.SlipID AND T.StaffID",
+                             "Slip_Ap T ON T.ShopID=V.ShopID AND T.SlipID=V.SlipID AND T.StaffID",
+                             "Slip_R T ON T.ShopID=V.ShopID AND T.SlipID=V.SlipID AND T.SlipStaffID"})
+    EXPECT_EQ(count(qPrintable(QStringLiteral("SELECT COUNT(*) FROM Slip_V V JOIN %1=V.NamedStaffID WHERE V.VisitTypeID=1 "
+                                              "AND V.NamedStaffID>0 AND V.NamedStaffID<>V.StaffID")
+                                   .arg(QString::fromUtf8(served)))),
+              0)
+        << served;
+  EXPECT_GT(count("SELECT COUNT(*) FROM Slip_V V JOIN Slip_T T ON T.ShopID=V.ShopID AND T.SlipID=V.SlipID AND "
+                  "T.StaffID=V.StaffID WHERE V.VisitTypeID=1 AND V.NamedStaffID>0 AND V.NamedStaffID<>V.StaffID"),
+            0);
   // Lines shared with an assistant, by the rates of two staff members.
   EXPECT_GT(count("SELECT COUNT(*) FROM Slip_Ms WHERE StaffCount=2"), 0);
   EXPECT_EQ(count("SELECT COUNT(*) FROM (SELECT ShopID, SlipID, ItemType, No, SUM(Rate) AS R FROM Slip_Ms WHERE StaffCount=2 "
@@ -500,6 +514,9 @@ TEST_F(GenDataSlips, WhatTheSheetsRead) {
 
   // Staff day values on open days only, for the shop's own members and the daily items.
   EXPECT_GT(count("SELECT COUNT(*) FROM D_Staff_V"), 2 * 2 * 100);
+  EXPECT_GT(counted("SELECT COUNT(*) FROM D_Staff_V WHERE CAST(\"Date\" AS INTEGER)=TODAY"), 0) << "today's values too";
+  EXPECT_GT(counted("SELECT COUNT(*) FROM D_Staff_V WHERE CAST(\"Date\" AS INTEGER)=TODAY-149"), 0)
+      << "and those of the period's first day";
   EXPECT_EQ(count("SELECT COUNT(*) FROM D_Staff_V V JOIN D_Shop D ON D.ShopID=V.ShopID AND D.\"Date\"=V.\"Date\" WHERE "
                   "D.IsHoliday"),
             0);
