@@ -379,7 +379,8 @@ TEST_F(PointLedgerFixture, LastStaffPerVisitTypeAndTheStampTextOfASlip) {
 
 
 TEST_F(PointLedgerFixture, VisitHistoryNamesEachVisitByItsFirstCategory) {
-  const char* captions[] = {"カット", "カラー", "パーマ", "ストレート", "ヘッドスパ施術"};
+  // Names of 7 bytes and more are cut to 6 ("カラーW" is 7, "ストレート" 10).
+  const char* captions[] = {"カット", "カラーW", "パーマ", "ストレート", "ヘッドスパ施術"};
   for (int id = 1; id <= 5; ++id)
     TechLargeCategoryList->AddItem(TVesmarLargeCategory::NewWithID(id, U(captions[id - 1])).release(), false);
   // Slip 20: only category 5; 21: categories 1 and 3; 22 a claim; 23 goods only; 24 older.
