@@ -36,6 +36,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPieSeries>
+#include <QRegularExpression>
 #include <QStackedWidget>
 #include <QTabWidget>
 
@@ -679,6 +680,12 @@ TEST_F(TransitionPage, AnEmptyClaimFlagIsNoClaimInEveryTotal) {
   for (int i = 0; i < counted.size(); ++i)
     if (counted[i].startsWith(u"tran10") || counted[i].startsWith(u"months")) EXPECT_NE(claimed[i], counted[i]);
   EXPECT_NE(claimed, counted);
+  // Each total of a kind drops the claim: its figures with the flag set differ from those
+  // with it empty.
+  const auto ofKind = [](const QStringList& all, uint8_t kind) {
+    return all.filter(QRegularExpression(QStringLiteral("^%1:").arg(kind)));
+  };
+  for (uint8_t kind : {0, 1, 2, 3, 6, 7, 9}) EXPECT_NE(ofKind(claimed, kind), ofKind(counted, kind)) << int(kind);
 }
 
 TEST_F(TransitionPage, TheItemSelectionIsStoredPerKind) {
