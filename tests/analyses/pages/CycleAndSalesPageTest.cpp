@@ -171,6 +171,25 @@ TEST_F(CycleAndSales, TheWorkTablesLeaveOutClaimsAndShopCustomers) {
   EXPECT_FALSE(table.Exists());
 }
 
+// Staff and visit type narrow together, inside the period and shop: a hair visit of
+// another staff member, or after the period, counts for neither table.
+TEST_F(CycleAndSales, StaffAndVisitTypeNarrowInsideThePeriod) {
+  TDModuleCustomerAnalyze* dm = GetDModuleCustomerAnalyze();
+  TPageSlip later{1, ++FSlip, EncodeDate(2024, 6, 5), 1, 1};
+  later.StaffID = 1;
+  F.AddSlip(later);
+  dm->MakeCyclePreTable(1, 1, CsD(1), EndOfTheDay(CsD(31)), 1, 1);
+  EXPECT_EQ(F.Value(QStringLiteral("SELECT group_concat(CustomerID) FROM (SELECT CustomerID FROM "
+                                   "\"~cycle_sales_pre\" ORDER BY CustomerID)"))
+                .toString(),
+            QStringLiteral("2,4,5"))
+      << "staff 1's hair visits of May";
+  dm->MakeLastVisitTables(1, 1, CsD(1), EndOfTheDay(CsD(31)), 1);
+  EXPECT_EQ(F.Value(QStringLiteral("SELECT group_concat(StaffID) FROM \"~customer_lv_1\" WHERE CustomerID=1")).toString(),
+            QStringLiteral("2"))
+      << "c1's one last hair visit of May, not the one of June";
+}
+
 // Rows written before the claim flag existed have it empty: no claim, as a flag of 0.
 TEST_F(CycleAndSales, AnEmptyClaimFlagIsNoClaim) {
   TDModuleCustomerAnalyze* dm = GetDModuleCustomerAnalyze();

@@ -94,6 +94,8 @@ TEST_F(TimeDistribution, SlotsFromTheRoundedInAndOutTimes) {
   for (const auto& c : cases) EXPECT_EQ(Slots(c.Interval), c.Expected) << c.Interval << " minutes";
   EXPECT_EQ(Slots(30, {2}), (std::map<int, QString>{{1030, "2/2"}, {1100, "1/2"}})) << "Mondays only";
   EXPECT_TRUE(Slots(30, {}).empty());
+  // A step of 0: one slot at the opening, the times taken as they are (nobody is in at 9:00).
+  EXPECT_TRUE(Slots(0).empty());
 }
 
 TEST_F(TimeDistribution, TheSlotListStepsFromOpeningToClosing) {
@@ -108,6 +110,9 @@ TEST_F(TimeDistribution, TheSlotListStepsFromOpeningToClosing) {
   ASSERT_EQ(WeekList->Count(), 7);
   EXPECT_EQ(WeekList->GetItem(0)->GetCaption(), QStringLiteral("火"));
   EXPECT_EQ(WeekList->GetItem(6)->ID(), 2) << "wraps after Saturday";
+  dm->MakeWeekList(7);
+  EXPECT_EQ(WeekList->GetItem(0)->ID(), 7) << "Saturday first";
+  EXPECT_EQ(WeekList->GetItem(1)->ID(), 1);
   for (int outside : {0, 8}) {
     dm->MakeWeekList(outside);
     EXPECT_EQ(WeekList->GetItem(0)->ID(), 1) << outside << ": Sunday first";
