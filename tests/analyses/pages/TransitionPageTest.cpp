@@ -655,6 +655,17 @@ TEST_F(TransitionPage, AnEmptyClaimFlagIsNoClaimInEveryTotal) {
           out << QStringLiteral("m%1=%2/%3").arg(kind).arg(static_cast<const TValueTableElement*>(e)->Value)
                      .arg(static_cast<const TValueTableElement*>(e)->Value2);
     }
+    // The visit list of a row, from the slips and (with a visit type) from the visit types.
+    for (int visitType : {0, 1}) {
+      const TTransitionFilter f{2, 0, 9999, toMale | toFemale, 0, TrD(1), EndOfTheDay(TrD(31)), visitType};
+      TDataSetCloser close(dm->QueryTool);
+      dm->QueryTool.Close();
+      dm->QueryTool.SetSQLText(TDModuleTransition::VisitListSQL(f, QString()));
+      dm->QueryTool.Open();
+      QStringList slips;
+      for (; !dm->QueryTool.Eof(); dm->QueryTool.Next()) slips << dm->QueryTool.FieldByName(QStringLiteral("SlipID")).AsString();
+      out << QStringLiteral("list%1=").arg(visitType) + slips.join(u',');
+    }
     dm->BuildSalesTransitionTable(TrD(1), TrD(1));
     out << QStringLiteral("tran10=") + F.Value(QStringLiteral("SELECT COUNT(*) FROM \"~Tran_10\"")).toString();
     TQuery& q = dm->QueryTotal;
@@ -680,12 +691,17 @@ TEST_F(TransitionPage, AnEmptyClaimFlagIsNoClaimInEveryTotal) {
   for (int i = 0; i < counted.size(); ++i)
     if (counted[i].startsWith(u"tran10") || counted[i].startsWith(u"months")) EXPECT_NE(claimed[i], counted[i]);
   EXPECT_NE(claimed, counted);
-  // Each total of a kind drops the claim: its figures with the flag set differ from those
-  // with it empty.
+  // Each total, monthly table and visit list drops the claim: its figures with the flag set
+  // differ from those with it empty.
   const auto ofKind = [](const QStringList& all, uint8_t kind) {
     return all.filter(QRegularExpression(QStringLiteral("^%1:").arg(kind)));
   };
   for (uint8_t kind : {0, 1, 2, 3, 6, 7, 9}) EXPECT_NE(ofKind(claimed, kind), ofKind(counted, kind)) << int(kind);
+  for (uint8_t kind : {0, 1, 2, 7})
+    EXPECT_NE(claimed.filter(QStringLiteral("m%1=").arg(kind)), counted.filter(QStringLiteral("m%1=").arg(kind)))
+        << "the monthly table of kind " << int(kind);
+  for (const char* list : {"list0=", "list1="})
+    EXPECT_NE(claimed.filter(QString::fromLatin1(list)), counted.filter(QString::fromLatin1(list))) << list;
 }
 
 TEST_F(TransitionPage, TheItemSelectionIsStoredPerKind) {
