@@ -646,7 +646,7 @@ TEST_F(TransitionPage, AnEmptyClaimFlagIsNoClaimInEveryTotal) {
         for (const auto& [key, value] : Figures(*line)) out << QStringLiteral("%1:%2=%3").arg(kind).arg(key, value);
       }
     }
-    for (uint8_t kind : {0, 1, 2, 7}) {
+    for (uint8_t kind : {0, 1, 2, 7, 10}) {
       dm->BuildTransitionTables(kind, 0, 9999, 0, TrD(1), TrD(1));
       const std::unique_ptr<TValueTable> table = dm->GetTransitionTable(kind, 0, 9999, toMale | toFemale, &months, nullptr);
       if (!table) continue;
@@ -697,7 +697,7 @@ TEST_F(TransitionPage, AnEmptyClaimFlagIsNoClaimInEveryTotal) {
     return all.filter(QRegularExpression(QStringLiteral("^%1:").arg(kind)));
   };
   for (uint8_t kind : {0, 1, 2, 3, 6, 7, 9}) EXPECT_NE(ofKind(claimed, kind), ofKind(counted, kind)) << int(kind);
-  for (uint8_t kind : {0, 1, 2, 7})
+  for (uint8_t kind : {0, 1, 2, 7, 10})
     EXPECT_NE(claimed.filter(QStringLiteral("m%1=").arg(kind)), counted.filter(QStringLiteral("m%1=").arg(kind)))
         << "the monthly table of kind " << int(kind);
   for (const char* list : {"list0=", "list1="})
