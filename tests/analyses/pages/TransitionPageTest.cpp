@@ -648,12 +648,16 @@ TEST_F(TransitionPage, AnEmptyClaimFlagIsNoClaimInEveryTotal) {
     }
     for (uint8_t kind : {0, 1, 2, 7, 10}) {
       dm->BuildTransitionTables(kind, 0, 9999, 0, TrD(1), TrD(1));
-      const std::unique_ptr<TValueTable> table = dm->GetTransitionTable(kind, 0, 9999, toMale | toFemale, &months, nullptr);
-      if (!table) continue;
-      for (const TNumberedList* row : table->Cells())
-        for (const TNumberedObject* e : *row)
-          out << QStringLiteral("m%1=%2/%3").arg(kind).arg(static_cast<const TValueTableElement*>(e)->Value)
-                     .arg(static_cast<const TValueTableElement*>(e)->Value2);
+      for (const TVisitType* visitType : {static_cast<const TVisitType*>(nullptr), static_cast<const TVisitType*>(Hair)}) {
+        const std::unique_ptr<TValueTable> table =
+            dm->GetTransitionTable(kind, 0, 9999, toMale | toFemale, &months, visitType);
+        if (!table) continue;
+        for (const TNumberedList* row : table->Cells())
+          for (const TNumberedObject* e : *row)
+            out << QStringLiteral("m%1%4=%2/%3").arg(kind).arg(static_cast<const TValueTableElement*>(e)->Value)
+                       .arg(static_cast<const TValueTableElement*>(e)->Value2)
+                       .arg(visitType ? QStringLiteral("h") : QString());
+      }
     }
     // The visit list of a row, from the slips and (with a visit type) from the visit types.
     for (int visitType : {0, 1}) {
@@ -697,9 +701,8 @@ TEST_F(TransitionPage, AnEmptyClaimFlagIsNoClaimInEveryTotal) {
     return all.filter(QRegularExpression(QStringLiteral("^%1:").arg(kind)));
   };
   for (uint8_t kind : {0, 1, 2, 3, 6, 7, 9}) EXPECT_NE(ofKind(claimed, kind), ofKind(counted, kind)) << int(kind);
-  for (uint8_t kind : {0, 1, 2, 7, 10})
-    EXPECT_NE(claimed.filter(QStringLiteral("m%1=").arg(kind)), counted.filter(QStringLiteral("m%1=").arg(kind)))
-        << "the monthly table of kind " << int(kind);
+  for (const QString& table : {u"m0="_qs, u"m1="_qs, u"m2="_qs, u"m7="_qs, u"m10="_qs, u"m10h="_qs})
+    EXPECT_NE(claimed.filter(table), counted.filter(table)) << "the monthly table " << table.toStdString();
   for (const char* list : {"list0=", "list1="})
     EXPECT_NE(claimed.filter(QString::fromLatin1(list)), counted.filter(QString::fromLatin1(list))) << list;
 }
