@@ -198,6 +198,13 @@ TEST_F(ShopDailySales, TheCountsTakeAClaimFromItsFirstYen) {
   EXPECT_EQ(plain.TechCount, 2);
   const TShopDailySalesDetail byType = ComputeSalesDetail(Range(Day(3), Day(3), 1), true);
   EXPECT_EQ(byType.Count, 1) << "no claim at all";
+  // The visit types' payment rows by the same edge: the visit without sales, the claim of one yen.
+  AddVisit({.Shop = 1, .Slip = 1, .VisitType = 1, .Date = Day(3)});
+  AddVisit({.Shop = 1, .Slip = 2, .VisitType = 1, .Date = Day(3), .Tech = 1, .Claim = true});
+  AddVisit({.Shop = 1, .Slip = 3, .VisitType = 1, .Date = Day(3), .Claim = true});
+  int visits = 0;
+  for (const TVisitTypePayment& p : ComputeVisitTypePayments(Range(Day(3), Day(3), 1))) visits += p.Count;
+  EXPECT_EQ(visits, 2);
 }
 
 TEST_F(ShopDailySales, SalesDetailTotalOfAnInclusivePeriodIsGrossLessTax) {
