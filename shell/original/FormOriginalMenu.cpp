@@ -137,6 +137,11 @@ void OriginalOpenAddress(const std::function<bool(const QUrl&)>& open, const QSt
 
 }  // namespace
 
+void ClearOriginalReportPages() {
+  OriginalReportPages().clear();
+  if (FormOriginalMenuInstance) FormOriginalMenuInstance->RefreshPage();
+}
+
 void SetOriginalReportPage(const QString& pageClass, std::function<TFormCustomChild*()> accessor) {
   if (accessor)
     OriginalReportPages().insert(pageClass, std::move(accessor));

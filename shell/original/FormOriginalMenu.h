@@ -35,6 +35,8 @@ class QUrl;
 // page of the chain TikiBreeze as "TikiBreeze"); an empty function takes it away again.
 void SetOriginalReportPage(const QString& pageClass, std::function<TFormCustomChild*()> accessor);
 bool HasOriginalReportPage(const QString& pageClass);
+// Every registration removed (the start's hooks fill them again when installed).
+void ClearOriginalReportPages();
 
 class TFormOriginalMenu : public TFormCustomChild {
   Q_OBJECT

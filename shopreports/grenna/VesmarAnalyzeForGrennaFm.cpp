@@ -32,11 +32,8 @@ const char* const kGrennaCaptions[kGrennaRows] = {
     "新規客売上", "客単価",     "再来固定率", "再来客数",   "再来客売上", "客単価",   "固定再来率",
     "固定客数",   "固定客売上", "客単価",     "総再来率",   "総客数",   "総客売上",   "客単価"};
 
-// One month's counts and amounts of a query row, as stored (not yet converted).
-struct TGrennaFigures {
-  int Count = 0;
-  Currency Sales, ItemSales;
-};
+using TGrennaFigures = TFormAnalyzeForGrenna::TFigures;
+using TGrennaShopFigures = TFormAnalyzeForGrenna::TShopFigures;
 using TGrennaMonth = std::pair<int, int>;                // year, month
 using TGrennaTypeMonth = std::tuple<int, int, int>;      // year, month, customer type
 
@@ -101,8 +98,8 @@ void TFormAnalyzeForGrenna::UpdateTitle() {
            QStringLiteral("]"));
 }
 
-// The work tables hold every shop: a shop change only reloads (the fill rebuilds the
-// return-rate tables for the new shops).
+// The range's build holds every shop: a shop change only reloads (the return counts are read
+// again when the database changed).
 void TFormAnalyzeForGrenna::ShopChanged() { TFormCustomTransition::ShopChanged(); }
 
 void TFormAnalyzeForGrenna::TransitionTermChanged() {
@@ -117,16 +114,7 @@ void TFormAnalyzeForGrenna::LoadTransitionData() {
   const TDateTime last = StartOfTheMonth(TransitionEndMonth);
   const bool inverted = first > last;
   // The builds come first, so that one that fails leaves the grid as it was.
-  if (!inverted) {
-    if (FNeedsPreTables) {
-      GetDModuleGrenna()->MakePreTables(first, last);
-      FNeedsPreTables = false;
-    }
-    if (VisitTypeList && !VisitTypeList->IsEmpty())
-      GetDModuleReturnRate()->MakeNextVisitTables(StartShopID, EndShopID,
-                                                  IncMonth(first, -Environment->Salary.DecMonthsForReturnRate),
-                                                  EndOfTheDay(EndOfTheMonth(last)), nullptr, VisitTypeList->GetItem(0));
-  }
+  if (!inverted) BuildMonths(first, last);
   for (int c = 0; c < GridData->ColCount(); ++c)
     for (int r = 0; r < GridData->RowCount(); ++r) {
       GridData->SetCells(c, r, QString());
@@ -139,84 +127,114 @@ void TFormAnalyzeForGrenna::LoadTransitionData() {
   FillMonths();
 }
 
-void TFormAnalyzeForGrenna::FillMonths() {
+// The range's slips that are no claim by shop, month and customer type (the nominated ones
+// beside them), and the technique lines of each category group by shop and month, read when
+// the range or a category setting changes; the return counts when the database changed. A slip
+// is its shop and number, so the shops' counts add up.
+void TFormAnalyzeForGrenna::BuildMonths(TDateTime first, TDateTime last) {
   TDModuleGrenna* dm = GetDModuleGrenna();
-  const TDateTime first = StartOfTheMonth(TransitionStartMonth);
-  const TDateTime last = StartOfTheMonth(TransitionEndMonth);
-  const auto bindShops = [&](TQuery& q) {
-    q.ParamByName(QStringLiteral("STARTSHOPID")).SetAsInteger(StartShopID);
-    q.ParamByName(QStringLiteral("ENDSHOPID")).SetAsInteger(EndShopID);
-  };
-  const auto readTotals = [&](TQuery& q, const QString& extra, std::map<TGrennaMonth, TGrennaFigures>& into) {
-    GrennaReadRows(q,
-                   QStringLiteral("SELECT Y, M, SUM(Tech) AS TechCnt, SUM(TechSalesWithoutTax) AS TechSales, "
-                                  "SUM(ItemSalesWithoutTax) AS ItemSales FROM \"~GrennaPre_1.db\" "
-                                  "WHERE ShopID BETWEEN :STARTSHOPID AND :ENDSHOPID%1 GROUP BY Y, M")
-                       .arg(extra),
-                   bindShops, [&](TQuery& r) {
-                     TGrennaFigures& f = into[{GrennaInt(r, "Y"), GrennaInt(r, "M")}];
-                     f.Count = GrennaInt(r, "TechCnt");
-                     f.Sales = GrennaCurrency(r, "TechSales");
-                     f.ItemSales = GrennaCurrency(r, "ItemSales");
-                   });
-  };
-  std::map<TGrennaMonth, TGrennaFigures> totals, named;
-  readTotals(dm->QueryTotal, QString(), totals);
-  readTotals(dm->QueryNamed, QStringLiteral(" AND NamedStaffID>0"), named);
-
-  std::map<TGrennaTypeMonth, TGrennaFigures> types;
-  GrennaReadRows(dm->QueryCustomerType,
-                 QStringLiteral("SELECT Y, M, CustomerTypeID, SUM(Tech) AS TechCnt, SUM(TechSalesWithoutTax) AS TechSales "
-                                "FROM \"~GrennaPre_1.db\" WHERE ShopID BETWEEN :STARTSHOPID AND :ENDSHOPID "
-                                "GROUP BY Y, M, CustomerTypeID"),
-                 bindShops, [&](TQuery& r) {
-                   TGrennaFigures& f = types[{GrennaInt(r, "Y"), GrennaInt(r, "M"), GrennaInt(r, "CustomerTypeID")}];
-                   f.Count = GrennaInt(r, "TechCnt");
-                   f.Sales = GrennaCurrency(r, "TechSales");
-                 });
-
-  // The four category groups in the order of their rows: Perm, Straight, Color, Treatment.
   const QString settings[4] = {Environment->Original_12.Category_Perm, Environment->Original_12.Category_Straight,
                                Environment->Original_12.Category_Color, Environment->Original_12.Category_Treatment};
-  std::map<TGrennaMonth, TGrennaFigures> categories[4];
-  for (int k = 0; k < 4; ++k) {
-    const QList<int> ids = SheetIDList(settings[k]);
+  const QString key = QStringList{settings[0], settings[1], settings[2], settings[3]}.join(u'|');
+  const auto bindRange = [&](TQuery& q) {
+    q.ParamByName(QStringLiteral("START")).SetAsDateTime(first);
+    q.ParamByName(QStringLiteral("END")).SetAsDateTime(EndOfTheDay(EndOfTheMonth(last)));
+  };
+  if (FNeedsPreTables || key != FBuildKey) {
+    FBuildKey.clear();
+    FTypes.clear();
+    FCategories.clear();
+    GrennaReadRows(
+        dm->QueryTotal,
+        QStringLiteral(
+            "SELECT R.ShopID, EXTRACT(YEAR FROM R.\"Date\") AS Y, EXTRACT(MONTH FROM R.\"Date\") AS M, R.CustomerTypeID, "
+            "COUNT(*) AS Slips, SUM(CASE WHEN R.TechCount<>0 THEN 1 ELSE 0 END) AS TechCnt, "
+            "SUM(R.TechSalesWithoutTax) AS TechSales, SUM(R.ItemSalesWithoutTax) AS ItemSales, "
+            "SUM(CASE WHEN R.NamedStaffID>0 THEN 1 ELSE 0 END) AS NamedSlips, "
+            "SUM(CASE WHEN R.NamedStaffID>0 AND R.TechCount<>0 THEN 1 ELSE 0 END) AS NamedCnt, "
+            "SUM(CASE WHEN R.NamedStaffID>0 THEN R.TechSalesWithoutTax ELSE 0 END) AS NamedSales "
+            "FROM \"Slip_R.db\" R WHERE R.\"Date\" BETWEEN :START AND :END AND (R.IsClaim IS NULL OR R.IsClaim=FALSE) "
+            "GROUP BY R.ShopID, EXTRACT(YEAR FROM R.\"Date\"), EXTRACT(MONTH FROM R.\"Date\"), R.CustomerTypeID"),
+        bindRange, [&](TQuery& r) {
+          TGrennaShopFigures& f =
+              FTypes[{GrennaInt(r, "ShopID"), GrennaInt(r, "Y"), GrennaInt(r, "M"), GrennaInt(r, "CustomerTypeID")}];
+          f.Slips = GrennaInt(r, "Slips");
+          f.Count = GrennaInt(r, "TechCnt");
+          f.Sales = GrennaCurrency(r, "TechSales");
+          f.ItemSales = GrennaCurrency(r, "ItemSales");
+          f.NamedSlips = GrennaInt(r, "NamedSlips");
+          f.NamedCount = GrennaInt(r, "NamedCnt");
+          f.NamedSales = GrennaCurrency(r, "NamedSales");
+        });
+    // The four category groups in the order of their rows (Perm, Straight, Color, Treatment)
+    // in one pass over the lines; a group without categories counts no line.
+    QStringList groups;
+    for (int k = 0; k < 4; ++k) {
+      const QString condition = SheetIDCondition(QStringLiteral("T.CategoryID"), SheetIDList(settings[k]));
+      groups << QStringLiteral("COUNT(DISTINCT CASE WHEN %1 THEN T.SlipID END) AS C%2, "
+                               "SUM(CASE WHEN %1 THEN T.SalesWithoutTax END) AS S%2")
+                    .arg(condition)
+                    .arg(k);
+    }
     GrennaReadRows(dm->QueryTechType,
-                   QStringLiteral("SELECT Y, M, COUNT(DISTINCT SlipID) AS CNT, SUM(SalesWithoutTax) AS Sales "
-                                  "FROM \"~GrennaPre_2.db\" WHERE ShopID BETWEEN :STARTSHOPID AND :ENDSHOPID AND %1 "
-                                  "GROUP BY Y, M")
-                       .arg(GrennaCategoryCondition(QStringLiteral("CategoryID"), ids)),
-                   [&](TQuery& q) {
-                     bindShops(q);
-                     BindGrennaCategories(q, ids);
-                   },
-                   [&](TQuery& r) {
-                     TGrennaFigures& f = categories[k][{GrennaInt(r, "Y"), GrennaInt(r, "M")}];
-                     f.Count = GrennaInt(r, "CNT");
-                     f.Sales = GrennaCurrency(r, "Sales");
+                   QStringLiteral("SELECT T.ShopID, EXTRACT(YEAR FROM T.\"Date\") AS Y, EXTRACT(MONTH FROM T.\"Date\") AS M, %1 "
+                                  "FROM \"Slip_T.db\" T WHERE T.\"Date\" BETWEEN :START AND :END "
+                                  "GROUP BY T.ShopID, EXTRACT(YEAR FROM T.\"Date\"), EXTRACT(MONTH FROM T.\"Date\")")
+                       .arg(groups.join(QStringLiteral(", "))),
+                   bindRange, [&](TQuery& r) {
+                     for (int k = 0; k < 4; ++k) {
+                       const int count = r.FieldByName(QStringLiteral("C%1").arg(k)).AsInteger();
+                       // A month without a line of the group has no row for it.
+                       if (count == 0) continue;
+                       TGrennaFigures& f = FCategories[{GrennaInt(r, "ShopID"), GrennaInt(r, "Y"), GrennaInt(r, "M"), k}];
+                       f.Count = count;
+                       f.Sales = r.FieldByName(QStringLiteral("S%1").arg(k)).AsCurrency();
+                     }
                    });
+    FNeedsPreTables = false;
+    FBuildKey = key;
   }
-
-  std::map<TGrennaTypeMonth, int> visits, returns;
   if (VisitTypeList && !VisitTypeList->IsEmpty()) {
-    GrennaReadRows(dm->QueryReturn,
-                   QStringLiteral("SELECT R1.Y, R1.M, R1.CustomerTypeID, COUNT(R1.CustomerID) AS CNT "
-                                  "FROM \"~Ret_01.db\" R1, \"~Ret_02.db\" R2, \"Cycle.db\" C "
-                                  "WHERE R1.ShopID=R2.ShopID AND R1.SlipID=R2.SlipID AND C.CycleID=:CYCLEID "
-                                  "AND (R2.D-R1.\"Date\") BETWEEN 0 AND C.MaxDays "
-                                  "GROUP BY R1.Y, R1.M, R1.CustomerTypeID"),
-                   [](TQuery& q) {
-                     q.ParamByName(QStringLiteral("CYCLEID")).SetAsInteger(Environment->Umbrio.ReturnCycleID);
-                   },
-                   [&](TQuery& r) {
-                     returns[{GrennaInt(r, "Y"), GrennaInt(r, "M"), GrennaInt(r, "CustomerTypeID")}] = GrennaInt(r, "CNT");
-                   });
-    GrennaReadRows(dm->QueryCustomerTypeCount,
-                   QStringLiteral("SELECT Y, M, CustomerTypeID, COUNT(SlipID) AS CNT FROM \"~Ret_01.db\" "
-                                  "GROUP BY Y, M, CustomerTypeID"),
-                   {}, [&](TQuery& r) {
-                     visits[{GrennaInt(r, "Y"), GrennaInt(r, "M"), GrennaInt(r, "CustomerTypeID")}] = GrennaInt(r, "CNT");
-                   });
+    const int back = Environment->Salary.DecMonthsForReturnRate;
+    const TDateTime visitsFrom = IncMonth(first, -back), visitsTo = IncMonth(last, -back);
+    const TDateTime end = EndOfTheDay(EndOfTheMonth(last));
+    const int visitType = VisitTypeList->GetItem(0)->ID();
+    const int span = SheetCycleMaxDays(Environment->Umbrio.ReturnCycleID);
+    if (!FReturns.Current(visitsFrom, visitsTo, end, visitType, span)) FReturns.Build(visitsFrom, visitsTo, end, visitType, span);
+  }
+}
+
+void TFormAnalyzeForGrenna::FillMonths() {
+  const TDateTime first = StartOfTheMonth(TransitionStartMonth);
+  const TDateTime last = StartOfTheMonth(TransitionEndMonth);
+  const bool rates = VisitTypeList && !VisitTypeList->IsEmpty();
+  // The shop range's sums: a month with a slip has a totals row, one with a nominated slip a
+  // nomination row, a customer type with a slip its row.
+  std::map<TGrennaMonth, TGrennaFigures> totals, named;
+  std::map<TGrennaTypeMonth, TGrennaFigures> types;
+  for (const auto& [k, v] : FTypes) {
+    const auto& [shop, y, m, type] = k;
+    if (shop < StartShopID || shop > EndShopID) continue;
+    TGrennaFigures& t = totals[{y, m}];
+    t.Count += v.Count;
+    t.Sales += v.Sales;
+    t.ItemSales += v.ItemSales;
+    if (v.NamedSlips > 0) {
+      TGrennaFigures& n = named[{y, m}];
+      n.Count += v.NamedCount;
+      n.Sales += v.NamedSales;
+    }
+    TGrennaFigures& f = types[{y, m, type}];
+    f.Count += v.Count;
+    f.Sales += v.Sales;
+  }
+  std::map<TGrennaMonth, TGrennaFigures> categories[4];
+  for (const auto& [k, v] : FCategories) {
+    const auto& [shop, y, m, group] = k;
+    if (shop < StartShopID || shop > EndShopID) continue;
+    TGrennaFigures& f = categories[group][{y, m}];
+    f.Count += v.Count;
+    f.Sales += v.Sales;
   }
 
   TStringGrid* g = GridData;
@@ -270,16 +288,10 @@ void TFormAnalyzeForGrenna::FillMonths() {
 
     int sy = 0, sm = 0;
     ShiftMonthForReturnRate(y, m, sy, sm);
-    int allVisits = 0, allReturns = 0;
     for (int type = 1; type <= 3; ++type) {
       const int row = 20 + 4 * (type - 1);
-      const auto v = visits.find({sy, sm, type});
-      const auto r = returns.find({sy, sm, type});
-      const int vc = v != visits.end() ? v->second : 0;
-      const int rc = r != returns.end() ? r->second : 0;
-      allVisits += vc;
-      allReturns += rc;
-      set(row, GrennaRate(rc, vc));
+      const TSheetReturnCount r = rates ? FReturns.Of(StartShopID, EndShopID, sy, sm, type) : TSheetReturnCount{};
+      set(row, GrennaRate(r.Returns, r.Visits));
       const auto f = types.find({y, m, type});
       if (f == types.end()) continue;
       const double sales = convert(f->second.Sales);
@@ -287,7 +299,8 @@ void TFormAnalyzeForGrenna::FillMonths() {
       set(row + 2, GrennaYen(sales));
       set(row + 3, GrennaPer(sales, f->second.Count, QString()));
     }
-    set(32, GrennaRate(allReturns, allVisits));
+    const TSheetReturnCount all = rates ? FReturns.Of(StartShopID, EndShopID, sy, sm, 0) : TSheetReturnCount{};
+    set(32, GrennaRate(all.Returns, all.Visits));
   }
   g->SetColCount(std::max(c, 2));
   g->SetDefaultColWidth(72);

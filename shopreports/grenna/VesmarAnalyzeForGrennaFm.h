@@ -11,12 +11,18 @@
 // visit-type selections change nothing.
 //
 // Amounts are converted for the tax display with the month's own tax type and rate. The rows
-// of ShadedRows are painted and printed in the band colours. The work tables are rebuilt when
-// the month range changes, so slips entered since show after the range is set again; the
-// return-rate tables, which other analyses rebuild for their own periods and shops, at every
-// fill. A build that fails leaves the grid as it was.
+// of ShadedRows are painted and printed in the band colours. The slips and technique lines are
+// read by shop and month when the month range changes, so slips entered since show after the
+// range is set again; the return counts (each visit of the shifted months once, with its next
+// visit) again on a fill when the database changed. A category group counts its slips by shop
+// and number. A build that fails leaves the grid as it was.
 
 #include "analyses/base/VesmarCustomTransitionFm.h"
+#include "platform/rtl/Currency.h"
+#include "shopreports/common/SheetMonthFigures.h"
+
+#include <map>
+#include <tuple>
 
 class QPainter;
 class TCellParam;
@@ -47,9 +53,28 @@ class TFormAnalyzeForGrenna : public TFormCustomTransition {
   // column's), left; the other cells the band colour on ShadedRows (else white), right.
   static void GetPrintCellParam(TStringGrid* grid, QPainter& canvas, int col, int row, TCellParam& param);
 
+  // Counts and amounts as stored (not yet converted).
+  struct TFigures {
+    int Count = 0;
+    Currency Sales, ItemSales;
+  };
+  // One shop's slips of a month and customer type: all of them, the technique ones, and the
+  // nominated ones.
+  struct TShopFigures {
+    int Slips = 0, Count = 0;
+    Currency Sales, ItemSales;
+    int NamedSlips = 0, NamedCount = 0;
+    Currency NamedSales;
+  };
+
  private:
+  void BuildMonths(TDateTime first, TDateTime last);
   void FillMonths();
   bool FNeedsPreTables = true;
+  QString FBuildKey;
+  std::map<std::tuple<int, int, int, int>, TShopFigures> FTypes;     // shop, year, month, customer type
+  std::map<std::tuple<int, int, int, int>, TFigures> FCategories;    // shop, year, month, category group
+  TSheetReturnCounts FReturns;
 };
 
 TFormAnalyzeForGrenna* GetFormAnalyzeForGrenna();

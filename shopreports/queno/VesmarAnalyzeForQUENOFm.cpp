@@ -22,6 +22,7 @@
 #include <algorithm>
 #include <functional>
 #include <map>
+#include <set>
 #include <tuple>
 
 namespace {
@@ -59,10 +60,8 @@ const TQuenoRowCaption kQuenoCaptions[kQuenoRows] = {
     {"一人動員", TQuenoYearCaption::Last, ""},  {"", TQuenoYearCaption::This, ""}};
 
 // One month's figures of the totals query, as stored (not yet converted).
-struct TQuenoTotals {
-  int TechCount = 0, NewCount = 0;
-  Currency TechSales, ItemSales, TotalSales;
-};
+using TQuenoTotals = TFormAnalyzeForQUENO::TTotals;
+using TStaffDay = TFormAnalyzeForQUENO::TStaffDay;
 using TQuenoMonth = std::pair<int, int>;             // year, month
 using TQuenoCategory = std::tuple<int, int, int>;    // year, month, category
 
@@ -129,8 +128,8 @@ void TFormAnalyzeForQUENO::UpdateTitle() {
            QStringLiteral("]"));
 }
 
-// The work tables hold every shop: a shop change only reloads (the fill rebuilds the
-// return-rate tables for the new shops).
+// The range's build holds every shop: a shop change only reloads (the return counts are read
+// again when the database changed).
 void TFormAnalyzeForQUENO::ShopChanged() { TFormCustomTransition::ShopChanged(); }
 
 void TFormAnalyzeForQUENO::TransitionTermChanged() {
@@ -176,16 +175,7 @@ void TFormAnalyzeForQUENO::LoadTransitionData() {
   const TDateTime last = StartOfTheMonth(TransitionEndMonth);
   const bool inverted = first > last;
   // The builds come first, so that one that fails leaves the grid as it was.
-  if (!inverted) {
-    if (FNeedsPreTables) {
-      GetDModuleQUENO()->MakePreTables(IncMonth(first, -12), last);
-      FNeedsPreTables = false;
-    }
-    if (VisitTypeList && !VisitTypeList->IsEmpty())
-      GetDModuleReturnRate()->MakeNextVisitTables(StartShopID, EndShopID,
-                                                  IncMonth(first, -Environment->Original_15.DecMonthsForReturnRate),
-                                                  EndOfTheDay(EndOfTheMonth(last)), nullptr, VisitTypeList->GetItem(0));
-  }
+  if (!inverted) BuildMonths(first, last);
   TStringGrid* g = GridData;
   for (int c = 0; c < g->ColCount(); ++c)
     for (int r = 0; r < g->RowCount(); ++r) {
@@ -211,66 +201,107 @@ void TFormAnalyzeForQUENO::LoadTransitionData() {
   g->SetFixedCols(2);
 }
 
-void TFormAnalyzeForQUENO::FillMonths() {
+// The slips that are no claim, the technique lines of the three categories and the time
+// cards of the range and the year before it, by shop and month (the cards by shop and day),
+// read when the range or a category setting changes; the return counts when the database
+// changed. A category counts its slips by shop and number, so the shops' counts add up.
+void TFormAnalyzeForQUENO::BuildMonths(TDateTime first, TDateTime last) {
   TDModuleQUENO* dm = GetDModuleQUENO();
+  const int categories[3] = {Environment->Original_15.CategoryID_Perm, Environment->Original_15.CategoryID_Color,
+                             Environment->Original_15.CategoryID_Straight};
+  const QString key = QStringLiteral("%1|%2|%3").arg(categories[0]).arg(categories[1]).arg(categories[2]);
+  const auto bindRange = [&](TQuery& q) {
+    q.ParamByName(QStringLiteral("START")).SetAsDateTime(StartOfTheMonth(IncMonth(first, -12)));
+    q.ParamByName(QStringLiteral("END")).SetAsDateTime(EndOfTheDay(EndOfTheMonth(last)));
+  };
+  if (FNeedsPreTables || key != FBuildKey) {
+    FBuildKey.clear();
+    FTotals.clear();
+    FTech.clear();
+    FStaffDays.clear();
+    QuenoReadRows(
+        dm->QueryTotal,
+        QStringLiteral(
+            "SELECT R.ShopID, EXTRACT(YEAR FROM R.\"Date\") AS Y, EXTRACT(MONTH FROM R.\"Date\") AS M, "
+            "SUM(CASE WHEN R.TechCount<>0 THEN 1 ELSE 0 END) AS TechCount, "
+            "SUM(CASE WHEN R.CustomerTypeID=1 THEN 1 ELSE 0 END*CASE WHEN R.IsShopCustomer=TRUE THEN 0 ELSE 1 END) AS NewCount, "
+            "SUM(R.TechSalesWithoutTax) AS TechSales, SUM(R.ItemSalesWithoutTax) AS ItemSales, "
+            "SUM(R.TotalSalesWithoutTax) AS TotalSales FROM \"Slip_R.db\" R "
+            "WHERE R.\"Date\" BETWEEN :START AND :END AND (R.IsClaim IS NULL OR R.IsClaim=FALSE) "
+            "GROUP BY R.ShopID, EXTRACT(YEAR FROM R.\"Date\"), EXTRACT(MONTH FROM R.\"Date\")"),
+        bindRange, [&](TQuery& r) {
+          TQuenoTotals& t = FTotals[{QuenoInt(r, "ShopID"), QuenoInt(r, "Y"), QuenoInt(r, "M")}];
+          t.TechCount = QuenoInt(r, "TechCount");
+          t.NewCount = QuenoInt(r, "NewCount");
+          t.TechSales = QuenoCurrency(r, "TechSales");
+          t.ItemSales = QuenoCurrency(r, "ItemSales");
+          t.TotalSales = QuenoCurrency(r, "TotalSales");
+        });
+    QuenoReadRows(dm->QueryTech,
+                  QStringLiteral("SELECT T.ShopID, EXTRACT(YEAR FROM T.\"Date\") AS Y, EXTRACT(MONTH FROM T.\"Date\") AS M, "
+                                 "T.CategoryID, COUNT(DISTINCT T.SlipID) AS CNT FROM \"Slip_T.db\" T "
+                                 "WHERE T.\"Date\" BETWEEN :START AND :END AND T.CategoryID IN (%1, %2, %3) "
+                                 "GROUP BY T.ShopID, EXTRACT(YEAR FROM T.\"Date\"), EXTRACT(MONTH FROM T.\"Date\"), T.CategoryID")
+                      .arg(categories[0])
+                      .arg(categories[1])
+                      .arg(categories[2]),
+                  bindRange, [&](TQuery& r) {
+                    FTech[{QuenoInt(r, "ShopID"), QuenoInt(r, "Y"), QuenoInt(r, "M"), QuenoInt(r, "CategoryID")}] =
+                        QuenoInt(r, "CNT");
+                  });
+    QuenoReadRows(dm->QueryStaff,
+                  QStringLiteral("SELECT D.ShopID, D.\"Date\", COUNT(D.StaffID) AS N FROM \"D_Staff.db\" D "
+                                 "WHERE D.\"Date\" BETWEEN :START AND :END AND D.Shift=0 GROUP BY D.ShopID, D.\"Date\""),
+                  bindRange, [&](TQuery& r) {
+                    const TDateTime day = DateOf(r.FieldByName(QStringLiteral("Date")).AsDateTime());
+                    FStaffDays.push_back({QuenoInt(r, "ShopID"), YearOf(day) * 100 + MonthOf(day), day, QuenoInt(r, "N")});
+                  });
+    FNeedsPreTables = false;
+    FBuildKey = key;
+  }
+  if (VisitTypeList && !VisitTypeList->IsEmpty()) {
+    const int back = Environment->Original_15.DecMonthsForReturnRate;
+    const TDateTime visitsFrom = IncMonth(first, -back), visitsTo = IncMonth(last, -back);
+    const TDateTime end = EndOfTheDay(EndOfTheMonth(last));
+    const int visitType = VisitTypeList->GetItem(0)->ID();
+    if (!FReturns.Current(visitsFrom, visitsTo, end, visitType, kQuenoReturnSpan))
+      FReturns.Build(visitsFrom, visitsTo, end, visitType, kQuenoReturnSpan);
+  }
+}
+
+void TFormAnalyzeForQUENO::FillMonths() {
   const TDateTime first = StartOfTheMonth(TransitionStartMonth);
   const TDateTime last = StartOfTheMonth(TransitionEndMonth);
-  const auto bindShops = [&](TQuery& q) {
-    q.ParamByName(QStringLiteral("STARTSHOPID")).SetAsInteger(StartShopID);
-    q.ParamByName(QStringLiteral("ENDSHOPID")).SetAsInteger(EndShopID);
-  };
-
+  const bool rates = VisitTypeList && !VisitTypeList->IsEmpty();
+  const auto inRange = [&](int shop) { return shop >= StartShopID && shop <= EndShopID; };
   std::map<TQuenoMonth, TQuenoTotals> totals;
-  QuenoReadRows(dm->QueryTotal,
-                QStringLiteral("SELECT Y, M, SUM(Tech) AS TechCount, SUM(New*NotShopCustomer) AS NewCount, "
-                               "SUM(TechSalesWithoutTax) AS TechSales, SUM(ItemSalesWithoutTax) AS ItemSales, "
-                               "SUM(TotalSalesWithoutTax) AS TotalSales FROM \"~QUENO_Pre_1.db\" "
-                               "WHERE ShopID BETWEEN :STARTSHOPID AND :ENDSHOPID GROUP BY Y, M"),
-                bindShops, [&](TQuery& r) {
-                  TQuenoTotals& t = totals[{QuenoInt(r, "Y"), QuenoInt(r, "M")}];
-                  t.TechCount = QuenoInt(r, "TechCount");
-                  t.NewCount = QuenoInt(r, "NewCount");
-                  t.TechSales = QuenoCurrency(r, "TechSales");
-                  t.ItemSales = QuenoCurrency(r, "ItemSales");
-                  t.TotalSales = QuenoCurrency(r, "TotalSales");
-                });
-  std::map<TQuenoCategory, int> tech;
-  QuenoReadRows(dm->QueryTech,
-                QStringLiteral("SELECT Y, M, CategoryID, COUNT(DISTINCT SlipID) AS CNT FROM \"~QUENO_Pre_2.db\" "
-                               "WHERE ShopID BETWEEN :STARTSHOPID AND :ENDSHOPID GROUP BY Y, M, CategoryID"),
-                bindShops,
-                [&](TQuery& r) { tech[{QuenoInt(r, "Y"), QuenoInt(r, "M"), QuenoInt(r, "CategoryID")}] = QuenoInt(r, "CNT"); });
-  std::map<TQuenoMonth, int> visits, returns;
-  if (VisitTypeList && !VisitTypeList->IsEmpty()) {
-    QuenoReadRows(dm->QueryReturn,
-                  QStringLiteral("SELECT R1.Y, R1.M, COUNT(R1.CustomerID) AS CNT FROM \"~Ret_01.db\" R1, \"~Ret_02.db\" R2 "
-                                 "WHERE R1.ShopID=R2.ShopID AND R1.SlipID=R2.SlipID "
-                                 "AND (R2.D-R1.\"Date\") BETWEEN 0 AND :SPAN GROUP BY R1.Y, R1.M"),
-                  [](TQuery& q) { q.ParamByName(QStringLiteral("SPAN")).SetAsInteger(kQuenoReturnSpan); },
-                  [&](TQuery& r) { returns[{QuenoInt(r, "Y"), QuenoInt(r, "M")}] = QuenoInt(r, "CNT"); });
-    QuenoReadRows(dm->QueryCustomerCount,
-                  QStringLiteral("SELECT Y, M, COUNT(SlipID) AS CNT FROM \"~Ret_01.db\" GROUP BY Y, M"), {},
-                  [&](TQuery& r) { visits[{QuenoInt(r, "Y"), QuenoInt(r, "M")}] = QuenoInt(r, "CNT"); });
+  for (const auto& [k, v] : FTotals) {
+    if (!inRange(std::get<0>(k))) continue;
+    TQuenoTotals& t = totals[{std::get<1>(k), std::get<2>(k)}];
+    t.TechCount += v.TechCount;
+    t.NewCount += v.NewCount;
+    t.TechSales += v.TechSales;
+    t.ItemSales += v.ItemSales;
+    t.TotalSales += v.TotalSales;
   }
-
+  std::map<TQuenoCategory, int> tech;
+  for (const auto& [k, v] : FTech) {
+    const auto& [shop, y, m, category] = k;
+    if (inRange(shop)) tech[{y, m, category}] += v;
+  }
   // The staff on duty of a month: the time cards of the normal shift per day that has any,
   // truncated to a whole number; 0 for a month without them.
-  TQuery& staffQuery = dm->QueryStaff;
-  TDataSetCloser staffCloser(staffQuery);
-  staffQuery.Close();
-  staffQuery.SetSQLText(QStringLiteral(
-      "SELECT COUNT(StaffID) AS N, COUNT(DISTINCT \"Date\") AS D FROM \"D_Staff.db\" "
-      "WHERE ShopID BETWEEN :STARTSHOPID AND :ENDSHOPID AND \"Date\" BETWEEN :START AND :END AND Shift=0"));
+  std::map<int, std::pair<int, std::set<TDateTime>>> cards;
+  for (const TStaffDay& d : FStaffDays) {
+    if (!inRange(d.ShopID)) continue;
+    auto& c = cards[d.MonthKey];
+    c.first += d.Cards;
+    c.second.insert(d.Day);
+  }
   const auto staffCount = [&](TDateTime month) {
-    staffQuery.Close();
-    bindShops(staffQuery);
-    staffQuery.ParamByName(QStringLiteral("START")).SetAsDateTime(month);
-    staffQuery.ParamByName(QStringLiteral("END")).SetAsDateTime(EndOfTheDay(EndOfTheMonth(month)));
-    staffQuery.Open();
-    const int rows = staffQuery.Eof() ? 0 : QuenoInt(staffQuery, "N");
-    const int days = staffQuery.Eof() ? 0 : QuenoInt(staffQuery, "D");
-    staffQuery.Close();
-    return days > 0 ? rows / days : 0;
+    const auto c = cards.find(YearOf(month) * 100 + MonthOf(month));
+    if (c == cards.end() || c->second.second.empty()) return 0;
+    return c->second.first / static_cast<int>(c->second.second.size());
   };
 
   std::unique_ptr<TVesmarScore> score = TVesmarScore::NewForOwner(sotShop);
@@ -344,10 +375,8 @@ void TFormAnalyzeForQUENO::FillMonths() {
 
     int sy = 0, sm = 0;
     ShiftMonthForReturnRate(y, m, sy, sm);
-    const auto v = visits.find({sy, sm});
-    const auto r = returns.find({sy, sm});
-    const int vc = v != visits.end() ? v->second : 0;
-    const int rc = r != returns.end() ? r->second : 0;
+    const TSheetReturnCount returned = rates ? FReturns.Of(StartShopID, EndShopID, sy, sm, -1) : TSheetReturnCount{};
+    const int vc = returned.Visits, rc = returned.Returns;
     set(14, vc > 0 ? QuenoPercent(rc, vc) : QStringLiteral("-"));
   }
 }

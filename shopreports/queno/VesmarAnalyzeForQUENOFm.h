@@ -14,14 +14,20 @@
 // its staff and visit-type selections change nothing.
 //
 // Amounts are converted for the tax display with each month's own tax type and rate, the
-// targets with the tax stored with them. The work tables are rebuilt when the month range
-// changes (the range and the year before it), the return-rate tables, which other analyses
-// rebuild for their own periods and shops, at every fill. A build that fails leaves the grid
-// as it was.
+// targets with the tax stored with them. The slips, technique lines and time cards of the range
+// and the year before it are read by shop and month when the month range changes; the return
+// counts (each visit of the shifted months once, with its next visit) again on a fill when the
+// database changed. A category counts its slips by shop and number. A build that fails leaves
+// the grid as it was.
 
 #include "analyses/base/VesmarCustomTransitionFm.h"
 
 #include "platform/rtl/Currency.h"
+#include "shopreports/common/SheetMonthFigures.h"
+
+#include <map>
+#include <tuple>
+#include <vector>
 
 class QPainter;
 class TCellParam;
@@ -61,9 +67,28 @@ class TFormAnalyzeForQUENO : public TFormCustomTransition {
   // white), right. No current row on paper.
   static void GetPrintCellParam(TStringGrid* grid, QPainter& canvas, int col, int row, TCellParam& param);
 
+  // One shop's month of slips that are no claim, amounts as stored.
+  struct TTotals {
+    int TechCount = 0, NewCount = 0;
+    Currency TechSales, ItemSales, TotalSales;
+  };
+  // One shop's day of time cards of the normal shift.
+  struct TStaffDay {
+    int ShopID = 0;
+    int MonthKey = 0;  // year × 100 + month
+    TDateTime Day = 0;
+    int Cards = 0;
+  };
+
  private:
+  void BuildMonths(TDateTime first, TDateTime last);
   void FillMonths();
   bool FNeedsPreTables = true;
+  QString FBuildKey;
+  std::map<std::tuple<int, int, int>, TTotals> FTotals;  // shop, year, month
+  std::map<std::tuple<int, int, int, int>, int> FTech;   // shop, year, month, category: slips
+  std::vector<TStaffDay> FStaffDays;
+  TSheetReturnCounts FReturns;
 };
 
 TFormAnalyzeForQUENO* GetFormAnalyzeForQUENO();

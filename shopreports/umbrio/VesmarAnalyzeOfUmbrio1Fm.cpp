@@ -34,12 +34,7 @@ const char* const kUmbrioCaptions[kUmbrioRows] = {
     "カット数",     "カット率",   "カラー数",   "カラー率",   "パーマ数",       "パーマ率",       "カラー＆パーマ数",
     "カラー＆パーマ率", "トリートメント数", "トリートメント率"};
 
-struct TUmbrioMonth {
-  int Cnt = 0, TechCnt = 0;
-  Currency TechSales, ItemSales, TotalSales, MaleSales, FemaleSales;
-  int NewCnt = 0, RetCnt = 0, FixCnt = 0;
-  int CutCnt = 0, ColorCnt = 0, PermCnt = 0, PandCCnt = 0, TreatmentCnt = 0;
-};
+using TUmbrioMonth = TFormAnalyzeOfUmbrio1::TMonthFigures;
 
 int UmbrioMonthKey(int year, int month) { return year * 100 + month; }
 QString UmbrioYen(double value) { return FormatFloat(QStringLiteral(",0"), value); }
@@ -93,8 +88,8 @@ void TFormAnalyzeOfUmbrio1::UpdateTitle() {
            (Shop ? Shop->GetCaption() : QStringLiteral("全店合計")));
 }
 
-// "~UmbrioPre_1.db" holds every shop: a shop change reloads (the return-rate tables are
-// rebuilt by every fill).
+// The range's build holds every shop: a shop change reloads from it (the return counts are
+// read again only when the database changed).
 void TFormAnalyzeOfUmbrio1::ShopChanged() { TFormCustomTransition::ShopChanged(); }
 
 void TFormAnalyzeOfUmbrio1::TransitionTermChanged() {
@@ -121,66 +116,80 @@ void TFormAnalyzeOfUmbrio1::FillMonths() {
   TDModuleUmbrio* dm = GetDModuleUmbrio();
   const TDateTime first = StartOfTheMonth(TransitionStartMonth);
   const TDateTime last = StartOfTheMonth(TransitionEndMonth);
+  // The range's slips that are no claim, by shop and month, read once per range.
   if (FNeedsPreTable) {
-    dm->MakePreTable(first, last);
+    FMonths.clear();
+    UmbrioReadRows(
+        dm->QueryTotal,
+        QStringLiteral(
+            "SELECT R.ShopID, EXTRACT(YEAR FROM R.\"Date\") AS Y, EXTRACT(MONTH FROM R.\"Date\") AS M, "
+            "COUNT(R.SlipID) AS CNT, SUM(CASE WHEN R.TechCount<>0 THEN 1 ELSE 0 END) AS TechCnt, "
+            "SUM(R.TechSalesWithoutTax) AS TechSales, SUM(R.ItemSalesWithoutTax) AS ItemSales, "
+            "SUM(R.TotalSalesWithoutTax) AS TotalSales, "
+            "SUM(CASE WHEN R.Sexuality=1 THEN 0 ELSE 1 END*R.TotalSalesWithoutTax) AS MaleSales, "
+            "SUM(CASE WHEN R.Sexuality=1 THEN 1 ELSE 0 END*R.TotalSalesWithoutTax) AS FemaleSales, "
+            "SUM(CASE WHEN R.CustomerTypeID=1 THEN 1 ELSE 0 END*CASE WHEN R.IsShopCustomer=TRUE THEN 0 ELSE 1 END) AS NewCnt, "
+            "SUM(CASE WHEN R.CustomerTypeID=2 THEN 1 ELSE 0 END*CASE WHEN R.IsShopCustomer=TRUE THEN 0 ELSE 1 END) AS RetCnt, "
+            "SUM(CASE WHEN R.CustomerTypeID=3 THEN 1 ELSE 0 END*CASE WHEN R.IsShopCustomer=TRUE THEN 0 ELSE 1 END) AS FixCnt, "
+            "SUM(CASE WHEN R.LargeTechCategory_01<>0 THEN 1 ELSE 0 END) AS CutCnt, "
+            "SUM(CASE WHEN R.LargeTechCategory_02<>0 THEN 1 ELSE 0 END) AS ColorCnt, "
+            "SUM(CASE WHEN R.LargeTechCategory_03<>0 THEN 1 ELSE 0 END) AS PermCnt, "
+            "SUM(CASE WHEN R.LargeTechCategory_02<>0 AND R.LargeTechCategory_03<>0 THEN 1 ELSE 0 END) AS PandCCnt, "
+            "SUM(CASE WHEN R.LargeTechCategory_04<>0 THEN 1 ELSE 0 END) AS TreatmentCnt "
+            "FROM \"Slip_R.db\" R WHERE R.\"Date\" BETWEEN :START AND :END AND (R.IsClaim IS NULL OR R.IsClaim=FALSE) "
+            "GROUP BY R.ShopID, EXTRACT(YEAR FROM R.\"Date\"), EXTRACT(MONTH FROM R.\"Date\")"),
+        [&](TQuery& q) {
+          q.ParamByName(QStringLiteral("START")).SetAsDateTime(first);
+          q.ParamByName(QStringLiteral("END")).SetAsDateTime(EndOfTheDay(EndOfTheMonth(last)));
+        },
+        [&](TQuery& q) {
+          TUmbrioMonth& m = FMonths[{UmbrioInt(q, "ShopID"), UmbrioMonthKey(UmbrioInt(q, "Y"), UmbrioInt(q, "M"))}];
+          m.Cnt = UmbrioInt(q, "CNT");
+          m.TechCnt = UmbrioInt(q, "TechCnt");
+          m.TechSales = UmbrioCurrency(q, "TechSales");
+          m.ItemSales = UmbrioCurrency(q, "ItemSales");
+          m.TotalSales = UmbrioCurrency(q, "TotalSales");
+          m.MaleSales = UmbrioCurrency(q, "MaleSales");
+          m.FemaleSales = UmbrioCurrency(q, "FemaleSales");
+          m.NewCnt = UmbrioInt(q, "NewCnt");
+          m.RetCnt = UmbrioInt(q, "RetCnt");
+          m.FixCnt = UmbrioInt(q, "FixCnt");
+          m.CutCnt = UmbrioInt(q, "CutCnt");
+          m.ColorCnt = UmbrioInt(q, "ColorCnt");
+          m.PermCnt = UmbrioInt(q, "PermCnt");
+          m.PandCCnt = UmbrioInt(q, "PandCCnt");
+          m.TreatmentCnt = UmbrioInt(q, "TreatmentCnt");
+        });
     FNeedsPreTable = false;
   }
   const bool rates = VisitTypeList && !VisitTypeList->IsEmpty();
-  if (rates)
-    GetDModuleReturnRate()->MakeNextVisitTables(
-        StartShopID, EndShopID, IncMonth(first, -Environment->Salary.DecMonthsForReturnRate),
-        EndOfTheDay(EndOfTheMonth(last)), nullptr, VisitTypeList->GetItem(0));
-
-  std::map<int, TUmbrioMonth> totals;
-  UmbrioReadRows(
-      dm->QueryTotal,
-      QStringLiteral("SELECT Y, M, COUNT(SlipID) AS CNT, SUM(Tech) AS TechCnt, SUM(TechSalesWithoutTax) AS TechSales, "
-                     "SUM(ItemSalesWithoutTax) AS ItemSales, SUM(TotalSalesWithoutTax) AS TotalSales, "
-                     "SUM(Male*TotalSalesWithoutTax) AS MaleSales, SUM(Female*TotalSalesWithoutTax) AS FemaleSales, "
-                     "SUM(New*NotShopCustomer) AS NewCnt, SUM(Ret*NotShopCustomer) AS RetCnt, "
-                     "SUM(Fix*NotShopCustomer) AS FixCnt, SUM(Cut) AS CutCnt, SUM(Color) AS ColorCnt, "
-                     "SUM(Perm) AS PermCnt, SUM(PandC) AS PandCCnt, SUM(Treatment) AS TreatmentCnt "
-                     "FROM \"~UmbrioPre_1.db\" WHERE ShopID BETWEEN :STARTSHOPID AND :ENDSHOPID GROUP BY Y, M"),
-      [&](TQuery& q) {
-        q.ParamByName(QStringLiteral("STARTSHOPID")).SetAsInteger(StartShopID);
-        q.ParamByName(QStringLiteral("ENDSHOPID")).SetAsInteger(EndShopID);
-      },
-      [&](TQuery& q) {
-        TUmbrioMonth& m = totals[UmbrioMonthKey(UmbrioInt(q, "Y"), UmbrioInt(q, "M"))];
-        m.Cnt = UmbrioInt(q, "CNT");
-        m.TechCnt = UmbrioInt(q, "TechCnt");
-        m.TechSales = UmbrioCurrency(q, "TechSales");
-        m.ItemSales = UmbrioCurrency(q, "ItemSales");
-        m.TotalSales = UmbrioCurrency(q, "TotalSales");
-        m.MaleSales = UmbrioCurrency(q, "MaleSales");
-        m.FemaleSales = UmbrioCurrency(q, "FemaleSales");
-        m.NewCnt = UmbrioInt(q, "NewCnt");
-        m.RetCnt = UmbrioInt(q, "RetCnt");
-        m.FixCnt = UmbrioInt(q, "FixCnt");
-        m.CutCnt = UmbrioInt(q, "CutCnt");
-        m.ColorCnt = UmbrioInt(q, "ColorCnt");
-        m.PermCnt = UmbrioInt(q, "PermCnt");
-        m.PandCCnt = UmbrioInt(q, "PandCCnt");
-        m.TreatmentCnt = UmbrioInt(q, "TreatmentCnt");
-      });
-  std::map<std::tuple<int, int, int>, int> visits, returns;
   if (rates) {
-    UmbrioReadRows(dm->QueryReturn,
-                   QStringLiteral("SELECT R1.Y, R1.M, R1.CustomerTypeID, COUNT(R1.CustomerID) AS CNT "
-                                  "FROM \"~Ret_01.db\" R1, \"~Ret_02.db\" R2, \"Cycle.db\" C "
-                                  "WHERE R1.ShopID=R2.ShopID AND R1.SlipID=R2.SlipID AND R1.VisitTypeID=R2.VisitTypeID "
-                                  "AND C.CycleID=:CYCLEID AND (R2.D-R1.\"Date\") BETWEEN 0 AND C.MaxDays "
-                                  "GROUP BY R1.Y, R1.M, R1.CustomerTypeID"),
-                   [](TQuery& q) { q.ParamByName(QStringLiteral("CYCLEID")).SetAsInteger(Environment->Umbrio.ReturnCycleID); },
-                   [&](TQuery& q) {
-                     returns[{UmbrioInt(q, "Y"), UmbrioInt(q, "M"), UmbrioInt(q, "CustomerTypeID")}] = UmbrioInt(q, "CNT");
-                   });
-    UmbrioReadRows(dm->QueryCustomerTypeCount,
-                   QStringLiteral("SELECT Y, M, CustomerTypeID, COUNT(SlipID) AS CNT FROM \"~Ret_01.db\" "
-                                  "GROUP BY Y, M, CustomerTypeID"),
-                   {}, [&](TQuery& q) {
-                     visits[{UmbrioInt(q, "Y"), UmbrioInt(q, "M"), UmbrioInt(q, "CustomerTypeID")}] = UmbrioInt(q, "CNT");
-                   });
+    const int back = Environment->Salary.DecMonthsForReturnRate;
+    const TDateTime visitsFrom = IncMonth(first, -back), visitsTo = IncMonth(last, -back);
+    const TDateTime end = EndOfTheDay(EndOfTheMonth(last));
+    const int visitType = VisitTypeList->GetItem(0)->ID();
+    const int span = SheetCycleMaxDays(Environment->Umbrio.ReturnCycleID);
+    if (!FReturns.Current(visitsFrom, visitsTo, end, visitType, span)) FReturns.Build(visitsFrom, visitsTo, end, visitType, span);
+  }
+  std::map<int, TUmbrioMonth> totals;
+  for (const auto& [key, v] : FMonths) {
+    if (key.first < StartShopID || key.first > EndShopID) continue;
+    TUmbrioMonth& t = totals[key.second];
+    t.Cnt += v.Cnt;
+    t.TechCnt += v.TechCnt;
+    t.TechSales += v.TechSales;
+    t.ItemSales += v.ItemSales;
+    t.TotalSales += v.TotalSales;
+    t.MaleSales += v.MaleSales;
+    t.FemaleSales += v.FemaleSales;
+    t.NewCnt += v.NewCnt;
+    t.RetCnt += v.RetCnt;
+    t.FixCnt += v.FixCnt;
+    t.CutCnt += v.CutCnt;
+    t.ColorCnt += v.ColorCnt;
+    t.PermCnt += v.PermCnt;
+    t.PandCCnt += v.PandCCnt;
+    t.TreatmentCnt += v.TreatmentCnt;
   }
 
   // The shops whose targets a column shows: the selected one, or every shop.
@@ -235,17 +244,12 @@ void TFormAnalyzeOfUmbrio1::FillMonths() {
 
     int sy = 0, sm = 0;
     ShiftMonthForReturnRate(y, m, sy, sm);
-    int allVisits = 0, allReturns = 0;
     for (int type = 1; type <= 3; ++type) {
-      const auto v = visits.find({sy, sm, type});
-      const auto r = returns.find({sy, sm, type});
-      const int vc = v != visits.end() ? v->second : 0;
-      const int rc = r != returns.end() ? r->second : 0;
-      allVisits += vc;
-      allReturns += rc;
-      set(16 + type, UmbrioShare(rc, vc));
+      const TSheetReturnCount r = rates ? FReturns.Of(StartShopID, EndShopID, sy, sm, type) : TSheetReturnCount{};
+      set(16 + type, UmbrioShare(r.Returns, r.Visits));
     }
-    set(20, UmbrioShare(allReturns, allVisits));
+    const TSheetReturnCount all = rates ? FReturns.Of(StartShopID, EndShopID, sy, sm, 0) : TSheetReturnCount{};
+    set(20, UmbrioShare(all.Returns, all.Visits));
 
     set(21, t.TechCnt > 0 ? UmbrioYen(techSales / t.TechCnt) : QStringLiteral("-"));
     const int counts[] = {t.CutCnt, t.ColorCnt, t.PermCnt, t.PandCCnt, t.TreatmentCnt};

@@ -13,11 +13,17 @@
 // Amounts are converted for the tax display with the month's own tax type and rate (the
 // targets as entered without tax at that month's rate); the achievement rates and the retail
 // share use the amounts as stored. A month without slips shows its heading and its two
-// target rows. "~UmbrioPre_1.db" is rebuilt when the range changes; the return-rate tables at
-// every fill, since other analyses rebuild them for their own periods. The grid is exported
-// as CSV as the other sheets' grids are.
+// target rows. The slips are read by shop and month in one statement when the range changes
+// (a shop change and a reload take that build); the return counts (each visit of the shifted
+// months read once with its next visit) again on a fill only when the database changed. The
+// grid is exported as CSV as the other sheets' grids are.
 
 #include "analyses/base/VesmarCustomTransitionFm.h"
+#include "platform/rtl/Currency.h"
+#include "shopreports/common/SheetMonthFigures.h"
+
+#include <map>
+#include <utility>
 
 class QPainter;
 class QTabWidget;
@@ -45,9 +51,19 @@ class TFormAnalyzeOfUmbrio1 : public TFormCustomTransition {
   // the other cells white, right.
   static void GetPrintCellParam(TStringGrid* grid, QPainter& canvas, int col, int row, TCellParam& param);
 
+  // One shop's month of slips that are no claim, amounts as stored.
+  struct TMonthFigures {
+    int Cnt = 0, TechCnt = 0;
+    Currency TechSales, ItemSales, TotalSales, MaleSales, FemaleSales;
+    int NewCnt = 0, RetCnt = 0, FixCnt = 0;
+    int CutCnt = 0, ColorCnt = 0, PermCnt = 0, PandCCnt = 0, TreatmentCnt = 0;
+  };
+
  private:
   void FillMonths();
   bool FNeedsPreTable = true;
+  std::map<std::pair<int, int>, TMonthFigures> FMonths;  // (shop, year × 100 + month)
+  TSheetReturnCounts FReturns;
 };
 
 TFormAnalyzeOfUmbrio1* GetFormAnalyzeOfUmbrio1();

@@ -34,6 +34,9 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <cmath>
+#include <array>
+#include <set>
 #include <functional>
 #include <map>
 #include <tuple>
@@ -50,17 +53,8 @@ const char* const kVandryCaptions[kVandryRows] = {
     "使用材料比率",   "総売上前年比",   "技術売上前年比", "店販売上前年比", "総客数前年比",   "前年総売上",
     "前年技術売上",   "前年店販売上",   "前年総客数"};
 
-// One month of the slips table, amounts as stored.
-struct TVandryMonth {
-  int TechCnt = 0;
-  int NewCnt = 0;
-  int IntroCnt = 0;
-  Currency TechSales, ItemSales, TotalSales;
-};
-
-struct TVandryStock {
-  Currency OutPrice;
-};
+using TVandryMonth = TFormAnalyzeForVandry1::TMonthSlips;
+using TVandryStaffDay = TFormAnalyzeForVandry1::TStaffDay;
 
 int VandryMonthKey(int year, int month) { return year * 100 + month; }
 
@@ -95,6 +89,12 @@ bool VandryPercentRow(int row) { return (row >= 11 && row <= 14) || (row >= 20 &
 bool VandryTotalRow(int row) {
   return (row >= 1 && row <= 4) || row == 6 || (row >= 8 && row <= 10) || (row >= 15 && row <= 19) ||
          (row >= 30 && row <= 33);
+}
+
+qint64 VandryRoundedQuotient(qint64 numerator, qint64 denominator) {
+  if (denominator <= 0) return 0;
+  const qint64 half = (2 * (numerator < 0 ? -numerator : numerator) + denominator) / (2 * denominator);
+  return numerator < 0 ? -half : half;
 }
 
 double CellTextToValue(const QString& text) {
@@ -193,94 +193,136 @@ void TFormAnalyzeForVandry1::LoadTransitionData() {
   FillGraphItems();
 }
 
-void TFormAnalyzeForVandry1::FillMonths() {
+// The range's figures by shop and month, read once per range (and again when the settings
+// they depend on change): the slips of the range and of the year before it, the slips with a
+// line of each category set, the stock movements and the time cards of each shop's days.
+void TFormAnalyzeForVandry1::BuildMonths(TDateTime first, TDateTime last) {
   TDModuleAnalyzeForVandry* dm = GetDModuleAnalyzeForVandry();
-  const TDateTime first = StartOfTheMonth(TransitionStartMonth);
-  const TDateTime last = StartOfTheMonth(TransitionEndMonth);
-  if (FNeedsYearTables) {
-    dm->MakeShopYearTables(first, last);
-    FNeedsYearTables = false;
-  }
-  const bool rates = VisitTypeList && !VisitTypeList->IsEmpty();
-  if (rates)
-    GetDModuleReturnRate()->MakeNextVisitTables(
-        StartShopID, EndShopID, IncMonth(first, -Environment->Salary.DecMonthsForReturnRate),
-        EndOfTheDay(EndOfTheMonth(last)), nullptr, VisitTypeList->GetItem(0));
-
-  const QString slips = QStringLiteral("\"") + VandryWorkTableName(TVandrySheet::Year, TVandryWorkTable::Slips) + u'"';
-  const QString lines =
-      QStringLiteral("\"") + VandryWorkTableName(TVandrySheet::Year, TVandryWorkTable::TechLines) + u'"';
-  const QString stock = QStringLiteral("\"") + VandryWorkTableName(TVandrySheet::Year, TVandryWorkTable::Stock) + u'"';
-
-  std::map<int, TVandryMonth> totals;
-  VandryReadRows(dm->QueryTotal,
-           QStringLiteral("SELECT Y, M, SUM(Tech*NotClaim) AS TechCnt, SUM(New*NotShopCustomer*NotClaim) AS NewCnt, "
-                          "SUM(CASE WHEN IntroducedType<>0 THEN Tech ELSE 0 END) AS IntroCnt, "
-                          "SUM(TechSalesWithoutTax) AS TechSales, SUM(ItemSalesWithoutTax) AS ItemSales, "
-                          "SUM(TotalSalesWithoutTax) AS TotalSales FROM %1 "
-                          "WHERE ShopID BETWEEN :STARTSHOPID AND :ENDSHOPID GROUP BY Y, M")
-               .arg(slips),
-           StartShopID, EndShopID, {}, [&](TQuery& q) {
-             TVandryMonth& m = totals[VandryMonthKey(VandryInt(q, "Y"), VandryInt(q, "M"))];
-             m.TechCnt = VandryInt(q, "TechCnt");
-             m.NewCnt = VandryInt(q, "NewCnt");
-             m.IntroCnt = VandryInt(q, "IntroCnt");
-             m.TechSales = VandryCurrency(q, "TechSales");
-             m.ItemSales = VandryCurrency(q, "ItemSales");
-             m.TotalSales = VandryCurrency(q, "TotalSales");
-           });
-  // Visits and returns by (year, month, customer type).
-  std::map<std::tuple<int, int, int>, int> visits, returns;
-  if (rates) {
-    VandryReadRows(dm->QueryReturn,
-             QStringLiteral("SELECT R1.Y, R1.M, R1.CustomerTypeID, COUNT(R1.CustomerID) AS CNT "
-                            "FROM \"~Ret_01.db\" R1, \"~Ret_02.db\" R2 "
-                            "WHERE R1.ShopID=R2.ShopID AND R1.SlipID=R2.SlipID AND R1.VisitTypeID=R2.VisitTypeID "
-                            "AND (R2.D-R1.\"Date\") BETWEEN 0 AND :SPAN "
-                            "GROUP BY R1.Y, R1.M, R1.CustomerTypeID"),
-             StartShopID, EndShopID,
-             [](TQuery& q) { q.ParamByName(QStringLiteral("SPAN")).SetAsInteger(Environment->Salary.DaysOfReturnRate); },
-             [&](TQuery& q) { returns[{VandryInt(q, "Y"), VandryInt(q, "M"), VandryInt(q, "CustomerTypeID")}] = VandryInt(q, "CNT"); });
-    VandryReadRows(dm->QueryCustomerTypeCount,
-             QStringLiteral("SELECT Y, M, CustomerTypeID, COUNT(SlipID) AS CNT FROM \"~Ret_01.db\" "
-                            "GROUP BY Y, M, CustomerTypeID"),
-             StartShopID, EndShopID, {},
-             [&](TQuery& q) { visits[{VandryInt(q, "Y"), VandryInt(q, "M"), VandryInt(q, "CustomerTypeID")}] = VandryInt(q, "CNT"); });
-  }
-  std::map<int, TVandryStock> stocks;
-  VandryReadRows(dm->QueryStock,
-           QStringLiteral("SELECT Y, M, SUM(OutCount) AS OutCount, SUM(TotalOut) AS OutPrice FROM %1 "
-                          "WHERE ShopID BETWEEN :STARTSHOPID AND :ENDSHOPID GROUP BY Y, M")
-               .arg(stock),
-           StartShopID, EndShopID, {},
-           [&](TQuery& q) { stocks[VandryMonthKey(VandryInt(q, "Y"), VandryInt(q, "M"))].OutPrice = VandryCurrency(q, "OutPrice"); });
-  // The slips with a line of each category set (a slip is its shop and number), by month, in
-  // one pass over the lines; an empty set names no category, so no slip counts for it.
   const TOriginal_16Env& settings = Environment->Original_16;
   const QString categorySets[] = {settings.Category_Perm, settings.Category_Color, settings.Category_Straight,
                                   settings.Category_Treatment};
-  std::map<int, int> categoryCounts[4];
+  const QString key = QStringList{categorySets[0], categorySets[1], categorySets[2], categorySets[3], settings.OmitStaffID}
+                          .join(u'|');
+  if (!FNeedsYearTables && key == FBuildKey) return;
+  FBuildKey.clear();
+  FSlips.clear();
+  FCategories.clear();
+  FStocks.clear();
+  FStaffDays.clear();
+  const TDateTime end = EndOfTheDay(EndOfTheMonth(last));
+  const auto bindRange = [&](TDateTime from) {
+    return [from, end](TQuery& q) {
+      q.ParamByName(QStringLiteral("START")).SetAsDateTime(from);
+      q.ParamByName(QStringLiteral("END")).SetAsDateTime(end);
+    };
+  };
+  const QString ym = QStringLiteral("EXTRACT(YEAR FROM %1.\"Date\") AS Y, EXTRACT(MONTH FROM %1.\"Date\") AS M");
+  const QString byShopMonth =
+      QStringLiteral("GROUP BY %1.ShopID, EXTRACT(YEAR FROM %1.\"Date\"), EXTRACT(MONTH FROM %1.\"Date\")");
+  const auto monthOf = [](TQuery& q) { return std::tuple{VandryInt(q, "ShopID"), VandryInt(q, "Y"), VandryInt(q, "M")}; };
+  // Claims count in the amounts, not among the customers; an empty claim or shop-customer flag
+  // counts as false.
+  VandryReadRows(
+      dm->QueryTotal,
+      QStringLiteral("SELECT R.ShopID, %1, "
+                     "SUM((CASE WHEN R.TechCount<>0 THEN 1 ELSE 0 END)*(CASE WHEN R.IsClaim=TRUE THEN 0 ELSE 1 END)) AS TechCnt, "
+                     "SUM((CASE WHEN R.CustomerTypeID=1 THEN 1 ELSE 0 END)*(CASE WHEN R.IsShopCustomer=TRUE THEN 0 ELSE 1 END)"
+                     "*(CASE WHEN R.IsClaim=TRUE THEN 0 ELSE 1 END)) AS NewCnt, "
+                     "SUM(CASE WHEN R.IntroducedType<>0 THEN (CASE WHEN R.TechCount<>0 THEN 1 ELSE 0 END) ELSE 0 END) AS IntroCnt, "
+                     "SUM(R.TechSalesWithoutTax) AS TechSales, SUM(R.ItemSalesWithoutTax) AS ItemSales, "
+                     "SUM(R.TotalSalesWithoutTax) AS TotalSales FROM \"Slip_R.db\" R "
+                     "WHERE R.\"Date\" BETWEEN :START AND :END %2")
+          .arg(ym.arg(QStringLiteral("R")), byShopMonth.arg(QStringLiteral("R"))),
+      0, 0, bindRange(IncMonth(first, -12)), [&](TQuery& q) {
+        TVandryMonth& m = FSlips[monthOf(q)];
+        m.TechCnt = VandryInt(q, "TechCnt");
+        m.NewCnt = VandryInt(q, "NewCnt");
+        m.IntroCnt = VandryInt(q, "IntroCnt");
+        m.TechSales = VandryCurrency(q, "TechSales");
+        m.ItemSales = VandryCurrency(q, "ItemSales");
+        m.TotalSales = VandryCurrency(q, "TotalSales");
+      });
+  // The slips with a line of each category set, in one pass over the lines; an empty set names
+  // no category, so no slip counts for it. A slip is its shop and number, so the shops' counts
+  // add up.
   QStringList counts;
   for (const QString& set : categorySets)
-    counts << QStringLiteral("COUNT(DISTINCT CASE WHEN %1 THEN ShopID*10000000000+SlipID END) AS C%2")
-                  .arg(SheetIDCondition(QStringLiteral("CategoryID"), SheetIDList(set)))
+    counts << QStringLiteral("COUNT(DISTINCT CASE WHEN %1 THEN T.SlipID END) AS C%2")
+                  .arg(SheetIDCondition(QStringLiteral("T.CategoryID"), SheetIDList(set)))
                   .arg(counts.size());
   VandryReadRows(dm->QueryTech,
-                 QStringLiteral("SELECT Y, M, %1 FROM %2 WHERE ShopID BETWEEN :STARTSHOPID AND :ENDSHOPID GROUP BY Y, M")
-                     .arg(counts.join(QStringLiteral(", ")), lines),
-                 StartShopID, EndShopID, {}, [&](TQuery& q) {
-                   for (int i = 0; i < 4; ++i) {
-                     const int count = q.FieldByName(QStringLiteral("C%1").arg(i)).AsInteger();
-                     // A month with lines of other categories only has no row for the set.
-                     if (count > 0) categoryCounts[i][VandryMonthKey(VandryInt(q, "Y"), VandryInt(q, "M"))] = count;
-                   }
+                 QStringLiteral("SELECT T.ShopID, %1, %2 FROM \"Slip_T.db\" T WHERE T.\"Date\" BETWEEN :START AND :END %3")
+                     .arg(ym.arg(QStringLiteral("T")), counts.join(QStringLiteral(", ")), byShopMonth.arg(QStringLiteral("T"))),
+                 0, 0, bindRange(first), [&](TQuery& q) {
+                   std::array<int, 4>& c = FCategories[monthOf(q)];
+                   for (int i = 0; i < 4; ++i) c[i] = q.FieldByName(QStringLiteral("C%1").arg(i)).AsInteger();
                  });
-  const QString omit = SheetIDCondition(QStringLiteral("D.StaffID"), SheetIDList(settings.OmitStaffID), true);
-  const QString staffSql = QStringLiteral(
-                               "SELECT COUNT(*) AS Cnt, COUNT(DISTINCT D.\"Date\") AS Days FROM \"D_Staff.db\" D "
-                               "WHERE D.ShopID BETWEEN :STARTSHOPID AND :ENDSHOPID AND D.\"Date\" BETWEEN :START AND :END "
-                               "AND D.Shift=0 AND %1")
-                               .arg(omit);
+  VandryReadRows(dm->QueryStock,
+                 QStringLiteral("SELECT S.ShopID, %1, SUM(S.TotalOut) AS OutPrice FROM \"Stock.db\" S "
+                                "WHERE S.\"Date\" BETWEEN :START AND :END AND (S.IgnoreTotal IS NULL OR S.IgnoreTotal=FALSE) "
+                                "AND S.OutKind=0 %2")
+                     .arg(ym.arg(QStringLiteral("S")), byShopMonth.arg(QStringLiteral("S"))),
+                 0, 0, bindRange(first),
+                 [&](TQuery& q) { FStocks[monthOf(q)] = VandryCurrency(q, "OutPrice"); });
+  // Working staff members per day: the normal shift's time cards of each shop's day.
+  VandryReadRows(dm->QueryStaff,
+                 QStringLiteral("SELECT D.ShopID, D.\"Date\", COUNT(*) AS Cnt FROM \"D_Staff.db\" D "
+                                "WHERE D.\"Date\" BETWEEN :START AND :END AND D.Shift=0 AND %1 GROUP BY D.ShopID, D.\"Date\"")
+                     .arg(SheetIDCondition(QStringLiteral("D.StaffID"), SheetIDList(settings.OmitStaffID), true)),
+                 0, 0, bindRange(first), [&](TQuery& q) {
+                   const TDateTime day = DateOf(q.FieldByName(QStringLiteral("Date")).AsDateTime());
+                   FStaffDays.push_back({VandryInt(q, "ShopID"), YearOf(day) * 100 + MonthOf(day), day, VandryInt(q, "Cnt")});
+                 });
+  FNeedsYearTables = false;
+  FBuildKey = key;
+}
+
+void TFormAnalyzeForVandry1::FillMonths() {
+  const TDateTime first = StartOfTheMonth(TransitionStartMonth);
+  const TDateTime last = StartOfTheMonth(TransitionEndMonth);
+  BuildMonths(first, last);
+  const bool rates = VisitTypeList && !VisitTypeList->IsEmpty();
+  const int back = Environment->Salary.DecMonthsForReturnRate;
+  if (rates) {
+    const TDateTime visitsFrom = IncMonth(first, -back), visitsTo = IncMonth(last, -back);
+    const TDateTime end = EndOfTheDay(EndOfTheMonth(last));
+    const int visitType = VisitTypeList->GetItem(0)->ID(), span = Environment->Salary.DaysOfReturnRate;
+    if (!FReturns.Current(visitsFrom, visitsTo, end, visitType, span)) FReturns.Build(visitsFrom, visitsTo, end, visitType, span);
+  }
+
+  // The shop range's sums of a month.
+  const auto inRange = [&](int shop) { return shop >= StartShopID && shop <= EndShopID; };
+  std::map<int, TVandryMonth> totals;
+  for (const auto& [k, v] : FSlips) {
+    const auto& [shop, year, month] = k;
+    if (!inRange(shop)) continue;
+    TVandryMonth& t = totals[VandryMonthKey(year, month)];
+    t.TechCnt += v.TechCnt;
+    t.NewCnt += v.NewCnt;
+    t.IntroCnt += v.IntroCnt;
+    t.TechSales += v.TechSales;
+    t.ItemSales += v.ItemSales;
+    t.TotalSales += v.TotalSales;
+  }
+  std::map<int, std::array<int, 4>> categoryCounts;
+  for (const auto& [k, v] : FCategories) {
+    if (!inRange(std::get<0>(k))) continue;
+    std::array<int, 4>& c = categoryCounts.try_emplace(VandryMonthKey(std::get<1>(k), std::get<2>(k))).first->second;
+    for (int i = 0; i < 4; ++i) c[i] += v[i];
+  }
+  std::map<int, Currency> stocks;
+  for (const auto& [k, v] : FStocks) {
+    if (!inRange(std::get<0>(k))) continue;
+    stocks[VandryMonthKey(std::get<1>(k), std::get<2>(k))] += v;
+  }
+  // Cards and days with cards by month.
+  std::map<int, std::pair<int, std::set<TDateTime>>> cards;
+  for (const TVandryStaffDay& d : FStaffDays) {
+    if (!inRange(d.ShopID)) continue;
+    auto& c = cards[d.MonthKey];
+    c.first += d.Cards;
+    c.second.insert(d.Day);
+  }
 
   // The tax type and rate the month's slips were entered in, asked once a month.
   std::map<int, std::pair<uint8_t, double>> taxes;
@@ -348,44 +390,34 @@ void TFormAnalyzeForVandry1::FillMonths() {
 
     // Working staff members per day.
     double staffCount = 0;
-    VandryReadRows(dm->QueryStaff, staffSql, StartShopID, EndShopID,
-             [&](TQuery& q) {
-               q.ParamByName(QStringLiteral("START")).SetAsDateTime(month);
-               q.ParamByName(QStringLiteral("END")).SetAsDateTime(EndOfTheDay(EndOfTheMonth(month)));
-             },
-             [&](TQuery& q) {
-               const int days = VandryInt(q, "Days");
-               staffCount = days > 0 ? static_cast<double>(VandryInt(q, "Cnt")) / days : 0;
-             });
+    const auto card = cards.find(VandryMonthKey(y, m));
+    if (card != cards.end() && !card->second.second.empty())
+      staffCount = static_cast<double>(card->second.first) / static_cast<int>(card->second.second.size());
     set(6, staffCount > 0 ? FormatFloat(QStringLiteral(",0.0"), techCnt / staffCount) : QStringLiteral("-"));
     set(7, staffCount > 0 ? VandryYen(techSales / staffCount) : QStringLiteral("-"));
 
+    const auto category = categoryCounts.find(VandryMonthKey(y, m));
     for (int i = 0; i < 4; ++i) {
-      const auto found = categoryCounts[i].find(VandryMonthKey(y, m));
-      const int count = found != categoryCounts[i].end() ? found->second : 0;
-      if (found != categoryCounts[i].end()) set(15 + i, VandryYen(count));
+      const int count = category != categoryCounts.end() ? category->second[i] : 0;
+      // A month with lines of other categories only shows no count for the set.
+      if (count > 0) set(15 + i, VandryYen(count));
       set(21 + i, VandryShare(count, techCnt));
     }
 
     if (hasSlips) {
       int sy = 0, sm = 0;
       ShiftMonthForReturnRate(y, m, sy, sm);
-      int allVisits = 0, allReturns = 0;
       for (int type = 1; type <= 3; ++type) {
-        const auto v = visits.find({sy, sm, type});
-        const auto r = returns.find({sy, sm, type});
-        const int vc = v != visits.end() ? v->second : 0;
-        const int rc = r != returns.end() ? r->second : 0;
-        allVisits += vc;
-        allReturns += rc;
-        set(10 + type, VandryShare(rc, vc));
+        const TSheetReturnCount r = rates ? FReturns.Of(StartShopID, EndShopID, sy, sm, type) : TSheetReturnCount{};
+        set(10 + type, VandryShare(r.Returns, r.Visits));
       }
-      set(14, VandryShare(allReturns, allVisits));
+      const TSheetReturnCount all = rates ? FReturns.Of(StartShopID, EndShopID, sy, sm, 0) : TSheetReturnCount{};
+      set(14, VandryShare(all.Returns, all.Visits));
     }
 
     const auto out = stocks.find(VandryMonthKey(y, m));
     if (out != stocks.end()) {
-      const double outPrice = convert(out->second.OutPrice, monthTax(y, m));
+      const double outPrice = convert(out->second, monthTax(y, m));
       set(19, VandryYen(outPrice));
       if (techSales > 0) set(25, VandryPercent(outPrice / techSales * 100));
     }
@@ -395,6 +427,9 @@ void TFormAnalyzeForVandry1::FillMonths() {
   g->SetColWidths(0, 100);
 }
 
+// The shown values are summed in units of their last digit (tenths on the rows with one
+// decimal), so that an average or a total that lies on a half rounds away from zero as every
+// figure of the sheet does, and not as a binary sum of decimals happens to fall.
 void TFormAnalyzeForVandry1::AddAverageColumns() {
   TStringGrid* g = GridData;
   const int n = g->ColCount();
@@ -402,18 +437,21 @@ void TFormAnalyzeForVandry1::AddAverageColumns() {
   g->SetCells(n, 0, QStringLiteral("平均"));
   g->SetCells(n + 1, 0, QStringLiteral("年計"));
   for (int r = 1; r < g->RowCount(); ++r) {
-    double sum = 0;
+    const int scale = VandryPercentRow(r) || r == 6 ? 10 : 1;
+    qint64 units = 0;
     int k = 0;
     for (int c = 1; c < n; ++c) {
       const double value = CellTextToValue(g->Cells(c, r));
-      sum += value;
+      units += std::llround(value * scale);
       if (value > 0 || MonthHasSlips(c)) ++k;
     }
     if (k == 0)
       g->SetCells(n, r, QStringLiteral("-"));
+    else if (VandryPercentRow(r))
+      g->SetCells(n, r, VandryPercent(VandryRoundedQuotient(units, k) / 10.0));
     else
-      g->SetCells(n, r, VandryPercentRow(r) ? VandryPercent(sum / k) : VandryYen(sum / k));
-    g->SetCells(n + 1, r, VandryTotalRow(r) ? VandryYen(sum) : QString());
+      g->SetCells(n, r, VandryYen(static_cast<double>(VandryRoundedQuotient(units, qint64(k) * scale))));
+    g->SetCells(n + 1, r, VandryTotalRow(r) ? VandryYen(static_cast<double>(VandryRoundedQuotient(units, scale))) : QString());
   }
 }
 

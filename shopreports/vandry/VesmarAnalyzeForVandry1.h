@@ -6,12 +6,14 @@
 // chart. Only the transition tab of the base is used; its visit-type selector changes no
 // figure.
 //
-// Figures: the sheet's own Vandry work tables (slips, technique lines and stock movements of
-// the range and the year before it, rebuilt when the range changes), the shared return-rate
-// tables (the visits of the first visit type from DecMonthsForReturnRate months before the
-// range to its end, rebuilt at every fill, as other analyses rebuild them with their own
-// periods) and the time cards "D_Staff.db". Amounts are converted with each month's own tax
-// type and rate (that of the month of the year before for the 前年 rows).
+// Figures: set statements grouped by shop and month over the slips of the range and the year
+// before it, the technique lines and stock movements of the range and the time cards
+// "D_Staff.db" of each shop's days, read when the range (or a category or staff setting)
+// changes; a shop change, the graph and a reload read them from that build. The return rates
+// (the visits of the first visit type of the months DecMonthsForReturnRate months before the
+// range's, each visit read once with its next visit) are read again on a fill only when the
+// database changed since. Amounts are converted with each month's own tax type and rate (that
+// of the month of the year before for the 前年 rows).
 //
 // Rows (1 to 33): 総売上, 技術売上, 店販売上, 総客数 (technique slips without claims), 客単価,
 // ワンスタ平均人数 and ワンスタ平均売上 (per working staff member of a day: time cards of the
@@ -21,12 +23,18 @@
 // and Treatment categories, 使用材料額, the shares, 使用材料比率, the ratios to the year before
 // and the year before's figures. A month without slips shows only its time-card rows, its
 // category shares ("-") and its material use. 平均 divides the shown values by the months
-// with slips or a value above 0; 年計 sums the rows that add up.
+// with slips or a value above 0; 年計 sums the rows that add up; both round a half away from
+// zero on the shown digits.
 //
 // A range whose first month lies after its last shows the row captions alone.
 
 #include "analyses/base/VesmarCustomTransitionFm.h"
+#include "platform/rtl/Currency.h"
+#include "shopreports/common/SheetMonthFigures.h"
 
+#include <array>
+#include <map>
+#include <tuple>
 #include <vector>
 
 class QChart;
@@ -44,6 +52,9 @@ bool VandryPercentRow(int row);
 bool VandryTotalRow(int row);
 // A cell's text as a number: "-" and text that is no number give 0; "%" and "," are dropped.
 double CellTextToValue(const QString& text);
+// numerator / denominator rounded to a whole number, a half away from zero (0 for a
+// denominator of 0 or less).
+qint64 VandryRoundedQuotient(qint64 numerator, qint64 denominator);
 
 class TFormAnalyzeForVandry1 : public TFormCustomTransition {
   Q_OBJECT
@@ -82,9 +93,34 @@ class TFormAnalyzeForVandry1 : public TFormCustomTransition {
   // cells banded on even rows, right; no selected row on paper.
   static void GetPrintCellParam(TStringGrid* grid, QPainter& canvas, int col, int row, TCellParam& param);
 
+  // One shop's month of slips, amounts as stored.
+  struct TMonthSlips {
+    int TechCnt = 0;
+    int NewCnt = 0;
+    int IntroCnt = 0;
+    Currency TechSales, ItemSales, TotalSales;
+  };
+  // One shop's day of time cards.
+  struct TStaffDay {
+    int ShopID = 0;
+    int MonthKey = 0;  // year × 100 + month
+    TDateTime Day = 0;
+    int Cards = 0;
+  };
+
  private:
+  void BuildMonths(TDateTime first, TDateTime last);
   void FillMonths();
+  // The range's build, by shop (ID, year, month): kept until the range or the settings it
+  // read change, so that a shop change, the graph and a reload read no slip again.
   bool FNeedsYearTables = true;
+  QString FBuildKey;
+  std::map<std::tuple<int, int, int>, TMonthSlips> FSlips;
+  std::map<std::tuple<int, int, int>, std::array<int, 4>> FCategories;
+  std::map<std::tuple<int, int, int>, Currency> FStocks;
+  std::vector<TStaffDay> FStaffDays;
+  // The return rates' counts, rebuilt when the database changed since.
+  TSheetReturnCounts FReturns;
   std::vector<bool> FMonthHasSlips;  // by column
 };
 

@@ -377,6 +377,57 @@ TEST_F(VandrySheet, AReloadReadsTheTablesOfTheRange) {
   EXPECT_EQ(page->GridData->Cells(7, 2), QStringLiteral("7,000"));
 }
 
+// A reload after a change of the database counts the return entered since (the rates are as
+// fresh as before), while the slips' figures stay those of the range's build until the range
+// is set again; a shop change reads the build of every shop.
+TEST_F(VandrySheet, AReloadCountsAReturnEnteredSinceAndKeepsTheRangesSlips) {
+  Environment->Salary.DecMonthsForReturnRate = 1;
+  Environment->Salary.DaysOfReturnRate = 120;
+  TFormAnalyzeForVandry1* page = Open();
+  TStringGrid* g = page->GridData;
+  // February shows January's visits: S8 (regular) has not come again.
+  EXPECT_EQ(g->Cells(2, 13), QStringLiteral("0.0%"));
+  EXPECT_EQ(g->Cells(2, 2), QStringLiteral("6,000"));
+  AddSlip({1, 41, Day(2019, 2, 20), 106, 3, 4000});
+  page->SetShop(nullptr);
+  EXPECT_EQ(g->Cells(2, 13), QStringLiteral("100.0%"));
+  EXPECT_EQ(g->Cells(2, 2), QStringLiteral("6,000"));
+  // Of both shops: shop 2's January slip (new) has not come again beside S1 (back) and S2
+  // (back after more than 120 days).
+  EXPECT_EQ(g->Cells(1, 1), QStringLiteral("87,000"));
+  EXPECT_EQ(g->Cells(2, 11), QStringLiteral("33.3%"));
+  page->SetShop(ShopList->FindByID(1));
+  EXPECT_EQ(g->Cells(2, 11), QStringLiteral("50.0%"));
+  page->SetTransitionTerm(Day(2019, 1, 1), Day(2019, 10, 1));
+  EXPECT_EQ(g->Cells(2, 2), QStringLiteral("10,000"));
+}
+
+// 平均 and 年計 round a half away from zero on the shown digits: nine months of 13.6% and one
+// of 14.1% average 13.65% (a binary sum falls just below it), 13.64% stays 13.6%; the
+// one-decimal staff row totals 2.5 as 3, the whole counts average 1.5 as 2 and 1.4 as 1; a
+// negative row counts only the six months with slips: -33 / 6 gives -6.
+TEST_F(VandrySheet, AveragesAndTotalsRoundTheShownDigits) {
+  TFormAnalyzeForVandry1* page = Open();
+  TStringGrid* g = page->GridData;
+  const struct {
+    int Row;
+    const char* Last;  // the tenth month's value, the others as below
+    const char* Others;
+    const char* Average;
+    const char* Total;
+  } rows[] = {{21, "14.1%", "13.6%", "13.7%", ""},  {22, "14.0%", "13.6%", "13.6%", ""},
+              {6, "0.7", "0.2", "0", "3"},           {4, "6", "1", "2", "15"},
+              {9, "5", "1", "1", "14"},              {8, "-24", "-1", "-6", "-33"}};
+  g->SetColCount(11);  // the ten months, without 平均 and 年計
+  for (const auto& r : rows)
+    for (int c = 1; c <= 10; ++c) g->SetCells(c, r.Row, QString::fromUtf8(c == 10 ? r.Last : r.Others));
+  page->AddAverageColumns();
+  for (const auto& r : rows) {
+    EXPECT_EQ(g->Cells(11, r.Row), QString::fromUtf8(r.Average)) << r.Row;
+    EXPECT_EQ(g->Cells(12, r.Row), QString::fromUtf8(r.Total)) << r.Row;
+  }
+}
+
 // Without visit types there are no return-rate tables: the rates read "-".
 TEST_F(VandrySheet, NoVisitTypeNoReturnRates) {
   VisitTypeList->Clear();
@@ -450,6 +501,15 @@ TEST_F(VandrySheet, ColoursPrintAndCsv) {
   ASSERT_EQ(lines.size(), 34);
   EXPECT_TRUE(lines[0].endsWith(QStringLiteral("10月,平均,年計"))) << lines[0].toStdString();
   EXPECT_TRUE(lines[1].startsWith(QStringLiteral("総売上,\"37,000\""))) << lines[1].toStdString();
+}
+
+TEST(VandryCells, RoundedQuotientAHalfAwayFromZero) {
+  const struct {
+    qint64 Numerator, Denominator, Quotient;
+  } cases[] = {{5, 2, 3},   {2499, 1000, 2}, {2500, 1000, 3},  {2501, 1000, 3}, {-5, 2, -3},
+               {-2499, 1000, -2}, {-2500, 1000, -3}, {0, 3, 0}, {7, 0, 0},     {7, -1, 0}, {6, 3, 2}};
+  for (const auto& c : cases)
+    EXPECT_EQ(VandryRoundedQuotient(c.Numerator, c.Denominator), c.Quotient) << c.Numerator << "/" << c.Denominator;
 }
 
 TEST(VandryCells, TextToValue) {

@@ -194,6 +194,9 @@ TEST(CostDm, SumsOfDaysAndShopRanges) {
   auto branch = f.Entry(-1, 100, f.Travel);
   branch->Shop = ShopList->FindByID(2);
   ASSERT_GT(dm->SaveCost(branch.get()), 0);
+  // The next day's first entries are the next day's.
+  ASSERT_GT(dm->SaveCost(f.Entry(-1, 50, f.Supplies, kCostDay + 1).get()), 0);
+  ASSERT_GT(dm->SaveCost(f.Entry(1, 70, f.Supplies, kCostDay + 1).get()), 0);
 
   struct Row {
     const char* Name;
@@ -205,6 +208,8 @@ TEST(CostDm, SumsOfDaysAndShopRanges) {
       {"balance shop 1", dm->GetCostBalanceOfDay(1, 1, kCostDay), Currency(28500)},
       {"balance all", dm->GetCostBalanceOfDay(0, 9999, kCostDay), Currency(28400)},
       {"balance with earlier day", dm->GetCostBalance(1, 1, kCostDay - 3, kCostDay), Currency(28100)},
+      {"balance of the day asked at noon", dm->GetCostBalanceOfDay(1, 1, kCostDay + 0.5), Currency(28500)},
+      {"balance of the next day", dm->GetCostBalanceOfDay(1, 1, kCostDay + 1), Currency(20)},
       {"expenses", dm->GetCostSumByTypeOfDay(1, 1, kCostDay, -1), Currency(2500)},
       {"incomes", dm->GetCostSumByTypeOfDay(1, 1, kCostDay, 1), Currency(31000)},
       {"morning float", dm->GetMorningMoneyOfDay(0, 9999, kCostDay), Currency(30000)},
@@ -213,7 +218,7 @@ TEST(CostDm, SumsOfDaysAndShopRanges) {
   for (const Row& r : rows) EXPECT_EQ(r.Got, r.Expected) << r.Name;
 
   EXPECT_DOUBLE_EQ(dm->GetLastCostDateBefore(1, 1, kCostDay), kCostDay - 3) << "after a gap, the last day with entries";
-  EXPECT_DOUBLE_EQ(dm->GetLastCostDateBefore(1, 1, kCostDay + 5), kCostDay);
+  EXPECT_DOUBLE_EQ(dm->GetLastCostDateBefore(1, 1, kCostDay + 5), kCostDay + 1);
   EXPECT_EQ(dm->GetLastCostDateBefore(2, 2, kCostDay), 0.0);
 }
 
@@ -254,6 +259,10 @@ TEST(CostDm, MoneyCountsStoredAndAddedOverShops) {
     EXPECT_EQ(days.value(static_cast<int>(d)), got);
   }
   EXPECT_FALSE(days.contains(static_cast<int>(kCostDay - 2)));
+  // A period of one day holds its count and not the next day's.
+  dm->LoadCoinCountsByDay(1, 2, kCostDay - 1, kCostDay - 1, days);
+  EXPECT_EQ(days.size(), 1);
+  EXPECT_TRUE(days.contains(static_cast<int>(kCostDay - 1)));
 
   // Saving the day again replaces its count.
   TMoneyCount zero{};
@@ -358,6 +367,11 @@ TEST(CostDm, IncomeStatementNeverSavedThenSavedAndLoaded) {
 
   // Loaded again, with an office row of a category that is gone from the master.
   f.Session().ExecNative(QStringLiteral("INSERT INTO Cost_Office (ShopID, Y, M, CostKindID, Price) VALUES (1, 2026, 11, 42, 999)"));
+  // The month before and the same month a year before are other statements.
+  f.Session().ExecNative(QStringLiteral("INSERT INTO IncomeStatement (ShopID, Y, M, Memo) VALUES (1, 2026, 10, '10月分'), "
+                                        "(1, 2025, 11, '去年の11月分')"));
+  f.Session().ExecNative(QStringLiteral("INSERT INTO Cost_Office (ShopID, Y, M, CostKindID, Price) VALUES (1, 2026, 10, 3, 777), "
+                                        "(1, 2025, 11, 3, 555)"));
   auto again = TIncomeStatement::CreateFor(CurrentShop, 2026, 11);
   EXPECT_EQ(dm->LoadIncomeStatement(again.get()), 0);
   EXPECT_EQ(again->OfficeCosts->Count(), 2);

@@ -192,6 +192,96 @@ TEST_F(PointLedgerFixture, StampRowsPerCustomerAndDay) {
   EXPECT_EQ(list.Items(0)->Point, 8);
 }
 
+// Course card rows: numbered per shop and customer, a second save edits its own row (a row
+// gone gets a new number), the days without their hours, the pair read from the card's shop.
+TEST_F(PointLedgerFixture, CourseCardRowsPerShopAndCustomer) {
+  Session().ExecNative(F("INSERT INTO Customer (ShopID, CustomerID, FamilyName, FirstName) VALUES (2, 25, ?, ?)"),
+                       {U("佐藤"), U("三郎")});
+  ShopList->AddItem(TShop::NewWithID(2, U("新宿店")).release(), false);
+  TDModuleCard* dm = GetDModuleCard();
+  const TDateTime d0 = EncodeDate(2024, 4, 1), d1 = EncodeDate(2024, 5, 1);
+  const auto course = [&](int shopID, int customerID, int slipID, int total, int pairID) {
+    auto card = std::make_unique<TCardDataForQuillon>();
+    EXPECT_TRUE(dm->LoadCustomer(shopID, customerID, card.get()));
+    card->SlipID = slipID;
+    card->VisitDate = d1 + 0.75;
+    card->InitDate = d0 + 0.6;
+    card->SetCardType(0);
+    card->TotalPoint = total;
+    if (pairID > 0) {
+      card->PairCustomer()->SetID(pairID);
+      card->PairCustomer()->Shop = Shop;
+    }
+    return card;
+  };
+  const auto number = [&](TCardDataForQuillon* card) {
+    EXPECT_TRUE(dm->SaveCourseCard(card)) << dm->LastError.toStdString();
+    return card->HistoryNo;
+  };
+  auto first = course(1, 25, 12, 30, 26);
+  EXPECT_EQ(number(first.get()), 1);
+  auto other1 = course(2, 25, 40, 1, 0), other2 = course(2, 25, 41, 2, 0), other3 = course(2, 25, 42, 3, 0);
+  EXPECT_EQ(number(other1.get()), 1);  // another shop's customer 25 counts on its own
+  EXPECT_EQ(number(other2.get()), 2);
+  EXPECT_EQ(number(other3.get()), 3);
+  auto second = course(1, 25, 13, 50, 0);
+  EXPECT_EQ(number(second.get()), 2);
+  auto third = course(1, 25, 14, 60, 0);
+  EXPECT_EQ(number(third.get()), 3);  // after the highest, not after the first
+  auto ofOther = course(1, 26, 15, 5, 0);
+  EXPECT_EQ(number(ofOther.get()), 1);
+  const auto rowOf = [&](int shopID, int customerID, int no) {
+    const auto rows = Session().SelectRows(
+        F("SELECT \"Date\", InitDate, IFNULL(PairCustomerID, -1), TotalPoint FROM Card_Quillon WHERE ShopID = ? AND "
+          "CustomerID = ? AND \"No\" = ?"),
+        {shopID, customerID, no});
+    return rows.empty() ? std::vector<QVariant>() : rows.front();
+  };
+  auto row = rowOf(1, 25, 1);
+  ASSERT_EQ(row.size(), 4u);
+  EXPECT_DOUBLE_EQ(row[0].toDouble(), d1);
+  EXPECT_DOUBLE_EQ(row[1].toDouble(), d0);
+  EXPECT_EQ(row[2].toInt(), 26);
+  EXPECT_EQ(rowOf(1, 25, 2)[2].toInt(), -1);  // no pair: none stored
+
+  // A second save edits its own row only; a row gone gets the next number.
+  first->TotalPoint = 40;
+  EXPECT_EQ(number(first.get()), 1);
+  EXPECT_EQ(rowOf(1, 25, 1)[3].toInt(), 40);
+  EXPECT_EQ(rowOf(1, 25, 2)[3].toInt(), 50);
+  EXPECT_EQ(rowOf(1, 25, 3)[3].toInt(), 60);
+  EXPECT_EQ(rowOf(2, 25, 1)[3].toInt(), 1);
+  EXPECT_EQ(rowOf(1, 26, 1)[3].toInt(), 5);
+  Session().ExecNative(F("DELETE FROM Card_Quillon WHERE ShopID = 1 AND CustomerID = 25 AND \"No\" = 1"));
+  EXPECT_EQ(number(first.get()), 4);
+  // The slip taken again as a new card: its later row holds. Customer 25 of the other shop
+  // has higher numbers by now, which are not this customer's.
+  auto retaken = course(1, 25, 12, 45, 26);
+  EXPECT_EQ(number(retaken.get()), 5);
+  for (int k = 4; k <= 6; ++k) {
+    auto more = course(2, 25, 40 + k, k, 0);
+    EXPECT_EQ(number(more.get()), k);
+  }
+
+  // Read back: the slip's row with its pair (the card's shop), the customer's last row.
+  auto slip = TVesmarSlip::New();
+  slip->Shop = Shop;
+  slip->SetID(12);
+  TCardDataForQuillon again;
+  ASSERT_TRUE(dm->LoadCourseCardOfSlip(slip.get(), &again));
+  EXPECT_EQ(again.TotalPoint, 45);
+  EXPECT_EQ(again.PairCustomer()->ID(), 26);
+  EXPECT_EQ(again.PairCustomer()->FamilyName, U("田中"));
+  slip->SetID(13);
+  TCardDataForQuillon unpaired;
+  ASSERT_TRUE(dm->LoadCourseCardOfSlip(slip.get(), &unpaired));
+  EXPECT_EQ(unpaired.PairCustomer()->ID(), 0);
+  TCardDataForQuillon last;
+  ASSERT_TRUE(dm->LoadCustomer(1, 25, &last));
+  ASSERT_TRUE(dm->LoadLastCourseCard(&last));
+  EXPECT_EQ(last.CurrentPoint, 45);  // row 5, the customer's highest number
+}
+
 TEST_F(PointLedgerFixture, AFailedWriteReportsFalseAndKeepsTheRecord) {
   TDModuleCard* dm = GetDModuleCard();
   auto card = CardOf(25, 8, 0, 20, 20);

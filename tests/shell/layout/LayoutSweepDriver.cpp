@@ -17,6 +17,7 @@
 // message the sweep answered, then "SUMMARY <failures> <errors> <windows>". Exit code 0
 // when nothing failed, 1 when something did, 2 when the window could not be started.
 
+#include "platform/rtl/DateUtils.h"
 #include "shell/layout/LayoutSweep.h"
 #include "shell/layout/SalonStart.h"
 
@@ -32,6 +33,7 @@
 #include <QPrinter>
 #include <QTemporaryDir>
 
+#include <cmath>
 #include <cstdio>
 #include <memory>
 
@@ -79,6 +81,11 @@ int main(int argc, char** argv) {
   QTemporaryDir printouts;
   VesmarPrinterDevice().setOutputFormat(QPrinter::PdfFormat);
   VesmarPrinterDevice().setOutputFileName(printouts.filePath(QStringLiteral("sweep.pdf")));
+
+  // The salon's day seen at 15:00, whatever the time the sweep runs: the generated salon has
+  // today's customers in the shop only once it has opened, and at night or early in the
+  // morning there would be no one to settle.
+  TVesmarClock::SetFixedNow(std::floor(TVesmarClock::Now()) + 15.0 / 24);
 
   QString folder = LayoutSweepArg(argc, argv, "--installation");
   std::unique_ptr<QTemporaryDir> root;

@@ -45,6 +45,9 @@ class TOriginalMenuFolder {
                                             .arg(companyID) +
                                         moreIni);
     LoadInstallationSettings(FTemp.Path());
+    // The report pages a start registered (an earlier test of the program may have run one)
+    // are not this menu's: each test registers the pages it needs.
+    ClearOriginalReportPages();
     Dialogs.OnUnscripted = [](const QString& q) { ADD_FAILURE() << "unscripted dialog: " << q.toStdString(); };
   }
   ~TOriginalMenuFolder() {

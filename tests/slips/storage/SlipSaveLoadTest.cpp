@@ -659,8 +659,12 @@ TEST_F(SlipSaveLoadTest, TheCustomersLastVisitFollowsTheSettledSlips) {
                               {U("来店客のメモ")});
   auto ofRecordZero = Masters.NewSlip(Folder, d0 + 7, false);
   ofRecordZero->Customer()->SetID(0);
-  EXPECT_GT(dm->SaveSlip(ofRecordZero.get(), false), 0);
+  const int zeroID = dm->SaveSlip(ofRecordZero.get(), false);
+  EXPECT_GT(zeroID, 0);
   EXPECT_EQ(Value(F("SELECT Visible FROM Customer_Next WHERE CustomerID = 0")).toInt(), 1);
+  // Its visit rows are the walk-in's; a customer's are not.
+  EXPECT_EQ(Value(F("SELECT MIN(IsShopCustomer) FROM Slip_V WHERE SlipID = ?"), {zeroID}).toInt(), 1);
+  EXPECT_EQ(Value(F("SELECT MAX(IsShopCustomer) FROM Slip_V WHERE SlipID = ?"), {after->ID()}).toInt(), 0);
   EXPECT_DOUBLE_EQ(walkInLastDate(), walkInBefore);
   EXPECT_EQ(stored(), std::make_pair(d0 + 1, 1));
 
@@ -778,7 +782,7 @@ TEST_F(SlipSaveLoadTest, SummaryAgeOfTheCustomer) {
   const struct {
     int BornYear;
     int Want;  // -1: the age band's lowest age
-  } rows[] = {{1988, 30}, {1908, 110}, {1907, -1}, {2018, -1}};
+  } rows[] = {{1988, 30}, {1908, 110}, {1907, -1}, {2017, 1}, {2018, -1}};  // 1 and 110 on the edges
   for (const auto& row : rows) {
     auto slip = Masters.NewSlip(Folder, EncodeDate(2018, 5, 10));
     slip->Customer()->Birthday = EncodeDate(row.BornYear, 5, 1);
