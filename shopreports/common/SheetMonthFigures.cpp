@@ -1,9 +1,13 @@
 #include "shopreports/common/SheetMonthFigures.h"
 
 #include "core/settings/VesmarEnvironments.h"
+#include "analyses/base/VesmarCustomTermAnalyzeFm.h"
 #include "core/support/DModuleCustom.h"
 #include "platform/db/DbQuery.h"
 #include "platform/db/DbSession.h"
+
+#include <QVariant>
+#include <QVariantList>
 
 #include <sqlite3.h>
 

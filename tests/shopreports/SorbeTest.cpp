@@ -14,6 +14,7 @@
 #include "ui/forms/FormUtility.h"
 #include "ui/printing/CellPaint.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
 #include <QImage>
