@@ -159,8 +159,10 @@ std::vector<TXvModule> ParseProcMaps(const QByteArray& text) {
       head.append(line.mid(start, pos - start));
     }
     if (head.size() < 5) continue;
-    const QString path = QString::fromUtf8(line.mid(pos).trimmed());
+    QString path = QString::fromUtf8(line.mid(pos).trimmed());
     if (!path.startsWith(u'/')) continue;
+    // A file replaced while the program runs (an update) is still its module, under its name.
+    if (path.endsWith(QStringLiteral(" (deleted)"))) path.chop(10);
     const QList<QByteArray> range = head[0].split('-');
     if (range.size() != 2) continue;
     bool ok1 = false, ok2 = false;

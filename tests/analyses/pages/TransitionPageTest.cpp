@@ -36,6 +36,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPieSeries>
+#include <QRegularExpression>
 #include <QStackedWidget>
 #include <QTabWidget>
 
@@ -645,14 +646,29 @@ TEST_F(TransitionPage, AnEmptyClaimFlagIsNoClaimInEveryTotal) {
         for (const auto& [key, value] : Figures(*line)) out << QStringLiteral("%1:%2=%3").arg(kind).arg(key, value);
       }
     }
-    for (uint8_t kind : {0, 1, 2, 7}) {
+    for (uint8_t kind : {0, 1, 2, 7, 10}) {
       dm->BuildTransitionTables(kind, 0, 9999, 0, TrD(1), TrD(1));
-      const std::unique_ptr<TValueTable> table = dm->GetTransitionTable(kind, 0, 9999, toMale | toFemale, &months, nullptr);
-      if (!table) continue;
-      for (const TNumberedList* row : table->Cells())
-        for (const TNumberedObject* e : *row)
-          out << QStringLiteral("m%1=%2/%3").arg(kind).arg(static_cast<const TValueTableElement*>(e)->Value)
-                     .arg(static_cast<const TValueTableElement*>(e)->Value2);
+      for (const TVisitType* visitType : {static_cast<const TVisitType*>(nullptr), static_cast<const TVisitType*>(Hair)}) {
+        const std::unique_ptr<TValueTable> table =
+            dm->GetTransitionTable(kind, 0, 9999, toMale | toFemale, &months, visitType);
+        if (!table) continue;
+        for (const TNumberedList* row : table->Cells())
+          for (const TNumberedObject* e : *row)
+            out << QStringLiteral("m%1%4=%2/%3").arg(kind).arg(static_cast<const TValueTableElement*>(e)->Value)
+                       .arg(static_cast<const TValueTableElement*>(e)->Value2)
+                       .arg(visitType ? QStringLiteral("h") : QString());
+      }
+    }
+    // The visit list of a row, from the slips and (with a visit type) from the visit types.
+    for (int visitType : {0, 1}) {
+      const TTransitionFilter f{2, 0, 9999, toMale | toFemale, 0, TrD(1), EndOfTheDay(TrD(31)), visitType};
+      TDataSetCloser close(dm->QueryTool);
+      dm->QueryTool.Close();
+      dm->QueryTool.SetSQLText(TDModuleTransition::VisitListSQL(f, QString()));
+      dm->QueryTool.Open();
+      QStringList slips;
+      for (; !dm->QueryTool.Eof(); dm->QueryTool.Next()) slips << dm->QueryTool.FieldByName(QStringLiteral("SlipID")).AsString();
+      out << QStringLiteral("list%1=").arg(visitType) + slips.join(u',');
     }
     dm->BuildSalesTransitionTable(TrD(1), TrD(1));
     out << QStringLiteral("tran10=") + F.Value(QStringLiteral("SELECT COUNT(*) FROM \"~Tran_10\"")).toString();
@@ -679,6 +695,16 @@ TEST_F(TransitionPage, AnEmptyClaimFlagIsNoClaimInEveryTotal) {
   for (int i = 0; i < counted.size(); ++i)
     if (counted[i].startsWith(u"tran10") || counted[i].startsWith(u"months")) EXPECT_NE(claimed[i], counted[i]);
   EXPECT_NE(claimed, counted);
+  // Each total, monthly table and visit list drops the claim: its figures with the flag set
+  // differ from those with it empty.
+  const auto ofKind = [](const QStringList& all, uint8_t kind) {
+    return all.filter(QRegularExpression(QStringLiteral("^%1:").arg(kind)));
+  };
+  for (uint8_t kind : {0, 1, 2, 3, 6, 7, 9}) EXPECT_NE(ofKind(claimed, kind), ofKind(counted, kind)) << int(kind);
+  for (const QString& table : {u"m0="_qs, u"m1="_qs, u"m2="_qs, u"m7="_qs, u"m10="_qs, u"m10h="_qs})
+    EXPECT_NE(claimed.filter(table), counted.filter(table)) << "the monthly table " << table.toStdString();
+  for (const char* list : {"list0=", "list1="})
+    EXPECT_NE(claimed.filter(QString::fromLatin1(list)), counted.filter(QString::fromLatin1(list))) << list;
 }
 
 TEST_F(TransitionPage, TheItemSelectionIsStoredPerKind) {

@@ -187,6 +187,26 @@ TEST_F(ShopDailySales, SalesDetailCountsLeaveClaimsOutAndSplitByThePeriodTax) {
   EXPECT_EQ(CustomerShareText(1, 1), QStringLiteral("100.0%")) << "a divisor of one is a share";
 }
 
+// Which slips the plain form counts, at the edge of a claim's sales: a claim of one yen counts,
+// one of none does not; a slip that is no claim counts without sales.
+TEST_F(ShopDailySales, TheCountsTakeAClaimFromItsFirstYen) {
+  AddSlip({.Shop = 1, .Slip = 1, .Date = Day(3), .TechCount = 1});
+  AddSlip({.Shop = 1, .Slip = 2, .Date = Day(3), .Cash = 1, .Tech = 1, .TechCount = 1, .Claim = true});
+  AddSlip({.Shop = 1, .Slip = 3, .Date = Day(3), .TechCount = 1, .Claim = true});
+  const TShopDailySalesDetail plain = ComputeSalesDetail(Range(Day(3), Day(3), 1), false);
+  EXPECT_EQ(plain.Count, 2) << "the slip without sales and the one-yen claim";
+  EXPECT_EQ(plain.TechCount, 2);
+  const TShopDailySalesDetail byType = ComputeSalesDetail(Range(Day(3), Day(3), 1), true);
+  EXPECT_EQ(byType.Count, 1) << "no claim at all";
+  // The visit types' payment rows by the same edge: the visit without sales, the claim of one yen.
+  AddVisit({.Shop = 1, .Slip = 1, .VisitType = 1, .Date = Day(3)});
+  AddVisit({.Shop = 1, .Slip = 2, .VisitType = 1, .Date = Day(3), .Tech = 1, .Claim = true});
+  AddVisit({.Shop = 1, .Slip = 3, .VisitType = 1, .Date = Day(3), .Claim = true});
+  int visits = 0;
+  for (const TVisitTypePayment& p : ComputeVisitTypePayments(Range(Day(3), Day(3), 1))) visits += p.Count;
+  EXPECT_EQ(visits, 2);
+}
+
 TEST_F(ShopDailySales, SalesDetailTotalOfAnInclusivePeriodIsGrossLessTax) {
   // An inclusive slip whose stored net was written as the gross: the 合計 net is gross − tax.
   AddSlip({.Shop = 1, .Slip = 9, .Date = Day(6), .Cash = 1100, .Tax = 100, .Tech = 1100, .TechCount = 1});

@@ -492,11 +492,12 @@ TEST_F(GenDataSlips, WhatTheSheetsRead) {
   EXPECT_EQ(count("SELECT COUNT(*) FROM Slip_V V JOIN Staff S ON S.StaffID=V.NamedStaffID WHERE V.NamedStaffID<>V.StaffID "
                   "AND S.ShopID<>V.ShopID"),
             0);
-  // The colleague serves the whole visit: its lines, works, approaches and the slip's staff
-  // member are his, none is left to the nominated member.
+  // The colleague serves the whole visit: its lines and their shares, works, approaches and
+  // the slip's staff member are his, none is left to the nominated member.
   for (const char* served : {"Slip_T T ON T.ShopID=V.ShopID AND T.SlipID=V.SlipID AND T.StaffID",
                              "Slip_W T ON T.ShopID=V.ShopID AND T.SlipID=V.SlipID AND T.StaffID",
                              "Slip_Ap T ON T.ShopID=V.ShopID AND T.SlipID=V.SlipID AND T.StaffID",
+                             "Slip_Ms T ON T.ShopID=V.ShopID AND T.SlipID=V.SlipID AND T.StaffNo=0 AND T.StaffID",
                              "Slip_R T ON T.ShopID=V.ShopID AND T.SlipID=V.SlipID AND T.SlipStaffID"})
     EXPECT_EQ(count(qPrintable(QStringLiteral("SELECT COUNT(*) FROM Slip_V V JOIN %1=V.NamedStaffID WHERE V.VisitTypeID=1 "
                                               "AND V.NamedStaffID>0 AND V.NamedStaffID<>V.StaffID")

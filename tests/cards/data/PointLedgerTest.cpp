@@ -379,7 +379,8 @@ TEST_F(PointLedgerFixture, LastStaffPerVisitTypeAndTheStampTextOfASlip) {
 
 
 TEST_F(PointLedgerFixture, VisitHistoryNamesEachVisitByItsFirstCategory) {
-  const char* captions[] = {"カット", "カラー", "パーマ", "ストレート", "ヘッドスパ施術"};
+  // Names of 7 bytes and more are cut to 6 ("カラーW" is 7, "ストレート" 10).
+  const char* captions[] = {"カット", "カラーW", "パーマ", "ストレート", "ヘッドスパ施術"};
   for (int id = 1; id <= 5; ++id)
     TechLargeCategoryList->AddItem(TVesmarLargeCategory::NewWithID(id, U(captions[id - 1])).release(), false);
   // Slip 20: only category 5; 21: categories 1 and 3; 22 a claim; 23 goods only; 24 older.
@@ -396,6 +397,18 @@ TEST_F(PointLedgerFixture, VisitHistoryNamesEachVisitByItsFirstCategory) {
   TStringList lines;
   GetDModuleCard()->BuildVisitHistory(card.get(), &lines, 2);  // widths in CP932 bytes
   EXPECT_EQ(lines.ToQStringList(), QStringList({U("07/05 パーマ12,000"), U("07/01 ヘッド 5,000")}));
+
+  // A blank claim flag is no claim, a blank technique count no technique; two slips of one
+  // day, the later slip first.
+  Session().ExecNative(
+      F("INSERT INTO Slip_R (ShopID, SlipID, CustomerShopID, CustomerID, \"Date\", TechCount, IsClaim, "
+        "TechSalesWithoutTax, LargeTechCategory_01, LargeTechCategory_02, LargeTechCategory_03) VALUES "
+        "(1, 26, 1, 25, ?, 1, NULL, 3000, 1, 0, 0), (1, 27, 1, 25, ?, NULL, 0, 8000, 1, 0, 0), "
+        "(1, 28, 1, 25, ?, 1, 0, 1000, 0, 0, 1), (1, 29, 1, 25, ?, 1, 0, 2000, 0, 1, 0)"),
+      {EncodeDate(2024, 7, 12), EncodeDate(2024, 7, 13), EncodeDate(2024, 7, 14), EncodeDate(2024, 7, 14)});
+  GetDModuleCard()->BuildVisitHistory(card.get(), &lines, 4);
+  EXPECT_EQ(lines.ToQStringList(), QStringList({U("07/14 カラー 2,000"), U("07/14 パーマ 1,000"), U("07/12 カット 3,000"),
+                                               U("07/05 パーマ12,000")}));
 }
 
 }  // namespace

@@ -55,6 +55,13 @@ TEST(SalaryFormulaTest, TokensGuessTheirKindAndShowFullWidth) {
   EXPECT_EQ(list.Add(TQaCalcSymbol::CreateFromText(u"+"_qs)), 1);
   EXPECT_THROW(list.GetItem(2), EListError);
   EXPECT_THROW(list.GetItem(-1), EListError);
+  list.Insert(2, TQaCalcSymbol::CreateFromText(u"2"_qs).release());  // at the end: appended
+  EXPECT_EQ(list.GetItem(2)->Text(), u"2"_qs);
+  {
+    const std::unique_ptr<TQaCalcSymbol> past = TQaCalcSymbol::CreateFromText(u"3"_qs);
+    EXPECT_THROW(list.Insert(4, past.get()), EListError);
+  }
+  list.Delete(2);
   list.Delete(0);
   EXPECT_EQ(list.GetItem(0)->Text(), u"+"_qs);
   EXPECT_EQ(GetSymbolKindName(3), u"計算結果"_qs);
@@ -103,6 +110,13 @@ TEST(SalaryFormulaTest, RangeNodeBoundsCaptionsAndSetters) {
   EXPECT_EQ(band.GetAsString(), u">100000,<=0.5"_qs);
   EXPECT_EQ(band.GetCaption(), u"100000 < x <= 0.5"_qs);
   EXPECT_FALSE(band.Contains(100000));
+  // Both sides at their edges: a strict lower side leaves its bound out, an inclusive upper
+  // side takes its bound in.
+  band.SetMax(200000);
+  for (const auto& [x, in] : {std::pair{100000.0, false}, std::pair{100000.01, true}, std::pair{200000.0, true},
+                              std::pair{200000.01, false}})
+    EXPECT_EQ(band.Contains(x), in) << x;
+  band.SetMax(0.5);
 
   band.SetMinOption(boOpen);
   EXPECT_EQ(band.Min(), 0);

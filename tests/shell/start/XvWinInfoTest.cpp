@@ -149,7 +149,7 @@ TEST(XvWinInfoParse, PriorityClasses) {
 TEST(XvWinInfoParse, MapsGiveOneModulePerFile) {
   const QByteArray maps =
       "55d0c0000000-55d0c0002000 r--p 00000000 08:01 1234   /opt/vesmar/Vesmar_J\n"
-      "55d0c0002000-55d0c0010000 r-xp 00002000 08:01 1234   /opt/vesmar/Vesmar_J\n"
+      "55d0c0002000-55d0c0010000 r-xp 00002000 08:01 1234   /opt/vesmar/Vesmar_J (deleted)\n"
       "55d0c1000000-55d0c1100000 rw-p 00000000 00:00 0      [heap]\n"
       "7f0000000000-7f0000021000 rw-p 00000000 00:00 0 \n"
       "7f1000000000-7f1000200000 r-xp 00000000 08:01 99     /usr/lib/x86_64-linux-gnu/libc.so.6\n"
