@@ -366,10 +366,14 @@ TEST_F(SlipSaveLoadTest, CourseSoldAndUsedOnOneSlipAndKeptOnResave) {
   // A second slip uses the course; deleting it gives the use back.
   auto user = Masters.NewSlip(Folder, EncodeDate(2018, 6, 1));
   user->Techs()->GetItem(user->Techs()->AddMenu(Masters.Dose))->PrepaidRefID = 1;
+  Folder.Session().ExecNative(F("UPDATE Customer_Prepaid SET MaxValue = 2"));  // used up on its maximum
   ASSERT_EQ(dm->SaveSlip(user.get(), false), 2);
-  EXPECT_EQ(Value(F("SELECT UsedValue FROM Customer_Prepaid")).toInt(), 2);
+  EXPECT_EQ(Value(F("SELECT UsedValue || '/' || Status || '/' || (LastUsed = ?) FROM Customer_Prepaid"),
+                  {EncodeDate(2018, 6, 1)})
+                .toString(),
+            F("2/1/1"));  // the later use is the last
   ASSERT_TRUE(dm->DeleteSlip(user.get(), true, false));
-  EXPECT_EQ(Value(F("SELECT UsedValue FROM Customer_Prepaid")).toInt(), 1);
+  EXPECT_EQ(Value(F("SELECT UsedValue || '/' || Status FROM Customer_Prepaid")).toString(), F("1/0"));
 
   // A course no other slip names (bought before the data was taken over) gets its use back too.
   for (const char* sql : {"CREATE TEMP TABLE OldCourse AS SELECT * FROM Customer_Prepaid",
@@ -382,6 +386,16 @@ TEST_F(SlipSaveLoadTest, CourseSoldAndUsedOnOneSlipAndKeptOnResave) {
   EXPECT_EQ(Value(F("SELECT UsedValue FROM Customer_Prepaid WHERE PrepaidID = 7")).toInt(), 1);
   ASSERT_TRUE(dm->DeleteSlip(old.get(), true, false));
   EXPECT_EQ(Value(F("SELECT UsedValue FROM Customer_Prepaid WHERE PrepaidID = 7")).toInt(), 0);
+
+  // A course sold now takes the number after the shop's highest; another shop's courses
+  // have numbers of their own.
+  Folder.Session().ExecNative(F("UPDATE OldCourse SET ShopID = 2, PrepaidID = 20"));
+  Folder.Session().ExecNative(F("INSERT INTO Customer_Prepaid SELECT * FROM OldCourse"));
+  Masters.Shop->EnabledPrepaid = true;
+  auto another = Masters.NewSlip(Folder, EncodeDate(2018, 8, 1));
+  another->Techs()->AddMenu(Masters.Course);
+  ASSERT_GT(dm->SaveSlip(another.get(), false), 0);
+  EXPECT_EQ(Value(F("SELECT MAX(PrepaidID) FROM Customer_Prepaid WHERE ShopID = 1")).toInt(), 8);
 }
 
 // Technique lines and approaches carry their category's visit type; a line takes its visit
