@@ -440,6 +440,22 @@ TEST_F(SlipSaveLoadTest, GoodsCourseCountsItsUsesOnGoodsLines) {
 
 // The header's dates and staff: the next visit only when after the slip's day, the customer's
 // last visit only when set (a value above 30), the previous visit's staff as the last staff.
+// The staff shares of each line: one row per filled staff slot, techniques as kind 0 and
+// goods as kind 1, nothing else.
+TEST_F(SlipSaveLoadTest, MenuStaffRowsPerLineAndSlot) {
+  auto slip = Masters.NewSlip(Folder, EncodeDate(2018, 5, 10));
+  slip->Items()->GetItem(0)->Staffs[0] = Masters.Jiro;
+  const int id = GetDModuleSlip()->SaveSlip(slip.get(), false);
+  ASSERT_GT(id, 0);
+  QStringList rows;
+  for (const auto& r : Folder.Session().SelectRows(
+           F("SELECT ItemType, \"No\", StaffNo, StaffID, StaffCount FROM Slip_MS WHERE SlipID = ? "
+             "ORDER BY ItemType, \"No\", StaffNo"),
+           {id}))
+    rows << F("%1/%2/%3/%4/%5").arg(r[0].toInt()).arg(r[1].toInt()).arg(r[2].toInt()).arg(r[3].toInt()).arg(r[4].toInt());
+  EXPECT_EQ(rows, QStringList({F("0/0/0/3/2"), F("0/0/2/6/2"), F("1/0/0/4/1")}));
+}
+
 // A slip numbered 0 has never been stored: it takes the shop's next number.
 TEST_F(SlipSaveLoadTest, ASlipNumberedZeroIsStoredAsANewSlip) {
   TDModuleSlip* dm = GetDModuleSlip();
