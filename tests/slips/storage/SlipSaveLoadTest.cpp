@@ -366,10 +366,14 @@ TEST_F(SlipSaveLoadTest, CourseSoldAndUsedOnOneSlipAndKeptOnResave) {
   // A second slip uses the course; deleting it gives the use back.
   auto user = Masters.NewSlip(Folder, EncodeDate(2018, 6, 1));
   user->Techs()->GetItem(user->Techs()->AddMenu(Masters.Dose))->PrepaidRefID = 1;
+  Folder.Session().ExecNative(F("UPDATE Customer_Prepaid SET MaxValue = 2"));  // used up on its maximum
   ASSERT_EQ(dm->SaveSlip(user.get(), false), 2);
-  EXPECT_EQ(Value(F("SELECT UsedValue FROM Customer_Prepaid")).toInt(), 2);
+  EXPECT_EQ(Value(F("SELECT UsedValue || '/' || Status || '/' || (LastUsed = ?) FROM Customer_Prepaid"),
+                  {EncodeDate(2018, 6, 1)})
+                .toString(),
+            F("2/1/1"));  // the later use is the last
   ASSERT_TRUE(dm->DeleteSlip(user.get(), true, false));
-  EXPECT_EQ(Value(F("SELECT UsedValue FROM Customer_Prepaid")).toInt(), 1);
+  EXPECT_EQ(Value(F("SELECT UsedValue || '/' || Status FROM Customer_Prepaid")).toString(), F("1/0"));
 
   // A course no other slip names (bought before the data was taken over) gets its use back too.
   for (const char* sql : {"CREATE TEMP TABLE OldCourse AS SELECT * FROM Customer_Prepaid",
@@ -382,6 +386,16 @@ TEST_F(SlipSaveLoadTest, CourseSoldAndUsedOnOneSlipAndKeptOnResave) {
   EXPECT_EQ(Value(F("SELECT UsedValue FROM Customer_Prepaid WHERE PrepaidID = 7")).toInt(), 1);
   ASSERT_TRUE(dm->DeleteSlip(old.get(), true, false));
   EXPECT_EQ(Value(F("SELECT UsedValue FROM Customer_Prepaid WHERE PrepaidID = 7")).toInt(), 0);
+
+  // A course sold now takes the number after the shop's highest; another shop's courses
+  // have numbers of their own.
+  Folder.Session().ExecNative(F("UPDATE OldCourse SET ShopID = 2, PrepaidID = 20"));
+  Folder.Session().ExecNative(F("INSERT INTO Customer_Prepaid SELECT * FROM OldCourse"));
+  Masters.Shop->EnabledPrepaid = true;
+  auto another = Masters.NewSlip(Folder, EncodeDate(2018, 8, 1));
+  another->Techs()->AddMenu(Masters.Course);
+  ASSERT_GT(dm->SaveSlip(another.get(), false), 0);
+  EXPECT_EQ(Value(F("SELECT MAX(PrepaidID) FROM Customer_Prepaid WHERE ShopID = 1")).toInt(), 8);
 }
 
 // Technique lines and approaches carry their category's visit type; a line takes its visit
@@ -426,6 +440,22 @@ TEST_F(SlipSaveLoadTest, GoodsCourseCountsItsUsesOnGoodsLines) {
 
 // The header's dates and staff: the next visit only when after the slip's day, the customer's
 // last visit only when set (a value above 30), the previous visit's staff as the last staff.
+// The staff shares of each line: one row per filled staff slot, techniques as kind 0 and
+// goods as kind 1, nothing else.
+TEST_F(SlipSaveLoadTest, MenuStaffRowsPerLineAndSlot) {
+  auto slip = Masters.NewSlip(Folder, EncodeDate(2018, 5, 10));
+  slip->Items()->GetItem(0)->Staffs[0] = Masters.Jiro;
+  const int id = GetDModuleSlip()->SaveSlip(slip.get(), false);
+  ASSERT_GT(id, 0);
+  QStringList rows;
+  for (const auto& r : Folder.Session().SelectRows(
+           F("SELECT ItemType, \"No\", StaffNo, StaffID, StaffCount FROM Slip_MS WHERE SlipID = ? "
+             "ORDER BY ItemType, \"No\", StaffNo"),
+           {id}))
+    rows << F("%1/%2/%3/%4/%5").arg(r[0].toInt()).arg(r[1].toInt()).arg(r[2].toInt()).arg(r[3].toInt()).arg(r[4].toInt());
+  EXPECT_EQ(rows, QStringList({F("0/0/0/3/2"), F("0/0/2/6/2"), F("1/0/0/4/1")}));
+}
+
 // A slip numbered 0 has never been stored: it takes the shop's next number.
 TEST_F(SlipSaveLoadTest, ASlipNumberedZeroIsStoredAsANewSlip) {
   TDModuleSlip* dm = GetDModuleSlip();
