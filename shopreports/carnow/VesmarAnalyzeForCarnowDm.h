@@ -181,6 +181,10 @@ class TDModuleAnalyzeForCarnow : public TDModuleCustom {
   // The shop's opening minutes of the last build's period (the base of 稼働率): 0 when its
   // day records hold no opening hours.
   double ShopWorkMinutes = 0;
+  // The month of the last build's return rates (its first day) and the customers counted
+  // there: 0 customers leave 再来率 empty on every row.
+  TDateTime ReturnRateMonth = 0;
+  int ReturnRateCustomers = 0;
   TVesmarValueItemGroupList* ItemGroups() const { return FItemGroups.get(); }
 
  private:

@@ -397,6 +397,8 @@ void TDModuleAnalyzeForCarnow::BuildStaffWorkload(int StartShopID, int EndShopID
   // The return rate of the month ReturnMonths before the period's last month.
   {
     const TDateTime month = IncMonth(StartOfTheMonth(End), -env.ReturnMonths);
+    ReturnRateMonth = month;
+    ReturnRateCustomers = 0;
     // One shop: the customers of that shop; a range of shops: all shops.
     const int rateShop = StartShopID == EndShopID ? StartShopID : 0;
     TQuery& rates = GetDModuleReturnRate()->GetReturnRateByStaff(static_cast<uint16_t>(YearOf(month)),
@@ -407,6 +409,7 @@ void TDModuleAnalyzeForCarnow::BuildStaffWorkload(int StartShopID, int EndShopID
     for (; !rates.Eof(); rates.Next()) {
       const int customers = WlInt(rates, "CustomerCount"), returns = WlInt(rates, "ReturnCount");
       if (customers <= 0) continue;
+      ReturnRateCustomers += customers;
       WriteStaffRow(s, WlInt(rates, "StaffID"),
                     [&] { SF(s, "再来率").SetAsFloat(double(returns) / customers * 100.0); });
     }
