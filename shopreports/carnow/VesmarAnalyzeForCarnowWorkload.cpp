@@ -165,10 +165,12 @@ void TDModuleAnalyzeForCarnow::BuildStaffWorkload(int StartShopID, int EndShopID
     WriteStaffRow(s, WlInt(q, "StaffID"), [&] { SF(s, "担当者").SetAsString(name); });
   }
 
-  // The shop's work minutes.
+  // The shop's work minutes: its opening minutes of the days it was open (a day saved as
+  // closed may still hold the minutes of its usual hours).
   OpenPeriod(q,
              QStringLiteral("SELECT SUM(D.WorkMinutes) AS Minutes FROM \"D_Shop.db\" D "
-                            "WHERE (D.ShopID BETWEEN :STARTSHOPID AND :ENDSHOPID) AND (D.\"Date\" BETWEEN :START AND :END)"),
+                            "WHERE (D.ShopID BETWEEN :STARTSHOPID AND :ENDSHOPID) AND (D.\"Date\" BETWEEN :START AND :END) "
+                            "AND (D.IsHoliday IS NULL OR D.IsHoliday = FALSE)"),
              StartShopID, EndShopID, Start, End);
   const double shopMinutes = q.Eof() ? 0.0 : q.FieldByName(QStringLiteral("Minutes")).AsFloat();
   ShopWorkMinutes = shopMinutes;

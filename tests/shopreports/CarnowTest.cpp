@@ -707,6 +707,26 @@ TEST_F(CarnowSheets, WorkloadCountsOnlyTheShopsPeriodAndStaff) {
   ValueItems->Clear();
 }
 
+// 稼働率 is against the minutes of the days the shop was open: a day saved as closed that
+// still holds its usual minutes adds nothing, an open one (or one without the flag) adds its.
+TEST_F(CarnowSheets, WorkShareLeavesTheShopsClosedDaysOut) {
+  AddWorkloadMonth();
+  TDModuleAnalyzeForCarnow* dm = GetDModuleAnalyzeForCarnow();
+  TMemDataSet& s = dm->CDSStaff;
+  const auto share = [&] {
+    dm->BuildStaffWorkload(1, 1, Day(2024, 4, 1), Day(2024, 4, 30));
+    return s.Locate(QStringLiteral("ID"), 1) ? s.FieldByName(QStringLiteral("稼働率")).AsFloat() : -1.0;
+  };
+  Exec(QStringLiteral("INSERT INTO D_Shop (ShopID, \"Date\", IsHoliday, WorkMinutes) VALUES (1, ?, TRUE, 4000)"),
+       {Day(2024, 4, 6)});
+  EXPECT_DOUBLE_EQ(share(), 50.0) << "2,000 of the open day's 4,000 minutes";
+  EXPECT_EQ(dm->ShopWorkMinutes, 4000.0);
+  Exec(QStringLiteral("INSERT INTO D_Shop (ShopID, \"Date\", IsHoliday, WorkMinutes) VALUES (1, ?, FALSE, 4000)"),
+       {Day(2024, 4, 7)});
+  EXPECT_DOUBLE_EQ(share(), 25.0);
+  EXPECT_EQ(dm->ShopWorkMinutes, 8000.0);
+}
+
 // Returns at the edges of their spans (180 days for 再来数, 120 for 総再来売上), the ratios of
 // cut and treatment lines, and the return rate of one shop's customers.
 TEST_F(CarnowSheets, WorkloadReturnsAtTheirBoundsRatiosAndTheShopsReturnRate) {
