@@ -181,6 +181,36 @@ TEST_F(CustomerRankingPage, RunsKeepTheOrderHeadersToggleIt) {
   EXPECT_EQ(Order(), (QList<int>{4, 3, 2, 1}));
 }
 
+// The sort line names the tax of a money column (the sales and their averages), of no other.
+TEST_F(CustomerRankingPage, TheSortLineNamesTheTaxOfMoneyColumnsOnly) {
+  page->ButtonRunClick();
+  const struct {
+    int Column;
+    bool Money;
+  } rows[] = {{3, false}, {4, true}, {10, true}, {11, false}, {16, false}, {17, true}, {18, true}, {19, false}};
+  for (const auto& r : rows) {
+    page->SortByColumn(r.Column);
+    page->ShowRanking();
+    EXPECT_EQ(page->LabelSort->text(), QStringLiteral("ランキング項目：") + TFormCustomerRanking::ColumnTitle(r.Column) +
+                                           (r.Money ? QStringLiteral("[内税]") : QString()))
+        << r.Column;
+  }
+}
+
+// The titles of the 27 columns and no more; the columns printed as text (left-aligned).
+TEST(CustomerRankingColumns, TitlesAndTextColumns) {
+  EXPECT_EQ(TFormCustomerRanking::ColumnTitle(-1), QString());
+  EXPECT_EQ(TFormCustomerRanking::ColumnTitle(0), QStringLiteral("順位"));
+  EXPECT_EQ(TFormCustomerRanking::ColumnTitle(26), QStringLiteral("誕生日"));
+  EXPECT_EQ(TFormCustomerRanking::ColumnTitle(27), QString());
+  const struct {
+    int Column;
+    bool Text;
+  } rows[] = {{1, false},  {2, true},  {3, false},  {12, false}, {13, true}, {14, true}, {15, true},
+              {16, false}, {19, true}, {20, false}, {21, true},  {26, true}, {27, false}};
+  for (const auto& r : rows) EXPECT_EQ(TFormCustomerRanking::IsTextColumn(r.Column), r.Text) << r.Column;
+}
+
 TEST_F(CustomerRankingPage, StaffFilterRenumbersAndTheTotalRow) {
   page->ButtonRunClick();
   page->ComboStaff->setCurrentIndex(page->ComboStaff->findText(QStringLiteral("山田 花子")));
