@@ -678,6 +678,11 @@ QString AnalysesBenchMelrinSql(int startShop, int endShop, TDateTime start, TDat
                             .arg(AnalysesBenchDate(start), AnalysesBenchDate(end));
   const QString rate = QStringLiteral("printf('%.4f', CASE WHEN %2>0 THEN (%1*1.0/%2)*100 ELSE 0 END)");
   const QString money = QStringLiteral("printf('%.4f', %1)");
+  // The spends per customer are money of four decimals, the division rounded half to even
+  // as the page's money type rounds it (10223.03125 is 10223.0312, not the shell's .0313).
+  const QString perCustomer = QStringLiteral(
+      "printf('%.4f', (SELECT CASE WHEN ABS(v - ROUND(v)) = 0.5 THEN 2 * ROUND(v / 2) ELSE ROUND(v) END / 10000.0 "
+      "FROM (SELECT (%1) * 10000.0 AS v)))");
   return QStringLiteral(
              "WITH p AS (SELECT StaffID, SUM(IFNULL(IsClaim,0)=0) AS AllCnt, SUM(TechSalesWithoutTax) AS Tech, "
              "SUM(CASE WHEN NamedStaffID<>0 THEN TechSalesWithoutTax ELSE 0 END) AS NamedSales, "
@@ -712,8 +717,9 @@ QString AnalysesBenchMelrinSql(int startShop, int endShop, TDateTime start, TDat
       .arg(startShop)
       .arg(endShop)
       .arg(money.arg(QStringLiteral("IFNULL(p.Tech,0)")), money.arg(QStringLiteral("IFNULL(ap.Sales,0)")),
-           money.arg(QStringLiteral("CASE WHEN p.TechCnt>0 THEN p.Tech*1.0/p.TechCnt ELSE 0 END")),
-           money.arg(QStringLiteral("CASE WHEN p.AllCnt>0 THEN (IFNULL(p.Tech,0)+IFNULL(ap.Sales,0))*1.0/p.AllCnt ELSE 0 END")),
+           perCustomer.arg(QStringLiteral("CASE WHEN p.TechCnt>0 THEN p.Tech*1.0/p.TechCnt ELSE 0 END")),
+           perCustomer.arg(
+               QStringLiteral("CASE WHEN p.AllCnt>0 THEN (IFNULL(p.Tech,0)+IFNULL(ap.Sales,0))*1.0/p.AllCnt ELSE 0 END")),
            money.arg(QStringLiteral("IFNULL(p.NamedSales,0)")),
            money.arg(QStringLiteral("IFNULL(p.Tech,0)+IFNULL(ap.Sales,0)")),
            rate.arg(QStringLiteral("IFNULL(ap.Cust,0)"), QStringLiteral("IFNULL(p.AllCnt,0)")),
