@@ -647,6 +647,25 @@ TEST_F(ReturnRateDmTest, NominatedStaffKindsAndTheCycleGraph) {
   EXPECT_EQ(graph.AxisMaximum, 0);
 }
 
+// A visit is named when its nominated staff member's number is above 0: staff member 1 is,
+// a stored 0 is not. Both come back in April with the same nomination.
+TEST_F(ReturnRateDmTest, NamedVisitsFromStaffMemberOne) {
+  AddCustomer(1, 9, 1, QVariant(), 0);
+  AddCustomer(1, 10, 1, QVariant(), 0);
+  AddSlip({1, 40, D(3, 25), 9, 2, 1, 1});
+  AddSlip({1, 41, D(3, 26), 10, 2, 1, 0});
+  AddSlip({1, 42, D(4, 10), 9, 2, 1, 1});
+  AddSlip({1, 43, D(4, 11), 10, 2, 1, 0});
+  TReturnRateSheets sheets = Sheets();
+  sheets.BuildWorkTables(nullptr);
+  TStringGrid grid;
+  sheets.CountByNamed(&grid);
+  // The named block and the free visits (all less the named) of March.
+  const char* march[] = {"2|", "2|100.0%", "1|50.0%", "0|0.0%", "1|50.0%", "6|"};
+  for (int i = 0; i < 6; ++i)
+    EXPECT_EQ(Pair(grid, 2, 1 + i), march[i]) << grid.Cells(1, 1 + i).toStdString();
+}
+
 TEST_F(ReturnRateDmTest, LastDaysOfMonthAndPeriodAreIncluded) {
   AddSlip({1, 30, D(5, 31), 4, 3, 2, QVariant(), {1}, 1});
   using TRows = std::map<int, std::pair<int, int>>;

@@ -181,6 +181,39 @@ TEST_F(CustomerRankingPage, RunsKeepTheOrderHeadersToggleIt) {
   EXPECT_EQ(Order(), (QList<int>{4, 3, 2, 1}));
 }
 
+// The office's shop list starts with a shop, not with all of them: its first shop counts its
+// own customers only. The staff and rank filters wait for a run.
+TEST_F(CustomerRankingPage, TheFirstShopOfTheListCountsItsOwnCustomersOnly) {
+  f.Add({2, 5, QStringLiteral("客5")});
+  SearchSlip s{2, 50, EncodeDate(2026, 2, 4), 2, 5};
+  s.TechSales = 9000;
+  f.AddSlip(s);
+  const TIntSet kinds = Environment->ApplicationKinds;
+  Environment->ApplicationKinds.Include(akAdmin);
+  TFormCustomerRanking office;
+  office.Init();
+  Environment->ApplicationKinds = kinds;
+  office.DBoxStartDate->SetDate(EncodeDate(2026, 1, 1));
+  const QString before = office.LabelResult->text();
+  office.ComboStaff->setCurrentIndex(1);
+  office.ComboCustomerRank->setCurrentIndex(office.ComboCustomerRank->count() - 1);
+  EXPECT_EQ(office.LabelResult->text(), before) << "no list before the first run";
+  office.ComboStaff->setCurrentIndex(0);
+  office.ComboCustomerRank->setCurrentIndex(0);
+  const auto order = [&] {
+    QList<int> ids;
+    for (const TCustomerRankingItem* i : office.ShownItems()) ids << i->ID();
+    return ids;
+  };
+  office.ComboShop->setCurrentIndex(1);
+  office.ComboShop->setCurrentIndex(0);
+  office.ButtonRunClick();
+  EXPECT_EQ(order(), (QList<int>{1, 3, 2, 4}));
+  office.ComboShop->setCurrentIndex(1);
+  office.ButtonRunClick();
+  EXPECT_EQ(order(), QList<int>{5});
+}
+
 // The sort line names the tax of a money column (the sales and their averages), of no other.
 TEST_F(CustomerRankingPage, TheSortLineNamesTheTaxOfMoneyColumnsOnly) {
   page->ButtonRunClick();
