@@ -11,6 +11,7 @@
 #include "analyses/data/VesmarReturnRateDm.h"
 #include "analyses/data/VesmarReturnRateSheets.h"
 
+#include "core/model/CustomerClasses.h"
 #include "core/model/CustomerMasters.h"
 #include "core/model/MenuClasses.h"
 #include "core/model/ShopClasses.h"
@@ -406,6 +407,15 @@ TEST_F(ReturnRateDmTest, PeriodTablesSpansAndVisitTypes) {
 }
 
 TEST_F(ReturnRateDmTest, NextVisitTablesNeedAVisitTypeAndTakeAgesInFullYears) {
+  // A birthday below day 30 of the date count is none (the empty birthday is day 16); day 30
+  // is a birthday like any other.
+  const QVariant none;
+  AddCustomer(1, 6, 1, TCustomer::NoBirthday, 0);
+  AddCustomer(1, 7, 1, 29.0, 0);
+  AddCustomer(1, 8, 1, 30.0, 0);
+  AddSlip({1, 15, D(3, 15), 6, 2, 1, none});
+  AddSlip({1, 16, D(3, 15), 7, 2, 1, none});
+  AddSlip({1, 17, D(3, 15), 8, 2, 1, none});
   TDModuleReturnRate* dm = GetDModuleReturnRate();
   EXPECT_THROW(dm->MakeNextVisitTables(0, 9999, D(3, 1), D(5, 31), nullptr, nullptr), EDatabaseError);
   dm->MakeNextVisitTables(0, 9999, D(3, 1), D(5, 31), nullptr, VisitType.get());
@@ -420,6 +430,9 @@ TEST_F(ReturnRateDmTest, NextVisitTablesNeedAVisitTypeAndTakeAgesInFullYears) {
   EXPECT_EQ(age(2), "30/3");  // on it
   EXPECT_EQ(age(6), "44/4");
   EXPECT_EQ(age(10), "");  // no birthday: no age, no band
+  EXPECT_EQ(age(15), "");
+  EXPECT_EQ(age(16), "");
+  EXPECT_TRUE(age(17).startsWith(QStringLiteral("124/"))) << age(17).toStdString();  // born 29 January 1900
   EXPECT_TRUE(Value(QStringLiteral("SELECT Age2 FROM temp.\"~Ret_01\" WHERE SlipID=10")).isNull());
 }
 
@@ -632,6 +645,25 @@ TEST_F(ReturnRateDmTest, NominatedStaffKindsAndTheCycleGraph) {
   ASSERT_EQ(graph.Points.size(), 2u);
   EXPECT_EQ(graph.Points[0].Y + graph.Points[1].Y, 0);
   EXPECT_EQ(graph.AxisMaximum, 0);
+}
+
+// A visit is named when its nominated staff member's number is above 0: staff member 1 is,
+// a stored 0 is not. Both come back in April with the same nomination.
+TEST_F(ReturnRateDmTest, NamedVisitsFromStaffMemberOne) {
+  AddCustomer(1, 9, 1, QVariant(), 0);
+  AddCustomer(1, 10, 1, QVariant(), 0);
+  AddSlip({1, 40, D(3, 25), 9, 2, 1, 1});
+  AddSlip({1, 41, D(3, 26), 10, 2, 1, 0});
+  AddSlip({1, 42, D(4, 10), 9, 2, 1, 1});
+  AddSlip({1, 43, D(4, 11), 10, 2, 1, 0});
+  TReturnRateSheets sheets = Sheets();
+  sheets.BuildWorkTables(nullptr);
+  TStringGrid grid;
+  sheets.CountByNamed(&grid);
+  // The named block and the free visits (all less the named) of March.
+  const char* march[] = {"2|", "2|100.0%", "1|50.0%", "0|0.0%", "1|50.0%", "6|"};
+  for (int i = 0; i < 6; ++i)
+    EXPECT_EQ(Pair(grid, 2, 1 + i), march[i]) << grid.Cells(1, 1 + i).toStdString();
 }
 
 TEST_F(ReturnRateDmTest, LastDaysOfMonthAndPeriodAreIncluded) {

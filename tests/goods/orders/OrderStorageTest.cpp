@@ -12,6 +12,7 @@
 #include <QProcess>
 #include <QThread>
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 #include <vector>
@@ -219,6 +220,17 @@ TEST(OrderStorage, DateRangeAndTheListsOfAMonthAndAYear) {
   EXPECT_EQ(list[0]->ID(), 5);
   EXPECT_EQ(GetDModuleItems()->LoadOrdersOfMonth(2024, 1, 2, &list), 1);
   EXPECT_EQ(list.Count(), 1) << "the list holds that month's orders alone";
+  // The year's edges: its first midnight is in it, the next year's first midnight is not.
+  for (const TDateTime date : {EncodeDate(2024, 1, 1), EncodeDate(2025, 1, 1)}) {
+    auto order = StoredOrderNew(f, date, 4);
+    StoredOrderLine(*order, f.Item(1), 1);
+    ASSERT_GT(GetDModuleItems()->SaveOrder(order.get()), 0);
+  }
+  EXPECT_EQ(GetDModuleItems()->LoadOrdersOfYear(2024, 1, SupplierList->FindByID(4), &list), 3);
+  QList<int> ids;
+  for (int i = 0; i < list.Count(); ++i) ids << list[i]->ID();
+  std::sort(ids.begin(), ids.end());
+  EXPECT_EQ(ids, (QList<int>{1, 2, 6})) << "6 on the first midnight, not 7 on the next year's";
   EXPECT_FALSE(GetDModuleItems()->DeleteOrder(nullptr));
 }
 
