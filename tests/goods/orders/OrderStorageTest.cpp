@@ -360,6 +360,30 @@ QStringList OrderRows(TGoodsFolder& f, const QString& sql) {
   return out;
 }
 
+// A receipt sets the state of its own order alone: the shop's next order and the order of
+// the same number in another shop stay as they were. Its correction stores the lines it is
+// given and keeps the state.
+TEST(OrderStorage, AReceiptAndItsCorrectionTouchTheirOwnOrderAlone) {
+  TGoodsFolder f;
+  for (const int shop : {1, 1, 2}) {
+    auto order = StoredOrderNew(f, EncodeDate(2024, 9, 3));
+    order->Shop = f.Shop(shop);
+    StoredOrderLine(*order, f.Item(1), 2);
+    ASSERT_GT(GetDModuleItems()->SaveOrder(order.get()), 0);
+  }
+  const QString states = F("SELECT ShopID, OrderID, StockStatus FROM \"Order\" ORDER BY ShopID, OrderID");
+  ASSERT_EQ(OrderRows(f, states), (QStringList{F("1|1|0"), F("1|2|0"), F("2|1|0")}));
+  auto mine = TOrder::New();
+  ASSERT_TRUE(GetDModuleItems()->LoadOrder(1, 1, mine.get()));
+  ASSERT_TRUE(GetDModuleItems()->ReceiveOrder(mine.get())) << GetDModuleItems()->LastError.toStdString();
+  EXPECT_EQ(OrderRows(f, states), (QStringList{F("1|1|1"), F("1|2|0"), F("2|1|0")}));
+  mine->Items()->GetItem(0)->OrderCount = 3;
+  ASSERT_TRUE(GetDModuleItems()->RewriteOrderStock(mine.get())) << GetDModuleItems()->LastError.toStdString();
+  EXPECT_EQ(OrderRows(f, F("SELECT ItemID, InCount FROM Stock WHERE ShopID = 1 AND OrderID = 1")), QStringList{F("1|3")});
+  EXPECT_EQ(f.Value(F("SELECT OrderCount FROM Order_I WHERE ShopID = 1 AND OrderID = 1")).toInt(), 3);
+  EXPECT_EQ(OrderRows(f, states), (QStringList{F("1|1|1"), F("1|2|0"), F("2|1|0")}));
+}
+
 // This PC loaded the order (商品1 x1, 商品2 x2); another PC then changed its lines on its own
 // connection (商品1 x5, 商品2 gone, 商品3 x4). The receipt takes the lines as stored into
 // stock and leaves them as they are; the cancellation too. An edit saved from a copy loaded
