@@ -648,22 +648,36 @@ TEST_F(ReturnRateDmTest, NominatedStaffKindsAndTheCycleGraph) {
 }
 
 // A visit is named when its nominated staff member's number is above 0: staff member 1 is,
-// a stored 0 is not. Both come back in April with the same nomination.
-TEST_F(ReturnRateDmTest, NamedVisitsFromStaffMemberOne) {
-  AddCustomer(1, 9, 1, QVariant(), 0);
-  AddCustomer(1, 10, 1, QVariant(), 0);
-  AddSlip({1, 40, D(3, 25), 9, 2, 1, 1});
-  AddSlip({1, 41, D(3, 26), 10, 2, 1, 0});
-  AddSlip({1, 42, D(4, 10), 9, 2, 1, 1});
-  AddSlip({1, 43, D(4, 11), 10, 2, 1, 0});
+// a stored 0 is not (it counts among the free visits). Each March visit below comes back in
+// April: the named ones with the same nomination, another or none; the free one nominating
+// the member who served it.
+TEST_F(ReturnRateDmTest, NamedVisitsFromStaffMemberOneAndTheirReturns) {
+  const QVariant none;
+  const struct {
+    int Customer, Staff;
+    QVariant Named, NextNamed;
+  } visits[] = {
+      {11, 2, 1, 1}, {12, 1, 1, 2}, {13, 1, 1, none},  // named by number 1
+      {14, 1, 0, 0}, {15, 1, 0, 2}, {16, 1, 0, none},  // a stored 0
+      {17, 1, none, 1},                                // free, back to the one who served
+  };
+  int slip = 50;
+  for (const auto& v : visits) {
+    AddCustomer(1, v.Customer, 1, QVariant(), 0);
+    AddSlip({1, slip++, D(3, 20), v.Customer, 2, v.Staff, v.Named});
+    AddSlip({1, slip++, D(4, 5), v.Customer, 2, 1, v.NextNamed});
+  }
   TReturnRateSheets sheets = Sheets();
   sheets.BuildWorkTables(nullptr);
   TStringGrid grid;
   sheets.CountByNamed(&grid);
-  // The named block and the free visits (all less the named) of March.
-  const char* march[] = {"2|", "2|100.0%", "1|50.0%", "0|0.0%", "1|50.0%", "6|"};
-  for (int i = 0; i < 6; ++i)
-    EXPECT_EQ(Pair(grid, 2, 1 + i), march[i]) << grid.Cells(1, 1 + i).toStdString();
+  // March (the fixture's own: one named visit back free, five free visits): the named block,
+  // the free visits (all less the named) and those back to the member who served them.
+  const char* march[] = {"4|", "4|100.0%", "1|25.0%", "1|25.0%", "2|50.0%", "9|", nullptr, "1|20.0%"};
+  for (int i = 0; i < 8; ++i)
+    if (march[i]) {
+      EXPECT_EQ(Pair(grid, 2, 1 + i), march[i]) << grid.Cells(1, 1 + i).toStdString();
+    }
 }
 
 TEST_F(ReturnRateDmTest, LastDaysOfMonthAndPeriodAreIncluded) {

@@ -3,6 +3,7 @@
 #include "ListsFolder.h"
 
 #include "core/model/CustomerExInfoClasses.h"
+#include "core/model/CustomerMasters.h"
 #include "core/model/ShopClasses.h"
 #include "core/settings/VesmarEnvironments.h"
 #include "customers/lists/CustomerRanking.h"
@@ -214,6 +215,54 @@ TEST_F(CustomerRankingPage, TheFirstShopOfTheListCountsItsOwnCustomersOnly) {
   EXPECT_EQ(order(), QList<int>{5});
 }
 
+// The rank filter keeps the customers of the chosen rank, the first rank of the list too.
+TEST_F(CustomerRankingPage, TheRankFilterKeepsTheChosenRanksCustomers) {
+  CustomerRankList->Add(TNumberedObject::NewWithID(1, QStringLiteral("A")));
+  CustomerRankList->Add(TNumberedObject::NewWithID(2, QStringLiteral("B")));
+  TFormCustomerRanking ranked;
+  ranked.Init();
+  ranked.DBoxStartDate->SetDate(EncodeDate(2026, 1, 1));
+  ranked.ButtonRunClick();
+  for (int k = 0; k < ranked.AllItems()->Count(); ++k) {
+    TCustomerRankingItem* i = ranked.AllItems()->GetItem(k);
+    i->Rank = i->ID() == 3 ? CustomerRankList->GetItem(1) : i->ID() == 4 ? nullptr : CustomerRankList->GetItem(0);
+  }
+  const auto order = [&] {
+    QList<int> ids;
+    for (const TCustomerRankingItem* i : ranked.ShownItems()) ids << i->ID();
+    return ids;
+  };
+  const struct {
+    int Index;
+    QList<int> Shown;
+  } rows[] = {{1, {1, 2}}, {2, {3}}, {0, {1, 3, 2, 4}}};
+  for (const auto& r : rows) {
+    ranked.ComboCustomerRank->setCurrentIndex(r.Index);
+    EXPECT_EQ(order(), r.Shown) << r.Index;
+  }
+  for (int k = 0; k < ranked.AllItems()->Count(); ++k) ranked.AllItems()->GetItem(k)->Rank = nullptr;
+}
+
+// Dates from day 30 of the date count are shown (below it a date is empty), and an age from 1.
+TEST_F(CustomerRankingPage, LastVisitDatesFromDay30AndAgesFrom1) {
+  auto item = TCustomerRankingItem::New();
+  const struct {
+    TDateTime Date;
+    QString Shown;
+  } dates[] = {{29.0, QString()}, {30.0, QStringLiteral("1900/01/29")}, {31.0, QStringLiteral("1900/01/30")}};
+  for (const auto& d : dates) {
+    item->MaxDate = d.Date;
+    item->TotalMaxDate = d.Date;
+    EXPECT_EQ(page->CellText(item.get(), 13), d.Shown) << d.Date;
+    EXPECT_EQ(page->CellText(item.get(), 15), d.Shown) << d.Date;
+  }
+  item->SetBirthday(IncYear(Date(), -1) + 1);  // a year old tomorrow
+  EXPECT_EQ(page->CellText(item.get(), 20), QString());
+  item->SetBirthday(IncYear(Date(), -1));
+  EXPECT_EQ(page->CellText(item.get(), 20), item->GetAgeText(1));
+  EXPECT_FALSE(page->CellText(item.get(), 20).isEmpty());
+}
+
 // The sort line names the tax of a money column (the sales and their averages), of no other.
 TEST_F(CustomerRankingPage, TheSortLineNamesTheTaxOfMoneyColumnsOnly) {
   page->ButtonRunClick();
@@ -228,6 +277,9 @@ TEST_F(CustomerRankingPage, TheSortLineNamesTheTaxOfMoneyColumnsOnly) {
                                            (r.Money ? QStringLiteral("[内税]") : QString()))
         << r.Column;
   }
+  page->SortByColumn(0);  // the rank's own heading names nothing
+  page->ShowRanking();
+  EXPECT_EQ(page->LabelSort->text(), QStringLiteral("ランキング項目："));
 }
 
 // The titles of the 27 columns and no more; the columns printed as text (left-aligned).
