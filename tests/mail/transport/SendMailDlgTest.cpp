@@ -1246,12 +1246,8 @@ TEST_F(SendMailTest, EachCauseOfAFailedSendIsToldWithWhatToDo) {
   ASSERT_GT(tls.Port(), 0);
   QTcpServer silent;  // takes the connection and never greets
   ASSERT_TRUE(silent.listen(QHostAddress::LocalHost, 0));
-  int closedPort = 0;
-  {
-    QTcpServer probe;
-    ASSERT_TRUE(probe.listen(QHostAddress::LocalHost, 0));
-    closedPort = probe.serverPort();
-  }
+  const ClosedPort closed;
+  const int closedPort = closed.Port();
   SetSmtpTrustedCertificates(f.Customers().File(QStringLiteral("cert.pem")));
   SetMailTimeouts({3000, 0, 1});
   struct Row {
