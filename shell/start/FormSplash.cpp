@@ -149,8 +149,8 @@ void TFormSplash::FormActivate() {
     repaint();
     if (!FMaintenanceDone) {
       FMaintenanceDone = true;
-      // The damage check reads the whole file: in the background, so that the start does
-      // not wait for it; the first write waits for its end.
+      // The damage check reads the whole file: in the background, so that neither the start
+      // nor a write waits for it.
       if (Environment && !Environment->DatabaseDir.isEmpty() &&
           QFileInfo::exists(QDir(Environment->DatabaseDir).filePath(QLatin1String(TDbSession::DatabaseFileName)))) {
         TDbSession::ForFolder(Environment->DatabaseDir);
