@@ -29,7 +29,8 @@
 //                                      it, and at once a check-in, a settled save, a reservation
 //                                      and another program's save (the sqlite3 shell), each timed
 //                                      beside the end of the background damage check; then the
-//                                      check alone on the cold file (the saves stay in the folder)
+//                                      check alone on the cold file (the saves stay in the folder);
+//                                      --no-check: the same writes with no check running
 //
 //   bench_slips --child <folder>       a contending process: saves until <folder>/stop exists
 //   bench_slips --child-salon <root>   the same on a salon
@@ -642,7 +643,7 @@ double SlipBenchOtherProgramSave(const QString& file) {
 // and at once a check-in (a new in-shop slip), a settled save, a reservation and another
 // program's save, each timed, with the moment the check ended beside them. Then the check
 // alone on the file dropped again: what the first write of a start used to wait for.
-int SlipBenchCold(const QString& root) {
+int SlipBenchCold(const QString& root, bool withCheck) {
   BenchOwnFolderPaths(root);
   const QString file = QDir(root).filePath(F("Database/Vesmar.sqlite"));
   SlipBenchDropFromCache(file);
@@ -651,6 +652,8 @@ int SlipBenchCold(const QString& root) {
   t.start();
   SlipBenchStartSalon(root);
   const QString folder = Environment->DatabaseDir;
+  // Without the check (--no-check): what the same writes cost on the cold file by themselves.
+  if (!withCheck) TDbSession::StopBackgroundChecks();
   TDbSession::ForFolder(folder);
   TDbSession::StartDamageCheckInBackground(folder);
   double checkEnd = -1;
@@ -767,7 +770,7 @@ int main(int argc, char** argv) {
     if (args.size() >= 3 && args[1] == F("--child")) return SlipBenchChild(args[2], false);
     if (args.size() >= 3 && args[1] == F("--child-salon")) return SlipBenchChild(args[2], true);
     if (args.size() >= 3 && args[1] == F("--salon")) return SlipBenchSalon(args[2]);
-    if (args.size() >= 3 && args[1] == F("--cold")) return SlipBenchCold(args[2]);
+    if (args.size() >= 3 && args[1] == F("--cold")) return SlipBenchCold(args[2], !args.contains(F("--no-check")));
     const int lines = args.size() > 1 ? args[1].toInt() : 1000000;
     QTemporaryDir temp;
     return SlipBenchPlain(lines, args.size() > 2 ? args[2] : temp.path());

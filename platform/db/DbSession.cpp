@@ -16,7 +16,9 @@
 #include <sqlite3.h>
 
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -280,6 +282,16 @@ int SessionProbeDescriptor(const QString&) { return -1; }
 bool SessionOtherProgramWrites(int) { return false; }
 void SessionReadThrough(int, const std::atomic<bool>&) {}
 #endif
+
+// The check takes what the program and the disk leave over: the start, a save or a page it
+// shares the core and the disk with come first (on one core it would take half the start).
+void SessionLowerThisThreadsPriority() {
+#ifdef Q_OS_LINUX
+  ::setpriority(PRIO_PROCESS, static_cast<id_t>(::syscall(SYS_gettid)), 19);
+  constexpr int ioprioClassIdle = 3, ioprioClassShift = 13, ioprioWhoProcess = 1;
+  ::syscall(SYS_ioprio_set, ioprioWhoProcess, 0, ioprioClassIdle << ioprioClassShift);
+#endif
+}
 
 // What the check steps aside for, seen from the check's watcher and its test hold.
 struct TSessionCheckYield {
@@ -909,6 +921,7 @@ void TDbSession::StartDamageCheckInBackground(const QString& folder) {
   checks.JoinEnded();
   auto ended = std::make_shared<std::atomic<bool>>(false);
   checks.Checks.push_back({std::thread([fileName, ended] {
+    SessionLowerThisThreadsPriority();
     QStringList findings;
     const TSessionCheckResult result = SessionQuickCheck(fileName, findings);
     // Known before a waiting write goes on, so that it is refused.
@@ -1018,8 +1031,8 @@ void TDbSession::BeforeWrite(sqlite3_stmt* stmt) {
 int TDbSession::Step(sqlite3_stmt* stmt, const QString& context) {
   BeforeWrite(stmt);
   const int rc = sqlite3_step(stmt);
-  // A write of its own, or the end of a write transaction: the writer has gone.
-  if (FWriterRegistered && sqlite3_get_autocommit(FDb)) WriterEnd();
+  // A write of its own done, or the end of a write transaction: the writer has gone.
+  if (FWriterRegistered && rc != SQLITE_ROW && sqlite3_get_autocommit(FDb)) WriterEnd();
   if (rc == SQLITE_DONE && !sqlite3_stmt_readonly(stmt)) NoteSchemaStatement(stmt);
   if (rc == SQLITE_ROW || rc == SQLITE_DONE) return rc;
   sqlite3_reset(stmt);

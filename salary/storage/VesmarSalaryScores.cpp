@@ -459,10 +459,14 @@ void TDModuleSalary::CollectReturnRates(TVesmarSalaryProject* Project) {
     int Kind;
     const char* Item;
   } kinds[] = {{1, "新規再来率"}, {2, "再来固定率"}, {3, "固定再来率"}, {0, "総再来率"}};
+  // The month's visits with their next visits are gathered once, for the first kind; the
+  // others count them again.
+  bool gathered = false;
   for (const auto& k : kinds) {
     const QString item = QString::fromUtf8(k.Item);
     log << QStringLiteral("--") + item + QStringLiteral("--");
-    CollectReturnRate(Project, k.Kind, item, y, m, log);
+    CollectReturnRate(Project, k.Kind, item, y, m, log, gathered);
+    gathered = true;
   }
   TStringList lines;
   for (const QString& line : log) lines.Add(line);
@@ -472,11 +476,13 @@ void TDModuleSalary::CollectReturnRates(TVesmarSalaryProject* Project) {
 }
 
 void TDModuleSalary::CollectReturnRate(TVesmarSalaryProject* Project, int kind, const QString& item, int year,
-                                       int month, QStringList& log) {
+                                       int month, QStringList& log, bool gathered) {
   const TSalaryEnv& s = Settings();
-  TQuery& q = GetDModuleReturnRate()->GetReturnRateByStaff(static_cast<uint16_t>(year), static_cast<uint16_t>(month),
-                                                           kind, s.DaysOfReturnRate, s.VisitTypeOfReturnRate, 0,
-                                                           s.ReturnRateAvgMonths);
+  TDModuleReturnRate* rates = GetDModuleReturnRate();
+  TQuery& q = gathered ? rates->GetReturnRateByStaffOfLastChain(kind, s.DaysOfReturnRate, s.VisitTypeOfReturnRate, 0)
+                       : rates->GetReturnRateByStaff(static_cast<uint16_t>(year), static_cast<uint16_t>(month), kind,
+                                                     s.DaysOfReturnRate, s.VisitTypeOfReturnRate, 0,
+                                                     s.ReturnRateAvgMonths);
   TDataSetCloser closer(q);
   q.Open();
   for (; !q.Eof(); q.Next()) {

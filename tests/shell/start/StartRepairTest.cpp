@@ -302,7 +302,7 @@ TEST_F(StartRepair, ASlipSettledWhileTheCheckReadsIsStoredAndTheFindingRefusesTh
   EXPECT_EQ(ErrorLog().count(StartRepairU("[データベースの破損]")), 1) << ErrorLog().toStdString();
   const auto stored = RunProgram(
       QStringLiteral("sqlite3"),
-      {DataFile(), QStringLiteral("SELECT COUNT(*) FROM Slip; SELECT COUNT(*) FROM Customer WHERE Memo = 'driver';")});
+      {DataFile(), QStringLiteral("SELECT COUNT(*) FROM Slip; SELECT COUNT(*) FROM Customer WHERE Memo = 'driver' COLLATE BINARY;")});
   EXPECT_EQ(stored.Out.trimmed(), QByteArray("1\n0")) << stored.Out.constData() << stored.Err.constData();
 }
 
