@@ -11,6 +11,7 @@
 #include "analyses/data/VesmarReturnRateDm.h"
 #include "analyses/data/VesmarReturnRateSheets.h"
 
+#include "core/model/CustomerClasses.h"
 #include "core/model/CustomerMasters.h"
 #include "core/model/MenuClasses.h"
 #include "core/model/ShopClasses.h"
@@ -406,6 +407,15 @@ TEST_F(ReturnRateDmTest, PeriodTablesSpansAndVisitTypes) {
 }
 
 TEST_F(ReturnRateDmTest, NextVisitTablesNeedAVisitTypeAndTakeAgesInFullYears) {
+  // A birthday below day 30 of the date count is none (the empty birthday is day 16); day 30
+  // is a birthday like any other.
+  const QVariant none;
+  AddCustomer(1, 6, 1, TCustomer::NoBirthday, 0);
+  AddCustomer(1, 7, 1, 29.0, 0);
+  AddCustomer(1, 8, 1, 30.0, 0);
+  AddSlip({1, 15, D(3, 15), 6, 2, 1, none});
+  AddSlip({1, 16, D(3, 15), 7, 2, 1, none});
+  AddSlip({1, 17, D(3, 15), 8, 2, 1, none});
   TDModuleReturnRate* dm = GetDModuleReturnRate();
   EXPECT_THROW(dm->MakeNextVisitTables(0, 9999, D(3, 1), D(5, 31), nullptr, nullptr), EDatabaseError);
   dm->MakeNextVisitTables(0, 9999, D(3, 1), D(5, 31), nullptr, VisitType.get());
@@ -420,6 +430,9 @@ TEST_F(ReturnRateDmTest, NextVisitTablesNeedAVisitTypeAndTakeAgesInFullYears) {
   EXPECT_EQ(age(2), "30/3");  // on it
   EXPECT_EQ(age(6), "44/4");
   EXPECT_EQ(age(10), "");  // no birthday: no age, no band
+  EXPECT_EQ(age(15), "");
+  EXPECT_EQ(age(16), "");
+  EXPECT_TRUE(age(17).startsWith(QStringLiteral("124/"))) << age(17).toStdString();  // born 29 January 1900
   EXPECT_TRUE(Value(QStringLiteral("SELECT Age2 FROM temp.\"~Ret_01\" WHERE SlipID=10")).isNull());
 }
 

@@ -3,13 +3,17 @@
 #include "ListsFolder.h"
 
 #include "core/model/CustomerExInfoClasses.h"
+#include "core/model/ShopClasses.h"
 #include "core/settings/VesmarEnvironments.h"
 #include "customers/lists/CustomerRanking.h"
 #include "platform/rtl/Cp932.h"
 #include "ui/controls/StringGrid.h"
+#include "ui/controls/VesmarDialogs.h"
 #include "ui/dates/XvDatePicker.h"
 
 #include <QComboBox>
+#include <QRadioButton>
+#include <QSpinBox>
 #include <QFile>
 
 namespace vesmar::test {
@@ -35,6 +39,18 @@ TEST(CustomerRankingCompare, ColumnsAndTieBreaks) {
   d->TechSales = Currency(5000.4);  // less than half a yen more than a
   a->Address()->SetAddress1(QStringLiteral("東京都"));
   b->Address()->SetAddress1(QStringLiteral("大阪府"));
+  // Names of one text: the visit count decides, either way round.
+  TCustomerRankingItem* twin = RankingTestItem(list, 5, 2, 5000);
+  twin->FamilyName = a->FamilyName;
+  // Equal figures in two shops: the shop before the number; in one shop, the number.
+  auto shop1 = TShop::NewWithID(1, QStringLiteral("本店"));
+  auto shop2 = TShop::NewWithID(2, QStringLiteral("支店"));
+  TCustomerRankingItem* firstShop = RankingTestItem(list, 9, 1, 100);
+  TCustomerRankingItem* secondShop = RankingTestItem(list, 3, 1, 100);
+  TCustomerRankingItem* sameShop = RankingTestItem(list, 4, 1, 100);
+  firstShop->Shop = shop1.get();
+  secondShop->Shop = shop2.get();
+  sameShop->Shop = shop1.get();
   struct Row {
     const char* name;
     TCustomerRankingItem *x, *y;
@@ -49,17 +65,54 @@ TEST(CustomerRankingCompare, ColumnsAndTieBreaks) {
       {"the address by its real text", a, b, 23, 1},  // 東 (0x93 8C) after 大 (0x91 E5)
       {"a last staff member sorts above none", a, b, 14, 1},
       {"equal figures still differ by the customer", b, b, 14, 0},
+      {"one name: more visits after", a, twin, 2, 1},
+      {"one name: fewer visits before", twin, a, 2, -1},
+      {"equal figures: the lower shop first, whatever the number", firstShop, secondShop, 3, -1},
+      {"equal figures: the higher shop after", secondShop, firstShop, 3, 1},
+      {"equal figures in one shop: the lower number first", sameShop, firstShop, 3, -1},
   };
   auto staff = TStaff::New();
   a->Staff = staff.get();
   for (const Row& r : rows) {
     const int got = CompareRankingItems(r.x, r.y, r.column);
-    if (r.sign == 0)
-      EXPECT_EQ(got, 0) << r.name;
-    else
-      EXPECT_EQ(got > 0 ? 1 : -1, r.sign) << r.name;
+    EXPECT_EQ((got > 0) - (got < 0), r.sign) << r.name;
   }
   a->Staff = nullptr;
+  for (TCustomerRankingItem* i : {firstShop, secondShop, sameShop}) i->Shop = nullptr;
+}
+
+// The range dialog of the exports: four ways to choose, the count shown for the top ranks
+// and the two ranks for any range, each only with its own way; modes outside 0 to 3 are 0.
+TEST(CustomerRankingSelect, ModesTheirBoxesAndRanks) {
+  TRankingSelectDlg* d = GetRankingSelectDlg();
+  EXPECT_EQ(d->findChildren<QRadioButton*>().size(), 4);
+  EXPECT_EQ(d->findChildren<QSpinBox*>().size(), 3);
+  d->SBoxCount->setValue(7);
+  d->SBoxStart->setValue(4);
+  d->SBoxEnd->setValue(9);
+  const struct {
+    int Asked, Mode;
+    bool Top, Any;
+    int First, Last;
+  } rows[] = {
+      {-1, 0, false, false, 1, -1}, {0, 0, false, false, 1, -1}, {1, 1, true, false, 1, 7},
+      {2, 2, false, false, 1, -1},  {3, 3, false, true, 4, 9},   {4, 0, false, false, 1, -1},
+  };
+  for (const auto& r : rows) {
+    d->SetMode(r.Asked);
+    EXPECT_EQ(d->Mode(), r.Mode) << r.Asked;
+    EXPECT_TRUE(d->Radios[r.Mode]->isChecked()) << r.Asked;
+    EXPECT_EQ(!d->PanelTop->isHidden(), r.Top) << r.Asked;
+    EXPECT_EQ(!d->PanelAny->isHidden(), r.Any) << r.Asked;
+    EXPECT_EQ(d->GetFirstRank(), r.First) << r.Asked;
+    EXPECT_EQ(d->GetLastRank(), r.Last) << r.Asked;
+  }
+  TScriptedDialogs dialogs;
+  for (const int answer : {int(mrOk), int(mrCancel)}) {
+    dialogs.Push(TDialogAnswer::FormDriven([answer](QDialog&) { return answer; }));
+    EXPECT_EQ(d->Execute(), answer == mrOk);
+  }
+  d->SetMode(0);
 }
 
 class CustomerRankingPage : public ::testing::Test {
@@ -126,6 +179,36 @@ TEST_F(CustomerRankingPage, RunsKeepTheOrderHeadersToggleIt) {
   page->SortByColumn(23);  // by the real addresses while they are hidden
   page->ShowRanking();
   EXPECT_EQ(Order(), (QList<int>{4, 3, 2, 1}));
+}
+
+// The sort line names the tax of a money column (the sales and their averages), of no other.
+TEST_F(CustomerRankingPage, TheSortLineNamesTheTaxOfMoneyColumnsOnly) {
+  page->ButtonRunClick();
+  const struct {
+    int Column;
+    bool Money;
+  } rows[] = {{3, false}, {4, true}, {10, true}, {11, false}, {16, false}, {17, true}, {18, true}, {19, false}};
+  for (const auto& r : rows) {
+    page->SortByColumn(r.Column);
+    page->ShowRanking();
+    EXPECT_EQ(page->LabelSort->text(), QStringLiteral("ランキング項目：") + TFormCustomerRanking::ColumnTitle(r.Column) +
+                                           (r.Money ? QStringLiteral("[内税]") : QString()))
+        << r.Column;
+  }
+}
+
+// The titles of the 27 columns and no more; the columns printed as text (left-aligned).
+TEST(CustomerRankingColumns, TitlesAndTextColumns) {
+  EXPECT_EQ(TFormCustomerRanking::ColumnTitle(-1), QString());
+  EXPECT_EQ(TFormCustomerRanking::ColumnTitle(0), QStringLiteral("順位"));
+  EXPECT_EQ(TFormCustomerRanking::ColumnTitle(26), QStringLiteral("誕生日"));
+  EXPECT_EQ(TFormCustomerRanking::ColumnTitle(27), QString());
+  const struct {
+    int Column;
+    bool Text;
+  } rows[] = {{1, false},  {2, true},  {3, false},  {12, false}, {13, true}, {14, true}, {15, true},
+              {16, false}, {19, true}, {20, false}, {21, true},  {26, true}, {27, false}};
+  for (const auto& r : rows) EXPECT_EQ(TFormCustomerRanking::IsTextColumn(r.Column), r.Text) << r.Column;
 }
 
 TEST_F(CustomerRankingPage, StaffFilterRenumbersAndTheTotalRow) {

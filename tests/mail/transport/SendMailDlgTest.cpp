@@ -1013,12 +1013,19 @@ class TwoPcSendTest : public BulkSendTest {
 // told, the stored statuses stay "sent", and a send from B's copy mails nobody again.
 TEST_F(TwoPcSendTest, ACopyReadBeforeAnotherPcsSendIsNotStoredOverIt) {
   Store(23);
-  const std::unique_ptr<TDMAction> b = SmReadCampaign(f.Module(), 1), c = SmReadCampaign(f.Module(), 1);
+  const std::unique_ptr<TDMAction> b = SmReadCampaign(f.Module(), 1), c = SmReadCampaign(f.Module(), 1),
+                                   d = SmReadCampaign(f.Module(), 1);
   ASSERT_EQ(b->Customers()->Count(), 23);
   SmtpPeer peer(box, SmUser, SmPassword);
   ASSERT_GT(peer.Port(), 0);
   Use(peer);
   EXPECT_EQ(SendFrom(campaign.get()), 23);
+  // PC D presses "メール送信" on the copy it read before: nobody is mailed again, and it
+  // says why.
+  EXPECT_EQ(SendFrom(d.get()), 0);
+  EXPECT_EQ(SmMails(box), 23);
+  EXPECT_EQ(GetSendMailDlg()->LabelResult->text(), QStringLiteral("メールの送信が完了しました\r\n\r\n他のパソコンで送信済み：23"));
+  for (const TCustomer* r : *d->Customers()) EXPECT_EQ(r->Tag, dmDone) << r->ID();
   b->SetCaption(QStringLiteral("Bで変えた名前"));
   EXPECT_EQ(f.Module()->SaveDMAction(b.get()), DMActionSentElsewhere);
   EXPECT_EQ(Stored(dmDone), 23);
@@ -1239,12 +1246,8 @@ TEST_F(SendMailTest, EachCauseOfAFailedSendIsToldWithWhatToDo) {
   ASSERT_GT(tls.Port(), 0);
   QTcpServer silent;  // takes the connection and never greets
   ASSERT_TRUE(silent.listen(QHostAddress::LocalHost, 0));
-  int closedPort = 0;
-  {
-    QTcpServer probe;
-    ASSERT_TRUE(probe.listen(QHostAddress::LocalHost, 0));
-    closedPort = probe.serverPort();
-  }
+  const ClosedPort closed;
+  const int closedPort = closed.Port();
   SetSmtpTrustedCertificates(f.Customers().File(QStringLiteral("cert.pem")));
   SetMailTimeouts({3000, 0, 1});
   struct Row {
