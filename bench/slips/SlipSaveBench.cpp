@@ -665,6 +665,16 @@ int SlipBenchCold(const QString& root, bool withCheck) {
   TSlipBenchMasters m = SlipBenchSalonMasters();
   const double started = t.nsecsElapsed() / 1e6;
   GetDModuleSlip()->ShowSaveErrors = false;
+  // The statements of the writes that take longer than 100 ms, with their time.
+  sqlite3_trace_v2(
+      TDbSession::ForFolder(folder)->Handle(), SQLITE_TRACE_PROFILE,
+      [](unsigned, void*, void* stmt, void* ns) {
+        const double ms = *static_cast<const sqlite3_int64*>(ns) / 1e6;
+        if (ms > 100)
+          std::printf("    %7.0f ms  %.160s\n", ms, sqlite3_sql(static_cast<sqlite3_stmt*>(stmt)));
+        return 0;
+      },
+      nullptr);
   struct TTimed {
     const char* Name;
     double At = 0, Ms = 0;

@@ -298,6 +298,7 @@ TEST_F(SlipSaveLoadTest, ADamagedDatabaseIsToldAsTheCauseOnce) {
   }
   const QByteArray before = ReadBytes(db);
   dm = GetDModuleSlip();
+  TDbSession::StartDamageCheckInBackground(Folder.DataFolder());
   TDbSession::WaitForBackgroundCheck(db);
   Dialogs.Push(TDialogAnswer::Message(mrOk));
   EXPECT_EQ(dm->SaveSlip(next.get(), false), -1);
