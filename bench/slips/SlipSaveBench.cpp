@@ -663,6 +663,9 @@ int SlipBenchCold(const QString& root, bool withCheck) {
   });
   RunDatabaseMaintenance(nullptr, {});
   TSlipBenchMasters m = SlipBenchSalonMasters();
+  // Once the window is up, the program builds the customers' last-visit tables in the
+  // background; a settled save does not wait for them.
+  StartLastVisitBuildInBackground();
   const double started = t.nsecsElapsed() / 1e6;
   GetDModuleSlip()->ShowSaveErrors = false;
   // The statements of the writes that take longer than 100 ms, with their time.
@@ -720,6 +723,7 @@ int SlipBenchCold(const QString& root, bool withCheck) {
   for (const TTimed& w : timed)
     std::printf("  %-26s at %6.0f ms: %8.1f ms%s%s\n", w.Name, w.At, w.Ms, w.Done ? "" : " FAILED",
                 w.At + w.Ms < checkEnd ? " (ended while the check read)" : "");
+  StopLastVisitBuildInBackground();
   ResetDataModules();
   TDbSession::ReleaseThreadSessions();
   TDbSession::ForgetCheckedFiles();
