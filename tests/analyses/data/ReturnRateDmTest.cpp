@@ -658,6 +658,7 @@ TEST_F(ReturnRateDmTest, NamedVisitsFromStaffMemberOneAndTheirReturns) {
     QVariant Named, NextNamed;
   } visits[] = {
       {11, 2, 1, 1}, {12, 1, 1, 2}, {13, 1, 1, none},  // named by number 1
+      {19, 1, 2, 2},                                   // named by number 2, the same again
       {14, 1, 0, 0}, {15, 1, 0, 2}, {16, 1, 0, none},  // a stored 0
       {17, 1, none, 1},                                // free, back to the one who served
       {18, 2, none, none},                             // free, back to another, not nominated
@@ -675,7 +676,7 @@ TEST_F(ReturnRateDmTest, NamedVisitsFromStaffMemberOneAndTheirReturns) {
   // March (the fixture's own: one named visit back free, five free visits): the named block,
   // the free visits (all less the named), and the counts of the free returns by who served
   // and who was nominated.
-  const char* march[] = {"4|", "4|100.0%", "1|25.0%", "1|25.0%", "2|50.0%", "10|"};
+  const char* march[] = {"5|", "5|100.0%", "2|40.0%", "1|20.0%", "2|40.0%", "10|"};
   for (int i = 0; i < 6; ++i)
     EXPECT_EQ(Pair(grid, 2, 1 + i), march[i]) << grid.Cells(1, 1 + i).toStdString();
   const char* freeReturns[] = {"1", "2", "1", "3"};  // rows 8 to 11
