@@ -483,7 +483,7 @@ TEST_F(GenDataSlips, WhatTheSheetsRead) {
   EXPECT_GT(count("SELECT COUNT(*) FROM Slip_V WHERE LastDate IS NOT NULL"), Report.Slips / 4);
   EXPECT_EQ(count("SELECT COUNT(*) FROM Slip_V V WHERE V.LastDate IS NOT NULL AND NOT EXISTS (SELECT 1 FROM Slip_V P "
                   "WHERE P.CustomerShopID=V.CustomerShopID AND P.CustomerID=V.CustomerID AND P.VisitTypeID=V.VisitTypeID "
-                  "AND P.\"Date\"=V.LastDate AND P.StaffID=V.LastStaffID)"),
+                  "AND P.\"Date\"=V.LastDate AND P.StaffID=V.LastStaffID AND IFNULL(P.NamedStaffID, 0)=IFNULL(V.LastNamedStaffID, 0))"),
             0);
   EXPECT_EQ(count("SELECT COUNT(*) FROM Slip_V V WHERE V.LastDate IS NOT NULL AND EXISTS (SELECT 1 FROM Slip_V P WHERE "
                   "P.CustomerShopID=V.CustomerShopID AND P.CustomerID=V.CustomerID AND P.VisitTypeID=V.VisitTypeID AND "
