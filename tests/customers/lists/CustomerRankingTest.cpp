@@ -3,6 +3,7 @@
 #include "ListsFolder.h"
 
 #include "core/model/CustomerExInfoClasses.h"
+#include "core/model/CustomerMasters.h"
 #include "core/model/ShopClasses.h"
 #include "core/settings/VesmarEnvironments.h"
 #include "customers/lists/CustomerRanking.h"
@@ -15,6 +16,7 @@
 #include <QRadioButton>
 #include <QSpinBox>
 #include <QFile>
+#include <QListWidget>
 
 namespace vesmar::test {
 namespace {
@@ -181,6 +183,112 @@ TEST_F(CustomerRankingPage, RunsKeepTheOrderHeadersToggleIt) {
   EXPECT_EQ(Order(), (QList<int>{4, 3, 2, 1}));
 }
 
+// The office's shop list starts with a shop, not with all of them: its first shop counts its
+// own customers only. The staff and rank filters wait for a run.
+TEST_F(CustomerRankingPage, TheFirstShopOfTheListCountsItsOwnCustomersOnly) {
+  f.Add({2, 5, QStringLiteral("客5")});
+  SearchSlip s{2, 50, EncodeDate(2026, 2, 4), 2, 5};
+  s.TechSales = 9000;
+  f.AddSlip(s);
+  const TIntSet kinds = Environment->ApplicationKinds;
+  Environment->ApplicationKinds.Include(akAdmin);
+  TFormCustomerRanking office;
+  office.Init();
+  Environment->ApplicationKinds = kinds;
+  office.DBoxStartDate->SetDate(EncodeDate(2026, 1, 1));
+  const QString before = office.LabelResult->text();
+  office.ComboStaff->setCurrentIndex(1);
+  office.ComboCustomerRank->setCurrentIndex(office.ComboCustomerRank->count() - 1);
+  EXPECT_EQ(office.LabelResult->text(), before) << "no list before the first run";
+  office.ComboStaff->setCurrentIndex(0);
+  office.ComboCustomerRank->setCurrentIndex(0);
+  const auto order = [&] {
+    QList<int> ids;
+    for (const TCustomerRankingItem* i : office.ShownItems()) ids << i->ID();
+    return ids;
+  };
+  office.ComboShop->setCurrentIndex(1);
+  office.ComboShop->setCurrentIndex(0);
+  office.ButtonRunClick();
+  EXPECT_EQ(order(), (QList<int>{1, 3, 2, 4}));
+  office.ComboShop->setCurrentIndex(1);
+  office.ButtonRunClick();
+  EXPECT_EQ(order(), QList<int>{5});
+}
+
+// The rank filter keeps the customers of the chosen rank, the first rank of the list too.
+TEST_F(CustomerRankingPage, TheRankFilterKeepsTheChosenRanksCustomers) {
+  CustomerRankList->Add(TNumberedObject::NewWithID(1, QStringLiteral("A")));
+  CustomerRankList->Add(TNumberedObject::NewWithID(2, QStringLiteral("B")));
+  TFormCustomerRanking ranked;
+  ranked.Init();
+  ranked.DBoxStartDate->SetDate(EncodeDate(2026, 1, 1));
+  ranked.ButtonRunClick();
+  for (int k = 0; k < ranked.AllItems()->Count(); ++k) {
+    TCustomerRankingItem* i = ranked.AllItems()->GetItem(k);
+    i->Rank = i->ID() == 3 ? CustomerRankList->GetItem(1) : i->ID() == 4 ? nullptr : CustomerRankList->GetItem(0);
+  }
+  const auto order = [&] {
+    QList<int> ids;
+    for (const TCustomerRankingItem* i : ranked.ShownItems()) ids << i->ID();
+    return ids;
+  };
+  const struct {
+    int Index;
+    QList<int> Shown;
+  } rows[] = {{1, {1, 2}}, {2, {3}}, {0, {1, 3, 2, 4}}};
+  for (const auto& r : rows) {
+    ranked.ComboCustomerRank->setCurrentIndex(r.Index);
+    EXPECT_EQ(order(), r.Shown) << r.Index;
+  }
+  for (int k = 0; k < ranked.AllItems()->Count(); ++k) ranked.AllItems()->GetItem(k)->Rank = nullptr;
+}
+
+// Dates from day 30 of the date count are shown (below it a date is empty), and an age from 1.
+TEST_F(CustomerRankingPage, LastVisitDatesFromDay30AndAgesFrom1) {
+  auto item = TCustomerRankingItem::New();
+  const struct {
+    TDateTime Date;
+    QString Shown;
+  } dates[] = {{29.0, QString()}, {30.0, QStringLiteral("1900/01/29")}, {31.0, QStringLiteral("1900/01/30")}};
+  for (const auto& d : dates) {
+    item->MaxDate = d.Date;
+    item->TotalMaxDate = d.Date;
+    EXPECT_EQ(page->CellText(item.get(), 13), d.Shown) << d.Date;
+    EXPECT_EQ(page->CellText(item.get(), 15), d.Shown) << d.Date;
+  }
+  item->SetBirthday(IncYear(Date(), -1) + 1);  // a year old tomorrow
+  EXPECT_EQ(page->CellText(item.get(), 20), QString());
+  item->SetBirthday(IncYear(Date(), -1));
+  EXPECT_EQ(page->CellText(item.get(), 20), item->GetAgeText(1));
+  EXPECT_FALSE(page->CellText(item.get(), 20).isEmpty());
+}
+
+// The field list: one entry per column, the first three fixed; a column unticked is hidden
+// at once, kept through the next showing and stored in the settings.
+TEST_F(CustomerRankingPage, TheFieldListHidesAndKeepsColumns) {
+  page->ButtonRunClick();
+  QListWidget* fields = page->CLBox1;
+  ASSERT_EQ(fields->count(), TFormCustomerRanking::ColCount);
+  for (int c = 0; c < 4; ++c) EXPECT_EQ(bool(fields->item(c)->flags() & Qt::ItemIsEnabled), c >= 3) << c;
+  const int width = page->GridRanking->ColWidths(5);
+  fields->item(3)->setCheckState(Qt::Unchecked);
+  fields->item(5)->setCheckState(Qt::Unchecked);
+  EXPECT_LE(page->GridRanking->ColWidths(5), 0);
+  fields->item(5)->setCheckState(Qt::Checked);
+  EXPECT_EQ(page->GridRanking->ColWidths(5), width);
+  fields->item(5)->setCheckState(Qt::Unchecked);
+  page->ShowRanking();
+  QStringList shown;
+  for (int c = 0; c < TFormCustomerRanking::ColCount; ++c)
+    if (c != 3 && c != 5) shown << QString::number(c);
+  EXPECT_EQ(Environment->CustomerRanking.GridCols, shown.join(u','));
+  for (const int c : {0, 3, 4, 5})
+    EXPECT_EQ(fields->item(c)->checkState() == Qt::Checked, c != 3 && c != 5) << c;
+  EXPECT_LE(page->GridRanking->ColWidths(3), 0);
+  EXPECT_GT(page->GridRanking->ColWidths(4), 0);
+}
+
 // The sort line names the tax of a money column (the sales and their averages), of no other.
 TEST_F(CustomerRankingPage, TheSortLineNamesTheTaxOfMoneyColumnsOnly) {
   page->ButtonRunClick();
@@ -195,6 +303,9 @@ TEST_F(CustomerRankingPage, TheSortLineNamesTheTaxOfMoneyColumnsOnly) {
                                            (r.Money ? QStringLiteral("[内税]") : QString()))
         << r.Column;
   }
+  page->SortByColumn(0);  // the rank's own heading names nothing
+  page->ShowRanking();
+  EXPECT_EQ(page->LabelSort->text(), QStringLiteral("ランキング項目："));
 }
 
 // The titles of the 27 columns and no more; the columns printed as text (left-aligned).
