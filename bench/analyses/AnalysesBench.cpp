@@ -660,6 +660,16 @@ bool AnalysesBenchSheetLoad(const char* name, TDateTime first, TDateTime last) {
 }
 
 
+// A quotient kept as money of four decimals, printed as the pages' money type holds it: the
+// division rounded half to even (10223.03125 is 10223.0312, where the shell's printf gives
+// .0313).
+QString AnalysesBenchMoneySql(const QString& expr) {
+  return QStringLiteral(
+             "printf('%.4f', (SELECT CASE WHEN ABS(v - ROUND(v)) = 0.5 THEN 2 * ROUND(v / 2) ELSE ROUND(v) END / 10000.0 "
+             "FROM (SELECT (%1) * 10000.0 AS v)))")
+      .arg(expr);
+}
+
 // The Melrin staff totals as one statement: the slip figures per staff member, the
 // introductions, the retail lines per slip of a shop, and the return rates of the three
 // customer types in the month DecMonthsForReturnRate before the period's end (all shops:
@@ -678,11 +688,6 @@ QString AnalysesBenchMelrinSql(int startShop, int endShop, TDateTime start, TDat
                             .arg(AnalysesBenchDate(start), AnalysesBenchDate(end));
   const QString rate = QStringLiteral("printf('%.4f', CASE WHEN %2>0 THEN (%1*1.0/%2)*100 ELSE 0 END)");
   const QString money = QStringLiteral("printf('%.4f', %1)");
-  // The spends per customer are money of four decimals, the division rounded half to even
-  // as the page's money type rounds it (10223.03125 is 10223.0312, not the shell's .0313).
-  const QString perCustomer = QStringLiteral(
-      "printf('%.4f', (SELECT CASE WHEN ABS(v - ROUND(v)) = 0.5 THEN 2 * ROUND(v / 2) ELSE ROUND(v) END / 10000.0 "
-      "FROM (SELECT (%1) * 10000.0 AS v)))");
   return QStringLiteral(
              "WITH p AS (SELECT StaffID, SUM(IFNULL(IsClaim,0)=0) AS AllCnt, SUM(TechSalesWithoutTax) AS Tech, "
              "SUM(CASE WHEN NamedStaffID<>0 THEN TechSalesWithoutTax ELSE 0 END) AS NamedSales, "
@@ -717,8 +722,8 @@ QString AnalysesBenchMelrinSql(int startShop, int endShop, TDateTime start, TDat
       .arg(startShop)
       .arg(endShop)
       .arg(money.arg(QStringLiteral("IFNULL(p.Tech,0)")), money.arg(QStringLiteral("IFNULL(ap.Sales,0)")),
-           perCustomer.arg(QStringLiteral("CASE WHEN p.TechCnt>0 THEN p.Tech*1.0/p.TechCnt ELSE 0 END")),
-           perCustomer.arg(
+           AnalysesBenchMoneySql(QStringLiteral("CASE WHEN p.TechCnt>0 THEN p.Tech*1.0/p.TechCnt ELSE 0 END")),
+           AnalysesBenchMoneySql(
                QStringLiteral("CASE WHEN p.AllCnt>0 THEN (IFNULL(p.Tech,0)+IFNULL(ap.Sales,0))*1.0/p.AllCnt ELSE 0 END")),
            money.arg(QStringLiteral("IFNULL(p.NamedSales,0)")),
            money.arg(QStringLiteral("IFNULL(p.Tech,0)+IFNULL(ap.Sales,0)")),
@@ -861,7 +866,8 @@ QString AnalysesBenchCrewSql(TDateTime start, TDateTime end) {
                   rate(QStringLiteral("c.ItemCnt"), QStringLiteral("c.Cnt")), money.arg(QStringLiteral("a.Tech")),
                   rate(QStringLiteral("r.R1"), QStringLiteral("r.C1")), rate(QStringLiteral("r.R2"), QStringLiteral("r.C2")),
                   rate(QStringLiteral("r.R3"), QStringLiteral("r.C3")), rate(QStringLiteral("r.R0"), QStringLiteral("r.C0")))
-             .arg(QStringLiteral("CASE WHEN c.TechCnt>0 THEN printf('%.4f', s.Sales*1.0/c.TechCnt) END"));
+             .arg(QStringLiteral("CASE WHEN c.TechCnt>0 THEN %1 END")
+                      .arg(AnalysesBenchMoneySql(QStringLiteral("s.Sales*1.0/c.TechCnt"))));
 }
 
 QStringList AnalysesBenchCrewRows(TTable& table) {

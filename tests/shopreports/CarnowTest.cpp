@@ -707,6 +707,23 @@ TEST_F(CarnowSheets, WorkloadCountsOnlyTheShopsPeriodAndStaff) {
   ValueItems->Clear();
 }
 
+// The rows are the shop's active staff (status 0 or empty), whatever they did; a staff member
+// who left or belongs to another shop gets none without figures.
+TEST_F(CarnowSheets, WorkloadListsTheShopsActiveStaff) {
+  AddStaffRow(1, 1, 0, QStringLiteral("担当"), QStringLiteral("一"));
+  Exec(QStringLiteral("INSERT INTO Staff (StaffID, ShopID, Status, FamilyName, FirstName) VALUES (5, 1, NULL, '担当', '五')"));
+  AddStaffRow(4, 1, 1, QStringLiteral("担当"), QStringLiteral("四"));
+  AddStaffRow(3, 2, 0, QStringLiteral("担当"), QStringLiteral("三"));
+  TDModuleAnalyzeForCarnow* dm = GetDModuleAnalyzeForCarnow();
+  dm->BuildStaffWorkload(1, 1, Day(2024, 4, 1), Day(2024, 4, 30));
+  QStringList rows;
+  TMemDataSet& s = dm->CDSStaff;
+  for (s.First(); !s.Eof(); s.Next())
+    rows << s.FieldByName(QStringLiteral("ID")).AsString() + u' ' + s.FieldByName(QStringLiteral("担当者")).AsString();
+  rows.sort();
+  EXPECT_EQ(rows, (QStringList{QStringLiteral("1 担当 一"), QStringLiteral("5 担当 五")}));
+}
+
 // 稼働率 is against the minutes of the days the shop was open: a day saved as closed that
 // still holds its usual minutes adds nothing, an open one (or one without the flag) adds its.
 TEST_F(CarnowSheets, WorkShareLeavesTheShopsClosedDaysOut) {

@@ -445,6 +445,19 @@ TEST_F(CompareLastYearDmTest, StaffTablesAreReusedInsideTheirSpan) {
   EXPECT_DOUBLE_EQ(Figure(list.First(), u"客数"), 0) << "no technique lines in a large category";
 }
 
+// A member's item counts his technique visits of its category, not his others.
+TEST_F(CompareLastYearDmTest, AStaffMembersItemCountsItsCategoryOnly) {
+  AddItem(1, QStringLiteral("カット"), {2});
+  AddSlip({1, 10, EncodeDate(2023, 4, 20), 1, 1, 3000, {}, 1, false, 0, {}, {}, {{5, 1}}});
+  TDModuleCompareLastYear* dm = GetDModuleCompareLastYear();
+  dm->MakeWorkTables(-1, 1, EncodeDate(2022, 4, 1), End(2024, 3), 2);
+  TVesmarScoreList list(true);
+  dm->LoadScores(0, 9999, EncodeDate(2023, 4, 1), End(2024, 3), 1, &list);
+  const TVesmarScore* april = FOUND(list.FindByID(202304));
+  EXPECT_DOUBLE_EQ(Figure(april, u"客数"), 2);
+  EXPECT_DOUBLE_EQ(Figure(april, u"カット"), 1);
+}
+
 // The staff tables hold the visit types of the members asked for: a second member over the
 // same span is added without a new technique table, and after a build for a wider span the
 // member asked for before is added again on his next request.

@@ -649,8 +649,8 @@ TEST_F(ReturnRateDmTest, NominatedStaffKindsAndTheCycleGraph) {
 
 // A visit is named when its nominated staff member's number is above 0: staff member 1 is,
 // a stored 0 is not (it counts among the free visits). Each March visit below comes back in
-// April: the named ones with the same nomination, another or none; the free one nominating
-// the member who served it.
+// April: the named ones with the same nomination, another or none; the free ones nominating
+// the member who served them, or served by another without a nomination.
 TEST_F(ReturnRateDmTest, NamedVisitsFromStaffMemberOneAndTheirReturns) {
   const QVariant none;
   const struct {
@@ -658,8 +658,10 @@ TEST_F(ReturnRateDmTest, NamedVisitsFromStaffMemberOneAndTheirReturns) {
     QVariant Named, NextNamed;
   } visits[] = {
       {11, 2, 1, 1}, {12, 1, 1, 2}, {13, 1, 1, none},  // named by number 1
+      {19, 1, 2, 2},                                   // named by number 2, the same again
       {14, 1, 0, 0}, {15, 1, 0, 2}, {16, 1, 0, none},  // a stored 0
       {17, 1, none, 1},                                // free, back to the one who served
+      {18, 2, none, none},                             // free, back to another, not nominated
   };
   int slip = 50;
   for (const auto& v : visits) {
@@ -672,12 +674,14 @@ TEST_F(ReturnRateDmTest, NamedVisitsFromStaffMemberOneAndTheirReturns) {
   TStringGrid grid;
   sheets.CountByNamed(&grid);
   // March (the fixture's own: one named visit back free, five free visits): the named block,
-  // the free visits (all less the named) and those back to the member who served them.
-  const char* march[] = {"4|", "4|100.0%", "1|25.0%", "1|25.0%", "2|50.0%", "9|", nullptr, "1|20.0%"};
-  for (int i = 0; i < 8; ++i)
-    if (march[i]) {
-      EXPECT_EQ(Pair(grid, 2, 1 + i), march[i]) << grid.Cells(1, 1 + i).toStdString();
-    }
+  // the free visits (all less the named), and the counts of the free returns by who served
+  // and who was nominated.
+  const char* march[] = {"5|", "5|100.0%", "2|40.0%", "1|20.0%", "2|40.0%", "10|"};
+  for (int i = 0; i < 6; ++i)
+    EXPECT_EQ(Pair(grid, 2, 1 + i), march[i]) << grid.Cells(1, 1 + i).toStdString();
+  const char* freeReturns[] = {"1", "2", "1", "3"};  // rows 8 to 11
+  for (int i = 0; i < 4; ++i)
+    EXPECT_EQ(grid.Cells(2, 8 + i).toStdString(), freeReturns[i]) << grid.Cells(1, 8 + i).toStdString();
 }
 
 TEST_F(ReturnRateDmTest, LastDaysOfMonthAndPeriodAreIncluded) {

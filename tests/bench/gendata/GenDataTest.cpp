@@ -22,6 +22,7 @@
 #include "slips/storage/VesmarSlipDm.h"
 #include "slips/utils/VesmarSlipUtils.h"
 #include "salary/ledger/VesmarStaffSalaryListFm.h"
+#include "platform/rtl/DateUtils.h"
 #include "platform/rtl/Formats.h"
 #include "ui/controls/StringGrid.h"
 
@@ -700,6 +701,42 @@ TEST(GenDataToday, CheckInTimesOfTheOpenSalon) {
 // no customers in the shop and no time cards of today; in the afternoon the settled visits
 // are over, the customers in the shop came in since the opening, and the staff clocked in
 // before now. Every customer who came keeps the day of her latest slip.
+// New Year's Day is every shop's closed day unless the salon is generated on it: today is
+// always open. The day after it, and the first of another month, keep the rule.
+TEST(GenDataFolder, NewYearsDayIsClosedUnlessItIsToday) {
+  for (const TDateTime now : {EncodeDateTime(2027, 1, 1, 15, 0, 0, 0), EncodeDateTime(2027, 1, 2, 15, 0, 0, 0),
+                              EncodeDateTime(2027, 2, 1, 15, 0, 0, 0)}) {
+    const QString day = FormatDateTime(QStringLiteral("yyyy-mm-dd"), now);
+    SCOPED_TRACE(day.toStdString());
+    TempFolder f;
+    TGenDataOptions o = GenDataTestOptions(5);
+    o.Days = 10;
+    o.Customers = 40;
+    o.Now = now;
+    GenerateSalonFolder(f.Path(), o);
+    GenDataTestOpen open(f.Path());
+    const bool newYearToday = MonthOf(now) == 1 && DayOf(now) == 1;
+    for (const int shop : {1, 2}) {
+      const QString rules =
+          open.Session().SelectValue(QStringLiteral("SELECT HolidayDefs FROM Shop_Ex WHERE ShopID=?"), {shop}).toString();
+      EXPECT_EQ(rules.contains(QStringLiteral(",,1,1,,,年始休業")), !newYearToday) << shop << " " << rules.toStdString();
+    }
+    const TDateTime today = std::floor(now);
+    EXPECT_EQ(open.Int(QStringLiteral("SELECT COUNT(*) FROM D_Shop WHERE CAST(\"Date\" AS INTEGER)=? AND IsHoliday"),
+                       {static_cast<qint64>(today)}),
+              0);
+    const TDateTime newYear = EncodeDate(2027, 1, 1);
+    if (today > newYear && today - newYear < o.Days) {
+      EXPECT_EQ(open.Int(QStringLiteral("SELECT COUNT(*) FROM D_Shop WHERE CAST(\"Date\" AS INTEGER)=? AND IsHoliday"),
+                         {static_cast<qint64>(newYear)}),
+                2);
+      EXPECT_EQ(open.Int(QStringLiteral("SELECT COUNT(*) FROM Slip_R WHERE CAST(\"Date\" AS INTEGER)=?"),
+                         {static_cast<qint64>(newYear)}),
+                0);
+    }
+  }
+}
+
 TEST(GenDataFolder, TodayLiesBeforeTheClockAndTheCustomersKeepTheirLastVisit) {
   // In the afternoon the book is empty (no reservations), so today's cards are those of the
   // staff who served today's slips, not of every member.

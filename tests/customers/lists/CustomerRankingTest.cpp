@@ -16,6 +16,7 @@
 #include <QRadioButton>
 #include <QSpinBox>
 #include <QFile>
+#include <QListWidget>
 
 namespace vesmar::test {
 namespace {
@@ -261,6 +262,31 @@ TEST_F(CustomerRankingPage, LastVisitDatesFromDay30AndAgesFrom1) {
   item->SetBirthday(IncYear(Date(), -1));
   EXPECT_EQ(page->CellText(item.get(), 20), item->GetAgeText(1));
   EXPECT_FALSE(page->CellText(item.get(), 20).isEmpty());
+}
+
+// The field list: one entry per column, the first three fixed; a column unticked is hidden
+// at once, kept through the next showing and stored in the settings.
+TEST_F(CustomerRankingPage, TheFieldListHidesAndKeepsColumns) {
+  page->ButtonRunClick();
+  QListWidget* fields = page->CLBox1;
+  ASSERT_EQ(fields->count(), TFormCustomerRanking::ColCount);
+  for (int c = 0; c < 4; ++c) EXPECT_EQ(bool(fields->item(c)->flags() & Qt::ItemIsEnabled), c >= 3) << c;
+  const int width = page->GridRanking->ColWidths(5);
+  fields->item(3)->setCheckState(Qt::Unchecked);
+  fields->item(5)->setCheckState(Qt::Unchecked);
+  EXPECT_LE(page->GridRanking->ColWidths(5), 0);
+  fields->item(5)->setCheckState(Qt::Checked);
+  EXPECT_EQ(page->GridRanking->ColWidths(5), width);
+  fields->item(5)->setCheckState(Qt::Unchecked);
+  page->ShowRanking();
+  QStringList shown;
+  for (int c = 0; c < TFormCustomerRanking::ColCount; ++c)
+    if (c != 3 && c != 5) shown << QString::number(c);
+  EXPECT_EQ(Environment->CustomerRanking.GridCols, shown.join(u','));
+  for (const int c : {0, 3, 4, 5})
+    EXPECT_EQ(fields->item(c)->checkState() == Qt::Checked, c != 3 && c != 5) << c;
+  EXPECT_LE(page->GridRanking->ColWidths(3), 0);
+  EXPECT_GT(page->GridRanking->ColWidths(4), 0);
 }
 
 // The sort line names the tax of a money column (the sales and their averages), of no other.

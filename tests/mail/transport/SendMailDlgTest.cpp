@@ -1187,6 +1187,27 @@ TEST_F(TwoPcSendTest, TwoProcessesSendingAtOnceMailEachRecipientOnce) {
   EXPECT_EQ(Stored(dmDone), 23);
 }
 
+// Two campaigns of the shop, each with its own password as typed: each becomes the digest
+// of its own password, never of the other's.
+TEST_F(TwoPcSendTest, EachCampaignsPasswordBecomesTheDigestOfItsOwn) {
+  Store(1);
+  auto second = TDMAction::New();
+  second->Assign(campaign.get());
+  second->SetID(0);
+  ASSERT_EQ(f.Module()->SaveDMAction(second.get()), 2);
+  for (const int id : {1, 2})
+    f.Exec(QStringLiteral("UPDATE Act_DM SET EditPassword = ? WHERE ActionID = ?"), {QStringLiteral("pass-%1").arg(id), id});
+  TStringList log;
+  RunDatabaseMaintenance(&log, nullptr);
+  EXPECT_TRUE(log.Text().contains(QStringLiteral("○DMのパスワード 2 件を保護しました"))) << log.Text().toStdString();
+  for (const int id : {1, 2}) {
+    SCOPED_TRACE(id);
+    const QString stored = f.Value(QStringLiteral("SELECT EditPassword FROM Act_DM WHERE ActionID = ?"), {id}).toString();
+    EXPECT_TRUE(CampaignPasswordMatches(QStringLiteral("pass-%1").arg(id), stored));
+    EXPECT_FALSE(CampaignPasswordMatches(QStringLiteral("pass-%1").arg(3 - id), stored));
+  }
+}
+
 // A campaign whose edit password an older version stored as typed: the start's maintenance
 // stores it as a digest once, the campaign still loads and sends, and no log holds it.
 TEST_F(TwoPcSendTest, AClearCampaignPasswordIsStoredAsADigestAtTheStart) {
