@@ -42,6 +42,9 @@ void DamageMakeFolder(const QString& folder) {
     s.ExecNative(QStringLiteral("INSERT INTO \"Lines\" VALUES (?, ?)"),
                  {i, QStringLiteral("明細 %1 カット カラー パーマ トリートメント").arg(i)});
   tx.Commit();
+  // The check this open started reads the file as it was made: it ends before a test
+  // damages the file, or it would pass the damaged file.
+  TDbSession::WaitForBackgroundCheck(s.FileName());
 }
 
 QByteArray DamageGarbage(int size) {
