@@ -473,8 +473,12 @@ TEST_F(CompareLastYearDmTest, StaffTablesTakeEachMemberAskedFor) {
     return ids;
   };
   const std::vector<int> staff1{202204, 202302, 202304, 202306, 202402}, staff2{202204, 202304};
+  const int none = tech->BuildNumber();
+  dm->MakeWorkTables(-1, 0, from, to, 2);
+  EXPECT_EQ(tech->BuildNumber(), none) << "staff ID 0 is the shop level: no staff tables";
   dm->MakeWorkTables(-1, 1, from, to, 2);
   const int built = tech->BuildNumber();
+  EXPECT_NE(built, none);
   dm->MakeWorkTables(-1, 2, from, to, 2);
   EXPECT_EQ(tech->BuildNumber(), built) << "the second member needs no technique table";
   EXPECT_EQ(months(2, from), staff2);

@@ -465,6 +465,9 @@ TEST_F(GenDataSlips, WhatTheSheetsRead) {
   // Introducers: a staff member of the customer's shop, or a customer of the shop with a lower
   // number; the first slip carries the introduction.
   EXPECT_GT(count("SELECT COUNT(*) FROM Customer WHERE IntroducedType=1"), 0);
+  // About one new customer in six has an introducer, not most of them.
+  EXPECT_LT(count("SELECT COUNT(*) FROM Customer WHERE IntroducedType IN (1, 2)"),
+            count("SELECT COUNT(*) FROM Customer WHERE CustomerID>1") / 3);
   EXPECT_GT(count("SELECT COUNT(*) FROM Customer WHERE IntroducedType=2"), 0);
   EXPECT_EQ(count("SELECT COUNT(*) FROM Customer C WHERE C.IntroducedType=1 AND NOT EXISTS (SELECT 1 FROM Staff S "
                   "WHERE S.StaffID=C.IntroducedStaffID AND S.ShopID=C.ShopID)"),
@@ -480,7 +483,7 @@ TEST_F(GenDataSlips, WhatTheSheetsRead) {
   EXPECT_GT(count("SELECT COUNT(*) FROM Slip_V WHERE LastDate IS NOT NULL"), Report.Slips / 4);
   EXPECT_EQ(count("SELECT COUNT(*) FROM Slip_V V WHERE V.LastDate IS NOT NULL AND NOT EXISTS (SELECT 1 FROM Slip_V P "
                   "WHERE P.CustomerShopID=V.CustomerShopID AND P.CustomerID=V.CustomerID AND P.VisitTypeID=V.VisitTypeID "
-                  "AND P.\"Date\"=V.LastDate AND P.StaffID=V.LastStaffID)"),
+                  "AND P.\"Date\"=V.LastDate AND P.StaffID=V.LastStaffID AND IFNULL(P.NamedStaffID, 0)=IFNULL(V.LastNamedStaffID, 0))"),
             0);
   EXPECT_EQ(count("SELECT COUNT(*) FROM Slip_V V WHERE V.LastDate IS NOT NULL AND EXISTS (SELECT 1 FROM Slip_V P WHERE "
                   "P.CustomerShopID=V.CustomerShopID AND P.CustomerID=V.CustomerID AND P.VisitTypeID=V.VisitTypeID AND "
@@ -490,6 +493,9 @@ TEST_F(GenDataSlips, WhatTheSheetsRead) {
 
   // A nomination served by a colleague of the same shop.
   EXPECT_GT(count("SELECT COUNT(*) FROM Slip_V WHERE NamedStaffID>0 AND NamedStaffID<>StaffID"), 0);
+  // About one nominated hair visit in ten, not most of them.
+  EXPECT_LT(count("SELECT COUNT(*) FROM Slip_V WHERE VisitTypeID=1 AND NamedStaffID>0 AND NamedStaffID<>StaffID"),
+            count("SELECT COUNT(*) FROM Slip_V WHERE VisitTypeID=1 AND NamedStaffID>0") / 4);
   EXPECT_EQ(count("SELECT COUNT(*) FROM Slip_V V JOIN Staff S ON S.StaffID=V.NamedStaffID WHERE V.NamedStaffID<>V.StaffID "
                   "AND S.ShopID<>V.ShopID"),
             0);
@@ -510,6 +516,9 @@ TEST_F(GenDataSlips, WhatTheSheetsRead) {
             0);
   // Lines shared with an assistant, by the rates of two staff members.
   EXPECT_GT(count("SELECT COUNT(*) FROM Slip_Ms WHERE StaffCount=2"), 0);
+  // About one hair technique line in five, not most of them.
+  EXPECT_LT(count("SELECT COUNT(*) FROM Slip_Ms WHERE StaffCount=2 AND StaffNo=0"),
+            count("SELECT COUNT(*) FROM Slip_Ms WHERE ItemType=0 AND StaffNo=0") / 4);
   EXPECT_EQ(count("SELECT COUNT(*) FROM (SELECT ShopID, SlipID, ItemType, No, SUM(Rate) AS R FROM Slip_Ms WHERE StaffCount=2 "
                   "GROUP BY 1, 2, 3, 4 HAVING ABS(R - 1) > 1e-9 OR COUNT(*) <> 2)"),
             0);

@@ -13,6 +13,9 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QToolButton>
+#include <QIcon>
+#include <QPixmap>
 #include <QFontMetricsF>
 #include <QHeaderView>
 #include <QPainter>
@@ -21,6 +24,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 
 namespace {
@@ -340,6 +344,76 @@ TEST(LayoutCheckCells, PiecesOfATextDrawnInARowAreOneText) {
     const QList<TDrawnText> texts = RecordDrawnTexts(&widget);
     EXPECT_EQ(texts.size(), r.Texts) << r.Gap << " " << r.Drop;
     if (r.Texts == 1 && texts.size() == 1) EXPECT_EQ(texts.first().Text, QStringLiteral("2026年"));
+  }
+}
+
+// What a control's text needs: a label as high as its line, or a pixel lower, passes and two
+// pixels lower fails; a label of marked-up text needs the room of what it shows; a tool
+// button that shows its text beside its picture needs the text's room, one that shows its
+// picture only the picture's.
+TEST(LayoutCheckWindows, AControlNeedsTheRoomOfWhatItShows) {
+  struct Row {
+    const char* Name;
+    std::function<QWidget*(QWidget*)> Make;
+    bool Fails;
+  } rows[] = {
+      {"a label as high as its line",
+       [](QWidget* w) {
+         auto* l = new QLabel(QStringLiteral("来店予定"), w);
+         l->setGeometry(10, 10, l->sizeHint().width(), std::min(l->sizeHint().height(), l->fontMetrics().height()) - 2);
+         return l;
+       },
+       false},
+      {"a label a pixel lower than that",
+       [](QWidget* w) {
+         auto* l = new QLabel(QStringLiteral("来店予定"), w);
+         l->setGeometry(10, 10, l->sizeHint().width(), std::min(l->sizeHint().height(), l->fontMetrics().height()) - 3);
+         return l;
+       },
+       true},
+      {"a marked-up label as wide as it shows",
+       [](QWidget* w) {
+         auto* l = new QLabel(QStringLiteral("<b>売上</b>"), w);
+         l->setGeometry(10, 10, l->sizeHint().width(), l->sizeHint().height());
+         return l;
+       },
+       false},
+      {"a tool button's text beside its picture, cut",
+       [](QWidget* w) {
+         auto* b = new QToolButton(w);
+         QPixmap pixmap(16, 16);
+         pixmap.fill(Qt::red);
+         b->setIcon(QIcon(pixmap));
+         b->setText(QStringLiteral("最前面へ"));
+         b->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+         b->setGeometry(10, 10, 24, 24);
+         return b;
+       },
+       true},
+      {"a tool button showing its picture only",
+       [](QWidget* w) {
+         auto* b = new QToolButton(w);
+         QPixmap pixmap(16, 16);
+         pixmap.fill(Qt::red);
+         b->setIcon(QIcon(pixmap));
+         b->setText(QStringLiteral("最前面へ"));
+         b->setToolButtonStyle(Qt::ToolButtonIconOnly);
+         b->setGeometry(10, 10, b->iconSize().width(), b->iconSize().height());
+         return b;
+       },
+       false},
+  };
+  for (const Row& r : rows) {
+    QWidget window;
+    window.resize(300, 200);
+    r.Make(&window)->setObjectName(QStringLiteral("Planted"));
+    window.show();
+    QApplication::processEvents();
+    TLayoutCheck check(QRect(0, 0, 1366, 728));
+    check.CheckWindow(&window, QStringLiteral("room"));
+    QStringList lines;
+    for (const TLayoutFailure& f : check.Failures) lines << f.Line();
+    EXPECT_EQ(!lines.isEmpty(), r.Fails) << r.Name << ": " << lines.join(u'\n').toStdString();
   }
 }
 

@@ -290,6 +290,8 @@ TEST_F(SlipSaveLoadTest, ADamagedDatabaseIsToldAsTheCauseOnce) {
   ResetDataModules();
   TDbSession::ForgetCheckedFiles();
   const QString db = QDir(Folder.DataFolder()).filePath(QLatin1String(TDbSession::DatabaseFileName));
+  // A check still reading the intact file would pass it: it ends before the damage.
+  TDbSession::WaitForBackgroundCheck(db);
   {
     QFile f(db);
     ASSERT_TRUE(f.open(QIODevice::ReadWrite));
